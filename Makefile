@@ -1,0 +1,36 @@
+# Balvex: montagem, testes e execução.
+BUILD_TEST    ?= build
+BUILD_RELEASE ?= build-release
+BUILD_ASAN    ?= build-asan
+JOBS          ?= $(shell nproc)
+GENERATOR     := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
+export CCACHE_SLOPPINESS := pch_defines,time_macros,include_file_mtime,include_file_ctime
+
+.PHONY: all deps build test run release test-asan clean
+
+all: build
+
+deps:
+	@scripts/install-deps.sh
+
+build: deps
+	cmake -S . -B $(BUILD_TEST) $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug
+	cmake --build $(BUILD_TEST) -j $(JOBS)
+
+test: build
+	cd $(BUILD_TEST) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
+release: deps
+	cmake -S . -B $(BUILD_RELEASE) $(GENERATOR) -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(BUILD_RELEASE) -j $(JOBS) --target balvex
+
+run: release
+	$(BUILD_RELEASE)/balvex
+
+test-asan: deps
+	cmake -S . -B $(BUILD_ASAN) $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DBALVEX_ASAN=ON
+	cmake --build $(BUILD_ASAN) -j $(JOBS)
+	cd $(BUILD_ASAN) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
+clean:
+	rm -rf $(BUILD_TEST) $(BUILD_RELEASE) $(BUILD_ASAN)

@@ -1,0 +1,4 @@
+#include "app/QuorConfig.h"
+
+TConfig::TConfig() = default;
+TConfig::~TConfig() = default;

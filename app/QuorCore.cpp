@@ -1,0 +1,30 @@
+#include "app/QuorCore.h"
+
+std::shared_ptr<IQuor> Tools;
+std::shared_ptr<IConfig> Config;
+std::shared_ptr<IDoxTools> Dox;
+
+void IniciaQuor()
+{
+    Tools.reset();
+    Tools = std::make_shared<TQuor>();
+}
+
+void IniciaConfig()
+{
+    Config.reset();
+    Config = std::make_shared<TConfig>();
+}
+
+void IniciaDox()
+{
+    Dox.reset();
+    Dox = std::make_shared<TDoxTools>();
+}
+
+void FinalizaQuorCore()
+{
+    Tools.reset();
+    Config.reset();
+    Dox.reset();
+}

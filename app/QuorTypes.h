@@ -1,0 +1,45 @@
+#pragma once
+// Tipos comuns do programa: a exceção única, o tipo de conexão e o texto de
+// localização das mensagens.
+#include <QString>
+#include <stdexcept>
+
+// Exceção do programa: leva a mensagem já montada (local, frase "Erro ao ...",
+// "Erro: ..."), com as linhas unidas por #13.
+class EQuor : public std::runtime_error {
+public:
+    explicit EQuor(const QString& mensagem)
+        : std::runtime_error(mensagem.toStdString()), m_mensagem(mensagem) {}
+    const QString& Mensagem() const noexcept { return m_mensagem; }
+
+private:
+    QString m_mensagem;
+};
+
+// Tipo de conexão com o banco.
+enum class TTipoConexao : int {
+    tcEmbarcado = 0,   // arquivos do servidor junto ao programa (padrão)
+    tcInstalado = 1,   // serviço Firebird nesta máquina
+    tcRedeWindows = 2, // outra máquina Windows da rede
+    tcRedeLinux = 3,   // servidor Linux
+};
+
+inline bool ConexaoEmRede(TTipoConexao t)
+{
+    return t == TTipoConexao::tcRedeWindows || t == TTipoConexao::tcRedeLinux;
+}
+
+// Separador das linhas de mensagens e exceções montadas pelo programa.
+inline const QString QuebraMensagem = QString(QChar(13));
+
+// "%s - %s: Linha: %s" (classe, método, linha do fonte).
+inline QString Local(const QString& classe, const QString& metodo, int linha)
+{
+    return classe + QStringLiteral(" - ") + metodo + QStringLiteral(": Linha: ") + QString::number(linha);
+}
+
+// "%s: Linha: %s" (unidade e rotina, para rotinas fora de classes).
+inline QString LocalUnidade(const QString& rotina, int linha)
+{
+    return rotina + QStringLiteral(": Linha: ") + QString::number(linha);
+}

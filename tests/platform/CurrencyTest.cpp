@@ -1,0 +1,52 @@
+#include "platform/Currency.h"
+
+#include <gtest/gtest.h>
+
+TEST(Currency, TextoLidoEEscrito)
+{
+    struct Caso { const char* entrada; std::optional<int64_t> bruto; const char* texto; };
+    const Caso casos[] = {
+        {"1234.5", 12345000, "1234.5"},
+        {"-0.0001", -1, "-0.0001"},
+        {"0", 0, "0"},
+        {"12.34565", 123457, "12.3457"},   // a quinta casa arredonda
+        {"  7  ", 70000, "7"},
+        {"", std::nullopt, ""},
+        {"1,5", std::nullopt, ""},         // vírgula não é o separador pedido
+        {"1.2.3", std::nullopt, ""},
+        {"abc", std::nullopt, ""},
+        {"-", std::nullopt, ""},
+    };
+    for (const auto& c : casos) {
+        const auto v = Currency::DeTexto(QString::fromUtf8(c.entrada));
+        ASSERT_EQ(v.has_value(), c.bruto.has_value()) << c.entrada;
+        if (v) {
+            EXPECT_EQ(v->Bruto(), *c.bruto) << c.entrada;
+            EXPECT_EQ(v->ParaTexto(), QString::fromUtf8(c.texto)) << c.entrada;
+        }
+    }
+    EXPECT_EQ(Currency::DeTexto(QStringLiteral("1,5"), QLatin1Char(','))->Bruto(), 15000);
+}
+
+TEST(Currency, ArredondamentosDefinidos)
+{
+    // produto: metade para o par nas 4 casas
+    EXPECT_EQ((Currency::DeBruto(5) * Currency::DeBruto(5000)).Bruto(), 2);   // 0,00025 -> 0,0002
+    EXPECT_EQ((Currency::DeBruto(15) * Currency::DeBruto(5000)).Bruto(), 8);  // 0,00075 -> 0,0008
+    EXPECT_EQ((Currency(3) * Currency::DeBruto(3333)).Bruto(), 9999);
+    // divisão
+    EXPECT_EQ((Currency(1) / Currency(3)).Bruto(), 3333);
+    EXPECT_EQ((Currency(2) / Currency(3)).Bruto(), 6667);
+    EXPECT_THROW(Currency(1) / Currency(0), std::domain_error);
+    // casas de negócio: metade para longe do zero
+    EXPECT_EQ(Currency::DeBruto(10050).ArredondaCasas(2).Bruto(), 10100);
+    EXPECT_EQ(Currency::DeBruto(-25000).ArredondaCasas(0).Bruto(), -30000);
+    EXPECT_EQ(Currency::DeBruto(12345).ParaTextoFixo(2, QLatin1Char(',')), QStringLiteral("1,23"));
+    EXPECT_EQ(Currency::DeBruto(-49).ParaTextoFixo(2), QStringLiteral("0.00"));
+    // double: metade para o par
+    EXPECT_EQ(Currency::DeDouble(0.00005).Bruto(), 0);
+    EXPECT_EQ(Currency::DeDouble(1.23456).Bruto(), 12346);
+    // valores grandes sem estouro no produto intermediário
+    const Currency grande = Currency::DeBruto(int64_t(99999999999) * 10000);
+    EXPECT_EQ((grande * Currency(1)).Bruto(), grande.Bruto());
+}

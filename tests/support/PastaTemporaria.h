@@ -1,0 +1,37 @@
+#pragma once
+// Cada teste ganha a sua própria pasta do programa, temporária, apagada no fim.
+#include "platform/PastaPrograma.h"
+
+#include <QString>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+class TPastaTemporaria {
+public:
+    TPastaTemporaria();
+    ~TPastaTemporaria();
+    TPastaTemporaria(const TPastaTemporaria&) = delete;
+    TPastaTemporaria& operator=(const TPastaTemporaria&) = delete;
+
+    QString Caminho() const { return m_dir.path(); }
+    // Caminho de um arquivo dentro da pasta.
+    QString Arquivo(const QString& nome) const { return m_dir.filePath(nome); }
+    // Lê/grava um arquivo inteiro da pasta (bytes).
+    QByteArray Le(const QString& nome) const;
+    void Grava(const QString& nome, const QByteArray& conteudo) const;
+
+private:
+    QTemporaryDir m_dir;
+    QString m_anterior;
+};
+
+// Base de testes que precisam de uma pasta do programa própria.
+class TesteComPasta : public ::testing::Test {
+protected:
+    TPastaTemporaria pasta;
+};
+
+// Pasta dos dados compartilhados de referência (esquemas, certificados, municípios).
+QString PastaCompartilhada();
+// Pasta do código-fonte do projeto.
+QString PastaFontes();
