@@ -20,11 +20,24 @@ void IniciaDox();
 // Solta Tools, Config e Dox, nessa ordem.
 void FinalizaQuorCore();
 
-// Fábrica genérica usada pelas Novo<Classe>: cria uma instância nova da classe
-// e a guarda na variável da interface, soltando o que ela tinha antes.
+// Convenção das fábricas: cada classe T<Nome> com a sua interface I<Nome> tem
+//     std::shared_ptr<I<Nome>> Novo<Nome>();
+// que devolve sempre uma instância nova, nunca compartilhada; o último
+// shared_ptr que sai de cena libera o objeto. Cada unidade que traz uma
+// classe acrescenta aqui a sua fábrica.
+
+// Instância nova da classe vista pela interface (corpo das Novo<Classe>).
+template <class Interface, class Classe>
+inline std::shared_ptr<Interface> NovaInstancia()
+{
+    return std::make_shared<Classe>();
+}
+
+// A mesma fábrica na forma de parâmetro de saída: solta o que a variável
+// tinha antes e guarda nela uma instância nova.
 template <class Interface, class Classe>
 inline void NovoObjeto(std::shared_ptr<Interface>& variavel)
 {
     variavel.reset();
-    variavel = std::make_shared<Classe>();
+    variavel = NovaInstancia<Interface, Classe>();
 }

@@ -11,7 +11,8 @@ PACKAGES=(
   libcurl4-openssl-dev
   libzip-dev
   libqrencode-dev
-  firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-utils firebird3.0-common
+  poppler-utils fonts-liberation2
+  firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-utils firebird3.0-common firebird3.0-server
 )
 
 missing=()

@@ -1,0 +1,125 @@
+#pragma once
+// Apresentador dos diálogos do objeto de ferramentas.
+//
+// Todo aviso, erro, pergunta, prompt, seletor de arquivo ou pasta, calendário,
+// calculadora e link passa por um único apresentador. No programa é o
+// apresentador Qt (caixas de mensagem, janelas de entrada, seletores de arquivo ...);
+// nos testes é um apresentador roteirizado que registra cada diálogo e devolve
+// a resposta preparada pelo teste. Nenhum modelo, controlador ou serviço abre
+// uma janela por conta própria: só o apresentador abre.
+#include "platform/Currency.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+enum class TTipoDialogo {
+    Aviso,
+    Erro,
+    Confirma,
+    ConfirmaOpcoes,
+    Sucesso,
+    InputData,
+    InputTexto,
+    InputMemo,
+    InputValor,
+    InputDoc,
+    AbreArquivo,
+    SalvaArquivo,
+    SelecionaArquivos,
+    SelecionaPasta,
+    Calculadora,
+    AbreLink,
+};
+
+// Nome do tipo ("Aviso", "ConfirmaOpcoes" ...), para mensagens de teste e log.
+QString NomeTipoDialogo(TTipoDialogo tipo);
+
+// Eventos da calculadora, na ordem em que ela os dispara depois de tratar
+// cada tecla: primeiro o visor mudou (quando mudou), depois a tecla.
+class IEventosCalculadora {
+public:
+    virtual ~IEventosCalculadora() = default;
+    virtual void VisorAlterado(double valor) = 0;
+    virtual void TeclaPressionada(QChar tecla) = 0;
+};
+
+class IApresentadorDialogos {
+public:
+    virtual ~IApresentadorDialogos() = default;
+
+    // Mensagem com um só botão OK. tipo: Aviso, Erro ou Sucesso.
+    virtual void Mensagem(TTipoDialogo tipo, const QString& legenda, const QString& titulo,
+                          const QString& texto) = 0;
+    // Sim / Não (padrão Não); true só com Sim.
+    virtual bool Confirma(const QString& legenda, const QString& titulo, const QString& texto) = 0;
+    // Três botões: opcao1 (6), opcao2 (7) e "Cancelar" (2). padrao 6 ou 7
+    // escolhe o botão padrão; outro valor deixa "Cancelar" como padrão.
+    // Devolve 6, 7 ou 2 (fechar a janela dá 2).
+    virtual int ConfirmaOpcoes(const QString& legenda, const QString& titulo, const QString& texto,
+                               const QString& opcao1, const QString& opcao2, int padrao) = 0;
+
+    // Prompts: true quando o usuário confirmou; a resposta vai no argumento.
+    virtual bool InputData(const QString& titulo, QDate& data) = 0;
+    virtual bool InputTexto(const QString& titulo, QString& texto, bool obrigatorio, bool minusculo,
+                            bool senha) = 0;
+    virtual bool InputMemo(const QString& titulo, QString& texto, int minimo, int maximo) = 0;
+    virtual bool InputValor(const QString& titulo, Currency& valor, int decimais) = 0;
+    virtual bool InputDoc(const QString& titulo, QString& documento, bool obrigatorio,
+                          bool somenteCPF) = 0;
+
+    // Seletores. filtro no formato "Descrição|*.ext;*.ext2|Outra|*.*";
+    // pastaInicial vazia deixa a escolha ao diálogo.
+    virtual bool AbreArquivo(const QString& titulo, const QString& filtro, QString& arquivo) = 0;
+    virtual bool SalvaArquivo(const QString& titulo, const QString& filtro, QString& arquivo) = 0;
+    virtual bool SelecionaArquivos(const QString& titulo, const QString& filtro,
+                                   const QString& pastaInicial, QStringList& arquivos) = 0;
+    virtual bool SelecionaPasta(const QString& titulo, const QString& pastaInicial, QString& pasta) = 0;
+
+    // Mostra a calculadora (modal) e avisa os eventos até ela fechar.
+    virtual void Calculadora(const QString& titulo, IEventosCalculadora& eventos) = 0;
+    // Abre o endereço no programa padrão do sistema e volta na hora.
+    virtual void AbreLink(const QString& endereco) = 0;
+};
+
+// Apresentador atual do processo. Sem nenhum definido, é o apresentador Qt.
+std::shared_ptr<IApresentadorDialogos> Apresentador();
+// Troca o apresentador atual (nullptr volta ao apresentador Qt) e devolve o anterior.
+std::shared_ptr<IApresentadorDialogos> DefineApresentador(std::shared_ptr<IApresentadorDialogos> novo);
+
+// Apresentador com as janelas do Qt.
+std::shared_ptr<IApresentadorDialogos> NovoApresentadorQt();
+
+// Filtro de arquivos "Descrição|*.a;*.b|Todos|*.*" no formato do Qt
+// ("Descrição (*.a *.b);;Todos (*)").
+QString ConverteFiltroArquivos(const QString& filtro);
+
+// Motor da calculadora (sem janela): recebe as teclas "0"-"9", ",", "+", "-",
+// "x", "/", "%", "=", "C" (limpa) e Backspace (8), e mantém o visor. Avisa os
+// eventos depois de tratar cada tecla. A janela da calculadora e o apresentador
+// de testes usam o mesmo motor.
+class TMotorCalculadora {
+public:
+    explicit TMotorCalculadora(IEventosCalculadora* eventos = nullptr) : m_eventos(eventos) {}
+
+    void Tecla(QChar tecla);
+    void Teclas(const QString& teclas);
+
+    double Valor() const { return m_visor; }
+    // Texto do visor com "," decimal ("1,5", "0", "-3").
+    QString TextoVisor() const;
+
+private:
+    void MudaVisor(double valor);
+    void Calcula();
+
+    IEventosCalculadora* m_eventos = nullptr;
+    double m_visor = 0;
+    double m_acumulado = 0;
+    QChar m_operacao;          // operação pendente ("+", "-", "x", "/") ou vazia
+    QString m_digitando;       // número sendo digitado ("" = nenhum)
+    bool m_novoNumero = true;  // a próxima tecla de dígito começa um número novo
+    bool m_temOperando = false; // entrou um número depois da última operação
+};

@@ -1,0 +1,310 @@
+#include "data/FirebirdCliente.h"
+
+#include <firebird/Interface.h>
+#include <ibase.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStringList>
+
+#include <chrono>
+#include <cstdlib>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <unistd.h>
+
+using namespace Firebird;
+
+namespace {
+
+std::once_flag g_ambiente;
+QString g_pastaTravas;
+
+// O servidor embarcado guarda suas travas numa pasta compartilhada por todos os
+// processos que abrem o mesmo banco (padrão /tmp/firebird). Quando ela existe e
+// não é nossa (outro usuário a criou), usamos uma pasta própria deste usuário.
+void PreparaAmbiente()
+{
+    const char* atual = std::getenv("FIREBIRD_LOCK");
+    if (atual && *atual) {
+        g_pastaTravas = QString::fromLocal8Bit(atual);
+        return;
+    }
+    const QByteArray padrao = "/tmp/firebird";
+    if (::access(padrao.constData(), F_OK) == 0 && ::access(padrao.constData(), R_OK | W_OK | X_OK) != 0) {
+        const QString propria = QDir::tempPath() + QStringLiteral("/balvex-firebird-") + QString::number(::getuid());
+        QDir().mkpath(propria);
+        QFile::setPermissions(propria, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        ::setenv("FIREBIRD_LOCK", propria.toLocal8Bit().constData(), 1);
+        g_pastaTravas = propria;
+    }
+    const char* tmp = std::getenv("FIREBIRD_TMP");
+    if (!(tmp && *tmp) && ::access("/tmp", W_OK | X_OK) != 0) {
+        ::setenv("FIREBIRD_TMP", QDir::tempPath().toLocal8Bit().constData(), 1);
+    }
+}
+
+// Erro lançado pelo próprio programa (sem status do Firebird).
+[[noreturn]] void LancaErroInterno(const QString& texto)
+{
+    throw EBanco(texto, {});
+}
+
+class TStatus {
+public:
+    TStatus() : m_st(MasterFirebird()->getStatus()), m_chk(m_st) {}
+    ~TStatus() { m_st->dispose(); }
+    CheckStatusWrapper* operator&() { return &m_chk; }
+    bool Erro() const { return m_chk.getState() & IStatus::STATE_ERRORS; }
+    void Verifica()
+    {
+        if (Erro()) LancaErroFirebird(&m_chk);
+    }
+
+private:
+    IStatus* m_st;
+    CheckStatusWrapper m_chk;
+};
+
+// Monta o bloco de parâmetros de anexação/criação.
+QByteArray MontaDPB(const TAcessoBanco& acesso, bool criacao, int tamanhoPagina)
+{
+    TStatus st;
+    IXpbBuilder* dpb = UtilFirebird()->getXpbBuilder(&st, IXpbBuilder::DPB, nullptr, 0);
+    st.Verifica();
+    if (!acesso.Usuario.isEmpty()) dpb->insertString(&st, isc_dpb_user_name, acesso.Usuario.toUtf8().constData());
+    if (!acesso.Senha.isEmpty()) dpb->insertString(&st, isc_dpb_password, acesso.Senha.toUtf8().constData());
+    dpb->insertString(&st, isc_dpb_lc_ctype, "UTF8");
+    dpb->insertInt(&st, isc_dpb_sql_dialect, 3);
+    if (criacao) {
+        dpb->insertInt(&st, isc_dpb_page_size, tamanhoPagina);
+        dpb->insertString(&st, isc_dpb_set_db_charset, "UTF8");
+    }
+    if (acesso.Embarcado) {
+        // O caminho sem servidor vai sempre para o motor dentro do processo.
+        dpb->insertString(&st, isc_dpb_config, "Providers=Engine12");
+    }
+    if (st.Erro()) {
+        dpb->dispose();
+        st.Verifica();
+    }
+    QByteArray bloco(reinterpret_cast<const char*>(dpb->getBuffer(&st)), int(dpb->getBufferLength(&st)));
+    dpb->dispose();
+    st.Verifica();
+    return bloco;
+}
+
+// Reservatório de anexos ociosos, por banco/usuário.
+struct TAnexoOcioso {
+    IAttachment* Anexo;
+    std::chrono::steady_clock::time_point Desde;
+};
+
+constexpr size_t MaximoOciososPorBanco = 4;
+constexpr auto MaximoOciosidade = std::chrono::seconds(60);
+
+std::mutex g_travaPool;
+std::map<QString, std::deque<TAnexoOcioso>>* g_pool = nullptr;
+bool g_encerrando = false;
+
+void FechaSemErro(IAttachment* anexo)
+{
+    if (!anexo) return;
+    TStatus st;
+    anexo->detach(&st);
+    if (st.Erro()) {
+        // Anexo já perdido (rede caída): só solta a referência.
+        anexo->release();
+    }
+}
+
+void EncerraPool()
+{
+    LiberaConexoesOciosas();
+    std::lock_guard<std::mutex> trava(g_travaPool);
+    g_encerrando = true;
+}
+
+// Tira do reservatório os anexos ociosos há muito tempo (chamado com a trava).
+void ColheVencidos(std::vector<IAttachment*>& fechar)
+{
+    if (!g_pool) return;
+    const auto agora = std::chrono::steady_clock::now();
+    for (auto it = g_pool->begin(); it != g_pool->end();) {
+        auto& fila = it->second;
+        while (!fila.empty() && agora - fila.front().Desde > MaximoOciosidade) {
+            fechar.push_back(fila.front().Anexo);
+            fila.pop_front();
+        }
+        it = fila.empty() ? g_pool->erase(it) : std::next(it);
+    }
+}
+
+} // namespace
+
+IMaster* MasterFirebird()
+{
+    std::call_once(g_ambiente, PreparaAmbiente);
+    return fb_get_master_interface();
+}
+
+IUtil* UtilFirebird()
+{
+    return MasterFirebird()->getUtilInterface();
+}
+
+QString PastaTravasFirebird()
+{
+    MasterFirebird();
+    return g_pastaTravas;
+}
+
+QString TextoErroFirebird(IStatus* status, QList<qint64>* codigos)
+{
+    QList<qint64> lista;
+    const intptr_t* v = status->getErrors();
+    while (v && *v != isc_arg_end) {
+        const intptr_t tipo = v[0];
+        if (tipo == isc_arg_gds) {
+            if (v[1] != 0) lista.append(qint64(v[1]));
+            v += 2;
+        } else if (tipo == isc_arg_cstring) {
+            v += 3;
+        } else {
+            v += 2;
+        }
+    }
+    char buffer[4096];
+    const unsigned tamanho = UtilFirebird()->formatStatus(buffer, sizeof(buffer) - 1, status);
+    buffer[qMin<unsigned>(tamanho, sizeof(buffer) - 1)] = 0;
+    QStringList linhas;
+    for (QString linha : QString::fromUtf8(buffer).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        linha = linha.trimmed();
+        if (linha.startsWith(QLatin1Char('-'))) linha.remove(0, 1);
+        if (!linha.isEmpty()) linhas.append(linha);
+    }
+    QStringList textosCodigos;
+    for (qint64 c : lista) textosCodigos.append(QString::number(c));
+    if (codigos) *codigos = lista;
+    QString texto = linhas.join(QStringLiteral("; "));
+    if (!textosCodigos.isEmpty()) texto = QStringLiteral("(GDS ") + textosCodigos.join(QStringLiteral(", ")) + QStringLiteral(") ") + texto;
+    return texto;
+}
+
+void LancaErroFirebird(IStatus* status)
+{
+    QList<qint64> codigos;
+    const QString texto = TextoErroFirebird(status, &codigos);
+    throw EBanco(texto, codigos);
+}
+
+QString TAcessoBanco::Chave() const
+{
+    return Banco + QChar(0) + Usuario + QChar(0) + Senha + QChar(0) + (Embarcado ? QLatin1Char('E') : QLatin1Char('S'));
+}
+
+IAttachment* PegaAnexo(const TAcessoBanco& acesso, bool& reaproveitado)
+{
+    reaproveitado = false;
+    std::vector<IAttachment*> vencidos;
+    IAttachment* anexo = nullptr;
+    {
+        std::lock_guard<std::mutex> trava(g_travaPool);
+        ColheVencidos(vencidos);
+        if (g_pool) {
+            auto it = g_pool->find(acesso.Chave());
+            if (it != g_pool->end() && !it->second.empty()) {
+                anexo = it->second.back().Anexo; // o mais recente: ainda quente
+                it->second.pop_back();
+                if (it->second.empty()) g_pool->erase(it);
+            }
+        }
+    }
+    for (IAttachment* a : vencidos) FechaSemErro(a);
+    if (anexo) {
+        reaproveitado = true;
+        return anexo;
+    }
+
+    if (acesso.Banco.trimmed().isEmpty()) LancaErroInterno(QStringLiteral("O caminho do banco de dados não foi informado."));
+    const QByteArray dpb = MontaDPB(acesso, false, 0);
+    TStatus st;
+    IProvider* prov = MasterFirebird()->getDispatcher();
+    anexo = prov->attachDatabase(&st, acesso.Banco.toUtf8().constData(), unsigned(dpb.size()),
+                                 reinterpret_cast<const unsigned char*>(dpb.constData()));
+    prov->release();
+    st.Verifica();
+    return anexo;
+}
+
+void DevolveAnexo(const TAcessoBanco& acesso, IAttachment* anexo, bool saudavel)
+{
+    if (!anexo) return;
+    std::vector<IAttachment*> fechar;
+    {
+        std::lock_guard<std::mutex> trava(g_travaPool);
+        if (saudavel && !g_encerrando) {
+            static std::once_flag registro;
+            std::call_once(registro, [] { std::atexit(EncerraPool); });
+            if (!g_pool) g_pool = new std::map<QString, std::deque<TAnexoOcioso>>();
+            auto& fila = (*g_pool)[acesso.Chave()];
+            fila.push_back({anexo, std::chrono::steady_clock::now()});
+            while (fila.size() > MaximoOciososPorBanco) {
+                fechar.push_back(fila.front().Anexo);
+                fila.pop_front();
+            }
+            anexo = nullptr;
+        }
+        ColheVencidos(fechar);
+    }
+    if (anexo) fechar.push_back(anexo);
+    for (IAttachment* a : fechar) FechaSemErro(a);
+}
+
+void FechaAnexo(IAttachment* anexo)
+{
+    FechaSemErro(anexo);
+}
+
+void LiberaConexoesOciosas()
+{
+    std::vector<IAttachment*> fechar;
+    {
+        std::lock_guard<std::mutex> trava(g_travaPool);
+        if (g_pool) {
+            for (auto& [chave, fila] : *g_pool) {
+                for (const auto& o : fila) fechar.push_back(o.Anexo);
+            }
+            g_pool->clear();
+        }
+    }
+    for (IAttachment* a : fechar) FechaSemErro(a);
+}
+
+int ConexoesOciosas()
+{
+    std::lock_guard<std::mutex> trava(g_travaPool);
+    int n = 0;
+    if (g_pool) {
+        for (const auto& [chave, fila] : *g_pool) n += int(fila.size());
+    }
+    return n;
+}
+
+void CriaBancoFirebird(const TAcessoBanco& acesso, int tamanhoPagina)
+{
+    if (acesso.Banco.trimmed().isEmpty()) LancaErroInterno(QStringLiteral("O caminho do banco de dados não foi informado."));
+    if (acesso.Embarcado) {
+        const QString pasta = QFileInfo(acesso.Banco).absolutePath();
+        QDir().mkpath(pasta);
+    }
+    const QByteArray dpb = MontaDPB(acesso, true, tamanhoPagina);
+    TStatus st;
+    IProvider* prov = MasterFirebird()->getDispatcher();
+    IAttachment* anexo = prov->createDatabase(&st, acesso.Banco.toUtf8().constData(), unsigned(dpb.size()),
+                                              reinterpret_cast<const unsigned char*>(dpb.constData()));
+    prov->release();
+    st.Verifica();
+    FechaSemErro(anexo);
+}

@@ -1,0 +1,89 @@
+#pragma once
+// Camada fina sobre a biblioteca cliente do Firebird (fbclient, interface OO):
+// ambiente do servidor embarcado, erros do banco, criação de bancos e o
+// reaproveitamento de anexos físicos (attachments) entre objetos TQuorDB.
+//
+// Cada TQuorDB pega um anexo com PegaAnexo e o devolve com DevolveAnexo ao ser
+// liberado; a transação é sempre do objeto, nunca do anexo. Antes de rodar
+// gbak/gfix, de restaurar ou de apagar o arquivo do banco, chame
+// LiberaConexoesOciosas: o servidor embarcado abre o arquivo com exclusividade
+// enquanto houver anexo aberto no processo.
+#include "app/QuorTypes.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+namespace Firebird {
+class IAttachment;
+class IMaster;
+class IStatus;
+class IUtil;
+}
+
+// Erro vindo do banco: a mensagem traz os códigos do Firebird entre
+// parênteses e as linhas do erro unidas por "; ".
+class EBanco : public EQuor {
+public:
+    EBanco(const QString& mensagem, QList<qint64> codigos)
+        : EQuor(mensagem), m_codigos(std::move(codigos)) {}
+    const QList<qint64>& Codigos() const { return m_codigos; }
+    bool TemCodigo(qint64 codigo) const { return m_codigos.contains(codigo); }
+
+private:
+    QList<qint64> m_codigos;
+};
+
+// Códigos de erro do Firebird que o programa trata pelo número.
+namespace CodigoFirebird {
+constexpr qint64 ErroRede = 335544721;        // isc_network_error
+constexpr qint64 ErroConexaoRede = 335544722; // isc_net_connect_err
+constexpr qint64 ConflitoBloqueio = 335544345; // isc_lock_conflict
+constexpr qint64 Deadlock = 335544336;        // isc_deadlock
+constexpr qint64 ConflitoAtualizacao = 335544451; // isc_update_conflict
+constexpr qint64 ViolacaoUnica = 335544665;   // isc_unique_key_violation
+constexpr qint64 ViolacaoChaveEstrangeira = 335544466; // isc_foreign_key
+constexpr qint64 BancoNaoEncontrado = 335544344; // isc_io_error
+} // namespace CodigoFirebird
+
+// Interfaces do cliente; a primeira chamada prepara o ambiente (pasta de travas).
+Firebird::IMaster* MasterFirebird();
+Firebird::IUtil* UtilFirebird();
+
+// Pasta de travas do servidor embarcado em uso por este processo (vazia =
+// padrão do Firebird).
+QString PastaTravasFirebird();
+
+// Lança EBanco com o texto e os códigos do status.
+[[noreturn]] void LancaErroFirebird(Firebird::IStatus* status);
+// Texto e códigos de um status (sem lançar).
+QString TextoErroFirebird(Firebird::IStatus* status, QList<qint64>* codigos = nullptr);
+
+// Dados de acesso de um banco: texto de conexão do Firebird ("caminho" para o
+// embarcado, "servidor/porta:caminho" para um servidor), usuário e senha.
+struct TAcessoBanco {
+    QString Banco;
+    QString Usuario;
+    QString Senha;
+    bool Embarcado = true;
+
+    QString Chave() const;
+};
+
+// Anexo para o banco: do reservatório quando houver um ocioso (reaproveitado
+// fica true), senão um novo.
+Firebird::IAttachment* PegaAnexo(const TAcessoBanco& acesso, bool& reaproveitado);
+// Devolve o anexo. Com saudavel false (erro de rede, desconexão) ele é fechado.
+// Nenhuma transação pode estar aberta nele.
+void DevolveAnexo(const TAcessoBanco& acesso, Firebird::IAttachment* anexo, bool saudavel);
+// Fecha um anexo sem devolvê-lo ao reservatório.
+void FechaAnexo(Firebird::IAttachment* anexo);
+// Fecha todos os anexos ociosos (de todos os bancos). Os anexos em uso por
+// objetos vivos não são tocados.
+void LiberaConexoesOciosas();
+// Quantidade de anexos ociosos no reservatório (testes e diagnóstico).
+int ConexoesOciosas();
+
+// Cria um banco vazio (dialeto 3, conjunto de caracteres UTF8) e fecha o anexo.
+// Páginas de 8 KiB, ou o tamanho pedido.
+void CriaBancoFirebird(const TAcessoBanco& acesso, int tamanhoPagina = 8192);

@@ -1,0 +1,1456 @@
+#include "data/QuorDB.h"
+
+#include "app/QuorCore.h"
+#include "data/FirebirdCliente.h"
+#include "platform/PastaPrograma.h"
+
+#include <firebird/Interface.h>
+#include <ibase.h>
+
+#include <QDir>
+#include <QFile>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QRegularExpression>
+
+#include <cmath>
+#include <cstring>
+
+using namespace Firebird;
+
+namespace {
+
+// Tipos novos (Firebird 4 em diante) que a biblioteca 3.0 não declara.
+constexpr unsigned SqlTimestampTz = 32754;
+constexpr unsigned SqlTimeTz = 32756;
+constexpr unsigned SqlTimestampTzEx = 32748;
+constexpr unsigned SqlTimeTzEx = 32750;
+constexpr unsigned SqlDecFloat16 = 32760;
+constexpr unsigned SqlDecFloat34 = 32762;
+constexpr unsigned SqlInt128 = 32752;
+
+constexpr unsigned CharsetOctets = 1;
+constexpr unsigned CharsetUtf8 = 4;
+
+// Dia juliano de 17/11/1858, a data zero do Firebird.
+constexpr qint64 JulianoZeroFirebird = 2400001;
+
+const QString ClasseQuorDB = QStringLiteral("TQuorDB");
+
+class TStatus {
+public:
+    TStatus() : m_st(MasterFirebird()->getStatus()), m_chk(m_st) {}
+    ~TStatus() { m_st->dispose(); }
+    TStatus(const TStatus&) = delete;
+    TStatus& operator=(const TStatus&) = delete;
+    CheckStatusWrapper* operator&() { return &m_chk; }
+    bool Erro() const { return m_chk.getState() & IStatus::STATE_ERRORS; }
+    void Verifica()
+    {
+        if (Erro()) LancaErroFirebird(&m_chk);
+    }
+
+private:
+    IStatus* m_st;
+    CheckStatusWrapper m_chk;
+};
+
+// Solta uma interface de referência contada ao sair do escopo.
+template <class T>
+struct TRef {
+    T* p = nullptr;
+    TRef() = default;
+    explicit TRef(T* x) : p(x) {}
+    ~TRef()
+    {
+        if (p) p->release();
+    }
+    TRef(const TRef&) = delete;
+    TRef& operator=(const TRef&) = delete;
+    T* operator->() const { return p; }
+    operator T*() const { return p; }
+    void Troca(T* x)
+    {
+        if (p) p->release();
+        p = x;
+    }
+};
+
+QString TextoDaExcecao(const std::exception& e)
+{
+    if (auto q = dynamic_cast<const EQuor*>(&e)) return q->Mensagem();
+    return QString::fromUtf8(e.what());
+}
+
+bool ErroDeRede(const std::exception& e)
+{
+    auto b = dynamic_cast<const EBanco*>(&e);
+    if (!b) return false;
+    static const qint64 codigos[] = {
+        335544721, // network_error
+        335544722, // net_connect_err
+        335544726, // net_read_err
+        335544727, // net_write_err
+        335544741, // lost_db_connection
+        335544856, // att_shutdown
+        335544528, // shutdown
+        335545060, // conn_lost (4.0)
+    };
+    for (qint64 c : codigos) {
+        if (b->TemCodigo(c)) return true;
+    }
+    return false;
+}
+
+// Nome válido de tabela/coluna do programa (sem aspas).
+bool IdentificadorValido(const QString& nome)
+{
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z][A-Za-z0-9_$]*$"));
+    return nome.size() <= 63 && re.match(nome).hasMatch();
+}
+
+// Potências de 10 em int64.
+int64_t Potencia10(int n)
+{
+    int64_t r = 1;
+    for (int i = 0; i < n; ++i) r *= 10;
+    return r;
+}
+
+// Reescala um decimal (bruto × 10^escala) para 4 casas, metade para longe do zero.
+int64_t ParaEscala4(int64_t bruto, int escala)
+{
+    const int alvo = -4;
+    if (escala == alvo) return bruto;
+    if (escala > alvo) return bruto * Potencia10(escala - alvo);
+    const int64_t div = Potencia10(alvo - escala);
+    int64_t q = bruto / div;
+    const int64_t r = bruto % div;
+    if (2 * (r < 0 ? -r : r) >= div) q += (bruto < 0 ? -1 : 1);
+    return q;
+}
+
+QString DecimalParaTexto(int64_t bruto, int escala)
+{
+    if (escala >= 0) return QString::number(bruto * Potencia10(escala));
+    const bool negativo = bruto < 0;
+    const uint64_t abs = negativo ? uint64_t(0) - uint64_t(bruto) : uint64_t(bruto);
+    const uint64_t div = uint64_t(Potencia10(-escala));
+    QString frac = QString::number(abs % div).rightJustified(-escala, QLatin1Char('0'));
+    return (negativo ? QStringLiteral("-") : QString()) + QString::number(abs / div) + QLatin1Char('.') + frac;
+}
+
+// Lê "123.4500" ou "-0.5" como decimal; nullopt se não for um número simples.
+std::optional<TValorBanco> DecimalDeTexto(const QString& texto)
+{
+    static const QRegularExpression re(QStringLiteral("^\\s*(-?)(\\d+)(?:\\.(\\d+))?\\s*$"));
+    const auto m = re.match(texto);
+    if (!m.hasMatch()) return std::nullopt;
+    const QString inteiro = m.captured(2);
+    QString frac = m.captured(3);
+    if (inteiro.size() + frac.size() > 18) return std::nullopt;
+    bool ok = false;
+    const int64_t bruto = (inteiro + frac).toLongLong(&ok);
+    if (!ok) return std::nullopt;
+    return TValorBanco::DeDecimal(m.captured(1).isEmpty() ? bruto : -bruto, -int(frac.size()));
+}
+
+// Separa os parâmetros nomeados: cada ":NOME" fora de textos e comentários
+// vira "?"; nomes guardados em maiúsculas, na ordem.
+void SeparaParametros(const QString& sql, QString& saida, QStringList& nomes)
+{
+    saida.clear();
+    nomes.clear();
+    saida.reserve(sql.size());
+    const int n = sql.size();
+    int i = 0;
+    auto ehInicioNome = [](QChar c) { return c.isLetter() || c == QLatin1Char('_'); };
+    auto ehNome = [](QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$'); };
+    while (i < n) {
+        const QChar c = sql[i];
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            const int fim = sql.indexOf(c, i + 1);
+            const int ate = fim < 0 ? n : fim + 1;
+            saida += QStringView(sql).mid(i, ate - i);
+            i = ate;
+        } else if (c == QLatin1Char('-') && i + 1 < n && sql[i + 1] == QLatin1Char('-')) {
+            const int fim = sql.indexOf(QLatin1Char('\n'), i);
+            const int ate = fim < 0 ? n : fim + 1;
+            saida += QStringView(sql).mid(i, ate - i);
+            i = ate;
+        } else if (c == QLatin1Char('/') && i + 1 < n && sql[i + 1] == QLatin1Char('*')) {
+            const int fim = sql.indexOf(QLatin1String("*/"), i + 2);
+            const int ate = fim < 0 ? n : fim + 2;
+            saida += QStringView(sql).mid(i, ate - i);
+            i = ate;
+        } else if (c == QLatin1Char(':') && i + 1 < n && ehInicioNome(sql[i + 1])) {
+            int j = i + 1;
+            while (j < n && ehNome(sql[j])) ++j;
+            nomes.append(sql.mid(i + 1, j - i - 1).toUpper());
+            saida += QLatin1Char('?');
+            i = j;
+        } else {
+            saida += c;
+            ++i;
+        }
+    }
+}
+
+ISC_DATE DataFirebird(const QDate& d)
+{
+    return ISC_DATE(d.toJulianDay() - JulianoZeroFirebird);
+}
+
+QDate DataDeFirebird(ISC_DATE d)
+{
+    return QDate::fromJulianDay(qint64(d) + JulianoZeroFirebird);
+}
+
+ISC_TIME HoraFirebird(const QTime& t)
+{
+    return ISC_TIME(qint64(t.msecsSinceStartOfDay()) * 10);
+}
+
+QTime HoraDeFirebird(ISC_TIME t)
+{
+    return QTime::fromMSecsSinceStartOfDay(int(t / 10));
+}
+
+// Normaliza a chave do CONFIG: texto limpo, maiúsculo, até 60 caracteres.
+QString NormalizaCampoConfig(const QString& campo)
+{
+    if (Tools) return Tools->LimpaTexto(campo, true, 60);
+    QString t = campo.simplified().toUpper();
+    return t.left(60).trimmed();
+}
+
+QMutex g_travaParametros;
+std::optional<TParametrosConexao> g_parametrosTeste;
+
+QMutex g_travaLog;
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Parâmetros de conexão
+
+TParametrosConexao ParametrosConexaoDoConfig()
+{
+    TParametrosConexao p;
+    if (!Config) return p; // antes do objeto de configuração: os padrões
+    p.Tipo = Config->GetTipoConexao();
+    p.Servidor = Config->GetIPServidorBanco();
+    p.Porta = Config->GetPortaBanco();
+    p.LocalBanco = Config->GetLocalBanco();
+    p.Usuario = Config->GetUsuarioBanco();
+    // A senha fica cifrada nas configurações; decifrada só em memória.
+    const QString cifrada = Config->GetSenhaBanco();
+    if (!cifrada.isEmpty()) {
+        if (!Tools) throw EQuor(QStringLiteral("Objeto de ferramentas não iniciado."));
+        p.Senha = Tools->Decodifica(cifrada);
+    }
+    return p;
+}
+
+TParametrosConexao ParametrosConexao()
+{
+    {
+        QMutexLocker trava(&g_travaParametros);
+        if (g_parametrosTeste) return *g_parametrosTeste;
+    }
+    return ParametrosConexaoDoConfig();
+}
+
+void DefineParametrosConexao(std::optional<TParametrosConexao> parametros)
+{
+    QMutexLocker trava(&g_travaParametros);
+    g_parametrosTeste = std::move(parametros);
+}
+
+QString TextoConexao(const TParametrosConexao& p)
+{
+    if (p.Tipo == TTipoConexao::tcEmbarcado) return QDir::cleanPath(CaminhoPrograma(p.LocalBanco.trimmed()));
+    QString servidor = p.Servidor.trimmed();
+    if (servidor.isEmpty()) servidor = QStringLiteral("localhost");
+    if (p.Porta > 0) servidor += QLatin1Char('/') + QString::number(p.Porta);
+    return servidor + QLatin1Char(':') + p.LocalBanco.trimmed();
+}
+
+void LiberaConexoesBanco()
+{
+    LiberaConexoesOciosas();
+}
+
+QString LocalQuorDB(const QString& metodo, int linha)
+{
+    return Local(ClasseQuorDB, metodo, linha);
+}
+
+// ---------------------------------------------------------------------------
+// TValorBanco
+
+TValorBanco TValorBanco::DeTexto(const QString& v)
+{
+    TValorBanco r;
+    r.m_tipo = Tipo::Texto;
+    r.m_bytes = v.toUtf8();
+    return r;
+}
+
+TValorBanco TValorBanco::DeInteiro(int64_t v)
+{
+    TValorBanco r;
+    r.m_tipo = Tipo::Inteiro;
+    r.m_int = v;
+    return r;
+}
+
+TValorBanco TValorBanco::DeDecimal(int64_t bruto, int escala)
+{
+    TValorBanco r;
+    r.m_tipo = Tipo::Decimal;
+    r.m_int = bruto;
+    r.m_escala = escala;
+    return r;
+}
+
+TValorBanco TValorBanco::DeCurrency(Currency v)
+{
+    return DeDecimal(v.Bruto(), -4);
+}
+
+TValorBanco TValorBanco::DeBooleano(bool v)
+{
+    TValorBanco r;
+    r.m_tipo = Tipo::Booleano;
+    r.m_int = v ? 1 : 0;
+    return r;
+}
+
+TValorBanco TValorBanco::DeData(const QDate& v)
+{
+    TValorBanco r;
+    if (!v.isValid()) return r;
+    r.m_tipo = Tipo::Data;
+    r.m_int = v.toJulianDay();
+    return r;
+}
+
+TValorBanco TValorBanco::DeHora(const QTime& v)
+{
+    TValorBanco r;
+    if (!v.isValid()) return r;
+    r.m_tipo = Tipo::Hora;
+    r.m_int = v.msecsSinceStartOfDay();
+    return r;
+}
+
+TValorBanco TValorBanco::DeDataHora(const QDateTime& v)
+{
+    TValorBanco r;
+    if (!v.isValid()) return r;
+    r.m_tipo = Tipo::DataHora;
+    r.m_dataHora = v;
+    return r;
+}
+
+TValorBanco TValorBanco::DeReal(double v)
+{
+    TValorBanco r;
+    r.m_tipo = Tipo::Real;
+    r.m_real = v;
+    return r;
+}
+
+TValorBanco TValorBanco::DeBinario(const QByteArray& v)
+{
+    TValorBanco r;
+    r.m_tipo = Tipo::Binario;
+    r.m_bytes = v;
+    return r;
+}
+
+QString TValorBanco::AsString() const
+{
+    switch (m_tipo) {
+    case Tipo::Nulo: return {};
+    case Tipo::Texto:
+    case Tipo::Binario: return QString::fromUtf8(m_bytes);
+    case Tipo::Inteiro: return QString::number(m_int);
+    case Tipo::Decimal: return DecimalParaTexto(m_int, m_escala);
+    case Tipo::Booleano: return m_int ? QStringLiteral("True") : QStringLiteral("False");
+    case Tipo::Data: return AsDate().toString(QStringLiteral("dd/MM/yyyy"));
+    case Tipo::Hora: return AsTime().toString(QStringLiteral("HH:mm:ss"));
+    case Tipo::DataHora: return m_dataHora.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+    case Tipo::Real: return QString::number(m_real, 'g', 17);
+    }
+    return {};
+}
+
+int64_t TValorBanco::AsInt64() const
+{
+    switch (m_tipo) {
+    case Tipo::Inteiro:
+    case Tipo::Booleano: return m_int;
+    case Tipo::Decimal: {
+        const int64_t c = ParaEscala4(m_int, m_escala);
+        return c >= 0 ? (c + 5000) / 10000 : (c - 5000) / 10000;
+    }
+    case Tipo::Real: return int64_t(std::llround(m_real));
+    case Tipo::Texto: {
+        const QString t = QString::fromUtf8(m_bytes).trimmed();
+        bool ok = false;
+        const qlonglong v = t.toLongLong(&ok);
+        if (ok) return v;
+        if (auto d = DecimalDeTexto(t)) return d->AsInt64();
+        return 0;
+    }
+    default: return 0;
+    }
+}
+
+int TValorBanco::AsInteger() const
+{
+    return int(AsInt64());
+}
+
+Currency TValorBanco::AsCurrency() const
+{
+    switch (m_tipo) {
+    case Tipo::Inteiro: return Currency::DeBruto(m_int * Currency::Escala);
+    case Tipo::Decimal: return Currency::DeBruto(ParaEscala4(m_int, m_escala));
+    case Tipo::Real: return Currency::DeDouble(m_real);
+    case Tipo::Texto: {
+        if (auto d = DecimalDeTexto(QString::fromUtf8(m_bytes))) return d->AsCurrency();
+        return Currency();
+    }
+    default: return Currency();
+    }
+}
+
+bool TValorBanco::AsBoolean() const
+{
+    switch (m_tipo) {
+    case Tipo::Booleano:
+    case Tipo::Inteiro: return m_int != 0;
+    case Tipo::Decimal: return m_int != 0;
+    case Tipo::Real: return m_real != 0;
+    case Tipo::Texto: {
+        const QString t = QString::fromUtf8(m_bytes).trimmed().toUpper();
+        return t == QLatin1String("TRUE") || t == QLatin1String("T") || t == QLatin1String("1") || t == QLatin1String("S");
+    }
+    default: return false;
+    }
+}
+
+QDate TValorBanco::AsDate() const
+{
+    switch (m_tipo) {
+    case Tipo::Data: return QDate::fromJulianDay(m_int);
+    case Tipo::DataHora: return m_dataHora.date();
+    case Tipo::Texto: {
+        const QString t = QString::fromUtf8(m_bytes).trimmed();
+        QDate d = QDate::fromString(t.left(10), QStringLiteral("dd/MM/yyyy"));
+        if (!d.isValid()) d = QDate::fromString(t.left(10), Qt::ISODate);
+        return d;
+    }
+    default: return {};
+    }
+}
+
+QTime TValorBanco::AsTime() const
+{
+    switch (m_tipo) {
+    case Tipo::Hora: return QTime::fromMSecsSinceStartOfDay(int(m_int));
+    case Tipo::DataHora: return m_dataHora.time();
+    default: return {};
+    }
+}
+
+QDateTime TValorBanco::AsDateTime() const
+{
+    switch (m_tipo) {
+    case Tipo::DataHora: return m_dataHora;
+    case Tipo::Data: return QDateTime(AsDate(), QTime(0, 0));
+    case Tipo::Hora: return QDateTime(QDate(1899, 12, 30), AsTime());
+    default: return {};
+    }
+}
+
+double TValorBanco::AsDouble() const
+{
+    switch (m_tipo) {
+    case Tipo::Real: return m_real;
+    case Tipo::Inteiro:
+    case Tipo::Booleano: return double(m_int);
+    case Tipo::Decimal: return double(m_int) / double(Potencia10(-m_escala));
+    case Tipo::Texto: return QString::fromUtf8(m_bytes).trimmed().toDouble();
+    default: return 0;
+    }
+}
+
+QByteArray TValorBanco::AsBytes() const
+{
+    if (m_tipo == Tipo::Texto || m_tipo == Tipo::Binario) return m_bytes;
+    return AsString().toUtf8();
+}
+
+// ---------------------------------------------------------------------------
+// TCampo
+
+QString TCampo::Nome() const
+{
+    return m_query->m_campos.value(m_indice);
+}
+
+const TValorBanco& TCampo::Valor() const
+{
+    return m_query->ValorAtual(m_indice);
+}
+
+// ---------------------------------------------------------------------------
+// TQuorQuery
+
+TQuorQuery::TQuorQuery(TQuorConexao& conexao) : m_conexao(conexao)
+{
+    m_conexao.Registra(this);
+}
+
+TQuorQuery::~TQuorQuery()
+{
+    SoltaComando();
+    m_conexao.Desregistra(this);
+}
+
+void TQuorQuery::SetSQL(const QString& sql)
+{
+    Close();
+    if (sql == m_sql) return;
+    SoltaComando();
+    m_sql = sql;
+    m_parseado = false;
+}
+
+void TQuorQuery::AddSQL(const QString& linha)
+{
+    SetSQL(m_sql.isEmpty() ? linha : m_sql + QLatin1Char('\n') + linha);
+}
+
+void TQuorQuery::ClearSQL()
+{
+    SetSQL(QString());
+}
+
+namespace {
+void ParseSeNecessario(const QString& sql, bool& parseado, QString& preparado, QStringList& ordem,
+                       std::vector<std::unique_ptr<TParametro>>& params,
+                       const std::function<std::unique_ptr<TParametro>(const QString&)>& novo)
+{
+    if (parseado) return;
+    SeparaParametros(sql, preparado, ordem);
+    std::vector<std::unique_ptr<TParametro>> novos;
+    for (const QString& nome : ordem) {
+        bool existe = false;
+        for (const auto& p : novos) existe = existe || p->Nome() == nome;
+        if (existe) continue;
+        std::unique_ptr<TParametro> p = novo(nome);
+        for (const auto& antigo : params) {
+            if (antigo->Nome() == nome) p->SetValor(antigo->Valor());
+        }
+        novos.push_back(std::move(p));
+    }
+    params = std::move(novos);
+    parseado = true;
+}
+} // namespace
+
+TParametro* TQuorQuery::FindParam(const QString& nome)
+{
+    ParseSeNecessario(m_sql, m_parseado, m_sqlPreparado, m_ordemParams, m_params,
+                      [](const QString& n) { return std::unique_ptr<TParametro>(new TParametro(n)); });
+    const QString chave = nome.trimmed().toUpper();
+    for (auto& p : m_params) {
+        if (p->Nome() == chave) return p.get();
+    }
+    return nullptr;
+}
+
+TParametro& TQuorQuery::ParamByName(const QString& nome)
+{
+    TParametro* p = FindParam(nome);
+    if (!p) throw EBanco(QStringLiteral("Parâmetro ") + nome + QStringLiteral(" não encontrado no comando SQL."), {});
+    return *p;
+}
+
+QStringList TQuorQuery::ParamNames() const
+{
+    QString preparado;
+    QStringList ordem;
+    SeparaParametros(m_sql, preparado, ordem);
+    ordem.removeDuplicates();
+    return ordem;
+}
+
+void TQuorQuery::ClearParams()
+{
+    for (auto& p : m_params) p->Clear();
+}
+
+void TQuorQuery::Close()
+{
+    m_ativo = false;
+    m_linhas.clear();
+    m_campos.clear();
+    m_linha = 0;
+}
+
+void TQuorQuery::SoltaComando()
+{
+    if (!m_comando) return;
+    TStatus st;
+    m_comando->free(&st);
+    if (st.Erro()) m_comando->release();
+    m_comando = nullptr;
+    m_anexoComando = nullptr;
+}
+
+void TQuorQuery::Prepara()
+{
+    ParseSeNecessario(m_sql, m_parseado, m_sqlPreparado, m_ordemParams, m_params,
+                      [](const QString& n) { return std::unique_ptr<TParametro>(new TParametro(n)); });
+    IAttachment* anexo = m_conexao.Anexo();
+    if (m_comando && m_anexoComando == anexo) return;
+    SoltaComando();
+    if (m_sqlPreparado.trimmed().isEmpty()) throw EBanco(QStringLiteral("O comando SQL está vazio."), {});
+    TStatus st;
+    const QByteArray texto = m_sqlPreparado.toUtf8();
+    IStatement* cmd = anexo->prepare(&st, m_conexao.Transacao(), unsigned(texto.size()), texto.constData(), 3,
+                                     IStatement::PREPARE_PREFETCH_METADATA);
+    st.Verifica();
+    m_comando = cmd;
+    m_anexoComando = anexo;
+    m_tipoComando = cmd->getType(&st);
+    st.Verifica();
+}
+
+const TValorBanco& TQuorQuery::ValorAtual(int indice) const
+{
+    static const TValorBanco nulo;
+    if (!m_ativo || m_linha < 0 || m_linha >= int(m_linhas.size())) return nulo;
+    const auto& linha = m_linhas[size_t(m_linha)];
+    if (indice < 0 || indice >= int(linha.size())) return nulo;
+    return linha[size_t(indice)];
+}
+
+int TQuorQuery::FieldIndex(const QString& nome) const
+{
+    const QString chave = nome.trimmed();
+    for (int i = 0; i < m_campos.size(); ++i) {
+        if (m_campos[i].compare(chave, Qt::CaseInsensitive) == 0) return i;
+    }
+    return -1;
+}
+
+TCampo TQuorQuery::FieldByName(const QString& nome) const
+{
+    const int i = FieldIndex(nome);
+    if (i < 0) throw EBanco(QStringLiteral("Campo ") + nome + QStringLiteral(" não encontrado na consulta."), {});
+    return TCampo(this, i);
+}
+
+TCampo TQuorQuery::Fields(int indice) const
+{
+    if (indice < 0 || indice >= m_campos.size())
+        throw EBanco(QStringLiteral("Campo de índice ") + QString::number(indice) + QStringLiteral(" não existe na consulta."), {});
+    return TCampo(this, indice);
+}
+
+void TQuorQuery::Open()
+{
+    Executa(true);
+}
+
+void TQuorQuery::ExecSQL()
+{
+    Executa(false);
+}
+
+namespace {
+
+// Lê um BLOB inteiro.
+QByteArray LeBlob(IAttachment* anexo, ITransaction* tx, ISC_QUAD* id)
+{
+    TStatus st;
+    IBlob* blob = anexo->openBlob(&st, tx, id, 0, nullptr);
+    st.Verifica();
+    QByteArray dados;
+    char pedaco[32768];
+    for (;;) {
+        unsigned lidos = 0;
+        const int r = blob->getSegment(&st, sizeof(pedaco), pedaco, &lidos);
+        if (r == IStatus::RESULT_OK || r == IStatus::RESULT_SEGMENT) {
+            dados.append(pedaco, int(lidos));
+            continue;
+        }
+        break;
+    }
+    if (st.Erro()) {
+        QList<qint64> codigos;
+        const QString texto = TextoErroFirebird(&st, &codigos);
+        blob->release();
+        throw EBanco(texto, codigos);
+    }
+    blob->close(&st);
+    if (st.Erro()) blob->release();
+    return dados;
+}
+
+ISC_QUAD GravaBlob(IAttachment* anexo, ITransaction* tx, const QByteArray& dados)
+{
+    TStatus st;
+    ISC_QUAD id{};
+    IBlob* blob = anexo->createBlob(&st, tx, &id, 0, nullptr);
+    st.Verifica();
+    int pos = 0;
+    while (pos < dados.size() && !st.Erro()) {
+        const int n = qMin(32000, int(dados.size()) - pos);
+        blob->putSegment(&st, unsigned(n), dados.constData() + pos);
+        pos += n;
+    }
+    if (!st.Erro()) blob->close(&st);
+    if (st.Erro()) {
+        QList<qint64> codigos;
+        const QString texto = TextoErroFirebird(&st, &codigos);
+        TStatus st2;
+        blob->cancel(&st2);
+        if (st2.Erro()) blob->release();
+        throw EBanco(texto, codigos);
+    }
+    return id;
+}
+
+// Converte um campo da mensagem de saída.
+TValorBanco LeCampo(IMessageMetadata* meta, unsigned i, const unsigned char* buf, IAttachment* anexo, ITransaction* tx)
+{
+    TStatus st;
+    const unsigned nulo = meta->getNullOffset(&st, i);
+    if (*reinterpret_cast<const short*>(buf + nulo)) return TValorBanco();
+    const unsigned tipo = meta->getType(&st, i) & ~1u;
+    const unsigned off = meta->getOffset(&st, i);
+    const int escala = meta->getScale(&st, i);
+    const unsigned charset = meta->getCharSet(&st, i);
+    const unsigned char* p = buf + off;
+    switch (tipo) {
+    case SQL_TEXT: {
+        const unsigned tam = meta->getLength(&st, i);
+        QByteArray b(reinterpret_cast<const char*>(p), int(tam));
+        if (charset == CharsetOctets) return TValorBanco::DeBinario(b);
+        int fim = b.size();
+        while (fim > 0 && b[fim - 1] == ' ') --fim;
+        b.truncate(fim);
+        return TValorBanco::DeTexto(QString::fromUtf8(b));
+    }
+    case SQL_VARYING: {
+        uint16_t tam = 0;
+        std::memcpy(&tam, p, 2);
+        QByteArray b(reinterpret_cast<const char*>(p + 2), int(tam));
+        if (charset == CharsetOctets) return TValorBanco::DeBinario(b);
+        const QString texto = QString::fromUtf8(b);
+        return TValorBanco::DeTexto(texto);
+    }
+    case SQL_SHORT:
+    case SQL_LONG:
+    case SQL_INT64: {
+        int64_t v = 0;
+        if (tipo == SQL_SHORT) {
+            int16_t x;
+            std::memcpy(&x, p, 2);
+            v = x;
+        } else if (tipo == SQL_LONG) {
+            int32_t x;
+            std::memcpy(&x, p, 4);
+            v = x;
+        } else {
+            std::memcpy(&v, p, 8);
+        }
+        if (escala < 0) return TValorBanco::DeDecimal(v, escala);
+        return TValorBanco::DeInteiro(v);
+    }
+    case SQL_FLOAT: {
+        float f;
+        std::memcpy(&f, p, 4);
+        return TValorBanco::DeReal(f);
+    }
+    case SQL_DOUBLE:
+    case SQL_D_FLOAT: {
+        double d;
+        std::memcpy(&d, p, 8);
+        return TValorBanco::DeReal(d);
+    }
+    case SQL_BOOLEAN: return TValorBanco::DeBooleano(*p != 0);
+    case SQL_TYPE_DATE: {
+        ISC_DATE d;
+        std::memcpy(&d, p, 4);
+        return TValorBanco::DeData(DataDeFirebird(d));
+    }
+    case SQL_TYPE_TIME: {
+        ISC_TIME t;
+        std::memcpy(&t, p, 4);
+        return TValorBanco::DeHora(HoraDeFirebird(t));
+    }
+    case SQL_TIMESTAMP: {
+        ISC_TIMESTAMP ts;
+        std::memcpy(&ts, p, 8);
+        return TValorBanco::DeDataHora(QDateTime(DataDeFirebird(ts.timestamp_date), HoraDeFirebird(ts.timestamp_time)));
+    }
+    case SQL_BLOB: {
+        ISC_QUAD id;
+        std::memcpy(&id, p, sizeof(id));
+        const QByteArray dados = LeBlob(anexo, tx, &id);
+        if (meta->getSubType(&st, i) == 1 && charset != CharsetOctets) return TValorBanco::DeTexto(QString::fromUtf8(dados));
+        return TValorBanco::DeBinario(dados);
+    }
+    case SQL_NULL: return TValorBanco();
+    default: break;
+    }
+    return TValorBanco();
+}
+
+// Metadados de saída com os tipos novos trocados por tipos que lemos.
+IMessageMetadata* MetadadosSaida(IStatement* cmd)
+{
+    TStatus st;
+    TRef<IMessageMetadata> meta(cmd->getOutputMetadata(&st));
+    st.Verifica();
+    const unsigned n = meta->getCount(&st);
+    bool trocar = false;
+    for (unsigned i = 0; i < n; ++i) {
+        const unsigned t = meta->getType(&st, i) & ~1u;
+        trocar = trocar || t == SqlInt128 || t == SqlDecFloat16 || t == SqlDecFloat34 || t == SqlTimestampTz ||
+                 t == SqlTimestampTzEx || t == SqlTimeTz || t == SqlTimeTzEx;
+    }
+    if (!trocar) {
+        IMessageMetadata* r = meta.p;
+        meta.p = nullptr;
+        return r;
+    }
+    TRef<IMetadataBuilder> b(meta->getBuilder(&st));
+    st.Verifica();
+    for (unsigned i = 0; i < n; ++i) {
+        const unsigned t = meta->getType(&st, i) & ~1u;
+        if (t == SqlInt128 || t == SqlDecFloat16 || t == SqlDecFloat34) {
+            b->setType(&st, i, SQL_VARYING | 1);
+            b->setLength(&st, i, 64);
+            b->setCharSet(&st, i, 2);
+            b->setScale(&st, i, 0);
+        } else if (t == SqlTimestampTz || t == SqlTimestampTzEx) {
+            b->setType(&st, i, SQL_TIMESTAMP | 1);
+        } else if (t == SqlTimeTz || t == SqlTimeTzEx) {
+            b->setType(&st, i, SQL_TYPE_TIME | 1);
+        }
+    }
+    IMessageMetadata* r = b->getMetadata(&st);
+    st.Verifica();
+    return r;
+}
+
+} // namespace
+
+void TQuorQuery::Executa(bool abrir)
+{
+    Q_UNUSED(abrir);
+    Close();
+    try {
+        Prepara();
+        IAttachment* anexo = m_conexao.Anexo();
+        ITransaction* tx = m_conexao.Transacao();
+        TStatus st;
+
+        // Entrada: um campo por "?", com o tipo do valor dado (o servidor converte).
+        TRef<IMessageMetadata> entrada(m_comando->getInputMetadata(&st));
+        st.Verifica();
+        const unsigned nEntrada = entrada->getCount(&st);
+        if (nEntrada != unsigned(m_ordemParams.size()))
+            throw EBanco(QStringLiteral("O comando SQL tem parâmetros que não são nomeados (\"?\")."), {});
+        QByteArray bufEntrada;
+        if (nEntrada > 0) {
+            std::vector<const TValorBanco*> valores;
+            for (const QString& nome : m_ordemParams) valores.push_back(&ParamByName(nome).Valor());
+            TRef<IMetadataBuilder> b(entrada->getBuilder(&st));
+            st.Verifica();
+            for (unsigned i = 0; i < nEntrada; ++i) {
+                const TValorBanco& v = *valores[i];
+                const unsigned descrito = entrada->getType(&st, i) & ~1u;
+                switch (v.TipoValor()) {
+                case TValorBanco::Tipo::Nulo:
+                    b->setType(&st, i, descrito | 1);
+                    break;
+                case TValorBanco::Tipo::Texto:
+                case TValorBanco::Tipo::Binario:
+                    if (descrito == SQL_BLOB) {
+                        b->setType(&st, i, SQL_BLOB | 1);
+                    } else {
+                        b->setType(&st, i, SQL_VARYING | 1);
+                        b->setSubType(&st, i, 0);
+                        b->setScale(&st, i, 0);
+                        b->setCharSet(&st, i, v.TipoValor() == TValorBanco::Tipo::Texto ? CharsetUtf8 : CharsetOctets);
+                        b->setLength(&st, i, unsigned(qMax(1, int(v.Bytes().size()))));
+                    }
+                    break;
+                case TValorBanco::Tipo::Inteiro:
+                case TValorBanco::Tipo::Decimal:
+                    b->setType(&st, i, SQL_INT64 | 1);
+                    b->setSubType(&st, i, 0);
+                    b->setLength(&st, i, 8);
+                    b->setScale(&st, i, v.TipoValor() == TValorBanco::Tipo::Decimal ? v.Escala() : 0);
+                    break;
+                case TValorBanco::Tipo::Booleano:
+                    b->setType(&st, i, SQL_BOOLEAN | 1);
+                    b->setSubType(&st, i, 0);
+                    b->setScale(&st, i, 0);
+                    b->setLength(&st, i, 1);
+                    break;
+                case TValorBanco::Tipo::Data:
+                    b->setType(&st, i, SQL_TYPE_DATE | 1);
+                    b->setSubType(&st, i, 0);
+                    b->setScale(&st, i, 0);
+                    b->setLength(&st, i, 4);
+                    break;
+                case TValorBanco::Tipo::Hora:
+                    b->setType(&st, i, SQL_TYPE_TIME | 1);
+                    b->setSubType(&st, i, 0);
+                    b->setScale(&st, i, 0);
+                    b->setLength(&st, i, 4);
+                    break;
+                case TValorBanco::Tipo::DataHora:
+                    b->setType(&st, i, SQL_TIMESTAMP | 1);
+                    b->setSubType(&st, i, 0);
+                    b->setScale(&st, i, 0);
+                    b->setLength(&st, i, 8);
+                    break;
+                case TValorBanco::Tipo::Real:
+                    b->setType(&st, i, SQL_DOUBLE | 1);
+                    b->setSubType(&st, i, 0);
+                    b->setScale(&st, i, 0);
+                    b->setLength(&st, i, 8);
+                    break;
+                }
+                st.Verifica();
+            }
+            entrada.Troca(b->getMetadata(&st));
+            st.Verifica();
+            bufEntrada.fill(0, int(entrada->getMessageLength(&st)));
+            unsigned char* buf = reinterpret_cast<unsigned char*>(bufEntrada.data());
+            for (unsigned i = 0; i < nEntrada; ++i) {
+                const TValorBanco& v = *valores[i];
+                const unsigned off = entrada->getOffset(&st, i);
+                const unsigned offNulo = entrada->getNullOffset(&st, i);
+                const unsigned tipo = entrada->getType(&st, i) & ~1u;
+                short nulo = v.IsNull() ? -1 : 0;
+                std::memcpy(buf + offNulo, &nulo, sizeof(nulo));
+                if (v.IsNull()) continue;
+                unsigned char* p = buf + off;
+                switch (v.TipoValor()) {
+                case TValorBanco::Tipo::Texto:
+                case TValorBanco::Tipo::Binario:
+                    if (tipo == SQL_BLOB) {
+                        const ISC_QUAD id = GravaBlob(anexo, tx, v.Bytes());
+                        std::memcpy(p, &id, sizeof(id));
+                    } else {
+                        if (v.Bytes().size() > 32765)
+                            throw EBanco(QStringLiteral("Texto grande demais para o parâmetro ") + m_ordemParams[int(i)] + QLatin1Char('.'), {});
+                        const uint16_t tam = uint16_t(v.Bytes().size());
+                        std::memcpy(p, &tam, 2);
+                        std::memcpy(p + 2, v.Bytes().constData(), tam);
+                    }
+                    break;
+                case TValorBanco::Tipo::Inteiro:
+                case TValorBanco::Tipo::Decimal: {
+                    const int64_t x = v.Inteiro();
+                    std::memcpy(p, &x, 8);
+                    break;
+                }
+                case TValorBanco::Tipo::Booleano: *p = v.Inteiro() ? 1 : 0; break;
+                case TValorBanco::Tipo::Data: {
+                    const ISC_DATE d = DataFirebird(v.AsDate());
+                    std::memcpy(p, &d, 4);
+                    break;
+                }
+                case TValorBanco::Tipo::Hora: {
+                    const ISC_TIME t = HoraFirebird(v.AsTime());
+                    std::memcpy(p, &t, 4);
+                    break;
+                }
+                case TValorBanco::Tipo::DataHora: {
+                    ISC_TIMESTAMP ts;
+                    ts.timestamp_date = DataFirebird(v.AsDateTime().date());
+                    ts.timestamp_time = HoraFirebird(v.AsDateTime().time());
+                    std::memcpy(p, &ts, 8);
+                    break;
+                }
+                case TValorBanco::Tipo::Real: {
+                    const double d = v.Real();
+                    std::memcpy(p, &d, 8);
+                    break;
+                }
+                case TValorBanco::Tipo::Nulo: break;
+                }
+            }
+        }
+
+        // Saída.
+        TRef<IMessageMetadata> saida(MetadadosSaida(m_comando));
+        const unsigned nSaida = saida->getCount(&st);
+        QStringList campos;
+        for (unsigned i = 0; i < nSaida; ++i) {
+            QString nome = QString::fromUtf8(saida->getAlias(&st, i));
+            if (nome.isEmpty()) nome = QString::fromUtf8(saida->getField(&st, i));
+            campos.append(nome.trimmed());
+        }
+        st.Verifica();
+        QByteArray bufSaida;
+        if (nSaida > 0) bufSaida.fill(0, int(saida->getMessageLength(&st)));
+        unsigned char* out = reinterpret_cast<unsigned char*>(bufSaida.data());
+        auto guardaLinha = [&]() {
+            std::vector<TValorBanco> linha;
+            linha.reserve(nSaida);
+            for (unsigned i = 0; i < nSaida; ++i) linha.push_back(LeCampo(saida, i, out, anexo, tx));
+            m_linhas.push_back(std::move(linha));
+        };
+
+        const unsigned flags = m_comando->getFlags(&st);
+        st.Verifica();
+        void* inBuf = nEntrada > 0 ? bufEntrada.data() : nullptr;
+        if (flags & IStatement::FLAG_HAS_CURSOR) {
+            IResultSet* rs = m_comando->openCursor(&st, tx, nEntrada > 0 ? entrada.p : nullptr, inBuf, saida, 0);
+            st.Verifica();
+            try {
+                int r;
+                while ((r = rs->fetchNext(&st, out)) == IStatus::RESULT_OK) guardaLinha();
+                st.Verifica();
+            } catch (...) {
+                rs->release();
+                throw;
+            }
+            rs->close(&st);
+            if (st.Erro()) {
+                rs->release();
+                st.Verifica();
+            }
+            // Um comando com RETURNING que não achou linha devolve uma linha de NULLs.
+            const bool dml = m_tipoComando == isc_info_sql_stmt_insert || m_tipoComando == isc_info_sql_stmt_update ||
+                             m_tipoComando == isc_info_sql_stmt_delete || m_tipoComando == isc_info_sql_stmt_exec_procedure;
+            if (dml && m_linhas.empty() && nSaida > 0) m_linhas.emplace_back(nSaida);
+        } else {
+            m_comando->execute(&st, tx, nEntrada > 0 ? entrada.p : nullptr, inBuf, nSaida > 0 ? saida.p : nullptr,
+                               nSaida > 0 ? out : nullptr);
+            st.Verifica();
+            if (nSaida > 0) guardaLinha();
+        }
+        m_afetadas = 0;
+        if (m_tipoComando == isc_info_sql_stmt_insert || m_tipoComando == isc_info_sql_stmt_update ||
+            m_tipoComando == isc_info_sql_stmt_delete || m_tipoComando == isc_info_sql_stmt_exec_procedure) {
+            TStatus st2;
+            const ISC_UINT64 n = m_comando->getAffectedRecords(&st2);
+            if (!st2.Erro()) m_afetadas = int64_t(n);
+        } else if (m_tipoComando == isc_info_sql_stmt_select || m_tipoComando == isc_info_sql_stmt_select_for_upd) {
+            m_afetadas = int64_t(m_linhas.size());
+        }
+        m_campos = campos;
+        m_ativo = true;
+        m_linha = 0;
+    } catch (const std::exception& e) {
+        m_linhas.clear();
+        m_conexao.MarcaErro(e);
+        throw;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// TQuorConexao
+
+TQuorConexao::TQuorConexao(TParametrosConexao parametros) : m_parametros(std::move(parametros)) {}
+
+TQuorConexao::~TQuorConexao()
+{
+    try {
+        Disconnect();
+    } catch (...) {
+    }
+}
+
+void TQuorConexao::Desregistra(TQuorQuery* q)
+{
+    m_queries.erase(std::remove(m_queries.begin(), m_queries.end(), q), m_queries.end());
+}
+
+void TQuorConexao::MarcaErro(const std::exception& e)
+{
+    if (ErroDeRede(e)) m_saudavel = false;
+}
+
+namespace {
+QByteArray BlocoTransacao()
+{
+    static const unsigned char tpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed, isc_tpb_rec_version,
+                                        isc_tpb_nowait};
+    return QByteArray(reinterpret_cast<const char*>(tpb), sizeof(tpb));
+}
+} // namespace
+
+void TQuorConexao::Connect()
+{
+    if (m_anexo) return;
+    if (!m_acesso) {
+        m_acesso = std::make_unique<TAcessoBanco>();
+        m_acesso->Banco = TextoConexao(m_parametros);
+        m_acesso->Usuario = m_parametros.Usuario;
+        m_acesso->Embarcado = m_parametros.Tipo == TTipoConexao::tcEmbarcado;
+        // O motor embarcado não confere senha: ela só vai para um servidor.
+        if (!m_acesso->Embarcado) m_acesso->Senha = m_parametros.Senha;
+    }
+    static const QByteArray tpb = BlocoTransacao();
+    for (;;) {
+        bool reaproveitado = false;
+        IAttachment* anexo = PegaAnexo(*m_acesso, reaproveitado);
+        // A transação é aberta já: confirma que um anexo reaproveitado ainda vive.
+        TStatus st;
+        ITransaction* tx = anexo->startTransaction(&st, unsigned(tpb.size()), reinterpret_cast<const unsigned char*>(tpb.constData()));
+        if (!st.Erro()) {
+            m_anexo = anexo;
+            m_transacao = tx;
+            m_saudavel = true;
+            return;
+        }
+        FechaAnexo(anexo);
+        if (!reaproveitado) st.Verifica();
+    }
+}
+
+IAttachment* TQuorConexao::Anexo()
+{
+    Connect();
+    return m_anexo;
+}
+
+ITransaction* TQuorConexao::Transacao()
+{
+    Connect();
+    if (!m_transacao) {
+        static const QByteArray tpb = BlocoTransacao();
+        TStatus st;
+        ITransaction* tx = m_anexo->startTransaction(&st, unsigned(tpb.size()), reinterpret_cast<const unsigned char*>(tpb.constData()));
+        if (st.Erro()) {
+            QList<qint64> codigos;
+            const QString texto = TextoErroFirebird(&st, &codigos);
+            EBanco erro(texto, codigos);
+            MarcaErro(erro);
+            throw erro;
+        }
+        m_transacao = tx;
+    }
+    return m_transacao;
+}
+
+void TQuorConexao::Commit()
+{
+    if (!m_transacao) return;
+    TStatus st;
+    m_transacao->commit(&st);
+    if (st.Erro()) {
+        QList<qint64> codigos;
+        const QString texto = TextoErroFirebird(&st, &codigos);
+        EBanco erro(texto, codigos);
+        MarcaErro(erro);
+        throw erro;
+    }
+    m_transacao = nullptr;
+}
+
+void TQuorConexao::Rollback()
+{
+    if (!m_transacao) return;
+    TStatus st;
+    m_transacao->rollback(&st);
+    if (st.Erro()) {
+        // Sem como desfazer (conexão perdida): a transação morre com o anexo.
+        QList<qint64> codigos;
+        const QString texto = TextoErroFirebird(&st, &codigos);
+        m_transacao->release();
+        m_transacao = nullptr;
+        m_saudavel = false;
+        throw EBanco(texto, codigos);
+    }
+    m_transacao = nullptr;
+}
+
+void TQuorConexao::Disconnect()
+{
+    for (TQuorQuery* q : m_queries) {
+        q->Close();
+        q->SoltaComando();
+    }
+    if (!m_anexo) return;
+    try {
+        Rollback();
+    } catch (...) {
+        m_saudavel = false;
+    }
+    IAttachment* anexo = m_anexo;
+    m_anexo = nullptr;
+    DevolveAnexo(*m_acesso, anexo, m_saudavel);
+}
+
+void TQuorConexao::ExecuteDirect(const QString& sql)
+{
+    ITransaction* tx = Transacao();
+    TStatus st;
+    const QByteArray texto = sql.toUtf8();
+    ITransaction* r = m_anexo->execute(&st, tx, unsigned(texto.size()), texto.constData(), 3, nullptr, nullptr, nullptr, nullptr);
+    if (st.Erro()) {
+        QList<qint64> codigos;
+        const QString msg = TextoErroFirebird(&st, &codigos);
+        EBanco erro(msg, codigos);
+        MarcaErro(erro);
+        throw erro;
+    }
+    m_transacao = r;
+}
+
+// ---------------------------------------------------------------------------
+// TQuorDB
+
+namespace {
+TParametrosConexao ParametrosDeCriacao()
+{
+    try {
+        return ParametrosConexao();
+    } catch (...) {
+        throw EQuor(LocalQuorDB(QStringLiteral("Create"), __LINE__) + QuebraMensagem +
+                    QStringLiteral("Erro ao obter a senha do banco de dados!"));
+    }
+}
+} // namespace
+
+TQuorDB::TQuorDB() : Conexao(ParametrosDeCriacao()), Query(Conexao), Query2(Conexao) {}
+
+TQuorDB::TQuorDB(const TParametrosConexao& parametros) : Conexao(parametros), Query(Conexao), Query2(Conexao) {}
+
+TQuorDB::~TQuorDB()
+{
+    try {
+        if (Conexao.Connected()) {
+            try {
+                Conexao.Rollback();
+            } catch (...) {
+            }
+            Conexao.Disconnect();
+        }
+    } catch (const std::exception& e) {
+        GravaLog(QStringLiteral("Destroy: erro ao desconectar"), TextoDaExcecao(e));
+    } catch (...) {
+    }
+    try {
+        Query.Close();
+        Query2.Close();
+    } catch (const std::exception& e) {
+        GravaLog(QStringLiteral("Destroy: erro ao fechar querys"), TextoDaExcecao(e));
+    } catch (...) {
+    }
+}
+
+void TQuorDB::Lanca(const QString& metodo, int linha, const QString& frase, const QString& erroBanco)
+{
+    // Junta por concatenação: o texto do banco e o SQL nunca viram formato.
+    throw EQuor(LocalQuorDB(metodo, linha) + QuebraMensagem + frase + QuebraMensagem + QStringLiteral("Erro: ") + erroBanco);
+}
+
+void TQuorDB::LancaSemErro(const QString& metodo, int linha, const QString& frase)
+{
+    throw EQuor(LocalQuorDB(metodo, linha) + QuebraMensagem + frase);
+}
+
+void TQuorDB::DesfazSeConectado()
+{
+    if (!Conexao.Connected()) return;
+    try {
+        Conexao.Rollback();
+    } catch (...) {
+    }
+}
+
+bool TQuorDB::ExecuteSQL(const QString& sql, bool commit)
+{
+    try {
+        Conexao.ExecuteDirect(sql);
+        if (commit) Conexao.Commit();
+        return true;
+    } catch (const std::exception& e) {
+        DesfazSeConectado();
+        Lanca(QStringLiteral("ExecuteSQL"), __LINE__, QStringLiteral("Erro ao executar comando SQL!"), TextoDaExcecao(e));
+    }
+}
+
+bool TQuorDB::OpenSQL(const QString& sql)
+{
+    try {
+        Query.Close();
+        Query.SetSQL(sql);
+    } catch (const std::exception& e) {
+        DesfazSeConectado();
+        Lanca(QStringLiteral("OpenSQL"), __LINE__, QStringLiteral("Erro ao fazer consulta SQL: ") + sql + QStringLiteral("!"), TextoDaExcecao(e));
+    }
+    AbreConsulta();
+    return true;
+}
+
+void TQuorDB::AbreConsulta()
+{
+    try {
+        Query.Open();
+    } catch (const std::exception& e) {
+        DesfazSeConectado();
+        const QString msg = TextoDaExcecao(e);
+        if (msg.contains(QLatin1String("335544721")) || msg.contains(QLatin1String("335544722"))) {
+            if (Conexao.Parametros().Tipo == TTipoConexao::tcInstalado)
+                Lanca(QStringLiteral("OpenSQL"), __LINE__, QStringLiteral("Verifique se o serviço Firebird 5 está ativo!"), msg);
+            Lanca(QStringLiteral("OpenSQL"), __LINE__, QStringLiteral("Verifique se os arquivos firebird estão presentes!"), msg);
+        }
+        Lanca(QStringLiteral("OpenSQL"), __LINE__, QStringLiteral("Erro ao fazer consulta SQL: ") + Query.SQL() + QStringLiteral("!"), msg);
+    }
+}
+
+void TQuorDB::GravaLog(const QString& metodo, const QString& mensagem)
+{
+    try {
+        const QDateTime agora = QDateTime::currentDateTime();
+        const QString linha = agora.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")) + QStringLiteral(" - ") + ClasseQuorDB +
+                              QStringLiteral(" - ") + metodo + QStringLiteral(": ") + mensagem + QLatin1Char('\n');
+        QMutexLocker trava(&g_travaLog);
+        QFile f(CaminhoPrograma(QStringLiteral(".\\Erros.log")));
+        if (f.open(QIODevice::WriteOnly | QIODevice::Append)) {
+            f.write(linha.toUtf8());
+            f.close();
+        }
+    } catch (...) {
+    }
+}
+
+void TQuorDB::setConfig(const QString& campo, const QString& valor)
+{
+    try {
+        Query.Close();
+        Query.SetSQL(QStringLiteral("UPDATE OR INSERT INTO CONFIG(CAMPO, VALOR) VALUES(:CAMPO, :VALOR) MATCHING (CAMPO)"));
+        Query.ParamByName(QStringLiteral("CAMPO")).SetString(NormalizaCampoConfig(campo));
+        Query.ParamByName(QStringLiteral("VALOR")).SetString(valor.trimmed().left(255));
+        Query.ExecSQL();
+        Conexao.Commit();
+    } catch (const std::exception& e) {
+        DesfazSeConectado();
+        Lanca(QStringLiteral("setConfig"), __LINE__, QStringLiteral("Erro ao salvar configuração!"), TextoDaExcecao(e));
+    }
+}
+
+void TQuorDB::getConfig(const QString& campo, QString& valor)
+{
+    valor.clear();
+    try {
+        Query.Close();
+        Query.SetSQL(QStringLiteral("SELECT VALOR FROM CONFIG WHERE CAMPO = :CAMPO"));
+        Query.ParamByName(QStringLiteral("CAMPO")).SetString(NormalizaCampoConfig(campo));
+        Query.Open();
+        if (!Query.Eof()) valor = Query.FieldByName(QStringLiteral("VALOR")).AsString();
+    } catch (const std::exception& e) {
+        DesfazSeConectado();
+        Lanca(QStringLiteral("getConfig"), __LINE__, QStringLiteral("Erro ao carregar configuração!"), TextoDaExcecao(e));
+    }
+}
+
+bool TQuorDB::ExisteValor(const QString& tabela, const QString& campo, const QString& valor, int id, int acao)
+{
+    const QString t = tabela.trimmed().toUpper();
+    const QString c = campo.trimmed().toUpper();
+    const QString v = valor.trimmed();
+    if (t.isEmpty()) LancaSemErro(QStringLiteral("ExisteValor"), __LINE__, QStringLiteral("Não foi informada a TABELA para consulta de valor repetido!"));
+    if (c.isEmpty()) LancaSemErro(QStringLiteral("ExisteValor"), __LINE__, QStringLiteral("Não foi informado o CAMPO para consulta de valor repetido!"));
+    if (v.isEmpty()) return false;
+    if (id == 0 && acao == 2) LancaSemErro(QStringLiteral("ExisteValor"), __LINE__, QStringLiteral("Não foi informado o ID para consulta de valor repetido!"));
+    if (acao != 1 && acao != 2) LancaSemErro(QStringLiteral("ExisteValor"), __LINE__, QStringLiteral("Não foi informada a AÇÃO para consulta de valor repetido!"));
+    const QString frase = QStringLiteral("Erro ao verificar se valor ") + v + QStringLiteral(" existe no campo ") + c +
+                          QStringLiteral(" da tabela ") + t;
+    // Nomes de tabela e campo entram no texto do SQL: só nomes simples.
+    if (!IdentificadorValido(t) || !IdentificadorValido(c))
+        Lanca(QStringLiteral("ExisteValor"), __LINE__, frase, QStringLiteral("nome de tabela ou campo inválido."));
+    try {
+        Query.Close();
+        Query.SetSQL(QStringLiteral("SELECT F.RDB$CHARACTER_LENGTH AS TAMANHO\n"
+                                    "FROM RDB$RELATION_FIELDS RF\n"
+                                    "  INNER JOIN RDB$FIELDS F ON (F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE)\n"
+                                    "WHERE RF.RDB$RELATION_NAME = :TABELA AND RF.RDB$FIELD_NAME = :CAMPO"));
+        Query.ParamByName(QStringLiteral("TABELA")).SetString(t);
+        Query.ParamByName(QStringLiteral("CAMPO")).SetString(c);
+        Query.Open();
+        const int tamanho = Query.Eof() ? 0 : Query.FieldByName(QStringLiteral("TAMANHO")).AsInteger();
+        Query.Close();
+        if (tamanho > 0 && v.toUcs4().size() > tamanho) return false;
+
+        QString sql = QStringLiteral("SELECT COUNT(ID) T FROM ") + t + QStringLiteral(" WHERE ") + c + QStringLiteral(" = :VALOR");
+        if (acao == 2) sql += QStringLiteral(" AND ID <> :ID");
+        Query.SetSQL(sql);
+        Query.ParamByName(QStringLiteral("VALOR")).SetString(v);
+        if (acao == 2) Query.ParamByName(QStringLiteral("ID")).SetInteger(id);
+        Query.Open();
+        return Query.FieldByName(QStringLiteral("T")).AsInteger() > 0;
+    } catch (const std::exception& e) {
+        DesfazSeConectado();
+        Lanca(QStringLiteral("ExisteValor"), __LINE__, frase, TextoDaExcecao(e));
+    }
+}
+
+bool TQuorDB::ExisteDoc(const QString& tabela, const QString& cnpj, const QString& cpf, const QString& ie, int id, int acao)
+{
+    const QString t = tabela.trimmed().toUpper();
+    const QString vCnpj = cnpj.trimmed();
+    const QString vCpf = cpf.trimmed();
+    const QString vIe = ie.trimmed();
+    if (t.isEmpty()) LancaSemErro(QStringLiteral("ExisteDoc"), __LINE__, QStringLiteral("Não foi informada a TABELA para consulta de documento repetido!"));
+    if (vCnpj.isEmpty() && vCpf.isEmpty() && vIe.isEmpty()) return false;
+    if (id == 0 && acao == 2) LancaSemErro(QStringLiteral("ExisteDoc"), __LINE__, QStringLiteral("Não foi informado o ID para consulta de documento repetido!"));
+    if (acao != 1 && acao != 2) LancaSemErro(QStringLiteral("ExisteDoc"), __LINE__, QStringLiteral("Não foi informada a AÇÃO para consulta de documento repetido!"));
+    const QString frase = QStringLiteral("Erro ao verificar documento repetido na tabela ") + t;
+    if (!IdentificadorValido(t)) Lanca(QStringLiteral("ExisteDoc"), __LINE__, frase, QStringLiteral("nome de tabela inválido."));
+    try {
+        QString w = vCnpj.isEmpty() ? QStringLiteral("CNPJ IS NULL") : QStringLiteral("CNPJ = :CNPJ");
+        w += vCpf.isEmpty() ? QStringLiteral(" AND CPF IS NULL") : QStringLiteral(" AND CPF = :CPF");
+        w += vIe.isEmpty() ? QStringLiteral(" AND IE IS NULL") : QStringLiteral(" AND IE = :IE");
+        QString sql = QStringLiteral("SELECT COUNT(ID) T FROM ") + t + QStringLiteral(" WHERE (") + w;
+        sql += acao == 2 ? QStringLiteral(") AND ID <> :ID") : QStringLiteral(")");
+        Query.Close();
+        Query.SetSQL(sql);
+        if (!vCnpj.isEmpty()) Query.ParamByName(QStringLiteral("CNPJ")).SetString(vCnpj);
+        if (!vCpf.isEmpty()) Query.ParamByName(QStringLiteral("CPF")).SetString(vCpf);
+        if (!vIe.isEmpty()) Query.ParamByName(QStringLiteral("IE")).SetString(vIe);
+        if (acao == 2) Query.ParamByName(QStringLiteral("ID")).SetInteger(id);
+        Query.Open();
+        return Query.FieldByName(QStringLiteral("T")).AsInteger() > 0;
+    } catch (const std::exception& e) {
+        DesfazSeConectado();
+        Lanca(QStringLiteral("ExisteDoc"), __LINE__, frase, TextoDaExcecao(e));
+    }
+}
+
+bool TQuorDB::ConflitoDeBloqueio(const QString& mensagem)
+{
+    const QString m = mensagem.toUpper();
+    return m.contains(QLatin1String("CONCURRENT UPDATE")) || m.contains(QLatin1String("LOCK CONFLICT")) ||
+           m.contains(QLatin1String("DEADLOCK"));
+}
+
+bool TQuorDB::ConflitoDeBloqueio(const std::exception& e)
+{
+    try {
+        return ConflitoDeBloqueio(TextoDaExcecao(e));
+    } catch (...) {
+        return false;
+    }
+}

@@ -1,0 +1,348 @@
+#pragma once
+// TQuorDB: a única porta de entrada do banco Firebird. Cada operação cria o seu
+// objeto, usa (uma transação) e o libera; o que não foi confirmado volta atrás
+// quando o objeto é liberado.
+//
+//   TQuorDB db;
+//   db.Query.SetSQL("SELECT NOME FROM USUARIOS WHERE ID = :ID");
+//   db.Query.ParamByName("ID").SetInteger(1);
+//   db.Query.Open();
+//   QString nome = db.Query.FieldByName("NOME").AsString();
+//
+// A conexão (Conexao) usa a biblioteca cliente do Firebird: conjunto de
+// caracteres UTF8, transação read committed sem espera e sem confirmação
+// automática. Os anexos físicos ao banco são reaproveitados entre objetos
+// (ver data/FirebirdCliente.h); cada objeto tem sempre a sua transação.
+#include "app/QuorTypes.h"
+#include "platform/Currency.h"
+
+#include <QByteArray>
+#include <QDate>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QTime>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <set>
+#include <vector>
+
+class IQuorProgresso;
+struct TAcessoBanco;
+namespace Firebird {
+class IAttachment;
+class ITransaction;
+class IStatement;
+class IMessageMetadata;
+}
+
+// ---------------------------------------------------------------------------
+// Parâmetros de conexão
+
+struct TParametrosConexao {
+    TTipoConexao Tipo = TTipoConexao::tcEmbarcado;
+    QString Servidor;                        // nome ou IP (tipos com servidor)
+    int Porta = 0;                           // 0 = porta padrão
+    QString LocalBanco = QStringLiteral(".\\DB.fdb");
+    QString Usuario = QStringLiteral("sysdba");
+    QString Senha;                           // já decifrada; só em memória
+};
+
+// Parâmetros em uso: os definidos por DefineParametrosConexao (testes) ou os
+// das configurações desta máquina. Pode lançar "Erro ao obter a senha do banco
+// de dados!".
+TParametrosConexao ParametrosConexao();
+// Parâmetros lidos das configurações (Config), sem a substituição dos testes.
+TParametrosConexao ParametrosConexaoDoConfig();
+// Substitui, para todo o processo, os parâmetros das configurações
+// (std::nullopt volta a usar as configurações).
+void DefineParametrosConexao(std::optional<TParametrosConexao> parametros);
+// Texto de conexão do Firebird: o caminho do arquivo (embarcado, resolvido
+// contra a pasta do programa) ou "servidor/porta:caminho".
+QString TextoConexao(const TParametrosConexao& p);
+
+// Fecha os anexos ociosos reaproveitados: chame antes de gbak/gfix, de uma
+// restauração ou de apagar o arquivo do banco.
+void LiberaConexoesBanco();
+
+// ---------------------------------------------------------------------------
+// Valores lidos e gravados
+
+class TValorBanco {
+public:
+    enum class Tipo { Nulo, Texto, Inteiro, Decimal, Booleano, Data, Hora, DataHora, Real, Binario };
+
+    TValorBanco() = default;
+    static TValorBanco DeTexto(const QString& v);
+    static TValorBanco DeInteiro(int64_t v);
+    static TValorBanco DeDecimal(int64_t bruto, int escala); // bruto × 10^escala (escala ≤ 0)
+    static TValorBanco DeCurrency(Currency v);
+    static TValorBanco DeBooleano(bool v);
+    static TValorBanco DeData(const QDate& v);
+    static TValorBanco DeHora(const QTime& v);
+    static TValorBanco DeDataHora(const QDateTime& v);
+    static TValorBanco DeReal(double v);
+    static TValorBanco DeBinario(const QByteArray& v);
+
+    Tipo TipoValor() const { return m_tipo; }
+    bool IsNull() const { return m_tipo == Tipo::Nulo; }
+
+    // Conversões; NULL dá o vazio do tipo (texto vazio, 0, false, data inválida).
+    QString AsString() const;
+    int AsInteger() const;
+    int64_t AsInt64() const;
+    Currency AsCurrency() const;
+    bool AsBoolean() const;
+    QDate AsDate() const;
+    QTime AsTime() const;
+    QDateTime AsDateTime() const;
+    double AsDouble() const;
+    QByteArray AsBytes() const;
+
+    // Partes internas (para quem grava o valor no banco).
+    int64_t Inteiro() const { return m_int; }
+    int Escala() const { return m_escala; }
+    const QByteArray& Bytes() const { return m_bytes; }
+    double Real() const { return m_real; }
+
+private:
+    Tipo m_tipo = Tipo::Nulo;
+    int64_t m_int = 0;    // inteiro, decimal bruto, booleano, data (dia juliano), hora (ms)
+    int m_escala = 0;     // decimal
+    double m_real = 0;
+    QByteArray m_bytes;   // texto em UTF-8 ou binário
+    QDateTime m_dataHora;
+};
+
+class TQuorQuery;
+
+// Um parâmetro nomeado (":NOME") de uma consulta; o mesmo nome pode aparecer
+// várias vezes no SQL e recebe o mesmo valor.
+class TParametro {
+public:
+    const QString& Nome() const { return m_nome; }
+    const TValorBanco& Valor() const { return m_valor; }
+
+    TParametro& SetString(const QString& v) { m_valor = TValorBanco::DeTexto(v); return *this; }
+    TParametro& SetInteger(int v) { m_valor = TValorBanco::DeInteiro(v); return *this; }
+    TParametro& SetInt64(int64_t v) { m_valor = TValorBanco::DeInteiro(v); return *this; }
+    TParametro& SetCurrency(Currency v) { m_valor = TValorBanco::DeCurrency(v); return *this; }
+    TParametro& SetBoolean(bool v) { m_valor = TValorBanco::DeBooleano(v); return *this; }
+    // Data/hora inválidas gravam NULL.
+    TParametro& SetDate(const QDate& v) { m_valor = TValorBanco::DeData(v); return *this; }
+    TParametro& SetTime(const QTime& v) { m_valor = TValorBanco::DeHora(v); return *this; }
+    TParametro& SetDateTime(const QDateTime& v) { m_valor = TValorBanco::DeDataHora(v); return *this; }
+    TParametro& SetDouble(double v) { m_valor = TValorBanco::DeReal(v); return *this; }
+    TParametro& SetBytes(const QByteArray& v) { m_valor = TValorBanco::DeBinario(v); return *this; }
+    TParametro& SetValor(const TValorBanco& v) { m_valor = v; return *this; }
+    TParametro& Clear() { m_valor = TValorBanco(); return *this; }
+
+private:
+    friend class TQuorQuery;
+    explicit TParametro(QString nome) : m_nome(std::move(nome)) {}
+    QString m_nome;
+    TValorBanco m_valor;
+};
+
+// Um campo da linha atual de uma consulta aberta.
+class TCampo {
+public:
+    QString Nome() const;
+    const TValorBanco& Valor() const;
+    bool IsNull() const { return Valor().IsNull(); }
+    QString AsString() const { return Valor().AsString(); }
+    int AsInteger() const { return Valor().AsInteger(); }
+    int64_t AsInt64() const { return Valor().AsInt64(); }
+    Currency AsCurrency() const { return Valor().AsCurrency(); }
+    bool AsBoolean() const { return Valor().AsBoolean(); }
+    QDate AsDate() const { return Valor().AsDate(); }
+    QTime AsTime() const { return Valor().AsTime(); }
+    QDateTime AsDateTime() const { return Valor().AsDateTime(); }
+    double AsDouble() const { return Valor().AsDouble(); }
+    QByteArray AsBytes() const { return Valor().AsBytes(); }
+
+private:
+    friend class TQuorQuery;
+    TCampo(const TQuorQuery* q, int indice) : m_query(q), m_indice(indice) {}
+    const TQuorQuery* m_query;
+    int m_indice;
+};
+
+class TQuorConexao;
+
+// Consulta com parâmetros nomeados sobre a conexão do objeto. Open lê todas as
+// linhas para a memória; a navegação (First, Next, Eof...) é sobre elas.
+// Comandos com RETURNING devolvem uma linha (um UPDATE ... RETURNING que não
+// acha linha devolve uma linha de NULLs: teste o valor, não a existência).
+class TQuorQuery {
+public:
+    explicit TQuorQuery(TQuorConexao& conexao);
+    ~TQuorQuery();
+    TQuorQuery(const TQuorQuery&) = delete;
+    TQuorQuery& operator=(const TQuorQuery&) = delete;
+
+    // Texto SQL. Trocar o texto fecha a consulta e refaz a lista de parâmetros
+    // (valores de parâmetros de mesmo nome são mantidos).
+    void SetSQL(const QString& sql);
+    void AddSQL(const QString& linha);
+    void ClearSQL();
+    const QString& SQL() const { return m_sql; }
+
+    TParametro& ParamByName(const QString& nome);
+    TParametro* FindParam(const QString& nome);
+    int ParamCount() const { return int(m_params.size()); }
+    QStringList ParamNames() const;
+    void ClearParams();
+
+    // Executa e lê o resultado (SELECT, ou comando com RETURNING).
+    void Open();
+    // Executa (INSERT/UPDATE/DELETE/...); com RETURNING a linha fica legível
+    // como em Open.
+    void ExecSQL();
+    void Close();
+    bool Active() const { return m_ativo; }
+    // Linhas afetadas pelo último ExecSQL/Open de um comando.
+    int64_t RowsAffected() const { return m_afetadas; }
+
+    // Navegação.
+    bool Eof() const { return !m_ativo || m_linha >= int(m_linhas.size()); }
+    bool Bof() const { return m_linha <= 0; }
+    bool IsEmpty() const { return m_linhas.empty(); }
+    int RecordCount() const { return int(m_linhas.size()); }
+    int RecNo() const { return m_linha + 1; }
+    void First() { m_linha = 0; }
+    void Last() { m_linha = m_linhas.empty() ? 0 : int(m_linhas.size()) - 1; }
+    void Next() { if (m_linha < int(m_linhas.size())) ++m_linha; }
+    void Prior() { if (m_linha > 0) --m_linha; }
+    void MoveTo(int indice) { m_linha = indice; }
+
+    // Campos.
+    int FieldCount() const { return m_campos.size(); }
+    QStringList FieldNames() const { return m_campos; }
+    int FieldIndex(const QString& nome) const; // -1 quando não existe
+    bool FieldExists(const QString& nome) const { return FieldIndex(nome) >= 0; }
+    TCampo FieldByName(const QString& nome) const; // lança quando não existe
+    TCampo Fields(int indice) const;
+    // Todas as linhas lidas (grades e relatórios).
+    const std::vector<std::vector<TValorBanco>>& Linhas() const { return m_linhas; }
+
+private:
+    friend class TCampo;
+    friend class TQuorConexao;
+    void Executa(bool abrir);
+    void Prepara();
+    void SoltaComando();
+    const TValorBanco& ValorAtual(int indice) const;
+
+    TQuorConexao& m_conexao;
+    QString m_sql;
+    QString m_sqlPreparado;                 // o SQL com "?" no lugar dos nomes
+    QStringList m_ordemParams;              // nome de cada "?", na ordem
+    std::vector<std::unique_ptr<TParametro>> m_params; // um por nome
+    bool m_parseado = false;
+    Firebird::IStatement* m_comando = nullptr;
+    Firebird::IAttachment* m_anexoComando = nullptr;
+    unsigned m_tipoComando = 0;
+    bool m_ativo = false;
+    int64_t m_afetadas = 0;
+    QStringList m_campos;
+    std::vector<std::vector<TValorBanco>> m_linhas;
+    int m_linha = 0;
+};
+
+// A conexão de um TQuorDB: um anexo ao banco e a transação do objeto.
+class TQuorConexao {
+public:
+    explicit TQuorConexao(TParametrosConexao parametros);
+    ~TQuorConexao();
+    TQuorConexao(const TQuorConexao&) = delete;
+    TQuorConexao& operator=(const TQuorConexao&) = delete;
+
+    const TParametrosConexao& Parametros() const { return m_parametros; }
+    void Connect();
+    bool Connected() const { return m_anexo != nullptr; }
+    // Desfaz o que não foi confirmado e solta o anexo.
+    void Disconnect();
+    // Confirma/desfaz a transação do objeto; a próxima operação abre outra.
+    void Commit();
+    void Rollback();
+    bool InTransaction() const { return m_transacao != nullptr; }
+    // Roda um comando sem parâmetros e sem resultado (DDL e afins).
+    void ExecuteDirect(const QString& sql);
+
+    // Acesso de baixo nível (conecta e abre a transação quando preciso).
+    Firebird::IAttachment* Anexo();
+    Firebird::ITransaction* Transacao();
+
+private:
+    friend class TQuorQuery;
+    void Registra(TQuorQuery* q) { m_queries.push_back(q); }
+    void Desregistra(TQuorQuery* q);
+    void MarcaErro(const std::exception& e);
+
+    TParametrosConexao m_parametros;
+    std::unique_ptr<TAcessoBanco> m_acesso;
+    Firebird::IAttachment* m_anexo = nullptr;
+    Firebird::ITransaction* m_transacao = nullptr;
+    bool m_saudavel = true;
+    std::vector<TQuorQuery*> m_queries;
+};
+
+// ---------------------------------------------------------------------------
+
+class TQuorDB {
+public:
+    // Lê os parâmetros de conexão; não conecta (a conexão abre no primeiro uso).
+    TQuorDB();
+    // Com parâmetros dados (ferramentas e testes).
+    explicit TQuorDB(const TParametrosConexao& parametros);
+    ~TQuorDB();
+    TQuorDB(const TQuorDB&) = delete;
+    TQuorDB& operator=(const TQuorDB&) = delete;
+
+    QString ArquivoBackup;
+    bool OperacaoOK = false;
+    std::shared_ptr<IQuorProgresso> Progresso;
+    // Catálogo de colunas ("TABELA.COLUNA"), lido no primeiro ColunaExiste.
+    std::unique_ptr<std::set<QString>> Colunas;
+    TQuorConexao Conexao;
+    TQuorQuery Query;
+    TQuorQuery Query2;
+
+    bool ExecuteSQL(const QString& sql, bool commit);
+    bool OpenSQL(const QString& sql);
+    void GravaLog(const QString& metodo, const QString& mensagem);
+    void setConfig(const QString& campo, const QString& valor);
+    void getConfig(const QString& campo, QString& valor);
+    bool ExisteValor(const QString& tabela, const QString& campo, const QString& valor, int id, int acao);
+    bool ExisteDoc(const QString& tabela, const QString& cnpj, const QString& cpf, const QString& ie, int id, int acao);
+    static bool ConflitoDeBloqueio(const std::exception& e);
+    static bool ConflitoDeBloqueio(const QString& mensagem);
+
+    // Estrutura do banco.
+    void VersaoFirebird(QString& versao);
+    void CriaTabelas();
+    void AtualizaEstrutura();
+    bool TabelaExiste(const QString& nome);
+    bool TabelaVazia(const QString& tabela);
+    bool ColunaVazia(const QString& tabela, const QString& coluna);
+    bool ColunaExiste(const QString& tabela, const QString& coluna);
+    bool AlargaColuna(const QString& tabela, const QString& coluna, int tamanho);
+    void RenomeiaTrib(const QString& de, const QString& para);
+    void InsereTrib(const QString& descr, const QString& cfop, int icmsCst, int pisCst, int cofinsCst, int ipiCst);
+    void InsereTribInter(const QString& cfopInterno, int cstInterno, const QString& cfopInter, int cstInter);
+
+private:
+    [[noreturn]] void Lanca(const QString& metodo, int linha, const QString& frase, const QString& erroBanco);
+    [[noreturn]] void LancaSemErro(const QString& metodo, int linha, const QString& frase);
+    void DesfazSeConectado();
+    // Abre Query (SQL e parâmetros já postos) com o tratamento de erro de OpenSQL.
+    void AbreConsulta();
+    void CriaVinculosTribInter();
+};
+
+// Texto de localização de TQuorDB ("TQuorDB - metodo: Linha: n").
+QString LocalQuorDB(const QString& metodo, int linha);

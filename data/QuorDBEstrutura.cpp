@@ -1,0 +1,239 @@
+// Criação das tabelas que faltam e atualizações de estrutura, rodadas a cada
+// início depois que a conexão funciona. Tudo aqui pode rodar de novo sem efeito.
+#include "data/QuorDB.h"
+#include "data/QuorSchema.h"
+
+namespace {
+
+QString TextoDaExcecao(const std::exception& e)
+{
+    if (auto q = dynamic_cast<const EQuor*>(&e)) return q->Mensagem();
+    return QString::fromUtf8(e.what());
+}
+
+struct TRenomeio {
+    const char* De;
+    const char* Para;
+};
+
+// Perfis do Simples Nacional que bancos antigos chamavam com "SN".
+const TRenomeio Renomeios[] = {
+    {"REVENDA SN TRIBUTADO", "REVENDA TRIBUTADO"},
+    {"REVENDA SN SUBSTITUIÇÃO TRIBUTÁRIA", "REVENDA SUBSTITUIÇÃO TRIBUTÁRIA"},
+    {"PRODUCAO PROPRIA SN", "PRODUCAO PROPRIA"},
+    {"REVENDA SN TRIBUTADO - INTERESTADUAL - CONSUMIDOR FINAL", "REVENDA TRIBUTADO - INTERESTADUAL - CONSUMIDOR FINAL"},
+    {"REVENDA SN TRIBUTADO - INTERESTADUAL - CONTRIBUINTE", "REVENDA TRIBUTADO - INTERESTADUAL - CONTRIBUINTE"},
+    {"REVENDA SN SUBSTITUIÇÃO TRIBUTÁRIA - INTERESTADUAL", "REVENDA SUBSTITUIÇÃO TRIBUTÁRIA - INTERESTADUAL"},
+    {"PRODUCAO PROPRIA SN - INTERESTADUAL - CONSUMIDOR FINAL", "PRODUCAO PROPRIA - INTERESTADUAL - CONSUMIDOR FINAL"},
+    {"PRODUCAO PROPRIA SN - INTERESTADUAL - CONTRIBUINTE", "PRODUCAO PROPRIA - INTERESTADUAL - CONTRIBUINTE"},
+    {"DEVOLUCAO DE VENDA SN TRIBUTADO - DENTRO DO ESTADO", "DEVOLUCAO DE VENDA TRIBUTADO - DENTRO DO ESTADO"},
+    {"DEVOLUCAO DE VENDA SN TRIBUTADO - FORA DO ESTADO", "DEVOLUCAO DE VENDA TRIBUTADO - FORA DO ESTADO"},
+    {"DEVOLUCAO DE VENDA SN ST - DENTRO DO ESTADO", "DEVOLUCAO DE VENDA ST - DENTRO DO ESTADO"},
+    {"DEVOLUCAO DE VENDA SN ST - FORA DO ESTADO", "DEVOLUCAO DE VENDA ST - FORA DO ESTADO"},
+    {"REVENDA SN GLP - MONOFASICO (CST 61)", "REVENDA GLP - MONOFASICO"},
+    {"REVENDA SN LUBRIFICANTE - SUBSTITUIÇÃO TRIBUTÁRIA", "REVENDA LUBRIFICANTE - SUBSTITUIÇÃO TRIBUTÁRIA"},
+};
+
+struct TTribNova {
+    const char* Descr;
+    const char* CFOP;
+    int ICMS_CST;
+};
+
+const TTribNova TribsNovas[] = {
+    {"DEVOLUCAO DE COMPRA TRIBUTADO - DENTRO DO ESTADO", "5202", 900},
+    {"DEVOLUCAO DE COMPRA TRIBUTADO - FORA DO ESTADO", "6202", 900},
+    {"DEVOLUCAO DE COMPRA ST - DENTRO DO ESTADO", "5411", 900},
+    {"DEVOLUCAO DE COMPRA ST - FORA DO ESTADO", "6411", 900},
+    {"OUTRAS SAIDAS - PESSOA FISICA - DENTRO DO ESTADO", "5949", 400},
+    {"OUTRAS SAIDAS - PESSOA FISICA - FORA DO ESTADO", "6949", 400},
+    {"OUTRAS SAIDAS - PESSOA JURIDICA - DENTRO DO ESTADO", "5949", 900},
+    {"OUTRAS SAIDAS - PESSOA JURIDICA - FORA DO ESTADO", "6949", 900},
+    {"MAO DE OBRA - INDUSTRIALIZACAO PARA EMPRESA - DENTRO DO ESTADO", "5124", 400},
+    {"MAO DE OBRA - INDUSTRIALIZACAO PARA EMPRESA - FORA DO ESTADO", "6124", 400},
+};
+
+struct TVinculo {
+    const char* CFOPInterno;
+    int CSTInterno;
+    const char* CFOPInter;
+    int CSTInter;
+};
+
+const TVinculo Vinculos[] = {
+    {"5202", 900, "6202", 900},
+    {"5411", 900, "6411", 900},
+    {"5949", 400, "6949", 400},
+    {"5949", 900, "6949", 900},
+    {"5124", 400, "6124", 400},
+};
+
+} // namespace
+
+void TQuorDB::VersaoFirebird(QString& versao)
+{
+    versao.clear();
+    try {
+        OpenSQL(QStringLiteral("SELECT RDB$GET_CONTEXT('SYSTEM','ENGINE_VERSION') AS VERSION FROM RDB$DATABASE"));
+        versao = Query.FieldByName(QStringLiteral("VERSION")).AsString();
+        Query.Close();
+        Conexao.Rollback();
+    } catch (const std::exception& e) {
+        DesfazSeConectado();
+        Lanca(QStringLiteral("VersaoFirebird"), __LINE__,
+              QStringLiteral("Não foi possível acessar o banco de dados em \"") + Conexao.Parametros().LocalBanco + QStringLiteral("\""),
+              TextoDaExcecao(e));
+    }
+    CriaTabelas();
+}
+
+void TQuorDB::CriaTabelas()
+{
+    for (const TTabelaSchema& tabela : TabelasDoSchema()) {
+        if (TabelaExiste(tabela.Nome)) continue;
+        for (const QString& comando : tabela.Comandos) ExecuteSQL(comando, true);
+        if (tabela.Nome.compare(QLatin1String("TRIB_INTER"), Qt::CaseInsensitive) == 0) CriaVinculosTribInter();
+    }
+    AtualizaEstrutura();
+}
+
+void TQuorDB::CriaVinculosTribInter()
+{
+    for (const TVinculo& v : Vinculos)
+        InsereTribInter(QString::fromUtf8(v.CFOPInterno), v.CSTInterno, QString::fromUtf8(v.CFOPInter), v.CSTInter);
+}
+
+void TQuorDB::AtualizaEstrutura()
+{
+    AlargaColuna(QStringLiteral("NF"), QStringLiteral("XMOTIVO"), 1020);
+    for (const TRenomeio& r : Renomeios) RenomeiaTrib(QString::fromUtf8(r.De), QString::fromUtf8(r.Para));
+    for (const TTribNova& t : TribsNovas) InsereTrib(QString::fromUtf8(t.Descr), QString::fromUtf8(t.CFOP), t.ICMS_CST, 49, 49, 99);
+    CriaVinculosTribInter();
+}
+
+bool TQuorDB::TabelaExiste(const QString& nome)
+{
+    Query.Close();
+    Query.SetSQL(QStringLiteral("SELECT COUNT(*) QTD FROM RDB$RELATIONS WHERE RDB$FLAGS=1 AND RDB$RELATION_NAME = :NOME"));
+    Query.ParamByName(QStringLiteral("NOME")).SetString(nome.trimmed().toUpper());
+    AbreConsulta();
+    return Query.FieldByName(QStringLiteral("QTD")).AsInteger() > 0;
+}
+
+bool TQuorDB::TabelaVazia(const QString& tabela)
+{
+    if (!TabelaExiste(tabela)) return true;
+    OpenSQL(QStringLiteral("SELECT COUNT(*) QTD FROM ") + tabela.trimmed().toUpper());
+    return Query.FieldByName(QStringLiteral("QTD")).AsInteger() == 0;
+}
+
+bool TQuorDB::ColunaVazia(const QString& tabela, const QString& coluna)
+{
+    if (!TabelaExiste(tabela) || !ColunaExiste(tabela, coluna)) return false;
+    OpenSQL(QStringLiteral("SELECT COUNT(*) QTD FROM ") + tabela.trimmed().toUpper() + QStringLiteral(" WHERE ") +
+            coluna.trimmed().toUpper() + QStringLiteral(" IS NOT NULL"));
+    return Query.FieldByName(QStringLiteral("QTD")).AsInteger() == 0;
+}
+
+bool TQuorDB::ColunaExiste(const QString& tabela, const QString& coluna)
+{
+    if (!Colunas) {
+        OpenSQL(QStringLiteral("SELECT TRIM(RF.RDB$RELATION_NAME) || '.' || TRIM(RF.RDB$FIELD_NAME) AS COLUNA "
+                               "FROM RDB$RELATION_FIELDS RF INNER JOIN RDB$RELATIONS R ON (R.RDB$RELATION_NAME = RF.RDB$RELATION_NAME) "
+                               "WHERE R.RDB$FLAGS = 1"));
+        auto lista = std::make_unique<std::set<QString>>();
+        for (const auto& linha : Query.Linhas()) lista->insert(linha[0].AsString());
+        Query.Close();
+        Colunas = std::move(lista);
+    }
+    return Colunas->count(tabela.trimmed().toUpper() + QLatin1Char('.') + coluna.trimmed().toUpper()) > 0;
+}
+
+bool TQuorDB::AlargaColuna(const QString& tabela, const QString& coluna, int tamanho)
+{
+    if (tamanho <= 0) return false;
+    if (!TabelaExiste(tabela) || !ColunaExiste(tabela, coluna)) return false;
+    const QString t = tabela.trimmed().toUpper();
+    const QString c = coluna.trimmed().toUpper();
+    Query.Close();
+    Query.SetSQL(QStringLiteral("SELECT F.RDB$FIELD_TYPE AS TIPO, F.RDB$CHARACTER_LENGTH AS TAMANHO "
+                                "FROM RDB$RELATION_FIELDS RF INNER JOIN RDB$FIELDS F ON (F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE) "
+                                "WHERE TRIM(RF.RDB$RELATION_NAME) = :TABELA AND TRIM(RF.RDB$FIELD_NAME) = :COLUNA"));
+    Query.ParamByName(QStringLiteral("TABELA")).SetString(t);
+    Query.ParamByName(QStringLiteral("COLUNA")).SetString(c);
+    AbreConsulta();
+    if (Query.Eof()) return false;
+    const int tipo = Query.FieldByName(QStringLiteral("TIPO")).AsInteger();
+    const int atual = Query.FieldByName(QStringLiteral("TAMANHO")).AsInteger();
+    Query.Close();
+    if (tipo != 37 || atual >= tamanho) return false;
+    // Tabela e coluna existem no catálogo: os nomes são do próprio banco.
+    ExecuteSQL(QStringLiteral("ALTER TABLE ") + t + QStringLiteral(" ALTER COLUMN ") + c + QStringLiteral(" TYPE VARCHAR(") +
+                   QString::number(tamanho) + QStringLiteral(")"),
+               true);
+    return true;
+}
+
+void TQuorDB::RenomeiaTrib(const QString& de, const QString& para)
+{
+    try {
+        Query.Close();
+        Query.SetSQL(QStringLiteral("UPDATE TRIB SET DESCR = :PARA, VERSAO = VERSAO + 1 WHERE DESCR = :DE"));
+        Query.ParamByName(QStringLiteral("PARA")).SetString(para);
+        Query.ParamByName(QStringLiteral("DE")).SetString(de);
+        Query.ExecSQL();
+        Conexao.Commit();
+    } catch (const std::exception& e) {
+        DesfazSeConectado();
+        Lanca(QStringLiteral("ExecuteSQL"), __LINE__, QStringLiteral("Erro ao executar comando SQL!"), TextoDaExcecao(e));
+    }
+}
+
+void TQuorDB::InsereTrib(const QString& descr, const QString& cfop, int icmsCst, int pisCst, int cofinsCst, int ipiCst)
+{
+    try {
+        Query.Close();
+        Query.SetSQL(QStringLiteral(
+            "INSERT INTO TRIB (DESCR, CFOP, ICMS_ORIGEM, ICMS_CST, PIS_CST, COFINS_CST, IPI_CST, IBSCBS_CST, CCLASSTRIB, "
+            "IBS_PORCENT, CBS_PORCENT, IS_CST, CCLASSTRIB_IS, IS_PORCENT) "
+            "SELECT CAST(:DESCR AS VARCHAR(128)), CAST(:CFOP AS VARCHAR(4)), 0, CAST(:ICMS_CST AS INTEGER), "
+            "CAST(:PIS_CST AS INTEGER), CAST(:COFINS_CST AS INTEGER), CAST(:IPI_CST AS INTEGER), "
+            "-1, '', 0, 0, -1, '', 0 FROM RDB$DATABASE "
+            "WHERE NOT EXISTS (SELECT 1 FROM TRIB WHERE CFOP = :CFOP AND ICMS_CST = :ICMS_CST)"));
+        Query.ParamByName(QStringLiteral("DESCR")).SetString(descr);
+        Query.ParamByName(QStringLiteral("CFOP")).SetString(cfop);
+        Query.ParamByName(QStringLiteral("ICMS_CST")).SetInteger(icmsCst);
+        Query.ParamByName(QStringLiteral("PIS_CST")).SetInteger(pisCst);
+        Query.ParamByName(QStringLiteral("COFINS_CST")).SetInteger(cofinsCst);
+        Query.ParamByName(QStringLiteral("IPI_CST")).SetInteger(ipiCst);
+        Query.ExecSQL();
+        Conexao.Commit();
+    } catch (const std::exception& e) {
+        DesfazSeConectado();
+        Lanca(QStringLiteral("ExecuteSQL"), __LINE__, QStringLiteral("Erro ao executar comando SQL!"), TextoDaExcecao(e));
+    }
+}
+
+void TQuorDB::InsereTribInter(const QString& cfopInterno, int cstInterno, const QString& cfopInter, int cstInter)
+{
+    try {
+        Query.Close();
+        Query.SetSQL(QStringLiteral(
+            "INSERT INTO TRIB_INTER (ID_TRIB_INTERNO, ID_TRIB_FINAL, ID_TRIB_REVENDA) "
+            "SELECT FIRST 1 I.ID, F.ID, F.ID FROM TRIB I, TRIB F "
+            "WHERE I.CFOP = :CFOP_INTERNO AND I.ICMS_CST = :CST_INTERNO "
+            "AND F.CFOP = :CFOP_INTER AND F.ICMS_CST = :CST_INTER "
+            "AND NOT EXISTS (SELECT 1 FROM TRIB_INTER T WHERE T.ID_TRIB_INTERNO IN (I.ID, F.ID) "
+            "OR T.ID_TRIB_FINAL IN (I.ID, F.ID) OR T.ID_TRIB_REVENDA IN (I.ID, F.ID)) "
+            "ORDER BY I.ID, F.ID"));
+        Query.ParamByName(QStringLiteral("CFOP_INTERNO")).SetString(cfopInterno);
+        Query.ParamByName(QStringLiteral("CST_INTERNO")).SetInteger(cstInterno);
+        Query.ParamByName(QStringLiteral("CFOP_INTER")).SetString(cfopInter);
+        Query.ParamByName(QStringLiteral("CST_INTER")).SetInteger(cstInter);
+        Query.ExecSQL();
+        Conexao.Commit();
+    } catch (const std::exception& e) {
+        DesfazSeConectado();
+        Lanca(QStringLiteral("ExecuteSQL"), __LINE__, QStringLiteral("Erro ao executar comando SQL!"), TextoDaExcecao(e));
+    }
+}

@@ -1,0 +1,617 @@
+#include "fiscal/engine/DoxDFeXsLibXml2.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <libxml/c14n.h>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <libxml/xmlerror.h>
+#include <libxml/xmlsave.h>
+#include <libxml/xmlschemas.h>
+
+#include <map>
+#include <memory>
+#include <mutex>
+
+namespace {
+
+const char* const NS_DSIG = "http://www.w3.org/2000/09/xmldsig#";
+const char* const ALG_C14N = "http://www.w3.org/TR/2001/REC-xml-c14n-20010315";
+const char* const ALG_C14N_EXC = "http://www.w3.org/2001/10/xml-exc-c14n#";
+const char* const ALG_ENVELOPED = "http://www.w3.org/2000/09/xmldsig#enveloped-signature";
+
+// Opções de leitura: sem rede, sem expandir entidades externas, sem carregar
+// DTD; os erros ficam no registro de erros (não vão para a saída padrão).
+constexpr int OPCOES_LEITURA = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_COMPACT;
+
+const xmlChar* X(const char* s) { return reinterpret_cast<const xmlChar*>(s); }
+const xmlChar* X(const QByteArray& s) { return reinterpret_cast<const xmlChar*>(s.constData()); }
+
+struct LiberaDoc {
+    void operator()(xmlDoc* d) const { xmlFreeDoc(d); }
+};
+using DocPtr = std::unique_ptr<xmlDoc, LiberaDoc>;
+
+QString Aspas(const QString& s) { return QLatin1Char('"') + s + QLatin1Char('"'); }
+
+QByteArray ParteLocal(const QString& nome)
+{
+    const int p = nome.indexOf(QLatin1Char(':'));
+    return (p < 0 ? nome : nome.mid(p + 1)).toUtf8();
+}
+
+// prefixo + " --> " + código + " - " + mensagem, quando há erro registrado.
+QString TextoErro(const QString& prefixo, const xmlError* erro)
+{
+    if (!erro || erro->code == 0) return prefixo;
+    QString r = prefixo + QStringLiteral(" --> ") + QString::number(erro->code);
+    if (erro->message) {
+        const QString msg = QString::fromUtf8(erro->message).trimmed();
+        if (!msg.isEmpty()) r += QStringLiteral(" - ") + msg;
+    }
+    return r;
+}
+
+QString TextoErroUltimo(const QString& prefixo) { return TextoErro(prefixo, xmlGetLastError()); }
+
+QByteArray Declaracao(const QByteArray& xml);
+bool DeclaraUTF8(const QByteArray& xml);
+
+// O texto vem sempre de QString, portanto em UTF-8, diga o que disser a
+// declaração (só uma declaração de outra codificação precisa ser contrariada).
+DocPtr Ler(const QByteArray& xml)
+{
+    xmlResetLastError();
+    const QByteArray decl = Declaracao(xml);
+    const char* codificacao = nullptr;
+    if (!decl.isEmpty() && decl.contains("encoding") && !DeclaraUTF8(decl)) codificacao = "UTF-8";
+    return DocPtr(xmlReadMemory(xml.constData(), static_cast<int>(xml.size()), nullptr, codificacao, OPCOES_LEITURA));
+}
+
+bool Casa(const xmlNode* n, const QByteArray& nome, const QByteArray& ns)
+{
+    if (!n || n->type != XML_ELEMENT_NODE) return false;
+    if (!xmlStrEqual(n->name, X(nome))) return false;
+    return ns.isEmpty() || (n->ns && n->ns->href && xmlStrEqual(n->ns->href, X(ns)));
+}
+
+// O próprio nó (nome vazio ou que casa), senão o primeiro descendente que
+// casa, em profundidade e na ordem do documento.
+xmlNode* LocalizarNode(xmlNode* inicio, const QByteArray& nome, const QByteArray& ns = {})
+{
+    if (!inicio) return nullptr;
+    if (nome.trimmed().isEmpty() || Casa(inicio, nome, ns)) return inicio;
+    xmlNode* n = inicio->children;
+    while (n) {
+        if (Casa(n, nome, ns)) return n;
+        if (n->children && n->type == XML_ELEMENT_NODE) {
+            n = n->children;
+            continue;
+        }
+        while (n && !n->next) {
+            n = n->parent;
+            if (n == inicio) return nullptr;
+        }
+        if (n) n = n->next;
+    }
+    return nullptr;
+}
+
+// Igual, sem diferenciar maiúsculas no nome local (prefixo ignorado).
+xmlNode* LocalizarSemCaixa(xmlNode* inicio, const char* nome)
+{
+    if (!inicio) return nullptr;
+    for (xmlNode* n = inicio->children; n; n = n->next) {
+        if (n->type != XML_ELEMENT_NODE) continue;
+        if (xmlStrcasecmp(n->name, X(nome)) == 0) return n;
+        if (xmlNode* r = LocalizarSemCaixa(n, nome)) return r;
+    }
+    return nullptr;
+}
+
+QByteArray Conteudo(xmlNode* n)
+{
+    if (!n) return {};
+    xmlChar* c = xmlNodeGetContent(n);
+    QByteArray r(reinterpret_cast<const char*>(c));
+    xmlFree(c);
+    return r;
+}
+
+xmlNode* LocalizarSignature(xmlDoc* doc, const QString& infElement)
+{
+    xmlNode* raiz = xmlDocGetRootElement(doc);
+    if (!raiz) return nullptr;
+    const QByteArray nome("Signature");
+    const QByteArray ns(NS_DSIG);
+
+    xmlNode* assinado = nullptr;
+    xmlNode* pai = nullptr;
+    const QByteArray inf = ParteLocal(infElement);
+    if (!inf.trimmed().isEmpty()) {
+        assinado = LocalizarNode(raiz, inf);
+        if (assinado && assinado->parent && assinado->parent->type == XML_ELEMENT_NODE && assinado->parent->name)
+            pai = assinado->parent;
+    }
+    if (pai) {
+        for (xmlNode* n = pai->last; n && n != assinado; n = n->prev)
+            if (Casa(n, nome, ns)) return n;
+    }
+    if (assinado) {
+        for (xmlNode* n = assinado->next; n; n = n->next)
+            if (Casa(n, nome, ns)) return n;
+    }
+    xmlNode* ultimo = raiz->last;
+    while (ultimo && ultimo->type != XML_ELEMENT_NODE) ultimo = ultimo->prev;
+    if (Casa(ultimo, nome, ns)) return ultimo;
+    return nullptr;
+}
+
+int GravaEmQByteArray(void* destino, const char* dados, int tam)
+{
+    static_cast<QByteArray*>(destino)->append(dados, tam);
+    return tam;
+}
+
+// Nó dentro da subárvore de "apice" (namespaces e atributos pelo elemento dono).
+int NaSubarvore(void* apice, xmlNode* no, xmlNode* pai)
+{
+    xmlNode* n = (no && no->type != XML_NAMESPACE_DECL && no->type != XML_ATTRIBUTE_NODE) ? no : pai;
+    for (; n; n = n->parent)
+        if (n == apice) return 1;
+    return 0;
+}
+
+// C14N do documento inteiro (sem apice) ou só da subárvore de um elemento,
+// no seu contexto: as declarações de namespace em vigor saem no elemento.
+QByteArray C14N(xmlDoc* doc, xmlNode* apice, int modo)
+{
+    QByteArray r;
+    r.reserve(apice ? 4096 : 65536);
+    xmlOutputBuffer* saida = xmlOutputBufferCreateIO(GravaEmQByteArray, nullptr, &r, nullptr);
+    if (!saida) throw EDoxDFeException(QStringLiteral("Erro ao aplicar transformação C14N"));
+    const int rc = xmlC14NExecute(doc, apice ? NaSubarvore : nullptr, apice, modo, nullptr, 0, saida);
+    xmlOutputBufferClose(saida);
+    if (rc < 0 || r.isEmpty()) throw EDoxDFeException(QStringLiteral("Erro ao aplicar transformação C14N"));
+    return r;
+}
+
+// Forma canônica de um elemento (ou do documento, sem elemento ou na raiz):
+// C14N 1.0 para o documento inteiro; para um elemento, a do modo pedido.
+QByteArray CanonizarNode(xmlDoc* doc, xmlNode* no, TSSLC14NMode modo)
+{
+    xmlNode* raiz = xmlDocGetRootElement(doc);
+    if (!no || no == raiz) return C14N(doc, nullptr, XML_C14N_1_0);
+    return C14N(doc, no, modo == TSSLC14NMode::cmC14N_EXCLUSIVE ? XML_C14N_EXCLUSIVE_1_0 : XML_C14N_1_0);
+}
+
+QByteArray CanonizarElemento(xmlDoc* doc, const QString& elemento, TSSLC14NMode modo)
+{
+    const QByteArray local = ParteLocal(elemento);
+    xmlNode* no = nullptr;
+    if (!local.trimmed().isEmpty()) {
+        xmlNode* raiz = xmlDocGetRootElement(doc);
+        if (!raiz) throw EDoxDFeException(QStringLiteral("Erro: Falha ao localizar o nó Raiz"));
+        no = LocalizarNode(raiz, local);
+        if (!no) throw EDoxDFeException(QStringLiteral("Erro: Falha ao localizar o nó de Assinatura"));
+    }
+    return CanonizarNode(doc, no, modo);
+}
+
+// Valor do atributo de Id depois de "<" + docElement.
+QByteArray ExtraiURI(const QByteArray& xml, const QString& docElement, const QString& IdAttr)
+{
+    const QByteArray atributo = (IdAttr.isEmpty() ? QStringLiteral("Id") : IdAttr).toUtf8() + '=';
+    qsizetype inicio = 0;
+    if (!docElement.isEmpty()) {
+        inicio = xml.indexOf('<' + docElement.toUtf8());
+        if (inicio < 0) inicio = 0;
+    }
+    const qsizetype p = xml.indexOf(atributo, inicio);
+    if (p < 0) return {};
+    const qsizetype a = xml.indexOf('"', p);
+    if (a < 0) throw EDoxDFeException(QStringLiteral("Não encontrei inicio do URI: aspas inicial"));
+    const qsizetype f = xml.indexOf('"', a + 1);
+    if (f < 0) throw EDoxDFeException(QStringLiteral("Não encontrei inicio do URI: aspas final"));
+    return xml.mid(a + 1, f - a - 1);
+}
+
+QByteArray Modelo(const QByteArray& id, const QString& idSignature, const QString& idSignatureValue, TSSLDgst dgst,
+    TSSLC14NMode modo)
+{
+    const QByteArray c14n = modo == TSSLC14NMode::cmC14N_EXCLUSIVE ? ALG_C14N_EXC : ALG_C14N;
+    QByteArray assinatura, digest;
+    switch (dgst) {
+    case TSSLDgst::dgstSHA256:
+        assinatura = "http://www.w3.org/2001/04/xmldsig-more#rsa-sha256";
+        digest = "http://www.w3.org/2001/04/xmlenc#sha256";
+        break;
+    case TSSLDgst::dgstSHA512:
+        assinatura = "http://www.w3.org/2001/04/xmldsig-more#rsa-sha512";
+        digest = "http://www.w3.org/2001/04/xmlenc#sha512";
+        break;
+    default:
+        assinatura = "http://www.w3.org/2000/09/xmldsig#rsa-sha1";
+        digest = "http://www.w3.org/2000/09/xmldsig#sha1";
+        break;
+    }
+    QByteArray r;
+    r.reserve(1024);
+    r += "<Signature xmlns=\"" + QByteArray(NS_DSIG) + '"' + idSignature.toUtf8() + '>';
+    r += "<SignedInfo>";
+    r += "<CanonicalizationMethod Algorithm=\"" + c14n + "\" />";
+    r += "<SignatureMethod Algorithm=\"" + assinatura + "\" />";
+    r += "<Reference URI=\"" + (id.isEmpty() ? QByteArray() : '#' + id) + "\">";
+    r += "<Transforms><Transform Algorithm=\"" + QByteArray(ALG_ENVELOPED) + "\" />";
+    r += "<Transform Algorithm=\"" + c14n + "\" /></Transforms>";
+    r += "<DigestMethod Algorithm=\"" + digest + "\" />";
+    r += "<DigestValue></DigestValue></Reference></SignedInfo>";
+    r += "<SignatureValue" + idSignatureValue.toUtf8() + "></SignatureValue>";
+    r += "<KeyInfo><X509Data><X509Certificate></X509Certificate></X509Data></KeyInfo></Signature>";
+    return r;
+}
+
+// Acrescenta o modelo como últimos filhos do elemento docElement.
+xmlNode* AdicionarNode(xmlDoc* doc, const QByteArray& modelo, const QString& docElement)
+{
+    DocPtr tmp = Ler("<a>" + modelo + "</a>");
+    xmlNode* a = tmp ? xmlDocGetRootElement(tmp.get()) : nullptr;
+    if (!a) throw EDoxDFeException(TextoErroUltimo(QStringLiteral("Erro: Falha ao interpretar o XML ") + Aspas(QStringLiteral("xmlParseDoc"))));
+    xmlNode* raiz = xmlDocGetRootElement(doc);
+    const QByteArray local = ParteLocal(docElement);
+    xmlNode* alvo = local.isEmpty() ? raiz : LocalizarNode(raiz, local);
+    if (!alvo) throw EDoxDFeException(QStringLiteral("Nenhum elemento encontrado"));
+    xmlNode* primeiro = nullptr;
+    for (xmlNode* n = a->children; n; n = n->next) {
+        xmlNode* c = xmlDocCopyNode(n, doc, 1);
+        if (!c) throw EDoxDFeException(QStringLiteral("Erro ao selecionar os elementos do XML."));
+        xmlAddChild(alvo, c);
+        if (!primeiro && c->type == XML_ELEMENT_NODE) primeiro = c;
+    }
+    return primeiro;
+}
+
+// Documento em UTF-8, sem declaração e sem tags vazias autofechadas.
+QByteArray Serializar(xmlDoc* doc, qsizetype tamanhoPrevisto)
+{
+    // Com a codificação do documento em UTF-8 o texto sai como está (sem
+    // referências numéricas); a declaração que vem junto é descartada.
+    if (doc->encoding) xmlFree(const_cast<xmlChar*>(doc->encoding));
+    doc->encoding = xmlStrdup(X("UTF-8"));
+    QByteArray r;
+    r.reserve(tamanhoPrevisto + 8192);
+    xmlSaveCtxt* ctxt = xmlSaveToIO(GravaEmQByteArray, nullptr, &r, nullptr, XML_SAVE_NO_EMPTY);
+    if (!ctxt) throw EDoxDFeException(QStringLiteral("Erro ao gravar o XML"));
+    xmlSaveDoc(ctxt, doc);
+    xmlSaveClose(ctxt);
+    if (r.startsWith("<?xml")) {
+        qsizetype f = r.indexOf("?>");
+        if (f >= 0) {
+            f += 2;
+            while (f < r.size() && (r.at(f) == '\n' || r.at(f) == '\r')) ++f;
+            r.remove(0, f);
+        }
+    }
+    return r;
+}
+
+QByteArray SerializarNo(xmlNode* no)
+{
+    xmlBuffer* buf = xmlBufferCreate();
+    xmlSaveCtxt* ctxt = xmlSaveToBuffer(buf, "UTF-8", XML_SAVE_NO_DECL | XML_SAVE_NO_EMPTY);
+    if (!ctxt) {
+        xmlBufferFree(buf);
+        return {};
+    }
+    xmlSaveTree(ctxt, no);
+    xmlSaveClose(ctxt);
+    QByteArray r(reinterpret_cast<const char*>(xmlBufferContent(buf)), xmlBufferLength(buf));
+    xmlBufferFree(buf);
+    return r;
+}
+
+void RemoverQuebras(QByteArray& s)
+{
+    while (!s.isEmpty() && (s.back() == '\n' || s.back() == '\r')) s.chop(1);
+    if (s.contains('\n') || s.contains('\r')) s.removeIf([](char c) { return c == '\n' || c == '\r'; });
+}
+
+// Declaração XML no início do texto ("<?xml ... ?>"), ou vazio.
+QByteArray Declaracao(const QByteArray& xml)
+{
+    qsizetype i = 0;
+    while (i < xml.size() && (xml.at(i) == ' ' || xml.at(i) == '\t')) ++i;
+    if (!xml.mid(i, 5).startsWith("<?xml")) return {};
+    const qsizetype f = xml.indexOf("?>", i);
+    if (f < 0) return {};
+    return xml.left(f + 2);
+}
+
+bool DeclaraUTF8(const QByteArray& xml)
+{
+    const QByteArray ini = xml.left(50).toLower();
+    const qsizetype e = ini.indexOf("encoding");
+    return e >= 0 && ini.indexOf("utf-8", e) > e;
+}
+
+// Schemas compilados, por arquivo; refeitos quando o arquivo muda.
+struct SchemaGuardado {
+    QDateTime modificado;
+    qint64 tamanho = -1;
+    xmlSchema* schema = nullptr;
+};
+std::mutex& MutexSchemas()
+{
+    static std::mutex m;
+    return m;
+}
+std::map<QString, SchemaGuardado>& Schemas()
+{
+    static std::map<QString, SchemaGuardado> s;
+    return s;
+}
+
+struct ErroCapturado {
+    int codigo = 0;
+    QString mensagem;
+};
+
+void CapturaErro(void* ctx, xmlError* erro)
+{
+    if (!ctx || !erro) return;
+    auto* c = static_cast<ErroCapturado*>(ctx);
+    if (erro->level < XML_ERR_ERROR) return; // avisos não contam
+    c->codigo = erro->code;
+    c->mensagem = erro->message ? QString::fromUtf8(erro->message).trimmed() : QString();
+}
+
+QString TextoCapturado(const QString& prefixo, const ErroCapturado& e)
+{
+    if (e.codigo == 0) return prefixo;
+    QString r = prefixo + QStringLiteral(" --> ") + QString::number(e.codigo);
+    if (!e.mensagem.isEmpty()) r += QStringLiteral(" - ") + e.mensagem;
+    return r;
+}
+
+} // namespace
+
+TDFeSSLXmlSignLibXml2::TDFeSSLXmlSignLibXml2(TDFeSSL* aDFeSSL)
+    : TDFeSSLXmlSignClass(aDFeSSL)
+{
+}
+
+TDFeSSLXmlSignLibXml2::~TDFeSSLXmlSignLibXml2() = default;
+
+void TDFeSSLXmlSignLibXml2::Iniciar()
+{
+    if (m_LibXml2Iniciada) return;
+    static std::once_flag once;
+    std::call_once(once, [] {
+        LIBXML_TEST_VERSION
+        xmlInitParser();
+    });
+    // As demais escolhas (sem tags vazias autofechadas, sem entidades externas)
+    // são passadas em cada chamada, não pelas variáveis globais da biblioteca.
+    m_LibXml2Iniciada = true;
+}
+
+void TDFeSSLXmlSignLibXml2::VerificarValoresPadrao(QString& SignatureNode, QString& SelectionNamespaces)
+{
+    SignatureNode = QStringLiteral("Signature");
+    SelectionNamespaces = QString::fromLatin1(NS_DSIG);
+}
+
+void TDFeSSLXmlSignLibXml2::LimparCacheSchemas()
+{
+    std::lock_guard<std::mutex> g(MutexSchemas());
+    for (auto& [arq, s] : Schemas())
+        if (s.schema) xmlSchemaFree(s.schema);
+    Schemas().clear();
+}
+
+QByteArray TDFeSSLXmlSignLibXml2::Canonizar(const QString& ConteudoXML, const QString& elemento)
+{
+    Iniciar();
+    DocPtr doc = Ler(ConteudoXML.toUtf8());
+    if (!doc)
+        throw EDoxDFeException(
+            TextoErroUltimo(QStringLiteral("Erro: Falha ao interpretar o XML ") + Aspas(QStringLiteral("xmlParseDoc"))));
+    return CanonizarElemento(doc.get(), elemento, FpDFeSSL->SSLC14NMode());
+}
+
+QString TDFeSSLXmlSignLibXml2::Assinar(const QString& ConteudoXML, const QString& docElement,
+    const QString& infElement, const QString& SignatureNode, const QString& SelectionNamespaces,
+    const QString& IdSignature, const QString& IdAttr, const QString& IdSignatureValue)
+{
+    Iniciar();
+    QByteArray xml = ConteudoXML.toUtf8();
+    // O resultado sai sem quebras de linha; tirá-las antes faz o digest valer
+    // para o texto devolvido.
+    RemoverQuebras(xml);
+
+    QByteArray declaracao;
+    bool declaracaoAcrescentada = false;
+    if (DeclaraUTF8(xml)) {
+        declaracao = Declaracao(xml);
+    } else {
+        // Declaração de outra codificação (o texto já é UTF-8) sai; sem
+        // declaração o XML já é lido como UTF-8, e o resultado sai sem ela.
+        const QByteArray antiga = Declaracao(xml);
+        if (!antiga.isEmpty()) xml.remove(0, antiga.size());
+        declaracaoAcrescentada = true;
+    }
+
+    const QByteArray id = ExtraiURI(xml, docElement, IdAttr);
+
+    DocPtr doc = Ler(xml);
+    if (!doc)
+        throw EDoxDFeException(
+            TextoErroUltimo(QStringLiteral("Erro: Falha ao interpretar o XML ") + Aspas(QStringLiteral("xmlParseDoc"))));
+
+    QString sigNode = SignatureNode, selNs = SelectionNamespaces;
+    VerificarValoresPadrao(sigNode, selNs);
+    if (xmlNode* antiga = LocalizarSignature(doc.get(), infElement)) {
+        xmlUnlinkNode(antiga);
+        xmlFreeNode(antiga);
+    }
+
+    const TSSLC14NMode modo = FpDFeSSL->SSLC14NMode();
+    const TSSLDgst dgst = FpDFeSSL->SSLDgst();
+    const QByteArray canonico = id.isEmpty() ? CanonizarNode(doc.get(), nullptr, modo)
+                                             : CanonizarElemento(doc.get(), infElement, modo);
+
+    xmlNode* assinatura = AdicionarNode(doc.get(), Modelo(id, IdSignature, IdSignatureValue, dgst, modo), docElement);
+
+    xmlNode* digestValue = LocalizarNode(assinatura, "DigestValue");
+    if (!digestValue) throw EDoxDFeException(QStringLiteral("Node DigestValue não encontrado"));
+    const QByteArray digest = FpDFeSSL->CalcHash(canonico, dgst, TDFeSaidaHash::shBase64, false);
+    xmlNodeSetContent(digestValue, X(digest));
+
+    xmlNode* signedInfo = LocalizarNode(assinatura, "SignedInfo");
+    if (!signedInfo) throw EDoxDFeException(QStringLiteral("Node SignedInfo não encontrado"));
+    const QByteArray canonicoSI = CanonizarNode(doc.get(), signedInfo, modo);
+
+    xmlNode* signatureValue = LocalizarNode(assinatura, "SignatureValue");
+    if (!signatureValue) throw EDoxDFeException(QStringLiteral("Node SignatureValue não encontrado"));
+    const QByteArray valor = FpDFeSSL->CalcHash(canonicoSI, dgst, TDFeSaidaHash::shBase64, true);
+    xmlNodeSetContent(signatureValue, X(valor));
+
+    xmlNode* x509 = LocalizarNode(assinatura, "X509Certificate");
+    if (!x509) throw EDoxDFeException(QStringLiteral("Node X509Certificate não encontrado"));
+    xmlNodeSetContent(x509, X(FpDFeSSL->DadosCertificado().DERBase64().toLatin1()));
+
+    QByteArray saida = Serializar(doc.get(), xml.size());
+    RemoverQuebras(saida);
+    if (!declaracaoAcrescentada && !declaracao.isEmpty()) saida.prepend(declaracao);
+    return QString::fromUtf8(saida);
+}
+
+bool TDFeSSLXmlSignLibXml2::Validar(const QString& ConteudoXML, const QString& ArqSchema, QString& MsgErro)
+{
+    Iniciar();
+    MsgErro.clear();
+
+    DocPtr doc = Ler(ConteudoXML.toUtf8());
+    if (!doc || !xmlDocGetRootElement(doc.get())) {
+        MsgErro = TextoErroUltimo(QStringLiteral("Erro: Falha ao interpretar o XML ") + Aspas(QStringLiteral("xmlParseDoc")));
+        return false;
+    }
+
+    xmlSchema* schema = nullptr;
+    {
+        std::lock_guard<std::mutex> g(MutexSchemas());
+        const QFileInfo info(ArqSchema);
+        const QString chave = info.absoluteFilePath();
+        auto& guardado = Schemas()[chave];
+        if (!guardado.schema || guardado.modificado != info.lastModified() || guardado.tamanho != info.size()) {
+            if (guardado.schema) {
+                xmlSchemaFree(guardado.schema);
+                guardado.schema = nullptr;
+            }
+            xmlResetLastError();
+            xmlSchemaParserCtxt* pctxt = xmlSchemaNewParserCtxt(QFile::encodeName(ArqSchema).constData());
+            if (!pctxt) {
+                MsgErro = TextoErroUltimo(
+                    QStringLiteral("Error: não foi possivel criar um contexto de validação para o Schema"));
+                Schemas().erase(chave);
+                return false;
+            }
+            ErroCapturado erroSchema;
+            xmlSchemaSetParserStructuredErrors(pctxt, CapturaErro, &erroSchema);
+            guardado.schema = xmlSchemaParse(pctxt);
+            xmlSchemaFreeParserCtxt(pctxt);
+            if (!guardado.schema) {
+                MsgErro = TextoCapturado(QStringLiteral("Erro: Schema inválido"), erroSchema);
+                Schemas().erase(chave);
+                return false;
+            }
+            guardado.modificado = info.lastModified();
+            guardado.tamanho = info.size();
+        }
+        schema = guardado.schema;
+    }
+
+    xmlSchemaValidCtxt* vctxt = xmlSchemaNewValidCtxt(schema);
+    if (!vctxt) {
+        MsgErro = TextoErroUltimo(QStringLiteral("Erro: Não foi possivel criar um contexto para o Schema"));
+        return false;
+    }
+    ErroCapturado erro;
+    xmlSchemaSetValidStructuredErrors(vctxt, CapturaErro, &erro);
+    const int rc = xmlSchemaValidateDoc(vctxt, doc.get());
+    xmlSchemaFreeValidCtxt(vctxt);
+    if (rc == 0) return true;
+    MsgErro = TextoCapturado(QString(), erro);
+    if (MsgErro.isEmpty()) MsgErro = QStringLiteral("Erro indefinido, ao validar o Documento com o Schema");
+    return false;
+}
+
+bool TDFeSSLXmlSignLibXml2::ValidarAssinatura(const QString& ConteudoXML, QString& MsgErro, const QString& infElement,
+    const QString& SignatureNode, const QString& SelectionNamespaces, const QString&, const QString&)
+{
+    Iniciar();
+    MsgErro.clear();
+
+    // No fim, sempre: o certificado do documento sai; o de assinar volta no próximo uso.
+    struct Descarrega {
+        TDFeSSL* ssl;
+        ~Descarrega() { ssl->DescarregarCertificado(); }
+    } descarrega{FpDFeSSL};
+
+    DocPtr doc = Ler(ConteudoXML.toUtf8());
+    if (!doc) {
+        MsgErro = TextoErroUltimo(QStringLiteral("Erro: Falha ao interpretar o XML ") + Aspas(QStringLiteral("xmlParseDoc")));
+        return false;
+    }
+    xmlNode* raiz = xmlDocGetRootElement(doc.get());
+    if (!raiz) {
+        MsgErro = QStringLiteral("Erro: Falha ao localizar o nó Raiz");
+        return false;
+    }
+    QString sigNode = SignatureNode, selNs = SelectionNamespaces;
+    VerificarValoresPadrao(sigNode, selNs);
+    xmlNode* assinatura = LocalizarSignature(doc.get(), infElement);
+    if (!assinatura) {
+        MsgErro = QStringLiteral("Erro: Falha ao localizar o nó de Assinatura");
+        return false;
+    }
+
+    const QString textoAssinatura = QString::fromUtf8(SerializarNo(assinatura));
+    xmlNode* reference = LocalizarSemCaixa(assinatura, "Reference");
+    QByteArray uri;
+    if (reference) {
+        xmlChar* u = xmlGetProp(reference, X("URI"));
+        if (u) {
+            uri = QByteArray(reinterpret_cast<const char*>(u));
+            xmlFree(u);
+        }
+    }
+    const QByteArray digestValue = QByteArray::fromBase64(Conteudo(LocalizarSemCaixa(assinatura, "DigestValue")).trimmed());
+    const TSSLDgst dgst = ObterDigestDoXML(textoAssinatura);
+    const TSSLC14NMode modo = FpDFeSSL->SSLC14NMode();
+
+    QByteArray canonico;
+    if (!uri.isEmpty()) {
+        canonico = CanonizarElemento(doc.get(), infElement, modo);
+    } else {
+        xmlUnlinkNode(assinatura);
+        canonico = CanonizarNode(doc.get(), nullptr, modo);
+        xmlAddChild(raiz, assinatura);
+    }
+
+    if (digestValue.isEmpty() || !FpDFeSSL->ValidarHash(canonico, dgst, digestValue, false)) {
+        MsgErro = QStringLiteral("DigestValue não confere. Conteúdo de ") + Aspas(infElement) + QStringLiteral(" foi alterado");
+        return false;
+    }
+
+    FpDFeSSL->CarregarCertificadoPublico(Conteudo(LocalizarSemCaixa(assinatura, "X509Certificate")).trimmed());
+    // SignedInfo da mesma assinatura cujo digest foi conferido.
+    xmlNode* signedInfo = LocalizarSemCaixa(assinatura, "SignedInfo");
+    if (!signedInfo) throw EDoxDFeException(QStringLiteral("Node SignedInfo não encontrado"));
+    const QByteArray canonicoSI = CanonizarNode(doc.get(), signedInfo, modo);
+    const QByteArray signatureValue =
+        QByteArray::fromBase64(Conteudo(LocalizarSemCaixa(assinatura, "SignatureValue")).trimmed());
+    if (signatureValue.isEmpty()) return false;
+    return FpDFeSSL->ValidarHash(canonicoSI, dgst, signatureValue, true);
+}

@@ -1,0 +1,34 @@
+#pragma once
+// Assinatura XML (XML-DSig envelopada) e validação por schema sobre libxml2.
+// Hashes e RSA ficam com o objeto de segurança dono (CalcHash/ValidarHash).
+#include "fiscal/engine/DoxDFeSSL.h"
+
+class TDFeSSLXmlSignLibXml2 : public TDFeSSLXmlSignClass {
+public:
+    explicit TDFeSSLXmlSignLibXml2(TDFeSSL* aDFeSSL);
+    ~TDFeSSLXmlSignLibXml2() override;
+
+    QString NomeClasse() const override { return QStringLiteral("TDFeSSLXmlSignLibXml2"); }
+
+    QString Assinar(const QString& ConteudoXML, const QString& docElement, const QString& infElement,
+        const QString& SignatureNode, const QString& SelectionNamespaces, const QString& IdSignature,
+        const QString& IdAttr, const QString& IdSignatureValue) override;
+    bool Validar(const QString& ConteudoXML, const QString& ArqSchema, QString& MsgErro) override;
+    bool ValidarAssinatura(const QString& ConteudoXML, QString& MsgErro, const QString& infElement,
+        const QString& SignatureNode = {}, const QString& SelectionNamespaces = {},
+        const QString& IdSignature = {}, const QString& IdAttr = {}) override;
+
+    virtual void VerificarValoresPadrao(QString& SignatureNode, QString& SelectionNamespaces);
+
+    // Forma canônica (C14N 1.0, sem comentários) de um XML inteiro ou, com
+    // elemento informado, só desse elemento no seu contexto de namespaces.
+    QByteArray Canonizar(const QString& ConteudoXML, const QString& elemento = {});
+
+    // Esquece os schemas compilados guardados (são reaproveitados entre
+    // chamadas enquanto o arquivo não muda).
+    static void LimparCacheSchemas();
+
+private:
+    void Iniciar();
+    bool m_LibXml2Iniciada = false;
+};

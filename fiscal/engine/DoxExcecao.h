@@ -1,0 +1,39 @@
+#pragma once
+// Exceções do motor fiscal. Todas derivam de EDoxException, que deriva da
+// exceção padrão; a mensagem fica guardada como QString (UTF-8 em what()).
+#include <QString>
+#include <stdexcept>
+
+class EDoxException : public std::runtime_error {
+public:
+    explicit EDoxException(const QString& mensagem)
+        : std::runtime_error(mensagem.toStdString()), m_mensagem(mensagem) {}
+    const QString& Mensagem() const noexcept { return m_mensagem; }
+
+private:
+    QString m_mensagem;
+};
+
+// Falhas do componente fiscal (GerarErro, transmissão, configuração...).
+class EDoxDFeException : public EDoxException {
+public:
+    using EDoxException::EDoxException;
+};
+
+// Certificado sem chave privada.
+class EDoxDFeExceptionNoPrivateKey : public EDoxDFeException {
+public:
+    using EDoxDFeException::EDoxDFeException;
+};
+
+// Tempo esgotado numa chamada ao serviço.
+class EDoxDFeExceptionTimeOut : public EDoxDFeException {
+public:
+    using EDoxDFeException::EDoxDFeException;
+};
+
+// Falhas da camada XML (leitura, conversão de conteúdo de nós).
+class EDoxXmlException : public EDoxException {
+public:
+    using EDoxException::EDoxException;
+};

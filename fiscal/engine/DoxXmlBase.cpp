@@ -1,0 +1,767 @@
+#include "fiscal/engine/DoxXmlBase.h"
+
+#include "platform/Currency.h"
+#include "platform/DocumentosBR.h"
+
+#include <QRegularExpression>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+// ---------------------------------------------------------------- textos
+
+QString RetirarAcentos(const QString& texto)
+{
+    bool temNaoAscii = false;
+    for (QChar c : texto)
+        if (c.unicode() > 127) {
+            temNaoAscii = true;
+            break;
+        }
+    if (!temNaoAscii) return texto;
+    const QString decomposto = texto.normalized(QString::NormalizationForm_D);
+    QString r;
+    r.reserve(decomposto.size());
+    for (QChar c : decomposto) {
+        const auto cat = c.category();
+        if (cat == QChar::Mark_NonSpacing || cat == QChar::Mark_SpacingCombining || cat == QChar::Mark_Enclosing)
+            continue;
+        r += c;
+    }
+    return r.normalized(QString::NormalizationForm_C);
+}
+
+QString CodificarEntidadesXml(const QString& texto)
+{
+    QString r;
+    r.reserve(texto.size() + 16);
+    for (QChar c : texto) {
+        switch (c.unicode()) {
+        case '&': r += QStringLiteral("&amp;"); break;
+        case '<': r += QStringLiteral("&lt;"); break;
+        case '>': r += QStringLiteral("&gt;"); break;
+        case '"': r += QStringLiteral("&quot;"); break;
+        case '\'': r += QStringLiteral("&#39;"); break;
+        default: r += c;
+        }
+    }
+    return r;
+}
+
+QString DecodificarEntidadesXml(const QString& texto)
+{
+    if (!texto.contains(QLatin1Char('&'))) return texto;
+    QString r;
+    r.reserve(texto.size());
+    qsizetype i = 0;
+    while (i < texto.size()) {
+        const QChar c = texto.at(i);
+        if (c == QLatin1Char('&')) {
+            const qsizetype fim = texto.indexOf(QLatin1Char(';'), i + 1);
+            if (fim > i && fim - i <= 10) {
+                const QString nome = texto.mid(i + 1, fim - i - 1);
+                QString troca;
+                if (nome == QLatin1String("amp")) troca = QStringLiteral("&");
+                else if (nome == QLatin1String("lt")) troca = QStringLiteral("<");
+                else if (nome == QLatin1String("gt")) troca = QStringLiteral(">");
+                else if (nome == QLatin1String("quot")) troca = QStringLiteral("\"");
+                else if (nome == QLatin1String("apos")) troca = QStringLiteral("'");
+                else if (nome.startsWith(QLatin1Char('#'))) {
+                    bool ok = false;
+                    uint codigo = 0;
+                    if (nome.size() > 2 && (nome.at(1) == QLatin1Char('x') || nome.at(1) == QLatin1Char('X')))
+                        codigo = nome.mid(2).toUInt(&ok, 16);
+                    else
+                        codigo = nome.mid(1).toUInt(&ok, 10);
+                    if (ok && codigo > 0 && codigo <= 0x10FFFF) {
+                        const char32_t cp = char32_t(codigo);
+                        troca = QString::fromUcs4(&cp, 1);
+                    }
+                }
+                if (!troca.isNull()) {
+                    r += troca;
+                    i = fim + 1;
+                    continue;
+                }
+            }
+        }
+        r += c;
+        ++i;
+    }
+    return r;
+}
+
+QString FiltrarTextoXmlWriter(bool retirarEspacos, const QString& texto, bool retirarAcentos,
+                              bool substituirQuebrasLinha, const QString& quebraLinha)
+{
+    QString r = texto;
+    if (retirarAcentos) r = RetirarAcentos(r);
+    if (retirarEspacos)
+        while (r.contains(QStringLiteral("  "))) r.replace(QStringLiteral("  "), QStringLiteral(" "));
+    if (substituirQuebrasLinha && !r.trimmed().isEmpty()) {
+        r.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        r.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        if (quebraLinha != QStringLiteral("\n")) r.replace(QStringLiteral("\n"), quebraLinha);
+    }
+    return r.trimmed();
+}
+
+// ---------------------------------------------------------------- valores
+
+namespace DoxXmlValor {
+
+namespace {
+
+const QDate DataZero(1899, 12, 30);
+
+bool EhCurrency(const QVariant& v)
+{
+    return v.metaType() == QMetaType::fromType<Currency>();
+}
+
+bool EhInteiroNativo(const QVariant& v)
+{
+    switch (v.metaType().id()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool EhFlutuante(const QVariant& v)
+{
+    const int id = v.metaType().id();
+    return id == QMetaType::Double || id == QMetaType::Float;
+}
+
+bool EhTexto(const QVariant& v)
+{
+    const int id = v.metaType().id();
+    return id == QMetaType::QString || id == QMetaType::QByteArray || id == QMetaType::QChar;
+}
+
+QString SemZerosADireita(QString s)
+{
+    while (!s.isEmpty() && s.endsWith(QLatin1Char('0'))) s.chop(1);
+    return s;
+}
+
+QString SemZerosAEsquerda(QString s)
+{
+    qsizetype i = 0;
+    while (i + 1 < s.size() && s.at(i) == QLatin1Char('0')) ++i;
+    return s.mid(i);
+}
+
+// "-12.50" -> TDecimal; só dígitos, um separador "." ou ",".
+bool DecimalDeTexto(const QString& texto, TDecimal& d)
+{
+    static const QRegularExpression re(QStringLiteral("^([+-]?)(\\d*)(?:[.,](\\d*))?$"));
+    const auto m = re.match(texto.trimmed());
+    if (!m.hasMatch()) return false;
+    const QString inteiro = m.captured(2);
+    const QString fracao = m.captured(3);
+    if (inteiro.isEmpty() && fracao.isEmpty()) return false;
+    d.negativo = m.captured(1) == QLatin1String("-");
+    d.inteiro = inteiro.isEmpty() ? QStringLiteral("0") : SemZerosAEsquerda(inteiro);
+    d.fracao = SemZerosADireita(fracao);
+    return true;
+}
+
+} // namespace
+
+bool TDecimal::EhZero() const
+{
+    for (QChar c : inteiro)
+        if (c != QLatin1Char('0')) return false;
+    for (QChar c : fracao)
+        if (c != QLatin1Char('0')) return false;
+    return true;
+}
+
+QString ParaTexto(const QVariant& valor)
+{
+    if (!valor.isValid() || valor.isNull()) return QString();
+    if (EhCurrency(valor)) return valor.value<Currency>().ParaTexto();
+    if (EhFlutuante(valor)) {
+        TDecimal d;
+        if (Decimal(valor, d)) {
+            QString s = (d.negativo ? QStringLiteral("-") : QString()) + d.inteiro;
+            if (!d.fracao.isEmpty()) s += QLatin1Char('.') + d.fracao;
+            return s;
+        }
+        return QString::number(valor.toDouble());
+    }
+    switch (valor.metaType().id()) {
+    case QMetaType::Bool: return valor.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case QMetaType::QDate: return valor.toDate().toString(QStringLiteral("dd/MM/yyyy"));
+    case QMetaType::QDateTime: return valor.toDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"));
+    case QMetaType::QTime: return valor.toTime().toString(QStringLiteral("hh:mm:ss"));
+    default: return valor.toString();
+    }
+}
+
+bool Decimal(const QVariant& valor, TDecimal& d)
+{
+    d = TDecimal();
+    if (!valor.isValid() || valor.isNull()) return false;
+    if (EhCurrency(valor)) {
+        const int64_t bruto = valor.value<Currency>().Bruto();
+        const uint64_t abs = bruto < 0 ? uint64_t(-(bruto + 1)) + 1 : uint64_t(bruto);
+        d.negativo = bruto < 0;
+        d.inteiro = QString::number(abs / 10000);
+        d.fracao = SemZerosADireita(QStringLiteral("%1").arg(abs % 10000, 4, 10, QLatin1Char('0')));
+        return true;
+    }
+    if (EhInteiroNativo(valor)) {
+        if (valor.metaType().id() == QMetaType::ULongLong || valor.metaType().id() == QMetaType::ULong) {
+            d.inteiro = QString::number(valor.toULongLong());
+        } else {
+            const qint64 v = valor.toLongLong();
+            d.negativo = v < 0;
+            d.inteiro = QString::number(v);
+            if (d.negativo) d.inteiro.remove(0, 1);
+        }
+        return true;
+    }
+    if (EhFlutuante(valor)) {
+        const double v = valor.toDouble();
+        if (!std::isfinite(v)) return false;
+        if (v == 0.0) return true;
+        // 15 algarismos significativos: tira o ruído binário (0,1 + 0,2 = 0,3)
+        const int expoente = int(std::floor(std::log10(std::fabs(v))));
+        const int casas = std::clamp(14 - expoente, 0, 40);
+        return DecimalDeTexto(QString::number(v, 'f', casas), d);
+    }
+    if (EhTexto(valor)) return DecimalDeTexto(valor.toString(), d);
+    return false;
+}
+
+QString FormatarDecimal(const TDecimal& d, int casas, QChar separador, bool& excedeCasas)
+{
+    excedeCasas = false;
+    QString fracao = d.fracao;
+    for (qsizetype i = casas; i < fracao.size(); ++i)
+        if (fracao.at(i) != QLatin1Char('0')) {
+            excedeCasas = true;
+            break;
+        }
+    bool sobe = fracao.size() > casas && fracao.at(casas) >= QLatin1Char('5');
+    fracao = fracao.left(casas).leftJustified(casas, QLatin1Char('0'));
+    QString digitos = d.inteiro + fracao;
+    if (sobe) {
+        qsizetype i = digitos.size() - 1;
+        while (i >= 0) {
+            if (digitos.at(i) == QLatin1Char('9')) {
+                digitos[i] = QLatin1Char('0');
+                --i;
+            } else {
+                digitos[i] = QChar(digitos.at(i).unicode() + 1);
+                break;
+            }
+        }
+        if (i < 0) digitos.prepend(QLatin1Char('1'));
+    }
+    QString inteiro = digitos.left(digitos.size() - casas);
+    const QString parteFracao = digitos.right(casas);
+    inteiro = SemZerosAEsquerda(inteiro.isEmpty() ? QStringLiteral("0") : inteiro);
+    bool zero = true;
+    for (QChar c : inteiro + parteFracao)
+        if (c != QLatin1Char('0')) zero = false;
+    QString r = (d.negativo && !zero) ? QStringLiteral("-") : QString();
+    r += inteiro;
+    if (casas > 0) r += separador + parteFracao;
+    return r;
+}
+
+bool Inteiro(const QVariant& valor, qint64& inteiro)
+{
+    inteiro = 0;
+    if (!valor.isValid() || valor.isNull()) return false;
+    if (EhInteiroNativo(valor)) {
+        if (valor.metaType().id() == QMetaType::ULongLong || valor.metaType().id() == QMetaType::ULong) {
+            const quint64 u = valor.toULongLong();
+            if (u > quint64(std::numeric_limits<qint64>::max())) return false;
+            inteiro = qint64(u);
+            return true;
+        }
+        inteiro = valor.toLongLong();
+        return true;
+    }
+    if (EhCurrency(valor)) {
+        const Currency c = valor.value<Currency>();
+        if (c.Bruto() % Currency::Escala != 0) return false;
+        inteiro = c.ParteInteira();
+        return true;
+    }
+    if (EhFlutuante(valor)) {
+        const double v = valor.toDouble();
+        if (!std::isfinite(v) || v != std::trunc(v) || std::fabs(v) > 9.2e18) return false;
+        inteiro = qint64(v);
+        return true;
+    }
+    if (EhTexto(valor)) {
+        static const QRegularExpression re(QStringLiteral("^[+-]?\\d+$"));
+        const QString t = valor.toString().trimmed();
+        if (!re.match(t).hasMatch()) return false;
+        bool ok = false;
+        inteiro = t.toLongLong(&ok);
+        return ok;
+    }
+    return false;
+}
+
+QDate Data(const QVariant& valor)
+{
+    if (!valor.isValid() || valor.isNull()) return QDate();
+    switch (valor.metaType().id()) {
+    case QMetaType::QDate: return valor.toDate();
+    case QMetaType::QDateTime: return valor.toDateTime().date();
+    case QMetaType::QTime: return DataZero;
+    default: break;
+    }
+    if (EhFlutuante(valor) || EhInteiroNativo(valor)) {
+        const double v = valor.toDouble();
+        if (!std::isfinite(v)) return QDate();
+        return DataZero.addDays(qint64(std::floor(v)));
+    }
+    if (EhTexto(valor)) {
+        const QString t = valor.toString().trimmed();
+        bool ok = false;
+        QDate d = LerDataFormato(t, QStringLiteral("DD/MM/YYYY"), ok);
+        if (ok) return d;
+        return LerDataHoraISO(t, ok).date();
+    }
+    return QDate();
+}
+
+bool DataVazia(const QVariant& valor)
+{
+    const QDate d = Data(valor);
+    return !d.isValid() || d == DataZero;
+}
+
+QTime Hora(const QVariant& valor)
+{
+    if (!valor.isValid() || valor.isNull()) return QTime(0, 0);
+    switch (valor.metaType().id()) {
+    case QMetaType::QTime: return valor.toTime().isValid() ? valor.toTime() : QTime(0, 0);
+    case QMetaType::QDateTime: return valor.toDateTime().time();
+    case QMetaType::QDate: return QTime(0, 0);
+    default: break;
+    }
+    if (EhFlutuante(valor) || EhInteiroNativo(valor)) {
+        const double v = valor.toDouble();
+        if (!std::isfinite(v)) return QTime(0, 0);
+        const double frac = std::fabs(v - std::trunc(v));
+        const int ms = int(std::llround(frac * 86400000.0)) % 86400000;
+        return QTime(0, 0).addMSecs(ms);
+    }
+    if (EhTexto(valor)) {
+        const QTime t = QTime::fromString(valor.toString().trimmed(), QStringLiteral("hh:mm:ss"));
+        return t.isValid() ? t : QTime(0, 0);
+    }
+    return QTime(0, 0);
+}
+
+QDateTime LerDataHoraISO(const QString& texto, bool& ok)
+{
+    ok = true;
+    const QString t = texto.trimmed();
+    if (t.isEmpty()) return QDateTime();
+    static const QRegularExpression re(QStringLiteral(
+        "^(\\d{4})(?:([-/])(\\d{2})\\2(\\d{2})|(\\d{2})(\\d{2}))"
+        "(?:[T ]?(\\d{2}):?(\\d{2})(?::?(\\d{2})(?:[.,](\\d+))?)?)?"
+        "\\s*(Z|[+-]\\d{2}:?\\d{2})?$"));
+    const auto m = re.match(t);
+    if (!m.hasMatch()) {
+        ok = false;
+        return QDateTime();
+    }
+    const int ano = m.captured(1).toInt();
+    if (ano == 0) return QDateTime();
+    const int mes = (m.capturedLength(3) ? m.captured(3) : m.captured(5)).toInt();
+    const int dia = (m.capturedLength(4) ? m.captured(4) : m.captured(6)).toInt();
+    const QDate data(ano, mes, dia);
+    if (!data.isValid()) {
+        ok = false;
+        return QDateTime();
+    }
+    QTime hora(0, 0);
+    if (m.capturedLength(7)) {
+        int ms = 0;
+        if (m.capturedLength(10)) ms = m.captured(10).left(3).leftJustified(3, QLatin1Char('0')).toInt();
+        hora = QTime(m.captured(7).toInt(), m.captured(8).toInt(),
+                     m.capturedLength(9) ? m.captured(9).toInt() : 0, ms);
+        if (!hora.isValid()) {
+            ok = false;
+            return QDateTime();
+        }
+    }
+    const QString fuso = m.captured(11);
+    if (fuso.isEmpty()) return QDateTime(data, hora, Qt::LocalTime);
+    if (fuso == QLatin1String("Z")) return QDateTime(data, hora, Qt::UTC);
+    QString f = fuso;
+    f.remove(QLatin1Char(':'));
+    const int sinal = f.startsWith(QLatin1Char('-')) ? -1 : 1;
+    const int segundos = sinal * (f.mid(1, 2).toInt() * 3600 + f.mid(3, 2).toInt() * 60);
+    return QDateTime(data, hora, Qt::OffsetFromUTC, segundos);
+}
+
+QDate LerDataFormato(const QString& texto, const QString& formato, bool& ok)
+{
+    ok = true;
+    const QString t = texto.trimmed();
+    if (t.isEmpty()) return QDate();
+    static const QRegularExpression re(QStringLiteral("^(\\d{1,2})/(\\d{1,2})/(\\d{4})"));
+    const auto m = re.match(t);
+    if (!m.hasMatch()) {
+        ok = false;
+        return QDate();
+    }
+    int a = m.captured(1).toInt(), b = m.captured(2).toInt();
+    const int ano = m.captured(3).toInt();
+    if (ano == 0) return QDate();
+    const bool us = formato.startsWith(QLatin1String("MM"));
+    const QDate d(ano, us ? a : b, us ? b : a);
+    if (!d.isValid()) ok = false;
+    return ok ? d : QDate();
+}
+
+QTime LerHora(const QString& texto, int ph, int pm, int ps, bool& ok)
+{
+    ok = true;
+    const QString t = texto.trimmed();
+    if (t.isEmpty()) return QTime(0, 0);
+    auto parte = [&](int pos, int& valor) {
+        const QString p = t.mid(pos, 2);
+        if (p.size() != 2 || !p.at(0).isDigit() || !p.at(1).isDigit()) return false;
+        valor = p.toInt();
+        return true;
+    };
+    int h = 0, m = 0, s = 0;
+    if (!parte(ph, h) || !parte(pm, m) || !parte(ps, s)) {
+        ok = false;
+        return QTime();
+    }
+    QTime r(h, m, s);
+    if (!r.isValid()) ok = false;
+    return r;
+}
+
+double LerDecimal(const QString& texto, int casas, bool floatIsIntString, bool& ok)
+{
+    ok = true;
+    const QString t = texto.trimmed();
+    if (t.isEmpty()) return 0.0;
+    if (floatIsIntString) {
+        for (QChar c : t)
+            if (!c.isDigit()) {
+                ok = false;
+                return 0.0;
+            }
+        QString s = t.rightJustified(casas, QLatin1Char('0'));
+        if (casas > 0) s.insert(s.size() - casas, QLatin1Char('.'));
+        return s.toDouble(&ok);
+    }
+    TDecimal d;
+    if (!DecimalDeTexto(t, d)) {
+        ok = false;
+        return 0.0;
+    }
+    QString s = (d.negativo ? QStringLiteral("-") : QString()) + d.inteiro;
+    if (!d.fracao.isEmpty()) s += QLatin1Char('.') + d.fracao;
+    return s.toDouble(&ok);
+}
+
+TCampoFormatado FormatarCampo(TFormaCampo forma, int casas, const QVariant& valor, int ocorrencias,
+                              int min, int max, QChar separadorDecimal, bool suprimirDecimais)
+{
+    TCampoFormatado c;
+    c.min = min;
+    c.max = max;
+    auto preenche = [&c](QString t) {
+        if (t.size() < c.min) t = t.rightJustified(c.min, QLatin1Char('0'));
+        return t;
+    };
+    switch (forma) {
+    case TFormaCampo::Texto:
+        c.texto = ParaTexto(valor).trimmed();
+        c.vazio = c.texto.isEmpty();
+        break;
+    case TFormaCampo::TextoSemAjuste:
+        c.texto = ParaTexto(valor);
+        c.vazio = c.texto.isEmpty();
+        break;
+    case TFormaCampo::TextoNumerico:
+        c.texto = ParaTexto(valor).trimmed();
+        c.vazio = c.texto.isEmpty();
+        c.texto = preenche(c.texto);
+        break;
+    case TFormaCampo::Digitos: {
+        c.texto = ParaTexto(valor).trimmed();
+        c.vazio = c.texto.isEmpty();
+        bool soDigitos = !c.texto.isEmpty();
+        for (QChar ch : c.texto)
+            if (ch < QLatin1Char('0') || ch > QLatin1Char('9')) soDigitos = false;
+        c.digitosInvalidos = !soDigitos;
+        break;
+    }
+    case TFormaCampo::Inteiro32:
+    case TFormaCampo::Inteiro64: {
+        qint64 v = 0;
+        if (!Inteiro(valor, v)) v = 0;
+        if (forma == TFormaCampo::Inteiro32 && (v < INT32_MIN || v > INT32_MAX)) v = 0;
+        c.texto = QString::number(v);
+        c.vazio = c.texto == QLatin1String("0") && ocorrencias == 0;
+        c.texto = preenche(c.texto);
+        break;
+    }
+    case TFormaCampo::Decimal: {
+        if (!suprimirDecimais) {
+            c.min += 1;
+            c.max += 1;
+        }
+        TDecimal d;
+        if (!Decimal(valor, d)) {
+            d = TDecimal();
+            c.texto = QStringLiteral("0.00");
+        } else {
+            c.texto = FormatarDecimal(d, casas, separadorDecimal, c.excedeCasas);
+            if (suprimirDecimais && d.fracao.isEmpty())
+                c.texto = (d.negativo && !d.EhZero() ? QStringLiteral("-") : QString()) + d.inteiro;
+        }
+        c.vazio = d.EhZero() && ocorrencias == 0;
+        c.texto = preenche(c.texto);
+        break;
+    }
+    case TFormaCampo::Data:
+    case TFormaCampo::DataCompacta:
+    case TFormaCampo::DataBR:
+    case TFormaCampo::DataHora:
+    case TFormaCampo::DataHoraCompacta: {
+        c.vazio = DataVazia(valor);
+        if (c.vazio) break;
+        const QDate d = Data(valor);
+        const QTime h = Hora(valor);
+        switch (forma) {
+        case TFormaCampo::Data: c.texto = d.toString(QStringLiteral("yyyy-MM-dd")); break;
+        case TFormaCampo::DataCompacta: c.texto = d.toString(QStringLiteral("yyyyMMdd")); break;
+        case TFormaCampo::DataBR: c.texto = d.toString(QStringLiteral("dd/MM/yyyy")); break;
+        case TFormaCampo::DataHora:
+            c.texto = d.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('T') + h.toString(QStringLiteral("hh:mm:ss"));
+            break;
+        default:
+            c.texto = d.toString(QStringLiteral("yyyyMMdd")) + h.toString(QStringLiteral("hhmmss"));
+            break;
+        }
+        break;
+    }
+    case TFormaCampo::Hora:
+    case TFormaCampo::HoraCompacta: {
+        const QTime h = Hora(valor);
+        c.vazio = h.hour() == 0 && h.minute() == 0 && h.second() == 0;
+        c.texto = h.toString(forma == TFormaCampo::Hora ? QStringLiteral("hh:mm:ss") : QStringLiteral("hhmmss"));
+        break;
+    }
+    case TFormaCampo::Booleano:
+        c.texto = valor.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+        c.vazio = false;
+        break;
+    case TFormaCampo::Nada:
+        c.texto.clear();
+        c.vazio = false;
+        break;
+    }
+    return c;
+}
+
+QString MensagemCampo(const TCampoFormatado& campo, int ocorrencias, int minimoParaMenor,
+                      const QVariant& valor)
+{
+    const qsizetype tamanho = campo.texto.toUtf8().size();
+    QString msg;
+    if (ocorrencias == 1 && campo.vazio && campo.min > 0) msg = ERR_MSG_VAZIO;
+    if (msg.isEmpty() && tamanho < campo.min && tamanho >= minimoParaMenor) msg = ERR_MSG_MENOR;
+    if (tamanho > campo.max) msg = ERR_MSG_MAIOR;
+    if (!msg.isEmpty() && !msg.contains(ERR_MSG_VAZIO) && !campo.vazio)
+        msg += QStringLiteral(" [") + ParaTexto(valor) + QLatin1Char(']');
+    return msg;
+}
+
+} // namespace DoxXmlValor
+
+// ---------------------------------------------------------------- leitura
+
+namespace {
+
+int CasasDoTipo(TTipoCampoXml tipo)
+{
+    switch (tipo) {
+    case TTipoCampoXml::tcDecimal1: return 1;
+    case TTipoCampoXml::tcDecimal2: return 2;
+    case TTipoCampoXml::tcDecimal3: return 3;
+    case TTipoCampoXml::tcDecimal4: return 4;
+    case TTipoCampoXml::tcDecimal5: return 5;
+    case TTipoCampoXml::tcDecimal6: return 6;
+    case TTipoCampoXml::tcDecimal7: return 7;
+    case TTipoCampoXml::tcDecimal8: return 8;
+    case TTipoCampoXml::tcDecimal10: return 10;
+    default: return 2;
+    }
+}
+
+} // namespace
+
+QVariant ObterValorNode(const TDoxXmlNode* node, TTipoCampoXml tipo)
+{
+    using namespace DoxXmlValor;
+    const QString texto = node ? node->Content().trimmed() : QString();
+    const bool floatIsInt = node ? node->FloatIsIntString : false;
+    bool ok = true;
+    QVariant r;
+
+    switch (tipo) {
+    case TTipoCampoXml::tcTexto:
+    case TTipoCampoXml::tcDigitos:
+    case TTipoCampoXml::tcTextoSemAjuste:
+    case TTipoCampoXml::tcTextoNumerico:
+        return texto;
+    case TTipoCampoXml::tcInteiro:
+    case TTipoCampoXml::tcInteiro64: {
+        const QString digitos = SomenteDigitos(texto);
+        if (digitos.isEmpty()) {
+            r = tipo == TTipoCampoXml::tcInteiro ? QVariant(0) : QVariant(qint64(0));
+            break;
+        }
+        if (tipo == TTipoCampoXml::tcInteiro) {
+            const int v = digitos.toInt(&ok);
+            r = v;
+        } else {
+            const qint64 v = digitos.toLongLong(&ok);
+            r = v;
+        }
+        break;
+    }
+    case TTipoCampoXml::tcData:
+    case TTipoCampoXml::tcDataCompacta:
+    case TTipoCampoXml::tcDataSomenteLeitura:
+        r = LerDataHoraISO(texto, ok).date();
+        break;
+    case TTipoCampoXml::tcDataHora:
+        r = LerDataHoraISO(texto, ok);
+        break;
+    case TTipoCampoXml::tcDataBR:
+        r = LerDataFormato(texto, QStringLiteral("DD/MM/YYYY"), ok);
+        break;
+    case TTipoCampoXml::tcDataUS:
+        r = LerDataFormato(texto, QStringLiteral("MM/DD/YYYY"), ok);
+        break;
+    case TTipoCampoXml::tcDataCompactaBR: {
+        if (texto.isEmpty()) {
+            r = QDate();
+            break;
+        }
+        const QString d = texto.mid(0, 2), m = texto.mid(2, 2), a = texto.mid(4, 4);
+        const QDate data(a.toInt(&ok), ok ? m.toInt(&ok) : 0, ok ? d.toInt(&ok) : 0);
+        if (ok && !data.isValid()) ok = false;
+        r = data;
+        break;
+    }
+    case TTipoCampoXml::tcHora:
+        r = LerHora(texto, 0, 3, 6, ok);
+        break;
+    case TTipoCampoXml::tcHoraCompacta:
+        r = LerHora(texto, 0, 2, 4, ok);
+        break;
+    case TTipoCampoXml::tcBooleano:
+    case TTipoCampoXml::tcBooleanoSomenteLeitura:
+        return texto.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+    default: {
+        // decimais (e qualquer outro código)
+        bool lido = true;
+        const double v = LerDecimal(texto, CasasDoTipo(tipo), floatIsInt, lido);
+        if (!lido && floatIsInt) ok = false;
+        r = lido ? v : 0.0;
+        break;
+    }
+    }
+    if (!ok)
+        throw EDoxXmlException(QStringLiteral("Node <") + (node ? node->Name() : QString())
+                               + QStringLiteral("> com conteúdo inválido. ") + texto);
+    return r;
+}
+
+QString ObterTextoNode(const TDoxXmlAttribute* atributo)
+{
+    return atributo ? atributo->Content().trimmed() : QString();
+}
+
+QString ObterTextoNode(const TDoxXmlNode* node)
+{
+    return node ? node->Content().trimmed() : QString();
+}
+
+QString ObterCNPJCPFNode(const TDoxXmlNode* node)
+{
+    if (!node) return QString();
+    QString r = ObterValorNode(node->Children().FindAnyNs(QStringLiteral("CNPJ")), TTipoCampoXml::tcTexto).toString();
+    if (r.trimmed().isEmpty())
+        r = ObterValorNode(node->Children().FindAnyNs(QStringLiteral("CPF")), TTipoCampoXml::tcTexto).toString();
+    return r;
+}
+
+// ---------------------------------------------------------------- assinatura
+
+void LerSignature(const TDoxXmlNode* signature, TSignature& registro)
+{
+    if (!signature) return;
+    auto texto = [](const TDoxXmlNode* n) {
+        return ObterValorNode(n, TTipoCampoXml::tcTexto).toString();
+    };
+    const TDoxXmlNode* signedInfo = signature->Children().FindAnyNs(QStringLiteral("SignedInfo"));
+    const TDoxXmlNode* reference =
+        signedInfo ? signedInfo->Children().FindAnyNs(QStringLiteral("Reference")) : nullptr;
+    registro.URI = reference ? ObterTextoNode(reference->Attributes().Items(QStringLiteral("URI"))) : QString();
+    registro.DigestValue =
+        texto(reference ? reference->Children().FindAnyNs(QStringLiteral("DigestValue")) : nullptr);
+    registro.SignatureValue = texto(signature->Children().FindAnyNs(QStringLiteral("SignatureValue")));
+    const TDoxXmlNode* keyInfo = signature->Children().FindAnyNs(QStringLiteral("KeyInfo"));
+    const TDoxXmlNode* x509Data = keyInfo ? keyInfo->Children().FindAnyNs(QStringLiteral("X509Data")) : nullptr;
+    registro.X509Certificate =
+        texto(x509Data ? x509Data->Children().FindAnyNs(QStringLiteral("X509Certificate")) : nullptr);
+}
+
+QString TSignature::GerarXML() const
+{
+    const auto e = [](const QString& s) { return CodificarEntidadesXml(s); };
+    QString r;
+    r += QStringLiteral("<Signature xmlns=\"") + DSIG_NS + QLatin1Char('"') + IdSignature + QLatin1Char('>');
+    r += QStringLiteral("<SignedInfo>");
+    r += QStringLiteral("<CanonicalizationMethod Algorithm=\"") + DSIG_C14N + QStringLiteral("\" />");
+    r += QStringLiteral("<SignatureMethod Algorithm=\"") + DSIG_RSA_SHA1 + QStringLiteral("\" />");
+    r += QStringLiteral("<Reference URI=\"") + e(URI) + QStringLiteral("\">");
+    r += QStringLiteral("<Transforms>");
+    r += QStringLiteral("<Transform Algorithm=\"") + DSIG_ENVELOPED + QStringLiteral("\" />");
+    r += QStringLiteral("<Transform Algorithm=\"") + DSIG_C14N + QStringLiteral("\" />");
+    r += QStringLiteral("</Transforms>");
+    r += QStringLiteral("<DigestMethod Algorithm=\"") + DSIG_SHA1 + QStringLiteral("\"/>");
+    r += QStringLiteral("<DigestValue>") + e(DigestValue) + QStringLiteral("</DigestValue>");
+    r += QStringLiteral("</Reference></SignedInfo>");
+    r += QStringLiteral("<SignatureValue") + IdSignatureValue + QLatin1Char('>') + e(SignatureValue)
+         + QStringLiteral("</SignatureValue>");
+    r += QStringLiteral("<KeyInfo><X509Data><X509Certificate>") + e(X509Certificate)
+         + QStringLiteral("</X509Certificate></X509Data></KeyInfo></Signature>");
+    return r;
+}

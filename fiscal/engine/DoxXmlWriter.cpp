@@ -1,0 +1,220 @@
+#include "fiscal/engine/DoxXmlWriter.h"
+
+#include "platform/DocumentosBR.h"
+
+using namespace DoxXmlValor;
+
+namespace {
+
+void FormaDoTipo(TTipoCampoXml tipo, TFormaCampo& forma, int& casas)
+{
+    casas = 0;
+    switch (tipo) {
+    case TTipoCampoXml::tcTexto: forma = TFormaCampo::Texto; break;
+    case TTipoCampoXml::tcInteiro: forma = TFormaCampo::Inteiro32; break;
+    case TTipoCampoXml::tcInteiro64: forma = TFormaCampo::Inteiro64; break;
+    case TTipoCampoXml::tcData: forma = TFormaCampo::Data; break;
+    case TTipoCampoXml::tcDataHora: forma = TFormaCampo::DataHora; break;
+    case TTipoCampoXml::tcDigitos: forma = TFormaCampo::Digitos; break;
+    case TTipoCampoXml::tcDecimal2: forma = TFormaCampo::Decimal; casas = 2; break;
+    case TTipoCampoXml::tcDecimal3: forma = TFormaCampo::Decimal; casas = 3; break;
+    case TTipoCampoXml::tcDecimal4: forma = TFormaCampo::Decimal; casas = 4; break;
+    case TTipoCampoXml::tcDecimal5: forma = TFormaCampo::Decimal; casas = 5; break;
+    case TTipoCampoXml::tcDecimal6: forma = TFormaCampo::Decimal; casas = 6; break;
+    case TTipoCampoXml::tcDecimal7: forma = TFormaCampo::Decimal; casas = 7; break;
+    case TTipoCampoXml::tcDecimal8: forma = TFormaCampo::Decimal; casas = 8; break;
+    case TTipoCampoXml::tcDecimal10: forma = TFormaCampo::Decimal; casas = 10; break;
+    case TTipoCampoXml::tcHora: forma = TFormaCampo::Hora; break;
+    case TTipoCampoXml::tcDataCompacta: forma = TFormaCampo::DataCompacta; break;
+    case TTipoCampoXml::tcHoraCompacta: forma = TFormaCampo::HoraCompacta; break;
+    case TTipoCampoXml::tcDataBR: forma = TFormaCampo::DataBR; break;
+    case TTipoCampoXml::tcBooleano: forma = TFormaCampo::Booleano; break;
+    case TTipoCampoXml::tcTextoSemAjuste: forma = TFormaCampo::TextoSemAjuste; break;
+    case TTipoCampoXml::tcTextoNumerico: forma = TFormaCampo::TextoNumerico; break;
+    default: forma = TFormaCampo::Nada; break; // só leitura: elemento sem texto
+    }
+}
+
+QString SomenteLetrasEDigitos(const QString& texto)
+{
+    QString r;
+    for (QChar c : texto)
+        if ((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c.unicode() < 128 && c.isLetter()))
+            r += c;
+    return r;
+}
+
+// Completa com zeros à esquerda; um texto maior fica com os primeiros caracteres.
+QString AjustarTamanho(const QString& texto, int tamanho)
+{
+    if (texto.size() > tamanho) return texto.left(tamanho);
+    return texto.rightJustified(tamanho, QLatin1Char('0'));
+}
+
+} // namespace
+
+TDoxXmlWriter::TDoxXmlWriter()
+    : m_document(std::make_unique<TDoxXmlDocument>())
+{
+    m_document->SaveOptions = DoxXmlSave::NoDecl | DoxXmlSave::NoEmpty;
+}
+
+TDoxXmlWriter::~TDoxXmlWriter() = default;
+
+TDoxXmlWriterOptions& TDoxXmlWriter::Opcoes()
+{
+    if (!m_opcoes) {
+        m_opcoes = CreateOptions();
+        if (!m_opcoes) m_opcoes = std::make_unique<TDoxXmlWriterOptions>();
+    }
+    return *m_opcoes;
+}
+
+std::unique_ptr<TDoxXmlNode> TDoxXmlWriter::CreateElement(const QString& nome, const QString& ns,
+                                                          const QString& prefixo)
+{
+    const QString completo = Prefixo.isEmpty() ? nome : Prefixo + QLatin1Char(':') + nome;
+    return m_document->CreateElement(completo, ns, prefixo);
+}
+
+std::unique_ptr<TDoxXmlNode> TDoxXmlWriter::AddNode(TTipoCampoXml tipo, const QString& id, const QString& tag,
+                                                    int min, int max, int ocorrencias, const QVariant& valor,
+                                                    const QString& descricao, bool parseTextoXml,
+                                                    const QString& atributo)
+{
+    if (ocorrencias < 0) return nullptr;
+    const QString idAj = id.trimmed();
+    const QString tagAj = tag.trimmed();
+    const QString atrAj = atributo.trimmed();
+    TDoxXmlWriterOptions& op = Opcoes();
+
+    TFormaCampo forma;
+    int casas;
+    FormaDoTipo(tipo, forma, casas);
+    const TCampoFormatado campo =
+        FormatarCampo(forma, casas, valor, ocorrencias, min, max, op.DecimalChar, op.SuprimirDecimais);
+    if (campo.excedeCasas)
+        AdicionarAlerta(idAj, tagAj, ERR_MSG_MAXIMO_DECIMAIS + QLatin1Char(' ') + QString::number(casas), descricao);
+    if (campo.digitosInvalidos) AdicionarAlerta(idAj, tagAj, ERR_MSG_INVALIDO, descricao);
+
+    AdicionarAlerta(idAj, tagAj, MensagemCampo(campo, ocorrencias, 2, valor), descricao);
+
+    if (op.SomenteValidar) return nullptr;
+    if (ocorrencias == 1 && campo.vazio) return CreateElement(tagAj);
+    if (ocorrencias != 1 && campo.vazio) return nullptr;
+
+    auto elemento = CreateElement(tagAj);
+    const QString texto = parseTextoXml
+        ? FiltrarTextoXmlWriter(op.RetirarEspacos, campo.texto, op.RetirarAcentos, true, op.QuebraLinha)
+        : campo.texto;
+    elemento->SetContent(texto);
+    if (!atrAj.isEmpty()) {
+        const int p = atrAj.indexOf(QLatin1Char('='));
+        QString nome = p >= 0 ? atrAj.left(p) : atrAj;
+        QString conteudo = p >= 0 ? atrAj.mid(p + 1) : QString();
+        conteudo.remove(QLatin1Char('"'));
+        elemento->SetAttribute(nome.trimmed(), conteudo.trimmed());
+    }
+    return elemento;
+}
+
+std::unique_ptr<TDoxXmlNode> TDoxXmlWriter::AddNodeCDATA(const QString& id, const QString& tag, int min, int max,
+                                                         int ocorrencias, const QString& texto,
+                                                         const QString& descricao)
+{
+    if (ocorrencias < 0) return nullptr;
+    const QString idAj = id.trimmed();
+    const QString tagAj = tag.trimmed();
+    const QString marcado =
+        texto.isEmpty() ? QString() : QStringLiteral("<![CDATA[") + texto + QStringLiteral("]]>");
+    const TCampoFormatado campo =
+        FormatarCampo(TFormaCampo::TextoSemAjuste, 0, marcado, ocorrencias, min, max, QLatin1Char('.'), false);
+    AdicionarAlerta(idAj, tagAj, MensagemCampo(campo, ocorrencias, 2, marcado), descricao);
+
+    if (Opcoes().SomenteValidar) return nullptr;
+    if (campo.vazio && ocorrencias != 1) return nullptr;
+    auto elemento = CreateElement(tagAj);
+    if (!campo.vazio) elemento->AddCDATA(texto);
+    return elemento;
+}
+
+std::unique_ptr<TDoxXmlNode> TDoxXmlWriter::AddNodeCNPJCPF(const QString& idCNPJ, const QString& idCPF,
+                                                           const QString& documento, bool obrigatorio,
+                                                           bool preencherZeros)
+{
+    QString valor = SomenteLetrasEDigitos(documento.trimmed());
+    qsizetype tamanho = valor.size();
+    const int ocorrencias = obrigatorio ? 1 : 0;
+    std::unique_ptr<TDoxXmlNode> elemento;
+
+    if (tamanho > 0 && tamanho <= 11) {
+        if (preencherZeros && tamanho != 11) {
+            valor = AjustarTamanho(valor, 11);
+            tamanho = 11;
+        }
+        elemento = AddNode(TTipoCampoXml::tcTexto, idCPF, QStringLiteral("CPF"), 0, 11, ocorrencias, valor);
+        if (!ValidarCPF(valor).isEmpty())
+            AdicionarAlerta(idCPF, QStringLiteral("CPF"), ERR_MSG_INVALIDO, QStringLiteral("CPF"));
+    } else {
+        if (preencherZeros && (obrigatorio || tamanho > 0) && tamanho != 14) {
+            valor = AjustarTamanho(valor, 14);
+            tamanho = 14;
+        }
+        elemento = AddNode(TTipoCampoXml::tcTexto, idCNPJ, QStringLiteral("CNPJ"), 0, 14, ocorrencias, valor);
+        if (tamanho > 0 && !ValidarCNPJ(valor).isEmpty())
+            AdicionarAlerta(idCNPJ, QStringLiteral("CNPJ"), ERR_MSG_INVALIDO, QStringLiteral("CNPJ"));
+    }
+    if (tamanho != 0 && tamanho != 11 && tamanho != 14)
+        AdicionarAlerta(idCNPJ + QLatin1Char('-') + idCPF, QStringLiteral("CNPJ-CPF"), ERR_MSG_INVALIDO,
+                        QStringLiteral("CNPJ/CPF"));
+    return elemento;
+}
+
+std::unique_ptr<TDoxXmlNode> TDoxXmlWriter::AddNodeCNPJ(const QString& id, const QString& cnpj, int codigoPais,
+                                                        bool obrigatorio)
+{
+    if (codigoPais != 1058)
+        return AddNode(TTipoCampoXml::tcTexto, id, QStringLiteral("CNPJ"), 0, 0, 1, QString());
+    const QString valor = SomenteCaracteresCNPJCPF(cnpj.trimmed());
+    auto elemento = AddNode(TTipoCampoXml::tcTexto, id, QStringLiteral("CNPJ"), 14, 14, obrigatorio ? 1 : 0,
+                            valor, DSC_CNPJ);
+    if (!ValidarCNPJ(valor).isEmpty())
+        AdicionarAlerta(id, QStringLiteral("CNPJ"), ERR_MSG_INVALIDO, DSC_CNPJ);
+    return elemento;
+}
+
+void TDoxXmlWriter::AdicionarAlerta(const QString& id, const QString& tag, const QString& msg,
+                                    const QString& descricao)
+{
+    if (msg.trimmed().isEmpty()) return;
+    QString alerta = Opcoes().FormatoAlerta;
+    alerta.replace(QStringLiteral("%TAG%"), tag);
+    alerta.replace(QStringLiteral("%ID%"), id);
+    alerta.replace(QStringLiteral("%MSG%"), msg);
+    alerta.replace(QStringLiteral("%DESCRICAO%"), descricao.trimmed());
+    ListaDeAlertas.append(alerta);
+}
+
+std::unique_ptr<TDoxXmlNode> TDoxXmlWriter::GerarSignature(const TSignature& signature)
+{
+    auto sig = m_document->CreateElement(QStringLiteral("Signature"), DSIG_NS);
+    const QString algoritmo = QStringLiteral("Algorithm");
+
+    TDoxXmlNode* signedInfo = sig->AddChild(QStringLiteral("SignedInfo"));
+    signedInfo->AddChild(QStringLiteral("CanonicalizationMethod"))->SetAttribute(algoritmo, DSIG_C14N);
+    signedInfo->AddChild(QStringLiteral("SignatureMethod"))->SetAttribute(algoritmo, DSIG_RSA_SHA1);
+    TDoxXmlNode* reference = signedInfo->AddChild(QStringLiteral("Reference"));
+    reference->SetAttribute(QStringLiteral("URI"), signature.URI);
+    TDoxXmlNode* transforms = reference->AddChild(QStringLiteral("Transforms"));
+    transforms->AddChild(QStringLiteral("Transform"))->SetAttribute(algoritmo, DSIG_ENVELOPED);
+    transforms->AddChild(QStringLiteral("Transform"))->SetAttribute(algoritmo, DSIG_C14N);
+    reference->AddChild(QStringLiteral("DigestMethod"))->SetAttribute(algoritmo, DSIG_SHA1);
+    reference->AddChild(QStringLiteral("DigestValue"))->SetContent(signature.DigestValue);
+
+    sig->AddChild(QStringLiteral("SignatureValue"))->SetContent(signature.SignatureValue);
+    sig->AddChild(QStringLiteral("KeyInfo"))
+        ->AddChild(QStringLiteral("X509Data"))
+        ->AddChild(QStringLiteral("X509Certificate"))
+        ->SetContent(signature.X509Certificate);
+    return sig;
+}

@@ -1,0 +1,79 @@
+#pragma once
+// Base dos escritores de documentos fiscais: AddNode grava um valor tipado num
+// elemento conferindo tamanho, ocorrência e casas decimais, e junta os
+// alertas legíveis; o documento é montado mesmo com alertas.
+#include "fiscal/engine/DoxXmlBase.h"
+#include "fiscal/engine/DoxXmlDocument.h"
+
+#include <QChar>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <memory>
+
+class TDoxXmlWriterOptions {
+public:
+    virtual ~TDoxXmlWriterOptions() = default;
+
+    QChar DecimalChar = QLatin1Char('.');
+    bool SomenteValidar = false;   // só confere e junta alertas, sem elementos
+    bool RetirarEspacos = true;
+    bool RetirarAcentos = true;
+    bool IdentarXML = false;       // copiado das configurações; a saída nunca tem recuo
+    bool SuprimirDecimais = false;
+    QString FormatoAlerta = FORMATO_ALERTA_PADRAO;
+    QString QuebraLinha = QStringLiteral(";");
+};
+
+class TDoxXmlWriter {
+public:
+    TDoxXmlWriter();
+    virtual ~TDoxXmlWriter();
+    TDoxXmlWriter(const TDoxXmlWriter&) = delete;
+    TDoxXmlWriter& operator=(const TDoxXmlWriter&) = delete;
+
+    QStringList ListaDeAlertas;
+    TDoxXmlDocument& Document() { return *m_document; }
+    const TDoxXmlDocument& Document() const { return *m_document; }
+    // Opções do escritor, criadas por CreateOptions no primeiro uso.
+    TDoxXmlWriterOptions& Opcoes();
+    // Prefixo dos elementos criados por CreateElement ("" = sem prefixo).
+    QString Prefixo;
+
+    // Elemento novo (prefixo + ":" + nome quando há Prefixo), não anexado.
+    virtual std::unique_ptr<TDoxXmlNode> CreateElement(const QString& nome, const QString& ns = QString(),
+                                                       const QString& prefixo = QString());
+    // Um valor tipado num elemento, não anexado (ou nullptr). Ocorrências:
+    // negativo = nada, 0 = opcional, 1 = obrigatório. Atributo: "nome=valor".
+    virtual std::unique_ptr<TDoxXmlNode> AddNode(TTipoCampoXml tipo, const QString& id, const QString& tag,
+                                                 int min, int max, int ocorrencias, const QVariant& valor,
+                                                 const QString& descricao = QString(),
+                                                 bool parseTextoXml = true,
+                                                 const QString& atributo = QString());
+    // Campo escrito como seção CDATA (o texto do QR-Code). Os limites valem
+    // para "<![CDATA[" + texto + "]]>", marcadores incluídos; o texto não passa
+    // pelo filtro. Vazio e obrigatório: elemento sem conteúdo.
+    std::unique_ptr<TDoxXmlNode> AddNodeCDATA(const QString& id, const QString& tag, int min, int max,
+                                              int ocorrencias, const QString& texto,
+                                              const QString& descricao = QString());
+    // Elemento "CPF" (até 11 caracteres) ou "CNPJ".
+    std::unique_ptr<TDoxXmlNode> AddNodeCNPJCPF(const QString& idCNPJ, const QString& idCPF,
+                                                const QString& documento, bool obrigatorio,
+                                                bool preencherZeros);
+    // Elemento "CNPJ"; fora do Brasil (país diferente de 1058) vai vazio.
+    std::unique_ptr<TDoxXmlNode> AddNodeCNPJ(const QString& id, const QString& cnpj, int codigoPais,
+                                             bool obrigatorio);
+    void AdicionarAlerta(const QString& id, const QString& tag, const QString& msg,
+                         const QString& descricao = QString());
+    // Esqueleto vazio (ou com os valores do registro) da assinatura XML.
+    std::unique_ptr<TDoxXmlNode> GerarSignature(const TSignature& signature);
+
+    virtual bool GerarXml() = 0;
+
+protected:
+    virtual std::unique_ptr<TDoxXmlWriterOptions> CreateOptions() = 0;
+
+private:
+    std::unique_ptr<TDoxXmlDocument> m_document;
+    std::unique_ptr<TDoxXmlWriterOptions> m_opcoes;
+};

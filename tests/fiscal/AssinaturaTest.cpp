@@ -1,0 +1,310 @@
+// Assinatura XML (XML-DSig envelopada), conferência da assinatura e
+// validação por schema, com verificação independente por xmlsec1 e xmllint.
+#include "fiscal/engine/DoxDFeSSL.h"
+#include "fiscal/engine/DoxDFeXsLibXml2.h"
+#include "tests/support/CertificadosTeste.h"
+#include "tests/support/PastaTemporaria.h"
+
+#include <QFile>
+#include <QStandardPaths>
+
+#include <gtest/gtest.h>
+
+static void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace {
+
+QString Fixture(const QString& nome)
+{
+    return QString::fromUtf8(
+        TCertificadosTeste::LerArquivo(PastaFontes() + QStringLiteral("/tests/fiscal/dados/") + nome));
+}
+
+QString SchemaNFe()
+{
+    return PastaCompartilhada() + QStringLiteral("/schemas/NFe/PL_010b_V1.30/nfe_v4.00.xsd");
+}
+
+const QString IdNFe = QStringLiteral("NFe35260112345678000195550010000001231123456785");
+
+class AssinaturaTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const auto& c = TCertificadosTeste::Instancia();
+        ASSERT_TRUE(c.Ok()) << c.Erro().toStdString();
+        ssl.SetSSLCryptLib(TSSLCryptLib::cryOpenSSL);
+        ssl.SetSSLXmlSignLib(TSSLXmlSignLib::xsLibXml2);
+        ssl.SetArquivoPFX(c.PFXEmpresa);
+        ssl.SetSenha(c.Senha);
+        nfe = Fixture(QStringLiteral("nfe_teste.xml"));
+        ASSERT_FALSE(nfe.isEmpty());
+    }
+
+    TDFeSSLXmlSignLibXml2* Signer() { return static_cast<TDFeSSLXmlSignLibXml2*>(ssl.SSLXmlSignClass()); }
+
+    bool Confere(const QString& xml, QString& msg, const QString& inf = QStringLiteral("infNFe"))
+    {
+        return ssl.SSLXmlSignClass()->ValidarAssinatura(xml, msg, inf);
+    }
+
+    // xmlsec1 --verify do texto; vazio = conferiu; "pular" sem a ferramenta.
+    QString Xmlsec(const QString& xml, const QString& idAttr = QStringLiteral("infNFe"))
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("xmlsec1")).isEmpty()) return QStringLiteral("pular");
+        pasta.Grava(QStringLiteral("assinado.xml"), xml.toUtf8());
+        QStringList args{"--verify", "--insecure", "--enabled-reference-uris", "same-doc,empty"};
+        if (!idAttr.isEmpty()) args << "--id-attr:Id" << idAttr;
+        args << pasta.Arquivo(QStringLiteral("assinado.xml"));
+        QByteArray saida;
+        const int rc = TCertificadosTeste::Rodar(QStringLiteral("xmlsec1"), args, &saida);
+        return rc == 0 ? QString() : QString::fromUtf8(saida);
+    }
+
+    TPastaTemporaria pasta;
+    TDFeSSL ssl;
+    QString nfe;
+};
+
+} // namespace
+
+TEST_F(AssinaturaTest, AssinaNFeComUmaAssinaturaConferidaPorXmlsec)
+{
+    const QString assinado = ssl.Assinar(nfe, QStringLiteral("NFe"), QStringLiteral("infNFe"));
+    EXPECT_TRUE(assinado.startsWith(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><NFe ")));
+    EXPECT_FALSE(assinado.contains(QLatin1Char('\n')));
+    EXPECT_FALSE(assinado.contains(QLatin1Char('\r')));
+    EXPECT_EQ(assinado.count(QStringLiteral("<Signature ")), 1);
+    EXPECT_TRUE(assinado.endsWith(QStringLiteral("</Signature></NFe>")));
+    EXPECT_TRUE(assinado.contains(QStringLiteral("<Reference URI=\"#") + IdNFe + QStringLiteral("\">")));
+    EXPECT_TRUE(assinado.contains(QStringLiteral("<xFant>LOJA DO JOÃO &amp; FILHOS</xFant>")));
+    EXPECT_TRUE(assinado.contains(QStringLiteral("Algorithm=\"http://www.w3.org/2000/09/xmldsig#rsa-sha1\"")));
+    EXPECT_TRUE(assinado.contains(QStringLiteral("<X509Certificate>") + ssl.DadosCertificado().DERBase64()));
+
+    QString msg;
+    EXPECT_TRUE(Confere(assinado, msg)) << msg.toStdString();
+    EXPECT_EQ(msg, QString());
+    const QString xs = Xmlsec(assinado);
+    if (xs == QLatin1String("pular"))
+        std::cout << "[ aviso ] xmlsec1 não instalado: conferência independente pulada\n";
+    else
+        EXPECT_EQ(xs, QString()) << xs.toStdString();
+
+    // Assinar de novo troca a assinatura, não acrescenta outra.
+    const QString deNovo = ssl.Assinar(assinado, QStringLiteral("NFe"), QStringLiteral("infNFe"));
+    EXPECT_EQ(deNovo.count(QStringLiteral("<Signature ")), 1);
+    EXPECT_EQ(deNovo, assinado); // RSA PKCS#1 v1.5 é determinístico
+    EXPECT_TRUE(Confere(deNovo, msg)) << msg.toStdString();
+}
+
+TEST_F(AssinaturaTest, DigestsSHA256ESHA512EC14NExclusiva)
+{
+    struct Caso {
+        TSSLDgst dgst;
+        TSSLC14NMode modo;
+        const char* algoritmo;
+    };
+    const Caso casos[] = {
+        {TSSLDgst::dgstSHA256, TSSLC14NMode::cmC14N_1_0, "http://www.w3.org/2001/04/xmldsig-more#rsa-sha256"},
+        {TSSLDgst::dgstSHA512, TSSLC14NMode::cmC14N_1_0, "http://www.w3.org/2001/04/xmldsig-more#rsa-sha512"},
+        {TSSLDgst::dgstSHA1, TSSLC14NMode::cmC14N_EXCLUSIVE, "http://www.w3.org/2000/09/xmldsig#rsa-sha1"},
+    };
+    for (const auto& c : casos) {
+        ssl.SetSSLDgst(c.dgst);
+        ssl.SetSSLC14NMode(c.modo);
+        const QString assinado = ssl.Assinar(nfe, QStringLiteral("NFe"), QStringLiteral("infNFe"));
+        EXPECT_TRUE(assinado.contains(QString::fromUtf8(c.algoritmo)));
+        QString msg;
+        EXPECT_TRUE(Confere(assinado, msg)) << msg.toStdString();
+        const QString xs = Xmlsec(assinado);
+        if (xs != QLatin1String("pular")) EXPECT_EQ(xs, QString()) << c.algoritmo << xs.toStdString();
+    }
+}
+
+TEST_F(AssinaturaTest, AlteracaoDetectada)
+{
+    const QString assinado = ssl.Assinar(nfe, QStringLiteral("NFe"), QStringLiteral("infNFe"));
+    QString msg;
+
+    QString alterado = assinado;
+    alterado.replace(QStringLiteral("<vNF>35.50</vNF>"), QStringLiteral("<vNF>35.51</vNF>"));
+    EXPECT_FALSE(Confere(alterado, msg));
+    EXPECT_EQ(msg, QStringLiteral("DigestValue não confere. Conteúdo de \"infNFe\" foi alterado"));
+    if (Xmlsec(alterado) != QLatin1String("pular")) EXPECT_NE(Xmlsec(alterado), QString());
+
+    // Assinatura trocada: falso, sem mensagem.
+    const int p = assinado.indexOf(QStringLiteral("<SignatureValue>")) + 16;
+    QString sigAlterada = assinado;
+    sigAlterada[p + 5] = sigAlterada[p + 5] == QLatin1Char('A') ? QLatin1Char('B') : QLatin1Char('A');
+    EXPECT_FALSE(Confere(sigAlterada, msg));
+    EXPECT_EQ(msg, QString());
+
+    // DigestValue com bytes a mais em volta do certo não passa.
+    const int d1 = assinado.indexOf(QStringLiteral("<DigestValue>")) + 13;
+    const int d2 = assinado.indexOf(QStringLiteral("</DigestValue>"));
+    const QByteArray digest = QByteArray::fromBase64(assinado.mid(d1, d2 - d1).toLatin1());
+    QString inchado = assinado;
+    inchado.replace(d1, d2 - d1, QString::fromLatin1(("xx" + digest + "yy").toBase64()));
+    EXPECT_FALSE(Confere(inchado, msg));
+
+    // Sem assinatura / XML quebrado: mensagens, sem exceção.
+    EXPECT_FALSE(Confere(nfe, msg));
+    EXPECT_EQ(msg, QStringLiteral("Erro: Falha ao localizar o nó de Assinatura"));
+    EXPECT_FALSE(Confere(QStringLiteral("<NFe><infNFe>"), msg));
+    EXPECT_TRUE(msg.startsWith(QStringLiteral("Erro: Falha ao interpretar o XML \"xmlParseDoc\" --> "))) << msg.toStdString();
+}
+
+TEST_F(AssinaturaTest, FormaCanonicaIgualAoXmllint)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("xmllint")).isEmpty()) GTEST_SKIP() << "xmllint ausente";
+    const QString assinado = ssl.Assinar(nfe, QStringLiteral("NFe"), QStringLiteral("infNFe"));
+    // Documento com declaração, atributos fora de ordem, tag vazia, referências.
+    for (const QString& xml : {assinado, QStringLiteral("<?xml version=\"1.0\"?>\n<a xmlns=\"urn:x\" "
+                                                          "b='1' a=\"2\"><c/>  <d>x &amp; &#xE7;</d></a>\n")}) {
+        pasta.Grava(QStringLiteral("c.xml"), xml.toUtf8());
+        QByteArray saida;
+        ASSERT_EQ(TCertificadosTeste::Rodar(QStringLiteral("xmllint"), {"--c14n", pasta.Arquivo("c.xml")}, &saida), 0);
+        EXPECT_EQ(Signer()->Canonizar(xml), saida);
+    }
+    // infNFe sozinho leva o namespace herdado da raiz.
+    EXPECT_TRUE(Signer()->Canonizar(nfe, QStringLiteral("infNFe"))
+                    .startsWith("<infNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" Id=\""));
+}
+
+TEST_F(AssinaturaTest, DeclaracaoQuebrasDeLinhaETagsVazias)
+{
+    const QString semDecl = QStringLiteral("<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\"><infNFe Id=\"NFe1\" "
+                                           "versao=\"4.00\"><a/><b></b><c>ç</c></infNFe></NFe>");
+    const QString assinado = ssl.Assinar(semDecl, QStringLiteral("NFe"), QStringLiteral("infNFe"));
+    EXPECT_TRUE(assinado.startsWith(QStringLiteral("<NFe xmlns=")));
+    EXPECT_TRUE(assinado.contains(QStringLiteral("<a></a><b></b><c>ç</c>")));
+    EXPECT_FALSE(assinado.contains(QStringLiteral("/>")));
+    QString msg;
+    EXPECT_TRUE(Confere(assinado, msg)) << msg.toStdString();
+
+    // Declaração em minúsculas volta igual.
+    const QString minusc = QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>") + semDecl;
+    EXPECT_TRUE(ssl.Assinar(minusc, QStringLiteral("NFe"), QStringLiteral("infNFe"))
+                    .startsWith(QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?><NFe")));
+
+    // Declaração de outra codificação: o texto já é Unicode; sai sem declaração.
+    const QString latin = QStringLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>") + semDecl;
+    const QString assinadoLatin = ssl.Assinar(latin, QStringLiteral("NFe"), QStringLiteral("infNFe"));
+    EXPECT_TRUE(assinadoLatin.startsWith(QStringLiteral("<NFe xmlns=")));
+    EXPECT_TRUE(assinadoLatin.contains(QStringLiteral("<c>ç</c>")));
+    EXPECT_TRUE(Confere(assinadoLatin, msg)) << msg.toStdString();
+
+    // Texto com quebras de linha e recuos: a assinatura vale para o texto devolvido.
+    QString bonito = nfe;
+    bonito.replace(QStringLiteral("><"), QStringLiteral(">\r\n  <"));
+    const QString assinadoBonito = ssl.Assinar(bonito, QStringLiteral("NFe"), QStringLiteral("infNFe"));
+    EXPECT_FALSE(assinadoBonito.contains(QLatin1Char('\n')));
+    EXPECT_TRUE(Confere(assinadoBonito, msg)) << msg.toStdString();
+    if (Xmlsec(assinadoBonito) != QLatin1String("pular")) EXPECT_EQ(Xmlsec(assinadoBonito), QString());
+}
+
+TEST_F(AssinaturaTest, SemIdAssinaODocumentoInteiro)
+{
+    const QString xml = QStringLiteral("<evento xmlns=\"urn:teste\"><dados>1</dados></evento>");
+    const QString assinado = ssl.Assinar(xml, QStringLiteral("evento"), QStringLiteral("dados"));
+    EXPECT_TRUE(assinado.contains(QStringLiteral("<Reference URI=\"\">")));
+    QString msg;
+    EXPECT_TRUE(Confere(assinado, msg, QStringLiteral("dados"))) << msg.toStdString();
+    const QString xs = Xmlsec(assinado, QString());
+    if (xs != QLatin1String("pular")) EXPECT_EQ(xs, QString()) << xs.toStdString();
+}
+
+TEST_F(AssinaturaTest, AntesDeAssinarPodeTrocarOTexto)
+{
+    QString recebido;
+    ssl.SetAntesDeAssinar([&](QString& xml, const QString& doc, const QString& inf, const QString&, const QString&,
+                              const QString&) {
+        recebido = doc + QLatin1Char('/') + inf;
+        if (xml.contains(QStringLiteral("<trocar/>"))) xml = QStringLiteral("<trocado/>");
+    });
+    EXPECT_EQ(ssl.Assinar(QStringLiteral("<a><trocar/></a>"), QStringLiteral("a"), QStringLiteral("b")),
+        QStringLiteral("<trocado/>"));
+    EXPECT_EQ(recebido, QStringLiteral("a/b"));
+    // Sem troca, assina normalmente.
+    EXPECT_EQ(ssl.Assinar(nfe, QStringLiteral("NFe"), QStringLiteral("infNFe")).count(QStringLiteral("<Signature ")), 1);
+}
+
+TEST_F(AssinaturaTest, ErrosAoAssinar)
+{
+    auto msgDe = [&](const QString& xml, const QString& doc, const QString& inf) {
+        try {
+            ssl.Assinar(xml, doc, inf);
+        } catch (const EDoxException& e) {
+            return e.Mensagem();
+        }
+        return QString();
+    };
+    EXPECT_EQ(msgDe(QStringLiteral("<NFe><infNFe Id=\"NFe1></infNFe></NFe>"), "NFe", "infNFe"),
+        QStringLiteral("Não encontrei inicio do URI: aspas final"));
+    EXPECT_EQ(msgDe(QStringLiteral("<NFe><infNFe Id=NFe1></infNFe></NFe>"), "NFe", "infNFe"),
+        QStringLiteral("Não encontrei inicio do URI: aspas inicial"));
+    EXPECT_EQ(msgDe(QStringLiteral("<NFe><infNFe Id=\"NFe1\"></infNFe></NFe>"), "NFe", "outro"),
+        QStringLiteral("Erro: Falha ao localizar o nó de Assinatura"));
+    EXPECT_EQ(msgDe(QStringLiteral("<NFe><infNFe Id=\"NFe1\"></infNFe></NFe>"), "Outro", "infNFe"),
+        QStringLiteral("Nenhum elemento encontrado"));
+    EXPECT_TRUE(msgDe(QStringLiteral("<NFe><infNFe Id=\"NFe1\"></NFe>"), "NFe", "infNFe")
+                    .startsWith(QStringLiteral("Erro: Falha ao interpretar o XML \"xmlParseDoc\" --> ")));
+}
+
+TEST_F(AssinaturaTest, ValidacaoPorSchema)
+{
+    const QString assinado = ssl.Assinar(nfe, QStringLiteral("NFe"), QStringLiteral("infNFe"));
+    QString msg;
+    EXPECT_TRUE(ssl.Validar(assinado, SchemaNFe(), msg)) << msg.toStdString();
+    EXPECT_EQ(msg, QString());
+
+    // Sem assinatura o schema recusa; um campo faltando também.
+    EXPECT_FALSE(ssl.Validar(nfe, SchemaNFe(), msg));
+    EXPECT_TRUE(msg.startsWith(QStringLiteral(" --> "))) << msg.toStdString();
+    QString quebrado = assinado;
+    quebrado.remove(QStringLiteral("<natOp>VENDA DE MERCADORIA</natOp>"));
+    EXPECT_FALSE(ssl.Validar(quebrado, SchemaNFe(), msg));
+    EXPECT_TRUE(msg.startsWith(QStringLiteral(" --> 1871 - Element '{http://www.portalfiscal.inf.br/nfe}mod'")))
+        << msg.toStdString();
+
+    EXPECT_FALSE(ssl.Validar(QStringLiteral("<NFe>"), SchemaNFe(), msg));
+    EXPECT_TRUE(msg.startsWith(QStringLiteral("Erro: Falha ao interpretar o XML \"xmlParseDoc\" --> ")));
+
+    try {
+        ssl.Validar(assinado, QString(), msg);
+        ADD_FAILURE();
+    } catch (const EDoxException& e) {
+        EXPECT_EQ(e.Mensagem(), QStringLiteral("Arquivo de Schema não especificado"));
+    }
+    try {
+        ssl.Validar(assinado, QStringLiteral("/nao/existe.xsd"), msg);
+        ADD_FAILURE();
+    } catch (const EDoxException& e) {
+        EXPECT_EQ(e.Mensagem(), QStringLiteral("Arquivo \r\n/nao/existe.xsd\r\nNão encontrado"));
+    }
+    pasta.Grava(QStringLiteral("ruim.xsd"), "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\"><xs:element/></xs:schema>");
+    EXPECT_FALSE(ssl.Validar(assinado, pasta.Arquivo(QStringLiteral("ruim.xsd")), msg));
+    EXPECT_TRUE(msg.startsWith(QStringLiteral("Erro: Schema inválido --> "))) << msg.toStdString();
+}
+
+TEST_F(AssinaturaTest, EntidadesExternasNaoSaoLidas)
+{
+    pasta.Grava(QStringLiteral("segredo.txt"), "SEGREDO");
+    const QString xml = QStringLiteral("<?xml version=\"1.0\"?><!DOCTYPE NFe [<!ENTITY s SYSTEM \"file://%1\">]>"
+                                       "<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\"><infNFe Id=\"NFe1\">&s;</infNFe></NFe>")
+                            .arg(pasta.Arquivo(QStringLiteral("segredo.txt")));
+    QString msg;
+    EXPECT_FALSE(ssl.Validar(xml, SchemaNFe(), msg));
+    EXPECT_FALSE(msg.contains(QStringLiteral("SEGREDO")));
+    try {
+        const QString r = ssl.Assinar(xml, QStringLiteral("NFe"), QStringLiteral("infNFe"));
+        EXPECT_FALSE(r.contains(QStringLiteral("SEGREDO")));
+    } catch (const EDoxException& e) {
+        EXPECT_FALSE(e.Mensagem().contains(QStringLiteral("SEGREDO")));
+    }
+    try {
+        EXPECT_FALSE(Signer()->Canonizar(xml).contains("SEGREDO"));
+    } catch (const EDoxException&) {
+        // recusado: também serve
+    }
+}

@@ -1,0 +1,250 @@
+#include "fiscal/engine/DoxXmlWriter.h"
+
+#include "platform/Currency.h"
+
+#include <gtest/gtest.h>
+
+static void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace {
+
+class TEscritorTeste : public TDoxXmlWriter {
+public:
+    bool GerarXml() override { return true; }
+
+protected:
+    std::unique_ptr<TDoxXmlWriterOptions> CreateOptions() override
+    {
+        return std::make_unique<TDoxXmlWriterOptions>();
+    }
+};
+
+QString Xml(const std::unique_ptr<TDoxXmlNode>& n)
+{
+    return n ? n->OuterXml() : QStringLiteral("(nada)");
+}
+
+QString Alerta(const char* id, const char* tag, const char* descricao, const char* msg)
+{
+    return QStringLiteral("TAG:%TAGNIVEL% ID:%1/%2(%3) - %4.")
+        .arg(QString::fromUtf8(id), QString::fromUtf8(tag), QString::fromUtf8(descricao), QString::fromUtf8(msg));
+}
+
+using T = TTipoCampoXml;
+
+} // namespace
+
+TEST(XmlWriter, AddNodeTiposOcorrenciasETamanhos)
+{
+    struct Caso {
+        T tipo;
+        int min, max, ocorrencias;
+        QVariant valor;
+        bool suprimir;
+        const char* xml;       // elemento gerado, "(nada)" quando nenhum
+        const char* alerta;    // mensagem do alerta ("" = nenhum)
+    };
+    const QDateTime momento(QDate(2025, 3, 10), QTime(14, 5, 7));
+    const Caso casos[] = {
+        // texto: obrigatório vazio, opcional vazio, tamanhos (em bytes UTF-8)
+        {T::tcTexto, 14, 14, 1, QString(), false, "<t></t>", "Nenhum valor informado"},
+        {T::tcTexto, 0, 14, 1, QString(), false, "<t></t>", ""},
+        {T::tcTexto, 2, 14, 0, QString(), false, "(nada)", ""},
+        {T::tcTexto, 1, 2, 1, QStringLiteral("SPX"), false, "<t>SPX</t>", "Tamanho maior que o máximo permitido [SPX]"},
+        {T::tcTexto, 5, 9, 1, QStringLiteral("ABC"), false, "<t>ABC</t>", "Tamanho menor que o mínimo permitido [ABC]"},
+        {T::tcTexto, 2, 9, 1, QStringLiteral("A"), false, "<t>A</t>", ""},   // 1 caractere não conta
+        {T::tcTexto, 1, 4, 1, QStringLiteral("ção"), false, "<t>cao</t>", "Tamanho maior que o máximo permitido [ção]"},
+        {T::tcTexto, 1, 60, 1, QStringLiteral("  a  b  "), false, "<t>a b</t>", ""},
+        // inteiros
+        {T::tcInteiro, 3, 3, 1, 7, false, "<t>007</t>", ""},
+        {T::tcInteiro, 1, 3, 0, QStringLiteral("abc"), false, "(nada)", ""},
+        {T::tcInteiro, 1, 3, 1, QStringLiteral("abc"), false, "<t>0</t>", ""},
+        {T::tcInteiro, 1, 3, 0, 0, false, "(nada)", ""},
+        {T::tcInteiro, 1, 2, 1, 1234, false, "<t>1234</t>", "Tamanho maior que o máximo permitido [1234]"},
+        {T::tcInteiro, 1, 20, 1, QVariant(qint64(5000000000)), false, "<t>0</t>", ""},  // não cabe em 32 bits
+        {T::tcInteiro64, 1, 20, 1, QVariant(qint64(5000000000)), false, "<t>5000000000</t>", ""},
+        // decimais: +1 nos limites, casas, SuprimirDecimais
+        {T::tcDecimal2, 1, 15, 0, 0.0, false, "(nada)", ""},
+        {T::tcDecimal2, 1, 15, 1, 0.0, false, "<t>0.00</t>", ""},
+        {T::tcDecimal2, 1, 15, 1, 3.5, false, "<t>3.50</t>", ""},
+        {T::tcDecimal2, 1, 15, 1, 3.0, true, "<t>3</t>", ""},
+        {T::tcDecimal2, 1, 15, 1, 3.5, true, "<t>3.50</t>", ""},
+        {T::tcDecimal2, 1, 15, 1, 2.675, false, "<t>2.68</t>", "Numero máximo de casas decimais permitidas 2"},
+        {T::tcDecimal2, 1, 4, 1, 1234.0, false, "<t>1234.00</t>", "Tamanho maior que o máximo permitido [1234]"},
+        {T::tcDecimal2, 1, 4, 1, 1234.0, true, "<t>1234</t>", ""},
+        {T::tcDecimal2, 4, 15, 1, 1.5, false, "<t>01.50</t>", ""},   // mínimo 5 com o separador
+        {T::tcDecimal2, 1, 15, 1, 0.1 + 0.2, false, "<t>0.30</t>", ""}, // sem ruído binário
+        {T::tcDecimal2, 1, 15, 1, QStringLiteral("abc"), false, "<t>0.00</t>", ""},
+        {T::tcDecimal4, 1, 15, 1, QVariant::fromValue(Currency::DeBruto(123456)), false, "<t>12.3456</t>", ""},
+        {T::tcDecimal10, 1, 21, 1, 1.25, false, "<t>1.2500000000</t>", ""},
+        {T::tcDecimal3, 1, 15, 1, -0.0004, false, "<t>0.000</t>", "Numero máximo de casas decimais permitidas 3"},
+        // datas e horas
+        {T::tcDataHora, 1, 19, 1, QDateTime(), false, "<t></t>", "Nenhum valor informado"},
+        {T::tcDataHora, 0, 19, 1, QDate(1899, 12, 30), false, "<t></t>", ""},
+        {T::tcDataHora, 0, 19, 0, QDate(), false, "(nada)", ""},
+        {T::tcDataHora, 19, 19, 1, momento, false, "<t>2025-03-10T14:05:07</t>", ""},
+        {T::tcData, 10, 10, 1, momento, false, "<t>2025-03-10</t>", ""},
+        {T::tcDataCompacta, 8, 8, 1, QDate(2025, 3, 10), false, "<t>20250310</t>", ""},
+        {T::tcDataBR, 10, 10, 1, QDate(2025, 3, 10), false, "<t>10/03/2025</t>", ""},
+        {T::tcHora, 8, 8, 1, momento, false, "<t>14:05:07</t>", ""},
+        {T::tcHoraCompacta, 6, 6, 1, QTime(9, 8, 7), false, "<t>090807</t>", ""},
+        {T::tcHora, 8, 8, 0, QTime(0, 0), false, "(nada)", ""},
+        // dígitos, booleano, texto numérico e sem ajuste
+        {T::tcDigitos, 1, 5, 1, QStringLiteral("12a"), false, "<t>12a</t>", "Conteúdo inválido"},
+        {T::tcDigitos, 1, 5, 0, QString(), false, "(nada)", "Conteúdo inválido"},
+        {T::tcDigitos, 1, 5, 1, QStringLiteral("123"), false, "<t>123</t>", ""},
+        {T::tcBooleano, 1, 5, 0, false, false, "<t>false</t>", ""},
+        {T::tcBooleano, 1, 5, 1, true, false, "<t>true</t>", ""},
+        {T::tcTextoNumerico, 4, 4, 1, QStringLiteral("12"), false, "<t>0012</t>", ""},
+        // tipos só de leitura: elemento sem texto, mesmo opcional
+        {T::tcDecimal1, 0, 5, 0, 1.5, false, "<t></t>", ""},
+        {T::tcDataUS, 0, 5, 0, QDate(2025, 1, 1), false, "<t></t>", ""},
+    };
+    for (const auto& c : casos) {
+        TEscritorTeste w;
+        w.Opcoes().SuprimirDecimais = c.suprimir;
+        auto n = w.AddNode(c.tipo, QStringLiteral("ID1"), QStringLiteral("t"), c.min, c.max, c.ocorrencias, c.valor);
+        const QString ctx = QStringLiteral("tipo %1 valor %2").arg(int(c.tipo)).arg(c.valor.toString());
+        EXPECT_EQ(Xml(n), QString::fromUtf8(c.xml)) << qPrintable(ctx);
+        QStringList esperado;
+        if (*c.alerta) esperado << Alerta("ID1", "t", "", c.alerta);
+        EXPECT_EQ(w.ListaDeAlertas, esperado) << qPrintable(ctx);
+    }
+}
+
+TEST(XmlWriter, AddNodeAlertasComIdentificadorEDescricao)
+{
+    TEscritorTeste w;
+    auto cnpj = w.AddNode(T::tcTexto, QStringLiteral(" HP28 "), QStringLiteral(" CNPJ "), 14, 14, 1, QString());
+    auto uf = w.AddNode(T::tcTexto, QStringLiteral("HP27"), QStringLiteral("UF"), 2, 2, 1, QStringLiteral("SPX"));
+    w.AddNode(T::tcTexto, QStringLiteral("B01"), QStringLiteral("x"), 2, 2, 1, QStringLiteral("ABCD"),
+              QStringLiteral("  Descrição  "));
+    EXPECT_EQ(Xml(cnpj), QStringLiteral("<CNPJ></CNPJ>"));
+    EXPECT_EQ(Xml(uf), QStringLiteral("<UF>SPX</UF>"));
+    EXPECT_EQ(w.ListaDeAlertas,
+              QStringList({QStringLiteral("TAG:%TAGNIVEL% ID:HP28/CNPJ() - Nenhum valor informado."),
+                           QStringLiteral("TAG:%TAGNIVEL% ID:HP27/UF() - Tamanho maior que o máximo permitido [SPX]."),
+                           QStringLiteral("TAG:%TAGNIVEL% ID:B01/x(Descrição) - Tamanho maior que o máximo permitido [ABCD].")}));
+
+    // formato próprio; ocorrência negativa não faz nada
+    TEscritorTeste f;
+    f.Opcoes().FormatoAlerta = QStringLiteral("[%ID%] %TAG% %MSG% %DESCRICAO% %TAG%");
+    EXPECT_EQ(f.AddNode(T::tcTexto, QStringLiteral("A"), QStringLiteral("t"), 5, 5, -1, QStringLiteral("x")), nullptr);
+    f.AddNode(T::tcTexto, QStringLiteral("A"), QStringLiteral("t"), 5, 5, 1, QStringLiteral("xy"), QStringLiteral("d"));
+    EXPECT_EQ(f.ListaDeAlertas, QStringList({QStringLiteral("[A] t Tamanho menor que o mínimo permitido [xy] d t")}));
+}
+
+TEST(XmlWriter, AddNodeFiltroEscapeAtributoEPrefixo)
+{
+    TEscritorTeste w;
+    EXPECT_EQ(Xml(w.AddNode(T::tcTexto, QStringLiteral("a"), QStringLiteral("t"), 0, 99, 1,
+                            QStringLiteral("Olá   mundo\r\nlinha2\rlinha3\nfim"))),
+              QStringLiteral("<t>Ola mundo;linha2;linha3;fim</t>"));
+    // escapado sempre, também sem o filtro; nunca CDATA por causa do valor
+    EXPECT_EQ(Xml(w.AddNode(T::tcTexto, QStringLiteral("a"), QStringLiteral("t"), 0, 99, 1,
+                            QStringLiteral("A & B <c>"), QString(), false)),
+              QStringLiteral("<t>A &amp; B &lt;c&gt;</t>"));
+    EXPECT_EQ(Xml(w.AddNode(T::tcTexto, QStringLiteral("a"), QStringLiteral("t"), 0, 99, 1,
+                            QStringLiteral("<![CDATA[x]]>"), QString(), false)),
+              QStringLiteral("<t>&lt;![CDATA[x]]&gt;</t>"));
+    EXPECT_EQ(Xml(w.AddNode(T::tcTextoSemAjuste, QStringLiteral("a"), QStringLiteral("t"), 0, 99, 1,
+                            QStringLiteral(" a "), QString(), false)),
+              QStringLiteral("<t> a </t>"));
+    EXPECT_EQ(Xml(w.AddNode(T::tcTexto, QStringLiteral("a"), QStringLiteral("det"), 0, 99, 1, QStringLiteral("x"),
+                            QString(), true, QStringLiteral(" nItem = \"1\" "))),
+              QStringLiteral("<det nItem=\"1\">x</det>"));
+    EXPECT_TRUE(w.ListaDeAlertas.isEmpty());
+
+    w.Opcoes().RetirarAcentos = false;
+    w.Opcoes().RetirarEspacos = false;
+    w.Opcoes().QuebraLinha = QStringLiteral("\n");
+    w.Opcoes().DecimalChar = QLatin1Char(',');
+    EXPECT_EQ(Xml(w.AddNode(T::tcTexto, QStringLiteral("a"), QStringLiteral("t"), 0, 99, 1,
+                            QStringLiteral("Olá  x\r\ny"))),
+              QStringLiteral("<t>Olá  x\ny</t>"));
+    EXPECT_EQ(Xml(w.AddNode(T::tcDecimal2, QStringLiteral("a"), QStringLiteral("t"), 1, 15, 1, 3.5)),
+              QStringLiteral("<t>3,50</t>"));
+
+    w.Prefixo = QStringLiteral("nfe");
+    EXPECT_EQ(Xml(w.AddNode(T::tcTexto, QStringLiteral("a"), QStringLiteral("t"), 0, 99, 1, QStringLiteral("v"))),
+              QStringLiteral("<nfe:t>v</nfe:t>"));
+
+    // só validar: alertas sem elementos
+    TEscritorTeste v;
+    v.Opcoes().SomenteValidar = true;
+    EXPECT_EQ(v.AddNode(T::tcTexto, QStringLiteral("a"), QStringLiteral("t"), 2, 2, 1, QStringLiteral("abc")), nullptr);
+    EXPECT_EQ(v.ListaDeAlertas.size(), 1);
+}
+
+TEST(XmlWriter, CampoCDATAContaOsMarcadores)
+{
+    TEscritorTeste w;
+    const QString qr = QStringLiteral("https://nfce.sefaz/qrcode?p=1&x=2");
+    EXPECT_EQ(Xml(w.AddNodeCDATA(QStringLiteral("ZX02"), QStringLiteral("qrCode"), 20, 1000, 1, qr)),
+              QStringLiteral("<qrCode><![CDATA[") + qr + QStringLiteral("]]></qrCode>"));
+    EXPECT_TRUE(w.ListaDeAlertas.isEmpty());
+    // 10 caracteres + 12 dos marcadores = 22, abaixo do mínimo 30
+    w.AddNodeCDATA(QStringLiteral("ZX02"), QStringLiteral("qrCode"), 30, 1000, 1, QStringLiteral("0123456789"));
+    EXPECT_EQ(w.ListaDeAlertas,
+              QStringList({QStringLiteral("TAG:%TAGNIVEL% ID:ZX02/qrCode() - Tamanho menor que o mínimo permitido "
+                                          "[<![CDATA[0123456789]]>].")}));
+    EXPECT_EQ(Xml(w.AddNodeCDATA(QStringLiteral("ZX02"), QStringLiteral("qrCode"), 0, 1000, 0, QString())),
+              QStringLiteral("(nada)"));
+}
+
+TEST(XmlWriter, CNPJeCPF)
+{
+    struct Caso {
+        const char* valor;
+        bool obrigatorio, zeros;
+        const char* xml;
+        QStringList alertas;
+    };
+    const QString cpfInvalido = QStringLiteral("TAG:%TAGNIVEL% ID:C03/CPF(CPF) - Conteúdo inválido.");
+    const QString cnpjInvalido = QStringLiteral("TAG:%TAGNIVEL% ID:C02/CNPJ(CNPJ) - Conteúdo inválido.");
+    const QString tamanho = QStringLiteral("TAG:%TAGNIVEL% ID:C02-C03/CNPJ-CPF(CNPJ/CPF) - Conteúdo inválido.");
+    const Caso casos[] = {
+        {"123.456.789-09", true, true, "<CPF>12345678909</CPF>", {}},
+        {"11.222.333/0001-81", true, true, "<CNPJ>11222333000181</CNPJ>", {}},
+        {"123456789", true, true, "<CPF>00123456789</CPF>", {cpfInvalido}},
+        {"123456789", true, false, "<CPF>123456789</CPF>", {cpfInvalido, tamanho}},
+        {"123456789012", true, false, "<CNPJ>123456789012</CNPJ>", {cnpjInvalido, tamanho}},
+        {"", false, true, "(nada)", {}},
+        {"", true, true, "<CNPJ>00000000000000</CNPJ>", {cnpjInvalido}},
+    };
+    for (const auto& c : casos) {
+        TEscritorTeste w;
+        auto n = w.AddNodeCNPJCPF(QStringLiteral("C02"), QStringLiteral("C03"), QString::fromUtf8(c.valor),
+                                  c.obrigatorio, c.zeros);
+        EXPECT_EQ(Xml(n), QString::fromUtf8(c.xml)) << c.valor;
+        EXPECT_EQ(w.ListaDeAlertas, c.alertas) << c.valor;
+    }
+
+    TEscritorTeste w;
+    EXPECT_EQ(Xml(w.AddNodeCNPJ(QStringLiteral("C02"), QStringLiteral("11.222.333/0001-81"), 1058, true)),
+              QStringLiteral("<CNPJ>11222333000181</CNPJ>"));
+    EXPECT_EQ(Xml(w.AddNodeCNPJ(QStringLiteral("C02"), QStringLiteral("123"), 1600, true)), QStringLiteral("<CNPJ></CNPJ>"));
+    EXPECT_TRUE(w.ListaDeAlertas.isEmpty());
+    w.AddNodeCNPJ(QStringLiteral("C02"), QStringLiteral("11222333000180"), 1058, true);
+    EXPECT_EQ(w.ListaDeAlertas,
+              QStringList({QStringLiteral("TAG:%TAGNIVEL% ID:C02/CNPJ(CNPJ(MF)) - Conteúdo inválido.")}));
+}
+
+TEST(XmlWriter, EsqueletoDaAssinatura)
+{
+    TEscritorTeste w;
+    TSignature s;
+    s.URI = QStringLiteral("#NFe1");
+    s.DigestValue = QStringLiteral("ZGln");
+    auto sig = w.GerarSignature(s);
+    EXPECT_EQ(sig->OuterXml(),
+              QStringLiteral("<Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\"><SignedInfo>"
+                             "<CanonicalizationMethod Algorithm=\"http://www.w3.org/TR/2001/REC-xml-c14n-20010315\"></CanonicalizationMethod>"
+                             "<SignatureMethod Algorithm=\"http://www.w3.org/2000/09/xmldsig#rsa-sha1\"></SignatureMethod>"
+                             "<Reference URI=\"#NFe1\"><Transforms>"
+                             "<Transform Algorithm=\"http://www.w3.org/2000/09/xmldsig#enveloped-signature\"></Transform>"
+                             "<Transform Algorithm=\"http://www.w3.org/TR/2001/REC-xml-c14n-20010315\"></Transform>"
+                             "</Transforms><DigestMethod Algorithm=\"http://www.w3.org/2000/09/xmldsig#sha1\"></DigestMethod>"
+                             "<DigestValue>ZGln</DigestValue></Reference></SignedInfo><SignatureValue></SignatureValue>"
+                             "<KeyInfo><X509Data><X509Certificate></X509Certificate></X509Data></KeyInfo></Signature>"));
+}

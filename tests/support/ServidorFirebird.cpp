@@ -1,0 +1,218 @@
+#include "tests/support/ServidorFirebird.h"
+
+#include "data/FirebirdCliente.h"
+
+#include <firebird/Interface.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcessEnvironment>
+#include <QRandomGenerator>
+#include <QStandardPaths>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
+
+#include <cstdlib>
+#include <mutex>
+
+namespace {
+
+QString AchaPrograma(const QStringList& nomes, const QStringList& pastas)
+{
+    for (const QString& nome : nomes) {
+        QString p = QStandardPaths::findExecutable(nome, pastas);
+        if (!p.isEmpty()) return p;
+        p = QStandardPaths::findExecutable(nome);
+        if (!p.isEmpty()) return p;
+    }
+    return {};
+}
+
+int PortaLivre()
+{
+    QTcpServer s;
+    if (!s.listen(QHostAddress::LocalHost, 0)) return 0;
+    const int porta = s.serverPort();
+    s.close();
+    return porta;
+}
+
+bool GravaArquivo(const QString& caminho, const QByteArray& conteudo)
+{
+    QFile f(caminho);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+    return f.write(conteudo) == conteudo.size();
+}
+
+} // namespace
+
+TServidorFirebird::~TServidorFirebird()
+{
+    Para();
+}
+
+QString TServidorFirebird::PastaDados() const
+{
+    return m_pasta ? m_pasta->filePath(QStringLiteral("dados")) : QString();
+}
+
+bool TServidorFirebird::Ativo() const
+{
+    return m_processo && m_processo->state() == QProcess::Running;
+}
+
+bool TServidorFirebird::Inicia(QString& erro)
+{
+    const QStringList pastasServidor = {QStringLiteral("/usr/sbin"), QStringLiteral("/opt/firebird/bin"),
+                                        QStringLiteral("/usr/local/sbin")};
+    const QString binario = AchaPrograma({QStringLiteral("firebird")}, pastasServidor);
+    if (binario.isEmpty()) {
+        erro = QStringLiteral("binário do servidor Firebird (pacote firebird3.0-server) não encontrado");
+        return false;
+    }
+    const QString isql = AchaPrograma({QStringLiteral("isql-fb")}, {QStringLiteral("/usr/bin"), QStringLiteral("/opt/firebird/bin")});
+    if (isql.isEmpty()) {
+        erro = QStringLiteral("isql-fb (pacote firebird3.0-utils) não encontrado");
+        return false;
+    }
+    const QString raizCliente = QString::fromUtf8(MasterFirebird()->getConfigManager()->getRootDirectory());
+    m_pasta = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/balvex-fbserv-XXXXXX"));
+    if (!m_pasta->isValid()) {
+        erro = QStringLiteral("não foi possível criar a pasta do servidor");
+        return false;
+    }
+    const QString raiz = m_pasta->filePath(QStringLiteral("raiz"));
+    const QString travas = m_pasta->filePath(QStringLiteral("travas"));
+    const QString seguranca = m_pasta->filePath(QStringLiteral("security3.fdb"));
+    QDir().mkpath(raiz);
+    QDir().mkpath(travas);
+    QDir().mkpath(PastaDados());
+    // A raiz própria usa os plugins, mensagens e conjuntos de caracteres instalados.
+    for (const char* item : {"plugins", "intl", "firebird.msg", "plugins.conf", "UDF"}) {
+        const QString origem = raizCliente + QLatin1Char('/') + QLatin1String(item);
+        if (QFileInfo::exists(origem)) QFile::link(origem, raiz + QLatin1Char('/') + QLatin1String(item));
+    }
+    m_porta = PortaLivre();
+    if (m_porta <= 0) {
+        erro = QStringLiteral("nenhuma porta livre em 127.0.0.1");
+        return false;
+    }
+    const QByteArray conf = "RemoteServicePort = " + QByteArray::number(m_porta) +
+                            "\nRemoteBindAddress = 127.0.0.1\n"
+                            "SecurityDatabase = " + seguranca.toUtf8() +
+                            "\nAuthServer = Srp\nUserManager = Srp\nServerMode = Super\n";
+    if (!GravaArquivo(raiz + QStringLiteral("/firebird.conf"), conf) || !GravaArquivo(raiz + QStringLiteral("/databases.conf"), "\n")) {
+        erro = QStringLiteral("não foi possível gravar a configuração do servidor");
+        return false;
+    }
+
+    QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+    ambiente.insert(QStringLiteral("FIREBIRD"), raiz);
+    ambiente.insert(QStringLiteral("FIREBIRD_LOCK"), travas);
+    ambiente.remove(QStringLiteral("ISC_USER"));
+    ambiente.remove(QStringLiteral("ISC_PASSWORD"));
+
+    // Base de segurança com o SYSDBA e uma senha sorteada para esta execução.
+    m_senha = QStringLiteral("T") + QString::number(QRandomGenerator::global()->bounded(10000000, 99999999));
+    const QByteArray script = "create database '" + seguranca.toUtf8() + "' user 'SYSDBA';\n"
+                              "create user SYSDBA password '" + m_senha.toUtf8() + "' using plugin Srp;\n"
+                              "commit;\nexit;\n";
+    {
+        QProcess p;
+        p.setProcessEnvironment(ambiente);
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(isql, {QStringLiteral("-q")});
+        if (!p.waitForStarted(10000)) {
+            erro = QStringLiteral("isql-fb não iniciou");
+            return false;
+        }
+        p.write(script);
+        p.closeWriteChannel();
+        if (!p.waitForFinished(30000) || p.exitCode() != 0 || !QFileInfo::exists(seguranca)) {
+            erro = QStringLiteral("falha ao criar a base de segurança: ") + QString::fromUtf8(p.readAll());
+            p.kill();
+            p.waitForFinished(2000);
+            return false;
+        }
+    }
+
+    m_processo = std::make_unique<QProcess>();
+    m_processo->setProcessEnvironment(ambiente);
+    m_processo->setProcessChannelMode(QProcess::MergedChannels);
+    m_processo->setWorkingDirectory(m_pasta->path());
+    m_processo->start(binario, {});
+    if (!m_processo->waitForStarted(10000)) {
+        erro = QStringLiteral("o servidor Firebird não iniciou: ") + m_processo->errorString();
+        m_processo.reset();
+        return false;
+    }
+    QElapsedTimer relogio;
+    relogio.start();
+    while (relogio.elapsed() < 15000) {
+        if (m_processo->state() != QProcess::Running) {
+            erro = QStringLiteral("o servidor Firebird terminou ao iniciar: ") + QString::fromUtf8(m_processo->readAll());
+            m_processo.reset();
+            return false;
+        }
+        QTcpSocket s;
+        s.connectToHost(QHostAddress::LocalHost, quint16(m_porta));
+        if (s.waitForConnected(200)) {
+            s.disconnectFromHost();
+            return true;
+        }
+        QThread::msleep(100);
+    }
+    erro = QStringLiteral("o servidor Firebird não abriu a porta ") + QString::number(m_porta);
+    Para();
+    return false;
+}
+
+void TServidorFirebird::Para()
+{
+    if (!m_processo) return;
+    LiberaConexoesOciosas();
+    if (m_processo->state() != QProcess::NotRunning) {
+        m_processo->terminate();
+        if (!m_processo->waitForFinished(10000)) {
+            m_processo->kill();
+            m_processo->waitForFinished(5000);
+        }
+    }
+    m_processo.reset();
+}
+
+namespace {
+std::mutex g_travaServidor;
+TServidorFirebird* g_servidor = nullptr;
+bool g_tentou = false;
+QString g_motivo;
+} // namespace
+
+TServidorFirebird* ServidorFirebirdDosTestes(QString& motivo)
+{
+    std::lock_guard<std::mutex> trava(g_travaServidor);
+    if (!g_servidor && !g_tentou) {
+        g_tentou = true;
+        auto* s = new TServidorFirebird();
+        QString erro;
+        if (s->Inicia(erro)) {
+            g_servidor = s;
+        } else {
+            g_motivo = erro;
+            delete s;
+        }
+    }
+    motivo = g_motivo;
+    return g_servidor;
+}
+
+void ParaServidorFirebirdDosTestes()
+{
+    std::lock_guard<std::mutex> trava(g_travaServidor);
+    delete g_servidor;
+    g_servidor = nullptr;
+    g_tentou = false;
+}

@@ -1,0 +1,41 @@
+#pragma once
+// Um servidor Firebird de verdade para os testes dos tipos de conexão com
+// servidor: roda o binário do pacote do servidor com pasta, porta (em
+// 127.0.0.1) e base de segurança próprias, e o para no fim.
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <memory>
+
+class TServidorFirebird {
+public:
+    TServidorFirebird() = default;
+    ~TServidorFirebird();
+    TServidorFirebird(const TServidorFirebird&) = delete;
+    TServidorFirebird& operator=(const TServidorFirebird&) = delete;
+
+    // Prepara e inicia o servidor; false com o motivo em erro quando não dá
+    // (binários ausentes, porta, falha ao iniciar).
+    bool Inicia(QString& erro);
+    void Para();
+    bool Ativo() const;
+
+    int Porta() const { return m_porta; }
+    QString Usuario() const { return QStringLiteral("SYSDBA"); }
+    QString Senha() const { return m_senha; }
+    // Pasta onde os testes podem criar bancos servidos por ele.
+    QString PastaDados() const;
+
+private:
+    std::unique_ptr<QTemporaryDir> m_pasta;
+    std::unique_ptr<QProcess> m_processo;
+    int m_porta = 0;
+    QString m_senha;
+};
+
+// Servidor compartilhado pelos testes de um conjunto: iniciado no primeiro
+// pedido; nullptr (com o motivo) quando não pôde iniciar. Pare-o com
+// ParaServidorFirebirdDosTestes no fim do conjunto (TearDownTestSuite).
+TServidorFirebird* ServidorFirebirdDosTestes(QString& motivo);
+void ParaServidorFirebirdDosTestes();
