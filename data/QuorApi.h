@@ -1,0 +1,153 @@
+#pragma once
+// TQuorApi: o cliente do serviço web da Velmarde (downloads conferidos por
+// SHA-1, instalação de schemas e relatórios, atualização do executável,
+// relatórios de versão e de envio, backup online).
+//
+// Objeto simples: quem usa cria um, põe o Progresso, chama uma ou algumas
+// operações e o libera no mesmo método. Cada requisição monta e libera o seu
+// próprio cliente HTTP (libcurl sobre OpenSSL, certificado do servidor e nome
+// do host conferidos).
+//
+// O endereço do serviço, as credenciais e a AC extra vêm das configurações
+// desta máquina (TConfiguracaoApi).
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+#include <QPair>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class IQuorProgresso;
+
+// Configurações do cliente (".\Config.ini", seção [DADOS]); chaves que só
+// existem quando alguém as põe no arquivo. Sem a chave vale o padrão.
+//   "Api Endereco"  endereço base do serviço, sem "/" no fim
+//   "Api Usuario"   usuário da autenticação básica
+//   "Api Senha"     senha da autenticação básica, cifrada com Codifica
+//   "Api CA"        arquivo PEM com certificado(s) de AC aceitos além dos do
+//                   sistema (".\" relativo à pasta do programa)
+struct TConfiguracaoApi {
+    QString Endereco;
+    QString Usuario;
+    QString Senha;     // já decifrada; só em memória, nunca em log ou mensagem
+    QString ArquivoCA; // caminho resolvido; vazio = só as AC do sistema
+
+    static QString EnderecoPadrao();
+    static QString UsuarioPadrao();
+    static QString SenhaPadrao();
+
+    // As configurações em vigor (lidas do Config.ini a cada chamada).
+    static TConfiguracaoApi Atual();
+};
+
+// Objeto JSON que guarda a ordem dos membros (o QJsonObject os ordena pelo
+// nome): os corpos das requisições vão na ordem em que foram montados.
+class TJsonObjeto {
+public:
+    TJsonObjeto& Insere(const QString& nome, const QJsonValue& valor);
+    // Texto JSON compacto, em UTF-8.
+    QByteArray Compacto() const;
+    QJsonObject Objeto() const;
+
+private:
+    QList<QPair<QString, QJsonValue>> m_membros;
+};
+
+class TQuorApi {
+public:
+    TQuorApi();
+    ~TQuorApi();
+    TQuorApi(const TQuorApi&) = delete;
+    TQuorApi& operator=(const TQuorApi&) = delete;
+
+    // Pode ficar vazio: então nenhum progresso é relatado.
+    std::shared_ptr<IQuorProgresso> Progresso;
+    // Último elemento da rota do download em andamento.
+    QString ArquivoAtual;
+    // SHA-1 do pacote do programa achado por ExisteAtualizacao.
+    QString HashAtualizacao;
+
+    // Caminho completo do executável em uso (atualização). Por padrão o do
+    // processo; os testes apontam para um arquivo da pasta temporária.
+    QString CaminhoExecutavel;
+    // Troca de nome de arquivo usada pela atualização (os testes simulam falhas).
+    std::function<bool(const QString& de, const QString& para)> MoveArquivo;
+
+    // --- Operações básicas (todas levantam EQuor na falha) ---
+    // AConteudo nulo levanta "AConteudo (JSON) não pode ser nulo.".
+    bool API_POST(const QString& ARota, const TJsonObjeto* AConteudo, QJsonValue& AResposta);
+    bool API_GET(const QString& ARota, QJsonValue& AResposta);
+    bool API_UPLOAD(const QString& ARota, const QString& AArquivo);
+    // ARota é a rota completa do hash ("/api/download/hash/" + arquivo).
+    QString API_HASH(const QString& ARota, QString& AHash);
+    bool API_DOWNLOAD(const QString& ARota, const QString& ADestino, const QString& AHashEsperado,
+                      bool ADescompactar);
+
+    // Relata o andamento de um download (tamanho esperado, bytes recebidos).
+    void ProgressoDownload(int64_t esperado, int64_t recebido);
+    // Texto do tamanho: "%.1f MB de %.1f MB" a partir de 1.048.576 bytes
+    // esperados, senão "%.0f KB de %.0f KB".
+    static QString TextoTamanho(int64_t esperado, int64_t recebido);
+
+    // --- Arquivos do serviço (nunca levantam) ---
+    bool BaixaSeDiferente(const QString& ARota, const QString& ALocal);
+    bool BaixaMunicipios();
+    bool BaixaNCM();
+    bool BaixaIBPT();
+    bool BaixaCEST();
+    bool BaixaANP();
+    bool BaixaCBENEF();
+    bool BaixaCFOP();
+    bool BaixaCENQ_IPI();
+    bool BaixaCCLASSTRIB();
+    bool BaixaContabilidades();
+    bool BaixaSchemas();
+    bool BaixaReports();
+
+    // --- Schemas e relatórios ---
+    bool SchemasAusentes();
+    void InstalaSchemas();   // levanta
+    bool ReportsAusentes();
+    void InstalaReports();   // levanta
+
+    // --- Bibliotecas e arquivos do Firebird (só no Windows baixam algo) ---
+    void VerificaDLLs();                 // levanta na falha do download
+    bool VerificaArquivosFirebird();     // false só para tipo de conexão desconhecido
+    bool BaixaFirebirdEmbarcado();
+    bool BaixaFirebirdRede();
+    bool BaixaFirebirdInstalador();
+    // Esta plataforma traz do serviço os arquivos do Firebird e do libxml2?
+    // (Windows sim; no Linux eles vêm dos pacotes do sistema.)
+    bool BaixaArquivosDaPlataforma;
+
+    // --- Atualização do programa (nunca levantam) ---
+    bool ExisteAtualizacao();
+    bool AtualizaSistema();
+    void LimpaAtualizacao();
+    // Pacote e executável desta plataforma ("Balvex.zip"/"Balvex.exe" no
+    // Windows; "Balvex-linux.zip"/"balvex" no Linux).
+    static QString PacoteSistema();
+    static QString ExecutavelPacote();
+
+    // --- Relatórios ao serviço e backup online ---
+    // Documento da empresa: o CNPJ limpo (LimpaDoc) ou, vazio, o CPF limpo.
+    static QString DocumentoEmpresa(const QString& cnpj, const QString& cpf);
+    // Nunca levantam; false sem documento (nenhuma requisição) ou na falha.
+    bool InformaVersao(const QString& cnpj, const QString& cpf);
+    bool RegistraRelatorioXml(int modelo, bool emitido, const QString& cnpj, const QString& cpf);
+    // Levanta em toda falha. Com conexão em rede não faz nada.
+    void BackupOnline(const QString& ACNPJ, const QString& AArquivo);
+
+private:
+    void Reporta(int total, int posicao, const QString& titulo, const QString& texto);
+    bool PreparaFirebirdEmbarcado();
+    bool PreparaFirebirdInstalado();
+    bool PreparaFirebirdRede();
+    int64_t m_ultimaPosicao = -1;
+    QString m_ultimoTexto;
+};
+
+// Último elemento de uma rota ou caminho ("/api/download/NCMs.txt" -> "NCMs.txt").
+QString UltimoElemento(const QString& rota);

@@ -1,0 +1,522 @@
+// Carregadores das tabelas de referência a partir dos arquivos de ".\data".
+#include "data/QuorDBReferencia.h"
+
+#include "app/QuorCore.h"
+#include "app/QuorProgresso.h"
+#include "app/QuorTypes.h"
+#include "data/LeitorCSV.h"
+#include "data/QuorApi.h"
+#include "data/QuorDB.h"
+#include "platform/PastaPrograma.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QThread>
+
+#include <functional>
+
+namespace {
+
+const QString CR = QuebraMensagem;
+
+using TValores = QList<QPair<QString, TValorBanco>>;
+
+// Uma linha pronta para gravar; vazia (sem valores) = linha pulada.
+struct TLinhaPreparada {
+    bool Pula = false;
+    QString Detalhe;
+    TValores Valores;
+};
+
+struct TCarga {
+    QString Metodo;        // nome do carregador (texto de localização)
+    QString Tabela;
+    QString Arquivo;       // ".\data\..."
+    QString TituloCarga;
+    QString TituloFalta;
+    QString Frase;         // "Erro ao criar tabela ...!"
+    QString SQL;
+    TOpcoesCSV Opcoes;
+    bool Linhas = false;   // arquivo lido como linhas simples (sem cabeçalho)
+    bool Apaga = true;     // as linhas antigas saem (na mesma transação)
+    bool (TQuorApi::*Baixa)() = nullptr;
+    // Confere o arquivo antes de qualquer gravação; levanta a própria mensagem.
+    std::function<void(const QList<QStringList>&)> Confere;
+    std::function<TLinhaPreparada(const QStringList&)> Prepara;
+};
+
+QString Limpa(const QString& texto, bool maiusculo = false, int tamanho = 0)
+{
+    return Tools->LimpaTexto(texto, maiusculo, tamanho);
+}
+
+// Os primeiros n caracteres (pontos de código, não unidades UTF-16).
+QString Corta(const QString& texto, int n)
+{
+    if (texto.size() <= n) return texto;
+    qsizetype i = 0;
+    int contados = 0;
+    while (i < texto.size() && contados < n) {
+        i += (texto.at(i).isHighSurrogate() && i + 1 < texto.size() && texto.at(i + 1).isLowSurrogate()) ? 2 : 1;
+        ++contados;
+    }
+    return texto.left(i);
+}
+
+int Inteiro(const QString& texto, const QString& campo)
+{
+    bool ok = false;
+    const int v = texto.trimmed().toInt(&ok);
+    if (!ok) throw EQuor(campo + QStringLiteral(" não é um número inteiro válido: '") + texto + QStringLiteral("'"));
+    return v;
+}
+
+// Número com "." decimal e "," de milhar.
+std::optional<Currency> Decimal(const QString& texto)
+{
+    QString t = texto.trimmed();
+    t.remove(QLatin1Char(','));
+    return Currency::DeTexto(t, QLatin1Char('.'));
+}
+
+Currency DecimalObrigatorio(const QString& texto, const QString& campo)
+{
+    const std::optional<Currency> v = Decimal(texto);
+    if (!v) throw EQuor(campo + QStringLiteral(" não é um número válido: '") + texto + QStringLiteral("'"));
+    return *v;
+}
+
+// Comparação sem distinção de maiúsculas só nas letras ASCII.
+bool IgualASCII(const QString& a, const QString& b)
+{
+    if (a.size() != b.size()) return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        char16_t x = a.at(i).unicode(), y = b.at(i).unicode();
+        if (x >= u'A' && x <= u'Z') x = char16_t(x + 32);
+        if (y >= u'A' && y <= u'Z') y = char16_t(y + 32);
+        if (x != y) return false;
+    }
+    return true;
+}
+
+void Reporta(TQuorDB& db, int total, int posicao, const QString& titulo, const QString& texto)
+{
+    if (db.Progresso) db.Progresso->Atualiza(total, posicao, titulo, texto);
+}
+
+QString TextoExcecao(const std::exception& e)
+{
+    if (const auto* q = dynamic_cast<const EQuor*>(&e)) return q->Mensagem();
+    return QString::fromUtf8(e.what());
+}
+
+// Linhas de um arquivo de texto simples (Contabilidade.txt).
+QList<QStringList> LeLinhas(const QString& caminho)
+{
+    QFile f(caminho);
+    if (!f.open(QIODevice::ReadOnly)) {
+        throw EQuor(QStringLiteral("Não foi possível ler o arquivo ") + caminho + QStringLiteral(": ") + f.errorString());
+    }
+    QByteArray dados = f.readAll();
+    if (dados.startsWith("\xEF\xBB\xBF")) dados.remove(0, 3);
+    QString texto = QString::fromUtf8(dados);
+    texto.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    texto.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QStringList linhas = texto.split(QLatin1Char('\n'));
+    if (!linhas.isEmpty() && linhas.last().isEmpty()) linhas.removeLast();
+    QList<QStringList> r;
+    r.reserve(linhas.size());
+    for (const QString& l : linhas) r << QStringList{l};
+    return r;
+}
+
+// Garante a tabela de municípios que acompanha o programa quando o arquivo falta.
+void GravaMunicipiosPadrao(const QString& caminho)
+{
+    if (!QDir().mkpath(QFileInfo(caminho).path())) return;
+    QSaveFile f(caminho);
+    if (!f.open(QIODevice::WriteOnly)) return;
+    const QByteArray dados = MunicipiosPadrao();
+    if (f.write(dados) != dados.size()) {
+        f.cancelWriting();
+        return;
+    }
+    f.commit();
+}
+
+bool Carrega(TQuorDB& db, const TCarga& c)
+{
+    const QString caminho = CaminhoPrograma(c.Arquivo);
+    if (!QFileInfo::exists(caminho)) {
+        Reporta(db, 100, 0, c.TituloFalta, QStringLiteral("Tentando baixar do servidor..."));
+        bool baixou = false;
+        {
+            TQuorApi api;
+            api.Progresso = db.Progresso;
+            baixou = (api.*c.Baixa)();
+        }
+        // Deixa a mensagem à vista de quem acompanha a carga.
+        if (baixou && db.Progresso) QThread::msleep(3000);
+        // Sem arquivo nada muda na tabela.
+        if (!QFileInfo::exists(caminho)) return false;
+    }
+
+    QList<QStringList> linhas;
+    try {
+        if (c.Linhas) {
+            linhas = LeLinhas(caminho);
+        } else {
+            QString erro;
+            if (!LeArquivoCSV(caminho, c.Opcoes, linhas, erro)) throw EQuor(erro);
+        }
+    } catch (const std::exception& e) {
+        throw EQuor(LocalQuorDB(c.Metodo, __LINE__) + CR + c.Frase + CR + QStringLiteral("Erro: ") + TextoExcecao(e));
+    }
+    if (c.Confere) c.Confere(linhas);
+
+    try {
+        if (c.Apaga) {
+            db.Query.Close();
+            db.Query.SetSQL(QStringLiteral("DELETE FROM ") + c.Tabela);
+            db.Query.ExecSQL();
+        }
+        const int total = int(linhas.size());
+        for (int i = c.Linhas ? 0 : 1; i < total; ++i) {
+            const TLinhaPreparada p = c.Prepara(linhas.at(i));
+            if (p.Pula) continue;
+            Reporta(db, total, i, c.TituloCarga, p.Detalhe);
+            db.Query.Close();
+            db.Query.SetSQL(c.SQL);
+            for (const auto& v : p.Valores) db.Query.ParamByName(v.first).SetValor(v.second);
+            db.Query.ExecSQL();
+        }
+        db.Conexao.Commit();
+    } catch (const std::exception& e) {
+        const QString msg = TextoExcecao(e);
+        try {
+            db.Query.Close();
+            db.Conexao.Rollback();
+        } catch (const std::exception&) {
+        }
+        throw EQuor(LocalQuorDB(c.Metodo, __LINE__) + CR + c.Frase + CR + QStringLiteral("Erro: ") + msg);
+    }
+    // A limpeza do cache das listas (municípios, cClassTrib, CFOP, CENQ_IPI,
+    // contabilidades) fica com os preenchedores de combos quando existirem.
+    return true;
+}
+
+TValorBanco Texto(const QString& v) { return TValorBanco::DeTexto(v); }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+
+bool CriaMunicipios(TQuorDB& db)
+{
+    const QString arquivo = QStringLiteral(".\\data\\municipios.csv");
+    if (!QFileInfo::exists(CaminhoPrograma(arquivo))) GravaMunicipiosPadrao(CaminhoPrograma(arquivo));
+    TCarga c;
+    c.Metodo = QStringLiteral("CriaMunicipios");
+    c.Tabela = QStringLiteral("MUNICIPIOS");
+    c.Arquivo = arquivo;
+    c.TituloCarga = QStringLiteral("Criando Municípios...");
+    c.TituloFalta = QStringLiteral("Arquivo de Municípios não encontrado em .\\data\\municipios.csv!");
+    c.Frase = QStringLiteral("Erro ao criar tabela municípios!");
+    c.SQL = QStringLiteral("INSERT INTO MUNICIPIOS(CODIGO, NOME, UF) VALUES(:CODIGO, :NOME, :UF)");
+    c.Baixa = &TQuorApi::BaixaMunicipios;
+    c.Prepara = [](const QStringList& l) {
+        TLinhaPreparada p;
+        const QString nome = Limpa(ColunaCSV(l, 1), true);
+        p.Detalhe = nome;
+        p.Valores = {{QStringLiteral("CODIGO"), TValorBanco::DeInteiro(Inteiro(ColunaCSV(l, 0), QStringLiteral("CODIGO")))},
+                     {QStringLiteral("NOME"), Texto(nome)},
+                     {QStringLiteral("UF"), Texto(ColunaCSV(l, 2))}};
+        return p;
+    };
+    return Carrega(db, c);
+}
+
+bool CriaNCM(TQuorDB& db)
+{
+    TCarga c;
+    c.Metodo = QStringLiteral("CriaNCM");
+    c.Tabela = QStringLiteral("NCM");
+    c.Arquivo = QStringLiteral(".\\data\\NCMs.txt");
+    c.TituloCarga = QStringLiteral("Criando NCMs...");
+    c.TituloFalta = QStringLiteral("Arquivo de NCM não encontrado em .\\data\\NCMs.txt!");
+    c.Frase = QStringLiteral("Erro ao criar tabela NCM!");
+    c.SQL = QStringLiteral("INSERT INTO NCM(COD, DESCR) VALUES(:COD, :DESCR)");
+    c.Opcoes.ComAspas = false;
+    c.Baixa = &TQuorApi::BaixaNCM;
+    c.Prepara = [](const QStringList& l) {
+        TLinhaPreparada p;
+        const QString cod = ColunaCSV(l, 0);
+        if (cod.size() != 8) {
+            p.Pula = true;
+            return p;
+        }
+        // Descrição com ";" vem partida em colunas: junta de novo (as cinco
+        // últimas colunas ficam de fora).
+        QString descr = ColunaCSV(l, 1);
+        if (l.size() > 7) {
+            for (int j = 2; j <= int(l.size()) - 6; ++j) descr += QLatin1Char(';') + l.at(j);
+        }
+        descr = Corta(Limpa(descr), 256);
+        p.Detalhe = descr;
+        p.Valores = {{QStringLiteral("COD"), Texto(cod)}, {QStringLiteral("DESCR"), Texto(descr)}};
+        return p;
+    };
+    return Carrega(db, c);
+}
+
+bool CriaIBPT(TQuorDB& db)
+{
+    TCarga c;
+    c.Metodo = QStringLiteral("CriaIBPT");
+    c.Tabela = QStringLiteral("IBPT");
+    c.Arquivo = QStringLiteral(".\\data\\ibpt.csv");
+    c.TituloCarga = QStringLiteral("Criando IBPT...");
+    c.TituloFalta = QStringLiteral("Arquivo de IBPT não encontrado em .\\data\\ibpt.csv!");
+    c.Frase = QStringLiteral("Erro ao criar tabela IBPT!");
+    c.SQL = QStringLiteral("UPDATE OR INSERT INTO IBPT(NCM, DESCR, FED, EST) VALUES(:NCM, :DESCR, :FED, :EST) MATCHING(NCM)");
+    c.Baixa = &TQuorApi::BaixaIBPT;
+    c.Prepara = [](const QStringList& l) {
+        TLinhaPreparada p;
+        const QString ncm = ColunaCSV(l, 0);
+        if (ncm.size() != 8) {
+            p.Pula = true;
+            return p;
+        }
+        const QString descr = Corta(Limpa(ColunaCSV(l, 3)), 256);
+        p.Detalhe = descr;
+        p.Valores = {{QStringLiteral("NCM"), Texto(ncm)},
+                     {QStringLiteral("DESCR"), Texto(descr)},
+                     {QStringLiteral("FED"), TValorBanco::DeCurrency(DecimalObrigatorio(ColunaCSV(l, 4), QStringLiteral("FED")))},
+                     {QStringLiteral("EST"), TValorBanco::DeCurrency(DecimalObrigatorio(ColunaCSV(l, 6), QStringLiteral("EST")))}};
+        return p;
+    };
+    return Carrega(db, c);
+}
+
+bool CriaCEST(TQuorDB& db)
+{
+    TCarga c;
+    c.Metodo = QStringLiteral("CriaCEST");
+    c.Tabela = QStringLiteral("CEST");
+    c.Arquivo = QStringLiteral(".\\data\\cest.csv");
+    c.TituloCarga = QStringLiteral("Criando CEST...");
+    c.TituloFalta = QStringLiteral("Arquivo de CESTs não encontrado em .\\data\\cest.csv!");
+    c.Frase = QStringLiteral("Erro ao criar tabela CEST!");
+    c.SQL = QStringLiteral("INSERT INTO CEST(COD, DESCR, NCM) VALUES(:COD, :DESCR, :NCM)");
+    c.Opcoes.ComAspas = false;
+    c.Baixa = &TQuorApi::BaixaCEST;
+    c.Prepara = [](const QStringList& l) {
+        TLinhaPreparada p;
+        const QString descr = Corta(Limpa(ColunaCSV(l, 1)), 256);
+        p.Detalhe = descr;
+        p.Valores = {{QStringLiteral("COD"), Texto(ColunaCSV(l, 0))},
+                     {QStringLiteral("DESCR"), Texto(descr)},
+                     {QStringLiteral("NCM"), Texto(Corta(Limpa(ColunaCSV(l, 2)), 100))}};
+        return p;
+    };
+    return Carrega(db, c);
+}
+
+bool CriaANP(TQuorDB& db)
+{
+    TCarga c;
+    c.Metodo = QStringLiteral("CriaANP");
+    c.Tabela = QStringLiteral("ANP");
+    c.Arquivo = QStringLiteral(".\\data\\anp.csv");
+    c.TituloCarga = QStringLiteral("Criando ANP...");
+    c.TituloFalta = QStringLiteral("Arquivo de ANP não encontrado em .\\data\\anp.csv!");
+    c.Frase = QStringLiteral("Erro ao criar tabela ANP!");
+    c.SQL = QStringLiteral("UPDATE OR INSERT INTO ANP(COD, DESCR) VALUES(:COD, :DESCR) MATCHING(COD)");
+    c.Baixa = &TQuorApi::BaixaANP;
+    c.Prepara = [](const QStringList& l) {
+        TLinhaPreparada p;
+        const QString descr = Corta(Limpa(ColunaCSV(l, 1)), 256);
+        p.Detalhe = descr;
+        p.Valores = {{QStringLiteral("COD"), TValorBanco::DeInteiro(Inteiro(ColunaCSV(l, 0), QStringLiteral("COD")))},
+                     {QStringLiteral("DESCR"), Texto(descr)}};
+        return p;
+    };
+    return Carrega(db, c);
+}
+
+bool CriaCBENEF(TQuorDB& db)
+{
+    TCarga c;
+    c.Metodo = QStringLiteral("CriaCBENEF");
+    c.Tabela = QStringLiteral("CBENEF");
+    c.Arquivo = QStringLiteral(".\\data\\cbenef.txt");
+    c.TituloCarga = QStringLiteral("Criando CBENEF...");
+    c.TituloFalta = QStringLiteral("Arquivo de CBENEFs não encontrado em .\\data\\cbenef.txt!");
+    c.Frase = QStringLiteral("Erro ao criar tabela CBENEF!");
+    c.SQL = QStringLiteral("INSERT INTO CBENEF(COD, CSTS) VALUES(:COD, :CSTS)");
+    c.Baixa = &TQuorApi::BaixaCBENEF;
+    c.Prepara = [](const QStringList& l) {
+        TLinhaPreparada p;
+        const QString csts = Corta(Limpa(ColunaCSV(l, 1), true), 22);
+        p.Detalhe = csts;
+        p.Valores = {{QStringLiteral("COD"), Texto(ColunaCSV(l, 0))}, {QStringLiteral("CSTS"), Texto(csts)}};
+        return p;
+    };
+    return Carrega(db, c);
+}
+
+bool CriaCFOP(TQuorDB& db)
+{
+    TCarga c;
+    c.Metodo = QStringLiteral("CriaCFOP");
+    c.Tabela = QStringLiteral("CFOP");
+    c.Arquivo = QStringLiteral(".\\data\\CFOP.txt");
+    c.TituloCarga = QStringLiteral("Criando CFOP...");
+    c.TituloFalta = QStringLiteral("Arquivo de CFOPs não encontrado em .\\data\\CFOP.txt!");
+    c.Frase = QStringLiteral("Erro ao criar tabela CFOP!");
+    c.SQL = QStringLiteral("INSERT INTO CFOP(COD, DESCR) VALUES(:COD, :DESCR)");
+    c.Baixa = &TQuorApi::BaixaCFOP;
+    c.Prepara = [](const QStringList& l) {
+        TLinhaPreparada p;
+        const QString descr = Corta(Limpa(ColunaCSV(l, 1)), 256);
+        p.Detalhe = descr;
+        p.Valores = {{QStringLiteral("COD"), TValorBanco::DeInteiro(Inteiro(ColunaCSV(l, 0), QStringLiteral("COD")))},
+                     {QStringLiteral("DESCR"), Texto(descr)}};
+        return p;
+    };
+    return Carrega(db, c);
+}
+
+bool CriaCENQ_IPI(TQuorDB& db)
+{
+    TCarga c;
+    c.Metodo = QStringLiteral("CriaCENQ_IPI");
+    c.Tabela = QStringLiteral("CENQ_IPI");
+    c.Arquivo = QStringLiteral(".\\data\\cEnq_IPI.csv");
+    c.TituloCarga = QStringLiteral("Criando CENQ_IPI...");
+    c.TituloFalta = QStringLiteral("Arquivo de CENQ_IPI não encontrado em .\\data\\cEnq_IPI.csv!");
+    c.Frase = QStringLiteral("Erro ao criar tabela CENQ_IPI!");
+    c.SQL = QStringLiteral("INSERT INTO CENQ_IPI(COD, GRUPO, CST_COMPATIVEL, DESCR) "
+                           "VALUES(:COD, :GRUPO, :CST_COMPATIVEL, :DESCR)");
+    c.Baixa = &TQuorApi::BaixaCENQ_IPI;
+    c.Prepara = [](const QStringList& l) {
+        TLinhaPreparada p;
+        const QString descr = Corta(Limpa(ColunaCSV(l, 3)), 524);
+        p.Detalhe = descr;
+        p.Valores = {{QStringLiteral("COD"), Texto(Corta(ColunaCSV(l, 0).trimmed(), 3))},
+                     {QStringLiteral("GRUPO"), Texto(Corta(ColunaCSV(l, 1).trimmed(), 10))},
+                     {QStringLiteral("CST_COMPATIVEL"), Texto(Corta(ColunaCSV(l, 2).trimmed(), 30))},
+                     {QStringLiteral("DESCR"), Texto(descr)}};
+        return p;
+    };
+    return Carrega(db, c);
+}
+
+bool CriaCCLASSTRIB(TQuorDB& db)
+{
+    // Colunas achadas pelo título no cabeçalho (-1 = não está).
+    struct TColunas {
+        int CST = -1, COD = -1, DESCR = -1, PredIBS = -1, PredCBS = -1, NFE = -1, NFCE = -1, CTE = -1, CTEOS = -1;
+    };
+    auto colunas = std::make_shared<TColunas>();
+
+    TCarga c;
+    c.Metodo = QStringLiteral("CriaCCLASSTRIB");
+    c.Tabela = QStringLiteral("CCLASSTRIB");
+    c.Arquivo = QStringLiteral(".\\data\\cclasstrib.csv");
+    c.TituloCarga = QStringLiteral("Criando cClassTrib...");
+    c.TituloFalta = QStringLiteral("Arquivo de cClassTrib não encontrado em .\\data\\cclasstrib.csv!");
+    c.Frase = QStringLiteral("Erro ao criar tabela CCLASSTRIB!");
+    c.SQL = QStringLiteral("INSERT INTO CCLASSTRIB(COD, CST, DESCR, PRED_IBS, PRED_CBS, NFE, NFCE, CTE, CTEOS) "
+                           "VALUES(:COD, :CST, :DESCR, :PRED_IBS, :PRED_CBS, :NFE, :NFCE, :CTE, :CTEOS)");
+    c.Baixa = &TQuorApi::BaixaCCLASSTRIB;
+    c.Confere = [colunas](const QList<QStringList>& linhas) {
+        const QStringList cab = linhas.value(0);
+        auto acha = [&cab](const QString& titulo) {
+            for (int i = 0; i < cab.size(); ++i) {
+                if (IgualASCII(cab.at(i).trimmed(), titulo)) return i;
+            }
+            return -1;
+        };
+        colunas->CST = acha(QStringLiteral("Código da Situação Tributária"));
+        colunas->COD = acha(QStringLiteral("Código da Classificação Tributária"));
+        colunas->DESCR = acha(QStringLiteral("Descrição do Código da Classificação Tributária"));
+        colunas->PredIBS = acha(QStringLiteral("Percentual Redução IBS"));
+        colunas->PredCBS = acha(QStringLiteral("Percentual Redução CBS"));
+        colunas->NFE = acha(QStringLiteral("NFe"));
+        colunas->NFCE = acha(QStringLiteral("NFCe"));
+        colunas->CTE = acha(QStringLiteral("CTe"));
+        colunas->CTEOS = acha(QStringLiteral("CTe OS"));
+        if (colunas->COD < 0 || colunas->CST < 0 || colunas->DESCR < 0) {
+            throw EQuor(LocalQuorDB(QStringLiteral("CriaCCLASSTRIB"), __LINE__) + CR +
+                        QStringLiteral("O cabeçalho do arquivo de cClassTrib mudou - as colunas esperadas não foram encontradas!") +
+                        CR + QStringLiteral("Arquivo: %1").arg(QStringLiteral(".\\data\\cclasstrib.csv")));
+        }
+    };
+    c.Prepara = [colunas](const QStringList& l) {
+        TLinhaPreparada p;
+        const QString cod = ColunaCSV(l, colunas->COD).trimmed();
+        if (cod.isEmpty()) {
+            p.Pula = true;
+            return p;
+        }
+        const QString descr = Limpa(ColunaCSV(l, colunas->DESCR));
+        auto percentual = [&l](int col) {
+            return col < 0 ? Currency() : Decimal(ColunaCSV(l, col)).value_or(Currency());
+        };
+        auto sim = [&l](int col, bool semColuna) {
+            return col < 0 ? semColuna : IgualASCII(ColunaCSV(l, col).trimmed(), QStringLiteral("Sim"));
+        };
+        p.Detalhe = cod + QStringLiteral(" - ") + descr;
+        p.Valores = {{QStringLiteral("COD"), Texto(Corta(cod, 6))},
+                     {QStringLiteral("CST"), Texto(Corta(ColunaCSV(l, colunas->CST).trimmed(), 3))},
+                     {QStringLiteral("DESCR"), Texto(Corta(descr, 1024))},
+                     {QStringLiteral("PRED_IBS"), TValorBanco::DeCurrency(percentual(colunas->PredIBS))},
+                     {QStringLiteral("PRED_CBS"), TValorBanco::DeCurrency(percentual(colunas->PredCBS))},
+                     {QStringLiteral("NFE"), TValorBanco::DeBooleano(sim(colunas->NFE, false))},
+                     {QStringLiteral("NFCE"), TValorBanco::DeBooleano(sim(colunas->NFCE, false))},
+                     {QStringLiteral("CTE"), TValorBanco::DeBooleano(sim(colunas->CTE, true))},
+                     {QStringLiteral("CTEOS"), TValorBanco::DeBooleano(sim(colunas->CTEOS, true))}};
+        return p;
+    };
+    return Carrega(db, c);
+}
+
+bool CriaContabilidades(TQuorDB& db)
+{
+    TCarga c;
+    c.Metodo = QStringLiteral("CriaContabilidades");
+    c.Tabela = QStringLiteral("CONTABILIDADES");
+    c.Arquivo = QStringLiteral(".\\data\\Contabilidade.txt");
+    c.TituloCarga = QStringLiteral("Criando CONTABILIDADES...");
+    c.TituloFalta = QStringLiteral("Arquivo de contabilidades não encontrado em .\\data\\Contabilidade.txt!");
+    c.Frase = QStringLiteral("Erro ao criar tabela CONTABILIDADES!");
+    c.SQL = QStringLiteral("UPDATE OR INSERT INTO CONTABILIDADES (ID, NOME, EMAIL)\n"
+                           "VALUES (:ID, :NOME, :EMAIL) MATCHING (ID)");
+    c.Linhas = true;
+    c.Apaga = false; // escritórios que saíram do arquivo ficam na tabela
+    c.Baixa = &TQuorApi::BaixaContabilidades;
+    c.Prepara = [](const QStringList& l) {
+        TLinhaPreparada p;
+        p.Pula = true;
+        const QString linha = l.value(0).trimmed();
+        if (linha.isEmpty()) return p;
+        const QStringList partes = linha.split(QLatin1Char(';'));
+        if (partes.size() < 2) return p;
+        bool ok = false;
+        int id = partes.at(0).trimmed().toInt(&ok);
+        if (!ok) id = 0;
+        if (id <= 0) return p;
+        p.Pula = false;
+        const QString nome = Corta(Limpa(partes.at(1), true, 60), 60);
+        const QString email = Corta(partes.size() > 2 ? partes.at(2).trimmed().toLower() : QString(), 60);
+        p.Detalhe = nome;
+        p.Valores = {{QStringLiteral("ID"), TValorBanco::DeInteiro(id)},
+                     {QStringLiteral("NOME"), Texto(nome)},
+                     {QStringLiteral("EMAIL"), Texto(email)}};
+        return p;
+    };
+    return Carrega(db, c);
+}

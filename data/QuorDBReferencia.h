@@ -1,0 +1,30 @@
+#pragma once
+// Carregadores das tabelas de referência (municípios, NCM, IBPT, CEST, ANP,
+// CBENEF, CFOP, CENQ_IPI, cClassTrib e contabilidades) a partir dos arquivos
+// de ".\data". Operam sobre um TQuorDB (a sua Query, a sua Conexao e o seu
+// Progresso); quando o arquivo falta, pedem o download ao serviço.
+//
+// Cada um devolve true quando a tabela foi carregada e false quando o
+// arquivo faltava e não pôde ser baixado. Erros levantam EQuor.
+//
+// A troca das linhas é uma transação só: apagar as antigas e inserir as do
+// arquivo. Uma linha com erro desfaz tudo e as linhas antigas ficam; sem
+// arquivo nada é apagado.
+#include <QByteArray>
+
+class TQuorDB;
+
+bool CriaMunicipios(TQuorDB& db);
+bool CriaNCM(TQuorDB& db);
+bool CriaIBPT(TQuorDB& db);
+bool CriaCEST(TQuorDB& db);
+bool CriaANP(TQuorDB& db);
+bool CriaCBENEF(TQuorDB& db);
+bool CriaCFOP(TQuorDB& db);
+bool CriaCENQ_IPI(TQuorDB& db);
+bool CriaCCLASSTRIB(TQuorDB& db);
+bool CriaContabilidades(TQuorDB& db);
+
+// A tabela de municípios que acompanha o programa, no formato de
+// ".\data\municipios.csv" (gravada lá quando o arquivo falta).
+QByteArray MunicipiosPadrao();
