@@ -9,7 +9,7 @@ PACKAGES=(
   libssl-dev openssl
   libxml2-dev libxml2-utils xmlsec1
   libcurl4-openssl-dev
-  libzip-dev
+  libzip-dev zlib1g-dev
   libqrencode-dev
   poppler-utils fonts-liberation2
   firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-utils firebird3.0-common firebird3.0-server

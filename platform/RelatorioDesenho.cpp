@@ -1,0 +1,368 @@
+// Desenho das páginas preparadas: texto, linhas, formas, imagens, códigos de
+// barras e QR codes, em qualquer dispositivo (imagem, PDF, impressora).
+#include "platform/CodigoBarras.h"
+#include "platform/QRCode.h"
+#include "platform/RelatorioBandas.h"
+
+#include <QFontMetricsF>
+#include <QImage>
+#include <QPageSize>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPdfWriter>
+#include <QPrinter>
+
+#include <algorithm>
+#include <cmath>
+
+extern const QChar MarcaTotalPaginas;
+
+QFont FonteQt(const TFonteRelatorio& f)
+{
+    QFont fonte(f.Nome);
+    fonte.setPointSizeF(f.Tamanho > 0 ? f.Tamanho : 9);
+    fonte.setBold(f.Negrito);
+    fonte.setItalic(f.Italico);
+    fonte.setUnderline(f.Sublinhado);
+    return fonte;
+}
+
+namespace {
+
+// Folga interna dos textos, na horizontal (mm).
+constexpr double kFolgaTexto = 0.5;
+// Resolução das medidas de texto independentes do dispositivo.
+constexpr int kDpiMedida = 600;
+
+QImage& DispositivoMedida()
+{
+    static QImage img = [] {
+        QImage i(4, 4, QImage::Format_ARGB32);
+        const int dpm = int(std::lround(kDpiMedida / 0.0254));
+        i.setDotsPerMeterX(dpm);
+        i.setDotsPerMeterY(dpm);
+        return i;
+    }();
+    return img;
+}
+
+QString TextoFinal(const QString& texto, int totalPaginas)
+{
+    QString t = texto;
+    if (t.contains(MarcaTotalPaginas)) t.replace(MarcaTotalPaginas, QString::number(totalPaginas));
+    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return t;
+}
+
+int FlagsTexto(const TObjetoRelatorio& o)
+{
+    int f = 0;
+    switch (o.Alinhamento) {
+    case TAlinhamento::Esquerda: f |= Qt::AlignLeft; break;
+    case TAlinhamento::Centro: f |= Qt::AlignHCenter; break;
+    case TAlinhamento::Direita: f |= Qt::AlignRight; break;
+    case TAlinhamento::Justificado: f |= Qt::AlignJustify; break;
+    }
+    switch (o.Vertical) {
+    case TAlinhamentoVertical::Topo: f |= Qt::AlignTop; break;
+    case TAlinhamentoVertical::Meio: f |= Qt::AlignVCenter; break;
+    case TAlinhamentoVertical::Base: f |= Qt::AlignBottom; break;
+    }
+    if (o.Quebra) f |= Qt::TextWordWrap;
+    return f;
+}
+
+class TPintor {
+public:
+    TPintor(QPainter& p, int totalPaginas) : m_p(p), m_total(totalPaginas)
+    {
+        QPaintDevice* d = p.device();
+        m_fx = d->logicalDpiX() / 25.4;
+        m_fy = d->logicalDpiY() / 25.4;
+    }
+
+    QRectF Ret(double x, double y, double w, double h) const { return QRectF(x * m_fx, y * m_fy, w * m_fx, h * m_fy); }
+    QRectF Ret(const TObjetoRelatorio& o) const { return Ret(o.X, o.Y, o.Largura, o.Altura); }
+    double Px(double mm) const { return std::max(mm * m_fx, 1.0); }
+
+    QPen Caneta(const QColor& cor, double espessura) const
+    {
+        if (espessura <= 0 || !cor.isValid()) return QPen(Qt::NoPen);
+        QPen c(cor);
+        c.setWidthF(Px(espessura));
+        c.setCapStyle(Qt::FlatCap);
+        c.setJoinStyle(Qt::MiterJoin);
+        return c;
+    }
+
+    void Desenha(const TItemPreparado& item)
+    {
+        const TObjetoRelatorio& o = item.Objeto;
+        const QRectF r = Ret(o);
+        if (o.Tipo != TTipoObjeto::Forma && o.Tipo != TTipoObjeto::Retangulo && o.Tipo != TTipoObjeto::Linha &&
+            o.Fundo.isValid())
+            m_p.fillRect(r, o.Fundo);
+        switch (o.Tipo) {
+        case TTipoObjeto::Texto: Texto(o, r, TextoFinal(item.Texto, m_total)); break;
+        case TTipoObjeto::Linha:
+            m_p.setPen(Caneta(o.Cor, o.Espessura));
+            m_p.drawLine(QPointF(o.X * m_fx, o.Y * m_fy), QPointF((o.X + o.Largura) * m_fx, (o.Y + o.Altura) * m_fy));
+            break;
+        case TTipoObjeto::Retangulo:
+            m_p.setPen(Caneta(o.Cor, o.Espessura));
+            m_p.setBrush(o.Fundo.isValid() ? QBrush(o.Fundo) : QBrush(Qt::NoBrush));
+            m_p.drawRect(r);
+            break;
+        case TTipoObjeto::Forma: Forma(o, r); break;
+        case TTipoObjeto::Imagem: Imagem(o, r, item.Valor); break;
+        case TTipoObjeto::CodigoBarras: CodigoBarras(o, r, TextoFinal(item.Texto, m_total)); break;
+        case TTipoObjeto::QRCode:
+            if (!item.Texto.trimmed().isEmpty()) DesenhaQRCode(m_p, r, TextoFinal(item.Texto, m_total).toUtf8());
+            break;
+        }
+        Bordas(o, r);
+    }
+
+private:
+    void Texto(const TObjetoRelatorio& o, const QRectF& r, const QString& texto)
+    {
+        if (texto.isEmpty()) return;
+        m_p.setFont(FonteQt(o.Fonte));
+        m_p.setPen(o.Cor.isValid() ? o.Cor : QColor(Qt::black));
+        const int flags = FlagsTexto(o);
+        m_p.save();
+        QRectF area = r;
+        if (o.Rotacao) {
+            m_p.translate(r.center());
+            m_p.rotate(-o.Rotacao);
+            area = (o.Rotacao == 90 || o.Rotacao == 270) ? QRectF(-r.height() / 2, -r.width() / 2, r.height(), r.width())
+                                                         : QRectF(-r.width() / 2, -r.height() / 2, r.width(), r.height());
+        }
+        const QRectF interna = area.adjusted(kFolgaTexto * m_fx, 0, -kFolgaTexto * m_fx, 0);
+        // Texto maior que o quadro é cortado nas bordas do quadro.
+        const QRectF precisa = m_p.fontMetrics().boundingRect(interna.toRect(), flags, texto);
+        if (precisa.width() > interna.width() + 0.5 || precisa.height() > area.height() + 0.5)
+            m_p.setClipRect(area, Qt::IntersectClip);
+        m_p.drawText(interna, flags, texto);
+        m_p.restore();
+    }
+
+    void Forma(const TObjetoRelatorio& o, const QRectF& r)
+    {
+        m_p.setPen(Caneta(o.Cor, o.Espessura));
+        m_p.setBrush(o.Fundo.isValid() ? QBrush(o.Fundo) : QBrush(Qt::NoBrush));
+        switch (o.Forma) {
+        case TFormaObjeto::Retangulo: m_p.drawRect(r); break;
+        case TFormaObjeto::RetanguloArredondado: {
+            const double raio = std::min(r.width(), r.height()) / 6;
+            m_p.drawRoundedRect(r, raio, raio);
+            break;
+        }
+        case TFormaObjeto::Elipse: m_p.drawEllipse(r); break;
+        case TFormaObjeto::Triangulo: {
+            const QPointF pts[3] = {QPointF(r.center().x(), r.top()), r.bottomRight(), r.bottomLeft()};
+            m_p.drawPolygon(pts, 3);
+            break;
+        }
+        case TFormaObjeto::Losango: {
+            const QPointF pts[4] = {QPointF(r.center().x(), r.top()), QPointF(r.right(), r.center().y()),
+                                    QPointF(r.center().x(), r.bottom()), QPointF(r.left(), r.center().y())};
+            m_p.drawPolygon(pts, 4);
+            break;
+        }
+        }
+    }
+
+    void Imagem(const TObjetoRelatorio& o, const QRectF& r, const QVariant& valor)
+    {
+        if (valor.metaType().id() != QMetaType::QImage) return;
+        const QImage img = valor.value<QImage>();
+        if (img.isNull() || r.isEmpty()) return;
+        switch (o.Ajuste) {
+        case TAjusteImagem::Esticar: m_p.drawImage(r, img); break;
+        case TAjusteImagem::Proporcional: {
+            QSizeF s = img.size();
+            s.scale(r.size(), Qt::KeepAspectRatio);
+            m_p.drawImage(QRectF(r.left() + (r.width() - s.width()) / 2, r.top() + (r.height() - s.height()) / 2,
+                                 s.width(), s.height()),
+                          img);
+            break;
+        }
+        case TAjusteImagem::Centro: {
+            // Tamanho natural pela resolução da imagem (96 ppp quando não tem).
+            const double dpmx = img.dotsPerMeterX() > 0 ? img.dotsPerMeterX() : 96 / 0.0254;
+            const double dpmy = img.dotsPerMeterY() > 0 ? img.dotsPerMeterY() : 96 / 0.0254;
+            const QSizeF s(img.width() / dpmx * 1000 * m_fx, img.height() / dpmy * 1000 * m_fy);
+            m_p.save();
+            m_p.setClipRect(r, Qt::IntersectClip);
+            m_p.drawImage(QRectF(r.center().x() - s.width() / 2, r.center().y() - s.height() / 2, s.width(), s.height()), img);
+            m_p.restore();
+            break;
+        }
+        }
+    }
+
+    void CodigoBarras(const TObjetoRelatorio& o, const QRectF& r, const QString& texto)
+    {
+        TTipoCodigoBarras tipo;
+        if (!TipoCodigoBarrasPorNome(o.Simbologia, tipo)) return;
+        QString legivel;
+        const QVector<bool> modulos = ModulosCodigoBarras(tipo, texto.trimmed(), o.Digito, &legivel);
+        if (modulos.isEmpty()) return;
+        const double modulo = o.Modulo * (o.Zoom > 0 ? o.Zoom : 1) * m_fx;
+        QRectF barras = r;
+        QFont fonte = FonteQt(o.Fonte);
+        double alturaTexto = 0;
+        if (o.MostraTexto) {
+            m_p.setFont(fonte);
+            alturaTexto = m_p.fontMetrics().height();
+            barras.setHeight(std::max(0.0, r.height() - alturaTexto));
+        }
+        const double largura = DesenhaModulos(m_p, modulos, barras, modulo);
+        if (o.MostraTexto) {
+            m_p.setPen(Qt::black);
+            m_p.drawText(QRectF(r.left(), barras.bottom(), largura, alturaTexto), Qt::AlignHCenter | Qt::AlignTop, legivel);
+        }
+    }
+
+    void Bordas(const TObjetoRelatorio& o, const QRectF& r)
+    {
+        if (o.Bordas.isEmpty() || o.EspessuraBorda <= 0) return;
+        m_p.setPen(Caneta(o.CorBorda, o.EspessuraBorda));
+        if (o.Bordas.contains(QLatin1Char('E'))) m_p.drawLine(r.topLeft(), r.bottomLeft());
+        if (o.Bordas.contains(QLatin1Char('T'))) m_p.drawLine(r.topLeft(), r.topRight());
+        if (o.Bordas.contains(QLatin1Char('D'))) m_p.drawLine(r.topRight(), r.bottomRight());
+        if (o.Bordas.contains(QLatin1Char('B'))) m_p.drawLine(r.bottomLeft(), r.bottomRight());
+    }
+
+    QPainter& m_p;
+    int m_total;
+    double m_fx = 1, m_fy = 1;
+};
+
+// Tamanho do papel sempre em retrato; a orientação diz se a folha deita.
+QPageSize TamanhoPagina(const TPaginaPreparada& p)
+{
+    return QPageSize(QSizeF(std::min(p.Largura, p.Altura), std::max(p.Largura, p.Altura)), QPageSize::Millimeter,
+                     QString(), QPageSize::ExactMatch);
+}
+
+QPageLayout::Orientation Orientacao(const TPaginaPreparada& p)
+{
+    return p.Largura > p.Altura ? QPageLayout::Landscape : QPageLayout::Portrait;
+}
+
+} // namespace
+
+double AlturaTextoMm(const TObjetoRelatorio& o, const QString& texto)
+{
+    const QString t = TextoFinal(texto, 999);
+    if (t.isEmpty()) return 0;
+    const double fx = kDpiMedida / 25.4;
+    const QFontMetricsF m(FonteQt(o.Fonte), &DispositivoMedida());
+    const double largura = std::max(1.0, (o.Largura - 2 * kFolgaTexto) * fx);
+    const QRectF r = m.boundingRect(QRectF(0, 0, largura, 1e7), FlagsTexto(o), t);
+    return r.height() / fx + 0.3;
+}
+
+void TRelatorioPreparado::DesenhaPagina(QPainter& pintor, int pagina) const
+{
+    if (pagina < 0 || pagina >= TotalPaginas()) return;
+    pintor.save();
+    pintor.setRenderHint(QPainter::Antialiasing, true);
+    pintor.setRenderHint(QPainter::TextAntialiasing, true);
+    TPintor p(pintor, TotalPaginas());
+    for (const TItemPreparado& item : Paginas[size_t(pagina)].Itens) p.Desenha(item);
+    pintor.restore();
+}
+
+QImage TRelatorioPreparado::ImagemPagina(int pagina, double dpi) const
+{
+    if (pagina < 0 || pagina >= TotalPaginas() || dpi <= 0) return {};
+    const TPaginaPreparada& pg = Paginas[size_t(pagina)];
+    QImage img(int(std::lround(pg.Largura / 25.4 * dpi)), int(std::lround(pg.Altura / 25.4 * dpi)),
+               QImage::Format_RGB32);
+    const int dpm = int(std::lround(dpi / 0.0254));
+    img.setDotsPerMeterX(dpm);
+    img.setDotsPerMeterY(dpm);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    DesenhaPagina(p, pagina);
+    p.end();
+    return img;
+}
+
+namespace {
+
+void EscrevePDF(QPdfWriter& w, const TRelatorioPreparado& r, const QString& destino)
+{
+    w.setResolution(600);
+    w.setCreator(QStringLiteral("Balvex"));
+    if (!r.Titulo.isEmpty()) w.setTitle(r.Titulo);
+    w.setPageMargins(QMarginsF(0, 0, 0, 0));
+    if (!r.Paginas.empty()) {
+        w.setPageSize(TamanhoPagina(r.Paginas.front()));
+        w.setPageOrientation(Orientacao(r.Paginas.front()));
+    }
+    QPainter p;
+    if (!p.begin(&w)) throw ERelatorio(QStringLiteral("Erro ao gerar PDF: ") + destino);
+    for (int i = 0; i < r.TotalPaginas(); ++i) {
+        if (i > 0) {
+            w.setPageSize(TamanhoPagina(r.Paginas[size_t(i)]));
+            w.setPageOrientation(Orientacao(r.Paginas[size_t(i)]));
+            w.newPage();
+        }
+        r.DesenhaPagina(p, i);
+    }
+    p.end();
+}
+
+} // namespace
+
+void TRelatorioPreparado::ExportaPDF(const QString& arquivo) const
+{
+    QFile f(arquivo);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw ERelatorio(QStringLiteral("Erro ao gerar PDF: ") + arquivo + QStringLiteral(" (") + f.errorString() +
+                         QStringLiteral(")"));
+    {
+        QPdfWriter w(&f);
+        EscrevePDF(w, *this, arquivo);
+    }
+    f.close();
+}
+
+void TRelatorioPreparado::ExportaPDF(QIODevice* destino) const
+{
+    if (!destino || !destino->isWritable()) throw ERelatorio(QStringLiteral("Erro ao gerar PDF: destino não definido"));
+    QPdfWriter w(destino);
+    EscrevePDF(w, *this, QStringLiteral("fluxo"));
+}
+
+void TRelatorioPreparado::Imprime(QPrinter& impressora) const
+{
+    if (Paginas.empty()) return;
+    impressora.setFullPage(true);
+    impressora.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+    impressora.setPageSize(TamanhoPagina(Paginas.front()));
+    impressora.setPageOrientation(Orientacao(Paginas.front()));
+    if (!Titulo.isEmpty() && impressora.docName().isEmpty()) impressora.setDocName(Titulo);
+    QPainter p;
+    if (!p.begin(&impressora)) throw ERelatorio(QStringLiteral("Erro ao imprimir: a impressora não pôde ser aberta."));
+    // Páginas pedidas no diálogo de impressão (todas quando não há faixa).
+    int de = 1, ate = TotalPaginas();
+    if (impressora.printRange() == QPrinter::PageRange && impressora.fromPage() > 0) {
+        de = std::max(1, impressora.fromPage());
+        ate = std::min(TotalPaginas(), impressora.toPage() > 0 ? impressora.toPage() : TotalPaginas());
+    }
+    for (int i = de - 1; i < ate; ++i) {
+        if (i > de - 1) {
+            impressora.setPageSize(TamanhoPagina(Paginas[size_t(i)]));
+            impressora.setPageOrientation(Orientacao(Paginas[size_t(i)]));
+            impressora.newPage();
+        }
+        DesenhaPagina(p, i);
+    }
+    p.end();
+}

@@ -1,0 +1,100 @@
+// Modo suporte: senha certa abre a janela de 420 s, errada é negada; as duas
+// ficam na auditoria; contagem regressiva; encerramento antes do prazo.
+#include "tests/app/AuditoriaTesteBase.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class Suporte : public TesteAuditoriaBase {
+protected:
+    void SetUp() override
+    {
+        TesteAuditoriaBase::SetUp();
+        agora = QDateTime(QDate(2024, 6, 1), QTime(10, 0, 0));
+        DefineRelogioSuporte([this] { return agora; });
+        Loga(4, QStringLiteral("PEDRO"));
+    }
+    QDateTime agora;
+};
+
+} // namespace
+
+TEST_F(Suporte, SenhaErradaENegadaEAuditada)
+{
+    dialogos.RespondeTexto(QStringLiteral("000"));
+    EXPECT_FALSE(PodeSuporte(QStringLiteral("liberar o suporte")));
+    EXPECT_FALSE(SuporteLiberado());
+    ASSERT_EQ(dialogos.Dialogos().size(), 2);
+    const TDialogoRegistrado prompt = dialogos.Dialogos()[0];
+    EXPECT_EQ(prompt.Tipo, TTipoDialogo::InputTexto);
+    EXPECT_EQ(prompt.Titulo, QStringLiteral("Senha do suporte para liberar o suporte"));
+    EXPECT_TRUE(prompt.Senha && prompt.Obrigatorio && !prompt.Minusculo);
+    EXPECT_EQ(dialogos.Avisos(), QStringList{"Senha do suporte inválida!"});
+    EXPECT_TRUE(dialogos.Ultimo().Titulo.startsWith(QStringLiteral("QuorCore.PodeSuporte: Linha: ")));
+    EXPECT_EQ(LinhasAuditoria(), QStringList{"SUPORTE|SENHA|||Senha do suporte NEGADA para: liberar o suporte|4|PEDRO"});
+}
+
+TEST_F(Suporte, SenhaCertaAbreAJanelaDe420Segundos)
+{
+    int liberacoes = 0;
+    DefineAoLiberarSuporte([&] { ++liberacoes; });
+    dialogos.RespondeTexto(QStringLiteral("  ") + Tools->SenhaSuporte() + QStringLiteral(" "));
+    EXPECT_TRUE(PodeSuporte(QStringLiteral("abrir as Configurações")));
+    EXPECT_EQ(liberacoes, 1);
+    EXPECT_EQ(SegundosSuporte(), 420);
+    EXPECT_EQ(LinhasAuditoria(), QStringList{"SUPORTE|LIBERACAO|||Suporte liberou: abrir as Configurações|4|PEDRO"});
+
+    // Dentro da janela não pergunta nada.
+    agora = agora.addSecs(300);
+    EXPECT_TRUE(PodeSuporte(QStringLiteral("excluir a NF nº 5")));
+    EXPECT_EQ(dialogos.Dialogos().size(), 1);
+
+    agora = QDateTime(QDate(2024, 6, 1), QTime(10, 7, 0)).addMSecs(-1200);
+    EXPECT_EQ(SegundosSuporte(), 2);
+    EXPECT_EQ(TituloComSuporte(QStringLiteral("Balvex"), 75), QStringLiteral("Balvex   [ SUPORTE LIBERADO — 1:15 ]"));
+    agora = QDateTime(QDate(2024, 6, 1), QTime(10, 7, 0));
+    EXPECT_EQ(SegundosSuporte(), 0);
+    agora = agora.addMSecs(1);
+    EXPECT_FALSE(SuporteLiberado());
+    // Depois do prazo pergunta de novo (e o fim da janela não gera linha).
+    dialogos.Cancela(TTipoDialogo::InputTexto);
+    EXPECT_FALSE(PodeSuporte(QStringLiteral("liberar o suporte")));
+    EXPECT_EQ(LinhasAuditoria().size(), 1); // cancelar não é auditado
+}
+
+TEST_F(Suporte, EncerrarAntesDoPrazoAuditaUmaVez)
+{
+    EncerraSuporte(); // fechada: nada
+    EXPECT_TRUE(LinhasAuditoria().isEmpty());
+    dialogos.RespondeTexto(Tools->SenhaSuporte());
+    ASSERT_TRUE(PodeSuporte(QStringLiteral("liberar o suporte")));
+    EncerraSuporte();
+    EncerraSuporte();
+    EXPECT_FALSE(SuporteLiberado());
+    EXPECT_EQ(SegundosSuporte(), 0);
+    const QStringList linhas = LinhasAuditoria();
+    ASSERT_EQ(linhas.size(), 2);
+    EXPECT_EQ(linhas[1], QStringLiteral("SUPORTE|LOGOUT|||Suporte encerrou a janela antes do prazo|4|PEDRO"));
+    // O logout fecha a janela sem auditoria.
+    dialogos.RespondeTexto(Tools->SenhaSuporte());
+    ASSERT_TRUE(PodeSuporte(QStringLiteral("liberar o suporte")));
+    LimpaPermissoes();
+    EXPECT_FALSE(SuporteLiberado());
+    EXPECT_EQ(LinhasAuditoria().size(), 3);
+}
+
+TEST(SuporteHash, SenhaGuardadaComoHashSalgado)
+{
+    const QString a = GeraHashSenha(QStringLiteral("12345"), 1000);
+    const QString b = GeraHashSenha(QStringLiteral("12345"), 1000);
+    EXPECT_TRUE(EhHashSenha(a));
+    EXPECT_NE(a, b); // sal diferente
+    EXPECT_FALSE(a.contains(QStringLiteral("12345")));
+    EXPECT_TRUE(ConfereHashSenha(QStringLiteral("12345"), a));
+    EXPECT_TRUE(ConfereHashSenha(QStringLiteral("12345"), b));
+    for (const char* errada : {"1234", "123456", "", "12345 "})
+        EXPECT_FALSE(ConfereHashSenha(QString::fromLatin1(errada), a)) << errada;
+    for (const char* ruim : {"", "12345", "PBKDF2-SHA256$x$y$z", "PBKDF2-SHA256$0$AAAA$AAAA", "PBKDF2-SHA256$10$$AAAA"})
+        EXPECT_FALSE(ConfereHashSenha(QStringLiteral("12345"), QString::fromLatin1(ruim))) << ruim;
+}

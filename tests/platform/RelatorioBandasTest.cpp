@@ -1,0 +1,326 @@
+// Relatórios em bandas: códigos de barras, modelo em arquivo, expressões,
+// grupos, paginação com total de páginas e saída em PDF.
+#include "platform/CodigoBarras.h"
+#include "platform/Currency.h"
+#include "platform/QRCode.h"
+#include "platform/RelatorioBandas.h"
+#include "tests/support/PastaTemporaria.h"
+
+#include <QBuffer>
+#include <QProcess>
+#include <QStandardItemModel>
+#include <gtest/gtest.h>
+
+namespace {
+
+QStandardItemModel* Dados(const QStringList& campos, const QList<QVariantList>& linhas, QObject* dono)
+{
+    auto* m = new QStandardItemModel(int(linhas.size()), int(campos.size()), dono);
+    m->setHorizontalHeaderLabels(campos);
+    for (int r = 0; r < linhas.size(); ++r)
+        for (int c = 0; c < campos.size(); ++c) m->setData(m->index(r, c), linhas[r][c], Qt::EditRole);
+    return m;
+}
+
+TObjetoRelatorio Texto(const QString& nome, const QString& texto, double x = 0, double largura = 80)
+{
+    TObjetoRelatorio o;
+    o.Tipo = TTipoObjeto::Texto;
+    o.Nome = nome;
+    o.Texto = texto;
+    o.X = x;
+    o.Largura = largura;
+    o.Altura = 5;
+    return o;
+}
+
+TBandaRelatorio Banda(TTipoBanda tipo, double altura, std::vector<TObjetoRelatorio> objetos)
+{
+    TBandaRelatorio b;
+    b.Tipo = tipo;
+    b.Altura = altura;
+    b.Objetos = std::move(objetos);
+    if (tipo == TTipoBanda::Dados) b.DataSet = QStringLiteral("DataSet");
+    return b;
+}
+
+// Textos preparados de uma página, na ordem.
+QStringList Textos(const TPaginaPreparada& p)
+{
+    QStringList t;
+    for (const TItemPreparado& i : p.Itens)
+        if (i.Objeto.Tipo == TTipoObjeto::Texto) t << i.Texto;
+    return t;
+}
+
+} // namespace
+
+TEST(CodigoBarras, EAN13DigitoEModulos)
+{
+    EXPECT_EQ(DigitoEAN13("590123412345"), 7);
+    EXPECT_EQ(DigitoEAN13("789100031550"), 7);
+    EXPECT_EQ(DigitoEAN13("12345"), -1);
+    QString final;
+    const QVector<bool> m = ModulosEAN13("590123412345", true, &final);
+    EXPECT_EQ(final, "5901234123457");
+    ASSERT_EQ(m.size(), 95);
+    // Guardas: 101 nas pontas e 01010 no meio.
+    EXPECT_TRUE(m[0] && !m[1] && m[2]);
+    EXPECT_TRUE(!m[45] && m[46] && !m[47] && m[48] && !m[49]);
+    EXPECT_TRUE(m[92] && !m[93] && m[94]);
+    // Mesmo código com 13 dígitos e o verificador certo, sem cálculo.
+    EXPECT_EQ(ModulosEAN13("5901234123457", false), m);
+    // Verificador errado, letras ou tamanho errado: nada.
+    for (const char* ruim : {"5901234123450", "59012341234A", "123", ""})
+        EXPECT_TRUE(ModulosEAN13(QString::fromLatin1(ruim), false).isEmpty()) << ruim;
+}
+
+TEST(CodigoBarras, Code128ConjuntosEVerificador)
+{
+    struct Caso {
+        const char* texto;
+        QVector<int> simbolos;
+    } casos[] = {
+        {"Wikipedia", {104, 55, 73, 75, 73, 80, 69, 68, 73, 65, 88, 106}},
+        {"123456", {105, 12, 34, 56, (105 + 12 + 2 * 34 + 3 * 56) % 103, 106}},
+        // Texto e depois 4 dígitos: troca para C.
+        {"AB1234", {104, 33, 34, 99, 12, 34, (104 + 33 + 2 * 34 + 3 * 99 + 4 * 12 + 5 * 34) % 103, 106}},
+        {"", {}},
+    };
+    for (const Caso& c : casos) EXPECT_EQ(SimbolosCode128(QString::fromLatin1(c.texto)), c.simbolos) << c.texto;
+    EXPECT_TRUE(SimbolosCode128(QStringLiteral("ção")).isEmpty());
+    for (int v = 0; v < 106; ++v) {
+        int soma = 0;
+        for (QChar c : LargurasSimboloCode128(v)) soma += c.digitValue();
+        EXPECT_EQ(soma, 11) << v;
+    }
+    // 11 módulos por símbolo e 13 na parada.
+    EXPECT_EQ(ModulosCode128(QStringLiteral("Wikipedia")).size(), 11 * 11 + 13);
+}
+
+TEST(CodigoBarras, QRCodeTemMatrizQuadrada)
+{
+    const auto m = MatrizQRCode("https://exemplo.com.br/?p=1");
+    ASSERT_FALSE(m.isEmpty());
+    EXPECT_EQ(m.size(), m.front().size());
+    EXPECT_TRUE(MatrizQRCode(QByteArray()).isEmpty());
+}
+
+TEST(RelatorioModelo, GravaELeDeVoltaOArquivo)
+{
+    TPastaTemporaria pasta;
+    TModeloRelatorio m;
+    m.Titulo = QStringLiteral("Teste");
+    TPaginaModelo p;
+    p.Largura = 297;
+    p.Altura = 210;
+    p.MargemTopo = 7.5;
+    TObjetoRelatorio barras;
+    barras.Tipo = TTipoObjeto::CodigoBarras;
+    barras.Texto = QStringLiteral("[CODIGO]");
+    barras.Simbologia = QStringLiteral("EAN13");
+    barras.Largura = 40;
+    TObjetoRelatorio forma;
+    forma.Tipo = TTipoObjeto::Forma;
+    forma.Nome = QStringLiteral("ShapeZebra");
+    forma.Forma = TFormaObjeto::Elipse;
+    forma.Fundo = QColor(0xF0, 0xF0, 0xF0);
+    TObjetoRelatorio texto = Texto(QStringLiteral("Memo1"), QStringLiteral("Olá [NOME]"));
+    texto.Alinhamento = TAlinhamento::Direita;
+    texto.Quebra = true;
+    texto.Fonte.Negrito = true;
+    p.Bandas.push_back(Banda(TTipoBanda::Dados, 6, {forma, texto, barras}));
+    m.Paginas.push_back(p);
+
+    const QString arquivo = pasta.Arquivo("t.lrf");
+    m.GravaArquivo(arquivo);
+    const TModeloRelatorio lido = TModeloRelatorio::CarregaArquivo(arquivo);
+    EXPECT_EQ(lido.ParaTexto(), m.ParaTexto());
+    ASSERT_EQ(lido.Paginas.size(), 1u);
+    const TBandaRelatorio& b = lido.Paginas[0].Bandas.at(0);
+    EXPECT_EQ(b.DataSet, "DataSet");
+    EXPECT_EQ(b.Objetos.at(0).Nome, "ShapeZebra");
+    EXPECT_EQ(b.Objetos.at(0).Forma, TFormaObjeto::Elipse);
+    EXPECT_EQ(b.Objetos.at(1).Alinhamento, TAlinhamento::Direita);
+    EXPECT_TRUE(b.Objetos.at(1).Fonte.Negrito);
+    EXPECT_EQ(b.Objetos.at(2).Simbologia, "EAN13");
+}
+
+TEST(RelatorioModelo, ArquivoAusenteOuInvalidoLanca)
+{
+    TPastaTemporaria pasta;
+    EXPECT_THROW(TModeloRelatorio::CarregaArquivo(pasta.Arquivo("nao_existe.lrf")), ERelatorio);
+    struct Caso {
+        const char* nome;
+        QByteArray texto;
+    } casos[] = {
+        {"nao e json", "<?xml version=\"1.0\"?><x/>"},
+        {"outro formato", R"({"formato":"outro","paginas":[]})"},
+        {"banda desconhecida", R"({"formato":"balvex-relatorio","paginas":[{"bandas":[{"tipo":"xx"}]}]})"},
+        {"objeto desconhecido",
+         R"({"formato":"balvex-relatorio","paginas":[{"bandas":[{"tipo":"dados","objetos":[{"tipo":"xx"}]}]}]})"},
+        {"cor invalida",
+         R"({"formato":"balvex-relatorio","paginas":[{"bandas":[{"tipo":"dados","objetos":[{"tipo":"texto","cor":"azulado"}]}]}]})"},
+    };
+    for (const Caso& c : casos) {
+        pasta.Grava("r.lrf", c.texto);
+        EXPECT_THROW(TModeloRelatorio::CarregaArquivo(pasta.Arquivo("r.lrf")), ERelatorio) << c.nome;
+    }
+}
+
+TEST(RelatorioExpressoes, FormatosBrasileiros)
+{
+    struct Caso {
+        QVariant valor;
+        const char* formato;
+        const char* esperado;
+    } casos[] = {
+        {QVariant::fromValue(Currency::DeBruto(12345678)), "", "1.234,57"},
+        {QVariant::fromValue(Currency::DeBruto(12345678)), "valor4", "1.234,5678"},
+        {QVariant::fromValue(Currency::DeBruto(12345678)), "moeda", "R$ 1.234,57"},
+        {QVariant(1234.5), "", "1.234,50"},
+        {QVariant(QStringLiteral("1234.5")), "valor", "1.234,50"},
+        {QVariant(-1234567), "valor0", "-1.234.567"},
+        {QVariant(QDate(2024, 3, 5)), "", "05/03/2024"},
+        {QVariant(QTime(7, 8, 9)), "", "07:08:09"},
+        {QVariant(QDateTime(QDate(2024, 3, 5), QTime(7, 8, 9))), "data", "05/03/2024"},
+        {QVariant(QStringLiteral("abc")), "maiusculas", "ABC"},
+        {QVariant(), "moeda", "R$ 0,00"},
+        {QVariant(true), "", "SIM"},
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(FormataValorRelatorio(c.valor, QString::fromLatin1(c.formato)), QString::fromUtf8(c.esperado))
+            << c.esperado;
+}
+
+TEST(RelatorioPreparacao, GruposSomasEContagens)
+{
+    QObject dono;
+    auto* dados = Dados({"GRUPO", "NOME", "VALOR"},
+                        {{"A", "um", QVariant::fromValue(Currency(10))},
+                         {"A", "dois", QVariant::fromValue(Currency::DeBruto(25000))},
+                         {"B", "três", QVariant::fromValue(Currency(1))}},
+                        &dono);
+    TRelatorio r;
+    TPaginaModelo p;
+    TBandaRelatorio g = Banda(TTipoBanda::CabecalhoGrupo, 5, {Texto("G", "Grupo [GRUPO]")});
+    g.Condicao = QStringLiteral("[GRUPO]");
+    p.Bandas.push_back(g);
+    p.Bandas.push_back(Banda(TTipoBanda::Dados, 5, {Texto("D", "[LINHA] [DataSet.NOME] [VALOR:valor]")}));
+    p.Bandas.push_back(Banda(TTipoBanda::RodapeGrupo, 5, {Texto("R", "Soma [SOMA(VALOR):valor] em [CONTAGEM]")}));
+    p.Bandas.push_back(Banda(TTipoBanda::Sumario, 5, {Texto("S", "Total [SOMA(VALOR):moeda] [DESCONHECIDO][[x]")}));
+    r.Modelo.Paginas.push_back(p);
+    r.DefineDados(QStringLiteral("DataSet"), dados);
+    const TRelatorioPreparado pr = r.Prepara();
+    ASSERT_EQ(pr.TotalPaginas(), 1);
+    EXPECT_EQ(Textos(pr.Paginas[0]), (QStringList{"Grupo A", "1 um 10,00", "2 dois 2,50", "Soma 12,50 em 2", "Grupo B",
+                                                  "3 três 1,00", "Soma 1,00 em 1", "Total R$ 13,50 [x]"}));
+}
+
+TEST(RelatorioPreparacao, GanchosMudamObjetosEEscondemBandas)
+{
+    QObject dono;
+    auto* dados = Dados({"NOME"}, {{"a"}, {"b"}, {"c"}}, &dono);
+    TRelatorio r;
+    TPaginaModelo p;
+    p.Bandas.push_back(Banda(TTipoBanda::Titulo, 5, {Texto("T", "titulo")}));
+    p.Bandas.push_back(Banda(TTipoBanda::Dados, 5, {Texto("D", "[NOME]")}));
+    r.Modelo.Paginas.push_back(p);
+    r.DefineDados(QStringLiteral("DataSet"), dados);
+    int entradas = 0;
+    r.AoEntrarObjeto = [&](TObjetoRelatorio& o, TRelatorio& rel) {
+        ++entradas;
+        if (o.Nome == QLatin1String("D")) o.Texto = QStringLiteral("<") + rel.Avalia(QStringLiteral("[NOME]")) + QStringLiteral(">");
+    };
+    r.AntesDaBanda = [](TBandaRelatorio& b, bool& imprime, TRelatorio&) { imprime = b.Tipo != TTipoBanda::Titulo; };
+    const TRelatorioPreparado pr = r.Prepara();
+    EXPECT_EQ(Textos(pr.Paginas.at(0)), (QStringList{"<a>", "<b>", "<c>"}));
+    EXPECT_EQ(entradas, 3);
+}
+
+TEST(RelatorioPreparacao, QuebraPaginasETotalDePaginasNoPDF)
+{
+    TPastaTemporaria pasta;
+    QObject dono;
+    QList<QVariantList> linhas;
+    for (int i = 1; i <= 50; ++i) linhas.push_back({QStringLiteral("Item %1").arg(i)});
+    auto* dados = Dados({"NOME"}, linhas, &dono);
+    TRelatorio r;
+    TPaginaModelo p;
+    p.Largura = 100;
+    p.Altura = 100;
+    p.Bandas.push_back(Banda(TTipoBanda::CabecalhoPagina, 8, {Texto("H", "Cabecalho")}));
+    p.Bandas.push_back(Banda(TTipoBanda::Dados, 5, {Texto("D", "[NOME]")}));
+    p.Bandas.push_back(Banda(TTipoBanda::RodapePagina, 6, {Texto("F", "Pagina [PAGINA] de [TOTAL_PAGINAS]")}));
+    r.Modelo.Paginas.push_back(p);
+    r.DefineDados(QStringLiteral("DataSet"), dados);
+    const TRelatorioPreparado pr = r.Prepara();
+    // Corpo: 100 - 10 - 10 - 8 (cabeçalho) - 6 (rodapé) = 66 mm: 13 linhas por página.
+    ASSERT_EQ(pr.TotalPaginas(), 4);
+    EXPECT_EQ(Textos(pr.Paginas[0]).mid(1, 13).first(), "Item 1");
+    EXPECT_EQ(Textos(pr.Paginas[1]).at(1), "Item 14");
+    // Nenhum item sai abaixo da área do rodapé.
+    for (const TPaginaPreparada& pg : pr.Paginas)
+        for (const TItemPreparado& i : pg.Itens)
+            if (i.Objeto.Nome == QLatin1String("D")) EXPECT_LE(i.Objeto.Y + i.Objeto.Altura, 100 - 10 - 6 + 1e-9);
+
+    const QString pdf = pasta.Arquivo("paginas.pdf");
+    pr.ExportaPDF(pdf);
+    QProcess texto;
+    texto.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    ASSERT_TRUE(texto.waitForFinished(20000));
+    const QString saida = QString::fromUtf8(texto.readAllStandardOutput());
+    for (int i = 1; i <= 4; ++i) EXPECT_TRUE(saida.contains(QStringLiteral("Pagina %1 de 4").arg(i))) << i;
+    EXPECT_TRUE(saida.contains(QStringLiteral("Item 50")));
+}
+
+TEST(RelatorioPreparacao, TextoQueQuebraEsticaABanda)
+{
+    QObject dono;
+    auto* dados = Dados({"NOME"}, {{QString(300, QLatin1Char('x')).replace(QStringLiteral("xxxxx"), QStringLiteral("xxxx "))}, {"curto"}}, &dono);
+    TRelatorio r;
+    TPaginaModelo p;
+    TObjetoRelatorio t = Texto("D", "[NOME]", 0, 40);
+    t.Quebra = true;
+    t.Estica = true;
+    TObjetoRelatorio fundo;
+    fundo.Tipo = TTipoObjeto::Forma;
+    fundo.Largura = 40;
+    fundo.Altura = 5;
+    fundo.Estica = true;
+    p.Bandas.push_back(Banda(TTipoBanda::Dados, 5, {fundo, t}));
+    r.Modelo.Paginas.push_back(p);
+    r.DefineDados(QStringLiteral("DataSet"), dados);
+    const TRelatorioPreparado pr = r.Prepara();
+    const auto& itens = pr.Paginas.at(0).Itens;
+    ASSERT_EQ(itens.size(), 4u);
+    EXPECT_GT(itens[1].Objeto.Altura, 15);                       // várias linhas
+    EXPECT_DOUBLE_EQ(itens[0].Objeto.Altura, itens[1].Objeto.Altura); // o fundo acompanha
+    EXPECT_NEAR(itens[2].Objeto.Y, itens[1].Objeto.Y + itens[1].Objeto.Altura, 1e-9);
+    EXPECT_DOUBLE_EQ(itens[3].Objeto.Altura, 5);
+}
+
+TEST(RelatorioSaida, PDFParaFluxoEDestinoInvalido)
+{
+    TRelatorio r;
+    TPaginaModelo p;
+    TObjetoRelatorio qr;
+    qr.Tipo = TTipoObjeto::QRCode;
+    qr.Texto = QStringLiteral("abc");
+    qr.Largura = qr.Altura = 20;
+    p.Bandas.push_back(Banda(TTipoBanda::Titulo, 25, {qr}));
+    r.Modelo.Paginas.push_back(p);
+    const TRelatorioPreparado pr = r.Prepara();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    pr.ExportaPDF(&buffer);
+    EXPECT_TRUE(bytes.startsWith("%PDF"));
+    EXPECT_THROW(pr.ExportaPDF(QStringLiteral("/nao/existe/x.pdf")), ERelatorio);
+    // O QR code aparece na imagem da página (pixels escuros dentro do quadro).
+    const QImage img = pr.ImagemPagina(0, 100);
+    int escuros = 0;
+    for (int y = 40; y < 118; ++y)
+        for (int x = 40; x < 118; ++x) escuros += qGray(img.pixel(x, y)) < 128;
+    EXPECT_GT(escuros, 500);
+}
