@@ -326,13 +326,11 @@ struct TLiberaContexto {
     void operator()(EVP_MD_CTX* c) const { EVP_MD_CTX_free(c); }
 };
 
-// Senha padrão do suporte, montada na hora a partir de constantes.
+// Senha padrão do suporte: o programa guarda só o resumo salgado (PBKDF2),
+// nunca a senha; cada instalação pode trocar pelo seu em "Senha Suporte".
 QString SenhaSuportePadrao()
 {
-    constexpr qint64 base = 7919;
-    constexpr qint64 fator = 1021;
-    constexpr qint64 ajuste = 318;
-    return QString::number(base * fator + ajuste);
+    return QStringLiteral("PBKDF2-SHA256$100000$8dUYAam/XLyV5UtA5sCeZQ==$0QOKSxDJDGVE4bOtxOKB3cWm/WNWZ6xsGec2qD6Ln5o=");
 }
 
 } // namespace
@@ -637,8 +635,10 @@ QString TQuor::ExtraiSha1(const QString& arquivo)
 
 QString TQuor::SenhaSuporte()
 {
-    // A senha desta instalação pode vir da configuração (cifrada); sem ela,
-    // ou com um valor danificado, vale a padrão.
+    // A senha desta instalação pode vir da configuração (cifrada: o resumo
+    // salgado ou, em instalações antigas, a própria senha); sem ela, ou com um
+    // valor danificado, vale o resumo padrão. Quem confere a senha digitada é
+    // ConfereSenhaSuporte, em tempo constante.
     const std::shared_ptr<IConfig> config = Config;
     if (config) {
         const QString cifrada = config->GetSenhaSuporte();

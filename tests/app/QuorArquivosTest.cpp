@@ -1,6 +1,7 @@
 #include "app/QuorConfig.h"
 #include "app/QuorCore.h"
 #include "app/QuorProgresso.h"
+#include "app/QuorPermissoes.h"
 #include "app/QuorTools.h"
 
 #include "tests/support/PastaTemporaria.h"
@@ -158,10 +159,11 @@ TEST_F(QuorArquivos, CodificaUsaAChaveDaConfiguracao)
 
 TEST_F(QuorArquivos, SenhaSuporte)
 {
-    // Sem configuração: a padrão, só dígitos.
+    // Sem configuração: o resumo salgado da senha padrão, nunca a senha.
     const QString padrao = tools.SenhaSuporte();
-    ASSERT_FALSE(padrao.isEmpty());
-    for (QChar c : padrao) EXPECT_TRUE(c.isDigit());
+    ASSERT_TRUE(EhHashSenha(padrao));
+    EXPECT_TRUE(ConfereHashSenha(QStringLiteral("8085617"), padrao));
+    EXPECT_FALSE(ConfereHashSenha(QStringLiteral("8085618"), padrao));
 
     pasta.Grava(QStringLiteral("Config.ini"),
                 "[DADOS]\nSenha Suporte=" + CodificaComChave(QStringLiteral("246810"), TChaveCodificacao::Padrao()).toUtf8() +

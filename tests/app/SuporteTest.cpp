@@ -6,6 +6,9 @@
 
 namespace {
 
+// a senha padrão do suporte (o programa só guarda o seu resumo)
+const QString SenhaPadrao = QStringLiteral("8085617");
+
 class Suporte : public TesteAuditoriaBase {
 protected:
     void SetUp() override
@@ -39,7 +42,7 @@ TEST_F(Suporte, SenhaCertaAbreAJanelaDe420Segundos)
 {
     int liberacoes = 0;
     DefineAoLiberarSuporte([&] { ++liberacoes; });
-    dialogos.RespondeTexto(QStringLiteral("  ") + Tools->SenhaSuporte() + QStringLiteral(" "));
+    dialogos.RespondeTexto(QStringLiteral("  ") + SenhaPadrao + QStringLiteral(" "));
     EXPECT_TRUE(PodeSuporte(QStringLiteral("abrir as Configurações")));
     EXPECT_EQ(liberacoes, 1);
     EXPECT_EQ(SegundosSuporte(), 420);
@@ -67,7 +70,7 @@ TEST_F(Suporte, EncerrarAntesDoPrazoAuditaUmaVez)
 {
     EncerraSuporte(); // fechada: nada
     EXPECT_TRUE(LinhasAuditoria().isEmpty());
-    dialogos.RespondeTexto(Tools->SenhaSuporte());
+    dialogos.RespondeTexto(SenhaPadrao);
     ASSERT_TRUE(PodeSuporte(QStringLiteral("liberar o suporte")));
     EncerraSuporte();
     EncerraSuporte();
@@ -77,7 +80,7 @@ TEST_F(Suporte, EncerrarAntesDoPrazoAuditaUmaVez)
     ASSERT_EQ(linhas.size(), 2);
     EXPECT_EQ(linhas[1], QStringLiteral("SUPORTE|LOGOUT|||Suporte encerrou a janela antes do prazo|4|PEDRO"));
     // O logout fecha a janela sem auditoria.
-    dialogos.RespondeTexto(Tools->SenhaSuporte());
+    dialogos.RespondeTexto(SenhaPadrao);
     ASSERT_TRUE(PodeSuporte(QStringLiteral("liberar o suporte")));
     LimpaPermissoes();
     EXPECT_FALSE(SuporteLiberado());
