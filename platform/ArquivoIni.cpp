@@ -35,6 +35,8 @@ QByteArray QuebraDoSistema()
 
 } // namespace
 
+TArquivoIni::TArquivoIni() : m_quebra(QuebraDoSistema()) {}
+
 TArquivoIni::TArquivoIni(const QString& caminho)
     : m_caminho(caminho), m_quebra(QuebraDoSistema())
 {
@@ -49,6 +51,27 @@ TArquivoIni::TArquivoIni(const QString& caminho)
         throw EArquivoIni(QStringLiteral("Não foi possível ler o arquivo ") + caminho +
                           QStringLiteral(": ") + arquivo.errorString());
     }
+    Carrega(dados);
+}
+
+TArquivoIni TArquivoIni::DeTexto(const QByteArray& texto)
+{
+    TArquivoIni ini;
+    ini.Carrega(texto);
+    return ini;
+}
+
+void TArquivoIni::DefineTexto(const QByteArray& texto)
+{
+    Carrega(texto);
+}
+
+void TArquivoIni::Carrega(QByteArray dados)
+{
+    m_linhas.clear();
+    m_bom = false;
+    m_quebra = QuebraDoSistema();
+    m_quebraNoFim = true;
     if (dados.startsWith(Bom)) {
         m_bom = true;
         dados.remove(0, Bom.size());
@@ -149,6 +172,39 @@ QStringList TArquivoIni::Chaves(const QString& secao) const
         if (m_linhas[size_t(i)].tipo == TTipoLinha::Chave) chaves << m_linhas[size_t(i)].nome;
     }
     return chaves;
+}
+
+QStringList TArquivoIni::Secoes() const
+{
+    QStringList secoes;
+    for (const TLinha& l : m_linhas) {
+        if (l.tipo == TTipoLinha::Secao) secoes << l.nome;
+    }
+    return secoes;
+}
+
+int TArquivoIni::LeInteiro(const QString& secao, const QString& chave, int padrao) const
+{
+    const int i = LocalizaChave(secao, chave);
+    if (i < 0) return padrao;
+    bool ok = false;
+    const int valor = m_linhas[size_t(i)].valor.toInt(&ok);
+    return ok ? valor : padrao;
+}
+
+bool TArquivoIni::LeBool(const QString& secao, const QString& chave, bool padrao) const
+{
+    return LeInteiro(secao, chave, padrao ? 1 : 0) != 0;
+}
+
+void TArquivoIni::GravaInteiro(const QString& secao, const QString& chave, int valor)
+{
+    GravaTexto(secao, chave, QString::number(valor));
+}
+
+void TArquivoIni::GravaBool(const QString& secao, const QString& chave, bool valor)
+{
+    GravaTexto(secao, chave, valor ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
 void TArquivoIni::GravaTexto(const QString& secao, const QString& chave, const QString& valor)

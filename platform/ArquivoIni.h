@@ -27,9 +27,17 @@ private:
 
 class TArquivoIni {
 public:
+    // Documento vazio, só em memória (sem arquivo).
+    TArquivoIni();
     // Lê o arquivo quando ele existe; um arquivo que existe e não pode ser
     // lido levanta EArquivoIni.
     explicit TArquivoIni(const QString& caminho);
+
+    // Documento em memória com o texto dado (UTF-8), sem arquivo.
+    static TArquivoIni DeTexto(const QByteArray& texto);
+    static TArquivoIni DeTexto(const QString& texto) { return DeTexto(texto.toUtf8()); }
+    // Troca todo o conteúdo em memória pelo texto dado.
+    void DefineTexto(const QByteArray& texto);
 
     const QString& Caminho() const { return m_caminho; }
 
@@ -40,17 +48,28 @@ public:
     QString LeTexto(const QString& secao, const QString& chave, const QString& padrao = QString()) const;
     // Chaves da seção, na ordem do arquivo, escritas como no arquivo.
     QStringList Chaves(const QString& secao) const;
+    // Seções, na ordem do arquivo.
+    QStringList Secoes() const;
+
+    // Leituras tipadas: o padrão quando a chave falta ou o valor não é um
+    // número inteiro. Booleano: inteiro diferente de 0 é verdadeiro.
+    int LeInteiro(const QString& secao, const QString& chave, int padrao) const;
+    bool LeBool(const QString& secao, const QString& chave, bool padrao) const;
 
     // Troca (ou acrescenta no fim da seção, criando a seção quando falta) o
     // valor da chave, em memória. O valor é escrito como está, mas quebras de
     // linha viram espaço: um valor nunca cria outra linha no arquivo. Uma chave vazia ou com "=",
     // "[" no início ou quebra de linha levanta EArquivoIni.
     void GravaTexto(const QString& secao, const QString& chave, const QString& valor);
+    // Gravações tipadas: inteiro em decimal; booleano como "1" ou "0".
+    void GravaInteiro(const QString& secao, const QString& chave, int valor);
+    void GravaBool(const QString& secao, const QString& chave, bool valor);
 
     // Grava o arquivo. Falha levanta EArquivoIni.
     void Salva() const;
     // O conteúdo que Salva() gravaria.
     QByteArray Conteudo() const;
+    QString Texto() const { return QString::fromUtf8(Conteudo()); }
 
 private:
     enum class TTipoLinha { Outra, Secao, Chave };
@@ -66,6 +85,7 @@ private:
     int FimSecao(int inicioSecao) const;
     int LocalizaChave(const QString& secao, const QString& chave) const;
     static TLinha Interpreta(const QString& texto);
+    void Carrega(QByteArray dados);
 
     QString m_caminho;
     std::vector<TLinha> m_linhas;

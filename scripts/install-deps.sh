@@ -13,6 +13,7 @@ PACKAGES=(
   libqrencode-dev
   poppler-utils fonts-liberation2
   firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-utils firebird3.0-common firebird3.0-server
+  xvfb xauth
 )
 
 missing=()
