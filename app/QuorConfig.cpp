@@ -1,5 +1,7 @@
 #include "app/QuorConfig.h"
 
+#include "app/QuorCore.h"
+#include "data/QuorDB.h"
 #include "platform/ArquivoIni.h"
 #include "platform/PastaPrograma.h"
 
@@ -251,17 +253,17 @@ void TConfig::Grava(const QList<QPair<QString, QString>>& chaves)
     }
 }
 
-void TConfig::GravaTexto(const QString& chave, const QString& valor)
+void TConfig::GravaIniTexto(const QString& chave, const QString& valor)
 {
     Grava({{chave, valor}});
 }
 
-void TConfig::GravaInteiro(const QString& chave, int valor)
+void TConfig::GravaIniInteiro(const QString& chave, int valor)
 {
     Grava({{chave, QString::number(valor)}});
 }
 
-void TConfig::GravaBooleano(const QString& chave, bool valor)
+void TConfig::GravaIniBooleano(const QString& chave, bool valor)
 {
     Grava({{chave, TextoBooleano(valor)}});
 }
@@ -269,128 +271,128 @@ void TConfig::GravaBooleano(const QString& chave, bool valor)
 void TConfig::SetLocalBackup(const QString& valor)
 {
     m_localBackup = Apara(valor);
-    GravaTexto(kLocalBackup, m_localBackup);
+    GravaIniTexto(kLocalBackup, m_localBackup);
 }
 
 void TConfig::SetBackupOnline(bool valor)
 {
     m_backupOnline = valor;
-    GravaBooleano(kBackupOnline, valor);
+    GravaIniBooleano(kBackupOnline, valor);
 }
 
 void TConfig::SetAtualizarReports(bool valor)
 {
     m_atualizarReports = valor;
-    GravaBooleano(kAtualizarReports, valor);
+    GravaIniBooleano(kAtualizarReports, valor);
 }
 
 void TConfig::SetTerminal(int valor)
 {
     m_terminal = valor;
-    GravaInteiro(kTerminal, valor);
+    GravaIniInteiro(kTerminal, valor);
 }
 
 void TConfig::SetUltimoVendedor(int valor)
 {
     m_ultimoVendedor = valor;
-    GravaInteiro(kUltimoVendedor, valor);
+    GravaIniInteiro(kUltimoVendedor, valor);
 }
 
 void TConfig::SetUltimaVerificacaoTabelas(const QDateTime& valor)
 {
     // A memória fica com a data e a hora; o arquivo só com o dia.
     m_ultimaVerificacaoTabelas = valor;
-    GravaInteiro(kUltimaVerificacaoTabelas, DataParaDias(valor));
+    GravaIniInteiro(kUltimaVerificacaoTabelas, DataParaDias(valor));
 }
 
 void TConfig::SetHashSistema(const QString& valor)
 {
     m_hashSistema = valor;
-    GravaTexto(kHashSistema, valor);
+    GravaIniTexto(kHashSistema, valor);
 }
 
 void TConfig::SetTermicaImpressora(const QString& valor)
 {
     m_termicaImpressora = Apara(valor);
-    GravaTexto(kTermicaImpressora, m_termicaImpressora);
+    GravaIniTexto(kTermicaImpressora, m_termicaImpressora);
 }
 
 void TConfig::SetTermicaColunas(int valor)
 {
     m_termicaColunas = valor;
-    GravaInteiro(kTermicaColunas, valor);
+    GravaIniInteiro(kTermicaColunas, valor);
 }
 
 void TConfig::SetTermicaCortaPapel(bool valor)
 {
     m_termicaCortaPapel = valor;
-    GravaBooleano(kTermicaCortaPapel, valor);
+    GravaIniBooleano(kTermicaCortaPapel, valor);
 }
 
 void TConfig::SetTermicaCondensada(bool valor)
 {
     m_termicaCondensada = valor;
-    GravaBooleano(kTermicaCondensada, valor);
+    GravaIniBooleano(kTermicaCondensada, valor);
 }
 
 void TConfig::SetTermicaLinhasInicio(int valor)
 {
     m_termicaLinhasInicio = valor;
-    GravaInteiro(kTermicaLinhasInicio, valor);
+    GravaIniInteiro(kTermicaLinhasInicio, valor);
 }
 
 void TConfig::SetTermicaLinhasFim(int valor)
 {
     m_termicaLinhasFim = valor;
-    GravaInteiro(kTermicaLinhasFim, valor);
+    GravaIniInteiro(kTermicaLinhasFim, valor);
 }
 
 void TConfig::SetTermicaAbrirGaveta(bool valor)
 {
     m_termicaAbrirGaveta = valor;
-    GravaBooleano(kTermicaAbrirGaveta, valor);
+    GravaIniBooleano(kTermicaAbrirGaveta, valor);
 }
 
 void TConfig::SetTermicaSemAcento(bool valor)
 {
     m_termicaSemAcento = valor;
-    GravaBooleano(kTermicaSemAcento, valor);
+    GravaIniBooleano(kTermicaSemAcento, valor);
 }
 
 void TConfig::SetEtiquetaModelo(int valor)
 {
     m_etiquetaModelo = valor;
-    GravaInteiro(kEtiquetaModelo, valor);
+    GravaIniInteiro(kEtiquetaModelo, valor);
 }
 
 void TConfig::SetEtiquetaImpressora(const QString& valor)
 {
     m_etiquetaImpressora = Apara(valor);
-    GravaTexto(kEtiquetaImpressora, m_etiquetaImpressora);
+    GravaIniTexto(kEtiquetaImpressora, m_etiquetaImpressora);
 }
 
 void TConfig::SetEtiquetaPapel(const QString& valor)
 {
     m_etiquetaPapel = Apara(valor);
-    GravaTexto(kEtiquetaPapel, m_etiquetaPapel);
+    GravaIniTexto(kEtiquetaPapel, m_etiquetaPapel);
 }
 
 void TConfig::SetEtiquetaAjusteX(int valor)
 {
     m_etiquetaAjusteX = valor;
-    GravaInteiro(kEtiquetaAjusteX, valor);
+    GravaIniInteiro(kEtiquetaAjusteX, valor);
 }
 
 void TConfig::SetEtiquetaAjusteY(int valor)
 {
     m_etiquetaAjusteY = valor;
-    GravaInteiro(kEtiquetaAjusteY, valor);
+    GravaIniInteiro(kEtiquetaAjusteY, valor);
 }
 
 void TConfig::SetEtiquetaAbaTopo(bool valor)
 {
     m_etiquetaAbaTopo = valor;
-    GravaBooleano(kEtiquetaAbaTopo, valor);
+    GravaIniBooleano(kEtiquetaAbaTopo, valor);
 }
 
 void TConfig::SetFiltroProduto(const TFiltroProduto& valor)
@@ -405,68 +407,68 @@ void TConfig::SetFiltroProduto(const TFiltroProduto& valor)
 void TConfig::SetCaixaEmitirDocumento(int valor)
 {
     m_caixaEmitirDocumento = valor;
-    GravaInteiro(kCaixaEmitirDocumento, valor);
+    GravaIniInteiro(kCaixaEmitirDocumento, valor);
 }
 
 void TConfig::SetUltimaPasta(const QString& valor)
 {
     m_ultimaPasta = Apara(valor);
-    GravaTexto(kUltimaPasta, m_ultimaPasta);
+    GravaIniTexto(kUltimaPasta, m_ultimaPasta);
 }
 
 void TConfig::SetUltimaPastaExportacao(const QString& valor)
 {
     m_ultimaPastaExportacao = Apara(valor);
-    GravaTexto(kUltimaPastaExportacao, m_ultimaPastaExportacao);
+    GravaIniTexto(kUltimaPastaExportacao, m_ultimaPastaExportacao);
 }
 
 void TConfig::SetNFCertificadoA1(const QString& valor)
 {
     m_nfCertificadoA1 = Apara(valor);
-    GravaTexto(kNFCertificadoA1, m_nfCertificadoA1);
+    GravaIniTexto(kNFCertificadoA1, m_nfCertificadoA1);
 }
 
 void TConfig::SetNFLocalSchemas(const QString& valor)
 {
     m_nfLocalSchemas = Apara(valor);
-    GravaTexto(kNFLocalSchemas, m_nfLocalSchemas);
+    GravaIniTexto(kNFLocalSchemas, m_nfLocalSchemas);
 }
 
 void TConfig::SetNFLogoNFe(const QString& valor)
 {
     m_nfLogoNFe = Apara(valor);
-    GravaTexto(kNFLogoNFe, m_nfLogoNFe);
+    GravaIniTexto(kNFLogoNFe, m_nfLogoNFe);
 }
 
 void TConfig::SetNFLocalArquivos(const QString& valor)
 {
     m_nfLocalArquivos = Apara(valor);
-    GravaTexto(kNFLocalArquivos, m_nfLocalArquivos);
+    GravaIniTexto(kNFLocalArquivos, m_nfLocalArquivos);
 }
 
 void TConfig::SetNFLocalExportXML(const QString& valor)
 {
     m_nfLocalExportXML = Apara(valor);
-    GravaTexto(kNFLocalExportXML, m_nfLocalExportXML);
+    GravaIniTexto(kNFLocalExportXML, m_nfLocalExportXML);
 }
 
 void TConfig::SetNFLocalExportModelos(const QString& valor)
 {
     m_nfLocalExportModelos = Apara(valor);
-    GravaTexto(kNFLocalExportModelos, m_nfLocalExportModelos);
+    GravaIniTexto(kNFLocalExportModelos, m_nfLocalExportModelos);
 }
 
 void TConfig::SetNFSerialWindows(const QString& valor)
 {
     m_nfSerialWindows = Apara(valor);
-    GravaTexto(kNFSerialWindows, m_nfSerialWindows);
+    GravaIniTexto(kNFSerialWindows, m_nfSerialWindows);
 }
 
 void TConfig::SetNFCertificadoVencimento(const QDateTime& valor)
 {
     const int dias = DataParaDias(valor);
     m_nfCertificadoVencimento = DiasParaData(dias);
-    GravaInteiro(kNFCertificadoVencimento, dias);
+    GravaIniInteiro(kNFCertificadoVencimento, dias);
 }
 
 QString TConfig::TipoConexaoParaTexto(TTipoConexao tipo)
@@ -521,4 +523,597 @@ void TConfig::SalvaConexao(TTipoConexao tipo, const QString& servidor, const QSt
            {kPortaBanco, QString::number(m_portaBanco)},
            {kLocalBanco, m_localBanco},
            {kUsuarioBanco, m_usuarioBanco}});
+}
+
+// ---------------------------------------------------------------------------
+// Configurações da empresa (tabela CONFIG)
+
+namespace ConfigTexto {
+
+QString DeValor(Currency valor)
+{
+    return valor.ParaTexto().replace(QLatin1Char('.'), QLatin1Char(','));
+}
+
+std::optional<Currency> ParaValor(const QString& texto)
+{
+    const QString t = texto.trimmed();
+    // Só a vírgula é separador decimal; um ponto (milhar ou decimal de outro
+    // idioma) torna o texto inválido.
+    if (t.isEmpty() || t.contains(QLatin1Char('.'))) return std::nullopt;
+    return Currency::DeTexto(t, QLatin1Char(','));
+}
+
+QString DeDataHora(const QDateTime& valor)
+{
+    return valor.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+}
+
+QDateTime ParaDataHora(const QString& texto)
+{
+    return QDateTime::fromString(texto.trimmed(), QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+}
+
+} // namespace ConfigTexto
+
+namespace {
+
+// Regras de leitura dos valores da tabela CONFIG.
+
+int LeInteiro(const QString& v)
+{
+    return Tools->SoNumerosInt(v);
+}
+
+bool LeBooleano(const QString& v)
+{
+    return v.trimmed().toUpper() == QLatin1String("TRUE");
+}
+
+bool LeBooleanoVazioVerdadeiro(const QString& v)
+{
+    if (v.trimmed().isEmpty()) return true;
+    return LeBooleano(v);
+}
+
+Currency LeValor(const QString& v, Currency padrao)
+{
+    return ConfigTexto::ParaValor(v).value_or(padrao);
+}
+
+QString VazioDa(const QString& v, const QString& padrao)
+{
+    return v.isEmpty() ? padrao : v;
+}
+
+int MinimoOuPadrao(int valor, int padrao)
+{
+    return valor < 1 ? padrao : valor;
+}
+
+int Limita(int valor, int padraoAbaixoDe1, int maximo)
+{
+    if (valor < 1) return padraoAbaixoDe1;
+    return valor > maximo ? maximo : valor;
+}
+
+// Vazio: 1; 1 ou 2: esse número; qualquer outra coisa: 0 (sem etiquetas).
+int LeBalancaConteudo(const QString& v)
+{
+    if (v.trimmed().isEmpty()) return 1;
+    const int n = LeInteiro(v);
+    return (n == 1 || n == 2) ? n : 0;
+}
+
+QString NormalizaPrefixoBalanca(const QString& valor)
+{
+    const QString d = Tools->SoNumeros(valor, true);
+    return d.isEmpty() ? QStringLiteral("2") : d;
+}
+
+} // namespace
+
+void TConfig::CarregaConfig()
+{
+    TQuorDB db;
+    auto leia = [&db](const QString& chave, const auto& aplica) {
+        QString v;
+        db.getConfig(chave, v);
+        aplica(v);
+    };
+    leia(QStringLiteral("CNPJ"), [&](const QString& v) { m_eCNPJ = v; });
+    leia(QStringLiteral("CPF"), [&](const QString& v) { m_eCPF = v; });
+    leia(QStringLiteral("RAZAO"), [&](const QString& v) { m_eRazao = v; });
+    leia(QStringLiteral("FANTASIA"), [&](const QString& v) { m_eFantasia = v; });
+    leia(QStringLiteral("LOGRADOURO"), [&](const QString& v) { m_eLogradouro = v; });
+    leia(QStringLiteral("NUMERO"), [&](const QString& v) { m_eNumero = v; });
+    leia(QStringLiteral("TELEFONE"), [&](const QString& v) { m_eTelefone = v; });
+    leia(QStringLiteral("BAIRRO"), [&](const QString& v) { m_eBairro = v; });
+    leia(QStringLiteral("CEP"), [&](const QString& v) { m_eCEP = LeInteiro(v); });
+    leia(QStringLiteral("UF"), [&](const QString& v) { m_eUF = v; });
+    leia(QStringLiteral("MUNICIPIOS"), [&](const QString& v) { m_eMunicipios = v; });
+    leia(QStringLiteral("EMAIL"), [&](const QString& v) { m_eEmail = v; });
+    leia(QStringLiteral("COMPLEMENTO"), [&](const QString& v) { m_eComplemento = v; });
+    leia(QStringLiteral("IE"), [&](const QString& v) { m_eIE = v; });
+    leia(QStringLiteral("INDIEDEST"), [&](const QString& v) { m_eIndIEDest = LeInteiro(v); });
+    leia(QStringLiteral("REGIME"), [&](const QString& v) { m_eRegime = LeInteiro(v); });
+    leia(QStringLiteral("COD_MUNIC"), [&](const QString& v) { m_eCodMunic = LeInteiro(v); });
+    leia(QStringLiteral("MULTA_PADRAO"), [&](const QString& v) { m_eMultaPadrao = LeValor(v, Currency(0)); });
+    leia(QStringLiteral("JUROS_PADRAO"), [&](const QString& v) { m_eJurosPadrao = LeValor(v, Currency(0)); });
+    leia(QStringLiteral("COBRAR_ACRESCIMO_PADRAO"), [&](const QString& v) { m_eCobrarAcrescimoPadrao = LeBooleano(v); });
+    leia(QStringLiteral("BLOQUEIA_ATRASO"), [&](const QString& v) { m_eBloqueiaAtraso = LeBooleano(v); });
+    leia(QStringLiteral("MARGEM_PADRAO"), [&](const QString& v) { m_eMargemPadrao = LeValor(v, Currency(30)); });
+    leia(QStringLiteral("ETIQUETA_AUTO"), [&](const QString& v) { m_eEtiquetaAuto = LeBooleano(v); });
+    leia(QStringLiteral("PIZZA_CPROD"), [&](const QString& v) { m_ePizzaCProd = v; });
+    leia(QStringLiteral("BALANCA_CONTEUDO"), [&](const QString& v) { m_eBalancaConteudo = LeBalancaConteudo(v); });
+    leia(QStringLiteral("BALANCA_PREFIXO"), [&](const QString& v) { m_eBalancaPrefixo = VazioDa(v, QStringLiteral("2")); });
+    leia(QStringLiteral("BALANCA_DIGITOS"), [&](const QString& v) { m_eBalancaDigitos = MinimoOuPadrao(LeInteiro(v), 4); });
+    leia(QStringLiteral("BALANCA_VALOR"), [&](const QString& v) { m_eBalancaValor = MinimoOuPadrao(LeInteiro(v), 5); });
+    leia(QStringLiteral("CUPOM_MSG_INICIO"), [&](const QString& v) { m_eCupomMsgInicio = v; });
+    leia(QStringLiteral("CUPOM_MSG_FIM"), [&](const QString& v) { m_eCupomMsgFim = v; });
+    leia(QStringLiteral("CUPOM_IMPRIME_ENDERECO"), [&](const QString& v) { m_eCupomImprimeEndereco = LeBooleanoVazioVerdadeiro(v); });
+    leia(QStringLiteral("CUPOM_DECLARACAO_DIVIDA"), [&](const QString& v) { m_eCupomDeclaracaoDivida = LeBooleano(v); });
+    leia(QStringLiteral("CUPOM_IMPRIME_RECEBIMENTO"), [&](const QString& v) { m_eCupomImprimeRecebimento = LeBooleanoVazioVerdadeiro(v); });
+    leia(QStringLiteral("CUPOM_IMPRIME_DESPESA"), [&](const QString& v) { m_eCupomImprimeDespesa = LeBooleanoVazioVerdadeiro(v); });
+    leia(QStringLiteral("CUPOM_COM_FISCAL"), [&](const QString& v) { m_eCupomComFiscal = LeBooleanoVazioVerdadeiro(v); });
+    leia(QStringLiteral("NF_TIPO_CERT"), [&](const QString& v) { m_eNFTipoCert = LeInteiro(v); });
+    leia(QStringLiteral("NF_SENHA_CERT"), [&](const QString& v) { m_eNFSenhaCert = v; });
+    leia(QStringLiteral("NF_DEVOLUCAO_REF"), [&](const QString& v) { m_eNFDevolucaoRef = LeInteiro(v); });
+    leia(QStringLiteral("NF_ITEM_REPETE_NCM"), [&](const QString& v) { m_eNFItemRepeteNCM = LeBooleano(v); });
+    leia(QStringLiteral("NF_ID_CSC"), [&](const QString& v) { m_eNFIdCSC = VazioDa(v, QStringLiteral("000001")); });
+    leia(QStringLiteral("NF_CSC"), [&](const QString& v) { m_eNFCSC = v; });
+    leia(QStringLiteral("NF_AMBIENTE_PRODUCAO"), [&](const QString& v) { m_eNFAmbienteProducao = LeBooleano(v); });
+    leia(QStringLiteral("NF_CONTINGENCIA"), [&](const QString& v) { m_eNFContingencia = LeBooleano(v); });
+    leia(QStringLiteral("NF_SERVIDOR_OFFLINE"), [&](const QString& v) { m_eNFServidorOffline = LeInteiro(v); });
+    leia(QStringLiteral("NF_ATIVA_55"), [&](const QString& v) { m_eNFAtiva55 = LeBooleano(v); });
+    leia(QStringLiteral("NF_ATIVA_65"), [&](const QString& v) { m_eNFAtiva65 = LeBooleano(v); });
+    leia(QStringLiteral("NF_ATIVA_57"), [&](const QString& v) { m_eNFAtiva57 = LeBooleano(v); });
+    leia(QStringLiteral("NF_ATIVA_58"), [&](const QString& v) { m_eNFAtiva58 = LeBooleano(v); });
+    leia(QStringLiteral("NF_ATIVA_67"), [&](const QString& v) { m_eNFAtiva67 = LeBooleano(v); });
+    leia(QStringLiteral("NF_SERIE_55"), [&](const QString& v) { m_eNFSerie55 = MinimoOuPadrao(LeInteiro(v), 1); });
+    leia(QStringLiteral("NF_NUMERO_55"), [&](const QString& v) { m_eNFNumero55 = MinimoOuPadrao(LeInteiro(v), 1); });
+    leia(QStringLiteral("NF_SERIE_65"), [&](const QString& v) { m_eNFSerie65 = MinimoOuPadrao(LeInteiro(v), 1); });
+    leia(QStringLiteral("NF_NUMERO_65"), [&](const QString& v) { m_eNFNumero65 = MinimoOuPadrao(LeInteiro(v), 1); });
+    leia(QStringLiteral("NF_SERIE_57"), [&](const QString& v) { m_eNFSerie57 = MinimoOuPadrao(LeInteiro(v), 1); });
+    leia(QStringLiteral("NF_NUMERO_57"), [&](const QString& v) { m_eNFNumero57 = MinimoOuPadrao(LeInteiro(v), 1); });
+    leia(QStringLiteral("NF_SERIE_58"), [&](const QString& v) { m_eNFSerie58 = MinimoOuPadrao(LeInteiro(v), 1); });
+    leia(QStringLiteral("NF_NUMERO_58"), [&](const QString& v) { m_eNFNumero58 = MinimoOuPadrao(LeInteiro(v), 1); });
+    leia(QStringLiteral("NF_SERIE_67"), [&](const QString& v) { m_eNFSerie67 = MinimoOuPadrao(LeInteiro(v), 1); });
+    leia(QStringLiteral("NF_NUMERO_67"), [&](const QString& v) { m_eNFNumero67 = MinimoOuPadrao(LeInteiro(v), 1); });
+    leia(QStringLiteral("NF_RNTRC"), [&](const QString& v) { m_eNFRNTRC = v; });
+    leia(QStringLiteral("NF_CUPOM_LARGURA"), [&](const QString& v) { m_eNFCupomLargura = MinimoOuPadrao(LeInteiro(v), 280); });
+    leia(QStringLiteral("NF_CUPOM_MARG_ESQ"), [&](const QString& v) { m_eNFCupomMargEsq = MinimoOuPadrao(LeInteiro(v), 3); });
+    leia(QStringLiteral("NF_CUPOM_MARG_CIMA"), [&](const QString& v) { m_eNFCupomMargCima = MinimoOuPadrao(LeInteiro(v), 3); });
+    leia(QStringLiteral("NF_CUPOM_MARG_DIR"), [&](const QString& v) { m_eNFCupomMargDir = MinimoOuPadrao(LeInteiro(v), 3); });
+    leia(QStringLiteral("NF_CUPOM_MARG_BAIXO"), [&](const QString& v) { m_eNFCupomMargBaixo = MinimoOuPadrao(LeInteiro(v), 3); });
+    leia(QStringLiteral("CONTABILIDADE_ID"), [&](const QString& v) { m_eContabilidadeID = MinimoOuPadrao(LeInteiro(v), 5); });
+    leia(QStringLiteral("CONTABILIDADE_EMAIL"), [&](const QString& v) { m_eContabilidadeEmail = v; });
+}
+
+void TConfig::GravaTexto(const QString& chave, const QString& valor)
+{
+    TQuorDB db;
+    db.setConfig(chave, valor);
+}
+
+void TConfig::GravaInteiro(const QString& chave, int valor)
+{
+    GravaTexto(chave, QString::number(valor));
+}
+
+void TConfig::GravaValor(const QString& chave, Currency valor)
+{
+    GravaTexto(chave, ConfigTexto::DeValor(valor));
+}
+
+void TConfig::GravaBooleano(const QString& chave, bool valor)
+{
+    GravaTexto(chave, Tools->BoolParaTexto(valor));
+}
+
+void TConfig::GravaDataHora(const QString& chave, const QDateTime& valor)
+{
+    GravaTexto(chave, ConfigTexto::DeDataHora(valor));
+}
+
+void TConfig::SetCNPJ(const QString& valor)
+{
+    m_eCNPJ = Tools->LimpaDoc(valor).left(14);
+    GravaTexto(QStringLiteral("CNPJ"), m_eCNPJ);
+}
+
+void TConfig::SetCPF(const QString& valor)
+{
+    m_eCPF = Tools->SoNumeros(valor, true).left(11);
+    GravaTexto(QStringLiteral("CPF"), m_eCPF);
+}
+
+void TConfig::SetRazao(const QString& valor)
+{
+    m_eRazao = Tools->LimpaTexto(valor, true, 60);
+    GravaTexto(QStringLiteral("RAZAO"), m_eRazao);
+}
+
+void TConfig::SetFantasia(const QString& valor)
+{
+    m_eFantasia = Tools->LimpaTexto(valor, true, 60);
+    GravaTexto(QStringLiteral("FANTASIA"), m_eFantasia);
+}
+
+void TConfig::SetLogradouro(const QString& valor)
+{
+    m_eLogradouro = Tools->LimpaTexto(valor, true, 60);
+    GravaTexto(QStringLiteral("LOGRADOURO"), m_eLogradouro);
+}
+
+void TConfig::SetNumero(const QString& valor)
+{
+    m_eNumero = Tools->LimpaTexto(valor, true, 30);
+    GravaTexto(QStringLiteral("NUMERO"), m_eNumero);
+}
+
+void TConfig::SetTelefone(const QString& valor)
+{
+    m_eTelefone = Tools->LimpaTexto(valor, true, 30);
+    GravaTexto(QStringLiteral("TELEFONE"), m_eTelefone);
+}
+
+void TConfig::SetBairro(const QString& valor)
+{
+    m_eBairro = Tools->LimpaTexto(valor, true, 60);
+    GravaTexto(QStringLiteral("BAIRRO"), m_eBairro);
+}
+
+void TConfig::SetCEP(int valor)
+{
+    m_eCEP = valor;
+    GravaInteiro(QStringLiteral("CEP"), m_eCEP);
+}
+
+void TConfig::SetUF(const QString& valor)
+{
+    m_eUF = Tools->LimpaTexto(valor, true, 2);
+    GravaTexto(QStringLiteral("UF"), m_eUF);
+}
+
+void TConfig::SetMunicipios(const QString& valor)
+{
+    m_eMunicipios = Tools->LimpaTexto(valor, true, 60);
+    GravaTexto(QStringLiteral("MUNICIPIOS"), m_eMunicipios);
+}
+
+void TConfig::SetEmail(const QString& valor)
+{
+    m_eEmail = Tools->LimpaTexto(valor, false, 60).toLower();
+    GravaTexto(QStringLiteral("EMAIL"), m_eEmail);
+}
+
+void TConfig::SetComplemento(const QString& valor)
+{
+    m_eComplemento = Tools->LimpaTexto(valor, true, 60);
+    GravaTexto(QStringLiteral("COMPLEMENTO"), m_eComplemento);
+}
+
+void TConfig::SetIE(const QString& valor)
+{
+    m_eIE = Tools->LimpaTexto(valor, true, 14);
+    GravaTexto(QStringLiteral("IE"), m_eIE);
+}
+
+void TConfig::SetIndIEDest(int valor)
+{
+    m_eIndIEDest = valor;
+    GravaInteiro(QStringLiteral("INDIEDEST"), m_eIndIEDest);
+}
+
+void TConfig::SetRegime(int valor)
+{
+    m_eRegime = valor;
+    GravaInteiro(QStringLiteral("REGIME"), m_eRegime);
+}
+
+void TConfig::SetCodMunic(int valor)
+{
+    m_eCodMunic = valor;
+    GravaInteiro(QStringLiteral("COD_MUNIC"), m_eCodMunic);
+}
+
+void TConfig::SetMultaPadrao(Currency valor)
+{
+    m_eMultaPadrao = valor;
+    GravaValor(QStringLiteral("MULTA_PADRAO"), m_eMultaPadrao);
+}
+
+void TConfig::SetJurosPadrao(Currency valor)
+{
+    m_eJurosPadrao = valor;
+    GravaValor(QStringLiteral("JUROS_PADRAO"), m_eJurosPadrao);
+}
+
+void TConfig::SetCobrarAcrescimoPadrao(bool valor)
+{
+    m_eCobrarAcrescimoPadrao = valor;
+    GravaBooleano(QStringLiteral("COBRAR_ACRESCIMO_PADRAO"), m_eCobrarAcrescimoPadrao);
+}
+
+void TConfig::SetBloqueiaAtraso(bool valor)
+{
+    m_eBloqueiaAtraso = valor;
+    GravaBooleano(QStringLiteral("BLOQUEIA_ATRASO"), m_eBloqueiaAtraso);
+}
+
+void TConfig::SetMargemPadrao(Currency valor)
+{
+    m_eMargemPadrao = valor;
+    GravaValor(QStringLiteral("MARGEM_PADRAO"), m_eMargemPadrao);
+}
+
+void TConfig::SetEtiquetaAuto(bool valor)
+{
+    m_eEtiquetaAuto = valor;
+    GravaBooleano(QStringLiteral("ETIQUETA_AUTO"), m_eEtiquetaAuto);
+}
+
+void TConfig::SetPizzaCProd(const QString& valor)
+{
+    m_ePizzaCProd = valor.trimmed().toUpper();
+    GravaTexto(QStringLiteral("PIZZA_CPROD"), m_ePizzaCProd);
+}
+
+void TConfig::SetBalancaConteudo(int valor)
+{
+    m_eBalancaConteudo = valor;
+    GravaInteiro(QStringLiteral("BALANCA_CONTEUDO"), m_eBalancaConteudo);
+}
+
+void TConfig::SetBalancaPrefixo(const QString& valor)
+{
+    m_eBalancaPrefixo = NormalizaPrefixoBalanca(valor);
+    GravaTexto(QStringLiteral("BALANCA_PREFIXO"), m_eBalancaPrefixo);
+}
+
+void TConfig::SetBalancaDigitos(int valor)
+{
+    m_eBalancaDigitos = Limita(valor, 4, 11);
+    GravaInteiro(QStringLiteral("BALANCA_DIGITOS"), m_eBalancaDigitos);
+}
+
+void TConfig::SetBalancaValor(int valor)
+{
+    m_eBalancaValor = Limita(valor, 5, 11);
+    GravaInteiro(QStringLiteral("BALANCA_VALOR"), m_eBalancaValor);
+}
+
+void TConfig::SetCupomMsgInicio(const QString& valor)
+{
+    m_eCupomMsgInicio = valor;
+    GravaTexto(QStringLiteral("CUPOM_MSG_INICIO"), m_eCupomMsgInicio);
+}
+
+void TConfig::SetCupomMsgFim(const QString& valor)
+{
+    m_eCupomMsgFim = valor;
+    GravaTexto(QStringLiteral("CUPOM_MSG_FIM"), m_eCupomMsgFim);
+}
+
+void TConfig::SetCupomImprimeEndereco(bool valor)
+{
+    m_eCupomImprimeEndereco = valor;
+    GravaBooleano(QStringLiteral("CUPOM_IMPRIME_ENDERECO"), m_eCupomImprimeEndereco);
+}
+
+void TConfig::SetCupomDeclaracaoDivida(bool valor)
+{
+    m_eCupomDeclaracaoDivida = valor;
+    GravaBooleano(QStringLiteral("CUPOM_DECLARACAO_DIVIDA"), m_eCupomDeclaracaoDivida);
+}
+
+void TConfig::SetCupomImprimeRecebimento(bool valor)
+{
+    m_eCupomImprimeRecebimento = valor;
+    GravaBooleano(QStringLiteral("CUPOM_IMPRIME_RECEBIMENTO"), m_eCupomImprimeRecebimento);
+}
+
+void TConfig::SetCupomImprimeDespesa(bool valor)
+{
+    m_eCupomImprimeDespesa = valor;
+    GravaBooleano(QStringLiteral("CUPOM_IMPRIME_DESPESA"), m_eCupomImprimeDespesa);
+}
+
+void TConfig::SetCupomComFiscal(bool valor)
+{
+    m_eCupomComFiscal = valor;
+    GravaBooleano(QStringLiteral("CUPOM_COM_FISCAL"), m_eCupomComFiscal);
+}
+
+void TConfig::SetNFTipoCert(int valor)
+{
+    m_eNFTipoCert = valor;
+    GravaInteiro(QStringLiteral("NF_TIPO_CERT"), m_eNFTipoCert);
+}
+
+void TConfig::SetNFSenhaCert(const QString& valor)
+{
+    m_eNFSenhaCert = valor.trimmed().left(255);
+    GravaTexto(QStringLiteral("NF_SENHA_CERT"), m_eNFSenhaCert);
+}
+
+void TConfig::SetNFDevolucaoRef(int valor)
+{
+    m_eNFDevolucaoRef = (valor < 0 || valor > 2) ? 0 : valor;
+    GravaInteiro(QStringLiteral("NF_DEVOLUCAO_REF"), m_eNFDevolucaoRef);
+}
+
+void TConfig::SetNFItemRepeteNCM(bool valor)
+{
+    m_eNFItemRepeteNCM = valor;
+    GravaBooleano(QStringLiteral("NF_ITEM_REPETE_NCM"), m_eNFItemRepeteNCM);
+}
+
+void TConfig::SetNFIdCSC(const QString& valor)
+{
+    m_eNFIdCSC = Tools->LimpaTexto(valor, false, 20);
+    GravaTexto(QStringLiteral("NF_ID_CSC"), m_eNFIdCSC);
+}
+
+void TConfig::SetNFCSC(const QString& valor)
+{
+    m_eNFCSC = Tools->LimpaTexto(valor, false, 40);
+    GravaTexto(QStringLiteral("NF_CSC"), m_eNFCSC);
+}
+
+void TConfig::SetNFAmbienteProducao(bool valor)
+{
+    m_eNFAmbienteProducao = valor;
+    GravaBooleano(QStringLiteral("NF_AMBIENTE_PRODUCAO"), m_eNFAmbienteProducao);
+}
+
+void TConfig::SetNFContingencia(bool valor)
+{
+    m_eNFContingencia = valor;
+    GravaBooleano(QStringLiteral("NF_CONTINGENCIA"), m_eNFContingencia);
+}
+
+void TConfig::SetNFServidorOffline(int valor)
+{
+    m_eNFServidorOffline = valor;
+    GravaInteiro(QStringLiteral("NF_SERVIDOR_OFFLINE"), m_eNFServidorOffline);
+}
+
+void TConfig::SetNFAtiva55(bool valor)
+{
+    m_eNFAtiva55 = valor;
+    GravaBooleano(QStringLiteral("NF_ATIVA_55"), m_eNFAtiva55);
+}
+
+void TConfig::SetNFAtiva65(bool valor)
+{
+    m_eNFAtiva65 = valor;
+    GravaBooleano(QStringLiteral("NF_ATIVA_65"), m_eNFAtiva65);
+}
+
+void TConfig::SetNFAtiva57(bool valor)
+{
+    m_eNFAtiva57 = valor;
+    GravaBooleano(QStringLiteral("NF_ATIVA_57"), m_eNFAtiva57);
+}
+
+void TConfig::SetNFAtiva58(bool valor)
+{
+    m_eNFAtiva58 = valor;
+    GravaBooleano(QStringLiteral("NF_ATIVA_58"), m_eNFAtiva58);
+}
+
+void TConfig::SetNFAtiva67(bool valor)
+{
+    m_eNFAtiva67 = valor;
+    GravaBooleano(QStringLiteral("NF_ATIVA_67"), m_eNFAtiva67);
+}
+
+void TConfig::SetNFSerie55(int valor)
+{
+    m_eNFSerie55 = valor;
+    GravaInteiro(QStringLiteral("NF_SERIE_55"), m_eNFSerie55);
+}
+
+void TConfig::SetNFNumero55(int valor)
+{
+    m_eNFNumero55 = valor;
+    GravaInteiro(QStringLiteral("NF_NUMERO_55"), m_eNFNumero55);
+}
+
+void TConfig::SetNFSerie65(int valor)
+{
+    m_eNFSerie65 = valor;
+    GravaInteiro(QStringLiteral("NF_SERIE_65"), m_eNFSerie65);
+}
+
+void TConfig::SetNFNumero65(int valor)
+{
+    m_eNFNumero65 = valor;
+    GravaInteiro(QStringLiteral("NF_NUMERO_65"), m_eNFNumero65);
+}
+
+void TConfig::SetNFSerie57(int valor)
+{
+    m_eNFSerie57 = valor;
+    GravaInteiro(QStringLiteral("NF_SERIE_57"), m_eNFSerie57);
+}
+
+void TConfig::SetNFNumero57(int valor)
+{
+    m_eNFNumero57 = valor;
+    GravaInteiro(QStringLiteral("NF_NUMERO_57"), m_eNFNumero57);
+}
+
+void TConfig::SetNFSerie58(int valor)
+{
+    m_eNFSerie58 = valor;
+    GravaInteiro(QStringLiteral("NF_SERIE_58"), m_eNFSerie58);
+}
+
+void TConfig::SetNFNumero58(int valor)
+{
+    m_eNFNumero58 = valor;
+    GravaInteiro(QStringLiteral("NF_NUMERO_58"), m_eNFNumero58);
+}
+
+void TConfig::SetNFSerie67(int valor)
+{
+    m_eNFSerie67 = valor;
+    GravaInteiro(QStringLiteral("NF_SERIE_67"), m_eNFSerie67);
+}
+
+void TConfig::SetNFNumero67(int valor)
+{
+    m_eNFNumero67 = valor;
+    GravaInteiro(QStringLiteral("NF_NUMERO_67"), m_eNFNumero67);
+}
+
+void TConfig::SetNFRNTRC(const QString& valor)
+{
+    m_eNFRNTRC = Tools->LimpaTexto(valor, true, 8);
+    GravaTexto(QStringLiteral("NF_RNTRC"), m_eNFRNTRC);
+}
+
+void TConfig::SetNFCupomLargura(int valor)
+{
+    m_eNFCupomLargura = valor;
+    GravaInteiro(QStringLiteral("NF_CUPOM_LARGURA"), m_eNFCupomLargura);
+}
+
+void TConfig::SetNFCupomMargEsq(int valor)
+{
+    m_eNFCupomMargEsq = valor;
+    GravaInteiro(QStringLiteral("NF_CUPOM_MARG_ESQ"), m_eNFCupomMargEsq);
+}
+
+void TConfig::SetNFCupomMargCima(int valor)
+{
+    m_eNFCupomMargCima = valor;
+    GravaInteiro(QStringLiteral("NF_CUPOM_MARG_CIMA"), m_eNFCupomMargCima);
+}
+
+void TConfig::SetNFCupomMargDir(int valor)
+{
+    m_eNFCupomMargDir = valor;
+    GravaInteiro(QStringLiteral("NF_CUPOM_MARG_DIR"), m_eNFCupomMargDir);
+}
+
+void TConfig::SetNFCupomMargBaixo(int valor)
+{
+    m_eNFCupomMargBaixo = valor;
+    GravaInteiro(QStringLiteral("NF_CUPOM_MARG_BAIXO"), m_eNFCupomMargBaixo);
+}
+
+void TConfig::SetContabilidadeID(int valor)
+{
+    m_eContabilidadeID = valor < 1 ? 5 : valor;
+    GravaInteiro(QStringLiteral("CONTABILIDADE_ID"), m_eContabilidadeID);
+}
+
+void TConfig::SetContabilidadeEmail(const QString& valor)
+{
+    m_eContabilidadeEmail = Tools->LimpaTexto(valor, false, 60).toLower();
+    GravaTexto(QStringLiteral("CONTABILIDADE_EMAIL"), m_eContabilidadeEmail);
 }

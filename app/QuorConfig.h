@@ -6,6 +6,7 @@
 // lugar na hora (a chave do Config.ini é gravada na mesma chamada).
 // Ninguém mais lê ou grava o Config.ini: só por aqui.
 #include "app/QuorTypes.h"
+#include "platform/Currency.h"
 
 #include <QDateTime>
 #include <QString>
@@ -161,8 +162,173 @@ public:
     virtual void SetUsuarioID(int valor) = 0;
 
     // --- Configurações da empresa (tabela CONFIG) ---
-    // Vêm com a carga da tabela CONFIG (CarregaConfig e as gravações).
+    // Valem para todas as máquinas. Antes de CarregaConfig ficam com os
+    // valores iniciais; cada setter normaliza, guarda na memória e grava a
+    // chave na hora (uma conexão e um commit por chamada).
+    virtual QString GetCNPJ() = 0;
+    virtual void SetCNPJ(const QString& valor) = 0;
+    virtual QString GetCPF() = 0;
+    virtual void SetCPF(const QString& valor) = 0;
+    virtual QString GetRazao() = 0;
+    virtual void SetRazao(const QString& valor) = 0;
+    virtual QString GetFantasia() = 0;
+    virtual void SetFantasia(const QString& valor) = 0;
+    virtual QString GetLogradouro() = 0;
+    virtual void SetLogradouro(const QString& valor) = 0;
+    virtual QString GetNumero() = 0;
+    virtual void SetNumero(const QString& valor) = 0;
+    virtual QString GetTelefone() = 0;
+    virtual void SetTelefone(const QString& valor) = 0;
+    virtual QString GetBairro() = 0;
+    virtual void SetBairro(const QString& valor) = 0;
+    virtual int GetCEP() = 0;
+    virtual void SetCEP(int valor) = 0;
+    virtual QString GetUF() = 0;
+    virtual void SetUF(const QString& valor) = 0;
+    virtual QString GetMunicipios() = 0;
+    virtual void SetMunicipios(const QString& valor) = 0;
+    virtual QString GetEmail() = 0;
+    virtual void SetEmail(const QString& valor) = 0;
+    virtual QString GetComplemento() = 0;
+    virtual void SetComplemento(const QString& valor) = 0;
+    virtual QString GetIE() = 0;
+    virtual void SetIE(const QString& valor) = 0;
+    virtual int GetIndIEDest() = 0;
+    virtual void SetIndIEDest(int valor) = 0;
+    virtual int GetRegime() = 0;
+    virtual void SetRegime(int valor) = 0;
+    virtual int GetCodMunic() = 0;
+    virtual void SetCodMunic(int valor) = 0;
+    virtual Currency GetMultaPadrao() = 0;
+    virtual void SetMultaPadrao(Currency valor) = 0;
+    virtual Currency GetJurosPadrao() = 0;
+    virtual void SetJurosPadrao(Currency valor) = 0;
+    virtual bool GetCobrarAcrescimoPadrao() = 0;
+    virtual void SetCobrarAcrescimoPadrao(bool valor) = 0;
+    virtual bool GetBloqueiaAtraso() = 0;
+    virtual void SetBloqueiaAtraso(bool valor) = 0;
+    virtual Currency GetMargemPadrao() = 0;
+    virtual void SetMargemPadrao(Currency valor) = 0;
+    virtual bool GetEtiquetaAuto() = 0;
+    virtual void SetEtiquetaAuto(bool valor) = 0;
+    virtual QString GetPizzaCProd() = 0;
+    virtual void SetPizzaCProd(const QString& valor) = 0;
+    // Etiqueta de balança: 0 sem etiquetas, 1 valor em R$, 2 peso em kg.
+    virtual int GetBalancaConteudo() = 0;
+    virtual void SetBalancaConteudo(int valor) = 0;
+    virtual QString GetBalancaPrefixo() = 0;
+    virtual void SetBalancaPrefixo(const QString& valor) = 0;
+    virtual int GetBalancaDigitos() = 0;
+    virtual void SetBalancaDigitos(int valor) = 0;
+    virtual int GetBalancaValor() = 0;
+    virtual void SetBalancaValor(int valor) = 0;
+    virtual QString GetCupomMsgInicio() = 0;
+    virtual void SetCupomMsgInicio(const QString& valor) = 0;
+    virtual QString GetCupomMsgFim() = 0;
+    virtual void SetCupomMsgFim(const QString& valor) = 0;
+    virtual bool GetCupomImprimeEndereco() = 0;
+    virtual void SetCupomImprimeEndereco(bool valor) = 0;
+    virtual bool GetCupomDeclaracaoDivida() = 0;
+    virtual void SetCupomDeclaracaoDivida(bool valor) = 0;
+    virtual bool GetCupomImprimeRecebimento() = 0;
+    virtual void SetCupomImprimeRecebimento(bool valor) = 0;
+    virtual bool GetCupomImprimeDespesa() = 0;
+    virtual void SetCupomImprimeDespesa(bool valor) = 0;
+    virtual bool GetCupomComFiscal() = 0;
+    virtual void SetCupomComFiscal(bool valor) = 0;
+    // 0 arquivo A1, 1 certificado do repositório do sistema.
+    virtual int GetNFTipoCert() = 0;
+    virtual void SetNFTipoCert(int valor) = 0;
+    virtual QString GetNFSenhaCert() = 0;
+    virtual void SetNFSenhaCert(const QString& valor) = 0;
+    // 0 só cabeçalho, 1 cabeçalho e item, 2 só item.
+    virtual int GetNFDevolucaoRef() = 0;
+    virtual void SetNFDevolucaoRef(int valor) = 0;
+    virtual bool GetNFItemRepeteNCM() = 0;
+    virtual void SetNFItemRepeteNCM(bool valor) = 0;
+    virtual QString GetNFIdCSC() = 0;
+    virtual void SetNFIdCSC(const QString& valor) = 0;
+    virtual QString GetNFCSC() = 0;
+    virtual void SetNFCSC(const QString& valor) = 0;
+    virtual bool GetNFAmbienteProducao() = 0;
+    virtual void SetNFAmbienteProducao(bool valor) = 0;
+    virtual bool GetNFContingencia() = 0;
+    virtual void SetNFContingencia(bool valor) = 0;
+    virtual int GetNFServidorOffline() = 0;
+    virtual void SetNFServidorOffline(int valor) = 0;
+    virtual bool GetNFAtiva55() = 0;
+    virtual void SetNFAtiva55(bool valor) = 0;
+    virtual bool GetNFAtiva65() = 0;
+    virtual void SetNFAtiva65(bool valor) = 0;
+    virtual bool GetNFAtiva57() = 0;
+    virtual void SetNFAtiva57(bool valor) = 0;
+    virtual bool GetNFAtiva58() = 0;
+    virtual void SetNFAtiva58(bool valor) = 0;
+    virtual bool GetNFAtiva67() = 0;
+    virtual void SetNFAtiva67(bool valor) = 0;
+    // Série e próximo número de cada modelo. Os modelos avançam o número no
+    // banco pelo contador; a memória só muda pelo setter e por CarregaConfig.
+    virtual int GetNFSerie55() = 0;
+    virtual void SetNFSerie55(int valor) = 0;
+    virtual int GetNFNumero55() = 0;
+    virtual void SetNFNumero55(int valor) = 0;
+    virtual int GetNFSerie65() = 0;
+    virtual void SetNFSerie65(int valor) = 0;
+    virtual int GetNFNumero65() = 0;
+    virtual void SetNFNumero65(int valor) = 0;
+    virtual int GetNFSerie57() = 0;
+    virtual void SetNFSerie57(int valor) = 0;
+    virtual int GetNFNumero57() = 0;
+    virtual void SetNFNumero57(int valor) = 0;
+    virtual int GetNFSerie58() = 0;
+    virtual void SetNFSerie58(int valor) = 0;
+    virtual int GetNFNumero58() = 0;
+    virtual void SetNFNumero58(int valor) = 0;
+    virtual int GetNFSerie67() = 0;
+    virtual void SetNFSerie67(int valor) = 0;
+    virtual int GetNFNumero67() = 0;
+    virtual void SetNFNumero67(int valor) = 0;
+    virtual QString GetNFRNTRC() = 0;
+    virtual void SetNFRNTRC(const QString& valor) = 0;
+    virtual int GetNFCupomLargura() = 0;
+    virtual void SetNFCupomLargura(int valor) = 0;
+    virtual int GetNFCupomMargEsq() = 0;
+    virtual void SetNFCupomMargEsq(int valor) = 0;
+    virtual int GetNFCupomMargCima() = 0;
+    virtual void SetNFCupomMargCima(int valor) = 0;
+    virtual int GetNFCupomMargDir() = 0;
+    virtual void SetNFCupomMargDir(int valor) = 0;
+    virtual int GetNFCupomMargBaixo() = 0;
+    virtual void SetNFCupomMargBaixo(int valor) = 0;
+    virtual int GetContabilidadeID() = 0;
+    virtual void SetContabilidadeID(int valor) = 0;
+    virtual QString GetContabilidadeEmail() = 0;
+    virtual void SetContabilidadeEmail(const QString& valor) = 0;
+
+    // Lê todas as chaves da tabela CONFIG para a memória (uma conexão só).
+    // Erros do banco sobem ao chamador; textos inválidos dão os padrões.
+    virtual void CarregaConfig() = 0;
+    // Gravam uma chave da tabela CONFIG na hora (conexão própria, commit).
+    virtual void GravaTexto(const QString& chave, const QString& valor) = 0;
+    virtual void GravaInteiro(const QString& chave, int valor) = 0;
+    // Dinheiro na forma brasileira, sem milhar ("1234,5").
+    virtual void GravaValor(const QString& chave, Currency valor) = 0;
+    // "TRUE" ou "FALSE".
+    virtual void GravaBooleano(const QString& chave, bool valor) = 0;
+    // "dd/mm/aaaa hh:nn:ss".
+    virtual void GravaDataHora(const QString& chave, const QDateTime& valor) = 0;
 };
+
+// Formas de texto dos valores da tabela CONFIG (fixas, não dependem do
+// idioma do sistema: todas as máquinas leem a mesma tabela).
+namespace ConfigTexto {
+// Dinheiro com vírgula decimal, sem milhar e sem zeros à direita ("30", "2,5").
+QString DeValor(Currency valor);
+// Inverso; texto que não é número dá nullopt.
+std::optional<Currency> ParaValor(const QString& texto);
+QString DeDataHora(const QDateTime& valor);
+QDateTime ParaDataHora(const QString& texto);
+} // namespace ConfigTexto
 
 class TConfig final : public IConfig {
 public:
@@ -267,6 +433,149 @@ public:
     int GetUsuarioID() override { return m_usuarioID; }
     void SetUsuarioID(int valor) override { m_usuarioID = valor; }
 
+    // --- Configurações da empresa (tabela CONFIG) ---
+    QString GetCNPJ() override { return m_eCNPJ; }
+    void SetCNPJ(const QString& valor) override;
+    QString GetCPF() override { return m_eCPF; }
+    void SetCPF(const QString& valor) override;
+    QString GetRazao() override { return m_eRazao; }
+    void SetRazao(const QString& valor) override;
+    QString GetFantasia() override { return m_eFantasia; }
+    void SetFantasia(const QString& valor) override;
+    QString GetLogradouro() override { return m_eLogradouro; }
+    void SetLogradouro(const QString& valor) override;
+    QString GetNumero() override { return m_eNumero; }
+    void SetNumero(const QString& valor) override;
+    QString GetTelefone() override { return m_eTelefone; }
+    void SetTelefone(const QString& valor) override;
+    QString GetBairro() override { return m_eBairro; }
+    void SetBairro(const QString& valor) override;
+    int GetCEP() override { return m_eCEP; }
+    void SetCEP(int valor) override;
+    QString GetUF() override { return m_eUF; }
+    void SetUF(const QString& valor) override;
+    QString GetMunicipios() override { return m_eMunicipios; }
+    void SetMunicipios(const QString& valor) override;
+    QString GetEmail() override { return m_eEmail; }
+    void SetEmail(const QString& valor) override;
+    QString GetComplemento() override { return m_eComplemento; }
+    void SetComplemento(const QString& valor) override;
+    QString GetIE() override { return m_eIE; }
+    void SetIE(const QString& valor) override;
+    int GetIndIEDest() override { return m_eIndIEDest; }
+    void SetIndIEDest(int valor) override;
+    int GetRegime() override { return m_eRegime; }
+    void SetRegime(int valor) override;
+    int GetCodMunic() override { return m_eCodMunic; }
+    void SetCodMunic(int valor) override;
+    Currency GetMultaPadrao() override { return m_eMultaPadrao; }
+    void SetMultaPadrao(Currency valor) override;
+    Currency GetJurosPadrao() override { return m_eJurosPadrao; }
+    void SetJurosPadrao(Currency valor) override;
+    bool GetCobrarAcrescimoPadrao() override { return m_eCobrarAcrescimoPadrao; }
+    void SetCobrarAcrescimoPadrao(bool valor) override;
+    bool GetBloqueiaAtraso() override { return m_eBloqueiaAtraso; }
+    void SetBloqueiaAtraso(bool valor) override;
+    Currency GetMargemPadrao() override { return m_eMargemPadrao; }
+    void SetMargemPadrao(Currency valor) override;
+    bool GetEtiquetaAuto() override { return m_eEtiquetaAuto; }
+    void SetEtiquetaAuto(bool valor) override;
+    QString GetPizzaCProd() override { return m_ePizzaCProd; }
+    void SetPizzaCProd(const QString& valor) override;
+    int GetBalancaConteudo() override { return m_eBalancaConteudo; }
+    void SetBalancaConteudo(int valor) override;
+    QString GetBalancaPrefixo() override { return m_eBalancaPrefixo; }
+    void SetBalancaPrefixo(const QString& valor) override;
+    int GetBalancaDigitos() override { return m_eBalancaDigitos; }
+    void SetBalancaDigitos(int valor) override;
+    int GetBalancaValor() override { return m_eBalancaValor; }
+    void SetBalancaValor(int valor) override;
+    QString GetCupomMsgInicio() override { return m_eCupomMsgInicio; }
+    void SetCupomMsgInicio(const QString& valor) override;
+    QString GetCupomMsgFim() override { return m_eCupomMsgFim; }
+    void SetCupomMsgFim(const QString& valor) override;
+    bool GetCupomImprimeEndereco() override { return m_eCupomImprimeEndereco; }
+    void SetCupomImprimeEndereco(bool valor) override;
+    bool GetCupomDeclaracaoDivida() override { return m_eCupomDeclaracaoDivida; }
+    void SetCupomDeclaracaoDivida(bool valor) override;
+    bool GetCupomImprimeRecebimento() override { return m_eCupomImprimeRecebimento; }
+    void SetCupomImprimeRecebimento(bool valor) override;
+    bool GetCupomImprimeDespesa() override { return m_eCupomImprimeDespesa; }
+    void SetCupomImprimeDespesa(bool valor) override;
+    bool GetCupomComFiscal() override { return m_eCupomComFiscal; }
+    void SetCupomComFiscal(bool valor) override;
+    int GetNFTipoCert() override { return m_eNFTipoCert; }
+    void SetNFTipoCert(int valor) override;
+    QString GetNFSenhaCert() override { return m_eNFSenhaCert; }
+    void SetNFSenhaCert(const QString& valor) override;
+    int GetNFDevolucaoRef() override { return m_eNFDevolucaoRef; }
+    void SetNFDevolucaoRef(int valor) override;
+    bool GetNFItemRepeteNCM() override { return m_eNFItemRepeteNCM; }
+    void SetNFItemRepeteNCM(bool valor) override;
+    QString GetNFIdCSC() override { return m_eNFIdCSC; }
+    void SetNFIdCSC(const QString& valor) override;
+    QString GetNFCSC() override { return m_eNFCSC; }
+    void SetNFCSC(const QString& valor) override;
+    bool GetNFAmbienteProducao() override { return m_eNFAmbienteProducao; }
+    void SetNFAmbienteProducao(bool valor) override;
+    bool GetNFContingencia() override { return m_eNFContingencia; }
+    void SetNFContingencia(bool valor) override;
+    int GetNFServidorOffline() override { return m_eNFServidorOffline; }
+    void SetNFServidorOffline(int valor) override;
+    bool GetNFAtiva55() override { return m_eNFAtiva55; }
+    void SetNFAtiva55(bool valor) override;
+    bool GetNFAtiva65() override { return m_eNFAtiva65; }
+    void SetNFAtiva65(bool valor) override;
+    bool GetNFAtiva57() override { return m_eNFAtiva57; }
+    void SetNFAtiva57(bool valor) override;
+    bool GetNFAtiva58() override { return m_eNFAtiva58; }
+    void SetNFAtiva58(bool valor) override;
+    bool GetNFAtiva67() override { return m_eNFAtiva67; }
+    void SetNFAtiva67(bool valor) override;
+    int GetNFSerie55() override { return m_eNFSerie55; }
+    void SetNFSerie55(int valor) override;
+    int GetNFNumero55() override { return m_eNFNumero55; }
+    void SetNFNumero55(int valor) override;
+    int GetNFSerie65() override { return m_eNFSerie65; }
+    void SetNFSerie65(int valor) override;
+    int GetNFNumero65() override { return m_eNFNumero65; }
+    void SetNFNumero65(int valor) override;
+    int GetNFSerie57() override { return m_eNFSerie57; }
+    void SetNFSerie57(int valor) override;
+    int GetNFNumero57() override { return m_eNFNumero57; }
+    void SetNFNumero57(int valor) override;
+    int GetNFSerie58() override { return m_eNFSerie58; }
+    void SetNFSerie58(int valor) override;
+    int GetNFNumero58() override { return m_eNFNumero58; }
+    void SetNFNumero58(int valor) override;
+    int GetNFSerie67() override { return m_eNFSerie67; }
+    void SetNFSerie67(int valor) override;
+    int GetNFNumero67() override { return m_eNFNumero67; }
+    void SetNFNumero67(int valor) override;
+    QString GetNFRNTRC() override { return m_eNFRNTRC; }
+    void SetNFRNTRC(const QString& valor) override;
+    int GetNFCupomLargura() override { return m_eNFCupomLargura; }
+    void SetNFCupomLargura(int valor) override;
+    int GetNFCupomMargEsq() override { return m_eNFCupomMargEsq; }
+    void SetNFCupomMargEsq(int valor) override;
+    int GetNFCupomMargCima() override { return m_eNFCupomMargCima; }
+    void SetNFCupomMargCima(int valor) override;
+    int GetNFCupomMargDir() override { return m_eNFCupomMargDir; }
+    void SetNFCupomMargDir(int valor) override;
+    int GetNFCupomMargBaixo() override { return m_eNFCupomMargBaixo; }
+    void SetNFCupomMargBaixo(int valor) override;
+    int GetContabilidadeID() override { return m_eContabilidadeID; }
+    void SetContabilidadeID(int valor) override;
+    QString GetContabilidadeEmail() override { return m_eContabilidadeEmail; }
+    void SetContabilidadeEmail(const QString& valor) override;
+
+    void CarregaConfig() override;
+    void GravaTexto(const QString& chave, const QString& valor) override;
+    void GravaInteiro(const QString& chave, int valor) override;
+    void GravaValor(const QString& chave, Currency valor) override;
+    void GravaBooleano(const QString& chave, bool valor) override;
+    void GravaDataHora(const QString& chave, const QDateTime& valor) override;
+
     // Caminho do arquivo de configurações desta máquina.
     static QString CaminhoArquivo();
     // Senha padrão do banco, em claro (a gravada no arquivo vai cifrada).
@@ -279,9 +588,9 @@ private:
     void LeArquivo();
     // Grava as chaves (na ordem) no arquivo: abre, grava, fecha.
     void Grava(const QList<QPair<QString, QString>>& chaves);
-    void GravaTexto(const QString& chave, const QString& valor);
-    void GravaInteiro(const QString& chave, int valor);
-    void GravaBooleano(const QString& chave, bool valor);
+    void GravaIniTexto(const QString& chave, const QString& valor);
+    void GravaIniInteiro(const QString& chave, int valor);
+    void GravaIniBooleano(const QString& chave, bool valor);
 
     QString m_senhaBanco;
     QString m_ipServidorBanco;
@@ -327,4 +636,73 @@ private:
 
     QString m_usuarioNome;
     int m_usuarioID = 0;
+
+    // Empresa (tabela CONFIG), com os valores de antes da carga.
+    QString m_eCNPJ;
+    QString m_eCPF;
+    QString m_eRazao;
+    QString m_eFantasia;
+    QString m_eLogradouro;
+    QString m_eNumero;
+    QString m_eTelefone;
+    QString m_eBairro;
+    int m_eCEP = 0;
+    QString m_eUF;
+    QString m_eMunicipios;
+    QString m_eEmail;
+    QString m_eComplemento;
+    QString m_eIE;
+    int m_eIndIEDest = 0;
+    int m_eRegime = 0;
+    int m_eCodMunic = 0;
+    Currency m_eMultaPadrao;
+    Currency m_eJurosPadrao;
+    bool m_eCobrarAcrescimoPadrao = false;
+    bool m_eBloqueiaAtraso = false;
+    Currency m_eMargemPadrao;
+    bool m_eEtiquetaAuto = false;
+    QString m_ePizzaCProd;
+    int m_eBalancaConteudo = 1;
+    QString m_eBalancaPrefixo = QStringLiteral("2");
+    int m_eBalancaDigitos = 4;
+    int m_eBalancaValor = 5;
+    QString m_eCupomMsgInicio;
+    QString m_eCupomMsgFim;
+    bool m_eCupomImprimeEndereco = true;
+    bool m_eCupomDeclaracaoDivida = false;
+    bool m_eCupomImprimeRecebimento = true;
+    bool m_eCupomImprimeDespesa = true;
+    bool m_eCupomComFiscal = true;
+    int m_eNFTipoCert = 0;
+    QString m_eNFSenhaCert;
+    int m_eNFDevolucaoRef = 0;
+    bool m_eNFItemRepeteNCM = false;
+    QString m_eNFIdCSC;
+    QString m_eNFCSC;
+    bool m_eNFAmbienteProducao = false;
+    bool m_eNFContingencia = false;
+    int m_eNFServidorOffline = 0;
+    bool m_eNFAtiva55 = false;
+    bool m_eNFAtiva65 = false;
+    bool m_eNFAtiva57 = false;
+    bool m_eNFAtiva58 = false;
+    bool m_eNFAtiva67 = false;
+    int m_eNFSerie55 = 0;
+    int m_eNFNumero55 = 0;
+    int m_eNFSerie65 = 0;
+    int m_eNFNumero65 = 0;
+    int m_eNFSerie57 = 0;
+    int m_eNFNumero57 = 0;
+    int m_eNFSerie58 = 0;
+    int m_eNFNumero58 = 0;
+    int m_eNFSerie67 = 0;
+    int m_eNFNumero67 = 0;
+    QString m_eNFRNTRC;
+    int m_eNFCupomLargura = 0;
+    int m_eNFCupomMargEsq = 0;
+    int m_eNFCupomMargCima = 0;
+    int m_eNFCupomMargDir = 0;
+    int m_eNFCupomMargBaixo = 0;
+    int m_eContabilidadeID = 0;
+    QString m_eContabilidadeEmail;
 };

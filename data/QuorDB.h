@@ -20,17 +20,20 @@
 #include <QDate>
 #include <QDateTime>
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <QTime>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
 #include <vector>
 
 class IQuorProgresso;
+class QComboBox;
 struct TAcessoBanco;
 namespace Firebird {
 class IAttachment;
@@ -292,6 +295,18 @@ private:
 };
 
 // ---------------------------------------------------------------------------
+// Listas de consulta (combos): um item com o texto mostrado e o ID da linha.
+
+struct TItemLista {
+    QString Texto;
+    int Objeto = 0;
+    bool operator==(const TItemLista&) const = default;
+};
+using TListaItens = QList<TItemLista>;
+// Parâmetros nomeados de uma consulta de lista (nome sem ":", valor).
+using TParametrosLista = QList<QPair<QString, TValorBanco>>;
+
+// ---------------------------------------------------------------------------
 
 class TQuorDB {
 public:
@@ -335,6 +350,54 @@ public:
     void InsereTrib(const QString& descr, const QString& cfop, int icmsCst, int pisCst, int cofinsCst, int ipiCst);
     void InsereTribInter(const QString& cfopInterno, int cstInterno, const QString& cfopInter, int cstInter);
 
+    // --- Listas de consulta e combos (cache do processo) ---
+    // As listas são lidas do banco uma vez por processo e guardadas pelo nome
+    // até LimpaCacheLista. O cache é protegido por trava: a thread de partida
+    // e a da interface podem usá-lo ao mesmo tempo. Todo valor de fora (UF,
+    // código) vai ao banco como parâmetro.
+    bool MunicipioPorCEP(int cep, QString& uf, QString& municipio, int& codMunic);
+    void CarregaComboBoxUF(QComboBox* combo);
+    void CarregaComboBoxMunicipios(QComboBox* combo, const QString& uf);
+    void CarregaComboBoxTipoVenda(QComboBox* combo, bool comCliente);
+    void CarregaComboBoxFormaPagamento(QComboBox* combo, int tipo);
+    void CarregaComboBoxFormaPagamentoFiltro(QComboBox* combo);
+    void CarregaComboBoxVendedores(QComboBox* combo);
+    void CarregaComboBoxBandeiraCartao(QComboBox* combo);
+    void CarregaComboBoxTrib(QComboBox* combo);
+    // dicas (pode ser nullptr) recebe "código=descrição" de cada linha.
+    void CarregaComboBoxCENQ_IPI(QComboBox* combo, QStringList* dicas);
+    void CarregaComboBoxCFOP(QComboBox* combo, QStringList* dicas);
+    void CarregaComboBoxANP(QComboBox* combo);
+    void CarregaComboBoxCClassTrib(QComboBox* combo, int cst, QStringList* dicas, int modelo);
+    void CarregaComboBoxContabilidades(QComboBox* combo);
+    void EmailContabilidade(int id, QString& email);
+    void ReducoesCClassTrib(const QString& cod, Currency& pRedIBS, Currency& pRedCBS);
+    // Solta uma lista e a sua companheira "|DESCR"; chave vazia solta tudo.
+    // Nunca levanta.
+    static void LimpaCacheLista(const QString& chave);
+    // Cópia da lista de nome chave (vazia quando não existe).
+    static TListaItens ListaCache(const QString& chave);
+    // A lista de nome chave; vazia, é lida com o SQL (texto e ID de cada
+    // linha; com campoDescr, a companheira chave + "|DESCR" recebe
+    // "ID=descrição"). Devolve uma cópia.
+    TListaItens CarregaLista(const QString& chave, const QString& sql, const QString& campoTexto,
+                             const QString& campoID, const QString& campoDescr = QString(),
+                             const TParametrosLista& parametros = {});
+
+    // --- Criação do banco, cópia de segurança local e restauração ---
+    // Cria o arquivo do banco configurado, vazio, com a ferramenta isql.
+    // retorno = a saída da ferramenta ("Banco criado sem retorno!" sem saída).
+    void CriarBanco(QString& retorno);
+    // Cópia local verificada na pasta de backup configurada; levanta em
+    // conexão de rede e em qualquer falha.
+    bool BackupLocal();
+    bool BackupExtraLocal(const QString& pasta);
+    // Apaga os ".fbk" mais antigos (por nome) da pasta até sobrarem manter.
+    void RotacionaBackups(const QString& pasta, int manter, QStringList& log);
+    // Restaura o backup origem num arquivo novo destino com o gbak e julga a
+    // saída; levanta na falha. retorno = a saída da ferramenta.
+    void Restaura(const QString& origem, const QString& destino, QString& retorno);
+
 private:
     [[noreturn]] void Lanca(const QString& metodo, int linha, const QString& frase, const QString& erroBanco);
     [[noreturn]] void LancaSemErro(const QString& metodo, int linha, const QString& frase);
@@ -346,3 +409,24 @@ private:
 
 // Texto de localização de TQuorDB ("TQuorDB - metodo: Linha: n").
 QString LocalQuorDB(const QString& metodo, int linha);
+
+
+// ---------------------------------------------------------------------------
+// Ferramentas do Firebird (gbak, gfix, isql) rodadas como processos filhos.
+// Usuário e senha do banco vão no ambiente do filho (ISC_USER e
+// ISC_PASSWORD), nunca na linha de comando nem em arquivo.
+
+struct TResultadoFerramenta {
+    bool Executou = false; // iniciou e terminou com código 0
+    QString Saida;         // saída padrão e de erro, juntas
+};
+TResultadoFerramenta ExecutaFerramentaFirebird(const QString& programa, const QStringList& argumentos,
+                                               const TParametrosConexao& parametros);
+
+// Pontos de troca para testes (vazios voltam ao comportamento normal).
+// Espaço livre da pasta em bytes; levanta EQuor quando não consegue ler.
+using TLeituraEspacoLivre = std::function<qint64(const QString& pasta)>;
+void DefineLeituraEspacoLivre(TLeituraEspacoLivre leitura);
+// Espera entre tentativas do backup (ms).
+using TEsperaBackup = std::function<void(int ms)>;
+void DefineEsperaBackup(TEsperaBackup espera);

@@ -1,0 +1,519 @@
+// Criação do banco (isql), cópia de segurança local verificada (gfix e gbak,
+// restauração de teste, rodízio das cópias, ".\Backup.log") e a execução das
+// ferramentas do Firebird como processos filhos.
+#include "data/QuorDB.h"
+
+#include "app/QuorCore.h"
+#include "app/QuorProgresso.h"
+#include "data/FirebirdCliente.h"
+#include "platform/ArquivosFirebird.h"
+#include "platform/PastaPrograma.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStorageInfo>
+#include <QTemporaryFile>
+#include <QThread>
+
+#include <algorithm>
+#include <optional>
+
+namespace {
+
+constexpr qint64 EspacoMinimo = 524288000; // 500 MB
+constexpr int TentativasBackup = 3;
+constexpr int EsperaEntreTentativas = 5000;
+constexpr qint64 TamanhoMinimo = 512;
+constexpr int BackupsMantidos = 7;
+constexpr int PassosBackup = 10;
+
+const QString Hifens = QString(46, QLatin1Char('-'));
+
+QMutex g_travaGanchos;
+TLeituraEspacoLivre g_leituraEspaco;
+TEsperaBackup g_espera;
+
+qint64 EspacoLivre(const QString& pasta)
+{
+    TLeituraEspacoLivre leitura;
+    {
+        QMutexLocker trava(&g_travaGanchos);
+        leitura = g_leituraEspaco;
+    }
+    if (leitura) return leitura(pasta);
+    QStorageInfo info(pasta);
+    if (!info.isValid() || !info.isReady())
+        throw EQuor(QStringLiteral("unidade da pasta ") + pasta + QStringLiteral(" indisponível"));
+    const qint64 livre = info.bytesAvailable();
+    if (livre < 0) throw EQuor(QStringLiteral("espaço livre ilegível em ") + pasta);
+    return livre;
+}
+
+void Espera(int ms)
+{
+    TEsperaBackup espera;
+    {
+        QMutexLocker trava(&g_travaGanchos);
+        espera = g_espera;
+    }
+    if (espera) espera(ms);
+    else QThread::msleep(ulong(ms));
+}
+
+QString Agora()
+{
+    return QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+}
+
+// Inteiro com "." de milhar ("1.234.567").
+QString Milhar(qint64 valor)
+{
+    const bool negativo = valor < 0;
+    QString d = QString::number(negativo ? -valor : valor);
+    for (int i = d.size() - 3; i > 0; i -= 3) d.insert(i, QLatin1Char('.'));
+    return negativo ? QLatin1Char('-') + d : d;
+}
+
+QString TextoExcecao(const std::exception& e)
+{
+    if (auto q = dynamic_cast<const EQuor*>(&e)) return q->Mensagem();
+    return QString::fromUtf8(e.what());
+}
+
+// Saída da ferramenta sem a quebra de linha final.
+QString SemQuebraFinal(QString texto)
+{
+    while (texto.endsWith(QLatin1Char('\n')) || texto.endsWith(QLatin1Char('\r'))) texto.chop(1);
+    return texto;
+}
+
+QString Ferramenta(TArquivoExterno arquivo, TTipoConexao tipo)
+{
+    return NovoFirebirdFiles(int(tipo))->Caminho(arquivo);
+}
+
+// Texto de um caminho dentro de um literal SQL entre apóstrofos.
+QString LiteralSQL(const QString& texto)
+{
+    QString t = texto;
+    return QLatin1Char('\'') + t.replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+}
+
+class TLogBackup {
+public:
+    void Add(const QString& linha) { m_linhas.append(linha); }
+    const QStringList& Linhas() const { return m_linhas; }
+    QStringList& Lista() { return m_linhas; }
+    // Grava o arquivo inteiro (substitui o anterior); levanta EQuor na falha.
+    void Salva() const
+    {
+        QFile f(CaminhoPrograma(QStringLiteral(".\\Backup.log")));
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) throw EQuor(f.errorString());
+        QByteArray dados;
+        for (const QString& l : m_linhas) dados += l.toUtf8() + '\n';
+        if (f.write(dados) != dados.size()) throw EQuor(f.errorString());
+        f.close();
+        if (f.error() != QFileDevice::NoError) throw EQuor(f.errorString());
+    }
+    // Grava sem levantar (caminhos de erro, que levantam o próprio erro).
+    void SalvaSemErro() const
+    {
+        try {
+            Salva();
+        } catch (...) {
+        }
+    }
+
+private:
+    QStringList m_linhas;
+};
+
+} // namespace
+
+void DefineLeituraEspacoLivre(TLeituraEspacoLivre leitura)
+{
+    QMutexLocker trava(&g_travaGanchos);
+    g_leituraEspaco = std::move(leitura);
+}
+
+void DefineEsperaBackup(TEsperaBackup espera)
+{
+    QMutexLocker trava(&g_travaGanchos);
+    g_espera = std::move(espera);
+}
+
+TResultadoFerramenta ExecutaFerramentaFirebird(const QString& programa, const QStringList& argumentos,
+                                               const TParametrosConexao& parametros)
+{
+    TResultadoFerramenta r;
+    if (programa.isEmpty()) {
+        r.Saida = QStringLiteral("Ferramenta do Firebird não encontrada.");
+        return r;
+    }
+    // O ambiente do servidor embarcado (pasta de travas) vai para o filho.
+    MasterFirebird();
+    QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+    // Usuário e senha só no ambiente do filho: a linha de comando é visível a
+    // todos os usuários da máquina.
+    ambiente.remove(QStringLiteral("ISC_USER"));
+    ambiente.remove(QStringLiteral("ISC_PASSWORD"));
+    if (!parametros.Usuario.isEmpty()) ambiente.insert(QStringLiteral("ISC_USER"), parametros.Usuario);
+    if (!parametros.Senha.isEmpty()) ambiente.insert(QStringLiteral("ISC_PASSWORD"), parametros.Senha);
+
+    QProcess processo;
+    processo.setProcessChannelMode(QProcess::MergedChannels);
+    processo.setProcessEnvironment(ambiente);
+    processo.setProgram(programa);
+    processo.setArguments(argumentos);
+    processo.start(QIODevice::ReadOnly);
+    if (!processo.waitForStarted(-1)) {
+        r.Saida = processo.errorString();
+        return r;
+    }
+    QByteArray saida;
+    while (!processo.waitForFinished(1000)) {
+        saida += processo.readAll();
+        if (processo.state() == QProcess::NotRunning) break;
+    }
+    saida += processo.readAll();
+    r.Saida = QString::fromLocal8Bit(saida);
+    r.Executou = processo.exitStatus() == QProcess::NormalExit && processo.exitCode() == 0;
+    return r;
+}
+
+// ---------------------------------------------------------------------------
+// Criação do banco
+
+void TQuorDB::CriarBanco(QString& retorno)
+{
+    retorno.clear();
+    const TParametrosConexao p = Conexao.Parametros();
+    const QString arquivo = QDir::cleanPath(CaminhoPrograma(p.LocalBanco.trimmed()));
+    if (QFileInfo::exists(arquivo))
+        LancaSemErro(QStringLiteral("CriarBanco"), __LINE__, QStringLiteral("O banco \"") + arquivo + QStringLiteral("\" já existe!"));
+
+    const QString isql = Ferramenta(TArquivoExterno::Isql, p.Tipo);
+    if (isql.isEmpty())
+        throw EQuor(QStringLiteral("É necessário ter o arquivo \"isql.exe\" na mesma pasta do executável para se criar o banco de dados!"));
+
+    if (Conexao.Connected()) {
+        try {
+            Conexao.Rollback();
+            Conexao.Disconnect();
+        } catch (const std::exception& e) {
+            Lanca(QStringLiteral("CriarBanco"), __LINE__, QStringLiteral("Erro ao desconectar!"), TextoExcecao(e));
+        }
+    }
+
+    // O script vai para um arquivo temporário só do dono, apagado ao sair
+    // daqui em qualquer caso; usuário e senha não vão nele: a ferramenta os
+    // recebe pelo ambiente.
+    QTemporaryFile script(QDir::tempPath() + QStringLiteral("/cria_banco_XXXXXX.sql"));
+    script.setAutoRemove(true);
+    if (!script.open())
+        LancaSemErro(QStringLiteral("CriarBanco"), __LINE__, QStringLiteral("Erro ao criar o banco de dados!"));
+    script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    const QString texto = QStringLiteral("CREATE DATABASE ") + LiteralSQL(TextoConexao(p)) + QLatin1Char('\n') +
+                          QStringLiteral("DEFAULT CHARACTER SET UTF8;\n") + QStringLiteral("COMMIT;\n") +
+                          QStringLiteral("QUIT;\n");
+    script.write(texto.toUtf8());
+    script.flush();
+
+    const TResultadoFerramenta r = ExecutaFerramentaFirebird(isql, {QStringLiteral("-i"), script.fileName()}, p);
+    bool criado = r.Executou;
+    // Uma ferramenta que diz ter terminado bem sem criar o arquivo local falhou.
+    if (criado && !ConexaoEmRede(p.Tipo) && !QFileInfo::exists(arquivo)) criado = false;
+    if (!criado) {
+        const QString saida = r.Saida.trimmed();
+        if (saida.isEmpty())
+            LancaSemErro(QStringLiteral("CriarBanco"), __LINE__, QStringLiteral("Erro ao criar o banco de dados!"));
+        Lanca(QStringLiteral("CriarBanco"), __LINE__, QStringLiteral("Erro ao criar o banco de dados!"), saida);
+    }
+    retorno = r.Saida;
+    if (retorno.trimmed().isEmpty()) retorno = QStringLiteral("Banco criado sem retorno!");
+}
+
+// ---------------------------------------------------------------------------
+// Cópia de segurança local
+
+bool TQuorDB::BackupLocal()
+{
+    if (ConexaoEmRede(Conexao.Parametros().Tipo))
+        LancaSemErro(QStringLiteral("BackupLocal"), __LINE__,
+                     QStringLiteral("Em rede o backup e responsabilidade do servidor, nao do cliente."));
+    const QString pasta = Config ? Config->GetLocalBackup() : QStringLiteral(".\\bkp");
+    return BackupExtraLocal(pasta);
+}
+
+bool TQuorDB::BackupExtraLocal(const QString& pastaBackup)
+{
+    const QString metodo = QStringLiteral("BackupExtraLocal");
+    const QString titulo = QStringLiteral("Realizando Backup Local...");
+    int posicao = 0;
+    auto progresso = [&](const QString& texto) {
+        if (Progresso) Progresso->Atualiza(PassosBackup, std::min(posicao, PassosBackup), titulo, texto);
+        ++posicao;
+    };
+    TLogBackup log;
+
+    // 1. Início
+    progresso(QStringLiteral("Iniciando..."));
+    log.Add(QStringLiteral("=== BACKUP INICIADO: ") + Agora() + QStringLiteral(" ==="));
+    log.Add(Hifens);
+    OperacaoOK = false;
+
+    // 2. Dados de acesso (a senha já foi decifrada na criação deste objeto)
+    progresso(QStringLiteral("Obtendo senha..."));
+    const TParametrosConexao p = Conexao.Parametros();
+    const QString banco = TextoConexao(p);
+
+    // 3. Pasta de destino
+    progresso(QStringLiteral("Determinando Destino..."));
+    const QString pasta = QDir::cleanPath(CaminhoPrograma(pastaBackup.trimmed()));
+    if (!QDir().mkpath(pasta)) {
+        log.Add(QStringLiteral("[ERRO CRÍTICO] Não foi possível criar o diretório: ") + pasta);
+        log.SalvaSemErro();
+        LancaSemErro(metodo, __LINE__, QStringLiteral("Não foi possível criar o diretório de backup: ") + pasta);
+    }
+
+    // 4. Espaço livre
+    progresso(QStringLiteral("Verificando espaço em disco..."));
+    std::optional<qint64> livre;
+    try {
+        livre = EspacoLivre(pasta);
+    } catch (const std::exception& e) {
+        log.Add(QStringLiteral("[AVISO] Não foi possível verificar espaço em disco: ") + TextoExcecao(e));
+    }
+    if (livre) {
+        const qint64 livreMB = *livre / 1048576;
+        if (*livre < EspacoMinimo) {
+            log.Add(QStringLiteral("[ERRO CRÍTICO] Espaço em disco insuficiente!"));
+            log.Add(QStringLiteral("Disponível: ") + QString::number(livreMB) + QStringLiteral(" MB"));
+            log.Add(QStringLiteral("Necessário: ") + QString::number(EspacoMinimo / 1048576) + QStringLiteral(" MB (mínimo)"));
+            log.SalvaSemErro();
+            LancaSemErro(metodo, __LINE__, QStringLiteral("Espaço em disco insuficiente para o backup"));
+        }
+        log.Add(QStringLiteral("[OK] Espaço em disco: ") + QString::number(livreMB) + QStringLiteral(" MB disponíveis"));
+    }
+
+    // 5. Nome do arquivo
+    progresso(QStringLiteral("Escrevendo em disco..."));
+    const QString momento = QDateTime::currentDateTime().toString(QStringLiteral("yyyy.MM.dd_HH.mm.ss"));
+    const QString arquivo = pasta + QLatin1Char('/') + momento + QStringLiteral(".fbk");
+    log.Add(QStringLiteral("[INFO] Banco de origem: ") + banco);
+    log.Add(QStringLiteral("[INFO] Arquivo de destino: ") + arquivo);
+    log.Add(Hifens);
+
+    // 6. Desconecta este objeto e solta os anexos ociosos do processo: as
+    //    ferramentas precisam do arquivo livre.
+    try {
+        if (Conexao.Connected()) {
+            try {
+                Conexao.Rollback();
+            } catch (...) {
+            }
+            Conexao.Disconnect();
+            log.Add(QStringLiteral("[OK] Desconectado do banco"));
+        } else {
+            log.Add(QStringLiteral("[INFO] Já estava desconectado"));
+        }
+    } catch (const std::exception& e) {
+        log.Add(QStringLiteral("[AVISO] Erro ao desconectar: ") + TextoExcecao(e));
+    }
+    LiberaConexoesBanco();
+    log.Add(Hifens);
+
+    const QString gfix = Ferramenta(TArquivoExterno::Gfix, p.Tipo);
+    const QString gbak = Ferramenta(TArquivoExterno::Gbak, p.Tipo);
+
+    // 7. Transações em limbo
+    {
+        const auto r = ExecutaFerramentaFirebird(gfix, {QStringLiteral("-rollback"), QStringLiteral("all"), banco}, p);
+        const QString saida = SemQuebraFinal(r.Saida);
+        if (!r.Executou) log.Add(QStringLiteral("[AVISO] gfix -rollback não executou: ") + saida);
+        else if (saida.trimmed().isEmpty()) log.Add(QStringLiteral("[OK] Transações em limbo: nenhuma encontrada"));
+        else log.Add(QStringLiteral("[INFO] Transações em limbo: ") + saida);
+    }
+    // 8. Mend
+    {
+        const auto r = ExecutaFerramentaFirebird(gfix, {QStringLiteral("-mend"), banco}, p);
+        const QString saida = SemQuebraFinal(r.Saida);
+        if (!r.Executou) log.Add(QStringLiteral("[AVISO] gfix -mend não executou: ") + saida);
+        else if (saida.trimmed().isEmpty()) log.Add(QStringLiteral("[OK] Mend: sem problemas encontrados"));
+        else log.Add(QStringLiteral("[INFO] Mend: ") + saida);
+    }
+    log.Add(Hifens);
+
+    // 9. Tentativas do backup
+    bool gerado = false;
+    for (int n = 1; n <= TentativasBackup && !gerado; ++n) {
+        progresso(QStringLiteral("Gerando... (Tentativa ") + QString::number(n) + QLatin1Char(')'));
+        log.Add(QStringLiteral("[TENTATIVA ") + QString::number(n) + QLatin1Char('/') + QString::number(TentativasBackup) +
+                QStringLiteral("] Executando gbak..."));
+        const auto r = ExecutaFerramentaFirebird(
+            gbak,
+            {QStringLiteral("-b"), QStringLiteral("-v"), QStringLiteral("-z"), QStringLiteral("-l"), QStringLiteral("-g"),
+             QStringLiteral("-t"), banco, arquivo},
+            p);
+        const QString saida = SemQuebraFinal(r.Saida);
+        if (!r.Executou) {
+            log.Add(QStringLiteral("[ERRO] gbak não executou. Retorno: ") + saida);
+        } else if (saida.trimmed().isEmpty()) {
+            log.Add(QStringLiteral("[ERRO] gbak não retornou nenhuma saída (possível falha silenciosa)"));
+        } else {
+            log.Add(saida);
+            const QFileInfo fi(arquivo);
+            if (!fi.exists()) {
+                log.Add(QStringLiteral("[ERRO] Arquivo .fbk NÃO foi criado em: ") + arquivo);
+            } else if (fi.size() < TamanhoMinimo) {
+                log.Add(QStringLiteral("[ERRO] Arquivo muito pequeno: ") + QString::number(fi.size()) + QStringLiteral(" bytes"));
+                log.Add(QStringLiteral("       Mínimo esperado: ") + QString::number(TamanhoMinimo) + QStringLiteral(" bytes"));
+                QFile::remove(arquivo);
+            } else {
+                log.Add(QStringLiteral("[OK] Arquivo criado: ") + arquivo);
+                log.Add(QStringLiteral("[OK] Tamanho: ") + Milhar(fi.size()) + QStringLiteral(" bytes"));
+                gerado = true;
+            }
+        }
+        if (!gerado && n < TentativasBackup) {
+            log.Add(QStringLiteral("[INFO] Aguardando 5 segundos antes da próxima tentativa..."));
+            Espera(EsperaEntreTentativas);
+        }
+    }
+
+    // 10. Restauração de teste
+    progresso(QStringLiteral("Verificando integridade do backup..."));
+    log.Add(Hifens);
+    bool verificado = false;
+    if (gerado) {
+        const QString teste = QDir::tempPath() + QStringLiteral("/backup_teste_") + momento + QStringLiteral(".fdb");
+        log.Add(QStringLiteral("[INFO] Verificando integridade do backup (restore-teste)..."));
+        const auto r = ExecutaFerramentaFirebird(gbak, {QStringLiteral("-c"), QStringLiteral("-v"), arquivo, teste}, p);
+        const QString saida = SemQuebraFinal(r.Saida);
+        const QFileInfo fi(teste);
+        if (!r.Executou) {
+            log.Add(QStringLiteral("[ERRO] gbak restore-teste não executou: ") + saida);
+        } else if (fi.exists() && fi.size() > TamanhoMinimo) {
+            log.Add(QStringLiteral("[OK] Verificação de integridade: BACKUP ÍNTEGRO!"));
+            log.Add(QStringLiteral("[OK] Banco temporário criado com ") + Milhar(fi.size()) + QStringLiteral(" bytes"));
+            verificado = true;
+        } else {
+            log.Add(QStringLiteral("[ERRO] Restore-teste falhou! O backup pode estar corrompido!"));
+            log.Add(QStringLiteral("Retorno: ") + saida);
+        }
+        progresso(QStringLiteral("Apagando arquivo Temporário..."));
+        if (QFileInfo::exists(teste)) {
+            QFile f(teste);
+            if (f.remove()) log.Add(QStringLiteral("[OK] Banco temporário de teste removido"));
+            else log.Add(QStringLiteral("[AVISO] Não foi possível remover o banco temporário: ") + f.errorString());
+        }
+    } else {
+        log.Add(QStringLiteral("[ERRO] Backup falhou após ") + QString::number(TentativasBackup) +
+                QStringLiteral(" tentativas! Verificação de integridade ignorada."));
+    }
+    log.Add(Hifens);
+
+    // 11. Banco liberado para conexões
+    progresso(QStringLiteral("Liberando banco para novas conexões..."));
+    {
+        const auto r = ExecutaFerramentaFirebird(gfix, {QStringLiteral("-online"), banco}, p);
+        const QString saida = SemQuebraFinal(r.Saida);
+        if (!r.Executou) log.Add(QStringLiteral("[AVISO] gfix -online não executou: ") + saida);
+        else if (saida.trimmed().isEmpty()) log.Add(QStringLiteral("[OK] Banco liberado para conexões"));
+        else log.Add(QStringLiteral("[INFO] Liberar conexões: ") + saida);
+    }
+    log.Add(Hifens);
+
+    // 12. Rodízio
+    try {
+        RotacionaBackups(pasta, BackupsMantidos, log.Lista());
+    } catch (const std::exception& e) {
+        log.Add(QStringLiteral("[AVISO] Erro na rotação de backups: ") + TextoExcecao(e));
+    }
+    log.Add(Hifens);
+
+    // 13/14. Resultado
+    if (gerado && verificado) {
+        progresso(QStringLiteral("Backup Local concluído com sucesso!"));
+        OperacaoOK = true;
+        log.Add(QStringLiteral("[SUCESSO] Backup concluído e verificado com sucesso!"));
+        log.Add(QStringLiteral("[INFO] Arquivo: ") + arquivo);
+        ArquivoBackup = arquivo;
+        log.Add(QStringLiteral("=== BACKUP FINALIZADO: ") + Agora() + QStringLiteral(" ==="));
+        try {
+            log.Salva();
+        } catch (const std::exception& e) {
+            Lanca(metodo, __LINE__, QStringLiteral("Não foi possível salvar o log de backup!"), TextoExcecao(e));
+        }
+        return true;
+    }
+    OperacaoOK = false;
+    log.Add(QStringLiteral("[FALHA] O backup NÃO foi concluído com sucesso!"));
+    log.Add(QStringLiteral("[AÇÃO] Informe o suporte IMEDIATAMENTE!"));
+    log.SalvaSemErro();
+    LancaSemErro(metodo, __LINE__, QStringLiteral("O backup falhou, verifique o log em \".\\Backup.log\"."));
+}
+
+void TQuorDB::RotacionaBackups(const QString& pasta, int manter, QStringList& log)
+{
+    QDir dir(CaminhoPrograma(pasta));
+    QStringList nomes = dir.entryList({QStringLiteral("*.fbk")}, QDir::Files | QDir::Hidden, QDir::Name);
+    log.append(QStringLiteral("[INFO] Backups encontrados na pasta: ") + QString::number(nomes.size()));
+    log.append(QStringLiteral("[INFO] Máximo a manter: ") + QString::number(manter));
+    int removidos = 0;
+    while (nomes.size() > manter) {
+        const QString nome = nomes.takeFirst();
+        try {
+            if (QFile::remove(dir.filePath(nome))) {
+                log.append(QStringLiteral("[OK] Backup antigo removido: ") + nome);
+                ++removidos;
+            } else {
+                log.append(QStringLiteral("[AVISO] Não foi possível remover: ") + nome);
+            }
+        } catch (const std::exception& e) {
+            log.append(QStringLiteral("[AVISO] Erro ao remover ") + nome + QStringLiteral(": ") + TextoExcecao(e));
+        }
+    }
+    if (removidos == 0) log.append(QStringLiteral("[OK] Nenhum backup antigo para remover"));
+    else log.append(QStringLiteral("[INFO] Total de backups antigos removidos: ") + QString::number(removidos));
+}
+
+// ---------------------------------------------------------------------------
+// Restauração
+
+void TQuorDB::Restaura(const QString& origem, const QString& destino, QString& retorno)
+{
+    retorno.clear();
+    if (Conexao.Connected()) {
+        try {
+            Conexao.Rollback();
+            Conexao.Disconnect();
+        } catch (const std::exception& e) {
+            Lanca(QStringLiteral("Restaura"), __LINE__, QStringLiteral("Erro ao desconectar"), TextoExcecao(e));
+        }
+    }
+    LiberaConexoesBanco();
+    const TParametrosConexao p = Conexao.Parametros();
+    const auto r = ExecutaFerramentaFirebird(
+        Ferramenta(TArquivoExterno::Gbak, p.Tipo),
+        {QStringLiteral("-c"), QStringLiteral("-z"), QStringLiteral("-v"), origem, destino}, p);
+    if (!r.Executou) LancaSemErro(QStringLiteral("Restaura"), __LINE__, QStringLiteral("Erro ao realizar restore"));
+
+    retorno = r.Saida;
+    if (retorno.trimmed().isEmpty())
+        retorno = QStringLiteral("Erro: O Restore não retornou nada!\r\nInforme o suporte imediatamente!");
+    const QString maiusculo = retorno.toUpper();
+    if (maiusculo.contains(QLatin1String("ERRO")))
+        LancaSemErro(QStringLiteral("Restaura"), __LINE__,
+                     QStringLiteral("Erro ao efetuar o restore, informe o Suporte Imediatamente!"));
+    if (!maiusculo.contains(QLatin1String("FINISHING")))
+        LancaSemErro(QStringLiteral("Restaura"), __LINE__,
+                     QStringLiteral("Seu restore pode ter falhado, informe ao suporte o mais rápido possível!"));
+    OperacaoOK = true;
+}

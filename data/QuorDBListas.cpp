@@ -1,0 +1,421 @@
+// Listas de consulta dos combos (UF, municípios, tipos de venda, formas de
+// pagamento, tributações, CFOP, ...) com o cache do processo, e as consultas
+// pequenas que vivem ao lado delas: município por CEP, e-mail de uma
+// contabilidade e reduções de um cClassTrib.
+#include "data/QuorDB.h"
+
+#include "app/QuorCore.h"
+#include "data/QuorDBListas.h"
+
+#include <QComboBox>
+#include <QMutex>
+#include <QMutexLocker>
+
+#include <algorithm>
+#include <limits>
+#include <map>
+
+namespace {
+
+// O cache: listas nomeadas, criado no primeiro uso. A trava protege o mapa e
+// as listas; quem lê recebe uma cópia.
+struct TCacheListas {
+    QMutex trava;
+    std::unique_ptr<std::map<QString, TListaItens>> listas;
+
+    ~TCacheListas() { listas.reset(); }
+};
+
+TCacheListas& Cache()
+{
+    static TCacheListas cache;
+    return cache;
+}
+
+const QString SufixoDescr = QStringLiteral("|DESCR");
+
+// Enche o combo com os itens (texto e ID como dado do item).
+void EncheCombo(QComboBox* combo, const TListaItens& itens)
+{
+    for (const TItemLista& item : itens) combo->addItem(item.Texto, item.Objeto);
+}
+
+void SelecionaPrimeiro(QComboBox* combo)
+{
+    if (combo->count() > 0) combo->setCurrentIndex(0);
+}
+
+// O combo do Qt seleciona sozinho o primeiro item que entra: estes combos
+// começam sem seleção.
+void SemSelecao(QComboBox* combo)
+{
+    combo->setCurrentIndex(-1);
+}
+
+void PassaDicas(const QString& chave, QStringList* dicas)
+{
+    if (!dicas) return;
+    dicas->clear();
+    for (const TItemLista& linha : TQuorDB::ListaCache(chave + SufixoDescr)) dicas->append(linha.Texto);
+}
+
+int TextoParaObjeto(const TValorBanco& valor)
+{
+    if (valor.IsNull()) return 0;
+    if (valor.TipoValor() == TValorBanco::Tipo::Texto) {
+        bool ok = false;
+        const int n = valor.AsString().trimmed().toInt(&ok);
+        return ok ? n : 0;
+    }
+    return valor.AsInteger();
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Cache
+
+TListaItens TQuorDB::ListaCache(const QString& chave)
+{
+    TCacheListas& c = Cache();
+    QMutexLocker trava(&c.trava);
+    if (!c.listas) c.listas = std::make_unique<std::map<QString, TListaItens>>();
+    return (*c.listas)[chave];
+}
+
+void TQuorDB::LimpaCacheLista(const QString& chave)
+{
+    try {
+        TCacheListas& c = Cache();
+        QMutexLocker trava(&c.trava);
+        if (!c.listas) return;
+        if (chave.isEmpty()) {
+            c.listas.reset();
+            return;
+        }
+        c.listas->erase(chave);
+        c.listas->erase(chave + SufixoDescr);
+    } catch (...) {
+    }
+}
+
+TListaItens TQuorDB::CarregaLista(const QString& chave, const QString& sql, const QString& campoTexto,
+                                  const QString& campoID, const QString& campoDescr,
+                                  const TParametrosLista& parametros)
+{
+    TListaItens atual = ListaCache(chave);
+    if (!atual.isEmpty()) return atual;
+
+    // A consulta roda fora da trava; outra thread pode ter enchido a lista
+    // enquanto isso, e então vale a que já está no cache.
+    Query.Close();
+    Query.SetSQL(sql);
+    Query.ClearParams();
+    for (const auto& p : parametros) Query.ParamByName(p.first).SetValor(p.second);
+    AbreConsulta();
+
+    TListaItens itens;
+    TListaItens descricoes;
+    for (Query.First(); !Query.Eof(); Query.Next()) {
+        const TCampo id = Query.FieldByName(campoID);
+        itens.append({Query.FieldByName(campoTexto).AsString(), TextoParaObjeto(id.Valor())});
+        if (!campoDescr.isEmpty())
+            descricoes.append({id.AsString() + QLatin1Char('=') + Query.FieldByName(campoDescr).AsString(), 0});
+    }
+    Query.Close();
+
+    TCacheListas& c = Cache();
+    QMutexLocker trava(&c.trava);
+    if (!c.listas) c.listas = std::make_unique<std::map<QString, TListaItens>>();
+    TListaItens& lista = (*c.listas)[chave];
+    if (!lista.isEmpty()) return lista;
+    lista = itens;
+    if (!campoDescr.isEmpty()) (*c.listas)[chave + SufixoDescr] = descricoes;
+    return lista;
+}
+
+// ---------------------------------------------------------------------------
+// Combos
+
+void TQuorDB::CarregaComboBoxUF(QComboBox* combo)
+{
+    combo->clear();
+    EncheCombo(combo, CarregaLista(QStringLiteral("UF"),
+                                   QStringLiteral("SELECT UF, SUBSTRING(CODIGO FROM 1 FOR 2) COD FROM MUNICIPIOS "
+                                                  "GROUP BY 1,2 ORDER BY UF"),
+                                   QStringLiteral("UF"), QStringLiteral("COD")));
+    Tools->LocalizaCombo(combo, QStringLiteral("PR"));
+}
+
+void TQuorDB::CarregaComboBoxMunicipios(QComboBox* combo, const QString& uf)
+{
+    const QString anterior = combo->currentText();
+    combo->clear();
+    // A coluna UF tem dois caracteres: um texto maior não acha município
+    // nenhum (e nem vai ao banco, que recusaria o parâmetro).
+    if (uf.size() > 2) {
+        Tools->LocalizaCombo(combo, anterior);
+        return;
+    }
+    EncheCombo(combo, CarregaLista(QStringLiteral("MUNICIPIO|") + uf,
+                                   QStringLiteral("SELECT NOME, CODIGO FROM MUNICIPIOS WHERE UF = :UF ORDER BY NOME"),
+                                   QStringLiteral("NOME"), QStringLiteral("CODIGO"), QString(),
+                                   {{QStringLiteral("UF"), TValorBanco::DeTexto(uf)}}));
+    Tools->LocalizaCombo(combo, anterior);
+}
+
+void TQuorDB::CarregaComboBoxTipoVenda(QComboBox* combo, bool comCliente)
+{
+    combo->clear();
+    if (comCliente) {
+        EncheCombo(combo, CarregaLista(QStringLiteral("TIPO_VENDA|CAD"),
+                                       QStringLiteral("SELECT ID, DESCR FROM TIPOS_VENDA WHERE ID IN (1,2,3) ORDER BY ID"),
+                                       QStringLiteral("DESCR"), QStringLiteral("ID")));
+    } else {
+        EncheCombo(combo, CarregaLista(QStringLiteral("TIPO_VENDA|SEM"),
+                                       QStringLiteral("SELECT ID, DESCR FROM TIPOS_VENDA WHERE ID = 1"),
+                                       QStringLiteral("DESCR"), QStringLiteral("ID")));
+    }
+    SelecionaPrimeiro(combo);
+}
+
+void TQuorDB::CarregaComboBoxFormaPagamento(QComboBox* combo, int tipo)
+{
+    QString sql;
+    switch (tipo) {
+    case 2: sql = QStringLiteral("SELECT ID, DESCR FROM FORMAS_PAGAMENTO WHERE ID = 5 ORDER BY ID"); break;
+    case 3: sql = QStringLiteral("SELECT ID, DESCR FROM FORMAS_PAGAMENTO WHERE ID = 90 ORDER BY ID"); break;
+    case 4: sql = QStringLiteral("SELECT ID, DESCR FROM FORMAS_PAGAMENTO WHERE ID <> 5 ORDER BY ID"); break;
+    default:
+        tipo = 1;
+        sql = QStringLiteral("SELECT ID, DESCR FROM FORMAS_PAGAMENTO WHERE ID NOT IN (5, 90) ORDER BY ID");
+        break;
+    }
+    combo->clear();
+    EncheCombo(combo, CarregaLista(QStringLiteral("FORMA_PAG|") + QString::number(tipo), sql, QStringLiteral("DESCR"),
+                                   QStringLiteral("ID")));
+    SelecionaPrimeiro(combo);
+}
+
+void TQuorDB::CarregaComboBoxFormaPagamentoFiltro(QComboBox* combo)
+{
+    combo->clear();
+    combo->addItem(QStringLiteral("TODOS"), 0);
+    EncheCombo(combo, CarregaLista(QStringLiteral("FORMA_PAG|TODAS"),
+                                   QStringLiteral("SELECT ID, DESCR FROM FORMAS_PAGAMENTO ORDER BY ID"),
+                                   QStringLiteral("DESCR"), QStringLiteral("ID")));
+    SelecionaPrimeiro(combo);
+}
+
+void TQuorDB::CarregaComboBoxVendedores(QComboBox* combo)
+{
+    // Vendedores mudam com o uso: esta lista não fica no cache.
+    OpenSQL(QStringLiteral("SELECT ID, NOME FROM VENDEDORES ORDER BY NOME"));
+    TListaItens itens;
+    for (Query.First(); !Query.Eof(); Query.Next())
+        itens.append({Query.FieldByName(QStringLiteral("NOME")).AsString(), Query.FieldByName(QStringLiteral("ID")).AsInteger()});
+    Query.Close();
+    combo->clear();
+    combo->addItem(QStringLiteral("TODOS"), 0);
+    EncheCombo(combo, itens);
+    SelecionaPrimeiro(combo);
+}
+
+void TQuorDB::CarregaComboBoxBandeiraCartao(QComboBox* combo)
+{
+    combo->clear();
+    EncheCombo(combo, CarregaLista(QStringLiteral("BANDEIRA_CARTAO"),
+                                   QStringLiteral("SELECT ID, DESCR FROM BANDEIRAS_CARTAO ORDER BY ID"),
+                                   QStringLiteral("DESCR"), QStringLiteral("ID")));
+    SelecionaPrimeiro(combo);
+}
+
+void TQuorDB::CarregaComboBoxTrib(QComboBox* combo)
+{
+    combo->clear();
+    EncheCombo(combo,
+               CarregaLista(QStringLiteral("TRIB"),
+                            QStringLiteral("SELECT ID, COALESCE(CFOP, '') || ' | ' || COALESCE(IIF(ICMS_CST < 100, "
+                                           "LPAD(CAST(ICMS_CST AS VARCHAR(3)), 2, '0'), CAST(ICMS_CST AS VARCHAR(3))), '') "
+                                           "|| ' | ' || COALESCE(DESCR, '') AS ROTULO FROM TRIB ORDER BY CFOP, DESCR"),
+                            QStringLiteral("ROTULO"), QStringLiteral("ID")));
+    SemSelecao(combo);
+}
+
+void TQuorDB::CarregaComboBoxCENQ_IPI(QComboBox* combo, QStringList* dicas)
+{
+    const QString chave = QStringLiteral("CENQ_IPI");
+    combo->clear();
+    EncheCombo(combo, CarregaLista(chave, QStringLiteral("SELECT COD, DESCR FROM CENQ_IPI ORDER BY COD"),
+                                   QStringLiteral("COD"), QStringLiteral("COD"), QStringLiteral("DESCR")));
+    SemSelecao(combo);
+    PassaDicas(chave, dicas);
+}
+
+void TQuorDB::CarregaComboBoxCFOP(QComboBox* combo, QStringList* dicas)
+{
+    const QString chave = QStringLiteral("CFOP");
+    combo->clear();
+    EncheCombo(combo, CarregaLista(chave, QStringLiteral("SELECT COD, DESCR FROM CFOP ORDER BY COD"),
+                                   QStringLiteral("COD"), QStringLiteral("COD"), QStringLiteral("DESCR")));
+    SemSelecao(combo);
+    PassaDicas(chave, dicas);
+}
+
+void TQuorDB::CarregaComboBoxANP(QComboBox* combo)
+{
+    combo->clear();
+    combo->addItem(QStringLiteral("Selecione ..."), 0);
+    EncheCombo(combo, CarregaLista(QStringLiteral("ANP"),
+                                   QStringLiteral("SELECT COD || ' - ' || DESCR ITEM, COD FROM ANP ORDER BY COD"),
+                                   QStringLiteral("ITEM"), QStringLiteral("COD")));
+    SelecionaPrimeiro(combo);
+}
+
+void TQuorDB::CarregaComboBoxCClassTrib(QComboBox* combo, int cst, QStringList* dicas, int modelo)
+{
+    const QString textoCST = QString::asprintf("%.3d", cst);
+    const QString chave = QStringLiteral("CCLASSTRIB|") + QString::number(modelo) + QLatin1Char('|') + textoCST;
+    combo->clear();
+    combo->addItem(QString(), -1);
+    SemSelecao(combo);
+    if (dicas) dicas->clear();
+    // A coluna CST tem três caracteres: um código maior não acha nada.
+    if (cst < 0 || textoCST.size() > 3) return;
+
+    QString sql;
+    if (modelo == 57)
+        sql = QStringLiteral("SELECT COD, DESCR FROM CCLASSTRIB WHERE CST = :CST AND CTE IS TRUE ORDER BY COD");
+    else if (modelo == 67)
+        sql = QStringLiteral("SELECT COD, DESCR FROM CCLASSTRIB WHERE CST = :CST AND CTEOS IS TRUE ORDER BY COD");
+    else
+        // O CASE com dois literais daria CHAR(14): o texto vazio viraria 14
+        // brancos na frente da descrição. Cada ramo leva a descrição inteira.
+        sql = QStringLiteral("SELECT COD, CASE WHEN NFCE IS TRUE THEN DESCR ELSE '[só NF-e 55] ' || DESCR END AS DESCR "
+                             "FROM CCLASSTRIB WHERE CST = :CST ORDER BY COD");
+    EncheCombo(combo, CarregaLista(chave, sql, QStringLiteral("COD"), QStringLiteral("COD"), QStringLiteral("DESCR"),
+                                   {{QStringLiteral("CST"), TValorBanco::DeTexto(textoCST)}}));
+    SemSelecao(combo);
+    PassaDicas(chave, dicas);
+}
+
+void TQuorDB::CarregaComboBoxContabilidades(QComboBox* combo)
+{
+    combo->clear();
+    EncheCombo(combo, CarregaLista(QStringLiteral("CONTABILIDADE"),
+                                   QStringLiteral("SELECT ID, NOME FROM CONTABILIDADES ORDER BY NOME"),
+                                   QStringLiteral("NOME"), QStringLiteral("ID")));
+    SemSelecao(combo);
+}
+
+// ---------------------------------------------------------------------------
+// Consultas pequenas
+
+bool TQuorDB::MunicipioPorCEP(int cep, QString& uf, QString& municipio, int& codMunic)
+{
+    uf.clear();
+    municipio.clear();
+    codMunic = 0;
+    if (cep <= 0) return false;
+    static const QString sql = QStringLiteral(
+        "SELECT FIRST 1 X.UF, X.MUNICIPIO, X.COD_MUNIC FROM (SELECT UF, MUNICIPIO, COD_MUNIC, DATA_CADASTRO, ID "
+        "FROM CLIENTES WHERE CEP BETWEEN :INICIO AND :FIM AND UF <> '' AND MUNICIPIO <> '' "
+        "UNION ALL "
+        "SELECT UF, MUNICIPIO, COD_MUNIC, DATA_CADASTRO, ID FROM FORNECEDORES "
+        "WHERE CEP BETWEEN :INICIO AND :FIM AND UF <> '' AND MUNICIPIO <> '' "
+        ") X ORDER BY X.DATA_CADASTRO DESC NULLS LAST, X.ID DESC");
+    for (int bloco : {1, 1000, 10000, 100000}) {
+        const int inicio = cep / bloco * bloco;
+        const int fim = int(std::min<qint64>(qint64(inicio) + bloco - 1, std::numeric_limits<int>::max()));
+        Query.Close();
+        Query.SetSQL(sql);
+        Query.ParamByName(QStringLiteral("INICIO")).SetInteger(inicio);
+        Query.ParamByName(QStringLiteral("FIM")).SetInteger(fim);
+        AbreConsulta();
+        if (!Query.Eof()) {
+            uf = Query.FieldByName(QStringLiteral("UF")).AsString().trimmed();
+            municipio = Query.FieldByName(QStringLiteral("MUNICIPIO")).AsString().trimmed();
+            codMunic = Query.FieldByName(QStringLiteral("COD_MUNIC")).AsInteger();
+        }
+        Query.Close();
+        if (!uf.isEmpty() && !municipio.isEmpty()) return true;
+    }
+    return false;
+}
+
+void TQuorDB::EmailContabilidade(int id, QString& email)
+{
+    email.clear();
+    if (id <= 0) return;
+    Query.Close();
+    Query.SetSQL(QStringLiteral("SELECT EMAIL FROM CONTABILIDADES WHERE ID = :ID"));
+    Query.ParamByName(QStringLiteral("ID")).SetInteger(id);
+    AbreConsulta();
+    if (!Query.Eof()) email = Query.FieldByName(QStringLiteral("EMAIL")).AsString().trimmed().toLower();
+    Query.Close();
+}
+
+void TQuorDB::ReducoesCClassTrib(const QString& cod, Currency& pRedIBS, Currency& pRedCBS)
+{
+    pRedIBS = Currency();
+    pRedCBS = Currency();
+    const QString chave = QStringLiteral("CCLASSTRIB|RED");
+    TListaItens linhas = ListaCache(chave);
+    if (linhas.isEmpty()) {
+        OpenSQL(QStringLiteral("SELECT COD, PRED_IBS, PRED_CBS FROM CCLASSTRIB ORDER BY COD"));
+        for (Query.First(); !Query.Eof(); Query.Next()) {
+            linhas.append({Query.FieldByName(QStringLiteral("COD")).AsString() + QLatin1Char('=') +
+                               ConfigTexto::DeValor(Query.FieldByName(QStringLiteral("PRED_IBS")).AsCurrency()) +
+                               QLatin1Char(';') +
+                               ConfigTexto::DeValor(Query.FieldByName(QStringLiteral("PRED_CBS")).AsCurrency()),
+                           0});
+        }
+        Query.Close();
+        // Tabela vazia: uma linha "=" para não consultar de novo.
+        if (linhas.isEmpty()) linhas.append({QStringLiteral("="), 0});
+        TCacheListas& c = Cache();
+        QMutexLocker trava(&c.trava);
+        if (!c.listas) c.listas = std::make_unique<std::map<QString, TListaItens>>();
+        TListaItens& lista = (*c.listas)[chave];
+        if (lista.isEmpty()) lista = linhas;
+        else linhas = lista;
+    }
+    const QString nome = cod.trimmed() + QLatin1Char('=');
+    for (const TItemLista& linha : linhas) {
+        if (!linha.Texto.startsWith(nome)) continue;
+        const QString valores = linha.Texto.mid(nome.size());
+        const int ponto = valores.indexOf(QLatin1Char(';'));
+        if (ponto < 0) return;
+        pRedIBS = ConfigTexto::ParaValor(valores.left(ponto)).value_or(Currency());
+        pRedCBS = ConfigTexto::ParaValor(valores.mid(ponto + 1)).value_or(Currency());
+        return;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Fonte de municípios das telas (busca por CEP e combo de municípios)
+
+namespace {
+
+class TFonteMunicipiosBanco final : public IFonteMunicipios {
+public:
+    std::optional<TMunicipioCEP> MunicipioPorCEP(int cep) override
+    {
+        TQuorDB db;
+        TMunicipioCEP r;
+        if (!db.MunicipioPorCEP(cep, r.UF, r.Nome, r.CodigoIBGE)) return std::nullopt;
+        return r;
+    }
+    void CarregaComboBoxMunicipios(QComboBox* combo, const QString& uf) override
+    {
+        TQuorDB db;
+        db.CarregaComboBoxMunicipios(combo, uf);
+    }
+};
+
+} // namespace
+
+std::shared_ptr<IFonteMunicipios> NovaFonteMunicipiosBanco()
+{
+    return std::make_shared<TFonteMunicipiosBanco>();
+}

@@ -1,0 +1,567 @@
+// Criação do banco e cópia de segurança local com as ferramentas do Firebird:
+// uma cópia real verificada, os caminhos de falha com ferramentas de mentira
+// no PATH, o espaço livre, o rodízio, o ".\Backup.log" e a senha que nunca
+// aparece na linha de comando das ferramentas.
+#include "app/QuorCore.h"
+#include "data/QuorDB.h"
+#include "platform/ArquivosFirebird.h"
+#include "tests/support/BancoTeste.h"
+#include "tests/support/ServidorFirebird.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+// Pasta de ferramentas de mentira posta na frente do PATH enquanto vive.
+class TFerramentasFalsas {
+public:
+    TFerramentasFalsas() : m_path(qgetenv("PATH"))
+    {
+        qputenv("PATH", QFile::encodeName(m_dir.path()) + ':' + m_path);
+    }
+    ~TFerramentasFalsas() { qputenv("PATH", m_path); }
+
+    // Script de shell; cada chamada fica registrada em chamadas.log.
+    void Cria(const QString& nome, const QByteArray& corpo) const
+    {
+        const QString caminho = m_dir.filePath(nome);
+        QFile f(caminho);
+        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        f.write("#!/bin/sh\nD='" + QFile::encodeName(m_dir.path()) + "'\n" +
+                "echo \"$(basename \"$0\") $*\" >> \"$D/chamadas.log\"\n" +
+                "for a in \"$@\"; do ULTIMO=\"$a\"; done\n" + corpo + "\n");
+        f.close();
+        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    QStringList Chamadas() const
+    {
+        QFile f(m_dir.filePath(QStringLiteral("chamadas.log")));
+        if (!f.open(QIODevice::ReadOnly)) return {};
+        return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+    QString Pasta() const { return m_dir.path(); }
+
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_path;
+};
+
+// gfix que não diz nada e termina bem.
+const QByteArray GfixQuieto = "exit 0";
+// gbak: a primeira cópia sai com 100 bytes, as seguintes com 4000; a
+// restauração de teste cria um banco de 3000 bytes.
+const QByteArray GbakPequenoDepoisBom =
+    "case \"$1\" in\n"
+    " -b) N=$(cat \"$D/n\" 2>/dev/null || echo 0); N=$((N+1)); echo $N > \"$D/n\"\n"
+    "     if [ $N -eq 1 ]; then head -c 100 /dev/zero > \"$ULTIMO\"; else head -c 4000 /dev/zero > \"$ULTIMO\"; fi\n"
+    "     echo \"gbak: copia $N\";;\n"
+    " -c) head -c 3000 /dev/zero > \"$ULTIMO\"; echo 'gbak:finishing, closing, and going home';;\n"
+    "esac\nexit 0";
+const QByteArray GbakSempreFalha = "echo 'gbak: ERROR: sem acesso'\nexit 1";
+
+QStringList LinhasDoLog(const TPastaTemporaria& pasta)
+{
+    return QString::fromUtf8(pasta.Le(QStringLiteral("Backup.log"))).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+QString MensagemDe(const std::function<void()>& f)
+{
+    try {
+        f();
+    } catch (const EQuor& e) {
+        return e.Mensagem();
+    }
+    return QString();
+}
+
+const QString Hifens = QString(46, QLatin1Char('-'));
+
+class Backup : public TesteComSchema {
+protected:
+    void SetUp() override
+    {
+        IniciaQuor();
+        IniciaConfig();
+        DefineLeituraEspacoLivre([](const QString&) { return qint64(10) * 1024 * 1024 * 1024; });
+        DefineEsperaBackup([this](int ms) { esperas.push_back(ms); });
+    }
+    void TearDown() override
+    {
+        DefineLeituraEspacoLivre({});
+        DefineEsperaBackup({});
+        DefineFabricaFirebirdFiles({});
+        Config.reset();
+        Tools.reset();
+    }
+    QStringList Fbks() const
+    {
+        return QDir(pasta.Arquivo(QStringLiteral("bkp"))).entryList({QStringLiteral("*.fbk")}, QDir::Files, QDir::Name);
+    }
+    static bool TemFerramentasReais()
+    {
+        return !QStandardPaths::findExecutable(QStringLiteral("gbak")).isEmpty() &&
+               !QStandardPaths::findExecutable(QStringLiteral("gfix")).isEmpty();
+    }
+
+    std::vector<int> esperas;
+};
+
+} // namespace
+
+TEST_F(Backup, CopiaRealVerificadaERestauravel)
+{
+    if (!TemFerramentasReais()) GTEST_SKIP() << "gbak/gfix ausentes";
+    banco.Executa(QStringLiteral("INSERT INTO VENDEDORES (NOME, ATIVO) VALUES ('MARIA', TRUE)"));
+    TQuorDB db;
+    db.OpenSQL(QStringLiteral("SELECT COUNT(*) FROM VENDEDORES")); // deixa o objeto conectado
+    ASSERT_TRUE(db.BackupLocal());
+    EXPECT_TRUE(db.OperacaoOK);
+    EXPECT_FALSE(db.Conexao.Connected());
+
+    const QStringList fbks = Fbks();
+    ASSERT_EQ(fbks.size(), 1);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{4}\\.\\d{2}\\.\\d{2}_\\d{2}\\.\\d{2}\\.\\d{2}\\.fbk$")).match(fbks[0]).hasMatch())
+        << fbks[0].toStdString();
+    EXPECT_EQ(db.ArquivoBackup, QDir::cleanPath(pasta.Arquivo(QStringLiteral("bkp/")) + fbks[0]));
+    const QString momento = fbks[0].chopped(4);
+    EXPECT_FALSE(QFileInfo::exists(QDir::tempPath() + QStringLiteral("/backup_teste_") + momento + QStringLiteral(".fdb")));
+
+    const QStringList log = LinhasDoLog(pasta);
+    ASSERT_FALSE(log.isEmpty());
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^=== BACKUP INICIADO: \\d{2}/\\d{2}/\\d{4} \\d{2}:\\d{2}:\\d{2} ===$")).match(log.first()).hasMatch())
+        << log.first().toStdString();
+    EXPECT_EQ(log.value(1), Hifens);
+    for (const char* linha : {"[OK] Transações em limbo: nenhuma encontrada", "[OK] Mend: sem problemas encontrados",
+                              "[TENTATIVA 1/3] Executando gbak...", "[INFO] Verificando integridade do backup (restore-teste)...",
+                              "[OK] Verificação de integridade: BACKUP ÍNTEGRO!", "[OK] Banco temporário de teste removido",
+                              "[INFO] Backups encontrados na pasta: 1", "[INFO] Máximo a manter: 7",
+                              "[OK] Nenhum backup antigo para remover", "[SUCESSO] Backup concluído e verificado com sucesso!"}) {
+        EXPECT_TRUE(log.contains(QString::fromUtf8(linha))) << linha;
+    }
+    EXPECT_TRUE(log.contains(QStringLiteral("[INFO] Arquivo: ") + db.ArquivoBackup));
+    EXPECT_TRUE(log.contains(QStringLiteral("[OK] Desconectado do banco")));
+    EXPECT_TRUE(log.last().startsWith(QStringLiteral("=== BACKUP FINALIZADO: ")));
+    EXPECT_TRUE(esperas.empty());
+
+    // O banco continua em uso depois da cópia.
+    EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM VENDEDORES")), 2);
+
+    // E a cópia restaura num arquivo novo com os dados.
+    const QString destino = pasta.Arquivo(QStringLiteral("RESTAURADO.fdb"));
+    QString retorno;
+    TQuorDB restaura;
+    restaura.Restaura(db.ArquivoBackup, destino, retorno);
+    EXPECT_TRUE(restaura.OperacaoOK);
+    EXPECT_TRUE(retorno.toUpper().contains(QStringLiteral("FINISHING")));
+    TParametrosConexao p = banco.Parametros();
+    p.LocalBanco = destino;
+    TQuorDB novo(p);
+    novo.OpenSQL(QStringLiteral("SELECT COUNT(*) FROM VENDEDORES WHERE NOME = 'MARIA'"));
+    EXPECT_EQ(novo.Query.Fields(0).AsInteger(), 1);
+}
+
+TEST_F(Backup, ArquivoPequenoEApagadoEOutraTentativaVemDepoisDe5Segundos)
+{
+    TFerramentasFalsas falsas;
+    falsas.Cria(QStringLiteral("gfix"), GfixQuieto);
+    falsas.Cria(QStringLiteral("gbak"), GbakPequenoDepoisBom);
+    TQuorDB db;
+    ASSERT_TRUE(db.BackupLocal());
+    EXPECT_EQ(esperas, std::vector<int>{5000});
+
+    const QStringList log = LinhasDoLog(pasta);
+    const int pequeno = log.indexOf(QStringLiteral("[ERRO] Arquivo muito pequeno: 100 bytes"));
+    ASSERT_GE(pequeno, 0);
+    EXPECT_EQ(log.value(pequeno + 1), QStringLiteral("       Mínimo esperado: 512 bytes"));
+    EXPECT_EQ(log.value(pequeno + 2), QStringLiteral("[INFO] Aguardando 5 segundos antes da próxima tentativa..."));
+    EXPECT_EQ(log.value(pequeno + 3), QStringLiteral("[TENTATIVA 2/3] Executando gbak..."));
+    EXPECT_EQ(log.value(pequeno + 4), QStringLiteral("gbak: copia 2"));
+    EXPECT_TRUE(log.contains(QStringLiteral("[OK] Tamanho: 4.000 bytes")));
+    EXPECT_TRUE(log.contains(QStringLiteral("[OK] Banco temporário criado com 3.000 bytes")));
+    EXPECT_EQ(Fbks().size(), 1);
+
+    // Ferramentas e argumentos, sem usuário nem senha na linha de comando.
+    const QStringList chamadas = falsas.Chamadas();
+    ASSERT_EQ(chamadas.size(), 6);
+    const QString banco_ = QDir::cleanPath(banco.Caminho());
+    EXPECT_EQ(chamadas[0], QStringLiteral("gfix -rollback all ") + banco_);
+    EXPECT_EQ(chamadas[1], QStringLiteral("gfix -mend ") + banco_);
+    EXPECT_EQ(chamadas[2], QStringLiteral("gbak -b -v -z -l -g -t ") + banco_ + QLatin1Char(' ') + db.ArquivoBackup);
+    EXPECT_TRUE(chamadas[4].startsWith(QStringLiteral("gbak -c -v ") + db.ArquivoBackup + QLatin1Char(' ') + QDir::tempPath() + QStringLiteral("/backup_teste_")));
+    EXPECT_EQ(chamadas[5], QStringLiteral("gfix -online ") + banco_);
+}
+
+TEST_F(Backup, TresFalhasLevantamEOLogGuardaSoAUltimaCopia)
+{
+    TFerramentasFalsas falsas;
+    falsas.Cria(QStringLiteral("gfix"), GfixQuieto);
+    falsas.Cria(QStringLiteral("gbak"), GbakPequenoDepoisBom);
+    {
+        TQuorDB db;
+        ASSERT_TRUE(db.BackupLocal());
+    }
+    ASSERT_TRUE(LinhasDoLog(pasta).contains(QStringLiteral("[SUCESSO] Backup concluído e verificado com sucesso!")));
+    esperas.clear();
+
+    falsas.Cria(QStringLiteral("gbak"), GbakSempreFalha);
+    TQuorDB db;
+    const QString msg = MensagemDe([&] { db.BackupLocal(); });
+    EXPECT_TRUE(msg.startsWith(QStringLiteral("TQuorDB - BackupExtraLocal: Linha: "))) << msg.toStdString();
+    EXPECT_TRUE(msg.endsWith(QStringLiteral("\rO backup falhou, verifique o log em \".\\Backup.log\"."))) << msg.toStdString();
+    EXPECT_FALSE(db.OperacaoOK);
+    EXPECT_TRUE(db.ArquivoBackup.isEmpty());
+    EXPECT_EQ(esperas, (std::vector<int>{5000, 5000}));
+
+    const QStringList log = LinhasDoLog(pasta);
+    EXPECT_FALSE(log.contains(QStringLiteral("[SUCESSO] Backup concluído e verificado com sucesso!")));
+    EXPECT_EQ(log.count(QStringLiteral("[ERRO] gbak não executou. Retorno: gbak: ERROR: sem acesso")), 3);
+    EXPECT_TRUE(log.contains(QStringLiteral("[ERRO] Backup falhou após 3 tentativas! Verificação de integridade ignorada.")));
+    EXPECT_TRUE(log.contains(QStringLiteral("[OK] Banco liberado para conexões")));
+    ASSERT_GE(log.size(), 2);
+    EXPECT_EQ(log[log.size() - 2], QStringLiteral("[FALHA] O backup NÃO foi concluído com sucesso!"));
+    EXPECT_EQ(log.last(), QStringLiteral("[AÇÃO] Informe o suporte IMEDIATAMENTE!"));
+    // O gfix -online roda mesmo com a cópia falhando.
+    EXPECT_TRUE(falsas.Chamadas().last().startsWith(QStringLiteral("gfix -online ")));
+}
+
+TEST_F(Backup, PoucoEspacoParaAntesDeQualquerFerramenta)
+{
+    TFerramentasFalsas falsas;
+    falsas.Cria(QStringLiteral("gfix"), GfixQuieto);
+    falsas.Cria(QStringLiteral("gbak"), GbakPequenoDepoisBom);
+    QString pastaLida;
+    DefineLeituraEspacoLivre([&](const QString& p) {
+        pastaLida = p;
+        return qint64(400) * 1048576 + 1000;
+    });
+    TQuorDB db;
+    const QString msg = MensagemDe([&] { db.BackupLocal(); });
+    EXPECT_TRUE(msg.startsWith(QStringLiteral("TQuorDB - BackupExtraLocal: Linha: ")));
+    EXPECT_TRUE(msg.endsWith(QStringLiteral("\rEspaço em disco insuficiente para o backup"))) << msg.toStdString();
+    EXPECT_EQ(pastaLida, QDir::cleanPath(pasta.Arquivo(QStringLiteral("bkp"))));
+    EXPECT_TRUE(falsas.Chamadas().isEmpty());
+
+    const QStringList log = LinhasDoLog(pasta);
+    ASSERT_EQ(log.size(), 5);
+    EXPECT_EQ(log[2], QStringLiteral("[ERRO CRÍTICO] Espaço em disco insuficiente!"));
+    EXPECT_EQ(log[3], QStringLiteral("Disponível: 400 MB"));
+    EXPECT_EQ(log[4], QStringLiteral("Necessário: 500 MB (mínimo)"));
+}
+
+TEST_F(Backup, EspacoIlegivelSoAvisa)
+{
+    TFerramentasFalsas falsas;
+    falsas.Cria(QStringLiteral("gfix"), GfixQuieto);
+    falsas.Cria(QStringLiteral("gbak"), GbakPequenoDepoisBom);
+    DefineLeituraEspacoLivre([](const QString&) -> qint64 { throw EQuor(QStringLiteral("unidade sumiu")); });
+    TQuorDB db;
+    EXPECT_TRUE(db.BackupLocal());
+    EXPECT_TRUE(LinhasDoLog(pasta).contains(QStringLiteral("[AVISO] Não foi possível verificar espaço em disco: unidade sumiu")));
+}
+
+TEST_F(Backup, EmRedeNaoFazCopiaNemLog)
+{
+    TParametrosConexao p = banco.Parametros();
+    p.Tipo = TTipoConexao::tcRedeLinux;
+    p.Servidor = QStringLiteral("servidor");
+    TQuorDB db(p);
+    const QString msg = MensagemDe([&] { db.BackupLocal(); });
+    EXPECT_TRUE(msg.startsWith(QStringLiteral("TQuorDB - BackupLocal: Linha: ")));
+    EXPECT_TRUE(msg.endsWith(QStringLiteral("\rEm rede o backup e responsabilidade do servidor, nao do cliente.")));
+    EXPECT_FALSE(QFileInfo::exists(pasta.Arquivo(QStringLiteral("Backup.log"))));
+}
+
+TEST_F(Backup, RodizioMantemOsSeteMaisNovosPeloNome)
+{
+    const QString dir = pasta.Arquivo(QStringLiteral("rodizio"));
+    QDir().mkpath(dir);
+    // Nove cópias antigas (criadas fora de ordem), a nova, um arquivo de outro
+    // tipo e uma pasta com nome de cópia.
+    for (int dia : {5, 1, 9, 3, 7, 2, 8, 4, 6})
+        pasta.Grava(QStringLiteral("rodizio/2025.01.0%1_10.00.00.fbk").arg(dia), "x");
+    pasta.Grava(QStringLiteral("rodizio/2025.02.01_10.00.00.fbk"), "x");
+    pasta.Grava(QStringLiteral("rodizio/notas.txt"), "x");
+    QDir().mkpath(dir + QStringLiteral("/0000.pasta.fbk"));
+
+    QStringList log;
+    TQuorDB db;
+    db.RotacionaBackups(dir, 7, log);
+    EXPECT_EQ(log, (QStringList{"[INFO] Backups encontrados na pasta: 10", "[INFO] Máximo a manter: 7",
+                                "[OK] Backup antigo removido: 2025.01.01_10.00.00.fbk",
+                                "[OK] Backup antigo removido: 2025.01.02_10.00.00.fbk",
+                                "[OK] Backup antigo removido: 2025.01.03_10.00.00.fbk",
+                                "[INFO] Total de backups antigos removidos: 3"}));
+    const QStringList restam = QDir(dir).entryList({QStringLiteral("*.fbk")}, QDir::Files, QDir::Name);
+    EXPECT_EQ(restam.size(), 7);
+    EXPECT_EQ(restam.first(), QStringLiteral("2025.01.04_10.00.00.fbk"));
+    EXPECT_TRUE(QFileInfo::exists(dir + QStringLiteral("/notas.txt")));
+    EXPECT_TRUE(QFileInfo(dir + QStringLiteral("/0000.pasta.fbk")).isDir());
+
+    log.clear();
+    db.RotacionaBackups(dir, 7, log);
+    EXPECT_EQ(log.last(), QStringLiteral("[OK] Nenhum backup antigo para remover"));
+}
+
+TEST_F(Backup, SenhaNuncaApareceNaLinhaDeComandoDasFerramentas)
+{
+    if (!TemFerramentasReais()) GTEST_SKIP() << "gbak/gfix ausentes";
+    const QString gbakReal = QStandardPaths::findExecutable(QStringLiteral("gbak"));
+    const QString gfixReal = QStandardPaths::findExecutable(QStringLiteral("gfix"));
+    const QString senha = QStringLiteral("Sgr") + QString::number(QRandomGenerator::global()->bounded(100000000, 999999999));
+    TParametrosConexao p = banco.Parametros();
+    p.Senha = senha;
+    DefineParametrosConexao(p);
+
+    // As ferramentas de verdade, por trás de scripts que anotam os argumentos
+    // e o que veio no ambiente.
+    TFerramentasFalsas falsas;
+    const QByteArray anota = "echo \"ENV $ISC_USER $ISC_PASSWORD\" >> \"$D/ambiente.log\"\n";
+    falsas.Cria(QStringLiteral("gbak"), anota + "exec '" + QFile::encodeName(gbakReal) + "' \"$@\"");
+    falsas.Cria(QStringLiteral("gfix"), anota + "exec '" + QFile::encodeName(gfixReal) + "' \"$@\"");
+
+    // Enquanto as ferramentas rodam, procura a senha na linha de comando de
+    // todos os processos da máquina.
+    std::atomic<bool> parar{false};
+    std::atomic<int> vistas{0};
+    std::mutex trava;
+    QStringList achadas;
+    const QByteArray senhaBytes = senha.toUtf8();
+    std::thread vigia([&] {
+        while (!parar) {
+            const QStringList pids = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+            for (const QString& pid : pids) {
+                if (!pid.at(0).isDigit()) continue;
+                QFile f(QStringLiteral("/proc/") + pid + QStringLiteral("/cmdline"));
+                if (!f.open(QIODevice::ReadOnly)) continue;
+                const QByteArray linha = f.readAll();
+                if (linha.contains("gbak") || linha.contains("gfix")) ++vistas;
+                if (linha.contains(senhaBytes)) {
+                    std::lock_guard<std::mutex> l(trava);
+                    achadas << QString::fromUtf8(linha);
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    });
+
+    bool ok = false;
+    QString retorno;
+    {
+        TQuorDB db;
+        ok = db.BackupLocal();
+        if (ok) {
+            TQuorDB r;
+            r.Restaura(db.ArquivoBackup, pasta.Arquivo(QStringLiteral("COM_SENHA.fdb")), retorno);
+            EXPECT_TRUE(r.OperacaoOK);
+        }
+    }
+    parar = true;
+    vigia.join();
+    ASSERT_TRUE(ok);
+
+    EXPECT_TRUE(achadas.isEmpty()) << achadas.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_GT(vistas.load(), 0) << "a vigia não chegou a ver as ferramentas rodando";
+    const QStringList chamadas = falsas.Chamadas();
+    EXPECT_EQ(chamadas.size(), 6); // rollback, mend, cópia, teste, online, restauração
+    for (const QString& c : chamadas) {
+        EXPECT_FALSE(c.contains(senha)) << c.toStdString();
+        EXPECT_FALSE(c.contains(QStringLiteral("-pass"))) << c.toStdString();
+        EXPECT_FALSE(c.contains(QStringLiteral("-user"))) << c.toStdString();
+    }
+    QFile ambiente(falsas.Pasta() + QStringLiteral("/ambiente.log"));
+    ASSERT_TRUE(ambiente.open(QIODevice::ReadOnly));
+    const QStringList envs = QString::fromUtf8(ambiente.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    EXPECT_EQ(envs.size(), 6);
+    for (const QString& e : envs) EXPECT_EQ(e, QStringLiteral("ENV SYSDBA ") + senha);
+    // Nem o log da cópia guarda a senha.
+    EXPECT_FALSE(QString::fromUtf8(pasta.Le(QStringLiteral("Backup.log"))).contains(senha));
+}
+
+// Com um servidor que confere a senha (tipo Instalado apontado para o
+// servidor de teste), a senha dada só pelo ambiente basta.
+TEST(BackupServidor, SenhaPeloAmbienteAbreOBancoDoServidor)
+{
+    QString motivo;
+    TServidorFirebird* servidor = ServidorFirebirdDosTestes(motivo);
+    if (!servidor) GTEST_SKIP() << "Servidor Firebird de teste indisponível: " << motivo.toStdString();
+    if (QStandardPaths::findExecutable(QStringLiteral("gbak")).isEmpty()) GTEST_SKIP() << "gbak ausente";
+    TPastaTemporaria pasta;
+    IniciaQuor();
+    IniciaConfig();
+    DefineLeituraEspacoLivre([](const QString&) { return qint64(10) * 1024 * 1024 * 1024; });
+    DefineEsperaBackup([](int) {});
+    {
+        TBancoTeste banco(*servidor, true);
+        TParametrosConexao p = banco.Parametros();
+        p.Tipo = TTipoConexao::tcInstalado;
+        DefineParametrosConexao(p);
+        TQuorDB db;
+        EXPECT_TRUE(db.BackupLocal());
+        const QStringList log = LinhasDoLog(pasta);
+        EXPECT_TRUE(log.contains(QStringLiteral("[OK] Verificação de integridade: BACKUP ÍNTEGRO!")));
+
+        // Com a senha errada o servidor recusa: prova que a senha valeu.
+        p.Senha = QStringLiteral("errada");
+        DefineParametrosConexao(p);
+        TQuorDB semSenha;
+        EXPECT_FALSE(MensagemDe([&] { semSenha.BackupLocal(); }).isEmpty());
+        EXPECT_TRUE(LinhasDoLog(pasta).contains(QStringLiteral("[ERRO] Backup falhou após 3 tentativas! Verificação de integridade ignorada.")));
+
+        // A criação pelo isql também só recebe a senha pelo ambiente.
+        if (!QStandardPaths::findExecutable(QStringLiteral("isql-fb")).isEmpty()) {
+            p.Senha = servidor->Senha();
+            p.LocalBanco = servidor->PastaDados() + QStringLiteral("/CRIADO_PELO_ISQL.fdb");
+            QFile::remove(p.LocalBanco);
+            DefineParametrosConexao(p);
+            QString retorno;
+            {
+                TQuorDB cria;
+                EXPECT_EQ(MensagemDe([&] { cria.CriarBanco(retorno); }), QString()) << retorno.toStdString();
+            }
+            EXPECT_TRUE(QFileInfo::exists(p.LocalBanco));
+            TQuorDB usa;
+            usa.ExecuteSQL(QStringLiteral("CREATE TABLE T (ID INTEGER)"), true);
+        }
+    }
+    DefineLeituraEspacoLivre({});
+    DefineEsperaBackup({});
+    Config.reset();
+    Tools.reset();
+    ParaServidorFirebirdDosTestes();
+}
+
+// ---------------------------------------------------------------------------
+// Criação do banco
+
+namespace {
+
+class CriarBanco : public TesteComPasta {
+protected:
+    void SetUp() override
+    {
+        IniciaQuor();
+        p.Tipo = TTipoConexao::tcEmbarcado;
+        p.LocalBanco = pasta.Arquivo(QStringLiteral("NOVO.fdb"));
+        p.Usuario = QStringLiteral("SYSDBA");
+        p.Senha = QStringLiteral("SenhaDaCriacao1");
+        DefineParametrosConexao(p);
+    }
+    void TearDown() override
+    {
+        DefineParametrosConexao(std::nullopt);
+        DefineFabricaFirebirdFiles({});
+        LiberaConexoesBanco();
+        Tools.reset();
+    }
+    static QStringList ScriptsTemporarios()
+    {
+        return QDir(QDir::tempPath()).entryList({QStringLiteral("cria_banco_*.sql")}, QDir::Files);
+    }
+    TParametrosConexao p;
+};
+
+class TSemFerramentas final : public IFirebirdFiles {
+public:
+    int TipoConexao() const override { return 0; }
+    QString Caminho(TArquivoExterno) const override { return QString(); }
+    QList<TArquivoExterno> Necessarios() const override { return {}; }
+    bool PodeBaixar() const override { return false; }
+};
+
+} // namespace
+
+TEST_F(CriarBanco, CriaComOIsqlEOBancoFicaUtilizavel)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("isql-fb")).isEmpty()) GTEST_SKIP() << "isql-fb ausente";
+    const QStringList antes = ScriptsTemporarios();
+    QString retorno;
+    {
+        TQuorDB db;
+        db.CriarBanco(retorno);
+    }
+    EXPECT_FALSE(retorno.trimmed().isEmpty());
+    ASSERT_TRUE(QFileInfo::exists(p.LocalBanco));
+    EXPECT_EQ(ScriptsTemporarios(), antes);
+
+    TQuorDB db;
+    db.ExecuteSQL(QStringLiteral("CREATE TABLE T (NOME VARCHAR(10))"), true);
+    db.ExecuteSQL(QStringLiteral("INSERT INTO T VALUES ('ação')"), true);
+    db.OpenSQL(QStringLiteral("SELECT NOME, (SELECT RDB$CHARACTER_SET_NAME FROM RDB$DATABASE) CS FROM T"));
+    EXPECT_EQ(db.Query.FieldByName(QStringLiteral("NOME")).AsString(), QStringLiteral("ação"));
+    EXPECT_EQ(db.Query.FieldByName(QStringLiteral("CS")).AsString().trimmed(), QStringLiteral("UTF8"));
+}
+
+TEST_F(CriarBanco, BancoQueJaExisteNaoETocado)
+{
+    pasta.Grava(QStringLiteral("NOVO.fdb"), "conteudo");
+    QString retorno;
+    TQuorDB db;
+    const QString msg = MensagemDe([&] { db.CriarBanco(retorno); });
+    EXPECT_TRUE(msg.startsWith(QStringLiteral("TQuorDB - CriarBanco: Linha: ")));
+    EXPECT_TRUE(msg.endsWith(QStringLiteral("\rO banco \"") + p.LocalBanco + QStringLiteral("\" já existe!"))) << msg.toStdString();
+    EXPECT_EQ(pasta.Le(QStringLiteral("NOVO.fdb")), QByteArray("conteudo"));
+}
+
+TEST_F(CriarBanco, SemIsqlDizQueArquivoFalta)
+{
+    DefineFabricaFirebirdFiles([](int) { return std::make_shared<TSemFerramentas>(); });
+    QString retorno;
+    TQuorDB db;
+    EXPECT_EQ(MensagemDe([&] { db.CriarBanco(retorno); }),
+              QStringLiteral("É necessário ter o arquivo \"isql.exe\" na mesma pasta do executável para se criar o banco de dados!"));
+}
+
+TEST_F(CriarBanco, IsqlCalado_ScriptSoDoDonoSemSenhaEApagado)
+{
+    TFerramentasFalsas falsas;
+    // Guarda o script e os seus direitos, e cria o arquivo pedido nele.
+    falsas.Cria(QStringLiteral("isql-fb"),
+                "cp \"$2\" \"$D/script.sql\"\nstat -c %a \"$2\" > \"$D/direitos\"\n"
+                "ARQ=$(sed -n \"s/^CREATE DATABASE '\\(.*\\)'$/\\1/p\" \"$2\")\n: > \"$ARQ\"\nexit 0");
+    QString retorno;
+    TQuorDB db;
+    db.CriarBanco(retorno);
+    EXPECT_EQ(retorno, QStringLiteral("Banco criado sem retorno!"));
+    EXPECT_TRUE(QFileInfo::exists(p.LocalBanco));
+
+    QFile script(falsas.Pasta() + QStringLiteral("/script.sql"));
+    ASSERT_TRUE(script.open(QIODevice::ReadOnly));
+    const QString texto = QString::fromUtf8(script.readAll());
+    EXPECT_EQ(texto, QStringLiteral("CREATE DATABASE '") + QDir::cleanPath(p.LocalBanco) +
+                         QStringLiteral("'\nDEFAULT CHARACTER SET UTF8;\nCOMMIT;\nQUIT;\n"));
+    EXPECT_FALSE(texto.contains(p.Senha));
+    QFile direitos(falsas.Pasta() + QStringLiteral("/direitos"));
+    ASSERT_TRUE(direitos.open(QIODevice::ReadOnly));
+    EXPECT_EQ(direitos.readAll().trimmed(), QByteArray("600"));
+    const QStringList chamadas = falsas.Chamadas();
+    ASSERT_EQ(chamadas.size(), 1);
+    const QString arquivoScript = chamadas[0].section(QLatin1Char(' '), 2);
+    EXPECT_FALSE(QFileInfo::exists(arquivoScript)) << "o script temporário ficou no disco";
+}
+
+TEST_F(CriarBanco, FalhaDoIsqlLevantaEApagaOScript)
+{
+    TFerramentasFalsas falsas;
+    falsas.Cria(QStringLiteral("isql-fb"), "echo 'Statement failed, SQLSTATE = 08001'\nexit 1");
+    QString retorno;
+    TQuorDB db;
+    const QString msg = MensagemDe([&] { db.CriarBanco(retorno); });
+    EXPECT_TRUE(msg.startsWith(QStringLiteral("TQuorDB - CriarBanco: Linha: ")));
+    EXPECT_TRUE(msg.contains(QStringLiteral("\rErro ao criar o banco de dados!\rErro: Statement failed, SQLSTATE = 08001")))
+        << msg.toStdString();
+    const QString arquivoScript = falsas.Chamadas().value(0).section(QLatin1Char(' '), 2);
+    EXPECT_FALSE(arquivoScript.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(arquivoScript));
+}
