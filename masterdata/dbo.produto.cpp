@@ -1,0 +1,64 @@
+#include "masterdata/dbo.produto.h"
+
+#include "app/QuorCore.h"
+
+namespace {
+
+QString Texto(const QString& valor, int tamanho)
+{
+    return Tools->LimpaTexto(valor, true, tamanho);
+}
+
+QString Digitos(const QString& valor, int tamanho)
+{
+    return Tools->SoNumeros(valor, true).left(tamanho);
+}
+
+// Valores que não aceitam negativo: o negativo é ignorado.
+void GuardaNaoNegativo(Currency& campo, Currency valor)
+{
+    if (valor >= Currency()) campo = valor;
+}
+
+} // namespace
+
+TProduto::TProduto()
+    : FFornecedor(NovoFornecedor()), FGrupo(NovoProdutoGrupo()), FTrib(NovoTrib())
+{
+    const QDateTime agora = QDateTime::currentDateTime();
+    FDATA_CADASTRO = agora.date();
+    FHORA_CADASTRO = agora.time();
+    FDATA_ALTERACAO = agora.date();
+    FHORA_ALTERACAO = agora.time();
+    FCATALOG_INI = agora.date();
+    FCATALOG_FIM = agora.date();
+}
+
+void TProduto::SetCPROD(const QString& valor) { FCPROD = Texto(valor, 60); }
+void TProduto::SetCBARRA(const QString& valor) { FCBARRA = Texto(valor, 30); }
+void TProduto::SetCBARRATRIB(const QString& valor) { FCBARRATRIB = Texto(valor, 30); }
+void TProduto::SetCEAN(const QString& valor) { FCEAN = Digitos(valor, 14); }
+void TProduto::SetVALOR_PROMO(Currency valor) { GuardaNaoNegativo(FVALOR_PROMO, valor); }
+void TProduto::SetCEANTRIB(const QString& valor) { FCEANTRIB = Digitos(valor, 14); }
+void TProduto::SetXPROD(const QString& valor) { FXPROD = Texto(valor, 120); }
+void TProduto::SetNCM(const QString& valor) { FNCM = Digitos(valor, 8); }
+void TProduto::SetINFADPROD(const QString& valor) { FINFADPROD = Texto(valor, 500); }
+void TProduto::SetCEST(const QString& valor) { FCEST = Digitos(valor, 7); }
+void TProduto::SetUCOM(const QString& valor) { FUCOM = Texto(valor, 6); }
+void TProduto::SetUTRIB(const QString& valor) { FUTRIB = Texto(valor, 6); }
+void TProduto::SetQTRIB(Currency valor) { GuardaNaoNegativo(FQTRIB, valor); }
+void TProduto::SetCUSTO(Currency valor) { GuardaNaoNegativo(FCUSTO, valor); }
+void TProduto::SetLUCRO(Currency valor) { GuardaNaoNegativo(FLUCRO, valor); }
+void TProduto::SetVENDA(Currency valor) { GuardaNaoNegativo(FVENDA, valor); }
+void TProduto::SetMINIMO(Currency valor) { GuardaNaoNegativo(FMINIMO, valor); }
+
+void TProduto::SetCATALOG_FIM(const QDate& valor)
+{
+    if (valor < FCATALOG_INI) return;
+    FCATALOG_FIM = valor;
+}
+
+std::shared_ptr<IProduto> NovoProduto()
+{
+    return NovaInstancia<IProduto, TProduto>();
+}

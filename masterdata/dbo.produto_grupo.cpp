@@ -1,0 +1,13 @@
+#include "masterdata/dbo.produto_grupo.h"
+
+#include "app/QuorCore.h"
+
+void TProdutoGrupo::SetDESCR(const QString& valor)
+{
+    FDESCR = Tools->LimpaTexto(valor, true, 30);
+}
+
+std::shared_ptr<IProdutoGrupo> NovoProdutoGrupo()
+{
+    return NovaInstancia<IProdutoGrupo, TProdutoGrupo>();
+}

@@ -1,0 +1,855 @@
+#include "masterdata/model.produto.h"
+
+#include "app/QuorCore.h"
+#include "app/QuorTypes.h"
+#include "app/model.auditoria.h"
+#include "data/QuorDB.h"
+#include "masterdata/thread.produto_get.h"
+
+#include <QComboBox>
+#include <QStandardItemModel>
+
+namespace {
+
+const QString Classe = QStringLiteral("TProdutoModel");
+
+const QString MsgConflito = QStringLiteral("Outro usuário alterou este registro enquanto você editava.") +
+                            QuebraMensagem + QStringLiteral("Recarregue o cadastro e salve novamente.");
+
+QString TextoErro(const std::exception& e)
+{
+    if (const auto* q = dynamic_cast<const EQuor*>(&e)) return q->Mensagem();
+    return QString::fromUtf8(e.what());
+}
+
+void Desfaz(TQuorDB& db)
+{
+    try {
+        if (db.Conexao.InTransaction()) db.Conexao.Rollback();
+    } catch (...) {
+    }
+}
+
+// Desfaz a transação e lança a exceção do método: local, frase e o erro.
+[[noreturn]] void Falha(TQuorDB& db, const QString& metodo, int linha, const QString& frase, const std::exception& e)
+{
+    Desfaz(db);
+    throw EQuor(Local(Classe, metodo, linha) + QuebraMensagem + frase + QuebraMensagem + QStringLiteral("Erro: ") +
+                TextoErro(e));
+}
+
+void Aviso(const QString& metodo, int linha, const QString& mensagem)
+{
+    if (Tools) Tools->Aviso(Local(Classe, metodo, linha), mensagem);
+}
+
+// Configurações da empresa que o modelo usa (sem o objeto de configuração,
+// os valores iniciais das chaves).
+struct TConfigProduto {
+    QString BalancaPrefixo = QStringLiteral("2");
+    int BalancaDigitos = 4;
+    int BalancaValor = 5;
+    int BalancaConteudo = 1;
+    bool EtiquetaAuto = false;
+};
+
+TConfigProduto LeConfigProduto()
+{
+    TConfigProduto c;
+    if (const std::shared_ptr<IConfig> config = Config) {
+        c.BalancaPrefixo = config->GetBalancaPrefixo();
+        c.BalancaDigitos = config->GetBalancaDigitos();
+        c.BalancaValor = config->GetBalancaValor();
+        c.BalancaConteudo = config->GetBalancaConteudo();
+        c.EtiquetaAuto = config->GetEtiquetaAuto();
+    }
+    return c;
+}
+
+// Quociente a / b com 4 casas, metade para longe do zero (b != 0).
+Currency DivideArredondando(Currency a, Currency b)
+{
+    const __int128 num = __int128(a.Bruto()) * Currency::Escala;
+    const __int128 den = b.Bruto();
+    __int128 q = num / den;
+    const __int128 r = num % den;
+    const __int128 absR = r < 0 ? -r : r;
+    const __int128 absD = den < 0 ? -den : den;
+    if (absR * 2 >= absD) q += ((num < 0) != (den < 0)) ? -1 : 1;
+    return Currency::DeBruto(int64_t(q));
+}
+
+QString FormataDinheiro(Currency v, int casas)
+{
+    return Tools->FormataValor(v.ParaDouble(), casas, true);
+}
+
+QString TextoAuditoria(Currency custo, Currency venda, Currency estoque)
+{
+    return QStringLiteral("Custo R$ ") + FormataDinheiro(custo, 2) + QStringLiteral(" | Venda R$ ") +
+           FormataDinheiro(venda, 2) + QStringLiteral(" | Estoque ") + FormataDinheiro(estoque, 4);
+}
+
+// Valor de uma célula do conjunto em memória.
+QVariant Celula(const QStandardItemModel& dados, int linha, const QString& campo)
+{
+    const int c = ColunaDadosProduto(dados, campo);
+    if (c < 0) return {};
+    return dados.data(dados.index(linha, c), Qt::EditRole);
+}
+
+Currency CelulaCurrency(const QStandardItemModel& dados, int linha, const QString& campo)
+{
+    const QVariant v = Celula(dados, linha, campo);
+    if (v.metaType() == QMetaType::fromType<Currency>()) return v.value<Currency>();
+    if (!v.isValid() || v.isNull()) return Currency();
+    return Currency::DeTexto(v.toString()).value_or(Currency());
+}
+
+// Ligação com a janela principal e fila de etiquetas (ver o cabeçalho).
+std::shared_ptr<IJanelaListaProdutos>& JanelaListaProdutos()
+{
+    static std::shared_ptr<IJanelaListaProdutos> janela;
+    return janela;
+}
+
+TFilaEtiquetaProduto& FilaEtiqueta()
+{
+    static TFilaEtiquetaProduto fila;
+    return fila;
+}
+
+// Fila mínima: uma linha em ETIQUETAS com o código, a descrição, a unidade,
+// os preços e tantas etiquetas quanto o estoque (pelo menos uma). Produto sem
+// código, descrição, unidade ou preço não entra. Falhas vão para o log.
+void FilaEtiquetaPadrao(const std::shared_ptr<IProduto>& p)
+{
+    if (!p) return;
+    if (p->GetCPROD().trimmed().isEmpty() || p->GetXPROD().trimmed().isEmpty() || p->GetUCOM().trimmed().isEmpty() ||
+        p->GetVENDA().EhZero())
+        return;
+    std::unique_ptr<TQuorDB> db;
+    try {
+        db = std::make_unique<TQuorDB>();
+        const int64_t estoque = p->GetESTOQUE().ParteInteira();
+        const int qtd = estoque < 1 ? 1 : int(std::min<int64_t>(estoque, INT32_MAX));
+        TQuorQuery& q = db->Query;
+        q.SetSQL(QStringLiteral("INSERT INTO ETIQUETAS(CPROD, XPROD, UCOM, VENDA, VALOR_PROMO, QTD)\n"
+                                "VALUES(:CPROD, :XPROD, :UCOM, :VENDA, :VALOR_PROMO, :QTD)"));
+        q.ParamByName(QStringLiteral("CPROD")).SetString(p->GetCPROD());
+        q.ParamByName(QStringLiteral("XPROD")).SetString(p->GetXPROD());
+        q.ParamByName(QStringLiteral("UCOM")).SetString(p->GetUCOM());
+        q.ParamByName(QStringLiteral("VENDA")).SetCurrency(p->GetVENDA());
+        q.ParamByName(QStringLiteral("VALOR_PROMO")).SetCurrency(p->GetVALOR_PROMO());
+        q.ParamByName(QStringLiteral("QTD")).SetInteger(qtd);
+        q.ExecSQL();
+        db->Conexao.Commit();
+    } catch (const std::exception& e) {
+        try {
+            if (db) {
+                Desfaz(*db);
+                db->GravaLog(Classe + QStringLiteral(".adicionaProduto"), TextoErro(e));
+            }
+        } catch (...) {
+        }
+    } catch (...) {
+    }
+}
+
+class TProdutoModel final : public IProdutoModel, public std::enable_shared_from_this<TProdutoModel> {
+public:
+    void CarregaComboBoxGrupo(QComboBox* combo, bool todos) override;
+    void getEmSegundoPlano(QStandardItemModel* dados, const QStringList& colunas) override;
+    void getBusca(QStandardItemModel& dados, const QStringList& colunas, int limite) override;
+    void getPorCodigo(const QString& codigo, QStandardItemModel& dados, const QString& codigoAlternativo) override;
+    bool DecodificaBalanca(const QString& codigo, const QString& prefixo, int digitosCodigo, int digitosValor,
+                           int conteudo, QString& codigoProduto, Currency& valor) override;
+    int getPorCodigoBalanca(const QString& codigo, std::shared_ptr<IProduto>& produto, Currency& quantidade) override;
+
+    IProdutoModel& DefinirOperacao(int operacao) override { FOperacao = operacao; return *this; }
+    IProdutoModel& DefinirOrdem(int ordem) override;
+    IProdutoModel& DefinirDirecao(int direcao) override { FDirecao = direcao; return *this; }
+    IProdutoModel& DefinirFiltroEstoque(int filtro) override;
+    IProdutoModel& DefinirBusca(const QString& busca) override;
+
+    bool ExisteValor(const QString& coluna, const QString& valor, int id) override;
+    void GeraCPROD(const QString& codigoDigitado, int id, QString& codigo) override;
+    IProdutoModel& DefinirProduto(std::shared_ptr<IProduto> produto) override
+    {
+        FProduto = std::move(produto);
+        return *this;
+    }
+    bool salvar(int& id) override;
+    bool salvar() override
+    {
+        int id = 0;
+        return salvar(id);
+    }
+    int TotalRegistros() override;
+    void find(int id, std::shared_ptr<IProduto>& produto) override;
+    bool AjustaEstoque(int id, Currency delta) override;
+    int UltimaTribPorNCMCest(const QString& ncm, const QString& cest, int id) override;
+    bool cadastraRapido(const QString& codigo, const QString& descricao, const QString& ncm, const QString& cest,
+                        const QString& unidade, Currency venda, int idTrib, int& id) override;
+
+private:
+    void ProdutoGetTerminado(TProdutoGetThread* thread);
+    void PreencheParametros(TQuorQuery& q) const;
+    bool Altera(TQuorDB& db, int& id);
+
+    int FOperacao = 0;
+    QString FOrdem = QStringLiteral("XPROD");
+    int FDirecao = 0;
+    QString FBusca;
+    QString FFiltroEstoque;
+    std::shared_ptr<IProduto> FProduto;
+};
+
+IProdutoModel& TProdutoModel::DefinirOrdem(int ordem)
+{
+    switch (ordem) {
+    case 1: FOrdem = QStringLiteral("XPROD"); break;
+    case 2: FOrdem = QStringLiteral("CPROD"); break;
+    case 3: FOrdem = QStringLiteral("ID_GRUPO"); break;
+    case 4: FOrdem = QStringLiteral("NCM"); break;
+    case 5: FOrdem = QStringLiteral("ESTOQUE"); break;
+    case 6: FOrdem = QStringLiteral("DATA_CADASTRO"); break;
+    case 7: FOrdem = QStringLiteral("DATA_ALTERACAO"); break;
+    default: break;
+    }
+    return *this;
+}
+
+IProdutoModel& TProdutoModel::DefinirFiltroEstoque(int filtro)
+{
+    switch (filtro) {
+    case 1: FFiltroEstoque = QStringLiteral("AND ESTOQUE < 0"); break;
+    case 2: FFiltroEstoque = QStringLiteral("AND ESTOQUE = 0"); break;
+    case 3: FFiltroEstoque = QStringLiteral("AND ESTOQUE > 0"); break;
+    case 4: FFiltroEstoque = QStringLiteral("AND MINIMO > 0 AND ESTOQUE < MINIMO"); break;
+    default: break;
+    }
+    return *this;
+}
+
+IProdutoModel& TProdutoModel::DefinirBusca(const QString& busca)
+{
+    FBusca = Tools->LimpaTexto(busca, true, 30);
+    return *this;
+}
+
+void TProdutoModel::CarregaComboBoxGrupo(QComboBox* combo, bool todos)
+{
+    TQuorDB db;
+    try {
+        TQuorQuery& q = db.Query;
+        q.SetSQL(QStringLiteral("SELECT ID, DESCR FROM PRODUTOS_GRUPOS ORDER BY DESCR"));
+        q.Open();
+        if (combo) {
+            if (todos) combo->addItem(QStringLiteral("TODOS"), 0);
+            for (q.First(); !q.Eof(); q.Next())
+                combo->addItem(q.FieldByName(QStringLiteral("DESCR")).AsString(),
+                               q.FieldByName(QStringLiteral("ID")).AsInteger());
+            if (combo->count() > 0) combo->setCurrentIndex(0);
+        }
+        db.Conexao.Commit();
+    } catch (const std::exception& e) {
+        Falha(db, QStringLiteral("CarregaComboBoxGrupo"), __LINE__,
+              QStringLiteral("Erro ao carregar ComboBox Grupo de produtos!"), e);
+    }
+}
+
+void TProdutoModel::getEmSegundoPlano(QStandardItemModel* dados, const QStringList& colunas)
+{
+    const bool ativo = FProduto ? FProduto->GetATIVO() : true;
+    const int grupo = FProduto && FProduto->GetGrupo() ? FProduto->GetGrupo()->GetID() : 0;
+    auto* thread = new TProdutoGetThread(shared_from_this(), dados, FFiltroEstoque, ativo, FBusca, FDirecao, grupo,
+                                         FOrdem, colunas);
+    std::shared_ptr<TProdutoModel> eu = shared_from_this();
+    thread->OnTerminate = [eu](TProdutoGetThread* t) { eu->ProdutoGetTerminado(t); };
+    thread->start();
+}
+
+void TProdutoModel::ProdutoGetTerminado(TProdutoGetThread* thread)
+{
+    const std::shared_ptr<IJanelaListaProdutos> janela = JanelaListaProdutos();
+    QStandardItemModel* destino = thread ? thread->Destino() : nullptr;
+    if (janela && destino && janela->ListaProdutosMostrando(destino)) {
+        const TResultadoProdutos& r = thread->Resultado();
+        if (r.Aberto) PreencheDadosProduto(r.Campos, r.Linhas, *destino);
+        janela->ListaProdutosCarregada();
+        return;
+    }
+    if (janela) janela->DesligaCarregando();
+}
+
+void TProdutoModel::getBusca(QStandardItemModel& dados, const QStringList& colunas, int limite)
+{
+    const int grupo = FProduto && FProduto->GetGrupo() ? FProduto->GetGrupo()->GetID() : 0;
+    const QString ordem = FOrdem + (FDirecao == 0 ? QStringLiteral(" ASC") : QStringLiteral(" DESC"));
+    QStringList sql;
+    sql << QStringLiteral("SELECT FIRST :LIMITE");
+    sql << colunas.join(QStringLiteral(", "));
+    sql << QStringLiteral("FROM PRODUTOS WHERE ATIVO = TRUE");
+    if (grupo >= 1) sql << QStringLiteral("AND ID_GRUPO = :ID_GRUPO");
+    if (!FFiltroEstoque.isEmpty()) sql << FFiltroEstoque;
+    if (!FBusca.isEmpty()) {
+        QString cond = QStringLiteral("CPROD = :BUSCA OR CBARRA = :BUSCA");
+        if (FBusca.size() <= 14) cond += QStringLiteral(" OR CEAN = :BUSCA");
+        sql << QStringLiteral("AND (") + cond + QStringLiteral(" OR XPROD CONTAINING :BUSCA)");
+        sql << QStringLiteral("ORDER BY CASE WHEN ") + cond + QStringLiteral(" THEN 0 ELSE 1 END, ") + ordem;
+    } else {
+        sql << QStringLiteral("ORDER BY ") + ordem;
+    }
+    TQuorDB db;
+    try {
+        TQuorQuery& q = db.Query;
+        q.SetSQL(sql.join(QLatin1Char('\n')));
+        q.ParamByName(QStringLiteral("LIMITE")).SetInteger(limite);
+        if (grupo >= 1) q.ParamByName(QStringLiteral("ID_GRUPO")).SetInteger(grupo);
+        if (!FBusca.isEmpty()) q.ParamByName(QStringLiteral("BUSCA")).SetString(FBusca);
+        q.Open();
+        PreencheDadosProduto(q.FieldNames(), q.Linhas(), dados);
+        db.Conexao.Commit();
+    } catch (const std::exception& e) {
+        Falha(db, QStringLiteral("getBusca"), __LINE__, QStringLiteral("Erro ao buscar produtos!"), e);
+    }
+}
+
+void TProdutoModel::getPorCodigo(const QString& codigo, QStandardItemModel& dados, const QString& codigoAlternativo)
+{
+    const QString c = codigo.trimmed().toUpper();
+    const QString a = codigoAlternativo.trimmed().toUpper();
+    if (c.size() > 60) return;
+    QString cond = QStringLiteral("CPROD = :CODIGO");
+    if (c.size() <= 30) cond += QStringLiteral(" OR CBARRA = :CODIGO");
+    if (c.size() <= 14) cond += QStringLiteral(" OR CEAN = :CODIGO");
+    const bool usaAlternativo = !a.isEmpty() && a != c && a.size() <= 60;
+    if (usaAlternativo) {
+        cond += QStringLiteral(" OR CPROD = :CODIGOALT");
+        if (a.size() <= 30) cond += QStringLiteral(" OR CBARRA = :CODIGOALT");
+        if (a.size() <= 14) cond += QStringLiteral(" OR CEAN = :CODIGOALT");
+    }
+    TQuorDB db;
+    try {
+        TQuorQuery& q = db.Query;
+        q.SetSQL(QStringLiteral("SELECT ID, CPROD, CBARRA, XPROD, VENDA, ESTOQUE, BALANCA FROM PRODUTOS\n"
+                                "WHERE ATIVO = TRUE AND (") +
+                 cond + QStringLiteral(")"));
+        q.ParamByName(QStringLiteral("CODIGO")).SetString(c);
+        if (usaAlternativo) q.ParamByName(QStringLiteral("CODIGOALT")).SetString(a);
+        q.Open();
+        PreencheDadosProduto(q.FieldNames(), q.Linhas(), dados);
+        db.Conexao.Commit();
+    } catch (const std::exception& e) {
+        Falha(db, QStringLiteral("getPorCodigo"), __LINE__, QStringLiteral("Erro ao buscar produto por código!"), e);
+    }
+}
+
+bool TProdutoModel::DecodificaBalanca(const QString& codigo, const QString& prefixo, int digitosCodigo,
+                                      int digitosValor, int conteudo, QString& codigoProduto, Currency& valor)
+{
+    codigoProduto.clear();
+    valor = Currency();
+    if (conteudo == 0 || digitosCodigo < 1 || digitosValor < 1) return false;
+    const QString d = Tools->SoNumeros(codigo, true);
+    if (d.size() != 13) return false;
+    const QString p = Tools->SoNumeros(prefixo, true);
+    if (p.isEmpty() || !d.startsWith(p)) return false;
+    if (qint64(p.size()) + digitosCodigo + digitosValor > 12) return false;
+    // os dígitos do valor terminam na posição 12 (a 13ª é o dígito verificador)
+    bool ok = false;
+    const qint64 inteiro = d.mid(12 - digitosValor, digitosValor).toLongLong(&ok);
+    if (!ok || inteiro <= 0) return false;
+    codigoProduto = d.mid(p.size(), digitosCodigo);
+    // peso em kg com 3 casas, ou preço com 2
+    valor = Currency::DeBruto(conteudo == 2 ? inteiro * 10 : inteiro * 100);
+    return true;
+}
+
+int TProdutoModel::getPorCodigoBalanca(const QString& codigo, std::shared_ptr<IProduto>& produto,
+                                       Currency& quantidade)
+{
+    produto = NovoProduto();
+    quantidade = Currency();
+    const TConfigProduto cfg = LeConfigProduto();
+    QString codigoProduto;
+    Currency valor;
+    if (!DecodificaBalanca(codigo, cfg.BalancaPrefixo, cfg.BalancaDigitos, cfg.BalancaValor, cfg.BalancaConteudo,
+                           codigoProduto, valor))
+        return 0;
+    produto->SetCPROD(codigoProduto);
+    QString semZeros = codigoProduto;
+    while (semZeros.size() >= 2 && semZeros.startsWith(QLatin1Char('0'))) semZeros.remove(0, 1);
+
+    QStandardItemModel dados;
+    getPorCodigo(codigoProduto, dados, semZeros);
+    if (dados.rowCount() != 1) return 2;
+    if (!Celula(dados, 0, QStringLiteral("BALANCA")).toBool()) return 0;
+    produto->SetID(Celula(dados, 0, QStringLiteral("ID")).toInt());
+    produto->SetCPROD(Celula(dados, 0, QStringLiteral("CPROD")).toString());
+    produto->SetCBARRA(Celula(dados, 0, QStringLiteral("CBARRA")).toString());
+    produto->SetXPROD(Celula(dados, 0, QStringLiteral("XPROD")).toString());
+    produto->SetVENDA(CelulaCurrency(dados, 0, QStringLiteral("VENDA")));
+    produto->SetESTOQUE(CelulaCurrency(dados, 0, QStringLiteral("ESTOQUE")));
+    produto->SetBALANCA(true);
+    if (cfg.BalancaConteudo == 2) {
+        quantidade = valor;
+        return 1;
+    }
+    if (produto->GetVENDA() <= Currency()) return 3;
+    quantidade = DivideArredondando(valor, produto->GetVENDA());
+    return 1;
+}
+
+bool TProdutoModel::ExisteValor(const QString& coluna, const QString& valor, int id)
+{
+    TQuorDB db;
+    return db.ExisteValor(QStringLiteral("PRODUTOS"), coluna, valor, id, FOperacao);
+}
+
+void TProdutoModel::GeraCPROD(const QString& codigoDigitado, int id, QString& codigo)
+{
+    TQuorDB db;
+    try {
+        const QString d = Tools->SoNumeros(codigoDigitado, true);
+        // Um código digitado sem nenhum dígito conta como não digitado.
+        if (!d.isEmpty() && !db.ExisteValor(QStringLiteral("PRODUTOS"), QStringLiteral("CPROD"), d, id, FOperacao)) {
+            codigo = d;
+            db.Conexao.Commit();
+            return;
+        }
+        TQuorQuery& q = db.Query;
+        q.Close();
+        q.SetSQL(QStringLiteral("SELECT FIRST 1 ID FROM PRODUTOS ORDER BY ID DESC"));
+        q.Open();
+        qint64 n = (q.Eof() ? 0 : q.FieldByName(QStringLiteral("ID")).AsInt64()) + 1;
+        while (db.ExisteValor(QStringLiteral("PRODUTOS"), QStringLiteral("CPROD"), QString::number(n), id, FOperacao))
+            ++n;
+        codigo = QString::number(n);
+        db.Conexao.Commit();
+    } catch (const std::exception& e) {
+        Falha(db, QStringLiteral("GeraCPROD"), __LINE__, QStringLiteral("Erro ao gerar CPROD!"), e);
+    }
+}
+
+void TProdutoModel::PreencheParametros(TQuorQuery& q) const
+{
+    const IProduto& p = *FProduto;
+    q.ParamByName(QStringLiteral("ID_GRUPO")).SetInteger(p.GetGrupo()->GetID());
+    q.ParamByName(QStringLiteral("ID_FORNECEDOR")).SetInteger(p.GetFornecedor()->GetID());
+    q.ParamByName(QStringLiteral("ID_TRIB")).SetInteger(p.GetTrib()->GetID());
+    q.ParamByName(QStringLiteral("CPROD")).SetString(p.GetCPROD());
+    q.ParamByName(QStringLiteral("CBARRA")).SetString(p.GetCBARRA());
+    q.ParamByName(QStringLiteral("CBARRATRIB")).SetString(p.GetCBARRATRIB());
+    q.ParamByName(QStringLiteral("CEAN")).SetString(p.GetCEAN());
+    q.ParamByName(QStringLiteral("CEANTRIB")).SetString(p.GetCEANTRIB());
+    q.ParamByName(QStringLiteral("XPROD")).SetString(p.GetXPROD());
+    q.ParamByName(QStringLiteral("NCM")).SetString(p.GetNCM());
+    q.ParamByName(QStringLiteral("INFADPROD")).SetString(p.GetINFADPROD());
+    q.ParamByName(QStringLiteral("CEST")).SetString(p.GetCEST());
+    q.ParamByName(QStringLiteral("UCOM")).SetString(p.GetUCOM());
+    q.ParamByName(QStringLiteral("UTRIB")).SetString(p.GetUTRIB());
+    q.ParamByName(QStringLiteral("QTRIB")).SetCurrency(p.GetQTRIB());
+    q.ParamByName(QStringLiteral("VALOR_PROMO")).SetCurrency(p.GetVALOR_PROMO());
+    q.ParamByName(QStringLiteral("CUSTO")).SetCurrency(p.GetCUSTO());
+    q.ParamByName(QStringLiteral("LUCRO")).SetCurrency(p.GetLUCRO());
+    q.ParamByName(QStringLiteral("VENDA")).SetCurrency(p.GetVENDA());
+    q.ParamByName(QStringLiteral("MINIMO")).SetCurrency(p.GetMINIMO());
+    q.ParamByName(QStringLiteral("BALANCA")).SetBoolean(p.GetBALANCA());
+    q.ParamByName(QStringLiteral("CATALOG")).SetBoolean(p.GetCATALOG());
+    q.ParamByName(QStringLiteral("CATALOG_INI")).SetDate(p.GetCATALOG_INI());
+    q.ParamByName(QStringLiteral("CATALOG_FIM")).SetDate(p.GetCATALOG_FIM());
+}
+
+bool TProdutoModel::salvar(int& id)
+{
+    id = 0;
+    if (!FProduto) {
+        Aviso(QStringLiteral("salvar"), __LINE__, QStringLiteral("O produto não foi informado para salvar!"));
+        return false;
+    }
+    if (FOperacao == 1 || FOperacao == 2) {
+        if (!FProduto->GetGrupo()) {
+            Aviso(QStringLiteral("salvar"), __LINE__, QStringLiteral("O grupo do produto não foi informado!"));
+            return false;
+        }
+        if (!FProduto->GetFornecedor()) {
+            Aviso(QStringLiteral("salvar"), __LINE__, QStringLiteral("O fornecedor do produto não foi informado!"));
+            return false;
+        }
+        if (!FProduto->GetTrib()) {
+            Aviso(QStringLiteral("salvar"), __LINE__,
+                  QStringLiteral("A regra fiscal (tributação) do produto não foi informada!"));
+            return false;
+        }
+    } else if (FOperacao != 3 && FOperacao != 4) {
+        Aviso(QStringLiteral("salvar"), __LINE__, QStringLiteral("A operação de gravação do produto não foi informada!"));
+        return false;
+    }
+
+    TQuorDB db;
+    try {
+        TQuorQuery& q = db.Query;
+        if (FOperacao == 3 || FOperacao == 4) {
+            q.SetSQL(FOperacao == 3 ? QStringLiteral("UPDATE PRODUTOS SET ATIVO = FALSE WHERE ID = :ID")
+                                    : QStringLiteral("UPDATE PRODUTOS SET ATIVO = TRUE WHERE ID = :ID"));
+            q.ParamByName(QStringLiteral("ID")).SetInteger(FProduto->GetID());
+            q.ExecSQL();
+            db.Conexao.Commit();
+            return true;
+        }
+        if (FOperacao == 2) return Altera(db, id);
+
+        q.SetSQL(QStringLiteral(
+            "INSERT INTO PRODUTOS (ID_GRUPO, ID_FORNECEDOR, ID_TRIB, CPROD, CBARRA, CBARRATRIB, CEAN, CEANTRIB, XPROD, "
+            "NCM, INFADPROD, CEST, UCOM, UTRIB, QTRIB, VALOR_PROMO, CUSTO, LUCRO, VENDA, ESTOQUE, MINIMO, ATIVO, "
+            "BALANCA, DATA_CADASTRO, HORA_CADASTRO, DATA_ALTERACAO, HORA_ALTERACAO, CATALOG, CATALOG_INI, "
+            "CATALOG_FIM) VALUES (:ID_GRUPO, :ID_FORNECEDOR, :ID_TRIB, :CPROD, :CBARRA, :CBARRATRIB, :CEAN, "
+            ":CEANTRIB, :XPROD, :NCM, :INFADPROD, :CEST, :UCOM, :UTRIB, :QTRIB, :VALOR_PROMO, :CUSTO, :LUCRO, :VENDA, "
+            ":ESTOQUE, :MINIMO, TRUE, :BALANCA, CURRENT_DATE, CURRENT_TIME, CURRENT_DATE, CURRENT_TIME, :CATALOG, "
+            ":CATALOG_INI, :CATALOG_FIM) RETURNING ID"));
+        PreencheParametros(q);
+        q.ParamByName(QStringLiteral("ESTOQUE")).SetCurrency(FProduto->GetESTOQUE());
+        q.Open();
+        id = q.FieldByName(QStringLiteral("ID")).AsInteger();
+        db.Conexao.Commit();
+    } catch (const std::exception& e) {
+        Desfaz(db);
+        if (TQuorDB::ConflitoDeBloqueio(e)) {
+            Aviso(QStringLiteral("salvar"), __LINE__, MsgConflito);
+            return false;
+        }
+        Falha(db, QStringLiteral("salvar"), __LINE__, QStringLiteral("Erro ao salvar produto!"), e);
+    }
+
+    // Inclusão gravada: etiqueta automática, quando ligada.
+    if (LeConfigProduto().EtiquetaAuto) {
+        try {
+            if (FilaEtiqueta()) FilaEtiqueta()(FProduto);
+            else FilaEtiquetaPadrao(FProduto);
+        } catch (...) {
+        }
+    }
+    return true;
+}
+
+// Alteração com controle de versão. O estoque de um produto carregado do
+// banco é gravado como a diferença entre o digitado e o carregado, somada ao
+// que está guardado: vendas e entradas de outros terminais feitas enquanto o
+// cadastro estava aberto não se perdem. A linha de auditoria compara os
+// valores guardados antes e depois do comando.
+bool TProdutoModel::Altera(TQuorDB& db, int& id)
+{
+    const IProduto& p = *FProduto;
+    id = p.GetID();
+    const std::optional<Currency> carregado = p.GetEstoqueCarregado();
+    TQuorQuery& q = db.Query;
+    q.SetSQL(QStringLiteral(
+                 "UPDATE PRODUTOS SET ID_GRUPO = :ID_GRUPO, ID_FORNECEDOR = :ID_FORNECEDOR, ID_TRIB = :ID_TRIB, "
+                 "CPROD = :CPROD, CBARRA = :CBARRA, CBARRATRIB = :CBARRATRIB, CEAN = :CEAN, CEANTRIB = :CEANTRIB, "
+                 "XPROD = :XPROD, NCM = :NCM, INFADPROD = :INFADPROD, CEST = :CEST, UCOM = :UCOM, UTRIB = :UTRIB, "
+                 "QTRIB = :QTRIB, VALOR_PROMO = :VALOR_PROMO, CUSTO = :CUSTO, LUCRO = :LUCRO, VENDA = :VENDA, ") +
+             (carregado ? QStringLiteral("ESTOQUE = COALESCE(ESTOQUE, 0) + :DELTA_ESTOQUE, ")
+                        : QStringLiteral("ESTOQUE = :ESTOQUE, ")) +
+             QStringLiteral("MINIMO = :MINIMO, BALANCA = :BALANCA, DATA_ALTERACAO = CURRENT_DATE, "
+                            "HORA_ALTERACAO = CURRENT_TIME, CATALOG = :CATALOG, CATALOG_INI = :CATALOG_INI, "
+                            "CATALOG_FIM = :CATALOG_FIM, VERSAO = VERSAO + 1 WHERE ID = :ID AND VERSAO = :VERSAO "
+                            "RETURNING ID, OLD.XPROD, OLD.CUSTO, OLD.VENDA, OLD.ESTOQUE, NEW.ESTOQUE"));
+    PreencheParametros(q);
+    if (carregado) q.ParamByName(QStringLiteral("DELTA_ESTOQUE")).SetCurrency(p.GetESTOQUE() - *carregado);
+    else q.ParamByName(QStringLiteral("ESTOQUE")).SetCurrency(p.GetESTOQUE());
+    q.ParamByName(QStringLiteral("ID")).SetInteger(p.GetID());
+    q.ParamByName(QStringLiteral("VERSAO")).SetInteger(p.GetVERSAO());
+    q.Open();
+    if (q.Eof() || q.Fields(0).IsNull()) {
+        Desfaz(db);
+        Aviso(QStringLiteral("salvar"), __LINE__, MsgConflito);
+        return false;
+    }
+    const QString xprodAntes = q.Fields(1).AsString();
+    const Currency custoAntes = q.Fields(2).AsCurrency();
+    const Currency vendaAntes = q.Fields(3).AsCurrency();
+    const Currency estoqueAntes = q.Fields(4).AsCurrency();
+    const Currency estoqueDepois = q.Fields(5).AsCurrency();
+    db.Conexao.Commit();
+
+    if (custoAntes != p.GetCUSTO() || vendaAntes != p.GetVENDA() || estoqueAntes != estoqueDepois) {
+        NovoAuditoriaModel()->registra(QStringLiteral("PRODUTOS"), QStringLiteral("CUSTO/VENDA/ESTOQUE"),
+                                       TextoAuditoria(custoAntes, vendaAntes, estoqueAntes),
+                                       TextoAuditoria(p.GetCUSTO(), p.GetVENDA(), estoqueDepois),
+                                       QStringLiteral("Alteração no cadastro do produto %1 - %2")
+                                           .arg(p.GetID())
+                                           .arg(xprodAntes));
+    }
+    return true;
+}
+
+int TProdutoModel::TotalRegistros()
+{
+    TQuorDB db;
+    db.Query.SetSQL(QStringLiteral("SELECT COUNT(ID) T FROM PRODUTOS"));
+    db.Query.Open();
+    const int total = db.Query.FieldByName(QStringLiteral("T")).AsInteger();
+    db.Conexao.Commit();
+    return total;
+}
+
+void TProdutoModel::find(int id, std::shared_ptr<IProduto>& produto)
+{
+    TQuorDB db;
+    try {
+        TQuorQuery& q = db.Query;
+        q.SetSQL(QStringLiteral(
+            "SELECT P.ID_GRUPO, P.ID_FORNECEDOR, P.ID_TRIB, P.CPROD, P.CBARRA, P.CBARRATRIB, P.CEAN, P.VALOR_PROMO, "
+            "P.CEANTRIB, P.XPROD, P.NCM, P.INFADPROD, P.CEST, P.UCOM, P.UTRIB, P.ATIVO, P.QTRIB, P.CUSTO, P.LUCRO, "
+            "P.VENDA, P.ESTOQUE, P.MINIMO, P.BALANCA, P.DATA_CADASTRO, P.HORA_CADASTRO, P.DATA_ALTERACAO, "
+            "P.HORA_ALTERACAO, P.CATALOG, P.CATALOG_INI, P.CATALOG_FIM, P.VERSAO, G.DESCR AS GRUPO_DESCR, "
+            "F.INDIEDEST, F.CNPJ, F.CPF, F.IE, F.RAZAO, F.FANTASIA, F.LOGRADOURO, F.NUMERO, F.BAIRRO, F.COMPLEMENTO, "
+            "F.COD_MUNIC, F.MUNICIPIO, F.UF, F.CEP, F.TEL1, F.TEL2, F.EMAIL, F.OBS AS FORN_OBS, F.ATIVO AS "
+            "FORN_ATIVO, T.DESCR AS TRIB_DESCR, T.CFOP, T.ICMS_ORIGEM, T.ICMS_CST, T.ICMS_PORCENT, T.ICMS_MVA, "
+            "T.ICMS_RED_BC, T.ICMS_ADREM_RET, T.ICMS_ST_PORCENT, T.FCP_PORCENT, T.FCP_ST_PORCENT, T.IPI_CST, "
+            "T.IPI_CENQ, T.IPI_PORCENT, T.PIS_CST, T.PIS_PORCENT, T.COFINS_CST, T.COFINS_PORCENT, T.IBSCBS_CST, "
+            "T.CCLASSTRIB, T.IBS_PORCENT, T.IBS_MUN_PORCENT, T.IBS_PREDALIQ, T.CBS_PREDALIQ, T.CBS_PORCENT, "
+            "T.IS_CST, T.CCLASSTRIB_IS, T.IS_PORCENT, T.COMB_CPRODANP, T.COMB_PMIXGN, T.COMB_CODIF, T.COMB_QTEMP, "
+            "T.COMB_UFCONS, T.COMB_PGLP, T.COMB_PGNN, T.COMB_PGNI, T.COMB_VPART, T.CIDE_PORCENT FROM PRODUTOS P "
+            "LEFT JOIN PRODUTOS_GRUPOS G ON G.ID = P.ID_GRUPO LEFT JOIN FORNECEDORES F ON F.ID = P.ID_FORNECEDOR "
+            "LEFT JOIN TRIB T ON T.ID = P.ID_TRIB WHERE P.ID = :ID"));
+        q.ParamByName(QStringLiteral("ID")).SetInteger(id);
+        q.Open();
+
+        // Sem linha, cada campo vale o vazio do seu tipo.
+        const bool temLinha = !q.Eof();
+        auto campo = [&](const char* nome) -> TValorBanco {
+            return temLinha ? q.FieldByName(QString::fromLatin1(nome)).Valor() : TValorBanco();
+        };
+        auto texto = [&](const char* nome) { return campo(nome).AsString(); };
+        auto inteiro = [&](const char* nome) { return campo(nome).AsInteger(); };
+        auto curto = [&](const char* nome) { return int16_t(campo(nome).AsInteger()); };
+        auto valor = [&](const char* nome) { return campo(nome).AsCurrency(); };
+        auto logico = [&](const char* nome) { return campo(nome).AsBoolean(); };
+        auto data = [&](const char* nome) { return campo(nome).AsDate(); };
+        auto hora = [&](const char* nome) { return campo(nome).AsTime(); };
+
+        std::shared_ptr<IProduto> p = NovoProduto();
+        std::shared_ptr<IProdutoGrupo> g = NovoProdutoGrupo();
+        std::shared_ptr<IFornecedor> f = NovoFornecedor();
+        std::shared_ptr<ITrib> t = NovoTrib();
+
+        p->SetID(id);
+        p->SetCPROD(texto("CPROD"));
+        p->SetCBARRA(texto("CBARRA"));
+        p->SetCBARRATRIB(texto("CBARRATRIB"));
+        p->SetCEAN(texto("CEAN"));
+        p->SetVALOR_PROMO(valor("VALOR_PROMO"));
+        p->SetCEANTRIB(texto("CEANTRIB"));
+        p->SetXPROD(texto("XPROD"));
+        p->SetNCM(texto("NCM"));
+        p->SetINFADPROD(texto("INFADPROD"));
+        p->SetCEST(texto("CEST"));
+        p->SetUCOM(texto("UCOM"));
+        p->SetUTRIB(texto("UTRIB"));
+        p->SetATIVO(logico("ATIVO"));
+        p->SetQTRIB(valor("QTRIB"));
+        p->SetCUSTO(valor("CUSTO"));
+        p->SetLUCRO(valor("LUCRO"));
+        p->SetVENDA(valor("VENDA"));
+        p->SetESTOQUE(valor("ESTOQUE"));
+        p->SetMINIMO(valor("MINIMO"));
+        p->SetBALANCA(logico("BALANCA"));
+        p->SetDATA_CADASTRO(data("DATA_CADASTRO"));
+        p->SetHORA_CADASTRO(hora("HORA_CADASTRO"));
+        p->SetDATA_ALTERACAO(data("DATA_ALTERACAO"));
+        p->SetHORA_ALTERACAO(hora("HORA_ALTERACAO"));
+        p->SetCATALOG(logico("CATALOG"));
+        p->SetCATALOG_INI(data("CATALOG_INI"));
+        p->SetCATALOG_FIM(data("CATALOG_FIM"));
+        p->SetVERSAO(inteiro("VERSAO"));
+        if (temLinha) p->SetEstoqueCarregado(valor("ESTOQUE"));
+
+        g->SetID(inteiro("ID_GRUPO"));
+        g->SetDESCR(texto("GRUPO_DESCR"));
+
+        f->SetID(inteiro("ID_FORNECEDOR"));
+        f->SetINDIEDEST(curto("INDIEDEST"));
+        f->SetCNPJ(texto("CNPJ"));
+        f->SetCPF(texto("CPF"));
+        f->SetIE(texto("IE"));
+        f->SetRAZAO(texto("RAZAO"));
+        f->SetFANTASIA(texto("FANTASIA"));
+        f->SetLOGRADOURO(texto("LOGRADOURO"));
+        f->SetNUMERO(texto("NUMERO"));
+        f->SetBAIRRO(texto("BAIRRO"));
+        f->SetCOMPLEMENTO(texto("COMPLEMENTO"));
+        f->SetCOD_MUNIC(inteiro("COD_MUNIC"));
+        f->SetMUNICIPIO(texto("MUNICIPIO"));
+        f->SetUF(texto("UF"));
+        f->SetCEP(inteiro("CEP"));
+        f->SetTEL1(texto("TEL1"));
+        f->SetTEL2(texto("TEL2"));
+        f->SetEMAIL(texto("EMAIL"));
+        f->SetOBS(texto("FORN_OBS"));
+        f->SetATIVO(logico("FORN_ATIVO"));
+
+        t->SetID(inteiro("ID_TRIB"));
+        t->SetDESCR(texto("TRIB_DESCR"));
+        t->SetCFOP(texto("CFOP"));
+        t->SetICMS_ORIGEM(curto("ICMS_ORIGEM"));
+        t->SetICMS_CST(curto("ICMS_CST"));
+        t->SetICMS_PORCENT(valor("ICMS_PORCENT"));
+        t->SetICMS_MVA(valor("ICMS_MVA"));
+        t->SetICMS_RED_BC(valor("ICMS_RED_BC"));
+        t->SetICMS_ADREM_RET(valor("ICMS_ADREM_RET"));
+        t->SetICMS_ST_PORCENT(valor("ICMS_ST_PORCENT"));
+        t->SetFCP_PORCENT(valor("FCP_PORCENT"));
+        t->SetFCP_ST_PORCENT(valor("FCP_ST_PORCENT"));
+        t->SetIPI_CST(curto("IPI_CST"));
+        t->SetIPI_CENQ(texto("IPI_CENQ"));
+        t->SetIPI_PORCENT(valor("IPI_PORCENT"));
+        t->SetPIS_CST(curto("PIS_CST"));
+        t->SetPIS_PORCENT(valor("PIS_PORCENT"));
+        t->SetCOFINS_CST(curto("COFINS_CST"));
+        t->SetCOFINS_PORCENT(valor("COFINS_PORCENT"));
+        t->SetIBSCBS_CST(curto("IBSCBS_CST"));
+        t->SetCCLASSTRIB(texto("CCLASSTRIB"));
+        t->SetIBS_PORCENT(valor("IBS_PORCENT"));
+        t->SetIBS_MUN_PORCENT(valor("IBS_MUN_PORCENT"));
+        t->SetIBS_PREDALIQ(valor("IBS_PREDALIQ"));
+        t->SetCBS_PREDALIQ(valor("CBS_PREDALIQ"));
+        t->SetCBS_PORCENT(valor("CBS_PORCENT"));
+        t->SetIS_CST(curto("IS_CST"));
+        t->SetCCLASSTRIB_IS(texto("CCLASSTRIB_IS"));
+        t->SetIS_PORCENT(valor("IS_PORCENT"));
+        t->SetCOMB_CPRODANP(texto("COMB_CPRODANP"));
+        t->SetCOMB_PMIXGN(valor("COMB_PMIXGN"));
+        t->SetCOMB_CODIF(texto("COMB_CODIF"));
+        t->SetCOMB_QTEMP(valor("COMB_QTEMP"));
+        t->SetCOMB_UFCONS(texto("COMB_UFCONS"));
+        t->SetCOMB_PGLP(valor("COMB_PGLP"));
+        t->SetCOMB_PGNN(valor("COMB_PGNN"));
+        t->SetCOMB_PGNI(valor("COMB_PGNI"));
+        t->SetCOMB_VPART(valor("COMB_VPART"));
+        t->SetCIDE_PORCENT(valor("CIDE_PORCENT"));
+
+        p->SetGrupo(g);
+        p->SetFornecedor(f);
+        p->SetTrib(t);
+        db.Conexao.Commit();
+        produto = p;
+    } catch (const std::exception& e) {
+        Falha(db, QStringLiteral("find"), __LINE__, QStringLiteral("Erro ao carregar produto!"), e);
+    }
+}
+
+bool TProdutoModel::AjustaEstoque(int id, Currency delta)
+{
+    TQuorDB db;
+    try {
+        TQuorQuery& q = db.Query;
+        q.SetSQL(QStringLiteral("UPDATE PRODUTOS SET ESTOQUE = ESTOQUE + :DELTA WHERE ID = :ID"));
+        q.ParamByName(QStringLiteral("DELTA")).SetCurrency(delta);
+        q.ParamByName(QStringLiteral("ID")).SetInteger(id);
+        q.ExecSQL();
+        db.Conexao.Commit();
+        return true;
+    } catch (const std::exception& e) {
+        Falha(db, QStringLiteral("AjustaEstoque"), __LINE__, QStringLiteral("Erro ao ajustar o estoque do produto!"),
+              e);
+    }
+}
+
+int TProdutoModel::UltimaTribPorNCMCest(const QString& ncm, const QString& cest, int id)
+{
+    TQuorDB db;
+    try {
+        TQuorQuery& q = db.Query;
+        q.SetSQL(QStringLiteral("SELECT FIRST 1 ID_TRIB FROM PRODUTOS\n"
+                                "WHERE ATIVO = TRUE AND NCM = :NCM AND CEST = :CEST AND ID <> :ID\n"
+                                "ORDER BY ID DESC"));
+        q.ParamByName(QStringLiteral("NCM")).SetString(ncm.trimmed());
+        q.ParamByName(QStringLiteral("CEST")).SetString(cest.trimmed());
+        q.ParamByName(QStringLiteral("ID")).SetInteger(id);
+        q.Open();
+        const int trib = q.Eof() ? 0 : q.FieldByName(QStringLiteral("ID_TRIB")).AsInteger();
+        db.Conexao.Commit();
+        return trib;
+    } catch (const std::exception& e) {
+        Falha(db, QStringLiteral("UltimaTribPorNCMCest"), __LINE__,
+              QStringLiteral("Erro ao buscar a tributação por NCM/CEST!"), e);
+    }
+}
+
+bool TProdutoModel::cadastraRapido(const QString& codigo, const QString& descricao, const QString& ncm,
+                                   const QString& cest, const QString& unidade, Currency venda, int idTrib, int& id)
+{
+    id = 0;
+    const QString c = Tools->LimpaTexto(codigo, true, 60);
+    const QString x = Tools->LimpaTexto(descricao, true, 120);
+    const QString n = Tools->SoNumeros(ncm, true);
+    const QString ce = Tools->SoNumeros(cest, true);
+    const QString u = Tools->LimpaTexto(unidade, true, 6);
+    if (c.isEmpty()) {
+        Aviso(QStringLiteral("cadastraRapido"), __LINE__, QStringLiteral("O código do produto não foi informado!"));
+        return false;
+    }
+    if (x.isEmpty()) {
+        Aviso(QStringLiteral("cadastraRapido"), __LINE__, QStringLiteral("A descrição do produto não foi informada!"));
+        return false;
+    }
+    DefinirOperacao(1);
+    if (ExisteValor(QStringLiteral("CPROD"), c, 0)) {
+        Aviso(QStringLiteral("cadastraRapido"), __LINE__,
+              QStringLiteral("Já existe um produto com o código \"%1\"!\r\nSe ele não aparece na busca, é porque "
+                             "está INATIVO — reative-o pelo cadastro de produtos.")
+                  .arg(c));
+        return false;
+    }
+    int trib = idTrib;
+    if (trib <= 0) trib = UltimaTribPorNCMCest(n, ce, 0);
+    if (trib <= 0) trib = 1;
+
+    std::shared_ptr<IProduto> p = NovoProduto();
+    p->GetGrupo()->SetID(1);
+    p->GetFornecedor()->SetID(1);
+    p->GetTrib()->SetID(trib);
+    p->SetCPROD(c);
+    p->SetCEAN(QString());
+    p->SetCEANTRIB(QString());
+    p->SetCBARRA(QString());
+    p->SetCBARRATRIB(QString());
+    p->SetINFADPROD(QString());
+    p->SetXPROD(x);
+    p->SetNCM(n);
+    p->SetCEST(ce);
+    p->SetUCOM(u);
+    p->SetUTRIB(u);
+    p->SetQTRIB(Currency(1));
+    p->SetCUSTO(Currency());
+    p->SetLUCRO(Currency());
+    p->SetVALOR_PROMO(Currency());
+    p->SetESTOQUE(Currency());
+    p->SetMINIMO(Currency());
+    p->SetVENDA(venda);
+    p->SetBALANCA(false);
+    p->SetATIVO(true);
+    p->SetCATALOG(false);
+    DefinirProduto(p);
+    return salvar(id);
+}
+
+} // namespace
+
+std::shared_ptr<IProdutoModel> NovoProdutoModel()
+{
+    return NovaInstancia<IProdutoModel, TProdutoModel>();
+}
+
+void DefineJanelaListaProdutos(std::shared_ptr<IJanelaListaProdutos> janela)
+{
+    JanelaListaProdutos() = std::move(janela);
+}
+
+void DefineFilaEtiquetaProduto(TFilaEtiquetaProduto fila)
+{
+    FilaEtiqueta() = std::move(fila);
+}
