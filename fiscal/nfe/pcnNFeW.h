@@ -1,0 +1,184 @@
+#pragma once
+// Escritor do XML da NF-e (modelo 55) e da NFC-e (modelo 65), leiautes 2.00 a
+// 4.00: monta a chave de acesso e o Id, o elemento NFe com infNFe, o bloco
+// infNFeSupl da NFC-e, a assinatura e, para um documento autorizado, o
+// invólucro nfeProc com protNFe.
+//
+// Cada grupo do leiaute tem o seu método. Os valores passam por AddNode, que
+// confere tamanho e ocorrência e junta os alertas em ListaDeAlertas: dado
+// ruim nunca interrompe a geração. O escritor lê o modelo e devolve a ele o
+// Id, cNF, cDV, a URI da assinatura e as poucas trocas das regras (SEM GTIN,
+// texto de homologação, indIEDest antigo).
+//
+// Os grupos de impostos do item, os grupos de detalhe do produto e os grupos
+// da reforma tributária ficam nos ganchos virtuais marcados abaixo: nesta
+// versão eles não escrevem nada.
+#include "fiscal/engine/DoxXmlBase.h"
+#include "fiscal/engine/DoxXmlWriter.h"
+#include "fiscal/engine/pcnProcDFe.h"
+#include "fiscal/nfe/pcnConversaoNFe.h"
+#include "fiscal/nfe/pcnNFe.h"
+
+#include <QString>
+#include <memory>
+#include <vector>
+
+// Quando o elemento Signature é escrito.
+enum class TModoAssinatura : uint8_t {
+    maSempre,         // sempre
+    maNunca,          // nunca
+    maSeAssinada,     // só com DigestValue, SignatureValue e X509Certificate preenchidos
+    maSeNaoAssinada,  // só com os três vazios
+};
+
+class TNFeXmlWriterOptions : public TDoxXmlWriterOptions {
+public:
+    bool CompletarNumeroEndereco = false;   // "5" -> "005" no nro dos endereços
+    bool IncluirIPINaoTributado = true;
+    bool NormatizarMunicipios = false;      // completa código/nome do município pela tabela
+    TModoAssinatura ModoAssinatura = TModoAssinatura::maSeAssinada;
+    QString PathArquivoMunicipios;          // pasta da tabela de municípios
+    bool ValidarInscricaoEstadual = false;
+    bool ValidarCodigoServico = false;
+    bool CamposFatObrigatorios = true;      // elementos de fat obrigatórios na 4.00
+    TForcarGeracaoTag ForcarGerarTagRejeicao938 = TForcarGeracaoTag::fgtNunca;
+    TForcarGeracaoTag ForcarGerarTagRejeicao906 = TForcarGeracaoTag::fgtNunca;
+};
+
+using TListaElementos = std::vector<std::unique_ptr<TDoxXmlNode>>;
+
+class TNFeXmlWriter : public TDoxXmlWriter {
+public:
+    // O modelo não é do escritor: precisa viver mais que ele.
+    explicit TNFeXmlWriter(TNFe& nfe);
+    ~TNFeXmlWriter() override;
+
+    TNFe& NFe;
+    // Protocolo de autorização do documento (não é do escritor). Com nProt
+    // preenchido a raiz passa a ser nfeProc, com protNFe depois de NFe.
+    TProcDFe* procNFe = nullptr;
+
+    // Postos por GerarXml a partir de infNFe.Versao.
+    bool Versao310OuSuperior = false;
+    TTipoCampoXml FormatoPercentual = TTipoCampoXml::tcDecimal4;
+    TTipoCampoXml FormatoValorUnitario = TTipoCampoXml::tcDecimal10;
+    TTipoCampoXml FormatoDiferimento = TTipoCampoXml::tcDecimal4;  // para pDif (ICMS)
+    QString ChaveAcesso;  // a chave de 44 dígitos da última geração
+
+    // Responsável técnico: o código (CSRT) só entra no hashCSRT, nunca no XML.
+    int IdCSRT = 0;
+    QString CSRT;
+    TpcnModeloDF ModeloDF = TpcnModeloDF::moNFe;
+
+    // Usados pelos grupos da reforma tributária; postos no começo de GerarXml.
+    TpcnModeloDF TipoDFe = TpcnModeloDF::moNFe;
+    TtpNFDebito tpNFDebito = TtpNFDebito::tdNenhum;
+
+    TNFeXmlWriterOptions& Opcoes();
+
+    // Monta o documento inteiro em Document() (o conteúdo anterior é
+    // descartado) e refaz ListaDeAlertas. Sempre devolve true.
+    bool GerarXml() override;
+
+    // Grupos (o elemento, ou nullptr quando o grupo fica de fora).
+    std::unique_ptr<TDoxXmlNode> GerarInfNFe();
+    std::unique_ptr<TDoxXmlNode> GerarIde();
+    TListaElementos GerarNFref();
+    std::unique_ptr<TDoxXmlNode> GerarRefNFe(const TNFrefCollectionItem& ref);
+    std::unique_ptr<TDoxXmlNode> GerarRefNF(const TNFrefCollectionItem& ref);
+    std::unique_ptr<TDoxXmlNode> GerarRefNFP(const TNFrefCollectionItem& ref);
+    std::unique_ptr<TDoxXmlNode> GerarRefCTe(const TNFrefCollectionItem& ref);
+    std::unique_ptr<TDoxXmlNode> GerarRefECF(const TNFrefCollectionItem& ref);
+    std::unique_ptr<TDoxXmlNode> GerarEmit();
+    std::unique_ptr<TDoxXmlNode> GerarEnderEmit();
+    std::unique_ptr<TDoxXmlNode> GerarAvulsa();
+    std::unique_ptr<TDoxXmlNode> GerarDest();
+    std::unique_ptr<TDoxXmlNode> GerarEnderDest(QString& ufEscrita);
+    std::unique_ptr<TDoxXmlNode> GerarRetirada();
+    std::unique_ptr<TDoxXmlNode> GerarEntrega();
+    TListaElementos GerarAutXML();
+    TListaElementos GerarDet();
+    std::unique_ptr<TDoxXmlNode> GerarDetProd(int indice);
+    TListaElementos GerarDetProdNVE(int indice);
+    std::unique_ptr<TDoxXmlNode> GerarTotal();
+    std::unique_ptr<TDoxXmlNode> GerarICMSTot();
+    std::unique_ptr<TDoxXmlNode> GerarISSQNtot();
+    std::unique_ptr<TDoxXmlNode> GerarRetTrib();
+    std::unique_ptr<TDoxXmlNode> GerarTransp();
+    std::unique_ptr<TDoxXmlNode> GerarTransporta();
+    std::unique_ptr<TDoxXmlNode> GerarRetTransp();
+    std::unique_ptr<TDoxXmlNode> GerarVeicTransp();
+    TListaElementos GerarReboque();
+    TListaElementos GerarVol();
+    TListaElementos GerarLacres(const TVolCollectionItem& vol);
+    std::unique_ptr<TDoxXmlNode> GerarCobr();
+    std::unique_ptr<TDoxXmlNode> GerarFat();
+    TListaElementos GerarDup();
+    TListaElementos GerarPag();
+    std::unique_ptr<TDoxXmlNode> GerarInfIntermed();
+    std::unique_ptr<TDoxXmlNode> GerarInfAdic();
+    TListaElementos GerarObsCont();
+    TListaElementos GerarObsFisco();
+    TListaElementos GerarProcRef();
+    std::unique_ptr<TDoxXmlNode> GerarExporta();
+    std::unique_ptr<TDoxXmlNode> GerarCompra();
+    std::unique_ptr<TDoxXmlNode> GerarCana();
+    TListaElementos GerarForDia();
+    TListaElementos GerarDeduc();
+    std::unique_ptr<TDoxXmlNode> GerarInfRespTec();
+    std::unique_ptr<TDoxXmlNode> GerarAgropecuario();
+    TListaElementos GerarDefensivo();
+    std::unique_ptr<TDoxXmlNode> GerarInfNFeSupl();
+    std::unique_ptr<TDoxXmlNode> GerarProtNFe();
+
+protected:
+    std::unique_ptr<TDoxXmlWriterOptions> CreateOptions() override;
+
+    // -----------------------------------------------------------------------
+    // Ganchos dos grupos que ainda não são escritos: cada um está no lugar do
+    // seu grupo e, nesta versão, não escreve nada (nullptr / lista vazia).
+
+    // Item: imposto, impostoDevol (só chamado com pDevol > 0), obsItem e
+    // DFeReferenciado.
+    virtual std::unique_ptr<TDoxXmlNode> GerarDetImposto(int indice);
+    virtual std::unique_ptr<TDoxXmlNode> GerarDetImpostoDevol(int indice);
+    virtual std::unique_ptr<TDoxXmlNode> GerarDetObsItem(int indice);
+    virtual std::unique_ptr<TDoxXmlNode> GerarDFeReferenciado(int indice);
+    // Produto: créditos presumidos (gCred) e os grupos de detalhe.
+    virtual TListaElementos GerarDetProdgCred(int indice);
+    virtual TListaElementos GerarDetProdDI(int indice);
+    virtual TListaElementos GerarDetProddetExport(int indice);
+    virtual TListaElementos GerarDetProdRastro(int indice);
+    virtual std::unique_ptr<TDoxXmlNode> GerarDetProdVeicProd(int indice);
+    virtual TListaElementos GerarDetProdMed(int indice);
+    virtual TListaElementos GerarDetProdArma(int indice);
+    virtual std::unique_ptr<TDoxXmlNode> GerarDetProdComb(int indice);
+    // Reforma tributária: grupos do fim de ide e dos totais.
+    virtual std::unique_ptr<TDoxXmlNode> GerargCompraGov(const TgCompraGov& gCompraGov);
+    virtual std::unique_ptr<TDoxXmlNode> GerargPagAntecipado(const TgPagAntecipado& gPagAntecipado);
+    virtual std::unique_ptr<TDoxXmlNode> GerarISTot(const TISTot& ISTot);
+    virtual std::unique_ptr<TDoxXmlNode> GerarIBSCBSTot(const TIBSCBSTot& IBSCBSTot);
+
+    // -----------------------------------------------------------------------
+    // Apoio
+
+    // infNFe.Versao comparada com 2.00, 3.00, 3.10, 4.00 (centésimos: 310).
+    int VersaoCentesimos() const;
+    bool VersaoMinima(int centesimos) const { return VersaoCentesimos() >= centesimos; }
+    // Data e hora do relógio do estado do documento com o deslocamento do
+    // estado ("2025-03-10T14:05:00-03:00").
+    QString DataHoraComFuso(const QDateTime& dataHora) const;
+    // Código, nome e UF do município que os endereços escrevem.
+    void AjustarMunicipioUF(int& cMun, QString& xMun, QString& UF, int cPais) const;
+
+private:
+    void AdicionarAlertaOcorrencias(const QString& id, const QString& tag, const QString& descricao, int maximo);
+    std::unique_ptr<TDoxXmlNode> GerarLocal(const TLocal& local, const QString& grupo, QChar letraId);
+    std::unique_ptr<TDoxXmlNode> GerarObs(const QString& grupo, const QString& xCampo, const QString& xTexto,
+                                          const QString& idCampo, const QString& idTexto);
+    void ConferirGTIN(const QString& gtin, const QString& id, const QString& tag, const QString& descricao);
+};
+
+// Conferência de um GTIN (8, 12, 13 ou 14 dígitos, dígito verificador
+// módulo 10): "" quando válido, senão a mensagem do problema.
+QString ValidarGTIN(const QString& gtin);
