@@ -1,26 +1,72 @@
 // Balvex: o bloco do programa.
 #include "app/QuorCore.h"
+#include "app/view.principal.h"
 
 #include <QApplication>
-#include <QMainWindow>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QScreen>
+
+#ifndef NDEBUG
+#include <QTimer>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+// Montagem de desenvolvimento: BALVEX_TELA=<número> abre a tela no fim da
+// carga e BALVEX_CAPTURA=<arquivo.png> grava a imagem da janela e fecha o
+// programa (scripts/screenshot.sh). Não existe na montagem de produção, que
+// não abre tela nenhuma sem login.
+void PreparaCaptura(TPrincipalView& janela)
+{
+    const QByteArray tela = qgetenv("BALVEX_TELA");
+    const QString captura = QString::fromLocal8Bit(qgetenv("BALVEX_CAPTURA"));
+    if (tela.isEmpty() && captura.isEmpty()) return;
+    QObject::connect(&janela, &TPrincipalView::CarregamentoTerminado, &janela, [&janela, tela, captura] {
+        bool ok = false;
+        const int numero = tela.toInt(&ok);
+        if (ok) janela.AbreTela(numero);
+        if (captura.isEmpty()) return;
+        QTimer::singleShot(1500, &janela, [&janela, captura] {
+            const bool gravou = janela.grab().save(captura, "PNG");
+            std::fprintf(stderr, "%s %s\n", gravou ? "captura gravada:" : "falha ao gravar a captura:",
+                         qPrintable(captura));
+            janela.SaidaConfirmada = true;
+            QCoreApplication::exit(gravou ? 0 : 1);
+        });
+    });
+}
+
+} // namespace
+#endif
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Balvex"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Balvex"));
-
-    IniciaQuor();
-    IniciaConfig();
-    IniciaDox();
 
     int resultado = 0;
-    {
-        QMainWindow janela;
-        janela.setWindowTitle(QStringLiteral("Balvex"));
-        janela.resize(1024, 700);
+    try {
+        TPrincipalView janela;
+        if (QScreen* tela = QGuiApplication::primaryScreen()) {
+            janela.move(tela->availableGeometry().center() - janela.rect().center());
+        }
+#ifndef NDEBUG
+        PreparaCaptura(janela);
+#endif
         janela.show();
         resultado = app.exec();
+    } catch (const std::exception& e) {
+        // Falha ao criar a janela (configurações ilegíveis, por exemplo).
+        const QString texto = dynamic_cast<const EQuor*>(&e) ? static_cast<const EQuor&>(e).Mensagem()
+                                                              : QString::fromUtf8(e.what());
+        if (Tools) {
+            Tools->Erro(QStringLiteral("Balvex"), QStringLiteral("Erro Inesperado: ") + texto);
+        } else {
+            QMessageBox::critical(nullptr, QStringLiteral("Erro:"), QStringLiteral("Erro Inesperado: ") + texto);
+        }
+        resultado = 1;
     }
     FinalizaQuorCore();
     return resultado;

@@ -1,0 +1,181 @@
+#include "app/QuorTelas.h"
+
+#include "app/view.auditoria.h"
+#include "app/view.permissao.h"
+#include "masterdata/view.cliente.h"
+#include "masterdata/view.cliente_cadastro.h"
+#include "masterdata/view.fornecedor.h"
+#include "masterdata/view.fornecedor_cadastro.h"
+
+#include <QFont>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include <array>
+
+namespace {
+
+// Passos de cada tela depois do construtor.
+enum Passos : unsigned {
+    Nada = 0,
+    ID = 1,       // SetID
+    Modo = 2,     // SetModo
+    Inicia = 4,   // Iniciar
+    Enter = 8,    // a ação Enter volta a valer
+};
+
+TTela Linha(int numero, const char* classe, const char* descricao, unsigned passos,
+            TCriaTela cria = {}, TAjustaTela ajusta = {})
+{
+    TTela t;
+    t.Numero = numero;
+    t.Classe = QString::fromUtf8(classe);
+    t.Descricao = QString::fromUtf8(descricao);
+    t.UsaID = passos & ID;
+    t.UsaModo = passos & Modo;
+    t.Inicia = passos & Inicia;
+    t.AcaoEnter = passos & Enter;
+    t.Cria = std::move(cria);
+    t.Ajusta = std::move(ajusta);
+    return t;
+}
+
+// A tabela do programa. Telas de subsistemas que ainda não estão no programa
+// ficam sem fábrica; a linha ganha CriaTela<TClasse>() (e o ajuste da classe,
+// quando há) quando a tela chega.
+std::array<TTela, QuantidadeTelas> MontaTabela()
+{
+    return {
+        Linha(0, "", "Tela vazia", Enter),
+        Linha(1, "TLoginView", "Login", Inicia),
+        // A tela inicial não recebe Iniciar: a troca chama AtualizaBotoes (ajuste da classe).
+        Linha(2, "TInicioView", "Início", Enter),
+        Linha(3, "TUsuarioView", "Usuários", Inicia),
+        Linha(4, "TClienteView", "Clientes", ID | Inicia | Enter, CriaTela<TClienteView>()),
+        Linha(5, "TClienteCadastroView", "Cadastro de cliente", ID | Modo | Inicia, CriaTela<TClienteCadastroView>()),
+        Linha(6, "TFornecedorView", "Fornecedores", ID | Inicia | Enter, CriaTela<TFornecedorView>()),
+        Linha(7, "TFornecedorCadastroView", "Cadastro de fornecedor", ID | Modo | Inicia,
+              CriaTela<TFornecedorCadastroView>()),
+        Linha(8, "TProdutoView", "Produtos", ID | Inicia | Enter),
+        Linha(9, "TProdutoCadastroView", "Cadastro de produto", ID | Modo | Inicia),
+        Linha(10, "TProdutoGrupoView", "Grupos de produtos", Inicia),
+        Linha(11, "TTribView", "Regras fiscais", ID | Inicia | Enter),
+        Linha(12, "TTribCadastroView", "Cadastro de regra fiscal", ID | Modo | Inicia),
+        Linha(13, "TConfigView", "Configurações", Inicia),
+        Linha(14, "TDespesaGrupoView", "Grupos de despesas", Inicia),
+        Linha(15, "TDespesaView", "Despesas", Inicia),
+        Linha(16, "TCaixaView", "Caixa", Inicia | Enter),
+        Linha(17, "TVendedorView", "Vendedores", Inicia),
+        Linha(18, "TSangriaView", "Sangrias", Inicia),
+        Linha(19, "TVendasView", "Vendas", Inicia | Enter),
+        Linha(20, "TCaixaFecharVendaView", "Fechamento da venda", Inicia),
+        Linha(21, "TVendaItensView", "Itens da venda", ID | Inicia),
+        Linha(22, "TVendaParcelaView", "Parcelas da venda", ID | Inicia),
+        Linha(23, "TAuditoriaView", "Auditoria", Inicia | Enter, CriaTela<TAuditoriaView>()),
+        Linha(24, "TVendaPagamentoView", "Pagamentos da venda", ID | Inicia),
+        Linha(25, "TCaixaMovimentoView", "Movimento do caixa", Inicia),
+        // Ajuste da classe: Fechamento := true.
+        Linha(26, "TCaixaMovimentoView", "Fechamento de caixa", Inicia),
+        Linha(27, "TBalancoView", "Balanço", Inicia),
+        Linha(28, "TContasPagarView", "Contas a pagar", Inicia),
+        // 29 a 32: ajuste da classe SetModelo(65) ou SetModelo(55).
+        Linha(29, "TNFView", "NFC-e", Inicia | Enter),
+        Linha(30, "TNFView", "NF-e", Inicia | Enter),
+        Linha(31, "TNFCadastroView", "Cadastro de NFC-e", ID | Modo | Inicia),
+        Linha(32, "TNFCadastroView", "Cadastro de NF-e", ID | Modo | Inicia),
+        Linha(33, "TNFEventosView", "Eventos da NF", ID | Inicia),
+        Linha(34, "TCTEventosView", "Eventos do CT-e", ID | Inicia),
+        Linha(35, "TPermissaoView", "Permissões do usuário", ID | Inicia, CriaTela<TPermissaoView>()),
+        Linha(36, "TImportaEstoqueXmlView", "Entradas de estoque pelo XML", ID | Inicia | Enter),
+        Linha(37, "TImportaEstoqueXmlCadastroView", "Entrada de estoque pelo XML", ID | Inicia | Enter),
+        Linha(38, "TNFRelatorioEnvioXmlView", "Relatório de envio de XML", Inicia),
+        // 39 a 42: ajuste da classe Modelo := 57 ou 67.
+        Linha(39, "TCTView", "CT-e", Inicia),
+        Linha(40, "TCTCadastroView", "Cadastro de CT-e", ID | Modo | Inicia),
+        Linha(41, "TCTView", "CT-e OS", Inicia),
+        Linha(42, "TCTCadastroView", "Cadastro de CT-e OS", ID | Modo | Inicia),
+        Linha(43, "TEtiquetaView", "Etiquetas", Inicia),
+        Linha(44, "TMDFView", "MDF-e", Inicia),
+        Linha(45, "TMDFCadastroView", "Cadastro de MDF-e", ID | Modo | Inicia),
+        Linha(46, "TMDFEventosView", "Eventos do MDF-e", ID | Inicia),
+        Linha(47, "TDFeView", "Utilidades DANFE", ID | Inicia | Enter),
+        Linha(48, "TMesaView", "Mesas", Inicia | Enter),
+        Linha(49, "TMesaItemView", "Itens da mesa", ID | Inicia | Enter),
+        // 50 e 51: ajuste da classe Tipo := 1 (pedidos) ou 0 (orçamentos).
+        Linha(50, "TPedidoListaView", "Pedidos", Inicia | Enter),
+        Linha(51, "TPedidoListaView", "Orçamentos", Inicia | Enter),
+        Linha(52, "TPedidoView", "Pedido ou orçamento", ID | Inicia | Enter),
+        Linha(53, "TRelatorioView", "Relatórios", Inicia | Enter),
+        Linha(54, "TChangeLogView", "Novidades", Inicia),
+    };
+}
+
+struct TTabelaTelas {
+    std::array<TTela, QuantidadeTelas> Padrao = MontaTabela();
+    std::array<TTela, QuantidadeTelas> Atual = Padrao;
+};
+
+TTabelaTelas& Tabela()
+{
+    static TTabelaTelas tabela;
+    return tabela;
+}
+
+} // namespace
+
+const TTela* Tela(int numero)
+{
+    if (numero < 0 || numero >= QuantidadeTelas) return nullptr;
+    return &Tabela().Atual[size_t(numero)];
+}
+
+void DefineFabricaTela(int numero, TCriaTela cria, TAjustaTela ajusta)
+{
+    if (numero <= 0 || numero >= QuantidadeTelas) return;
+    TTabelaTelas& t = Tabela();
+    TTela& linha = t.Atual[size_t(numero)];
+    if (cria) {
+        linha.Cria = std::move(cria);
+        linha.Ajusta = std::move(ajusta);
+    } else {
+        linha.Cria = t.Padrao[size_t(numero)].Cria;
+        linha.Ajusta = t.Padrao[size_t(numero)].Ajusta;
+    }
+}
+
+QList<int> TelasPendentes()
+{
+    QList<int> r;
+    for (const TTela& t : Tabela().Atual) {
+        if (t.Pendente()) r << t.Numero;
+    }
+    return r;
+}
+
+// --- TTelaPendente ------------------------------------------------------------
+
+TTelaPendente::TTelaPendente(const TTela& tela, QWidget* dono)
+    : TPadraoView(dono)
+    , m_numero(tela.Numero)
+{
+    setObjectName(QStringLiteral("TelaPendente%1").arg(tela.Numero));
+    auto* arranjo = new QVBoxLayout(this);
+    arranjo->addStretch(1);
+    m_titulo = new QLabel(tela.Descricao, this);
+    QFont f = m_titulo->font();
+    f.setPointSize(f.pointSize() + 8);
+    f.setBold(true);
+    m_titulo->setFont(f);
+    m_titulo->setAlignment(Qt::AlignCenter);
+    arranjo->addWidget(m_titulo);
+    m_aviso = new QLabel(QStringLiteral("Esta tela ainda não está disponível nesta versão do sistema."), this);
+    m_aviso->setAlignment(Qt::AlignCenter);
+    arranjo->addWidget(m_aviso);
+    arranjo->addStretch(2);
+    setAutoFillBackground(true);
+}
+
+QString TTelaPendente::Texto() const
+{
+    return m_titulo->text() + QLatin1Char('\n') + m_aviso->text();
+}

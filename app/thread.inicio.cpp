@@ -1,0 +1,355 @@
+#include "app/thread.inicio.h"
+
+#include "app/QuorCore.h"
+#include "app/QuorProgresso.h"
+#include "app/view.principal.h"
+#include "data/QuorApi.h"
+#include "data/QuorDB.h"
+#include "data/QuorDBReferencia.h"
+#include "platform/ArquivosFirebird.h"
+#include "platform/PastaPrograma.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QFile>
+#include <QFileInfo>
+#include <QMetaObject>
+
+namespace {
+
+const QString Classe = QStringLiteral("TInicioThread");
+
+QString TextoDaFalha(const std::exception& e)
+{
+    if (const auto* q = dynamic_cast<const EQuor*>(&e)) return q->Mensagem();
+    return QString::fromUtf8(e.what());
+}
+
+// Tabelas de referência: download, carregador, condição extra, código e texto do erro.
+struct TTabelaReferencia {
+    const char* Tabela;
+    bool (TQuorApi::*Baixa)();
+    bool (*Cria)(TQuorDB&);
+    const char* ColunaExtra; // recarrega quando essa coluna não tem valor
+    int Codigo;
+    const char* Erro;
+};
+
+const TTabelaReferencia TabelasReferencia[] = {
+    {"MUNICIPIOS", &TQuorApi::BaixaMunicipios, &CriaMunicipios, nullptr, 4, "Erro ao criar municípos!"},
+    {"NCM", &TQuorApi::BaixaNCM, &CriaNCM, nullptr, 12, "Erro ao criar NCM!"},
+    {"IBPT", &TQuorApi::BaixaIBPT, &CriaIBPT, nullptr, 13, "Erro ao criar IBPT!"},
+    {"CEST", &TQuorApi::BaixaCEST, &CriaCEST, "NCM", 14, "Erro ao criar CEST!"},
+    {"ANP", &TQuorApi::BaixaANP, &CriaANP, nullptr, 15, "Erro ao criar ANP!"},
+    {"CBENEF", &TQuorApi::BaixaCBENEF, &CriaCBENEF, nullptr, 16, "Erro ao criar CBENEF!"},
+    {"CFOP", &TQuorApi::BaixaCFOP, &CriaCFOP, nullptr, 17, "Erro ao criar CFOP!"},
+    {"CENQ_IPI", &TQuorApi::BaixaCENQ_IPI, &CriaCENQ_IPI, nullptr, 18, "Erro ao criar CENQ_IPI!"},
+    {"CCLASSTRIB", &TQuorApi::BaixaCCLASSTRIB, &CriaCCLASSTRIB, "CTE", 20, "Erro ao criar cClassTrib!"},
+    {"CONTABILIDADES", &TQuorApi::BaixaContabilidades, &CriaContabilidades, nullptr, 21,
+     "Erro ao criar contabilidades!"},
+};
+
+} // namespace
+
+// --- TInicioThread --------------------------------------------------------------
+
+TInicioThread::TInicioThread(int modo, QObject* dono)
+    : QThread(dono)
+    , Modo(modo)
+{
+    setStackSize(TamanhoPilha);
+    // Termina: o tratador do criador e depois a liberação, na thread da interface.
+    connect(this, &QThread::finished, this, [this] {
+        if (OnTerminate) OnTerminate(this);
+        deleteLater();
+    });
+}
+
+TInicioThread::~TInicioThread()
+{
+    wait();
+}
+
+void TInicioThread::run()
+{
+    try {
+        Execute();
+    } catch (const std::exception& e) {
+        // Falha fora dos passos protegidos: a thread acaba sem mensagem.
+        qWarning("TInicioThread (modo %d): %s", Modo, qPrintable(TextoDaFalha(e)));
+    } catch (...) {
+        qWarning("TInicioThread (modo %d): falha desconhecida", Modo);
+    }
+}
+
+void TInicioThread::Execute()
+{
+    switch (Modo) {
+    case 0: ExecutaInicio(); break;
+    case 1: ExecutaBackup(); break;
+    case 2: ExecutaRecarga(); break;
+    default: break;
+    }
+}
+
+std::shared_ptr<IQuorProgresso> TInicioThread::NovoProgresso()
+{
+    return std::make_shared<TQuorProgressoUI>(this);
+}
+
+void TInicioThread::Sincroniza(void (TInicioThread::*rotina)())
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() == app->thread()) {
+        (this->*rotina)();
+        return;
+    }
+    QMetaObject::invokeMethod(app, [this, rotina] { (this->*rotina)(); }, Qt::BlockingQueuedConnection);
+}
+
+void TInicioThread::Falha(int codigo, const QString& erro)
+{
+    CodigoErro = codigo;
+    Erro = erro;
+    Sincroniza(&TInicioThread::SyncErro);
+}
+
+void TInicioThread::ExecutaInicio()
+{
+    // 1. Sobra de uma atualização do programa.
+    const QString velho = QCoreApplication::applicationFilePath() + QStringLiteral(".old");
+    if (QFileInfo::exists(velho)) QFile::remove(velho);
+
+    // 2. Primeira partida do dia?
+    const QDate hoje = QDate::currentDate();
+    const QDateTime ultima = Config->GetUltimaVerificacaoTabelas();
+    const bool primeiroDoDia = !ultima.isValid() || hoje > ultima.date();
+
+    // 3. Oferta de atualização.
+    if (primeiroDoDia) {
+        try {
+            TQuorApi api;
+            api.Progresso = NovoProgresso();
+            if (api.ExisteAtualizacao()) {
+                Sincroniza(&TInicioThread::SyncPerguntaAtualizacao);
+                if (AtualizarAgora && api.AtualizaSistema()) {
+                    Sincroniza(&TInicioThread::SyncReinicia);
+                    return;
+                }
+            }
+        } catch (const std::exception& e) {
+            Falha(19, QStringLiteral("Erro ao atualizar o sistema!") + QuebraMensagem + TextoDaFalha(e));
+        }
+    }
+
+    // 4. Arquivos do servidor de banco (uma falha aqui escapa).
+    {
+        TQuorApi api;
+        api.Progresso = NovoProgresso();
+        const int tipo = int(Config->GetTipoConexao());
+        const bool ok = api.VerificaArquivosFirebird() && NovoFirebirdFiles(tipo)->Completo();
+        if (!ok) Falha(1, QStringLiteral("Erro ao verificar arquivos do Firebird!"));
+
+        // 5. Bibliotecas do XML.
+        try {
+            api.VerificaDLLs();
+        } catch (const std::exception& e) {
+            Falha(24, QStringLiteral("Erro ao verificar/baixar as DLLs!") + QuebraMensagem + TextoDaFalha(e));
+        }
+    }
+
+    // 6. Conexão para o resto do trabalho.
+    TQuorDB db;
+    db.Progresso = NovoProgresso();
+
+    // 7. Criação do banco, só nos tipos locais.
+    if (int(Config->GetTipoConexao()) < 2 && !QFileInfo::exists(CaminhoPrograma(Config->GetLocalBanco()))) {
+        try {
+            QString retorno;
+            db.CriarBanco(retorno);
+        } catch (const std::exception& e) {
+            Falha(2, QStringLiteral("Erro ao criar banco de dados firebird!") + QuebraMensagem + TextoDaFalha(e));
+        }
+    }
+
+    // 8. Conexão, estrutura e título.
+    try {
+        QString versao;
+        db.VersaoFirebird(versao);
+        Titulo = QStringLiteral("Velmarde Balvex 2027 - Versão: ") + Tools->VersaoSistema() +
+                 QStringLiteral(" - Firebird: ") + versao;
+        Sincroniza(&TInicioThread::SyncTitulo);
+    } catch (const std::exception& e) {
+        Falha(3, QStringLiteral("Erro ao conectar ao banco de dados ") + Config->GetLocalBanco() + QStringLiteral("!") +
+                     QuebraMensagem + TextoDaFalha(e));
+        return;
+    }
+
+    // 9. Configurações da empresa (uma falha escapa).
+    Config->CarregaConfig();
+
+    // 10. Tabelas de referência.
+    TQuorApi api;
+    api.Progresso = NovoProgresso();
+    CarregaTabelas(db, api, primeiroDoDia, false);
+
+    // 11. Schemas do XML.
+    try {
+        if ((primeiroDoDia && api.BaixaSchemas()) || api.SchemasAusentes()) api.InstalaSchemas();
+    } catch (const std::exception& e) {
+        Falha(23, QStringLiteral("Erro ao atualizar os schemas da NF-e!") + QuebraMensagem + TextoDaFalha(e));
+    }
+
+    // 12. Modelos de relatório: os que faltam sempre; os mais novos só com a configuração.
+    try {
+        if (Config->GetAtualizarReports()) {
+            if ((primeiroDoDia && api.BaixaReports()) || api.ReportsAusentes()) api.InstalaReports();
+        } else if (api.ReportsAusentes()) {
+            api.BaixaReports();
+            api.InstalaReports();
+        }
+    } catch (const std::exception& e) {
+        Falha(25, QStringLiteral("Erro ao atualizar os relatórios!") + QuebraMensagem + TextoDaFalha(e));
+    }
+
+    if (primeiroDoDia) {
+        // 13. Versão instalada (as falhas dela não aparecem).
+        api.InformaVersao(Config->GetCNPJ(), Config->GetCPF());
+        // 14. O dia fica registrado.
+        Config->SetUltimaVerificacaoTabelas(QDateTime(hoje, QTime(0, 0)));
+    }
+}
+
+void TInicioThread::CarregaTabelas(TQuorDB& db, TQuorApi& api, bool verificar, bool forcar)
+{
+    // Só o terminal 1 põe no banco compartilhado os arquivos novos baixados.
+    const bool podeAtualizar = forcar || Config->GetTerminal() <= 1;
+    for (const TTabelaReferencia& t : TabelasReferencia) {
+        try {
+            bool recarrega = false;
+            if (verificar && (api.*t.Baixa)() && podeAtualizar) {
+                recarrega = true;
+            } else if (forcar) {
+                recarrega = true;
+            } else {
+                const QString tabela = QString::fromLatin1(t.Tabela);
+                recarrega = db.TabelaVazia(tabela) ||
+                            (t.ColunaExtra && db.ColunaVazia(tabela, QString::fromLatin1(t.ColunaExtra)));
+            }
+            if (recarrega) t.Cria(db);
+        } catch (const std::exception& e) {
+            Falha(t.Codigo, QString::fromUtf8(t.Erro) + QuebraMensagem + TextoDaFalha(e));
+        }
+    }
+}
+
+void TInicioThread::ExecutaBackup()
+{
+    try {
+        QString erroLocal, erroOnline;
+        bool okLocal = false, okOnline = false;
+        const bool online = Config->GetBackupOnline() && int(Config->GetTipoConexao()) < 2;
+        try {
+            TQuorDB db;
+            db.Progresso = NovoProgresso();
+            try {
+                okLocal = db.BackupLocal();
+            } catch (const std::exception& e) {
+                okLocal = false;
+                erroLocal = TextoDaFalha(e);
+            }
+            if (online && okLocal) {
+                TQuorApi api;
+                api.Progresso = NovoProgresso();
+                try {
+                    api.BackupOnline(Config->GetCNPJ(), db.ArquivoBackup);
+                    okOnline = true;
+                } catch (const std::exception& e) {
+                    okOnline = false;
+                    erroOnline = TextoDaFalha(e);
+                }
+            }
+        } catch (...) {
+            BackupConcluido = true;
+            throw;
+        }
+        BackupConcluido = true;
+
+        const QString CR = QuebraMensagem;
+        if (!okLocal) {
+            TipoMensagemBackup = 2;
+            MensagemBackup = (online ? QStringLiteral("Backup local: FALHOU!") : QStringLiteral("O backup falhou!")) + CR +
+                             erroLocal;
+        } else if (online && !okOnline) {
+            TipoMensagemBackup = 1;
+            MensagemBackup = QStringLiteral("Backup local: OK.") + CR + QStringLiteral("Backup online: FALHOU!") + CR +
+                             erroOnline;
+        } else if (online) {
+            TipoMensagemBackup = 0;
+            MensagemBackup = QStringLiteral("Backup local: OK.") + CR + QStringLiteral("Backup online: OK.");
+        } else {
+            TipoMensagemBackup = 0;
+            MensagemBackup = QStringLiteral("Backup realizado com sucesso!");
+        }
+        Sincroniza(&TInicioThread::SyncResultadoBackup);
+    } catch (const std::exception& e) {
+        Falha(11, QStringLiteral("Erro ao realizar o backup!") + QuebraMensagem + TextoDaFalha(e));
+    }
+}
+
+void TInicioThread::ExecutaRecarga()
+{
+    TQuorDB db;
+    db.Progresso = NovoProgresso();
+    TQuorApi api;
+    api.Progresso = NovoProgresso();
+    CarregaTabelas(db, api, true, true);
+}
+
+// --- rotinas sincronizadas --------------------------------------------------------
+
+void TInicioThread::SyncTitulo()
+{
+    if (Principal) Principal->SetTitulo(Titulo);
+}
+
+void TInicioThread::SyncPerguntaAtualizacao()
+{
+    const QString CR = QuebraMensagem;
+    AtualizarAgora = Tools->Confirma(QStringLiteral("Atualização disponível"),
+                                     QStringLiteral("Existe uma versão nova do sistema.") + CR +
+                                         QStringLiteral("Ele será fechado e reaberto automaticamente ao final.") + CR +
+                                         CR + QStringLiteral("Atualizar agora?"));
+}
+
+void TInicioThread::SyncReinicia()
+{
+    if (Principal) Principal->ReiniciaSistema();
+}
+
+void TInicioThread::SyncErro()
+{
+    switch (CodigoErro) {
+    case 3:
+        if (Principal) Principal->FecharAoCarregar = true;
+        Tools->Erro(Local(Classe, QStringLiteral("SyncErro"), __LINE__), QStringLiteral("Erro: ") + Erro);
+        break;
+    case 1: case 2: case 4: case 11: case 12: case 13: case 14: case 15: case 16: case 17: case 18:
+    case 19: case 20: case 21: case 23: case 24: case 25:
+        Tools->Erro(Local(Classe, QStringLiteral("SyncErro"), __LINE__), QStringLiteral("Erro: ") + Erro);
+        break;
+    default:
+        return;
+    }
+    if (Principal) Principal->UltimoErro = Erro;
+}
+
+void TInicioThread::SyncResultadoBackup()
+{
+    const QString local = Local(Classe, QStringLiteral("SyncResultadoBackup"), __LINE__);
+    switch (TipoMensagemBackup) {
+    case 0: Tools->Sucesso(MensagemBackup); break;
+    case 1: Tools->Aviso(local, MensagemBackup); break;
+    default: Tools->Erro(local, MensagemBackup); break;
+    }
+}

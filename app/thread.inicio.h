@@ -1,0 +1,74 @@
+#pragma once
+// TInicioThread: os trabalhos que não podem travar a janela principal.
+//   Modo 0: partida (arquivos do programa, banco, configurações da empresa,
+//           tabelas de referência, schemas e relatórios) atrás da tela de
+//           carregamento;
+//   Modo 1: backup ao fechar a janela;
+//   Modo 2: recarga de todas as tabelas de referência (tela de configurações).
+//
+// Cada passo que falha mostra o seu erro ("Erro ao ...") e, salvo a conexão
+// com o banco, o passo seguinte roda. A thread chega à interface só por
+// chamadas sincronizadas (a thread espera a interface terminar) e se libera
+// sozinha depois de terminar: o criador põe OnTerminate e Principal e chama
+// start().
+#include <QPointer>
+#include <QString>
+#include <QThread>
+
+#include <functional>
+#include <memory>
+
+class IQuorProgresso;
+class TPrincipalView;
+class TQuorApi;
+class TQuorDB;
+
+class TInicioThread : public QThread {
+    Q_OBJECT
+public:
+    // Pilha da thread (4 MB).
+    static constexpr int TamanhoPilha = 4194304;
+
+    explicit TInicioThread(int modo, QObject* dono = nullptr);
+    ~TInicioThread() override;
+
+    // Janela que recebe o título, os erros e as marcas; posta pelo criador.
+    QPointer<TPrincipalView> Principal;
+    int Modo = 0;
+    QString Titulo;
+    bool BackupConcluido = false;
+    QString Erro;
+    int CodigoErro = 0;
+    bool AtualizarAgora = false;
+    QString MensagemBackup;
+    int TipoMensagemBackup = 0;
+
+    // Roda na thread da interface quando o trabalho termina (também quando
+    // uma falha escapou); depois a thread é liberada.
+    std::function<void(TInicioThread* thread)> OnTerminate;
+
+    // O trabalho do modo (na thread própria, por run()).
+    void Execute();
+
+    // Rotinas sincronizadas (rodam na thread da interface).
+    void SyncTitulo();
+    void SyncPerguntaAtualizacao();
+    void SyncReinicia();
+    void SyncErro();
+    void SyncResultadoBackup();
+
+    // Recarrega as dez tabelas de referência, cada uma com a sua falha.
+    void CarregaTabelas(TQuorDB& db, TQuorApi& api, bool verificar, bool forcar);
+
+protected:
+    void run() override;
+
+private:
+    void ExecutaInicio();
+    void ExecutaBackup();
+    void ExecutaRecarga();
+    // Roda a rotina na thread da interface e espera.
+    void Sincroniza(void (TInicioThread::*rotina)());
+    void Falha(int codigo, const QString& erro);
+    std::shared_ptr<IQuorProgresso> NovoProgresso();
+};

@@ -1,0 +1,961 @@
+#include "app/view.principal.h"
+
+#include "app/QuorCore.h"
+#include "app/QuorPermissoes.h"
+#include "app/QuorRelatorio.h"
+#include "app/QuorTelas.h"
+#include "app/libBotao.h"
+#include "app/libReiniciador.h"
+#include "app/thread.inicio.h"
+#include "app/view.padrao.h"
+#include "data/QuorDB.h"
+#include "platform/PastaPrograma.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QEvent>
+#include <QFileInfo>
+#include <QFont>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QProgressBar>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+TPrincipalView* PrincipalView = nullptr;
+
+namespace {
+
+const QString Classe = QStringLiteral("TPrincipalView");
+const QString CR = QString(QChar(13));
+
+QString TextoDaExcecao(std::exception_ptr erro)
+{
+    try {
+        std::rethrow_exception(erro);
+    } catch (const EQuor& e) {
+        return e.Mensagem();
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("Erro desconhecido");
+    }
+}
+
+bool ModeloAtivo(int modelo)
+{
+    const std::shared_ptr<IConfig> c = Config;
+    if (!c) return false;
+    switch (modelo) {
+    case 55: return c->GetNFAtiva55();
+    case 65: return c->GetNFAtiva65();
+    case 57: return c->GetNFAtiva57();
+    case 58: return c->GetNFAtiva58();
+    case 67: return c->GetNFAtiva67();
+    default: return false;
+    }
+}
+
+// Contagens de documentos (as mesmas consultas dos modelos de NF, CT-e e MDF-e).
+int ContaPendentesNF(int modelo)
+{
+    TQuorDB db;
+    db.Query.SetSQL(QStringLiteral("SELECT COUNT(ID) T FROM NF WHERE MODELO = :MODELO AND SITUACAO IN (0, 1, 3)"));
+    db.Query.ParamByName(QStringLiteral("MODELO")).SetInteger(modelo);
+    db.Query.Open();
+    return db.Query.FieldByName(QStringLiteral("T")).AsInteger();
+}
+
+int ContaPendentesCT(int modelo)
+{
+    TQuorDB db;
+    db.Query.SetSQL(QStringLiteral("SELECT COUNT(ID) T FROM CTE WHERE MODELO = :MODELO AND SITUACAO IN (0, 1, 3)"));
+    db.Query.ParamByName(QStringLiteral("MODELO")).SetInteger(modelo);
+    db.Query.Open();
+    return db.Query.FieldByName(QStringLiteral("T")).AsInteger();
+}
+
+int ContaMDFNaoEncerrados(int dias)
+{
+    const int d = std::max(dias, 0);
+    TQuorDB db;
+    db.Query.SetSQL(QStringLiteral("SELECT COUNT(ID) T FROM MDFE"));
+    db.Query.AddSQL(QStringLiteral("WHERE MODELO = 58 AND SITUACAO = 2"));
+    // As datas de emissão e cadastro são DATE e a de autorização TIMESTAMP:
+    // sem o CAST o Firebird junta os três como texto e a comparação falha.
+    db.Query.AddSQL(QStringLiteral("  AND COALESCE(DATA_AUTORIZACAO, CAST(DATA_EMISSAO AS TIMESTAMP), "
+                                   "CAST(DATA_CADASTRO AS TIMESTAMP)) < :LIMITE"));
+    db.Query.ParamByName(QStringLiteral("LIMITE")).SetDateTime(QDateTime(QDate::currentDate().addDays(1 - d), QTime(0, 0)));
+    db.Query.Open();
+    return db.Query.FieldByName(QStringLiteral("T")).AsInteger();
+}
+
+// Nome do vendedor (o mesmo que o modelo de vendedores devolve).
+QString NomeVendedor(int id)
+{
+    TQuorDB db;
+    db.Query.SetSQL(QStringLiteral("SELECT ID, NOME, ATIVO FROM VENDEDORES WHERE ID = :ID"));
+    db.Query.ParamByName(QStringLiteral("ID")).SetInteger(id);
+    db.Query.Open();
+    return db.Query.Eof() ? QString() : db.Query.FieldByName(QStringLiteral("NOME")).AsString();
+}
+
+// Conferência mensal do pacote da contabilidade (NF-e/NFC-e e CT-e): fica
+// com os controladores de NF e de CT-e quando eles estiverem no programa.
+void VerificaContabilidadeNF() {}
+void VerificaContabilidadeCT() {}
+
+// Data de vencimento do certificado A1 lida pela ponte fiscal; false quando
+// não foi possível ler (a leitura de certificados da ponte ainda não está no
+// programa).
+bool LeVencimentoCertificado(const QString& arquivo, const QString& senha, QDateTime& vencimento)
+{
+    (void)arquivo;
+    (void)senha;
+    (void)vencimento;
+    return false;
+}
+
+// Quadro da animação de carregamento: 12 pontos em círculo, um aceso.
+QPixmap DesenhaQuadro(int passo, int total)
+{
+    QPixmap p(320, 180);
+    p.fill(Qt::transparent);
+    QPainter g(&p);
+    g.setRenderHint(QPainter::Antialiasing);
+    const QPointF centro(160, 90);
+    for (int i = 0; i < total; ++i) {
+        const double angulo = 2 * M_PI * i / total - M_PI / 2;
+        const QPointF ponto = centro + QPointF(std::cos(angulo) * 50, std::sin(angulo) * 50);
+        const int distancia = (passo - i + total) % total;
+        QColor cor(0x19, 0x76, 0xD2);
+        cor.setAlpha(std::max(40, 255 - distancia * 45));
+        g.setBrush(cor);
+        g.setPen(Qt::NoPen);
+        g.drawEllipse(ponto, 9, 9);
+    }
+    return p;
+}
+
+constexpr int PrimeiroQuadro = 26;
+constexpr int UltimoQuadro = 36;
+
+} // namespace
+
+// --- criação ----------------------------------------------------------------------
+
+TPrincipalView::TPrincipalView(QWidget* pai, bool iniciaCarregamento)
+    : QMainWindow(pai)
+{
+    PrincipalView = this;
+    setObjectName(QStringLiteral("PrincipalView"));
+    setWindowTitle(QStringLiteral("Velmarde Balvex 2027"));
+    setMinimumSize(1000, 670);
+    resize(1000, 670);
+    Agora = [] { return QDateTime::currentDateTime(); };
+    AoTerminarAplicacao = [] { QCoreApplication::quit(); };
+
+    // O reiniciador vem com a janela e espera a instância anterior terminar
+    // antes de a criação tocar no banco ou nos arquivos do programa.
+    Reiniciador = new TReiniciador(this);
+    Reiniciador->OnAntesReiniciar = [this](QObject* sender) { ReiniciadorAntesReiniciar(sender); };
+    Reiniciador->TerminaAplicacao = [this] { TerminaAplicacao(); };
+    CriaComponentes();
+    Reiniciador->Loaded();
+
+    FormCreate(iniciaCarregamento);
+}
+
+TPrincipalView::~TPrincipalView()
+{
+    TimerCarregando->stop();
+    TimerSuporte->stop();
+    TimerVirada->stop();
+    delete FrameAtual.data();
+    if (PainelCarregando() == this) DefinePainelCarregando(nullptr);
+    if (PainelTelas() == PanelViews) DefinePainelTelas(nullptr);
+    if (ImagensBotoes24() == ImageList24) DefineImagensBotoes24(nullptr);
+    DefineTratadorExcecaoEvento(nullptr);
+    DefineAoLiberarSuporte(nullptr);
+    if (PrincipalView == this) PrincipalView = nullptr;
+}
+
+void TPrincipalView::CriaComponentes()
+{
+    auto* central = new QWidget(this);
+    central->setObjectName(QStringLiteral("PanelCentral"));
+    setCentralWidget(central);
+    auto* arranjo = new QVBoxLayout(central);
+    arranjo->setContentsMargins(0, 0, 0, 0);
+
+    // Painel das telas: sem arranjo próprio, a tela ocupa o painel inteiro e
+    // cobre o fundo (logo e rótulos).
+    PanelViews = new QWidget(central);
+    PanelViews->setObjectName(QStringLiteral("PanelViews"));
+    arranjo->addWidget(PanelViews);
+    PanelViews->installEventFilter(this);
+
+    auto* fundo = new QWidget(PanelViews);
+    fundo->setObjectName(QStringLiteral("FundoViews"));
+    auto* arranjoFundo = new QVBoxLayout(fundo);
+    arranjoFundo->setContentsMargins(8, 8, 8, 8);
+    arranjoFundo->setSpacing(2);
+    arranjoFundo->addStretch(1);
+    ImageLogo = new QLabel(fundo);
+    ImageLogo->setObjectName(QStringLiteral("ImageLogo"));
+    ImageLogo->setFixedSize(400, 400);
+    ImageLogo->setAlignment(Qt::AlignCenter);
+    ImageLogo->setText(QStringLiteral("Velmarde\nBalvex"));
+    QFont fonteLogo = ImageLogo->font();
+    fonteLogo.setPointSize(44);
+    fonteLogo.setBold(true);
+    ImageLogo->setFont(fonteLogo);
+    ImageLogo->setStyleSheet(QStringLiteral("color: #C8D6E5;"));
+    arranjoFundo->addWidget(ImageLogo, 0, Qt::AlignCenter);
+    arranjoFundo->addStretch(1);
+
+    auto rotulo = [&](const char* nome, const QColor& cor) {
+        auto* l = new QLabel(fundo);
+        l->setObjectName(QString::fromLatin1(nome));
+        QFont f(QStringLiteral("Segoe UI Semibold"));
+        f.setBold(true);
+        f.setPixelSize(15);
+        l->setFont(f);
+        l->setFixedHeight(19);
+        QPalette pal = l->palette();
+        pal.setColor(QPalette::WindowText, cor);
+        l->setPalette(pal);
+        l->hide();
+        arranjoFundo->addWidget(l);
+        return l;
+    };
+    const QColor vermelho(0xC0, 0x00, 0x00);
+    LabelCertificado = rotulo("LabelCertificado", QColor(0x00, 0x00, 0xFF));
+    LabelNFPendentes = rotulo("LabelNFPendentes", vermelho);
+    LabelNFCPendentes = rotulo("LabelNFCPendentes", vermelho);
+    LabelCTPendentes = rotulo("LabelCTPendentes", vermelho);
+    LabelCTOSPendentes = rotulo("LabelCTOSPendentes", vermelho);
+    LabelMDFNaoEncerrados = rotulo("LabelMDFNaoEncerrados", vermelho);
+
+    StatusBarPrincipal = new QStatusBar(this);
+    StatusBarPrincipal->setObjectName(QStringLiteral("StatusBarPrincipal"));
+    StatusBarPrincipal->setFixedHeight(23);
+    StatusBarPrincipal->setSizeGripEnabled(false);
+    setStatusBar(StatusBarPrincipal);
+
+    CriaPainelCarregando();
+    central->installEventFilter(this);
+
+    TimerCarregando = new QTimer(this);
+    TimerCarregando->setObjectName(QStringLiteral("TimerCarregando"));
+    TimerCarregando->setInterval(100);
+    connect(TimerCarregando, &QTimer::timeout, this, [this] { TimerCarregandoTimer(); });
+    TimerSuporte = new QTimer(this);
+    TimerSuporte->setObjectName(QStringLiteral("TimerSuporte"));
+    TimerSuporte->setInterval(1000);
+    connect(TimerSuporte, &QTimer::timeout, this, [this] { TimerSuporteTimer(); });
+    TimerVirada = new QTimer(this);
+    TimerVirada->setObjectName(QStringLiteral("TimerVirada"));
+    TimerVirada->setInterval(600000);
+    connect(TimerVirada, &QTimer::timeout, this, [this] { TimerViradaTimer(); });
+
+    ImageList24 = new TListaImagens(this);
+    ImageList24->setObjectName(QStringLiteral("ImageList24"));
+
+    // A ação do Enter: recebe o Enter que nenhum controle da tela usou.
+    ActionEnter = new QAction(QStringLiteral("Enter"), this);
+    ActionEnter->setObjectName(QStringLiteral("ActionEnter"));
+    addAction(ActionEnter);
+    connect(ActionEnter, &QAction::triggered, this, [this] {
+        // Na tela vazia, deslogado, o Enter leva ao login.
+        if (TelaAtual == 0 && !Logado) AbreTela(1);
+    });
+
+    CriaMenu();
+
+    DefinePainelCarregando(this);
+    DefinePainelTelas(PanelViews);
+    DefineImagensBotoes24(ImageList24);
+    DefineTratadorExcecaoEvento([this](std::exception_ptr erro) { ApplicationPropertiesPrincipalException(erro); });
+    DefineAoLiberarSuporte([this] { IniciaTimerSuporte(); });
+}
+
+void TPrincipalView::CriaMenu()
+{
+    QMenuBar* barraMenu = menuBar();
+    barraMenu->setObjectName(QStringLiteral("MenuPrincipal"));
+    auto menu = [&](const char* nome, const QString& texto) {
+        QMenu* m = barraMenu->addMenu(texto);
+        m->setObjectName(QString::fromLatin1(nome));
+        return m;
+    };
+    auto item = [&](QMenu* m, const char* nome, const QString& texto) {
+        QAction* a = m->addAction(texto);
+        a->setObjectName(QString::fromLatin1(nome));
+        return a;
+    };
+
+    MenuSistema = menu("MenuSistema", QStringLiteral("&Sistema"));
+    MenuLogin = item(MenuSistema, "MenuLogin", QStringLiteral("Log&in - Enter"));
+    MenuLogout = item(MenuSistema, "MenuLogout", QStringLiteral("Log&out - Esc"));
+    MenuSistema->addSeparator();
+    MenuUltimoErro = item(MenuSistema, "MenuUltimoErro", QStringLiteral("Último &Erro"));
+    MenuConfig = item(MenuSistema, "MenuConfig", QStringLiteral("&Configurações"));
+    MenuAuditoria = item(MenuSistema, "MenuAuditoria", QStringLiteral("&Auditoria"));
+    MenuRestaurarBackup = item(MenuSistema, "MenuRestaurarBackup", QStringLiteral("Restaurar &Backup"));
+    MenuSistema->addSeparator();
+    MenuReiniciar = item(MenuSistema, "MenuReiniciar", QStringLiteral("&Reiniciar"));
+    MenuLoginSuporte = item(MenuSistema, "MenuLoginSuporte", QStringLiteral("Login S&uporte"));
+    MenuLogoutSuporte = item(MenuSistema, "MenuLogoutSuporte", QStringLiteral("Logout &Suporte"));
+    MenuLogoutSuporte->setVisible(false);
+
+    MenuCadastros = menu("MenuCadastros", QStringLiteral("&Cadastros"));
+    MenuUsuarios = item(MenuCadastros, "MenuUsuarios", QStringLiteral("&Usuários"));
+    MenuProdutos = item(MenuCadastros, "MenuProdutos", QStringLiteral("Produtos - F1"));
+    MenuProdutoGrupo = item(MenuCadastros, "MenuProdutoGrupo", QStringLiteral("&Grupos de Produtos"));
+    MenuClientes = item(MenuCadastros, "MenuClientes", QStringLiteral("Clientes - F2"));
+    MenuFornecedor = item(MenuCadastros, "MenuFornecedor", QStringLiteral("&Fornecedor"));
+    MenuDespesaGrupo = item(MenuCadastros, "MenuDespesaGrupo", QStringLiteral("Grupos de &Despesas"));
+    MenuVendedores = item(MenuCadastros, "MenuVendedores", QStringLiteral("&Vendedores"));
+    MenuImportarEstoqueXML = item(MenuCadastros, "MenuImportarEstoqueXML", QStringLiteral("Importar estoque pelo XML"));
+
+    MenuFinanceiro = menu("MenuFinanceiro", QStringLiteral("&Financeiro"));
+    MenuCaixa = item(MenuFinanceiro, "MenuCaixa", QStringLiteral("Caixa - Enter"));
+    MenuVendas = item(MenuFinanceiro, "MenuVendas", QStringLiteral("Vendas - F3"));
+    MenuDespesas = item(MenuFinanceiro, "MenuDespesas", QStringLiteral("Despesas - F4"));
+    MenuBalanco = item(MenuFinanceiro, "MenuBalanco", QStringLiteral("Balanço - F5"));
+    MenuContasPagar = item(MenuFinanceiro, "MenuContasPagar", QStringLiteral("Contas a Pagar - F6"));
+
+    MenuFiscal = menu("MenuFiscal", QStringLiteral("F&iscal"));
+    MenuNFC = item(MenuFiscal, "MenuNFC", QStringLiteral("NFC - F7"));
+    MenuNFe = item(MenuFiscal, "MenuNFe", QStringLiteral("NFe - F8"));
+    MenuMDF = item(MenuFiscal, "MenuMDF", QStringLiteral("MDFe - F9"));
+    MenuCTE = item(MenuFiscal, "MenuCTE", QStringLiteral("CTe - F10"));
+    MenuCTEOS = item(MenuFiscal, "MenuCTEOS", QStringLiteral("CTe OS - F11"));
+    MenuFiscal->addSeparator();
+    MenuDfe = item(MenuFiscal, "MenuDfe", QStringLiteral("&Utilidades DANFE"));
+    MenuTrib = item(MenuFiscal, "MenuTrib", QStringLiteral("&Regras Fiscais"));
+    MenuRelatorioEnvioXML = item(MenuFiscal, "MenuRelatorioEnvioXML", QStringLiteral("Relatório de Envio de &XML"));
+    MenuGerarChave = item(MenuFiscal, "MenuGerarChave", QStringLiteral("&Gerador de Chaves"));
+    MenuGerarChave->setToolTip(QStringLiteral("Cria a numeração de uma NF que existe na SEFAZ e não tem XML"));
+
+    MenuOutros = menu("MenuOutros", QStringLiteral("O&utros"));
+    MenuEtiquetas = item(MenuOutros, "MenuEtiquetas", QStringLiteral("&Etiquetas"));
+    MenuRelatorios = item(MenuOutros, "MenuRelatorios", QStringLiteral("Relatórios"));
+    MenuExportBalanca = item(MenuOutros, "MenuExportBalanca", QStringLiteral("Exportar produtos para balança"));
+    MenuPedido = item(MenuOutros, "MenuPedido", QStringLiteral("Pedido"));
+    MenuOrcamento = item(MenuOutros, "MenuOrcamento", QStringLiteral("Orçamento"));
+
+    MenuSobre = menu("MenuSobre", QStringLiteral("S&obre"));
+    MenuNovidades = item(MenuSobre, "MenuNovidades", QStringLiteral("&Novidades"));
+    MenuAtualizar = item(MenuSobre, "MenuAtualizar", QStringLiteral("&Atualizar"));
+}
+
+void TPrincipalView::CriaPainelCarregando()
+{
+    PanelCarregando = new QFrame(centralWidget());
+    PanelCarregando->setObjectName(QStringLiteral("PanelCarregando"));
+    PanelCarregando->setFixedSize(320, 250);
+    PanelCarregando->setFrameShape(QFrame::StyledPanel);
+    PanelCarregando->setAutoFillBackground(true);
+    auto* arranjo = new QVBoxLayout(PanelCarregando);
+    arranjo->setContentsMargins(0, 0, 0, 0);
+    arranjo->setSpacing(2);
+    ImageCarregando = new QLabel(PanelCarregando);
+    ImageCarregando->setObjectName(QStringLiteral("ImageCarregando"));
+    ImageCarregando->setFixedSize(320, 180);
+    ImageCarregando->setAlignment(Qt::AlignCenter);
+    arranjo->addWidget(ImageCarregando);
+    LabelTituloCarregando = new QLabel(QStringLiteral("Titulo:"), PanelCarregando);
+    LabelTituloCarregando->setObjectName(QStringLiteral("LabelTituloCarregando"));
+    LabelTituloCarregando->setAlignment(Qt::AlignCenter);
+    QFont negrito = LabelTituloCarregando->font();
+    negrito.setBold(true);
+    LabelTituloCarregando->setFont(negrito);
+    arranjo->addWidget(LabelTituloCarregando);
+    LabelDescr = new QLabel(QStringLiteral("Status:"), PanelCarregando);
+    LabelDescr->setObjectName(QStringLiteral("LabelDescr"));
+    LabelDescr->setAlignment(Qt::AlignCenter);
+    arranjo->addWidget(LabelDescr);
+    barra = new QProgressBar(PanelCarregando);
+    barra->setObjectName(QStringLiteral("barra"));
+    barra->setTextVisible(false);
+    barra->setFixedHeight(16);
+    arranjo->addWidget(barra);
+
+    // A janela fica desabilitada enquanto o painel aparece: o painel continua legível.
+    QPalette pal = PanelCarregando->palette();
+    for (auto papel : {QPalette::WindowText, QPalette::Text, QPalette::Window, QPalette::Base, QPalette::Highlight}) {
+        pal.setColor(QPalette::Disabled, papel, pal.color(QPalette::Active, papel));
+    }
+    PanelCarregando->setPalette(pal);
+
+    m_quadros.resize(UltimoQuadro + 1);
+    const int total = UltimoQuadro - PrimeiroQuadro + 1;
+    for (int i = PrimeiroQuadro; i <= UltimoQuadro; ++i) m_quadros[i] = DesenhaQuadro(i - PrimeiroQuadro, total);
+    ImageCarregando->setProperty("ImageIndex", PrimeiroQuadro - 1);
+    PanelCarregando->hide();
+}
+
+void TPrincipalView::FormCreate(bool iniciaCarregamento)
+{
+    // 1. Os cinco painéis da barra de estado.
+    for (int i = 0; i < 5; ++i) {
+        auto* p = new QLabel(StatusBarPrincipal);
+        p->setObjectName(QStringLiteral("PainelStatus%1").arg(i));
+        p->setAlignment(Qt::AlignCenter);
+        p->setFixedWidth(width() / 5);
+        StatusBarPrincipal->addWidget(p);
+        PainelStatus << p;
+    }
+
+    // 2. Objetos de serviço, nesta ordem.
+    IniciaQuor();
+    IniciaConfig();
+    IniciaDox();
+
+    // 3. Campos de passagem e estado.
+    ModoTela = 0;
+    IDTela = 0;
+    TelaVoltar = 2;
+    TelaRetorno = 0;
+    IDRetorno = 0;
+    IDSelecionado = 0;
+    FrameAtual = nullptr;
+    TelaAtual = 0;
+    LimpaFiltroVendas();
+    UltimoErro.clear();
+    FecharAoCarregar = false;
+    HouveLogin = false;
+    SaidaConfirmada = false;
+    AnimaBarra = false;
+    ContabilidadeVerificada = false;
+    PendentesNF55 = PendentesNF65 = PendentesCT57 = PendentesCT67 = MDFNaoEncerrados = 0;
+
+    // 4.
+    TituloBase = windowTitle();
+    InicioSessao = Agora();
+
+    // 5. Deslogado, na tela 0.
+    AtualizaLogin(false);
+    // 6.
+    LabelCertificado->hide();
+    // 7.
+    Carregando(true, false);
+    // 8. A partida.
+    if (iniciaCarregamento) IniciaThread(0, &TPrincipalView::TerminaCarregando);
+    // 9.
+    Tools->AplicaEstilo(this);
+}
+
+void TPrincipalView::IniciaThread(int modo, void (TPrincipalView::*aoTerminar)(TInicioThread*))
+{
+    auto* t = new TInicioThread(modo);
+    QPointer<TPrincipalView> janela(this);
+    t->OnTerminate = [janela, aoTerminar](TInicioThread* sender) {
+        if (janela) (janela.data()->*aoTerminar)(sender);
+    };
+    t->Principal = this;
+    t->start();
+}
+
+bool TPrincipalView::eventFilter(QObject* alvo, QEvent* evento)
+{
+    if (evento->type() == QEvent::Resize) {
+        if (alvo == PanelViews) {
+            if (auto* fundo = PanelViews->findChild<QWidget*>(QStringLiteral("FundoViews"), Qt::FindDirectChildrenOnly)) {
+                fundo->setGeometry(PanelViews->rect());
+            }
+        } else if (alvo == centralWidget()) {
+            PosicionaPainel();
+        }
+    }
+    return QMainWindow::eventFilter(alvo, evento);
+}
+
+void TPrincipalView::PosicionaPainel()
+{
+    if (!PanelCarregando || !centralWidget()) return;
+    const QRect r = centralWidget()->rect();
+    PanelCarregando->move(r.center() - QPoint(PanelCarregando->width() / 2, PanelCarregando->height() / 2));
+}
+
+// --- tela de carregamento -----------------------------------------------------------
+
+void TPrincipalView::Carregando(bool mostrar, bool animaBarra)
+{
+    AnimaBarra = animaBarra;
+    ImageCarregando->setVisible(mostrar);
+    PanelCarregando->setVisible(mostrar);
+    if (mostrar) {
+        PosicionaPainel();
+        PanelCarregando->raise();
+        TimerCarregando->start();
+    } else {
+        TimerCarregando->stop();
+    }
+    barra->setValue(0);
+    LabelTituloCarregando->clear();
+    LabelDescr->clear();
+    setEnabled(!mostrar);
+    if (!mostrar) AnimaBarra = false;
+}
+
+void TPrincipalView::MostraProgresso(int maximo, int posicao, const QString& titulo, const QString& texto)
+{
+    barra->setMaximum(maximo);
+    barra->setValue(posicao);
+    LabelTituloCarregando->setText(titulo);
+    LabelDescr->setText(texto);
+}
+
+void TPrincipalView::TimerCarregandoTimer()
+{
+    int quadro = ImageCarregando->property("ImageIndex").toInt() + 1;
+    if (quadro > UltimoQuadro || quadro < PrimeiroQuadro) quadro = PrimeiroQuadro;
+    ImageCarregando->setProperty("ImageIndex", quadro);
+    ImageCarregando->setPixmap(m_quadros.value(quadro));
+    QCoreApplication::processEvents();
+    if (AnimaBarra) {
+        barra->setMaximum(35);
+        barra->setValue(quadro);
+    }
+}
+
+// --- título --------------------------------------------------------------------------
+
+void TPrincipalView::SetTitulo(const QString& texto)
+{
+    TituloBase = texto;
+    AtualizaTitulo();
+}
+
+void TPrincipalView::AtualizaTitulo()
+{
+    if (!TimerSuporte->isActive()) setWindowTitle(MontaTitulo());
+}
+
+QString TPrincipalView::MontaTitulo()
+{
+    const QString fantasia = Config->GetFantasia();
+    if (!Tools->TextoVazio(fantasia)) return fantasia + QStringLiteral("  -  ") + TituloBase;
+    return TituloBase;
+}
+
+// --- login ---------------------------------------------------------------------------
+
+void TPrincipalView::AtualizaLogin(bool logado)
+{
+    if (logado) {
+        CarregaPermissoes();
+    } else {
+        LimpaPermissoes();
+    }
+    MenuLogin->setEnabled(!logado);
+    MenuLogout->setEnabled(logado);
+    MenuUsuarios->setEnabled(logado && Pode(pmCadastrarUsuarios, false));
+    MenuAuditoria->setEnabled(logado && Pode(pmVerAuditoria, false));
+    MenuBalanco->setEnabled(logado && Pode(pmVerBalanco, false));
+    for (QAction* a : {MenuClientes, MenuFornecedor, MenuProdutos, MenuProdutoGrupo, MenuTrib, MenuDespesaGrupo,
+                       MenuDespesas, MenuCaixa, MenuVendedores, MenuVendas, MenuContasPagar, MenuImportarEstoqueXML,
+                       MenuEtiquetas, MenuDfe, MenuRelatorioEnvioXML, MenuRelatorios, MenuExportBalanca, MenuPedido,
+                       MenuOrcamento}) {
+        a->setEnabled(logado);
+    }
+    PainelStatus[2]->setText(QStringLiteral("Caixa: ") + QStringLiteral("%1").arg(Config->GetTerminal(), 2, 10, QLatin1Char('0')));
+
+    if (logado) {
+        HouveLogin = true;
+        MostraInicio();
+        PainelStatus[0]->setText(QStringLiteral("Estado: Logado"));
+        PainelStatus[1]->setText(QStringLiteral("Usuário: ") + Config->GetUsuarioNome());
+        PainelStatus[3]->setText(QStringLiteral("Vendedor: ") + NomeVendedor(Config->GetUltimoVendedor()));
+        QMetaObject::invokeMethod(this, [this] { VerificaContabilidade(); }, Qt::QueuedConnection);
+    } else {
+        AbreTela(0);
+        PainelStatus[0]->setText(QStringLiteral("Estado: Deslogado"));
+        PainelStatus[1]->setText(QStringLiteral("Usuário:"));
+        PainelStatus[3]->setText(QStringLiteral("Vendedor:"));
+        Config->SetUsuarioNome(QString());
+    }
+    Logado = logado;
+    AtualizaMenusFiscais();
+}
+
+void TPrincipalView::VerificaContabilidade()
+{
+    if (ContabilidadeVerificada) return;
+    ContabilidadeVerificada = true;
+    VerificaContabilidadeNF();
+    VerificaContabilidadeCT();
+}
+
+void TPrincipalView::AtualizaMenusFiscais()
+{
+    const bool nf55 = ModeloAtivo(55), nf65 = ModeloAtivo(65), ct57 = ModeloAtivo(57), ct67 = ModeloAtivo(67),
+               mdf58 = ModeloAtivo(58);
+    const std::pair<QAction*, bool> menus[] = {{MenuNFe, nf55}, {MenuNFC, nf65}, {MenuCTE, ct57}, {MenuCTEOS, ct67},
+                                               {MenuMDF, mdf58}};
+    for (const auto& [menu, ativo] : menus) {
+        menu->setVisible(ativo);
+        menu->setEnabled(Logado && ativo);
+    }
+    MenuGerarChave->setVisible(nf55 || nf65);
+    MenuGerarChave->setEnabled(Logado && (nf55 || nf65));
+    AtualizaPendentes();
+}
+
+// --- documentos pendentes ------------------------------------------------------------
+
+QString TPrincipalView::TextoPendentesNF(int n, int modelo)
+{
+    if (n == 1) return QStringLiteral("Existe %1 nota fiscal modelo %2 pendente").arg(n).arg(modelo);
+    return QStringLiteral("Existem %1 notas fiscais modelo %2 pendentes").arg(n).arg(modelo);
+}
+
+QString TPrincipalView::TextoPendentesCT(int n, int modelo)
+{
+    if (n == 1) return QStringLiteral("Existe %1 conhecimento de transporte modelo %2 pendente").arg(n).arg(modelo);
+    return QStringLiteral("Existem %1 conhecimentos de transporte modelo %2 pendentes").arg(n).arg(modelo);
+}
+
+QString TPrincipalView::TextoMDFNaoEncerrados(int n)
+{
+    if (n == 1) return QStringLiteral("Existe %1 MDF-e autorizado há mais de %2 dias sem encerramento").arg(n).arg(7);
+    return QStringLiteral("Existem %1 MDF-e autorizados há mais de %2 dias sem encerramento").arg(n).arg(7);
+}
+
+void TPrincipalView::AtualizaPendentes()
+{
+    PendentesNF55 = PendentesNF65 = PendentesCT57 = PendentesCT67 = MDFNaoEncerrados = 0;
+    if (ModeloAtivo(55)) PendentesNF55 = ContaPendentesNF(55);
+    if (ModeloAtivo(65)) PendentesNF65 = ContaPendentesNF(65);
+    if (ModeloAtivo(57)) PendentesCT57 = ContaPendentesCT(57);
+    if (ModeloAtivo(67)) PendentesCT67 = ContaPendentesCT(67);
+    if (ModeloAtivo(58)) MDFNaoEncerrados = ContaMDFNaoEncerrados(7);
+
+    const std::tuple<QLabel*, int, QString> linhas[] = {
+        {LabelNFPendentes, PendentesNF55, TextoPendentesNF(PendentesNF55, 55)},
+        {LabelNFCPendentes, PendentesNF65, TextoPendentesNF(PendentesNF65, 65)},
+        {LabelCTPendentes, PendentesCT57, TextoPendentesCT(PendentesCT57, 57)},
+        {LabelCTOSPendentes, PendentesCT67, TextoPendentesCT(PendentesCT67, 67)},
+        {LabelMDFNaoEncerrados, MDFNaoEncerrados, TextoMDFNaoEncerrados(MDFNaoEncerrados)},
+    };
+    for (const auto& [rotulo, n, texto] : linhas) {
+        QPalette pal = rotulo->palette();
+        pal.setColor(QPalette::WindowText, QColor(0xC0, 0x00, 0x00));
+        rotulo->setPalette(pal);
+        rotulo->setText(texto);
+        rotulo->setVisible(n > 0);
+    }
+}
+
+QString TPrincipalView::MensagemNFPendentes(int nf55, int nf65, int ct57, int ct67)
+{
+    QString msg = QStringLiteral("Este sistema tem documentos fiscais PENDENTES:") + CR + CR;
+    if (nf55 > 0) msg += QStringLiteral("   - ") + TextoPendentesNF(nf55, 55) + CR;
+    if (nf65 > 0) msg += QStringLiteral("   - ") + TextoPendentesNF(nf65, 65) + CR;
+    if (ct57 > 0) msg += QStringLiteral("   - ") + TextoPendentesCT(ct57, 57) + CR;
+    if (ct67 > 0) msg += QStringLiteral("   - ") + TextoPendentesCT(ct67, 67) + CR;
+    msg += CR +
+           QStringLiteral("Pendente é o documento em rascunho, preso em transmissão ou rejeitado: ele já reservou") + CR +
+           QStringLiteral("um número da numeração fiscal e precisa de desfecho — a nota fiscal pode ser emitida,") + CR +
+           QStringLiteral("cancelada ou inutilizada; o CT-e, emitido ou cancelado (não existe inutilização de CT-e).") +
+           CR + CR + QStringLiteral("AVISE O SUPORTE O MAIS RÁPIDO POSSÍVEL.") + CR +
+           QStringLiteral("O sistema continua funcionando normalmente — ignorar este aviso é responsabilidade de quem usa.");
+    return msg;
+}
+
+QString TPrincipalView::MensagemMDFNaoEncerrados(int n)
+{
+    return TextoMDFNaoEncerrados(n) + QStringLiteral(".") + CR + CR +
+           QStringLiteral("O MDF-e autorizado fica EM ABERTO até alguém encerrá-lo: o encerramento é obrigatório ao") + CR +
+           QStringLiteral("fim da viagem, não acontece sozinho e a SEFAZ não o faz pelo emitente. Enquanto não vier,") + CR +
+           QStringLiteral("o manifesto consta como viagem em andamento.") + CR + CR +
+           QStringLiteral("Encerre pela tela de MDF-e, no botão Encerrar. Se a viagem já foi encerrada FORA deste") + CR +
+           QStringLiteral("sistema, use o botão Consultar: ele traz o encerramento da SEFAZ e acerta a situação.") + CR + CR +
+           QStringLiteral("O sistema continua funcionando normalmente — ignorar este aviso é responsabilidade de quem usa.");
+}
+
+void TPrincipalView::AvisaNFPendentes()
+{
+    AtualizaPendentes();
+    if (PendentesNF55 + PendentesNF65 + PendentesCT57 + PendentesCT67 == 0) return;
+    Tools->Aviso(Local(Classe, QStringLiteral("AvisaNFPendentes"), __LINE__),
+                 MensagemNFPendentes(PendentesNF55, PendentesNF65, PendentesCT57, PendentesCT67));
+}
+
+void TPrincipalView::AvisaMDFNaoEncerrados()
+{
+    AtualizaPendentes();
+    if (MDFNaoEncerrados == 0) return;
+    Tools->Aviso(Local(Classe, QStringLiteral("AvisaMDFNaoEncerrados"), __LINE__), MensagemMDFNaoEncerrados(MDFNaoEncerrados));
+}
+
+// --- vencimento do certificado --------------------------------------------------------
+
+void TPrincipalView::AtualizaVencimentoCertificado()
+{
+    const std::shared_ptr<IConfig> c = Config;
+    if (!c || c->GetNFTipoCert() != 0) return;
+    const QString arquivo = c->GetNFCertificadoA1();
+    if (!QFileInfo::exists(CaminhoPrograma(arquivo))) return;
+    const QString senha = c->GetNFSenhaCert();
+    if (Tools->TextoVazio(senha)) return;
+    QDateTime vencimento;
+    if (LeVencimentoCertificado(CaminhoPrograma(arquivo), senha, vencimento)) c->SetNFCertificadoVencimento(vencimento);
+}
+
+void TPrincipalView::AvisaCertificado()
+{
+    LabelCertificado->hide();
+    const QDateTime d = Config->GetNFCertificadoVencimento();
+    // Sem data guardada (dia 0 = 30/12/1899): a linha fica escondida.
+    if (!d.isValid() || d.date() <= QDate(1899, 12, 30)) return;
+    const qint64 n = Agora().date().daysTo(d.date());
+    QString texto;
+    if (n < 0) {
+        texto = QStringLiteral("Seu certificado digital VENCEU em %1 — você não consegue emitir notas.")
+                    .arg(d.date().toString(QStringLiteral("dd/MM/yyyy")));
+    } else if (n == 0) {
+        texto = QStringLiteral("Seu certificado digital vence HOJE.");
+    } else if (n == 1) {
+        texto = QStringLiteral("Falta 1 dia para vencer seu certificado digital.");
+    } else {
+        texto = QStringLiteral("Faltam %1 dias para vencer seu certificado digital.").arg(n);
+    }
+    LabelCertificado->setText(texto);
+    QPalette pal = LabelCertificado->palette();
+    pal.setColor(QPalette::WindowText, n <= 30 ? QColor(0xFF, 0x00, 0x00) : QColor(0x00, 0x00, 0xFF));
+    LabelCertificado->setPalette(pal);
+    LabelCertificado->show();
+}
+
+// --- suporte e virada do dia ----------------------------------------------------------
+
+void TPrincipalView::IniciaTimerSuporte()
+{
+    TimerSuporteTimer();
+    TimerSuporte->start();
+}
+
+void TPrincipalView::TimerSuporteTimer()
+{
+    const int r = SegundosSuporte();
+    if (MenuLogoutSuporte->isVisible() != (r > 0)) MenuLogoutSuporte->setVisible(r > 0);
+    if (MenuLoginSuporte->isVisible() != (r <= 0)) MenuLoginSuporte->setVisible(r <= 0);
+    if (r <= 0) {
+        TimerSuporte->stop();
+        setWindowTitle(MontaTitulo());
+    } else {
+        setWindowTitle(TituloComSuporte(MontaTitulo(), r));
+    }
+}
+
+void TPrincipalView::TimerViradaTimer()
+{
+    if (Agora().date() == InicioSessao.date()) return;
+    if (QApplication::activeModalWidget()) return;
+    TimerVirada->stop();
+    ReiniciaSistema();
+}
+
+void TPrincipalView::ReiniciaSistema()
+{
+    if (!Reiniciador->Reinicia()) {
+        Tools->Aviso(Local(Classe, QStringLiteral("ReiniciaSistema"), __LINE__),
+                     QStringLiteral("Não foi possível reabrir o sistema. Feche e abra de novo manualmente."));
+    }
+}
+
+void TPrincipalView::ReiniciadorAntesReiniciar(QObject*)
+{
+    SaidaConfirmada = true;
+    FecharAoCarregar = true;
+}
+
+// --- fim da carga, fechamento -----------------------------------------------------------
+
+void TPrincipalView::TerminaCarregando(TInicioThread*)
+{
+    Carregando(false, false);
+    if (FecharAoCarregar) {
+        TerminaAplicacao();
+        return;
+    }
+    try {
+        AtualizaTitulo();
+        AvisaNFPendentes();
+        AvisaMDFNaoEncerrados();
+        AtualizaVencimentoCertificado();
+        AvisaCertificado();
+        TimerVirada->start();
+    } catch (...) {
+        ApplicationPropertiesPrincipalException(std::current_exception());
+    }
+    emit CarregamentoTerminado();
+}
+
+void TPrincipalView::TerminaBackup(TInicioThread* sender)
+{
+    m_backupRodando = false;
+    Carregando(false, false);
+    if (sender && sender->BackupConcluido) {
+        SaidaConfirmada = true;
+        close();
+    }
+}
+
+void TPrincipalView::keyPressEvent(QKeyEvent* evento)
+{
+    const bool enter = evento->key() == Qt::Key_Return || evento->key() == Qt::Key_Enter;
+    if (enter && (evento->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && ActionEnter->isEnabled()) {
+        ActionEnter->trigger();
+        return;
+    }
+    QMainWindow::keyPressEvent(evento);
+}
+
+void TPrincipalView::TerminaAplicacao()
+{
+    m_terminando = true;
+    if (AoTerminarAplicacao) AoTerminarAplicacao();
+}
+
+void TPrincipalView::closeEvent(QCloseEvent* evento)
+{
+    if (m_terminando || SaidaConfirmada) {
+        evento->accept();
+        return;
+    }
+    // Backup em andamento: a janela fecha quando ele terminar.
+    if (m_backupRodando) {
+        evento->ignore();
+        return;
+    }
+    if (!Tools->Confirma(QStringLiteral("Saindo..."), QStringLiteral("Deseja realmente sair do Sistema?"))) {
+        evento->ignore();
+        return;
+    }
+    // Em rede o backup é do servidor; sem login ninguém mexeu nos dados.
+    if (Config->ConexaoEmRede() || !HouveLogin) {
+        evento->accept();
+        return;
+    }
+    Carregando(true, false);
+    m_backupRodando = true;
+    IniciaThread(1, &TPrincipalView::TerminaBackup);
+    evento->ignore();
+}
+
+// --- erros ----------------------------------------------------------------------------------
+
+void TPrincipalView::ApplicationPropertiesPrincipalException(std::exception_ptr erro)
+{
+    const QString CRLF = QStringLiteral("\r\n");
+    const QString mensagem = TextoDaExcecao(erro);
+    QString texto = QStringLiteral("Erro Inesperado: ") + mensagem;
+    if (mensagem.contains(QLatin1String("string right truncation"))) {
+        QString amigavel = QStringLiteral("Um valor digitado (ou colado) é maior do que o campo aceita.");
+        const QString chave = QStringLiteral("expected length ");
+        const qsizetype p = mensagem.indexOf(chave);
+        if (p >= 0) {
+            QString resto = mensagem.mid(p + chave.size(), 40);
+            const qsizetype pv = resto.indexOf(QLatin1Char(';'));
+            if (pv >= 0) resto = resto.left(pv);
+            const qsizetype pa = resto.indexOf(QLatin1String(", actual "));
+            if (pa >= 0) resto.replace(pa, 9, QStringLiteral(" caracteres e recebeu "));
+            amigavel += CRLF + QStringLiteral("O campo aceita ") + resto + QStringLiteral(".");
+        }
+        texto = amigavel + CRLF + QStringLiteral("Confira o último campo preenchido e tente de novo.") + CRLF + CRLF + texto;
+    }
+    Tools->Erro(Local(Classe, QStringLiteral("ApplicationPropertiesPrincipalException"), __LINE__), texto);
+}
+
+// --- troca de tela ---------------------------------------------------------------------------
+
+void TPrincipalView::AbreTela(int numero)
+{
+    if (numero == TelaAtual) return;
+    QMetaObject::invokeMethod(this, [this, numero] { TrocaTela(numero); }, Qt::QueuedConnection);
+}
+
+void TPrincipalView::MostraInicio()
+{
+    AbreTela(2);
+}
+
+void TPrincipalView::LimpaFiltroVendas()
+{
+    FiltroVendas.Salvo = false;
+}
+
+void TPrincipalView::TrocaTela(int numero)
+{
+    ActionEnter->setEnabled(false);
+    PanelViews->setUpdatesEnabled(false);
+    if (TPadraoView* velha = FrameAtual.data()) {
+        // Liberada quando o laço de eventos voltar ao nível de onde veio: a
+        // troca pode rodar dentro de um diálogo aberto por um tratador dela.
+        FrameAtual = nullptr;
+        velha->hide();
+        velha->deleteLater();
+    }
+    TelaAtual = numero;
+
+    auto finaliza = [this] {
+        ModoTela = 0;
+        IDTela = 0;
+        TelaRetorno = 0;
+        IDRetorno = 0;
+        IDSelecionado = 0;
+        PanelViews->setUpdatesEnabled(true);
+        PanelViews->update();
+    };
+
+    try {
+        const TTela* tela = Tela(numero);
+        if (tela && tela->TemTela()) {
+            TPadraoView* frame = tela->Cria ? tela->Cria(this) : new TTelaPendente(*tela, this);
+            FrameAtual = frame;
+            ++m_telasCriadas;
+            if (frame) {
+                frame->setAutoFillBackground(true);
+                frame->setGeometry(PanelViews->rect());
+                frame->show();
+                frame->raise();
+                if (tela->Cria && tela->Ajusta) tela->Ajusta(frame);
+                if (tela->UsaID) frame->SetID(IDTela);
+                if (tela->UsaModo) frame->SetModo(ModoTela);
+                if (tela->AcaoEnter) ActionEnter->setEnabled(true);
+                if (tela->Inicia) frame->Iniciar();
+            }
+        } else if (tela) {
+            // Tela 0: vazia.
+            if (tela->AcaoEnter) ActionEnter->setEnabled(true);
+        }
+    } catch (...) {
+        // A tela não abriu direito: o Enter da janela fica desligado.
+        ActionEnter->setEnabled(false);
+        finaliza();
+        ApplicationPropertiesPrincipalException(std::current_exception());
+        return;
+    }
+    finaliza();
+}
+
+// --- relatórios --------------------------------------------------------------------------------
+
+void TPrincipalView::ImprimeRelatorio(const QString& arquivo, const QAbstractItemModel* dados, double x, double y)
+{
+    ImpressaoRelatorio().ImprimeRelatorio(arquivo, dados, x, y);
+}

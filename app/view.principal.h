@@ -1,0 +1,195 @@
+#pragma once
+// TPrincipalView: a janela principal. Cria os objetos de serviço, roda a
+// partida atrás da tela de carregamento, cuida do estado de login dos menus e
+// da barra de estado, hospeda a tela atual (uma por vez, escolhida pelo
+// número) e decide no fechamento se o backup roda antes.
+#include "app/QuorProgresso.h"
+
+#include <QDateTime>
+#include <QMainWindow>
+#include <QPixmap>
+#include <QPointer>
+#include <QString>
+#include <QVariantMap>
+
+#include <exception>
+#include <functional>
+
+class QAbstractItemModel;
+class QAction;
+class QFrame;
+class QLabel;
+class QMenu;
+class QProgressBar;
+class QStatusBar;
+class QTimer;
+class TInicioThread;
+class TListaImagens;
+class TPadraoView;
+class TReiniciador;
+
+// Filtro guardado pela lista de vendas; o primeiro membro diz se há filtro
+// guardado. Os demais valores são da lista de vendas.
+struct TFiltroVendas {
+    bool Salvo = false;
+    QVariantMap Valores;
+};
+
+class TPrincipalView : public QMainWindow, public IPainelCarregando {
+    Q_OBJECT
+public:
+    // iniciaCarregamento false não roda a partida (testes da troca de telas).
+    explicit TPrincipalView(QWidget* pai = nullptr, bool iniciaCarregamento = true);
+    ~TPrincipalView() override;
+
+    // --- componentes ---
+    QWidget* PanelViews = nullptr;
+    QLabel* ImageLogo = nullptr;
+    QLabel* LabelCertificado = nullptr;
+    QLabel* LabelNFPendentes = nullptr;
+    QLabel* LabelNFCPendentes = nullptr;
+    QLabel* LabelCTPendentes = nullptr;
+    QLabel* LabelCTOSPendentes = nullptr;
+    QLabel* LabelMDFNaoEncerrados = nullptr;
+    QStatusBar* StatusBarPrincipal = nullptr;
+    QList<QLabel*> PainelStatus; // os cinco painéis da barra de estado
+    QFrame* PanelCarregando = nullptr;
+    QLabel* ImageCarregando = nullptr;
+    QLabel* LabelTituloCarregando = nullptr;
+    QLabel* LabelDescr = nullptr;
+    QProgressBar* barra = nullptr;
+    QTimer* TimerCarregando = nullptr;
+    QTimer* TimerSuporte = nullptr;
+    QTimer* TimerVirada = nullptr;
+    TReiniciador* Reiniciador = nullptr;
+    TListaImagens* ImageList24 = nullptr;
+    QAction* ActionEnter = nullptr;
+
+    // Menu principal.
+    QMenu* MenuSistema = nullptr;
+    QMenu* MenuCadastros = nullptr;
+    QMenu* MenuFinanceiro = nullptr;
+    QMenu* MenuFiscal = nullptr;
+    QMenu* MenuOutros = nullptr;
+    QMenu* MenuSobre = nullptr;
+    QAction *MenuLogin = nullptr, *MenuLogout = nullptr, *MenuUltimoErro = nullptr, *MenuConfig = nullptr,
+            *MenuAuditoria = nullptr, *MenuRestaurarBackup = nullptr, *MenuReiniciar = nullptr,
+            *MenuLoginSuporte = nullptr, *MenuLogoutSuporte = nullptr;
+    QAction *MenuUsuarios = nullptr, *MenuProdutos = nullptr, *MenuProdutoGrupo = nullptr, *MenuClientes = nullptr,
+            *MenuFornecedor = nullptr, *MenuDespesaGrupo = nullptr, *MenuVendedores = nullptr,
+            *MenuImportarEstoqueXML = nullptr;
+    QAction *MenuCaixa = nullptr, *MenuVendas = nullptr, *MenuDespesas = nullptr, *MenuBalanco = nullptr,
+            *MenuContasPagar = nullptr;
+    QAction *MenuNFC = nullptr, *MenuNFe = nullptr, *MenuMDF = nullptr, *MenuCTE = nullptr, *MenuCTEOS = nullptr,
+            *MenuDfe = nullptr, *MenuTrib = nullptr, *MenuRelatorioEnvioXML = nullptr, *MenuGerarChave = nullptr;
+    QAction *MenuEtiquetas = nullptr, *MenuRelatorios = nullptr, *MenuExportBalanca = nullptr,
+            *MenuPedido = nullptr, *MenuOrcamento = nullptr;
+    QAction *MenuNovidades = nullptr, *MenuAtualizar = nullptr;
+
+    // --- estado da janela ---
+    bool AnimaBarra = false;
+    bool FecharAoCarregar = false;
+    bool Logado = false;
+    bool HouveLogin = false;
+    bool SaidaConfirmada = false;
+    QString UltimoErro;
+    QString TituloBase;
+    bool ContabilidadeVerificada = false;
+    int PendentesNF55 = 0;
+    int PendentesNF65 = 0;
+    int PendentesCT57 = 0;
+    int PendentesCT67 = 0;
+    int MDFNaoEncerrados = 0;
+    QDateTime InicioSessao;
+
+    // --- campos de passagem entre telas ---
+    int TelaAtual = 0;
+    QPointer<TPadraoView> FrameAtual;
+    int IDTela = 0;
+    int ModoTela = 0;
+    int TelaVoltar = 2;
+    int TelaRetorno = 0;
+    int IDRetorno = 0;
+    int IDSelecionado = 0;
+    TFiltroVendas FiltroVendas;
+
+    // --- operações ---
+    void Carregando(bool mostrar, bool animaBarra);
+    void SetTitulo(const QString& texto);
+    void AtualizaTitulo();
+    QString MontaTitulo();
+    void AtualizaLogin(bool logado);
+    void AtualizaMenusFiscais();
+    void AtualizaPendentes();
+    void AvisaNFPendentes();
+    void AvisaMDFNaoEncerrados();
+    void IniciaTimerSuporte();
+    void TerminaCarregando(TInicioThread* sender);
+    void TerminaBackup(TInicioThread* sender);
+    void ReiniciaSistema();
+    void ReiniciadorAntesReiniciar(QObject* sender);
+    void VerificaContabilidade();
+    void AtualizaVencimentoCertificado();
+    void AvisaCertificado();
+    // Erro que escapou de um tratador de evento (a tela continua usável).
+    void ApplicationPropertiesPrincipalException(std::exception_ptr erro);
+
+    // Troca de tela: enfileirada; o número atual não faz nada.
+    void AbreTela(int numero);
+    void TrocaTela(int numero);
+    void MostraInicio();
+    void LimpaFiltroVendas();
+
+    // Impressão de um modelo de ".\report\" com os dados (ajustes em mm).
+    void ImprimeRelatorio(const QString& arquivo, const QAbstractItemModel* dados, double x = 0, double y = 0);
+
+    // Relógios.
+    void TimerCarregandoTimer();
+    void TimerSuporteTimer();
+    void TimerViradaTimer();
+
+    // Textos das contagens de pendentes.
+    static QString TextoPendentesNF(int n, int modelo);
+    static QString TextoPendentesCT(int n, int modelo);
+    static QString TextoMDFNaoEncerrados(int n);
+    // Textos dos avisos do fim da carga.
+    static QString MensagemNFPendentes(int nf55, int nf65, int ct57, int ct67);
+    static QString MensagemMDFNaoEncerrados(int n);
+
+    // IPainelCarregando.
+    void MostraProgresso(int maximo, int posicao, const QString& titulo, const QString& texto) override;
+
+    // Hora atual (os testes trocam).
+    std::function<QDateTime()> Agora;
+    // Termina a aplicação sem perguntar nada (os testes trocam).
+    std::function<void()> AoTerminarAplicacao;
+
+    // Número de telas criadas até agora (cada troca que cria uma tela conta).
+    int TelasCriadas() const { return m_telasCriadas; }
+
+signals:
+    // O fim da carga terminou (avisos mostrados, relógio da virada ligado).
+    void CarregamentoTerminado();
+
+protected:
+    void closeEvent(QCloseEvent* evento) override;
+    void keyPressEvent(QKeyEvent* evento) override;
+    bool eventFilter(QObject* alvo, QEvent* evento) override;
+
+private:
+    void FormCreate(bool iniciaCarregamento);
+    void CriaComponentes();
+    void CriaMenu();
+    void CriaPainelCarregando();
+    void PosicionaPainel();
+    void TerminaAplicacao();
+    void IniciaThread(int modo, void (TPrincipalView::*aoTerminar)(TInicioThread*));
+
+    bool m_terminando = false;
+    bool m_backupRodando = false;
+    int m_telasCriadas = 0;
+    QList<QPixmap> m_quadros; // quadros da animação de carregamento (26 a 36)
+};
+
+// A janela principal do programa (nula antes de ela ser criada e depois de destruída).
+extern TPrincipalView* PrincipalView;

@@ -1,0 +1,56 @@
+#include "masterdata/controller.cliente.h"
+
+#include "app/QuorCore.h"
+#include "app/view.principal.h"
+#include "masterdata/model.cliente.h"
+
+void TClienteController::AbreLista()
+{
+    if (!PrincipalView) return;
+    PrincipalView->IDTela = FID;
+    PrincipalView->AbreTela(TelaClientes);
+}
+
+void TClienteController::AbreCadastro()
+{
+    if (!PrincipalView) return;
+    PrincipalView->IDTela = FID;
+    PrincipalView->ModoTela = FOperacao;
+    PrincipalView->AbreTela(TelaClienteCadastro);
+}
+
+IClienteController& TClienteController::DefinirOperacao(int operacao)
+{
+    FOperacao = operacao;
+    return *this;
+}
+
+IClienteController& TClienteController::DefinirID(int id)
+{
+    FID = id;
+    return *this;
+}
+
+IClienteController& TClienteController::DefinirCliente(std::shared_ptr<ICliente> cliente)
+{
+    FCliente = std::move(cliente);
+    return *this;
+}
+
+IClienteController& TClienteController::DefinirVoltaLista(bool voltaLista)
+{
+    FVoltaLista = voltaLista;
+    return *this;
+}
+
+bool TClienteController::salvar()
+{
+    const bool ok = NovoClienteModel()->DefinirOperacao(FOperacao).DefinirCliente(FCliente).salvar(FID);
+    if (ok && (FOperacao == 1 || FOperacao == 2) && FVoltaLista) AbreLista();
+    return ok;
+}
+
+std::shared_ptr<IClienteController> NovoClienteController()
+{
+    return NovaInstancia<IClienteController, TClienteController>();
+}

@@ -1,0 +1,412 @@
+// Janela principal: textos dos pendentes, tela de carregamento, título e
+// suporte, vencimento do certificado, virada do dia e fechamento.
+#include "app/QuorCore.h"
+#include "app/QuorPermissoes.h"
+#include "app/QuorProgresso.h"
+#include "app/libReiniciador.h"
+#include "app/view.principal.h"
+#include "platform/Processos.h"
+#include "tests/support/BancoTeste.h"
+#include "tests/support/DialogosRoteirizados.h"
+#include "tests/support/ServidorFalso.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QFrame>
+#include <QLabel>
+#include <QProgressBar>
+#include <QThread>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+bool Espera(const std::function<bool()>& condicao, int limiteMs)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!condicao()) {
+        if (t.elapsed() > limiteMs) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+class Principal : public TesteComDialogos {
+protected:
+    void SetUp() override
+    {
+        TesteComDialogos::SetUp();
+        janela = std::make_unique<TPrincipalView>(nullptr, false);
+        janela->AoTerminarAplicacao = [this] { terminou = true; };
+        janela->Reiniciador->IniciaPrograma = [this](const QString& p, const QStringList& a, const QString&) {
+            iniciados << (p + QLatin1Char(' ') + a.join(QLatin1Char(' ')));
+            return iniciaOk;
+        };
+    }
+    // Refaz a janela (e a configuração) depois de mudar o Config.ini.
+    void Recria()
+    {
+        janela.reset();
+        Config.reset();
+        janela = std::make_unique<TPrincipalView>(nullptr, false);
+        janela->AoTerminarAplicacao = [this] { terminou = true; };
+    }
+    void TearDown() override
+    {
+        janela.reset();
+        SuporteLiberadoAte = QDateTime();
+        Config.reset();
+        Dox.reset();
+        TesteComDialogos::TearDown();
+    }
+
+    std::unique_ptr<TPrincipalView> janela;
+    bool terminou = false;
+    bool iniciaOk = true;
+    QStringList iniciados;
+};
+
+} // namespace
+
+TEST(PrincipalTextos, PendentesNoSingularENoPlural)
+{
+    struct Caso {
+        QString obtido, esperado;
+    };
+    const Caso casos[] = {
+        {TPrincipalView::TextoPendentesNF(1, 55), "Existe 1 nota fiscal modelo 55 pendente"},
+        {TPrincipalView::TextoPendentesNF(0, 65), "Existem 0 notas fiscais modelo 65 pendentes"},
+        {TPrincipalView::TextoPendentesNF(2, 65), "Existem 2 notas fiscais modelo 65 pendentes"},
+        {TPrincipalView::TextoPendentesCT(1, 57), "Existe 1 conhecimento de transporte modelo 57 pendente"},
+        {TPrincipalView::TextoPendentesCT(3, 67), "Existem 3 conhecimentos de transporte modelo 67 pendentes"},
+        {TPrincipalView::TextoMDFNaoEncerrados(1), "Existe 1 MDF-e autorizado há mais de 7 dias sem encerramento"},
+        {TPrincipalView::TextoMDFNaoEncerrados(4), "Existem 4 MDF-e autorizados há mais de 7 dias sem encerramento"},
+    };
+    for (const Caso& c : casos) EXPECT_EQ(c.obtido, c.esperado);
+}
+
+TEST(PrincipalTextos, AvisosSoComRetornoDeCarro)
+{
+    const QString nf = TPrincipalView::MensagemNFPendentes(1, 0, 0, 2);
+    EXPECT_EQ(nf,
+              QStringLiteral("Este sistema tem documentos fiscais PENDENTES:\r\r"
+                             "   - Existe 1 nota fiscal modelo 55 pendente\r"
+                             "   - Existem 2 conhecimentos de transporte modelo 67 pendentes\r"
+                             "\r"
+                             "Pendente é o documento em rascunho, preso em transmissão ou rejeitado: ele já reservou\r"
+                             "um número da numeração fiscal e precisa de desfecho — a nota fiscal pode ser emitida,\r"
+                             "cancelada ou inutilizada; o CT-e, emitido ou cancelado (não existe inutilização de CT-e).\r"
+                             "\r"
+                             "AVISE O SUPORTE O MAIS RÁPIDO POSSÍVEL.\r"
+                             "O sistema continua funcionando normalmente — ignorar este aviso é responsabilidade de quem usa."));
+    const QString mdf = TPrincipalView::MensagemMDFNaoEncerrados(2);
+    EXPECT_TRUE(mdf.startsWith(QStringLiteral("Existem 2 MDF-e autorizados há mais de 7 dias sem encerramento.\r\r"
+                                              "O MDF-e autorizado fica EM ABERTO")));
+    EXPECT_TRUE(mdf.endsWith(QStringLiteral("acerta a situação.\r\rO sistema continua funcionando normalmente — ignorar "
+                                            "este aviso é responsabilidade de quem usa.")));
+    EXPECT_FALSE(nf.contains(QLatin1Char('\n')));
+    EXPECT_FALSE(mdf.contains(QLatin1Char('\n')));
+}
+
+TEST_F(Principal, CriacaoDeslogadaComPainelDeCarregamento)
+{
+    EXPECT_EQ(PrincipalView, janela.get());
+    EXPECT_TRUE(Tools && Config && Dox);
+    EXPECT_EQ(janela->windowTitle(), QStringLiteral("Velmarde Balvex 2027"));
+    EXPECT_EQ(janela->TituloBase, QStringLiteral("Velmarde Balvex 2027"));
+    EXPECT_FALSE(janela->isEnabled());
+    EXPECT_FALSE(janela->PanelCarregando->isHidden());
+    EXPECT_TRUE(janela->TimerCarregando->isActive());
+    EXPECT_FALSE(janela->TimerVirada->isActive());
+    EXPECT_EQ(janela->TelaVoltar, 2);
+    EXPECT_FALSE(janela->Logado);
+    ASSERT_EQ(janela->PainelStatus.size(), 5);
+    EXPECT_EQ(janela->PainelStatus[0]->text(), QStringLiteral("Estado: Deslogado"));
+    EXPECT_EQ(janela->PainelStatus[1]->text(), QStringLiteral("Usuário:"));
+    EXPECT_EQ(janela->PainelStatus[2]->text(), QStringLiteral("Caixa: 01"));
+    EXPECT_EQ(janela->PainelStatus[3]->text(), QStringLiteral("Vendedor:"));
+    EXPECT_TRUE(janela->MenuLogin->isEnabled());
+    EXPECT_FALSE(janela->MenuLogout->isEnabled());
+    EXPECT_FALSE(janela->MenuProdutos->isEnabled());
+    EXPECT_FALSE(janela->MenuUsuarios->isEnabled());
+    // Antes da carga das configurações da empresa os menus fiscais ficam escondidos.
+    EXPECT_FALSE(janela->MenuNFe->isVisible());
+    EXPECT_FALSE(janela->MenuGerarChave->isVisible());
+    EXPECT_FALSE(janela->LabelNFPendentes->isVisible());
+    EXPECT_TRUE(janela->MenuLoginSuporte->isVisible());
+    EXPECT_FALSE(janela->MenuLogoutSuporte->isVisible());
+    EXPECT_TRUE(QFileInfo::exists(pasta.Arquivo("Config.ini")));
+}
+
+TEST_F(Principal, PainelMostraProgressoDeOutraThreadEAnima)
+{
+    std::unique_ptr<QThread> trabalho(QThread::create([] {
+        TQuorProgressoUI p(QThread::currentThread());
+        p.Atualiza(0, 5, QStringLiteral("  Baixando...  "), QStringLiteral("NCMs.txt"));
+    }));
+    trabalho->start();
+    ASSERT_TRUE(Espera([&] { return trabalho->isFinished(); }, 5000));
+    EXPECT_EQ(janela->LabelTituloCarregando->text(), QStringLiteral("Baixando..."));
+    EXPECT_EQ(janela->LabelDescr->text(), QStringLiteral("NCMs.txt"));
+    EXPECT_EQ(janela->barra->maximum(), 1);
+    EXPECT_EQ(janela->barra->value(), 1);
+
+    janela->Carregando(true, true);
+    EXPECT_TRUE(janela->LabelDescr->text().isEmpty());
+    EXPECT_EQ(janela->barra->value(), 0);
+    QList<int> quadros;
+    for (int i = 0; i < 13; ++i) {
+        janela->TimerCarregandoTimer();
+        quadros << janela->ImageCarregando->property("ImageIndex").toInt();
+    }
+    EXPECT_EQ(quadros, (QList<int>{26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 26, 27}));
+    EXPECT_EQ(janela->barra->maximum(), 35);
+    EXPECT_EQ(janela->barra->value(), 27);
+
+    janela->Carregando(false, true);
+    EXPECT_FALSE(janela->AnimaBarra);
+    EXPECT_TRUE(janela->PanelCarregando->isHidden());
+    EXPECT_FALSE(janela->TimerCarregando->isActive());
+    EXPECT_TRUE(janela->isEnabled());
+}
+
+TEST_F(Principal, TituloEContagemDoSuporte)
+{
+    janela->SetTitulo(QStringLiteral("Velmarde Balvex 2027 - Versão: 1.0.0.0 - Firebird: 3.0.11"));
+    EXPECT_EQ(janela->windowTitle(), QStringLiteral("Velmarde Balvex 2027 - Versão: 1.0.0.0 - Firebird: 3.0.11"));
+    EXPECT_EQ(janela->MontaTitulo(), janela->TituloBase);
+
+    SuporteLiberadoAte = QDateTime::currentDateTime().addMSecs(64500);
+    janela->IniciaTimerSuporte();
+    EXPECT_TRUE(janela->TimerSuporte->isActive());
+    EXPECT_EQ(janela->windowTitle(), janela->TituloBase + QStringLiteral("   [ SUPORTE LIBERADO — 1:05 ]"));
+    EXPECT_TRUE(janela->MenuLogoutSuporte->isVisible());
+    EXPECT_FALSE(janela->MenuLoginSuporte->isVisible());
+    // Enquanto a contagem corre, ela é dona do título.
+    janela->SetTitulo(QStringLiteral("Outro"));
+    EXPECT_TRUE(janela->windowTitle().endsWith(QStringLiteral(":05 ]")));
+
+    SuporteLiberadoAte = QDateTime();
+    janela->TimerSuporteTimer();
+    EXPECT_FALSE(janela->TimerSuporte->isActive());
+    EXPECT_EQ(janela->windowTitle(), QStringLiteral("Outro"));
+    EXPECT_FALSE(janela->MenuLogoutSuporte->isVisible());
+    EXPECT_TRUE(janela->MenuLoginSuporte->isVisible());
+}
+
+TEST_F(Principal, LinhaDoVencimentoDoCertificado)
+{
+    const QDate hoje = QDate::currentDate();
+    janela->Agora = [hoje] { return QDateTime(hoje, QTime(10, 0)); };
+    struct Caso {
+        int dias;
+        QString texto;
+        bool vermelho;
+    };
+    const Caso casos[] = {
+        {-1, QStringLiteral("Seu certificado digital VENCEU em %1 — você não consegue emitir notas.")
+                 .arg(hoje.addDays(-1).toString(QStringLiteral("dd/MM/yyyy"))),
+         true},
+        {0, QStringLiteral("Seu certificado digital vence HOJE."), true},
+        {1, QStringLiteral("Falta 1 dia para vencer seu certificado digital."), true},
+        {30, QStringLiteral("Faltam 30 dias para vencer seu certificado digital."), true},
+        {31, QStringLiteral("Faltam 31 dias para vencer seu certificado digital."), false},
+    };
+    for (const Caso& c : casos) {
+        Config->SetNFCertificadoVencimento(QDateTime(hoje.addDays(c.dias), QTime(0, 0)));
+        janela->AvisaCertificado();
+        EXPECT_FALSE(janela->LabelCertificado->isHidden()) << c.dias;
+        EXPECT_EQ(janela->LabelCertificado->text(), c.texto);
+        const QColor cor = janela->LabelCertificado->palette().color(QPalette::WindowText);
+        EXPECT_EQ(cor == QColor(0xFF, 0, 0), c.vermelho) << c.dias;
+    }
+    // Sem data guardada a linha fica escondida.
+    Config->SetNFCertificadoVencimento(TConfig::DiasParaData(0));
+    janela->AvisaCertificado();
+    EXPECT_TRUE(janela->LabelCertificado->isHidden());
+    // Sem senha do certificado nada é lido nem guardado.
+    janela->AtualizaVencimentoCertificado();
+    EXPECT_EQ(TConfig::DataParaDias(Config->GetNFCertificadoVencimento()), 0);
+}
+
+TEST_F(Principal, ViradaDoDiaReiniciaSemJanelaModal)
+{
+    const QDateTime inicio = janela->InicioSessao;
+    janela->TimerVirada->start();
+
+    // Mesmo dia: nada.
+    janela->Agora = [inicio] { return inicio.addSecs(60); };
+    janela->TimerViradaTimer();
+    EXPECT_TRUE(iniciados.isEmpty());
+    EXPECT_TRUE(janela->TimerVirada->isActive());
+
+    // Outro dia com uma janela modal aberta: espera a próxima volta.
+    janela->Agora = [inicio] { return inicio.addDays(1); };
+    {
+        QDialog modal;
+        modal.setModal(true);
+        modal.show();
+        ASSERT_TRUE(Espera([] { return QApplication::activeModalWidget() != nullptr; }, 2000));
+        janela->TimerViradaTimer();
+        EXPECT_TRUE(iniciados.isEmpty());
+        EXPECT_TRUE(janela->TimerVirada->isActive());
+    }
+    ASSERT_TRUE(Espera([] { return QApplication::activeModalWidget() == nullptr; }, 2000));
+
+    janela->TimerViradaTimer();
+    ASSERT_EQ(iniciados.size(), 1);
+    EXPECT_TRUE(iniciados.first().contains(QStringLiteral("--velmarde-reinicio=") + QString::number(IdProcessoAtual())));
+    EXPECT_FALSE(janela->TimerVirada->isActive());
+    EXPECT_TRUE(janela->SaidaConfirmada);
+    EXPECT_TRUE(janela->FecharAoCarregar);
+    EXPECT_TRUE(terminou);
+    EXPECT_TRUE(dialogos.Dialogos().isEmpty());
+}
+
+TEST_F(Principal, ReinicioQueFalhaAvisaESegue)
+{
+    iniciaOk = false;
+    janela->ReiniciaSistema();
+    EXPECT_FALSE(terminou);
+    EXPECT_EQ(dialogos.Avisos(), QStringList{QStringLiteral("Não foi possível reabrir o sistema. Feche e abra de novo manualmente.")});
+    EXPECT_TRUE(dialogos.Ultimo().Titulo.startsWith(QStringLiteral("TPrincipalView - ReiniciaSistema: Linha: ")));
+    // A marca do reinício fica: o fechamento seguinte não pergunta nada.
+    EXPECT_TRUE(janela->SaidaConfirmada);
+    janela->show();
+    EXPECT_TRUE(janela->close());
+}
+
+TEST_F(Principal, FecharSemLoginNaoFazBackup)
+{
+    janela->Carregando(false, false);
+    janela->show();
+    dialogos.RespondeConfirma(false);
+    EXPECT_FALSE(janela->close());
+    EXPECT_TRUE(janela->isVisible());
+    EXPECT_EQ(dialogos.Ultimo().Titulo, QStringLiteral("Saindo..."));
+    EXPECT_EQ(dialogos.Ultimo().Texto, QStringLiteral("Deseja realmente sair do Sistema?"));
+
+    dialogos.RespondeConfirma(true);
+    EXPECT_TRUE(janela->close());
+    EXPECT_FALSE(janela->isVisible());
+    EXPECT_EQ(dialogos.Dialogos().size(), 2) << "nenhum resultado de backup";
+}
+
+TEST_F(Principal, FecharEmRedeComLoginFechaNaHora)
+{
+    GravaConfigIni({{QStringLiteral("Tipo Conexao"), QStringLiteral("3")}});
+    Recria();
+    janela->Carregando(false, false);
+    janela->HouveLogin = true;
+    janela->show();
+    dialogos.RespondeConfirma(true);
+    EXPECT_TRUE(janela->close());
+    EXPECT_EQ(dialogos.Dialogos().size(), 1);
+}
+
+TEST_F(Principal, FecharDepoisDeLoginFazOBackupEFechaComQualquerResultado)
+{
+    // Pasta de backup que não pode ser criada: o backup falha logo.
+    GravaConfigIni({{QStringLiteral("Api Endereco"), QStringLiteral("https://127.0.0.1:1")},
+                    {QStringLiteral("Local Backup"), QStringLiteral("/proc/balvex-sem-pasta/bkp")}});
+    Recria();
+    janela->Carregando(false, false);
+    janela->HouveLogin = true;
+    janela->show();
+    dialogos.RespondeConfirma(true);
+    EXPECT_FALSE(janela->close()) << "a janela espera o backup";
+    EXPECT_FALSE(janela->PanelCarregando->isHidden());
+    EXPECT_FALSE(janela->isEnabled());
+    // Outro pedido de fechamento durante o backup não pergunta de novo.
+    EXPECT_FALSE(janela->close());
+    ASSERT_TRUE(Espera([&] { return !janela->isVisible(); }, 120000)) << "a janela não fechou depois do backup";
+    EXPECT_TRUE(janela->SaidaConfirmada);
+    const QList<TDialogoRegistrado> d = dialogos.Dialogos();
+    ASSERT_EQ(d.size(), 2) << dialogos.Ultimo().Descricao().toStdString();
+    EXPECT_TRUE(d[1].Tipo == TTipoDialogo::Sucesso || d[1].Tipo == TTipoDialogo::Erro);
+    if (d[1].Tipo == TTipoDialogo::Erro) {
+        EXPECT_TRUE(d[1].Texto.startsWith(QStringLiteral("O backup falhou!") + QuebraMensagem)) << d[1].Texto.toStdString();
+    }
+}
+
+// --- documentos pendentes, com banco ---------------------------------------------------
+
+namespace {
+
+class PrincipalPendentes : public TesteComDialogos {
+protected:
+    void SetUp() override
+    {
+        TesteComDialogos::SetUp();
+        if (SchemaVazio()) GTEST_SKIP() << "esquema ainda sem tabelas";
+        banco = std::make_unique<TBancoTeste>(true);
+        janela = std::make_unique<TPrincipalView>(nullptr, false);
+    }
+    void TearDown() override
+    {
+        janela.reset();
+        Config.reset();
+        Dox.reset();
+        banco.reset();
+        TesteComDialogos::TearDown();
+    }
+    std::unique_ptr<TBancoTeste> banco;
+    std::unique_ptr<TPrincipalView> janela;
+};
+
+} // namespace
+
+TEST_F(PrincipalPendentes, ContagemRotulosEAvisosPorModeloAtivo)
+{
+    // Nenhum modelo ativo: nada contado, nenhum aviso.
+    banco->Executa(QStringLiteral("INSERT INTO NF (MODELO, SERIE, NNF, SITUACAO) VALUES (55, '1', 1, 0)"));
+    janela->AvisaNFPendentes();
+    janela->AvisaMDFNaoEncerrados();
+    EXPECT_TRUE(dialogos.Dialogos().isEmpty());
+    EXPECT_TRUE(janela->LabelNFPendentes->isHidden());
+
+    Config->SetNFAtiva55(true);
+    Config->SetNFAtiva57(true);
+    Config->SetNFAtiva58(true);
+    banco->Executa(QStringLiteral("INSERT INTO NF (MODELO, SERIE, NNF, SITUACAO) VALUES (55, '1', 2, 3)"));
+    banco->Executa(QStringLiteral("INSERT INTO NF (MODELO, SERIE, NNF, SITUACAO) VALUES (55, '1', 3, 2)"));
+    banco->Executa(QStringLiteral("INSERT INTO NF (MODELO, SERIE, NNF, SITUACAO) VALUES (65, '1', 1, 0)")); // modelo desligado
+    banco->Executa(QStringLiteral("INSERT INTO CTE (MODELO, SERIE, NCT, SITUACAO) VALUES (57, 1, 1, 1)"));
+    const QString antigo = QDateTime::currentDateTime().addDays(-10).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    const QString recente = QDateTime::currentDateTime().addDays(-1).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    banco->Executa(QStringLiteral("INSERT INTO MDFE (MODELO, SERIE, NMDF, SITUACAO, DATA_AUTORIZACAO) VALUES (58, 1, 1, 2, '%1')").arg(antigo));
+    banco->Executa(QStringLiteral("INSERT INTO MDFE (MODELO, SERIE, NMDF, SITUACAO, DATA_AUTORIZACAO) VALUES (58, 1, 2, 2, '%1')").arg(recente));
+
+    // Sem data de autorização vale a de emissão; encerrado (6) não conta.
+    banco->Executa(QStringLiteral("INSERT INTO MDFE (MODELO, SERIE, NMDF, SITUACAO, DATA_EMISSAO) VALUES (58, 1, 3, 2, '%1')")
+                       .arg(QDate::currentDate().addDays(-20).toString(Qt::ISODate)));
+    banco->Executa(QStringLiteral("INSERT INTO MDFE (MODELO, SERIE, NMDF, SITUACAO, DATA_AUTORIZACAO) VALUES (58, 1, 4, 6, '%1')").arg(antigo));
+
+    janela->AtualizaMenusFiscais();
+    EXPECT_TRUE(janela->MenuNFe->isVisible());
+    EXPECT_FALSE(janela->MenuNFe->isEnabled()) << "deslogado";
+    EXPECT_FALSE(janela->MenuNFC->isVisible());
+    EXPECT_TRUE(janela->MenuGerarChave->isVisible());
+
+    janela->AvisaNFPendentes();
+    janela->AvisaMDFNaoEncerrados();
+    EXPECT_EQ(janela->PendentesNF55, 2);
+    EXPECT_EQ(janela->PendentesNF65, 0);
+    EXPECT_EQ(janela->PendentesCT57, 1);
+    EXPECT_EQ(janela->MDFNaoEncerrados, 2);
+    EXPECT_EQ(dialogos.Avisos(), (QStringList{TPrincipalView::MensagemNFPendentes(2, 0, 1, 0),
+                                              TPrincipalView::MensagemMDFNaoEncerrados(2)}));
+    EXPECT_TRUE(dialogos.Dialogos()[0].Titulo.startsWith(QStringLiteral("TPrincipalView - AvisaNFPendentes: Linha: ")));
+    EXPECT_FALSE(janela->LabelNFPendentes->isHidden());
+    EXPECT_EQ(janela->LabelNFPendentes->text(), QStringLiteral("Existem 2 notas fiscais modelo 55 pendentes"));
+    EXPECT_TRUE(janela->LabelNFCPendentes->isHidden());
+    EXPECT_EQ(janela->LabelCTPendentes->text(), QStringLiteral("Existe 1 conhecimento de transporte modelo 57 pendente"));
+    EXPECT_TRUE(janela->LabelCTOSPendentes->isHidden());
+    EXPECT_FALSE(janela->LabelMDFNaoEncerrados->isHidden());
+}
