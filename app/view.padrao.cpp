@@ -232,7 +232,20 @@ TPadraoView::TPadraoView(QWidget* dono)
     if (Tools) Tools->AplicaEstilo(this);
 }
 
-TPadraoView::~TPadraoView() = default;
+TPadraoView::~TPadraoView()
+{
+    // Enquanto a tela é destruída, o controle com foco ainda recebe a saída de
+    // foco: os tratadores são desligados antes, para nenhum rodar sobre uma
+    // tela pela metade.
+    const auto ligacoes = findChildren<QObject*>(QStringLiteral("balvexLigacoes"));
+    for (QObject* o : ligacoes) {
+        if (auto* l = dynamic_cast<TLigacoesControle*>(o)) {
+            l->Tecla = nullptr;
+            l->Saida = nullptr;
+            l->Entrada = nullptr;
+        }
+    }
+}
 
 int TPadraoView::GetID()
 {

@@ -361,3 +361,42 @@ TEST_F(Padrao, TratadorQueExigeCaixaDeTextoFalhaComOutroControle)
 }
 
 } // namespace
+
+namespace {
+
+// Tela cujo tratador de saída usa um membro da própria tela.
+class TTelaComMembro : public TPadraoView {
+public:
+    TTelaComMembro()
+    {
+        auto* arranjo = new QVBoxLayout(this);
+        Edit = new QLineEdit(this);
+        Outro = new QLineEdit(this);
+        arranjo->addWidget(Edit);
+        arranjo->addWidget(Outro);
+        ::LigaSaida(Edit, [this](QObject*) { Saidas->push_back(Nome); });
+    }
+    ~TTelaComMembro() override { Nome.clear(); }
+    QLineEdit* Edit;
+    QLineEdit* Outro;
+    QString Nome = QStringLiteral("tela");
+    std::vector<QString>* Saidas = nullptr;
+};
+
+} // namespace
+
+TEST(PadraoDestruicao, SaidaDeFocoNaoRodaDuranteADestruicao)
+{
+    std::vector<QString> saidas;
+    auto tela = std::make_unique<TTelaComMembro>();
+    tela->Saidas = &saidas;
+    tela->show();
+    QApplication::setActiveWindow(tela.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(tela.get()));
+    tela->Edit->setFocus(Qt::TabFocusReason);
+    tela->Outro->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(saidas.size(), 1u); // a saída normal roda
+    tela->Edit->setFocus(Qt::TabFocusReason);
+    tela.reset();                  // com o foco no campo ligado
+    EXPECT_EQ(saidas.size(), 1u);
+}
