@@ -852,22 +852,3 @@ void TNFeXmlReader::LerCana(const TDoxXmlNode* node)
     c.vTotDed = Moeda(node, QStringLiteral("vTotDed"), T::tcDecimal2);
     c.vLiqFor = Moeda(node, QStringLiteral("vLiqFor"), T::tcDecimal2);
 }
-
-// ---------------------------------------------------------------------------
-// Ganchos: grupos que ainda não são lidos (impostos do item, detalhes do
-// produto, reforma tributária). Não fazem nada.
-
-void TNFeXmlReader::LerDetImposto(TDetCollectionItem&, const TDoxXmlNode*) {}
-void TNFeXmlReader::LerDetObsItem(TDetCollectionItem&, const TDoxXmlNode*) {}
-void TNFeXmlReader::LerDFeReferenciado(const TDoxXmlNode*, TDFeReferenciado&) {}
-void TNFeXmlReader::LerDetProdDI(TProd&, const TDoxXmlNode*) {}
-void TNFeXmlReader::LerDetProddetExport(TProd&, const TDoxXmlNode*) {}
-void TNFeXmlReader::LerDetProdRastro(TProd&, const TDoxXmlNode*) {}
-void TNFeXmlReader::LerDetProdVeicProd(TProd&, const TDoxXmlNode*) {}
-void TNFeXmlReader::LerDetProdMed(TProd&, const TDoxXmlNode*) {}
-void TNFeXmlReader::LerDetProdArma(TProd&, const TDoxXmlNode*) {}
-void TNFeXmlReader::LerDetProdComb(TProd&, const TDoxXmlNode*) {}
-void TNFeXmlReader::LergCompraGov(const TDoxXmlNode*, TgCompraGov&) {}
-void TNFeXmlReader::LergPagAntecipado(const TDoxXmlNode*, TgPagAntecipado&) {}
-void TNFeXmlReader::LerISTot(const TDoxXmlNode*, TISTot&) {}
-void TNFeXmlReader::LerIBSCBSTot(const TDoxXmlNode*, TIBSCBSTot&) {}

@@ -82,6 +82,18 @@ protected:
     virtual void LerISTot(const TDoxXmlNode* node, TISTot& ISTot);
     virtual void LerIBSCBSTot(const TDoxXmlNode* node, TIBSCBSTot& IBSCBSTot);
 
+    // --- grupo imposto e ICMS (pcnNFeRImposto.cpp)
+    // --- fim: Imposto
+
+    // --- IPI, II, ISSQN, PIS, COFINS, ICMSUFDest, impostoDevol, gCred, obsItem (pcnNFeRTributos.cpp)
+    // --- fim: Tributos
+
+    // --- detalhes do produto (pcnNFeRProduto.cpp)
+    // --- fim: Produto
+
+    // --- reforma tributária (pcnNFeRReforma.cpp)
+    // --- fim: Reforma
+
     // -----------------------------------------------------------------------
     // Leitura dos filhos (pelo nome exato; ausente = vazio, 0 ou data nula).
     static const TDoxXmlNode* Filho(const TDoxXmlNode* node, const QString& nome);

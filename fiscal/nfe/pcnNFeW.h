@@ -159,6 +159,18 @@ protected:
     virtual std::unique_ptr<TDoxXmlNode> GerarISTot(const TISTot& ISTot);
     virtual std::unique_ptr<TDoxXmlNode> GerarIBSCBSTot(const TIBSCBSTot& IBSCBSTot);
 
+    // --- grupo imposto e ICMS (pcnNFeWImposto.cpp)
+    // --- fim: Imposto
+
+    // --- IPI, II, ISSQN, PIS, COFINS, ICMSUFDest, impostoDevol, gCred, obsItem (pcnNFeWTributos.cpp)
+    // --- fim: Tributos
+
+    // --- detalhes do produto (pcnNFeWProduto.cpp)
+    // --- fim: Produto
+
+    // --- reforma tributária (pcnNFeWReforma.cpp)
+    // --- fim: Reforma
+
     // -----------------------------------------------------------------------
     // Apoio
 
