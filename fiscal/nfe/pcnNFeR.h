@@ -8,8 +8,8 @@
 // versao, tpAmb do protocolo) ou um valor não converte.
 //
 // Os grupos de impostos do item, os de detalhe do produto e os da reforma
-// tributária ficam nos ganchos virtuais marcados abaixo: nesta versão não leem
-// nada.
+// tributária ficam em arquivos próprios (pcnNFeRImposto, pcnNFeRTributos,
+// pcnNFeRProduto e pcnNFeRReforma), chamados pelos métodos virtuais abaixo.
 #include "fiscal/engine/DoxXmlReader.h"
 #include "fiscal/engine/pcnProcDFe.h"
 #include "fiscal/nfe/pcnNFe.h"
@@ -60,7 +60,7 @@ public:
 
 protected:
     // -----------------------------------------------------------------------
-    // Ganchos dos grupos que ainda não são lidos; nesta versão não fazem nada.
+    // Grupos do item, do produto e da reforma (nó nulo: nada a ler).
 
     // Grupo imposto do item e obsItem.
     virtual void LerDetImposto(TDetCollectionItem& item, const TDoxXmlNode* node);
@@ -83,15 +83,44 @@ protected:
     virtual void LerIBSCBSTot(const TDoxXmlNode* node, TIBSCBSTot& IBSCBSTot);
 
     // --- grupo imposto e ICMS (pcnNFeRImposto.cpp)
+public:
+    // Um grupo do ICMS (ICMS00, ICMSSN102...) filho do nó ICMS para o modelo;
+    // sem o nó ou sem o grupo não faz nada. Os 64 campos do ICMS são trocados.
+    void LerDetImpostoICMS(const TDoxXmlNode* icms, const QString& grupo, TImposto& imposto);
+protected:
     // --- fim: Imposto
 
     // --- IPI, II, ISSQN, PIS, COFINS, ICMSUFDest, impostoDevol, gCred, obsItem (pcnNFeRTributos.cpp)
+    // Grupos de imposto do item além do ICMS, chamados pela leitura do grupo
+    // imposto com o filho de mesmo nome; nó nulo: não fazem nada.
+public:
+    void LerDetImpostoIPI(TIPI& IPI, const TDoxXmlNode* node);
+    void LerDetImpostoII(TII& II, const TDoxXmlNode* node);
+    void LerDetImpostoPIS(TPIS& PIS, const TDoxXmlNode* node);
+    void LerDetImpostoPISST(TPISST& PISST, const TDoxXmlNode* node);
+    void LerDetImpostoCOFINS(TCOFINS& COFINS, const TDoxXmlNode* node);
+    void LerDetImpostoCOFINSST(TCOFINSST& COFINSST, const TDoxXmlNode* node);
+    void LerDetImpostoISSQN(TISSQN& ISSQN, const TDoxXmlNode* node);
+    void LerDetImpostoICMSUFDest(TICMSUFDest& ICMSUFDest, const TDoxXmlNode* node);
+protected:
     // --- fim: Tributos
 
     // --- detalhes do produto (pcnNFeRProduto.cpp)
     // --- fim: Produto
 
     // --- reforma tributária (pcnNFeRReforma.cpp)
+public:
+    // Grupos IBSCBS e IS do item (filhos de imposto). Nó nulo: nada muda.
+    void LerIBSCBS(const TDoxXmlNode* node, TIBSCBS& IBSCBS);
+    void LerIS(const TDoxXmlNode* node, TgIS& IS);
+    void LergIBSCBSMono(const TDoxXmlNode* node, TgIBSCBSMono& mono);
+
+protected:
+    void LergIBSCBS(const TDoxXmlNode* node, TgIBSCBS& g);
+    // gDif, gDevTrib e gRed de gIBSUF, gIBSMun e gCBS.
+    void LerDifDevTribRed(const TDoxXmlNode* pai, TgDif& dif, TgDevTrib& dev, TgRed& red);
+    void LergEstornoCred(const TDoxXmlNode* node, TgEstornoCred& g);
+    void LergIBSCBSCredPres(const TDoxXmlNode* node, TgIBSCBSCredPres& g);
     // --- fim: Reforma
 
     // -----------------------------------------------------------------------

@@ -166,6 +166,7 @@ bool TNFeXmlWriter::GerarXml()
 {
     TipoDFe = ModeloDF;
     tpNFDebito = NFe.Ide.tpNFDebito;
+    IBSCBSGerado = false;  // IBSCBSTot só com grupo IBSCBS em item deste documento
     ListaDeAlertas.clear();
 
     const int versao = VersaoCentesimos();

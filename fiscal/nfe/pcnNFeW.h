@@ -10,9 +10,9 @@
 // Id, cNF, cDV, a URI da assinatura e as poucas trocas das regras (SEM GTIN,
 // texto de homologação, indIEDest antigo).
 //
-// Os grupos de impostos do item, os grupos de detalhe do produto e os grupos
-// da reforma tributária ficam nos ganchos virtuais marcados abaixo: nesta
-// versão eles não escrevem nada.
+// Os grupos de impostos do item, os de detalhe do produto e os da reforma
+// tributária ficam em arquivos próprios (pcnNFeWImposto, pcnNFeWTributos,
+// pcnNFeWProduto e pcnNFeWReforma), chamados pelos métodos virtuais abaixo.
 #include "fiscal/engine/DoxXmlBase.h"
 #include "fiscal/engine/DoxXmlWriter.h"
 #include "fiscal/engine/pcnProcDFe.h"
@@ -135,8 +135,8 @@ protected:
     std::unique_ptr<TDoxXmlWriterOptions> CreateOptions() override;
 
     // -----------------------------------------------------------------------
-    // Ganchos dos grupos que ainda não são escritos: cada um está no lugar do
-    // seu grupo e, nesta versão, não escreve nada (nullptr / lista vazia).
+    // Grupos do item, do produto e da reforma: cada método está no lugar do
+    // seu grupo (nullptr / lista vazia quando o grupo fica de fora).
 
     // Item: imposto, impostoDevol (só chamado com pDevol > 0), obsItem e
     // DFeReferenciado.
@@ -160,15 +160,85 @@ protected:
     virtual std::unique_ptr<TDoxXmlNode> GerarIBSCBSTot(const TIBSCBSTot& IBSCBSTot);
 
     // --- grupo imposto e ICMS (pcnNFeWImposto.cpp)
+public:
+    // O elemento ICMS do item com o grupo da situação (regime normal pelo CST,
+    // Simples Nacional pelo CSOSN, combustíveis monofásicos pelo CST).
+    std::unique_ptr<TDoxXmlNode> GerarDetImpostoICMS(int indice);
+protected:
     // --- fim: Imposto
 
     // --- IPI, II, ISSQN, PIS, COFINS, ICMSUFDest, impostoDevol, gCred, obsItem (pcnNFeWTributos.cpp)
+    // Grupos de imposto do item além do ICMS, chamados pelo grupo imposto na
+    // ordem do leiaute; cada um devolve o elemento, ou nullptr quando o grupo
+    // não é escrito.
+public:
+    std::unique_ptr<TDoxXmlNode> GerarDetImpostoIPI(int indice);
+    std::unique_ptr<TDoxXmlNode> GerarDetImpostoII(int indice);
+    std::unique_ptr<TDoxXmlNode> GerarDetImpostoPIS(int indice);
+    std::unique_ptr<TDoxXmlNode> GerarDetImpostoPISST(int indice);
+    std::unique_ptr<TDoxXmlNode> GerarDetImpostoCOFINS(int indice);
+    std::unique_ptr<TDoxXmlNode> GerarDetImpostoCOFINSST(int indice);
+    std::unique_ptr<TDoxXmlNode> GerarDetImpostoISSQN(int indice);
+    std::unique_ptr<TDoxXmlNode> GerarDetImpostoICMSUFDest(int indice);
+protected:
     // --- fim: Tributos
 
     // --- detalhes do produto (pcnNFeWProduto.cpp)
+    // Subgrupos dos grupos de detalhe: as adições de uma DI e as partes do
+    // grupo comb (elemento ou nullptr; listas na ordem do modelo).
+    TListaElementos GerarDetProdDIadi(int indice, int indiceDI);
+    std::unique_ptr<TDoxXmlNode> GerarDetProdCombCIDE(int indice);
+    std::unique_ptr<TDoxXmlNode> GerarDetProdCombEncerrante(int indice);
+    std::unique_ptr<TDoxXmlNode> GerarDetProdCombICMSComb(int indice);
+    std::unique_ptr<TDoxXmlNode> GerarDetProdCombICMSInter(int indice);
+    std::unique_ptr<TDoxXmlNode> GerarDetProdCombICMSCons(int indice);
+    TListaElementos GerarDetProdCombOrigComb(int indice);
     // --- fim: Produto
 
     // --- reforma tributária (pcnNFeWReforma.cpp)
+public:
+    // Quando os subgrupos gIBS, gCBS e gMono de IBSCBSTot são escritos.
+    enum class TGerarGrupoTot : uint8_t {
+        ggtAutomatico,  // com algum valor acima de zero
+        ggtSempre,
+        ggtNunca,
+    };
+
+    // Algum item do documento em geração escreveu o grupo IBSCBS (volta a
+    // false no começo de cada GerarXml).
+    bool IBSCBSGerado = false;
+    // pRedutor e tpEnteGov do gCompraGov do documento, guardados ao escrever
+    // ide (antes dos itens).
+    double pRedutorCompraGov = 0;
+    TtpEnteGov tpEnteGovCompraGov = TtpEnteGov::tcgNenhum;
+    TGerarGrupoTot GerarTotgIBS = TGerarGrupoTot::ggtAutomatico;
+    TGerarGrupoTot GerarTotgCBS = TGerarGrupoTot::ggtAutomatico;
+    TGerarGrupoTot GerarTotgMono = TGerarGrupoTot::ggtAutomatico;
+
+    // Grupos IBSCBS e IS do item (últimos filhos de imposto); nullptr quando
+    // o grupo fica de fora.
+    std::unique_ptr<TDoxXmlNode> GerarIBSCBS(const TIBSCBS& IBSCBS);
+    std::unique_ptr<TDoxXmlNode> GerarIS(const TgIS& IS);
+    std::unique_ptr<TDoxXmlNode> GerargIBSCBSMono(const TgIBSCBSMono& mono);
+
+protected:
+    std::unique_ptr<TDoxXmlNode> GerargIBSCBS(const TgIBSCBS& g);
+    // gDif, gDevTrib e gRed de gIBSUF, gIBSMun e gCBS.
+    void GerarDifDevTribRed(TDoxXmlNode* pai, const TgDif& dif, const TgDevTrib& dev, const TgRed& red);
+    std::unique_ptr<TDoxXmlNode> GerargTransfCred(const TgTransfCred& g);
+    std::unique_ptr<TDoxXmlNode> GerargAjusteCompet(const TgAjusteCompet& g);
+    std::unique_ptr<TDoxXmlNode> GerargEstornoCred(const TgEstornoCred& g);
+    std::unique_ptr<TDoxXmlNode> GerargCredPresOper(const TgCredPresOper& g);
+    std::unique_ptr<TDoxXmlNode> GerargIBSCBSCredPres(const QString& grupo, const TgIBSCBSCredPres& g);
+    std::unique_ptr<TDoxXmlNode> GerargCredPresIBSZFM(const TCredPresIBSZFM& g);
+    std::unique_ptr<TDoxXmlNode> GerargIBSMonoAdRem(const TgIBSMonoAdRem& g);
+    std::unique_ptr<TDoxXmlNode> GerargIBSMonoAdValorem(const TgIBSMonoAdValorem& g);
+    std::unique_ptr<TDoxXmlNode> GerargCBSMonoAdRem(const TgCBSMonoAdRem& g);
+    std::unique_ptr<TDoxXmlNode> GerargCBSMonoAdValorem(const TgCBSMonoAdValorem& g);
+    std::unique_ptr<TDoxXmlNode> GerargMonoRetIBS(const TgMonoRetIBS& g);
+    std::unique_ptr<TDoxXmlNode> GerargMonoRetCBS(const TgMonoRetCBS& g);
+    std::unique_ptr<TDoxXmlNode> GerargpBioDiferencaIBS(const TgpBioDiferencaIBS& g);
+    std::unique_ptr<TDoxXmlNode> GerargpBioDiferencaCBS(const TgpBioDiferencaCBS& g);
     // --- fim: Reforma
 
     // -----------------------------------------------------------------------

@@ -1,8 +1,8 @@
 #pragma once
 // Apoio dos testes do escritor e do leitor do XML da NF-e: uma NF-e (55) e
-// uma NFC-e (65) completas montadas no modelo, o escritor e o leitor de teste
-// com o grupo de impostos mínimo (ICMSSN102, PISOutr e COFINSOutr) e a
-// validação pelos esquemas oficiais.
+// uma NFC-e (65) completas montadas no modelo (itens do Simples Nacional,
+// CSOSN 102, com PIS e COFINS 99), o escritor de teste e a validação pelos
+// esquemas oficiais.
 #include "fiscal/engine/DoxDFeUtil.h"
 #include "fiscal/nfe/pcnNFeR.h"
 #include "fiscal/nfe/pcnNFeW.h"
@@ -33,9 +33,7 @@ inline QString Referencia(const QString& nome, const QString& atual = QString())
     return texto;
 }
 
-// O grupo imposto mínimo que o esquema aceita, tirado do modelo (origem e
-// CSOSN do ICMS, CST do PIS e da COFINS, valores zerados). Fica aqui até o
-// escritor ganhar os grupos de impostos.
+// Escritor com o texto do documento sem quebras de linha.
 class TEscritorTeste : public TNFeXmlWriter {
 public:
     using TNFeXmlWriter::TNFeXmlWriter;
@@ -48,47 +46,10 @@ public:
         t.remove(QLatin1Char('\r'));
         return t;
     }
-
-protected:
-    std::unique_ptr<TDoxXmlNode> GerarDetImposto(int indice) override
-    {
-        const TImposto& imp = NFe.Det.Items(indice).Imposto;
-        auto imposto = CreateElement(QStringLiteral("imposto"));
-        TDoxXmlNode* sn = imposto->AddChild(QStringLiteral("ICMS"))->AddChild(QStringLiteral("ICMSSN102"));
-        sn->AddChild(QStringLiteral("orig"))->SetContent(OrigemMercadoriaToStr(imp.ICMS.orig));
-        sn->AddChild(QStringLiteral("CSOSN"))->SetContent(CSOSNIcmsToStr(imp.ICMS.CSOSN));
-        auto outr = [&](const char* grupo, const char* sub, const char* aliquota, const QString& cst) {
-            TDoxXmlNode* g = imposto->AddChild(QLatin1String(grupo))->AddChild(QLatin1String(sub));
-            g->AddChild(QStringLiteral("CST"))->SetContent(cst);
-            g->AddChild(QStringLiteral("vBC"))->SetContent(QStringLiteral("0.00"));
-            g->AddChild(QLatin1String(aliquota))->SetContent(QStringLiteral("0.0000"));
-            g->AddChild(QLatin1String(grupo[0] == 'P' ? "vPIS" : "vCOFINS"))->SetContent(QStringLiteral("0.00"));
-        };
-        outr("PIS", "PISOutr", "pPIS", CSTPisToStr(imp.PIS.CST));
-        outr("COFINS", "COFINSOutr", "pCOFINS", CSTCofinsToStr(imp.COFINS.CST));
-        return imposto;
-    }
 };
 
-// Lê de volta o que TEscritorTeste escreve no grupo imposto.
-class TLeitorTeste : public TNFeXmlReader {
-public:
-    using TNFeXmlReader::TNFeXmlReader;
-
-protected:
-    void LerDetImposto(TDetCollectionItem& item, const TDoxXmlNode* node) override
-    {
-        const TDoxXmlNode* icms = Filho(Filho(node, QStringLiteral("ICMS")), QStringLiteral("ICMSSN102"));
-        if (icms) {
-            item.Imposto.ICMS.orig = StrToOrigemMercadoria(Texto(icms, QStringLiteral("orig")));
-            item.Imposto.ICMS.CSOSN = StrToCSOSNIcms(Texto(icms, QStringLiteral("CSOSN")));
-        }
-        if (const TDoxXmlNode* p = Filho(Filho(node, QStringLiteral("PIS")), QStringLiteral("PISOutr")))
-            item.Imposto.PIS.CST = StrToCSTPis(Texto(p, QStringLiteral("CST")));
-        if (const TDoxXmlNode* c = Filho(Filho(node, QStringLiteral("COFINS")), QStringLiteral("COFINSOutr")))
-            item.Imposto.COFINS.CST = StrToCSTCofins(Texto(c, QStringLiteral("CST")));
-    }
-};
+// O leitor como é (nome mantido para os testes).
+using TLeitorTeste = TNFeXmlReader;
 
 inline Currency M(const char* texto)
 {
