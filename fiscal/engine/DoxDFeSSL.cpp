@@ -1,7 +1,7 @@
 #include "fiscal/engine/DoxDFeSSL.h"
 
 #include "fiscal/engine/DoxDFeOpenSSL.h"
-#include "fiscal/engine/DoxDFeSSLHttpBasico.h"
+#include "fiscal/engine/DoxDFeHttpOpenSSL.h"
 #include "fiscal/engine/DoxDFeXsLibXml2.h"
 #include "platform/DocumentosBR.h"
 
@@ -647,7 +647,8 @@ void TDFeSSL::SetSSLHttpLib(TSSLHttpLib valor)
         case TSSLHttpLib::httpWinINet:
         case TSSLHttpLib::httpWinHttp:
         case TSSLHttpLib::httpOpenSSL:
-            fabrica = [](TDFeSSL* s) { return std::make_unique<TDFeSSLHttpBasico>(s); };
+            // Fora do Windows, WinINet e WinHTTP também vão pelo libcurl com OpenSSL.
+            fabrica = [](TDFeSSL* s) { return std::make_unique<TDFeHttpOpenSSL>(s); };
             break;
         case TSSLHttpLib::httpIndy:
             // Nunca deixa a vaga vazia: a base fica no lugar.

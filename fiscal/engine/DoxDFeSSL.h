@@ -242,7 +242,7 @@ public:
 
     // Registra a fábrica usada para um valor de SSLCryptLib/SSLHttpLib.
     // Sem registro, cryOpenSSL usa TDFeOpenSSL e os transportes HTTP usam o
-    // transporte libcurl básico; cryWinCrypt e cryCNGCrypt são recusados.
+    // transporte libcurl com OpenSSL (TDFeHttpOpenSSL); cryWinCrypt e cryCNGCrypt são recusados.
     static void RegistrarCryptLib(TSSLCryptLib lib, TFabricaSSLCrypt fabrica);
     static void RegistrarHttpLib(TSSLHttpLib lib, TFabricaSSLHttp fabrica);
 
@@ -290,6 +290,13 @@ public:
     void SetNameSpaceURI(const QString& v) { m_NameSpaceURI = v; }
     bool UseCertificateHTTP() const { return m_UseCertificateHTTP; }
     void SetUseCertificateHTTP(bool v) { m_UseCertificateHTTP = v; }
+    // --- Confiança do transporte HTTPS ---
+    // AC confiáveis além das da ICP-Brasil distribuídas com o programa e das
+    // do sistema: um arquivo PEM (uma ou mais AC) ou uma pasta de arquivos de
+    // certificado. Vazio = só as distribuídas e as do sistema. O servidor é
+    // sempre verificado; isto só acrescenta AC.
+    QString ArquivoCA() const { return m_ArquivoCA; }
+    void SetArquivoCA(const QString& v) { m_ArquivoCA = v; }
     TDFeSSLAntesDeAssinar AntesDeAssinar() const { return m_AntesDeAssinar; }
     void SetAntesDeAssinar(TDFeSSLAntesDeAssinar v) { m_AntesDeAssinar = std::move(v); }
 
@@ -357,6 +364,7 @@ private:
     bool m_TimeOutPorThread = false;
     QString m_NameSpaceURI;
     bool m_UseCertificateHTTP = true;
+    QString m_ArquivoCA; // confiança do transporte HTTPS
     TDFeSSLAntesDeAssinar m_AntesDeAssinar;
 
     QByteArray m_SenhaCrypt;

@@ -1,0 +1,478 @@
+#include "fiscal/engine/DoxDFeHttpOpenSSL.h"
+
+#include "fiscal/engine/DoxDFeOpenSSL.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QUrl>
+
+#include <curl/curl.h>
+#include <openssl/crypto.h>
+#include <openssl/err.h>
+#include <openssl/pem.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <chrono>
+#include <vector>
+
+namespace {
+
+void IniciaCurl()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+// Certificados de um arquivo: PEM (um ou vários) ou DER.
+std::vector<X509*> LerCertificados(const QString& caminho)
+{
+    std::vector<X509*> lista;
+    QFile f(caminho);
+    if (!f.open(QIODevice::ReadOnly)) return lista;
+    const QByteArray dados = f.readAll();
+    if (dados.contains("-----BEGIN")) {
+        BIO* bio = BIO_new_mem_buf(dados.constData(), static_cast<int>(dados.size()));
+        while (X509* x = PEM_read_bio_X509(bio, nullptr, nullptr, nullptr)) lista.push_back(x);
+        BIO_free(bio);
+    } else {
+        const unsigned char* p = reinterpret_cast<const unsigned char*>(dados.constData());
+        if (X509* x = d2i_X509(nullptr, &p, static_cast<long>(dados.size()))) lista.push_back(x);
+    }
+    ERR_clear_error();
+    return lista;
+}
+
+// Certificados de um arquivo ou de todos os arquivos de uma pasta.
+std::vector<X509*> LerArquivoOuPasta(const QString& caminho)
+{
+    std::vector<X509*> lista;
+    if (caminho.isEmpty()) return lista;
+    const QFileInfo info(caminho);
+    if (info.isDir()) {
+        const QFileInfoList arquivos = QDir(caminho).entryInfoList(QDir::Files | QDir::Readable, QDir::Name);
+        for (const QFileInfo& a : arquivos) {
+            std::vector<X509*> l = LerCertificados(a.absoluteFilePath());
+            lista.insert(lista.end(), l.begin(), l.end());
+        }
+    } else if (info.isFile()) {
+        lista = LerCertificados(caminho);
+    }
+    return lista;
+}
+
+// AC da ICP-Brasil, lidas uma vez por processo e mantidas até o fim.
+const std::vector<X509*>& CertificadosICPBrasil()
+{
+    static const std::vector<X509*> lista = LerArquivoOuPasta(TDFeHttpOpenSSL::PastaCAICPBrasil());
+    return lista;
+}
+
+// Dados da chamada de configuração do contexto TLS.
+struct TConfiancaTLS {
+    std::vector<X509*> extras;
+    ~TConfiancaTLS()
+    {
+        for (X509* x : extras) X509_free(x);
+    }
+};
+
+// Chamado pelo libcurl depois de carregar as AC do sistema: acrescenta as da
+// ICP-Brasil e as extras. Não mexe na verificação (que fica ligada).
+CURLcode ConfiguraContexto(CURL*, void* sslctx, void* dados)
+{
+    auto* ctx = static_cast<SSL_CTX*>(sslctx);
+    X509_STORE* loja = SSL_CTX_get_cert_store(ctx);
+    if (!loja) return CURLE_SSL_CACERT_BADFILE;
+    for (X509* x : CertificadosICPBrasil()) X509_STORE_add_cert(loja, x);
+    for (X509* x : static_cast<TConfiancaTLS*>(dados)->extras) X509_STORE_add_cert(loja, x);
+    ERR_clear_error(); // certificados repetidos não são erro
+    return CURLE_OK;
+}
+
+size_t GravaCorpo(char* dados, size_t tam, size_t n, void* destino)
+{
+    static_cast<QByteArray*>(destino)->append(dados, static_cast<qsizetype>(tam * n));
+    return tam * n;
+}
+
+size_t GravaCabecalho(char* dados, size_t tam, size_t n, void* destino)
+{
+    const QString linha = QString::fromLatin1(dados, static_cast<qsizetype>(tam * n)).trimmed();
+    auto* lista = static_cast<QStringList*>(destino);
+    if (linha.startsWith(QLatin1String("HTTP/")))
+        lista->clear(); // nova resposta (redirecionamento): vale a última
+    else if (!linha.isEmpty())
+        lista->append(linha);
+    return tam * n;
+}
+
+int Progresso(void* abortar, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    return static_cast<std::atomic<bool>*>(abortar)->load() ? 1 : 0;
+}
+
+// Código interno (no padrão dos soquetes) para um erro do libcurl.
+int CodigoInterno(CURLcode rc)
+{
+    switch (rc) {
+    case CURLE_OPERATION_TIMEDOUT: return TDFeHttpOpenSSL::CodigoTempoEsgotado;
+    case CURLE_ABORTED_BY_CALLBACK: return TDFeHttpOpenSSL::CodigoConexaoAbortada;
+    case CURLE_COULDNT_CONNECT: return TDFeHttpOpenSSL::CodigoConexaoRecusada;
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY: return TDFeHttpOpenSSL::CodigoNomeNaoResolvido;
+    default: return static_cast<int>(rc);
+    }
+}
+
+QString TextoErro(CURLcode rc)
+{
+    switch (rc) {
+    case CURLE_OPERATION_TIMEDOUT: return QStringLiteral("Tempo de espera esgotado");
+    case CURLE_ABORTED_BY_CALLBACK: return QStringLiteral("Conexão foi abortada");
+    case CURLE_COULDNT_CONNECT: return QStringLiteral("Conexão com o Servidor falhou");
+    case CURLE_COULDNT_RESOLVE_HOST: return QStringLiteral("O nome do servidor não pode ser resolvido");
+    case CURLE_COULDNT_RESOLVE_PROXY: return QStringLiteral("O nome do proxy não pode ser resolvido");
+    case CURLE_PEER_FAILED_VERIFICATION: return QStringLiteral("Certificado do servidor não é confiável");
+    case CURLE_SSL_CONNECT_ERROR: return QStringLiteral("Erro relacionado ao Canal Seguro");
+    case CURLE_SSL_CERTPROBLEM: return QStringLiteral("Falha ao usar o Certificado do cliente");
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR: return QStringLiteral("A conexão com o servidor foi redefinida");
+    default: return QStringLiteral("Falha na comunicação");
+    }
+}
+
+// A versão do TLS pedida, no valor de CURLOPT_SSLVERSION; -1 quando a
+// biblioteca não oferece o protocolo.
+long VersaoCurl(TSSLType tipo)
+{
+    switch (tipo) {
+    case TSSLType::LT_SSLv2:
+    case TSSLType::LT_SSLv3:
+        return -1; // o OpenSSL 3 não tem mais SSL 2 nem SSL 3
+    case TSSLType::LT_TLSv1:
+#ifdef OPENSSL_NO_TLS1_METHOD
+        return -1;
+#else
+        return static_cast<long>(CURL_SSLVERSION_TLSv1_0) | static_cast<long>(CURL_SSLVERSION_MAX_TLSv1_0);
+#endif
+    case TSSLType::LT_TLSv1_1:
+#ifdef OPENSSL_NO_TLS1_1_METHOD
+        return -1;
+#else
+        return static_cast<long>(CURL_SSLVERSION_TLSv1_1) | static_cast<long>(CURL_SSLVERSION_MAX_TLSv1_1);
+#endif
+    case TSSLType::LT_TLSv1_2: return static_cast<long>(CURL_SSLVERSION_TLSv1_2) | static_cast<long>(CURL_SSLVERSION_MAX_TLSv1_2);
+    case TSSLType::LT_TLSv1_3: return static_cast<long>(CURL_SSLVERSION_TLSv1_3);
+    case TSSLType::LT_all:
+    case TSSLType::LT_SSHv2:
+        // Método genérico, com o TLS 1.2 como piso.
+        return static_cast<long>(CURL_SSLVERSION_TLSv1_2);
+    }
+    return static_cast<long>(CURL_SSLVERSION_TLSv1_2);
+}
+
+// Host da URL, para o cabeçalho "Host" sem o número da porta.
+QByteArray HostDaUrl(const QString& url)
+{
+    const QUrl u(url);
+    QByteArray host = u.host(QUrl::FullyEncoded).toUtf8();
+    if (host.contains(':')) host = '[' + host + ']';
+    return host;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+
+TDFeHttpOpenSSL::TDFeHttpOpenSSL(TDFeSSL* aDFeSSL)
+    : TDFeSSLHttpClass(aDFeSSL)
+{
+    IniciaCurl();
+    m_curl = curl_easy_init();
+    m_multi = curl_multi_init();
+}
+
+TDFeHttpOpenSSL::~TDFeHttpOpenSSL()
+{
+    LimparSegredos();
+    std::lock_guard<std::mutex> g(m_travaMulti);
+    if (m_curl) curl_easy_cleanup(m_curl);
+    if (m_multi) curl_multi_cleanup(m_multi);
+    m_curl = nullptr;
+    m_multi = nullptr;
+}
+
+QString TDFeHttpOpenSSL::PastaCAICPBrasil()
+{
+    QString pasta;
+    if (QCoreApplication::instance()) {
+        pasta = QCoreApplication::applicationDirPath();
+    } else {
+        const QFileInfo exe(QStringLiteral("/proc/self/exe"));
+        pasta = exe.exists() ? QFileInfo(exe.symLinkTarget()).absolutePath() : QDir::currentPath();
+    }
+    return QDir(pasta).filePath(QStringLiteral("icp-brasil-ca"));
+}
+
+int TDFeHttpOpenSSL::QuantidadeCAICPBrasil() { return static_cast<int>(CertificadosICPBrasil().size()); }
+
+void TDFeHttpOpenSSL::LimparSegredos()
+{
+    m_config.SenhaPFX.fill('\0');
+    m_config.SenhaPFX.clear();
+    m_config.ProxySenha.fill('\0');
+    m_config.ProxySenha.clear();
+    m_config.PFX.clear();
+}
+
+QString TDFeHttpOpenSSL::DescricaoUltimoErro() { return m_erroSocket.isEmpty() ? LastErrorDesc : m_erroSocket; }
+
+void TDFeHttpOpenSSL::Abortar()
+{
+    m_abortar = true;
+    std::lock_guard<std::mutex> g(m_travaMulti);
+    if (m_multi) curl_multi_wakeup(m_multi);
+}
+
+void TDFeHttpOpenSSL::Falhar(const QString& mensagem)
+{
+    LimparSegredos();
+    LastErrorDesc = mensagem;
+    throw EDoxDFeException(mensagem);
+}
+
+void TDFeHttpOpenSSL::LimparResposta()
+{
+    // 1. Resposta e cliente limpos.
+    TDFeSSLHttpClass::LimparResposta();
+    HeaderResp.clear();
+    LimparSegredos();
+    m_config = TConfiguracao{};
+    LastErrorDesc.clear();
+    m_erroSocket.clear();
+
+    // 2. Proxy do dono.
+    if (FpDFeSSL) {
+        m_config.Proxy = FpDFeSSL->ProxyHost().trimmed().toUtf8();
+        bool ok = false;
+        const int porta = FpDFeSSL->ProxyPort().trimmed().toInt(&ok);
+        m_config.ProxyPorta = ok && porta > 0 ? porta : 0;
+        m_config.ProxyUsuario = FpDFeSSL->ProxyUser().toUtf8();
+        m_config.ProxySenha = FpDFeSSL->ProxyPass().toUtf8();
+    }
+
+    // 3. Tipo do conteúdo e agente.
+    m_config.TipoConteudo = MimeType.toUtf8();
+    m_config.AgenteUsuario = QByteArrayLiteral("Synapse OpenSSL Dox/1.0");
+
+    // 4 e 5. SOAPAction entre aspas e os cabeçalhos extras.
+    if (!SoapAction.isEmpty()) m_config.Cabecalhos << "SOAPAction: \"" + SoapAction.toUtf8() + '"';
+    for (const QString& h : HeaderReq) m_config.Cabecalhos << h.toUtf8();
+
+    // 6. Certificado do cliente: o PFX do back end de criptografia e a senha.
+    if (FpDFeSSL && FpDFeSSL->UseCertificateHTTP()) {
+        if (TDFeSSLCryptClass* crypt = FpDFeSSL->SSLCryptClass()) m_config.PFX = crypt->GetCertPFXData();
+        m_config.SenhaPFX = FpDFeSSL->Senha().toUtf8();
+        TDFeOpenSSL::IniciarOpenSSL(); // provedor "legacy": PFX com cifras antigas
+    }
+
+    // 7. O protocolo pedido precisa existir na biblioteca TLS.
+    const TSSLType tipo = FpDFeSSL ? FpDFeSSL->SSLType() : TSSLType::LT_TLSv1_2;
+    m_config.VersaoSSL = VersaoCurl(tipo);
+    if (m_config.VersaoSSL < 0)
+        Falhar(QStringLiteral("%1, não suporta %2")
+                   .arg(QString::fromLatin1(OpenSSL_version(OPENSSL_VERSION)), SSLTypeToStr(tipo)));
+
+    // 8. Tempo limite de cada operação (conexão, envio, leitura).
+    m_config.TempoLimiteMs = FpDFeSSL && FpDFeSSL->TimeOut() > 0 ? FpDFeSSL->TimeOut() : 0;
+
+    // AC extras confiáveis.
+    if (FpDFeSSL) m_config.ArquivoCA = FpDFeSSL->ArquivoCA();
+}
+
+void TDFeHttpOpenSSL::Execute()
+{
+    m_abortar = false;
+    TDFeSSLHttpClass::Execute(); // chama LimparResposta (configuração acima)
+
+    if (!m_curl || !m_multi) {
+        InternalErrorCode = static_cast<int>(CURLE_FAILED_INIT);
+        m_erroSocket = QStringLiteral("Falha ao iniciar libcurl");
+        Falhar(QStringLiteral("Erro Interno: %1\r\nErro HTTP: %2\r\nURL: %3\r\n%4")
+                   .arg(InternalErrorCode).arg(HTTPResultCode).arg(URL, DescricaoUltimoErro()));
+    }
+
+    CURL* c = m_curl;
+    curl_easy_reset(c);
+    char erro[CURL_ERROR_SIZE] = {0};
+    QByteArray corpo;
+    QStringList cabecalhosResp;
+    TConfiancaTLS confianca;
+    confianca.extras = LerArquivoOuPasta(m_config.ArquivoCA);
+
+    const QByteArray url = URL.toUtf8();
+    curl_easy_setopt(c, CURLOPT_URL, url.constData());
+    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, erro);
+    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(c, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+    // Redirecionamentos: até 10; de HTTPS só para HTTPS.
+    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(c, CURLOPT_MAXREDIRS, 10L);
+    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR,
+        URL.startsWith(QLatin1String("https:"), Qt::CaseInsensitive) ? "https" : "http,https");
+    curl_easy_setopt(c, CURLOPT_USERAGENT, m_config.AgenteUsuario.constData());
+
+    // TLS: o servidor é sempre verificado.
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(c, CURLOPT_SSLVERSION, m_config.VersaoSSL);
+#if LIBCURL_VERSION_NUM >= 0x075700
+    curl_easy_setopt(c, CURLOPT_CA_CACHE_TIMEOUT, 0L); // cada conexão monta a sua lista de AC
+#endif
+    curl_easy_setopt(c, CURLOPT_SSL_CTX_FUNCTION, ConfiguraContexto);
+    curl_easy_setopt(c, CURLOPT_SSL_CTX_DATA, &confianca);
+    if (!m_config.PFX.isEmpty()) {
+        curl_blob blob{const_cast<char*>(m_config.PFX.constData()), static_cast<size_t>(m_config.PFX.size()),
+            CURL_BLOB_COPY};
+        curl_easy_setopt(c, CURLOPT_SSLCERT_BLOB, &blob);
+        curl_easy_setopt(c, CURLOPT_SSLCERTTYPE, "P12");
+        curl_easy_setopt(c, CURLOPT_KEYPASSWD, m_config.SenhaPFX.constData());
+    }
+
+    // Proxy: só o configurado (as variáveis de ambiente não valem).
+    curl_easy_setopt(c, CURLOPT_PROXY, m_config.Proxy.constData());
+    if (!m_config.Proxy.isEmpty()) {
+        if (m_config.ProxyPorta > 0) curl_easy_setopt(c, CURLOPT_PROXYPORT, m_config.ProxyPorta);
+        if (!m_config.ProxyUsuario.trimmed().isEmpty()) {
+            curl_easy_setopt(c, CURLOPT_PROXYUSERNAME, m_config.ProxyUsuario.constData());
+            curl_easy_setopt(c, CURLOPT_PROXYPASSWORD, m_config.ProxySenha.constData());
+        }
+    }
+
+    // Tempo limite: a conexão (com o aperto de mão TLS) pelo libcurl; o envio
+    // e a leitura pelo laço abaixo (tempo sem nenhum byte trafegado).
+    if (m_config.TempoLimiteMs > 0) curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, m_config.TempoLimiteMs);
+
+    // Interrupção por Abortar.
+    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, Progresso);
+    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &m_abortar);
+
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, GravaCorpo);
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, &corpo);
+    curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, GravaCabecalho);
+    curl_easy_setopt(c, CURLOPT_HEADERDATA, &cabecalhosResp);
+
+    // Cabeçalhos: Host sem a porta, tipo do conteúdo sem mudança, os extras.
+    curl_slist* lista = nullptr;
+    QList<QByteArray> linhas;
+    const QByteArray host = HostDaUrl(URL);
+    if (!host.isEmpty()) linhas << "Host: " + host;
+    linhas << (m_config.TipoConteudo.isEmpty() ? QByteArray("Content-Type:") : "Content-Type: " + m_config.TipoConteudo);
+    linhas << m_config.Cabecalhos;
+    linhas << QByteArray("Expect:");
+    for (const QByteArray& l : linhas) lista = curl_slist_append(lista, l.constData());
+    curl_easy_setopt(c, CURLOPT_HTTPHEADER, lista);
+
+    // 10. Corpo e método.
+    const QByteArray metodo = Method.trimmed().toUpper().toUtf8();
+    if (!DataReq.isEmpty() || metodo == "POST") {
+        curl_easy_setopt(c, CURLOPT_POST, 1L);
+        curl_easy_setopt(c, CURLOPT_POSTFIELDS, DataReq.constData());
+        curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(DataReq.size()));
+    }
+    if (!metodo.isEmpty() && metodo != "GET" && metodo != "POST")
+        curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, metodo.constData());
+    else if (metodo == "GET" && !DataReq.isEmpty())
+        curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, "GET");
+
+    // Troca com o servidor.
+    using Relogio = std::chrono::steady_clock;
+    CURLcode rc = CURLE_OK;
+    bool terminou = false;
+    {
+        std::lock_guard<std::mutex> g(m_travaMulti);
+        curl_multi_add_handle(m_multi, c);
+    }
+    auto ultimaAtividade = Relogio::now();
+    curl_off_t ultimosBytes = -1;
+    for (;;) {
+        int rodando = 0;
+        if (curl_multi_perform(m_multi, &rodando) != CURLM_OK) {
+            rc = CURLE_FAILED_INIT;
+            break;
+        }
+        if (rodando == 0) {
+            int restam = 0;
+            while (CURLMsg* msg = curl_multi_info_read(m_multi, &restam)) {
+                if (msg->msg == CURLMSG_DONE && msg->easy_handle == c) {
+                    rc = msg->data.result;
+                    terminou = true;
+                }
+            }
+            if (!terminou) rc = CURLE_FAILED_INIT;
+            break;
+        }
+        if (m_abortar) {
+            rc = CURLE_ABORTED_BY_CALLBACK;
+            break;
+        }
+        curl_off_t enviados = 0, recebidos = 0;
+        curl_easy_getinfo(c, CURLINFO_SIZE_UPLOAD_T, &enviados);
+        curl_easy_getinfo(c, CURLINFO_SIZE_DOWNLOAD_T, &recebidos);
+        const curl_off_t bytes = enviados + recebidos + static_cast<curl_off_t>(cabecalhosResp.size());
+        const auto agora = Relogio::now();
+        if (bytes != ultimosBytes) {
+            ultimosBytes = bytes;
+            ultimaAtividade = agora;
+        }
+        int espera = 50;
+        if (m_config.TempoLimiteMs > 0) {
+            const auto parado = std::chrono::duration_cast<std::chrono::milliseconds>(agora - ultimaAtividade).count();
+            if (parado >= m_config.TempoLimiteMs) {
+                rc = CURLE_OPERATION_TIMEDOUT;
+                std::snprintf(erro, sizeof erro, "Nenhum dado em %ld ms", m_config.TempoLimiteMs);
+                break;
+            }
+            espera = static_cast<int>(std::clamp<long long>(m_config.TempoLimiteMs - parado, 1, 50));
+        }
+        curl_multi_poll(m_multi, nullptr, 0, espera, nullptr);
+    }
+    {
+        std::lock_guard<std::mutex> g(m_travaMulti);
+        curl_multi_remove_handle(m_multi, c); // interrompida no meio, a conexão é fechada
+    }
+    curl_slist_free_all(lista);
+
+    long status = 0;
+    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
+    HTTPResultCode = static_cast<int>(status);
+    // Redirecionamentos demais: a última resposta (um 3xx) fica como resultado.
+    if (rc == CURLE_TOO_MANY_REDIRECTS) rc = CURLE_OK;
+    // Sem a cópia da senha no cliente entre as chamadas.
+    curl_easy_setopt(c, CURLOPT_KEYPASSWD, nullptr);
+    curl_easy_setopt(c, CURLOPT_PROXYPASSWORD, nullptr);
+    curl_easy_setopt(c, CURLOPT_SSLCERT_BLOB, nullptr);
+    curl_easy_setopt(c, CURLOPT_SSL_CTX_DATA, nullptr);
+    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, nullptr);
+    LimparSegredos();
+
+    if (rc != CURLE_OK) {
+        if (m_abortar && rc != CURLE_OPERATION_TIMEDOUT) rc = CURLE_ABORTED_BY_CALLBACK;
+        InternalErrorCode = CodigoInterno(rc);
+        const QString detalhe = QString::fromUtf8(erro).trimmed();
+        m_erroSocket = TextoErro(rc);
+        if (!detalhe.isEmpty() && rc != CURLE_ABORTED_BY_CALLBACK) m_erroSocket += QStringLiteral(" (") + detalhe + ')';
+        Falhar(QStringLiteral("Erro Interno: %1\r\nErro HTTP: %2\r\nURL: %3\r\n%4")
+                   .arg(InternalErrorCode).arg(HTTPResultCode).arg(URL, DescricaoUltimoErro()));
+    }
+
+    DataResp = corpo;
+    HeaderResp = cabecalhosResp;
+}

@@ -1,0 +1,72 @@
+#pragma once
+// Transporte HTTP do componente fiscal sobre libcurl com OpenSSL: envia a
+// requisição SOAP por TLS apresentando o certificado A1 da empresa (o PFX do
+// back end de criptografia, com a senha, entregue em memória), com proxy,
+// versão do TLS escolhida, tempo limite por operação e interrupção por outra
+// thread.
+//
+// O servidor é sempre verificado (cadeia e nome), contra as AC da ICP-Brasil
+// distribuídas com o programa (pasta "icp-brasil-ca" ao lado do executável),
+// as AC do sistema e as AC extras de TDFeSSL::ArquivoCA.
+#include "fiscal/engine/DoxDFeSSL.h"
+
+#include <atomic>
+#include <mutex>
+
+typedef void CURL;
+typedef void CURLM;
+
+class TDFeHttpOpenSSL : public TDFeSSLHttpClass {
+public:
+    explicit TDFeHttpOpenSSL(TDFeSSL* aDFeSSL);
+    ~TDFeHttpOpenSSL() override;
+
+    void LimparResposta() override;
+    QString DescricaoUltimoErro() override;
+    void Execute() override;
+    // Pode ser chamado de outra thread: o Execute em andamento falha em seguida.
+    void Abortar() override;
+
+    // Códigos internos (os mesmos dos soquetes), em InternalErrorCode.
+    static constexpr int CodigoTempoEsgotado = 10060;   // o serviço web trata como "Connection Time Out"
+    static constexpr int CodigoConexaoAbortada = 10053;
+    static constexpr int CodigoConexaoRecusada = 10061;
+    static constexpr int CodigoNomeNaoResolvido = 11001;
+
+    // Mensagem da última falha levantada por Execute.
+    QString LastErrorDesc;
+
+    // Pasta das AC da ICP-Brasil distribuídas com o programa.
+    static QString PastaCAICPBrasil();
+    // Quantas AC da ICP-Brasil foram carregadas (lidas uma vez por processo).
+    static int QuantidadeCAICPBrasil();
+
+    // Configuração montada por LimparResposta e aplicada ao libcurl (exposta
+    // para conferência).
+    struct TConfiguracao {
+        QByteArray Proxy;          // ProxyHost; vazio = sem proxy (nem o das variáveis de ambiente)
+        long ProxyPorta = 0;       // 0 = padrão do proxy
+        QByteArray ProxyUsuario;
+        QByteArray ProxySenha;
+        QByteArray TipoConteudo;   // MimeType sem mudança
+        QByteArray AgenteUsuario;
+        QList<QByteArray> Cabecalhos; // linhas extras ("SOAPAction: "...", HeaderReq)
+        QByteArray PFX;            // certificado do cliente (PKCS#12) ou vazio
+        QByteArray SenhaPFX;
+        long VersaoSSL = 0;        // valor de CURLOPT_SSLVERSION
+        long TempoLimiteMs = 0;    // 0 = sem limite
+        QString ArquivoCA;         // AC extras (arquivo PEM ou pasta)
+    };
+    const TConfiguracao& Configuracao() const { return m_config; }
+
+private:
+    void Falhar(const QString& mensagem);
+    void LimparSegredos();
+
+    CURL* m_curl = nullptr;   // o cliente HTTP (mantém as conexões entre chamadas)
+    CURLM* m_multi = nullptr;
+    std::mutex m_travaMulti;
+    std::atomic<bool> m_abortar{false};
+    TConfiguracao m_config;
+    QString m_erroSocket;     // texto da última falha de comunicação
+};

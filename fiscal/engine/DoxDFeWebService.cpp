@@ -1,0 +1,482 @@
+#include "fiscal/engine/DoxDFeWebService.h"
+
+#include "fiscal/engine/DoxDFe.h"
+#include "fiscal/engine/DoxDFeConfiguracoes.h"
+#include "fiscal/engine/DoxDFeUtil.h"
+#include "fiscal/engine/DoxXmlWriter.h"
+#include "fiscal/engine/pcnGerador.h"
+
+#include <QDateTime>
+#include <QRegularExpression>
+
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <typeinfo>
+
+namespace {
+
+const QString CRLF = QStringLiteral("\r\n");
+const QString DeclaracaoUTF8 = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
+
+std::mutex& TravaGlobais()
+{
+    static std::mutex m;
+    return m;
+}
+
+TDFeExibirMensagem& ExibirMensagem()
+{
+    static TDFeExibirMensagem f;
+    return f;
+}
+
+TTimeZoneConf& FusoProcesso()
+{
+    static TTimeZoneConf conf;
+    return conf;
+}
+
+QString TextoDaExcecao(const std::exception& e)
+{
+    if (const auto* dox = dynamic_cast<const EDoxException*>(&e)) return dox->Mensagem();
+    return QString::fromUtf8(e.what());
+}
+
+// O texto declara UTF-8 no começo ("encoding" seguido de "utf-8").
+bool DeclaraUTF8(const QString& texto)
+{
+    const QString inicio = texto.left(50).toLower();
+    const int p = inicio.indexOf(QStringLiteral("encoding"));
+    return p >= 0 && inicio.indexOf(QStringLiteral("utf-8"), p) > p;
+}
+
+// Texto declarado em UTF-8: fica como está; outro perde a sua declaração e
+// ganha a de UTF-8 (o texto já é Unicode: nada mais muda).
+QString ConverteXMLtoUTF8(const QString& xml)
+{
+    if (DeclaraUTF8(xml)) return xml;
+    QString corpo = xml;
+    int i = 0;
+    while (i < corpo.size() && corpo.at(i).isSpace()) ++i;
+    if (corpo.mid(i, 5) == QLatin1String("<?xml")) {
+        const int fim = corpo.indexOf(QStringLiteral("?>"), i);
+        if (fim >= 0) corpo = corpo.mid(fim + 2);
+    }
+    return DeclaracaoUTF8 + corpo;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- globais
+
+void DefinirExibirMensagemWebService(TDFeExibirMensagem funcao)
+{
+    std::lock_guard<std::mutex> g(TravaGlobais());
+    ExibirMensagem() = std::move(funcao);
+}
+
+TTimeZoneConf TimeZoneConfProcesso()
+{
+    std::lock_guard<std::mutex> g(TravaGlobais());
+    return FusoProcesso();
+}
+
+void DefinirTimeZoneConfProcesso(const TTimeZoneConf& conf)
+{
+    std::lock_guard<std::mutex> g(TravaGlobais());
+    FusoProcesso().Assign(conf);
+}
+
+QString SeparaDados(const QString& texto, const QString& nome)
+{
+    if (nome.isEmpty() || texto.isEmpty()) return QString();
+    const QString n = QRegularExpression::escape(nome);
+    // Marca de abertura com ou sem prefixo, com ou sem atributos; a vazia
+    // ("<x/>") conta como achada, sem conteúdo.
+    const QRegularExpression abre(QStringLiteral("<(?:[\\w.-]+:)?") + n + QStringLiteral("(?=[\\s/>])[^>]*>"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = abre.match(texto);
+    if (!m.hasMatch()) return QString();
+    if (m.captured(0).endsWith(QStringLiteral("/>"))) return QString();
+    const int inicio = m.capturedEnd(0);
+    const QRegularExpression fecha(QStringLiteral("</(?:[\\w.-]+:)?") + n + QStringLiteral("\\s*>"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch f = fecha.match(texto, inicio);
+    if (!f.hasMatch()) return QString();
+    return texto.mid(inicio, f.capturedStart(0) - inicio);
+}
+
+QString SeparaDadosArray(const QStringList& nomes, const QString& texto)
+{
+    for (const QString& nome : nomes) {
+        const QString r = SeparaDados(texto, nome);
+        if (!r.isEmpty()) return r;
+    }
+    return QString();
+}
+
+// ---------------------------------------------------------------- TDFeWebService
+
+TDFeWebService::TDFeWebService(TDoxDFe* AOwner)
+    : FPDFeOwner(AOwner)
+{
+    if (AOwner) FPConfiguracoes = &AOwner->Configuracoes();
+
+    PrefixoSoap = QStringLiteral("soap12");
+    AtributosEnvelope = QStringLiteral("xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+                                       "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
+                                       "xmlns:soap12=\"http://www.w3.org/2003/05/soap-envelope\"");
+    ElementoCabecalho = QStringLiteral("nfeCabecMsg");
+    ElementoDados = QStringLiteral("nfeDadosMsg");
+
+    URL.clear();
+    VersaoServico.clear();
+    SufixoEnvio.clear();
+    SufixoResposta.clear();
+    Servico.clear();
+    SoapAction.clear();
+    MimeType.clear();
+    Autorizacao.clear();
+    ValidarRetornoHttp = true;
+
+    TDFeWebService::Clear();
+}
+
+TDFeWebService::~TDFeWebService() = default;
+
+QString TDFeWebService::NomeClasse() const
+{
+    const char* nome = typeid(*this).name();
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> limpo(abi::__cxa_demangle(nome, nullptr, nullptr, &status), std::free);
+    QString r = QString::fromLatin1(status == 0 && limpo ? limpo.get() : nome);
+    const int p = r.lastIndexOf(QStringLiteral("::"));
+    return p >= 0 ? r.mid(p + 2) : r;
+}
+
+void TDFeWebService::Clear()
+{
+    DadosMsg.clear();
+    RespostaSoap.clear();
+    RespostaServico.clear();
+    Mensagem.clear();
+}
+
+// ---------------------------------------------------------------- a chamada
+
+bool TDFeWebService::Executar()
+{
+    bool resultado = false;
+
+    FazerLog(QStringLiteral("Inicio ") + NomeClasse(), false);
+    InicializarServico();
+    try {
+        DefinirDadosMsg();
+        DefinirEnvelopeSoap();
+        SalvarEnvio();
+
+        try {
+            EnviarDados();
+
+            // O resumo e a resposta são registrados mesmo quando a leitura falha.
+            auto finalizarResposta = [this] {
+                FazerLog(GerarMsgLog(), true);
+                SalvarResposta();
+            };
+            try {
+                resultado = TratarResposta();
+                if (FPDFeOwner && FPDFeOwner->OnTransmitted) FPDFeOwner->OnTransmitted(EnvelopeSoap, FPHTTPResultCode);
+            } catch (...) {
+                finalizarResposta();
+                throw;
+            }
+            finalizarResposta();
+        } catch (const EDoxDFeException& e) {
+            // Tempo esgotado e demais falhas do motor: registradas de novo e
+            // levantadas, a não ser que o evento de log as trate.
+            const bool tratado = FPDFeOwner && FPDFeOwner->FazerLog(QStringLiteral("ERRO: ") + e.Mensagem());
+            if (!tratado) throw;
+        } catch (const std::exception& e) {
+            resultado = false;
+            GerarErro(GerarMsgErro(e), &e);
+        }
+    } catch (...) {
+        FinalizarServico();
+        throw;
+    }
+    FinalizarServico();
+    return resultado;
+}
+
+void TDFeWebService::InicializarServico()
+{
+    Clear();
+
+    DefinirURL();
+    if (URL.isEmpty()) GerarErro(QStringLiteral("URL não definida para: ") + NomeClasse());
+
+    DefinirServicoEAction();
+    if (Servico.isEmpty()) GerarErro(QStringLiteral("Servico não definido para: ") + NomeClasse());
+    if (SoapAction.isEmpty()) GerarErro(QStringLiteral("SoapAction não definido para: ") + NomeClasse());
+
+    // "*" na tabela: nenhuma ação SOAP é enviada.
+    if (SoapAction == QLatin1String("*")) SoapAction.clear();
+}
+
+void TDFeWebService::NaoImplementado(const QString& passo)
+{
+    GerarErro(passo + QStringLiteral(" não implementado para: ") + NomeClasse());
+}
+
+void TDFeWebService::DefinirServicoEAction()
+{
+    Servico.clear();
+    SoapAction.clear();
+    NaoImplementado(QStringLiteral("DefinirServicoEAction"));
+}
+
+void TDFeWebService::DefinirURL()
+{
+    NaoImplementado(QStringLiteral("DefinirURL"));
+}
+
+void TDFeWebService::DefinirDadosMsg()
+{
+    DadosMsg.clear();
+    NaoImplementado(QStringLiteral("DefinirDadosMsg"));
+}
+
+bool TDFeWebService::TratarResposta()
+{
+    NaoImplementado(QStringLiteral("TratarResposta"));
+    return false;
+}
+
+QString TDFeWebService::GerarVersaoDadosSoap()
+{
+    NaoImplementado(QStringLiteral("GerarVersaoDadosSoap"));
+    return QString();
+}
+
+void TDFeWebService::DefinirEnvelopeSoap()
+{
+    const QString& P = PrefixoSoap;
+    auto abreComNameSpace = [this](const QString& nome) {
+        return QLatin1Char('<') + nome + QStringLiteral(" xmlns=\"") + Servico + QStringLiteral("\">");
+    };
+
+    QString texto = DeclaracaoUTF8;
+    texto += QLatin1Char('<') + P + QStringLiteral(":Envelope ") + AtributosEnvelope + QLatin1Char('>');
+    if (!ElementoCabecalho.isEmpty()) {
+        texto += QLatin1Char('<') + P + QStringLiteral(":Header>");
+        texto += abreComNameSpace(ElementoCabecalho);
+        texto += GerarCabecalhoSoap();
+        texto += QStringLiteral("</") + ElementoCabecalho + QLatin1Char('>');
+        texto += QStringLiteral("</") + P + QStringLiteral(":Header>");
+    }
+    texto += QLatin1Char('<') + P + QStringLiteral(":Body>");
+    texto += abreComNameSpace(ElementoDados);
+    texto += DadosMsg;
+    texto += QStringLiteral("</") + ElementoDados + QLatin1Char('>');
+    texto += QStringLiteral("</") + P + QStringLiteral(":Body>");
+    texto += QStringLiteral("</") + P + QStringLiteral(":Envelope>");
+    EnvelopeSoap = texto;
+}
+
+QString TDFeWebService::GerarCabecalhoSoap()
+{
+    return GerarUFSoap() + GerarVersaoDadosSoap();
+}
+
+QString TDFeWebService::GerarUFSoap()
+{
+    const int codigo = FPConfiguracoes ? FPConfiguracoes->WebServices().UFCodigo() : 0;
+    return QStringLiteral("<cUF>") + QString::number(codigo) + QStringLiteral("</cUF>");
+}
+
+void TDFeWebService::EnviarDados()
+{
+    RespostaServico.clear();
+    RespostaSoap.clear();
+
+    // Certificado vencido: nada é enviado.
+    if (FPConfiguracoes && FPDFeOwner) {
+        const TCertificadosConf& cert = FPConfiguracoes->Certificados();
+        const bool configurado =
+            !cert.NumeroSerie().isEmpty() || !cert.DadosPFX().isEmpty() || !cert.ArquivoPFX().isEmpty();
+        if (configurado && cert.VerificarValidade()) {
+            const QDateTime vencimento = FPDFeOwner->SSL().CertDataVenc();
+            if (vencimento.isValid() && vencimento < QDateTime::currentDateTime())
+                throw EDoxDFeException(QStringLiteral("Data de Validade do Certificado já expirou: ")
+                                       + vencimento.toLocalTime().toString(QStringLiteral("dd/MM/yyyy")));
+        }
+    }
+
+    // Envelope assinado vai byte a byte como foi montado.
+    if ((MimeType.isEmpty() || MimeType.contains(QStringLiteral("xml"), Qt::CaseInsensitive))
+        && !EnvelopeSoap.isEmpty() && !XmlPossuiAssinatura(EnvelopeSoap))
+        EnvelopeSoap = ConverteXMLtoUTF8(EnvelopeSoap);
+
+    // Quantas vezes reenviar fica a cargo do evento OnTransmitError.
+    bool retentar = true;
+    while (retentar) {
+        retentar = false;
+        bool tratado = false;
+        RespostaServico.clear();
+        RespostaSoap.clear();
+        FPHTTPResultCode = 0;
+        FPInternalErrorCode = 0;
+
+        try {
+            if (FPDFeOwner && FPDFeOwner->OnTransmit) {
+                FPDFeOwner->OnTransmit(EnvelopeSoap, URL, SoapAction, MimeType, RespostaSoap, FPHTTPResultCode,
+                    FPInternalErrorCode);
+                if (FPInternalErrorCode != 0) throw EDoxDFeException(QStringLiteral("Erro ao Transmitir"));
+            } else {
+                if (!FPDFeOwner) throw EDoxDFeException(QStringLiteral("Componente não informado para: ") + NomeClasse());
+                TDFeSSL& ssl = FPDFeOwner->SSL();
+                auto lerCodigos = [&] {
+                    FPHTTPResultCode = ssl.HTTPResultCode();
+                    FPInternalErrorCode = ssl.InternalErrorCode();
+                };
+                try {
+                    RespostaSoap = ssl.Enviar(EnvelopeSoap, URL, SoapAction, MimeType, Autorizacao, ValidarRetornoHttp);
+                } catch (...) {
+                    lerCodigos();
+                    throw;
+                }
+                lerCodigos();
+            }
+        } catch (...) {
+            if (FPDFeOwner && FPDFeOwner->OnTransmitError)
+                FPDFeOwner->OnTransmitError(FPHTTPResultCode, FPInternalErrorCode, URL, EnvelopeSoap, SoapAction,
+                    retentar, tratado);
+            if (!retentar && !tratado) {
+                if (FPInternalErrorCode == CodigoErroTempoEsgotado)
+                    throw EDoxDFeExceptionTimeOut(QStringLiteral("Connection Time Out"));
+                throw;
+            }
+        }
+    }
+}
+
+void TDFeWebService::VerificarResposta()
+{
+    if (!RespostaServico.isEmpty()) return;
+    QString msg = QStringLiteral("Erro ao obter resposta do webservice.");
+    if (!RespostaSoap.isEmpty()) msg += CRLF + RespostaSoap;
+    throw EDoxDFeException(msg);
+}
+
+// ---------------------------------------------------------------- arquivos
+
+QString TDFeWebService::GerarPrefixoArquivo()
+{
+    return QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss"));
+}
+
+void TDFeWebService::SalvarEnvio()
+{
+    if (SufixoEnvio.isEmpty() || !FPDFeOwner || !FPConfiguracoes) return;
+    const QString prefixo = GerarPrefixoArquivo();
+    if (FPConfiguracoes->Geral().Salvar())
+        FPDFeOwner->SalvarArquivo(prefixo + QLatin1Char('-') + SufixoEnvio + QStringLiteral(".xml"), DadosMsg,
+            QString(), XmlPossuiAssinatura(DadosMsg));
+    if (FPConfiguracoes->WebServices().Salvar())
+        FPDFeOwner->SalvarArquivo(prefixo + QLatin1Char('-') + SufixoEnvio + QStringLiteral("-soap.xml"),
+            EnvelopeSoap, QString(), XmlPossuiAssinatura(EnvelopeSoap));
+}
+
+void TDFeWebService::SalvarResposta()
+{
+    if (SufixoResposta.isEmpty() || !FPDFeOwner || !FPConfiguracoes) return;
+    const QString prefixo = GerarPrefixoArquivo();
+    if (FPConfiguracoes->Geral().Salvar())
+        FPDFeOwner->SalvarArquivo(prefixo + QLatin1Char('-') + SufixoResposta + QStringLiteral(".xml"),
+            RespostaServico, QString(), true);
+    if (FPConfiguracoes->WebServices().Salvar())
+        FPDFeOwner->SalvarArquivo(prefixo + QLatin1Char('-') + SufixoResposta + QStringLiteral("-soap.xml"),
+            RespostaSoap, QString(), true);
+}
+
+// ---------------------------------------------------------------- demais
+
+void TDFeWebService::FazerLog(const QString& Msg, bool Exibir)
+{
+    if (Msg.isEmpty()) return;
+    const bool tratado = FPDFeOwner && FPDFeOwner->FazerLog(Msg);
+    if (tratado || !Exibir || !FPConfiguracoes || !FPConfiguracoes->WebServices().Visualizar()) return;
+    TDFeExibirMensagem exibir;
+    {
+        std::lock_guard<std::mutex> g(TravaGlobais());
+        exibir = ExibirMensagem();
+    }
+    if (exibir) exibir(Msg);
+}
+
+void TDFeWebService::GerarErro(const QString& Msg, const std::exception* E)
+{
+    if (FPDFeOwner) {
+        FPDFeOwner->GerarErro(Msg, E);
+        return;
+    }
+    QString m = Msg;
+    if (E) m = m.isEmpty() ? TextoDaExcecao(*E) : m + CRLF + TextoDaExcecao(*E);
+    throw EDoxDFeException(m);
+}
+
+QString TDFeWebService::GerarUrlWsdl()
+{
+    return (FPDFeOwner ? FPDFeOwner->GetNameSpaceURI() : QString()) + QStringLiteral("/wsdl/");
+}
+
+void TDFeWebService::AssinarXML(const QString& AXML, const QString& docElement, const QString& infElement,
+    const QString& MsgErro, const QString& SignatureNode, const QString& SelectionNamespaces,
+    const QString& IdSignature)
+{
+    try {
+        DadosMsg = FPDFeOwner->SSL().Assinar(AXML, docElement, infElement, SignatureNode, SelectionNamespaces,
+            IdSignature, QString(), QString());
+    } catch (const std::exception& e) {
+        QString msg = MsgErro;
+        if (!msg.isEmpty()) msg += CRLF;
+        GerarErro(msg + TextoDaExcecao(e));
+    }
+}
+
+QString TDFeWebService::GerarMsgLog()
+{
+    return QString();
+}
+
+QString TDFeWebService::GerarMsgErro(const std::exception&)
+{
+    return QString();
+}
+
+void TDFeWebService::FinalizarServico() {}
+
+void TDFeWebService::AjustarOpcoesGerador(TGeradorOpcoes& opcoes)
+{
+    if (!FPConfiguracoes) return;
+    opcoes.FormatoAlerta = FPConfiguracoes->Geral().FormatoAlerta();
+    opcoes.RetirarAcentos = FPConfiguracoes->Geral().RetirarAcentos();
+    opcoes.RetirarEspacos = FPConfiguracoes->Geral().RetirarEspacos();
+    opcoes.IdentarXML = FPConfiguracoes->Geral().IdentarXML();
+    opcoes.QuebraLinha = FPConfiguracoes->WebServices().QuebradeLinha();
+    DefinirTimeZoneConfProcesso(FPConfiguracoes->WebServices().TimeZoneConf());
+}
+
+void TDFeWebService::AjustarOpcoesWriter(TDoxXmlWriterOptions& opcoes)
+{
+    if (!FPConfiguracoes) return;
+    opcoes.FormatoAlerta = FPConfiguracoes->Geral().FormatoAlerta();
+    opcoes.RetirarAcentos = FPConfiguracoes->Geral().RetirarAcentos();
+    opcoes.RetirarEspacos = FPConfiguracoes->Geral().RetirarEspacos();
+    opcoes.IdentarXML = FPConfiguracoes->Geral().IdentarXML();
+    opcoes.QuebraLinha = FPConfiguracoes->WebServices().QuebradeLinha();
+    DefinirTimeZoneConfProcesso(FPConfiguracoes->WebServices().TimeZoneConf());
+}

@@ -1,0 +1,136 @@
+#pragma once
+// Base de toda chamada a um web service SOAP de uma autorizadora. Cada
+// serviço (status, autorização, retorno, consulta, eventos...) deriva desta
+// classe e só preenche os passos; a ordem dos passos, o envelope SOAP 1.2, os
+// nomes dos arquivos de pedido e resposta, o gancho de nova tentativa, a
+// checagem da validade do certificado e o tratamento das falhas ficam aqui.
+//
+// Uma chamada é um Executar:
+//   "Inicio <classe>" no log; InicializarServico (Clear, DefinirURL,
+//   DefinirServicoEAction); DefinirDadosMsg; DefinirEnvelopeSoap; SalvarEnvio;
+//   EnviarDados; TratarResposta; OnTransmitted; log do resumo; SalvarResposta;
+//   FinalizarServico (sempre, depois que a inicialização deu certo).
+//
+// Observação para as classes derivadas: em C++ o construtor da base só chama
+// o Clear da base; cada construtor derivado que estende Clear chama Clear()
+// de novo no fim.
+#include "fiscal/engine/DoxExcecao.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <exception>
+#include <functional>
+
+class TDoxDFe;
+class TConfiguracoes;
+class TGeradorOpcoes;
+class TDoxXmlWriterOptions;
+class TTimeZoneConf;
+
+// Código interno de erro que o transporte devolve quando o tempo se esgota
+// (o mesmo código de soquete usado pelos transportes).
+constexpr int CodigoErroTempoEsgotado = 10060;
+
+// Janela de mensagem usada por FazerLog quando a configuração Visualizar está
+// ligada. O programa liga aqui a sua caixa de mensagem; sem função ligada
+// nada é mostrado (como nos testes).
+using TDFeExibirMensagem = std::function<void(const QString& mensagem)>;
+void DefinirExibirMensagemWebService(TDFeExibirMensagem funcao);
+
+// Fuso horário do processo, usado pela formatação de datas: copiado das
+// configurações dos web services por AjustarOpcoesGerador/AjustarOpcoesWriter.
+TTimeZoneConf TimeZoneConfProcesso();
+void DefinirTimeZoneConfProcesso(const TTimeZoneConf& conf);
+
+// Conteúdo do primeiro dos elementos nomeados (na ordem da lista) achado no
+// texto: nomes sem distinguir maiúsculas, prefixo de namespace aceito, sem as
+// marcas do próprio elemento. Vazio quando nenhum aparece.
+QString SeparaDadosArray(const QStringList& nomes, const QString& texto);
+// O mesmo para um só elemento.
+QString SeparaDados(const QString& texto, const QString& nome);
+
+class TDFeWebService {
+public:
+    explicit TDFeWebService(TDoxDFe* AOwner);
+    virtual ~TDFeWebService();
+    TDFeWebService(const TDFeWebService&) = delete;
+    TDFeWebService& operator=(const TDFeWebService&) = delete;
+
+    // Uma chamada completa; o resultado é o de TratarResposta (falso quando a
+    // falha foi tratada pelo evento de log em vez de levantada).
+    virtual bool Executar();
+    // Esvazia DadosMsg, RespostaSoap, RespostaServico e Mensagem; as
+    // derivadas também zeram aqui os seus campos da resposta.
+    virtual void Clear();
+
+    // Copiam das configurações as opções dos dois geradores de XML (e o fuso
+    // horário para o processo).
+    void AjustarOpcoesGerador(TGeradorOpcoes& opcoes);
+    void AjustarOpcoesWriter(TDoxXmlWriterOptions& opcoes);
+
+    // Nome da classe do objeto ("TNFeStatusServico"), usado nas mensagens.
+    virtual QString NomeClasse() const;
+
+    // Campos (lidos pelo chamador depois de Executar).
+    QString PrefixoSoap;
+    QString AtributosEnvelope;
+    QString ElementoCabecalho;
+    QString ElementoDados;
+    QString DadosMsg;
+    QString EnvelopeSoap;
+    QString RespostaSoap;
+    QString RespostaServico;
+    QString Mensagem;
+    QString URL;
+    QString VersaoServico;
+    QString SufixoEnvio;
+    QString SufixoResposta;
+    QString Servico;
+    QString SoapAction;
+    QString MimeType;
+    QString Autorizacao;
+    bool ValidarRetornoHttp = true;
+
+    TConfiguracoes* Configuracoes() const { return FPConfiguracoes; }
+    TDoxDFe* Componente() const { return FPDFeOwner; }
+
+    // Código HTTP e código interno do último envio.
+    int HTTPResultCode() const { return FPHTTPResultCode; }
+    int InternalErrorCode() const { return FPInternalErrorCode; }
+
+protected:
+    virtual void FazerLog(const QString& Msg, bool Exibir);
+    virtual void GerarErro(const QString& Msg, const std::exception* E = nullptr);
+    virtual void InicializarServico();
+    virtual void DefinirServicoEAction();
+    virtual void DefinirURL();
+    virtual void DefinirDadosMsg();
+    virtual void DefinirEnvelopeSoap();
+    virtual void SalvarEnvio();
+    virtual void EnviarDados();
+    virtual bool TratarResposta();
+    virtual void SalvarResposta();
+    virtual void FinalizarServico();
+    virtual void VerificarResposta();
+    virtual QString GerarUrlWsdl();
+    virtual void AssinarXML(const QString& AXML, const QString& docElement, const QString& infElement,
+        const QString& MsgErro, const QString& SignatureNode = {}, const QString& SelectionNamespaces = {},
+        const QString& IdSignature = {});
+    virtual QString GerarMsgLog();
+    virtual QString GerarMsgErro(const std::exception& E);
+    virtual QString GerarCabecalhoSoap();
+    virtual QString GerarVersaoDadosSoap();
+    virtual QString GerarUFSoap();
+    virtual QString GerarPrefixoArquivo();
+
+    TConfiguracoes* FPConfiguracoes = nullptr;
+    TDoxDFe* FPDFeOwner = nullptr;
+
+private:
+    // "<passo> não implementado para: <classe>"
+    void NaoImplementado(const QString& passo);
+
+    int FPHTTPResultCode = 0;
+    int FPInternalErrorCode = 0;
+};

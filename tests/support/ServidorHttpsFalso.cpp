@@ -1,0 +1,284 @@
+#include "tests/support/ServidorHttpsFalso.h"
+
+#include "tests/support/CertificadosTeste.h"
+#include "tests/support/ServidorFalso.h"
+
+#include <QFile>
+
+#include <arpa/inet.h>
+#include <csignal>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <openssl/err.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
+
+#include <chrono>
+
+namespace {
+
+const char* TextoStatus(int status)
+{
+    switch (status) {
+    case 200: return "OK";
+    case 301: return "Moved Permanently";
+    case 302: return "Found";
+    case 303: return "See Other";
+    case 307: return "Temporary Redirect";
+    case 400: return "Bad Request";
+    case 403: return "Forbidden";
+    case 404: return "Not Found";
+    case 500: return "Internal Server Error";
+    case 503: return "Service Unavailable";
+    default: return "Status";
+    }
+}
+
+QString NomeUmaLinha(X509_NAME* nome)
+{
+    BIO* bio = BIO_new(BIO_s_mem());
+    X509_NAME_print_ex(bio, nome, 0, XN_FLAG_RFC2253 & ~ASN1_STRFLGS_ESC_MSB);
+    char* dados = nullptr;
+    const long n = BIO_get_mem_data(bio, &dados);
+    const QString texto = QString::fromUtf8(dados, static_cast<qsizetype>(n));
+    BIO_free(bio);
+    return texto;
+}
+
+// Espera o socket ficar legível por até ms; false se nada chegou.
+bool Legivel(int socket, int ms)
+{
+    pollfd pf{socket, POLLIN, 0};
+    return ::poll(&pf, 1, ms) > 0;
+}
+
+} // namespace
+
+TServidorHttpsFalso::TServidorHttpsFalso()
+    : TServidorHttpsFalso(TOpcoes{})
+{
+}
+
+TServidorHttpsFalso::TServidorHttpsFalso(const TOpcoes& opcoes)
+    : m_opcoes(opcoes)
+{
+    const TCertificadosServidor& certs = TCertificadosServidor::Instancia();
+    if (!certs.Ok()) {
+        m_erro = certs.Erro;
+        return;
+    }
+    const TCertificadosTeste& clientes = TCertificadosTeste::Instancia();
+    if (m_opcoes.ExigirCertificadoCliente && !clientes.Ok()) {
+        m_erro = clientes.Erro();
+        return;
+    }
+    std::signal(SIGPIPE, SIG_IGN); // cliente que fecha no meio não derruba o teste
+
+    SSL_CTX* ctx = SSL_CTX_new(TLS_server_method());
+    m_ctx = ctx;
+    const QString cert = m_opcoes.CertificadoNaoConfiavel ? certs.Estranho : certs.Certificado;
+    const QString chave = m_opcoes.CertificadoNaoConfiavel ? certs.EstranhoChave : certs.Chave;
+    if (!ctx || SSL_CTX_use_certificate_chain_file(ctx, QFile::encodeName(cert).constData()) != 1
+        || SSL_CTX_use_PrivateKey_file(ctx, QFile::encodeName(chave).constData(), SSL_FILETYPE_PEM) != 1) {
+        m_erro = QStringLiteral("certificado do servidor HTTPS falso");
+        return;
+    }
+    if (m_opcoes.ExigirCertificadoCliente) {
+        const QByteArray ca = QFile::encodeName(clientes.CAPem);
+        if (SSL_CTX_load_verify_locations(ctx, ca.constData(), nullptr) != 1) {
+            m_erro = QStringLiteral("AC dos clientes do servidor HTTPS falso");
+            return;
+        }
+        SSL_CTX_set_client_CA_list(ctx, SSL_load_client_CA_file(ca.constData()));
+        SSL_CTX_set_verify(ctx, SSL_VERIFY_PEER | SSL_VERIFY_FAIL_IF_NO_PEER_CERT, nullptr);
+    }
+
+    m_escuta = ::socket(AF_INET, SOCK_STREAM, 0);
+    int um = 1;
+    if (m_escuta >= 0) setsockopt(m_escuta, SOL_SOCKET, SO_REUSEADDR, &um, sizeof um);
+    sockaddr_in end{};
+    end.sin_family = AF_INET;
+    end.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    end.sin_port = 0;
+    socklen_t tam = sizeof end;
+    if (m_escuta < 0 || ::bind(m_escuta, reinterpret_cast<sockaddr*>(&end), sizeof end) != 0
+        || ::listen(m_escuta, 16) != 0 || ::getsockname(m_escuta, reinterpret_cast<sockaddr*>(&end), &tam) != 0) {
+        m_erro = QStringLiteral("socket do servidor HTTPS falso");
+        return;
+    }
+    m_porta = ntohs(end.sin_port);
+    m_thread = std::thread([this] { Atende(); });
+}
+
+TServidorHttpsFalso::~TServidorHttpsFalso()
+{
+    Parar();
+    if (m_escuta >= 0) ::close(m_escuta);
+    if (m_ctx) SSL_CTX_free(static_cast<SSL_CTX*>(m_ctx));
+}
+
+void TServidorHttpsFalso::Parar()
+{
+    m_parar = true;
+    if (m_thread.joinable()) m_thread.join();
+}
+
+QString TServidorHttpsFalso::Endereco() const { return QStringLiteral("https://127.0.0.1:%1").arg(m_porta); }
+
+QString TServidorHttpsFalso::Url(const QString& rota) const { return Endereco() + rota; }
+
+void TServidorHttpsFalso::Responde(const TRespostaHttps& resposta)
+{
+    std::lock_guard<std::mutex> t(m_trava);
+    m_padrao = resposta;
+}
+
+void TServidorHttpsFalso::Responde(const QByteArray& rota, const TRespostaHttps& resposta)
+{
+    std::lock_guard<std::mutex> t(m_trava);
+    m_respostas[rota] = resposta;
+}
+
+void TServidorHttpsFalso::NuncaResponder(bool nunca) { m_nuncaResponder = nunca; }
+
+QList<TRequisicaoHttps> TServidorHttpsFalso::Requisicoes() const
+{
+    std::lock_guard<std::mutex> t(m_trava);
+    return m_requisicoes;
+}
+
+TRequisicaoHttps TServidorHttpsFalso::UltimaRequisicao() const
+{
+    std::lock_guard<std::mutex> t(m_trava);
+    return m_requisicoes.isEmpty() ? TRequisicaoHttps{} : m_requisicoes.last();
+}
+
+int TServidorHttpsFalso::QuantidadeRequisicoes() const
+{
+    std::lock_guard<std::mutex> t(m_trava);
+    return static_cast<int>(m_requisicoes.size());
+}
+
+bool TServidorHttpsFalso::EsperaRequisicoes(int n, int ms) const
+{
+    const auto fim = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (QuantidadeRequisicoes() < n) {
+        if (std::chrono::steady_clock::now() >= fim) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+QString TServidorHttpsFalso::ArquivoCAServidor() { return TCertificadosServidor::Instancia().CA; }
+
+QString TServidorHttpsFalso::ArquivoCAClientes() { return TCertificadosTeste::Instancia().CAPem; }
+
+void TServidorHttpsFalso::Atende()
+{
+    const auto fim = std::chrono::steady_clock::now() + std::chrono::seconds(m_opcoes.LimiteSegundos);
+    while (!m_parar && std::chrono::steady_clock::now() < fim) {
+        if (!Legivel(m_escuta, 50)) continue;
+        const int s = ::accept(m_escuta, nullptr, nullptr);
+        if (s < 0) continue;
+        ++m_conexoes;
+        timeval limite{2, 0};
+        setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &limite, sizeof limite);
+        setsockopt(s, SOL_SOCKET, SO_SNDTIMEO, &limite, sizeof limite);
+        Conversa(s);
+        ::close(s);
+    }
+    m_parar = true;
+}
+
+void TServidorHttpsFalso::Conversa(int socket)
+{
+    SSL* ssl = SSL_new(static_cast<SSL_CTX*>(m_ctx));
+    SSL_set_fd(ssl, socket);
+    if (SSL_accept(ssl) != 1) {
+        ERR_clear_error();
+        SSL_free(ssl);
+        return;
+    }
+    TRequisicaoHttps req;
+    if (X509* cliente = SSL_get1_peer_certificate(ssl)) {
+        req.ComCertificadoCliente = true;
+        req.SujeitoCertificadoCliente = NomeUmaLinha(X509_get_subject_name(cliente));
+        X509_free(cliente);
+    }
+
+    QByteArray dados;
+    char bloco[16384];
+    qsizetype fim = -1;
+    while ((fim = dados.indexOf("\r\n\r\n")) < 0) {
+        if (m_parar || (SSL_pending(ssl) == 0 && !Legivel(socket, 2000))) break;
+        const int n = SSL_read(ssl, bloco, sizeof bloco);
+        if (n <= 0) break;
+        dados.append(bloco, n);
+    }
+    if (fim < 0) {
+        SSL_free(ssl);
+        return;
+    }
+    const QList<QByteArray> linhas = dados.left(fim).split('\n');
+    const QList<QByteArray> primeira = linhas.value(0).trimmed().split(' ');
+    req.Metodo = primeira.value(0);
+    req.Rota = primeira.value(1);
+    for (int i = 1; i < linhas.size(); ++i) {
+        const qsizetype dp = linhas[i].indexOf(':');
+        if (dp > 0) req.Cabecalhos[linhas[i].left(dp).trimmed().toLower()] = linhas[i].mid(dp + 1).trimmed();
+    }
+    const qint64 tamanho = req.Cabecalhos.value("content-length", "0").toLongLong();
+    if (req.Cabecalhos.value("expect").toLower() == "100-continue") {
+        const QByteArray c = "HTTP/1.1 100 Continue\r\n\r\n";
+        SSL_write(ssl, c.constData(), static_cast<int>(c.size()));
+    }
+    req.Corpo = dados.mid(fim + 4);
+    while (req.Corpo.size() < tamanho && !m_parar) {
+        if (SSL_pending(ssl) == 0 && !Legivel(socket, 2000)) break;
+        const int n = SSL_read(ssl, bloco, sizeof bloco);
+        if (n <= 0) break;
+        req.Corpo.append(bloco, n);
+    }
+
+    TRespostaHttps resp;
+    {
+        std::lock_guard<std::mutex> t(m_trava);
+        m_requisicoes << req;
+        const qsizetype q = req.Rota.indexOf('?');
+        const QByteArray rota = q >= 0 ? req.Rota.left(q) : req.Rota;
+        resp = m_respostas.contains(rota) ? m_respostas.value(rota) : m_padrao;
+    }
+
+    if (m_nuncaResponder) {
+        // Segura a conexão calado até o cliente desistir (ou o servidor parar).
+        while (!m_parar) {
+            if (!Legivel(socket, 50)) continue;
+            const int n = SSL_read(ssl, bloco, sizeof bloco);
+            if (n <= 0) break;
+        }
+        ERR_clear_error();
+        SSL_free(ssl);
+        return;
+    }
+
+    QByteArray saida = "HTTP/1.1 " + QByteArray::number(resp.Status) + ' ' + TextoStatus(resp.Status) + "\r\n";
+    if (!resp.TipoConteudo.isEmpty()) saida += "Content-Type: " + resp.TipoConteudo + "\r\n";
+    for (const auto& c : resp.Cabecalhos) saida += c.first + ": " + c.second + "\r\n";
+    saida += "Content-Length: " + QByteArray::number(resp.Corpo.size()) + "\r\n";
+    saida += "Connection: close\r\n\r\n";
+    saida += resp.Corpo;
+    qsizetype enviados = 0;
+    while (enviados < saida.size()) {
+        const int n = SSL_write(ssl, saida.constData() + enviados,
+            static_cast<int>(std::min<qsizetype>(saida.size() - enviados, 65536)));
+        if (n <= 0) break;
+        enviados += n;
+    }
+    SSL_shutdown(ssl);
+    ERR_clear_error();
+    SSL_free(ssl);
+}
