@@ -1,7 +1,11 @@
 #include "app/QuorTelas.h"
 
 #include "app/view.auditoria.h"
+#include "app/view.change_log.h"
+#include "app/view.inicio.h"
+#include "app/view.login.h"
 #include "app/view.permissao.h"
+#include "app/view.usuario.h"
 #include "masterdata/view.cliente.h"
 #include "masterdata/view.cliente_cadastro.h"
 #include "masterdata/view.fornecedor.h"
@@ -47,10 +51,11 @@ std::array<TTela, QuantidadeTelas> MontaTabela()
 {
     return {
         Linha(0, "", "Tela vazia", Enter),
-        Linha(1, "TLoginView", "Login", Inicia),
+        Linha(1, "TLoginView", "Login", Inicia, CriaTela<TLoginView>()),
         // A tela inicial não recebe Iniciar: a troca chama AtualizaBotoes (ajuste da classe).
-        Linha(2, "TInicioView", "Início", Enter),
-        Linha(3, "TUsuarioView", "Usuários", Inicia),
+        Linha(2, "TInicioView", "Início", Enter, CriaTela<TInicioView>(),
+              [](TPadraoView* tela) { static_cast<TInicioView*>(tela)->AtualizaBotoes(); }),
+        Linha(3, "TUsuarioView", "Usuários", Inicia, CriaTela<TUsuarioView>()),
         Linha(4, "TClienteView", "Clientes", ID | Inicia | Enter, CriaTela<TClienteView>()),
         Linha(5, "TClienteCadastroView", "Cadastro de cliente", ID | Modo | Inicia, CriaTela<TClienteCadastroView>()),
         Linha(6, "TFornecedorView", "Fornecedores", ID | Inicia | Enter, CriaTela<TFornecedorView>()),
@@ -106,7 +111,7 @@ std::array<TTela, QuantidadeTelas> MontaTabela()
         Linha(51, "TPedidoListaView", "Orçamentos", Inicia | Enter),
         Linha(52, "TPedidoView", "Pedido ou orçamento", ID | Inicia | Enter),
         Linha(53, "TRelatorioView", "Relatórios", Inicia | Enter),
-        Linha(54, "TChangeLogView", "Novidades", Inicia),
+        Linha(54, "TChangeLogView", "Novidades", Inicia, CriaTela<TChangeLogView>()),
     };
 }
 

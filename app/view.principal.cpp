@@ -3,17 +3,22 @@
 #include "app/QuorCore.h"
 #include "app/QuorPermissoes.h"
 #include "app/QuorRelatorio.h"
+#include "app/QuorTeclado.h"
 #include "app/QuorTelas.h"
 #include "app/libBotao.h"
 #include "app/libReiniciador.h"
 #include "app/thread.inicio.h"
 #include "app/view.padrao.h"
+#include "app/view.sobre.h"
 #include "data/QuorDB.h"
+#include "data/thread.restaura.h"
+#include "fiscal/engine/DoxDFeSSL.h"
 #include "platform/PastaPrograma.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QEvent>
 #include <QFileInfo>
 #include <QFont>
@@ -24,12 +29,16 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QProgressBar>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <cstdlib>
+#include <cxxabi.h>
+#include <execinfo.h>
 
 TPrincipalView* PrincipalView = nullptr;
 
@@ -114,15 +123,24 @@ QString NomeVendedor(int id)
 void VerificaContabilidadeNF() {}
 void VerificaContabilidadeCT() {}
 
-// Data de vencimento do certificado A1 lida pela ponte fiscal; false quando
-// não foi possível ler (a leitura de certificados da ponte ainda não está no
-// programa).
+// Data de vencimento do certificado A1 (arquivo PFX) lida pela camada de
+// segurança do motor fiscal; false quando não foi possível ler (senha errada,
+// arquivo estragado).
 bool LeVencimentoCertificado(const QString& arquivo, const QString& senha, QDateTime& vencimento)
 {
-    (void)arquivo;
-    (void)senha;
-    (void)vencimento;
-    return false;
+    try {
+        TDFeSSL ssl;
+        ssl.SetSSLCryptLib(TSSLCryptLib::cryOpenSSL);
+        ssl.SetArquivoPFX(arquivo);
+        ssl.SetSenha(senha);
+        ssl.CarregarCertificado();
+        const QDateTime d = ssl.CertDataVenc();
+        if (!d.isValid()) return false;
+        vencimento = d;
+        return true;
+    } catch (...) {
+        return false;
+    }
 }
 
 // Quadro da animação de carregamento: 12 pontos em círculo, um aceso.
@@ -144,6 +162,73 @@ QPixmap DesenhaQuadro(int passo, int total)
         g.drawEllipse(ponto, 9, 9);
     }
     return p;
+}
+
+// Imagens da tela inicial: quadro arredondado com a cor e o nome da função.
+QList<QPixmap> DesenhaImagens150()
+{
+    struct Imagem {
+        int Indice;
+        const char* Texto;
+        QColor Cor;
+    };
+    const Imagem imagens[] = {
+        {0, "PDV", QColor(0x19, 0x76, 0xD2)},        {1, "Produtos", QColor(0x00, 0x89, 0x7B)},
+        {11, "Clientes", QColor(0x39, 0x49, 0xAB)},  {12, "Vendas", QColor(0x43, 0xA0, 0x47)},
+        {13, "Despesas", QColor(0xE5, 0x39, 0x35)},  {14, "Balanço", QColor(0x6D, 0x4C, 0x41)},
+        {15, "Contas\na Pagar", QColor(0xF4, 0x51, 0x1E)}, {16, "NFC-e\n65", QColor(0x8E, 0x24, 0xAA)},
+        {17, "NF-e\n55", QColor(0x5E, 0x35, 0xB1)},  {18, "MDF-e\n58", QColor(0x00, 0x83, 0x8F)},
+        {19, "CT-e\n57", QColor(0x54, 0x6E, 0x7A)},  {20, "CT-e OS\n67", QColor(0x37, 0x47, 0x4F)},
+    };
+    QList<QPixmap> lista;
+    for (int i = 0; i <= 20; ++i) {
+        QPixmap p(146, 146);
+        p.fill(Qt::transparent);
+        lista << p;
+    }
+    for (const Imagem& im : imagens) {
+        QPixmap& p = lista[im.Indice];
+        QPainter g(&p);
+        g.setRenderHint(QPainter::Antialiasing);
+        g.setPen(Qt::NoPen);
+        g.setBrush(im.Cor);
+        g.drawRoundedRect(QRectF(4, 4, 138, 138), 18, 18);
+        QFont f = g.font();
+        f.setPixelSize(22);
+        f.setBold(true);
+        g.setFont(f);
+        g.setPen(Qt::white);
+        g.drawText(QRectF(4, 4, 138, 138), Qt::AlignCenter, QString::fromUtf8(im.Texto));
+    }
+    return lista;
+}
+
+// Caminho de execução no ponto em que o erro foi tratado (os quadros acima
+// deste tratador), um quadro por linha, com os nomes de C++ legíveis quando
+// a tabela de símbolos os tem.
+QStringList CaminhoExecucao(int pulaQuadros)
+{
+    void* enderecos[64];
+    const int n = backtrace(enderecos, 64);
+    QStringList linhas;
+    char** simbolos = backtrace_symbols(enderecos, n);
+    for (int i = pulaQuadros; i < n; ++i) {
+        QString linha = simbolos ? QString::fromLocal8Bit(simbolos[i])
+                                 : QStringLiteral("0x%1").arg(quintptr(enderecos[i]), 0, 16);
+        // "arquivo(nome+0x12) [0x...]": troca o nome pelo nome legível.
+        const qsizetype a = linha.indexOf(QLatin1Char('('));
+        const qsizetype mais = linha.indexOf(QLatin1Char('+'), a + 1);
+        if (a >= 0 && mais > a + 1) {
+            const QByteArray nome = linha.mid(a + 1, mais - a - 1).toLocal8Bit();
+            int estado = 0;
+            char* legivel = abi::__cxa_demangle(nome.constData(), nullptr, nullptr, &estado);
+            if (estado == 0 && legivel) linha = linha.left(a + 1) + QString::fromLocal8Bit(legivel) + linha.mid(mais);
+            std::free(legivel);
+        }
+        linhas << linha;
+    }
+    std::free(simbolos);
+    return linhas;
 }
 
 constexpr int PrimeiroQuadro = 26;
@@ -270,15 +355,18 @@ void TPrincipalView::CriaComponentes()
 
     ImageList24 = new TListaImagens(this);
     ImageList24->setObjectName(QStringLiteral("ImageList24"));
+    ImageList150 = new TListaImagens(this);
+    ImageList150->setObjectName(QStringLiteral("ImageList150"));
+    ImageList150->Imagens = DesenhaImagens150();
 
     // A ação do Enter: recebe o Enter que nenhum controle da tela usou.
     ActionEnter = new QAction(QStringLiteral("Enter"), this);
     ActionEnter->setObjectName(QStringLiteral("ActionEnter"));
     addAction(ActionEnter);
-    connect(ActionEnter, &QAction::triggered, this, [this] {
-        // Na tela vazia, deslogado, o Enter leva ao login.
-        if (TelaAtual == 0 && !Logado) AbreTela(1);
-    });
+    // Roteamento do teclado: vê as teclas da janela antes dos controles e as
+    // manda à tela atual (a ação Enter também passa por ele).
+    auto* teclado = new TQuorTeclado(this);
+    connect(ActionEnter, &QAction::triggered, teclado, &TQuorTeclado::ActionEnterExecute);
 
     CriaMenu();
 
@@ -302,6 +390,17 @@ void TPrincipalView::CriaMenu()
         QAction* a = m->addAction(texto);
         a->setObjectName(QString::fromLatin1(nome));
         return a;
+    };
+    // Liga o clique do item ao seu tratador; um erro que escapa do tratador
+    // vai para o tratador de erros inesperados.
+    auto liga = [this](QAction* a, void (TPrincipalView::*tratador)(QObject*)) {
+        connect(a, &QAction::triggered, this, [this, a, tratador] {
+            try {
+                (this->*tratador)(a);
+            } catch (...) {
+                ApplicationPropertiesPrincipalException(std::current_exception());
+            }
+        });
     };
 
     MenuSistema = menu("MenuSistema", QStringLiteral("&Sistema"));
@@ -358,6 +457,48 @@ void TPrincipalView::CriaMenu()
     MenuSobre = menu("MenuSobre", QStringLiteral("S&obre"));
     MenuNovidades = item(MenuSobre, "MenuNovidades", QStringLiteral("&Novidades"));
     MenuAtualizar = item(MenuSobre, "MenuAtualizar", QStringLiteral("&Atualizar"));
+
+    const std::pair<QAction*, void (TPrincipalView::*)(QObject*)> tratadores[] = {
+        {MenuLogin, &TPrincipalView::MenuLoginClick},
+        {MenuLogout, &TPrincipalView::MenuLogoutClick},
+        {MenuUltimoErro, &TPrincipalView::MenuUltimoErroClick},
+        {MenuConfig, &TPrincipalView::MenuConfigClick},
+        {MenuAuditoria, &TPrincipalView::MenuAuditoriaClick},
+        {MenuRestaurarBackup, &TPrincipalView::MenuRestaurarBackupClick},
+        {MenuReiniciar, &TPrincipalView::MenuReiniciarClick},
+        {MenuLoginSuporte, &TPrincipalView::MenuLoginSuporteClick},
+        {MenuLogoutSuporte, &TPrincipalView::MenuLogoutSuporteClick},
+        {MenuUsuarios, &TPrincipalView::MenuUsuariosClick},
+        {MenuProdutos, &TPrincipalView::MenuProdutosClick},
+        {MenuProdutoGrupo, &TPrincipalView::MenuProdutoGrupoClick},
+        {MenuClientes, &TPrincipalView::MenuClientesClick},
+        {MenuFornecedor, &TPrincipalView::MenuFornecedorClick},
+        {MenuDespesaGrupo, &TPrincipalView::MenuDespesaGrupoClick},
+        {MenuVendedores, &TPrincipalView::MenuVendedoresClick},
+        {MenuImportarEstoqueXML, &TPrincipalView::MenuImportarEstoqueXMLClick},
+        {MenuCaixa, &TPrincipalView::MenuCaixaClick},
+        {MenuVendas, &TPrincipalView::MenuVendasClick},
+        {MenuDespesas, &TPrincipalView::MenuDespesasClick},
+        {MenuBalanco, &TPrincipalView::MenuBalancoClick},
+        {MenuContasPagar, &TPrincipalView::MenuContasPagarClick},
+        {MenuNFC, &TPrincipalView::MenuNFCClick},
+        {MenuNFe, &TPrincipalView::MenuNFeClick},
+        {MenuMDF, &TPrincipalView::MenuMDFClick},
+        {MenuCTE, &TPrincipalView::MenuCTEClick},
+        {MenuCTEOS, &TPrincipalView::MenuCTEOSClick},
+        {MenuDfe, &TPrincipalView::MenuDfeClick},
+        {MenuTrib, &TPrincipalView::MenuTribClick},
+        {MenuRelatorioEnvioXML, &TPrincipalView::MenuRelatorioEnvioXMLClick},
+        {MenuGerarChave, &TPrincipalView::MenuGerarChaveClick},
+        {MenuEtiquetas, &TPrincipalView::MenuEtiquetasClick},
+        {MenuRelatorios, &TPrincipalView::MenuRelatoriosClick},
+        {MenuExportBalanca, &TPrincipalView::MenuExportBalancaClick},
+        {MenuPedido, &TPrincipalView::MenuPedidoClick},
+        {MenuOrcamento, &TPrincipalView::MenuOrcamentoClick},
+        {MenuNovidades, &TPrincipalView::MenuNovidadesClick},
+        {MenuAtualizar, &TPrincipalView::MenuAtualizarClick},
+    };
+    for (const auto& [acao, tratador] : tratadores) liga(acao, tratador);
 }
 
 void TPrincipalView::CriaPainelCarregando()
@@ -861,16 +1002,28 @@ void TPrincipalView::closeEvent(QCloseEvent* evento)
 
 void TPrincipalView::ApplicationPropertiesPrincipalException(std::exception_ptr erro)
 {
+    // O C++ não guarda onde a exceção foi levantada: o local da falha é o
+    // ponto em que ela foi apanhada (o quadro que chamou este tratador) e o
+    // caminho, os quadros dali para cima.
+    const QStringList caminho = CaminhoExecucao(1);
+    const QString texto = TextoErroInesperado(TextoDaExcecao(erro), caminho.value(0), caminho);
+    Tools->Erro(Local(Classe, QStringLiteral("ApplicationPropertiesPrincipalException"), __LINE__), texto);
+}
+
+QString TPrincipalView::TextoErroInesperado(const QString& mensagem, const QString& localFalha,
+                                            const QStringList& caminho)
+{
     const QString CRLF = QStringLiteral("\r\n");
-    const QString mensagem = TextoDaExcecao(erro);
-    QString texto = QStringLiteral("Erro Inesperado: ") + mensagem;
+    QString texto = QStringLiteral("Erro Inesperado: ") + mensagem + CRLF + CRLF;
     if (mensagem.contains(QLatin1String("string right truncation"))) {
         QString amigavel = QStringLiteral("Um valor digitado (ou colado) é maior do que o campo aceita.");
         const QString chave = QStringLiteral("expected length ");
         const qsizetype p = mensagem.indexOf(chave);
         if (p >= 0) {
             QString resto = mensagem.mid(p + chave.size(), 40);
-            const qsizetype pv = resto.indexOf(QLatin1Char(';'));
+            // Para no primeiro ";" e também numa quebra de linha: a mensagem
+            // do banco pode vir seguida de outras linhas da exceção.
+            const qsizetype pv = resto.indexOf(QRegularExpression(QStringLiteral("[;\r\n]")));
             if (pv >= 0) resto = resto.left(pv);
             const qsizetype pa = resto.indexOf(QLatin1String(", actual "));
             if (pa >= 0) resto.replace(pa, 9, QStringLiteral(" caracteres e recebeu "));
@@ -878,7 +1031,11 @@ void TPrincipalView::ApplicationPropertiesPrincipalException(std::exception_ptr 
         }
         texto = amigavel + CRLF + QStringLiteral("Confira o último campo preenchido e tente de novo.") + CRLF + CRLF + texto;
     }
-    Tools->Erro(Local(Classe, QStringLiteral("ApplicationPropertiesPrincipalException"), __LINE__), texto);
+    texto += QStringLiteral("--- Local da Falha ---") + CRLF;
+    if (!localFalha.isEmpty()) texto += localFalha + CRLF;
+    texto += CRLF + QStringLiteral("--- Caminho de Execução ---") + CRLF;
+    for (const QString& quadro : caminho) texto += quadro + CRLF;
+    return texto;
 }
 
 // --- troca de tela ---------------------------------------------------------------------------
@@ -951,6 +1108,240 @@ void TPrincipalView::TrocaTela(int numero)
         return;
     }
     finaliza();
+}
+
+// --- menu principal --------------------------------------------------------------------------
+
+QString TPrincipalView::TextoUltimoErro(const QString& ultimoErro)
+{
+    // Só brancos e caracteres de controle contam como nenhum erro.
+    bool vazio = true;
+    for (const QChar c : ultimoErro) {
+        if (c.unicode() > 32) {
+            vazio = false;
+            break;
+        }
+    }
+    if (vazio) return QStringLiteral("Não há erros no momento!");
+    return QStringLiteral("Último erro:") + CR + ultimoErro;
+}
+
+void TPrincipalView::MenuLoginClick(QObject*)
+{
+    AbreTela(1);
+    MenuLogin->setEnabled(false);
+}
+
+void TPrincipalView::MenuLogoutClick(QObject*)
+{
+    AtualizaLogin(false);
+}
+
+void TPrincipalView::MenuUltimoErroClick(QObject*)
+{
+    Tools->Aviso(Local(Classe, QStringLiteral("MenuUltimoErroClick"), __LINE__), TextoUltimoErro(UltimoErro));
+}
+
+void TPrincipalView::MenuConfigClick(QObject*)
+{
+    if (PodeSuporte(QStringLiteral("abrir as Configurações"))) AbreTela(13);
+}
+
+void TPrincipalView::MenuAuditoriaClick(QObject*) { AbreTela(23); }
+
+void TPrincipalView::MenuRestaurarBackupClick(QObject*)
+{
+    QString backup;
+    if (!Tools->AbreArquivo(QStringLiteral("Escolha o arquivo de backup..."), QStringLiteral("Backup Firebird|*.fbk"),
+                            backup)) {
+        return;
+    }
+    QString pasta;
+    if (!Tools->SelecionaPasta(QStringLiteral("Escolha a pasta para o banco restaurado (DBR.fdb)..."), pasta, false)) {
+        return;
+    }
+    if (!pasta.endsWith(QLatin1Char('/')) && !pasta.endsWith(QDir::separator())) pasta += QDir::separator();
+    const QString destino = pasta + QStringLiteral("DBR.fdb");
+    // Um banco que já existe nunca é sobrescrito.
+    if (QFileInfo::exists(destino)) {
+        Tools->Aviso(Local(Classe, QStringLiteral("MenuRestaurarBackupClick"), __LINE__),
+                     QStringLiteral("Já existe um arquivo \"DBR.fdb\" na pasta escolhida!") + CR +
+                         QStringLiteral("Mova ou apague esse arquivo, ou escolha outra pasta."));
+        return;
+    }
+    if (!Tools->Confirma(QStringLiteral("Restaurar Backup..."),
+                         QStringLiteral("Restaurar o backup:") + CR + backup + CR + CR + QStringLiteral("para o arquivo:") +
+                             CR + destino + QStringLiteral("?"))) {
+        return;
+    }
+    Carregando(true, false);
+    auto* t = new TRestauraThread;
+    t->Origem = backup;
+    t->Destino = destino;
+    connect(t, &QThread::finished, this, [this] { Carregando(false, false); });
+    t->start();
+}
+
+void TPrincipalView::MenuReiniciarClick(QObject*)
+{
+    const QString CRLF = QStringLiteral("\r\n");
+    if (Tools->Confirma(QStringLiteral("Reiniciar o Sistema"),
+                        QStringLiteral("O sistema vai fechar e abrir de novo.") + CRLF +
+                            QStringLiteral("Confirme que não há venda ou lançamento em andamento.") + CRLF + CRLF +
+                            QStringLiteral("Reiniciar agora?"))) {
+        ReiniciaSistema();
+    }
+}
+
+void TPrincipalView::MenuLoginSuporteClick(QObject*)
+{
+    const int s = SegundosSuporte();
+    if (s > 0) {
+        Tools->Aviso(Local(Classe, QStringLiteral("MenuLoginSuporteClick"), __LINE__),
+                     QStringLiteral("A janela do suporte já está aberta — faltam %1:%2.")
+                         .arg(s / 60)
+                         .arg(s % 60, 2, 10, QLatin1Char('0')));
+        return;
+    }
+    if (PodeSuporte(QStringLiteral("liberar o suporte"))) {
+        Tools->Sucesso(QStringLiteral("Suporte liberado por %1 minuto(s).").arg(7));
+    }
+}
+
+void TPrincipalView::MenuLogoutSuporteClick(QObject*)
+{
+    EncerraSuporte();
+    TimerSuporteTimer();
+}
+
+void TPrincipalView::MenuUsuariosClick(QObject*) { AbreTela(3); }
+void TPrincipalView::MenuProdutosClick(QObject*) { AbreTela(8); }
+void TPrincipalView::MenuProdutoGrupoClick(QObject*) { AbreTela(10); }
+void TPrincipalView::MenuClientesClick(QObject*) { AbreTela(4); }
+void TPrincipalView::MenuFornecedorClick(QObject*) { AbreTela(6); }
+void TPrincipalView::MenuDespesaGrupoClick(QObject*) { AbreTela(14); }
+void TPrincipalView::MenuVendedoresClick(QObject*) { AbreTela(17); }
+void TPrincipalView::MenuImportarEstoqueXMLClick(QObject*) { AbreTela(36); }
+void TPrincipalView::MenuCaixaClick(QObject*) { AbreTela(16); }
+
+void TPrincipalView::MenuVendasClick(QObject*)
+{
+    TelaVoltar = 2;
+    AbreTela(19);
+}
+
+void TPrincipalView::MenuDespesasClick(QObject*)
+{
+    TelaVoltar = 2;
+    AbreTela(15);
+}
+
+// Sem teste de permissão aqui: o item só fica habilitado com a permissão.
+void TPrincipalView::MenuBalancoClick(QObject*) { AbreTela(27); }
+void TPrincipalView::MenuContasPagarClick(QObject*) { AbreTela(28); }
+
+void TPrincipalView::MenuNFCClick(QObject*)
+{
+    TelaVoltar = 2;
+    AbreTela(29);
+}
+
+void TPrincipalView::MenuNFeClick(QObject*)
+{
+    TelaVoltar = 2;
+    AbreTela(30);
+}
+
+void TPrincipalView::MenuMDFClick(QObject*)
+{
+    TelaVoltar = 2;
+    AbreTela(44);
+}
+
+void TPrincipalView::MenuCTEClick(QObject*)
+{
+    TelaVoltar = 2;
+    AbreTela(39);
+}
+
+void TPrincipalView::MenuCTEOSClick(QObject*)
+{
+    TelaVoltar = 2;
+    AbreTela(41);
+}
+
+void TPrincipalView::MenuDfeClick(QObject*) { AbreTela(47); }
+void TPrincipalView::MenuTribClick(QObject*) { AbreTela(11); }
+void TPrincipalView::MenuRelatorioEnvioXMLClick(QObject*) { AbreTela(38); }
+
+void TPrincipalView::MenuGerarChaveClick(QObject*)
+{
+    if (!GeradorChaves) {
+        Tools->Aviso(Local(Classe, QStringLiteral("MenuGerarChaveClick"), __LINE__),
+                     QStringLiteral("O Gerador de Chaves ainda não está disponível nesta versão do sistema."));
+        return;
+    }
+    int id = 0;
+    int modelo = 0;
+    if (!GeradorChaves(id, modelo) || id == 0) return;
+    TelaVoltar = 2;
+    AbreTela(modelo == 55 ? 30 : 29);
+}
+
+void TPrincipalView::MenuEtiquetasClick(QObject*) { AbreTela(43); }
+void TPrincipalView::MenuRelatoriosClick(QObject*) { AbreTela(53); }
+
+void TPrincipalView::MenuExportBalancaClick(QObject*)
+{
+    if (!GeraArquivoBalanca) {
+        Tools->Aviso(Local(Classe, QStringLiteral("MenuExportBalancaClick"), __LINE__),
+                     QStringLiteral("A exportação de produtos para a balança ainda não está disponível nesta versão "
+                                    "do sistema."));
+        return;
+    }
+    const QString CRLF = QStringLiteral("\r\n");
+    if (!Tools->Confirma(QStringLiteral("Exportar produtos para a balança"),
+                         QStringLiteral("Gerar o arquivo com todos os produtos marcados como balança?") + CRLF +
+                             QStringLiteral("O arquivo gerado antes será substituído."))) {
+        return;
+    }
+    Carregando(true, false);
+    QString arquivo;
+    int quantidade = 0;
+    bool ok = false;
+    try {
+        ok = GeraArquivoBalanca(arquivo, quantidade);
+    } catch (...) {
+        Carregando(false, false);
+        throw;
+    }
+    Carregando(false, false);
+    if (ok) Tools->Sucesso(QStringLiteral("%1 produto(s) exportados para:%2%3").arg(quantidade).arg(CRLF, arquivo));
+}
+
+void TPrincipalView::MenuPedidoClick(QObject*)
+{
+    TelaVoltar = 2;
+    AbreTela(50);
+}
+
+void TPrincipalView::MenuOrcamentoClick(QObject*)
+{
+    TelaVoltar = 2;
+    AbreTela(51);
+}
+
+void TPrincipalView::MenuNovidadesClick(QObject*) { AbreTela(54); }
+
+void TPrincipalView::MenuAtualizarClick(QObject*)
+{
+    bool atualizou = false;
+    {
+        TSobreView sobre(this);
+        sobre.exec();
+        atualizou = sobre.Atualizou;
+    }
+    if (atualizou) ReiniciaSistema();
 }
 
 // --- relatórios --------------------------------------------------------------------------------

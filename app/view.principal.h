@@ -10,6 +10,7 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 
 #include <exception>
@@ -63,6 +64,8 @@ public:
     QTimer* TimerVirada = nullptr;
     TReiniciador* Reiniciador = nullptr;
     TListaImagens* ImageList24 = nullptr;
+    // Imagens de 150 pixels dos botões da tela inicial.
+    TListaImagens* ImageList150 = nullptr;
     QAction* ActionEnter = nullptr;
 
     // Menu principal.
@@ -133,6 +136,62 @@ public:
     void AvisaCertificado();
     // Erro que escapou de um tratador de evento (a tela continua usável).
     void ApplicationPropertiesPrincipalException(std::exception_ptr erro);
+    // Texto da caixa do erro inesperado: a mensagem (com as linhas amigáveis
+    // antes dela quando é o erro de texto maior que o campo), o local da falha
+    // (vazio: desconhecido) e o caminho de execução, um quadro por linha.
+    static QString TextoErroInesperado(const QString& mensagem, const QString& localFalha,
+                                       const QStringList& caminho);
+    // Texto do "Último Erro" do menu.
+    static QString TextoUltimoErro(const QString& ultimoErro);
+
+    // --- menu principal ---
+    void MenuLoginClick(QObject* sender = nullptr);
+    void MenuLogoutClick(QObject* sender = nullptr);
+    void MenuUltimoErroClick(QObject* sender = nullptr);
+    void MenuConfigClick(QObject* sender = nullptr);
+    void MenuAuditoriaClick(QObject* sender = nullptr);
+    void MenuRestaurarBackupClick(QObject* sender = nullptr);
+    void MenuReiniciarClick(QObject* sender = nullptr);
+    void MenuLoginSuporteClick(QObject* sender = nullptr);
+    void MenuLogoutSuporteClick(QObject* sender = nullptr);
+    void MenuUsuariosClick(QObject* sender = nullptr);
+    void MenuProdutosClick(QObject* sender = nullptr);
+    void MenuProdutoGrupoClick(QObject* sender = nullptr);
+    void MenuClientesClick(QObject* sender = nullptr);
+    void MenuFornecedorClick(QObject* sender = nullptr);
+    void MenuDespesaGrupoClick(QObject* sender = nullptr);
+    void MenuVendedoresClick(QObject* sender = nullptr);
+    void MenuImportarEstoqueXMLClick(QObject* sender = nullptr);
+    void MenuCaixaClick(QObject* sender = nullptr);
+    void MenuVendasClick(QObject* sender = nullptr);
+    void MenuDespesasClick(QObject* sender = nullptr);
+    void MenuBalancoClick(QObject* sender = nullptr);
+    void MenuContasPagarClick(QObject* sender = nullptr);
+    void MenuNFCClick(QObject* sender = nullptr);
+    void MenuNFeClick(QObject* sender = nullptr);
+    void MenuMDFClick(QObject* sender = nullptr);
+    void MenuCTEClick(QObject* sender = nullptr);
+    void MenuCTEOSClick(QObject* sender = nullptr);
+    void MenuDfeClick(QObject* sender = nullptr);
+    void MenuTribClick(QObject* sender = nullptr);
+    void MenuRelatorioEnvioXMLClick(QObject* sender = nullptr);
+    void MenuGerarChaveClick(QObject* sender = nullptr);
+    void MenuEtiquetasClick(QObject* sender = nullptr);
+    void MenuRelatoriosClick(QObject* sender = nullptr);
+    void MenuExportBalancaClick(QObject* sender = nullptr);
+    void MenuPedidoClick(QObject* sender = nullptr);
+    void MenuOrcamentoClick(QObject* sender = nullptr);
+    void MenuNovidadesClick(QObject* sender = nullptr);
+    void MenuAtualizarClick(QObject* sender = nullptr);
+
+    // Gerador de chaves fiscais (janela modal): true com a NF criada (id e
+    // modelo). Vazio enquanto a emissão de NF não está no programa: o menu
+    // avisa que a função ainda não está disponível.
+    std::function<bool(int& id, int& modelo)> GeradorChaves;
+    // Exportação dos produtos de balança: true com o arquivo gerado e a
+    // quantidade de produtos (a função avisa as suas falhas). Vazio enquanto
+    // a exportação não está no programa: o menu avisa que ainda não está disponível.
+    std::function<bool(QString& arquivo, int& quantidade)> GeraArquivoBalanca;
 
     // Troca de tela: enfileirada; o número atual não faz nada.
     void AbreTela(int numero);

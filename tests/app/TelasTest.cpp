@@ -244,7 +244,7 @@ TEST_F(Telas, TelaQueFalhaAoIniciarDeixaAJanelaUsavel)
     EXPECT_TRUE(janela->PanelViews->updatesEnabled());
     EXPECT_FALSE(janela->ActionEnter->isEnabled());
     ASSERT_EQ(dialogos.Erros().size(), 1);
-    EXPECT_EQ(dialogos.Erros().first(), QStringLiteral("Erro Inesperado: falhou ao iniciar"));
+    EXPECT_TRUE(dialogos.Erros().first().startsWith(QStringLiteral("Erro Inesperado: falhou ao iniciar\r\n\r\n")));
 
     // A janela segue trocando de tela.
     Abre(2);

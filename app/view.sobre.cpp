@@ -1,0 +1,213 @@
+#include "app/view.sobre.h"
+
+#include "app/QuorConfig.h"
+#include "app/QuorCore.h"
+#include "app/libBotao.h"
+#include "data/QuorApi.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QFont>
+#include <QLabel>
+#include <QMetaObject>
+#include <QMouseEvent>
+#include <QVBoxLayout>
+
+#include <exception>
+#include <memory>
+
+std::function<void(TQuorApi&)> TSobreView::AjustaApi;
+
+namespace {
+
+const QString Classe = QStringLiteral("TSobreView");
+const QString CRLF = QStringLiteral("\r\n");
+
+// Ampulheta enquanto o objeto existe.
+struct TCursorEspera {
+    TCursorEspera() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~TCursorEspera() { QApplication::restoreOverrideCursor(); }
+};
+
+// Rótulo que avisa o clique.
+class TRotuloClicavel : public QLabel {
+public:
+    using QLabel::QLabel;
+    std::function<void()> OnClick;
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* evento) override
+    {
+        QLabel::mouseReleaseEvent(evento);
+        if (evento->button() == Qt::LeftButton && rect().contains(evento->position().toPoint()) && OnClick) {
+            try {
+                OnClick();
+            } catch (...) {
+                TrataExcecaoEvento(std::current_exception());
+            }
+        }
+    }
+};
+
+QString MensagemExcecao(std::exception_ptr erro)
+{
+    try {
+        std::rethrow_exception(erro);
+    } catch (const EQuor& e) {
+        return e.Mensagem();
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("Erro desconhecido");
+    }
+}
+
+std::unique_ptr<TQuorApi> NovaApi()
+{
+    auto api = std::make_unique<TQuorApi>();
+    if (TSobreView::AjustaApi) TSobreView::AjustaApi(*api);
+    return api;
+}
+
+} // namespace
+
+TSobreView::TSobreView(QWidget* dono) : QDialog(dono)
+{
+    setObjectName(QStringLiteral("SobreView"));
+    setWindowTitle(QStringLiteral("Sobre"));
+    setModal(true);
+    auto* arranjo = new QVBoxLayout(this);
+    arranjo->setContentsMargins(20, 20, 20, 20);
+    arranjo->setSpacing(10);
+
+    ImageLogo = new QLabel(this);
+    ImageLogo->setObjectName(QStringLiteral("ImageLogo"));
+    ImageLogo->setAlignment(Qt::AlignCenter);
+    ImageLogo->setText(QStringLiteral("Velmarde\nBalvex"));
+    QFont fonteLogo = ImageLogo->font();
+    fonteLogo.setPointSize(28);
+    fonteLogo.setBold(true);
+    ImageLogo->setFont(fonteLogo);
+    ImageLogo->setStyleSheet(QStringLiteral("color: #1976D2;"));
+    ImageLogo->setMinimumSize(300, 140);
+    arranjo->addWidget(ImageLogo);
+
+    LabelVersao = new QLabel(this);
+    LabelVersao->setObjectName(QStringLiteral("LabelVersao"));
+    LabelVersao->setAlignment(Qt::AlignCenter);
+    LabelVersao->setText(QStringLiteral("Versão instalada: %1").arg(Tools ? Tools->VersaoSistema() : QString()));
+    arranjo->addWidget(LabelVersao);
+
+    LabelVersaoDisponivel = new QLabel(QStringLiteral("Uma nova versão está disponível"), this);
+    LabelVersaoDisponivel->setObjectName(QStringLiteral("LabelVersaoDisponivel"));
+    LabelVersaoDisponivel->setAlignment(Qt::AlignCenter);
+    QFont negrito = LabelVersaoDisponivel->font();
+    negrito.setBold(true);
+    LabelVersaoDisponivel->setFont(negrito);
+    arranjo->addWidget(LabelVersaoDisponivel);
+
+    btnAtualizar = new TBotao(this);
+    btnAtualizar->setObjectName(QStringLiteral("btnAtualizar"));
+    btnAtualizar->SetCaption(QStringLiteral("Atualizar Sistema"));
+    btnAtualizar->setMinimumWidth(200);
+    btnAtualizar->OnClick = [this] { btnAtualizarClick(); };
+    arranjo->addWidget(btnAtualizar, 0, Qt::AlignCenter);
+
+    auto* site = new TRotuloClicavel(this);
+    site->OnClick = [this] { LabelSiteClick(); };
+    LabelSite = site;
+    LabelSite->setObjectName(QStringLiteral("LabelSite"));
+    LabelSite->setCursor(Qt::PointingHandCursor);
+    LabelSite->setAlignment(Qt::AlignCenter);
+    LabelSite->setText(QStringLiteral("Para mais informações acesse: ") + EnderecoSite());
+    arranjo->addWidget(LabelSite);
+
+    FormCreate();
+}
+
+TSobreView::~TSobreView() = default;
+
+QString TSobreView::EnderecoSite()
+{
+    return QStringLiteral("www.velmarde.com.br");
+}
+
+void TSobreView::FormCreate()
+{
+    if (Tools) Tools->AplicaEstilo(this);
+    Verificado = false;
+    Atualizou = false;
+    LabelVersaoDisponivel->hide();
+    btnAtualizar->setEnabled(false);
+}
+
+bool TSobreView::event(QEvent* evento)
+{
+    if (evento->type() == QEvent::WindowActivate) FormActivate();
+    return QDialog::event(evento);
+}
+
+void TSobreView::showEvent(QShowEvent* evento)
+{
+    QDialog::showEvent(evento);
+    // Nem toda plataforma ativa a janela ao mostrá-la: a procura roda também
+    // logo depois de a janela aparecer (Verificado impede a repetição).
+    QMetaObject::invokeMethod(this, [this] { FormActivate(); }, Qt::QueuedConnection);
+}
+
+void TSobreView::FormActivate()
+{
+    if (Verificado) return;
+    Verificado = true;
+    bool existe = false;
+    {
+        TCursorEspera espera;
+        try {
+            existe = NovaApi()->ExisteAtualizacao();
+        } catch (...) {
+            existe = false;
+        }
+    }
+    LabelVersaoDisponivel->setVisible(existe);
+    btnAtualizar->setEnabled(existe);
+}
+
+void TSobreView::btnAtualizarClick()
+{
+    if (!Tools->Confirma(QStringLiteral("Atualizar o sistema"),
+                         QStringLiteral("Existe uma versão nova do sistema.") + CRLF +
+                             QStringLiteral("Ele será fechado e reaberto automaticamente ao final.") + CRLF +
+                             QStringLiteral("Confirme que não há venda ou lançamento em andamento.") + CRLF + CRLF +
+                             QStringLiteral("Atualizar agora?"))) {
+        return;
+    }
+    bool ok = false;
+    try {
+        {
+            TCursorEspera espera;
+            std::unique_ptr<TQuorApi> api = NovaApi();
+            if (api->ExisteAtualizacao()) ok = api->AtualizaSistema();
+        }
+        if (ok) {
+            // A próxima partida confere as tabelas de referência de novo.
+            Config->SetUltimaVerificacaoTabelas(TConfig::DiasParaData(0));
+            Atualizou = true;
+            accept();
+        }
+    } catch (...) {
+        Tools->Erro(Local(Classe, QStringLiteral("btnAtualizarClick"), __LINE__),
+                    QStringLiteral("Erro ao atualizar o sistema!") + QuebraMensagem +
+                        MensagemExcecao(std::current_exception()));
+        return;
+    }
+    if (!ok) {
+        Tools->Aviso(Local(Classe, QStringLiteral("btnAtualizarClick"), __LINE__),
+                     QStringLiteral("Não foi possível atualizar o sistema agora.") + CRLF +
+                         QStringLiteral("Verifique a conexão e se a pasta do sistema não é protegida pelo Windows."));
+    }
+}
+
+void TSobreView::LabelSiteClick()
+{
+    Tools->AbreLink(QStringLiteral("https://") + EnderecoSite());
+}

@@ -1,0 +1,181 @@
+// Tela inicial: os doze botões com imagem e dica, cada um clicando o item do
+// menu de mesmo nome (e respeitando o item desabilitado), e os botões fiscais
+// conforme os modelos ligados.
+#include "app/view.inicio.h"
+#include "tests/app/JanelaMenuTeste.h"
+
+#include <QAction>
+#include <QLayout>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class InicioTela : public JanelaMenuTeste {
+protected:
+    QSet<int> TelasReais() const override { return {2}; }
+
+    TInicioView* Inicio() const { return dynamic_cast<TInicioView*>(janela->FrameAtual.data()); }
+
+    void LigaModelos(bool nf55, bool nf65, bool ct57, bool mdf58, bool ct67)
+    {
+        Config->SetNFAtiva55(nf55);
+        Config->SetNFAtiva65(nf65);
+        Config->SetNFAtiva57(ct57);
+        Config->SetNFAtiva58(mdf58);
+        Config->SetNFAtiva67(ct67);
+    }
+};
+
+} // namespace
+
+TEST_F(InicioTela, BotoesNaOrdemComImagemEDica)
+{
+    TInicioView tela(janela->PanelViews);
+    struct Caso {
+        const char* nome;
+        int imagem;
+        QString dica;
+    };
+    const Caso casos[] = {
+        {"btnCaixa", 0, "Caixa\r\nPDV \"Ponto de Venda\"\r\nAtalho: Enter"},
+        {"btnProdutos", 1, "Produtos\r\nAtalho: F1"},
+        {"btnClientes", 11, "Clientes\r\nAtalho: F2"},
+        {"btnVendas", 12, "Vendas\r\nAtalho: F3"},
+        {"btnDespesas", 13, "Despesas\r\nAtalho: F4"},
+        {"btnBalanco", 14, "Balanço\r\nAtalho: F5"},
+        {"btnContasPagar", 15, "Contas a Pagar\r\nAtalho: F6"},
+        {"btnNFC", 16, "NFC Modelo 65\r\n\"Nota fiscal do Consumidor\"\r\nApenas para Pessoa Física\r\nAtalho: F7"},
+        {"btnNFE", 17, "NFE Modelo 55\r\n\"Nota Fiscal Eletrônica\"\r\nAtalho: F8"},
+        {"btnMDF", 18,
+         "MDF Modelo 58\r\n\"Manifesto Eletrônico de Documentos Fiscais\"\r\nPara transporte da própria mercadoria "
+         "vendida\r\npara fora do estado.\r\nAtalho: F9"},
+        {"btnCTE", 19, "CTE Modelo 57\r\n\"Conhecimento de Transporte Eletrônico\"\r\nAtalho: F10"},
+        {"btnCTEOS", 20,
+         "CTE OS Modelo 67\r\n\"Conhecimento de Transporte Eletrônico \r\npara Outros Serviços\"\r\nAtalho: F11"},
+    };
+    const QList<QToolButton*> botoes = tela.Botoes();
+    ASSERT_EQ(botoes.size(), 12);
+    for (int i = 0; i < 12; ++i) {
+        const Caso& c = casos[i];
+        QToolButton* b = botoes[i];
+        EXPECT_EQ(b->objectName(), QString::fromLatin1(c.nome));
+        EXPECT_EQ(b->property("ImageIndex").toInt(), c.imagem) << c.nome;
+        EXPECT_FALSE(b->icon().isNull()) << c.nome;
+        EXPECT_EQ(b->toolTip(), c.dica) << c.nome;
+        EXPECT_EQ(b->size(), QSize(150, 150)) << c.nome;
+        EXPECT_EQ(b->cursor().shape(), Qt::PointingHandCursor) << c.nome;
+        EXPECT_TRUE(b->shortcut().isEmpty()) << "os botões não têm atalho próprio";
+        EXPECT_EQ(tela.findChild<QToolButton*>(QString::fromLatin1(c.nome)), b);
+    }
+    EXPECT_EQ(TInicioView::MenuDoBotao(QStringLiteral("btnNFE")), QStringLiteral("MenuNFe"));
+    EXPECT_EQ(TInicioView::MenuDoBotao(QStringLiteral("btnOutro")), QString());
+}
+
+TEST_F(InicioTela, CadaBotaoClicaOItemDoMenu)
+{
+    LigaModelos(true, true, true, true, true);
+    Entra();
+    ASSERT_NE(Inicio(), nullptr) << "o login abre a tela inicial de verdade";
+    struct Caso {
+        const char* botao;
+        int tela;
+    };
+    const Caso casos[] = {{"btnCaixa", 16},       {"btnProdutos", 8}, {"btnClientes", 4}, {"btnVendas", 19},
+                          {"btnDespesas", 15},    {"btnBalanco", 27}, {"btnContasPagar", 28}, {"btnNFC", 29},
+                          {"btnNFE", 30},         {"btnMDF", 44},     {"btnCTE", 39},     {"btnCTEOS", 41}};
+    for (const Caso& c : casos) {
+        janela->AbreTela(2);
+        Processa();
+        TInicioView* inicio = Inicio();
+        ASSERT_NE(inicio, nullptr);
+        auto* b = inicio->findChild<QToolButton*>(QString::fromLatin1(c.botao));
+        ASSERT_NE(b, nullptr) << c.botao;
+        EXPECT_FALSE(b->isHidden()) << c.botao;
+        b->click();
+        Processa();
+        EXPECT_EQ(janela->TelaAtual, c.tela) << c.botao;
+    }
+
+    // Um nome fora da tabela não faz nada.
+    janela->AbreTela(2);
+    Processa();
+    QObject outro;
+    outro.setObjectName(QStringLiteral("btnOutro"));
+    Inicio()->btnCaixaClick(&outro);
+    Inicio()->btnCaixaClick(nullptr);
+    Processa();
+    EXPECT_EQ(janela->TelaAtual, 2);
+}
+
+TEST_F(InicioTela, SemPermissaoOBalancoApareceENaoFazNada)
+{
+    banco.Executa("INSERT INTO PERMISSOES (ID_USUARIO, PERMISSAO, ATIVO) VALUES (5, 2, FALSE)");
+    Entra(5, QStringLiteral("JOAO"));
+    ASSERT_NE(Inicio(), nullptr);
+    EXPECT_FALSE(Inicio()->btnBalanco->isHidden());
+    Inicio()->btnBalanco->click();
+    Processa();
+    EXPECT_EQ(janela->TelaAtual, 2);
+    EXPECT_TRUE(dialogos.Dialogos().isEmpty());
+
+    // Deslogado, os itens desabilitados também não fazem nada pelos botões.
+    TInicioView solta(janela->PanelViews);
+    janela->AtualizaLogin(false);
+    Processa();
+    solta.btnCaixa->click();
+    solta.btnProdutos->click();
+    Processa();
+    EXPECT_EQ(janela->TelaAtual, 0);
+}
+
+TEST_F(InicioTela, BotoesFiscaisPelosModelosLigados)
+{
+    struct Caso {
+        bool nf55, nf65, ct57, mdf58, ct67;
+    };
+    const Caso casos[] = {{false, true, false, false, false},
+                          {true, false, true, false, true},
+                          {false, false, false, true, false},
+                          {true, true, true, true, true}};
+    Entra();
+    for (const Caso& c : casos) {
+        LigaModelos(c.nf55, c.nf65, c.ct57, c.mdf58, c.ct67);
+        // A cada abertura os botões seguem os modelos ligados.
+        janela->AbreTela(0);
+        Processa();
+        janela->AbreTela(2);
+        Processa();
+        TInicioView* inicio = Inicio();
+        ASSERT_NE(inicio, nullptr);
+        EXPECT_EQ(!inicio->btnNFE->isHidden(), c.nf55);
+        EXPECT_EQ(!inicio->btnNFC->isHidden(), c.nf65);
+        EXPECT_EQ(!inicio->btnCTE->isHidden(), c.ct57);
+        EXPECT_EQ(!inicio->btnMDF->isHidden(), c.mdf58);
+        EXPECT_EQ(!inicio->btnCTEOS->isHidden(), c.ct67);
+        for (QToolButton* b : {inicio->btnCaixa, inicio->btnProdutos, inicio->btnBalanco, inicio->btnContasPagar}) {
+            EXPECT_FALSE(b->isHidden()) << b->objectName().toStdString();
+        }
+    }
+}
+
+TEST_F(InicioTela, PainelFechaOsBuracosDosEscondidos)
+{
+    LigaModelos(false, false, false, true, false);
+    Entra();
+    TInicioView* inicio = Inicio();
+    ASSERT_NE(inicio, nullptr);
+    inicio->resize(1000, 600);
+    inicio->FlowPanel1->resize(1000, 600);
+    inicio->FlowPanel1->layout()->activate();
+    inicio->FlowPanel1->layout()->setGeometry(QRect(0, 0, 1000, 600));
+    // O MDF vem logo depois de Contas a Pagar (NFC e NFE escondidos).
+    const QRect contas = inicio->btnContasPagar->geometry();
+    const QRect mdf = inicio->btnMDF->geometry();
+    EXPECT_EQ(inicio->btnCaixa->geometry().topLeft(), QPoint(30, 30));
+    EXPECT_EQ(inicio->btnProdutos->geometry().topLeft(), QPoint(210, 30));
+    const bool mesmaLinha = mdf.top() == contas.top() && mdf.left() == contas.right() + 1 + 30;
+    const bool proximaLinha = mdf.left() == 30 && mdf.top() == contas.bottom() + 1 + 30;
+    EXPECT_TRUE(mesmaLinha || proximaLinha) << mdf.x() << "," << mdf.y();
+}
