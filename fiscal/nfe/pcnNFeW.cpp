@@ -1,4 +1,5 @@
 #include "fiscal/nfe/pcnNFeW.h"
+#include "fiscal/nfe/pcnNFeWApoio.h"
 
 #include "fiscal/engine/DoxDFeUtil.h"
 #include "platform/DocumentosBR.h"
@@ -8,8 +9,7 @@
 
 namespace {
 
-using T = TTipoCampoXml;
-using No = std::unique_ptr<TDoxXmlNode>;
+using namespace nfe_escrita;
 
 const QString kNameSpaceNFe = QStringLiteral("http://www.portalfiscal.inf.br/nfe");
 const QString kMsgOcorrencias = QStringLiteral("Número de ocorrências maior que o máximo permitido - Máximo ");
@@ -34,16 +34,6 @@ const QString dFone = QStringLiteral("Telefone");
 const QString dEmail = QStringLiteral("Endereço de E-mail");
 const QString dIE = QStringLiteral("Inscrição Estadual");
 const QString dNome = QStringLiteral("Razão social ou Nome");
-
-QVariant V(const Currency& c)
-{
-    return QVariant::fromValue(c);
-}
-
-bool Positivo(const Currency& c)
-{
-    return c > Currency();
-}
 
 // Data e hora que contam como preenchidas (nem nula, nem 30/12/1899).
 bool DataHoraPreenchida(const QDateTime& dh)

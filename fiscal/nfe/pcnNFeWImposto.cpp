@@ -5,23 +5,13 @@
 // pela situação do item (CST ou CSOSN) e o preenche com a sequência de
 // elementos de cada situação, conforme a versão do leiaute.
 #include "fiscal/nfe/pcnNFeW.h"
+#include "fiscal/nfe/pcnNFeWApoio.h"
 
 #include <cmath>
 
 namespace {
 
-using T = TTipoCampoXml;
-using No = std::unique_ptr<TDoxXmlNode>;
-
-QVariant V(const Currency& c)
-{
-    return QVariant::fromValue(c);
-}
-
-bool Positivo(const Currency& c)
-{
-    return c > Currency();
-}
+using namespace nfe_escrita;
 
 template <typename... C>
 bool AlgumPositivo(const C&... valores)

@@ -1,22 +1,12 @@
 // Escritor da NF-e: grupos de detalhe do produto: importação, exportação, rastreabilidade, veículos, medicamentos, armas e combustíveis.
 #include "fiscal/nfe/pcnNFeW.h"
+#include "fiscal/nfe/pcnNFeWApoio.h"
 
 #include "fiscal/engine/DoxDFeUtil.h"
 
 namespace {
 
-using T = TTipoCampoXml;
-using No = std::unique_ptr<TDoxXmlNode>;
-
-QVariant V(const Currency& c)
-{
-    return QVariant::fromValue(c);
-}
-
-bool Positivo(const Currency& c)
-{
-    return c > Currency();
-}
+using namespace nfe_escrita;
 
 const QString dNumeroItem = QStringLiteral("Numero do item");
 const QString dDrawback = QStringLiteral("Número do Drawback");

@@ -5,11 +5,11 @@
 // tamanho e presença só viram alertas.
 #include "fiscal/engine/DoxDFeUtil.h"
 #include "fiscal/nfe/pcnNFeW.h"
+#include "fiscal/nfe/pcnNFeWApoio.h"
 
 namespace {
 
-using T = TTipoCampoXml;
-using No = std::unique_ptr<TDoxXmlNode>;
+using namespace nfe_escrita;
 
 const QString kMsgOcorrencias = QStringLiteral("Número de ocorrências maior que o máximo permitido - Máximo ");
 const QString dVIBS = QStringLiteral("Valor da IBS");

@@ -1,22 +1,12 @@
 // Escritor da NF-e: impostos do item além do ICMS, imposto devolvido, crédito presumido e observações do item.
 #include "fiscal/nfe/pcnNFeW.h"
+#include "fiscal/nfe/pcnNFeWApoio.h"
 
 #include "fiscal/engine/DoxDFeUtil.h"
 
 namespace {
 
-using T = TTipoCampoXml;
-using No = std::unique_ptr<TDoxXmlNode>;
-
-QVariant V(const Currency& c)
-{
-    return QVariant::fromValue(c);
-}
-
-bool Positivo(const Currency& c)
-{
-    return c > Currency();
-}
+using namespace nfe_escrita;
 
 // As quatro primeiras situações do IPI (00, 49, 50, 99) são as tributadas.
 bool IPITributado(TCSTIPI cst)
