@@ -2,6 +2,7 @@
 // Tipos comuns do programa: a exceção única, o tipo de conexão e o texto de
 // localização das mensagens.
 #include <QString>
+#include <exception>
 #include <stdexcept>
 
 // Exceção do programa: leva a mensagem já montada (local, frase "Erro ao ...",
@@ -15,6 +16,20 @@ public:
 private:
     QString m_mensagem;
 };
+
+// Texto de uma exceção capturada (a do programa, uma padrão ou outra qualquer).
+inline QString TextoDaExcecao(std::exception_ptr erro)
+{
+    try {
+        std::rethrow_exception(erro);
+    } catch (const EQuor& e) {
+        return e.Mensagem();
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("Erro desconhecido");
+    }
+}
 
 // Tipo de conexão com o banco.
 enum class TTipoConexao : int {

@@ -54,16 +54,7 @@ void TrataExcecaoEvento(std::exception_ptr erro)
         g_tratadorExcecao(erro);
         return;
     }
-    QString mensagem;
-    try {
-        std::rethrow_exception(erro);
-    } catch (const EQuor& e) {
-        mensagem = e.Mensagem();
-    } catch (const std::exception& e) {
-        mensagem = QString::fromUtf8(e.what());
-    } catch (...) {
-        mensagem = QStringLiteral("Erro desconhecido");
-    }
+    const QString mensagem = TextoDaExcecao(erro);
     if (Tools) {
         Tools->Erro(QStringLiteral("Erro Inesperado"), QStringLiteral("Erro Inesperado: ") + mensagem);
     } else {

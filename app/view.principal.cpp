@@ -47,19 +47,6 @@ namespace {
 const QString Classe = QStringLiteral("TPrincipalView");
 const QString CR = QString(QChar(13));
 
-QString TextoDaExcecao(std::exception_ptr erro)
-{
-    try {
-        std::rethrow_exception(erro);
-    } catch (const EQuor& e) {
-        return e.Mensagem();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("Erro desconhecido");
-    }
-}
-
 bool ModeloAtivo(int modelo)
 {
     const std::shared_ptr<IConfig> c = Config;

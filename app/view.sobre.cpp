@@ -49,19 +49,6 @@ protected:
     }
 };
 
-QString MensagemExcecao(std::exception_ptr erro)
-{
-    try {
-        std::rethrow_exception(erro);
-    } catch (const EQuor& e) {
-        return e.Mensagem();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("Erro desconhecido");
-    }
-}
-
 std::unique_ptr<TQuorApi> NovaApi()
 {
     auto api = std::make_unique<TQuorApi>();
@@ -197,7 +184,7 @@ void TSobreView::btnAtualizarClick()
     } catch (...) {
         Tools->Erro(Local(Classe, QStringLiteral("btnAtualizarClick"), __LINE__),
                     QStringLiteral("Erro ao atualizar o sistema!") + QuebraMensagem +
-                        MensagemExcecao(std::current_exception()));
+                        TextoDaExcecao(std::current_exception()));
         return;
     }
     if (!ok) {
