@@ -4,6 +4,7 @@
 #include "app/QuorRelatorio.h"
 #include "app/libBotao.h"
 #include "app/model.auditoria.h"
+#include "app/view.principal.h"
 
 #include <QDateEdit>
 #include <QGroupBox>
@@ -162,6 +163,7 @@ void TAuditoriaView::btnImprimirClick()
 void TAuditoriaView::btnFecharClick()
 {
     emit PedeTela(2);
+    if (PrincipalView) PrincipalView->AbreTela(2);
 }
 
 void TAuditoriaView::resizeEvent(QResizeEvent* evento)

@@ -5,6 +5,7 @@
 #include "app/QuorTypes.h"
 #include "app/libBotao.h"
 #include "app/model.auditoria.h"
+#include "app/view.principal.h"
 #include "data/QuorDB.h"
 
 #include <QHBoxLayout>
@@ -178,6 +179,7 @@ void TPermissaoView::btnAlternarClick()
 void TPermissaoView::btnFecharClick()
 {
     emit PedeTela(3);
+    if (PrincipalView) PrincipalView->AbreTela(3);
 }
 
 bool TPermissaoView::eventFilter(QObject* alvo, QEvent* evento)

@@ -1,0 +1,38 @@
+// O botão Fechar das telas de auditoria e de permissões volta de fato para a
+// tela de origem na janela principal (não só avisa).
+#include "app/view.auditoria.h"
+#include "app/view.permissao.h"
+#include "tests/app/JanelaMenuTeste.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class FechaTelas : public JanelaMenuTeste {
+protected:
+    QSet<int> TelasReais() const override { return {23, 35}; }
+};
+
+TEST_F(FechaTelas, FecharVoltaParaATelaDeOrigem)
+{
+    Entra();
+    struct Caso {
+        int tela;
+        int volta;
+    };
+    for (const Caso& c : {Caso{23, 2}, Caso{35, 3}}) {
+        SCOPED_TRACE(c.tela);
+        janela->IDTela = 1;
+        janela->AbreTela(c.tela);
+        Processa();
+        ASSERT_EQ(janela->TelaAtual, c.tela);
+        ASSERT_TRUE(janela->FrameAtual);
+        if (auto* a = qobject_cast<TAuditoriaView*>(janela->FrameAtual.data())) a->btnFecharClick();
+        else if (auto* p = qobject_cast<TPermissaoView*>(janela->FrameAtual.data())) p->btnFecharClick();
+        else FAIL() << "tela inesperada";
+        Processa();
+        EXPECT_EQ(janela->TelaAtual, c.volta);
+    }
+}
+
+} // namespace
