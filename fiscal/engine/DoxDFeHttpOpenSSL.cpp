@@ -65,11 +65,20 @@ std::vector<X509*> LerArquivoOuPasta(const QString& caminho)
     return lista;
 }
 
+// Lista de certificados que libera os seus itens.
+struct TListaX509 {
+    std::vector<X509*> itens;
+    ~TListaX509()
+    {
+        for (X509* x : itens) X509_free(x);
+    }
+};
+
 // AC da ICP-Brasil, lidas uma vez por processo e mantidas até o fim.
 const std::vector<X509*>& CertificadosICPBrasil()
 {
-    static const std::vector<X509*> lista = LerArquivoOuPasta(TDFeHttpOpenSSL::PastaCAICPBrasil());
-    return lista;
+    static const TListaX509 lista{LerArquivoOuPasta(TDFeHttpOpenSSL::PastaCAICPBrasil())};
+    return lista.itens;
 }
 
 // Dados da chamada de configuração do contexto TLS.

@@ -346,10 +346,19 @@ std::mutex& MutexSchemas()
     static std::mutex m;
     return m;
 }
+// O cache vive até o fim do processo e então libera os schemas.
+struct CacheSchemas {
+    std::map<QString, SchemaGuardado> itens;
+    ~CacheSchemas()
+    {
+        for (auto& [arq, s] : itens)
+            if (s.schema) xmlSchemaFree(s.schema);
+    }
+};
 std::map<QString, SchemaGuardado>& Schemas()
 {
-    static std::map<QString, SchemaGuardado> s;
-    return s;
+    static CacheSchemas s;
+    return s.itens;
 }
 
 struct ErroCapturado {
