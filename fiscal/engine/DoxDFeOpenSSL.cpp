@@ -33,16 +33,24 @@ QString ErroOpenSSL()
     return QStringLiteral("Error: %1 - %2").arg(static_cast<int>(codigo)).arg(QString::fromUtf8(buf));
 }
 
-// Digests buscados uma vez por nome (nunca liberados: vivem com o processo).
+// Digests buscados uma vez por nome; vivem até o fim do processo.
+struct TCacheDigests {
+    std::map<QByteArray, EVP_MD*> itens;
+    ~TCacheDigests()
+    {
+        for (auto& [nome, md] : itens) EVP_MD_free(md);
+    }
+};
+
 const EVP_MD* BuscarDigest(const QByteArray& nome)
 {
     static std::mutex m;
-    static std::map<QByteArray, EVP_MD*> cache;
+    static TCacheDigests cache;
     std::lock_guard<std::mutex> g(m);
-    auto it = cache.find(nome);
-    if (it != cache.end()) return it->second;
+    auto it = cache.itens.find(nome);
+    if (it != cache.itens.end()) return it->second;
     EVP_MD* md = EVP_MD_fetch(nullptr, nome.constData(), nullptr);
-    if (md) cache[nome] = md;
+    if (md) cache.itens[nome] = md;
     return md;
 }
 

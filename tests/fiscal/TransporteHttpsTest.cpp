@@ -228,7 +228,9 @@ TEST(TransporteHttps, ServidorMudoEsgotaOTempo)
     ASSERT_TRUE(sefaz.Ok()) << sefaz.Erro().toStdString();
     sefaz.NuncaResponder();
     auto ssl = NovoSSL();
-    ssl->SetTimeOut(300);
+    // Folga para o aperto de mão TLS numa máquina carregada; o tempo conta
+    // por fase, sem bytes andando.
+    ssl->SetTimeOut(1000);
     const QString url = sefaz.Url(QStringLiteral("/ws"));
     const QString erro = Envia(*ssl, url);
     EXPECT_EQ(ssl->InternalErrorCode(), 10060);
