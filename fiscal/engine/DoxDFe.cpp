@@ -1,4 +1,5 @@
 #include "fiscal/engine/DoxDFe.h"
+#include "fiscal/engine/DoxDFeUtil.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -11,7 +12,6 @@
 namespace {
 
 const QString CRLF = QStringLiteral("\r\n");
-const QString DeclaracaoUTF8 = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
 
 // Versões comparadas em centésimos ("3.10" e 3.1 são a mesma).
 qint64 Centesimos(double versao)
@@ -22,31 +22,6 @@ qint64 Centesimos(double versao)
 QString VersaoComDuasCasas(double versao)
 {
     return QString::number(versao, 'f', 2);
-}
-
-QString MensagemDe(const std::exception& e)
-{
-    if (const auto* dox = dynamic_cast<const EDoxException*>(&e)) return dox->Mensagem();
-    return QString::fromUtf8(e.what());
-}
-
-// O texto declara UTF-8 nos primeiros 50 caracteres ("encoding" seguido de "utf-8").
-bool DeclaraUTF8(const QString& texto)
-{
-    const QString inicio = texto.left(50).toLower();
-    const int p = inicio.indexOf(QStringLiteral("encoding"));
-    return p >= 0 && inicio.indexOf(QStringLiteral("utf-8"), p) > p;
-}
-
-// Tira a declaração XML do começo do texto (brancos antes dela também).
-QString SemDeclaracaoXml(const QString& texto)
-{
-    int i = 0;
-    while (i < texto.size() && texto.at(i).isSpace()) ++i;
-    if (texto.mid(i, 5) != QStringLiteral("<?xml")) return texto;
-    const int fim = texto.indexOf(QStringLiteral("?>"), i);
-    if (fim < 0) return texto;
-    return texto.mid(fim + 2);
 }
 
 } // namespace
@@ -320,7 +295,7 @@ bool TDoxDFe::SalvarArquivo(const QString& nomeArquivo, const QString& conteudo,
         texto.remove(QStringLiteral("<-><->"));
         // Um texto que não declara UTF-8 perde a sua declaração e ganha a de
         // UTF-8 (os bytes gravados são sempre UTF-8).
-        if (!DeclaraUTF8(texto)) texto = DeclaracaoUTF8 + SemDeclaracaoXml(texto);
+        texto = ConverteXMLtoUTF8(texto);
 
         CriarPasta(pasta);
         QSaveFile f(pasta + arquivo);
@@ -353,7 +328,7 @@ void TDoxDFe::GerarErro(const QString& mensagem, const std::exception* excecao)
 {
     QString m = mensagem;
     if (excecao) {
-        const QString em = MensagemDe(*excecao);
+        const QString em = MensagemDaExcecao(*excecao);
         m = m.isEmpty() ? em : m + CRLF + em;
     }
     if (!FazerLog(QStringLiteral("ERRO: ") + m)) throw EDoxDFeException(m);

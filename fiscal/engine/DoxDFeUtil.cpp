@@ -626,3 +626,18 @@ bool XmlPossuiAssinatura(const QString& xml)
 {
     return xml.toLower().contains(QLatin1String("<signature"));
 }
+
+QString ConverteXMLtoUTF8(const QString& xml)
+{
+    const QString inicio = xml.left(50).toLower();
+    const int p = inicio.indexOf(QStringLiteral("encoding"));
+    if (p >= 0 && inicio.indexOf(QStringLiteral("utf-8"), p) > p) return xml;
+    QString corpo = xml;
+    int i = 0;
+    while (i < corpo.size() && corpo.at(i).isSpace()) ++i;
+    if (corpo.mid(i, 5) == QLatin1String("<?xml")) {
+        const int fim = corpo.indexOf(QStringLiteral("?>"), i);
+        if (fim >= 0) corpo = corpo.mid(fim + 2);
+    }
+    return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>") + corpo;
+}

@@ -154,3 +154,6 @@ QString CalcularHashCSRT(const QString& csrt, const QString& chave);
 QString ExtrairElementoComNameSpace(const QString& xml, const QString& nome, const QString& nameSpace);
 // O texto contém "<signature" (sem distinguir maiúsculas).
 bool XmlPossuiAssinatura(const QString& xml);
+// Texto que declara UTF-8 nos primeiros 50 caracteres fica como está; outro
+// perde a sua declaração XML (e os brancos antes dela) e ganha a de UTF-8.
+QString ConverteXMLtoUTF8(const QString& xml);

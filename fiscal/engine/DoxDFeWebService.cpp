@@ -39,35 +39,6 @@ TTimeZoneConf& FusoProcesso()
     return conf;
 }
 
-QString TextoDaExcecao(const std::exception& e)
-{
-    if (const auto* dox = dynamic_cast<const EDoxException*>(&e)) return dox->Mensagem();
-    return QString::fromUtf8(e.what());
-}
-
-// O texto declara UTF-8 no começo ("encoding" seguido de "utf-8").
-bool DeclaraUTF8(const QString& texto)
-{
-    const QString inicio = texto.left(50).toLower();
-    const int p = inicio.indexOf(QStringLiteral("encoding"));
-    return p >= 0 && inicio.indexOf(QStringLiteral("utf-8"), p) > p;
-}
-
-// Texto declarado em UTF-8: fica como está; outro perde a sua declaração e
-// ganha a de UTF-8 (o texto já é Unicode: nada mais muda).
-QString ConverteXMLtoUTF8(const QString& xml)
-{
-    if (DeclaraUTF8(xml)) return xml;
-    QString corpo = xml;
-    int i = 0;
-    while (i < corpo.size() && corpo.at(i).isSpace()) ++i;
-    if (corpo.mid(i, 5) == QLatin1String("<?xml")) {
-        const int fim = corpo.indexOf(QStringLiteral("?>"), i);
-        if (fim >= 0) corpo = corpo.mid(fim + 2);
-    }
-    return DeclaracaoUTF8 + corpo;
-}
-
 } // namespace
 
 // ---------------------------------------------------------------- globais
@@ -424,7 +395,7 @@ void TDFeWebService::GerarErro(const QString& Msg, const std::exception* E)
         return;
     }
     QString m = Msg;
-    if (E) m = m.isEmpty() ? TextoDaExcecao(*E) : m + CRLF + TextoDaExcecao(*E);
+    if (E) m = m.isEmpty() ? MensagemDaExcecao(*E) : m + CRLF + MensagemDaExcecao(*E);
     throw EDoxDFeException(m);
 }
 
@@ -443,7 +414,7 @@ void TDFeWebService::AssinarXML(const QString& AXML, const QString& docElement, 
     } catch (const std::exception& e) {
         QString msg = MsgErro;
         if (!msg.isEmpty()) msg += CRLF;
-        GerarErro(msg + TextoDaExcecao(e));
+        GerarErro(msg + MensagemDaExcecao(e));
     }
 }
 

@@ -37,3 +37,10 @@ class EDoxXmlException : public EDoxException {
 public:
     using EDoxException::EDoxException;
 };
+
+// Texto de uma exceção: a mensagem guardada das do motor, senão what().
+inline QString MensagemDaExcecao(const std::exception& e)
+{
+    if (const auto* dox = dynamic_cast<const EDoxException*>(&e)) return dox->Mensagem();
+    return QString::fromUtf8(e.what());
+}

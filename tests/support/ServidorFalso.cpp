@@ -250,19 +250,7 @@ void TServidorFalso::Conversa(int socket)
         }
     }
     TRequisicaoFalsa req;
-    const QList<QByteArray> linhas = dados.left(fim).split('\n');
-    const QList<QByteArray> primeira = linhas.value(0).trimmed().split(' ');
-    req.Metodo = primeira.value(0);
-    req.Rota = primeira.value(1);
-    for (int i = 1; i < linhas.size(); ++i) {
-        const qsizetype dp = linhas[i].indexOf(':');
-        if (dp > 0) req.Cabecalhos[linhas[i].left(dp).trimmed().toLower()] = linhas[i].mid(dp + 1).trimmed();
-    }
-    const qint64 tamanho = req.Cabecalhos.value("content-length", "0").toLongLong();
-    if (req.Cabecalhos.value("expect").toLower() == "100-continue") {
-        const QByteArray c = "HTTP/1.1 100 Continue\r\n\r\n";
-        SSL_write(ssl, c.constData(), int(c.size()));
-    }
+    const qint64 tamanho = LeCabecalhoHttp(ssl, dados.left(fim), req.Metodo, req.Rota, req.Cabecalhos);
     req.Corpo = dados.mid(fim + 4);
     while (req.Corpo.size() < tamanho) {
         const int n = SSL_read(ssl, bloco, sizeof bloco);
@@ -321,4 +309,22 @@ bool CriaZipTeste(const QString& caminho, const QList<QPair<QString, QByteArray>
         }
     }
     return zip_close(z) == 0;
+}
+
+qint64 LeCabecalhoHttp(ssl_st* ssl, const QByteArray& cabecalho, QByteArray& metodo, QByteArray& rota,
+                       QMap<QByteArray, QByteArray>& cabecalhos)
+{
+    const QList<QByteArray> linhas = cabecalho.split('\n');
+    const QList<QByteArray> primeira = linhas.value(0).trimmed().split(' ');
+    metodo = primeira.value(0);
+    rota = primeira.value(1);
+    for (int i = 1; i < linhas.size(); ++i) {
+        const qsizetype dp = linhas[i].indexOf(':');
+        if (dp > 0) cabecalhos[linhas[i].left(dp).trimmed().toLower()] = linhas[i].mid(dp + 1).trimmed();
+    }
+    if (cabecalhos.value("expect").toLower() == "100-continue") {
+        const QByteArray c = "HTTP/1.1 100 Continue\r\n\r\n";
+        SSL_write(ssl, c.constData(), int(c.size()));
+    }
+    return cabecalhos.value("content-length", "0").toLongLong();
 }

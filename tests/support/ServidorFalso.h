@@ -35,6 +35,14 @@ struct TRequisicaoFalsa {
     QByteArray Corpo;
 };
 
+struct ssl_st;
+
+// Cabeçalho de uma requisição HTTP (até a linha em branco, sem ela): método,
+// rota e cabeçalhos (nomes em minúsculas). Responde "100 Continue" quando o
+// cliente pede. Devolve o Content-Length (0 sem ele).
+qint64 LeCabecalhoHttp(ssl_st* ssl, const QByteArray& cabecalho, QByteArray& metodo, QByteArray& rota,
+                       QMap<QByteArray, QByteArray>& cabecalhos);
+
 // AC e certificados de servidor feitos uma vez por processo de teste.
 struct TCertificadosServidor {
     static const TCertificadosServidor& Instancia();

@@ -223,19 +223,7 @@ void TServidorHttpsFalso::Conversa(int socket)
         SSL_free(ssl);
         return;
     }
-    const QList<QByteArray> linhas = dados.left(fim).split('\n');
-    const QList<QByteArray> primeira = linhas.value(0).trimmed().split(' ');
-    req.Metodo = primeira.value(0);
-    req.Rota = primeira.value(1);
-    for (int i = 1; i < linhas.size(); ++i) {
-        const qsizetype dp = linhas[i].indexOf(':');
-        if (dp > 0) req.Cabecalhos[linhas[i].left(dp).trimmed().toLower()] = linhas[i].mid(dp + 1).trimmed();
-    }
-    const qint64 tamanho = req.Cabecalhos.value("content-length", "0").toLongLong();
-    if (req.Cabecalhos.value("expect").toLower() == "100-continue") {
-        const QByteArray c = "HTTP/1.1 100 Continue\r\n\r\n";
-        SSL_write(ssl, c.constData(), static_cast<int>(c.size()));
-    }
+    const qint64 tamanho = LeCabecalhoHttp(ssl, dados.left(fim), req.Metodo, req.Rota, req.Cabecalhos);
     req.Corpo = dados.mid(fim + 4);
     while (req.Corpo.size() < tamanho && !m_parar) {
         if (SSL_pending(ssl) == 0 && !Legivel(socket, 2000)) break;
