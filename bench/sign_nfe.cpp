@@ -105,8 +105,8 @@ int main(int argc, char** argv)
     QString pastaSchemas = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     if (pastaSchemas.isEmpty()) {
         const QString fontes = QFileInfo(QString::fromUtf8(__FILE__)).absolutePath() + QStringLiteral("/..");
-        for (const QString& c : {fontes + QStringLiteral("/../shared/schemas/NFe/PL_010b_V1.30"),
-                 QStringLiteral("/work/shared/schemas/NFe/PL_010b_V1.30")})
+        for (const QString& c : {QCoreApplication::applicationDirPath() + QStringLiteral("/Schemas/NFe/PL_010b_V1.30"),
+                 fontes + QStringLiteral("/data/schemas/NFe/PL_010b_V1.30")})
             if (QFileInfo::exists(c)) {
                 pastaSchemas = c;
                 break;

@@ -2,7 +2,7 @@
 """Gera a tabela de municípios que o programa leva consigo.
 
 Entrada: a lista do IBGE (TSV: código de 7 dígitos, nome, nome do estado),
-por padrão ../shared/data/municipios-ibge.tsv ao lado do repositório.
+por padrão data/referencia/municipios-ibge.tsv (copiado por scripts/copia-dados.sh).
 Saídas:
   data/referencia/municipios.csv     no formato de ".\\data\\municipios.csv"
                                      (cabeçalho; ";"; CODIGO;NOME;UF)
@@ -27,9 +27,7 @@ UF = {
 }
 
 raiz = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-entrada = sys.argv[1] if len(sys.argv) > 1 else os.path.join(raiz, "..", "shared", "data", "municipios-ibge.tsv")
-if not os.path.exists(entrada):
-    entrada = "/work/shared/data/municipios-ibge.tsv"
+entrada = sys.argv[1] if len(sys.argv) > 1 else os.path.join(raiz, "data", "referencia", "municipios-ibge.tsv")
 
 linhas = []
 with open(entrada, encoding="utf-8") as f:

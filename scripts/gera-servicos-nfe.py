@@ -2,7 +2,7 @@
 """Gera a tabela de serviços da NF-e/NFC-e embutida no programa.
 
 Lê a lista oficial dos endereços dos web services (nfe-webservices.json, de
-../shared/data/) e escreve fiscal/nfe/DoxNFeServicos.cpp com o texto INI da
+data/referencia/, copiado por scripts/copia-dados.sh) e escreve fiscal/nfe/DoxNFeServicos.cpp com o texto INI da
 tabela ("DoxNFeServicos"):
 
   [NFe_SP_P]                      modelo _ UF _ P (produção) / H (homologação)
@@ -21,7 +21,7 @@ import os
 import sys
 
 RAIZ = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-JSON_PADRAO = os.path.join(RAIZ, '..', 'shared', 'data', 'nfe-webservices.json')
+JSON_PADRAO = os.path.join(RAIZ, 'data', 'referencia', 'nfe-webservices.json')
 SAIDA_PADRAO = os.path.join(RAIZ, 'fiscal', 'nfe', 'DoxNFeServicos.cpp')
 
 # Nome na lista -> chave da tabela (serviço e versão do leiaute).

@@ -30,9 +30,9 @@ void TPastaTemporaria::Grava(const QString& nome, const QByteArray& conteudo) co
     if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write(conteudo);
 }
 
-QString PastaCompartilhada()
+QString PastaDados()
 {
-    return QDir::cleanPath(QStringLiteral(BALVEX_SHARED_DIR));
+    return QDir::cleanPath(QStringLiteral(BALVEX_SOURCE_DIR) + QStringLiteral("/data"));
 }
 
 QString PastaFontes()

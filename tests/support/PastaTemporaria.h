@@ -31,7 +31,8 @@ protected:
     TPastaTemporaria pasta;
 };
 
-// Pasta dos dados compartilhados de referência (esquemas, certificados, municípios).
-QString PastaCompartilhada();
+// Pasta dos dados que o programa leva consigo (data/ do repositório):
+// schemas/, icp-brasil-ca/ e referencia/.
+QString PastaDados();
 // Pasta do código-fonte do projeto.
 QString PastaFontes();
