@@ -84,13 +84,17 @@ public:
     virtual void AbreLink(const QString& endereco) = 0;
 };
 
-// Apresentador atual do processo. Sem nenhum definido, é o apresentador Qt.
+// Apresentador atual do processo. Sem nenhum definido, é o da fábrica padrão
+// (o apresentador Qt, que a biblioteca das telas registra ao carregar); sem
+// fábrica, um apresentador sem janelas que escreve as mensagens na saída de
+// erro e cancela toda pergunta.
 std::shared_ptr<IApresentadorDialogos> Apresentador();
-// Troca o apresentador atual (nullptr volta ao apresentador Qt) e devolve o anterior.
+// Troca o apresentador atual (nullptr volta ao padrão) e devolve o anterior.
 std::shared_ptr<IApresentadorDialogos> DefineApresentador(std::shared_ptr<IApresentadorDialogos> novo);
 
-// Apresentador com as janelas do Qt.
-std::shared_ptr<IApresentadorDialogos> NovoApresentadorQt();
+using TFabricaApresentador = std::shared_ptr<IApresentadorDialogos> (*)();
+// Fábrica do apresentador padrão (posta pela biblioteca das telas).
+void DefineApresentadorPadrao(TFabricaApresentador fabrica);
 
 // Filtro de arquivos "Descrição|*.a;*.b|Todos|*.*" no formato do Qt
 // ("Descrição (*.a *.b);;Todos (*)").

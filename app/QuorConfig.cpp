@@ -5,6 +5,8 @@
 #include "platform/ArquivoIni.h"
 #include "platform/PastaPrograma.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QList>
 #include <QPair>
 
@@ -230,7 +232,7 @@ void TConfig::LeArquivo()
     m_ultimaPasta = LeTexto(ini, kUltimaPasta, QString());
     m_ultimaPastaExportacao = LeTexto(ini, kUltimaPastaExportacao, QString());
     m_nfCertificadoA1 = LeTexto(ini, kNFCertificadoA1, QStringLiteral(".\\cert.pfx"));
-    m_nfLocalSchemas = LeTexto(ini, kNFLocalSchemas, QStringLiteral(".\\schemas"));
+    m_nfLocalSchemas = LeTexto(ini, kNFLocalSchemas, PastaSchemasNFePadrao);
     m_nfLogoNFe = LeTexto(ini, kNFLogoNFe, QStringLiteral(".\\logoNFE.png"));
     m_nfLocalArquivos = LeTexto(ini, kNFLocalArquivos, QStringLiteral(".\\XMLs"));
     m_nfLocalExportXML = LeTexto(ini, kNFLocalExportXML, QString());
@@ -1116,4 +1118,37 @@ void TConfig::SetContabilidadeEmail(const QString& valor)
 {
     m_eContabilidadeEmail = Tools->LimpaTexto(valor, false, 60).toLower();
     GravaTexto(QStringLiteral("CONTABILIDADE_EMAIL"), m_eContabilidadeEmail);
+}
+
+// ---------------------------------------------------------------------------
+// Pastas de schemas
+
+namespace {
+
+bool TemXsd(const QString& pasta)
+{
+    return !QDir(pasta).entryList({QStringLiteral("*.xsd")}, QDir::Files).isEmpty();
+}
+
+} // namespace
+
+QString PastaDeSchemas(const QString& configurada)
+{
+    QString t = configurada.trimmed();
+    if (t.isEmpty()) t = QStringLiteral("Schemas");
+    if (t.startsWith(QLatin1String(".\\")) || t.startsWith(QLatin1String("./"))) t.remove(0, 2);
+    QString p = CaminhoPrograma(t);
+    if (!p.endsWith(QLatin1Char('/'))) p += QLatin1Char('/');
+    return p;
+}
+
+QString PastaDeSchemasNFe(const QString& configurada)
+{
+    const QString p = PastaDeSchemas(configurada);
+    if (TemXsd(p)) return p;
+    for (const QString& sub : {QStringLiteral("NFe/PL_010b_V1.30/"), QStringLiteral("NFe/")}) {
+        if (TemXsd(p + sub)) return p + sub;
+    }
+    if (QFileInfo(p + QStringLiteral("NFe")).isDir()) return p + QStringLiteral("NFe/");
+    return p;
 }

@@ -49,6 +49,20 @@ QString CodificaComChave(const QString& texto, const TChaveCodificacao& chave);
 // Inversa; um grupo que não é hexadecimal, ou que não dá um byte, levanta EQuor.
 QString DecodificaComChave(const QString& texto, const TChaveCodificacao& chave);
 
+// Pasta dos schemas que o programa leva consigo: o pacote da NF-e/NFC-e,
+// copiado ao lado do programa pela instalação. É o valor padrão de
+// "NF Local Schemas".
+inline const QString PastaSchemasNFePadrao = QStringLiteral(".\\Schemas\\NFe\\PL_010b_V1.30");
+
+// Pasta de schemas configurada, absoluta e terminada em "/": o texto sem
+// brancos, "Schemas" quando vazio, sem o ".\" do começo, sob a pasta do
+// programa quando não é absoluto.
+QString PastaDeSchemas(const QString& configurada);
+// A pasta em que o motor da NF-e procura os seus ".xsd" (todos numa pasta
+// só): a configurada; sem ".xsd" nela, a subpasta do pacote que o programa
+// leva ("NFe/PL_010b_V1.30") ou a subpasta "NFe", a primeira que tiver.
+QString PastaDeSchemasNFe(const QString& configurada);
+
 // Situações tributárias de IBS/CBS com redução (200 e 515).
 bool CSTComReducao(uint16_t cst);
 

@@ -16,12 +16,6 @@ void IniciaConfig()
     Config = std::make_shared<TConfig>();
 }
 
-void IniciaDox()
-{
-    Dox.reset();
-    Dox = std::make_shared<TDoxTools>();
-}
-
 void FinalizaQuorCore()
 {
     Tools.reset();

@@ -6,9 +6,11 @@
 // Cada fábrica devolve sempre um objeto novo, nunca compartilhado.
 #include "app/QuorConfig.h"
 #include "app/QuorTools.h"
-#include "fiscal/bridge/QuorDox.h"
 
 #include <memory>
+
+// A ponte fiscal fica acima do banco: quem usa Dox inclui "fiscal/bridge/QuorDox.h".
+class IDoxTools;
 
 extern std::shared_ptr<IQuor> Tools;
 extern std::shared_ptr<IConfig> Config;
@@ -16,6 +18,7 @@ extern std::shared_ptr<IDoxTools> Dox;
 
 void IniciaQuor();
 void IniciaConfig();
+// Cria a ponte fiscal (fiscal/bridge/QuorDox.cpp).
 void IniciaDox();
 // Solta Tools, Config e Dox, nessa ordem.
 void FinalizaQuorCore();

@@ -3,7 +3,7 @@
 
 // Provisório: implementação a completar.
 
-bool TQuor::DiagnosticoConexao(QStringList& relatorio)
+bool TQuor::DiagnosticoConexao(QStringList& /*relatorio*/)
 {
     return false;
 }

@@ -1,6 +1,7 @@
 #include "app/QuorRelatorio.h"
 
 #include "platform/PastaPrograma.h"
+#include "platform/RelatorioVisualizador.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>

@@ -7,6 +7,8 @@
 //   QuorTexto.cpp      texto, número e data
 //   QuorArquivos.cpp   construtor, zip, SHA-1, Codifica/Decodifica, senha de suporte
 //   QuorDiagnostico.cpp diagnóstico de conexão
+// As operações sobre controles da tela (campos, combos, estilo) passam às
+// ferramentas de tela, que a biblioteca das telas registra (QuorTextoTela.cpp).
 #include "platform/Currency.h"
 
 #include <QDate>
@@ -96,6 +98,25 @@ public:
     virtual QString GetClipBoard() = 0;
     virtual void SetClipBoard(const QString& texto) = 0;
 };
+
+// Operações do objeto de ferramentas sobre controles da tela. A biblioteca das
+// telas as implementa e registra ao carregar; sem ela não há controles, e as
+// operações de TQuor não fazem nada (campo vazio, combo sem seleção).
+class IFerramentasTela {
+public:
+    virtual ~IFerramentasTela() = default;
+    virtual void FocaFim(QLineEdit* edit) = 0;
+    virtual bool CampoVazio(IQuor& ferramentas, QWidget* controle) = 0;
+    virtual bool SelecionaComboInicio(IQuor& ferramentas, QComboBox* combo, const QString& texto) = 0;
+    virtual bool LocalizaCombo(IQuor& ferramentas, QComboBox* combo, const QString& texto) = 0;
+    virtual bool SelecionaComboID(QComboBox* combo, int id) = 0;
+    virtual int ComboID(QComboBox* combo) = 0;
+    virtual void AplicaEstilo(QWidget* tela) = 0;
+};
+
+// Ferramentas de tela registradas (nulo sem a biblioteca das telas).
+IFerramentasTela* FerramentasTela();
+void DefineFerramentasTela(std::shared_ptr<IFerramentasTela> ferramentas);
 
 class TQuor final : public IQuor {
 public:

@@ -31,6 +31,13 @@ inline QString TextoDaExcecao(std::exception_ptr erro)
     }
 }
 
+// Texto de uma exceção já capturada por referência.
+inline QString TextoErro(const std::exception& e)
+{
+    if (const auto* q = dynamic_cast<const EQuor*>(&e)) return q->Mensagem();
+    return QString::fromUtf8(e.what());
+}
+
 // Tipo de conexão com o banco.
 enum class TTipoConexao : int {
     tcEmbarcado = 0,   // arquivos do servidor junto ao programa (padrão)
@@ -51,6 +58,15 @@ inline const QString QuebraMensagem = QString(QChar(13));
 inline QString Local(const QString& classe, const QString& metodo, int linha)
 {
     return classe + QStringLiteral(" - ") + metodo + QStringLiteral(": Linha: ") + QString::number(linha);
+}
+
+// Exceção de um método com o texto de sempre: o local, a frase "Erro ao ..."
+// e "Erro: " + o erro, em linhas.
+[[noreturn]] inline void LancaErroMetodo(const QString& classe, const QString& metodo, int linha,
+                                         const QString& frase, const QString& erro)
+{
+    throw EQuor(Local(classe, metodo, linha) + QuebraMensagem + frase + QuebraMensagem + QStringLiteral("Erro: ") +
+                erro);
 }
 
 // "%s: Linha: %s" (unidade e rotina, para rotinas fora de classes).

@@ -21,12 +21,6 @@ QString Corta(const QString& texto, int n)
     return texto.left(fim);
 }
 
-QString TextoErro(const std::exception& e)
-{
-    if (const auto* q = dynamic_cast<const EQuor*>(&e)) return q->Mensagem();
-    return QString::fromUtf8(e.what());
-}
-
 // Linha do log de erros quando nem o objeto de conexão pôde ser criado (no
 // mesmo formato do registro de falhas do objeto de conexão).
 void GravaLogSemConexao(const QString& metodo, const QString& mensagem)

@@ -8,20 +8,6 @@ namespace {
 
 const QString Classe = QStringLiteral("TPermissaoModel");
 
-QString TextoErro(const std::exception& e)
-{
-    if (const auto* q = dynamic_cast<const EQuor*>(&e)) return q->Mensagem();
-    return QString::fromUtf8(e.what());
-}
-
-void Desfaz(TQuorDB& db)
-{
-    try {
-        if (db.Conexao.InTransaction()) db.Conexao.Rollback();
-    } catch (...) {
-    }
-}
-
 } // namespace
 
 const std::array<QString, QuantidadePermissoes> NomePermissao = {
@@ -54,7 +40,7 @@ TPermissoes TPermissaoModel::carrega(int idUsuario)
         }
         db.Conexao.Commit();
     } catch (const std::exception& e) {
-        Desfaz(db);
+        DesfazTransacao(db);
         throw EQuor(Local(Classe, QStringLiteral("carrega"), __LINE__) + QuebraMensagem +
                     QStringLiteral("Erro ao carregar as permissões do usuário!") + QuebraMensagem +
                     QStringLiteral("Erro: ") + TextoErro(e));
@@ -80,7 +66,7 @@ bool TPermissaoModel::salvar(int idUsuario, int permissao, bool ativo)
         db.Query.ExecSQL();
         db.Conexao.Commit();
     } catch (const std::exception& e) {
-        Desfaz(db);
+        DesfazTransacao(db);
         throw EQuor(Local(Classe, QStringLiteral("salvar"), __LINE__) + QuebraMensagem +
                     QStringLiteral("Erro ao salvar a permissão do usuário!") + QuebraMensagem +
                     QStringLiteral("Erro: ") + TextoErro(e));

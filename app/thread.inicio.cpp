@@ -2,7 +2,6 @@
 
 #include "app/QuorCore.h"
 #include "app/QuorProgresso.h"
-#include "app/view.principal.h"
 #include "data/QuorApi.h"
 #include "data/QuorDB.h"
 #include "data/QuorDBReferencia.h"
@@ -310,7 +309,7 @@ void TInicioThread::ExecutaRecarga()
 
 void TInicioThread::SyncTitulo()
 {
-    if (Principal) Principal->SetTitulo(Titulo);
+    if (IJanelaInicio* janela = Janela()) janela->SetTitulo(Titulo);
 }
 
 void TInicioThread::SyncPerguntaAtualizacao()
@@ -324,14 +323,14 @@ void TInicioThread::SyncPerguntaAtualizacao()
 
 void TInicioThread::SyncReinicia()
 {
-    if (Principal) Principal->ReiniciaSistema();
+    if (IJanelaInicio* janela = Janela()) janela->ReiniciaSistema();
 }
 
 void TInicioThread::SyncErro()
 {
     switch (CodigoErro) {
     case 3:
-        if (Principal) Principal->FecharAoCarregar = true;
+        if (IJanelaInicio* janela = Janela()) janela->FechaAoCarregar();
         Tools->Erro(Local(Classe, QStringLiteral("SyncErro"), __LINE__), QStringLiteral("Erro: ") + Erro);
         break;
     case 1: case 2: case 4: case 11: case 12: case 13: case 14: case 15: case 16: case 17: case 18:
@@ -341,7 +340,7 @@ void TInicioThread::SyncErro()
     default:
         return;
     }
-    if (Principal) Principal->UltimoErro = Erro;
+    if (IJanelaInicio* janela = Janela()) janela->GuardaUltimoErro(Erro);
 }
 
 void TInicioThread::SyncResultadoBackup()
@@ -352,4 +351,9 @@ void TInicioThread::SyncResultadoBackup()
     case 1: Tools->Aviso(local, MensagemBackup); break;
     default: Tools->Erro(local, MensagemBackup); break;
     }
+}
+
+IJanelaInicio* TInicioThread::Janela() const
+{
+    return dynamic_cast<IJanelaInicio*>(Principal.data());
 }

@@ -19,9 +19,20 @@
 #include <memory>
 
 class IQuorProgresso;
-class TPrincipalView;
 class TQuorApi;
 class TQuorDB;
+
+// O que a partida pede à janela que a acompanha (a janela principal).
+class IJanelaInicio {
+public:
+    virtual ~IJanelaInicio() = default;
+    virtual void SetTitulo(const QString& texto) = 0;
+    virtual void ReiniciaSistema() = 0;
+    // A janela fecha assim que a carga terminar.
+    virtual void FechaAoCarregar() = 0;
+    // Guarda o texto do "Último Erro" do menu.
+    virtual void GuardaUltimoErro(const QString& erro) = 0;
+};
 
 class TInicioThread : public QThread {
     Q_OBJECT
@@ -32,8 +43,9 @@ public:
     explicit TInicioThread(int modo, QObject* dono = nullptr);
     ~TInicioThread() override;
 
-    // Janela que recebe o título, os erros e as marcas; posta pelo criador.
-    QPointer<TPrincipalView> Principal;
+    // Janela que recebe o título, os erros e as marcas (um IJanelaInicio);
+    // posta pelo criador.
+    QPointer<QObject> Principal;
     int Modo = 0;
     QString Titulo;
     bool BackupConcluido = false;
@@ -71,4 +83,5 @@ private:
     void Sincroniza(void (TInicioThread::*rotina)());
     void Falha(int codigo, const QString& erro);
     std::shared_ptr<IQuorProgresso> NovoProgresso();
+    IJanelaInicio* Janela() const;
 };

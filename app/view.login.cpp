@@ -3,6 +3,7 @@
 #include "app/QuorCore.h"
 #include "app/QuorTypes.h"
 #include "app/libBotao.h"
+#include "app/libCombos.h"
 #include "app/view.principal.h"
 #include "masterdata/model.usuario.h"
 
@@ -124,7 +125,7 @@ void TLoginView::Iniciar()
 {
     MascaraSenha(EditSenha);
     ComboBoxUsuario->clear();
-    NovoUsuarioModel()->listaUsuarios(ComboBoxUsuario);
+    PoeNoCombo(ComboBoxUsuario, NovoUsuarioModel()->listaUsuarios());
     if (!Tools->LocalizaCombo(ComboBoxUsuario, Config->GetUsuarioNome()) && ComboBoxUsuario->count() > 0)
         ComboBoxUsuario->setCurrentIndex(0);
     ComboBoxUsuario->setFocus();

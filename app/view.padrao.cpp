@@ -186,14 +186,6 @@ QColor CorFundo(const QWidget* controle)
     return controle ? controle->palette().color(QPalette::Base) : QColor();
 }
 
-bool ValidaCNPJCPF(const QString& documento, bool permiteVazio)
-{
-    const QString d = Tools ? Tools->LimpaDoc(documento) : SomenteCaracteresCNPJCPF(documento.trimmed());
-    if (d.isEmpty()) return permiteVazio;
-    if (d.size() == 14) return CNPJEhValido(d);
-    return d.size() == 11 && CPFEhValido(d);
-}
-
 std::shared_ptr<IFonteMunicipios> FonteMunicipios()
 {
     return g_fonteMunicipios;

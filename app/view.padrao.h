@@ -9,6 +9,8 @@
 //
 // Aqui também ficam as ligações de eventos dos controles (tecla digitada,
 // entrada e saída do foco), usadas pelas telas e pelas janelas de entrada.
+#include "platform/DocumentosBR.h"
+
 #include <QColor>
 #include <QFrame>
 #include <QString>
@@ -46,11 +48,6 @@ QColor CorFundo(const QWidget* controle);
 // Cores das conferências dos campos.
 inline const QColor CorCampoValido{0xEF, 0xFB, 0xEF};   // verde claro
 inline const QColor CorCampoInvalido{0xF5, 0xA9, 0xA9}; // vermelho claro
-
-// CNPJ ou CPF válido: 14 caracteres (depois de LimpaDoc) é CNPJ, outro tamanho
-// é CPF; o texto vazio vale só com permiteVazio. Enquanto a ponte fiscal não
-// oferece a sua conferência, as telas usam esta.
-bool ValidaCNPJCPF(const QString& documento, bool permiteVazio);
 
 // --- municípios por CEP -----------------------------------------------------
 

@@ -6,6 +6,7 @@
 #include "app/QuorTeclado.h"
 #include "app/QuorTelas.h"
 #include "app/libBotao.h"
+#include "app/libCombos.h"
 #include "app/libReiniciador.h"
 #include "app/thread.inicio.h"
 #include "app/view.padrao.h"
@@ -229,6 +230,12 @@ TPrincipalView::TPrincipalView(QWidget* pai, bool iniciaCarregamento)
     : QMainWindow(pai)
 {
     PrincipalView = this;
+    DefineNavegacao(this);
+    // A busca por CEP e o combo de municípios das telas leem o banco.
+    if (!FonteMunicipios()) {
+        m_fonteMunicipios = NovaFonteMunicipiosBanco();
+        DefineFonteMunicipios(m_fonteMunicipios);
+    }
     setObjectName(QStringLiteral("PrincipalView"));
     setWindowTitle(QStringLiteral("Velmarde Balvex 2027"));
     setMinimumSize(1000, 670);
@@ -259,6 +266,8 @@ TPrincipalView::~TPrincipalView()
     DefineTratadorExcecaoEvento(nullptr);
     DefineAoLiberarSuporte(nullptr);
     if (PrincipalView == this) PrincipalView = nullptr;
+    if (Navegacao() == this) DefineNavegacao(nullptr);
+    if (m_fonteMunicipios && FonteMunicipios() == m_fonteMunicipios) DefineFonteMunicipios(nullptr);
 }
 
 void TPrincipalView::CriaComponentes()

@@ -3,7 +3,9 @@
 // partida atrás da tela de carregamento, cuida do estado de login dos menus e
 // da barra de estado, hospeda a tela atual (uma por vez, escolhida pelo
 // número) e decide no fechamento se o backup roda antes.
+#include "app/QuorNavegacao.h"
 #include "app/QuorProgresso.h"
+#include "app/thread.inicio.h"
 
 #include <QDateTime>
 #include <QMainWindow>
@@ -15,6 +17,7 @@
 
 #include <exception>
 #include <functional>
+#include <memory>
 
 class QAbstractItemModel;
 class QAction;
@@ -24,10 +27,10 @@ class QMenu;
 class QProgressBar;
 class QStatusBar;
 class QTimer;
-class TInicioThread;
 class TListaImagens;
 class TPadraoView;
 class TReiniciador;
+class IFonteMunicipios;
 
 // Filtro guardado pela lista de vendas; o primeiro membro diz se há filtro
 // guardado. Os demais valores são da lista de vendas.
@@ -36,7 +39,7 @@ struct TFiltroVendas {
     QVariantMap Valores;
 };
 
-class TPrincipalView : public QMainWindow, public IPainelCarregando {
+class TPrincipalView : public QMainWindow, public IPainelCarregando, public INavegacao, public IJanelaInicio {
     Q_OBJECT
 public:
     // iniciaCarregamento false não roda a partida (testes da troca de telas).
@@ -118,7 +121,7 @@ public:
 
     // --- operações ---
     void Carregando(bool mostrar, bool animaBarra);
-    void SetTitulo(const QString& texto);
+    void SetTitulo(const QString& texto) override;
     void AtualizaTitulo();
     QString MontaTitulo();
     void AtualizaLogin(bool logado);
@@ -129,7 +132,7 @@ public:
     void IniciaTimerSuporte();
     void TerminaCarregando(TInicioThread* sender);
     void TerminaBackup(TInicioThread* sender);
-    void ReiniciaSistema();
+    void ReiniciaSistema() override;
     void ReiniciadorAntesReiniciar(QObject* sender);
     void VerificaContabilidade();
     void AtualizaVencimentoCertificado();
@@ -194,7 +197,7 @@ public:
     std::function<bool(QString& arquivo, int& quantidade)> GeraArquivoBalanca;
 
     // Troca de tela: enfileirada; o número atual não faz nada.
-    void AbreTela(int numero);
+    void AbreTela(int numero) override;
     void TrocaTela(int numero);
     void MostraInicio();
     void LimpaFiltroVendas();
@@ -214,6 +217,13 @@ public:
     // Textos dos avisos do fim da carga.
     static QString MensagemNFPendentes(int nf55, int nf65, int ct57, int ct67);
     static QString MensagemMDFNaoEncerrados(int n);
+
+    // INavegacao.
+    void DefineIDTela(int id) override { IDTela = id; }
+    void DefineModoTela(int modo) override { ModoTela = modo; }
+    // IJanelaInicio.
+    void FechaAoCarregar() override { FecharAoCarregar = true; }
+    void GuardaUltimoErro(const QString& erro) override { UltimoErro = erro; }
 
     // IPainelCarregando.
     void MostraProgresso(int maximo, int posicao, const QString& titulo, const QString& texto) override;
@@ -247,7 +257,8 @@ private:
     bool m_terminando = false;
     bool m_backupRodando = false;
     int m_telasCriadas = 0;
-    QList<QPixmap> m_quadros; // quadros da animação de carregamento (26 a 36)
+    QList<QPixmap> m_quadros;
+    std::shared_ptr<IFonteMunicipios> m_fonteMunicipios; // a registrada por esta janela // quadros da animação de carregamento (26 a 36)
 };
 
 // A janela principal do programa (nula antes de ela ser criada e depois de destruída).

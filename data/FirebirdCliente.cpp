@@ -1,5 +1,7 @@
 #include "data/FirebirdCliente.h"
 
+#include "data/FirebirdStatus.h"
+
 #include <firebird/Interface.h>
 #include <ibase.h>
 
@@ -51,21 +53,7 @@ void PreparaAmbiente()
     throw EBanco(texto, {});
 }
 
-class TStatus {
-public:
-    TStatus() : m_st(MasterFirebird()->getStatus()), m_chk(m_st) {}
-    ~TStatus() { m_st->dispose(); }
-    CheckStatusWrapper* operator&() { return &m_chk; }
-    bool Erro() const { return m_chk.getState() & IStatus::STATE_ERRORS; }
-    void Verifica()
-    {
-        if (Erro()) LancaErroFirebird(&m_chk);
-    }
-
-private:
-    IStatus* m_st;
-    CheckStatusWrapper m_chk;
-};
+using TStatus = TStatusFirebird;
 
 // Monta o bloco de parâmetros de anexação/criação.
 QByteArray MontaDPB(const TAcessoBanco& acesso, bool criacao, int tamanhoPagina)

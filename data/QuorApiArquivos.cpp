@@ -37,33 +37,6 @@ void RemovePastaVazia(const QString& relativo)
     if (QFileInfo(c).isDir()) QDir().rmdir(c);
 }
 
-// Pasta de schemas configurada, absoluta e terminada em "/": o texto sem
-// brancos, "Schemas" quando vazio, sem o ".\" do começo, sob a pasta do
-// programa quando não é absoluto.
-QString PastaDeSchemas(const QString& configurada)
-{
-    QString t = configurada.trimmed();
-    if (t.isEmpty()) t = QStringLiteral("Schemas");
-    if (t.startsWith(QLatin1String(".\\")) || t.startsWith(QLatin1String("./"))) t.remove(0, 2);
-    QString p = CaminhoPrograma(t);
-    if (!p.endsWith(QLatin1Char('/'))) p += QLatin1Char('/');
-    return p;
-}
-
-bool TemXsd(const QString& pasta)
-{
-    return !QDir(pasta).entryList({QStringLiteral("*.xsd")}, QDir::Files).isEmpty();
-}
-
-// A pasta de schemas da NF-e: a configurada ou, sem ".xsd" nela e com uma
-// subpasta "NFe", a subpasta.
-QString PastaDeSchemasNFe(const QString& configurada)
-{
-    const QString p = PastaDeSchemas(configurada);
-    if (!TemXsd(p) && QFileInfo(p + QStringLiteral("NFe")).isDir()) return p + QStringLiteral("NFe/");
-    return p;
-}
-
 QString SchemasConfigurados()
 {
     const std::shared_ptr<IConfig> config = Config;
@@ -187,7 +160,7 @@ bool TQuorApi::BaixaReports()
 
 bool TQuorApi::SchemasAusentes()
 {
-    return !TemXsd(PastaDeSchemasNFe(SchemasConfigurados()));
+    return QDir(PastaDeSchemasNFe(SchemasConfigurados())).entryList({QStringLiteral("*.xsd")}, QDir::Files).isEmpty();
 }
 
 void TQuorApi::InstalaSchemas()

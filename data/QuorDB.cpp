@@ -4,6 +4,8 @@
 #include "data/FirebirdCliente.h"
 #include "platform/PastaPrograma.h"
 
+#include "data/FirebirdStatus.h"
+
 #include <firebird/Interface.h>
 #include <ibase.h>
 
@@ -37,23 +39,7 @@ constexpr qint64 JulianoZeroFirebird = 2400001;
 
 const QString ClasseQuorDB = QStringLiteral("TQuorDB");
 
-class TStatus {
-public:
-    TStatus() : m_st(MasterFirebird()->getStatus()), m_chk(m_st) {}
-    ~TStatus() { m_st->dispose(); }
-    TStatus(const TStatus&) = delete;
-    TStatus& operator=(const TStatus&) = delete;
-    CheckStatusWrapper* operator&() { return &m_chk; }
-    bool Erro() const { return m_chk.getState() & IStatus::STATE_ERRORS; }
-    void Verifica()
-    {
-        if (Erro()) LancaErroFirebird(&m_chk);
-    }
-
-private:
-    IStatus* m_st;
-    CheckStatusWrapper m_chk;
-};
+using TStatus = TStatusFirebird;
 
 // Solta uma interface de referência contada ao sair do escopo.
 template <class T>
@@ -1453,4 +1439,19 @@ bool TQuorDB::ConflitoDeBloqueio(const std::exception& e)
     } catch (...) {
         return false;
     }
+}
+
+void DesfazTransacao(TQuorDB& db) noexcept
+{
+    try {
+        if (db.Conexao.InTransaction()) db.Conexao.Rollback();
+    } catch (...) {
+    }
+}
+
+void DesfazELanca(TQuorDB& db, const QString& classe, const QString& metodo, int linha, const QString& frase,
+                  const QString& erro)
+{
+    DesfazTransacao(db);
+    LancaErroMetodo(classe, metodo, linha, frase, erro);
 }

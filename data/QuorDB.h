@@ -14,6 +14,7 @@
 // automática. Os anexos físicos ao banco são reaproveitados entre objetos
 // (ver data/FirebirdCliente.h); cada objeto tem sempre a sua transação.
 #include "app/QuorTypes.h"
+#include "data/QuorListas.h"
 #include "platform/Currency.h"
 
 #include <QByteArray>
@@ -297,12 +298,6 @@ private:
 // ---------------------------------------------------------------------------
 // Listas de consulta (combos): um item com o texto mostrado e o ID da linha.
 
-struct TItemLista {
-    QString Texto;
-    int Objeto = 0;
-    bool operator==(const TItemLista&) const = default;
-};
-using TListaItens = QList<TItemLista>;
 // Parâmetros nomeados de uma consulta de lista (nome sem ":", valor).
 using TParametrosLista = QList<QPair<QString, TValorBanco>>;
 
@@ -356,20 +351,21 @@ public:
     // e a da interface podem usá-lo ao mesmo tempo. Todo valor de fora (UF,
     // código) vai ao banco como parâmetro.
     bool MunicipioPorCEP(int cep, QString& uf, QString& municipio, int& codMunic);
-    void CarregaComboBoxUF(QComboBox* combo);
-    void CarregaComboBoxMunicipios(QComboBox* combo, const QString& uf);
-    void CarregaComboBoxTipoVenda(QComboBox* combo, bool comCliente);
-    void CarregaComboBoxFormaPagamento(QComboBox* combo, int tipo);
-    void CarregaComboBoxFormaPagamentoFiltro(QComboBox* combo);
-    void CarregaComboBoxVendedores(QComboBox* combo);
-    void CarregaComboBoxBandeiraCartao(QComboBox* combo);
-    void CarregaComboBoxTrib(QComboBox* combo);
+    // Conteúdo dos combos de consulta (a tela os põe no combo).
+    TListaCombo CarregaComboBoxUF();
+    TListaCombo CarregaComboBoxMunicipios(const QString& uf);
+    TListaCombo CarregaComboBoxTipoVenda(bool comCliente);
+    TListaCombo CarregaComboBoxFormaPagamento(int tipo);
+    TListaCombo CarregaComboBoxFormaPagamentoFiltro();
+    TListaCombo CarregaComboBoxVendedores();
+    TListaCombo CarregaComboBoxBandeiraCartao();
+    TListaCombo CarregaComboBoxTrib();
     // dicas (pode ser nullptr) recebe "código=descrição" de cada linha.
-    void CarregaComboBoxCENQ_IPI(QComboBox* combo, QStringList* dicas);
-    void CarregaComboBoxCFOP(QComboBox* combo, QStringList* dicas);
-    void CarregaComboBoxANP(QComboBox* combo);
-    void CarregaComboBoxCClassTrib(QComboBox* combo, int cst, QStringList* dicas, int modelo);
-    void CarregaComboBoxContabilidades(QComboBox* combo);
+    TListaCombo CarregaComboBoxCENQ_IPI(QStringList* dicas);
+    TListaCombo CarregaComboBoxCFOP(QStringList* dicas);
+    TListaCombo CarregaComboBoxANP();
+    TListaCombo CarregaComboBoxCClassTrib(int cst, QStringList* dicas, int modelo);
+    TListaCombo CarregaComboBoxContabilidades();
     void EmailContabilidade(int id, QString& email);
     void ReducoesCClassTrib(const QString& cod, Currency& pRedIBS, Currency& pRedCBS);
     // Solta uma lista e a sua companheira "|DESCR"; chave vazia solta tudo.
@@ -406,6 +402,14 @@ private:
     void AbreConsulta();
     void CriaVinculosTribInter();
 };
+
+// Desfaz a transação aberta do objeto; nunca lança (usado no tratamento de
+// uma falha, quando a conexão pode já estar perdida).
+void DesfazTransacao(TQuorDB& db) noexcept;
+// Falha de um método que usa o banco: desfaz a transação do objeto e lança
+// a exceção do método (LancaErroMetodo).
+[[noreturn]] void DesfazELanca(TQuorDB& db, const QString& classe, const QString& metodo, int linha,
+                               const QString& frase, const QString& erro);
 
 // Texto de localização de TQuorDB ("TQuorDB - metodo: Linha: n").
 QString LocalQuorDB(const QString& metodo, int linha);

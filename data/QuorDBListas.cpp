@@ -5,9 +5,7 @@
 #include "data/QuorDB.h"
 
 #include "app/QuorCore.h"
-#include "data/QuorDBListas.h"
 
-#include <QComboBox>
 #include <QMutex>
 #include <QMutexLocker>
 
@@ -33,24 +31,6 @@ TCacheListas& Cache()
 }
 
 const QString SufixoDescr = QStringLiteral("|DESCR");
-
-// Enche o combo com os itens (texto e ID como dado do item).
-void EncheCombo(QComboBox* combo, const TListaItens& itens)
-{
-    for (const TItemLista& item : itens) combo->addItem(item.Texto, item.Objeto);
-}
-
-void SelecionaPrimeiro(QComboBox* combo)
-{
-    if (combo->count() > 0) combo->setCurrentIndex(0);
-}
-
-// O combo do Qt seleciona sozinho o primeiro item que entra: estes combos
-// começam sem seleção.
-void SemSelecao(QComboBox* combo)
-{
-    combo->setCurrentIndex(-1);
-}
 
 void PassaDicas(const QString& chave, QStringList* dicas)
 {
@@ -137,49 +117,48 @@ TListaItens TQuorDB::CarregaLista(const QString& chave, const QString& sql, cons
 // ---------------------------------------------------------------------------
 // Combos
 
-void TQuorDB::CarregaComboBoxUF(QComboBox* combo)
+TListaCombo TQuorDB::CarregaComboBoxUF()
 {
-    combo->clear();
-    EncheCombo(combo, CarregaLista(QStringLiteral("UF"),
-                                   QStringLiteral("SELECT UF, SUBSTRING(CODIGO FROM 1 FOR 2) COD FROM MUNICIPIOS "
-                                                  "GROUP BY 1,2 ORDER BY UF"),
-                                   QStringLiteral("UF"), QStringLiteral("COD")));
-    Tools->LocalizaCombo(combo, QStringLiteral("PR"));
+    TListaCombo r;
+    r.Itens = CarregaLista(QStringLiteral("UF"),
+                           QStringLiteral("SELECT UF, SUBSTRING(CODIGO FROM 1 FOR 2) COD FROM MUNICIPIOS "
+                                          "GROUP BY 1,2 ORDER BY UF"),
+                           QStringLiteral("UF"), QStringLiteral("COD"));
+    r.Inicio = TListaCombo::TInicio::Texto;
+    r.Texto = QStringLiteral("PR");
+    return r;
 }
 
-void TQuorDB::CarregaComboBoxMunicipios(QComboBox* combo, const QString& uf)
+TListaCombo TQuorDB::CarregaComboBoxMunicipios(const QString& uf)
 {
-    const QString anterior = combo->currentText();
-    combo->clear();
+    TListaCombo r;
+    r.Inicio = TListaCombo::TInicio::Anterior;
     // A coluna UF tem dois caracteres: um texto maior não acha município
     // nenhum (e nem vai ao banco, que recusaria o parâmetro).
-    if (uf.size() > 2) {
-        Tools->LocalizaCombo(combo, anterior);
-        return;
-    }
-    EncheCombo(combo, CarregaLista(QStringLiteral("MUNICIPIO|") + uf,
-                                   QStringLiteral("SELECT NOME, CODIGO FROM MUNICIPIOS WHERE UF = :UF ORDER BY NOME"),
-                                   QStringLiteral("NOME"), QStringLiteral("CODIGO"), QString(),
-                                   {{QStringLiteral("UF"), TValorBanco::DeTexto(uf)}}));
-    Tools->LocalizaCombo(combo, anterior);
+    if (uf.size() > 2) return r;
+    r.Itens = CarregaLista(QStringLiteral("MUNICIPIO|") + uf,
+                           QStringLiteral("SELECT NOME, CODIGO FROM MUNICIPIOS WHERE UF = :UF ORDER BY NOME"),
+                           QStringLiteral("NOME"), QStringLiteral("CODIGO"), QString(),
+                           {{QStringLiteral("UF"), TValorBanco::DeTexto(uf)}});
+    return r;
 }
 
-void TQuorDB::CarregaComboBoxTipoVenda(QComboBox* combo, bool comCliente)
+TListaCombo TQuorDB::CarregaComboBoxTipoVenda(bool comCliente)
 {
-    combo->clear();
+    TListaCombo r;
     if (comCliente) {
-        EncheCombo(combo, CarregaLista(QStringLiteral("TIPO_VENDA|CAD"),
-                                       QStringLiteral("SELECT ID, DESCR FROM TIPOS_VENDA WHERE ID IN (1,2,3) ORDER BY ID"),
-                                       QStringLiteral("DESCR"), QStringLiteral("ID")));
+        r.Itens = CarregaLista(QStringLiteral("TIPO_VENDA|CAD"),
+                               QStringLiteral("SELECT ID, DESCR FROM TIPOS_VENDA WHERE ID IN (1,2,3) ORDER BY ID"),
+                               QStringLiteral("DESCR"), QStringLiteral("ID"));
     } else {
-        EncheCombo(combo, CarregaLista(QStringLiteral("TIPO_VENDA|SEM"),
-                                       QStringLiteral("SELECT ID, DESCR FROM TIPOS_VENDA WHERE ID = 1"),
-                                       QStringLiteral("DESCR"), QStringLiteral("ID")));
+        r.Itens = CarregaLista(QStringLiteral("TIPO_VENDA|SEM"),
+                               QStringLiteral("SELECT ID, DESCR FROM TIPOS_VENDA WHERE ID = 1"),
+                               QStringLiteral("DESCR"), QStringLiteral("ID"));
     }
-    SelecionaPrimeiro(combo);
+    return r;
 }
 
-void TQuorDB::CarregaComboBoxFormaPagamento(QComboBox* combo, int tipo)
+TListaCombo TQuorDB::CarregaComboBoxFormaPagamento(int tipo)
 {
     QString sql;
     switch (tipo) {
@@ -191,97 +170,97 @@ void TQuorDB::CarregaComboBoxFormaPagamento(QComboBox* combo, int tipo)
         sql = QStringLiteral("SELECT ID, DESCR FROM FORMAS_PAGAMENTO WHERE ID NOT IN (5, 90) ORDER BY ID");
         break;
     }
-    combo->clear();
-    EncheCombo(combo, CarregaLista(QStringLiteral("FORMA_PAG|") + QString::number(tipo), sql, QStringLiteral("DESCR"),
-                                   QStringLiteral("ID")));
-    SelecionaPrimeiro(combo);
+    TListaCombo r;
+    r.Itens = CarregaLista(QStringLiteral("FORMA_PAG|") + QString::number(tipo), sql, QStringLiteral("DESCR"),
+                           QStringLiteral("ID"));
+    return r;
 }
 
-void TQuorDB::CarregaComboBoxFormaPagamentoFiltro(QComboBox* combo)
+TListaCombo TQuorDB::CarregaComboBoxFormaPagamentoFiltro()
 {
-    combo->clear();
-    combo->addItem(QStringLiteral("TODOS"), 0);
-    EncheCombo(combo, CarregaLista(QStringLiteral("FORMA_PAG|TODAS"),
-                                   QStringLiteral("SELECT ID, DESCR FROM FORMAS_PAGAMENTO ORDER BY ID"),
-                                   QStringLiteral("DESCR"), QStringLiteral("ID")));
-    SelecionaPrimeiro(combo);
+    TListaCombo r;
+    r.Itens.append({QStringLiteral("TODOS"), 0});
+    r.Itens += CarregaLista(QStringLiteral("FORMA_PAG|TODAS"),
+                            QStringLiteral("SELECT ID, DESCR FROM FORMAS_PAGAMENTO ORDER BY ID"),
+                            QStringLiteral("DESCR"), QStringLiteral("ID"));
+    return r;
 }
 
-void TQuorDB::CarregaComboBoxVendedores(QComboBox* combo)
+TListaCombo TQuorDB::CarregaComboBoxVendedores()
 {
     // Vendedores mudam com o uso: esta lista não fica no cache.
     OpenSQL(QStringLiteral("SELECT ID, NOME FROM VENDEDORES ORDER BY NOME"));
-    TListaItens itens;
+    TListaCombo r;
+    r.Itens.append({QStringLiteral("TODOS"), 0});
     for (Query.First(); !Query.Eof(); Query.Next())
-        itens.append({Query.FieldByName(QStringLiteral("NOME")).AsString(), Query.FieldByName(QStringLiteral("ID")).AsInteger()});
+        r.Itens.append({Query.FieldByName(QStringLiteral("NOME")).AsString(), Query.FieldByName(QStringLiteral("ID")).AsInteger()});
     Query.Close();
-    combo->clear();
-    combo->addItem(QStringLiteral("TODOS"), 0);
-    EncheCombo(combo, itens);
-    SelecionaPrimeiro(combo);
+    return r;
 }
 
-void TQuorDB::CarregaComboBoxBandeiraCartao(QComboBox* combo)
+TListaCombo TQuorDB::CarregaComboBoxBandeiraCartao()
 {
-    combo->clear();
-    EncheCombo(combo, CarregaLista(QStringLiteral("BANDEIRA_CARTAO"),
-                                   QStringLiteral("SELECT ID, DESCR FROM BANDEIRAS_CARTAO ORDER BY ID"),
-                                   QStringLiteral("DESCR"), QStringLiteral("ID")));
-    SelecionaPrimeiro(combo);
+    TListaCombo r;
+    r.Itens = CarregaLista(QStringLiteral("BANDEIRA_CARTAO"),
+                           QStringLiteral("SELECT ID, DESCR FROM BANDEIRAS_CARTAO ORDER BY ID"),
+                           QStringLiteral("DESCR"), QStringLiteral("ID"));
+    return r;
 }
 
-void TQuorDB::CarregaComboBoxTrib(QComboBox* combo)
+TListaCombo TQuorDB::CarregaComboBoxTrib()
 {
-    combo->clear();
-    EncheCombo(combo,
-               CarregaLista(QStringLiteral("TRIB"),
-                            QStringLiteral("SELECT ID, COALESCE(CFOP, '') || ' | ' || COALESCE(IIF(ICMS_CST < 100, "
-                                           "LPAD(CAST(ICMS_CST AS VARCHAR(3)), 2, '0'), CAST(ICMS_CST AS VARCHAR(3))), '') "
-                                           "|| ' | ' || COALESCE(DESCR, '') AS ROTULO FROM TRIB ORDER BY CFOP, DESCR"),
-                            QStringLiteral("ROTULO"), QStringLiteral("ID")));
-    SemSelecao(combo);
+    TListaCombo r;
+    r.Itens = CarregaLista(QStringLiteral("TRIB"),
+                           QStringLiteral("SELECT ID, COALESCE(CFOP, '') || ' | ' || COALESCE(IIF(ICMS_CST < 100, "
+                                          "LPAD(CAST(ICMS_CST AS VARCHAR(3)), 2, '0'), CAST(ICMS_CST AS VARCHAR(3))), '') "
+                                          "|| ' | ' || COALESCE(DESCR, '') AS ROTULO FROM TRIB ORDER BY CFOP, DESCR"),
+                           QStringLiteral("ROTULO"), QStringLiteral("ID"));
+    r.Inicio = TListaCombo::TInicio::Nenhum;
+    return r;
 }
 
-void TQuorDB::CarregaComboBoxCENQ_IPI(QComboBox* combo, QStringList* dicas)
+TListaCombo TQuorDB::CarregaComboBoxCENQ_IPI(QStringList* dicas)
 {
     const QString chave = QStringLiteral("CENQ_IPI");
-    combo->clear();
-    EncheCombo(combo, CarregaLista(chave, QStringLiteral("SELECT COD, DESCR FROM CENQ_IPI ORDER BY COD"),
-                                   QStringLiteral("COD"), QStringLiteral("COD"), QStringLiteral("DESCR")));
-    SemSelecao(combo);
+    TListaCombo r;
+    r.Itens = CarregaLista(chave, QStringLiteral("SELECT COD, DESCR FROM CENQ_IPI ORDER BY COD"),
+                           QStringLiteral("COD"), QStringLiteral("COD"), QStringLiteral("DESCR"));
+    r.Inicio = TListaCombo::TInicio::Nenhum;
     PassaDicas(chave, dicas);
+    return r;
 }
 
-void TQuorDB::CarregaComboBoxCFOP(QComboBox* combo, QStringList* dicas)
+TListaCombo TQuorDB::CarregaComboBoxCFOP(QStringList* dicas)
 {
     const QString chave = QStringLiteral("CFOP");
-    combo->clear();
-    EncheCombo(combo, CarregaLista(chave, QStringLiteral("SELECT COD, DESCR FROM CFOP ORDER BY COD"),
-                                   QStringLiteral("COD"), QStringLiteral("COD"), QStringLiteral("DESCR")));
-    SemSelecao(combo);
+    TListaCombo r;
+    r.Itens = CarregaLista(chave, QStringLiteral("SELECT COD, DESCR FROM CFOP ORDER BY COD"),
+                           QStringLiteral("COD"), QStringLiteral("COD"), QStringLiteral("DESCR"));
+    r.Inicio = TListaCombo::TInicio::Nenhum;
     PassaDicas(chave, dicas);
+    return r;
 }
 
-void TQuorDB::CarregaComboBoxANP(QComboBox* combo)
+TListaCombo TQuorDB::CarregaComboBoxANP()
 {
-    combo->clear();
-    combo->addItem(QStringLiteral("Selecione ..."), 0);
-    EncheCombo(combo, CarregaLista(QStringLiteral("ANP"),
-                                   QStringLiteral("SELECT COD || ' - ' || DESCR ITEM, COD FROM ANP ORDER BY COD"),
-                                   QStringLiteral("ITEM"), QStringLiteral("COD")));
-    SelecionaPrimeiro(combo);
+    TListaCombo r;
+    r.Itens.append({QStringLiteral("Selecione ..."), 0});
+    r.Itens += CarregaLista(QStringLiteral("ANP"),
+                            QStringLiteral("SELECT COD || ' - ' || DESCR ITEM, COD FROM ANP ORDER BY COD"),
+                            QStringLiteral("ITEM"), QStringLiteral("COD"));
+    return r;
 }
 
-void TQuorDB::CarregaComboBoxCClassTrib(QComboBox* combo, int cst, QStringList* dicas, int modelo)
+TListaCombo TQuorDB::CarregaComboBoxCClassTrib(int cst, QStringList* dicas, int modelo)
 {
     const QString textoCST = QString::asprintf("%.3d", cst);
     const QString chave = QStringLiteral("CCLASSTRIB|") + QString::number(modelo) + QLatin1Char('|') + textoCST;
-    combo->clear();
-    combo->addItem(QString(), -1);
-    SemSelecao(combo);
+    TListaCombo r;
+    r.Itens.append({QString(), -1});
+    r.Inicio = TListaCombo::TInicio::Nenhum;
     if (dicas) dicas->clear();
     // A coluna CST tem três caracteres: um código maior não acha nada.
-    if (cst < 0 || textoCST.size() > 3) return;
+    if (cst < 0 || textoCST.size() > 3) return r;
 
     QString sql;
     if (modelo == 57)
@@ -293,19 +272,20 @@ void TQuorDB::CarregaComboBoxCClassTrib(QComboBox* combo, int cst, QStringList* 
         // brancos na frente da descrição. Cada ramo leva a descrição inteira.
         sql = QStringLiteral("SELECT COD, CASE WHEN NFCE IS TRUE THEN DESCR ELSE '[só NF-e 55] ' || DESCR END AS DESCR "
                              "FROM CCLASSTRIB WHERE CST = :CST ORDER BY COD");
-    EncheCombo(combo, CarregaLista(chave, sql, QStringLiteral("COD"), QStringLiteral("COD"), QStringLiteral("DESCR"),
-                                   {{QStringLiteral("CST"), TValorBanco::DeTexto(textoCST)}}));
-    SemSelecao(combo);
+    r.Itens += CarregaLista(chave, sql, QStringLiteral("COD"), QStringLiteral("COD"), QStringLiteral("DESCR"),
+                            {{QStringLiteral("CST"), TValorBanco::DeTexto(textoCST)}});
     PassaDicas(chave, dicas);
+    return r;
 }
 
-void TQuorDB::CarregaComboBoxContabilidades(QComboBox* combo)
+TListaCombo TQuorDB::CarregaComboBoxContabilidades()
 {
-    combo->clear();
-    EncheCombo(combo, CarregaLista(QStringLiteral("CONTABILIDADE"),
-                                   QStringLiteral("SELECT ID, NOME FROM CONTABILIDADES ORDER BY NOME"),
-                                   QStringLiteral("NOME"), QStringLiteral("ID")));
-    SemSelecao(combo);
+    TListaCombo r;
+    r.Itens = CarregaLista(QStringLiteral("CONTABILIDADE"),
+                           QStringLiteral("SELECT ID, NOME FROM CONTABILIDADES ORDER BY NOME"),
+                           QStringLiteral("NOME"), QStringLiteral("ID"));
+    r.Inicio = TListaCombo::TInicio::Nenhum;
+    return r;
 }
 
 // ---------------------------------------------------------------------------
@@ -390,32 +370,4 @@ void TQuorDB::ReducoesCClassTrib(const QString& cod, Currency& pRedIBS, Currency
         pRedCBS = ConfigTexto::ParaValor(valores.mid(ponto + 1)).value_or(Currency());
         return;
     }
-}
-
-// ---------------------------------------------------------------------------
-// Fonte de municípios das telas (busca por CEP e combo de municípios)
-
-namespace {
-
-class TFonteMunicipiosBanco final : public IFonteMunicipios {
-public:
-    std::optional<TMunicipioCEP> MunicipioPorCEP(int cep) override
-    {
-        TQuorDB db;
-        TMunicipioCEP r;
-        if (!db.MunicipioPorCEP(cep, r.UF, r.Nome, r.CodigoIBGE)) return std::nullopt;
-        return r;
-    }
-    void CarregaComboBoxMunicipios(QComboBox* combo, const QString& uf) override
-    {
-        TQuorDB db;
-        db.CarregaComboBoxMunicipios(combo, uf);
-    }
-};
-
-} // namespace
-
-std::shared_ptr<IFonteMunicipios> NovaFonteMunicipiosBanco()
-{
-    return std::make_shared<TFonteMunicipiosBanco>();
 }

@@ -1,22 +1,24 @@
 #include "masterdata/controller.cliente.h"
 
 #include "app/QuorCore.h"
-#include "app/view.principal.h"
+#include "app/QuorNavegacao.h"
 #include "masterdata/model.cliente.h"
 
 void TClienteController::AbreLista()
 {
-    if (!PrincipalView) return;
-    PrincipalView->IDTela = FID;
-    PrincipalView->AbreTela(TelaClientes);
+    INavegacao* nav = Navegacao();
+    if (!nav) return;
+    nav->DefineIDTela(FID);
+    nav->AbreTela(TelaClientes);
 }
 
 void TClienteController::AbreCadastro()
 {
-    if (!PrincipalView) return;
-    PrincipalView->IDTela = FID;
-    PrincipalView->ModoTela = FOperacao;
-    PrincipalView->AbreTela(TelaClienteCadastro);
+    INavegacao* nav = Navegacao();
+    if (!nav) return;
+    nav->DefineIDTela(FID);
+    nav->DefineModoTela(FOperacao);
+    nav->AbreTela(TelaClienteCadastro);
 }
 
 IClienteController& TClienteController::DefinirOperacao(int operacao)

@@ -1,22 +1,24 @@
 #include "masterdata/controller.fornecedor.h"
 
 #include "app/QuorCore.h"
-#include "app/view.principal.h"
+#include "app/QuorNavegacao.h"
 #include "masterdata/model.fornecedor.h"
 
 void TFornecedorController::AbreLista()
 {
-    if (!PrincipalView) return;
-    PrincipalView->IDTela = FID;
-    PrincipalView->AbreTela(TelaFornecedores);
+    INavegacao* nav = Navegacao();
+    if (!nav) return;
+    nav->DefineIDTela(FID);
+    nav->AbreTela(TelaFornecedores);
 }
 
 void TFornecedorController::AbreCadastro()
 {
-    if (!PrincipalView) return;
-    PrincipalView->IDTela = FID;
-    PrincipalView->ModoTela = FOperacao;
-    PrincipalView->AbreTela(TelaFornecedorCadastro);
+    INavegacao* nav = Navegacao();
+    if (!nav) return;
+    nav->DefineIDTela(FID);
+    nav->DefineModoTela(FOperacao);
+    nav->AbreTela(TelaFornecedorCadastro);
 }
 
 IFornecedorController& TFornecedorController::DefinirID(int id)

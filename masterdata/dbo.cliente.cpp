@@ -1,7 +1,7 @@
 #include "masterdata/dbo.cliente.h"
 
 #include "app/QuorCore.h"
-#include "app/view.padrao.h"
+#include "platform/DocumentosBR.h"
 
 namespace NormalizaCadastro {
 

@@ -15,20 +15,6 @@ const QString Classe = QStringLiteral("TClienteModel");
 const QString MsgAlterado = QStringLiteral("Outro usuário alterou este registro enquanto você editava.") +
                             QuebraMensagem + QStringLiteral("Recarregue o cadastro e salve novamente.");
 
-[[noreturn]] void Lanca(const QString& metodo, int linha, const QString& frase, const QString& erro)
-{
-    throw EQuor(Local(Classe, metodo, linha) + QuebraMensagem + frase + QuebraMensagem + QStringLiteral("Erro: ") +
-                erro);
-}
-
-void Desfaz(TQuorDB& db)
-{
-    try {
-        if (db.Conexao.InTransaction()) db.Conexao.Rollback();
-    } catch (...) {
-    }
-}
-
 // Texto vazio vai como NULL (clientes sem documento não colidem na chave única).
 void TextoOuNulo(TQuorQuery& q, const QString& nome, const QString& valor)
 {
@@ -111,8 +97,8 @@ void TClienteModel::get(QStandardItemModel& dados, const QStringList& colunas)
         CopiaParaDados(db.Query, dados);
         db.Conexao.Commit();
     } catch (const std::exception& e) {
-        Desfaz(db);
-        Lanca(QStringLiteral("get"), __LINE__, QStringLiteral("Erro ao listar clientes!"), TextoErro(e));
+        DesfazTransacao(db);
+        LancaErroMetodo(Classe, QStringLiteral("get"), __LINE__, QStringLiteral("Erro ao listar clientes!"), TextoErro(e));
     }
 }
 
@@ -127,8 +113,8 @@ std::shared_ptr<ICliente> TClienteModel::find(int id)
     try {
         Consulta(db.Query, {QStringLiteral("*")});
     } catch (const std::exception& e) {
-        Desfaz(db);
-        Lanca(QStringLiteral("get"), __LINE__, QStringLiteral("Erro ao listar clientes!"), TextoErro(e));
+        DesfazTransacao(db);
+        LancaErroMetodo(Classe, QStringLiteral("get"), __LINE__, QStringLiteral("Erro ao listar clientes!"), TextoErro(e));
     }
     TQuorQuery& q = db.Query;
     if (!q.Active() || q.IsEmpty()) return cliente;
@@ -269,19 +255,19 @@ bool TClienteModel::salvar(int& id)
         if (FOperacao == 1) {
             id = q.FieldByName(QStringLiteral("ID")).AsInteger();
         } else if (!voltou) {
-            Desfaz(db);
+            DesfazTransacao(db);
             return aviso(__LINE__, MsgAlterado);
         }
         db.Conexao.Commit();
         return true;
     } catch (const std::exception& e) {
-        Desfaz(db);
+        DesfazTransacao(db);
         const QString erro = TextoErro(e);
         if (TQuorDB::ConflitoDeBloqueio(e)) return aviso(__LINE__, MsgAlterado);
         if (erro.contains(QLatin1String("UNQ_CLIENTES_CNPJ_CPF_IE"), Qt::CaseInsensitive))
-            Lanca(QStringLiteral("salvar"), __LINE__,
+            LancaErroMetodo(Classe, QStringLiteral("salvar"), __LINE__,
                   QStringLiteral("Já existe um cadastro com essa combinação de \"CNPJ, CPF e IE\"."), erro);
-        Lanca(QStringLiteral("salvar"), __LINE__, QStringLiteral("Erro ao salvar cliente!"), erro);
+        LancaErroMetodo(Classe, QStringLiteral("salvar"), __LINE__, QStringLiteral("Erro ao salvar cliente!"), erro);
     }
 }
 

@@ -73,10 +73,4 @@ void CopiaParaDados(const TQuorQuery& q, QStandardItemModel& destino)
     }
 }
 
-QString TextoErro(const std::exception& e)
-{
-    if (auto q = dynamic_cast<const EQuor*>(&e)) return q->Mensagem();
-    return QString::fromUtf8(e.what());
-}
-
 } // namespace ListaCadastro

@@ -1,7 +1,6 @@
 #pragma once
 // Partes comuns dos modelos de clientes e fornecedores: a lista de colunas do
-// SELECT, a cópia do resultado para o conjunto de dados da tela e o texto de
-// uma exceção.
+// SELECT e a cópia do resultado para o conjunto de dados da tela.
 #include <QString>
 #include <QStringList>
 #include <exception>
@@ -20,7 +19,5 @@ QString Ordem(const QStringList& colunas);
 // Substitui o conteúdo do destino pelas linhas e colunas da consulta aberta;
 // o cabeçalho de cada coluna é o nome do campo.
 void CopiaParaDados(const TQuorQuery& q, QStandardItemModel& destino);
-// Mensagem de uma exceção (a do programa ou a da biblioteca).
-QString TextoErro(const std::exception& e);
 
 } // namespace ListaCadastro

@@ -4,8 +4,6 @@
 #include "data/QuorDB.h"
 #include "masterdata/model.cliente_fornecedor_comum.h"
 
-#include <QComboBox>
-#include <QSignalBlocker>
 #include <QStandardItemModel>
 
 using namespace ListaCadastro;
@@ -15,20 +13,6 @@ namespace {
 const QString Classe = QStringLiteral("TFornecedorModel");
 const QString MsgAlterado = QStringLiteral("Outro usuário alterou este registro enquanto você editava.") +
                             QuebraMensagem + QStringLiteral("Recarregue o cadastro e salve novamente.");
-
-[[noreturn]] void Lanca(const QString& metodo, int linha, const QString& frase, const QString& erro)
-{
-    throw EQuor(Local(Classe, metodo, linha) + QuebraMensagem + frase + QuebraMensagem + QStringLiteral("Erro: ") +
-                erro);
-}
-
-void Desfaz(TQuorDB& db)
-{
-    try {
-        if (db.Conexao.InTransaction()) db.Conexao.Rollback();
-    } catch (...) {
-    }
-}
 
 void TextoOuNulo(TQuorQuery& q, const QString& nome, const QString& valor)
 {
@@ -101,8 +85,8 @@ void TFornecedorModel::get(QStandardItemModel& dados, const QStringList& colunas
         CopiaParaDados(db.Query, dados);
         db.Conexao.Commit();
     } catch (const std::exception& e) {
-        Desfaz(db);
-        Lanca(QStringLiteral("get"), __LINE__, QStringLiteral("Erro ao listar Fornecedores!"), TextoErro(e));
+        DesfazTransacao(db);
+        LancaErroMetodo(Classe, QStringLiteral("get"), __LINE__, QStringLiteral("Erro ao listar Fornecedores!"), TextoErro(e));
     }
 }
 
@@ -115,8 +99,8 @@ std::shared_ptr<IFornecedor> TFornecedorModel::find()
     try {
         Consulta(db.Query, {QStringLiteral("*")});
     } catch (const std::exception& e) {
-        Desfaz(db);
-        Lanca(QStringLiteral("get"), __LINE__, QStringLiteral("Erro ao listar Fornecedores!"), TextoErro(e));
+        DesfazTransacao(db);
+        LancaErroMetodo(Classe, QStringLiteral("get"), __LINE__, QStringLiteral("Erro ao listar Fornecedores!"), TextoErro(e));
     }
     TQuorQuery& q = db.Query;
     // Sem linha cada campo recebe o vazio da sua coluna (ID 0, ATIVO falso).
@@ -251,35 +235,33 @@ bool TFornecedorModel::salvar(int& id)
         if (FOperacao == 1) {
             id = q.FieldByName(QStringLiteral("ID")).AsInteger();
         } else if (!voltou) {
-            Desfaz(db);
+            DesfazTransacao(db);
             return aviso(__LINE__, MsgAlterado);
         }
         db.Conexao.Commit();
         return true;
     } catch (const std::exception& e) {
-        Desfaz(db);
+        DesfazTransacao(db);
         const QString erro = TextoErro(e);
         if (TQuorDB::ConflitoDeBloqueio(e)) return aviso(__LINE__, MsgAlterado);
         if (erro.contains(QLatin1String("UNQ_FORNECEDORES_CNPJ_CPF_IE"), Qt::CaseInsensitive))
-            Lanca(QStringLiteral("salvar"), __LINE__,
+            LancaErroMetodo(Classe, QStringLiteral("salvar"), __LINE__,
                   QStringLiteral("Já existe um cadastro com essa combinação de \"CNPJ, CPF e IE\"."), erro);
-        Lanca(QStringLiteral("salvar"), __LINE__, QStringLiteral("Erro ao salvar Fornecedor!"), erro);
+        LancaErroMetodo(Classe, QStringLiteral("salvar"), __LINE__, QStringLiteral("Erro ao salvar Fornecedor!"), erro);
     }
 }
 
-void TFornecedorModel::CarregaComboBoxFornecedores(QComboBox* combo)
+TListaCombo TFornecedorModel::CarregaComboBoxFornecedores()
 {
-    if (!combo) return;
     FOrdem = QStringList{QStringLiteral("RAZAO")};
     QStandardItemModel dados;
     get(dados, {QStringLiteral("ID"), QStringLiteral("RAZAO")});
-    combo->setUpdatesEnabled(false);
-    combo->clear();
-    for (int r = 0; r < dados.rowCount(); ++r) {
-        combo->addItem(dados.index(r, 1).data().toString(), dados.index(r, 0).data().toInt());
-    }
-    combo->setUpdatesEnabled(true);
-    Tools->SelecionaComboID(combo, 1);
+    TListaCombo lista;
+    for (int r = 0; r < dados.rowCount(); ++r)
+        lista.Itens.append({dados.index(r, 1).data().toString(), dados.index(r, 0).data().toInt()});
+    lista.Inicio = TListaCombo::TInicio::ID;
+    lista.ID = 1;
+    return lista;
 }
 
 std::shared_ptr<IFornecedorModel> NovoFornecedorModel()

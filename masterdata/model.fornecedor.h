@@ -4,13 +4,13 @@
 // O filtro de ativos e o ID são do próprio modelo.
 //
 // Operações: 1 inserir, 2 alterar, 3 desativar, 4 reativar.
+#include "data/QuorListas.h"
 #include "masterdata/dbo.fornecedor.h"
 
 #include <QString>
 #include <QStringList>
 #include <memory>
 
-class QComboBox;
 class QStandardItemModel;
 class TQuorQuery;
 
@@ -32,7 +32,7 @@ public:
     virtual bool salvar(int& id) = 0;
     virtual bool salvar() = 0;
     // Fornecedores por RAZAO, com o fornecedor padrão (ID 1) selecionado.
-    virtual void CarregaComboBoxFornecedores(QComboBox* combo) = 0;
+    virtual TListaCombo CarregaComboBoxFornecedores() = 0;
     virtual int TotalRegistros() = 0;
 };
 
@@ -49,7 +49,7 @@ public:
     IFornecedorModel& DefinirFornecedor(std::shared_ptr<IFornecedor> fornecedor) override;
     bool salvar(int& id) override;
     bool salvar() override;
-    void CarregaComboBoxFornecedores(QComboBox* combo) override;
+    TListaCombo CarregaComboBoxFornecedores() override;
     int TotalRegistros() override;
 
 private:

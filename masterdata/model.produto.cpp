@@ -6,7 +6,6 @@
 #include "data/QuorDB.h"
 #include "masterdata/thread.produto_get.h"
 
-#include <QComboBox>
 #include <QStandardItemModel>
 
 namespace {
@@ -15,28 +14,6 @@ const QString Classe = QStringLiteral("TProdutoModel");
 
 const QString MsgConflito = QStringLiteral("Outro usuário alterou este registro enquanto você editava.") +
                             QuebraMensagem + QStringLiteral("Recarregue o cadastro e salve novamente.");
-
-QString TextoErro(const std::exception& e)
-{
-    if (const auto* q = dynamic_cast<const EQuor*>(&e)) return q->Mensagem();
-    return QString::fromUtf8(e.what());
-}
-
-void Desfaz(TQuorDB& db)
-{
-    try {
-        if (db.Conexao.InTransaction()) db.Conexao.Rollback();
-    } catch (...) {
-    }
-}
-
-// Desfaz a transação e lança a exceção do método: local, frase e o erro.
-[[noreturn]] void Falha(TQuorDB& db, const QString& metodo, int linha, const QString& frase, const std::exception& e)
-{
-    Desfaz(db);
-    throw EQuor(Local(Classe, metodo, linha) + QuebraMensagem + frase + QuebraMensagem + QStringLiteral("Erro: ") +
-                TextoErro(e));
-}
 
 void Aviso(const QString& metodo, int linha, const QString& mensagem)
 {
@@ -147,7 +124,7 @@ void FilaEtiquetaPadrao(const std::shared_ptr<IProduto>& p)
     } catch (const std::exception& e) {
         try {
             if (db) {
-                Desfaz(*db);
+                DesfazTransacao(*db);
                 db->GravaLog(Classe + QStringLiteral(".adicionaProduto"), TextoErro(e));
             }
         } catch (...) {
@@ -158,7 +135,7 @@ void FilaEtiquetaPadrao(const std::shared_ptr<IProduto>& p)
 
 class TProdutoModel final : public IProdutoModel, public std::enable_shared_from_this<TProdutoModel> {
 public:
-    void CarregaComboBoxGrupo(QComboBox* combo, bool todos) override;
+    TListaCombo CarregaComboBoxGrupo(bool todos) override;
     void getEmSegundoPlano(QStandardItemModel* dados, const QStringList& colunas) override;
     void getBusca(QStandardItemModel& dados, const QStringList& colunas, int limite) override;
     void getPorCodigo(const QString& codigo, QStandardItemModel& dados, const QString& codigoAlternativo) override;
@@ -238,25 +215,26 @@ IProdutoModel& TProdutoModel::DefinirBusca(const QString& busca)
     return *this;
 }
 
-void TProdutoModel::CarregaComboBoxGrupo(QComboBox* combo, bool todos)
+TListaCombo TProdutoModel::CarregaComboBoxGrupo(bool todos)
 {
+    // Os grupos entram depois dos itens que o combo já tem.
+    TListaCombo lista;
+    lista.Limpa = false;
     TQuorDB db;
     try {
         TQuorQuery& q = db.Query;
         q.SetSQL(QStringLiteral("SELECT ID, DESCR FROM PRODUTOS_GRUPOS ORDER BY DESCR"));
         q.Open();
-        if (combo) {
-            if (todos) combo->addItem(QStringLiteral("TODOS"), 0);
-            for (q.First(); !q.Eof(); q.Next())
-                combo->addItem(q.FieldByName(QStringLiteral("DESCR")).AsString(),
-                               q.FieldByName(QStringLiteral("ID")).AsInteger());
-            if (combo->count() > 0) combo->setCurrentIndex(0);
-        }
+        if (todos) lista.Itens.append({QStringLiteral("TODOS"), 0});
+        for (q.First(); !q.Eof(); q.Next())
+            lista.Itens.append({q.FieldByName(QStringLiteral("DESCR")).AsString(),
+                                q.FieldByName(QStringLiteral("ID")).AsInteger()});
         db.Conexao.Commit();
     } catch (const std::exception& e) {
-        Falha(db, QStringLiteral("CarregaComboBoxGrupo"), __LINE__,
-              QStringLiteral("Erro ao carregar ComboBox Grupo de produtos!"), e);
+        DesfazELanca(db, Classe, QStringLiteral("CarregaComboBoxGrupo"), __LINE__,
+              QStringLiteral("Erro ao carregar ComboBox Grupo de produtos!"), TextoErro(e));
     }
+    return lista;
 }
 
 void TProdutoModel::getEmSegundoPlano(QStandardItemModel* dados, const QStringList& colunas)
@@ -312,7 +290,7 @@ void TProdutoModel::getBusca(QStandardItemModel& dados, const QStringList& colun
         PreencheDadosProduto(q.FieldNames(), q.Linhas(), dados);
         db.Conexao.Commit();
     } catch (const std::exception& e) {
-        Falha(db, QStringLiteral("getBusca"), __LINE__, QStringLiteral("Erro ao buscar produtos!"), e);
+        DesfazELanca(db, Classe, QStringLiteral("getBusca"), __LINE__, QStringLiteral("Erro ao buscar produtos!"), TextoErro(e));
     }
 }
 
@@ -342,7 +320,7 @@ void TProdutoModel::getPorCodigo(const QString& codigo, QStandardItemModel& dado
         PreencheDadosProduto(q.FieldNames(), q.Linhas(), dados);
         db.Conexao.Commit();
     } catch (const std::exception& e) {
-        Falha(db, QStringLiteral("getPorCodigo"), __LINE__, QStringLiteral("Erro ao buscar produto por código!"), e);
+        DesfazELanca(db, Classe, QStringLiteral("getPorCodigo"), __LINE__, QStringLiteral("Erro ao buscar produto por código!"), TextoErro(e));
     }
 }
 
@@ -429,7 +407,7 @@ void TProdutoModel::GeraCPROD(const QString& codigoDigitado, int id, QString& co
         codigo = QString::number(n);
         db.Conexao.Commit();
     } catch (const std::exception& e) {
-        Falha(db, QStringLiteral("GeraCPROD"), __LINE__, QStringLiteral("Erro ao gerar CPROD!"), e);
+        DesfazELanca(db, Classe, QStringLiteral("GeraCPROD"), __LINE__, QStringLiteral("Erro ao gerar CPROD!"), TextoErro(e));
     }
 }
 
@@ -515,12 +493,12 @@ bool TProdutoModel::salvar(int& id)
         id = q.FieldByName(QStringLiteral("ID")).AsInteger();
         db.Conexao.Commit();
     } catch (const std::exception& e) {
-        Desfaz(db);
+        DesfazTransacao(db);
         if (TQuorDB::ConflitoDeBloqueio(e)) {
             Aviso(QStringLiteral("salvar"), __LINE__, MsgConflito);
             return false;
         }
-        Falha(db, QStringLiteral("salvar"), __LINE__, QStringLiteral("Erro ao salvar produto!"), e);
+        DesfazELanca(db, Classe, QStringLiteral("salvar"), __LINE__, QStringLiteral("Erro ao salvar produto!"), TextoErro(e));
     }
 
     // Inclusão gravada: etiqueta automática, quando ligada.
@@ -563,7 +541,7 @@ bool TProdutoModel::Altera(TQuorDB& db, int& id)
     q.ParamByName(QStringLiteral("VERSAO")).SetInteger(p.GetVERSAO());
     q.Open();
     if (q.Eof() || q.Fields(0).IsNull()) {
-        Desfaz(db);
+        DesfazTransacao(db);
         Aviso(QStringLiteral("salvar"), __LINE__, MsgConflito);
         return false;
     }
@@ -737,7 +715,7 @@ void TProdutoModel::find(int id, std::shared_ptr<IProduto>& produto)
         db.Conexao.Commit();
         produto = p;
     } catch (const std::exception& e) {
-        Falha(db, QStringLiteral("find"), __LINE__, QStringLiteral("Erro ao carregar produto!"), e);
+        DesfazELanca(db, Classe, QStringLiteral("find"), __LINE__, QStringLiteral("Erro ao carregar produto!"), TextoErro(e));
     }
 }
 
@@ -753,8 +731,7 @@ bool TProdutoModel::AjustaEstoque(int id, Currency delta)
         db.Conexao.Commit();
         return true;
     } catch (const std::exception& e) {
-        Falha(db, QStringLiteral("AjustaEstoque"), __LINE__, QStringLiteral("Erro ao ajustar o estoque do produto!"),
-              e);
+        DesfazELanca(db, Classe, QStringLiteral("AjustaEstoque"), __LINE__, QStringLiteral("Erro ao ajustar o estoque do produto!"), TextoErro(e));
     }
 }
 
@@ -774,8 +751,8 @@ int TProdutoModel::UltimaTribPorNCMCest(const QString& ncm, const QString& cest,
         db.Conexao.Commit();
         return trib;
     } catch (const std::exception& e) {
-        Falha(db, QStringLiteral("UltimaTribPorNCMCest"), __LINE__,
-              QStringLiteral("Erro ao buscar a tributação por NCM/CEST!"), e);
+        DesfazELanca(db, Classe, QStringLiteral("UltimaTribPorNCMCest"), __LINE__,
+              QStringLiteral("Erro ao buscar a tributação por NCM/CEST!"), TextoErro(e));
     }
 }
 

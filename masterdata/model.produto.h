@@ -11,6 +11,7 @@
 // (QStandardItemModel: uma coluna por campo, cabeçalho = nome do campo,
 // valores no papel Qt::EditRole; dinheiro e quantidades como Currency), que
 // perde o que tinha.
+#include "data/QuorListas.h"
 #include "masterdata/dbo.produto.h"
 #include "platform/Currency.h"
 
@@ -19,7 +20,6 @@
 #include <functional>
 #include <memory>
 
-class QComboBox;
 class QStandardItemModel;
 
 class IProdutoModel {
@@ -28,7 +28,7 @@ public:
 
     // Itens "DESCR" com o ID como valor associado; com `todos`, antes o item
     // "TODOS" com valor 0. Não limpa o combo; seleciona o primeiro item.
-    virtual void CarregaComboBoxGrupo(QComboBox* combo, bool todos) = 0;
+    virtual TListaCombo CarregaComboBoxGrupo(bool todos) = 0;
     // Carrega a lista de produtos numa thread; volta na hora. Precisa de um
     // produto definido (o grupo e ATIVO dele são o filtro).
     virtual void getEmSegundoPlano(QStandardItemModel* dados, const QStringList& colunas) = 0;

@@ -6,13 +6,11 @@
 #include "data/QuorDB.h"
 #include "masterdata/model.cliente_fornecedor_comum.h"
 
-#include <QComboBox>
 #include <QCryptographicHash>
 #include <QStandardItemModel>
 
 #include <atomic>
 
-using ListaCadastro::TextoErro;
 
 namespace {
 
@@ -23,20 +21,6 @@ const QString MsgAlterado = QStringLiteral("Outro usuário alterou este registro
 
 constexpr int IteracoesPadrao = 100000;
 std::atomic<int> IteracoesSenha{IteracoesPadrao};
-
-[[noreturn]] void Lanca(const QString& metodo, int linha, const QString& frase, const QString& erro)
-{
-    throw EQuor(Local(Classe, metodo, linha) + QuebraMensagem + frase + QuebraMensagem + QStringLiteral("Erro: ") +
-                erro);
-}
-
-void Desfaz(TQuorDB& db)
-{
-    try {
-        if (db.Conexao.InTransaction()) db.Conexao.Rollback();
-    } catch (...) {
-    }
-}
 
 void Audita(const QString& campo, const QString& antigo, const QString& novo, const QString& identificacao)
 {
@@ -102,8 +86,8 @@ QDateTime TUsuarioModel::GetUltimoAcesso()
         db.Conexao.Commit();
         return r;
     } catch (const std::exception& e) {
-        Desfaz(db);
-        Lanca(QStringLiteral("GetUltimoAcesso"), __LINE__, QStringLiteral("Erro ao acessar último acesso do usuário!"),
+        DesfazTransacao(db);
+        LancaErroMetodo(Classe, QStringLiteral("GetUltimoAcesso"), __LINE__, QStringLiteral("Erro ao acessar último acesso do usuário!"),
               TextoErro(e));
     }
 }
@@ -118,8 +102,8 @@ void TUsuarioModel::SetUltimoAcesso(const QDateTime& momento)
         db.Query.ExecSQL();
         db.Conexao.Commit();
     } catch (const std::exception& e) {
-        Desfaz(db);
-        Lanca(QStringLiteral("SetUltimoAcesso"), __LINE__, QStringLiteral("Erro ao salvar último acesso do usuário!"),
+        DesfazTransacao(db);
+        LancaErroMetodo(Classe, QStringLiteral("SetUltimoAcesso"), __LINE__, QStringLiteral("Erro ao salvar último acesso do usuário!"),
               TextoErro(e));
     }
 }
@@ -169,8 +153,8 @@ bool TUsuarioModel::login()
         FUsuario->SetID(id);
         return true;
     } catch (const std::exception& e) {
-        Desfaz(db);
-        Lanca(QStringLiteral("login"), __LINE__, QStringLiteral("Erro ao buscar dados do usuário selecionado!"),
+        DesfazTransacao(db);
+        LancaErroMetodo(Classe, QStringLiteral("login"), __LINE__, QStringLiteral("Erro ao buscar dados do usuário selecionado!"),
               TextoErro(e));
     }
 }
@@ -264,7 +248,7 @@ bool TUsuarioModel::salvar(int& id)
             q.Open();
             if (q.IsEmpty() || q.FieldByName(QStringLiteral("ID")).IsNull()) {
                 // Outro terminal salvou antes (VERSAO mudou) ou a linha sumiu.
-                Desfaz(db);
+                DesfazTransacao(db);
                 return aviso(__LINE__, MsgAlterado);
             }
             db.Conexao.Commit();
@@ -278,7 +262,7 @@ bool TUsuarioModel::salvar(int& id)
         }
         }
     } catch (const std::exception& e) {
-        Desfaz(db);
+        DesfazTransacao(db);
         const QString erro = TextoErro(e);
         if (TQuorDB::ConflitoDeBloqueio(e)) return aviso(__LINE__, MsgAlterado);
         if (erro.contains(QLatin1String("UNQ_USUARIO_NOME"), Qt::CaseInsensitive)) {
@@ -286,7 +270,7 @@ bool TUsuarioModel::salvar(int& id)
                         QStringLiteral("Já existe um usuário com esse nome cadastrado!"));
             return false;
         }
-        Lanca(QStringLiteral("salvar"), __LINE__, QStringLiteral("Erro ao salvar usuário!"), erro);
+        LancaErroMetodo(Classe, QStringLiteral("salvar"), __LINE__, QStringLiteral("Erro ao salvar usuário!"), erro);
     }
 }
 
@@ -325,29 +309,30 @@ void TUsuarioModel::find(int id, std::shared_ptr<IUsuario>& usuario)
         usuario->SetVERSAO(achou ? campo("VERSAO").AsInteger() : 0);
         db.Conexao.Commit();
     } catch (const std::exception& e) {
-        Desfaz(db);
-        Lanca(QStringLiteral("find"), __LINE__, QStringLiteral("Erro ao carregar usuário!"), TextoErro(e));
+        DesfazTransacao(db);
+        LancaErroMetodo(Classe, QStringLiteral("find"), __LINE__, QStringLiteral("Erro ao carregar usuário!"), TextoErro(e));
     }
 }
 
-void TUsuarioModel::listaUsuarios(QComboBox* combo)
+TListaCombo TUsuarioModel::listaUsuarios()
 {
-    if (!combo) return;
+    TListaCombo lista;
+    lista.Limpa = false;
     TQuorDB db;
     try {
         db.Query.SetSQL(QStringLiteral("SELECT ID, NOME FROM USUARIOS WHERE ATIVO = TRUE"));
         db.Query.Open();
         for (db.Query.First(); !db.Query.Eof(); db.Query.Next()) {
-            combo->addItem(db.Query.FieldByName(QStringLiteral("NOME")).AsString(),
-                           db.Query.FieldByName(QStringLiteral("ID")).AsInteger());
+            lista.Itens.append({db.Query.FieldByName(QStringLiteral("NOME")).AsString(),
+                                db.Query.FieldByName(QStringLiteral("ID")).AsInteger()});
         }
         db.Conexao.Commit();
     } catch (const std::exception& e) {
-        Desfaz(db);
-        Lanca(QStringLiteral("listaUsuarios"), __LINE__,
+        DesfazTransacao(db);
+        LancaErroMetodo(Classe, QStringLiteral("listaUsuarios"), __LINE__,
               QStringLiteral("Erro ao carregar combobox de listagem do usuário!"), TextoErro(e));
     }
-    if (combo->count() > 0) combo->setCurrentIndex(0);
+    return lista;
 }
 
 void TUsuarioModel::get(QStandardItemModel& dados)
@@ -360,8 +345,8 @@ void TUsuarioModel::get(QStandardItemModel& dados)
         ListaCadastro::CopiaParaDados(db.Query, dados);
         db.Conexao.Commit();
     } catch (const std::exception& e) {
-        Desfaz(db);
-        Lanca(QStringLiteral("get"), __LINE__, QStringLiteral("Erro ao listar usuários!"), TextoErro(e));
+        DesfazTransacao(db);
+        LancaErroMetodo(Classe, QStringLiteral("get"), __LINE__, QStringLiteral("Erro ao listar usuários!"), TextoErro(e));
     }
 }
 

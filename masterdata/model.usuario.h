@@ -13,13 +13,13 @@
 // "senha sem mudança". Uma senha ainda guardada na forma codificada antiga é
 // aceita uma vez e trocada pelo resumo nesse login; o GERENTE com a senha
 // padrão da instalação precisa definir uma senha nova (PrecisaTrocarSenha).
+#include "data/QuorListas.h"
 #include "masterdata/dbo.usuario.h"
 
 #include <QDateTime>
 #include <QString>
 #include <memory>
 
-class QComboBox;
 class QStandardItemModel;
 
 class IUsuarioModel {
@@ -45,7 +45,7 @@ public:
     virtual IUsuarioModel& DefinirUsuario(std::shared_ptr<IUsuario> usuario) = 0;
     // Acrescenta ao combo os usuários ativos (texto NOME, valor ID) e
     // seleciona o primeiro.
-    virtual void listaUsuarios(QComboBox* combo) = 0;
+    virtual TListaCombo listaUsuarios() = 0;
     // Enche o conjunto de dados (campos ID e NOME) com os usuários ativos (ou
     // os inativos, pelo ATIVO do objeto) por nome. A senha não vai para a lista.
     virtual void get(QStandardItemModel& dados) = 0;
@@ -67,7 +67,7 @@ public:
     void find(int id, std::shared_ptr<IUsuario>& usuario) override;
     IUsuarioModel& DefinirOperacao(int operacao) override;
     IUsuarioModel& DefinirUsuario(std::shared_ptr<IUsuario> usuario) override;
-    void listaUsuarios(QComboBox* combo) override;
+    TListaCombo listaUsuarios() override;
     void get(QStandardItemModel& dados) override;
     bool PrecisaTrocarSenha() const override { return FTrocarSenha; }
 

@@ -32,12 +32,6 @@ QVariant ValorCelula(const TValorBanco& v)
     return {};
 }
 
-QString TextoErro(const std::exception& e)
-{
-    if (const auto* q = dynamic_cast<const EQuor*>(&e)) return q->Mensagem();
-    return QString::fromUtf8(e.what());
-}
-
 } // namespace
 
 void PreencheDadosProduto(const QStringList& campos, const std::vector<std::vector<TValorBanco>>& linhas,

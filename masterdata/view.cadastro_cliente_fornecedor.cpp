@@ -2,6 +2,7 @@
 
 #include "app/QuorCore.h"
 #include "app/libBotao.h"
+#include "app/libCombos.h"
 #include "data/QuorDB.h"
 #include "masterdata/consultas.cliente_fornecedor.h"
 
@@ -244,7 +245,7 @@ void TCadastroClienteFornecedorView::PreencheComboIndIEDest()
 void TCadastroClienteFornecedorView::CarregaUF()
 {
     TQuorDB db;
-    db.CarregaComboBoxUF(ComboBoxUF);
+    PoeNoCombo(ComboBoxUF, db.CarregaComboBoxUF());
 }
 
 // --- documentos ---------------------------------------------------------------
@@ -353,7 +354,7 @@ void TCadastroClienteFornecedorView::EditCEPChange()
 void TCadastroClienteFornecedorView::ComboBoxUFExit()
 {
     TQuorDB db;
-    db.CarregaComboBoxMunicipios(ComboBoxMunicipio, ComboBoxUF->currentText());
+    PoeNoCombo(ComboBoxMunicipio, db.CarregaComboBoxMunicipios(ComboBoxUF->currentText()));
     EditIEExit();
 }
 

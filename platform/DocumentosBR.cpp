@@ -179,3 +179,11 @@ QString FormatarCNPJouCPF(const QString& documento)
         return FormatarCNPJ(s);
     return s;
 }
+
+bool ValidaCNPJCPF(const QString& documento, bool permiteVazio)
+{
+    const QString d = SomenteCaracteresCNPJCPF(documento);
+    if (d.isEmpty()) return permiteVazio;
+    if (d.size() == 14) return CNPJEhValido(d);
+    return d.size() == 11 && CPFEhValido(d);
+}

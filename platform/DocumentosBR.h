@@ -41,3 +41,8 @@ QString FormatarCNPJ(const QString& cnpj);
 QString FormatarCPF(const QString& cpf);
 // CPF quando tem 11 caracteres, CNPJ quando tem 14.
 QString FormatarCNPJouCPF(const QString& documento);
+
+// CNPJ ou CPF válido: 14 caracteres (depois de SomenteCaracteresCNPJCPF) é
+// CNPJ, outro tamanho é CPF; o texto vazio vale só com permiteVazio. Enquanto
+// a ponte fiscal não oferece a sua conferência, telas e objetos usam esta.
+bool ValidaCNPJCPF(const QString& documento, bool permiteVazio);

@@ -14,7 +14,8 @@
 //   r.Modelo = TModeloRelatorio::CarregaArquivo(caminho);  // lança ERelatorio
 //   r.DefineDados("DataSet", &modeloDeItens);
 //   TRelatorioPreparado p = r.Prepara();
-//   p.ExportaPDF("saida.pdf");   // ou p.Imprime(printer), VisualizaRelatorio(p, ...)
+//   p.ExportaPDF("saida.pdf");   // ou p.Imprime(printer), ou VisualizaRelatorio(p, ...)
+//                                // (RelatorioVisualizador.h, só nas telas)
 //
 // ---------------------------------------------------------------------------
 // Formato do arquivo de modelo
@@ -111,7 +112,6 @@ class QAbstractItemModel;
 class QIODevice;
 class QPainter;
 class QPrinter;
-class QWidget;
 
 // Erro do relatório: modelo ausente, ilegível ou inválido; falha de saída.
 class ERelatorio : public std::runtime_error {
@@ -314,5 +314,3 @@ private:
 // não é aceito pela simbologia.
 double LarguraCodigoBarrasMm(const TObjetoRelatorio& objeto, const QString& texto);
 
-// Visualização modal: página inteira, zoom, imprimir e fechar.
-void VisualizaRelatorio(const TRelatorioPreparado& relatorio, QWidget* pai = nullptr);

@@ -1,6 +1,6 @@
 // Visualização modal do relatório preparado: uma página por vez, página
 // inteira, largura da página, zoom, navegação, imprimir e fechar.
-#include "platform/RelatorioBandas.h"
+#include "platform/RelatorioVisualizador.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -10,3 +10,4 @@ class TDoxTools final : public IDoxTools {
 public:
     TDoxTools() = default;
 };
+

@@ -33,6 +33,11 @@ inline int Inteiro(const TDoxXmlNode* node, const QString& nome)
     return ObterValorNode(Filho(node, nome), TTipoCampoXml::tcInteiro).toInt();
 }
 
+inline qint64 Inteiro64(const TDoxXmlNode* node, const QString& nome)
+{
+    return ObterValorNode(Filho(node, nome), TTipoCampoXml::tcInteiro64).toLongLong();
+}
+
 inline double Decimal(const TDoxXmlNode* node, const QString& nome, TTipoCampoXml tipo)
 {
     return ObterValorNode(Filho(node, nome), tipo).toDouble();
@@ -61,6 +66,7 @@ inline Currency Moeda(const TDoxXmlNode* node, const QString& nome)
     return *v;
 }
 
+// Atributo aparado ("" quando não existe).
 inline QString Atributo(const TDoxXmlNode* node, const QString& nome)
 {
     return node ? ObterTextoNode(node->Attributes().Items(nome)) : QString();

@@ -41,11 +41,6 @@ bool DataHoraPreenchida(const QDateTime& dh)
     return dh.isValid() && dh.date() != QDate(1899, 12, 30);
 }
 
-bool DataPreenchida(const QDate& d)
-{
-    return d.isValid() && d != QDate(1899, 12, 30);
-}
-
 // Anexa cada elemento da lista ao pai, na ordem.
 void AnexarTodos(TDoxXmlNode* pai, TListaElementos lista)
 {

@@ -1,6 +1,6 @@
 // Diálogos do objeto de ferramentas: mensagens, perguntas, prompts, seletores,
 // calculadora e links, pelo apresentador roteirizado e pelo apresentador Qt.
-#include "app/QuorApresentador.h"
+#include "app/QuorApresentadorQt.h"
 #include "app/QuorCore.h"
 #include "app/QuorTypes.h"
 #include "tests/support/DialogosRoteirizados.h"

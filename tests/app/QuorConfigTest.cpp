@@ -68,7 +68,7 @@ TEST_F(QuorConfig, SemArquivoGravaAs30ChavesDaPartidaNaOrdem)
     EXPECT_EQ(config.GetFiltroProduto(), (TFiltroProduto{0, 1, 1, 0}));
     EXPECT_TRUE(config.GetEtiquetaAbaTopo());
     EXPECT_EQ(config.GetNFCertificadoA1(), QStringLiteral(".\\cert.pfx"));
-    EXPECT_EQ(config.GetNFLocalSchemas(), QStringLiteral(".\\schemas"));
+    EXPECT_EQ(config.GetNFLocalSchemas(), QStringLiteral(".\\Schemas\\NFe\\PL_010b_V1.30"));
     EXPECT_EQ(config.GetNFLogoNFe(), QStringLiteral(".\\logoNFE.png"));
     EXPECT_EQ(config.GetNFLocalArquivos(), QStringLiteral(".\\XMLs"));
     EXPECT_EQ(config.GetNFLocalExportModelos(), QStringLiteral("55,65"));

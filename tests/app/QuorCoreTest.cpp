@@ -1,4 +1,5 @@
 #include "app/QuorCore.h"
+#include "fiscal/bridge/QuorDox.h"
 
 #include "tests/support/PastaTemporaria.h"
 

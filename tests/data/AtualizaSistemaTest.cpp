@@ -90,11 +90,11 @@ TEST_F(AtualizaArquivos, SchemasEReportsInstaladosDoPacote)
     api.InstalaReports();
     EXPECT_FALSE(api.SchemasAusentes());
     EXPECT_FALSE(api.ReportsAusentes());
-    EXPECT_EQ(pasta.Le(QStringLiteral("schemas/nfe_v4.00.xsd")), "<xs/>");
+    EXPECT_EQ(pasta.Le(QStringLiteral("Schemas/NFe/PL_010b_V1.30/nfe_v4.00.xsd")), "<xs/>");
     EXPECT_EQ(pasta.Le(QStringLiteral("report/Vendas.lrf")), "modelo");
 
     // Os pacotes ficam em ".\data": sem schemas, reinstala sem baixar de novo.
-    QDir(pasta.Arquivo(QStringLiteral("schemas"))).removeRecursively();
+    QDir(pasta.Arquivo(QStringLiteral("Schemas"))).removeRecursively();
     const int antes = servidor.Requisicoes().size();
     ASSERT_TRUE(api.SchemasAusentes());
     api.InstalaSchemas();

@@ -451,6 +451,13 @@ class CriarBanco : public TesteComPasta {
 protected:
     void SetUp() override
     {
+        // O script da criação vai para a pasta temporária do sistema: aqui ela
+        // é uma pasta só deste teste, que nenhuma outra execução toca.
+        m_tmpdirAnterior = qgetenv("TMPDIR");
+        m_tinhaTmpdir = qEnvironmentVariableIsSet("TMPDIR");
+        ASSERT_TRUE(QDir().mkpath(pasta.Arquivo(QStringLiteral("tmp"))));
+        qputenv("TMPDIR", pasta.Arquivo(QStringLiteral("tmp")).toLocal8Bit());
+        ASSERT_EQ(QDir(QDir::tempPath()).canonicalPath(), QDir(pasta.Arquivo(QStringLiteral("tmp"))).canonicalPath());
         IniciaQuor();
         p.Tipo = TTipoConexao::tcEmbarcado;
         p.LocalBanco = pasta.Arquivo(QStringLiteral("NOVO.fdb"));
@@ -464,12 +471,18 @@ protected:
         DefineFabricaFirebirdFiles({});
         LiberaConexoesBanco();
         Tools.reset();
+        if (m_tinhaTmpdir)
+            qputenv("TMPDIR", m_tmpdirAnterior);
+        else
+            qunsetenv("TMPDIR");
     }
     static QStringList ScriptsTemporarios()
     {
         return QDir(QDir::tempPath()).entryList({QStringLiteral("cria_banco_*.sql")}, QDir::Files);
     }
     TParametrosConexao p;
+    QByteArray m_tmpdirAnterior;
+    bool m_tinhaTmpdir = false;
 };
 
 class TSemFerramentas final : public IFirebirdFiles {

@@ -1,8 +1,8 @@
 // Listas dos combos com o cache do processo, e as consultas pequenas ao lado
 // delas (município por CEP, e-mail de contabilidade, reduções de cClassTrib).
 #include "app/QuorCore.h"
+#include "app/libCombos.h"
 #include "data/QuorDB.h"
-#include "data/QuorDBListas.h"
 #include "tests/support/BancoTeste.h"
 
 #include <QComboBox>
@@ -56,7 +56,7 @@ TEST_F(Listas, SegundaChamadaNaoConsultaOBancoAteLimparOCache)
     QStringList dicas{QStringLiteral("sobra de antes")};
     {
         TQuorDB db;
-        db.CarregaComboBoxCFOP(&combo, &dicas);
+        PoeNoCombo(&combo, db.CarregaComboBoxCFOP(&dicas));
     }
     EXPECT_EQ(Textos(combo), (QStringList{"1102", "5102"}));
     EXPECT_EQ(Objetos(combo), (QList<int>{1102, 5102}));
@@ -66,7 +66,7 @@ TEST_F(Listas, SegundaChamadaNaoConsultaOBancoAteLimparOCache)
     banco.Executa(QStringLiteral("DELETE FROM CFOP"));
     {
         TQuorDB db;
-        db.CarregaComboBoxCFOP(&combo, nullptr);
+        PoeNoCombo(&combo, db.CarregaComboBoxCFOP(nullptr));
     }
     EXPECT_EQ(Textos(combo), (QStringList{"1102", "5102"}));
 
@@ -74,7 +74,7 @@ TEST_F(Listas, SegundaChamadaNaoConsultaOBancoAteLimparOCache)
     EXPECT_TRUE(TQuorDB::ListaCache(QStringLiteral("CFOP|DESCR")).isEmpty());
     {
         TQuorDB db;
-        db.CarregaComboBoxCFOP(&combo, &dicas);
+        PoeNoCombo(&combo, db.CarregaComboBoxCFOP(&dicas));
     }
     EXPECT_EQ(combo.count(), 0);
     EXPECT_TRUE(dicas.isEmpty());
@@ -85,14 +85,14 @@ TEST_F(Listas, LimparTudoSoltaTodasAsListas)
     InsereCFOPs();
     QComboBox combo;
     TQuorDB db;
-    db.CarregaComboBoxCFOP(&combo, nullptr);
-    db.CarregaComboBoxBandeiraCartao(&combo);
+    PoeNoCombo(&combo, db.CarregaComboBoxCFOP(nullptr));
+    PoeNoCombo(&combo, db.CarregaComboBoxBandeiraCartao());
     ASSERT_FALSE(TQuorDB::ListaCache(QStringLiteral("CFOP")).isEmpty());
     TQuorDB::LimpaCacheLista(QString());
     EXPECT_TRUE(TQuorDB::ListaCache(QStringLiteral("CFOP")).isEmpty());
     EXPECT_TRUE(TQuorDB::ListaCache(QStringLiteral("BANDEIRA_CARTAO")).isEmpty());
     // E o cache volta a ser criado no próximo pedido.
-    db.CarregaComboBoxCFOP(&combo, nullptr);
+    PoeNoCombo(&combo, db.CarregaComboBoxCFOP(nullptr));
     EXPECT_EQ(combo.count(), 2);
 }
 
@@ -105,13 +105,13 @@ TEST_F(Listas, MunicipiosDaUFVemPorParametroEReselecionamOTexto)
     combo.setEditable(true);
     combo.setEditText(QStringLiteral("CURITIBA"));
     TQuorDB db;
-    db.CarregaComboBoxMunicipios(&combo, QStringLiteral("PR"));
+    PoeNoCombo(&combo, db.CarregaComboBoxMunicipios(QStringLiteral("PR")));
     EXPECT_EQ(Textos(combo), (QStringList{"CASCAVEL", "CURITIBA"}));
     EXPECT_EQ(Objetos(combo), (QList<int>{4104808, 4106902}));
     EXPECT_EQ(combo.currentText(), QStringLiteral("CURITIBA"));
 
     // O texto do combo nunca muda o SQL: uma UF com apóstrofo só não acha nada.
-    db.CarregaComboBoxMunicipios(&combo, QStringLiteral("PR' OR '1'='1"));
+    PoeNoCombo(&combo, db.CarregaComboBoxMunicipios(QStringLiteral("PR' OR '1'='1")));
     EXPECT_EQ(combo.count(), 0);
     EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM MUNICIPIOS")), 3);
 }
@@ -123,7 +123,7 @@ TEST_F(Listas, UFSelecionaPRComOCodigoDoEstado)
     banco.Executa(QStringLiteral("INSERT INTO MUNICIPIOS (CODIGO, NOME, UF) VALUES (3550308, 'SAO PAULO', 'SP')"));
     QComboBox combo;
     TQuorDB db;
-    db.CarregaComboBoxUF(&combo);
+    PoeNoCombo(&combo, db.CarregaComboBoxUF());
     EXPECT_EQ(Textos(combo), (QStringList{"PR", "RO", "SP"}));
     EXPECT_EQ(Objetos(combo), (QList<int>{41, 11, 35}));
     EXPECT_EQ(combo.currentText(), QStringLiteral("PR"));
@@ -133,9 +133,9 @@ TEST_F(Listas, FormasDePagamentoPorTipo)
 {
     QComboBox combo;
     TQuorDB db;
-    db.CarregaComboBoxFormaPagamento(&combo, 2);
+    PoeNoCombo(&combo, db.CarregaComboBoxFormaPagamento(2));
     EXPECT_EQ(Objetos(combo), (QList<int>{5}));
-    db.CarregaComboBoxFormaPagamento(&combo, 7); // qualquer outro tipo é o 1
+    PoeNoCombo(&combo, db.CarregaComboBoxFormaPagamento(7)); // qualquer outro tipo é o 1
     const QList<int> tipo7 = Objetos(combo);
     EXPECT_FALSE(tipo7.isEmpty());
     EXPECT_FALSE(tipo7.contains(5));
@@ -144,7 +144,7 @@ TEST_F(Listas, FormasDePagamentoPorTipo)
     EXPECT_TRUE(TQuorDB::ListaCache(QStringLiteral("FORMA_PAG|7")).isEmpty());
     EXPECT_EQ(TQuorDB::ListaCache(QStringLiteral("FORMA_PAG|1")).size(), tipo7.size());
 
-    db.CarregaComboBoxFormaPagamentoFiltro(&combo);
+    PoeNoCombo(&combo, db.CarregaComboBoxFormaPagamentoFiltro());
     EXPECT_EQ(combo.itemText(0), QStringLiteral("TODOS"));
     EXPECT_EQ(combo.itemData(0).toInt(), 0);
     EXPECT_EQ(combo.currentIndex(), 0);
@@ -155,15 +155,15 @@ TEST_F(Listas, CombosComItemInicial)
     banco.Executa(QStringLiteral("INSERT INTO ANP (COD, DESCR) VALUES (320102001, 'GASOLINA COMUM')"));
     QComboBox combo;
     TQuorDB db;
-    db.CarregaComboBoxANP(&combo);
+    PoeNoCombo(&combo, db.CarregaComboBoxANP());
     EXPECT_EQ(Textos(combo), (QStringList{"Selecione ...", "320102001 - GASOLINA COMUM"}));
     EXPECT_EQ(Objetos(combo), (QList<int>{0, 320102001}));
 
     // Vendedores não ficam no cache: um novo aparece na chamada seguinte.
-    db.CarregaComboBoxVendedores(&combo);
+    PoeNoCombo(&combo, db.CarregaComboBoxVendedores());
     EXPECT_EQ(Textos(combo), (QStringList{"TODOS", "GERENTE"}));
     banco.Executa(QStringLiteral("INSERT INTO VENDEDORES (NOME, ATIVO) VALUES ('ANA', TRUE)"));
-    db.CarregaComboBoxVendedores(&combo);
+    PoeNoCombo(&combo, db.CarregaComboBoxVendedores());
     EXPECT_EQ(Textos(combo), (QStringList{"TODOS", "ANA", "GERENTE"}));
 }
 
@@ -179,25 +179,25 @@ TEST_F(Listas, CClassTribPorSituacaoEModelo)
     QStringList dicas{QStringLiteral("antiga")};
     TQuorDB db;
 
-    db.CarregaComboBoxCClassTrib(&combo, -1, &dicas, 55);
+    PoeNoCombo(&combo, db.CarregaComboBoxCClassTrib(-1, &dicas, 55));
     EXPECT_EQ(Textos(combo), QStringList{QString()});
     EXPECT_EQ(Objetos(combo), QList<int>{-1});
     EXPECT_TRUE(dicas.isEmpty());
 
-    db.CarregaComboBoxCClassTrib(&combo, 200, &dicas, 65);
+    PoeNoCombo(&combo, db.CarregaComboBoxCClassTrib(200, &dicas, 65));
     EXPECT_EQ(Textos(combo), (QStringList{"", "200001", "200002"}));
     EXPECT_EQ(Objetos(combo), (QList<int>{-1, 200001, 200002}));
     EXPECT_EQ(dicas, (QStringList{"200001=Redução A", "200002=[só NF-e 55] Redução B"}));
 
-    db.CarregaComboBoxCClassTrib(&combo, 200, &dicas, 57);
+    PoeNoCombo(&combo, db.CarregaComboBoxCClassTrib(200, &dicas, 57));
     EXPECT_EQ(Textos(combo), (QStringList{"", "200002"}));
     EXPECT_EQ(dicas, QStringList{"200002=Redução B"});
 
-    db.CarregaComboBoxCClassTrib(&combo, 1000, &dicas, 55);
+    PoeNoCombo(&combo, db.CarregaComboBoxCClassTrib(1000, &dicas, 55));
     EXPECT_EQ(Objetos(combo), QList<int>{-1});
     EXPECT_TRUE(dicas.isEmpty());
 
-    db.CarregaComboBoxCClassTrib(&combo, 0, nullptr, 67);
+    PoeNoCombo(&combo, db.CarregaComboBoxCClassTrib(0, nullptr, 67));
     EXPECT_EQ(Textos(combo), (QStringList{"", "000001"}));
     EXPECT_EQ(Objetos(combo), (QList<int>{-1, 1}));
     EXPECT_FALSE(TQuorDB::ListaCache(QStringLiteral("CCLASSTRIB|67|000")).isEmpty());
@@ -239,7 +239,7 @@ TEST_F(Listas, EmailDaContabilidade)
     EXPECT_EQ(email, QString());
 
     QComboBox combo;
-    db.CarregaComboBoxContabilidades(&combo);
+    PoeNoCombo(&combo, db.CarregaComboBoxContabilidades());
     EXPECT_EQ(Textos(combo), QStringList{"ESCRITÓRIO"});
     EXPECT_EQ(combo.currentIndex(), -1);
 }

@@ -152,8 +152,9 @@ TEST(QuorSchema, NomesCabemNoFirebird3ESaoUnicos)
         EXPECT_LE(t.Nome.size(), 31);
         for (const QString& d : Definicoes(t)) {
             const QString coluna = d.section(QLatin1Char(' '), 0, 0);
-            if (coluna != QStringLiteral("CONSTRAINT"))
+            if (coluna != QStringLiteral("CONSTRAINT")) {
                 EXPECT_LE(coluna.size(), 31) << coluna.toStdString();
+            }
         }
         QStringList proprios;
         for (auto it = nomeRestricao.globalMatch(t.Comandos[0]); it.hasNext();)
@@ -270,8 +271,9 @@ TEST(QuorSchema, RestricoesECascatas)
             continue;
         for (const QString& d : Definicoes(t)) {
             const auto m = fk.match(d);
-            if (m.hasMatch())
+            if (m.hasMatch()) {
                 EXPECT_EQ(m.captured(2), QStringLiteral(" ON DELETE CASCADE")) << d.toStdString();
+            }
         }
     }
 }

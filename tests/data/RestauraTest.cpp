@@ -96,8 +96,9 @@ TEST_F(Restaura, JulgamentoDaSaidaDoGbak)
             EXPECT_EQ(msg.section(QLatin1Char('\r'), 1), c.frase) << c.saida;
             EXPECT_FALSE(db.OperacaoOK);
         }
-        if (QByteArray(c.saida).isEmpty() && c.codigo == 0)
+        if (QByteArray(c.saida).isEmpty() && c.codigo == 0) {
             EXPECT_EQ(retorno, QStringLiteral("Erro: O Restore não retornou nada!\r\nInforme o suporte imediatamente!"));
+        }
         // Criação a partir da cópia, com versão e detalhes; usuário e senha
         // vão pelo ambiente, nunca nos argumentos.
         EXPECT_EQ(gbak.Chamadas(), QStringLiteral("-c -z -v ") + origem + QLatin1Char(' ') + destino);

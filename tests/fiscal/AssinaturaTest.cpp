@@ -31,12 +31,7 @@ class AssinaturaTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const auto& c = TCertificadosTeste::Instancia();
-        ASSERT_TRUE(c.Ok()) << c.Erro().toStdString();
-        ssl.SetSSLCryptLib(TSSLCryptLib::cryOpenSSL);
-        ssl.SetSSLXmlSignLib(TSSLXmlSignLib::xsLibXml2);
-        ssl.SetArquivoPFX(c.PFXEmpresa);
-        ssl.SetSenha(c.Senha);
+        ASSERT_TRUE(PreparaAssinaturaTeste(ssl)) << TCertificadosTeste::Instancia().Erro().toStdString();
         nfe = Fixture(QStringLiteral("nfe_teste.xml"));
         ASSERT_FALSE(nfe.isEmpty());
     }

@@ -48,12 +48,7 @@ class NFeAssinadaTest : public NFeEscritaTest {
 protected:
     void SetUp() override
     {
-        const auto& c = TCertificadosTeste::Instancia();
-        ASSERT_TRUE(c.Ok()) << c.Erro().toStdString();
-        ssl.SetSSLCryptLib(TSSLCryptLib::cryOpenSSL);
-        ssl.SetSSLXmlSignLib(TSSLXmlSignLib::xsLibXml2);
-        ssl.SetArquivoPFX(c.PFXEmpresa);
-        ssl.SetSenha(c.Senha);
+        ASSERT_TRUE(PreparaAssinaturaTeste(ssl)) << TCertificadosTeste::Instancia().Erro().toStdString();
     }
 
     QString Assinar(const QString& xml) { return ssl.Assinar(xml, QStringLiteral("NFe"), QStringLiteral("infNFe")); }

@@ -755,12 +755,7 @@ class NFeICMSEsquemaTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const auto& c = TCertificadosTeste::Instancia();
-        ASSERT_TRUE(c.Ok()) << c.Erro().toStdString();
-        ssl.SetSSLCryptLib(TSSLCryptLib::cryOpenSSL);
-        ssl.SetSSLXmlSignLib(TSSLXmlSignLib::xsLibXml2);
-        ssl.SetArquivoPFX(c.PFXEmpresa);
-        ssl.SetSenha(c.Senha);
+        ASSERT_TRUE(PreparaAssinaturaTeste(ssl)) << TCertificadosTeste::Instancia().Erro().toStdString();
     }
 
     // NF-e com um item por situação dada (o ajuste preenche o ICMS do item).

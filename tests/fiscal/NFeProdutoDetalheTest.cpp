@@ -660,13 +660,8 @@ void MontarNFeDetalhes(TNFe& nfe)
 
 TEST(NFeProdutoDetalhe, DocumentoCompletoValidaNoEsquemaEVoltaIgual)
 {
-    const auto& cert = TCertificadosTeste::Instancia();
-    ASSERT_TRUE(cert.Ok()) << cert.Erro().toStdString();
     TDFeSSL ssl;
-    ssl.SetSSLCryptLib(TSSLCryptLib::cryOpenSSL);
-    ssl.SetSSLXmlSignLib(TSSLXmlSignLib::xsLibXml2);
-    ssl.SetArquivoPFX(cert.PFXEmpresa);
-    ssl.SetSenha(cert.Senha);
+    ASSERT_TRUE(PreparaAssinaturaTeste(ssl)) << TCertificadosTeste::Instancia().Erro().toStdString();
 
     TNFe nfe;
     MontarNFeDetalhes(nfe);

@@ -697,13 +697,8 @@ void MontarNFeTributos(TNFe& nfe)
 
 TEST(NFeTributos, DocumentoCompletoValidaNoEsquemaEVoltaIgual)
 {
-    const auto& cert = TCertificadosTeste::Instancia();
-    ASSERT_TRUE(cert.Ok()) << cert.Erro().toStdString();
     TDFeSSL ssl;
-    ssl.SetSSLCryptLib(TSSLCryptLib::cryOpenSSL);
-    ssl.SetSSLXmlSignLib(TSSLXmlSignLib::xsLibXml2);
-    ssl.SetArquivoPFX(cert.PFXEmpresa);
-    ssl.SetSenha(cert.Senha);
+    ASSERT_TRUE(PreparaAssinaturaTeste(ssl)) << TCertificadosTeste::Instancia().Erro().toStdString();
 
     TNFe nfe;
     MontarNFeTributos(nfe);
@@ -754,13 +749,8 @@ TEST(NFeTributos, DocumentoCompletoValidaNoEsquemaEVoltaIgual)
 // leiaute: o documento sai válido e volta igual pelo leitor do próprio leitor.
 TEST(NFeTributos, DocumentoPeloGrupoImpostoDoEscritor)
 {
-    const auto& cert = TCertificadosTeste::Instancia();
-    ASSERT_TRUE(cert.Ok()) << cert.Erro().toStdString();
     TDFeSSL ssl;
-    ssl.SetSSLCryptLib(TSSLCryptLib::cryOpenSSL);
-    ssl.SetSSLXmlSignLib(TSSLXmlSignLib::xsLibXml2);
-    ssl.SetArquivoPFX(cert.PFXEmpresa);
-    ssl.SetSenha(cert.Senha);
+    ASSERT_TRUE(PreparaAssinaturaTeste(ssl)) << TCertificadosTeste::Instancia().Erro().toStdString();
 
     TNFe nfe;
     MontarNFeTributos(nfe);

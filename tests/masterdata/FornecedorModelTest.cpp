@@ -1,4 +1,5 @@
 // Fornecedores: objeto de dados e modelo sobre o banco real.
+#include "app/libCombos.h"
 #include "masterdata/dbo.fornecedor.h"
 #include "masterdata/model.fornecedor.h"
 #include "tests/masterdata/ClienteFornecedorTeste.h"
@@ -162,14 +163,14 @@ TEST_F(FornecedorModel, RepetidosEBusca)
 TEST_F(FornecedorModel, ComboComOPadraoSelecionado)
 {
     QComboBox combo;
-    NovoFornecedorModel()->CarregaComboBoxFornecedores(&combo);
+    PoeNoCombo(&combo, NovoFornecedorModel()->CarregaComboBoxFornecedores());
     ASSERT_EQ(combo.count(), 1);
     EXPECT_EQ(combo.currentText(), "PADRAO");
     EXPECT_EQ(combo.currentData().toInt(), 1);
 
     Insere(Fornecedor("atacado"));
     Insere(Fornecedor("zeta"));
-    NovoFornecedorModel()->CarregaComboBoxFornecedores(&combo);
+    PoeNoCombo(&combo, NovoFornecedorModel()->CarregaComboBoxFornecedores());
     EXPECT_EQ(combo.count(), 3);
     EXPECT_EQ(combo.itemText(0), "ATACADO");
     EXPECT_EQ(combo.currentText(), "PADRAO");

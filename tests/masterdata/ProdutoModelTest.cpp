@@ -1,6 +1,7 @@
 // Modelo de produtos num banco embarcado de verdade: gravação com versão,
 // desativação, carga, procura por código e por etiqueta de balança, código
 // sugerido, estoque, auditoria e cadastro rápido.
+#include "app/libCombos.h"
 #include "app/QuorCore.h"
 #include "masterdata/model.produto.h"
 #include "tests/support/BancoTeste.h"
@@ -18,16 +19,16 @@ const QString MsgConflito = QStringLiteral(
     "Outro usuário alterou este registro enquanto você editava.\rRecarregue o cadastro e salve novamente.");
 
 struct TDadosProduto {
-    QString CPROD;
+    QString CPROD{};
     QString XPROD = QStringLiteral("PRODUTO");
-    QString CBARRA;
-    QString CEAN;
+    QString CBARRA{};
+    QString CEAN{};
     Currency VENDA = Currency(10);
-    Currency ESTOQUE;
+    Currency ESTOQUE{};
     bool BALANCA = false;
     bool ATIVO = true;
-    QString NCM;
-    QString CEST;
+    QString NCM{};
+    QString CEST{};
     int ID_TRIB = 1;
     int ID_GRUPO = 1;
 };
@@ -664,7 +665,7 @@ TEST_F(ProdutoModel, ComboDeGruposTotalEUltimaTrib)
 {
     QComboBox combo;
     combo.addItem(QStringLiteral("já estava"), -5);
-    NovoProdutoModel()->CarregaComboBoxGrupo(&combo, true);
+    PoeNoCombo(&combo, NovoProdutoModel()->CarregaComboBoxGrupo(true));
     ASSERT_EQ(combo.count(), 3);
     EXPECT_EQ(combo.itemText(1), QStringLiteral("TODOS"));
     EXPECT_EQ(combo.itemData(1).toInt(), 0);

@@ -1,6 +1,7 @@
 // Usuários: objeto de dados, login (senha em resumo salgado, forma antiga
 // aceita uma vez, GERENTE com a senha padrão, inativos fora), gravação com
 // auditoria e VERSAO, listas e a regra do usuário principal.
+#include "app/libCombos.h"
 #include "app/QuorCore.h"
 #include "app/QuorPermissoes.h"
 #include "data/QuorDB.h"
@@ -202,7 +203,7 @@ TEST_F(UsuarioModelo, InativoNaoEntraNemPorListaAntiga)
     const int id = Cria(QStringLiteral("ana"), QStringLiteral("SEG"));
     QComboBox combo;
     combo.addItem(QStringLiteral("JÁ ESTAVA"), 99);
-    NovoUsuarioModel()->listaUsuarios(&combo);
+    PoeNoCombo(&combo, NovoUsuarioModel()->listaUsuarios());
     ASSERT_EQ(combo.count(), 3) << "acrescenta sem limpar";
     EXPECT_EQ(combo.currentIndex(), 0);
     EXPECT_EQ(combo.itemText(2), QStringLiteral("ANA"));
@@ -214,7 +215,7 @@ TEST_F(UsuarioModelo, InativoNaoEntraNemPorListaAntiga)
     EXPECT_FALSE(Loga(combo.itemText(2), QStringLiteral("SEG"))) << "desativada depois da lista carregada";
 
     QComboBox outra;
-    NovoUsuarioModel()->listaUsuarios(&outra);
+    PoeNoCombo(&outra, NovoUsuarioModel()->listaUsuarios());
     EXPECT_EQ(outra.count(), 1);
     EXPECT_EQ(outra.itemText(0), QStringLiteral("GERENTE"));
 

@@ -1,5 +1,7 @@
 #include "tests/support/CertificadosTeste.h"
 
+#include "fiscal/engine/DoxDFeSSL.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -133,4 +135,15 @@ TCertificadosTeste::TCertificadosTeste()
         QStringLiteral("ext_empresa"), agora.addDays(-400), agora.addDays(-35), false);
     PFXVencendo = emitir(QStringLiteral("vencendo"), QStringLiteral("/C=BR/O=ICP-Brasil/CN=EMPRESA VENCENDO:12345678000195"),
         QStringLiteral("ext_empresa"), agora.addDays(-300), agora.addDays(10), false);
+}
+
+bool PreparaAssinaturaTeste(TDFeSSL& ssl)
+{
+    const auto& c = TCertificadosTeste::Instancia();
+    if (!c.Ok()) return false;
+    ssl.SetSSLCryptLib(TSSLCryptLib::cryOpenSSL);
+    ssl.SetSSLXmlSignLib(TSSLXmlSignLib::xsLibXml2);
+    ssl.SetArquivoPFX(c.PFXEmpresa);
+    ssl.SetSenha(c.Senha);
+    return true;
 }

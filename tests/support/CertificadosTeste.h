@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QString>
 
+class TDFeSSL;
+
 struct TCertificadosTeste {
     // Gera na primeira chamada; Ok() diz se deu certo (Erro() diz o porquê).
     static const TCertificadosTeste& Instancia();
@@ -38,3 +40,8 @@ private:
     TCertificadosTeste();
     QString m_erro;
 };
+
+// Põe o componente de segurança para assinar com o certificado da empresa de
+// teste (OpenSSL e libxml2). false quando os certificados não saíram
+// (TCertificadosTeste::Instancia().Erro() diz o porquê).
+bool PreparaAssinaturaTeste(TDFeSSL& ssl);

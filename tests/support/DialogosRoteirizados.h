@@ -112,10 +112,10 @@ private:
         TTipoDialogo Tipo;
         bool Confirmado = true;
         int Opcao = 2;
-        QString Texto;
-        QDate Data;
-        Currency Valor;
-        QStringList Lista;
+        QString Texto{};
+        QDate Data{};
+        Currency Valor{};
+        QStringList Lista{};
     };
     TDialogosRoteirizados& Prepara(TResposta resposta);
     // Registra o diálogo e tira a resposta do tipo; sem ela falha o teste e

@@ -1,0 +1,19 @@
+// A biblioteca das telas se apresenta ao carregar: o apresentador Qt passa a
+// ser o apresentador padrão dos diálogos e as ferramentas de tela ficam à
+// disposição do objeto de ferramentas. O programa e os testes ligam esta
+// biblioteca inteira, então o registro roda antes de main.
+#include "app/QuorApresentadorQt.h"
+
+namespace {
+
+struct TRegistroTela {
+    TRegistroTela()
+    {
+        DefineApresentadorPadrao(&NovoApresentadorQt);
+        DefineFerramentasTela(NovaFerramentasTela());
+    }
+};
+
+const TRegistroTela registro;
+
+} // namespace

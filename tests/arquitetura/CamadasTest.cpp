@@ -1,0 +1,203 @@
+// As camadas apontam para um lado só: cada #include de cada fonte é conferido
+// contra a biblioteca em que a montagem pôs o arquivo (o manifesto
+// "camadas.txt" que o CMake escreve) e contra os cabeçalhos do Qt Widgets.
+#include "tests/support/PastaTemporaria.h"
+
+#include <QFile>
+#include <QHash>
+#include <QRegularExpression>
+#include <QSet>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// O que cada camada pode incluir do projeto.
+const QHash<QString, QStringList>& CamadasPermitidas()
+{
+    static const QHash<QString, QStringList> permitidas = {
+        {QStringLiteral("platform"), {QStringLiteral("platform")}},
+        {QStringLiteral("platform_ui"), {QStringLiteral("platform"), QStringLiteral("platform_ui")}},
+        {QStringLiteral("fiscal"), {QStringLiteral("platform"), QStringLiteral("fiscal")}},
+        {QStringLiteral("data"), {QStringLiteral("platform"), QStringLiteral("fiscal"), QStringLiteral("data")}},
+        {QStringLiteral("models"),
+         {QStringLiteral("platform"), QStringLiteral("fiscal"), QStringLiteral("data"), QStringLiteral("models")}},
+        {QStringLiteral("ui"),
+         {QStringLiteral("platform"), QStringLiteral("platform_ui"), QStringLiteral("fiscal"), QStringLiteral("data"),
+          QStringLiteral("models"), QStringLiteral("ui")}},
+        {QStringLiteral("exe"),
+         {QStringLiteral("platform"), QStringLiteral("platform_ui"), QStringLiteral("fiscal"), QStringLiteral("data"),
+          QStringLiteral("models"), QStringLiteral("ui")}},
+    };
+    return permitidas;
+}
+
+bool PodeUsarWidgets(const QString& camada)
+{
+    return camada == QLatin1String("platform_ui") || camada == QLatin1String("ui") || camada == QLatin1String("exe");
+}
+
+struct TManifesto {
+    QHash<QString, QString> CamadaDoArquivo; // "data/QuorDB.h" -> "data"
+    QSet<QString> Widgets;                    // "QComboBox", "qcombobox.h" ...
+};
+
+TManifesto LeManifesto(const QString& texto)
+{
+    TManifesto m;
+    for (const QString& linha : texto.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const qsizetype espaco = linha.indexOf(QLatin1Char(' '));
+        if (espaco <= 0) continue;
+        const QString camada = linha.left(espaco);
+        const QString nome = linha.mid(espaco + 1).trimmed();
+        if (camada == QLatin1String("widgets"))
+            m.Widgets.insert(nome);
+        else
+            m.CamadaDoArquivo.insert(nome, camada);
+    }
+    return m;
+}
+
+// Problemas de um arquivo: um por #include que sobe de camada ou que traz o
+// Qt Widgets para baixo das telas. Texto de cada problema:
+// "arquivo (camada) inclui alvo (camada)".
+QStringList Problemas(const TManifesto& m, const QString& arquivo, const QString& conteudo)
+{
+    static const QRegularExpression inclusao(QStringLiteral(R"(^\s*#\s*include\s*([<"])([^>"]+)[>"])"),
+                                             QRegularExpression::MultilineOption);
+    QStringList problemas;
+    const QString camada = m.CamadaDoArquivo.value(arquivo);
+    if (camada.isEmpty()) return problemas;
+    const QStringList permitidas = CamadasPermitidas().value(camada);
+    auto it = inclusao.globalMatch(conteudo);
+    while (it.hasNext()) {
+        const auto achado = it.next();
+        const QString alvo = achado.captured(2).trimmed();
+        if (achado.captured(1) == QLatin1String("\"")) {
+            const QString camadaAlvo = m.CamadaDoArquivo.value(alvo);
+            if (!camadaAlvo.isEmpty() && !permitidas.contains(camadaAlvo))
+                problemas << QStringLiteral("%1 (%2) inclui %3 (%4)").arg(arquivo, camada, alvo, camadaAlvo);
+            continue;
+        }
+        if (PodeUsarWidgets(camada)) continue;
+        const QString nome = alvo.startsWith(QLatin1String("QtWidgets")) ? alvo.section(QLatin1Char('/'), 1) : alvo;
+        if (alvo.startsWith(QLatin1String("QtWidgets")) || m.Widgets.contains(nome))
+            problemas << QStringLiteral("%1 (%2) inclui %3 (Qt Widgets)").arg(arquivo, camada, alvo);
+    }
+    return problemas;
+}
+
+TManifesto ManifestoDeExemplo()
+{
+    return LeManifesto(QStringLiteral("platform platform/Currency.h\n"
+                                      "platform_ui platform/RelatorioVisualizador.h\n"
+                                      "fiscal fiscal/nfe/pcnNFe.h\n"
+                                      "data data/QuorDB.h\n"
+                                      "data app/QuorCore.h\n"
+                                      "models masterdata/model.cliente.h\n"
+                                      "models fiscal/bridge/QuorDox.h\n"
+                                      "ui app/view.padrao.h\n"
+                                      "ui app/libBotao.h\n"
+                                      "widgets QComboBox\n"
+                                      "widgets QWidget\n"));
+}
+
+// O manifesto que a montagem escreveu (vazio quando não existe).
+TManifesto ManifestoDaMontagem()
+{
+    QFile arquivo(QStringLiteral(BALVEX_BINARY_DIR "/camadas.txt"));
+    if (!arquivo.open(QIODevice::ReadOnly)) return {};
+    return LeManifesto(QString::fromUtf8(arquivo.readAll()));
+}
+
+} // namespace
+
+TEST(Camadas, ConferenciaDosIncludes)
+{
+    const TManifesto m = ManifestoDeExemplo();
+    struct Caso {
+        const char* arquivo;
+        const char* include;
+        bool aceito;
+    };
+    const Caso casos[] = {
+        // para baixo ou na mesma camada: aceito
+        {"masterdata/model.cliente.h", "#include \"data/QuorDB.h\"", true},
+        {"masterdata/model.cliente.h", "#include \"app/QuorCore.h\"", true},
+        {"app/view.padrao.h", "#include \"masterdata/model.cliente.h\"", true},
+        {"app/view.padrao.h", "#include <QComboBox>", true},
+        {"platform/RelatorioVisualizador.h", "#include <QWidget>", true},
+        {"data/QuorDB.h", "#include <QString>", true},
+        {"data/QuorDB.h", "#include \"platform/Currency.h\"", true},
+        {"fiscal/nfe/pcnNFe.h", "#include \"platform/Currency.h\"", true},
+        // para cima: recusado
+        {"data/QuorDB.h", "#include \"app/view.padrao.h\"", false},
+        {"data/QuorDB.h", "#include \"masterdata/model.cliente.h\"", false},
+        {"masterdata/model.cliente.h", "#  include \"app/view.padrao.h\"", false},
+        {"masterdata/model.cliente.h", "#include \"app/libBotao.h\"", false},
+        {"fiscal/nfe/pcnNFe.h", "#include \"data/QuorDB.h\"", false},
+        {"fiscal/nfe/pcnNFe.h", "#include \"fiscal/bridge/QuorDox.h\"", false},
+        {"platform/Currency.h", "#include \"fiscal/nfe/pcnNFe.h\"", false},
+        {"platform/Currency.h", "#include \"platform/RelatorioVisualizador.h\"", false},
+        {"models/x.h", "#include \"app/view.padrao.h\"", true}, // fora do manifesto: não é do programa
+        // Qt Widgets abaixo das telas: recusado
+        {"masterdata/model.cliente.h", "#include <QComboBox>", false},
+        {"data/QuorDB.h", "#include <QtWidgets/QWidget>", false},
+        {"data/QuorDB.h", "#include <QtWidgets>", false},
+        {"platform/Currency.h", "#include <QWidget>", false},
+    };
+    for (const Caso& c : casos) {
+        const QStringList p = Problemas(m, QString::fromUtf8(c.arquivo), QString::fromUtf8(c.include));
+        EXPECT_EQ(p.isEmpty(), c.aceito) << c.arquivo << " com " << c.include << ": " << qPrintable(p.join('\n'));
+    }
+}
+
+TEST(Camadas, ManifestoDaMontagemCobreAsPastas)
+{
+    const TManifesto m = ManifestoDaMontagem();
+    ASSERT_FALSE(m.CamadaDoArquivo.isEmpty()) << "o CMake escreve camadas.txt na pasta da montagem";
+    EXPECT_TRUE(m.Widgets.contains(QStringLiteral("QComboBox")));
+    const struct {
+        const char* arquivo;
+        const char* camada;
+    } esperados[] = {
+        {"platform/Currency.h", "platform"},
+        {"platform/RelatorioVisualizador.cpp", "platform_ui"},
+        {"fiscal/nfe/pcnNFe.h", "fiscal"},
+        {"data/QuorDB.cpp", "data"},
+        {"app/QuorConfig.cpp", "data"},
+        {"app/QuorTools.h", "data"},
+        {"app/thread.inicio.cpp", "models"},
+        {"app/QuorNavegacao.h", "models"},
+        {"masterdata/model.cliente.cpp", "models"},
+        {"masterdata/controller.cliente.cpp", "models"},
+        {"masterdata/dbo.cliente.cpp", "models"},
+        {"app/view.principal.cpp", "ui"},
+        {"app/libBotao.cpp", "ui"},
+        {"app/QuorTelas.cpp", "ui"},
+        {"app/QuorTextoTela.cpp", "ui"},
+        {"app/QuorApresentadorQt.cpp", "ui"},
+        {"masterdata/view.cliente.cpp", "ui"},
+        {"main.cpp", "exe"},
+    };
+    for (const auto& e : esperados)
+        EXPECT_EQ(m.CamadaDoArquivo.value(QString::fromUtf8(e.arquivo)), QString::fromUtf8(e.camada)) << e.arquivo;
+}
+
+TEST(Camadas, NenhumIncludeSobeDeCamada)
+{
+    const TManifesto m = ManifestoDaMontagem();
+    ASSERT_FALSE(m.CamadaDoArquivo.isEmpty());
+    QStringList problemas;
+    for (auto it = m.CamadaDoArquivo.cbegin(); it != m.CamadaDoArquivo.cend(); ++it) {
+        QFile fonte(PastaFontes() + QLatin1Char('/') + it.key());
+        ASSERT_TRUE(fonte.open(QIODevice::ReadOnly)) << qPrintable(it.key());
+        problemas << Problemas(m, it.key(), QString::fromUtf8(fonte.readAll()));
+    }
+    problemas.sort();
+    EXPECT_TRUE(problemas.isEmpty())
+        << "Inclusões contra as camadas (telas são view.*, lib*, *Tela.*; modelos, controladores, objetos e "
+           "threads não incluem telas nem Qt Widgets):\n"
+        << qPrintable(problemas.join(QLatin1Char('\n')));
+}
