@@ -1,11 +1,10 @@
 // Balvex: o bloco do programa.
 #include "app/QuorCore.h"
+#include "app/QuorJanelaTela.h"
 #include "app/view.principal.h"
 
 #include <QApplication>
-#include <QGuiApplication>
 #include <QMessageBox>
-#include <QScreen>
 
 #ifndef NDEBUG
 #include <QTimer>
@@ -45,17 +44,17 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Balvex"));
+    InstalaTraducoesQt();
 
     int resultado = 0;
     try {
         TPrincipalView janela;
-        if (QScreen* tela = QGuiApplication::primaryScreen()) {
-            janela.move(tela->availableGeometry().center() - janela.rect().center());
-        }
 #ifndef NDEBUG
         PreparaCaptura(janela);
 #endif
         janela.show();
+        // Com a moldura já conhecida, a janela inteira cabe na tela.
+        AjustaJanelaNaTela(&janela);
         resultado = app.exec();
     } catch (const std::exception& e) {
         // Falha ao criar a janela (configurações ilegíveis, por exemplo).

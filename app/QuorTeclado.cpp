@@ -720,6 +720,12 @@ bool TQuorTeclado::ActionEscExecute()
         if (m_host->TelaAtual() == 1 || m_host->TelaAtual() == 13) m_host->AtualizaLogin(false);
         return true;
     }
+    // Tela de um subsistema que ainda não está no programa: não tem o botão
+    // de fechar da tabela, e o Esc volta ao início.
+    if (QWidget* frame = m_host->FrameAtual(); frame && frame->inherits("TTelaPendente")) {
+        m_host->MostraInicio();
+        return true;
+    }
     ExecutaRota(RotaTecla(tela, TTecla::Esc));
     return true;
 }

@@ -1,5 +1,8 @@
 #include "app/QuorTelas.h"
 
+#include "app/QuorNavegacao.h"
+#include "app/libBotao.h"
+
 #include "app/view.auditoria.h"
 #include "app/view.change_log.h"
 #include "app/view.inicio.h"
@@ -176,6 +179,14 @@ TTelaPendente::TTelaPendente(const TTela& tela, QWidget* dono)
     m_aviso = new QLabel(QStringLiteral("Esta tela ainda não está disponível nesta versão do sistema."), this);
     m_aviso->setAlignment(Qt::AlignCenter);
     arranjo->addWidget(m_aviso);
+    // Sem os botões da tela de verdade: "Voltar" (e o Esc) leva ao início.
+    auto* voltar = new TBotao(this);
+    voltar->setObjectName(QStringLiteral("btnVoltar"));
+    voltar->SetCaption(QStringLiteral("Voltar"));
+    voltar->OnClick = [] {
+        if (INavegacao* nav = Navegacao()) nav->AbreTela(2);
+    };
+    arranjo->addWidget(voltar, 0, Qt::AlignHCenter);
     arranjo->addStretch(2);
     setAutoFillBackground(true);
 }

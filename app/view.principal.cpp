@@ -4,6 +4,7 @@
 #include "app/QuorPermissoes.h"
 #include "app/QuorRelatorio.h"
 #include "app/QuorTeclado.h"
+#include "app/QuorJanelaTela.h"
 #include "app/QuorTelas.h"
 #include "app/libBotao.h"
 #include "app/libCombos.h"
@@ -229,6 +230,7 @@ constexpr int UltimoQuadro = 36;
 TPrincipalView::TPrincipalView(QWidget* pai, bool iniciaCarregamento)
     : QMainWindow(pai)
 {
+    InstalaTraducoesQt();
     PrincipalView = this;
     DefineNavegacao(this);
     // A busca por CEP e o combo de municípios das telas leem o banco.
@@ -238,8 +240,7 @@ TPrincipalView::TPrincipalView(QWidget* pai, bool iniciaCarregamento)
     }
     setObjectName(QStringLiteral("PrincipalView"));
     setWindowTitle(QStringLiteral("Velmarde Balvex 2027"));
-    setMinimumSize(1000, 670);
-    resize(1000, 670);
+    AjustaJanelaNaTela(this);
     Agora = [] { return QDateTime::currentDateTime(); };
     AoTerminarAplicacao = [] { QCoreApplication::quit(); };
 
@@ -918,6 +919,9 @@ void TPrincipalView::ReiniciadorAntesReiniciar(QObject*)
 {
     SaidaConfirmada = true;
     FecharAoCarregar = true;
+    // O banco embarcado abre o arquivo com exclusividade: os anexos ociosos
+    // fecham antes de o processo novo começar a esperar por este.
+    LiberaConexoesBanco();
 }
 
 // --- fim da carga, fechamento -----------------------------------------------------------

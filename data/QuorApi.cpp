@@ -24,6 +24,7 @@
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 
+#include <algorithm>
 #include <cfenv>
 #include <cmath>
 #include <cstdlib>
@@ -69,7 +70,7 @@ CURLcode AcrescentaCA(CURL*, void* sslctx, void* dados)
 // Um cliente HTTP para uma requisição, liberado no fim dela.
 class TClienteHttp {
 public:
-    TClienteHttp(const TConfiguracaoApi& cfg, const QString& rota, long tempoMs)
+    TClienteHttp(const TConfiguracaoApi& cfg, const QString& rota, long tempoMs, long prazoTotalMs = 0)
     {
         IniciaCurl();
         m_h = curl_easy_init();
@@ -85,7 +86,9 @@ public:
         curl_easy_setopt(m_h, CURLOPT_MAXREDIRS, 10L);
         curl_easy_setopt(m_h, CURLOPT_FORBID_REUSE, 1L);
         curl_easy_setopt(m_h, CURLOPT_FRESH_CONNECT, 1L);
-        curl_easy_setopt(m_h, CURLOPT_CONNECTTIMEOUT_MS, TempoConexaoMs);
+        curl_easy_setopt(m_h, CURLOPT_CONNECTTIMEOUT_MS,
+                         prazoTotalMs > 0 ? std::min(TempoConexaoMs, prazoTotalMs) : TempoConexaoMs);
+        if (prazoTotalMs > 0) curl_easy_setopt(m_h, CURLOPT_TIMEOUT_MS, prazoTotalMs);
         // Tempo de leitura/gravação: a transferência cai quando fica parada.
         curl_easy_setopt(m_h, CURLOPT_LOW_SPEED_LIMIT, 1L);
         curl_easy_setopt(m_h, CURLOPT_LOW_SPEED_TIME, tempoMs / 1000);
@@ -353,7 +356,7 @@ bool TQuorApi::API_POST(const QString& ARota, const TJsonObjeto* AConteudo, QJso
         if (ARota.isEmpty()) throw EQuor(QStringLiteral("ARota não pode ser vazia."));
         if (!AConteudo) throw EQuor(QStringLiteral("AConteudo (JSON) não pode ser nulo."));
 
-        TClienteHttp http(cfg, ARota, TempoLeituraMs);
+        TClienteHttp http(cfg, ARota, TempoLeituraMs, PrazoTotalMs);
         http.Cabecalho("Content-Type: application/json; charset=utf-8");
         http.Cabecalho("Accept: application/json");
         http.Cabecalho("Expect:");
@@ -391,7 +394,7 @@ bool TQuorApi::API_GET(const QString& ARota, QJsonValue& AResposta)
         cfg = TConfiguracaoApi::Atual();
         if (ARota.isEmpty()) throw EQuor(QStringLiteral("ARota não pode ser vazia."));
 
-        TClienteHttp http(cfg, ARota, TempoLeituraMs);
+        TClienteHttp http(cfg, ARota, TempoLeituraMs, PrazoTotalMs);
         http.Cabecalho("Accept: application/json");
         http.RespostaEmMemoria();
         const long status = http.Executa();
@@ -440,7 +443,7 @@ bool TQuorApi::API_UPLOAD(const QString& ARota, const QString& AArquivo)
             throw EQuor(QStringLiteral("Não foi possível abrir o arquivo: ") + AArquivo + CR + QStringLiteral("Erro: ") +
                         arquivo.errorString());
         }
-        TClienteHttp http(cfg, rota, TempoUploadMs);
+        TClienteHttp http(cfg, rota, TempoUploadMs, PrazoTotalMs);
         http.Cabecalho("Content-Type: application/octet-stream");
         http.Cabecalho("Accept: application/json");
         http.Cabecalho("Expect:");
@@ -511,7 +514,7 @@ bool TQuorApi::API_DOWNLOAD(const QString& ARota, const QString& ADestino, const
                 throw EQuor(QStringLiteral("Não foi possível criar o arquivo: ") + parcial + CR +
                             QStringLiteral("Erro: ") + arquivo.errorString());
             }
-            TClienteHttp http(cfg, ARota, TempoLeituraMs);
+            TClienteHttp http(cfg, ARota, TempoLeituraMs, PrazoTotalMs);
             http.Cabecalho("Accept:"); // sem o "Accept: */*" da libcurl
             m_ultimaPosicao = -1;
             m_ultimoTexto.clear();

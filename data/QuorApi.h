@@ -68,6 +68,12 @@ public:
     QString ArquivoAtual;
     // SHA-1 do pacote do programa achado por ExisteAtualizacao.
     QString HashAtualizacao;
+    // Prazo total de cada requisição, em milissegundos (0: sem prazo total,
+    // só os de conexão e de transferência parada).
+    long PrazoTotalMs = 0;
+    // Prazo da consulta de atualização na partida: sem rede, ela desiste
+    // logo e a partida segue.
+    static constexpr long PrazoVerificacaoAtualizacaoMs = 4000;
 
     // Caminho completo do executável em uso (atualização). Por padrão o do
     // processo; os testes apontam para um arquivo da pasta temporária.

@@ -328,11 +328,16 @@ bool TQuorApi::ExisteAtualizacao()
     HashAtualizacao.clear();
     Reporta(1, 0, QStringLiteral("Verificando atualizações..."), QStringLiteral("Sistema"));
     QString hash;
+    // Sem rede a consulta não segura a partida: desiste no prazo curto.
+    const long prazoAnterior = PrazoTotalMs;
+    PrazoTotalMs = PrazoVerificacaoAtualizacaoMs;
     try {
         API_HASH(RotaHash + PacoteSistema(), hash);
     } catch (const std::exception&) {
+        PrazoTotalMs = prazoAnterior;
         return false;
     }
+    PrazoTotalMs = prazoAnterior;
     const std::shared_ptr<IConfig> config = Config;
     const QString instalado = config ? config->GetHashSistema() : QString();
     if (!hash.isEmpty() && hash != instalado) {

@@ -14,9 +14,29 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSignalBlocker>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
+
+// O que passa do limite (digitado ou colado) é recusado na hora.
+void LimitaTexto(QPlainTextEdit* memo, int maximo)
+{
+    QObject::connect(memo->document(), &QTextDocument::contentsChange, memo, [memo, maximo](int posicao, int, int inseridos) {
+        // O documento tem um parágrafo final a mais que o texto.
+        const int tamanho = memo->document()->characterCount() - 1;
+        const int excesso = tamanho - maximo;
+        if (excesso <= 0) return;
+        const int fim = std::min(posicao + std::max(inseridos, 0), tamanho);
+        QTextCursor c(memo->document());
+        c.setPosition(std::max(0, fim - excesso));
+        c.setPosition(fim, QTextCursor::KeepAnchor);
+        c.removeSelectedText();
+    });
+}
 
 QLineEdit* NovoEdit(QWidget* pai, const char* nome, int maximo = 60)
 {
@@ -160,6 +180,7 @@ TCadastroClienteFornecedorView::TCadastroClienteFornecedorView(QWidget* dono)
     connect(EditCEP, &QLineEdit::textChanged, this, [this] { EditCEPChange(); });
     connect(EditLogradouro, &QLineEdit::textChanged, this, [this] { EditLogradouroChange(); });
     connect(EditBairro, &QLineEdit::textChanged, this, [this] { EditLogradouroChange(); });
+    LimitaTexto(MemoObs, TamanhoObs);
     connect(MemoObs, &QPlainTextEdit::textChanged, this, [this] { MemoObsChange(); });
     // O e-mail se digita em minúsculas.
     connect(EditEmail, &QLineEdit::textChanged, this, [this](const QString& t) {
@@ -335,7 +356,7 @@ void TCadastroClienteFornecedorView::EditFantasiaExit()
 
 void TCadastroClienteFornecedorView::MemoObsChange()
 {
-    const int restam = 1024 - int(MemoObs->toPlainText().size());
+    const int restam = std::max(0, TamanhoObs - int(MemoObs->toPlainText().size()));
     LabelObs->setText(QStringLiteral("Observações: Restam ") + Tools->FormataInteiro(restam) +
                       QStringLiteral(" caracteres."));
 }

@@ -19,6 +19,9 @@ struct TDadosEmpresa;
 class TCadastroClienteFornecedorView : public TPadraoView {
     Q_OBJECT
 public:
+    // Tamanho da coluna OBS: as observações não passam disso.
+    static constexpr int TamanhoObs = 1024;
+
     explicit TCadastroClienteFornecedorView(QWidget* dono = nullptr);
     ~TCadastroClienteFornecedorView() override;
 

@@ -181,6 +181,8 @@ void TListaClienteFornecedorView::CarregaDados()
     DBGridDados->setUpdatesEnabled(false);
     Consulta();
     AjustaColunas();
+    // A consulta recria as colunas (largura padrão): as larguras da tela voltam.
+    FrameResize();
     LabelQTD->setText(Tools->FormataInteiro(BufDados->rowCount()) + QStringLiteral(" registros encontrados."));
     int linha = 0;
     int colunaID = -1;

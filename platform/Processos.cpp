@@ -4,15 +4,17 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QThread>
 #include <QUrl>
 
 #include <algorithm>
+#include <vector>
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/wait.h>
 #include <sys/syscall.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -45,6 +47,20 @@ bool VivoPorKill(int64_t pid)
     return errno == EPERM && !JaTerminou(pid);
 }
 
+// Lê exatamente n bytes (false no fim do canal antes disso).
+bool LeTudo(int fd, void* destino, size_t n)
+{
+    auto* p = static_cast<char*>(destino);
+    size_t lidos = 0;
+    while (lidos < n) {
+        const ssize_t r = ::read(fd, p + lidos, n - lidos);
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) return false;
+        lidos += size_t(r);
+    }
+    return true;
+}
+
 int AbrePidfd(int64_t pid)
 {
 #ifdef SYS_pidfd_open
@@ -67,8 +83,69 @@ bool IniciaDesanexado(const QString& programa, const QStringList& argumentos, co
                       int64_t* pid)
 {
     if (programa.isEmpty() || !QFileInfo(programa).isExecutable()) return false;
-    qint64 id = 0;
-    const bool ok = QProcess::startDetached(programa, argumentos, pastaTrabalho, &id);
+
+    // Tudo o que o filho usa é montado antes do fork: depois dele, no filho,
+    // só chamadas seguras (o processo pode ter outras threads).
+    const QByteArray caminho = QFile::encodeName(programa);
+    std::vector<QByteArray> textos;
+    textos.push_back(caminho);
+    for (const QString& a : argumentos) textos.push_back(a.toLocal8Bit());
+    std::vector<char*> argv;
+    for (QByteArray& t : textos) argv.push_back(t.data());
+    argv.push_back(nullptr);
+    const QByteArray pasta = pastaTrabalho.isEmpty() ? QByteArray() : QFile::encodeName(pastaTrabalho);
+    long maximo = ::sysconf(_SC_OPEN_MAX);
+    if (maximo <= 0 || maximo > 65536) maximo = 65536;
+
+    // Canal de volta: o intermediário manda o id do neto; o neto manda o
+    // errno quando não consegue executar. O canal fecha sozinho no exec.
+    int canal[2];
+    if (::pipe2(canal, O_CLOEXEC) != 0) return false;
+
+    const pid_t intermediario = ::fork();
+    if (intermediario < 0) {
+        ::close(canal[0]);
+        ::close(canal[1]);
+        return false;
+    }
+    if (intermediario == 0) {
+        ::setsid();
+        const pid_t neto = ::fork();
+        if (neto == 0) {
+            if (!pasta.isEmpty() && ::chdir(pasta.constData()) != 0) {
+                const int e = errno;
+                (void)!::write(canal[1], &e, sizeof e);
+                ::_exit(127);
+            }
+            // O programa novo não herda arquivos nem soquetes deste processo
+            // (o banco embarcado e as suas travas, conexões de rede): só a
+            // entrada, a saída e a saída de erro.
+            for (int fd = 3; fd < maximo; ++fd) {
+                if (fd != canal[1]) ::close(fd);
+            }
+            sigset_t nenhum;
+            sigemptyset(&nenhum);
+            ::sigprocmask(SIG_SETMASK, &nenhum, nullptr);
+            for (int s : {SIGPIPE, SIGCHLD, SIGINT, SIGTERM, SIGHUP}) ::signal(s, SIG_DFL);
+            ::execv(caminho.constData(), argv.data());
+            const int e = errno;
+            (void)!::write(canal[1], &e, sizeof e);
+            ::_exit(127);
+        }
+        const int64_t id = neto;
+        (void)!::write(canal[1], &id, sizeof id);
+        ::_exit(neto < 0 ? 1 : 0);
+    }
+
+    ::close(canal[1]);
+    int estado = 0;
+    while (::waitpid(intermediario, &estado, 0) < 0 && errno == EINTR) {
+    }
+    int64_t id = -1;
+    bool ok = LeTudo(canal[0], &id, sizeof id) && id > 0;
+    int erroExec = 0;
+    if (ok && LeTudo(canal[0], &erroExec, sizeof erroExec)) ok = false; // o exec falhou
+    ::close(canal[0]);
     if (ok && pid) *pid = id;
     return ok;
 }

@@ -1,0 +1,21 @@
+#pragma once
+// Ajustes da janela principal ao ambiente: os textos do próprio Qt em
+// português e o tamanho da janela na tela em que ela abre.
+#include <QRect>
+#include <QSize>
+
+class QWidget;
+
+// Carrega as traduções pt_BR do Qt (diálogos de impressão, de arquivo e de
+// cor, menus de contexto, calendário) uma vez por processo, qualquer que seja
+// o idioma da máquina. false quando os arquivos de tradução não estão
+// instalados (os textos ficam em inglês).
+bool InstalaTraducoesQt();
+
+// Geometria da janela (sem a moldura) numa área livre da tela: o tamanho de
+// projeto (1000 x 670) quando cabe com a moldura; senão o que cabe, para que
+// a barra de título e o menu fiquem sempre à vista. Centrada.
+QRect GeometriaNaTela(const QRect& livre, const QSize& moldura);
+
+// Aplica GeometriaNaTela à janela na tela dela (também o tamanho mínimo).
+void AjustaJanelaNaTela(QWidget* janela);
