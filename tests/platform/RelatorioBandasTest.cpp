@@ -262,7 +262,9 @@ TEST(RelatorioPreparacao, QuebraPaginasETotalDePaginasNoPDF)
     // Nenhum item sai abaixo da área do rodapé.
     for (const TPaginaPreparada& pg : pr.Paginas)
         for (const TItemPreparado& i : pg.Itens)
-            if (i.Objeto.Nome == QLatin1String("D")) EXPECT_LE(i.Objeto.Y + i.Objeto.Altura, 100 - 10 - 6 + 1e-9);
+            if (i.Objeto.Nome == QLatin1String("D")) {
+                EXPECT_LE(i.Objeto.Y + i.Objeto.Altura, 100 - 10 - 6 + 1e-9);
+            }
 
     const QString pdf = pasta.Arquivo("paginas.pdf");
     pr.ExportaPDF(pdf);
