@@ -1,5 +1,6 @@
 // Janelas de entrada: texto, memo, valor e documento, com as conferências e
 // as mensagens que mostram.
+#include "app/QuorApresentadorQt.h"
 #include "app/QuorCore.h"
 #include "app/libBotao.h"
 #include "app/view.input_doc.h"
