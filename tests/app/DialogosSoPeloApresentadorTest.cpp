@@ -18,7 +18,8 @@ TEST(DialogosSoPeloApresentador, NenhumOutroFonteAbreDialogoDoQt)
         QDirIterator it(PastaFontes() + "/" + p, {"*.cpp", "*.h"}, QDir::Files, QDirIterator::Subdirectories);
         while (it.hasNext()) {
             const QString arquivo = it.next();
-            if (arquivo.endsWith("/app/QuorApresentador.cpp")) continue;
+            // O apresentador Qt é o único que abre as janelas do Qt.
+            if (arquivo.endsWith("/app/QuorApresentadorQt.cpp")) continue;
             QFile f(arquivo);
             if (!f.open(QIODevice::ReadOnly)) continue;
             const QString texto = QString::fromUtf8(f.readAll());
