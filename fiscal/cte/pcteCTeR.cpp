@@ -99,9 +99,8 @@ E Cod(E (*conv)(bool&, const QString&), const QString& texto)
     return conv(ok, texto);
 }
 
-void LerEndereco(No n, TEndereco& e)
+void LerEnderecoBase(No n, TEnderecoBase& e)
 {
-    if (!n) return;
     e.xLgr = Tx(n, "xLgr");
     e.nro = Tx(n, "nro");
     e.xCpl = Tx(n, "xCpl");
@@ -110,6 +109,12 @@ void LerEndereco(No n, TEndereco& e)
     e.xMun = Tx(n, "xMun");
     e.CEP = In(n, "CEP");
     e.UF = Tx(n, "UF");
+}
+
+void LerEndereco(No n, TEndereco& e)
+{
+    if (!n) return;
+    LerEnderecoBase(n, e);
     e.cPais = In(n, "cPais");
     e.xPais = Tx(n, "xPais");
 }
@@ -117,14 +122,7 @@ void LerEndereco(No n, TEndereco& e)
 void LerEnderEmit(No n, TEnderEmit& e)
 {
     if (!n) return;
-    e.xLgr = Tx(n, "xLgr");
-    e.nro = Tx(n, "nro");
-    e.xCpl = Tx(n, "xCpl");
-    e.xBairro = Tx(n, "xBairro");
-    e.cMun = In(n, "cMun");
-    e.xMun = Tx(n, "xMun");
-    e.CEP = In(n, "CEP");
-    e.UF = Tx(n, "UF");
+    LerEnderecoBase(n, e);
     e.fone = Tx(n, "fone");
 }
 
@@ -1013,16 +1011,7 @@ void TCTeXmlReader::LerModal(No n, TRodo& rodo, TAereo& aereo, TAquav& aquav, bo
                 item.cInt = Tx(e, "cInt");
                 item.IE = Tx(e, "IE");
                 item.xNome = Tx(e, "xNome");
-                if (No d = F(e, "enderFerro")) {
-                    item.enderFerro.xLgr = Tx(d, "xLgr");
-                    item.enderFerro.nro = Tx(d, "nro");
-                    item.enderFerro.xCpl = Tx(d, "xCpl");
-                    item.enderFerro.xBairro = Tx(d, "xBairro");
-                    item.enderFerro.cMun = In(d, "cMun");
-                    item.enderFerro.xMun = Tx(d, "xMun");
-                    item.enderFerro.CEP = In(d, "CEP");
-                    item.enderFerro.UF = Tx(d, "UF");
-                }
+                if (No d = F(e, "enderFerro")) LerEnderecoBase(d, item.enderFerro);
             }
         }
     }

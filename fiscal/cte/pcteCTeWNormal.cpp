@@ -16,17 +16,10 @@ namespace {
 const QString dChaveNFe = QStringLiteral("Chave de acesso das NF-e referenciadas");
 const QString dChaveDFe = QStringLiteral("Chave do DFe");
 const QString dSerie = QStringLiteral("Série do Documento Fiscal");
-const QString dDataEmissao = QStringLiteral("Data de emissão");
 const QString dDataPrev = QStringLiteral("Data prevista de entrega");
 const QString dLacre = QStringLiteral("Número dos Lacres");
 const QString dSuframa = QStringLiteral("Inscrição na SUFRAMA");
 const QString dUFIBGE = QStringLiteral("Código IBGE da UF");
-const QString dNome = QStringLiteral("Razão social ou Nome");
-
-bool Vazio(const QString& t)
-{
-    return t.trimmed().isEmpty();
-}
 
 } // namespace
 
@@ -840,9 +833,7 @@ No TCTeXmlWriter::GerarFerrov()
                     AdicionarAlerta(QStringLiteral("#12"), QStringLiteral("IE"), ERR_MSG_INVALIDO, dIE);
             }
             g->AppendChild(AddNode(T::tcTexto, QStringLiteral("#13"), QStringLiteral("xNome"), 2, 60, 1, e.xNome, dNome));
-            const TEnderFerro& d = e.enderFerro;
-            TDoxXmlNode* end = g->AddChild(QStringLiteral("enderFerro"));
-            GerarEnderecoBrasil(end, d.xLgr, d.nro, d.xCpl, d.xBairro, d.cMun, d.xMun, d.CEP, d.UF);
+            GerarCamposEndereco(g->AddChild(QStringLiteral("enderFerro")), e.enderFerro, 1058);
         }
     };
 
