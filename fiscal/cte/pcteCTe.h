@@ -35,28 +35,26 @@ struct TToma03 {
     TpcteTomador toma = TpcteTomador::tmRemetente;
 };
 
-struct TEndereco {
+// Campos comuns dos endereços (xLgr .. UF).
+struct TEnderecoBase {
     QString xLgr;
     QString nro;
     QString xCpl;
     QString xBairro;
     int cMun = 0;
     QString xMun;
-    int CEP = 0;
+    int CEP = 0;   // número: zeros à esquerda não ficam
     QString UF;
+};
+
+// Endereço com país (tomador, remetente, expedidor, recebedor, destinatário).
+struct TEndereco : TEnderecoBase {
     int cPais = 0;
     QString xPais;
 };
 
-struct TEnderEmit {
-    QString xLgr;
-    QString nro;
-    QString xCpl;
-    QString xBairro;
-    int cMun = 0;
-    QString xMun;
-    int CEP = 0;
-    QString UF;
+// Endereço do emitente e dos locais de origem e destino da GTV-e.
+struct TEnderEmit : TEnderecoBase {
     QString fone;
 };
 
@@ -792,16 +790,7 @@ struct TTrafMut {
     QString chCTeFerroOrigem;
 };
 
-struct TEnderFerro {
-    QString xLgr;
-    QString nro;
-    QString xCpl;
-    QString xBairro;
-    int cMun = 0;
-    QString xMun;
-    int CEP = 0;
-    QString UF;
-};
+struct TEnderFerro : TEnderecoBase {};
 
 struct TFerroEnvCollectionItem {
     QString xNome;

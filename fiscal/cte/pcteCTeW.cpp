@@ -17,21 +17,14 @@ const QString dUF = QStringLiteral("Código IBGE da UF");
 const QString dMunEnv = QStringLiteral("Código do Município onde o CT-e está sendo emitido");
 const QString dNomeMun = QStringLiteral("Nome do município");
 const QString dSiglaUF = QStringLiteral("Sigla da UF");
-const QString dNome = QStringLiteral("Razão social ou Nome");
 const QString dFant = QStringLiteral("Nome fantasia");
 const QString dFone = QStringLiteral("Telefone");
 const QString dEmail = QStringLiteral("Endereço de E-mail");
 const QString dTomador = QStringLiteral("Tomador do Serviço");
 const QString dIndIEToma = QStringLiteral("Indicador de I.E. do tomador");
-const QString dDataEmissao = QStringLiteral("Data de emissão");
 const QString kIsento = QStringLiteral("ISENTO");
 const QString kHomolog400 = QStringLiteral("CTE EMITIDO EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL");
 const QString kHomolog300 = QStringLiteral("CT-E EMITIDO EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL");
-
-bool Vazio(const QString& t)
-{
-    return t.trimmed().isEmpty();
-}
 
 } // namespace
 
@@ -96,25 +89,27 @@ void TCTeXmlWriter::ConferirMunicipio(const QString& id, const QString& tag, int
     if (!CodigoMunicipioValido(cMun)) AdicionarAlerta(id, tag, ERR_MSG_INVALIDO, descricao);
 }
 
-void TCTeXmlWriter::GerarEnderecoBrasil(TDoxXmlNode* pai, QString xLgr, QString nro, QString xCpl,
-                                        QString xBairro, int cMun, QString xMun, int CEP, QString UF)
+void TCTeXmlWriter::GerarCamposEndereco(TDoxXmlNode* pai, const TEnderecoBase& e, int cPais)
 {
     TCTeXmlWriterOptions& op = Opcoes();
-    AjustarMunicipioUFDFe(cMun, xMun, UF, 1058, op.NormatizarMunicipios, op.PathArquivoMunicipios);
-    pai->AppendChild(AddNode(T::tcTexto, QStringLiteral("C05"), QStringLiteral("xLgr"), 2, 60, 1, xLgr,
+    int cMun = e.cMun;
+    QString xMun = e.xMun;
+    QString UF = e.UF;
+    AjustarMunicipioUFDFe(cMun, xMun, UF, cPais, op.NormatizarMunicipios, op.PathArquivoMunicipios);
+    pai->AppendChild(AddNode(T::tcTexto, QStringLiteral("C05"), QStringLiteral("xLgr"), 2, 60, 1, e.xLgr,
         QStringLiteral("Logradouro")));
     pai->AppendChild(AddNode(T::tcTexto, QStringLiteral("C06"), QStringLiteral("nro"), 1, 60, 1,
-        AjustarNumeroEndereco(op.AjustarTagNro, nro), QStringLiteral("Número")));
-    pai->AppendChild(AddNode(T::tcTexto, QStringLiteral("C07"), QStringLiteral("xCpl"), 1, 60, 0, xCpl,
+        AjustarNumeroEndereco(op.AjustarTagNro, e.nro), QStringLiteral("Número")));
+    pai->AppendChild(AddNode(T::tcTexto, QStringLiteral("C07"), QStringLiteral("xCpl"), 1, 60, 0, e.xCpl,
         QStringLiteral("Complemento")));
-    pai->AppendChild(AddNode(T::tcTexto, QStringLiteral("C08"), QStringLiteral("xBairro"), 2, 60, 1, xBairro,
+    pai->AppendChild(AddNode(T::tcTexto, QStringLiteral("C08"), QStringLiteral("xBairro"), 2, 60, 1, e.xBairro,
         QStringLiteral("Bairro")));
     pai->AppendChild(AddNode(T::tcInteiro, QStringLiteral("C09"), QStringLiteral("cMun"), 7, 7, 1, cMun,
         QStringLiteral("Código do município")));
     ConferirMunicipio(QStringLiteral("C09"), QStringLiteral("cMun"), cMun);
     pai->AppendChild(AddNode(T::tcTexto, QStringLiteral("C10"), QStringLiteral("xMun"), 2, 60, 1, xMun,
         QStringLiteral("Nome do município")));
-    pai->AppendChild(AddNode(T::tcInteiro, QStringLiteral("C12"), QStringLiteral("CEP"), 8, 8, 1, CEP,
+    pai->AppendChild(AddNode(T::tcInteiro, QStringLiteral("C12"), QStringLiteral("CEP"), 8, 8, 1, e.CEP,
         QStringLiteral("CEP")));
     pai->AppendChild(AddNode(T::tcTexto, QStringLiteral("C11"), QStringLiteral("UF"), 2, 2, 1, UF, dSiglaUF));
     ConferirUF(QStringLiteral("C11"), QStringLiteral("UF"), UF);
@@ -123,34 +118,20 @@ void TCTeXmlWriter::GerarEnderecoBrasil(TDoxXmlNode* pai, QString xLgr, QString 
 No TCTeXmlWriter::GerarEndereco(const QString& tag, TEndereco& e)
 {
     if (e.cPais == 0) e.cPais = 1058;
-    TCTeXmlWriterOptions& op = Opcoes();
-    int cMun = e.cMun;
-    QString xMun = e.xMun;
-    QString UF = e.UF;
-    AjustarMunicipioUFDFe(cMun, xMun, UF, e.cPais, op.NormatizarMunicipios, op.PathArquivoMunicipios);
     No no = CreateElement(tag);
-    TDoxXmlNode* n = no.get();
-    n->AppendChild(AddNode(T::tcTexto, QStringLiteral("C05"), QStringLiteral("xLgr"), 2, 60, 1, e.xLgr,
-        QStringLiteral("Logradouro")));
-    n->AppendChild(AddNode(T::tcTexto, QStringLiteral("C06"), QStringLiteral("nro"), 1, 60, 1,
-        AjustarNumeroEndereco(op.AjustarTagNro, e.nro), QStringLiteral("Número")));
-    n->AppendChild(AddNode(T::tcTexto, QStringLiteral("C07"), QStringLiteral("xCpl"), 1, 60, 0, e.xCpl,
-        QStringLiteral("Complemento")));
-    n->AppendChild(AddNode(T::tcTexto, QStringLiteral("C08"), QStringLiteral("xBairro"), 2, 60, 1, e.xBairro,
-        QStringLiteral("Bairro")));
-    n->AppendChild(AddNode(T::tcInteiro, QStringLiteral("C09"), QStringLiteral("cMun"), 7, 7, 1, cMun,
-        QStringLiteral("Código do município")));
-    ConferirMunicipio(QStringLiteral("C09"), QStringLiteral("cMun"), cMun);
-    n->AppendChild(AddNode(T::tcTexto, QStringLiteral("C10"), QStringLiteral("xMun"), 2, 60, 1, xMun,
-        QStringLiteral("Nome do município")));
-    n->AppendChild(AddNode(T::tcInteiro, QStringLiteral("C12"), QStringLiteral("CEP"), 8, 8, 1, e.CEP,
-        QStringLiteral("CEP")));
-    n->AppendChild(AddNode(T::tcTexto, QStringLiteral("C11"), QStringLiteral("UF"), 2, 2, 1, UF, dSiglaUF));
-    ConferirUF(QStringLiteral("C11"), QStringLiteral("UF"), UF);
-    n->AppendChild(AddNode(T::tcInteiro, QStringLiteral("C13"), QStringLiteral("cPais"), 4, 4, 0, e.cPais,
+    GerarCamposEndereco(no.get(), e, e.cPais);
+    no->AppendChild(AddNode(T::tcInteiro, QStringLiteral("C13"), QStringLiteral("cPais"), 4, 4, 0, e.cPais,
         QStringLiteral("Código do país")));
-    n->AppendChild(AddNode(T::tcTexto, QStringLiteral("C15"), QStringLiteral("xPais"), 2, 60, 0, e.xPais,
+    no->AppendChild(AddNode(T::tcTexto, QStringLiteral("C15"), QStringLiteral("xPais"), 2, 60, 0, e.xPais,
         QStringLiteral("Nome do país")));
+    return no;
+}
+
+No TCTeXmlWriter::GerarEnderecoComFone(const QString& tag, const TEnderEmit& e, const QString& idFone)
+{
+    No no = CreateElement(tag);
+    GerarCamposEndereco(no.get(), e, 1058);
+    no->AppendChild(AddNode(T::tcTexto, idFone, QStringLiteral("fone"), 7, 12, 0, SomenteDigitos(e.fone), dFone));
     return no;
 }
 
@@ -736,12 +717,7 @@ No TCTeXmlWriter::GerarEmit()
 
 No TCTeXmlWriter::GerarEnderEmit()
 {
-    const TEnderEmit& e = CTe.Emit.enderEmit;
-    No no = CreateElement(QStringLiteral("enderEmit"));
-    GerarEnderecoBrasil(no.get(), e.xLgr, e.nro, e.xCpl, e.xBairro, e.cMun, e.xMun, e.CEP, e.UF);
-    no->AppendChild(AddNode(T::tcTexto, QStringLiteral("C15"), QStringLiteral("fone"), 7, 12, 0, SomenteDigitos(e.fone),
-        dFone));
-    return no;
+    return GerarEnderecoComFone(QStringLiteral("enderEmit"), CTe.Emit.enderEmit, QStringLiteral("C15"));
 }
 
 No TCTeXmlWriter::GerarToma()
@@ -828,24 +804,14 @@ No TCTeXmlWriter::GerarDest()
 
 No TCTeXmlWriter::GerarOrigem()
 {
-    const TEnderEmit& e = CTe.origem;
-    if (Vazio(e.xLgr)) return nullptr;
-    No no = CreateElement(QStringLiteral("origem"));
-    GerarEnderecoBrasil(no.get(), e.xLgr, e.nro, e.xCpl, e.xBairro, e.cMun, e.xMun, e.CEP, e.UF);
-    no->AppendChild(AddNode(T::tcTexto, QStringLiteral("126"), QStringLiteral("fone"), 7, 12, 0,
-        SomenteDigitos(e.fone), dFone));
-    return no;
+    if (Vazio(CTe.origem.xLgr)) return nullptr;
+    return GerarEnderecoComFone(QStringLiteral("origem"), CTe.origem, QStringLiteral("126"));
 }
 
 No TCTeXmlWriter::GerarDestino()
 {
-    const TEnderEmit& e = CTe.destino;
-    if (Vazio(e.xLgr)) return nullptr;
-    No no = CreateElement(QStringLiteral("destino"));
-    GerarEnderecoBrasil(no.get(), e.xLgr, e.nro, e.xCpl, e.xBairro, e.cMun, e.xMun, e.CEP, e.UF);
-    no->AppendChild(AddNode(T::tcTexto, QStringLiteral("126"), QStringLiteral("fone"), 7, 12, 0,
-        SomenteDigitos(e.fone), dFone));
-    return no;
+    if (Vazio(CTe.destino.xLgr)) return nullptr;
+    return GerarEnderecoComFone(QStringLiteral("destino"), CTe.destino, QStringLiteral("126"));
 }
 
 } // namespace cte

@@ -147,9 +147,11 @@ protected:
     std::unique_ptr<TDoxXmlNode> GerarIE(const QString& ie, const QString& uf);
     // Endereço de uma parte (enderToma, enderReme...), com o país 0 passado a 1058.
     std::unique_ptr<TDoxXmlNode> GerarEndereco(const QString& tag, TEndereco& endereco);
-    // xLgr .. UF de um endereço do Brasil (emitente, origem, destino, ferrovia).
-    void GerarEnderecoBrasil(TDoxXmlNode* pai, QString xLgr, QString nro, QString xCpl, QString xBairro,
-                             int cMun, QString xMun, int CEP, QString UF);
+    // xLgr .. UF de um endereço, com o município ajustado pelo país dado.
+    void GerarCamposEndereco(TDoxXmlNode* pai, const TEnderecoBase& endereco, int cPais);
+    // Endereço sem país (emitente, origem e destino da GTV-e) com fone (id dado).
+    std::unique_ptr<TDoxXmlNode> GerarEnderecoComFone(const QString& tag, const TEnderEmit& endereco,
+                                                      const QString& idFone);
     // Documento de uma parte: CNPJ/CPF no Brasil, CNPJ de zeros no exterior.
     std::unique_ptr<TDoxXmlNode> GerarDocumentoParte(const QString& idCNPJ, const QString& idCPF,
                                                      const QString& documento, const TEndereco& endereco);

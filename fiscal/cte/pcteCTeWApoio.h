@@ -22,6 +22,16 @@ inline bool Positivo(const Currency& c)
     return c > Currency();
 }
 
+// Texto vazio depois de aparado.
+inline bool Vazio(const QString& t)
+{
+    return t.trimmed().isEmpty();
+}
+
+// Descrições usadas por vários grupos.
+inline const QString dNome = QStringLiteral("Razão social ou Nome");
+inline const QString dDataEmissao = QStringLiteral("Data de emissão");
+
 // Anexa cada elemento da lista ao pai, na ordem.
 inline void AnexarTodos(TDoxXmlNode* pai, TListaElementos lista)
 {

@@ -16,17 +16,10 @@ namespace {
 const QString dChaveNFe = QStringLiteral("Chave de acesso das NF-e referenciadas");
 const QString dChaveDFe = QStringLiteral("Chave do DFe");
 const QString dSerie = QStringLiteral("Série do Documento Fiscal");
-const QString dDataEmissao = QStringLiteral("Data de emissão");
 const QString dDataPrev = QStringLiteral("Data prevista de entrega");
 const QString dLacre = QStringLiteral("Número dos Lacres");
 const QString dSuframa = QStringLiteral("Inscrição na SUFRAMA");
 const QString dUFIBGE = QStringLiteral("Código IBGE da UF");
-const QString dNome = QStringLiteral("Razão social ou Nome");
-
-bool Vazio(const QString& t)
-{
-    return t.trimmed().isEmpty();
-}
 
 } // namespace
 
@@ -716,9 +709,15 @@ No TCTeXmlWriter::GerarAereo(const TAereo& a)
         No g = CreateElement(QStringLiteral("natCarga"));
         g->AppendChild(AddNode(T::tcTexto, QStringLiteral("#12"), QStringLiteral("xDime"), 5, 14, 0, c.xDime,
             QStringLiteral("Dimensão")));
-        for (const TpInfManuCollectionItem& m : c.cInfManu)
-            g->AppendChild(AddNode(T::tcTexto, QStringLiteral("#13"), QStringLiteral("cInfManu"), 1, 2, 0,
-                InfManuCTeToStr(m.cInfManu), QStringLiteral("Informações de Manuseio")));
+        // O esquema da 4.00 só aceita os códigos de dois dígitos ("01" a "15",
+        // "99"), os mesmos que a leitura entende; a 2.00 usa o código curto.
+        for (const TpInfManuCollectionItem& m : c.cInfManu) {
+            const QString codigo = v200 ? InfManuCTeToStr(m.cInfManu)
+                : m.cInfManu == TpInfManu::imOUTRO ? QStringLiteral("99")
+                                                    : QString::number(int(m.cInfManu) + 1).rightJustified(2, QLatin1Char('0'));
+            g->AppendChild(AddNode(T::tcTexto, QStringLiteral("#13"), QStringLiteral("cInfManu"), 1, 2, 0, codigo,
+                QStringLiteral("Informações de Manuseio")));
+        }
         if (v200)
             g->AppendChild(AddNode(T::tcTexto, QStringLiteral("#14"), QStringLiteral("cIMP"), 3, 3, 1, c.cIMP,
                 QStringLiteral("Carga Especial")));
@@ -834,9 +833,7 @@ No TCTeXmlWriter::GerarFerrov()
                     AdicionarAlerta(QStringLiteral("#12"), QStringLiteral("IE"), ERR_MSG_INVALIDO, dIE);
             }
             g->AppendChild(AddNode(T::tcTexto, QStringLiteral("#13"), QStringLiteral("xNome"), 2, 60, 1, e.xNome, dNome));
-            const TEnderFerro& d = e.enderFerro;
-            TDoxXmlNode* end = g->AddChild(QStringLiteral("enderFerro"));
-            GerarEnderecoBrasil(end, d.xLgr, d.nro, d.xCpl, d.xBairro, d.cMun, d.xMun, d.CEP, d.UF);
+            GerarCamposEndereco(g->AddChild(QStringLiteral("enderFerro")), e.enderFerro, 1058);
         }
     };
 
@@ -909,7 +906,8 @@ No TCTeXmlWriter::GerarMultimodal()
         inf->AppendChild(AddNodeCNPJ(QStringLiteral("#07"), m.CNPJ, 1058, true));
         seg->AppendChild(AddNode(T::tcTexto, QStringLiteral("#08"), QStringLiteral("nApol"), 1, 20, 0, m.nApol,
             QStringLiteral("Número da Apólice")));
-        seg->AppendChild(AddNode(T::tcTexto, QStringLiteral("#09"), QStringLiteral("nAver"), 1, 20, 0, m.nAver,
+        // nAver é obrigatório no esquema quando o grupo seg existe.
+        seg->AppendChild(AddNode(T::tcTexto, QStringLiteral("#09"), QStringLiteral("nAver"), 1, 20, 1, m.nAver,
             QStringLiteral("Número da Averbação")));
     }
     return no;

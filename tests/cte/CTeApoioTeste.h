@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QString>
 #include <ostream>
+#include <string>
 
 static inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
@@ -41,13 +42,14 @@ inline QString Referencia(const QString& nome, const QString& atual = QString())
 }
 
 // Validação pelo validador do motor; "" quando válido.
-inline QString ErrosSchema(const QString& xml, const QString& esquema)
+inline std::string ErrosSchema(const QString& xml, const QString& esquema)
 {
     TDFeSSL ssl;
     ssl.SetSSLXmlSignLib(TSSLXmlSignLib::xsLibXml2);
     QString erro;
     const QString caminho = PastaDados() + QStringLiteral("/schemas/CTe/PL_CTe_400/") + esquema;
-    return ssl.Validar(xml, caminho, erro) ? QString() : (erro.isEmpty() ? QStringLiteral("inválido") : erro);
+    if (ssl.Validar(xml, caminho, erro)) return std::string();
+    return erro.isEmpty() ? std::string("inválido") : erro.toStdString();
 }
 
 // Assina o documento em infCte com o certificado de teste.

@@ -47,9 +47,8 @@ TEST(EscritaCTe, RodoviarioQuatroZeroZeroComoAReferenciaEValido)
 
     const QString assinado = Assinar(g.xml, QStringLiteral("CTe"));
     ASSERT_FALSE(assinado.isEmpty());
-    EXPECT_EQ(ErrosSchema(assinado, QStringLiteral("cte_v4.00.xsd")), QString());
-    EXPECT_EQ(ErrosSchema(Modal(g.xml, QStringLiteral("rodo")), QStringLiteral("cteModalRodoviario_v4.00.xsd")),
-        QString());
+    EXPECT_EQ(ErrosSchema(assinado, QStringLiteral("cte_v4.00.xsd")), "");
+    EXPECT_EQ(ErrosSchema(Modal(g.xml, QStringLiteral("rodo")), QStringLiteral("cteModalRodoviario_v4.00.xsd")), "");
 }
 
 TEST(EscritaCTe, GerarDuasVezesDaOMesmoTextoEOsMesmosAlertas)
@@ -79,9 +78,8 @@ TEST(EscritaCTe, CTeOSComoAReferenciaEValido)
     EXPECT_TRUE(g.xml.contains(QStringLiteral("<infTribFed><vPIS>5.20</vPIS><vINSS>0.00</vINSS></infTribFed>")));
 
     const QString assinado = Assinar(g.xml, QStringLiteral("CTeOS"));
-    EXPECT_EQ(ErrosSchema(assinado, QStringLiteral("cteOS_v4.00.xsd")), QString());
-    EXPECT_EQ(ErrosSchema(Modal(g.xml, QStringLiteral("rodoOS")), QStringLiteral("cteModalRodoviarioOS_v4.00.xsd")),
-        QString());
+    EXPECT_EQ(ErrosSchema(assinado, QStringLiteral("cteOS_v4.00.xsd")), "");
+    EXPECT_EQ(ErrosSchema(Modal(g.xml, QStringLiteral("rodoOS")), QStringLiteral("cteModalRodoviarioOS_v4.00.xsd")), "");
 }
 
 TEST(EscritaCTe, VersoesAnterioresComoAReferencia)
@@ -134,7 +132,7 @@ TEST(EscritaCTe, ProcessadoVaiNoEnvelopeComProtCTeEValido)
     proc.XML_Prot = env.mid(env.indexOf(QStringLiteral("<protCTe")));
     proc.XML_Prot.chop(QStringLiteral("</cteProc>").size());
     ASSERT_TRUE(proc.GerarXML());
-    EXPECT_EQ(ErrosSchema(proc.Gerador.ArquivoFormatoXML, QStringLiteral("procCTe_v4.00.xsd")), QString());
+    EXPECT_EQ(ErrosSchema(proc.Gerador.ArquivoFormatoXML, QStringLiteral("procCTe_v4.00.xsd")), "");
 }
 
 TEST(EscritaCTe, GrupoAssinaturaConformeOModo)
