@@ -2,6 +2,9 @@
 // QR-Code, assinatura e alertas; o texto gerado passa pelos schemas oficiais.
 #include "fiscal/engine/DoxDFeUtil.h"
 #include "tests/mdfe/MDFeApoioTeste.h"
+#include "tests/support/CertificadosTeste.h"
+
+#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
@@ -50,6 +53,13 @@ TEST_F(MDFeEscrita, ManifestoRodoviarioMinimoIgualAoArquivoEValidoNosSchemas)
         QString());
     EXPECT_TRUE(xml.startsWith(QStringLiteral("<MDFe xmlns=\"http://www.portalfiscal.inf.br/mdfe\"><infMDFe Id=\"MDFe")));
     EXPECT_TRUE(xml.contains(QStringLiteral("<infModal versaoModal=\"3.00\"><rodo>")));
+    if (!QStandardPaths::findExecutable(QStringLiteral("xmllint")).isEmpty()) {
+        TPastaTemporaria p;
+        p.Grava(QStringLiteral("m.xml"), xml.toUtf8());
+        QByteArray saida;
+        EXPECT_EQ(TCertificadosTeste::Rodar(QStringLiteral("xmllint"), {"--noout", p.Arquivo(QStringLiteral("m.xml"))}, &saida),
+            0) << saida.toStdString();
+    }
 }
 
 TEST_F(MDFeEscrita, ChaveIdCodigoEDigitoConcordam)
