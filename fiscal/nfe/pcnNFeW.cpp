@@ -91,7 +91,7 @@ QString ValidarGTIN(const QString& gtin)
 // Construção e apoio
 
 TNFeXmlWriter::TNFeXmlWriter(TNFe& nfe)
-    : NFe(nfe)
+    : NFe(nfe), procNFe(&nfe.procNFe)
 {
     Opcoes(); // cria as opções com os padrões da NF-e
 }

@@ -35,6 +35,11 @@ struct TRespostaHttps {
     QByteArray TipoConteudo = QByteArrayLiteral("application/soap+xml; charset=utf-8");
     // Cabeçalhos extras ("Location" de um redirecionamento, p.ex.).
     QList<QPair<QByteArray, QByteArray>> Cabecalhos;
+    // Manda o corpo um byte de cada vez, com esta pausa entre eles (0 = de uma vez).
+    int GotejarMs = 0;
+    // Corpo gerado na hora com tantos bytes (em vez de Corpo), sem
+    // Content-Length: o fim é o fechamento da conexão.
+    qint64 BytesGerados = 0;
 };
 
 // Requisição recebida.
