@@ -56,6 +56,28 @@ void TDoxNFe::ImprimirEventoPDF() { DANFEObrigatorio().ImprimirEVENTOPDF(); }
 void TDoxNFe::ImprimirInutilizacao() { DANFEObrigatorio().ImprimirINUTILIZACAO(); }
 void TDoxNFe::ImprimirInutilizacaoPDF() { DANFEObrigatorio().ImprimirINUTILIZACAOPDF(); }
 
+bool TDoxNFe::Enviar(const QString& lote, bool imprimir, bool sincrono, bool zipado)
+{
+    m_WebServices->Enviar().Clear();
+    m_WebServices->Retorno().Clear();
+
+    const int quantidade = m_NotasFiscais->Count();
+    if (quantidade <= 0) GerarErro(QStringLiteral("ERRO: Nenhuma NF-e adicionada ao Lote"));
+    if (quantidade > 50)
+        GerarErro(QStringLiteral("ERRO: Conjunto de NF-e transmitidas (máximo de 50 NF-e) excedido. Quantidade atual: ")
+            + QString::number(quantidade));
+
+    m_NotasFiscais->Assinar();
+    m_NotasFiscais->Validar();
+
+    const bool resultado = m_WebServices->EnviarLote(lote, sincrono, zipado);
+
+    if (imprimir && m_DANFE)
+        for (int i = 0; i < m_NotasFiscais->Count(); ++i)
+            if (m_NotasFiscais->Items(i).Confirmada()) m_NotasFiscais->Items(i).Imprimir();
+    return resultado;
+}
+
 bool TDoxNFe::CstatConfirmada(int cStat)
 {
     return cStat == 100 || cStat == 120 || cStat == 150;

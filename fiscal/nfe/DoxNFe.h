@@ -107,6 +107,11 @@ public:
     QString GerarURLQRCodeV2(const TNFe& nfe);
     QString GerarURLQRCodeV3(const TNFe& nfe);
 
+    // Envia as notas carregadas (até 50; a NFC-e vai sozinha e síncrona):
+    // assina, valida e passa o lote ao orquestrador; com imprimir, imprime as
+    // autorizadas. Falso quando algum passo falhou.
+    bool Enviar(const QString& lote, bool imprimir = true, bool sincrono = false, bool zipado = false);
+
     // Impressão dos eventos e da inutilização pela impressão ligada.
     void ImprimirEvento();
     void ImprimirEventoPDF();

@@ -208,7 +208,38 @@ QString TNFeStatusServico::GerarMsgErro(const std::exception&)
 TWebServices::TWebServices(TDoxNFe* AOwner)
     : m_Owner(AOwner)
     , m_StatusServico(std::make_unique<TNFeStatusServico>(AOwner))
+    , m_Enviar(std::make_unique<TNFeRecepcao>(AOwner, &AOwner->NotasFiscais()))
+    , m_Retorno(std::make_unique<TNFeRetRecepcao>(AOwner, &AOwner->NotasFiscais()))
+    , m_Recibo(std::make_unique<TNFeRecibo>(AOwner, &AOwner->NotasFiscais()))
+    , m_Consulta(std::make_unique<TNFeConsulta>(AOwner, &AOwner->NotasFiscais()))
 {
+}
+
+bool TWebServices::EnviarLote(const QString& lote, bool sincrono, bool zipado)
+{
+    bool ok = true;
+    m_Enviar->Clear();
+    m_Retorno->Clear();
+    m_Enviar->SetLote(lote);
+    m_Enviar->Sincrono = sincrono;
+    m_Enviar->Zipado = zipado;
+
+    // Uma falha tratada pelo evento de log não vira sucesso: a sequência
+    // segue, mas a resposta é falsa.
+    if (!m_Enviar->Executar()) {
+        ok = false;
+        m_Owner->GerarErro(m_Enviar->Mensagem);
+    }
+
+    const bool buscarResultado = !m_Enviar->Sincrono || (!m_Enviar->Recibo().isEmpty() && m_Enviar->cStat == 103);
+    if (buscarResultado) {
+        m_Retorno->SetRecibo(m_Enviar->Recibo());
+        if (!m_Retorno->Executar()) {
+            ok = false;
+            m_Owner->GerarErro(m_Retorno->Mensagem);
+        }
+    }
+    return ok;
 }
 
 TWebServices::~TWebServices() = default;

@@ -13,7 +13,11 @@
 #include "fiscal/engine/DoxDFeConversao.h"
 #include "fiscal/engine/DoxDFeSSL.h"
 #include "fiscal/engine/DoxDFeWebService.h"
+#include "fiscal/engine/pcnProcDFe.h"
+#include "fiscal/engine/pcnRetConsReciDFe.h"
+#include "fiscal/engine/pcnRetEnvDFe.h"
 #include "fiscal/nfe/DoxNFe.h"
+#include "fiscal/nfe/pcnRetConsSitNFe.h"
 #include "fiscal/nfe/pcnConversaoNFe.h"
 
 #include <QDateTime>
@@ -22,6 +26,8 @@
 #include <memory>
 
 class TConfiguracoesNFe;
+class NotaFiscal;
+class TNotasFiscais;
 
 // Parte do endereço que identifica a autorizadora virtual do Rio Grande do
 // Sul (SVRS) nas URLs da tabela de serviços.
@@ -52,7 +58,18 @@ protected:
     TStatusDoxNFe FPStatus = TStatusDoxNFe::stIdle;
     TLayOut FPLayout = TLayOut::LayNfeStatusServico;
 
-private:
+    // Os três serviços do lote: versão do lote pela primeira nota, modelo,
+    // UF e ambiente dela (a autorizadora é a do documento), leiaute de
+    // autorização ou de recepção e busca na tabela de serviços.
+    void DefinirURLLote(TpcnVersaoDF versaoDF, TLayOut autorizacao, TLayOut recepcao, TDoxTipoAmbiente& tpAmb,
+        int& cUF);
+    // Versão do lote: a da primeira nota carregada, ou a configurada.
+    TpcnVersaoDF VersaoDFDoLote() const;
+    // Leva o protocolo para a nota: confere o digest, preenche o registro de
+    // protocolo, monta o nfeProc (nota autorizada) e grava conforme as
+    // configurações.
+    void IncorporarProtocolo(NotaFiscal& nota, const TProcDFe& prot, const QString& xmlProt);
+
     TSSLType FPSSLTypeAnterior = TSSLType::LT_all;
     QString FPElementoCabecalhoAnterior;
 };
@@ -83,6 +100,179 @@ protected:
     QString GerarMsgErro(const std::exception& E) override;
 };
 
+// Envio do lote (enviNFe): síncrono (NFC-e sempre, resposta com o protocolo)
+// ou assíncrono (resposta com o recibo, cStat 103).
+class TNFeRecepcao : public TNFeWebService {
+public:
+    TNFeRecepcao(TDoxNFe* AOwner, TNotasFiscais* notas);
+    ~TNFeRecepcao() override;
+    void Clear() override;
+
+    QString Lote() const { return FLote.trimmed(); }
+    void SetLote(const QString& v) { FLote = v; }
+    QString Recibo() const { return FRecibo.trimmed(); }
+
+    QString versao;
+    TDoxTipoAmbiente tpAmb = TDoxTipoAmbiente::taHomologacao;
+    QString verAplic;
+    int cStat = 0;
+    int cUF = 0;
+    QString xMotivo;
+    QDateTime dhRecbto;
+    int TMed = 0;
+    QString Protocolo;
+    bool Sincrono = false;
+    bool Zipado = false;
+    TpcnVersaoDF VersaoDF = TpcnVersaoDF::ve400;
+    TRetConsSitNFe& RetornoSincrono() { return *FRetornoSincrono; }
+    TretEnvDFe& Retorno() { return *FRetorno; }
+
+protected:
+    void InicializarServico() override;
+    void DefinirServicoEAction() override;
+    void DefinirURL() override;
+    void DefinirDadosMsg() override;
+    bool TratarResposta() override;
+    QString GerarMsgLog() override;
+    QString GerarPrefixoArquivo() override;
+
+private:
+    TNotasFiscais* FNotasFiscais;
+    QString FLote;
+    QString FRecibo;
+    QString FChaveSincrona;
+    std::unique_ptr<TRetConsSitNFe> FRetornoSincrono;
+    std::unique_ptr<TretEnvDFe> FRetorno;
+};
+
+// Resultado do lote assíncrono pelo recibo: espera, repete enquanto a
+// autorizadora responde 105 e leva cada protocolo para a sua nota.
+class TNFeRetRecepcao : public TNFeWebService {
+public:
+    TNFeRetRecepcao(TDoxNFe* AOwner, TNotasFiscais* notas);
+    ~TNFeRetRecepcao() override;
+    void Clear() override;
+    bool Executar() override;
+
+    QString Recibo() const { return FRecibo.trimmed(); }
+    void SetRecibo(const QString& v) { FRecibo = v; }
+
+    QString Protocolo;
+    QString ChaveNFe;
+    QString versao;
+    TDoxTipoAmbiente tpAmb = TDoxTipoAmbiente::taHomologacao;
+    QString verAplic;
+    int cStat = 0;
+    int cUF = 0;
+    QString xMotivo;
+    int cMsg = 0;
+    QString xMsg;
+    TpcnVersaoDF VersaoDF = TpcnVersaoDF::ve400;
+    TRetConsReciDFe& Retorno() { return *FRetorno; }
+
+    // Leva os protocolos da última resposta para as notas; verdadeiro quando
+    // alguma nota ficou autorizada.
+    bool ProcessarProtocolos();
+    // Quantas consultas a última execução fez.
+    int Consultas() const { return FConsultas; }
+
+protected:
+    void InicializarServico() override;
+    void DefinirServicoEAction() override;
+    void DefinirURL() override;
+    void DefinirDadosMsg() override;
+    bool TratarResposta() override;
+    void FinalizarServico() override;
+    QString GerarMsgLog() override;
+    QString GerarPrefixoArquivo() override;
+
+private:
+    TNotasFiscais* FNotasFiscais;
+    QString FRecibo;
+    int FConsultas = 0;
+    std::unique_ptr<TRetConsReciDFe> FRetorno;
+};
+
+// Uma consulta do recibo, sem mexer nas notas.
+class TNFeRecibo : public TNFeWebService {
+public:
+    TNFeRecibo(TDoxNFe* AOwner, TNotasFiscais* notas);
+    ~TNFeRecibo() override;
+    void Clear() override;
+
+    QString Recibo;
+    QString versao;
+    TDoxTipoAmbiente tpAmb = TDoxTipoAmbiente::taHomologacao;
+    QString verAplic;
+    int cStat = 0;
+    QString xMotivo;
+    int cUF = 0;
+    QString xMsg;
+    int cMsg = 0;
+    TpcnVersaoDF VersaoDF = TpcnVersaoDF::ve400;
+    TRetConsReciDFe& Retorno() { return *FRetorno; }
+
+protected:
+    void InicializarServico() override;
+    void DefinirServicoEAction() override;
+    void DefinirURL() override;
+    void DefinirDadosMsg() override;
+    bool TratarResposta() override;
+    QString GerarMsgLog() override;
+
+private:
+    TNotasFiscais* FNotasFiscais;
+    std::unique_ptr<TRetConsReciDFe> FRetorno;
+};
+
+// Situação de uma NF-e pela chave (consSitNFe): atualiza a nota carregada
+// com o protocolo, o cancelamento e os eventos.
+class TNFeConsulta : public TNFeWebService {
+public:
+    TNFeConsulta(TDoxNFe* AOwner, TNotasFiscais* notas);
+    ~TNFeConsulta() override;
+    void Clear() override;
+
+    QString NFeChave() const { return FNFeChave; }
+    // Guarda sem prefixo; chave inválida levanta "Chave "<valor>" inválida.".
+    void SetNFeChave(const QString& valor);
+    bool ExtrairEventos = false;
+
+    QString Protocolo;
+    QDateTime dhRecbto;
+    QString xMotivo;
+    QString versao;
+    TDoxTipoAmbiente tpAmb = TDoxTipoAmbiente::taHomologacao;
+    QString verAplic;
+    int cStat = 0;
+    int cUF = 0;
+    QString RetNFeDFe;
+    // A resposta lida (protocolo, cancelamento antigo e eventos).
+    TRetConsSitNFe& Retorno() { return *FRetorno; }
+    TProcDFe& protNFe() { return FRetorno->protNFe; }
+    TRetCancNFe& retCancNFe() { return FRetorno->retCancNFe; }
+    TRetEventoNFeCollection& procEventoNFe() { return FRetorno->procEventoNFe; }
+
+protected:
+    void DefinirServicoEAction() override;
+    void DefinirURL() override;
+    void DefinirDadosMsg() override;
+    bool TratarResposta() override;
+    QString GerarMsgLog() override;
+    QString GerarUFSoap() override;
+    QString GerarPrefixoArquivo() override;
+
+private:
+    // Grava cada procEventoNFe do texto como arquivo próprio.
+    void SalvarEventos(const QString& eventos, const QString& versaoEvento);
+    // Eventos da resposta: do primeiro "<procEventoNFe" até antes de "</retConsSitNFe".
+    QString TextoEventos() const;
+
+    TNotasFiscais* FNotasFiscais;
+    QString FNFeChave;
+    std::unique_ptr<TRetConsSitNFe> FRetorno;
+};
+
 // Orquestrador dos web services do componente: um objeto de cada serviço,
 // criado com o componente e vivo enquanto ele vive.
 class TWebServices {
@@ -93,8 +283,20 @@ public:
     TWebServices& operator=(const TWebServices&) = delete;
 
     TNFeStatusServico& StatusServico() { return *m_StatusServico; }
+    TNFeRecepcao& Enviar() { return *m_Enviar; }
+    TNFeRetRecepcao& Retorno() { return *m_Retorno; }
+    TNFeRecibo& Recibo() { return *m_Recibo; }
+    TNFeConsulta& Consulta() { return *m_Consulta; }
+
+    // Envia o lote e, quando a resposta é um recibo, busca o resultado.
+    // Falso quando algum passo falhou (mesmo com a falha tratada pelo log).
+    bool EnviarLote(const QString& lote, bool sincrono = false, bool zipado = false);
 
 private:
     TDoxNFe* m_Owner;
     std::unique_ptr<TNFeStatusServico> m_StatusServico;
+    std::unique_ptr<TNFeRecepcao> m_Enviar;
+    std::unique_ptr<TNFeRetRecepcao> m_Retorno;
+    std::unique_ptr<TNFeRecibo> m_Recibo;
+    std::unique_ptr<TNFeConsulta> m_Consulta;
 };
