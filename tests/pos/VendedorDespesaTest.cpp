@@ -271,3 +271,75 @@ TEST_F(Despesas, DesativaRestauraELista)
 }
 
 } // namespace
+
+// --- grupos de produtos e diálogo de vendedor -------------------------------------
+#include "masterdata/model.produto_grupo.h"
+#include "masterdata/view.busca_vendedor.h"
+
+#include <QLineEdit>
+#include <QTest>
+
+namespace {
+
+class GruposProdutos : public TestePos {};
+
+TEST_F(GruposProdutos, PadraoEEmUsoProtegidos)
+{
+    auto salva = [](int modo, int id, const QString& d) {
+        auto g = NovoProdutoGrupo();
+        g->SetID(id);
+        g->SetDESCR(d);
+        return NovoProdutoGrupoModel()->DefinirModo(modo).DefinirGrupo(g).salvar();
+    };
+    int bebidas = 0;
+    {
+        auto g = NovoProdutoGrupo();
+        g->SetDESCR(QStringLiteral("bebidas"));
+        ASSERT_TRUE(NovoProdutoGrupoModel()->DefinirModo(1).DefinirGrupo(g).salvar(bebidas));
+    }
+    Produto(QStringLiteral("X1"), Currency(1));
+    banco.Executa(QStringLiteral("UPDATE PRODUTOS SET ID_GRUPO = %1, ATIVO = FALSE").arg(bebidas));
+    EXPECT_FALSE(salva(3, 1, QString()));
+    EXPECT_FALSE(salva(3, bebidas, QString()));
+    EXPECT_FALSE(salva(1, 0, QStringLiteral("Bébidas")));
+    EXPECT_EQ(dialogos.Avisos(),
+              (QStringList{QStringLiteral("O grupo padrão não pode ser excluído!"),
+                           QStringLiteral("Este grupo está em uso por um ou mais produtos e não pode ser excluído!"),
+                           QStringLiteral("Já existe um grupo cadastrado com essa descrição!")}));
+    EXPECT_TRUE(salva(2, 1, QStringLiteral("geral")));
+    EXPECT_EQ(NovoProdutoGrupoModel()->Quantidade(), 2);
+}
+
+class BuscaVendedor : public TestePos {};
+
+TEST_F(BuscaVendedor, EscNaoEscolheEEnterEscolhe)
+{
+    auto v = NovoVendedor();
+    v->SetNOME(QStringLiteral("Zélia"));
+    int zelia = 0;
+    ASSERT_TRUE(NovoVendedorModel()->DefinirModo(1).DefinirVendedor(v).salvar(zelia));
+
+    std::shared_ptr<IVendedor> escolhido;
+    {
+        TBuscaVendedorView busca;
+        EXPECT_EQ(busca.BufDados->rowCount(), 2);
+        AoAbrirJanelaModal([](QWidget* j) { QTest::keyClick(j->findChild<QLineEdit*>("EditBusca"), Qt::Key_Escape); });
+        busca.exec();
+        busca.VendedorSelecionado(escolhido);
+        EXPECT_EQ(escolhido->GetID(), 0);
+    }
+    {
+        TBuscaVendedorView busca;
+        AoAbrirJanelaModal([](QWidget* j) {
+            auto* e = j->findChild<QLineEdit*>("EditBusca");
+            QTest::keyClicks(e, "zel");
+            QTest::keyClick(e, Qt::Key_Return);
+        });
+        busca.exec();
+        busca.VendedorSelecionado(escolhido);
+        EXPECT_EQ(escolhido->GetID(), zelia);
+        EXPECT_EQ(escolhido->GetNOME(), QStringLiteral("ZÉLIA"));
+    }
+}
+
+} // namespace
