@@ -194,6 +194,9 @@ public:
     // Escreve o primeiro evento da lista (eventoCTe) no documento e em Xml,
     // sem quebras de linha. Dado ruim vira alerta. Sempre true.
     bool GerarXml() override;
+    // Lê um eventoCTe, evento ou procEventoCTe e acrescenta um item a Evento
+    // (acrescentado sempre); o resultado é o da leitura da resposta.
+    bool LerXMLFromString(const QString& texto);
 
 protected:
     std::unique_ptr<TDoxXmlWriterOptions> CreateOptions() override;

@@ -1,6 +1,7 @@
 // Eventos do CT-e: Id por versão, documento de cada grupo de detalhe conferido
 // pelos esquemas oficiais, condição de uso fixa e alertas.
 #include "fiscal/cte/pcteEventoCTe.h"
+#include "fiscal/cte/pcteRetEventoCTe.h"
 #include "tests/cte/CTeApoioTeste.h"
 
 #include <gtest/gtest.h>
@@ -170,4 +171,73 @@ TEST(EventoCTe, EPECPorVersaoEAlertas)
     EXPECT_TRUE(e.Xml.contains(QStringLiteral("<toma4>")));
     EXPECT_TRUE(e.Xml.contains(QStringLiteral("<tpCTe>0</tpCTe><dhEmi>")));
     EXPECT_TRUE(e.Xml.contains(QStringLiteral("</infEvento><Signature")));
+}
+
+TEST(RetEventoCTe, RespostasEventoProcessadoEConsultaDeSituacao)
+{
+    const QString resp = QStringLiteral(
+        "<infEvento Id=\"ID135240000000001\"><tpAmb>2</tpAmb><verAplic>SP</verAplic><cOrgao>35</cOrgao>"
+        "<cStat>%1</cStat><xMotivo>%2</xMotivo><chCTe>%3</chCTe><tpEvento>110111</tpEvento>"
+        "<nSeqEvento>1</nSeqEvento><dhRegEvento>2024-03-11T10:00:05-03:00</dhRegEvento><nProt>135240000099999</nProt>"
+        "</infEvento>");
+    TRetEventoCTe duas;
+    duas.XmlRetorno = QStringLiteral("<retEventoCTe versao=\"4.00\">") + resp.arg(QStringLiteral("135"), QStringLiteral("Evento registrado"), kChave)
+        + resp.arg(QStringLiteral("573"), QStringLiteral("Duplicidade de evento"), kChave) + QStringLiteral("</retEventoCTe>");
+    ASSERT_TRUE(duas.LerXml());
+    EXPECT_EQ(duas.retEvento.Count(), 2);
+    EXPECT_EQ(duas.cStat, 573);
+    EXPECT_EQ(duas.retEvento.Items(0).RetInfEvento.tpEvento, TDoxTipoEvento::teCancelamento);
+    EXPECT_EQ(duas.retEvento.Items(0).RetInfEvento.dhRegEvento.date(), QDate(2024, 3, 11));
+
+    // evento processado (com "evento" no lugar de "eventoCTe") carregado na lista
+    TEventoCTe gerado;
+    TDetEvento& d = Novo(gerado, TDoxTipoEvento::teCCe).InfEvento.detEvento;
+    auto& c = d.infCorrecao.New();
+    c.grupoAlterado = QStringLiteral("ide");
+    c.campoAlterado = QStringLiteral("natOp");
+    c.valorAlterado = QStringLiteral("NOVO");
+    gerado.GerarXml();
+    QString evento = gerado.Xml;
+    evento.replace(QStringLiteral("<eventoCTe "), QStringLiteral("<evento ")).replace(QStringLiteral("</eventoCTe>"), QStringLiteral("</evento>"));
+    const QString proc = QStringLiteral("<procEventoCTe versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/cte\">") + evento
+        + QStringLiteral("<retEventoCTe versao=\"4.00\">") + resp.arg(QStringLiteral("135"), QStringLiteral("Evento registrado"), kChave)
+        + QStringLiteral("</retEventoCTe></procEventoCTe>");
+    TEventoCTe carregado;
+    ASSERT_TRUE(carregado.LerXMLFromString(proc));
+    ASSERT_EQ(carregado.Evento.Count(), 1);
+    const TInfEventoCollectionItem& item = carregado.Evento.Items(0);
+    EXPECT_EQ(item.InfEvento.tpEvento, TDoxTipoEvento::teCCe);
+    EXPECT_EQ(item.InfEvento.detEvento.infCorrecao.Count(), 1);
+    EXPECT_EQ(item.InfEvento.detEvento.infCorrecao.Items(0).valorAlterado, QStringLiteral("NOVO"));
+    EXPECT_EQ(item.InfEvento.detEvento.xCondUso(), CondicaoUsoCCeCTe());
+    EXPECT_EQ(item.RetInfEvento.cStat, 135);
+    EXPECT_EQ(item.XML, proc);
+    EXPECT_FALSE(carregado.LerXMLFromString(QStringLiteral("<não xml")));
+    EXPECT_EQ(carregado.Evento.Count(), 2);
+
+    // situação: 101 preenche protocolo e cancelamento; 217 lê só os eventos
+    const QString sit = QStringLiteral(
+        "<retConsSitCTe versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/cte\"><tpAmb>2</tpAmb><verAplic>SP</verAplic>"
+        "<cStat>%1</cStat><xMotivo>M</xMotivo><cUF>35</cUF>"
+        "<protCTe versao=\"4.00\"><infProt><tpAmb>2</tpAmb><verAplic>SP</verAplic><chCTe>%2</chCTe>"
+        "<dhRecbto>2024-03-10T14:06:00-03:00</dhRecbto><nProt>135240000012345</nProt><digVal>abc=</digVal>"
+        "<cStat>100</cStat><xMotivo>Autorizado</xMotivo></infProt></protCTe>"
+        "<infCanc><tpAmb>2</tpAmb><verAplic>SP</verAplic><cStat>101</cStat><xMotivo>Cancelado</xMotivo><cUF>35</cUF>"
+        "<chCTe>%2</chCTe><dhRecbto>2024-03-11T10:00:05-03:00</dhRecbto><nProt>135240000099999</nProt></infCanc>%3"
+        "</retConsSitCTe>");
+    TRetConsSitCTe cancelado(QStringLiteral("4.00"));
+    cancelado.XmlRetorno = sit.arg(QStringLiteral("101"), kChave, proc);
+    ASSERT_TRUE(cancelado.LerXml());
+    EXPECT_EQ(cancelado.protCTe.nProt, QStringLiteral("135240000012345"));
+    EXPECT_EQ(cancelado.retCancCTe.cStat, 101);
+    EXPECT_EQ(cancelado.retCancCTe.nProt, QStringLiteral("135240000099999"));
+    ASSERT_EQ(cancelado.procEventoCTe.Count(), 1);
+    EXPECT_EQ(cancelado.procEventoCTe.Items(0).RetEventoCTe.InfEvento.tpEvento, TDoxTipoEvento::teCCe);
+
+    TRetConsSitCTe outro(QStringLiteral("4.00"));
+    outro.XmlRetorno = sit.arg(QStringLiteral("217"), kChave, proc);
+    ASSERT_TRUE(outro.LerXml());
+    EXPECT_TRUE(outro.protCTe.nProt.isEmpty());
+    EXPECT_EQ(outro.retCancCTe.cStat, 0);
+    EXPECT_EQ(outro.procEventoCTe.Count(), 1);
 }
