@@ -1,39 +1,16 @@
 #include "fiscal/cte/pcteRetEventoCTe.h"
 
+#include "fiscal/cte/pcteLeituraApoio.h"
 #include "fiscal/engine/pcnLeituraDFe.h"
 #include "platform/DocumentosBR.h"
 
 namespace cte {
 
 using namespace DoxDFeLeitura;
+using namespace cte_leitura;
 using No = const TDoxXmlNode*;
 
 namespace {
-
-QString Tx(No n, const char* nome)
-{
-    return Texto(n, QLatin1String(nome));
-}
-
-int In(No n, const char* nome)
-{
-    return Inteiro(n, QLatin1String(nome));
-}
-
-QDateTime DtH(No n, const char* nome)
-{
-    return DataHora(n, QLatin1String(nome));
-}
-
-No F(No n, const char* nome)
-{
-    return Filho(n, QLatin1String(nome));
-}
-
-Currency Din(No n, const char* nome)
-{
-    return Currency::DeDouble(Decimal(n, QLatin1String(nome), TTipoCampoXml::tcDecimal4));
-}
 
 TDoxTipoEvento TipoEvento(No n)
 {

@@ -123,7 +123,9 @@ TEST(EventoCTe, CadaGrupoValidoPeloSeuEsquemaENoEvento)
         EXPECT_EQ(ErrosSchema(grupo, QLatin1String(c.esquema)), "") << c.grupo;
         const QString assinado = ApoioCTe::AssinarEm(e.Xml, QStringLiteral("eventoCTe"), QStringLiteral("infEvento"));
         EXPECT_EQ(ErrosSchema(assinado, QStringLiteral("eventoCTe_v4.00.xsd")), "") << c.grupo;
-        if (c.tipo == TDoxTipoEvento::teInsucessoEntregaCTe) EXPECT_FALSE(e.Xml.contains(QStringLiteral("xJustMotivo")));
+        if (c.tipo == TDoxTipoEvento::teInsucessoEntregaCTe) {
+            EXPECT_FALSE(e.Xml.contains(QStringLiteral("xJustMotivo")));
+        }
     }
 }
 
