@@ -2,11 +2,13 @@
 
 #include "fiscal/cte/pcteConversaoCTe.h"
 #include "fiscal/engine/DoxExcecao.h"
+#include "fiscal/cte/pcteLeituraApoio.h"
 #include "fiscal/engine/pcnLeituraDFe.h"
 
 namespace cte {
 
 using namespace DoxDFeLeitura;
+using namespace cte_leitura;
 using T = TTipoCampoXml;
 using No = const TDoxXmlNode*;
 
@@ -28,16 +30,6 @@ QString TextoExato(No node, const QString& nome)
     return ObterValorNode(Exato(node, nome), T::tcTexto).toString();
 }
 
-QString Tx(No node, const char* nome)
-{
-    return Texto(node, QLatin1String(nome));
-}
-
-int In(No node, const char* nome)
-{
-    return Inteiro(node, QLatin1String(nome));
-}
-
 // Texto convertido em número inteiro: ausente ou não numérico lança.
 int InteiroDoTexto(No node, const char* nome)
 {
@@ -48,12 +40,6 @@ int InteiroDoTexto(No node, const char* nome)
         throw EDoxXmlException(QStringLiteral("Node <") + QLatin1String(nome) + QStringLiteral("> com conteúdo inválido. ")
                                + texto);
     return v;
-}
-
-// Decimal guardado em dinheiro: arredondado a 4 casas.
-Currency Din(No node, const char* nome)
-{
-    return Currency::DeDouble(Decimal(node, QLatin1String(nome), T::tcDecimal4));
 }
 
 double Dbl(No node, const char* nome)
@@ -71,19 +57,9 @@ QDate Dt(No node, const char* nome)
     return Data(node, QLatin1String(nome));
 }
 
-QDateTime DtH(No node, const char* nome)
-{
-    return DataHora(node, QLatin1String(nome));
-}
-
 QTime Hora(No node, const char* nome)
 {
     return ObterValorNode(Filho(node, QLatin1String(nome)), T::tcHora).toTime();
-}
-
-No F(No node, const char* nome)
-{
-    return Filho(node, QLatin1String(nome));
 }
 
 std::vector<TDoxXmlNode*> Todos(No node, const char* nome)

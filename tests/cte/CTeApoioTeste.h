@@ -52,8 +52,8 @@ inline std::string ErrosSchema(const QString& xml, const QString& esquema)
     return erro.isEmpty() ? std::string("inválido") : erro.toStdString();
 }
 
-// Assina o documento em infCte com o certificado de teste.
-inline QString Assinar(const QString& xml, const QString& raiz)
+// Assina o documento no elemento dado com o certificado de teste.
+inline QString AssinarEm(const QString& xml, const QString& raiz, const QString& info)
 {
     const auto& c = TCertificadosTeste::Instancia();
     if (!c.Ok()) return QString();
@@ -62,7 +62,13 @@ inline QString Assinar(const QString& xml, const QString& raiz)
     ssl.SetSSLXmlSignLib(TSSLXmlSignLib::xsLibXml2);
     ssl.SetArquivoPFX(c.PFXEmpresa);
     ssl.SetSenha(c.Senha);
-    return ssl.Assinar(xml, raiz, QStringLiteral("infCte"));
+    return ssl.Assinar(xml, raiz, info);
+}
+
+// Assina o documento em infCte com o certificado de teste.
+inline QString Assinar(const QString& xml, const QString& raiz)
+{
+    return AssinarEm(xml, raiz, QStringLiteral("infCte"));
 }
 
 // Escritor com o texto do documento sem quebras de linha.

@@ -113,8 +113,9 @@ TEST(EscritaCTeModais, CadaModalValidoPeloSeuEsquemaENoDocumento)
         const TGerado g = Gerar(cte);
         EXPECT_TRUE(g.alertas.isEmpty()) << c.grupo << ": " << Alertas(g.alertas).toStdString();
         const QString grupo = ExtrairElementoComNameSpace(g.xml, QLatin1String(c.grupo), NAME_SPACE_CTE);
-        if (c.modal == TModal::mdAereo)
+        if (c.modal == TModal::mdAereo) {
             EXPECT_TRUE(grupo.contains(QStringLiteral("<cInfManu>02</cInfManu><cInfManu>11</cInfManu>")));
+        }
         EXPECT_EQ(ErrosSchema(grupo, QLatin1String(c.esquema)), "") << c.grupo;
         EXPECT_EQ(ErrosSchema(Assinar(g.xml, QStringLiteral("CTe")), QStringLiteral("cte_v4.00.xsd")), "")
             << c.grupo;

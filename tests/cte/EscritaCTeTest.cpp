@@ -158,8 +158,9 @@ TEST(EscritaCTe, GrupoAssinaturaConformeOModo)
         cte.signature.X509Certificate = c.certificado ? QStringLiteral("ZA==") : QString();
         const TGerado g = Gerar(cte, [&c](TEscritorTeste& w) { w.Opcoes().GerarTagAssinatura = c.modo; });
         EXPECT_EQ(g.xml.contains(QStringLiteral("<Signature")), c.escreve) << int(c.modo);
-        if (c.escreve)
+        if (c.escreve) {
             EXPECT_TRUE(g.xml.contains(QStringLiteral("URI=\"#") + cte.infCTe.Id + QLatin1Char('"')));
+        }
     }
 }
 
@@ -208,11 +209,12 @@ TEST(EscritaCTe, ValoresRuinsViramAlertas)
         c.estraga(cte);
         const TGerado g = Gerar(cte);
         EXPECT_TRUE(g.xml.endsWith(QStringLiteral("</CTe>"))) << c.nome;
-        if (*c.alerta)
+        if (*c.alerta) {
             EXPECT_TRUE(Alertas(g.alertas).contains(QString::fromUtf8(c.alerta)))
                 << c.nome << ":\n" << Alertas(g.alertas).toStdString();
-        else
+        } else {
             EXPECT_TRUE(g.alertas.isEmpty()) << c.nome << ":\n" << Alertas(g.alertas).toStdString();
+        }
     }
     // a lista acima do máximo grava todos os itens e um alerta (CT-e OS)
     TCTe os;
