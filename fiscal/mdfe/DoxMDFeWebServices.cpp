@@ -2,6 +2,7 @@
 
 #include "fiscal/engine/DoxDFeUtil.h"
 #include "fiscal/engine/pcnConsStatServ.h"
+#include "fiscal/engine/pcnDistDFeInt.h"
 #include "fiscal/engine/pcnRetConsStatServ.h"
 #include "fiscal/engine/pcnRetDistDFeInt.h"
 #include "fiscal/mdfe/DoxMDFe.ConsSit.h"
@@ -845,6 +846,240 @@ QString TMDFeEnvEvento::GerarMsgLog()
     return texto;
 }
 
+// ---------------------------------------------------------------- TMDFeConsultaMDFeNaoEnc
+
+TMDFeConsultaMDFeNaoEnc::TMDFeConsultaMDFeNaoEnc(TDoxMDFe* AOwner)
+    : TMDFeWebService(AOwner)
+{
+    TMDFeConsultaMDFeNaoEnc::Clear();
+}
+
+void TMDFeConsultaMDFeNaoEnc::Clear()
+{
+    TMDFeWebService::Clear();
+    Status = TStatusMDFe::smConsulta;
+    Layout = TLayOutMDFe::LayMDFeConsNaoEnc;
+    SufixoEnvio = QStringLiteral("ped-cons");
+    SufixoResposta = QStringLiteral("cons");
+    if (FPConfiguracoesMDFe) {
+        tpAmb = FPConfiguracoesMDFe->WebServices().Ambiente();
+        cUF = FPConfiguracoesMDFe->WebServices().UFCodigo();
+    }
+    InfMDFe = std::make_unique<TRetInfMDFeCollection>();
+    RetConsMDFeNaoEnc = std::make_unique<TRetConsMDFeNaoEnc>();
+}
+
+void TMDFeConsultaMDFeNaoEnc::DefinirURL()
+{
+    Layout = TLayOutMDFe::LayMDFeConsNaoEnc;
+    TMDFeWebService::DefinirURL();
+}
+
+void TMDFeConsultaMDFeNaoEnc::DefinirServicoEAction()
+{
+    Servico = GerarUrlWsdl() + QStringLiteral("MDFeConsNaoEnc");
+    SoapAction = Servico + QStringLiteral("/mdfeConsNaoEnc");
+}
+
+void TMDFeConsultaMDFeNaoEnc::DefinirDadosMsg()
+{
+    TConsMDFeNaoEnc cons;
+    cons.tpAmb = FPConfiguracoesMDFe->WebServices().Ambiente();
+    cons.CNPJCPF = SomenteLetrasDigitos(CNPJCPF);
+    cons.versao = VersaoServico;
+    DadosMsg = cons.GerarXML();
+}
+
+bool TMDFeConsultaMDFeNaoEnc::TratarResposta()
+{
+    RespostaServico = SeparaDados(RespostaSoap, QStringLiteral("mdfeConsNaoEncResult"));
+    RetConsMDFeNaoEnc = std::make_unique<TRetConsMDFeNaoEnc>();
+    RetConsMDFeNaoEnc->XmlRetorno = DecodificarEntidadesXml(RespostaServico);
+    RetConsMDFeNaoEnc->LerXml();
+    const TRetConsMDFeNaoEnc& r = *RetConsMDFeNaoEnc;
+    versao = r.versao;
+    tpAmb = r.tpAmb;
+    verAplic = r.verAplic;
+    cStat = r.cStat;
+    xMotivo = r.xMotivo;
+    cUF = r.cUF;
+    Mensagem = xMotivo;
+    if (r.InfMDFe) {
+        for (const auto& item : *r.InfMDFe) {
+            auto& novo = InfMDFe->New();
+            novo.chMDFe = item.chMDFe;
+            novo.nProt = item.nProt;
+        }
+    }
+    return cStat == 111 || cStat == 112;
+}
+
+QString TMDFeConsultaMDFeNaoEnc::GerarMsgLog()
+{
+    const TRetConsMDFeNaoEnc& r = *RetConsMDFeNaoEnc;
+    return QStringLiteral("Versão Layout: %1 \r\nAmbiente: %2 \r\nVersão Aplicativo: %3 \r\nStatus Código: %4 \r\n"
+                          "Status Descrição: %5 \r\nUF: %6 \r\n")
+        .arg(r.versao, TipoAmbienteToStr(r.tpAmb), r.verAplic, QString::number(r.cStat), r.xMotivo,
+            CodigoIBGEParaUF(r.cUF));
+}
+
+QString TMDFeConsultaMDFeNaoEnc::GerarMsgErro(const std::exception&)
+{
+    return QStringLiteral("WebService Consulta MDF-e nao Encerradas:") + CRLF
+        + QStringLiteral("- Inativo ou Inoperante tente novamente.");
+}
+
+// ---------------------------------------------------------------- TDistribuicaoDFe
+
+TDistribuicaoDFe::TDistribuicaoDFe(TDoxMDFe* AOwner)
+    : TMDFeWebService(AOwner)
+{
+    TDistribuicaoDFe::Clear();
+}
+
+void TDistribuicaoDFe::Clear()
+{
+    TMDFeWebService::Clear();
+    Status = TStatusMDFe::smDistDFeInt;
+    Layout = TLayOutMDFe::LayMDFeDistDFeInt;
+    SufixoEnvio = QStringLiteral("con-dist-dfe");
+    SufixoResposta = QStringLiteral("dist-dfe");
+    RetDistDFeInt = std::make_unique<TRetDistDFeInt>(FPDoxMDFe, QStringLiteral("MDFe"));
+    ListaArqs.clear();
+}
+
+void TDistribuicaoDFe::DefinirServicoEAction()
+{
+    Servico = GerarUrlWsdl() + QStringLiteral("MDFeDistribuicaoDFe");
+    SoapAction = Servico + QStringLiteral("/mdfeDistDFeInteresse");
+}
+
+void TDistribuicaoDFe::DefinirDadosMsg()
+{
+    TDistDFeInt dist(VersaoServico, NameSpaceAtributo(), QString(), QStringLiteral("consChMDFe"),
+        QStringLiteral("chMDFe"), false);
+    dist.tpAmb = FPConfiguracoesMDFe->WebServices().Ambiente();
+    dist.CNPJCPF = CNPJCPF;
+    dist.ultNSU = ultNSU;
+    dist.NSU = NSU;
+    dist.chDFe = chMDFe.trimmed();
+    DadosMsg = dist.GerarXML();
+}
+
+QString TDistribuicaoDFe::GerarPathDistribuicao(const TdocZipCollectionItem& item)
+{
+    TArquivosConfMDFe& arq = FPConfiguracoesMDFe->Arquivos();
+    QDate data = QDate::currentDate();
+    if (arq.EmissaoPathMDFe()) {
+        data = item.resDFe.dhEmi.date();
+        if (!data.isValid()) data = item.procEvento.dhEvento.date();
+    }
+    if (item.schema == TSchemaDFe::schprocMDFe)
+        return arq.GetPathDownload(item.resDFe.xNome, item.resDFe.CNPJCPF, item.resDFe.IE, data);
+    if (item.schema == TSchemaDFe::schprocEventoMDFe)
+        return arq.GetPathDownloadEvento(item.procEvento.tpEvento, item.resDFe.xNome, item.resDFe.CNPJCPF,
+            item.resDFe.IE, data);
+    return QString();
+}
+
+bool TDistribuicaoDFe::TratarResposta()
+{
+    RespostaServico = SeparaDados(RespostaSoap, QStringLiteral("mdfeDistDFeInteresseResult"));
+    RetDistDFeInt = std::make_unique<TRetDistDFeInt>(FPDoxMDFe, QStringLiteral("MDFe"));
+    RetDistDFeInt->XmlRetorno = RespostaServico;
+    RetDistDFeInt->LerXml();
+    const TArquivosConfMDFe& arq = FPConfiguracoesMDFe->Arquivos();
+    for (auto& item : RetDistDFeInt->docZip) {
+        NomeArq.clear();
+        if (item.XML.isEmpty()) continue;
+        // Os nomes vêm do documento recebido: só letras e dígitos.
+        QString base;
+        if (item.schema == TSchemaDFe::schprocMDFe) {
+            base = RetirarPrefixoChave(item.resDFe.chDFe);
+            if (SoLetrasDigitos(base)) NomeArq = base + QStringLiteral("-mdfe.xml");
+        } else if (item.schema == TSchemaDFe::schprocEventoMDFe) {
+            base = RetirarPrefixoChave(item.procEvento.Id);
+            if (SoLetrasDigitos(base)) NomeArq = base + QStringLiteral("-procEventoMDFe.xml");
+        }
+        if (!NomeArq.isEmpty()) ListaArqs << NomeArq;
+        QString pasta = GerarPathDistribuicao(item);
+        if (!pasta.isEmpty() && !pasta.endsWith(QLatin1Char('/'))) pasta += QLatin1Char('/');
+        item.NomeArq = pasta + NomeArq;
+        if (arq.Salvar() && !NomeArq.isEmpty()) {
+            if (item.schema == TSchemaDFe::schprocEventoMDFe) {
+                if (arq.SalvarEvento()) FPDoxMDFe->SalvarArquivo(NomeArq, item.XML, pasta);
+            } else {
+                FPDoxMDFe->SalvarArquivo(NomeArq, item.XML, pasta);
+            }
+        }
+    }
+    Mensagem = RetDistDFeInt->xMotivo;
+    return RetDistDFeInt->cStat == 137 || RetDistDFeInt->cStat == 138;
+}
+
+QString TDistribuicaoDFe::GerarMsgLog()
+{
+    const TRetDistDFeInt& r = *RetDistDFeInt;
+    return QStringLiteral("Versão Layout: %1 \r\nAmbiente: %2 \r\nVersão Aplicativo: %3 \r\nStatus Código: %4 \r\n"
+                          "Status Descrição: %5 \r\nResposta: %6 \r\nÚltimo NSU: %7 \r\nMáximo NSU: %8 \r\n")
+        .arg(r.versao, TipoAmbienteToStr(r.tpAmb), r.verAplic, QString::number(r.cStat), r.xMotivo,
+            DataHoraBr(r.dhResp), r.ultNSU, r.maxNSU);
+}
+
+QString TDistribuicaoDFe::GerarMsgErro(const std::exception&)
+{
+    return QStringLiteral("WebService Distribuição de DFe:") + CRLF
+        + QStringLiteral("- Inativo ou Inoperante tente novamente.");
+}
+
+// ---------------------------------------------------------------- TMDFeEnvioWebService
+
+TMDFeEnvioWebService::TMDFeEnvioWebService(TDoxMDFe* AOwner)
+    : TMDFeWebService(AOwner)
+{
+    TMDFeEnvioWebService::Clear();
+}
+
+void TMDFeEnvioWebService::Clear()
+{
+    // As entradas (XMLEnvio, UrlServico, Versao e SoapAction) ficam.
+    TMDFeWebService::Clear();
+    Status = TStatusMDFe::smEnvioWebService;
+    SufixoEnvio.clear();
+    SufixoResposta.clear();
+}
+
+void TMDFeEnvioWebService::DefinirURL()
+{
+    URL = UrlServico;
+}
+
+void TMDFeEnvioWebService::DefinirServicoEAction()
+{
+    Servico = SoapAction;
+}
+
+void TMDFeEnvioWebService::DefinirDadosMsg()
+{
+    DadosMsg = XMLEnvio;
+}
+
+QString TMDFeEnvioWebService::GerarVersaoDadosSoap()
+{
+    return QStringLiteral("<versaoDados>") + Versao + QStringLiteral("</versaoDados>");
+}
+
+bool TMDFeEnvioWebService::TratarResposta()
+{
+    RespostaServico = SeparaDados(RespostaSoap, QStringLiteral("soap:Body"));
+    return true;
+}
+
+QString TMDFeEnvioWebService::GerarMsgErro(const std::exception&)
+{
+    return QStringLiteral("WebService: ") + Servico + CRLF + QStringLiteral("- Inativo ou Inoperante tente novamente.");
+}
+
 // ---------------------------------------------------------------- TWebServices
 
 TWebServices::TWebServices(TDoxMDFe* owner)
@@ -853,6 +1088,9 @@ TWebServices::TWebServices(TDoxMDFe* owner)
     , m_Enviar(std::make_unique<TMDFeRecepcao>(owner, owner->Manifestos()))
     , m_Consulta(std::make_unique<TMDFeConsulta>(owner, owner->Manifestos()))
     , m_EnvEvento(std::make_unique<TMDFeEnvEvento>(owner, owner->EventoMDFe()))
+    , m_ConsultaMDFeNaoEnc(std::make_unique<TMDFeConsultaMDFeNaoEnc>(owner))
+    , m_DistribuicaoDFe(std::make_unique<TDistribuicaoDFe>(owner))
+    , m_EnvioWebService(std::make_unique<TMDFeEnvioWebService>(owner))
 {
 }
 

@@ -221,3 +221,68 @@ TEST_F(MDFeServicos, EventoDeCancelamento)
     sefaz->Responde(r);
     EXPECT_EQ(Falha([&] { mdfe->EnviarEvento(43); }), QStringLiteral("Rejeicao: evento duplicado"));
 }
+
+TEST_F(MDFeServicos, NaoEncerradosDistribuicaoEEnvioGenerico)
+{
+    TRespostaHttps r;
+    r.Corpo = SoapMDFe(QStringLiteral("mdfeConsNaoEncResult"),
+        QStringLiteral("<retConsMDFeNaoEnc xmlns=\"http://www.portalfiscal.inf.br/mdfe\" versao=\"3.00\"><tpAmb>2</tpAmb>"
+                       "<verAplic>RS1</verAplic><cStat>111</cStat><xMotivo>Consulta com MDF-e nao encerrado</xMotivo>"
+                       "<cUF>35</cUF><infMDFe><chMDFe>%1</chMDFe><nProt>935260000000001</nProt></infMDFe>"
+                       "</retConsMDFeNaoEnc>")
+            .arg(ChaveCTe()));
+    sefaz->Responde("/ws/naoenc", r);
+    TMDFeConsultaMDFeNaoEnc& nao = mdfe->WebServices().ConsultaMDFeNaoEnc();
+    nao.CNPJCPF = QStringLiteral("12.345.678/0001-95");
+    ASSERT_TRUE(nao.Executar());
+    ASSERT_EQ(nao.InfMDFe->Count(), 1);
+    EXPECT_EQ(nao.InfMDFe->Items(0).nProt, QStringLiteral("935260000000001"));
+    EXPECT_TRUE(nao.DadosMsg.contains(QStringLiteral("<CNPJ>12345678000195</CNPJ>")));
+    EXPECT_EQ(ErroSchema(nao.DadosMsg, QStringLiteral("consMDFeNaoEnc_v3.00.xsd")), QString());
+
+    // 112: verdadeiro e lista vazia.
+    r.Corpo.replace("<cStat>111</cStat>", "<cStat>112</cStat>");
+    r.Corpo.replace(QByteArray("<infMDFe>"), QByteArray("<x>")).replace(QByteArray("</infMDFe>"), QByteArray("</x>"));
+    sefaz->Responde("/ws/naoenc", r);
+    ASSERT_TRUE(nao.Executar());
+    EXPECT_EQ(nao.InfMDFe->Count(), 0);
+
+    // Distribuição sem documentos (137): verdadeiro.
+    TRespostaHttps d;
+    d.Corpo = SoapMDFe(QStringLiteral("mdfeDistDFeInteresseResult"),
+        QStringLiteral("<retDistDFeInt xmlns=\"http://www.portalfiscal.inf.br/mdfe\" versao=\"1.00\"><tpAmb>2</tpAmb>"
+                       "<verAplic>RS1</verAplic><cStat>137</cStat><xMotivo>Nenhum documento localizado</xMotivo>"
+                       "<dhResp>2026-01-15T10:00:00-03:00</dhResp><ultNSU>000000000000000</ultNSU><maxNSU>000000000000000"
+                       "</maxNSU></retDistDFeInt>"));
+    sefaz->Responde("/ws/dist", d);
+    TDistribuicaoDFe& dist = mdfe->WebServices().DistribuicaoDFe();
+    dist.CNPJCPF = QStringLiteral("12345678000195");
+    dist.ultNSU = QStringLiteral("0");
+    EXPECT_TRUE(dist.Executar());
+    EXPECT_EQ(dist.Mensagem, QStringLiteral("Nenhum documento localizado"));
+    EXPECT_TRUE(dist.ListaArqs.isEmpty());
+
+    // Envio genérico: ação "*" não vai no cabeçalho e nenhum arquivo é gravado.
+    QDir(pasta.Arquivo(QStringLiteral("docs"))).removeRecursively();
+    mdfe->Configuracoes().WebServices().SetSalvar(true);
+    TRespostaHttps g;
+    g.Corpo = QByteArrayLiteral("<soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"><soap:Body>"
+                                "<resposta>ok</resposta></soap:Body></soap:Envelope>");
+    sefaz->Responde("/ws/generico", g);
+    TMDFeEnvioWebService& envio = mdfe->WebServices().EnvioWebService();
+    envio.UrlServico = sefaz->Url(QStringLiteral("/ws/generico"));
+    envio.SoapAction = QStringLiteral("*");
+    envio.Versao = QStringLiteral("3.00");
+    envio.XMLEnvio = QStringLiteral("<pedido>1</pedido>");
+    ASSERT_TRUE(envio.Executar());
+    EXPECT_EQ(envio.RespostaServico, QStringLiteral("<resposta>ok</resposta>"));
+    EXPECT_EQ(envio.Servico, QStringLiteral("*"));
+    EXPECT_FALSE(sefaz->UltimaRequisicao().Cabecalhos.contains("soapaction")
+        && !sefaz->UltimaRequisicao().Cabecalhos.value("soapaction").isEmpty());
+    EXPECT_TRUE(Gravados().filter(QStringLiteral("docs/")).isEmpty());
+    EXPECT_EQ(mdfe->Status(), TStatusMDFe::smOcioso);
+
+    TMDFeEnvioWebService semUrl(mdfe.get());
+    semUrl.SoapAction = QStringLiteral("x");
+    EXPECT_EQ(Falha([&] { semUrl.Executar(); }), QStringLiteral("URL não definida para: TMDFeEnvioWebService"));
+}
