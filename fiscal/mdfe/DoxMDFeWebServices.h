@@ -12,6 +12,7 @@
 // não encerrados, distribuição de DF-e e o envio genérico.
 #include "fiscal/engine/DoxDFeWebService.h"
 #include "fiscal/engine/pcnProcDFe.h"
+#include "fiscal/engine/pcnRetConsReciDFe.h"
 #include "fiscal/engine/pcnRetDistDFeInt.h"
 #include "fiscal/mdfe/DoxMDFe.h"
 #include "fiscal/mdfe/DoxMDFe.RetConsSit.h"
@@ -103,6 +104,37 @@ protected:
     bool TratarResposta() override;
     QString GerarMsgLog() override;
     QString GerarPrefixoArquivo() override;
+
+private:
+    TManifestos& FManifestos;
+};
+
+// Consulta de um recibo de lote pelo número (consReciMDFe).
+class TMDFeRecibo : public TMDFeWebService {
+public:
+    TMDFeRecibo(TDoxMDFe* AOwner, TManifestos& manifestos);
+    void Clear() override;
+    QString NomeClasse() const override { return QStringLiteral("TMDFeRecibo"); }
+
+    QString Recibo;
+    QString versao;
+    TDoxTipoAmbiente tpAmb = TDoxTipoAmbiente::taHomologacao;
+    QString verAplic;
+    int cStat = 0;
+    QString xMotivo;
+    int cUF = 0;
+    QString xMsg;
+    int cMsg = 0;
+    TVersaoMDFe VersaoDF = TVersaoMDFe::ve300;
+    std::unique_ptr<TRetConsReciDFe> RetornoRecibo;
+
+protected:
+    void InicializarServico() override;
+    void DefinirURL() override;
+    void DefinirServicoEAction() override;
+    void DefinirDadosMsg() override;
+    bool TratarResposta() override;
+    QString GerarMsgLog() override;
 
 private:
     TManifestos& FManifestos;
@@ -250,6 +282,7 @@ public:
 
     TMDFeStatusServico& StatusServico() { return *m_StatusServico; }
     TMDFeRecepcao& Enviar() { return *m_Enviar; }
+    TMDFeRecibo& Recibo() { return *m_Recibo; }
     TMDFeConsulta& Consulta() { return *m_Consulta; }
     TMDFeEnvEvento& EnvEvento() { return *m_EnvEvento; }
     TMDFeConsultaMDFeNaoEnc& ConsultaMDFeNaoEnc() { return *m_ConsultaMDFeNaoEnc; }
@@ -264,6 +297,7 @@ private:
     TDoxMDFe* m_Owner;
     std::unique_ptr<TMDFeStatusServico> m_StatusServico;
     std::unique_ptr<TMDFeRecepcao> m_Enviar;
+    std::unique_ptr<TMDFeRecibo> m_Recibo;
     std::unique_ptr<TMDFeConsulta> m_Consulta;
     std::unique_ptr<TMDFeEnvEvento> m_EnvEvento;
     std::unique_ptr<TMDFeConsultaMDFeNaoEnc> m_ConsultaMDFeNaoEnc;

@@ -66,6 +66,7 @@ protected:
             QStringLiteral("MDFeConsultaProtocolo_3.00=") + u + QStringLiteral("consulta"),
             QStringLiteral("RecepcaoEvento_3.00=") + u + QStringLiteral("evento"),
             QStringLiteral("MDFeConsNaoEnc_3.00=") + u + QStringLiteral("naoenc"),
+            QStringLiteral("MDFeRetRecepcao_3.00=") + u + QStringLiteral("recibo"),
             QStringLiteral("MDFeDistDFeInt_3.00=") + u + QStringLiteral("dist"),
             QStringLiteral("URL-QRCode=https://qr.teste/mdfe/qrCode")});
         mdfe->LerParamsIni(false);

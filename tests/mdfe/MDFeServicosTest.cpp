@@ -286,3 +286,27 @@ TEST_F(MDFeServicos, NaoEncerradosDistribuicaoEEnvioGenerico)
     semUrl.SoapAction = QStringLiteral("x");
     EXPECT_EQ(Falha([&] { semUrl.Executar(); }), QStringLiteral("URL não definida para: TMDFeEnvioWebService"));
 }
+
+TEST_F(MDFeServicos, ConsultaDeRecibo)
+{
+    TRespostaHttps r;
+    r.Corpo = SoapMDFe(QStringLiteral("mdfeRetRecepcaoResult"),
+        QStringLiteral("<retConsReciMDFe xmlns=\"http://www.portalfiscal.inf.br/mdfe\" versao=\"3.00\"><tpAmb>2</tpAmb>"
+                       "<verAplic>RS1</verAplic><nRec>351000000000001</nRec><cStat>104</cStat><xMotivo>Lote processado"
+                       "</xMotivo><cUF>35</cUF></retConsReciMDFe>"));
+    sefaz->Responde("/ws/recibo", r);
+    TMDFeRecibo& recibo = mdfe->WebServices().Recibo();
+    recibo.Recibo = QStringLiteral("351000000000001");
+    ASSERT_TRUE(recibo.Executar()) << Log.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(recibo.cStat, 104);
+    EXPECT_EQ(recibo.Mensagem, QStringLiteral("Lote processado"));
+    EXPECT_EQ(ErroSchema(recibo.DadosMsg, QStringLiteral("consReciMDFe_v3.00.xsd")), QString()) << recibo.DadosMsg.toStdString();
+    EXPECT_EQ(Gravados().filter(QRegularExpression(QStringLiteral("^docs/\\d{14}-ped-rec\\.xml$"))).size(), 1);
+
+    // Manifesto de outro ambiente carregado: recusado antes do envio.
+    Carregar().MDFe.ide.tpAmb = TDoxTipoAmbiente::taProducao;
+    EXPECT_EQ(Falha([&] { recibo.Executar(); }),
+        QStringLiteral("Ambiente do XML (tpAmb) é diferente do configurado no Componente "
+                       "(Configuracoes.WebServices.Ambiente)"));
+    EXPECT_EQ(mdfe->Status(), TStatusMDFe::smOcioso);
+}
