@@ -3,6 +3,7 @@
 #include "fiscal/engine/pcnRetDistDFeInt.h"
 #include "tests/mdfe/MDFeComponenteApoio.h"
 
+#include <QRandomGenerator>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -308,5 +309,24 @@ TEST_F(MDFeServicos, ConsultaDeRecibo)
     EXPECT_EQ(Falha([&] { recibo.Executar(); }),
         QStringLiteral("Ambiente do XML (tpAmb) é diferente do configurado no Componente "
                        "(Configuracoes.WebServices.Ambiente)"));
+    EXPECT_EQ(mdfe->Status(), TStatusMDFe::smOcioso);
+}
+
+TEST_F(MDFeServicos, RecepcaoRecusaDadosAcimaDe2048KB)
+{
+    // Texto que o gzip quase não reduz: passa do limite depois de compactado.
+    TManifesto& m = Carregar();
+    QRandomGenerator gerador(58);
+    const QString letras = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789");
+    QString grande;
+    grande.reserve(2800000);
+    for (int i = 0; i < 2800000; ++i) grande += letras.at(int(gerador.bounded(62)));
+    m.MDFe.infAdic.infCpl = grande;
+    const QString falha = Falha([&] { mdfe->WebServices().Envia(QStringLiteral("9")); });
+    const QRegularExpression texto(QStringLiteral("^Tamanho do XML de Dados superior a 2048 Kbytes\\. Tamanho atual: (\\d+) Kbytes$"));
+    const QRegularExpressionMatch achou = texto.match(falha);
+    ASSERT_TRUE(achou.hasMatch()) << falha.left(300).toStdString();
+    EXPECT_GT(achou.captured(1).toInt(), 2048);
+    EXPECT_EQ(sefaz->QuantidadeRequisicoes(), 0);
     EXPECT_EQ(mdfe->Status(), TStatusMDFe::smOcioso);
 }
