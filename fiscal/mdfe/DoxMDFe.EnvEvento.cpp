@@ -123,17 +123,8 @@ std::unique_ptr<TDoxXmlNode> TEventoMDFe::GerarDetEvento(const TInfEvento& ev)
     No det = CreateElement(QStringLiteral("detEvento"));
     det->SetAttribute(QStringLiteral("versaoEvento"), Versao);
 
-    QString grupo;
-    switch (ev.tpEvento) {
-    case E::teCancelamento: grupo = S("evCancMDFe"); break;
-    case E::teEncerramento: grupo = S("evEncMDFe"); break;
-    case E::teInclusaoCondutor: grupo = S("evIncCondutorMDFe"); break;
-    case E::teInclusaoDFe: grupo = S("evIncDFeMDFe"); break;
-    case E::tePagamentoOperacao: grupo = S("evPagtoOperMDFe"); break;
-    case E::teConfirmaServMDFe: grupo = S("evConfirmaServMDFe"); break;
-    case E::teAlteracaoPagtoServMDFe: grupo = S("evAlteracaoPagtoServMDFe"); break;
-    default: return det;
-    }
+    const QString grupo = GrupoDetEvento(ev.tpEvento);
+    if (grupo.isEmpty()) return det;
     TDoxXmlNode* g = det->AddChild(grupo);
     auto add = [g](No e) { g->AppendChild(std::move(e)); };
 

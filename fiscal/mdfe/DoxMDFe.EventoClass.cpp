@@ -57,6 +57,36 @@ QString DescricaoEventoMDFe(TDoxTipoEvento tipo)
     }
 }
 
+QString GrupoDetEvento(TDoxTipoEvento tipo)
+{
+    using E = TDoxTipoEvento;
+    switch (tipo) {
+    case E::teCancelamento: return QStringLiteral("evCancMDFe");
+    case E::teEncerramento: return QStringLiteral("evEncMDFe");
+    case E::teInclusaoCondutor: return QStringLiteral("evIncCondutorMDFe");
+    case E::teInclusaoDFe: return QStringLiteral("evIncDFeMDFe");
+    case E::tePagamentoOperacao: return QStringLiteral("evPagtoOperMDFe");
+    case E::teConfirmaServMDFe: return QStringLiteral("evConfirmaServMDFe");
+    case E::teAlteracaoPagtoServMDFe: return QStringLiteral("evAlteracaoPagtoServMDFe");
+    default: return QString();
+    }
+}
+
+TSchemaMDFe SchemaDetEvento(TDoxTipoEvento tipo)
+{
+    using E = TDoxTipoEvento;
+    switch (tipo) {
+    case E::teCancelamento: return TSchemaMDFe::schevCancMDFe;
+    case E::teEncerramento: return TSchemaMDFe::schevEncMDFe;
+    case E::teInclusaoCondutor: return TSchemaMDFe::schevIncCondutorMDFe;
+    case E::teInclusaoDFe: return TSchemaMDFe::schevInclusaoDFeMDFe;
+    case E::tePagamentoOperacao: return TSchemaMDFe::schevPagtoOperMDFe;
+    case E::teConfirmaServMDFe: return TSchemaMDFe::schevConfirmaServMDFe;
+    case E::teAlteracaoPagtoServMDFe: return TSchemaMDFe::schevAlteracaoPagtoServMDFe;
+    default: return TSchemaMDFe::schErro;
+    }
+}
+
 void CopiarPagamentoEvento(const TinfPagCollectionItem& o, TinfPagCollectionItem& d)
 {
     d.xNome = o.xNome;

@@ -69,6 +69,10 @@ public:
 
 // Descrição de um tipo de evento, como a autorizadora a espera no detalhe.
 QString DescricaoEventoMDFe(TDoxTipoEvento tipo);
+// Elemento do grupo de detalhe do tipo ("evCancMDFe"); "" sem grupo.
+QString GrupoDetEvento(TDoxTipoEvento tipo);
+// Schema do grupo de detalhe do tipo; schErro sem grupo.
+TSchemaMDFe SchemaDetEvento(TDoxTipoEvento tipo);
 
 // Resultado de um evento devolvido pela autorizadora.
 class TRetInfEvento {

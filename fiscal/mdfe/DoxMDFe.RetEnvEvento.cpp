@@ -78,18 +78,8 @@ void TRetEventoMDFe::LerDetEvento(const TDoxXmlNode* det)
     if (!det) return;
     InfEvento.VersaoEvento = Atributo(det, S("versaoEvento"));
 
-    using E = TDoxTipoEvento;
-    QString grupo;
-    switch (InfEvento.tpEvento) {
-    case E::teCancelamento: grupo = S("evCancMDFe"); break;
-    case E::teEncerramento: grupo = S("evEncMDFe"); break;
-    case E::teInclusaoCondutor: grupo = S("evIncCondutorMDFe"); break;
-    case E::teInclusaoDFe: grupo = S("evIncDFeMDFe"); break;
-    case E::tePagamentoOperacao: grupo = S("evPagtoOperMDFe"); break;
-    case E::teConfirmaServMDFe: grupo = S("evConfirmaServMDFe"); break;
-    case E::teAlteracaoPagtoServMDFe: grupo = S("evAlteracaoPagtoServMDFe"); break;
-    default: return;
-    }
+    const QString grupo = GrupoDetEvento(InfEvento.tpEvento);
+    if (grupo.isEmpty()) return;
     const TDoxXmlNode* g = Filho(det, grupo);
     if (!g) return;
 

@@ -5,6 +5,7 @@
 #include "fiscal/mdfe/DoxMDFe.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 namespace mdfe {
 
@@ -196,6 +197,16 @@ bool TManifesto::GravarXML(const QString& NomeArquivo, const QString& PathArquiv
     if (m_XMLTexto.isEmpty()) GerarXML();
     NomeArq = CalcularNomeArquivoCompleto(NomeArquivo, PathArquivo);
     return Componente().SalvarArquivo(NomeArq, m_XMLTexto);
+}
+
+void TManifesto::GravarProcessado()
+{
+    QString lembrado;
+    if (!NomeArq.isEmpty() && QFileInfo::exists(NomeArq)) {
+        Componente().SalvarArquivo(NomeArq, m_XMLTexto);
+        lembrado = NomeArq;
+    }
+    if (lembrado != CalcularNomeArquivoCompleto()) GravarXML();
 }
 
 QString TManifesto::NumID() const

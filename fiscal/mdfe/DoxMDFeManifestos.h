@@ -49,6 +49,9 @@ public:
     void Imprimir();
     bool LerXML(const QString& texto);
     bool GravarXML(const QString& NomeArquivo = QString(), const QString& PathArquivo = QString());
+    // Depois de um protocolo: regrava o arquivo de onde veio (quando existe)
+    // e grava na pasta do MDF-e com o nome da chave, se ainda não for ele.
+    void GravarProcessado();
 
     // A chave de 44 dígitos (Id sem o prefixo).
     QString NumID() const;

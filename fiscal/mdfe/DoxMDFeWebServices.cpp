@@ -1,7 +1,9 @@
 #include "fiscal/mdfe/DoxMDFeWebServices.h"
 
 #include "fiscal/engine/DoxDFeUtil.h"
+#include "fiscal/engine/pcnConsReciDFe.h"
 #include "fiscal/engine/pcnConsStatServ.h"
+#include "fiscal/engine/pcnDistDFeInt.h"
 #include "fiscal/engine/pcnRetConsStatServ.h"
 #include "fiscal/engine/pcnRetDistDFeInt.h"
 #include "fiscal/mdfe/DoxMDFe.ConsSit.h"
@@ -47,6 +49,31 @@ QString ElementoInteiro(const QString& texto, const QString& nome)
     const qsizetype f = texto.indexOf(fecha, i);
     if (f < 0) return QString();
     return texto.mid(i, f + fecha.size() - i);
+}
+
+// Texto de falha de um serviço que não respondeu.
+QString Inoperante(const QString& titulo)
+{
+    return titulo + CRLF + QStringLiteral("- Inativo ou Inoperante tente novamente.");
+}
+
+// UF do primeiro manifesto carregado (ou a configurada), recusando um
+// manifesto de outro ambiente.
+int UFDosManifestos(TManifestos& manifestos, const TWebServicesConf& ws)
+{
+    if (manifestos.Count() == 0) return ws.UFCodigo();
+    const TIde& ide = manifestos.Items(0).MDFe.ide;
+    if (ws.Ambiente() != ide.tpAmb)
+        throw EDoxMDFeException(QStringLiteral("Ambiente do XML (tpAmb) é diferente do configurado no Componente "
+                                               "(Configuracoes.WebServices.Ambiente)"));
+    return ide.cUF;
+}
+
+TVersaoMDFe VersaoDosManifestos(TManifestos& manifestos, const TConfiguracoesMDFe& conf)
+{
+    bool ok = false;
+    return manifestos.Count() > 0 ? DblToVersaoMDFe(ok, manifestos.Items(0).MDFe.infMDFe.versao)
+                                  : conf.Geral().VersaoDF();
 }
 
 // Partes de nomes de arquivo vindas de fora: só letras e dígitos.
@@ -188,8 +215,7 @@ QString TMDFeStatusServico::GerarMsgLog()
 
 QString TMDFeStatusServico::GerarMsgErro(const std::exception&)
 {
-    return QStringLiteral("WebService Consulta Status serviço:") + CRLF
-        + QStringLiteral("- Inativo ou Inoperante tente novamente.");
+    return Inoperante(QStringLiteral("WebService Consulta Status serviço:"));
 }
 
 // ---------------------------------------------------------------- TMDFeRecepcao
@@ -226,24 +252,15 @@ void TMDFeRecepcao::Clear()
 void TMDFeRecepcao::InicializarServico()
 {
     Sincrono = true;
-    bool ok = false;
-    VersaoDF = FManifestos.Count() > 0 ? DblToVersaoMDFe(ok, FManifestos.Items(0).MDFe.infMDFe.versao)
-                                       : FPConfiguracoesMDFe->Geral().VersaoDF();
+    VersaoDF = VersaoDosManifestos(FManifestos, *FPConfiguracoesMDFe);
     TMDFeWebService::InicializarServico();
 }
+
 
 void TMDFeRecepcao::DefinirURL()
 {
     const TWebServicesConf& ws = FPConfiguracoesMDFe->WebServices();
-    if (FManifestos.Count() > 0) {
-        const TIde& ide = FManifestos.Items(0).MDFe.ide;
-        cUF = ide.cUF;
-        if (ws.Ambiente() != ide.tpAmb)
-            throw EDoxMDFeException(QStringLiteral("Ambiente do XML (tpAmb) é diferente do configurado no Componente "
-                                                   "(Configuracoes.WebServices.Ambiente)"));
-    } else {
-        cUF = ws.UFCodigo();
-    }
+    cUF = UFDosManifestos(FManifestos, ws);
     Layout = TLayOutMDFe::LayMDFeRecepcaoSinc;
     tpAmb = ws.Ambiente();
     VersaoServico.clear();
@@ -333,12 +350,7 @@ bool TMDFeRecepcao::TratarResposta()
 
         const TArquivosConfMDFe& arq = FPConfiguracoesMDFe->Arquivos();
         if (arq.Salvar() && (!arq.SalvarApenasMDFeProcessados() || m.Processada())) {
-            QString lembrado;
-            if (!m.NomeArq.isEmpty() && QFileInfo::exists(m.NomeArq)) {
-                FPDoxMDFe->SalvarArquivo(m.NomeArq, m.XMLTexto());
-                lembrado = m.NomeArq;
-            }
-            if (lembrado != m.CalcularNomeArquivoCompleto()) m.GravarXML();
+            m.GravarProcessado();
         }
         break;
     }
@@ -352,6 +364,96 @@ QString TMDFeRecepcao::GerarMsgLog()
                           "Status Descrição: %5 \r\nUF: %6 \r\ndhRecbto: %7 \r\nchMDFe: %8 \r\n")
         .arg(r.versao, TipoAmbienteToStr(r.tpAmb), r.verAplic, QString::number(r.cStat), r.xMotivo,
             CodigoIBGEParaUF(r.cUF), DataHoraBr(r.protMDFe.dhRecbto), r.chMDFe);
+}
+
+// ---------------------------------------------------------------- TMDFeRecibo
+
+TMDFeRecibo::TMDFeRecibo(TDoxMDFe* AOwner, TManifestos& manifestos)
+    : TMDFeWebService(AOwner)
+    , FManifestos(manifestos)
+{
+    TMDFeRecibo::Clear();
+}
+
+void TMDFeRecibo::Clear()
+{
+    TMDFeWebService::Clear();
+    Status = TStatusMDFe::smRecibo;
+    Layout = TLayOutMDFe::LayMDFeRetRecepcao;
+    SufixoEnvio = QStringLiteral("ped-rec");
+    SufixoResposta = QStringLiteral("pro-rec");
+    versao.clear();
+    verAplic.clear();
+    xMotivo.clear();
+    xMsg.clear();
+    cStat = 0;
+    cMsg = 0;
+    if (FPConfiguracoesMDFe) {
+        tpAmb = FPConfiguracoesMDFe->WebServices().Ambiente();
+        cUF = FPConfiguracoesMDFe->WebServices().UFCodigo();
+    }
+    RetornoRecibo = std::make_unique<TRetConsReciDFe>(QStringLiteral("MDFe"));
+}
+
+void TMDFeRecibo::InicializarServico()
+{
+    VersaoDF = VersaoDosManifestos(FManifestos, *FPConfiguracoesMDFe);
+    TMDFeWebService::InicializarServico();
+}
+
+void TMDFeRecibo::DefinirURL()
+{
+    const TWebServicesConf& ws = FPConfiguracoesMDFe->WebServices();
+    cUF = UFDosManifestos(FManifestos, ws);
+    tpAmb = ws.Ambiente();
+    VersaoServico.clear();
+    URL.clear();
+    double versao = VersaoMDFeToDbl(VersaoDF);
+    FPDoxMDFe->LerServico(QStringLiteral("MDFe"), CodigoIBGEParaUF(cUF), tpAmb, LayOutToServico(Layout), versao, URL);
+    VersaoServico = QString::number(versao, 'f', 2);
+}
+
+void TMDFeRecibo::DefinirServicoEAction()
+{
+    Servico = GerarUrlWsdl() + QStringLiteral("MDFeRetRecepcao");
+    SoapAction = Servico + QStringLiteral("/mdfeRetRecepcao");
+}
+
+void TMDFeRecibo::DefinirDadosMsg()
+{
+    pcnConsReciDFe::TConsReciDFe cons(VersaoServico, NameSpaceAtributo(), QStringLiteral("MDFe"));
+    cons.tpAmb = tpAmb;
+    cons.nRec = Recibo;
+    cons.GerarXML();
+    DadosMsg = cons.Gerador.ArquivoFormatoXML;
+}
+
+bool TMDFeRecibo::TratarResposta()
+{
+    RespostaServico = SeparaDados(RespostaSoap, QStringLiteral("mdfeRetRecepcaoResult"));
+    RetornoRecibo = std::make_unique<TRetConsReciDFe>(QStringLiteral("MDFe"));
+    RetornoRecibo->XmlRetorno = DecodificarEntidadesXml(RespostaServico);
+    RetornoRecibo->LerXml();
+    const TRetConsReciDFe& r = *RetornoRecibo;
+    versao = r.versao;
+    tpAmb = r.tpAmb;
+    verAplic = r.verAplic;
+    cStat = r.cStat;
+    xMotivo = r.xMotivo;
+    cUF = r.cUF;
+    xMsg = r.xMsg;
+    cMsg = r.cMsg;
+    Mensagem = xMotivo;
+    return cStat == 104;
+}
+
+QString TMDFeRecibo::GerarMsgLog()
+{
+    const TRetConsReciDFe& r = *RetornoRecibo;
+    return QStringLiteral("Versão Layout: %1 \r\nAmbiente: %2 \r\nVersão Aplicativo: %3 \r\nRecibo: %4 \r\n"
+                          "Status Código: %5 \r\nStatus Descrição: %6 \r\nUF: %7 \r\n")
+        .arg(r.versao, TipoAmbienteToStr(r.tpAmb), r.verAplic, r.nRec, QString::number(r.cStat), r.xMotivo,
+            CodigoIBGEParaUF(r.cUF));
 }
 
 // ---------------------------------------------------------------- TMDFeConsulta
@@ -539,12 +641,7 @@ bool TMDFeConsulta::TratarResposta()
                     m.MDFe.Emit.IE);
                 if (!XMLMDFeDFe.isEmpty())
                     FPDoxMDFe->SalvarArquivo(FMDFeChave + QStringLiteral("-MDFeDFe.xml"), XMLMDFeDFe, pasta);
-                QString lembrado;
-                if (!m.NomeArq.isEmpty() && QFileInfo::exists(m.NomeArq)) {
-                    FPDoxMDFe->SalvarArquivo(m.NomeArq, m.XMLTexto());
-                    lembrado = m.NomeArq;
-                }
-                if (lembrado != m.CalcularNomeArquivoCompleto()) m.GravarXML();
+                m.GravarProcessado();
                 if (ExtrairEventos) GravarEventosConsulta(eventos);
             }
             break;
@@ -658,8 +755,7 @@ void TMDFeEnvEvento::DefinirDadosMsg()
     using E = TDoxTipoEvento;
     TEventoMDFe pedido;
     pedido.idLote = idLote;
-    TSchemaMDFe schema = TSchemaMDFe::schErro;
-    QString grupo;
+    TDoxTipoEvento tipo = TDoxTipoEvento::teNaoMapeado;
     for (const auto& origem : FEvento.Evento) {
         const TInfEvento& o = origem.InfEvento;
         TInfEvento& e = pedido.Evento.New().InfEvento;
@@ -674,14 +770,10 @@ void TMDFeEnvEvento::DefinirDadosMsg()
         TDetEvento& d = e.detEvento;
         switch (o.tpEvento) {
         case E::teCancelamento:
-            schema = TSchemaMDFe::schevCancMDFe;
-            grupo = QStringLiteral("evCancMDFe");
             d.nProt = od.nProt;
             d.xJust = od.xJust;
             break;
         case E::teEncerramento:
-            schema = TSchemaMDFe::schevEncMDFe;
-            grupo = QStringLiteral("evEncMDFe");
             d.nProt = od.nProt;
             d.dtEnc = od.dtEnc;
             d.cUF = od.cUF;
@@ -689,14 +781,10 @@ void TMDFeEnvEvento::DefinirDadosMsg()
             d.indEncPorTerceiro = od.indEncPorTerceiro;
             break;
         case E::teInclusaoCondutor:
-            schema = TSchemaMDFe::schevIncCondutorMDFe;
-            grupo = QStringLiteral("evIncCondutorMDFe");
             d.xNome = od.xNome;
             d.CPF = od.CPF;
             break;
         case E::teInclusaoDFe:
-            schema = TSchemaMDFe::schevInclusaoDFeMDFe;
-            grupo = QStringLiteral("evIncDFeMDFe");
             d.nProt = od.nProt;
             d.cMunCarrega = od.cMunCarrega;
             d.xMunCarrega = od.xMunCarrega;
@@ -708,29 +796,23 @@ void TMDFeEnvEvento::DefinirDadosMsg()
             }
             break;
         case E::tePagamentoOperacao:
-            schema = TSchemaMDFe::schevPagtoOperMDFe;
-            grupo = QStringLiteral("evPagtoOperMDFe");
             d.nProt = od.nProt;
             d.infViagens = od.infViagens;
             for (const auto& pag : od.infPag) CopiarPagamentoEvento(pag, d.infPag.New());
             break;
         case E::teConfirmaServMDFe:
-            schema = TSchemaMDFe::schevConfirmaServMDFe;
-            grupo = QStringLiteral("evConfirmaServMDFe");
             d.nProt = od.nProt;
             break;
         case E::teAlteracaoPagtoServMDFe:
-            schema = TSchemaMDFe::schevAlteracaoPagtoServMDFe;
-            grupo = QStringLiteral("evAlteracaoPagtoServMDFe");
             d.nProt = od.nProt;
             if (od.infPag.Count() > 0) CopiarPagamentoEvento(od.infPag.Items(0), d.infPag.New());
             break;
-        default:
-            schema = TSchemaMDFe::schErro;
-            grupo.clear();
-            break;
+        default: break;
         }
+        tipo = o.tpEvento;
     }
+    const TSchemaMDFe schema = SchemaDetEvento(tipo);
+    const QString grupo = GrupoDetEvento(tipo);
     pedido.Versao = VersaoServico;
     AjustarOpcoesWriter(pedido.Opcoes());
     pedido.TimeZoneConf = FPConfiguracoesMDFe->WebServices().TimeZoneConf();
@@ -845,14 +927,250 @@ QString TMDFeEnvEvento::GerarMsgLog()
     return texto;
 }
 
+// ---------------------------------------------------------------- TMDFeConsultaMDFeNaoEnc
+
+TMDFeConsultaMDFeNaoEnc::TMDFeConsultaMDFeNaoEnc(TDoxMDFe* AOwner)
+    : TMDFeWebService(AOwner)
+{
+    TMDFeConsultaMDFeNaoEnc::Clear();
+}
+
+void TMDFeConsultaMDFeNaoEnc::Clear()
+{
+    TMDFeWebService::Clear();
+    Status = TStatusMDFe::smConsulta;
+    Layout = TLayOutMDFe::LayMDFeConsNaoEnc;
+    SufixoEnvio = QStringLiteral("ped-cons");
+    SufixoResposta = QStringLiteral("cons");
+    if (FPConfiguracoesMDFe) {
+        tpAmb = FPConfiguracoesMDFe->WebServices().Ambiente();
+        cUF = FPConfiguracoesMDFe->WebServices().UFCodigo();
+    }
+    InfMDFe = std::make_unique<TRetInfMDFeCollection>();
+    RetConsMDFeNaoEnc = std::make_unique<TRetConsMDFeNaoEnc>();
+}
+
+void TMDFeConsultaMDFeNaoEnc::DefinirURL()
+{
+    Layout = TLayOutMDFe::LayMDFeConsNaoEnc;
+    TMDFeWebService::DefinirURL();
+}
+
+void TMDFeConsultaMDFeNaoEnc::DefinirServicoEAction()
+{
+    Servico = GerarUrlWsdl() + QStringLiteral("MDFeConsNaoEnc");
+    SoapAction = Servico + QStringLiteral("/mdfeConsNaoEnc");
+}
+
+void TMDFeConsultaMDFeNaoEnc::DefinirDadosMsg()
+{
+    TConsMDFeNaoEnc cons;
+    cons.tpAmb = FPConfiguracoesMDFe->WebServices().Ambiente();
+    cons.CNPJCPF = SomenteLetrasDigitos(CNPJCPF);
+    cons.versao = VersaoServico;
+    DadosMsg = cons.GerarXML();
+}
+
+bool TMDFeConsultaMDFeNaoEnc::TratarResposta()
+{
+    RespostaServico = SeparaDados(RespostaSoap, QStringLiteral("mdfeConsNaoEncResult"));
+    RetConsMDFeNaoEnc = std::make_unique<TRetConsMDFeNaoEnc>();
+    RetConsMDFeNaoEnc->XmlRetorno = DecodificarEntidadesXml(RespostaServico);
+    RetConsMDFeNaoEnc->LerXml();
+    const TRetConsMDFeNaoEnc& r = *RetConsMDFeNaoEnc;
+    versao = r.versao;
+    tpAmb = r.tpAmb;
+    verAplic = r.verAplic;
+    cStat = r.cStat;
+    xMotivo = r.xMotivo;
+    cUF = r.cUF;
+    Mensagem = xMotivo;
+    if (r.InfMDFe) {
+        for (const auto& item : *r.InfMDFe) {
+            auto& novo = InfMDFe->New();
+            novo.chMDFe = item.chMDFe;
+            novo.nProt = item.nProt;
+        }
+    }
+    return cStat == 111 || cStat == 112;
+}
+
+QString TMDFeConsultaMDFeNaoEnc::GerarMsgLog()
+{
+    const TRetConsMDFeNaoEnc& r = *RetConsMDFeNaoEnc;
+    return QStringLiteral("Versão Layout: %1 \r\nAmbiente: %2 \r\nVersão Aplicativo: %3 \r\nStatus Código: %4 \r\n"
+                          "Status Descrição: %5 \r\nUF: %6 \r\n")
+        .arg(r.versao, TipoAmbienteToStr(r.tpAmb), r.verAplic, QString::number(r.cStat), r.xMotivo,
+            CodigoIBGEParaUF(r.cUF));
+}
+
+QString TMDFeConsultaMDFeNaoEnc::GerarMsgErro(const std::exception&)
+{
+    return Inoperante(QStringLiteral("WebService Consulta MDF-e nao Encerradas:"));
+}
+
+// ---------------------------------------------------------------- TDistribuicaoDFe
+
+TDistribuicaoDFe::TDistribuicaoDFe(TDoxMDFe* AOwner)
+    : TMDFeWebService(AOwner)
+{
+    TDistribuicaoDFe::Clear();
+}
+
+void TDistribuicaoDFe::Clear()
+{
+    TMDFeWebService::Clear();
+    Status = TStatusMDFe::smDistDFeInt;
+    Layout = TLayOutMDFe::LayMDFeDistDFeInt;
+    SufixoEnvio = QStringLiteral("con-dist-dfe");
+    SufixoResposta = QStringLiteral("dist-dfe");
+    RetDistDFeInt = std::make_unique<TRetDistDFeInt>(FPDoxMDFe, QStringLiteral("MDFe"));
+    ListaArqs.clear();
+}
+
+void TDistribuicaoDFe::DefinirServicoEAction()
+{
+    Servico = GerarUrlWsdl() + QStringLiteral("MDFeDistribuicaoDFe");
+    SoapAction = Servico + QStringLiteral("/mdfeDistDFeInteresse");
+}
+
+void TDistribuicaoDFe::DefinirDadosMsg()
+{
+    TDistDFeInt dist(VersaoServico, NameSpaceAtributo(), QString(), QStringLiteral("consChMDFe"),
+        QStringLiteral("chMDFe"), false);
+    dist.tpAmb = FPConfiguracoesMDFe->WebServices().Ambiente();
+    dist.CNPJCPF = CNPJCPF;
+    dist.ultNSU = ultNSU;
+    dist.NSU = NSU;
+    dist.chDFe = chMDFe.trimmed();
+    DadosMsg = dist.GerarXML();
+}
+
+QString TDistribuicaoDFe::GerarPathDistribuicao(const TdocZipCollectionItem& item)
+{
+    TArquivosConfMDFe& arq = FPConfiguracoesMDFe->Arquivos();
+    QDate data = QDate::currentDate();
+    if (arq.EmissaoPathMDFe()) {
+        data = item.resDFe.dhEmi.date();
+        if (!data.isValid()) data = item.procEvento.dhEvento.date();
+    }
+    if (item.schema == TSchemaDFe::schprocMDFe)
+        return arq.GetPathDownload(item.resDFe.xNome, item.resDFe.CNPJCPF, item.resDFe.IE, data);
+    if (item.schema == TSchemaDFe::schprocEventoMDFe)
+        return arq.GetPathDownloadEvento(item.procEvento.tpEvento, item.resDFe.xNome, item.resDFe.CNPJCPF,
+            item.resDFe.IE, data);
+    return QString();
+}
+
+bool TDistribuicaoDFe::TratarResposta()
+{
+    RespostaServico = SeparaDados(RespostaSoap, QStringLiteral("mdfeDistDFeInteresseResult"));
+    RetDistDFeInt = std::make_unique<TRetDistDFeInt>(FPDoxMDFe, QStringLiteral("MDFe"));
+    RetDistDFeInt->XmlRetorno = RespostaServico;
+    RetDistDFeInt->LerXml();
+    const TArquivosConfMDFe& arq = FPConfiguracoesMDFe->Arquivos();
+    for (auto& item : RetDistDFeInt->docZip) {
+        NomeArq.clear();
+        if (item.XML.isEmpty()) continue;
+        // Os nomes vêm do documento recebido: só letras e dígitos.
+        QString base;
+        if (item.schema == TSchemaDFe::schprocMDFe) {
+            base = RetirarPrefixoChave(item.resDFe.chDFe);
+            if (SoLetrasDigitos(base)) NomeArq = base + QStringLiteral("-mdfe.xml");
+        } else if (item.schema == TSchemaDFe::schprocEventoMDFe) {
+            base = RetirarPrefixoChave(item.procEvento.Id);
+            if (SoLetrasDigitos(base)) NomeArq = base + QStringLiteral("-procEventoMDFe.xml");
+        }
+        if (!NomeArq.isEmpty()) ListaArqs << NomeArq;
+        QString pasta = GerarPathDistribuicao(item);
+        if (!pasta.isEmpty() && !pasta.endsWith(QLatin1Char('/'))) pasta += QLatin1Char('/');
+        item.NomeArq = pasta + NomeArq;
+        if (arq.Salvar() && !NomeArq.isEmpty()) {
+            if (item.schema == TSchemaDFe::schprocEventoMDFe) {
+                if (arq.SalvarEvento()) FPDoxMDFe->SalvarArquivo(NomeArq, item.XML, pasta);
+            } else {
+                FPDoxMDFe->SalvarArquivo(NomeArq, item.XML, pasta);
+            }
+        }
+    }
+    Mensagem = RetDistDFeInt->xMotivo;
+    return RetDistDFeInt->cStat == 137 || RetDistDFeInt->cStat == 138;
+}
+
+QString TDistribuicaoDFe::GerarMsgLog()
+{
+    const TRetDistDFeInt& r = *RetDistDFeInt;
+    return QStringLiteral("Versão Layout: %1 \r\nAmbiente: %2 \r\nVersão Aplicativo: %3 \r\nStatus Código: %4 \r\n"
+                          "Status Descrição: %5 \r\nResposta: %6 \r\nÚltimo NSU: %7 \r\nMáximo NSU: %8 \r\n")
+        .arg(r.versao, TipoAmbienteToStr(r.tpAmb), r.verAplic, QString::number(r.cStat), r.xMotivo,
+            DataHoraBr(r.dhResp), r.ultNSU, r.maxNSU);
+}
+
+QString TDistribuicaoDFe::GerarMsgErro(const std::exception&)
+{
+    return Inoperante(QStringLiteral("WebService Distribuição de DFe:"));
+}
+
+// ---------------------------------------------------------------- TMDFeEnvioWebService
+
+TMDFeEnvioWebService::TMDFeEnvioWebService(TDoxMDFe* AOwner)
+    : TMDFeWebService(AOwner)
+{
+    TMDFeEnvioWebService::Clear();
+}
+
+void TMDFeEnvioWebService::Clear()
+{
+    // As entradas (XMLEnvio, UrlServico, Versao e SoapAction) ficam.
+    TMDFeWebService::Clear();
+    Status = TStatusMDFe::smEnvioWebService;
+    SufixoEnvio.clear();
+    SufixoResposta.clear();
+}
+
+void TMDFeEnvioWebService::DefinirURL()
+{
+    URL = UrlServico;
+}
+
+void TMDFeEnvioWebService::DefinirServicoEAction()
+{
+    Servico = SoapAction;
+}
+
+void TMDFeEnvioWebService::DefinirDadosMsg()
+{
+    DadosMsg = XMLEnvio;
+}
+
+QString TMDFeEnvioWebService::GerarVersaoDadosSoap()
+{
+    return QStringLiteral("<versaoDados>") + Versao + QStringLiteral("</versaoDados>");
+}
+
+bool TMDFeEnvioWebService::TratarResposta()
+{
+    RespostaServico = SeparaDados(RespostaSoap, QStringLiteral("soap:Body"));
+    return true;
+}
+
+QString TMDFeEnvioWebService::GerarMsgErro(const std::exception&)
+{
+    return Inoperante(QStringLiteral("WebService: ") + Servico);
+}
+
 // ---------------------------------------------------------------- TWebServices
 
 TWebServices::TWebServices(TDoxMDFe* owner)
     : m_Owner(owner)
     , m_StatusServico(std::make_unique<TMDFeStatusServico>(owner))
     , m_Enviar(std::make_unique<TMDFeRecepcao>(owner, owner->Manifestos()))
+    , m_Recibo(std::make_unique<TMDFeRecibo>(owner, owner->Manifestos()))
     , m_Consulta(std::make_unique<TMDFeConsulta>(owner, owner->Manifestos()))
     , m_EnvEvento(std::make_unique<TMDFeEnvEvento>(owner, owner->EventoMDFe()))
+    , m_ConsultaMDFeNaoEnc(std::make_unique<TMDFeConsultaMDFeNaoEnc>(owner))
+    , m_DistribuicaoDFe(std::make_unique<TDistribuicaoDFe>(owner))
+    , m_EnvioWebService(std::make_unique<TMDFeEnvioWebService>(owner))
 {
 }
 

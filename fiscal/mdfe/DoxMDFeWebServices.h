@@ -8,14 +8,18 @@
 // (todos os estados usam o ambiente da SVRS).
 //
 // Serviços: situação do serviço, recepção síncrona de um manifesto,
-// consulta da situação de um manifesto e recepção de um evento.
+// consulta da situação de um manifesto, recepção de um evento, consulta dos
+// não encerrados, distribuição de DF-e e o envio genérico.
 #include "fiscal/engine/DoxDFeWebService.h"
 #include "fiscal/engine/pcnProcDFe.h"
+#include "fiscal/engine/pcnRetConsReciDFe.h"
+#include "fiscal/engine/pcnRetDistDFeInt.h"
 #include "fiscal/mdfe/DoxMDFe.h"
 #include "fiscal/mdfe/DoxMDFe.RetConsSit.h"
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 namespace mdfe {
@@ -105,6 +109,37 @@ private:
     TManifestos& FManifestos;
 };
 
+// Consulta de um recibo de lote pelo número (consReciMDFe).
+class TMDFeRecibo : public TMDFeWebService {
+public:
+    TMDFeRecibo(TDoxMDFe* AOwner, TManifestos& manifestos);
+    void Clear() override;
+    QString NomeClasse() const override { return QStringLiteral("TMDFeRecibo"); }
+
+    QString Recibo;
+    QString versao;
+    TDoxTipoAmbiente tpAmb = TDoxTipoAmbiente::taHomologacao;
+    QString verAplic;
+    int cStat = 0;
+    QString xMotivo;
+    int cUF = 0;
+    QString xMsg;
+    int cMsg = 0;
+    TVersaoMDFe VersaoDF = TVersaoMDFe::ve300;
+    std::unique_ptr<TRetConsReciDFe> RetornoRecibo;
+
+protected:
+    void InicializarServico() override;
+    void DefinirURL() override;
+    void DefinirServicoEAction() override;
+    void DefinirDadosMsg() override;
+    bool TratarResposta() override;
+    QString GerarMsgLog() override;
+
+private:
+    TManifestos& FManifestos;
+};
+
 class TMDFeConsulta : public TMDFeWebService {
 public:
     TMDFeConsulta(TDoxMDFe* AOwner, TManifestos& manifestos);
@@ -169,6 +204,75 @@ private:
     TEventoMDFe& FEvento;
 };
 
+class TMDFeConsultaMDFeNaoEnc : public TMDFeWebService {
+public:
+    explicit TMDFeConsultaMDFeNaoEnc(TDoxMDFe* AOwner);
+    void Clear() override;
+    QString NomeClasse() const override { return QStringLiteral("TMDFeConsultaMDFeNaoEnc"); }
+
+    QString CNPJCPF;
+    QString versao;
+    TDoxTipoAmbiente tpAmb = TDoxTipoAmbiente::taHomologacao;
+    QString verAplic;
+    int cStat = 0;
+    QString xMotivo;
+    int cUF = 0;
+    std::unique_ptr<TRetInfMDFeCollection> InfMDFe;
+    std::unique_ptr<TRetConsMDFeNaoEnc> RetConsMDFeNaoEnc;
+
+protected:
+    void DefinirURL() override;
+    void DefinirServicoEAction() override;
+    void DefinirDadosMsg() override;
+    bool TratarResposta() override;
+    QString GerarMsgLog() override;
+    QString GerarMsgErro(const std::exception& E) override;
+};
+
+class TDistribuicaoDFe : public TMDFeWebService {
+public:
+    explicit TDistribuicaoDFe(TDoxMDFe* AOwner);
+    void Clear() override;
+    QString NomeClasse() const override { return QStringLiteral("TDistribuicaoDFe"); }
+
+    QString CNPJCPF;
+    QString ultNSU;
+    QString NSU;
+    QString chMDFe;
+    QString NomeArq;
+    QStringList ListaArqs;
+    std::unique_ptr<TRetDistDFeInt> RetDistDFeInt;
+
+protected:
+    void DefinirServicoEAction() override;
+    void DefinirDadosMsg() override;
+    bool TratarResposta() override;
+    QString GerarMsgLog() override;
+    QString GerarMsgErro(const std::exception& E) override;
+
+private:
+    QString GerarPathDistribuicao(const TdocZipCollectionItem& item);
+};
+
+class TMDFeEnvioWebService : public TMDFeWebService {
+public:
+    explicit TMDFeEnvioWebService(TDoxMDFe* AOwner);
+    void Clear() override;
+    QString NomeClasse() const override { return QStringLiteral("TMDFeEnvioWebService"); }
+
+    QString XMLEnvio;
+    QString UrlServico;
+    QString Versao;
+
+protected:
+    void DefinirURL() override;
+    void DefinirServicoEAction() override;
+    void DefinirDadosMsg() override;
+    bool TratarResposta() override;
+    QString GerarVersaoDadosSoap() override;
+    QString GerarMsgErro(const std::exception& E) override;
+};
+
 class TWebServices {
 public:
     explicit TWebServices(TDoxMDFe* owner);
@@ -178,8 +282,12 @@ public:
 
     TMDFeStatusServico& StatusServico() { return *m_StatusServico; }
     TMDFeRecepcao& Enviar() { return *m_Enviar; }
+    TMDFeRecibo& Recibo() { return *m_Recibo; }
     TMDFeConsulta& Consulta() { return *m_Consulta; }
     TMDFeEnvEvento& EnvEvento() { return *m_EnvEvento; }
+    TMDFeConsultaMDFeNaoEnc& ConsultaMDFeNaoEnc() { return *m_ConsultaMDFeNaoEnc; }
+    TDistribuicaoDFe& DistribuicaoDFe() { return *m_DistribuicaoDFe; }
+    TMDFeEnvioWebService& EnvioWebService() { return *m_EnvioWebService; }
 
     // Envia o manifesto carregado (sempre síncrono); falso não volta: uma
     // rejeição levanta com o motivo da autorizadora.
@@ -189,8 +297,12 @@ private:
     TDoxMDFe* m_Owner;
     std::unique_ptr<TMDFeStatusServico> m_StatusServico;
     std::unique_ptr<TMDFeRecepcao> m_Enviar;
+    std::unique_ptr<TMDFeRecibo> m_Recibo;
     std::unique_ptr<TMDFeConsulta> m_Consulta;
     std::unique_ptr<TMDFeEnvEvento> m_EnvEvento;
+    std::unique_ptr<TMDFeConsultaMDFeNaoEnc> m_ConsultaMDFeNaoEnc;
+    std::unique_ptr<TDistribuicaoDFe> m_DistribuicaoDFe;
+    std::unique_ptr<TMDFeEnvioWebService> m_EnvioWebService;
 };
 
 } // namespace mdfe

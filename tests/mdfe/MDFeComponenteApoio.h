@@ -65,6 +65,9 @@ protected:
             QStringLiteral("MDFeRecepcaoSinc_3.00=") + u + QStringLiteral("recepcao"),
             QStringLiteral("MDFeConsultaProtocolo_3.00=") + u + QStringLiteral("consulta"),
             QStringLiteral("RecepcaoEvento_3.00=") + u + QStringLiteral("evento"),
+            QStringLiteral("MDFeConsNaoEnc_3.00=") + u + QStringLiteral("naoenc"),
+            QStringLiteral("MDFeRetRecepcao_3.00=") + u + QStringLiteral("recibo"),
+            QStringLiteral("MDFeDistDFeInt_3.00=") + u + QStringLiteral("dist"),
             QStringLiteral("URL-QRCode=https://qr.teste/mdfe/qrCode")});
         mdfe->LerParamsIni(false);
     }

@@ -3,6 +3,7 @@
 #include "fiscal/engine/pcnRetDistDFeInt.h"
 #include "tests/mdfe/MDFeComponenteApoio.h"
 
+#include <QRandomGenerator>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -220,4 +221,112 @@ TEST_F(MDFeServicos, EventoDeCancelamento)
     r.Corpo.replace("Evento registrado, mas nao vinculado", "Rejeicao: evento duplicado");
     sefaz->Responde(r);
     EXPECT_EQ(Falha([&] { mdfe->EnviarEvento(43); }), QStringLiteral("Rejeicao: evento duplicado"));
+}
+
+TEST_F(MDFeServicos, NaoEncerradosDistribuicaoEEnvioGenerico)
+{
+    TRespostaHttps r;
+    r.Corpo = SoapMDFe(QStringLiteral("mdfeConsNaoEncResult"),
+        QStringLiteral("<retConsMDFeNaoEnc xmlns=\"http://www.portalfiscal.inf.br/mdfe\" versao=\"3.00\"><tpAmb>2</tpAmb>"
+                       "<verAplic>RS1</verAplic><cStat>111</cStat><xMotivo>Consulta com MDF-e nao encerrado</xMotivo>"
+                       "<cUF>35</cUF><infMDFe><chMDFe>%1</chMDFe><nProt>935260000000001</nProt></infMDFe>"
+                       "</retConsMDFeNaoEnc>")
+            .arg(ChaveCTe()));
+    sefaz->Responde("/ws/naoenc", r);
+    TMDFeConsultaMDFeNaoEnc& nao = mdfe->WebServices().ConsultaMDFeNaoEnc();
+    nao.CNPJCPF = QStringLiteral("12.345.678/0001-95");
+    ASSERT_TRUE(nao.Executar());
+    ASSERT_EQ(nao.InfMDFe->Count(), 1);
+    EXPECT_EQ(nao.InfMDFe->Items(0).nProt, QStringLiteral("935260000000001"));
+    EXPECT_TRUE(nao.DadosMsg.contains(QStringLiteral("<CNPJ>12345678000195</CNPJ>")));
+    EXPECT_EQ(ErroSchema(nao.DadosMsg, QStringLiteral("consMDFeNaoEnc_v3.00.xsd")), QString());
+
+    // 112: verdadeiro e lista vazia.
+    r.Corpo.replace("<cStat>111</cStat>", "<cStat>112</cStat>");
+    r.Corpo.replace(QByteArray("<infMDFe>"), QByteArray("<x>")).replace(QByteArray("</infMDFe>"), QByteArray("</x>"));
+    sefaz->Responde("/ws/naoenc", r);
+    ASSERT_TRUE(nao.Executar());
+    EXPECT_EQ(nao.InfMDFe->Count(), 0);
+
+    // Distribuição sem documentos (137): verdadeiro.
+    TRespostaHttps d;
+    d.Corpo = SoapMDFe(QStringLiteral("mdfeDistDFeInteresseResult"),
+        QStringLiteral("<retDistDFeInt xmlns=\"http://www.portalfiscal.inf.br/mdfe\" versao=\"1.00\"><tpAmb>2</tpAmb>"
+                       "<verAplic>RS1</verAplic><cStat>137</cStat><xMotivo>Nenhum documento localizado</xMotivo>"
+                       "<dhResp>2026-01-15T10:00:00-03:00</dhResp><ultNSU>000000000000000</ultNSU><maxNSU>000000000000000"
+                       "</maxNSU></retDistDFeInt>"));
+    sefaz->Responde("/ws/dist", d);
+    TDistribuicaoDFe& dist = mdfe->WebServices().DistribuicaoDFe();
+    dist.CNPJCPF = QStringLiteral("12345678000195");
+    dist.ultNSU = QStringLiteral("0");
+    EXPECT_TRUE(dist.Executar());
+    EXPECT_EQ(dist.Mensagem, QStringLiteral("Nenhum documento localizado"));
+    EXPECT_TRUE(dist.ListaArqs.isEmpty());
+
+    // Envio genérico: ação "*" não vai no cabeçalho e nenhum arquivo é gravado.
+    QDir(pasta.Arquivo(QStringLiteral("docs"))).removeRecursively();
+    mdfe->Configuracoes().WebServices().SetSalvar(true);
+    TRespostaHttps g;
+    g.Corpo = QByteArrayLiteral("<soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"><soap:Body>"
+                                "<resposta>ok</resposta></soap:Body></soap:Envelope>");
+    sefaz->Responde("/ws/generico", g);
+    TMDFeEnvioWebService& envio = mdfe->WebServices().EnvioWebService();
+    envio.UrlServico = sefaz->Url(QStringLiteral("/ws/generico"));
+    envio.SoapAction = QStringLiteral("*");
+    envio.Versao = QStringLiteral("3.00");
+    envio.XMLEnvio = QStringLiteral("<pedido>1</pedido>");
+    ASSERT_TRUE(envio.Executar());
+    EXPECT_EQ(envio.RespostaServico, QStringLiteral("<resposta>ok</resposta>"));
+    EXPECT_EQ(envio.Servico, QStringLiteral("*"));
+    EXPECT_FALSE(sefaz->UltimaRequisicao().Cabecalhos.contains("soapaction")
+        && !sefaz->UltimaRequisicao().Cabecalhos.value("soapaction").isEmpty());
+    EXPECT_TRUE(Gravados().filter(QStringLiteral("docs/")).isEmpty());
+    EXPECT_EQ(mdfe->Status(), TStatusMDFe::smOcioso);
+
+    TMDFeEnvioWebService semUrl(mdfe.get());
+    semUrl.SoapAction = QStringLiteral("x");
+    EXPECT_EQ(Falha([&] { semUrl.Executar(); }), QStringLiteral("URL não definida para: TMDFeEnvioWebService"));
+}
+
+TEST_F(MDFeServicos, ConsultaDeRecibo)
+{
+    TRespostaHttps r;
+    r.Corpo = SoapMDFe(QStringLiteral("mdfeRetRecepcaoResult"),
+        QStringLiteral("<retConsReciMDFe xmlns=\"http://www.portalfiscal.inf.br/mdfe\" versao=\"3.00\"><tpAmb>2</tpAmb>"
+                       "<verAplic>RS1</verAplic><nRec>351000000000001</nRec><cStat>104</cStat><xMotivo>Lote processado"
+                       "</xMotivo><cUF>35</cUF></retConsReciMDFe>"));
+    sefaz->Responde("/ws/recibo", r);
+    TMDFeRecibo& recibo = mdfe->WebServices().Recibo();
+    recibo.Recibo = QStringLiteral("351000000000001");
+    ASSERT_TRUE(recibo.Executar()) << Log.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(recibo.cStat, 104);
+    EXPECT_EQ(recibo.Mensagem, QStringLiteral("Lote processado"));
+    EXPECT_EQ(ErroSchema(recibo.DadosMsg, QStringLiteral("consReciMDFe_v3.00.xsd")), QString()) << recibo.DadosMsg.toStdString();
+    EXPECT_EQ(Gravados().filter(QRegularExpression(QStringLiteral("^docs/\\d{14}-ped-rec\\.xml$"))).size(), 1);
+
+    // Manifesto de outro ambiente carregado: recusado antes do envio.
+    Carregar().MDFe.ide.tpAmb = TDoxTipoAmbiente::taProducao;
+    EXPECT_EQ(Falha([&] { recibo.Executar(); }),
+        QStringLiteral("Ambiente do XML (tpAmb) é diferente do configurado no Componente "
+                       "(Configuracoes.WebServices.Ambiente)"));
+    EXPECT_EQ(mdfe->Status(), TStatusMDFe::smOcioso);
+}
+
+TEST_F(MDFeServicos, RecepcaoRecusaDadosAcimaDe2048KB)
+{
+    // Texto que o gzip quase não reduz: passa do limite depois de compactado.
+    TManifesto& m = Carregar();
+    QRandomGenerator gerador(58);
+    const QString letras = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789");
+    QString grande;
+    grande.reserve(2800000);
+    for (int i = 0; i < 2800000; ++i) grande += letras.at(int(gerador.bounded(62)));
+    m.MDFe.infAdic.infCpl = grande;
+    const QString falha = Falha([&] { mdfe->WebServices().Envia(QStringLiteral("9")); });
+    const QRegularExpression texto(QStringLiteral("^Tamanho do XML de Dados superior a 2048 Kbytes\\. Tamanho atual: (\\d+) Kbytes$"));
+    const QRegularExpressionMatch achou = texto.match(falha);
+    ASSERT_TRUE(achou.hasMatch()) << falha.left(300).toStdString();
+    EXPECT_GT(achou.captured(1).toInt(), 2048);
+    EXPECT_EQ(sefaz->QuantidadeRequisicoes(), 0);
+    EXPECT_EQ(mdfe->Status(), TStatusMDFe::smOcioso);
 }
