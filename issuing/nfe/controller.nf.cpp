@@ -1,8 +1,10 @@
 #include "issuing/nfe/controller.nf.h"
 
 #include "app/QuorCore.h"
+#include "app/QuorPermissoes.h"
 #include "issuing/nfe/model.nf.h"
 #include "issuing/nfe/model.nf_ref.h"
+#include "issuing/nfe/model.nf_pag.h"
 #include "issuing/nfe/model.nf_venda.h"
 
 #include <QDir>
@@ -85,8 +87,20 @@ public:
     bool Imprime(int id, int formato) override;
     bool Consulta(int id) override;
     bool EmiteDaVenda(int idVenda, int modelo, const QString& documento) override;
+    bool Cancela(int id) override;
+    bool Inutiliza(int id) override;
+    bool CartaCorrecao(int id) override;
+    bool ImprimeEvento(int id, int idEvento, int tipo) override;
+    bool ExportaEvento(int id, int idEvento, int tipo) override;
+    bool Exclui(int id) override;
+    bool VinculaVenda(int id, int idVenda) override;
+    bool DesvinculaVenda(int id, int idVenda) override;
 
 private:
+    // A NF do ID; avisa e devolve nullptr quando não existe.
+    std::shared_ptr<INF> Carrega(int id, const QString& titulo);
+    // Justificativa de 15 caracteres ou mais (false quando o usuário desiste).
+    bool PedeJustificativa(const QString& pergunta, QString& texto, const QString& titulo);
     void ExportaAutomatico(int id, int modelo);
 
     int FModo = 0;
@@ -254,6 +268,263 @@ bool TNFController::EmiteDaVenda(int idVenda, int modelo, const QString& documen
         return true;
     }
     return Transmite(idNF);
+}
+
+std::shared_ptr<INF> TNFController::Carrega(int id, const QString& titulo)
+{
+    std::shared_ptr<INF> nf;
+    NovoNFModel()->find(id, nf);
+    if (nf->GetID() == 0) {
+        Tools->Aviso(titulo, QStringLiteral("NF não encontrada!"));
+        return nullptr;
+    }
+    return nf;
+}
+
+bool TNFController::PedeJustificativa(const QString& pergunta, QString& texto, const QString& titulo)
+{
+    for (;;) {
+        if (!Tools->InputTexto(pergunta, texto, false, false, false)) return false;
+        texto = texto.trimmed();
+        const int tamanho = int(texto.toUcs4().size());
+        if (tamanho >= 15) return true;
+        Tools->Aviso(titulo, Linhas({QStringLiteral("A SEFAZ exige justificativa de NO MÍNIMO 15 caracteres."),
+                                     QStringLiteral("A sua tem %1 — escreva o motivo por extenso.").arg(tamanho)}));
+    }
+}
+
+bool TNFController::Cancela(int id)
+{
+    const QString titulo = QStringLiteral("Cancelamento da NF");
+    const auto nf = Carrega(id, titulo);
+    if (!nf) return false;
+    QString idade = QStringLiteral("Sem data de autorização gravada.");
+    if (nf->GetDATA_AUTORIZACAO().isValid()) {
+        const double horas = double(nf->GetDATA_AUTORIZACAO().secsTo(QDateTime::currentDateTime())) / 3600.0;
+        if (horas < 24)
+            idade = QStringLiteral("Autorizada há %1 hora(s).").arg(Tools->FormataValor(horas, 1, false));
+        else
+            idade = QStringLiteral("Autorizada há %1 dia(s).").arg(qint64(horas / 24));
+    }
+    if (!Tools->Confirma(titulo, Linhas({QStringLiteral("Cancelar a NF nº %1 na SEFAZ?").arg(nf->GetNNF()), idade, QString(),
+                                         QStringLiteral("O cancelamento é DEFINITIVO e a venda ficará sem nota.")})))
+        return false;
+    QString justificativa = QStringLiteral("Nota Fiscal Cancelada Devido a Erro nos Dados");
+    if (!PedeJustificativa(QStringLiteral("Justificativa do cancelamento"), justificativa, titulo)) return false;
+    QString mensagem = SemPonte;
+    bool ok = false;
+    {
+        TCarregando carregando(QStringLiteral("Cancelando a NF na SEFAZ..."));
+        if (Ponte()) ok = Ponte()->CancelaNF(id, justificativa, mensagem);
+        if (ok) {
+            NovoNFModel()->desvinculaVenda(id);
+            try {
+                TRetornoNF retorno;
+                QString msgConsulta;
+                if (Ponte()->ConsultaNF(id, retorno, msgConsulta) && retorno.Situacao >= snAutorizada &&
+                    retorno.Situacao <= snDenegada)
+                    NovoNFModel()->gravaConsulta(id, retorno);
+            } catch (...) {
+                // A consulta depois do cancelamento é só para atualizar a nota.
+            }
+        }
+    }
+    if (ok) Tools->Sucesso(Linhas({QStringLiteral("NF CANCELADA na SEFAZ."), mensagem}));
+    else Tools->Aviso(titulo, mensagem);
+    return ok;
+}
+
+bool TNFController::Inutiliza(int id)
+{
+    const QString titulo = QStringLiteral("Inutilização de numeração");
+    const auto nf = Carrega(id, titulo);
+    if (!nf) return false;
+    const QString serie = nf->GetSERIE().trimmed();
+    if (nf->GetCSTAT() == 539) {
+        Tools->Aviso(titulo,
+                     Linhas({QStringLiteral("O número %1 (série %2) já foi usado por OUTRO documento na SEFAZ —").arg(nf->GetNNF()).arg(serie),
+                             QStringLiteral("foi isso que gerou a rejeição 539 nesta NF."), QString(),
+                             QStringLiteral("Número usado NÃO pode ser inutilizado, e ele também não é buraco na sequência:"),
+                             QStringLiteral("a numeração está fechada pelo documento que a ocupou."), QString(),
+                             QStringLiteral("Para esta NF sair: Editar, trocar o Número por um livre e Transmitir.")}));
+        return false;
+    }
+    if (!Tools->Confirma(titulo, Linhas({QStringLiteral("Inutilizar a numeração %1 (série %2, modelo %3) na SEFAZ?")
+                                             .arg(nf->GetNNF())
+                                             .arg(serie)
+                                             .arg(nf->GetMODELO()),
+                                         QString(),
+                                         QStringLiteral("Este número NUNCA MAIS poderá ser usado, e a NF fica só como histórico.")})))
+        return false;
+    QString justificativa = QStringLiteral("Erro na autorização, a nota será re-transmitida com outra numeração.");
+    if (!PedeJustificativa(QStringLiteral("Justificativa da inutilização"), justificativa, titulo)) return false;
+    QString mensagem = SemPonte;
+    bool ok = false;
+    {
+        TCarregando carregando(QStringLiteral("Inutilizando a numeração na SEFAZ..."));
+        if (Ponte()) ok = Ponte()->InutilizaNF(id, justificativa, mensagem);
+    }
+    if (ok) Tools->Sucesso(Linhas({QStringLiteral("Numeração INUTILIZADA na SEFAZ."), mensagem}));
+    else Tools->Aviso(titulo, mensagem);
+    return ok;
+}
+
+bool TNFController::CartaCorrecao(int id)
+{
+    const QString titulo = QStringLiteral("Carta de correção");
+    const auto nf = Carrega(id, titulo);
+    if (!nf) return false;
+    if (nf->GetMODELO() != 55) {
+        Tools->Aviso(titulo, QStringLiteral("A carta de correção só existe para a NF-e modelo 55!"));
+        return false;
+    }
+    if (nf->GetSITUACAO() != snAutorizada) {
+        Tools->Aviso(titulo, QStringLiteral("Somente NF AUTORIZADA aceita carta de correção!"));
+        return false;
+    }
+    const int n = NovoNFEventoModel()->proximaSequencia(id, 2);
+    if (!Tools->Confirma(titulo,
+                         Linhas({QStringLiteral("Enviar a %1ª carta de correção da NF nº %2?").arg(n).arg(nf->GetNNF()), QString(),
+                                 QStringLiteral("Cada carta fica registrada na SEFAZ e a nova NÃO substitui as anteriores."),
+                                 QString(),
+                                 QStringLiteral("A carta corrige ERRO DE REDAÇÃO. Ela não pode corrigir valor, base de cálculo,"),
+                                 QStringLiteral("alíquota ou quantidade, não pode trocar o remetente nem o destinatário, e não"),
+                                 QStringLiteral("pode mudar a data de emissão ou de saída.")})))
+        return false;
+    QString texto;
+    for (;;) {
+        if (!Tools->InputMemo(QStringLiteral("Texto da correção"), texto, 15, 1000)) return false;
+        texto = Tools->LimpaTexto(texto, true, 1000);
+        const int tamanho = int(texto.toUcs4().size());
+        if (tamanho >= 15) break;
+        Tools->Aviso(titulo, Linhas({QStringLiteral("A SEFAZ exige texto de NO MÍNIMO 15 caracteres."),
+                                     QStringLiteral("O seu ficou com %1 — escreva a correção por extenso.").arg(tamanho)}));
+    }
+    QString mensagem = SemPonte;
+    bool ok = false;
+    {
+        TCarregando carregando(QStringLiteral("Enviando a carta de correção..."));
+        if (Ponte()) ok = Ponte()->CartaCorrecaoNF(id, texto, mensagem);
+    }
+    if (ok) Tools->Sucesso(Linhas({QStringLiteral("Carta de correção REGISTRADA na SEFAZ."), mensagem}));
+    else Tools->Aviso(titulo, mensagem);
+    return ok;
+}
+
+bool TNFController::ImprimeEvento(int id, int idEvento, int tipo)
+{
+    QString mensagem = SemPonte;
+    const bool ok = Ponte() && Ponte()->ImprimeEventoNF(id, idEvento, tipo, mensagem);
+    if (!ok) Tools->Aviso(QStringLiteral("Documento do evento"), mensagem);
+    return ok;
+}
+
+bool TNFController::ExportaEvento(int id, int idEvento, int tipo)
+{
+    QString pasta;
+    if (!Tools->SelecionaPasta(QStringLiteral("Escolha a pasta para exportar o evento"), pasta, true)) return false;
+    QString mensagem = SemPonte;
+    bool ok = false;
+    {
+        TCarregando carregando(QStringLiteral("Exportando o evento..."));
+        if (Ponte()) ok = Ponte()->ExportaEventoNF(id, idEvento, tipo, pasta, mensagem);
+    }
+    if (!ok) Tools->Aviso(QStringLiteral("Exportação do evento"), mensagem);
+    return ok;
+}
+
+bool TNFController::Exclui(int id)
+{
+    const QString titulo = QStringLiteral("Exclusão da NF");
+    const auto nf = Carrega(id, titulo);
+    if (!nf) return false;
+    const int situacao = nf->GetSITUACAO();
+    if (situacao != snRascunho && situacao != snRejeitada) {
+        Tools->Aviso(titulo, Linhas({QStringLiteral("A NF nº %1 não está em rascunho nem rejeitada.").arg(nf->GetNNF()), QString(),
+                                     QStringLiteral("Só a NF em RASCUNHO ou REJEITADA pode ser excluída: nota que a SEFAZ"),
+                                     QStringLiteral("AUTORIZOU se CANCELA, não se apaga.")}));
+        return false;
+    }
+    QStringList pergunta = {QStringLiteral("Excluir a NF nº %1 (série %2, modelo %3)?")
+                                .arg(nf->GetNNF())
+                                .arg(nf->GetSERIE().trimmed())
+                                .arg(nf->GetMODELO()),
+                            QString(), QStringLiteral("Somente o Suporte pode excluir NFs devido à numeração."), QString(),
+                            QStringLiteral("A exclusão é DEFINITIVA: o cabeçalho, os itens, os pagamentos, as duplicatas e"),
+                            QStringLiteral("os volumes desta nota saem do banco, e não há como voltar atrás.")};
+    if (situacao == snRejeitada)
+        pergunta << QString() << QStringLiteral("ATENÇÃO: esta NF está REJEITADA, e o número %1 é o dela.").arg(nf->GetNNF())
+                 << QStringLiteral("Se esse número NÃO foi ocupado por outro documento na SEFAZ, INUTILIZE antes de")
+                 << QStringLiteral("excluir — senão fica buraco na numeração sem explicação para o fisco.");
+    if (!Tools->Confirma(titulo, Linhas(pergunta))) return false;
+    if (!PodeSuporte(QStringLiteral("excluir a NF nº %1").arg(nf->GetNNF()))) return false;
+    if (NovoNFModel()->exclui(id)) {
+        Tools->Sucesso(QStringLiteral("NF nº %1 excluída.").arg(nf->GetNNF()));
+        return true;
+    }
+    Tools->Aviso(titulo, QStringLiteral("A NF não foi excluída — confira se ela ainda está em rascunho ou rejeitada."));
+    return false;
+}
+
+bool TNFController::VinculaVenda(int id, int idVenda)
+{
+    const QString titulo = QStringLiteral("Vínculo da venda");
+    if (id <= 0 || idVenda <= 0) return false;
+    const auto nf = Carrega(id, titulo);
+    if (!nf) return false;
+    int outra = 0, modelo = 0, numero = 0;
+    QDate data;
+    auto nfModel = NovoNFModel();
+    if (nfModel->vendaVinculada(idVenda, outra, modelo, numero, data)) {
+        if (outra == id) return true;
+        if (Tools->Confirma(titulo,
+                            Linhas({QStringLiteral("A venda nº %1 já está vinculada à NF nº %2 (modelo %3, de %4).")
+                                        .arg(idVenda)
+                                        .arg(numero)
+                                        .arg(modelo)
+                                        .arg(data.toString(QStringLiteral("dd/MM/yyyy"))),
+                                    QString(),
+                                    QStringLiteral("A mesma venda não pode estar em duas notas. Para trazê-la para esta NF é"),
+                                    QStringLiteral("preciso desvincular na outra primeiro — e desvincular é do Suporte."),
+                                    QString(), QStringLiteral("Abrir essa NF?")})))
+            NovoNFController()->ID(outra).Modelo(modelo).AbreLista();
+        return false;
+    }
+    if (!Tools->Confirma(titulo, Linhas({QStringLiteral("Vincular a venda nº %1 à NF nº %2 (série %3, modelo %4)?")
+                                             .arg(idVenda)
+                                             .arg(nf->GetNNF())
+                                             .arg(nf->GetSERIE().trimmed())
+                                             .arg(nf->GetMODELO()),
+                                         QString(), QStringLiteral("Depois de vinculada, só o Suporte pode desfazer.")})))
+        return false;
+    if (nfModel->vincula(id, idVenda)) {
+        Tools->Sucesso(QStringLiteral("Venda nº %1 vinculada à NF nº %2.").arg(idVenda).arg(nf->GetNNF()));
+        return true;
+    }
+    Tools->Aviso(titulo, QStringLiteral("Não foi possível vincular a venda à NF!"));
+    return false;
+}
+
+bool TNFController::DesvinculaVenda(int id, int idVenda)
+{
+    const QString titulo = QStringLiteral("Vínculo da venda");
+    const auto nf = Carrega(id, titulo);
+    if (!nf) return false;
+    if (!SuporteLiberado())
+        Tools->Aviso(titulo, Linhas({QStringLiteral("Somente o Suporte pode DESVINCULAR uma venda."), QString(),
+                                     QStringLiteral("Vincular é do usuário; desfazer o vínculo não, porque a venda volta a poder"),
+                                     QStringLiteral("receber outra nota e esta NF fica sem a venda que ela documenta.")}));
+    if (!Tools->Confirma(titulo, Linhas({QStringLiteral("Desvincular a venda nº %1 da NF nº %2?").arg(idVenda).arg(nf->GetNNF()),
+                                         QString(),
+                                         QStringLiteral("A NF continua existindo do mesmo jeito — só deixa de apontar para a venda.")})))
+        return false;
+    if (!PodeSuporte(QStringLiteral("desvincular a venda da NF nº %1").arg(nf->GetNNF()))) return false;
+    if (NovoNFModel()->desvinculaVenda(id)) {
+        Tools->Sucesso(QStringLiteral("Venda nº %1 desvinculada da NF nº %2.").arg(idVenda).arg(nf->GetNNF()));
+        return true;
+    }
+    Tools->Aviso(titulo, QStringLiteral("Não foi possível desvincular a venda!"));
+    return false;
 }
 
 } // namespace

@@ -24,6 +24,11 @@ public:
     virtual bool ImprimeNF(int id, int formato, QString& mensagem) = 0;
     virtual bool ConsultaNF(int id, TRetornoNF& retorno, QString& mensagem) = 0;
     virtual bool ExportaNF(int id, const QString& pasta, QString& mensagem) = 0;
+    virtual bool CancelaNF(int id, const QString& justificativa, QString& mensagem) = 0;
+    virtual bool InutilizaNF(int id, const QString& justificativa, QString& mensagem) = 0;
+    virtual bool CartaCorrecaoNF(int id, const QString& texto, QString& mensagem) = 0;
+    virtual bool ImprimeEventoNF(int id, int idEvento, int tipo, QString& mensagem) = 0;
+    virtual bool ExportaEventoNF(int id, int idEvento, int tipo, const QString& pasta, QString& mensagem) = 0;
 };
 
 // O que os fluxos pedem da janela principal.
@@ -55,6 +60,17 @@ public:
     virtual bool Transmite(int id) = 0;
     virtual bool Imprime(int id, int formato) = 0;
     virtual bool Consulta(int id) = 0;
+    // Cancelamento, inutilização, carta de correção e documentos de evento.
+    virtual bool Cancela(int id) = 0;
+    virtual bool Inutiliza(int id) = 0;
+    virtual bool CartaCorrecao(int id) = 0;
+    virtual bool ImprimeEvento(int id, int idEvento, int tipo) = 0;
+    virtual bool ExportaEvento(int id, int idEvento, int tipo) = 0;
+    // Exclusão (só rascunho ou rejeitada, com o Suporte) e o vínculo com a venda
+    // (vincular é do usuário; desvincular, do Suporte).
+    virtual bool Exclui(int id) = 0;
+    virtual bool VinculaVenda(int id, int idVenda) = 0;
+    virtual bool DesvinculaVenda(int id, int idVenda) = 0;
     // Venda fechada no caixa: rascunho da nota pela venda; NFC-e sai na
     // hora, NF-e abre na tela de edição.
     virtual bool EmiteDaVenda(int idVenda, int modelo, const QString& documento) = 0;

@@ -49,6 +49,36 @@ public:
         mensagem = QStringLiteral("XML não guardado");
         return ExportaOK;
     }
+    bool CancelaNF(int id, const QString& justificativa, QString& mensagem) override
+    {
+        Chamadas << QStringLiteral("cancela %1 %2").arg(id).arg(justificativa);
+        mensagem = QStringLiteral("Evento registrado");
+        return true;
+    }
+    bool InutilizaNF(int id, const QString& justificativa, QString& mensagem) override
+    {
+        Chamadas << QStringLiteral("inutiliza %1 %2").arg(id).arg(justificativa);
+        mensagem = QStringLiteral("Inutilização homologada");
+        return true;
+    }
+    bool CartaCorrecaoNF(int id, const QString& texto, QString& mensagem) override
+    {
+        Chamadas << QStringLiteral("carta %1 %2").arg(id).arg(texto);
+        mensagem = QStringLiteral("Evento registrado");
+        return true;
+    }
+    bool ImprimeEventoNF(int id, int idEvento, int tipo, QString& mensagem) override
+    {
+        Chamadas << QStringLiteral("imprime evento %1 %2 %3").arg(id).arg(idEvento).arg(tipo);
+        mensagem = QStringLiteral("Este evento não tem o XML guardado — não há documento para gerar.");
+        return false;
+    }
+    bool ExportaEventoNF(int id, int idEvento, int tipo, const QString& pasta, QString& mensagem) override
+    {
+        Chamadas << QStringLiteral("exporta evento %1 %2 %3 %4").arg(id).arg(idEvento).arg(tipo).arg(pasta);
+        mensagem.clear();
+        return true;
+    }
 };
 
 class TJanelaFalsa final : public IJanelaNF {
@@ -256,6 +286,108 @@ TEST_F(NFController, ConsultaGravaSoRespostaDefinitiva)
     EXPECT_EQ(Situacao(id), 2);
     EXPECT_EQ(dialogos.Avisos(), QStringList{QStringLiteral(
                                      "Rejeição\r\n\r\nA resposta da SEFAZ NÃO foi gravada: a NF mudou de situação durante a consulta.")});
+}
+
+TEST_F(NFController, CancelamentoPedeJustificativaDeQuinzeCaracteres)
+{
+    const QDateTime autorizada = QDateTime::currentDateTime().addSecs(-(23 * 3600 + 54 * 60));
+    const int id = InsereNF(65, QStringLiteral("1"), 1, 2, QStringLiteral("DATA_AUTORIZACAO, ID_VENDA"),
+                            QStringLiteral("'") + autorizada.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) +
+                                QStringLiteral("', 80"));
+    ponte->Resposta.Situacao = 4;
+    ponte->Resposta.cStat = 101;
+    dialogos.RespondeConfirma(true)
+        .RespondeTexto(QStringLiteral("  catorze letras  "))  // 14 depois de aparar
+        .RespondeTexto(QStringLiteral("cliente desistiu"));  // 16
+    EXPECT_TRUE(NovoNFController()->Cancela(id));
+    const auto confirma = dialogos.DoTipo(TTipoDialogo::Confirma).value(0);
+    EXPECT_EQ(confirma.Titulo, QStringLiteral("Cancelamento da NF"));
+    EXPECT_TRUE(confirma.Texto.contains(QStringLiteral("Autorizada há 23,9 hora(s).")));
+    EXPECT_EQ(dialogos.Avisos(), QStringList{QStringLiteral("A SEFAZ exige justificativa de NO MÍNIMO 15 caracteres.\r\n"
+                                                            "A sua tem 14 — escreva o motivo por extenso.")});
+    EXPECT_EQ(ponte->Chamadas.value(0), QStringLiteral("cancela %1 cliente desistiu").arg(id));
+    EXPECT_EQ(Situacao(id), 4);
+    EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT COALESCE(ID_VENDA, 0) FROM NF WHERE ID = %1").arg(id)), 0);
+    EXPECT_EQ(dialogos.Mensagens().last(), QStringLiteral("NF CANCELADA na SEFAZ.\r\nEvento registrado"));
+    EXPECT_EQ(janela->Ligada, 0);
+}
+
+TEST_F(NFController, InutilizacaoECartaDeCorrecao)
+{
+    // Rejeitada por 539: nunca chega à ponte.
+    const int usada = InsereNF(55, QStringLiteral("1"), 7, 3, QStringLiteral("CSTAT"), QStringLiteral("539"));
+    EXPECT_FALSE(NovoNFController()->Inutiliza(usada));
+    EXPECT_TRUE(ponte->Chamadas.isEmpty());
+    EXPECT_TRUE(dialogos.Avisos().value(0).startsWith(QStringLiteral("O número 7 (série 1) já foi usado por OUTRO documento")));
+
+    dialogos.Limpa();
+    const int livre = InsereNF(55, QStringLiteral("1"), 8, 3);
+    dialogos.RespondeConfirma(true).RespondeTexto(QStringLiteral("Erro na autorização, a nota será re-transmitida com outra numeração."));
+    EXPECT_TRUE(NovoNFController()->Inutiliza(livre));
+    EXPECT_EQ(dialogos.Mensagens(), QStringList{QStringLiteral("Numeração INUTILIZADA na SEFAZ.\r\nInutilização homologada")});
+
+    // Carta: só NF-e autorizada; a quarta depois de três registradas.
+    dialogos.Limpa();
+    const int nfce = InsereNF(65, QStringLiteral("1"), 9, 2);
+    EXPECT_FALSE(NovoNFController()->CartaCorrecao(nfce));
+    const int rascunho = InsereNF(55, QStringLiteral("1"), 10, 0);
+    EXPECT_FALSE(NovoNFController()->CartaCorrecao(rascunho));
+    EXPECT_EQ(dialogos.Avisos(), (QStringList{QStringLiteral("A carta de correção só existe para a NF-e modelo 55!"),
+                                              QStringLiteral("Somente NF AUTORIZADA aceita carta de correção!")}));
+    dialogos.Limpa();
+    const int nfe = InsereNF(55, QStringLiteral("1"), 11, 2);
+    for (int seq = 1; seq <= 3; ++seq)
+        banco.Executa(QStringLiteral("INSERT INTO NF_EVENTOS (ID_NF, TIPO, SEQUENCIA) VALUES (%1, 2, %2)").arg(nfe).arg(seq));
+    dialogos.RespondeConfirma(true).RespondeMemo(QStringLiteral("onde  se & rua")).RespondeMemo(QStringLiteral("onde se lê rua a, leia-se rua b"));
+    EXPECT_TRUE(NovoNFController()->CartaCorrecao(nfe));
+    EXPECT_TRUE(dialogos.DoTipo(TTipoDialogo::Confirma).value(0).Texto.startsWith(
+        QStringLiteral("Enviar a 4ª carta de correção da NF nº 11?")));
+    EXPECT_EQ(dialogos.Avisos(), QStringList{QStringLiteral("A SEFAZ exige texto de NO MÍNIMO 15 caracteres.\r\n"
+                                                            "O seu ficou com 13 — escreva a correção por extenso.")});
+    EXPECT_EQ(ponte->Chamadas.last(), QStringLiteral("carta %1 ONDE SE LÊ RUA A, LEIA-SE RUA B").arg(nfe));
+
+    dialogos.Limpa();
+    EXPECT_FALSE(NovoNFController()->ImprimeEvento(nfe, 5, 2));
+    EXPECT_EQ(dialogos.Ultimo().Titulo, QStringLiteral("Documento do evento"));
+}
+
+TEST_F(NFController, ExclusaoEVinculoDaVenda)
+{
+    const int autorizada = InsereNF(55, QStringLiteral("1"), 1, 2, QStringLiteral("ID_VENDA"), QStringLiteral("80"));
+    EXPECT_FALSE(NovoNFController()->Exclui(autorizada));
+    EXPECT_TRUE(dialogos.Avisos().value(0).startsWith(QStringLiteral("A NF nº 1 não está em rascunho nem rejeitada.")));
+
+    // Rejeitada: a pergunta traz o conselho de inutilizar; sem a senha do suporte nada sai.
+    dialogos.Limpa();
+    const int rejeitada = InsereNF(55, QStringLiteral("1"), 2, 3);
+    dialogos.RespondeConfirma(true).Cancela(TTipoDialogo::InputTexto);
+    EXPECT_FALSE(NovoNFController()->Exclui(rejeitada));
+    EXPECT_TRUE(dialogos.DoTipo(TTipoDialogo::Confirma).value(0).Texto.contains(
+        QStringLiteral("ATENÇÃO: esta NF está REJEITADA, e o número 2 é o dela.")));
+    EXPECT_EQ(Situacao(rejeitada), 3);
+
+    // Vincular a venda à mesma nota: true sem perguntar; a outra nota: pergunta e nada muda.
+    dialogos.Limpa();
+    EXPECT_TRUE(NovoNFController()->VinculaVenda(autorizada, 80));
+    EXPECT_TRUE(dialogos.Dialogos().isEmpty());
+    dialogos.RespondeConfirma(true);
+    EXPECT_FALSE(NovoNFController()->VinculaVenda(rejeitada, 80));
+    EXPECT_EQ(janela->Telas, QStringList{QStringLiteral("30/%1/0").arg(autorizada)});
+    EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM NF WHERE ID_VENDA = 80")), 1);
+    dialogos.Limpa();
+    dialogos.RespondeConfirma(true);
+    EXPECT_TRUE(NovoNFController()->VinculaVenda(rejeitada, 81));
+    EXPECT_EQ(dialogos.Mensagens(), QStringList{QStringLiteral("Venda nº 81 vinculada à NF nº 2.")});
+
+    // Desvincular com a janela do suporte fechada: aviso, pergunta e a senha.
+    dialogos.Limpa();
+    dialogos.RespondeConfirma(true).Cancela(TTipoDialogo::InputTexto);
+    EXPECT_FALSE(NovoNFController()->DesvinculaVenda(rejeitada, 81));
+    ASSERT_EQ(dialogos.Dialogos().size(), 3);
+    EXPECT_EQ(dialogos.Dialogos()[0].Tipo, TTipoDialogo::Aviso);
+    EXPECT_EQ(dialogos.Dialogos()[1].Tipo, TTipoDialogo::Confirma);
+    EXPECT_EQ(dialogos.Dialogos()[2].Tipo, TTipoDialogo::InputTexto);
+    EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT ID_VENDA FROM NF WHERE ID = %1").arg(rejeitada)), 81);
 }
 
 } // namespace
