@@ -1,57 +1,27 @@
 #pragma once
 // Tela 17, Vendedores: lista, cria, renomeia, desativa e reativa os vendedores.
-#include "app/view.padrao.h"
+#include "masterdata/view.cadastro_simples.h"
 
 class QCheckBox;
-class QLabel;
-class QLineEdit;
-class QStandardItemModel;
-class QTableView;
-class TBotao;
 
-class TVendedorView : public TPadraoView {
+class TVendedorView : public TCadastroSimplesView {
     Q_OBJECT
 public:
     explicit TVendedorView(QWidget* dono = nullptr);
-    ~TVendedorView() override;
 
-    int GetID() override { return IDAtual; }
-    void SetID(int id) override { IDAtual = id; }
-    int GetModo() override { return Modo; }
-    void SetModo(int modo) override { Modo = modo; }
-    void Iniciar() override;
-
-    void CarregaLista();
-    int IDLinhaAtual() const;
-
-    QLabel* LabelTitulo = nullptr;
-    QTableView* DBGridDados = nullptr;
-    QStandardItemModel* BufDados = nullptr;
-    QLabel* LabelNome = nullptr;
-    QLineEdit* EditNome = nullptr;
-    TBotao* btnNovo = nullptr;
-    TBotao* btnEditar = nullptr;
-    TBotao* btnSalvar = nullptr;
-    TBotao* btnCancelar = nullptr;
-    TBotao* btnExcluir = nullptr;
-    TBotao* btnFechar = nullptr;
+    QLineEdit* EditNome = nullptr; // a caixa de texto da base
     QCheckBox* CheckBoxAtivos = nullptr;
 
-    int Modo = 0;
-    int IDAtual = 0;
-    int QtdRegistros = 0;
-
 public slots:
-    void btnNovoClick();
-    void btnEditarClick();
-    void btnSalvarClick();
-    void btnCancelarClick();
     void btnExcluirClick();
-    void EditNomeExit();
+    void EditNomeExit() { EditTextoExit(); }
     void CheckBoxAtivosChange();
 
-private:
-    TBotao* CriaBotao(const char* nome, const QString& legenda, const QString& dica);
-    void Edicao();
-    void PosicionaLinha(int linha);
+protected:
+    void LeDados(QStandardItemModel& dados) override;
+    bool Grava(int modo, int& id, const QString& texto) override;
+    bool Existe(int modo, int id, const QString& texto) override;
+    QString TituloTexto() const override { return QStringLiteral("Nome"); }
+    QString AvisoTextoVazio() const override { return QStringLiteral("Informe o nome do vendedor!"); }
+    void HabilitaExtras(bool navegando) override;
 };
