@@ -1,36 +1,18 @@
 #include "masterdata/model.produto_grupo.h"
 
 #include "app/QuorCore.h"
-#include "app/QuorTypes.h"
-#include "data/QuorDB.h"
-#include "masterdata/model.cliente_fornecedor_comum.h"
 
 #include <QStandardItemModel>
 
-namespace {
-
-const QString Classe = QStringLiteral("TProdutoGrupoModel");
-
-[[noreturn]] void Lanca(const QString& classe, const QString& metodo, int linha, const QString& frase,
-                        const QString& erro)
+TProdutoGrupoModel::TProdutoGrupoModel()
+    : FBase(TTextosGrupo{QStringLiteral("TProdutoGrupoModel"), QStringLiteral("PRODUTOS_GRUPOS"), QStringLiteral("PRODUTOS"),
+                          QStringLiteral("Este grupo está em uso por um ou mais produtos e não pode ser excluído!"),
+                          QStringLiteral("Erro ao salvar o grupo de produtos!"),
+                          QStringLiteral("Erro ao carregar o grupo de produtos!"),
+                          QStringLiteral("Erro ao verificar se o grupo está em uso por produtos!"),
+                          QStringLiteral("Erro ao listar os grupos de produtos!")})
 {
-    throw EQuor(Local(classe, metodo, linha) + QuebraMensagem + frase + QuebraMensagem + QStringLiteral("Erro: ") + erro);
 }
-
-QString TextoErro(const std::exception& e)
-{
-    return ListaCadastro::TextoErro(e);
-}
-
-void Desfaz(TQuorDB& db)
-{
-    try {
-        if (db.Conexao.InTransaction()) db.Conexao.Rollback();
-    } catch (...) {
-    }
-}
-
-} // namespace
 
 IProdutoGrupoModel& TProdutoGrupoModel::DefinirModo(int modo)
 {
@@ -52,124 +34,38 @@ bool TProdutoGrupoModel::salvar()
 
 bool TProdutoGrupoModel::salvar(int& id)
 {
-    auto aviso = [](int linha, const QString& texto) {
-        Tools->Aviso(Local(Classe, QStringLiteral("salvar"), linha), texto);
-        return false;
-    };
-    if (!FGrupo) return aviso(__LINE__, QStringLiteral("O grupo não foi informado para salvar!"));
-    id = FGrupo->GetID();
-    if ((FModo == 1 || FModo == 2) && FGrupo->GetDESCR().isEmpty())
-        return aviso(__LINE__, QStringLiteral("Não foi informada a descrição para salvar o grupo!"));
-    if (id == 0 && (FModo == 2 || FModo == 3))
-        return aviso(__LINE__, QStringLiteral("Não foi informado o ID para salvar o grupo!"));
-    if (id == 1 && FModo == 3) return aviso(__LINE__, QStringLiteral("O grupo padrão não pode ser excluído!"));
-    if (FModo == 3 && EmUso())
-        return aviso(__LINE__,
-                     QStringLiteral("Este grupo está em uso por um ou mais produtos e não pode ser excluído!"));
-    if ((FModo == 1 || FModo == 2) && ExisteDescricao())
-        return aviso(__LINE__, QStringLiteral("Já existe um grupo cadastrado com essa descrição!"));
-
-    TQuorDB db;
-    TQuorQuery& q = db.Query;
-    try {
-        switch (FModo) {
-        case 1:
-            q.SetSQL(QStringLiteral("INSERT INTO PRODUTOS_GRUPOS(DESCR) VALUES(:DESCR) RETURNING(ID)"));
-            q.ParamByName(QStringLiteral("DESCR")).SetString(FGrupo->GetDESCR());
-            q.Open();
-            id = q.Fields(0).AsInteger();
-            break;
-        case 2:
-            q.SetSQL(QStringLiteral("UPDATE PRODUTOS_GRUPOS SET DESCR = :DESCR WHERE ID = :ID"));
-            q.ParamByName(QStringLiteral("DESCR")).SetString(FGrupo->GetDESCR());
-            q.ParamByName(QStringLiteral("ID")).SetInteger(id);
-            q.ExecSQL();
-            break;
-        case 3:
-            q.SetSQL(QStringLiteral("DELETE FROM PRODUTOS_GRUPOS WHERE ID = :ID"));
-            q.ParamByName(QStringLiteral("ID")).SetInteger(id);
-            q.ExecSQL();
-            break;
-        default:
-            return true;
-        }
-        db.Conexao.Commit();
-        return true;
-    } catch (const std::exception& e) {
-        Desfaz(db);
-        Lanca(Classe, QStringLiteral("salvar"), __LINE__, QStringLiteral("Erro ao salvar o grupo de produtos!"),
-              TextoErro(e));
-    }
+    return FBase.Salvar(FModo, FGrupo != nullptr, FGrupo ? FGrupo->GetID() : 0, FGrupo ? FGrupo->GetDESCR() : QString(), id);
 }
 
 void TProdutoGrupoModel::find(int id, std::shared_ptr<IProdutoGrupo>& grupo)
 {
     grupo = NovoProdutoGrupo();
-    TQuorDB db;
-    TQuorQuery& q = db.Query;
-    try {
-        q.SetSQL(QStringLiteral("SELECT ID, DESCR FROM PRODUTOS_GRUPOS WHERE ID = :ID"));
-        q.ParamByName(QStringLiteral("ID")).SetInteger(id);
-        q.Open();
-        if (!q.IsEmpty()) {
-            grupo->SetID(q.FieldByName(QStringLiteral("ID")).AsInteger());
-            grupo->SetDESCR(q.FieldByName(QStringLiteral("DESCR")).AsString());
-        }
-        db.Conexao.Commit();
-    } catch (const std::exception& e) {
-        Desfaz(db);
-        Lanca(Classe, QStringLiteral("find"), __LINE__, QStringLiteral("Erro ao carregar o grupo de produtos!"),
-              TextoErro(e));
+    int lido = 0;
+    QString descr;
+    if (FBase.Carrega(id, lido, descr)) {
+        grupo->SetID(lido);
+        grupo->SetDESCR(descr);
     }
 }
 
 bool TProdutoGrupoModel::ExisteDescricao()
 {
-    if (!FGrupo || (FModo != 1 && FModo != 2)) return false;
-    TQuorDB db;
-    return db.ExisteValor(QStringLiteral("PRODUTOS_GRUPOS"), QStringLiteral("DESCR"), FGrupo->GetDESCR(),
-                          FGrupo->GetID(), FModo);
+    return FGrupo && FBase.ExisteDescricao(FModo, FGrupo->GetID(), FGrupo->GetDESCR());
 }
 
 bool TProdutoGrupoModel::EmUso()
 {
-    TQuorDB db;
-    TQuorQuery& q = db.Query;
-    try {
-        q.SetSQL(QStringLiteral("SELECT COUNT(ID) T FROM PRODUTOS WHERE ID_GRUPO = :ID"));
-        q.ParamByName(QStringLiteral("ID")).SetInteger(FGrupo ? FGrupo->GetID() : 0);
-        q.Open();
-        const bool emUso = q.FieldByName(QStringLiteral("T")).AsInteger() > 0;
-        db.Conexao.Commit();
-        return emUso;
-    } catch (const std::exception& e) {
-        Desfaz(db);
-        Lanca(Classe, QStringLiteral("EmUso"), __LINE__,
-              QStringLiteral("Erro ao verificar se o grupo está em uso por produtos!"), TextoErro(e));
-    }
+    return FBase.EmUso(FGrupo ? FGrupo->GetID() : 0);
 }
 
 int TProdutoGrupoModel::Quantidade()
 {
-    TQuorDB db;
-    db.OpenSQL(QStringLiteral("SELECT COUNT(ID) T FROM PRODUTOS_GRUPOS"));
-    return db.Query.FieldByName(QStringLiteral("T")).AsInteger();
+    return FBase.Quantidade();
 }
 
 void TProdutoGrupoModel::get(QStandardItemModel& dados)
 {
-    TQuorDB db;
-    TQuorQuery& q = db.Query;
-    try {
-        q.SetSQL(QStringLiteral("SELECT ID, DESCR FROM PRODUTOS_GRUPOS ORDER BY DESCR"));
-        q.Open();
-        ListaCadastro::CopiaParaDados(q, dados);
-        db.Conexao.Commit();
-    } catch (const std::exception& e) {
-        Desfaz(db);
-        Lanca(Classe, QStringLiteral("get"), __LINE__, QStringLiteral("Erro ao listar os grupos de produtos!"),
-              TextoErro(e));
-    }
+    FBase.Lista(dados);
 }
 
 std::shared_ptr<IProdutoGrupoModel> NovoProdutoGrupoModel()

@@ -3,6 +3,8 @@
 // O grupo 1 (o padrão) e os grupos usados por algum produto não são excluídos.
 #include "masterdata/dbo.produto_grupo.h"
 
+#include "masterdata/model.grupo_descricao.h"
+
 #include <memory>
 
 class QStandardItemModel;
@@ -28,6 +30,7 @@ public:
 
 class TProdutoGrupoModel final : public IProdutoGrupoModel {
 public:
+    TProdutoGrupoModel();
     IProdutoGrupoModel& DefinirModo(int modo) override;
     IProdutoGrupoModel& DefinirGrupo(std::shared_ptr<IProdutoGrupo> grupo) override;
     bool salvar(int& id) override;
@@ -39,6 +42,7 @@ public:
     void get(QStandardItemModel& dados) override;
 
 private:
+    TModeloGrupoDescricao FBase;
     int FModo = 0;
     std::shared_ptr<IProdutoGrupo> FGrupo;
 };

@@ -3,6 +3,8 @@
 // O grupo 1 (o padrão) e os grupos usados por alguma despesa não são excluídos.
 #include "pos/dbo.despesa_grupo.h"
 
+#include "masterdata/model.grupo_descricao.h"
+
 #include <memory>
 
 class QStandardItemModel;
@@ -28,6 +30,7 @@ public:
 
 class TDespesaGrupoModel final : public IDespesaGrupoModel {
 public:
+    TDespesaGrupoModel();
     IDespesaGrupoModel& DefinirModo(int modo) override;
     IDespesaGrupoModel& DefinirGrupo(std::shared_ptr<IDespesaGrupo> grupo) override;
     bool salvar(int& id) override;
@@ -39,6 +42,7 @@ public:
     void get(QStandardItemModel& dados) override;
 
 private:
+    TModeloGrupoDescricao FBase;
     int FModo = 0;
     std::shared_ptr<IDespesaGrupo> FGrupo;
 };

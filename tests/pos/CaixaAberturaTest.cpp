@@ -238,3 +238,42 @@ TEST_F(AberturaCaixaServidor, DoisTerminaisAbrindoJuntosSoUmAbre)
 }
 
 } // namespace
+
+// --- janela de abertura ---------------------------------------------------------
+#include "pos/view.abertura_caixa.h"
+
+#include <QLineEdit>
+#include <QTest>
+
+namespace {
+
+class JanelaAbertura : public TesteComDialogos {};
+
+TEST_F(JanelaAbertura, ValorDigitadoConfirmadoOuRecusado)
+{
+    TAberturaCaixaView j;
+    j.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&j));
+    EXPECT_EQ(j.EditValor->text(), QStringLiteral("0,00"));
+    j.EditValor->clear();
+    QTest::keyClicks(j.EditValor, "a-5");
+    EXPECT_EQ(j.EditValor->text(), QStringLiteral("-5"));
+    j.btnConfirmarClick();
+    EXPECT_EQ(dialogos.Avisos(), QStringList{QStringLiteral("Informe um valor de troco válido (maior ou igual a zero)!")});
+    EXPECT_FALSE(j.Confirmado);
+
+    j.EditValor->clear();
+    QTest::keyClicks(j.EditValor, "1234.5");
+    EXPECT_EQ(j.EditValor->text(), QStringLiteral("1234,5"));
+    QTest::keyClick(j.EditValor, Qt::Key_Return);
+    EXPECT_EQ(j.EditValor->text(), QStringLiteral("1234,50"));
+    dialogos.RespondeConfirma(false).RespondeConfirma(true);
+    j.btnConfirmarClick();
+    EXPECT_FALSE(j.Confirmado);
+    j.btnConfirmarClick();
+    EXPECT_TRUE(j.Confirmado);
+    EXPECT_EQ(j.Valor, *Currency::DeTexto(QStringLiteral("1234.5")));
+    EXPECT_EQ(dialogos.Ultimo().Texto, QStringLiteral("Confirma a abertura do caixa com o valor de R$ 1.234,50"));
+}
+
+} // namespace

@@ -5,6 +5,7 @@
 #include "tests/pos/PosTeste.h"
 
 #include <QStandardItemModel>
+#include <QTableView>
 
 namespace {
 
@@ -340,6 +341,93 @@ TEST_F(BuscaVendedor, EscNaoEscolheEEnterEscolhe)
         EXPECT_EQ(escolhido->GetID(), zelia);
         EXPECT_EQ(escolhido->GetNOME(), QStringLiteral("ZÉLIA"));
     }
+}
+
+} // namespace
+
+// --- tela de grupos de despesas -------------------------------------------------
+#include "app/libBotao.h"
+#include "pos/view.despesa_grupo.h"
+
+namespace {
+
+class TelaGruposDespesas : public TestePos {};
+
+TEST_F(TelaGruposDespesas, NovoSalvarEditarExcluir)
+{
+    TDespesaGrupoView tela;
+    tela.Iniciar();
+    EXPECT_EQ(tela.QtdRegistros, 1);
+    EXPECT_FALSE(tela.btnSalvar->isEnabled());
+    tela.btnSalvarClick(); // desabilitado: nada
+    EXPECT_TRUE(dialogos.Mensagens().isEmpty());
+
+    tela.btnNovoClick();
+    EXPECT_TRUE(tela.EditDescr->isEnabled());
+    tela.btnSalvarClick();
+    EXPECT_EQ(dialogos.Avisos(), QStringList{QStringLiteral("Informe a descrição do grupo!")});
+    tela.EditDescr->setText(QStringLiteral("aluguel"));
+    tela.btnSalvarClick();
+    EXPECT_EQ(tela.QtdRegistros, 2);
+    EXPECT_FALSE(tela.btnCancelar->isEnabled());
+    EXPECT_EQ(tela.BufDados->index(tela.DBGridDados->currentIndex().row(), 1).data().toString(), QStringLiteral("ALUGUEL"));
+
+    // Nome repetido pinta a caixa ao sair e o salvar avisa.
+    tela.btnNovoClick();
+    tela.EditDescr->setText(QStringLiteral("Diversos"));
+    tela.EditDescrExit();
+    EXPECT_EQ(CorFundo(tela.EditDescr), CorCampoInvalido);
+    dialogos.Limpa();
+    tela.btnSalvarClick();
+    EXPECT_EQ(dialogos.Avisos(), QStringList{QStringLiteral("Já existe um grupo cadastrado com essa descrição!")});
+    tela.btnCancelarClick();
+
+    // Exclui o ALUGUEL (primeira linha em ordem alfabética): volta para a primeira.
+    tela.DBGridDados->setCurrentIndex(tela.BufDados->index(0, 0));
+    dialogos.RespondeConfirma(true);
+    tela.btnExcluirClick();
+    EXPECT_EQ(tela.QtdRegistros, 1);
+    EXPECT_EQ(NovoDespesaGrupoModel()->Quantidade(), 1);
+}
+
+} // namespace
+
+// --- tela de vendedores ---------------------------------------------------------
+#include "masterdata/view.vendedor.h"
+
+#include <QCheckBox>
+#include <QTableView>
+
+namespace {
+
+class TelaVendedores : public TestePos {};
+
+TEST_F(TelaVendedores, ExcluirEGerenteERestaurar)
+{
+    TVendedorView tela;
+    tela.Iniciar();
+    tela.btnNovoClick();
+    tela.EditNome->setText(QStringLiteral("ana"));
+    tela.btnSalvarClick();
+    ASSERT_EQ(tela.QtdRegistros, 2);
+
+    // GERENTE (segunda linha, por nome) não sai.
+    tela.DBGridDados->setCurrentIndex(tela.BufDados->index(1, 0));
+    tela.btnExcluirClick();
+    EXPECT_EQ(dialogos.Avisos(), QStringList{QStringLiteral("O vendedor \"GERENTE\" não pode ser excluído!")});
+    EXPECT_EQ(tela.QtdRegistros, 2);
+
+    tela.DBGridDados->setCurrentIndex(tela.BufDados->index(0, 0));
+    tela.btnExcluirClick();
+    EXPECT_EQ(tela.QtdRegistros, 1);
+
+    tela.CheckBoxAtivos->setChecked(false);
+    ASSERT_EQ(tela.QtdRegistros, 1);
+    EXPECT_EQ(tela.btnExcluir->Caption(), QStringLiteral("Restaurar"));
+    tela.btnExcluirClick();
+    EXPECT_EQ(tela.QtdRegistros, 0);
+    tela.CheckBoxAtivos->setChecked(true);
+    EXPECT_EQ(tela.QtdRegistros, 2);
 }
 
 } // namespace
