@@ -8,6 +8,10 @@
 // O servidor é sempre verificado (cadeia e nome), contra as AC da ICP-Brasil
 // distribuídas com o programa (pasta "icp-brasil-ca" ao lado do executável),
 // as AC do sistema e as AC extras de TDFeSSL::ArquivoCA.
+//
+// Um envelope só sai por HTTPS; a chamada tem, além do tempo sem nenhum byte,
+// um prazo total (FatorPrazoTotal vezes o tempo limite) e um teto para o
+// tamanho da resposta (TamanhoMaximoResposta).
 #include "fiscal/engine/DoxDFeSSL.h"
 
 #include <atomic>

@@ -299,7 +299,10 @@ TDoxXmlNode* TDoxXmlNode::AppendChild(std::unique_ptr<TDoxXmlNode> filho)
             if (n->m_node == anexado) return n;
         return nullptr;
     }
-    filho->DefinirDocumento(m_document);
+    // Só uma subárvore vinda de outro documento precisa ser percorrida: a
+    // escrita monta de baixo para cima, e percorrer a cada anexação refazia
+    // o caminho de todos os níveis de baixo.
+    if (filho->m_document != m_document) filho->DefinirDocumento(m_document);
     return m_children.Add(std::move(filho));
 }
 
