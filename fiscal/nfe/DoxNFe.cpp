@@ -78,6 +78,55 @@ bool TDoxNFe::Enviar(const QString& lote, bool imprimir, bool sincrono, bool zip
     return resultado;
 }
 
+bool TDoxNFe::EnviarEvento(qint64 lote)
+{
+    const int quantidade = m_EventoNFe->Evento.Count();
+    if (quantidade <= 0) GerarErro(QStringLiteral("ERRO: Nenhum Evento adicionado ao Lote"));
+    if (quantidade > 20)
+        GerarErro(QStringLiteral("ERRO: Conjunto de Eventos transmitidos (máximo de 20) excedido. Quantidade atual: ")
+            + QString::number(quantidade));
+
+    m_WebServices->EnvEvento().idLote = lote;
+
+    for (TInfEventoCollectionItem& item : m_EventoNFe->Evento) {
+        TInfEvento& inf = item.InfEvento;
+        if (inf.nSeqEvento == 0) inf.nSeqEvento = 1;
+        inf.tpAmb = Configuracoes().WebServices().Ambiente();
+        if (m_NotasFiscais->Count() == 0) continue;
+
+        NotaFiscal* nota = nullptr;
+        const QString chave = RetirarPrefixoChave(inf.chNFe);
+        if (chave.trimmed().isEmpty()) {
+            nota = &m_NotasFiscais->Items(0);
+        } else {
+            for (int i = 0; i < m_NotasFiscais->Count() && !nota; ++i)
+                if (m_NotasFiscais->Items(i).NumID() == chave) nota = &m_NotasFiscais->Items(i);
+            if (!nota) {
+                GerarErro(QStringLiteral("Não existe NFe com a chave [") + chave + QStringLiteral("] carregada"));
+                continue;
+            }
+        }
+        if (inf.CNPJ.trimmed().isEmpty()) inf.CNPJ = SomenteLetrasDigitos(nota->NFe().Emit.CNPJCPF);
+        if (inf.chNFe.trimmed().isEmpty()) inf.chNFe = nota->NumID();
+
+        if ((inf.tpEvento == TDoxTipoEvento::teCancelamento || inf.tpEvento == TDoxTipoEvento::teCancSubst)
+            && inf.detEvento.nProt.trimmed().isEmpty()) {
+            inf.detEvento.nProt = nota->NFe().procNFe.nProt;
+            if (inf.detEvento.nProt.trimmed().isEmpty()) {
+                TNFeConsulta& consulta = m_WebServices->Consulta();
+                consulta.SetNFeChave(inf.chNFe);
+                if (!consulta.Executar()) GerarErro(consulta.Mensagem);
+                inf.detEvento.nProt = consulta.Protocolo;
+            }
+        }
+    }
+
+    TNFeEnvEvento& envio = m_WebServices->EnvEvento();
+    const bool resultado = envio.Executar();
+    if (!resultado) GerarErro(envio.Mensagem);
+    return resultado;
+}
+
 bool TDoxNFe::CstatConfirmada(int cStat)
 {
     return cStat == 100 || cStat == 120 || cStat == 150;

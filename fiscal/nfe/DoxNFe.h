@@ -112,6 +112,10 @@ public:
     // autorizadas. Falso quando algum passo falhou.
     bool Enviar(const QString& lote, bool imprimir = true, bool sincrono = false, bool zipado = false);
 
+    // Envia EventoNFe (até 20 eventos), completando sequência, ambiente,
+    // chave, autor e protocolo pelas notas carregadas.
+    bool EnviarEvento(qint64 lote);
+
     // Impressão dos eventos e da inutilização pela impressão ligada.
     void ImprimirEvento();
     void ImprimirEventoPDF();

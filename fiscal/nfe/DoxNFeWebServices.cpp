@@ -212,6 +212,7 @@ TWebServices::TWebServices(TDoxNFe* AOwner)
     , m_Retorno(std::make_unique<TNFeRetRecepcao>(AOwner, &AOwner->NotasFiscais()))
     , m_Recibo(std::make_unique<TNFeRecibo>(AOwner, &AOwner->NotasFiscais()))
     , m_Consulta(std::make_unique<TNFeConsulta>(AOwner, &AOwner->NotasFiscais()))
+    , m_EnvEvento(std::make_unique<TNFeEnvEvento>(AOwner, &AOwner->EventoNFe()))
 {
 }
 

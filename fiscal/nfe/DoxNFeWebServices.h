@@ -17,7 +17,9 @@
 #include "fiscal/engine/pcnRetConsReciDFe.h"
 #include "fiscal/engine/pcnRetEnvDFe.h"
 #include "fiscal/nfe/DoxNFe.h"
+#include "fiscal/nfe/pcnEnvEventoNFe.h"
 #include "fiscal/nfe/pcnRetConsSitNFe.h"
+#include "fiscal/nfe/pcnRetEnvEventoNFe.h"
 #include "fiscal/nfe/pcnConversaoNFe.h"
 
 #include <QDateTime>
@@ -273,6 +275,42 @@ private:
     std::unique_ptr<TRetConsSitNFe> FRetorno;
 };
 
+// Lote de eventos (envEvento): roteado pelo tipo do primeiro evento (UF da
+// chave, ambiente nacional ou SVRS), cada evento assinado sozinho, lote e
+// detalhes validados; cada evento registrado recebe o seu procEventoNFe.
+class TNFeEnvEvento : public TNFeWebService {
+public:
+    TNFeEnvEvento(TDoxNFe* AOwner, TEventoNFe* evento);
+    ~TNFeEnvEvento() override;
+    void Clear() override;
+
+    qint64 idLote = 0;
+    int cStat = 0;
+    QString xMotivo;
+    TDoxTipoAmbiente tpAmb = TDoxTipoAmbiente::taHomologacao;
+    QString CNPJ;
+    QString IE;
+    TRetEventoNFe& EventoRetorno() { return *FEventoRetorno; }
+
+    // Schema do grupo detEvento do tipo (schErro quando o tipo não tem).
+    static TSchemaNFe SchemaDoEvento(TDoxTipoEvento tipo);
+
+protected:
+    void DefinirServicoEAction() override;
+    void DefinirURL() override;
+    void DefinirDadosMsg() override;
+    bool TratarResposta() override;
+    QString GerarMsgLog() override;
+    QString GerarPrefixoArquivo() override;
+
+private:
+    QString GerarPathEvento(const TInfEvento& inf);
+
+    TEventoNFe* FEventoNFe;
+    std::unique_ptr<TRetEventoNFe> FEventoRetorno;
+    QStringList FEventosAssinados;  // um texto assinado por evento, na ordem
+};
+
 // Orquestrador dos web services do componente: um objeto de cada serviço,
 // criado com o componente e vivo enquanto ele vive.
 class TWebServices {
@@ -287,6 +325,7 @@ public:
     TNFeRetRecepcao& Retorno() { return *m_Retorno; }
     TNFeRecibo& Recibo() { return *m_Recibo; }
     TNFeConsulta& Consulta() { return *m_Consulta; }
+    TNFeEnvEvento& EnvEvento() { return *m_EnvEvento; }
 
     // Envia o lote e, quando a resposta é um recibo, busca o resultado.
     // Falso quando algum passo falhou (mesmo com a falha tratada pelo log).
@@ -299,4 +338,5 @@ private:
     std::unique_ptr<TNFeRetRecepcao> m_Retorno;
     std::unique_ptr<TNFeRecibo> m_Recibo;
     std::unique_ptr<TNFeConsulta> m_Consulta;
+    std::unique_ptr<TNFeEnvEvento> m_EnvEvento;
 };
