@@ -213,7 +213,26 @@ TWebServices::TWebServices(TDoxNFe* AOwner)
     , m_Recibo(std::make_unique<TNFeRecibo>(AOwner, &AOwner->NotasFiscais()))
     , m_Consulta(std::make_unique<TNFeConsulta>(AOwner, &AOwner->NotasFiscais()))
     , m_EnvEvento(std::make_unique<TNFeEnvEvento>(AOwner, &AOwner->EventoNFe()))
+    , m_Inutilizacao(std::make_unique<TNFeInutilizacao>(AOwner))
+    , m_ConsultaCadastro(std::make_unique<TNFeConsultaCadastro>(AOwner))
 {
+}
+
+void TWebServices::InutilizarNumeracao(const QString& CNPJ, const QString& justificativa, int ano, int modelo,
+    int serie, int numeroInicial, int numeroFinal)
+{
+    const QString doc = SomenteLetrasDigitos(CNPJ);
+    if (!CNPJValido(doc) && !CPFValido(doc))
+        throw EDoxNFeException(QStringLiteral("CNPJ: ") + doc + QStringLiteral(", inválido."));
+    TNFeInutilizacao& inu = *m_Inutilizacao;
+    inu.CNPJ = doc;
+    inu.Modelo = modelo;
+    inu.Serie = serie;
+    inu.Ano = ano;
+    inu.NumeroInicial = numeroInicial;
+    inu.NumeroFinal = numeroFinal;
+    inu.SetJustificativa(justificativa);
+    if (!inu.Executar()) m_Owner->GerarErro(inu.Mensagem);
 }
 
 bool TWebServices::EnviarLote(const QString& lote, bool sincrono, bool zipado)

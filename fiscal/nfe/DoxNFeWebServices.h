@@ -17,6 +17,7 @@
 #include "fiscal/engine/pcnRetConsReciDFe.h"
 #include "fiscal/engine/pcnRetEnvDFe.h"
 #include "fiscal/nfe/DoxNFe.h"
+#include "fiscal/engine/pcnRetConsCad.h"
 #include "fiscal/nfe/pcnEnvEventoNFe.h"
 #include "fiscal/nfe/pcnRetConsSitNFe.h"
 #include "fiscal/nfe/pcnRetEnvEventoNFe.h"
@@ -311,6 +312,81 @@ private:
     QStringList FEventosAssinados;  // um texto assinado por evento, na ordem
 };
 
+// Inutilização de uma faixa de números (inutNFe assinado em infInut); com
+// 102 (ou 563) monta e grava o ProcInutNFe.
+class TNFeInutilizacao : public TNFeWebService {
+public:
+    explicit TNFeInutilizacao(TDoxNFe* AOwner);
+    void Clear() override;
+
+    QString ID;
+    QString Protocolo;
+    int Modelo = 0;
+    int Serie = 0;
+    QString CNPJ;
+    int Ano = 0;
+    int NumeroInicial = 0;
+    int NumeroFinal = 0;
+    QString Justificativa() const { return FJustificativa; }
+    // Aparada; vazia ou com menos de 15 caracteres é recusada.
+    void SetJustificativa(const QString& valor);
+    QString versao;
+    TDoxTipoAmbiente tpAmb = TDoxTipoAmbiente::taHomologacao;
+    QString verAplic;
+    int cStat = 0;
+    QString xMotivo;
+    int cUF = 0;
+    QDateTime dhRecbto;
+    QString NomeArquivo;
+    QString XML_ProcInutNFe;
+
+protected:
+    void DefinirServicoEAction() override;
+    void DefinirURL() override;
+    void DefinirDadosMsg() override;
+    bool TratarResposta() override;
+    QString GerarMsgLog() override;
+    QString GerarPrefixoArquivo() override;
+
+private:
+    QString GerarPathInut();
+    QString FJustificativa;
+};
+
+// Consulta ao cadastro de contribuintes (ConsCad) da UF pedida.
+class TNFeConsultaCadastro : public TNFeWebService {
+public:
+    explicit TNFeConsultaCadastro(TDoxNFe* AOwner);
+    void Clear() override;
+
+    QString versao;
+    QString verAplic;
+    int cStat = 0;
+    QString xMotivo;
+    QString UF;
+    QString IE;
+    QString CNPJ;
+    QString CPF;
+    int cUF = 0;
+    QDateTime dhCons;
+    TRetConsCad& RetConsCad() { return *FRetConsCad; }
+
+protected:
+    void InicializarServico() override;
+    void DefinirServicoEAction() override;
+    void DefinirURL() override;
+    void DefinirDadosMsg() override;
+    bool TratarResposta() override;
+    void FinalizarServico() override;
+    QString GerarMsgLog() override;
+    QString GerarUFSoap() override;
+
+private:
+    bool MTVersao400() const;
+    QString FElementoDadosAnterior;
+    std::unique_ptr<TRetConsCad> FRetConsCad;
+};
+
 // Orquestrador dos web services do componente: um objeto de cada serviço,
 // criado com o componente e vivo enquanto ele vive.
 class TWebServices {
@@ -326,6 +402,13 @@ public:
     TNFeRecibo& Recibo() { return *m_Recibo; }
     TNFeConsulta& Consulta() { return *m_Consulta; }
     TNFeEnvEvento& EnvEvento() { return *m_EnvEvento; }
+    TNFeInutilizacao& Inutilizacao() { return *m_Inutilizacao; }
+    TNFeConsultaCadastro& ConsultaCadastro() { return *m_ConsultaCadastro; }
+
+    // Inutiliza a faixa; CNPJ/CPF inválido é recusado antes de enviar e uma
+    // resposta diferente de 102 vai para GerarErro com o motivo.
+    void InutilizarNumeracao(const QString& CNPJ, const QString& justificativa, int ano, int modelo, int serie,
+        int numeroInicial, int numeroFinal);
 
     // Envia o lote e, quando a resposta é um recibo, busca o resultado.
     // Falso quando algum passo falhou (mesmo com a falha tratada pelo log).
@@ -339,4 +422,6 @@ private:
     std::unique_ptr<TNFeRecibo> m_Recibo;
     std::unique_ptr<TNFeConsulta> m_Consulta;
     std::unique_ptr<TNFeEnvEvento> m_EnvEvento;
+    std::unique_ptr<TNFeInutilizacao> m_Inutilizacao;
+    std::unique_ptr<TNFeConsultaCadastro> m_ConsultaCadastro;
 };
