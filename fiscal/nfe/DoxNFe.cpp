@@ -127,6 +127,20 @@ bool TDoxNFe::EnviarEvento(qint64 lote)
     return resultado;
 }
 
+bool TDoxNFe::DistribuicaoDFe(int cUFAutor, const QString& CNPJCPF, const QString& ultNSU, const QString& NSU,
+    const QString& chNFe)
+{
+    TDistribuicaoDFe& d = m_WebServices->DistribuicaoDFe();
+    d.cUFAutor = cUFAutor;
+    d.CNPJCPF = CNPJCPF;
+    d.ultNSU = ultNSU;
+    d.NSU = NSU;
+    d.chNFe = chNFe;
+    const bool resultado = d.Executar();
+    if (!resultado) GerarErro(d.Mensagem);
+    return resultado;
+}
+
 bool TDoxNFe::CstatConfirmada(int cStat)
 {
     return cStat == 100 || cStat == 120 || cStat == 150;

@@ -215,6 +215,9 @@ TWebServices::TWebServices(TDoxNFe* AOwner)
     , m_EnvEvento(std::make_unique<TNFeEnvEvento>(AOwner, &AOwner->EventoNFe()))
     , m_Inutilizacao(std::make_unique<TNFeInutilizacao>(AOwner))
     , m_ConsultaCadastro(std::make_unique<TNFeConsultaCadastro>(AOwner))
+    , m_DistribuicaoDFe(std::make_unique<TDistribuicaoDFe>(AOwner))
+    , m_AdministrarCSCNFCe(std::make_unique<TAdministrarCSCNFCe>(AOwner))
+    , m_EnvioWebService(std::make_unique<TNFeEnvioWebService>(AOwner))
 {
 }
 

@@ -18,7 +18,9 @@
 #include "fiscal/engine/pcnRetEnvDFe.h"
 #include "fiscal/nfe/DoxNFe.h"
 #include "fiscal/engine/pcnRetConsCad.h"
+#include "fiscal/engine/pcnRetDistDFeInt.h"
 #include "fiscal/nfe/pcnEnvEventoNFe.h"
+#include "fiscal/nfe/pcnRetAdmCSCNFCe.h"
 #include "fiscal/nfe/pcnRetConsSitNFe.h"
 #include "fiscal/nfe/pcnRetEnvEventoNFe.h"
 #include "fiscal/nfe/pcnConversaoNFe.h"
@@ -387,6 +389,80 @@ private:
     std::unique_ptr<TRetConsCad> FRetConsCad;
 };
 
+// Distribuição de DF-e do ambiente nacional: documentos e eventos
+// destinados à empresa, por último NSU, por NSU ou por chave; cada documento
+// recebe nome e pasta e, conforme as configurações, é gravado.
+class TDistribuicaoDFe : public TNFeWebService {
+public:
+    explicit TDistribuicaoDFe(TDoxNFe* AOwner);
+    void Clear() override;
+
+    int cUFAutor = 0;
+    QString CNPJCPF;
+    QString ultNSU;
+    QString NSU;
+    QString chNFe;
+    QString NomeArq;
+    QStringList ListaArqs;
+    TRetDistDFeInt& retDistDFeInt() { return *FRetDistDFeInt; }
+
+protected:
+    void DefinirServicoEAction() override;
+    void DefinirURL() override;
+    void DefinirDadosMsg() override;
+    bool TratarResposta() override;
+    QString GerarMsgLog() override;
+    QString GerarMsgErro(const std::exception& E) override;
+
+private:
+    std::unique_ptr<TRetDistDFeInt> FRetDistDFeInt;
+};
+
+// Administração do CSC da NFC-e (admCscNFCe): consultar, pedir um novo ou
+// revogar. Mantém o cabeçalho SOAP também no leiaute 4.00.
+class TAdministrarCSCNFCe : public TNFeWebService {
+public:
+    explicit TAdministrarCSCNFCe(TDoxNFe* AOwner);
+    void Clear() override;
+
+    QString RaizCNPJ;
+    TindOp indOp = TindOp::indOp1;
+    int idCsc = 0;
+    QString codigoCsc;
+    TRetAdmCSCNFCe& RetAdmCSCNFCe() { return *FRetAdmCSCNFCe; }
+
+protected:
+    void InicializarServico() override;
+    void DefinirServicoEAction() override;
+    void DefinirDadosMsg() override;
+    bool TratarResposta() override;
+    QString GerarMsgLog() override;
+    QString GerarMsgErro(const std::exception& E) override;
+
+private:
+    std::unique_ptr<TRetAdmCSCNFCe> FRetAdmCSCNFCe;
+};
+
+// Chamada genérica: a mensagem, o endereço e a ação SOAP dados pelo
+// chamador; devolve o corpo SOAP da resposta em RespostaServico.
+class TNFeEnvioWebService : public TNFeWebService {
+public:
+    explicit TNFeEnvioWebService(TDoxNFe* AOwner);
+    void Clear() override;
+
+    QString XMLEnvio;
+    QString URLEnvio;
+    QString VersaoDados;
+
+protected:
+    void DefinirServicoEAction() override;
+    void DefinirURL() override;
+    void DefinirDadosMsg() override;
+    bool TratarResposta() override;
+    QString GerarMsgErro(const std::exception& E) override;
+    QString GerarVersaoDadosSoap() override;
+};
+
 // Orquestrador dos web services do componente: um objeto de cada serviço,
 // criado com o componente e vivo enquanto ele vive.
 class TWebServices {
@@ -404,6 +480,9 @@ public:
     TNFeEnvEvento& EnvEvento() { return *m_EnvEvento; }
     TNFeInutilizacao& Inutilizacao() { return *m_Inutilizacao; }
     TNFeConsultaCadastro& ConsultaCadastro() { return *m_ConsultaCadastro; }
+    TDistribuicaoDFe& DistribuicaoDFe() { return *m_DistribuicaoDFe; }
+    TAdministrarCSCNFCe& AdministrarCSCNFCe() { return *m_AdministrarCSCNFCe; }
+    TNFeEnvioWebService& EnvioWebService() { return *m_EnvioWebService; }
 
     // Inutiliza a faixa; CNPJ/CPF inválido é recusado antes de enviar e uma
     // resposta diferente de 102 vai para GerarErro com o motivo.
@@ -424,4 +503,7 @@ private:
     std::unique_ptr<TNFeEnvEvento> m_EnvEvento;
     std::unique_ptr<TNFeInutilizacao> m_Inutilizacao;
     std::unique_ptr<TNFeConsultaCadastro> m_ConsultaCadastro;
+    std::unique_ptr<TDistribuicaoDFe> m_DistribuicaoDFe;
+    std::unique_ptr<TAdministrarCSCNFCe> m_AdministrarCSCNFCe;
+    std::unique_ptr<TNFeEnvioWebService> m_EnvioWebService;
 };

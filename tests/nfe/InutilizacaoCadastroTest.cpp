@@ -141,3 +141,41 @@ TEST_F(InutilizacaoTeste, CadastroDeMatoGrossoUmNivelAbaixo)
     EXPECT_TRUE(sp.contains(QRegularExpression(QStringLiteral("<nfeDadosMsg[^>]*><ConsCad")))) << sp.toStdString();
     EXPECT_FALSE(sp.contains(QStringLiteral("consultaCadastro")));
 }
+
+TEST_F(InutilizacaoTeste, AdministracaoDoCSCEChamadaGenerica)
+{
+    // A chave vai na seção NFCe_SP_H, a primeira da tabela.
+    QStringList t = Tabela(sefaz.Endereco());
+    t.insert(1, QStringLiteral("AdministrarCSCNFCe_1.00=") + sefaz.Url(QStringLiteral("/ws/csc")));
+    nfe->Configuracoes().WebServices().SetParams(t);
+    nfe->LerParamsIni(false);
+    TRespostaHttps r;
+    r.Corpo = QByteArrayLiteral(
+        "<soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"><soap:Body><admCscNFCeResult>"
+        "<retAdmCscNFCe versao=\"1.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\"><tpAmb>2</tpAmb><indOp>3</indOp>"
+        "<cStat>152</cStat><xMotivo>CSC revogado</xMotivo></retAdmCscNFCe></admCscNFCeResult></soap:Body></soap:Envelope>");
+    sefaz.Responde(QByteArrayLiteral("/ws/csc"), r);
+    TAdministrarCSCNFCe& csc = nfe->WebServices().AdministrarCSCNFCe();
+    csc.RaizCNPJ = QStringLiteral("12345678");
+    csc.indOp = TindOp::indOp3;
+    csc.idCsc = 1;
+    csc.codigoCsc = CSCTeste;
+    EXPECT_TRUE(csc.Executar());
+    EXPECT_EQ(csc.Mensagem, QStringLiteral("CSC revogado"));
+    const QString pedido = QString::fromUtf8(sefaz.UltimaRequisicao().Corpo);
+    EXPECT_TRUE(pedido.contains(QStringLiteral("<idCsc>000001</idCsc>"))) << pedido.toStdString();
+    EXPECT_TRUE(pedido.contains(QStringLiteral("nfeCabecMsg"))) << pedido.toStdString();
+
+    // Chamada genérica: a mensagem vai como está; volta o corpo SOAP.
+    TRespostaHttps g;
+    g.Corpo = QByteArrayLiteral("<soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"><soap:Body>"
+                                "<qualquer>ok</qualquer></soap:Body></soap:Envelope>");
+    sefaz.Responde(QByteArrayLiteral("/ws/generico"), g);
+    TNFeEnvioWebService& env = nfe->WebServices().EnvioWebService();
+    env.URLEnvio = sefaz.Url(QStringLiteral("/ws/generico"));
+    env.SoapAction = QStringLiteral("http://teste/acao");
+    env.XMLEnvio = QStringLiteral("<pedido>1</pedido>");
+    EXPECT_TRUE(env.Executar());
+    EXPECT_EQ(env.RespostaServico, QStringLiteral("<qualquer>ok</qualquer>"));
+    EXPECT_TRUE(QString::fromUtf8(sefaz.UltimaRequisicao().Corpo).contains(QStringLiteral("<pedido>1</pedido>")));
+}
