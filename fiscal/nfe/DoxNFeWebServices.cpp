@@ -1,4 +1,5 @@
 #include "fiscal/nfe/DoxNFeWebServices.h"
+#include "fiscal/nfe/DoxNFeWebServicesApoio.h"
 
 #include "fiscal/engine/DoxDFeUtil.h"
 #include "fiscal/engine/pcnConsStatServ.h"
@@ -11,15 +12,12 @@
 
 const QString HostAutorizadoraSVRS = QStringLiteral("svrs.rs.gov.br");
 
+using namespace ApoioWSNFe;
+
 namespace {
 
 const QString CRLF = QStringLiteral("\r\n");
-const QString NAME_SPACE = QStringLiteral("xmlns=\"http://www.portalfiscal.inf.br/nfe\"");
 
-QString FormatDateTimeBr(const QDateTime& dh)
-{
-    return dh.isValid() ? dh.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")) : QString();
-}
 
 } // namespace
 

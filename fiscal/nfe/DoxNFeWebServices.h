@@ -68,6 +68,9 @@ protected:
     // autorização ou de recepção e busca na tabela de serviços.
     void DefinirURLLote(TpcnVersaoDF versaoDF, TLayOut autorizacao, TLayOut recepcao, TDoxTipoAmbiente& tpAmb,
         int& cUF);
+    // Parte da UF na seção da tabela: "SVC-AN"/"SVC-RS" em contingência,
+    // senão a UF dada.
+    QString UFDaSecao(const QString& uf) const;
     // Versão do lote: a da primeira nota carregada, ou a configurada.
     TpcnVersaoDF VersaoDFDoLote() const;
     // Leva o protocolo para a nota: confere o digest, preenche o registro de

@@ -4,25 +4,14 @@
 #include "fiscal/engine/pcnDistDFeInt.h"
 #include "fiscal/nfe/DoxNFeConfiguracoes.h"
 #include "fiscal/nfe/DoxNFeWebServices.h"
+#include "fiscal/nfe/DoxNFeWebServicesApoio.h"
+
+using namespace ApoioWSNFe;
 
 namespace {
 
-const QString NAME_SPACE = QStringLiteral("xmlns=\"http://www.portalfiscal.inf.br/nfe\"");
 
-QString FormatDateTimeBr(const QDateTime& dh)
-{
-    return dh.isValid() ? dh.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")) : QString();
-}
 
-// Chave e Id vêm da resposta: só entram no nome do arquivo com o tamanho
-// certo e só letras e dígitos (nada de "/", "\" ou "..").
-bool NomeSeguro(const QString& s, int tamanho)
-{
-    if (s.size() != tamanho) return false;
-    for (const QChar c : s)
-        if (c.unicode() > 127 || !c.isLetterOrNumber()) return false;
-    return true;
-}
 
 } // namespace
 

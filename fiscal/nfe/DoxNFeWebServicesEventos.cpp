@@ -4,18 +4,17 @@
 #include "fiscal/engine/DoxDFeUtil.h"
 #include "fiscal/nfe/DoxNFeConfiguracoes.h"
 #include "fiscal/nfe/DoxNFeWebServices.h"
+#include "fiscal/nfe/DoxNFeWebServicesApoio.h"
 #include "platform/EstadosBR.h"
 
 #include <QRegularExpression>
 
+using namespace ApoioWSNFe;
+
 namespace {
 
-const QString NAME_SPACE_URI = QStringLiteral("http://www.portalfiscal.inf.br/nfe");
+const QString NAME_SPACE_URI = NFeNameSpaceURI;
 
-QString FormatDateTimeBr(const QDateTime& dh)
-{
-    return dh.isValid() ? dh.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")) : QString();
-}
 
 // Os elementos "<nome ...>...</nome>" do texto, na ordem.
 QStringList Elementos(const QString& texto, const QString& nome)
@@ -104,12 +103,7 @@ void TNFeEnvEvento::DefinirURL()
     IE = inf.detEvento.IE;
 
     const QString ufChave = CodigoIBGEParaUF(ExtrairUFChave(inf.chNFe));
-    QString uf;
-    switch (FPConfiguracoesNFe->Geral().FormaEmissao()) {
-    case TDoxTipoEmissao::teSVCAN: uf = QStringLiteral("SVC-AN"); break;
-    case TDoxTipoEmissao::teSVCRS: uf = QStringLiteral("SVC-RS"); break;
-    default: uf = ufChave; break;
-    }
+    QString uf = UFDaSecao(ufChave);
 
     const E tipo = inf.tpEvento;
     if (tipo == E::teEPECNFe && FPConfiguracoesNFe->WebServices().UFCodigo() == 35

@@ -3,18 +3,17 @@
 #include "fiscal/engine/pcnConsCad.h"
 #include "fiscal/nfe/DoxNFeConfiguracoes.h"
 #include "fiscal/nfe/DoxNFeWebServices.h"
+#include "fiscal/nfe/DoxNFeWebServicesApoio.h"
 #include "fiscal/nfe/pcnInutNFe.h"
 #include "fiscal/nfe/pcnRetInutNFe.h"
 #include "platform/EstadosBR.h"
 
+using namespace ApoioWSNFe;
+
 namespace {
 
-const QString NAME_SPACE_URI = QStringLiteral("http://www.portalfiscal.inf.br/nfe");
+const QString NAME_SPACE_URI = NFeNameSpaceURI;
 
-QString FormatDateTimeBr(const QDateTime& dh)
-{
-    return dh.isValid() ? dh.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")) : QString();
-}
 
 } // namespace
 
