@@ -58,8 +58,8 @@ void TDoxNFe::ImprimirInutilizacaoPDF() { DANFEObrigatorio().ImprimirINUTILIZACA
 
 bool TDoxNFe::Enviar(const QString& lote, bool imprimir, bool sincrono, bool zipado)
 {
-    m_WebServices->Enviar().Clear();
-    m_WebServices->Retorno().Clear();
+    m_WebServices->NFeRecepcao().Clear();
+    m_WebServices->NFeRetRecepcao().Clear();
 
     const int quantidade = m_NotasFiscais->Count();
     if (quantidade <= 0) GerarErro(QStringLiteral("ERRO: Nenhuma NF-e adicionada ao Lote"));
@@ -86,7 +86,7 @@ bool TDoxNFe::EnviarEvento(qint64 lote)
         GerarErro(QStringLiteral("ERRO: Conjunto de Eventos transmitidos (máximo de 20) excedido. Quantidade atual: ")
             + QString::number(quantidade));
 
-    m_WebServices->EnvEvento().idLote = lote;
+    m_WebServices->NFeEnvEvento().idLote = lote;
 
     for (TInfEventoCollectionItem& item : m_EventoNFe->Evento) {
         TInfEvento& inf = item.InfEvento;
@@ -113,7 +113,7 @@ bool TDoxNFe::EnviarEvento(qint64 lote)
             && inf.detEvento.nProt.trimmed().isEmpty()) {
             inf.detEvento.nProt = nota->NFe().procNFe.nProt;
             if (inf.detEvento.nProt.trimmed().isEmpty()) {
-                TNFeConsulta& consulta = m_WebServices->Consulta();
+                TNFeConsulta& consulta = m_WebServices->NFeConsulta();
                 consulta.SetNFeChave(inf.chNFe);
                 if (!consulta.Executar()) GerarErro(consulta.Mensagem);
                 inf.detEvento.nProt = consulta.Protocolo;
@@ -121,7 +121,7 @@ bool TDoxNFe::EnviarEvento(qint64 lote)
         }
     }
 
-    TNFeEnvEvento& envio = m_WebServices->EnvEvento();
+    TNFeEnvEvento& envio = m_WebServices->NFeEnvEvento();
     const bool resultado = envio.Executar();
     if (!resultado) GerarErro(envio.Mensagem);
     return resultado;

@@ -475,17 +475,17 @@ public:
     TWebServices(const TWebServices&) = delete;
     TWebServices& operator=(const TWebServices&) = delete;
 
-    TNFeStatusServico& StatusServico() { return *m_StatusServico; }
-    TNFeRecepcao& Enviar() { return *m_Enviar; }
-    TNFeRetRecepcao& Retorno() { return *m_Retorno; }
-    TNFeRecibo& Recibo() { return *m_Recibo; }
-    TNFeConsulta& Consulta() { return *m_Consulta; }
-    TNFeEnvEvento& EnvEvento() { return *m_EnvEvento; }
-    TNFeInutilizacao& Inutilizacao() { return *m_Inutilizacao; }
-    TNFeConsultaCadastro& ConsultaCadastro() { return *m_ConsultaCadastro; }
+    TNFeStatusServico& NFeStatusServico() { return *m_StatusServico; }
+    TNFeRecepcao& NFeRecepcao() { return *m_Enviar; }
+    TNFeRetRecepcao& NFeRetRecepcao() { return *m_Retorno; }
+    TNFeRecibo& NFeRecibo() { return *m_Recibo; }
+    TNFeConsulta& NFeConsulta() { return *m_Consulta; }
+    TNFeEnvEvento& NFeEnvEvento() { return *m_EnvEvento; }
+    TNFeInutilizacao& NFeInutilizacao() { return *m_Inutilizacao; }
+    TNFeConsultaCadastro& NFeConsultaCadastro() { return *m_ConsultaCadastro; }
     TDistribuicaoDFe& DistribuicaoDFe() { return *m_DistribuicaoDFe; }
     TAdministrarCSCNFCe& AdministrarCSCNFCe() { return *m_AdministrarCSCNFCe; }
-    TNFeEnvioWebService& EnvioWebService() { return *m_EnvioWebService; }
+    TNFeEnvioWebService& NFeEnvioWebService() { return *m_EnvioWebService; }
 
     // Inutiliza a faixa; CNPJ/CPF inválido é recusado antes de enviar e uma
     // resposta diferente de 102 vai para GerarErro com o motivo.

@@ -59,7 +59,7 @@ protected:
 
 TEST_F(InutilizacaoTeste, JustificativaEModeloConferidos)
 {
-    TNFeInutilizacao& inu = nfe->WebServices().Inutilizacao();
+    TNFeInutilizacao& inu = nfe->WebServices().NFeInutilizacao();
     const QString curta = QStringLiteral("  Erro no caixa  ");  // 13 depois de aparar
     EXPECT_EQ(Falha([&] { inu.SetJustificativa(curta); }),
         QStringLiteral("A Justificativa para Inutilização de numeração da Nota Fiscal Eletronica deve ter no minimo 15 caracteres"));
@@ -91,7 +91,7 @@ TEST_F(InutilizacaoTeste, FaixaInutilizadaAssinadaEGravada)
         TratarLog = !c.sucesso;
         nfe->WebServices().InutilizarNumeracao(QStringLiteral("12.345.678/0001-95"),
             QStringLiteral("Numeração pulada no caixa"), 2025, 65, 2, 10, 12);
-        TNFeInutilizacao& inu = nfe->WebServices().Inutilizacao();
+        TNFeInutilizacao& inu = nfe->WebServices().NFeInutilizacao();
         EXPECT_EQ(inu.cStat, c.cStat);
         EXPECT_EQ(inu.CNPJ, QStringLiteral("12345678000195"));
         EXPECT_EQ(inu.ID, QStringLiteral("ID35251234567800019565002000000010000000012"));
@@ -120,7 +120,7 @@ TEST_F(InutilizacaoTeste, CadastroDeMatoGrossoUmNivelAbaixo)
                                        "</dhCons><cUF>51</cUF></infCons></retConsCad>");
     sefaz.Responde(Soap(ret));
     nfe->Configuracoes().Geral().SetModeloDF(TpcnModeloDF::moNFe);
-    TNFeConsultaCadastro& cad = nfe->WebServices().ConsultaCadastro();
+    TNFeConsultaCadastro& cad = nfe->WebServices().NFeConsultaCadastro();
     cad.UF = QStringLiteral("mt");
     cad.IE = QStringLiteral("131234567");
     cad.CNPJ = QStringLiteral("12345678000195");
@@ -171,7 +171,7 @@ TEST_F(InutilizacaoTeste, AdministracaoDoCSCEChamadaGenerica)
     g.Corpo = QByteArrayLiteral("<soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"><soap:Body>"
                                 "<qualquer>ok</qualquer></soap:Body></soap:Envelope>");
     sefaz.Responde(QByteArrayLiteral("/ws/generico"), g);
-    TNFeEnvioWebService& env = nfe->WebServices().EnvioWebService();
+    TNFeEnvioWebService& env = nfe->WebServices().NFeEnvioWebService();
     env.URLEnvio = sefaz.Url(QStringLiteral("/ws/generico"));
     env.SoapAction = QStringLiteral("http://teste/acao");
     env.XMLEnvio = QStringLiteral("<pedido>1</pedido>");
