@@ -265,7 +265,7 @@ int main(int argc, char** argv)
         const bool ok = nfe.Enviar(QStringLiteral("1"), false, true);
         const auto t1 = std::chrono::steady_clock::now();
         if (!ok || !n.Confirmada()) {
-            std::fprintf(stderr, "envio falhou: %s\n", qPrintable(nfe.WebServices().Enviar().Mensagem));
+            std::fprintf(stderr, "envio falhou: %s\n", qPrintable(nfe.WebServices().NFeRecepcao().Mensagem));
             return 1;
         }
         if (i > 0) tempos.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());

@@ -58,8 +58,8 @@ void TDoxNFe::ImprimirInutilizacaoPDF() { DANFEObrigatorio().ImprimirINUTILIZACA
 
 bool TDoxNFe::Enviar(const QString& lote, bool imprimir, bool sincrono, bool zipado)
 {
-    m_WebServices->Enviar().Clear();
-    m_WebServices->Retorno().Clear();
+    m_WebServices->NFeRecepcao().Clear();
+    m_WebServices->NFeRetRecepcao().Clear();
 
     const int quantidade = m_NotasFiscais->Count();
     if (quantidade <= 0) GerarErro(QStringLiteral("ERRO: Nenhuma NF-e adicionada ao Lote"));
@@ -75,6 +75,69 @@ bool TDoxNFe::Enviar(const QString& lote, bool imprimir, bool sincrono, bool zip
     if (imprimir && m_DANFE)
         for (int i = 0; i < m_NotasFiscais->Count(); ++i)
             if (m_NotasFiscais->Items(i).Confirmada()) m_NotasFiscais->Items(i).Imprimir();
+    return resultado;
+}
+
+bool TDoxNFe::EnviarEvento(qint64 lote)
+{
+    const int quantidade = m_EventoNFe->Evento.Count();
+    if (quantidade <= 0) GerarErro(QStringLiteral("ERRO: Nenhum Evento adicionado ao Lote"));
+    if (quantidade > 20)
+        GerarErro(QStringLiteral("ERRO: Conjunto de Eventos transmitidos (máximo de 20) excedido. Quantidade atual: ")
+            + QString::number(quantidade));
+
+    m_WebServices->NFeEnvEvento().idLote = lote;
+
+    for (TInfEventoCollectionItem& item : m_EventoNFe->Evento) {
+        TInfEvento& inf = item.InfEvento;
+        if (inf.nSeqEvento == 0) inf.nSeqEvento = 1;
+        inf.tpAmb = Configuracoes().WebServices().Ambiente();
+        if (m_NotasFiscais->Count() == 0) continue;
+
+        NotaFiscal* nota = nullptr;
+        const QString chave = RetirarPrefixoChave(inf.chNFe);
+        if (chave.trimmed().isEmpty()) {
+            nota = &m_NotasFiscais->Items(0);
+        } else {
+            for (int i = 0; i < m_NotasFiscais->Count() && !nota; ++i)
+                if (m_NotasFiscais->Items(i).NumID() == chave) nota = &m_NotasFiscais->Items(i);
+            if (!nota) {
+                GerarErro(QStringLiteral("Não existe NFe com a chave [") + chave + QStringLiteral("] carregada"));
+                continue;
+            }
+        }
+        if (inf.CNPJ.trimmed().isEmpty()) inf.CNPJ = SomenteLetrasDigitos(nota->NFe().Emit.CNPJCPF);
+        if (inf.chNFe.trimmed().isEmpty()) inf.chNFe = nota->NumID();
+
+        if ((inf.tpEvento == TDoxTipoEvento::teCancelamento || inf.tpEvento == TDoxTipoEvento::teCancSubst)
+            && inf.detEvento.nProt.trimmed().isEmpty()) {
+            inf.detEvento.nProt = nota->NFe().procNFe.nProt;
+            if (inf.detEvento.nProt.trimmed().isEmpty()) {
+                TNFeConsulta& consulta = m_WebServices->NFeConsulta();
+                consulta.SetNFeChave(inf.chNFe);
+                if (!consulta.Executar()) GerarErro(consulta.Mensagem);
+                inf.detEvento.nProt = consulta.Protocolo;
+            }
+        }
+    }
+
+    TNFeEnvEvento& envio = m_WebServices->NFeEnvEvento();
+    const bool resultado = envio.Executar();
+    if (!resultado) GerarErro(envio.Mensagem);
+    return resultado;
+}
+
+bool TDoxNFe::DistribuicaoDFe(int cUFAutor, const QString& CNPJCPF, const QString& ultNSU, const QString& NSU,
+    const QString& chNFe)
+{
+    TDistribuicaoDFe& d = m_WebServices->DistribuicaoDFe();
+    d.cUFAutor = cUFAutor;
+    d.CNPJCPF = CNPJCPF;
+    d.ultNSU = ultNSU;
+    d.NSU = NSU;
+    d.chNFe = chNFe;
+    const bool resultado = d.Executar();
+    if (!resultado) GerarErro(d.Mensagem);
     return resultado;
 }
 

@@ -112,6 +112,23 @@ public:
     // autorizadas. Falso quando algum passo falhou.
     bool Enviar(const QString& lote, bool imprimir = true, bool sincrono = false, bool zipado = false);
 
+    // Envia EventoNFe (até 20 eventos), completando sequência, ambiente,
+    // chave, autor e protocolo pelas notas carregadas.
+    bool EnviarEvento(qint64 lote);
+
+    // Distribuição de DF-e (UF do autor, CNPJ/CPF, último NSU, NSU, chave);
+    // resposta diferente de 137/138 vai para GerarErro com o motivo.
+    bool DistribuicaoDFe(int cUFAutor, const QString& CNPJCPF, const QString& ultNSU, const QString& NSU,
+        const QString& chNFe);
+    bool DistribuicaoDFePorUltNSU(int cUFAutor, const QString& CNPJCPF, const QString& ultNSU)
+    {
+        return DistribuicaoDFe(cUFAutor, CNPJCPF, ultNSU, QString(), QString());
+    }
+    bool DistribuicaoDFePorChaveNFe(int cUFAutor, const QString& CNPJCPF, const QString& chNFe)
+    {
+        return DistribuicaoDFe(cUFAutor, CNPJCPF, QString(), QString(), chNFe);
+    }
+
     // Impressão dos eventos e da inutilização pela impressão ligada.
     void ImprimirEvento();
     void ImprimirEventoPDF();

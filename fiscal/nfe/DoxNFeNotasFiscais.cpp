@@ -4,6 +4,7 @@
 #include "fiscal/engine/pcnProcDFe.h"
 #include "fiscal/nfe/DoxDFeDANFeReport.h"
 #include "fiscal/nfe/DoxNFe.h"
+#include "fiscal/nfe/DoxNFeWebServicesApoio.h"
 #include "fiscal/nfe/pcnNFeR.h"
 #include "fiscal/nfe/pcnNFeW.h"
 
@@ -11,6 +12,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+using namespace ApoioWSNFe;
 
 namespace {
 
@@ -30,24 +33,7 @@ QString Trecho(const QString& texto, const QString& abre, const QString& fecha, 
     return texto.mid(i, fim - i);
 }
 
-// Tira a declaração XML do começo do texto.
-QString SemDeclaracao(const QString& xml)
-{
-    qsizetype i = 0;
-    while (i < xml.size() && xml.at(i).isSpace()) ++i;
-    if (xml.mid(i, 5) != QLatin1String("<?xml")) return xml;
-    const qsizetype f = xml.indexOf(QStringLiteral("?>"), i);
-    return f < 0 ? xml : xml.mid(f + 2);
-}
 
-bool SoLetrasDigitos(const QString& s)
-{
-    for (const QChar c : s)
-        if (!((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
-                || (c >= QLatin1Char('a') && c <= QLatin1Char('z'))))
-            return false;
-    return !s.isEmpty();
-}
 
 } // namespace
 
@@ -236,7 +222,7 @@ QString NotaFiscal::CalcularNomeArquivo() const
     // O Id pode vir de um arquivo de fora: só uma chave de letras e dígitos
     // vira nome de arquivo.
     const QString id = NumID();
-    if (id.trimmed().isEmpty() || !SoLetrasDigitos(id))
+    if (id.trimmed().isEmpty() || !NomeSeguro(id))
         throw EDoxNFeException(QStringLiteral("ID Inválido. Impossível Salvar XML"));
     return id + QStringLiteral("-nfe.xml");
 }

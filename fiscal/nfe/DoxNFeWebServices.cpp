@@ -1,4 +1,5 @@
 #include "fiscal/nfe/DoxNFeWebServices.h"
+#include "fiscal/nfe/DoxNFeWebServicesApoio.h"
 
 #include "fiscal/engine/DoxDFeUtil.h"
 #include "fiscal/engine/pcnConsStatServ.h"
@@ -11,15 +12,12 @@
 
 const QString HostAutorizadoraSVRS = QStringLiteral("svrs.rs.gov.br");
 
+using namespace ApoioWSNFe;
+
 namespace {
 
 const QString CRLF = QStringLiteral("\r\n");
-const QString NAME_SPACE = QStringLiteral("xmlns=\"http://www.portalfiscal.inf.br/nfe\"");
 
-QString FormatDateTimeBr(const QDateTime& dh)
-{
-    return dh.isValid() ? dh.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")) : QString();
-}
 
 } // namespace
 
@@ -212,7 +210,30 @@ TWebServices::TWebServices(TDoxNFe* AOwner)
     , m_Retorno(std::make_unique<TNFeRetRecepcao>(AOwner, &AOwner->NotasFiscais()))
     , m_Recibo(std::make_unique<TNFeRecibo>(AOwner, &AOwner->NotasFiscais()))
     , m_Consulta(std::make_unique<TNFeConsulta>(AOwner, &AOwner->NotasFiscais()))
+    , m_EnvEvento(std::make_unique<TNFeEnvEvento>(AOwner, &AOwner->EventoNFe()))
+    , m_Inutilizacao(std::make_unique<TNFeInutilizacao>(AOwner))
+    , m_ConsultaCadastro(std::make_unique<TNFeConsultaCadastro>(AOwner))
+    , m_DistribuicaoDFe(std::make_unique<TDistribuicaoDFe>(AOwner))
+    , m_AdministrarCSCNFCe(std::make_unique<TAdministrarCSCNFCe>(AOwner))
+    , m_EnvioWebService(std::make_unique<TNFeEnvioWebService>(AOwner))
 {
+}
+
+void TWebServices::InutilizarNumeracao(const QString& CNPJ, const QString& justificativa, int ano, int modelo,
+    int serie, int numeroInicial, int numeroFinal)
+{
+    const QString doc = SomenteLetrasDigitos(CNPJ);
+    if (!CNPJValido(doc) && !CPFValido(doc))
+        throw EDoxNFeException(QStringLiteral("CNPJ: ") + doc + QStringLiteral(", inválido."));
+    TNFeInutilizacao& inu = *m_Inutilizacao;
+    inu.CNPJ = doc;
+    inu.Modelo = modelo;
+    inu.Serie = serie;
+    inu.Ano = ano;
+    inu.NumeroInicial = numeroInicial;
+    inu.NumeroFinal = numeroFinal;
+    inu.SetJustificativa(justificativa);
+    if (!inu.Executar()) m_Owner->GerarErro(inu.Mensagem);
 }
 
 bool TWebServices::EnviarLote(const QString& lote, bool sincrono, bool zipado)

@@ -6,6 +6,7 @@
 #include "fiscal/nfe/DoxNFeConfiguracoes.h"
 #include "fiscal/nfe/DoxNFeNotasFiscais.h"
 #include "fiscal/nfe/DoxNFeWebServices.h"
+#include "fiscal/nfe/DoxNFeWebServicesApoio.h"
 #include "fiscal/nfe/pcnConsSitNFe.h"
 #include "platform/EstadosBR.h"
 
@@ -13,28 +14,17 @@
 #include <QRegularExpression>
 #include <QThread>
 
+using namespace ApoioWSNFe;
+
 namespace {
 
 const QString CRLF = QStringLiteral("\r\n");
-const QString NAME_SPACE = QStringLiteral("xmlns=\"http://www.portalfiscal.inf.br/nfe\"");
 const QString DECLARACAO_UTF8 = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
 
 // Tamanho máximo da mensagem de dados de um lote.
 constexpr qsizetype LIMITE_DADOS_LOTE = 512000;
 
-QString FormatDateTimeBr(const QDateTime& dh)
-{
-    return dh.isValid() ? dh.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")) : QString();
-}
 
-QString SemDeclaracao(const QString& xml)
-{
-    qsizetype i = 0;
-    while (i < xml.size() && xml.at(i).isSpace()) ++i;
-    if (xml.mid(i, 5) != QLatin1String("<?xml")) return xml;
-    const qsizetype f = xml.indexOf(QStringLiteral("?>"), i);
-    return f < 0 ? xml : xml.mid(f + 2);
-}
 
 // Algumas autorizadoras devolvem o retorno inteiro escapado dentro do
 // elemento de resultado: só então as entidades são desfeitas (desfazer num
@@ -58,17 +48,19 @@ TpcnModeloDF ModeloDaNota(const TNFe& nfe, TpcnModeloDF padrao)
     return ok ? m : padrao;
 }
 
-bool SoLetrasDigitos(const QString& s, int tamanho)
-{
-    if (s.size() != tamanho) return false;
-    for (const QChar c : s)
-        if (!c.isLetterOrNumber() || c.unicode() > 127) return false;
-    return true;
-}
 
 } // namespace
 
 // ---------------------------------------------------------------- TNFeWebService: lote
+
+QString TNFeWebService::UFDaSecao(const QString& uf) const
+{
+    switch (FPConfiguracoesNFe->Geral().FormaEmissao()) {
+    case TDoxTipoEmissao::teSVCAN: return QStringLiteral("SVC-AN");
+    case TDoxTipoEmissao::teSVCRS: return QStringLiteral("SVC-RS");
+    default: return uf;
+    }
+}
 
 TpcnVersaoDF TNFeWebService::VersaoDFDoLote() const
 {
@@ -102,12 +94,7 @@ void TNFeWebService::DefinirURLLote(TpcnVersaoDF versaoDF, TLayOut autorizacao, 
     URL.clear();
     FPLayout = TDoxNFe::EhAutorizacao(versaoDF, modelo, cUF) ? autorizacao : recepcao;
 
-    QString uf;
-    switch (FPConfiguracoesNFe->Geral().FormaEmissao()) {
-    case TDoxTipoEmissao::teSVCAN: uf = QStringLiteral("SVC-AN"); break;
-    case TDoxTipoEmissao::teSVCRS: uf = QStringLiteral("SVC-RS"); break;
-    default: uf = CodigoIBGEParaUF(cUF); break;
-    }
+    QString uf = UFDaSecao(CodigoIBGEParaUF(cUF));
     FPDoxNFe->LerServicoIni(ModeloDFToPrefixo(modelo), uf, tpAmb, LayOutToServico(FPLayout), versao, URL, Servico,
         SoapAction);
     VersaoServico = QString::number(versao, 'f', 2);
@@ -745,12 +732,7 @@ void TNFeConsulta::DefinirURL()
     double versao = VersaoDFToDbl(FPConfiguracoesNFe->Geral().VersaoDF());
     tpAmb = FNotasFiscais->Count() > 0 ? FNotasFiscais->Items(0).NFe().Ide.tpAmb
                                        : FPConfiguracoesNFe->WebServices().Ambiente();
-    QString uf;
-    switch (FPConfiguracoesNFe->Geral().FormaEmissao()) {
-    case TDoxTipoEmissao::teSVCAN: uf = QStringLiteral("SVC-AN"); break;
-    case TDoxTipoEmissao::teSVCRS: uf = QStringLiteral("SVC-RS"); break;
-    default: uf = CodigoIBGEParaUF(cUF); break;
-    }
+    QString uf = UFDaSecao(CodigoIBGEParaUF(cUF));
     FPDoxNFe->LerServicoIni(ModeloDFToPrefixo(modelo), uf, tpAmb, LayOutToServico(FPLayout), versao, URL, Servico,
         SoapAction);
     VersaoServico = QString::number(versao, 'f', 2);
@@ -947,7 +929,7 @@ void TNFeConsulta::SalvarEventos(const QString& eventos, const QString& versaoEv
         QString id;
         const qsizetype pId = elemento.indexOf(QStringLiteral("Id="));
         if (pId >= 0) id = elemento.mid(pId + 6, 52);
-        if (!SoLetrasDigitos(id, 52)) id = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmsszzz"));
+        if (!NomeSeguro(id, 52)) id = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmsszzz"));
 
         bool ok = false;
         const TDoxTipoEvento tipo = StrToTpEvento(ok, RetornarConteudoEntre(elemento, QStringLiteral("<tpEvento>"),

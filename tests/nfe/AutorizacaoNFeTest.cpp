@@ -127,7 +127,7 @@ TEST_F(AutorizacaoTeste, NFCeSincronaAutorizadaViraNfeProcGravado)
     EXPECT_EQ(sefaz.UltimaRequisicao().Cabecalhos.value("soapaction"),
         QByteArrayLiteral("\"http://www.portalfiscal.inf.br/nfe/wsdl/NFeAutorizacao4/nfeAutorizacaoLote\""));
 
-    TNFeRecepcao& envio = nfe->WebServices().Enviar();
+    TNFeRecepcao& envio = nfe->WebServices().NFeRecepcao();
     EXPECT_EQ(envio.cStat, 100);
     EXPECT_EQ(envio.Protocolo, QStringLiteral("135250000000001"));
     EXPECT_TRUE(nota.Confirmada());
@@ -166,7 +166,7 @@ TEST_F(AutorizacaoTeste, NFCeRejeitadaDeixaANotaComoEstavaEFalso)
     // Com o log tratando a falha, a resposta é falso (nunca sucesso).
     TratarLog = true;
     EXPECT_FALSE(nfe->Enviar(QStringLiteral("2")));
-    TNFeRecepcao& envio = nfe->WebServices().Enviar();
+    TNFeRecepcao& envio = nfe->WebServices().NFeRecepcao();
     EXPECT_EQ(envio.cStat, 539);
     EXPECT_EQ(envio.Mensagem, QStringLiteral("Rejeição: Duplicidade de NF-e com diferença na Chave de Acesso"));
     EXPECT_EQ(nota.XMLAtual(), antes);
@@ -211,7 +211,7 @@ TEST_F(AutorizacaoTeste, LoteAssincronoConsultaORecidoAteProcessar)
 
     EXPECT_TRUE(nfe->Enviar(QStringLiteral("7"), false, false));
 
-    TNFeRetRecepcao& ret = nfe->WebServices().Retorno();
+    TNFeRetRecepcao& ret = nfe->WebServices().NFeRetRecepcao();
     EXPECT_EQ(ret.Consultas(), 3);
     int consultas = 0;
     for (const TRequisicaoHttps& r : sefaz.Requisicoes()) {
@@ -243,7 +243,7 @@ TEST_F(AutorizacaoTeste, RetornoDesisteDepoisDasTentativas)
     sefaz.Responde(RotaRetorno, Soap(RetConsReci(105)));
     TratarLog = true;
     EXPECT_FALSE(nfe->Enviar(QStringLiteral("8"), false, false));
-    EXPECT_EQ(nfe->WebServices().Retorno().Consultas(), 3);
+    EXPECT_EQ(nfe->WebServices().NFeRetRecepcao().Consultas(), 3);
     EXPECT_FALSE(nfe->NotasFiscais().Items(0).Confirmada());
 }
 
@@ -335,7 +335,7 @@ TEST_F(AutorizacaoTeste, ConsultaComCancelamentoAntigo)
                                  "</infCanc></retCancNFe>");
     sefaz.Responde(RotaConsulta, Soap(RetConsSit(chave, 101, nota.NFe().signature.DigestValue, cancel)));
 
-    TNFeConsulta& c = nfe->WebServices().Consulta();
+    TNFeConsulta& c = nfe->WebServices().NFeConsulta();
     c.SetNFeChave(QStringLiteral("NFe") + chave);
     EXPECT_EQ(c.NFeChave(), chave);
     EXPECT_TRUE(c.Executar());
@@ -369,7 +369,7 @@ TEST_F(AutorizacaoTeste, ConsultaAutorizadaComEventoDeCancelamento)
     const QString chave = nota.NumID();
     sefaz.Responde(RotaConsulta, Soap(RetConsSit(chave, 100, nota.NFe().signature.DigestValue, EventoCancelamento(chave))));
 
-    TNFeConsulta& c = nfe->WebServices().Consulta();
+    TNFeConsulta& c = nfe->WebServices().NFeConsulta();
     c.SetNFeChave(chave);
     c.ExtrairEventos = true;
     EXPECT_TRUE(c.Executar());

@@ -38,7 +38,6 @@ inline QStringList Tabela(const QString& endereco = QStringLiteral("https://127.
         QStringLiteral("NfeConsultaProtocolo_4.00=") + endereco + QStringLiteral("/ws/NFeConsultaProtocolo4.asmx"),
         QStringLiteral("NfeInutilizacao_4.00=") + endereco + QStringLiteral("/ws/NFeInutilizacao4.asmx"),
         QStringLiteral("NfeConsultaCadastro_4.00=") + endereco + QStringLiteral("/ws/CadConsultaCadastro4.asmx"),
-        QStringLiteral("RecepcaoEvento_4.00=") + endereco + QStringLiteral("/ws/NFeRecepcaoEvento4.asmx"),
         QStringLiteral("RecepcaoEvento_1.00=") + endereco + QStringLiteral("/ws/NFeRecepcaoEvento4.asmx"),
     };
     QStringList t;
@@ -46,13 +45,15 @@ inline QStringList Tabela(const QString& endereco = QStringLiteral("https://127.
       << QStringLiteral("URL-QRCode_1.00=") + URLQRCodeSP << QStringLiteral("URL-QRCode_2.00=") + URLQRCodeSP
       << QStringLiteral("URL-QRCode_3.00=") + URLQRCodeSP << QStringLiteral("URL-ConsultaNFCe=") + URLConsultaSP
       << QStringLiteral("URL-ConsultaNFCe_2.00=") + URLConsultaSP
-      << QStringLiteral("URL-ConsultaNFCe_3.00=") + URLConsultaSP;
+      << QStringLiteral("URL-ConsultaNFCe_3.00=") + URLConsultaSP
+      << QStringLiteral("EventoEPEC_1.00=https://sp.teste/epec");
     t << QStringLiteral("[NFe_SP_H]") << servicos
       << QStringLiteral("URL-QRCode_3.00=https://www.homologacao.nfe.fazenda.sp.gov.br/qrcode")
       << QStringLiteral("URL-ConsultaNFe_3.00=https://www.homologacao.nfe.fazenda.sp.gov.br/consulta");
+    t << QStringLiteral("[NFCe_AN_H]")
+      << QStringLiteral("RecepcaoEvento_1.00=") + endereco + QStringLiteral("/ws/AN/RecepcaoEvento4.asmx");
     t << QStringLiteral("[NFe_AN_H]")
       << QStringLiteral("RecepcaoEvento_1.00=") + endereco + QStringLiteral("/ws/AN/RecepcaoEvento4.asmx")
-      << QStringLiteral("RecepcaoEvento_4.00=") + endereco + QStringLiteral("/ws/AN/RecepcaoEvento4.asmx")
       << QStringLiteral("NFeDistribuicaoDFe_1.00=") + endereco + QStringLiteral("/ws/AN/NFeDistribuicaoDFe.asmx")
       << QStringLiteral("NFeDistribuicaoDFe_1.01=") + endereco + QStringLiteral("/ws/AN/NFeDistribuicaoDFe.asmx");
     return t;
