@@ -1036,6 +1036,18 @@ void TConfig::SetNFNumero65(int valor)
     GravaInteiro(QStringLiteral("NF_NUMERO_65"), m_eNFNumero65);
 }
 
+void TConfig::LembraNFNumero(int modelo, int valor)
+{
+    switch (modelo) {
+    case 55: m_eNFNumero55 = valor; break;
+    case 57: m_eNFNumero57 = valor; break;
+    case 58: m_eNFNumero58 = valor; break;
+    case 65: m_eNFNumero65 = valor; break;
+    case 67: m_eNFNumero67 = valor; break;
+    default: break;
+    }
+}
+
 void TConfig::SetNFSerie57(int valor)
 {
     m_eNFSerie57 = valor;

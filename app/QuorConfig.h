@@ -302,6 +302,10 @@ public:
     virtual void SetNFSerie67(int valor) = 0;
     virtual int GetNFNumero67() = 0;
     virtual void SetNFNumero67(int valor) = 0;
+    // Só a memória do próximo número do modelo (55, 57, 58, 65 ou 67), sem
+    // gravar o CONFIG: para quem já avançou o contador no banco e não pode
+    // escrever por cima do que outra estação reservou nesse meio tempo.
+    virtual void LembraNFNumero(int modelo, int valor) = 0;
     virtual QString GetNFRNTRC() = 0;
     virtual void SetNFRNTRC(const QString& valor) = 0;
     virtual int GetNFCupomLargura() = 0;
@@ -566,6 +570,7 @@ public:
     void SetNFSerie67(int valor) override;
     int GetNFNumero67() override { return m_eNFNumero67; }
     void SetNFNumero67(int valor) override;
+    void LembraNFNumero(int modelo, int valor) override;
     QString GetNFRNTRC() override { return m_eNFRNTRC; }
     void SetNFRNTRC(const QString& valor) override;
     int GetNFCupomLargura() override { return m_eNFCupomLargura; }

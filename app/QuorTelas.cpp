@@ -13,6 +13,8 @@
 #include "masterdata/view.cliente_cadastro.h"
 #include "masterdata/view.fornecedor.h"
 #include "masterdata/view.fornecedor_cadastro.h"
+#include "masterdata/view.vendedor.h"
+#include "pos/view.despesa_grupo.h"
 
 #include <QFont>
 #include <QLabel>
@@ -70,10 +72,10 @@ std::array<TTela, QuantidadeTelas> MontaTabela()
         Linha(11, "TTribView", "Regras fiscais", ID | Inicia | Enter),
         Linha(12, "TTribCadastroView", "Cadastro de regra fiscal", ID | Modo | Inicia),
         Linha(13, "TConfigView", "Configurações", Inicia),
-        Linha(14, "TDespesaGrupoView", "Grupos de despesas", Inicia),
+        Linha(14, "TDespesaGrupoView", "Grupos de despesas", Inicia, CriaTela<TDespesaGrupoView>()),
         Linha(15, "TDespesaView", "Despesas", Inicia),
         Linha(16, "TCaixaView", "Caixa", Inicia | Enter),
-        Linha(17, "TVendedorView", "Vendedores", Inicia),
+        Linha(17, "TVendedorView", "Vendedores", Inicia, CriaTela<TVendedorView>()),
         Linha(18, "TSangriaView", "Sangrias", Inicia),
         Linha(19, "TVendasView", "Vendas", Inicia | Enter),
         Linha(20, "TCaixaFecharVendaView", "Fechamento da venda", Inicia),

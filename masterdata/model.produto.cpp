@@ -1,4 +1,5 @@
 #include "masterdata/model.produto.h"
+#include "masterdata/dbo.trib_colunas.h"
 
 #include "app/QuorCore.h"
 #include "app/QuorTypes.h"
@@ -671,43 +672,7 @@ void TProdutoModel::find(int id, std::shared_ptr<IProduto>& produto)
 
         t->SetID(inteiro("ID_TRIB"));
         t->SetDESCR(texto("TRIB_DESCR"));
-        t->SetCFOP(texto("CFOP"));
-        t->SetICMS_ORIGEM(curto("ICMS_ORIGEM"));
-        t->SetICMS_CST(curto("ICMS_CST"));
-        t->SetICMS_PORCENT(valor("ICMS_PORCENT"));
-        t->SetICMS_MVA(valor("ICMS_MVA"));
-        t->SetICMS_RED_BC(valor("ICMS_RED_BC"));
-        t->SetICMS_ADREM_RET(valor("ICMS_ADREM_RET"));
-        t->SetICMS_ST_PORCENT(valor("ICMS_ST_PORCENT"));
-        t->SetFCP_PORCENT(valor("FCP_PORCENT"));
-        t->SetFCP_ST_PORCENT(valor("FCP_ST_PORCENT"));
-        t->SetIPI_CST(curto("IPI_CST"));
-        t->SetIPI_CENQ(texto("IPI_CENQ"));
-        t->SetIPI_PORCENT(valor("IPI_PORCENT"));
-        t->SetPIS_CST(curto("PIS_CST"));
-        t->SetPIS_PORCENT(valor("PIS_PORCENT"));
-        t->SetCOFINS_CST(curto("COFINS_CST"));
-        t->SetCOFINS_PORCENT(valor("COFINS_PORCENT"));
-        t->SetIBSCBS_CST(curto("IBSCBS_CST"));
-        t->SetCCLASSTRIB(texto("CCLASSTRIB"));
-        t->SetIBS_PORCENT(valor("IBS_PORCENT"));
-        t->SetIBS_MUN_PORCENT(valor("IBS_MUN_PORCENT"));
-        t->SetIBS_PREDALIQ(valor("IBS_PREDALIQ"));
-        t->SetCBS_PREDALIQ(valor("CBS_PREDALIQ"));
-        t->SetCBS_PORCENT(valor("CBS_PORCENT"));
-        t->SetIS_CST(curto("IS_CST"));
-        t->SetCCLASSTRIB_IS(texto("CCLASSTRIB_IS"));
-        t->SetIS_PORCENT(valor("IS_PORCENT"));
-        t->SetCOMB_CPRODANP(texto("COMB_CPRODANP"));
-        t->SetCOMB_PMIXGN(valor("COMB_PMIXGN"));
-        t->SetCOMB_CODIF(texto("COMB_CODIF"));
-        t->SetCOMB_QTEMP(valor("COMB_QTEMP"));
-        t->SetCOMB_UFCONS(texto("COMB_UFCONS"));
-        t->SetCOMB_PGLP(valor("COMB_PGLP"));
-        t->SetCOMB_PGNN(valor("COMB_PGNN"));
-        t->SetCOMB_PGNI(valor("COMB_PGNI"));
-        t->SetCOMB_VPART(valor("COMB_VPART"));
-        t->SetCIDE_PORCENT(valor("CIDE_PORCENT"));
+        PreencheTrib(*t, {texto, curto, valor});
 
         p->SetGrupo(g);
         p->SetFornecedor(f);

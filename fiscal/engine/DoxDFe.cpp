@@ -64,6 +64,7 @@ void TDoxDFe::Criar()
     m_SSL->SetProxyPort(c.WebServices().ProxyPort());
     m_SSL->SetProxyUser(c.WebServices().ProxyUser());
     m_SSL->SetTimeOut(c.WebServices().TimeOut());
+    m_SSL->SetArquivoCA(c.WebServices().ArquivoCA());
     m_SSL->SetTimeOutPorThread(c.WebServices().TimeOutPorThread());
     m_SSL->SetSSLType(c.WebServices().SSLType());
     m_SSL->SetSSLCryptLib(c.Geral().SSLCryptLib());

@@ -292,6 +292,12 @@ void TWebServicesConf::SetTimeOut(int valor)
     if (TDFeSSL* ssl = fpConfiguracoes ? fpConfiguracoes->SSLDoDono() : nullptr) ssl->SetTimeOut(valor);
 }
 
+void TWebServicesConf::SetArquivoCA(const QString& valor)
+{
+    m_ArquivoCA = valor;
+    if (TDFeSSL* ssl = fpConfiguracoes ? fpConfiguracoes->SSLDoDono() : nullptr) ssl->SetArquivoCA(valor);
+}
+
 void TWebServicesConf::SetTimeOutPorThread(bool valor)
 {
     m_TimeOutPorThread = valor;
@@ -364,8 +370,18 @@ QString TWebServicesConf::LerParamsInterno()
 
 void TWebServicesConf::LoadParams()
 {
-    QString texto = LerParamsIniServicos();
-    if (texto.isEmpty()) texto = LerParamsInterno();
+    // A tabela embutida é a base; o arquivo de serviços troca só as chaves
+    // que traz (um endereço, uma seção) e acrescenta as que faltam.
+    QString texto = LerParamsInterno();
+    const QString arquivo = LerParamsIniServicos();
+    if (!arquivo.trimmed().isEmpty()) {
+        TArquivoIni base = TArquivoIni::DeTexto(texto);
+        const TArquivoIni extra = TArquivoIni::DeTexto(arquivo);
+        for (const QString& secao : extra.Secoes())
+            for (const QString& chave : extra.Chaves(secao))
+                base.GravaTexto(secao, chave, extra.LeTexto(secao, chave));
+        texto = base.Texto();
+    }
     texto.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     m_Params = texto.split(QLatin1Char('\n'));
     if (!m_Params.isEmpty() && m_Params.last().isEmpty()) m_Params.removeLast();
@@ -391,6 +407,7 @@ void TWebServicesConf::Assign(const TWebServicesConf& origem)
     m_Salvar = origem.m_Salvar;
     m_Params = origem.m_Params;
     m_QuebradeLinha = origem.m_QuebradeLinha;
+    SetArquivoCA(origem.m_ArquivoCA);
 }
 
 void TWebServicesConf::GravarIni(TArquivoIni& ini) const
@@ -410,6 +427,7 @@ void TWebServicesConf::GravarIni(TArquivoIni& ini) const
     ini.GravaTexto(SecaoProxy, QStringLiteral("Servidor"), m_ProxyHost);
     ini.GravaTexto(SecaoProxy, QStringLiteral("Porta"), m_ProxyPort);
     ini.GravaTexto(SecaoProxy, QStringLiteral("Usuario"), m_ProxyUser);
+    ini.GravaTexto(SecaoDFe, QStringLiteral("ArquivoCA"), m_ArquivoCA);
     // A senha do proxy só vai cifrada com a chave do INI (o servidor, guardado
     // ao lado, não protege nada).
     if (!chave.isEmpty()) ini.GravaTexto(SecaoProxy, QStringLiteral("Senha"), Cifrar(m_ProxyPass, chave));
@@ -450,6 +468,7 @@ void TWebServicesConf::LerIni(const TArquivoIni& ini, bool verificarAmbiente)
     SetProxyHost(ini.LeTexto(SecaoProxy, QStringLiteral("Servidor"), m_ProxyHost));
     SetProxyPort(ini.LeTexto(SecaoProxy, QStringLiteral("Porta"), m_ProxyPort));
     SetProxyUser(ini.LeTexto(SecaoProxy, QStringLiteral("Usuario"), m_ProxyUser));
+    SetArquivoCA(ini.LeTexto(SecaoDFe, QStringLiteral("ArquivoCA"), m_ArquivoCA));
     SetProxyPass(Decifrar(ini.LeTexto(SecaoProxy, QStringLiteral("Senha")), chave.isEmpty() ? m_ProxyHost : chave));
     if (s.isEmpty()) return;
     m_AguardarConsultaRet =

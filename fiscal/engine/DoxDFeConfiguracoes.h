@@ -188,6 +188,10 @@ public:
     void SetParams(const QStringList& linhas) { m_Params = linhas; }
     QString QuebradeLinha() const { return m_QuebradeLinha; }
     void SetQuebradeLinha(const QString& v) { m_QuebradeLinha = v; }
+    // AC extras em que o transporte HTTPS também confia (arquivo PEM/DER ou
+    // pasta), além das da ICP-Brasil e das do sistema.
+    QString ArquivoCA() const { return m_ArquivoCA; }
+    void SetArquivoCA(const QString& valor);
 
 protected:
     TConfiguracoes* fpConfiguracoes;
@@ -213,6 +217,7 @@ private:
     bool m_Salvar = false;
     QStringList m_Params;
     QString m_QuebradeLinha = QStringLiteral("|");
+    QString m_ArquivoCA;
 };
 
 // ---------------------------------------------------------------------------

@@ -103,9 +103,21 @@ CURLcode ConfiguraContexto(CURL*, void* sslctx, void* dados)
     return CURLE_OK;
 }
 
+// Corpo da resposta, com o teto de tamanho.
+struct TCorpoResposta {
+    QByteArray dados;
+    bool excedeu = false;
+};
+
 size_t GravaCorpo(char* dados, size_t tam, size_t n, void* destino)
 {
-    static_cast<QByteArray*>(destino)->append(dados, static_cast<qsizetype>(tam * n));
+    auto* corpo = static_cast<TCorpoResposta*>(destino);
+    const qsizetype bytes = static_cast<qsizetype>(tam * n);
+    if (corpo->dados.size() + bytes > TDFeHttpOpenSSL::TamanhoMaximoResposta) {
+        corpo->excedeu = true;
+        return 0; // o libcurl interrompe a transferência (CURLE_WRITE_ERROR)
+    }
+    corpo->dados.append(dados, bytes);
     return tam * n;
 }
 
@@ -255,6 +267,14 @@ void TDFeHttpOpenSSL::Falhar(const QString& mensagem)
     throw EDoxDFeException(mensagem);
 }
 
+void TDFeHttpOpenSSL::FalharComunicacao()
+{
+    Falhar(QStringLiteral("Erro Interno: %1\r\nErro HTTP: %2\r\nURL: %3\r\n%4")
+               .arg(InternalErrorCode)
+               .arg(HTTPResultCode)
+               .arg(URL, DescricaoUltimoErro()));
+}
+
 void TDFeHttpOpenSSL::LimparResposta()
 {
     // 1. Resposta e cliente limpos.
@@ -312,14 +332,22 @@ void TDFeHttpOpenSSL::Execute()
     if (!m_curl || !m_multi) {
         InternalErrorCode = static_cast<int>(CURLE_FAILED_INIT);
         m_erroSocket = QStringLiteral("Falha ao iniciar libcurl");
-        Falhar(QStringLiteral("Erro Interno: %1\r\nErro HTTP: %2\r\nURL: %3\r\n%4")
-                   .arg(InternalErrorCode).arg(HTTPResultCode).arg(URL, DescricaoUltimoErro()));
+        FalharComunicacao();
+    }
+
+    // O envelope só sai por HTTPS: as autorizadoras não atendem em HTTP e o
+    // pedido iria em claro.
+    const bool comCorpo = !DataReq.isEmpty() || Method.trimmed().compare(QLatin1String("POST"), Qt::CaseInsensitive) == 0;
+    if (comCorpo && !URL.trimmed().startsWith(QLatin1String("https://"), Qt::CaseInsensitive)) {
+        InternalErrorCode = static_cast<int>(CURLE_UNSUPPORTED_PROTOCOL);
+        m_erroSocket = QStringLiteral("Endereço do serviço recusado: só HTTPS é aceito");
+        FalharComunicacao();
     }
 
     CURL* c = m_curl;
     curl_easy_reset(c);
     char erro[CURL_ERROR_SIZE] = {0};
-    QByteArray corpo;
+    TCorpoResposta corpo;
     QStringList cabecalhosResp;
     TConfiancaTLS confianca;
     confianca.extras = LerArquivoOuPasta(m_config.ArquivoCA);
@@ -373,6 +401,8 @@ void TDFeHttpOpenSSL::Execute()
     curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, Progresso);
     curl_easy_setopt(c, CURLOPT_XFERINFODATA, &m_abortar);
 
+    // Resposta que anuncia mais que o teto já é recusada pelo tamanho.
+    curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(TamanhoMaximoResposta));
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, GravaCorpo);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &corpo);
     curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, GravaCabecalho);
@@ -410,6 +440,7 @@ void TDFeHttpOpenSSL::Execute()
         curl_multi_add_handle(m_multi, c);
     }
     auto ultimaAtividade = Relogio::now();
+    const auto prazoTotal = ultimaAtividade + std::chrono::milliseconds(m_config.TempoLimiteMs * FatorPrazoTotal);
     curl_off_t ultimosBytes = -1;
     for (;;) {
         int rodando = 0;
@@ -449,6 +480,12 @@ void TDFeHttpOpenSSL::Execute()
                 std::snprintf(erro, sizeof erro, "Nenhum dado em %ld ms", m_config.TempoLimiteMs);
                 break;
             }
+            if (agora >= prazoTotal) {
+                rc = CURLE_OPERATION_TIMEDOUT;
+                std::snprintf(erro, sizeof erro, "Resposta incompleta em %ld ms",
+                              m_config.TempoLimiteMs * FatorPrazoTotal);
+                break;
+            }
             espera = static_cast<int>(std::clamp<long long>(m_config.TempoLimiteMs - parado, 1, 50));
         }
         curl_multi_poll(m_multi, nullptr, 0, espera, nullptr);
@@ -472,16 +509,22 @@ void TDFeHttpOpenSSL::Execute()
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, nullptr);
     LimparSegredos();
 
+    if (rc == CURLE_FILESIZE_EXCEEDED) corpo.excedeu = true;
+    if (rc != CURLE_OK && corpo.excedeu) {
+        InternalErrorCode = static_cast<int>(CURLE_WRITE_ERROR);
+        m_erroSocket = QStringLiteral("Resposta do servidor maior que o limite de %1 MB")
+                           .arg(TamanhoMaximoResposta / (1024 * 1024));
+        FalharComunicacao();
+    }
     if (rc != CURLE_OK) {
         if (m_abortar && rc != CURLE_OPERATION_TIMEDOUT) rc = CURLE_ABORTED_BY_CALLBACK;
         InternalErrorCode = CodigoInterno(rc);
         const QString detalhe = QString::fromUtf8(erro).trimmed();
         m_erroSocket = TextoErro(rc);
         if (!detalhe.isEmpty() && rc != CURLE_ABORTED_BY_CALLBACK) m_erroSocket += QStringLiteral(" (") + detalhe + ')';
-        Falhar(QStringLiteral("Erro Interno: %1\r\nErro HTTP: %2\r\nURL: %3\r\n%4")
-                   .arg(InternalErrorCode).arg(HTTPResultCode).arg(URL, DescricaoUltimoErro()));
+        FalharComunicacao();
     }
 
-    DataResp = corpo;
+    DataResp = std::move(corpo.dados);
     HeaderResp = cabecalhosResp;
 }

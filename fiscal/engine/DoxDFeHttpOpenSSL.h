@@ -8,6 +8,10 @@
 // O servidor é sempre verificado (cadeia e nome), contra as AC da ICP-Brasil
 // distribuídas com o programa (pasta "icp-brasil-ca" ao lado do executável),
 // as AC do sistema e as AC extras de TDFeSSL::ArquivoCA.
+//
+// Um envelope só sai por HTTPS; a chamada tem, além do tempo sem nenhum byte,
+// um prazo total (FatorPrazoTotal vezes o tempo limite) e um teto para o
+// tamanho da resposta (TamanhoMaximoResposta).
 #include "fiscal/engine/DoxDFeSSL.h"
 
 #include <atomic>
@@ -32,6 +36,13 @@ public:
     static constexpr int CodigoConexaoAbortada = 10053;
     static constexpr int CodigoConexaoRecusada = 10061;
     static constexpr int CodigoNomeNaoResolvido = 11001;
+
+    // Maior resposta aceita (o maior retorno legítimo é um lote de
+    // distribuição com 50 documentos); além disso a chamada falha.
+    static constexpr qsizetype TamanhoMaximoResposta = 20 * 1024 * 1024;
+    // Prazo total de uma chamada, em múltiplos do tempo limite: um servidor
+    // que manda um byte de cada vez não segura a chamada indefinidamente.
+    static constexpr int FatorPrazoTotal = 2;
 
     // Mensagem da última falha levantada por Execute.
     QString LastErrorDesc;
@@ -61,6 +72,8 @@ public:
 
 private:
     void Falhar(const QString& mensagem);
+    // Falha de comunicação: códigos, URL e a descrição do erro.
+    void FalharComunicacao();
     void LimparSegredos();
 
     CURL* m_curl = nullptr;   // o cliente HTTP (mantém as conexões entre chamadas)

@@ -3,12 +3,15 @@
 #include "fiscal/engine/DoxDFeOpenSSL.h"
 #include "fiscal/engine/DoxDFeHttpOpenSSL.h"
 #include "fiscal/engine/DoxDFeXsLibXml2.h"
+#include "fiscal/engine/DoxXmlDocument.h"
 #include "platform/DocumentosBR.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTime>
+
+#include <libxml/tree.h>
 
 #include <atomic>
 #include <chrono>
@@ -391,6 +394,42 @@ void TDFeSSLHttpClass::Clear()
     MimeType.clear();
 }
 
+// Motivo de uma falha SOAP (soap12:Reason/Text ou, no SOAP 1.1,
+// faultstring) na resposta; vazio quando não há falha legível. Limitado para
+// não levar uma resposta inteira para a mensagem.
+static QString MotivoFalhaSoap(const QByteArray& resposta)
+{
+    if (resposta.isEmpty() || !resposta.contains("ault")) return QString();
+    QString erro;
+    xmlDoc* doc = LerXmlSemDTD(resposta, nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING, erro);
+    if (!doc) return QString();
+    QString motivo;
+    // Busca em profundidade do primeiro elemento com o nome local dado.
+    const std::function<xmlNode*(xmlNode*, const char*)> achar = [&achar](xmlNode* n, const char* nome) -> xmlNode* {
+        for (; n; n = n->next) {
+            if (n->type != XML_ELEMENT_NODE) continue;
+            if (xmlStrEqual(n->name, reinterpret_cast<const xmlChar*>(nome))) return n;
+            if (xmlNode* f = achar(n->children, nome)) return f;
+        }
+        return nullptr;
+    };
+    xmlNode* raiz = xmlDocGetRootElement(doc);
+    if (xmlNode* fault = achar(raiz, "Fault")) {
+        xmlNode* texto = nullptr;
+        if (xmlNode* reason = achar(fault->children, "Reason")) texto = achar(reason->children, "Text");
+        if (!texto) texto = achar(fault->children, "faultstring");
+        if (texto) {
+            xmlChar* c = xmlNodeGetContent(texto);
+            motivo = QString::fromUtf8(reinterpret_cast<const char*>(c)).simplified();
+            xmlFree(c);
+        }
+    }
+    xmlFreeDoc(doc);
+    constexpr int kMaximo = 500;
+    if (motivo.size() > kMaximo) motivo = motivo.left(kMaximo) + QStringLiteral("...");
+    return motivo;
+}
+
 QByteArray TDFeSSLHttpClass::Enviar(const QString& ConteudoXML, const QString& aURL, const QString& aSoapAction,
     const QString& aMimeType, const QString& AuthorizationHeader, bool CheckResult)
 {
@@ -407,8 +446,13 @@ QByteArray TDFeSSLHttpClass::Enviar(const QString& ConteudoXML, const QString& a
     Method = metodo;
     URL = aURL;
     Execute();
-    if (CheckResult && (HTTPResultCode < 200 || HTTPResultCode > 202))
-        throw EDoxDFeException(QStringLiteral("Retorno diferente de 200-202"));
+    if (CheckResult && (HTTPResultCode < 200 || HTTPResultCode > 202)) {
+        // A falha SOAP que veio junto diz o motivo: vai ao lado do texto.
+        QString msg = QStringLiteral("Retorno diferente de 200-202");
+        const QString motivo = MotivoFalhaSoap(DataResp);
+        if (!motivo.isEmpty()) msg += QStringLiteral("\r\nHTTP %1 - Falha SOAP: %2").arg(HTTPResultCode).arg(motivo);
+        throw EDoxDFeException(msg);
+    }
     return DataResp;
 }
 

@@ -3,6 +3,7 @@
 #include "fiscal/engine/DoxDFe.h"
 #include "fiscal/engine/DoxDFeConfiguracoes.h"
 #include "fiscal/engine/DoxDFeUtil.h"
+#include "fiscal/engine/DoxXmlDocument.h"
 #include "fiscal/engine/DoxXmlWriter.h"
 #include "fiscal/engine/pcnGerador.h"
 
@@ -334,12 +335,37 @@ void TDFeWebService::EnviarDados()
     }
 }
 
+namespace {
+
+// Trecho da resposta para mensagens e log: nunca a resposta inteira.
+QString TrechoResposta(const QString& resposta)
+{
+    constexpr int kMaximo = 1000;
+    if (resposta.size() <= kMaximo) return resposta;
+    return resposta.left(kMaximo) + QStringLiteral("... (%1 caracteres ao todo)").arg(resposta.size());
+}
+
+} // namespace
+
 void TDFeWebService::VerificarResposta()
 {
-    if (!RespostaServico.isEmpty()) return;
-    QString msg = QStringLiteral("Erro ao obter resposta do webservice.");
-    if (!RespostaSoap.isEmpty()) msg += CRLF + RespostaSoap;
-    throw EDoxDFeException(msg);
+    if (RespostaServico.isEmpty()) {
+        QString msg = QStringLiteral("Erro ao obter resposta do webservice.");
+        if (!RespostaSoap.isEmpty()) msg += CRLF + TrechoResposta(RespostaSoap);
+        throw EDoxDFeException(msg);
+    }
+    // O retorno precisa ser XML legível; senão os campos sairiam vazios, com
+    // cStat 0, como se a SEFAZ tivesse respondido sem motivo.
+    if (!RespostaServico.trimmed().startsWith(QLatin1Char('<')))
+        throw EDoxDFeException(QStringLiteral("Retorno da SEFAZ inválido: a resposta não é um XML.") + CRLF
+                               + TrechoResposta(RespostaServico));
+    try {
+        TDoxXmlDocument doc;
+        doc.LoadFromXml(RespostaServico);
+    } catch (const EDoxException& e) {
+        throw EDoxDFeException(QStringLiteral("Retorno da SEFAZ inválido: ") + e.Mensagem() + CRLF
+                               + TrechoResposta(RespostaServico));
+    }
 }
 
 // ---------------------------------------------------------------- arquivos

@@ -1,4 +1,5 @@
 #include "fiscal/engine/DoxDFeXsLibXml2.h"
+#include "fiscal/engine/DoxXmlDocument.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -60,13 +61,26 @@ bool DeclaraUTF8(const QByteArray& xml);
 
 // O texto vem sempre de QString, portanto em UTF-8, diga o que disser a
 // declaração (só uma declaração de outra codificação precisa ser contrariada).
+// A última leitura desta thread foi recusada por trazer DTD.
+thread_local bool t_recusaDTD = false;
+
 DocPtr Ler(const QByteArray& xml)
 {
     xmlResetLastError();
     const QByteArray decl = Declaracao(xml);
     const char* codificacao = nullptr;
     if (!decl.isEmpty() && decl.contains("encoding") && !DeclaraUTF8(decl)) codificacao = "UTF-8";
-    return DocPtr(xmlReadMemory(xml.constData(), static_cast<int>(xml.size()), nullptr, codificacao, OPCOES_LEITURA));
+    QString erro;
+    DocPtr doc(LerXmlSemDTD(xml, codificacao, OPCOES_LEITURA, erro));
+    t_recusaDTD = !doc && erro == MensagemXmlComDTD();
+    return doc;
+}
+
+// Mensagem da última leitura que falhou.
+QString ErroLeitura()
+{
+    const QString prefixo = QStringLiteral("Erro: Falha ao interpretar o XML ") + Aspas(QStringLiteral("xmlParseDoc"));
+    return t_recusaDTD ? prefixo + QStringLiteral(" --> ") + MensagemXmlComDTD() : TextoErroUltimo(prefixo);
 }
 
 bool Casa(const xmlNode* n, const QByteArray& nome, const QByteArray& ns)
@@ -257,7 +271,7 @@ xmlNode* AdicionarNode(xmlDoc* doc, const QByteArray& modelo, const QString& doc
 {
     DocPtr tmp = Ler("<a>" + modelo + "</a>");
     xmlNode* a = tmp ? xmlDocGetRootElement(tmp.get()) : nullptr;
-    if (!a) throw EDoxDFeException(TextoErroUltimo(QStringLiteral("Erro: Falha ao interpretar o XML ") + Aspas(QStringLiteral("xmlParseDoc"))));
+    if (!a) throw EDoxDFeException(ErroLeitura());
     xmlNode* raiz = xmlDocGetRootElement(doc);
     const QByteArray local = ParteLocal(docElement);
     xmlNode* alvo = local.isEmpty() ? raiz : LocalizarNode(raiz, local);
@@ -425,7 +439,7 @@ QByteArray TDFeSSLXmlSignLibXml2::Canonizar(const QString& ConteudoXML, const QS
     DocPtr doc = Ler(ConteudoXML.toUtf8());
     if (!doc)
         throw EDoxDFeException(
-            TextoErroUltimo(QStringLiteral("Erro: Falha ao interpretar o XML ") + Aspas(QStringLiteral("xmlParseDoc"))));
+            ErroLeitura());
     return CanonizarElemento(doc.get(), elemento, FpDFeSSL->SSLC14NMode());
 }
 
@@ -456,7 +470,7 @@ QString TDFeSSLXmlSignLibXml2::Assinar(const QString& ConteudoXML, const QString
     DocPtr doc = Ler(xml);
     if (!doc)
         throw EDoxDFeException(
-            TextoErroUltimo(QStringLiteral("Erro: Falha ao interpretar o XML ") + Aspas(QStringLiteral("xmlParseDoc"))));
+            ErroLeitura());
 
     QString sigNode = SignatureNode, selNs = SelectionNamespaces;
     VerificarValoresPadrao(sigNode, selNs);
@@ -503,7 +517,7 @@ bool TDFeSSLXmlSignLibXml2::Validar(const QString& ConteudoXML, const QString& A
 
     DocPtr doc = Ler(ConteudoXML.toUtf8());
     if (!doc || !xmlDocGetRootElement(doc.get())) {
-        MsgErro = TextoErroUltimo(QStringLiteral("Erro: Falha ao interpretar o XML ") + Aspas(QStringLiteral("xmlParseDoc")));
+        MsgErro = ErroLeitura();
         return false;
     }
 
@@ -570,7 +584,7 @@ bool TDFeSSLXmlSignLibXml2::ValidarAssinatura(const QString& ConteudoXML, QStrin
 
     DocPtr doc = Ler(ConteudoXML.toUtf8());
     if (!doc) {
-        MsgErro = TextoErroUltimo(QStringLiteral("Erro: Falha ao interpretar o XML ") + Aspas(QStringLiteral("xmlParseDoc")));
+        MsgErro = ErroLeitura();
         return false;
     }
     xmlNode* raiz = xmlDocGetRootElement(doc.get());

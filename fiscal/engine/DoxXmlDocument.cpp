@@ -190,12 +190,24 @@ TDoxXmlNode::~TDoxXmlNode()
 void TDoxXmlNode::Liberar()
 {
     if (!m_node) return;
+    // A subárvore sai da libxml2 de uma vez; os invólucros de dentro só
+    // são desligados e apagados (liberar nó a nó custava uma desvinculação
+    // por nó).
+    xmlNodePtr no = m_node;
+    Soltar();
     m_children.Limpar();
     m_attributes.Limpar();
     m_namespaces.Limpar();
-    xmlUnlinkNode(m_node);
-    xmlFreeNode(m_node);
+    xmlUnlinkNode(no);
+    xmlFreeNode(no);
+}
+
+void TDoxXmlNode::Soltar()
+{
     m_node = nullptr;
+    for (auto* filho : m_children) filho->Soltar();
+    for (auto* a : m_attributes) a->m_attr = nullptr;
+    for (auto* ns : m_namespaces) ns->m_ns = nullptr;
 }
 
 void TDoxXmlNode::DefinirDocumento(TDoxXmlDocument* documento)
@@ -287,7 +299,10 @@ TDoxXmlNode* TDoxXmlNode::AppendChild(std::unique_ptr<TDoxXmlNode> filho)
             if (n->m_node == anexado) return n;
         return nullptr;
     }
-    filho->DefinirDocumento(m_document);
+    // Só uma subárvore vinda de outro documento precisa ser percorrida: a
+    // escrita monta de baixo para cima, e percorrer a cada anexação refazia
+    // o caminho de todos os níveis de baixo.
+    if (filho->m_document != m_document) filho->DefinirDocumento(m_document);
     return m_children.Add(std::move(filho));
 }
 
@@ -371,6 +386,52 @@ std::unique_ptr<TDoxXmlNode> TDoxXmlDocument::CreateCDATA(const QString& texto)
     return std::make_unique<TDoxXmlNode>(this, no);
 }
 
+namespace {
+
+// Marca posta no contexto quando a DTD aparece.
+char g_marcaDTD;
+
+// Chamado pela libxml2 ao ler o nome do <!DOCTYPE>, antes do subconjunto
+// interno: para a leitura ali mesmo.
+void RecusarDTD(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*)
+{
+    auto* c = static_cast<xmlParserCtxtPtr>(ctx);
+    c->_private = &g_marcaDTD;
+    xmlStopParser(c);
+}
+
+} // namespace
+
+QString MensagemXmlComDTD()
+{
+    return QStringLiteral("XML recusado: documentos com DTD (<!DOCTYPE) não são aceitos.");
+}
+
+_xmlDoc* LerXmlSemDTD(const QByteArray& xml, const char* codificacao, int opcoes, QString& erro)
+{
+    erro.clear();
+    IniciarLibXml2();
+    opcoes &= ~(XML_PARSE_NOENT | XML_PARSE_DTDLOAD | XML_PARSE_DTDATTR | XML_PARSE_DTDVALID);
+    xmlParserCtxtPtr ctx = xmlNewParserCtxt();
+    if (!ctx) {
+        erro = MensagemErro(nullptr);
+        return nullptr;
+    }
+    ctx->sax->internalSubset = RecusarDTD;
+    ctx->sax->externalSubset = RecusarDTD;
+    ctx->_private = nullptr;
+    xmlDocPtr doc = xmlCtxtReadMemory(ctx, xml.constData(), int(xml.size()), nullptr, codificacao, opcoes);
+    if (ctx->_private == &g_marcaDTD) {
+        if (doc) xmlFreeDoc(doc);
+        doc = nullptr;
+        erro = MensagemXmlComDTD();
+    } else if (!doc) {
+        erro = MensagemErro(xmlCtxtGetLastError(ctx));
+    }
+    xmlFreeParserCtxt(ctx);
+    return doc;
+}
+
 void TDoxXmlDocument::LoadFromXml(const QString& xml)
 {
     IniciarLibXml2();
@@ -383,22 +444,14 @@ void TDoxXmlDocument::LoadFromXml(const QString& xml)
     const QByteArray utf8 = xml.toUtf8();
     const int opcoes = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_IGNORE_ENC;
 
-    xmlParserCtxtPtr ctx = xmlNewParserCtxt();
-    if (!ctx) throw EDoxXmlException(MensagemErro(nullptr));
-    xmlDocPtr novo = xmlCtxtReadMemory(ctx, utf8.constData(), int(utf8.size()), nullptr, "UTF-8", opcoes);
-    if (!novo) {
-        const QString msg = MensagemErro(xmlCtxtGetLastError(ctx));
-        xmlFreeParserCtxt(ctx);
-        throw EDoxXmlException(msg);
-    }
+    QString erro;
+    xmlDocPtr novo = LerXmlSemDTD(utf8, "UTF-8", opcoes, erro);
+    if (!novo) throw EDoxXmlException(erro);
     xmlNodePtr raiz = xmlDocGetRootElement(novo);
     if (!raiz) {
-        const QString msg = MensagemErro(xmlCtxtGetLastError(ctx));
-        xmlFreeParserCtxt(ctx);
         xmlFreeDoc(novo);
-        throw EDoxXmlException(msg);
+        throw EDoxXmlException(MensagemErro(nullptr));
     }
-    xmlFreeParserCtxt(ctx);
 
     m_root.reset();
     if (m_doc) xmlFreeDoc(m_doc);

@@ -31,6 +31,15 @@ class TDoxXmlAttribute;
 
 // Garante que a libxml2 foi iniciada (uma vez por processo).
 void IniciarLibXml2();
+
+// Mensagem de um XML recusado por trazer DTD.
+QString MensagemXmlComDTD();
+
+// Lê XML de fora com as opções dadas (nunca NOENT/DTDLOAD), recusando o
+// documento que traz DTD (<!DOCTYPE) assim que ela aparece, antes de qualquer
+// declaração de entidade ser lida. Devolve o documento (o chamador libera com
+// xmlFreeDoc) ou nullptr, com o motivo em erro.
+_xmlDoc* LerXmlSemDTD(const QByteArray& xml, const char* codificacao, int opcoes, QString& erro);
 // A libxml2 está carregada e iniciada.
 bool LibXml2Carregada();
 
@@ -124,6 +133,7 @@ public:
     QString Uri() const;
 
 private:
+    friend class TDoxXmlNode;
     TDoxXmlNode* m_node;
     _xmlNs* m_ns;
 };
@@ -142,6 +152,7 @@ public:
     QString Content() const;
 
 private:
+    friend class TDoxXmlNode;
     TDoxXmlNode* m_node;
     _xmlAttr* m_attr;
 };
@@ -200,6 +211,9 @@ private:
     friend class TDoxXmlDocument;
     void Envolver();
     void Liberar();
+    // Desliga este invólucro e os de dentro da estrutura da libxml2, sem
+    // liberá-la (quem chama libera a subárvore de uma vez).
+    void Soltar();
     void DefinirDocumento(TDoxXmlDocument* documento);
 
     _xmlNode* m_node = nullptr;

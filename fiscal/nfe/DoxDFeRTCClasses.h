@@ -161,6 +161,8 @@ public:
 class TgMonoRetIBS {
 public:
     double vIBSMonoRet = 0;
+    double qBCMonoRet = 0;   // quantidade retida anteriormente (grupo ad rem)
+    double adRemIBSRet = 0;  // alíquota ad rem do IBS retido anteriormente
 };
 
 class TgpBioDiferencaIBS {
@@ -203,6 +205,17 @@ public:
 class TgMonoRetCBS {
 public:
     double vCBSMonoRet = 0;
+    double qBCMonoRet = 0;
+    double adRemCBSRet = 0;  // alíquota ad rem da CBS retida anteriormente
+};
+
+// Diferimento da tributação monofásica.
+class TgMonoDif {
+public:
+    double pDifIBS = 0;
+    double vIBSMonoDif = 0;
+    double pDifCBS = 0;
+    double vCBSMonoDif = 0;
 };
 
 class TgpBioDiferencaCBS {
@@ -263,6 +276,7 @@ public:
     TgIBSMonoAdValorem gIBSMonoAdValorem;
     TgCBSMonoAdRem gCBSMonoAdRem;
     TgCBSMonoAdValorem gCBSMonoAdValorem;
+    TgMonoDif gMonoDif;
     double vTotIBSMonoItem = 0;
     double vTotCBSMonoItem = 0;
 };
@@ -290,7 +304,7 @@ public:
     QString cClassTribIS;
     double vBCIS = 0;
     double pIS = 0;
-    double adRemIS = 0;
+    double adRemIS = 0;  // alíquota específica (escrita como pISEspec)
     QString uTrib;
     double qTrib = 0;
     double vIS = 0;

@@ -1,4 +1,5 @@
 #include "fiscal/nfe/DoxNFeWebServices.h"
+#include "fiscal/nfe/DoxNFeWebServicesApoio.h"
 
 #include "fiscal/engine/DoxDFeUtil.h"
 #include "fiscal/engine/pcnConsStatServ.h"
@@ -11,15 +12,12 @@
 
 const QString HostAutorizadoraSVRS = QStringLiteral("svrs.rs.gov.br");
 
+using namespace ApoioWSNFe;
+
 namespace {
 
 const QString CRLF = QStringLiteral("\r\n");
-const QString NAME_SPACE = QStringLiteral("xmlns=\"http://www.portalfiscal.inf.br/nfe\"");
 
-QString FormatDateTimeBr(const QDateTime& dh)
-{
-    return dh.isValid() ? dh.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")) : QString();
-}
 
 } // namespace
 
@@ -202,3 +200,67 @@ QString TNFeStatusServico::GerarMsgErro(const std::exception&)
     return QStringLiteral("WebService Consulta Status serviço:") + CRLF
            + QStringLiteral("- Inativo ou Inoperante tente novamente.");
 }
+
+// ---------------------------------------------------------------- TWebServices
+
+TWebServices::TWebServices(TDoxNFe* AOwner)
+    : m_Owner(AOwner)
+    , m_StatusServico(std::make_unique<TNFeStatusServico>(AOwner))
+    , m_Enviar(std::make_unique<TNFeRecepcao>(AOwner, &AOwner->NotasFiscais()))
+    , m_Retorno(std::make_unique<TNFeRetRecepcao>(AOwner, &AOwner->NotasFiscais()))
+    , m_Recibo(std::make_unique<TNFeRecibo>(AOwner, &AOwner->NotasFiscais()))
+    , m_Consulta(std::make_unique<TNFeConsulta>(AOwner, &AOwner->NotasFiscais()))
+    , m_EnvEvento(std::make_unique<TNFeEnvEvento>(AOwner, &AOwner->EventoNFe()))
+    , m_Inutilizacao(std::make_unique<TNFeInutilizacao>(AOwner))
+    , m_ConsultaCadastro(std::make_unique<TNFeConsultaCadastro>(AOwner))
+    , m_DistribuicaoDFe(std::make_unique<TDistribuicaoDFe>(AOwner))
+    , m_AdministrarCSCNFCe(std::make_unique<TAdministrarCSCNFCe>(AOwner))
+    , m_EnvioWebService(std::make_unique<TNFeEnvioWebService>(AOwner))
+{
+}
+
+void TWebServices::InutilizarNumeracao(const QString& CNPJ, const QString& justificativa, int ano, int modelo,
+    int serie, int numeroInicial, int numeroFinal)
+{
+    const QString doc = SomenteLetrasDigitos(CNPJ);
+    if (!CNPJValido(doc) && !CPFValido(doc))
+        throw EDoxNFeException(QStringLiteral("CNPJ: ") + doc + QStringLiteral(", inválido."));
+    TNFeInutilizacao& inu = *m_Inutilizacao;
+    inu.CNPJ = doc;
+    inu.Modelo = modelo;
+    inu.Serie = serie;
+    inu.Ano = ano;
+    inu.NumeroInicial = numeroInicial;
+    inu.NumeroFinal = numeroFinal;
+    inu.SetJustificativa(justificativa);
+    if (!inu.Executar()) m_Owner->GerarErro(inu.Mensagem);
+}
+
+bool TWebServices::EnviarLote(const QString& lote, bool sincrono, bool zipado)
+{
+    bool ok = true;
+    m_Enviar->Clear();
+    m_Retorno->Clear();
+    m_Enviar->SetLote(lote);
+    m_Enviar->Sincrono = sincrono;
+    m_Enviar->Zipado = zipado;
+
+    // Uma falha tratada pelo evento de log não vira sucesso: a sequência
+    // segue, mas a resposta é falsa.
+    if (!m_Enviar->Executar()) {
+        ok = false;
+        m_Owner->GerarErro(m_Enviar->Mensagem);
+    }
+
+    const bool buscarResultado = !m_Enviar->Sincrono || (!m_Enviar->Recibo().isEmpty() && m_Enviar->cStat == 103);
+    if (buscarResultado) {
+        m_Retorno->SetRecibo(m_Enviar->Recibo());
+        if (!m_Retorno->Executar()) {
+            ok = false;
+            m_Owner->GerarErro(m_Retorno->Mensagem);
+        }
+    }
+    return ok;
+}
+
+TWebServices::~TWebServices() = default;

@@ -64,7 +64,7 @@ QString DecodificarEntidadesHtml(const QString& texto)
 }
 
 TNFeXmlReader::TNFeXmlReader(TNFe* nfe)
-    : NFe(nfe)
+    : NFe(nfe), procNFe(nfe ? &nfe->procNFe : nullptr)
 {
 }
 

@@ -23,8 +23,8 @@ public:
     ~TNFeXmlReader() override;
 
     TNFe* NFe = nullptr;
-    // Destino do protocolo (protNFe) de um nfeProc; sem ele o protocolo não é
-    // lido. Não é do leitor.
+    // Destino do protocolo (protNFe) de um nfeProc: o do próprio modelo
+    // (NFe->procNFe), salvo se o chamador apontar outro; nulo = não lê.
     TProcDFe* procNFe = nullptr;
 
     // Lê Arquivo em NFe; true quando termina (falhas lançam).

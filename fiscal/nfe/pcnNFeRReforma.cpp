@@ -239,6 +239,38 @@ void TNFeXmlReader::LergIBSCBSMono(const TDoxXmlNode* node, TgIBSCBSMono& mono)
             o.gpBioDiferenca.vCBSDiferenca = d2(b, "vCBSDiferenca");
         }
     }
+
+    // Forma do leiaute: gMonoPadrao, gMonoReten, gMonoRet e gMonoDif direto em
+    // gIBSCBSMono, com IBS e CBS lado a lado (a quantidade vale para os dois).
+    TgIBSMonoAdRem& ibs = mono.gIBSMonoAdRem;
+    TgCBSMonoAdRem& cbs = mono.gCBSMonoAdRem;
+    if (const TDoxXmlNode* p = Filho(node, padrao)) {
+        ibs.gMonoPadrao.qBCMono = cbs.gMonoPadrao.qBCMono = d4(p, "qBCMono");
+        ibs.gMonoPadrao.adRemIBS = d4(p, "adRemIBS");
+        cbs.gMonoPadrao.adRemCBS = d4(p, "adRemCBS");
+        ibs.gMonoPadrao.vIBSMono = d2(p, "vIBSMono");
+        cbs.gMonoPadrao.vCBSMono = d2(p, "vCBSMono");
+    }
+    if (const TDoxXmlNode* r = Filho(node, reten)) {
+        ibs.gMonoReten.qBCMonoReten = cbs.gMonoReten.qBCMonoReten = d4(r, "qBCMonoReten");
+        ibs.gMonoReten.adRemIBSReten = d4(r, "adRemIBSReten");
+        ibs.gMonoReten.vIBSMonoReten = d2(r, "vIBSMonoReten");
+        cbs.gMonoReten.adRemCBSReten = d4(r, "adRemCBSReten");
+        cbs.gMonoReten.vCBSMonoReten = d2(r, "vCBSMonoReten");
+    }
+    if (const TDoxXmlNode* r = Filho(node, ret)) {
+        ibs.gMonoRet.qBCMonoRet = cbs.gMonoRet.qBCMonoRet = d4(r, "qBCMonoRet");
+        ibs.gMonoRet.adRemIBSRet = d4(r, "adRemIBSRet");
+        ibs.gMonoRet.vIBSMonoRet = d2(r, "vIBSMonoRet");
+        cbs.gMonoRet.adRemCBSRet = d4(r, "adRemCBSRet");
+        cbs.gMonoRet.vCBSMonoRet = d2(r, "vCBSMonoRet");
+    }
+    if (const TDoxXmlNode* d = Filho(node, QStringLiteral("gMonoDif"))) {
+        mono.gMonoDif.pDifIBS = d4(d, "pDifIBS");
+        mono.gMonoDif.vIBSMonoDif = d2(d, "vIBSMonoDif");
+        mono.gMonoDif.pDifCBS = d4(d, "pDifCBS");
+        mono.gMonoDif.vCBSMonoDif = d2(d, "vCBSMonoDif");
+    }
     mono.vTotIBSMonoItem = d2(node, "vTotIBSMonoItem");
     mono.vTotCBSMonoItem = d2(node, "vTotCBSMonoItem");
 }
@@ -253,7 +285,9 @@ void TNFeXmlReader::LerIS(const TDoxXmlNode* node, TgIS& IS)
     IS.cClassTribIS = Texto(node, QStringLiteral("cClassTribIS"));
     IS.vBCIS = Decimal(node, QStringLiteral("vBCIS"), T::tcDecimal2);
     IS.pIS = Decimal(node, QStringLiteral("pIS"), T::tcDecimal2);
-    IS.adRemIS = Decimal(node, QStringLiteral("adRemIS"), T::tcDecimal4);
+    // Alíquota específica: pISEspec no leiaute; adRemIS em XML mais antigo.
+    const QString espec = Filho(node, QStringLiteral("pISEspec")) ? QStringLiteral("pISEspec") : QStringLiteral("adRemIS");
+    IS.adRemIS = Decimal(node, espec, T::tcDecimal4);
     IS.uTrib = Texto(node, QStringLiteral("uTrib"));
     IS.qTrib = Decimal(node, QStringLiteral("qTrib"), T::tcDecimal4);
     IS.vIS = Decimal(node, QStringLiteral("vIS"), T::tcDecimal2);

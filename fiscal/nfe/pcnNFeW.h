@@ -23,14 +23,6 @@
 #include <memory>
 #include <vector>
 
-// Quando o elemento Signature é escrito.
-enum class TModoAssinatura : uint8_t {
-    maSempre,         // sempre
-    maNunca,          // nunca
-    maSeAssinada,     // só com DigestValue, SignatureValue e X509Certificate preenchidos
-    maSeNaoAssinada,  // só com os três vazios
-};
-
 class TNFeXmlWriterOptions : public TDoxXmlWriterOptions {
 public:
     bool CompletarNumeroEndereco = false;   // "5" -> "005" no nro dos endereços
@@ -54,7 +46,8 @@ public:
     ~TNFeXmlWriter() override;
 
     TNFe& NFe;
-    // Protocolo de autorização do documento (não é do escritor). Com nProt
+    // Protocolo de autorização: o do próprio modelo (NFe.procNFe), salvo se o
+    // chamador apontar outro (nulo = nunca escreve protocolo). Com nProt
     // preenchido a raiz passa a ser nfeProc, com protNFe depois de NFe.
     TProcDFe* procNFe = nullptr;
 
@@ -231,14 +224,6 @@ protected:
     std::unique_ptr<TDoxXmlNode> GerargCredPresOper(const TgCredPresOper& g);
     std::unique_ptr<TDoxXmlNode> GerargIBSCBSCredPres(const QString& grupo, const TgIBSCBSCredPres& g);
     std::unique_ptr<TDoxXmlNode> GerargCredPresIBSZFM(const TCredPresIBSZFM& g);
-    std::unique_ptr<TDoxXmlNode> GerargIBSMonoAdRem(const TgIBSMonoAdRem& g);
-    std::unique_ptr<TDoxXmlNode> GerargIBSMonoAdValorem(const TgIBSMonoAdValorem& g);
-    std::unique_ptr<TDoxXmlNode> GerargCBSMonoAdRem(const TgCBSMonoAdRem& g);
-    std::unique_ptr<TDoxXmlNode> GerargCBSMonoAdValorem(const TgCBSMonoAdValorem& g);
-    std::unique_ptr<TDoxXmlNode> GerargMonoRetIBS(const TgMonoRetIBS& g);
-    std::unique_ptr<TDoxXmlNode> GerargMonoRetCBS(const TgMonoRetCBS& g);
-    std::unique_ptr<TDoxXmlNode> GerargpBioDiferencaIBS(const TgpBioDiferencaIBS& g);
-    std::unique_ptr<TDoxXmlNode> GerargpBioDiferencaCBS(const TgpBioDiferencaCBS& g);
     // --- fim: Reforma
 
     // -----------------------------------------------------------------------

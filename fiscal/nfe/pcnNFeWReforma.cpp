@@ -143,21 +143,11 @@ std::unique_ptr<TDoxXmlNode> TNFeXmlWriter::GerargIBSCBS(const TgIBSCBS& g)
     cbs->AppendChild(AddNode(T::tcDecimal4, QStringLiteral("#44"), QStringLiteral("pCBS"), 1, 7, 1, c.pCBS,
                              QStringLiteral("Alíquota da CBS")));
     GerarDifDevTribRed(cbs.get(), c.gDif, c.gDevTrib, c.gRed);
-    if (Positivo(c.gALCZFMCBS.pAliqEfetRegCBS) || Positivo(c.gALCZFMCBS.vTribRegCBS)) {
-        const TgALCZFMCBS& z = c.gALCZFMCBS;
-        No alc = CreateElement(QStringLiteral("gALCZFMCBS"));
-        alc->AppendChild(AddNode(T::tcTexto, QStringLiteral("UB66b"), QStringLiteral("tpALCZFMCBS"), 1, 1, 1,
-                                 tpALCZFMCBSToStr(z.tpALCZFMCBS),
-                                 QStringLiteral("Tipo de aplicação da alíquota zero da CBS")));
-        alc->AppendChild(AddNode(T::tcTexto, QStringLiteral("UB66c"), QStringLiteral("nProcSuframa"), 8, 12, 0,
-                                 z.nProcSuframa,
-                                 QStringLiteral("Número do processo na Suframa para o item comercializado")));
-        alc->AppendChild(AddNode(T::tcDecimal4, QStringLiteral("UB66d"), QStringLiteral("pAliqEfetRegCBS"), 1, 7, 1,
-                                 z.pAliqEfetRegCBS, QStringLiteral("Percentual efetivo sem a redução")));
-        alc->AppendChild(AddNode(T::tcDecimal2, QStringLiteral("UB66e"), QStringLiteral("vTribRegCBS"), 1, 15, 1,
-                                 z.vTribRegCBS, QStringLiteral("Valor efetivo sem a redução")));
-        cbs->AppendChild(std::move(alc));
-    }
+    // gALCZFMCBS não existe no leiaute: valores nele viram alerta e não saem.
+    if (Positivo(c.gALCZFMCBS.pAliqEfetRegCBS) || Positivo(c.gALCZFMCBS.vTribRegCBS))
+        AdicionarAlerta(QStringLiteral("UB66a"), QStringLiteral("gALCZFMCBS"),
+                        QStringLiteral("Grupo não existe no leiaute e não foi gerado"),
+                        QStringLiteral("Alíquota zero da CBS na ZFM/ALC"));
     cbs->AppendChild(AddNode(T::tcDecimal2, QStringLiteral("#61"), QStringLiteral("vCBS"), 1, 15, 1, c.vCBS, dVCBS));
     no->AppendChild(std::move(cbs));
 
@@ -216,9 +206,8 @@ void TNFeXmlWriter::GerarDifDevTribRed(TDoxXmlNode* pai, const TgDif& dif, const
         pai->AppendChild(std::move(g));
     }
     if (Positivo(dev.vDevTrib)) {
+        // O leiaute só tem o valor devolvido (pDevTrib não é escrito).
         No g = CreateElement(QStringLiteral("gDevTrib"));
-        g->AppendChild(AddNode(T::tcDecimal2, QStringLiteral("#12"), QStringLiteral("pDevTrib"), 1, 15, 0,
-                               dev.pDevTrib, QStringLiteral("Percentual de devolução do IBS")));
         g->AppendChild(AddNode(T::tcDecimal2, QStringLiteral("#13"), QStringLiteral("vDevTrib"), 1, 15, 1,
                                dev.vDevTrib, dVDevTrib));
         pai->AppendChild(std::move(g));
@@ -312,230 +301,131 @@ std::unique_ptr<TDoxXmlNode> TNFeXmlWriter::GerargCredPresIBSZFM(const TCredPres
 
 // ---------------------------------------------------------------------------
 // Monofasia (CST 620)
+//
+// O leiaute tem um só nível: gMonoPadrao, gMonoReten, gMonoRet e gMonoDif
+// direto em gIBSCBSMono, cada um com o IBS e a CBS lado a lado, tributados
+// pela quantidade (ad rem). O modelo guarda o IBS em gIBSMonoAdRem e a CBS em
+// gCBSMonoAdRem; a quantidade é uma só (a do IBS, ou a da CBS quando a do IBS
+// é zero). Os grupos ad valorem e de biocombustível não existem no leiaute:
+// valores neles viram alerta e não são escritos.
 
 namespace {
 
-// Um tipo de alíquota conta quando tem base (quantidade no ad rem, valor no
-// ad valorem) ou valor retido. O grupo de diferença de biocombustível não
-// conta para a escolha.
-bool BaseOuRetido(double base, double baseReten, double vRet)
+const QString dQBCMono = QStringLiteral("Quantidade tributada na monofasia");
+
+double Primeira(double a, double b)
 {
-    return Positivo(base) || Positivo(baseReten) || Positivo(vRet);
+    return a > 0 ? a : b;
+}
+
+bool TemValorAdValorem(const TgIBSCBSMono& m)
+{
+    const TgIBSMonoAdValorem& i = m.gIBSMonoAdValorem;
+    const TgCBSMonoAdValorem& c = m.gCBSMonoAdValorem;
+    return Positivo(i.gMonoPadrao.vBCMono) || Positivo(i.gMonoPadrao.vIBSMono) || Positivo(i.gMonoReten.vBCMonoReten)
+           || Positivo(i.gMonoRet.vIBSMonoRet) || Positivo(c.gMonoPadrao.vBCMono) || Positivo(c.gMonoPadrao.vCBSMono)
+           || Positivo(c.gMonoReten.vBCMonoReten) || Positivo(c.gMonoRet.vCBSMonoRet);
+}
+
+bool TemBiocombustivel(const TgIBSCBSMono& m)
+{
+    return Positivo(m.gIBSMonoAdRem.gpBioDiferenca.qBCBioComb) || Positivo(m.gIBSMonoAdValorem.gpBioDiferenca.qBCBioComb)
+           || Positivo(m.gCBSMonoAdRem.gpBioDiferenca.qBCBioComb)
+           || Positivo(m.gCBSMonoAdValorem.gpBioDiferenca.qBCBioComb);
 }
 
 } // namespace
 
 std::unique_ptr<TDoxXmlNode> TNFeXmlWriter::GerargIBSCBSMono(const TgIBSCBSMono& mono)
 {
-    const TgIBSMonoAdRem& ibsRem = mono.gIBSMonoAdRem;
-    const TgIBSMonoAdValorem& ibsVal = mono.gIBSMonoAdValorem;
-    const TgCBSMonoAdRem& cbsRem = mono.gCBSMonoAdRem;
-    const TgCBSMonoAdValorem& cbsVal = mono.gCBSMonoAdValorem;
+    const TgIBSMonoAdRem& ibs = mono.gIBSMonoAdRem;
+    const TgCBSMonoAdRem& cbs = mono.gCBSMonoAdRem;
+    const TgMonoDif& dif = mono.gMonoDif;
 
-    const bool flagIBSRem =
-        BaseOuRetido(ibsRem.gMonoPadrao.qBCMono, ibsRem.gMonoReten.qBCMonoReten, ibsRem.gMonoRet.vIBSMonoRet);
-    const bool flagIBSVal =
-        BaseOuRetido(ibsVal.gMonoPadrao.vBCMono, ibsVal.gMonoReten.vBCMonoReten, ibsVal.gMonoRet.vIBSMonoRet);
-    const bool flagCBSRem =
-        BaseOuRetido(cbsRem.gMonoPadrao.qBCMono, cbsRem.gMonoReten.qBCMonoReten, cbsRem.gMonoRet.vCBSMonoRet);
-    const bool flagCBSVal =
-        BaseOuRetido(cbsVal.gMonoPadrao.vBCMono, cbsVal.gMonoReten.vBCMonoReten, cbsVal.gMonoRet.vCBSMonoRet);
-    if (!flagIBSRem && !flagIBSVal && !flagCBSRem && !flagCBSVal) return nullptr;
+    const double qBCMono = Primeira(ibs.gMonoPadrao.qBCMono, cbs.gMonoPadrao.qBCMono);
+    const double qBCMonoReten = Primeira(ibs.gMonoReten.qBCMonoReten, cbs.gMonoReten.qBCMonoReten);
+    const double qBCMonoRet = Primeira(ibs.gMonoRet.qBCMonoRet, cbs.gMonoRet.qBCMonoRet);
+    const bool padrao = Positivo(qBCMono);
+    const bool reten = Positivo(qBCMonoReten);
+    const bool ret = Positivo(qBCMonoRet) || Positivo(ibs.gMonoRet.vIBSMonoRet) || Positivo(cbs.gMonoRet.vCBSMonoRet);
+    const bool diferido = Positivo(dif.pDifIBS) || Positivo(dif.pDifCBS) || Positivo(dif.vIBSMonoDif)
+                          || Positivo(dif.vCBSMonoDif);
+
+    const QString dGrupo = QStringLiteral("Grupo de informações da Tributação Monofásica");
+    if (TemValorAdValorem(mono))
+        AdicionarAlerta(QStringLiteral("UB84"), QStringLiteral("gIBSCBSMono"),
+                        QStringLiteral("Monofasia ad valorem não existe no leiaute: informe a quantidade "
+                                       "e a alíquota ad rem"),
+                        dGrupo);
+    if (TemBiocombustivel(mono))
+        AdicionarAlerta(QStringLiteral("UB84"), QStringLiteral("gpBioDiferenca"),
+                        QStringLiteral("Grupo de diferença de biocombustível não existe no leiaute"), dGrupo);
+    if (!padrao && !reten && !ret && !diferido) return nullptr;
 
     No no = CreateElement(QStringLiteral("gIBSCBSMono"));
-    if (flagIBSRem)
-        no->AppendChild(GerargIBSMonoAdRem(ibsRem));
-    else if (flagIBSVal)
-        no->AppendChild(GerargIBSMonoAdValorem(ibsVal));
-    if (flagCBSRem)
-        no->AppendChild(GerargCBSMonoAdRem(cbsRem));
-    else if (flagCBSVal)
-        no->AppendChild(GerargCBSMonoAdValorem(cbsVal));
+    if (padrao) {
+        No p = CreateElement(QStringLiteral("gMonoPadrao"));
+        p->AppendChild(AddNode(T::tcDecimal4, QStringLiteral("UB85"), QStringLiteral("qBCMono"), 1, 15, 1, qBCMono,
+                               dQBCMono));
+        p->AppendChild(AddNode(T::tcDecimal4, QStringLiteral("UB86"), QStringLiteral("adRemIBS"), 1, 7, 1,
+                               ibs.gMonoPadrao.adRemIBS, QStringLiteral("Alíquota ad rem do IBS")));
+        p->AppendChild(AddNode(T::tcDecimal4, QStringLiteral("UB87"), QStringLiteral("adRemCBS"), 1, 7, 1,
+                               cbs.gMonoPadrao.adRemCBS, QStringLiteral("Alíquota ad rem da CBS")));
+        p->AppendChild(AddNode(T::tcDecimal2, QStringLiteral("UB88"), QStringLiteral("vIBSMono"), 1, 15, 1,
+                               ibs.gMonoPadrao.vIBSMono, QStringLiteral("Valor do IBS monofásico")));
+        p->AppendChild(AddNode(T::tcDecimal2, QStringLiteral("UB89"), QStringLiteral("vCBSMono"), 1, 15, 1,
+                               cbs.gMonoPadrao.vCBSMono, QStringLiteral("Valor da CBS monofásica")));
+        no->AppendChild(std::move(p));
+    }
+    if (reten) {
+        No r = CreateElement(QStringLiteral("gMonoReten"));
+        r->AppendChild(AddNode(T::tcDecimal4, QStringLiteral("UB91"), QStringLiteral("qBCMonoReten"), 1, 15, 1,
+                               qBCMonoReten, QStringLiteral("Quantidade tributada sujeita a retenção")));
+        r->AppendChild(AddNode(T::tcDecimal4, QStringLiteral("UB92"), QStringLiteral("adRemIBSReten"), 1, 7, 1,
+                               ibs.gMonoReten.adRemIBSReten,
+                               QStringLiteral("Alíquota ad rem do IBS sujeito a retenção")));
+        r->AppendChild(AddNode(T::tcDecimal2, QStringLiteral("UB93"), QStringLiteral("vIBSMonoReten"), 1, 15, 1,
+                               ibs.gMonoReten.vIBSMonoReten,
+                               QStringLiteral("Valor do IBS monofásico sujeito a retenção")));
+        r->AppendChild(AddNode(T::tcDecimal4, QStringLiteral("UB94"), QStringLiteral("adRemCBSReten"), 1, 7, 1,
+                               cbs.gMonoReten.adRemCBSReten,
+                               QStringLiteral("Alíquota ad rem da CBS sujeita a retenção")));
+        r->AppendChild(AddNode(T::tcDecimal2, QStringLiteral("UB95"), QStringLiteral("vCBSMonoReten"), 1, 15, 1,
+                               cbs.gMonoReten.vCBSMonoReten,
+                               QStringLiteral("Valor da CBS monofásica sujeita a retenção")));
+        no->AppendChild(std::move(r));
+    }
+    if (ret) {
+        No r = CreateElement(QStringLiteral("gMonoRet"));
+        r->AppendChild(AddNode(T::tcDecimal4, QStringLiteral("UB96"), QStringLiteral("qBCMonoRet"), 1, 15, 1,
+                               qBCMonoRet, QStringLiteral("Quantidade tributada retida anteriormente")));
+        r->AppendChild(AddNode(T::tcDecimal4, QStringLiteral("UB97"), QStringLiteral("adRemIBSRet"), 1, 7, 1,
+                               ibs.gMonoRet.adRemIBSRet, QStringLiteral("Alíquota ad rem do IBS retido anteriormente")));
+        r->AppendChild(AddNode(T::tcDecimal2, QStringLiteral("UB98"), QStringLiteral("vIBSMonoRet"), 1, 15, 1,
+                               ibs.gMonoRet.vIBSMonoRet, QStringLiteral("Valor do IBS retido anteriormente")));
+        r->AppendChild(AddNode(T::tcDecimal4, QStringLiteral("UB99"), QStringLiteral("adRemCBSRet"), 1, 7, 1,
+                               cbs.gMonoRet.adRemCBSRet, QStringLiteral("Alíquota ad rem da CBS retida anteriormente")));
+        r->AppendChild(AddNode(T::tcDecimal2, QStringLiteral("UB100"), QStringLiteral("vCBSMonoRet"), 1, 15, 1,
+                               cbs.gMonoRet.vCBSMonoRet, QStringLiteral("Valor da CBS retida anteriormente")));
+        no->AppendChild(std::move(r));
+    }
+    if (diferido) {
+        const QString dPDif = QStringLiteral("Percentual do diferimento do imposto monofásico");
+        No d = CreateElement(QStringLiteral("gMonoDif"));
+        d->AppendChild(AddNode(T::tcDecimal4, QStringLiteral("UB101"), QStringLiteral("pDifIBS"), 1, 7, 1, dif.pDifIBS,
+                               dPDif));
+        d->AppendChild(AddNode(T::tcDecimal2, QStringLiteral("UB102"), QStringLiteral("vIBSMonoDif"), 1, 15, 1,
+                               dif.vIBSMonoDif, QStringLiteral("Valor do IBS monofásico diferido")));
+        d->AppendChild(AddNode(T::tcDecimal4, QStringLiteral("UB102a"), QStringLiteral("pDifCBS"), 1, 7, 1, dif.pDifCBS,
+                               dPDif));
+        d->AppendChild(AddNode(T::tcDecimal2, QStringLiteral("UB103"), QStringLiteral("vCBSMonoDif"), 1, 15, 1,
+                               dif.vCBSMonoDif, QStringLiteral("Valor da CBS monofásica diferida")));
+        no->AppendChild(std::move(d));
+    }
     no->AppendChild(AddNode(T::tcDecimal2, QStringLiteral("UB104"), QStringLiteral("vTotIBSMonoItem"), 1, 15, 1,
                             mono.vTotIBSMonoItem, QStringLiteral("Total de IBS Monofásico.")));
     no->AppendChild(AddNode(T::tcDecimal2, QStringLiteral("UB105"), QStringLiteral("vTotCBSMonoItem"), 1, 15, 1,
                             mono.vTotCBSMonoItem, QStringLiteral("Total da CBS Monofásica")));
-    return no;
-}
-
-namespace {
-
-const QString dQBCMono = QStringLiteral("Quantidade tributada");
-const QString dQBCMonoReten = QStringLiteral("Quantidade tributada sujeita a retenção");
-const QString dVBCMono = QStringLiteral("Valor tributado na monofasia");
-const QString dVBCMonoReten = QStringLiteral("Valor tributado sujeito à retenção na monofasia");
-const QString dQBCBioComb = QStringLiteral("Quantidade de Biocombustível (EAC) a recolher ou a ressarcir");
-const QString dVIBSMono = QStringLiteral("Valor do IBS monofásico");
-const QString dVIBSMonoReten = QStringLiteral("Valor do IBS monofásico sujeito a retenção");
-const QString dVCBSMono = QStringLiteral("Valor da CBS monofásica");
-const QString dVCBSMonoReten = QStringLiteral("Valor total da CBS monofásica sujeita a retenção");
-const QString dPAliqMonoReten = QStringLiteral("Alíquota ad valorem do IBS sujeito à retenção");
-
-} // namespace
-
-std::unique_ptr<TDoxXmlNode> TNFeXmlWriter::GerargIBSMonoAdRem(const TgIBSMonoAdRem& g)
-{
-    No no = CreateElement(QStringLiteral("gIBSMonoAdRem"));
-    if (Positivo(g.gMonoPadrao.qBCMono)) {
-        No p = CreateElement(QStringLiteral("gMonoPadrao"));
-        p->AppendChild(AddNode(T::tcDecimal4, QStringLiteral("UB85"), QStringLiteral("qBCMono"), 1, 15, 0,
-                               g.gMonoPadrao.qBCMono, dQBCMono));
-        p->AppendChild(AddNode(T::tcDecimal4, QStringLiteral("UB86"), QStringLiteral("adRemIBS"), 1, 7, 1,
-                               g.gMonoPadrao.adRemIBS, QStringLiteral("Alíquota ad rem do IBS")));
-        p->AppendChild(AddNode(T::tcDecimal2, QStringLiteral("UB88"), QStringLiteral("vIBSMono"), 1, 15, 1,
-                               g.gMonoPadrao.vIBSMono, dVIBSMono));
-        no->AppendChild(std::move(p));
-    }
-    if (Positivo(g.gMonoReten.qBCMonoReten)) {
-        No r = CreateElement(QStringLiteral("gMonoReten"));
-        r->AppendChild(AddNode(T::tcDecimal4, QStringLiteral("UB91"), QStringLiteral("qBCMonoReten"), 1, 15, 0,
-                               g.gMonoReten.qBCMonoReten, dQBCMonoReten));
-        r->AppendChild(AddNode(T::tcDecimal4, QStringLiteral("UB92"), QStringLiteral("adRemIBSReten"), 1, 7, 1,
-                               g.gMonoReten.adRemIBSReten,
-                               QStringLiteral("Alíquota ad rem do imposto sujeito a retenção")));
-        r->AppendChild(AddNode(T::tcDecimal2, QStringLiteral("UB93"), QStringLiteral("vIBSMonoReten"), 1, 15, 1,
-                               g.gMonoReten.vIBSMonoReten, dVIBSMonoReten));
-        no->AppendChild(std::move(r));
-    }
-    no->AppendChild(GerargMonoRetIBS(g.gMonoRet));
-    no->AppendChild(GerargpBioDiferencaIBS(g.gpBioDiferenca));
-    return no;
-}
-
-std::unique_ptr<TDoxXmlNode> TNFeXmlWriter::GerargIBSMonoAdValorem(const TgIBSMonoAdValorem& g)
-{
-    No no = CreateElement(QStringLiteral("gIBSMonoAdValorem"));
-    const TgMonoPadraoIBSAliq& pd = g.gMonoPadrao;
-    if (Positivo(pd.vBCMono)) {
-        No p = CreateElement(QStringLiteral("gMonoPadrao"));
-        p->AppendChild(AddNode(T::tcDecimal2, QStringLiteral("UB85"), QStringLiteral("vBCMono"), 1, 15, 0, pd.vBCMono,
-                               dVBCMono));
-        p->AppendChild(AddNode(T::tcDecimal4, QStringLiteral("UB86"), QStringLiteral("pAliqMonoUF"), 1, 7, 1,
-                               pd.pAliqMonoUF, QStringLiteral("Alíquota ad valorem do IBS Estadual")));
-        p->AppendChild(AddNode(T::tcDecimal2, QStringLiteral("UB88"), QStringLiteral("vIBSMonoUF"), 1, 15, 1,
-                               pd.vIBSMonoUF, QStringLiteral("Valor do IBS monofásico Estadual")));
-        p->AppendChild(AddNode(T::tcDecimal4, QStringLiteral("UB88"), QStringLiteral("pAliqMonoMun"), 1, 15, 1,
-                               pd.pAliqMonoMun, QStringLiteral("Alíquota ad valorem do IBS Municipal")));
-        p->AppendChild(AddNode(T::tcDecimal2, QStringLiteral("UB88"), QStringLiteral("vIBSMonoMun"), 1, 15, 1,
-                               pd.vIBSMonoMun, QStringLiteral("Valor do IBS monofásico do Municipal")));
-        p->AppendChild(AddNode(T::tcDecimal2, QStringLiteral("UB88"), QStringLiteral("vIBSMono"), 1, 15, 1,
-                               pd.vIBSMono, dVIBSMono));
-        no->AppendChild(std::move(p));
-    }
-    const TgMonoRetenIBSAliq& rt = g.gMonoReten;
-    if (Positivo(rt.vBCMonoReten)) {
-        No r = CreateElement(QStringLiteral("gMonoReten"));
-        r->AppendChild(AddNode(T::tcDecimal2, QStringLiteral("UB91"), QStringLiteral("vBCMonoReten"), 1, 15, 0,
-                               rt.vBCMonoReten, dVBCMonoReten));
-        r->AppendChild(AddNode(T::tcDecimal4, QStringLiteral("UB92"), QStringLiteral("pAliqMonoReten"), 1, 7, 1,
-                               rt.pAliqMonoReten, dPAliqMonoReten));
-        r->AppendChild(AddNode(T::tcDecimal2, QStringLiteral("UB93"), QStringLiteral("vIBSMonoReten"), 1, 15, 1,
-                               rt.vIBSMonoReten, dVIBSMonoReten));
-        no->AppendChild(std::move(r));
-    }
-    no->AppendChild(GerargMonoRetIBS(g.gMonoRet));
-    no->AppendChild(GerargpBioDiferencaIBS(g.gpBioDiferenca));
-    return no;
-}
-
-std::unique_ptr<TDoxXmlNode> TNFeXmlWriter::GerargCBSMonoAdRem(const TgCBSMonoAdRem& g)
-{
-    No no = CreateElement(QStringLiteral("gCBSMonoAdRem"));
-    if (Positivo(g.gMonoPadrao.qBCMono)) {
-        No p = CreateElement(QStringLiteral("gMonoPadrao"));
-        p->AppendChild(AddNode(T::tcDecimal4, QStringLiteral("UB85"), QStringLiteral("qBCMono"), 1, 15, 0,
-                               g.gMonoPadrao.qBCMono, dQBCMono));
-        p->AppendChild(AddNode(T::tcDecimal4, QStringLiteral("UB86"), QStringLiteral("adRemCBS"), 1, 7, 1,
-                               g.gMonoPadrao.adRemCBS, QStringLiteral("Alíqutoa ad rem da CBS")));
-        p->AppendChild(AddNode(T::tcDecimal2, QStringLiteral("UB88"), QStringLiteral("vCBSMono"), 1, 15, 1,
-                               g.gMonoPadrao.vCBSMono, dVCBSMono));
-        no->AppendChild(std::move(p));
-    }
-    if (Positivo(g.gMonoReten.qBCMonoReten)) {
-        No r = CreateElement(QStringLiteral("gMonoReten"));
-        r->AppendChild(AddNode(T::tcDecimal4, QStringLiteral("UB91"), QStringLiteral("qBCMonoReten"), 1, 15, 0,
-                               g.gMonoReten.qBCMonoReten, dQBCMonoReten));
-        r->AppendChild(AddNode(T::tcDecimal4, QStringLiteral("UB92"), QStringLiteral("adRemCBSReten"), 1, 7, 1,
-                               g.gMonoReten.adRemCBSReten,
-                               QStringLiteral("Alíquota ad rem da CBS sujeita à retenção")));
-        r->AppendChild(AddNode(T::tcDecimal2, QStringLiteral("UB93"), QStringLiteral("vCBSMonoReten"), 1, 15, 1,
-                               g.gMonoReten.vCBSMonoReten, dVCBSMonoReten));
-        no->AppendChild(std::move(r));
-    }
-    no->AppendChild(GerargMonoRetCBS(g.gMonoRet));
-    no->AppendChild(GerargpBioDiferencaCBS(g.gpBioDiferenca));
-    return no;
-}
-
-std::unique_ptr<TDoxXmlNode> TNFeXmlWriter::GerargCBSMonoAdValorem(const TgCBSMonoAdValorem& g)
-{
-    No no = CreateElement(QStringLiteral("gCBSMonoAdValorem"));
-    const TgMonoPadraoCBSAliq& pd = g.gMonoPadrao;
-    if (Positivo(pd.vBCMono)) {
-        No p = CreateElement(QStringLiteral("gMonoPadrao"));
-        p->AppendChild(AddNode(T::tcDecimal2, QStringLiteral("UB85"), QStringLiteral("vBCMono"), 1, 15, 0, pd.vBCMono,
-                               dVBCMono));
-        p->AppendChild(AddNode(T::tcDecimal4, QStringLiteral("UB86"), QStringLiteral("pAliqMonoCBS"), 1, 7, 1,
-                               pd.pAliqMonoCBS, QStringLiteral("Alíquota ad valorem da CBS")));
-        p->AppendChild(AddNode(T::tcDecimal2, QStringLiteral("UB88"), QStringLiteral("vCBSMono"), 1, 15, 1,
-                               pd.vCBSMono, dVCBSMono));
-        no->AppendChild(std::move(p));
-    }
-    const TgMonoRetenCBSAliq& rt = g.gMonoReten;
-    if (Positivo(rt.vBCMonoReten)) {
-        No r = CreateElement(QStringLiteral("gMonoReten"));
-        r->AppendChild(AddNode(T::tcDecimal2, QStringLiteral("UB91"), QStringLiteral("vBCMonoReten"), 1, 15, 0,
-                               rt.vBCMonoReten, dVBCMonoReten));
-        r->AppendChild(AddNode(T::tcDecimal4, QStringLiteral("UB92"), QStringLiteral("pAliqMonoReten"), 1, 7, 1,
-                               rt.pAliqMonoReten, dPAliqMonoReten));
-        r->AppendChild(AddNode(T::tcDecimal2, QStringLiteral("UB93"), QStringLiteral("vCBSMonoReten"), 1, 15, 1,
-                               rt.vCBSMonoReten, dVCBSMonoReten));
-        no->AppendChild(std::move(r));
-    }
-    no->AppendChild(GerargMonoRetCBS(g.gMonoRet));
-    no->AppendChild(GerargpBioDiferencaCBS(g.gpBioDiferenca));
-    return no;
-}
-
-std::unique_ptr<TDoxXmlNode> TNFeXmlWriter::GerargMonoRetIBS(const TgMonoRetIBS& g)
-{
-    if (!Positivo(g.vIBSMonoRet)) return nullptr;
-    No no = CreateElement(QStringLiteral("gMonoRet"));
-    no->AppendChild(AddNode(T::tcDecimal2, QStringLiteral("UB93"), QStringLiteral("vIBSMonoRet"), 1, 15, 1,
-                            g.vIBSMonoRet, QStringLiteral("Valor do IBS monofásico retido anteriormente")));
-    return no;
-}
-
-std::unique_ptr<TDoxXmlNode> TNFeXmlWriter::GerargMonoRetCBS(const TgMonoRetCBS& g)
-{
-    if (!Positivo(g.vCBSMonoRet)) return nullptr;
-    No no = CreateElement(QStringLiteral("gMonoRet"));
-    no->AppendChild(AddNode(T::tcDecimal2, QStringLiteral("UB93"), QStringLiteral("vCBSMonoRet"), 1, 15, 1,
-                            g.vCBSMonoRet, QStringLiteral("Valor da CBS monofásica retida anteriormente")));
-    return no;
-}
-
-std::unique_ptr<TDoxXmlNode> TNFeXmlWriter::GerargpBioDiferencaIBS(const TgpBioDiferencaIBS& g)
-{
-    if (!Positivo(g.qBCBioComb)) return nullptr;
-    No no = CreateElement(QStringLiteral("gpBioDiferenca"));
-    no->AppendChild(AddNode(T::tcDecimal4, QStringLiteral("UB93"), QStringLiteral("qBCBioComb"), 1, 15, 1,
-                            g.qBCBioComb, dQBCBioComb));
-    no->AppendChild(
-        AddNode(T::tcDecimal2, QStringLiteral("UB93"), QStringLiteral("vIBSDiferenca"), 1, 15, 1, g.vIBSDiferenca,
-                QStringLiteral("Valor do IBS correspondente a diferença em relação ao pBioObrigatorio")));
-    return no;
-}
-
-std::unique_ptr<TDoxXmlNode> TNFeXmlWriter::GerargpBioDiferencaCBS(const TgpBioDiferencaCBS& g)
-{
-    if (!Positivo(g.qBCBioComb)) return nullptr;
-    No no = CreateElement(QStringLiteral("gpBioDiferenca"));
-    no->AppendChild(AddNode(T::tcDecimal4, QStringLiteral("UB93"), QStringLiteral("qBCBioComb"), 1, 15, 1,
-                            g.qBCBioComb, dQBCBioComb));
-    no->AppendChild(
-        AddNode(T::tcDecimal2, QStringLiteral("UB93"), QStringLiteral("vCBSDiferenca"), 1, 15, 1, g.vCBSDiferenca,
-                QStringLiteral("Valor da CBS correspondente a diferença em relação ao pBioObrigatorio")));
     return no;
 }
 
@@ -549,7 +439,7 @@ std::unique_ptr<TDoxXmlNode> TNFeXmlWriter::GerarIS(const TgIS& IS)
     no->AppendChild(AddNode(T::tcTexto, QStringLiteral("UB04"), QStringLiteral("cClassTribIS"), 6, 6, 1,
                             IS.cClassTribIS, dCClassTrib));
     // Só os códigos quando não há base, alíquota, quantidade, valor nem
-    // unidade (adRemIS sozinho não conta).
+    // unidade (a alíquota específica sozinha não conta).
     const bool temUnidade = !IS.uTrib.isEmpty();
     if (!Positivo(IS.vBCIS) && !Positivo(IS.pIS) && !Positivo(IS.qTrib) && !Positivo(IS.vIS) && !temUnidade)
         return no;
@@ -558,8 +448,8 @@ std::unique_ptr<TDoxXmlNode> TNFeXmlWriter::GerarIS(const TgIS& IS)
                             QStringLiteral("Valor da Base de Cálculo do Imposto Seletivo")));
     no->AppendChild(AddNode(T::tcDecimal2, QStringLiteral("UB07"), QStringLiteral("pIS"), 1, 5, 1, IS.pIS,
                             QStringLiteral("Alíquota do Imposto Seletivo (percentual)")));
-    no->AppendChild(AddNode(T::tcDecimal4, QStringLiteral("UB08"), QStringLiteral("adRemIS"), 1, 5, 0, IS.adRemIS,
-                            QStringLiteral("Alíquota do Imposto Seletivo (por valor)")));
+    no->AppendChild(AddNode(T::tcDecimal4, QStringLiteral("UB08"), QStringLiteral("pISEspec"), 1, 7, 0, IS.adRemIS,
+                            QStringLiteral("Alíquota específica por unidade de medida apropriada")));
     if (temUnidade || Positivo(IS.qTrib)) {
         no->AppendChild(AddNode(T::tcTexto, QStringLiteral("UB09"), QStringLiteral("uTrib"), 1, 6, 1, IS.uTrib,
                                 QStringLiteral("Unidade Tributável")));
@@ -590,9 +480,10 @@ std::unique_ptr<TDoxXmlNode> TNFeXmlWriter::GerargCompraGov(const TgCompraGov& g
     no->AppendChild(AddNode(T::tcTexto, QStringLiteral("B34"), QStringLiteral("tpOperGov"), 1, 1, 1,
                             tpOperGovToStr(gCompraGov.tpOperGov),
                             QStringLiteral("Tipo de Operação com o ente governamental")));
-    for (int i = 0; i < gCompraGov.DFeref.Count(); ++i)
-        no->AppendChild(AddNode(T::tcTexto, QStringLiteral("B35"), QStringLiteral("refDFeAnt"), 44, 44, 1,
-                                gCompraGov.DFeref.Items(i).refDFeAnt, QStringLiteral("Chave do DFe")));
+    // refDFeAnt não existe no leiaute: as chaves ficam só no modelo.
+    if (gCompraGov.DFeref.Count() > 0)
+        AdicionarAlerta(QStringLiteral("B35"), QStringLiteral("refDFeAnt"),
+                        QStringLiteral("Elemento não existe no leiaute e não foi gerado"), QStringLiteral("Chave do DFe"));
     return no;
 }
 

@@ -185,6 +185,46 @@ TEST(NFeLeituraTest, InvolucrosComProtocolo)
     EXPECT_EQ(nada.Det.Count(), 0);
 }
 
+// O protocolo mora no modelo: escritor e leitor usam o de NFe.procNFe sem
+// que o chamador aponte nada.
+TEST(NFeLeituraTest, ProtocoloDoModeloIdaEVolta)
+{
+    TNFe nfe;
+    MontarNFe(nfe);
+    nfe.procNFe.tpAmb = TDoxTipoAmbiente::taHomologacao;
+    nfe.procNFe.verAplic = QStringLiteral("SP_NFE_PL009_V4");
+    nfe.procNFe.chDFe = QStringLiteral("35250312345678000195550010000012341123456789");
+    nfe.procNFe.dhRecbto = QDateTime(QDate(2025, 3, 10), QTime(14, 6, 1));
+    nfe.procNFe.nProt = QStringLiteral("135250000012345");
+    nfe.procNFe.digVal = QStringLiteral("mcNSGjuiDXsWeNwnUOuuX3p2sZI=");
+    nfe.procNFe.cStat = 100;
+    nfe.procNFe.xMotivo = QStringLiteral("Autorizado o uso da NF-e");
+
+    TEscritorTeste w(nfe);
+    w.GerarXml();
+    const QString xml = w.Xml();
+    EXPECT_TRUE(xml.startsWith(QStringLiteral("<nfeProc xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\">")));
+    EXPECT_TRUE(xml.contains(QStringLiteral("<nProt>135250000012345</nProt>")));
+
+    // Lido num modelo novo e escrito de novo: o mesmo texto, protocolo junto.
+    TNFe lida;
+    TNFeXmlReader r(&lida);
+    r.Arquivo = xml;
+    ASSERT_TRUE(r.LerXml());
+    EXPECT_EQ(lida.procNFe.nProt, nfe.procNFe.nProt);
+    EXPECT_EQ(lida.procNFe.cStat, 100);
+    TEscritorTeste w2(lida);
+    w2.GerarXml();
+    EXPECT_EQ(w2.Xml(), xml);
+
+    // Sem protocolo no modelo a raiz é NFe.
+    TNFe sem;
+    MontarNFe(sem);
+    TEscritorTeste w3(sem);
+    w3.GerarXml();
+    EXPECT_TRUE(w3.Xml().startsWith(QStringLiteral("<NFe ")));
+}
+
 TEST(NFeLeituraTest, DetalhesDaLeitura)
 {
     TNFe modelo;

@@ -217,10 +217,9 @@ TEST(NFeReformaIBSCBS, SubgruposDeUFMunicipioECBSNaOrdemDoLeiaute)
     // pDevTrib (zero, opcional) fica de fora.
     EXPECT_TRUE(xml.contains("<gIBSMun><pIBSMun>0.0500</pIBSMun><gDevTrib><vDevTrib>0.50</vDevTrib></gDevTrib>"
                              "<vIBSMun>0.02</vIBSMun></gIBSMun>"));
+    // gALCZFMCBS não existe no leiaute: fica de fora, com alerta.
     EXPECT_TRUE(xml.contains("<gCBS><pCBS>0.9000</pCBS><gRed><pRedAliq>60.0000</pRedAliq><pAliqEfet>0.3600"
-                             "</pAliqEfet></gRed><gALCZFMCBS><tpALCZFMCBS>1</tpALCZFMCBS><nProcSuframa>12345678"
-                             "</nProcSuframa><pAliqEfetRegCBS>0.9000</pAliqEfetRegCBS><vTribRegCBS>0.00"
-                             "</vTribRegCBS></gALCZFMCBS><vCBS>0.28</vCBS></gCBS>"));
+                             "</pAliqEfet></gRed><vCBS>0.28</vCBS></gCBS>"));
     EXPECT_TRUE(xml.contains("<gTribRegular><CSTReg>000</CSTReg><cClassTribReg>000001</cClassTribReg>"
                              "<pAliqEfetRegIBSUF>0.0000</pAliqEfetRegIBSUF><vTribRegIBSUF>0.00</vTribRegIBSUF>"
                              "<pAliqEfetRegIBSMun>0.0000</pAliqEfetRegIBSMun><vTribRegIBSMun>0.00</vTribRegIBSMun>"
@@ -330,38 +329,39 @@ TEST(NFeReformaIBSCBS, EstornoDeCreditoECreditosPresumidos)
 // ---------------------------------------------------------------------------
 // Monofasia
 
-TEST(NFeReformaMonofasia, TipoDeAliquotaEscolhidoPorTributo)
+TEST(NFeReformaMonofasia, GruposDoLeiautePelasQuantidadesEValores)
 {
     struct Caso {
         const char* nome;
         std::function<void(TgIBSCBSMono&)> preparar;
         const char* filhos; // de gIBSCBSMono ("" = grupo ausente)
+        const char* alerta; // TAG do alerta esperado ("" = nenhum)
     };
     const Caso casos[] = {
-        {"tudo zerado", [](TgIBSCBSMono&) {}, ""},
+        {"tudo zerado", [](TgIBSCBSMono&) {}, "", ""},
         {"só biocombustível",
          [](TgIBSCBSMono& m) {
              m.gIBSMonoAdRem.gpBioDiferenca.qBCBioComb = 5;
-             m.gCBSMonoAdValorem.gpBioDiferenca.qBCBioComb = 5;
              m.vTotIBSMonoItem = 3;
          },
-         ""},
-        {"ad rem vence ad valorem",
+         "", "gpBioDiferenca"},
+        {"padrão pela quantidade do IBS; ad valorem fica de fora",
          [](TgIBSCBSMono& m) {
              m.gIBSMonoAdRem.gMonoPadrao.qBCMono = 1000;
              m.gIBSMonoAdValorem.gMonoPadrao.vBCMono = 5000;
          },
-         "gIBSMonoAdRem,vTotIBSMonoItem,vTotCBSMonoItem"},
-        {"ad valorem pelo valor retido",
-         [](TgIBSCBSMono& m) { m.gCBSMonoAdValorem.gMonoRet.vCBSMonoRet = 2; },
-         "gCBSMonoAdValorem,vTotIBSMonoItem,vTotCBSMonoItem"},
-        {"um tipo por tributo",
+         "gMonoPadrao,vTotIBSMonoItem,vTotCBSMonoItem", "gIBSCBSMono"},
+        {"só ad valorem: nada a escrever",
+         [](TgIBSCBSMono& m) { m.gCBSMonoAdValorem.gMonoRet.vCBSMonoRet = 2; }, "", "gIBSCBSMono"},
+        {"retenção pela quantidade da CBS",
+         [](TgIBSCBSMono& m) { m.gCBSMonoAdRem.gMonoReten.qBCMonoReten = 4; },
+         "gMonoReten,vTotIBSMonoItem,vTotCBSMonoItem", ""},
+        {"retido anteriormente e diferimento",
          [](TgIBSCBSMono& m) {
-             m.gIBSMonoAdValorem.gMonoReten.vBCMonoReten = 10;
-             m.gCBSMonoAdRem.gMonoReten.qBCMonoReten = 4;
-             m.gCBSMonoAdValorem.gMonoPadrao.vBCMono = 7;
+             m.gIBSMonoAdRem.gMonoRet.vIBSMonoRet = 3;
+             m.gMonoDif.pDifCBS = 10;
          },
-         "gIBSMonoAdValorem,gCBSMonoAdRem,vTotIBSMonoItem,vTotCBSMonoItem"},
+         "gMonoRet,gMonoDif,vTotIBSMonoItem,vTotCBSMonoItem", ""},
     };
     TNFe nfe;
     for (const Caso& c : casos) {
@@ -372,6 +372,12 @@ TEST(NFeReformaMonofasia, TipoDeAliquotaEscolhidoPorTributo)
         No no = w.GerargIBSCBSMono(m);
         EXPECT_EQ(Filhos(no.get()), QString::fromLatin1(c.filhos));
         EXPECT_EQ(bool(no), *c.filhos != 0);
+        if (*c.alerta) {
+            ASSERT_EQ(w.ListaDeAlertas.size(), 1) << w.ListaDeAlertas.join('\n').toStdString();
+            EXPECT_EQ(w.ListaDeAlertas.first().section(QLatin1Char('|'), 1, 1), QString::fromLatin1(c.alerta));
+        } else {
+            EXPECT_TRUE(w.ListaDeAlertas.isEmpty()) << w.ListaDeAlertas.join('\n').toStdString();
+        }
     }
 
     // CST 620 sem valores: IBSCBS só com os códigos, também na NFC-e.
@@ -384,43 +390,65 @@ TEST(NFeReformaMonofasia, TipoDeAliquotaEscolhidoPorTributo)
     EXPECT_EQ(X(w.GerarIBSCBS(g)), "<IBSCBS><CST>620</CST><cClassTrib>620001</cClassTrib></IBSCBS>");
 }
 
-TEST(NFeReformaMonofasia, GruposFolhaEscritosELidosDeVolta)
+TEST(NFeReformaMonofasia, GruposEscritosComoOLeiauteELidosNasDuasFormas)
 {
     TgIBSCBSMono m;
     m.gIBSMonoAdRem.gMonoPadrao = {1000, 0.1234, 123.4};
+    m.gCBSMonoAdRem.gMonoPadrao = {1000, 0.9, 900};
     m.gIBSMonoAdRem.gMonoReten = {50, 0.2, 10};
-    m.gIBSMonoAdRem.gMonoRet.vIBSMonoRet = 3;
-    m.gIBSMonoAdRem.gpBioDiferenca = {12.5, 1.25};
-    m.gCBSMonoAdValorem.gMonoPadrao = {5000, 0.9, 45};
-    m.gCBSMonoAdValorem.gpBioDiferenca = {2, 0.5};
+    m.gCBSMonoAdRem.gMonoReten = {50, 0.3, 15};
+    m.gIBSMonoAdRem.gMonoRet = {3, 30, 0.1};
+    m.gCBSMonoAdRem.gMonoRet = {6, 30, 0.2};
+    m.gMonoDif = {10, 12.34, 20, 180};
     m.vTotIBSMonoItem = 136.4;
+    m.vTotCBSMonoItem = 915;
     TNFe nfe;
     TEscritorReforma w(nfe);
     const QString xml = X(w.GerargIBSCBSMono(m));
     EXPECT_EQ(xml,
-              "<gIBSCBSMono><gIBSMonoAdRem><gMonoPadrao><qBCMono>1000.0000</qBCMono><adRemIBS>0.1234</adRemIBS>"
-              "<vIBSMono>123.40</vIBSMono></gMonoPadrao><gMonoReten><qBCMonoReten>50.0000</qBCMonoReten>"
-              "<adRemIBSReten>0.2000</adRemIBSReten><vIBSMonoReten>10.00</vIBSMonoReten></gMonoReten>"
-              "<gMonoRet><vIBSMonoRet>3.00</vIBSMonoRet></gMonoRet><gpBioDiferenca><qBCBioComb>12.5000"
-              "</qBCBioComb><vIBSDiferenca>1.25</vIBSDiferenca></gpBioDiferenca></gIBSMonoAdRem>"
-              "<gCBSMonoAdValorem><gMonoPadrao><vBCMono>5000.00</vBCMono><pAliqMonoCBS>0.9000</pAliqMonoCBS>"
-              "<vCBSMono>45.00</vCBSMono></gMonoPadrao><gpBioDiferenca><qBCBioComb>2.0000</qBCBioComb>"
-              "<vCBSDiferenca>0.50</vCBSDiferenca></gpBioDiferenca></gCBSMonoAdValorem>"
-              "<vTotIBSMonoItem>136.40</vTotIBSMonoItem><vTotCBSMonoItem>0.00</vTotCBSMonoItem></gIBSCBSMono>");
+              "<gIBSCBSMono><gMonoPadrao><qBCMono>1000.0000</qBCMono><adRemIBS>0.1234</adRemIBS>"
+              "<adRemCBS>0.9000</adRemCBS><vIBSMono>123.40</vIBSMono><vCBSMono>900.00</vCBSMono></gMonoPadrao>"
+              "<gMonoReten><qBCMonoReten>50.0000</qBCMonoReten><adRemIBSReten>0.2000</adRemIBSReten>"
+              "<vIBSMonoReten>10.00</vIBSMonoReten><adRemCBSReten>0.3000</adRemCBSReten>"
+              "<vCBSMonoReten>15.00</vCBSMonoReten></gMonoReten>"
+              "<gMonoRet><qBCMonoRet>30.0000</qBCMonoRet><adRemIBSRet>0.1000</adRemIBSRet>"
+              "<vIBSMonoRet>3.00</vIBSMonoRet><adRemCBSRet>0.2000</adRemCBSRet><vCBSMonoRet>6.00</vCBSMonoRet>"
+              "</gMonoRet><gMonoDif><pDifIBS>10.0000</pDifIBS><vIBSMonoDif>12.34</vIBSMonoDif>"
+              "<pDifCBS>20.0000</pDifCBS><vCBSMonoDif>180.00</vCBSMonoDif></gMonoDif>"
+              "<vTotIBSMonoItem>136.40</vTotIBSMonoItem><vTotCBSMonoItem>915.00</vTotCBSMonoItem></gIBSCBSMono>");
     EXPECT_TRUE(w.ListaDeAlertas.isEmpty()) << w.ListaDeAlertas.join('\n').toStdString();
 
-    // Lido de volta, inclusive o gpBioDiferenca do grupo ad valorem, e
-    // reescrito igual.
+    // Lido de volta e reescrito igual.
     TLeitorReforma r(&nfe);
     TgIBSCBSMono lido;
     r.LergIBSCBSMono(r.Carregar(xml), lido);
-    EXPECT_DOUBLE_EQ(lido.gCBSMonoAdValorem.gpBioDiferenca.qBCBioComb, 2);
-    EXPECT_DOUBLE_EQ(lido.gCBSMonoAdValorem.gpBioDiferenca.vCBSDiferenca, 0.5);
-    EXPECT_DOUBLE_EQ(lido.gIBSMonoAdRem.gMonoReten.adRemIBSReten, 0.2);
+    EXPECT_DOUBLE_EQ(lido.gCBSMonoAdRem.gMonoPadrao.qBCMono, 1000);
+    EXPECT_DOUBLE_EQ(lido.gCBSMonoAdRem.gMonoRet.adRemCBSRet, 0.2);
+    EXPECT_DOUBLE_EQ(lido.gMonoDif.vCBSMonoDif, 180);
     EXPECT_EQ(X(w.GerargIBSCBSMono(lido)), xml);
     // Ausente: nada muda.
     r.LergIBSCBSMono(nullptr, lido);
     EXPECT_DOUBLE_EQ(lido.vTotIBSMonoItem, 136.4);
+
+    // A forma antiga (grupos por tipo de alíquota) também é lida, e sai
+    // escrita na forma do leiaute.
+    TgIBSCBSMono antigo;
+    r.LergIBSCBSMono(r.Carregar(QStringLiteral(
+                         "<gIBSCBSMono><gIBSMonoAdRem><gMonoPadrao><qBCMono>100.0000</qBCMono><adRemIBS>0.5000"
+                         "</adRemIBS><vIBSMono>50.00</vIBSMono></gMonoPadrao><gpBioDiferenca><qBCBioComb>3.0000"
+                         "</qBCBioComb><vIBSDiferenca>1.50</vIBSDiferenca></gpBioDiferenca></gIBSMonoAdRem>"
+                         "<gCBSMonoAdValorem><gMonoPadrao><vBCMono>31.00</vBCMono><pAliqMonoCBS>0.9000</pAliqMonoCBS>"
+                         "<vCBSMono>0.28</vCBSMono></gMonoPadrao></gCBSMonoAdValorem><vTotIBSMonoItem>51.50"
+                         "</vTotIBSMonoItem><vTotCBSMonoItem>0.28</vTotCBSMonoItem></gIBSCBSMono>")),
+                     antigo);
+    EXPECT_DOUBLE_EQ(antigo.gIBSMonoAdRem.gMonoPadrao.vIBSMono, 50);
+    EXPECT_DOUBLE_EQ(antigo.gIBSMonoAdRem.gpBioDiferenca.vIBSDiferenca, 1.5);
+    EXPECT_DOUBLE_EQ(antigo.gCBSMonoAdValorem.gMonoPadrao.vBCMono, 31);
+    TEscritorReforma w2(nfe);
+    EXPECT_TRUE(X(w2.GerargIBSCBSMono(antigo)).startsWith(
+        "<gIBSCBSMono><gMonoPadrao><qBCMono>100.0000</qBCMono><adRemIBS>0.5000</adRemIBS><adRemCBS>0.0000"
+        "</adRemCBS><vIBSMono>50.00</vIBSMono><vCBSMono>0.00</vCBSMono></gMonoPadrao><vTotIBSMonoItem>"));
+    EXPECT_EQ(w2.ListaDeAlertas.size(), 2); // ad valorem e biocombustível não saem
 }
 
 // ---------------------------------------------------------------------------
@@ -446,6 +474,24 @@ TEST(NFeReformaIS, SoOsCodigosSemValoresEBaseSemQuantidade)
     EXPECT_EQ(X(w.GerarIS(is)), "<IS><CSTIS>000</CSTIS><cClassTribIS>000001</cClassTribIS><vBCIS>100.00</vBCIS>"
                                 "<pIS>999.99</pIS><uTrib>LT</uTrib><qTrib>2.0000</qTrib><vIS>10.00</vIS></IS>");
     EXPECT_TRUE(w.ListaDeAlertas.isEmpty()) << w.ListaDeAlertas.join('\n').toStdString();
+
+    // A alíquota específica sai como pISEspec (o leiaute); adRemIS de um XML
+    // antigo é lido no mesmo campo.
+    is.adRemIS = 0.25;
+    EXPECT_TRUE(X(w.GerarIS(is)).contains("<pIS>999.99</pIS><pISEspec>0.2500</pISEspec><uTrib>"));
+    {
+        TLeitorReforma r(&nfe);
+        for (const char* tag : {"pISEspec", "adRemIS"}) {
+            SCOPED_TRACE(tag);
+            TgIS lido;
+            r.LerIS(r.Carregar(QStringLiteral("<IS><CSTIS>000</CSTIS><cClassTribIS>000001</cClassTribIS><vBCIS>1.00"
+                                              "</vBCIS><pIS>1.00</pIS><%1>0.7500</%1><vIS>0.01</vIS></IS>")
+                                   .arg(QLatin1String(tag))),
+                    lido);
+            EXPECT_DOUBLE_EQ(lido.adRemIS, 0.75);
+        }
+    }
+    is.adRemIS = 0;
 
     // O CST do IS é texto livre, escrito e lido como está.
     is.CSTIS = QStringLiteral("99");
@@ -589,6 +635,32 @@ TEST(NFeReformaDocumento, PagamentoAntecipadoEDocumentoReferenciado)
     EXPECT_EQ(ref.nItem, 7);
 }
 
+TEST(NFeReformaDocumento, GruposForaDoLeiauteViramAlertaENaoSaem)
+{
+    TNFe nfe;
+    TEscritorReforma w(nfe);
+    TgCompraGov gov;
+    gov.tpEnteGov = TtpEnteGov::tcgUniao;
+    gov.pRedutor = 10;
+    gov.tpOperGov = TtpOperGov::togFornecimento;
+    gov.DFeref.New().refDFeAnt = ApoioNFe::Chave(55);
+    const QString xml = X(w.GerargCompraGov(gov));
+    EXPECT_EQ(xml, "<gCompraGov><tpEnteGov>1</tpEnteGov><pRedutor>10.0000</pRedutor><tpOperGov>1</tpOperGov>"
+                   "</gCompraGov>");
+    EXPECT_EQ(w.ListaDeAlertas, QStringList{"B35|refDFeAnt|Elemento não existe no leiaute e não foi gerado"});
+
+    w.ListaDeAlertas.clear();
+    w.GerargCompraGov(TgCompraGov{});
+    TIBSCBS g;
+    IBSCBSRegular(g, C::cst000);
+    g.gIBSCBS.gCBS.gALCZFMCBS.pAliqEfetRegCBS = 0.9;
+    g.gIBSCBS.gIBSUF.gDevTrib = {0.01, 5}; // pDevTrib 5 não sai
+    const QString item = X(w.GerarIBSCBS(g));
+    EXPECT_FALSE(item.contains("gALCZFMCBS"));
+    EXPECT_TRUE(item.contains("<gDevTrib><vDevTrib>0.01</vDevTrib></gDevTrib>")) << item.toStdString();
+    EXPECT_EQ(w.ListaDeAlertas, QStringList{"UB66a|gALCZFMCBS|Grupo não existe no leiaute e não foi gerado"});
+}
+
 TEST(NFeReformaDocumento, CompraGovernamentalLidaSubstituiAsChaves)
 {
     TNFe nfe;
@@ -688,10 +760,7 @@ namespace {
 struct TFamilia {
     const char* nome;
     bool nfce;
-    // A monofasia com valores segue um leiaute de gIBSCBSMono (grupos ad rem
-    // e ad valorem) que o pacote de esquemas 1.30 ainda não tem: esse
-    // documento só confere a ida e volta.
-    bool esquema;
+    bool esquema; // validado pelo esquema oficial
     std::function<void(TNFe&)> preparar;
     std::vector<const char*> trechos; // presentes no XML
 };
@@ -758,20 +827,83 @@ const std::vector<TFamilia>& Familias()
              IBSCBSNosItens(nfe, C::cst620, "620001");
          },
          {"<CST>620</CST><cClassTrib>620001</cClassTrib></IBSCBS>"}},
-        {"620 monofásico com valores", false, false,
+        {"620 monofásico com valores", false, true,
          [](TNFe& nfe) {
              IBSCBSNosItens(nfe, C::cst620, "620001");
              TgIBSCBSMono& m = nfe.Det.Items(0).Imposto.IBSCBS.gIBSCBSMono;
              m.gIBSMonoAdRem.gMonoPadrao = {100, 0.5, 50};
-             m.gIBSMonoAdRem.gpBioDiferenca = {3, 1.5};
-             m.gCBSMonoAdValorem.gMonoPadrao = {31, 0.9, 0.28};
-             m.gCBSMonoAdValorem.gMonoRet.vCBSMonoRet = 0.1;
-             m.vTotIBSMonoItem = 51.5;
-             m.vTotCBSMonoItem = 0.28;
+             m.gCBSMonoAdRem.gMonoPadrao = {100, 0.9, 90};
+             m.vTotIBSMonoItem = 50;
+             m.vTotCBSMonoItem = 90;
              nfe.Total.IBSCBSTot.gMono.vIBSMono = 50;
-             nfe.Total.IBSCBSTot.gMono.vCBSMono = 0.28;
+             nfe.Total.IBSCBSTot.gMono.vCBSMono = 90;
          },
-         {"<gIBSCBSMono><gIBSMonoAdRem>", "<gCBSMonoAdValorem>", "<gMono><vIBSMono>50.00</vIBSMono>"}},
+         {"<gIBSCBSMono><gMonoPadrao><qBCMono>100.0000</qBCMono>", "<gMono><vIBSMono>50.00</vIBSMono>"}},
+        {"todos os grupos da reforma, um CST por item", false, true,
+         [](TNFe& nfe) {
+             IBSCBSNosItens(nfe, C::cst000, "000001");
+             nfe.Ide.gCompraGov.tpEnteGov = TtpEnteGov::tcgUniao;
+             nfe.Ide.gCompraGov.pRedutor = 5;
+             nfe.Ide.gCompraGov.tpOperGov = TtpOperGov::togFornecimento;
+             nfe.Ide.gPagAntecipado.refNFe.New().refNFe = ApoioNFe::Chave(55);
+             // Item 1: tributação regular com todos os subgrupos.
+             TIBSCBS& a = nfe.Det.Items(0).Imposto.IBSCBS;
+             a.indDoacao = TIndicadorEx::tieSim;
+             a.gIBSCBS.gIBSUF.gDif = {50, 0.02};
+             a.gIBSCBS.gIBSMun.gDif = {50, 0.01};
+             a.gIBSCBS.gCBS.gDif = {50, 0.14};
+             a.gIBSCBS.gIBSUF.gDevTrib = {0.01, 100};
+             a.gIBSCBS.gIBSMun.gDevTrib = {0.01, 100};
+             a.gIBSCBS.gCBS.gDevTrib = {0.05, 100};
+             a.gIBSCBS.gCBS.gRed = {10, 0.81};
+             a.gIBSCBS.gTribRegular.CSTReg = C::cst200;
+             a.gIBSCBS.gTribRegular.cClassTribReg = QStringLiteral("200001");
+             a.gIBSCBS.gTribRegular.pAliqEfetRegCBS = 0.5;
+             a.gIBSCBS.gTribRegular.vTribRegCBS = 0.16;
+             a.gIBSCBS.gTribCompraGov = {0.1, 0.03, 0.05, 0.02, 0.9, 0.28};
+             a.gEstornoCred = {0.01, 0.02};
+             a.gCredPresOper.vBCCredPres = 31;
+             a.gCredPresOper.cCredPres = TcCredPres::cp02;
+             a.gCredPresOper.gIBSCredPres = {1, 0.31, 0};
+             a.gCredPresOper.gCBSCredPres = {2, 0, 0.62};
+             TgIS& is = nfe.Det.Items(0).Imposto.IS;
+             is = TgIS{QStringLiteral("000"), QStringLiteral("000001"), 25, 10, 0.5, QStringLiteral("LT"), 6, 2.5};
+             nfe.Det.Items(0).DFeReferenciado.chaveAcesso = ApoioNFe::Chave(55);
+             // Item 2: monofasia com os quatro grupos.
+             TIBSCBS& b = nfe.Det.Items(1).Imposto.IBSCBS;
+             b.CST = C::cst620;
+             b.cClassTrib = QStringLiteral("620001");
+             b.gIBSCBSMono.gIBSMonoAdRem.gMonoPadrao = {100, 0.5, 50};
+             b.gIBSCBSMono.gCBSMonoAdRem.gMonoPadrao = {100, 0.9, 90};
+             b.gIBSCBSMono.gIBSMonoAdRem.gMonoReten = {10, 0.5, 5};
+             b.gIBSCBSMono.gCBSMonoAdRem.gMonoReten = {10, 0.9, 9};
+             b.gIBSCBSMono.gIBSMonoAdRem.gMonoRet = {1, 2, 0.5};
+             b.gIBSCBSMono.gCBSMonoAdRem.gMonoRet = {1.8, 2, 0.9};
+             b.gIBSCBSMono.gMonoDif = {10, 5, 10, 9};
+             b.gIBSCBSMono.vTotIBSMonoItem = 50;
+             b.gIBSCBSMono.vTotCBSMonoItem = 90;
+             // Item 3: transferência de crédito.
+             TIBSCBS& c = nfe.Det.Items(2).Imposto.IBSCBS;
+             c.CST = C::cst800;
+             c.cClassTrib = QStringLiteral("800001");
+             c.gTransfCred = {1.5, 0.5};
+             nfe.Total.ISTot.vIS = 2.5;
+             nfe.Total.IBSCBSTot.gIBS.gIBSUF.vDif = 0.02;
+             nfe.Total.IBSCBSTot.gIBS.gIBSMun.vDif = 0.01;
+             nfe.Total.IBSCBSTot.gCBS.vDif = 0.14;
+             nfe.Total.IBSCBSTot.gMono.vIBSMono = 50;
+             nfe.Total.IBSCBSTot.gMono.vCBSMono = 90;
+             nfe.Total.IBSCBSTot.gMono.vIBSMonoReten = 5;
+             nfe.Total.IBSCBSTot.gMono.vCBSMonoReten = 9;
+             nfe.Total.IBSCBSTot.gMono.vIBSMonoRet = 0.5;
+             nfe.Total.IBSCBSTot.gMono.vCBSMonoRet = 0.9;
+             nfe.Total.IBSCBSTot.gEstornoCred.vIBSEstCred = 0.01;
+             nfe.Total.IBSCBSTot.gEstornoCred.vCBSEstCred = 0.02;
+         },
+         {"<gCompraGov>", "<gPagAntecipado>", "<indDoacao>1</indDoacao>", "<gDif>", "<gDevTrib>", "<gRed>",
+          "<gTribRegular>", "<gTribCompraGov>", "<gEstornoCred>", "<gCredPresOper>", "<pISEspec>0.5000</pISEspec>",
+          "<DFeReferenciado>", "<gMonoPadrao>", "<gMonoReten>", "<gMonoRet>", "<gMonoDif>", "<gTransfCred>",
+          "<ISTot>", "<gMono>"}},
         {"800 transferência de crédito", false, true,
          [](TNFe& nfe) {
              IBSCBSNosItens(nfe, C::cst800, "800001");

@@ -503,16 +503,17 @@ TEST(SegurancaURL, BaixaUsaCacheERecusaCNPJDiferente)
     EXPECT_EQ(MensagemDe([&] { carregar(QStringLiteral("outro.pfx"), cacheOutro); }),
         QStringLiteral("CNPJ do Certificado obtido de %1 é diferente do CNPJ atual").arg(servidor.Url("outro.pfx")));
 
-    // Envio: código fora de 200-202 é erro só quando pedido.
+    // Envio: um envelope nunca vai por HTTP (só o download do certificado);
+    // nada chega ao servidor. O código fora de 200-202 é conferido contra o
+    // servidor HTTPS falso nos testes do transporte.
     {
         TDFeSSL http;
         http.SetSSLHttpLib(TSSLHttpLib::httpOpenSSL);
         http.SetUseCertificateHTTP(false);
         QString envelope = QStringLiteral("<soap/>");
-        EXPECT_EQ(MensagemDe([&] { http.Enviar(envelope, servidor.Url("ws"), QStringLiteral("acao")); }),
-            QStringLiteral("Retorno diferente de 200-202"));
-        EXPECT_EQ(http.HTTPResultCode(), 501);
-        EXPECT_FALSE(http.Enviar(envelope, servidor.Url("ws"), QStringLiteral("acao"), {}, {}, false).isEmpty());
+        EXPECT_TRUE(MensagemDe([&] { http.Enviar(envelope, servidor.Url("ws"), QStringLiteral("acao")); })
+                        .endsWith(QStringLiteral("Endereço do serviço recusado: só HTTPS é aceito")));
+        EXPECT_EQ(http.HTTPResultCode(), 0);
         EXPECT_EQ(http.SSLHttpClass()->Method, QStringLiteral("POST"));
         EXPECT_EQ(http.SSLHttpClass()->MimeType, QStringLiteral("application/soap+xml; charset=utf-8"));
     }
@@ -543,7 +544,7 @@ TEST(SegurancaEnvio, TimeOutPorThreadAbandonaServidorMudo)
     ASSERT_EQ(::listen(sock, 4), 0);
     socklen_t tam = sizeof(end);
     ::getsockname(sock, reinterpret_cast<sockaddr*>(&end), &tam);
-    const QString url = QStringLiteral("http://127.0.0.1:%1/ws").arg(ntohs(end.sin_port));
+    const QString url = QStringLiteral("https://127.0.0.1:%1/ws").arg(ntohs(end.sin_port));
 
     {
         TDFeSSL ssl;

@@ -4,6 +4,8 @@
 
 #include "tests/fiscal/DFeBaseApoio.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 static void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -110,6 +112,12 @@ TEST_F(ServicosTabela, BuscaComRedirecionamentoAcaoEWsdl)
 
 TEST_F(ServicosTabela, MensagensDeErro)
 {
+    // Só a tabela de teste, sem a embutida por baixo (o arquivo de serviços
+    // só troca as chaves que traz).
+    QFile f(CaminhoFixtureDFe("servicos-teste.ini"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    dfe.Configuracoes().WebServices().SetParams(QString::fromUtf8(f.readAll()).split(QLatin1Char('\n')));
+    dfe.LerParamsIni(false);
     EXPECT_EQ(Falha("XA", H, "NfeStatusServico"),
         "Redirecionamento circular detectado: Sessão \"NFe_XA_H\" no arquivo \"DoxNFeServicos\"");
     EXPECT_EQ(Falha("MG", H, "NFeAutorizacao"),

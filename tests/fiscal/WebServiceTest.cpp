@@ -120,7 +120,7 @@ TEST_F(WebServiceTeste, EnvelopeSemCabecalhoNaVersao400)
 
 TEST_F(WebServiceTeste, EnvelopeComCabecalhoDaBase)
 {
-    Transporte().Roteiro = {{200, QByteArrayLiteral("<env><resultado>ok</resultado></env>")}};
+    Transporte().Roteiro = {{200, QByteArrayLiteral("<env><resultado><r>ok</r></resultado></env>")}};
     TServicoMinimo servico(nfe.get(), QStringLiteral("http://x.teste/acao"));
 
     EXPECT_TRUE(servico.Executar());
@@ -131,7 +131,7 @@ TEST_F(WebServiceTeste, EnvelopeComCabecalhoDaBase)
                              "<versaoDados>1.00</versaoDados></nfeCabecMsg></soap12:Header><soap12:Body>"
                              "<nfeDadosMsg xmlns=\"http://x.teste/wsdl\"><pedido>1</pedido></nfeDadosMsg>"
                              "</soap12:Body></soap12:Envelope>"));
-    EXPECT_EQ(servico.RespostaServico, QStringLiteral("ok"));
+    EXPECT_EQ(servico.RespostaServico, QStringLiteral("<r>ok</r>"));
 }
 
 TEST_F(WebServiceTeste, ServicoEAcaoSoapPelaVersaoEPelaTabela)

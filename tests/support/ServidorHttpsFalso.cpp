@@ -143,6 +143,12 @@ void TServidorHttpsFalso::Responde(const QByteArray& rota, const TRespostaHttps&
     m_respostas[rota] = resposta;
 }
 
+void TServidorHttpsFalso::RespondeEmSequencia(const QByteArray& rota, const QList<TRespostaHttps>& respostas)
+{
+    std::lock_guard<std::mutex> t(m_trava);
+    m_sequencias[rota] = respostas;
+}
+
 void TServidorHttpsFalso::NuncaResponder(bool nunca) { m_nuncaResponder = nunca; }
 
 QList<TRequisicaoHttps> TServidorHttpsFalso::Requisicoes() const
@@ -238,7 +244,11 @@ void TServidorHttpsFalso::Conversa(int socket)
         m_requisicoes << req;
         const qsizetype q = req.Rota.indexOf('?');
         const QByteArray rota = q >= 0 ? req.Rota.left(q) : req.Rota;
-        resp = m_respostas.contains(rota) ? m_respostas.value(rota) : m_padrao;
+        QList<TRespostaHttps>& seq = m_sequencias[rota];
+        if (!seq.isEmpty())
+            resp = seq.size() > 1 ? seq.takeFirst() : seq.first();
+        else
+            resp = m_respostas.contains(rota) ? m_respostas.value(rota) : m_padrao;
     }
 
     if (m_nuncaResponder) {
@@ -256,15 +266,30 @@ void TServidorHttpsFalso::Conversa(int socket)
     QByteArray saida = "HTTP/1.1 " + QByteArray::number(resp.Status) + ' ' + TextoStatus(resp.Status) + "\r\n";
     if (!resp.TipoConteudo.isEmpty()) saida += "Content-Type: " + resp.TipoConteudo + "\r\n";
     for (const auto& c : resp.Cabecalhos) saida += c.first + ": " + c.second + "\r\n";
-    saida += "Content-Length: " + QByteArray::number(resp.Corpo.size()) + "\r\n";
+    if (resp.BytesGerados == 0) saida += "Content-Length: " + QByteArray::number(resp.Corpo.size()) + "\r\n";
     saida += "Connection: close\r\n\r\n";
-    saida += resp.Corpo;
-    qsizetype enviados = 0;
-    while (enviados < saida.size()) {
-        const int n = SSL_write(ssl, saida.constData() + enviados,
-            static_cast<int>(std::min<qsizetype>(saida.size() - enviados, 65536)));
-        if (n <= 0) break;
-        enviados += n;
+    const bool gotejar = resp.GotejarMs > 0 && resp.BytesGerados == 0;
+    if (!gotejar && resp.BytesGerados == 0) saida += resp.Corpo;
+    auto escrever = [&](const char* p, qsizetype tam) {
+        qsizetype enviados = 0;
+        while (enviados < tam && !m_parar) {
+            const int n = SSL_write(ssl, p + enviados, static_cast<int>(std::min<qsizetype>(tam - enviados, 65536)));
+            if (n <= 0) return false;
+            enviados += n;
+        }
+        return enviados == tam;
+    };
+    bool ok = escrever(saida.constData(), saida.size());
+    if (ok && gotejar) {
+        for (qsizetype i = 0; ok && i < resp.Corpo.size() && !m_parar; ++i) {
+            ok = escrever(resp.Corpo.constData() + i, 1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(resp.GotejarMs));
+        }
+    }
+    if (ok && resp.BytesGerados > 0) {
+        const QByteArray bloco64(65536, 'x');
+        for (qint64 falta = resp.BytesGerados; ok && falta > 0; falta -= bloco64.size())
+            ok = escrever(bloco64.constData(), std::min<qint64>(falta, bloco64.size()));
     }
     SSL_shutdown(ssl);
     ERR_clear_error();

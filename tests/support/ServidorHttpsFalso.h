@@ -35,6 +35,11 @@ struct TRespostaHttps {
     QByteArray TipoConteudo = QByteArrayLiteral("application/soap+xml; charset=utf-8");
     // Cabeçalhos extras ("Location" de um redirecionamento, p.ex.).
     QList<QPair<QByteArray, QByteArray>> Cabecalhos;
+    // Manda o corpo um byte de cada vez, com esta pausa entre eles (0 = de uma vez).
+    int GotejarMs = 0;
+    // Corpo gerado na hora com tantos bytes (em vez de Corpo), sem
+    // Content-Length: o fim é o fechamento da conexão.
+    qint64 BytesGerados = 0;
 };
 
 // Requisição recebida.
@@ -79,6 +84,8 @@ public:
     void Responde(const TRespostaHttps& resposta);
     // Resposta de uma rota (sem a parte "?..."); vale sobre a padrão.
     void Responde(const QByteArray& rota, const TRespostaHttps& resposta);
+    // Respostas de uma rota em ordem, uma por requisição; a última se repete.
+    void RespondeEmSequencia(const QByteArray& rota, const QList<TRespostaHttps>& respostas);
     // Com true, lê a requisição (e a registra) mas nunca responde: a conexão
     // fica aberta até o cliente desistir ou o servidor parar.
     void NuncaResponder(bool nunca = true);
@@ -117,5 +124,6 @@ private:
     mutable std::mutex m_trava;
     TRespostaHttps m_padrao;
     QMap<QByteArray, TRespostaHttps> m_respostas;
+    QMap<QByteArray, QList<TRespostaHttps>> m_sequencias;
     QList<TRequisicaoHttps> m_requisicoes;
 };

@@ -1,0 +1,18 @@
+#pragma once
+// Registros de troca da ponte fiscal com os modelos de emissão.
+#include <QDateTime>
+#include <QString>
+
+// Resposta de uma transmissão ou consulta de NF. A ponte zera o registro antes
+// de cada chamada.
+struct TRetornoNF {
+    bool Sucesso = false;      // Situacao 2
+    int Situacao = 0;          // a nova NF.SITUACAO (2 a 5; 3 depois de zerar)
+    int cStat = 0;             // 0 depois de zerar
+    QString xMotivo;           // motivo da SEFAZ ou a mensagem da própria ponte
+    QString Chave;             // 44 dígitos; vazia quando a nota nunca foi montada
+    QString nProt;             // protocolo
+    QDateTime DataAutorizacao; // inválida quando não há
+    QString XML;               // documento autorizado
+    QString XMLCancelado;      // XML do cancelamento
+};

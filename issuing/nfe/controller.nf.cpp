@@ -1,0 +1,545 @@
+#include "issuing/nfe/controller.nf.h"
+
+#include "app/QuorCore.h"
+#include "app/QuorPermissoes.h"
+#include "issuing/nfe/model.nf.h"
+#include "issuing/nfe/model.nf_ref.h"
+#include "issuing/nfe/model.nf_pag.h"
+#include "issuing/nfe/model.nf_venda.h"
+
+#include <QDir>
+#include <QStandardItemModel>
+
+namespace {
+
+const QString Quebra = QStringLiteral("\r\n");
+
+std::shared_ptr<IPonteNF>& Ponte()
+{
+    static std::shared_ptr<IPonteNF> ponte;
+    return ponte;
+}
+
+std::shared_ptr<IJanelaNF>& Janela()
+{
+    static std::shared_ptr<IJanelaNF> janela;
+    return janela;
+}
+
+QString Linhas(const QStringList& linhas)
+{
+    return linhas.join(Quebra);
+}
+
+// Liga a camada "Carregando" enquanto vive; desliga em qualquer saída.
+class TCarregando {
+public:
+    explicit TCarregando(const QString& situacao)
+    {
+        if (Janela()) Janela()->Carregando(true, situacao);
+    }
+    ~TCarregando()
+    {
+        try {
+            if (Janela()) Janela()->Carregando(false, QString());
+        } catch (...) {
+        }
+    }
+    TCarregando(const TCarregando&) = delete;
+    TCarregando& operator=(const TCarregando&) = delete;
+};
+
+const QString SemPonte = QStringLiteral("A ponte fiscal não está disponível nesta estação.");
+
+class TNFController final : public INFController {
+public:
+    void AbreLista() override
+    {
+        if (Janela()) Janela()->AbreTela(FModelo == 55 ? 30 : 29, FID, FModo);
+    }
+    void AbreCadastro() override
+    {
+        if (Janela()) Janela()->AbreTela(FModelo == 55 ? 32 : 31, FID, FModo);
+    }
+    INFController& Modo(int modo) override
+    {
+        FModo = modo;
+        return *this;
+    }
+    INFController& ID(int id) override
+    {
+        FID = id;
+        return *this;
+    }
+    INFController& Modelo(int modelo) override
+    {
+        FModelo = modelo;
+        return *this;
+    }
+    INFController& NF(std::shared_ptr<INF> nf) override
+    {
+        FNF = std::move(nf);
+        return *this;
+    }
+    bool Salva() override { return NovoNFModel()->DefinirAcao(FModo).DefinirNF(FNF).salvar(); }
+    bool Insere(int& id) override { return NovoNFModel()->DefinirAcao(1).DefinirNF(FNF).salvar(id); }
+    bool Transmite(int id) override;
+    bool Imprime(int id, int formato) override;
+    bool Consulta(int id) override;
+    bool EmiteDaVenda(int idVenda, int modelo, const QString& documento) override;
+    bool Cancela(int id) override;
+    bool Inutiliza(int id) override;
+    bool CartaCorrecao(int id) override;
+    bool ImprimeEvento(int id, int idEvento, int tipo) override;
+    bool ExportaEvento(int id, int idEvento, int tipo) override;
+    bool Exclui(int id) override;
+    bool VinculaVenda(int id, int idVenda) override;
+    bool DesvinculaVenda(int id, int idVenda) override;
+
+private:
+    // A NF do ID; avisa e devolve nullptr quando não existe.
+    std::shared_ptr<INF> Carrega(int id, const QString& titulo);
+    // Justificativa de 15 caracteres ou mais (false quando o usuário desiste).
+    bool PedeJustificativa(const QString& pergunta, QString& texto, const QString& titulo);
+    void ExportaAutomatico(int id, int modelo);
+
+    int FModo = 0;
+    int FID = 0;
+    int FModelo = 65;
+    std::shared_ptr<INF> FNF;
+};
+
+bool TNFController::Transmite(int id)
+{
+    const QString titulo = QStringLiteral("Emissão da NF");
+    std::shared_ptr<INF> nf;
+    NovoNFModel()->find(id, nf);
+    if (nf->GetID() == 0) {
+        Tools->Aviso(titulo, QStringLiteral("NF não encontrada!"));
+        return false;
+    }
+
+    // NFC-e: o consumidor.
+    if (nf->GetMODELO() == 65) {
+        QString doc = Tools->LimpaDoc(nf->GetDEST_CNPJCPF());
+        QString nome;
+        bool grava = false;
+        if (doc.isEmpty()) {
+            QString digitado;
+            if (Tools->InputDoc(QStringLiteral("CPF do consumidor"), digitado, false, false) &&
+                !Tools->LimpaDoc(digitado).isEmpty()) {
+                doc = Tools->LimpaDoc(digitado);
+                Tools->InputTexto(QStringLiteral("Nome do consumidor (opcional)"), nome, false, false, false);
+                grava = true;
+            }
+        } else if (nf->GetID_CLIENTE() <= 1 && nf->GetSITUACAO() == snRascunho) {
+            Tools->InputTexto(QStringLiteral("Nome do consumidor (opcional)"), nome, false, false, false);
+            grava = true;
+        }
+        if (grava && !NovoNFModel()->gravaDestinatario(id, doc, nome)) {
+            Tools->Erro(titulo, Linhas({QStringLiteral("Não foi possível gravar o CPF do consumidor nesta NF."),
+                                        QStringLiteral("A emissão foi cancelada — confira a situação da nota e tente de novo.")}));
+            return false;
+        }
+    }
+
+    // NF-e de ajuste sem documento referenciado.
+    if (nf->GetFINNFE() == 3) {
+        QStandardItemModel refs;
+        NovoNFRefModel()->get(refs, id);
+        if (refs.rowCount() == 0 &&
+            !Tools->Confirma(titulo, Linhas({QStringLiteral("Esta NF-e é de AJUSTE e não tem documento referenciado."),
+                                             QStringLiteral("A SEFAZ autoriza assim, mas a escrituração pede a nota de origem."),
+                                             QString(), QStringLiteral("Transmitir mesmo assim?")})))
+            return false;
+    }
+
+    TRetornoNF retorno;
+    bool autorizada = false;
+    {
+        TCarregando carregando(QStringLiteral("Transmitindo a NF para a SEFAZ..."));
+        if (Ponte()) autorizada = Ponte()->TransmiteNF(id, retorno);
+        else retorno.xMotivo = SemPonte;
+    }
+    if (autorizada) {
+        ExportaAutomatico(id, nf->GetMODELO());
+        Imprime(id, 0);
+        return true;
+    }
+
+    if (retorno.cStat == 206) {
+        const QString pergunta = Linhas(
+            {QStringLiteral("A SEFAZ recusou: cStat %1 - %2").arg(retorno.cStat).arg(retorno.xMotivo), QString(),
+             QStringLiteral("A numeração %1 (série %2) já está INUTILIZADA na SEFAZ e não pode mais ser usada.")
+                 .arg(nf->GetNNF())
+                 .arg(nf->GetSERIE().trimmed()),
+             QString(), QStringLiteral("Marcar esta NF como INUTILIZADA (cStat 102)?"),
+             QStringLiteral("Responda NÃO para deixá-la REJEITADA e trocar a série antes de transmitir de novo.")});
+        if (Tools->Confirma(titulo, pergunta)) {
+            if (NovoNFModel()->marcaInutilizada(id, 102, QString(),
+                                                QStringLiteral("Numeracao ja inutilizada na SEFAZ - ") + retorno.xMotivo))
+                Tools->Sucesso(QStringLiteral("NF marcada como INUTILIZADA (cStat 102)."));
+            else
+                Tools->Aviso(titulo, QStringLiteral("Não foi possível marcar a NF como inutilizada."));
+        }
+    } else if (retorno.cStat > 0) {
+        Tools->Erro(titulo, QStringLiteral("cStat %1 - %2").arg(retorno.cStat).arg(retorno.xMotivo));
+    } else if (retorno.Chave.trimmed().isEmpty()) {
+        Tools->Aviso(titulo, retorno.xMotivo);
+    } else {
+        Tools->Erro(titulo,
+                    Linhas({retorno.xMotivo, QString(),
+                            QStringLiteral("A NF NÃO foi transmitida e voltou para REJEITADA — dá para corrigir e "
+                                           "transmitir de novo."),
+                            QStringLiteral("Confira a internet antes de tentar. Se o erro se repetir, avise o suporte.")}));
+    }
+    return false;
+}
+
+void TNFController::ExportaAutomatico(int id, int modelo)
+{
+    const QString pasta = Config ? Config->GetNFLocalExportXML().trimmed() : QString();
+    if (pasta.isEmpty()) return;
+    const QString modelos = QStringLiteral(",") + Config->GetNFLocalExportModelos().trimmed() + QStringLiteral(",");
+    if (!modelos.contains(QStringLiteral(",%1,").arg(modelo))) return;
+    QString problema;
+    {
+        TCarregando carregando(QStringLiteral("Exportando o XML e o PDF da NF..."));
+        try {
+            if (!QDir().mkpath(pasta)) {
+                problema = QStringLiteral("Não foi possível usar a pasta: ") + pasta;
+            } else {
+                QString mensagem;
+                if (!Ponte()) problema = SemPonte;
+                else if (!Ponte()->ExportaNF(id, pasta, mensagem)) problema = mensagem;
+            }
+        } catch (...) {
+            problema = TextoDaExcecao(std::current_exception());
+        }
+    }
+    if (!problema.isEmpty())
+        Tools->Aviso(QStringLiteral("Exportação automática"),
+                     Linhas({QStringLiteral("A NF foi AUTORIZADA normalmente, mas a cópia automática do XML/PDF não saiu:"),
+                             problema, QString(),
+                             QStringLiteral("Confira a pasta da exportação automática na aba Fiscal da Configuração.")}));
+}
+
+bool TNFController::Imprime(int id, int formato)
+{
+    QString mensagem = SemPonte;
+    const bool ok = Ponte() && Ponte()->ImprimeNF(id, formato, mensagem);
+    if (!ok) Tools->Aviso(QStringLiteral("Impressão da NF"), mensagem);
+    return ok;
+}
+
+bool TNFController::Consulta(int id)
+{
+    const QString titulo = QStringLiteral("Consulta da NF");
+    TRetornoNF retorno;
+    QString mensagem = SemPonte;
+    bool ok = false;
+    {
+        TCarregando carregando(QStringLiteral("Consultando a NF na SEFAZ..."));
+        if (Ponte()) ok = Ponte()->ConsultaNF(id, retorno, mensagem);
+    }
+    if (!ok) {
+        Tools->Aviso(titulo, mensagem);
+        return false;
+    }
+    if (retorno.Situacao >= snAutorizada && retorno.Situacao <= snDenegada) {
+        if (!NovoNFModel()->gravaConsulta(id, retorno)) {
+            Tools->Aviso(titulo, Linhas({mensagem, QString(),
+                                         QStringLiteral("A resposta da SEFAZ NÃO foi gravada: a NF mudou de situação "
+                                                        "durante a consulta.")}));
+            return true;
+        }
+    }
+    if (retorno.Situacao == snAutorizada) Tools->Sucesso(mensagem);
+    else Tools->Aviso(titulo, mensagem);
+    return true;
+}
+
+bool TNFController::EmiteDaVenda(int idVenda, int modelo, const QString& documento)
+{
+    int idNF = 0;
+    if (!NovoNFVendaModel()->gera(idVenda, modelo, idNF, documento)) return false;
+    if (modelo == 55) {
+        Modo(2).ID(idNF).Modelo(55).AbreCadastro();
+        return true;
+    }
+    return Transmite(idNF);
+}
+
+std::shared_ptr<INF> TNFController::Carrega(int id, const QString& titulo)
+{
+    std::shared_ptr<INF> nf;
+    NovoNFModel()->find(id, nf);
+    if (nf->GetID() == 0) {
+        Tools->Aviso(titulo, QStringLiteral("NF não encontrada!"));
+        return nullptr;
+    }
+    return nf;
+}
+
+bool TNFController::PedeJustificativa(const QString& pergunta, QString& texto, const QString& titulo)
+{
+    for (;;) {
+        if (!Tools->InputTexto(pergunta, texto, false, false, false)) return false;
+        texto = texto.trimmed();
+        const int tamanho = int(texto.toUcs4().size());
+        if (tamanho >= 15) return true;
+        Tools->Aviso(titulo, Linhas({QStringLiteral("A SEFAZ exige justificativa de NO MÍNIMO 15 caracteres."),
+                                     QStringLiteral("A sua tem %1 — escreva o motivo por extenso.").arg(tamanho)}));
+    }
+}
+
+bool TNFController::Cancela(int id)
+{
+    const QString titulo = QStringLiteral("Cancelamento da NF");
+    const auto nf = Carrega(id, titulo);
+    if (!nf) return false;
+    QString idade = QStringLiteral("Sem data de autorização gravada.");
+    if (nf->GetDATA_AUTORIZACAO().isValid()) {
+        const double horas = double(nf->GetDATA_AUTORIZACAO().secsTo(QDateTime::currentDateTime())) / 3600.0;
+        if (horas < 24)
+            idade = QStringLiteral("Autorizada há %1 hora(s).").arg(Tools->FormataValor(horas, 1, false));
+        else
+            idade = QStringLiteral("Autorizada há %1 dia(s).").arg(qint64(horas / 24));
+    }
+    if (!Tools->Confirma(titulo, Linhas({QStringLiteral("Cancelar a NF nº %1 na SEFAZ?").arg(nf->GetNNF()), idade, QString(),
+                                         QStringLiteral("O cancelamento é DEFINITIVO e a venda ficará sem nota.")})))
+        return false;
+    QString justificativa = QStringLiteral("Nota Fiscal Cancelada Devido a Erro nos Dados");
+    if (!PedeJustificativa(QStringLiteral("Justificativa do cancelamento"), justificativa, titulo)) return false;
+    QString mensagem = SemPonte;
+    bool ok = false;
+    {
+        TCarregando carregando(QStringLiteral("Cancelando a NF na SEFAZ..."));
+        if (Ponte()) ok = Ponte()->CancelaNF(id, justificativa, mensagem);
+        if (ok) {
+            NovoNFModel()->desvinculaVenda(id);
+            try {
+                TRetornoNF retorno;
+                QString msgConsulta;
+                if (Ponte()->ConsultaNF(id, retorno, msgConsulta) && retorno.Situacao >= snAutorizada &&
+                    retorno.Situacao <= snDenegada)
+                    NovoNFModel()->gravaConsulta(id, retorno);
+            } catch (...) {
+                // A consulta depois do cancelamento é só para atualizar a nota.
+            }
+        }
+    }
+    if (ok) Tools->Sucesso(Linhas({QStringLiteral("NF CANCELADA na SEFAZ."), mensagem}));
+    else Tools->Aviso(titulo, mensagem);
+    return ok;
+}
+
+bool TNFController::Inutiliza(int id)
+{
+    const QString titulo = QStringLiteral("Inutilização de numeração");
+    const auto nf = Carrega(id, titulo);
+    if (!nf) return false;
+    const QString serie = nf->GetSERIE().trimmed();
+    if (nf->GetCSTAT() == 539) {
+        Tools->Aviso(titulo,
+                     Linhas({QStringLiteral("O número %1 (série %2) já foi usado por OUTRO documento na SEFAZ —").arg(nf->GetNNF()).arg(serie),
+                             QStringLiteral("foi isso que gerou a rejeição 539 nesta NF."), QString(),
+                             QStringLiteral("Número usado NÃO pode ser inutilizado, e ele também não é buraco na sequência:"),
+                             QStringLiteral("a numeração está fechada pelo documento que a ocupou."), QString(),
+                             QStringLiteral("Para esta NF sair: Editar, trocar o Número por um livre e Transmitir.")}));
+        return false;
+    }
+    if (!Tools->Confirma(titulo, Linhas({QStringLiteral("Inutilizar a numeração %1 (série %2, modelo %3) na SEFAZ?")
+                                             .arg(nf->GetNNF())
+                                             .arg(serie)
+                                             .arg(nf->GetMODELO()),
+                                         QString(),
+                                         QStringLiteral("Este número NUNCA MAIS poderá ser usado, e a NF fica só como histórico.")})))
+        return false;
+    QString justificativa = QStringLiteral("Erro na autorização, a nota será re-transmitida com outra numeração.");
+    if (!PedeJustificativa(QStringLiteral("Justificativa da inutilização"), justificativa, titulo)) return false;
+    QString mensagem = SemPonte;
+    bool ok = false;
+    {
+        TCarregando carregando(QStringLiteral("Inutilizando a numeração na SEFAZ..."));
+        if (Ponte()) ok = Ponte()->InutilizaNF(id, justificativa, mensagem);
+    }
+    if (ok) Tools->Sucesso(Linhas({QStringLiteral("Numeração INUTILIZADA na SEFAZ."), mensagem}));
+    else Tools->Aviso(titulo, mensagem);
+    return ok;
+}
+
+bool TNFController::CartaCorrecao(int id)
+{
+    const QString titulo = QStringLiteral("Carta de correção");
+    const auto nf = Carrega(id, titulo);
+    if (!nf) return false;
+    if (nf->GetMODELO() != 55) {
+        Tools->Aviso(titulo, QStringLiteral("A carta de correção só existe para a NF-e modelo 55!"));
+        return false;
+    }
+    if (nf->GetSITUACAO() != snAutorizada) {
+        Tools->Aviso(titulo, QStringLiteral("Somente NF AUTORIZADA aceita carta de correção!"));
+        return false;
+    }
+    const int n = NovoNFEventoModel()->proximaSequencia(id, 2);
+    if (!Tools->Confirma(titulo,
+                         Linhas({QStringLiteral("Enviar a %1ª carta de correção da NF nº %2?").arg(n).arg(nf->GetNNF()), QString(),
+                                 QStringLiteral("Cada carta fica registrada na SEFAZ e a nova NÃO substitui as anteriores."),
+                                 QString(),
+                                 QStringLiteral("A carta corrige ERRO DE REDAÇÃO. Ela não pode corrigir valor, base de cálculo,"),
+                                 QStringLiteral("alíquota ou quantidade, não pode trocar o remetente nem o destinatário, e não"),
+                                 QStringLiteral("pode mudar a data de emissão ou de saída.")})))
+        return false;
+    QString texto;
+    for (;;) {
+        if (!Tools->InputMemo(QStringLiteral("Texto da correção"), texto, 15, 1000)) return false;
+        texto = Tools->LimpaTexto(texto, true, 1000);
+        const int tamanho = int(texto.toUcs4().size());
+        if (tamanho >= 15) break;
+        Tools->Aviso(titulo, Linhas({QStringLiteral("A SEFAZ exige texto de NO MÍNIMO 15 caracteres."),
+                                     QStringLiteral("O seu ficou com %1 — escreva a correção por extenso.").arg(tamanho)}));
+    }
+    QString mensagem = SemPonte;
+    bool ok = false;
+    {
+        TCarregando carregando(QStringLiteral("Enviando a carta de correção..."));
+        if (Ponte()) ok = Ponte()->CartaCorrecaoNF(id, texto, mensagem);
+    }
+    if (ok) Tools->Sucesso(Linhas({QStringLiteral("Carta de correção REGISTRADA na SEFAZ."), mensagem}));
+    else Tools->Aviso(titulo, mensagem);
+    return ok;
+}
+
+bool TNFController::ImprimeEvento(int id, int idEvento, int tipo)
+{
+    QString mensagem = SemPonte;
+    const bool ok = Ponte() && Ponte()->ImprimeEventoNF(id, idEvento, tipo, mensagem);
+    if (!ok) Tools->Aviso(QStringLiteral("Documento do evento"), mensagem);
+    return ok;
+}
+
+bool TNFController::ExportaEvento(int id, int idEvento, int tipo)
+{
+    QString pasta;
+    if (!Tools->SelecionaPasta(QStringLiteral("Escolha a pasta para exportar o evento"), pasta, true)) return false;
+    QString mensagem = SemPonte;
+    bool ok = false;
+    {
+        TCarregando carregando(QStringLiteral("Exportando o evento..."));
+        if (Ponte()) ok = Ponte()->ExportaEventoNF(id, idEvento, tipo, pasta, mensagem);
+    }
+    if (!ok) Tools->Aviso(QStringLiteral("Exportação do evento"), mensagem);
+    return ok;
+}
+
+bool TNFController::Exclui(int id)
+{
+    const QString titulo = QStringLiteral("Exclusão da NF");
+    const auto nf = Carrega(id, titulo);
+    if (!nf) return false;
+    const int situacao = nf->GetSITUACAO();
+    if (situacao != snRascunho && situacao != snRejeitada) {
+        Tools->Aviso(titulo, Linhas({QStringLiteral("A NF nº %1 não está em rascunho nem rejeitada.").arg(nf->GetNNF()), QString(),
+                                     QStringLiteral("Só a NF em RASCUNHO ou REJEITADA pode ser excluída: nota que a SEFAZ"),
+                                     QStringLiteral("AUTORIZOU se CANCELA, não se apaga.")}));
+        return false;
+    }
+    QStringList pergunta = {QStringLiteral("Excluir a NF nº %1 (série %2, modelo %3)?")
+                                .arg(nf->GetNNF())
+                                .arg(nf->GetSERIE().trimmed())
+                                .arg(nf->GetMODELO()),
+                            QString(), QStringLiteral("Somente o Suporte pode excluir NFs devido à numeração."), QString(),
+                            QStringLiteral("A exclusão é DEFINITIVA: o cabeçalho, os itens, os pagamentos, as duplicatas e"),
+                            QStringLiteral("os volumes desta nota saem do banco, e não há como voltar atrás.")};
+    if (situacao == snRejeitada)
+        pergunta << QString() << QStringLiteral("ATENÇÃO: esta NF está REJEITADA, e o número %1 é o dela.").arg(nf->GetNNF())
+                 << QStringLiteral("Se esse número NÃO foi ocupado por outro documento na SEFAZ, INUTILIZE antes de")
+                 << QStringLiteral("excluir — senão fica buraco na numeração sem explicação para o fisco.");
+    if (!Tools->Confirma(titulo, Linhas(pergunta))) return false;
+    if (!PodeSuporte(QStringLiteral("excluir a NF nº %1").arg(nf->GetNNF()))) return false;
+    if (NovoNFModel()->exclui(id)) {
+        Tools->Sucesso(QStringLiteral("NF nº %1 excluída.").arg(nf->GetNNF()));
+        return true;
+    }
+    Tools->Aviso(titulo, QStringLiteral("A NF não foi excluída — confira se ela ainda está em rascunho ou rejeitada."));
+    return false;
+}
+
+bool TNFController::VinculaVenda(int id, int idVenda)
+{
+    const QString titulo = QStringLiteral("Vínculo da venda");
+    if (id <= 0 || idVenda <= 0) return false;
+    const auto nf = Carrega(id, titulo);
+    if (!nf) return false;
+    int outra = 0, modelo = 0, numero = 0;
+    QDate data;
+    auto nfModel = NovoNFModel();
+    if (nfModel->vendaVinculada(idVenda, outra, modelo, numero, data)) {
+        if (outra == id) return true;
+        if (Tools->Confirma(titulo,
+                            Linhas({QStringLiteral("A venda nº %1 já está vinculada à NF nº %2 (modelo %3, de %4).")
+                                        .arg(idVenda)
+                                        .arg(numero)
+                                        .arg(modelo)
+                                        .arg(data.toString(QStringLiteral("dd/MM/yyyy"))),
+                                    QString(),
+                                    QStringLiteral("A mesma venda não pode estar em duas notas. Para trazê-la para esta NF é"),
+                                    QStringLiteral("preciso desvincular na outra primeiro — e desvincular é do Suporte."),
+                                    QString(), QStringLiteral("Abrir essa NF?")})))
+            NovoNFController()->ID(outra).Modelo(modelo).AbreLista();
+        return false;
+    }
+    if (!Tools->Confirma(titulo, Linhas({QStringLiteral("Vincular a venda nº %1 à NF nº %2 (série %3, modelo %4)?")
+                                             .arg(idVenda)
+                                             .arg(nf->GetNNF())
+                                             .arg(nf->GetSERIE().trimmed())
+                                             .arg(nf->GetMODELO()),
+                                         QString(), QStringLiteral("Depois de vinculada, só o Suporte pode desfazer.")})))
+        return false;
+    if (nfModel->vincula(id, idVenda)) {
+        Tools->Sucesso(QStringLiteral("Venda nº %1 vinculada à NF nº %2.").arg(idVenda).arg(nf->GetNNF()));
+        return true;
+    }
+    Tools->Aviso(titulo, QStringLiteral("Não foi possível vincular a venda à NF!"));
+    return false;
+}
+
+bool TNFController::DesvinculaVenda(int id, int idVenda)
+{
+    const QString titulo = QStringLiteral("Vínculo da venda");
+    const auto nf = Carrega(id, titulo);
+    if (!nf) return false;
+    if (!SuporteLiberado())
+        Tools->Aviso(titulo, Linhas({QStringLiteral("Somente o Suporte pode DESVINCULAR uma venda."), QString(),
+                                     QStringLiteral("Vincular é do usuário; desfazer o vínculo não, porque a venda volta a poder"),
+                                     QStringLiteral("receber outra nota e esta NF fica sem a venda que ela documenta.")}));
+    if (!Tools->Confirma(titulo, Linhas({QStringLiteral("Desvincular a venda nº %1 da NF nº %2?").arg(idVenda).arg(nf->GetNNF()),
+                                         QString(),
+                                         QStringLiteral("A NF continua existindo do mesmo jeito — só deixa de apontar para a venda.")})))
+        return false;
+    if (!PodeSuporte(QStringLiteral("desvincular a venda da NF nº %1").arg(nf->GetNNF()))) return false;
+    if (NovoNFModel()->desvinculaVenda(id)) {
+        Tools->Sucesso(QStringLiteral("Venda nº %1 desvinculada da NF nº %2.").arg(idVenda).arg(nf->GetNNF()));
+        return true;
+    }
+    Tools->Aviso(titulo, QStringLiteral("Não foi possível desvincular a venda!"));
+    return false;
+}
+
+} // namespace
+
+void DefinePonteNF(std::shared_ptr<IPonteNF> ponte)
+{
+    Ponte() = std::move(ponte);
+}
+
+void DefineJanelaNF(std::shared_ptr<IJanelaNF> janela)
+{
+    Janela() = std::move(janela);
+}
+
+std::shared_ptr<INFController> NovoNFController()
+{
+    return std::make_shared<TNFController>();
+}

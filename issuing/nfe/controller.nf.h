@@ -1,0 +1,79 @@
+#pragma once
+// Controlador de NF: os fluxos que o usuário dispara sobre uma nota gravada
+// (gravar, transmitir com a exportação automática e a impressão, imprimir,
+// consultar) e a NF feita de uma venda. Cada fluxo carrega a nota de novo,
+// pergunta o que precisa pelo Tools, chama uma operação da ponte fiscal e
+// mostra o resultado.
+//
+// A ponte fiscal e a janela principal entram por duas interfaces pequenas,
+// registradas por quem as tem (a janela, no início do programa; os testes,
+// com as suas imitações).
+#include "fiscal/bridge/QuorDoxRetornos.h"
+#include "issuing/nfe/dbo.nf.h"
+
+#include <QString>
+#include <memory>
+
+// As operações da ponte fiscal que os fluxos de NF usam.
+class IPonteNF {
+public:
+    virtual ~IPonteNF() = default;
+    // Monta, assina e transmite; grava a resposta na nota; true quando autorizada.
+    virtual bool TransmiteNF(int id, TRetornoNF& retorno) = 0;
+    // formato 0: pelo modelo; 1: cupom 80 mm; 2: folha A4.
+    virtual bool ImprimeNF(int id, int formato, QString& mensagem) = 0;
+    virtual bool ConsultaNF(int id, TRetornoNF& retorno, QString& mensagem) = 0;
+    virtual bool ExportaNF(int id, const QString& pasta, QString& mensagem) = 0;
+    virtual bool CancelaNF(int id, const QString& justificativa, QString& mensagem) = 0;
+    virtual bool InutilizaNF(int id, const QString& justificativa, QString& mensagem) = 0;
+    virtual bool CartaCorrecaoNF(int id, const QString& texto, QString& mensagem) = 0;
+    virtual bool ImprimeEventoNF(int id, int idEvento, int tipo, QString& mensagem) = 0;
+    virtual bool ExportaEventoNF(int id, int idEvento, int tipo, const QString& pasta, QString& mensagem) = 0;
+};
+
+// O que os fluxos pedem da janela principal.
+class IJanelaNF {
+public:
+    virtual ~IJanelaNF() = default;
+    // Abre a tela de número `tela` com o registro e o modo de abertura.
+    virtual void AbreTela(int tela, int id, int modo) = 0;
+    // Camada "Carregando" com a linha de situação (desligada com ligado false).
+    virtual void Carregando(bool ligado, const QString& situacao) = 0;
+};
+
+void DefinePonteNF(std::shared_ptr<IPonteNF> ponte);
+void DefineJanelaNF(std::shared_ptr<IJanelaNF> janela);
+
+class INFController {
+public:
+    virtual ~INFController() = default;
+    // Tela da lista (30 NF-e, 29 NFC-e) e da edição (32 NF-e, 31 NFC-e).
+    virtual void AbreLista() = 0;
+    virtual void AbreCadastro() = 0;
+    virtual INFController& Modo(int modo) = 0;
+    virtual INFController& ID(int id) = 0;
+    virtual INFController& Modelo(int modelo) = 0;
+    virtual INFController& NF(std::shared_ptr<INF> nf) = 0;
+    // Grava a NF definida na operação do modo (1 inclui, 2 altera).
+    virtual bool Salva() = 0;
+    virtual bool Insere(int& id) = 0;
+    virtual bool Transmite(int id) = 0;
+    virtual bool Imprime(int id, int formato) = 0;
+    virtual bool Consulta(int id) = 0;
+    // Cancelamento, inutilização, carta de correção e documentos de evento.
+    virtual bool Cancela(int id) = 0;
+    virtual bool Inutiliza(int id) = 0;
+    virtual bool CartaCorrecao(int id) = 0;
+    virtual bool ImprimeEvento(int id, int idEvento, int tipo) = 0;
+    virtual bool ExportaEvento(int id, int idEvento, int tipo) = 0;
+    // Exclusão (só rascunho ou rejeitada, com o Suporte) e o vínculo com a venda
+    // (vincular é do usuário; desvincular, do Suporte).
+    virtual bool Exclui(int id) = 0;
+    virtual bool VinculaVenda(int id, int idVenda) = 0;
+    virtual bool DesvinculaVenda(int id, int idVenda) = 0;
+    // Venda fechada no caixa: rascunho da nota pela venda; NFC-e sai na
+    // hora, NF-e abre na tela de edição.
+    virtual bool EmiteDaVenda(int idVenda, int modelo, const QString& documento) = 0;
+};
+
+std::shared_ptr<INFController> NovoNFController();

@@ -1,0 +1,1196 @@
+#include "issuing/nfe/model.nf.h"
+
+#include "app/QuorCore.h"
+#include "app/QuorTypes.h"
+#include "data/QuorDB.h"
+#include "issuing/nfe/model.nf_comum.h"
+#include "masterdata/model.cliente_fornecedor_comum.h"
+
+#include <QRandomGenerator>
+#include <QStandardItemModel>
+#include <QThread>
+
+#include <algorithm>
+
+using namespace NFComum;
+
+namespace {
+
+const QString Classe = QStringLiteral("TNFModel");
+const QString Unidade = QStringLiteral("model.nf");
+
+void Aviso(const QString& metodo, int linha, const QString& mensagem)
+{
+    AvisoNF(Classe, metodo, linha, mensagem);
+}
+
+// Tabelas filhas aceitas pela trava de edição (o nome vai no texto do SQL).
+const QStringList TabelasFilhas = {QStringLiteral("NF_ITENS"), QStringLiteral("NF_PAG"), QStringLiteral("NF_VOL"),
+                                   QStringLiteral("NF_DUP"), QStringLiteral("NF_REF")};
+
+// Reserva do número: quantas vezes se tenta quando outra estação está com o
+// contador preso, e quantos números já existentes se pulam no máximo.
+constexpr int TentativasContador = 200;
+constexpr int MaximoNumerosPulados = 1000;
+
+QString CampoContador(int modelo)
+{
+    return modelo == 55 ? QStringLiteral("NF_NUMERO_55") : QStringLiteral("NF_NUMERO_65");
+}
+
+int NumeroEmMemoria(int modelo)
+{
+    const int n = modelo == 55 ? Config->GetNFNumero55() : Config->GetNFNumero65();
+    return std::max(1, n);
+}
+
+// Formas gravadas da mesma série ("1", "01", "001").
+QStringList FormasSerie(const QString& serieNormalizada)
+{
+    QStringList formas;
+    if (serieNormalizada.isEmpty()) return formas;
+    QString s = serieNormalizada;
+    formas << s;
+    while (s.size() < 3) {
+        s.prepend(QLatin1Char('0'));
+        formas << s;
+    }
+    return formas;
+}
+
+// Condição "a série é uma das formas" com os parâmetros :SERIE0.. postos.
+QString CondicaoSerie(const QString& serieNormalizada)
+{
+    const QStringList formas = FormasSerie(serieNormalizada);
+    if (formas.isEmpty()) return QStringLiteral("SERIE IS NULL");
+    QStringList partes;
+    for (int i = 0; i < formas.size(); ++i) partes << QStringLiteral("SERIE = :SERIE%1").arg(i);
+    return QStringLiteral("(") + partes.join(QStringLiteral(" OR ")) + QStringLiteral(")");
+}
+
+void PoeSerie(TQuorQuery& q, const QString& serieNormalizada)
+{
+    const QStringList formas = FormasSerie(serieNormalizada);
+    for (int i = 0; i < formas.size(); ++i) q.ParamByName(QStringLiteral("SERIE%1").arg(i)).SetString(formas[i]);
+}
+
+// Já existe outra nota do modelo com a série (em qualquer forma) e o número?
+bool ExisteNumero(TQuorDB& db, int modelo, const QString& serieNormalizada, int nnf, int idIgnorado)
+{
+    TQuorQuery& q = db.Query2;
+    q.ClearSQL();
+    q.AddSQL(QStringLiteral("SELECT FIRST 1 ID FROM NF"));
+    q.AddSQL(QStringLiteral("WHERE MODELO = :MODELO AND ") + CondicaoSerie(serieNormalizada) +
+             QStringLiteral(" AND NNF = :NNF AND ID <> :ID"));
+    q.ParamByName(QStringLiteral("MODELO")).SetInteger(modelo);
+    PoeSerie(q, serieNormalizada);
+    q.ParamByName(QStringLiteral("NNF")).SetInteger(nnf);
+    q.ParamByName(QStringLiteral("ID")).SetInteger(idIgnorado);
+    q.Open();
+    const bool existe = !q.Eof();
+    q.Close();
+    return existe;
+}
+
+// Texto que vai para coluna opcional: NULL quando em branco.
+void TextoOuNulo(TQuorQuery& q, const QString& nome, const QString& valor)
+{
+    if (valor.trimmed().isEmpty()) q.ParamByName(nome).Clear();
+    else q.ParamByName(nome).SetString(valor);
+}
+
+void InteiroOuNulo(TQuorQuery& q, const QString& nome, int valor)
+{
+    if (valor == 0) q.ParamByName(nome).Clear();
+    else q.ParamByName(nome).SetInteger(valor);
+}
+
+// Parâmetros comuns à inclusão e à alteração.
+void PoeParametros(TQuorQuery& q, const INF& nf)
+{
+    auto txt = [&q](const char* nome, const QString& v) { TextoOuNulo(q, QString::fromLatin1(nome), v); };
+    auto dest = [&q](const char* nome, const QString& v) { q.ParamByName(QString::fromLatin1(nome)).SetString(v); };
+    auto inteiro = [&q](const char* nome, int v) { q.ParamByName(QString::fromLatin1(nome)).SetInteger(v); };
+
+    InteiroOuNulo(q, QStringLiteral("ID_CLIENTE"), nf.GetID_CLIENTE() > 0 ? nf.GetID_CLIENTE() : 0);
+    txt("NATOP", nf.GetNATOP());
+    if (nf.GetDATA_SAI_ENT().isValid()) q.ParamByName(QStringLiteral("DATA_SAI_ENT")).SetDate(nf.GetDATA_SAI_ENT());
+    else q.ParamByName(QStringLiteral("DATA_SAI_ENT")).Clear();
+    if (nf.GetHORA_SAI_ENT().isValid()) q.ParamByName(QStringLiteral("HORA_SAI_ENT")).SetTime(nf.GetHORA_SAI_ENT());
+    else q.ParamByName(QStringLiteral("HORA_SAI_ENT")).Clear();
+    inteiro("TPNF", nf.GetTPNF());
+    inteiro("IDDEST", nf.GetIDDEST());
+    inteiro("FINNFE", nf.GetFINNFE());
+    inteiro("INDFINAL", nf.GetINDFINAL());
+    inteiro("INDPRES", nf.GetINDPRES());
+    inteiro("TPEMIS", nf.GetTPEMIS());
+
+    dest("DEST_CNPJCPF", nf.GetDEST_CNPJCPF());
+    dest("DEST_IE", nf.GetDEST_IE());
+    inteiro("DEST_INDIEDEST", nf.GetDEST_INDIEDEST());
+    dest("DEST_XNOME", nf.GetDEST_XNOME());
+    dest("DEST_XLGR", nf.GetDEST_XLGR());
+    dest("DEST_NRO", nf.GetDEST_NRO());
+    dest("DEST_XCPL", nf.GetDEST_XCPL());
+    dest("DEST_XBAIRRO", nf.GetDEST_XBAIRRO());
+    inteiro("DEST_CMUN", nf.GetDEST_CMUN());
+    dest("DEST_XMUN", nf.GetDEST_XMUN());
+    dest("DEST_UF", nf.GetDEST_UF());
+    inteiro("DEST_CEP", nf.GetDEST_CEP());
+    dest("DEST_FONE", nf.GetDEST_FONE());
+    dest("DEST_EMAIL", nf.GetDEST_EMAIL());
+
+    txt("ENTREGA_CNPJCPF", nf.GetENTREGA_CNPJCPF());
+    txt("ENTREGA_XNOME", nf.GetENTREGA_XNOME());
+    txt("ENTREGA_XLGR", nf.GetENTREGA_XLGR());
+    txt("ENTREGA_NRO", nf.GetENTREGA_NRO());
+    txt("ENTREGA_XCPL", nf.GetENTREGA_XCPL());
+    txt("ENTREGA_XBAIRRO", nf.GetENTREGA_XBAIRRO());
+    InteiroOuNulo(q, QStringLiteral("ENTREGA_CMUN"), nf.GetENTREGA_CMUN());
+    txt("ENTREGA_XMUN", nf.GetENTREGA_XMUN());
+    txt("ENTREGA_UF", nf.GetENTREGA_UF());
+    InteiroOuNulo(q, QStringLiteral("ENTREGA_CEP"), nf.GetENTREGA_CEP());
+    txt("ENTREGA_FONE", nf.GetENTREGA_FONE());
+    txt("ENTREGA_EMAIL", nf.GetENTREGA_EMAIL());
+    txt("ENTREGA_IE", nf.GetENTREGA_IE());
+
+    txt("RETIRADA_CNPJCPF", nf.GetRETIRADA_CNPJCPF());
+    txt("RETIRADA_XNOME", nf.GetRETIRADA_XNOME());
+    txt("RETIRADA_XLGR", nf.GetRETIRADA_XLGR());
+    txt("RETIRADA_NRO", nf.GetRETIRADA_NRO());
+    txt("RETIRADA_XCPL", nf.GetRETIRADA_XCPL());
+    txt("RETIRADA_XBAIRRO", nf.GetRETIRADA_XBAIRRO());
+    InteiroOuNulo(q, QStringLiteral("RETIRADA_CMUN"), nf.GetRETIRADA_CMUN());
+    txt("RETIRADA_XMUN", nf.GetRETIRADA_XMUN());
+    txt("RETIRADA_UF", nf.GetRETIRADA_UF());
+    InteiroOuNulo(q, QStringLiteral("RETIRADA_CEP"), nf.GetRETIRADA_CEP());
+    txt("RETIRADA_FONE", nf.GetRETIRADA_FONE());
+    txt("RETIRADA_EMAIL", nf.GetRETIRADA_EMAIL());
+    txt("RETIRADA_IE", nf.GetRETIRADA_IE());
+
+    inteiro("MODFRETE", nf.GetMODFRETE());
+    txt("TRANSP_CNPJCPF", nf.GetTRANSP_CNPJCPF());
+    txt("TRANSP_IE", nf.GetTRANSP_IE());
+    txt("TRANSP_XNOME", nf.GetTRANSP_XNOME());
+    txt("TRANSP_XENDER", nf.GetTRANSP_XENDER());
+    txt("TRANSP_XMUN", nf.GetTRANSP_XMUN());
+    txt("TRANSP_UF", nf.GetTRANSP_UF());
+    txt("VEIC_PLACA", nf.GetVEIC_PLACA());
+    txt("VEIC_UF", nf.GetVEIC_UF());
+    txt("VEIC_RNTC", nf.GetVEIC_RNTC());
+
+    txt("FAT_NFAT", nf.GetFAT_NFAT());
+    q.ParamByName(QStringLiteral("FAT_VORIG")).SetCurrency(nf.GetFAT_VORIG());
+    q.ParamByName(QStringLiteral("FAT_VDESC")).SetCurrency(nf.GetFAT_VDESC());
+    q.ParamByName(QStringLiteral("FAT_VLIQ")).SetCurrency(nf.GetFAT_VLIQ());
+    txt("INFADFISCO", nf.GetINFADFISCO());
+    txt("INFCPL", nf.GetINFCPL());
+    q.ParamByName(QStringLiteral("LEI_TRANSP_FISCAL")).SetBoolean(nf.GetLEI_TRANSP_FISCAL());
+}
+
+const char* const SqlInsere[] = {
+    "INSERT INTO NF",
+    "  (ID_VENDA, ID_CLIENTE, ID_USUARIO, MODELO, SERIE, NNF, NATOP,",
+    "   DATA_SAI_ENT, HORA_SAI_ENT, TPNF, IDDEST, FINNFE, INDFINAL, INDPRES, TPEMIS,",
+    "   TPAMB, CRT,",
+    "   DEST_CNPJCPF, DEST_IE, DEST_INDIEDEST, DEST_XNOME, DEST_XLGR, DEST_NRO, DEST_XCPL,",
+    "   DEST_XBAIRRO, DEST_CMUN, DEST_XMUN, DEST_UF, DEST_CEP, DEST_FONE, DEST_EMAIL,",
+    "   ENTREGA_CNPJCPF, ENTREGA_XNOME, ENTREGA_XLGR, ENTREGA_NRO, ENTREGA_XCPL,",
+    "   ENTREGA_XBAIRRO, ENTREGA_CMUN, ENTREGA_XMUN, ENTREGA_UF, ENTREGA_CEP,",
+    "   ENTREGA_FONE, ENTREGA_EMAIL, ENTREGA_IE,",
+    "   RETIRADA_CNPJCPF, RETIRADA_XNOME, RETIRADA_XLGR, RETIRADA_NRO, RETIRADA_XCPL,",
+    "   RETIRADA_XBAIRRO, RETIRADA_CMUN, RETIRADA_XMUN, RETIRADA_UF, RETIRADA_CEP,",
+    "   RETIRADA_FONE, RETIRADA_EMAIL, RETIRADA_IE,",
+    "   MODFRETE, TRANSP_CNPJCPF, TRANSP_IE, TRANSP_XNOME, TRANSP_XENDER,",
+    "   TRANSP_XMUN, TRANSP_UF, VEIC_PLACA, VEIC_UF, VEIC_RNTC,",
+    "   FAT_NFAT, FAT_VORIG, FAT_VDESC, FAT_VLIQ,",
+    "   INFADFISCO, INFCPL, LEI_TRANSP_FISCAL,",
+    "   SITUACAO, DATA_CADASTRO, HORA_CADASTRO)",
+    "VALUES",
+    "  (NULL, :ID_CLIENTE, :ID_USUARIO, :MODELO, :SERIE, :NNF, :NATOP,",
+    "   :DATA_SAI_ENT, :HORA_SAI_ENT, :TPNF, :IDDEST, :FINNFE, :INDFINAL, :INDPRES, :TPEMIS,",
+    "   :TPAMB, :CRT,",
+    "   :DEST_CNPJCPF, :DEST_IE, :DEST_INDIEDEST, :DEST_XNOME, :DEST_XLGR, :DEST_NRO, :DEST_XCPL,",
+    "   :DEST_XBAIRRO, :DEST_CMUN, :DEST_XMUN, :DEST_UF, :DEST_CEP, :DEST_FONE, :DEST_EMAIL,",
+    "   :ENTREGA_CNPJCPF, :ENTREGA_XNOME, :ENTREGA_XLGR, :ENTREGA_NRO, :ENTREGA_XCPL,",
+    "   :ENTREGA_XBAIRRO, :ENTREGA_CMUN, :ENTREGA_XMUN, :ENTREGA_UF, :ENTREGA_CEP,",
+    "   :ENTREGA_FONE, :ENTREGA_EMAIL, :ENTREGA_IE,",
+    "   :RETIRADA_CNPJCPF, :RETIRADA_XNOME, :RETIRADA_XLGR, :RETIRADA_NRO, :RETIRADA_XCPL,",
+    "   :RETIRADA_XBAIRRO, :RETIRADA_CMUN, :RETIRADA_XMUN, :RETIRADA_UF, :RETIRADA_CEP,",
+    "   :RETIRADA_FONE, :RETIRADA_EMAIL, :RETIRADA_IE,",
+    "   :MODFRETE, :TRANSP_CNPJCPF, :TRANSP_IE, :TRANSP_XNOME, :TRANSP_XENDER,",
+    "   :TRANSP_XMUN, :TRANSP_UF, :VEIC_PLACA, :VEIC_UF, :VEIC_RNTC,",
+    "   :FAT_NFAT, :FAT_VORIG, :FAT_VDESC, :FAT_VLIQ,",
+    "   :INFADFISCO, :INFCPL, :LEI_TRANSP_FISCAL,",
+    "   0, CURRENT_DATE, CURRENT_TIME)",
+    "RETURNING(ID)",
+};
+
+const char* const SqlAltera[] = {
+    "UPDATE NF SET",
+    "  ID_CLIENTE = :ID_CLIENTE, SERIE = :SERIE, NNF = :NNF, NATOP = :NATOP,",
+    "  DATA_SAI_ENT = :DATA_SAI_ENT, HORA_SAI_ENT = :HORA_SAI_ENT,",
+    "  TPNF = :TPNF, IDDEST = :IDDEST, FINNFE = :FINNFE, INDFINAL = :INDFINAL,",
+    "  INDPRES = :INDPRES, TPEMIS = :TPEMIS,",
+    "  DEST_CNPJCPF = :DEST_CNPJCPF, DEST_IE = :DEST_IE, DEST_INDIEDEST = :DEST_INDIEDEST,",
+    "  DEST_XNOME = :DEST_XNOME, DEST_XLGR = :DEST_XLGR, DEST_NRO = :DEST_NRO,",
+    "  DEST_XCPL = :DEST_XCPL, DEST_XBAIRRO = :DEST_XBAIRRO, DEST_CMUN = :DEST_CMUN,",
+    "  DEST_XMUN = :DEST_XMUN, DEST_UF = :DEST_UF, DEST_CEP = :DEST_CEP,",
+    "  DEST_FONE = :DEST_FONE, DEST_EMAIL = :DEST_EMAIL,",
+    "  ENTREGA_CNPJCPF = :ENTREGA_CNPJCPF, ENTREGA_XNOME = :ENTREGA_XNOME,",
+    "  ENTREGA_XLGR = :ENTREGA_XLGR, ENTREGA_NRO = :ENTREGA_NRO, ENTREGA_XCPL = :ENTREGA_XCPL,",
+    "  ENTREGA_XBAIRRO = :ENTREGA_XBAIRRO, ENTREGA_CMUN = :ENTREGA_CMUN,",
+    "  ENTREGA_XMUN = :ENTREGA_XMUN, ENTREGA_UF = :ENTREGA_UF, ENTREGA_CEP = :ENTREGA_CEP,",
+    "  ENTREGA_FONE = :ENTREGA_FONE, ENTREGA_EMAIL = :ENTREGA_EMAIL, ENTREGA_IE = :ENTREGA_IE,",
+    "  RETIRADA_CNPJCPF = :RETIRADA_CNPJCPF, RETIRADA_XNOME = :RETIRADA_XNOME,",
+    "  RETIRADA_XLGR = :RETIRADA_XLGR, RETIRADA_NRO = :RETIRADA_NRO, RETIRADA_XCPL = :RETIRADA_XCPL,",
+    "  RETIRADA_XBAIRRO = :RETIRADA_XBAIRRO, RETIRADA_CMUN = :RETIRADA_CMUN,",
+    "  RETIRADA_XMUN = :RETIRADA_XMUN, RETIRADA_UF = :RETIRADA_UF, RETIRADA_CEP = :RETIRADA_CEP,",
+    "  RETIRADA_FONE = :RETIRADA_FONE, RETIRADA_EMAIL = :RETIRADA_EMAIL, RETIRADA_IE = :RETIRADA_IE,",
+    "  MODFRETE = :MODFRETE, TRANSP_CNPJCPF = :TRANSP_CNPJCPF, TRANSP_IE = :TRANSP_IE,",
+    "  TRANSP_XNOME = :TRANSP_XNOME, TRANSP_XENDER = :TRANSP_XENDER,",
+    "  TRANSP_XMUN = :TRANSP_XMUN, TRANSP_UF = :TRANSP_UF,",
+    "  VEIC_PLACA = :VEIC_PLACA, VEIC_UF = :VEIC_UF, VEIC_RNTC = :VEIC_RNTC,",
+    "  FAT_NFAT = :FAT_NFAT, FAT_VORIG = :FAT_VORIG,",
+    "  FAT_VDESC = :FAT_VDESC, FAT_VLIQ = :FAT_VLIQ,",
+    "  INFADFISCO = :INFADFISCO, INFCPL = :INFCPL, ",
+    "  LEI_TRANSP_FISCAL = :LEI_TRANSP_FISCAL,",
+    "  DATA_ALTERACAO = CURRENT_DATE, HORA_ALTERACAO = CURRENT_TIME",
+    " WHERE ID = :ID AND SITUACAO IN (0, 3)",
+    "RETURNING ID",
+};
+
+template <size_t N>
+void PoeSQL(TQuorQuery& q, const char* const (&linhas)[N])
+{
+    q.ClearSQL();
+    for (const char* l : linhas) q.AddSQL(QString::fromUtf8(l));
+}
+
+class TNFModel final : public INFModel {
+public:
+    int quantidade(int modelo) override;
+    int pendentes(int modelo) override;
+    void get(QStandardItemModel& dados, int modelo, int idCliente, const QDate& dataInicial,
+             const QDate& dataFinal) override;
+    void getTransportadoras(QStandardItemModel& dados, const QString& busca, int limite) override;
+    INFModel& DefinirAcao(int acao) override
+    {
+        FAcao = acao;
+        return *this;
+    }
+    INFModel& DefinirNF(std::shared_ptr<INF> nf) override
+    {
+        FNF = std::move(nf);
+        return *this;
+    }
+    bool salvar(int& id) override;
+    bool salvar() override
+    {
+        int id = 0;
+        return salvar(id);
+    }
+    void find(int id, std::shared_ptr<INF>& nf) override;
+    bool marcaTransmitindo(int id, const QDateTime& emissao, const QDateTime& saida) override;
+    bool gravaRetorno(int id, const TRetornoNF& retorno) override;
+    bool gravaDestinatario(int id, const QString& documento, const QString& nome) override;
+    bool gravaConsulta(int id, const TRetornoNF& retorno) override;
+    bool desvinculaVenda(int id) override;
+    bool marcaInutilizada(int id, int cStat, const QString& protocolo, const QString& motivo) override;
+    int anoNumeracao(int id) override;
+    bool exclui(int id) override;
+    bool vincula(int id, int idVenda) override;
+    bool vendaVinculada(int idVenda, int& idNF, int& modelo, int& numero, QDate& data) override;
+    bool statusFiscalVenda(int idVenda, int& numero, int& cStat, QString& xMotivo) override;
+    QDate dataListagem(int id) override;
+    int idPorChave(const QString& chave) override;
+    void novaNF(int modelo, std::shared_ptr<INF>& nf) override;
+    void preencheDestinatario(const std::shared_ptr<INF>& nf, const std::shared_ptr<ICliente>& cliente) override;
+
+private:
+    // Partes da gravação (dentro da transação do db; lançam no erro do banco).
+    int Insere(TQuorDB& db, int& numero);
+    // false quando a nota não estava mais editável (já avisado).
+    bool Altera(TQuorDB& db, int& numeroEfetivo, int& numeroGravado, QString& serie, int& serieConfig,
+                int& contadorConfig);
+    int ContaComModelo(const QString& sql, int modelo);
+
+    int FAcao = 0;
+    std::shared_ptr<INF> FNF;
+};
+
+// ---------------------------------------------------------------------------
+// Contagens e lista
+
+int TNFModel::ContaComModelo(const QString& sql, int modelo)
+{
+    TQuorDB db;
+    db.Query.SetSQL(sql);
+    db.Query.ParamByName(QStringLiteral("MODELO")).SetInteger(modelo);
+    db.Query.Open();
+    return db.Query.FieldByName(QStringLiteral("T")).AsInteger();
+}
+
+int TNFModel::quantidade(int modelo)
+{
+    return ContaComModelo(QStringLiteral("SELECT COUNT(ID) T FROM NF WHERE MODELO = :MODELO"), modelo);
+}
+
+int TNFModel::pendentes(int modelo)
+{
+    return ContaComModelo(QStringLiteral("SELECT COUNT(ID) T FROM NF WHERE MODELO = :MODELO AND SITUACAO IN (0, 1, 3)"),
+                          modelo);
+}
+
+void TNFModel::get(QStandardItemModel& dados, int modelo, int idCliente, const QDate& dataInicial,
+                   const QDate& dataFinal)
+{
+    TQuorDB db;
+    try {
+        TQuorQuery& q = db.Query;
+        q.ClearSQL();
+        q.AddSQL(QStringLiteral("SELECT N.ID, N.ID_VENDA, N.ID_CLIENTE, N.SERIE, N.NNF, N.CHAVE, N.NPROT,"));
+        q.AddSQL(QStringLiteral("       COALESCE(N.DATA_EMISSAO, N.DATA_ALTERACAO, N.DATA_CADASTRO) AS DATA,"));
+        q.AddSQL(QStringLiteral("       N.SITUACAO, N.CSTAT, N.XMOTIVO, N.TPNF, N.FINNFE,"));
+        q.AddSQL(QStringLiteral("       COALESCE(N.VNF, 0) AS VNF,"));
+        q.AddSQL(QStringLiteral("       COALESCE(P.VPAGO, 0) AS VPAGO,"));
+        q.AddSQL(QStringLiteral("       COALESCE(NULLIF(TRIM(N.DEST_XNOME), ''), C.RAZAO) AS CLIENTE,"));
+        q.AddSQL(QStringLiteral("       COALESCE(NULLIF(TRIM(N.DEST_CNPJCPF), ''), C.CNPJ, C.CPF) AS DOC,"));
+        q.AddSQL(QStringLiteral("       TRIM(CASE N.SITUACAO"));
+        q.AddSQL(QStringLiteral("              WHEN 0 THEN 'Rascunho'"));
+        q.AddSQL(QStringLiteral("              WHEN 1 THEN 'Transmitindo'"));
+        q.AddSQL(QStringLiteral("              WHEN 2 THEN 'Autorizada'"));
+        q.AddSQL(QStringLiteral("              WHEN 3 THEN 'Rejeitada'"));
+        q.AddSQL(QStringLiteral("              WHEN 4 THEN 'Cancelada'"));
+        q.AddSQL(QStringLiteral("              WHEN 5 THEN 'Denegada'"));
+        q.AddSQL(QStringLiteral("              WHEN 6 THEN 'Inutilizada'"));
+        q.AddSQL(QStringLiteral("              ELSE '-'"));
+        q.AddSQL(QStringLiteral("            END) ||"));
+        q.AddSQL(QStringLiteral("       COALESCE(' [' || CAST(NULLIF(N.CSTAT, 0) AS VARCHAR(4)) || ']', '') AS STATUS"));
+        q.AddSQL(QStringLiteral("FROM NF N"));
+        q.AddSQL(QStringLiteral("LEFT JOIN CLIENTES C ON C.ID = N.ID_CLIENTE"));
+        q.AddSQL(QStringLiteral("LEFT JOIN (SELECT ID_NF, SUM(VPAG) AS VPAGO"));
+        q.AddSQL(QStringLiteral("           FROM NF_PAG GROUP BY ID_NF) P ON P.ID_NF = N.ID"));
+        q.AddSQL(QStringLiteral("WHERE N.MODELO = :MODELO"));
+        q.AddSQL(QStringLiteral("  AND COALESCE(N.DATA_EMISSAO, N.DATA_ALTERACAO, N.DATA_CADASTRO) BETWEEN :DTINI AND :DTFIM"));
+        if (idCliente > 0) q.AddSQL(QStringLiteral("  AND N.ID_CLIENTE = :IDCLIENTE"));
+        q.AddSQL(QStringLiteral("ORDER BY COALESCE(N.DATA_EMISSAO, N.DATA_ALTERACAO, N.DATA_CADASTRO) DESC, N.ID DESC"));
+        q.ParamByName(QStringLiteral("MODELO")).SetInteger(modelo);
+        q.ParamByName(QStringLiteral("DTINI")).SetDate(dataInicial);
+        q.ParamByName(QStringLiteral("DTFIM")).SetDate(dataFinal);
+        if (idCliente > 0) q.ParamByName(QStringLiteral("IDCLIENTE")).SetInteger(idCliente);
+        q.Open();
+        ListaCadastro::CopiaParaDados(q, dados);
+    } catch (const std::exception& e) {
+        Falha(db, Classe, QStringLiteral("get"), __LINE__, QStringLiteral("Erro ao listar as NFs!"), e);
+    }
+}
+
+void TNFModel::getTransportadoras(QStandardItemModel& dados, const QString& busca, int limite)
+{
+    TQuorDB db;
+    try {
+        const QString texto = Tools->LimpaTexto(busca, true, 30);
+        const QString doc = Tools->SoNumeros(texto, true);
+        const bool usaDoc = !doc.isEmpty() && doc.size() <= 14;
+        TQuorQuery& q = db.Query;
+        q.ClearSQL();
+        q.AddSQL(QStringLiteral("SELECT FIRST :LIMITE"));
+        q.AddSQL(QStringLiteral("       N.TRANSP_CNPJCPF, N.TRANSP_IE, N.TRANSP_XNOME, N.TRANSP_XENDER, N.TRANSP_XMUN, N.TRANSP_UF"));
+        q.AddSQL(QStringLiteral("FROM NF N"));
+        q.AddSQL(QStringLiteral("JOIN (SELECT MAX(ID) AS ID FROM NF"));
+        q.AddSQL(QStringLiteral("      WHERE TRIM(COALESCE(TRANSP_XNOME, '')) <> ''"));
+        q.AddSQL(QStringLiteral("      GROUP BY TRANSP_XNOME, COALESCE(TRANSP_CNPJCPF, '')) U ON U.ID = N.ID"));
+        q.AddSQL(QStringLiteral("WHERE (N.TRANSP_XNOME CONTAINING :BUSCA") +
+                 (usaDoc ? QStringLiteral(" OR N.TRANSP_CNPJCPF CONTAINING :DOC") : QString()) + QStringLiteral(")"));
+        q.AddSQL(QStringLiteral("ORDER BY N.TRANSP_XNOME"));
+        q.ParamByName(QStringLiteral("LIMITE")).SetInteger(limite);
+        q.ParamByName(QStringLiteral("BUSCA")).SetString(texto);
+        if (usaDoc) q.ParamByName(QStringLiteral("DOC")).SetString(doc);
+        q.Open();
+        ListaCadastro::CopiaParaDados(q, dados);
+    } catch (const std::exception& e) {
+        Falha(db, Classe, QStringLiteral("getTransportadoras"), __LINE__,
+              QStringLiteral("Erro ao buscar as transportadoras!"), e);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Gravação e numeração
+
+int TNFModel::Insere(TQuorDB& db, int& numero)
+{
+    const INF& nf = *FNF;
+    const int modelo = nf.GetMODELO();
+    const QString campo = Tools->LimpaTexto(CampoContador(modelo), true, 60);
+    const QString serie = NormalizaSerieNF(nf.GetSERIE());
+
+    // Contador sem linha (ou em branco): começa no número em memória.
+    QString atual;
+    db.getConfig(campo, atual);
+    if (atual.trimmed().isEmpty()) db.setConfig(campo, QString::number(NumeroEmMemoria(modelo)));
+
+    for (int tentativa = 1;; ++tentativa) {
+        try {
+            // Reserva; um número que já existe nesta série (nota importada ou
+            // renumerada em cima do contador) é pulado: ele já está tomado.
+            numero = 0;
+            for (int pulados = 0; pulados <= MaximoNumerosPulados; ++pulados) {
+                TQuorQuery& r = db.Query;
+                r.ClearSQL();
+                r.AddSQL(QStringLiteral("UPDATE CONFIG SET VALOR = CAST(VALOR AS INTEGER) + 1"));
+                r.AddSQL(QStringLiteral(" WHERE CAMPO = :CAMPO"));
+                r.AddSQL(QStringLiteral("RETURNING OLD.VALOR"));
+                r.ParamByName(QStringLiteral("CAMPO")).SetString(campo);
+                r.Open();
+                numero = r.Eof() ? 0 : Tools->SoNumerosInt(r.Fields(0).AsString());
+                r.Close();
+                if (numero <= 0 || !ExisteNumero(db, modelo, serie, numero, 0)) break;
+            }
+
+            TQuorQuery& q = db.Query;
+            PoeSQL(q, SqlInsere);
+            PoeParametros(q, nf);
+            q.ParamByName(QStringLiteral("ID_USUARIO")).SetInteger(Config->GetUsuarioID());
+            q.ParamByName(QStringLiteral("MODELO")).SetInteger(modelo);
+            TextoOuNulo(q, QStringLiteral("SERIE"), serie);
+            q.ParamByName(QStringLiteral("NNF")).SetInteger(numero);
+            q.ParamByName(QStringLiteral("TPAMB")).SetInteger(Config->GetNFAmbienteProducao() ? 1 : 2);
+            q.ParamByName(QStringLiteral("CRT")).SetInteger(Config->GetRegime());
+            q.Open();
+            const int id = q.Fields(0).AsInteger();
+            q.Close();
+            db.Conexao.Commit();
+            return id;
+        } catch (const std::exception& e) {
+            // Outra estação está reservando agora: espera um pouco e tenta de novo.
+            if (tentativa >= TentativasContador || !TQuorDB::ConflitoDeBloqueio(e)) throw;
+            Desfaz(db);
+            QThread::msleep(5 + QRandomGenerator::global()->bounded(20));
+        }
+    }
+}
+
+bool TNFModel::Altera(TQuorDB& db, int& numeroEfetivo, int& numeroGravado, QString& serie, int& serieConfig,
+                      int& contadorConfig)
+{
+    const INF& nf = *FNF;
+    const int modelo = nf.GetMODELO();
+    TQuorQuery& q = db.Query;
+
+    q.SetSQL(QStringLiteral("SELECT NNF, COALESCE(SERIE, '') AS SERIE, SITUACAO FROM NF WHERE ID = :ID"));
+    q.ParamByName(QStringLiteral("ID")).SetInteger(nf.GetID());
+    q.Open();
+    const bool existe = !q.Eof();
+    numeroGravado = existe ? q.FieldByName(QStringLiteral("NNF")).AsInteger() : 0;
+    const QString serieGravada = existe ? q.FieldByName(QStringLiteral("SERIE")).AsString().trimmed() : QString();
+    q.Close();
+
+    serie = NormalizaSerieNF(nf.GetSERIE());
+    numeroEfetivo = nf.GetNNF() > 0 ? nf.GetNNF() : numeroGravado;
+
+    if (!serie.isEmpty() && (serie != serieGravada || numeroEfetivo != numeroGravado) &&
+        ExisteNumero(db, modelo, serie, numeroEfetivo, nf.GetID())) {
+        Desfaz(db);
+        Aviso(QStringLiteral("salvar"), __LINE__,
+              QStringLiteral("Já existe NF modelo %1, série %2, número %3 — escolha outra série ou outro número.")
+                  .arg(modelo)
+                  .arg(serie)
+                  .arg(numeroEfetivo));
+        return false;
+    }
+
+    QString v;
+    db.getConfig(modelo == 55 ? QStringLiteral("NF_SERIE_55") : QStringLiteral("NF_SERIE_65"), v);
+    serieConfig = Tools->SoNumerosInt(v);
+    db.getConfig(modelo == 55 ? QStringLiteral("NF_NUMERO_55") : QStringLiteral("NF_NUMERO_65"), v);
+    contadorConfig = Tools->SoNumerosInt(v);
+
+    PoeSQL(q, SqlAltera);
+    PoeParametros(q, nf);
+    TextoOuNulo(q, QStringLiteral("SERIE"), serie);
+    q.ParamByName(QStringLiteral("NNF")).SetInteger(numeroEfetivo);
+    q.ParamByName(QStringLiteral("ID")).SetInteger(nf.GetID());
+    q.Open();
+    const bool gravou = !q.Eof() && !q.Fields(0).IsNull();
+    q.Close();
+    if (!gravou) {
+        // A nota saiu do rascunho (ou sumiu): nada foi gravado.
+        q.SetSQL(QStringLiteral("SELECT SITUACAO FROM NF WHERE ID = :ID"));
+        q.ParamByName(QStringLiteral("ID")).SetInteger(nf.GetID());
+        q.Open();
+        const bool aindaExiste = !q.Eof();
+        const int situacao = aindaExiste ? q.Fields(0).AsInteger() : -1;
+        q.Close();
+        Desfaz(db);
+        if (!aindaExiste)
+            Aviso(QStringLiteral("salvar"), __LINE__, QStringLiteral("A NF deste registro não existe mais!"));
+        else
+            LiberaEdicaoNF(situacao);
+        return false;
+    }
+    db.Conexao.Commit();
+    return true;
+}
+
+bool TNFModel::salvar(int& id)
+{
+    id = 0;
+    if (!FNF) {
+        Aviso(QStringLiteral("salvar"), __LINE__, QStringLiteral("A NF não foi informada para salvar!"));
+        return false;
+    }
+    const int modelo = FNF->GetMODELO();
+    if (modelo != 65 && modelo != 55) {
+        Aviso(QStringLiteral("salvar"), __LINE__, QStringLiteral("Modelo da NF inválido (use 65 ou 55)!"));
+        return false;
+    }
+    if (FAcao != 1 && FAcao != 2) {
+        Aviso(QStringLiteral("salvar"), __LINE__, QStringLiteral("Ação inválida para salvar a NF!"));
+        return false;
+    }
+    if (FAcao == 2 && FNF->GetID() <= 0) {
+        Aviso(QStringLiteral("salvar"), __LINE__, QStringLiteral("NF sem ID para editar!"));
+        return false;
+    }
+    int valorSerie = 0;
+    NormalizaSerieNF(FNF->GetSERIE(), &valorSerie);
+    if (!FNF->GetSERIE().trimmed().isEmpty() && (valorSerie < 0 || valorSerie > 999)) {
+        Aviso(QStringLiteral("salvar"), __LINE__, QStringLiteral("Série inválida (use de 0 a 999)!"));
+        return false;
+    }
+    if (FAcao == 2 && FNF->GetNNF() != 0 && (FNF->GetNNF() < 1 || FNF->GetNNF() > 999999999)) {
+        Aviso(QStringLiteral("salvar"), __LINE__, QStringLiteral("Número da NF inválido (use de 1 a 999999999)!"));
+        return false;
+    }
+
+    TQuorDB db;
+    int novoID = 0;
+    int numero = 0;
+    int numeroGravado = 0;
+    int serieConfig = 0;
+    int contadorConfig = 0;
+    QString serie;
+    try {
+        if (FAcao == 1) {
+            novoID = Insere(db, numero);
+        } else {
+            if (!Altera(db, numero, numeroGravado, serie, serieConfig, contadorConfig)) return false;
+            novoID = FNF->GetID();
+        }
+    } catch (const std::exception& e) {
+        Falha(db, Classe, QStringLiteral("salvar"), __LINE__, QStringLiteral("Erro ao salvar a NF!"), e);
+    }
+
+    // A nota já está gravada: daqui em diante uma falha só vai para o log.
+    try {
+        if (FAcao == 1) {
+            FNF->SetNNF(numero);
+            AtualizaContadorNF(modelo, numero + 1);
+        } else if (numero != numeroGravado && numero >= contadorConfig && !serie.isEmpty() &&
+                   serie.toInt() == serieConfig) {
+            AtualizaContadorNF(modelo, numero + 1);
+        }
+    } catch (...) {
+        db.GravaLog(Classe + QStringLiteral(".salvar"), TextoDaExcecao(std::current_exception()));
+    }
+    id = novoID;
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Carga e preparo
+
+void TNFModel::find(int id, std::shared_ptr<INF>& nf)
+{
+    nf = NovoNF();
+    if (id <= 0) return;
+    TQuorDB db;
+    TQuorQuery& q = db.Query;
+    q.SetSQL(QStringLiteral("SELECT * FROM NF WHERE ID = :ID"));
+    q.ParamByName(QStringLiteral("ID")).SetInteger(id);
+    q.Open();
+    if (q.Eof()) return;
+    auto i = [&q](const char* c) { return q.FieldByName(QString::fromLatin1(c)).AsInteger(); };
+    auto s = [&q](const char* c) { return int16_t(q.FieldByName(QString::fromLatin1(c)).AsInteger()); };
+    auto t = [&q](const char* c) { return q.FieldByName(QString::fromLatin1(c)).AsString(); };
+    auto m = [&q](const char* c) { return q.FieldByName(QString::fromLatin1(c)).AsCurrency(); };
+    auto d = [&q](const char* c) { return q.FieldByName(QString::fromLatin1(c)).AsDate(); };
+    auto h = [&q](const char* c) { return q.FieldByName(QString::fromLatin1(c)).AsTime(); };
+    INF& n = *nf;
+    n.SetID(i("ID"));
+    n.SetID_CLIENTE(i("ID_CLIENTE"));
+    n.SetMODELO(s("MODELO"));
+    n.SetSERIE(t("SERIE"));
+    n.SetNNF(i("NNF"));
+    n.SetNATOP(t("NATOP"));
+    n.SetTPNF(s("TPNF"));
+    n.SetIDDEST(s("IDDEST"));
+    n.SetFINNFE(s("FINNFE"));
+    n.SetINDFINAL(s("INDFINAL"));
+    n.SetINDPRES(s("INDPRES"));
+    n.SetTPEMIS(s("TPEMIS"));
+    n.SetDATA_SAI_ENT(d("DATA_SAI_ENT"));
+    n.SetHORA_SAI_ENT(h("HORA_SAI_ENT"));
+    n.SetDEST_CNPJCPF(t("DEST_CNPJCPF"));
+    n.SetDEST_IE(t("DEST_IE"));
+    n.SetDEST_INDIEDEST(s("DEST_INDIEDEST"));
+    n.SetDEST_XNOME(t("DEST_XNOME"));
+    n.SetDEST_XLGR(t("DEST_XLGR"));
+    n.SetDEST_NRO(t("DEST_NRO"));
+    n.SetDEST_XCPL(t("DEST_XCPL"));
+    n.SetDEST_XBAIRRO(t("DEST_XBAIRRO"));
+    n.SetDEST_CMUN(i("DEST_CMUN"));
+    n.SetDEST_XMUN(t("DEST_XMUN"));
+    n.SetDEST_UF(t("DEST_UF"));
+    n.SetDEST_CEP(i("DEST_CEP"));
+    n.SetDEST_FONE(t("DEST_FONE"));
+    n.SetDEST_EMAIL(t("DEST_EMAIL"));
+    n.SetENTREGA_CNPJCPF(t("ENTREGA_CNPJCPF"));
+    n.SetENTREGA_XNOME(t("ENTREGA_XNOME"));
+    n.SetENTREGA_XLGR(t("ENTREGA_XLGR"));
+    n.SetENTREGA_NRO(t("ENTREGA_NRO"));
+    n.SetENTREGA_XCPL(t("ENTREGA_XCPL"));
+    n.SetENTREGA_XBAIRRO(t("ENTREGA_XBAIRRO"));
+    n.SetENTREGA_CMUN(i("ENTREGA_CMUN"));
+    n.SetENTREGA_XMUN(t("ENTREGA_XMUN"));
+    n.SetENTREGA_UF(t("ENTREGA_UF"));
+    n.SetENTREGA_CEP(i("ENTREGA_CEP"));
+    n.SetENTREGA_FONE(t("ENTREGA_FONE"));
+    n.SetENTREGA_EMAIL(t("ENTREGA_EMAIL"));
+    n.SetENTREGA_IE(t("ENTREGA_IE"));
+    n.SetRETIRADA_CNPJCPF(t("RETIRADA_CNPJCPF"));
+    n.SetRETIRADA_XNOME(t("RETIRADA_XNOME"));
+    n.SetRETIRADA_XLGR(t("RETIRADA_XLGR"));
+    n.SetRETIRADA_NRO(t("RETIRADA_NRO"));
+    n.SetRETIRADA_XCPL(t("RETIRADA_XCPL"));
+    n.SetRETIRADA_XBAIRRO(t("RETIRADA_XBAIRRO"));
+    n.SetRETIRADA_CMUN(i("RETIRADA_CMUN"));
+    n.SetRETIRADA_XMUN(t("RETIRADA_XMUN"));
+    n.SetRETIRADA_UF(t("RETIRADA_UF"));
+    n.SetRETIRADA_CEP(i("RETIRADA_CEP"));
+    n.SetRETIRADA_FONE(t("RETIRADA_FONE"));
+    n.SetRETIRADA_EMAIL(t("RETIRADA_EMAIL"));
+    n.SetRETIRADA_IE(t("RETIRADA_IE"));
+    n.SetMODFRETE(s("MODFRETE"));
+    n.SetTRANSP_CNPJCPF(t("TRANSP_CNPJCPF"));
+    n.SetTRANSP_IE(t("TRANSP_IE"));
+    n.SetTRANSP_XNOME(t("TRANSP_XNOME"));
+    n.SetTRANSP_XENDER(t("TRANSP_XENDER"));
+    n.SetTRANSP_XMUN(t("TRANSP_XMUN"));
+    n.SetTRANSP_UF(t("TRANSP_UF"));
+    n.SetVEIC_PLACA(t("VEIC_PLACA"));
+    n.SetVEIC_UF(t("VEIC_UF"));
+    n.SetVEIC_RNTC(t("VEIC_RNTC"));
+    n.SetFAT_NFAT(t("FAT_NFAT"));
+    n.SetFAT_VORIG(m("FAT_VORIG"));
+    n.SetFAT_VDESC(m("FAT_VDESC"));
+    n.SetFAT_VLIQ(m("FAT_VLIQ"));
+    n.SetINFADFISCO(t("INFADFISCO"));
+    n.SetINFCPL(t("INFCPL"));
+    const TCampo lei = q.FieldByName(QStringLiteral("LEI_TRANSP_FISCAL"));
+    n.SetLEI_TRANSP_FISCAL(lei.IsNull() ? true : lei.AsBoolean());
+    n.SetVPROD(m("VPROD"));
+    n.SetVDESC(m("VDESC"));
+    n.SetVFRETE(m("VFRETE"));
+    n.SetVSEG(m("VSEG"));
+    n.SetVOUTRO(m("VOUTRO"));
+    n.SetVIPI(m("VIPI"));
+    n.SetVNF(m("VNF"));
+    n.SetSITUACAO(s("SITUACAO"));
+    n.SetTPAMB(s("TPAMB"));
+    n.SetCRT(s("CRT"));
+    n.SetCHAVE(t("CHAVE"));
+    n.SetCSTAT(i("CSTAT"));
+    n.SetXMOTIVO(t("XMOTIVO"));
+    n.SetNPROT(t("NPROT"));
+    n.SetDATA_EMISSAO(d("DATA_EMISSAO"));
+    n.SetHORA_EMISSAO(h("HORA_EMISSAO"));
+    n.SetDATA_AUTORIZACAO(q.FieldByName(QStringLiteral("DATA_AUTORIZACAO")).AsDateTime());
+    n.SetXML(t("XML"));
+    n.SetXML_CANCELADO(t("XML_CANCELADO"));
+}
+
+void TNFModel::novaNF(int modelo, std::shared_ptr<INF>& nf)
+{
+    nf = NovoNF();
+    const int16_t m = modelo == 55 ? 55 : 65;
+    nf->SetMODELO(m);
+    nf->SetNATOP(QStringLiteral("VENDA"));
+    nf->SetTPNF(1);
+    nf->SetIDDEST(1);
+    nf->SetFINNFE(1);
+    nf->SetINDFINAL(1);
+    nf->SetINDPRES(1);
+    nf->SetTPEMIS(1);
+    const QDateTime agora = QDateTime::currentDateTime();
+    nf->SetDATA_SAI_ENT(agora.date());
+    nf->SetHORA_SAI_ENT(agora.time());
+    if (m == 55) {
+        nf->SetSERIE(QString::number(Config->GetNFSerie55()));
+        nf->SetNNF(Config->GetNFNumero55());
+    } else {
+        nf->SetSERIE(QString::number(Config->GetNFSerie65()));
+        nf->SetNNF(Config->GetNFNumero65());
+    }
+}
+
+void TNFModel::preencheDestinatario(const std::shared_ptr<INF>& nf, const std::shared_ptr<ICliente>& cliente)
+{
+    if (!nf || !cliente) return;
+    nf->SetID_CLIENTE(cliente->GetID());
+    nf->SetDEST_CNPJCPF(cliente->GetDOCUMENTO());
+    nf->SetDEST_XNOME(cliente->GetNOME());
+    nf->SetDEST_IE(cliente->GetIE());
+    nf->SetDEST_INDIEDEST(cliente->GetINDIEDEST());
+    nf->SetDEST_XLGR(cliente->GetLOGRADOURO());
+    nf->SetDEST_NRO(cliente->GetNUMERO());
+    nf->SetDEST_XCPL(cliente->GetCOMPLEMENTO());
+    nf->SetDEST_XBAIRRO(cliente->GetBAIRRO());
+    nf->SetDEST_CMUN(cliente->GetCOD_MUNIC());
+    nf->SetDEST_XMUN(cliente->GetMUNICIPIO());
+    nf->SetDEST_UF(cliente->GetUF());
+    nf->SetDEST_CEP(cliente->GetCEP());
+    nf->SetDEST_FONE(cliente->GetTEL1());
+    nf->SetDEST_EMAIL(cliente->GetEMAIL());
+}
+
+// ---------------------------------------------------------------------------
+// Mudanças de situação
+
+// Roda o comando condicional já montado em db.Query; true quando devolveu o ID.
+bool RodaCondicional(TQuorDB& db, const QString& metodo, int linha, const QString& frase)
+{
+    try {
+        TQuorQuery& q = db.Query;
+        q.Open();
+        const bool casou = !q.Eof() && !q.Fields(0).IsNull();
+        q.Close();
+        db.Conexao.Commit();
+        return casou;
+    } catch (const std::exception& e) {
+        Falha(db, Classe, metodo, linha, frase, e);
+    }
+}
+
+void PoeSQL(TQuorQuery& q, const QStringList& linhas)
+{
+    q.ClearSQL();
+    for (const QString& l : linhas) q.AddSQL(l);
+}
+
+// Motivo em maiúsculas até `tamanho` caracteres e, no máximo, `tamanho` bytes
+// em UTF-8 (a coluna conta bytes); NULL quando em branco.
+void PoeMotivo(TQuorQuery& q, const QString& motivo, int tamanho)
+{
+    if (motivo.trimmed().isEmpty()) {
+        q.ParamByName(QStringLiteral("XMOTIVO")).Clear();
+        return;
+    }
+    QString m = Tools->LimpaTexto(motivo, true, tamanho);
+    while (m.toUtf8().size() > tamanho) {
+        m.chop(1);
+        if (!m.isEmpty() && m.back().isHighSurrogate()) m.chop(1);
+        m = m.trimmed();
+    }
+    q.ParamByName(QStringLiteral("XMOTIVO")).SetString(m);
+}
+
+void PoeChave(TQuorQuery& q, const QString& chave)
+{
+    if (chave.trimmed().isEmpty()) q.ParamByName(QStringLiteral("CHAVE")).Clear();
+    else q.ParamByName(QStringLiteral("CHAVE")).SetString(Tools->LimpaDoc(chave).left(44));
+}
+
+void PoeProtocolo(TQuorQuery& q, const QString& protocolo)
+{
+    if (protocolo.trimmed().isEmpty()) q.ParamByName(QStringLiteral("NPROT")).Clear();
+    else q.ParamByName(QStringLiteral("NPROT")).SetString(Tools->SoNumeros(protocolo, true).left(60));
+}
+
+bool TNFModel::marcaTransmitindo(int id, const QDateTime& emissao, const QDateTime& saida)
+{
+    if (id <= 0) {
+        Aviso(QStringLiteral("marcaTransmitindo"), __LINE__, QStringLiteral("NF sem ID para transmitir!"));
+        return false;
+    }
+    TQuorDB db;
+    TQuorQuery& q = db.Query;
+    const bool comSaida = saida.isValid();
+    PoeSQL(q, {QStringLiteral("UPDATE NF SET"),
+               QStringLiteral("  SITUACAO = 1, DATA_EMISSAO = :DATA_EMISSAO, HORA_EMISSAO = :HORA_EMISSAO") +
+                   (comSaida ? QStringLiteral(", DATA_SAI_ENT = :DATA_SAI_ENT, HORA_SAI_ENT = :HORA_SAI_ENT") : QString()),
+               QStringLiteral(" WHERE ID = :ID AND SITUACAO IN (0, 3)"), QStringLiteral("RETURNING ID")});
+    q.ParamByName(QStringLiteral("DATA_EMISSAO")).SetDate(emissao.date());
+    q.ParamByName(QStringLiteral("HORA_EMISSAO")).SetTime(emissao.time());
+    if (comSaida) {
+        q.ParamByName(QStringLiteral("DATA_SAI_ENT")).SetDate(saida.date());
+        q.ParamByName(QStringLiteral("HORA_SAI_ENT")).SetTime(saida.time());
+    }
+    q.ParamByName(QStringLiteral("ID")).SetInteger(id);
+    return RodaCondicional(db, QStringLiteral("marcaTransmitindo"), __LINE__,
+                           QStringLiteral("Erro ao marcar a NF como transmitindo!"));
+}
+
+bool TNFModel::gravaRetorno(int id, const TRetornoNF& retorno)
+{
+    if (id <= 0) {
+        Aviso(QStringLiteral("gravaRetorno"), __LINE__, QStringLiteral("NF sem ID para gravar o retorno!"));
+        return false;
+    }
+    const int situacao = retorno.Situacao;
+    if (situacao != snAutorizada && situacao != snRejeitada && situacao != snDenegada) {
+        Aviso(QStringLiteral("gravaRetorno"), __LINE__,
+              QStringLiteral("Situação inválida no retorno da SEFAZ (esperado 2, 3 ou 5)!"));
+        return false;
+    }
+    TQuorDB db;
+    TQuorQuery& q = db.Query;
+    QStringList linhas = {QStringLiteral("UPDATE NF SET"),
+                          QStringLiteral("  SITUACAO = :SITUACAO, CSTAT = :CSTAT, XMOTIVO = :XMOTIVO,"),
+                          QStringLiteral("  CHAVE = :CHAVE, NPROT = :NPROT,"),
+                          QStringLiteral("  DATA_AUTORIZACAO = :DATA_AUTORIZACAO, XML = :XML")};
+    if (situacao == snDenegada) linhas << QStringLiteral("  , ID_VENDA = NULL");
+    linhas << QStringLiteral(" WHERE ID = :ID AND SITUACAO IN (0, 1, 3)") << QStringLiteral("RETURNING ID");
+    PoeSQL(q, linhas);
+    q.ParamByName(QStringLiteral("SITUACAO")).SetInteger(situacao);
+    q.ParamByName(QStringLiteral("CSTAT")).SetInteger(retorno.cStat);
+    PoeMotivo(q, retorno.xMotivo, 1020);
+    PoeChave(q, retorno.Chave);
+    PoeProtocolo(q, retorno.nProt);
+    if (retorno.DataAutorizacao.isValid())
+        q.ParamByName(QStringLiteral("DATA_AUTORIZACAO")).SetDateTime(retorno.DataAutorizacao);
+    else
+        q.ParamByName(QStringLiteral("DATA_AUTORIZACAO")).Clear();
+    TextoOuNulo(q, QStringLiteral("XML"), retorno.XML);
+    q.ParamByName(QStringLiteral("ID")).SetInteger(id);
+    return RodaCondicional(db, QStringLiteral("gravaRetorno"), __LINE__,
+                           QStringLiteral("Erro ao gravar o retorno da SEFAZ na NF!"));
+}
+
+bool TNFModel::gravaDestinatario(int id, const QString& documento, const QString& nome)
+{
+    if (id <= 0) {
+        Aviso(QStringLiteral("gravaDestinatario"), __LINE__, QStringLiteral("NF sem ID para gravar o destinatário!"));
+        return false;
+    }
+    TQuorDB db;
+    TQuorQuery& q = db.Query;
+    PoeSQL(q, {QStringLiteral("UPDATE NF SET"),
+               QStringLiteral("  DEST_CNPJCPF = :DEST_CNPJCPF, DEST_XNOME = :DEST_XNOME"),
+               QStringLiteral(" WHERE ID = :ID AND SITUACAO IN (0, 3)"), QStringLiteral("RETURNING ID")});
+    q.ParamByName(QStringLiteral("DEST_CNPJCPF")).SetString(Tools->LimpaDoc(documento).left(14));
+    q.ParamByName(QStringLiteral("DEST_XNOME")).SetString(Tools->LimpaTexto(nome, true, 60));
+    q.ParamByName(QStringLiteral("ID")).SetInteger(id);
+    return RodaCondicional(db, QStringLiteral("gravaDestinatario"), __LINE__,
+                           QStringLiteral("Erro ao gravar o destinatário da NF!"));
+}
+
+bool TNFModel::gravaConsulta(int id, const TRetornoNF& retorno)
+{
+    if (id <= 0) {
+        Aviso(QStringLiteral("gravaConsulta"), __LINE__, QStringLiteral("NF sem ID para gravar a consulta!"));
+        return false;
+    }
+    const int situacao = retorno.Situacao;
+    if (situacao < snAutorizada || situacao > snDenegada) {
+        Aviso(QStringLiteral("gravaConsulta"), __LINE__,
+              QStringLiteral("Situação inválida no retorno da consulta (esperado 2, 3, 4 ou 5)!"));
+        return false;
+    }
+    const bool comChave = !retorno.Chave.trimmed().isEmpty();
+    const bool comProtocolo = situacao == snAutorizada && !retorno.nProt.trimmed().isEmpty();
+    const bool comData = situacao == snAutorizada && retorno.DataAutorizacao.isValid();
+    const bool comXML = !retorno.XML.trimmed().isEmpty();
+    const bool comXMLCancelado = !retorno.XMLCancelado.trimmed().isEmpty();
+    QString conjunto = QStringLiteral("  SITUACAO = :SITUACAO, CSTAT = :CSTAT, XMOTIVO = :XMOTIVO");
+    if (comChave) conjunto += QStringLiteral(", CHAVE = :CHAVE");
+    if (comProtocolo) conjunto += QStringLiteral(", NPROT = :NPROT");
+    if (comData) conjunto += QStringLiteral(", DATA_AUTORIZACAO = :DATA_AUTORIZACAO");
+    if (comXML) conjunto += QStringLiteral(", XML = :XML");
+    if (comXMLCancelado) conjunto += QStringLiteral(", XML_CANCELADO = :XML_CANCELADO");
+    if (situacao == snDenegada) conjunto += QStringLiteral(", ID_VENDA = NULL");
+    // Rejeitada só vale para quem ainda não tem resposta definitiva: uma nota
+    // autorizada, cancelada ou denegada nunca volta a ser editável.
+    const QString origem = situacao == snRejeitada ? QStringLiteral("(1, 3)") : QStringLiteral("(1, 2, 3, 4, 5)");
+    TQuorDB db;
+    TQuorQuery& q = db.Query;
+    PoeSQL(q, {QStringLiteral("UPDATE NF SET"), conjunto,
+               QStringLiteral(" WHERE ID = :ID AND SITUACAO IN ") + origem, QStringLiteral("RETURNING ID")});
+    q.ParamByName(QStringLiteral("SITUACAO")).SetInteger(situacao);
+    q.ParamByName(QStringLiteral("CSTAT")).SetInteger(retorno.cStat);
+    PoeMotivo(q, retorno.xMotivo, 255);
+    if (comChave) PoeChave(q, retorno.Chave);
+    if (comProtocolo) PoeProtocolo(q, retorno.nProt);
+    if (comData) q.ParamByName(QStringLiteral("DATA_AUTORIZACAO")).SetDateTime(retorno.DataAutorizacao);
+    if (comXML) q.ParamByName(QStringLiteral("XML")).SetString(retorno.XML);
+    if (comXMLCancelado) q.ParamByName(QStringLiteral("XML_CANCELADO")).SetString(retorno.XMLCancelado);
+    q.ParamByName(QStringLiteral("ID")).SetInteger(id);
+    return RodaCondicional(db, QStringLiteral("gravaConsulta"), __LINE__,
+                           QStringLiteral("Erro ao gravar a consulta da NF!"));
+}
+
+bool TNFModel::desvinculaVenda(int id)
+{
+    if (id <= 0) {
+        Aviso(QStringLiteral("desvinculaVenda"), __LINE__, QStringLiteral("NF sem ID para desvincular a venda!"));
+        return false;
+    }
+    TQuorDB db;
+    PoeSQL(db.Query, {QStringLiteral("UPDATE NF SET ID_VENDA = NULL WHERE ID = :ID"), QStringLiteral("RETURNING ID")});
+    db.Query.ParamByName(QStringLiteral("ID")).SetInteger(id);
+    return RodaCondicional(db, QStringLiteral("desvinculaVenda"), __LINE__,
+                           QStringLiteral("Erro ao desvincular a venda da NF!"));
+}
+
+bool TNFModel::marcaInutilizada(int id, int cStat, const QString& protocolo, const QString& motivo)
+{
+    if (id <= 0) {
+        Aviso(QStringLiteral("marcaInutilizada"), __LINE__, QStringLiteral("NF sem ID para inutilizar!"));
+        return false;
+    }
+    TQuorDB db;
+    TQuorQuery& q = db.Query;
+    PoeSQL(q, {QStringLiteral("UPDATE NF SET"),
+               QStringLiteral("  SITUACAO = 6, ID_VENDA = NULL, CSTAT = :CSTAT, XMOTIVO = :XMOTIVO, NPROT = :NPROT"),
+               QStringLiteral(" WHERE ID = :ID AND SITUACAO IN (0, 3)"), QStringLiteral("RETURNING ID")});
+    q.ParamByName(QStringLiteral("CSTAT")).SetInteger(cStat);
+    PoeMotivo(q, motivo, 255);
+    PoeProtocolo(q, protocolo);
+    q.ParamByName(QStringLiteral("ID")).SetInteger(id);
+    return RodaCondicional(db, QStringLiteral("marcaInutilizada"), __LINE__,
+                           QStringLiteral("Erro ao marcar a NF como inutilizada!"));
+}
+
+bool TNFModel::exclui(int id)
+{
+    if (id <= 0) {
+        Aviso(QStringLiteral("exclui"), __LINE__, QStringLiteral("NF sem ID para excluir!"));
+        return false;
+    }
+    TQuorDB db;
+    PoeSQL(db.Query, {QStringLiteral("DELETE FROM NF WHERE ID = :ID AND SITUACAO IN (0, 3)"),
+                      QStringLiteral("RETURNING ID")});
+    db.Query.ParamByName(QStringLiteral("ID")).SetInteger(id);
+    return RodaCondicional(db, QStringLiteral("exclui"), __LINE__, QStringLiteral("Erro ao excluir a NF!"));
+}
+
+bool TNFModel::vincula(int id, int idVenda)
+{
+    if (id <= 0 || idVenda <= 0) {
+        Aviso(QStringLiteral("vincula"), __LINE__, QStringLiteral("NF ou venda sem ID para vincular!"));
+        return false;
+    }
+    TQuorDB db;
+    PoeSQL(db.Query, {QStringLiteral("UPDATE NF SET ID_VENDA = :IDVENDA WHERE ID = :ID"), QStringLiteral("RETURNING ID")});
+    db.Query.ParamByName(QStringLiteral("IDVENDA")).SetInteger(idVenda);
+    db.Query.ParamByName(QStringLiteral("ID")).SetInteger(id);
+    return RodaCondicional(db, QStringLiteral("vincula"), __LINE__, QStringLiteral("Erro ao vincular a venda à NF!"));
+}
+
+// ---------------------------------------------------------------------------
+// Consultas pequenas
+
+int TNFModel::anoNumeracao(int id)
+{
+    if (id <= 0) return 0;
+    TQuorDB db;
+    try {
+        TQuorQuery& q = db.Query;
+        q.ClearSQL();
+        q.AddSQL(QStringLiteral("SELECT EXTRACT(YEAR FROM COALESCE(DATA_EMISSAO, DATA_CADASTRO, CURRENT_DATE)) AS ANO"));
+        q.AddSQL(QStringLiteral("FROM NF WHERE ID = :ID"));
+        q.ParamByName(QStringLiteral("ID")).SetInteger(id);
+        q.Open();
+        return q.Eof() ? 0 : q.FieldByName(QStringLiteral("ANO")).AsInteger();
+    } catch (const std::exception& e) {
+        Falha(db, Classe, QStringLiteral("anoNumeracao"), __LINE__,
+              QStringLiteral("Erro ao ler o ano da numeração da NF!"), e);
+    }
+}
+
+bool TNFModel::vendaVinculada(int idVenda, int& idNF, int& modelo, int& numero, QDate& data)
+{
+    idNF = 0;
+    modelo = 0;
+    numero = 0;
+    data = QDate();
+    if (idVenda <= 0) return false;
+    TQuorDB db;
+    try {
+        TQuorQuery& q = db.Query;
+        q.ClearSQL();
+        q.AddSQL(QStringLiteral("SELECT FIRST 1 ID, MODELO, NNF,"));
+        q.AddSQL(QStringLiteral("       COALESCE(DATA_EMISSAO, DATA_CADASTRO) AS DATA"));
+        q.AddSQL(QStringLiteral("FROM NF"));
+        q.AddSQL(QStringLiteral("WHERE ID_VENDA = :IDVENDA"));
+        q.AddSQL(QStringLiteral("ORDER BY ID DESC"));
+        q.ParamByName(QStringLiteral("IDVENDA")).SetInteger(idVenda);
+        q.Open();
+        if (q.Eof()) return false;
+        idNF = q.FieldByName(QStringLiteral("ID")).AsInteger();
+        modelo = q.FieldByName(QStringLiteral("MODELO")).AsInteger();
+        numero = q.FieldByName(QStringLiteral("NNF")).AsInteger();
+        data = q.FieldByName(QStringLiteral("DATA")).AsDate();
+        return true;
+    } catch (const std::exception& e) {
+        Falha(db, Classe, QStringLiteral("vendaVinculada"), __LINE__, QStringLiteral("Erro ao procurar a NF da venda!"),
+              e);
+    }
+}
+
+bool TNFModel::statusFiscalVenda(int idVenda, int& numero, int& cStat, QString& xMotivo)
+{
+    numero = 0;
+    cStat = 0;
+    xMotivo.clear();
+    if (idVenda <= 0) return false;
+    TQuorDB db;
+    try {
+        TQuorQuery& q = db.Query;
+        q.ClearSQL();
+        q.AddSQL(QStringLiteral("SELECT FIRST 1 NNF, COALESCE(CSTAT, 0) AS CSTAT,"));
+        q.AddSQL(QStringLiteral("       COALESCE(XMOTIVO, '') AS XMOTIVO"));
+        q.AddSQL(QStringLiteral("FROM NF"));
+        q.AddSQL(QStringLiteral("WHERE ID_VENDA = :IDVENDA"));
+        q.AddSQL(QStringLiteral("ORDER BY ID DESC"));
+        q.ParamByName(QStringLiteral("IDVENDA")).SetInteger(idVenda);
+        q.Open();
+        if (q.Eof()) return false;
+        numero = q.FieldByName(QStringLiteral("NNF")).AsInteger();
+        cStat = q.FieldByName(QStringLiteral("CSTAT")).AsInteger();
+        xMotivo = q.FieldByName(QStringLiteral("XMOTIVO")).AsString();
+        return true;
+    } catch (const std::exception& e) {
+        Falha(db, Classe, QStringLiteral("statusFiscalVenda"), __LINE__,
+              QStringLiteral("Erro ao ler o status fiscal da venda!"), e);
+    }
+}
+
+QDate TNFModel::dataListagem(int id)
+{
+    if (id <= 0) return {};
+    TQuorDB db;
+    try {
+        TQuorQuery& q = db.Query;
+        q.SetSQL(QStringLiteral(
+            "SELECT COALESCE(DATA_EMISSAO, DATA_ALTERACAO, DATA_CADASTRO) AS DATA FROM NF WHERE ID = :ID"));
+        q.ParamByName(QStringLiteral("ID")).SetInteger(id);
+        q.Open();
+        return q.Eof() ? QDate() : q.FieldByName(QStringLiteral("DATA")).AsDate();
+    } catch (const std::exception& e) {
+        Falha(db, Classe, QStringLiteral("dataListagem"), __LINE__, QStringLiteral("Erro ao ler a data da NF!"), e);
+    }
+}
+
+int TNFModel::idPorChave(const QString& chave)
+{
+    const QString c = Tools->LimpaDoc(chave);
+    if (c.size() != 44) return 0;
+    TQuorDB db;
+    try {
+        TQuorQuery& q = db.Query;
+        q.SetSQL(QStringLiteral("SELECT FIRST 1 ID FROM NF WHERE CHAVE = :CHAVE ORDER BY ID"));
+        q.ParamByName(QStringLiteral("CHAVE")).SetString(c);
+        q.Open();
+        return q.Eof() ? 0 : q.Fields(0).AsInteger();
+    } catch (const std::exception& e) {
+        Falha(db, Classe, QStringLiteral("idPorChave"), __LINE__, QStringLiteral("Erro ao procurar a NF pela chave!"),
+              e);
+    }
+}
+
+} // namespace
+
+std::shared_ptr<INFModel> NovoNFModel()
+{
+    return std::make_shared<TNFModel>();
+}
+
+// ---------------------------------------------------------------------------
+// Situações e travas de edição
+
+QString DescricaoSituacaoNF(int situacao)
+{
+    switch (situacao) {
+    case snRascunho: return QStringLiteral("em rascunho");
+    case snTransmitindo: return QStringLiteral("sendo transmitida");
+    case snAutorizada: return QStringLiteral("autorizada");
+    case snRejeitada: return QStringLiteral("rejeitada");
+    case snCancelada: return QStringLiteral("cancelada");
+    case snDenegada: return QStringLiteral("denegada");
+    case snInutilizada: return QStringLiteral("inutilizada");
+    default: return QStringLiteral("em situação desconhecida");
+    }
+}
+
+bool LiberaEdicaoNF(int situacao)
+{
+    if (situacao == snRascunho || situacao == snRejeitada) return true;
+    if (Tools)
+        Tools->Aviso(Local(Unidade, QStringLiteral("LiberaEdicaoNF"), __LINE__),
+                     QStringLiteral("Esta NF está ") + DescricaoSituacaoNF(situacao) +
+                         QStringLiteral(" e não pode mais ser alterada!"));
+    return false;
+}
+
+bool NFEmEdicao(int id)
+{
+    if (id <= 0) return false;
+    int situacao = 0;
+    {
+        TQuorDB db;
+        db.Query.SetSQL(QStringLiteral("SELECT SITUACAO FROM NF WHERE ID = :ID"));
+        db.Query.ParamByName(QStringLiteral("ID")).SetInteger(id);
+        db.Query.Open();
+        if (db.Query.Eof()) {
+            if (Tools)
+                Tools->Aviso(Local(Unidade, QStringLiteral("NFEmEdicao"), __LINE__),
+                             QStringLiteral("A NF deste registro não existe mais!"));
+            return false;
+        }
+        situacao = db.Query.Fields(0).AsInteger();
+    }
+    return LiberaEdicaoNF(situacao);
+}
+
+bool NFEmEdicaoPeloFilho(const QString& tabela, int id)
+{
+    if (id <= 0) return false;
+    const QString t = tabela.trimmed().toUpper();
+    if (!TabelasFilhas.contains(t))
+        throw EQuor(Local(Unidade, QStringLiteral("NFEmEdicaoPeloFilho"), __LINE__) + QuebraMensagem +
+                    QStringLiteral("Tabela filha da NF desconhecida: ") + tabela);
+    int situacao = 0;
+    {
+        TQuorDB db;
+        TQuorQuery& q = db.Query;
+        q.ClearSQL();
+        q.AddSQL(QStringLiteral("SELECT N.SITUACAO FROM ") + t + QStringLiteral(" F"));
+        q.AddSQL(QStringLiteral("  INNER JOIN NF N ON N.ID = F.ID_NF"));
+        q.AddSQL(QStringLiteral("WHERE F.ID = :ID"));
+        q.ParamByName(QStringLiteral("ID")).SetInteger(id);
+        q.Open();
+        if (q.Eof()) {
+            if (Tools)
+                Tools->Aviso(Local(Unidade, QStringLiteral("NFEmEdicaoPeloFilho"), __LINE__),
+                             QStringLiteral("O registro não existe mais, ou a NF dele foi excluída!"));
+            return false;
+        }
+        situacao = q.Fields(0).AsInteger();
+    }
+    return LiberaEdicaoNF(situacao);
+}
+
+QString NormalizaSerieNF(const QString& serie, int* valor)
+{
+    const QString s = serie.trimmed();
+    if (s.isEmpty()) {
+        if (valor) *valor = 0;
+        return QString();
+    }
+    bool ok = false;
+    const int n = s.toInt(&ok);
+    if (valor) *valor = ok ? n : -1;
+    return QString::number(ok ? n : 0);
+}

@@ -1,0 +1,124 @@
+#pragma once
+// Modelo de notas: a porta da tabela NF. Situações da nota e os seus textos,
+// as travas de edição que os modelos filhos (itens, pagamentos, volumes,
+// duplicatas, referências) chamam antes de gravar, contagens, a lista da tela,
+// as consultas pequenas (por venda, chave e ID), a gravação do cabeçalho com a
+// numeração pelos contadores do CONFIG, a carga de uma nota e o preparo de uma
+// nota nova.
+//
+// Uma instância vale para uma cadeia de chamadas: NovoNFModel, os Definir... e
+// uma operação. Cada operação que toca no banco usa o seu próprio TQuorDB.
+// Regra quebrada: aviso pelo Tools e false; erro do banco: desfaz e lança
+// EQuor com o local, a frase "Erro ao ..." e "Erro: ...".
+//
+// Situações (NF.SITUACAO): 0 rascunho, 1 transmitindo, 2 autorizada,
+// 3 rejeitada, 4 cancelada, 5 denegada, 6 inutilizada. Só 0 e 3 são editáveis.
+#include "fiscal/bridge/QuorDoxRetornos.h"
+#include "issuing/nfe/dbo.nf.h"
+#include "masterdata/dbo.cliente.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <memory>
+
+class QStandardItemModel;
+
+// Situações da NF.
+enum TSituacaoNF : int16_t {
+    snRascunho = 0,
+    snTransmitindo = 1,
+    snAutorizada = 2,
+    snRejeitada = 3,
+    snCancelada = 4,
+    snDenegada = 5,
+    snInutilizada = 6,
+};
+
+class INFModel {
+public:
+    virtual ~INFModel() = default;
+
+    // Notas do modelo (todas as situações).
+    virtual int quantidade(int modelo) = 0;
+    // Notas do modelo em rascunho, transmitindo ou rejeitadas.
+    virtual int pendentes(int modelo) = 0;
+    // Lista da tela: notas do modelo com a data de referência (emissão, senão
+    // alteração, senão cadastro) no período, as mais novas primeiro; com
+    // idCliente > 0 só as desse cliente. Colunas ID, ID_VENDA, ID_CLIENTE,
+    // SERIE, NNF, CHAVE, NPROT, DATA, SITUACAO, CSTAT, XMOTIVO, TPNF, FINNFE,
+    // VNF, VPAGO, CLIENTE, DOC, STATUS.
+    virtual void get(QStandardItemModel& dados, int modelo, int idCliente, const QDate& dataInicial,
+                     const QDate& dataFinal) = 0;
+    // Transportadoras já usadas em notas (uma linha por nome e documento, a
+    // da nota mais nova), por nome ou documento, em ordem de nome.
+    virtual void getTransportadoras(QStandardItemModel& dados, const QString& busca, int limite) = 0;
+
+    // 1 inclui uma nota nova (reserva o número), 2 altera a nota do ID do registro.
+    virtual INFModel& DefinirAcao(int acao) = 0;
+    virtual INFModel& DefinirNF(std::shared_ptr<INF> nf) = 0;
+    // true quando a linha foi gravada; id = o ID da nota (0 quando não).
+    // Na inclusão o NNF do registro passa a ser o número reservado.
+    virtual bool salvar(int& id) = 0;
+    virtual bool salvar() = 0;
+
+    // Nota do ID; um registro vazio (ID 0) quando não existe. Não lê ID_VENDA.
+    virtual void find(int id, std::shared_ptr<INF>& nf) = 0;
+
+    // Mudanças de situação: cada uma é um só comando condicional; true quando
+    // a linha casou (e a mudança foi confirmada), false quando a nota não
+    // existe ou não está numa situação de onde a mudança parte (outra estação
+    // chegou antes). Argumento recusado: aviso e false.
+    //
+    // Rascunho ou rejeitada -> transmitindo, com a data e hora de emissão (e
+    // a de saída, quando válida). true é a trava da transmissão.
+    virtual bool marcaTransmitindo(int id, const QDateTime& emissao, const QDateTime& saida) = 0;
+    // Resposta da transmissão (situação 2, 3 ou 5) numa nota 0, 1 ou 3.
+    virtual bool gravaRetorno(int id, const TRetornoNF& retorno) = 0;
+    // Documento e nome do consumidor numa nota editável.
+    virtual bool gravaDestinatario(int id, const QString& documento, const QString& nome) = 0;
+    // Resposta da consulta (situação 2 a 5). Uma nota autorizada, cancelada ou
+    // denegada nunca volta a rejeitada (editável) por aqui.
+    virtual bool gravaConsulta(int id, const TRetornoNF& retorno) = 0;
+    virtual bool desvinculaVenda(int id) = 0;
+    // Rascunho ou rejeitada -> inutilizada (6, final), sem a ligação com a venda.
+    virtual bool marcaInutilizada(int id, int cStat, const QString& protocolo, const QString& motivo) = 0;
+
+    // Ano da numeração (da emissão, senão do cadastro); 0 sem a nota.
+    virtual int anoNumeracao(int id) = 0;
+    // Apaga um rascunho ou uma rejeitada (os filhos vão junto).
+    virtual bool exclui(int id) = 0;
+    // Liga a nota à venda (qualquer situação; troca a ligação anterior).
+    virtual bool vincula(int id, int idVenda) = 0;
+    // A nota mais nova ligada à venda.
+    virtual bool vendaVinculada(int idVenda, int& idNF, int& modelo, int& numero, QDate& data) = 0;
+    virtual bool statusFiscalVenda(int idVenda, int& numero, int& cStat, QString& xMotivo) = 0;
+    // Data de referência da nota (a mesma da lista); inválida sem a nota.
+    virtual QDate dataListagem(int id) = 0;
+    // A nota mais antiga com a chave (44 caracteres depois de limpa); 0 sem ela.
+    virtual int idPorChave(const QString& chave) = 0;
+
+    // Registro de uma nota nova do modelo (55; qualquer outro valor dá 65)
+    // com os padrões e a série e o próximo número configurados (só prévia:
+    // o número de verdade sai na gravação). Não toca no banco.
+    virtual void novaNF(int modelo, std::shared_ptr<INF>& nf) = 0;
+    // Copia o cliente para o destinatário do registro; nada sem um dos dois.
+    virtual void preencheDestinatario(const std::shared_ptr<INF>& nf, const std::shared_ptr<ICliente>& cliente) = 0;
+};
+
+std::shared_ptr<INFModel> NovoNFModel();
+
+// Texto da situação numa frase ("em rascunho", "autorizada", ...).
+QString DescricaoSituacaoNF(int situacao);
+// true para 0 e 3; senão avisa que a nota não pode mais ser alterada.
+bool LiberaEdicaoNF(int situacao);
+// A nota do ID existe e está editável (avisa quando não); false sem aviso
+// para ID <= 0.
+bool NFEmEdicao(int id);
+// A nota da linha `id` da tabela filha está editável. Só aceita as tabelas
+// filhas da NF ("NF_ITENS", "NF_PAG", "NF_VOL", "NF_DUP", "NF_REF").
+bool NFEmEdicaoPeloFilho(const QString& tabela, int id);
+
+// Série normalizada: vazia quando em branco, senão o número sem zeros à
+// esquerda ("01" -> "1"); -1 em `valor` quando não é número.
+QString NormalizaSerieNF(const QString& serie, int* valor = nullptr);

@@ -1,0 +1,57 @@
+#include "issuing/nfe/model.nf_comum.h"
+
+#include "app/QuorCore.h"
+#include "app/QuorTypes.h"
+#include "data/QuorDB.h"
+
+#include <algorithm>
+
+namespace NFComum {
+
+void AvisoNF(const QString& classe, const QString& metodo, int linha, const QString& mensagem)
+{
+    if (Tools) Tools->Aviso(Local(classe, metodo, linha), mensagem);
+}
+
+void Desfaz(TQuorDB& db)
+{
+    try {
+        if (db.Conexao.InTransaction()) db.Conexao.Rollback();
+    } catch (...) {
+    }
+}
+
+void Falha(TQuorDB& db, const QString& classe, const QString& metodo, int linha, const QString& frase,
+           const std::exception& e)
+{
+    Desfaz(db);
+    QString erro;
+    if (const auto* q = dynamic_cast<const EQuor*>(&e)) erro = q->Mensagem();
+    else erro = QString::fromUtf8(e.what());
+    throw EQuor(Local(classe, metodo, linha) + QuebraMensagem + frase + QuebraMensagem + QStringLiteral("Erro: ") + erro);
+}
+
+void AtualizaContadorNF(int modelo, int proximo)
+{
+    const QString campo = QStringLiteral("NF_NUMERO_%1").arg(modelo);
+    TQuorDB db;
+    TQuorQuery& q = db.Query;
+    q.ClearSQL();
+    q.AddSQL(QStringLiteral("UPDATE CONFIG SET VALOR = :VALOR"));
+    q.AddSQL(QStringLiteral(" WHERE CAMPO = :CAMPO AND CAST(VALOR AS INTEGER) < :NUMERO"));
+    q.ParamByName(QStringLiteral("VALOR")).SetString(QString::number(proximo));
+    q.ParamByName(QStringLiteral("CAMPO")).SetString(campo);
+    q.ParamByName(QStringLiteral("NUMERO")).SetInteger(proximo);
+    q.ExecSQL();
+    db.Conexao.Commit();
+
+    QString atual;
+    db.getConfig(campo, atual);
+    if (atual.trimmed().isEmpty()) {
+        db.setConfig(campo, QString::number(proximo));
+        atual = QString::number(proximo);
+    }
+    if (Config) Config->LembraNFNumero(modelo, std::max(proximo, Tools->SoNumerosInt(atual)));
+}
+
+} // namespace NFComum

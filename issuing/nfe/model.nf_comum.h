@@ -1,0 +1,27 @@
+#pragma once
+// Partes comuns dos modelos da NF: aviso com o local, desfazer e lançar o erro
+// do banco, e o avanço do contador de números de um modelo.
+#include <QString>
+#include <exception>
+
+class TQuorDB;
+
+namespace NFComum {
+
+// Aviso do Tools com o título "classe - método: Linha: n".
+void AvisoNF(const QString& classe, const QString& metodo, int linha, const QString& mensagem);
+// Desfaz a transação do db (nunca lança).
+void Desfaz(TQuorDB& db);
+// Desfaz e lança EQuor com três linhas (unidas por CR): o local, a frase e
+// "Erro: " com o texto do erro pego.
+[[noreturn]] void Falha(TQuorDB& db, const QString& classe, const QString& metodo, int linha, const QString& frase,
+                        const std::exception& e);
+
+// O próximo número do modelo passa a ser pelo menos `proximo`: a linha do
+// CONFIG só sobe (nunca volta atrás, mesmo que outra estação a tenha avançado
+// nesse meio tempo) e a memória do Config fica com o valor do banco. Num banco
+// sem a linha, ela é criada com `proximo`. Conexão e transação próprias;
+// lança no erro do banco.
+void AtualizaContadorNF(int modelo, int proximo);
+
+} // namespace NFComum

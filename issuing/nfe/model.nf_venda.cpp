@@ -1,0 +1,224 @@
+#include "issuing/nfe/model.nf_venda.h"
+
+#include "app/QuorCore.h"
+#include "app/QuorTypes.h"
+#include "data/QuorDB.h"
+#include "issuing/nfe/model.nf.h"
+#include "issuing/nfe/model.nf_comum.h"
+#include "issuing/nfe/model.nf_item.h"
+#include "issuing/nfe/model.nf_pag.h"
+#include "masterdata/model.cliente.h"
+#include "masterdata/model.cliente_fornecedor_comum.h"
+#include "masterdata/model.produto.h"
+
+#include <QStandardItemModel>
+
+using namespace NFComum;
+
+namespace {
+
+const QString Classe = QStringLiteral("TNFVendaModel");
+
+TListaItensVenda& ListaItens()
+{
+    static TListaItensVenda lista;
+    return lista;
+}
+
+// Leitura direta dos itens da venda (a mesma ordem e as mesmas colunas da
+// lista de itens do ponto de venda).
+void ItensDaVendaNoBanco(QStandardItemModel& dados, int idVenda)
+{
+    TQuorDB db;
+    db.Query.SetSQL(QStringLiteral("SELECT ID_PRODUTO, DESCR, VALOR, QTD, DESCONTO\n"
+                                   "FROM VENDA_ITENS\n"
+                                   "WHERE ID_VENDA = :IDVENDA\n"
+                                   "ORDER BY ID"));
+    db.Query.ParamByName(QStringLiteral("IDVENDA")).SetInteger(idVenda);
+    db.Query.Open();
+    ListaCadastro::CopiaParaDados(db.Query, dados);
+}
+
+int Coluna(const QStandardItemModel& d, const QString& nome)
+{
+    for (int c = 0; c < d.columnCount(); ++c)
+        if (d.headerData(c, Qt::Horizontal).toString().compare(nome, Qt::CaseInsensitive) == 0) return c;
+    return -1;
+}
+
+QVariant Celula(const QStandardItemModel& d, int linha, const QString& nome)
+{
+    const int c = Coluna(d, nome);
+    return c < 0 ? QVariant() : d.data(d.index(linha, c), Qt::EditRole);
+}
+
+Currency CelulaValor(const QStandardItemModel& d, int linha, const QString& nome)
+{
+    const QVariant v = Celula(d, linha, nome);
+    if (v.metaType() == QMetaType::fromType<Currency>()) return v.value<Currency>();
+    return Currency::DeTexto(v.toString()).value_or(Currency());
+}
+
+int ClienteDaVenda(int idVenda)
+{
+    TQuorDB db;
+    db.Query.SetSQL(QStringLiteral("SELECT ID_CLIENTE FROM VENDAS WHERE ID = :ID"));
+    db.Query.ParamByName(QStringLiteral("ID")).SetInteger(idVenda);
+    db.Query.Open();
+    return db.Query.Eof() ? 0 : db.Query.Fields(0).AsInteger();
+}
+
+Currency TotalDaNF(int idNF)
+{
+    TQuorDB db;
+    db.Query.SetSQL(QStringLiteral("SELECT COALESCE(VNF, 0) AS VNF FROM NF WHERE ID = :ID"));
+    db.Query.ParamByName(QStringLiteral("ID")).SetInteger(idNF);
+    db.Query.Open();
+    return db.Query.Eof() ? Currency() : db.Query.Fields(0).AsCurrency();
+}
+
+class TNFVendaModel final : public INFVendaModel {
+public:
+    bool gera(int idVenda, int modelo, int& idNF, const QString& documento) override;
+
+private:
+    // A parte que corre depois do cabeçalho gravado.
+    bool Completa(int idVenda, int idNF);
+};
+
+bool TNFVendaModel::gera(int idVenda, int modelo, int& idNF, const QString& documento)
+{
+    const QString m = QStringLiteral("gera");
+    idNF = 0;
+    if (idVenda <= 0) {
+        AvisoNF(Classe, m, __LINE__, QStringLiteral("Informe a venda para gerar a NF!"));
+        return false;
+    }
+    if (modelo != 65 && modelo != 55) {
+        AvisoNF(Classe, m, __LINE__, QStringLiteral("Modelo da NF inválido (use 65 ou 55)!"));
+        return false;
+    }
+    auto nfModel = NovoNFModel();
+    int idExistente = 0, modeloExistente = 0, numeroExistente = 0;
+    QDate dataExistente;
+    if (nfModel->vendaVinculada(idVenda, idExistente, modeloExistente, numeroExistente, dataExistente)) {
+        AvisoNF(Classe, m, __LINE__,
+                QStringLiteral("A venda %1 já está na NF nº %2 (modelo %3).").arg(idVenda).arg(numeroExistente).arg(modeloExistente));
+        return false;
+    }
+    const int idCliente = ClienteDaVenda(idVenda);
+    if (idCliente <= 0) {
+        AvisoNF(Classe, m, __LINE__, QStringLiteral("A venda %1 não foi encontrada!").arg(idVenda));
+        return false;
+    }
+    std::shared_ptr<INF> nf;
+    nfModel->novaNF(modelo, nf);
+    nfModel->preencheDestinatario(nf, NovoClienteModel()->find(idCliente));
+    if (!Tools->LimpaDoc(documento).isEmpty()) nf->SetDEST_CNPJCPF(documento);
+
+    int id = 0;
+    if (!NovoNFModel()->DefinirAcao(1).DefinirNF(nf).salvar(id)) return false;
+    idNF = id;
+    NovoNFModel()->vincula(idNF, idVenda);
+
+    // Daqui em diante a nota existe: o que não terminar fica como rascunho.
+    bool completa = false;
+    try {
+        completa = Completa(idVenda, idNF);
+    } catch (...) {
+        AvisoNF(Classe, m, __LINE__,
+                QStringLiteral("A NF nº %1 ficou como RASCUNHO, incompleta.").arg(nf->GetNNF()) + QStringLiteral("\r\n") +
+                    QStringLiteral("Abra a nota na tela de NF para conferir e concluir."));
+        throw;
+    }
+    if (!completa)
+        AvisoNF(Classe, m, __LINE__,
+                QStringLiteral("A NF nº %1 ficou como RASCUNHO, incompleta.").arg(nf->GetNNF()) + QStringLiteral("\r\n") +
+                    QStringLiteral("Abra a nota na tela de NF para conferir e concluir."));
+    return completa;
+}
+
+bool TNFVendaModel::Completa(int idVenda, int idNF)
+{
+    QStandardItemModel itens;
+    if (ListaItens()) ListaItens()(itens, idVenda);
+    else ItensDaVendaNoBanco(itens, idVenda);
+    if (itens.rowCount() == 0) {
+        AvisoNF(Classe, QStringLiteral("gera"), __LINE__, QStringLiteral("A venda %1 não tem itens!").arg(idVenda));
+        return false;
+    }
+    auto itemModel = NovoNFItemModel();
+    auto produtoModel = NovoProdutoModel();
+    for (int r = 0; r < itens.rowCount(); ++r) {
+        std::shared_ptr<IProduto> produto;
+        produtoModel->find(Celula(itens, r, QStringLiteral("ID_PRODUTO")).toInt(), produto);
+        auto item = NovoNFItem();
+        item->SetID_NF(idNF);
+        item->SetProduto(produto);
+        item->SetXPROD(Celula(itens, r, QStringLiteral("DESCR")).toString());
+        item->SetNCM(produto->GetNCM());
+        item->SetCEST(produto->GetCEST());
+        item->SetUCOM(produto->GetUCOM());
+        item->SetQCOM(CelulaValor(itens, r, QStringLiteral("QTD")));
+        item->SetVUNCOM(CelulaValor(itens, r, QStringLiteral("VALOR")));
+        item->SetVDESC(CelulaValor(itens, r, QStringLiteral("DESCONTO")));
+        item->SetID_TRIB(0);
+        if (!itemModel->adiciona(item)) return false;
+    }
+
+    QStandardItemModel pagamentos;
+    PagamentosDaVenda(idVenda, pagamentos);
+    auto pagModel = NovoNFPagModel();
+    Currency pago;
+    for (int r = 0; r < pagamentos.rowCount(); ++r) {
+        const int tPag = Celula(pagamentos, r, QStringLiteral("ID_FORMA_PAGAMENTO")).toInt();
+        const int bandeira = Celula(pagamentos, r, QStringLiteral("ID_BANDEIRA")).toInt();
+        const Currency valor = CelulaValor(pagamentos, r, QStringLiteral("VALOR"));
+        const Currency troco = CelulaValor(pagamentos, r, QStringLiteral("TROCO"));
+        const QString descr = Celula(pagamentos, r, QStringLiteral("DESCR")).toString();
+        if (!pagModel->adiciona(idNF, tPag, (tPag == 3 || tPag == 4) ? bandeira : 0, valor + troco, troco,
+                                tPag == 99 ? descr : QString(), QString(), QString()))
+            return false;
+        pago += valor;
+    }
+    // O que a venda deixou para parcelas vai como crédito loja.
+    const Currency diferenca = TotalDaNF(idNF) - pago;
+    if (diferenca > Currency::DeBruto(50)) {
+        if (!pagModel->adiciona(idNF, 5, 0, diferenca, Currency(), QString(), QString(), QString())) return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void PagamentosDaVenda(int idVenda, QStandardItemModel& dados)
+{
+    TQuorDB db;
+    try {
+        TQuorQuery& q = db.Query;
+        q.ClearSQL();
+        q.AddSQL(QStringLiteral("SELECT ID_FORMA_PAGAMENTO, COALESCE(ID_BANDEIRA, 0) AS ID_BANDEIRA,"));
+        q.AddSQL(QStringLiteral("       COALESCE(VALOR, 0) AS VALOR, COALESCE(TROCO, 0) AS TROCO,"));
+        q.AddSQL(QStringLiteral("       COALESCE(DESCR, '') AS DESCR"));
+        q.AddSQL(QStringLiteral("FROM PAGAMENTOS"));
+        q.AddSQL(QStringLiteral("WHERE ID_VENDA = :IDVENDA AND ATIVO = TRUE AND VALOR > 0"));
+        q.AddSQL(QStringLiteral("  AND ID_PARCELA IS NULL"));
+        q.AddSQL(QStringLiteral("ORDER BY ID"));
+        q.ParamByName(QStringLiteral("IDVENDA")).SetInteger(idVenda);
+        q.Open();
+        ListaCadastro::CopiaParaDados(q, dados);
+    } catch (const std::exception& e) {
+        Falha(db, QStringLiteral("model.nf_venda"), QStringLiteral("PagamentosDaVenda"), __LINE__,
+              QStringLiteral("Erro ao listar os pagamentos da venda!"), e);
+    }
+}
+
+void DefineListaItensVenda(TListaItensVenda lista)
+{
+    ListaItens() = std::move(lista);
+}
+
+std::shared_ptr<INFVendaModel> NovoNFVendaModel()
+{
+    return std::make_shared<TNFVendaModel>();
+}

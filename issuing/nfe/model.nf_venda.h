@@ -1,0 +1,35 @@
+#pragma once
+// NF feita de uma venda: monta um rascunho de NFC-e (65) ou NF-e (55) com o
+// cliente, os itens e os pagamentos da venda, ligado a ela, pelos modelos
+// comuns da NF (numeração, impostos dos itens, totais e pagamentos valem como
+// numa nota digitada).
+//
+// Os itens da venda vêm de uma fonte trocável: sem outra registrada, são lidos
+// direto de VENDA_ITENS (na ordem do ID, com ID_PRODUTO, DESCR, VALOR, QTD e
+// DESCONTO); o ponto de venda pode registrar a lista do seu modelo de itens.
+#include <QString>
+#include <functional>
+#include <memory>
+
+class QStandardItemModel;
+
+class INFVendaModel {
+public:
+    virtual ~INFVendaModel() = default;
+    // true quando o rascunho ficou completo. idNF é 0 até o cabeçalho ser
+    // gravado e, daí em diante, o ID da nota (também quando o resultado é
+    // false: a nota incompleta fica como rascunho, com aviso). documento: o
+    // CPF/CNPJ digitado no caixa (pode vir vazio ou com pontuação).
+    virtual bool gera(int idVenda, int modelo, int& idNF, const QString& documento) = 0;
+};
+
+std::shared_ptr<INFVendaModel> NovoNFVendaModel();
+
+// Pagamentos da própria venda (ativos, com valor, sem os de parcelas):
+// colunas ID_FORMA_PAGAMENTO, ID_BANDEIRA, VALOR, TROCO, DESCR.
+void PagamentosDaVenda(int idVenda, QStandardItemModel& dados);
+
+// Fonte dos itens de uma venda: enche os dados com as colunas ID_PRODUTO,
+// DESCR, VALOR, QTD e DESCONTO, na ordem do ID. Vazia volta à leitura direta.
+using TListaItensVenda = std::function<void(QStandardItemModel& dados, int idVenda)>;
+void DefineListaItensVenda(TListaItensVenda lista);

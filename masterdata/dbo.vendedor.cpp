@@ -1,0 +1,13 @@
+#include "masterdata/dbo.vendedor.h"
+
+#include "app/QuorCore.h"
+
+void TVendedor::SetNOME(const QString& valor)
+{
+    FNOME = Tools->LimpaTexto(valor, true, 30);
+}
+
+std::shared_ptr<IVendedor> NovoVendedor()
+{
+    return NovaInstancia<IVendedor, TVendedor>();
+}

@@ -1,0 +1,389 @@
+#include "pos/controller.venda.h"
+
+#include "app/QuorCore.h"
+#include "app/QuorTypes.h"
+#include "app/model.auditoria.h"
+#include "data/QuorDB.h"
+#include "masterdata/model.cliente.h"
+#include "pos/model.abertura_caixa.h"
+#include "pos/model.caixa_item.h"
+#include "pos/model.pagamento.h"
+#include "pos/model.parcela.h"
+#include "pos/model.pos_comum.h"
+#include "pos/model.venda.h"
+#include "pos/model.venda_item.h"
+
+using PosComum::FormataValor;
+
+namespace {
+
+const QString Travessao = QStringLiteral("\u2014");
+constexpr int ToleranciaAtraso = 30;
+
+// Caixa aberto deste terminal; 0 (com o aviso da operação) quando não há.
+int CaixaAberto(const QString& titulo, const QString& acao)
+{
+    const int pdv = Config->GetTerminal();
+    const int caixa = NovoAberturaCaixaModel()->CaixaAbertoDoPDV(pdv);
+    if (caixa == 0)
+        Tools->Aviso(titulo, QStringLiteral("Não há caixa aberto no terminal (PDV %1). Abra o caixa antes de %2!")
+                                 .arg(pdv)
+                                 .arg(acao));
+    return caixa;
+}
+
+void Audita(const QString& tabela, const QString& campo, const QString& antigo, const QString& novo,
+            const QString& identificacao)
+{
+    NovoAuditoriaModel()->registra(tabela, campo, antigo, novo, identificacao);
+}
+
+QString SimNao(bool sim)
+{
+    return sim ? QStringLiteral("SIM") : QStringLiteral("NÃO");
+}
+
+QString TextoDe(const std::exception& e)
+{
+    return PosComum::TextoErro(e);
+}
+
+} // namespace
+
+QList<Currency> DivideParcelas(Currency valor, int n)
+{
+    QList<Currency> r;
+    if (n < 1) return r;
+    const int64_t centavos = PosComum::ArredondaPar(valor, 2).Bruto() / 100;
+    const int64_t base = centavos / n;
+    const int64_t resto = centavos - base * n;
+    for (int i = 1; i <= n; ++i) r << Currency::DeBruto((base + (i <= resto ? 1 : 0)) * 100);
+    return r;
+}
+
+bool TVendaController::FecharVenda(int idCliente, int idTipoVenda, const QList<TPagamentoFechamento>& pagamentos,
+                                   const QList<TParcelaFechamento>& parcelas, int& idVenda)
+{
+    idVenda = 0;
+    const QString titulo = QStringLiteral("Fechar Venda");
+    const int caixa = CaixaAberto(titulo, QStringLiteral("fechar a venda"));
+    if (caixa == 0) return false;
+    const int pdv = Config->GetTerminal();
+    const int usuario = Config->GetUsuarioID();
+
+    Currency pago;
+    for (const TPagamentoFechamento& p : pagamentos) pago += p.VALOR;
+    if (!VerificaCredito(idCliente, titulo, NovoCaixaItemModel()->TotalPDV(pdv) - pago)) return false;
+
+    // Da inclusão da venda ao carrinho vazio, uma transação só: uma falha no
+    // meio não deixa venda pela metade, e tentar de novo não faz outra venda.
+    int id = 0;
+    try {
+        TQuorDB db;
+        try {
+            if (!NovoVendaModel()->DefinirConexao(&db).grava(idCliente, usuario, idTipoVenda, caixa, id)) return false;
+            NovoVendaItemModel()->DefinirConexao(&db).gravaDoCarrinho(id, pdv);
+            for (const TPagamentoFechamento& p : pagamentos) {
+                int idPag = 0;
+                NovoPagamentoModel()->DefinirConexao(&db).grava(id, caixa, p.ID_FORMA_PAGAMENTO, usuario, p.ID_BANDEIRA,
+                                                               p.VALOR, p.TROCO, p.IDENTIFICACAO, idPag);
+            }
+            for (const TParcelaFechamento& p : parcelas) {
+                int idParc = 0;
+                NovoParcelaModel()->DefinirConexao(&db).grava(id, idCliente, usuario, p.PARCELA, p.VALOR, p.VENCIMENTO,
+                                                             idParc);
+            }
+            if (idTipoVenda == 3) {
+                int idPag = 0;
+                NovoPagamentoModel()->DefinirConexao(&db).grava(id, caixa, 90, usuario, 0, Currency(), Currency(),
+                                                               QStringLiteral("CONSIGNADA"), idPag);
+            }
+            NovoVendaModel()->DefinirConexao(&db).reanalisa(id);
+            NovoCaixaItemModel()->DefinirConexao(&db).esvaziaPDV(pdv);
+            db.Conexao.Commit();
+        } catch (...) {
+            PosComum::Desfaz(db);
+            throw;
+        }
+    } catch (const std::exception& e) {
+        Tools->Erro(titulo, QStringLiteral("Não foi possível fechar a venda. Nenhum dado foi mantido.\r\nErro: ") +
+                                TextoDe(e));
+        return false;
+    }
+    idVenda = id;
+    return true;
+}
+
+bool TVendaController::VerificaCredito(int idCliente, const QString& titulo, Currency valor)
+{
+    if (idCliente <= 1 || valor <= Currency()) return true;
+    if (Config->GetBloqueiaAtraso()) {
+        const int dias = NovoParcelaModel()->diasAtraso(idCliente);
+        if (dias > ToleranciaAtraso) {
+            Tools->Aviso(titulo, QStringLiteral("O cliente tem parcela vencida há %1 dias (o tolerado são %2).\r\n"
+                                                "Crédito bloqueado até a regularização.")
+                                     .arg(dias)
+                                     .arg(ToleranciaAtraso));
+            return false;
+        }
+    }
+    auto cliente = NovoClienteModel()->find(idCliente);
+    if (!cliente || cliente->GetID() == 0) {
+        Tools->Aviso(titulo, QStringLiteral("O cliente desta venda está inativo (ou não existe mais no cadastro).\r\n"
+                                            "Reative o cadastro para poder aumentar o que ele deve."));
+        return false;
+    }
+    const Currency limite = cliente->GetLIMITE();
+    if (limite <= Currency()) return true;
+    Currency total, pago;
+    NovoVendaModel()->resumoCliente(idCliente, total, pago);
+    Currency divida = total - pago;
+    if (divida < Currency()) divida = Currency();
+    if (divida + valor > limite) {
+        Tools->Aviso(titulo, QStringLiteral("Operação acima do limite de crédito de %1.\r\n\r\n"
+                                            "Limite do cliente: R$ %2\r\n"
+                                            "Dívida atual:      R$ %3\r\n"
+                                            "Esta operação:     R$ %4\r\n"
+                                            "Ficaria em:        R$ %5")
+                                 .arg(cliente->GetNOME(), FormataValor(limite), FormataValor(divida), FormataValor(valor),
+                                      FormataValor(divida + valor)));
+        return false;
+    }
+    return true;
+}
+
+bool TVendaController::ReceberParcelas(const QList<TParcelaReceber>& parcelas, int idForma, int idBandeira,
+                                       Currency valorRecebido, const QString& descr, Currency& troco)
+{
+    troco = Currency();
+    const QString titulo = QStringLiteral("Receber Parcelas");
+    const int caixa = CaixaAberto(titulo, QStringLiteral("receber"));
+    if (caixa == 0) return false;
+    Currency devido;
+    for (const TParcelaReceber& p : parcelas)
+        if (p.SEL == QLatin1String("X") && p.RESTANTE > Currency()) devido += p.TOTAL;
+    if (devido <= Currency()) return false;
+    Currency trocoTotal = valorRecebido - devido;
+    if (trocoTotal < Currency()) trocoTotal = Currency();
+    Currency disponivel = valorRecebido - trocoTotal;
+    const int usuario = Config->GetUsuarioID();
+    int vendaAnterior = 0;
+    try {
+        try {
+            for (const TParcelaReceber& p : parcelas) {
+                if (disponivel <= Currency()) break;
+                if (p.SEL != QLatin1String("X") || p.RESTANTE <= Currency()) continue;
+                Currency principal, multa, juros;
+                if (disponivel >= p.TOTAL) {
+                    principal = p.RESTANTE;
+                    multa = p.MULTA;
+                    juros = p.JUROS;
+                    disponivel -= p.TOTAL;
+                } else {
+                    // Proporção exata: (parcela × disponível / total) com 2 casas.
+                    auto proporcional = [&](Currency v) {
+                        const __int128 num = __int128(v.Bruto()) * disponivel.Bruto();
+                        const __int128 den = __int128(p.TOTAL.Bruto()) * 100;
+                        __int128 a = num < 0 ? -num : num;
+                        __int128 q = a / den;
+                        if ((a % den) * 2 >= den) ++q;
+                        return Currency::DeBruto(int64_t(num < 0 ? -q : q) * 100);
+                    };
+                    multa = proporcional(p.MULTA);
+                    juros = proporcional(p.JUROS);
+                    principal = disponivel - multa - juros;
+                    if (principal < Currency()) {
+                        juros += principal;
+                        principal = Currency();
+                    }
+                    disponivel = Currency();
+                }
+                const Currency trocoLinha = disponivel.EhZero() ? trocoTotal : Currency();
+                int idPag = 0;
+                NovoPagamentoModel()->recebeParcela(p.ID_VENDA, caixa, idForma, usuario, idBandeira, p.ID, principal,
+                                                    multa, juros, trocoLinha, descr, idPag);
+                if (vendaAnterior != 0 && vendaAnterior != p.ID_VENDA) NovoVendaModel()->reanalisa(vendaAnterior);
+                vendaAnterior = p.ID_VENDA;
+            }
+        } catch (...) {
+            if (vendaAnterior != 0) NovoVendaModel()->reanalisa(vendaAnterior);
+            throw;
+        }
+        if (vendaAnterior != 0) NovoVendaModel()->reanalisa(vendaAnterior);
+    } catch (const std::exception& e) {
+        troco = Currency();
+        Tools->Erro(titulo, QStringLiteral("Falha ao registrar o recebimento. Os pagamentos já gravados foram "
+                                           "mantidos.\r\nErro: ") +
+                                TextoDe(e));
+        return false;
+    }
+    troco = trocoTotal;
+    return true;
+}
+
+bool TVendaController::ExcluirRestaurarParcela(int idParcela, int idVenda, bool excluir, const QString& parcela,
+                                               Currency valor, const QString& justificativa)
+{
+    try {
+        if (!NovoParcelaModel()->ativo(idParcela, !excluir)) return false;
+        NovoVendaModel()->reanalisa(idVenda);
+        Audita(QStringLiteral("PARCELAS"), QStringLiteral("ATIVO"), SimNao(excluir), SimNao(!excluir),
+               QStringLiteral("%1 da parcela %2 (ID %3) da Venda Nº %4, valor R$ %5 - Justificativa: %6")
+                   .arg(excluir ? QStringLiteral("EXCLUSÃO") : QStringLiteral("RESTAURAÇÃO"), parcela)
+                   .arg(idParcela)
+                   .arg(idVenda)
+                   .arg(FormataValor(valor), justificativa));
+        return true;
+    } catch (const std::exception& e) {
+        Tools->Erro(excluir ? QStringLiteral("Excluir Parcela") : QStringLiteral("Restaurar Parcela"),
+                    QStringLiteral("Não foi possível concluir a operação.\r\nErro: ") + TextoDe(e));
+        return false;
+    }
+}
+
+bool TVendaController::CriarParcelas(int idVenda, int quantidade, const QDate& primeiroVencimento)
+{
+    if (idVenda <= 0 || quantidade < 1) return false;
+    const QString titulo = QStringLiteral("Criar Parcelas");
+    const Currency valor = NovoVendaModel()->descoberto(idVenda, false);
+    if (valor <= Currency()) {
+        Tools->Aviso(titulo, QStringLiteral("A venda não possui valor sem parcela a parcelar."));
+        return false;
+    }
+    std::shared_ptr<ICliente> cliente;
+    Currency v, p;
+    if (!NovoVendaModel()->resumo(idVenda, cliente, v, p)) {
+        Tools->Aviso(titulo, QStringLiteral("Venda não encontrada!"));
+        return false;
+    }
+    const QList<Currency> partes = DivideParcelas(valor, quantidade);
+    Currency total;
+    for (const Currency& c : partes) total += c;
+    const int usuario = Config->GetUsuarioID();
+    try {
+        try {
+            for (int i = 1; i <= quantidade; ++i) {
+                int id = 0;
+                NovoParcelaModel()->grava(idVenda, cliente->GetID(), usuario,
+                                          QStringLiteral("%1/%2").arg(i).arg(quantidade), partes[i - 1],
+                                          primeiroVencimento.addMonths(i - 1), id);
+            }
+        } catch (...) {
+            NovoVendaModel()->reanalisa(idVenda);
+            throw;
+        }
+        NovoVendaModel()->reanalisa(idVenda);
+    } catch (const std::exception& e) {
+        Tools->Erro(titulo, QStringLiteral("Falha ao criar as parcelas. As já gravadas foram mantidas \u2014 confira a "
+                                           "grade.\r\nErro: ") +
+                                TextoDe(e));
+        return false;
+    }
+    Audita(QStringLiteral("PARCELAS"), QStringLiteral("CRIAÇÃO"), Travessao, QStringLiteral("%1x").arg(quantidade),
+           QStringLiteral("CRIAÇÃO de %1 parcela(s) na Venda Nº %2, total R$ %3, 1º vencimento %4")
+               .arg(quantidade)
+               .arg(idVenda)
+               .arg(FormataValor(total), primeiroVencimento.toString(QStringLiteral("dd/MM/yyyy"))));
+    return true;
+}
+
+bool TVendaController::AdicionarPagamento(int idVenda, int idForma, int idBandeira, Currency valor, Currency troco,
+                                          const QString& descr)
+{
+    if (idVenda <= 0 || valor <= Currency()) return false;
+    const int caixa = CaixaAberto(QStringLiteral("Adicionar Pagamento"), QStringLiteral("registrar"));
+    if (caixa == 0) return false;
+    try {
+        int id = 0;
+        NovoPagamentoModel()->grava(idVenda, caixa, idForma, Config->GetUsuarioID(), idBandeira, valor, troco, descr, id);
+        NovoVendaModel()->reanalisa(idVenda);
+        return true;
+    } catch (const std::exception& e) {
+        Tools->Erro(QStringLiteral("Adicionar Pagamento"),
+                    QStringLiteral("Não foi possível registrar o pagamento.\r\nErro: ") + TextoDe(e));
+        return false;
+    }
+}
+
+bool TVendaController::EstornarPagamento(int idVenda, int idForma, int idBandeira, Currency valor,
+                                         const QString& justificativa)
+{
+    if (idVenda <= 0 || valor <= Currency()) return false;
+    const QString titulo = QStringLiteral("Estornar Pagamento");
+    const int caixa = CaixaAberto(titulo, QStringLiteral("estornar"));
+    if (caixa == 0) return false;
+    const Currency aMaior = -NovoVendaModel()->descoberto(idVenda, false);
+    if (aMaior <= Currency()) {
+        Tools->Aviso(titulo, QStringLiteral("A venda não possui pagamento a maior para estornar."));
+        return false;
+    }
+    if (valor > aMaior) {
+        Tools->Aviso(titulo, QStringLiteral("O valor do estorno (R$ ") + FormataValor(valor) +
+                                 QStringLiteral(") excede o pago a maior (R$ ") + FormataValor(aMaior) +
+                                 QStringLiteral(")."));
+        return false;
+    }
+    try {
+        try {
+            int id = 0;
+            NovoPagamentoModel()->grava(idVenda, caixa, idForma, Config->GetUsuarioID(), idBandeira, -valor, Currency(),
+                                        QStringLiteral("ESTORNO \u2014 ") + justificativa, id);
+        } catch (...) {
+            NovoVendaModel()->reanalisa(idVenda);
+            throw;
+        }
+        NovoVendaModel()->reanalisa(idVenda);
+    } catch (const std::exception& e) {
+        Tools->Erro(titulo, QStringLiteral("Não foi possível registrar o estorno.\r\nErro: ") + TextoDe(e));
+        return false;
+    }
+    Audita(QStringLiteral("PAGAMENTOS"), QStringLiteral("ESTORNO"), Travessao, QStringLiteral("R$ ") + FormataValor(valor),
+           QStringLiteral("ESTORNO de R$ %1 na Venda Nº %2 - Justificativa: %3")
+               .arg(FormataValor(valor))
+               .arg(idVenda)
+               .arg(justificativa));
+    return true;
+}
+
+bool TVendaController::ExcluirRestaurarPagamento(int idPagamento, int idVenda, bool excluir, const QString& descr,
+                                                 Currency valor, const QString& justificativa)
+{
+    try {
+        if (!NovoPagamentoModel()->ativo(idPagamento, !excluir)) return false;
+        NovoVendaModel()->reanalisa(idVenda);
+        Audita(QStringLiteral("PAGAMENTOS"), QStringLiteral("ATIVO"), SimNao(excluir), SimNao(!excluir),
+               QStringLiteral("%1 do pagamento %2 (ID %3) da Venda Nº %4, valor R$ %5 - Justificativa: %6")
+                   .arg(excluir ? QStringLiteral("EXCLUSÃO") : QStringLiteral("RESTAURAÇÃO"), descr)
+                   .arg(idPagamento)
+                   .arg(idVenda)
+                   .arg(FormataValor(valor), justificativa));
+        return true;
+    } catch (const std::exception& e) {
+        Tools->Erro(excluir ? QStringLiteral("Excluir Pagamento") : QStringLiteral("Restaurar Pagamento"),
+                    QStringLiteral("Não foi possível concluir a operação.\r\nErro: ") + TextoDe(e));
+        return false;
+    }
+}
+
+bool TVendaController::ExcluirRestaurarVenda(int idVenda, bool excluir, const QString& cliente, Currency valor,
+                                             const QString& justificativa)
+{
+    try {
+        if (!NovoVendaModel()->ativo(idVenda, !excluir)) return false;
+        Audita(QStringLiteral("VENDAS"), QStringLiteral("ATIVO"), SimNao(excluir), SimNao(!excluir),
+               QStringLiteral("%1 da Venda Nº %2 de %3, valor R$ %4 - Justificativa: %5")
+                   .arg(excluir ? QStringLiteral("EXCLUSÃO") : QStringLiteral("RESTAURAÇÃO"))
+                   .arg(idVenda)
+                   .arg(cliente, FormataValor(valor), justificativa));
+        return true;
+    } catch (const std::exception& e) {
+        Tools->Erro(excluir ? QStringLiteral("Excluir Venda") : QStringLiteral("Restaurar Venda"),
+                    QStringLiteral("Não foi possível concluir a operação.\r\nErro: ") + TextoDe(e));
+        return false;
+    }
+}
+
+std::shared_ptr<IVendaController> NovoVendaController()
+{
+    return NovaInstancia<IVendaController, TVendaController>();
+}

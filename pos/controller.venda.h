@@ -1,0 +1,90 @@
+#pragma once
+// Controlador de vendas: toda gravação que passa por mais de uma tabela de
+// uma venda (fechar o carrinho em venda, receber parcelas, criar parcelas,
+// pagamentos e estornos, excluir e restaurar) e a conferência de crédito do
+// cliente. Cada operação mostra as suas falhas e responde true quando foi
+// feita.
+#include "platform/Currency.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <memory>
+
+// Um pagamento digitado na tela de fechamento.
+struct TPagamentoFechamento {
+    int ID_FORMA_PAGAMENTO = 1;
+    int ID_BANDEIRA = 0;
+    Currency VALOR;
+    Currency TROCO;
+    QString IDENTIFICACAO;
+};
+
+// Uma parcela gerada na tela de fechamento.
+struct TParcelaFechamento {
+    QString PARCELA; // "i/n"
+    Currency VALOR;
+    QDate VENCIMENTO;
+};
+
+// Uma linha da grade de parcelas a receber.
+struct TParcelaReceber {
+    QString SEL; // "X" quando marcada
+    int ID = 0;
+    int ID_VENDA = 0;
+    Currency RESTANTE;
+    Currency MULTA;
+    Currency JUROS;
+    Currency TOTAL;
+};
+
+class IVendaController {
+public:
+    virtual ~IVendaController() = default;
+
+    // Fecha o carrinho deste terminal numa venda, numa transação só: ou a
+    // venda inteira fica gravada e o carrinho vazio, ou nada muda.
+    virtual bool FecharVenda(int idCliente, int idTipoVenda, const QList<TPagamentoFechamento>& pagamentos,
+                             const QList<TParcelaFechamento>& parcelas, int& idVenda) = 0;
+    virtual bool ReceberParcelas(const QList<TParcelaReceber>& parcelas, int idForma, int idBandeira,
+                                 Currency valorRecebido, const QString& descr, Currency& troco) = 0;
+    virtual bool ExcluirRestaurarParcela(int idParcela, int idVenda, bool excluir, const QString& parcela,
+                                         Currency valor, const QString& justificativa) = 0;
+    virtual bool CriarParcelas(int idVenda, int quantidade, const QDate& primeiroVencimento) = 0;
+    virtual bool AdicionarPagamento(int idVenda, int idForma, int idBandeira, Currency valor, Currency troco,
+                                    const QString& descr) = 0;
+    virtual bool EstornarPagamento(int idVenda, int idForma, int idBandeira, Currency valor,
+                                   const QString& justificativa) = 0;
+    virtual bool ExcluirRestaurarPagamento(int idPagamento, int idVenda, bool excluir, const QString& descr,
+                                           Currency valor, const QString& justificativa) = 0;
+    virtual bool ExcluirRestaurarVenda(int idVenda, bool excluir, const QString& cliente, Currency valor,
+                                       const QString& justificativa) = 0;
+    virtual bool VerificaCredito(int idCliente, const QString& titulo, Currency valor) = 0;
+};
+
+class TVendaController final : public IVendaController {
+public:
+    bool FecharVenda(int idCliente, int idTipoVenda, const QList<TPagamentoFechamento>& pagamentos,
+                     const QList<TParcelaFechamento>& parcelas, int& idVenda) override;
+    bool ReceberParcelas(const QList<TParcelaReceber>& parcelas, int idForma, int idBandeira, Currency valorRecebido,
+                         const QString& descr, Currency& troco) override;
+    bool ExcluirRestaurarParcela(int idParcela, int idVenda, bool excluir, const QString& parcela, Currency valor,
+                                 const QString& justificativa) override;
+    bool CriarParcelas(int idVenda, int quantidade, const QDate& primeiroVencimento) override;
+    bool AdicionarPagamento(int idVenda, int idForma, int idBandeira, Currency valor, Currency troco,
+                            const QString& descr) override;
+    bool EstornarPagamento(int idVenda, int idForma, int idBandeira, Currency valor,
+                           const QString& justificativa) override;
+    bool ExcluirRestaurarPagamento(int idPagamento, int idVenda, bool excluir, const QString& descr, Currency valor,
+                                   const QString& justificativa) override;
+    bool ExcluirRestaurarVenda(int idVenda, bool excluir, const QString& cliente, Currency valor,
+                               const QString& justificativa) override;
+    bool VerificaCredito(int idCliente, const QString& titulo, Currency valor) override;
+};
+
+std::shared_ptr<IVendaController> NovoVendaController();
+
+// Divide o valor em n parcelas de centavos inteiros (valor levado aos
+// centavos com a metade para o par); os centavos que sobram vão um a um para
+// as primeiras.
+QList<Currency> DivideParcelas(Currency valor, int n);

@@ -1,0 +1,13 @@
+#pragma once
+// Tipo de venda: só marca o lugar do tipo em IVenda. Os tipos são as linhas
+// de TIPOS_VENDA: 1 A VISTA, 2 PARCELADA, 3 CONSIGNADA, 4 IRREGULAR.
+#include <memory>
+
+class ITipoVenda {
+public:
+    virtual ~ITipoVenda() = default;
+};
+
+class TTipoVenda final : public ITipoVenda {};
+
+std::shared_ptr<ITipoVenda> NovoTipoVenda();

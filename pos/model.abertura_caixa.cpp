@@ -1,0 +1,235 @@
+#include "pos/model.abertura_caixa.h"
+
+#include "app/QuorCore.h"
+#include "app/QuorTypes.h"
+#include "app/model.auditoria.h"
+#include "data/QuorDB.h"
+#include "masterdata/model.cliente_fornecedor_comum.h"
+#include "pos/model.pos_comum.h"
+
+#include <QStandardItemModel>
+#include <QThread>
+
+using namespace PosComum;
+
+namespace {
+
+const QString Classe = QStringLiteral("TAberturaCaixaModel");
+
+bool Aviso(const QString& metodo, int linha, const QString& texto)
+{
+    Tools->Aviso(Local(Classe, metodo, linha), texto);
+    return false;
+}
+
+// Tentativas de pegar a trava da abertura quando outro terminal a segura.
+constexpr int TentativasTrava = 60;
+constexpr int EsperaTravaMs = 50;
+
+} // namespace
+
+int TAberturaCaixaModel::Quantidade()
+{
+    TQuorDB db;
+    db.OpenSQL(QStringLiteral("SELECT COUNT(ID) T FROM ABERTURAS_CAIXAS"));
+    return db.Query.FieldByName(QStringLiteral("T")).AsInteger();
+}
+
+int TAberturaCaixaModel::CaixaAbertoDoPDV(int pdv)
+{
+    TQuorDB db;
+    try {
+        const int id = PosComum::CaixaAbertoDoPDV(db, pdv);
+        db.Conexao.Commit();
+        return id;
+    } catch (const std::exception& e) {
+        Desfaz(db);
+        Lanca(Classe, QStringLiteral("CaixaAbertoDoPDV"), __LINE__,
+              QStringLiteral("Erro ao verificar o caixa aberto do terminal!"), TextoErro(e));
+    }
+}
+
+bool TAberturaCaixaModel::Abrir(int pdv, Currency troco, int& id)
+{
+    id = 0;
+    if (troco < Currency())
+        return Aviso(QStringLiteral("Abrir"), __LINE__, QStringLiteral("Informe um valor de troco maior ou igual a zero!"));
+
+    // A procura do caixa aberto e a inclusão são uma transação só, feita sob
+    // uma trava no banco (a linha fixa 1 de TIPOS_VENDA, que ninguém altera):
+    // dois terminais com o mesmo número abrindo juntos não abrem dois caixas.
+    for (int tentativa = 1;; ++tentativa) {
+        TQuorDB db;
+        TQuorQuery& q = db.Query;
+        try {
+            q.SetSQL(QStringLiteral("SELECT ID FROM TIPOS_VENDA WHERE ID = 1 WITH LOCK"));
+            q.Open();
+            q.Close();
+            if (PosComum::CaixaAbertoDoPDV(db, pdv) > 0) {
+                Desfaz(db);
+                return Aviso(QStringLiteral("Abrir"), __LINE__,
+                             QStringLiteral("Já existe um caixa aberto no terminal (PDV %1)!").arg(pdv));
+            }
+            q.SetSQL(QStringLiteral(
+                "INSERT INTO ABERTURAS_CAIXAS\n"
+                "  (ID_USUARIO, PDV, DATA_ABERTURA, HORA_ABERTURA, TROCO, RECEITAS, DESPESAS, EM_CAIXA, ABERTO)\n"
+                "VALUES\n"
+                "  (:ID_USUARIO, :PDV, :DATA_ABERTURA, :HORA_ABERTURA, :TROCO, 0, 0, :TROCO, TRUE)\n"
+                "RETURNING(ID)"));
+            q.ParamByName(QStringLiteral("ID_USUARIO")).SetInteger(Config->GetUsuarioID());
+            q.ParamByName(QStringLiteral("PDV")).SetInteger(pdv);
+            q.ParamByName(QStringLiteral("DATA_ABERTURA")).SetDate(QDate::currentDate());
+            q.ParamByName(QStringLiteral("HORA_ABERTURA")).SetTime(QTime::currentTime());
+            q.ParamByName(QStringLiteral("TROCO")).SetCurrency(troco);
+            q.Open();
+            const int novo = q.Fields(0).AsInteger();
+            db.Conexao.Commit();
+            id = novo;
+            return true;
+        } catch (const std::exception& e) {
+            Desfaz(db);
+            if (TQuorDB::ConflitoDeBloqueio(e) && tentativa < TentativasTrava) {
+                QThread::msleep(EsperaTravaMs);
+                continue;
+            }
+            Lanca(Classe, QStringLiteral("Abrir"), __LINE__, QStringLiteral("Erro ao abrir o caixa!"), TextoErro(e));
+        }
+    }
+}
+
+bool TAberturaCaixaModel::Fechar(int id, Currency receitas, Currency despesas, Currency emCaixa)
+{
+    if (id <= 0)
+        return Aviso(QStringLiteral("Fechar"), __LINE__, QStringLiteral("Informe a abertura de caixa a ser fechada!"));
+    int fechado = 0;
+    TQuorDB db;
+    TQuorQuery& q = db.Query;
+    try {
+        q.SetSQL(QStringLiteral("UPDATE ABERTURAS_CAIXAS SET\n"
+                                "  DATA_FECHAMENTO = :DATA_FECHAMENTO, HORA_FECHAMENTO = :HORA_FECHAMENTO,\n"
+                                "  RECEITAS = :RECEITAS, DESPESAS = :DESPESAS, EM_CAIXA = :EM_CAIXA, ABERTO = FALSE\n"
+                                "WHERE ID = :ID AND ABERTO = TRUE\n"
+                                "RETURNING ID"));
+        q.ParamByName(QStringLiteral("DATA_FECHAMENTO")).SetDate(QDate::currentDate());
+        q.ParamByName(QStringLiteral("HORA_FECHAMENTO")).SetTime(QTime::currentTime());
+        q.ParamByName(QStringLiteral("RECEITAS")).SetCurrency(receitas);
+        q.ParamByName(QStringLiteral("DESPESAS")).SetCurrency(despesas);
+        q.ParamByName(QStringLiteral("EM_CAIXA")).SetCurrency(emCaixa);
+        q.ParamByName(QStringLiteral("ID")).SetInteger(id);
+        q.ExecSQL();
+        // Um UPDATE ... RETURNING sem linha devolve NULL.
+        fechado = q.IsEmpty() ? 0 : q.Fields(0).AsInteger();
+        db.Conexao.Commit();
+    } catch (const std::exception& e) {
+        Desfaz(db);
+        Lanca(Classe, QStringLiteral("Fechar"), __LINE__, QStringLiteral("Erro ao fechar o caixa!"), TextoErro(e));
+    }
+    // Caixa já fechado (aqui ou em outro terminal): nada foi gravado, e a
+    // tela não pode dizer que fechou nem imprimir totais que não existem.
+    if (fechado == 0)
+        return Aviso(QStringLiteral("Fechar"), __LINE__,
+                     QStringLiteral("A abertura de caixa Nº %1 não está aberta: o caixa já foi fechado.").arg(id));
+    return true;
+}
+
+bool TAberturaCaixaModel::AjustarTroco(int id, Currency valor, const QString& justificativa)
+{
+    const QString metodo = QStringLiteral("AjustarTroco");
+    if (id <= 0) return Aviso(metodo, __LINE__, QStringLiteral("Informe a abertura de caixa a ser ajustada!"));
+    if (valor.EhZero())
+        return Aviso(metodo, __LINE__, QStringLiteral("Informe um valor diferente de zero para ajustar o troco!"));
+    const QString motivo = justificativa.trimmed();
+    if (valor < Currency() && motivo.isEmpty())
+        return Aviso(metodo, __LINE__, QStringLiteral("Informe a justificativa para retirar troco do caixa!"));
+
+    Currency antigo;
+    Currency novo;
+    int pdv = 0;
+    {
+        TQuorDB db;
+        TQuorQuery& q = db.Query;
+        try {
+            q.SetSQL(QStringLiteral("SELECT COALESCE(TROCO, 0) AS TROCO, PDV FROM ABERTURAS_CAIXAS\n"
+                                    "WHERE ID = :ID AND ABERTO = TRUE"));
+            q.ParamByName(QStringLiteral("ID")).SetInteger(id);
+            q.Open();
+            if (q.IsEmpty()) {
+                q.Close();
+                Desfaz(db);
+                return Aviso(metodo, __LINE__, QStringLiteral("A abertura de caixa informada não está aberta!"));
+            }
+            antigo = q.FieldByName(QStringLiteral("TROCO")).AsCurrency();
+            pdv = q.FieldByName(QStringLiteral("PDV")).AsInteger();
+            q.Close();
+            novo = antigo + valor;
+            if (novo < Currency()) {
+                Desfaz(db);
+                return Aviso(metodo, __LINE__,
+                             QStringLiteral("O fundo de troco é de R$ %1: não é possível retirar R$ %2.\r\n"
+                                            "Para tirar dinheiro das vendas use a Sangria.")
+                                 .arg(FormataValor(antigo), FormataValor(-valor)));
+            }
+            // A soma é feita pelo banco, com a condição de não ficar negativo:
+            // dois ajustes ao mesmo tempo não se perdem.
+            q.SetSQL(QStringLiteral("UPDATE ABERTURAS_CAIXAS SET\n"
+                                    "  TROCO = COALESCE(TROCO, 0) + :VALOR, EM_CAIXA = COALESCE(EM_CAIXA, 0) + :VALOR\n"
+                                    "WHERE ID = :ID AND ABERTO = TRUE AND COALESCE(TROCO, 0) + :VALOR >= 0\n"
+                                    "RETURNING TROCO"));
+            q.ParamByName(QStringLiteral("VALOR")).SetCurrency(valor);
+            q.ParamByName(QStringLiteral("ID")).SetInteger(id);
+            q.ExecSQL();
+            const bool gravou = !q.IsEmpty() && !q.Fields(0).IsNull();
+            if (gravou) {
+                novo = q.Fields(0).AsCurrency();
+                antigo = novo - valor;
+            }
+            q.Close();
+            db.Conexao.Commit();
+            if (!gravou)
+                return Aviso(metodo, __LINE__, QStringLiteral("A abertura de caixa informada não está aberta!"));
+        } catch (const std::exception& e) {
+            Desfaz(db);
+            Lanca(Classe, metodo, __LINE__, QStringLiteral("Erro ao ajustar o fundo de troco do caixa!"), TextoErro(e));
+        }
+    }
+    QString identificacao = QStringLiteral("%1 de R$ %2 no fundo de troco - Abertura Nº %3 (PDV %4)")
+                                .arg(valor > Currency() ? QStringLiteral("ACRÉSCIMO") : QStringLiteral("RETIRADA"),
+                                     FormataValor(valor < Currency() ? -valor : valor))
+                                .arg(id)
+                                .arg(pdv);
+    if (!motivo.isEmpty()) identificacao += QStringLiteral(" - Justificativa: ") + motivo;
+    NovoAuditoriaModel()->registra(QStringLiteral("ABERTURAS_CAIXAS"), QStringLiteral("TROCO"), FormataValor(antigo),
+                                   FormataValor(novo), identificacao);
+    return true;
+}
+
+void TAberturaCaixaModel::dadosAbertura(QStandardItemModel& dados, int id)
+{
+    TQuorDB db;
+    TQuorQuery& q = db.Query;
+    try {
+        q.SetSQL(QStringLiteral("SELECT A.ID, A.PDV, U.NOME AS OPERADOR,\n"
+                                "       A.DATA_ABERTURA, A.HORA_ABERTURA,\n"
+                                "       A.DATA_FECHAMENTO, A.HORA_FECHAMENTO, A.ABERTO,\n"
+                                "       COALESCE(A.TROCO, 0) AS TROCO,\n"
+                                "       COALESCE(A.RECEITAS, 0) AS RECEITAS,\n"
+                                "       COALESCE(A.DESPESAS, 0) AS DESPESAS,\n"
+                                "       COALESCE(A.EM_CAIXA, 0) AS EM_CAIXA\n"
+                                "FROM ABERTURAS_CAIXAS A\n"
+                                "LEFT JOIN USUARIOS U ON U.ID = A.ID_USUARIO\n"
+                                "WHERE A.ID = :ID"));
+        q.ParamByName(QStringLiteral("ID")).SetInteger(id);
+        q.Open();
+        ListaCadastro::CopiaParaDados(q, dados);
+        db.Conexao.Commit();
+    } catch (const std::exception& e) {
+        Desfaz(db);
+        Lanca(Classe, QStringLiteral("dadosAbertura"), __LINE__,
+              QStringLiteral("Erro ao buscar os dados da abertura de caixa!"), TextoErro(e));
+    }
+}
+
+std::shared_ptr<IAberturaCaixaModel> NovoAberturaCaixaModel()
+{
+    return NovaInstancia<IAberturaCaixaModel, TAberturaCaixaModel>();
+}

@@ -1,0 +1,290 @@
+#include "pos/model.caixa_item.h"
+
+#include "app/QuorCore.h"
+#include "app/QuorTypes.h"
+#include "app/model.auditoria.h"
+#include "data/QuorDB.h"
+#include "masterdata/model.cliente_fornecedor_comum.h"
+#include "pos/model.despesa.h"
+#include "pos/model.pos_comum.h"
+
+#include <QStandardItemModel>
+
+using namespace PosComum;
+
+namespace {
+const QString Classe = QStringLiteral("TCaixaItemModel");
+const QString Travessao = QStringLiteral("\u2014");
+} // namespace
+
+ICaixaItemModel& TCaixaItemModel::DefinirModo(int modo)
+{
+    FModo = modo;
+    return *this;
+}
+
+ICaixaItemModel& TCaixaItemModel::DefinirItem(std::shared_ptr<ICaixaItem> item)
+{
+    FItem = std::move(item);
+    return *this;
+}
+
+ICaixaItemModel& TCaixaItemModel::DefinirConexao(TQuorDB* db)
+{
+    FConexao = db;
+    return *this;
+}
+
+bool TCaixaItemModel::salvar()
+{
+    int id = 0;
+    return salvar(id);
+}
+
+bool TCaixaItemModel::salvar(int& id)
+{
+    auto aviso = [](int linha, const QString& texto) {
+        Tools->Aviso(Local(Classe, QStringLiteral("salvar"), linha), texto);
+        return false;
+    };
+    if (!FItem) return aviso(__LINE__, QStringLiteral("O item do caixa não foi informado para salvar!"));
+    id = FItem->GetID();
+    const int pdv = Config->GetTerminal();
+    if (FModo == 1) {
+        if (FItem->GetProduto()->GetID() <= 0) return aviso(__LINE__, QStringLiteral("Informe o produto do item!"));
+        if (FItem->GetVendedor()->GetID() <= 0) return aviso(__LINE__, QStringLiteral("Informe o vendedor do item!"));
+        if (FItem->GetQTD() <= Currency()) return aviso(__LINE__, QStringLiteral("Informe uma quantidade maior que zero!"));
+        if (NovoDespesaModel()->CaixaAbertoDoPDV(pdv) == 0)
+            return aviso(__LINE__,
+                         QStringLiteral("Não há caixa aberto no terminal (PDV %1). Abra o caixa antes de lançar itens!")
+                             .arg(pdv));
+    }
+
+    // Linha excluída: valores guardados para a auditoria.
+    QString descr;
+    Currency qtd, valor, total;
+    bool excluiu = false;
+    TQuorDB db;
+    TQuorQuery& q = db.Query;
+    try {
+        switch (FModo) {
+        case 3: {
+            q.SetSQL(QStringLiteral("SELECT ID_PRODUTO, DESCR, QTD, VALOR, TOTAL FROM CAIXA_ITENS WHERE ID = :ID"));
+            q.ParamByName(QStringLiteral("ID")).SetInteger(id);
+            q.Open();
+            if (q.IsEmpty()) {
+                // Já não existe (F3 duas vezes, ou outro terminal com o mesmo
+                // número): nada de estoque nem de auditoria.
+                q.Close();
+                Desfaz(db);
+                return aviso(__LINE__, QStringLiteral("O item não está mais no carrinho deste terminal!"));
+            }
+            const int produto = q.FieldByName(QStringLiteral("ID_PRODUTO")).AsInteger();
+            descr = q.FieldByName(QStringLiteral("DESCR")).AsString();
+            qtd = q.FieldByName(QStringLiteral("QTD")).AsCurrency();
+            valor = q.FieldByName(QStringLiteral("VALOR")).AsCurrency();
+            total = q.FieldByName(QStringLiteral("TOTAL")).AsCurrency();
+            q.Close();
+            q.SetSQL(QStringLiteral("DELETE FROM CAIXA_ITENS WHERE ID = :ID RETURNING ID"));
+            q.ParamByName(QStringLiteral("ID")).SetInteger(id);
+            q.ExecSQL();
+            excluiu = !q.IsEmpty() && !q.Fields(0).IsNull();
+            q.Close();
+            if (!excluiu) {
+                Desfaz(db);
+                return aviso(__LINE__, QStringLiteral("O item não está mais no carrinho deste terminal!"));
+            }
+            AjustaEstoque(db, produto, qtd);
+            break;
+        }
+        case 1:
+            q.SetSQL(QStringLiteral(
+                "INSERT INTO CAIXA_ITENS\n"
+                "  (PDV, ID_USUARIO, ID_VENDEDOR, ID_PRODUTO, DESCR, VALOR, QTD, DESCONTO, DATA, HORA)\n"
+                "VALUES\n"
+                "  (:PDV, :ID_USUARIO, :ID_VENDEDOR, :ID_PRODUTO, :DESCR, :VALOR, :QTD, :DESCONTO, :DATA, :HORA)\n"
+                "RETURNING(ID)"));
+            q.ParamByName(QStringLiteral("PDV")).SetInteger(pdv);
+            q.ParamByName(QStringLiteral("ID_USUARIO")).SetInteger(Config->GetUsuarioID());
+            q.ParamByName(QStringLiteral("ID_VENDEDOR")).SetInteger(FItem->GetVendedor()->GetID());
+            q.ParamByName(QStringLiteral("ID_PRODUTO")).SetInteger(FItem->GetProduto()->GetID());
+            q.ParamByName(QStringLiteral("DESCR")).SetString(FItem->GetDESCR());
+            q.ParamByName(QStringLiteral("VALOR")).SetCurrency(FItem->GetVALOR());
+            q.ParamByName(QStringLiteral("QTD")).SetCurrency(FItem->GetQTD());
+            q.ParamByName(QStringLiteral("DESCONTO")).SetCurrency(FItem->GetDESCONTO().ArredondaCasas(2));
+            q.ParamByName(QStringLiteral("DATA")).SetDate(QDate::currentDate());
+            q.ParamByName(QStringLiteral("HORA")).SetTime(QTime::currentTime());
+            q.Open();
+            id = q.Fields(0).AsInteger();
+            q.Close();
+            AjustaEstoque(db, FItem->GetProduto()->GetID(), -FItem->GetQTD());
+            break;
+        case 2: {
+            q.SetSQL(QStringLiteral("SELECT ID_PRODUTO, QTD FROM CAIXA_ITENS WHERE ID = :ID"));
+            q.ParamByName(QStringLiteral("ID")).SetInteger(id);
+            q.Open();
+            const bool existe = !q.IsEmpty();
+            const int produto = existe ? q.FieldByName(QStringLiteral("ID_PRODUTO")).AsInteger() : 0;
+            const Currency q0 = existe ? q.FieldByName(QStringLiteral("QTD")).AsCurrency() : Currency();
+            q.Close();
+            Currency desconto = FItem->GetDESCONTO();
+            const Currency bruto = FItem->GetQTD() * FItem->GetVALOR();
+            if (desconto > bruto) desconto = bruto;
+            q.SetSQL(QStringLiteral("UPDATE CAIXA_ITENS SET\n"
+                                    "  ID_VENDEDOR = :ID_VENDEDOR, DESCR = :DESCR, QTD = :QTD, VALOR = :VALOR, DESCONTO = :DESCONTO\n"
+                                    "WHERE ID = :ID"));
+            q.ParamByName(QStringLiteral("ID_VENDEDOR")).SetInteger(FItem->GetVendedor()->GetID());
+            q.ParamByName(QStringLiteral("DESCR")).SetString(FItem->GetDESCR());
+            q.ParamByName(QStringLiteral("QTD")).SetCurrency(FItem->GetQTD());
+            q.ParamByName(QStringLiteral("VALOR")).SetCurrency(FItem->GetVALOR());
+            q.ParamByName(QStringLiteral("DESCONTO")).SetCurrency(desconto.ArredondaCasas(2));
+            q.ParamByName(QStringLiteral("ID")).SetInteger(id);
+            q.ExecSQL();
+            if (existe && FItem->GetQTD() != q0) AjustaEstoque(db, produto, q0 - FItem->GetQTD());
+            break;
+        }
+        default:
+            break;
+        }
+        db.Conexao.Commit();
+    } catch (const std::exception& e) {
+        Desfaz(db);
+        Lanca(Classe, QStringLiteral("salvar"), __LINE__, QStringLiteral("Erro ao salvar o item do caixa!"), TextoErro(e));
+    }
+    if (FModo == 3 && excluiu)
+        NovoAuditoriaModel()->registra(
+            QStringLiteral("CAIXA_ITENS"), QStringLiteral("EXCLUSÃO"),
+            QStringLiteral("%1 x R$ %2 = R$ %3").arg(FormataValor(qtd, 4), FormataValor(valor, 2), FormataValor(total, 2)),
+            Travessao,
+            QStringLiteral("Item excluído da venda em andamento: %1 - Caixa (PDV %2)").arg(descr).arg(pdv));
+    return true;
+}
+
+void TCaixaItemModel::find(int id, std::shared_ptr<ICaixaItem>& item)
+{
+    item = NovoCaixaItem();
+    TQuorDB db;
+    TQuorQuery& q = db.Query;
+    try {
+        q.SetSQL(QStringLiteral("SELECT ID, PDV, ID_USUARIO, ID_VENDEDOR, ID_PRODUTO, DESCR, VALOR, QTD, DESCONTO, DATA, HORA\n"
+                                "FROM CAIXA_ITENS WHERE ID = :ID"));
+        q.ParamByName(QStringLiteral("ID")).SetInteger(id);
+        q.Open();
+        if (!q.IsEmpty()) {
+            item->SetID(q.FieldByName(QStringLiteral("ID")).AsInteger());
+            item->SetPDV(q.FieldByName(QStringLiteral("PDV")).AsInteger());
+            item->GetUsuario()->SetID(q.FieldByName(QStringLiteral("ID_USUARIO")).AsInteger());
+            item->GetVendedor()->SetID(q.FieldByName(QStringLiteral("ID_VENDEDOR")).AsInteger());
+            item->GetProduto()->SetID(q.FieldByName(QStringLiteral("ID_PRODUTO")).AsInteger());
+            item->SetDESCR(q.FieldByName(QStringLiteral("DESCR")).AsString());
+            item->SetVALOR(q.FieldByName(QStringLiteral("VALOR")).AsCurrency());
+            item->SetQTD(q.FieldByName(QStringLiteral("QTD")).AsCurrency());
+            item->SetDESCONTO(q.FieldByName(QStringLiteral("DESCONTO")).AsCurrency());
+            item->SetDATA(q.FieldByName(QStringLiteral("DATA")).AsDate());
+            item->SetHORA(q.FieldByName(QStringLiteral("HORA")).AsTime());
+        } else {
+            item->SetDATA(QDate());
+            item->SetHORA(QTime());
+        }
+        db.Conexao.Commit();
+    } catch (const std::exception& e) {
+        Desfaz(db);
+        Lanca(Classe, QStringLiteral("find"), __LINE__, QStringLiteral("Erro ao carregar o item do caixa!"), TextoErro(e));
+    }
+}
+
+int TCaixaItemModel::Quantidade()
+{
+    TQuorDB db;
+    db.OpenSQL(QStringLiteral("SELECT COUNT(ID) T FROM CAIXA_ITENS"));
+    return db.Query.FieldByName(QStringLiteral("T")).AsInteger();
+}
+
+Currency TCaixaItemModel::TotalPDV(int pdv)
+{
+    TUsoConexao uso(FConexao);
+    TQuorQuery& q = uso.db().Query;
+    q.SetSQL(QStringLiteral("SELECT COALESCE(SUM(TOTAL), 0) AS T FROM CAIXA_ITENS WHERE PDV = :PDV"));
+    q.ParamByName(QStringLiteral("PDV")).SetInteger(pdv);
+    q.Open();
+    const Currency t = q.FieldByName(QStringLiteral("T")).AsCurrency();
+    q.Close();
+    uso.Confirma();
+    return t;
+}
+
+void TCaixaItemModel::get(QStandardItemModel& dados, int pdv)
+{
+    TQuorDB db;
+    TQuorQuery& q = db.Query;
+    try {
+        q.SetSQL(QStringLiteral("SELECT ROW_NUMBER() OVER (ORDER BY C.ID) AS SEQ, C.ID, C.ID_PRODUTO, P.CPROD AS CODIGO,\n"
+                                " C.DESCR, C.VALOR, C.QTD, C.DESCONTO, C.TOTAL, C.ID_VENDEDOR, V.NOME AS VENDEDOR\n"
+                                "FROM CAIXA_ITENS C\n"
+                                "JOIN PRODUTOS P ON P.ID = C.ID_PRODUTO\n"
+                                "JOIN VENDEDORES V ON V.ID = C.ID_VENDEDOR\n"
+                                "WHERE C.PDV = :PDV\n"
+                                "ORDER BY C.ID"));
+        q.ParamByName(QStringLiteral("PDV")).SetInteger(pdv);
+        q.Open();
+        ListaCadastro::CopiaParaDados(q, dados);
+        db.Conexao.Commit();
+    } catch (const std::exception& e) {
+        Desfaz(db);
+        Lanca(Classe, QStringLiteral("get"), __LINE__, QStringLiteral("Erro ao listar os itens do caixa!"), TextoErro(e));
+    }
+}
+
+void TCaixaItemModel::limparPDV(int pdv)
+{
+    int linhas = 0;
+    Currency soma;
+    TQuorDB db;
+    TQuorQuery& q = db.Query;
+    try {
+        q.SetSQL(QStringLiteral("SELECT ID_PRODUTO, QTD, TOTAL FROM CAIXA_ITENS WHERE PDV = :PDV"));
+        q.ParamByName(QStringLiteral("PDV")).SetInteger(pdv);
+        q.Open();
+        for (q.First(); !q.Eof(); q.Next()) {
+            AjustaEstoque(db, q.FieldByName(QStringLiteral("ID_PRODUTO")).AsInteger(),
+                          q.FieldByName(QStringLiteral("QTD")).AsCurrency());
+            ++linhas;
+            soma += q.FieldByName(QStringLiteral("TOTAL")).AsCurrency();
+        }
+        q.Close();
+        q.SetSQL(QStringLiteral("DELETE FROM CAIXA_ITENS WHERE PDV = :PDV"));
+        q.ParamByName(QStringLiteral("PDV")).SetInteger(pdv);
+        q.ExecSQL();
+        // Estoque devolvido e carrinho apagado confirmados juntos.
+        db.Conexao.Commit();
+    } catch (const std::exception& e) {
+        Desfaz(db);
+        Lanca(Classe, QStringLiteral("limparPDV"), __LINE__, QStringLiteral("Erro ao limpar os itens do caixa!"),
+              TextoErro(e));
+    }
+    if (linhas > 0)
+        NovoAuditoriaModel()->registra(
+            QStringLiteral("CAIXA_ITENS"), QStringLiteral("EXCLUSÃO"),
+            QStringLiteral("%1 item(ns) - R$ %2").arg(linhas).arg(FormataValor(soma, 2)), Travessao,
+            QStringLiteral("Venda em andamento cancelada por inteiro (Limpar Venda) - Caixa (PDV %1)").arg(pdv));
+}
+
+void TCaixaItemModel::esvaziaPDV(int pdv)
+{
+    TUsoConexao uso(FConexao);
+    TQuorQuery& q = uso.db().Query;
+    try {
+        q.SetSQL(QStringLiteral("DELETE FROM CAIXA_ITENS WHERE PDV = :PDV"));
+        q.ParamByName(QStringLiteral("PDV")).SetInteger(pdv);
+        q.ExecSQL();
+        uso.Confirma();
+    } catch (const std::exception& e) {
+        uso.Desfaz();
+        Lanca(Classe, QStringLiteral("esvaziaPDV"), __LINE__, QStringLiteral("Erro ao esvaziar o carrinho!"), TextoErro(e));
+    }
+}
+
+std::shared_ptr<ICaixaItemModel> NovoCaixaItemModel()
+{
+    return NovaInstancia<ICaixaItemModel, TCaixaItemModel>();
+}

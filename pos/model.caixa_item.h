@@ -1,0 +1,58 @@
+#pragma once
+// Modelo do carrinho do terminal (CAIXA_ITENS): inclui, altera e exclui linhas
+// reservando o estoque, lista, soma e limpa o carrinho. Cada mudança de linha
+// e o movimento de estoque dela são uma só transação: ou os dois ficam, ou
+// nenhum.
+#include "pos/dbo.caixa_item.h"
+
+#include <memory>
+
+class QStandardItemModel;
+class TQuorDB;
+
+class ICaixaItemModel {
+public:
+    virtual ~ICaixaItemModel() = default;
+
+    // 1 inclui, 2 altera, 3 exclui.
+    virtual ICaixaItemModel& DefinirModo(int modo) = 0;
+    virtual ICaixaItemModel& DefinirItem(std::shared_ptr<ICaixaItem> item) = 0;
+    virtual bool salvar(int& id) = 0;
+    virtual bool salvar() = 0;
+    // Sempre um objeto novo; só os IDs dos sub-objetos são preenchidos.
+    virtual void find(int id, std::shared_ptr<ICaixaItem>& item) = 0;
+    virtual int Quantidade() = 0;
+    // Soma do TOTAL (2 casas, do banco) do carrinho do terminal.
+    virtual Currency TotalPDV(int pdv) = 0;
+    // SEQ, ID, ID_PRODUTO, CODIGO, DESCR, VALOR, QTD, DESCONTO, TOTAL,
+    // ID_VENDEDOR, VENDEDOR.
+    virtual void get(QStandardItemModel& dados, int pdv) = 0;
+    // Cancela o carrinho inteiro devolvendo o estoque (com auditoria).
+    virtual void limparPDV(int pdv) = 0;
+    // Esvazia o carrinho depois da venda (sem estoque e sem auditoria). Com
+    // conexão definida roda nela, sem confirmar.
+    virtual void esvaziaPDV(int pdv) = 0;
+    virtual ICaixaItemModel& DefinirConexao(TQuorDB* db) = 0;
+};
+
+class TCaixaItemModel final : public ICaixaItemModel {
+public:
+    ICaixaItemModel& DefinirModo(int modo) override;
+    ICaixaItemModel& DefinirItem(std::shared_ptr<ICaixaItem> item) override;
+    bool salvar(int& id) override;
+    bool salvar() override;
+    void find(int id, std::shared_ptr<ICaixaItem>& item) override;
+    int Quantidade() override;
+    Currency TotalPDV(int pdv) override;
+    void get(QStandardItemModel& dados, int pdv) override;
+    void limparPDV(int pdv) override;
+    void esvaziaPDV(int pdv) override;
+    ICaixaItemModel& DefinirConexao(TQuorDB* db) override;
+
+private:
+    int FModo = 0;
+    std::shared_ptr<ICaixaItem> FItem;
+    TQuorDB* FConexao = nullptr;
+};
+
+std::shared_ptr<ICaixaItemModel> NovoCaixaItemModel();

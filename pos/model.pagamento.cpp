@@ -1,0 +1,152 @@
+#include "pos/model.pagamento.h"
+
+#include "app/QuorCore.h"
+#include "app/QuorTypes.h"
+#include "data/QuorDB.h"
+#include "masterdata/model.cliente_fornecedor_comum.h"
+#include "pos/model.pos_comum.h"
+
+#include <QStandardItemModel>
+
+using namespace PosComum;
+
+namespace {
+const QString Classe = QStringLiteral("TPagamentoModel");
+}
+
+IPagamentoModel& TPagamentoModel::DefinirConexao(TQuorDB* db)
+{
+    FConexao = db;
+    return *this;
+}
+
+int TPagamentoModel::Quantidade()
+{
+    TUsoConexao uso(FConexao);
+    uso.db().OpenSQL(QStringLiteral("SELECT COUNT(ID) T FROM PAGAMENTOS"));
+    const int n = uso.db().Query.FieldByName(QStringLiteral("T")).AsInteger();
+    uso.Confirma();
+    return n;
+}
+
+bool TPagamentoModel::Insere(const QString& metodo, const QString& frase, bool apagaSempre, int idVenda,
+                             int idAberturaCaixa, int idFormaPagamento, int idUsuario, int idBandeira, int idParcela,
+                             Currency valor, Currency multa, Currency juros, Currency troco, const QString& descr,
+                             int& id)
+{
+    id = 0;
+    TUsoConexao uso(FConexao);
+    TQuorQuery& q = uso.db().Query;
+    try {
+        if (apagaSempre || idFormaPagamento != 90) {
+            q.SetSQL(QStringLiteral("DELETE FROM PAGAMENTOS WHERE ID_VENDA = :ID_VENDA AND ID_FORMA_PAGAMENTO = 90"));
+            q.ParamByName(QStringLiteral("ID_VENDA")).SetInteger(idVenda);
+            q.ExecSQL();
+        }
+        q.SetSQL(QStringLiteral(
+            "INSERT INTO PAGAMENTOS\n"
+            "  (ID_VENDA, ID_ABERTURA_CAIXA, ID_FORMA_PAGAMENTO, ID_USUARIO, ID_BANDEIRA, ID_PARCELA,\n"
+            "   VALOR, MULTA, JUROS, TROCO, DESCR, DATA, HORA, ATIVO)\n"
+            "VALUES\n"
+            "  (:ID_VENDA, :ID_ABERTURA_CAIXA, :ID_FORMA_PAGAMENTO, :ID_USUARIO, :ID_BANDEIRA, :ID_PARCELA,\n"
+            "   :VALOR, :MULTA, :JUROS, :TROCO, :DESCR, :DATA, :HORA, TRUE)\n"
+            "RETURNING(ID)"));
+        q.ParamByName(QStringLiteral("ID_VENDA")).SetInteger(idVenda);
+        q.ParamByName(QStringLiteral("ID_ABERTURA_CAIXA")).SetInteger(idAberturaCaixa);
+        q.ParamByName(QStringLiteral("ID_FORMA_PAGAMENTO")).SetInteger(idFormaPagamento);
+        q.ParamByName(QStringLiteral("ID_USUARIO")).SetInteger(idUsuario);
+        if (idBandeira > 0)
+            q.ParamByName(QStringLiteral("ID_BANDEIRA")).SetInteger(idBandeira);
+        else
+            q.ParamByName(QStringLiteral("ID_BANDEIRA")).Clear();
+        if (idParcela > 0)
+            q.ParamByName(QStringLiteral("ID_PARCELA")).SetInteger(idParcela);
+        else
+            q.ParamByName(QStringLiteral("ID_PARCELA")).Clear();
+        q.ParamByName(QStringLiteral("VALOR")).SetCurrency(valor.ArredondaCasas(2));
+        q.ParamByName(QStringLiteral("MULTA")).SetCurrency(multa.ArredondaCasas(2));
+        q.ParamByName(QStringLiteral("JUROS")).SetCurrency(juros.ArredondaCasas(2));
+        q.ParamByName(QStringLiteral("TROCO")).SetCurrency(troco.ArredondaCasas(2));
+        q.ParamByName(QStringLiteral("DESCR")).SetString(descr);
+        q.ParamByName(QStringLiteral("DATA")).SetDate(QDate::currentDate());
+        q.ParamByName(QStringLiteral("HORA")).SetTime(QTime::currentTime());
+        q.Open();
+        const int novo = q.Fields(0).AsInteger();
+        q.Close();
+        uso.Confirma();
+        id = novo;
+        return true;
+    } catch (const std::exception& e) {
+        uso.Desfaz();
+        Lanca(Classe, metodo, __LINE__, frase, TextoErro(e));
+    }
+}
+
+bool TPagamentoModel::grava(int idVenda, int idAberturaCaixa, int idFormaPagamento, int idUsuario, int idBandeira,
+                            Currency valor, Currency troco, const QString& descr, int& id)
+{
+    return Insere(QStringLiteral("grava"), QStringLiteral("Erro ao gravar o pagamento!"), false, idVenda,
+                  idAberturaCaixa, idFormaPagamento, idUsuario, idBandeira, 0, valor, Currency(), Currency(), troco,
+                  descr, id);
+}
+
+bool TPagamentoModel::recebeParcela(int idVenda, int idAberturaCaixa, int idFormaPagamento, int idUsuario,
+                                    int idBandeira, int idParcela, Currency valor, Currency multa, Currency juros,
+                                    Currency troco, const QString& descr, int& id)
+{
+    return Insere(QStringLiteral("recebeParcela"), QStringLiteral("Erro ao gravar o recebimento da parcela!"), true,
+                  idVenda, idAberturaCaixa, idFormaPagamento, idUsuario, idBandeira, idParcela, valor, multa, juros,
+                  troco, descr, id);
+}
+
+void TPagamentoModel::get(QStandardItemModel& dados, int idVenda, bool ativo)
+{
+    TUsoConexao uso(FConexao);
+    TQuorQuery& q = uso.db().Query;
+    try {
+        q.SetSQL(QStringLiteral("SELECT PG.ID, PG.ID_FORMA_PAGAMENTO, PG.DATA, PG.HORA,\n"
+                                "       FP.DESCR AS FORMA,\n"
+                                "       COALESCE(B.DESCR, '') AS BANDEIRA,\n"
+                                "       COALESCE(P.DESCR, CAST('À VISTA' AS VARCHAR(10))) AS PARCELA,\n"
+                                "       PG.DESCR, PG.VALOR, PG.MULTA, PG.JUROS, PG.TROCO\n"
+                                "FROM PAGAMENTOS PG\n"
+                                "JOIN FORMAS_PAGAMENTO FP ON FP.ID = PG.ID_FORMA_PAGAMENTO\n"
+                                "LEFT JOIN BANDEIRAS_CARTAO B ON B.ID = PG.ID_BANDEIRA\n"
+                                "LEFT JOIN PARCELAS P ON P.ID = PG.ID_PARCELA\n"
+                                "WHERE PG.ID_VENDA = :IDVENDA\n"
+                                "  AND PG.ATIVO = :ATIVO\n"
+                                "ORDER BY PG.DATA, PG.HORA, PG.ID"));
+        q.ParamByName(QStringLiteral("IDVENDA")).SetInteger(idVenda);
+        q.ParamByName(QStringLiteral("ATIVO")).SetBoolean(ativo);
+        q.Open();
+        ListaCadastro::CopiaParaDados(q, dados);
+        q.Close();
+        uso.Confirma();
+    } catch (const std::exception& e) {
+        uso.Desfaz();
+        Lanca(Classe, QStringLiteral("get"), __LINE__, QStringLiteral("Erro ao listar os pagamentos!"), TextoErro(e));
+    }
+}
+
+bool TPagamentoModel::ativo(int id, bool ativo)
+{
+    TUsoConexao uso(FConexao);
+    TQuorQuery& q = uso.db().Query;
+    try {
+        q.SetSQL(QStringLiteral("UPDATE PAGAMENTOS SET ATIVO = :ATIVO WHERE ID = :ID"));
+        q.ParamByName(QStringLiteral("ATIVO")).SetBoolean(ativo);
+        q.ParamByName(QStringLiteral("ID")).SetInteger(id);
+        q.ExecSQL();
+        uso.Confirma();
+        return true;
+    } catch (const std::exception& e) {
+        uso.Desfaz();
+        Lanca(Classe, QStringLiteral("ativo"), __LINE__, QStringLiteral("Erro ao excluir/restaurar o pagamento!"),
+              TextoErro(e));
+    }
+}
+
+std::shared_ptr<IPagamentoModel> NovoPagamentoModel()
+{
+    return NovaInstancia<IPagamentoModel, TPagamentoModel>();
+}

@@ -1,0 +1,50 @@
+#pragma once
+// Modelo de pagamentos: grava pagamentos de venda e recebimentos de parcela,
+// lista e liga/desliga. Não confere nada; quem decide é o controlador. A forma
+// 90 ("SEM PAGAMENTO") é a linha que marca a venda consignada: some assim que
+// a venda recebe um pagamento de verdade ou uma parcela.
+#include "platform/Currency.h"
+
+#include <QString>
+#include <memory>
+
+class QStandardItemModel;
+class TQuorDB;
+
+class IPagamentoModel {
+public:
+    virtual ~IPagamentoModel() = default;
+
+    virtual IPagamentoModel& DefinirConexao(TQuorDB* db) = 0;
+
+    virtual int Quantidade() = 0;
+    // VALOR e TROCO com 2 casas (metade para longe do zero); bandeira ≤ 0 grava nulo.
+    virtual bool grava(int idVenda, int idAberturaCaixa, int idFormaPagamento, int idUsuario, int idBandeira,
+                       Currency valor, Currency troco, const QString& descr, int& id) = 0;
+    virtual bool recebeParcela(int idVenda, int idAberturaCaixa, int idFormaPagamento, int idUsuario, int idBandeira,
+                               int idParcela, Currency valor, Currency multa, Currency juros, Currency troco,
+                               const QString& descr, int& id) = 0;
+    virtual void get(QStandardItemModel& dados, int idVenda, bool ativo) = 0;
+    virtual bool ativo(int id, bool ativo) = 0;
+};
+
+class TPagamentoModel final : public IPagamentoModel {
+public:
+    IPagamentoModel& DefinirConexao(TQuorDB* db) override;
+    int Quantidade() override;
+    bool grava(int idVenda, int idAberturaCaixa, int idFormaPagamento, int idUsuario, int idBandeira, Currency valor,
+               Currency troco, const QString& descr, int& id) override;
+    bool recebeParcela(int idVenda, int idAberturaCaixa, int idFormaPagamento, int idUsuario, int idBandeira,
+                       int idParcela, Currency valor, Currency multa, Currency juros, Currency troco,
+                       const QString& descr, int& id) override;
+    void get(QStandardItemModel& dados, int idVenda, bool ativo) override;
+    bool ativo(int id, bool ativo) override;
+
+private:
+    bool Insere(const QString& metodo, const QString& frase, bool apagaSempre, int idVenda, int idAberturaCaixa,
+                int idFormaPagamento, int idUsuario, int idBandeira, int idParcela, Currency valor, Currency multa,
+                Currency juros, Currency troco, const QString& descr, int& id);
+    TQuorDB* FConexao = nullptr;
+};
+
+std::shared_ptr<IPagamentoModel> NovoPagamentoModel();

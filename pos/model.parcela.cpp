@@ -1,0 +1,421 @@
+#include "pos/model.parcela.h"
+
+#include "app/QuorCore.h"
+#include "app/QuorTypes.h"
+#include "data/QuorDB.h"
+#include "masterdata/model.cliente_fornecedor_comum.h"
+#include "pos/model.pos_comum.h"
+
+#include <QDateTime>
+#include <QMap>
+#include <QStandardItemModel>
+
+using namespace PosComum;
+
+namespace {
+
+const QString Classe = QStringLiteral("TParcelaModel");
+QDate HojeFixo;
+
+QDate Hoje()
+{
+    return HojeFixo.isValid() ? HojeFixo : QDate::currentDate();
+}
+
+// num / den com a metade para longe do zero (den > 0).
+int64_t DivideArredondando(__int128 num, __int128 den)
+{
+    const bool negativo = num < 0;
+    if (negativo) num = -num;
+    __int128 q = num / den;
+    if ((num % den) * 2 >= den) ++q;
+    return int64_t(negativo ? -q : q);
+}
+
+// Substitui o conteúdo de dados por colunas de texto com os nomes dados.
+void PreparaTexto(QStandardItemModel& dados, const QStringList& campos)
+{
+    dados.clear();
+    dados.setColumnCount(int(campos.size()));
+    dados.setHorizontalHeaderLabels(campos);
+}
+
+void AcrescentaLinha(QStandardItemModel& dados, const QStringList& valores)
+{
+    QList<QStandardItem*> linha;
+    for (const QString& v : valores) {
+        auto* item = new QStandardItem();
+        item->setData(v, Qt::EditRole);
+        item->setEditable(false);
+        linha << item;
+    }
+    dados.appendRow(linha);
+}
+
+QString DocFormatado(const QString& cnpj, const QString& cpf)
+{
+    QString doc = Tools->LimpaDoc(cnpj);
+    if (doc.isEmpty()) doc = Tools->LimpaDoc(cpf);
+    return doc.isEmpty() ? QString() : Tools->FormataCNPJCPF(doc);
+}
+
+QString Data(const QDate& d)
+{
+    return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString();
+}
+
+const QString WhereVendaOuCliente(bool clienteTodo)
+{
+    return clienteTodo ? QStringLiteral("WHERE P.ID_CLIENTE = (SELECT ID_CLIENTE FROM VENDAS WHERE ID = :IDVENDA) "
+                                        "AND V.ATIVO = TRUE\n")
+                       : QStringLiteral("WHERE P.ID_VENDA = :IDVENDA\n");
+}
+
+} // namespace
+
+void DefineHojeParcelas(const QDate& hoje)
+{
+    HojeFixo = hoje;
+}
+
+TAtrasoParcela CalculaAtraso(Currency restante, Currency valor, const QDate& vencimento, const QDate& hoje,
+                             Currency multaPadrao, Currency jurosPadrao)
+{
+    TAtrasoParcela r;
+    r.Dias = vencimento.isValid() ? int(std::max<qint64>(0, vencimento.daysTo(hoje))) : 0;
+    if (r.Dias >= 1) {
+        // Valores em décimos de milésimo; o resultado em centavos.
+        if (valor > Currency())
+            r.Multa = Currency::DeBruto(
+                DivideArredondando(__int128(multaPadrao.Bruto()) * restante.Bruto(), __int128(valor.Bruto()) * 100) *
+                100);
+        else
+            r.Multa = multaPadrao;
+        r.Juros = Currency::DeBruto(
+            DivideArredondando(__int128(restante.Bruto()) * jurosPadrao.Bruto() * r.Dias, __int128(3000000000LL)) *
+            100);
+    }
+    r.Total = restante + r.Multa + r.Juros;
+    return r;
+}
+
+IParcelaModel& TParcelaModel::DefinirConexao(TQuorDB* db)
+{
+    FConexao = db;
+    return *this;
+}
+
+int TParcelaModel::Quantidade()
+{
+    TUsoConexao uso(FConexao);
+    uso.db().OpenSQL(QStringLiteral("SELECT COUNT(ID) T FROM PARCELAS"));
+    const int n = uso.db().Query.FieldByName(QStringLiteral("T")).AsInteger();
+    uso.Confirma();
+    return n;
+}
+
+bool TParcelaModel::grava(int idVenda, int idCliente, int idUsuario, const QString& descr, Currency valor,
+                          const QDate& vencimento, int& id)
+{
+    id = 0;
+    TUsoConexao uso(FConexao);
+    TQuorQuery& q = uso.db().Query;
+    try {
+        q.SetSQL(QStringLiteral("DELETE FROM PAGAMENTOS WHERE ID_VENDA = :ID_VENDA AND ID_FORMA_PAGAMENTO = 90"));
+        q.ParamByName(QStringLiteral("ID_VENDA")).SetInteger(idVenda);
+        q.ExecSQL();
+        q.SetSQL(QStringLiteral("INSERT INTO PARCELAS\n"
+                                "  (ID_VENDA, ID_CLIENTE, ID_USUARIO, DESCR, VALOR, DATA, HORA, VENCIMENTO, ATIVO)\n"
+                                "VALUES\n"
+                                "  (:ID_VENDA, :ID_CLIENTE, :ID_USUARIO, :DESCR, :VALOR, :DATA, :HORA, :VENCIMENTO, TRUE)\n"
+                                "RETURNING(ID)"));
+        q.ParamByName(QStringLiteral("ID_VENDA")).SetInteger(idVenda);
+        q.ParamByName(QStringLiteral("ID_CLIENTE")).SetInteger(idCliente);
+        q.ParamByName(QStringLiteral("ID_USUARIO")).SetInteger(idUsuario);
+        q.ParamByName(QStringLiteral("DESCR")).SetString(descr);
+        q.ParamByName(QStringLiteral("VALOR")).SetCurrency(valor);
+        q.ParamByName(QStringLiteral("DATA")).SetDate(QDate::currentDate());
+        q.ParamByName(QStringLiteral("HORA")).SetTime(QTime::currentTime());
+        q.ParamByName(QStringLiteral("VENCIMENTO")).SetDate(vencimento);
+        q.Open();
+        const int novo = q.Fields(0).AsInteger();
+        q.Close();
+        uso.Confirma();
+        id = novo;
+        return true;
+    } catch (const std::exception& e) {
+        uso.Desfaz();
+        Lanca(Classe, QStringLiteral("grava"), __LINE__, QStringLiteral("Erro ao gravar a parcela!"), TextoErro(e));
+    }
+}
+
+void TParcelaModel::get(QStandardItemModel& dados, int idVenda, bool clienteTodo, bool ativo, bool soComSaldo)
+{
+    TUsoConexao uso(FConexao);
+    TQuorQuery& q = uso.db().Query;
+    try {
+        QString sql = QStringLiteral("SELECT CAST(' ' AS VARCHAR(1)) AS SEL,\n"
+                                     "       P.ID, P.ID_VENDA, P.DATA, P.DESCR, P.VENCIMENTO, P.VALOR,\n"
+                                     "       COALESCE(SUM(PG.VALOR), 0) AS PAGO,\n"
+                                     "       P.VALOR - COALESCE(SUM(PG.VALOR), 0) AS RESTANTE,\n"
+                                     "       CAST(0 AS INTEGER) AS ATRASO,\n"
+                                     "       CAST(0 AS NUMERIC(15,4)) AS MULTA,\n"
+                                     "       CAST(0 AS NUMERIC(15,4)) AS JUROS,\n"
+                                     "       CAST(0 AS NUMERIC(15,4)) AS TOTAL\n"
+                                     "FROM PARCELAS P\n"
+                                     "JOIN VENDAS V ON V.ID = P.ID_VENDA\n"
+                                     "LEFT JOIN PAGAMENTOS PG ON PG.ID_PARCELA = P.ID AND PG.ATIVO = TRUE\n");
+        sql += WhereVendaOuCliente(clienteTodo);
+        sql += QStringLiteral("  AND P.ATIVO = :ATIVO\n"
+                              "GROUP BY P.ID, P.ID_VENDA, P.DATA, P.DESCR, P.VENCIMENTO, P.VALOR\n");
+        if (soComSaldo) sql += QStringLiteral("HAVING P.VALOR - COALESCE(SUM(PG.VALOR), 0) > 0\n");
+        sql += QStringLiteral("ORDER BY P.VENCIMENTO, P.ID_VENDA, P.ID");
+        q.SetSQL(sql);
+        q.ParamByName(QStringLiteral("IDVENDA")).SetInteger(idVenda);
+        q.ParamByName(QStringLiteral("ATIVO")).SetBoolean(ativo);
+        q.Open();
+        ListaCadastro::CopiaParaDados(q, dados);
+        q.Close();
+        uso.Confirma();
+    } catch (const std::exception& e) {
+        uso.Desfaz();
+        Lanca(Classe, QStringLiteral("get"), __LINE__, QStringLiteral("Erro ao listar as parcelas!"), TextoErro(e));
+    }
+}
+
+void TParcelaModel::getCarne(QStandardItemModel& dados, int idVenda)
+{
+    TUsoConexao uso(FConexao);
+    TQuorQuery& q = uso.db().Query;
+    try {
+        const QDate hoje = Hoje();
+        const QString emissao = Data(hoje);
+        const QString docEmissor = DocFormatado(Config->GetCNPJ(), Config->GetCPF());
+        const Currency multaPadrao = Config->GetMultaPadrao();
+        const Currency jurosPadrao = Config->GetJurosPadrao();
+        q.SetSQL(QStringLiteral("SELECT P.DESCR, P.VENCIMENTO, P.VALOR,\n"
+                                "       C.ID AS ID_CLIENTE, C.RAZAO, C.CNPJ, C.CPF,\n"
+                                "       P.VALOR - COALESCE(SUM(PG.VALOR), 0) AS RESTANTE\n"
+                                "FROM PARCELAS P\n"
+                                "JOIN CLIENTES C ON C.ID = P.ID_CLIENTE\n"
+                                "LEFT JOIN PAGAMENTOS PG ON PG.ID_PARCELA = P.ID AND PG.ATIVO = TRUE\n"
+                                "WHERE P.ID_VENDA = :IDVENDA AND P.ATIVO = TRUE\n"
+                                "GROUP BY P.ID, P.DESCR, P.VENCIMENTO, P.VALOR, C.ID, C.RAZAO, C.CNPJ, C.CPF\n"
+                                "HAVING P.VALOR - COALESCE(SUM(PG.VALOR), 0) > 0\n"
+                                "ORDER BY P.VENCIMENTO, P.ID"));
+        q.ParamByName(QStringLiteral("IDVENDA")).SetInteger(idVenda);
+        q.Open();
+        PreparaTexto(dados, {"RAZAO", "ID_CLI", "DOC", "PARCELA", "EMISSAO", "VENCIMENTO", "VALOR", "JUROS_CALC",
+                             "MULTA_CALC", "TOTAL", "EMISSOR_FANTASIA", "EMISSOR_DOC", "EMISSOR_LOGR", "EMISSOR_NUM",
+                             "EMISSOR_BAIRRO", "EMISSOR_MUNIC", "EMISSOR_UF", "EMISSOR_FONE", "MULTA", "JUROS"});
+        QString razao, idCli, doc;
+        if (!q.IsEmpty()) {
+            q.First();
+            razao = q.FieldByName(QStringLiteral("RAZAO")).AsString();
+            idCli = QString::number(q.FieldByName(QStringLiteral("ID_CLIENTE")).AsInteger());
+            doc = DocFormatado(q.FieldByName(QStringLiteral("CNPJ")).AsString(),
+                               q.FieldByName(QStringLiteral("CPF")).AsString());
+        }
+        for (q.First(); !q.Eof(); q.Next()) {
+            const Currency restante = q.FieldByName(QStringLiteral("RESTANTE")).AsCurrency();
+            const TAtrasoParcela a = CalculaAtraso(restante, q.FieldByName(QStringLiteral("VALOR")).AsCurrency(),
+                                                   q.FieldByName(QStringLiteral("VENCIMENTO")).AsDate(), hoje,
+                                                   multaPadrao, jurosPadrao);
+            const QString rs = QStringLiteral("R$ ");
+            AcrescentaLinha(dados, {razao, idCli, doc, q.FieldByName(QStringLiteral("DESCR")).AsString(), emissao,
+                                    Data(q.FieldByName(QStringLiteral("VENCIMENTO")).AsDate()),
+                                    rs + FormataValor(restante), rs + FormataValor(a.Juros),
+                                    rs + FormataValor(a.Multa), rs + FormataValor(a.Total), Config->GetFantasia(),
+                                    docEmissor, Config->GetLogradouro(), Config->GetNumero(), Config->GetBairro(),
+                                    Config->GetMunicipios(), Config->GetUF(), Tools->FormataFone(Config->GetTelefone()),
+                                    FormataValor(multaPadrao), FormataValor(jurosPadrao)});
+        }
+        q.Close();
+        uso.Confirma();
+    } catch (const std::exception& e) {
+        uso.Desfaz();
+        Lanca(Classe, QStringLiteral("getCarne"), __LINE__, QStringLiteral("Erro ao montar o carnê!"), TextoErro(e));
+    }
+}
+
+void TParcelaModel::getAReceber(QStandardItemModel& dados, int idCliente, const QDate& limite, bool porCliente)
+{
+    TUsoConexao uso(FConexao);
+    TQuorQuery& q = uso.db().Query;
+    try {
+        const QDate hoje = Hoje();
+        const QString titulo = QStringLiteral("Parcelas a Receber") + (porCliente ? QStringLiteral(" por Cliente") : QString());
+        const QString textoLimite = QStringLiteral("Parcelas com saldo vencendo até ") + Data(limite);
+        const QString emissao = QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm"));
+        const QString emissor = Config->GetFantasia();
+        QString filtro = QStringLiteral("Cliente: TODOS");
+        const Currency multaPadrao = Config->GetMultaPadrao();
+        const Currency jurosPadrao = Config->GetJurosPadrao();
+
+        QString sql = QStringLiteral("SELECT P.ID, P.ID_VENDA, P.DESCR, P.VENCIMENTO, P.VALOR,\n"
+                                     "       P.ID_CLIENTE AS COD_CLI, C.RAZAO AS CLIENTE,\n"
+                                     "       COALESCE(V.DATA, P.DATA) AS DATA_COMPRA,\n"
+                                     "       COALESCE(SUM(PG.VALOR), 0) AS PAGO\n"
+                                     "FROM PARCELAS P\n"
+                                     "JOIN VENDAS V ON V.ID = P.ID_VENDA\n"
+                                     "JOIN CLIENTES C ON C.ID = P.ID_CLIENTE\n"
+                                     "LEFT JOIN PAGAMENTOS PG ON PG.ID_PARCELA = P.ID AND PG.ATIVO = TRUE\n"
+                                     "WHERE P.ATIVO = TRUE AND V.ATIVO = TRUE AND P.VENCIMENTO <= :LIMITE\n");
+        if (idCliente >= 1) sql += QStringLiteral("  AND P.ID_CLIENTE = :ID_CLIENTE\n");
+        sql += QStringLiteral("GROUP BY P.ID, P.ID_VENDA, P.DESCR, P.VENCIMENTO, P.VALOR, P.ID_CLIENTE, C.RAZAO, V.DATA, "
+                              "P.DATA\n"
+                              "HAVING P.VALOR - COALESCE(SUM(PG.VALOR), 0) > 0\n");
+        sql += porCliente ? QStringLiteral("ORDER BY C.RAZAO, P.ID_CLIENTE, P.VENCIMENTO, P.ID")
+                          : QStringLiteral("ORDER BY P.VENCIMENTO, C.RAZAO, P.ID_CLIENTE, P.ID");
+        q.SetSQL(sql);
+        q.ParamByName(QStringLiteral("LIMITE")).SetDate(limite);
+        if (idCliente >= 1) q.ParamByName(QStringLiteral("ID_CLIENTE")).SetInteger(idCliente);
+        q.Open();
+
+        struct TLinha {
+            int Cliente = 0;
+            QStringList Campos; // COD_CLI .. FINAL
+        };
+        struct TSomas {
+            int Parcelas = 0;
+            Currency Saldo, Juros, Multa, Final;
+            void Soma(const TAtrasoParcela& a, Currency saldo)
+            {
+                ++Parcelas;
+                Saldo += saldo;
+                Juros += a.Juros;
+                Multa += a.Multa;
+                Final += a.Total;
+            }
+        };
+        std::vector<TLinha> linhas;
+        QMap<int, TSomas> porCli;
+        TSomas geral;
+        for (q.First(); !q.Eof(); q.Next()) {
+            const int cli = q.FieldByName(QStringLiteral("COD_CLI")).AsInteger();
+            const Currency valor = q.FieldByName(QStringLiteral("VALOR")).AsCurrency();
+            const Currency pago = q.FieldByName(QStringLiteral("PAGO")).AsCurrency();
+            const Currency saldo = valor - pago;
+            const TAtrasoParcela a = CalculaAtraso(saldo, valor, q.FieldByName(QStringLiteral("VENCIMENTO")).AsDate(),
+                                                   hoje, multaPadrao, jurosPadrao);
+            porCli[cli].Soma(a, saldo);
+            geral.Soma(a, saldo);
+            linhas.push_back({cli,
+                              {QString::number(cli), q.FieldByName(QStringLiteral("CLIENTE")).AsString(),
+                               QString::number(q.FieldByName(QStringLiteral("ID_VENDA")).AsInteger()),
+                               Data(q.FieldByName(QStringLiteral("DATA_COMPRA")).AsDate()),
+                               q.FieldByName(QStringLiteral("DESCR")).AsString(),
+                               Data(q.FieldByName(QStringLiteral("VENCIMENTO")).AsDate()), QString::number(a.Dias),
+                               FormataValor(valor), FormataValor(pago), FormataValor(saldo), FormataValor(a.Juros),
+                               FormataValor(a.Multa), FormataValor(a.Total)}});
+        }
+        q.Close();
+        if (idCliente >= 1 && !linhas.empty())
+            filtro = QStringLiteral("Cliente: ") + linhas.front().Campos[0] + QStringLiteral(" - ") +
+                     linhas.front().Campos[1].trimmed();
+
+        PreparaTexto(dados, {"TITULO", "LIMITE", "FILTRO", "EMISSAO", "EMISSOR", "COD_CLI", "CLIENTE", "VENDA",
+                             "DATA_COMPRA", "PARCELA", "VENCIMENTO", "ATRASO", "VALOR", "PAGO", "SALDO", "JUROS",
+                             "MULTA", "FINAL", "CLI_PARCELAS", "CLI_SALDO", "CLI_JUROS", "CLI_MULTA", "CLI_FINAL",
+                             "GERAL_PARCELAS", "GERAL_CLIENTES", "GERAL_SALDO", "GERAL_JUROS", "GERAL_MULTA",
+                             "GERAL_FINAL"});
+        for (const TLinha& l : linhas) {
+            const TSomas& c = porCli[l.Cliente];
+            QStringList v{titulo, textoLimite, filtro, emissao, emissor};
+            v << l.Campos;
+            v << QString::number(c.Parcelas) << FormataValor(c.Saldo) << FormataValor(c.Juros) << FormataValor(c.Multa)
+              << FormataValor(c.Final);
+            v << QString::number(geral.Parcelas) << QString::number(porCli.size()) << FormataValor(geral.Saldo)
+              << FormataValor(geral.Juros) << FormataValor(geral.Multa) << FormataValor(geral.Final);
+            AcrescentaLinha(dados, v);
+        }
+        uso.Confirma();
+    } catch (const std::exception& e) {
+        uso.Desfaz();
+        Lanca(Classe, QStringLiteral("getAReceber"), __LINE__, QStringLiteral("Erro ao listar as parcelas a receber!"),
+              TextoErro(e));
+    }
+}
+
+Currency TParcelaModel::total(int idVenda, bool clienteTodo, bool ativo)
+{
+    TUsoConexao uso(FConexao);
+    TQuorQuery& q = uso.db().Query;
+    q.SetSQL(QStringLiteral("SELECT COALESCE(SUM(P.VALOR), 0) AS TOTAL\n"
+                            "FROM PARCELAS P\n"
+                            "JOIN VENDAS V ON V.ID = P.ID_VENDA\n") +
+             WhereVendaOuCliente(clienteTodo) + QStringLiteral("  AND P.ATIVO = :ATIVO"));
+    q.ParamByName(QStringLiteral("IDVENDA")).SetInteger(idVenda);
+    q.ParamByName(QStringLiteral("ATIVO")).SetBoolean(ativo);
+    q.Open();
+    const Currency r = q.FieldByName(QStringLiteral("TOTAL")).AsCurrency();
+    q.Close();
+    uso.Confirma();
+    return r;
+}
+
+bool TParcelaModel::ativo(int id, bool ativo)
+{
+    TUsoConexao uso(FConexao);
+    TQuorQuery& q = uso.db().Query;
+    try {
+        q.SetSQL(QStringLiteral("UPDATE PARCELAS SET ATIVO = :ATIVO WHERE ID = :ID"));
+        q.ParamByName(QStringLiteral("ATIVO")).SetBoolean(ativo);
+        q.ParamByName(QStringLiteral("ID")).SetInteger(id);
+        q.ExecSQL();
+        uso.Confirma();
+        return true;
+    } catch (const std::exception& e) {
+        uso.Desfaz();
+        Lanca(Classe, QStringLiteral("ativo"), __LINE__, QStringLiteral("Erro ao excluir/restaurar a parcela!"),
+              TextoErro(e));
+    }
+}
+
+Currency TParcelaModel::totalRestante(int idVenda)
+{
+    TUsoConexao uso(FConexao);
+    TQuorQuery& q = uso.db().Query;
+    q.SetSQL(QStringLiteral("SELECT COALESCE(SUM(T.RESTANTE), 0) AS TOTAL FROM (\n"
+                            "  SELECT P.VALOR - COALESCE(SUM(PG.VALOR), 0) AS RESTANTE\n"
+                            "  FROM PARCELAS P\n"
+                            "  LEFT JOIN PAGAMENTOS PG ON PG.ID_PARCELA = P.ID AND PG.ATIVO = TRUE\n"
+                            "  WHERE P.ID_VENDA = :IDVENDA AND P.ATIVO = TRUE\n"
+                            "  GROUP BY P.ID, P.VALOR\n"
+                            ") T\n"
+                            "WHERE T.RESTANTE > 0"));
+    q.ParamByName(QStringLiteral("IDVENDA")).SetInteger(idVenda);
+    q.Open();
+    const Currency r = q.FieldByName(QStringLiteral("TOTAL")).AsCurrency();
+    q.Close();
+    uso.Confirma();
+    return r;
+}
+
+int TParcelaModel::diasAtraso(int idCliente)
+{
+    if (idCliente <= 0) return 0;
+    TUsoConexao uso(FConexao);
+    TQuorQuery& q = uso.db().Query;
+    q.SetSQL(QStringLiteral("SELECT COALESCE(MAX(T.DIAS), 0) AS DIAS FROM (\n"
+                            "  SELECT CAST(CURRENT_DATE - P.VENCIMENTO AS INTEGER) AS DIAS,\n"
+                            "         P.VALOR - COALESCE(SUM(PG.VALOR), 0) AS RESTANTE\n"
+                            "  FROM PARCELAS P\n"
+                            "  JOIN VENDAS V ON V.ID = P.ID_VENDA\n"
+                            "  LEFT JOIN PAGAMENTOS PG ON PG.ID_PARCELA = P.ID AND PG.ATIVO = TRUE\n"
+                            "  WHERE P.ID_CLIENTE = :IDCLIENTE AND P.ATIVO = TRUE AND V.ATIVO = TRUE\n"
+                            "  GROUP BY P.ID, P.VALOR, P.VENCIMENTO\n"
+                            ") T\n"
+                            "WHERE T.RESTANTE > 0 AND T.DIAS > 0"));
+    q.ParamByName(QStringLiteral("IDCLIENTE")).SetInteger(idCliente);
+    q.Open();
+    const int r = q.FieldByName(QStringLiteral("DIAS")).AsInteger();
+    q.Close();
+    uso.Confirma();
+    return r;
+}
+
+std::shared_ptr<IParcelaModel> NovoParcelaModel()
+{
+    return NovaInstancia<IParcelaModel, TParcelaModel>();
+}

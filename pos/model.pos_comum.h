@@ -1,0 +1,59 @@
+#pragma once
+// Peças comuns dos modelos do caixa, das vendas e do financeiro: o texto das
+// exceções de banco, o desfazer silencioso, a formatação exata de dinheiro e a
+// procura do caixa aberto de um terminal (uma só consulta para todos os
+// modelos que precisam dela).
+#include "platform/Currency.h"
+
+#include <QString>
+#include <exception>
+
+class TQuorDB;
+
+namespace PosComum {
+
+// Lança EQuor com o local, a frase ("Erro ao ...") e "Erro: <texto>", unidos
+// pelo separador de mensagens.
+[[noreturn]] void Lanca(const QString& classe, const QString& metodo, int linha, const QString& frase,
+                        const QString& erro);
+// Texto de uma exceção (a do programa ou a da biblioteca).
+QString TextoErro(const std::exception& e);
+// Desfaz a transação do objeto, se houver, sem lançar.
+void Desfaz(TQuorDB& db);
+
+// Valor com `casas` decimais (0 a 4; metade para longe do zero), vírgula
+// decimal e, com milhar, pontos de milhar: 1234.5 → "1.234,50". Exato, sem
+// passar por double.
+QString FormataValor(Currency valor, int casas = 2, bool milhar = true);
+// Arredonda para `casas` decimais com a metade indo para o centavo par (valores
+// digitados e divisão em parcelas).
+Currency ArredondaPar(Currency valor, int casas = 2);
+
+// Soma o delta ao estoque do produto no banco da conexão dada, sem confirmar:
+// a mudança do estoque vai na mesma transação da mudança que a causou.
+void AjustaEstoque(TQuorDB& db, int idProduto, Currency delta);
+
+// A conexão de uma operação de modelo: a do chamador (que confirma tudo de uma
+// vez no fim) ou uma própria, confirmada pela operação.
+class TUsoConexao {
+public:
+    explicit TUsoConexao(TQuorDB* externa);
+    ~TUsoConexao();
+    TUsoConexao(const TUsoConexao&) = delete;
+    TUsoConexao& operator=(const TUsoConexao&) = delete;
+    TQuorDB& db() { return *m_db; }
+    // Confirma só a conexão própria.
+    void Confirma();
+    // Desfaz só a conexão própria; a do chamador é desfeita por ele.
+    void Desfaz();
+
+private:
+    TQuorDB* m_db = nullptr;
+    bool m_propria = false;
+};
+
+// ID do caixa aberto mais novo do terminal no banco da conexão dada; 0 quando
+// não há. Não confirma nem desfaz: quem chama decide.
+int CaixaAbertoDoPDV(TQuorDB& db, int pdv);
+
+} // namespace PosComum

@@ -1,0 +1,348 @@
+#include "pos/model.venda.h"
+
+#include "app/QuorCore.h"
+#include "app/QuorTypes.h"
+#include "data/QuorDB.h"
+#include "masterdata/model.cliente_fornecedor_comum.h"
+#include "pos/model.pos_comum.h"
+
+#include <QStandardItemModel>
+
+using namespace PosComum;
+
+namespace {
+
+const QString Classe = QStringLiteral("TVendaModel");
+
+const QString JuncaoItens = QStringLiteral("LEFT JOIN (SELECT ID_VENDA, SUM(TOTAL) AS VALOR\n"
+                                           "           FROM VENDA_ITENS GROUP BY ID_VENDA) I ON I.ID_VENDA = V.ID\n");
+const QString JuncaoPagos =
+    QStringLiteral("LEFT JOIN (SELECT ID_VENDA, SUM(VALOR) AS PAGO\n"
+                   "           FROM PAGAMENTOS WHERE ATIVO = TRUE GROUP BY ID_VENDA) P ON P.ID_VENDA = V.ID\n");
+
+} // namespace
+
+IVendaModel& TVendaModel::DefinirConexao(TQuorDB* db)
+{
+    FConexao = db;
+    return *this;
+}
+
+int TVendaModel::Quantidade()
+{
+    TUsoConexao uso(FConexao);
+    uso.db().OpenSQL(QStringLiteral("SELECT COUNT(ID) T FROM VENDAS"));
+    const int n = uso.db().Query.FieldByName(QStringLiteral("T")).AsInteger();
+    uso.Confirma();
+    return n;
+}
+
+bool TVendaModel::grava(int idCliente, int idUsuario, int idTipoVenda, int idAberturaCaixa, int& idVenda)
+{
+    idVenda = 0;
+    TUsoConexao uso(FConexao);
+    TQuorQuery& q = uso.db().Query;
+    try {
+        q.SetSQL(QStringLiteral(
+            "INSERT INTO VENDAS\n"
+            "  (ID_CLIENTE, ID_USUARIO, ID_TIPO_VENDA, ID_ABERTURA_CAIXA, DATA, HORA, ATIVO, PAGA)\n"
+            "VALUES\n"
+            "  (:ID_CLIENTE, :ID_USUARIO, :ID_TIPO_VENDA, :ID_ABERTURA_CAIXA, :DATA, :HORA, TRUE, FALSE)\n"
+            "RETURNING(ID)"));
+        q.ParamByName(QStringLiteral("ID_CLIENTE")).SetInteger(idCliente);
+        q.ParamByName(QStringLiteral("ID_USUARIO")).SetInteger(idUsuario);
+        q.ParamByName(QStringLiteral("ID_TIPO_VENDA")).SetInteger(idTipoVenda);
+        q.ParamByName(QStringLiteral("ID_ABERTURA_CAIXA")).SetInteger(idAberturaCaixa);
+        q.ParamByName(QStringLiteral("DATA")).SetDate(QDate::currentDate());
+        q.ParamByName(QStringLiteral("HORA")).SetTime(QTime::currentTime());
+        q.Open();
+        const int id = q.Fields(0).AsInteger();
+        q.Close();
+        uso.Confirma();
+        idVenda = id;
+        return true;
+    } catch (const std::exception& e) {
+        uso.Desfaz();
+        Lanca(Classe, QStringLiteral("grava"), __LINE__, QStringLiteral("Erro ao gravar a venda!"), TextoErro(e));
+    }
+}
+
+bool TVendaModel::exclui(int idVenda)
+{
+    if (idVenda <= 0) return false;
+    TUsoConexao uso(FConexao);
+    TQuorQuery& q = uso.db().Query;
+    try {
+        q.SetSQL(QStringLiteral("DELETE FROM VENDAS WHERE ID = :ID"));
+        q.ParamByName(QStringLiteral("ID")).SetInteger(idVenda);
+        q.ExecSQL();
+        uso.Confirma();
+        return true;
+    } catch (const std::exception& e) {
+        uso.Desfaz();
+        Lanca(Classe, QStringLiteral("exclui"), __LINE__, QStringLiteral("Erro ao excluir a venda!"), TextoErro(e));
+    }
+}
+
+bool TVendaModel::reanalisa(int idVenda)
+{
+    if (idVenda <= 0) return false;
+    TUsoConexao uso(FConexao);
+    TQuorQuery& q = uso.db().Query;
+    try {
+        q.SetSQL(QStringLiteral(
+            "UPDATE VENDAS V SET\n"
+            "  PAGA =\n"
+            "    (COALESCE((SELECT SUM(I.TOTAL) FROM VENDA_ITENS I WHERE I.ID_VENDA = V.ID), 0) > 0\n"
+            "     AND COALESCE((SELECT SUM(P.VALOR) FROM PAGAMENTOS P\n"
+            "                   WHERE P.ID_VENDA = V.ID AND P.ATIVO = TRUE), 0) =\n"
+            "         COALESCE((SELECT SUM(I.TOTAL) FROM VENDA_ITENS I WHERE I.ID_VENDA = V.ID), 0)),\n"
+            "  ID_TIPO_VENDA = CASE\n"
+            "    WHEN COALESCE((SELECT SUM(I.TOTAL) FROM VENDA_ITENS I\n"
+            "                   WHERE I.ID_VENDA = V.ID), 0) = 0 THEN 4\n"
+            "    WHEN EXISTS(SELECT 1 FROM PAGAMENTOS PM\n"
+            "                WHERE PM.ID_VENDA = V.ID AND PM.ATIVO = TRUE\n"
+            "                  AND PM.ID_FORMA_PAGAMENTO = 90) THEN 3\n"
+            "    WHEN COALESCE((SELECT SUM(PC.VALOR) FROM PARCELAS PC\n"
+            "                   WHERE PC.ID_VENDA = V.ID AND PC.ATIVO = TRUE), 0)\n"
+            "       + COALESCE((SELECT SUM(P.VALOR) FROM PAGAMENTOS P\n"
+            "                   WHERE P.ID_VENDA = V.ID AND P.ATIVO = TRUE\n"
+            "                     AND P.ID_PARCELA IS NULL), 0) =\n"
+            "         COALESCE((SELECT SUM(I.TOTAL) FROM VENDA_ITENS I WHERE I.ID_VENDA = V.ID), 0)\n"
+            "    THEN CASE WHEN EXISTS(SELECT 1 FROM PARCELAS PC2\n"
+            "                          WHERE PC2.ID_VENDA = V.ID AND PC2.ATIVO = TRUE)\n"
+            "              THEN 2 ELSE 1 END\n"
+            "    ELSE 4\n"
+            "  END\n"
+            "WHERE V.ID = :ID"));
+        q.ParamByName(QStringLiteral("ID")).SetInteger(idVenda);
+        q.ExecSQL();
+        uso.Confirma();
+        return true;
+    } catch (const std::exception& e) {
+        uso.Desfaz();
+        Lanca(Classe, QStringLiteral("reanalisa"), __LINE__, QStringLiteral("Erro ao reanalisar a situação da venda!"),
+              TextoErro(e));
+    }
+}
+
+QDate TVendaModel::dataPrimeiraVenda(int idCliente)
+{
+    if (idCliente <= 0) return {};
+    TUsoConexao uso(FConexao);
+    TQuorQuery& q = uso.db().Query;
+    try {
+        q.SetSQL(QStringLiteral("SELECT MIN(DATA) DT FROM VENDAS\n"
+                                "WHERE ID_CLIENTE = :IDCLIENTE AND ATIVO = TRUE"));
+        q.ParamByName(QStringLiteral("IDCLIENTE")).SetInteger(idCliente);
+        q.Open();
+        const QDate r = q.IsEmpty() ? QDate() : q.FieldByName(QStringLiteral("DT")).AsDate();
+        q.Close();
+        uso.Confirma();
+        return r;
+    } catch (const std::exception& e) {
+        uso.Desfaz();
+        Lanca(Classe, QStringLiteral("dataPrimeiraVenda"), __LINE__,
+              QStringLiteral("Erro ao buscar a primeira venda do cliente!"), TextoErro(e));
+    }
+}
+
+bool TVendaModel::resumo(int idVenda, std::shared_ptr<ICliente>& cliente, Currency& valor, Currency& pago)
+{
+    cliente = NovoCliente();
+    valor = Currency();
+    pago = Currency();
+    if (idVenda <= 0) return false;
+    TUsoConexao uso(FConexao);
+    TQuorQuery& q = uso.db().Query;
+    try {
+        q.SetSQL(QStringLiteral("SELECT V.ID_CLIENTE, C.RAZAO, C.FANTASIA, C.CNPJ, C.CPF,\n"
+                                "       COALESCE(I.VALOR, 0) AS VALOR,\n"
+                                "       COALESCE(P.PAGO, 0) AS PAGO\n"
+                                "FROM VENDAS V\n"
+                                "JOIN CLIENTES C ON C.ID = V.ID_CLIENTE\n") +
+                 JuncaoItens + JuncaoPagos + QStringLiteral("WHERE V.ID = :ID"));
+        q.ParamByName(QStringLiteral("ID")).SetInteger(idVenda);
+        q.Open();
+        bool achou = false;
+        if (!q.IsEmpty()) {
+            achou = true;
+            cliente->SetID(q.FieldByName(QStringLiteral("ID_CLIENTE")).AsInteger());
+            cliente->SetRAZAO(q.FieldByName(QStringLiteral("RAZAO")).AsString());
+            cliente->SetFANTASIA(q.FieldByName(QStringLiteral("FANTASIA")).AsString());
+            cliente->SetCNPJ(q.FieldByName(QStringLiteral("CNPJ")).AsString());
+            cliente->SetCPF(q.FieldByName(QStringLiteral("CPF")).AsString());
+            valor = q.FieldByName(QStringLiteral("VALOR")).AsCurrency();
+            pago = q.FieldByName(QStringLiteral("PAGO")).AsCurrency();
+        }
+        q.Close();
+        uso.Confirma();
+        return achou;
+    } catch (const std::exception& e) {
+        uso.Desfaz();
+        Lanca(Classe, QStringLiteral("resumo"), __LINE__, QStringLiteral("Erro ao buscar o resumo da venda!"),
+              TextoErro(e));
+    }
+}
+
+bool TVendaModel::cabecalhoCupom(int idVenda, QDate& data, QTime& hora, QString& tipo, int& pdv, QString& operador)
+{
+    data = QDate();
+    hora = QTime();
+    tipo.clear();
+    pdv = 0;
+    operador.clear();
+    if (idVenda <= 0) return false;
+    TUsoConexao uso(FConexao);
+    TQuorQuery& q = uso.db().Query;
+    try {
+        q.SetSQL(QStringLiteral("SELECT V.DATA, V.HORA, T.DESCR AS TIPO, A.PDV, U.NOME AS OPERADOR\n"
+                                "FROM VENDAS V\n"
+                                "JOIN TIPOS_VENDA T ON T.ID = V.ID_TIPO_VENDA\n"
+                                "LEFT JOIN ABERTURAS_CAIXAS A ON A.ID = V.ID_ABERTURA_CAIXA\n"
+                                "LEFT JOIN USUARIOS U ON U.ID = V.ID_USUARIO\n"
+                                "WHERE V.ID = :ID"));
+        q.ParamByName(QStringLiteral("ID")).SetInteger(idVenda);
+        q.Open();
+        bool achou = false;
+        if (!q.IsEmpty()) {
+            achou = true;
+            data = q.FieldByName(QStringLiteral("DATA")).AsDate();
+            hora = q.FieldByName(QStringLiteral("HORA")).AsTime();
+            tipo = q.FieldByName(QStringLiteral("TIPO")).AsString();
+            pdv = q.FieldByName(QStringLiteral("PDV")).AsInteger();
+            operador = q.FieldByName(QStringLiteral("OPERADOR")).AsString();
+        }
+        q.Close();
+        uso.Confirma();
+        return achou;
+    } catch (const std::exception& e) {
+        uso.Desfaz();
+        Lanca(Classe, QStringLiteral("cabecalhoCupom"), __LINE__, QStringLiteral("Erro ao buscar o cabeçalho do cupom!"),
+              TextoErro(e));
+    }
+}
+
+bool TVendaModel::resumoCliente(int idCliente, Currency& valor, Currency& pago)
+{
+    valor = Currency();
+    pago = Currency();
+    if (idCliente <= 0) return false;
+    TUsoConexao uso(FConexao);
+    TQuorQuery& q = uso.db().Query;
+    try {
+        q.SetSQL(QStringLiteral("SELECT COALESCE(SUM(I.VALOR), 0) AS VALOR,\n"
+                                "       COALESCE(SUM(P.PAGO), 0) AS PAGO\n"
+                                "FROM VENDAS V\n") +
+                 JuncaoItens + JuncaoPagos + QStringLiteral("WHERE V.ID_CLIENTE = :ID AND V.ATIVO = TRUE"));
+        q.ParamByName(QStringLiteral("ID")).SetInteger(idCliente);
+        q.Open();
+        valor = q.FieldByName(QStringLiteral("VALOR")).AsCurrency();
+        pago = q.FieldByName(QStringLiteral("PAGO")).AsCurrency();
+        q.Close();
+        uso.Confirma();
+        return true;
+    } catch (const std::exception& e) {
+        uso.Desfaz();
+        Lanca(Classe, QStringLiteral("resumoCliente"), __LINE__, QStringLiteral("Erro ao buscar o resumo do cliente!"),
+              TextoErro(e));
+    }
+}
+
+Currency TVendaModel::descoberto(int idVenda, bool clienteTodo)
+{
+    if (idVenda <= 0) return Currency();
+    TUsoConexao uso(FConexao);
+    TQuorQuery& q = uso.db().Query;
+    q.SetSQL(QStringLiteral("SELECT COALESCE(SUM(I.VALOR), 0)\n"
+                            "     - COALESCE(SUM(PC.VALOR), 0)\n"
+                            "     - COALESCE(SUM(PG.PAGO), 0) AS DESCOBERTO\n"
+                            "FROM VENDAS V\n") +
+             JuncaoItens +
+             QStringLiteral("LEFT JOIN (SELECT ID_VENDA, SUM(VALOR) AS VALOR\n"
+                            "           FROM PARCELAS WHERE ATIVO = TRUE GROUP BY ID_VENDA) PC ON PC.ID_VENDA = V.ID\n"
+                            "LEFT JOIN (SELECT ID_VENDA, SUM(VALOR) AS PAGO\n"
+                            "           FROM PAGAMENTOS WHERE ATIVO = TRUE\n"
+                            "             AND ID_PARCELA IS NULL GROUP BY ID_VENDA) PG ON PG.ID_VENDA = V.ID\n") +
+             (clienteTodo ? QStringLiteral("WHERE V.ID_CLIENTE = (SELECT ID_CLIENTE FROM VENDAS WHERE ID = :ID) "
+                                           "AND V.ATIVO = TRUE")
+                          : QStringLiteral("WHERE V.ID = :ID")));
+    q.ParamByName(QStringLiteral("ID")).SetInteger(idVenda);
+    q.Open();
+    const Currency r = q.FieldByName(QStringLiteral("DESCOBERTO")).AsCurrency();
+    q.Close();
+    uso.Confirma();
+    return r;
+}
+
+bool TVendaModel::ativo(int idVenda, bool ativo)
+{
+    if (idVenda <= 0) return false;
+    TUsoConexao uso(FConexao);
+    TQuorQuery& q = uso.db().Query;
+    try {
+        q.SetSQL(QStringLiteral("UPDATE VENDAS SET ATIVO = :ATIVO WHERE ID = :ID"));
+        q.ParamByName(QStringLiteral("ATIVO")).SetBoolean(ativo);
+        q.ParamByName(QStringLiteral("ID")).SetInteger(idVenda);
+        q.ExecSQL();
+        uso.Confirma();
+        return true;
+    } catch (const std::exception& e) {
+        uso.Desfaz();
+        Lanca(Classe, QStringLiteral("ativo"), __LINE__, QStringLiteral("Erro ao excluir/restaurar a venda!"),
+              TextoErro(e));
+    }
+}
+
+void TVendaModel::get(QStandardItemModel& dados, int idTipoVenda, int situacao, int idCliente, int idForma,
+                      const QDate& inicio, const QDate& fim, bool ativo)
+{
+    TUsoConexao uso(FConexao);
+    TQuorQuery& q = uso.db().Query;
+    try {
+        QString sql = QStringLiteral(
+            "SELECT V.ID, V.DATA, V.HORA, T.DESCR AS TIPO, C.RAZAO AS CLIENTE,\n"
+            "       COALESCE(I.VALOR, 0) AS VALOR,\n"
+            "       COALESCE(P.PAGO, 0) AS PAGO,\n"
+            "       COALESCE(P.TROCO, 0) AS TROCO,\n"
+            "       COALESCE(I.VALOR, 0) - COALESCE(P.PAGO, 0) AS RESTANTE,\n"
+            "       CASE WHEN V.PAGA THEN 'PAGA' ELSE 'PENDENTE' END AS SITUACAO,\n"
+            "       V.ID_CLIENTE, V.ID_TIPO_VENDA, V.ATIVO\n"
+            "FROM VENDAS V\n"
+            "JOIN TIPOS_VENDA T ON T.ID = V.ID_TIPO_VENDA\n"
+            "JOIN CLIENTES C ON C.ID = V.ID_CLIENTE\n");
+        sql += JuncaoItens;
+        sql += QStringLiteral("LEFT JOIN (SELECT ID_VENDA, SUM(VALOR) AS PAGO, SUM(TROCO) AS TROCO\n"
+                              "           FROM PAGAMENTOS WHERE ATIVO = TRUE GROUP BY ID_VENDA) P ON P.ID_VENDA = V.ID\n"
+                              "WHERE V.ATIVO = :ATIVO\n"
+                              "  AND V.DATA BETWEEN :DTINI AND :DTFIM\n");
+        if (idTipoVenda >= 1) sql += QStringLiteral("  AND V.ID_TIPO_VENDA = :TIPO\n");
+        if (situacao == 1 || situacao == 2) sql += QStringLiteral("  AND V.PAGA = :PAGA\n");
+        if (idCliente >= 1) sql += QStringLiteral("  AND V.ID_CLIENTE = :IDCLIENTE\n");
+        if (idForma >= 1)
+            sql += QStringLiteral("  AND EXISTS(SELECT 1 FROM PAGAMENTOS PF\n"
+                                  "             WHERE PF.ID_VENDA = V.ID AND PF.ATIVO = TRUE\n"
+                                  "               AND PF.ID_FORMA_PAGAMENTO = :IDFORMA)\n");
+        sql += QStringLiteral("ORDER BY V.DATA DESC, V.HORA DESC, V.ID DESC");
+        q.SetSQL(sql);
+        q.ParamByName(QStringLiteral("ATIVO")).SetBoolean(ativo);
+        q.ParamByName(QStringLiteral("DTINI")).SetDate(inicio);
+        q.ParamByName(QStringLiteral("DTFIM")).SetDate(fim);
+        if (idTipoVenda >= 1) q.ParamByName(QStringLiteral("TIPO")).SetInteger(idTipoVenda);
+        if (situacao == 1 || situacao == 2) q.ParamByName(QStringLiteral("PAGA")).SetBoolean(situacao == 1);
+        if (idCliente >= 1) q.ParamByName(QStringLiteral("IDCLIENTE")).SetInteger(idCliente);
+        if (idForma >= 1) q.ParamByName(QStringLiteral("IDFORMA")).SetInteger(idForma);
+        q.Open();
+        ListaCadastro::CopiaParaDados(q, dados);
+        q.Close();
+        uso.Confirma();
+    } catch (const std::exception& e) {
+        uso.Desfaz();
+        Lanca(Classe, QStringLiteral("get"), __LINE__, QStringLiteral("Erro ao listar as vendas!"), TextoErro(e));
+    }
+}
+
+std::shared_ptr<IVendaModel> NovoVendaModel()
+{
+    return NovaInstancia<IVendaModel, TVendaModel>();
+}

@@ -1,0 +1,69 @@
+#pragma once
+// Modelo de vendas: a única porta da tabela VENDAS. Grava, exclui, liga e
+// desliga vendas e recalcula a situação (PAGA) e o tipo de uma venda a partir
+// dos itens, pagamentos e parcelas (reanalisa). Não confere regras de negócio:
+// quem decide é o controlador de vendas.
+//
+// Cada operação usa o seu TQuorDB e confirma na hora; com DefinirConexao as
+// operações rodam na conexão do chamador, que confirma tudo de uma vez.
+#include "masterdata/dbo.cliente.h"
+#include "platform/Currency.h"
+
+#include <QDate>
+#include <QTime>
+#include <memory>
+
+class QStandardItemModel;
+class TQuorDB;
+
+class IVendaModel {
+public:
+    virtual ~IVendaModel() = default;
+
+    virtual IVendaModel& DefinirConexao(TQuorDB* db) = 0;
+
+    virtual int Quantidade() = 0;
+    virtual bool grava(int idCliente, int idUsuario, int idTipoVenda, int idAberturaCaixa, int& idVenda) = 0;
+    // Apaga a venda; itens, pagamentos e parcelas vão junto.
+    virtual bool exclui(int idVenda) = 0;
+    // PAGA: itens > 0 e pagamentos ativos = itens. Tipo: sem itens 4; com
+    // pagamento de forma 90 3; parcelas + pagamentos fora de parcela = itens
+    // 2 (com parcela) ou 1; senão 4.
+    virtual bool reanalisa(int idVenda) = 0;
+    // Data da primeira venda ativa do cliente; inválida quando não há.
+    virtual QDate dataPrimeiraVenda(int idCliente) = 0;
+    virtual bool resumo(int idVenda, std::shared_ptr<ICliente>& cliente, Currency& valor, Currency& pago) = 0;
+    virtual bool cabecalhoCupom(int idVenda, QDate& data, QTime& hora, QString& tipo, int& pdv,
+                                QString& operador) = 0;
+    virtual bool resumoCliente(int idCliente, Currency& valor, Currency& pago) = 0;
+    // Valor ainda sem parcela nem pagamento fora de parcela (negativo quando
+    // se pagou a mais); com cliente, de todas as vendas ativas do cliente.
+    virtual Currency descoberto(int idVenda, bool clienteTodo) = 0;
+    virtual bool ativo(int idVenda, bool ativo) = 0;
+    // Lista de vendas. tipo ≥ 1, situação 1 (paga) / 2 (pendente), cliente
+    // ≥ 1 e forma ≥ 1 filtram; outros valores não.
+    virtual void get(QStandardItemModel& dados, int idTipoVenda, int situacao, int idCliente, int idForma,
+                     const QDate& inicio, const QDate& fim, bool ativo) = 0;
+};
+
+class TVendaModel final : public IVendaModel {
+public:
+    IVendaModel& DefinirConexao(TQuorDB* db) override;
+    int Quantidade() override;
+    bool grava(int idCliente, int idUsuario, int idTipoVenda, int idAberturaCaixa, int& idVenda) override;
+    bool exclui(int idVenda) override;
+    bool reanalisa(int idVenda) override;
+    QDate dataPrimeiraVenda(int idCliente) override;
+    bool resumo(int idVenda, std::shared_ptr<ICliente>& cliente, Currency& valor, Currency& pago) override;
+    bool cabecalhoCupom(int idVenda, QDate& data, QTime& hora, QString& tipo, int& pdv, QString& operador) override;
+    bool resumoCliente(int idCliente, Currency& valor, Currency& pago) override;
+    Currency descoberto(int idVenda, bool clienteTodo) override;
+    bool ativo(int idVenda, bool ativo) override;
+    void get(QStandardItemModel& dados, int idTipoVenda, int situacao, int idCliente, int idForma,
+             const QDate& inicio, const QDate& fim, bool ativo) override;
+
+private:
+    TQuorDB* FConexao = nullptr;
+};
+
+std::shared_ptr<IVendaModel> NovoVendaModel();

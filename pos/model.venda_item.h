@@ -1,0 +1,48 @@
+#pragma once
+// Modelo dos itens de venda: cópia do carrinho do terminal para a venda,
+// mudanças nos itens de uma venda já fechada (com estoque e auditoria) e a
+// lista dos itens de uma venda.
+#include "pos/dbo.venda_item.h"
+
+#include <memory>
+
+class QStandardItemModel;
+class TQuorDB;
+
+class IVendaItemModel {
+public:
+    virtual ~IVendaItemModel() = default;
+
+    virtual IVendaItemModel& DefinirConexao(TQuorDB* db) = 0;
+
+    virtual int Quantidade() = 0;
+    // Copia o carrinho do terminal para os itens da venda (sem mexer no estoque).
+    virtual bool gravaDoCarrinho(int idVenda, int pdv) = 0;
+    // Acrescenta o item (ou soma a quantidade numa linha igual: mesmo produto,
+    // descrição e valor) e baixa o estoque; define o ID do item.
+    virtual bool adiciona(std::shared_ptr<IVendaItem> item) = 0;
+    // Tira uma quantidade do item (o item todo quando é a quantidade dele) e
+    // devolve ao estoque.
+    virtual bool remove(int id, Currency qtd) = 0;
+    virtual bool desconto(int id, Currency desconto) = 0;
+    virtual bool valor(int id, Currency valor) = 0;
+    // SEQ, ID, ID_PRODUTO, CODIGO, DESCR, VENDEDOR, VALOR, QTD, DESCONTO, TOTAL.
+    virtual void get(QStandardItemModel& dados, int idVenda) = 0;
+};
+
+class TVendaItemModel final : public IVendaItemModel {
+public:
+    IVendaItemModel& DefinirConexao(TQuorDB* db) override;
+    int Quantidade() override;
+    bool gravaDoCarrinho(int idVenda, int pdv) override;
+    bool adiciona(std::shared_ptr<IVendaItem> item) override;
+    bool remove(int id, Currency qtd) override;
+    bool desconto(int id, Currency desconto) override;
+    bool valor(int id, Currency valor) override;
+    void get(QStandardItemModel& dados, int idVenda) override;
+
+private:
+    TQuorDB* FConexao = nullptr;
+};
+
+std::shared_ptr<IVendaItemModel> NovoVendaItemModel();

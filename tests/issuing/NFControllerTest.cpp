@@ -1,0 +1,393 @@
+// Controlador de NF com uma ponte fiscal de mentira: a NFC-e feita da venda
+// sai na hora (consumidor, exportação automática e impressão), a NF-e abre na
+// edição, e as respostas de recusa, falha e consulta viram as mensagens certas.
+#include "issuing/nfe/controller.nf.h"
+#include "issuing/nfe/model.nf.h"
+#include "tests/issuing/NFTeste.h"
+
+#include <QDir>
+
+namespace {
+
+class TPonteFalsa final : public IPonteNF {
+public:
+    TRetornoNF Resposta;
+    bool Autoriza = false;
+    bool ExportaOK = true;
+    QString MensagemConsulta = QStringLiteral("Autorizado o uso da NF-e");
+    QStringList Chamadas;
+
+    bool TransmiteNF(int id, TRetornoNF& retorno) override
+    {
+        Chamadas << QStringLiteral("transmite %1").arg(id);
+        retorno = Resposta;
+        if (Autoriza) {
+            retorno.Situacao = 2;
+            retorno.cStat = 100;
+            retorno.Sucesso = true;
+            NovoNFModel()->marcaTransmitindo(id, QDateTime::currentDateTime(), QDateTime());
+            NovoNFModel()->gravaRetorno(id, retorno);
+        }
+        return Autoriza;
+    }
+    bool ImprimeNF(int id, int formato, QString& mensagem) override
+    {
+        Chamadas << QStringLiteral("imprime %1 %2").arg(id).arg(formato);
+        mensagem = QStringLiteral("Impressora desligada");
+        return false;
+    }
+    bool ConsultaNF(int id, TRetornoNF& retorno, QString& mensagem) override
+    {
+        Chamadas << QStringLiteral("consulta %1").arg(id);
+        retorno = Resposta;
+        mensagem = MensagemConsulta;
+        return true;
+    }
+    bool ExportaNF(int id, const QString& pasta, QString& mensagem) override
+    {
+        Chamadas << QStringLiteral("exporta %1 %2").arg(id).arg(QDir(pasta).exists() ? QStringLiteral("pasta ok") : pasta);
+        mensagem = QStringLiteral("XML não guardado");
+        return ExportaOK;
+    }
+    bool CancelaNF(int id, const QString& justificativa, QString& mensagem) override
+    {
+        Chamadas << QStringLiteral("cancela %1 %2").arg(id).arg(justificativa);
+        mensagem = QStringLiteral("Evento registrado");
+        return true;
+    }
+    bool InutilizaNF(int id, const QString& justificativa, QString& mensagem) override
+    {
+        Chamadas << QStringLiteral("inutiliza %1 %2").arg(id).arg(justificativa);
+        mensagem = QStringLiteral("Inutilização homologada");
+        return true;
+    }
+    bool CartaCorrecaoNF(int id, const QString& texto, QString& mensagem) override
+    {
+        Chamadas << QStringLiteral("carta %1 %2").arg(id).arg(texto);
+        mensagem = QStringLiteral("Evento registrado");
+        return true;
+    }
+    bool ImprimeEventoNF(int id, int idEvento, int tipo, QString& mensagem) override
+    {
+        Chamadas << QStringLiteral("imprime evento %1 %2 %3").arg(id).arg(idEvento).arg(tipo);
+        mensagem = QStringLiteral("Este evento não tem o XML guardado — não há documento para gerar.");
+        return false;
+    }
+    bool ExportaEventoNF(int id, int idEvento, int tipo, const QString& pasta, QString& mensagem) override
+    {
+        Chamadas << QStringLiteral("exporta evento %1 %2 %3 %4").arg(id).arg(idEvento).arg(tipo).arg(pasta);
+        mensagem.clear();
+        return true;
+    }
+};
+
+class TJanelaFalsa final : public IJanelaNF {
+public:
+    QStringList Telas;
+    int Ligada = 0;
+    int MaxLigada = 0;
+    void AbreTela(int tela, int id, int modo) override { Telas << QStringLiteral("%1/%2/%3").arg(tela).arg(id).arg(modo); }
+    void Carregando(bool ligado, const QString&) override
+    {
+        Ligada += ligado ? 1 : -1;
+        MaxLigada = std::max(MaxLigada, Ligada);
+    }
+};
+
+class NFController : public TesteNF {
+protected:
+    std::shared_ptr<TPonteFalsa> ponte = std::make_shared<TPonteFalsa>();
+    std::shared_ptr<TJanelaFalsa> janela = std::make_shared<TJanelaFalsa>();
+
+    void SetUp() override
+    {
+        TesteNF::SetUp();
+        DefinePonteNF(ponte);
+        DefineJanelaNF(janela);
+        banco.Executa(QStringLiteral(
+            "INSERT INTO PRODUTOS (ID, ID_GRUPO, ID_FORNECEDOR, ID_TRIB, CPROD, XPROD, NCM, UCOM, QTRIB, VENDA, ATIVO) "
+            "VALUES (500, 1, 1, 1, 'P1', 'PRODUTO', '22030000', 'UN', 1, 10, TRUE)"));
+        banco.Executa(QStringLiteral("INSERT INTO ABERTURAS_CAIXAS (ID, ID_USUARIO, PDV, ABERTO) VALUES (1, 1, 1, TRUE)"));
+        banco.Executa(QStringLiteral("INSERT INTO VENDAS (ID, ID_CLIENTE, ID_USUARIO, ID_TIPO_VENDA, ID_ABERTURA_CAIXA, ATIVO) "
+                                     "VALUES (80, 1, 1, (SELECT MIN(ID) FROM TIPOS_VENDA), 1, TRUE)"));
+        banco.Executa(QStringLiteral("INSERT INTO VENDA_ITENS (ID_VENDA, ID_PRODUTO, ID_VENDEDOR, DESCR, QTD, VALOR, DESCONTO) "
+                                     "VALUES (80, 500, (SELECT MIN(ID) FROM VENDEDORES), 'PRODUTO', 2, 5, 0)"));
+        banco.Executa(QStringLiteral("INSERT INTO PAGAMENTOS (ID_VENDA, ID_ABERTURA_CAIXA, ID_FORMA_PAGAMENTO, ID_USUARIO, VALOR, "
+                                     "TROCO, ATIVO) VALUES (80, 1, 1, 1, 10, 0, TRUE)"));
+    }
+    void TearDown() override
+    {
+        DefinePonteNF(nullptr);
+        DefineJanelaNF(nullptr);
+        TesteNF::TearDown();
+    }
+    int Situacao(int id) { return int(banco.Inteiro(QStringLiteral("SELECT SITUACAO FROM NF WHERE ID = %1").arg(id))); }
+};
+
+TEST_F(NFController, NFCeDaVendaSaiNaHoraComConsumidorExportacaoEImpressao)
+{
+    const QString pastaExporta = pasta.Arquivo(QStringLiteral("exporta/xml"));
+    Config->SetNFLocalExportXML(pastaExporta);
+    Config->SetNFLocalExportModelos(QStringLiteral("55,65"));
+    ponte->Autoriza = true;
+    dialogos.RespondeDoc(QStringLiteral("529.982.247-25")).RespondeTexto(QStringLiteral("josé da silva"));
+
+    EXPECT_TRUE(NovoNFController()->EmiteDaVenda(80, 65, QString()));
+    int idNF = 0, modelo = 0, numero = 0;
+    QDate data;
+    ASSERT_TRUE(NovoNFModel()->vendaVinculada(80, idNF, modelo, numero, data));
+    EXPECT_EQ(Situacao(idNF), 2);
+    std::shared_ptr<INF> nf;
+    NovoNFModel()->find(idNF, nf);
+    EXPECT_EQ(nf->GetDEST_CNPJCPF(), QStringLiteral("52998224725"));
+    EXPECT_EQ(nf->GetDEST_XNOME(), QStringLiteral("JOSÉ DA SILVA"));
+    EXPECT_EQ(nf->GetVNF(), Currency(10));
+    EXPECT_EQ(ponte->Chamadas, (QStringList{QStringLiteral("transmite %1").arg(idNF),
+                                            QStringLiteral("exporta %1 pasta ok").arg(idNF),
+                                            QStringLiteral("imprime %1 0").arg(idNF)}));
+    EXPECT_EQ(janela->Ligada, 0);
+    EXPECT_EQ(janela->MaxLigada, 1);
+    // A impressão que falhou avisa; a nota continua autorizada.
+    EXPECT_EQ(dialogos.Avisos(), QStringList{QStringLiteral("Impressora desligada")});
+    EXPECT_EQ(dialogos.Ultimo().Titulo, QStringLiteral("Impressão da NF"));
+}
+
+TEST_F(NFController, NFeDaVendaAbreNaEdicao)
+{
+    EXPECT_TRUE(NovoNFController()->EmiteDaVenda(80, 55, QStringLiteral("11.222.333/0001-81")));
+    int idNF = 0, modelo = 0, numero = 0;
+    QDate data;
+    ASSERT_TRUE(NovoNFModel()->vendaVinculada(80, idNF, modelo, numero, data));
+    EXPECT_EQ(modelo, 55);
+    EXPECT_EQ(janela->Telas, QStringList{QStringLiteral("32/%1/2").arg(idNF)});
+    EXPECT_TRUE(ponte->Chamadas.isEmpty());
+    EXPECT_EQ(Situacao(idNF), 0);
+}
+
+TEST_F(NFController, ConsumidorSemDocumentoEConsumidorPadrao)
+{
+    // CPF cancelado: sai sem consumidor e sem perguntar o nome.
+    const int semDoc = InsereNF(65, QStringLiteral("1"), 1);
+    dialogos.Cancela(TTipoDialogo::InputDoc);
+    ponte->Resposta.xMotivo = QStringLiteral("Sem internet");
+    EXPECT_FALSE(NovoNFController()->Transmite(semDoc));
+    EXPECT_EQ(dialogos.Dialogos().size(), 2); // o CPF e o aviso da falha
+    EXPECT_EQ(dialogos.Avisos(), QStringList{QStringLiteral("Sem internet")});
+
+    // Documento da venda com o consumidor padrão, em rascunho: só o nome.
+    dialogos.Limpa();
+    const int comDoc = InsereNF(65, QStringLiteral("1"), 2, 0, QStringLiteral("DEST_CNPJCPF, ID_CLIENTE"),
+                                QStringLiteral("'52998224725', 1"));
+    dialogos.RespondeTexto(QStringLiteral("Maria"));
+    EXPECT_FALSE(NovoNFController()->Transmite(comDoc));
+    std::shared_ptr<INF> nf;
+    NovoNFModel()->find(comDoc, nf);
+    EXPECT_EQ(nf->GetDEST_XNOME(), QStringLiteral("MARIA"));
+
+    // NF-e: nada é perguntado.
+    dialogos.Limpa();
+    const int nfe = InsereNF(55, QStringLiteral("1"), 3);
+    EXPECT_FALSE(NovoNFController()->Transmite(nfe));
+    EXPECT_EQ(dialogos.Dialogos().size(), 1);
+}
+
+TEST_F(NFController, RespostasDeRecusaEFalha)
+{
+    const QString titulo = QStringLiteral("Emissão da NF");
+    // Rejeição comum: erro com o cStat.
+    const int a = InsereNF(55, QStringLiteral("1"), 10, 3);
+    ponte->Resposta.cStat = 539;
+    ponte->Resposta.xMotivo = QStringLiteral("Duplicidade de NF-e");
+    EXPECT_FALSE(NovoNFController()->Transmite(a));
+    EXPECT_EQ(dialogos.Erros(), QStringList{QStringLiteral("cStat 539 - Duplicidade de NF-e")});
+    EXPECT_EQ(dialogos.Ultimo().Titulo, titulo);
+
+    // Falha com chave: erro com os dois conselhos.
+    dialogos.Limpa();
+    ponte->Resposta.cStat = 0;
+    ponte->Resposta.xMotivo = QStringLiteral("Tempo esgotado");
+    ponte->Resposta.Chave = QStringLiteral("35240112345678000195550010000000101000000100");
+    EXPECT_FALSE(NovoNFController()->Transmite(a));
+    EXPECT_EQ(dialogos.Erros(),
+              QStringList{QStringLiteral("Tempo esgotado\r\n\r\nA NF NÃO foi transmitida e voltou para REJEITADA — dá "
+                                         "para corrigir e transmitir de novo.\r\nConfira a internet antes de tentar. Se "
+                                         "o erro se repetir, avise o suporte.")});
+
+    // Número já inutilizado: sim marca como inutilizada; não deixa rejeitada.
+    for (bool sim : {false, true}) {
+        dialogos.Limpa();
+        const int n = InsereNF(55, QStringLiteral("1"), sim ? 20 : 21, 3);
+        ponte->Resposta.cStat = 206;
+        ponte->Resposta.xMotivo = QStringLiteral("NF-e já está inutilizada");
+        dialogos.RespondeConfirma(sim);
+        EXPECT_FALSE(NovoNFController()->Transmite(n));
+        EXPECT_TRUE(dialogos.DoTipo(TTipoDialogo::Confirma).value(0).Texto.contains(
+            QStringLiteral("A numeração %1 (série 1) já está INUTILIZADA").arg(sim ? 20 : 21)));
+        EXPECT_EQ(Situacao(n), sim ? 6 : 3);
+        EXPECT_EQ(dialogos.Mensagens(), sim ? QStringList{QStringLiteral("NF marcada como INUTILIZADA (cStat 102).")}
+                                            : QStringList{});
+    }
+
+    // NF-e de ajuste sem referência: a pergunta vem; não para tudo.
+    dialogos.Limpa();
+    ponte->Chamadas.clear();
+    const int ajuste = InsereNF(55, QStringLiteral("1"), 30, 0, QStringLiteral("FINNFE"), QStringLiteral("3"));
+    dialogos.RespondeConfirma(false);
+    EXPECT_FALSE(NovoNFController()->Transmite(ajuste));
+    EXPECT_TRUE(ponte->Chamadas.isEmpty());
+    EXPECT_FALSE(NovoNFController()->Transmite(99999));
+    EXPECT_EQ(dialogos.Avisos(), QStringList{QStringLiteral("NF não encontrada!")});
+}
+
+TEST_F(NFController, ExportacaoAutomaticaSoParaOsModelosDaConfiguracao)
+{
+    ponte->Autoriza = true;
+    Config->SetNFLocalExportXML(pasta.Arquivo(QStringLiteral("exp")));
+    Config->SetNFLocalExportModelos(QStringLiteral("55"));
+    const int nfce = InsereNF(65, QStringLiteral("1"), 1, 3, QStringLiteral("DEST_CNPJCPF"), QStringLiteral("'52998224725'"));
+    EXPECT_TRUE(NovoNFController()->Transmite(nfce));
+    EXPECT_FALSE(ponte->Chamadas.join(QLatin1Char('|')).contains(QStringLiteral("exporta")));
+
+    // A exportação falha: a autorização fica e o aviso explica.
+    dialogos.Limpa();
+    ponte->ExportaOK = false;
+    const int nfe = InsereNF(55, QStringLiteral("1"), 2);
+    EXPECT_TRUE(NovoNFController()->Transmite(nfe));
+    EXPECT_EQ(Situacao(nfe), 2);
+    ASSERT_FALSE(dialogos.Avisos().isEmpty());
+    EXPECT_EQ(dialogos.Avisos().first(),
+              QStringLiteral("A NF foi AUTORIZADA normalmente, mas a cópia automática do XML/PDF não saiu:\r\nXML não "
+                             "guardado\r\n\r\nConfira a pasta da exportação automática na aba Fiscal da Configuração."));
+}
+
+TEST_F(NFController, ConsultaGravaSoRespostaDefinitiva)
+{
+    const int id = InsereNF(65, QStringLiteral("1"), 1, 1);
+    ponte->Resposta.Situacao = 1;
+    ponte->MensagemConsulta = QStringLiteral("Lote em processamento");
+    EXPECT_TRUE(NovoNFController()->Consulta(id));
+    EXPECT_EQ(Situacao(id), 1);
+    EXPECT_EQ(dialogos.Avisos(), QStringList{QStringLiteral("Lote em processamento")});
+
+    dialogos.Limpa();
+    ponte->Resposta.Situacao = 2;
+    ponte->Resposta.cStat = 100;
+    ponte->MensagemConsulta = QStringLiteral("Autorizado o uso da NF-e");
+    EXPECT_TRUE(NovoNFController()->Consulta(id));
+    EXPECT_EQ(Situacao(id), 2);
+    EXPECT_EQ(dialogos.Mensagens(), QStringList{QStringLiteral("Autorizado o uso da NF-e")});
+
+    // Uma consulta de rejeição não desfaz a autorização.
+    dialogos.Limpa();
+    ponte->Resposta.Situacao = 3;
+    ponte->Resposta.cStat = 539;
+    ponte->MensagemConsulta = QStringLiteral("Rejeição");
+    EXPECT_TRUE(NovoNFController()->Consulta(id));
+    EXPECT_EQ(Situacao(id), 2);
+    EXPECT_EQ(dialogos.Avisos(), QStringList{QStringLiteral(
+                                     "Rejeição\r\n\r\nA resposta da SEFAZ NÃO foi gravada: a NF mudou de situação durante a consulta.")});
+}
+
+TEST_F(NFController, CancelamentoPedeJustificativaDeQuinzeCaracteres)
+{
+    const QDateTime autorizada = QDateTime::currentDateTime().addSecs(-(23 * 3600 + 54 * 60));
+    const int id = InsereNF(65, QStringLiteral("1"), 1, 2, QStringLiteral("DATA_AUTORIZACAO, ID_VENDA"),
+                            QStringLiteral("'") + autorizada.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) +
+                                QStringLiteral("', 80"));
+    ponte->Resposta.Situacao = 4;
+    ponte->Resposta.cStat = 101;
+    dialogos.RespondeConfirma(true)
+        .RespondeTexto(QStringLiteral("  catorze letras  "))  // 14 depois de aparar
+        .RespondeTexto(QStringLiteral("cliente desistiu"));  // 16
+    EXPECT_TRUE(NovoNFController()->Cancela(id));
+    const auto confirma = dialogos.DoTipo(TTipoDialogo::Confirma).value(0);
+    EXPECT_EQ(confirma.Titulo, QStringLiteral("Cancelamento da NF"));
+    EXPECT_TRUE(confirma.Texto.contains(QStringLiteral("Autorizada há 23,9 hora(s).")));
+    EXPECT_EQ(dialogos.Avisos(), QStringList{QStringLiteral("A SEFAZ exige justificativa de NO MÍNIMO 15 caracteres.\r\n"
+                                                            "A sua tem 14 — escreva o motivo por extenso.")});
+    EXPECT_EQ(ponte->Chamadas.value(0), QStringLiteral("cancela %1 cliente desistiu").arg(id));
+    EXPECT_EQ(Situacao(id), 4);
+    EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT COALESCE(ID_VENDA, 0) FROM NF WHERE ID = %1").arg(id)), 0);
+    EXPECT_EQ(dialogos.Mensagens().last(), QStringLiteral("NF CANCELADA na SEFAZ.\r\nEvento registrado"));
+    EXPECT_EQ(janela->Ligada, 0);
+}
+
+TEST_F(NFController, InutilizacaoECartaDeCorrecao)
+{
+    // Rejeitada por 539: nunca chega à ponte.
+    const int usada = InsereNF(55, QStringLiteral("1"), 7, 3, QStringLiteral("CSTAT"), QStringLiteral("539"));
+    EXPECT_FALSE(NovoNFController()->Inutiliza(usada));
+    EXPECT_TRUE(ponte->Chamadas.isEmpty());
+    EXPECT_TRUE(dialogos.Avisos().value(0).startsWith(QStringLiteral("O número 7 (série 1) já foi usado por OUTRO documento")));
+
+    dialogos.Limpa();
+    const int livre = InsereNF(55, QStringLiteral("1"), 8, 3);
+    dialogos.RespondeConfirma(true).RespondeTexto(QStringLiteral("Erro na autorização, a nota será re-transmitida com outra numeração."));
+    EXPECT_TRUE(NovoNFController()->Inutiliza(livre));
+    EXPECT_EQ(dialogos.Mensagens(), QStringList{QStringLiteral("Numeração INUTILIZADA na SEFAZ.\r\nInutilização homologada")});
+
+    // Carta: só NF-e autorizada; a quarta depois de três registradas.
+    dialogos.Limpa();
+    const int nfce = InsereNF(65, QStringLiteral("1"), 9, 2);
+    EXPECT_FALSE(NovoNFController()->CartaCorrecao(nfce));
+    const int rascunho = InsereNF(55, QStringLiteral("1"), 10, 0);
+    EXPECT_FALSE(NovoNFController()->CartaCorrecao(rascunho));
+    EXPECT_EQ(dialogos.Avisos(), (QStringList{QStringLiteral("A carta de correção só existe para a NF-e modelo 55!"),
+                                              QStringLiteral("Somente NF AUTORIZADA aceita carta de correção!")}));
+    dialogos.Limpa();
+    const int nfe = InsereNF(55, QStringLiteral("1"), 11, 2);
+    for (int seq = 1; seq <= 3; ++seq)
+        banco.Executa(QStringLiteral("INSERT INTO NF_EVENTOS (ID_NF, TIPO, SEQUENCIA) VALUES (%1, 2, %2)").arg(nfe).arg(seq));
+    dialogos.RespondeConfirma(true).RespondeMemo(QStringLiteral("onde  se & rua")).RespondeMemo(QStringLiteral("onde se lê rua a, leia-se rua b"));
+    EXPECT_TRUE(NovoNFController()->CartaCorrecao(nfe));
+    EXPECT_TRUE(dialogos.DoTipo(TTipoDialogo::Confirma).value(0).Texto.startsWith(
+        QStringLiteral("Enviar a 4ª carta de correção da NF nº 11?")));
+    EXPECT_EQ(dialogos.Avisos(), QStringList{QStringLiteral("A SEFAZ exige texto de NO MÍNIMO 15 caracteres.\r\n"
+                                                            "O seu ficou com 13 — escreva a correção por extenso.")});
+    EXPECT_EQ(ponte->Chamadas.last(), QStringLiteral("carta %1 ONDE SE LÊ RUA A, LEIA-SE RUA B").arg(nfe));
+
+    dialogos.Limpa();
+    EXPECT_FALSE(NovoNFController()->ImprimeEvento(nfe, 5, 2));
+    EXPECT_EQ(dialogos.Ultimo().Titulo, QStringLiteral("Documento do evento"));
+}
+
+TEST_F(NFController, ExclusaoEVinculoDaVenda)
+{
+    const int autorizada = InsereNF(55, QStringLiteral("1"), 1, 2, QStringLiteral("ID_VENDA"), QStringLiteral("80"));
+    EXPECT_FALSE(NovoNFController()->Exclui(autorizada));
+    EXPECT_TRUE(dialogos.Avisos().value(0).startsWith(QStringLiteral("A NF nº 1 não está em rascunho nem rejeitada.")));
+
+    // Rejeitada: a pergunta traz o conselho de inutilizar; sem a senha do suporte nada sai.
+    dialogos.Limpa();
+    const int rejeitada = InsereNF(55, QStringLiteral("1"), 2, 3);
+    dialogos.RespondeConfirma(true).Cancela(TTipoDialogo::InputTexto);
+    EXPECT_FALSE(NovoNFController()->Exclui(rejeitada));
+    EXPECT_TRUE(dialogos.DoTipo(TTipoDialogo::Confirma).value(0).Texto.contains(
+        QStringLiteral("ATENÇÃO: esta NF está REJEITADA, e o número 2 é o dela.")));
+    EXPECT_EQ(Situacao(rejeitada), 3);
+
+    // Vincular a venda à mesma nota: true sem perguntar; a outra nota: pergunta e nada muda.
+    dialogos.Limpa();
+    EXPECT_TRUE(NovoNFController()->VinculaVenda(autorizada, 80));
+    EXPECT_TRUE(dialogos.Dialogos().isEmpty());
+    dialogos.RespondeConfirma(true);
+    EXPECT_FALSE(NovoNFController()->VinculaVenda(rejeitada, 80));
+    EXPECT_EQ(janela->Telas, QStringList{QStringLiteral("30/%1/0").arg(autorizada)});
+    EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM NF WHERE ID_VENDA = 80")), 1);
+    dialogos.Limpa();
+    dialogos.RespondeConfirma(true);
+    EXPECT_TRUE(NovoNFController()->VinculaVenda(rejeitada, 81));
+    EXPECT_EQ(dialogos.Mensagens(), QStringList{QStringLiteral("Venda nº 81 vinculada à NF nº 2.")});
+
+    // Desvincular com a janela do suporte fechada: aviso, pergunta e a senha.
+    dialogos.Limpa();
+    dialogos.RespondeConfirma(true).Cancela(TTipoDialogo::InputTexto);
+    EXPECT_FALSE(NovoNFController()->DesvinculaVenda(rejeitada, 81));
+    ASSERT_EQ(dialogos.Dialogos().size(), 3);
+    EXPECT_EQ(dialogos.Dialogos()[0].Tipo, TTipoDialogo::Aviso);
+    EXPECT_EQ(dialogos.Dialogos()[1].Tipo, TTipoDialogo::Confirma);
+    EXPECT_EQ(dialogos.Dialogos()[2].Tipo, TTipoDialogo::InputTexto);
+    EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT ID_VENDA FROM NF WHERE ID = %1").arg(rejeitada)), 81);
+}
+
+} // namespace

@@ -1,0 +1,258 @@
+// NF feita de uma venda: cabeçalho, cliente, itens com impostos e pagamentos
+// batendo com a venda até o centavo; a venda que já tem nota; a nota que fica
+// como rascunho.
+#include "issuing/nfe/model.nf.h"
+#include "issuing/nfe/model.nf_pag.h"
+#include "issuing/nfe/model.nf_venda.h"
+#include "tests/issuing/NFTeste.h"
+
+#include <QStandardItemModel>
+
+namespace {
+
+Currency V(const char* texto)
+{
+    return Currency::DeTexto(QString::fromLatin1(texto)).value();
+}
+
+// Um pagamento da nota: forma, valor, troco, bandeira e descrição.
+struct TPag {
+    int tPag;
+    Currency vPag, vTroco;
+    int tBand;
+    QString xPag;
+    bool operator==(const TPag&) const = default;
+};
+
+void PrintTo(const TPag& p, std::ostream* os)
+{
+    *os << p.tPag << "/" << p.vPag.ParaTexto().toStdString() << "/" << p.vTroco.ParaTexto().toStdString() << "/" << p.tBand
+        << "/" << p.xPag.toStdString();
+}
+
+class NFVenda : public TesteNF {
+protected:
+    void SetUp() override
+    {
+        TesteNF::SetUp();
+        banco.Executa(QStringLiteral(
+            "INSERT INTO TRIB (ID, DESCR, CFOP, ICMS_ORIGEM, ICMS_CST, ICMS_PORCENT, PIS_CST, COFINS_CST, IPI_CST, "
+            "IBSCBS_CST, IS_CST, COMB_CPRODANP) VALUES (900, 'VENDA', '5102', 0, 102, 0, 49, 49, 99, -1, -1, '')"));
+        banco.Executa(QStringLiteral(
+            "INSERT INTO PRODUTOS (ID, ID_GRUPO, ID_FORNECEDOR, ID_TRIB, CPROD, XPROD, NCM, CEST, UCOM, QTRIB, VENDA, ATIVO) "
+            "VALUES (500, 1, 1, 900, 'P1', 'NOME ATUAL UM', '22030000', '0300100', 'UN', 1, 10, TRUE)"));
+        banco.Executa(QStringLiteral(
+            "INSERT INTO PRODUTOS (ID, ID_GRUPO, ID_FORNECEDOR, ID_TRIB, CPROD, XPROD, NCM, UCOM, QTRIB, VENDA, ATIVO) "
+            "VALUES (501, 1, 1, 900, 'P2', 'NOME ATUAL DOIS', '21069090', 'KG', 1, 10, TRUE)"));
+        banco.Executa(QStringLiteral("INSERT INTO CLIENTES (ID, RAZAO, CNPJ, UF, ATIVO) VALUES (60, 'MERCADO BOM', '11222333000181', 'SP', TRUE)"));
+        banco.Executa(QStringLiteral("INSERT INTO ABERTURAS_CAIXAS (ID, ID_USUARIO, PDV, ABERTO) VALUES (1, 1, 1, TRUE)"));
+        tipoVenda = int(banco.Inteiro(QStringLiteral("SELECT MIN(ID) FROM TIPOS_VENDA")));
+        vendedor = int(banco.Inteiro(QStringLiteral("SELECT MIN(ID) FROM VENDEDORES")));
+    }
+
+    int tipoVenda = 0;
+    int vendedor = 0;
+    int proximaVenda = 70;
+
+    int Venda(int cliente = 60)
+    {
+        const int id = ++proximaVenda;
+        banco.Executa(QStringLiteral("INSERT INTO VENDAS (ID, ID_CLIENTE, ID_USUARIO, ID_TIPO_VENDA, ID_ABERTURA_CAIXA, DATA, ATIVO) "
+                                     "VALUES (%1, %2, 1, %3, 1, CURRENT_DATE, TRUE)")
+                          .arg(id).arg(cliente).arg(tipoVenda));
+        return id;
+    }
+    void Item(int venda, int produto, const char* descr, const char* qtd, const char* valor, const char* desconto)
+    {
+        banco.Executa(QStringLiteral("INSERT INTO VENDA_ITENS (ID_VENDA, ID_PRODUTO, ID_VENDEDOR, DESCR, QTD, VALOR, DESCONTO) "
+                                     "VALUES (%1, %2, %3, '%4', %5, %6, %7)")
+                          .arg(venda).arg(produto).arg(vendedor)
+                          .arg(QString::fromLatin1(descr), QString::fromLatin1(qtd), QString::fromLatin1(valor),
+                               QString::fromLatin1(desconto)));
+    }
+    void Pagamento(int venda, int forma, const char* valor, const char* troco = "0", int bandeira = 0,
+                   const char* descr = "", bool ativo = true, int parcela = 0)
+    {
+        banco.Executa(QStringLiteral("INSERT INTO PAGAMENTOS (ID_VENDA, ID_ABERTURA_CAIXA, ID_FORMA_PAGAMENTO, ID_USUARIO, "
+                                     "ID_BANDEIRA, ID_PARCELA, VALOR, TROCO, DESCR, ATIVO) VALUES (%1, 1, %2, 1, %3, %4, %5, %6, '%7', %8)")
+                          .arg(venda).arg(forma)
+                          .arg(bandeira ? QString::number(bandeira) : QStringLiteral("NULL"))
+                          .arg(parcela ? QString::number(parcela) : QStringLiteral("NULL"))
+                          .arg(QString::fromLatin1(valor), QString::fromLatin1(troco), QString::fromUtf8(descr),
+                               ativo ? QStringLiteral("TRUE") : QStringLiteral("FALSE")));
+    }
+    Currency Soma(const QString& sql) { return Currency::DeBruto(banco.Inteiro(QStringLiteral("SELECT CAST(COALESCE((%1), 0) * 10000 AS BIGINT) FROM RDB$DATABASE").arg(sql))); }
+    QList<TPag> Pagamentos(int idNF)
+    {
+        QStandardItemModel d;
+        NovoNFPagModel()->get(d, idNF);
+        auto col = [&d](const char* n) {
+            for (int c = 0; c < d.columnCount(); ++c)
+                if (d.headerData(c, Qt::Horizontal).toString() == QLatin1String(n)) return c;
+            return -1;
+        };
+        QList<TPag> r;
+        for (int i = 0; i < d.rowCount(); ++i)
+            r << TPag{d.data(d.index(i, col("TPAG"))).toInt(), *Currency::DeTexto(d.data(d.index(i, col("VPAG"))).toString()),
+                      *Currency::DeTexto(d.data(d.index(i, col("VTROCO"))).toString()),
+                      d.data(d.index(i, col("TBAND"))).toInt(), d.data(d.index(i, col("XPAG"))).toString()};
+        return r;
+    }
+};
+
+TEST_F(NFVenda, NotaBateComAVendaAteOCentavo)
+{
+    const int venda = Venda();
+    Item(venda, 500, "CERVEJA LATA", "3", "3.3333", "0");
+    Item(venda, 501, "QUEIJO MINAS", "2", "12.50", "1.50");
+    Item(venda, 500, "CERVEJA GARRAFA", "1.5", "7.99", "0.99");
+    Pagamento(venda, 1, "30", "20");
+    Pagamento(venda, 4, "14.50", "0", 2);
+    Pagamento(venda, 99, "5", "0", 0, "VALE", false);      // estornado: fora
+    Pagamento(venda, 1, "9", "0", 0, "", true, 1);          // parcela recebida: fora
+    GravaConfig(QStringLiteral("NF_NUMERO_65"), QStringLiteral("300"));
+
+    int idNF = -1;
+    ASSERT_TRUE(NovoNFVendaModel()->gera(venda, 65, idNF, QString()));
+    ASSERT_GT(idNF, 0);
+    EXPECT_TRUE(dialogos.Dialogos().isEmpty()) << dialogos.Mensagens().join(QLatin1Char('|')).toStdString();
+
+    std::shared_ptr<INF> nf;
+    NovoNFModel()->find(idNF, nf);
+    EXPECT_EQ(nf->GetMODELO(), 65);
+    EXPECT_EQ(nf->GetNNF(), 300);
+    EXPECT_EQ(nf->GetSITUACAO(), 0);
+    EXPECT_EQ(nf->GetID_CLIENTE(), 60);
+    EXPECT_EQ(nf->GetDEST_XNOME(), QStringLiteral("MERCADO BOM"));
+    EXPECT_EQ(nf->GetDEST_CNPJCPF(), QStringLiteral("11222333000181"));
+    EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT ID_VENDA FROM NF WHERE ID = %1").arg(idNF)), venda);
+
+    const Currency totalVenda = Soma(QStringLiteral("SELECT SUM(TOTAL) FROM VENDA_ITENS WHERE ID_VENDA = %1").arg(venda));
+    EXPECT_EQ(totalVenda, V("44.5"));
+    EXPECT_EQ(nf->GetVNF(), totalVenda);
+    EXPECT_EQ(nf->GetVPROD(), V("46.99"));
+    EXPECT_EQ(nf->GetVDESC(), V("2.49"));
+
+    // Itens na ordem da venda, com a descrição vendida e a regra do produto.
+    TQuorDB db;
+    db.Query.SetSQL(QStringLiteral("SELECT NITEM, XPROD, NCM, CEST, UCOM, CFOP, ID_TRIB, VPROD - VDESC AS LIQ FROM NF_ITENS "
+                                   "WHERE ID_NF = :ID ORDER BY NITEM"));
+    db.Query.ParamByName(QStringLiteral("ID")).SetInteger(idNF);
+    db.Query.Open();
+    const QStringList descricoes = {QStringLiteral("CERVEJA LATA"), QStringLiteral("QUEIJO MINAS"),
+                                    QStringLiteral("CERVEJA GARRAFA")};
+    const QList<Currency> liquidos = {V("10"), V("23.5"), V("11")};
+    for (int i = 0; i < 3; ++i, db.Query.Next()) {
+        ASSERT_FALSE(db.Query.Eof());
+        EXPECT_EQ(db.Query.FieldByName(QStringLiteral("XPROD")).AsString(), descricoes[i]);
+        EXPECT_EQ(db.Query.FieldByName(QStringLiteral("LIQ")).AsCurrency(), liquidos[i]);
+        EXPECT_EQ(db.Query.FieldByName(QStringLiteral("CFOP")).AsString(), QStringLiteral("5102"));
+        EXPECT_EQ(db.Query.FieldByName(QStringLiteral("ID_TRIB")).AsInteger(), 900);
+    }
+    EXPECT_TRUE(db.Query.Eof());
+
+    EXPECT_EQ(Pagamentos(idNF), (QList<TPag>{{1, V("50"), V("20"), 0, QString()}, {4, V("14.5"), Currency(), 2, QString()}}));
+}
+
+TEST_F(NFVenda, ParteEmParcelasViraCreditoLoja)
+{
+    const int venda = Venda();
+    Item(venda, 500, "A", "1", "100", "0");
+    Pagamento(venda, 3, "40", "0", 1);
+    Pagamento(venda, 99, "10", "0", 0, "PIX DA LOJA");
+    Pagamento(venda, 2, "50", "0", 1, "", true, 7); // parcela: fora
+    int idNF = 0;
+    ASSERT_TRUE(NovoNFVendaModel()->gera(venda, 55, idNF, QStringLiteral("529.982.247-25")));
+    EXPECT_EQ(Pagamentos(idNF), (QList<TPag>{{3, V("40"), Currency(), 1, QString()},
+                                            {99, V("10"), Currency(), 0, QStringLiteral("PIX DA LOJA")},
+                                            {5, V("50"), Currency(), 0, QString()}}));
+    std::shared_ptr<INF> nf;
+    NovoNFModel()->find(idNF, nf);
+    EXPECT_EQ(nf->GetMODELO(), 55);
+    EXPECT_EQ(nf->GetDEST_CNPJCPF(), QStringLiteral("52998224725")); // o documento do caixa vence
+
+    // Só parcelas: um pagamento de crédito loja com a nota toda.
+    const int outra = Venda();
+    Item(outra, 501, "B", "1", "7.25", "0");
+    Pagamento(outra, 1, "7.25", "0", 0, "", true, 3);
+    ASSERT_TRUE(NovoNFVendaModel()->gera(outra, 65, idNF, QStringLiteral(" ./- ")));
+    EXPECT_EQ(Pagamentos(idNF), (QList<TPag>{{5, V("7.25"), Currency(), 0, QString()}}));
+    NovoNFModel()->find(idNF, nf);
+    EXPECT_EQ(nf->GetDEST_CNPJCPF(), QStringLiteral("11222333000181"));
+}
+
+TEST_F(NFVenda, DiferencaDeMeioCentavoNaoViraPagamento)
+{
+    const struct {
+        const char* pago;
+        QList<TPag> esperado;
+    } casos[] = {
+        {"9.995", {{1, V("10"), Currency(), 0, QString()}}},  // 10,00 - 9,995 = 0,005: nada
+        {"9.9949", {{1, V("9.99"), Currency(), 0, QString()}, {5, V("0.01"), Currency(), 0, QString()}}},
+        {"12", {{1, V("12"), Currency(), 0, QString()}}},       // pago acima do total: nada
+    };
+    for (const auto& c : casos) {
+        const int venda = Venda();
+        Item(venda, 500, "X", "1", "10", "0");
+        Pagamento(venda, 1, c.pago);
+        int idNF = 0;
+        ASSERT_TRUE(NovoNFVendaModel()->gera(venda, 65, idNF, QString()));
+        EXPECT_EQ(Pagamentos(idNF), c.esperado) << c.pago;
+    }
+}
+
+TEST_F(NFVenda, RecusasEVendaJaNaNota)
+{
+    auto m = NovoNFVendaModel();
+    int idNF = -1;
+    const struct {
+        int venda, modelo;
+        QString mensagem;
+    } recusas[] = {
+        {0, 65, QStringLiteral("Informe a venda para gerar a NF!")},
+        {5, 57, QStringLiteral("Modelo da NF inválido (use 65 ou 55)!")},
+        {999, 65, QStringLiteral("A venda 999 não foi encontrada!")},
+    };
+    for (const auto& r : recusas) {
+        dialogos.Limpa();
+        EXPECT_FALSE(m->gera(r.venda, r.modelo, idNF, QString()));
+        EXPECT_EQ(idNF, 0);
+        EXPECT_EQ(dialogos.Avisos(), QStringList{r.mensagem});
+        EXPECT_TRUE(dialogos.Ultimo().Titulo.startsWith(QStringLiteral("TNFVendaModel - gera: Linha: ")));
+    }
+
+    const int venda = Venda();
+    Item(venda, 500, "A", "1", "1", "0");
+    Pagamento(venda, 1, "1");
+    ASSERT_TRUE(m->gera(venda, 65, idNF, QString()));
+    std::shared_ptr<INF> nf;
+    NovoNFModel()->find(idNF, nf);
+    banco.Executa(QStringLiteral("UPDATE NF SET SITUACAO = 4 WHERE ID = %1").arg(idNF));
+    dialogos.Limpa();
+    int segunda = -1;
+    EXPECT_FALSE(m->gera(venda, 55, segunda, QString()));
+    EXPECT_EQ(segunda, 0);
+    EXPECT_EQ(dialogos.Avisos(),
+              QStringList{QStringLiteral("A venda %1 já está na NF nº %2 (modelo 65).").arg(venda).arg(nf->GetNNF())});
+    EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM NF WHERE ID_VENDA = %1").arg(venda)), 1);
+}
+
+TEST_F(NFVenda, VendaSemItensFicaComoRascunho)
+{
+    const int venda = Venda();
+    Pagamento(venda, 1, "10");
+    int idNF = 0;
+    EXPECT_FALSE(NovoNFVendaModel()->gera(venda, 65, idNF, QString()));
+    ASSERT_GT(idNF, 0);
+    std::shared_ptr<INF> nf;
+    NovoNFModel()->find(idNF, nf);
+    EXPECT_EQ(dialogos.Avisos(),
+              (QStringList{QStringLiteral("A venda %1 não tem itens!").arg(venda),
+                           QStringLiteral("A NF nº %1 ficou como RASCUNHO, incompleta.\r\nAbra a nota na tela de NF "
+                                          "para conferir e concluir.").arg(nf->GetNNF())}));
+    EXPECT_EQ(nf->GetSITUACAO(), 0);
+    EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT ID_VENDA FROM NF WHERE ID = %1").arg(idNF)), venda);
+    EXPECT_TRUE(Pagamentos(idNF).isEmpty());
+}
+
+} // namespace

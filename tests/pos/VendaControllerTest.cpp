@@ -1,0 +1,230 @@
+// Controlador de vendas num banco embarcado de verdade: fechar o carrinho em
+// venda numa transação só, crédito do cliente, parcelas e recebimentos.
+#include "pos/controller.venda.h"
+#include "pos/model.caixa_item.h"
+#include "pos/model.parcela.h"
+#include "tests/pos/PosTeste.h"
+
+namespace {
+
+Currency C(const char* texto)
+{
+    return *Currency::DeTexto(QString::fromUtf8(texto));
+}
+
+class ControladorVenda : public TestePos {
+protected:
+    int produto = 0;
+    void SetUp() override
+    {
+        TestePos::SetUp();
+        produto = Produto(QStringLiteral("P1"), Currency(10), Currency(100));
+    }
+    void NoCarrinho(const char* valor, const char* qtd)
+    {
+        banco.Executa(QStringLiteral("INSERT INTO CAIXA_ITENS (PDV, ID_USUARIO, ID_VENDEDOR, ID_PRODUTO, DESCR, VALOR, "
+                                     "QTD, DESCONTO, DATA, HORA) VALUES (3, 1, 1, %1, 'ITEM', %2, %3, 0, CURRENT_DATE, "
+                                     "CURRENT_TIME)")
+                          .arg(produto)
+                          .arg(QString::fromUtf8(valor), QString::fromUtf8(qtd)));
+    }
+    int Cliente(const char* limite)
+    {
+        return Insere(QStringLiteral("INSERT INTO CLIENTES (RAZAO, FANTASIA, ATIVO, LIMITE) VALUES "
+                                                "('CLIENTE TESTE', 'CLIENTE TESTE', TRUE, %1) RETURNING ID")
+                                     .arg(QString::fromUtf8(limite)));
+    }
+    int64_t Conta(const QString& tabela) { return banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM ") + tabela); }
+};
+
+TEST_F(ControladorVenda, FechaVendaComPagamentosETrocoEEsvaziaOCarrinho)
+{
+    AbreCaixa(3);
+    NoCarrinho("10", "2");
+    NoCarrinho("12.5", "1");
+    int id = 0;
+    ASSERT_TRUE(NovoVendaController()->FecharVenda(
+        1, 1, {{1, 0, Currency(20), C("17.5"), QString()}, {3, 2, C("12.5"), Currency(), QStringLiteral("VISA")}}, {},
+        id));
+    EXPECT_GT(id, 0);
+    EXPECT_EQ(Linhas(QStringLiteral("SELECT PAGA, ID_TIPO_VENDA, ATIVO FROM VENDAS")), QStringList{QStringLiteral("true|1|true")});
+    EXPECT_EQ(Conta(QStringLiteral("VENDA_ITENS")), 2);
+    EXPECT_EQ(Linhas(QStringLiteral("SELECT ID_FORMA_PAGAMENTO, VALOR, TROCO FROM PAGAMENTOS ORDER BY ID")),
+              (QStringList{QStringLiteral("1|20|17.5"), QStringLiteral("3|12.5|0")}));
+    EXPECT_EQ(Conta(QStringLiteral("CAIXA_ITENS")), 0);
+    // O estoque já saiu no carrinho; fechar não baixa de novo.
+    EXPECT_EQ(Valor(QStringLiteral("SELECT ESTOQUE FROM PRODUTOS")), Currency(100));
+}
+
+TEST_F(ControladorVenda, SemCaixaAbertoNaoGravaNada)
+{
+    NoCarrinho("10", "1");
+    int id = 5;
+    EXPECT_FALSE(NovoVendaController()->FecharVenda(1, 1, {}, {}, id));
+    EXPECT_EQ(id, 0);
+    EXPECT_EQ(dialogos.Avisos(), QStringList{QStringLiteral(
+                                     "Não há caixa aberto no terminal (PDV 3). Abra o caixa antes de fechar a venda!")});
+    EXPECT_EQ(Conta(QStringLiteral("VENDAS")), 0);
+}
+
+TEST_F(ControladorVenda, FalhaDepoisDaVendaNaoDeixaRastroENovaTentativaFazUmaVendaSo)
+{
+    AbreCaixa(3);
+    NoCarrinho("10", "3");
+    banco.Executa(QStringLiteral("CREATE EXCEPTION E_TESTE 'falha de teste'"));
+    banco.Executa(QStringLiteral("CREATE TRIGGER T_TESTE FOR PAGAMENTOS BEFORE INSERT AS BEGIN EXCEPTION E_TESTE; END"));
+    int id = 0;
+    const QList<TPagamentoFechamento> pagamentos{{1, 0, Currency(30), Currency(), QString()}};
+    EXPECT_FALSE(NovoVendaController()->FecharVenda(1, 1, pagamentos, {}, id));
+    EXPECT_EQ(id, 0);
+    ASSERT_EQ(dialogos.Erros().size(), 1);
+    EXPECT_TRUE(dialogos.Erros()[0].startsWith(
+        QStringLiteral("Não foi possível fechar a venda. Nenhum dado foi mantido.\r\nErro: ")));
+    EXPECT_EQ(Conta(QStringLiteral("VENDAS")), 0);
+    EXPECT_EQ(Conta(QStringLiteral("VENDA_ITENS")), 0);
+    EXPECT_EQ(Conta(QStringLiteral("CAIXA_ITENS")), 1);
+
+    banco.Executa(QStringLiteral("DROP TRIGGER T_TESTE"));
+    ASSERT_TRUE(NovoVendaController()->FecharVenda(1, 1, pagamentos, {}, id));
+    EXPECT_EQ(Conta(QStringLiteral("VENDAS")), 1);
+    EXPECT_EQ(Conta(QStringLiteral("PAGAMENTOS")), 1);
+    EXPECT_EQ(Conta(QStringLiteral("CAIXA_ITENS")), 0);
+}
+
+TEST_F(ControladorVenda, ConsignadaGuardaAMarcaDaFormaNoventa)
+{
+    AbreCaixa(3);
+    NoCarrinho("10", "1");
+    int id = 0;
+    ASSERT_TRUE(NovoVendaController()->FecharVenda(1, 3, {}, {}, id));
+    EXPECT_EQ(Linhas(QStringLiteral("SELECT ID_FORMA_PAGAMENTO, VALOR, DESCR FROM PAGAMENTOS")),
+              QStringList{QStringLiteral("90|0|CONSIGNADA")});
+    EXPECT_EQ(Linhas(QStringLiteral("SELECT ID_TIPO_VENDA FROM VENDAS")), QStringList{QStringLiteral("3")});
+    ASSERT_TRUE(NovoVendaController()->AdicionarPagamento(id, 1, 0, Currency(10), Currency(), QString()));
+    EXPECT_EQ(Linhas(QStringLiteral("SELECT PAGA, ID_TIPO_VENDA FROM VENDAS")), QStringList{QStringLiteral("true|1")});
+}
+
+TEST_F(ControladorVenda, CreditoDoCliente)
+{
+    const int cli = Cliente("100");
+    auto ctl = NovoVendaController();
+    // Dívida de 60: venda de 60 sem pagamento.
+    const int caixa = AbreCaixa(3);
+    const int venda = Insere(QStringLiteral("INSERT INTO VENDAS (ID_CLIENTE, ID_USUARIO, ID_TIPO_VENDA, "
+                                                       "ID_ABERTURA_CAIXA, DATA, HORA, ATIVO, PAGA) VALUES (%1, 1, 2, %2, "
+                                                       "CURRENT_DATE, CURRENT_TIME, TRUE, FALSE) RETURNING ID")
+                                            .arg(cli)
+                                            .arg(caixa));
+    banco.Executa(QStringLiteral("INSERT INTO VENDA_ITENS (ID_VENDA, ID_PRODUTO, ID_VENDEDOR, DESCR, VALOR, QTD, DESCONTO) "
+                                 "VALUES (%1, %2, 1, 'X', 60, 1, 0)")
+                      .arg(venda)
+                      .arg(produto));
+    const struct {
+        int cliente;
+        const char* valor;
+        bool ok;
+    } casos[] = {{1, "100000", true}, {cli, "0", true}, {cli, "40", true}, {cli, "40.01", false}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.valor);
+        EXPECT_EQ(ctl->VerificaCredito(c.cliente, QStringLiteral("Teste"), C(c.valor)), c.ok);
+    }
+    ASSERT_EQ(dialogos.Avisos().size(), 1);
+    EXPECT_EQ(dialogos.Avisos()[0], QStringLiteral("Operação acima do limite de crédito de CLIENTE TESTE.\r\n\r\n"
+                                                   "Limite do cliente: R$ 100,00\r\n"
+                                                   "Dívida atual:      R$ 60,00\r\n"
+                                                   "Esta operação:     R$ 40,01\r\n"
+                                                   "Ficaria em:        R$ 100,01"));
+
+    // Atraso: 30 dias passa, 31 bloqueia (só com o bloqueio ligado).
+    banco.Executa(QStringLiteral("UPDATE CLIENTES SET LIMITE = 0 WHERE ID = %1").arg(cli));
+    banco.Executa(QStringLiteral("INSERT INTO PARCELAS (ID_VENDA, ID_CLIENTE, ID_USUARIO, DESCR, VALOR, DATA, HORA, "
+                                 "VENCIMENTO, ATIVO) VALUES (%1, %2, 1, '1/1', 60, CURRENT_DATE, CURRENT_TIME, "
+                                 "CURRENT_DATE - 30, TRUE)")
+                      .arg(venda)
+                      .arg(cli));
+    Config->SetBloqueiaAtraso(true);
+    dialogos.Limpa();
+    EXPECT_TRUE(ctl->VerificaCredito(cli, QStringLiteral("Teste"), Currency(1)));
+    banco.Executa(QStringLiteral("UPDATE PARCELAS SET VENCIMENTO = CURRENT_DATE - 31"));
+    EXPECT_FALSE(ctl->VerificaCredito(cli, QStringLiteral("Teste"), Currency(1)));
+    EXPECT_EQ(dialogos.Avisos(), QStringList{QStringLiteral("O cliente tem parcela vencida há 31 dias (o tolerado são 30).\r\n"
+                                                            "Crédito bloqueado até a regularização.")});
+    Config->SetBloqueiaAtraso(false);
+    EXPECT_TRUE(ctl->VerificaCredito(cli, QStringLiteral("Teste"), Currency(1)));
+}
+
+TEST_F(ControladorVenda, CriaParcelasDividindoCentavos)
+{
+    EXPECT_EQ(DivideParcelas(Currency(100), 3), (QList<Currency>{C("33.34"), C("33.33"), C("33.33")}));
+    EXPECT_EQ(DivideParcelas(C("100.02"), 3), (QList<Currency>{C("33.34"), C("33.34"), C("33.34")}));
+    EXPECT_EQ(DivideParcelas(C("0.125"), 1), (QList<Currency>{C("0.12")}));
+
+    AbreCaixa(3);
+    NoCarrinho("100", "1");
+    int id = 0;
+    ASSERT_TRUE(NovoVendaController()->FecharVenda(1, 1, {}, {}, id));
+    ASSERT_TRUE(NovoVendaController()->CriarParcelas(id, 3, QDate(2027, 1, 31)));
+    EXPECT_EQ(Linhas(QStringLiteral("SELECT DESCR, VALOR, VENCIMENTO FROM PARCELAS ORDER BY ID")),
+              (QStringList{QStringLiteral("1/3|33.34|2027-01-31"), QStringLiteral("2/3|33.33|2027-02-28"),
+                           QStringLiteral("3/3|33.33|2027-03-31")}));
+    EXPECT_EQ(Linhas(QStringLiteral("SELECT ID_TIPO_VENDA FROM VENDAS")), QStringList{QStringLiteral("2")});
+    EXPECT_FALSE(NovoVendaController()->CriarParcelas(id, 2, QDate(2027, 1, 31)));
+    EXPECT_EQ(dialogos.Avisos(), QStringList{QStringLiteral("A venda não possui valor sem parcela a parcelar.")});
+}
+
+TEST_F(ControladorVenda, RecebeParcelasProporcionalETroco)
+{
+    AbreCaixa(3);
+    NoCarrinho("180", "1");
+    int id = 0;
+    ASSERT_TRUE(NovoVendaController()->FecharVenda(1, 1, {}, {}, id));
+    ASSERT_TRUE(NovoVendaController()->CriarParcelas(id, 2, QDate(2027, 1, 10)));
+    QList<int> ids;
+    for (const QString& l : Linhas(QStringLiteral("SELECT ID FROM PARCELAS ORDER BY ID"))) ids << l.toInt();
+    // Parcela 1: 90 + 6 multa + 4 juros = 100; parcela 2: 90 - 10 pago antes... usamos os totais da tela.
+    const QList<TParcelaReceber> grade{{QStringLiteral("X"), ids[0], id, Currency(90), Currency(6), Currency(4), Currency(100)},
+                                       {QStringLiteral("X"), ids[1], id, Currency(72), Currency(4), Currency(4), Currency(80)}};
+    Currency troco;
+    ASSERT_TRUE(NovoVendaController()->ReceberParcelas(grade, 1, 0, Currency(150), QString(), troco));
+    EXPECT_EQ(troco, Currency());
+    // Segunda: 50/80 de multa 4 e juros 4 = 2,50 cada; principal 45.
+    EXPECT_EQ(Linhas(QStringLiteral("SELECT ID_PARCELA, VALOR, MULTA, JUROS, TROCO FROM PAGAMENTOS ORDER BY ID")),
+              (QStringList{QStringLiteral("%1|90|6|4|0").arg(ids[0]), QStringLiteral("%1|45|2.5|2.5|0").arg(ids[1])}));
+
+    banco.Executa(QStringLiteral("DELETE FROM PAGAMENTOS"));
+    ASSERT_TRUE(NovoVendaController()->ReceberParcelas(grade, 1, 0, Currency(200), QString(), troco));
+    EXPECT_EQ(troco, Currency(20));
+    EXPECT_EQ(Linhas(QStringLiteral("SELECT VALOR, TROCO FROM PAGAMENTOS ORDER BY ID")),
+              (QStringList{QStringLiteral("90|0"), QStringLiteral("72|20")}));
+
+    QList<TParcelaReceber> nada = grade;
+    for (auto& p : nada) p.SEL.clear();
+    EXPECT_FALSE(NovoVendaController()->ReceberParcelas(nada, 1, 0, Currency(200), QString(), troco));
+    EXPECT_TRUE(dialogos.Mensagens().isEmpty());
+}
+
+TEST_F(ControladorVenda, EstornoExclusaoERestauracaoComAuditoria)
+{
+    AbreCaixa(3);
+    NoCarrinho("100", "1");
+    int id = 0;
+    ASSERT_TRUE(NovoVendaController()->FecharVenda(1, 1, {{1, 0, Currency(120), Currency(), QString()}}, {}, id));
+    auto ctl = NovoVendaController();
+    EXPECT_FALSE(ctl->EstornarPagamento(id, 1, 0, C("20.01"), QStringLiteral("x")));
+    EXPECT_EQ(dialogos.Avisos(),
+              QStringList{QStringLiteral("O valor do estorno (R$ 20,01) excede o pago a maior (R$ 20,00).")});
+    ASSERT_TRUE(ctl->EstornarPagamento(id, 1, 0, Currency(20), QStringLiteral("devolução")));
+    EXPECT_EQ(Linhas(QStringLiteral("SELECT PAGA FROM VENDAS")), QStringList{QStringLiteral("true")});
+    ASSERT_TRUE(ctl->ExcluirRestaurarVenda(id, true, QStringLiteral("CONSUMIDOR"), Currency(100), QStringLiteral("erro")));
+    EXPECT_EQ(Linhas(QStringLiteral("SELECT ATIVO FROM VENDAS")), QStringList{QStringLiteral("false")});
+    const QStringList aud = Auditoria();
+    ASSERT_EQ(aud.size(), 2);
+    EXPECT_EQ(aud[0], QStringLiteral("PAGAMENTOS|ESTORNO|\u2014|R$ 20,00|ESTORNO de R$ 20,00 na Venda Nº %1 - "
+                                     "Justificativa: devolução")
+                          .arg(id));
+    EXPECT_EQ(aud[1], QStringLiteral("VENDAS|ATIVO|SIM|NÃO|EXCLUSÃO da Venda Nº %1 de CONSUMIDOR, valor R$ 100,00 - "
+                                     "Justificativa: erro")
+                          .arg(id));
+}
+
+} // namespace
