@@ -438,7 +438,9 @@ TRelatorioPreparado TfrlDANFeRLRetrato::Preparar()
             b.Retangulo(0, 10, W, 21, 0.5, QColor(0xDD, 0xDD, 0xDD));
             for (const TColuna& c : colunas) {
                 if (c.Esquerda > 0) b.Linha(c.Esquerda, 10, c.Esquerda, 31, 0.5);
-                b.Texto(QStringLiteral("Tit_") + c.Nome, c.Esquerda + 1, 11, c.Direita - c.Esquerda - 2, 9, c.Titulo1, m.Legenda, TAlinhamento::Centro);
+                TObjetoRelatorio& t1 = b.Texto(QStringLiteral("Tit_") + c.Nome, c.Esquerda + 1, 11, c.Direita - c.Esquerda - 2,
+                    c.Titulo2.isEmpty() ? 19 : 9, c.Titulo1, m.Legenda, TAlinhamento::Centro);
+                t1.Quebra = c.Titulo2.isEmpty();
                 if (!c.Titulo2.isEmpty())
                     b.Texto(QStringLiteral("Tit2_") + c.Nome, c.Esquerda + 1, 20, c.Direita - c.Esquerda - 2, 9, c.Titulo2, m.Legenda, TAlinhamento::Centro);
             }

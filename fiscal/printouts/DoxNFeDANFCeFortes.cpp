@@ -22,44 +22,6 @@ QString Juntar(const QStringList& partes)
     return r.join(QLatin1Char(' '));
 }
 
-// Pilha de textos de cima para baixo dentro de uma banda.
-class TPilha {
-public:
-    TPilha(const QString& nome, double largura) : Banda(nome, largura) {}
-
-    void Memo(const QString& nome, const QString& texto, const TFonteRelatorio& fonte,
-        TAlinhamento alinhamento = TAlinhamento::Centro, QColor cor = Qt::black, double x = 0, double w = -1)
-    {
-        if (texto.trimmed().isEmpty()) return;
-        y = Banda.Memo(nome, x, y, w < 0 ? Banda.Largura - x : w, texto, fonte, alinhamento, cor);
-    }
-    // Título à esquerda e valor à direita numa linha.
-    void Par(const QString& nomeTitulo, const QString& titulo, const QString& nomeValor, const QString& valor,
-        const TFonteRelatorio& fonteTitulo, const TFonteRelatorio& fonteValor, double larguraValor = 0)
-    {
-        const double h = std::max(AlturaTextoPx(QStringLiteral("Xg"), fonteTitulo, Banda.Largura),
-                                  AlturaTextoPx(QStringLiteral("Xg"), fonteValor, Banda.Largura));
-        const double wv = larguraValor > 0 ? larguraValor
-                                            : std::min(Banda.Largura / 2, LarguraTextoPx(valor, fonteValor) + 8);
-        Banda.Texto(nomeTitulo, 0, y, Banda.Largura - wv, h, titulo, fonteTitulo, TAlinhamento::Esquerda);
-        Banda.Texto(nomeValor, Banda.Largura - wv, y, wv, h, valor, fonteValor, TAlinhamento::Direita);
-        y += h;
-    }
-    void Traco(double altura = 8, double espessura = 2)
-    {
-        Banda.Linha(0, y + altura / 2, Banda.Largura, y + altura / 2, espessura);
-        y += altura;
-    }
-    void Espaco(double altura)
-    {
-        y += altura;
-        Banda.Cresce(y);
-    }
-
-    TBandaDFe Banda;
-    double y = 0;
-};
-
 QString TextoConsumidor(const TNFe& nfe, const QString& rotuloId)
 {
     const TDest& d = nfe.Dest;
@@ -289,7 +251,7 @@ TRelatorioPreparado TDoxNFeDANFCeFortes::MontarRelatorio(TNFe& nfe, bool cancela
 
     if (cancelado) {
         // ---- via de cancelamento ----
-        TPilha cab(QStringLiteral("RLBand11"), W);
+        TPilhaDFe cab(QStringLiteral("RLBand11"), W);
         cab.Memo(QStringLiteral("lNomeFantasiaCanc"), nfe.Emit.xFant, a15b);
         cab.Memo(QStringLiteral("lRazaoSocialCanc"), nfe.Emit.xNome, a9);
         QString docs = QStringLiteral("CNPJ:") + nfe.Emit.CNPJCPF;
@@ -300,21 +262,21 @@ TRelatorioPreparado TDoxNFeDANFCeFortes::MontarRelatorio(TNFe& nfe, bool cancela
         cab.Traco();
         pg.Adiciona(cab.Banda);
 
-        TPilha tit(QStringLiteral("RLBand10"), W);
+        TPilhaDFe tit(QStringLiteral("RLBand10"), W);
         tit.Memo(QStringLiteral("RLLabel1Canc"), QStringLiteral("DANFE NFC-e - Documento Auxiliar"), a11b);
         tit.Memo(QStringLiteral("RLLabel2Canc"), QStringLiteral("da Nota Fiscal Eletrônica para Consumidor Final"), a11b);
         tit.Memo(QStringLiteral("RLLabel3Canc"), QStringLiteral("DOCUMENTO CANCELADO"), a11b);
         pg.Adiciona(tit.Banda);
 
         if (!nfe.InfAdic.infCpl.isEmpty()) {
-            TPilha obs(QStringLiteral("rlbMensagemContribuinteCanc"), W);
+            TPilhaDFe obs(QStringLiteral("rlbMensagemContribuinteCanc"), W);
             obs.Traco();
             obs.Memo(QStringLiteral("RLLabelContribCanc"), QStringLiteral("AREA DE MENSAGEM DE INTERESSE DO CONTRIBUINTE"), a8b);
             obs.Memo(QStringLiteral("lObservacoesCanc"), semMarcas(nfe.InfAdic.infCpl), a9);
             pg.Adiciona(obs.Banda);
         }
 
-        TPilha cons(QStringLiteral("rlbConsumidorCanc"), W);
+        TPilhaDFe cons(QStringLiteral("rlbConsumidorCanc"), W);
         cons.Traco();
         cons.Memo(QStringLiteral("RLLabelConsumidorCanc"), QStringLiteral("CONSUMIDOR"), a9b);
         QString idCons = TextoConsumidor(nfe, QStringLiteral("ID Estrangeiro: "));
@@ -323,7 +285,7 @@ TRelatorioPreparado TDoxNFeDANFCeFortes::MontarRelatorio(TNFe& nfe, bool cancela
         cons.Memo(QStringLiteral("lEnderecoConsumidorCanc"), EnderecoConsumidor(nfe), a9);
         pg.Adiciona(cons.Banda);
 
-        TPilha fis(QStringLiteral("rlbMensagemFiscalCanc"), W);
+        TPilhaDFe fis(QStringLiteral("rlbMensagemFiscalCanc"), W);
         fis.Traco();
         QString msgFiscal;
         if (homologacao) msgFiscal = QStringLiteral("EMITIDA EM AMBIENTE DE HOMOLOGAÇÃO - SEM VALOR FISCAL");
@@ -350,7 +312,7 @@ TRelatorioPreparado TDoxNFeDANFCeFortes::MontarRelatorio(TNFe& nfe, bool cancela
         fis.Memo(QStringLiteral("rllFisco"), nfe.procNFe.xMsg, a9);
         pg.Adiciona(fis.Banda);
 
-        TPilha rod(QStringLiteral("rlbRodapeCanc"), W);
+        TPilhaDFe rod(QStringLiteral("rlbRodapeCanc"), W);
         rod.Traco();
         rod.Memo(QStringLiteral("RLLabelQRCanc"), QStringLiteral("Consulta via leitor de QR Code"), a9);
         if (!qrTexto.trimmed().isEmpty()) {
@@ -367,7 +329,7 @@ TRelatorioPreparado TDoxNFeDANFCeFortes::MontarRelatorio(TNFe& nfe, bool cancela
 
     // ---- cabeçalho: emitente ----
     {
-        TPilha cliche(QStringLiteral("rlbDadosCliche"), W);
+        TPilhaDFe cliche(QStringLiteral("rlbDadosCliche"), W);
         QImage logo;
         const bool temLogo = TDFeReportFortes::CarregarLogo(logo, Logo);
         double xTexto = 0;
@@ -395,7 +357,7 @@ TRelatorioPreparado TDoxNFeDANFCeFortes::MontarRelatorio(TNFe& nfe, bool cancela
         cliche.Memo(QStringLiteral("lEndereco"), MontarEnderecoEmitente(nfe), a9, alTexto, Qt::black, xTexto);
         pg.Adiciona(cliche.Banda);
 
-        TPilha msg(QStringLiteral("rlbMsgDANFe"), W);
+        TPilhaDFe msg(QStringLiteral("rlbMsgDANFe"), W);
         msg.Memo(QStringLiteral("lMsgDANFCe"),
             modelo55 ? QStringLiteral("DANFE Simplificado Tipo 2")
                      : QStringLiteral("DOCUMENTO AUXILIAR DA NOTA FISCAL DE CONSUMIDOR ELETRÔNICA"),
@@ -403,7 +365,7 @@ TRelatorioPreparado TDoxNFeDANFCeFortes::MontarRelatorio(TNFe& nfe, bool cancela
         pg.Adiciona(msg.Banda);
 
         if (!normal || homologacao) {
-            TPilha cont(QStringLiteral("rlbMsgContingencia"), W);
+            TPilhaDFe cont(QStringLiteral("rlbMsgContingencia"), W);
             cont.Banda.Fundo = QColor(0xE0, 0xE0, 0xE0);
             QStringList linhas;
             if (homologacao) linhas << QStringLiteral("EMITIDA EM AMBIENTE DE HOMOLOGAÇÃO") << QStringLiteral("SEM VALOR FISCAL");
@@ -415,7 +377,7 @@ TRelatorioPreparado TDoxNFeDANFCeFortes::MontarRelatorio(TNFe& nfe, bool cancela
         }
 
         if (!resumido) {
-            TPilha leg(QStringLiteral("rlbLegenda"), W);
+            TPilhaDFe leg(QStringLiteral("rlbLegenda"), W);
             const QString legenda = TDFeReportFortes::JustificarTexto(QStringLiteral("#|Cód|Descrição|Qtd|Un|Vl Unit.|Vl Total"), W - 10, a9b);
             leg.Memo(QStringLiteral("lLegendaItens"), legenda, a9b, TAlinhamento::Direita);
             pg.Adiciona(leg.Banda);
@@ -427,7 +389,7 @@ TRelatorioPreparado TDoxNFeDANFCeFortes::MontarRelatorio(TNFe& nfe, bool cancela
         const double wTotal = 44;
         for (int i = 0; i < nfe.Det.Count(); ++i) {
             const TProd& p = nfe.Det[i].Prod;
-            TPilha item(QStringLiteral("rlbDetItem"), W);
+            TPilhaDFe item(QStringLiteral("rlbDetItem"), W);
             const QString nItem = QString::number(p.nItem).rightJustified(3, QLatin1Char('0'));
             const QString codigo = ObterCodigoProduto(p.cEAN, p.cProd);
             const QString qtd = FormatarQuantidade(p.qCom.ParaDouble());
@@ -473,7 +435,7 @@ TRelatorioPreparado TDoxNFeDANFCeFortes::MontarRelatorio(TNFe& nfe, bool cancela
             const Currency desconto = CalcularDescontoItem(nfe, i);
             const Currency outros = p.vSeg + p.vOutro;
             if (desconto > Currency()) {
-                TPilha b(QStringLiteral("rlbDescItem"), W);
+                TPilhaDFe b(QStringLiteral("rlbDescItem"), W);
                 b.Par(QStringLiteral("lTitDesconto"), QStringLiteral("Desconto"), QStringLiteral("lDesconto"),
                     QLatin1Char('-') + FormatarMoeda(desconto), FonteLinhaItem, FonteLinhaItem, 54);
                 if ((p.vFrete + outros) <= Currency())
@@ -482,7 +444,7 @@ TRelatorioPreparado TDoxNFeDANFCeFortes::MontarRelatorio(TNFe& nfe, bool cancela
                 pg.Adiciona(b.Banda);
             }
             if (p.vFrete > Currency()) {
-                TPilha b(QStringLiteral("rlbFreteItem"), W);
+                TPilhaDFe b(QStringLiteral("rlbFreteItem"), W);
                 b.Par(QStringLiteral("lTitFreteItem"), QStringLiteral("Frete"), QStringLiteral("lFreteItem"),
                     QLatin1Char('+') + FormatarMoeda(p.vFrete), a9, a9, 64);
                 if (outros <= Currency())
@@ -491,7 +453,7 @@ TRelatorioPreparado TDoxNFeDANFCeFortes::MontarRelatorio(TNFe& nfe, bool cancela
                 pg.Adiciona(b.Banda);
             }
             if (outros > Currency()) {
-                TPilha b(QStringLiteral("rlbOutroItem"), W);
+                TPilhaDFe b(QStringLiteral("rlbOutroItem"), W);
                 b.Par(QStringLiteral("lTitOutro"), QStringLiteral("Acréscimo"), QStringLiteral("lOutro"),
                     QLatin1Char('+') + FormatarMoeda(outros), FonteLinhaItem, FonteLinhaItem, 64);
                 b.Par(QStringLiteral("lTitOutroValLiq"), QStringLiteral("Valor Líquido"), QStringLiteral("lOutroValLiq"),
@@ -506,7 +468,7 @@ TRelatorioPreparado TDoxNFeDANFCeFortes::MontarRelatorio(TNFe& nfe, bool cancela
 
     // ---- totais e pagamentos ----
     {
-        TPilha t(QStringLiteral("rlbTotal"), W);
+        TPilhaDFe t(QStringLiteral("rlbTotal"), W);
         t.Par(QStringLiteral("lTitQtdTotalItens"), QStringLiteral("QTD. TOTAL DE ITENS"), QStringLiteral("lQtdTotalItensVal"),
             QString::number(nfe.Det.Count()).rightJustified(3, QLatin1Char('0')), a9b, a9b);
         t.Par(QStringLiteral("lTitTotal"), QStringLiteral("VALOR TOTAL R$"), QStringLiteral("lTotal"),
@@ -539,14 +501,14 @@ TRelatorioPreparado TDoxNFeDANFCeFortes::MontarRelatorio(TNFe& nfe, bool cancela
             QStringLiteral("Valor Pago"), a9, a9);
         pg.Adiciona(t.Banda);
         for (int i = 0; i < nfe.pag.Count(); ++i) {
-            TPilha b(QStringLiteral("rlbPagamento"), W);
+            TPilhaDFe b(QStringLiteral("rlbPagamento"), W);
             b.Par(QStringLiteral("lMeioPagamento"), ObterDescricaoPagamento(nfe.pag[i]), QStringLiteral("lPagamento"),
                 FormatarMoeda(nfe.pag[i].vPag), a9, a9, W / 3);
             pg.Adiciona(b.Banda);
         }
         const Currency troco = nfe.pag.vTroco.EhZero() ? vTroco : nfe.pag.vTroco;
         if (troco > Currency()) {
-            TPilha b(QStringLiteral("rlbTroco"), W);
+            TPilhaDFe b(QStringLiteral("rlbTroco"), W);
             b.Par(QStringLiteral("lTitTroco"), QStringLiteral("Troco R$"), QStringLiteral("lTroco"), FormatarMoeda(troco), a9, a9);
             pg.Adiciona(b.Banda);
         }
@@ -570,7 +532,7 @@ TRelatorioPreparado TDoxNFeDANFCeFortes::MontarRelatorio(TNFe& nfe, bool cancela
     const QString enderecoConsumidor = EnderecoConsumidor(nfe);
 
     {
-        TPilha ch(QStringLiteral("rlbChaveDeAcesso"), W);
+        TPilhaDFe ch(QStringLiteral("rlbChaveDeAcesso"), W);
         ch.Memo(QStringLiteral("lTitConsulteChave"), QStringLiteral("Consulte pela Chave de Acesso em"), a9b);
         TFonteRelatorio fUrl = Fonte(kArial, 13);
         TDFeReportFortes::AjustarTamanhoFonte(fUrl, urlConsulta, W, 5);
@@ -585,7 +547,7 @@ TRelatorioPreparado TDoxNFeDANFCeFortes::MontarRelatorio(TNFe& nfe, bool cancela
     }
 
     if (!ImprimeQRCodeLateral) {
-        TPilha c(QStringLiteral("rlbConsumidor"), W);
+        TPilhaDFe c(QStringLiteral("rlbConsumidor"), W);
         c.Memo(QStringLiteral("lConsumidor"), consumidor, a9b);
         c.Memo(QStringLiteral("lNomeConsumidor"), nomeConsumidor, a9);
         c.Memo(QStringLiteral("lEnderecoConsumidor"), enderecoConsumidor, a9);
@@ -598,7 +560,7 @@ TRelatorioPreparado TDoxNFeDANFCeFortes::MontarRelatorio(TNFe& nfe, bool cancela
     }
 
     {
-        TPilha m(QStringLiteral("rlbMensagemFiscal"), W);
+        TPilhaDFe m(QStringLiteral("rlbMensagemFiscal"), W);
         if (Cancelada)
             m.Memo(QStringLiteral("lCancelada"), modelo55 ? QStringLiteral("NF-e CANCELADA") : QStringLiteral("NFC-e CANCELADA"), a9b);
         m.Memo(QStringLiteral("lMensagemFiscal"), mensagemFiscal.join(QLatin1Char('\n')), a9);
@@ -612,7 +574,7 @@ TRelatorioPreparado TDoxNFeDANFCeFortes::MontarRelatorio(TNFe& nfe, bool cancela
     } else {
         // QR code à esquerda; consumidor, número, protocolo e mensagens à direita
         const double wq = 144;
-        TPilha lat(QStringLiteral("rlbQRLateral"), W);
+        TPilhaDFe lat(QStringLiteral("rlbQRLateral"), W);
         auto memo = [&](const QString& nome, const QString& texto, const TFonteRelatorio& f) {
             lat.Memo(nome, texto, f, TAlinhamento::Esquerda, Qt::black, wq, W - wq);
         };
@@ -633,7 +595,7 @@ TRelatorioPreparado TDoxNFeDANFCeFortes::MontarRelatorio(TNFe& nfe, bool cancela
 
     // ---- rodapé ----
     {
-        TPilha r(QStringLiteral("rlbRodape"), W);
+        TPilhaDFe r(QStringLiteral("rlbRodape"), W);
         QStringList obs;
         if (ImprimeInfContr)
             for (int i = 0; i < nfe.InfAdic.obsCont.Count(); ++i)

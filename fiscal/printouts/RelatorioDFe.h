@@ -13,6 +13,7 @@
 #include <QImage>
 #include <QString>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -61,6 +62,44 @@ public:
 private:
     TObjetoRelatorio& Novo(TTipoObjeto tipo, const QString& nome, double x, double y, double w, double h);
     std::vector<TItemPreparado> m_itens;
+};
+
+// Pilha de textos de cima para baixo dentro de uma banda.
+class TPilhaDFe {
+public:
+    TPilhaDFe(const QString& nome, double largura) : Banda(nome, largura) {}
+
+    void Memo(const QString& nome, const QString& texto, const TFonteRelatorio& fonte,
+        TAlinhamento alinhamento = TAlinhamento::Centro, QColor cor = Qt::black, double x = 0, double w = -1)
+    {
+        if (texto.trimmed().isEmpty()) return;
+        y = Banda.Memo(nome, x, y, w < 0 ? Banda.Largura - x : w, texto, fonte, alinhamento, cor);
+    }
+    // Título à esquerda e valor à direita numa linha.
+    void Par(const QString& nomeTitulo, const QString& titulo, const QString& nomeValor, const QString& valor,
+        const TFonteRelatorio& fonteTitulo, const TFonteRelatorio& fonteValor, double larguraValor = 0)
+    {
+        const double h = std::max(AlturaTextoPx(QStringLiteral("Xg"), fonteTitulo, Banda.Largura),
+                                  AlturaTextoPx(QStringLiteral("Xg"), fonteValor, Banda.Largura));
+        const double wv = larguraValor > 0 ? larguraValor
+                                            : std::min(Banda.Largura / 2, LarguraTextoPx(valor, fonteValor) + 8);
+        Banda.Texto(nomeTitulo, 0, y, Banda.Largura - wv, h, titulo, fonteTitulo, TAlinhamento::Esquerda);
+        Banda.Texto(nomeValor, Banda.Largura - wv, y, wv, h, valor, fonteValor, TAlinhamento::Direita);
+        y += h;
+    }
+    void Traco(double altura = 8, double espessura = 2)
+    {
+        Banda.Linha(0, y + altura / 2, Banda.Largura, y + altura / 2, espessura);
+        y += altura;
+    }
+    void Espaco(double altura)
+    {
+        y += altura;
+        Banda.Cresce(y);
+    }
+
+    TBandaDFe Banda;
+    double y = 0;
 };
 
 class TPaginasDFe {

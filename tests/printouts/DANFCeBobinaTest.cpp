@@ -45,6 +45,7 @@ TEST_F(DANFCeBobina, PDFDaVendaComOsTextosNaOrdemEPapelDe80mm)
     const QString arquivo = pasta.Arquivo(QStringLiteral("pdf/") + chave + QStringLiteral("-nfe.pdf"));
     ASSERT_EQ(danfce.ArquivoPDF(), arquivo);
     ASSERT_TRUE(QFile::exists(arquivo));
+    GuardaParaVer(arquivo, QStringLiteral("danfce-bobina.pdf"));
     const QString texto = TextoPDF(arquivo);
     QString faltou;
     EXPECT_TRUE(EmOrdem(texto,
@@ -323,6 +324,7 @@ TEST_F(DANFCeBobina, ViaDeCancelamento)
     const QString chave = RetirarPrefixoChave(nfe->infNFe.ID);
     const QString arquivo = pasta.Arquivo(QStringLiteral("pdf/") + chave + QStringLiteral("-cancelado-nfe.pdf"));
     ASSERT_EQ(danfce.ArquivoPDF(), arquivo);
+    GuardaParaVer(arquivo, QStringLiteral("danfce-cancelamento.pdf"));
     const QString texto = TextoPDF(arquivo);
     QString faltou;
     EXPECT_TRUE(EmOrdem(texto,

@@ -287,6 +287,7 @@ TEST_F(DANFeRetrato, TresNotasTresArquivosEInformacoesDoPDF)
         esperados << pasta.Arquivo(QStringLiteral("pdf/") + RetirarPrefixoChave(n->infNFe.ID) + QStringLiteral("-nfe.pdf"));
     EXPECT_EQ(danfe.ArquivoPDF(), esperados.join(QStringLiteral("\r\n")));
     for (const QString& a : esperados) EXPECT_TRUE(QFile::exists(a)) << a.toStdString();
+    GuardaParaVer(esperados[0], QStringLiteral("danfe-retrato.pdf"));
     const QString info = InfoPDF(esperados[0]);
     EXPECT_TRUE(info.contains(QStringLiteral("Title:           DANFE - Nota fiscal nº 000.000.011"))) << info.toStdString();
     EXPECT_TRUE(info.contains(QStringLiteral("Keywords:        Número:000.000.011; Data de emissão: 10/03/2026"))) << info.toStdString();

@@ -7,6 +7,7 @@
 #include "platform/RelatorioBandas.h"
 
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -104,6 +105,18 @@ inline std::unique_ptr<TNFe> NFCeTeste(int numero = 1234)
                            QStringLiteral("|2|1|1|ABCDEF");
     n->infNFeSupl.urlChave = QStringLiteral("https://www.fazenda.sp.gov.br/nfce/consulta");
     return n;
+}
+
+// Com BALVEX_IMPRESSOS_SAIDA definida, o PDF é copiado para essa pasta (para
+// ver as páginas como imagem: scripts/impressos-png.sh).
+inline void GuardaParaVer(const QString& arquivo, const QString& nome)
+{
+    const QString pasta = qEnvironmentVariable("BALVEX_IMPRESSOS_SAIDA");
+    if (pasta.isEmpty()) return;
+    QDir().mkpath(pasta);
+    const QString destino = QDir(pasta).filePath(nome);
+    QFile::remove(destino);
+    QFile::copy(arquivo, destino);
 }
 
 // Texto de um PDF pelo pdftotext (layout bruto, na ordem do desenho).
