@@ -17,6 +17,7 @@
 class QIODevice;
 class TDoxDFeDANFeReport;
 class TInfEvento;
+class TRetInfEvento;
 class TinutNFe;
 
 // O que as impressões usam do componente da NF-e: as notas carregadas, a
@@ -49,6 +50,8 @@ public:
     // Eventos a imprimir e a inutilização (as impressões que não usam, não chamam).
     virtual int QuantidadeEventos() const { return 0; }
     virtual const TInfEvento* Evento(int /*indice*/) const { return nullptr; }
+    // Resultado do registro do evento (nulo quando ainda não foi enviado).
+    virtual const TRetInfEvento* RetEvento(int /*indice*/) const { return nullptr; }
     virtual const TinutNFe* InutNFe() const { return nullptr; }
 
     TDoxDFeDANFeReport* DANFE() const { return m_danfe; }

@@ -1,7 +1,11 @@
 #include "fiscal/printouts/DoxNFeDANFeRL.h"
 
 #include "fiscal/engine/DoxDFeUtil.h"
+#include "fiscal/printouts/DAInutRL.h"
+#include "fiscal/printouts/DANFeEventoRL.h"
 #include "fiscal/printouts/DANFeRLRetrato.h"
+#include "fiscal/nfe/pcnEventoNFe.h"
+#include "fiscal/nfe/pcnInutNFe.h"
 #include "fiscal/printouts/DoxNFeDANFCeFortes.h"
 
 #include <QBuffer>
@@ -173,4 +177,92 @@ void TDoxNFeDANFeRL::ImprimirDANFEPDF(QIODevice* stream, TNFe* nfe)
         }
         TfrlDANFeRL::SalvarPDF(*this, *n, stream);
     }
+}
+
+// ---------------------------------------------------------------------------
+// Eventos e inutilização
+
+std::vector<TDoxNFeDANFeRL::TParEvento> TDoxNFeDANFeRL::ParesDeEventos(TNFe* nfe)
+{
+    if (!DoxNFe()) throw EDoxNFeImpressaoException(QStringLiteral("Componente DoxNFe não atribuído"));
+    if (DoxNFe()->QuantidadeEventos() == 0)
+        throw EDoxNFeImpressaoException(QStringLiteral("Nenhum evento carregado para imprimir."));
+    std::vector<TParEvento> pares;
+    for (int i = 0; i < DoxNFe()->QuantidadeEventos(); ++i) {
+        TNFe* par = nfe;
+        if (!nfe) {
+            // a primeira nota carregada com a chave do evento
+            const QString chave = RetirarPrefixoChave(DoxNFe()->Evento(i)->chNFe);
+            for (int n = 0; n < DoxNFe()->QuantidadeNotas() && !par; ++n)
+                if (RetirarPrefixoChave(DoxNFe()->Nota(n).infNFe.ID) == chave) par = &DoxNFe()->Nota(n);
+        }
+        pares.push_back({i, par});
+    }
+    return pares;
+}
+
+void TDoxNFeDANFeRL::ImprimirEVENTO(TNFe* nfe)
+{
+    for (const TParEvento& p : ParesDeEventos(nfe))
+        TfrlDANFeEventoRLRetrato::Imprimir(*this, *DoxNFe()->Evento(p.Indice), DoxNFe()->RetEvento(p.Indice), p.NFe);
+}
+
+void TDoxNFeDANFeRL::ImprimirEVENTOPDF(TNFe* nfe)
+{
+    DefinirArquivoPDF(QString());
+    QStringList nomes;
+    for (const TParEvento& p : ParesDeEventos(nfe)) {
+        const TInfEvento& ev = *DoxNFe()->Evento(p.Indice);
+        const QString nome = MontarNomeArquivoPDF(ChaveParaArquivo(ev.Id) + QStringLiteral("-procEventoNFe.pdf"));
+        TfrlDANFeEventoRLRetrato::SalvarPDF(*this, ev, DoxNFe()->RetEvento(p.Indice), p.NFe, nome);
+        nomes << nome;
+        DefinirArquivoPDF(nomes.join(QStringLiteral("\r\n")));
+    }
+}
+
+void TDoxNFeDANFeRL::ImprimirEVENTOPDF(QIODevice* stream, TNFe* nfe)
+{
+    if (!stream) throw EDoxNFeImpressaoException(QStringLiteral("AStream precisa estar definido"));
+    const std::vector<TParEvento> pares = ParesDeEventos(nfe);
+    if (nfe) {
+        // o primeiro evento da nota; sem nenhum, o primeiro evento sem a nota
+        const QString chave = RetirarPrefixoChave(nfe->infNFe.ID);
+        for (const TParEvento& p : pares)
+            if (RetirarPrefixoChave(DoxNFe()->Evento(p.Indice)->chNFe) == chave) {
+                TfrlDANFeEventoRLRetrato::SalvarPDF(*this, *DoxNFe()->Evento(p.Indice), DoxNFe()->RetEvento(p.Indice), nfe, stream);
+                return;
+            }
+        TfrlDANFeEventoRLRetrato::SalvarPDF(*this, *DoxNFe()->Evento(0), DoxNFe()->RetEvento(0), nullptr, stream);
+        return;
+    }
+    for (const TParEvento& p : pares)
+        TfrlDANFeEventoRLRetrato::SalvarPDF(*this, *DoxNFe()->Evento(p.Indice), DoxNFe()->RetEvento(p.Indice), p.NFe, stream);
+}
+
+const TinutNFe& TDoxNFeDANFeRL::Inutilizacao()
+{
+    if (!DoxNFe()) throw EDoxNFeImpressaoException(QStringLiteral("Componente DoxNFe não atribuído"));
+    if (!DoxNFe()->InutNFe())
+        throw EDoxNFeImpressaoException(QStringLiteral("Nenhuma inutilização carregada para imprimir."));
+    return *DoxNFe()->InutNFe();
+}
+
+void TDoxNFeDANFeRL::ImprimirINUTILIZACAO(TNFe* nfe)
+{
+    TfrmNFeDAInutRLRetrato::Imprimir(*this, Inutilizacao(), nfe);
+}
+
+void TDoxNFeDANFeRL::ImprimirINUTILIZACAOPDF(TNFe* nfe)
+{
+    const TinutNFe& inut = Inutilizacao();
+    DefinirArquivoPDF(QString());
+    const QString nome = MontarNomeArquivoPDF(ChaveParaArquivo(inut.ID) + QStringLiteral("-procInutNFe.pdf"));
+    TfrmNFeDAInutRLRetrato::SalvarPDF(*this, inut, nfe, nome);
+    DefinirArquivoPDF(nome);
+}
+
+void TDoxNFeDANFeRL::ImprimirINUTILIZACAOPDF(QIODevice* stream, TNFe* nfe)
+{
+    if (!stream) throw EDoxNFeImpressaoException(QStringLiteral("AStream precisa estar definido"));
+    TfrmNFeDAInutRLRetrato::SalvarPDF(*this, Inutilizacao(), nfe, stream);
 }

@@ -83,6 +83,12 @@ public:
     void ImprimirDANFECancelado(TNFe* nfe = nullptr) override;
     void ImprimirDANFEPDF(TNFe* nfe = nullptr) override;
     void ImprimirDANFEPDF(QIODevice* stream, TNFe* nfe = nullptr) override;
+    void ImprimirEVENTO(TNFe* nfe = nullptr) override;
+    void ImprimirEVENTOPDF(TNFe* nfe = nullptr) override;
+    void ImprimirEVENTOPDF(QIODevice* stream, TNFe* nfe = nullptr) override;
+    void ImprimirINUTILIZACAO(TNFe* nfe = nullptr) override;
+    void ImprimirINUTILIZACAOPDF(TNFe* nfe = nullptr) override;
+    void ImprimirINUTILIZACAOPDF(QIODevice* stream, TNFe* nfe = nullptr) override;
 
     // Páginas da última impressão ou PDF (uma lista por nota).
     const std::vector<TRelatorioPreparado>& UltimosRelatorios() const { return m_ultimos; }
@@ -93,6 +99,13 @@ private:
     friend class TfrlDANFeRL;
     std::vector<TNFe*> Notas(TNFe* nfe);
     QString NomeArquivo(TNFe& nfe);
+    // Eventos do componente da NF-e com a nota de cada um (ou nula).
+    struct TParEvento {
+        int Indice;
+        TNFe* NFe;
+    };
+    std::vector<TParEvento> ParesDeEventos(TNFe* nfe);
+    const TinutNFe& Inutilizacao();
 
     bool m_exibeEAN = false;
     std::vector<TRelatorioPreparado> m_ultimos;

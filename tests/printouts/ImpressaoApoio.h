@@ -2,6 +2,8 @@
 // Apoio dos testes das impressões: NFC-e/NF-e de exemplo, um componente da
 // NF-e falso e a leitura de PDFs pelo poppler (pdftotext, pdfinfo).
 #include "fiscal/engine/DoxDFeUtil.h"
+#include "fiscal/nfe/pcnEventoNFe.h"
+#include "fiscal/nfe/pcnInutNFe.h"
 #include "fiscal/nfe/pcnNFe.h"
 #include "fiscal/printouts/DoxDFeDANFeReport.h"
 #include "platform/RelatorioBandas.h"
@@ -23,6 +25,17 @@ public:
     QString QRCode = QStringLiteral("https://www.fazenda.sp.gov.br/nfce/qrcode?p=QRDOCOMPONENTE");
     QString Consulta = QStringLiteral("https://www.nfce.fazenda.sp.gov.br/consulta");
     QString UltimaPasta;
+    std::vector<std::unique_ptr<TInfEvento>> Eventos;
+    std::vector<std::unique_ptr<TRetInfEvento>> Resultados;
+    std::unique_ptr<TinutNFe> Inut;
+
+    int QuantidadeEventos() const override { return int(Eventos.size()); }
+    const TInfEvento* Evento(int i) const override { return Eventos.at(size_t(i)).get(); }
+    const TRetInfEvento* RetEvento(int i) const override
+    {
+        return size_t(i) < Resultados.size() ? Resultados[size_t(i)].get() : nullptr;
+    }
+    const TinutNFe* InutNFe() const override { return Inut.get(); }
 
     int QuantidadeNotas() const override { return int(Notas.size()); }
     TNFe& Nota(int i) override { return *Notas.at(size_t(i)); }
