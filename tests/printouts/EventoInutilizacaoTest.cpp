@@ -108,8 +108,9 @@ TEST_F(EventoNFe, TextosPorTipoDeEvento)
         EXPECT_EQ(Texto(r, c.nome), c.esperado) << int(c.tipo);
         EXPECT_EQ(ObjetoPorNome(r, QStringLiteral("RLLabel21")) != nullptr, c.condicao) << int(c.tipo);
         EXPECT_EQ(ObjetoPorNome(r, QStringLiteral("RLLabel6")) != nullptr, c.correcao) << int(c.tipo);
-        if (c.tipo == TDoxTipoEvento::teEPECNFe)
+        if (c.tipo == TDoxTipoEvento::teEPECNFe) {
             EXPECT_EQ(Texto(r, QStringLiteral("rllTitulo")), QStringLiteral("EVENTO PRÉVIO DE EMISSÃO EM CONTINGÊNCIA - EPEC"));
+        }
     }
 }
 
