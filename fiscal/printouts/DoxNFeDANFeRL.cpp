@@ -4,6 +4,7 @@
 #include "fiscal/printouts/DAInutRL.h"
 #include "fiscal/printouts/DANFeEventoRL.h"
 #include "fiscal/printouts/DANFeRLRetrato.h"
+#include "fiscal/printouts/DANFeRLSimplificado.h"
 #include "fiscal/nfe/pcnEventoNFe.h"
 #include "fiscal/nfe/pcnInutNFe.h"
 #include "fiscal/printouts/DoxNFeDANFCeFortes.h"
@@ -48,12 +49,10 @@ std::unique_ptr<TfrlDANFeRL> TfrlDANFeRL::Criar(TDoxNFeDANFeRL& danfe, TNFe& nfe
     switch (danfe.TipoDANFE()) {
     case TDoxTipoImpressao::tiPaisagem:
         throw EDoxNFeImpressaoException(QStringLiteral("O DANFE em paisagem ainda não está disponível neste sistema."));
-    case TDoxTipoImpressao::tiSimplificado:
-        throw EDoxNFeImpressaoException(QStringLiteral("O DANFE simplificado ainda não está disponível neste sistema."));
+    case TDoxTipoImpressao::tiSimplificado: return std::make_unique<TfrlDANFeRLSimplificado>(danfe, nfe);
     default: break;
     }
-    if (danfe.Etiqueta)
-        throw EDoxNFeImpressaoException(QStringLiteral("O DANFE etiqueta ainda não está disponível neste sistema."));
+    if (danfe.Etiqueta) return std::make_unique<TfrlDANFeRLEtiqueta>(danfe, nfe);
     return std::make_unique<TfrlDANFeRLRetrato>(danfe, nfe);
 }
 
