@@ -641,3 +641,38 @@ QString ConverteXMLtoUTF8(const QString& xml)
     }
     return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>") + corpo;
 }
+
+void AjustarMunicipioUFDFe(int& cMun, QString& xMun, QString& UF, int cPais, bool normatizar,
+    const QString& pastaMunicipios)
+{
+    if (cPais == 0) cPais = 1058;
+    if (cPais != 1058) {
+        cMun = 9999999;
+        xMun = QStringLiteral("EXTERIOR");
+        UF = QStringLiteral("EX");
+    }
+    if (!normatizar) return;
+    // Falha na leitura da tabela: fica o que havia; a conferência do código
+    // do município aponta o problema.
+    try {
+        if (cMun == 0 && xMun != QLatin1String("EXTERIOR"))
+            cMun = BuscarCodigoMunicipio(xMun, UF, pastaMunicipios);
+        else if (xMun.trimmed().isEmpty() && cMun != 9999999)
+            xMun = BuscarMunicipioPorCodigo(cMun, UF, pastaMunicipios);
+    } catch (const std::exception&) {
+    }
+}
+
+bool DataHoraPreenchidaDFe(const QDateTime& dataHora)
+{
+    return dataHora.isValid() && dataHora.date() != QDate(1899, 12, 30);
+}
+
+QString DataHoraComFusoUF(const QDateTime& dataHora, int cUF)
+{
+    if (!DataHoraPreenchidaDFe(dataHora)) return QString();
+    const QDateTime relogio(dataHora.date(), dataHora.time());
+    return dataHora.date().toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('T')
+        + dataHora.time().toString(QStringLiteral("hh:mm:ss"))
+        + DeslocamentoUTCdaUFNaHoraLocal(CodigoIBGEParaUF(cUF), relogio);
+}

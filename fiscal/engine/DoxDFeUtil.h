@@ -144,6 +144,19 @@ QString BuscarMunicipioPorCodigo(int codigo, QString& uf, const QString& pasta =
 // Código do primeiro município com o nome e a UF; 0 quando não acha.
 int BuscarCodigoMunicipio(const QString& municipio, const QString& uf, const QString& pasta = QString());
 
+// Município dos endereços escritos: fora do Brasil (país diferente de 1058;
+// 0 conta como 1058) vira 9999999, "EXTERIOR", "EX". Com normatizar, um
+// código 0 é buscado pelo nome e UF, ou um nome vazio pelo código, na tabela
+// da pasta dada; falha na leitura da tabela deixa os valores como estavam.
+void AjustarMunicipioUFDFe(int& cMun, QString& xMun, QString& UF, int cPais, bool normatizar,
+    const QString& pastaMunicipios);
+
+// Data e hora preenchida: nem nula, nem 30/12/1899.
+bool DataHoraPreenchidaDFe(const QDateTime& dataHora);
+// "2025-03-10T14:05:00-03:00": a data e hora como estão, com o deslocamento
+// UTC do estado (código IBGE) naquele momento; "" para data não preenchida.
+QString DataHoraComFusoUF(const QDateTime& dataHora, int cUF);
+
 // ---------------------------------------------------------------------------
 // Outras
 

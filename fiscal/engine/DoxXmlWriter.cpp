@@ -218,3 +218,10 @@ std::unique_ptr<TDoxXmlNode> TDoxXmlWriter::GerarSignature(const TSignature& sig
         ->SetContent(signature.X509Certificate);
     return sig;
 }
+
+void TDoxXmlWriter::AdicionarAlertaOcorrenciasMaximo(const QString& id, const QString& tag,
+                                                     const QString& descricao, int maximo)
+{
+    AdicionarAlerta(id, tag, QStringLiteral("Número de ocorrências maior que o máximo permitido - Máximo ")
+                        + QString::number(maximo), descricao);
+}

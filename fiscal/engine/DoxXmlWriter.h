@@ -11,6 +11,14 @@
 #include <QVariant>
 #include <memory>
 
+// Quando o elemento Signature é escrito.
+enum class TModoAssinatura : uint8_t {
+    maSempre,         // sempre
+    maNunca,          // nunca
+    maSeAssinada,     // só com DigestValue, SignatureValue e X509Certificate preenchidos
+    maSeNaoAssinada,  // só com os três vazios
+};
+
 class TDoxXmlWriterOptions {
 public:
     virtual ~TDoxXmlWriterOptions() = default;
@@ -65,6 +73,10 @@ public:
                                              bool obrigatorio);
     void AdicionarAlerta(const QString& id, const QString& tag, const QString& msg,
                          const QString& descricao = QString());
+    // Lista com mais itens que o leiaute permite: "Número de ocorrências
+    // maior que o máximo permitido - Máximo <maximo>".
+    void AdicionarAlertaOcorrenciasMaximo(const QString& id, const QString& tag, const QString& descricao,
+                                          int maximo);
     // Esqueleto vazio (ou com os valores do registro) da assinatura XML.
     std::unique_ptr<TDoxXmlNode> GerarSignature(const TSignature& signature);
 

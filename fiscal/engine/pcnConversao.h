@@ -32,6 +32,36 @@ QString ValorListaToStrPcn(const T& valor, const QStringList& textos, const std:
     return ValorListaToStr(valor, textos, valores);
 }
 
+// Duas listas paralelas constantes (códigos e valores) sobre as buscas
+// genéricas antigas: o último igual vence. Base dos conversores de cada
+// documento.
+template <typename E>
+struct ListaPcn {
+    QStringList textos;
+    std::vector<E> valores;
+    QString Escreve(E valor) const { return ValorListaToStrPcn(valor, textos, valores); }
+    E Le(bool& ok, const QString& texto) const { return StrToValorListaPcn(ok, texto, textos, valores); }
+};
+
+// Código de um valor numa tabela constante indexada pelo valor; "" fora dela.
+template <typename E, size_t N>
+QString PorIndice(E valor, const char* const (&codigos)[N])
+{
+    const size_t i = size_t(valor);
+    return i < N ? QString::fromUtf8(codigos[i]) : QString();
+}
+
+// Leitor exato (maiúsculas contam) de uma tabela constante, o primeiro igual
+// vence; sem achar lança EDoxException "Valor string inválido para <tipo>: <texto>".
+template <typename E, size_t N>
+E LeExatoOuLanca(const QString& texto, const char* const (&codigos)[N], const char* tipo)
+{
+    for (size_t i = 0; i < N; ++i)
+        if (texto == QString::fromUtf8(codigos[i]))
+            return E(i);
+    throw EDoxException(QStringLiteral("Valor string inválido para %1: %2").arg(QLatin1String(tipo), texto));
+}
+
 // Duplicatas antigas (mesmos códigos; os leitores não lançam).
 QString TipoEmissaoToStrPcn(TDoxTipoEmissao valor);
 QString TipoAmbienteToStrPcn(TDoxTipoAmbiente valor);

@@ -1,5 +1,13 @@
 #include "fiscal/nfe/DoxNFe.h"
 
+#include "fiscal/engine/DoxDFeUtil.h"
+#include "fiscal/nfe/DoxDFeDANFeReport.h"
+#include "fiscal/nfe/DoxNFeNotasFiscais.h"
+#include "fiscal/nfe/DoxNFeWebServices.h"
+#include "fiscal/nfe/pcnEnvEventoNFe.h"
+#include "fiscal/nfe/pcnInutNFe.h"
+#include "fiscal/nfe/pcnNFe.h"
+
 namespace {
 const QString NAME_SPACE_NFE = QStringLiteral("http://www.portalfiscal.inf.br/nfe");
 }
@@ -8,9 +16,130 @@ TDoxNFe::TDoxNFe()
     : TDoxDFe(TAdiarCriacao{})
 {
     Criar();
+    m_NotasFiscais = std::make_unique<TNotasFiscais>(this);
+    m_EventoNFe = std::make_unique<TEventoNFe>();
+    m_InutNFe = std::make_unique<TinutNFe>();
+    m_WebServices = std::make_unique<TWebServices>(this);
 }
 
-TDoxNFe::~TDoxNFe() = default;
+TDoxNFe::~TDoxNFe()
+{
+    SetDANFE(nullptr);
+    m_NotasFiscais.reset();
+    m_EventoNFe.reset();
+    m_InutNFe.reset();
+    m_WebServices.reset();
+}
+
+void TDoxNFe::SetDANFE(TDoxDFeDANFeReport* danfe)
+{
+    if (danfe == m_DANFE) return;
+    TDoxDFeDANFeReport* anterior = m_DANFE;
+    m_DANFE = danfe;
+    if (anterior && anterior->DoxNFe() == this) anterior->SetDoxNFe(nullptr);
+    if (danfe) {
+        // Uma impressão só serve a um componente por vez.
+        if (danfe->DoxNFe() && danfe->DoxNFe() != this) danfe->DoxNFe()->SetDANFE(nullptr);
+        danfe->SetDoxNFe(this);
+    }
+}
+
+TDoxDFeDANFeReport& TDoxNFe::DANFEObrigatorio()
+{
+    if (!m_DANFE) GerarErro(QStringLiteral("Componente DANFE não associado."));
+    if (!m_DANFE) throw EDoxNFeException(QStringLiteral("Componente DANFE não associado."));
+    return *m_DANFE;
+}
+
+void TDoxNFe::ImprimirEvento() { DANFEObrigatorio().ImprimirEVENTO(); }
+void TDoxNFe::ImprimirEventoPDF() { DANFEObrigatorio().ImprimirEVENTOPDF(); }
+void TDoxNFe::ImprimirInutilizacao() { DANFEObrigatorio().ImprimirINUTILIZACAO(); }
+void TDoxNFe::ImprimirInutilizacaoPDF() { DANFEObrigatorio().ImprimirINUTILIZACAOPDF(); }
+
+bool TDoxNFe::CstatConfirmada(int cStat)
+{
+    return cStat == 100 || cStat == 120 || cStat == 150;
+}
+
+bool TDoxNFe::CstatProcessado(int cStat)
+{
+    return CstatConfirmada(cStat);
+}
+
+bool TDoxNFe::CstatCancelada(int cStat)
+{
+    return cStat == 101 || cStat == 135 || cStat == 151 || cStat == 155;
+}
+
+bool TDoxNFe::EhAutorizacao(TpcnVersaoDF versao, TpcnModeloDF modelo, int cUF)
+{
+    if (versao < TpcnVersaoDF::ve310) return false;
+    if (versao == TpcnVersaoDF::ve310 && modelo == TpcnModeloDF::moNFCe) return cUF != 13;
+    return true;
+}
+
+QString TDoxNFe::GerarNomeArqSchema(TLayOut layOut, double versao)
+{
+    const QString nome = NomeServicoToNomeSchema(LayOutToServico(layOut));
+    if (nome.isEmpty()) return QString();
+    double v = versao;
+    return LocalizarArquivoSchema(nome, v);
+}
+
+QString TDoxNFe::GerarNomeArqSchemaEvento(TSchemaNFe schema, double versao)
+{
+    if (versao == 0) return QString();
+    QString pasta = Configuracoes().Arquivos().PathSchemas();
+    if (!pasta.isEmpty() && !pasta.endsWith(QLatin1Char('/')) && !pasta.endsWith(QLatin1Char('\\')))
+        pasta += QLatin1Char('/');
+    QString nome = SchemaEventoToStr(schema);
+    if (schema == TSchemaNFe::schEnvEPEC) nome += GetNomeModeloDFe();
+    return pasta + nome + QStringLiteral("_v") + QString::number(versao, 'f', 2) + QStringLiteral(".xsd");
+}
+
+QString TDoxNFe::GerarChaveContingencia(const TNFe& nfe) const
+{
+    const bool exterior = nfe.Dest.EnderDest.UF == QLatin1String("EX");
+    QString uf;
+    if (exterior)
+        uf = QStringLiteral("99");
+    else
+        uf = QString::number(nfe.Ide.tpNF == TTipoNFe::tnSaida ? nfe.Dest.EnderDest.cMun : nfe.Emit.EnderEmit.cMun)
+                 .left(2);
+    uf = uf.rightJustified(2, QLatin1Char('0'));
+
+    QString tpEmis = QStringLiteral("0");
+    switch (nfe.Ide.tpEmis) {
+    case TDoxTipoEmissao::teContingencia:
+    case TDoxTipoEmissao::teFSDA:
+    case TDoxTipoEmissao::teSVCAN:
+    case TDoxTipoEmissao::teSVCRS: tpEmis = TipoEmissaoToStr(nfe.Ide.tpEmis); break;
+    default: break;
+    }
+
+    const QString dest = exterior ? QString(14, QLatin1Char('0'))
+                                  : SomenteLetrasDigitos(nfe.Dest.CNPJCPF).rightJustified(14, QLatin1Char('0'));
+
+    // Centavos do total, metade para o par.
+    const int64_t bruto = nfe.Total.ICMSTot.vNF.Bruto();
+    int64_t centavos = bruto / 100;
+    const int64_t resto = bruto % 100;
+    if (resto > 50 || (resto == 50 && (centavos % 2) != 0)) ++centavos;
+    else if (resto < -50 || (resto == -50 && (centavos % 2) != 0)) --centavos;
+    const QString total = QString::number(centavos).rightJustified(14, QLatin1Char('0'));
+
+    const QString icms = nfe.Total.ICMSTot.vICMS.Bruto() != 0 ? QStringLiteral("1") : QStringLiteral("2");
+    const QString st = nfe.Total.ICMSTot.vST.Bruto() != 0 ? QStringLiteral("1") : QStringLiteral("2");
+    const QString dia = nfe.Ide.dEmi.toString(QStringLiteral("dd"));
+
+    const QString base = uf + tpEmis + dest + total + icms + st + dia;
+    static const int pesos[] = {4, 3, 2, 9, 8, 7, 6, 5};
+    int soma = 0;
+    for (int i = 0; i < base.size(); ++i) soma += base.at(i).digitValue() * pesos[i % 8];
+    const int resto11 = soma % 11;
+    const int dv = (resto11 == 0 || resto11 == 1) ? 0 : 11 - resto11;
+    return base + QString::number(dv);
+}
 
 std::unique_ptr<TConfiguracoes> TDoxNFe::CreateConfiguracoes()
 {

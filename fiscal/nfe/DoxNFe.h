@@ -5,9 +5,9 @@
 // tabela de serviços por leiaute (com as autorizadoras de contingência
 // SVC-AN e SVC-RS).
 //
-// Ainda não tem a lista de notas, os eventos, a inutilização nem o
-// orquestrador dos web services: os serviços são criados pelo chamador com
-// este componente como dono.
+// É dono da lista de notas carregadas, do pedido de eventos, do pedido de
+// inutilização e do orquestrador dos web services; a impressão (DANFE) é só
+// ligada. Monta também o QR-Code da NFC-e e a chave de contingência.
 #include "fiscal/engine/DoxDFe.h"
 #include "fiscal/nfe/DoxNFeConfiguracoes.h"
 #include "fiscal/nfe/pcnConversaoNFe.h"
@@ -15,6 +15,21 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
+
+class NotaFiscal;
+class TNotasFiscais;
+class TNFe;
+class TEventoNFe;
+class TinutNFe;
+class TWebServices;
+class TDoxDFeDANFeReport;
+
+// Falhas próprias do componente da NF-e.
+class EDoxNFeException : public EDoxDFeException {
+public:
+    using EDoxDFeException::EDoxDFeException;
+};
 
 // O que o componente está fazendo (os números 5, 10, 12 e 13 não são usados).
 enum class TStatusDoxNFe : uint8_t {
@@ -55,6 +70,49 @@ public:
         const QStringList& sCC = {}, const QStringList& Anexos = {}, QIODevice* StreamNFe = nullptr,
         const QString& NomeArq = QString(), const QStringList& sReplyTo = {}, const QStringList& sBCC = {}) override;
 
+    // Objetos próprios.
+    TNotasFiscais& NotasFiscais() { return *m_NotasFiscais; }
+    const TNotasFiscais& NotasFiscais() const { return *m_NotasFiscais; }
+    TEventoNFe& EventoNFe() { return *m_EventoNFe; }
+    TinutNFe& InutNFe() { return *m_InutNFe; }
+    TWebServices& WebServices() { return *m_WebServices; }
+
+    // Impressão ligada (não é do componente). Trocar desfaz a ligação de
+    // volta da anterior e faz a da nova.
+    TDoxDFeDANFeReport* DANFE() const { return m_DANFE; }
+    void SetDANFE(TDoxDFeDANFeReport* danfe);
+
+    // Códigos de situação: autorizada (100, 120, 150) e cancelada (101, 135,
+    // 151, 155).
+    static bool CstatConfirmada(int cStat);
+    static bool CstatProcessado(int cStat);
+    static bool CstatCancelada(int cStat);
+    // Serviço de autorização (leiaute 3.10 em diante; a NFC-e 3.10 do
+    // estado 13 ainda usa a recepção).
+    static bool EhAutorizacao(TpcnVersaoDF versao, TpcnModeloDF modelo, int cUF);
+
+    // Caminho do schema do serviço do leiaute na versão ("" sem schema).
+    QString GerarNomeArqSchema(TLayOut layOut, double versao);
+    // Caminho do schema de um evento (existindo o arquivo ou não); "" com versão 0.
+    QString GerarNomeArqSchemaEvento(TSchemaNFe schema, double versao);
+
+    // Código de 36 dígitos do segundo código de barras do DANFE em contingência.
+    QString GerarChaveContingencia(const TNFe& nfe) const;
+
+    // --- QR-Code da NFC-e e URL de consulta
+    QString GetURLQRCode(const TNFe& nfe);
+    QString GetURLConsulta(int cUF, TDoxTipoAmbiente ambiente, double versao);
+    static TpcnVersaoQrCode AjustarVersaoQRCode(TpcnVersaoQrCode versaoQR, TpcnVersaoDF versaoDF);
+    QString GerarURLQRCodeV1(const TNFe& nfe);
+    QString GerarURLQRCodeV2(const TNFe& nfe);
+    QString GerarURLQRCodeV3(const TNFe& nfe);
+
+    // Impressão dos eventos e da inutilização pela impressão ligada.
+    void ImprimirEvento();
+    void ImprimirEventoPDF();
+    void ImprimirInutilizacao();
+    void ImprimirInutilizacaoPDF();
+
     // Estado; a troca para um valor diferente chama OnStatusChange.
     TStatusDoxNFe Status() const { return m_Status; }
     void SetStatus(TStatusDoxNFe valor);
@@ -75,5 +133,17 @@ private:
     // Parte da UF na seção da tabela: "SVC-AN"/"SVC-RS" em contingência.
     QString UFDaSecao() const;
 
+    // Endereço do QR-Code na tabela de serviços (seção do modelo da nota).
+    QString URLQRCode(const TNFe& nfe, double versao);
+    // Token (IdCSC) e CSC para as versões 1 e 2; sem eles a nota não pode
+    // ter QR-Code válido e a operação falha com mensagem clara.
+    void ConferirCSC() const;
+    TDoxDFeDANFeReport& DANFEObrigatorio();
+
     TStatusDoxNFe m_Status = TStatusDoxNFe::stIdle;
+    TDoxDFeDANFeReport* m_DANFE = nullptr;
+    std::unique_ptr<TNotasFiscais> m_NotasFiscais;
+    std::unique_ptr<TEventoNFe> m_EventoNFe;
+    std::unique_ptr<TinutNFe> m_InutNFe;
+    std::unique_ptr<TWebServices> m_WebServices;
 };

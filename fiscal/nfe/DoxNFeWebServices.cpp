@@ -202,3 +202,13 @@ QString TNFeStatusServico::GerarMsgErro(const std::exception&)
     return QStringLiteral("WebService Consulta Status serviço:") + CRLF
            + QStringLiteral("- Inativo ou Inoperante tente novamente.");
 }
+
+// ---------------------------------------------------------------- TWebServices
+
+TWebServices::TWebServices(TDoxNFe* AOwner)
+    : m_Owner(AOwner)
+    , m_StatusServico(std::make_unique<TNFeStatusServico>(AOwner))
+{
+}
+
+TWebServices::~TWebServices() = default;

@@ -19,6 +19,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include <memory>
+
 class TConfiguracoesNFe;
 
 // Parte do endereço que identifica a autorizadora virtual do Rio Grande do
@@ -79,4 +81,20 @@ protected:
     bool TratarResposta() override;
     QString GerarMsgLog() override;
     QString GerarMsgErro(const std::exception& E) override;
+};
+
+// Orquestrador dos web services do componente: um objeto de cada serviço,
+// criado com o componente e vivo enquanto ele vive.
+class TWebServices {
+public:
+    explicit TWebServices(TDoxNFe* AOwner);
+    ~TWebServices();
+    TWebServices(const TWebServices&) = delete;
+    TWebServices& operator=(const TWebServices&) = delete;
+
+    TNFeStatusServico& StatusServico() { return *m_StatusServico; }
+
+private:
+    TDoxNFe* m_Owner;
+    std::unique_ptr<TNFeStatusServico> m_StatusServico;
 };

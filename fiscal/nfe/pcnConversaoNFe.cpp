@@ -2,37 +2,6 @@
 
 #include <cmath>
 
-namespace {
-
-// Duas listas paralelas constantes (códigos e valores) sobre as buscas
-// genéricas antigas: o último igual vence.
-template <typename E>
-struct ListaPcn {
-    QStringList textos;
-    std::vector<E> valores;
-    QString Escreve(E valor) const { return ValorListaToStrPcn(valor, textos, valores); }
-    E Le(bool& ok, const QString& texto) const { return StrToValorListaPcn(ok, texto, textos, valores); }
-};
-
-template <typename E, size_t N>
-QString PorIndice(E valor, const char* const (&codigos)[N])
-{
-    const size_t i = size_t(valor);
-    return i < N ? QString::fromUtf8(codigos[i]) : QString();
-}
-
-// Leitor exato (maiúsculas contam), o primeiro igual vence; lança sem achar.
-template <typename E, size_t N>
-E LeExatoOuLanca(const QString& texto, const char* const (&codigos)[N], const char* tipo)
-{
-    for (size_t i = 0; i < N; ++i)
-        if (texto == QString::fromUtf8(codigos[i]))
-            return E(i);
-    throw EDoxException(QStringLiteral("Valor string inválido para %1: %2").arg(QLatin1String(tipo), texto));
-}
-
-} // namespace
-
 static const ListaPcn<TmodBC>& LTmodBC()
 {
     static const ListaPcn<TmodBC> l{{"0", "1", "2", "3", ""},

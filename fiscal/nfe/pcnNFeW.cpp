@@ -38,7 +38,7 @@ const QString dNome = QStringLiteral("Razão social ou Nome");
 // Data e hora que contam como preenchidas (nem nula, nem 30/12/1899).
 bool DataHoraPreenchida(const QDateTime& dh)
 {
-    return dh.isValid() && dh.date() != QDate(1899, 12, 30);
+    return DataHoraPreenchidaDFe(dh);
 }
 
 bool DataPreenchida(const QDate& d)
@@ -115,32 +115,13 @@ int TNFeXmlWriter::VersaoCentesimos() const
 
 QString TNFeXmlWriter::DataHoraComFuso(const QDateTime& dataHora) const
 {
-    if (!DataHoraPreenchida(dataHora)) return QString();
-    const QString uf = CodigoIBGEParaUF(NFe.Ide.cUF);
-    const QDateTime relogio(dataHora.date(), dataHora.time());
-    return dataHora.date().toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('T')
-        + dataHora.time().toString(QStringLiteral("hh:mm:ss")) + DeslocamentoUTCdaUFNaHoraLocal(uf, relogio);
+    return DataHoraComFusoUF(dataHora, NFe.Ide.cUF);
 }
 
 void TNFeXmlWriter::AjustarMunicipioUF(int& cMun, QString& xMun, QString& UF, int cPais) const
 {
-    if (cPais == 0) cPais = 1058;
-    if (cPais != 1058) {
-        cMun = 9999999;
-        xMun = QStringLiteral("EXTERIOR");
-        UF = QStringLiteral("EX");
-    }
     const TNFeXmlWriterOptions& op = const_cast<TNFeXmlWriter*>(this)->Opcoes();
-    if (!op.NormatizarMunicipios) return;
-    // Falha na leitura da tabela: fica o que havia; a conferência do código
-    // do município aponta o problema.
-    try {
-        if (cMun == 0 && xMun != QLatin1String("EXTERIOR"))
-            cMun = BuscarCodigoMunicipio(xMun, UF, op.PathArquivoMunicipios);
-        else if (xMun.trimmed().isEmpty() && cMun != 9999999)
-            xMun = BuscarMunicipioPorCodigo(cMun, UF, op.PathArquivoMunicipios);
-    } catch (const std::exception&) {
-    }
+    AjustarMunicipioUFDFe(cMun, xMun, UF, cPais, op.NormatizarMunicipios, op.PathArquivoMunicipios);
 }
 
 void TNFeXmlWriter::AdicionarAlertaOcorrencias(const QString& id, const QString& tag, const QString& descricao,

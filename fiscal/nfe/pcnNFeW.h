@@ -23,14 +23,6 @@
 #include <memory>
 #include <vector>
 
-// Quando o elemento Signature é escrito.
-enum class TModoAssinatura : uint8_t {
-    maSempre,         // sempre
-    maNunca,          // nunca
-    maSeAssinada,     // só com DigestValue, SignatureValue e X509Certificate preenchidos
-    maSeNaoAssinada,  // só com os três vazios
-};
-
 class TNFeXmlWriterOptions : public TDoxXmlWriterOptions {
 public:
     bool CompletarNumeroEndereco = false;   // "5" -> "005" no nro dos endereços

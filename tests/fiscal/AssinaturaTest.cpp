@@ -22,7 +22,7 @@ QString Fixture(const QString& nome)
 
 QString SchemaNFe()
 {
-    return PastaDados() + QStringLiteral("/schemas/NFe/PL_010b_V1.30/nfe_v4.00.xsd");
+    return ::PastaDados() + QStringLiteral("/schemas/NFe/PL_010b_V1.30/nfe_v4.00.xsd");
 }
 
 const QString IdNFe = QStringLiteral("NFe35260112345678000195550010000001231123456785");

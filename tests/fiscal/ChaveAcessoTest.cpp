@@ -332,7 +332,7 @@ TEST(ChaveAcesso, CodigoDeMunicipio)
     EXPECT_FALSE(CodigoMunicipioValido(-3550308));
 
     // Todos os municípios da tabela oficial passam.
-    QFile f(PastaDados() + QStringLiteral("/referencia/municipios-ibge.tsv"));
+    QFile f(::PastaDados() + QStringLiteral("/referencia/municipios-ibge.tsv"));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     int lidos = 0;
     f.readLine();
@@ -358,7 +358,7 @@ protected:
 TEST_F(TabelaIBGE, ArquivoOficial)
 {
     CarregarTabelaIBGE().SetCacheArquivo(QStringLiteral("municipios-ibge.tsv"));
-    const QString pastaDados = PastaDados() + QStringLiteral("/referencia");
+    const QString pastaDados = ::PastaDados() + QStringLiteral("/referencia");
     QString uf;
     EXPECT_EQ(BuscarMunicipioPorCodigo(3550308, uf, pastaDados), QStringLiteral("São Paulo"));
     EXPECT_EQ(uf, QStringLiteral("SP"));

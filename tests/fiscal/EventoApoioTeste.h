@@ -39,7 +39,7 @@ inline QString Referencia(const QString& nome, const QString& atual = QString())
 
 inline QString PastaSchemas()
 {
-    return PastaDados() + QStringLiteral("/schemas/NFe/PL_010b_V1.30/");
+    return ::PastaDados() + QStringLiteral("/schemas/NFe/PL_010b_V1.30/");
 }
 
 inline void JuntarErro(void* ctx, const xmlError* erro)

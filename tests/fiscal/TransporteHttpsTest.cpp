@@ -408,7 +408,7 @@ TEST(TransporteHttps, RedirecionamentosEStatusDeErro)
 
 TEST(TransporteHttps, AcDaIcpBrasilDistribuidas)
 {
-    const QDir origem(PastaDados() + QStringLiteral("/icp-brasil-ca"));
+    const QDir origem(::PastaDados() + QStringLiteral("/icp-brasil-ca"));
     const int arquivos = static_cast<int>(origem.entryList(QDir::Files).size());
     ASSERT_GT(arquivos, 300);
     EXPECT_EQ(QDir(TDFeHttpOpenSSL::PastaCAICPBrasil()).entryList(QDir::Files).size(), arquivos);

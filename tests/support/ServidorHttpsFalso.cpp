@@ -143,6 +143,12 @@ void TServidorHttpsFalso::Responde(const QByteArray& rota, const TRespostaHttps&
     m_respostas[rota] = resposta;
 }
 
+void TServidorHttpsFalso::RespondeEmSequencia(const QByteArray& rota, const QList<TRespostaHttps>& respostas)
+{
+    std::lock_guard<std::mutex> t(m_trava);
+    m_sequencias[rota] = respostas;
+}
+
 void TServidorHttpsFalso::NuncaResponder(bool nunca) { m_nuncaResponder = nunca; }
 
 QList<TRequisicaoHttps> TServidorHttpsFalso::Requisicoes() const
@@ -238,7 +244,11 @@ void TServidorHttpsFalso::Conversa(int socket)
         m_requisicoes << req;
         const qsizetype q = req.Rota.indexOf('?');
         const QByteArray rota = q >= 0 ? req.Rota.left(q) : req.Rota;
-        resp = m_respostas.contains(rota) ? m_respostas.value(rota) : m_padrao;
+        QList<TRespostaHttps>& seq = m_sequencias[rota];
+        if (!seq.isEmpty())
+            resp = seq.size() > 1 ? seq.takeFirst() : seq.first();
+        else
+            resp = m_respostas.contains(rota) ? m_respostas.value(rota) : m_padrao;
     }
 
     if (m_nuncaResponder) {

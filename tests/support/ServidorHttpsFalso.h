@@ -79,6 +79,8 @@ public:
     void Responde(const TRespostaHttps& resposta);
     // Resposta de uma rota (sem a parte "?..."); vale sobre a padrão.
     void Responde(const QByteArray& rota, const TRespostaHttps& resposta);
+    // Respostas de uma rota em ordem, uma por requisição; a última se repete.
+    void RespondeEmSequencia(const QByteArray& rota, const QList<TRespostaHttps>& respostas);
     // Com true, lê a requisição (e a registra) mas nunca responde: a conexão
     // fica aberta até o cliente desistir ou o servidor parar.
     void NuncaResponder(bool nunca = true);
@@ -117,5 +119,6 @@ private:
     mutable std::mutex m_trava;
     TRespostaHttps m_padrao;
     QMap<QByteArray, TRespostaHttps> m_respostas;
+    QMap<QByteArray, QList<TRespostaHttps>> m_sequencias;
     QList<TRequisicaoHttps> m_requisicoes;
 };

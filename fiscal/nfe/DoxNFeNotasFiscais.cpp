@@ -1,0 +1,402 @@
+#include "fiscal/nfe/DoxNFeNotasFiscais.h"
+
+#include "fiscal/engine/DoxDFeUtil.h"
+#include "fiscal/engine/pcnProcDFe.h"
+#include "fiscal/nfe/DoxDFeDANFeReport.h"
+#include "fiscal/nfe/DoxNFe.h"
+#include "fiscal/nfe/pcnNFeR.h"
+#include "fiscal/nfe/pcnNFeW.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+const QString DECLARACAO_UTF8 = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
+
+// Texto entre a primeira marca de abertura e o fim da primeira de
+// fechamento (vazio quando uma das duas falta).
+QString Trecho(const QString& texto, const QString& abre, const QString& fecha, qsizetype& fim)
+{
+    const qsizetype i = texto.indexOf(abre);
+    const qsizetype f = i >= 0 ? texto.indexOf(fecha, i) : -1;
+    if (i < 0 || f < 0) {
+        fim = -1;
+        return QString();
+    }
+    fim = f + fecha.size();
+    return texto.mid(i, fim - i);
+}
+
+// Tira a declaração XML do começo do texto.
+QString SemDeclaracao(const QString& xml)
+{
+    qsizetype i = 0;
+    while (i < xml.size() && xml.at(i).isSpace()) ++i;
+    if (xml.mid(i, 5) != QLatin1String("<?xml")) return xml;
+    const qsizetype f = xml.indexOf(QStringLiteral("?>"), i);
+    return f < 0 ? xml : xml.mid(f + 2);
+}
+
+bool SoLetrasDigitos(const QString& s)
+{
+    for (const QChar c : s)
+        if (!((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+                || (c >= QLatin1Char('a') && c <= QLatin1Char('z'))))
+            return false;
+    return !s.isEmpty();
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- NotaFiscal
+
+NotaFiscal::NotaFiscal(TDoxNFe& doxNFe)
+    : m_DoxNFe(doxNFe)
+    , m_NFe(std::make_unique<TNFe>())
+{
+    m_Escritor = std::make_unique<TNFeXmlWriter>(*m_NFe);
+    m_Leitor = std::make_unique<TNFeXmlReader>(m_NFe.get());
+    m_Leitor->procNFe = &m_NFe->procNFe;
+
+    const TConfiguracoesNFe& c = Configuracoes();
+    TNFe& n = *m_NFe;
+    n.Ide.tpNF = TTipoNFe::tnSaida;
+    n.Ide.indPag = TpcnIndicadorPagamento::ipVista;
+    n.Ide.verProc = QStringLiteral("DoxNFe");
+    n.Emit.EnderEmit.xPais = QStringLiteral("BRASIL");
+    n.Emit.EnderEmit.cPais = 1058;
+    n.Emit.EnderEmit.nro = QStringLiteral("SEM NUMERO");
+    n.Dest.EnderDest.xPais = QStringLiteral("BRASIL");
+    n.Dest.EnderDest.cPais = 1058;
+    n.Ide.mod = c.Geral().ModeloDFCodigo();
+    n.infNFe.Versao = VersaoDFToDbl(c.Geral().VersaoDF());
+    n.Ide.tpAmb = c.WebServices().Ambiente();
+    n.Ide.tpEmis = c.Geral().FormaEmissao();
+    if (m_DoxNFe.DANFE()) n.Ide.tpImp = m_DoxNFe.DANFE()->TipoDANFE();
+}
+
+NotaFiscal::~NotaFiscal() = default;
+
+TConfiguracoesNFe& NotaFiscal::Configuracoes() const
+{
+    return m_DoxNFe.Configuracoes();
+}
+
+QString NotaFiscal::NumID() const
+{
+    return RetirarPrefixoChave(m_NFe->infNFe.ID);
+}
+
+int NotaFiscal::cStat() const { return m_NFe->procNFe.cStat; }
+QString NotaFiscal::Msg() const { return m_NFe->procNFe.xMotivo; }
+bool NotaFiscal::Confirmada() const { return TDoxNFe::CstatConfirmada(cStat()); }
+bool NotaFiscal::Processada() const { return TDoxNFe::CstatProcessado(cStat()); }
+
+void NotaFiscal::ConfigurarEscritor()
+{
+    const TConfiguracoesNFe& c = Configuracoes();
+    TNFeXmlWriterOptions& o = m_Escritor->Opcoes();
+    o.FormatoAlerta = c.Geral().FormatoAlerta();
+    o.RetirarAcentos = c.Geral().RetirarAcentos();
+    o.RetirarEspacos = c.Geral().RetirarEspacos();
+    o.IdentarXML = c.Geral().IdentarXML();
+    o.NormatizarMunicipios = c.Arquivos().NormatizarMunicipios();
+    o.PathArquivoMunicipios = c.Arquivos().PathArquivoMunicipios();
+    o.CamposFatObrigatorios = c.Geral().CamposFatObrigatorios();
+    o.ForcarGerarTagRejeicao938 = c.Geral().ForcarGerarTagRejeicao938();
+    o.ForcarGerarTagRejeicao906 = c.Geral().ForcarGerarTagRejeicao906();
+    o.QuebraLinha = c.WebServices().QuebradeLinha();
+    m_Escritor->ModeloDF = c.Geral().ModeloDF();
+    m_Escritor->IdCSRT = c.RespTec().IdCSRT();
+    m_Escritor->CSRT = c.RespTec().CSRT();
+}
+
+void NotaFiscal::DefinirTextos(const QString& xml)
+{
+    m_XMLAtual = ConverteXMLtoUTF8(xml);
+    if (XmlPossuiAssinatura(m_XMLAtual))
+        m_XMLAssinado = m_XMLAtual;
+    else
+        m_XMLAssinado.clear();
+}
+
+QString NotaFiscal::GerarXML()
+{
+    const QString idAnterior = m_NFe->infNFe.ID;
+    ConfigurarEscritor();
+    m_Escritor->GerarXml();
+    DefinirTextos(m_Escritor->Document().SaveToXml());
+
+    if (!m_NomeArq.isEmpty() && idAnterior != m_NFe->infNFe.ID)
+        m_NomeArq = CalcularNomeArquivoCompleto(QString(), QFileInfo(m_NomeArq).path());
+
+    m_Alertas = m_Escritor->ListaDeAlertas.join(QLatin1Char('\n'));
+    return m_XMLAtual;
+}
+
+void NotaFiscal::Assinar()
+{
+    TDFeSSL& ssl = m_DoxNFe.SSL();
+    if (!ssl.AntesDeAssinar()) ssl.ValidarCNPJCertificado(m_NFe->Emit.CNPJCPF);
+
+    const QString xml = ConverteXMLtoUTF8(GerarXML());
+    const QString assinado = ssl.Assinar(xml, QStringLiteral("NFe"), QStringLiteral("infNFe"));
+    m_XMLAssinado = assinado;
+    m_XMLAtual = assinado;
+
+    // A assinatura volta ao modelo, para que uma nova geração a repita.
+    TSignature& sig = m_NFe->signature;
+    const qsizetype pUri = assinado.indexOf(QStringLiteral("<Reference URI=\""));
+    if (pUri >= 0) {
+        const qsizetype ini = pUri + 16;
+        sig.URI = assinado.mid(ini, assinado.indexOf(QLatin1Char('"'), ini) - ini);
+    }
+    sig.DigestValue = RetornarConteudoEntre(assinado, QStringLiteral("<DigestValue>"), QStringLiteral("</DigestValue>"));
+    sig.SignatureValue =
+        RetornarConteudoEntre(assinado, QStringLiteral("<SignatureValue>"), QStringLiteral("</SignatureValue>"));
+    sig.X509Certificate =
+        RetornarConteudoEntre(assinado, QStringLiteral("<X509Certificate>"), QStringLiteral("</X509Certificate>"));
+
+    // QR-Code e URL de consulta ficam em infNFeSupl, fora do que foi assinado.
+    if (m_NFe->Ide.mod == 65 || m_NFe->Ide.tpImp == TDoxTipoImpressao::tiSimplificadoTipo2) {
+        m_NFe->infNFeSupl.qrCode = m_DoxNFe.GetURLQRCode(*m_NFe);
+        if (m_NFe->infNFe.Versao >= 4.0 - 1e-9)
+            m_NFe->infNFeSupl.urlChave = m_DoxNFe.GetURLConsulta(m_NFe->Ide.cUF, m_NFe->Ide.tpAmb, m_NFe->infNFe.Versao);
+        GerarXML();
+    }
+
+    const TArquivosConfNFe& arq = Configuracoes().Arquivos();
+    if (arq.Salvar() && !arq.SalvarApenasNFeProcessadas()) {
+        const QString nome = m_NomeArq.isEmpty() ? CalcularNomeArquivoCompleto() : m_NomeArq;
+        m_DoxNFe.SalvarArquivo(nome, m_XMLAssinado, QString(), true);
+    }
+}
+
+bool NotaFiscal::Validar()
+{
+    const QString texto = m_XMLAssinado.isEmpty() ? m_XMLAtual : m_XMLAssinado;
+
+    bool ok = false;
+    const TpcnVersaoDF versaoDF = DblToVersaoDF(ok, m_NFe->infNFe.Versao);
+    bool okModelo = false;
+    const TpcnModeloDF modelo = StrToModeloDF(okModelo, QString::number(m_NFe->Ide.mod));
+    const TLayOut layOut = m_DoxNFe.EhAutorizacao(versaoDF, okModelo ? modelo : TpcnModeloDF::moNFe, m_NFe->Ide.cUF)
+                               ? TLayOut::LayNfeAutorizacao
+                               : TLayOut::LayNfeRecepcao;
+
+    const QString nfe = ExtrairElementoComNameSpace(texto, QStringLiteral("NFe"), m_DoxNFe.GetNameSpaceURI());
+    QString erro;
+    bool valido = false;
+    if (nfe.isEmpty()) {
+        erro = QStringLiteral("NFe não encontrada no XML");
+    } else {
+        const QString schema = m_DoxNFe.GerarNomeArqSchema(layOut, m_NFe->infNFe.Versao);
+        valido = m_DoxNFe.SSL().Validar(nfe, schema, erro);
+    }
+    if (!valido) {
+        m_ErroValidacao = QStringLiteral("Falha na validação dos dados da nota: ") + QString::number(m_NFe->Ide.nNF)
+            + QLatin1Char('\n') + m_Alertas;
+        m_ErroValidacaoCompleto = m_ErroValidacao + QLatin1Char('\n') + erro;
+        throw EDoxNFeException(Configuracoes().Geral().ExibirErroSchema() ? m_ErroValidacaoCompleto : m_ErroValidacao);
+    }
+    return true;
+}
+
+bool NotaFiscal::LerXML(const QString& xml)
+{
+    DefinirTextos(xml);
+    m_Leitor->Arquivo = m_XMLAtual;
+    return m_Leitor->LerXml();
+}
+
+bool NotaFiscal::GravarXML(const QString& nomeArquivo, const QString& pasta)
+{
+    if (m_XMLAtual.isEmpty()) GerarXML();
+    m_NomeArq = CalcularNomeArquivoCompleto(nomeArquivo, pasta);
+    return m_DoxNFe.SalvarArquivo(m_NomeArq, m_XMLAtual, QString(), true);
+}
+
+bool NotaFiscal::GravarStream(QIODevice& stream)
+{
+    if (m_XMLAtual.isEmpty()) GerarXML();
+    if (auto* buffer = qobject_cast<QBuffer*>(&stream)) {
+        buffer->close();
+        buffer->setData(QByteArray());
+    }
+    if (!stream.isOpen()) stream.open(QIODevice::WriteOnly);
+    stream.write(m_XMLAtual.toUtf8());
+    return true;
+}
+
+QString NotaFiscal::CalcularNomeArquivo() const
+{
+    // O Id pode vir de um arquivo de fora: só uma chave de letras e dígitos
+    // vira nome de arquivo.
+    const QString id = NumID();
+    if (id.trimmed().isEmpty() || !SoLetrasDigitos(id))
+        throw EDoxNFeException(QStringLiteral("ID Inválido. Impossível Salvar XML"));
+    return id + QStringLiteral("-nfe.xml");
+}
+
+QString NotaFiscal::CalcularPathArquivo()
+{
+    TArquivosConfNFe& arq = Configuracoes().Arquivos();
+    const QDate data = arq.EmissaoPathNFe() ? m_NFe->Ide.dEmi.date() : QDate::currentDate();
+    QString pasta = arq.GetPathNFe(data, m_NFe->Emit.CNPJCPF, m_NFe->Emit.IE, m_NFe->Ide.mod);
+    if (!pasta.endsWith(QLatin1Char('/'))) pasta += QLatin1Char('/');
+    return pasta;
+}
+
+QString NotaFiscal::CalcularNomeArquivoCompleto(QString nomeArquivo, QString pasta)
+{
+    if (nomeArquivo.isEmpty()) nomeArquivo = CalcularNomeArquivo();
+    if (nomeArquivo.contains(QLatin1Char('/')) || nomeArquivo.contains(QLatin1Char('\\'))) return nomeArquivo;
+    if (pasta.isEmpty()) pasta = CalcularPathArquivo();
+    if (!pasta.endsWith(QLatin1Char('/')) && !pasta.endsWith(QLatin1Char('\\'))) pasta += QLatin1Char('/');
+    return pasta + nomeArquivo;
+}
+
+void NotaFiscal::Imprimir()
+{
+    TDoxDFeDANFeReport* danfe = m_DoxNFe.DANFE();
+    if (!danfe)
+        throw EDoxNFeException(QStringLiteral("Componente DA") + m_DoxNFe.GetNomeModeloDFe()
+            + QStringLiteral(" não associado."));
+    danfe->ImprimirDANFE(m_NFe.get());
+}
+
+void NotaFiscal::EnviarEmail(const QString& sPara, const QString& sAssunto, const QStringList& sMensagem,
+    bool EnviaPDF, const QStringList& sCC, const QStringList& Anexos, const QStringList& sReplyTo,
+    const QStringList& sBCC)
+{
+    if (!m_DoxNFe.MAIL()) throw EDoxNFeException(QStringLiteral("Componente DoxMail não associado"));
+    QStringList anexos = Anexos;
+    QBuffer xml;
+    xml.open(QIODevice::ReadWrite);
+    GravarStream(xml);
+    xml.seek(0);
+    if (EnviaPDF && m_DoxNFe.DANFE()) {
+        m_DoxNFe.DANFE()->ImprimirDANFEPDF(m_NFe.get());
+        anexos << m_DoxNFe.DANFE()->ArquivoPDF();
+    }
+    m_DoxNFe.EnviarEmail(sPara, sAssunto, sMensagem, sCC, anexos, &xml, NumID() + QStringLiteral("-nfe.xml"),
+        sReplyTo, sBCC);
+}
+
+QString NotaFiscal::XMLAssinado()
+{
+    if (m_XMLAssinado.isEmpty()) Assinar();
+    return m_XMLAssinado;
+}
+
+// ---------------------------------------------------------------- TNotasFiscais
+
+TNotasFiscais::TNotasFiscais(TDoxNFe* AOwner)
+    : m_DoxNFe(AOwner)
+{
+    if (!AOwner) throw EDoxNFeException(QStringLiteral("AOwner deve ser do tipo TDoxNFe"));
+}
+
+TNotasFiscais::~TNotasFiscais() = default;
+
+NotaFiscal& TNotasFiscais::Add()
+{
+    m_Itens.push_back(std::make_unique<NotaFiscal>(*m_DoxNFe));
+    return *m_Itens.back();
+}
+
+NotaFiscal& TNotasFiscais::Items(int indice)
+{
+    return *m_Itens.at(size_t(indice));
+}
+
+const NotaFiscal& TNotasFiscais::Items(int indice) const
+{
+    return *m_Itens.at(size_t(indice));
+}
+
+void TNotasFiscais::Delete(int indice)
+{
+    if (indice < 0 || indice >= Count()) return;
+    m_Itens.erase(m_Itens.begin() + indice);
+}
+
+void TNotasFiscais::GerarNFe()
+{
+    for (auto& n : m_Itens) n->GerarXML();
+}
+
+void TNotasFiscais::Assinar()
+{
+    for (auto& n : m_Itens) n->Assinar();
+}
+
+void TNotasFiscais::Validar()
+{
+    for (auto& n : m_Itens) n->Validar();
+}
+
+void TNotasFiscais::Imprimir()
+{
+    if (!m_DoxNFe->DANFE()) throw EDoxNFeException(QStringLiteral("Componente DANFE não associado."));
+    m_DoxNFe->DANFE()->ImprimirDANFE(nullptr);
+}
+
+void TNotasFiscais::ImprimirCancelado()
+{
+    if (!m_DoxNFe->DANFE()) throw EDoxNFeException(QStringLiteral("Componente DANFE não associado."));
+    m_DoxNFe->DANFE()->ImprimirDANFEMarcaCancelada(nullptr);
+}
+
+void TNotasFiscais::ImprimirPDF()
+{
+    if (!m_DoxNFe->DANFE()) throw EDoxNFeException(QStringLiteral("Componente DANFE não associado."));
+    m_DoxNFe->DANFE()->ImprimirDANFEPDF(nullptr);
+}
+
+bool TNotasFiscais::LoadFromFile(const QString& caminho, bool AGerarNFe)
+{
+    QFile f(caminho);
+    if (!f.exists() || !f.open(QIODevice::ReadOnly))
+        throw EDoxNFeException(QStringLiteral("Arquivo: %1 não encontrado.").arg(caminho));
+    QString texto = QString::fromUtf8(f.readAll());
+    if (!texto.trimmed().startsWith(QStringLiteral("<?xml"))) texto = DECLARACAO_UTF8 + texto;
+    const int antes = Count();
+    const bool ok = LoadFromString(texto, AGerarNFe);
+    if (ok)
+        for (int i = antes; i < Count(); ++i) m_Itens[size_t(i)]->SetNomeArq(caminho);
+    return ok && Count() > antes;
+}
+
+bool TNotasFiscais::LoadFromString(QString xml, bool AGerarNFe)
+{
+    if (xml.startsWith(QChar(0xFEFF))) xml.remove(0, 1);
+    xml = SemDeclaracao(xml);
+
+    while (xml.contains(QStringLiteral("</NFe>"))) {
+        QString peca;
+        qsizetype fim = -1;
+        if (xml.contains(QStringLiteral("</nfeProc>")))
+            peca = Trecho(xml, QStringLiteral("<nfeProc"), QStringLiteral("</nfeProc>"), fim);
+        else if (xml.contains(QStringLiteral("</procNFe>")))
+            peca = Trecho(xml, QStringLiteral("<procNFe"), QStringLiteral("</procNFe>"), fim);
+        else
+            peca = Trecho(xml, QStringLiteral("<NFe"), QStringLiteral("</NFe>"), fim);
+        if (fim < 0) break;
+        xml = xml.mid(fim).trimmed();
+
+        NotaFiscal& n = Add();
+        try {
+            n.LerXML(peca);
+            if (AGerarNFe) n.GerarXML();
+        } catch (...) {
+            // Um texto que não se lê não fica na lista pela metade.
+            m_Itens.pop_back();
+            throw;
+        }
+    }
+    return Count() > 0;
+}
