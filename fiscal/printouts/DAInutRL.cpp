@@ -23,7 +23,7 @@ TRelatorioPreparado TfrmNFeDAInutRLRetrato::Preparar()
 {
     TDoxNFeDANFeRL& d = DANFE;
     const TRetInutNFe& r = InutNFe.RetInutNFe;
-    TPaginasDFe pg(210, 297, d.MargemEsquerda, d.MargemDireita, d.MargemSuperior, d.MargemInferior);
+    TPaginasDFe pg(210, 297, d.MargemEsquerda(), d.MargemDireita(), d.MargemSuperior(), d.MargemInferior());
     const double W = pg.LarguraUtil();
     const bool courier = d.Fonte.Nome == TNomeFonte::nfCourierNew;
     const QString familia = d.Fonte.NomeFamilia();
@@ -82,8 +82,8 @@ TRelatorioPreparado TfrmNFeDAInutRLRetrato::Preparar()
         b.Linha(0, 0, W, 0, 1);
         b.Texto(QStringLiteral("rllDataHoraImpressao"), 0, 4, W - 291, 14,
             QStringLiteral("DATA E HORA DA IMPRESSÃO: ") + FormatarDataHora(QDateTime::currentDateTime()), f(7));
-        QString sistema = d.Sistema.trimmed();
-        if (!d.Usuario.isEmpty()) sistema = sistema.isEmpty() ? d.Usuario : sistema + QStringLiteral(" - ") + d.Usuario;
+        QString sistema = d.Sistema().trimmed();
+        if (!d.Usuario().isEmpty()) sistema = sistema.isEmpty() ? d.Usuario() : sistema + QStringLiteral(" - ") + d.Usuario();
         if (sistema.isEmpty()) sistema = QStringLiteral("Balvex");
         b.Texto(QStringLiteral("rllblSistema"), W - 291, 4, 291, 14, sistema, f(7), TAlinhamento::Direita);
         p.AdicionaEm(b, p.AlturaUtil() - 32);

@@ -48,7 +48,7 @@ TInformacoesPDF TfrlDANFeEventoRLRetrato::InformacoesPDF() const
 TRelatorioPreparado TfrlDANFeEventoRLRetrato::Preparar()
 {
     TDoxNFeDANFeRL& d = DANFE;
-    TPaginasDFe pg(210, 297, d.MargemEsquerda, d.MargemDireita, d.MargemSuperior, d.MargemInferior);
+    TPaginasDFe pg(210, 297, d.MargemEsquerda(), d.MargemDireita(), d.MargemSuperior(), d.MargemInferior());
     const double W = pg.LarguraUtil();
     const QString familia = d.Fonte.NomeFamilia();
     const double menos = d.Fonte.Nome == TNomeFonte::nfCourierNew ? 1 : 0;
@@ -132,7 +132,7 @@ TRelatorioPreparado TfrlDANFeEventoRLRetrato::Preparar()
         TBandaDFe b(QStringLiteral("rlbCabecalho"), W, 98);
         QImage logo;
         double x = 8, w = W - 16;
-        if (TDFeReportFortes::CarregarLogo(logo, d.Logo)) {
+        if (TDFeReportFortes::CarregarLogo(logo, d.Logo())) {
             b.Imagem(QStringLiteral("rliLogo"), 2, 2, 78, 78, logo);
             x = 88;
             w = W - 96;
@@ -247,12 +247,12 @@ TRelatorioPreparado TfrlDANFeEventoRLRetrato::Preparar()
     // rodapé: data da impressão e sistema, no pé da página
     pg.AoTerminarPagina = [&](TPaginasDFe& p, int) {
         TBandaDFe b(QStringLiteral("rlbUsuario"), W, 12);
-        if (!d.Usuario.trimmed().isEmpty())
+        if (!d.Usuario().trimmed().isEmpty())
             b.Texto(QStringLiteral("rllUsuario"), 0, 0, W / 2, 12,
                 QStringLiteral("DATA / HORA DA IMPRESSÃO: ") + FormatarDataHora(QDateTime::currentDateTime()) + QStringLiteral(" - ") +
-                    d.Usuario, legenda);
-        if (!d.Sistema.trimmed().isEmpty())
-            b.Texto(QStringLiteral("rllSistema"), W / 2, 0, W / 2, 12, d.Sistema, legenda, TAlinhamento::Direita);
+                    d.Usuario(), legenda);
+        if (!d.Sistema().trimmed().isEmpty())
+            b.Texto(QStringLiteral("rllSistema"), W / 2, 0, W / 2, 12, d.Sistema(), legenda, TAlinhamento::Direita);
         p.AdicionaEm(b, p.AlturaUtil() - 12);
     };
     return pg.Finaliza(NFe ? RetirarPrefixoChave(NFe->infNFe.ID) : QString());

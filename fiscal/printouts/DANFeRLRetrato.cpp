@@ -25,7 +25,7 @@ class TMontagem {
 public:
     TMontagem(TfrlDANFeRL& form, TDoxNFeDANFeRL& d, TNFe& n)
         : F(form), D(d), N(n),
-          Pg(210, 297, d.MargemEsquerda, d.MargemDireita, d.MargemSuperior, d.MargemInferior)
+          Pg(210, 297, d.MargemEsquerda(), d.MargemDireita(), d.MargemSuperior(), d.MargemInferior())
     {
         W = Pg.LarguraUtil();
         const QString familia = D.Fonte.NomeFamilia();
@@ -152,10 +152,10 @@ TRelatorioPreparado TfrlDANFeRLRetrato::Preparar()
 
     // ---- marcas de situação ----
     QString xMotivo;
-    bool mostraXMotivo = true, mostraProtocolo = true, barra = d.Cancelada;
+    bool mostraXMotivo = true, mostraProtocolo = true, barra = d.Cancelada();
     QString textoBarra, homologacao;
     if (n.Ide.tpAmb == TDoxTipoAmbiente::taHomologacao) homologacao = QStringLiteral("AMBIENTE DE HOMOLOGAÇÃO - NF-E SEM VALOR FISCAL");
-    if (d.Cancelada) {
+    if (d.Cancelada()) {
         xMotivo = textoBarra = QStringLiteral("NF-e CANCELADA");
     } else if (cStat == 0) {
         if (tpEmis == TDoxTipoEmissao::teNormal || tpEmis == TDoxTipoEmissao::teSCAN) {
@@ -323,7 +323,7 @@ TRelatorioPreparado TfrlDANFeRLRetrato::Preparar()
             b.Texto(QString(), 2, 1, xId - 6, 8, QStringLiteral("IDENTIFICAÇAO DO EMITENTE"), m.Legenda);
         }
         QImage logo;
-        const bool temLogo = TDFeReportFortes::CarregarLogo(logo, d.Logo);
+        const bool temLogo = TDFeReportFortes::CarregarLogo(logo, d.Logo());
         double yTexto = 12 + d.RecuoEmpresa;
         double xTexto = 4, wTexto = xId - 10;
         if (temLogo) {
@@ -346,8 +346,8 @@ TRelatorioPreparado TfrlDANFeRLRetrato::Preparar()
         end += QLatin1Char(' ') + e.xCpl.trimmed() + QStringLiteral(" - ") + e.xBairro.trimmed() + QStringLiteral(" - CEP:") +
                FormatarCEP(e.CEP) + QStringLiteral(" - ") + e.xMun + QStringLiteral(" - ") + e.UF;
         if (!e.fone.isEmpty()) end += QStringLiteral("\nTEL: ") + FormatarFone(e.fone);
-        if (!d.Site.isEmpty()) end += QLatin1Char('\n') + d.Site;
-        if (!d.Email.isEmpty()) end += QLatin1Char('\n') + d.Email;
+        if (!d.Site().isEmpty()) end += QLatin1Char('\n') + d.Site();
+        if (!d.Email().isEmpty()) end += QLatin1Char('\n') + d.Email();
         const int tamEnd = d.Fonte.TamanhoFonteEndereco > 0 ? d.Fonte.TamanhoFonteEndereco : 7;
         b.Memo(QStringLiteral("rlmEndereco"), xTexto, y + 2 + d.RecuoEndereco, wTexto, end, Fonte(m.Dado.Nome, tamEnd),
             TAlinhamento::Centro);
@@ -501,12 +501,12 @@ TRelatorioPreparado TfrlDANFeRLRetrato::Preparar()
         if (!homologacao.isEmpty())
             b.Texto(QStringLiteral("rllHomologacao"), 0, 30, W, 30, homologacao, Fonte(m.Dado.Nome, 14, true), TAlinhamento::Centro);
         const double yLinha = alturaInfo + 26;
-        if (!d.Usuario.isEmpty())
+        if (!d.Usuario().isEmpty())
             b.Texto(QStringLiteral("rllUsuario"), 0, yLinha, W / 2, 10,
                 QStringLiteral("DATA / HORA DA IMPRESSÃO: ") + FormatarDataHora(QDateTime::currentDateTime()) +
-                    QStringLiteral(" - ") + d.Usuario, m.Legenda);
-        if (!d.Sistema.isEmpty())
-            b.Texto(QStringLiteral("rllSistema"), W / 2, yLinha, W / 2, 10, d.Sistema, m.Legenda, TAlinhamento::Direita);
+                    QStringLiteral(" - ") + d.Usuario(), m.Legenda);
+        if (!d.Sistema().isEmpty())
+            b.Texto(QStringLiteral("rllSistema"), W / 2, yLinha, W / 2, 10, d.Sistema(), m.Legenda, TAlinhamento::Direita);
         b.Altura = yLinha + 12;
         return b;
     };

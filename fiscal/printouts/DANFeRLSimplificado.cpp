@@ -117,7 +117,7 @@ struct TBlocos {
         if (N.Ide.tpAmb == TDoxTipoAmbiente::taHomologacao) m = QStringLiteral("HOMOLOGAÇÂO - SEM VALOR FISCAL");
         const int c = N.procNFe.cStat;
         if (c > 0) {
-            if (D.Cancelada || c == 101 || c == 151 || c == 155) m = QStringLiteral("NF-e CANCELADA");
+            if (D.Cancelada() || c == 101 || c == 151 || c == 155) m = QStringLiteral("NF-e CANCELADA");
             if (c == 110) m = QStringLiteral("NF-e DENEGADA");
             if (c != 100 && c != 101 && c != 110 && c != 151 && c != 155) m = N.procNFe.xMotivo;
         }
@@ -145,7 +145,7 @@ TRelatorioPreparado TfrlDANFeRLSimplificado::Preparar()
     TDoxNFeDANFeRL& d = DANFE;
     TNFe& n = NFe;
     QuantidadeItens = n.Det.Count();
-    TPaginasDFe pg(90, 500, d.MargemEsquerda, d.MargemDireita, d.MargemSuperior, d.MargemInferior, true);
+    TPaginasDFe pg(90, 500, d.MargemEsquerda(), d.MargemDireita(), d.MargemSuperior(), d.MargemInferior(), true);
     const double W = pg.LarguraUtil();
     TBlocos blocos{d, n, W};
     const bool etiqueta = d.Etiqueta;
@@ -158,8 +158,8 @@ TRelatorioPreparado TfrlDANFeRLSimplificado::Preparar()
         b.Banda.Linha(0, 0, W, 0, 0.5);
         b.y = 3;
         QImage logo;
-        if (TDFeReportFortes::CarregarLogo(logo, d.Logo)) {
-            const double h = d.ExpandeLogoMarca ? 108 : 60;
+        if (TDFeReportFortes::CarregarLogo(logo, d.Logo())) {
+            const double h = d.ExpandeLogoMarca() ? 108 : 60;
             b.Banda.Imagem(QStringLiteral("RLiLogo"), 2, b.y, W - 4, h, logo);
             b.y += h + 3;
         }
@@ -329,7 +329,7 @@ TRelatorioPreparado TfrlDANFeRLEtiqueta::Preparar()
 {
     TDoxNFeDANFeRL& d = DANFE;
     TNFe& n = NFe;
-    TPaginasDFe pg(110, 160, d.MargemEsquerda, d.MargemDireita, d.MargemSuperior, d.MargemInferior, true);
+    TPaginasDFe pg(110, 160, d.MargemEsquerda(), d.MargemDireita(), d.MargemSuperior(), d.MargemInferior(), true);
     const double W = pg.LarguraUtil();
     TBlocos blocos{d, n, W};
     auto barra = [&](TPilhaDFe& b, const QString& nome, const QString& texto, double x, double w) {
@@ -344,7 +344,7 @@ TRelatorioPreparado TfrlDANFeRLEtiqueta::Preparar()
         b.y = 3;
         QImage logo;
         double x = 5;
-        const bool temLogo = TDFeReportFortes::CarregarLogo(logo, d.Logo);
+        const bool temLogo = TDFeReportFortes::CarregarLogo(logo, d.Logo());
         if (temLogo) {
             TImagemLogo caixa{3, 5, double(d.TamanhoLogoHeight > 0 ? d.TamanhoLogoHeight : 70),
                 double(d.TamanhoLogoWidth > 0 ? d.TamanhoLogoWidth : 90), false, false};

@@ -18,15 +18,15 @@ std::function<bool(QPrinter&)> DialogoImpressao;
 bool AjustarReport(QPrinter& impressora, const TDoxDFeReport& config)
 {
     if (config.NumCopias() > 0) {
-        if (!config.Impressora.isEmpty() && config.Impressora != impressora.printerName()) {
-            const QPrinterInfo info = QPrinterInfo::printerInfo(config.Impressora);
+        if (!config.Impressora().isEmpty() && config.Impressora() != impressora.printerName()) {
+            const QPrinterInfo info = QPrinterInfo::printerInfo(config.Impressora());
             if (!info.isNull()) impressora.setPrinterName(info.printerName());
         }
         const QPrinterInfo atual = QPrinterInfo::printerInfo(impressora.printerName());
         if (!atual.isNull() && atual.supportedDuplexModes().size() > 1) impressora.setDuplex(QPrinter::DuplexNone);
         if (impressora.copyCount() != config.NumCopias()) impressora.setCopyCount(config.NumCopias());
     }
-    return config.MostraSetup && !config.MostraPreview;
+    return config.MostraSetup() && !config.MostraPreview();
 }
 
 QString AjustarFiltroPDF(const TDoxDFeReport& /*config*/, const QString& arquivo)
@@ -116,7 +116,7 @@ QString JustificarTexto(const QString& texto, double largura, const TFonteRelato
 
 void Imprimir(const TRelatorioPreparado& relatorio, const TDoxDFeReport& config, const QString& tituloTrabalho)
 {
-    if (config.MostraPreview) {
+    if (config.MostraPreview()) {
         VisualizaRelatorio(relatorio);
         return;
     }

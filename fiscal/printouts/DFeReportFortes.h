@@ -3,7 +3,7 @@
 // impressão (impressora, cópias, diálogos, margens), o nome do arquivo PDF,
 // o logotipo e os ajustes de texto da bobina; e a saída de um relatório
 // preparado para a impressora, a visualização, um arquivo PDF ou um fluxo.
-#include "fiscal/printouts/DoxDFeReport.h"
+#include "fiscal/engine/DoxDFeReport.h"
 #include "platform/RelatorioBandas.h"
 
 #include <QImage>

@@ -104,10 +104,10 @@ void TDoxNFeDANFCeFortes::SelecionarNFe(TNFe* nfe)
         m_nfeCorrente = nfe;
         return;
     }
-    if (!DoxNFe()) throw EDoxNFeImpressaoException(QStringLiteral("Componente DoxNFe não atribuído"));
-    if (DoxNFe()->QuantidadeNotas() == 0)
+    if (!DoxNFeImpressao()) throw EDoxNFeImpressaoException(QStringLiteral("Componente DoxNFe não atribuído"));
+    if (DoxNFeImpressao()->QuantidadeNotas() == 0)
         throw EDoxNFeImpressaoException(QStringLiteral("Nenhuma NFC-e carregada para imprimir."));
-    m_nfeCorrente = &DoxNFe()->Nota(0);
+    m_nfeCorrente = &DoxNFeImpressao()->Nota(0);
 }
 
 void TDoxNFeDANFCeFortes::ImprimirDANFE(TNFe* nfe)
@@ -136,11 +136,11 @@ void TDoxNFeDANFCeFortes::ImprimirDANFEPDF(TNFe* nfe)
         ExecutarRelatorio(false, false, true, nullptr);
         return;
     }
-    if (!DoxNFe()) throw EDoxNFeImpressaoException(QStringLiteral("Componente DoxNFe não atribuído"));
+    if (!DoxNFeImpressao()) throw EDoxNFeImpressaoException(QStringLiteral("Componente DoxNFe não atribuído"));
     try {
-        for (int i = 0; i < DoxNFe()->QuantidadeNotas(); ++i) {
+        for (int i = 0; i < DoxNFeImpressao()->QuantidadeNotas(); ++i) {
             IndiceImpressao = i;
-            m_nfeCorrente = &DoxNFe()->Nota(i);
+            m_nfeCorrente = &DoxNFeImpressao()->Nota(i);
             ExecutarRelatorio(false, false, true, nullptr);
         }
     } catch (...) {
@@ -216,7 +216,7 @@ TRelatorioPreparado TDoxNFeDANFCeFortes::MontarRelatorio(TNFe& nfe, bool cancela
     // papel: a largura da bobina em milímetros inteiros; 400 mm de altura, ou
     // sem limite em formulário contínuo
     const double larguraMm = std::round(PxParaMm(LarguraBobina));
-    TPaginasDFe pg(larguraMm, 400, MargemEsquerda, MargemDireita, MargemSuperior, MargemInferior, FormularioContinuo);
+    TPaginasDFe pg(larguraMm, 400, MargemEsquerda(), MargemDireita(), MargemSuperior(), MargemInferior(), FormularioContinuo);
     const double W = pg.LarguraUtil();
     const bool modelo55 = nfe.Ide.mod == 55;
     const bool homologacao = nfe.Ide.tpAmb == TDoxTipoAmbiente::taHomologacao;
@@ -232,12 +232,12 @@ TRelatorioPreparado TDoxNFeDANFCeFortes::MontarRelatorio(TNFe& nfe, bool cancela
                           a9 = Fonte(kArial, 9), a9b = Fonte(kArial, 9, true), a11b = Fonte(kArial, 11, true),
                           a12b = Fonte(kArial, 12, true), a15b = Fonte(kArial, 15, true);
     const TFonteRelatorio sistemaFonte = Fonte(kArial, 8, true, true);
-    const QString sistema = Sistema.trimmed().isEmpty() ? QStringLiteral("Balvex") : Sistema + QString(8, QLatin1Char(' '));
+    const QString sistema = Sistema().trimmed().isEmpty() ? QStringLiteral("Balvex") : Sistema() + QString(8, QLatin1Char(' '));
 
     QString qrTexto = nfe.infNFeSupl.qrCode;
-    if (qrTexto.trimmed().isEmpty() && DoxNFe()) qrTexto = DoxNFe()->GetURLQRCode(nfe);
+    if (qrTexto.trimmed().isEmpty() && DoxNFeImpressao()) qrTexto = DoxNFeImpressao()->GetURLQRCode(nfe);
     QString urlConsulta = nfe.infNFeSupl.urlChave;
-    if (urlConsulta.isEmpty() && DoxNFe()) urlConsulta = DoxNFe()->GetURLConsulta(nfe.Ide.cUF, nfe.Ide.tpAmb, nfe.infNFe.Versao);
+    if (urlConsulta.isEmpty() && DoxNFeImpressao()) urlConsulta = DoxNFeImpressao()->GetURLConsulta(nfe.Ide.cUF, nfe.Ide.tpAmb, nfe.infNFe.Versao);
     QString protocolo, dataAutorizacao;
     if (!nProt.isEmpty()) {
         protocolo = QStringLiteral("Protocolo de Autorização: ") + nProt;
@@ -308,7 +308,7 @@ TRelatorioPreparado TDoxNFeDANFCeFortes::MontarRelatorio(TNFe& nfe, bool cancela
                 TAlinhamento::Centro, kVermelho);
         else
             fis.Memo(QStringLiteral("lChaveDeAcessoCanc"), FormatarChaveAcesso(chave), a9);
-        if (Cancelada) fis.Memo(QStringLiteral("lCanceladaCanc"), QStringLiteral("NFC-e CANCELADA"), a9);
+        if (Cancelada()) fis.Memo(QStringLiteral("lCanceladaCanc"), QStringLiteral("NFC-e CANCELADA"), a9);
         fis.Memo(QStringLiteral("rllFisco"), nfe.procNFe.xMsg, a9);
         pg.Adiciona(fis.Banda);
 
@@ -331,12 +331,12 @@ TRelatorioPreparado TDoxNFeDANFCeFortes::MontarRelatorio(TNFe& nfe, bool cancela
     {
         TPilhaDFe cliche(QStringLiteral("rlbDadosCliche"), W);
         QImage logo;
-        const bool temLogo = TDFeReportFortes::CarregarLogo(logo, Logo);
+        const bool temLogo = TDFeReportFortes::CarregarLogo(logo, Logo());
         double xTexto = 0;
         TAlinhamento alTexto = TAlinhamento::Centro;
         if (temLogo) {
             double lw = TamanhoLogoWidth, lh = TamanhoLogoHeight;
-            if (ExpandeLogoMarca) {
+            if (ExpandeLogoMarca()) {
                 lw = std::min(W, double(logo.width()));
                 lh = logo.width() > 0 ? lw * logo.height() / logo.width() : lh;
             }
@@ -561,7 +561,7 @@ TRelatorioPreparado TDoxNFeDANFCeFortes::MontarRelatorio(TNFe& nfe, bool cancela
 
     {
         TPilhaDFe m(QStringLiteral("rlbMensagemFiscal"), W);
-        if (Cancelada)
+        if (Cancelada())
             m.Memo(QStringLiteral("lCancelada"), modelo55 ? QStringLiteral("NF-e CANCELADA") : QStringLiteral("NFC-e CANCELADA"), a9b);
         m.Memo(QStringLiteral("lMensagemFiscal"), mensagemFiscal.join(QLatin1Char('\n')), a9);
         pg.Adiciona(m.Banda);

@@ -1,7 +1,7 @@
 #pragma once
 // DANFCe em bobina (80 mm) e a sua via de cancelamento: impressão direta,
 // visualização, arquivo PDF ou PDF num fluxo.
-#include "fiscal/printouts/DoxDFeDANFeReport.h"
+#include "fiscal/printouts/DoxNFeDANFeClasses.h"
 #include "platform/RelatorioBandas.h"
 
 class TDoxNFeDANFCeFortes : public TDoxNFeDANFCEClass {

@@ -35,10 +35,10 @@ void TDoxNFeDANFCeFortesA4::SelecionarNFe(TNFe* nfe)
         m_nfeCorrente = nfe;
         return;
     }
-    if (!DoxNFe()) throw EDoxNFeImpressaoException(QStringLiteral("Componente DoxNFe não atribuí\u00ADdo"));
-    if (DoxNFe()->QuantidadeNotas() == 0)
+    if (!DoxNFeImpressao()) throw EDoxNFeImpressaoException(QStringLiteral("Componente DoxNFe não atribuí\u00ADdo"));
+    if (DoxNFeImpressao()->QuantidadeNotas() == 0)
         throw EDoxNFeImpressaoException(QStringLiteral("Nenhuma NFC-e carregada para imprimir."));
-    m_nfeCorrente = &DoxNFe()->Nota(0);
+    m_nfeCorrente = &DoxNFeImpressao()->Nota(0);
 }
 
 void TDoxNFeDANFCeFortesA4::ImprimirDANFE(TNFe* nfe)
@@ -54,7 +54,7 @@ void TDoxNFeDANFCeFortesA4::ImprimirDANFEResumido(TNFe* nfe)
 
 void TDoxNFeDANFCeFortesA4::ImprimirDANFEPDF(TNFe* nfe)
 {
-    if (!DoxNFe()) throw EDoxNFeImpressaoException(QStringLiteral("Componente DoxNFe não atribuí\u00ADdo"));
+    if (!DoxNFeImpressao()) throw EDoxNFeImpressaoException(QStringLiteral("Componente DoxNFe não atribuí\u00ADdo"));
     DefinirArquivoPDF(QString());
     if (nfe) {
         SelecionarNFe(nfe);
@@ -62,9 +62,9 @@ void TDoxNFeDANFCeFortesA4::ImprimirDANFEPDF(TNFe* nfe)
         return;
     }
     try {
-        for (int i = 0; i < DoxNFe()->QuantidadeNotas(); ++i) {
+        for (int i = 0; i < DoxNFeImpressao()->QuantidadeNotas(); ++i) {
             IndiceImpressao = i;
-            m_nfeCorrente = &DoxNFe()->Nota(i);
+            m_nfeCorrente = &DoxNFeImpressao()->Nota(i);
             ExecutarRelatorio(true, nullptr);
         }
     } catch (...) {
@@ -102,7 +102,7 @@ void TDoxNFeDANFCeFortesA4::ExecutarRelatorio(bool gerarPDF, QIODevice* stream)
     }
     QString titulo = NomeDocumento().trimmed();
     if (titulo.isEmpty())
-        titulo = ChaveParaArquivo(nfe.infNFe.ID) + (Cancelada ? QStringLiteral("-cancelado") : QString()) +
+        titulo = ChaveParaArquivo(nfe.infNFe.ID) + (Cancelada() ? QStringLiteral("-cancelado") : QString()) +
                  QStringLiteral("-nfe.xml");
     TInformacoesPDF info;
     info.Titulo = titulo;
@@ -118,7 +118,7 @@ void TDoxNFeDANFCeFortesA4::ExecutarRelatorio(bool gerarPDF, QIODevice* stream)
 
 TRelatorioPreparado TDoxNFeDANFCeFortesA4::MontarRelatorio(TNFe& nfe)
 {
-    TPaginasDFe pg(210, 297, MargemEsquerda, MargemDireita, MargemSuperior, MargemInferior);
+    TPaginasDFe pg(210, 297, MargemEsquerda(), MargemDireita(), MargemSuperior(), MargemInferior());
     const double W = pg.LarguraUtil();
     const TFonteRelatorio a7 = Fonte(kArial, 7), a8 = Fonte(kArial, 8), a8b = Fonte(kArial, 8, true),
                           a9 = Fonte(kArial, 9), a9b = Fonte(kArial, 9, true), a15b = Fonte(kArial, 15, true);
@@ -168,7 +168,7 @@ TRelatorioPreparado TDoxNFeDANFCeFortesA4::MontarRelatorio(TNFe& nfe)
         TPilhaDFe e(QStringLiteral("RLBand1"), W);
         QImage logo;
         double x = 2;
-        if (!Logo.isEmpty() && TDFeReportFortes::CarregarLogo(logo, Logo)) {
+        if (!Logo().isEmpty() && TDFeReportFortes::CarregarLogo(logo, Logo())) {
             e.Banda.Imagem(QStringLiteral("imgLogo"), 2, 2, 75, 70, logo);
             x = 80;
         }
@@ -358,7 +358,7 @@ TRelatorioPreparado TDoxNFeDANFCeFortesA4::MontarRelatorio(TNFe& nfe)
         else if (!normal)
             mensagem = QStringLiteral("EMITIDA EM CONTINGÊNCIA");
         QString url = nfe.infNFeSupl.urlChave;
-        if (url.isEmpty() && DoxNFe()) url = DoxNFe()->GetURLConsulta(nfe.Ide.cUF, nfe.Ide.tpAmb, nfe.infNFe.Versao);
+        if (url.isEmpty() && DoxNFeImpressao()) url = DoxNFeImpressao()->GetURLConsulta(nfe.Ide.cUF, nfe.Ide.tpAmb, nfe.infNFe.Versao);
         TPilhaDFe b(QStringLiteral("RLBand11"), W);
         b.Memo(QStringLiteral("RLLabel32"), mensagem, a9b);
         b.Memo(QStringLiteral("RLLabel33"), QStringLiteral("Número ") + numero + QStringLiteral(" Série ") + serie + QStringLiteral(" Emissão ") +
@@ -369,7 +369,7 @@ TRelatorioPreparado TDoxNFeDANFCeFortesA4::MontarRelatorio(TNFe& nfe)
             b.Memo(QStringLiteral("RLLabel37"), QStringLiteral("NFC-E NÃO ENVIADA PARA SEFAZ"), a8, TAlinhamento::Centro, Qt::red);
         else
             b.Memo(QStringLiteral("RLLabel37"), FormatarChaveAcesso(chave), a8);
-        if (Cancelada) b.Memo(QStringLiteral("lCancelada"), QStringLiteral("NF-e CANCELADA"), a9b);
+        if (Cancelada()) b.Memo(QStringLiteral("lCancelada"), QStringLiteral("NF-e CANCELADA"), a9b);
         b.Memo(QStringLiteral("rllFisco"), nfe.procNFe.xMsg, a8);
         pg.Adiciona(b.Banda);
     }
@@ -396,7 +396,7 @@ TRelatorioPreparado TDoxNFeDANFCeFortesA4::MontarRelatorio(TNFe& nfe)
     {
         TPilhaDFe b(QStringLiteral("rlbRodape"), W);
         b.Memo(QStringLiteral("RLLabelQR"), QStringLiteral("Consulta via leitor de QR Code"), a9);
-        const QString qr = DoxNFe() ? DoxNFe()->GetURLQRCode(nfe) : nfe.infNFeSupl.qrCode;
+        const QString qr = DoxNFeImpressao() ? DoxNFeImpressao()->GetURLQRCode(nfe) : nfe.infNFeSupl.qrCode;
         if (!qr.trimmed().isEmpty()) {
             b.Banda.QRCode(QStringLiteral("imgQRCode"), 0, b.y, W, 133, qr);
             b.y += 133;
@@ -404,7 +404,7 @@ TRelatorioPreparado TDoxNFeDANFCeFortesA4::MontarRelatorio(TNFe& nfe)
         b.Memo(QStringLiteral("lProtocolo"), QStringLiteral("Protocolo de Autorização: ") + nfe.procNFe.nProt + QLatin1Char(' ') +
                                                  FormatarDataHora(nfe.procNFe.dhRecbto), a8b);
         const TFonteRelatorio fs = Fonte(kArial, 8, true, true);
-        b.Memo(QStringLiteral("lSistema"), Sistema.trimmed().isEmpty() ? QStringLiteral("Balvex") : Sistema.trimmed(), fs, TAlinhamento::Direita);
+        b.Memo(QStringLiteral("lSistema"), Sistema().trimmed().isEmpty() ? QStringLiteral("Balvex") : Sistema().trimmed(), fs, TAlinhamento::Direita);
         pg.Adiciona(b.Banda);
     }
     return pg.Finaliza(QString());

@@ -1,7 +1,7 @@
 #pragma once
 // DANFCe em folha A4: canhoto (com destinatário), emitente, itens em tabela,
 // totais, pagamentos, tributos, mensagens, consumidor e QR code.
-#include "fiscal/printouts/DoxDFeDANFeReport.h"
+#include "fiscal/printouts/DoxNFeDANFeClasses.h"
 #include "platform/RelatorioBandas.h"
 
 class TDoxNFeDANFCeFortesA4 : public TDoxNFeDANFCEClass {

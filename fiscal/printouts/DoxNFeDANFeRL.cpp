@@ -113,9 +113,9 @@ QString TDoxNFeDANFeRL::NomeFormulario() const
 std::vector<TNFe*> TDoxNFeDANFeRL::Notas(TNFe* nfe)
 {
     if (nfe) return {nfe};
-    if (!DoxNFe()) throw EDoxNFeImpressaoException(QStringLiteral("Componente DoxNFe não atribuído"));
+    if (!DoxNFeImpressao()) throw EDoxNFeImpressaoException(QStringLiteral("Componente DoxNFe não atribuído"));
     std::vector<TNFe*> notas;
-    for (int i = 0; i < DoxNFe()->QuantidadeNotas(); ++i) notas.push_back(&DoxNFe()->Nota(i));
+    for (int i = 0; i < DoxNFeImpressao()->QuantidadeNotas(); ++i) notas.push_back(&DoxNFeImpressao()->Nota(i));
     if (notas.empty()) throw EDoxNFeImpressaoException(QStringLiteral("Nenhuma NF-e carregada para imprimir."));
     return notas;
 }
@@ -183,17 +183,17 @@ void TDoxNFeDANFeRL::ImprimirDANFEPDF(QIODevice* stream, TNFe* nfe)
 
 std::vector<TDoxNFeDANFeRL::TParEvento> TDoxNFeDANFeRL::ParesDeEventos(TNFe* nfe)
 {
-    if (!DoxNFe()) throw EDoxNFeImpressaoException(QStringLiteral("Componente DoxNFe não atribuído"));
-    if (DoxNFe()->QuantidadeEventos() == 0)
+    if (!DoxNFeImpressao()) throw EDoxNFeImpressaoException(QStringLiteral("Componente DoxNFe não atribuído"));
+    if (DoxNFeImpressao()->QuantidadeEventos() == 0)
         throw EDoxNFeImpressaoException(QStringLiteral("Nenhum evento carregado para imprimir."));
     std::vector<TParEvento> pares;
-    for (int i = 0; i < DoxNFe()->QuantidadeEventos(); ++i) {
+    for (int i = 0; i < DoxNFeImpressao()->QuantidadeEventos(); ++i) {
         TNFe* par = nfe;
         if (!nfe) {
             // a primeira nota carregada com a chave do evento
-            const QString chave = RetirarPrefixoChave(DoxNFe()->Evento(i)->chNFe);
-            for (int n = 0; n < DoxNFe()->QuantidadeNotas() && !par; ++n)
-                if (RetirarPrefixoChave(DoxNFe()->Nota(n).infNFe.ID) == chave) par = &DoxNFe()->Nota(n);
+            const QString chave = RetirarPrefixoChave(DoxNFeImpressao()->Evento(i)->chNFe);
+            for (int n = 0; n < DoxNFeImpressao()->QuantidadeNotas() && !par; ++n)
+                if (RetirarPrefixoChave(DoxNFeImpressao()->Nota(n).infNFe.ID) == chave) par = &DoxNFeImpressao()->Nota(n);
         }
         pares.push_back({i, par});
     }
@@ -203,7 +203,7 @@ std::vector<TDoxNFeDANFeRL::TParEvento> TDoxNFeDANFeRL::ParesDeEventos(TNFe* nfe
 void TDoxNFeDANFeRL::ImprimirEVENTO(TNFe* nfe)
 {
     for (const TParEvento& p : ParesDeEventos(nfe))
-        TfrlDANFeEventoRLRetrato::Imprimir(*this, *DoxNFe()->Evento(p.Indice), DoxNFe()->RetEvento(p.Indice), p.NFe);
+        TfrlDANFeEventoRLRetrato::Imprimir(*this, *DoxNFeImpressao()->Evento(p.Indice), DoxNFeImpressao()->RetEvento(p.Indice), p.NFe);
 }
 
 void TDoxNFeDANFeRL::ImprimirEVENTOPDF(TNFe* nfe)
@@ -211,9 +211,9 @@ void TDoxNFeDANFeRL::ImprimirEVENTOPDF(TNFe* nfe)
     DefinirArquivoPDF(QString());
     QStringList nomes;
     for (const TParEvento& p : ParesDeEventos(nfe)) {
-        const TInfEvento& ev = *DoxNFe()->Evento(p.Indice);
+        const TInfEvento& ev = *DoxNFeImpressao()->Evento(p.Indice);
         const QString nome = MontarNomeArquivoPDF(ChaveParaArquivo(ev.Id) + QStringLiteral("-procEventoNFe.pdf"));
-        TfrlDANFeEventoRLRetrato::SalvarPDF(*this, ev, DoxNFe()->RetEvento(p.Indice), p.NFe, nome);
+        TfrlDANFeEventoRLRetrato::SalvarPDF(*this, ev, DoxNFeImpressao()->RetEvento(p.Indice), p.NFe, nome);
         nomes << nome;
         DefinirArquivoPDF(nomes.join(QStringLiteral("\r\n")));
     }
@@ -227,23 +227,23 @@ void TDoxNFeDANFeRL::ImprimirEVENTOPDF(QIODevice* stream, TNFe* nfe)
         // o primeiro evento da nota; sem nenhum, o primeiro evento sem a nota
         const QString chave = RetirarPrefixoChave(nfe->infNFe.ID);
         for (const TParEvento& p : pares)
-            if (RetirarPrefixoChave(DoxNFe()->Evento(p.Indice)->chNFe) == chave) {
-                TfrlDANFeEventoRLRetrato::SalvarPDF(*this, *DoxNFe()->Evento(p.Indice), DoxNFe()->RetEvento(p.Indice), nfe, stream);
+            if (RetirarPrefixoChave(DoxNFeImpressao()->Evento(p.Indice)->chNFe) == chave) {
+                TfrlDANFeEventoRLRetrato::SalvarPDF(*this, *DoxNFeImpressao()->Evento(p.Indice), DoxNFeImpressao()->RetEvento(p.Indice), nfe, stream);
                 return;
             }
-        TfrlDANFeEventoRLRetrato::SalvarPDF(*this, *DoxNFe()->Evento(0), DoxNFe()->RetEvento(0), nullptr, stream);
+        TfrlDANFeEventoRLRetrato::SalvarPDF(*this, *DoxNFeImpressao()->Evento(0), DoxNFeImpressao()->RetEvento(0), nullptr, stream);
         return;
     }
     for (const TParEvento& p : pares)
-        TfrlDANFeEventoRLRetrato::SalvarPDF(*this, *DoxNFe()->Evento(p.Indice), DoxNFe()->RetEvento(p.Indice), p.NFe, stream);
+        TfrlDANFeEventoRLRetrato::SalvarPDF(*this, *DoxNFeImpressao()->Evento(p.Indice), DoxNFeImpressao()->RetEvento(p.Indice), p.NFe, stream);
 }
 
 const TinutNFe& TDoxNFeDANFeRL::Inutilizacao()
 {
-    if (!DoxNFe()) throw EDoxNFeImpressaoException(QStringLiteral("Componente DoxNFe não atribuído"));
-    if (!DoxNFe()->InutNFe())
+    if (!DoxNFeImpressao()) throw EDoxNFeImpressaoException(QStringLiteral("Componente DoxNFe não atribuído"));
+    if (!DoxNFeImpressao()->InutNFe())
         throw EDoxNFeImpressaoException(QStringLiteral("Nenhuma inutilização carregada para imprimir."));
-    return *DoxNFe()->InutNFe();
+    return *DoxNFeImpressao()->InutNFe();
 }
 
 void TDoxNFeDANFeRL::ImprimirINUTILIZACAO(TNFe* nfe)

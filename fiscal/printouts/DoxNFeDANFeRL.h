@@ -3,7 +3,7 @@
 // paisagem, simplificado, etiqueta), imprime as notas num só trabalho, grava
 // um PDF por nota ou num fluxo; e a base dos formulários de leiaute.
 #include "fiscal/printouts/DFeReportFortes.h"
-#include "fiscal/printouts/DoxDFeDANFeReport.h"
+#include "fiscal/printouts/DoxNFeDANFeClasses.h"
 #include "platform/RelatorioBandas.h"
 
 #include <QColor>
@@ -75,7 +75,8 @@ public:
     bool ExibeEAN() const { return m_exibeEAN; }
     // Nunca ligado no retrato.
     void SetExibeEAN(bool v);
-    void SetTipoDANFE(TDoxTipoImpressao valor) override;
+    // Retrato desliga ExibeEAN.
+    void SetTipoDANFE(TDoxTipoImpressao valor);
 
     QString NomeClasse() const override { return QStringLiteral("TDoxNFeDANFeRL"); }
 

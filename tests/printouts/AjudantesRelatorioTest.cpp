@@ -3,7 +3,7 @@
 #include "tests/support/PastaTemporaria.h"
 
 #include "fiscal/printouts/DFeReportFortes.h"
-#include "fiscal/printouts/DoxDFeReport.h"
+#include "fiscal/engine/DoxDFeReport.h"
 #include "fiscal/printouts/RelatorioDFe.h"
 
 #include <QBuffer>
@@ -156,8 +156,8 @@ TEST(AjudantesRelatorio, FormatosDeQuantidadeValorEAliquota)
     EXPECT_EQ(r.CasasDecimais().qCom(), 4);
     EXPECT_EQ(r.CasasDecimais().vUnCom(), 10);
     EXPECT_EQ(r.CasasDecimais().Aliquota(), 0);
-    r.CasasDecimais().Formato = TDetFormato::tdetMascara;
-    r.CasasDecimais().MaskvUnCom = QStringLiteral(",0.000");
+    r.CasasDecimais().SetFormato(TDetFormato::tdetMascara);
+    r.CasasDecimais().SetMaskvUnCom(QStringLiteral(",0.000"));
     EXPECT_EQ(r.FormatarValorUnitario(1234.5678), QStringLiteral("1.234,568"));
     EXPECT_EQ(FormatarComMascara(-1234.565, QStringLiteral(",0.00")), QStringLiteral("-1.234,57"));
     EXPECT_EQ(FormatarComMascara(-0.001, QStringLiteral(",0.00")), QStringLiteral("0,00"));

@@ -15,11 +15,11 @@ class DANFCeA4 : public TesteComPasta {
 protected:
     void SetUp() override
     {
-        danfce.MostraPreview = false;
+        danfce.SetMostraPreview(false);
         danfce.SetPathPDF(pasta.Arquivo(QStringLiteral("pdf/")));
         dox.Notas.push_back(NFCeTeste());
         nfe = dox.Notas.front().get();
-        danfce.SetDoxNFe(&dox);
+        danfce.SetDoxNFeImpressao(&dox);
     }
     QString Textos() { return TextosDasPaginas(danfce.MontarRelatorio(*nfe)).join(QLatin1Char('\n')); }
 
@@ -112,7 +112,7 @@ TEST_F(DANFCeA4, MensagensDeHomologacaoCanceladaENaoEnviada)
 
 TEST_F(DANFCeA4, ArquivosDoCanceladoSemComponenteEMensagem)
 {
-    danfce.Cancelada = true;
+    danfce.SetCancelada(true);
     danfce.ImprimirDANFEPDF(nfe);
     EXPECT_EQ(danfce.ArquivoPDF(),
         pasta.Arquivo(QStringLiteral("pdf/") + RetirarPrefixoChave(nfe->infNFe.ID) + QStringLiteral("-cancelado-nfe.pdf")));

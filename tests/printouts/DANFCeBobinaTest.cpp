@@ -3,7 +3,9 @@
 #include "tests/printouts/ImpressaoApoio.h"
 #include "tests/support/PastaTemporaria.h"
 
+#include "fiscal/nfe/DoxNFeNotasFiscais.h"
 #include "fiscal/printouts/DoxNFeDANFCeFortes.h"
+#include "fiscal/printouts/DoxNFeImpressaoComponente.h"
 #include "fiscal/printouts/RelatorioDFe.h"
 #include "platform/QRCode.h"
 
@@ -18,7 +20,7 @@ class DANFCeBobina : public TesteComPasta {
 protected:
     void SetUp() override
     {
-        danfce.MostraPreview = false;
+        danfce.SetMostraPreview(false);
         danfce.SetPathPDF(pasta.Arquivo(QStringLiteral("pdf/")));
         nfe = NFCeTeste();
     }
@@ -84,7 +86,7 @@ TEST_F(DANFCeBobina, QRCodeDoDocumentoOuDoComponente)
     EXPECT_NEAR(qr->Objeto.Altura, PxParaMm(137), 0.01);
 
     TDoxNFeFalso dox;
-    danfce.SetDoxNFe(&dox);
+    danfce.SetDoxNFeImpressao(&dox);
     nfe->infNFeSupl.qrCode = QStringLiteral("   ");
     qr = Objeto(QStringLiteral("imgQRCode"));
     ASSERT_NE(qr, nullptr);
@@ -248,7 +250,7 @@ TEST_F(DANFCeBobina, TodasAsNotasCarregadasUmPDFCada)
 {
     TDoxNFeFalso dox;
     for (int n : {11, 12, 13}) dox.Notas.push_back(NFCeTeste(n));
-    danfce.SetDoxNFe(&dox);
+    danfce.SetDoxNFeImpressao(&dox);
     danfce.ImprimirDANFEPDF();
     for (const auto& n : dox.Notas)
         EXPECT_TRUE(QFile::exists(pasta.Arquivo(QStringLiteral("pdf/") + RetirarPrefixoChave(n->infNFe.ID) +
@@ -256,7 +258,7 @@ TEST_F(DANFCeBobina, TodasAsNotasCarregadasUmPDFCada)
     EXPECT_EQ(danfce.ArquivoPDF(), pasta.Arquivo(QStringLiteral("pdf/") + ChaveTeste(13) + QStringLiteral("-nfe.pdf")));
     EXPECT_EQ(danfce.IndiceImpressao, 0);
 
-    danfce.SetDoxNFe(nullptr);
+    danfce.SetDoxNFeImpressao(nullptr);
     try {
         danfce.ImprimirDANFEPDF();
         FAIL() << "devia lançar";
@@ -301,7 +303,7 @@ TEST_F(DANFCeBobina, TributosLogotipoESistema)
     QImage logo(20, 10, QImage::Format_RGB32);
     logo.fill(Qt::blue);
     ASSERT_TRUE(logo.save(pasta.Arquivo(QStringLiteral("logo.png"))));
-    danfce.Logo = pasta.Arquivo(QStringLiteral("logo.png"));
+    danfce.SetLogo(pasta.Arquivo(QStringLiteral("logo.png")));
     danfce.ImprimeLogoLateral = true;
     const TItemPreparado* img = Objeto(QStringLiteral("imgLogo"));
     ASSERT_NE(img, nullptr);
@@ -309,7 +311,7 @@ TEST_F(DANFCeBobina, TributosLogotipoESistema)
     ASSERT_NE(razao, nullptr);
     EXPECT_GT(razao->Objeto.X, img->Objeto.X + img->Objeto.Largura - 0.01);
 
-    danfce.Sistema = QStringLiteral("Loja X");
+    danfce.SetSistema(QStringLiteral("Loja X"));
     const TItemPreparado* sis = Objeto(QStringLiteral("lSistema"));
     ASSERT_NE(sis, nullptr);
     EXPECT_EQ(sis->Texto, QStringLiteral("Loja X        "));
@@ -346,7 +348,7 @@ TEST_F(DANFCeBobina, ViaDeCancelamento)
     // sem infCpl não sai a área do contribuinte; não enviada: aviso em vermelho
     nfe->InfAdic.infCpl.clear();
     nfe->procNFe.cStat = 0;
-    danfce.Cancelada = true;
+    danfce.SetCancelada(true);
     const QString t = Textos(true);
     EXPECT_FALSE(t.contains(QStringLiteral("AREA DE MENSAGEM")));
     EXPECT_TRUE(t.contains(QStringLiteral("NFC-E NÃO ENVIADA PARA SEFAZ")));
@@ -356,8 +358,35 @@ TEST_F(DANFCeBobina, ViaDeCancelamento)
 
 TEST_F(DANFCeBobina, CanceladaNaVendaMarcaNaMensagemFiscal)
 {
-    danfce.Cancelada = true;
+    danfce.SetCancelada(true);
     EXPECT_TRUE(Textos().contains(QStringLiteral("NFC-e CANCELADA")));
+}
+
+} // namespace
+
+namespace {
+
+// A impressão ligada a um componente da NF-e de verdade: a lista de notas
+// imprime pelo DANFCe e o DANFCe lê as notas e o QR code do componente.
+TEST_F(DANFCeBobina, LigadaAoComponenteDaNFe)
+{
+    TDoxNFe dox;
+    TDoxNFeImpressaoComponente ligacao(dox);
+    ligacao.Ligar(danfce);
+    EXPECT_EQ(dox.DANFE(), &danfce);
+    NotaFiscal& nota = dox.NotasFiscais().Add();
+    TNFe& n = nota.NFe();
+    n.infNFe.ID = nfe->infNFe.ID;
+    n.infNFe.Versao = 4.0;
+    n.Ide.mod = 65;
+    n.Ide.nNF = 77;
+    n.Emit.CNPJCPF = nfe->Emit.CNPJCPF;
+    n.Emit.xNome = nfe->Emit.xNome;
+    n.infNFeSupl.qrCode = QStringLiteral("https://qr.exemplo/?p=1");
+    n.infNFeSupl.urlChave = QStringLiteral("https://consulta.exemplo");
+    dox.NotasFiscais().ImprimirPDF();
+    EXPECT_TRUE(QFile::exists(danfce.ArquivoPDF())) << danfce.ArquivoPDF().toStdString();
+    EXPECT_EQ(danfce.NFeCorrente(), &n);
 }
 
 } // namespace

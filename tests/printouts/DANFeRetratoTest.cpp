@@ -47,7 +47,7 @@ class DANFeRetrato : public TesteComPasta {
 protected:
     void SetUp() override
     {
-        danfe.MostraPreview = false;
+        danfe.SetMostraPreview(false);
         danfe.SetPathPDF(pasta.Arquivo(QStringLiteral("pdf/")));
         nfe = NFeTeste();
     }
@@ -82,7 +82,7 @@ TEST_F(DANFeRetrato, MarcasDeSituacaoPeloStatusEPelaEmissao)
         nfe->procNFe.cStat = c.cStat;
         nfe->procNFe.xMotivo = QStringLiteral("Rejeicao: duplicidade");
         nfe->Ide.tpEmis = c.tpEmis;
-        danfe.Cancelada = c.cancelada;
+        danfe.SetCancelada(c.cancelada);
         const TRelatorioPreparado r = Montar();
         const QString rotulo = QStringLiteral("cStat %1").arg(c.cStat);
         EXPECT_EQ(Texto(ObjetoPorNome(r, QStringLiteral("rllXmotivo"))), c.motivo.isEmpty() ? QStringLiteral("<ausente>") : c.motivo)
@@ -280,7 +280,7 @@ TEST_F(DANFeRetrato, TresNotasTresArquivosEInformacoesDoPDF)
     } volta{anterior};
     TDoxNFeFalso dox;
     for (int n : {11, 12, 13}) dox.Notas.push_back(NFeTeste(n));
-    danfe.SetDoxNFe(&dox);
+    danfe.SetDoxNFeImpressao(&dox);
     danfe.ImprimirDANFEPDF();
     QStringList esperados;
     for (const auto& n : dox.Notas)

@@ -21,7 +21,7 @@ class DANFeSimplificado : public TesteComPasta {
 protected:
     void SetUp() override
     {
-        danfe.MostraPreview = false;
+        danfe.SetMostraPreview(false);
         danfe.SetPathPDF(pasta.Arquivo(QStringLiteral("pdf/")));
         danfe.SetTipoDANFE(TDoxTipoImpressao::tiSimplificado);
         nfe = NFCeTeste(1234);

@@ -23,7 +23,7 @@ class EventoNFe : public TesteComPasta {
 protected:
     void SetUp() override
     {
-        danfe.MostraPreview = false;
+        danfe.SetMostraPreview(false);
         danfe.SetPathPDF(pasta.Arquivo(QStringLiteral("pdf/")));
         auto n = NFCeTeste(1234);
         n->Ide.mod = 55;
@@ -32,7 +32,7 @@ protected:
         n->Dest.xNome = QStringLiteral("CLIENTE EXEMPLO SA");
         nfe = n.get();
         dox.Notas.push_back(std::move(n));
-        danfe.SetDoxNFe(&dox);
+        danfe.SetDoxNFeImpressao(&dox);
     }
     TInfEvento& NovoEvento(TDoxTipoEvento tipo, const QString& chave)
     {
@@ -171,8 +171,8 @@ TEST_F(EventoNFe, Inutilizacao)
     r.dhRecbto = QDateTime(QDate(2026, 3, 12), QTime(8, 30, 5));
     r.xJust = QStringLiteral("Falha no sistema|numeracao pulada");
     dox.Inut = std::move(inut);
-    danfe.Sistema.clear();
-    danfe.Usuario = QStringLiteral("ANA");
+    danfe.SetSistema(QString());
+    danfe.SetUsuario(QStringLiteral("ANA"));
 
     const TRelatorioPreparado p = TfrmNFeDAInutRLRetrato(danfe, *dox.Inut, nullptr).Preparar();
     EXPECT_EQ(Texto(p, QStringLiteral("rllNumeracao")), QStringLiteral("100 a 100"));
@@ -196,7 +196,7 @@ TEST_F(EventoNFe, Inutilizacao)
     QLocale::setDefault(anterior);
     EXPECT_TRUE(InfoPDF(arquivo).contains(QStringLiteral("Inutilização - Nota fiscal nº 000.001.234")));
 
-    danfe.SetDoxNFe(nullptr);
+    danfe.SetDoxNFeImpressao(nullptr);
     EXPECT_THROW(danfe.ImprimirINUTILIZACAOPDF(), EDoxNFeImpressaoException);
 }
 

@@ -5,7 +5,7 @@
 #include "fiscal/nfe/pcnEventoNFe.h"
 #include "fiscal/nfe/pcnInutNFe.h"
 #include "fiscal/nfe/pcnNFe.h"
-#include "fiscal/printouts/DoxDFeDANFeReport.h"
+#include "fiscal/printouts/DoxNFeDANFeClasses.h"
 #include "platform/RelatorioBandas.h"
 
 #include <QDir>

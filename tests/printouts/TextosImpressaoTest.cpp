@@ -1,7 +1,7 @@
 // Opções e montadores de texto das impressões da NF-e e da NFC-e.
 #include "tests/printouts/ImpressaoApoio.h"
 
-#include "fiscal/printouts/DoxDFeDANFeReport.h"
+#include "fiscal/printouts/DoxNFeDANFeClasses.h"
 
 #include <gtest/gtest.h>
 
@@ -73,7 +73,7 @@ TEST(TextosImpressao, ProcessosObservacoesEInformacoesComplementares)
     // marca do componente da NF-e e troca por CR LF no texto final
     TDoxNFeFalso dox;
     dox.Quebra = QStringLiteral(";");
-    d.SetDoxNFe(&dox);
+    d.SetDoxNFeImpressao(&dox);
     EXPECT_EQ(d.QuebraDeLinha(), QStringLiteral(";"));
     EXPECT_TRUE(d.ObterDadosAdicionais(*n).contains(QStringLiteral("ORIGEM: SEFAZ\r\nPROCESSO")));
 }
@@ -209,10 +209,10 @@ TEST(TextosImpressao, ValorLiquidoEDescontosComICMSDesonerado)
     n->Det[1].Imposto.ICMS.vICMSDeson = Currency::DeDouble(0.5);
     n->Total.ICMSTot.vICMSDeson = Currency::DeDouble(0.5);
     TDoxNFeDANFEClass d;
-    EXPECT_EQ(d.CalcularValorLiquidoItem(*n, 1, vliDesconto), Currency::DeDouble(7.5));
-    EXPECT_EQ(d.CalcularValorLiquidoItem(*n, 1, vliDesconto | vliFrete | vliOutro), Currency::DeDouble(12.5));
-    EXPECT_EQ(d.CalcularValorLiquidoItem(*n, 9, vliDesconto), Currency());
-    d.ExibeICMSDesoneradoComoDesconto = true;
+    EXPECT_DOUBLE_EQ(d.CalcularValorLiquidoItem(*n, 1, vliDesconto), 7.5);
+    EXPECT_DOUBLE_EQ(d.CalcularValorLiquidoItem(*n, 1, vliDesconto | vliFrete | vliOutro), 12.5);
+    EXPECT_DOUBLE_EQ(d.CalcularValorLiquidoItem(*n, 9, vliDesconto), 0);
+    d.SetExibeICMSDesoneradoComoDesconto(true);
     EXPECT_EQ(d.CalcularDescontoItem(*n, 1), Currency::DeDouble(1.5));
     EXPECT_EQ(d.CalcularDescontoTotal(*n), Currency::DeDouble(1.5));
 }
@@ -230,7 +230,7 @@ public:
     bool viuCancelada = false;
     void ImprimirDANFE(TNFe*) override
     {
-        viuCancelada = Cancelada;
+        viuCancelada = Cancelada();
         throw EDoxNFeImpressaoException(QStringLiteral("falhou"));
     }
 };
@@ -247,7 +247,7 @@ TEST(TextosImpressao, EntradasNaoImplementadasECanceladaVoltaNaFalha)
     TCancelaFalha c;
     EXPECT_THROW(c.ImprimirDANFECancelado(), EDoxNFeImpressaoException);
     EXPECT_TRUE(c.viuCancelada);
-    EXPECT_FALSE(c.Cancelada);
+    EXPECT_FALSE(c.Cancelada());
 }
 
 TEST(TextosImpressao, LigacaoComOComponenteDaNFe)
@@ -255,14 +255,14 @@ TEST(TextosImpressao, LigacaoComOComponenteDaNFe)
     TDoxNFeDANFCEClass a, b;
     {
         TDoxNFeFalso dox;
-        a.SetDoxNFe(&dox);
+        a.SetDoxNFeImpressao(&dox);
         EXPECT_EQ(dox.DANFE(), &a);
         dox.SetDANFE(&b);
-        EXPECT_EQ(b.DoxNFe(), &dox);
-        EXPECT_EQ(a.DoxNFe(), nullptr);
+        EXPECT_EQ(b.DoxNFeImpressao(), &dox);
+        EXPECT_EQ(a.DoxNFeImpressao(), nullptr);
     }
     // o componente foi destruído: a impressão fica sem ligação
-    EXPECT_EQ(b.DoxNFe(), nullptr);
+    EXPECT_EQ(b.DoxNFeImpressao(), nullptr);
     EXPECT_EQ(b.QuebraDeLinha(), QStringLiteral("|"));
 }
 

@@ -1,4 +1,4 @@
-#include "fiscal/printouts/DoxDFeDANFeReport.h"
+#include "fiscal/printouts/DoxNFeDANFeClasses.h"
 
 #include "fiscal/engine/DoxDFeUtil.h"
 #include "fiscal/nfe/pcnConversaoNFe.h"
@@ -58,21 +58,21 @@ IDoxNFeImpressao::~IDoxNFeImpressao()
     if (m_danfe) m_danfe->m_doxNFe = nullptr;
 }
 
-void IDoxNFeImpressao::SetDANFE(TDoxDFeDANFeReport* danfe)
+void IDoxNFeImpressao::SetDANFE(TDoxDFeDANFeTextos* danfe)
 {
     if (m_danfe == danfe) return;
-    TDoxDFeDANFeReport* anterior = m_danfe;
+    TDoxDFeDANFeTextos* anterior = m_danfe;
     m_danfe = danfe;
     if (anterior && anterior->m_doxNFe == this) anterior->m_doxNFe = nullptr;
-    if (danfe && danfe->m_doxNFe != this) danfe->SetDoxNFe(this);
+    if (danfe && danfe->m_doxNFe != this) danfe->SetDoxNFeImpressao(this);
 }
 
-TDoxDFeDANFeReport::~TDoxDFeDANFeReport()
+TDoxDFeDANFeTextos::~TDoxDFeDANFeTextos()
 {
     if (m_doxNFe && m_doxNFe->m_danfe == this) m_doxNFe->m_danfe = nullptr;
 }
 
-void TDoxDFeDANFeReport::SetDoxNFe(IDoxNFeImpressao* doxNFe)
+void TDoxDFeDANFeTextos::SetDoxNFeImpressao(IDoxNFeImpressao* doxNFe)
 {
     if (doxNFe == m_doxNFe) return;
     IDoxNFeImpressao* anterior = m_doxNFe;
@@ -84,52 +84,53 @@ void TDoxDFeDANFeReport::SetDoxNFe(IDoxNFeImpressao* doxNFe)
 // ---------------------------------------------------------------------------
 // Pontos de entrada
 
-void TDoxDFeDANFeReport::NaoImplementado(const QString& entrada) const
+void TDoxDFeDANFeTextos::NaoImplementado(const QString& entrada) const
 {
     throw EDoxNFeImpressaoException(entrada + QStringLiteral(" não implementado em: ") + NomeClasse());
 }
 
-void TDoxDFeDANFeReport::ImprimirDANFE(TNFe*) { NaoImplementado(QStringLiteral("ImprimirDANFE")); }
+void TDoxDFeDANFeTextos::ImprimirDANFE(TNFe*) { NaoImplementado(QStringLiteral("ImprimirDANFE")); }
 
-void TDoxDFeDANFeReport::ImprimirDANFECancelado(TNFe* nfe)
+void TDoxDFeDANFeTextos::ImprimirDANFECancelado(TNFe* nfe)
 {
-    Cancelada = true;
+    SetCancelada(true);
     try {
         ImprimirDANFE(nfe);
     } catch (...) {
-        Cancelada = false;
+        SetCancelada(false);
         throw;
     }
-    Cancelada = false;
+    SetCancelada(false);
 }
 
-void TDoxDFeDANFeReport::ImprimirDANFEResumido(TNFe*) { NaoImplementado(QStringLiteral("ImprimirDANFEResumido")); }
-void TDoxDFeDANFeReport::ImprimirDANFEPDF(TNFe*) { NaoImplementado(QStringLiteral("ImprimirDANFEPDF")); }
-void TDoxDFeDANFeReport::ImprimirDANFEPDF(QIODevice*, TNFe*) { NaoImplementado(QStringLiteral("ImprimirDANFEPDF")); }
-void TDoxDFeDANFeReport::ImprimirDANFEResumidoPDF(TNFe*)
+void TDoxDFeDANFeTextos::ImprimirDANFEResumido(TNFe*) { NaoImplementado(QStringLiteral("ImprimirDANFEResumido")); }
+void TDoxDFeDANFeTextos::ImprimirDANFEPDF(TNFe*) { NaoImplementado(QStringLiteral("ImprimirDANFEPDF")); }
+void TDoxDFeDANFeTextos::ImprimirDANFEPDF(QIODevice*, TNFe*) { NaoImplementado(QStringLiteral("ImprimirDANFEPDF")); }
+void TDoxDFeDANFeTextos::ImprimirDANFEResumidoPDF(TNFe*)
 {
     NaoImplementado(QStringLiteral("ImprimirDANFEResumidoPDF"));
 }
-void TDoxDFeDANFeReport::ImprimirDANFEResumidoPDF(QIODevice*, TNFe*)
+void TDoxDFeDANFeTextos::ImprimirDANFEResumidoPDF(QIODevice*, TNFe*)
 {
     NaoImplementado(QStringLiteral("ImprimirDANFEResumidoPDF"));
 }
-void TDoxDFeDANFeReport::ImprimirEVENTO(TNFe*) { NaoImplementado(QStringLiteral("ImprimirEVENTO")); }
-void TDoxDFeDANFeReport::ImprimirEVENTOPDF(TNFe*) { NaoImplementado(QStringLiteral("ImprimirEVENTOPDF")); }
-void TDoxDFeDANFeReport::ImprimirEVENTOPDF(QIODevice*, TNFe*) { NaoImplementado(QStringLiteral("ImprimirEVENTOPDF")); }
-void TDoxDFeDANFeReport::ImprimirINUTILIZACAO(TNFe*) { NaoImplementado(QStringLiteral("ImprimirINUTILIZACAO")); }
-void TDoxDFeDANFeReport::ImprimirINUTILIZACAOPDF(TNFe*)
+void TDoxDFeDANFeTextos::ImprimirEVENTO(TNFe*) { NaoImplementado(QStringLiteral("ImprimirEVENTO")); }
+void TDoxDFeDANFeTextos::ImprimirEVENTOPDF(TNFe*) { NaoImplementado(QStringLiteral("ImprimirEVENTOPDF")); }
+void TDoxDFeDANFeTextos::ImprimirEVENTOPDF(QIODevice*, TNFe*) { NaoImplementado(QStringLiteral("ImprimirEVENTOPDF")); }
+void TDoxDFeDANFeTextos::ImprimirINUTILIZACAO(TNFe*) { NaoImplementado(QStringLiteral("ImprimirINUTILIZACAO")); }
+void TDoxDFeDANFeTextos::ImprimirINUTILIZACAOPDF(TNFe*)
 {
     NaoImplementado(QStringLiteral("ImprimirINUTILIZACAOPDF"));
 }
-void TDoxDFeDANFeReport::ImprimirINUTILIZACAOPDF(QIODevice*, TNFe*)
+void TDoxDFeDANFeTextos::ImprimirINUTILIZACAOPDF(QIODevice*, TNFe*)
 {
     NaoImplementado(QStringLiteral("ImprimirINUTILIZACAOPDF"));
 }
 
-QString TDoxDFeDANFeReport::FormatarPathPDF(const QString& pasta)
+QString TDoxDFeDANFeTextos::FormatarPathPDF(const QString& pasta)
 {
-    if (!m_doxNFe || m_doxNFe->QuantidadeNotas() == 0) return pasta;
+    if (!m_doxNFe) return TDoxDFeDANFeReport::FormatarPathPDF(pasta);
+    if (m_doxNFe->QuantidadeNotas() == 0) return pasta;
     int indice = IndiceImpressao;
     if (indice < 0 || indice >= m_doxNFe->QuantidadeNotas()) indice = 0;
     const TNFe& nfe = m_doxNFe->Nota(indice);
@@ -144,7 +145,7 @@ QString TDoxDFeDANFeReport::FormatarPathPDF(const QString& pasta)
         modelo);
 }
 
-QString TDoxDFeDANFeReport::MontarNomeArquivoPDF(const QString& nomePadrao)
+QString TDoxDFeDANFeTextos::MontarNomeArquivoPDF(const QString& nomePadrao)
 {
     QString nome = NomeDocumento().trimmed();
     if (nome.isEmpty()) nome = nomePadrao;
@@ -157,50 +158,53 @@ QString TDoxDFeDANFeReport::MontarNomeArquivoPDF(const QString& nomePadrao)
 // ---------------------------------------------------------------------------
 // Textos
 
-QString TDoxDFeDANFeReport::QuebraDeLinha() const
+QString TDoxDFeDANFeTextos::QuebraDeLinha() const
 {
     return m_doxNFe ? m_doxNFe->QuebradeLinha() : QStringLiteral("|");
 }
 
-QString TDoxDFeDANFeReport::SeparadorDetalhamentos() const
+QString TDoxDFeDANFeTextos::SeparadorDetalhamentos() const
 {
     return QuebraLinhaEmDetalhamentos ? kCRLF : QStringLiteral(" - ");
 }
 
-QString TDoxDFeDANFeReport::ObterCodigoProduto(const QString& ean, const QString& codigo) const
+QString TDoxDFeDANFeTextos::ObterCodigoProduto(const QString& ean, const QString& codigo) const
 {
     const QString e = ean.trimmed();
     if (ImprimeCodigoEan && !e.isEmpty() && e != QLatin1String("SEM GTIN")) return e;
     return codigo.trimmed();
 }
 
-QString TDoxDFeDANFeReport::ObterNomeEmitente(const QString& nome, const QString& fantasia) const
+QString TDoxDFeDANFeTextos::ObterNomeEmitente(const QString& nome, const QString& fantasia) const
 {
     return ImprimeNomeFantasia && !fantasia.isEmpty() ? fantasia : nome;
 }
 
-QString TDoxDFeDANFeReport::ObterUnidades(const QString& unidade1, const QString& unidade2) const
+QString TDoxDFeDANFeTextos::ObterUnidades(const QString& unidade1, const QString& unidade2) const
 {
     QString r = unidade1.trimmed();
     if (!unidade2.trimmed().isEmpty()) r += kCRLF + unidade2.trimmed();
     return r;
 }
 
-QString TDoxDFeDANFeReport::FormatarQuantidades(double quantidade1, double quantidade2) const
+QString TDoxDFeDANFeTextos::FormatarQuantidades(double quantidade1, double quantidade2) const
 {
-    QString r = FormatarQuantidade(quantidade1);
-    if (quantidade2 > 0) r += kCRLF + FormatarQuantidade(quantidade2);
+    // os formatos da base não são const
+    auto* base = const_cast<TDoxDFeDANFeTextos*>(this);
+    QString r = base->FormatarQuantidade(quantidade1);
+    if (quantidade2 > 0) r += kCRLF + base->FormatarQuantidade(quantidade2);
     return r;
 }
 
-QString TDoxDFeDANFeReport::FormatarValoresUnitarios(double valor1, double valor2) const
+QString TDoxDFeDANFeTextos::FormatarValoresUnitarios(double valor1, double valor2) const
 {
-    QString r = FormatarValorUnitario(valor1);
-    if (valor2 > 0) r += kCRLF + FormatarValorUnitario(valor2);
+    auto* base = const_cast<TDoxDFeDANFeTextos*>(this);
+    QString r = base->FormatarValorUnitario(valor1);
+    if (valor2 > 0) r += kCRLF + base->FormatarValorUnitario(valor2);
     return r;
 }
 
-QString TDoxDFeDANFeReport::ObterInformacoesComplementares(const TNFe& nfe) const
+QString TDoxDFeDANFeTextos::ObterInformacoesComplementares(const TNFe& nfe) const
 {
     QString r = SemQuebrasNoFim(nfe.InfAdic.infCpl);
     const TInfAdic& a = nfe.InfAdic;
@@ -211,14 +215,14 @@ QString TDoxDFeDANFeReport::ObterInformacoesComplementares(const TNFe& nfe) cons
     return r;
 }
 
-QString TDoxDFeDANFeReport::FormatarDocumento(const QString& documento) const
+QString TDoxDFeDANFeTextos::FormatarDocumento(const QString& documento) const
 {
     if (documento.isEmpty()) return QString();
     if (documento.size() == 14) return QStringLiteral(" CNPJ: ") + FormatarCNPJ(documento);
     return QStringLiteral(" CPF: ") + FormatarCPF(documento);
 }
 
-QString TDoxDFeDANFeReport::ObterDescricaoAdicionalProduto(const TNFe& nfe, int indice) const
+QString TDoxDFeDANFeTextos::ObterDescricaoAdicionalProduto(const TNFe& nfe, int indice) const
 {
     if (ExibeInforAdicProduto != TinfAdcProd::infDescricao || indice < 0 || indice >= nfe.Det.Count()) return {};
     QString r = nfe.Det[indice].infAdProd.trimmed();
@@ -228,7 +232,7 @@ QString TDoxDFeDANFeReport::ObterDescricaoAdicionalProduto(const TNFe& nfe, int 
     return r;
 }
 
-QString TDoxDFeDANFeReport::ObterPedidoItem(const TNFe& nfe, int indice) const
+QString TDoxDFeDANFeTextos::ObterPedidoItem(const TNFe& nfe, int indice) const
 {
     if (!ImprimeXPedNItemPed || indice < 0 || indice >= nfe.Det.Count()) return {};
     const TProd& p = nfe.Det[indice].Prod;
@@ -237,12 +241,12 @@ QString TDoxDFeDANFeReport::ObterPedidoItem(const TNFe& nfe, int indice) const
     return r.replace(QLatin1Char(';'), SeparadorDetalhamentos());
 }
 
-QString TDoxDFeDANFeReport::ObterInformacoesFisco(const TNFe& nfe) const
+QString TDoxDFeDANFeTextos::ObterInformacoesFisco(const TNFe& nfe) const
 {
     return nfe.InfAdic.infAdFisco;
 }
 
-QString TDoxDFeDANFeReport::ObterObservacoesContribuinte(const TNFe& nfe) const
+QString TDoxDFeDANFeTextos::ObterObservacoesContribuinte(const TNFe& nfe) const
 {
     if (!ImprimeInfContr || nfe.InfAdic.obsCont.Count() == 0) return {};
     QStringList partes;
@@ -252,7 +256,7 @@ QString TDoxDFeDANFeReport::ObterObservacoesContribuinte(const TNFe& nfe) const
     return partes.join(marca) + marca + QLatin1Char(' ');
 }
 
-QString TDoxDFeDANFeReport::ObterObservacoesFisco(const TNFe& nfe) const
+QString TDoxDFeDANFeTextos::ObterObservacoesFisco(const TNFe& nfe) const
 {
     if (nfe.InfAdic.obsFisco.Count() == 0) return {};
     QStringList partes;
@@ -262,7 +266,7 @@ QString TDoxDFeDANFeReport::ObterObservacoesFisco(const TNFe& nfe) const
     return partes.join(marca) + marca + QLatin1Char(' ');
 }
 
-QString TDoxDFeDANFeReport::ObterProcessosReferenciados(const TNFe& nfe) const
+QString TDoxDFeDANFeTextos::ObterProcessosReferenciados(const TNFe& nfe) const
 {
     if (nfe.InfAdic.procRef.Count() == 0) return {};
     QStringList partes;
@@ -275,12 +279,12 @@ QString TDoxDFeDANFeReport::ObterProcessosReferenciados(const TNFe& nfe) const
     return partes.join(marca) + marca + QLatin1Char(' ');
 }
 
-QString TDoxDFeDANFeReport::FormatarValorTotalItem(const Currency& valor, const Currency& desconto) const
+QString TDoxDFeDANFeTextos::FormatarValorTotalItem(const Currency& valor, const Currency& desconto) const
 {
     return FormatarMoeda(ImprimeTotalLiquido ? valor - desconto : valor);
 }
 
-QString TDoxDFeDANFeReport::ObterCSTouCSOSN(TCRT crt, TCSOSNIcms csosn, TCSTIcms cst) const
+QString TDoxDFeDANFeTextos::ObterCSTouCSOSN(TCRT crt, TCSOSNIcms csosn, TCSTIcms cst) const
 {
     if (crt == TCRT::crt1 || crt == TCRT::crt4) {
         if (cst == TCSTIcms::cst02 || cst == TCSTIcms::cst15 || cst == TCSTIcms::cst53 || cst == TCSTIcms::cst61)
@@ -290,41 +294,30 @@ QString TDoxDFeDANFeReport::ObterCSTouCSOSN(TCRT crt, TCSOSNIcms csosn, TCSTIcms
     return CSTIcmsToStr(cst);
 }
 
-QString TDoxDFeDANFeReport::FormatarTributosItem(const Currency& valor) const
+QString TDoxDFeDANFeTextos::FormatarTributosItem(const Currency& valor) const
 {
     return ExibeTotalTributosItem ? FormatarMoeda(valor) : QStringLiteral("0,00");
 }
 
-Currency TDoxDFeDANFeReport::CalcularDescontoTotal(const TNFe& nfe) const
+Currency TDoxDFeDANFeTextos::CalcularDescontoTotal(const TNFe& nfe) const
 {
     Currency r = nfe.Total.ICMSTot.vDesc;
-    if (ExibeICMSDesoneradoComoDesconto) r += nfe.Total.ICMSTot.vICMSDeson;
+    if (ExibeICMSDesoneradoComoDesconto()) r += nfe.Total.ICMSTot.vICMSDeson;
     return r;
 }
 
-Currency TDoxDFeDANFeReport::CalcularDescontoItem(const TNFe& nfe, int indice) const
+Currency TDoxDFeDANFeTextos::CalcularDescontoItem(const TNFe& nfe, int indice) const
 {
     if (indice < 0 || indice >= nfe.Det.Count()) return {};
     Currency r = nfe.Det[indice].Prod.vDesc;
-    if (ExibeICMSDesoneradoComoDesconto) r += nfe.Det[indice].Imposto.ICMS.vICMSDeson;
+    if (ExibeICMSDesoneradoComoDesconto()) r += nfe.Det[indice].Imposto.ICMS.vICMSDeson;
     return r;
 }
 
-QString TDoxDFeDANFeReport::ObterDescricaoProduto(const TNFe& nfe, int indice) const
+QString TDoxDFeDANFeTextos::ObterDescricaoProduto(const TNFe& nfe, int indice) const
 {
     if (indice < 0 || indice >= nfe.Det.Count()) return {};
     return nfe.Det[indice].Prod.xProd + ObterDescricaoAdicionalProduto(nfe, indice) + ObterPedidoItem(nfe, indice);
-}
-
-Currency TDoxDFeDANFeReport::CalcularValorLiquidoItem(const TNFe& nfe, int indice, int selecao) const
-{
-    if (indice < 0 || indice >= nfe.Det.Count()) return {};
-    const TProd& p = nfe.Det[indice].Prod;
-    Currency r = p.vProd;
-    if (selecao & vliDesconto) r -= CalcularDescontoItem(nfe, indice);
-    if (selecao & vliOutro) r += p.vOutro;
-    if (selecao & (vliFrete | vliSeguro)) r += p.vFrete + p.vSeg;
-    return r;
 }
 
 // ---------------------------------------------------------------------------
@@ -343,7 +336,7 @@ void TDoxNFeDANFEClass::SetTributosPercentualPersonalizado(double v)
 
 QString TDoxNFeDANFEClass::ObterDescricaoAdicionalProduto(const TNFe& nfe, int indice) const
 {
-    QString r = TDoxDFeDANFeReport::ObterDescricaoAdicionalProduto(nfe, indice) + ObterTributosItem(nfe, indice);
+    QString r = TDoxDFeDANFeTextos::ObterDescricaoAdicionalProduto(nfe, indice) + ObterTributosItem(nfe, indice);
     if (ImprimeDetalhamentoEspecifico)
         r += ObterDetalhamentoVeiculo(nfe, indice) + ObterDetalhamentoMedicamento(nfe, indice) +
              ObterDetalhamentoRastro(nfe, indice) + ObterDetalhamentoArma(nfe, indice) +

@@ -7,7 +7,7 @@
 #include "fiscal/engine/DoxExcecao.h"
 #include "fiscal/nfe/pcnConversaoNFe.h"
 #include "fiscal/nfe/pcnNFe.h"
-#include "fiscal/printouts/DoxDFeReport.h"
+#include "fiscal/nfe/DoxDFeDANFeReport.h"
 
 #include <QDate>
 #include <QString>
@@ -15,7 +15,7 @@
 #include <cstdint>
 
 class QIODevice;
-class TDoxDFeDANFeReport;
+class TDoxDFeDANFeTextos;
 class TInfEvento;
 class TRetInfEvento;
 class TinutNFe;
@@ -54,13 +54,13 @@ public:
     virtual const TRetInfEvento* RetEvento(int /*indice*/) const { return nullptr; }
     virtual const TinutNFe* InutNFe() const { return nullptr; }
 
-    TDoxDFeDANFeReport* DANFE() const { return m_danfe; }
+    TDoxDFeDANFeTextos* DANFE() const { return m_danfe; }
     // Liga a impressão (e desliga a anterior); a impressão também se liga aqui.
-    void SetDANFE(TDoxDFeDANFeReport* danfe);
+    void SetDANFE(TDoxDFeDANFeTextos* danfe);
 
 private:
-    friend class TDoxDFeDANFeReport;
-    TDoxDFeDANFeReport* m_danfe = nullptr;
+    friend class TDoxDFeDANFeTextos;
+    TDoxDFeDANFeTextos* m_danfe = nullptr;
 };
 
 // Falhas das impressões da NF-e.
@@ -99,25 +99,23 @@ QString FormatarMoeda(double valor);
 QString FormatarData(const QDate& data);
 QString FormatarDataHora(const QDateTime& dataHora);
 
-class TDoxDFeDANFeReport : public TDoxDFeReport {
+// Opções, pontos de entrada e montadores de texto comuns às impressões da
+// NF-e e da NFC-e, sobre a base ligada ao componente da NF-e.
+class TDoxDFeDANFeTextos : public TDoxDFeDANFeReport {
     friend class IDoxNFeImpressao;
 
 public:
-    TDoxDFeDANFeReport() = default;
-    ~TDoxDFeDANFeReport() override;
+    TDoxDFeDANFeTextos() = default;
+    ~TDoxDFeDANFeTextos() override;
 
-    IDoxNFeImpressao* DoxNFe() const { return m_doxNFe; }
-    // Liga ao componente da NF-e (nulo desliga); o componente passa a ter esta
-    // impressão como a sua.
-    void SetDoxNFe(IDoxNFeImpressao* doxNFe);
-
-    TDoxTipoImpressao TipoDANFE() const { return m_tipoDANFE; }
-    virtual void SetTipoDANFE(TDoxTipoImpressao valor) { m_tipoDANFE = valor; }
+    IDoxNFeImpressao* DoxNFeImpressao() const { return m_doxNFe; }
+    // Liga às notas, eventos e configurações do componente da NF-e (nulo
+    // desliga); a interface passa a ter esta impressão como a sua.
+    void SetDoxNFeImpressao(IDoxNFeImpressao* doxNFe);
 
     bool QuebraLinhaEmDetalhamentos = true;
     bool ImprimeTotalLiquido = false;
     TpcnTributos ImprimeTributos = TpcnTributos::trbNormal;
-    bool ExibeICMSDesoneradoComoDesconto = false;
     bool ExibeTotalTributosItem = false;
     TinfAdcProd ExibeInforAdicProduto = TinfAdcProd::infDescricao;
     bool ImprimeCodigoEan = false;
@@ -127,12 +125,13 @@ public:
 
     // Definidos por quem imprime.
     QString Protocolo;
-    bool Cancelada = false;
     Currency vTribFed;
     Currency vTribEst;
     Currency vTribMun;
     QString FonteTributos;
     QString ChaveTributos;
+    // Índice (base 0) da nota sendo impressa quando a impressão percorre a lista.
+    int IndiceImpressao = 0;
 
     // Pontos de entrada (nfe nulo: as notas carregadas no componente da NF-e).
     virtual void ImprimirDANFE(TNFe* nfe = nullptr);
@@ -142,12 +141,19 @@ public:
     virtual void ImprimirDANFEPDF(QIODevice* stream, TNFe* nfe = nullptr);
     virtual void ImprimirDANFEResumidoPDF(TNFe* nfe = nullptr);
     virtual void ImprimirDANFEResumidoPDF(QIODevice* stream, TNFe* nfe = nullptr);
-    virtual void ImprimirEVENTO(TNFe* nfe = nullptr);
-    virtual void ImprimirEVENTOPDF(TNFe* nfe = nullptr);
+    virtual void ImprimirEVENTO(TNFe* nfe);
+    virtual void ImprimirEVENTOPDF(TNFe* nfe);
     virtual void ImprimirEVENTOPDF(QIODevice* stream, TNFe* nfe = nullptr);
-    virtual void ImprimirINUTILIZACAO(TNFe* nfe = nullptr);
-    virtual void ImprimirINUTILIZACAOPDF(TNFe* nfe = nullptr);
+    virtual void ImprimirINUTILIZACAO(TNFe* nfe);
+    virtual void ImprimirINUTILIZACAOPDF(TNFe* nfe);
     virtual void ImprimirINUTILIZACAOPDF(QIODevice* stream, TNFe* nfe = nullptr);
+    // Sem nota: os eventos e a inutilização carregados no componente.
+    void ImprimirEVENTO() override { ImprimirEVENTO(static_cast<TNFe*>(nullptr)); }
+    void ImprimirEVENTOPDF() override { ImprimirEVENTOPDF(static_cast<TNFe*>(nullptr)); }
+    void ImprimirINUTILIZACAO() override { ImprimirINUTILIZACAO(static_cast<TNFe*>(nullptr)); }
+    void ImprimirINUTILIZACAOPDF() override { ImprimirINUTILIZACAOPDF(static_cast<TNFe*>(nullptr)); }
+    // A marca de cancelada pedida pelo componente da NF-e.
+    void ImprimirDANFEMarcaCancelada(TNFe* nfe = nullptr) override { ImprimirDANFECancelado(nfe); }
 
     // Nome da classe nas mensagens de "não implementado".
     virtual QString NomeClasse() const { return QStringLiteral("TDoxDFeDANFeReport"); }
@@ -174,8 +180,6 @@ public:
     Currency CalcularDescontoTotal(const TNFe& nfe) const;
     Currency CalcularDescontoItem(const TNFe& nfe, int indice) const;
     QString ObterDescricaoProduto(const TNFe& nfe, int indice) const;
-    // vProd menos desconto, mais outras despesas, frete e seguro, pela seleção (TValorLiquidoItem).
-    Currency CalcularValorLiquidoItem(const TNFe& nfe, int indice, int selecao) const;
 
     // Pasta do PDF pelas regras de pastas do componente da NF-e.
     QString FormatarPathPDF(const QString& pasta) override;
@@ -189,12 +193,13 @@ protected:
 
 private:
     IDoxNFeImpressao* m_doxNFe = nullptr;
-    TDoxTipoImpressao m_tipoDANFE = TDoxTipoImpressao::tiRetrato;
 };
 
 // Opções e textos do DANFE em A4.
-class TDoxNFeDANFEClass : public TDoxDFeDANFeReport {
+class TDoxNFeDANFEClass : public TDoxDFeDANFeTextos {
 public:
+    // Formulário pré-impresso: molduras e títulos fixos não saem.
+    bool FormularioContinuo = false;
     TImprimirUnidQtdeValor ImprimeValor = TImprimirUnidQtdeValor::iuComercial;
     bool ImprimeDescPorPercentual = false;
     bool ImprimeDetalhamentoEspecifico = true;
@@ -250,8 +255,9 @@ private:
 };
 
 // Opções da DANFCe (bobina e A4).
-class TDoxNFeDANFCEClass : public TDoxDFeDANFeReport {
+class TDoxNFeDANFCEClass : public TDoxDFeDANFeTextos {
 public:
+    bool FormularioContinuo = false;
     int LarguraBobina = 302;
     bool ImprimeDescAcrescItem = true;
     bool ImprimeItens = true;
