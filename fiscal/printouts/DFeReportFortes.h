@@ -4,6 +4,7 @@
 // o logotipo e os ajustes de texto da bobina; e a saída de um relatório
 // preparado para a impressora, a visualização, um arquivo PDF ou um fluxo.
 #include "fiscal/engine/DoxDFeReport.h"
+#include "fiscal/engine/DoxExcecao.h"
 #include "platform/RelatorioBandas.h"
 
 #include <QImage>
@@ -16,14 +17,9 @@ class QIODevice;
 class QPrinter;
 
 // Falha de arquivo ou pasta do PDF.
-class EDFeReport : public std::runtime_error {
+class EDFeReport : public EDoxException {
 public:
-    explicit EDFeReport(const QString& mensagem)
-        : std::runtime_error(mensagem.toStdString()), m_mensagem(mensagem) {}
-    const QString& Mensagem() const noexcept { return m_mensagem; }
-
-private:
-    QString m_mensagem;
+    using EDoxException::EDoxException;
 };
 
 // Caixa de uma imagem do relatório (pixels) e o seu modo de ajuste.

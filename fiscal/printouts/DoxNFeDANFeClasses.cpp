@@ -93,14 +93,8 @@ void TDoxDFeDANFeTextos::ImprimirDANFE(TNFe*) { NaoImplementado(QStringLiteral("
 
 void TDoxDFeDANFeTextos::ImprimirDANFECancelado(TNFe* nfe)
 {
-    SetCancelada(true);
-    try {
-        ImprimirDANFE(nfe);
-    } catch (...) {
-        SetCancelada(false);
-        throw;
-    }
-    SetCancelada(false);
+    // a marca de cancelada da base: liga, imprime e desliga (também na falha)
+    TDoxDFeDANFeReport::ImprimirDANFEMarcaCancelada(nfe);
 }
 
 void TDoxDFeDANFeTextos::ImprimirDANFEResumido(TNFe*) { NaoImplementado(QStringLiteral("ImprimirDANFEResumido")); }

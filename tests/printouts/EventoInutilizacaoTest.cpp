@@ -13,11 +13,7 @@
 
 namespace {
 
-QString Texto(const TRelatorioPreparado& r, const QString& nome)
-{
-    const TItemPreparado* i = ObjetoPorNome(r, nome);
-    return i ? i->Texto : QStringLiteral("<ausente>");
-}
+QString Texto(const TRelatorioPreparado& r, const QString& nome) { return TextoDoObjeto(r, nome); }
 
 class EventoNFe : public TesteComPasta {
 protected:

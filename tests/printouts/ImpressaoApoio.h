@@ -132,6 +132,15 @@ inline void GuardaParaVer(const QString& arquivo, const QString& nome)
     QFile::copy(arquivo, destino);
 }
 
+// Texto do objeto de nome dado nas páginas, ou "<ausente>".
+inline QString TextoDoObjeto(const TRelatorioPreparado& r, const QString& nome)
+{
+    for (const TPaginaPreparada& p : r.Paginas)
+        for (const TItemPreparado& i : p.Itens)
+            if (i.Objeto.Nome == nome) return i.Texto;
+    return QStringLiteral("<ausente>");
+}
+
 // Texto de um PDF pelo pdftotext (layout bruto, na ordem do desenho).
 inline QString TextoPDF(const QString& arquivo)
 {
