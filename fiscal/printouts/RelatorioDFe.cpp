@@ -1,0 +1,266 @@
+#include "fiscal/printouts/RelatorioDFe.h"
+
+#include <QFontMetricsF>
+
+#include <algorithm>
+#include <cmath>
+
+// Da plataforma: a fonte do Qt de uma fonte de relatório e a altura do texto
+// quebrado, as mesmas que o desenho usa.
+QFont FonteQt(const TFonteRelatorio& f);
+double AlturaTextoMm(const TObjetoRelatorio& o, const QString& texto);
+
+namespace {
+
+QImage& DispositivoMedida()
+{
+    static QImage img = [] {
+        QImage i(4, 4, QImage::Format_ARGB32);
+        const int dpm = int(std::lround(600 / 0.0254));
+        i.setDotsPerMeterX(dpm);
+        i.setDotsPerMeterY(dpm);
+        return i;
+    }();
+    return img;
+}
+
+} // namespace
+
+TFonteRelatorio Fonte(const QString& nome, double tamanho, bool negrito, bool italico)
+{
+    TFonteRelatorio f;
+    f.Nome = nome;
+    f.Tamanho = tamanho;
+    f.Negrito = negrito;
+    f.Italico = italico;
+    return f;
+}
+
+double LarguraTextoPx(const QString& texto, const TFonteRelatorio& fonte)
+{
+    const QFontMetricsF m(FonteQt(fonte), &DispositivoMedida());
+    return m.horizontalAdvance(texto) / 600.0 * 96.0;
+}
+
+double AlturaTextoPx(const QString& texto, const TFonteRelatorio& fonte, double largura, bool quebra)
+{
+    if (texto.isEmpty()) return 0;
+    TObjetoRelatorio o;
+    o.Fonte = fonte;
+    o.Largura = PxParaMm(largura);
+    o.Quebra = quebra;
+    return MmParaPx(AlturaTextoMm(o, texto));
+}
+
+bool TextoCabe(const QString& texto, const TFonteRelatorio& fonte, double largura, double altura)
+{
+    if (texto.isEmpty()) return true;
+    if (AlturaTextoPx(texto, fonte, largura) > altura) return false;
+    const QFontMetricsF m(FonteQt(fonte), &DispositivoMedida());
+    const double w = largura / 96.0 * 600.0;
+    QString t = texto;
+    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    const QRectF r = m.boundingRect(QRectF(0, 0, w, 1e7), Qt::TextWordWrap, t);
+    return r.width() <= w + 0.5;
+}
+
+// ---------------------------------------------------------------------------
+
+TBandaDFe::TBandaDFe(const QString& nome, double largura, double altura) : Nome(nome), Largura(largura), Altura(altura)
+{
+}
+
+TObjetoRelatorio& TBandaDFe::Novo(TTipoObjeto tipo, const QString& nome, double x, double y, double w, double h)
+{
+    TItemPreparado item;
+    item.Objeto.Tipo = tipo;
+    item.Objeto.Nome = nome;
+    item.Objeto.X = x;
+    item.Objeto.Y = y;
+    item.Objeto.Largura = w;
+    item.Objeto.Altura = h;
+    m_itens.push_back(std::move(item));
+    Cresce(y + h);
+    return m_itens.back().Objeto;
+}
+
+TObjetoRelatorio& TBandaDFe::Texto(const QString& nome, double x, double y, double w, double h, const QString& texto,
+    const TFonteRelatorio& fonte, TAlinhamento alinhamento)
+{
+    TObjetoRelatorio& o = Novo(TTipoObjeto::Texto, nome, x, y, w, h);
+    o.Fonte = fonte;
+    o.Alinhamento = alinhamento;
+    o.Vertical = TAlinhamentoVertical::Meio;
+    m_itens.back().Texto = texto;
+    return o;
+}
+
+double TBandaDFe::Memo(const QString& nome, double x, double y, double w, const QString& texto,
+    const TFonteRelatorio& fonte, TAlinhamento alinhamento, QColor cor)
+{
+    const double h = AlturaTextoPx(texto, fonte, w);
+    if (h <= 0) return y;
+    TObjetoRelatorio& o = Novo(TTipoObjeto::Texto, nome, x, y, w, h);
+    o.Fonte = fonte;
+    o.Alinhamento = alinhamento;
+    o.Quebra = true;
+    o.Cor = cor;
+    m_itens.back().Texto = texto;
+    return y + h;
+}
+
+void TBandaDFe::Linha(double x1, double y1, double x2, double y2, double espessura)
+{
+    TObjetoRelatorio& o = Novo(TTipoObjeto::Linha, QString(), x1, y1, x2 - x1, y2 - y1);
+    o.Espessura = PxParaMm(espessura);
+}
+
+void TBandaDFe::Retangulo(double x, double y, double w, double h, double espessura, QColor fundo)
+{
+    TObjetoRelatorio& o = Novo(TTipoObjeto::Retangulo, QString(), x, y, w, h);
+    o.Espessura = PxParaMm(espessura);
+    o.Fundo = fundo;
+}
+
+void TBandaDFe::Imagem(const QString& nome, double x, double y, double w, double h, const QImage& imagem,
+    TAjusteImagem ajuste)
+{
+    TObjetoRelatorio& o = Novo(TTipoObjeto::Imagem, nome, x, y, w, h);
+    o.Ajuste = ajuste;
+    m_itens.back().Valor = imagem;
+}
+
+void TBandaDFe::QRCode(const QString& nome, double x, double y, double w, double h, const QString& texto)
+{
+    Novo(TTipoObjeto::QRCode, nome, x, y, w, h);
+    m_itens.back().Texto = texto;
+}
+
+void TBandaDFe::CodigoBarras(const QString& nome, double x, double y, double w, double h, const QString& texto,
+    double moduloMm)
+{
+    TObjetoRelatorio& o = Novo(TTipoObjeto::CodigoBarras, nome, x, y, w, h);
+    o.Simbologia = QStringLiteral("CODE128");
+    o.Modulo = moduloMm;
+    o.Digito = false;
+    m_itens.back().Texto = texto;
+}
+
+// ---------------------------------------------------------------------------
+
+TPaginasDFe::TPaginasDFe(double larguraMm, double alturaMm, double margemEsquerda, double margemDireita,
+    double margemTopo, double margemBase, bool alturaIlimitada)
+    : m_largura(larguraMm), m_altura(alturaMm), m_esq(margemEsquerda), m_dir(margemDireita), m_topo(margemTopo),
+      m_base(margemBase), m_ilimitada(alturaIlimitada)
+{
+}
+
+double TPaginasDFe::LarguraUtil() const
+{
+    return MmParaPx(m_largura - m_esq - m_dir);
+}
+
+double TPaginasDFe::AlturaUtil() const
+{
+    return MmParaPx(m_altura - m_topo - m_base);
+}
+
+double TPaginasDFe::EspacoRestante() const
+{
+    if (m_ilimitada) return 1e9;
+    if (m_paginas.empty()) return AlturaUtil() - ReservaRodape;
+    return AlturaUtil() - ReservaRodape - m_cursor;
+}
+
+void TPaginasDFe::NovaPagina()
+{
+    if (!m_paginas.empty() && AoTerminarPagina) AoTerminarPagina(*this, int(m_paginas.size()));
+    TPaginaPreparada p;
+    p.Largura = m_largura;
+    p.Altura = m_altura;
+    m_paginas.push_back(std::move(p));
+    m_cursor = 0;
+    if (AoIniciarPagina && !m_abrindo) {
+        m_abrindo = true;
+        AoIniciarPagina(*this);
+        m_abrindo = false;
+    }
+}
+
+void TPaginasDFe::Garante()
+{
+    if (m_paginas.empty()) NovaPagina();
+}
+
+void TPaginasDFe::AdicionaEm(const TBandaDFe& banda, double y)
+{
+    Garante();
+    TPaginaPreparada& p = m_paginas.back();
+    const double x0 = m_esq, y0 = m_topo + PxParaMm(y);
+    if (banda.Fundo.isValid()) {
+        TItemPreparado f;
+        f.Objeto.Tipo = TTipoObjeto::Retangulo;
+        f.Objeto.Nome = banda.Nome;
+        f.Objeto.X = x0;
+        f.Objeto.Y = y0;
+        f.Objeto.Largura = PxParaMm(banda.Largura);
+        f.Objeto.Altura = PxParaMm(banda.Altura);
+        f.Objeto.Espessura = 0;
+        f.Objeto.Fundo = banda.Fundo;
+        p.Itens.push_back(std::move(f));
+    }
+    for (TItemPreparado item : banda.Itens()) {
+        TObjetoRelatorio& o = item.Objeto;
+        o.X = x0 + PxParaMm(o.X);
+        o.Y = y0 + PxParaMm(o.Y);
+        o.Largura = PxParaMm(o.Largura);
+        o.Altura = PxParaMm(o.Altura);
+        p.Itens.push_back(std::move(item));
+    }
+    m_cursor = std::max(m_cursor, y + banda.Altura);
+    if (m_ilimitada) p.Altura = std::max(p.Altura, m_topo + PxParaMm(m_cursor) + m_base);
+}
+
+void TPaginasDFe::Adiciona(const TBandaDFe& banda)
+{
+    Garante();
+    if (!m_ilimitada && banda.Altura > EspacoRestante() && m_cursor > 0) NovaPagina();
+    AdicionaEm(banda, m_cursor);
+}
+
+TRelatorioPreparado TPaginasDFe::Finaliza(const QString& titulo)
+{
+    Garante();
+    if (AoTerminarPagina) AoTerminarPagina(*this, int(m_paginas.size()));
+    if (m_ilimitada && !m_paginas.empty())
+        m_paginas.back().Altura = m_topo + PxParaMm(m_cursor) + m_base;
+    const QString total = QString::number(m_paginas.size());
+    for (TPaginaPreparada& p : m_paginas)
+        for (TItemPreparado& i : p.Itens)
+            if (i.Texto.contains(MarcaTotalPaginasDFe)) i.Texto.replace(MarcaTotalPaginasDFe, total);
+    TRelatorioPreparado r;
+    r.Titulo = titulo;
+    r.Paginas = std::move(m_paginas);
+    m_paginas.clear();
+    return r;
+}
+
+QStringList TextosDasPaginas(const TRelatorioPreparado& r)
+{
+    QStringList textos;
+    for (const TPaginaPreparada& p : r.Paginas)
+        for (const TItemPreparado& i : p.Itens)
+            if (i.Objeto.Tipo == TTipoObjeto::Texto && !i.Texto.isEmpty()) textos << i.Texto;
+    return textos;
+}
+
+const TItemPreparado* ObjetoPorNome(const TRelatorioPreparado& r, const QString& nome, int* pagina)
+{
+    for (size_t n = 0; n < r.Paginas.size(); ++n)
+        for (const TItemPreparado& i : r.Paginas[n].Itens)
+            if (i.Objeto.Nome == nome) {
+                if (pagina) *pagina = int(n);
+                return &i;
+            }
+    return nullptr;
+}

@@ -1,0 +1,151 @@
+#pragma once
+// Montagem das páginas das impressões fiscais: bandas desenhadas pelo código
+// (não por modelo em arquivo), empilhadas de cima para baixo, com quebra de
+// página, sobre as páginas preparadas do relatório em bandas da plataforma
+// (que as desenha em PDF, impressora ou visualização).
+//
+// As medidas das bandas são pixels a 96 por polegada, como os desenhos das
+// impressões (uma folha A4 tem 794 x 1123); tamanhos de fonte em pontos.
+// Cada objeto leva o nome do seu controle: a lista de objetos das páginas é o
+// que os testes conferem.
+#include "platform/RelatorioBandas.h"
+
+#include <QImage>
+#include <QString>
+
+#include <algorithm>
+#include <functional>
+#include <vector>
+
+// Marca trocada pelo total de páginas do documento ("fl. 1/3").
+inline const QString MarcaTotalPaginasDFe = QStringLiteral("\uF8FE");
+
+constexpr double PxParaMm(double px) { return px * 25.4 / 96.0; }
+constexpr double MmParaPx(double mm) { return mm * 96.0 / 25.4; }
+
+TFonteRelatorio Fonte(const QString& nome, double tamanho, bool negrito = false, bool italico = false);
+// Largura do texto numa linha, em pixels.
+double LarguraTextoPx(const QString& texto, const TFonteRelatorio& fonte);
+// Altura que o texto ocupa quebrado na largura (pixels); 0 para texto vazio.
+double AlturaTextoPx(const QString& texto, const TFonteRelatorio& fonte, double largura, bool quebra = true);
+// O texto quebrado na largura cabe na altura, sem palavra mais larga que o quadro.
+bool TextoCabe(const QString& texto, const TFonteRelatorio& fonte, double largura, double altura);
+
+class TBandaDFe {
+public:
+    TBandaDFe(const QString& nome, double largura, double altura = 0);
+
+    QString Nome;
+    double Largura = 0;
+    double Altura = 0;
+    QColor Fundo;  // inválida = sem fundo
+
+    // Rótulo de uma linha (não cresce).
+    TObjetoRelatorio& Texto(const QString& nome, double x, double y, double w, double h, const QString& texto,
+        const TFonteRelatorio& fonte, TAlinhamento alinhamento = TAlinhamento::Esquerda);
+    // Texto que quebra e cresce; a banda cresce junto. Devolve o fundo (y + altura).
+    double Memo(const QString& nome, double x, double y, double w, const QString& texto, const TFonteRelatorio& fonte,
+        TAlinhamento alinhamento = TAlinhamento::Esquerda, QColor cor = Qt::black);
+    void Linha(double x1, double y1, double x2, double y2, double espessura = 1);
+    void Retangulo(double x, double y, double w, double h, double espessura = 1, QColor fundo = QColor());
+    void Imagem(const QString& nome, double x, double y, double w, double h, const QImage& imagem,
+        TAjusteImagem ajuste = TAjusteImagem::Proporcional);
+    void QRCode(const QString& nome, double x, double y, double w, double h, const QString& texto);
+    // Code 128; modulo em milímetros.
+    void CodigoBarras(const QString& nome, double x, double y, double w, double h, const QString& texto,
+        double moduloMm = UnidadeRelatorioMm);
+
+    const std::vector<TItemPreparado>& Itens() const { return m_itens; }
+    // A banda cresce para conter o fundo dado.
+    void Cresce(double fundo) { if (fundo > Altura) Altura = fundo; }
+
+private:
+    TObjetoRelatorio& Novo(TTipoObjeto tipo, const QString& nome, double x, double y, double w, double h);
+    std::vector<TItemPreparado> m_itens;
+};
+
+// Pilha de textos de cima para baixo dentro de uma banda.
+class TPilhaDFe {
+public:
+    TPilhaDFe(const QString& nome, double largura) : Banda(nome, largura) {}
+
+    void Memo(const QString& nome, const QString& texto, const TFonteRelatorio& fonte,
+        TAlinhamento alinhamento = TAlinhamento::Centro, QColor cor = Qt::black, double x = 0, double w = -1)
+    {
+        if (texto.trimmed().isEmpty()) return;
+        y = Banda.Memo(nome, x, y, w < 0 ? Banda.Largura - x : w, texto, fonte, alinhamento, cor);
+    }
+    // Título à esquerda e valor à direita numa linha.
+    void Par(const QString& nomeTitulo, const QString& titulo, const QString& nomeValor, const QString& valor,
+        const TFonteRelatorio& fonteTitulo, const TFonteRelatorio& fonteValor, double larguraValor = 0)
+    {
+        const double h = std::max(AlturaTextoPx(QStringLiteral("Xg"), fonteTitulo, Banda.Largura),
+                                  AlturaTextoPx(QStringLiteral("Xg"), fonteValor, Banda.Largura));
+        const double wv = larguraValor > 0 ? larguraValor
+                                            : std::min(Banda.Largura / 2, LarguraTextoPx(valor, fonteValor) + 8);
+        Banda.Texto(nomeTitulo, 0, y, Banda.Largura - wv, h, titulo, fonteTitulo, TAlinhamento::Esquerda);
+        Banda.Texto(nomeValor, Banda.Largura - wv, y, wv, h, valor, fonteValor, TAlinhamento::Direita);
+        y += h;
+    }
+    void Traco(double altura = 8, double espessura = 2)
+    {
+        Banda.Linha(0, y + altura / 2, Banda.Largura, y + altura / 2, espessura);
+        y += altura;
+    }
+    void Espaco(double altura)
+    {
+        y += altura;
+        Banda.Cresce(y);
+    }
+
+    TBandaDFe Banda;
+    double y = 0;
+};
+
+class TPaginasDFe {
+public:
+    // Papel e margens em milímetros; alturaIlimitada: uma só página, da altura
+    // do conteúdo (bobina).
+    TPaginasDFe(double larguraMm, double alturaMm, double margemEsquerda, double margemDireita, double margemTopo,
+        double margemBase, bool alturaIlimitada = false);
+
+    // Largura útil em pixels.
+    double LarguraUtil() const;
+    // Altura útil da página em pixels (sem as margens).
+    double AlturaUtil() const;
+    // Espaço guardado no pé da página atual para os rodapés (pixels).
+    double ReservaRodape = 0;
+    // Espaço que resta na página atual (pixels), sem a reserva do rodapé.
+    double EspacoRestante() const;
+    int PaginaAtual() const { return int(m_paginas.size()); }
+
+    // Chamado a cada página nova (cabeçalhos que se repetem).
+    std::function<void(TPaginasDFe&)> AoIniciarPagina;
+    // Chamado antes de fechar cada página (rodapés); recebe o número da página.
+    std::function<void(TPaginasDFe&, int)> AoTerminarPagina;
+
+    // Põe a banda na página; quando não cabe, abre outra antes.
+    void Adiciona(const TBandaDFe& banda);
+    // Põe a banda numa posição da página atual (pixels a partir da margem).
+    void AdicionaEm(const TBandaDFe& banda, double y);
+    void NovaPagina();
+    double Cursor() const { return m_cursor; }
+    void DefineCursor(double y) { m_cursor = y; }
+
+    // Fecha as páginas; a marca MarcaTotalPaginasDFe dos textos vira o total
+    // de páginas deste documento.
+    TRelatorioPreparado Finaliza(const QString& titulo);
+
+private:
+    void Garante();
+    double m_largura, m_altura, m_esq, m_dir, m_topo, m_base;
+    bool m_ilimitada;
+    double m_cursor = 0;
+    bool m_abrindo = false;
+    std::vector<TPaginaPreparada> m_paginas;
+};
+
+// Textos de todos os objetos de texto das páginas, na ordem (para conferência).
+QStringList TextosDasPaginas(const TRelatorioPreparado& r);
+// O primeiro objeto com o nome, ou nulo.
+const TItemPreparado* ObjetoPorNome(const TRelatorioPreparado& r, const QString& nome, int* pagina = nullptr);

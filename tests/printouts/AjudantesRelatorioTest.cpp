@@ -1,0 +1,166 @@
+// Rotinas comuns das impressões: nome do PDF, logotipo, ajustes de texto e a
+// base das impressões (pasta do PDF, formatos de número).
+#include "tests/support/PastaTemporaria.h"
+
+#include "fiscal/printouts/DFeReportFortes.h"
+#include "fiscal/engine/DoxDFeReport.h"
+#include "fiscal/printouts/RelatorioDFe.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using TAjudantes = TesteComPasta;
+
+TEST(AjudantesRelatorio, PreencherTextoDistribuiBrancosNasMarcas)
+{
+    struct {
+        QString texto;
+        int n;
+        QString esperado;
+    } casos[] = {
+        {QStringLiteral("A|B|C"), 8, QStringLiteral("A  B   C")},
+        {QStringLiteral("A|B|C"), 5, QStringLiteral("A B C")},
+        {QStringLiteral("ABC"), 6, QStringLiteral("ABC   ")},
+        {QStringLiteral(" A|B "), 6, QStringLiteral("A    B")},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(TDFeReportFortes::PreencherTexto(c.texto, c.n), c.esperado) << c.texto.toStdString() << " " << c.n;
+}
+
+TEST(AjudantesRelatorio, JustificarTextoFicaNaLarguraSemPassar)
+{
+    const TFonteRelatorio f = Fonte(QStringLiteral("Arial"), 9, true);
+    const QString t = QStringLiteral("#|Cód|Descrição|Qtd");
+    const QString r = TDFeReportFortes::JustificarTexto(t, 250, f);
+    EXPECT_LT(LarguraTextoPx(r, f), 250);
+    EXPECT_GE(LarguraTextoPx(r + QLatin1Char(' '), f), 250 - LarguraTextoPx(QStringLiteral("  "), f));
+    EXPECT_TRUE(r.startsWith(QStringLiteral("#")));
+    EXPECT_FALSE(r.contains(QLatin1Char('|')));
+    // largura menor que o próprio texto: cada marca vira um branco
+    EXPECT_EQ(TDFeReportFortes::JustificarTexto(t, 5, f), QStringLiteral("# Cód Descrição Qtd"));
+}
+
+TEST(AjudantesRelatorio, AjustarTamanhoFonteNuncaAbaixoDeUm)
+{
+    TFonteRelatorio f = Fonte(QStringLiteral("Arial"), 13);
+    const QString url = QStringLiteral("https://www.nfce.fazenda.sp.gov.br/consulta/muito/comprida");
+    TDFeReportFortes::AjustarTamanhoFonte(f, url, 100000, 5);
+    EXPECT_EQ(f.Tamanho, 13);
+    TDFeReportFortes::AjustarTamanhoFonte(f, url, 200, 5);
+    EXPECT_LT(f.Tamanho, 13);
+    EXPECT_GE(f.Tamanho, 5);
+    TDFeReportFortes::AjustarTamanhoFonte(f, url, 1, 0);
+    EXPECT_EQ(f.Tamanho, 1);
+}
+
+TEST_F(TAjudantes, AjustarFiltroPDFNomesEPastas)
+{
+    TDoxDFeReport cfg;
+    try {
+        TDFeReportFortes::AjustarFiltroPDF(cfg, QStringLiteral("   "));
+        FAIL() << "devia lançar";
+    } catch (const EDFeReport& e) {
+        EXPECT_EQ(e.Mensagem(), QStringLiteral("Erro ao gerar PDF. Arquivo não informado"));
+    }
+    EXPECT_EQ(TDFeReportFortes::AjustarFiltroPDF(cfg, QStringLiteral(" nota.pdf ")),
+        QDir(pasta.Caminho()).filePath(QStringLiteral("nota.pdf")));
+    const QString funda = pasta.Arquivo(QStringLiteral("a/b/c/nota.pdf"));
+    EXPECT_EQ(TDFeReportFortes::AjustarFiltroPDF(cfg, funda), funda);
+    EXPECT_TRUE(QDir(pasta.Arquivo(QStringLiteral("a/b/c"))).exists());
+    // um arquivo no lugar da pasta impede a criação
+    pasta.Grava(QStringLiteral("ocupado"), "x");
+    try {
+        TDFeReportFortes::AjustarFiltroPDF(cfg, pasta.Arquivo(QStringLiteral("ocupado/sub/nota.pdf")));
+        FAIL() << "devia lançar";
+    } catch (const EDFeReport& e) {
+        EXPECT_TRUE(e.Mensagem().startsWith(QStringLiteral("Erro ao gerar PDF. Diretório: ")));
+        EXPECT_TRUE(e.Mensagem().endsWith(QStringLiteral(" não pode ser criado")));
+    }
+}
+
+TEST_F(TAjudantes, CarregarLogoDeArquivoDeBytesEDeLixo)
+{
+    QImage img(8, 4, QImage::Format_RGB32);
+    img.fill(Qt::red);
+    const QString arquivo = pasta.Arquivo(QStringLiteral("logo.png"));
+    ASSERT_TRUE(img.save(arquivo));
+    QImage lido;
+    EXPECT_TRUE(TDFeReportFortes::CarregarLogo(lido, arquivo));
+    EXPECT_EQ(lido.size(), QSize(8, 4));
+
+    QByteArray bmp;
+    QBuffer b(&bmp);
+    b.open(QIODevice::WriteOnly);
+    img.save(&b, "BMP");
+    EXPECT_TRUE(TDFeReportFortes::CarregarLogo(lido, QString::fromLatin1(bmp)));
+    EXPECT_EQ(lido.size(), QSize(8, 4));
+
+    EXPECT_FALSE(TDFeReportFortes::CarregarLogo(lido, QStringLiteral("isto não é imagem")));
+    EXPECT_TRUE(lido.isNull());
+    EXPECT_FALSE(TDFeReportFortes::CarregarLogo(lido, QStringLiteral("   ")));
+}
+
+TEST(AjudantesRelatorio, AjustarLogoSoMoveComAlgumNumero)
+{
+    TImagemLogo img{5, 6, 7, 8, false, false};
+    TExpandeLogoMarcaConfig cfg;
+    cfg.Dimensionar = true;
+    TDFeReportFortes::AjustarLogo(img, cfg);
+    EXPECT_EQ(img.Topo, 5);
+    EXPECT_TRUE(img.Dimensionar);
+    EXPECT_TRUE(img.Esticar);
+    cfg.Altura = 40;
+    TDFeReportFortes::AjustarLogo(img, cfg);
+    EXPECT_EQ(img.Topo, 0);
+    EXPECT_EQ(img.Esquerda, 0);
+    EXPECT_EQ(img.Altura, 40);
+    EXPECT_EQ(img.Largura, 0);
+}
+
+TEST_F(TAjudantes, PastaENomeDoPDF)
+{
+    TDoxDFeReport r;
+    EXPECT_EQ(r.PathPDF(), pasta.Caminho() + QStringLiteral("/pdf/"));
+    r.SetPathPDF(pasta.Arquivo(QStringLiteral("saida/danfe.pdf")));
+    EXPECT_EQ(r.PathPDF(), pasta.Arquivo(QStringLiteral("saida/")));
+    EXPECT_EQ(r.NomeDocumento(), QStringLiteral("danfe.pdf"));
+    r.SetPathPDF(QString());
+    EXPECT_EQ(r.PathPDF(), pasta.Arquivo(QStringLiteral("saida/")));
+    r.SetNomeDocumento(QStringLiteral("outro"));
+    EXPECT_EQ(r.NomeDocumento(), QStringLiteral("outro.pdf"));
+    r.SetNomeDocumento(pasta.Arquivo(QStringLiteral("x/")));
+    EXPECT_EQ(r.PathPDF(), pasta.Arquivo(QStringLiteral("x/")));
+    EXPECT_EQ(r.NomeDocumento(), QStringLiteral("outro.pdf"));
+    r.SetNumCopias(3);
+    r.SetNumCopias(-1);
+    EXPECT_EQ(r.NumCopias(), 3);
+}
+
+TEST(AjudantesRelatorio, FormatosDeQuantidadeValorEAliquota)
+{
+    TDoxDFeReport r;
+    EXPECT_EQ(r.FormatarQuantidade(3), QStringLiteral("3"));
+    EXPECT_EQ(r.FormatarQuantidade(3, true), QStringLiteral("3,00"));
+    EXPECT_EQ(r.FormatarQuantidade(1234.5), QStringLiteral("1.234,50"));
+    EXPECT_EQ(r.FormatarAliquota(18), QStringLiteral("18,00"));
+    r.CasasDecimais().SetvUnCom(0);
+    EXPECT_EQ(r.FormatarValorUnitario(10.6), QStringLiteral("11"));
+    r.CasasDecimais().SetqCom(7);
+    r.CasasDecimais().SetvUnCom(12);
+    r.CasasDecimais().SetAliquota(-1);
+    EXPECT_EQ(r.CasasDecimais().qCom(), 4);
+    EXPECT_EQ(r.CasasDecimais().vUnCom(), 10);
+    EXPECT_EQ(r.CasasDecimais().Aliquota(), 0);
+    r.CasasDecimais().SetFormato(TDetFormato::tdetMascara);
+    r.CasasDecimais().SetMaskvUnCom(QStringLiteral(",0.000"));
+    EXPECT_EQ(r.FormatarValorUnitario(1234.5678), QStringLiteral("1.234,568"));
+    EXPECT_EQ(FormatarComMascara(-1234.565, QStringLiteral(",0.00")), QStringLiteral("-1.234,57"));
+    EXPECT_EQ(FormatarComMascara(-0.001, QStringLiteral(",0.00")), QStringLiteral("0,00"));
+}
+
+} // namespace
