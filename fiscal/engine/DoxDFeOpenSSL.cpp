@@ -140,8 +140,21 @@ bool TDFeOpenSSL::IniciarOpenSSL()
         if (!ok) return;
         // O "legacy" traz RC2, 3DES antigos e md4; carregá-lo desliga o carregamento
         // automático do "default", que então também é carregado.
-        OSSL_PROVIDER_load(nullptr, "legacy");
-        ok = OSSL_PROVIDER_load(nullptr, "default") != nullptr;
+        // Os provedores ficam carregados até o fim do processo e são
+        // descarregados na saída, antes da limpeza do próprio OpenSSL.
+        struct TProvedores {
+            OSSL_PROVIDER* legado = nullptr;
+            OSSL_PROVIDER* padrao = nullptr;
+            ~TProvedores()
+            {
+                if (padrao) OSSL_PROVIDER_unload(padrao);
+                if (legado) OSSL_PROVIDER_unload(legado);
+            }
+        };
+        static TProvedores provedores;
+        provedores.legado = OSSL_PROVIDER_load(nullptr, "legacy");
+        provedores.padrao = OSSL_PROVIDER_load(nullptr, "default");
+        ok = provedores.padrao != nullptr;
         ERR_clear_error();
     });
     return ok;

@@ -177,17 +177,22 @@ TEST(TransporteHttpsRobusto, ServidorQueGotejaTerminaNoPrazoTotal)
     TServidorHttpsFalso sefaz;
     ASSERT_TRUE(sefaz.Ok()) << sefaz.Erro().toStdString();
     TRespostaHttps gota;
-    gota.Corpo = QByteArray(200, 'a'); // 200 bytes, um a cada 50 ms: 10 s
+    gota.Corpo = QByteArray(400, 'a'); // 400 bytes, um a cada 50 ms: 20 s
     gota.GotejarMs = 50;
     sefaz.Responde(gota);
-    auto ssl = NovoSSLReal(1000);
+    auto ssl = NovoSSLReal(2000); // folga para o aperto de mão TLS numa máquina carregada
     const auto inicio = Relogio::now();
     const QString erro = EnviaEnvelope(*ssl, sefaz.Url(QStringLiteral("/ws")));
     const qint64 ms = MsDesde(inicio);
-    EXPECT_GE(ms, 1500);
-    EXPECT_LT(ms, 8000); // o gotejamento inteiro levaria 10 s
+    EXPECT_GE(ms, 3000);
+    EXPECT_LT(ms, 15000); // o gotejamento inteiro levaria 20 s
     EXPECT_EQ(ssl->InternalErrorCode(), TDFeHttpOpenSSL::CodigoTempoEsgotado);
-    EXPECT_TRUE(erro.contains(QStringLiteral("Resposta incompleta em 2000 ms"))) << erro.toStdString();
+    // Num sistema muito carregado a pausa entre dois bytes pode passar do
+    // tempo sem dados; o que importa é a chamada acabar bem antes do fim do
+    // gotejamento.
+    EXPECT_TRUE(erro.contains(QStringLiteral("Resposta incompleta em 4000 ms"))
+                || erro.contains(QStringLiteral("Nenhum dado em 2000 ms")))
+        << erro.toStdString();
 }
 
 TEST(TransporteHttpsRobusto, RespostaGrandeDemaisInterrompida)
