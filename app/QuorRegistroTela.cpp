@@ -3,6 +3,10 @@
 // disposição do objeto de ferramentas. O programa e os testes ligam esta
 // biblioteca inteira, então o registro roda antes de main.
 #include "app/QuorApresentadorQt.h"
+#include "fiscal/printouts/DFeReportFortes.h"
+#include "platform/RelatorioVisualizador.h"
+
+#include <QApplication>
 
 namespace {
 
@@ -11,6 +15,7 @@ struct TRegistroTela {
     {
         DefineApresentadorPadrao(&NovoApresentadorQt);
         DefineFerramentasTela(NovaFerramentasTela());
+        TDFeReportFortes::VisualizadorImpressao = [](const TRelatorioPreparado& r) { VisualizaRelatorio(r, QApplication::activeWindow()); };
     }
 };
 

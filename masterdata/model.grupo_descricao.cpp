@@ -65,7 +65,7 @@ bool TModeloGrupoDescricao::Salvar(int modo, bool temGrupo, int idGrupo, const Q
     } catch (const std::exception& e) {
         Desfaz(db);
         throw EQuor(Local(m_t.Classe, QStringLiteral("salvar"), __LINE__) + QuebraMensagem + m_t.ErroSalvar +
-                    QuebraMensagem + QStringLiteral("Erro: ") + ListaCadastro::TextoErro(e));
+                    QuebraMensagem + QStringLiteral("Erro: ") + TextoErro(e));
     }
 }
 
@@ -87,7 +87,7 @@ bool TModeloGrupoDescricao::Carrega(int id, int& idLido, QString& descr)
     } catch (const std::exception& e) {
         Desfaz(db);
         throw EQuor(Local(m_t.Classe, QStringLiteral("find"), __LINE__) + QuebraMensagem + m_t.ErroCarregar +
-                    QuebraMensagem + QStringLiteral("Erro: ") + ListaCadastro::TextoErro(e));
+                    QuebraMensagem + QStringLiteral("Erro: ") + TextoErro(e));
     }
 }
 
@@ -112,7 +112,7 @@ bool TModeloGrupoDescricao::EmUso(int id)
     } catch (const std::exception& e) {
         Desfaz(db);
         throw EQuor(Local(m_t.Classe, QStringLiteral("EmUso"), __LINE__) + QuebraMensagem + m_t.ErroEmUso +
-                    QuebraMensagem + QStringLiteral("Erro: ") + ListaCadastro::TextoErro(e));
+                    QuebraMensagem + QStringLiteral("Erro: ") + TextoErro(e));
     }
 }
 
@@ -135,6 +135,6 @@ void TModeloGrupoDescricao::Lista(QStandardItemModel& dados)
     } catch (const std::exception& e) {
         Desfaz(db);
         throw EQuor(Local(m_t.Classe, QStringLiteral("get"), __LINE__) + QuebraMensagem + m_t.ErroListar +
-                    QuebraMensagem + QStringLiteral("Erro: ") + ListaCadastro::TextoErro(e));
+                    QuebraMensagem + QStringLiteral("Erro: ") + TextoErro(e));
     }
 }

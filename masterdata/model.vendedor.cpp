@@ -14,7 +14,7 @@ const QString Classe = QStringLiteral("TVendedorModel");
 [[noreturn]] void Lanca(const QString& metodo, int linha, const QString& frase, const std::exception& e)
 {
     throw EQuor(Local(Classe, metodo, linha) + QuebraMensagem + frase + QuebraMensagem + QStringLiteral("Erro: ") +
-                ListaCadastro::TextoErro(e));
+                TextoErro(e));
 }
 
 void Desfaz(TQuorDB& db)

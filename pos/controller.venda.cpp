@@ -45,7 +45,7 @@ QString SimNao(bool sim)
 
 QString TextoDe(const std::exception& e)
 {
-    return PosComum::TextoErro(e);
+    return ::TextoErro(e);
 }
 
 } // namespace

@@ -11,12 +11,6 @@ void Lanca(const QString& classe, const QString& metodo, int linha, const QStrin
                 erro);
 }
 
-QString TextoErro(const std::exception& e)
-{
-    if (auto q = dynamic_cast<const EQuor*>(&e)) return q->Mensagem();
-    return QString::fromUtf8(e.what());
-}
-
 void Desfaz(TQuorDB& db)
 {
     try {

@@ -16,8 +16,6 @@ namespace PosComum {
 // pelo separador de mensagens.
 [[noreturn]] void Lanca(const QString& classe, const QString& metodo, int linha, const QString& frase,
                         const QString& erro);
-// Texto de uma exceção (a do programa ou a da biblioteca).
-QString TextoErro(const std::exception& e);
 // Desfaz a transação do objeto, se houver, sem lançar.
 void Desfaz(TQuorDB& db);
 

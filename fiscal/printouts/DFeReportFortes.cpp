@@ -14,6 +14,7 @@
 namespace TDFeReportFortes {
 
 std::function<bool(QPrinter&)> DialogoImpressao;
+std::function<void(const TRelatorioPreparado&)> VisualizadorImpressao;
 
 bool AjustarReport(QPrinter& impressora, const TDoxDFeReport& config)
 {
@@ -117,7 +118,7 @@ QString JustificarTexto(const QString& texto, double largura, const TFonteRelato
 void Imprimir(const TRelatorioPreparado& relatorio, const TDoxDFeReport& config, const QString& tituloTrabalho)
 {
     if (config.MostraPreview()) {
-        VisualizaRelatorio(relatorio);
+        if (VisualizadorImpressao) VisualizadorImpressao(relatorio);
         return;
     }
     QPrinter impressora(QPrinter::HighResolution);

@@ -42,6 +42,9 @@ namespace TDFeReportFortes {
 // Diálogo de impressão instalado pela camada de telas (devolve false quando o
 // usuário desiste); sem ele, imprime direto.
 extern std::function<bool(QPrinter&)> DialogoImpressao;
+// Janela de visualização das impressões; posta pela biblioteca das telas. Sem
+// ela (programa sem telas, testes), pedir a visualização não mostra nada.
+extern std::function<void(const TRelatorioPreparado&)> VisualizadorImpressao;
 
 // Impressora, cópias e frente só (simplex) quando NumCopias > 0. Devolve se o
 // diálogo de impressão deve aparecer (MostraSetup sem MostraPreview).
