@@ -112,7 +112,7 @@ TEST_F(AssinaturaTest, DigestsSHA256ESHA512EC14NExclusiva)
         QString msg;
         EXPECT_TRUE(Confere(assinado, msg)) << msg.toStdString();
         const QString xs = Xmlsec(assinado);
-        if (xs != QLatin1String("pular")) EXPECT_EQ(xs, QString()) << c.algoritmo << xs.toStdString();
+        if (xs != QLatin1String("pular")) { EXPECT_EQ(xs, QString()) << c.algoritmo << xs.toStdString(); }
     }
 }
 
@@ -125,7 +125,7 @@ TEST_F(AssinaturaTest, AlteracaoDetectada)
     alterado.replace(QStringLiteral("<vNF>35.50</vNF>"), QStringLiteral("<vNF>35.51</vNF>"));
     EXPECT_FALSE(Confere(alterado, msg));
     EXPECT_EQ(msg, QStringLiteral("DigestValue não confere. Conteúdo de \"infNFe\" foi alterado"));
-    if (Xmlsec(alterado) != QLatin1String("pular")) EXPECT_NE(Xmlsec(alterado), QString());
+    if (Xmlsec(alterado) != QLatin1String("pular")) { EXPECT_NE(Xmlsec(alterado), QString()); }
 
     // Assinatura trocada: falso, sem mensagem.
     const int p = assinado.indexOf(QStringLiteral("<SignatureValue>")) + 16;
@@ -195,7 +195,7 @@ TEST_F(AssinaturaTest, DeclaracaoQuebrasDeLinhaETagsVazias)
     const QString assinadoBonito = ssl.Assinar(bonito, QStringLiteral("NFe"), QStringLiteral("infNFe"));
     EXPECT_FALSE(assinadoBonito.contains(QLatin1Char('\n')));
     EXPECT_TRUE(Confere(assinadoBonito, msg)) << msg.toStdString();
-    if (Xmlsec(assinadoBonito) != QLatin1String("pular")) EXPECT_EQ(Xmlsec(assinadoBonito), QString());
+    if (Xmlsec(assinadoBonito) != QLatin1String("pular")) { EXPECT_EQ(Xmlsec(assinadoBonito), QString()); }
 }
 
 TEST_F(AssinaturaTest, SemIdAssinaODocumentoInteiro)
@@ -206,7 +206,7 @@ TEST_F(AssinaturaTest, SemIdAssinaODocumentoInteiro)
     QString msg;
     EXPECT_TRUE(Confere(assinado, msg, QStringLiteral("dados"))) << msg.toStdString();
     const QString xs = Xmlsec(assinado, QString());
-    if (xs != QLatin1String("pular")) EXPECT_EQ(xs, QString()) << xs.toStdString();
+    if (xs != QLatin1String("pular")) { EXPECT_EQ(xs, QString()) << xs.toStdString(); }
 }
 
 TEST_F(AssinaturaTest, AntesDeAssinarPodeTrocarOTexto)

@@ -443,7 +443,7 @@ TEST_F(NFeEscritaTest, AlertasDeTamanhoOcorrenciaEConteudo)
         c.mudar(nfe);
         const QString xml = Gerar(nfe);
         EXPECT_EQ(alertas, c.esperados);
-        if (!c.trecho.isEmpty()) EXPECT_TRUE(xml.contains(c.trecho)) << xml.toStdString();
+        if (!c.trecho.isEmpty()) { EXPECT_TRUE(xml.contains(c.trecho)) << xml.toStdString(); }
     }
 }
 

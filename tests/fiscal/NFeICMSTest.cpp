@@ -402,7 +402,7 @@ TEST_F(NFeICMSTest, GrupoEElementosPorSituacao)
         const TResultado r = GerarICMS(nfe, c.regra938, c.regra906);
         EXPECT_EQ(r.grupo, QLatin1String(c.grupo));
         EXPECT_EQ(r.filhos, QLatin1String(c.filhos));
-        if (*c.trecho) EXPECT_TRUE(r.xml.contains(QLatin1String(c.trecho))) << r.xml.toStdString();
+        if (*c.trecho) { EXPECT_TRUE(r.xml.contains(QLatin1String(c.trecho))) << r.xml.toStdString(); }
     }
 }
 

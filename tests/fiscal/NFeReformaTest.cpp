@@ -964,8 +964,9 @@ TEST(NFeReformaDocumentos, CadaFamiliaValidaNoEsquemaEVoltaIgual)
             w.GerarXml();
         }
         const QString xml = w.Xml();
-        if (fam.esquema)
+        if (fam.esquema) {
             EXPECT_EQ(ApoioNFe::ErrosSchema(xml, QStringLiteral("nfe_v4.00.xsd")), QString()) << xml.toStdString();
+        }
         EXPECT_TRUE(xml.contains("<IBSCBSTot>"));
         for (const char* t : fam.trechos) EXPECT_TRUE(xml.contains(QString::fromUtf8(t))) << t;
         // Nenhum alerta dos grupos da reforma.

@@ -337,7 +337,7 @@ TEST(NFeTributos, IPIPelaSituacaoModeloEOpcao)
         EXPECT_EQ(w.Texto(w.GerarDetImpostoIPI(0)), QString::fromUtf8(c.esperado));
         EXPECT_TRUE(w.ListaDeAlertas.isEmpty()) << w.ListaDeAlertas.join(QLatin1Char('\n')).toStdString();
         // O cEnq vazio só vira 999 quando o grupo é escrito.
-        if (*c.esperado) EXPECT_FALSE(ipi.cEnq.isEmpty());
+        if (*c.esperado) { EXPECT_FALSE(ipi.cEnq.isEmpty()); }
         else EXPECT_EQ(ipi.cEnq, QLatin1String(c.cEnq));
     }
 }

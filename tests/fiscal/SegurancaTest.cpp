@@ -154,7 +154,7 @@ TEST(SegurancaFontes, FontesSeExcluemENumeroSerieNormalizado)
 TEST(SegurancaFontes, StrCryptReversivel)
 {
     const QByteArray chave("123456789");
-    for (const QByteArray texto : {QByteArray("senha"), QByteArray("1234"), QByteArray("çãé!@#12345678901234")}) {
+    for (const QByteArray& texto : {QByteArray("senha"), QByteArray("1234"), QByteArray("çãé!@#12345678901234")}) {
         const QByteArray c = StrCrypt(texto, chave);
         EXPECT_EQ(StrCrypt(c, chave), texto);
     }

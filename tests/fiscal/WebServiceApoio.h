@@ -25,6 +25,10 @@ static inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s
 
 // Resposta preparada para um envio do transporte falso.
 struct TRespostaFalsaWS {
+    TRespostaFalsaWS(int http = 200, QByteArray corpo = {}, int erroInterno = 0, QString falha = {})
+        : HTTP(http), Corpo(std::move(corpo)), ErroInterno(erroInterno), Falha(std::move(falha))
+    {
+    }
     int HTTP = 200;
     QByteArray Corpo;
     int ErroInterno = 0;

@@ -560,7 +560,7 @@ TEST_F(ProdutoModel, GetPorCodigoBalanca)
         ASSERT_TRUE(p) << c.nome;
         EXPECT_EQ(p->GetID(), c.id) << c.nome;
         EXPECT_EQ(qtd, c.quantidade) << c.nome;
-        if (c.resultado == 1 || c.resultado == 3) EXPECT_TRUE(p->GetBALANCA()) << c.nome;
+        if (c.resultado == 1 || c.resultado == 3) { EXPECT_TRUE(p->GetBALANCA()) << c.nome; }
     }
 
     // etiqueta de peso: a quantidade é o peso lido

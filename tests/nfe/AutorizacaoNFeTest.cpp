@@ -146,7 +146,7 @@ TEST_F(AutorizacaoTeste, NFCeSincronaAutorizadaViraNfeProcGravado)
         << erro.toStdString();
     // A assinatura continua valendo dentro do nfeProc.
     const QString xs = Xmlsec(pasta, gravado, QStringLiteral("infNFe"));
-    if (xs != QLatin1String("pular")) EXPECT_EQ(xs, QString()) << xs.toStdString();
+    if (xs != QLatin1String("pular")) { EXPECT_EQ(xs, QString()) << xs.toStdString(); }
 }
 
 TEST_F(AutorizacaoTeste, NFCeRejeitadaDeixaANotaComoEstavaEFalso)

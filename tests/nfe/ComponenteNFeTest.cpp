@@ -270,7 +270,7 @@ TEST_F(ComponenteNFeTeste, NFCeCarregadaAssinadaValidadaEGravada)
     QString msg;
     EXPECT_TRUE(nfe->SSL().SSLXmlSignClass()->ValidarAssinatura(xml, msg, QStringLiteral("infNFe"))) << msg.toStdString();
     const QString xs = Xmlsec(pasta, xml, QStringLiteral("infNFe"));
-    if (xs != QLatin1String("pular")) EXPECT_EQ(xs, QString()) << xs.toStdString();
+    if (xs != QLatin1String("pular")) { EXPECT_EQ(xs, QString()) << xs.toStdString(); }
 
     // Assinar já gravou com o nome da chave na pasta das NFC-e.
     ASSERT_EQ(ArquivosEm(QStringLiteral("nfe")), QStringList{ChaveNFCe + QStringLiteral("-nfe.xml")});

@@ -202,7 +202,7 @@ TEST_F(EventosTeste, CancelamentoAssinadoRegistradoEGravado)
     EXPECT_TRUE(nfe->SSL().Validar(proc, nfe->Configuracoes().Arquivos().PathSchemas() + QStringLiteral("procEventoCancNFe_v1.00.xsd"), erro))
         << erro.toStdString();
     const QString xs = Xmlsec(pasta, proc, QStringLiteral("infEvento"));
-    if (xs != QLatin1String("pular")) EXPECT_EQ(xs, QString()) << xs.toStdString();
+    if (xs != QLatin1String("pular")) { EXPECT_EQ(xs, QString()) << xs.toStdString(); }
 }
 
 TEST_F(EventosTeste, DoisEventosDaMesmaChaveComResultadosProprios)

@@ -98,7 +98,7 @@ TEST_F(InutilizacaoTeste, FaixaInutilizadaAssinadaEGravada)
         const QString pedido = QString::fromUtf8(sefaz.UltimaRequisicao().Corpo);
         const QString inut = RetornarConteudoEntre(pedido, QStringLiteral("<nfeDadosMsg"), QStringLiteral("</nfeDadosMsg>"));
         const QString xs = Xmlsec(pasta, inut.mid(inut.indexOf(QLatin1Char('>')) + 1), QStringLiteral("infInut"));
-        if (xs != QLatin1String("pular")) EXPECT_EQ(xs, QString()) << xs.toStdString();
+        if (xs != QLatin1String("pular")) { EXPECT_EQ(xs, QString()) << xs.toStdString(); }
 
         const QString nome = QStringLiteral("35251234567800019565002000000010000000012-procInutNFe.xml");
         EXPECT_TRUE(inu.NomeArquivo.endsWith(QLatin1Char('/') + nome)) << inu.NomeArquivo.toStdString();
@@ -107,8 +107,8 @@ TEST_F(InutilizacaoTeste, FaixaInutilizadaAssinadaEGravada)
         EXPECT_TRUE(nfe->SSL().Validar(inu.XML_ProcInutNFe,
             nfe->Configuracoes().Arquivos().PathSchemas() + QStringLiteral("procInutNFe_v4.00.xsd"), erro))
             << erro.toStdString();
-        if (c.sucesso) EXPECT_EQ(inu.Protocolo, QStringLiteral("135250000000321"));
-        if (!c.sucesso) EXPECT_EQ(Log.last(), QStringLiteral("ERRO: Rejeição: Faixa de inutilização já inutilizada anteriormente"));
+        if (c.sucesso) { EXPECT_EQ(inu.Protocolo, QStringLiteral("135250000000321")); }
+        if (!c.sucesso) { EXPECT_EQ(Log.last(), QStringLiteral("ERRO: Rejeição: Faixa de inutilização já inutilizada anteriormente")); }
     }
 }
 
