@@ -2,6 +2,7 @@
 
 #include "fiscal/engine/DoxXmlDocument.h"
 #include "fiscal/engine/pcnLeituraDFe.h"
+#include "platform/EstadosBR.h"
 
 using namespace DoxDFeLeitura;
 
@@ -45,4 +46,12 @@ bool TRetConsReciDFe::LerXml()
     } catch (...) {
         return false;
     }
+}
+
+QString MsgLogRetornoRecibo(const TRetConsReciDFe& r)
+{
+    return QStringLiteral("Versão Layout: %1 \r\nAmbiente: %2 \r\nVersão Aplicativo: %3 \r\nRecibo: %4 \r\n"
+                          "Status Código: %5 \r\nStatus Descrição: %6 \r\nUF: %7 \r\n")
+        .arg(r.versao, TipoAmbienteToStr(r.tpAmb), r.verAplic, r.nRec, QString::number(r.cStat), r.xMotivo,
+            CodigoIBGEParaUF(r.cUF));
 }

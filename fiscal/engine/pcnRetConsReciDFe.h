@@ -47,3 +47,6 @@ public:
     // não terminou. Nunca lança.
     bool LerXml();
 };
+
+// Texto do log da consulta de recibo (o mesmo para todos os documentos).
+QString MsgLogRetornoRecibo(const TRetConsReciDFe& r);

@@ -450,10 +450,7 @@ bool TMDFeRecibo::TratarResposta()
 QString TMDFeRecibo::GerarMsgLog()
 {
     const TRetConsReciDFe& r = *RetornoRecibo;
-    return QStringLiteral("Versão Layout: %1 \r\nAmbiente: %2 \r\nVersão Aplicativo: %3 \r\nRecibo: %4 \r\n"
-                          "Status Código: %5 \r\nStatus Descrição: %6 \r\nUF: %7 \r\n")
-        .arg(r.versao, TipoAmbienteToStr(r.tpAmb), r.verAplic, r.nRec, QString::number(r.cStat), r.xMotivo,
-            CodigoIBGEParaUF(r.cUF));
+    return MsgLogRetornoRecibo(r);
 }
 
 // ---------------------------------------------------------------- TMDFeConsulta
