@@ -1,5 +1,7 @@
 #include "fiscal/printouts/DANFeRLRetrato.h"
 
+#include "fiscal/printouts/DANFeRLComum.h"
+
 #include "fiscal/engine/DoxDFeUtil.h"
 #include "fiscal/printouts/DoxNFeDANFCeFortes.h"
 #include "fiscal/printouts/RelatorioDFe.h"
@@ -21,51 +23,12 @@ struct TColuna {
     TAlinhamento Alinhamento;
 };
 
-class TMontagem {
+class TMontagem : public TMontagemDANFe {
 public:
-    TMontagem(TfrlDANFeRL& form, TDoxNFeDANFeRL& d, TNFe& n)
-        : F(form), D(d), N(n),
-          Pg(210, 297, d.MargemEsquerda(), d.MargemDireita(), d.MargemSuperior(), d.MargemInferior())
-    {
-        W = Pg.LarguraUtil();
-        const QString familia = D.Fonte.NomeFamilia();
-        Titulo = Fonte(familia, 6, true);
-        Legenda = Fonte(familia, 5);
-        Dado = Fonte(familia, D.Fonte.TamanhoFonteDemaisCampos, D.Fonte.Negrito);
-        Item = Fonte(QStringLiteral("Arial"), 6);
-        Info = Fonte(familia, D.Fonte.TamanhoFonteInformacoesComplementares);
-        Linha = D.AltLinhaComun > 0 ? D.AltLinhaComun : 30;
-        Continuo = D.FormularioContinuo;
-    }
-
-    double X(double v) const { return v * W / 742.0; }
-
-    // Quadro com legenda em cima e valor embaixo.
-    void Caixa(TBandaDFe& b, const QString& nome, double x, double y, double w, double h, const QString& legenda,
-        const QString& valor, TAlinhamento al = TAlinhamento::Esquerda)
-    {
-        if (!Continuo) {
-            b.Retangulo(x, y, w, h, 0.5);
-            if (!legenda.isEmpty()) b.Texto(QString(), x + 1, y + 1, w - 2, 8, legenda, Legenda);
-        }
-        if (!valor.isEmpty()) {
-            TObjetoRelatorio& o = b.Texto(nome, x + 2, y + 9, std::max(1.0, w - 4), h - 10, valor, Dado, al);
-            o.Vertical = TAlinhamentoVertical::Base;
-        }
-    }
-    void TituloSecao(TBandaDFe& b, double y, const QString& texto)
-    {
-        if (!Continuo) b.Texto(QString(), 0, y, W, 9, texto, Titulo);
-    }
+    TMontagem(TfrlDANFeRL& form, TDoxNFeDANFeRL& d, TNFe& n) : TMontagemDANFe(d, 210, 297, 742), F(form), N(n) {}
 
     TfrlDANFeRL& F;
-    TDoxNFeDANFeRL& D;
     TNFe& N;
-    TPaginasDFe Pg;
-    double W = 742;
-    TFonteRelatorio Titulo, Legenda, Dado, Item, Info;
-    double Linha = 30;
-    bool Continuo = false;
 };
 
 QString MascaraDoc(const QString& doc)
@@ -73,19 +36,9 @@ QString MascaraDoc(const QString& doc)
     return FormatarCNPJouCPF(doc);
 }
 
-QString Numero(const TNFe& n, bool formatar)
-{
-    return QStringLiteral("Nº ") + (formatar ? FormatarNumeroDFe(QString::number(n.Ide.nNF)) : QString::number(n.Ide.nNF));
-}
-
 QString Serie(const TNFe& n)
 {
     return QStringLiteral("SÉRIE ") + QString::number(n.Ide.serie).rightJustified(3, QLatin1Char('0'));
-}
-
-QString Peso(const Currency& v)
-{
-    return v > Currency() ? FormatarComMascara(v.ParaDouble(), QStringLiteral(",0.000")) : QString();
 }
 
 } // namespace
@@ -146,80 +99,16 @@ TRelatorioPreparado TfrlDANFeRLRetrato::Preparar()
     const double L = m.Linha;
     QuantidadeItens = n.Det.Count();
     const QString chave = RetirarPrefixoChave(n.infNFe.ID);
-    const int cStat = n.procNFe.cStat;
-    const TDoxTipoEmissao tpEmis = n.Ide.tpEmis;
     const bool continuo = m.Continuo;
 
-    // ---- marcas de situação ----
-    QString xMotivo;
-    bool mostraXMotivo = true, mostraProtocolo = true, barra = d.Cancelada();
-    QString textoBarra, homologacao;
-    if (n.Ide.tpAmb == TDoxTipoAmbiente::taHomologacao) homologacao = QStringLiteral("AMBIENTE DE HOMOLOGAÇÃO - NF-E SEM VALOR FISCAL");
-    if (d.Cancelada()) {
-        xMotivo = textoBarra = QStringLiteral("NF-e CANCELADA");
-    } else if (cStat == 0) {
-        if (tpEmis == TDoxTipoEmissao::teNormal || tpEmis == TDoxTipoEmissao::teSCAN) {
-            xMotivo = QStringLiteral("NF-E NÃO ENVIADA PARA SEFAZ");
-            mostraProtocolo = false;
-            homologacao = QStringLiteral("NF-e NÃO PROTOCOLADA NA SEFAZ - SEM VALOR FISCAL");
-        }
-    } else if (cStat == 100 || cStat == 150) {
-        mostraXMotivo = false;
-    } else if (cStat == 101 || cStat == 135 || cStat == 151 || cStat == 155) {
-        xMotivo = textoBarra = QStringLiteral("NF-e CANCELADA");
-        barra = true;
-    } else if (cStat == 110 || cStat == 205 || cStat == 301 || cStat == 302) {
-        xMotivo = textoBarra = QStringLiteral("NF-e DENEGADA");
-        barra = true;
-    } else {
-        xMotivo = n.procNFe.xMotivo;
-        mostraProtocolo = false;
-    }
-
-    // ---- protocolo, portal e contingência ----
-    QString legendaProtocolo = QStringLiteral("PROTOCOLO DE AUTORIZAÇÃO DE USO");
-    QString protocolo;
-    bool portal1 = false, portal2 = false, portal3 = false, barrasFS = false;
-    QString textoContingencia;
-    const QString dataRecbto = FormatarDataHora(n.procNFe.dhRecbto);
-    QString chaveFS;
-    if (tpEmis != TDoxTipoEmissao::teNormal)
-        textoContingencia = QStringLiteral("DANFE em Contingência - Impresso em decorrência de problemas técnicos");
-    switch (tpEmis) {
-    case TDoxTipoEmissao::teNormal:
-    case TDoxTipoEmissao::teSCAN:
-    case TDoxTipoEmissao::teSVCAN:
-    case TDoxTipoEmissao::teSVCRS:
-    case TDoxTipoEmissao::teSVCSP:
-        portal1 = portal2 = portal3 = cStat > 0;
-        protocolo = !d.Protocolo.isEmpty() ? d.Protocolo : n.procNFe.nProt + QLatin1Char(' ') + dataRecbto;
-        break;
-    case TDoxTipoEmissao::teContingencia:
-    case TDoxTipoEmissao::teFSDA:
-        legendaProtocolo = QStringLiteral("DADOS DA NF-E");
-        chaveFS = GerarChaveContingencia(n);
-        barrasFS = true;
-        protocolo = FormatarChaveAcesso(chaveFS);
-        mostraProtocolo = true;
-        break;
-    case TDoxTipoEmissao::teDPEC:
-        portal1 = portal2 = true;
-        if (n.procNFe.nProt.isEmpty()) {
-            textoContingencia = QStringLiteral("DANFE impresso em contingência - DPEC regularmente recebida pela Receita "
-                                               "Federal do Brasil");
-            legendaProtocolo = QStringLiteral("NÚMERO DE REGISTRO DO EPEC");
-            protocolo = d.Protocolo;
-        } else {
-            textoContingencia.clear();
-            protocolo = n.procNFe.nProt + QLatin1Char(' ') + dataRecbto;
-        }
-        break;
-    case TDoxTipoEmissao::teOffLine: break;
-    }
-    QString linhaContingencia;
-    if (n.Ide.dhCont.isValid() && !n.Ide.xJust.isEmpty())
-        linhaContingencia = QStringLiteral("Data / Hora da entrada em contingência: ") + FormatarDataHora(n.Ide.dhCont) +
-                            QStringLiteral(" Motivo contingência: ") + n.Ide.xJust;
+    // ---- marcas de situação, protocolo, portal e contingência ----
+    TSituacaoDANFe sit = SituacaoDANFe(d, n);
+    const QString& xMotivo = sit.XMotivo;
+    const bool mostraXMotivo = sit.MostraXMotivo, mostraProtocolo = sit.MostraProtocolo, barra = sit.Barra;
+    const QString &textoBarra = sit.TextoBarra, &homologacao = sit.Homologacao;
+    const QString &legendaProtocolo = sit.LegendaProtocolo, &protocolo = sit.Protocolo;
+    const bool portal1 = sit.Portal1, portal2 = sit.Portal2, portal3 = sit.Portal3, barrasFS = sit.BarrasFS;
+    const QString &chaveFS = sit.ChaveFS, &textoContingencia = sit.TextoContingencia, &linhaContingencia = sit.LinhaContingencia;
 
     // ---- dados adicionais e continuação ----
     const double larguraInfo = W * 0.68 - 4;
@@ -277,7 +166,7 @@ TRelatorioPreparado TfrlDANFeRLRetrato::Preparar()
     }
 
     // ---- bandas fixas ----
-    const QString numero = Numero(n, d.FormatarNumeroDocumento);
+    const QString numero = NumeroDANFe(n, d.FormatarNumeroDocumento);
     const QString serie = Serie(n);
 
     auto canhoto = [&]() {
@@ -668,10 +557,7 @@ TRelatorioPreparado TfrlDANFeRLRetrato::Preparar()
                 const TTransp& tr = n.Transp;
                 TBandaDFe b(QStringLiteral("rlbTransp"), W, 10 + 3 * L + 2);
                 m.TituloSecao(b, 0, QStringLiteral("TRANSPORTADOR / VOLUMES TRANSPORTADOS"));
-                const TpcnVersaoDF versao = n.infNFe.Versao >= 4.0 || n.infNFe.Versao == 0 ? TpcnVersaoDF::ve400
-                                            : n.infNFe.Versao >= 3.1                    ? TpcnVersaoDF::ve310
-                                            : n.infNFe.Versao >= 3.0                    ? TpcnVersaoDF::ve300
-                                                                                        : TpcnVersaoDF::ve200;
+                const TpcnVersaoDF versao = VersaoLeiauteDANFe(n);
                 const double y = 10;
                 m.Caixa(b, QStringLiteral("rllTransNome"), 0, y, m.X(260), L, QStringLiteral("RAZÃO SOCIAL"), tr.Transporta.xNome);
                 m.Caixa(b, QStringLiteral("rllTransModFrete"), m.X(260), y, m.X(110), L, QStringLiteral("FRETE POR CONTA"),
@@ -693,7 +579,7 @@ TRelatorioPreparado TfrlDANFeRLRetrato::Preparar()
                 for (int v = 0; v < tr.Vol.Count(); ++v) {
                     const TVolCollectionItem& vol = tr.Vol[v];
                     const QString valores[6] = {vol.qVol > 0 ? QString::number(vol.qVol) : QString(), vol.esp, vol.marca, vol.nVol,
-                        Peso(vol.pesoL), Peso(vol.pesoB)};
+                        PesoDANFe(vol.pesoL), PesoDANFe(vol.pesoB)};
                     // cada volume a mais fica uma altura de campo abaixo do anterior
                     for (int c = 0; c < 6; ++c)
                         if (!valores[c].isEmpty())
@@ -729,20 +615,8 @@ TRelatorioPreparado TfrlDANFeRLRetrato::Preparar()
         const TDetCollectionItem& det = n.Det[i];
         const TProd& p = det.Prod;
         const TICMS& icms = det.Imposto.ICMS;
-        QString unidade, quantidade, valorUnitario;
-        if (d.ImprimeValor == TImprimirUnidQtdeValor::iuTributavel) {
-            unidade = p.uTrib;
-            quantidade = d.FormatarQuantidade(p.qTrib.ParaDouble());
-            valorUnitario = d.FormatarValorUnitario(p.vUnTrib);
-        } else if (d.ImprimeValor == TImprimirUnidQtdeValor::iuComercialETributavel && p.uCom != p.uTrib) {
-            unidade = d.ObterUnidades(p.uCom, p.uTrib);
-            quantidade = d.FormatarQuantidades(p.qCom.ParaDouble(), p.qTrib.ParaDouble());
-            valorUnitario = d.FormatarValoresUnitarios(p.vUnCom, p.vUnTrib);
-        } else {
-            unidade = p.uCom;
-            quantidade = d.FormatarQuantidade(p.qCom.ParaDouble());
-            valorUnitario = d.FormatarValorUnitario(p.vUnCom);
-        }
+        const TUnidadeItemDANFe u = UnidadeItemDANFe(d, p);
+        const QString &unidade = u.Unidade, &quantidade = u.Quantidade, &valorUnitario = u.ValorUnitario;
         const QString cst = det.Imposto.ISSQN.cListServ.isEmpty()
                                 ? OrigemMercadoriaToStr(icms.orig) + d.ObterCSTouCSOSN(n.Emit.CRT, icms.CSOSN, icms.CST)
                                 : QString();

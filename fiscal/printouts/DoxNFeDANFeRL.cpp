@@ -3,6 +3,7 @@
 #include "fiscal/engine/DoxDFeUtil.h"
 #include "fiscal/printouts/DAInutRL.h"
 #include "fiscal/printouts/DANFeEventoRL.h"
+#include "fiscal/printouts/DANFeRLPaisagem.h"
 #include "fiscal/printouts/DANFeRLRetrato.h"
 #include "fiscal/printouts/DANFeRLSimplificado.h"
 #include "fiscal/nfe/pcnEventoNFe.h"
@@ -48,7 +49,7 @@ std::unique_ptr<TfrlDANFeRL> TfrlDANFeRL::Criar(TDoxNFeDANFeRL& danfe, TNFe& nfe
 {
     switch (danfe.TipoDANFE()) {
     case TDoxTipoImpressao::tiPaisagem:
-        throw EDoxNFeImpressaoException(QStringLiteral("O DANFE em paisagem ainda não está disponível neste sistema."));
+        return std::make_unique<TfrlDANFeRLPaisagem>(danfe, nfe);
     case TDoxTipoImpressao::tiSimplificado: return std::make_unique<TfrlDANFeRLSimplificado>(danfe, nfe);
     default: break;
     }

@@ -196,7 +196,7 @@ void TPaginasDFe::AdicionaEm(const TBandaDFe& banda, double y)
 {
     Garante();
     TPaginaPreparada& p = m_paginas.back();
-    const double x0 = m_esq, y0 = m_topo + PxParaMm(y);
+    const double x0 = m_esq + PxParaMm(DeslocamentoX), y0 = m_topo + PxParaMm(y);
     if (banda.Fundo.isValid()) {
         TItemPreparado f;
         f.Objeto.Tipo = TTipoObjeto::Retangulo;

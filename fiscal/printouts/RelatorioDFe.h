@@ -115,6 +115,8 @@ public:
     double AlturaUtil() const;
     // Espaço guardado no pé da página atual para os rodapés (pixels).
     double ReservaRodape = 0;
+    // Distância da margem esquerda em que as bandas entram (pixels).
+    double DeslocamentoX = 0;
     // Espaço que resta na página atual (pixels), sem a reserva do rodapé.
     double EspacoRestante() const;
     int PaginaAtual() const { return int(m_paginas.size()); }

@@ -14,33 +14,6 @@
 
 namespace {
 
-std::unique_ptr<TNFe> NFeTeste(int numero = 4321, int itens = 2)
-{
-    auto n = NFCeTeste(numero);
-    n->infNFe.ID = QStringLiteral("NFe") + ChaveTeste(numero, 55);
-    n->Ide.mod = 55;
-    n->Ide.natOp = QStringLiteral("VENDA DE MERCADORIA");
-    n->Ide.tpNF = TTipoNFe::tnSaida;
-    n->Dest.CNPJCPF = QStringLiteral("11444777000161");
-    n->Dest.xNome = QStringLiteral("CLIENTE EXEMPLO SA");
-    n->Dest.EnderDest.xLgr = QStringLiteral("AV PAULISTA");
-    n->Dest.EnderDest.nro = QStringLiteral("1000");
-    n->Dest.EnderDest.xMun = QStringLiteral("SAO PAULO");
-    n->Dest.EnderDest.UF = QStringLiteral("SP");
-    while (n->Det.Count() < itens) {
-        TDetCollectionItem& d = n->Det.New();
-        d.Prod.nItem = n->Det.Count();
-        d.Prod.cProd = QString::number(100 + n->Det.Count());
-        d.Prod.xProd = QStringLiteral("ITEM %1").arg(n->Det.Count());
-        d.Prod.uCom = QStringLiteral("UN");
-        d.Prod.qCom = Currency(1);
-        d.Prod.vUnCom = 1;
-        d.Prod.vProd = Currency(1);
-    }
-    n->infNFeSupl = TinfNFeSupl();
-    return n;
-}
-
 QString Texto(const TItemPreparado* i) { return i ? i->Texto : QStringLiteral("<ausente>"); }
 
 class DANFeRetrato : public TesteComPasta {
