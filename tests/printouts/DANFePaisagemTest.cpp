@@ -118,7 +118,9 @@ TEST_F(DANFePaisagem, ItensEmOutraPaginaSemCanhotoEMaisLargos)
     double fundoItens = 0;
     for (const TItemPreparado& i : r.Paginas[0].Itens)
         if (i.Objeto.Nome == QLatin1String("txtCodigo")) fundoItens = std::max(fundoItens, i.Objeto.Y + i.Objeto.Altura);
-    if (rodape) EXPECT_LE(fundoItens, rodape->Objeto.Y);
+    if (rodape) {
+        EXPECT_LE(fundoItens, rodape->Objeto.Y);
+    }
     int itens = 0;
     for (size_t p = 0; p < r.Paginas.size(); ++p) itens += Quantos(r, QStringLiteral("txtCodigo"), p);
     EXPECT_EQ(itens, 60);
