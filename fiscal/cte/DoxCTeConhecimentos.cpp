@@ -2,6 +2,7 @@
 
 #include "fiscal/cte/DoxCTe.h"
 #include "fiscal/cte/DoxCTeDACTEClass.h"
+#include "fiscal/engine/DoxDFeArquivos.h"
 #include "fiscal/engine/DoxDFeUtil.h"
 #include "fiscal/engine/DoxDFeWebService.h"
 #include "fiscal/engine/DoxExcecao.h"
@@ -19,22 +20,6 @@ namespace cte {
 namespace {
 
 const QString CRLF = QStringLiteral("\r\n");
-
-// O nome do arquivo vem do Id do documento, que pode vir de fora: só letras
-// e dígitos formam o nome (nada de "/", "\" ou "..").
-bool NomeSeguro(const QString& texto)
-{
-    if (texto.isEmpty()) return false;
-    for (QChar c : texto)
-        if (c.unicode() > 127 || !c.isLetterOrNumber()) return false;
-    return true;
-}
-
-QString SemBOM(QString texto)
-{
-    if (texto.startsWith(QChar(0xFEFF))) texto.remove(0, 1);
-    return texto;
-}
 
 // Tira a primeira declaração "<?" ... "?>" do texto.
 QString SemPrimeiraDeclaracao(QString texto)
@@ -336,7 +321,7 @@ QString Conhecimento::CalcularNomeArquivo() const
 {
     const QString id = NumID();
     // Um Id vazio, ou de fora com barras ou "..", não vira nome de arquivo.
-    if (!NomeSeguro(id)) throw EDoxCTeException(QStringLiteral("ID Inválido. Impossível Salvar XML"));
+    if (!NomeArquivoSeguroDFe(id)) throw EDoxCTeException(QStringLiteral("ID Inválido. Impossível Salvar XML"));
     return id + QStringLiteral("-cte.xml");
 }
 
@@ -352,14 +337,8 @@ QString Conhecimento::CalcularPathArquivo()
 
 QString Conhecimento::CalcularNomeArquivoCompleto(QString NomeArquivo, QString PathArquivo)
 {
-    if (NomeArquivo.isEmpty()) NomeArquivo = CalcularNomeArquivo();
-    NomeArquivo.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    if (NomeArquivo.contains(QLatin1Char('/'))) return NomeArquivo;
-    if (PathArquivo.isEmpty())
-        PathArquivo = CalcularPathArquivo();
-    else if (!PathArquivo.endsWith(QLatin1Char('/')) && !PathArquivo.endsWith(QLatin1Char('\\')))
-        PathArquivo += QLatin1Char('/');
-    return PathArquivo + NomeArquivo;
+    return NomeArquivoCompletoDFe(NomeArquivo, PathArquivo, [this] { return CalcularNomeArquivo(); },
+        [this] { return CalcularPathArquivo(); });
 }
 
 // ---------------------------------------------------------------- TConhecimentos
@@ -407,11 +386,7 @@ void TConhecimentos::ImprimirPDF()
 
 bool TConhecimentos::LoadFromFile(const QString& arquivo, bool AGerarCTe)
 {
-    QFile f(arquivo);
-    if (!f.open(QIODevice::ReadOnly))
-        throw EDoxCTeException(QStringLiteral("Não foi possível ler o arquivo ") + arquivo + QStringLiteral(": ")
-            + f.errorString());
-    const QString texto = SemBOM(QString::fromUtf8(f.readAll()));
+    const QString texto = LerArquivoXmlDFe(arquivo);
     const int antes = Count();
     const bool ok = LoadFromString(texto, AGerarCTe);
     if (ok)
@@ -421,7 +396,9 @@ bool TConhecimentos::LoadFromFile(const QString& arquivo, bool AGerarCTe)
 
 bool TConhecimentos::LoadFromString(const QString& texto, bool AGerarCTe)
 {
-    QString resto = SemPrimeiraDeclaracao(SemBOM(texto));
+    QString resto = texto;
+    if (resto.startsWith(QChar(0xFEFF))) resto.remove(0, 1);
+    resto = SemPrimeiraDeclaracao(resto);
 
     // O tipo vale para o texto todo.
     QString fimDoc;

@@ -5,6 +5,7 @@
 #include "fiscal/cte/pcteEventoCTe.h"
 #include "fiscal/cte/pcteInutCTe.h"
 #include "fiscal/cte/pcteProcCTe.h"
+#include "fiscal/engine/DoxDFeArquivos.h"
 #include "fiscal/engine/DoxDFeUtil.h"
 #include "fiscal/engine/DoxXmlBase.h"
 #include "fiscal/engine/pcnConsCad.h"
@@ -70,15 +71,6 @@ QString ElementoInteiro(const QString& texto, const QString& nome)
 QString Inoperante(const QString& titulo)
 {
     return titulo + CRLF + QStringLiteral("- Inativo ou Inoperante tente novamente.");
-}
-
-// Partes de nomes de arquivo vindas da resposta: só letras e dígitos ASCII.
-bool SoLetrasDigitos(const QString& texto)
-{
-    if (texto.isEmpty()) return false;
-    for (QChar c : texto)
-        if (c.unicode() > 127 || !c.isLetterOrNumber()) return false;
-    return true;
 }
 
 QString ComBarra(QString pasta)
@@ -306,6 +298,18 @@ void TCTeWebService::LerURL(const QString& modelo, const QString& uf, TDoxTipoAm
     VersaoServico = Versao2Casas(versao);
 }
 
+void TCTeWebService::LerURLDosConhecimentos(TConhecimentos& conhecimentos, TVersaoCTe versao, int& cUF)
+{
+    TModeloCTe tipo = TModeloCTe::moCTe;
+    TipoEUFDosConhecimentos(conhecimentos, *FPConfiguracoesCTe, tipo, cUF);
+    VersaoServico.clear();
+    URL.clear();
+    double v = VersaoCTeToDbl(versao);
+    FPDoxCTe->LerServico(ModeloCTeToPrefixo(tipo), UFDaBusca(*FPConfiguracoesCTe, cUF),
+        FPConfiguracoesCTe->WebServices().Ambiente(), LayOutToServico(Layout), v, URL);
+    VersaoServico = Versao2Casas(v);
+}
+
 QString TCTeWebService::GerarVersaoDadosSoap()
 {
     if (VersaoServico.isEmpty()) VersaoServico = FPDoxCTe->LerVersaoDeParams(Layout);
@@ -469,15 +473,8 @@ void TCTeRecepcao::DefinirURL()
         break;
     }
 
-    TModeloCTe tipo = TModeloCTe::moCTe;
-    TipoEUFDosConhecimentos(FConhecimentos, *FPConfiguracoesCTe, tipo, cUF);
     tpAmb = FPConfiguracoesCTe->WebServices().Ambiente();
-    VersaoServico.clear();
-    URL.clear();
-    double versao = VersaoCTeToDbl(VersaoDF);
-    FPDoxCTe->LerServico(ModeloCTeToPrefixo(tipo), UFDaBusca(*FPConfiguracoesCTe, cUF), tpAmb,
-        LayOutToServico(Layout), versao, URL);
-    VersaoServico = Versao2Casas(versao);
+    LerURLDosConhecimentos(FConhecimentos, VersaoDF, cUF);
 }
 
 void TCTeRecepcao::DefinirServicoEAction()
@@ -665,19 +662,16 @@ QString TCTeRecepcao::GerarMsgLog()
             CodigoIBGEParaUF(r.cUF), r.infRec.nRec, DataHoraBr(r.infRec.dhRecbto), QString::number(r.infRec.tMed));
 }
 
-// ---------------------------------------------------------------- TCTeRetRecepcao
+// ---------------------------------------------------------------- TCTeConsultaRecibo
 
-TCTeRetRecepcao::TCTeRetRecepcao(TDoxCTe* AOwner, TConhecimentos& conhecimentos)
+TCTeConsultaRecibo::TCTeConsultaRecibo(TDoxCTe* AOwner, TConhecimentos& conhecimentos)
     : TCTeWebService(AOwner)
     , FConhecimentos(conhecimentos)
 {
-    TCTeRetRecepcao::Clear();
 }
 
-void TCTeRetRecepcao::Clear()
+void TCTeConsultaRecibo::LimparResposta()
 {
-    TCTeWebService::Clear();
-    Status = StatusCTe::stCTeRetRecepcao;
     Layout = TLayOutCTe::LayCTeRetRecepcao;
     SufixoEnvio = QStringLiteral("ped-rec");
     SufixoResposta = QStringLiteral("pro-rec");
@@ -685,71 +679,44 @@ void TCTeRetRecepcao::Clear()
     verAplic.clear();
     xMotivo.clear();
     xMsg.clear();
-    Protocolo.clear();
-    ChaveCTe.clear();
     cStat = 0;
     cMsg = 0;
     if (FPConfiguracoesCTe) {
         tpAmb = FPConfiguracoesCTe->WebServices().Ambiente();
         cUF = FPConfiguracoesCTe->WebServices().UFCodigo();
     }
-    // Os documentos que receberam um protocolo da resposta anterior voltam a
-    // não ter protocolo: a nova consulta decide.
-    if (RetornoRecibo) {
-        for (const auto& prot : RetornoRecibo->ProtDFe) {
-            const QString chave = RetirarPrefixoChave(prot.chDFe);
-            for (int i = 0; i < FConhecimentos.Count(); ++i) {
-                TProcCTe& p = FConhecimentos.Items(i).CTe.procCTe;
-                if (FConhecimentos.Items(i).NumID() != chave) continue;
-                p.verAplic.clear();
-                p.chCTe.clear();
-                p.nProt.clear();
-                p.digVal.clear();
-                p.xMotivo.clear();
-                p.dhRecbto = QDateTime();
-                p.cStat = 0;
-            }
-        }
-    }
     RetornoRecibo = std::make_unique<TRetConsReciDFe>(QStringLiteral("CTe"));
 }
 
-void TCTeRetRecepcao::InicializarServico()
+void TCTeConsultaRecibo::InicializarServico()
 {
     VersaoDF = VersaoDosConhecimentos(FConhecimentos, *FPConfiguracoesCTe);
     TCTeWebService::InicializarServico();
 }
 
-void TCTeRetRecepcao::DefinirURL()
+void TCTeConsultaRecibo::DefinirURL()
 {
     DefinirCabecalho();
     Layout = TLayOutCTe::LayCTeRetRecepcao;
-    TModeloCTe tipo = TModeloCTe::moCTe;
-    TipoEUFDosConhecimentos(FConhecimentos, *FPConfiguracoesCTe, tipo, cUF);
     tpAmb = FPConfiguracoesCTe->WebServices().Ambiente();
-    VersaoServico.clear();
-    URL.clear();
-    double versao = VersaoCTeToDbl(VersaoDF);
-    FPDoxCTe->LerServico(ModeloCTeToPrefixo(tipo), UFDaBusca(*FPConfiguracoesCTe, cUF), tpAmb,
-        LayOutToServico(Layout), versao, URL);
-    VersaoServico = Versao2Casas(versao);
+    LerURLDosConhecimentos(FConhecimentos, VersaoDF, cUF);
 }
 
-void TCTeRetRecepcao::DefinirServicoEAction()
+void TCTeConsultaRecibo::DefinirServicoEAction()
 {
     DefinirServico(QStringLiteral("CteRetRecepcao"), QStringLiteral("/cteRetRecepcao"));
 }
 
-void TCTeRetRecepcao::DefinirDadosMsg()
+void TCTeConsultaRecibo::DefinirDadosMsg()
 {
     pcnConsReciDFe::TConsReciDFe cons(VersaoServico, NameSpaceAtributo(), QStringLiteral("CTe"));
-    cons.tpAmb = FPConfiguracoesCTe->WebServices().Ambiente();
+    cons.tpAmb = tpAmb;
     cons.nRec = Recibo;
     cons.GerarXML();
     DadosMsg = cons.Gerador.ArquivoFormatoXML;
 }
 
-bool TCTeRetRecepcao::TratarResposta()
+void TCTeConsultaRecibo::LerRespostaRecibo()
 {
     RespostaServico = SeparaDados(RespostaSoap, QStringLiteral("cteRetRecepcaoResult"));
     RetornoRecibo = std::make_unique<TRetConsReciDFe>(QStringLiteral("CTe"));
@@ -765,6 +732,46 @@ bool TCTeRetRecepcao::TratarResposta()
     cMsg = r.cMsg;
     xMsg = r.xMsg;
     Mensagem = xMotivo;
+}
+
+// ---------------------------------------------------------------- TCTeRetRecepcao
+
+TCTeRetRecepcao::TCTeRetRecepcao(TDoxCTe* AOwner, TConhecimentos& conhecimentos)
+    : TCTeConsultaRecibo(AOwner, conhecimentos)
+{
+    TCTeRetRecepcao::Clear();
+}
+
+void TCTeRetRecepcao::Clear()
+{
+    TCTeWebService::Clear();
+    Status = StatusCTe::stCTeRetRecepcao;
+    Protocolo.clear();
+    ChaveCTe.clear();
+    // Os documentos que receberam um protocolo da resposta anterior voltam a
+    // não ter protocolo: a nova consulta decide.
+    if (RetornoRecibo) {
+        for (const auto& prot : RetornoRecibo->ProtDFe) {
+            const QString chave = RetirarPrefixoChave(prot.chDFe);
+            for (int i = 0; i < FConhecimentos.Count(); ++i) {
+                if (FConhecimentos.Items(i).NumID() != chave) continue;
+                TProcCTe& p = FConhecimentos.Items(i).CTe.procCTe;
+                p.verAplic.clear();
+                p.chCTe.clear();
+                p.nProt.clear();
+                p.digVal.clear();
+                p.xMotivo.clear();
+                p.dhRecbto = QDateTime();
+                p.cStat = 0;
+            }
+        }
+    }
+    LimparResposta();
+}
+
+bool TCTeRetRecepcao::TratarResposta()
+{
+    LerRespostaRecibo();
     return cStat == 105;
 }
 
@@ -863,8 +870,7 @@ QString TCTeRetRecepcao::GerarMsgLog()
 // ---------------------------------------------------------------- TCTeRecibo
 
 TCTeRecibo::TCTeRecibo(TDoxCTe* AOwner, TConhecimentos& conhecimentos)
-    : TCTeWebService(AOwner)
-    , FConhecimentos(conhecimentos)
+    : TCTeConsultaRecibo(AOwner, conhecimentos)
 {
     TCTeRecibo::Clear();
 }
@@ -873,73 +879,12 @@ void TCTeRecibo::Clear()
 {
     TCTeWebService::Clear();
     Status = StatusCTe::stCTeRecibo;
-    Layout = TLayOutCTe::LayCTeRetRecepcao;
-    SufixoEnvio = QStringLiteral("ped-rec");
-    SufixoResposta = QStringLiteral("pro-rec");
-    versao.clear();
-    verAplic.clear();
-    xMotivo.clear();
-    xMsg.clear();
-    cStat = 0;
-    cMsg = 0;
-    if (FPConfiguracoesCTe) {
-        tpAmb = FPConfiguracoesCTe->WebServices().Ambiente();
-        cUF = FPConfiguracoesCTe->WebServices().UFCodigo();
-    }
-    RetornoRecibo = std::make_unique<TRetConsReciDFe>(QStringLiteral("CTe"));
-}
-
-void TCTeRecibo::InicializarServico()
-{
-    VersaoDF = VersaoDosConhecimentos(FConhecimentos, *FPConfiguracoesCTe);
-    TCTeWebService::InicializarServico();
-}
-
-void TCTeRecibo::DefinirURL()
-{
-    DefinirCabecalho();
-    Layout = TLayOutCTe::LayCTeRetRecepcao;
-    TModeloCTe tipo = TModeloCTe::moCTe;
-    TipoEUFDosConhecimentos(FConhecimentos, *FPConfiguracoesCTe, tipo, cUF);
-    tpAmb = FPConfiguracoesCTe->WebServices().Ambiente();
-    VersaoServico.clear();
-    URL.clear();
-    double versao = VersaoCTeToDbl(VersaoDF);
-    FPDoxCTe->LerServico(ModeloCTeToPrefixo(tipo), UFDaBusca(*FPConfiguracoesCTe, cUF), tpAmb,
-        LayOutToServico(Layout), versao, URL);
-    VersaoServico = Versao2Casas(versao);
-}
-
-void TCTeRecibo::DefinirServicoEAction()
-{
-    DefinirServico(QStringLiteral("CteRetRecepcao"), QStringLiteral("/cteRetRecepcao"));
-}
-
-void TCTeRecibo::DefinirDadosMsg()
-{
-    pcnConsReciDFe::TConsReciDFe cons(VersaoServico, NameSpaceAtributo(), QStringLiteral("CTe"));
-    cons.tpAmb = tpAmb;
-    cons.nRec = Recibo;
-    cons.GerarXML();
-    DadosMsg = cons.Gerador.ArquivoFormatoXML;
+    LimparResposta();
 }
 
 bool TCTeRecibo::TratarResposta()
 {
-    RespostaServico = SeparaDados(RespostaSoap, QStringLiteral("cteRetRecepcaoResult"));
-    RetornoRecibo = std::make_unique<TRetConsReciDFe>(QStringLiteral("CTe"));
-    RetornoRecibo->XmlRetorno = DecodificarEntidadesXml(RespostaServico);
-    RetornoRecibo->LerXml();
-    const TRetConsReciDFe& r = *RetornoRecibo;
-    versao = r.versao;
-    tpAmb = r.tpAmb;
-    verAplic = r.verAplic;
-    cStat = r.cStat;
-    xMotivo = r.xMotivo;
-    cUF = r.cUF;
-    xMsg = r.xMsg;
-    cMsg = r.cMsg;
-    Mensagem = xMotivo;
+    LerRespostaRecibo();
     return cStat == 104;
 }
 
@@ -1205,7 +1150,7 @@ void TCTeConsulta::SalvarEventos(const QStringList& eventos)
         QString nome;
         const qsizetype p = xml.indexOf(QStringLiteral("Id="));
         if (p >= 0) nome = xml.mid(p + 6, v4 ? 53 : 52);
-        if (!SoLetrasDigitos(nome)) nome = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss"));
+        if (!NomeArquivoSeguroDFe(nome)) nome = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss"));
 
         bool conv = false;
         const TDoxTipoEvento tipo = StrToTpEventoCTe(conv,
@@ -1400,7 +1345,7 @@ bool TCTeEnvEvento::TratarResposta()
 
             if (FPConfiguracoesCTe->Arquivos().SalvarEvento()) {
                 const QString id = RetirarPrefixoChave(item.InfEvento.Id);
-                if (SoLetrasDigitos(id)) {
+                if (NomeArquivoSeguroDFe(id)) {
                     const QString arquivo = ComBarra(GerarPathEvento(item.InfEvento.CNPJ, item.InfEvento.detEvento.IE))
                         + id + QStringLiteral("-procEventoCTe.xml");
                     FPDoxCTe->SalvarArquivo(arquivo, xml);
@@ -1530,7 +1475,7 @@ bool TCTeInutilizacao::TratarResposta()
             + NameSpaceAtributo() + QLatin1Char('>') + SemDeclaracao(DadosMsg) + SemDeclaracao(RespostaServico)
             + QStringLiteral("</ProcInutCTe>");
         const QString prefixo = GerarPrefixoArquivo();
-        if (SoLetrasDigitos(prefixo)) {
+        if (NomeArquivoSeguroDFe(prefixo)) {
             const QString pasta = ComBarra(GerarPathInu(CNPJ));
             NomeArquivo = pasta + prefixo + QStringLiteral("-procInutCTe.xml");
             if (FPConfiguracoesCTe->Arquivos().Salvar()) FPDoxCTe->SalvarArquivo(NomeArquivo, XML_ProcInutCTe);
@@ -1727,11 +1672,11 @@ bool TDistribuicaoDFe::TratarResposta()
         case TSchemaDFe::schprocGTVe:
         case TSchemaDFe::schprocCTeSimp:
             base = RetirarPrefixoChave(item.resDFe.chDFe);
-            if (SoLetrasDigitos(base)) NomeArq = base + QStringLiteral("-cte.xml");
+            if (NomeArquivoSeguroDFe(base)) NomeArq = base + QStringLiteral("-cte.xml");
             break;
         case TSchemaDFe::schprocEventoCTe:
             base = RetirarPrefixoChave(item.procEvento.Id);
-            if (SoLetrasDigitos(base)) NomeArq = base + QStringLiteral("-procEventoCTe.xml");
+            if (NomeArquivoSeguroDFe(base)) NomeArq = base + QStringLiteral("-procEventoCTe.xml");
             break;
         default: break;
         }

@@ -52,6 +52,9 @@ protected:
     void DefinirServico(const QString& wsdl, const QString& operacao);
     // Endereço e versão para o modelo, a UF e o ambiente dados.
     void LerURL(const QString& modelo, const QString& uf, TDoxTipoAmbiente ambiente);
+    // Endereço do leiaute pelo primeiro conhecimento carregado (tipo e estado;
+    // outro ambiente é recusado) e pela forma de emissão (SVC-RS, SVC-SP).
+    void LerURLDosConhecimentos(TConhecimentos& conhecimentos, TVersaoCTe versao, int& cUF);
 
     TDoxCTe* FPDoxCTe = nullptr;
     TConfiguracoesCTe* FPConfiguracoesCTe = nullptr;
@@ -121,7 +124,38 @@ private:
     TModeloCTe FModelo = TModeloCTe::moCTe;
 };
 
-class TCTeRetRecepcao : public TCTeWebService {
+// Base das duas consultas de recibo de lote (consReciCTe): endereço pelo
+// primeiro conhecimento carregado, pedido e leitura da resposta.
+class TCTeConsultaRecibo : public TCTeWebService {
+public:
+    TCTeConsultaRecibo(TDoxCTe* AOwner, TConhecimentos& conhecimentos);
+
+    QString Recibo;
+    QString versao;
+    TDoxTipoAmbiente tpAmb = TDoxTipoAmbiente::taHomologacao;
+    QString verAplic;
+    int cStat = 0;
+    int cUF = 0;
+    QString xMotivo;
+    int cMsg = 0;
+    QString xMsg;
+    TVersaoCTe VersaoDF = TVersaoCTe::ve400;
+    std::unique_ptr<TRetConsReciDFe> RetornoRecibo;
+
+protected:
+    // Campos da resposta zerados, leitor novo.
+    void LimparResposta();
+    void InicializarServico() override;
+    void DefinirURL() override;
+    void DefinirServicoEAction() override;
+    void DefinirDadosMsg() override;
+    // Lê a resposta (cteRetRecepcaoResult) e copia os campos.
+    void LerRespostaRecibo();
+
+    TConhecimentos& FConhecimentos;
+};
+
+class TCTeRetRecepcao : public TCTeConsultaRecibo {
 public:
     TCTeRetRecepcao(TDoxCTe* AOwner, TConhecimentos& conhecimentos);
     void Clear() override;
@@ -131,27 +165,12 @@ public:
     // processamento (105), no máximo Tentativas repetições.
     bool Executar() override;
 
-    QString Recibo;
     QString Protocolo;
     QString ChaveCTe;
-    QString versao;
-    TDoxTipoAmbiente tpAmb = TDoxTipoAmbiente::taHomologacao;
-    QString verAplic;
-    int cStat = 0;
-    int cUF = 0;
-    QString xMotivo;
-    int cMsg = 0;
-    QString xMsg;
-    TVersaoCTe VersaoDF = TVersaoCTe::ve400;
-    std::unique_ptr<TRetConsReciDFe> RetornoRecibo;
     // Consultas feitas pela última execução (para acompanhamento).
     int Consultas = 0;
 
 protected:
-    void InicializarServico() override;
-    void DefinirURL() override;
-    void DefinirServicoEAction() override;
-    void DefinirDadosMsg() override;
     bool TratarResposta() override;
     void FinalizarServico() override;
     QString GerarMsgLog() override;
@@ -159,37 +178,17 @@ protected:
 
 private:
     bool TratarRespostaFinal();
-    TConhecimentos& FConhecimentos;
 };
 
-class TCTeRecibo : public TCTeWebService {
+class TCTeRecibo : public TCTeConsultaRecibo {
 public:
     TCTeRecibo(TDoxCTe* AOwner, TConhecimentos& conhecimentos);
     void Clear() override;
     QString NomeClasse() const override { return QStringLiteral("TCTeRecibo"); }
 
-    QString Recibo;
-    QString versao;
-    TDoxTipoAmbiente tpAmb = TDoxTipoAmbiente::taHomologacao;
-    QString verAplic;
-    int cStat = 0;
-    QString xMotivo;
-    int cUF = 0;
-    int cMsg = 0;
-    QString xMsg;
-    TVersaoCTe VersaoDF = TVersaoCTe::ve400;
-    std::unique_ptr<TRetConsReciDFe> RetornoRecibo;
-
 protected:
-    void InicializarServico() override;
-    void DefinirURL() override;
-    void DefinirServicoEAction() override;
-    void DefinirDadosMsg() override;
     bool TratarResposta() override;
     QString GerarMsgLog() override;
-
-private:
-    TConhecimentos& FConhecimentos;
 };
 
 class TCTeConsulta : public TCTeWebService {
