@@ -506,3 +506,66 @@ TEST_F(ServicosCTe, EnvioLivreDevolveOCorpoMesmoComFalhaSOAP)
     EXPECT_EQ(s.Versao, QStringLiteral("4.00"));
     EXPECT_TRUE(s.RespostaServico.contains(QStringLiteral("soap:Fault")));
 }
+
+TEST_F(ServicosCTe, ConsultaDeCadastroNoEnvelopeDaNFe)
+{
+    sefaz->Responde(Resposta(SoapCTe(QStringLiteral("nfeResultMsg"),
+        QStringLiteral("<retConsCad xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"2.00\"><infCons><verAplic>SP"
+                       "</verAplic><cStat>111</cStat><xMotivo>Consulta cadastro com uma ocorrencia</xMotivo><UF>SP</UF>"
+                       "<CNPJ>12345678000195</CNPJ><dhCons>2024-03-10T10:00:00-03:00</dhCons><cUF>35</cUF><infCad>"
+                       "<IE>123456789012</IE><CNPJ>12345678000195</CNPJ><UF>SP</UF><cSit>1</cSit><xNome>TRANSPORTADORA"
+                       "</xNome></infCad></infCons></retConsCad>"))));
+    TCTeConsultaCadastro& cad = comp->WebServices().ConsultaCadastro();
+    cad.CNPJ = QStringLiteral("12345678000195");
+    ASSERT_TRUE(cad.Executar()) << Log.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(cad.cStat, 111);
+    EXPECT_EQ(cad.RetConsCad->InfCad.Count(), 1);
+    const QString corpo = QString::fromUtf8(sefaz->UltimaRequisicao().Corpo);
+    EXPECT_TRUE(corpo.contains(QStringLiteral("<nfeDadosMsg xmlns=\"http://www.portalfiscal.inf.br/nfe/wsdl/"
+                                              "CadConsultaCadastro4\"><ConsCad")))
+        << corpo.toStdString();
+    EXPECT_FALSE(corpo.contains(QStringLiteral("Header")));
+
+    // Resposta sem o elemento de resultado: falha clara.
+    sefaz->Responde(Resposta(SoapCTe(QStringLiteral("outroResult"), QStringLiteral("<x/>"))));
+    EXPECT_EQ(Falha([&] { cad.Executar(); }), QStringLiteral("Erro ao obter resposta do webservice."));
+}
+
+TEST_F(ServicosCTe, DistribuicaoGravaOsDocumentosComNomesSeguros)
+{
+    comp->Configuracoes().Arquivos().SetSalvar(true);
+    comp->Configuracoes().Arquivos().SetSalvarEvento(true);
+    const QString chave = QStringLiteral("35240312345678000195570010000001231123456786");
+    const QString simplificado =
+        QStringLiteral("<cteSimpProc versao=\"4.00\" %1><CTeSimp %1><infCte Id=\"CTe%2\" versao=\"4.00\"><ide>"
+                       "<dhEmi>2024-03-10T14:05:00-03:00</dhEmi></ide><emit><CNPJ>12345678000195</CNPJ><IE>123456789012"
+                       "</IE><xNome>TRANSPORTADORA</xNome></emit></infCte></CTeSimp><protCTe versao=\"4.00\"><infProt>"
+                       "<chCTe>%2</chCTe><nProt>135240000000001</nProt><cStat>100</cStat></infProt></protCTe>"
+                       "</cteSimpProc>")
+            .arg(NS, chave);
+    const QString eventoRuim = QStringLiteral(
+        "<procEventoCTe versao=\"4.00\" %1><eventoCTe versao=\"4.00\"><infEvento Id=\"ID../../../fora\"><cOrgao>35"
+        "</cOrgao><tpAmb>2</tpAmb><CNPJ>12345678000195</CNPJ><chCTe>%2</chCTe><dhEvento>2024-03-11T10:00:00-03:00"
+        "</dhEvento><tpEvento>110111</tpEvento><nSeqEvento>1</nSeqEvento></infEvento></eventoCTe></procEventoCTe>")
+                                   .arg(NS, chave);
+    auto zip = [](const QString& xml) { return QString::fromLatin1(CompactarGZip(xml.toUtf8()).toBase64()); };
+    sefaz->Responde(Resposta(SoapCTe(QStringLiteral("cteDistDFeInteresseResult"),
+        QStringLiteral("<retDistDFeInt %1 versao=\"1.00\"><tpAmb>2</tpAmb><verAplic>AN</verAplic><cStat>138</cStat>"
+                       "<xMotivo>Documento localizado</xMotivo><dhResp>2024-03-12T10:00:00-03:00</dhResp><ultNSU>"
+                       "000000000000002</ultNSU><maxNSU>000000000000002</maxNSU><loteDistDFeInt><docZip NSU=\""
+                       "000000000000001\" schema=\"procCTeSimp_v4.00.xsd\">%2</docZip><docZip NSU=\"000000000000002\" "
+                       "schema=\"procEventoCTe_v4.00.xsd\">%3</docZip></loteDistDFeInt></retDistDFeInt>")
+            .arg(NS, zip(simplificado), zip(eventoRuim)))));
+
+    TDistribuicaoDFe& dist = comp->WebServices().DistribuicaoDFe();
+    dist.cUFAutor = 35;
+    dist.CNPJCPF = QStringLiteral("12345678000195");
+    dist.ultNSU = QStringLiteral("0");
+    ASSERT_TRUE(dist.Executar()) << Log.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(sefaz->UltimaRequisicao().Rota, QByteArrayLiteral("/ws/dist"));
+    EXPECT_EQ(dist.ListaArqs, QStringList{chave + QStringLiteral("-cte.xml")});
+    const QStringList gravados = Gravados();
+    EXPECT_EQ(gravados.filter(chave + QStringLiteral("-cte.xml")).size(), 1) << gravados.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(gravados.filter(QStringLiteral("fora")).isEmpty()) << gravados.join(QLatin1Char(' ')).toStdString();
+    EXPECT_FALSE(QFileInfo::exists(pasta.Arquivo(QStringLiteral("../fora-procEventoCTe.xml"))));
+}
