@@ -26,10 +26,11 @@ TDoxCTe::TDoxCTe()
 TDoxCTe::~TDoxCTe()
 {
     if (m_DACTE && m_DACTE->m_DoxCTE == this) m_DACTE->m_DoxCTE = nullptr;
+    // Os serviços guardam referências à lista e ao lote: saem antes deles.
+    m_WebServices.reset();
     m_Conhecimentos.reset();
     m_EventoCTe.reset();
     m_InutCTe.reset();
-    m_WebServices.reset();
 }
 
 std::unique_ptr<TConfiguracoes> TDoxCTe::CreateConfiguracoes()

@@ -81,7 +81,8 @@ protected:
     {
         const QString u = sefaz.Url(QStringLiteral("/ws/"));
         QStringList linhas;
-        for (const char* secao : {"CTe_SP_H", "CTe_SVC-RS_H", "CTeOS_SP_H", "CTe_AN_H", "CTe_MT_H"}) {
+        for (const char* secao :
+            {"CTe_SP_H", "CTe_SVC-RS_H", "CTeOS_SP_H", "GTVe_SP_H", "CTeSimp_SP_H", "CTe_AN_H", "CTe_MT_H"}) {
             linhas << QStringLiteral("[%1]").arg(QLatin1String(secao));
             for (const char* versao : {"3.00", "4.00"}) {
                 const QString v = QLatin1String(versao);
@@ -89,6 +90,8 @@ protected:
                        << QStringLiteral("CTeRecepcao_%1=%2lote").arg(v, u)
                        << QStringLiteral("CTeRecepcaoSinc_%1=%2recepcao").arg(v, u)
                        << QStringLiteral("CTeRecepcaoOS_%1=%2recepcaoos").arg(v, u)
+                       << QStringLiteral("CTeRecepcaoGTVe_%1=%2recepcaogtve").arg(v, u)
+                       << QStringLiteral("CTeRecepcaoSimp_%1=%2recepcaosimp").arg(v, u)
                        << QStringLiteral("CTeRetRecepcao_%1=%2retrecepcao").arg(v, u)
                        << QStringLiteral("CTeConsultaProtocolo_%1=%2consulta").arg(v, u)
                        << QStringLiteral("RecepcaoEvento_%1=%2evento").arg(v, u)

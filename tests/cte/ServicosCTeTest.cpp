@@ -569,3 +569,59 @@ TEST_F(ServicosCTe, DistribuicaoGravaOsDocumentosComNomesSeguros)
     EXPECT_TRUE(gravados.filter(QStringLiteral("fora")).isEmpty()) << gravados.join(QLatin1Char(' ')).toStdString();
     EXPECT_FALSE(QFileInfo::exists(pasta.Arquivo(QStringLiteral("../fora-procEventoCTe.xml"))));
 }
+
+TEST_F(ServicosCTe, RecepcaoPorTipoEVersao)
+{
+    struct Caso {
+        TModeloCTe tipo;
+        TVersaoCTe versao;
+        bool sincrono;
+        const char* rota;
+        const char* acao;
+        const char* raiz;
+        bool compactado;
+    };
+    const QString ns = QStringLiteral("http://www.portalfiscal.inf.br/cte/wsdl/");
+    const Caso casos[] = {
+        {TModeloCTe::moCTe, TVersaoCTe::ve300, true, "recepcao", "CteRecepcaoSinc/cteRecepcaoSinc", "CTe", true},
+        {TModeloCTe::moCTe, TVersaoCTe::ve400, true, "recepcao", "CTeRecepcaoSincV4/cteRecepcao", "CTe", true},
+        {TModeloCTe::moCTe, TVersaoCTe::ve300, false, "lote", "CteRecepcao/cteRecepcaoLote", "enviCTe", false},
+        {TModeloCTe::moCTeOS, TVersaoCTe::ve300, false, "recepcaoos", "CteRecepcaoOS/cteOSRecepcao", "CTeOS", false},
+        {TModeloCTe::moCTeOS, TVersaoCTe::ve400, false, "recepcaoos", "CTeRecepcaoOSV4/cteRecepcaoOS", "CTeOS", true},
+        {TModeloCTe::moCTeSimp, TVersaoCTe::ve300, true, "recepcaosimp", "CTeRecepcaoSimpV4/cteRecepcaoSimp", "CTeSimp",
+            false},
+        {TModeloCTe::moCTeSimp, TVersaoCTe::ve400, true, "recepcaosimp", "CTeRecepcaoSimpV4/cteRecepcaoSimp", "CTeSimp",
+            true},
+        {TModeloCTe::moGTVe, TVersaoCTe::ve300, true, "recepcaogtve", "CTeRecepcaoGTVe/cteRecepcaoGTVe", "GTVe", true},
+        {TModeloCTe::moGTVe, TVersaoCTe::ve400, true, "recepcaogtve", "CTeRecepcaoGTVeV4/cteRecepcaoGTVe", "GTVe", true},
+    };
+    sefaz->Responde(Resposta(SoapCTe(QStringLiteral("cteRecepcaoResult"), QStringLiteral("<x/>"))));
+    for (const Caso& caso : casos) {
+        const QString nome = QStringLiteral("%1 %2 %3").arg(int(caso.tipo)).arg(int(caso.versao)).arg(caso.sincrono);
+        comp->Configuracoes().Geral().SetModeloDF(caso.tipo);
+        comp->Configuracoes().Geral().SetVersaoDF(caso.versao);
+        comp->Conhecimentos().Clear();
+        Conhecimento& c = comp->Conhecimentos().Add();
+        c.CTe.ide.cUF = 35;
+        c.CTe.infCTe.versao = VersaoCTeToDbl(caso.versao);
+        if (caso.tipo == TModeloCTe::moCTeSimp) c.CTe.ide.tpCTe = TpcteTipoCTe::tcCTeSimp;
+        // Documento "assinado" pequeno: a recepção só o recorta e envia.
+        const QString raizDoc = caso.tipo == TModeloCTe::moCTe ? QStringLiteral("CTe") : QLatin1String(caso.raiz);
+        c.SetXMLAtual(QStringLiteral("<%1 %2><infCte/><Signature/></%1>").arg(raizDoc, NS));
+        const int antes = sefaz->QuantidadeRequisicoes();
+        TCTeRecepcao& r = comp->WebServices().Enviar();
+        r.Clear();
+        r.Sincrono = caso.sincrono;
+        r.Lote = QStringLiteral("3");
+        Falha([&] { r.Executar(); });
+        ASSERT_EQ(sefaz->QuantidadeRequisicoes(), antes + 1) << nome.toStdString();
+        const TRequisicaoHttps req = sefaz->UltimaRequisicao();
+        EXPECT_EQ(req.Rota, QByteArrayLiteral("/ws/") + caso.rota) << nome.toStdString();
+        EXPECT_EQ(req.Cabecalhos.value("soapaction"), "\"" + (ns + QLatin1String(caso.acao)).toUtf8() + "\"")
+            << nome.toStdString();
+        const QString dados = Dados(req);
+        const QString documento = caso.compactado ? Descompactar(dados) : dados;
+        EXPECT_TRUE(documento.startsWith(QLatin1Char('<') + QLatin1String(caso.raiz) + QLatin1Char(' ')))
+            << nome.toStdString() << " " << dados.left(80).toStdString();
+    }
+}
