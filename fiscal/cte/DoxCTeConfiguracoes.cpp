@@ -1,5 +1,6 @@
 #include "fiscal/cte/DoxCTeConfiguracoes.h"
 
+#include "fiscal/cte/DoxCTeServicos.h"
 #include "fiscal/engine/DoxDFe.h"
 
 namespace cte {
@@ -125,6 +126,7 @@ TConfiguracoesCTe::TConfiguracoesCTe(TDoxDFe* owner) : TConfiguracoes(owner, TAd
     CriarPartes();
     SetSessaoIni(QStringLiteral("CTe"));
     WebServices().SetResourceName(QStringLiteral("DoxCTeServicos"));
+    RegistrarRecursoServicos(QStringLiteral("DoxCTeServicos"), &DoxCTeServicosIni);
 }
 
 std::unique_ptr<TGeralConf> TConfiguracoesCTe::CreateGeralConf()

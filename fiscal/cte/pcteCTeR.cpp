@@ -374,10 +374,12 @@ bool TCTeXmlReader::LerXml()
     if (raiz) {
         const QString nome = raiz->Name();
         const char* filho = nullptr;
-        if (nome == QLatin1String("cteProc")) filho = "CTe";
-        else if (nome == QLatin1String("cteOSProc")) filho = "CTeOS";
-        else if (nome == QLatin1String("cteSimpProc")) filho = "CTeSimp";
-        else if (nome == QLatin1String("GTVeProc")) filho = "GTVe";
+        // Também a forma antiga do invólucro (procCTe, procCTeOS...), que a
+        // lista de conhecimentos separa como o cteProc.
+        if (nome == QLatin1String("cteProc") || nome == QLatin1String("procCTe")) filho = "CTe";
+        else if (nome == QLatin1String("cteOSProc") || nome == QLatin1String("procCTeOS")) filho = "CTeOS";
+        else if (nome == QLatin1String("cteSimpProc") || nome == QLatin1String("procCTeSimp")) filho = "CTeSimp";
+        else if (nome == QLatin1String("GTVeProc") || nome == QLatin1String("procGTVe")) filho = "GTVe";
         if (filho) {
             protocolo = F(raiz, "protCTe");
             documento = F(raiz, filho);

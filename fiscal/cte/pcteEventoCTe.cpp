@@ -136,8 +136,8 @@ bool TEventoCTe::GerarXml()
     No raiz = CreateElement(QStringLiteral("eventoCTe"), NAME_SPACE_CTE);
     raiz->SetAttribute(QStringLiteral("versao"), Versao);
     TDoxXmlNode* r = Document().SetRoot(std::move(raiz));
-    if (Evento.Count() > 0) {
-        TInfEventoCollectionItem& item = Evento.Items(0);
+    if (IndiceEvento >= 0 && IndiceEvento < Evento.Count()) {
+        TInfEventoCollectionItem& item = Evento.Items(IndiceEvento);
         TInfEvento& ev = item.InfEvento;
         const int digitosSeq = VersaoDF == TVersaoCTe::ve400 ? 3 : 2;
         ev.Id = QStringLiteral("ID") + ev.TipoEvento() + RetirarPrefixoChave(ev.chCTe)

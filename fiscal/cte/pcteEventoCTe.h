@@ -190,8 +190,10 @@ public:
     QString Versao = QStringLiteral("4.00");
     TVersaoCTe VersaoDF = TVersaoCTe::ve400;
     QString Xml;
+    // Posição do evento que GerarXml escreve (o primeiro, de início).
+    int IndiceEvento = 0;
 
-    // Escreve o primeiro evento da lista (eventoCTe) no documento e em Xml,
+    // Escreve o evento IndiceEvento da lista (eventoCTe) no documento e em Xml,
     // sem quebras de linha. Dado ruim vira alerta. Sempre true.
     bool GerarXml() override;
     // Lê um eventoCTe, evento ou procEventoCTe e acrescenta um item a Evento

@@ -1,5 +1,6 @@
 #include "fiscal/mdfe/DoxMDFeManifestos.h"
 
+#include "fiscal/engine/DoxDFeArquivos.h"
 #include "fiscal/engine/DoxDFeUtil.h"
 #include "fiscal/engine/DoxExcecao.h"
 #include "fiscal/mdfe/DoxMDFe.h"
@@ -12,16 +13,6 @@ namespace mdfe {
 namespace {
 
 const QString CRLF = QStringLiteral("\r\n");
-
-// O nome do arquivo (44 dígitos) vem do Id do documento, que pode vir de
-// fora: só letras e dígitos formam o nome.
-bool NomeSeguro(const QString& texto)
-{
-    if (texto.isEmpty()) return false;
-    for (QChar c : texto)
-        if (!(c.isDigit() || (c.unicode() < 128 && c.isLetter()))) return false;
-    return true;
-}
 
 QString SemBOM(QString texto)
 {
@@ -229,7 +220,7 @@ QString TManifesto::CalcularNomeArquivo() const
     const QString id = NumID();
     if (id.isEmpty()) throw EDoxDFeException(QStringLiteral("ID Inválido. Impossível Salvar XML"));
     // Um Id de fora com barras ou ".." não escolhe a pasta do arquivo.
-    if (!NomeSeguro(id)) throw EDoxDFeException(QStringLiteral("ID Inválido. Impossível Salvar XML"));
+    if (!NomeArquivoSeguroDFe(id)) throw EDoxDFeException(QStringLiteral("ID Inválido. Impossível Salvar XML"));
     return id + QStringLiteral("-mdfe.xml");
 }
 
@@ -245,14 +236,8 @@ QString TManifesto::CalcularPathArquivo()
 
 QString TManifesto::CalcularNomeArquivoCompleto(QString NomeArquivo, QString PathArquivo)
 {
-    if (NomeArquivo.isEmpty()) NomeArquivo = CalcularNomeArquivo();
-    NomeArquivo.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    if (NomeArquivo.contains(QLatin1Char('/'))) return NomeArquivo;
-    if (PathArquivo.isEmpty())
-        PathArquivo = CalcularPathArquivo();
-    else if (!PathArquivo.endsWith(QLatin1Char('/')) && !PathArquivo.endsWith(QLatin1Char('\\')))
-        PathArquivo += QLatin1Char('/');
-    return PathArquivo + NomeArquivo;
+    return NomeArquivoCompletoDFe(NomeArquivo, PathArquivo, [this] { return CalcularNomeArquivo(); },
+        [this] { return CalcularPathArquivo(); });
 }
 
 // ---------------------------------------------------------------- TManifestos
@@ -300,11 +285,7 @@ void TManifestos::ImprimirPDF()
 
 bool TManifestos::LoadFromFile(const QString& arquivo, bool AGerarMDFe)
 {
-    QFile f(arquivo);
-    if (!f.open(QIODevice::ReadOnly))
-        throw EDoxDFeException(QStringLiteral("Não foi possível ler o arquivo ") + arquivo + QStringLiteral(": ")
-            + f.errorString());
-    const QString texto = SemBOM(QString::fromUtf8(f.readAll()));
+    const QString texto = LerArquivoXmlDFe(arquivo);
     const int antes = Count();
     const bool ok = LoadFromString(texto, AGerarMDFe);
     if (ok)
