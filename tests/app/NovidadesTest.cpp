@@ -377,3 +377,11 @@ TEST_F(Sobre, AtualizacaoInstaladaMarcaERecarregaAsTabelas)
     EXPECT_EQ(pasta.Le(QStringLiteral("balvex-teste")), "programa novo");
     EXPECT_EQ(dialogos.Mensagens(), QStringList());
 }
+
+TEST_F(Novidades, NotasTerminamNaVersaoDoSistema)
+{
+    tela->Iniciar();
+    ASSERT_GT(Arvore()->topLevelItemCount(), 0);
+    EXPECT_TRUE(Arvore()->topLevelItem(0)->text(0).contains(Tools->VersaoSistema()))
+        << Arvore()->topLevelItem(0)->text(0).toStdString() << " / " << Tools->VersaoSistema().toStdString();
+}
