@@ -55,14 +55,14 @@ TEST_F(Encerramento, SinaisChegamAoLacoMesmoComOBancoAberto)
     depois.Conexao.Commit();
 }
 
-// O programa montado: partida numa pasta vazia, SIGTERM/SIGINT depois da
-// primeira partida, saída comum em poucos segundos, Config.ini e um banco com
-// as tabelas e o usuário gerente.
+// O programa montado: partida numa pasta vazia, SIGTERM depois da primeira
+// partida (o SIGINT segue o mesmo caminho, visto no teste acima), saída comum
+// em poucos segundos, Config.ini e um banco com as tabelas e o usuário gerente.
 TEST(EncerramentoPrograma, PrimeiraPartidaESinalSaiSozinhoComBancoInteiro)
 {
     const QString programa = QCoreApplication::applicationDirPath() + QStringLiteral("/balvex");
     if (!QFileInfo(programa).isExecutable()) GTEST_SKIP() << "programa balvex não montado nesta pasta";
-    for (int sinal : {SIGTERM, SIGINT}) {
+    for (int sinal : {SIGTERM}) {
         SCOPED_TRACE(sinal);
         QTemporaryDir pasta;
         ASSERT_TRUE(pasta.isValid());
