@@ -1,6 +1,7 @@
 // Balvex: o bloco do programa.
 #include "app/QuorCore.h"
 #include "app/QuorJanelaTela.h"
+#include "app/QuorSinais.h"
 #include "app/view.principal.h"
 
 #include <QApplication>
@@ -19,6 +20,14 @@ namespace {
 // não abre tela nenhuma sem login.
 void PreparaCaptura(TPrincipalView& janela)
 {
+    // BALVEX_AVISA_CARGA=1: avisa na saída de erro quando a partida termina
+    // (os testes do programa inteiro esperam por isto).
+    if (!qgetenv("BALVEX_AVISA_CARGA").isEmpty()) {
+        QObject::connect(&janela, &TPrincipalView::CarregamentoTerminado, &janela, [] {
+            std::fprintf(stderr, "carregamento terminado\n");
+            std::fflush(stderr);
+        });
+    }
     const QByteArray tela = qgetenv("BALVEX_TELA");
     const QString captura = QString::fromLocal8Bit(qgetenv("BALVEX_CAPTURA"));
     if (tela.isEmpty() && captura.isEmpty()) return;
@@ -40,15 +49,30 @@ void PreparaCaptura(TPrincipalView& janela)
 } // namespace
 #endif
 
+namespace {
+// Tempo máximo entre o pedido de encerramento do sistema e o fim do processo.
+constexpr int PrazoSaidaPorPedidoMs = 20000;
+} // namespace
+
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Balvex"));
     InstalaTraducoesQt();
 
+    // Fim da sessão, desligamento ou Ctrl+C: fecha como numa saída comum.
+    TSinaisEncerramento sinais;
+    sinais.Instala();
+
     int resultado = 0;
     try {
         TPrincipalView janela;
+        QObject::connect(&sinais, &TSinaisEncerramento::Encerrar, &janela, [&janela] {
+            TSinaisEncerramento::PrazoFinal(PrazoSaidaPorPedidoMs);
+            janela.EncerraPorPedidoDoSistema();
+        });
+        // A biblioteca do Firebird troca os tratadores na primeira conexão.
+        QObject::connect(&janela, &TPrincipalView::CarregamentoTerminado, &sinais, [&sinais] { sinais.Instala(); });
 #ifndef NDEBUG
         PreparaCaptura(janela);
 #endif

@@ -423,12 +423,920 @@ const char* const kModeloAuditoria = R"LRF({
 }
 )LRF";
 
+// Modelo da lista de clientes (o mesmo de report/clientes.lrf do projeto).
+const char* const kModeloClientes = R"LRF({
+ "formato": "balvex-relatorio",
+ "versao": 1,
+ "titulo": "Clientes",
+ "paginas": [
+  {
+   "nome": "Pagina1",
+   "largura": 210,
+   "altura": 297,
+   "margens": {
+    "esquerda": 10,
+    "direita": 10,
+    "topo": 10,
+    "base": 10
+   },
+   "bandas": [
+    {
+     "tipo": "cabecalho_pagina",
+     "altura": 12,
+     "objetos": [
+      {
+       "tipo": "texto",
+       "x": 0,
+       "y": 0,
+       "largura": 110,
+       "altura": 8,
+       "texto": "Clientes",
+       "fonte": {
+        "nome": "Arial",
+        "tamanho": 14,
+        "negrito": true
+       },
+       "alinhamento": "esquerda",
+       "vertical": "base"
+      },
+      {
+       "tipo": "texto",
+       "x": 110,
+       "y": 0,
+       "largura": 80,
+       "altura": 8,
+       "texto": "Emitido em [DATA_ATUAL] às [HORA_ATUAL]",
+       "fonte": {
+        "nome": "Arial",
+        "tamanho": 8
+       },
+       "alinhamento": "direita",
+       "vertical": "base"
+      },
+      {
+       "tipo": "linha",
+       "x": 0,
+       "y": 9.5,
+       "largura": 190,
+       "altura": 0,
+       "espessura": 0.3
+      }
+     ]
+    },
+    {
+     "tipo": "cabecalho_colunas",
+     "altura": 6,
+     "objetos": [
+      {
+       "tipo": "retangulo",
+       "x": 0,
+       "y": 0,
+       "largura": 190,
+       "altura": 6,
+       "espessura": 0.2,
+       "fundo": "#D9D9D9"
+      },
+      {
+       "tipo": "texto",
+       "x": 0,
+       "y": 0,
+       "largura": 16,
+       "altura": 6,
+       "texto": "Código",
+       "fonte": {
+        "nome": "Arial",
+        "tamanho": 8,
+        "negrito": true
+       },
+       "alinhamento": "centro",
+       "vertical": "meio"
+      },
+      {
+       "tipo": "texto",
+       "x": 16,
+       "y": 0,
+       "largura": 34,
+       "altura": 6,
+       "texto": "CPF/CNPJ",
+       "fonte": {
+        "nome": "Arial",
+        "tamanho": 8,
+        "negrito": true
+       },
+       "alinhamento": "centro",
+       "vertical": "meio"
+      },
+      {
+       "tipo": "texto",
+       "x": 50,
+       "y": 0,
+       "largura": 76,
+       "altura": 6,
+       "texto": "Razão Social / Nome",
+       "fonte": {
+        "nome": "Arial",
+        "tamanho": 8,
+        "negrito": true
+       },
+       "alinhamento": "centro",
+       "vertical": "meio"
+      },
+      {
+       "tipo": "texto",
+       "x": 126,
+       "y": 0,
+       "largura": 64,
+       "altura": 6,
+       "texto": "Nome Fantasia",
+       "fonte": {
+        "nome": "Arial",
+        "tamanho": 8,
+        "negrito": true
+       },
+       "alinhamento": "centro",
+       "vertical": "meio"
+      }
+     ]
+    },
+    {
+     "tipo": "dados",
+     "dataset": "DataSet",
+     "altura": 5.2,
+     "estica": true,
+     "objetos": [
+      {
+       "tipo": "forma",
+       "nome": "ShapeZebra",
+       "forma": "retangulo",
+       "x": 0,
+       "y": 0,
+       "largura": 190,
+       "altura": 5,
+       "espessura": 0,
+       "fundo": "#FFFFFF",
+       "estica": true
+      },
+      {
+       "tipo": "texto",
+       "x": 0,
+       "y": 0.6,
+       "largura": 16,
+       "altura": 4.2,
+       "texto": "[ID]",
+       "fonte": {
+        "nome": "Arial",
+        "tamanho": 7
+       },
+       "alinhamento": "centro",
+       "vertical": "topo"
+      },
+      {
+       "tipo": "texto",
+       "x": 16,
+       "y": 0.6,
+       "largura": 34,
+       "altura": 4.2,
+       "texto": "[DOCUMENTO]",
+       "fonte": {
+        "nome": "Arial",
+        "tamanho": 7
+       },
+       "alinhamento": "centro",
+       "vertical": "topo"
+      },
+      {
+       "tipo": "texto",
+       "x": 50,
+       "y": 0.6,
+       "largura": 76,
+       "altura": 4.2,
+       "texto": "[RAZAO]",
+       "fonte": {
+        "nome": "Arial",
+        "tamanho": 7
+       },
+       "alinhamento": "esquerda",
+       "vertical": "topo",
+       "quebra": true,
+       "estica": true
+      },
+      {
+       "tipo": "texto",
+       "x": 126,
+       "y": 0.6,
+       "largura": 64,
+       "altura": 4.2,
+       "texto": "[FANTASIA]",
+       "fonte": {
+        "nome": "Arial",
+        "tamanho": 7
+       },
+       "alinhamento": "esquerda",
+       "vertical": "topo",
+       "quebra": true,
+       "estica": true
+      }
+     ]
+    },
+    {
+     "tipo": "sumario",
+     "altura": 8,
+     "objetos": [
+      {
+       "tipo": "linha",
+       "x": 0,
+       "y": 1,
+       "largura": 190,
+       "altura": 0,
+       "espessura": 0.3
+      },
+      {
+       "tipo": "texto",
+       "x": 0,
+       "y": 2,
+       "largura": 190,
+       "altura": 5,
+       "texto": "Total de clientes: [CONTAGEM]",
+       "fonte": {
+        "nome": "Arial",
+        "tamanho": 8,
+        "negrito": true
+       },
+       "alinhamento": "esquerda",
+       "vertical": "meio"
+      }
+     ]
+    },
+    {
+     "tipo": "rodape_pagina",
+     "altura": 5,
+     "objetos": [
+      {
+       "tipo": "linha",
+       "x": 0,
+       "y": 0.5,
+       "largura": 190,
+       "altura": 0,
+       "espessura": 0.2
+      },
+      {
+       "tipo": "texto",
+       "x": 0,
+       "y": 1,
+       "largura": 100,
+       "altura": 4,
+       "texto": "Balvex",
+       "fonte": {
+        "nome": "Arial",
+        "tamanho": 7
+       },
+       "alinhamento": "esquerda",
+       "vertical": "meio"
+      },
+      {
+       "tipo": "texto",
+       "x": 90,
+       "y": 1,
+       "largura": 100,
+       "altura": 4,
+       "texto": "Página [PAGINA] de [TOTAL_PAGINAS]",
+       "fonte": {
+        "nome": "Arial",
+        "tamanho": 7
+       },
+       "alinhamento": "direita",
+       "vertical": "meio"
+      }
+     ]
+    }
+   ]
+  }
+ ]
+}
+)LRF";
+
+// Modelo da lista dos aniversariantes do mês (o mesmo de report/aniversariantes.lrf do projeto).
+const char* const kModeloAniversariantes = R"LRF({
+ "formato": "balvex-relatorio",
+ "versao": 1,
+ "titulo": "Aniversariantes do Mês",
+ "paginas": [
+  {
+   "nome": "Pagina1",
+   "largura": 210,
+   "altura": 297,
+   "margens": {
+    "esquerda": 10,
+    "direita": 10,
+    "topo": 10,
+    "base": 10
+   },
+   "bandas": [
+    {
+     "tipo": "cabecalho_pagina",
+     "altura": 12,
+     "objetos": [
+      {
+       "tipo": "texto",
+       "x": 0,
+       "y": 0,
+       "largura": 110,
+       "altura": 8,
+       "texto": "Aniversariantes do Mês",
+       "fonte": {
+        "nome": "Arial",
+        "tamanho": 14,
+        "negrito": true
+       },
+       "alinhamento": "esquerda",
+       "vertical": "base"
+      },
+      {
+       "tipo": "texto",
+       "x": 110,
+       "y": 0,
+       "largura": 80,
+       "altura": 8,
+       "texto": "Emitido em [DATA_ATUAL] às [HORA_ATUAL]",
+       "fonte": {
+        "nome": "Arial",
+        "tamanho": 8
+       },
+       "alinhamento": "direita",
+       "vertical": "base"
+      },
+      {
+       "tipo": "linha",
+       "x": 0,
+       "y": 9.5,
+       "largura": 190,
+       "altura": 0,
+       "espessura": 0.3
+      }
+     ]
+    },
+    {
+     "tipo": "cabecalho_colunas",
+     "altura": 6,
+     "objetos": [
+      {
+       "tipo": "retangulo",
+       "x": 0,
+       "y": 0,
+       "largura": 190,
+       "altura": 6,
+       "espessura": 0.2,
+       "fundo": "#D9D9D9"
+      },
+      {
+       "tipo": "texto",
+       "x": 0,
+       "y": 0,
+       "largura": 22,
+       "altura": 6,
+       "texto": "Nascimento",
+       "fonte": {
+        "nome": "Arial",
+        "tamanho": 8,
+        "negrito": true
+       },
+       "alinhamento": "centro",
+       "vertical": "meio"
+      },
+      {
+       "tipo": "texto",
+       "x": 22,
+       "y": 0,
+       "largura": 16,
+       "altura": 6,
+       "texto": "Código",
+       "fonte": {
+        "nome": "Arial",
+        "tamanho": 8,
+        "negrito": true
+       },
+       "alinhamento": "centro",
+       "vertical": "meio"
+      },
+      {
+       "tipo": "texto",
+       "x": 38,
+       "y": 0,
+       "largura": 34,
+       "altura": 6,
+       "texto": "CPF/CNPJ",
+       "fonte": {
+        "nome": "Arial",
+        "tamanho": 8,
+        "negrito": true
+       },
+       "alinhamento": "centro",
+       "vertical": "meio"
+      },
+      {
+       "tipo": "texto",
+       "x": 72,
+       "y": 0,
+       "largura": 64,
+       "altura": 6,
+       "texto": "Razão Social / Nome",
+       "fonte": {
+        "nome": "Arial",
+        "tamanho": 8,
+        "negrito": true
+       },
+       "alinhamento": "centro",
+       "vertical": "meio"
+      },
+      {
+       "tipo": "texto",
+       "x": 136,
+       "y": 0,
+       "largura": 54,
+       "altura": 6,
+       "texto": "Nome Fantasia",
+       "fonte": {
+        "nome": "Arial",
+        "tamanho": 8,
+        "negrito": true
+       },
+       "alinhamento": "centro",
+       "vertical": "meio"
+      }
+     ]
+    },
+    {
+     "tipo": "dados",
+     "dataset": "DataSet",
+     "altura": 5.2,
+     "estica": true,
+     "objetos": [
+      {
+       "tipo": "forma",
+       "nome": "ShapeZebra",
+       "forma": "retangulo",
+       "x": 0,
+       "y": 0,
+       "largura": 190,
+       "altura": 5,
+       "espessura": 0,
+       "fundo": "#FFFFFF",
+       "estica": true
+      },
+      {
+       "tipo": "texto",
+       "x": 0,
+       "y": 0.6,
+       "largura": 22,
+       "altura": 4.2,
+       "texto": "[NASCIMENTO]",
+       "fonte": {
+        "nome": "Arial",
+        "tamanho": 7
+       },
+       "alinhamento": "centro",
+       "vertical": "topo"
+      },
+      {
+       "tipo": "texto",
+       "x": 22,
+       "y": 0.6,
+       "largura": 16,
+       "altura": 4.2,
+       "texto": "[ID]",
+       "fonte": {
+        "nome": "Arial",
+        "tamanho": 7
+       },
+       "alinhamento": "centro",
+       "vertical": "topo"
+      },
+      {
+       "tipo": "texto",
+       "x": 38,
+       "y": 0.6,
+       "largura": 34,
+       "altura": 4.2,
+       "texto": "[DOCUMENTO]",
+       "fonte": {
+        "nome": "Arial",
+        "tamanho": 7
+       },
+       "alinhamento": "centro",
+       "vertical": "topo"
+      },
+      {
+       "tipo": "texto",
+       "x": 72,
+       "y": 0.6,
+       "largura": 64,
+       "altura": 4.2,
+       "texto": "[RAZAO]",
+       "fonte": {
+        "nome": "Arial",
+        "tamanho": 7
+       },
+       "alinhamento": "esquerda",
+       "vertical": "topo",
+       "quebra": true,
+       "estica": true
+      },
+      {
+       "tipo": "texto",
+       "x": 136,
+       "y": 0.6,
+       "largura": 54,
+       "altura": 4.2,
+       "texto": "[FANTASIA]",
+       "fonte": {
+        "nome": "Arial",
+        "tamanho": 7
+       },
+       "alinhamento": "esquerda",
+       "vertical": "topo",
+       "quebra": true,
+       "estica": true
+      }
+     ]
+    },
+    {
+     "tipo": "sumario",
+     "altura": 8,
+     "objetos": [
+      {
+       "tipo": "linha",
+       "x": 0,
+       "y": 1,
+       "largura": 190,
+       "altura": 0,
+       "espessura": 0.3
+      },
+      {
+       "tipo": "texto",
+       "x": 0,
+       "y": 2,
+       "largura": 190,
+       "altura": 5,
+       "texto": "Total de aniversariantes: [CONTAGEM]",
+       "fonte": {
+        "nome": "Arial",
+        "tamanho": 8,
+        "negrito": true
+       },
+       "alinhamento": "esquerda",
+       "vertical": "meio"
+      }
+     ]
+    },
+    {
+     "tipo": "rodape_pagina",
+     "altura": 5,
+     "objetos": [
+      {
+       "tipo": "linha",
+       "x": 0,
+       "y": 0.5,
+       "largura": 190,
+       "altura": 0,
+       "espessura": 0.2
+      },
+      {
+       "tipo": "texto",
+       "x": 0,
+       "y": 1,
+       "largura": 100,
+       "altura": 4,
+       "texto": "Balvex",
+       "fonte": {
+        "nome": "Arial",
+        "tamanho": 7
+       },
+       "alinhamento": "esquerda",
+       "vertical": "meio"
+      },
+      {
+       "tipo": "texto",
+       "x": 90,
+       "y": 1,
+       "largura": 100,
+       "altura": 4,
+       "texto": "Página [PAGINA] de [TOTAL_PAGINAS]",
+       "fonte": {
+        "nome": "Arial",
+        "tamanho": 7
+       },
+       "alinhamento": "direita",
+       "vertical": "meio"
+      }
+     ]
+    }
+   ]
+  }
+ ]
+}
+)LRF";
+
+// Modelo da lista de fornecedores (o mesmo de report/fornecedores.lrf do projeto).
+const char* const kModeloFornecedores = R"LRF({
+ "formato": "balvex-relatorio",
+ "versao": 1,
+ "titulo": "Fornecedores",
+ "paginas": [
+  {
+   "nome": "Pagina1",
+   "largura": 210,
+   "altura": 297,
+   "margens": {
+    "esquerda": 10,
+    "direita": 10,
+    "topo": 10,
+    "base": 10
+   },
+   "bandas": [
+    {
+     "tipo": "cabecalho_pagina",
+     "altura": 12,
+     "objetos": [
+      {
+       "tipo": "texto",
+       "x": 0,
+       "y": 0,
+       "largura": 110,
+       "altura": 8,
+       "texto": "Fornecedores",
+       "fonte": {
+        "nome": "Arial",
+        "tamanho": 14,
+        "negrito": true
+       },
+       "alinhamento": "esquerda",
+       "vertical": "base"
+      },
+      {
+       "tipo": "texto",
+       "x": 110,
+       "y": 0,
+       "largura": 80,
+       "altura": 8,
+       "texto": "Emitido em [DATA_ATUAL] às [HORA_ATUAL]",
+       "fonte": {
+        "nome": "Arial",
+        "tamanho": 8
+       },
+       "alinhamento": "direita",
+       "vertical": "base"
+      },
+      {
+       "tipo": "linha",
+       "x": 0,
+       "y": 9.5,
+       "largura": 190,
+       "altura": 0,
+       "espessura": 0.3
+      }
+     ]
+    },
+    {
+     "tipo": "cabecalho_colunas",
+     "altura": 6,
+     "objetos": [
+      {
+       "tipo": "retangulo",
+       "x": 0,
+       "y": 0,
+       "largura": 190,
+       "altura": 6,
+       "espessura": 0.2,
+       "fundo": "#D9D9D9"
+      },
+      {
+       "tipo": "texto",
+       "x": 0,
+       "y": 0,
+       "largura": 16,
+       "altura": 6,
+       "texto": "Código",
+       "fonte": {
+        "nome": "Arial",
+        "tamanho": 8,
+        "negrito": true
+       },
+       "alinhamento": "centro",
+       "vertical": "meio"
+      },
+      {
+       "tipo": "texto",
+       "x": 16,
+       "y": 0,
+       "largura": 34,
+       "altura": 6,
+       "texto": "CPF/CNPJ",
+       "fonte": {
+        "nome": "Arial",
+        "tamanho": 8,
+        "negrito": true
+       },
+       "alinhamento": "centro",
+       "vertical": "meio"
+      },
+      {
+       "tipo": "texto",
+       "x": 50,
+       "y": 0,
+       "largura": 76,
+       "altura": 6,
+       "texto": "Razão Social / Nome",
+       "fonte": {
+        "nome": "Arial",
+        "tamanho": 8,
+        "negrito": true
+       },
+       "alinhamento": "centro",
+       "vertical": "meio"
+      },
+      {
+       "tipo": "texto",
+       "x": 126,
+       "y": 0,
+       "largura": 64,
+       "altura": 6,
+       "texto": "Nome Fantasia",
+       "fonte": {
+        "nome": "Arial",
+        "tamanho": 8,
+        "negrito": true
+       },
+       "alinhamento": "centro",
+       "vertical": "meio"
+      }
+     ]
+    },
+    {
+     "tipo": "dados",
+     "dataset": "DataSet",
+     "altura": 5.2,
+     "estica": true,
+     "objetos": [
+      {
+       "tipo": "forma",
+       "nome": "ShapeZebra",
+       "forma": "retangulo",
+       "x": 0,
+       "y": 0,
+       "largura": 190,
+       "altura": 5,
+       "espessura": 0,
+       "fundo": "#FFFFFF",
+       "estica": true
+      },
+      {
+       "tipo": "texto",
+       "x": 0,
+       "y": 0.6,
+       "largura": 16,
+       "altura": 4.2,
+       "texto": "[ID]",
+       "fonte": {
+        "nome": "Arial",
+        "tamanho": 7
+       },
+       "alinhamento": "centro",
+       "vertical": "topo"
+      },
+      {
+       "tipo": "texto",
+       "x": 16,
+       "y": 0.6,
+       "largura": 34,
+       "altura": 4.2,
+       "texto": "[DOCUMENTO]",
+       "fonte": {
+        "nome": "Arial",
+        "tamanho": 7
+       },
+       "alinhamento": "centro",
+       "vertical": "topo"
+      },
+      {
+       "tipo": "texto",
+       "x": 50,
+       "y": 0.6,
+       "largura": 76,
+       "altura": 4.2,
+       "texto": "[RAZAO]",
+       "fonte": {
+        "nome": "Arial",
+        "tamanho": 7
+       },
+       "alinhamento": "esquerda",
+       "vertical": "topo",
+       "quebra": true,
+       "estica": true
+      },
+      {
+       "tipo": "texto",
+       "x": 126,
+       "y": 0.6,
+       "largura": 64,
+       "altura": 4.2,
+       "texto": "[FANTASIA]",
+       "fonte": {
+        "nome": "Arial",
+        "tamanho": 7
+       },
+       "alinhamento": "esquerda",
+       "vertical": "topo",
+       "quebra": true,
+       "estica": true
+      }
+     ]
+    },
+    {
+     "tipo": "sumario",
+     "altura": 8,
+     "objetos": [
+      {
+       "tipo": "linha",
+       "x": 0,
+       "y": 1,
+       "largura": 190,
+       "altura": 0,
+       "espessura": 0.3
+      },
+      {
+       "tipo": "texto",
+       "x": 0,
+       "y": 2,
+       "largura": 190,
+       "altura": 5,
+       "texto": "Total de fornecedores: [CONTAGEM]",
+       "fonte": {
+        "nome": "Arial",
+        "tamanho": 8,
+        "negrito": true
+       },
+       "alinhamento": "esquerda",
+       "vertical": "meio"
+      }
+     ]
+    },
+    {
+     "tipo": "rodape_pagina",
+     "altura": 5,
+     "objetos": [
+      {
+       "tipo": "linha",
+       "x": 0,
+       "y": 0.5,
+       "largura": 190,
+       "altura": 0,
+       "espessura": 0.2
+      },
+      {
+       "tipo": "texto",
+       "x": 0,
+       "y": 1,
+       "largura": 100,
+       "altura": 4,
+       "texto": "Balvex",
+       "fonte": {
+        "nome": "Arial",
+        "tamanho": 7
+       },
+       "alinhamento": "esquerda",
+       "vertical": "meio"
+      },
+      {
+       "tipo": "texto",
+       "x": 90,
+       "y": 1,
+       "largura": 100,
+       "altura": 4,
+       "texto": "Página [PAGINA] de [TOTAL_PAGINAS]",
+       "fonte": {
+        "nome": "Arial",
+        "tamanho": 7
+       },
+       "alinhamento": "direita",
+       "vertical": "meio"
+      }
+     ]
+    }
+   ]
+  }
+ ]
+}
+)LRF";
+
 struct TModeloPadrao {
     const char* Nome;
     const char* Texto;
 };
 const TModeloPadrao kModelos[] = {
     {"auditoria.lrf", kModeloAuditoria},
+    {"clientes.lrf", kModeloClientes},
+    {"aniversariantes.lrf", kModeloAniversariantes},
+    {"fornecedores.lrf", kModeloFornecedores},
 };
 
 } // namespace

@@ -32,6 +32,7 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QRegularExpression>
+#include <QScrollArea>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
@@ -281,9 +282,17 @@ void TPrincipalView::CriaComponentes()
 
     // Painel das telas: sem arranjo próprio, a tela ocupa o painel inteiro e
     // cobre o fundo (logo e rótulos).
-    PanelViews = new QWidget(central);
+    // O painel fica numa área de rolagem: numa janela menor que a tela
+    // (1024x600) a tela rola em vez de cortar os botões; com espaço, o painel
+    // ocupa a área inteira e não há barra nenhuma.
+    ScrollViews = new QScrollArea(central);
+    ScrollViews->setObjectName(QStringLiteral("ScrollViews"));
+    ScrollViews->setFrameShape(QFrame::NoFrame);
+    ScrollViews->setWidgetResizable(true);
+    PanelViews = new QWidget();
     PanelViews->setObjectName(QStringLiteral("PanelViews"));
-    arranjo->addWidget(PanelViews);
+    ScrollViews->setWidget(PanelViews);
+    arranjo->addWidget(ScrollViews);
     PanelViews->installEventFilter(this);
 
     auto* fundo = new QWidget(PanelViews);
@@ -590,7 +599,10 @@ void TPrincipalView::FormCreate(bool iniciaCarregamento)
     // 7.
     Carregando(true, false);
     // 8. A partida.
-    if (iniciaCarregamento) IniciaThread(0, &TPrincipalView::TerminaCarregando);
+    if (iniciaCarregamento) {
+        m_partidaRodando = true;
+        IniciaThread(0, &TPrincipalView::TerminaCarregando);
+    }
     // 9.
     Tools->AplicaEstilo(this);
 }
@@ -928,6 +940,7 @@ void TPrincipalView::ReiniciadorAntesReiniciar(QObject*)
 
 void TPrincipalView::TerminaCarregando(TInicioThread*)
 {
+    m_partidaRodando = false;
     Carregando(false, false);
     if (FecharAoCarregar) {
         TerminaAplicacao();
@@ -950,6 +963,10 @@ void TPrincipalView::TerminaBackup(TInicioThread* sender)
 {
     m_backupRodando = false;
     Carregando(false, false);
+    if (m_encerrarPorPedido) {
+        TerminaAplicacao();
+        return;
+    }
     if (sender && sender->BackupConcluido) {
         SaidaConfirmada = true;
         close();
@@ -964,6 +981,17 @@ void TPrincipalView::keyPressEvent(QKeyEvent* evento)
         return;
     }
     QMainWindow::keyPressEvent(evento);
+}
+
+void TPrincipalView::EncerraPorPedidoDoSistema()
+{
+    m_encerrarPorPedido = true;
+    SaidaConfirmada = true;
+    FecharAoCarregar = true;
+    // A partida e o backup rodam numa thread que usa o banco: a saída vem
+    // quando ela termina (TerminaCarregando, TerminaBackup).
+    if (m_partidaRodando || m_backupRodando) return;
+    TerminaAplicacao();
 }
 
 void TPrincipalView::TerminaAplicacao()
@@ -1056,6 +1084,18 @@ void TPrincipalView::LimpaFiltroVendas()
     FiltroVendas.Salvo = false;
 }
 
+namespace {
+// Menor tamanho em que a tela mostra tudo: o mínimo do arranjo dela ou o
+// mínimo posto pela própria tela.
+QSize MinimoDaTela(QWidget* tela)
+{
+    QSize minimo = tela->minimumSize();
+    const QSize dica = tela->minimumSizeHint();
+    if (dica.isValid()) minimo = minimo.expandedTo(dica);
+    return minimo.expandedTo(QSize(0, 0));
+}
+} // namespace
+
 void TPrincipalView::TrocaTela(int numero)
 {
     ActionEnter->setEnabled(false);
@@ -1067,6 +1107,7 @@ void TPrincipalView::TrocaTela(int numero)
         velha->hide();
         velha->deleteLater();
     }
+    PanelViews->setMinimumSize(0, 0);
     TelaAtual = numero;
 
     auto finaliza = [this] {
@@ -1087,6 +1128,8 @@ void TPrincipalView::TrocaTela(int numero)
             ++m_telasCriadas;
             if (frame) {
                 frame->setAutoFillBackground(true);
+                // O painel não fica menor que o mínimo da tela: abaixo disso rola.
+                PanelViews->setMinimumSize(MinimoDaTela(frame));
                 frame->setGeometry(PanelViews->rect());
                 frame->show();
                 frame->raise();

@@ -25,6 +25,7 @@ class QFrame;
 class QLabel;
 class QMenu;
 class QProgressBar;
+class QScrollArea;
 class QStatusBar;
 class QTimer;
 class TListaImagens;
@@ -48,6 +49,7 @@ public:
 
     // --- componentes ---
     QWidget* PanelViews = nullptr;
+    QScrollArea* ScrollViews = nullptr; // rolagem do painel das telas
     QLabel* ImageLogo = nullptr;
     QLabel* LabelCertificado = nullptr;
     QLabel* LabelNFPendentes = nullptr;
@@ -132,6 +134,10 @@ public:
     void IniciaTimerSuporte();
     void TerminaCarregando(TInicioThread* sender);
     void TerminaBackup(TInicioThread* sender);
+    // Pedido de encerramento do sistema (SIGTERM/SIGINT): fecha sem perguntas
+    // e sem o backup de fechamento; uma partida ou um backup em andamento
+    // terminam antes.
+    void EncerraPorPedidoDoSistema();
     void ReiniciaSistema() override;
     void ReiniciadorAntesReiniciar(QObject* sender);
     void VerificaContabilidade();
@@ -256,6 +262,8 @@ private:
 
     bool m_terminando = false;
     bool m_backupRodando = false;
+    bool m_partidaRodando = false;
+    bool m_encerrarPorPedido = false;
     int m_telasCriadas = 0;
     QList<QPixmap> m_quadros;
     std::shared_ptr<IFonteMunicipios> m_fonteMunicipios; // a registrada por esta janela // quadros da animação de carregamento (26 a 36)

@@ -10,11 +10,15 @@
 #include <ibase.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QThread>
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -220,7 +224,8 @@ QMutex g_travaLog;
 // ---------------------------------------------------------------------------
 // Parâmetros de conexão
 
-TParametrosConexao ParametrosConexaoDoConfig()
+namespace {
+TParametrosConexao ParametrosSemSenha()
 {
     TParametrosConexao p;
     if (!Config) return p; // antes do objeto de configuração: os padrões
@@ -229,6 +234,14 @@ TParametrosConexao ParametrosConexaoDoConfig()
     p.Porta = Config->GetPortaBanco();
     p.LocalBanco = Config->GetLocalBanco();
     p.Usuario = Config->GetUsuarioBanco();
+    return p;
+}
+} // namespace
+
+TParametrosConexao ParametrosConexaoDoConfig()
+{
+    TParametrosConexao p = ParametrosSemSenha();
+    if (!Config) return p;
     // A senha fica cifrada nas configurações; decifrada só em memória.
     const QString cifrada = Config->GetSenhaBanco();
     if (!cifrada.isEmpty()) {
@@ -661,6 +674,52 @@ void TQuorQuery::ExecSQL()
     Executa(false);
 }
 
+void TQuorQuery::ExecSQLRelativo()
+{
+    ExecutaRelativo(false);
+}
+
+void TQuorQuery::OpenRelativo()
+{
+    ExecutaRelativo(true);
+}
+
+namespace {
+std::atomic<int> g_esperaTravaMs{0};
+constexpr int EsperaTravaPadraoMs = 10000;
+} // namespace
+
+int LimiteEsperaTravaMs()
+{
+    const int ms = g_esperaTravaMs.load();
+    return ms > 0 ? ms : EsperaTravaPadraoMs;
+}
+
+void DefineLimiteEsperaTravaMs(int ms)
+{
+    g_esperaTravaMs.store(ms);
+}
+
+void TQuorQuery::ExecutaRelativo(bool abrir)
+{
+    // A transação é read committed: repetido depois que a outra confirma, o
+    // comando parte do valor já gravado por ela, e nada se perde. Um comando
+    // que falha é desfeito sozinho pelo Firebird, sem levar a transação.
+    QElapsedTimer relogio;
+    relogio.start();
+    int pausa = 2;
+    for (;;) {
+        try {
+            Executa(abrir);
+            return;
+        } catch (const std::exception& e) {
+            if (!TQuorDB::ConflitoDeBloqueio(e) || relogio.elapsed() >= LimiteEsperaTravaMs()) throw;
+        }
+        QThread::msleep(ulong(pausa + QRandomGenerator::global()->bounded(pausa + 1)));
+        pausa = std::min(pausa * 2, 40);
+    }
+}
+
 namespace {
 
 // Lê um BLOB inteiro.
@@ -1084,9 +1143,16 @@ QByteArray BlocoTransacao()
 }
 } // namespace
 
+void TQuorConexao::DefineErroSenha(const QString& mensagem, const QString& detalhe)
+{
+    m_erroSenha = mensagem;
+    m_detalheErroSenha = detalhe;
+}
+
 void TQuorConexao::Connect()
 {
     if (m_anexo) return;
+    if (!m_erroSenha.isEmpty()) throw EQuor(m_erroSenha);
     if (!m_acesso) {
         m_acesso = std::make_unique<TAcessoBanco>();
         m_acesso->Banco = TextoConexao(m_parametros);
@@ -1206,19 +1272,36 @@ void TQuorConexao::ExecuteDirect(const QString& sql)
 // ---------------------------------------------------------------------------
 // TQuorDB
 
+struct TQuorDB::TCriacao {
+    TParametrosConexao Parametros;
+    QString Erro;
+    QString Detalhe;
+};
+
 namespace {
-TParametrosConexao ParametrosDeCriacao()
+TQuorDB::TCriacao ParametrosDeCriacao()
 {
+    TQuorDB::TCriacao c;
     try {
-        return ParametrosConexao();
-    } catch (...) {
-        throw EQuor(LocalQuorDB(QStringLiteral("Create"), __LINE__) + QuebraMensagem +
-                    QStringLiteral("Erro ao obter a senha do banco de dados!"));
+        c.Parametros = ParametrosConexao();
+    } catch (const std::exception& e) {
+        // Sem a senha o objeto existe, mas não conecta: quem o usa recebe o
+        // erro no primeiro acesso; o backup e a criação do banco o registram.
+        c.Parametros = ParametrosSemSenha();
+        c.Erro = LocalQuorDB(QStringLiteral("Create"), __LINE__) + QuebraMensagem +
+                 QStringLiteral("Erro ao obter a senha do banco de dados!");
+        c.Detalhe = TextoDaExcecao(e);
     }
+    return c;
 }
 } // namespace
 
-TQuorDB::TQuorDB() : Conexao(ParametrosDeCriacao()), Query(Conexao), Query2(Conexao) {}
+TQuorDB::TQuorDB() : TQuorDB(ParametrosDeCriacao()) {}
+
+TQuorDB::TQuorDB(const TCriacao& criacao) : Conexao(criacao.Parametros), Query(Conexao), Query2(Conexao)
+{
+    if (!criacao.Erro.isEmpty()) Conexao.DefineErroSenha(criacao.Erro, criacao.Detalhe);
+}
 
 TQuorDB::TQuorDB(const TParametrosConexao& parametros) : Conexao(parametros), Query(Conexao), Query2(Conexao) {}
 

@@ -68,6 +68,12 @@ void DefineParametrosConexao(std::optional<TParametrosConexao> parametros);
 // contra a pasta do programa) ou "servidor/porta:caminho".
 QString TextoConexao(const TParametrosConexao& p);
 
+// Tempo máximo (ms) que uma escrita relativa espera por uma linha presa por
+// outra transação (padrão 10 s); o valor dado vale para todo o processo
+// (0 ou negativo volta ao padrão).
+int LimiteEsperaTravaMs();
+void DefineLimiteEsperaTravaMs(int ms);
+
 // Fecha os anexos ociosos reaproveitados: chame antes de gbak/gfix, de uma
 // restauração ou de apagar o arquivo do banco.
 void LiberaConexoesBanco();
@@ -206,6 +212,14 @@ public:
     // Executa (INSERT/UPDATE/DELETE/...); com RETURNING a linha fica legível
     // como em Open.
     void ExecSQL();
+    // Escrita relativa (ESTOQUE = ESTOQUE + :DELTA, contador + 1): quando
+    // outra estação mexe na mesma linha ao mesmo tempo, o comando (só ele: a
+    // transação segue valendo) é repetido após uma pausa curta, até o tempo
+    // de espera de trava (LimiteEsperaTravaMs); depois disso o conflito sobe como
+    // sempre. Edições com conferência de VERSAO não usam isto: o conflito
+    // delas é o aviso de registro alterado.
+    void ExecSQLRelativo();
+    void OpenRelativo();
     void Close();
     bool Active() const { return m_ativo; }
     // Linhas afetadas pelo último ExecSQL/Open de um comando.
@@ -237,6 +251,7 @@ private:
     friend class TCampo;
     friend class TQuorConexao;
     void Executa(bool abrir);
+    void ExecutaRelativo(bool abrir);
     void Prepara();
     void SoltaComando();
     const TValorBanco& ValorAtual(int indice) const;
@@ -274,6 +289,12 @@ public:
     void Commit();
     void Rollback();
     bool InTransaction() const { return m_transacao != nullptr; }
+    // Senha do banco que não pôde ser obtida na criação do objeto: a conexão
+    // levanta Mensagem no primeiro uso; Detalhe é o erro original (o backup
+    // e a criação do banco o registram).
+    void DefineErroSenha(const QString& mensagem, const QString& detalhe);
+    bool SemSenha() const { return !m_erroSenha.isEmpty(); }
+    const QString& DetalheErroSenha() const { return m_detalheErroSenha; }
     // Roda um comando sem parâmetros e sem resultado (DDL e afins).
     void ExecuteDirect(const QString& sql);
 
@@ -292,6 +313,8 @@ private:
     Firebird::IAttachment* m_anexo = nullptr;
     Firebird::ITransaction* m_transacao = nullptr;
     bool m_saudavel = true;
+    QString m_erroSenha;
+    QString m_detalheErroSenha;
     std::vector<TQuorQuery*> m_queries;
 };
 
@@ -306,6 +329,9 @@ using TParametrosLista = QList<QPair<QString, TValorBanco>>;
 class TQuorDB {
 public:
     // Lê os parâmetros de conexão; não conecta (a conexão abre no primeiro uso).
+    // Uma senha que não pode ser decifrada levanta "Erro ao obter a senha do
+    // banco de dados!" no primeiro uso da conexão (o backup e a criação do
+    // banco a registram antes).
     TQuorDB();
     // Com parâmetros dados (ferramentas e testes).
     explicit TQuorDB(const TParametrosConexao& parametros);
@@ -394,7 +420,11 @@ public:
     // saída; levanta na falha. retorno = a saída da ferramenta.
     void Restaura(const QString& origem, const QString& destino, QString& retorno);
 
+    // Parâmetros lidos na criação (uso interno do construtor).
+    struct TCriacao;
+
 private:
+    explicit TQuorDB(const TCriacao& criacao);
     [[noreturn]] void Lanca(const QString& metodo, int linha, const QString& frase, const QString& erroBanco);
     [[noreturn]] void LancaSemErro(const QString& metodo, int linha, const QString& frase);
     void DesfazSeConectado();
@@ -420,9 +450,14 @@ QString LocalQuorDB(const QString& metodo, int linha);
 // Usuário e senha do banco vão no ambiente do filho (ISC_USER e
 // ISC_PASSWORD), nunca na linha de comando nem em arquivo.
 
+// A ferramenta roda com a entrada padrão fechada (uma pergunta dela, como a
+// do gbak com o disco cheio, recebe fim de arquivo em vez de esperar para
+// sempre) e com tempo limite: passado o limite ela é encerrada e conta como
+// não executada. O que ela cria nasce legível só pelo dono (umask 077).
 struct TResultadoFerramenta {
-    bool Executou = false; // iniciou e terminou com código 0
-    QString Saida;         // saída padrão e de erro, juntas
+    bool Executou = false;      // iniciou e terminou com código 0
+    bool TempoEsgotado = false; // encerrada por passar do tempo limite
+    QString Saida;              // saída padrão e de erro, juntas
 };
 TResultadoFerramenta ExecutaFerramentaFirebird(const QString& programa, const QStringList& argumentos,
                                                const TParametrosConexao& parametros);
@@ -434,3 +469,6 @@ void DefineLeituraEspacoLivre(TLeituraEspacoLivre leitura);
 // Espera entre tentativas do backup (ms).
 using TEsperaBackup = std::function<void(int ms)>;
 void DefineEsperaBackup(TEsperaBackup espera);
+// Tempo limite de cada ferramenta (ms; 0 ou negativo volta ao padrão de 2 horas).
+void DefineLimiteFerramentas(int ms);
+int LimiteFerramentasMs();

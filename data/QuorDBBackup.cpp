@@ -11,6 +11,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
@@ -21,7 +22,10 @@
 #include <QTemporaryFile>
 #include <QThread>
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <atomic>
 #include <optional>
 
 namespace {
@@ -38,6 +42,10 @@ const QString Hifens = QString(46, QLatin1Char('-'));
 QMutex g_travaGanchos;
 TLeituraEspacoLivre g_leituraEspaco;
 TEsperaBackup g_espera;
+std::atomic<int> g_limiteFerramentas{0};
+// Uma cópia de um banco grande leva minutos; duas horas só são passadas por
+// uma ferramenta parada.
+constexpr int LimiteFerramentasPadrao = 2 * 60 * 60 * 1000;
 
 qint64 EspacoLivre(const QString& pasta)
 {
@@ -113,8 +121,11 @@ public:
     // Grava o arquivo inteiro (substitui o anterior); levanta EQuor na falha.
     void Salva() const
     {
+        // O log cita caminhos e saídas das ferramentas: só o dono lê.
         QFile f(CaminhoPrograma(QStringLiteral(".\\Backup.log")));
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) throw EQuor(f.errorString());
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+            throw EQuor(f.errorString());
+        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         QByteArray dados;
         for (const QString& l : m_linhas) dados += l.toUtf8() + '\n';
         if (f.write(dados) != dados.size()) throw EQuor(f.errorString());
@@ -148,6 +159,17 @@ void DefineEsperaBackup(TEsperaBackup espera)
     g_espera = std::move(espera);
 }
 
+void DefineLimiteFerramentas(int ms)
+{
+    g_limiteFerramentas.store(ms);
+}
+
+int LimiteFerramentasMs()
+{
+    const int ms = g_limiteFerramentas.load();
+    return ms > 0 ? ms : LimiteFerramentasPadrao;
+}
+
 TResultadoFerramenta ExecutaFerramentaFirebird(const QString& programa, const QStringList& argumentos,
                                                const TParametrosConexao& parametros)
 {
@@ -171,15 +193,33 @@ TResultadoFerramenta ExecutaFerramentaFirebird(const QString& programa, const QS
     processo.setProcessEnvironment(ambiente);
     processo.setProgram(programa);
     processo.setArguments(argumentos);
+    // Ninguém responde às perguntas da ferramenta: a entrada é o nulo.
+    processo.setStandardInputFile(QProcess::nullDevice());
+    // Cópias e bancos criados por ela guardam o banco inteiro: só o dono lê.
+    processo.setChildProcessModifier([] { ::umask(077); });
     processo.start(QIODevice::ReadOnly);
-    if (!processo.waitForStarted(-1)) {
+    if (!processo.waitForStarted(30000)) {
         r.Saida = processo.errorString();
         return r;
     }
+    const int limite = LimiteFerramentasMs();
+    QElapsedTimer relogio;
+    relogio.start();
     QByteArray saida;
-    while (!processo.waitForFinished(1000)) {
+    while (!processo.waitForFinished(200)) {
         saida += processo.readAll();
         if (processo.state() == QProcess::NotRunning) break;
+        if (relogio.elapsed() >= limite) {
+            processo.kill();
+            processo.waitForFinished(10000);
+            saida += processo.readAll();
+            r.TempoEsgotado = true;
+            r.Saida = QString::fromLocal8Bit(saida);
+            if (!r.Saida.isEmpty() && !r.Saida.endsWith(QLatin1Char('\n'))) r.Saida += QLatin1Char('\n');
+            r.Saida += QStringLiteral("Tempo limite de %1 segundos esgotado: a ferramenta foi encerrada.")
+                           .arg(limite / 1000.0, 0, 'f', limite % 1000 ? 1 : 0);
+            return r;
+        }
     }
     saida += processo.readAll();
     r.Saida = QString::fromLocal8Bit(saida);
@@ -210,6 +250,9 @@ void TQuorDB::CriarBanco(QString& retorno)
             Lanca(QStringLiteral("CriarBanco"), __LINE__, QStringLiteral("Erro ao desconectar!"), TextoExcecao(e));
         }
     }
+    if (Conexao.SemSenha())
+        Lanca(QStringLiteral("CriarBanco"), __LINE__, QStringLiteral("Erro ao obter senha do banco de dados!"),
+              Conexao.DetalheErroSenha());
 
     // O script vai para um arquivo temporário só do dono, apagado ao sair
     // daqui em qualquer caso; usuário e senha não vão nele: a ferramenta os
@@ -268,8 +311,14 @@ bool TQuorDB::BackupExtraLocal(const QString& pastaBackup)
     log.Add(Hifens);
     OperacaoOK = false;
 
-    // 2. Dados de acesso (a senha já foi decifrada na criação deste objeto)
+    // 2. Dados de acesso (a senha foi decifrada na criação deste objeto)
     progresso(QStringLiteral("Obtendo senha..."));
+    if (Conexao.SemSenha()) {
+        log.Add(QStringLiteral("[ERRO CRÍTICO] Não foi possível obter a senha do banco!"));
+        log.Add(QStringLiteral("Detalhe: ") + Conexao.DetalheErroSenha());
+        log.SalvaSemErro();
+        Lanca(metodo, __LINE__, QStringLiteral("Erro ao obter senha do banco de dados"), Conexao.DetalheErroSenha());
+    }
     const TParametrosConexao p = Conexao.Parametros();
     const QString banco = TextoConexao(p);
 
@@ -364,6 +413,8 @@ bool TQuorDB::BackupExtraLocal(const QString& pastaBackup)
         const QString saida = SemQuebraFinal(r.Saida);
         if (!r.Executou) {
             log.Add(QStringLiteral("[ERRO] gbak não executou. Retorno: ") + saida);
+            // Parado até o limite, repetir só dobraria a espera do fechamento.
+            if (r.TempoEsgotado) n = TentativasBackup;
         } else if (saida.trimmed().isEmpty()) {
             log.Add(QStringLiteral("[ERRO] gbak não retornou nenhuma saída (possível falha silenciosa)"));
         } else {
@@ -381,6 +432,13 @@ bool TQuorDB::BackupExtraLocal(const QString& pastaBackup)
                 gerado = true;
             }
         }
+        // O que sobrou de uma tentativa que falhou (o gbak encerrado no meio,
+        // disco cheio) não é cópia: não pode contar entre as guardadas.
+        if (!gerado && QFileInfo::exists(arquivo)) {
+            if (QFile::remove(arquivo)) log.Add(QStringLiteral("[INFO] Arquivo incompleto removido: ") + arquivo);
+            else log.Add(QStringLiteral("[AVISO] Não foi possível remover o arquivo incompleto: ") + arquivo);
+        }
+        if (gerado) QFile::setPermissions(arquivo, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         if (!gerado && n < TentativasBackup) {
             log.Add(QStringLiteral("[INFO] Aguardando 5 segundos antes da próxima tentativa..."));
             Espera(EsperaEntreTentativas);

@@ -692,7 +692,7 @@ bool TProdutoModel::AjustaEstoque(int id, Currency delta)
         q.SetSQL(QStringLiteral("UPDATE PRODUTOS SET ESTOQUE = ESTOQUE + :DELTA WHERE ID = :ID"));
         q.ParamByName(QStringLiteral("DELTA")).SetCurrency(delta);
         q.ParamByName(QStringLiteral("ID")).SetInteger(id);
-        q.ExecSQL();
+        q.ExecSQLRelativo();
         db.Conexao.Commit();
         return true;
     } catch (const std::exception& e) {

@@ -56,7 +56,7 @@ void AjustaEstoque(TQuorDB& db, int idProduto, Currency delta)
     q.SetSQL(QStringLiteral("UPDATE PRODUTOS SET ESTOQUE = ESTOQUE + :DELTA WHERE ID = :ID"));
     q.ParamByName(QStringLiteral("DELTA")).SetCurrency(delta);
     q.ParamByName(QStringLiteral("ID")).SetInteger(idProduto);
-    q.ExecSQL();
+    q.ExecSQLRelativo();
     q.Close();
 }
 

@@ -4,7 +4,8 @@
 # Monta o programa (montagem de desenvolvimento, onde BALVEX_TELA e
 # BALVEX_CAPTURA valem), copia-o para uma pasta do programa temporária, roda a
 # partida num banco novo, abre a tela do número dado e grava a imagem da janela.
-# Variáveis: BUILD_DIR (padrão build), MONTAR=0 para usar o executável já montado.
+# Variáveis: BUILD_DIR (padrão build), MONTAR=0 para usar o executável já montado,
+# TAMANHO_TELA (padrão 1280x800) para o tamanho da tela virtual.
 set -euo pipefail
 
 if [ $# -ne 2 ]; then
@@ -43,7 +44,7 @@ mkdir -p "$(dirname "$SAIDA")"
 rm -f "$SAIDA"
 cd "$PASTA"
 BALVEX_TELA="$TELA" BALVEX_CAPTURA="$SAIDA" QT_QPA_PLATFORM=xcb \
-  timeout 300 xvfb-run -a -s "-screen 0 1280x800x24" "$PASTA/balvex"
+  timeout 300 xvfb-run -a -s "-screen 0 ${TAMANHO_TELA:-1280x800}x24" "$PASTA/balvex"
 if [ ! -s "$SAIDA" ]; then
   echo "a captura não foi gravada" >&2
   exit 1

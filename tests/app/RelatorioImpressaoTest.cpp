@@ -236,3 +236,62 @@ TEST_F(RelatorioImpressao, VisualizacaoModalTemZoomImprimirEFechar)
     ImprimeRelatorio(QStringLiteral("zebra.lrf"), &dados, 0, 0);
     EXPECT_EQ(botoes.size(), 5) << botoes.join(',').toStdString();
 }
+
+// As listas de clientes, aniversariantes e fornecedores: o modelo que o
+// programa traz é o do projeto, é instalado na primeira impressão e sai em
+// PDF com o título, as colunas, cada linha e o total.
+TEST_F(RelatorioImpressao, ListasDeCadastroSaemEmPDF)
+{
+    struct TCaso {
+        const char* modelo;
+        const char* titulo;
+        bool nascimento;
+        QStringList cabecalhos;
+        const char* total;
+    };
+    const TCaso casos[] = {
+        {"clientes.lrf", "Clientes", false, {"Código", "CPF/CNPJ", "Razão Social / Nome", "Nome Fantasia"}, "Total de clientes: 3"},
+        {"aniversariantes.lrf", "Aniversariantes do Mês", true,
+         {"Nascimento", "Código", "CPF/CNPJ", "Razão Social / Nome", "Nome Fantasia"}, "Total de aniversariantes: 3"},
+        {"fornecedores.lrf", "Fornecedores", false, {"Código", "CPF/CNPJ", "Razão Social / Nome", "Nome Fantasia"}, "Total de fornecedores: 3"},
+    };
+    for (const TCaso& c : casos) {
+        SCOPED_TRACE(c.modelo);
+        const QString nome = QString::fromLatin1(c.modelo);
+        QFile projeto(PastaFontes() + QStringLiteral("/report/") + nome);
+        ASSERT_TRUE(projeto.open(QIODevice::ReadOnly));
+        EXPECT_EQ(ModeloRelatorioPadrao(nome), projeto.readAll());
+
+        // As colunas que as telas de lista põem nos dados.
+        QStandardItemModel lista;
+        QStringList colunas = {"ID", "DOCUMENTO", "RAZAO", "FANTASIA"};
+        if (c.nascimento) colunas << "NASCIMENTO";
+        lista.setHorizontalHeaderLabels(colunas);
+        const char* const razoes[] = {"MERCADO BOM PRECO LTDA", "JOSEFA DAS NEVES", "ATACADO ZÊNITE"};
+        for (int i = 0; i < 3; ++i) {
+            QList<QStandardItem*> linha;
+            linha << new QStandardItem(QString::number(10 + i)) << new QStandardItem(QStringLiteral("11.222.333/0001-8%1").arg(i))
+                  << new QStandardItem(QString::fromUtf8(razoes[i])) << new QStandardItem(QStringLiteral("FANTASIA %1").arg(i));
+            if (c.nascimento) {
+                linha << new QStandardItem();
+                linha.last()->setData(QDate(1980 + i, 3, 5 + i), Qt::EditRole);
+            }
+            lista.appendRow(linha);
+        }
+        ImprimeRelatorio(nome, &lista, 0, 0);
+        EXPECT_TRUE(QFile::exists(pasta.Arquivo(QStringLiteral("report/") + nome)));
+        const QString pdf = pasta.Arquivo(QStringLiteral("lista.pdf"));
+        mostrado.ExportaPDF(pdf);
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        ASSERT_TRUE(p.waitForFinished(30000));
+        const QString texto = QString::fromUtf8(p.readAllStandardOutput());
+        ASSERT_FALSE(texto.isEmpty()) << "pdftotext sem saída";
+        QStringList esperados = {QString::fromUtf8(c.titulo), QString::fromUtf8(c.total), QStringLiteral("Página 1 de 1")};
+        esperados << c.cabecalhos;
+        for (const char* r : razoes) esperados << QString::fromUtf8(r);
+        esperados << QStringLiteral("11.222.333/0001-82") << QStringLiteral("FANTASIA 1");
+        if (c.nascimento) esperados << QStringLiteral("07/03/1982");
+        for (const QString& e : esperados) EXPECT_TRUE(texto.contains(e)) << e.toStdString() << "\n" << texto.toStdString();
+    }
+}

@@ -9,6 +9,7 @@
 #include "tests/support/ServidorFirebird.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -269,6 +270,111 @@ TEST_F(Backup, EspacoIlegivelSoAvisa)
     TQuorDB db;
     EXPECT_TRUE(db.BackupLocal());
     EXPECT_TRUE(LinhasDoLog(pasta).contains(QStringLiteral("[AVISO] Não foi possível verificar espaço em disco: unidade sumiu")));
+}
+
+// Disco cheio no meio da cópia: o gbak deixa um pedaço do arquivo e pergunta
+// o que fazer. A entrada dele é fechada (a pergunta não fica esperando alguém)
+// e, se mesmo assim ele não termina, o tempo limite o encerra; o pedaço é
+// apagado e não conta entre as cópias guardadas.
+TEST_F(Backup, GbakParadoNoDiscoCheioEncerradoSemDeixarPedaco)
+{
+    TFerramentasFalsas falsas;
+    falsas.Cria(QStringLiteral("gfix"), GfixQuieto);
+    // Primeiro confere a entrada (fim de arquivo na hora); depois fica parado
+    // como o gbak esperando outro nome de arquivo.
+    falsas.Cria(QStringLiteral("gbak"),
+                "head -c 65536 /dev/zero > \"$ULTIMO\"\n"
+                "if read RESPOSTA; then echo \"entrada aberta: $RESPOSTA\"; else echo 'entrada fechada'; fi\n"
+                "echo 'Press return to reopen that file, or type a new name followed by return to open a different file.'\n"
+                "while true; do sleep 1; done");
+    DefineLimiteFerramentas(1500);
+    TQuorDB db;
+    QElapsedTimer relogio;
+    relogio.start();
+    const QString msg = MensagemDe([&] { db.BackupLocal(); });
+    DefineLimiteFerramentas(0);
+    EXPECT_LT(relogio.elapsed(), 15000);
+    EXPECT_TRUE(msg.endsWith(QStringLiteral("\rO backup falhou, verifique o log em \".\\Backup.log\"."))) << msg.toStdString();
+    EXPECT_TRUE(Fbks().isEmpty()) << Fbks().join(' ').toStdString();
+    // Parado até o limite, não há nova tentativa nem espera de 5 segundos.
+    EXPECT_TRUE(esperas.empty());
+
+    const QString log = QString::fromUtf8(pasta.Le(QStringLiteral("Backup.log")));
+    EXPECT_TRUE(log.contains(QStringLiteral("entrada fechada"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("Tempo limite de 1.5 segundos esgotado: a ferramenta foi encerrada."))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("[INFO] Arquivo incompleto removido: "))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("[FALHA] O backup NÃO foi concluído com sucesso!")));
+    EXPECT_TRUE(falsas.Chamadas().last().startsWith(QStringLiteral("gfix -online ")));
+}
+
+// Uma falha comum (sem tempo esgotado) também não deixa pedaço para o rodízio.
+TEST_F(Backup, TentativaQueFalhaApagaOPedacoETentaDeNovo)
+{
+    TFerramentasFalsas falsas;
+    falsas.Cria(QStringLiteral("gfix"), GfixQuieto);
+    falsas.Cria(QStringLiteral("gbak"), "case \"$1\" in -b) head -c 65536 /dev/zero > \"$ULTIMO\"; echo 'gbak: ERROR: sem espaço'; exit 1;; esac\nexit 1");
+    TQuorDB db;
+    EXPECT_FALSE(MensagemDe([&] { db.BackupLocal(); }).isEmpty());
+    EXPECT_TRUE(Fbks().isEmpty());
+    EXPECT_EQ(esperas, (std::vector<int>{5000, 5000}));
+    EXPECT_EQ(LinhasDoLog(pasta).filter(QStringLiteral("[INFO] Arquivo incompleto removido: ")).size(), 3);
+}
+
+// A cópia e o log guardam o banco inteiro e os seus caminhos: só o dono lê,
+// mesmo quando o log antigo era legível por todos.
+TEST_F(Backup, CopiaELogSoDoDono)
+{
+    TFerramentasFalsas falsas;
+    falsas.Cria(QStringLiteral("gfix"), GfixQuieto);
+    falsas.Cria(QStringLiteral("gbak"), GbakPequenoDepoisBom);
+    pasta.Grava(QStringLiteral("Backup.log"), "antigo\n");
+    QFile::setPermissions(pasta.Arquivo(QStringLiteral("Backup.log")),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    TQuorDB db;
+    ASSERT_TRUE(db.BackupLocal());
+    const auto soDono = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    const auto outros = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther;
+    for (const QString& arquivo : {db.ArquivoBackup, pasta.Arquivo(QStringLiteral("Backup.log"))}) {
+        const auto permissoes = QFileInfo(arquivo).permissions();
+        EXPECT_EQ(permissoes & soDono, soDono) << arquivo.toStdString();
+        EXPECT_EQ(permissoes & outros, QFileDevice::Permissions()) << arquivo.toStdString();
+    }
+}
+
+// Senha do banco que não se decifra: o backup registra o erro crítico no log
+// e levanta sem rodar ferramenta nenhuma; a criação do banco levanta o mesmo
+// erro sem tocar em nada; qualquer outro uso recebe o erro da criação.
+TEST_F(Backup, SenhaIlegivelVaiAoLogELevanta)
+{
+    TFerramentasFalsas falsas;
+    falsas.Cria(QStringLiteral("gfix"), GfixQuieto);
+    falsas.Cria(QStringLiteral("gbak"), GbakPequenoDepoisBom);
+    falsas.Cria(QStringLiteral("isql-fb"), "exit 0");
+    pasta.Grava(QStringLiteral("Config.ini"), "[DADOS]\nLocal Banco=.\\novo.fdb\nSenha Banco=ZZZ\n");
+    Config.reset();
+    IniciaConfig();
+    DefineParametrosConexao(std::nullopt);
+
+    TQuorDB db;
+    const QString msg = MensagemDe([&] { db.BackupLocal(); });
+    EXPECT_TRUE(msg.startsWith(QStringLiteral("TQuorDB - BackupExtraLocal: Linha: "))) << msg.toStdString();
+    EXPECT_TRUE(msg.contains(QStringLiteral("\rErro ao obter senha do banco de dados\r"))) << msg.toStdString();
+    EXPECT_TRUE(msg.contains(QStringLiteral("Erro ao decodificar"))) << msg.toStdString();
+    const QStringList log = LinhasDoLog(pasta);
+    ASSERT_EQ(log.size(), 4);
+    EXPECT_EQ(log[2], QStringLiteral("[ERRO CRÍTICO] Não foi possível obter a senha do banco!"));
+    EXPECT_TRUE(log[3].startsWith(QStringLiteral("Detalhe: "))) << log[3].toStdString();
+    EXPECT_TRUE(log[3].contains(QStringLiteral("Erro ao decodificar")));
+
+    QString retorno;
+    const QString criacao = MensagemDe([&] { db.CriarBanco(retorno); });
+    EXPECT_TRUE(criacao.startsWith(QStringLiteral("TQuorDB - CriarBanco: Linha: "))) << criacao.toStdString();
+    EXPECT_TRUE(criacao.contains(QStringLiteral("\rErro ao obter senha do banco de dados!\r"))) << criacao.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(pasta.Arquivo(QStringLiteral("novo.fdb"))));
+    EXPECT_TRUE(falsas.Chamadas().isEmpty());
+
+    const QString uso = MensagemDe([&] { db.OpenSQL(QStringLiteral("SELECT 1 FROM RDB$DATABASE")); });
+    EXPECT_TRUE(uso.contains(QStringLiteral("Erro ao obter a senha do banco de dados!"))) << uso.toStdString();
 }
 
 TEST_F(Backup, EmRedeNaoFazCopiaNemLog)

@@ -1,0 +1,82 @@
+#include "app/QuorSinais.h"
+
+#include <QSocketNotifier>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <thread>
+#include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+// Pipe do tratador para o laço de eventos (um só por processo).
+int g_pipe[2] = {-1, -1};
+
+extern "C" void AnotaSinal(int sinal)
+{
+    const int erro = errno;
+    const unsigned char byte = static_cast<unsigned char>(sinal);
+    if (g_pipe[1] >= 0) {
+        // Pipe cheio: já há pedido esperando; nada se perde.
+        [[maybe_unused]] const ssize_t n = ::write(g_pipe[1], &byte, 1);
+    }
+    errno = erro;
+}
+
+} // namespace
+
+TSinaisEncerramento::TSinaisEncerramento(QObject* pai) : QObject(pai)
+{
+    if (g_pipe[0] < 0) {
+        if (::pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+            g_pipe[0] = g_pipe[1] = -1;
+            return;
+        }
+    }
+    m_aviso = new QSocketNotifier(g_pipe[0], QSocketNotifier::Read, this);
+    connect(m_aviso, &QSocketNotifier::activated, this, [this] { Le(); });
+}
+
+TSinaisEncerramento::~TSinaisEncerramento()
+{
+    // Depois deste objeto um novo pedido volta ao comportamento padrão (sair).
+    struct sigaction padrao {};
+    padrao.sa_handler = SIG_DFL;
+    sigemptyset(&padrao.sa_mask);
+    for (int s : {SIGTERM, SIGINT}) {
+        struct sigaction atual {};
+        if (::sigaction(s, nullptr, &atual) == 0 && atual.sa_handler == AnotaSinal) ::sigaction(s, &padrao, nullptr);
+    }
+}
+
+void TSinaisEncerramento::Instala()
+{
+    if (g_pipe[1] < 0) return;
+    struct sigaction acao {};
+    acao.sa_handler = AnotaSinal;
+    sigemptyset(&acao.sa_mask);
+    acao.sa_flags = SA_RESTART;
+    for (int s : {SIGTERM, SIGINT}) ::sigaction(s, &acao, nullptr);
+}
+
+void TSinaisEncerramento::Le()
+{
+    unsigned char byte = 0;
+    while (::read(g_pipe[0], &byte, 1) == 1) {
+        ++m_pedidos;
+        emit Encerrar(int(byte));
+    }
+}
+
+void TSinaisEncerramento::PrazoFinal(int ms)
+{
+    static std::atomic<bool> iniciado{false};
+    if (iniciado.exchange(true)) return;
+    std::thread([ms] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        ::_exit(3);
+    }).detach();
+}

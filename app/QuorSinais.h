@@ -1,0 +1,34 @@
+#pragma once
+// Pedidos de encerramento do sistema operacional (SIGTERM no fim da sessão ou
+// no desligamento, SIGINT do Ctrl+C num terminal): o tratador só anota o
+// pedido num pipe; o laço de eventos o entrega como o sinal Encerrar, e o
+// programa fecha como numa saída comum, sem perguntas.
+#include <QObject>
+
+class QSocketNotifier;
+
+class TSinaisEncerramento : public QObject {
+    Q_OBJECT
+public:
+    explicit TSinaisEncerramento(QObject* pai = nullptr);
+    ~TSinaisEncerramento() override;
+
+    // Põe os tratadores de SIGTERM e SIGINT. A biblioteca do Firebird põe os
+    // dela na primeira conexão (e com eles o processo não sai mais): chame de
+    // novo depois que o banco foi aberto para que os deste objeto valham.
+    void Instala();
+    // Prazo final da saída: passados ms depois desta chamada o processo
+    // termina de qualquer jeito (uma pergunta ou tarefa que não termina não
+    // segura o fim da sessão; o banco do Firebird continua íntegro).
+    static void PrazoFinal(int ms);
+    // Pedidos recebidos até agora.
+    int Pedidos() const { return m_pedidos; }
+
+signals:
+    void Encerrar(int sinal);
+
+private:
+    void Le();
+    QSocketNotifier* m_aviso = nullptr;
+    int m_pedidos = 0;
+};
