@@ -492,7 +492,8 @@ Currency TCaixaFecharVendaView::ValorALancar() const
 
 void TCaixaFecharVendaView::EditValorExit()
 {
-    if (FormaPagamento() != 1) return;
+    // Prévia do troco só enquanto há o que pagar (a caixa desabilitada perde o foco sozinha).
+    if (FormaPagamento() != 1 || !EditValor->isEnabled()) return;
     const Currency valor = PosComum::LeValor(EditValor->text()).value_or(Currency());
     Currency troco = valor - Restante;
     if (troco < Currency()) troco = Currency();

@@ -101,6 +101,7 @@ TEST_F(SangriaMovimentoTela, SangriaNovaEditadaExcluidaERestaurada)
     EXPECT_FALSE(t->btnSalvar->isEnabled());
     Processa();
     EXPECT_EQ(janela->TelaAtual, 18);
+    QTest::qWait(750); // o botão ignora um segundo clique logo depois do primeiro
     Tecla(Qt::Key_Escape);
     Processa();
     EXPECT_EQ(janela->TelaAtual, 16);
@@ -148,6 +149,7 @@ TEST_F(SangriaMovimentoTela, MovimentoFiltraPorFormaEFechamentoGravaOsTotais)
     Processa();
     EXPECT_EQ(janela->TelaAtual, 26);
     EXPECT_EQ(dialogos.DoTipo(TTipoDialogo::ConfirmaOpcoes).at(0).Texto, "Valor em caixa: R$ 400,00");
+    QTest::qWait(750); // o botão ignora um segundo clique logo depois do primeiro
     Tecla(Qt::Key_Escape);
     Processa();
     EXPECT_EQ(janela->TelaAtual, 16);
