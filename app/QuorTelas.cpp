@@ -14,6 +14,7 @@
 #include "masterdata/view.fornecedor.h"
 #include "masterdata/view.fornecedor_cadastro.h"
 #include "masterdata/view.vendedor.h"
+#include "pos/view.balanco.h"
 #include "pos/view.caixa.h"
 #include "pos/view.caixa_fechar_venda.h"
 #include "pos/view.caixa_movimento.h"
@@ -91,7 +92,7 @@ std::array<TTela, QuantidadeTelas> MontaTabela()
         // Ajuste da classe: Fechamento := true.
         Linha(26, "TCaixaMovimentoView", "Fechamento de caixa", Inicia, CriaTela<TCaixaMovimentoView>(),
               [](TPadraoView* t) { static_cast<TCaixaMovimentoView*>(t)->ModoFechamento = true; }),
-        Linha(27, "TBalancoView", "Balanço", Inicia),
+        Linha(27, "TBalancoView", "Balanço", Inicia, CriaTela<TBalancoView>()),
         Linha(28, "TContasPagarView", "Contas a pagar", Inicia),
         // 29 a 32: ajuste da classe SetModelo(65) ou SetModelo(55).
         Linha(29, "TNFView", "NFC-e", Inicia | Enter),

@@ -1,11 +1,13 @@
 // Telas de sangrias (18) e de movimento e fechamento do caixa (25 e 26),
 // dirigidas pelo teclado.
+#include "pos/view.balanco.h"
 #include "pos/view.caixa_movimento.h"
 #include "pos/view.sangria.h"
 #include "tests/pos/CaixaTelasTeste.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 
 namespace {
 
@@ -174,6 +176,47 @@ TEST_F(SangriaMovimentoTela, MovimentoFiltraPorFormaEFechamentoGravaOsTotais)
     Processa();
     EXPECT_EQ(dialogos.Mensagens(), QStringList{"Não há caixa aberto neste terminal!"});
     EXPECT_EQ(janela->TelaAtual, 16);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SangriaMovimentoTela, BalancoPorPeriodoTerminalEFormaComSaldoNegativo)
+{
+    const int venda = Venda();
+    Pagamento(venda, 1, "100");
+    Pagamento(venda, 3, "50");
+    Pagamento(venda, 1, "-20");
+    banco.Executa(QStringLiteral("UPDATE PAGAMENTOS SET MULTA = 2, JUROS = 1.5 WHERE VALOR = 100"));
+    const int outroCaixa = AbreCaixa(7, C("0"));
+    Insere(QStringLiteral("INSERT INTO DESPESAS (ID_GRUPO, ID_ABERTURA_CAIXA, ID_USUARIO, DESCR, VALOR, DATA, HORA, "
+                          "ATIVO) VALUES (1, %1, 1, 'ALUGUEL', 500, CURRENT_DATE, CURRENT_TIME, TRUE) RETURNING ID")
+               .arg(outroCaixa));
+
+    auto* b = Abre<TBalancoView>(27);
+    ASSERT_TRUE(b);
+    EXPECT_EQ(b->ComboBoxTerminais->count(), 3) << "TODOS, 3 e 7";
+    EXPECT_EQ(Texto("LabelReceitas"), "R$ 153,50");
+    EXPECT_EQ(Texto("LabelEstornos"), "R$ 20,00");
+    EXPECT_EQ(Texto("LabelDespesas"), "R$ 500,00");
+    EXPECT_EQ(Texto("LabelSaldo"), "R$ -366,50");
+
+    // Terminal 3 restringe tudo; a forma só receitas e estornos.
+    b->ComboBoxTerminais->setCurrentIndex(b->ComboBoxTerminais->findData(3));
+    b->CarregaDados();
+    EXPECT_EQ(Texto("LabelDespesas"), "R$ 0,00");
+    EXPECT_EQ(Texto("LabelSaldo"), "R$ 133,50");
+    b->ComboBoxFormaPagamento->setCurrentIndex(b->ComboBoxFormaPagamento->findData(3));
+    b->CarregaDados();
+    EXPECT_EQ(Texto("LabelReceitas"), "R$ 50,00");
+    EXPECT_EQ(Texto("LabelEstornos"), "R$ 0,00");
+
+    // Data final antes da inicial: aviso e o período vira o dia final.
+    b->dtpFim->setDate(b->dtpInicio->date().addDays(-1));
+    b->CarregaDados();
+    EXPECT_EQ(dialogos.Mensagens().last(), "A data inicial não pode ser maior que a data final!");
+    EXPECT_EQ(b->dtpInicio->date(), b->dtpFim->date());
 }
 
 } // namespace
