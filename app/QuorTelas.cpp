@@ -14,7 +14,12 @@
 #include "masterdata/view.fornecedor.h"
 #include "masterdata/view.fornecedor_cadastro.h"
 #include "masterdata/view.vendedor.h"
+#include "pos/view.balanco.h"
+#include "pos/view.caixa.h"
+#include "pos/view.caixa_fechar_venda.h"
+#include "pos/view.caixa_movimento.h"
 #include "pos/view.despesa_grupo.h"
+#include "pos/view.sangria.h"
 
 #include <QFont>
 #include <QLabel>
@@ -74,19 +79,20 @@ std::array<TTela, QuantidadeTelas> MontaTabela()
         Linha(13, "TConfigView", "Configurações", Inicia),
         Linha(14, "TDespesaGrupoView", "Grupos de despesas", Inicia, CriaTela<TDespesaGrupoView>()),
         Linha(15, "TDespesaView", "Despesas", Inicia),
-        Linha(16, "TCaixaView", "Caixa", Inicia | Enter),
+        Linha(16, "TCaixaView", "Caixa", Inicia | Enter, CriaTela<TCaixaView>()),
         Linha(17, "TVendedorView", "Vendedores", Inicia, CriaTela<TVendedorView>()),
-        Linha(18, "TSangriaView", "Sangrias", Inicia),
+        Linha(18, "TSangriaView", "Sangrias", Inicia, CriaTela<TSangriaView>()),
         Linha(19, "TVendasView", "Vendas", Inicia | Enter),
-        Linha(20, "TCaixaFecharVendaView", "Fechamento da venda", Inicia),
+        Linha(20, "TCaixaFecharVendaView", "Fechamento da venda", Inicia, CriaTela<TCaixaFecharVendaView>()),
         Linha(21, "TVendaItensView", "Itens da venda", ID | Inicia),
         Linha(22, "TVendaParcelaView", "Parcelas da venda", ID | Inicia),
         Linha(23, "TAuditoriaView", "Auditoria", Inicia | Enter, CriaTela<TAuditoriaView>()),
         Linha(24, "TVendaPagamentoView", "Pagamentos da venda", ID | Inicia),
-        Linha(25, "TCaixaMovimentoView", "Movimento do caixa", Inicia),
+        Linha(25, "TCaixaMovimentoView", "Movimento do caixa", Inicia, CriaTela<TCaixaMovimentoView>()),
         // Ajuste da classe: Fechamento := true.
-        Linha(26, "TCaixaMovimentoView", "Fechamento de caixa", Inicia),
-        Linha(27, "TBalancoView", "Balanço", Inicia),
+        Linha(26, "TCaixaMovimentoView", "Fechamento de caixa", Inicia, CriaTela<TCaixaMovimentoView>(),
+              [](TPadraoView* t) { static_cast<TCaixaMovimentoView*>(t)->ModoFechamento = true; }),
+        Linha(27, "TBalancoView", "Balanço", Inicia, CriaTela<TBalancoView>()),
         Linha(28, "TContasPagarView", "Contas a pagar", Inicia),
         // 29 a 32: ajuste da classe SetModelo(65) ou SetModelo(55).
         Linha(29, "TNFView", "NFC-e", Inicia | Enter),

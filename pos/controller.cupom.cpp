@@ -3,6 +3,11 @@
 #include "app/QuorCore.h"
 #include "fiscal/bridge/QuorDoxTermica.h"
 #include "masterdata/model.cliente.h"
+#include "data/QuorDB.h"
+#include "pos/model.abertura_caixa.h"
+#include "pos/model.caixa_movimento.h"
+#include "pos/model.sangria.h"
+#include "pos/model.despesa.h"
 #include "pos/model.pagamento.h"
 #include "pos/model.parcela.h"
 #include "pos/model.pos_comum.h"
@@ -71,6 +76,77 @@ private:
     const QStandardItemModel& m_d;
     QHash<QString, int> m_colunas;
 };
+
+void Titulo(QStringList& l, const QString& titulo)
+{
+    l << QStringLiteral("<e></ce><n>") << titulo << QStringLiteral("</n></e></ae>");
+}
+
+void DataHora(QStringList& l, const QDate& d, const QTime& t)
+{
+    l << QStringLiteral("Data: ") + Data(d) + QStringLiteral(" - Hora: ") + Hora(t);
+}
+
+// Cabeçalho dos cupons do turno; false quando a abertura não existe.
+bool CabecalhoCaixa(QStringList& l, int idAbertura, const QString& titulo, QStandardItemModel& dados)
+{
+    if (idAbertura <= 0) return false;
+    NovoAberturaCaixaModel()->dadosAbertura(dados, idAbertura);
+    const TLeitor a(dados);
+    if (a.Linhas() == 0) return false;
+    Mensagem(l, Config->GetCupomMsgInicio());
+    Titulo(l, titulo);
+    ImpressoEm(l);
+    l << QStringLiteral("</linha_dupla>");
+    l << QStringLiteral("Terminal: ") + a.Texto(0, QStringLiteral("PDV")) + QStringLiteral("  -  Abertura no. ") +
+             a.Texto(0, QStringLiteral("ID"));
+    l << QStringLiteral("Operador: ") + a.Texto(0, QStringLiteral("OPERADOR"));
+    l << QStringLiteral("Aberto em: ") + Data(a.Valor(0, QStringLiteral("DATA_ABERTURA")).toDate()) +
+             QStringLiteral(" as ") + Hora(a.Valor(0, QStringLiteral("HORA_ABERTURA")).toTime());
+    if (!a.Valor(0, QStringLiteral("ABERTO")).toBool())
+        l << QStringLiteral("Fechado em: ") + Data(a.Valor(0, QStringLiteral("DATA_FECHAMENTO")).toDate()) +
+                 QStringLiteral(" as ") + Hora(a.Valor(0, QStringLiteral("HORA_FECHAMENTO")).toTime());
+    l << QStringLiteral("</linha_dupla>");
+    return true;
+}
+
+// Comprovante de sangria ou de despesa.
+QStringList Comprovante(const QString& titulo, const QString& verbo, const QDate& data, const QTime& hora,
+                        Currency valor, const QString& descr)
+{
+    QStringList l;
+    Mensagem(l, Config->GetCupomMsgInicio());
+    Titulo(l, titulo);
+    DataHora(l, data, hora);
+    l << QStringLiteral("</linha_dupla>");
+    l << verbo + QStringLiteral(" a quantia de <n>R$ ") + FormataValor(valor) + QStringLiteral("</n>");
+    if (!Tools->TextoVazio(descr)) l << QStringLiteral("referente a ") + descr;
+    l << QStringLiteral("</linha_dupla>") << QStringLiteral("</pular_linhas>") << QStringLiteral("</pular_linhas>")
+      << QString(31, QLatin1Char('_')) << QStringLiteral("Responsavel") << QStringLiteral("</linha_simples>");
+    Mensagem(l, Config->GetCupomMsgFim());
+    return l;
+}
+
+// Uma seção do extrato: título, uma linha por movimento (e a descrição) e o total.
+void SecaoMovimento(QStringList& l, const QStandardItemModel& dados, const QString& titulo)
+{
+    const TLeitor d(dados);
+    if (d.Linhas() == 0) return;
+    l << QStringLiteral("<n>") + titulo + QStringLiteral("</n>");
+    for (int i = 0; i < d.Linhas(); ++i) {
+        l << Data(d.Valor(i, QStringLiteral("DATA")).toDate()) + QLatin1Char(' ') +
+                 Hora(d.Valor(i, QStringLiteral("HORA")).toTime()) + QStringLiteral(" - R$ ") +
+                 FormataValor(d.Dinheiro(i, QStringLiteral("VALOR")));
+        const QString descr = d.Texto(i, QStringLiteral("DESCR"));
+        if (!Tools->TextoVazio(descr)) l << QStringLiteral("  ") + descr;
+    }
+    l << QStringLiteral("Total: R$ ") + FormataValor(SomaValor(dados)) << QStringLiteral("</linha_simples>");
+}
+
+void Imprime(const QStringList& l)
+{
+    if (!l.isEmpty()) DoxTermica::ImprimeTermica(l);
+}
 
 } // namespace
 
@@ -234,6 +310,178 @@ void TCupomController::ReimprimeUltimo()
 void TCupomController::AbreGaveta()
 {
     DoxTermica::AbreGaveta();
+}
+
+QStringList TCupomController::LinhasAbertura(int idAbertura)
+{
+    QStringList l;
+    QStandardItemModel dados;
+    if (!CabecalhoCaixa(l, idAbertura, QStringLiteral("ABERTURA DE CAIXA"), dados)) return {};
+    const TLeitor a(dados);
+    l << QStringLiteral("Fundo de Troco: R$ ") + FormataValor(a.Dinheiro(0, QStringLiteral("TROCO")));
+    l << QStringLiteral("</linha_simples>");
+    Mensagem(l, Config->GetCupomMsgFim());
+    return l;
+}
+
+QStringList TCupomController::LinhasFechamento(int idAbertura)
+{
+    QStringList l;
+    QStandardItemModel dados;
+    if (!CabecalhoCaixa(l, idAbertura, QStringLiteral("FECHAMENTO DE CAIXA"), dados)) return {};
+    const TLeitor a(dados);
+    l << QStringLiteral("Fundo de Troco: R$ ") + FormataValor(a.Dinheiro(0, QStringLiteral("TROCO")));
+    l << QStringLiteral("Receitas:       R$ ") + FormataValor(a.Dinheiro(0, QStringLiteral("RECEITAS")));
+    l << QStringLiteral("Despesas:       R$ ") + FormataValor(a.Dinheiro(0, QStringLiteral("DESPESAS")));
+    l << QStringLiteral("<n>Em Caixa:       R$ ") + FormataValor(a.Dinheiro(0, QStringLiteral("EM_CAIXA"))) +
+             QStringLiteral("</n>");
+    l << QStringLiteral("</linha_simples>");
+    Mensagem(l, Config->GetCupomMsgFim());
+    return l;
+}
+
+QStringList TCupomController::LinhasDespesa(int idDespesa)
+{
+    if (idDespesa <= 0) return {};
+    std::shared_ptr<IDespesa> d;
+    NovoDespesaModel()->find(idDespesa, d);
+    if (!d || d->GetID() <= 0) return {};
+    return Comprovante(QStringLiteral("DESPESA"), QStringLiteral("Pagamos"), d->GetDATA(), d->GetHORA(), d->GetVALOR(),
+                       d->GetDESCR());
+}
+
+QStringList TCupomController::LinhasPizza(const QString& texto)
+{
+    if (Tools->TextoVazio(texto)) return {};
+    QStringList l;
+    Titulo(l, QStringLiteral("PIZZA"));
+    const QDateTime a = Agora();
+    DataHora(l, a.date(), a.time());
+    l << QStringLiteral("Caixa (PDV %1)").arg(Config->GetTerminal());
+    l << QStringLiteral("</linha_dupla>");
+    Mensagem(l, texto);
+    l << QStringLiteral("</linha_dupla>") << QStringLiteral("</pular_linhas>");
+    return l;
+}
+
+QStringList TCupomController::LinhasMesa(int mesa, const QStandardItemModel* itens)
+{
+    if (!itens || itens->rowCount() == 0) return {};
+    QStringList l;
+    Titulo(l, QStringLiteral("MESA %1").arg(mesa, 2, 10, QLatin1Char('0')));
+    const QDateTime a = Agora();
+    DataHora(l, a.date(), a.time());
+    l << QStringLiteral("Caixa (PDV %1)").arg(Config->GetTerminal());
+    l << QStringLiteral("</linha_dupla>");
+    const TLeitor it(*itens);
+    Currency total;
+    for (int i = 0; i < it.Linhas(); ++i) {
+        if (it.Texto(i, QStringLiteral("SEL")) != QLatin1String("X")) continue;
+        l << it.Texto(i, QStringLiteral("CODIGO")) + QStringLiteral(" - ") + it.Texto(i, QStringLiteral("DESCR"));
+        l << QStringLiteral("%1 x %2 = %3")
+                 .arg(FormataValor(it.Dinheiro(i, QStringLiteral("QTD")), 4),
+                      FormataValor(it.Dinheiro(i, QStringLiteral("VALOR"))),
+                      FormataValor(it.Dinheiro(i, QStringLiteral("TOTAL"))));
+        l << QStringLiteral("</linha_simples>");
+        total += it.Dinheiro(i, QStringLiteral("TOTAL"));
+    }
+    l << QStringLiteral("<n>TOTAL: R$ ") + FormataValor(total) + QStringLiteral("</n>");
+    l << QStringLiteral("</linha_dupla>") << QStringLiteral("</ce>CONFERENCIA - NAO E DOCUMENTO FISCAL</ae>")
+      << QStringLiteral("</pular_linhas>");
+    return l;
+}
+
+QStringList TCupomController::LinhasExtrato(int idAbertura, bool resumo)
+{
+    QStringList l;
+    QStandardItemModel dados;
+    if (!CabecalhoCaixa(l, idAbertura, resumo ? QStringLiteral("RESUMO DE CAIXA") : QStringLiteral("EXTRATO DE CAIXA"),
+                        dados))
+        return {};
+    auto movimento = NovoCaixaMovimentoModel();
+    if (!resumo) {
+        const TListaCombo formas = TQuorDB().CarregaComboBoxFormaPagamentoFiltro();
+        for (int f = 1; f < formas.Itens.size(); ++f) {
+            const TItemLista& forma = formas.Itens.at(f);
+            QStandardItemModel receitas;
+            movimento->receitas(receitas, idAbertura, forma.Objeto);
+            const Currency soma = SomaValor(receitas);
+            if (soma <= Currency()) continue;
+            const TLeitor r(receitas);
+            l << QStringLiteral("<n>RECEITAS - ") + forma.Texto + QStringLiteral("</n>");
+            for (int i = 0; i < r.Linhas(); ++i) {
+                l << Data(r.Valor(i, QStringLiteral("DATA")).toDate()) + QLatin1Char(' ') +
+                         Hora(r.Valor(i, QStringLiteral("HORA")).toTime()) + QStringLiteral(" - R$ ") +
+                         FormataValor(r.Dinheiro(i, QStringLiteral("VALOR")));
+                const QString descr = r.Texto(i, QStringLiteral("DESCR"));
+                if (!Tools->TextoVazio(descr)) l << QStringLiteral("  ") + descr;
+            }
+            l << QStringLiteral("Total ") + forma.Texto + QStringLiteral(": R$ ") + FormataValor(soma)
+              << QStringLiteral("</linha_simples>");
+        }
+        QStandardItemModel mov;
+        movimento->estornos(mov, idAbertura, 0);
+        SecaoMovimento(l, mov, QStringLiteral("ESTORNOS"));
+        movimento->despesas(mov, idAbertura);
+        SecaoMovimento(l, mov, QStringLiteral("DESPESAS"));
+        movimento->sangrias(mov, idAbertura);
+        SecaoMovimento(l, mov, QStringLiteral("SANGRIAS"));
+    }
+    const TTotaisCaixa t = TotaisCaixa(idAbertura);
+    l << QStringLiteral("<n>") << QStringLiteral("Receitas: R$ ") + FormataValor(t.Receitas)
+      << QStringLiteral("Estornos: R$ ") + FormataValor(t.Estornos)
+      << QStringLiteral("Despesas: R$ ") + FormataValor(t.Despesas)
+      << QStringLiteral("Sangrias: R$ ") + FormataValor(t.Sangrias)
+      << QStringLiteral("Troco:    R$ ") + FormataValor(t.Troco)
+      << QStringLiteral("Saldo:    R$ ") + FormataValor(t.Saldo())
+      << QStringLiteral("Em Caixa: R$ ") + FormataValor(t.EmCaixa()) << QStringLiteral("</n>")
+      << QStringLiteral("</linha_simples>");
+    Mensagem(l, Config->GetCupomMsgFim());
+    return l;
+}
+
+QStringList TCupomController::LinhasSangria(int idSangria)
+{
+    if (idSangria <= 0) return {};
+    auto s = NovoSangriaModel()->find(idSangria);
+    if (!s || s->GetID() <= 0) return {};
+    return Comprovante(QStringLiteral("SANGRIA"), QStringLiteral("Retiramos"), s->GetDATA(), s->GetHORA(), s->GetVALOR(),
+                       s->GetDESCR());
+}
+
+void TCupomController::ImprimeExtrato(int idAbertura, bool resumo)
+{
+    Imprime(LinhasExtrato(idAbertura, resumo));
+}
+
+void TCupomController::ImprimeSangria(int idSangria)
+{
+    Imprime(LinhasSangria(idSangria));
+}
+
+void TCupomController::ImprimeAbertura(int idAbertura)
+{
+    Imprime(LinhasAbertura(idAbertura));
+}
+
+void TCupomController::ImprimeFechamento(int idAbertura)
+{
+    Imprime(LinhasFechamento(idAbertura));
+}
+
+void TCupomController::ImprimeDespesa(int idDespesa)
+{
+    Imprime(LinhasDespesa(idDespesa));
+}
+
+void TCupomController::ImprimePizza(const QString& texto)
+{
+    Imprime(LinhasPizza(texto));
+}
+
+void TCupomController::ImprimeMesa(int mesa, const QStandardItemModel* itens)
+{
+    Imprime(LinhasMesa(mesa, itens));
 }
 
 std::shared_ptr<ICupomController> NovoCupomController()

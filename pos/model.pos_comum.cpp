@@ -99,4 +99,16 @@ int CaixaAbertoDoPDV(TQuorDB& db, int pdv)
     return id;
 }
 
+std::optional<Currency> LeValor(const QString& texto)
+{
+    QString t = texto.trimmed();
+    if (t.startsWith(QStringLiteral("R$"))) t = t.mid(2).trimmed();
+    if (t.isEmpty()) return std::nullopt;
+    if (t.contains(QLatin1Char(','))) {
+        t.remove(QLatin1Char('.'));
+        return Currency::DeTexto(t, QLatin1Char(','));
+    }
+    return Currency::DeTexto(t, QLatin1Char('.'));
+}
+
 } // namespace PosComum

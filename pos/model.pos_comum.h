@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <exception>
+#include <optional>
 
 class TQuorDB;
 
@@ -26,6 +27,10 @@ QString FormataValor(Currency valor, int casas = 2, bool milhar = true);
 // Arredonda para `casas` decimais com a metade indo para o centavo par (valores
 // digitados e divisão em parcelas).
 Currency ArredondaPar(Currency valor, int casas = 2);
+
+// Valor digitado numa caixa de texto: vírgula decimal (pontos de milhar
+// ignorados) ou, sem vírgula, ponto decimal. Vazio ou inválido: nullopt.
+std::optional<Currency> LeValor(const QString& texto);
 
 // Soma o delta ao estoque do produto no banco da conexão dada, sem confirmar:
 // a mudança do estoque vai na mesma transação da mudança que a causou.

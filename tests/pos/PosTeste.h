@@ -11,6 +11,12 @@
 #include <QStringList>
 #include <gtest/gtest.h>
 
+// O GoogleTest mostra textos como texto (e listas de textos, item a item).
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
 // Texto de uma célula de conjunto em memória, com números normalizados
 // ("15.0000" vira "15").
 inline QString TextoCelula(const QVariant& v)

@@ -1,0 +1,147 @@
+#include "pos/model.caixa_movimento.h"
+
+#include "app/QuorCore.h"
+#include "app/QuorTypes.h"
+#include "data/QuorDB.h"
+#include "masterdata/model.cliente_fornecedor_comum.h"
+#include "pos/model.pos_comum.h"
+
+#include <QStandardItemModel>
+
+using namespace PosComum;
+
+namespace {
+
+const QString Classe = QStringLiteral("TCaixaMovimentoModel");
+
+// Abre a consulta com os parâmetros inteiros e copia para o conjunto.
+void Lista(QStandardItemModel& dados, const QString& sql, int idAbertura, int idForma, bool comForma,
+           const QString& metodo, const QString& frase)
+{
+    TQuorDB db;
+    TQuorQuery& q = db.Query;
+    try {
+        q.SetSQL(sql);
+        q.ParamByName(QStringLiteral("ID_ABERTURA")).SetInteger(idAbertura);
+        if (comForma) q.ParamByName(QStringLiteral("ID_FORMA")).SetInteger(idForma);
+        q.Open();
+        ListaCadastro::CopiaParaDados(q, dados);
+        db.Conexao.Commit();
+    } catch (const std::exception& e) {
+        Desfaz(db);
+        Lanca(Classe, metodo, __LINE__, frase, TextoErro(e));
+    }
+}
+
+} // namespace
+
+void TCaixaMovimentoModel::receitas(QStandardItemModel& dados, int idAbertura, int idForma)
+{
+    Lista(dados,
+          QStringLiteral("SELECT PG.ID, PG.ID_VENDA, PG.DATA, PG.HORA, PG.DESCR,\n"
+                         "       (PG.VALOR + COALESCE(PG.MULTA, 0) + COALESCE(PG.JUROS, 0)) AS VALOR,\n"
+                         "       COALESCE(PG.TROCO, 0) AS TROCO,\n"
+                         "       V.ID_CLIENTE, C.RAZAO\n"
+                         "FROM PAGAMENTOS PG\n"
+                         "JOIN VENDAS V ON V.ID = PG.ID_VENDA\n"
+                         "JOIN CLIENTES C ON C.ID = V.ID_CLIENTE\n"
+                         "WHERE PG.ID_ABERTURA_CAIXA = :ID_ABERTURA\n"
+                         "  AND PG.ATIVO = TRUE\n"
+                         "  AND PG.ID_FORMA_PAGAMENTO <> 90\n"
+                         "  AND PG.VALOR > 0\n"
+                         "  AND (:ID_FORMA = 0 OR PG.ID_FORMA_PAGAMENTO = :ID_FORMA)\n"
+                         "ORDER BY PG.DATA DESC, PG.HORA DESC, PG.ID DESC"),
+          idAbertura, idForma, true, QStringLiteral("receitas"), QStringLiteral("Erro ao listar as receitas do caixa!"));
+}
+
+void TCaixaMovimentoModel::estornos(QStandardItemModel& dados, int idAbertura, int idForma)
+{
+    Lista(dados,
+          QStringLiteral("SELECT PG.ID, PG.ID_VENDA, PG.DATA, PG.HORA, PG.DESCR,\n"
+                         "       ABS(PG.VALOR) AS VALOR,\n"
+                         "       V.ID_CLIENTE, C.RAZAO\n"
+                         "FROM PAGAMENTOS PG\n"
+                         "JOIN VENDAS V ON V.ID = PG.ID_VENDA\n"
+                         "JOIN CLIENTES C ON C.ID = V.ID_CLIENTE\n"
+                         "WHERE PG.ID_ABERTURA_CAIXA = :ID_ABERTURA\n"
+                         "  AND PG.ATIVO = TRUE\n"
+                         "  AND PG.VALOR < 0\n"
+                         "  AND (:ID_FORMA = 0 OR PG.ID_FORMA_PAGAMENTO = :ID_FORMA)\n"
+                         "ORDER BY PG.DATA DESC, PG.HORA DESC, PG.ID DESC"),
+          idAbertura, idForma, true, QStringLiteral("estornos"), QStringLiteral("Erro ao listar os estornos do caixa!"));
+}
+
+void TCaixaMovimentoModel::despesas(QStandardItemModel& dados, int idAbertura)
+{
+    Lista(dados,
+          QStringLiteral("SELECT D.ID, D.DATA, D.HORA, D.DESCR, D.VALOR\n"
+                         "FROM DESPESAS D\n"
+                         "WHERE D.ID_ABERTURA_CAIXA = :ID_ABERTURA\n"
+                         "  AND D.ATIVO = TRUE\n"
+                         "ORDER BY D.DATA DESC, D.HORA DESC, D.ID DESC"),
+          idAbertura, 0, false, QStringLiteral("despesas"), QStringLiteral("Erro ao listar as despesas do caixa!"));
+}
+
+void TCaixaMovimentoModel::sangrias(QStandardItemModel& dados, int idAbertura)
+{
+    Lista(dados,
+          QStringLiteral("SELECT S.ID, S.DATA, S.HORA, S.DESCR, S.VALOR\n"
+                         "FROM SANGRIAS S\n"
+                         "WHERE S.ID_ABERTURA_CAIXA = :ID_ABERTURA\n"
+                         "  AND S.ATIVO = TRUE\n"
+                         "ORDER BY S.DATA DESC, S.HORA DESC, S.ID DESC"),
+          idAbertura, 0, false, QStringLiteral("sangrias"), QStringLiteral("Erro ao listar as sangrias do caixa!"));
+}
+
+Currency TCaixaMovimentoModel::fundoTroco(int idAbertura)
+{
+    Currency troco;
+    TQuorDB db;
+    TQuorQuery& q = db.Query;
+    try {
+        q.SetSQL(QStringLiteral("SELECT COALESCE(TROCO, 0) AS TROCO FROM ABERTURAS_CAIXAS WHERE ID = :ID"));
+        q.ParamByName(QStringLiteral("ID")).SetInteger(idAbertura);
+        q.Open();
+        if (!q.IsEmpty()) troco = q.FieldByName(QStringLiteral("TROCO")).AsCurrency();
+        db.Conexao.Commit();
+    } catch (const std::exception& e) {
+        Desfaz(db);
+        Lanca(Classe, QStringLiteral("fundoTroco"), __LINE__,
+              QStringLiteral("Erro ao buscar o fundo de troco da abertura!"), TextoErro(e));
+    }
+    return troco;
+}
+
+std::shared_ptr<ICaixaMovimentoModel> NovoCaixaMovimentoModel()
+{
+    return NovaInstancia<ICaixaMovimentoModel, TCaixaMovimentoModel>();
+}
+
+Currency SomaValor(const QStandardItemModel& dados)
+{
+    int c = -1;
+    for (int i = 0; i < dados.columnCount(); ++i)
+        if (dados.headerData(i, Qt::Horizontal).toString() == QLatin1String("VALOR")) c = i;
+    Currency s;
+    if (c < 0) return s;
+    for (int r = 0; r < dados.rowCount(); ++r)
+        if (dados.item(r, c)) s += Currency::DeTexto(dados.item(r, c)->data(Qt::EditRole).toString()).value_or(Currency());
+    return s;
+}
+
+TTotaisCaixa TotaisCaixa(int idAbertura)
+{
+    auto m = NovoCaixaMovimentoModel();
+    TTotaisCaixa t;
+    QStandardItemModel d;
+    m->receitas(d, idAbertura, 0);
+    t.Receitas = SomaValor(d);
+    m->estornos(d, idAbertura, 0);
+    t.Estornos = SomaValor(d);
+    m->despesas(d, idAbertura);
+    t.Despesas = SomaValor(d);
+    m->sangrias(d, idAbertura);
+    t.Sangrias = SomaValor(d);
+    t.Troco = m->fundoTroco(idAbertura);
+    return t;
+}

@@ -1,0 +1,52 @@
+#pragma once
+// Movimento de um caixa (uma abertura): receitas e estornos entre os
+// pagamentos, despesas, sangrias e o fundo de troco. Só lê; todos os totais
+// do caixa (receitas, estornos, saldo, dinheiro em caixa) saem daqui.
+#include "platform/Currency.h"
+
+#include <memory>
+
+class QStandardItemModel;
+
+class ICaixaMovimentoModel {
+public:
+    virtual ~ICaixaMovimentoModel() = default;
+
+    // Pagamentos ativos positivos do caixa, menos a forma 90; forma 0 = todas.
+    // ID, ID_VENDA, DATA, HORA, DESCR, VALOR (com multa e juros), TROCO,
+    // ID_CLIENTE, RAZAO; dos mais novos para os mais antigos.
+    virtual void receitas(QStandardItemModel& dados, int idAbertura, int idForma) = 0;
+    // Pagamentos ativos negativos (valor absoluto); forma 0 = todas.
+    virtual void estornos(QStandardItemModel& dados, int idAbertura, int idForma) = 0;
+    // ID, DATA, HORA, DESCR, VALOR das despesas e das sangrias ativas.
+    virtual void despesas(QStandardItemModel& dados, int idAbertura) = 0;
+    virtual void sangrias(QStandardItemModel& dados, int idAbertura) = 0;
+    // Fundo de troco do caixa; 0 quando nulo ou o caixa não existe.
+    virtual Currency fundoTroco(int idAbertura) = 0;
+};
+
+class TCaixaMovimentoModel final : public ICaixaMovimentoModel {
+public:
+    void receitas(QStandardItemModel& dados, int idAbertura, int idForma) override;
+    void estornos(QStandardItemModel& dados, int idAbertura, int idForma) override;
+    void despesas(QStandardItemModel& dados, int idAbertura) override;
+    void sangrias(QStandardItemModel& dados, int idAbertura) override;
+    Currency fundoTroco(int idAbertura) override;
+};
+
+std::shared_ptr<ICaixaMovimentoModel> NovoCaixaMovimentoModel();
+
+// Soma do campo VALOR de uma lista do movimento.
+Currency SomaValor(const QStandardItemModel& dados);
+
+// Totais de um caixa, como o extrato e o fechamento os calculam.
+struct TTotaisCaixa {
+    Currency Receitas;
+    Currency Estornos;
+    Currency Despesas;
+    Currency Sangrias;
+    Currency Troco;
+    Currency Saldo() const { return Receitas - Despesas - Estornos; }
+    Currency EmCaixa() const { return Saldo() + Troco - Sangrias; }
+};
+TTotaisCaixa TotaisCaixa(int idAbertura);

@@ -1,0 +1,313 @@
+#include "pos/view.caixa_movimento.h"
+
+#include "app/QuorCore.h"
+#include "app/QuorTypes.h"
+#include "app/libBotao.h"
+#include "app/libCombos.h"
+#include "app/view.principal.h"
+#include "data/QuorDB.h"
+#include "pos/controller.cupom.h"
+#include "pos/model.abertura_caixa.h"
+#include "pos/model.caixa_movimento.h"
+#include "pos/model.pos_comum.h"
+
+#include <QComboBox>
+#include <QDateTime>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QVBoxLayout>
+
+using PosComum::FormataValor;
+
+namespace {
+
+const QString Classe = QStringLiteral("TCaixaMovimentoView");
+
+void Cor(QLabel* l, const char* cor)
+{
+    l->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(QString::fromLatin1(cor)));
+}
+
+QVariant Campo(const QStandardItemModel* d, int linha, const QString& campo)
+{
+    for (int c = 0; c < d->columnCount(); ++c)
+        if (d->headerData(c, Qt::Horizontal).toString() == campo && d->item(linha, c))
+            return d->item(linha, c)->data(Qt::EditRole);
+    return {};
+}
+
+// Copia a lista do modelo para a grade: Data, Hora, Descrição, Valor.
+void MostraNaGrade(QTableView* grade, const QStandardItemModel* dados)
+{
+    auto* m = static_cast<QStandardItemModel*>(grade->model());
+    m->clear();
+    m->setHorizontalHeaderLabels(
+        {QStringLiteral("Data"), QStringLiteral("Hora"), QStringLiteral("Descrição"), QStringLiteral("Valor")});
+    for (int i = 0; i < dados->rowCount(); ++i) {
+        auto centro = [](const QString& t) {
+            auto* it = new QStandardItem(t);
+            it->setTextAlignment(Qt::AlignCenter);
+            return it;
+        };
+        m->appendRow({centro(Campo(dados, i, QStringLiteral("DATA")).toDate().toString(QStringLiteral("dd/MM/yyyy"))),
+                      centro(Campo(dados, i, QStringLiteral("HORA")).toTime().toString(QStringLiteral("HH:mm:ss"))),
+                      new QStandardItem(Campo(dados, i, QStringLiteral("DESCR")).toString()),
+                      centro(FormataValor(Currency::DeTexto(Campo(dados, i, QStringLiteral("VALOR")).toString())
+                                              .value_or(Currency())))});
+    }
+}
+
+} // namespace
+
+TCaixaMovimentoView::TCaixaMovimentoView(QWidget* dono)
+    : TPadraoView(dono)
+{
+    setObjectName(QStringLiteral("CaixaMovimentoView"));
+    auto* arranjo = new QVBoxLayout(this);
+    auto* topo = new QHBoxLayout();
+    LabelTitulo = new QLabel(QStringLiteral("Movimento do Caixa:"), this);
+    LabelTitulo->setObjectName(QStringLiteral("LabelTitulo"));
+    QFont f = LabelTitulo->font();
+    f.setPointSize(16);
+    f.setBold(true);
+    LabelTitulo->setFont(f);
+    btnCalc = new TBotao(this);
+    btnCalc->setObjectName(QStringLiteral("btnCalc"));
+    btnCalc->SetCaption(QStringLiteral("Calc"));
+    btnCalc->setToolTip(QStringLiteral("C - Calculadora"));
+    btnCalc->setFixedWidth(60);
+    btnCalc->OnClick = [this] { btnCalcClick(); };
+    btnFechar = new TBotao(this);
+    btnFechar->setObjectName(QStringLiteral("btnFechar"));
+    btnFechar->SetCaption(QStringLiteral("X"));
+    btnFechar->setToolTip(QStringLiteral("Fechar - ESC"));
+    btnFechar->setFixedWidth(40);
+    btnFechar->OnClick = [this] { btnFecharClick(); };
+    topo->addWidget(LabelTitulo, 1);
+    topo->addWidget(btnCalc);
+    topo->addWidget(btnFechar);
+    arranjo->addLayout(topo);
+
+    auto* totais = new QHBoxLayout();
+    auto total = [&](const QString& titulo, const QString& nome) {
+        auto* g = new QGroupBox(titulo, this);
+        auto* l = new QLabel(QStringLiteral("R$ 0,00"), g);
+        l->setObjectName(nome);
+        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        (new QVBoxLayout(g))->addWidget(l);
+        totais->addWidget(g);
+        return l;
+    };
+    LabelReceitas = total(QStringLiteral("Receitas"), QStringLiteral("LabelReceitas"));
+    LabelDespesas = total(QStringLiteral("Despesas"), QStringLiteral("LabelDespesas"));
+    LabelEstornos = total(QStringLiteral("Estornos"), QStringLiteral("LabelEstornos"));
+    LabelSangrias = total(QStringLiteral("Sangrias"), QStringLiteral("LabelSangrias"));
+    LabelTroco = total(QStringLiteral("Troco"), QStringLiteral("LabelTroco"));
+    LabelSaldo = total(QStringLiteral("Saldo"), QStringLiteral("LabelSaldo"));
+    LabelEmCaixa = total(QStringLiteral("Em Caixa"), QStringLiteral("LabelEmCaixa"));
+    arranjo->addLayout(totais);
+    LabelReceitas->setStyleSheet(QStringLiteral("color: palette(highlight); font-weight: bold;"));
+    Cor(LabelDespesas, "#FF0000");
+    Cor(LabelEstornos, "#800000");
+    Cor(LabelSangrias, "#800080");
+    Cor(LabelTroco, "#000080");
+
+    auto* filtro = new QHBoxLayout();
+    ComboBoxFormaPagamento = new QComboBox(this);
+    ComboBoxFormaPagamento->setObjectName(QStringLiteral("ComboBoxFormaPagamento"));
+    ComboBoxFormaPagamento->setMinimumWidth(220);
+    TPadraoView::LigaEntrada(ComboBoxFormaPagamento, &TPadraoView::PadraoComboBoxEnter);
+    TPadraoView::LigaTecla(ComboBoxFormaPagamento, &TPadraoView::PadraoComboBoxKeyPress);
+    connect(ComboBoxFormaPagamento, &QComboBox::activated, this, [this] { CarregaDados(); });
+    LabelCliente = new QLabel(QStringLiteral("Cliente:"), this);
+    LabelCliente->setObjectName(QStringLiteral("LabelCliente"));
+    LabelVenda = new QLabel(QStringLiteral("Venda:"), this);
+    LabelVenda->setObjectName(QStringLiteral("LabelVenda"));
+    auto botao = [&](const QString& nome, const QString& legenda, void (TCaixaMovimentoView::*t)()) {
+        auto* b = new TBotao(this);
+        b->setObjectName(nome);
+        b->SetCaption(legenda);
+        b->OnClick = [this, t] { (this->*t)(); };
+        return b;
+    };
+    btnA4 = botao(QStringLiteral("btnA4"), QStringLiteral("A4 Detalhada"), &TCaixaMovimentoView::btnA4Click);
+    btnCupomDetalhada = botao(QStringLiteral("btnCupomDetalhada"), QStringLiteral("Cupom Detalhada"),
+                              &TCaixaMovimentoView::btnCupomDetalhadaClick);
+    btnCupomResumida = botao(QStringLiteral("btnCupomResumida"), QStringLiteral("Cupom Resumida"),
+                             &TCaixaMovimentoView::btnCupomResumidaClick);
+    filtro->addWidget(new QLabel(QStringLiteral("Forma de Pagamento"), this));
+    filtro->addWidget(ComboBoxFormaPagamento);
+    filtro->addWidget(LabelCliente, 1);
+    filtro->addWidget(LabelVenda);
+    filtro->addWidget(btnA4);
+    filtro->addWidget(btnCupomDetalhada);
+    filtro->addWidget(btnCupomResumida);
+    arranjo->addLayout(filtro);
+
+    auto* grades = new QGridLayout();
+    auto grade = [&](const QString& titulo, const QString& nome, QStandardItemModel*& buf, int linha, int coluna) {
+        auto* g = new QGroupBox(titulo, this);
+        auto* t = new QTableView(g);
+        t->setObjectName(nome);
+        t->setModel(new QStandardItemModel(0, 4, this));
+        t->setSelectionBehavior(QAbstractItemView::SelectRows);
+        t->setSelectionMode(QAbstractItemView::SingleSelection);
+        t->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        t->verticalHeader()->hide();
+        (new QVBoxLayout(g))->addWidget(t);
+        grades->addWidget(g, linha, coluna);
+        buf = new QStandardItemModel(this);
+        return t;
+    };
+    DBGridReceitas = grade(QStringLiteral("Receitas"), QStringLiteral("DBGridReceitas"), BufReceitas, 0, 0);
+    DBGridDespesas = grade(QStringLiteral("Despesas"), QStringLiteral("DBGridDespesas"), BufDespesas, 0, 1);
+    DBGridEstornos = grade(QStringLiteral("Estornos"), QStringLiteral("DBGridEstornos"), BufEstornos, 1, 0);
+    DBGridSangrias = grade(QStringLiteral("Sangrias"), QStringLiteral("DBGridSangrias"), BufSangrias, 1, 1);
+    arranjo->addLayout(grades, 1);
+    for (auto [grade, dados] : {std::pair{DBGridReceitas, BufReceitas}, std::pair{DBGridEstornos, BufEstornos}}) {
+        connect(grade->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+                [this, dados](const QModelIndex& i) { MostraDescricao(dados, i.row()); });
+        ::LigaEntrada(grade, [this, grade, dados](QObject*) { MostraDescricao(dados, grade->currentIndex().row()); });
+    }
+    FIniciado = true;
+}
+
+TCaixaMovimentoView::~TCaixaMovimentoView() = default;
+
+void TCaixaMovimentoView::resizeEvent(QResizeEvent* evento)
+{
+    TPadraoView::resizeEvent(evento);
+    FrameResize();
+}
+
+void TCaixaMovimentoView::FrameResize()
+{
+    if (!FIniciado) return;
+    for (QTableView* g : {DBGridReceitas, DBGridDespesas, DBGridEstornos, DBGridSangrias}) {
+        if (g->model()->columnCount() < 4) continue;
+        g->setColumnWidth(0, 85);
+        g->setColumnWidth(1, 70);
+        g->setColumnWidth(3, 90);
+        g->setColumnWidth(2, std::max(g->viewport()->width() - 268, 100));
+    }
+}
+
+void TCaixaMovimentoView::Iniciar()
+{
+    if (ModoFechamento) {
+        LabelTitulo->setText(QStringLiteral("Fechamento de Caixa:"));
+        ComboBoxFormaPagamento->setEnabled(false);
+    }
+    IDAbertura = NovoAberturaCaixaModel()->CaixaAbertoDoPDV(Config->GetTerminal());
+    if (IDAbertura <= 0) {
+        Tools->Aviso(Local(Classe, QStringLiteral("Iniciar"), __LINE__),
+                     QStringLiteral("Não há caixa aberto neste terminal!"));
+        if (PrincipalView) PrincipalView->AbreTela(16);
+        return;
+    }
+    PoeNoCombo(ComboBoxFormaPagamento, TQuorDB().CarregaComboBoxFormaPagamentoFiltro());
+    CarregaDados();
+    FrameResize();
+}
+
+void TCaixaMovimentoView::CarregaDados()
+{
+    const int forma = ComboBoxFormaPagamento->currentIndex() >= 0 ? ComboBoxFormaPagamento->currentData().toInt() : 0;
+    auto m = NovoCaixaMovimentoModel();
+    m->receitas(*BufReceitas, IDAbertura, forma);
+    m->estornos(*BufEstornos, IDAbertura, forma);
+    m->despesas(*BufDespesas, IDAbertura);
+    m->sangrias(*BufSangrias, IDAbertura);
+    MostraNaGrade(DBGridReceitas, BufReceitas);
+    MostraNaGrade(DBGridEstornos, BufEstornos);
+    MostraNaGrade(DBGridDespesas, BufDespesas);
+    MostraNaGrade(DBGridSangrias, BufSangrias);
+    AtualizaTotais();
+    MostraDescricao(BufReceitas, BufReceitas->rowCount() > 0 ? 0 : -1);
+    FrameResize();
+}
+
+void TCaixaMovimentoView::AtualizaTotais()
+{
+    TTotaisCaixa t;
+    t.Receitas = SomaValor(*BufReceitas);
+    t.Despesas = SomaValor(*BufDespesas);
+    t.Estornos = SomaValor(*BufEstornos);
+    t.Sangrias = SomaValor(*BufSangrias);
+    t.Troco = NovoCaixaMovimentoModel()->fundoTroco(IDAbertura);
+    auto r = [](Currency v) { return QStringLiteral("R$ ") + FormataValor(v); };
+    LabelReceitas->setText(r(t.Receitas));
+    LabelDespesas->setText(r(t.Despesas));
+    LabelEstornos->setText(r(t.Estornos));
+    LabelSangrias->setText(r(t.Sangrias));
+    LabelTroco->setText(r(t.Troco));
+    LabelSaldo->setText(r(t.Saldo()));
+    LabelEmCaixa->setText(r(t.EmCaixa()));
+    Cor(LabelSaldo, t.Saldo() < Currency() ? "#FF0000" : "#0000FF");
+    Cor(LabelEmCaixa, t.EmCaixa() < Currency() ? "#FF0000" : "#0000FF");
+    ReceitasLiquidas = t.Receitas - t.Estornos;
+    Despesas = t.Despesas;
+    EmCaixa = t.EmCaixa();
+}
+
+void TCaixaMovimentoView::MostraDescricao(const QStandardItemModel* dados, int linha)
+{
+    if (!dados || linha < 0 || linha >= dados->rowCount()) {
+        LabelCliente->setText(QStringLiteral("Cliente:"));
+        LabelVenda->setText(QStringLiteral("Venda:"));
+        return;
+    }
+    LabelCliente->setText(QStringLiteral("Cliente: Nº %1 - %2")
+                              .arg(Campo(dados, linha, QStringLiteral("ID_CLIENTE")).toInt())
+                              .arg(Campo(dados, linha, QStringLiteral("RAZAO")).toString()));
+    LabelVenda->setText(QStringLiteral("Venda: Nº ") + Campo(dados, linha, QStringLiteral("ID_VENDA")).toString());
+}
+
+void TCaixaMovimentoView::btnCalcClick()
+{
+    Tools->Calculadora();
+}
+
+void TCaixaMovimentoView::btnCupomDetalhadaClick()
+{
+    if (!btnCupomDetalhada->isEnabled()) return;
+    NovoCupomController()->ImprimeExtrato(IDAbertura, false);
+}
+
+void TCaixaMovimentoView::btnCupomResumidaClick()
+{
+    if (!btnCupomResumida->isEnabled()) return;
+    NovoCupomController()->ImprimeExtrato(IDAbertura, true);
+}
+
+void TCaixaMovimentoView::btnA4Click()
+{
+    if (!btnA4->isEnabled() || !PrincipalView) return;
+    // O modelo do relatório recebe as receitas como conjunto principal.
+    PrincipalView->ImprimeRelatorio(QStringLiteral("caixa_movimento.lrf"), BufReceitas, 0, 0);
+}
+
+void TCaixaMovimentoView::btnFecharClick()
+{
+    if (!ModoFechamento || IDAbertura <= 0) {
+        if (PrincipalView) PrincipalView->AbreTela(16);
+        return;
+    }
+    const int r = Tools->ConfirmaOpcoes(QStringLiteral("Fechar caixa"),
+                                        QStringLiteral("Valor em caixa: R$ ") + FormataValor(EmCaixa),
+                                        QStringLiteral("Fechar o caixa e sair"), QStringLiteral("Sair sem fechar o caixa"),
+                                        2);
+    if (r == 6) {
+        if (!NovoAberturaCaixaModel()->Fechar(IDAbertura, ReceitasLiquidas, Despesas, EmCaixa)) return;
+        NovoCupomController()->ImprimeFechamento(IDAbertura);
+        Tools->Sucesso(QStringLiteral("Caixa fechado com sucesso!"));
+        if (PrincipalView) PrincipalView->AbreTela(16);
+    } else if (r == 7) {
+        if (PrincipalView) PrincipalView->AbreTela(16);
+    }
+}

@@ -1,0 +1,222 @@
+// Telas de sangrias (18) e de movimento e fechamento do caixa (25 e 26),
+// dirigidas pelo teclado.
+#include "pos/view.balanco.h"
+#include "pos/view.caixa_movimento.h"
+#include "pos/view.sangria.h"
+#include "tests/pos/CaixaTelasTeste.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+
+namespace {
+
+Currency C(const char* texto)
+{
+    return *Currency::DeTexto(QString::fromUtf8(texto));
+}
+
+class SangriaMovimentoTela : public TesteTelasCaixa {
+protected:
+    int caixa = 0;
+    void SetUp() override
+    {
+        TesteTelasCaixa::SetUp();
+        caixa = AbreCaixa(3, C("50"));
+    }
+    int Venda()
+    {
+        return Insere(QStringLiteral("INSERT INTO VENDAS (ID_CLIENTE, ID_USUARIO, ID_TIPO_VENDA, ID_ABERTURA_CAIXA, "
+                                     "DATA, HORA, ATIVO, PAGA) VALUES (1, 1, 1, %1, CURRENT_DATE, CURRENT_TIME, TRUE, "
+                                     "TRUE) RETURNING ID")
+                          .arg(caixa));
+    }
+    void Pagamento(int venda, int forma, const char* valor)
+    {
+        Insere(QStringLiteral("INSERT INTO PAGAMENTOS (ID_VENDA, ID_ABERTURA_CAIXA, ID_FORMA_PAGAMENTO, ID_USUARIO, "
+                              "VALOR, MULTA, JUROS, TROCO, DATA, HORA, ATIVO) VALUES (%1, %2, %3, 1, %4, 0, 0, 0, "
+                              "CURRENT_DATE, CURRENT_TIME, TRUE) RETURNING ID")
+                   .arg(venda)
+                   .arg(caixa)
+                   .arg(forma)
+                   .arg(QString::fromUtf8(valor)));
+    }
+};
+
+TEST_F(SangriaMovimentoTela, SangriaNovaEditadaExcluidaERestaurada)
+{
+    janela->TelaVoltar = 16;
+    auto* t = Abre<TSangriaView>(18);
+    ASSERT_TRUE(t);
+    EXPECT_FALSE(t->btnEditar->isEnabled());
+    EXPECT_FALSE(t->btnSalvar->isEnabled());
+
+    Tecla(Qt::Key_F1);
+    EXPECT_TRUE(t->EditDescr->hasFocus());
+    EXPECT_EQ(t->EditValor->text(), "0,00");
+    Tecla(Qt::Key_F3); // descrição vazia
+    EXPECT_EQ(dialogos.Mensagens(), QStringList{"Informe a descrição da sangria!"});
+    t->EditDescr->setText("deposito no banco");
+    t->EditValor->setText("50,00");
+    Tecla(Qt::Key_F3);
+    EXPECT_EQ(Linhas("SELECT DESCR, VALOR, ATIVO FROM SANGRIAS"), QStringList{"DEPOSITO NO BANCO|50|true"});
+    const int id = banco.Inteiro("SELECT MAX(ID) FROM SANGRIAS");
+    EXPECT_TRUE(impresso->contains("SANGRIA"));
+    EXPECT_TRUE(impresso->contains("Retiramos a quantia de"));
+    EXPECT_EQ(Auditoria().last(), QStringLiteral("SANGRIAS|CRIAÇÃO|\u2014|R$ 50,00|CRIAÇÃO de sangria (ID %1): "
+                                                 "DEPOSITO NO BANCO, valor R$ 50,00")
+                                      .arg(id));
+    EXPECT_TRUE(t->btnEditar->isEnabled());
+    EXPECT_FALSE(t->btnSalvar->isEnabled());
+
+    // Edição pede justificativa; cancelada, nada muda.
+    Tecla(Qt::Key_F2);
+    t->EditValor->setText("60,00");
+    dialogos.Cancela(TTipoDialogo::InputTexto);
+    Tecla(Qt::Key_F3);
+    EXPECT_EQ(Linhas("SELECT VALOR FROM SANGRIAS"), QStringList{"50"});
+    dialogos.RespondeTexto("VALOR ERRADO");
+    Tecla(Qt::Key_F3);
+    EXPECT_EQ(Linhas("SELECT DESCR, VALOR FROM SANGRIAS"), QStringList{"DEPOSITO NO BANCO|60"});
+    EXPECT_EQ(Auditoria().last(),
+              QStringLiteral("SANGRIAS|EDIÇÃO|DEPOSITO NO BANCO / R$ 50,00|DEPOSITO NO BANCO / R$ 60,00|EDIÇÃO da "
+                             "sangria (ID %1) - Justificativa: VALOR ERRADO")
+                  .arg(id));
+
+    // Excluir passa para a lista de inativas; lá o botão é "Restaurar".
+    dialogos.RespondeTexto("LANCADA POR ENGANO");
+    Tecla(Qt::Key_F5);
+    EXPECT_EQ(Linhas("SELECT ATIVO FROM SANGRIAS"), QStringList{"false"});
+    EXPECT_EQ(Auditoria().last(), QStringLiteral("SANGRIAS|ATIVO|SIM|NÃO|EXCLUSÃO da sangria DEPOSITO NO BANCO (ID %1), "
+                                                 "valor R$ 60,00 - Justificativa: LANCADA POR ENGANO")
+                                      .arg(id));
+    EXPECT_FALSE(t->btnExcluir->isEnabled());
+    t->CheckBoxAtivos->setChecked(false);
+    EXPECT_EQ(t->btnExcluir->Caption(), "Restaurar");
+    dialogos.RespondeTexto("ERA VALIDA");
+    Tecla(Qt::Key_F5);
+    EXPECT_EQ(Linhas("SELECT ATIVO FROM SANGRIAS"), QStringList{"true"});
+
+    // Esc editando cancela; navegando, volta ao caixa.
+    Tecla(Qt::Key_F1);
+    Tecla(Qt::Key_Escape);
+    EXPECT_FALSE(t->btnSalvar->isEnabled());
+    Processa();
+    EXPECT_EQ(janela->TelaAtual, 18);
+    QTest::qWait(750); // o botão ignora um segundo clique logo depois do primeiro
+    Tecla(Qt::Key_Escape);
+    Processa();
+    EXPECT_EQ(janela->TelaAtual, 16);
+}
+
+TEST_F(SangriaMovimentoTela, MovimentoFiltraPorFormaEFechamentoGravaOsTotais)
+{
+    const int venda = Venda();
+    Pagamento(venda, 1, "450");
+    Pagamento(venda, 3, "50");
+    Pagamento(venda, 1, "-20");
+    Insere(QStringLiteral("INSERT INTO DESPESAS (ID_GRUPO, ID_ABERTURA_CAIXA, ID_USUARIO, DESCR, VALOR, DATA, HORA, "
+                          "ATIVO) VALUES (1, %1, 1, 'GAS', 30, CURRENT_DATE, CURRENT_TIME, TRUE) RETURNING ID")
+               .arg(caixa));
+    Insere(QStringLiteral("INSERT INTO SANGRIAS (ID_USUARIO, ID_ABERTURA_CAIXA, DESCR, VALOR, DATA, HORA, ATIVO) "
+                          "VALUES (1, %1, 'BANCO', 100, CURRENT_DATE, CURRENT_TIME, TRUE) RETURNING ID")
+               .arg(caixa));
+
+    auto* m = Abre<TCaixaMovimentoView>(25);
+    ASSERT_TRUE(m);
+    EXPECT_EQ(Texto("LabelTitulo"), "Movimento do Caixa:");
+    EXPECT_EQ(Texto("LabelReceitas"), "R$ 500,00");
+    EXPECT_EQ(Texto("LabelEstornos"), "R$ 20,00");
+    EXPECT_EQ(Texto("LabelSaldo"), "R$ 450,00");
+    EXPECT_EQ(Texto("LabelEmCaixa"), "R$ 400,00");
+    EXPECT_EQ(Texto("LabelCliente").left(13), "Cliente: Nº 1");
+
+    // Só o cartão: receitas e estornos mudam; despesas, sangrias e troco não.
+    m->ComboBoxFormaPagamento->setCurrentIndex(m->ComboBoxFormaPagamento->findData(3));
+    emit m->ComboBoxFormaPagamento->activated(m->ComboBoxFormaPagamento->currentIndex());
+    EXPECT_EQ(Texto("LabelReceitas"), "R$ 50,00");
+    EXPECT_EQ(Texto("LabelEstornos"), "R$ 0,00");
+    EXPECT_EQ(Texto("LabelDespesas"), "R$ 30,00");
+    EXPECT_EQ(Texto("LabelSangrias"), "R$ 100,00");
+    EXPECT_EQ(Texto("LabelSaldo"), "R$ 20,00");
+    EXPECT_EQ(Texto("LabelEmCaixa"), "R$ -30,00");
+
+    // Tela 26: combo desligado; Cancelar fica, "sair sem fechar" volta sem fechar.
+    auto* f = Abre<TCaixaMovimentoView>(26);
+    ASSERT_TRUE(f);
+    EXPECT_EQ(Texto("LabelTitulo"), "Fechamento de Caixa:");
+    EXPECT_FALSE(f->ComboBoxFormaPagamento->isEnabled());
+    dialogos.RespondeOpcao(2).RespondeOpcao(7);
+    Tecla(Qt::Key_Escape);
+    Processa();
+    EXPECT_EQ(janela->TelaAtual, 26);
+    EXPECT_EQ(dialogos.DoTipo(TTipoDialogo::ConfirmaOpcoes).at(0).Texto, "Valor em caixa: R$ 400,00");
+    QTest::qWait(750); // o botão ignora um segundo clique logo depois do primeiro
+    Tecla(Qt::Key_Escape);
+    Processa();
+    EXPECT_EQ(janela->TelaAtual, 16);
+    EXPECT_EQ(Linhas(QStringLiteral("SELECT ABERTO FROM ABERTURAS_CAIXAS WHERE ID = %1").arg(caixa)),
+              QStringList{"true"});
+
+    // Fechar o caixa e sair: grava os totais e imprime o cupom do fechamento.
+    Abre<TCaixaMovimentoView>(26);
+    dialogos.RespondeOpcao(6);
+    Tecla(Qt::Key_Escape);
+    Processa();
+    EXPECT_EQ(Linhas(QStringLiteral("SELECT ABERTO, RECEITAS, DESPESAS, EM_CAIXA FROM ABERTURAS_CAIXAS WHERE ID = %1")
+                         .arg(caixa)),
+              QStringList{"false|480|30|400"});
+    EXPECT_EQ(dialogos.Mensagens().last(), "Caixa fechado com sucesso!");
+    EXPECT_TRUE(impresso->contains("FECHAMENTO DE CAIXA"));
+    EXPECT_EQ(janela->TelaAtual, 16);
+
+    // Sem caixa aberto: aviso e volta ao caixa.
+    dialogos.Limpa();
+    Abre<TCaixaMovimentoView>(25);
+    Processa();
+    EXPECT_EQ(dialogos.Mensagens(), QStringList{"Não há caixa aberto neste terminal!"});
+    EXPECT_EQ(janela->TelaAtual, 16);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SangriaMovimentoTela, BalancoPorPeriodoTerminalEFormaComSaldoNegativo)
+{
+    const int venda = Venda();
+    Pagamento(venda, 1, "100");
+    Pagamento(venda, 3, "50");
+    Pagamento(venda, 1, "-20");
+    banco.Executa(QStringLiteral("UPDATE PAGAMENTOS SET MULTA = 2, JUROS = 1.5 WHERE VALOR = 100"));
+    const int outroCaixa = AbreCaixa(7, C("0"));
+    Insere(QStringLiteral("INSERT INTO DESPESAS (ID_GRUPO, ID_ABERTURA_CAIXA, ID_USUARIO, DESCR, VALOR, DATA, HORA, "
+                          "ATIVO) VALUES (1, %1, 1, 'ALUGUEL', 500, CURRENT_DATE, CURRENT_TIME, TRUE) RETURNING ID")
+               .arg(outroCaixa));
+
+    auto* b = Abre<TBalancoView>(27);
+    ASSERT_TRUE(b);
+    EXPECT_EQ(b->ComboBoxTerminais->count(), 3) << "TODOS, 3 e 7";
+    EXPECT_EQ(Texto("LabelReceitas"), "R$ 153,50");
+    EXPECT_EQ(Texto("LabelEstornos"), "R$ 20,00");
+    EXPECT_EQ(Texto("LabelDespesas"), "R$ 500,00");
+    EXPECT_EQ(Texto("LabelSaldo"), "R$ -366,50");
+
+    // Terminal 3 restringe tudo; a forma só receitas e estornos.
+    b->ComboBoxTerminais->setCurrentIndex(b->ComboBoxTerminais->findData(3));
+    b->CarregaDados();
+    EXPECT_EQ(Texto("LabelDespesas"), "R$ 0,00");
+    EXPECT_EQ(Texto("LabelSaldo"), "R$ 133,50");
+    b->ComboBoxFormaPagamento->setCurrentIndex(b->ComboBoxFormaPagamento->findData(3));
+    b->CarregaDados();
+    EXPECT_EQ(Texto("LabelReceitas"), "R$ 50,00");
+    EXPECT_EQ(Texto("LabelEstornos"), "R$ 0,00");
+
+    // Data final antes da inicial: aviso e o período vira o dia final.
+    b->dtpFim->setDate(b->dtpInicio->date().addDays(-1));
+    b->CarregaDados();
+    EXPECT_EQ(dialogos.Mensagens().last(), "A data inicial não pode ser maior que a data final!");
+    EXPECT_EQ(b->dtpInicio->date(), b->dtpFim->date());
+}
+
+} // namespace
