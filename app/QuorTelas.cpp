@@ -15,6 +15,8 @@
 #include "masterdata/view.fornecedor_cadastro.h"
 #include "masterdata/view.vendedor.h"
 #include "pos/view.despesa_grupo.h"
+#include "restaurant/view.mesa.h"
+#include "restaurant/view.mesa_item.h"
 
 #include <QFont>
 #include <QLabel>
@@ -109,8 +111,8 @@ std::array<TTela, QuantidadeTelas> MontaTabela()
         Linha(45, "TMDFCadastroView", "Cadastro de MDF-e", ID | Modo | Inicia),
         Linha(46, "TMDFEventosView", "Eventos do MDF-e", ID | Inicia),
         Linha(47, "TDFeView", "Utilidades DANFE", ID | Inicia | Enter),
-        Linha(48, "TMesaView", "Mesas", Inicia | Enter),
-        Linha(49, "TMesaItemView", "Itens da mesa", ID | Inicia | Enter),
+        Linha(48, "TMesaView", "Mesas", Inicia | Enter, CriaTela<TMesaView>()),
+        Linha(49, "TMesaItemView", "Itens da mesa", ID | Inicia | Enter, CriaTela<TMesaItemView>()),
         // 50 e 51: ajuste da classe Tipo := 1 (pedidos) ou 0 (orçamentos).
         Linha(50, "TPedidoListaView", "Pedidos", Inicia | Enter),
         Linha(51, "TPedidoListaView", "Orçamentos", Inicia | Enter),
