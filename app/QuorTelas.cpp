@@ -17,6 +17,8 @@
 #include "pos/view.despesa_grupo.h"
 #include "restaurant/view.mesa.h"
 #include "restaurant/view.mesa_item.h"
+#include "restaurant/view.pedido.h"
+#include "restaurant/view.pedido_lista.h"
 
 #include <QFont>
 #include <QLabel>
@@ -114,9 +116,11 @@ std::array<TTela, QuantidadeTelas> MontaTabela()
         Linha(48, "TMesaView", "Mesas", Inicia | Enter, CriaTela<TMesaView>()),
         Linha(49, "TMesaItemView", "Itens da mesa", ID | Inicia | Enter, CriaTela<TMesaItemView>()),
         // 50 e 51: ajuste da classe Tipo := 1 (pedidos) ou 0 (orçamentos).
-        Linha(50, "TPedidoListaView", "Pedidos", Inicia | Enter),
-        Linha(51, "TPedidoListaView", "Orçamentos", Inicia | Enter),
-        Linha(52, "TPedidoView", "Pedido ou orçamento", ID | Inicia | Enter),
+        Linha(50, "TPedidoListaView", "Pedidos", Inicia | Enter, CriaTela<TPedidoListaView>(),
+              [](TPadraoView* t) { static_cast<TPedidoListaView*>(t)->Tipo = 1; }),
+        Linha(51, "TPedidoListaView", "Orçamentos", Inicia | Enter, CriaTela<TPedidoListaView>(),
+              [](TPadraoView* t) { static_cast<TPedidoListaView*>(t)->Tipo = 0; }),
+        Linha(52, "TPedidoView", "Pedido ou orçamento", ID | Inicia | Enter, CriaTela<TPedidoView>()),
         Linha(53, "TRelatorioView", "Relatórios", Inicia | Enter),
         Linha(54, "TChangeLogView", "Novidades", Inicia, CriaTela<TChangeLogView>()),
     };
