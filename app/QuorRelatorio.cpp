@@ -1,6 +1,7 @@
 #include "app/QuorRelatorio.h"
 
 #include "platform/PastaPrograma.h"
+#include "restaurant/relatorio.pedido.h"
 #include "platform/RelatorioVisualizador.h"
 
 #include <QAbstractItemModel>
@@ -429,6 +430,7 @@ struct TModeloPadrao {
 };
 const TModeloPadrao kModelos[] = {
     {"auditoria.lrf", kModeloAuditoria},
+    {"pedido.lrf", ModeloRelatorioPedido},
 };
 
 } // namespace

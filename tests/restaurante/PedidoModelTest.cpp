@@ -1,6 +1,7 @@
 // Pedidos e orçamentos num banco embarcado de verdade: a marca FATURADO que
 // segue os itens, o cancelamento com itens abertos e faturados, os filtros da
 // lista e o conjunto da impressão.
+#include "app/QuorRelatorio.h"
 #include "restaurant/dbo.pedido.h"
 #include "restaurant/model.pedido.h"
 #include "restaurant/model.pedido_item.h"
@@ -220,6 +221,14 @@ TEST_F(PedidoModel, ConjuntoDaImpressao)
     EXPECT_EQ(Texto(d, 0, "CLIENTE_DOC"), QStringLiteral("123.456.789-09"));
     EXPECT_EQ(Texto(d, 0, "CLIENTE_ENDER"), QStringLiteral("RUA A"));
     EXPECT_EQ(Texto(d, 0, "EMISSOR_DOC"), QStringLiteral("11.222.333/0001-81"));
+    // O modelo "pedido.lrf" do programa liga esses campos.
+    const TRelatorioPreparado r = ImpressaoRelatorio().PreparaRelatorio(QStringLiteral("pedido.lrf"), &d, 0, 0);
+    QStringList textos;
+    for (const auto& pg : r.Paginas)
+        for (const auto& item : pg.Itens) textos << item.Texto;
+    EXPECT_TRUE(textos.contains(QStringLiteral("Total: R$ 1.234,50"))) << textos.join('|').toStdString();
+    EXPECT_TRUE(textos.contains(QStringLiteral("ORÇAMENTO Nº %1").arg(p)));
+    EXPECT_TRUE(textos.contains(QStringLiteral("1.000,00")));
     // Sem itens ativos: definido e vazio; sem pedido: intocado.
     const int vazio = NovoDoc();
     NovoPedidoModel()->getImpressao(d, vazio);
