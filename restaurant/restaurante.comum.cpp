@@ -61,6 +61,19 @@ void DefineTexto(QStandardItemModel& dados, int linha, const QString& campo, con
     item->setData(texto, Qt::EditRole);
 }
 
+std::shared_ptr<IProduto> ProdutoDaLinha(const QStandardItemModel& dados, int linha)
+{
+    auto p = NovoProduto();
+    p->SetID(Inteiro(dados, linha, QStringLiteral("ID")));
+    p->SetCPROD(Texto(dados, linha, QStringLiteral("CPROD")));
+    p->SetCBARRA(Texto(dados, linha, QStringLiteral("CBARRA")));
+    p->SetXPROD(Texto(dados, linha, QStringLiteral("XPROD")));
+    p->SetVENDA(Dinheiro(dados, linha, QStringLiteral("VENDA")));
+    p->SetESTOQUE(Dinheiro(dados, linha, QStringLiteral("ESTOQUE")));
+    p->SetBALANCA(Valor(dados, linha, QStringLiteral("BALANCA")).toBool());
+    return p;
+}
+
 bool Marcada(const QStandardItemModel& dados, int linha)
 {
     return Texto(dados, linha, QStringLiteral("SEL")) == QLatin1String("X");

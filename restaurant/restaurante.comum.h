@@ -2,6 +2,7 @@
 // Peças comuns das mesas, dos pedidos e dos orçamentos: leitura das células
 // do conjunto em memória pelo nome do campo, textos repetidos e o teste do
 // RETURNING de uma gravação condicional.
+#include "masterdata/dbo.produto.h"
 #include "platform/Currency.h"
 
 #include <QList>
@@ -31,6 +32,10 @@ QString Texto(const QStandardItemModel& dados, int linha, const QString& campo);
 int Inteiro(const QStandardItemModel& dados, int linha, const QString& campo);
 Currency Dinheiro(const QStandardItemModel& dados, int linha, const QString& campo);
 void DefineTexto(QStandardItemModel& dados, int linha, const QString& campo, const QString& texto);
+
+// Produto de uma linha de TProdutoModel.getPorCodigo (ID, CPROD, CBARRA,
+// XPROD, VENDA, ESTOQUE e BALANCA).
+std::shared_ptr<IProduto> ProdutoDaLinha(const QStandardItemModel& dados, int linha);
 
 // Linha marcada com "X" na coluna SEL.
 bool Marcada(const QStandardItemModel& dados, int linha);

@@ -441,15 +441,7 @@ void TItensBaseView::AdicionaItemPorCodigo(const QString& codigoDigitado)
     QStandardItemModel achados;
     NovoProdutoModel()->getPorCodigo(codigo, achados, QString());
     if (achados.rowCount() == 1) {
-        auto p = NovoProduto();
-        p->SetID(Inteiro(achados, 0, QStringLiteral("ID")));
-        p->SetCPROD(Texto(achados, 0, QStringLiteral("CPROD")));
-        p->SetCBARRA(Texto(achados, 0, QStringLiteral("CBARRA")));
-        p->SetXPROD(Texto(achados, 0, QStringLiteral("XPROD")));
-        p->SetVENDA(Dinheiro(achados, 0, QStringLiteral("VENDA")));
-        p->SetESTOQUE(Dinheiro(achados, 0, QStringLiteral("ESTOQUE")));
-        p->SetBALANCA(Valor(achados, 0, QStringLiteral("BALANCA")).toBool());
-        AdicionaItem(p, QString(), Currency(-1), Currency(-1));
+        AdicionaItem(ProdutoDaLinha(achados, 0), QString(), Currency(-1), Currency(-1));
         return;
     }
     AbreBuscaProduto(codigo);

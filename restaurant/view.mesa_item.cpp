@@ -171,14 +171,7 @@ void TMesaItemView::AbrePizza()
                   .arg(cprod));
         return;
     }
-    auto p = NovoProduto();
-    p->SetID(Inteiro(achados, 0, QStringLiteral("ID")));
-    p->SetCPROD(Texto(achados, 0, QStringLiteral("CPROD")));
-    p->SetCBARRA(Texto(achados, 0, QStringLiteral("CBARRA")));
-    p->SetXPROD(Texto(achados, 0, QStringLiteral("XPROD")));
-    p->SetVENDA(Dinheiro(achados, 0, QStringLiteral("VENDA")));
-    p->SetESTOQUE(Dinheiro(achados, 0, QStringLiteral("ESTOQUE")));
-    p->SetBALANCA(Valor(achados, 0, QStringLiteral("BALANCA")).toBool());
+    auto p = ProdutoDaLinha(achados, 0);
     QString descricao;
     Currency valor;
     if (!BuscasRestaurante::MontaPizza(this, descricao, valor)) return;

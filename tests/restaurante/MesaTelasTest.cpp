@@ -23,24 +23,14 @@ namespace {
 
 using namespace RestauranteComum;
 
-class MesaTelas : public TesteRestaurante {
+class MesaTelas : public TesteTelasRestaurante {
 protected:
-    std::unique_ptr<TPrincipalView> janela;
     QStringList buscasProduto;
     int vendedorDaBusca = 1;
 
     void SetUp() override
     {
-        TesteRestaurante::SetUp();
-        janela = std::make_unique<TPrincipalView>(nullptr, false);
-        janela->Carregando(false, false);
-        janela->Logado = true;
-        // A janela refaz as configurações: terminal e usuário de novo.
-        Config->SetTerminal(3);
-        Config->SetUsuarioID(1);
-        janela->show();
-        QApplication::setActiveWindow(janela.get());
-        ASSERT_TRUE(QTest::qWaitForWindowActive(janela.get()));
+        TesteTelasRestaurante::SetUp();
         BuscasRestaurante::DefineBuscaProduto([this](QWidget*, const QString& texto) {
             buscasProduto << texto;
             return NovoProduto();
@@ -51,26 +41,6 @@ protected:
             v->SetNOME(vendedorDaBusca > 0 ? QStringLiteral("GERENTE") : QString());
             return v;
         });
-    }
-    void TearDown() override
-    {
-        BuscasRestaurante::DefineBuscaProduto({});
-        BuscasRestaurante::DefineBuscaVendedor({});
-        BuscasRestaurante::DefineMontaPizza({});
-        janela.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        TesteRestaurante::TearDown();
-    }
-    template <class T>
-    T* Abre(int tela, int id = 0)
-    {
-        janela->IDTela = id;
-        janela->TrocaTela(tela);
-        return qobject_cast<T*>(janela->FrameAtual.data());
-    }
-    void Processa()
-    {
-        for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
     }
     // Teclas de verdade na tela atual, pelo filtro da janela principal.
     void Teclas(QWidget* alvo, const QString& texto)

@@ -23,23 +23,14 @@
 
 namespace {
 
-class PedidoTelas : public TesteRestaurante {
+class PedidoTelas : public TesteTelasRestaurante {
 protected:
-    std::unique_ptr<TPrincipalView> janela;
     int vendedorDaBusca = 1;
     int buscasVendedor = 0;
 
     void SetUp() override
     {
-        TesteRestaurante::SetUp();
-        janela = std::make_unique<TPrincipalView>(nullptr, false);
-        janela->Carregando(false, false);
-        janela->Logado = true;
-        Config->SetTerminal(3);
-        Config->SetUsuarioID(1);
-        janela->show();
-        QApplication::setActiveWindow(janela.get());
-        ASSERT_TRUE(QTest::qWaitForWindowActive(janela.get()));
+        TesteTelasRestaurante::SetUp();
         BuscasRestaurante::DefineBuscaVendedor([this](QWidget*) {
             ++buscasVendedor;
             auto v = NovoVendedor();
@@ -47,25 +38,6 @@ protected:
             v->SetNOME(QStringLiteral("GERENTE"));
             return v;
         });
-    }
-    void TearDown() override
-    {
-        BuscasRestaurante::DefineBuscaVendedor({});
-        BuscasRestaurante::DefineBuscaCliente({});
-        janela.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        TesteRestaurante::TearDown();
-    }
-    template <class T>
-    T* Abre(int tela, int id = 0)
-    {
-        janela->IDTela = id;
-        janela->TrocaTela(tela);
-        return qobject_cast<T*>(janela->FrameAtual.data());
-    }
-    void Processa()
-    {
-        for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
     }
     int Doc(int tipo)
     {

@@ -4,7 +4,12 @@
 // itens de mesa e pedidos.
 #include "restaurant/dbo.mesa_item.h"
 #include "restaurant/model.mesa_item.h"
+#include "app/view.principal.h"
+#include "restaurant/libBuscasRestaurante.h"
 #include "tests/pos/PosTeste.h"
+
+#include <QApplication>
+#include <QTest>
 
 inline Currency C(const char* texto)
 {
@@ -37,5 +42,48 @@ protected:
         int id = 0;
         if (!NovoMesaItemModel()->DefinirOperacao(1).DefinirItem(ItemMesa(mesa, qtd, valor)).salvar(id)) return 0;
         return id;
+    }
+};
+
+// Base dos testes das telas: a janela principal sem a partida, logada, com o
+// terminal e o usuário de novo (a janela refaz as configurações).
+class TesteTelasRestaurante : public TesteRestaurante {
+protected:
+    std::unique_ptr<TPrincipalView> janela;
+
+    void SetUp() override
+    {
+        TesteRestaurante::SetUp();
+        janela = std::make_unique<TPrincipalView>(nullptr, false);
+        janela->Carregando(false, false);
+        janela->Logado = true;
+        Config->SetTerminal(3);
+        Config->SetUsuarioID(1);
+        janela->show();
+        QApplication::setActiveWindow(janela.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(janela.get()));
+    }
+    void TearDown() override
+    {
+        BuscasRestaurante::DefineBuscaProduto({});
+        BuscasRestaurante::DefineBuscaVendedor({});
+        BuscasRestaurante::DefineBuscaCliente({});
+        BuscasRestaurante::DefineMontaPizza({});
+        janela.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        TesteRestaurante::TearDown();
+    }
+    // Troca de tela como a janela faz e devolve a tela nova.
+    template <class T>
+    T* Abre(int tela, int id = 0)
+    {
+        janela->IDTela = id;
+        janela->TrocaTela(tela);
+        return qobject_cast<T*>(janela->FrameAtual.data());
+    }
+    // Roda as trocas de tela enfileiradas.
+    void Processa()
+    {
+        for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
     }
 };
