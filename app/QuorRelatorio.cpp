@@ -1,6 +1,7 @@
 #include "app/QuorRelatorio.h"
 
 #include "platform/PastaPrograma.h"
+#include "restaurant/relatorio.pedido.h"
 #include "platform/RelatorioVisualizador.h"
 
 #include <QAbstractItemModel>
@@ -1337,6 +1338,7 @@ const TModeloPadrao kModelos[] = {
     {"clientes.lrf", kModeloClientes},
     {"aniversariantes.lrf", kModeloAniversariantes},
     {"fornecedores.lrf", kModeloFornecedores},
+    {"pedido.lrf", ModeloRelatorioPedido},
 };
 
 } // namespace

@@ -20,6 +20,10 @@
 #include "pos/view.caixa_movimento.h"
 #include "pos/view.despesa_grupo.h"
 #include "pos/view.sangria.h"
+#include "restaurant/view.mesa.h"
+#include "restaurant/view.mesa_item.h"
+#include "restaurant/view.pedido.h"
+#include "restaurant/view.pedido_lista.h"
 
 #include <QFont>
 #include <QLabel>
@@ -115,12 +119,14 @@ std::array<TTela, QuantidadeTelas> MontaTabela()
         Linha(45, "TMDFCadastroView", "Cadastro de MDF-e", ID | Modo | Inicia),
         Linha(46, "TMDFEventosView", "Eventos do MDF-e", ID | Inicia),
         Linha(47, "TDFeView", "Utilidades DANFE", ID | Inicia | Enter),
-        Linha(48, "TMesaView", "Mesas", Inicia | Enter),
-        Linha(49, "TMesaItemView", "Itens da mesa", ID | Inicia | Enter),
+        Linha(48, "TMesaView", "Mesas", Inicia | Enter, CriaTela<TMesaView>()),
+        Linha(49, "TMesaItemView", "Itens da mesa", ID | Inicia | Enter, CriaTela<TMesaItemView>()),
         // 50 e 51: ajuste da classe Tipo := 1 (pedidos) ou 0 (orçamentos).
-        Linha(50, "TPedidoListaView", "Pedidos", Inicia | Enter),
-        Linha(51, "TPedidoListaView", "Orçamentos", Inicia | Enter),
-        Linha(52, "TPedidoView", "Pedido ou orçamento", ID | Inicia | Enter),
+        Linha(50, "TPedidoListaView", "Pedidos", Inicia | Enter, CriaTela<TPedidoListaView>(),
+              [](TPadraoView* t) { static_cast<TPedidoListaView*>(t)->Tipo = 1; }),
+        Linha(51, "TPedidoListaView", "Orçamentos", Inicia | Enter, CriaTela<TPedidoListaView>(),
+              [](TPadraoView* t) { static_cast<TPedidoListaView*>(t)->Tipo = 0; }),
+        Linha(52, "TPedidoView", "Pedido ou orçamento", ID | Inicia | Enter, CriaTela<TPedidoView>()),
         Linha(53, "TRelatorioView", "Relatórios", Inicia | Enter),
         Linha(54, "TChangeLogView", "Novidades", Inicia, CriaTela<TChangeLogView>()),
     };

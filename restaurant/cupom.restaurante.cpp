@@ -1,0 +1,77 @@
+#include "restaurant/cupom.restaurante.h"
+
+#include "app/QuorCore.h"
+#include "fiscal/bridge/QuorDoxTermica.h"
+#include "pos/model.pos_comum.h"
+#include "restaurant/restaurante.comum.h"
+
+#include <QDateTime>
+#include <QStandardItemModel>
+
+using PosComum::FormataValor;
+using namespace RestauranteComum;
+
+namespace CupomRestaurante {
+
+namespace {
+
+void Cabecalho(QStringList& l, const QString& titulo)
+{
+    const QDateTime agora = QDateTime::currentDateTime();
+    l << QStringLiteral("<e></ce><n>") << titulo << QStringLiteral("</n></e></ae>");
+    l << QStringLiteral("Data: ") + agora.date().toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" - Hora: ") +
+             agora.time().toString(QStringLiteral("HH:mm"));
+    l << QStringLiteral("Caixa (PDV %1)").arg(Config->GetTerminal());
+    l << QStringLiteral("</linha_dupla>");
+}
+
+} // namespace
+
+QStringList LinhasMesa(int mesa, const QStandardItemModel* dados)
+{
+    if (!dados || dados->rowCount() == 0) return {};
+    QStringList l;
+    Cabecalho(l, QStringLiteral("MESA ") + DoisDigitos(mesa));
+    Currency total;
+    for (int i = 0; i < dados->rowCount(); ++i) {
+        if (!Marcada(*dados, i)) continue;
+        const Currency t = Dinheiro(*dados, i, QStringLiteral("TOTAL"));
+        l << Texto(*dados, i, QStringLiteral("CODIGO")) + QStringLiteral(" - ") + Texto(*dados, i, QStringLiteral("DESCR"));
+        l << QStringLiteral("%1 x %2 = %3")
+                 .arg(FormataValor(Dinheiro(*dados, i, QStringLiteral("QTD")), 4),
+                      FormataValor(Dinheiro(*dados, i, QStringLiteral("VALOR")), 2), FormataValor(t, 2));
+        l << QStringLiteral("</linha_simples>");
+        total += t;
+    }
+    l << QStringLiteral("<n>TOTAL: R$ ") + FormataValor(total, 2) + QStringLiteral("</n>");
+    l << QStringLiteral("</linha_dupla>");
+    l << QStringLiteral("</ce>CONFERENCIA - NAO E DOCUMENTO FISCAL</ae>");
+    l << QStringLiteral("</pular_linhas>");
+    return l;
+}
+
+QStringList LinhasPizza(const QString& texto)
+{
+    if (Tools->TextoVazio(texto)) return {};
+    QStringList l;
+    Cabecalho(l, QStringLiteral("PIZZA"));
+    QString t = texto;
+    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    l << t.split(QLatin1Char('\n'));
+    l << QStringLiteral("</linha_dupla>") << QStringLiteral("</pular_linhas>");
+    return l;
+}
+
+void ImprimeMesa(int mesa, const QStandardItemModel* dados)
+{
+    const QStringList l = LinhasMesa(mesa, dados);
+    if (!l.isEmpty()) DoxTermica::ImprimeTermica(l);
+}
+
+void ImprimePizza(const QString& texto)
+{
+    const QStringList l = LinhasPizza(texto);
+    if (!l.isEmpty()) DoxTermica::ImprimeTermica(l);
+}
+
+} // namespace CupomRestaurante

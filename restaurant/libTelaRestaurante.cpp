@@ -1,0 +1,57 @@
+#include "restaurant/libTelaRestaurante.h"
+
+#include "app/QuorNavegacao.h"
+#include "app/libBotao.h"
+#include "app/view.principal.h"
+
+#include <QLabel>
+
+namespace TelaRestaurante {
+
+QLabel* CriaTitulo(QWidget* dono, const QString& texto)
+{
+    auto* l = new QLabel(texto, dono);
+    l->setObjectName(QStringLiteral("LabelTitulo"));
+    QFont f = l->font();
+    f.setPointSize(f.pointSize() + 6);
+    f.setBold(true);
+    l->setFont(f);
+    return l;
+}
+
+TBotao* CriaBotao(QWidget* dono, const char* nome, const QString& legenda, const QString& dica)
+{
+    auto* b = new TBotao(dono);
+    b->setObjectName(QString::fromLatin1(nome));
+    b->SetCaption(legenda);
+    if (!dica.isEmpty()) b->setToolTip(dica);
+    return b;
+}
+
+void AbreTela(int tela, int id)
+{
+    INavegacao* nav = Navegacao();
+    if (!nav) return;
+    nav->DefineIDTela(id);
+    nav->AbreTela(tela);
+}
+
+int TelaVoltar()
+{
+    return PrincipalView ? PrincipalView->TelaVoltar : 2;
+}
+
+void MostraVendedor(const QString& nome)
+{
+    if (PrincipalView && PrincipalView->PainelStatus.size() > 3)
+        PrincipalView->PainelStatus[3]->setText(QStringLiteral("Vendedor: ") + nome);
+}
+
+int Numero(const QString& texto)
+{
+    bool ok = false;
+    const int n = texto.trimmed().toInt(&ok);
+    return ok ? n : 0;
+}
+
+} // namespace TelaRestaurante
