@@ -2,11 +2,11 @@
 
 #include "app/QuorCore.h"
 #include "app/libBotao.h"
+#include "masterdata/view.grade_titulos.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QIdentityProxyModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,38 +15,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-namespace {
-
-// Títulos e alinhamento das colunas sem mudar os nomes dos campos.
-class TApresentacaoBusca : public QIdentityProxyModel {
-public:
-    TApresentacaoBusca(QObject* dono, QMap<QString, QString> titulos, QSet<QString> centro)
-        : QIdentityProxyModel(dono), m_titulos(std::move(titulos)), m_centro(std::move(centro))
-    {
-    }
-    QVariant headerData(int secao, Qt::Orientation o, int papel) const override
-    {
-        if (o == Qt::Horizontal && papel == Qt::DisplayRole && sourceModel()) {
-            const QString campo = sourceModel()->headerData(secao, o, papel).toString();
-            return m_titulos.value(campo, campo);
-        }
-        return QIdentityProxyModel::headerData(secao, o, papel);
-    }
-    QVariant data(const QModelIndex& i, int papel) const override
-    {
-        if (papel == Qt::TextAlignmentRole && sourceModel()) {
-            const QString campo = sourceModel()->headerData(i.column(), Qt::Horizontal, Qt::DisplayRole).toString();
-            if (m_centro.contains(campo)) return int(Qt::AlignCenter);
-        }
-        return QIdentityProxyModel::data(i, papel);
-    }
-
-private:
-    QMap<QString, QString> m_titulos;
-    QSet<QString> m_centro;
-};
-
-} // namespace
 
 TBuscaBaseView::TBuscaBaseView(QWidget* pai, const QString& nome, const QString& titulo, int limite,
                                const QList<TColunaBusca>& colunas, bool minimoDoisBytes)
@@ -71,7 +39,7 @@ TBuscaBaseView::TBuscaBaseView(QWidget* pai, const QString& nome, const QString&
         if (c.Centro) centro.insert(c.Campo);
     }
     BufDados = new QStandardItemModel(this);
-    auto* apresentacao = new TApresentacaoBusca(this, titulos, centro);
+    auto* apresentacao = new TTitulosGrade(this, titulos, centro);
     apresentacao->setSourceModel(BufDados);
     DBGridDados = new QTableView(this);
     DBGridDados->setObjectName(QStringLiteral("DBGridDados"));
@@ -199,10 +167,7 @@ void TBuscaBaseView::Busca()
         }
     }
     AjustaColunas();
-    if (BufDados->rowCount() > 0) {
-        DBGridDados->setCurrentIndex(DBGridDados->model()->index(0, 0));
-        DBGridDados->selectRow(0);
-    }
+    PosicionaGrade(DBGridDados, 0);
     btnSelecionar->setEnabled(BufDados->rowCount() > 0);
     DBGridDados->setUpdatesEnabled(true);
 }
@@ -223,10 +188,7 @@ bool TBuscaBaseView::FormKeyDown(int tecla)
         if (DBGridDados->hasFocus()) return false;
         const int atual = DBGridDados->currentIndex().isValid() ? DBGridDados->currentIndex().row() : -1;
         const int nova = tecla == Qt::Key_Up ? atual - 1 : atual + 1;
-        if (nova >= 0 && nova < BufDados->rowCount()) {
-            DBGridDados->setCurrentIndex(DBGridDados->model()->index(nova, 0));
-            DBGridDados->selectRow(nova);
-        }
+        PosicionaGrade(DBGridDados, nova);
         return true;
     }
     default:
@@ -272,7 +234,5 @@ void TBuscaBaseView::btnSelecionarClick()
 
 QString TBuscaBaseView::Valor(int linha, const QString& campo) const
 {
-    for (int c = 0; c < BufDados->columnCount(); ++c)
-        if (BufDados->headerData(c, Qt::Horizontal).toString() == campo) return BufDados->index(linha, c).data().toString();
-    return {};
+    return ValorGrade(*BufDados, linha, campo);
 }
