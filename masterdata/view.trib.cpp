@@ -105,7 +105,7 @@ void TTribView::btnNovoClick()
 
 void TTribView::btnEditarClick()
 {
-    if (!btnEditar->isEnabled()) return;
+    if (!btnEditar->isEnabledTo(this)) return;
     const QModelIndex i = DBGridDados->currentIndex();
     if (!i.isValid()) return;
     FID = BufDados->index(i.row(), 0).data().toInt();
