@@ -33,7 +33,7 @@ TAjusteTribInterView::TAjusteTribInterView(QWidget* pai)
     auto* arranjo = new QVBoxLayout(this);
 
     BufDados = new QStandardItemModel(this);
-    FTitulos = new TTitulosGrade(this,
+    FTitulos = new TTitulosColunas(this,
                                  {{QStringLiteral("DESCR_INTERNO"), QStringLiteral("Interno")},
                                   {QStringLiteral("DESCR_FINAL"), QStringLiteral("Interestadual Consumidor Final")},
                                   {QStringLiteral("DESCR_REVENDA"), QStringLiteral("Interestadual Revenda")}});
@@ -45,13 +45,7 @@ TAjusteTribInterView::TAjusteTribInterView(QWidget* pai)
         texto = QColor(0x80, 0x80, 0x80);
         return true;
     };
-    DBGridDados = new QTableView(this);
-    DBGridDados->setObjectName(QStringLiteral("DBGridDados"));
-    DBGridDados->setModel(FTitulos);
-    DBGridDados->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBGridDados->setSelectionMode(QAbstractItemView::SingleSelection);
-    DBGridDados->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DBGridDados->verticalHeader()->hide();
+    DBGridDados = NovaGradeDados(this, FTitulos);
     DBGridDados->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
     arranjo->addWidget(DBGridDados, 1);
 

@@ -10,7 +10,7 @@ class QLabel;
 class QStandardItemModel;
 class QTableView;
 class TBotao;
-class TTitulosGrade;
+class TTitulosColunas;
 
 class TAjusteTribInterView : public QDialog {
     Q_OBJECT
@@ -42,5 +42,5 @@ protected:
 private:
     void LinhaAtualMudou();
     void Posiciona(int interno);
-    TTitulosGrade* FTitulos = nullptr;
+    TTitulosColunas* FTitulos = nullptr;
 };

@@ -89,7 +89,7 @@ TAjusteTribProdView::TAjusteTribProdView(QWidget* pai)
     arranjo->addLayout(botoes);
 
     BufDados = new QStandardItemModel(this);
-    auto* titulos = new TTitulosGrade(this,
+    auto* titulos = new TTitulosColunas(this,
                                       {{QStringLiteral("CPROD"), QStringLiteral("Código")},
                                        {QStringLiteral("XPROD"), QStringLiteral("Descrição")},
                                        {QStringLiteral("NCM"), QStringLiteral("NCM")},
@@ -97,13 +97,7 @@ TAjusteTribProdView::TAjusteTribProdView(QWidget* pai)
                                        {QStringLiteral("TRIBUTACAO"), QStringLiteral("Tributação atual")}},
                                       {QStringLiteral("NCM"), QStringLiteral("CEST")});
     titulos->setSourceModel(BufDados);
-    DBGridDados = new QTableView(this);
-    DBGridDados->setObjectName(QStringLiteral("DBGridDados"));
-    DBGridDados->setModel(titulos);
-    DBGridDados->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBGridDados->setSelectionMode(QAbstractItemView::SingleSelection);
-    DBGridDados->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DBGridDados->verticalHeader()->hide();
+    DBGridDados = NovaGradeDados(this, titulos);
     arranjo->addWidget(DBGridDados, 1);
 
     btnBuscaNCM->OnClick = [this] { btnBuscaNCMClick(); };

@@ -39,15 +39,9 @@ TBuscaBaseView::TBuscaBaseView(QWidget* pai, const QString& nome, const QString&
         if (c.Centro) centro.insert(c.Campo);
     }
     BufDados = new QStandardItemModel(this);
-    auto* apresentacao = new TTitulosGrade(this, titulos, centro);
+    auto* apresentacao = new TTitulosColunas(this, titulos, centro);
     apresentacao->setSourceModel(BufDados);
-    DBGridDados = new QTableView(this);
-    DBGridDados->setObjectName(QStringLiteral("DBGridDados"));
-    DBGridDados->setModel(apresentacao);
-    DBGridDados->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBGridDados->setSelectionMode(QAbstractItemView::SingleSelection);
-    DBGridDados->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DBGridDados->verticalHeader()->hide();
+    DBGridDados = NovaGradeDados(this, apresentacao);
     arranjo->addWidget(DBGridDados, 1);
 
     auto* botoes = new QHBoxLayout();

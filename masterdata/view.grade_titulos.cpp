@@ -1,20 +1,21 @@
 #include "masterdata/view.grade_titulos.h"
 
 #include <QColor>
+#include <QHeaderView>
 #include <QStandardItemModel>
 #include <QTableView>
 
-TTitulosGrade::TTitulosGrade(QObject* dono, QMap<QString, QString> titulos, QSet<QString> centro)
+TTitulosColunas::TTitulosColunas(QObject* dono, QMap<QString, QString> titulos, QSet<QString> centro)
     : QIdentityProxyModel(dono), m_titulos(std::move(titulos)), m_centro(std::move(centro))
 {
 }
 
-QString TTitulosGrade::Campo(int coluna) const
+QString TTitulosColunas::Campo(int coluna) const
 {
     return sourceModel() ? sourceModel()->headerData(coluna, Qt::Horizontal, Qt::DisplayRole).toString() : QString();
 }
 
-QVariant TTitulosGrade::headerData(int secao, Qt::Orientation o, int papel) const
+QVariant TTitulosColunas::headerData(int secao, Qt::Orientation o, int papel) const
 {
     if (o == Qt::Horizontal && sourceModel()) {
         if (papel == Qt::DisplayRole) {
@@ -26,7 +27,7 @@ QVariant TTitulosGrade::headerData(int secao, Qt::Orientation o, int papel) cons
     return QIdentityProxyModel::headerData(secao, o, papel);
 }
 
-QVariant TTitulosGrade::data(const QModelIndex& indice, int papel) const
+QVariant TTitulosColunas::data(const QModelIndex& indice, int papel) const
 {
     if (sourceModel() && indice.isValid()) {
         if (papel == Qt::TextAlignmentRole && m_centro.contains(Campo(indice.column()))) return int(Qt::AlignCenter);
@@ -60,4 +61,16 @@ void PosicionaGrade(QTableView* grade, int linha)
     if (!grade || !grade->model() || linha < 0 || linha >= grade->model()->rowCount()) return;
     grade->setCurrentIndex(grade->model()->index(linha, 0));
     grade->selectRow(linha);
+}
+
+QTableView* NovaGradeDados(QWidget* dono, QAbstractItemModel* modelo)
+{
+    auto* grade = new QTableView(dono);
+    grade->setObjectName(QStringLiteral("DBGridDados"));
+    grade->setModel(modelo);
+    grade->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grade->setSelectionMode(QAbstractItemView::SingleSelection);
+    grade->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grade->verticalHeader()->hide();
+    return grade;
 }

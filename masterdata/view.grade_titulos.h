@@ -8,12 +8,14 @@
 #include <QString>
 #include <functional>
 
+class QAbstractItemModel;
 class QStandardItemModel;
+class QWidget;
 class QTableView;
 
-class TTitulosGrade : public QIdentityProxyModel {
+class TTitulosColunas : public QIdentityProxyModel {
 public:
-    TTitulosGrade(QObject* dono, QMap<QString, QString> titulos, QSet<QString> centro = {});
+    TTitulosColunas(QObject* dono, QMap<QString, QString> titulos, QSet<QString> centro = {});
     QVariant headerData(int secao, Qt::Orientation o, int papel) const override;
     QVariant data(const QModelIndex& indice, int papel) const override;
 
@@ -30,5 +32,8 @@ private:
 int ColunaGrade(const QStandardItemModel& dados, const QString& campo);
 // Texto do campo na linha (vazio quando não há).
 QString ValorGrade(const QStandardItemModel& dados, int linha, const QString& campo);
+// Grade de leitura de um conjunto de dados ("DBGridDados"): linha inteira
+// selecionada, uma por vez, sem edição e sem cabeçalho de linhas.
+QTableView* NovaGradeDados(QWidget* dono, QAbstractItemModel* modelo);
 // Põe a linha como atual da grade (selecionada); fora da lista, nada.
 void PosicionaGrade(QTableView* grade, int linha);

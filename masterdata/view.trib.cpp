@@ -24,19 +24,13 @@ TTribView::TTribView(QWidget* dono)
     arranjo->addWidget(LabelTitulo);
 
     BufDados = new QStandardItemModel(this);
-    auto* titulos = new TTitulosGrade(this,
+    auto* titulos = new TTitulosColunas(this,
                                       {{QStringLiteral("DESCR"), QStringLiteral("Descrição")},
                                        {QStringLiteral("CFOP"), QStringLiteral("CFOP")},
                                        {QStringLiteral("ICMS_CST"), QStringLiteral("ICMS/CSOSN")}},
                                       {QStringLiteral("CFOP"), QStringLiteral("ICMS_CST")});
     titulos->setSourceModel(BufDados);
-    DBGridDados = new QTableView(this);
-    DBGridDados->setObjectName(QStringLiteral("DBGridDados"));
-    DBGridDados->setModel(titulos);
-    DBGridDados->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBGridDados->setSelectionMode(QAbstractItemView::SingleSelection);
-    DBGridDados->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DBGridDados->verticalHeader()->hide();
+    DBGridDados = NovaGradeDados(this, titulos);
     arranjo->addWidget(DBGridDados, 1);
 
     auto* botoes = new QHBoxLayout();

@@ -95,7 +95,7 @@ TEST_F(BuscaDialogos, EscDepoisDeNavegarNaoEscolheESetasAndamComFocoNaBusca)
     int linhaDepoisDasSetas = -1;
     AoAbrirJanelaModal([&](QWidget*) {
         EXPECT_EQ(v.BufDados->rowCount(), 4) << "caixa vazia lista tudo ao abrir";
-        EXPECT_TRUE(v.EditBusca->hasFocus());
+        EXPECT_EQ(v.focusWidget(), v.EditBusca);
         QTest::keyClick(v.EditBusca, Qt::Key_Down);
         QTest::keyClick(v.EditBusca, Qt::Key_Down);
         QTest::keyClick(v.EditBusca, Qt::Key_Up);

@@ -1,36 +1,13 @@
 #pragma once
-// Apoio dos testes de regras fiscais: banco real com o esquema, diálogos
-// roteirizados e cache de listas limpo antes e depois de cada teste.
-#include "app/QuorCore.h"
-#include "data/QuorDB.h"
-#include "tests/support/BancoTeste.h"
-#include "tests/support/DialogosRoteirizados.h"
+// Apoio dos testes de regras fiscais.
+#include "tests/masterdata/ClienteFornecedorTeste.h"
 
 #include <QString>
-#include <QStringList>
 
-class TesteTributos : public TesteComDialogos {
+// O mesmo apoio dos cadastros de pessoas (banco com esquema, diálogos,
+// cache limpo e Texto), com tabelas de referência pequenas.
+class TesteTributos : public TesteCadastroPessoas {
 protected:
-    void SetUp() override
-    {
-        TesteComDialogos::SetUp();
-        TQuorDB::LimpaCacheLista(QString());
-    }
-    void TearDown() override
-    {
-        TQuorDB::LimpaCacheLista(QString());
-        TesteComDialogos::TearDown();
-    }
-
-    // Texto de uma consulta de uma coluna (primeira linha).
-    QString Texto(const QString& sql)
-    {
-        TQuorDB db;
-        db.Query.SetSQL(sql);
-        db.Query.Open();
-        return db.Query.IsEmpty() ? QString() : db.Query.Fields(0).AsString();
-    }
-
     // Tabelas de referência pequenas, trocando o que houver nelas.
     void ReferenciasPequenas()
     {
@@ -64,6 +41,4 @@ protected:
         };
         for (const char* l : linhas) banco.Executa(QString::fromUtf8(l));
     }
-
-    TBancoTeste banco{true};
 };
