@@ -82,6 +82,8 @@ TTribCadastroView::TTribCadastroView(QWidget* dono)
         auto* l = new QLabel(rotulo);
         l->setObjectName(QStringLiteral("Label") + campo->objectName().mid(campo->objectName().startsWith(QLatin1String("Edit")) ? 4 : 8));
         l->setBuddy(campo);
+        // Um campo largo que não cabe no fim da linha começa a seguinte.
+        if (p.n % 4 + largura > 4) p.n += 4 - p.n % 4;
         const int linha = (p.n / 4) * 2;
         const int coluna = p.n % 4;
         p.grade->addWidget(l, linha, coluna, 1, largura);
