@@ -13,6 +13,8 @@
 #include "masterdata/view.cliente_cadastro.h"
 #include "masterdata/view.fornecedor.h"
 #include "masterdata/view.fornecedor_cadastro.h"
+#include "masterdata/view.trib.h"
+#include "masterdata/view.trib_cadastro.h"
 #include "masterdata/view.vendedor.h"
 #include "pos/view.balanco.h"
 #include "pos/view.caixa.h"
@@ -78,8 +80,8 @@ std::array<TTela, QuantidadeTelas> MontaTabela()
         Linha(8, "TProdutoView", "Produtos", ID | Inicia | Enter),
         Linha(9, "TProdutoCadastroView", "Cadastro de produto", ID | Modo | Inicia),
         Linha(10, "TProdutoGrupoView", "Grupos de produtos", Inicia),
-        Linha(11, "TTribView", "Regras fiscais", ID | Inicia | Enter),
-        Linha(12, "TTribCadastroView", "Cadastro de regra fiscal", ID | Modo | Inicia),
+        Linha(11, "TTribView", "Regras fiscais", ID | Inicia | Enter, CriaTela<TTribView>()),
+        Linha(12, "TTribCadastroView", "Cadastro de regra fiscal", ID | Modo | Inicia, CriaTela<TTribCadastroView>()),
         Linha(13, "TConfigView", "Configurações", Inicia),
         Linha(14, "TDespesaGrupoView", "Grupos de despesas", Inicia, CriaTela<TDespesaGrupoView>()),
         Linha(15, "TDespesaView", "Despesas", Inicia),

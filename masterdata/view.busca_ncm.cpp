@@ -1,0 +1,24 @@
+#include "masterdata/view.busca_ncm.h"
+
+#include "masterdata/controller.fiscal.h"
+
+#include <QStandardItemModel>
+
+TBuscaNCMView::TBuscaNCMView(QWidget* pai)
+    : TBuscaBaseView(pai, QStringLiteral("BuscaNCMView"), QStringLiteral("Selecione o NCM..."), 60,
+                     {{QStringLiteral("COD"), QStringLiteral("NCM"), 80, true},
+                      {QStringLiteral("DESCR"), QStringLiteral("Descrição"), -103, false}},
+                     true)
+{
+    resize(800, 500);
+}
+
+void TBuscaNCMView::Pesquisa(const QString& texto)
+{
+    NovoFiscalController()->DefinirBusca(texto.trimmed()).getNCM(*BufDados);
+}
+
+void TBuscaNCMView::GuardaEscolha(int linha)
+{
+    CodigoSelecionado = Valor(linha, QStringLiteral("COD"));
+}
