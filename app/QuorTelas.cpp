@@ -13,6 +13,9 @@
 #include "masterdata/view.cliente_cadastro.h"
 #include "masterdata/view.fornecedor.h"
 #include "masterdata/view.fornecedor_cadastro.h"
+#include "masterdata/view.produto.h"
+#include "masterdata/view.produto_cadastro.h"
+#include "masterdata/view.produto_grupo.h"
 #include "masterdata/view.vendedor.h"
 #include "pos/view.despesa_grupo.h"
 
@@ -66,9 +69,10 @@ std::array<TTela, QuantidadeTelas> MontaTabela()
         Linha(6, "TFornecedorView", "Fornecedores", ID | Inicia | Enter, CriaTela<TFornecedorView>()),
         Linha(7, "TFornecedorCadastroView", "Cadastro de fornecedor", ID | Modo | Inicia,
               CriaTela<TFornecedorCadastroView>()),
-        Linha(8, "TProdutoView", "Produtos", ID | Inicia | Enter),
-        Linha(9, "TProdutoCadastroView", "Cadastro de produto", ID | Modo | Inicia),
-        Linha(10, "TProdutoGrupoView", "Grupos de produtos", Inicia),
+        Linha(8, "TProdutoView", "Produtos", ID | Inicia | Enter, CriaTela<TProdutoView>()),
+        Linha(9, "TProdutoCadastroView", "Cadastro de produto", ID | Modo | Inicia,
+              CriaTela<TProdutoCadastroView>()),
+        Linha(10, "TProdutoGrupoView", "Grupos de produtos", Inicia, CriaTela<TProdutoGrupoView>()),
         Linha(11, "TTribView", "Regras fiscais", ID | Inicia | Enter),
         Linha(12, "TTribCadastroView", "Cadastro de regra fiscal", ID | Modo | Inicia),
         Linha(13, "TConfigView", "Configurações", Inicia),

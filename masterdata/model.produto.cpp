@@ -5,6 +5,7 @@
 #include "app/QuorTypes.h"
 #include "app/model.auditoria.h"
 #include "data/QuorDB.h"
+#include "masterdata/model.produto_listas.h"
 #include "masterdata/thread.produto_get.h"
 
 #include <QStandardItemModel>
@@ -169,6 +170,21 @@ public:
     int UltimaTribPorNCMCest(const QString& ncm, const QString& cest, int id) override;
     bool cadastraRapido(const QString& codigo, const QString& descricao, const QString& ncm, const QString& cest,
                         const QString& unidade, Currency venda, int idTrib, int& id) override;
+
+    void getListaCompras(QStandardItemModel& dados, int idFornecedor) override
+    {
+        ProdutoListas::getListaCompras(dados, idFornecedor);
+    }
+    void getPorNCMCest(QStandardItemModel& dados, const QString& ncm, const QString& cest) override
+    {
+        ProdutoListas::getPorNCMCest(dados, ncm, cest);
+    }
+    void getPorTrib(QStandardItemModel& dados, int idTrib) override { ProdutoListas::getPorTrib(dados, idTrib); }
+    int AtribuiTrib(const QStringList& ids, int idTrib) override { return ProdutoListas::AtribuiTrib(ids, idTrib); }
+    bool GerarArquivoBalanca(QString& arquivo, int& quantidade) override
+    {
+        return ProdutoListas::GerarArquivoBalanca(arquivo, quantidade);
+    }
 
 private:
     void ProdutoGetTerminado(TProdutoGetThread* thread);
