@@ -11,6 +11,7 @@
 #include "app/view.usuario.h"
 #include "masterdata/view.cliente.h"
 #include "masterdata/view.cliente_cadastro.h"
+#include "masterdata/view.etiqueta.h"
 #include "masterdata/view.fornecedor.h"
 #include "masterdata/view.fornecedor_cadastro.h"
 #include "masterdata/view.produto.h"
@@ -108,7 +109,7 @@ std::array<TTela, QuantidadeTelas> MontaTabela()
         Linha(40, "TCTCadastroView", "Cadastro de CT-e", ID | Modo | Inicia),
         Linha(41, "TCTView", "CT-e OS", Inicia),
         Linha(42, "TCTCadastroView", "Cadastro de CT-e OS", ID | Modo | Inicia),
-        Linha(43, "TEtiquetaView", "Etiquetas", Inicia),
+        Linha(43, "TEtiquetaView", "Etiquetas", Inicia, CriaTela<TEtiquetaView>()),
         Linha(44, "TMDFView", "MDF-e", Inicia),
         Linha(45, "TMDFCadastroView", "Cadastro de MDF-e", ID | Modo | Inicia),
         Linha(46, "TMDFEventosView", "Eventos do MDF-e", ID | Inicia),
