@@ -5,6 +5,7 @@
 #include "app/libBotao.h"
 #include "app/libCombos.h"
 #include "masterdata/libColunasGrade.h"
+#include "masterdata/libFiltroProduto.h"
 #include "masterdata/model.produto.h"
 
 #include <QApplication>
@@ -32,16 +33,6 @@ const QStringList CamposBusca{QStringLiteral("ID"),     QStringLiteral("CPROD"),
                               QStringLiteral("XPROD"),  QStringLiteral("VENDA"),       QStringLiteral("VALOR_PROMO"),
                               QStringLiteral("ESTOQUE"), QStringLiteral("BALANCA")};
 
-// Roda um tratador de evento da janela; exceções vão para o tratador geral.
-template <class F>
-void Protegido(F&& f)
-{
-    try {
-        f();
-    } catch (...) {
-        TrataExcecaoEvento(std::current_exception());
-    }
-}
 
 QVariant Valor(const QStandardItemModel& dados, int linha, const QString& campo)
 {
@@ -100,16 +91,7 @@ void TBuscaProdutoView::FormCreate()
 
     RadioGroupFiltroEstoque = new QGroupBox(QStringLiteral("Situação do estoque"), this);
     RadioGroupFiltroEstoque->setObjectName(QStringLiteral("RadioGroupFiltroEstoque"));
-    BotoesFiltroEstoque = new QButtonGroup(this);
-    auto* radios = new QHBoxLayout(RadioGroupFiltroEstoque);
-    const QStringList situacoes{QStringLiteral("Todos"), QStringLiteral("Menor que zero"),
-                                QStringLiteral("Igual a zero"), QStringLiteral("Maior que zero"),
-                                QStringLiteral("Abaixo do mínimo")};
-    for (int i = 0; i < situacoes.size(); ++i) {
-        auto* r = new QRadioButton(situacoes[i], RadioGroupFiltroEstoque);
-        BotoesFiltroEstoque->addButton(r, i);
-        radios->addWidget(r);
-    }
+    BotoesFiltroEstoque = CriaSituacaoEstoque(RadioGroupFiltroEstoque);
     arranjo->addWidget(RadioGroupFiltroEstoque);
 
     BufDados = new QStandardItemModel(this);
@@ -147,13 +129,7 @@ void TBuscaProdutoView::FormCreate()
     resize(693, 460);
 
     // Grupos ("TODOS" primeiro), colunas de ordem e direção.
-    PoeNoCombo(ComboBoxGrupo, NovoProdutoModel()->CarregaComboBoxGrupo(true));
-    const QStringList ordens{QStringLiteral("Descrição"), QStringLiteral("Código"),  QStringLiteral("Grupo"),
-                             QStringLiteral("NCM"),       QStringLiteral("Estoque"), QStringLiteral("Criação"),
-                             QStringLiteral("Alteração")};
-    for (int i = 0; i < ordens.size(); ++i) ComboBoxOrderBy->addItem(ordens[i], i + 1);
-    ComboBoxOrderAscDesc->addItem(QStringLiteral("Ascendente"), 1);
-    ComboBoxOrderAscDesc->addItem(QStringLiteral("Decrescente"), 2);
+    PreencheCombosFiltroProduto(ComboBoxGrupo, ComboBoxOrderBy, ComboBoxOrderAscDesc);
     AplicaFiltroSalvo();
 
     btnSelecionar->OnClick = [this] { btnSelecionarClick(); };
@@ -169,22 +145,13 @@ void TBuscaProdutoView::FormCreate()
 
 void TBuscaProdutoView::AplicaFiltroSalvo()
 {
-    TFiltroProduto f;
-    if (Config) f = Config->GetFiltroProduto();
-    auto seleciona = [](QComboBox* combo, int id) {
-        Tools->SelecionaComboID(combo, id);
-        if (combo->currentIndex() < 0 && combo->count() > 0) combo->setCurrentIndex(0);
-    };
-    seleciona(ComboBoxGrupo, f.Grupo);
-    seleciona(ComboBoxOrderBy, f.OrdenarPor);
-    seleciona(ComboBoxOrderAscDesc, f.Ordem);
-    DefineFiltroEstoque(f.Estoque >= 0 && f.Estoque < BotoesFiltroEstoque->buttons().size() ? f.Estoque : 0);
+    AplicaFiltroProduto(Config ? Config->GetFiltroProduto() : TFiltroProduto{}, ComboBoxGrupo, ComboBoxOrderBy,
+                        ComboBoxOrderAscDesc, BotoesFiltroEstoque);
 }
 
 int TBuscaProdutoView::FiltroEstoque() const
 {
-    const int i = BotoesFiltroEstoque->checkedId();
-    return i < 0 ? 0 : i;
+    return SituacaoEstoque(BotoesFiltroEstoque);
 }
 
 void TBuscaProdutoView::DefineFiltroEstoque(int indice)
@@ -194,12 +161,7 @@ void TBuscaProdutoView::DefineFiltroEstoque(int indice)
 
 TFiltroProduto TBuscaProdutoView::FiltroAtual() const
 {
-    TFiltroProduto f;
-    f.Grupo = Tools->ComboID(ComboBoxGrupo);
-    f.OrdenarPor = Tools->ComboID(ComboBoxOrderBy);
-    f.Ordem = Tools->ComboID(ComboBoxOrderAscDesc);
-    f.Estoque = FiltroEstoque();
-    return f;
+    return LeFiltroProduto(ComboBoxGrupo, ComboBoxOrderBy, ComboBoxOrderAscDesc, BotoesFiltroEstoque);
 }
 
 void TBuscaProdutoView::DefinirBusca(const QString& texto)

@@ -7,6 +7,7 @@
 #include "app/view.principal.h"
 #include "masterdata/QuorEtiquetaQt.h"
 #include "masterdata/libColunasGrade.h"
+#include "masterdata/libFiltroProduto.h"
 #include "masterdata/model.etiqueta.h"
 #include "masterdata/model.produto.h"
 #include "masterdata/view.busca_produto.h"
@@ -32,15 +33,6 @@ namespace {
 
 const QString Classe = QStringLiteral("TEtiquetaView");
 
-template <class F>
-void Protegido(F&& f)
-{
-    try {
-        f();
-    } catch (...) {
-        TrataExcecaoEvento(std::current_exception());
-    }
-}
 
 // Milímetros da caixa em décimos, metade para o par.
 int Decimos(double mm)

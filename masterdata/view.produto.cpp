@@ -8,6 +8,7 @@
 #include "app/view.principal.h"
 #include "masterdata/controller.produto.h"
 #include "masterdata/libColunasGrade.h"
+#include "masterdata/libFiltroProduto.h"
 #include "masterdata/model.produto.h"
 
 #include <QButtonGroup>
@@ -35,15 +36,6 @@ const QStringList ColunasLista{QStringLiteral("ID"),      QStringLiteral("CPROD"
                                QStringLiteral("ESTOQUE"), QStringLiteral("CUSTO*ESTOQUE AS VLESTOQUECUSTO"),
                                QStringLiteral("VENDA*ESTOQUE AS VLESTOQUEVENDA")};
 
-template <class F>
-void Protegido(F&& f)
-{
-    try {
-        f();
-    } catch (...) {
-        TrataExcecaoEvento(std::current_exception());
-    }
-}
 
 // Ligação da carga em segundo plano com a lista de produtos que está aberta.
 // Uma só, registrada na primeira lista criada; cada lista nova passa a ser a
@@ -117,16 +109,7 @@ TProdutoView::TProdutoView(QWidget* dono)
 
     RadioGroupFiltroEstoque = new QGroupBox(QStringLiteral("Situação do estoque"), this);
     RadioGroupFiltroEstoque->setObjectName(QStringLiteral("RadioGroupFiltroEstoque"));
-    BotoesFiltroEstoque = new QButtonGroup(this);
-    auto* radios = new QHBoxLayout(RadioGroupFiltroEstoque);
-    const QStringList situacoes{QStringLiteral("Todos"), QStringLiteral("Menor que zero"),
-                                QStringLiteral("Igual a zero"), QStringLiteral("Maior que zero"),
-                                QStringLiteral("Abaixo do mínimo")};
-    for (int i = 0; i < situacoes.size(); ++i) {
-        auto* r = new QRadioButton(situacoes[i], RadioGroupFiltroEstoque);
-        BotoesFiltroEstoque->addButton(r, i);
-        radios->addWidget(r);
-    }
+    BotoesFiltroEstoque = CriaSituacaoEstoque(RadioGroupFiltroEstoque);
     auto* linhaEstoque = new QHBoxLayout();
     linhaEstoque->addWidget(RadioGroupFiltroEstoque, 1);
     arranjo->addLayout(linhaEstoque);
@@ -194,15 +177,7 @@ TProdutoView::TProdutoView(QWidget* dono)
     const QDate hoje = QDate::currentDate();
     dtpInicio->setDate(Tools->PrimeiroDiaMes(hoje));
     dtpFim->setDate(Tools->UltimoDiaMes(hoje).date());
-    PoeNoCombo(ComboBoxGrupo, NovoProdutoModel()->CarregaComboBoxGrupo(true));
-    const QStringList ordens{QStringLiteral("Descrição"), QStringLiteral("Código"),  QStringLiteral("Grupo"),
-                             QStringLiteral("NCM"),       QStringLiteral("Estoque"), QStringLiteral("Criação"),
-                             QStringLiteral("Alteração")};
-    for (int i = 0; i < ordens.size(); ++i) ComboBoxOrderBy->addItem(ordens[i], i + 1);
-    ComboBoxOrderAscDesc->addItem(QStringLiteral("Ascendente"), 1);
-    ComboBoxOrderAscDesc->addItem(QStringLiteral("Decrescente"), 2);
-    ComboBoxOrderBy->setCurrentIndex(0);
-    ComboBoxOrderAscDesc->setCurrentIndex(0);
+    PreencheCombosFiltroProduto(ComboBoxGrupo, ComboBoxOrderBy, ComboBoxOrderAscDesc);
     AplicaFiltroPadrao();
 
     for (QComboBox* c : {ComboBoxGrupo, ComboBoxOrderBy, ComboBoxOrderAscDesc})
@@ -231,33 +206,18 @@ TBotao* TProdutoView::CriaBotao(const char* nome, const QString& legenda, const 
 
 void TProdutoView::AplicaFiltroPadrao()
 {
-    TFiltroProduto f;
-    if (Config) f = Config->GetFiltroProduto();
-    auto seleciona = [](QComboBox* combo, int id) {
-        Tools->SelecionaComboID(combo, id);
-        if (combo->currentIndex() < 0 && combo->count() > 0) combo->setCurrentIndex(0);
-    };
-    seleciona(ComboBoxGrupo, f.Grupo);
-    seleciona(ComboBoxOrderBy, f.OrdenarPor);
-    seleciona(ComboBoxOrderAscDesc, f.Ordem);
-    const int indice = f.Estoque >= 0 && f.Estoque < BotoesFiltroEstoque->buttons().size() ? f.Estoque : 0;
-    BotoesFiltroEstoque->button(indice)->setChecked(true);
+    AplicaFiltroProduto(Config ? Config->GetFiltroProduto() : TFiltroProduto{}, ComboBoxGrupo, ComboBoxOrderBy,
+                        ComboBoxOrderAscDesc, BotoesFiltroEstoque);
 }
 
 int TProdutoView::FiltroEstoque() const
 {
-    const int i = BotoesFiltroEstoque->checkedId();
-    return i < 0 ? 0 : i;
+    return SituacaoEstoque(BotoesFiltroEstoque);
 }
 
 TFiltroProduto TProdutoView::FiltroAtual() const
 {
-    TFiltroProduto f;
-    f.Grupo = Tools->ComboID(ComboBoxGrupo);
-    f.OrdenarPor = Tools->ComboID(ComboBoxOrderBy);
-    f.Ordem = Tools->ComboID(ComboBoxOrderAscDesc);
-    f.Estoque = FiltroEstoque();
-    return f;
+    return LeFiltroProduto(ComboBoxGrupo, ComboBoxOrderBy, ComboBoxOrderAscDesc, BotoesFiltroEstoque);
 }
 
 void TProdutoView::Iniciar()

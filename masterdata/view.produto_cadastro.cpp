@@ -10,6 +10,7 @@
 #include "masterdata/controller.produto.h"
 #include "masterdata/dbo.trib_colunas.h"
 #include "masterdata/libColunasGrade.h"
+#include "masterdata/libFiltroProduto.h"
 #include "masterdata/model.fornecedor.h"
 #include "masterdata/model.produto.h"
 #include "masterdata/model.produto_lote.h"
@@ -41,15 +42,6 @@ const QColor TextoVencendo{0xC0, 0x60, 0x00};
 const QColor TextoValido{0x00, 0x80, 0x00};
 const QColor TextoTrib{0x19, 0x76, 0xD2};
 
-template <class F>
-void Protegido(F&& f)
-{
-    try {
-        f();
-    } catch (...) {
-        TrataExcecaoEvento(std::current_exception());
-    }
-}
 
 TServicosFiscaisProduto& Servicos()
 {
