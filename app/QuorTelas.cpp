@@ -11,8 +11,12 @@
 #include "app/view.usuario.h"
 #include "masterdata/view.cliente.h"
 #include "masterdata/view.cliente_cadastro.h"
+#include "masterdata/view.etiqueta.h"
 #include "masterdata/view.fornecedor.h"
 #include "masterdata/view.fornecedor_cadastro.h"
+#include "masterdata/view.produto.h"
+#include "masterdata/view.produto_cadastro.h"
+#include "masterdata/view.produto_grupo.h"
 #include "masterdata/view.trib.h"
 #include "masterdata/view.trib_cadastro.h"
 #include "masterdata/view.vendedor.h"
@@ -77,9 +81,10 @@ std::array<TTela, QuantidadeTelas> MontaTabela()
         Linha(6, "TFornecedorView", "Fornecedores", ID | Inicia | Enter, CriaTela<TFornecedorView>()),
         Linha(7, "TFornecedorCadastroView", "Cadastro de fornecedor", ID | Modo | Inicia,
               CriaTela<TFornecedorCadastroView>()),
-        Linha(8, "TProdutoView", "Produtos", ID | Inicia | Enter),
-        Linha(9, "TProdutoCadastroView", "Cadastro de produto", ID | Modo | Inicia),
-        Linha(10, "TProdutoGrupoView", "Grupos de produtos", Inicia),
+        Linha(8, "TProdutoView", "Produtos", ID | Inicia | Enter, CriaTela<TProdutoView>()),
+        Linha(9, "TProdutoCadastroView", "Cadastro de produto", ID | Modo | Inicia,
+              CriaTela<TProdutoCadastroView>()),
+        Linha(10, "TProdutoGrupoView", "Grupos de produtos", Inicia, CriaTela<TProdutoGrupoView>()),
         Linha(11, "TTribView", "Regras fiscais", ID | Inicia | Enter, CriaTela<TTribView>()),
         Linha(12, "TTribCadastroView", "Cadastro de regra fiscal", ID | Modo | Inicia, CriaTela<TTribCadastroView>()),
         Linha(13, "TConfigView", "Configurações", Inicia),
@@ -116,7 +121,7 @@ std::array<TTela, QuantidadeTelas> MontaTabela()
         Linha(40, "TCTCadastroView", "Cadastro de CT-e", ID | Modo | Inicia),
         Linha(41, "TCTView", "CT-e OS", Inicia),
         Linha(42, "TCTCadastroView", "Cadastro de CT-e OS", ID | Modo | Inicia),
-        Linha(43, "TEtiquetaView", "Etiquetas", Inicia),
+        Linha(43, "TEtiquetaView", "Etiquetas", Inicia, CriaTela<TEtiquetaView>()),
         Linha(44, "TMDFView", "MDF-e", Inicia),
         Linha(45, "TMDFCadastroView", "Cadastro de MDF-e", ID | Modo | Inicia),
         Linha(46, "TMDFEventosView", "Eventos do MDF-e", ID | Inicia),

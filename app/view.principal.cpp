@@ -15,6 +15,7 @@
 #include "data/QuorDB.h"
 #include "data/thread.restaura.h"
 #include "fiscal/engine/DoxDFeSSL.h"
+#include "masterdata/model.produto.h"
 #include "platform/PastaPrograma.h"
 
 #include <QAction>
@@ -244,6 +245,9 @@ TPrincipalView::TPrincipalView(QWidget* pai, bool iniciaCarregamento)
     AjustaJanelaNaTela(this);
     Agora = [] { return QDateTime::currentDateTime(); };
     AoTerminarAplicacao = [] { QCoreApplication::quit(); };
+    GeraArquivoBalanca = [](QString& arquivo, int& quantidade) {
+        return NovoProdutoModel()->GerarArquivoBalanca(arquivo, quantidade);
+    };
 
     // O reiniciador vem com a janela e espera a instância anterior terminar
     // antes de a criação tocar no banco ou nos arquivos do programa.

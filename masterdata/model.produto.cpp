@@ -5,6 +5,8 @@
 #include "app/QuorTypes.h"
 #include "app/model.auditoria.h"
 #include "data/QuorDB.h"
+#include "masterdata/model.etiqueta.h"
+#include "masterdata/model.produto_listas.h"
 #include "masterdata/thread.produto_get.h"
 
 #include <QStandardItemModel>
@@ -97,37 +99,17 @@ TFilaEtiquetaProduto& FilaEtiqueta()
     return fila;
 }
 
-// Fila mínima: uma linha em ETIQUETAS com o código, a descrição, a unidade,
-// os preços e tantas etiquetas quanto o estoque (pelo menos uma). Produto sem
-// código, descrição, unidade ou preço não entra. Falhas vão para o log.
+// Fila padrão: o modelo de etiquetas (o código que já está na fila soma as
+// etiquetas). O produto já foi gravado: uma falha aqui vai para o log e não
+// chega a quem salvou.
 void FilaEtiquetaPadrao(const std::shared_ptr<IProduto>& p)
 {
-    if (!p) return;
-    if (p->GetCPROD().trimmed().isEmpty() || p->GetXPROD().trimmed().isEmpty() || p->GetUCOM().trimmed().isEmpty() ||
-        p->GetVENDA().EhZero())
-        return;
-    std::unique_ptr<TQuorDB> db;
     try {
-        db = std::make_unique<TQuorDB>();
-        const int64_t estoque = p->GetESTOQUE().ParteInteira();
-        const int qtd = estoque < 1 ? 1 : int(std::min<int64_t>(estoque, INT32_MAX));
-        TQuorQuery& q = db->Query;
-        q.SetSQL(QStringLiteral("INSERT INTO ETIQUETAS(CPROD, XPROD, UCOM, VENDA, VALOR_PROMO, QTD)\n"
-                                "VALUES(:CPROD, :XPROD, :UCOM, :VENDA, :VALOR_PROMO, :QTD)"));
-        q.ParamByName(QStringLiteral("CPROD")).SetString(p->GetCPROD());
-        q.ParamByName(QStringLiteral("XPROD")).SetString(p->GetXPROD());
-        q.ParamByName(QStringLiteral("UCOM")).SetString(p->GetUCOM());
-        q.ParamByName(QStringLiteral("VENDA")).SetCurrency(p->GetVENDA());
-        q.ParamByName(QStringLiteral("VALOR_PROMO")).SetCurrency(p->GetVALOR_PROMO());
-        q.ParamByName(QStringLiteral("QTD")).SetInteger(qtd);
-        q.ExecSQL();
-        db->Conexao.Commit();
+        NovoEtiquetaModel()->adicionaProduto(p);
     } catch (const std::exception& e) {
         try {
-            if (db) {
-                DesfazTransacao(*db);
-                db->GravaLog(Classe + QStringLiteral(".adicionaProduto"), TextoErro(e));
-            }
+            TQuorDB db;
+            db.GravaLog(Classe + QStringLiteral(".adicionaProduto"), TextoErro(e));
         } catch (...) {
         }
     } catch (...) {
@@ -169,6 +151,21 @@ public:
     int UltimaTribPorNCMCest(const QString& ncm, const QString& cest, int id) override;
     bool cadastraRapido(const QString& codigo, const QString& descricao, const QString& ncm, const QString& cest,
                         const QString& unidade, Currency venda, int idTrib, int& id) override;
+
+    void getListaCompras(QStandardItemModel& dados, int idFornecedor) override
+    {
+        ProdutoListas::getListaCompras(dados, idFornecedor);
+    }
+    void getPorNCMCest(QStandardItemModel& dados, const QString& ncm, const QString& cest) override
+    {
+        ProdutoListas::getPorNCMCest(dados, ncm, cest);
+    }
+    void getPorTrib(QStandardItemModel& dados, int idTrib) override { ProdutoListas::getPorTrib(dados, idTrib); }
+    int AtribuiTrib(const QStringList& ids, int idTrib) override { return ProdutoListas::AtribuiTrib(ids, idTrib); }
+    bool GerarArquivoBalanca(QString& arquivo, int& quantidade) override
+    {
+        return ProdutoListas::GerarArquivoBalanca(arquivo, quantidade);
+    }
 
 private:
     void ProdutoGetTerminado(TProdutoGetThread* thread);

@@ -80,6 +80,24 @@ public:
     // Regra fiscal do produto ativo mais novo (fora o ID) com o mesmo NCM e
     // CEST; 0 quando não há.
     virtual int UltimaTribPorNCMCest(const QString& ncm, const QString& cest, int id) = 0;
+    // Lista de compras para o relatório "compras.lrf": produtos ativos com
+    // mínimo acima de zero e estoque no mínimo ou abaixo, por fornecedor, com
+    // os totais do fornecedor e gerais. Conjunto de vinte campos de texto,
+    // refeito do zero. Fornecedor 0 ou menos: todos.
+    virtual void getListaCompras(QStandardItemModel& dados, int idFornecedor) = 0;
+    // Produtos ativos com o mesmo NCM (8 dígitos) e CEST (7 dígitos); CEST
+    // vazio acha os produtos sem CEST.
+    virtual void getPorNCMCest(QStandardItemModel& dados, const QString& ncm, const QString& cest) = 0;
+    // Produtos ativos da regra fiscal.
+    virtual void getPorTrib(QStandardItemModel& dados, int idTrib) = 0;
+    // Dá a regra fiscal aos produtos da lista (IDs em texto; o que não é
+    // número positivo é pulado), no máximo 500 por comando, numa só
+    // transação. Devolve quantos IDs foram aplicados (0 num conflito).
+    virtual int AtribuiTrib(const QStringList& ids, int idTrib) = 0;
+    // Arquivo de itens da balança (ToledoMGV5/TXITENS.TXT na pasta do
+    // programa) com os produtos ativos de balança. O nome sai sempre; a
+    // quantidade é a de registros gravados.
+    virtual bool GerarArquivoBalanca(QString& arquivo, int& quantidade) = 0;
     virtual bool cadastraRapido(const QString& codigo, const QString& descricao, const QString& ncm,
                                 const QString& cest, const QString& unidade, Currency venda, int idTrib,
                                 int& id) = 0;

@@ -1,0 +1,58 @@
+#include "masterdata/controller.produto.h"
+
+#include "app/QuorCore.h"
+#include "app/QuorNavegacao.h"
+#include "masterdata/model.produto.h"
+
+IProdutoController& TProdutoController::DefinirOperacao(int operacao)
+{
+    FOperacao = operacao;
+    return *this;
+}
+
+IProdutoController& TProdutoController::DefinirProduto(std::shared_ptr<IProduto> produto)
+{
+    FProduto = std::move(produto);
+    return *this;
+}
+
+IProdutoController& TProdutoController::DefinirID(int id)
+{
+    FID = id;
+    return *this;
+}
+
+IProdutoController& TProdutoController::DefinirVoltaLista(bool volta)
+{
+    FVoltaLista = volta;
+    return *this;
+}
+
+void TProdutoController::AbreCadastro()
+{
+    INavegacao* nav = Navegacao();
+    if (!nav) return;
+    nav->DefineIDTela(FID);
+    nav->DefineModoTela(FOperacao);
+    nav->AbreTela(TelaProdutoCadastro);
+}
+
+void TProdutoController::AbreLista()
+{
+    INavegacao* nav = Navegacao();
+    if (!nav) return;
+    nav->DefineIDTela(FID);
+    nav->AbreTela(TelaProdutos);
+}
+
+bool TProdutoController::salvar()
+{
+    const bool ok = NovoProdutoModel()->DefinirOperacao(FOperacao).DefinirProduto(FProduto).salvar(FID);
+    if (ok && (FOperacao == 1 || FOperacao == 2) && FVoltaLista) AbreLista();
+    return ok;
+}
+
+std::shared_ptr<IProdutoController> NovoProdutoController()
+{
+    return NovaInstancia<IProdutoController, TProdutoController>();
+}
