@@ -4,6 +4,7 @@
 #include "app/QuorTypes.h"
 #include "fiscal/bridge/QuorDoxConfigura.h"
 #include "fiscal/bridge/QuorDoxConsultas.h"
+#include "fiscal/bridge/QuorDoxNF.h"
 #include "fiscal/bridge/QuorDoxTermica.h"
 #include "fiscal/engine/DoxDFeSSL.h"
 #include "fiscal/nfe/DoxNFe.h"
@@ -50,6 +51,7 @@ void IniciaDox()
     Dox.reset();
     Dox = std::make_shared<TDoxTools>();
     RegistraConsultasCadastro();
+    RegistraPonteNF();
 }
 
 // ---------------------------------------------------------------- impressora térmica

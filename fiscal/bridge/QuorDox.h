@@ -64,6 +64,12 @@ public:
     virtual void ListaCertificados(QStringList& itens, int& selecionado) = 0;
     // Status do serviço da NF-e (55) ou NFC-e (65); texto do relatório em texto.
     virtual bool StatusServicoNF(int modelo, QString& texto) = 0;
+
+    // --- NF gravada
+    // Monta, assina, transmite (uma nova tentativa depois de 7 s sem
+    // resposta), confirma pela chave quando incerto e grava a resposta na
+    // NF; true quando autorizada. Recusas e falhas em retorno.xMotivo.
+    virtual bool TransmiteNF(int id, TRetornoNF& retorno) = 0;
 };
 
 class TDoxTools final : public IDoxTools {
@@ -92,4 +98,5 @@ public:
                         TDadosCert& dados) override;
     void ListaCertificados(QStringList& itens, int& selecionado) override;
     bool StatusServicoNF(int modelo, QString& texto) override;
+    bool TransmiteNF(int id, TRetornoNF& retorno) override;
 };
