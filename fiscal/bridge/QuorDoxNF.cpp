@@ -124,9 +124,20 @@ void FalhaTransmissaoNF(TDoxNFe* nfe, const std::exception& e, TRetornoNF& retor
 void ConfirmaPorConsultaNF(TDoxNFe* nfe, TRetornoNF& retorno)
 {
     if (!nfe || retorno.Chave.trimmed().isEmpty()) return;
+    TNFeConsulta& c = nfe->WebServices().NFeConsulta();
+    auto outroConteudo = [&] {
+        // Fica rejeitada (editável) sem o cStat de autorização, que não é desta nota.
+        retorno.cStat = 0;
+        retorno.xMotivo = QStringLiteral("A SEFAZ tem esta chave autorizada (cStat %1, protocolo %2), mas com "
+                                         "conteúdo diferente do enviado agora. A nota não foi marcada como "
+                                         "autorizada: consulte a NF para recuperar o XML autorizado.")
+                              .arg(c.cStat)
+                              .arg(c.Protocolo.isEmpty() ? c.protNFe().nProt : c.Protocolo);
+        retorno.Situacao = 3;
+        retorno.Sucesso = false;
+    };
     try {
         AtualizaStatus(QStringLiteral("Confirmando a situação da nota na SEFAZ..."));
-        TNFeConsulta& c = nfe->WebServices().NFeConsulta();
         c.Clear();
         c.SetNFeChave(retorno.Chave);
         c.ExtrairEventos = false;
@@ -139,14 +150,7 @@ void ConfirmaPorConsultaNF(TDoxNFe* nfe, TRetornoNF& retorno)
                                         : QString();
         const QString digestSefaz = c.protNFe().digVal.trimmed();
         if (digestLocal.isEmpty() || digestSefaz != digestLocal) {
-            retorno.cStat = c.cStat;
-            retorno.xMotivo = QStringLiteral("A SEFAZ tem esta chave autorizada (cStat %1, protocolo %2), mas com "
-                                             "conteúdo diferente do enviado agora. A nota não foi marcada como "
-                                             "autorizada: consulte a NF para recuperar o XML autorizado.")
-                                  .arg(c.cStat)
-                                  .arg(c.Protocolo);
-            retorno.Situacao = 3;
-            retorno.Sucesso = false;
+            outroConteudo();
             return;
         }
         retorno.cStat = c.cStat;
@@ -161,7 +165,9 @@ void ConfirmaPorConsultaNF(TDoxNFe* nfe, TRetornoNF& retorno)
         retorno.Situacao = SituacaoPorCStat(retorno.cStat);
         retorno.Sucesso = retorno.Situacao == 2;
     } catch (const std::exception&) {
-        // A consulta nunca piora o que já se sabe.
+        // A consulta nunca piora o que já se sabe; só diz quando a SEFAZ
+        // autorizou outro conteúdo com a mesma chave (o motor recusa o digest).
+        if (TDoxNFe::CstatConfirmada(c.cStat)) outroConteudo();
     }
 }
 
@@ -256,10 +262,8 @@ bool TDoxTools::TransmiteNF(int id, TRetornoNF& retorno)
                 Aguarda(7000);
             }
             if (!retorno.DataAutorizacao.isValid()) retorno.DataAutorizacao = QDateTime::currentDateTime();
-            if (!(retorno.cStat != 0 && retorno.Situacao == 3 && TDoxNFe::CstatConfirmada(retorno.cStat))) {
-                retorno.Situacao = SituacaoPorCStat(retorno.cStat);
-                retorno.Sucesso = retorno.Situacao == 2;
-            }
+            retorno.Situacao = SituacaoPorCStat(retorno.cStat);
+            retorno.Sucesso = retorno.Situacao == 2;
             const int c = retorno.cStat;
             if (!retorno.Sucesso && !retorno.Chave.trimmed().isEmpty() && (SemResposta(c) || c == 204))
                 ConfirmaPorConsultaNF(nfe.get(), retorno);

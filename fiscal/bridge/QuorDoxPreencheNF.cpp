@@ -277,7 +277,10 @@ void PreencheNFe(TDoxNFe& componente, const std::shared_ptr<INF>& nf, const QDat
         d.CNPJCPF = documento;
         d.xNome = homologacao ? QStringLiteral("NF-E EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL")
                               : nf->GetDEST_XNOME();
-        d.indIEDest = StrToindIEDest(QString::number(nf->GetDEST_INDIEDEST()));
+        // Sem indicador gravado (0), o destinatário é não contribuinte (9), o
+        // único aceito na NFC-e.
+        const int ind = nf->GetDEST_INDIEDEST();
+        d.indIEDest = StrToindIEDest(QString::number(ind == 1 || ind == 2 || ind == 9 ? ind : 9));
         d.IE = Digitos(nf->GetDEST_IE());
         d.email = nf->GetDEST_EMAIL();
         const bool endereco = modelo == 55 ||

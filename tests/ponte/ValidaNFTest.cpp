@@ -12,40 +12,9 @@ protected:
     void SetUp() override
     {
         TestePonte::SetUp();
-        Config->SetCodMunic(3550308);
-        Config->SetCNPJ(TCertificadosTeste::CNPJEmpresa());
-        Config->SetRazao(QStringLiteral("EMPRESA TESTE LTDA"));
-        Config->SetRegime(1);
+        EmpresaCompleta();
     }
 
-    // NFC-e válida de 15,00 com dois itens (10,00 e 5,00) paga em dinheiro.
-    int NFCe(const QString& vnf = QStringLiteral("15"), const QString& serie = QStringLiteral("1"), int modelo = 65)
-    {
-        const int id = InsereNF(modelo, serie, ++numero, 0, QStringLiteral("NATOP, VPROD, VNF, FINNFE, TPNF, CRT"),
-                                QStringLiteral("'VENDA', 15, %1, 1, 1, 0").arg(vnf));
-        Item(id, QStringLiteral("10"));
-        Item(id, QStringLiteral("5"));
-        Pag(id, 1, QStringLiteral("15"));
-        return id;
-    }
-    int Item(int nf, const QString& vprod, const QString& extras = QString(), const QString& valores = QString())
-    {
-        banco.Executa(QStringLiteral("INSERT INTO NF_ITENS (ID_NF, NITEM, XPROD, NCM, CFOP, UCOM, QCOM, VUNCOM, VPROD, "
-                                     "VDESC, CSOSN_CST%1) VALUES (%2, 1, 'PRODUTO', '22021000', '5102', 'UN', 1, %3, "
-                                     "%3, 0, 102%4)")
-                          .arg(extras.isEmpty() ? QString() : QStringLiteral(", ") + extras)
-                          .arg(nf)
-                          .arg(vprod)
-                          .arg(valores.isEmpty() ? QString() : QStringLiteral(", ") + valores));
-        return 0;
-    }
-    void Pag(int nf, int tpag, const QString& vpag, const QString& vtroco = QStringLiteral("0"))
-    {
-        banco.Executa(QStringLiteral("INSERT INTO NF_PAG (ID_NF, TPAG, VPAG, VTROCO) VALUES (%1, %2, %3, %4)")
-                          .arg(nf)
-                          .arg(tpag)
-                          .arg(vpag, vtroco));
-    }
     QStringList Linhas(int id)
     {
         std::shared_ptr<INF> nf;
@@ -62,7 +31,6 @@ protected:
         l.removeAll(QString());
         return l;
     }
-    int numero = 100;
 };
 
 } // namespace
