@@ -70,6 +70,11 @@ public:
     // resposta), confirma pela chave quando incerto e grava a resposta na
     // NF; true quando autorizada. Recusas e falhas em retorno.xMotivo.
     virtual bool TransmiteNF(int id, TRetornoNF& retorno) = 0;
+    // tipo 0: pelo modelo (bobina na NFC-e, A4 na NF-e); 1: bobina; 2: A4.
+    // Rascunho sem XML sai como pré-visualização montada das linhas.
+    virtual bool ImprimeNF(int id, int tipo, QString& mensagem) = 0;
+    // DANFE de uma nota da qual só se tem o XML (compras, distribuição).
+    virtual bool ImprimeDANFeXML(const QString& xml, QString& mensagem) = 0;
 };
 
 class TDoxTools final : public IDoxTools {
@@ -99,4 +104,6 @@ public:
     void ListaCertificados(QStringList& itens, int& selecionado) override;
     bool StatusServicoNF(int modelo, QString& texto) override;
     bool TransmiteNF(int id, TRetornoNF& retorno) override;
+    bool ImprimeNF(int id, int tipo, QString& mensagem) override;
+    bool ImprimeDANFeXML(const QString& xml, QString& mensagem) override;
 };

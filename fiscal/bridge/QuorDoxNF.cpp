@@ -49,7 +49,10 @@ struct TSoltaCertificado {
 class TPonteNF final : public IPonteNF {
 public:
     bool TransmiteNF(int id, TRetornoNF& retorno) override { return TDoxTools().TransmiteNF(id, retorno); }
-    bool ImprimeNF(int, int, QString& mensagem) override { return Falta(mensagem); }
+    bool ImprimeNF(int id, int formato, QString& mensagem) override
+    {
+        return TDoxTools().ImprimeNF(id, formato, mensagem);
+    }
     bool ConsultaNF(int, TRetornoNF& retorno, QString& mensagem) override
     {
         LimpaRetornoNF(retorno);
