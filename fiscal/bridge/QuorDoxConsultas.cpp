@@ -91,6 +91,15 @@ bool PrimeiroEndereco(const QByteArray& corpo, QJsonObject& endereco)
     return endereco.contains(QStringLiteral("logradouro")) || endereco.contains(QStringLiteral("localidade"));
 }
 
+// Consulta de CEP que não achou: o endereço sai vazio.
+void LimpaEndereco(TDadosEmpresa& dados)
+{
+    dados.Logradouro.clear();
+    dados.Bairro.clear();
+    dados.Municipio.clear();
+    dados.UF.clear();
+}
+
 // Consultas dos cadastros feitas pela ponte.
 class TConsultasPelaPonte final : public IConsultasCadastro {
 public:
@@ -239,10 +248,7 @@ void TDoxTools::ConsultaCEP(const QString& cep, TDadosEmpresa& dados)
         dados.Municipio = Tools->LimpaTexto(e.value(QStringLiteral("localidade")).toString(), true, 0);
         dados.UF = e.value(QStringLiteral("uf")).toString().toUpper().left(2);
     } catch (const std::exception&) {
-        dados.Logradouro.clear();
-        dados.Bairro.clear();
-        dados.Municipio.clear();
-        dados.UF.clear();
+        LimpaEndereco(dados);
         Tools->Aviso(Local(Classe, QStringLiteral("ConsultaCEP"), __LINE__), QStringLiteral("Dados não localizados!"));
     }
 }
@@ -296,10 +302,7 @@ void TDoxTools::ConsultaCEP(const QString& municipio, const QString& logradouro,
         const QString cep = Tools->SoNumeros(e.value(QStringLiteral("cep")).toString(), true);
         dados.CEP = cep.isEmpty() ? 0 : cep.toInt();
     } catch (const std::exception&) {
-        dados.Logradouro.clear();
-        dados.Bairro.clear();
-        dados.Municipio.clear();
-        dados.UF.clear();
+        LimpaEndereco(dados);
         dados.CEP = 0;
         Tools->Aviso(local, QStringLiteral("Dados não localizados!"));
     }

@@ -54,6 +54,28 @@ struct TImpressao {
     std::unique_ptr<TDoxNFeImpressaoComponente> ligacao;
 };
 
+// Desliga a impressão e solta o certificado antes de o componente sair.
+void SoltaComponente(TDoxNFe* nfe)
+{
+    if (!nfe) return;
+    nfe->SetDANFE(nullptr);
+    try {
+        nfe->SSL().DescarregarCertificado();
+    } catch (...) {
+    }
+}
+
+// Liga o componente de impressão ao da NF-e e imprime todas as notas.
+void LigaEImprime(TImpressao& impressao, TDoxNFe& nfe, bool cancelada)
+{
+    impressao.ligacao = std::make_unique<TDoxNFeImpressaoComponente>(nfe);
+    impressao.ligacao->Ligar(*impressao.danfe);
+    if (cancelada)
+        nfe.NotasFiscais().ImprimirCancelado();
+    else
+        nfe.NotasFiscais().Imprimir();
+}
+
 } // namespace
 
 void ConfiguraDANFeA4(TDoxNFeDANFeRL& danfe)
@@ -132,12 +154,7 @@ bool TDoxTools::ImprimeNF(int id, int tipo, QString& mensagem)
                     ConfiguraDANFCeA4(*d);
                     impressao.danfe = std::move(d);
                 }
-                impressao.ligacao = std::make_unique<TDoxNFeImpressaoComponente>(*nfe);
-                impressao.ligacao->Ligar(*impressao.danfe);
-                if (nf->GetSITUACAO() == 4)
-                    nfe->NotasFiscais().ImprimirCancelado();
-                else
-                    nfe->NotasFiscais().Imprimir();
+                LigaEImprime(impressao, *nfe, nf->GetSITUACAO() == 4);
                 ok = true;
             }
         }
@@ -145,13 +162,7 @@ bool TDoxTools::ImprimeNF(int id, int tipo, QString& mensagem)
         mensagem = QStringLiteral("Falha ao imprimir o documento: ") + TextoExcecao(e);
         ok = false;
     }
-    if (nfe) {
-        nfe->SetDANFE(nullptr);
-        try {
-            nfe->SSL().DescarregarCertificado();
-        } catch (...) {
-        }
-    }
+    SoltaComponente(nfe.get());
     return ok;
 }
 
@@ -183,21 +194,13 @@ bool TDoxTools::ImprimeDANFeXML(const QString& xml, QString& mensagem)
                 d->SetLogo(QString()); // nota de outro emitente nunca leva o logo desta empresa
                 impressao.danfe = std::move(d);
             }
-            impressao.ligacao = std::make_unique<TDoxNFeImpressaoComponente>(*nfe);
-            impressao.ligacao->Ligar(*impressao.danfe);
-            nfe->NotasFiscais().Imprimir();
+            LigaEImprime(impressao, *nfe, false);
             ok = true;
         }
     } catch (const std::exception& e) {
         mensagem = QStringLiteral("Falha ao imprimir o DANFE: ") + TextoExcecao(e);
         ok = false;
     }
-    if (nfe) {
-        nfe->SetDANFE(nullptr);
-        try {
-            nfe->SSL().DescarregarCertificado();
-        } catch (...) {
-        }
-    }
+    SoltaComponente(nfe.get());
     return ok;
 }

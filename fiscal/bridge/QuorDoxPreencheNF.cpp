@@ -3,6 +3,7 @@
 #include "app/QuorCore.h"
 #include "data/QuorDB.h"
 #include "fiscal/bridge/QuorDox.h"
+#include "fiscal/bridge/QuorDoxListas.h"
 #include "fiscal/nfe/DoxNFe.h"
 #include "fiscal/nfe/DoxNFeNotasFiscais.h"
 #include "fiscal/nfe/pcnConversaoNFe.h"
@@ -65,28 +66,7 @@ E Converte(F conversor, int valor)
     return conversor(ok, QString::number(valor));
 }
 
-// Leitura por nome de coluna das listas dos modelos da NF.
-class TLista {
-public:
-    explicit TLista(QStandardItemModel& m) : m_m(m) {}
-    int Linhas() const { return m_m.rowCount(); }
-    QVariant Campo(int linha, const QString& nome) const
-    {
-        for (int c = 0; c < m_m.columnCount(); ++c)
-            if (m_m.headerData(c, Qt::Horizontal).toString().compare(nome, Qt::CaseInsensitive) == 0)
-                return m_m.data(m_m.index(linha, c));
-        return QVariant();
-    }
-    QString Texto(int linha, const QString& nome) const { return Campo(linha, nome).toString(); }
-    int Inteiro(int linha, const QString& nome) const { return Campo(linha, nome).toInt(); }
-    Currency Dinheiro(int linha, const QString& nome) const
-    {
-        return Currency::DeTexto(Texto(linha, nome).trimmed()).value_or(Currency());
-    }
-
-private:
-    QStandardItemModel& m_m;
-};
+using TLista = TListaNF;
 
 void PreencheLocal(TLocal& l, const QString& cnpjCpf, const QString& xNome, const QString& xLgr, const QString& nro,
                    const QString& xCpl, const QString& xBairro, int cMun, const QString& xMun, const QString& uf,

@@ -2,6 +2,7 @@
 
 #include "app/QuorCore.h"
 #include "fiscal/bridge/QuorDox.h"
+#include "fiscal/bridge/QuorDoxListas.h"
 #include "issuing/nfe/dbo.nf.h"
 #include "issuing/nfe/dbo.nf_item.h"
 #include "issuing/nfe/model.nf_item.h"
@@ -48,28 +49,7 @@ QString Limpo(const QString& s)
     return Tools->LimpaDoc(s);
 }
 
-// Leitura por nome de coluna das listas dos modelos da NF.
-class TLista {
-public:
-    explicit TLista(QStandardItemModel& m) : m_m(m) {}
-    int Linhas() const { return m_m.rowCount(); }
-    QVariant Campo(int linha, const QString& nome) const
-    {
-        for (int c = 0; c < m_m.columnCount(); ++c)
-            if (m_m.headerData(c, Qt::Horizontal).toString().compare(nome, Qt::CaseInsensitive) == 0)
-                return m_m.data(m_m.index(linha, c));
-        return QVariant();
-    }
-    QString Texto(int linha, const QString& nome) const { return Campo(linha, nome).toString(); }
-    int Inteiro(int linha, const QString& nome) const { return Campo(linha, nome).toInt(); }
-    Currency Dinheiro(int linha, const QString& nome) const
-    {
-        return Currency::DeTexto(Texto(linha, nome).trimmed()).value_or(Currency());
-    }
-
-private:
-    QStandardItemModel& m_m;
-};
+using TLista = TListaNF;
 
 bool CPFouCNPJInvalido(const QString& doc)
 {
