@@ -1,13 +1,109 @@
 #pragma once
 // Ponte fiscal (global Dox): o programa configura e aciona os componentes
-// fiscais por aqui.
+// fiscais por aqui. O objeto não guarda estado: cada operação cria o
+// componente de que precisa, configura pelas configurações atuais, usa e
+// solta antes de voltar.
+#include "fiscal/bridge/QuorDoxRetornos.h"
+#include "data/QuorListas.h"
+#include "masterdata/consultas.cliente_fornecedor.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+// Os dados de empresa das consultas (TDadosEmpresa) são os dos cadastros.
+// Dados de um certificado digital.
+struct TDadosCert {
+    QString CNPJ;
+    QString RazaoSocial;
+    QString NumeroSerie;
+    QString Certificadora;
+    QDateTime DataVenc;
+};
+
+void LimpaDadosCert(TDadosCert& dados);
+void LimpaRetornoNF(TRetornoNF& retorno);
+
 class IDoxTools {
 public:
     virtual ~IDoxTools() = default;
+
+    // --- Consultas de empresa e de endereço (avisam o usuário elas mesmas)
+    virtual void ConsultaCNPJ(const QString& cnpj, TDadosEmpresa& dados) = 0;
+    virtual void ConsultaCEP(const QString& cep, TDadosEmpresa& dados) = 0;
+    virtual void ConsultaCEP(const QString& municipio, const QString& logradouro, const QString& uf,
+                             const QString& bairro, TDadosEmpresa& dados) = 0;
+    // --- Conferências (não mostram nada)
+    // 14 caracteres (depois de limpo) é CNPJ; outro tamanho, CPF.
+    virtual bool ValidaCNPJCPF(const QString& documento, bool permiteVazio) = 0;
+    virtual bool ValidaIE(const QString& uf, const QString& ie) = 0;
+    virtual bool ValidaGTIN(const QString& codigo, bool permiteVazio) = 0;
+    // O texto limpo a partir do primeiro par de dígitos ("NFe3519..." -> "3519...").
+    virtual QString ExtraiChave(const QString& texto) = 0;
+    // Chave de 44 com dígito, UF, AAMM e CNPJ/CPF certos; vazia: seVazio.
+    virtual bool ValidaChave(const QString& texto, bool seVazio) = 0;
+    // Os quatro regimes (texto e ID), o primeiro escolhido.
+    virtual TListaCombo CarregaComboRegime() = 0;
+    virtual void LimpaDadosEmpresa(TDadosEmpresa& dados) = 0;
+
+    // --- Impressora térmica e gaveta
+    virtual void ImprimeTermica(const QStringList& linhas) = 0;
+    virtual void ReimprimeUltimoCupom() = 0;
+    virtual void AbreGaveta() = 0;
+    // Impressoras instaladas, depois de um item vazio (o combo da tela).
+    virtual QStringList CarregaComboImpressoras() = 0;
+    virtual void TestaImpressora() = 0;
+
+    // --- Certificados e status do serviço
+    // tipo 0: arquivo A1 (arquivoPFX); outro: certificado do repositório
+    // pelo número de série. true quando carregou e tem CNPJ.
+    virtual bool LerCertificado(int tipo, const QString& arquivoPFX, const QString& senha,
+                                const QString& numeroSerie, TDadosCert& dados) = 0;
+    // Itens "titular | série" do repositório depois de um item vazio; em
+    // selecionado, o índice do configurado (0 quando nenhum).
+    virtual void ListaCertificados(QStringList& itens, int& selecionado) = 0;
+    // Status do serviço da NF-e (55) ou NFC-e (65); texto do relatório em texto.
+    virtual bool StatusServicoNF(int modelo, QString& texto) = 0;
+
+    // --- NF gravada
+    // Monta, assina, transmite (uma nova tentativa depois de 7 s sem
+    // resposta), confirma pela chave quando incerto e grava a resposta na
+    // NF; true quando autorizada. Recusas e falhas em retorno.xMotivo.
+    virtual bool TransmiteNF(int id, TRetornoNF& retorno) = 0;
+    // tipo 0: pelo modelo (bobina na NFC-e, A4 na NF-e); 1: bobina; 2: A4.
+    // Rascunho sem XML sai como pré-visualização montada das linhas.
+    virtual bool ImprimeNF(int id, int tipo, QString& mensagem) = 0;
+    // DANFE de uma nota da qual só se tem o XML (compras, distribuição).
+    virtual bool ImprimeDANFeXML(const QString& xml, QString& mensagem) = 0;
 };
 
 class TDoxTools final : public IDoxTools {
 public:
     TDoxTools() = default;
-};
 
+    void ConsultaCNPJ(const QString& cnpj, TDadosEmpresa& dados) override;
+    void ConsultaCEP(const QString& cep, TDadosEmpresa& dados) override;
+    void ConsultaCEP(const QString& municipio, const QString& logradouro, const QString& uf, const QString& bairro,
+                     TDadosEmpresa& dados) override;
+    bool ValidaCNPJCPF(const QString& documento, bool permiteVazio) override;
+    bool ValidaIE(const QString& uf, const QString& ie) override;
+    bool ValidaGTIN(const QString& codigo, bool permiteVazio) override;
+    QString ExtraiChave(const QString& texto) override;
+    bool ValidaChave(const QString& texto, bool seVazio) override;
+    TListaCombo CarregaComboRegime() override;
+    void LimpaDadosEmpresa(TDadosEmpresa& dados) override;
+
+    void ImprimeTermica(const QStringList& linhas) override;
+    void ReimprimeUltimoCupom() override;
+    void AbreGaveta() override;
+    QStringList CarregaComboImpressoras() override;
+    void TestaImpressora() override;
+
+    bool LerCertificado(int tipo, const QString& arquivoPFX, const QString& senha, const QString& numeroSerie,
+                        TDadosCert& dados) override;
+    void ListaCertificados(QStringList& itens, int& selecionado) override;
+    bool StatusServicoNF(int modelo, QString& texto) override;
+    bool TransmiteNF(int id, TRetornoNF& retorno) override;
+    bool ImprimeNF(int id, int tipo, QString& mensagem) override;
+    bool ImprimeDANFeXML(const QString& xml, QString& mensagem) override;
+};

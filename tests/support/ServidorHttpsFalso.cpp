@@ -149,6 +149,13 @@ void TServidorHttpsFalso::RespondeEmSequencia(const QByteArray& rota, const QLis
     m_sequencias[rota] = respostas;
 }
 
+void TServidorHttpsFalso::RespondeCom(const QByteArray& rota,
+                                      std::function<TRespostaHttps(const TRequisicaoHttps&)> resposta)
+{
+    std::lock_guard<std::mutex> t(m_trava);
+    m_funcoes[rota] = std::move(resposta);
+}
+
 void TServidorHttpsFalso::NuncaResponder(bool nunca) { m_nuncaResponder = nunca; }
 
 QList<TRequisicaoHttps> TServidorHttpsFalso::Requisicoes() const
@@ -239,16 +246,24 @@ void TServidorHttpsFalso::Conversa(int socket)
     }
 
     TRespostaHttps resp;
+    std::function<TRespostaHttps(const TRequisicaoHttps&)> funcao;
     {
         std::lock_guard<std::mutex> t(m_trava);
         m_requisicoes << req;
         const qsizetype q = req.Rota.indexOf('?');
         const QByteArray rota = q >= 0 ? req.Rota.left(q) : req.Rota;
         QList<TRespostaHttps>& seq = m_sequencias[rota];
-        if (!seq.isEmpty())
+        funcao = m_funcoes.value(rota);
+        if (!funcao && !seq.isEmpty())
             resp = seq.size() > 1 ? seq.takeFirst() : seq.first();
-        else
+        else if (!funcao)
             resp = m_respostas.contains(rota) ? m_respostas.value(rota) : m_padrao;
+    }
+    if (funcao) resp = funcao(req);
+    if (resp.FecharSemResposta) {
+        ERR_clear_error();
+        SSL_free(ssl);
+        return;
     }
 
     if (m_nuncaResponder) {

@@ -25,6 +25,7 @@
 #include <QString>
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -40,6 +41,9 @@ struct TRespostaHttps {
     // Corpo gerado na hora com tantos bytes (em vez de Corpo), sem
     // Content-Length: o fim é o fechamento da conexão.
     qint64 BytesGerados = 0;
+    // Lê a requisição (e a registra) e fecha a conexão sem responder: a
+    // resposta que se perde no caminho depois de o servidor ter recebido.
+    bool FecharSemResposta = false;
 };
 
 // Requisição recebida.
@@ -86,6 +90,9 @@ public:
     void Responde(const QByteArray& rota, const TRespostaHttps& resposta);
     // Respostas de uma rota em ordem, uma por requisição; a última se repete.
     void RespondeEmSequencia(const QByteArray& rota, const QList<TRespostaHttps>& respostas);
+    // Resposta de uma rota feita na hora a partir da requisição (vale sobre
+    // as outras formas); roda na thread do servidor.
+    void RespondeCom(const QByteArray& rota, std::function<TRespostaHttps(const TRequisicaoHttps&)> resposta);
     // Com true, lê a requisição (e a registra) mas nunca responde: a conexão
     // fica aberta até o cliente desistir ou o servidor parar.
     void NuncaResponder(bool nunca = true);
@@ -125,5 +132,6 @@ private:
     TRespostaHttps m_padrao;
     QMap<QByteArray, TRespostaHttps> m_respostas;
     QMap<QByteArray, QList<TRespostaHttps>> m_sequencias;
+    QMap<QByteArray, std::function<TRespostaHttps(const TRequisicaoHttps&)>> m_funcoes;
     QList<TRequisicaoHttps> m_requisicoes;
 };

@@ -1,0 +1,286 @@
+#include "fiscal/bridge/QuorDoxNF.h"
+
+#include "app/QuorCore.h"
+#include "app/QuorTypes.h"
+#include "fiscal/bridge/QuorDox.h"
+#include "fiscal/bridge/QuorDoxConfigura.h"
+#include "fiscal/bridge/QuorDoxPreencheNF.h"
+#include "fiscal/bridge/QuorDoxValidaNF.h"
+#include "fiscal/engine/DoxExcecao.h"
+#include "fiscal/nfe/DoxNFe.h"
+#include "fiscal/nfe/DoxNFeNotasFiscais.h"
+#include "fiscal/nfe/DoxNFeWebServices.h"
+#include "fiscal/nfe/pcnNFe.h"
+#include "issuing/nfe/controller.nf.h"
+#include "issuing/nfe/model.nf.h"
+#include "issuing/nfe/model.nf_item.h"
+
+#include <memory>
+
+namespace {
+
+const QString NaoDisponivel = QStringLiteral("Esta operação da NF ainda não está disponível nesta versão do programa.");
+
+QString TextoExcecao(const std::exception& e)
+{
+    if (const auto* d = dynamic_cast<const EDoxException*>(&e)) return d->Mensagem();
+    return TextoErro(e);
+}
+
+bool SemResposta(int cStat)
+{
+    return cStat == 0 || cStat == 108 || cStat == 109;
+}
+
+// Solta o certificado do componente na saída, aconteça o que acontecer.
+struct TSoltaCertificado {
+    TDoxNFe* nfe = nullptr;
+    ~TSoltaCertificado()
+    {
+        if (!nfe) return;
+        try {
+            nfe->SSL().DescarregarCertificado();
+        } catch (...) {
+        }
+    }
+};
+
+// O controlador de NF chega à ponte por aqui.
+class TPonteNF final : public IPonteNF {
+public:
+    bool TransmiteNF(int id, TRetornoNF& retorno) override { return TDoxTools().TransmiteNF(id, retorno); }
+    bool ImprimeNF(int id, int formato, QString& mensagem) override
+    {
+        return TDoxTools().ImprimeNF(id, formato, mensagem);
+    }
+    bool ConsultaNF(int, TRetornoNF& retorno, QString& mensagem) override
+    {
+        LimpaRetornoNF(retorno);
+        return Falta(mensagem);
+    }
+    bool ExportaNF(int, const QString&, QString& mensagem) override { return Falta(mensagem); }
+    bool CancelaNF(int, const QString&, QString& mensagem) override { return Falta(mensagem); }
+    bool InutilizaNF(int, const QString&, QString& mensagem) override { return Falta(mensagem); }
+    bool CartaCorrecaoNF(int, const QString&, QString& mensagem) override { return Falta(mensagem); }
+    bool ImprimeEventoNF(int, int, int, QString& mensagem) override { return Falta(mensagem); }
+    bool ExportaEventoNF(int, int, int, const QString&, QString& mensagem) override { return Falta(mensagem); }
+
+private:
+    static bool Falta(QString& mensagem)
+    {
+        mensagem = NaoDisponivel;
+        return false;
+    }
+};
+
+} // namespace
+
+void RegistraPonteNF()
+{
+    DefinePonteNF(std::make_shared<TPonteNF>());
+}
+
+void LeRetornoNF(TDoxNFe& nfe, TRetornoNF& retorno)
+{
+    if (nfe.NotasFiscais().Count() == 0) return;
+    NotaFiscal& nota = nfe.NotasFiscais().Items(0);
+    const TProcDFe& prot = nota.NFe().procNFe;
+    retorno.cStat = prot.cStat;
+    retorno.xMotivo = prot.xMotivo;
+    retorno.nProt = prot.nProt;
+    retorno.DataAutorizacao = prot.dhRecbto;
+    retorno.Chave = TDoxTools().ExtraiChave(nota.NFe().infNFe.ID);
+    retorno.XML = nota.XMLAssinadoAtual().isEmpty() ? nota.XMLAtual() : nota.XMLAssinadoAtual();
+    if (retorno.cStat == 0) {
+        const TNFeRecepcao& lote = nfe.WebServices().NFeRecepcao();
+        retorno.cStat = lote.cStat;
+        retorno.xMotivo = lote.xMotivo;
+    }
+    if (retorno.cStat == 120 && !prot.xMsg.trimmed().isEmpty())
+        retorno.xMotivo = QStringLiteral("%1 — alerta %2: %3").arg(retorno.xMotivo).arg(prot.cMsg).arg(prot.xMsg.trimmed());
+}
+
+void FalhaTransmissaoNF(TDoxNFe* nfe, const std::exception& e, TRetornoNF& retorno)
+{
+    retorno.Sucesso = false;
+    retorno.DataAutorizacao = QDateTime::currentDateTime();
+    retorno.Chave.clear();
+    retorno.nProt.clear();
+    retorno.cStat = 0;
+    retorno.xMotivo = QStringLiteral("Falha na transmissão: ") + GaranteUTF8(TextoExcecao(e).toUtf8());
+    if (!nfe) return;
+    const TNFeRecepcao& lote = nfe->WebServices().NFeRecepcao();
+    if (lote.cStat > 0) {
+        retorno.cStat = lote.cStat;
+        retorno.xMotivo = lote.xMotivo;
+    } else if (nfe->WebServices().NFeRetRecepcao().cStat > 0) {
+        retorno.cStat = nfe->WebServices().NFeRetRecepcao().cStat;
+        retorno.xMotivo = nfe->WebServices().NFeRetRecepcao().xMotivo;
+    }
+    if (nfe->NotasFiscais().Count() > 0) {
+        NotaFiscal& nota = nfe->NotasFiscais().Items(0);
+        retorno.Chave = TDoxTools().ExtraiChave(nota.NFe().infNFe.ID);
+        retorno.XML = nota.XMLAssinadoAtual().isEmpty() ? nota.XMLAtual() : nota.XMLAssinadoAtual();
+    }
+}
+
+void ConfirmaPorConsultaNF(TDoxNFe* nfe, TRetornoNF& retorno)
+{
+    if (!nfe || retorno.Chave.trimmed().isEmpty()) return;
+    TNFeConsulta& c = nfe->WebServices().NFeConsulta();
+    auto outroConteudo = [&] {
+        // Fica rejeitada (editável) sem o cStat de autorização, que não é desta nota.
+        retorno.cStat = 0;
+        retorno.xMotivo = QStringLiteral("A SEFAZ tem esta chave autorizada (cStat %1, protocolo %2), mas com "
+                                         "conteúdo diferente do enviado agora. A nota não foi marcada como "
+                                         "autorizada: consulte a NF para recuperar o XML autorizado.")
+                              .arg(c.cStat)
+                              .arg(c.Protocolo.isEmpty() ? c.protNFe().nProt : c.Protocolo);
+        retorno.Situacao = 3;
+        retorno.Sucesso = false;
+    };
+    try {
+        AtualizaStatus(QStringLiteral("Confirmando a situação da nota na SEFAZ..."));
+        c.Clear();
+        c.SetNFeChave(retorno.Chave);
+        c.ExtrairEventos = false;
+        c.Executar();
+        if (!TDoxNFe::CstatConfirmada(c.cStat)) return;
+        // Só a nota enviada (mesmo digest) é adotada: outra versão com a mesma
+        // chave autorizada antes não é a que está na linha.
+        const QString digestLocal = nfe->NotasFiscais().Count() > 0
+                                        ? nfe->NotasFiscais().Items(0).NFe().signature.DigestValue.trimmed()
+                                        : QString();
+        const QString digestSefaz = c.protNFe().digVal.trimmed();
+        if (digestLocal.isEmpty() || digestSefaz != digestLocal) {
+            outroConteudo();
+            return;
+        }
+        retorno.cStat = c.cStat;
+        retorno.xMotivo = c.xMotivo;
+        retorno.nProt = c.Protocolo;
+        retorno.DataAutorizacao = c.dhRecbto;
+        if (nfe->NotasFiscais().Count() > 0) {
+            NotaFiscal& nota = nfe->NotasFiscais().Items(0);
+            retorno.XML = nota.XMLAssinadoAtual().isEmpty() ? nota.XMLAtual() : nota.XMLAssinadoAtual();
+        }
+        if (!retorno.DataAutorizacao.isValid()) retorno.DataAutorizacao = QDateTime::currentDateTime();
+        retorno.Situacao = SituacaoPorCStat(retorno.cStat);
+        retorno.Sucesso = retorno.Situacao == 2;
+    } catch (const std::exception&) {
+        // A consulta nunca piora o que já se sabe; só diz quando a SEFAZ
+        // autorizou outro conteúdo com a mesma chave (o motor recusa o digest).
+        if (TDoxNFe::CstatConfirmada(c.cStat)) outroConteudo();
+    }
+}
+
+bool TDoxTools::TransmiteNF(int id, TRetornoNF& retorno)
+{
+    LimpaRetornoNF(retorno);
+    auto modelo = NovoNFModel();
+    std::shared_ptr<INF> nf;
+    modelo->find(id, nf);
+    if (!nf || nf->GetID() == 0) {
+        retorno.xMotivo = QStringLiteral("NF não encontrada.");
+        return false;
+    }
+    if (nf->GetSITUACAO() != 0 && nf->GetSITUACAO() != 3) {
+        retorno.xMotivo = QStringLiteral("Somente NF em rascunho ou rejeitada pode ser transmitida.");
+        return false;
+    }
+    const QString pasta = PastaSchemasNFe(Config->GetNFLocalSchemas());
+    if (!ExisteSchema(pasta)) {
+        retorno.xMotivo = QStringLiteral("Não foram encontrados os arquivos de schema (.xsd) em: ") + pasta;
+        return false;
+    }
+    NovoNFItemModel()->recalculaTotais(id);
+    modelo->find(id, nf);
+    QString mensagem;
+    if (!ValidaNF(nf, mensagem)) {
+        retorno.xMotivo = mensagem;
+        return false;
+    }
+
+    const QDateTime agora = QDateTime::currentDateTime();
+    QDateTime saiEnt;
+    if (nf->GetDATA_SAI_ENT().isValid()) {
+        saiEnt = QDateTime(nf->GetDATA_SAI_ENT(), nf->GetHORA_SAI_ENT().isValid() ? nf->GetHORA_SAI_ENT() : QTime(0, 0));
+        if (saiEnt < agora) saiEnt = agora;
+    }
+    if (!modelo->marcaTransmitindo(id, agora, saiEnt)) {
+        retorno.xMotivo = QStringLiteral("A NF já está sendo transmitida em outra estação, ou não está mais em "
+                                         "rascunho/rejeitada.");
+        return false;
+    }
+    if (saiEnt.isValid()) {
+        nf->SetDATA_SAI_ENT(saiEnt.date());
+        nf->SetHORA_SAI_ENT(saiEnt.time());
+    }
+
+    std::unique_ptr<TDoxNFe> nfe;
+    TSoltaCertificado solta;
+    try {
+        nfe = std::make_unique<TDoxNFe>();
+        solta.nfe = nfe.get();
+        ConfiguraNFe(*nfe, nf->GetMODELO());
+        PreencheNFe(*nfe, nf, agora);
+
+        // Assinatura e schema antes de qualquer envio: uma falha daqui é do
+        // programa ou do certificado, não da SEFAZ, e nada foi enviado.
+        bool preparada = false;
+        try {
+            nfe->NotasFiscais().Assinar();
+            nfe->NotasFiscais().Validar();
+            preparada = true;
+        } catch (const std::exception& e) {
+            FalhaTransmissaoNF(nfe.get(), e, retorno);
+            retorno.cStat = 0;
+            retorno.xMotivo = QStringLiteral("A NF não foi enviada à SEFAZ: falha ao assinar ou validar o XML. ") +
+                              GaranteUTF8(TextoExcecao(e).toUtf8());
+        }
+
+        if (preparada) {
+            const QString lote = QString::number(id);
+            for (int tentativa = 1; tentativa <= 2; ++tentativa) {
+                AtualizaStatus(tentativa == 1 ? QStringLiteral("Transmitindo para a SEFAZ...")
+                                              : QStringLiteral("Sem resposta. Tentativa %1 de %2...").arg(2).arg(2));
+                try {
+                    nfe->Enviar(lote, false, true, false);
+                    LeRetornoNF(*nfe, retorno);
+                } catch (const std::exception& e) {
+                    FalhaTransmissaoNF(nfe.get(), e, retorno);
+                }
+                if (!SemResposta(retorno.cStat) || tentativa == 2) break;
+                // Resposta perdida no caminho: a SEFAZ pode ter guardado a
+                // nota; pergunta antes de mandar de novo.
+                if (retorno.cStat == 0) {
+                    TRetornoNF consulta = retorno;
+                    ConfirmaPorConsultaNF(nfe.get(), consulta);
+                    if (consulta.Sucesso || consulta.cStat != 0) {
+                        retorno = consulta;
+                        break;
+                    }
+                }
+                AtualizaStatus(QStringLiteral("Aguardando %1 segundos para tentar de novo...").arg(7));
+                Aguarda(7000);
+            }
+            if (!retorno.DataAutorizacao.isValid()) retorno.DataAutorizacao = QDateTime::currentDateTime();
+            retorno.Situacao = SituacaoPorCStat(retorno.cStat);
+            retorno.Sucesso = retorno.Situacao == 2;
+            const int c = retorno.cStat;
+            if (!retorno.Sucesso && !retorno.Chave.trimmed().isEmpty() && (SemResposta(c) || c == 204))
+                ConfirmaPorConsultaNF(nfe.get(), retorno);
+        } else {
+            retorno.Situacao = 3;
+            retorno.Sucesso = false;
+        }
+    } catch (const std::exception& e) {
+        FalhaTransmissaoNF(nfe.get(), e, retorno);
+        retorno.Situacao = SituacaoPorCStat(retorno.cStat);
+        retorno.Sucesso = false;
+    }
+    retorno.xMotivo = CorrigeUTF8Duplo(retorno.xMotivo);
+    if (!retorno.DataAutorizacao.isValid()) retorno.DataAutorizacao = QDateTime::currentDateTime();
+    modelo->gravaRetorno(id, retorno);
+    return retorno.Sucesso;
+}

@@ -1,0 +1,608 @@
+#include "fiscal/bridge/QuorDoxPreencheNF.h"
+
+#include "app/QuorCore.h"
+#include "data/QuorDB.h"
+#include "fiscal/bridge/QuorDox.h"
+#include "fiscal/bridge/QuorDoxListas.h"
+#include "fiscal/nfe/DoxNFe.h"
+#include "fiscal/nfe/DoxNFeNotasFiscais.h"
+#include "fiscal/nfe/pcnConversaoNFe.h"
+#include "fiscal/nfe/pcnNFe.h"
+#include "issuing/nfe/dbo.nf.h"
+#include "issuing/nfe/dbo.nf_item.h"
+#include "issuing/nfe/model.nf_item.h"
+#include "issuing/nfe/model.nf_pag.h"
+#include "issuing/nfe/model.nf_ref.h"
+#include "platform/EstadosBR.h"
+
+#include <QHash>
+#include <QStandardItemModel>
+
+namespace {
+
+// Dados do responsável técnico do programa (configuração de implantação;
+// os padrões são os do fabricante quando conhecidos).
+const QString RespTecCNPJ = QStringLiteral("RESP_TEC_CNPJ");
+const QString RespTecContato = QStringLiteral("RESP_TEC_CONTATO");
+const QString RespTecEmail = QStringLiteral("RESP_TEC_EMAIL");
+const QString RespTecFone = QStringLiteral("RESP_TEC_FONE");
+// Domínio da tabela do IBPT citado na frase dos tributos aproximados.
+const QString DominioIBPT = QStringLiteral("deolhonoimposto.ibpt.org.br");
+
+QString Digitos(const QString& s)
+{
+    return Tools->SoNumeros(s, true);
+}
+
+QString Limpo(const QString& s)
+{
+    return Tools->LimpaDoc(s);
+}
+
+bool Vazio(const QString& s)
+{
+    return s.trimmed().isEmpty();
+}
+
+QString Zeros(int v, int casas)
+{
+    return QStringLiteral("%1").arg(v, casas, 10, QLatin1Char('0'));
+}
+
+QString SemMilhar(Currency v, int casas)
+{
+    return Tools->FormataValor(v.ParaDouble(), casas, false);
+}
+
+double D(Currency v)
+{
+    return v.ParaDouble();
+}
+
+template <typename E, typename F>
+E Converte(F conversor, int valor)
+{
+    bool ok = false;
+    return conversor(ok, QString::number(valor));
+}
+
+using TLista = TListaNF;
+
+void PreencheLocal(TLocal& l, const QString& cnpjCpf, const QString& xNome, const QString& xLgr, const QString& nro,
+                   const QString& xCpl, const QString& xBairro, int cMun, const QString& xMun, const QString& uf,
+                   int cep, const QString& fone, const QString& email, const QString& ie)
+{
+    l.CNPJCPF = Limpo(cnpjCpf);
+    l.xNome = xNome;
+    l.xLgr = xLgr;
+    l.nro = nro;
+    l.xCpl = xCpl;
+    l.xBairro = xBairro;
+    l.cMun = cMun;
+    l.xMun = xMun;
+    l.UF = uf;
+    l.CEP = cep;
+    l.fone = Digitos(fone);
+    l.email = email;
+    l.IE = Digitos(ie);
+}
+
+QString ValorDoConfig(const QString& campo)
+{
+    try {
+        QString v;
+        TQuorDB db;
+        db.getConfig(campo, v);
+        return v.trimmed();
+    } catch (const std::exception&) {
+        return QString();
+    }
+}
+
+} // namespace
+
+int GeraCodigoNumerico(int numero)
+{
+    static const int proibidos[] = {0,        11111111, 22222222, 33333333, 44444444, 55555555, 66666666,
+                                    77777777, 88888888, 99999999, 12345678, 23456789, 34567890, 45678901,
+                                    56789012, 67890123, 78901234, 89012345, 90123456, 1234567};
+    int codigo = int((3LL * numero) % 100000000LL);
+    auto proibido = [&](int c) {
+        for (int p : proibidos)
+            if (p == c) return true;
+        return false;
+    };
+    while (codigo == numero || proibido(codigo)) codigo = (codigo + 1) % 100000000;
+    return codigo;
+}
+
+void ClassificaCSTICMS(int regime, int codigo, bool& proprio, bool& st)
+{
+    if (regime == 2 || regime == 3 || codigo == 2 || codigo == 15 || codigo == 53 || codigo == 61) {
+        proprio = codigo == 0 || codigo == 10 || codigo == 20 || codigo == 51 || codigo == 70 || codigo == 90;
+        st = codigo == 10 || codigo == 30 || codigo == 70 || codigo == 90;
+    } else {
+        proprio = codigo == 900;
+        st = codigo == 201 || codigo == 202 || codigo == 203 || codigo == 900;
+    }
+}
+
+bool CSTPisCofinsTributado(int cst)
+{
+    return cst < 4 || cst > 9;
+}
+
+bool PagamentoExigeCartao(int tPag)
+{
+    switch (tPag) {
+    case 3: case 4: case 10: case 11: case 12: case 13: case 15: case 17: case 18:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void PreencheNFe(TDoxNFe& componente, const std::shared_ptr<INF>& nf, const QDateTime& emissao)
+{
+    const TConfiguracoesNFe& cfg = componente.Configuracoes();
+    NotaFiscal& nota = componente.NotasFiscais().Add();
+    TNFe& n = nota.NFe();
+    const int id = nf->GetID();
+    const int modelo = nf->GetMODELO();
+    int regime = nf->GetCRT();
+    if (regime < 1) regime = Config->GetRegime();
+    const bool homologacao = cfg.WebServices().Ambiente() == TDoxTipoAmbiente::taHomologacao;
+    bool ok = false;
+
+    // 1. Identificação
+    TIde& ide = n.Ide;
+    ide.natOp = nf->GetNATOP();
+    ide.mod = modelo;
+    int serie = nf->GetSERIE().trimmed().toInt(&ok);
+    ide.serie = ok ? serie : 1;
+    ide.nNF = nf->GetNNF();
+    ide.cNF = GeraCodigoNumerico(nf->GetNNF());
+    ide.dEmi = emissao;
+    ide.cUF = UFParaCodigoIBGE(Config->GetUF());
+    ide.cMunFG = Config->GetCodMunic();
+    ide.verProc = QStringLiteral("Velmarde ") + Tools->VersaoSistema();
+    ide.tpAmb = cfg.WebServices().Ambiente();
+    ide.tpEmis = cfg.Geral().FormaEmissao();
+    const int indPres = nf->GetINDPRES();
+    ide.indIntermed = Converte<TindIntermed>(StrToindIntermed,
+                                             (indPres == 2 || indPres == 3 || indPres == 4 || indPres == 9) ? 1 : 0);
+    ide.tpNF = nf->GetTPNF() != 0 ? TTipoNFe::tnSaida : TTipoNFe::tnEntrada;
+    ide.idDest = Converte<TidDest>(StrToidDest, nf->GetIDDEST());
+    ide.finNFe = Converte<TpcnFinalidadeNFe>(StrToFinalidadeNFe, nf->GetFINNFE());
+    ide.indFinal = Converte<TindFinal>(StrToindFinal, nf->GetINDFINAL());
+    ide.indPres = Converte<TindPres>(StrToindPres, indPres);
+    ide.tpImp = modelo == 65 ? TDoxTipoImpressao::tiNFCe : TDoxTipoImpressao::tiRetrato;
+    if (modelo == 55) {
+        if (nf->GetDATA_SAI_ENT().isValid())
+            ide.dSaiEnt = QDateTime(nf->GetDATA_SAI_ENT(), nf->GetHORA_SAI_ENT().isValid() ? nf->GetHORA_SAI_ENT()
+                                                                                            : QTime(0, 0));
+        ide.hSaiEnt = nf->GetHORA_SAI_ENT();
+    }
+
+    // 2. Referenciados
+    QString chaveDevolucao;
+    if (modelo == 55) {
+        QStandardItemModel dadosRef;
+        NovoNFRefModel()->get(dadosRef, id);
+        const TLista refs(dadosRef);
+        const int porItem = Config->GetNFDevolucaoRef();
+        if (nf->GetFINNFE() == 4 && refs.Linhas() == 1 && (porItem == 1 || porItem == 2) &&
+            refs.Inteiro(0, QStringLiteral("TIPO")) == 1)
+            chaveDevolucao = TDoxTools().ExtraiChave(refs.Texto(0, QStringLiteral("CHAVE")));
+        if (!(nf->GetFINNFE() == 4 && porItem == 2)) {
+            for (int i = 0; i < refs.Linhas(); ++i) {
+                TNFrefCollectionItem& r = ide.NFref.New();
+                switch (refs.Inteiro(i, QStringLiteral("TIPO"))) {
+                case 1:
+                    r.refNFe = refs.Texto(i, QStringLiteral("CHAVE"));
+                    break;
+                case 2:
+                    r.RefNF.cUF = refs.Inteiro(i, QStringLiteral("CUF"));
+                    r.RefNF.AAMM = refs.Texto(i, QStringLiteral("AAMM"));
+                    r.RefNF.CNPJ = refs.Texto(i, QStringLiteral("CNPJCPF"));
+                    r.RefNF.mod = refs.Texto(i, QStringLiteral("MODELO")).toInt();
+                    r.RefNF.serie = refs.Inteiro(i, QStringLiteral("SERIE"));
+                    r.RefNF.nNF = refs.Inteiro(i, QStringLiteral("NNF"));
+                    break;
+                case 3:
+                    r.RefNFP.cUF = refs.Inteiro(i, QStringLiteral("CUF"));
+                    r.RefNFP.AAMM = refs.Texto(i, QStringLiteral("AAMM"));
+                    r.RefNFP.CNPJCPF = refs.Texto(i, QStringLiteral("CNPJCPF"));
+                    r.RefNFP.IE = refs.Texto(i, QStringLiteral("IE"));
+                    r.RefNFP.mod = refs.Texto(i, QStringLiteral("MODELO"));
+                    r.RefNFP.serie = refs.Inteiro(i, QStringLiteral("SERIE"));
+                    r.RefNFP.nNF = refs.Inteiro(i, QStringLiteral("NNF"));
+                    break;
+                case 4:
+                    r.refCTe = refs.Texto(i, QStringLiteral("CHAVE"));
+                    break;
+                case 5:
+                    r.RefECF.mod = StrToECFModRef(ok, refs.Texto(i, QStringLiteral("ECF_MODELO")));
+                    r.RefECF.nECF = refs.Texto(i, QStringLiteral("NECF"));
+                    r.RefECF.nCOO = refs.Texto(i, QStringLiteral("NCOO"));
+                    break;
+                default:
+                    break;
+                }
+            }
+        }
+    }
+
+    // 3. Emitente
+    TEmit& e = n.Emit;
+    e.CNPJCPF = Vazio(Config->GetCNPJ()) ? Limpo(Config->GetCPF()) : Limpo(Config->GetCNPJ());
+    e.IE = Digitos(Config->GetIE());
+    e.xNome = Config->GetRazao();
+    e.xFant = Config->GetFantasia();
+    e.CRT = Converte<TCRT>(StrToCRT, regime);
+    e.EnderEmit.fone = Digitos(Config->GetTelefone());
+    e.EnderEmit.CEP = Config->GetCEP();
+    e.EnderEmit.xLgr = Config->GetLogradouro();
+    e.EnderEmit.nro = Config->GetNumero();
+    e.EnderEmit.xCpl = Config->GetComplemento();
+    e.EnderEmit.xBairro = Config->GetBairro();
+    e.EnderEmit.cMun = Config->GetCodMunic();
+    e.EnderEmit.xMun = Config->GetMunicipios();
+    e.EnderEmit.UF = Config->GetUF();
+
+    // 4. Destinatário
+    const QString documento = Limpo(nf->GetDEST_CNPJCPF());
+    if (modelo != 65 || !documento.isEmpty()) {
+        TDest& d = n.Dest;
+        d.CNPJCPF = documento;
+        d.xNome = homologacao ? QStringLiteral("NF-E EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL")
+                              : nf->GetDEST_XNOME();
+        // Sem indicador gravado (0), o destinatário é não contribuinte (9), o
+        // único aceito na NFC-e.
+        const int ind = nf->GetDEST_INDIEDEST();
+        d.indIEDest = StrToindIEDest(QString::number(ind == 1 || ind == 2 || ind == 9 ? ind : 9));
+        d.IE = Digitos(nf->GetDEST_IE());
+        d.email = nf->GetDEST_EMAIL();
+        const bool endereco = modelo == 55 ||
+                              (nf->GetDEST_XLGR().trimmed().size() >= 2 && !Vazio(nf->GetDEST_NRO()) &&
+                               !Vazio(nf->GetDEST_XBAIRRO()) && nf->GetDEST_XMUN().trimmed().size() >= 2 &&
+                               nf->GetDEST_UF().trimmed().size() == 2 && nf->GetDEST_CMUN() > 0);
+        if (endereco) {
+            TEnderDest& a = d.EnderDest;
+            a.fone = Digitos(nf->GetDEST_FONE());
+            a.CEP = nf->GetDEST_CEP();
+            a.xLgr = nf->GetDEST_XLGR();
+            a.nro = nf->GetDEST_NRO();
+            a.xCpl = nf->GetDEST_XCPL();
+            a.xBairro = nf->GetDEST_XBAIRRO();
+            a.cMun = nf->GetDEST_CMUN();
+            a.xMun = nf->GetDEST_XMUN();
+            a.UF = nf->GetDEST_UF();
+        }
+    } else {
+        n.Dest.indIEDest = TindIEDest::inNaoContribuinte;
+    }
+
+    // 5. Retirada e entrega
+    if (!Vazio(nf->GetRETIRADA_XLGR()))
+        PreencheLocal(n.Retirada, nf->GetRETIRADA_CNPJCPF(), nf->GetRETIRADA_XNOME(), nf->GetRETIRADA_XLGR(),
+                      nf->GetRETIRADA_NRO(), nf->GetRETIRADA_XCPL(), nf->GetRETIRADA_XBAIRRO(), nf->GetRETIRADA_CMUN(),
+                      nf->GetRETIRADA_XMUN(), nf->GetRETIRADA_UF(), nf->GetRETIRADA_CEP(), nf->GetRETIRADA_FONE(),
+                      nf->GetRETIRADA_EMAIL(), nf->GetRETIRADA_IE());
+    if (!Vazio(nf->GetENTREGA_XLGR()))
+        PreencheLocal(n.Entrega, nf->GetENTREGA_CNPJCPF(), nf->GetENTREGA_XNOME(), nf->GetENTREGA_XLGR(),
+                      nf->GetENTREGA_NRO(), nf->GetENTREGA_XCPL(), nf->GetENTREGA_XBAIRRO(), nf->GetENTREGA_CMUN(),
+                      nf->GetENTREGA_XMUN(), nf->GetENTREGA_UF(), nf->GetENTREGA_CEP(), nf->GetENTREGA_FONE(),
+                      nf->GetENTREGA_EMAIL(), nf->GetENTREGA_IE());
+
+    // 6. Itens
+    auto itemModel = NovoNFItemModel();
+    QStandardItemModel dadosItens;
+    itemModel->get(dadosItens, id);
+    const TLista itens(dadosItens);
+    const bool leiTransp = nf->GetLEI_TRANSP_FISCAL();
+    QHash<int, std::pair<Currency, Currency>> ibpt;
+    if (leiTransp) {
+        QStandardItemModel dadosIBPT;
+        itemModel->getIBPT(dadosIBPT, id);
+        const TLista t(dadosIBPT);
+        for (int i = 0; i < t.Linhas(); ++i)
+            ibpt.insert(t.Inteiro(i, QStringLiteral("ID")), {t.Dinheiro(i, QStringLiteral("VTRIB_FED")),
+                                                             t.Dinheiro(i, QStringLiteral("VTRIB_EST"))});
+    }
+    Currency sBC, sICMS, sFCP, sBCST, sST, sFCPST, sQBCMono, sICMSMono, sPIS, sCOFINS, sFed, sEst;
+    double sBCIBS = 0, sIBSUF = 0, sIBSMun = 0, sIBS = 0, sCBS = 0, sIS = 0;
+    for (int i = 0; i < itens.Linhas(); ++i) {
+        const auto it = itemModel->find(itens.Inteiro(i, QStringLiteral("ID")));
+        TDetCollectionItem& det = n.Det.New();
+        TProd& p = det.Prod;
+        p.nItem = i + 1;
+        p.cProd = it->GetCPROD();
+        p.cEAN = it->GetCEAN().trimmed().isEmpty() ? QStringLiteral("SEM GTIN") : it->GetCEAN().trimmed();
+        p.cEANTrib = it->GetCEANTRIB().trimmed().isEmpty() ? QStringLiteral("SEM GTIN") : it->GetCEANTRIB().trimmed();
+        p.xProd = it->GetXPROD();
+        p.NCM = Digitos(it->GetNCM());
+        p.CFOP = Digitos(it->GetCFOP());
+        p.uCom = it->GetUCOM();
+        p.qCom = it->GetQCOM();
+        p.vUnCom = D(it->GetVUNCOM());
+        p.vProd = it->GetVPROD();
+        p.uTrib = it->GetUTRIB();
+        p.qTrib = it->GetQTRIB();
+        p.vUnTrib = it->GetQTRIB() > Currency() ? D(it->GetVPROD()) / D(it->GetQTRIB()) : D(it->GetVUNTRIB());
+        p.vDesc = it->GetVDESC();
+        p.vFrete = it->GetVFRETE();
+        p.vSeg = it->GetVSEG();
+        p.vOutro = it->GetVOUTRO();
+        p.indTot = Converte<TindTot>(StrToindTot, it->GetINDTOT());
+        p.xPed = it->GetXPED().trimmed();
+        if (it->GetNITEMPED() > 0) p.nItemPed = QString::number(it->GetNITEMPED());
+        if (!Vazio(it->GetCEST())) p.CEST = Digitos(it->GetCEST());
+        if (!Vazio(it->GetCBARRA())) p.cBarra = it->GetCBARRA();
+        if (const auto c = it->GetComb(); c && c->GetCPRODANP() > 0) {
+            p.comb.cProdANP = c->GetCPRODANP();
+            p.comb.descANP = c->GetDESCANP();
+            p.comb.pGLP = c->GetPGLP();
+            p.comb.pGNn = c->GetPGNN();
+            p.comb.pGNi = c->GetPGNI();
+            p.comb.vPart = c->GetVPART();
+            p.comb.pBio = c->GetPBIO();
+            p.comb.CODIF = c->GetCODIF();
+            p.comb.qTemp = c->GetQTEMP();
+            p.comb.UFCons = c->GetUFCONS();
+            p.comb.CIDE.qBCProd = c->GetCIDE_QBCPROD();
+            p.comb.CIDE.vAliqProd = c->GetCIDE_VALIQPROD();
+            p.comb.CIDE.vCIDE = c->GetCIDE_VCIDE();
+        }
+        const int cst = it->GetCSOSN_CST();
+        const auto icms = it->GetICMS();
+        QString adic = it->GetINFADPROD().trimmed();
+        if (cst == 61 && icms) {
+            const QString mono = QStringLiteral("ICMS monofásico conforme Convênio|ICMS 199/2022.|BC: ") +
+                                 SemMilhar(icms->GetQBCMONORET(), 4) + QStringLiteral("|Aliq: ") +
+                                 SemMilhar(icms->GetADREMICMSRET(), 4) +
+                                 QStringLiteral("|Valor do ICMS Retido: R$ ") + SemMilhar(icms->GetVICMSMONORET(), 2);
+            adic = adic.isEmpty() ? mono : adic + QLatin1Char('|') + mono;
+        }
+        if (!Vazio(adic)) det.infAdProd = adic;
+        if (leiTransp) {
+            const auto t = ibpt.value(it->GetID());
+            det.Imposto.vTotTrib = t.first.ArredondaCasas(2) + t.second.ArredondaCasas(2);
+            sFed += t.first.ArredondaCasas(2);
+            sEst += t.second.ArredondaCasas(2);
+        }
+        if (!chaveDevolucao.isEmpty() && it->GetREF_NITEM() > 0) {
+            det.DFeReferenciado.chaveAcesso = chaveDevolucao;
+            det.DFeReferenciado.nItem = it->GetREF_NITEM();
+        }
+
+        // ICMS
+        TICMS& ic = det.Imposto.ICMS;
+        ic.orig = StrToOrigemMercadoria(QString::number(it->GetORIG()));
+        const bool csosn = (regime == 1 || regime == 4) && cst != 2 && cst != 15 && cst != 53 && cst != 61;
+        if (csosn)
+            ic.CSOSN = StrToCSOSNIcms(Zeros(cst, 3));
+        else
+            ic.CST = StrToCSTIcms(Zeros(cst, 2));
+        if (icms) {
+            ic.modBC = Converte<TmodBC>(StrTomodBC, icms->GetMODBC());
+            ic.modBCST = Converte<TmodBCST>(StrTomodBCST, icms->GetMODBCST());
+            ic.pRedBC = icms->GetPREDBC();
+            ic.vBC = icms->GetVBC();
+            ic.pICMS = icms->GetPICMS();
+            ic.vICMS = icms->GetVICMS();
+            ic.vBCFCP = icms->GetVBCFCP();
+            ic.pFCP = icms->GetPFCP();
+            ic.vFCP = icms->GetVFCP();
+            ic.pMVAST = icms->GetPMVAST();
+            ic.pRedBCST = icms->GetPREDBCST();
+            ic.vBCST = icms->GetVBCST();
+            ic.pICMSST = icms->GetPICMSST();
+            ic.vICMSST = icms->GetVICMSST();
+            ic.vBCFCPST = icms->GetVBCFCPST();
+            ic.pFCPST = icms->GetPFCPST();
+            ic.vFCPST = icms->GetVFCPST();
+            ic.vBCSTRet = icms->GetVBCSTRET();
+            ic.vICMSSTRet = icms->GetVICMSSTRET();
+            ic.vICMSSubstituto = icms->GetVICMSSUBSTITUTO();
+            ic.pCredSN = icms->GetPCREDSN();
+            ic.vCredICMSSN = icms->GetVCREDICMSSN();
+            ic.qBCMonoRet = icms->GetQBCMONORET();
+            ic.adRemICMSRet = icms->GetADREMICMSRET();
+            ic.vICMSMonoRet = icms->GetVICMSMONORET();
+            bool proprio = false, st = false;
+            ClassificaCSTICMS(regime, cst, proprio, st);
+            if (proprio) {
+                sBC += icms->GetVBC();
+                sICMS += icms->GetVICMS();
+                sFCP += icms->GetVFCP();
+            }
+            if (st) {
+                sBCST += icms->GetVBCST();
+                sST += icms->GetVICMSST();
+                sFCPST += icms->GetVFCPST();
+            }
+            if (cst == 61) {
+                sQBCMono += icms->GetQBCMONORET();
+                sICMSMono += icms->GetVICMSMONORET();
+            }
+        }
+        // IPI
+        TIPI& ipi = det.Imposto.IPI;
+        ipi.CST = StrToCSTIPI(ok, Zeros(it->GetIPI_CST(), 2));
+        ipi.cEnq = it->GetIPI_CENQ();
+        ipi.vBC = it->GetIPI_VBC();
+        ipi.pIPI = it->GetIPI_PORCENT();
+        ipi.vIPI = it->GetIPI_VALOR();
+        // PIS e COFINS
+        if (const auto pis = it->GetPIS()) {
+            det.Imposto.PIS.CST = StrToCSTPis(Zeros(pis->GetCST(), 2));
+            det.Imposto.PIS.vBC = pis->GetVBC();
+            det.Imposto.PIS.pPIS = pis->GetPPIS();
+            det.Imposto.PIS.vPIS = pis->GetVPIS();
+            det.Imposto.PIS.qBCProd = pis->GetQBCPROD();
+            det.Imposto.PIS.vAliqProd = pis->GetVALIQPROD();
+            if (CSTPisCofinsTributado(pis->GetCST())) sPIS += pis->GetVPIS();
+        }
+        if (const auto cof = it->GetCOFINS()) {
+            det.Imposto.COFINS.CST = StrToCSTCofins(Zeros(cof->GetCST(), 2));
+            det.Imposto.COFINS.vBC = cof->GetVBC();
+            det.Imposto.COFINS.pCOFINS = cof->GetPCOFINS();
+            det.Imposto.COFINS.vCOFINS = cof->GetVCOFINS();
+            det.Imposto.COFINS.qBCProd = cof->GetQBCPROD();
+            det.Imposto.COFINS.vAliqProd = cof->GetVALIQPROD();
+            if (CSTPisCofinsTributado(cof->GetCST())) sCOFINS += cof->GetVCOFINS();
+        }
+        // IBS/CBS e imposto seletivo
+        if (const auto ibs = it->GetIBSCBS()) {
+            if (ibs->GetCST() >= 0 && !Vazio(ibs->GetCCLASSTRIB())) {
+                TIBSCBS& g = det.Imposto.IBSCBS;
+                g.CST = StrToCSTIBSCBS(Zeros(ibs->GetCST(), 3));
+                g.cClassTrib = ibs->GetCCLASSTRIB();
+                g.gIBSCBS.vBC = D(ibs->GetVBC());
+                g.gIBSCBS.vIBS = D(ibs->GetVIBS());
+                g.gIBSCBS.gIBSUF.pIBSUF = D(ibs->GetPIBSUF());
+                g.gIBSCBS.gIBSUF.vIBSUF = D(ibs->GetVIBSUF());
+                g.gIBSCBS.gIBSUF.gRed.pRedAliq = D(ibs->GetPRED_IBS());
+                g.gIBSCBS.gIBSUF.gRed.pAliqEfet = D(ibs->GetPALIQEFET_IBSUF());
+                g.gIBSCBS.gIBSMun.pIBSMun = D(ibs->GetPIBSMUN());
+                g.gIBSCBS.gIBSMun.vIBSMun = D(ibs->GetVIBSMUN());
+                g.gIBSCBS.gIBSMun.gRed.pRedAliq = D(ibs->GetPRED_IBS());
+                g.gIBSCBS.gIBSMun.gRed.pAliqEfet = D(ibs->GetPALIQEFET_IBSMUN());
+                g.gIBSCBS.gCBS.pCBS = D(ibs->GetPCBS());
+                g.gIBSCBS.gCBS.vCBS = D(ibs->GetVCBS());
+                g.gIBSCBS.gCBS.gRed.pRedAliq = D(ibs->GetPRED_CBS());
+                g.gIBSCBS.gCBS.gRed.pAliqEfet = D(ibs->GetPALIQEFET_CBS());
+                sBCIBS += D(ibs->GetVBC());
+                sIBSUF += D(ibs->GetVIBSUF());
+                sIBSMun += D(ibs->GetVIBSMUN());
+                sIBS += D(ibs->GetVIBS());
+                sCBS += D(ibs->GetVCBS());
+            }
+            if (ibs->GetIS_CST() >= 0 && !Vazio(ibs->GetIS_CCLASSTRIB()) && ibs->GetIS_VBC() > Currency()) {
+                TgIS& s = det.Imposto.IS;
+                s.CSTIS = Zeros(ibs->GetIS_CST(), 3);
+                s.cClassTribIS = ibs->GetIS_CCLASSTRIB();
+                s.vBCIS = D(ibs->GetIS_VBC());
+                s.pIS = D(ibs->GetIS_PALIQ());
+                s.vIS = D(ibs->GetIS_VALOR());
+                sIS += D(ibs->GetIS_VALOR());
+            }
+        }
+    }
+
+    // 7. Totais
+    TICMSTot& t = n.Total.ICMSTot;
+    t.vBC = sBC;
+    t.vICMS = sICMS;
+    t.vFCP = sFCP;
+    t.vBCST = sBCST;
+    t.vST = sST;
+    t.vFCPST = sFCPST;
+    t.qBCMonoRet = sQBCMono;
+    t.vICMSMonoRet = sICMSMono;
+    t.vPIS = sPIS;
+    t.vCOFINS = sCOFINS;
+    t.vProd = nf->GetVPROD();
+    t.vDesc = nf->GetVDESC();
+    t.vFrete = nf->GetVFRETE();
+    t.vSeg = nf->GetVSEG();
+    t.vOutro = nf->GetVOUTRO();
+    t.vNF = nf->GetVNF();
+    t.vIPI = modelo == 55 ? nf->GetVIPI() : Currency();
+    t.vII = Currency();
+    t.vTotTrib = sFed + sEst;
+    n.Total.IBSCBSTot.vBCIBSCBS = sBCIBS;
+    n.Total.IBSCBSTot.gIBS.gIBSUF.vIBSUF = sIBSUF;
+    n.Total.IBSCBSTot.gIBS.gIBSMun.vIBSMun = sIBSMun;
+    n.Total.IBSCBSTot.gIBS.vIBS = sIBS;
+    n.Total.IBSCBSTot.gCBS.vCBS = sCBS;
+    n.Total.ISTot.vIS = sIS;
+
+    // 8. Transporte
+    if (modelo == 65) {
+        n.Transp.modFrete = TpcnModalidadeFrete::mfSemFrete;
+    } else {
+        n.Transp.modFrete = Converte<TpcnModalidadeFrete>(StrToModalidadeFrete, nf->GetMODFRETE());
+        if (!Vazio(nf->GetTRANSP_XNOME())) {
+            TTransporta& tr = n.Transp.Transporta;
+            tr.CNPJCPF = Limpo(nf->GetTRANSP_CNPJCPF());
+            tr.xNome = nf->GetTRANSP_XNOME();
+            tr.IE = Digitos(nf->GetTRANSP_IE());
+            tr.xEnder = nf->GetTRANSP_XENDER();
+            tr.xMun = nf->GetTRANSP_XMUN();
+            tr.UF = nf->GetTRANSP_UF();
+        }
+        if (!Vazio(nf->GetVEIC_PLACA())) {
+            n.Transp.veicTransp.placa = nf->GetVEIC_PLACA();
+            n.Transp.veicTransp.UF = nf->GetVEIC_UF();
+            n.Transp.veicTransp.RNTC = nf->GetVEIC_RNTC();
+        }
+        QStandardItemModel dadosVol;
+        NovoNFVolModel()->get(dadosVol, id);
+        const TLista vols(dadosVol);
+        for (int i = 0; i < vols.Linhas(); ++i) {
+            TVolCollectionItem& v = n.Transp.Vol.New();
+            v.qVol = vols.Inteiro(i, QStringLiteral("QVOL"));
+            v.esp = vols.Texto(i, QStringLiteral("ESP"));
+            v.marca = vols.Texto(i, QStringLiteral("MARCA"));
+            v.nVol = vols.Texto(i, QStringLiteral("NVOL"));
+            v.pesoL = vols.Dinheiro(i, QStringLiteral("PESOL"));
+            v.pesoB = vols.Dinheiro(i, QStringLiteral("PESOB"));
+        }
+        // 9. Cobrança
+        n.Cobr.Fat.nFat = nf->GetFAT_NFAT();
+        n.Cobr.Fat.vOrig = nf->GetFAT_VORIG();
+        n.Cobr.Fat.vDesc = nf->GetFAT_VDESC();
+        n.Cobr.Fat.vLiq = nf->GetFAT_VLIQ();
+        QStandardItemModel dadosDup;
+        NovoNFDupModel()->get(dadosDup, id);
+        const TLista dups(dadosDup);
+        for (int i = 0; i < dups.Linhas(); ++i) {
+            TDupCollectionItem& d = n.Cobr.Dup.New();
+            d.nDup = dups.Texto(i, QStringLiteral("NDUP"));
+            d.dVenc = dups.Campo(i, QStringLiteral("DVENC")).toDate();
+            d.vDup = dups.Dinheiro(i, QStringLiteral("VDUP"));
+        }
+    }
+
+    // 10. Pagamentos
+    QStandardItemModel dadosPag;
+    NovoNFPagModel()->get(dadosPag, id);
+    const TLista pags(dadosPag);
+    Currency troco;
+    for (int i = 0; i < pags.Linhas(); ++i) {
+        TpagCollectionItem& pg = n.pag.New();
+        const int tPag = pags.Inteiro(i, QStringLiteral("TPAG"));
+        const int tBand = pags.Inteiro(i, QStringLiteral("TBAND"));
+        const QString xPag = pags.Texto(i, QStringLiteral("XPAG"));
+        const QString cAut = pags.Texto(i, QStringLiteral("CAUT"));
+        const QString credenc = pags.Texto(i, QStringLiteral("CNPJ_CREDENC"));
+        pg.tPag = StrTotPag(ok, Zeros(tPag, 2));
+        pg.vPag = pags.Dinheiro(i, QStringLiteral("VPAG"));
+        if (tBand > 0) pg.tBand = StrTotBand(ok, Zeros(tBand, 2));
+        if (!Vazio(xPag)) pg.xPag = xPag;
+        if (!Vazio(cAut)) pg.cAut = cAut;
+        if (!Vazio(credenc)) pg.CNPJ = Limpo(credenc);
+        if (PagamentoExigeCartao(tPag) || tBand > 0 || !Vazio(cAut) || !Vazio(credenc))
+            pg.tpIntegra = TtpIntegra::tiPagNaoIntegrado;
+        troco += pags.Dinheiro(i, QStringLiteral("VTROCO"));
+    }
+    n.pag.vTroco = troco;
+
+    // 11. Informações adicionais
+    n.InfAdic.infAdFisco = nf->GetINFADFISCO();
+    QString cpl = nf->GetINFCPL().trimmed();
+    if (leiTransp && sFed + sEst > Currency()) {
+        const QString frase = QStringLiteral("Trib aprox R$ ") + SemMilhar(sFed, 2) + QStringLiteral(" Federal, R$ ") +
+                              SemMilhar(sEst, 2) + QStringLiteral(" Estadual, fonte IBPT/") + DominioIBPT;
+        cpl = cpl.isEmpty() ? frase : cpl + QLatin1Char('|') + frase;
+    }
+    n.InfAdic.infCpl = cpl.left(5000);
+
+    // 12. Responsável técnico (dados de implantação; sem CNPJ o grupo não sai)
+    n.infRespTec.CNPJ = Digitos(ValorDoConfig(RespTecCNPJ));
+    n.infRespTec.xContato = ValorDoConfig(RespTecContato);
+    n.infRespTec.email = ValorDoConfig(RespTecEmail);
+    n.infRespTec.fone = Digitos(ValorDoConfig(RespTecFone));
+}

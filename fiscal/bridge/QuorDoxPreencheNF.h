@@ -1,0 +1,24 @@
+#pragma once
+// Montagem do documento do motor da NF-e a partir das linhas gravadas da NF
+// (cabeçalho, itens com os impostos, referenciados, transporte, cobrança,
+// pagamentos, informações adicionais e o responsável técnico).
+#include <QDateTime>
+
+#include <memory>
+
+class INF;
+class TDoxNFe;
+
+// Acrescenta à lista do componente (já preparado por ConfiguraNFe) o
+// documento da NF, com a emissão dada.
+void PreencheNFe(TDoxNFe& nfe, const std::shared_ptr<INF>& nf, const QDateTime& emissao);
+
+// Código numérico de 8 dígitos da chave: 3 x número (mod 10^8), pulando o
+// próprio número e os 20 códigos proibidos.
+int GeraCodigoNumerico(int numero);
+// Regime 2/3 ou um dos CST aceitos no Simples (2, 15, 53, 61): ICMS próprio
+// em 0, 10, 20, 51, 70, 90 e ST em 10, 30, 70, 90. Senão (CSOSN): próprio
+// só em 900 e ST em 201, 202, 203, 900.
+void ClassificaCSTICMS(int regime, int codigo, bool& proprio, bool& st);
+bool CSTPisCofinsTributado(int cst);
+bool PagamentoExigeCartao(int tPag);

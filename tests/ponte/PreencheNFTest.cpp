@@ -1,0 +1,151 @@
+// Documento do motor montado das linhas da NF: código numérico, GTIN,
+// destinatário, pagamentos, textos do ICMS monofásico e dos tributos e os
+// referenciados da devolução por item.
+#include "tests/ponte/PonteApoio.h"
+
+#include "fiscal/bridge/QuorDoxPreencheNF.h"
+#include "fiscal/nfe/DoxNFe.h"
+#include "fiscal/nfe/DoxNFeNotasFiscais.h"
+#include "fiscal/nfe/pcnNFe.h"
+#include "issuing/nfe/model.nf.h"
+
+namespace {
+
+class PreencheTeste : public TestePonte {
+protected:
+    void SetUp() override
+    {
+        TestePonte::SetUp();
+        EmpresaCompleta();
+    }
+    // Monta o documento da NF num componente novo e devolve o modelo.
+    const TNFe& Monta(int id)
+    {
+        nfe = std::make_unique<TDoxNFe>();
+        ConfiguraNFe(*nfe, Modelo(id));
+        std::shared_ptr<INF> nf;
+        NovoNFModel()->find(id, nf);
+        PreencheNFe(*nfe, nf, QDateTime(QDate(2026, 12, 13), QTime(10, 0)));
+        return nfe->NotasFiscais().Items(0).NFe();
+    }
+    int Modelo(int id)
+    {
+        std::shared_ptr<INF> nf;
+        NovoNFModel()->find(id, nf);
+        return nf->GetMODELO();
+    }
+    std::unique_ptr<TDoxNFe> nfe;
+};
+
+} // namespace
+
+TEST(CodigoNumerico, TresVezesONumeroPulandoOsProibidos)
+{
+    const std::pair<int, int> casos[] = {{33333334, 2},       {0, 1},          {1, 3},        {7, 21},
+                                         {4115226, 12345678 + 1}, {37037037, 11111112}, {99999999, 99999997}};
+    for (const auto& [n, c] : casos) EXPECT_EQ(GeraCodigoNumerico(n), c) << n;
+}
+
+TEST(RegrasDoICMS, ProprioESTPorRegimeECodigo)
+{
+    struct Caso {
+        int regime, codigo;
+        bool proprio, st;
+    };
+    const Caso casos[] = {{3, 0, true, false},   {3, 10, true, true},  {3, 30, false, true}, {3, 60, false, false},
+                          {1, 900, true, true},  {1, 102, false, false}, {1, 201, false, true}, {1, 61, false, false},
+                          {1, 90, false, false}, {2, 90, true, true}};
+    for (const Caso& c : casos) {
+        bool p = false, s = false;
+        ClassificaCSTICMS(c.regime, c.codigo, p, s);
+        EXPECT_EQ(p, c.proprio) << c.regime << "/" << c.codigo;
+        EXPECT_EQ(s, c.st) << c.regime << "/" << c.codigo;
+    }
+    EXPECT_TRUE(CSTPisCofinsTributado(1) && CSTPisCofinsTributado(49) && !CSTPisCofinsTributado(4) &&
+                !CSTPisCofinsTributado(9));
+    EXPECT_TRUE(PagamentoExigeCartao(17) && PagamentoExigeCartao(3) && !PagamentoExigeCartao(1));
+}
+
+TEST_F(PreencheTeste, NFCeSemConsumidorComGtinVazioEPagamentos)
+{
+    const int id = NFCe(QStringLiteral("15"), QStringLiteral("A1"));
+    banco.Executa(QStringLiteral("UPDATE NF_PAG SET VPAG = 10 WHERE ID_NF = %1").arg(id));
+    Pag(id, 17, QStringLiteral("5"));
+    const TNFe& n = Monta(id);
+    EXPECT_EQ(n.Ide.serie, 1);
+    EXPECT_EQ(n.Ide.cUF, 35);
+    EXPECT_EQ(n.Ide.tpImp, TDoxTipoImpressao::tiNFCe);
+    EXPECT_TRUE(n.Ide.verProc.startsWith(QStringLiteral("Velmarde ")));
+    EXPECT_TRUE(n.Dest.CNPJCPF.isEmpty());
+    ASSERT_EQ(n.Det.Count(), 2);
+    EXPECT_EQ(n.Det.Items(0).Prod.cEAN, QStringLiteral("SEM GTIN"));
+    EXPECT_EQ(n.Det.Items(0).Prod.cEANTrib, QStringLiteral("SEM GTIN"));
+    EXPECT_EQ(n.Det.Items(1).Prod.nItem, 2);
+    EXPECT_EQ(n.Det.Items(0).Imposto.ICMS.CSOSN, TCSOSNIcms::csosn102);
+    ASSERT_EQ(n.pag.Count(), 2);
+    EXPECT_EQ(n.pag.Items(0).tpIntegra, TtpIntegra::tiNaoInformado);
+    EXPECT_EQ(n.pag.Items(1).tpIntegra, TtpIntegra::tiPagNaoIntegrado);
+    EXPECT_EQ(n.Transp.modFrete, TpcnModalidadeFrete::mfSemFrete);
+    EXPECT_EQ(n.Total.ICMSTot.vNF, Currency(15));
+    EXPECT_TRUE(n.infRespTec.CNPJ.isEmpty()); // sem dados de implantação, sem o grupo
+}
+
+TEST_F(PreencheTeste, DestinatarioEmHomologacaoEEnderecoIncompletoNaNFCe)
+{
+    const int id = NFCe();
+    banco.Executa(QStringLiteral("UPDATE NF SET DEST_CNPJCPF = '529.982.247-25', DEST_XNOME = 'MARIA', DEST_XLGR = "
+                                 "'RUA A', DEST_NRO = '1', DEST_XMUN = 'SAO PAULO', DEST_UF = 'SP', DEST_CMUN = 3550308 "
+                                 "WHERE ID = %1")
+                      .arg(id));
+    const TNFe& n = Monta(id);
+    EXPECT_EQ(n.Dest.CNPJCPF, QStringLiteral("52998224725"));
+    EXPECT_EQ(n.Dest.xNome, QStringLiteral("NF-E EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL"));
+    EXPECT_TRUE(n.Dest.EnderDest.xLgr.isEmpty()); // sem bairro: sem endereço
+    EXPECT_EQ(n.Dest.indIEDest, TindIEDest::inNaoContribuinte);
+
+    Config->SetNFAmbienteProducao(true);
+    EXPECT_EQ(Monta(id).Dest.xNome, QStringLiteral("MARIA"));
+}
+
+TEST_F(PreencheTeste, MonofasicoETributosAproximados)
+{
+    const int id = NFCe();
+    banco.Executa(QStringLiteral("UPDATE NF SET LEI_TRANSP_FISCAL = TRUE, INFCPL = ' OBS ' WHERE ID = %1").arg(id));
+    const int item = Item(id, QStringLiteral("0"), QStringLiteral("INFADPROD"), QStringLiteral("''"));
+    banco.Executa(QStringLiteral("UPDATE NF_ITENS SET CSOSN_CST = 61 WHERE ID = %1").arg(item));
+    banco.Executa(QStringLiteral("INSERT INTO NF_ITEM_ICMS (ID_ITEM, QBCMONORET, ADREMICMSRET, VICMSMONORET) VALUES "
+                                 "(%1, 10.5, 1.2345, 12.96)")
+                      .arg(item));
+    const TNFe& n = Monta(id);
+    ASSERT_EQ(n.Det.Count(), 3);
+    EXPECT_EQ(n.Det.Items(2).infAdProd, QStringLiteral("ICMS monofásico conforme Convênio|ICMS 199/2022.|BC: "
+                                                        "10,5000|Aliq: 1,2345|Valor do ICMS Retido: R$ 12,96"));
+    EXPECT_EQ(n.Det.Items(2).Imposto.ICMS.CST, TCSTIcms::cst61);
+    EXPECT_EQ(n.Total.ICMSTot.vICMSMonoRet, Currency::DeBruto(129600));
+    // Sem linha do IBPT para o NCM, a frase não sai; o texto fica aparado.
+    EXPECT_EQ(n.InfAdic.infCpl, QStringLiteral("OBS"));
+}
+
+TEST_F(PreencheTeste, DevolucaoPorItemSemGrupoDeReferenciados)
+{
+    Config->SetNFDevolucaoRef(2);
+    const int id = InsereNF(55, QStringLiteral("1"), ++numero, 0,
+                            QStringLiteral("NATOP, VPROD, VNF, FINNFE, TPNF, DEST_CNPJCPF, DEST_INDIEDEST"),
+                            QStringLiteral("'DEVOLUCAO', 10, 10, 4, 0, '52998224725', 9"));
+    Item(id, QStringLiteral("10"), QStringLiteral("REF_NITEM"), QStringLiteral("3"));
+    Item(id, QStringLiteral("0"));
+    const QString chave = QStringLiteral("35240112345678000195550010000000071000000072");
+    banco.Executa(QStringLiteral("INSERT INTO NF_REF (ID_NF, TIPO, CHAVE) VALUES (%1, 1, '%2')").arg(id).arg(chave));
+    const TNFe& n = Monta(id);
+    EXPECT_EQ(n.Ide.NFref.Count(), 0);
+    EXPECT_EQ(n.Det.Items(0).DFeReferenciado.chaveAcesso, chave);
+    EXPECT_EQ(n.Det.Items(0).DFeReferenciado.nItem, 3);
+    EXPECT_TRUE(n.Det.Items(1).DFeReferenciado.chaveAcesso.isEmpty());
+    EXPECT_EQ(n.Dest.xNome, QStringLiteral("NF-E EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL"));
+
+    Config->SetNFDevolucaoRef(0);
+    const TNFe& m = Monta(id);
+    ASSERT_EQ(m.Ide.NFref.Count(), 1);
+    EXPECT_EQ(m.Ide.NFref.Items(0).refNFe, chave);
+    EXPECT_TRUE(m.Det.Items(0).DFeReferenciado.chaveAcesso.isEmpty());
+}

@@ -1,0 +1,301 @@
+// Transmissão de uma NF gravada contra uma autorizadora falsa em 127.0.0.1:
+// autorização, rejeição, serviço paralisado com a nova tentativa, duplicidade
+// e resposta perdida resolvidas pela consulta da chave (com o digest), trava
+// entre estações e falha local.
+#include "tests/ponte/PonteApoio.h"
+
+#include "issuing/nfe/controller.nf.h"
+#include "issuing/nfe/model.nf.h"
+
+#include <QRegularExpression>
+
+#include <mutex>
+
+namespace {
+
+const QByteArray RotaAutorizacao = QByteArrayLiteral("/ws/NFeAutorizacao4.asmx");
+const QByteArray RotaConsulta = QByteArrayLiteral("/ws/NFeConsultaProtocolo4.asmx");
+
+TRespostaHttps Soap(const QString& corpo)
+{
+    TRespostaHttps r;
+    r.Corpo = (QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope "
+                              "xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"><soap:Body><nfeResultMsg "
+                              "xmlns=\"http://www.portalfiscal.inf.br/nfe/wsdl/NFeAutorizacao4\">") +
+               corpo + QStringLiteral("</nfeResultMsg></soap:Body></soap:Envelope>"))
+                  .toUtf8();
+    return r;
+}
+
+QString ProtNFe(const QString& chave, int cStat, const QString& motivo, const QString& digVal, const QString& nProt)
+{
+    return QStringLiteral("<protNFe versao=\"4.00\"><infProt><tpAmb>2</tpAmb><verAplic>SP_NFE_PL009_V4</verAplic>"
+                          "<chNFe>") +
+           chave + QStringLiteral("</chNFe><dhRecbto>2026-12-13T09:31:00-03:00</dhRecbto>") +
+           (cStat == 100 ? QStringLiteral("<nProt>") + nProt + QStringLiteral("</nProt>") : QString()) +
+           QStringLiteral("<digVal>") + digVal + QStringLiteral("</digVal><cStat>") + QString::number(cStat) +
+           QStringLiteral("</cStat><xMotivo>") + motivo + QStringLiteral("</xMotivo></infProt></protNFe>");
+}
+
+QString RetEnvi(int cStat, const QString& motivo, const QString& prot = QString())
+{
+    return QStringLiteral("<retEnviNFe versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\"><tpAmb>2</tpAmb>"
+                          "<verAplic>SP_NFE_PL009_V4</verAplic><cStat>%1</cStat><xMotivo>%2</xMotivo><cUF>35</cUF>"
+                          "<dhRecbto>2026-12-13T09:31:00-03:00</dhRecbto>")
+               .arg(cStat)
+               .arg(motivo) +
+           prot + QStringLiteral("</retEnviNFe>");
+}
+
+QString RetConsSit(const QString& chave, int cStat, const QString& digest)
+{
+    return QStringLiteral("<retConsSitNFe versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\"><tpAmb>2</tpAmb>"
+                          "<verAplic>SP_NFE_PL009_V4</verAplic><cStat>%1</cStat><xMotivo>%2</xMotivo><cUF>35</cUF>"
+                          "<dhRecbto>2026-12-13T09:40:00-03:00</dhRecbto><chNFe>")
+               .arg(cStat)
+               .arg(cStat == 100 ? QStringLiteral("Autorizado o uso da NF-e") : QStringLiteral("NF-e não consta"))
+        + chave + QStringLiteral("</chNFe>") +
+           (cStat == 100 ? ProtNFe(chave, 100, QStringLiteral("Autorizado o uso da NF-e"), digest,
+                                   QStringLiteral("135260000000777"))
+                         : QString()) +
+           QStringLiteral("</retConsSitNFe>");
+}
+
+// A autorizadora: guarda a chave e o digest da última nota recebida e
+// responde pelo roteiro do teste.
+struct TAutorizadora {
+    TServidorHttpsFalso servidor;
+    std::mutex trava;
+    QString chave, digest;
+    QList<std::function<TRespostaHttps()>> envios; // um por envio; o último se repete
+    std::function<TRespostaHttps()> consulta;
+    int quantosEnvios = 0;
+
+    TAutorizadora()
+    {
+        servidor.RespondeCom(RotaAutorizacao, [this](const TRequisicaoHttps& r) {
+            std::lock_guard<std::mutex> g(trava);
+            const QString corpo = QString::fromUtf8(r.Corpo);
+            const auto c = QRegularExpression(QStringLiteral("Id=\"NFe(\\d{44})\"")).match(corpo);
+            const auto d = QRegularExpression(QStringLiteral("<DigestValue>([^<]+)</DigestValue>")).match(corpo);
+            chave = c.captured(1);
+            digest = d.captured(1);
+            const int i = std::min<int>(quantosEnvios++, int(envios.size()) - 1);
+            return envios[i]();
+        });
+        servidor.RespondeCom(RotaConsulta, [this](const TRequisicaoHttps&) {
+            std::lock_guard<std::mutex> g(trava);
+            return consulta ? consulta() : Soap(RetConsSit(chave, 217, QString()));
+        });
+    }
+    std::function<TRespostaHttps()> Protocolo(int cStat, const QString& motivo)
+    {
+        return [this, cStat, motivo] {
+            return Soap(RetEnvi(104, QStringLiteral("Lote processado"),
+                                ProtNFe(chave, cStat, motivo, digest, QStringLiteral("135260000000001"))));
+        };
+    }
+    std::function<TRespostaHttps()> Lote(int cStat, const QString& motivo)
+    {
+        return [cStat, motivo] { return Soap(RetEnvi(cStat, motivo)); };
+    }
+    static std::function<TRespostaHttps()> Perdida()
+    {
+        return [] {
+            TRespostaHttps r;
+            r.FecharSemResposta = true;
+            return r;
+        };
+    }
+    std::function<TRespostaHttps()> ConsultaAutorizada(bool mesmoDigest = true)
+    {
+        return [this, mesmoDigest] {
+            return Soap(RetConsSit(chave, 100, mesmoDigest ? digest : QStringLiteral("b3V0cm8gZGlnZXN0")));
+        };
+    }
+};
+
+class TransmissaoTeste : public TestePonte {
+protected:
+    void SetUp() override
+    {
+        TestePonte::SetUp();
+        ASSERT_TRUE(sefaz.servidor.Ok()) << sefaz.servidor.Erro().toStdString();
+        EmpresaCompleta();
+        UsaSefaz(sefaz.servidor);
+    }
+
+    struct TLinha {
+        int situacao = -1, cStat = -1;
+        QString xMotivo, chave, nProt, xml;
+    };
+    TLinha Linha(int id)
+    {
+        std::shared_ptr<INF> nf;
+        NovoNFModel()->find(id, nf);
+        return {nf->GetSITUACAO(), nf->GetCSTAT(), nf->GetXMOTIVO(), nf->GetCHAVE(), nf->GetNPROT(), nf->GetXML()};
+    }
+    int Envios()
+    {
+        std::lock_guard<std::mutex> g(sefaz.trava);
+        return sefaz.quantosEnvios;
+    }
+
+    TAutorizadora sefaz;
+};
+
+} // namespace
+
+TEST_F(TransmissaoTeste, AutorizadaGravaOProtocoloNaNF)
+{
+    sefaz.envios = {sefaz.Protocolo(100, QStringLiteral("Autorizado o uso da NF-e"))};
+    const int id = NFCe();
+    TRetornoNF r;
+    ASSERT_TRUE(dox->TransmiteNF(id, r)) << r.xMotivo.toStdString();
+    EXPECT_EQ(r.Situacao, 2);
+    EXPECT_EQ(r.cStat, 100);
+    EXPECT_EQ(r.nProt, QStringLiteral("135260000000001"));
+    EXPECT_EQ(r.Chave.size(), 44);
+    const TLinha l = Linha(id);
+    EXPECT_EQ(l.situacao, 2);
+    EXPECT_EQ(l.cStat, 100);
+    EXPECT_EQ(l.chave, r.Chave);
+    EXPECT_EQ(l.nProt, QStringLiteral("135260000000001"));
+    EXPECT_TRUE(l.xml.contains(QStringLiteral("<nfeProc"))) << l.xml.left(200).toStdString();
+    EXPECT_EQ(Envios(), 1);
+    EXPECT_EQ(Situacoes, QStringList{QStringLiteral("Transmitindo para a SEFAZ...")});
+    EXPECT_TRUE(Esperas.isEmpty());
+}
+
+TEST_F(TransmissaoTeste, RejeicaoTerminaNumEnvioSemConsulta)
+{
+    sefaz.envios = {sefaz.Protocolo(539, QStringLiteral("Rejeição: Duplicidade de NF-e com diferença na Chave"))};
+    const int id = NFCe();
+    TRetornoNF r;
+    EXPECT_FALSE(dox->TransmiteNF(id, r));
+    EXPECT_EQ(r.cStat, 539);
+    EXPECT_EQ(r.Situacao, 3);
+    const TLinha l = Linha(id);
+    EXPECT_EQ(l.situacao, 3);
+    EXPECT_EQ(l.cStat, 539);
+    EXPECT_EQ(r.xMotivo, QStringLiteral("Rejeição: Duplicidade de NF-e com diferença na Chave"));
+    EXPECT_EQ(l.xMotivo, QStringLiteral("REJEIÇÃO: DUPLICIDADE DE NF-E COM DIFERENÇA NA CHAVE"));
+    EXPECT_EQ(Envios(), 1);
+    EXPECT_EQ(sefaz.servidor.QuantidadeRequisicoes(), 1); // nenhuma consulta
+}
+
+TEST_F(TransmissaoTeste, ParalisadoDuasVezesDoisEnviosDepoisAConsulta)
+{
+    sefaz.envios = {sefaz.Lote(108, QStringLiteral("Serviço Paralisado Momentaneamente"))};
+    const int id = NFCe();
+    TRetornoNF r;
+    EXPECT_FALSE(dox->TransmiteNF(id, r));
+    EXPECT_EQ(Envios(), 2);
+    EXPECT_EQ(Esperas, QList<int>{7000});
+    EXPECT_EQ(Situacoes, (QStringList{QStringLiteral("Transmitindo para a SEFAZ..."),
+                                      QStringLiteral("Aguardando 7 segundos para tentar de novo..."),
+                                      QStringLiteral("Sem resposta. Tentativa 2 de 2..."),
+                                      QStringLiteral("Confirmando a situação da nota na SEFAZ...")}));
+    EXPECT_EQ(sefaz.servidor.QuantidadeRequisicoes(), 3);
+    EXPECT_EQ(r.cStat, 108);
+    const TLinha l = Linha(id);
+    EXPECT_EQ(l.situacao, 3); // volta a ser editável para nova transmissão
+    EXPECT_EQ(l.chave.size(), 44);
+}
+
+TEST_F(TransmissaoTeste, DuplicidadeConfirmadaPelaConsultaComOMesmoDigest)
+{
+    sefaz.envios = {sefaz.Protocolo(204, QStringLiteral("Rejeição: Duplicidade de NF-e"))};
+    sefaz.consulta = sefaz.ConsultaAutorizada();
+    const int id = NFCe();
+    TRetornoNF r;
+    ASSERT_TRUE(dox->TransmiteNF(id, r)) << r.xMotivo.toStdString();
+    EXPECT_EQ(r.nProt, QStringLiteral("135260000000777"));
+    const TLinha l = Linha(id);
+    EXPECT_EQ(l.situacao, 2);
+    EXPECT_EQ(l.cStat, 100);
+    EXPECT_EQ(l.nProt, QStringLiteral("135260000000777"));
+    EXPECT_EQ(Envios(), 1);
+}
+
+TEST_F(TransmissaoTeste, AutorizacaoDeOutroConteudoNaoEAdotada)
+{
+    sefaz.envios = {sefaz.Protocolo(204, QStringLiteral("Rejeição: Duplicidade de NF-e"))};
+    sefaz.consulta = sefaz.ConsultaAutorizada(false);
+    const int id = NFCe();
+    TRetornoNF r;
+    EXPECT_FALSE(dox->TransmiteNF(id, r));
+    const TLinha l = Linha(id);
+    EXPECT_EQ(l.situacao, 3);
+    EXPECT_TRUE(l.nProt.isEmpty());
+    EXPECT_TRUE(r.xMotivo.contains(QStringLiteral("conteúdo diferente do enviado"))) << r.xMotivo.toStdString();
+}
+
+TEST_F(TransmissaoTeste, RespostaPerdidaResolvidaPelaConsultaSemReenviar)
+{
+    sefaz.envios = {TAutorizadora::Perdida(), sefaz.Protocolo(204, QStringLiteral("Rejeição: Duplicidade de NF-e"))};
+    sefaz.consulta = sefaz.ConsultaAutorizada();
+    const int id = NFCe();
+    TRetornoNF r;
+    ASSERT_TRUE(dox->TransmiteNF(id, r)) << r.xMotivo.toStdString();
+    EXPECT_EQ(Envios(), 1);
+    EXPECT_TRUE(Esperas.isEmpty());
+    EXPECT_EQ(Linha(id).situacao, 2);
+}
+
+TEST_F(TransmissaoTeste, RecusasAntesDeTravarNaoGravamNada)
+{
+    sefaz.envios = {sefaz.Protocolo(100, QStringLiteral("Autorizado o uso da NF-e"))};
+    TRetornoNF r;
+    EXPECT_FALSE(dox->TransmiteNF(999999, r));
+    EXPECT_EQ(r.xMotivo, QStringLiteral("NF não encontrada."));
+
+    // Outra estação já travou a nota (situação 1): nada é enviado.
+    const int id = NFCe();
+    banco.Executa(QStringLiteral("UPDATE NF SET SITUACAO = 1 WHERE ID = %1").arg(id));
+    EXPECT_FALSE(dox->TransmiteNF(id, r));
+    EXPECT_EQ(r.xMotivo, QStringLiteral("Somente NF em rascunho ou rejeitada pode ser transmitida."));
+
+    // Conferência quebrada: a mensagem dela, a nota continua rascunho.
+    const int sem = NFCe();
+    banco.Executa(QStringLiteral("UPDATE NF SET NATOP = NULL WHERE ID = %1").arg(sem));
+    EXPECT_FALSE(dox->TransmiteNF(sem, r));
+    EXPECT_TRUE(r.xMotivo.startsWith(QStringLiteral("A NF não pode ser transmitida:")));
+    EXPECT_EQ(Linha(sem).situacao, 0);
+
+    // Sem schemas.
+    Config->SetNFLocalSchemas(QStringLiteral("vazia"));
+    EXPECT_FALSE(dox->TransmiteNF(sem, r));
+    EXPECT_TRUE(r.xMotivo.startsWith(QStringLiteral("Não foram encontrados os arquivos de schema (.xsd) em: ")));
+    EXPECT_EQ(Envios(), 0);
+}
+
+TEST_F(TransmissaoTeste, FalhaLocalNaoEContadaComoFaltaDeResposta)
+{
+    sefaz.envios = {sefaz.Protocolo(100, QStringLiteral("Autorizado o uso da NF-e"))};
+    Config->SetNFSenhaCert(QStringLiteral("errada"));
+    const int id = NFCe();
+    TRetornoNF r;
+    EXPECT_FALSE(dox->TransmiteNF(id, r));
+    EXPECT_TRUE(r.xMotivo.startsWith(QStringLiteral("A NF não foi enviada à SEFAZ: "))) << r.xMotivo.toStdString();
+    EXPECT_EQ(sefaz.servidor.QuantidadeRequisicoes(), 0);
+    EXPECT_TRUE(Esperas.isEmpty());
+    EXPECT_EQ(Linha(id).situacao, 3);
+}
+
+TEST_F(TransmissaoTeste, ControladorDaNFUsaAPonteRegistrada)
+{
+    sefaz.envios = {sefaz.Protocolo(100, QStringLiteral("Autorizado o uso da NF-e"))};
+    IniciaDox();
+    const int id = NFCe();
+    dialogos.RespondeDoc(QStringLiteral("529.982.247-25")).RespondeTexto(QStringLiteral("MARIA"));
+    EXPECT_TRUE(NovoNFController()->Transmite(id)) << dialogos.Mensagens().join(QStringLiteral("|")).toStdString();
+    EXPECT_EQ(Linha(id).situacao, 2);
+    std::shared_ptr<INF> nf;
+    NovoNFModel()->find(id, nf);
+    EXPECT_EQ(nf->GetDEST_CNPJCPF(), QStringLiteral("52998224725"));
+    EXPECT_TRUE(nf->GetXML().contains(QStringLiteral("<CPF>52998224725</CPF>")));
+    EXPECT_EQ(Envios(), 1);
+    Dox.reset();
+    DefinePonteNF(nullptr);
+}
