@@ -15,6 +15,10 @@
 #include "masterdata/view.fornecedor_cadastro.h"
 #include "masterdata/view.vendedor.h"
 #include "pos/view.despesa_grupo.h"
+#include "pos/view.venda.h"
+#include "pos/view.venda_itens.h"
+#include "pos/view.venda_pagamento.h"
+#include "pos/view.venda_parcela.h"
 
 #include <QFont>
 #include <QLabel>
@@ -77,12 +81,13 @@ std::array<TTela, QuantidadeTelas> MontaTabela()
         Linha(16, "TCaixaView", "Caixa", Inicia | Enter),
         Linha(17, "TVendedorView", "Vendedores", Inicia, CriaTela<TVendedorView>()),
         Linha(18, "TSangriaView", "Sangrias", Inicia),
-        Linha(19, "TVendasView", "Vendas", Inicia | Enter),
+        Linha(19, "TVendasView", "Vendas", Inicia | Enter, CriaTela<TVendasView>()),
         Linha(20, "TCaixaFecharVendaView", "Fechamento da venda", Inicia),
-        Linha(21, "TVendaItensView", "Itens da venda", ID | Inicia),
-        Linha(22, "TVendaParcelaView", "Parcelas da venda", ID | Inicia),
+        Linha(21, "TVendaItensView", "Itens da venda", ID | Inicia, CriaTela<TVendaItensView>()),
+        Linha(22, "TVendaParcelaView", "Parcelas da venda", ID | Inicia, CriaTela<TVendaParcelaView>()),
         Linha(23, "TAuditoriaView", "Auditoria", Inicia | Enter, CriaTela<TAuditoriaView>()),
-        Linha(24, "TVendaPagamentoView", "Pagamentos da venda", ID | Inicia),
+        Linha(24, "TVendaPagamentoView", "Pagamentos da venda", ID | Inicia,
+              CriaTela<TVendaPagamentoView>()),
         Linha(25, "TCaixaMovimentoView", "Movimento do caixa", Inicia),
         // Ajuste da classe: Fechamento := true.
         Linha(26, "TCaixaMovimentoView", "Fechamento de caixa", Inicia),
