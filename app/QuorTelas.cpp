@@ -15,6 +15,7 @@
 #include "masterdata/view.fornecedor_cadastro.h"
 #include "masterdata/view.vendedor.h"
 #include "pos/view.despesa_grupo.h"
+#include "pos/view.relatorio.h"
 #include "pos/view.venda.h"
 #include "pos/view.venda_itens.h"
 #include "pos/view.venda_pagamento.h"
@@ -120,7 +121,7 @@ std::array<TTela, QuantidadeTelas> MontaTabela()
         Linha(50, "TPedidoListaView", "Pedidos", Inicia | Enter),
         Linha(51, "TPedidoListaView", "Orçamentos", Inicia | Enter),
         Linha(52, "TPedidoView", "Pedido ou orçamento", ID | Inicia | Enter),
-        Linha(53, "TRelatorioView", "Relatórios", Inicia | Enter),
+        Linha(53, "TRelatorioView", "Relatórios", Inicia | Enter, CriaTela<TRelatorioView>()),
         Linha(54, "TChangeLogView", "Novidades", Inicia, CriaTela<TChangeLogView>()),
     };
 }
