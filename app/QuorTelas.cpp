@@ -14,6 +14,7 @@
 #include "masterdata/view.fornecedor.h"
 #include "masterdata/view.fornecedor_cadastro.h"
 #include "masterdata/view.vendedor.h"
+#include "pos/view.despesa.h"
 #include "pos/view.despesa_grupo.h"
 #include "pos/view.relatorio.h"
 #include "pos/view.venda.h"
@@ -78,7 +79,7 @@ std::array<TTela, QuantidadeTelas> MontaTabela()
         Linha(12, "TTribCadastroView", "Cadastro de regra fiscal", ID | Modo | Inicia),
         Linha(13, "TConfigView", "Configurações", Inicia),
         Linha(14, "TDespesaGrupoView", "Grupos de despesas", Inicia, CriaTela<TDespesaGrupoView>()),
-        Linha(15, "TDespesaView", "Despesas", Inicia),
+        Linha(15, "TDespesaView", "Despesas", Inicia, CriaTela<TDespesaView>()),
         Linha(16, "TCaixaView", "Caixa", Inicia | Enter),
         Linha(17, "TVendedorView", "Vendedores", Inicia, CriaTela<TVendedorView>()),
         Linha(18, "TSangriaView", "Sangrias", Inicia),
