@@ -14,6 +14,7 @@
 #include "masterdata/view.fornecedor.h"
 #include "masterdata/view.fornecedor_cadastro.h"
 #include "masterdata/view.vendedor.h"
+#include "pos/view.contas_pagar.h"
 #include "pos/view.despesa.h"
 #include "pos/view.despesa_grupo.h"
 #include "pos/view.relatorio.h"
@@ -94,7 +95,7 @@ std::array<TTela, QuantidadeTelas> MontaTabela()
         // Ajuste da classe: Fechamento := true.
         Linha(26, "TCaixaMovimentoView", "Fechamento de caixa", Inicia),
         Linha(27, "TBalancoView", "Balanço", Inicia),
-        Linha(28, "TContasPagarView", "Contas a pagar", Inicia),
+        Linha(28, "TContasPagarView", "Contas a pagar", Inicia, CriaTela<TContasPagarView>()),
         // 29 a 32: ajuste da classe SetModelo(65) ou SetModelo(55).
         Linha(29, "TNFView", "NFC-e", Inicia | Enter),
         Linha(30, "TNFView", "NF-e", Inicia | Enter),
