@@ -7,9 +7,7 @@
 
 #include <QDateTime>
 
-namespace {
-
-QString Formata(Currency v, int casas)
+QString FormataNumeroRelatorio(Currency v, int casas)
 {
     QString t = v.ArredondaCasas(casas).ParaTextoFixo(casas, QLatin1Char(','));
     const bool negativo = t.startsWith(QLatin1Char('-'));
@@ -18,8 +16,6 @@ QString Formata(Currency v, int casas)
     for (qsizetype i = (virgula < 0 ? t.size() : virgula) - 3; i > 0; i -= 3) t.insert(i, QLatin1Char('.'));
     return negativo ? QStringLiteral("-") + t : t;
 }
-
-} // namespace
 
 void ListaCompras(QStandardItemModel& dados, int idFornecedor)
 {
@@ -59,7 +55,7 @@ void ListaCompras(QStandardItemModel& dados, int idFornecedor)
         for (; !q.Eof(); q.Next()) {
             auto texto = [&](const char* c) { return q.FieldByName(QString::fromLatin1(c)).AsString(); };
             auto numero = [&](const char* c, int casas) {
-                return Formata(q.FieldByName(QString::fromLatin1(c)).AsCurrency(), casas);
+                return FormataNumeroRelatorio(q.FieldByName(QString::fromLatin1(c)).AsCurrency(), casas);
             };
             const QStringList valores = {QStringLiteral("Lista de Compras"), filtro, emissao, emissor,
                                          texto("COD_FORN"), texto("FORNECEDOR"),

@@ -5,6 +5,7 @@
 #include "app/QuorTypes.h"
 #include "app/model.auditoria.h"
 #include "data/QuorDB.h"
+#include "masterdata/consultas.lista_compras.h"
 #include "masterdata/model.cliente_fornecedor_comum.h"
 
 #include <QDateTime>
@@ -33,22 +34,9 @@ QString Data(const TValorBanco& v)
     return v.IsNull() ? QString() : v.AsDate().toString(QStringLiteral("dd/MM/yyyy"));
 }
 
-// Valor com as casas pedidas (metade para longe do zero), vírgula decimal e
-// pontos de milhar, sem passar por double.
-QString Formata(Currency v, int casas)
-{
-    QString t = v.ArredondaCasas(casas).ParaTextoFixo(casas, QLatin1Char(','));
-    const bool negativo = t.startsWith(QLatin1Char('-'));
-    if (negativo) t.remove(0, 1);
-    const qsizetype virgula = t.indexOf(QLatin1Char(','));
-    qsizetype fim = virgula < 0 ? t.size() : virgula;
-    for (qsizetype i = fim - 3; i > 0; i -= 3) t.insert(i, QLatin1Char('.'));
-    return negativo ? QStringLiteral("-") + t : t;
-}
-
 QString Numero(const TValorBanco& v, int casas)
 {
-    return Formata(v.IsNull() ? Currency() : v.AsCurrency(), casas);
+    return FormataNumeroRelatorio(v.IsNull() ? Currency() : v.AsCurrency(), casas);
 }
 
 } // namespace
@@ -113,7 +101,7 @@ bool TProdutoLoteModel::adiciona(int idProduto, const QString& lote, const QDate
     }
     if (somaEstoque)
         NovoAuditoriaModel()->registra(QStringLiteral("PRODUTOS"), QStringLiteral("ESTOQUE"),
-                                       Formata(atual, 4), Formata(estoque, 4),
+                                       FormataNumeroRelatorio(atual, 4), FormataNumeroRelatorio(estoque, 4),
                                        QStringLiteral("Entrada do lote %1 no produto %2 - %3")
                                            .arg(mostra)
                                            .arg(idProduto)

@@ -225,11 +225,7 @@ void TContasPagarView::HabilitaEdicao(bool editando)
 
 void TContasPagarView::CarregaDados()
 {
-    DBGridDados->setUpdatesEnabled(false);
-    struct TReativa {
-        QWidget* w;
-        ~TReativa() { w->setUpdatesEnabled(true); }
-    } reativa{DBGridDados};
+    TPinturaSuspensa pintura(DBGridDados);
     NovoContaPagarModel()->get(*BufDados, EditBusca->text(), dtpInicio->date(), dtpFim->date(), Vencidas);
     ArrumaGrade(DBGridDados, BufDados, Colunas(0));
     QtdRegistros = BufDados->rowCount();

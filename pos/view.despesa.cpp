@@ -187,11 +187,7 @@ void TDespesaView::HabilitaEdicao(bool editando)
 
 void TDespesaView::CarregaDados()
 {
-    DBGridDados->setUpdatesEnabled(false);
-    struct TReativa {
-        QWidget* w;
-        ~TReativa() { w->setUpdatesEnabled(true); }
-    } reativa{DBGridDados};
+    TPinturaSuspensa pintura(DBGridDados);
     NovoDespesaModel()->get(*BufDados, Tools->ComboID(ComboBoxGrupoFiltro), EditBusca->text(), dtpInicio->date(),
                             dtpFim->date(), CheckBoxAtivos->isChecked());
     ArrumaGrade(DBGridDados, BufDados, Colunas(0));
@@ -212,15 +208,8 @@ void TDespesaView::FiltroChange()
 
 void TDespesaView::CheckBoxAtivosChange()
 {
-    if (CheckBoxAtivos->isChecked()) {
-        btnExcluir->SetCaption(QStringLiteral("Excluir"));
-        btnExcluir->setToolTip(QStringLiteral("F5 - Excluir"));
-        btnExcluir->SetImageIndex(5);
-    } else {
-        btnExcluir->SetCaption(QStringLiteral("Restaurar"));
-        btnExcluir->setToolTip(QStringLiteral("F5 - Restaurar"));
-        btnExcluir->SetImageIndex(6);
-    }
+    LegendaExcluir(btnExcluir, CheckBoxAtivos->isChecked(), QStringLiteral("Excluir"), QStringLiteral("F5 - Excluir"),
+                   QStringLiteral("Restaurar"), QStringLiteral("F5 - Restaurar"));
     FiltroChange();
 }
 

@@ -416,15 +416,9 @@ void TVendasView::ProximaSituacao()
 
 void TVendasView::CheckBoxAtivosChange()
 {
-    if (CheckBoxAtivos->isChecked()) {
-        btnExcluirVenda->SetCaption(QStringLiteral("&Excluir Venda"));
-        btnExcluirVenda->setToolTip(QStringLiteral("E - Excluir a Venda em Foco"));
-        btnExcluirVenda->SetImageIndex(5);
-    } else {
-        btnExcluirVenda->SetCaption(QStringLiteral("R&estaurar Venda"));
-        btnExcluirVenda->setToolTip(QStringLiteral("E - Restaurar a Venda em Foco"));
-        btnExcluirVenda->SetImageIndex(6);
-    }
+    LegendaExcluir(btnExcluirVenda, CheckBoxAtivos->isChecked(), QStringLiteral("&Excluir Venda"),
+                   QStringLiteral("E - Excluir a Venda em Foco"), QStringLiteral("R&estaurar Venda"),
+                   QStringLiteral("E - Restaurar a Venda em Foco"));
     btnFiltrarClick();
 }
 

@@ -192,11 +192,7 @@ void TVendaItensView::Iniciar()
 
 void TVendaItensView::CarregaDados()
 {
-    DBGridDados->setUpdatesEnabled(false);
-    struct TReativa {
-        QWidget* w;
-        ~TReativa() { w->setUpdatesEnabled(true); }
-    } reativa{DBGridDados};
+    TPinturaSuspensa pintura(DBGridDados);
 
     NovoVendaItemModel()->get(*BufDados, FIDVenda);
     ArrumaGrade(DBGridDados, BufDados, Colunas());

@@ -48,11 +48,6 @@ const QList<TColunaGrade>& Colunas()
     return colunas;
 }
 
-int IDCombo(QComboBox* combo)
-{
-    return std::max(Tools->ComboID(combo), 0);
-}
-
 } // namespace
 
 TVendaPagamentoView::TVendaPagamentoView(QWidget* dono) : TPadraoView(dono)
@@ -182,11 +177,7 @@ void TVendaPagamentoView::Iniciar()
 
 void TVendaPagamentoView::CarregaDados()
 {
-    DBGridDados->setUpdatesEnabled(false);
-    struct TReativa {
-        QWidget* w;
-        ~TReativa() { w->setUpdatesEnabled(true); }
-    } reativa{DBGridDados};
+    TPinturaSuspensa pintura(DBGridDados);
 
     NovoPagamentoModel()->get(*BufDados, FIDVenda, CheckBoxAtivos->isChecked());
     ArrumaGrade(DBGridDados, BufDados, Colunas());
@@ -245,15 +236,7 @@ void TVendaPagamentoView::AtualizaTotais()
 
 void TVendaPagamentoView::ComboBoxFormaPagamentoChange()
 {
-    const int forma = IDCombo(ComboBoxFormaPagamento);
-    if (forma == 3 || forma == 4) {
-        ComboBoxBandeiraCartao->setEnabled(true);
-        if (ComboBoxBandeiraCartao->currentIndex() < 0 && ComboBoxBandeiraCartao->count() > 0)
-            ComboBoxBandeiraCartao->setCurrentIndex(0);
-    } else {
-        ComboBoxBandeiraCartao->setCurrentIndex(-1);
-        ComboBoxBandeiraCartao->setEnabled(false);
-    }
+    AjustaBandeira(ComboBoxFormaPagamento, ComboBoxBandeiraCartao);
 }
 
 void TVendaPagamentoView::EditValorExit()
@@ -389,15 +372,9 @@ void TVendaPagamentoView::btnExcluirPagamentoClick()
 
 void TVendaPagamentoView::CheckBoxAtivosChange()
 {
-    if (CheckBoxAtivos->isChecked()) {
-        btnExcluirPagamento->SetCaption(QStringLiteral("F2 - Excluir Pagamento em Foco"));
-        btnExcluirPagamento->setToolTip(QStringLiteral("F2 - Excluir Pagamento em Foco"));
-        btnExcluirPagamento->SetImageIndex(5);
-    } else {
-        btnExcluirPagamento->SetCaption(QStringLiteral("F2 - Restaurar Pagamento em Foco"));
-        btnExcluirPagamento->setToolTip(QStringLiteral("F2 - Restaurar Pagamento em Foco"));
-        btnExcluirPagamento->SetImageIndex(6);
-    }
+    LegendaExcluir(btnExcluirPagamento, CheckBoxAtivos->isChecked(), QStringLiteral("F2 - Excluir Pagamento em Foco"),
+                   QStringLiteral("F2 - Excluir Pagamento em Foco"), QStringLiteral("F2 - Restaurar Pagamento em Foco"),
+                   QStringLiteral("F2 - Restaurar Pagamento em Foco"));
     CarregaDados();
 }
 

@@ -54,11 +54,6 @@ const QList<TColunaGrade>& Colunas()
     return colunas;
 }
 
-int IDCombo(QComboBox* combo)
-{
-    return std::max(Tools->ComboID(combo), 0);
-}
-
 // Valor em texto para a célula (como o modelo entrega: ponto decimal).
 QVariant Celula4(Currency v)
 {
@@ -261,11 +256,7 @@ void TVendaParcelaView::Iniciar()
 
 void TVendaParcelaView::CarregaDados()
 {
-    DBGridDados->setUpdatesEnabled(false);
-    struct TReativa {
-        QWidget* w;
-        ~TReativa() { w->setUpdatesEnabled(true); }
-    } reativa{DBGridDados};
+    TPinturaSuspensa pintura(DBGridDados);
 
     const bool todas = CheckBoxTodasVendas->isChecked();
     const bool ativas = CheckBoxAtivos->isChecked();
@@ -384,15 +375,7 @@ void TVendaParcelaView::MarcaLinha(int linha)
 void TVendaParcelaView::ComboBoxFormaPagamentoChange()
 {
     if (FCarregando) return;
-    const int forma = IDCombo(ComboBoxFormaPagamento);
-    if (forma == 3 || forma == 4) {
-        ComboBoxBandeiraCartao->setEnabled(true);
-        if (ComboBoxBandeiraCartao->currentIndex() < 0 && ComboBoxBandeiraCartao->count() > 0)
-            ComboBoxBandeiraCartao->setCurrentIndex(0);
-    } else {
-        ComboBoxBandeiraCartao->setCurrentIndex(-1);
-        ComboBoxBandeiraCartao->setEnabled(false);
-    }
+    AjustaBandeira(ComboBoxFormaPagamento, ComboBoxBandeiraCartao);
 }
 
 void TVendaParcelaView::EditValorExit()
@@ -568,15 +551,10 @@ void TVendaParcelaView::CheckBoxTodasVendasChange()
 
 void TVendaParcelaView::CheckBoxAtivosChange()
 {
-    if (CheckBoxAtivos->isChecked()) {
-        btnExcluirParcela->SetCaption(QStringLiteral("F2 - Excluir Parcela em Foco"));
-        btnExcluirParcela->setToolTip(QStringLiteral("F2 - Excluir Parcela em foco (Parcela única)"));
-        btnExcluirParcela->SetImageIndex(5);
-    } else {
-        btnExcluirParcela->SetCaption(QStringLiteral("F2 - Restaurar Parcela em Foco"));
-        btnExcluirParcela->setToolTip(QStringLiteral("F2 - Restaurar Parcela em foco (Parcela única)"));
-        btnExcluirParcela->SetImageIndex(6);
-    }
+    LegendaExcluir(btnExcluirParcela, CheckBoxAtivos->isChecked(), QStringLiteral("F2 - Excluir Parcela em Foco"),
+                   QStringLiteral("F2 - Excluir Parcela em foco (Parcela única)"),
+                   QStringLiteral("F2 - Restaurar Parcela em Foco"),
+                   QStringLiteral("F2 - Restaurar Parcela em foco (Parcela única)"));
     CarregaDados();
 }
 

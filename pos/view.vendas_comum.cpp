@@ -2,9 +2,11 @@
 
 #include "pos/model.pos_comum.h"
 
+#include "app/QuorCore.h"
 #include "app/libBotao.h"
 
 #include <QBoxLayout>
+#include <QComboBox>
 #include <QDate>
 #include <QGroupBox>
 #include <QLabel>
@@ -275,6 +277,41 @@ QLabel* Titulo(QWidget* pai, const QString& texto)
     f.setBold(true);
     l->setFont(f);
     return l;
+}
+
+int IDCombo(QComboBox* combo)
+{
+    return std::max(Tools->ComboID(combo), 0);
+}
+
+void AjustaBandeira(QComboBox* forma, QComboBox* bandeira)
+{
+    const int id = IDCombo(forma);
+    if (id == 3 || id == 4) {
+        bandeira->setEnabled(true);
+        if (bandeira->currentIndex() < 0 && bandeira->count() > 0) bandeira->setCurrentIndex(0);
+    } else {
+        bandeira->setCurrentIndex(-1);
+        bandeira->setEnabled(false);
+    }
+}
+
+void LegendaExcluir(TBotao* botao, bool ativos, const QString& excluir, const QString& dicaExcluir,
+                    const QString& restaurar, const QString& dicaRestaurar)
+{
+    botao->SetCaption(ativos ? excluir : restaurar);
+    botao->setToolTip(ativos ? dicaExcluir : dicaRestaurar);
+    botao->SetImageIndex(ativos ? 5 : 6);
+}
+
+TPinturaSuspensa::TPinturaSuspensa(QWidget* controle) : m_controle(controle)
+{
+    m_controle->setUpdatesEnabled(false);
+}
+
+TPinturaSuspensa::~TPinturaSuspensa()
+{
+    m_controle->setUpdatesEnabled(true);
 }
 
 } // namespace VendasTela

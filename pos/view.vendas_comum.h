@@ -11,6 +11,7 @@
 #include <functional>
 
 class QBoxLayout;
+class QComboBox;
 class QLabel;
 class QStandardItemModel;
 class QTableView;
@@ -92,5 +93,27 @@ TBotao* Botao(QWidget* pai, const QString& nome, const QString& legenda, const Q
               std::function<void()> tratador);
 QTableView* Grade(QWidget* pai, QStandardItemModel* dados);
 QLabel* Titulo(QWidget* pai, const QString& texto);
+
+// ID do item escolhido no combo; 0 sem escolha.
+int IDCombo(QComboBox* combo);
+// Bandeira do cartão: só para as formas 3 e 4 (crédito e débito), com a
+// primeira bandeira escolhida quando nada estava; nas outras, vazia e
+// desligada.
+void AjustaBandeira(QComboBox* forma, QComboBox* bandeira);
+// Legenda, dica e imagem do botão de excluir/restaurar conforme "Ativos".
+void LegendaExcluir(TBotao* botao, bool ativos, const QString& excluir, const QString& dicaExcluir,
+                    const QString& restaurar, const QString& dicaRestaurar);
+
+// Pintura da grade suspensa enquanto o objeto vive (volta também numa exceção).
+class TPinturaSuspensa {
+public:
+    explicit TPinturaSuspensa(QWidget* controle);
+    ~TPinturaSuspensa();
+    TPinturaSuspensa(const TPinturaSuspensa&) = delete;
+    TPinturaSuspensa& operator=(const TPinturaSuspensa&) = delete;
+
+private:
+    QWidget* m_controle;
+};
 
 } // namespace VendasTela
