@@ -24,8 +24,15 @@
 #include "pos/view.caixa.h"
 #include "pos/view.caixa_fechar_venda.h"
 #include "pos/view.caixa_movimento.h"
+#include "pos/view.contas_pagar.h"
+#include "pos/view.despesa.h"
 #include "pos/view.despesa_grupo.h"
+#include "pos/view.relatorio.h"
 #include "pos/view.sangria.h"
+#include "pos/view.venda.h"
+#include "pos/view.venda_itens.h"
+#include "pos/view.venda_pagamento.h"
+#include "pos/view.venda_parcela.h"
 #include "restaurant/view.mesa.h"
 #include "restaurant/view.mesa_item.h"
 #include "restaurant/view.pedido.h"
@@ -89,22 +96,22 @@ std::array<TTela, QuantidadeTelas> MontaTabela()
         Linha(12, "TTribCadastroView", "Cadastro de regra fiscal", ID | Modo | Inicia, CriaTela<TTribCadastroView>()),
         Linha(13, "TConfigView", "Configurações", Inicia),
         Linha(14, "TDespesaGrupoView", "Grupos de despesas", Inicia, CriaTela<TDespesaGrupoView>()),
-        Linha(15, "TDespesaView", "Despesas", Inicia),
+        Linha(15, "TDespesaView", "Despesas", Inicia, CriaTela<TDespesaView>()),
         Linha(16, "TCaixaView", "Caixa", Inicia | Enter, CriaTela<TCaixaView>()),
         Linha(17, "TVendedorView", "Vendedores", Inicia, CriaTela<TVendedorView>()),
         Linha(18, "TSangriaView", "Sangrias", Inicia, CriaTela<TSangriaView>()),
-        Linha(19, "TVendasView", "Vendas", Inicia | Enter),
+        Linha(19, "TVendasView", "Vendas", Inicia | Enter, CriaTela<TVendasView>()),
         Linha(20, "TCaixaFecharVendaView", "Fechamento da venda", Inicia, CriaTela<TCaixaFecharVendaView>()),
-        Linha(21, "TVendaItensView", "Itens da venda", ID | Inicia),
-        Linha(22, "TVendaParcelaView", "Parcelas da venda", ID | Inicia),
+        Linha(21, "TVendaItensView", "Itens da venda", ID | Inicia, CriaTela<TVendaItensView>()),
+        Linha(22, "TVendaParcelaView", "Parcelas da venda", ID | Inicia, CriaTela<TVendaParcelaView>()),
         Linha(23, "TAuditoriaView", "Auditoria", Inicia | Enter, CriaTela<TAuditoriaView>()),
-        Linha(24, "TVendaPagamentoView", "Pagamentos da venda", ID | Inicia),
+        Linha(24, "TVendaPagamentoView", "Pagamentos da venda", ID | Inicia, CriaTela<TVendaPagamentoView>()),
         Linha(25, "TCaixaMovimentoView", "Movimento do caixa", Inicia, CriaTela<TCaixaMovimentoView>()),
         // Ajuste da classe: Fechamento := true.
         Linha(26, "TCaixaMovimentoView", "Fechamento de caixa", Inicia, CriaTela<TCaixaMovimentoView>(),
               [](TPadraoView* t) { static_cast<TCaixaMovimentoView*>(t)->ModoFechamento = true; }),
         Linha(27, "TBalancoView", "Balanço", Inicia, CriaTela<TBalancoView>()),
-        Linha(28, "TContasPagarView", "Contas a pagar", Inicia),
+        Linha(28, "TContasPagarView", "Contas a pagar", Inicia, CriaTela<TContasPagarView>()),
         // 29 a 32: ajuste da classe SetModelo(65) ou SetModelo(55).
         Linha(29, "TNFView", "NFC-e", Inicia | Enter),
         Linha(30, "TNFView", "NF-e", Inicia | Enter),
@@ -134,7 +141,7 @@ std::array<TTela, QuantidadeTelas> MontaTabela()
         Linha(51, "TPedidoListaView", "Orçamentos", Inicia | Enter, CriaTela<TPedidoListaView>(),
               [](TPadraoView* t) { static_cast<TPedidoListaView*>(t)->Tipo = 0; }),
         Linha(52, "TPedidoView", "Pedido ou orçamento", ID | Inicia | Enter, CriaTela<TPedidoView>()),
-        Linha(53, "TRelatorioView", "Relatórios", Inicia | Enter),
+        Linha(53, "TRelatorioView", "Relatórios", Inicia | Enter, CriaTela<TRelatorioView>()),
         Linha(54, "TChangeLogView", "Novidades", Inicia, CriaTela<TChangeLogView>()),
     };
 }

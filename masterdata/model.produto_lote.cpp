@@ -1,110 +1,129 @@
 #include "masterdata/model.produto_lote.h"
 
+#include "app/QuorConfig.h"
 #include "app/QuorCore.h"
 #include "app/QuorTypes.h"
 #include "app/model.auditoria.h"
 #include "data/QuorDB.h"
-#include "masterdata/thread.produto_get.h"
-#include "pos/model.pos_comum.h"
+#include "masterdata/consultas.lista_compras.h"
+#include "masterdata/model.cliente_fornecedor_comum.h"
 
+#include <QDateTime>
 #include <QStandardItemModel>
 
 namespace {
 
 const QString Classe = QStringLiteral("TProdutoLoteModel");
 
-void Aviso(const QString& metodo, int linha, const QString& mensagem)
+[[noreturn]] void Lanca(const QString& metodo, int linha, const QString& frase, const std::exception& e)
 {
-    Tools->Aviso(Local(Classe, metodo, linha), mensagem);
+    throw EQuor(Local(Classe, metodo, linha) + QuebraMensagem + frase + QuebraMensagem + QStringLiteral("Erro: ") +
+                TextoErro(e));
+}
+
+void Desfaz(TQuorDB& db)
+{
+    try {
+        if (db.Conexao.InTransaction()) db.Conexao.Rollback();
+    } catch (...) {
+    }
+}
+
+QString Data(const TValorBanco& v)
+{
+    return v.IsNull() ? QString() : v.AsDate().toString(QStringLiteral("dd/MM/yyyy"));
+}
+
+QString Numero(const TValorBanco& v, int casas)
+{
+    return FormataNumeroRelatorio(v.IsNull() ? Currency() : v.AsCurrency(), casas);
 }
 
 } // namespace
 
 bool TProdutoLoteModel::adiciona(int idProduto, const QString& lote, const QDate& entrada, const QDate& validade,
-                                 Currency quantidade, bool somaEstoque, Currency& estoque)
+                                 Currency qtd, bool somaEstoque, Currency& estoque)
 {
     estoque = Currency();
-    const QString metodo = QStringLiteral("adiciona");
+    const QString local = Local(Classe, QStringLiteral("adiciona"), __LINE__);
     if (idProduto <= 0) {
-        Aviso(metodo, __LINE__, QStringLiteral("Grave o produto antes de incluir lotes!"));
+        Tools->Aviso(local, QStringLiteral("Grave o produto antes de incluir lotes!"));
         return false;
     }
     const QString codigo = Tools->LimpaTexto(lote, true, 30);
-    const QString mostrado = codigo.isEmpty() ? QStringLiteral("(sem lote)") : codigo;
-    if (quantidade <= Currency()) {
-        Aviso(metodo, __LINE__, QStringLiteral("Informe a quantidade que entrou neste lote!"));
+    const QString mostra = codigo.isEmpty() ? QStringLiteral("(sem lote)") : codigo;
+    if (qtd <= Currency()) {
+        Tools->Aviso(local, QStringLiteral("Informe a quantidade que entrou neste lote!"));
         return false;
     }
     if (entrada.isValid() && validade.isValid() && validade < entrada) {
-        Aviso(metodo, __LINE__, QStringLiteral("A validade do lote é anterior à data de entrada!"));
+        Tools->Aviso(local, QStringLiteral("A validade do lote é anterior à data de entrada!"));
         return false;
     }
-
-    QString descricao;
-    Currency antes;
     TQuorDB db;
+    QString descr;
+    Currency atual;
     try {
-        TQuorQuery& q = db.Query;
-        q.SetSQL(QStringLiteral("SELECT XPROD, ESTOQUE FROM PRODUTOS WHERE ID = :ID"));
-        q.ParamByName(QStringLiteral("ID")).SetInteger(idProduto);
-        q.Open();
-        if (!q.IsEmpty()) {
-            descricao = q.FieldByName(QStringLiteral("XPROD")).AsString();
-            antes = q.FieldByName(QStringLiteral("ESTOQUE")).AsCurrency();
-        }
-        q.Close();
-        q.SetSQL(QStringLiteral("INSERT INTO PRODUTO_LOTES\n"
-                                "  (ID_PRODUTO, LOTE, ENTRADA, VALIDADE, QTD, DATA_CADASTRO, HORA_CADASTRO, ID_USUARIO)\n"
-                                "VALUES\n"
-                                "  (:ID_PRODUTO, :LOTE, :ENTRADA, :VALIDADE, :QTD, CURRENT_DATE, CURRENT_TIME, :ID_USUARIO)"));
-        q.ParamByName(QStringLiteral("ID_PRODUTO")).SetInteger(idProduto);
-        if (codigo.isEmpty()) q.ParamByName(QStringLiteral("LOTE")).Clear();
-        else q.ParamByName(QStringLiteral("LOTE")).SetString(codigo);
-        if (entrada.isValid()) q.ParamByName(QStringLiteral("ENTRADA")).SetDate(entrada);
-        else q.ParamByName(QStringLiteral("ENTRADA")).Clear();
-        if (validade.isValid()) q.ParamByName(QStringLiteral("VALIDADE")).SetDate(validade);
-        else q.ParamByName(QStringLiteral("VALIDADE")).Clear();
-        q.ParamByName(QStringLiteral("QTD")).SetCurrency(quantidade);
-        q.ParamByName(QStringLiteral("ID_USUARIO")).SetInteger(Config ? Config->GetUsuarioID() : 0);
-        q.ExecSQL();
-        estoque = antes;
+        db.Query.SetSQL(QStringLiteral("SELECT XPROD, ESTOQUE FROM PRODUTOS WHERE ID = :ID"));
+        db.Query.ParamByName(QStringLiteral("ID")).SetInteger(idProduto);
+        db.Query.Open();
+        descr = db.Query.FieldByName(QStringLiteral("XPROD")).AsString();
+        atual = db.Query.FieldByName(QStringLiteral("ESTOQUE")).AsCurrency();
+        db.Query.Close();
+        db.Query.SetSQL(QStringLiteral(
+            "INSERT INTO PRODUTO_LOTES\n"
+            "  (ID_PRODUTO, LOTE, ENTRADA, VALIDADE, QTD, DATA_CADASTRO, HORA_CADASTRO, ID_USUARIO)\n"
+            "VALUES\n"
+            "  (:ID_PRODUTO, :LOTE, :ENTRADA, :VALIDADE, :QTD, CURRENT_DATE, CURRENT_TIME, :ID_USUARIO)"));
+        db.Query.ParamByName(QStringLiteral("ID_PRODUTO")).SetInteger(idProduto);
+        if (codigo.isEmpty())
+            db.Query.ParamByName(QStringLiteral("LOTE")).SetValor(TValorBanco());
+        else
+            db.Query.ParamByName(QStringLiteral("LOTE")).SetString(codigo);
+        db.Query.ParamByName(QStringLiteral("ENTRADA")).SetDate(entrada);
+        db.Query.ParamByName(QStringLiteral("VALIDADE")).SetDate(validade);
+        db.Query.ParamByName(QStringLiteral("QTD")).SetCurrency(qtd);
+        db.Query.ParamByName(QStringLiteral("ID_USUARIO")).SetInteger(Config->GetUsuarioID());
+        db.Query.ExecSQL();
+        estoque = atual;
         if (somaEstoque) {
-            q.SetSQL(QStringLiteral("UPDATE PRODUTOS SET ESTOQUE = ESTOQUE + :QTD WHERE ID = :ID"));
-            q.ParamByName(QStringLiteral("QTD")).SetCurrency(quantidade);
-            q.ParamByName(QStringLiteral("ID")).SetInteger(idProduto);
-            q.ExecSQL();
-            estoque = antes + quantidade;
+            db.Query.SetSQL(QStringLiteral("UPDATE PRODUTOS SET ESTOQUE = ESTOQUE + :QTD WHERE ID = :ID"));
+            db.Query.ParamByName(QStringLiteral("QTD")).SetCurrency(qtd);
+            db.Query.ParamByName(QStringLiteral("ID")).SetInteger(idProduto);
+            db.Query.ExecSQL();
+            estoque = atual + qtd;
         }
         db.Conexao.Commit();
     } catch (const std::exception& e) {
         estoque = Currency();
-        DesfazELanca(db, Classe, metodo, __LINE__, QStringLiteral("Erro ao adicionar o lote ao produto!"), TextoErro(e));
+        Desfaz(db);
+        Lanca(QStringLiteral("adiciona"), __LINE__, QStringLiteral("Erro ao adicionar o lote ao produto!"), e);
     }
     if (somaEstoque)
         NovoAuditoriaModel()->registra(QStringLiteral("PRODUTOS"), QStringLiteral("ESTOQUE"),
-                                       PosComum::FormataValor(antes, 4, true), PosComum::FormataValor(estoque, 4, true),
+                                       FormataNumeroRelatorio(atual, 4), FormataNumeroRelatorio(estoque, 4),
                                        QStringLiteral("Entrada do lote %1 no produto %2 - %3")
-                                           .arg(mostrado)
+                                           .arg(mostra)
                                            .arg(idProduto)
-                                           .arg(descricao));
+                                           .arg(descr));
     return true;
 }
 
-bool TProdutoLoteModel::remove(int idLote)
+bool TProdutoLoteModel::remove(int id)
 {
-    if (idLote <= 0) {
-        Aviso(QStringLiteral("remove"), __LINE__, QStringLiteral("Informe o lote a remover!"));
+    if (id <= 0) {
+        Tools->Aviso(Local(Classe, QStringLiteral("remove"), __LINE__), QStringLiteral("Informe o lote a remover!"));
         return false;
     }
     TQuorDB db;
     try {
         db.Query.SetSQL(QStringLiteral("DELETE FROM PRODUTO_LOTES WHERE ID = :ID"));
-        db.Query.ParamByName(QStringLiteral("ID")).SetInteger(idLote);
+        db.Query.ParamByName(QStringLiteral("ID")).SetInteger(id);
         db.Query.ExecSQL();
         db.Conexao.Commit();
     } catch (const std::exception& e) {
-        DesfazELanca(db, Classe, QStringLiteral("remove"), __LINE__, QStringLiteral("Erro ao remover o lote do produto!"),
-                     TextoErro(e));
+        Desfaz(db);
+        Lanca(QStringLiteral("remove"), __LINE__, QStringLiteral("Erro ao remover o lote do produto!"), e);
     }
     return true;
 }
@@ -113,23 +132,99 @@ void TProdutoLoteModel::get(QStandardItemModel& dados, int idProduto)
 {
     TQuorDB db;
     try {
+        db.Query.SetSQL(QStringLiteral("SELECT ID, LOTE, ENTRADA, VALIDADE, QTD\n"
+                                       "FROM PRODUTO_LOTES\n"
+                                       "WHERE ID_PRODUTO = :ID_PRODUTO\n"
+                                       "ORDER BY VALIDADE NULLS LAST, ID"));
+        db.Query.ParamByName(QStringLiteral("ID_PRODUTO")).SetInteger(idProduto);
+        db.Query.Open();
+        ListaCadastro::CopiaParaDados(db.Query, dados);
+        db.Query.Close();
+        db.Conexao.Commit();
+    } catch (const std::exception& e) {
+        Desfaz(db);
+        Lanca(QStringLiteral("get"), __LINE__, QStringLiteral("Erro ao listar os lotes do produto!"), e);
+    }
+}
+
+void TProdutoLoteModel::getLotesValidade(QStandardItemModel& dados, bool somenteComEstoque, const QDate& ate,
+                                         int ordem)
+{
+    const QString titulo = QStringLiteral("Lotes de Produtos");
+    const QString situacao =
+        QStringLiteral("Lotes com validade até ") + ate.toString(QStringLiteral("dd/MM/yyyy"));
+    const QString filtro =
+        (somenteComEstoque ? QStringLiteral("Estoque: somente produtos com estoque maior que zero")
+                           : QStringLiteral("Estoque: todos os produtos, inclusive os zerados")) +
+        (ordem == 1 ? QStringLiteral("   |   Ordem: validade") : QStringLiteral("   |   Ordem: descrição do produto"));
+    const QString emissao = QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm"));
+    const QString emissor = Config ? Config->GetFantasia() : QString();
+
+    TQuorDB db;
+    try {
+        QString sql = QStringLiteral("SELECT P.CPROD AS CODIGO, P.XPROD AS DESCR, P.UCOM AS UNID,\n"
+                                     "       COALESCE(P.CUSTO, 0) AS CUSTO,\n"
+                                     "       COALESCE(P.VENDA, 0) AS VENDA,\n"
+                                     "       COALESCE(P.ESTOQUE, 0) AS ESTOQUE,\n"
+                                     "       L.LOTE, L.ENTRADA, L.VALIDADE,\n"
+                                     "       COUNT(*) OVER () AS GERAL_LOTES,\n"
+                                     "       SUM(CASE WHEN L.VALIDADE < CURRENT_DATE THEN 1 ELSE 0 END)\n"
+                                     "           OVER () AS GERAL_VENCIDOS\n"
+                                     "FROM PRODUTO_LOTES L\n"
+                                     "JOIN PRODUTOS P ON P.ID = L.ID_PRODUTO\n"
+                                     "WHERE L.VALIDADE IS NOT NULL\n"
+                                     "  AND L.VALIDADE <= :ATE\n"
+                                     "  AND P.ATIVO = TRUE\n");
+        if (somenteComEstoque) sql += QStringLiteral("  AND COALESCE(P.ESTOQUE, 0) > 0\n");
+        sql += ordem == 1 ? QStringLiteral("ORDER BY L.VALIDADE, P.XPROD, P.CPROD, L.ID")
+                          : QStringLiteral("ORDER BY P.XPROD, P.CPROD, L.VALIDADE, L.ID");
+        db.Query.SetSQL(sql);
+        db.Query.ParamByName(QStringLiteral("ATE")).SetDate(ate);
+        db.Query.Open();
+        static const QStringList campos = {
+            QStringLiteral("TITULO"),  QStringLiteral("SITUACAO"), QStringLiteral("FILTRO"),
+            QStringLiteral("EMISSAO"), QStringLiteral("EMISSOR"),  QStringLiteral("CODIGO"),
+            QStringLiteral("DESCR"),   QStringLiteral("UNID"),     QStringLiteral("CUSTO"),
+            QStringLiteral("VENDA"),   QStringLiteral("ESTOQUE"),  QStringLiteral("LOTE"),
+            QStringLiteral("ENTRADA"), QStringLiteral("VALIDADE"), QStringLiteral("GERAL_LOTES"),
+            QStringLiteral("GERAL_VENCIDOS")};
+        dados.clear();
+        dados.setColumnCount(int(campos.size()));
+        dados.setHorizontalHeaderLabels(campos);
         TQuorQuery& q = db.Query;
-        q.SetSQL(QStringLiteral("SELECT ID, LOTE, ENTRADA, VALIDADE, QTD\n"
-                                "FROM PRODUTO_LOTES\n"
-                                "WHERE ID_PRODUTO = :ID_PRODUTO\n"
-                                "ORDER BY VALIDADE NULLS LAST, ID"));
-        q.ParamByName(QStringLiteral("ID_PRODUTO")).SetInteger(idProduto);
-        q.Open();
-        PreencheDadosProduto(q.FieldNames(), q.Linhas(), dados);
+        for (q.First(); !q.Eof(); q.Next()) {
+            const QString lote = q.FieldByName(QStringLiteral("LOTE")).AsString().trimmed();
+            const QStringList valores = {
+                titulo,
+                situacao,
+                filtro,
+                emissao,
+                emissor,
+                q.FieldByName(QStringLiteral("CODIGO")).AsString(),
+                q.FieldByName(QStringLiteral("DESCR")).AsString(),
+                q.FieldByName(QStringLiteral("UNID")).AsString(),
+                Numero(q.FieldByName(QStringLiteral("CUSTO")).Valor(), 2),
+                Numero(q.FieldByName(QStringLiteral("VENDA")).Valor(), 2),
+                Numero(q.FieldByName(QStringLiteral("ESTOQUE")).Valor(), 4),
+                lote.isEmpty() ? QStringLiteral("(sem lote)") : lote,
+                Data(q.FieldByName(QStringLiteral("ENTRADA")).Valor()),
+                Data(q.FieldByName(QStringLiteral("VALIDADE")).Valor()),
+                QString::number(q.FieldByName(QStringLiteral("GERAL_LOTES")).AsInt64()),
+                QString::number(q.FieldByName(QStringLiteral("GERAL_VENCIDOS")).AsInt64()),
+            };
+            QList<QStandardItem*> linha;
+            for (const QString& v : valores) linha << new QStandardItem(v);
+            dados.appendRow(linha);
+        }
         q.Close();
         db.Conexao.Commit();
     } catch (const std::exception& e) {
-        DesfazELanca(db, Classe, QStringLiteral("get"), __LINE__, QStringLiteral("Erro ao listar os lotes do produto!"),
-                     TextoErro(e));
+        Desfaz(db);
+        Lanca(QStringLiteral("getLotesValidade"), __LINE__, QStringLiteral("Erro ao listar os lotes por validade!"), e);
     }
 }
 
 std::shared_ptr<IProdutoLoteModel> NovoProdutoLoteModel()
 {
-    return NovaInstancia<IProdutoLoteModel, TProdutoLoteModel>();
+    return std::make_shared<TProdutoLoteModel>();
 }

@@ -1,7 +1,8 @@
 #pragma once
-// Lotes de produto (tabela PRODUTO_LOTES): código do lote, entrada, validade e
-// quantidade. Incluir um lote pode somar a quantidade ao estoque do produto
-// (quem chama decide); remover um lote nunca mexe no estoque.
+// Modelo dos lotes de produto (PRODUTO_LOTES): entrada de um lote (somando ou
+// não a quantidade ao estoque do produto), remoção, a lista dos lotes de um
+// produto e o relatório dos lotes que vencem até uma data. Os lotes não
+// mexem no estoque ao sair. Sem estado: cada método recebe o que usa.
 #include "platform/Currency.h"
 
 #include <QDate>
@@ -13,22 +14,26 @@ class QStandardItemModel;
 class IProdutoLoteModel {
 public:
     virtual ~IProdutoLoteModel() = default;
-    // Datas inválidas (nulas) ficam sem data. Com somaEstoque, a quantidade
-    // entra no estoque na mesma transação e `estoque` sai com o novo valor.
+    // Datas inválidas: sem data. estoque recebe o estoque do produto depois
+    // da entrada (0 quando a entrada foi recusada).
     virtual bool adiciona(int idProduto, const QString& lote, const QDate& entrada, const QDate& validade,
-                          Currency quantidade, bool somaEstoque, Currency& estoque) = 0;
-    virtual bool remove(int idLote) = 0;
-    // ID, LOTE, ENTRADA, VALIDADE e QTD dos lotes do produto, os sem
-    // validade por último.
+                          Currency qtd, bool somaEstoque, Currency& estoque) = 0;
+    virtual bool remove(int id) = 0;
+    // ID, LOTE, ENTRADA, VALIDADE, QTD; os sem validade por último.
     virtual void get(QStandardItemModel& dados, int idProduto) = 0;
+    // Dados do relatório "lotes.lrf" (textos prontos); ordem 1 pela validade,
+    // outra pela descrição do produto.
+    virtual void getLotesValidade(QStandardItemModel& dados, bool somenteComEstoque, const QDate& ate,
+                                  int ordem) = 0;
 };
 
 class TProdutoLoteModel final : public IProdutoLoteModel {
 public:
-    bool adiciona(int idProduto, const QString& lote, const QDate& entrada, const QDate& validade,
-                  Currency quantidade, bool somaEstoque, Currency& estoque) override;
-    bool remove(int idLote) override;
+    bool adiciona(int idProduto, const QString& lote, const QDate& entrada, const QDate& validade, Currency qtd,
+                  bool somaEstoque, Currency& estoque) override;
+    bool remove(int id) override;
     void get(QStandardItemModel& dados, int idProduto) override;
+    void getLotesValidade(QStandardItemModel& dados, bool somenteComEstoque, const QDate& ate, int ordem) override;
 };
 
 std::shared_ptr<IProdutoLoteModel> NovoProdutoLoteModel();

@@ -4,6 +4,8 @@
 // lista dos itens de uma venda.
 #include "pos/dbo.venda_item.h"
 
+#include <QDate>
+
 #include <memory>
 
 class QStandardItemModel;
@@ -28,6 +30,15 @@ public:
     virtual bool valor(int id, Currency valor) = 0;
     // SEQ, ID, ID_PRODUTO, CODIGO, DESCR, VENDEDOR, VALOR, QTD, DESCONTO, TOTAL.
     virtual void get(QStandardItemModel& dados, int idVenda) = 0;
+
+    // Dados dos relatórios de vendas (textos prontos, com o cabeçalho em toda
+    // linha; só vendas ativas; período de datas fechado; filtro ≤ 0 = todos).
+    virtual void getVendidosPorVendedor(QStandardItemModel& dados, int idVendedor, const QDate& inicio,
+                                        const QDate& fim) = 0;
+    virtual void getVendidosPorProduto(QStandardItemModel& dados, int idProduto, const QDate& inicio,
+                                       const QDate& fim) = 0;
+    virtual void getVendasDetalhadas(QStandardItemModel& dados, int idCliente, const QDate& inicio,
+                                     const QDate& fim) = 0;
 };
 
 class TVendaItemModel final : public IVendaItemModel {
@@ -40,6 +51,11 @@ public:
     bool desconto(int id, Currency desconto) override;
     bool valor(int id, Currency valor) override;
     void get(QStandardItemModel& dados, int idVenda) override;
+    void getVendidosPorVendedor(QStandardItemModel& dados, int idVendedor, const QDate& inicio,
+                                const QDate& fim) override;
+    void getVendidosPorProduto(QStandardItemModel& dados, int idProduto, const QDate& inicio,
+                               const QDate& fim) override;
+    void getVendasDetalhadas(QStandardItemModel& dados, int idCliente, const QDate& inicio, const QDate& fim) override;
 
 private:
     TQuorDB* FConexao = nullptr;

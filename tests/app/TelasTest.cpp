@@ -215,16 +215,20 @@ TEST_F(Telas, AcaoEnterPorTelaEVariasTrocasNoMesmoTratador)
 
     // Três pedidos no mesmo tratador: rodam em ordem, a última vence e as
     // telas anteriores são liberadas.
+    // A última é uma tela ainda pendente (a de número mais alto).
+    const QList<int> pendentes = TelasPendentes();
+    if (pendentes.isEmpty()) GTEST_SKIP() << "todas as telas já estão no programa";
+    const int ultimaPendente = pendentes.last();
     Registra(10);
     Registra(11);
     janela->AbreTela(10);
     janela->AbreTela(11);
-    janela->AbreTela(53);
+    janela->AbreTela(ultimaPendente);
     Processa();
-    EXPECT_EQ(janela->TelaAtual, 53);
+    EXPECT_EQ(janela->TelaAtual, ultimaPendente);
     auto* pendente = qobject_cast<TTelaPendente*>(janela->FrameAtual.data());
-    ASSERT_NE(pendente, nullptr) << "a tela 53 ainda é pendente";
-    EXPECT_EQ(pendente->Numero(), 53);
+    ASSERT_NE(pendente, nullptr) << "a tela " << ultimaPendente << " ainda é pendente";
+    EXPECT_EQ(pendente->Numero(), ultimaPendente);
     EXPECT_TRUE(pendente->Texto().contains(QStringLiteral("ainda não está disponível")));
     EXPECT_EQ(janela->PanelViews->findChildren<TPadraoView*>().size(), 1) << "só uma tela existe";
 }

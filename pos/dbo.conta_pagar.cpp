@@ -1,0 +1,13 @@
+#include "pos/dbo.conta_pagar.h"
+
+#include "app/QuorCore.h"
+
+void TContaPagar::SetDESCR(const QString& valor)
+{
+    FDESCR = Tools ? Tools->LimpaTexto(valor, true, 100) : valor.trimmed().toUpper().left(100);
+}
+
+std::shared_ptr<IContaPagar> NovoContaPagar()
+{
+    return std::make_shared<TContaPagar>();
+}
