@@ -1,4 +1,6 @@
 #include "pos/view.relatorio.h"
+#include <QApplication>
+#include "masterdata/view.busca_cliente.h"
 
 #include "app/QuorCore.h"
 #include "app/libBotao.h"
@@ -81,9 +83,9 @@ const char* const kAjudas[6] = {
 
 int BuscaClientePadrao()
 {
-    int id = 0;
-    if (!Tools->InputInteiro(QStringLiteral("Código do Cliente"), id)) return 0;
-    return std::max(id, 0);
+    TBuscaClienteView busca(QApplication::activeWindow());
+    busca.exec();
+    return busca.IDCliente;
 }
 
 int BuscaFornecedorPadrao()

@@ -1,4 +1,6 @@
 #include "pos/view.venda.h"
+#include <QApplication>
+#include "masterdata/view.busca_cliente.h"
 
 #include "app/QuorCore.h"
 #include "app/QuorRelatorio.h"
@@ -74,9 +76,9 @@ std::shared_ptr<ICliente> ClienteVazio()
 // o código do cliente digitado.
 int BuscaClientePadrao()
 {
-    int id = 0;
-    if (!Tools->InputInteiro(QStringLiteral("Código do Cliente"), id)) return 0;
-    return std::max(id, 0);
+    TBuscaClienteView busca(QApplication::activeWindow());
+    busca.exec();
+    return busca.IDCliente;
 }
 
 } // namespace

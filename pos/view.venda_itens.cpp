@@ -1,4 +1,6 @@
 #include "pos/view.venda_itens.h"
+#include <QApplication>
+#include "masterdata/view.busca_produto.h"
 
 #include "app/QuorConfig.h"
 #include "app/QuorCore.h"
@@ -81,17 +83,11 @@ QList<TLinhaItem> LeItens(const QStandardItemModel* dados)
 // programa: o código digitado, aceito quando acha um só produto ativo.
 std::shared_ptr<IProduto> BuscaProdutoPadrao()
 {
-    QString codigo;
-    if (!Tools->InputTexto(QStringLiteral("Código do Produto"), codigo, true, false, false)) return nullptr;
-    QStandardItemModel achados;
-    NovoProdutoModel()->getPorCodigo(codigo, achados, QString());
-    if (achados.rowCount() != 1) {
-        Tools->Aviso(QStringLiteral("Adicionar Item"), QStringLiteral("Produto não encontrado!"));
-        return nullptr;
-    }
+    TBuscaProdutoView busca(QApplication::activeWindow());
+    busca.exec();
     std::shared_ptr<IProduto> p;
-    NovoProdutoModel()->find(Inteiro(&achados, 0, QStringLiteral("ID")), p);
-    return p;
+    busca.ProdutoSelecionado(p);
+    return p && p->GetID() > 0 ? p : nullptr;
 }
 
 int BuscaVendedorPadrao()

@@ -2,6 +2,8 @@
 
 #include "masterdata/model.cliente.h"
 #include "masterdata/model.produto.h"
+#include "masterdata/view.busca_cliente.h"
+#include "masterdata/view.busca_produto.h"
 #include "masterdata/view.busca_vendedor.h"
 #include "restaurant/view.busca_simples.h"
 #include "restaurant/view.pizza.h"
@@ -25,20 +27,12 @@ void DefineMontaPizza(TMontaPizza monta) { FMontaPizza = std::move(monta); }
 std::shared_ptr<IProduto> BuscaProduto(QWidget* pai, const QString& texto)
 {
     if (FBuscaProduto) return FBuscaProduto(pai, texto);
-    TBuscaSimplesView busca(QStringLiteral("Selecione o produto"),
-                            [](QStandardItemModel& dados, const QString& t) {
-                                NovoProdutoModel()->DefinirBusca(t).getBusca(
-                                    dados,
-                                    {QStringLiteral("ID"), QStringLiteral("CPROD"), QStringLiteral("XPROD"),
-                                     QStringLiteral("VENDA"), QStringLiteral("ESTOQUE")},
-                                    50);
-                            },
-                            pai);
-    busca.DefinirBusca(texto);
+    TBuscaProdutoView busca(pai);
+    if (!texto.trimmed().isEmpty()) busca.DefinirBusca(texto.trimmed());
     busca.exec();
     auto produto = NovoProduto();
-    if (busca.IDSelecionado > 0) NovoProdutoModel()->find(busca.IDSelecionado, produto);
-    return produto;
+    busca.ProdutoSelecionado(produto);
+    return produto ? produto : NovoProduto();
 }
 
 std::shared_ptr<IVendedor> BuscaVendedor(QWidget* pai)
@@ -54,15 +48,9 @@ std::shared_ptr<IVendedor> BuscaVendedor(QWidget* pai)
 int BuscaCliente(QWidget* pai)
 {
     if (FBuscaCliente) return FBuscaCliente(pai);
-    TBuscaSimplesView busca(QStringLiteral("Selecione o cliente"),
-                            [](QStandardItemModel& dados, const QString& t) {
-                                NovoClienteModel()->DefinirBusca(t).get(
-                                    dados, {QStringLiteral("ID"), QStringLiteral("RAZAO"), QStringLiteral("DOCUMENTO")});
-                            },
-                            pai);
-    busca.Busca();
+    TBuscaClienteView busca(pai);
     busca.exec();
-    return busca.IDSelecionado;
+    return busca.IDCliente;
 }
 
 bool MontaPizza(QWidget* pai, QString& descricao, Currency& valor)
