@@ -1,4 +1,5 @@
 #include "pos/view.contas_pagar.h"
+#include "pos/controller.cupom.h"
 
 #include "app/QuorConfig.h"
 #include "app/QuorCore.h"
@@ -59,9 +60,8 @@ std::function<bool(int)>& TContasPagarView::Detalha()
 
 std::function<void(int)>& TContasPagarView::ImprimeComprovante()
 {
-    // O comprovante térmico da despesa vem do controlador de cupons quando ele
-    // o tiver; até lá nada é impresso.
-    static std::function<void(int)> f;
+    // Comprovante térmico da despesa, pelo controlador de cupons.
+    static std::function<void(int)> f = [](int idDespesa) { NovoCupomController()->ImprimeDespesa(idDespesa); };
     return f;
 }
 

@@ -1,4 +1,5 @@
 #include "pos/view.despesa.h"
+#include "pos/controller.cupom.h"
 
 #include "app/QuorConfig.h"
 #include "app/QuorCore.h"
@@ -52,9 +53,8 @@ TListaCombo Lista(const TListaItens& itens)
 
 std::function<void(int)>& TDespesaView::ImprimeComprovante()
 {
-    // O comprovante térmico da despesa vem do controlador de cupons quando ele
-    // o tiver; até lá nada é impresso.
-    static std::function<void(int)> f;
+    // Comprovante térmico da despesa, pelo controlador de cupons.
+    static std::function<void(int)> f = [](int idDespesa) { NovoCupomController()->ImprimeDespesa(idDespesa); };
     return f;
 }
 
