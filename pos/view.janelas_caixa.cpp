@@ -2,25 +2,15 @@
 
 #include "app/QuorCore.h"
 #include "app/QuorTypes.h"
-#include "app/libBotao.h"
 #include "issuing/nfe/controller.nf.h"
 #include "masterdata/dbo.produto.h"
 #include "masterdata/dbo.vendedor.h"
-#include "masterdata/model.cliente.h"
-#include "masterdata/model.produto.h"
 #include "masterdata/view.busca_cliente.h"
 #include "masterdata/view.busca_produto.h"
 #include "masterdata/view.busca_vendedor.h"
 #include "pos/view.abertura_caixa.h"
 #include "restaurant/view.pizza.h"
 
-#include <QDialog>
-#include <QHeaderView>
-#include <QKeyEvent>
-#include <QLineEdit>
-#include <QStandardItemModel>
-#include <QTableView>
-#include <QVBoxLayout>
 
 namespace {
 

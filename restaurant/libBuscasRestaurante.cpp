@@ -5,10 +5,8 @@
 #include "masterdata/view.busca_cliente.h"
 #include "masterdata/view.busca_produto.h"
 #include "masterdata/view.busca_vendedor.h"
-#include "restaurant/view.busca_simples.h"
 #include "restaurant/view.pizza.h"
 
-#include <QStandardItemModel>
 
 namespace BuscasRestaurante {
 

@@ -23,6 +23,15 @@ struct TSituacaoDANFe {
 };
 TSituacaoDANFe SituacaoDANFe(TDoxNFeDANFeRL& d, const TNFe& n);
 
+// Coluna da tabela dos itens: nome do controle, bordas, títulos em até duas
+// linhas e alinhamento do valor.
+struct TColunaDANFe {
+    QString Nome;
+    double Esquerda, Direita;
+    QString Titulo1, Titulo2;
+    TAlinhamento Alinhamento;
+};
+
 // Unidade, quantidade e valor unitário pela opção ImprimeValor.
 struct TUnidadeItemDANFe {
     QString Unidade, Quantidade, ValorUnitario;

@@ -22,13 +22,6 @@ constexpr double kDivisao = 16;   // linha de corte ao lado do canhoto
 constexpr double kTitulo = 32;    // coluna do título de pé de cada quadro
 constexpr double kTopoEmitente = 105;
 
-struct TColuna {
-    QString Nome;
-    double Esquerda, Direita;
-    QString Titulo1, Titulo2;
-    TAlinhamento Alinhamento;
-};
-
 class TMontagem : public TMontagemDANFe {
 public:
     explicit TMontagem(TDoxNFeDANFeRL& d) : TMontagemDANFe(d, 297, 210, kLarguraDesenho)
@@ -106,7 +99,7 @@ TRelatorioPreparado TfrlDANFeRLPaisagem::Preparar()
     // componente não muda
     const bool totalLiquido = d.ImprimeTotalLiquido && !d.ImprimeDescPorPercentual;
     auto colunasDaLargura = [&](double largura) {
-        std::vector<TColuna> cols;
+        std::vector<TColunaDANFe> cols;
         // painel da direita: larguras fixas, alinhado à borda direita
         const double inicioDireita = largura - m.X(634);
         const double cod = m.X(std::max(10, d.LarguraCodProd));
@@ -419,13 +412,13 @@ TRelatorioPreparado TfrlDANFeRLPaisagem::Preparar()
     };
 
     auto cabecalhoItens = [&](int pagina, double Wc) {
-        const std::vector<TColuna> colunas = colunasDaLargura(Wc);
+        const std::vector<TColunaDANFe> colunas = colunasDaLargura(Wc);
         TBandaDFe b(QStringLiteral("rlbCabecalhoItens"), Wc, 35);
         m.TituloSecao(b, 0, pagina == 1 ? QStringLiteral("DADOS DO PRODUTO / SERVIÇOS")
                                         : QStringLiteral("CONTINUAÇÃO DOS DADOS DO PRODUTO / SERVIÇOS"));
         if (!continuo) {
             b.Retangulo(0, 10, Wc, 25, 0.5, QColor(0xDD, 0xDD, 0xDD));
-            for (const TColuna& c : colunas) {
+            for (const TColunaDANFe& c : colunas) {
                 if (c.Esquerda > 0 && c.Nome != QLatin1String("txtAliqIPI")) b.Linha(c.Esquerda, 10, c.Esquerda, 35, 0.5);
                 if (c.Nome == QLatin1String("txtAliqIPI")) b.Linha(c.Esquerda, 22, c.Esquerda, 35, 0.5);
                 const double largura = c.Nome == QLatin1String("txtAliqICMS") ? Wc - c.Esquerda : c.Direita - c.Esquerda;
@@ -670,7 +663,7 @@ TRelatorioPreparado TfrlDANFeRLPaisagem::Preparar()
     const int base = d.Fonte.Nome == TNomeFonte::nfCourierNew ? 10 : 11;
     const double alturaLinha = base + 2 < d.EspacoEntreProdutos ? d.EspacoEntreProdutos : base;
     auto linhaItem = [&](int i, double Wc) {
-        const std::vector<TColuna> colunas = colunasDaLargura(Wc);
+        const std::vector<TColunaDANFe> colunas = colunasDaLargura(Wc);
         const TDetCollectionItem& det = n.Det[i];
         const TProd& p = det.Prod;
         const TICMS& icms = det.Imposto.ICMS;
@@ -696,11 +689,11 @@ TRelatorioPreparado TfrlDANFeRLPaisagem::Preparar()
             {QStringLiteral("txtValorIPI"), FormatarMoeda(det.Imposto.IPI.vIPI)},
             {QStringLiteral("txtAliqICMS"), FormatarMoeda(icms.pICMS)}, {QStringLiteral("txtAliqIPI"), FormatarMoeda(det.Imposto.IPI.pIPI)}};
         double altura = alturaLinha;
-        for (const TColuna& c : colunas)
+        for (const TColunaDANFe& c : colunas)
             altura = std::max(altura, AlturaTextoPx(valores.value(c.Nome), m.Item, c.Direita - c.Esquerda - 3) + 1);
         TBandaDFe b(QStringLiteral("rlbItens"), Wc, altura);
         if (d.AlternaCoresProdutos && i % 2 == 1) b.Fundo = CorLinhaAlternada;
-        for (const TColuna& c : colunas) {
+        for (const TColunaDANFe& c : colunas) {
             const QString v = valores.value(c.Nome);
             if (!v.isEmpty()) {
                 TObjetoRelatorio& o = b.Texto(c.Nome, c.Esquerda + 1.5, 0, c.Direita - c.Esquerda - 3, altura, v, m.Item, c.Alinhamento);

@@ -16,13 +16,6 @@ namespace {
 
 const QString kPortal = QStringLiteral("www.nfe.fazenda.gov.br/portal");
 
-struct TColuna {
-    QString Nome;
-    double Esquerda, Direita;
-    QString Titulo1, Titulo2;
-    TAlinhamento Alinhamento;
-};
-
 class TMontagem : public TMontagemDANFe {
 public:
     TMontagem(TfrlDANFeRL& form, TDoxNFeDANFeRL& d, TNFe& n) : TMontagemDANFe(d, 210, 297, 742), F(form), N(n) {}
@@ -119,7 +112,7 @@ TRelatorioPreparado TfrlDANFeRLRetrato::Preparar()
         d.ExpandirDadosAdicionaisAuto ? std::max(120.0, AlturaTextoPx(dadosAdicionais, m.Info, larguraInfo)) : 120;
 
     // ---- colunas dos itens ----
-    std::vector<TColuna> colunas;
+    std::vector<TColunaDANFe> colunas;
     {
         const double cod = std::max(10, d.LarguraCodProd);
         const bool sn = n.Emit.CRT == TCRT::crt1 || n.Emit.CRT == TCRT::crt4;
@@ -159,7 +152,7 @@ TRelatorioPreparado TfrlDANFeRLRetrato::Preparar()
         colunas.push_back({QStringLiteral("txtValorIPI"), 650, 690, QStringLiteral("VALOR"), QStringLiteral("I.P.I."), TAlinhamento::Direita});
         colunas.push_back({QStringLiteral("txtAliqICMS"), 690, 714, QStringLiteral("ALÍQ."), QStringLiteral("ICMS"), TAlinhamento::Direita});
         colunas.push_back({QStringLiteral("txtAliqIPI"), 714, 742, QStringLiteral("ALÍQ."), QStringLiteral("IPI"), TAlinhamento::Direita});
-        for (TColuna& c : colunas) {
+        for (TColunaDANFe& c : colunas) {
             c.Esquerda = m.X(c.Esquerda);
             c.Direita = m.X(c.Direita);
         }
@@ -325,7 +318,7 @@ TRelatorioPreparado TfrlDANFeRLRetrato::Preparar()
                                         : QStringLiteral("CONTINUAÇÃO DOS DADOS DO PRODUTO / SERVIÇOS"));
         if (!continuo) {
             b.Retangulo(0, 10, W, 21, 0.5, QColor(0xDD, 0xDD, 0xDD));
-            for (const TColuna& c : colunas) {
+            for (const TColunaDANFe& c : colunas) {
                 if (c.Esquerda > 0) b.Linha(c.Esquerda, 10, c.Esquerda, 31, 0.5);
                 TObjetoRelatorio& t1 = b.Texto(QStringLiteral("Tit_") + c.Nome, c.Esquerda + 1, 11, c.Direita - c.Esquerda - 2,
                     c.Titulo2.isEmpty() ? 19 : 9, c.Titulo1, m.Legenda, TAlinhamento::Centro);
@@ -629,11 +622,11 @@ TRelatorioPreparado TfrlDANFeRLRetrato::Preparar()
             {QStringLiteral("txtValorIPI"), FormatarMoeda(det.Imposto.IPI.vIPI)},
             {QStringLiteral("txtAliqICMS"), FormatarMoeda(icms.pICMS)}, {QStringLiteral("txtAliqIPI"), FormatarMoeda(det.Imposto.IPI.pIPI)}};
         double altura = alturaLinha;
-        for (const TColuna& c : colunas)
+        for (const TColunaDANFe& c : colunas)
             altura = std::max(altura, AlturaTextoPx(valores.value(c.Nome), m.Item, c.Direita - c.Esquerda - 3) + 1);
         TBandaDFe b(QStringLiteral("rlbItens"), W, altura);
         if (d.AlternaCoresProdutos && i % 2 == 1) b.Fundo = CorLinhaAlternada;
-        for (const TColuna& c : colunas) {
+        for (const TColunaDANFe& c : colunas) {
             const QString v = valores.value(c.Nome);
             if (!v.isEmpty()) {
                 TObjetoRelatorio& o = b.Texto(c.Nome, c.Esquerda + 1.5, 0.5, c.Direita - c.Esquerda - 3, altura - 1, v, m.Item, c.Alinhamento);
