@@ -64,6 +64,7 @@ public:
     bool CartaCorrecaoNF(int, const QString&, QString& mensagem) override { return Falta(mensagem); }
     bool ImprimeEventoNF(int, int, int, QString& mensagem) override { return Falta(mensagem); }
     bool ExportaEventoNF(int, int, int, const QString&, QString& mensagem) override { return Falta(mensagem); }
+    bool GeraChaveNF(int, int, int, const QDate&, QString&, QString& mensagem) override { return Falta(mensagem); }
 
 private:
     static bool Falta(QString& mensagem)

@@ -11,6 +11,7 @@
 #include "fiscal/bridge/QuorDoxRetornos.h"
 #include "issuing/nfe/dbo.nf.h"
 
+#include <QDate>
 #include <QString>
 #include <memory>
 
@@ -29,6 +30,9 @@ public:
     virtual bool CartaCorrecaoNF(int id, const QString& texto, QString& mensagem) = 0;
     virtual bool ImprimeEventoNF(int id, int idEvento, int tipo, QString& mensagem) = 0;
     virtual bool ExportaEventoNF(int id, int idEvento, int tipo, const QString& pasta, QString& mensagem) = 0;
+    // Chave de acesso que o número teria (gerador de chaves): sem banco e sem rede.
+    virtual bool GeraChaveNF(int modelo, int serie, int numero, const QDate& mesAno, QString& chave,
+                             QString& mensagem) = 0;
 };
 
 // O que os fluxos pedem da janela principal.

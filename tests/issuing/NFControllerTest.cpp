@@ -79,6 +79,17 @@ public:
         mensagem.clear();
         return true;
     }
+    bool GeraChaveNF(int modelo, int serie, int numero, const QDate& mesAno, QString& chave,
+                     QString& mensagem) override
+    {
+        Chamadas << QStringLiteral("gera chave %1 %2 %3 %4").arg(modelo).arg(serie).arg(numero)
+                        .arg(mesAno.toString(QStringLiteral("MM/yyyy")));
+        chave = ChaveGerada;
+        mensagem = MensagemChave;
+        return !ChaveGerada.isEmpty();
+    }
+    QString ChaveGerada;
+    QString MensagemChave;
 };
 
 class TJanelaFalsa final : public IJanelaNF {
