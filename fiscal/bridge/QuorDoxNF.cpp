@@ -20,6 +20,10 @@
 
 namespace {
 
+const QString SemRespostaNemConsulta =
+    QStringLiteral("A SEFAZ não respondeu ao envio nem à consulta da chave: a nota pode ter sido autorizada. Ela "
+                   "NÃO foi enviada de novo — consulte a NF antes de transmitir outra vez. ");
+
 bool SemResposta(int cStat)
 {
     return cStat == 0 || cStat == 108 || cStat == 109;
@@ -286,6 +290,13 @@ bool TDoxTools::TransmiteNF(int id, TRetornoNF& retorno)
                     ConfirmaPorConsultaNF(nfe.get(), consulta);
                     if (consulta.Sucesso || consulta.cStat != 0) {
                         retorno = consulta;
+                        break;
+                    }
+                    // A consulta também ficou sem resposta: não se sabe se a
+                    // SEFAZ guardou a nota, e mandar de novo seria enviá-la
+                    // duas vezes. Só uma resposta da consulta libera o reenvio.
+                    if (nfe->WebServices().NFeConsulta().cStat == 0) {
+                        retorno.xMotivo = SemRespostaNemConsulta + retorno.xMotivo;
                         break;
                     }
                 }

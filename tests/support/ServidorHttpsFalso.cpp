@@ -201,10 +201,19 @@ void TServidorHttpsFalso::Atende()
         timeval limite{2, 0};
         setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &limite, sizeof limite);
         setsockopt(s, SOL_SOCKET, SO_SNDTIMEO, &limite, sizeof limite);
+        if (m_opcoes.Simultaneas) {
+            m_conversas.emplace_back([this, s] {
+                Conversa(s);
+                ::close(s);
+            });
+            continue;
+        }
         Conversa(s);
         ::close(s);
     }
     m_parar = true;
+    for (std::thread& t : m_conversas) t.join();
+    m_conversas.clear();
 }
 
 void TServidorHttpsFalso::Conversa(int socket)
@@ -266,7 +275,7 @@ void TServidorHttpsFalso::Conversa(int socket)
         return;
     }
 
-    if (m_nuncaResponder) {
+    if (m_nuncaResponder || resp.Segurar) {
         // Segura a conexão calado até o cliente desistir (ou o servidor parar).
         while (!m_parar) {
             if (!Legivel(socket, 50)) continue;

@@ -28,6 +28,7 @@
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 // Resposta preparada pelo teste.
 struct TRespostaHttps {
@@ -44,6 +45,9 @@ struct TRespostaHttps {
     // Lê a requisição (e a registra) e fecha a conexão sem responder: a
     // resposta que se perde no caminho depois de o servidor ter recebido.
     bool FecharSemResposta = false;
+    // Lê a requisição (e a registra) e fica calado com a conexão aberta até
+    // o cliente desistir: o serviço que nunca responde, só nesta requisição.
+    bool Segurar = false;
 };
 
 // Requisição recebida.
@@ -67,6 +71,9 @@ public:
         bool CertificadoNaoConfiavel = false;
         // Tempo de vida máximo do servidor; depois disso para de atender.
         int LimiteSegundos = 60;
+        // Atende cada conexão numa thread própria (vários clientes ao mesmo
+        // tempo; uma conexão calada não segura as outras).
+        bool Simultaneas = false;
     };
 
     TServidorHttpsFalso();
@@ -128,6 +135,7 @@ private:
     std::atomic<bool> m_nuncaResponder{false};
     std::atomic<int> m_conexoes{0};
     std::thread m_thread;
+    std::vector<std::thread> m_conversas; // só com Simultaneas; só a thread de Atende mexe
     mutable std::mutex m_trava;
     TRespostaHttps m_padrao;
     QMap<QByteArray, TRespostaHttps> m_respostas;
