@@ -3,10 +3,14 @@
 // edição, e as respostas de recusa, falha e consulta viram as mensagens certas.
 #include "issuing/nfe/controller.nf.h"
 #include "issuing/nfe/model.nf.h"
+#include "issuing/nfe/view.gerador_chaves_fiscais.h"
 #include "tests/issuing/NFTeste.h"
 #include "tests/issuing/NFXmlTeste.h"
 
+#include <QComboBox>
+#include <QDateEdit>
 #include <QDir>
+#include <QSpinBox>
 
 namespace {
 
@@ -577,6 +581,48 @@ TEST_F(NFController, ExportacaoEEmail)
     EXPECT_FALSE(NovoNFController()->EnviaEmail(autorizada));
     EXPECT_EQ(dialogos.Avisos(), QStringList{QStringLiteral("Servidor recusou")});
     EXPECT_EQ(dialogos.Ultimo().Titulo, QStringLiteral("Envio por e-mail"));
+}
+
+TEST_F(NFController, JanelaDoGeradorDeChaves)
+{
+    // Só a NFC-e ativa: o combo só tem ela, já escolhida; série 0 e número
+    // 999.999.999 cabem, número 0 não.
+    Config->SetNFAtiva55(false);
+    Config->SetNFAtiva65(true);
+    {
+        TGeradorChavesFiscaisView tela;
+        EXPECT_EQ(tela.windowTitle(), QStringLiteral("Gerador de Chaves Fiscais"));
+        ASSERT_EQ(tela.cbModelo->count(), 1);
+        EXPECT_EQ(tela.cbModelo->currentText(), QStringLiteral("65 - NFC-e"));
+        tela.edtSerie->setValue(0);
+        EXPECT_EQ(tela.edtSerie->value(), 0);
+        tela.edtNumero->setValue(999999999);
+        EXPECT_EQ(tela.edtNumero->value(), 999999999);
+        tela.edtNumero->setValue(0);
+        EXPECT_EQ(tela.edtNumero->value(), 1);
+
+        // Gera a NFC-e 999.999.999 da série 0 de março: o período é o dia 1.
+        tela.edtNumero->setValue(999999999);
+        tela.dtpMesAno->setDate(QDate(2026, 3, 17));
+        ponte->ChaveGerada = QStringLiteral("35260311222333000181650009999999991123456780");
+        dialogos.RespondeConfirma(true);
+        tela.btnGerarClick();
+        EXPECT_GT(tela.ID, 0);
+        EXPECT_EQ(tela.Modelo, 65);
+        EXPECT_EQ(tela.Periodo, QDate(2026, 3, 1));
+        EXPECT_EQ(ponte->Chamadas.last(), QStringLiteral("gera chave 65 0 999999999 03/2026"));
+    }
+    // Nenhum modelo ativo: avisa e não chama a ponte.
+    dialogos.Limpa();
+    Config->SetNFAtiva65(false);
+    TGeradorChavesFiscaisView vazia;
+    EXPECT_EQ(vazia.cbModelo->count(), 0);
+    const int chamadas = int(ponte->Chamadas.size());
+    vazia.btnGerarClick();
+    EXPECT_EQ(dialogos.Avisos(), QStringList{QStringLiteral("Escolha o modelo do documento!")});
+    EXPECT_EQ(dialogos.Ultimo().Titulo, QStringLiteral("TGeradorChavesFiscaisView - btnGerarClick"));
+    EXPECT_EQ(int(ponte->Chamadas.size()), chamadas);
+    EXPECT_EQ(vazia.ID, 0);
 }
 
 } // namespace
