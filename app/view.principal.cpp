@@ -15,6 +15,8 @@
 #include "data/QuorDB.h"
 #include "data/thread.restaura.h"
 #include "fiscal/engine/DoxDFeSSL.h"
+#include "issuing/nfe/controller.nf_contabilidade.h"
+#include "issuing/nfe/view.gerador_chaves_fiscais.h"
 #include "masterdata/model.produto.h"
 #include "platform/PastaPrograma.h"
 
@@ -109,9 +111,9 @@ QString NomeVendedor(int id)
     return db.Query.Eof() ? QString() : db.Query.FieldByName(QStringLiteral("NOME")).AsString();
 }
 
-// Conferência mensal do pacote da contabilidade (NF-e/NFC-e e CT-e): fica
-// com os controladores de NF e de CT-e quando eles estiverem no programa.
-void VerificaContabilidadeNF() {}
+// Conferência mensal do pacote da contabilidade do CT-e: fica com o
+// controlador de CT-e quando ele estiver no programa (a da NF é do controlador
+// de NF).
 void VerificaContabilidadeCT() {}
 
 // Data de vencimento do certificado A1 (arquivo PFX) lida pela camada de
@@ -248,6 +250,7 @@ TPrincipalView::TPrincipalView(QWidget* pai, bool iniciaCarregamento)
     GeraArquivoBalanca = [](QString& arquivo, int& quantidade) {
         return NovoProdutoModel()->GerarArquivoBalanca(arquivo, quantidade);
     };
+    GeradorChaves = [this](int& id, int& modelo) { return ExecutaGeradorChavesFiscais(id, modelo, this); };
 
     // O reiniciador vem com a janela e espera a instância anterior terminar
     // antes de a criação tocar no banco ou nos arquivos do programa.

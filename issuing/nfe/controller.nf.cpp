@@ -2,12 +2,18 @@
 
 #include "app/QuorCore.h"
 #include "app/QuorPermissoes.h"
+#include "app/QuorTypes.h"
+#include "issuing/nfe/controller.nf_contabilidade.h"
 #include "issuing/nfe/model.nf.h"
+#include "issuing/nfe/model.nf_import.h"
 #include "issuing/nfe/model.nf_ref.h"
 #include "issuing/nfe/model.nf_pag.h"
 #include "issuing/nfe/model.nf_venda.h"
 
+#include "masterdata/model.cliente.h"
+
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardItemModel>
 
 namespace {
@@ -95,6 +101,16 @@ public:
     bool Exclui(int id) override;
     bool VinculaVenda(int id, int idVenda) override;
     bool DesvinculaVenda(int id, int idVenda) override;
+    bool GeraChave(int modelo, int serie, int numero, const QDate& periodo, int& id) override;
+    bool EnviaEmail(int id) override;
+    bool ImportaXML(int modelo) override;
+    bool Exporta(int id) override;
+    bool Clona(int id, int& novoID) override;
+    bool EnviaContabilidade(int modelo, const QDate& inicio, const QDate& fim) override
+    {
+        return EnviaContabilidadeNF(modelo, inicio, fim);
+    }
+    void VerificaContabilidade() override { VerificaContabilidadeNF(); }
 
 private:
     // A NF do ID; avisa e devolve nullptr quando não existe.
@@ -527,7 +543,260 @@ bool TNFController::DesvinculaVenda(int id, int idVenda)
     return false;
 }
 
+bool TNFController::GeraChave(int modelo, int serie, int numero, const QDate& periodo, int& id)
+{
+    const QString titulo = QStringLiteral("Gerador de chaves");
+    id = 0;
+    QString chave;
+    QString mensagem = SemPonte;
+    if (!Ponte() || !Ponte()->GeraChaveNF(modelo, serie, numero, periodo, chave, mensagem)) {
+        Tools->Aviso(titulo, mensagem);
+        return false;
+    }
+    auto nfModel = NovoNFModel();
+    const int existente = nfModel->idPorChave(chave);
+    if (existente > 0) {
+        id = existente;
+        Tools->Aviso(titulo, Linhas({QStringLiteral("Esta numeração JÁ está no sistema:"), chave, QString(),
+                                     QStringLiteral("Nada foi criado — a NF que já existia continua como está.")}));
+        return false;
+    }
+    const QString mes = periodo.toString(QStringLiteral("MM/yyyy"));
+    if (!Tools->Confirma(titulo,
+                         Linhas({QStringLiteral("Criar a numeração %1, série %2, modelo %3, de %4?")
+                                     .arg(numero)
+                                     .arg(serie)
+                                     .arg(modelo)
+                                     .arg(mes),
+                                 QStringLiteral("Chave: ") + chave, QString(),
+                                 QStringLiteral("Ela nasce SEM ITENS e SEM VALOR: é só o número, a chave e a data."),
+                                 QStringLiteral("Rode o CONSULTAR nela para a SEFAZ dizer o que aconteceu com esse número.")})))
+        return false;
+
+    std::shared_ptr<INF> nf;
+    nfModel->novaNF(modelo, nf);
+    nf->SetID_CLIENTE(0);
+    nf->SetMODELO(int16_t(modelo));
+    nf->SetSERIE(QString::number(serie));
+    nf->SetNNF(numero);
+    nf->SetCHAVE(chave);
+    nf->SetNATOP(QStringLiteral("NUMERACAO GERADA - SEM DOCUMENTO"));
+    nf->SetDATA_EMISSAO(QDate(periodo.year(), periodo.month(), 1));
+    nf->SetHORA_EMISSAO(QTime());
+    nf->SetDATA_SAI_ENT(QDate());
+    nf->SetHORA_SAI_ENT(QTime());
+    nf->SetTPEMIS(1);
+    nf->SetCRT(int16_t(Config->GetRegime()));
+    nf->SetTPAMB(Config->GetNFAmbienteProducao() ? 1 : 2);
+    nf->SetSITUACAO(snTransmitindo);
+    nf->SetCSTAT(0);
+    nf->SetXMOTIVO(QStringLiteral("Numeracao criada pelo Gerador de Chaves - situacao real ainda nao consultada na SEFAZ."));
+    nf->SetNPROT(QString());
+    nf->SetXML(QString());
+    int novo = 0;
+    try {
+        if (!nfModel->importa(nf, novo)) {
+            Tools->Aviso(titulo, QStringLiteral("Não foi possível gravar a numeração."));
+            return false;
+        }
+    } catch (const std::exception& e) {
+        Tools->Aviso(titulo, Linhas({QStringLiteral("Não deu para criar a numeração %1 da série %2 (modelo %3).")
+                                         .arg(numero)
+                                         .arg(serie)
+                                         .arg(modelo),
+                                     QStringLiteral("O motivo mais provável é que esse número já exista no sistema, "
+                                                    "cadastrado em outro mês."),
+                                     QString(), TextoErro(e)}));
+        return false;
+    }
+    Tools->Sucesso(Linhas({QStringLiteral("Numeração %1, série %2, modelo %3 criada.").arg(numero).arg(serie).arg(modelo),
+                           QStringLiteral("Chave: ") + chave, QString(),
+                           QStringLiteral("Ela está na listagem no período de %1 — ajuste o período da tela para achá-la,")
+                               .arg(mes),
+                           QStringLiteral("e rode o CONSULTAR para saber a situação real na SEFAZ.")}));
+    id = novo;
+    return true;
+}
+
+bool TNFController::EnviaEmail(int id)
+{
+    const QString titulo = QStringLiteral("Envio por e-mail");
+    const auto nf = Carrega(id, titulo);
+    if (!nf) return false;
+    if (nf->GetSITUACAO() != snAutorizada) {
+        Tools->Aviso(titulo, QStringLiteral("Só dá para enviar por e-mail a NF AUTORIZADA!"));
+        return false;
+    }
+    std::shared_ptr<ICliente> cliente;
+    QString endereco;
+    if (nf->GetID_CLIENTE() > 0) {
+        cliente = NovoClienteModel()->find(nf->GetID_CLIENTE());
+        if (cliente && cliente->GetID() > 0) endereco = cliente->GetEMAIL().trimmed();
+    }
+    const bool digitado = endereco.isEmpty();
+    if (digitado) {
+        if (!Tools->InputTexto(QStringLiteral("E-mail do destinatário"), endereco, false, false, false)) return false;
+        endereco = endereco.trimmed();
+    }
+    if (!Tools->Confirma(titulo, Linhas({QStringLiteral("Enviar a NF nº %1 por e-mail?").arg(nf->GetNNF()),
+                                         QStringLiteral("Para: ") + endereco, QString(),
+                                         QStringLiteral("Vão anexados o PDF e o XML da nota.")})))
+        return false;
+    QString mensagem = SemPonte;
+    bool ok = false;
+    {
+        TCarregando carregando(QStringLiteral("Enviando o e-mail..."));
+        if (Ponte()) ok = Ponte()->EnviaEmailNF(id, endereco, mensagem);
+    }
+    if (!ok) {
+        Tools->Aviso(titulo, mensagem);
+        return false;
+    }
+    Tools->Sucesso(mensagem);
+    if (digitado && cliente && cliente->GetID() > 1 && !endereco.isEmpty() &&
+        Tools->Confirma(QStringLiteral("Cadastro do cliente"),
+                        Linhas({QStringLiteral("Gravar este e-mail no cadastro de ") + cliente->GetRAZAO().trimmed() +
+                                    QStringLiteral("?"),
+                                endereco}))) {
+        cliente->SetEMAIL(endereco);
+        try {
+            NovoClienteModel()->DefinirCliente(cliente).DefinirOperacao(2).salvar();
+        } catch (...) {
+            // O e-mail já saiu; a gravação no cadastro é só uma conveniência.
+        }
+    }
+    return true;
+}
+
+bool TNFController::Exporta(int id)
+{
+    QString pasta;
+    if (!Tools->SelecionaPasta(QStringLiteral("Escolha a pasta para exportar a NF"), pasta, true)) return false;
+    QString mensagem = SemPonte;
+    bool ok = false;
+    {
+        TCarregando carregando(QStringLiteral("Exportando a NF..."));
+        if (Ponte()) ok = Ponte()->ExportaNF(id, pasta, mensagem);
+    }
+    if (!ok) Tools->Aviso(QStringLiteral("Exportação da NF"), mensagem);
+    return ok;
+}
+
+bool TNFController::ImportaXML(int modelo)
+{
+    const QString titulo = QStringLiteral("Importar XMLs de NF");
+    QStringList arquivos;
+    if (!Tools->SelecionaArquivos(titulo, QStringLiteral("XML da NF|*.xml|Todos os arquivos|*.*"), arquivos) ||
+        arquivos.isEmpty())
+        return false;
+    const int total = int(arquivos.size());
+    if (!Tools->Confirma(
+            titulo,
+            Linhas({QStringLiteral("Importar %1 arquivo(s)?").arg(total), QString(),
+                    QStringLiteral("Cada XML entra por um de dois caminhos, decidido pelo CNPJ de quem emitiu:"),
+                    QStringLiteral("   • emitido por VOCÊ: a nota é recuperada como está na SEFAZ — mesma chave,"),
+                    QStringLiteral("     mesma numeração, mesma situação;"),
+                    QStringLiteral("   • emitido por TERCEIRO: nasce um RASCUNHO de DEVOLUÇÃO (NF-e 55) com a SUA"),
+                    QStringLiteral("     numeração, o emitente vira cliente e os produtos são casados com o seu"),
+                    QStringLiteral("     cadastro (ou cadastrados na hora)."),
+                    QString(), QStringLiteral("Só entra documento autorizado (100/120/150) ou cancelado (101) na SEFAZ."),
+                    QStringLiteral("Chave que já está cadastrada é recusada.")})))
+        return false;
+
+    int importados = 0, recusados = 0, noOutroModelo = 0;
+    QString linhas;
+    {
+        TCarregando carregando(QStringLiteral("Importando os XMLs..."));
+        auto importador = NovoNFImportModel();
+        for (int i = 0; i < total; ++i) {
+            const QString nome = QFileInfo(arquivos[i]).fileName();
+            if (Janela()) Janela()->DetalheCarregando(QStringLiteral("Arquivo %1 de %2: %3").arg(i + 1).arg(total).arg(nome));
+            TRetornoImportNF retorno;
+            try {
+                importador->importaXML(arquivos[i], retorno);
+            } catch (const std::exception& e) {
+                importador->limpaRetorno(retorno);
+                retorno.Mensagem = QStringLiteral("Erro inesperado: ") + TextoErro(e);
+            }
+            if (retorno.Sucesso) {
+                ++importados;
+                if (retorno.Modelo != modelo) ++noOutroModelo;
+            } else {
+                ++recusados;
+            }
+            linhas += Quebra + QStringLiteral("%1 %2: %3")
+                                   .arg(retorno.Sucesso ? QStringLiteral("OK    ") : QStringLiteral("RECUSADO "))
+                                   .arg(nome)
+                                   .arg(retorno.Mensagem);
+        }
+    }
+    if (noOutroModelo > 0)
+        linhas += Quebra + Quebra +
+                  QStringLiteral("Atenção: %1 nota(s) entrou(aram) no OUTRO modelo e não aparece(m) nesta listagem. "
+                                 "Troque para a listagem do outro modelo para vê-la(s).")
+                      .arg(noOutroModelo);
+    const QString relatorio =
+        QStringLiteral("%1 importado(s), %2 recusado(s) de %3 arquivo(s).").arg(importados).arg(recusados).arg(total) +
+        Quebra + linhas;
+    if (importados > 0) {
+        Tools->Sucesso(relatorio);
+        return true;
+    }
+    Tools->Aviso(titulo, relatorio);
+    return false;
+}
+
+bool TNFController::Clona(int id, int& novoID)
+{
+    const QString titulo = QStringLiteral("Clonar NF");
+    novoID = 0;
+    const auto nf = Carrega(id, titulo);
+    if (!nf) return false;
+    if (!Tools->Confirma(
+            titulo,
+            Linhas({QStringLiteral("Clonar a NF nº %1 (série %2, modelo %3)?")
+                        .arg(nf->GetNNF())
+                        .arg(nf->GetSERIE().trimmed())
+                        .arg(nf->GetMODELO()),
+                    QString(),
+                    QStringLiteral("Nasce um RASCUNHO novo, com o PRÓXIMO número da sua numeração, trazendo o"),
+                    QStringLiteral("destinatário, os itens (com os impostos exatamente como estão), os pagamentos,"),
+                    QStringLiteral("as duplicatas, os volumes, o transporte e os documentos referenciados."), QString(),
+                    QStringLiteral("Não vem nada do documento original: chave, protocolo, XML, situação e o vínculo"),
+                    QStringLiteral("com a venda ficam só nele."), QString(),
+                    QStringLiteral("Confira as datas, as quantidades e a cobrança antes de transmitir.")})))
+        return false;
+    if (!NovoNFModel()->clona(id, novoID)) {
+        Tools->Aviso(titulo, QStringLiteral("A NF não foi clonada!"));
+        return false;
+    }
+    return true;
+}
+
 } // namespace
+
+bool IPonteNF::EnviaEmailNF(int, const QString&, QString& mensagem)
+{
+    mensagem = QStringLiteral("O envio da NF por e-mail ainda não está disponível nesta versão do programa.");
+    return false;
+}
+
+bool IPonteNF::EnviaEmail(const QString&, const QString&, const QString&, const QStringList&, const QStringList&,
+                          QString& mensagem)
+{
+    mensagem = QStringLiteral("O envio de e-mail ainda não está disponível nesta versão do programa.");
+    return false;
+}
+
+std::shared_ptr<IPonteNF> PonteNF()
+{
+    return Ponte();
+}
+
+std::shared_ptr<IJanelaNF> JanelaNF()
+{
+    return Janela();
+}
 
 void DefinePonteNF(std::shared_ptr<IPonteNF> ponte)
 {

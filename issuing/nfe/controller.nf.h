@@ -13,6 +13,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 // As operações da ponte fiscal que os fluxos de NF usam.
@@ -33,6 +34,13 @@ public:
     // Chave de acesso que o número teria (gerador de chaves): sem banco e sem rede.
     virtual bool GeraChaveNF(int modelo, int serie, int numero, const QDate& mesAno, QString& chave,
                              QString& mensagem) = 0;
+    // PDF e XML de uma nota autorizada por e-mail. Enquanto a ponte não tem
+    // o envio, a operação responde que não está disponível.
+    virtual bool EnviaEmailNF(int id, const QString& endereco, QString& mensagem);
+    // E-mail pela conta do programa (o segundo endereço vai junto quando é
+    // válido); falha com endereço inválido, anexo que falta ou erro no envio.
+    virtual bool EnviaEmail(const QString& para, const QString& segundo, const QString& assunto,
+                            const QStringList& corpo, const QStringList& anexos, QString& mensagem);
 };
 
 // O que os fluxos pedem da janela principal.
@@ -43,10 +51,15 @@ public:
     virtual void AbreTela(int tela, int id, int modo) = 0;
     // Camada "Carregando" com a linha de situação (desligada com ligado false).
     virtual void Carregando(bool ligado, const QString& situacao) = 0;
+    // Linha de detalhe da camada "Carregando" (repintada na hora).
+    virtual void DetalheCarregando(const QString&) {}
 };
 
 void DefinePonteNF(std::shared_ptr<IPonteNF> ponte);
 void DefineJanelaNF(std::shared_ptr<IJanelaNF> janela);
+// As registradas (nulas quando não há).
+std::shared_ptr<IPonteNF> PonteNF();
+std::shared_ptr<IJanelaNF> JanelaNF();
 
 class INFController {
 public:
@@ -78,6 +91,23 @@ public:
     // Venda fechada no caixa: rascunho da nota pela venda; NFC-e sai na
     // hora, NF-e abre na tela de edição.
     virtual bool EmiteDaVenda(int idVenda, int modelo, const QString& documento) = 0;
+    // Gerador de chaves: cria a nota "transmitindo", sem itens, do número
+    // (modelo, série, número, mês) com a chave que a ponte monta; id = a nota
+    // criada, ou a que já tinha a chave.
+    virtual bool GeraChave(int modelo, int serie, int numero, const QDate& periodo, int& id) = 0;
+    // PDF e XML da nota autorizada por e-mail ao cliente (ou ao endereço digitado).
+    virtual bool EnviaEmail(int id) = 0;
+    // Importação de XMLs de NF escolhidos pelo usuário, com o relatório por arquivo.
+    virtual bool ImportaXML(int modelo) = 0;
+    // XML e PDF da nota numa pasta escolhida.
+    virtual bool Exporta(int id) = 0;
+    // Rascunho novo copiado da nota; novoID = o rascunho.
+    virtual bool Clona(int id, int& novoID) = 0;
+    // XMLs de um mês inteiro (inicio..fim) para a contabilidade, pela lista de notas.
+    virtual bool EnviaContabilidade(int modelo, const QDate& inicio, const QDate& fim) = 0;
+    // Uma vez por abertura do programa: o mês anterior de cada modelo ativo
+    // que ainda não foi para a contabilidade.
+    virtual void VerificaContabilidade() = 0;
 };
 
 std::shared_ptr<INFController> NovoNFController();

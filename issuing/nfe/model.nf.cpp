@@ -306,6 +306,8 @@ public:
     int idPorChave(const QString& chave) override;
     void novaNF(int modelo, std::shared_ptr<INF>& nf) override;
     void preencheDestinatario(const std::shared_ptr<INF>& nf, const std::shared_ptr<ICliente>& cliente) override;
+    bool importa(const std::shared_ptr<INF>& nf, int& id) override;
+    bool clona(int idAntigo, int& idNovo) override;
 
 private:
     // Partes da gravação (dentro da transação do db; lançam no erro do banco).
@@ -1098,6 +1100,394 @@ int TNFModel::idPorChave(const QString& chave)
         Falha(db, Classe, QStringLiteral("idPorChave"), __LINE__, QStringLiteral("Erro ao procurar a NF pela chave!"),
               e);
     }
+}
+
+// ---------------------------------------------------------------------------
+// Importação de um cabeçalho pronto
+
+const char* const SqlImporta[] = {
+    "INSERT INTO NF",
+    "  (ID_CLIENTE, ID_USUARIO, MODELO, SERIE, NNF, CHAVE, CNF, NATOP,",
+    "   DATA_EMISSAO, HORA_EMISSAO, DATA_SAI_ENT, HORA_SAI_ENT,",
+    "   TPNF, IDDEST, FINNFE, INDFINAL, INDPRES, TPEMIS, TPAMB, CRT, MODFRETE,",
+    "   DEST_CNPJCPF, DEST_IE, DEST_INDIEDEST, DEST_XNOME, DEST_XLGR, DEST_NRO, DEST_XCPL,",
+    "   DEST_XBAIRRO, DEST_CMUN, DEST_XMUN, DEST_UF, DEST_CEP, DEST_FONE, DEST_EMAIL,",
+    "   ENTREGA_CNPJCPF, ENTREGA_XNOME, ENTREGA_XLGR, ENTREGA_NRO, ENTREGA_XCPL,",
+    "   ENTREGA_XBAIRRO, ENTREGA_CMUN, ENTREGA_XMUN, ENTREGA_UF, ENTREGA_CEP,",
+    "   ENTREGA_FONE, ENTREGA_EMAIL, ENTREGA_IE,",
+    "   RETIRADA_CNPJCPF, RETIRADA_XNOME, RETIRADA_XLGR, RETIRADA_NRO, RETIRADA_XCPL,",
+    "   RETIRADA_XBAIRRO, RETIRADA_CMUN, RETIRADA_XMUN, RETIRADA_UF, RETIRADA_CEP,",
+    "   RETIRADA_FONE, RETIRADA_EMAIL, RETIRADA_IE,",
+    "   TRANSP_CNPJCPF, TRANSP_IE, TRANSP_XNOME, TRANSP_XENDER, TRANSP_XMUN, TRANSP_UF,",
+    "   VEIC_PLACA, VEIC_UF, VEIC_RNTC, FAT_NFAT, FAT_VORIG, FAT_VDESC, FAT_VLIQ,",
+    "   INFADFISCO, INFCPL, LEI_TRANSP_FISCAL,",
+    "   VPROD, VDESC, VFRETE, VSEG, VOUTRO, VIPI, VNF,",
+    "   SITUACAO, CSTAT, XMOTIVO, NPROT, DATA_AUTORIZACAO, XML, DATA_CADASTRO, HORA_CADASTRO)",
+    "VALUES",
+    "  (:ID_CLIENTE, :ID_USUARIO, :MODELO, :SERIE, :NNF, :CHAVE, :CNF, :NATOP,",
+    "   :DATA_EMISSAO, :HORA_EMISSAO, :DATA_SAI_ENT, :HORA_SAI_ENT,",
+    "   :TPNF, :IDDEST, :FINNFE, :INDFINAL, :INDPRES, :TPEMIS, :TPAMB, :CRT, :MODFRETE,",
+    "   :DEST_CNPJCPF, :DEST_IE, :DEST_INDIEDEST, :DEST_XNOME, :DEST_XLGR, :DEST_NRO, :DEST_XCPL,",
+    "   :DEST_XBAIRRO, :DEST_CMUN, :DEST_XMUN, :DEST_UF, :DEST_CEP, :DEST_FONE, :DEST_EMAIL,",
+    "   :ENTREGA_CNPJCPF, :ENTREGA_XNOME, :ENTREGA_XLGR, :ENTREGA_NRO, :ENTREGA_XCPL,",
+    "   :ENTREGA_XBAIRRO, :ENTREGA_CMUN, :ENTREGA_XMUN, :ENTREGA_UF, :ENTREGA_CEP,",
+    "   :ENTREGA_FONE, :ENTREGA_EMAIL, :ENTREGA_IE,",
+    "   :RETIRADA_CNPJCPF, :RETIRADA_XNOME, :RETIRADA_XLGR, :RETIRADA_NRO, :RETIRADA_XCPL,",
+    "   :RETIRADA_XBAIRRO, :RETIRADA_CMUN, :RETIRADA_XMUN, :RETIRADA_UF, :RETIRADA_CEP,",
+    "   :RETIRADA_FONE, :RETIRADA_EMAIL, :RETIRADA_IE,",
+    "   :TRANSP_CNPJCPF, :TRANSP_IE, :TRANSP_XNOME, :TRANSP_XENDER, :TRANSP_XMUN, :TRANSP_UF,",
+    "   :VEIC_PLACA, :VEIC_UF, :VEIC_RNTC, :FAT_NFAT, :FAT_VORIG, :FAT_VDESC, :FAT_VLIQ,",
+    "   :INFADFISCO, :INFCPL, :LEI_TRANSP_FISCAL,",
+    "   :VPROD, :VDESC, :VFRETE, :VSEG, :VOUTRO, :VIPI, :VNF,",
+    "   :SITUACAO, :CSTAT, :XMOTIVO, :NPROT, :DATA_AUTORIZACAO, :XML, CURRENT_DATE, CURRENT_TIME)",
+    "RETURNING(ID)",
+};
+
+bool TNFModel::importa(const std::shared_ptr<INF>& registro, int& id)
+{
+    id = 0;
+    if (!registro) {
+        Aviso(QStringLiteral("importa"), __LINE__, QStringLiteral("A NF não foi informada para importar!"));
+        return false;
+    }
+    const INF& nf = *registro;
+    const int modelo = nf.GetMODELO();
+    if (modelo != 65 && modelo != 55) {
+        Aviso(QStringLiteral("importa"), __LINE__, QStringLiteral("Modelo da NF inválido (use 65 ou 55)!"));
+        return false;
+    }
+    const QString chave = Tools->LimpaDoc(nf.GetCHAVE());
+    if (chave.size() != 44) {
+        Aviso(QStringLiteral("importa"), __LINE__, QStringLiteral("A NF importada precisa da chave de acesso!"));
+        return false;
+    }
+
+    const QString serie = NormalizaSerieNF(nf.GetSERIE());
+    const int s = serie.toInt();
+    const QString campoSerie = modelo == 55 ? QStringLiteral("NF_SERIE_55") : QStringLiteral("NF_SERIE_65");
+    const QString campoNumero = CampoContador(modelo);
+    bool avancou = false;
+    TQuorDB db;
+    try {
+        TQuorQuery& q = db.Query;
+        PoeSQL(q, SqlImporta);
+        PoeParametros(q, nf);
+        q.ParamByName(QStringLiteral("ID_USUARIO")).SetInteger(Config->GetUsuarioID());
+        q.ParamByName(QStringLiteral("MODELO")).SetInteger(modelo);
+        TextoOuNulo(q, QStringLiteral("SERIE"), serie);
+        q.ParamByName(QStringLiteral("NNF")).SetInteger(nf.GetNNF());
+        q.ParamByName(QStringLiteral("CHAVE")).SetString(chave);
+        q.ParamByName(QStringLiteral("CNF")).SetInteger(chave.mid(35, 8).toInt());
+        TextoOuNulo(q, QStringLiteral("NATOP"), Tools->LimpaTexto(nf.GetNATOP(), true, 60));
+        q.ParamByName(QStringLiteral("DATA_EMISSAO")).SetDate(nf.GetDATA_EMISSAO());
+        q.ParamByName(QStringLiteral("HORA_EMISSAO")).SetTime(nf.GetHORA_EMISSAO());
+        q.ParamByName(QStringLiteral("TPAMB")).SetInteger(nf.GetTPAMB());
+        q.ParamByName(QStringLiteral("CRT")).SetInteger(nf.GetCRT());
+        q.ParamByName(QStringLiteral("VPROD")).SetCurrency(nf.GetVPROD());
+        q.ParamByName(QStringLiteral("VDESC")).SetCurrency(nf.GetVDESC());
+        q.ParamByName(QStringLiteral("VFRETE")).SetCurrency(nf.GetVFRETE());
+        q.ParamByName(QStringLiteral("VSEG")).SetCurrency(nf.GetVSEG());
+        q.ParamByName(QStringLiteral("VOUTRO")).SetCurrency(nf.GetVOUTRO());
+        q.ParamByName(QStringLiteral("VIPI")).SetCurrency(nf.GetVIPI());
+        q.ParamByName(QStringLiteral("VNF")).SetCurrency(nf.GetVNF());
+        q.ParamByName(QStringLiteral("SITUACAO")).SetInteger(nf.GetSITUACAO());
+        q.ParamByName(QStringLiteral("CSTAT")).SetInteger(nf.GetCSTAT());
+        q.ParamByName(QStringLiteral("XMOTIVO")).SetString(Tools->LimpaTexto(nf.GetXMOTIVO(), true, 255));
+        TextoOuNulo(q, QStringLiteral("NPROT"), nf.GetNPROT().trimmed());
+        q.ParamByName(QStringLiteral("DATA_AUTORIZACAO")).SetDateTime(nf.GetDATA_AUTORIZACAO());
+        TextoOuNulo(q, QStringLiteral("XML"), nf.GetXML());
+        q.Open();
+        id = q.Fields(0).AsInteger();
+        q.Close();
+
+        // Contadores: só andam para a frente. Na mesma série o número sobe por
+        // um comando condicional (uma reserva feita agora por outra estação
+        // nunca é rebaixada); uma série acima da configurada passa a valer
+        // com o número seguinte ao importado.
+        QString v;
+        db.getConfig(campoSerie, v);
+        const int cs = Tools->SoNumerosInt(v);
+        db.getConfig(campoNumero, v);
+        const int cn = Tools->SoNumerosInt(v);
+        if (s > cs || (s == cs && nf.GetNNF() >= cn)) {
+            avancou = true;
+            q.SetSQL(QStringLiteral("UPDATE OR INSERT INTO CONFIG (CAMPO, VALOR) VALUES (:CAMPO, :VALOR) MATCHING (CAMPO)"));
+            q.ParamByName(QStringLiteral("CAMPO")).SetString(campoSerie);
+            q.ParamByName(QStringLiteral("VALOR")).SetString(QString::number(s));
+            q.ExecSQL();
+            if (s > cs || v.trimmed().isEmpty()) {
+                q.SetSQL(QStringLiteral("UPDATE OR INSERT INTO CONFIG (CAMPO, VALOR) VALUES (:CAMPO, :VALOR) MATCHING (CAMPO)"));
+            } else {
+                q.ClearSQL();
+                q.AddSQL(QStringLiteral("UPDATE CONFIG SET VALOR = :VALOR"));
+                q.AddSQL(QStringLiteral(" WHERE CAMPO = :CAMPO AND CAST(VALOR AS INTEGER) < :NUMERO"));
+                q.ParamByName(QStringLiteral("NUMERO")).SetInteger(nf.GetNNF() + 1);
+            }
+            q.ParamByName(QStringLiteral("CAMPO")).SetString(campoNumero);
+            q.ParamByName(QStringLiteral("VALOR")).SetString(QString::number(nf.GetNNF() + 1));
+            q.ExecSQL();
+        }
+        db.Conexao.Commit();
+    } catch (const std::exception& e) {
+        id = 0;
+        Falha(db, Classe, QStringLiteral("importa"), __LINE__, QStringLiteral("Erro ao importar o cabeçalho da NF!"), e);
+    }
+
+    // A nota está gravada: a memória do Config segue o banco (uma falha aqui
+    // só vai para o log).
+    if (avancou && Config) {
+        try {
+            QString v;
+            db.getConfig(campoNumero, v);
+            if (modelo == 55) Config->SetNFSerie55(s);
+            else Config->SetNFSerie65(s);
+            Config->LembraNFNumero(modelo, Tools->SoNumerosInt(v));
+        } catch (...) {
+            db.GravaLog(Classe + QStringLiteral(".importa"), TextoDaExcecao(std::current_exception()));
+        }
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Clonagem: as colunas vêm do catálogo do banco, então uma coluna nova nas
+// tabelas da nota é copiada sem mexer aqui.
+
+// Colunas copiáveis da tabela (fora as excluídas, as calculadas e as do
+// sistema), na ordem da tabela, unidas por ", ". Vazio sem a tabela.
+QString ColunasCopiaveis(TQuorDB& db, const QString& tabela, const QString& excluidas)
+{
+    QString chave = excluidas;
+    chave.remove(QLatin1Char(' '));
+    chave = QStringLiteral(",") + chave.toUpper() + QStringLiteral(",");
+    TQuorQuery& q = db.Query2;
+    q.ClearSQL();
+    q.AddSQL(QStringLiteral("SELECT TRIM(RF.RDB$FIELD_NAME) AS CAMPO"));
+    q.AddSQL(QStringLiteral("FROM RDB$RELATION_FIELDS RF"));
+    q.AddSQL(QStringLiteral("  INNER JOIN RDB$FIELDS F ON (F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE)"));
+    q.AddSQL(QStringLiteral("WHERE RF.RDB$RELATION_NAME = :TABELA"));
+    q.AddSQL(QStringLiteral("  AND COALESCE(RF.RDB$SYSTEM_FLAG, 0) = 0"));
+    q.AddSQL(QStringLiteral("  AND F.RDB$COMPUTED_SOURCE IS NULL"));
+    q.AddSQL(QStringLiteral("ORDER BY RF.RDB$FIELD_POSITION"));
+    q.ParamByName(QStringLiteral("TABELA")).SetString(tabela.trimmed().toUpper());
+    q.Open();
+    QStringList colunas;
+    for (; !q.Eof(); q.Next()) {
+        const QString nome = q.Fields(0).AsString().trimmed().toUpper();
+        if (!chave.contains(QStringLiteral(",") + nome + QStringLiteral(","))) colunas << nome;
+    }
+    q.Close();
+    return colunas.join(QStringLiteral(", "));
+}
+
+// Copia todas as linhas de um pai para o pai novo.
+void CopiaFilhos(TQuorDB& db, const QString& tabela, const QString& colunas, int idAntigo, int idNovo,
+                 const QString& colunaPai)
+{
+    if (colunas.trimmed().isEmpty()) return;
+    TQuorQuery& q = db.Query2;
+    q.ClearSQL();
+    q.AddSQL(QStringLiteral("INSERT INTO ") + tabela + QStringLiteral(" (") + colunaPai + QStringLiteral(", ") + colunas +
+             QStringLiteral(")"));
+    q.AddSQL(QStringLiteral("SELECT :ID_NOVO, ") + colunas);
+    q.AddSQL(QStringLiteral("FROM ") + tabela + QStringLiteral(" WHERE ") + colunaPai + QStringLiteral(" = :ID_ANTIGO"));
+    q.ParamByName(QStringLiteral("ID_NOVO")).SetInteger(idNovo);
+    q.ParamByName(QStringLiteral("ID_ANTIGO")).SetInteger(idAntigo);
+    q.ExecSQL();
+}
+
+// Copia uma linha para o pai novo; o ID da linha nova (0 quando nenhuma).
+int CopiaLinha(TQuorDB& db, const QString& tabela, const QString& colunas, int idLinha, int idNovo,
+               const QString& colunaPai)
+{
+    if (colunas.trimmed().isEmpty()) return 0;
+    TQuorQuery& q = db.Query2;
+    q.ClearSQL();
+    q.AddSQL(QStringLiteral("INSERT INTO ") + tabela + QStringLiteral(" (") + colunaPai + QStringLiteral(", ") + colunas +
+             QStringLiteral(")"));
+    q.AddSQL(QStringLiteral("SELECT :ID_NOVO, ") + colunas);
+    q.AddSQL(QStringLiteral("FROM ") + tabela + QStringLiteral(" WHERE ID = :ID_LINHA"));
+    q.AddSQL(QStringLiteral("RETURNING ID"));
+    q.ParamByName(QStringLiteral("ID_NOVO")).SetInteger(idNovo);
+    q.ParamByName(QStringLiteral("ID_LINHA")).SetInteger(idLinha);
+    q.Open();
+    const int id = q.Eof() || q.Fields(0).IsNull() ? 0 : q.Fields(0).AsInteger();
+    q.Close();
+    return id;
+}
+
+// Menor ID das linhas de um pai (0 quando nenhuma).
+int PrimeiroFilho(TQuorDB& db, const QString& tabela, const QString& colunaPai, int idPai)
+{
+    TQuorQuery& q = db.Query2;
+    q.SetSQL(QStringLiteral("SELECT FIRST 1 ID FROM ") + tabela + QStringLiteral(" WHERE ") + colunaPai +
+             QStringLiteral(" = :ID_PAI ORDER BY ID"));
+    q.ParamByName(QStringLiteral("ID_PAI")).SetInteger(idPai);
+    q.Open();
+    const int id = q.Eof() ? 0 : q.Fields(0).AsInteger();
+    q.Close();
+    return id;
+}
+
+// IDs das linhas de uma consulta de uma coluna (lidas antes das cópias).
+QList<int> IDs(TQuorDB& db, const QString& sql, int idPai)
+{
+    TQuorQuery& q = db.Query;
+    q.SetSQL(sql);
+    q.ParamByName(QStringLiteral("ID_ANTIGO")).SetInteger(idPai);
+    q.Open();
+    QList<int> ids;
+    for (; !q.Eof(); q.Next()) ids << q.Fields(0).AsInteger();
+    q.Close();
+    return ids;
+}
+
+bool TNFModel::clona(int idAntigo, int& idNovo)
+{
+    idNovo = 0;
+    if (idAntigo <= 0) {
+        Aviso(QStringLiteral("clona"), __LINE__, QStringLiteral("NF sem ID para clonar!"));
+        return false;
+    }
+    TQuorDB db;
+    int modelo = 0;
+    {
+        db.Query.SetSQL(QStringLiteral("SELECT MODELO FROM NF WHERE ID = :ID"));
+        db.Query.ParamByName(QStringLiteral("ID")).SetInteger(idAntigo);
+        db.Query.Open();
+        if (db.Query.Eof()) {
+            Desfaz(db);
+            Aviso(QStringLiteral("clona"), __LINE__, QStringLiteral("A NF que você quer clonar não existe mais!"));
+            return false;
+        }
+        modelo = db.Query.Fields(0).AsInteger();
+        db.Query.Close();
+    }
+
+    int numero = 0;
+    int novo = 0;
+    for (int tentativa = 1;; ++tentativa) {
+        try {
+            const QString filhos = QStringLiteral("ID, ID_NF");
+            const QString cNF = ColunasCopiaveis(
+                db, QStringLiteral("NF"),
+                QStringLiteral("ID, ID_VENDA, ID_USUARIO, SERIE, NNF, CHAVE, CNF, DATA_EMISSAO, HORA_EMISSAO, "
+                               "DATA_SAI_ENT, HORA_SAI_ENT, TPAMB, CRT, SITUACAO, CSTAT, NPROT, XMOTIVO, "
+                               "DATA_AUTORIZACAO, XML, XML_CANCELADO, DATA_CADASTRO, HORA_CADASTRO, "
+                               "DATA_ALTERACAO, HORA_ALTERACAO, VERSAO"));
+            const QString cRef = ColunasCopiaveis(db, QStringLiteral("NF_REF"), filhos);
+            const QString cPag = ColunasCopiaveis(db, QStringLiteral("NF_PAG"), filhos);
+            const QString cDup = ColunasCopiaveis(db, QStringLiteral("NF_DUP"), filhos);
+            const QString cReboque = ColunasCopiaveis(db, QStringLiteral("NF_REBOQUE"), filhos);
+            const QString cVol = ColunasCopiaveis(db, QStringLiteral("NF_VOL"), filhos);
+            const QString cLacre = ColunasCopiaveis(db, QStringLiteral("NF_VOL_LACRE"), QStringLiteral("ID, ID_VOL"));
+            const QString cItem = ColunasCopiaveis(db, QStringLiteral("NF_ITENS"), filhos);
+            const QString doItem = QStringLiteral("ID, ID_ITEM");
+            const QString cICMS = ColunasCopiaveis(db, QStringLiteral("NF_ITEM_ICMS"), doItem);
+            const QString cPIS = ColunasCopiaveis(db, QStringLiteral("NF_ITEM_PIS"), doItem);
+            const QString cCOFINS = ColunasCopiaveis(db, QStringLiteral("NF_ITEM_COFINS"), doItem);
+            const QString cIBSCBS = ColunasCopiaveis(db, QStringLiteral("NF_ITEM_IBSCBS"), doItem);
+            const QString cComb = ColunasCopiaveis(db, QStringLiteral("NF_ITEM_COMB"), doItem);
+            const QString cOrig = ColunasCopiaveis(db, QStringLiteral("NF_ITEM_COMB_ORIG"), QStringLiteral("ID, ID_COMB"));
+
+            // Número: contador sem linha começa no número em memória; a reserva
+            // é a mesma da gravação (um número já tomado na série é pulado).
+            const QString campo = Tools->LimpaTexto(CampoContador(modelo), true, 60);
+            const QString serie = QString::number(modelo == 55 ? Config->GetNFSerie55() : Config->GetNFSerie65());
+            QString atual;
+            db.getConfig(campo, atual);
+            if (atual.trimmed().isEmpty()) {
+                db.Query.SetSQL(QStringLiteral("UPDATE OR INSERT INTO CONFIG (CAMPO, VALOR) VALUES (:CAMPO, :VALOR) MATCHING (CAMPO)"));
+                db.Query.ParamByName(QStringLiteral("CAMPO")).SetString(campo);
+                db.Query.ParamByName(QStringLiteral("VALOR")).SetString(QString::number(NumeroEmMemoria(modelo)));
+                db.Query.ExecSQL();
+            }
+            numero = 0;
+            for (int pulados = 0; pulados <= MaximoNumerosPulados; ++pulados) {
+                TQuorQuery& r = db.Query;
+                r.ClearSQL();
+                r.AddSQL(QStringLiteral("UPDATE CONFIG SET VALOR = CAST(VALOR AS INTEGER) + 1"));
+                r.AddSQL(QStringLiteral(" WHERE CAMPO = :CAMPO"));
+                r.AddSQL(QStringLiteral("RETURNING OLD.VALOR"));
+                r.ParamByName(QStringLiteral("CAMPO")).SetString(campo);
+                r.Open();
+                numero = r.Eof() ? 0 : Tools->SoNumerosInt(r.Fields(0).AsString());
+                r.Close();
+                if (numero <= 0 || !ExisteNumero(db, modelo, serie, numero, 0)) break;
+            }
+
+            TQuorQuery& q = db.Query;
+            q.ClearSQL();
+            q.AddSQL(QStringLiteral("INSERT INTO NF (") + cNF + QStringLiteral(","));
+            q.AddSQL(QStringLiteral("  ID_USUARIO, SERIE, NNF, TPAMB, CRT, SITUACAO,"));
+            q.AddSQL(QStringLiteral("  DATA_SAI_ENT, HORA_SAI_ENT, DATA_CADASTRO, HORA_CADASTRO)"));
+            q.AddSQL(QStringLiteral("SELECT ") + cNF + QStringLiteral(","));
+            q.AddSQL(QStringLiteral("  :ID_USUARIO, :SERIE, :NNF, :TPAMB, :CRT, 0,"));
+            q.AddSQL(QStringLiteral("  CASE WHEN DATA_SAI_ENT IS NULL THEN NULL ELSE CURRENT_DATE END,"));
+            q.AddSQL(QStringLiteral("  CASE WHEN HORA_SAI_ENT IS NULL THEN NULL ELSE CURRENT_TIME END,"));
+            q.AddSQL(QStringLiteral("  CURRENT_DATE, CURRENT_TIME"));
+            q.AddSQL(QStringLiteral("FROM NF WHERE ID = :ID_ANTIGO"));
+            q.AddSQL(QStringLiteral("RETURNING ID"));
+            q.ParamByName(QStringLiteral("ID_USUARIO")).SetInteger(Config->GetUsuarioID());
+            q.ParamByName(QStringLiteral("SERIE")).SetString(serie);
+            q.ParamByName(QStringLiteral("NNF")).SetInteger(numero);
+            q.ParamByName(QStringLiteral("TPAMB")).SetInteger(Config->GetNFAmbienteProducao() ? 1 : 2);
+            q.ParamByName(QStringLiteral("CRT")).SetInteger(Config->GetRegime());
+            q.ParamByName(QStringLiteral("ID_ANTIGO")).SetInteger(idAntigo);
+            q.Open();
+            novo = q.Eof() || q.Fields(0).IsNull() ? 0 : q.Fields(0).AsInteger();
+            q.Close();
+            if (novo <= 0) throw EQuor(QStringLiteral("O banco não devolveu o ID da NF clonada."));
+
+            const QString idNF = QStringLiteral("ID_NF");
+            CopiaFilhos(db, QStringLiteral("NF_REF"), cRef, idAntigo, novo, idNF);
+            CopiaFilhos(db, QStringLiteral("NF_PAG"), cPag, idAntigo, novo, idNF);
+            CopiaFilhos(db, QStringLiteral("NF_DUP"), cDup, idAntigo, novo, idNF);
+            CopiaFilhos(db, QStringLiteral("NF_REBOQUE"), cReboque, idAntigo, novo, idNF);
+
+            for (int idVol : IDs(db, QStringLiteral("SELECT ID FROM NF_VOL WHERE ID_NF = :ID_ANTIGO ORDER BY ID"), idAntigo)) {
+                const int volNovo = CopiaLinha(db, QStringLiteral("NF_VOL"), cVol, idVol, novo, idNF);
+                if (volNovo > 0)
+                    CopiaFilhos(db, QStringLiteral("NF_VOL_LACRE"), cLacre, idVol, volNovo, QStringLiteral("ID_VOL"));
+            }
+
+            const QString idItem = QStringLiteral("ID_ITEM");
+            for (int item : IDs(db, QStringLiteral("SELECT ID FROM NF_ITENS WHERE ID_NF = :ID_ANTIGO ORDER BY NITEM, ID"),
+                                idAntigo)) {
+                const int itemNovo = CopiaLinha(db, QStringLiteral("NF_ITENS"), cItem, item, novo, idNF);
+                if (itemNovo <= 0) continue;
+                CopiaFilhos(db, QStringLiteral("NF_ITEM_ICMS"), cICMS, item, itemNovo, idItem);
+                CopiaFilhos(db, QStringLiteral("NF_ITEM_PIS"), cPIS, item, itemNovo, idItem);
+                CopiaFilhos(db, QStringLiteral("NF_ITEM_COFINS"), cCOFINS, item, itemNovo, idItem);
+                CopiaFilhos(db, QStringLiteral("NF_ITEM_IBSCBS"), cIBSCBS, item, itemNovo, idItem);
+                const int comb = PrimeiroFilho(db, QStringLiteral("NF_ITEM_COMB"), idItem, item);
+                if (comb > 0) {
+                    const int combNovo = CopiaLinha(db, QStringLiteral("NF_ITEM_COMB"), cComb, comb, itemNovo, idItem);
+                    if (combNovo > 0)
+                        CopiaFilhos(db, QStringLiteral("NF_ITEM_COMB_ORIG"), cOrig, comb, combNovo,
+                                    QStringLiteral("ID_COMB"));
+                }
+            }
+            db.Conexao.Commit();
+            break;
+        } catch (const std::exception& e) {
+            // Outra estação está com o contador preso: tenta de novo do início.
+            if (tentativa < TentativasContador && TQuorDB::ConflitoDeBloqueio(e)) {
+                Desfaz(db);
+                QThread::msleep(5 + QRandomGenerator::global()->bounded(20));
+                continue;
+            }
+            Falha(db, Classe, QStringLiteral("clona"), __LINE__, QStringLiteral("Erro ao clonar a NF!"), e);
+        }
+    }
+
+    try {
+        AtualizaContadorNF(modelo, numero + 1);
+    } catch (...) {
+        db.GravaLog(Classe + QStringLiteral(".clona"), TextoDaExcecao(std::current_exception()));
+    }
+    idNovo = novo;
+    return true;
 }
 
 } // namespace

@@ -104,6 +104,18 @@ public:
     virtual void novaNF(int modelo, std::shared_ptr<INF>& nf) = 0;
     // Copia o cliente para o destinatário do registro; nada sem um dos dois.
     virtual void preencheDestinatario(const std::shared_ptr<INF>& nf, const std::shared_ptr<ICliente>& cliente) = 0;
+
+    // Grava o cabeçalho completo de uma nota que já existe fora do programa
+    // (XML importado, número do gerador de chaves) como está: chave, situação,
+    // protocolo e XML incluídos. Um número no contador da série configurada
+    // ou além dele empurra o contador (nunca para trás); uma série acima da
+    // configurada passa a ser a configurada. Registro recusado: aviso e false.
+    virtual bool importa(const std::shared_ptr<INF>& nf, int& id) = 0;
+    // Rascunho novo copiado da nota (itens com os impostos, pagamentos,
+    // duplicatas, volumes com lacres, reboques, referências), com o próximo
+    // número do modelo e a série, o ambiente e o regime configurados; nada do
+    // documento de origem (chave, protocolo, XML, situação, venda).
+    virtual bool clona(int idAntigo, int& idNovo) = 0;
 };
 
 std::shared_ptr<INFModel> NovoNFModel();

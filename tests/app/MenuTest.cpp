@@ -336,6 +336,9 @@ TEST_F(Menu, GeradorDeChavesAbreAListaDoModelo)
 {
     Config->SetNFAtiva55(true);
     Entra();
+    // A janela vem com o gerador de verdade (janela modal); sem ele a função avisa.
+    ASSERT_TRUE(janela->GeradorChaves);
+    janela->GeradorChaves = nullptr;
     Clica(janela->MenuGerarChave);
     ASSERT_EQ(dialogos.Avisos().size(), 1) << "sem o gerador a função avisa";
     EXPECT_EQ(janela->TelaAtual, 2);

@@ -3,9 +3,14 @@
 // edição, e as respostas de recusa, falha e consulta viram as mensagens certas.
 #include "issuing/nfe/controller.nf.h"
 #include "issuing/nfe/model.nf.h"
+#include "issuing/nfe/view.gerador_chaves_fiscais.h"
 #include "tests/issuing/NFTeste.h"
+#include "tests/issuing/NFXmlTeste.h"
 
+#include <QComboBox>
+#include <QDateEdit>
 #include <QDir>
+#include <QSpinBox>
 
 namespace {
 
@@ -88,8 +93,15 @@ public:
         mensagem = MensagemChave;
         return !ChaveGerada.isEmpty();
     }
+    bool EnviaEmailNF(int id, const QString& endereco, QString& mensagem) override
+    {
+        Chamadas << QStringLiteral("email %1 %2").arg(id).arg(endereco);
+        mensagem = EmailOK ? QStringLiteral("E-mail enviado para ") + endereco : QStringLiteral("Servidor recusou");
+        return EmailOK;
+    }
     QString ChaveGerada;
     QString MensagemChave;
+    bool EmailOK = true;
 };
 
 class TJanelaFalsa final : public IJanelaNF {
@@ -98,6 +110,8 @@ public:
     int Ligada = 0;
     int MaxLigada = 0;
     void AbreTela(int tela, int id, int modo) override { Telas << QStringLiteral("%1/%2/%3").arg(tela).arg(id).arg(modo); }
+    QStringList Detalhes;
+    void DetalheCarregando(const QString& texto) override { Detalhes << texto; }
     void Carregando(bool ligado, const QString&) override
     {
         Ligada += ligado ? 1 : -1;
@@ -399,6 +413,216 @@ TEST_F(NFController, ExclusaoEVinculoDaVenda)
     EXPECT_EQ(dialogos.Dialogos()[1].Tipo, TTipoDialogo::Confirma);
     EXPECT_EQ(dialogos.Dialogos()[2].Tipo, TTipoDialogo::InputTexto);
     EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT ID_VENDA FROM NF WHERE ID = %1").arg(rejeitada)), 81);
+}
+
+TEST_F(NFController, GeradorDeChavesCriaANumeracaoTransmitindo)
+{
+    GravaConfig(QStringLiteral("NF_SERIE_55"), QStringLiteral("1"));
+    GravaConfig(QStringLiteral("NF_NUMERO_55"), QStringLiteral("100"));
+    const QString chave = QStringLiteral("35260311222333000181550010000005001123456780");
+    const QDate marco(2026, 3, 1);
+
+    // A ponte recusa: aviso com a mensagem dela, nada criado.
+    ponte->MensagemChave = QStringLiteral("O mês/ano não pode ser futuro!");
+    int id = 9;
+    EXPECT_FALSE(NovoNFController()->GeraChave(55, 1, 500, marco, id));
+    EXPECT_EQ(id, 0);
+    EXPECT_EQ(dialogos.Avisos(), QStringList{QStringLiteral("O mês/ano não pode ser futuro!")});
+
+    // O usuário desiste na pergunta.
+    dialogos.Limpa();
+    ponte->ChaveGerada = chave;
+    dialogos.RespondeConfirma(false);
+    EXPECT_FALSE(NovoNFController()->GeraChave(55, 1, 500, marco, id));
+    EXPECT_TRUE(dialogos.Ultimo().Texto.startsWith(QStringLiteral("Criar a numeração 500, série 1, modelo 55, de 03/2026?\r\nChave: ") + chave));
+    EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM NF")), 0);
+
+    // Cria: transmitindo, sem valor, datada no dia 1 do mês, contador empurrado.
+    dialogos.Limpa();
+    dialogos.RespondeConfirma(true);
+    ASSERT_TRUE(NovoNFController()->GeraChave(55, 1, 500, marco, id));
+    ASSERT_GT(id, 0);
+    std::shared_ptr<INF> nf;
+    NovoNFModel()->find(id, nf);
+    EXPECT_EQ(nf->GetSITUACAO(), 1);
+    EXPECT_EQ(nf->GetCSTAT(), 0);
+    EXPECT_EQ(nf->GetCHAVE(), chave);
+    EXPECT_EQ(nf->GetNNF(), 500);
+    EXPECT_EQ(nf->GetDATA_EMISSAO(), marco);
+    EXPECT_EQ(nf->GetNATOP(), QStringLiteral("NUMERACAO GERADA - SEM DOCUMENTO"));
+    EXPECT_EQ(nf->GetXMOTIVO(),
+              QStringLiteral("NUMERACAO CRIADA PELO GERADOR DE CHAVES - SITUACAO REAL AINDA NAO CONSULTADA NA SEFAZ."));
+    EXPECT_EQ(nf->GetVNF(), Currency());
+    EXPECT_EQ(ValorConfig(QStringLiteral("NF_NUMERO_55")), QStringLiteral("501"));
+    EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM NF_ITENS")), 0);
+    EXPECT_EQ(NovoNFModel()->dataListagem(id), marco);
+    EXPECT_TRUE(dialogos.Mensagens().value(0).startsWith(QStringLiteral("Numeração 500, série 1, modelo 55 criada.")));
+    EXPECT_EQ(ponte->Chamadas.last(), QStringLiteral("gera chave 55 1 500 03/2026"));
+
+    // A mesma chave de novo: devolve a nota que existe e não cria nada.
+    dialogos.Limpa();
+    int outra = 0;
+    EXPECT_FALSE(NovoNFController()->GeraChave(55, 1, 500, marco, outra));
+    EXPECT_EQ(outra, id);
+    EXPECT_EQ(dialogos.Avisos(), QStringList{QStringLiteral("Esta numeração JÁ está no sistema:\r\n") + chave +
+                                             QStringLiteral("\r\n\r\nNada foi criado — a NF que já existia continua como está.")});
+    EXPECT_EQ(dialogos.Ultimo().Titulo, QStringLiteral("Gerador de chaves"));
+    EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM NF")), 1);
+}
+
+TEST_F(NFController, GeradorDeChavesComNumeroJaUsadoEmOutroMes)
+{
+    InsereNF(65, QStringLiteral("1"), 7, 2);
+    ponte->ChaveGerada = QStringLiteral("35260211222333000181650010000000071123456780");
+    dialogos.RespondeConfirma(true);
+    int id = 0;
+    EXPECT_FALSE(NovoNFController()->GeraChave(65, 1, 7, QDate(2026, 2, 1), id));
+    EXPECT_EQ(id, 0);
+    const QString aviso = dialogos.Avisos().value(0);
+    EXPECT_TRUE(aviso.startsWith(QStringLiteral("Não deu para criar a numeração 7 da série 1 (modelo 65).\r\n"
+                                                "O motivo mais provável é que esse número já exista no sistema, "
+                                                "cadastrado em outro mês.\r\n\r\n")));
+    EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM NF")), 1);
+}
+
+TEST_F(NFController, ClonaPerguntaEAbreORascunho)
+{
+    const int origem = InsereNF(55, QStringLiteral("1"), 12, 2);
+    int novo = 0;
+    dialogos.RespondeConfirma(false);
+    EXPECT_FALSE(NovoNFController()->Clona(origem, novo));
+    EXPECT_TRUE(dialogos.Ultimo().Texto.startsWith(QStringLiteral("Clonar a NF nº 12 (série 1, modelo 55)?")));
+    EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM NF")), 1);
+    dialogos.RespondeConfirma(true);
+    EXPECT_TRUE(NovoNFController()->Clona(origem, novo));
+    EXPECT_GT(novo, origem);
+    EXPECT_EQ(Situacao(novo), 0);
+    dialogos.Limpa();
+    EXPECT_FALSE(NovoNFController()->Clona(999, novo));
+    EXPECT_EQ(dialogos.Avisos(), QStringList{QStringLiteral("NF não encontrada!")});
+}
+
+TEST_F(NFController, ImportacaoRelataCadaArquivo)
+{
+    Config->SetCNPJ(CnpjEmpresa);
+    GravaConfig(QStringLiteral("NF_SERIE_65"), QStringLiteral("1"));
+    TArquivoNF boa;
+    boa.modelo = 65;
+    TArquivoNF outroModelo;
+    outroModelo.numero = 121;
+    // Número que já existe na série: o banco recusa e a importação segue.
+    TArquivoNF repetida;
+    repetida.modelo = 65;
+    repetida.numero = 9;
+    InsereNF(65, QStringLiteral("1"), 9, 2);
+    const QStringList arquivos = {
+        GravaArquivoNF(pasta.Arquivo(QStringLiteral("a.xml")), Xml(boa)),
+        GravaArquivoNF(pasta.Arquivo(QStringLiteral("b.xml")), Xml(repetida)),
+        GravaArquivoNF(pasta.Arquivo(QStringLiteral("c.xml")), Xml(outroModelo)),
+    };
+    dialogos.RespondeArquivos(arquivos).RespondeConfirma(true);
+    EXPECT_TRUE(NovoNFController()->ImportaXML(65));
+    const QString relatorio = dialogos.Mensagens().value(0);
+    EXPECT_TRUE(relatorio.startsWith(QStringLiteral("2 importado(s), 1 recusado(s) de 3 arquivo(s).\r\n\r\nOK     a.xml: Nota PRÓPRIA")))
+        << relatorio.toStdString();
+    EXPECT_TRUE(relatorio.contains(QStringLiteral("\r\nRECUSADO  b.xml: Erro inesperado: ")));
+    EXPECT_TRUE(relatorio.contains(QStringLiteral("\r\nOK     c.xml: Nota PRÓPRIA recuperada: modelo 55")));
+    EXPECT_TRUE(relatorio.endsWith(QStringLiteral("\r\n\r\nAtenção: 1 nota(s) entrou(aram) no OUTRO modelo e não aparece(m) "
+                                                  "nesta listagem. Troque para a listagem do outro modelo para vê-la(s).")));
+    EXPECT_EQ(janela->Detalhes, (QStringList{QStringLiteral("Arquivo 1 de 3: a.xml"), QStringLiteral("Arquivo 2 de 3: b.xml"),
+                                             QStringLiteral("Arquivo 3 de 3: c.xml")}));
+    EXPECT_EQ(janela->Ligada, 0);
+    EXPECT_EQ(dialogos.Dialogos()[1].Tipo, TTipoDialogo::Confirma);
+    EXPECT_TRUE(dialogos.Dialogos()[1].Texto.startsWith(QStringLiteral("Importar 3 arquivo(s)?")));
+
+    // Nada importado: aviso e false; nenhum arquivo escolhido: false sem mais nada.
+    dialogos.Limpa();
+    dialogos.RespondeArquivos({arquivos[0]}).RespondeConfirma(true);
+    EXPECT_FALSE(NovoNFController()->ImportaXML(65));
+    EXPECT_TRUE(dialogos.Avisos().value(0).startsWith(QStringLiteral("0 importado(s), 1 recusado(s) de 1 arquivo(s).")));
+    dialogos.Limpa();
+    dialogos.Cancela(TTipoDialogo::SelecionaArquivos);
+    EXPECT_FALSE(NovoNFController()->ImportaXML(65));
+    EXPECT_EQ(dialogos.Dialogos().size(), 1);
+}
+
+TEST_F(NFController, ExportacaoEEmail)
+{
+    const int autorizada = InsereNF(55, QStringLiteral("1"), 3, 2);
+    dialogos.RespondePasta(pasta.Arquivo(QStringLiteral("saida")));
+    EXPECT_TRUE(NovoNFController()->Exporta(autorizada));
+    ponte->ExportaOK = false;
+    dialogos.RespondePasta(pasta.Arquivo(QStringLiteral("saida")));
+    EXPECT_FALSE(NovoNFController()->Exporta(autorizada));
+    EXPECT_EQ(dialogos.Avisos(), QStringList{QStringLiteral("XML não guardado")});
+    EXPECT_EQ(dialogos.Ultimo().Titulo, QStringLiteral("Exportação da NF"));
+
+    // E-mail: só autorizada; endereço digitado vai para o cadastro do cliente.
+    dialogos.Limpa();
+    const int rascunho = InsereNF(55, QStringLiteral("1"), 4, 0);
+    EXPECT_FALSE(NovoNFController()->EnviaEmail(rascunho));
+    EXPECT_EQ(dialogos.Avisos(), QStringList{QStringLiteral("Só dá para enviar por e-mail a NF AUTORIZADA!")});
+
+    dialogos.Limpa();
+    banco.Executa(QStringLiteral("UPDATE CLIENTES SET EMAIL = NULL WHERE ID = 1"));
+    banco.Executa(QStringLiteral("UPDATE NF SET ID_CLIENTE = 1 WHERE ID = %1").arg(autorizada));
+    dialogos.RespondeTexto(QStringLiteral("  Compras@Exemplo.com.br ")).RespondeConfirma(true);
+    EXPECT_TRUE(NovoNFController()->EnviaEmail(autorizada));
+    EXPECT_EQ(ponte->Chamadas.last(), QStringLiteral("email %1 Compras@Exemplo.com.br").arg(autorizada));
+    EXPECT_EQ(dialogos.Mensagens(), QStringList{QStringLiteral("E-mail enviado para Compras@Exemplo.com.br")});
+    EXPECT_EQ(dialogos.Pendentes(), 0) << "o consumidor padrão não recebe a oferta de gravar o e-mail";
+    EXPECT_TRUE(dialogos.DoTipo(TTipoDialogo::Confirma).value(0).Texto.startsWith(
+        QStringLiteral("Enviar a NF nº 3 por e-mail?\r\nPara: Compras@Exemplo.com.br")));
+
+    // Falha no envio: aviso com a mensagem da ponte.
+    dialogos.Limpa();
+    ponte->EmailOK = false;
+    dialogos.RespondeTexto(QStringLiteral("a@b.com")).RespondeConfirma(true);
+    EXPECT_FALSE(NovoNFController()->EnviaEmail(autorizada));
+    EXPECT_EQ(dialogos.Avisos(), QStringList{QStringLiteral("Servidor recusou")});
+    EXPECT_EQ(dialogos.Ultimo().Titulo, QStringLiteral("Envio por e-mail"));
+}
+
+TEST_F(NFController, JanelaDoGeradorDeChaves)
+{
+    // Só a NFC-e ativa: o combo só tem ela, já escolhida; série 0 e número
+    // 999.999.999 cabem, número 0 não.
+    Config->SetNFAtiva55(false);
+    Config->SetNFAtiva65(true);
+    {
+        TGeradorChavesFiscaisView tela;
+        EXPECT_EQ(tela.windowTitle(), QStringLiteral("Gerador de Chaves Fiscais"));
+        ASSERT_EQ(tela.cbModelo->count(), 1);
+        EXPECT_EQ(tela.cbModelo->currentText(), QStringLiteral("65 - NFC-e"));
+        tela.edtSerie->setValue(0);
+        EXPECT_EQ(tela.edtSerie->value(), 0);
+        tela.edtNumero->setValue(999999999);
+        EXPECT_EQ(tela.edtNumero->value(), 999999999);
+        tela.edtNumero->setValue(0);
+        EXPECT_EQ(tela.edtNumero->value(), 1);
+
+        // Gera a NFC-e 999.999.999 da série 0 de março: o período é o dia 1.
+        tela.edtNumero->setValue(999999999);
+        tela.dtpMesAno->setDate(QDate(2026, 3, 17));
+        ponte->ChaveGerada = QStringLiteral("35260311222333000181650009999999991123456780");
+        dialogos.RespondeConfirma(true);
+        tela.btnGerarClick();
+        EXPECT_GT(tela.ID, 0);
+        EXPECT_EQ(tela.Modelo, 65);
+        EXPECT_EQ(tela.Periodo, QDate(2026, 3, 1));
+        EXPECT_EQ(ponte->Chamadas.last(), QStringLiteral("gera chave 65 0 999999999 03/2026"));
+    }
+    // Nenhum modelo ativo: avisa e não chama a ponte.
+    dialogos.Limpa();
+    Config->SetNFAtiva65(false);
+    TGeradorChavesFiscaisView vazia;
+    EXPECT_EQ(vazia.cbModelo->count(), 0);
+    const int chamadas = int(ponte->Chamadas.size());
+    vazia.btnGerarClick();
+    EXPECT_EQ(dialogos.Avisos(), QStringList{QStringLiteral("Escolha o modelo do documento!")});
+    EXPECT_EQ(dialogos.Ultimo().Titulo, QStringLiteral("TGeradorChavesFiscaisView - btnGerarClick"));
+    EXPECT_EQ(int(ponte->Chamadas.size()), chamadas);
+    EXPECT_EQ(vazia.ID, 0);
 }
 
 } // namespace

@@ -1,0 +1,375 @@
+#include "issuing/nfe/controller.nf_contabilidade.h"
+
+#include "app/QuorCore.h"
+#include "app/QuorTypes.h"
+#include "data/QuorApi.h"
+#include "issuing/nfe/controller.nf.h"
+#include "issuing/nfe/model.nf_contabilidade.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonValue>
+#include <QStandardItemModel>
+
+namespace {
+
+const QString Quebra = QStringLiteral("\r\n");
+const QString Titulo = QStringLiteral("XMLs para a contabilidade");
+
+std::function<bool(int, const QString&, bool)>& Aviso()
+{
+    static std::function<bool(int, const QString&, bool)> aviso;
+    return aviso;
+}
+
+QString Linhas(const QStringList& linhas)
+{
+    return linhas.join(Quebra);
+}
+
+class TCarregando {
+public:
+    explicit TCarregando(const QString& situacao)
+    {
+        if (JanelaNF()) JanelaNF()->Carregando(true, situacao);
+    }
+    ~TCarregando()
+    {
+        try {
+            if (JanelaNF()) JanelaNF()->Carregando(false, QString());
+        } catch (...) {
+        }
+    }
+    TCarregando(const TCarregando&) = delete;
+    TCarregando& operator=(const TCarregando&) = delete;
+};
+
+void Situacao(const QString& texto)
+{
+    if (JanelaNF()) JanelaNF()->DetalheCarregando(texto);
+}
+
+// Pasta temporária do pacote: apagada ao sair, aconteça o que acontecer.
+class TPastaPacote {
+public:
+    explicit TPastaPacote(const QString& caminho) : m_caminho(caminho) {}
+    ~TPastaPacote()
+    {
+        try {
+            QDir(m_caminho).removeRecursively();
+        } catch (...) {
+        }
+    }
+    TPastaPacote(const TPastaPacote&) = delete;
+    TPastaPacote& operator=(const TPastaPacote&) = delete;
+
+private:
+    QString m_caminho;
+};
+
+QString Tipo(int modelo)
+{
+    return modelo == 55 ? QStringLiteral("NFEs") : QStringLiteral("NFCs");
+}
+
+QString DocumentoEmpresa()
+{
+    const QString cnpj = Tools->LimpaDoc(Config->GetCNPJ());
+    return cnpj.isEmpty() ? Tools->LimpaDoc(Config->GetCPF()) : cnpj;
+}
+
+QString EmailContabilidade()
+{
+    return Config->GetContabilidadeEmail().trimmed().toLower();
+}
+
+bool SemContabilidade()
+{
+    return Config->GetContabilidadeID() == 5 || EmailContabilidade().isEmpty();
+}
+
+} // namespace
+
+void DefineAvisoRelatorioXml(std::function<bool(int, const QString&, bool)> aviso)
+{
+    Aviso() = std::move(aviso);
+}
+
+bool RegistraRelatorioContabilidade(int modelo, bool emitido)
+{
+    try {
+        const QString documento = DocumentoEmpresa();
+        if (documento.isEmpty()) return false;
+        if (Aviso()) return Aviso()(modelo, documento, emitido);
+        TJsonObjeto json;
+        json.Insere(QStringLiteral("modelo"), modelo);
+        json.Insere(QStringLiteral("cnpj"), documento);
+        json.Insere(QStringLiteral("emitido"), emitido);
+        QJsonValue resposta;
+        TQuorApi api;
+        return api.API_POST(QStringLiteral("/api/clientes/registra_relatorio_xml"), &json, resposta);
+    } catch (...) {
+        return false;
+    }
+}
+
+void ReenviaAvisosContabilidade()
+{
+    try {
+        auto modelo = NovoNFContabilidadeModel();
+        QStandardItemModel dados;
+        modelo->pendentesDeAviso(dados);
+        for (int r = 0; r < dados.rowCount(); ++r) {
+            auto valor = [&](const QString& coluna) {
+                for (int c = 0; c < dados.columnCount(); ++c)
+                    if (dados.headerData(c, Qt::Horizontal).toString() == coluna) return dados.item(r, c)->data(Qt::DisplayRole);
+                return QVariant();
+            };
+            try {
+                const QVariant possui = valor(QStringLiteral("POSSUI"));
+                const bool emitido = possui.toString() == QStringLiteral("true") || possui.toInt() == 1 || possui.toBool();
+                if (RegistraRelatorioContabilidade(valor(QStringLiteral("MODELO")).toInt(), emitido))
+                    modelo->marcaAvisado(valor(QStringLiteral("ID")).toInt());
+            } catch (...) {
+            }
+        }
+    } catch (...) {
+    }
+}
+
+bool MontaPacoteContabilidade(int modelo, bool automatico, QString& mensagem, const QDate& periodo)
+{
+    mensagem.clear();
+    const QString tipo = Tipo(modelo);
+    const QString mes = periodo.toString(QStringLiteral("MM/yyyy"));
+    const QString pasta =
+        QDir(QDir::tempPath()).filePath(QStringLiteral("contab_%1_%2").arg(tipo, periodo.toString(QStringLiteral("yyyyMM"))));
+    int meio = 1;
+    QString destino = EmailContabilidade();
+    QDir(pasta).removeRecursively();
+    if (!QDir().mkpath(pasta)) {
+        mensagem = QStringLiteral("Não foi possível criar a pasta temporária ") + pasta;
+        return false;
+    }
+    TPastaPacote apaga(pasta);
+    auto contab = NovoNFContabilidadeModel();
+
+    Situacao(QStringLiteral("Separando os XMLs do período..."));
+    QStringList linhas;
+    int semXML = 0, lacunas = 0;
+    const int n = contab->gravaArquivos(modelo, pasta, periodo, linhas, semXML, lacunas);
+    if (n == 0) {
+        contab->registra(modelo, 0, periodo, false, automatico, RegistraRelatorioContabilidade(modelo, false), 1,
+                         destino);
+        mensagem = QStringLiteral("Não há %1 autorizada em %2 — nada a enviar.").arg(tipo, mes);
+        return true;
+    }
+    if (n == semXML) {
+        mensagem = QStringLiteral("As %1 nota(s) de %2 estão SEM o XML guardado.").arg(n).arg(mes) + Quebra +
+                   QStringLiteral("Rode o Consultar nelas: ele recupera o arquivo.");
+        return false;
+    }
+
+    const QString yyyymm = periodo.toString(QStringLiteral("yyyyMM"));
+    const QString csv = QDir(pasta).filePath(QStringLiteral("Relatorio_%1_%2.csv").arg(tipo, yyyymm));
+    {
+        QFile f(csv);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            mensagem = QStringLiteral("Não foi possível gravar o relatório ") + csv;
+            return false;
+        }
+        QByteArray dados("\xEF\xBB\xBF");
+        for (const QString& l : linhas) dados += (l + Quebra).toUtf8();
+        f.write(dados);
+    }
+
+    Situacao(QStringLiteral("Compactando..."));
+    const QString zip = QDir(pasta).filePath(QStringLiteral("Xml_%1_%2.zip").arg(tipo, yyyymm));
+    QStringList arquivos;
+    for (const QFileInfo& fi : QDir(pasta).entryInfoList(QDir::Files, QDir::Name)) arquivos << fi.absoluteFilePath();
+    bool compactou = false;
+    try {
+        compactou = Tools->Compacta(arquivos, zip, nullptr);
+    } catch (...) {
+        compactou = false;
+    }
+    if (!compactou) {
+        mensagem = QStringLiteral("Não foi possível compactar os XMLs do período.");
+        return false;
+    }
+
+    const qint64 tamanho = QFileInfo(zip).size();
+    if (tamanho > LimiteAnexoContabilidade) {
+        mensagem = QStringLiteral("O pacote de %1 ficou com %2 MB e o limite de anexo é de %3 MB.")
+                       .arg(mes)
+                       .arg(tamanho / 1048576)
+                       .arg(25);
+        if (automatico) return false;
+        if (!Tools->Confirma(Titulo, Linhas({mensagem, QString(),
+                                             QStringLiteral("Quer SALVAR o arquivo numa pasta, para mandar por outro meio?")}))) {
+            mensagem.clear();
+            return false;
+        }
+        QString escolhida;
+        if (!Tools->SelecionaPasta(QStringLiteral("Escolha a pasta para salvar o pacote"), escolhida, true)) {
+            mensagem.clear();
+            return false;
+        }
+        const QString copia = QDir(escolhida).filePath(QFileInfo(zip).fileName());
+        if (QFileInfo::exists(copia)) QFile::remove(copia);
+        if (!QFile::copy(zip, copia)) {
+            mensagem = QStringLiteral("Não foi possível salvar o arquivo em ") + escolhida;
+            return false;
+        }
+        meio = 2;
+        destino = escolhida;
+        mensagem = QStringLiteral("Pacote de %1 salvo em %2 (%3 documento(s)).").arg(mes, escolhida).arg(n);
+    } else {
+        Situacao(QStringLiteral("Enviando o e-mail..."));
+        const QString razao = Config->GetRazao().trimmed();
+        QStringList corpo = {QStringLiteral("Segue em anexo o arquivo com os XMLs de %1.").arg(mes), QString(),
+                             QStringLiteral("Empresa: ") + razao + QStringLiteral(" - ") +
+                                 Tools->FormataCNPJCPF(DocumentoEmpresa()),
+                             QStringLiteral("Documentos no período: %1 (modelo %2)").arg(n).arg(modelo)};
+        if (semXML > 0)
+            corpo << QStringLiteral("Obs.: %1 nota(s) do período estão sem o XML guardado — ver a coluna Status do "
+                                    "relatório.")
+                         .arg(semXML);
+        if (lacunas > 0)
+            corpo << QStringLiteral("Obs.: %1 número(s) do período não têm registro no sistema — ver o relatório.")
+                         .arg(lacunas);
+        corpo << QString() << QStringLiteral("Vai junto um relatório .csv com os documentos do período.") << QString()
+              << QStringLiteral("Esse email foi gerado pelo sistema, favor não responder ou enviar algo por ele.");
+        QString retorno = QStringLiteral("A ponte fiscal não está disponível nesta estação.");
+        const bool enviou =
+            PonteNF() && PonteNF()->EnviaEmail(destino, Config->GetEmail().trimmed(),
+                                               QStringLiteral("XMLs %1 %2 - %3").arg(tipo, mes, razao), corpo, {zip},
+                                               retorno);
+        if (!enviou) {
+            mensagem = retorno;
+            return false;
+        }
+        mensagem = QStringLiteral("XMLs de %1 (%2 documento(s)) enviados para %3.").arg(mes).arg(n).arg(destino);
+    }
+    contab->registra(modelo, n, periodo, true, automatico, RegistraRelatorioContabilidade(modelo, true), meio, destino);
+    return true;
+}
+
+bool EnviaContabilidadeNF(int modelo, const QDate& inicio, const QDate& fim)
+{
+    const QString descricao = modelo == 55 ? QStringLiteral("NF-e (55)") : QStringLiteral("NFC-e (65)");
+    if (!Config->GetNFAmbienteProducao()) {
+        Tools->Aviso(Titulo, Linhas({QStringLiteral("O sistema está em ambiente de HOMOLOGAÇÃO (teste)."),
+                                     QStringLiteral("XMLs de homologação não têm valor fiscal e não são enviados para a "
+                                                    "contabilidade."),
+                                     QStringLiteral("Mude para PRODUÇÃO na aba Fiscal da Configuração e tente de novo.")}));
+        return false;
+    }
+    const QDate primeiro(inicio.year(), inicio.month(), 1);
+    const QDate ultimo = primeiro.addMonths(1).addDays(-1);
+    if (inicio != primeiro || fim != ultimo) {
+        Tools->Aviso(Titulo, Linhas({QStringLiteral("O envio para a contabilidade é sempre de UM MÊS INTEIRO."), QString(),
+                                     QStringLiteral("Ajuste o período para %1 a %2 (ou para o mês que quiser mandar) e "
+                                                    "tente de novo.")
+                                         .arg(primeiro.toString(QStringLiteral("dd/MM/yyyy")),
+                                              ultimo.toString(QStringLiteral("dd/MM/yyyy")))}));
+        return false;
+    }
+    if (SemContabilidade()) {
+        Tools->Aviso(Titulo, Linhas({QStringLiteral("Não há contabilidade configurada."),
+                                     QStringLiteral("Escolha o escritório e confira o e-mail na aba Fiscal da Configuração.")}));
+        return false;
+    }
+    const QString mes = primeiro.toString(QStringLiteral("MM/yyyy"));
+    auto contab = NovoNFContabilidadeModel();
+    QStandardItemModel pendentes;
+    contab->pendencias(pendentes, modelo, primeiro);
+    if (pendentes.rowCount() > 0) {
+        auto coluna = [&pendentes](const QString& nome) {
+            for (int c = 0; c < pendentes.columnCount(); ++c)
+                if (pendentes.headerData(c, Qt::Horizontal).toString() == nome) return c;
+            return -1;
+        };
+        const int cNNF = coluna(QStringLiteral("NNF")), cStatus = coluna(QStringLiteral("STATUS")),
+                  cData = coluna(QStringLiteral("DATA"));
+        QStringList texto = {QStringLiteral("Existem %1 nota(s) pendente(s) em %2, e o pacote não pode sair pela metade:")
+                                 .arg(pendentes.rowCount())
+                                 .arg(mes),
+                             QString()};
+        for (int r = 0; r < pendentes.rowCount() && r < 15; ++r)
+            texto << QStringLiteral("   nº %1 - %2 - %3")
+                         .arg(pendentes.item(r, cNNF)->data(Qt::DisplayRole).toInt())
+                         .arg(pendentes.item(r, cStatus)->data(Qt::DisplayRole).toString())
+                         .arg(pendentes.item(r, cData)->data(Qt::DisplayRole).toDate().toString(QStringLiteral("dd/MM/yyyy")));
+        if (pendentes.rowCount() > 15) texto << QStringLiteral("   ... e mais %1.").arg(pendentes.rowCount() - 15);
+        texto << QString() << QStringLiteral("Transmita, inutilize ou consulte cada uma delas e mande depois.");
+        Tools->Aviso(Titulo, Linhas(texto));
+        return false;
+    }
+    QDateTime quando;
+    if (contab->ultimoEnvio(modelo, primeiro, quando) &&
+        !Tools->Confirma(Titulo, Linhas({QStringLiteral("Os XMLs de %1 (%2) JÁ foram enviados em %3.")
+                                             .arg(mes, descricao, quando.toString(QStringLiteral("dd/MM/yyyy hh:mm"))),
+                                         QString(), QStringLiteral("Mandar de novo?")})))
+        return false;
+    if (!Tools->Confirma(Titulo,
+                         Linhas({QStringLiteral("Enviar os XMLs de %1 (%2) para a contabilidade?").arg(mes, descricao),
+                                 QStringLiteral("Para: ") + EmailContabilidade(),
+                                 QDate::currentDate() > ultimo ? QString()
+                                                               : QStringLiteral("Atenção: este mês ainda não terminou."),
+                                 QString(), QStringLiteral("Vai um .zip com os XMLs do mês e um relatório do período.")})))
+        return false;
+    QString mensagem;
+    bool ok = false;
+    {
+        TCarregando carregando(QStringLiteral("Enviando os XMLs para a contabilidade..."));
+        ok = MontaPacoteContabilidade(modelo, false, mensagem, primeiro);
+    }
+    if (ok) Tools->Sucesso(mensagem);
+    else Tools->Aviso(Titulo, mensagem);
+    return ok;
+}
+
+void VerificaContabilidadeNF()
+{
+    if (!Config || !Tools || SemContabilidade()) return;
+    ReenviaAvisosContabilidade();
+    if (!Config->GetNFAmbienteProducao()) return;
+    const QDate hoje = QDate::currentDate().addMonths(-1);
+    const QDate mes(hoje.year(), hoje.month(), 1);
+    auto contab = NovoNFContabilidadeModel();
+    QString texto;
+    bool falhou = false;
+    for (const int modelo : {55, 65}) {
+        if (modelo == 55 && !Config->GetNFAtiva55()) continue;
+        if (modelo == 65 && !Config->GetNFAtiva65()) continue;
+        QDateTime quando;
+        if (contab->ultimoEnvio(modelo, mes, quando)) continue;
+        QStandardItemModel pendentes;
+        contab->pendencias(pendentes, modelo, mes);
+        if (pendentes.rowCount() > 0) {
+            Tools->Aviso(Titulo, Linhas({QStringLiteral("Os XMLs de %1 (modelo %2) ainda NÃO foram enviados para a "
+                                                        "contabilidade:")
+                                             .arg(mes.toString(QStringLiteral("MM/yyyy")))
+                                             .arg(modelo),
+                                         QStringLiteral("há %1 nota(s) pendente(s) no período.").arg(pendentes.rowCount()),
+                                         QString(), QStringLiteral("Entre em contato com o suporte.")}));
+            continue;
+        }
+        QString mensagem;
+        bool ok = false;
+        {
+            TCarregando carregando(QStringLiteral("Enviando os XMLs para a contabilidade..."));
+            ok = MontaPacoteContabilidade(modelo, true, mensagem, mes);
+        }
+        if (!ok) falhou = true;
+        if (!mensagem.isEmpty()) {
+            if (!texto.isEmpty()) texto += Quebra;
+            texto += mensagem;
+        }
+    }
+    if (texto.isEmpty()) return;
+    if (falhou) Tools->Aviso(Titulo, texto);
+    else Tools->Sucesso(texto);
+}

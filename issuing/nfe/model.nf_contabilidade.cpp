@@ -1,0 +1,325 @@
+#include "issuing/nfe/model.nf_contabilidade.h"
+
+#include "app/QuorCore.h"
+#include "app/QuorTypes.h"
+#include "data/QuorDB.h"
+#include "issuing/nfe/model.nf_comum.h"
+#include "masterdata/model.cliente_fornecedor_comum.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStandardItemModel>
+
+using namespace NFComum;
+
+namespace {
+
+const QString Classe = QStringLiteral("TNFContabilidadeModel");
+
+void PoeMes(TQuorQuery& q, const QDate& periodo)
+{
+    q.ParamByName(QStringLiteral("MES")).SetInteger(periodo.month());
+    q.ParamByName(QStringLiteral("ANO")).SetInteger(periodo.year());
+}
+
+// Texto de coluna do relatório: sem ";" (o separador) e sem quebras.
+QString Campo(const QString& texto)
+{
+    QString t = texto.trimmed();
+    t.replace(QLatin1Char(';'), QLatin1Char(','));
+    t.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    t.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return t;
+}
+
+bool GravaTexto(const QString& caminho, const QString& texto)
+{
+    QFile f(caminho);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+    const QByteArray dados = texto.toUtf8();
+    return f.write(dados) == dados.size();
+}
+
+class TNFContabilidadeModel final : public INFContabilidadeModel {
+public:
+    void pendencias(QStandardItemModel& dados, int modelo, const QDate& periodo) override;
+    int gravaArquivos(int modelo, const QString& pasta, const QDate& periodo, QStringList& linhas, int& semXML,
+                      int& lacunas) override;
+    bool ultimoEnvio(int modelo, const QDate& periodo, QDateTime& dataHora) override;
+    void registra(int modelo, int qtd, const QDate& periodo, bool possui, bool automatico, bool avisado, int meio,
+                  const QString& destino) override;
+    void pendentesDeAviso(QStandardItemModel& dados) override;
+    void marcaAvisado(int id) override;
+    void get(QStandardItemModel& dados, const QDate& inicio, const QDate& fim) override;
+    void excluir(int id) override;
+};
+
+void TNFContabilidadeModel::pendencias(QStandardItemModel& dados, int modelo, const QDate& periodo)
+{
+    TQuorDB db;
+    try {
+        TQuorQuery& q = db.Query;
+        q.ClearSQL();
+        q.AddSQL(QStringLiteral("SELECT NNF, SERIE, SITUACAO,"));
+        q.AddSQL(QStringLiteral("       COALESCE(DATA_EMISSAO, DATA_CADASTRO) AS DATA,"));
+        q.AddSQL(QStringLiteral("       TRIM(CASE SITUACAO"));
+        q.AddSQL(QStringLiteral("              WHEN 0 THEN 'Rascunho'"));
+        q.AddSQL(QStringLiteral("              WHEN 1 THEN 'Transmitindo'"));
+        q.AddSQL(QStringLiteral("              WHEN 3 THEN 'Rejeitada'"));
+        q.AddSQL(QStringLiteral("              ELSE '-'"));
+        q.AddSQL(QStringLiteral("            END) AS STATUS"));
+        q.AddSQL(QStringLiteral("FROM NF"));
+        q.AddSQL(QStringLiteral("WHERE MODELO = :MODELO"));
+        q.AddSQL(QStringLiteral("  AND EXTRACT(MONTH FROM COALESCE(DATA_EMISSAO, DATA_CADASTRO)) = :MES"));
+        q.AddSQL(QStringLiteral("  AND EXTRACT(YEAR  FROM COALESCE(DATA_EMISSAO, DATA_CADASTRO)) = :ANO"));
+        q.AddSQL(QStringLiteral("  AND SITUACAO IN (0, 1, 3)"));
+        q.AddSQL(QStringLiteral("ORDER BY NNF"));
+        q.ParamByName(QStringLiteral("MODELO")).SetInteger(modelo);
+        PoeMes(q, periodo);
+        q.Open();
+        ListaCadastro::CopiaParaDados(q, dados);
+    } catch (const std::exception& e) {
+        Falha(db, Classe, QStringLiteral("pendencias"), __LINE__,
+              QStringLiteral("Erro ao listar as NFs pendentes do período!"), e);
+    }
+}
+
+int TNFContabilidadeModel::gravaArquivos(int modelo, const QString& pasta, const QDate& periodo, QStringList& linhas,
+                                         int& semXML, int& lacunas)
+{
+    linhas.clear();
+    semXML = 0;
+    lacunas = 0;
+    TQuorDB db;
+    try {
+        TQuorQuery& q = db.Query;
+        q.ClearSQL();
+        q.AddSQL(QStringLiteral("SELECT N.NNF, N.SERIE, N.CHAVE, N.SITUACAO, N.TPNF, N.NATOP,"));
+        q.AddSQL(QStringLiteral("       COALESCE(N.DATA_EMISSAO, N.DATA_CADASTRO) AS DATA,"));
+        q.AddSQL(QStringLiteral("       COALESCE(N.VNF, 0) AS VNF,"));
+        q.AddSQL(QStringLiteral("       COALESCE(NULLIF(TRIM(N.DEST_XNOME), ''), C.RAZAO) AS DESTINATARIO,"));
+        q.AddSQL(QStringLiteral("       COALESCE(NULLIF(TRIM(N.DEST_CNPJCPF), ''), C.CNPJ, C.CPF) AS DOC,"));
+        q.AddSQL(QStringLiteral("       N.DEST_XMUN, N.DEST_UF, N.XML, N.XML_CANCELADO,"));
+        // Um número inutilizado duas vezes tem dois eventos: uma linha só, com o mais novo.
+        q.AddSQL(QStringLiteral("       (SELECT FIRST 1 E.XML FROM NF_EVENTOS E"));
+        q.AddSQL(QStringLiteral("         WHERE E.ID_NF = N.ID AND E.TIPO = 3 ORDER BY E.ID DESC) AS XML_INUT"));
+        q.AddSQL(QStringLiteral("FROM NF N"));
+        q.AddSQL(QStringLiteral("LEFT JOIN CLIENTES C ON C.ID = N.ID_CLIENTE"));
+        q.AddSQL(QStringLiteral("WHERE N.MODELO = :MODELO"));
+        q.AddSQL(QStringLiteral("  AND EXTRACT(MONTH FROM COALESCE(N.DATA_EMISSAO, N.DATA_CADASTRO)) = :MES"));
+        q.AddSQL(QStringLiteral("  AND EXTRACT(YEAR  FROM COALESCE(N.DATA_EMISSAO, N.DATA_CADASTRO)) = :ANO"));
+        q.AddSQL(QStringLiteral("  AND N.SITUACAO IN (2, 4, 5, 6)"));
+        q.AddSQL(QStringLiteral("ORDER BY N.SERIE, N.NNF"));
+        q.ParamByName(QStringLiteral("MODELO")).SetInteger(modelo);
+        PoeMes(q, periodo);
+        q.Open();
+
+        linhas << QStringLiteral("Numero;Serie;Data;Operacao;Natureza da operacao;Destinatario;CNPJ / CPF;Municipio;"
+                                 "UF;Total da NF;Status;Chave");
+        const QDir dir(pasta);
+        int n = 0;
+        Currency totalAutorizado;
+        QString serieAnterior;
+        int numeroAnterior = 0;
+        for (; !q.Eof(); q.Next()) {
+            auto texto = [&q](const char* c) { return q.FieldByName(QString::fromLatin1(c)).AsString(); };
+            const int nnf = q.FieldByName(QStringLiteral("NNF")).AsInteger();
+            const QString serie = texto("SERIE").trimmed();
+            const int situacao = q.FieldByName(QStringLiteral("SITUACAO")).AsInteger();
+            const QString chave = Tools->LimpaDoc(texto("CHAVE"));
+            const QString xml = texto("XML");
+            const QString xmlCancelado = texto("XML_CANCELADO");
+            const QString xmlInut = texto("XML_INUT");
+            ++n;
+
+            // Números sem registro entre dois documentos da mesma série.
+            if (n > 1 && serie == serieAnterior)
+                for (int falta = numeroAnterior + 1; falta < nnf; ++falta) {
+                    linhas << QStringLiteral("%1;%2;;;;;;;;;NUMERO SEM REGISTRO NO SISTEMA;").arg(falta).arg(serie);
+                    ++lacunas;
+                }
+            serieAnterior = serie;
+            numeroAnterior = nnf;
+
+            QString status;
+            switch (situacao) {
+            case 2: status = QStringLiteral("AUTORIZADA"); break;
+            case 4: status = QStringLiteral("CANCELADA"); break;
+            case 5: status = QStringLiteral("DENEGADA"); break;
+            default: status = QStringLiteral("INUTILIZADA"); break;
+            }
+            if (situacao == 6) {
+                if (xmlInut.trimmed().isEmpty()) {
+                    status += QStringLiteral(" - SEM O XML DA INUTILIZACAO");
+                } else if (!GravaTexto(dir.filePath(QStringLiteral("inutilizacao_%1_%2.xml").arg(serie).arg(nnf)),
+                                       xmlInut)) {
+                    throw EQuor(QStringLiteral("Não foi possível gravar o XML da inutilização %1.").arg(nnf));
+                }
+            } else {
+                bool gravou = false;
+                if (!chave.isEmpty()) {
+                    if (situacao == 4 && !xmlCancelado.trimmed().isEmpty()) {
+                        gravou = GravaTexto(dir.filePath(chave + QStringLiteral("_cancelada.xml")), xmlCancelado);
+                    } else {
+                        if (situacao == 4) status = QStringLiteral("CANCELADA (sem o XML do cancelamento)");
+                        if (!xml.trimmed().isEmpty())
+                            gravou = GravaTexto(dir.filePath(chave + QStringLiteral("-nfe.xml")), xml);
+                    }
+                } else if (situacao == 4 && xmlCancelado.trimmed().isEmpty()) {
+                    status = QStringLiteral("CANCELADA (sem o XML do cancelamento)");
+                }
+                if (!gravou) {
+                    status += QStringLiteral(" - SEM XML GUARDADO");
+                    ++semXML;
+                }
+            }
+            if (situacao == 2) totalAutorizado += q.FieldByName(QStringLiteral("VNF")).AsCurrency();
+
+            const QDate data = q.FieldByName(QStringLiteral("DATA")).AsDate();
+            const bool inutilizada = situacao == 6;
+            QStringList c;
+            c << QString::number(nnf) << serie
+              << (data.isValid() ? data.toString(QStringLiteral("dd/MM/yyyy")) : QString())
+              << (inutilizada ? QString()
+                              : (q.FieldByName(QStringLiteral("TPNF")).AsInteger() == 0 ? QStringLiteral("ENTRADA")
+                                                                                       : QStringLiteral("SAIDA")))
+              << (inutilizada ? QString() : Campo(texto("NATOP"))) << Campo(texto("DESTINATARIO"))
+              << Tools->FormataCNPJCPF(texto("DOC").trimmed()) << Campo(texto("DEST_XMUN"))
+              << Campo(texto("DEST_UF"))
+              << q.FieldByName(QStringLiteral("VNF")).AsCurrency().ParaTextoFixo(2, QLatin1Char(',')) << status
+              << chave;
+            linhas << c.join(QLatin1Char(';'));
+        }
+        linhas << QString(11, QLatin1Char(';'));
+        linhas << QStringLiteral(";;;;;;;;Total autorizado;%1;;").arg(totalAutorizado.ParaTextoFixo(2, QLatin1Char(',')));
+        return n;
+    } catch (const std::exception& e) {
+        Falha(db, Classe, QStringLiteral("gravaArquivos"), __LINE__, QStringLiteral("Erro ao separar os XMLs do período!"),
+              e);
+    }
+}
+
+bool TNFContabilidadeModel::ultimoEnvio(int modelo, const QDate& periodo, QDateTime& dataHora)
+{
+    dataHora = QDateTime();
+    TQuorDB db;
+    try {
+        TQuorQuery& q = db.Query;
+        q.ClearSQL();
+        q.AddSQL(QStringLiteral("SELECT MAX(DATA_HORA) AS DATA_HORA, COUNT(*) AS QTD FROM NF_CONTABILIDADE"));
+        q.AddSQL(QStringLiteral("WHERE MODELO = :MODELO"));
+        q.AddSQL(QStringLiteral("  AND EXTRACT(MONTH FROM PERIODO) = :MES AND EXTRACT(YEAR FROM PERIODO) = :ANO"));
+        q.ParamByName(QStringLiteral("MODELO")).SetInteger(modelo);
+        PoeMes(q, periodo);
+        q.Open();
+        if (q.Eof() || q.FieldByName(QStringLiteral("QTD")).AsInteger() == 0) return false;
+        dataHora = q.FieldByName(QStringLiteral("DATA_HORA")).AsDateTime();
+        return true;
+    } catch (const std::exception& e) {
+        Falha(db, Classe, QStringLiteral("ultimoEnvio"), __LINE__,
+              QStringLiteral("Erro ao consultar os envios para a contabilidade!"), e);
+    }
+}
+
+void TNFContabilidadeModel::registra(int modelo, int qtd, const QDate& periodo, bool possui, bool automatico,
+                                     bool avisado, int meio, const QString& destino)
+{
+    TQuorDB db;
+    try {
+        TQuorQuery& q = db.Query;
+        q.ClearSQL();
+        q.AddSQL(QStringLiteral("INSERT INTO NF_CONTABILIDADE"));
+        q.AddSQL(QStringLiteral("  (PERIODO, MODELO, DATA_HORA, QTD, POSSUI, MEIO, DESTINO, AUTOMATICO, AVISADO)"));
+        q.AddSQL(QStringLiteral("VALUES (:PERIODO, :MODELO, CURRENT_TIMESTAMP, :QTD, :POSSUI, :MEIO, :DESTINO,"));
+        q.AddSQL(QStringLiteral("  :AUTOMATICO, :AVISADO)"));
+        q.ParamByName(QStringLiteral("PERIODO")).SetDate(periodo);
+        q.ParamByName(QStringLiteral("MODELO")).SetInteger(modelo);
+        q.ParamByName(QStringLiteral("QTD")).SetInteger(qtd);
+        q.ParamByName(QStringLiteral("POSSUI")).SetBoolean(possui);
+        q.ParamByName(QStringLiteral("MEIO")).SetInteger(meio);
+        q.ParamByName(QStringLiteral("DESTINO")).SetString(destino.left(255));
+        q.ParamByName(QStringLiteral("AUTOMATICO")).SetBoolean(automatico);
+        q.ParamByName(QStringLiteral("AVISADO")).SetBoolean(avisado);
+        q.ExecSQL();
+        db.Conexao.Commit();
+    } catch (const std::exception& e) {
+        Falha(db, Classe, QStringLiteral("registra"), __LINE__,
+              QStringLiteral("Erro ao registrar o envio para a contabilidade!"), e);
+    }
+}
+
+void TNFContabilidadeModel::pendentesDeAviso(QStandardItemModel& dados)
+{
+    TQuorDB db;
+    try {
+        TQuorQuery& q = db.Query;
+        q.ClearSQL();
+        q.AddSQL(QStringLiteral("SELECT ID, MODELO, COALESCE(POSSUI, FALSE) AS POSSUI"));
+        q.AddSQL(QStringLiteral("FROM NF_CONTABILIDADE"));
+        q.AddSQL(QStringLiteral("WHERE COALESCE(AVISADO, FALSE) = FALSE"));
+        q.AddSQL(QStringLiteral("ORDER BY ID"));
+        q.Open();
+        ListaCadastro::CopiaParaDados(q, dados);
+    } catch (const std::exception& e) {
+        Falha(db, Classe, QStringLiteral("pendentesDeAviso"), __LINE__,
+              QStringLiteral("Erro ao listar os envios pendentes de aviso!"), e);
+    }
+}
+
+void TNFContabilidadeModel::marcaAvisado(int id)
+{
+    TQuorDB db;
+    try {
+        db.Query.SetSQL(QStringLiteral("UPDATE NF_CONTABILIDADE SET AVISADO = TRUE WHERE ID = :ID"));
+        db.Query.ParamByName(QStringLiteral("ID")).SetInteger(id);
+        db.Query.ExecSQL();
+        db.Conexao.Commit();
+    } catch (const std::exception& e) {
+        Falha(db, Classe, QStringLiteral("marcaAvisado"), __LINE__, QStringLiteral("Erro ao marcar o envio como avisado!"),
+              e);
+    }
+}
+
+void TNFContabilidadeModel::get(QStandardItemModel& dados, const QDate& inicio, const QDate& fim)
+{
+    TQuorDB db;
+    try {
+        TQuorQuery& q = db.Query;
+        q.ClearSQL();
+        q.AddSQL(QStringLiteral("SELECT ID, PERIODO, DATA_HORA, QTD, DESTINO, COALESCE(POSSUI, FALSE) AS POSSUI,"));
+        q.AddSQL(QStringLiteral("       CASE MODELO WHEN 55 THEN 'NF-e' WHEN 65 THEN 'NFC-e' WHEN 57 THEN 'CT-e'"));
+        q.AddSQL(QStringLiteral("                   WHEN 67 THEN 'CT-e OS' ELSE '-' END AS MODELO_DESCR,"));
+        q.AddSQL(QStringLiteral("       CASE MEIO WHEN 1 THEN 'E-mail' WHEN 2 THEN 'Arquivo' ELSE '-' END AS MEIO_DESCR,"));
+        q.AddSQL(QStringLiteral("       CASE WHEN COALESCE(AUTOMATICO, FALSE) THEN 'Automático' ELSE 'Manual' END AS ORIGEM"));
+        q.AddSQL(QStringLiteral("FROM NF_CONTABILIDADE"));
+        q.AddSQL(QStringLiteral("WHERE CAST(DATA_HORA AS DATE) BETWEEN :INICIO AND :FIM"));
+        q.AddSQL(QStringLiteral("ORDER BY DATA_HORA DESC, MODELO"));
+        q.ParamByName(QStringLiteral("INICIO")).SetDate(inicio);
+        q.ParamByName(QStringLiteral("FIM")).SetDate(fim);
+        q.Open();
+        ListaCadastro::CopiaParaDados(q, dados);
+    } catch (const std::exception& e) {
+        Falha(db, Classe, QStringLiteral("get"), __LINE__, QStringLiteral("Erro ao listar os envios para a contabilidade!"),
+              e);
+    }
+}
+
+void TNFContabilidadeModel::excluir(int id)
+{
+    TQuorDB db;
+    try {
+        db.Query.SetSQL(QStringLiteral("DELETE FROM NF_CONTABILIDADE WHERE ID = :ID"));
+        db.Query.ParamByName(QStringLiteral("ID")).SetInteger(id);
+        db.Query.ExecSQL();
+        db.Conexao.Commit();
+    } catch (const std::exception& e) {
+        Falha(db, Classe, QStringLiteral("excluir"), __LINE__, QStringLiteral("Erro ao excluir o registro de envio!"), e);
+    }
+}
+
+} // namespace
+
+std::shared_ptr<INFContabilidadeModel> NovoNFContabilidadeModel()
+{
+    return std::make_shared<TNFContabilidadeModel>();
+}
