@@ -112,14 +112,11 @@ TRespostaHttps RetInut(const QString& pedido, int cStat)
                     .arg(cStat == 102 ? QStringLiteral("<nProt>135260000000321</nProt>") : QString()));
 }
 
-class EventosNFTeste : public TestePonte {
+class EventosNFTeste : public TestePonteComSefaz {
 protected:
     void SetUp() override
     {
-        TestePonte::SetUp();
-        ASSERT_TRUE(sefaz.servidor.Ok()) << sefaz.servidor.Erro().toStdString();
-        EmpresaCompleta();
-        UsaSefaz(sefaz.servidor);
+        TestePonteComSefaz::SetUp();
         sefaz.envios = {sefaz.Protocolo(100, QStringLiteral("Autorizado o uso da NF-e"))};
     }
 
@@ -182,8 +179,6 @@ protected:
         EXPECT_TRUE(dox->GeraChaveNF(65, 1, numero, QDate::currentDate(), chave, msg)) << msg.toStdString();
         return chave;
     }
-
-    TAutorizadora sefaz;
 };
 
 } // namespace
