@@ -414,7 +414,7 @@ bool TDoxTools::CancelaNF(int id, const QString& justificativa, QString& mensage
         return false;
     }
 
-    std::unique_ptr<TDoxNFe> nfe; // vive mais que o guarda que solta o certificado
+    std::unique_ptr<TDoxNFe> nfe; // solto depois do certificado
     TSoltaCertificado solta;
     try {
         nfe = NovoComponente(nf->GetMODELO(), solta);
@@ -460,7 +460,7 @@ bool TDoxTools::InutilizaNF(int id, const QString& justificativa, QString& mensa
         return false;
     }
 
-    std::unique_ptr<TDoxNFe> nfe; // vive mais que o guarda que solta o certificado
+    std::unique_ptr<TDoxNFe> nfe; // solto depois do certificado
     TSoltaCertificado solta;
     try {
         bool ok = false;
@@ -582,7 +582,7 @@ bool TDoxTools::CartaCorrecaoNF(int id, const QString& correcao, QString& mensag
         return false;
     }
 
-    std::unique_ptr<TDoxNFe> nfe; // vive mais que o guarda que solta o certificado
+    std::unique_ptr<TDoxNFe> nfe; // solto depois do certificado
     TSoltaCertificado solta;
     try {
         auto eventos = NovoNFEventoModel();

@@ -7,7 +7,9 @@
 #include "fiscal/bridge/QuorDoxNF.h"
 #include "fiscal/engine/DoxDFeUtil.h"
 #include "issuing/nfe/model.nf.h"
+#include "fiscal/printouts/DFeReportFortes.h"
 #include "issuing/nfe/model.nf_ref.h"
+#include "platform/RelatorioBandas.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -112,14 +114,11 @@ TRespostaHttps RetInut(const QString& pedido, int cStat)
                     .arg(cStat == 102 ? QStringLiteral("<nProt>135260000000321</nProt>") : QString()));
 }
 
-class EventosNFTeste : public TestePonte {
+class EventosNFTeste : public TestePonteComSefaz {
 protected:
     void SetUp() override
     {
-        TestePonte::SetUp();
-        ASSERT_TRUE(sefaz.servidor.Ok()) << sefaz.servidor.Erro().toStdString();
-        EmpresaCompleta();
-        UsaSefaz(sefaz.servidor);
+        TestePonteComSefaz::SetUp();
         sefaz.envios = {sefaz.Protocolo(100, QStringLiteral("Autorizado o uso da NF-e"))};
     }
 
@@ -182,8 +181,6 @@ protected:
         EXPECT_TRUE(dox->GeraChaveNF(65, 1, numero, QDate::currentDate(), chave, msg)) << msg.toStdString();
         return chave;
     }
-
-    TAutorizadora sefaz;
 };
 
 } // namespace
@@ -622,4 +619,30 @@ TEST_F(EventosNFTeste, SalvaTextoVazioDeixaArquivoVazio)
     EXPECT_EQ(QFileInfo(arquivo).size(), 0);
     EXPECT_THROW(SalvaTextoEmArquivo(pasta.Arquivo(QStringLiteral("nao/existe/x.xml")), QStringLiteral("x")),
                  std::exception);
+}
+
+TEST_F(EventosNFTeste, DocumentoDaInutilizacaoEDoCancelamentoNaImpressao)
+{
+    QList<double> larguras;
+    TDFeReportFortes::VisualizadorImpressao = [&larguras](const TRelatorioPreparado& r) {
+        larguras << (r.Paginas.empty() ? 0.0 : r.Paginas.front().Largura);
+    };
+    const int id = NFCe();
+    sefaz.inutilizacao = [](const QString& p) { return RetInut(p, 102); };
+    QString msg;
+    ASSERT_TRUE(dox->InutilizaNF(id, QStringLiteral("Numero pulado por falha do caixa"), msg)) << msg.toStdString();
+    EXPECT_TRUE(dox->ImprimeEventoNF(id, IdEvento(id, 3), 3, msg)) << msg.toStdString();
+
+    // Cancelamento de NFC-e com o XML guardado sai no rolo.
+    const int nfce = Autorizada();
+    sefaz.evento = [](const QString& p) { return RetEventos(p, [](int) { return 135; }); };
+    ASSERT_TRUE(dox->CancelaNF(nfce, QStringLiteral("Cancelada por erro nos dados do cliente"), msg));
+    EXPECT_TRUE(dox->ImprimeEventoNF(nfce, IdEvento(nfce, 1), 1, msg)) << msg.toStdString();
+    TDFeReportFortes::VisualizadorImpressao = nullptr;
+    ASSERT_EQ(larguras.size(), 2);
+    EXPECT_NEAR(larguras[0], 210.0, 1.0); // A4
+    EXPECT_LT(larguras[1], 100.0);        // bobina
+
+    EXPECT_FALSE(dox->ImprimeEventoNF(nfce, 999999, 1, msg));
+    EXPECT_EQ(msg, QStringLiteral("Este evento não tem o XML guardado — não há documento para gerar."));
 }

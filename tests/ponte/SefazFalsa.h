@@ -2,6 +2,7 @@
 // Autorizadora falsa dos testes da ponte (127.0.0.1): autorização, consulta
 // pela chave, eventos e inutilização, com as respostas montadas pelo teste a
 // partir do pedido.
+#include "tests/ponte/PonteApoio.h"
 #include "tests/support/ServidorHttpsFalso.h"
 
 #include <QRegularExpression>
@@ -139,6 +140,20 @@ struct TAutorizadora {
             return Soap(RetConsSit(chave, 100, mesmoDigest ? digest : QStringLiteral("b3V0cm8gZGlnZXN0")));
         };
     }
+};
+
+// Testes da ponte com a empresa completa e a autorizadora falsa no ar.
+class TestePonteComSefaz : public TestePonte {
+protected:
+    void SetUp() override
+    {
+        TestePonte::SetUp();
+        ASSERT_TRUE(sefaz.servidor.Ok()) << sefaz.servidor.Erro().toStdString();
+        EmpresaCompleta();
+        UsaSefaz(sefaz.servidor);
+    }
+
+    TAutorizadora sefaz;
 };
 
 } // namespace SefazFalsa

@@ -16,16 +16,8 @@ using namespace SefazFalsa;
 
 namespace {
 
-class TransmissaoTeste : public TestePonte {
+class TransmissaoTeste : public TestePonteComSefaz {
 protected:
-    void SetUp() override
-    {
-        TestePonte::SetUp();
-        ASSERT_TRUE(sefaz.servidor.Ok()) << sefaz.servidor.Erro().toStdString();
-        EmpresaCompleta();
-        UsaSefaz(sefaz.servidor);
-    }
-
     struct TLinha {
         int situacao = -1, cStat = -1;
         QString xMotivo, chave, nProt, xml;
@@ -41,8 +33,6 @@ protected:
         std::lock_guard<std::mutex> g(sefaz.trava);
         return sefaz.quantosEnvios;
     }
-
-    TAutorizadora sefaz;
 };
 
 } // namespace
