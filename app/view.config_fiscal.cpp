@@ -172,6 +172,9 @@ void TConfigView::MontaFiscal()
     ComboBoxContabilidades = Combo(outros, "ComboBoxContabilidades");
     EditEmailContabilidade = Edit(outros, "EditEmailContabilidade", 120);
     ComboBoxDevolucaoRef = Combo(outros, "ComboBoxDevolucaoRef");
+    // Itens longos: o combo não alarga a aba (a lista aberta mostra o texto todo).
+    for (QComboBox* c : {ComboBoxDevolucaoRef, ComboBoxContabilidades})
+        c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     EditCTeRNTRC = Edit(outros, "EditCTeRNTRC", 20);
     CheckBoxRepeteNCM = Marca(outros, "CheckBoxRepeteNCM", QStringLiteral("Item novo da NF repete o NCM/CEST do último lançado"));
     f->addRow(QStringLiteral("ID CSC"), EditIDCSC);

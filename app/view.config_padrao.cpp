@@ -129,7 +129,7 @@ void TConfigView::MontaPadrao()
     g->addWidget(credito, 3, 0);
     g->addWidget(pizza, 4, 0);
     g->addWidget(balanca, 0, 1, 5, 1);
-    g->addWidget(btnSalvarPadrao, 5, 1, Qt::AlignRight);
+    g->addWidget(btnSalvarPadrao, 5, 1);
     g->setRowStretch(6, 1);
 
     LigaTecla(EditMultaPadrao, &TPadraoView::PadraoValorKeyPress);
