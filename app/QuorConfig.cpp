@@ -3,6 +3,7 @@
 #include "app/QuorCore.h"
 #include "data/QuorDB.h"
 #include "platform/ArquivoIni.h"
+#include "platform/Cifra.h"
 #include "platform/PastaPrograma.h"
 
 #include <QDir>
@@ -60,6 +61,8 @@ const QString kNFCertificadoVencimento = QStringLiteral("NF Certificado Vencimen
 // Chaves que só existem quando alguém as põe no arquivo.
 const QString kChaveCodificacao = QStringLiteral("Chave Codificacao");
 const QString kSenhaSuporte = QStringLiteral("Senha Suporte");
+const QString kChaveCifra = QStringLiteral("Chave Cifra");
+const QString kCampoSenhaCert = QStringLiteral("NF_SENHA_CERT");
 
 // Chaves gravadas com o padrão na criação quando faltam, nesta ordem.
 // "Senha Banco" (a primeira) tem o padrão cifrado calculado na hora.
@@ -240,6 +243,7 @@ void TConfig::LeArquivo()
     m_nfSerialWindows = LeTexto(ini, kNFSerialWindows, QString());
     m_nfCertificadoVencimento = DiasParaData(LeInteiro(ini, kNFCertificadoVencimento, 0));
     m_senhaSuporte = LeTexto(ini, kSenhaSuporte, QString());
+    m_chaveCifra = LeTexto(ini, kChaveCifra, QString());
 }
 
 void TConfig::Grava(const QList<QPair<QString, QString>>& chaves)
@@ -659,7 +663,11 @@ void TConfig::CarregaConfig()
     leia(QStringLiteral("CUPOM_IMPRIME_DESPESA"), [&](const QString& v) { m_eCupomImprimeDespesa = LeBooleanoVazioVerdadeiro(v); });
     leia(QStringLiteral("CUPOM_COM_FISCAL"), [&](const QString& v) { m_eCupomComFiscal = LeBooleanoVazioVerdadeiro(v); });
     leia(QStringLiteral("NF_TIPO_CERT"), [&](const QString& v) { m_eNFTipoCert = LeInteiro(v); });
-    leia(QStringLiteral("NF_SENHA_CERT"), [&](const QString& v) { m_eNFSenhaCert = v; });
+    leia(kCampoSenhaCert, [&](const QString& v) {
+        const std::optional<QString> claro = DecifraSenhaCert(v);
+        m_eNFSenhaCert = claro.value_or(QString());
+        m_eNFSenhaCertIlegivel = !claro.has_value();
+    });
     leia(QStringLiteral("NF_DEVOLUCAO_REF"), [&](const QString& v) { m_eNFDevolucaoRef = LeInteiro(v); });
     leia(QStringLiteral("NF_ITEM_REPETE_NCM"), [&](const QString& v) { m_eNFItemRepeteNCM = LeBooleano(v); });
     leia(QStringLiteral("NF_ID_CSC"), [&](const QString& v) { m_eNFIdCSC = VazioDa(v, QStringLiteral("000001")); });
@@ -934,10 +942,39 @@ void TConfig::SetNFTipoCert(int valor)
     GravaInteiro(QStringLiteral("NF_TIPO_CERT"), m_eNFTipoCert);
 }
 
+std::optional<QString> TConfig::DecifraSenhaCert(const QString& gravado)
+{
+    // Valor antigo, gravado em claro: vale como está até a próxima gravação.
+    if (!Cifra::Cifrado(gravado)) return gravado;
+    const std::optional<QByteArray> chave = Cifra::ChaveDeTexto(m_chaveCifra);
+    if (!chave) return std::nullopt;
+    return Cifra::DecifraTexto(gravado, *chave, kCampoSenhaCert);
+}
+
+QByteArray TConfig::ChaveCifra()
+{
+    if (const std::optional<QByteArray> chave = Cifra::ChaveDeTexto(m_chaveCifra)) return *chave;
+    const QByteArray nova = Cifra::NovaChave();
+    const QString texto = Cifra::ChaveParaTexto(nova);
+    GravaIniTexto(kChaveCifra, texto);
+    m_chaveCifra = texto;
+    return nova;
+}
+
 void TConfig::SetNFSenhaCert(const QString& valor)
 {
-    m_eNFSenhaCert = valor.trimmed().left(255);
-    GravaTexto(QStringLiteral("NF_SENHA_CERT"), m_eNFSenhaCert);
+    const QString claro = valor.trimmed();
+    QString gravado;
+    if (!claro.isEmpty()) {
+        if (Cifra::TamanhoCifrado(int(claro.toUtf8().size())) > 255)
+            throw EQuor(Local(QStringLiteral("TConfig"), QStringLiteral("SetNFSenhaCert"), __LINE__) + QuebraMensagem +
+                        QStringLiteral("Erro ao salvar a senha do certificado!") + QuebraMensagem +
+                        QStringLiteral("Erro: a senha é longa demais para ser guardada cifrada (até 150 caracteres)."));
+        gravado = Cifra::CifraTexto(claro, ChaveCifra(), kCampoSenhaCert);
+    }
+    GravaTexto(kCampoSenhaCert, gravado);
+    m_eNFSenhaCert = claro;
+    m_eNFSenhaCertIlegivel = false;
 }
 
 void TConfig::SetNFDevolucaoRef(int valor)
@@ -1036,16 +1073,72 @@ void TConfig::SetNFNumero65(int valor)
     GravaInteiro(QStringLiteral("NF_NUMERO_65"), m_eNFNumero65);
 }
 
-void TConfig::LembraNFNumero(int modelo, int valor)
+int& TConfig::NumeroDoModelo(int modelo)
 {
     switch (modelo) {
-    case 55: m_eNFNumero55 = valor; break;
-    case 57: m_eNFNumero57 = valor; break;
-    case 58: m_eNFNumero58 = valor; break;
-    case 65: m_eNFNumero65 = valor; break;
-    case 67: m_eNFNumero67 = valor; break;
-    default: break;
+    case 55: return m_eNFNumero55;
+    case 57: return m_eNFNumero57;
+    case 58: return m_eNFNumero58;
+    case 65: return m_eNFNumero65;
+    case 67: return m_eNFNumero67;
+    default:
+        throw EQuor(Local(QStringLiteral("TConfig"), QStringLiteral("NumeroDoModelo"), __LINE__) + QuebraMensagem +
+                    QStringLiteral("Erro: modelo de documento desconhecido: %1").arg(modelo));
     }
+}
+
+void TConfig::LembraNFNumero(int modelo, int valor)
+{
+    if (modelo == 55 || modelo == 57 || modelo == 58 || modelo == 65 || modelo == 67) NumeroDoModelo(modelo) = valor;
+}
+
+int TConfig::RecarregaNFNumero(int modelo)
+{
+    int& numero = NumeroDoModelo(modelo);
+    TQuorDB db;
+    QString v;
+    db.getConfig(QStringLiteral("NF_NUMERO_%1").arg(modelo), v);
+    numero = MinimoOuPadrao(LeInteiro(v), 1);
+    return numero;
+}
+
+bool TConfig::TrocaNFNumero(int modelo, int esperado, int novo, int& atual)
+{
+    int& numero = NumeroDoModelo(modelo);
+    const QString campo = QStringLiteral("NF_NUMERO_%1").arg(modelo);
+    TQuorDB db;
+    TQuorQuery& q = db.Query;
+    try {
+        // A linha fica travada até o commit: quem emite nesse meio tempo espera.
+        q.Close();
+        q.SetSQL(QStringLiteral("SELECT VALOR FROM CONFIG WHERE CAMPO = :CAMPO WITH LOCK"));
+        q.ParamByName(QStringLiteral("CAMPO")).SetString(campo);
+        q.Open();
+        const QString texto = q.Eof() ? QString() : q.FieldByName(QStringLiteral("VALOR")).AsString();
+        q.Close();
+        atual = MinimoOuPadrao(LeInteiro(texto), 1);
+        if (atual != esperado) {
+            db.Conexao.Rollback();
+            numero = atual;
+            return false;
+        }
+        q.SetSQL(QStringLiteral("UPDATE OR INSERT INTO CONFIG(CAMPO, VALOR) VALUES(:CAMPO, :VALOR) MATCHING (CAMPO)"));
+        q.ParamByName(QStringLiteral("CAMPO")).SetString(campo);
+        q.ParamByName(QStringLiteral("VALOR")).SetString(QString::number(novo));
+        q.ExecSQL();
+        db.Conexao.Commit();
+    } catch (const std::exception& e) {
+        try {
+            db.Conexao.Rollback();
+        } catch (...) {
+        }
+        throw EQuor(Local(QStringLiteral("TConfig"), QStringLiteral("TrocaNFNumero"), __LINE__) + QuebraMensagem +
+                    QStringLiteral("Erro ao salvar a numeração do modelo %1!").arg(modelo) + QuebraMensagem +
+                    QStringLiteral("Erro: ") + TextoErro(e));
+    }
+    numero = novo;
+    atual = novo;
+    return true;
 }
 
 void TConfig::SetNFSerie57(int valor)

@@ -253,8 +253,13 @@ public:
     // 0 arquivo A1, 1 certificado do repositório do sistema.
     virtual int GetNFTipoCert() = 0;
     virtual void SetNFTipoCert(int valor) = 0;
+    // A senha fica cifrada no CONFIG (chave "Chave Cifra" do Config.ini);
+    // aqui, em claro. Um valor antigo em claro é lido e volta cifrado na
+    // próxima gravação.
     virtual QString GetNFSenhaCert() = 0;
     virtual void SetNFSenhaCert(const QString& valor) = 0;
+    // A senha gravada não decifra com a chave desta máquina (outra chave).
+    virtual bool GetNFSenhaCertIlegivel() = 0;
     // 0 só cabeçalho, 1 cabeçalho e item, 2 só item.
     virtual int GetNFDevolucaoRef() = 0;
     virtual void SetNFDevolucaoRef(int valor) = 0;
@@ -306,6 +311,11 @@ public:
     // gravar o CONFIG: para quem já avançou o contador no banco e não pode
     // escrever por cima do que outra estação reservou nesse meio tempo.
     virtual void LembraNFNumero(int modelo, int valor) = 0;
+    // Próximo número do modelo lido agora do banco (também fica na memória).
+    virtual int RecarregaNFNumero(int modelo) = 0;
+    // Grava o próximo número do modelo só se o do banco ainda é `esperado`
+    // (ninguém o avançou desde que foi lido). Em `atual`, o número do banco.
+    virtual bool TrocaNFNumero(int modelo, int esperado, int novo, int& atual) = 0;
     virtual QString GetNFRNTRC() = 0;
     virtual void SetNFRNTRC(const QString& valor) = 0;
     virtual int GetNFCupomLargura() = 0;
@@ -526,6 +536,9 @@ public:
     void SetNFTipoCert(int valor) override;
     QString GetNFSenhaCert() override { return m_eNFSenhaCert; }
     void SetNFSenhaCert(const QString& valor) override;
+    bool GetNFSenhaCertIlegivel() override { return m_eNFSenhaCertIlegivel; }
+    // Decifra um NF_SENHA_CERT gravado (em claro quando é um valor antigo).
+    std::optional<QString> DecifraSenhaCert(const QString& gravado);
     int GetNFDevolucaoRef() override { return m_eNFDevolucaoRef; }
     void SetNFDevolucaoRef(int valor) override;
     bool GetNFItemRepeteNCM() override { return m_eNFItemRepeteNCM; }
@@ -571,6 +584,8 @@ public:
     int GetNFNumero67() override { return m_eNFNumero67; }
     void SetNFNumero67(int valor) override;
     void LembraNFNumero(int modelo, int valor) override;
+    int RecarregaNFNumero(int modelo) override;
+    bool TrocaNFNumero(int modelo, int esperado, int novo, int& atual) override;
     QString GetNFRNTRC() override { return m_eNFRNTRC; }
     void SetNFRNTRC(const QString& valor) override;
     int GetNFCupomLargura() override { return m_eNFCupomLargura; }
@@ -605,6 +620,9 @@ public:
 
 private:
     void LeArquivo();
+    // Chave da cifra desta máquina; criada (e gravada) na primeira vez.
+    QByteArray ChaveCifra();
+    int& NumeroDoModelo(int modelo);
     // Grava as chaves (na ordem) no arquivo: abre, grava, fecha.
     void Grava(const QList<QPair<QString, QString>>& chaves);
     void GravaIniTexto(const QString& chave, const QString& valor);
@@ -652,6 +670,7 @@ private:
     QDateTime m_nfCertificadoVencimento;
     TChaveCodificacao m_chaveCodificacao = TChaveCodificacao::Padrao();
     QString m_senhaSuporte;
+    QString m_chaveCifra;
 
     QString m_usuarioNome;
     int m_usuarioID = 0;
@@ -694,6 +713,7 @@ private:
     bool m_eCupomComFiscal = true;
     int m_eNFTipoCert = 0;
     QString m_eNFSenhaCert;
+    bool m_eNFSenhaCertIlegivel = false;
     int m_eNFDevolucaoRef = 0;
     bool m_eNFItemRepeteNCM = false;
     QString m_eNFIdCSC;

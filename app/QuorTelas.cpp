@@ -5,6 +5,7 @@
 
 #include "app/view.auditoria.h"
 #include "app/view.change_log.h"
+#include "app/view.config.h"
 #include "app/view.inicio.h"
 #include "app/view.login.h"
 #include "app/view.permissao.h"
@@ -94,7 +95,7 @@ std::array<TTela, QuantidadeTelas> MontaTabela()
         Linha(10, "TProdutoGrupoView", "Grupos de produtos", Inicia, CriaTela<TProdutoGrupoView>()),
         Linha(11, "TTribView", "Regras fiscais", ID | Inicia | Enter, CriaTela<TTribView>()),
         Linha(12, "TTribCadastroView", "Cadastro de regra fiscal", ID | Modo | Inicia, CriaTela<TTribCadastroView>()),
-        Linha(13, "TConfigView", "Configurações", Inicia),
+        Linha(13, "TConfigView", "Configurações", Inicia, CriaTela<TConfigView>()),
         Linha(14, "TDespesaGrupoView", "Grupos de despesas", Inicia, CriaTela<TDespesaGrupoView>()),
         Linha(15, "TDespesaView", "Despesas", Inicia, CriaTela<TDespesaView>()),
         Linha(16, "TCaixaView", "Caixa", Inicia | Enter, CriaTela<TCaixaView>()),

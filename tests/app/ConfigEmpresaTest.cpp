@@ -186,7 +186,6 @@ TEST_F(ConfigEmpresa, SettersNormalizamGuardamEGravamNaHora)
         {"UF", [](IConfig& c) { c.SetUF(QStringLiteral("pr ")); }, [](IConfig& c) { return c.GetUF(); }, "PR"},
         {"NF_RNTRC", [](IConfig& c) { c.SetNFRNTRC(QStringLiteral("abc1234567")); }, [](IConfig& c) { return c.GetNFRNTRC(); }, "ABC12345"},
         {"PIZZA_CPROD", [](IConfig& c) { c.SetPizzaCProd(QStringLiteral("  pz01 ")); }, [](IConfig& c) { return c.GetPizzaCProd(); }, "PZ01"},
-        {"NF_SENHA_CERT", [](IConfig& c) { c.SetNFSenhaCert(QStringLiteral(" Senha Do Cert ")); }, [](IConfig& c) { return c.GetNFSenhaCert(); }, "Senha Do Cert"},
         {"MULTA_PADRAO", [](IConfig& c) { c.SetMultaPadrao(Currency::DeBruto(25000)); }, [](IConfig& c) { return ConfigTexto::DeValor(c.GetMultaPadrao()); }, "2,5"},
         {"MARGEM_PADRAO", [](IConfig& c) { c.SetMargemPadrao(Currency(45)); }, [](IConfig& c) { return ConfigTexto::DeValor(c.GetMargemPadrao()); }, "45"},
         {"JUROS_PADRAO", [](IConfig& c) { c.SetJurosPadrao(Currency::DeBruto(-12345)); }, [](IConfig& c) { return ConfigTexto::DeValor(c.GetJurosPadrao()); }, "-1,2345"},

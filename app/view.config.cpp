@@ -1,0 +1,473 @@
+// Tela de configurações: moldura, carga e a aba "Emissor".
+#include "app/view.config.h"
+
+#include "app/QuorConfig.h"
+#include "app/QuorCore.h"
+#include "app/libCombos.h"
+#include "app/view.config_apoio.h"
+#include "app/view.principal.h"
+#include "fiscal/bridge/QuorDox.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QSignalBlocker>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+using namespace ConfigTela;
+
+namespace {
+
+// Minúsculas enquanto se digita.
+void LigaMinusculo(QLineEdit* e)
+{
+    QObject::connect(e, &QLineEdit::textChanged, e, [e](const QString& t) {
+        const QString m = t.toLower();
+        if (m == t) return;
+        const int pos = e->cursorPosition();
+        QSignalBlocker b(e);
+        e->setText(m);
+        e->setCursorPosition(pos);
+    });
+}
+
+} // namespace
+
+TConfigView::TConfigView(QWidget* dono)
+    : TPadraoView(dono)
+{
+    setObjectName(QStringLiteral("ConfigView"));
+    auto* arranjo = new QVBoxLayout(this);
+    auto* topo = new QHBoxLayout();
+    LabelTitulo = Rotulo(this, "LabelTitulo", QStringLiteral("Configurações:"));
+    QFont f = LabelTitulo->font();
+    f.setBold(true);
+    f.setPointSize(f.pointSize() + 4);
+    LabelTitulo->setFont(f);
+    btnFechar = Botao(this, "btnFechar", QStringLiteral("X"), QStringLiteral("Fechar - ESC"));
+    btnFechar->setFixedSize(34, 34);
+    btnFechar->SetTabStop(false);
+    btnFechar->OnClick = [this] { btnFecharClick(); };
+    topo->addWidget(LabelTitulo, 1);
+    topo->addWidget(btnFechar);
+    arranjo->addLayout(topo);
+
+    PageControlConfig = new QTabWidget(this);
+    PageControlConfig->setObjectName(QStringLiteral("PageControlConfig"));
+    auto aba = [this](const char* nome, const QString& titulo) {
+        auto* w = new QWidget(PageControlConfig);
+        w->setObjectName(QString::fromLatin1(nome));
+        PageControlConfig->addTab(w, titulo);
+        return w;
+    };
+    TabSheetPadrao = aba("TabSheetPadrao", QStringLiteral("Padrões"));
+    TabSheetADM = aba("TabSheetADM", QStringLiteral("ADM"));
+    TabSheetDados = aba("TabSheetDados", QStringLiteral("Dados"));
+    TabSheetEmissor = aba("TabSheetEmissor", QStringLiteral("Emissor"));
+    TabSheetImpressao = aba("TabSheetImpressao", QStringLiteral("Impressão"));
+    TabSheetFiscal = aba("TabSheetFiscal", QStringLiteral("Fiscal"));
+    arranjo->addWidget(PageControlConfig, 1);
+
+    MontaEmissor();
+    MontaPadrao();
+    MontaImpressao();
+    MontaDados();
+    MontaADM();
+    MontaFiscal();
+
+    PageControlConfig->setCurrentWidget(TabSheetPadrao);
+    // O que se digita nestas caixas fica como foi digitado.
+    m_caixaMista = {EditCertificadoA1, EditLocalSchemas, EditLogoNFE,       EditArquivosFiscais,
+                    EditSenhaCertificado, EditPastaBackupLocal, EditLocalExportXml, EditLocalBanco,
+                    EditIPServidorBanco, EditCSC,          MemoMigracao,       MemoMSGInicio,
+                    MemoMSGFim,        EditEmail,            EditEmailContabilidade};
+    LigaMinusculo(EditEmail);
+    LigaMinusculo(EditEmailContabilidade);
+    CaixaMista();
+}
+
+TConfigView::~TConfigView() = default;
+
+bool TConfigView::event(QEvent* evento)
+{
+    const bool r = TPadraoView::event(evento);
+    if (evento->type() == QEvent::Polish) CaixaMista();
+    return r;
+}
+
+void TConfigView::CaixaMista()
+{
+    for (QWidget* w : m_caixaMista) w->setProperty("balvexMaiusculo", false);
+}
+
+void TConfigView::MontaEmissor()
+{
+    QWidget* t = TabSheetEmissor;
+    auto* g = new QGridLayout(t);
+    EditCNPJ = Edit(t, "EditCNPJ", 18);
+    btnBuscaCNPJ = Botao(t, "btnBuscaCNPJ", QStringLiteral("Buscar"), QStringLiteral("Buscar dados de uma empresa pelo CNPJ"));
+    EditCPF = Edit(t, "EditCPF", 14);
+    EditIE = Edit(t, "EditIE", 20);
+    ComboBoxIndIEDest = Combo(t, "ComboBoxIndIEDest");
+    EditRazao = Edit(t, "EditRazao", 60);
+    EditFantasia = Edit(t, "EditFantasia", 60);
+    EditLogradouro = Edit(t, "EditLogradouro", 60);
+    btnBuscaCEPLogr = Botao(t, "btnBuscaCEPLogr", QStringLiteral("Buscar"), QStringLiteral("Busca o CEP pelo nome do logradouro"));
+    EditNumero = Edit(t, "EditNumero", 60);
+    EditBairro = Edit(t, "EditBairro", 60);
+    EditComplemento = Edit(t, "EditComplemento", 60);
+    EditCEP = Edit(t, "EditCEP", 10);
+    btnBuscaCep = Botao(t, "btnBuscaCep", QStringLiteral("Buscar"), QStringLiteral("Busca endereço pelo CEP"));
+    ComboBoxUF = Combo(t, "ComboBoxUF");
+    ComboBoxMunicipio = Combo(t, "ComboBoxMunicipio");
+    LabelCodMunicValor = Rotulo(t, "LabelCodMunicValor", QStringLiteral("0000000"));
+    EditTel01 = Edit(t, "EditTel01", 20);
+    EditEmail = Edit(t, "EditEmail", 60);
+    ComboBoxRegime = Combo(t, "ComboBoxRegime");
+    btnSalvarEmissor = Botao(t, "btnSalvarEmissor", QStringLiteral("Salvar"));
+
+    int linha = 0;
+    auto poe = [&](const QString& rotulo, QWidget* campo, int coluna) {
+        g->addWidget(new QLabel(rotulo, t), linha, coluna * 2);
+        g->addWidget(campo, linha, coluna * 2 + 1);
+    };
+    poe(QStringLiteral("CNPJ"), ComBotao(t, EditCNPJ, btnBuscaCNPJ), 0);
+    poe(QStringLiteral("CPF"), EditCPF, 1);
+    ++linha;
+    poe(QStringLiteral("IE"), EditIE, 0);
+    poe(QStringLiteral("Indicador da IE"), ComboBoxIndIEDest, 1);
+    ++linha;
+    poe(QStringLiteral("Razão"), EditRazao, 0);
+    poe(QStringLiteral("Fantasia"), EditFantasia, 1);
+    ++linha;
+    poe(QStringLiteral("Logradouro"), ComBotao(t, EditLogradouro, btnBuscaCEPLogr), 0);
+    poe(QStringLiteral("Número"), EditNumero, 1);
+    ++linha;
+    poe(QStringLiteral("Bairro"), EditBairro, 0);
+    poe(QStringLiteral("Complemento"), EditComplemento, 1);
+    ++linha;
+    poe(QStringLiteral("CEP"), ComBotao(t, EditCEP, btnBuscaCep), 0);
+    poe(QStringLiteral("UF"), ComboBoxUF, 1);
+    ++linha;
+    poe(QStringLiteral("Município"), ComboBoxMunicipio, 0);
+    poe(QStringLiteral("Código Município"), LabelCodMunicValor, 1);
+    ++linha;
+    poe(QStringLiteral("Telefone Principal"), EditTel01, 0);
+    poe(QStringLiteral("Email"), EditEmail, 1);
+    ++linha;
+    poe(QStringLiteral("Regime"), ComboBoxRegime, 0);
+    ++linha;
+    g->addWidget(btnSalvarEmissor, linha, 3);
+    g->setRowStretch(linha + 1, 1);
+
+    LigaTecla(EditCNPJ, &TPadraoView::PadraoDocKeyPress);
+    LigaTecla(EditCPF, &TPadraoView::PadraoDocKeyPress);
+    LigaTecla(EditIE, &TPadraoView::PadraoNumeroKeyPress);
+    LigaTecla(EditCEP, &TPadraoView::PadraoNumeroKeyPress);
+    LigaTecla(EditTel01, &TPadraoView::PadraoNumeroKeyPress);
+    for (QComboBox* c : {ComboBoxIndIEDest, ComboBoxUF, ComboBoxMunicipio, ComboBoxRegime})
+        LigaTecla(c, &TPadraoView::PadraoComboBoxKeyPress);
+    LigaSaida(EditLogradouro, &TPadraoView::PadraoTextoExit);
+    LigaSaida(EditBairro, &TPadraoView::PadraoTextoExit);
+    LigaSaida(EditComplemento, &TPadraoView::PadraoTextoExit);
+    LigaSaida(EditEmail, &TPadraoView::PadraoTextoExit);
+    LigaSaida(EditCEP, &TPadraoView::PadraoCEP_Exit);
+    LigaSaida(EditTel01, &TPadraoView::PadraoFoneExit);
+    ::LigaSaida(EditCNPJ, [this](QObject*) { EditCNPJExit(); });
+    ::LigaSaida(EditCPF, [this](QObject*) { EditCPFExit(); });
+    ::LigaSaida(EditIE, [this](QObject*) { EditIEExit(); });
+    ::LigaSaida(EditRazao, [this](QObject*) { EditRazaoExit(); });
+    ::LigaSaida(EditFantasia, [this](QObject*) { EditFantasiaExit(); });
+    ::LigaSaida(EditNumero, [this](QObject*) { EditNumeroExit(); });
+    ::LigaSaida(ComboBoxUF, [this](QObject*) { ComboBoxUFExit(); });
+    ::LigaSaida(ComboBoxMunicipio, [this](QObject*) { ComboBoxMunicipioExit(); });
+    connect(EditCNPJ, &QLineEdit::textChanged, this, [this] { EditCNPJChange(); });
+    connect(EditCEP, &QLineEdit::textChanged, this, [this] { EditCEPChange(); });
+    connect(EditLogradouro, &QLineEdit::textChanged, this, [this] { EditLogradouroChange(); });
+    connect(EditBairro, &QLineEdit::textChanged, this, [this] { EditLogradouroChange(); });
+    connect(ComboBoxMunicipio, &QComboBox::currentIndexChanged, this, [this] {
+        if (!m_carregando) ComboBoxMunicipioExit();
+    });
+    btnBuscaCNPJ->OnClick = [this] { btnBuscaCNPJClick(); };
+    btnBuscaCep->OnClick = [this] { btnBuscaCepClick(); };
+    btnBuscaCEPLogr->OnClick = [this] { btnBuscaCEPLogrClick(); };
+    btnSalvarEmissor->OnClick = [this] { btnSalvarEmissorClick(); };
+}
+
+void TConfigView::Iniciar()
+{
+    m_carregando = true;
+    struct TFim {
+        bool& f;
+        ~TFim() { f = false; }
+    } fim{m_carregando};
+
+    CarregaDados();
+    btnBuscaCNPJ->setEnabled(false);
+    btnBuscaCep->setEnabled(false);
+    btnBuscaCEPLogr->setEnabled(false);
+    {
+        TQuorDB db;
+        PoeNoCombo(ComboBoxUF, db.CarregaComboBoxUF());
+    }
+    CarregaMunicipios();
+    ComboBoxIndIEDest->clear();
+    ComboBoxIndIEDest->addItem(QStringLiteral("Contribuinte"), 1);
+    ComboBoxIndIEDest->addItem(QStringLiteral("Isento"), 2);
+    ComboBoxIndIEDest->addItem(QStringLiteral("Não Contribuinte"), 9);
+    ComboBoxRegime->clear();
+    ComboBoxRegime->addItem(QStringLiteral("Simples Nacional"), 1);
+    ComboBoxRegime->addItem(QStringLiteral("Simples Nacional - excesso de sublimite"), 2);
+    ComboBoxRegime->addItem(QStringLiteral("Regime Normal"), 3);
+    ComboBoxRegime->addItem(QStringLiteral("MEI"), 4);
+    CarregaEmissor();
+    CarregaPadrao();
+    CarregaImpressao();
+    CarregaFiscal();
+}
+
+void TConfigView::btnFecharClick()
+{
+    if (!PrincipalView) return;
+    if (PrincipalView->Logado) PrincipalView->MostraInicio();
+    else PrincipalView->AtualizaLogin(false);
+}
+
+// --- Emissor --------------------------------------------------------------
+
+void TConfigView::CarregaMunicipios()
+{
+    TQuorDB db;
+    PoeNoCombo(ComboBoxMunicipio, db.CarregaComboBoxMunicipios(ComboBoxUF->currentText().trimmed()));
+}
+
+void TConfigView::CarregaEmissor()
+{
+    EditCNPJ->setText(Tools->FormataCNPJCPF(Config->GetCNPJ()));
+    EditCPF->setText(Tools->FormataCNPJCPF(Config->GetCPF()));
+    EditIE->setText(Config->GetIE());
+    EditRazao->setText(Config->GetRazao());
+    EditFantasia->setText(Config->GetFantasia());
+    EditLogradouro->setText(Config->GetLogradouro());
+    EditNumero->setText(Config->GetNumero());
+    EditBairro->setText(Config->GetBairro());
+    EditComplemento->setText(Config->GetComplemento());
+    EditCEP->setText(Config->GetCEP() > 0 ? Tools->FormataCEP(Config->GetCEP()) : QString());
+    Tools->LocalizaCombo(ComboBoxUF, Config->GetUF());
+    CarregaMunicipios();
+    Tools->LocalizaCombo(ComboBoxMunicipio, Config->GetMunicipios());
+    ComboBoxMunicipioExit();
+    Tools->SelecionaComboID(ComboBoxIndIEDest, Config->GetIndIEDest());
+    Tools->SelecionaComboID(ComboBoxRegime, Config->GetRegime());
+    EditTel01->setText(Tools->FormataFone(Config->GetTelefone()));
+    EditEmail->setText(Config->GetEmail());
+}
+
+void TConfigView::EditCNPJChange()
+{
+    btnBuscaCNPJ->setEnabled(Dox && Dox->ValidaCNPJCPF(EditCNPJ->text(), false));
+}
+
+void TConfigView::EditCNPJExit()
+{
+    const QString d = Tools->LimpaDoc(EditCNPJ->text());
+    if (Dox->ValidaCNPJCPF(d, true)) {
+        if (d.size() == 11) {
+            EditCPF->setText(Tools->FormataCNPJCPF(d));
+            DefineCorFundo(EditCPF, CorCampoValido);
+            EditCNPJ->clear();
+            DefineCorFundo(EditCNPJ, QColor());
+        } else if (d.size() == 14) {
+            EditCNPJ->setText(Tools->FormataCNPJCPF(d));
+            DefineCorFundo(EditCNPJ, CorCampoValido);
+        } else {
+            DefineCorFundo(EditCNPJ, QColor());
+        }
+    } else {
+        DefineCorFundo(EditCNPJ, CorCampoInvalido);
+    }
+    ConfereCNPJCertificado(true);
+}
+
+void TConfigView::EditCPFExit()
+{
+    const QString d = Tools->LimpaDoc(EditCPF->text());
+    if (Dox->ValidaCNPJCPF(d, true)) {
+        if (d.size() == 14) {
+            EditCNPJ->setText(Tools->FormataCNPJCPF(d));
+            DefineCorFundo(EditCNPJ, CorCampoValido);
+            EditCPF->clear();
+            DefineCorFundo(EditCPF, QColor());
+            ConfereCNPJCertificado(true);
+        } else if (d.size() == 11) {
+            EditCPF->setText(Tools->FormataCNPJCPF(d));
+            DefineCorFundo(EditCPF, CorCampoValido);
+        } else {
+            DefineCorFundo(EditCPF, QColor());
+        }
+    } else {
+        DefineCorFundo(EditCPF, CorCampoInvalido);
+    }
+}
+
+void TConfigView::EditIEExit()
+{
+    // A limpeza do texto passa a caixa alta ("isento" vale "ISENTO").
+    const QString ie = Tools->LimpaDoc(EditIE->text()).toUpper();
+    const QString uf = ComboBoxUF->currentText().trimmed();
+    if (uf.isEmpty()) {
+        DefineCorFundo(EditIE, QColor());
+        return;
+    }
+    auto semIE = [this] {
+        const QString doc = Tools->LimpaDoc(EditCNPJ->text());
+        Tools->SelecionaComboID(ComboBoxIndIEDest, !doc.isEmpty() && Dox->ValidaCNPJCPF(doc, false) ? 2 : 9);
+    };
+    if (ie.isEmpty()) {
+        DefineCorFundo(EditIE, QColor());
+        semIE();
+        return;
+    }
+    if (ie == QLatin1String("ISENTO")) {
+        EditIE->setText(ie);
+        DefineCorFundo(EditIE, CorCampoValido);
+        Tools->SelecionaComboID(ComboBoxIndIEDest, 2);
+        return;
+    }
+    if (Dox->ValidaIE(uf, ie)) {
+        DefineCorFundo(EditIE, CorCampoValido);
+        Tools->SelecionaComboID(ComboBoxIndIEDest, 1);
+    } else {
+        DefineCorFundo(EditIE, CorCampoInvalido);
+        semIE();
+    }
+}
+
+void TConfigView::EditRazaoExit()
+{
+    if (!EditFantasia->text().trimmed().isEmpty()) return;
+    EditRazao->setText(Tools->LimpaTexto(EditRazao->text(), true, 0));
+    EditFantasia->setText(EditRazao->text());
+}
+
+void TConfigView::EditFantasiaExit()
+{
+    EditFantasia->setText(Tools->LimpaTexto(EditFantasia->text(), true, 0));
+}
+
+void TConfigView::EditNumeroExit()
+{
+    PadraoTextoExit(EditNumero);
+    if (EditNumero->text().trimmed().isEmpty()) EditNumero->setText(QStringLiteral("S/N"));
+}
+
+void TConfigView::EditCEPChange()
+{
+    btnBuscaCep->setEnabled(EditCEP->text().size() > 7);
+}
+
+void TConfigView::EditLogradouroChange()
+{
+    btnBuscaCEPLogr->setEnabled(!EditLogradouro->text().trimmed().isEmpty() &&
+                                !EditBairro->text().trimmed().isEmpty());
+}
+
+void TConfigView::ComboBoxUFExit()
+{
+    CarregaMunicipios();
+    ComboBoxMunicipioExit();
+    EditIEExit();
+}
+
+void TConfigView::ComboBoxMunicipioExit()
+{
+    const int codigo = ComboBoxMunicipio->currentIndex() >= 0 ? Tools->ComboID(ComboBoxMunicipio) : 0;
+    LabelCodMunicValor->setText(QString::number(codigo));
+}
+
+namespace {
+
+void PoeSeVeio(QLineEdit* e, const QString& v)
+{
+    if (!v.trimmed().isEmpty()) e->setText(v);
+}
+
+} // namespace
+
+void TConfigView::btnBuscaCNPJClick()
+{
+    TDadosEmpresa d;
+    Dox->ConsultaCNPJ(EditCNPJ->text(), d);
+    PoeSeVeio(EditRazao, d.Razao);
+    PoeSeVeio(EditFantasia, d.Fantasia);
+    PoeSeVeio(EditLogradouro, d.Logradouro);
+    PoeSeVeio(EditNumero, d.Numero);
+    PoeSeVeio(EditComplemento, d.Complemento);
+    PoeSeVeio(EditBairro, d.Bairro);
+    if (d.CEP > 0) EditCEP->setText(Tools->FormataCEP(d.CEP));
+    if (!d.UF.trimmed().isEmpty()) {
+        Tools->LocalizaCombo(ComboBoxUF, d.UF);
+        CarregaMunicipios();
+        Tools->LocalizaCombo(ComboBoxMunicipio, d.Municipio);
+        ComboBoxMunicipioExit();
+    }
+    if (!d.Telefone.trimmed().isEmpty()) EditTel01->setText(Tools->FormataFone(d.Telefone));
+    PoeSeVeio(EditEmail, d.Email);
+    if (d.CRT >= 1 && d.CRT <= 4) Tools->SelecionaComboID(ComboBoxRegime, d.CRT);
+    EditIEExit();
+}
+
+void TConfigView::btnBuscaCepClick()
+{
+    TDadosEmpresa d;
+    Dox->ConsultaCEP(EditCEP->text(), d);
+    PoeSeVeio(EditLogradouro, d.Logradouro);
+    PoeSeVeio(EditBairro, d.Bairro);
+    if (!d.UF.trimmed().isEmpty()) {
+        Tools->LocalizaCombo(ComboBoxUF, d.UF);
+        CarregaMunicipios();
+    }
+    if (!d.Municipio.trimmed().isEmpty()) Tools->LocalizaCombo(ComboBoxMunicipio, d.Municipio);
+    ComboBoxMunicipioExit();
+    EditIEExit();
+}
+
+void TConfigView::btnBuscaCEPLogrClick()
+{
+    TDadosEmpresa d;
+    Dox->ConsultaCEP(ComboBoxMunicipio->currentText(), EditLogradouro->text(), ComboBoxUF->currentText(),
+                     EditBairro->text(), d);
+    PoeSeVeio(EditLogradouro, d.Logradouro);
+    PoeSeVeio(EditBairro, d.Bairro);
+    if (!d.UF.trimmed().isEmpty()) {
+        Tools->LocalizaCombo(ComboBoxUF, d.UF);
+        CarregaMunicipios();
+    }
+    if (!d.Municipio.trimmed().isEmpty()) Tools->LocalizaCombo(ComboBoxMunicipio, d.Municipio);
+    ComboBoxMunicipioExit();
+    if (d.CEP > 0) EditCEP->setText(Tools->FormataCEP(d.CEP));
+    EditIEExit();
+}
+
+void TConfigView::btnSalvarEmissorClick()
+{
+    Config->SetCNPJ(EditCNPJ->text());
+    Config->SetCPF(EditCPF->text());
+    Config->SetIE(EditIE->text());
+    Config->SetIndIEDest(Tools->ComboID(ComboBoxIndIEDest));
+    Config->SetRazao(EditRazao->text());
+    Config->SetFantasia(EditFantasia->text());
+    Config->SetLogradouro(EditLogradouro->text());
+    Config->SetNumero(EditNumero->text());
+    Config->SetBairro(EditBairro->text());
+    Config->SetComplemento(EditComplemento->text());
+    Config->SetCEP(Tools->SoNumerosInt(EditCEP->text()));
+    Config->SetUF(ComboBoxUF->currentText());
+    Config->SetMunicipios(ComboBoxMunicipio->currentText());
+    Config->SetCodMunic(ComboBoxMunicipio->currentIndex() >= 0 ? Tools->ComboID(ComboBoxMunicipio) : 0);
+    Config->SetTelefone(EditTel01->text());
+    Config->SetEmail(EditEmail->text());
+    Config->SetRegime(Tools->ComboID(ComboBoxRegime));
+    if (PrincipalView) PrincipalView->AtualizaTitulo();
+    Tools->Sucesso(QStringLiteral("Dados do emissor salvos com sucesso!"));
+}

@@ -1,0 +1,542 @@
+// Tela de configurações: aba "Fiscal" (modelos, séries e números, ambiente,
+// contingência, certificado, pastas, exportação e testes de status).
+#include "app/view.config.h"
+
+#include "app/QuorConfig.h"
+#include "app/QuorCore.h"
+#include "app/libCombos.h"
+#include "app/view.config_apoio.h"
+#include "app/view.principal.h"
+#include "fiscal/bridge/QuorDox.h"
+
+#include <QDate>
+#include <QFileInfo>
+#include <QVBoxLayout>
+
+using namespace ConfigTela;
+
+namespace {
+
+const QString CRLF = QStringLiteral("\r\n");
+
+TStatusServico& StatusCTe()
+{
+    static TStatusServico s;
+    return s;
+}
+
+TStatusServico& StatusMDFe()
+{
+    static TStatusServico s;
+    return s;
+}
+
+void CorTexto(QLabel* rotulo, bool vermelho)
+{
+    QPalette p = rotulo->parentWidget()->palette();
+    if (vermelho) p.setColor(QPalette::WindowText, QColor(0xC0, 0x00, 0x00));
+    rotulo->setPalette(p);
+    rotulo->setProperty("corErro", vermelho);
+}
+
+// Inteiro do texto; `padrao` quando não é número.
+int Inteiro(const QString& texto, int padrao)
+{
+    bool ok = false;
+    const int n = texto.trimmed().toInt(&ok);
+    return ok ? n : padrao;
+}
+
+const char* const NomesModelo[5] = {"NFe - 55", "NFCe - 65", "CTe - 57", "MDFe - 58", "CTeOs - 67"};
+
+} // namespace
+
+void DefineStatusServicoCTe(TStatusServico status)
+{
+    StatusCTe() = std::move(status);
+}
+
+void DefineStatusServicoMDFe(TStatusServico status)
+{
+    StatusMDFe() = std::move(status);
+}
+
+QString SerialDoItem(const QString& item)
+{
+    const int barra = item.indexOf(QLatin1Char('|'));
+    return (barra >= 0 ? item.mid(barra + 1) : item).trimmed();
+}
+
+void TConfigView::MontaFiscal()
+{
+    QWidget* t = TabSheetFiscal;
+    auto* g = new QGridLayout(t);
+    QFormLayout* f = nullptr;
+
+    QGroupBox* tipos = Grupo(t, QStringLiteral("Tipos de Documentos"), f);
+    tipos->setObjectName(QStringLiteral("CheckGroupTiposFiscais"));
+    for (int i = 0; i < 5; ++i) {
+        CheckGroupTiposFiscais[size_t(i)] = new QCheckBox(QString::fromLatin1(NomesModelo[i]), tipos);
+        f->addRow(CheckGroupTiposFiscais[size_t(i)]);
+    }
+    CheckBoxAmbienteProducao = Marca(tipos, "CheckBoxAmbienteProducao", QStringLiteral("Ambiente de Produção"));
+    CheckBoxContigencia = Marca(tipos, "CheckBoxContigencia", QStringLiteral("Emissão em Contigência"));
+    ComboBoxServidorOffline = Combo(tipos, "ComboBoxServidorOffline");
+    ComboBoxServidorOffline->setToolTip(QStringLiteral("Só há necessidade de ser alterado se o \r\nServidor do Rio Grande "
+                                                       "do Sul - RS, por\r\ncoincidência também estiver offline."));
+    f->addRow(CheckBoxAmbienteProducao);
+    f->addRow(CheckBoxContigencia);
+    f->addRow(QStringLiteral("Servidor Offline (Utilizado em contigência)"), ComboBoxServidorOffline);
+
+    QGroupBox* cert = Grupo(t, QStringLiteral("Certificado"), f);
+    ComboBoxTipoCertificado = Combo(cert, "ComboBoxTipoCertificado");
+    ComboBoxTipoCertificado->addItems({QStringLiteral("A1 - Arquivo .pfx"), QStringLiteral("A3 - Cartão + Leitor de Cartão USB")});
+    EditCertificadoA1 = Edit(cert, "EditCertificadoA1");
+    btnBuscaCertA1 = Botao(cert, "btnBuscaCertA1", QStringLiteral("..."));
+    EditSenhaCertificado = Edit(cert, "EditSenhaCertificado", 150);
+    EditSenhaCertificado->setEchoMode(QLineEdit::Password);
+    ComboBoxSerialCertificadoWindows = Combo(cert, "ComboBoxSerialCertificadoWindows");
+    LabelVencimentoCertificado = Rotulo(cert, "LabelVencimentoCertificado", QStringLiteral("00/00/0000"));
+    LabelCNPJCertificado = Rotulo(cert, "LabelCNPJCertificado", QStringLiteral("00.000.000/0000-00"));
+    LabelRazaoCertificado = Rotulo(cert, "LabelRazaoCertificado");
+    f->addRow(QStringLiteral("Tipo do Certificado"), ComboBoxTipoCertificado);
+    f->addRow(QStringLiteral("Certificado A1"), ComBotao(cert, EditCertificadoA1, btnBuscaCertA1));
+    f->addRow(QStringLiteral("Senha do Certificado"), EditSenhaCertificado);
+    f->addRow(QStringLiteral("Serial do certificado instalado no Windows"), ComboBoxSerialCertificadoWindows);
+    f->addRow(QStringLiteral("Vencimento do Certificado"), LabelVencimentoCertificado);
+    f->addRow(QStringLiteral("CNPJ do Certificado"), LabelCNPJCertificado);
+    f->addRow(QStringLiteral("Razão do Certificado"), LabelRazaoCertificado);
+
+    QGroupBox* locais = Grupo(t, QStringLiteral("Locais"), f);
+    EditLocalSchemas = Edit(locais, "EditLocalSchemas");
+    btnBuscaSchemas = Botao(locais, "btnBuscaSchemas", QStringLiteral("..."));
+    EditLogoNFE = Edit(locais, "EditLogoNFE");
+    EditLogoNFE->setToolTip(QStringLiteral("Imagem PNG com fundo branco, sem transparência.\r\nA logo é encaixada "
+                                           "proporcionalmente numa caixa de\r\n~18 × 17 mm no DANFE e ~20 × 13 mm no "
+                                           "cupom.\r\nUse algo entre quadrado e 3:2, com uns 300 × 250 px."));
+    btnBuscaLogoNFE = Botao(locais, "btnBuscaLogoNFE", QStringLiteral("..."));
+    EditArquivosFiscais = Edit(locais, "EditArquivosFiscais");
+    EditArquivosFiscais->setToolTip(QStringLiteral("Pasta onde ficarão armazenados os xmls das notas\r\nfiscais, NFC, "
+                                                   "NFE, MDF, CTE e CTEOS"));
+    btnBuscaLocalArquivosFiscais = Botao(locais, "btnBuscaLocalArquivosFiscais", QStringLiteral("..."));
+    EditLocalExportXml = Edit(locais, "EditLocalExportXml");
+    btnBuscaLocalExportXml = Botao(locais, "btnBuscaLocalExportXml", QStringLiteral("..."));
+    auto* exporta = new QWidget(locais);
+    exporta->setObjectName(QStringLiteral("CheckGroupModelosExportAuto"));
+    auto* he = new QHBoxLayout(exporta);
+    he->setContentsMargins(0, 0, 0, 0);
+    const char* const exportados[5] = {"55", "65", "57", "58", "67"};
+    for (int i = 0; i < 5; ++i) {
+        CheckGroupModelosExportAuto[size_t(i)] = new QCheckBox(QString::fromLatin1(exportados[i]), exporta);
+        he->addWidget(CheckGroupModelosExportAuto[size_t(i)]);
+    }
+    f->addRow(QStringLiteral("Local Schemas"), ComBotao(locais, EditLocalSchemas, btnBuscaSchemas));
+    f->addRow(QStringLiteral("Logo NFE (PNG, fundo branco, ~300 × 250 px)"), ComBotao(locais, EditLogoNFE, btnBuscaLogoNFE));
+    f->addRow(QStringLiteral("Local Arquivos Fiscais"), ComBotao(locais, EditArquivosFiscais, btnBuscaLocalArquivosFiscais));
+    f->addRow(QStringLiteral("Local padrão para exportar Documentos"),
+              ComBotao(locais, EditLocalExportXml, btnBuscaLocalExportXml));
+    f->addRow(QStringLiteral("Modelos para Exportar automaticamente"), exporta);
+
+    QGroupBox* numeros = Grupo(t, QStringLiteral("Numerações"), f);
+    const char* const serie[5] = {"Série NFe - 55 ", "Série NFC - 65 ", "Série CTe - 57 ", "Série MDFe - 58",
+                                  "Série CTeOs - 67"};
+    const char* const numero[5] = {"Número NFe - 55 ", "Número NFC - 65 ", "Número CTe - 57", "Número MDFe - 58",
+                                   "Número CTeOs - 67 "};
+    const char* const nomesSerie[5] = {"EditNFeSerie", "EditNFCSerie", "EditCTeSerie", "EditMDFeSerie", "EditCTeOsSerie"};
+    const char* const nomesNumero[5] = {"EditNFeNumero", "EditNFCNumero", "EditCTeNumero", "EditMDFeNumero",
+                                        "EditCTeOsNumero"};
+    for (int i = 0; i < 5; ++i) {
+        EditSerie[size_t(i)] = Edit(numeros, nomesSerie[i], 3);
+        EditNumero_[size_t(i)] = Edit(numeros, nomesNumero[i], 9);
+        LigaTecla(EditSerie[size_t(i)], &TPadraoView::PadraoNumeroKeyPress);
+        LigaTecla(EditNumero_[size_t(i)], &TPadraoView::PadraoNumeroKeyPress);
+        f->addRow(QString::fromUtf8(serie[i]), EditSerie[size_t(i)]);
+        f->addRow(QString::fromUtf8(numero[i]), EditNumero_[size_t(i)]);
+    }
+
+    QGroupBox* cupom = Grupo(t, QStringLiteral("Cupom da NFC"), f);
+    EditLarguraNFC = Edit(cupom, "EditLarguraNFC", 5);
+    EditMargEsqNFC = Edit(cupom, "EditMargEsqNFC", 5);
+    EditMargCima = Edit(cupom, "EditMargCima", 5);
+    EditMargemDireitaNFC = Edit(cupom, "EditMargemDireitaNFC", 5);
+    EditMargemBaixo = Edit(cupom, "EditMargemBaixo", 5);
+    f->addRow(QStringLiteral("Laragura"), EditLarguraNFC);
+    f->addRow(QStringLiteral("Margem Esquerda"), EditMargEsqNFC);
+    f->addRow(QStringLiteral("Margem Cima"), EditMargCima);
+    f->addRow(QStringLiteral("Margem Direita"), EditMargemDireitaNFC);
+    f->addRow(QStringLiteral("Magem Baixo"), EditMargemBaixo);
+
+    QGroupBox* outros = Grupo(t, QStringLiteral("NFC-e, contabilidade e documentos"), f);
+    EditIDCSC = Edit(outros, "EditIDCSC", 6);
+    EditCSC = Edit(outros, "EditCSC", 60);
+    ComboBoxContabilidades = Combo(outros, "ComboBoxContabilidades");
+    EditEmailContabilidade = Edit(outros, "EditEmailContabilidade", 120);
+    ComboBoxDevolucaoRef = Combo(outros, "ComboBoxDevolucaoRef");
+    // Itens longos: o combo não alarga a aba (a lista aberta mostra o texto todo).
+    for (QComboBox* c : {ComboBoxDevolucaoRef, ComboBoxContabilidades})
+        c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    EditCTeRNTRC = Edit(outros, "EditCTeRNTRC", 20);
+    CheckBoxRepeteNCM = Marca(outros, "CheckBoxRepeteNCM", QStringLiteral("Item novo da NF repete o NCM/CEST do último lançado"));
+    f->addRow(QStringLiteral("ID CSC"), EditIDCSC);
+    f->addRow(QStringLiteral("CSC"), EditCSC);
+    f->addRow(QStringLiteral("Contabilidades"), ComboBoxContabilidades);
+    f->addRow(QStringLiteral("Email da Contabilidade"), EditEmailContabilidade);
+    f->addRow(QStringLiteral("Devolução — referência da nota de origem"), ComboBoxDevolucaoRef);
+    f->addRow(QStringLiteral("RNTRC (CT-e 57)"), EditCTeRNTRC);
+    f->addRow(CheckBoxRepeteNCM);
+
+    btnTestarSEFAZ = Botao(t, "btnTestarSEFAZ", QStringLiteral("Teste Sefaz NF"));
+    btnTestarSEFAZCTe = Botao(t, "btnTestarSEFAZCTe", QStringLiteral("Teste Sefaz CTe"));
+    btnTestarSEFAZMDFe = Botao(t, "btnTestarSEFAZMDFe", QStringLiteral("Teste Sefaz MDFe"));
+    btnSalvarFiscal = Botao(t, "btnSalvarFiscal", QStringLiteral("Salvar"));
+    auto* botoes = new QHBoxLayout();
+    botoes->addWidget(btnTestarSEFAZ);
+    botoes->addWidget(btnTestarSEFAZCTe);
+    botoes->addWidget(btnTestarSEFAZMDFe);
+    botoes->addStretch(1);
+    botoes->addWidget(btnSalvarFiscal);
+
+    g->addWidget(tipos, 0, 0);
+    g->addWidget(cert, 1, 0);
+    g->addWidget(locais, 2, 0);
+    g->addWidget(numeros, 0, 1, 2, 1);
+    g->addWidget(cupom, 2, 1);
+    g->addWidget(outros, 0, 2, 3, 1);
+    g->addLayout(botoes, 3, 0, 1, 3);
+    g->setRowStretch(4, 1);
+
+    LigaTecla(EditIDCSC, &TPadraoView::PadraoNumeroKeyPress);
+    ::LigaSaida(EditIDCSC, [this](QObject*) { EditIDCSCExit(); });
+    ::LigaSaida(EditSenhaCertificado, [this](QObject*) { LeCertificado(true); });
+    connect(ComboBoxTipoCertificado, &QComboBox::currentIndexChanged, this, [this] {
+        if (m_carregando) return;
+        AtualizaTipoCertificado();
+        LeCertificado(true);
+    });
+    connect(ComboBoxSerialCertificadoWindows, &QComboBox::currentIndexChanged, this, [this] {
+        if (!m_carregando) LeCertificado(true);
+    });
+    connect(ComboBoxContabilidades, &QComboBox::currentIndexChanged, this, [this] {
+        if (!m_carregando) ComboBoxContabilidadesChange();
+    });
+    btnBuscaCertA1->OnClick = [this] { btnBuscaCertA1Click(); };
+    btnBuscaSchemas->OnClick = [this] { btnBuscaSchemasClick(); };
+    btnBuscaLogoNFE->OnClick = [this] { btnBuscaLogoNFEClick(); };
+    btnBuscaLocalArquivosFiscais->OnClick = [this] { btnBuscaLocalArquivosFiscaisClick(); };
+    btnBuscaLocalExportXml->OnClick = [this] { btnBuscaLocalExportXmlClick(); };
+    btnTestarSEFAZ->OnClick = [this] { btnTestarSEFAZClick(); };
+    btnTestarSEFAZCTe->OnClick = [this] { btnTestarSEFAZCTeClick(); };
+    btnTestarSEFAZMDFe->OnClick = [this] { btnTestarSEFAZMDFeClick(); };
+    btnSalvarFiscal->OnClick = [this] { btnSalvarFiscalClick(); };
+}
+
+void TConfigView::CarregaFiscal()
+{
+    const bool carregando = m_carregando;
+    m_carregando = true;
+    struct TFim {
+        bool& f;
+        bool v;
+        ~TFim() { f = v; }
+    } fim{m_carregando, carregando};
+
+    // 1.
+    ComboBoxServidorOffline->clear();
+    ComboBoxServidorOffline->addItems({QStringLiteral("Rio Grande do Sul - RS"), QStringLiteral("Âmbito Nacional - AN")});
+    EditCertificadoA1->setText(Config->GetNFCertificadoA1());
+    EditLocalSchemas->setText(Config->GetNFLocalSchemas());
+    EditLogoNFE->setText(Config->GetNFLogoNFe());
+    EditArquivosFiscais->setText(Config->GetNFLocalArquivos());
+    EditLocalExportXml->setText(Config->GetNFLocalExportXML());
+    // 2. Um modelo conta só inteiro, entre vírgulas ("5" não marca o 55).
+    const QString lista = QStringLiteral(",") + Config->GetNFLocalExportModelos().trimmed() + QStringLiteral(",");
+    for (QCheckBox* c : CheckGroupModelosExportAuto)
+        c->setChecked(lista.contains(QStringLiteral(",") + c->text().trimmed() + QStringLiteral(",")));
+    // 3.
+    ComboBoxTipoCertificado->setCurrentIndex(Config->GetNFTipoCert() == 1 ? 1 : 0);
+    EditSenhaCertificado->setText(Config->GetNFSenhaCert());
+    EditSenhaCertificado->setPlaceholderText(
+        Config->GetNFSenhaCertIlegivel()
+            ? QStringLiteral("senha gravada com outra chave (\"Chave Cifra\"): digite de novo ou copie a chave")
+            : QString());
+    EditIDCSC->setText(Config->GetNFIdCSC());
+    EditCSC->setText(Config->GetNFCSC());
+    CheckBoxAmbienteProducao->setChecked(Config->GetNFAmbienteProducao());
+    CheckBoxContigencia->setChecked(Config->GetNFContingencia());
+    const int offline = Config->GetNFServidorOffline();
+    ComboBoxServidorOffline->setCurrentIndex(offline >= 0 && offline < ComboBoxServidorOffline->count() ? offline : -1);
+    ComboBoxDevolucaoRef->clear();
+    ComboBoxDevolucaoRef->addItems({QStringLiteral("0 - Somente no cabeçalho (NFref) — regra atual"),
+                                    QStringLiteral("1 - Cabeçalho e item (transição — manda os dois)"),
+                                    QStringLiteral("2 - Somente no item (DFeReferenciado — depois da virada)")});
+    const int devolucao = Config->GetNFDevolucaoRef();
+    ComboBoxDevolucaoRef->setCurrentIndex(devolucao >= 0 && devolucao < ComboBoxDevolucaoRef->count() ? devolucao : 0);
+    CheckBoxRepeteNCM->setChecked(Config->GetNFItemRepeteNCM());
+    const std::array<bool, 5> ativos{Config->GetNFAtiva55(), Config->GetNFAtiva65(), Config->GetNFAtiva57(),
+                                     Config->GetNFAtiva58(), Config->GetNFAtiva67()};
+    for (size_t i = 0; i < 5; ++i) CheckGroupTiposFiscais[i]->setChecked(ativos[i]);
+    // 4. Os números vêm do banco agora: outra estação pode tê-los avançado.
+    const std::array<int, 5> series{Config->GetNFSerie55(), Config->GetNFSerie65(), Config->GetNFSerie57(),
+                                    Config->GetNFSerie58(), Config->GetNFSerie67()};
+    for (size_t i = 0; i < 5; ++i) {
+        NumeroCarregado[i] = Config->RecarregaNFNumero(Modelos[i]);
+        EditSerie[i]->setText(QString::number(series[i]));
+        EditNumero_[i]->setText(QString::number(NumeroCarregado[i]));
+    }
+    EditCTeRNTRC->setText(Config->GetNFRNTRC());
+    EditLarguraNFC->setText(QString::number(Config->GetNFCupomLargura()));
+    EditMargEsqNFC->setText(QString::number(Config->GetNFCupomMargEsq()));
+    EditMargCima->setText(QString::number(Config->GetNFCupomMargCima()));
+    EditMargemDireitaNFC->setText(QString::number(Config->GetNFCupomMargDir()));
+    EditMargemBaixo->setText(QString::number(Config->GetNFCupomMargBaixo()));
+    // 5.
+    {
+        TQuorDB db;
+        TListaCombo lista = db.CarregaComboBoxContabilidades();
+        lista.Inicio = TListaCombo::TInicio::ID;
+        lista.ID = Config->GetContabilidadeID();
+        PoeNoCombo(ComboBoxContabilidades, lista);
+    }
+    EditEmailContabilidade->setText(Config->GetContabilidadeEmail());
+    // 6.
+    AtualizaTipoCertificado();
+    LeCertificado(false);
+}
+
+void TConfigView::SalvaFiscal()
+{
+    // 1.
+    Config->SetNFCertificadoA1(EditCertificadoA1->text().trimmed());
+    Config->SetNFLocalSchemas(EditLocalSchemas->text().trimmed());
+    Config->SetNFLogoNFe(EditLogoNFE->text().trimmed());
+    Config->SetNFLocalArquivos(EditArquivosFiscais->text().trimmed());
+    Config->SetNFLocalExportXML(EditLocalExportXml->text().trimmed());
+    QStringList exportar;
+    for (QCheckBox* c : CheckGroupModelosExportAuto)
+        if (c->isChecked()) exportar << c->text().trimmed();
+    Config->SetNFLocalExportModelos(exportar.join(QLatin1Char(',')));
+    Config->SetNFSerialWindows(SerialSelecionado());
+    Config->SetNFTipoCert(ComboBoxTipoCertificado->currentIndex());
+    // Senha que esta máquina não decifrou e ninguém digitou: fica a gravada.
+    const QString senha = EditSenhaCertificado->text().trimmed();
+    if (!(senha.isEmpty() && Config->GetNFSenhaCertIlegivel())) Config->SetNFSenhaCert(senha);
+    Config->SetNFIdCSC(EditIDCSC->text().trimmed());
+    Config->SetNFCSC(EditCSC->text().trimmed());
+    Config->SetNFAmbienteProducao(CheckBoxAmbienteProducao->isChecked());
+    Config->SetNFContingencia(CheckBoxContigencia->isChecked());
+    Config->SetNFServidorOffline(ComboBoxServidorOffline->currentIndex());
+    Config->SetNFDevolucaoRef(ComboBoxDevolucaoRef->currentIndex());
+    Config->SetNFItemRepeteNCM(CheckBoxRepeteNCM->isChecked());
+    Config->SetNFAtiva55(CheckGroupTiposFiscais[0]->isChecked());
+    Config->SetNFAtiva65(CheckGroupTiposFiscais[1]->isChecked());
+    Config->SetNFAtiva57(CheckGroupTiposFiscais[2]->isChecked());
+    Config->SetNFAtiva58(CheckGroupTiposFiscais[3]->isChecked());
+    Config->SetNFAtiva67(CheckGroupTiposFiscais[4]->isChecked());
+    // 2.
+    Config->SetNFSerie55(Inteiro(EditSerie[0]->text(), 1));
+    Config->SetNFSerie65(Inteiro(EditSerie[1]->text(), 1));
+    Config->SetNFSerie57(Inteiro(EditSerie[2]->text(), 1));
+    Config->SetNFSerie58(Inteiro(EditSerie[3]->text(), 1));
+    Config->SetNFSerie67(Inteiro(EditSerie[4]->text(), 1));
+    // 3. Número deixado como foi carregado nunca é regravado; o trocado só
+    // entra se ninguém avançou o contador desde a carga.
+    QStringList recusados;
+    for (size_t i = 0; i < 5; ++i) {
+        const int digitado = Inteiro(EditNumero_[i]->text(), NumeroCarregado[i]);
+        if (digitado == NumeroCarregado[i]) continue;
+        int atual = 0;
+        if (!Config->TrocaNFNumero(Modelos[i], NumeroCarregado[i], digitado <= 0 ? 1 : digitado, atual))
+            recusados << QStringLiteral("%1: outra estação avançou para %2").arg(QString::fromLatin1(NomesModelo[i])).arg(atual);
+    }
+    // 4.
+    Config->SetNFRNTRC(EditCTeRNTRC->text());
+    Config->SetNFCupomLargura(Inteiro(EditLarguraNFC->text(), 280));
+    Config->SetNFCupomMargEsq(Inteiro(EditMargEsqNFC->text(), 3));
+    Config->SetNFCupomMargCima(Inteiro(EditMargCima->text(), 3));
+    Config->SetNFCupomMargDir(Inteiro(EditMargemDireitaNFC->text(), 3));
+    Config->SetNFCupomMargBaixo(Inteiro(EditMargemBaixo->text(), 3));
+    Config->SetContabilidadeID(std::max(0, Tools->ComboID(ComboBoxContabilidades)));
+    Config->SetContabilidadeEmail(EditEmailContabilidade->text().trimmed());
+    // 5.
+    CarregaFiscal();
+    if (!recusados.isEmpty())
+        Tools->Aviso(QStringLiteral("Numeração"),
+                     QStringLiteral("O número digitado não foi gravado porque o contador mudou enquanto a tela estava "
+                                    "aberta:") +
+                         CRLF + recusados.join(CRLF) + CRLF + CRLF +
+                         QStringLiteral("Confira o número mostrado agora e salve de novo se precisar."));
+}
+
+void TConfigView::btnSalvarFiscalClick()
+{
+    AvisoCNPJDado = false;
+    ConfereCNPJCertificado(true);
+    SalvaFiscal();
+    if (PrincipalView) PrincipalView->AtualizaMenusFiscais();
+    Tools->Sucesso(QStringLiteral("Configurações fiscais salvas com sucesso!"));
+}
+
+void TConfigView::AtualizaTipoCertificado()
+{
+    const bool repositorio = ComboBoxTipoCertificado->currentIndex() == 1;
+    EditCertificadoA1->setEnabled(!repositorio);
+    btnBuscaCertA1->setEnabled(!repositorio);
+    ComboBoxSerialCertificadoWindows->setEnabled(repositorio);
+    if (!repositorio) return;
+    const bool carregando = m_carregando;
+    m_carregando = true;
+    QStringList itens;
+    int selecionado = 0;
+    Dox->ListaCertificados(itens, selecionado);
+    ComboBoxSerialCertificadoWindows->clear();
+    ComboBoxSerialCertificadoWindows->addItems(itens);
+    ComboBoxSerialCertificadoWindows->setCurrentIndex(selecionado < itens.size() ? selecionado : -1);
+    m_carregando = carregando;
+}
+
+QString TConfigView::SerialSelecionado() const
+{
+    if (ComboBoxTipoCertificado->currentIndex() != 1) return QString();
+    return SerialDoItem(ComboBoxSerialCertificadoWindows->currentText());
+}
+
+void TConfigView::LeCertificado(bool avisar)
+{
+    const int tipo = ComboBoxTipoCertificado->currentIndex() == 1 ? 1 : 0;
+    const QString arquivo = EditCertificadoA1->text().trimmed();
+    const QString serial = SerialSelecionado();
+    const bool haLeitura = tipo == 1 ? !serial.isEmpty() : (!arquivo.isEmpty() && QFileInfo(arquivo).isFile());
+    if (haLeitura) {
+        TDadosCert dados;
+        if (Dox->LerCertificado(tipo, arquivo, EditSenhaCertificado->text(), serial, dados)) {
+            const QString c = Tools->LimpaDoc(dados.CNPJ);
+            if (c != CNPJCertificado) AvisoCNPJDado = false;
+            CNPJCertificado = c;
+            LabelCNPJCertificado->setText(Tools->FormataCNPJCPF(c));
+            LabelRazaoCertificado->setText(dados.RazaoSocial);
+            LabelVencimentoCertificado->setText(dados.DataVenc.toString(QStringLiteral("dd/MM/yyyy")));
+            CorTexto(LabelVencimentoCertificado, dados.DataVenc.date() < QDate::currentDate());
+            Config->SetNFCertificadoVencimento(dados.DataVenc);
+            if (PrincipalView) PrincipalView->AtualizaVencimentoCertificado();
+            if (c.size() == 14 && Tools->LimpaDoc(EditCNPJ->text()).isEmpty()) {
+                EditCNPJ->setText(Tools->FormataCNPJCPF(c));
+                DefineCorFundo(EditCNPJ, CorCampoValido);
+            }
+            ConfereCNPJCertificado(avisar);
+            return;
+        }
+    }
+    CNPJCertificado.clear();
+    AvisoCNPJDado = false;
+    LabelCNPJCertificado->setText(QStringLiteral("00.000.000/0000-00"));
+    CorTexto(LabelCNPJCertificado, false);
+    LabelRazaoCertificado->clear();
+    LabelVencimentoCertificado->setText(QStringLiteral("00/00/0000"));
+    CorTexto(LabelVencimentoCertificado, false);
+    if (haLeitura && avisar)
+        Tools->Aviso(QStringLiteral("Certificado"),
+                     QStringLiteral("Não foi possível ler o certificado. Verifique o arquivo/serial e a senha."));
+}
+
+void TConfigView::ConfereCNPJCertificado(bool avisar)
+{
+    const QString e = Tools->LimpaDoc(EditCNPJ->text());
+    if (CNPJCertificado.size() == 14 && e.size() == 14 && CNPJCertificado != e) {
+        CorTexto(LabelCNPJCertificado, true);
+        if (avisar && !AvisoCNPJDado) {
+            AvisoCNPJDado = true;
+            Tools->Aviso(QStringLiteral("Certificado"),
+                         QStringLiteral("O CNPJ do certificado (") + Tools->FormataCNPJCPF(CNPJCertificado) +
+                             QStringLiteral(") é diferente do ") + QStringLiteral("CNPJ do emissor (") +
+                             Tools->FormataCNPJCPF(e) + QStringLiteral(").") + CRLF + CRLF +
+                             QStringLiteral("A SEFAZ recusa a transmissão quando o certificado não pertence ao "
+                                            "emitente. ") +
+                             QStringLiteral("Confira o certificado selecionado ou o CNPJ na aba Emissor."));
+        }
+        return;
+    }
+    CorTexto(LabelCNPJCertificado, false);
+    AvisoCNPJDado = false;
+}
+
+void TConfigView::btnBuscaCertA1Click()
+{
+    QString arquivo = EditCertificadoA1->text();
+    if (!Tools->AbreArquivo(QStringLiteral("Selecione o Certificado A1"), QStringLiteral("Certificado A1|*.pfx"), arquivo))
+        return;
+    EditCertificadoA1->setText(arquivo);
+    LeCertificado(true);
+}
+
+void TConfigView::btnBuscaSchemasClick()
+{
+    QString pasta = EditLocalSchemas->text();
+    if (Tools->SelecionaPasta(QStringLiteral("Selecione a pasta dos Schemas"), pasta, false))
+        EditLocalSchemas->setText(pasta);
+}
+
+void TConfigView::btnBuscaLocalArquivosFiscaisClick()
+{
+    QString pasta = EditArquivosFiscais->text();
+    if (Tools->SelecionaPasta(QStringLiteral("Selecione a pasta dos arquivos fiscais (XMLs)"), pasta, false))
+        EditArquivosFiscais->setText(pasta);
+}
+
+void TConfigView::btnBuscaLocalExportXmlClick()
+{
+    QString pasta = EditLocalExportXml->text();
+    if (Tools->SelecionaPasta(QStringLiteral("Selecione a pasta da exportação automática (XML e PDF)"), pasta, false))
+        EditLocalExportXml->setText(pasta);
+}
+
+void TConfigView::btnBuscaLogoNFEClick()
+{
+    QString arquivo = EditLogoNFE->text();
+    if (Tools->AbreArquivo(QStringLiteral("Selecione o Logo da NF-e"), QStringLiteral("Imagem PNG|*.png"), arquivo))
+        EditLogoNFE->setText(arquivo);
+}
+
+void TConfigView::EditIDCSCExit()
+{
+    const int n = Inteiro(EditIDCSC->text(), 0);
+    EditIDCSC->setText(n < 1 ? QString() : QStringLiteral("%1").arg(n, 6, 10, QLatin1Char('0')));
+}
+
+void TConfigView::ComboBoxContabilidadesChange()
+{
+    QString email;
+    TQuorDB db;
+    db.EmailContabilidade(std::max(0, Tools->ComboID(ComboBoxContabilidades)), email);
+    EditEmailContabilidade->setText(email);
+}
+
+void TConfigView::MostraStatus(bool ok, const QString& texto)
+{
+    if (ok) Tools->Sucesso(QStringLiteral("SEFAZ em operação!\r\n\r\n") + texto);
+    else Tools->Aviso(QStringLiteral("Status do Serviço"),
+                      QStringLiteral("A SEFAZ não confirmou o serviço em operação.\r\n\r\n") + texto);
+}
+
+void TConfigView::btnTestarSEFAZClick()
+{
+    SalvaFiscal();
+    QString texto;
+    const bool ok = Dox->StatusServicoNF(Config->GetNFAtiva65() ? 65 : 55, texto);
+    MostraStatus(ok, texto);
+}
+
+void TConfigView::btnTestarSEFAZCTeClick()
+{
+    SalvaFiscal();
+    QString texto = QStringLiteral("O teste de status do CT-e não está disponível nesta versão.");
+    const bool ok = StatusCTe() && StatusCTe()(CheckGroupTiposFiscais[4]->isChecked() ? 67 : 57, texto);
+    MostraStatus(ok, texto);
+}
+
+void TConfigView::btnTestarSEFAZMDFeClick()
+{
+    SalvaFiscal();
+    QString texto = QStringLiteral("O teste de status do MDF-e não está disponível nesta versão.");
+    const bool ok = StatusMDFe() && StatusMDFe()(58, texto);
+    MostraStatus(ok, texto);
+}
