@@ -323,11 +323,15 @@ TEST_F(AssinaturaTest, AtalhoDoTextoIgualAoCaminhoPelaArvore)
                                            "Id=\"NFe1\"><a b=\"1\" c=\"2\">x &amp; y &lt; z</a>%1</infNFe>%2</NFe>");
 
     struct Caso {
+        Caso(const char* n, QString x, QString d = {}, QString i = {}, bool a = false)
+            : nome(n), xml(std::move(x)), doc(std::move(d)), inf(std::move(i)), atalho(a)
+        {
+        }
         const char* nome;
         QString xml;
-        QString doc;        // vazio: NFe
-        QString inf;        // vazio: infNFe
-        bool atalho = false; // o texto está na forma que o atalho aceita
+        QString doc;  // vazio: NFe
+        QString inf;  // vazio: infNFe
+        bool atalho;  // o texto está na forma que o atalho aceita
     };
     std::vector<Caso> casos = {
         {"NF-e do escritor", nfe55, {}, {}, true},
