@@ -335,7 +335,11 @@ TEST_F(AssinaturaTest, AtalhoDoTextoIgualAoCaminhoPelaArvore)
     };
     std::vector<Caso> casos = {
         {"NF-e do escritor", nfe55, {}, {}, true},
-        {"NFC-e do escritor (CDATA fora do assinado)", nfce65, {}, {}, true},
+        {"NFC-e do escritor", nfce65, {}, {}, true},
+        {"CDATA fora do assinado", semDecl.arg(QString(), QStringLiteral("<q><![CDATA[a<b&c]]></q><r><![CDATA[]]></r>")),
+         {}, {}, true},
+        {"acentos no texto e nos atributos", semDecl.arg(QStringLiteral("<v a=\"é\">ção</v>"),
+                                                         QStringLiteral("<w b=\"ã\">ü</w>")), {}, {}, true},
         {"NF-e com declaração e quebra de linha", nfe, {}, {}, true},
         {"NF-e já assinada (troca a assinatura)", nfeAssinada, {}, {}, true},
         {"nfeProc com protocolo", ler(QStringLiteral("dfe/procNFe.xml")), {}, {}, true},
