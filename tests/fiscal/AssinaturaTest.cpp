@@ -323,15 +323,23 @@ TEST_F(AssinaturaTest, AtalhoDoTextoIgualAoCaminhoPelaArvore)
                                            "Id=\"NFe1\"><a b=\"1\" c=\"2\">x &amp; y &lt; z</a>%1</infNFe>%2</NFe>");
 
     struct Caso {
+        Caso(const char* n, QString x, QString d = {}, QString i = {}, bool a = false)
+            : nome(n), xml(std::move(x)), doc(std::move(d)), inf(std::move(i)), atalho(a)
+        {
+        }
         const char* nome;
         QString xml;
-        QString doc;        // vazio: NFe
-        QString inf;        // vazio: infNFe
-        bool atalho = false; // o texto está na forma que o atalho aceita
+        QString doc;  // vazio: NFe
+        QString inf;  // vazio: infNFe
+        bool atalho;  // o texto está na forma que o atalho aceita
     };
     std::vector<Caso> casos = {
         {"NF-e do escritor", nfe55, {}, {}, true},
-        {"NFC-e do escritor (CDATA fora do assinado)", nfce65, {}, {}, true},
+        {"NFC-e do escritor", nfce65, {}, {}, true},
+        {"CDATA fora do assinado", semDecl.arg(QString(), QStringLiteral("<q><![CDATA[a<b&c]]></q><r><![CDATA[]]></r>")),
+         {}, {}, true},
+        {"acentos no texto e nos atributos", semDecl.arg(QStringLiteral("<v a=\"é\">ção</v>"),
+                                                         QStringLiteral("<w b=\"ã\">ü</w>")), {}, {}, true},
         {"NF-e com declaração e quebra de linha", nfe, {}, {}, true},
         {"NF-e já assinada (troca a assinatura)", nfeAssinada, {}, {}, true},
         {"nfeProc com protocolo", ler(QStringLiteral("dfe/procNFe.xml")), {}, {}, true},
