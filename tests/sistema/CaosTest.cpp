@@ -35,6 +35,7 @@
 #include "pos/model.abertura_caixa.h"
 #include "pos/model.caixa_item.h"
 #include "tests/nfe/NFeComponenteApoio.h"
+#include "tests/ponte/PonteApoio.h"
 #include "tests/sistema/AutorizadoraCaos.h"
 #include "tests/support/BancoTeste.h"
 #include "tests/support/CertificadosTeste.h"
@@ -285,18 +286,7 @@ TEST_F(Caos, EstacoesComFalhasNaoPerdemVendaNemRepetemNota)
     Config->SetNFContingencia(false);
     Config->SetNFIdCSC(QStringLiteral("000001"));
     Config->SetNFCSC(ApoioComponenteNFe::CSCTeste);
-    Config->SetCodMunic(3550308);
-    Config->SetCNPJ(TCertificadosTeste::CNPJEmpresa());
-    Config->SetIE(QStringLiteral("110042490114"));
-    Config->SetRazao(QStringLiteral("EMPRESA TESTE LTDA"));
-    Config->SetFantasia(QStringLiteral("TESTE"));
-    Config->SetLogradouro(QStringLiteral("RUA DAS FLORES"));
-    Config->SetNumero(QStringLiteral("10"));
-    Config->SetBairro(QStringLiteral("CENTRO"));
-    Config->SetMunicipios(QStringLiteral("SAO PAULO"));
-    Config->SetCEP(1001000);
-    Config->SetTelefone(QStringLiteral("1133334444"));
-    Config->SetRegime(1);
+    EmpresaTesteNasConfiguracoes();
     banco.Executa(QStringLiteral("UPDATE OR INSERT INTO CONFIG (CAMPO, VALOR) VALUES ('NF_NUMERO_65', '1') MATCHING (CAMPO)"));
     for (int p = 0; p < Produtos; ++p)
         banco.Executa(QStringLiteral("INSERT INTO PRODUTOS (ID, ID_GRUPO, ID_FORNECEDOR, ID_TRIB, CPROD, XPROD, NCM, UCOM, "
