@@ -7,6 +7,7 @@
 #include "data/QuorListas.h"
 #include "masterdata/consultas.cliente_fornecedor.h"
 
+#include <QDate>
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -75,6 +76,27 @@ public:
     virtual bool ImprimeNF(int id, int tipo, QString& mensagem) = 0;
     // DANFE de uma nota da qual só se tem o XML (compras, distribuição).
     virtual bool ImprimeDANFeXML(const QString& xml, QString& mensagem) = 0;
+    // Situação da NF na SEFAZ (chave da linha, do disco ou refeita; XML
+    // conferido pela assinatura; eventos que só a SEFAZ tinha registrados).
+    // Não grava a NF: quem chama grava o retorno quando Situacao é 2 a 5.
+    virtual bool ConsultaNF(int id, TRetornoNF& retorno, QString& mensagem) = 0;
+    // Cancelamento de NF autorizada; grava o evento, não mexe na NF.
+    virtual bool CancelaNF(int id, const QString& justificativa, QString& mensagem) = 0;
+    // Inutiliza o número de NF nunca autorizada; grava o evento e a NF vira 6.
+    virtual bool InutilizaNF(int id, const QString& justificativa, QString& mensagem) = 0;
+    // Chave que o número teria (sem banco e sem rede).
+    virtual bool GeraChaveNF(int modelo, int serie, int numero, const QDate& mesAno, QString& chave,
+                             QString& mensagem) = 0;
+    // Carta de correção (NF-e 55 autorizada, até 20); grava o evento.
+    virtual bool CartaCorrecaoNF(int id, const QString& correcao, QString& mensagem) = 0;
+    // Documento de um evento da NF (tipo 1 cancelamento, 2 carta, 3 inutilização).
+    virtual bool ImprimeEventoNF(int id, int idEvento, int tipo, QString& mensagem) = 0;
+    // XML e PDF do evento na pasta.
+    virtual bool ExportaEventoNF(int id, int idEvento, int tipo, const QString& pasta, QString& mensagem) = 0;
+    // XML (e o do cancelamento) e PDF da NF na pasta.
+    virtual bool ExportaNF(int id, const QString& pasta, QString& mensagem) = 0;
+    // XML e PDF de uma nota da qual só se tem o XML.
+    virtual bool ExportaNota(const QString& xml, const QString& pasta, QString& mensagem, bool cancelada) = 0;
 };
 
 class TDoxTools final : public IDoxTools {
@@ -106,4 +128,14 @@ public:
     bool TransmiteNF(int id, TRetornoNF& retorno) override;
     bool ImprimeNF(int id, int tipo, QString& mensagem) override;
     bool ImprimeDANFeXML(const QString& xml, QString& mensagem) override;
+    bool ConsultaNF(int id, TRetornoNF& retorno, QString& mensagem) override;
+    bool CancelaNF(int id, const QString& justificativa, QString& mensagem) override;
+    bool InutilizaNF(int id, const QString& justificativa, QString& mensagem) override;
+    bool GeraChaveNF(int modelo, int serie, int numero, const QDate& mesAno, QString& chave,
+                     QString& mensagem) override;
+    bool CartaCorrecaoNF(int id, const QString& correcao, QString& mensagem) override;
+    bool ImprimeEventoNF(int id, int idEvento, int tipo, QString& mensagem) override;
+    bool ExportaEventoNF(int id, int idEvento, int tipo, const QString& pasta, QString& mensagem) override;
+    bool ExportaNF(int id, const QString& pasta, QString& mensagem) override;
+    bool ExportaNota(const QString& xml, const QString& pasta, QString& mensagem, bool cancelada) override;
 };

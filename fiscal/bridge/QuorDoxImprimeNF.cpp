@@ -1,20 +1,29 @@
 // Impressão da NF (DANFE A4, DANFCe em bobina ou A4) e do DANFE de um XML.
 #include "app/QuorCore.h"
+#include "app/QuorTypes.h"
 #include "data/QuorDB.h"
 #include "fiscal/bridge/QuorDox.h"
 #include "fiscal/bridge/QuorDoxConfigura.h"
+#include "fiscal/bridge/QuorDoxNF.h"
 #include "fiscal/bridge/QuorDoxPreencheNF.h"
+#include "fiscal/engine/DoxDFeUtil.h"
 #include "fiscal/engine/DoxExcecao.h"
 #include "fiscal/nfe/DoxNFe.h"
+#include "fiscal/nfe/DoxNFeConfiguracoes.h"
 #include "fiscal/nfe/DoxNFeNotasFiscais.h"
+#include "fiscal/nfe/pcnEnvEventoNFe.h"
+#include "fiscal/nfe/pcnInutNFe.h"
 #include "fiscal/nfe/pcnNFe.h"
 #include "fiscal/printouts/DoxNFeDANFCeFortes.h"
 #include "fiscal/printouts/DoxNFeDANFCeFortesA4.h"
 #include "fiscal/printouts/DoxNFeDANFeRL.h"
 #include "fiscal/printouts/DoxNFeImpressaoComponente.h"
 #include "issuing/nfe/model.nf.h"
+#include "issuing/nfe/model.nf_ref.h"
 #include "platform/PastaPrograma.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <memory>
@@ -39,12 +48,6 @@ QString LogoConfigurado()
 {
     const QString logo = CaminhoPrograma(Config->GetNFLogoNFe());
     return QFileInfo(logo).isFile() ? logo : QString();
-}
-
-QString TextoExcecao(const std::exception& e)
-{
-    if (const auto* d = dynamic_cast<const EDoxException*>(&e)) return d->Mensagem();
-    return QString::fromUtf8(e.what());
 }
 
 // Componente de impressão de uma chamada, ligado ao componente da NF-e e
@@ -109,12 +112,8 @@ void ConfiguraDANFCeBobina(TDoxNFeDANFCeFortes& danfce)
 bool TDoxTools::ImprimeNF(int id, int tipo, QString& mensagem)
 {
     mensagem.clear();
-    std::shared_ptr<INF> nf;
-    NovoNFModel()->find(id, nf);
-    if (!nf || nf->GetID() == 0) {
-        mensagem = QStringLiteral("NF não encontrada.");
-        return false;
-    }
+    const auto nf = CarregaNF(id, mensagem);
+    if (!nf) return false;
     const bool semXml = Tools->TextoVazio(nf->GetXML());
     if (semXml && nf->GetSITUACAO() != 0) {
         mensagem = QStringLiteral("Esta NF não tem documento para imprimir.");
@@ -159,7 +158,7 @@ bool TDoxTools::ImprimeNF(int id, int tipo, QString& mensagem)
             }
         }
     } catch (const std::exception& e) {
-        mensagem = QStringLiteral("Falha ao imprimir o documento: ") + TextoExcecao(e);
+        mensagem = QStringLiteral("Falha ao imprimir o documento: ") + TextoExcecaoNF(e);
         ok = false;
     }
     SoltaComponente(nfe.get());
@@ -198,7 +197,282 @@ bool TDoxTools::ImprimeDANFeXML(const QString& xml, QString& mensagem)
             ok = true;
         }
     } catch (const std::exception& e) {
-        mensagem = QStringLiteral("Falha ao imprimir o DANFE: ") + TextoExcecao(e);
+        mensagem = QStringLiteral("Falha ao imprimir o DANFE: ") + TextoExcecaoNF(e);
+        ok = false;
+    }
+    SoltaComponente(nfe.get());
+    return ok;
+}
+
+// ---------------------------------------------------------------------------
+// Eventos e exportações
+
+void SalvaTextoEmArquivo(const QString& arquivo, const QString& texto)
+{
+    QFile f(arquivo);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw EQuor(QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(arquivo, f.errorString()));
+    const QByteArray bytes = texto.toUtf8();
+    if (f.write(bytes) != bytes.size())
+        throw EQuor(QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(arquivo, f.errorString()));
+    if (!f.flush())
+        throw EQuor(QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(arquivo, f.errorString()));
+}
+
+QString NomeArquivoDaChave(const QString& id)
+{
+    QString r;
+    for (const QChar c : RetirarPrefixoChave(id.trimmed())) {
+        const ushort u = c.unicode();
+        if ((u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z')) r += c;
+    }
+    return r;
+}
+
+namespace {
+
+// A pasta escolhida, com a barra final; vazia e inexistente recusadas com a
+// mensagem do caso.
+bool PastaDeExportacao(const QString& pasta, const QString& semPasta, QString& destino, QString& mensagem)
+{
+    const QString p = pasta.trimmed();
+    if (p.isEmpty()) {
+        mensagem = semPasta;
+        return false;
+    }
+    if (!QFileInfo(p).isDir()) {
+        mensagem = QStringLiteral("A pasta escolhida não existe: ") + p;
+        return false;
+    }
+    destino = QDir::fromNativeSeparators(p);
+    if (!destino.endsWith(QLatin1Char('/'))) destino += QLatin1Char('/');
+    return true;
+}
+
+// Lê o XML do evento gravado para o componente (o lote de eventos ou a
+// inutilização) e, quando a NF tem XML, a nota também.
+bool GeraDocumentoEvento(TDoxNFe& nfe, const INF& nf, int idEvento, QString& mensagem, int tipo)
+{
+    mensagem.clear();
+    const QString xml = NovoNFEventoModel()->xml(idEvento);
+    if (Tools->TextoVazio(xml)) {
+        mensagem = QStringLiteral("Este evento não tem o XML guardado — não há documento para gerar.");
+        return false;
+    }
+    if (tipo == 3) {
+        if (!nfe.InutNFe().LerXML(xml)) {
+            mensagem = QStringLiteral("Não foi possível ler o XML da inutilização.");
+            return false;
+        }
+    } else {
+        nfe.EventoNFe().Evento.Clear();
+        nfe.EventoNFe().LerXMLFromString(xml);
+        if (nfe.EventoNFe().Evento.Count() == 0 ||
+            nfe.EventoNFe().Evento.Items(0).InfEvento.chNFe.trimmed().isEmpty()) {
+            mensagem = QStringLiteral("Não foi possível ler o XML deste evento.");
+            return false;
+        }
+    }
+    if (!Tools->TextoVazio(nf.GetXML())) nfe.NotasFiscais().LoadFromString(nf.GetXML());
+    return true;
+}
+
+// PDF do evento ou da inutilização na pasta, com o nome que o componente de
+// impressão dá. Quando o id do XML falta ou traz algo além de letras e
+// dígitos, o PDF vai para o nome seguro dado aqui.
+void EventoEmPDF(TDoxNFe& nfe, TDoxDFeDANFeTextos& danfe, int tipo, const QString& id, const QString& pasta,
+                 const QString& nome)
+{
+    danfe.SetPathPDF(pasta);
+    const QString semPrefixo = RetirarPrefixoChave(id.trimmed());
+    if (!semPrefixo.isEmpty() && semPrefixo == NomeArquivoDaChave(id)) {
+        if (tipo == 3) nfe.ImprimirInutilizacaoPDF();
+        else nfe.ImprimirEventoPDF();
+        return;
+    }
+    QFile f(pasta + nome + QStringLiteral(".pdf"));
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw EQuor(QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(f.fileName(), f.errorString()));
+    if (tipo == 3) danfe.ImprimirINUTILIZACAOPDF(&f);
+    else danfe.ImprimirEVENTOPDF(&f);
+}
+
+bool ImprimeOuExportaEvento(int id, int idEvento, int tipo, QString& mensagem, const QString& pasta)
+{
+    mensagem.clear();
+    const auto nf = CarregaNF(id, mensagem);
+    if (!nf) return false;
+    // Cancelamento de NFC-e sai no rolo, com o cupom da nota.
+    const bool bobina = nf->GetMODELO() == 65 && tipo == 1;
+    if (bobina && Tools->TextoVazio(nf->GetXML())) {
+        mensagem = QStringLiteral("Esta NFC-e não tem o XML guardado.\r\nSem ele não dá para reimprimir o cupom "
+                                  "cancelado — rode o Consultar na nota.");
+        return false;
+    }
+    TImpressao impressao;
+    std::unique_ptr<TDoxNFe> nfe;
+    bool ok = false;
+    try {
+        nfe = NovoComponenteNF(nf->GetMODELO());
+        if (GeraDocumentoEvento(*nfe, *nf, idEvento, mensagem, tipo)) {
+            if (bobina) {
+                auto d = std::make_unique<TDoxNFeDANFCeFortes>();
+                ConfiguraDANFCeBobina(*d);
+                impressao.danfe = std::move(d);
+            } else {
+                auto d = std::make_unique<TDoxNFeDANFeRL>();
+                ConfiguraDANFeA4(*d);
+                impressao.danfe = std::move(d);
+            }
+            impressao.ligacao = std::make_unique<TDoxNFeImpressaoComponente>(*nfe);
+            impressao.ligacao->Ligar(*impressao.danfe);
+            if (pasta.isEmpty()) {
+                if (tipo == 3) nfe->ImprimirInutilizacao();
+                else nfe->ImprimirEvento();
+            } else if (tipo == 3) {
+                const TinutNFe& inut = nfe->InutNFe();
+                QString nome = NomeArquivoDaChave(inut.ID);
+                if (nome.isEmpty()) nome = QStringLiteral("inutilizacao-%1").arg(idEvento);
+                SalvaTextoEmArquivo(pasta + nome + QStringLiteral("-procInutNFe.xml"), inut.XML);
+                EventoEmPDF(*nfe, *impressao.danfe, tipo, inut.ID, pasta, nome + QStringLiteral("-procInutNFe"));
+            } else {
+                const TInfEventoCollectionItem& ev = nfe->EventoNFe().Evento.Items(0);
+                QString nome = NomeArquivoDaChave(ev.InfEvento.Id);
+                if (nome.isEmpty()) nome = QStringLiteral("evento-%1").arg(idEvento);
+                SalvaTextoEmArquivo(pasta + nome + QStringLiteral("-procEventoNFe.xml"), ev.XML);
+                if (tipo == 1 && !Tools->TextoVazio(nf->GetXML_CANCELADO())) {
+                    const QString chave = NomeArquivoDaChave(ev.InfEvento.chNFe);
+                    if (!chave.isEmpty())
+                        SalvaTextoEmArquivo(pasta + chave + QStringLiteral("-nfe-cancelada.xml"), nf->GetXML_CANCELADO());
+                }
+                EventoEmPDF(*nfe, *impressao.danfe, tipo, ev.InfEvento.Id, pasta, nome + QStringLiteral("-procEventoNFe"));
+            }
+            ok = true;
+        }
+    } catch (const std::exception& e) {
+        mensagem = QStringLiteral("Falha ao gerar o documento do evento: ") + TextoExcecaoNF(e);
+        ok = false;
+    }
+    SoltaComponente(nfe.get());
+    return ok;
+}
+
+// XML da nota e o PDF pelo componente escolhido pelo modelo, com a marca de
+// cancelada pedida (desligada depois, aconteça o que acontecer).
+void ExportaDocumento(TDoxNFe& nfe, TImpressao& impressao, const QString& pasta, const QString& xml, bool cancelada,
+                      bool semLogo, const QString& xmlCancelado)
+{
+    NotaFiscal& nota = nfe.NotasFiscais().Items(0);
+    const QString chave = NomeArquivoDaChave(nota.NFe().infNFe.ID);
+    if (chave.isEmpty()) throw EQuor(QStringLiteral("O XML não tem a chave de acesso que dá nome ao arquivo."));
+    if (nota.NFe().Ide.mod == 65) {
+        auto d = std::make_unique<TDoxNFeDANFCeFortesA4>();
+        ConfiguraDANFCeA4(*d);
+        impressao.danfe = std::move(d);
+    } else {
+        auto d = std::make_unique<TDoxNFeDANFeRL>();
+        ConfiguraDANFeA4(*d);
+        if (semLogo) d->SetLogo(QString());
+        impressao.danfe = std::move(d);
+    }
+    impressao.ligacao = std::make_unique<TDoxNFeImpressaoComponente>(nfe);
+    impressao.ligacao->Ligar(*impressao.danfe);
+    SalvaTextoEmArquivo(pasta + chave + QStringLiteral("-nfe.xml"), xml);
+    if (!xmlCancelado.isEmpty()) SalvaTextoEmArquivo(pasta + chave + QStringLiteral("_cancelada.xml"), xmlCancelado);
+    impressao.danfe->SetPathPDF(pasta);
+    impressao.danfe->SetCancelada(cancelada);
+    try {
+        nfe.NotasFiscais().ImprimirPDF();
+    } catch (...) {
+        impressao.danfe->SetCancelada(false);
+        throw;
+    }
+    impressao.danfe->SetCancelada(false);
+}
+
+} // namespace
+
+bool TDoxTools::ImprimeEventoNF(int id, int idEvento, int tipo, QString& mensagem)
+{
+    return ImprimeOuExportaEvento(id, idEvento, tipo, mensagem, QString());
+}
+
+bool TDoxTools::ExportaEventoNF(int id, int idEvento, int tipo, const QString& pasta, QString& mensagem)
+{
+    mensagem.clear();
+    QString destino;
+    if (!PastaDeExportacao(pasta, QStringLiteral("Escolha a pasta para onde exportar o evento."), destino, mensagem))
+        return false;
+    if (!ImprimeOuExportaEvento(id, idEvento, tipo, mensagem, destino)) return false;
+    mensagem = QStringLiteral("Evento exportado (XML e PDF) para:\r\n") + pasta.trimmed();
+    return true;
+}
+
+bool TDoxTools::ExportaNF(int id, const QString& pasta, QString& mensagem)
+{
+    mensagem.clear();
+    QString destino;
+    if (!PastaDeExportacao(pasta, QStringLiteral("Escolha a pasta para onde exportar a NF."), destino, mensagem))
+        return false;
+    const auto nf = CarregaNF(id, mensagem);
+    if (!nf) return false;
+    if (Tools->TextoVazio(nf->GetXML())) {
+        mensagem = QStringLiteral("Esta NF não tem o XML guardado, e é ele que vai exportado.\r\nRode o Consultar na "
+                                  "nota: ele recupera o arquivo.");
+        return false;
+    }
+    TImpressao impressao;
+    std::unique_ptr<TDoxNFe> nfe;
+    bool ok = false;
+    try {
+        nfe = NovoComponenteNF(nf->GetMODELO());
+        nfe->NotasFiscais().LoadFromString(nf->GetXML());
+        if (nfe->NotasFiscais().Count() == 0) {
+            mensagem = QStringLiteral("Não foi possível ler o XML da NF.");
+        } else {
+            const bool cancelada = nf->GetSITUACAO() == 4;
+            ExportaDocumento(*nfe, impressao, destino, nf->GetXML(), cancelada, false,
+                             cancelada && !Tools->TextoVazio(nf->GetXML_CANCELADO()) ? nf->GetXML_CANCELADO()
+                                                                                     : QString());
+            mensagem = QStringLiteral("NF nº %1 exportada (XML e PDF) para:\r\n").arg(nf->GetNNF()) + pasta.trimmed();
+            ok = true;
+        }
+    } catch (const std::exception& e) {
+        mensagem = QStringLiteral("Falha ao exportar a NF: ") + TextoExcecaoNF(e);
+        ok = false;
+    }
+    SoltaComponente(nfe.get());
+    return ok;
+}
+
+bool TDoxTools::ExportaNota(const QString& xml, const QString& pasta, QString& mensagem, bool cancelada)
+{
+    mensagem.clear();
+    if (Tools->TextoVazio(xml)) {
+        mensagem = QStringLiteral("Esta nota não tem XML guardado para exportar.");
+        return false;
+    }
+    QString destino;
+    if (!PastaDeExportacao(pasta, QStringLiteral("Escolha a pasta para onde exportar a nota."), destino, mensagem))
+        return false;
+    TImpressao impressao;
+    std::unique_ptr<TDoxNFe> nfe;
+    bool ok = false;
+    try {
+        nfe = std::make_unique<TDoxNFe>();
+        nfe->NotasFiscais().LoadFromString(xml);
+        if (nfe->NotasFiscais().Count() == 0) {
+            mensagem = QStringLiteral("Não foi possível ler o XML desta nota.");
+        } else {
+            ConfiguraNFe(*nfe, nfe->NotasFiscais().Items(0).NFe().Ide.mod);
+            nfe->Configuracoes().Arquivos().SetSalvar(false);
+            // Nota de outro emitente: sem o logo desta empresa.
+            ExportaDocumento(*nfe, impressao, destino, xml, cancelada, true, QString());
+            mensagem = QStringLiteral("Nota exportada (XML e PDF) para:\r\n") + pasta.trimmed();
+            ok = true;
+        }
+    } catch (const std::exception& e) {
+        mensagem = QStringLiteral("Falha ao exportar a nota: ") + TextoExcecaoNF(e);
         ok = false;
     }
     SoltaComponente(nfe.get());

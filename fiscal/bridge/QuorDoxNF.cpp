@@ -8,6 +8,7 @@
 #include "fiscal/bridge/QuorDoxValidaNF.h"
 #include "fiscal/engine/DoxExcecao.h"
 #include "fiscal/nfe/DoxNFe.h"
+#include "fiscal/nfe/DoxNFeConfiguracoes.h"
 #include "fiscal/nfe/DoxNFeNotasFiscais.h"
 #include "fiscal/nfe/DoxNFeWebServices.h"
 #include "fiscal/nfe/pcnNFe.h"
@@ -19,34 +20,14 @@
 
 namespace {
 
-const QString NaoDisponivel = QStringLiteral("Esta operação da NF ainda não está disponível nesta versão do programa.");
 const QString SemRespostaNemConsulta =
     QStringLiteral("A SEFAZ não respondeu ao envio nem à consulta da chave: a nota pode ter sido autorizada. Ela "
                    "NÃO foi enviada de novo — consulte a NF antes de transmitir outra vez. ");
-
-QString TextoExcecao(const std::exception& e)
-{
-    if (const auto* d = dynamic_cast<const EDoxException*>(&e)) return d->Mensagem();
-    return TextoErro(e);
-}
 
 bool SemResposta(int cStat)
 {
     return cStat == 0 || cStat == 108 || cStat == 109;
 }
-
-// Solta o certificado do componente na saída, aconteça o que acontecer.
-struct TSoltaCertificado {
-    TDoxNFe* nfe = nullptr;
-    ~TSoltaCertificado()
-    {
-        if (!nfe) return;
-        try {
-            nfe->SSL().DescarregarCertificado();
-        } catch (...) {
-        }
-    }
-};
 
 // O controlador de NF chega à ponte por aqui.
 class TPonteNF final : public IPonteNF {
@@ -56,28 +37,75 @@ public:
     {
         return TDoxTools().ImprimeNF(id, formato, mensagem);
     }
-    bool ConsultaNF(int, TRetornoNF& retorno, QString& mensagem) override
+    bool ConsultaNF(int id, TRetornoNF& retorno, QString& mensagem) override
     {
-        LimpaRetornoNF(retorno);
-        return Falta(mensagem);
+        return TDoxTools().ConsultaNF(id, retorno, mensagem);
     }
-    bool ExportaNF(int, const QString&, QString& mensagem) override { return Falta(mensagem); }
-    bool CancelaNF(int, const QString&, QString& mensagem) override { return Falta(mensagem); }
-    bool InutilizaNF(int, const QString&, QString& mensagem) override { return Falta(mensagem); }
-    bool CartaCorrecaoNF(int, const QString&, QString& mensagem) override { return Falta(mensagem); }
-    bool ImprimeEventoNF(int, int, int, QString& mensagem) override { return Falta(mensagem); }
-    bool ExportaEventoNF(int, int, int, const QString&, QString& mensagem) override { return Falta(mensagem); }
-    bool GeraChaveNF(int, int, int, const QDate&, QString&, QString& mensagem) override { return Falta(mensagem); }
-
-private:
-    static bool Falta(QString& mensagem)
+    bool ExportaNF(int id, const QString& pasta, QString& mensagem) override
     {
-        mensagem = NaoDisponivel;
-        return false;
+        return TDoxTools().ExportaNF(id, pasta, mensagem);
+    }
+    bool CancelaNF(int id, const QString& justificativa, QString& mensagem) override
+    {
+        return TDoxTools().CancelaNF(id, justificativa, mensagem);
+    }
+    bool InutilizaNF(int id, const QString& justificativa, QString& mensagem) override
+    {
+        return TDoxTools().InutilizaNF(id, justificativa, mensagem);
+    }
+    bool CartaCorrecaoNF(int id, const QString& texto, QString& mensagem) override
+    {
+        return TDoxTools().CartaCorrecaoNF(id, texto, mensagem);
+    }
+    bool ImprimeEventoNF(int id, int idEvento, int tipo, QString& mensagem) override
+    {
+        return TDoxTools().ImprimeEventoNF(id, idEvento, tipo, mensagem);
+    }
+    bool ExportaEventoNF(int id, int idEvento, int tipo, const QString& pasta, QString& mensagem) override
+    {
+        return TDoxTools().ExportaEventoNF(id, idEvento, tipo, pasta, mensagem);
+    }
+    bool GeraChaveNF(int modelo, int serie, int numero, const QDate& mesAno, QString& chave,
+                     QString& mensagem) override
+    {
+        return TDoxTools().GeraChaveNF(modelo, serie, numero, mesAno, chave, mensagem);
     }
 };
 
 } // namespace
+
+QString TextoExcecaoNF(const std::exception& e)
+{
+    if (const auto* d = dynamic_cast<const EDoxException*>(&e)) return d->Mensagem();
+    return TextoErro(e);
+}
+
+std::shared_ptr<INF> CarregaNF(int id, QString& mensagem)
+{
+    std::shared_ptr<INF> nf;
+    NovoNFModel()->find(id, nf);
+    if (nf && nf->GetID() != 0) return nf;
+    mensagem = QStringLiteral("NF não encontrada.");
+    return nullptr;
+}
+
+std::unique_ptr<TDoxNFe> NovoComponenteNF(int modelo)
+{
+    auto nfe = std::make_unique<TDoxNFe>();
+    ConfiguraNFe(*nfe, modelo);
+    nfe->Configuracoes().Arquivos().SetSalvar(false);
+    nfe->Configuracoes().Arquivos().SetSalvarEvento(false);
+    return nfe;
+}
+
+TSoltaCertificado::~TSoltaCertificado()
+{
+    if (!nfe) return;
+    try {
+        nfe->SSL().DescarregarCertificado();
+    } catch (...) {
+    }
+}
 
 void RegistraPonteNF()
 {
@@ -111,7 +139,7 @@ void FalhaTransmissaoNF(TDoxNFe* nfe, const std::exception& e, TRetornoNF& retor
     retorno.Chave.clear();
     retorno.nProt.clear();
     retorno.cStat = 0;
-    retorno.xMotivo = QStringLiteral("Falha na transmissão: ") + GaranteUTF8(TextoExcecao(e).toUtf8());
+    retorno.xMotivo = QStringLiteral("Falha na transmissão: ") + GaranteUTF8(TextoExcecaoNF(e).toUtf8());
     if (!nfe) return;
     const TNFeRecepcao& lote = nfe->WebServices().NFeRecepcao();
     if (lote.cStat > 0) {
@@ -240,7 +268,7 @@ bool TDoxTools::TransmiteNF(int id, TRetornoNF& retorno)
             FalhaTransmissaoNF(nfe.get(), e, retorno);
             retorno.cStat = 0;
             retorno.xMotivo = QStringLiteral("A NF não foi enviada à SEFAZ: falha ao assinar ou validar o XML. ") +
-                              GaranteUTF8(TextoExcecao(e).toUtf8());
+                              GaranteUTF8(TextoExcecaoNF(e).toUtf8());
         }
 
         if (preparada) {

@@ -1,10 +1,30 @@
 #pragma once
 // Operações da ponte sobre uma NF gravada e a ligação delas com o
 // controlador de NF (IPonteNF).
+class INF;
 class TDoxNFe;
 struct TRetornoNF;
 
+#include <QString>
+
 #include <exception>
+#include <memory>
+
+// Texto de uma exceção do motor fiscal ou do programa.
+QString TextoExcecaoNF(const std::exception& e);
+
+// A NF do ID; nula, com "NF não encontrada." na mensagem, quando não existe.
+std::shared_ptr<INF> CarregaNF(int id, QString& mensagem);
+
+// Componente da NF-e configurado para o modelo, sem gravar arquivos por
+// conta própria (consultas, eventos, inutilizações e exportações).
+std::unique_ptr<TDoxNFe> NovoComponenteNF(int modelo);
+
+// Solta o certificado do componente na saída, aconteça o que acontecer.
+struct TSoltaCertificado {
+    TDoxNFe* nfe = nullptr;
+    ~TSoltaCertificado();
+};
 
 // Resposta do envio (protocolo do primeiro documento, senão a do lote).
 void LeRetornoNF(TDoxNFe& nfe, TRetornoNF& retorno);
@@ -13,6 +33,23 @@ void FalhaTransmissaoNF(TDoxNFe* nfe, const std::exception& e, TRetornoNF& retor
 // Depois de um resultado incerto, pergunta à SEFAZ pela chave e adota a
 // autorização achada (só com o mesmo digest do documento enviado).
 void ConfirmaPorConsultaNF(TDoxNFe* nfe, TRetornoNF& retorno);
+
+// A primeira chave de acesso válida dentro de um texto (entre palavras,
+// colchetes...); vazia quando não há.
+QString ProcuraChaveNoTexto(const QString& texto);
+// Caminho do primeiro arquivo nome + sufixo na pasta dos XML (e subpastas);
+// vazio sem pasta configurada ou sem o arquivo.
+QString ProcuraArquivoXML(const QString& nome, const QString& sufixo);
+// Grava nos eventos da NF os cancelamentos e cartas de correção que a última
+// consulta trouxe e a tabela não tem; devolve quantos entraram e conta em
+// outros os eventos de outros tipos.
+int RegistraEventosNF(TDoxNFe& nfe, int id, const QString& chave, int& outros, int tpAmb);
+
+// Cria (ou esvazia) o arquivo e grava os bytes UTF-8 do texto; lança na falha.
+void SalvaTextoEmArquivo(const QString& arquivo, const QString& texto);
+// Parte de nome de arquivo tirada de uma chave ou de um id: sem o prefixo e
+// só com letras e dígitos (nada de "/", ".." ou espaços vindos do XML).
+QString NomeArquivoDaChave(const QString& id);
 
 // Registra a ponte para o controlador de NF.
 void RegistraPonteNF();

@@ -1,5 +1,6 @@
 #include "fiscal/engine/DoxDFeXsLibXml2.h"
 #include "fiscal/engine/DoxXmlDocument.h"
+#include "fiscal/engine/DoxXmlTextoGravado.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -11,6 +12,7 @@
 #include <libxml/xmlsave.h>
 #include <libxml/xmlschemas.h>
 
+#include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -231,38 +233,72 @@ QByteArray ExtraiURI(const QByteArray& xml, const QString& docElement, const QSt
     return xml.mid(a + 1, f - a - 1);
 }
 
+struct Algoritmos {
+    QByteArray c14n, assinatura, digest;
+};
+
+Algoritmos AlgoritmosDe(TSSLDgst dgst, TSSLC14NMode modo)
+{
+    Algoritmos a;
+    a.c14n = modo == TSSLC14NMode::cmC14N_EXCLUSIVE ? ALG_C14N_EXC : ALG_C14N;
+    switch (dgst) {
+    case TSSLDgst::dgstSHA256:
+        a.assinatura = "http://www.w3.org/2001/04/xmldsig-more#rsa-sha256";
+        a.digest = "http://www.w3.org/2001/04/xmlenc#sha256";
+        break;
+    case TSSLDgst::dgstSHA512:
+        a.assinatura = "http://www.w3.org/2001/04/xmldsig-more#rsa-sha512";
+        a.digest = "http://www.w3.org/2001/04/xmlenc#sha512";
+        break;
+    default:
+        a.assinatura = "http://www.w3.org/2000/09/xmldsig#rsa-sha1";
+        a.digest = "http://www.w3.org/2000/09/xmldsig#sha1";
+        break;
+    }
+    return a;
+}
+
 QByteArray Modelo(const QByteArray& id, const QString& idSignature, const QString& idSignatureValue, TSSLDgst dgst,
     TSSLC14NMode modo)
 {
-    const QByteArray c14n = modo == TSSLC14NMode::cmC14N_EXCLUSIVE ? ALG_C14N_EXC : ALG_C14N;
-    QByteArray assinatura, digest;
-    switch (dgst) {
-    case TSSLDgst::dgstSHA256:
-        assinatura = "http://www.w3.org/2001/04/xmldsig-more#rsa-sha256";
-        digest = "http://www.w3.org/2001/04/xmlenc#sha256";
-        break;
-    case TSSLDgst::dgstSHA512:
-        assinatura = "http://www.w3.org/2001/04/xmldsig-more#rsa-sha512";
-        digest = "http://www.w3.org/2001/04/xmlenc#sha512";
-        break;
-    default:
-        assinatura = "http://www.w3.org/2000/09/xmldsig#rsa-sha1";
-        digest = "http://www.w3.org/2000/09/xmldsig#sha1";
-        break;
-    }
+    const Algoritmos alg = AlgoritmosDe(dgst, modo);
     QByteArray r;
     r.reserve(1024);
     r += "<Signature xmlns=\"" + QByteArray(NS_DSIG) + '"' + idSignature.toUtf8() + '>';
     r += "<SignedInfo>";
-    r += "<CanonicalizationMethod Algorithm=\"" + c14n + "\" />";
-    r += "<SignatureMethod Algorithm=\"" + assinatura + "\" />";
+    r += "<CanonicalizationMethod Algorithm=\"" + alg.c14n + "\" />";
+    r += "<SignatureMethod Algorithm=\"" + alg.assinatura + "\" />";
     r += "<Reference URI=\"" + (id.isEmpty() ? QByteArray() : '#' + id) + "\">";
     r += "<Transforms><Transform Algorithm=\"" + QByteArray(ALG_ENVELOPED) + "\" />";
-    r += "<Transform Algorithm=\"" + c14n + "\" /></Transforms>";
-    r += "<DigestMethod Algorithm=\"" + digest + "\" />";
+    r += "<Transform Algorithm=\"" + alg.c14n + "\" /></Transforms>";
+    r += "<DigestMethod Algorithm=\"" + alg.digest + "\" />";
     r += "<DigestValue></DigestValue></Reference></SignedInfo>";
     r += "<SignatureValue" + idSignatureValue.toUtf8() + "></SignatureValue>";
     r += "<KeyInfo><X509Data><X509Certificate></X509Certificate></X509Data></KeyInfo></Signature>";
+    return r;
+}
+
+// Só letras, dígitos e os sinais que não mudam entre o texto e a árvore.
+bool TextoSimples(const QByteArray& s, const char* sinais)
+{
+    for (char c : s)
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || std::strchr(sinais, c)))
+            return false;
+    return true;
+}
+
+// Filhos de SignedInfo como a árvore os grava (tags vazias por extenso).
+QByteArray FilhosSignedInfo(const QByteArray& id, const QByteArray& digest, const Algoritmos& alg)
+{
+    QByteArray r;
+    r.reserve(640);
+    r += "<CanonicalizationMethod Algorithm=\"" + alg.c14n + "\"></CanonicalizationMethod>";
+    r += "<SignatureMethod Algorithm=\"" + alg.assinatura + "\"></SignatureMethod>";
+    r += "<Reference URI=\"#" + id + "\">";
+    r += "<Transforms><Transform Algorithm=\"" + QByteArray(ALG_ENVELOPED) + "\"></Transform>";
+    r += "<Transform Algorithm=\"" + alg.c14n + "\"></Transform></Transforms>";
+    r += "<DigestMethod Algorithm=\"" + alg.digest + "\"></DigestMethod>";
+    r += "<DigestValue>" + digest + "</DigestValue></Reference>";
     return r;
 }
 
@@ -466,6 +502,33 @@ QString TDFeSSLXmlSignLibXml2::Assinar(const QString& ConteudoXML, const QString
     }
 
     const QByteArray id = ExtraiURI(xml, docElement, IdAttr);
+
+    // Texto já na forma gravada (o do escritor): a forma canônica sai do
+    // próprio texto e a assinatura entra nele, sem árvore; o resultado é o
+    // mesmo do caminho pela árvore, byte a byte.
+    if (AtalhoDoTexto && IdSignature.isEmpty() && IdSignatureValue.isEmpty() && !id.isEmpty()
+        && TextoSimples(id, "_.-")) {
+        TXmlTextoGravado texto;
+        if (texto.Analisar(xml, ParteLocal(infElement), ParteLocal(docElement))) {
+            const TSSLDgst dgst = FpDFeSSL->SSLDgst();
+            const Algoritmos alg = AlgoritmosDe(dgst, FpDFeSSL->SSLC14NMode());
+            const QByteArray digest = FpDFeSSL->CalcHash(texto.Canonico(), dgst, TDFeSaidaHash::shBase64, false);
+            const QByteArray filhos = FilhosSignedInfo(id, digest, alg);
+            const QByteArray valor = FpDFeSSL->CalcHash(
+                "<SignedInfo xmlns=\"" + QByteArray(NS_DSIG) + "\">" + filhos + "</SignedInfo>", dgst,
+                TDFeSaidaHash::shBase64, true);
+            const QByteArray certificado = FpDFeSSL->DadosCertificado().DERBase64().toLatin1();
+            if (TextoSimples(digest, "+/=") && TextoSimples(valor, "+/=") && TextoSimples(certificado, "+/=")) {
+                QByteArray assinatura;
+                assinatura.reserve(filhos.size() + valor.size() + certificado.size() + 256);
+                assinatura += "<Signature xmlns=\"" + QByteArray(NS_DSIG) + "\"><SignedInfo>" + filhos;
+                assinatura += "</SignedInfo><SignatureValue>" + valor;
+                assinatura += "</SignatureValue><KeyInfo><X509Data><X509Certificate>" + certificado;
+                assinatura += "</X509Certificate></X509Data></KeyInfo></Signature>";
+                return QString::fromUtf8(texto.Montar(assinatura));
+            }
+        }
+    }
 
     DocPtr doc = Ler(xml);
     if (!doc)

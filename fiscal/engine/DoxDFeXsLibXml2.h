@@ -18,6 +18,10 @@ public:
         const QString& SignatureNode = {}, const QString& SelectionNamespaces = {},
         const QString& IdSignature = {}, const QString& IdAttr = {}) override;
 
+    // Assina direto sobre o texto quando ele já está na forma gravada pela
+    // libxml2 (false: sempre pela árvore; o resultado é o mesmo).
+    bool AtalhoDoTexto = true;
+
     virtual void VerificarValoresPadrao(QString& SignatureNode, QString& SelectionNamespaces);
 
     // Forma canônica (C14N 1.0, sem comentários) de um XML inteiro ou, com

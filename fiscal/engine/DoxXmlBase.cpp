@@ -98,7 +98,8 @@ QString FiltrarTextoXmlWriter(bool retirarEspacos, const QString& texto, bool re
     if (retirarAcentos) r = RetirarAcentos(r);
     if (retirarEspacos)
         while (r.contains(QStringLiteral("  "))) r.replace(QStringLiteral("  "), QStringLiteral(" "));
-    if (substituirQuebrasLinha && !r.trimmed().isEmpty()) {
+    if (substituirQuebrasLinha && (r.contains(QLatin1Char('\r')) || r.contains(QLatin1Char('\n')))
+        && !r.trimmed().isEmpty()) {
         r.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
         r.replace(QLatin1Char('\r'), QLatin1Char('\n'));
         if (quebraLinha != QStringLiteral("\n")) r.replace(QStringLiteral("\n"), quebraLinha);
@@ -485,6 +486,75 @@ double LerDecimal(const QString& texto, int casas, bool floatIsIntString, bool& 
     return s.toDouble(&ok);
 }
 
+namespace {
+
+// Valor em Currency (quatro casas fixas) direto em texto, sem passar pelos
+// textos intermediários de Decimal/FormatarDecimal: o mesmo resultado
+// (arredondamento para longe do zero, "-" só para valor não nulo).
+void FormatarCurrency(TCampoFormatado& c, int64_t bruto, int casas, QChar separador, bool suprimirDecimais,
+                      int ocorrencias)
+{
+    const bool negativo = bruto < 0;
+    const uint64_t abs = negativo ? uint64_t(-(bruto + 1)) + 1 : uint64_t(bruto);
+    const uint64_t inteiro = abs / 10000;
+    const uint64_t frac4 = abs % 10000;
+    c.vazio = abs == 0 && ocorrencias == 0;
+    char buf[64];
+    int n = 0;
+    auto digitos = [&](uint64_t v) {
+        char t[24];
+        int k = 0;
+        do {
+            t[k++] = char('0' + v % 10);
+            v /= 10;
+        } while (v);
+        while (k) buf[n++] = t[--k];
+    };
+    if (suprimirDecimais && frac4 == 0) {
+        if (negativo && abs != 0) buf[n++] = '-';
+        digitos(inteiro);
+        c.texto = QString::fromLatin1(buf, n);
+        return;
+    }
+    uint64_t parteInteira = inteiro;
+    uint64_t fracao = frac4;   // com "casas" algarismos
+    int zerosAMais = 0;        // casas além das quatro
+    if (casas >= 4) {
+        zerosAMais = casas - 4;
+    } else {
+        uint64_t divisor = 1;
+        for (int k = casas; k < 4; ++k) divisor *= 10;
+        uint64_t escala = 1;
+        for (int k = 0; k < casas; ++k) escala *= 10;
+        const uint64_t resto = frac4 % divisor;
+        c.excedeCasas = resto != 0;
+        uint64_t valor = inteiro * escala + frac4 / divisor + (resto * 2 >= divisor ? 1 : 0);
+        parteInteira = valor / escala;
+        fracao = valor % escala;
+    }
+    const bool zero = parteInteira == 0 && fracao == 0;
+    if (negativo && !zero) buf[n++] = '-';
+    digitos(parteInteira);
+    if (casas > 0) {
+        const int algarismos = casas >= 4 ? 4 : casas;
+        char f[8];
+        uint64_t v = fracao;
+        for (int k = algarismos - 1; k >= 0; --k) {
+            f[k] = char('0' + v % 10);
+            v /= 10;
+        }
+        c.texto = QString::fromLatin1(buf, n);
+        c.texto.reserve(n + 1 + casas);
+        c.texto += separador;
+        c.texto += QLatin1StringView(f, algarismos);
+        for (int k = 0; k < zerosAMais; ++k) c.texto += QLatin1Char('0');
+        return;
+    }
+    c.texto = QString::fromLatin1(buf, n);
+}
+
+} // namespace
+
 TCampoFormatado FormatarCampo(TFormaCampo forma, int casas, const QVariant& valor, int ocorrencias,
                               int min, int max, QChar separadorDecimal, bool suprimirDecimais)
 {
@@ -532,6 +602,12 @@ TCampoFormatado FormatarCampo(TFormaCampo forma, int casas, const QVariant& valo
         if (!suprimirDecimais) {
             c.min += 1;
             c.max += 1;
+        }
+        if (EhCurrency(valor)) {
+            FormatarCurrency(c, valor.value<Currency>().Bruto(), casas, separadorDecimal, suprimirDecimais,
+                             ocorrencias);
+            c.texto = preenche(c.texto);
+            break;
         }
         TDecimal d;
         if (!Decimal(valor, d)) {
@@ -587,10 +663,28 @@ TCampoFormatado FormatarCampo(TFormaCampo forma, int casas, const QVariant& valo
     return c;
 }
 
+namespace {
+
+// Bytes do texto em UTF-8, sem convertê-lo (com surrogate, pela conversão).
+qsizetype TamanhoUtf8(const QString& texto)
+{
+    qsizetype n = 0;
+    for (QChar c : texto) {
+        const char16_t u = c.unicode();
+        if (u < 0x80) n += 1;
+        else if (u < 0x800) n += 2;
+        else if (c.isSurrogate()) return texto.toUtf8().size();
+        else n += 3;
+    }
+    return n;
+}
+
+} // namespace
+
 QString MensagemCampo(const TCampoFormatado& campo, int ocorrencias, int minimoParaMenor,
                       const QVariant& valor)
 {
-    const qsizetype tamanho = campo.texto.toUtf8().size();
+    const qsizetype tamanho = TamanhoUtf8(campo.texto);
     QString msg;
     if (ocorrencias == 1 && campo.vazio && campo.min > 0) msg = ERR_MSG_VAZIO;
     if (msg.isEmpty() && tamanho < campo.min && tamanho >= minimoParaMenor) msg = ERR_MSG_MENOR;

@@ -25,6 +25,43 @@ QString TomarXml(xmlChar* texto)
     return r;
 }
 
+// Texto em UTF-8 para a libxml2: os curtos só em ASCII (nomes de elementos e
+// a maioria dos valores) ficam num espaço da pilha, sem alocar; os outros
+// passam pela conversão do Qt.
+class TUtf8 {
+public:
+    explicit TUtf8(const QString& s)
+    {
+        const qsizetype n = s.size();
+        if (n < qsizetype(sizeof(m_buf))) {
+            const QChar* c = s.constData();
+            qsizetype i = 0;
+            for (; i < n; ++i) {
+                const char16_t u = c[i].unicode();
+                if (u >= 0x80) break;
+                m_buf[i] = char(u);
+            }
+            if (i == n) {
+                m_buf[n] = 0;
+                m_dados = m_buf;
+                m_tamanho = n;
+                return;
+            }
+        }
+        m_outro = s.toUtf8();
+        m_dados = m_outro.constData();
+        m_tamanho = m_outro.size();
+    }
+    const xmlChar* X() const { return reinterpret_cast<const xmlChar*>(m_dados); }
+    int Tamanho() const { return int(m_tamanho); }
+
+private:
+    char m_buf[256];
+    QByteArray m_outro;
+    const char* m_dados = nullptr;
+    qsizetype m_tamanho = 0;
+};
+
 QString MensagemErro(const xmlError* erro)
 {
     if (erro && erro->message) {
@@ -195,19 +232,24 @@ void TDoxXmlNode::Liberar()
     // por nó).
     xmlNodePtr no = m_node;
     Soltar();
-    m_children.Limpar();
-    m_attributes.Limpar();
-    m_namespaces.Limpar();
     xmlUnlinkNode(no);
     xmlFreeNode(no);
 }
 
 void TDoxXmlNode::Soltar()
 {
+    // Numa passada só: cada invólucro de dentro é desligado e apagado logo
+    // (o destrutor dele já não acha nó a liberar).
     m_node = nullptr;
-    for (auto* filho : m_children) filho->Soltar();
     for (auto* a : m_attributes) a->m_attr = nullptr;
     for (auto* ns : m_namespaces) ns->m_ns = nullptr;
+    auto& filhos = m_children.m_itens;
+    while (!filhos.empty()) {
+        filhos.back()->Soltar();
+        filhos.pop_back();
+    }
+    m_attributes.Limpar();
+    m_namespaces.Limpar();
 }
 
 void TDoxXmlNode::DefinirDocumento(TDoxXmlDocument* documento)
@@ -242,14 +284,13 @@ QString TDoxXmlNode::Content() const
 void TDoxXmlNode::SetContent(const QString& valor)
 {
     if (!m_node || valor.isEmpty()) return;
-    const QByteArray utf8 = valor.toUtf8();
-    const auto* texto = reinterpret_cast<const xmlChar*>(utf8.constData());
+    const TUtf8 utf8(valor);
     if (m_node->type != XML_ELEMENT_NODE) {
         // nó de texto, CDATA ou comentário: o texto é acrescentado ao dele
-        xmlNodeAddContentLen(m_node, texto, utf8.size());
+        xmlNodeAddContentLen(m_node, utf8.X(), utf8.Tamanho());
         return;
     }
-    xmlNodePtr novo = xmlNewDocTextLen(m_node->doc, texto, utf8.size());
+    xmlNodePtr novo = xmlNewDocTextLen(m_node->doc, utf8.X(), utf8.Tamanho());
     if (!novo) return;
     auto w = std::unique_ptr<TDoxXmlNode>(new TDoxXmlNode(m_document, novo));
     AppendChild(std::move(w));
@@ -310,8 +351,7 @@ TDoxXmlAttribute* TDoxXmlNode::SetAttribute(const QString& nome, const QString& 
 {
     xmlAttrPtr a = nullptr;
     if (m_node && m_node->type == XML_ELEMENT_NODE)
-        a = xmlSetProp(m_node, reinterpret_cast<const xmlChar*>(nome.toUtf8().constData()),
-                       reinterpret_cast<const xmlChar*>(valor.toUtf8().constData()));
+        a = xmlSetProp(m_node, TUtf8(nome).X(), TUtf8(valor).X());
     if (!a) throw EDoxXmlException(QStringLiteral("Erro ao adicionar atributo"));
     for (auto* w : m_attributes)
         if (w->XmlAttr() == a) return w;
@@ -372,8 +412,7 @@ void TDoxXmlDocument::Clear()
 std::unique_ptr<TDoxXmlNode> TDoxXmlDocument::CreateElement(const QString& nome, const QString& ns,
                                                             const QString& prefixo)
 {
-    const QByteArray n = nome.toUtf8();
-    xmlNodePtr no = xmlNewDocNode(m_doc, nullptr, reinterpret_cast<const xmlChar*>(n.constData()), nullptr);
+    xmlNodePtr no = xmlNewDocNode(m_doc, nullptr, TUtf8(nome).X(), nullptr);
     auto w = std::make_unique<TDoxXmlNode>(this, no);
     if (!ns.isEmpty()) w->SetNamespace(ns, prefixo);
     return w;

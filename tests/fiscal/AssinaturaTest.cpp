@@ -2,6 +2,7 @@
 // validação por schema, com verificação independente por xmlsec1 e xmllint.
 #include "fiscal/engine/DoxDFeSSL.h"
 #include "fiscal/engine/DoxDFeXsLibXml2.h"
+#include "fiscal/engine/DoxXmlTextoGravado.h"
 #include "tests/support/CertificadosTeste.h"
 #include "tests/support/PastaTemporaria.h"
 
@@ -301,5 +302,121 @@ TEST_F(AssinaturaTest, EntidadesExternasNaoSaoLidas)
         EXPECT_FALSE(Signer()->Canonizar(xml).contains("SEGREDO"));
     } catch (const EDoxException&) {
         // recusado: também serve
+    }
+}
+
+// O atalho do texto (assinatura posta direto no texto já gravado) tem de dar
+// o mesmo resultado, byte a byte, que o caminho pela árvore da libxml2, ou o
+// mesmo erro; e tem de valer de fato para o que o escritor produz.
+TEST_F(AssinaturaTest, AtalhoDoTextoIgualAoCaminhoPelaArvore)
+{
+    auto ler = [](const QString& relativo) {
+        return QString::fromUtf8(
+            TCertificadosTeste::LerArquivo(PastaFontes() + QStringLiteral("/tests/fiscal/dados/") + relativo));
+    };
+    const QString nfe55 = ler(QStringLiteral("nfe_xml/nfe55.xml"));
+    const QString nfce65 = ler(QStringLiteral("nfe_xml/nfce65.xml"));
+    ASSERT_FALSE(nfe55.isEmpty());
+    ASSERT_FALSE(nfce65.isEmpty());
+    const QString nfeAssinada = ssl.Assinar(nfe55, QStringLiteral("NFe"), QStringLiteral("infNFe"));
+    const QString semDecl = QStringLiteral("<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\"><infNFe versao=\"4.00\" "
+                                           "Id=\"NFe1\"><a b=\"1\" c=\"2\">x &amp; y &lt; z</a>%1</infNFe>%2</NFe>");
+
+    struct Caso {
+        const char* nome;
+        QString xml;
+        QString doc;        // vazio: NFe
+        QString inf;        // vazio: infNFe
+        bool atalho = false; // o texto está na forma que o atalho aceita
+    };
+    std::vector<Caso> casos = {
+        {"NF-e do escritor", nfe55, {}, {}, true},
+        {"NFC-e do escritor (CDATA fora do assinado)", nfce65, {}, {}, true},
+        {"NF-e com declaração e quebra de linha", nfe, {}, {}, true},
+        {"NF-e já assinada (troca a assinatura)", nfeAssinada, {}, {}, true},
+        {"nfeProc com protocolo", ler(QStringLiteral("dfe/procNFe.xml")), {}, {}, true},
+        {"evento", ler(QStringLiteral("nfe/evento_cce.xml")), QStringLiteral("evento"), QStringLiteral("infEvento"), true},
+        {"evento EPEC", ler(QStringLiteral("nfe/evento_epec65.xml")), QStringLiteral("evento"),
+         QStringLiteral("infEvento"), true},
+        {"assinatura como último filho da raiz",
+         QStringLiteral("<nfeProc xmlns=\"http://www.portalfiscal.inf.br/nfe\"><NFe><infNFe Id=\"NFe1\"><a>1</a>"
+                        "</infNFe></NFe><Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\"><x>1</x></Signature>"
+                        "</nfeProc>"),
+         {}, {}, true},
+        {"simples", semDecl.arg(QString(), QString()), {}, {}, true},
+        {"tag vazia abreviada", semDecl.arg(QStringLiteral("<v/>"), QString())},
+        {"comentário", semDecl.arg(QStringLiteral("<!-- c -->"), QString())},
+        {"aspas simples", semDecl.arg(QStringLiteral("<v a='1'></v>"), QString())},
+        {"entidades que a gravação troca", semDecl.arg(QStringLiteral("<v>&quot;&#233;&#x41;&apos;</v>"), QString())},
+        {"maior que sem entidade", semDecl.arg(QStringLiteral("<v>a > b</v>"), QString())},
+        {"tabulação no texto", semDecl.arg(QStringLiteral("<v>a\tb</v>"), QString())},
+        {"atributos fora de ordem no assinado", semDecl.arg(QStringLiteral("<v z=\"1\" a=\"2\"></v>"), QString())},
+        {"atributos fora de ordem fora do assinado", semDecl.arg(QString(), QStringLiteral("<v z=\"1\" a=\"2\"></v>")),
+         {}, {}, true},
+        {"namespace repetido no assinado",
+         semDecl.arg(QStringLiteral("<v xmlns=\"http://www.portalfiscal.inf.br/nfe\"></v>"), QString())},
+        {"namespace com prefixo",
+         semDecl.arg(QStringLiteral("<p:v xmlns:p=\"urn:p\"></p:v>"), QString())},
+        {"CDATA no assinado", semDecl.arg(QStringLiteral("<v><![CDATA[a<b]]></v>"), QString())},
+        {"espaço na tag", semDecl.arg(QStringLiteral("<v ></v>"), QString())},
+        {"espaços entre os elementos", semDecl.arg(QStringLiteral(" <v> </v> "), QStringLiteral(" ")), {}, {}, true},
+        {"declaração latin-1", QStringLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>")
+                                   + semDecl.arg(QStringLiteral("<v>ç</v>"), QString()), {}, {}, true},
+        {"declaração utf-8 minúscula", QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>")
+                                           + semDecl.arg(QString(), QString()), {}, {}, true},
+        {"declaração com aspas simples", QStringLiteral("<?xml version='1.0' encoding='UTF-8'?>")
+                                             + semDecl.arg(QString(), QString())},
+        {"DTD", QStringLiteral("<!DOCTYPE NFe [<!ENTITY e \"x\">]>") + semDecl.arg(QStringLiteral("<v>&e;</v>"), QString())},
+        {"malformado", semDecl.arg(QStringLiteral("<v></w>"), QString())},
+        {"texto depois da raiz", semDecl.arg(QString(), QString()) + QStringLiteral("x")},
+        {"destino inexistente", semDecl.arg(QString(), QString()), QStringLiteral("Outro")},
+        {"assinado inexistente", semDecl.arg(QString(), QString()), {}, QStringLiteral("outro")},
+        {"namespace relativo", QStringLiteral("<NFe xmlns=\"nfe\"><infNFe Id=\"NFe1\"></infNFe></NFe>")},
+        {"atributo repetido", semDecl.arg(QStringLiteral("<v a=\"1\" a=\"2\"></v>"), QString())},
+        {"controle no texto", semDecl.arg(QStringLiteral("<v>a") + QChar(0x01) + QStringLiteral("</v>"), QString())},
+    };
+
+    auto assinar = [&](bool atalho, const Caso& c) {
+        Signer()->AtalhoDoTexto = atalho;
+        try {
+            return ssl.Assinar(c.xml, c.doc, c.inf);
+        } catch (const EDoxException& e) {
+            return QStringLiteral("erro: ") + e.Mensagem();
+        }
+    };
+    const std::pair<TSSLDgst, TSSLC14NMode> modos[] = {
+        {TSSLDgst::dgstSHA1, TSSLC14NMode::cmC14N_1_0},
+        {TSSLDgst::dgstSHA256, TSSLC14NMode::cmC14N_EXCLUSIVE},
+    };
+    for (const auto& [dgst, modo] : modos) {
+        ssl.SetSSLDgst(dgst);
+        ssl.SetSSLC14NMode(modo);
+        for (Caso c : casos) {
+            ASSERT_FALSE(c.xml.isEmpty()) << c.nome;
+            if (c.doc.isEmpty()) c.doc = QStringLiteral("NFe");
+            if (c.inf.isEmpty()) c.inf = QStringLiteral("infNFe");
+            const QString pelaArvore = assinar(false, c);
+            const QString peloTexto = assinar(true, c);
+            EXPECT_EQ(peloTexto, pelaArvore) << c.nome;
+
+            QByteArray texto = c.xml.toUtf8();
+            texto.removeIf([](char x) { return x == '\n' || x == '\r'; });
+            if (texto.startsWith("<?xml") && !texto.left(50).toLower().contains("utf-8"))
+                texto.remove(0, texto.indexOf("?>") + 2);
+            TXmlTextoGravado t;
+            EXPECT_EQ(t.Analisar(texto, c.inf.toUtf8(), c.doc.toUtf8()), c.atalho) << c.nome;
+        }
+    }
+    Signer()->AtalhoDoTexto = true;
+
+    // O que o atalho assina confere, também por uma ferramenta independente.
+    ssl.SetSSLDgst(TSSLDgst::dgstSHA1);
+    ssl.SetSSLC14NMode(TSSLC14NMode::cmC14N_1_0);
+    for (const QString& xml : {nfe55, nfce65}) {
+        const QString assinado = ssl.Assinar(xml, QStringLiteral("NFe"), QStringLiteral("infNFe"));
+        QString msg;
+        EXPECT_TRUE(Confere(assinado, msg)) << msg.toStdString();
+        const QString xs = Xmlsec(assinado);
+        if (xs != QLatin1String("pular")) { EXPECT_EQ(xs, QString()) << xs.toStdString(); }
     }
 }

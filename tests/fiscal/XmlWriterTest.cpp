@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 static void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {
@@ -247,4 +249,40 @@ TEST(XmlWriter, EsqueletoDaAssinatura)
                              "</Transforms><DigestMethod Algorithm=\"http://www.w3.org/2000/09/xmldsig#sha1\"></DigestMethod>"
                              "<DigestValue>ZGln</DigestValue></Reference></SignedInfo><SignatureValue></SignatureValue>"
                              "<KeyInfo><X509Data><X509Certificate></X509Certificate></X509Data></KeyInfo></Signature>"));
+}
+
+// Um valor em Currency sai igual ao mesmo número dado em texto (o caminho
+// geral): casas, arredondamento para longe do zero, sinal de zero
+// arredondado, casas suprimidas, preenchimento, alerta de casas a mais.
+TEST(XmlWriter, DecimalDeCurrencyIgualAoDoTexto)
+{
+    using namespace DoxXmlValor;
+    const int64_t brutos[] = {0, 1, 4, 5, 49, 50, 51, 99, 100, 9999, 10000, 12345, 15000, 99995, 99949,
+        -1, -5, -49, -50, -51, -12345, -99995, 1234567890123, -1234567890123,
+        std::numeric_limits<int64_t>::max(), std::numeric_limits<int64_t>::min() + 1};
+    for (int64_t bruto : brutos) {
+        const Currency c = Currency::DeBruto(bruto);
+        const uint64_t abs = bruto < 0 ? uint64_t(-(bruto + 1)) + 1 : uint64_t(bruto);
+        const QString texto = QStringLiteral("%1%2.%3")
+                                  .arg(bruto < 0 ? QStringLiteral("-") : QString())
+                                  .arg(abs / 10000)
+                                  .arg(abs % 10000, 4, 10, QLatin1Char('0'));
+        for (int casas : {0, 1, 2, 3, 4, 6, 10})
+            for (bool suprimir : {false, true})
+                for (int ocorrencias : {0, 1})
+                    for (int min : {0, 8}) {
+                        const TCampoFormatado a = FormatarCampo(TFormaCampo::Decimal, casas, QVariant::fromValue(c),
+                                                                ocorrencias, min, 15, QLatin1Char(','), suprimir);
+                        const TCampoFormatado b = FormatarCampo(TFormaCampo::Decimal, casas, texto, ocorrencias, min,
+                                                                15, QLatin1Char(','), suprimir);
+                        const std::string onde = texto.toStdString() + " casas " + std::to_string(casas)
+                                                 + (suprimir ? " suprimir" : "") + " ocorr "
+                                                 + std::to_string(ocorrencias) + " min " + std::to_string(min);
+                        EXPECT_EQ(a.texto, b.texto) << onde;
+                        EXPECT_EQ(a.vazio, b.vazio) << onde;
+                        EXPECT_EQ(a.excedeCasas, b.excedeCasas) << onde;
+                        EXPECT_EQ(a.min, b.min) << onde;
+                        EXPECT_EQ(a.max, b.max) << onde;
+                    }
+    }
 }

@@ -1,0 +1,312 @@
+#include "fiscal/engine/DoxXmlTextoGravado.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+namespace {
+
+const QByteArrayView kDsig("http://www.w3.org/2000/09/xmldsig#");
+const QByteArrayView kSignature("Signature");
+
+// Nomes aceitos: ASCII, sem prefixo (o resto fica com a árvore).
+bool InicioNome(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+}
+
+bool ParteNome(char c)
+{
+    return InicioNome(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
+}
+
+bool Letra(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+// Namespace com esquema (a forma canônica recusa namespace relativo) e só
+// com caracteres que não pedem conferência de URI.
+bool UriSimples(QByteArrayView v)
+{
+    if (v.isEmpty() || !Letra(v[0])) return false;
+    bool esquema = false;
+    for (char c : v) {
+        if (c == ':') esquema = true;
+        else if (!(Letra(c) || (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_' || c == '~' || c == '/'
+                   || c == '#'))
+            return false;
+    }
+    return esquema;
+}
+
+// Caractere que a libxml2 recusa ou grava diferente: controle (a gravação
+// escapa tab, quebra e retorno) e os não caracteres U+FFFE/U+FFFF.
+bool ByteRecusado(const char* p, qsizetype i, qsizetype n)
+{
+    const auto b = static_cast<unsigned char>(p[i]);
+    if (b < 0x20) return true;
+    return b == 0xEF && i + 2 < n && static_cast<unsigned char>(p[i + 1]) == 0xBF
+           && (static_cast<unsigned char>(p[i + 2]) & 0xFE) == 0xBE;
+}
+
+// <?xml version="1.0" encoding="..." standalone="..."?> com aspas duplas e
+// espaços simples; i fica depois do "?>".
+bool DeclaracaoSimples(const QByteArray& xml, qsizetype& i)
+{
+    QByteArrayView resto(xml);
+    auto consome = [&](QByteArrayView s) {
+        if (!resto.startsWith(s)) return false;
+        resto = resto.sliced(s.size());
+        return true;
+    };
+    auto valor = [&](bool (*ok)(char)) {
+        qsizetype k = 0;
+        while (k < resto.size() && resto[k] != '"') {
+            if (!ok(resto[k])) return false;
+            ++k;
+        }
+        if (k == 0 || k >= resto.size()) return false;
+        resto = resto.sliced(k + 1);
+        return true;
+    };
+    if (!consome("<?xml version=\"1.0\"")) return false;
+    if (consome(" encoding=\"") && !valor([](char c) { return Letra(c) || (c >= '0' && c <= '9') || c == '-' || c == '_' || c == '.'; }))
+        return false;
+    if (consome(" standalone=\"") && !(consome("yes\"") || consome("no\""))) return false;
+    if (!consome("?>")) return false;
+    i = xml.size() - resto.size();
+    return true;
+}
+
+} // namespace
+
+bool TXmlTextoGravado::Analisar(const QByteArray& xml, QByteArrayView assinado, QByteArrayView destino)
+{
+    *this = TXmlTextoGravado();
+    m_xml = &xml;
+    if (assinado.isEmpty()) return false;
+
+    const char* p = xml.constData();
+    const qsizetype n = xml.size();
+    qsizetype i = 0;
+    if (xml.startsWith("<?xml") && !DeclaracaoSimples(xml, i)) return false;
+    if (i >= n || p[i] != '<') return false;
+
+    struct Aberto {
+        QByteArrayView nome;
+        QByteArrayView ns;
+        bool destino;
+    };
+    std::vector<Aberto> pilha;
+    pilha.reserve(32);
+    std::array<QByteArrayView, 16> nomesAtr;
+    std::array<QByteArrayView, 16> valoresAtr;
+
+    bool raizFechada = false;
+    int infProf = -1;             // profundidade do assinado (1 = raiz)
+    bool dentroInf = false;
+    bool paiInfFechado = false;
+    qsizetype candIni = -1, candFim = -1;
+    bool candAberta = false;
+    qsizetype ultIni = -1, ultFim = -1;
+    bool ultAssinatura = false;
+    qsizetype destIni = -1;
+
+    while (i < n) {
+        if (raizFechada) return false; // nada depois da raiz
+        if (p[i] != '<') {
+            // texto
+            if (pilha.empty()) return false;
+            while (i < n && p[i] != '<') {
+                if (p[i] == '&') {
+                    QByteArrayView r(p + i, n - i);
+                    if (r.startsWith("&amp;")) i += 5;
+                    else if (r.startsWith("&lt;") || r.startsWith("&gt;")) i += 4;
+                    else return false;
+                    continue;
+                }
+                if (p[i] == '>' || ByteRecusado(p, i, n)) return false;
+                ++i;
+            }
+            continue;
+        }
+        if (i + 1 >= n) return false;
+        const char d = p[i + 1];
+        if (d == '/') {
+            if (pilha.empty()) return false;
+            const Aberto& a = pilha.back();
+            const qsizetype j = i + 2;
+            const qsizetype fim = j + a.nome.size() + 1;
+            if (fim > n || QByteArrayView(p + j, a.nome.size()) != a.nome || p[fim - 1] != '>') return false;
+            const int prof = int(pilha.size());
+            if (a.destino) m_insercao = i;
+            if (prof == infProf) {
+                if (dentroInf) {
+                    m_infFim = fim;
+                    dentroInf = false;
+                } else if (candAberta) {
+                    candFim = fim;
+                    candAberta = false;
+                }
+            }
+            if (prof == 2) ultFim = fim;
+            if (m_infFim >= 0 && prof == infProf - 1) paiInfFechado = true;
+            pilha.pop_back();
+            if (pilha.empty()) raizFechada = true;
+            i = fim;
+            continue;
+        }
+        if (d == '!') {
+            // só seção CDATA, e fora do elemento assinado
+            if (pilha.empty() || dentroInf || !QByteArrayView(p + i, n - i).startsWith("<![CDATA[")) return false;
+            const qsizetype f = xml.indexOf("]]>", i + 9);
+            if (f < 0) return false;
+            for (qsizetype k = i + 9; k < f; ++k)
+                if (ByteRecusado(p, k, n)) return false;
+            i = f + 3;
+            continue;
+        }
+        if (!InicioNome(d)) return false;
+
+        // abertura: <nome( atr="valor")*>
+        qsizetype j = i + 1;
+        while (j < n && ParteNome(p[j])) ++j;
+        const QByteArrayView nome(p + i + 1, j - i - 1);
+        QByteArrayView ns = pilha.empty() ? QByteArrayView() : pilha.back().ns;
+        int nAtr = 0;
+        bool temXmlns = false;
+        bool ordenado = true;
+        for (;;) {
+            if (j >= n) return false;
+            if (p[j] == '>') {
+                ++j;
+                break;
+            }
+            if (p[j] != ' ' || j + 1 >= n || !InicioNome(p[j + 1])) return false;
+            qsizetype k = j + 1;
+            while (k < n && ParteNome(p[k])) ++k;
+            const QByteArrayView an(p + j + 1, k - j - 1);
+            if (k + 1 >= n || p[k] != '=' || p[k + 1] != '"') return false;
+            qsizetype w = k + 2;
+            while (w < n && p[w] != '"') {
+                if (p[w] == '<' || p[w] == '&' || p[w] == '>' || ByteRecusado(p, w, n)) return false;
+                ++w;
+            }
+            if (w >= n) return false;
+            const QByteArrayView valor(p + k + 2, w - k - 2);
+            if (an == "xmlns") {
+                if (temXmlns || !UriSimples(valor)) return false;
+                temXmlns = true;
+                ns = valor;
+            } else {
+                if (nAtr == int(nomesAtr.size())) return false;
+                for (int a = 0; a < nAtr; ++a)
+                    if (nomesAtr[size_t(a)] == an) return false; // atributo repetido
+                if (nAtr > 0 && !(nomesAtr[size_t(nAtr - 1)] < an)) ordenado = false;
+                nomesAtr[size_t(nAtr)] = an;
+                valoresAtr[size_t(nAtr)] = valor;
+                ++nAtr;
+            }
+            j = w + 1;
+        }
+        const int prof = int(pilha.size()) + 1;
+        if (prof > 200) return false;
+        // Dentro do assinado o texto tem de ser a forma canônica.
+        if (dentroInf && (temXmlns || !ordenado)) return false;
+
+        bool eDestino = false;
+        if (destIni < 0 && (destino.isEmpty() ? prof == 1 : nome == destino)) {
+            destIni = i;
+            eDestino = true;
+        }
+        if (m_infIni < 0 && nome == assinado) {
+            m_infIni = i;
+            m_infCorpo = j;
+            m_infNome = nome;
+            m_infNs = ns;
+            infProf = prof;
+            dentroInf = true;
+            m_infAtributos.reserve(size_t(nAtr));
+            for (int a = 0; a < nAtr; ++a) m_infAtributos.emplace_back(nomesAtr[size_t(a)], valoresAtr[size_t(a)]);
+            std::sort(m_infAtributos.begin(), m_infAtributos.end(),
+                      [](const auto& x, const auto& y) { return x.first < y.first; });
+        } else if (m_infFim >= 0 && !paiInfFechado && prof == infProf && nome == kSignature && ns == kDsig) {
+            candIni = i;
+            candAberta = true;
+        }
+        if (prof == 2) {
+            ultIni = i;
+            ultFim = -1;
+            ultAssinatura = nome == kSignature && ns == kDsig;
+        }
+        pilha.push_back({nome, ns, eDestino});
+        i = j;
+    }
+    if (!raizFechada || m_infFim < 0 || m_insercao < 0) return false;
+
+    if (candIni >= 0 && candFim > candIni) {
+        m_sigIni = candIni;
+        m_sigFim = candFim;
+    } else if (ultAssinatura && ultFim > ultIni) {
+        m_sigIni = ultIni;
+        m_sigFim = ultFim;
+    }
+    if (m_sigIni >= 0) {
+        // A assinatura antiga não pode conter nem estar dentro do assinado,
+        // nem conter o destino.
+        if (m_sigIni < m_infFim && m_infIni < m_sigFim) return false;
+        if (destIni >= m_sigIni && destIni < m_sigFim) return false;
+        if (m_insercao > m_sigIni && m_insercao < m_sigFim) return false;
+    }
+    return true;
+}
+
+QByteArray TXmlTextoGravado::Canonico() const
+{
+    const char* p = m_xml->constData();
+    QByteArray r;
+    r.reserve(m_infFim - m_infCorpo + 256);
+    r += '<';
+    r += m_infNome;
+    if (!m_infNs.isEmpty()) {
+        r += " xmlns=\"";
+        r += m_infNs;
+        r += '"';
+    }
+    for (const auto& [nome, valor] : m_infAtributos) {
+        r += ' ';
+        r += nome;
+        r += "=\"";
+        r += valor;
+        r += '"';
+    }
+    r += '>';
+    r.append(p + m_infCorpo, m_infFim - m_infCorpo);
+    return r;
+}
+
+QByteArray TXmlTextoGravado::Montar(QByteArrayView assinatura) const
+{
+    const char* p = m_xml->constData();
+    const qsizetype n = m_xml->size();
+    QByteArray r;
+    r.reserve(n + assinatura.size());
+    auto copia = [&](qsizetype a, qsizetype b) { r.append(p + a, b - a); };
+    if (m_sigIni < 0) {
+        copia(0, m_insercao);
+        r += assinatura;
+        copia(m_insercao, n);
+    } else if (m_sigFim <= m_insercao) {
+        copia(0, m_sigIni);
+        copia(m_sigFim, m_insercao);
+        r += assinatura;
+        copia(m_insercao, n);
+    } else {
+        copia(0, m_insercao);
+        r += assinatura;
+        copia(m_insercao, m_sigIni);
+        copia(m_sigFim, n);
+    }
+    return r;
+}

@@ -1,0 +1,46 @@
+#pragma once
+// Leitura de um XML que já está na forma em que a libxml2 o grava (a forma
+// que o escritor dos documentos produz): sem recuo, aspas duplas, nenhum
+// prefixo, tags vazias por extenso, só &amp; &lt; &gt; no texto. Nessa forma o
+// texto do elemento assinado já é a sua forma canônica (C14N) a menos da tag
+// de abertura, e a assinatura pode ser posta direto no texto, sem montar a
+// árvore, canonizar e gravar de novo.
+//
+// Qualquer coisa fora dessa forma (comentário, DTD, instrução, prefixo,
+// entidade, atributo fora de ordem no elemento assinado, caractere de
+// controle, texto malformado...) faz Analisar devolver false: quem chama
+// segue pelo caminho da árvore, que dá o mesmo resultado ou o erro de sempre.
+#include <QByteArray>
+#include <QByteArrayView>
+
+#include <utility>
+#include <vector>
+
+class TXmlTextoGravado {
+public:
+    // Confere o texto inteiro e acha: o primeiro elemento de nome local
+    // "assinado"; a assinatura antiga (a última Signature do XML-DSig irmã
+    // posterior dele, ou o último filho da raiz se for uma Signature); o
+    // primeiro elemento de nome "destino" (vazio = a raiz), que recebe a
+    // assinatura nova como último filho. O texto precisa viver mais que o
+    // objeto.
+    bool Analisar(const QByteArray& xml, QByteArrayView assinado, QByteArrayView destino);
+
+    // Forma canônica (C14N sem comentários; a inclusiva e a exclusiva
+    // coincidem sem prefixos) do elemento assinado no seu contexto.
+    QByteArray Canonico() const;
+    // O texto sem a assinatura antiga e com "assinatura" no fim do destino.
+    QByteArray Montar(QByteArrayView assinatura) const;
+
+private:
+    const QByteArray* m_xml = nullptr;
+    qsizetype m_infIni = -1;     // '<' da abertura do elemento assinado
+    qsizetype m_infCorpo = -1;   // depois do '>' da abertura
+    qsizetype m_infFim = -1;     // depois do '>' do fechamento
+    QByteArrayView m_infNome;
+    QByteArrayView m_infNs;      // namespace padrão em vigor no elemento
+    std::vector<std::pair<QByteArrayView, QByteArrayView>> m_infAtributos; // em ordem
+    qsizetype m_sigIni = -1;     // assinatura antiga a tirar (ou -1)
+    qsizetype m_sigFim = -1;
+    qsizetype m_insercao = -1;   // '<' do fechamento do destino
+};
