@@ -414,9 +414,10 @@ bool TDoxTools::CancelaNF(int id, const QString& justificativa, QString& mensage
         return false;
     }
 
+    std::unique_ptr<TDoxNFe> nfe; // antes de `solta`, que o usa ao sair
     TSoltaCertificado solta;
     try {
-        auto nfe = NovoComponente(nf->GetMODELO(), solta);
+        nfe = NovoComponente(nf->GetMODELO(), solta);
         TPedidoEvento pedido;
         pedido.tipo = TDoxTipoEvento::teCancelamento;
         pedido.sequencia = 1;
@@ -459,6 +460,7 @@ bool TDoxTools::InutilizaNF(int id, const QString& justificativa, QString& mensa
         return false;
     }
 
+    std::unique_ptr<TDoxNFe> nfe; // antes de `solta`, que o usa ao sair
     TSoltaCertificado solta;
     try {
         bool ok = false;
@@ -467,7 +469,7 @@ bool TDoxTools::InutilizaNF(int id, const QString& justificativa, QString& mensa
         auto modelo = NovoNFModel();
         const int ano = modelo->anoNumeracao(id);
         const int modeloNF = nf->GetMODELO();
-        auto nfe = NovoComponente(modeloNF, solta);
+        nfe = NovoComponente(modeloNF, solta);
 
         AtualizaStatus(QStringLiteral("Enviando a inutilização para a SEFAZ..."));
         QString falha;
@@ -580,6 +582,7 @@ bool TDoxTools::CartaCorrecaoNF(int id, const QString& correcao, QString& mensag
         return false;
     }
 
+    std::unique_ptr<TDoxNFe> nfe; // antes de `solta`, que o usa ao sair
     TSoltaCertificado solta;
     try {
         auto eventos = NovoNFEventoModel();
@@ -588,7 +591,7 @@ bool TDoxTools::CartaCorrecaoNF(int id, const QString& correcao, QString& mensag
             mensagem = QStringLiteral("Esta NF já tem 20 cartas de correção — é o limite por nota.");
             return false;
         }
-        auto nfe = NovoComponente(nf->GetMODELO(), solta);
+        nfe = NovoComponente(nf->GetMODELO(), solta);
         TPedidoEvento pedido;
         pedido.tipo = TDoxTipoEvento::teCCe;
         pedido.sequencia = seq;
