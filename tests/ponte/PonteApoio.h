@@ -14,6 +14,23 @@
 
 #include <QStringList>
 
+// Empresa de teste completa nas configurações (a conferência da NF passa).
+inline void EmpresaTesteNasConfiguracoes()
+{
+    Config->SetCodMunic(3550308);
+    Config->SetCNPJ(TCertificadosTeste::CNPJEmpresa());
+    Config->SetIE(QStringLiteral("110042490114"));
+    Config->SetRazao(QStringLiteral("EMPRESA TESTE LTDA"));
+    Config->SetFantasia(QStringLiteral("TESTE"));
+    Config->SetLogradouro(QStringLiteral("RUA DAS FLORES"));
+    Config->SetNumero(QStringLiteral("10"));
+    Config->SetBairro(QStringLiteral("CENTRO"));
+    Config->SetMunicipios(QStringLiteral("SAO PAULO"));
+    Config->SetCEP(1001000);
+    Config->SetTelefone(QStringLiteral("1133334444"));
+    Config->SetRegime(1);
+}
+
 class TestePonte : public TesteNF {
 protected:
     void SetUp() override
@@ -48,21 +65,7 @@ protected:
     }
 
     // Empresa completa nas configurações (a conferência da NF passa).
-    void EmpresaCompleta()
-    {
-        Config->SetCodMunic(3550308);
-        Config->SetCNPJ(TCertificadosTeste::CNPJEmpresa());
-        Config->SetIE(QStringLiteral("110042490114"));
-        Config->SetRazao(QStringLiteral("EMPRESA TESTE LTDA"));
-        Config->SetFantasia(QStringLiteral("TESTE"));
-        Config->SetLogradouro(QStringLiteral("RUA DAS FLORES"));
-        Config->SetNumero(QStringLiteral("10"));
-        Config->SetBairro(QStringLiteral("CENTRO"));
-        Config->SetMunicipios(QStringLiteral("SAO PAULO"));
-        Config->SetCEP(1001000);
-        Config->SetTelefone(QStringLiteral("1133334444"));
-        Config->SetRegime(1);
-    }
+    void EmpresaCompleta() { EmpresaTesteNasConfiguracoes(); }
 
     // NFC-e de 15,00 com dois itens (10,00 e 5,00) paga em dinheiro.
     int NFCe(const QString& vnf = QStringLiteral("15"), const QString& serie = QStringLiteral("1"), int modelo = 65)

@@ -35,6 +35,7 @@
 #include "pos/model.abertura_caixa.h"
 #include "pos/model.caixa_item.h"
 #include "tests/nfe/NFeComponenteApoio.h"
+#include "tests/ponte/PonteApoio.h"
 #include "tests/sistema/AutorizadoraCaos.h"
 #include "tests/support/BancoTeste.h"
 #include "tests/support/CertificadosTeste.h"
@@ -285,18 +286,7 @@ TEST_F(Caos, EstacoesComFalhasNaoPerdemVendaNemRepetemNota)
     Config->SetNFContingencia(false);
     Config->SetNFIdCSC(QStringLiteral("000001"));
     Config->SetNFCSC(ApoioComponenteNFe::CSCTeste);
-    Config->SetCodMunic(3550308);
-    Config->SetCNPJ(TCertificadosTeste::CNPJEmpresa());
-    Config->SetIE(QStringLiteral("110042490114"));
-    Config->SetRazao(QStringLiteral("EMPRESA TESTE LTDA"));
-    Config->SetFantasia(QStringLiteral("TESTE"));
-    Config->SetLogradouro(QStringLiteral("RUA DAS FLORES"));
-    Config->SetNumero(QStringLiteral("10"));
-    Config->SetBairro(QStringLiteral("CENTRO"));
-    Config->SetMunicipios(QStringLiteral("SAO PAULO"));
-    Config->SetCEP(1001000);
-    Config->SetTelefone(QStringLiteral("1133334444"));
-    Config->SetRegime(1);
+    EmpresaTesteNasConfiguracoes();
     banco.Executa(QStringLiteral("UPDATE OR INSERT INTO CONFIG (CAMPO, VALOR) VALUES ('NF_NUMERO_65', '1') MATCHING (CAMPO)"));
     for (int p = 0; p < Produtos; ++p)
         banco.Executa(QStringLiteral("INSERT INTO PRODUTOS (ID, ID_GRUPO, ID_FORNECEDOR, ID_TRIB, CPROD, XPROD, NCM, UCOM, "
@@ -350,47 +340,33 @@ TEST_F(Caos, EstacoesComFalhasNaoPerdemVendaNemRepetemNota)
     const qint64 msEstacoes = relogio.elapsed();
 
     // Passada de consulta: cada NFC-e pendente (travada em "transmitindo" ou
-    // sem resposta definitiva) é consultada pela chave, como o usuário faria.
+    // sem resposta definitiva) é consultada, como o usuário faria.
     DefineParametrosConexao(banco.Parametros());
     IniciaConfig();
     Config->CarregaConfig();
     Config->SetNFCertificadoA1(certs.PFXEmpresa);
     Config->SetNFLocalSchemas(PastaDados() + QStringLiteral("/schemas/NFe/PL_010b_V1.30"));
     ApontaParaAutorizadora(sefaz.Endereco(), TServidorHttpsFalso::ArquivoCAServidor(), 10000);
-    struct TPendente {
-        int id;
-        QString chave, xml;
-    };
-    QList<TPendente> pendentes;
+    const QString sqlPendentes = QStringLiteral("SELECT ID FROM NF WHERE MODELO = 65 AND (SITUACAO = 1 OR "
+                                                "(SITUACAO = 3 AND COALESCE(CSTAT, 0) IN (0, 108, 109)))");
+    QList<int> pendentes;
     {
         TQuorDB db;
-        db.OpenSQL(QStringLiteral("SELECT ID, COALESCE(CHAVE, ''), XML FROM NF WHERE MODELO = 65 AND "
-                                  "(SITUACAO = 1 OR (SITUACAO = 3 AND COALESCE(CSTAT, 0) IN (0, 108, 109)))"));
-        for (; !db.Query.Eof(); db.Query.Next())
-            pendentes << TPendente{db.Query.Fields(0).AsInteger(), db.Query.Fields(1).AsString(),
-                                   db.Query.Fields(2).AsString()};
+        db.OpenSQL(sqlPendentes);
+        for (; !db.Query.Eof(); db.Query.Next()) pendentes << db.Query.Fields(0).AsInteger();
     }
-    int resolvidas = 0;
-    for (const TPendente& p : pendentes) {
-        if (p.chave.trimmed().isEmpty() || p.xml.trimmed().isEmpty()) continue;
-        TDoxNFe nfe;
-        ConfiguraNFe(nfe, 65);
-        nfe.Configuracoes().Arquivos().SetSalvar(false);
-        if (!nfe.NotasFiscais().LoadFromString(p.xml)) continue;
-        TRetornoNF r;
-        LimpaRetornoNF(r);
-        r.Chave = p.chave;
-        ConfirmaPorConsultaNF(&nfe, r);
-        if (r.Sucesso) {
-            r.Situacao = 2;
-            if (NovoNFModel()->gravaConsulta(p.id, r)) ++resolvidas;
-        } else if (nfe.WebServices().NFeConsulta().cStat == 217) {
-            r.Situacao = 3;
-            r.cStat = 217;
-            r.xMotivo = nfe.WebServices().NFeConsulta().xMotivo;
-            if (NovoNFModel()->gravaConsulta(p.id, r)) ++resolvidas;
-        }
+    // A consulta da tela de NF: a ponte pergunta pela chave e o controlador
+    // grava a situação que ela trouxer.
+    RegistraPonteNF();
+    for (const int id : pendentes) NovoNFController()->Consulta(id);
+    DefinePonteNF(nullptr);
+    int aindaPendentes = 0;
+    {
+        TQuorDB db;
+        db.OpenSQL(sqlPendentes);
+        for (; !db.Query.Eof(); db.Query.Next()) ++aindaPendentes;
     }
+    const int resolvidas = int(pendentes.size()) - aindaPendentes;
 
     // --- conferência ---
     TQuorDB db;
