@@ -14,6 +14,7 @@
 #include "app/view.sobre.h"
 #include "data/QuorDB.h"
 #include "data/thread.restaura.h"
+#include "fiscal/bridge/QuorDoxConfigura.h"
 #include "fiscal/engine/DoxDFeSSL.h"
 #include "masterdata/model.produto.h"
 #include "platform/PastaPrograma.h"
@@ -31,6 +32,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QPointer>
 #include <QProgressBar>
 #include <QRegularExpression>
 #include <QScrollArea>
@@ -573,6 +575,12 @@ void TPrincipalView::FormCreate(bool iniciaCarregamento)
     IniciaQuor();
     IniciaConfig();
     IniciaDox();
+    // Os textos de situação da ponte fiscal (transmissão, consultas, e-mail)
+    // aparecem no painel "Carregando" desta janela.
+    QPointer<TPrincipalView> janela(this);
+    DefineMostraStatus([janela](const QString& texto) {
+        if (janela && janela->LabelDescr) janela->LabelDescr->setText(texto);
+    });
 
     // 3. Campos de passagem e estado.
     ModoTela = 0;
