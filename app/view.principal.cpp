@@ -14,6 +14,7 @@
 #include "app/view.sobre.h"
 #include "data/QuorDB.h"
 #include "data/thread.restaura.h"
+#include "fiscal/bridge/QuorDoxConfigura.h"
 #include "fiscal/engine/DoxDFeSSL.h"
 #include "issuing/nfe/controller.nf_contabilidade.h"
 #include "issuing/nfe/view.gerador_chaves_fiscais.h"
@@ -33,6 +34,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QPointer>
 #include <QProgressBar>
 #include <QRegularExpression>
 #include <QScrollArea>
@@ -576,6 +578,12 @@ void TPrincipalView::FormCreate(bool iniciaCarregamento)
     IniciaQuor();
     IniciaConfig();
     IniciaDox();
+    // Os textos de situação da ponte fiscal (transmissão, consultas, e-mail)
+    // aparecem no painel "Carregando" desta janela.
+    QPointer<TPrincipalView> janela(this);
+    DefineMostraStatus([janela](const QString& texto) {
+        if (janela && janela->LabelDescr) janela->LabelDescr->setText(texto);
+    });
 
     // 3. Campos de passagem e estado.
     ModoTela = 0;

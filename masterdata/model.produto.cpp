@@ -4,8 +4,10 @@
 #include "app/QuorCore.h"
 #include "app/QuorTypes.h"
 #include "app/model.auditoria.h"
+#include "data/QuorComandos.h"
 #include "data/QuorDB.h"
 #include "masterdata/model.etiqueta.h"
+#include "masterdata/model.produto_codigo.h"
 #include "masterdata/model.produto_listas.h"
 #include "masterdata/thread.produto_get.h"
 
@@ -292,7 +294,9 @@ void TProdutoModel::getBusca(QStandardItemModel& dados, const QStringList& colun
     }
 }
 
-void TProdutoModel::getPorCodigo(const QString& codigo, QStandardItemModel& dados, const QString& codigoAlternativo)
+// A procura de getPorCodigo na conexão dada, sem confirmar (o caixa a usa
+// na conexão dele: ver model.produto_codigo.h).
+void ProcuraPorCodigo(TQuorDB& db, const QString& codigo, QStandardItemModel& dados, const QString& codigoAlternativo)
 {
     const QString c = codigo.trimmed().toUpper();
     const QString a = codigoAlternativo.trimmed().toUpper();
@@ -306,16 +310,24 @@ void TProdutoModel::getPorCodigo(const QString& codigo, QStandardItemModel& dado
         if (a.size() <= 30) cond += QStringLiteral(" OR CBARRA = :CODIGOALT");
         if (a.size() <= 14) cond += QStringLiteral(" OR CEAN = :CODIGOALT");
     }
+    TQuorQuery& q = ComandoSQL(db,
+                               QStringLiteral("SELECT ID, CPROD, CBARRA, XPROD, VENDA, ESTOQUE, BALANCA FROM PRODUTOS\n"
+                                              "WHERE ATIVO = TRUE AND (") +
+                                   cond + QStringLiteral(")"),
+                               db.Query);
+    q.ParamByName(QStringLiteral("CODIGO")).SetString(c);
+    if (usaAlternativo) q.ParamByName(QStringLiteral("CODIGOALT")).SetString(a);
+    q.Open();
+    PreencheDadosProduto(q.FieldNames(), q.Linhas(), dados);
+    q.Close();
+}
+
+void TProdutoModel::getPorCodigo(const QString& codigo, QStandardItemModel& dados, const QString& codigoAlternativo)
+{
+    if (codigo.trimmed().size() > 60) return;
     TQuorDB db;
     try {
-        TQuorQuery& q = db.Query;
-        q.SetSQL(QStringLiteral("SELECT ID, CPROD, CBARRA, XPROD, VENDA, ESTOQUE, BALANCA FROM PRODUTOS\n"
-                                "WHERE ATIVO = TRUE AND (") +
-                 cond + QStringLiteral(")"));
-        q.ParamByName(QStringLiteral("CODIGO")).SetString(c);
-        if (usaAlternativo) q.ParamByName(QStringLiteral("CODIGOALT")).SetString(a);
-        q.Open();
-        PreencheDadosProduto(q.FieldNames(), q.Linhas(), dados);
+        ProcuraPorCodigo(db, codigo, dados, codigoAlternativo);
         db.Conexao.Commit();
     } catch (const std::exception& e) {
         DesfazELanca(db, Classe, QStringLiteral("getPorCodigo"), __LINE__, QStringLiteral("Erro ao buscar produto por código!"), TextoErro(e));
@@ -777,6 +789,11 @@ bool TProdutoModel::cadastraRapido(const QString& codigo, const QString& descric
 }
 
 } // namespace
+
+void ProdutoPorCodigo(TQuorDB& db, const QString& codigo, QStandardItemModel& dados, const QString& codigoAlternativo)
+{
+    ProcuraPorCodigo(db, codigo, dados, codigoAlternativo);
+}
 
 std::shared_ptr<IProdutoModel> NovoProdutoModel()
 {

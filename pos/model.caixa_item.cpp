@@ -3,6 +3,7 @@
 #include "app/QuorCore.h"
 #include "app/QuorTypes.h"
 #include "app/model.auditoria.h"
+#include "data/QuorComandos.h"
 #include "data/QuorDB.h"
 #include "masterdata/model.cliente_fornecedor_comum.h"
 #include "pos/model.despesa.h"
@@ -54,7 +55,10 @@ bool TCaixaItemModel::salvar(int& id)
         if (FItem->GetProduto()->GetID() <= 0) return aviso(__LINE__, QStringLiteral("Informe o produto do item!"));
         if (FItem->GetVendedor()->GetID() <= 0) return aviso(__LINE__, QStringLiteral("Informe o vendedor do item!"));
         if (FItem->GetQTD() <= Currency()) return aviso(__LINE__, QStringLiteral("Informe uma quantidade maior que zero!"));
-        if (NovoDespesaModel()->CaixaAbertoDoPDV(pdv) == 0)
+        // Com a conexão do chamador, a mesma consulta roda nela.
+        const int caixa =
+            FConexao ? PosComum::CaixaAbertoDoPDV(*FConexao, pdv) : NovoDespesaModel()->CaixaAbertoDoPDV(pdv);
+        if (caixa == 0)
             return aviso(__LINE__,
                          QStringLiteral("Não há caixa aberto no terminal (PDV %1). Abra o caixa antes de lançar itens!")
                              .arg(pdv));
@@ -64,19 +68,20 @@ bool TCaixaItemModel::salvar(int& id)
     QString descr;
     Currency qtd, valor, total;
     bool excluiu = false;
-    TQuorDB db;
-    TQuorQuery& q = db.Query;
+    TUsoConexao uso(FConexao);
+    TQuorDB& db = uso.db();
     try {
         switch (FModo) {
         case 3: {
-            q.SetSQL(QStringLiteral("SELECT ID_PRODUTO, DESCR, QTD, VALOR, TOTAL FROM CAIXA_ITENS WHERE ID = :ID"));
+            TQuorQuery& q = ComandoSQL(
+                db, QStringLiteral("SELECT ID_PRODUTO, DESCR, QTD, VALOR, TOTAL FROM CAIXA_ITENS WHERE ID = :ID"), db.Query);
             q.ParamByName(QStringLiteral("ID")).SetInteger(id);
             q.Open();
             if (q.IsEmpty()) {
                 // Já não existe (F3 duas vezes, ou outro terminal com o mesmo
                 // número): nada de estoque nem de auditoria.
                 q.Close();
-                Desfaz(db);
+                uso.Desfaz();
                 return aviso(__LINE__, QStringLiteral("O item não está mais no carrinho deste terminal!"));
             }
             const int produto = q.FieldByName(QStringLiteral("ID_PRODUTO")).AsInteger();
@@ -85,25 +90,28 @@ bool TCaixaItemModel::salvar(int& id)
             valor = q.FieldByName(QStringLiteral("VALOR")).AsCurrency();
             total = q.FieldByName(QStringLiteral("TOTAL")).AsCurrency();
             q.Close();
-            q.SetSQL(QStringLiteral("DELETE FROM CAIXA_ITENS WHERE ID = :ID RETURNING ID"));
-            q.ParamByName(QStringLiteral("ID")).SetInteger(id);
-            q.ExecSQL();
-            excluiu = !q.IsEmpty() && !q.Fields(0).IsNull();
-            q.Close();
+            TQuorQuery& d = ComandoSQL(db, QStringLiteral("DELETE FROM CAIXA_ITENS WHERE ID = :ID RETURNING ID"), db.Query);
+            d.ParamByName(QStringLiteral("ID")).SetInteger(id);
+            d.ExecSQL();
+            excluiu = !d.IsEmpty() && !d.Fields(0).IsNull();
+            d.Close();
             if (!excluiu) {
-                Desfaz(db);
+                uso.Desfaz();
                 return aviso(__LINE__, QStringLiteral("O item não está mais no carrinho deste terminal!"));
             }
             AjustaEstoque(db, produto, qtd);
             break;
         }
-        case 1:
-            q.SetSQL(QStringLiteral(
-                "INSERT INTO CAIXA_ITENS\n"
-                "  (PDV, ID_USUARIO, ID_VENDEDOR, ID_PRODUTO, DESCR, VALOR, QTD, DESCONTO, DATA, HORA)\n"
-                "VALUES\n"
-                "  (:PDV, :ID_USUARIO, :ID_VENDEDOR, :ID_PRODUTO, :DESCR, :VALOR, :QTD, :DESCONTO, :DATA, :HORA)\n"
-                "RETURNING(ID)"));
+        case 1: {
+            TQuorQuery& q = ComandoSQL(
+                db,
+                QStringLiteral(
+                    "INSERT INTO CAIXA_ITENS\n"
+                    "  (PDV, ID_USUARIO, ID_VENDEDOR, ID_PRODUTO, DESCR, VALOR, QTD, DESCONTO, DATA, HORA)\n"
+                    "VALUES\n"
+                    "  (:PDV, :ID_USUARIO, :ID_VENDEDOR, :ID_PRODUTO, :DESCR, :VALOR, :QTD, :DESCONTO, :DATA, :HORA)\n"
+                    "RETURNING(ID)"),
+                db.Query);
             q.ParamByName(QStringLiteral("PDV")).SetInteger(pdv);
             q.ParamByName(QStringLiteral("ID_USUARIO")).SetInteger(Config->GetUsuarioID());
             q.ParamByName(QStringLiteral("ID_VENDEDOR")).SetInteger(FItem->GetVendedor()->GetID());
@@ -119,8 +127,9 @@ bool TCaixaItemModel::salvar(int& id)
             q.Close();
             AjustaEstoque(db, FItem->GetProduto()->GetID(), -FItem->GetQTD());
             break;
+        }
         case 2: {
-            q.SetSQL(QStringLiteral("SELECT ID_PRODUTO, QTD FROM CAIXA_ITENS WHERE ID = :ID"));
+            TQuorQuery& q = ComandoSQL(db, QStringLiteral("SELECT ID_PRODUTO, QTD FROM CAIXA_ITENS WHERE ID = :ID"), db.Query);
             q.ParamByName(QStringLiteral("ID")).SetInteger(id);
             q.Open();
             const bool existe = !q.IsEmpty();
@@ -130,25 +139,28 @@ bool TCaixaItemModel::salvar(int& id)
             Currency desconto = FItem->GetDESCONTO();
             const Currency bruto = FItem->GetQTD() * FItem->GetVALOR();
             if (desconto > bruto) desconto = bruto;
-            q.SetSQL(QStringLiteral("UPDATE CAIXA_ITENS SET\n"
-                                    "  ID_VENDEDOR = :ID_VENDEDOR, DESCR = :DESCR, QTD = :QTD, VALOR = :VALOR, DESCONTO = :DESCONTO\n"
-                                    "WHERE ID = :ID"));
-            q.ParamByName(QStringLiteral("ID_VENDEDOR")).SetInteger(FItem->GetVendedor()->GetID());
-            q.ParamByName(QStringLiteral("DESCR")).SetString(FItem->GetDESCR());
-            q.ParamByName(QStringLiteral("QTD")).SetCurrency(FItem->GetQTD());
-            q.ParamByName(QStringLiteral("VALOR")).SetCurrency(FItem->GetVALOR());
-            q.ParamByName(QStringLiteral("DESCONTO")).SetCurrency(desconto.ArredondaCasas(2));
-            q.ParamByName(QStringLiteral("ID")).SetInteger(id);
-            q.ExecSQL();
+            TQuorQuery& u = ComandoSQL(
+                db,
+                QStringLiteral("UPDATE CAIXA_ITENS SET\n"
+                               "  ID_VENDEDOR = :ID_VENDEDOR, DESCR = :DESCR, QTD = :QTD, VALOR = :VALOR, DESCONTO = :DESCONTO\n"
+                               "WHERE ID = :ID"),
+                db.Query);
+            u.ParamByName(QStringLiteral("ID_VENDEDOR")).SetInteger(FItem->GetVendedor()->GetID());
+            u.ParamByName(QStringLiteral("DESCR")).SetString(FItem->GetDESCR());
+            u.ParamByName(QStringLiteral("QTD")).SetCurrency(FItem->GetQTD());
+            u.ParamByName(QStringLiteral("VALOR")).SetCurrency(FItem->GetVALOR());
+            u.ParamByName(QStringLiteral("DESCONTO")).SetCurrency(desconto.ArredondaCasas(2));
+            u.ParamByName(QStringLiteral("ID")).SetInteger(id);
+            u.ExecSQL();
             if (existe && FItem->GetQTD() != q0) AjustaEstoque(db, produto, q0 - FItem->GetQTD());
             break;
         }
         default:
             break;
         }
-        db.Conexao.Commit();
+        uso.Confirma();
     } catch (const std::exception& e) {
-        Desfaz(db);
+        uso.Desfaz();
         Lanca(Classe, QStringLiteral("salvar"), __LINE__, QStringLiteral("Erro ao salvar o item do caixa!"), TextoErro(e));
     }
     if (FModo == 3 && excluiu)
@@ -215,22 +227,26 @@ Currency TCaixaItemModel::TotalPDV(int pdv)
 
 void TCaixaItemModel::get(QStandardItemModel& dados, int pdv)
 {
-    TQuorDB db;
-    TQuorQuery& q = db.Query;
+    TUsoConexao uso(FConexao);
+    TQuorDB& db = uso.db();
     try {
-        q.SetSQL(QStringLiteral("SELECT ROW_NUMBER() OVER (ORDER BY C.ID) AS SEQ, C.ID, C.ID_PRODUTO, P.CPROD AS CODIGO,\n"
-                                " C.DESCR, C.VALOR, C.QTD, C.DESCONTO, C.TOTAL, C.ID_VENDEDOR, V.NOME AS VENDEDOR\n"
-                                "FROM CAIXA_ITENS C\n"
-                                "JOIN PRODUTOS P ON P.ID = C.ID_PRODUTO\n"
-                                "JOIN VENDEDORES V ON V.ID = C.ID_VENDEDOR\n"
-                                "WHERE C.PDV = :PDV\n"
-                                "ORDER BY C.ID"));
+        TQuorQuery& q = ComandoSQL(
+            db,
+            QStringLiteral("SELECT ROW_NUMBER() OVER (ORDER BY C.ID) AS SEQ, C.ID, C.ID_PRODUTO, P.CPROD AS CODIGO,\n"
+                           " C.DESCR, C.VALOR, C.QTD, C.DESCONTO, C.TOTAL, C.ID_VENDEDOR, V.NOME AS VENDEDOR\n"
+                           "FROM CAIXA_ITENS C\n"
+                           "JOIN PRODUTOS P ON P.ID = C.ID_PRODUTO\n"
+                           "JOIN VENDEDORES V ON V.ID = C.ID_VENDEDOR\n"
+                           "WHERE C.PDV = :PDV\n"
+                           "ORDER BY C.ID"),
+            db.Query);
         q.ParamByName(QStringLiteral("PDV")).SetInteger(pdv);
         q.Open();
         ListaCadastro::CopiaParaDados(q, dados);
-        db.Conexao.Commit();
+        q.Close();
+        uso.Confirma();
     } catch (const std::exception& e) {
-        Desfaz(db);
+        uso.Desfaz();
         Lanca(Classe, QStringLiteral("get"), __LINE__, QStringLiteral("Erro ao listar os itens do caixa!"), TextoErro(e));
     }
 }

@@ -29,9 +29,11 @@ public:
     virtual void get(QStandardItemModel& dados, int pdv) = 0;
     // Cancela o carrinho inteiro devolvendo o estoque (com auditoria).
     virtual void limparPDV(int pdv) = 0;
-    // Esvazia o carrinho depois da venda (sem estoque e sem auditoria). Com
-    // conexão definida roda nela, sem confirmar.
+    // Esvazia o carrinho depois da venda (sem estoque e sem auditoria).
     virtual void esvaziaPDV(int pdv) = 0;
+    // Conexão do chamador: salvar, get, TotalPDV e esvaziaPDV rodam nela e
+    // não confirmam nem desfazem (quem chama confirma tudo de uma vez, ou
+    // desfaz numa falha); a conferência do caixa aberto de salvar também.
     virtual ICaixaItemModel& DefinirConexao(TQuorDB* db) = 0;
 };
 

@@ -1,6 +1,7 @@
 #include "pos/model.pos_comum.h"
 
 #include "app/QuorTypes.h"
+#include "data/QuorComandos.h"
 #include "data/QuorDB.h"
 
 namespace PosComum {
@@ -51,9 +52,7 @@ Currency ArredondaPar(Currency valor, int casas)
 
 void AjustaEstoque(TQuorDB& db, int idProduto, Currency delta)
 {
-    TQuorQuery& q = db.Query2;
-    q.Close();
-    q.SetSQL(QStringLiteral("UPDATE PRODUTOS SET ESTOQUE = ESTOQUE + :DELTA WHERE ID = :ID"));
+    TQuorQuery& q = ComandoSQL(db, QStringLiteral("UPDATE PRODUTOS SET ESTOQUE = ESTOQUE + :DELTA WHERE ID = :ID"), db.Query2);
     q.ParamByName(QStringLiteral("DELTA")).SetCurrency(delta);
     q.ParamByName(QStringLiteral("ID")).SetInteger(idProduto);
     q.ExecSQLRelativo();
@@ -87,11 +86,11 @@ void TUsoConexao::Desfaz()
 
 int CaixaAbertoDoPDV(TQuorDB& db, int pdv)
 {
-    TQuorQuery& q = db.Query;
-    q.Close();
-    q.SetSQL(QStringLiteral("SELECT FIRST 1 ID FROM ABERTURAS_CAIXAS\n"
-                            "WHERE ABERTO = TRUE AND PDV = :PDV\n"
-                            "ORDER BY ID DESC"));
+    TQuorQuery& q = ComandoSQL(db,
+                               QStringLiteral("SELECT FIRST 1 ID FROM ABERTURAS_CAIXAS\n"
+                                              "WHERE ABERTO = TRUE AND PDV = :PDV\n"
+                                              "ORDER BY ID DESC"),
+                               db.Query);
     q.ParamByName(QStringLiteral("PDV")).SetInteger(pdv);
     q.Open();
     const int id = q.IsEmpty() ? 0 : q.FieldByName(QStringLiteral("ID")).AsInteger();

@@ -6,9 +6,12 @@
 #include "app/libBotao.h"
 #include "app/model.auditoria.h"
 #include "app/view.principal.h"
+#include "data/QuorComandos.h"
+#include "data/QuorDB.h"
 #include "masterdata/dbo.produto.h"
 #include "masterdata/dbo.vendedor.h"
 #include "masterdata/model.produto.h"
+#include "masterdata/model.produto_codigo.h"
 #include "masterdata/model.vendedor.h"
 #include "pos/controller.cupom.h"
 #include "pos/dbo.caixa_item.h"
@@ -67,9 +70,15 @@ QVariant Celula(const QStandardItemModel* d, int linha, const QString& campo)
     return d->item(linha, c)->data(Qt::EditRole);
 }
 
+Currency DinheiroDe(const QVariant& v)
+{
+    if (v.metaType() == QMetaType::fromType<Currency>()) return v.value<Currency>();
+    return Currency::DeTexto(v.toString()).value_or(Currency());
+}
+
 Currency Dinheiro(const QStandardItemModel* d, int linha, const QString& campo)
 {
-    return Currency::DeTexto(Celula(d, linha, campo).toString()).value_or(Currency());
+    return DinheiroDe(Celula(d, linha, campo));
 }
 
 void Cor(QLabel* l, const char* cor)
@@ -89,7 +98,29 @@ struct TOcupado {
     ~TOcupado() { b = false; }
 };
 
+// O produto de uma linha da procura por código (ID, CPROD, CBARRA, XPROD,
+// VENDA, ESTOQUE e BALANCA): é o que a linha do carrinho usa.
+std::shared_ptr<IProduto> ProdutoDaLinha(const QStandardItemModel& dados, int linha)
+{
+    auto p = NovoProduto();
+    p->SetID(Celula(&dados, linha, QStringLiteral("ID")).toInt());
+    p->SetCPROD(Celula(&dados, linha, QStringLiteral("CPROD")).toString());
+    p->SetCBARRA(Celula(&dados, linha, QStringLiteral("CBARRA")).toString());
+    p->SetXPROD(Celula(&dados, linha, QStringLiteral("XPROD")).toString());
+    p->SetVENDA(Dinheiro(&dados, linha, QStringLiteral("VENDA")));
+    p->SetESTOQUE(Dinheiro(&dados, linha, QStringLiteral("ESTOQUE")));
+    p->SetBALANCA(Celula(&dados, linha, QStringLiteral("BALANCA")).toBool());
+    return p;
+}
+
 } // namespace
+
+// A conexão guardada pela tela e os comandos preparados nela (estes saem
+// antes do banco).
+struct TConexaoCaixa {
+    TQuorDB Db;
+    TComandosPreparados Comandos{Db};
+};
 
 TCaixaView::TCaixaView(QWidget* dono)
     : TPadraoView(dono)
@@ -308,7 +339,42 @@ void TCaixaView::FrameResize()
     DBGridDados->setColumnWidth(2, std::max(resto, 120));
 }
 
+TQuorDB& TCaixaView::Banco()
+{
+    if (!m_conexao) m_conexao = std::make_unique<TConexaoCaixa>();
+    return m_conexao->Db;
+}
+
+void TCaixaView::ConfirmaPasso()
+{
+    if (!m_conexao) return;
+    try {
+        m_conexao->Db.Conexao.Commit();
+    } catch (...) {
+        DescartaConexao();
+        throw;
+    }
+}
+
+void TCaixaView::DescartaConexao() noexcept
+{
+    // O destrutor do banco desfaz a transação e fecha um anexo com defeito.
+    m_conexao.reset();
+}
+
 void TCaixaView::CarregaCarrinho(int id)
+{
+    try {
+        NovoCaixaItemModel()->DefinirConexao(&Banco()).get(*BufDados, Terminal());
+        ConfirmaPasso();
+    } catch (...) {
+        DescartaConexao();
+        throw;
+    }
+    MostraCarrinho(id);
+}
+
+void TCaixaView::MostraCarrinho(int id)
 {
     UltimaDescricao.clear();
     DBGridDados->setUpdatesEnabled(false);
@@ -317,31 +383,52 @@ void TCaixaView::CarregaCarrinho(int id)
         ~TRetoma() { w->setUpdatesEnabled(true); }
     } retoma{DBGridDados};
 
-    NovoCaixaItemModel()->get(*BufDados, Terminal());
     auto* grade = static_cast<QStandardItemModel*>(DBGridDados->model());
-    grade->clear();
-    grade->setColumnCount(8);
-    for (int c = 0; c < 8; ++c) grade->setHeaderData(c, Qt::Horizontal, QString::fromUtf8(Colunas[c].Titulo));
+    if (grade->columnCount() != 8) {
+        grade->clear();
+        grade->setColumnCount(8);
+        for (int c = 0; c < 8; ++c) {
+            grade->setHeaderData(c, Qt::Horizontal, QString::fromUtf8(Colunas[c].Titulo));
+            if (Colunas[c].Centro) grade->horizontalHeaderItem(c)->setTextAlignment(Qt::AlignCenter);
+        }
+    }
+    // Campos da grade na ordem das colunas (procurados uma vez).
+    int campos[8];
+    for (int c = 0; c < 8; ++c) campos[c] = Coluna(BufDados, QString::fromLatin1(Colunas[c].Campo));
+    const int colTotal = Coluna(BufDados, QStringLiteral("TOTAL"));
+    const int colDescr = Coluna(BufDados, QStringLiteral("DESCR"));
+    const int colID = Coluna(BufDados, QStringLiteral("ID"));
+    auto valor = [&](int linha, int coluna) -> QVariant {
+        if (coluna < 0) return {};
+        const QStandardItem* item = BufDados->item(linha, coluna);
+        return item ? item->data(Qt::EditRole) : QVariant();
+    };
+    auto dinheiro = [&](int linha, int coluna) { return DinheiroDe(valor(linha, coluna)); };
+
     Currency total;
     int selecionar = -1;
     const int n = BufDados->rowCount();
     for (int i = 0; i < n; ++i) {
+        const bool nova = i >= grade->rowCount();
         QList<QStandardItem*> linha;
-        for (const TColuna& col : Colunas) {
-            const QString campo = QString::fromLatin1(col.Campo);
-            QString texto = col.Casas >= 0 ? FormataValor(Dinheiro(BufDados, i, campo), col.Casas)
-                                           : Celula(BufDados, i, campo).toString();
-            auto* item = new QStandardItem(texto);
-            if (col.Centro) item->setTextAlignment(Qt::AlignCenter);
-            linha << item;
+        for (int c = 0; c < 8; ++c) {
+            const TColuna& col = Colunas[c];
+            const QString texto = col.Casas >= 0 ? FormataValor(dinheiro(i, campos[c]), col.Casas)
+                                                 : valor(i, campos[c]).toString();
+            if (nova) {
+                auto* item = new QStandardItem(texto);
+                if (col.Centro) item->setTextAlignment(Qt::AlignCenter);
+                linha << item;
+            } else if (QStandardItem* item = grade->item(i, c); item && item->text() != texto) {
+                item->setText(texto);
+            }
         }
-        grade->appendRow(linha);
-        total += Dinheiro(BufDados, i, QStringLiteral("TOTAL"));
-        UltimaDescricao = Celula(BufDados, i, QStringLiteral("DESCR")).toString();
-        if (id > 0 && Celula(BufDados, i, QStringLiteral("ID")).toInt() == id) selecionar = i;
+        if (nova) grade->appendRow(linha);
+        total += dinheiro(i, colTotal);
+        UltimaDescricao = valor(i, colDescr).toString();
+        if (id > 0 && valor(i, colID).toInt() == id) selecionar = i;
     }
-    for (int c = 0; c < 8; ++c)
-        if (Colunas[c].Centro) grade->horizontalHeaderItem(c)->setTextAlignment(Qt::AlignCenter);
+    if (grade->rowCount() > n) grade->removeRows(n, grade->rowCount() - n);
     if (n > 0) DBGridDados->selectRow(selecionar >= 0 ? selecionar : n - 1);
     FrameResize();
 
@@ -460,13 +547,21 @@ void TCaixaView::AdicionaItemPorCodigo(const QString& codigo)
                                             "zerado. Sem o preço não há como transformar o valor da etiqueta em quantidade.")
                                  .arg(produto ? produto->GetXPROD() : QString(), produto ? produto->GetCPROD() : QString()));
             } else {
+                // Procura, gravação da linha e recarga do carrinho numa só
+                // transação da conexão da tela.
                 QStandardItemModel dados;
-                NovoProdutoModel()->getPorCodigo(cod, dados, QString());
+                try {
+                    ProdutoPorCodigo(Banco(), cod, dados, QString());
+                } catch (const std::exception& e) {
+                    const QString erro = TextoErro(e);
+                    DescartaConexao();
+                    LancaErroMetodo(QStringLiteral("TProdutoModel"), QStringLiteral("getPorCodigo"), __LINE__,
+                                    QStringLiteral("Erro ao buscar produto por código!"), erro);
+                }
                 if (dados.rowCount() == 1) {
-                    std::shared_ptr<IProduto> p;
-                    NovoProdutoModel()->find(Celula(&dados, 0, QStringLiteral("ID")).toInt(), p);
-                    AdicionaProdutoAoCarrinho(p, QString(), Currency(-1), Currency(-1));
+                    AdicionaProdutoAoCarrinho(ProdutoDaLinha(dados, 0), QString(), Currency(-1), Currency(-1));
                 } else {
+                    ConfirmaPasso();
                     AbreBuscaProduto(cod);
                 }
             }
@@ -487,6 +582,7 @@ void TCaixaView::AdicionaProdutoAoCarrinho(std::shared_ptr<IProduto> produto, co
 {
     if (!produto) return;
     if (!Vendedor || Vendedor->GetID() <= 0) {
+        ConfirmaPasso();
         Tools->Aviso(Local(Classe, QStringLiteral("AdicionaProdutoAoCarrinho"), __LINE__),
                      QStringLiteral("Informe o vendedor do item!"));
         btnVendedorClick();
@@ -498,10 +594,21 @@ void TCaixaView::AdicionaProdutoAoCarrinho(std::shared_ptr<IProduto> produto, co
     item->SetDESCR(descr.trimmed().isEmpty() ? produto->GetXPROD() : descr);
     item->SetVALOR(valor < Currency() ? produto->GetVENDA() : valor);
     item->SetQTD(q < Currency() ? Qtd : q);
-    if (!NovoCaixaItemModel()->DefinirModo(1).DefinirItem(item).salvar()) return;
+    // Conferência do caixa aberto, linha, estoque e recarga do carrinho na
+    // conexão da tela, confirmados juntos pela recarga; uma falha no meio
+    // desfaz tudo (nem linha nem estoque pela metade).
+    bool gravou = false;
+    try {
+        gravou = NovoCaixaItemModel()->DefinirConexao(&Banco()).DefinirModo(1).DefinirItem(item).salvar();
+        if (!gravou) ConfirmaPasso();
+    } catch (...) {
+        DescartaConexao();
+        throw;
+    }
+    if (!gravou) return;
+    CarregaCarrinho(0);
     Qtd = Currency(1);
     LabelQtd->setText(QStringLiteral("1,0000 X"));
-    CarregaCarrinho(0);
     HabilitaCaixa(true);
 }
 
@@ -525,10 +632,9 @@ void TCaixaView::AbrePizza()
                                         "cadastro (pode estar inativo, ou o código pode estar repetido em outro produto).")
                              .arg(codigo));
         } else {
-            std::shared_ptr<IProduto> p;
-            NovoProdutoModel()->find(Celula(&dados, 0, QStringLiteral("ID")).toInt(), p);
             const TPizzaComposta pizza = JanelasCaixa().ChamaPizza(this);
-            if (pizza.Confirmado) AdicionaProdutoAoCarrinho(p, pizza.Descricao, pizza.Valor, Currency(-1));
+            if (pizza.Confirmado)
+                AdicionaProdutoAoCarrinho(ProdutoDaLinha(dados, 0), pizza.Descricao, pizza.Valor, Currency(-1));
         }
     }
     if (EditCod->isEnabled()) EditCod->setFocus();

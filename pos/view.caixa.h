@@ -19,7 +19,9 @@ class QMenu;
 class QAction;
 class QStandardItemModel;
 class QTableView;
+class TQuorDB;
 class TBotao;
+struct TConexaoCaixa;
 
 class TCaixaView : public TPadraoView {
     Q_OBJECT
@@ -116,5 +118,18 @@ private:
     void AbreTelaVoltando(int tela, bool voltar);
     void MostraVendedorNaBarra();
     int Terminal() const;
+    // Conexão da tela (aberta no primeiro uso, guardada até a tela sair): a
+    // leitura de um código, a gravação da linha com o estoque e a recarga do
+    // carrinho rodam nela numa só transação, com os comandos preparados uma
+    // vez.
+    TQuorDB& Banco();
+    // Fim do passo: confirma o que rodou na conexão da tela.
+    void ConfirmaPasso();
+    // Falha no meio do passo: desfaz e solta a conexão (a próxima é nova).
+    void DescartaConexao() noexcept;
+    // A grade mostra o que está em BufDados: linhas iguais ficam, as mudadas
+    // são reescritas, as novas entram no fim e as que sobram saem.
+    void MostraCarrinho(int id);
     bool m_colunaVendedor = false;
+    std::unique_ptr<TConexaoCaixa> m_conexao;
 };
