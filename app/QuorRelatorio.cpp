@@ -1,6 +1,7 @@
 #include "app/QuorRelatorio.h"
 
 #include "platform/PastaPrograma.h"
+#include "pos/relatorio.modelos.h"
 #include "restaurant/relatorio.pedido.h"
 #include "platform/RelatorioVisualizador.h"
 
@@ -1341,6 +1342,14 @@ const TModeloPadrao kModelos[] = {
     {"pedido.lrf", ModeloRelatorioPedido},
 };
 
+// Os modelos do cadastro e do restaurante, depois os do caixa e das vendas.
+std::vector<TModeloPadrao> TodosModelos()
+{
+    std::vector<TModeloPadrao> todos(std::begin(kModelos), std::end(kModelos));
+    for (const TModeloRelatorioTexto& m : ModelosRelatorioVendas()) todos.push_back({m.Nome, m.Texto});
+    return todos;
+}
+
 } // namespace
 
 TDeslocamentoRelatorio CalculaDeslocamento(double xMm, double yMm)
@@ -1369,11 +1378,13 @@ TImpressaoRelatorio::TImpressaoRelatorio()
     Visualizador = [](const TRelatorioPreparado& r) { VisualizaRelatorio(r, QApplication::activeWindow()); };
 }
 
-void TImpressaoRelatorio::Carrega(const QString& nome, const QAbstractItemModel* dados, double x, double y)
+void TImpressaoRelatorio::Carrega(const QString& nome, const TListaDadosRelatorio& dados,
+                                  const QVariantMap& variaveis, double x, double y)
 {
     ZebraCinza = false;
     Report.Limpa();
-    Report.DefineDados(QStringLiteral("DataSet"), dados);
+    for (const TDadosRelatorio& d : dados) Report.DefineDados(d.Nome, d.Dados);
+    for (auto v = variaveis.cbegin(); v != variaveis.cend(); ++v) Report.DefineVariavel(v.key(), v.value());
     const QString caminho = CaminhoPrograma(QStringLiteral(".\\report\\") + nome);
     // Os modelos que o programa traz são postos na pasta quando faltam.
     if (!QFileInfo::exists(caminho) && !ModeloRelatorioPadrao(nome).isEmpty()) InstalaRelatoriosPadrao();
@@ -1385,7 +1396,8 @@ void TImpressaoRelatorio::Carrega(const QString& nome, const QAbstractItemModel*
 TRelatorioPreparado TImpressaoRelatorio::PreparaRelatorio(const QString& nome, const QAbstractItemModel* dados,
                                                          double x, double y)
 {
-    Carrega(nome, dados, x, y);
+    ZebraPorPrefixo = false;
+    Carrega(nome, {{QStringLiteral("DataSet"), dados}}, {}, x, y);
     return Report.Prepara();
 }
 
@@ -1395,9 +1407,29 @@ void TImpressaoRelatorio::ImprimeRelatorio(const QString& nome, const QAbstractI
     if (Visualizador) Visualizador(pronto);
 }
 
+TRelatorioPreparado TImpressaoRelatorio::PreparaRelatorio(const QString& nome, const TListaDadosRelatorio& dados,
+                                                         const QVariantMap& variaveis, double x, double y,
+                                                         const TAoEntrarObjeto& aoEntrar)
+{
+    ZebraPorPrefixo = true;
+    Carrega(nome, dados, variaveis, x, y);
+    if (aoEntrar) Report.AoEntrarObjeto = aoEntrar;
+    return Report.Prepara();
+}
+
+void TImpressaoRelatorio::ImprimeRelatorio(const QString& nome, const TListaDadosRelatorio& dados,
+                                           const QVariantMap& variaveis, double x, double y,
+                                           const TAoEntrarObjeto& aoEntrar)
+{
+    const TRelatorioPreparado pronto = PreparaRelatorio(nome, dados, variaveis, x, y, aoEntrar);
+    if (Visualizador) Visualizador(pronto);
+}
+
 void TImpressaoRelatorio::PintaZebra(TObjetoRelatorio& memo, TRelatorio& view)
 {
-    if (memo.Nome == QLatin1String("ShapeZebra")) {
+    const bool zebra = ZebraPorPrefixo ? memo.Nome.startsWith(QLatin1String("ShapeZebra"))
+                                       : memo.Nome == QLatin1String("ShapeZebra");
+    if (zebra) {
         memo.Fundo = ZebraCinza ? QColor(0xF0, 0xF0, 0xF0) : QColor(0xFF, 0xFF, 0xFF);
         ZebraCinza = !ZebraCinza;
     }
@@ -1432,7 +1464,7 @@ void ImprimeRelatorio(const QString& nome, const QAbstractItemModel* dados, doub
 
 QByteArray ModeloRelatorioPadrao(const QString& nome)
 {
-    for (const TModeloPadrao& m : kModelos)
+    for (const TModeloPadrao& m : TodosModelos())
         if (nome.compare(QLatin1String(m.Nome), Qt::CaseInsensitive) == 0) return QByteArray(m.Texto);
     return {};
 }
@@ -1440,7 +1472,7 @@ QByteArray ModeloRelatorioPadrao(const QString& nome)
 QStringList ModelosRelatorioPadrao()
 {
     QStringList nomes;
-    for (const TModeloPadrao& m : kModelos) nomes << QLatin1String(m.Nome);
+    for (const TModeloPadrao& m : TodosModelos()) nomes << QLatin1String(m.Nome);
     return nomes;
 }
 
@@ -1449,7 +1481,7 @@ int InstalaRelatoriosPadrao()
     const QString pasta = CaminhoPrograma(QStringLiteral(".\\report"));
     QDir().mkpath(pasta);
     int gravados = 0;
-    for (const TModeloPadrao& m : kModelos) {
+    for (const TModeloPadrao& m : TodosModelos()) {
         QFile f(pasta + QLatin1Char('/') + QLatin1String(m.Nome));
         if (f.exists()) continue;
         if (f.open(QIODevice::WriteOnly) && f.write(m.Texto) >= 0) ++gravados;

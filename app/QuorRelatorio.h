@@ -9,7 +9,9 @@
 #include "platform/RelatorioBandas.h"
 
 #include <QString>
+#include <QVariantMap>
 #include <functional>
+#include <vector>
 
 class QAbstractItemModel;
 
@@ -31,12 +33,22 @@ inline constexpr double UnidadeVerticalMm = 25.4 / 91.6;
 // Sem páginas, ou com os dois ajustes 0, nada muda.
 void AplicaDeslocamento(TModeloRelatorio& modelo, double xMm, double yMm);
 
+// Um conjunto de dados do relatório com o nome que as bandas do modelo usam.
+struct TDadosRelatorio {
+    QString Nome;
+    const QAbstractItemModel* Dados = nullptr;
+};
+using TListaDadosRelatorio = std::vector<TDadosRelatorio>;
+
 class TImpressaoRelatorio {
 public:
     TImpressaoRelatorio();
 
     // O próximo objeto "ShapeZebra" sai cinza.
     bool ZebraCinza = false;
+    // Nas impressões com vários conjuntos, todo objeto cujo nome começa por
+    // "ShapeZebra" alterna a cor (nas demais, só o de nome "ShapeZebra").
+    bool ZebraPorPrefixo = false;
     // O relatório da impressão atual (modelo e dados são trocados a cada chamada).
     TRelatorio Report;
     // Mostra o relatório pronto; o padrão é a visualização modal. Os testes trocam.
@@ -49,12 +61,23 @@ public:
     // O mesmo, devolvendo as páginas prontas em vez de mostrar.
     TRelatorioPreparado PreparaRelatorio(const QString& nome, const QAbstractItemModel* dados, double x, double y);
 
+    // Relatório das telas com vários conjuntos (cada um pelo nome da banda) e
+    // variáveis do programa ("Titulo", totais ...), lidas como [Nome] nos
+    // textos. A tela pode dar a sua própria entrada nos objetos (no lugar da
+    // zebra daqui). O resto como acima.
+    void ImprimeRelatorio(const QString& nome, const TListaDadosRelatorio& dados, const QVariantMap& variaveis,
+                          double x = 0, double y = 0, const TAoEntrarObjeto& aoEntrar = nullptr);
+    TRelatorioPreparado PreparaRelatorio(const QString& nome, const TListaDadosRelatorio& dados,
+                                         const QVariantMap& variaveis, double x = 0, double y = 0,
+                                         const TAoEntrarObjeto& aoEntrar = nullptr);
+
     // Entrada em cada objeto: zebra e centralização dos códigos de barras.
     void PintaZebra(TObjetoRelatorio& memo, TRelatorio& view);
     void CentraCodigoBarras(TObjetoRelatorio& memo, TRelatorio& view);
 
 private:
-    void Carrega(const QString& nome, const QAbstractItemModel* dados, double x, double y);
+    void Carrega(const QString& nome, const TListaDadosRelatorio& dados, const QVariantMap& variaveis, double x,
+                 double y);
 };
 
 // A instância do programa.

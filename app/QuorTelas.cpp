@@ -97,7 +97,7 @@ std::array<TTela, QuantidadeTelas> MontaTabela()
         Linha(12, "TTribCadastroView", "Cadastro de regra fiscal", ID | Modo | Inicia, CriaTela<TTribCadastroView>()),
         Linha(13, "TConfigView", "Configurações", Inicia, CriaTela<TConfigView>()),
         Linha(14, "TDespesaGrupoView", "Grupos de despesas", Inicia, CriaTela<TDespesaGrupoView>()),
-        Linha(15, "TDespesaView", "Despesas", Inicia, CriaTela<TDespesaView>()),
+        Linha(15, "TDespesaView", "Despesas", Inicia | Enter, CriaTela<TDespesaView>()),
         Linha(16, "TCaixaView", "Caixa", Inicia | Enter, CriaTela<TCaixaView>()),
         Linha(17, "TVendedorView", "Vendedores", Inicia, CriaTela<TVendedorView>()),
         Linha(18, "TSangriaView", "Sangrias", Inicia, CriaTela<TSangriaView>()),
@@ -112,7 +112,7 @@ std::array<TTela, QuantidadeTelas> MontaTabela()
         Linha(26, "TCaixaMovimentoView", "Fechamento de caixa", Inicia, CriaTela<TCaixaMovimentoView>(),
               [](TPadraoView* t) { static_cast<TCaixaMovimentoView*>(t)->ModoFechamento = true; }),
         Linha(27, "TBalancoView", "Balanço", Inicia, CriaTela<TBalancoView>()),
-        Linha(28, "TContasPagarView", "Contas a pagar", Inicia, CriaTela<TContasPagarView>()),
+        Linha(28, "TContasPagarView", "Contas a pagar", Inicia | Enter, CriaTela<TContasPagarView>()),
         // 29 a 32: ajuste da classe SetModelo(65) ou SetModelo(55).
         Linha(29, "TNFView", "NFC-e", Inicia | Enter),
         Linha(30, "TNFView", "NF-e", Inicia | Enter),

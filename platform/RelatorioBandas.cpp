@@ -280,6 +280,7 @@ TModeloRelatorio TModeloRelatorio::DeTexto(const QByteArray& texto, const QStrin
             b.Condicao = jb.value(QStringLiteral("condicao")).toString();
             b.NovaPagina = jb.value(QStringLiteral("nova_pagina")).toBool(false);
             b.Estica = jb.value(QStringLiteral("estica")).toBool(false);
+            b.SeHouver = jb.value(QStringLiteral("se_houver")).toString();
             for (const QJsonValue& vo : jb.value(QStringLiteral("objetos")).toArray())
                 b.Objetos.push_back(LeObjeto(vo.toObject(), origem));
             p.Bandas.push_back(std::move(b));
@@ -301,6 +302,7 @@ QByteArray TModeloRelatorio::ParaTexto() const
             if (!b.Condicao.isEmpty()) jb.insert(QStringLiteral("condicao"), b.Condicao);
             if (b.NovaPagina) jb.insert(QStringLiteral("nova_pagina"), true);
             if (b.Estica) jb.insert(QStringLiteral("estica"), true);
+            if (!b.SeHouver.isEmpty()) jb.insert(QStringLiteral("se_houver"), b.SeHouver);
             QJsonArray objetos;
             for (const TObjetoRelatorio& o : b.Objetos) objetos.append(GravaObjeto(o));
             jb.insert(QStringLiteral("objetos"), objetos);
@@ -748,6 +750,10 @@ private:
 
     void Coloca(const TBandaRelatorio& modelo, bool podeQuebrar = true)
     {
+        if (!modelo.SeHouver.trimmed().isEmpty()) {
+            const QAbstractItemModel* dados = m_dados.value(modelo.SeHouver.trimmed().toUpper(), nullptr);
+            if (!dados || dados->rowCount() == 0) return;
+        }
         TBandaRelatorio banda = modelo;
         bool imprime = true;
         if (m_r.AntesDaBanda) m_r.AntesDaBanda(banda, imprime, m_r);

@@ -42,6 +42,8 @@
 //                              quando o valor da expressão muda)
 //     "nova_pagina": false,   (só "cabecalho_grupo": cada grupo numa página)
 //     "estica": false,        (a banda cresce com os textos que quebram linha)
+//     "se_houver": "Nome",    (a banda só sai quando os dados com esse nome
+//                              têm registros: o título de uma seção de dados)
 //     "objetos": [ OBJETO, ... ] }
 // A ordem de uma página: cabeçalho da página (toda página), título (só na
 // primeira), cabeçalho de colunas (toda página), para cada registro os
@@ -201,6 +203,7 @@ struct TBandaRelatorio {
     QString Condicao;
     bool NovaPagina = false;
     bool Estica = false;
+    QString SeHouver;
     std::vector<TObjetoRelatorio> Objetos;
 };
 

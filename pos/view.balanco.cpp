@@ -1,6 +1,7 @@
 #include "pos/view.balanco.h"
 
 #include "app/QuorCore.h"
+#include "app/QuorRelatorio.h"
 #include "app/libBotao.h"
 #include "app/libCombos.h"
 #include "app/view.principal.h"
@@ -207,8 +208,27 @@ void TBalancoView::CarregaDados()
 
 void TBalancoView::btnImprimirClick()
 {
-    if (!btnImprimir->isEnabled() || !PrincipalView) return;
-    PrincipalView->ImprimeRelatorio(QStringLiteral("balanco.lrf"), BufReceitas, 0, 0);
+    if (!btnImprimir->isEnabled()) return;
+    QVariantMap variaveis;
+    for (const char* nome : {"Periodo", "RECEITAS", "ESTORNOS", "DESPESAS", "SALDO"})
+        variaveis.insert(QString::fromLatin1(nome), ReportGetValue(QString::fromLatin1(nome)));
+    ImpressaoRelatorio().ImprimeRelatorio(QStringLiteral("balanco.lrf"),
+                                          {{QStringLiteral("BufReceitas"), BufReceitas},
+                                           {QStringLiteral("BufEstornos"), BufEstornos},
+                                           {QStringLiteral("BufDespesas"), BufDespesas}},
+                                          variaveis);
+}
+
+QVariant TBalancoView::ReportGetValue(const QString& nome) const
+{
+    if (nome == QLatin1String("Periodo"))
+        return dtpInicio->date().toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" a ") +
+               dtpFim->date().toString(QStringLiteral("dd/MM/yyyy"));
+    const std::pair<const char*, QLabel*> totais[] = {
+        {"RECEITAS", LabelReceitas}, {"ESTORNOS", LabelEstornos}, {"DESPESAS", LabelDespesas}, {"SALDO", LabelSaldo}};
+    for (const auto& [variavel, rotulo] : totais)
+        if (nome == QLatin1String(variavel)) return rotulo ? rotulo->text() : QString();
+    return {};
 }
 
 void TBalancoView::btnFecharClick()

@@ -33,6 +33,8 @@ public:
     void CarregaDados();
     void btnFecharClick();
     void btnImprimirClick();
+    // Variáveis do relatório A4: o período e os quatro totais da tela.
+    QVariant ReportGetValue(const QString& nome) const;
 
 private:
     bool FIniciado = false;

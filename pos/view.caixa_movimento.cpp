@@ -3,6 +3,8 @@
 #include "app/QuorCore.h"
 #include "app/QuorTypes.h"
 #include "app/libBotao.h"
+#include "app/QuorConfig.h"
+#include "app/QuorRelatorio.h"
 #include "app/libCombos.h"
 #include "app/view.principal.h"
 #include "data/QuorDB.h"
@@ -287,9 +289,37 @@ void TCaixaMovimentoView::btnCupomResumidaClick()
 
 void TCaixaMovimentoView::btnA4Click()
 {
-    if (!btnA4->isEnabled() || !PrincipalView) return;
-    // O modelo do relatório recebe as receitas como conjunto principal.
-    PrincipalView->ImprimeRelatorio(QStringLiteral("caixa_movimento.lrf"), BufReceitas, 0, 0);
+    if (!btnA4->isEnabled()) return;
+    // Os quatro conjuntos como a tela mostra (receitas e estornos pela forma
+    // escolhida) e as variáveis; a zebra recomeça do branco.
+    QVariantMap variaveis;
+    for (const char* nome :
+         {"Titulo", "Cabecalho", "RECEITAS", "DESPESAS", "ESTORNOS", "SANGRIAS", "TROCO", "SALDO", "EMCAIXA"})
+        variaveis.insert(QString::fromLatin1(nome), ReportGetValue(QString::fromLatin1(nome)));
+    ImpressaoRelatorio().ImprimeRelatorio(QStringLiteral("caixa_movimento.lrf"),
+                                          {{QStringLiteral("BufReceitas"), BufReceitas},
+                                           {QStringLiteral("BufEstornos"), BufEstornos},
+                                           {QStringLiteral("BufDespesas"), BufDespesas},
+                                           {QStringLiteral("BufSangrias"), BufSangrias}},
+                                          variaveis);
+}
+
+QVariant TCaixaMovimentoView::ReportGetValue(const QString& nome) const
+{
+    if (nome == QLatin1String("Titulo"))
+        return ModoFechamento ? QStringLiteral("Fechamento de Caixa") : QStringLiteral("Movimento de Caixa");
+    if (nome == QLatin1String("Cabecalho"))
+        return QStringLiteral("Terminal: %1     Abertura Nº: %2     Emitido em: %3")
+            .arg(Config ? Config->GetTerminal() : 0)
+            .arg(IDAbertura)
+            .arg(QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm")));
+    const std::pair<const char*, QLabel*> totais[] = {
+        {"RECEITAS", LabelReceitas}, {"DESPESAS", LabelDespesas}, {"ESTORNOS", LabelEstornos},
+        {"SANGRIAS", LabelSangrias}, {"TROCO", LabelTroco},       {"SALDO", LabelSaldo},
+        {"EMCAIXA", LabelEmCaixa}};
+    for (const auto& [variavel, rotulo] : totais)
+        if (nome == QLatin1String(variavel)) return rotulo ? rotulo->text() : QString();
+    return {};
 }
 
 void TCaixaMovimentoView::btnFecharClick()

@@ -48,6 +48,8 @@ public:
     void btnFecharClick();
     void btnCalcClick();
     void btnA4Click();
+    // Variáveis do relatório A4 (título, cabeçalho e os sete totais da tela).
+    QVariant ReportGetValue(const QString& nome) const;
     void btnCupomDetalhadaClick();
     void btnCupomResumidaClick();
 

@@ -8,12 +8,12 @@
 #include "app/view.principal.h"
 #include "app/QuorRelatorio.h"
 #include "data/QuorDB.h"
-#include "masterdata/consultas.lista_compras.h"
 #include "masterdata/dbo.cliente.h"
 #include "masterdata/dbo.fornecedor.h"
 #include "masterdata/dbo.produto.h"
 #include "masterdata/model.cliente.h"
 #include "masterdata/model.fornecedor.h"
+#include "masterdata/model.produto.h"
 #include "masterdata/model.produto_lote.h"
 #include "masterdata/view.busca_fornecedor.h"
 #include "pos/model.parcela.h"
@@ -411,7 +411,7 @@ void TRelatorioView::btnImprimirClick()
         textoVazio = semItem;
         break;
     case 2:
-        ListaCompras(*BufDados, IDFornecedor);
+        NovoProdutoModel()->getListaCompras(*BufDados, IDFornecedor);
         modelo = QStringLiteral("compras.lrf");
         tituloVazio = QStringLiteral("Lista de Compras");
         textoVazio = QStringLiteral("Nenhum produto está no mínimo com os filtros escolhidos.");

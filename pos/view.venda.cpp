@@ -8,7 +8,6 @@
 #include "app/libBotao.h"
 #include "app/libCombos.h"
 #include "app/view.principal.h"
-#include "platform/PastaPrograma.h"
 #include "data/QuorDB.h"
 #include "issuing/nfe/controller.nf.h"
 #include "issuing/nfe/model.nf.h"
@@ -569,19 +568,16 @@ void TVendasView::btnImprimirClick()
     NovoParcelaModel()->get(*BufParcelas, id, false, true, false);
     NovoPagamentoModel()->get(*BufPagamentos, id, true);
     Zebra = false;
-    TImpressaoRelatorio& impressao = ImpressaoRelatorio();
-    TRelatorio& rel = impressao.Report;
-    rel.Limpa();
-    rel.Modelo = TModeloRelatorio::CarregaArquivo(CaminhoPrograma(QStringLiteral(".\\report\\venda.lrf")));
-    rel.DefineDados(QStringLiteral("BufItens"), BufItens);
-    rel.DefineDados(QStringLiteral("BufParcelas"), BufParcelas);
-    rel.DefineDados(QStringLiteral("BufPagamentos"), BufPagamentos);
+    QVariantMap variaveis;
     for (const char* nome :
          {"Numero", "DataVenda", "HoraVenda", "TipoVenda", "Cliente", "ValorTotal", "TotalPago", "Restante", "Troco"})
-        rel.DefineVariavel(QString::fromLatin1(nome), ReportGetValue(QString::fromLatin1(nome)));
-    rel.AoEntrarObjeto = [this](TObjetoRelatorio& objeto, TRelatorio&) { ReportEnterRect(objeto); };
-    const TRelatorioPreparado pronto = rel.Prepara();
-    if (impressao.Visualizador) impressao.Visualizador(pronto);
+        variaveis.insert(QString::fromLatin1(nome), ReportGetValue(QString::fromLatin1(nome)));
+    ImpressaoRelatorio().ImprimeRelatorio(
+        QStringLiteral("venda.lrf"),
+        {{QStringLiteral("BufItens"), BufItens},
+         {QStringLiteral("BufParcelas"), BufParcelas},
+         {QStringLiteral("BufPagamentos"), BufPagamentos}},
+        variaveis, 0, 0, [this](TObjetoRelatorio& objeto, TRelatorio&) { ReportEnterRect(objeto); });
 }
 
 QVariant TVendasView::ReportGetValue(const QString& nome)

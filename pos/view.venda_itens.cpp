@@ -17,6 +17,7 @@
 #include "pos/model.pos_comum.h"
 #include "pos/model.venda.h"
 #include "pos/model.venda_item.h"
+#include "pos/view.ajuste_preco.h"
 #include "pos/view.vendas_comum.h"
 
 #include <QHBoxLayout>
@@ -99,10 +100,19 @@ int BuscaVendedorPadrao()
     return v ? v->GetID() : 0;
 }
 
-TAjusteEscolhido AjusteIndisponivel(int)
+// A janela de ajuste de preço do caixa: só a escolha (forma, valor e a frase).
+TAjusteEscolhido AjustePadrao(int tipo)
 {
-    Tools->Aviso(QStringLiteral("Ajuste de preço"), QStringLiteral("A janela de ajuste de preço não está disponível."));
-    return {};
+    TAjustePrecoView janela(QApplication::activeWindow());
+    janela.DefineTipo(tipo);
+    janela.exec();
+    TAjusteEscolhido a;
+    if (!janela.Confirmado) return a;
+    a.Aplicado = true;
+    a.Forma = janela.Forma;
+    a.Valor = janela.Valor;
+    janela.DescricaoAjuste(a.Descricao);
+    return a;
 }
 
 } // namespace
@@ -121,7 +131,7 @@ std::function<int()>& TVendaItensView::BuscaVendedor()
 
 std::function<TAjusteEscolhido(int)>& TVendaItensView::EscolheAjuste()
 {
-    static std::function<TAjusteEscolhido(int)> f = AjusteIndisponivel;
+    static std::function<TAjusteEscolhido(int)> f = AjustePadrao;
     return f;
 }
 

@@ -295,3 +295,69 @@ TEST_F(RelatorioImpressao, ListasDeCadastroSaemEmPDF)
         for (const QString& e : esperados) EXPECT_TRUE(texto.contains(e)) << e.toStdString() << "\n" << texto.toStdString();
     }
 }
+
+// Relatório de vários conjuntos com variáveis: cada banda lê o conjunto do
+// seu nome, a variável vale onde não há campo com o mesmo nome, a seção de um
+// conjunto vazio não sai e a zebra alterna por todo objeto "ShapeZebra..."
+// desde o branco; a impressão de um conjunto só continua com o nome exato.
+TEST_F(RelatorioImpressao, VariosConjuntosComVariaveis)
+{
+    const char* const modelo = R"({
+      "formato": "balvex-relatorio", "versao": 1,
+      "paginas": [{ "largura": 100, "altura": 200,
+        "bandas": [
+          {"tipo": "cabecalho_pagina", "altura": 6, "objetos": [
+            {"tipo": "texto", "nome": "Titulo", "x": 0, "y": 0, "largura": 80, "altura": 6, "texto": "[Titulo]"}]},
+          {"tipo": "dados", "altura": 6, "se_houver": "Receitas", "objetos": [
+            {"tipo": "texto", "x": 0, "y": 0, "largura": 80, "altura": 6, "texto": "Receitas"}]},
+          {"tipo": "dados", "dataset": "Receitas", "altura": 6, "objetos": [
+            {"tipo": "forma", "nome": "ShapeZebraReceitas", "x": 0, "y": 0, "largura": 80, "altura": 6},
+            {"tipo": "texto", "x": 0, "y": 0, "largura": 80, "altura": 6, "texto": "R:[NOME]:[TOTAL]"}]},
+          {"tipo": "dados", "altura": 6, "se_houver": "Estornos", "objetos": [
+            {"tipo": "texto", "x": 0, "y": 0, "largura": 80, "altura": 6, "texto": "Estornos"}]},
+          {"tipo": "dados", "dataset": "Estornos", "altura": 6, "objetos": [
+            {"tipo": "forma", "nome": "ShapeZebraEstornos", "x": 0, "y": 0, "largura": 80, "altura": 6},
+            {"tipo": "texto", "x": 0, "y": 0, "largura": 80, "altura": 6, "texto": "E:[NOME]"}]},
+          {"tipo": "dados", "dataset": "Despesas", "altura": 6, "objetos": [
+            {"tipo": "forma", "nome": "ShapeZebra", "x": 0, "y": 0, "largura": 80, "altura": 6},
+            {"tipo": "texto", "x": 0, "y": 0, "largura": 80, "altura": 6, "texto": "D:[NOME]"}]},
+          {"tipo": "dados", "altura": 6, "objetos": [
+            {"tipo": "texto", "x": 0, "y": 0, "largura": 80, "altura": 6, "texto": "Total: [TOTAL]"}]}
+        ]}]})";
+    pasta.Grava("report/varios.lrf", modelo);
+    // O texto do modelo volta igual depois de lido (a nova marca da banda inclusa).
+    const TModeloRelatorio lido = TModeloRelatorio::DeTexto(modelo);
+    EXPECT_EQ(lido.Paginas[0].Bandas[1].SeHouver, "Receitas");
+    EXPECT_EQ(TModeloRelatorio::DeTexto(lido.ParaTexto()).Paginas[0].Bandas[3].SeHouver, "Estornos");
+
+    QStandardItemModel receitas, estornos, despesas;
+    receitas.setHorizontalHeaderLabels({"NOME", "TOTAL"});
+    for (const char* n : {"ANA", "BIA"})
+        receitas.appendRow({new QStandardItem(QString::fromLatin1(n)), new QStandardItem(QStringLiteral("1,00"))});
+    estornos.setHorizontalHeaderLabels({"NOME"});
+    despesas.setHorizontalHeaderLabels({"NOME"});
+    despesas.appendRow(new QStandardItem(QStringLiteral("LUZ")));
+
+    ImpressaoRelatorio().ZebraCinza = true; // cada impressão recomeça do branco
+    ImpressaoRelatorio().ImprimeRelatorio(
+        QStringLiteral("varios.lrf"),
+        {{QStringLiteral("Receitas"), &receitas}, {QStringLiteral("Estornos"), &estornos},
+         {QStringLiteral("Despesas"), &despesas}},
+        {{QStringLiteral("Titulo"), QStringLiteral("Movimento")}, {QStringLiteral("TOTAL"), QStringLiteral("R$ 9,00")}});
+    ASSERT_EQ(mostras, 1);
+    QStringList textos, zebras;
+    for (const TItemPreparado& i : mostrado.Paginas.at(0).Itens) {
+        if (i.Objeto.Tipo == TTipoObjeto::Texto) textos << i.Texto;
+        if (i.Objeto.Nome.startsWith(QLatin1String("ShapeZebra"))) zebras << i.Objeto.Fundo.name();
+    }
+    EXPECT_EQ(textos, (QStringList{"Movimento", "Receitas", "R:ANA:1,00", "R:BIA:1,00", "D:LUZ", "Total: R$ 9,00"}));
+    EXPECT_EQ(zebras, (QStringList{"#ffffff", "#f0f0f0", "#ffffff"}));
+
+    // Um conjunto só ("DataSet"): só o objeto de nome exato alterna.
+    ImprimeRelatorio(QStringLiteral("zebra.lrf"), &dados, 0, 0);
+    EXPECT_FALSE(ImpressaoRelatorio().ZebraPorPrefixo);
+    TObjetoRelatorio outro;
+    outro.Nome = QStringLiteral("ShapeZebraReceitas");
+    ImpressaoRelatorio().PintaZebra(outro, ImpressaoRelatorio().Report);
+    EXPECT_FALSE(outro.Fundo.isValid());
+}

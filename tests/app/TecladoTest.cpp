@@ -49,6 +49,7 @@ public:
     Q_INVOKABLE void AbrePizza() { g_registro << "AbrePizza()"; }
     Q_INVOKABLE void AbreMesaDigitada() { g_registro << "AbreMesaDigitada()"; }
     Q_INVOKABLE void MarcaLinha() { g_registro << "MarcaLinha()"; }
+    Q_INVOKABLE void DetalhaSelecionada() { g_registro << "DetalhaSelecionada()"; }
     Q_INVOKABLE void AlternaIDCliente() { g_registro << "AlternaIDCliente()"; }
     Q_INVOKABLE void ProximoTipoVenda() { g_registro << "ProximoTipoVenda()"; }
     Q_INVOKABLE void ProximaSituacao() { g_registro << "ProximaSituacao()"; }
@@ -222,8 +223,10 @@ const QList<TLinhaEsperada> EscEnter = {
     {{0}, {"MostraInicio", "menu:MenuLogin"}},
     {{1}, {"MostraInicio", ""}},
     {{2}, {"AtualizaLogin(0)", "btnCaixa"}},
-    {{3, 5, 7, 9, 10, 12, 14, 15, 17, 18, 20, 21, 22, 24, 25, 26, 27, 28, 31, 32, 35, 39, 40, 41, 42, 54},
+    {{3, 5, 7, 9, 10, 12, 14, 17, 18, 20, 21, 22, 24, 25, 26, 27, 31, 32, 35, 39, 40, 41, 42, 54},
      {"btnFechar", ""}},
+    {{15}, {"btnFechar", "btnEditar?"}},
+    {{28}, {"btnFechar", "DetalhaSelecionada()"}},
     {{4, 6, 11}, {"MostraInicio", "btnEditar?"}},
     {{8}, {"MostraInicio", "btnBuscar"}},
     {{13}, {"MostraInicio", ""}},

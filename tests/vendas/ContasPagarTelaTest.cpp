@@ -140,4 +140,27 @@ TEST_F(TelaContasPagar, JanelaDeDetalhes)
     EXPECT_FALSE(dlg.isVisible());
 }
 
+// Enter na lista abre os detalhes da conta em foco; editando, não.
+TEST_F(TelaContasPagar, EnterDetalhaAContaEmFoco)
+{
+    const QDate hoje = QDate::currentDate();
+    const int conta = Insere(QStringLiteral("INSERT INTO CONTAS_PAGAR (DESCR, VALOR, VENCIMENTO) VALUES ('AGUA', 80, "
+                                            "'%1') RETURNING ID")
+                                 .arg(hoje.toString(Qt::ISODate)));
+    QList<int> detalhadas;
+    TContasPagarView::Detalha() = [&](int id) {
+        detalhadas << id;
+        return false;
+    };
+    tela = Abre<TContasPagarView>(28);
+    ASSERT_TRUE(tela);
+    ASSERT_EQ(tela->QtdRegistros, 1);
+    Tecla(Qt::Key_Return);
+    EXPECT_EQ(detalhadas, QList<int>{conta});
+    Tecla(Qt::Key_F2);
+    ASSERT_TRUE(tela->btnSalvar->isEnabled());
+    Tecla(Qt::Key_Return);
+    EXPECT_EQ(detalhadas, QList<int>{conta});
+}
+
 } // namespace

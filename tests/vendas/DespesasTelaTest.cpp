@@ -127,4 +127,24 @@ TEST_F(TelaDespesas, SemCaixaAberto)
     EXPECT_TRUE(impressos.isEmpty());
 }
 
+// Enter na lista edita a despesa em foco (o botão Editar habilitado);
+// editando, Enter não salva nem cancela.
+TEST_F(TelaDespesas, EnterEditaADespesaEmFoco)
+{
+    Insere(QStringLiteral("INSERT INTO DESPESAS (ID_GRUPO, ID_ABERTURA_CAIXA, ID_USUARIO, DESCR, VALOR, DATA, HORA, "
+                          "ATIVO) VALUES (1, %1, 1, 'PAPEL', 12, CURRENT_DATE, CURRENT_TIME, TRUE) RETURNING ID")
+               .arg(caixa));
+    tela = Abre<TDespesaView>(15);
+    ASSERT_TRUE(tela);
+    ASSERT_EQ(tela->QtdRegistros, 1);
+    ASSERT_TRUE(tela->btnEditar->isEnabled());
+    Tecla(Qt::Key_Return);
+    EXPECT_TRUE(tela->btnSalvar->isEnabled());
+    EXPECT_EQ(tela->EditDescr->text(), "PAPEL");
+    tela->EditDescr->setText("papel a4");
+    Tecla(Qt::Key_Return);
+    EXPECT_TRUE(tela->btnSalvar->isEnabled());
+    EXPECT_EQ(Despesas().value(0).section('|', 0, 0), "PAPEL");
+}
+
 } // namespace

@@ -2,11 +2,13 @@
 // acréscimos com auditoria, dirigidos pelas teclas.
 #include "masterdata/dbo.produto.h"
 #include "masterdata/model.produto.h"
+#include "pos/view.ajuste_preco.h"
 #include "pos/view.venda_itens.h"
 #include "pos/view.vendas_comum.h"
 #include "tests/vendas/VendasTeste.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QStandardItemModel>
 #include <QTableView>
 
@@ -18,10 +20,12 @@ class TelaItensVenda : public TesteVendas {
 protected:
     TVendaItensView* tela = nullptr;
     TAjusteEscolhido ajuste;
+    std::function<TAjusteEscolhido(int)> ajustePadrao;
 
     void SetUp() override
     {
         TesteVendas::SetUp();
+        ajustePadrao = TVendaItensView::EscolheAjuste();
         DefineFabricaTela(21, CriaTela<TVendaItensView>());
         DefineFabricaTela(19, CriaTela<TTelaVoltaVendas>());
         TVendaItensView::EscolheAjuste() = [this](int) { return ajuste; };
@@ -29,7 +33,7 @@ protected:
     }
     void TearDown() override
     {
-        TVendaItensView::EscolheAjuste() = nullptr;
+        TVendaItensView::EscolheAjuste() = ajustePadrao;
         TVendaItensView::BuscaVendedor() = nullptr;
         TVendaItensView::BuscaProduto() = nullptr;
         TesteVendas::TearDown();
@@ -223,6 +227,36 @@ TEST_F(TelaItensVenda, SemPermissao)
     ASSERT_EQ(dialogos.Avisos().size(), 1);
     EXPECT_TRUE(dialogos.Avisos().at(0).startsWith("Você não tem permissão para: Dar desconto!"));
     EXPECT_EQ(Itens(venda), QStringList{"10|1|0"});
+}
+
+// A janela de ajuste de preço de verdade: F4 (venda toda, em valor) 10,00
+// em 30/30/40 dá 3/3/4; fechada sem aplicar, nada muda.
+TEST_F(TelaItensVenda, JanelaDeAjusteDePreco)
+{
+    ASSERT_TRUE(ajustePadrao);
+    TVendaItensView::EscolheAjuste() = ajustePadrao;
+    const int venda = NovaVenda();
+    Item(venda, "30", "1");
+    Item(venda, "30", "1");
+    Item(venda, "40", "1");
+    ASSERT_TRUE(AbreItens(venda));
+    AoAbrirJanelaModal([](QWidget* j) {
+        auto* ajuste = qobject_cast<TAjustePrecoView*>(j);
+        ASSERT_TRUE(ajuste);
+        EXPECT_EQ(ajuste->windowTitle(), "Desconto");
+        QTest::keyClick(ajuste->EditValor, Qt::Key_F4);
+        QTest::keyClicks(ajuste->EditValor, "10");
+        QTest::keyClick(ajuste->EditValor, Qt::Key_Return);
+        QTest::keyClick(ajuste->btnAplicar, Qt::Key_Return);
+    });
+    dialogos.RespondeTexto("cliente antigo");
+    Tecla(Qt::Key_F3);
+    EXPECT_EQ(Itens(venda), (QStringList{"30|1|3", "30|1|3", "40|1|4"}));
+    EXPECT_TRUE(Auditoria().value(0).contains("Desconto em valor (venda toda): R$ 10,00")) << Auditoria().value(0).toStdString();
+
+    AoAbrirJanelaModal([](QWidget* j) { j->close(); });
+    Tecla(Qt::Key_F4);
+    EXPECT_EQ(Itens(venda), (QStringList{"30|1|3", "30|1|3", "40|1|4"}));
 }
 
 } // namespace

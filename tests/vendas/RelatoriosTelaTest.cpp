@@ -96,7 +96,7 @@ TEST_F(TelaRelatorios, FiltrosEImpressao)
     banco.Executa(QStringLiteral("UPDATE PRODUTOS SET MINIMO = 200 WHERE ID = %1").arg(produto));
     Tecla(Qt::Key_Return);
     EXPECT_EQ(impressos.value(2), "compras.lrf:1");
-    EXPECT_EQ(VendasTela::Texto(tela->BufDados, 0, "FALTA"), "100,0000");
+    EXPECT_EQ(VendasTela::Texto(tela->BufDados, 0, "REPOR"), "100,0000");
 
     Tecla(Qt::Key_Escape);
     EXPECT_EQ(janela->TelaAtual, 2);
