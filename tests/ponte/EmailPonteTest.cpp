@@ -1,8 +1,10 @@
 // E-mail de documentos pela ponte: a mensagem montada (destinatários,
 // assunto, corpo, anexos), as recusas antes de qualquer conexão, a conta de
-// envio com a senha cifrada e a falha do transporte sem a senha no texto.
+// envio com a senha cifrada, a falha do transporte sem a senha no texto e o
+// diálogo SMTP com STARTTLS num servidor falso.
 #include "tests/ponte/PonteApoio.h"
 #include "tests/ponte/SefazFalsa.h"
+#include "tests/ponte/SmtpFalso.h"
 
 #include "data/QuorDB.h"
 #include "fiscal/bridge/QuorDoxEmail.h"
@@ -317,4 +319,60 @@ TEST(CorreioSMTP, CabecalhoSemQuebraDeLinhaEAssuntoLongoCodificado)
     EXPECT_TRUE(ValidarEmail(QStringLiteral("nome.sobrenome+nf@sub.dominio.com.br")).isEmpty());
     for (const char* ruim : {"", "a@", "@b.com", "a b@c.com", "a@b..com", "a@-b.com"})
         EXPECT_FALSE(ValidarEmail(QString::fromLatin1(ruim)).isEmpty()) << ruim;
+}
+
+namespace {
+
+TCorreioSMTP CorreioParaFalso(const TSmtpFalso& smtp)
+{
+    TCorreioSMTP c;
+    c.Conta.Host = QStringLiteral("127.0.0.1");
+    c.Conta.Porta = smtp.Porta;
+    c.Conta.Usuario = QStringLiteral("envio@exemplo.com.br");
+    c.Conta.De = c.Conta.Usuario;
+    c.Conta.Senha = QStringLiteral("s3nh@-Secreta");
+    c.Conta.TempoLimite = 10000;
+    c.Conta.ArquivoCA = TCertificadosServidor::Instancia().CA;
+    c.Para << QStringLiteral("cliente@exemplo.com");
+    c.Copia << QStringLiteral("copia@exemplo.com");
+    c.Assunto = QStringLiteral("Nota fiscal");
+    c.Corpo = QStringLiteral("Linha um\r\nLinha dois");
+    c.Anexos.append({QStringLiteral("nota.xml"), QByteArray("<nfe/>")});
+    return c;
+}
+
+} // namespace
+
+TEST(CorreioSMTP, EnviaComSTARTTLSEAutenticacao)
+{
+    ASSERT_TRUE(TCertificadosServidor::Instancia().Ok());
+    TSmtpFalso smtp;
+    TCorreioSMTP c = CorreioParaFalso(smtp);
+    ASSERT_NO_THROW(c.Envia());
+    EXPECT_TRUE(smtp.UsouTLS);
+    EXPECT_EQ(smtp.Autenticacao, QByteArray("\0envio@exemplo.com.br\0s3nh@-Secreta", 35));
+    EXPECT_EQ(smtp.De.left(22), QByteArray("<envio@exemplo.com.br>"));
+    EXPECT_EQ(smtp.Para, (QStringList{QStringLiteral("<cliente@exemplo.com>"), QStringLiteral("<copia@exemplo.com>")}));
+    EXPECT_TRUE(smtp.Dados.contains("Subject: Nota fiscal\r\n"));
+    EXPECT_TRUE(smtp.Dados.contains("filename=\"nota.xml\""));
+    // Nada antes do STARTTLS além do EHLO.
+    ASSERT_GE(smtp.Comandos.size(), 2);
+    EXPECT_TRUE(smtp.Comandos[0].startsWith("EHLO"));
+    EXPECT_EQ(smtp.Comandos[1], QByteArray("STARTTLS"));
+}
+
+TEST(CorreioSMTP, LoginRecusadoFalhaSemASenhaNaMensagem)
+{
+    ASSERT_TRUE(TCertificadosServidor::Instancia().Ok());
+    TSmtpFalso smtp(true);
+    TCorreioSMTP c = CorreioParaFalso(smtp);
+    try {
+        c.Envia();
+        ADD_FAILURE() << "o envio deveria falhar";
+    } catch (const ECorreio& e) {
+        const QString m = QString::fromUtf8(e.what());
+        EXPECT_TRUE(m.contains(QStringLiteral("recusou o usuário ou a senha"))) << e.what();
+        EXPECT_FALSE(m.contains(QStringLiteral("s3nh@-Secreta"))) << e.what();
+    }
+    EXPECT_TRUE(smtp.Dados.isEmpty());
 }
