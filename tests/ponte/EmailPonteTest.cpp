@@ -376,3 +376,13 @@ TEST(CorreioSMTP, LoginRecusadoFalhaSemASenhaNaMensagem)
     }
     EXPECT_TRUE(smtp.Dados.isEmpty());
 }
+
+TEST(CorreioSMTP, ServidorForaDaACNaoRecebeASenha)
+{
+    ASSERT_TRUE(TCertificadosServidor::Instancia().Ok());
+    TSmtpFalso smtp(false, true);
+    TCorreioSMTP c = CorreioParaFalso(smtp);
+    EXPECT_THROW(c.Envia(), ECorreio);
+    EXPECT_TRUE(smtp.Autenticacao.isEmpty());
+    EXPECT_TRUE(smtp.Dados.isEmpty());
+}

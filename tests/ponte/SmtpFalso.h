@@ -23,14 +23,18 @@
 
 class TSmtpFalso {
 public:
-    explicit TSmtpFalso(bool recusarLogin = false)
+    // certificadoEstranho: apresenta o certificado auto-assinado (fora da AC).
+    explicit TSmtpFalso(bool recusarLogin = false, bool certificadoEstranho = false)
         : m_recusar(recusarLogin)
     {
         std::signal(SIGPIPE, SIG_IGN);
         const auto& certs = TCertificadosServidor::Instancia();
         m_ctx = SSL_CTX_new(TLS_server_method());
-        SSL_CTX_use_certificate_chain_file(m_ctx, QFile::encodeName(certs.Certificado).constData());
-        SSL_CTX_use_PrivateKey_file(m_ctx, QFile::encodeName(certs.Chave).constData(), SSL_FILETYPE_PEM);
+        SSL_CTX_use_certificate_chain_file(
+            m_ctx, QFile::encodeName(certificadoEstranho ? certs.Estranho : certs.Certificado).constData());
+        SSL_CTX_use_PrivateKey_file(
+            m_ctx, QFile::encodeName(certificadoEstranho ? certs.EstranhoChave : certs.Chave).constData(),
+            SSL_FILETYPE_PEM);
         m_escuta = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in end{};
         end.sin_family = AF_INET;
