@@ -97,6 +97,13 @@ public:
     virtual bool ExportaNF(int id, const QString& pasta, QString& mensagem) = 0;
     // XML e PDF de uma nota da qual só se tem o XML.
     virtual bool ExportaNota(const QString& xml, const QString& pasta, QString& mensagem, bool cancelada) = 0;
+
+    // --- E-mail pela conta de envio do programa
+    // XML e PDF da NF autorizada para o endereço (só sem espaços nas pontas).
+    virtual bool EnviaEmailNF(int id, const QString& destinatario, QString& mensagem) = 0;
+    // Mensagem com anexos; para e cópia em minúsculas, cópia inválida é ignorada.
+    virtual bool EnviaEmail(const QString& para, const QString& copia, const QString& assunto,
+                            const QStringList* corpo, const QStringList& anexos, QString& mensagem) = 0;
 };
 
 class TDoxTools final : public IDoxTools {
@@ -138,4 +145,7 @@ public:
     bool ExportaEventoNF(int id, int idEvento, int tipo, const QString& pasta, QString& mensagem) override;
     bool ExportaNF(int id, const QString& pasta, QString& mensagem) override;
     bool ExportaNota(const QString& xml, const QString& pasta, QString& mensagem, bool cancelada) override;
+    bool EnviaEmailNF(int id, const QString& destinatario, QString& mensagem) override;
+    bool EnviaEmail(const QString& para, const QString& copia, const QString& assunto, const QStringList* corpo,
+                    const QStringList& anexos, QString& mensagem) override;
 };

@@ -70,6 +70,15 @@ public:
     {
         return TDoxTools().GeraChaveNF(modelo, serie, numero, mesAno, chave, mensagem);
     }
+    bool EnviaEmailNF(int id, const QString& endereco, QString& mensagem) override
+    {
+        return TDoxTools().EnviaEmailNF(id, endereco, mensagem);
+    }
+    bool EnviaEmail(const QString& para, const QString& segundo, const QString& assunto, const QStringList& corpo,
+                    const QStringList& anexos, QString& mensagem) override
+    {
+        return TDoxTools().EnviaEmail(para, segundo, assunto, &corpo, anexos, mensagem);
+    }
 };
 
 } // namespace

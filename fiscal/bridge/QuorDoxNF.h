@@ -3,6 +3,8 @@
 // controlador de NF (IPonteNF).
 class INF;
 class TDoxNFe;
+class TDoxNFeDANFeRL;
+class TDoxNFeDANFCeFortesA4;
 struct TRetornoNF;
 
 #include <QString>
@@ -50,6 +52,10 @@ void SalvaTextoEmArquivo(const QString& arquivo, const QString& texto);
 // Parte de nome de arquivo tirada de uma chave ou de um id: sem o prefixo e
 // só com letras e dígitos (nada de "/", ".." ou espaços vindos do XML).
 QString NomeArquivoDaChave(const QString& id);
+
+// Preparo das impressões em A4 (logo, margens e linha de crédito).
+void ConfiguraDANFeA4(TDoxNFeDANFeRL& danfe);
+void ConfiguraDANFCeA4(TDoxNFeDANFCeFortesA4& danfce);
 
 // Registra a ponte para o controlador de NF.
 void RegistraPonteNF();

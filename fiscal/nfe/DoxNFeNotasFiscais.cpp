@@ -263,7 +263,9 @@ void NotaFiscal::EnviarEmail(const QString& sPara, const QString& sAssunto, cons
     QBuffer xml;
     xml.open(QIODevice::ReadWrite);
     GravarStream(xml);
-    xml.seek(0);
+    // A gravação reabre o buffer só para escrita: relido para o anexo.
+    xml.close();
+    xml.open(QIODevice::ReadOnly);
     if (EnviaPDF && m_DoxNFe.DANFE()) {
         m_DoxNFe.DANFE()->ImprimirDANFEPDF(m_NFe.get());
         anexos << m_DoxNFe.DANFE()->ArquivoPDF();
