@@ -306,6 +306,7 @@ bool TDoxTools::TransmiteNF(int id, TRetornoNF& retorno)
                     // duas vezes. Só uma resposta da consulta libera o reenvio.
                     if (nfe->WebServices().NFeConsulta().cStat == 0) {
                         retorno.xMotivo = SemRespostaNemConsulta + retorno.xMotivo;
+                        retorno.TalvezAutorizada = true;
                         break;
                     }
                 }

@@ -15,4 +15,6 @@ struct TRetornoNF {
     QDateTime DataAutorizacao; // inválida quando não há
     QString XML;               // documento autorizado
     QString XMLCancelado;      // XML do cancelamento
+    // Sem resposta ao envio nem à consulta: a SEFAZ pode ter autorizado a nota.
+    bool TalvezAutorizada = false;
 };

@@ -202,6 +202,13 @@ bool TNFController::Transmite(int id)
         Tools->Erro(titulo, QStringLiteral("cStat %1 - %2").arg(retorno.cStat).arg(retorno.xMotivo));
     } else if (retorno.Chave.trimmed().isEmpty()) {
         Tools->Aviso(titulo, retorno.xMotivo);
+    } else if (retorno.TalvezAutorizada) {
+        // A nota pode estar autorizada: corrigir e mandar de novo criaria outra
+        // versão do mesmo número. Primeiro a consulta.
+        Tools->Erro(titulo,
+                    Linhas({retorno.xMotivo, QString(),
+                            QStringLiteral("Não altere a NF: use Consultar nela assim que a internet voltar. A "
+                                           "consulta mostra se a SEFAZ a autorizou.")}));
     } else {
         Tools->Erro(titulo,
                     Linhas({retorno.xMotivo, QString(),

@@ -238,6 +238,17 @@ TEST_F(NFController, RespostasDeRecusaEFalha)
                                          "para corrigir e transmitir de novo.\r\nConfira a internet antes de tentar. Se "
                                          "o erro se repetir, avise o suporte.")});
 
+    // Sem resposta nem da consulta: a nota pode estar autorizada; nada de
+    // "corrigir e transmitir de novo", e sim consultar.
+    dialogos.Limpa();
+    ponte->Resposta.xMotivo = QStringLiteral("A SEFAZ não respondeu ao envio nem à consulta da chave.");
+    ponte->Resposta.TalvezAutorizada = true;
+    EXPECT_FALSE(NovoNFController()->Transmite(a));
+    ASSERT_EQ(dialogos.Erros().size(), 1);
+    EXPECT_FALSE(dialogos.Erros().front().contains(QStringLiteral("corrigir e transmitir")));
+    EXPECT_TRUE(dialogos.Erros().front().contains(QStringLiteral("use Consultar nela")));
+    ponte->Resposta.TalvezAutorizada = false;
+
     // Número já inutilizado: sim marca como inutilizada; não deixa rejeitada.
     for (bool sim : {false, true}) {
         dialogos.Limpa();

@@ -67,6 +67,7 @@ TEST_F(ReenvioSemResposta, ConsultaSemRespostaNaoReenviaEDizParaConsultar)
     EXPECT_TRUE(Esperas.isEmpty());
     EXPECT_EQ(r.cStat, 0);
     EXPECT_TRUE(r.xMotivo.contains(QStringLiteral("consulte a NF antes de transmitir outra vez"))) << r.xMotivo.toStdString();
+    EXPECT_TRUE(r.TalvezAutorizada);
     std::shared_ptr<INF> nf;
     NovoNFModel()->find(id, nf);
     EXPECT_EQ(nf->GetSITUACAO(), 3);
@@ -83,4 +84,5 @@ TEST_F(ReenvioSemResposta, ConsultaQueNaoAchaANotaLiberaOReenvio)
     EXPECT_EQ(Envios(), 2);
     EXPECT_EQ(Esperas, QList<int>{7000});
     EXPECT_FALSE(r.xMotivo.contains(QStringLiteral("consulte a NF"))) << r.xMotivo.toStdString();
+    EXPECT_FALSE(r.TalvezAutorizada);
 }
