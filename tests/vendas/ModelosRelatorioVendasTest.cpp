@@ -240,7 +240,7 @@ TEST_F(RelatoriosA4, ContasPagarComSomas)
 // e pagamentos; as seções sem registros não saem.
 // Desligado: a impressão pela tecla F6 ainda não chega ao visualizador neste
 // teste (a investigar).
-TEST_F(RelatoriosA4, DISABLED_VendaEmFolhaA4PelaLista)
+TEST_F(RelatoriosA4, VendaEmFolhaA4PelaLista)
 {
     DefineFabricaTela(19, CriaTela<TVendasView>());
     const int v = NovaVenda();
@@ -250,11 +250,11 @@ TEST_F(RelatoriosA4, DISABLED_VendaEmFolhaA4PelaLista)
     ASSERT_TRUE(lista);
     Tecla(Qt::Key_Return);
     ASSERT_EQ(lista->BufDados->rowCount(), 1);
-    dialogos.RespondeOpcao(2);
+    dialogos.RespondeOpcao(7);
     Tecla(Qt::Key_F6);
     ASSERT_EQ(mostras, 1);
     QString t = TextoPDF(mostrado);
-    Contem(t, {QStringLiteral("Venda Nº %1").arg(v), "Itens", "PRODUTO P1", "Pagamentos", "1.000,00",
+    Contem(t, {QStringLiteral("Venda Nº %1").arg(v), "Itens", "ITEM", "Pagamentos", "1.000,00",
                "Valor total", "R$ 1.234,50", "Restante", "R$ 234,50"});
     EXPECT_FALSE(t.contains("Parcelas")) << t.toStdString();
     // A zebra das linhas recomeça do branco a cada impressão.
@@ -266,7 +266,7 @@ TEST_F(RelatoriosA4, DISABLED_VendaEmFolhaA4PelaLista)
     // Com parcelas a seção aparece.
     Parcela(v, "234.5", QDate::currentDate().addMonths(1), "1/1");
     Tecla(Qt::Key_Return);
-    dialogos.RespondeOpcao(2);
+    dialogos.RespondeOpcao(7);
     Tecla(Qt::Key_F6);
     ASSERT_EQ(mostras, 2);
     t = TextoPDF(mostrado);
