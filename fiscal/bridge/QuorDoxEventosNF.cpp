@@ -326,6 +326,7 @@ bool TDoxTools::ConsultaNF(int id, TRetornoNF& retorno, QString& mensagem)
         // disco sem assinatura divergente; o refeito só conferido com o digest
         // registrado na SEFAZ.
         const bool serve = carregada && !assinaturaDiferente && (!refeita || assinaturaConferida);
+        retorno.SemArquivo = carregada && assinaturaDiferente && (situacao == 2 || situacao == 4);
         if (serve && (situacao == 2 || situacao == 4)) {
             NotaFiscal& nota = notas.Items(0);
             retorno.XML = XMLDoDocumento(nota);

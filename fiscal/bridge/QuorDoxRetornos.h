@@ -17,4 +17,7 @@ struct TRetornoNF {
     QString XMLCancelado;      // XML do cancelamento
     // Sem resposta ao envio nem à consulta: a SEFAZ pode ter autorizado a nota.
     bool TalvezAutorizada = false;
+    // A consulta achou outra assinatura na SEFAZ: o XML guardado não é o
+    // documento autorizado e sai da nota (fica sem arquivo).
+    bool SemArquivo = false;
 };

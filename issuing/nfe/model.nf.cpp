@@ -910,6 +910,8 @@ bool TNFModel::gravaConsulta(int id, const TRetornoNF& retorno)
     if (comProtocolo) conjunto += QStringLiteral(", NPROT = :NPROT");
     if (comData) conjunto += QStringLiteral(", DATA_AUTORIZACAO = :DATA_AUTORIZACAO");
     if (comXML) conjunto += QStringLiteral(", XML = :XML");
+    // Outra assinatura na SEFAZ: o XML guardado não é o autorizado e não fica.
+    else if (retorno.SemArquivo) conjunto += QStringLiteral(", XML = NULL");
     if (comXMLCancelado) conjunto += QStringLiteral(", XML_CANCELADO = :XML_CANCELADO");
     if (situacao == snDenegada) conjunto += QStringLiteral(", ID_VENDA = NULL");
     // Rejeitada só vale para quem ainda não tem resposta definitiva: uma nota

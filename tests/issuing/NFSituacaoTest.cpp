@@ -262,6 +262,25 @@ TEST_F(NFSituacao, ConsultaDeCancelamentoMantemAAutorizacao)
     EXPECT_EQ(Texto(id, QStringLiteral("CSTAT")), QStringLiteral("101"));
 }
 
+// A consulta achou a nota autorizada com outra assinatura: a situação muda,
+// mas o XML guardado (que não é o autorizado) sai da nota.
+TEST_F(NFSituacao, ConsultaComOutraAssinaturaDeixaANotaSemArquivo)
+{
+    const int id = InsereNF(65, QStringLiteral("1"), 1, 1, QStringLiteral("XML"), QStringLiteral("'<NFe>local</NFe>'"));
+    TRetornoNF r = Retorno(2);
+    r.XML.clear();
+    r.SemArquivo = true;
+    ASSERT_TRUE(NovoNFModel()->gravaConsulta(id, r));
+    EXPECT_EQ(Situacao(id), 2);
+    EXPECT_EQ(Texto(id, QStringLiteral("XML")), QStringLiteral("<NULL>"));
+
+    // Sem a marca o XML guardado fica como está.
+    const int outra = InsereNF(65, QStringLiteral("1"), 2, 1, QStringLiteral("XML"), QStringLiteral("'<NFe>local</NFe>'"));
+    r.SemArquivo = false;
+    ASSERT_TRUE(NovoNFModel()->gravaConsulta(outra, r));
+    EXPECT_EQ(Texto(outra, QStringLiteral("XML")), QStringLiteral("<NFe>local</NFe>"));
+}
+
 TEST_F(NFSituacao, InutilizaExcluiEVinculo)
 {
     auto m = NovoNFModel();

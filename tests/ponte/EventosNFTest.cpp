@@ -278,6 +278,7 @@ TEST_F(EventosNFTeste, XMLRecuperadoDoDiscoOuRefeitoEConferidoPeloDigest)
     ASSERT_TRUE(dox->ConsultaNF(id, r, msg)) << msg.toStdString();
     EXPECT_EQ(r.Situacao, 2);
     EXPECT_TRUE(r.XML.isEmpty());
+    EXPECT_TRUE(r.SemArquivo);
     EXPECT_TRUE(msg.contains(QStringLiteral("NÃO é o documento autorizado"))) << msg.toStdString();
 }
 
