@@ -2,6 +2,7 @@
 
 #include "app/QuorCore.h"
 #include "app/QuorTypes.h"
+#include "data/FirebirdCliente.h"
 #include "fiscal/bridge/QuorDox.h"
 #include "fiscal/bridge/QuorDoxConfigura.h"
 #include "fiscal/bridge/QuorDoxPreencheNF.h"
@@ -20,6 +21,8 @@
 
 namespace {
 
+const QString NFOcupada = QStringLiteral("A NF já está sendo transmitida em outra estação, ou não está mais em "
+                                        "rascunho/rejeitada.");
 const QString SemRespostaNemConsulta =
     QStringLiteral("A SEFAZ não respondeu ao envio nem à consulta da chave: a nota pode ter sido autorizada. Ela "
                    "NÃO foi enviada de novo — consulte a NF antes de transmitir outra vez. ");
@@ -234,7 +237,17 @@ bool TDoxTools::TransmiteNF(int id, TRetornoNF& retorno)
         retorno.xMotivo = QStringLiteral("Não foram encontrados os arquivos de schema (.xsd) em: ") + pasta;
         return false;
     }
-    NovoNFItemModel()->recalculaTotais(id);
+    try {
+        NovoNFItemModel()->recalculaTotais(id);
+    } catch (const EBanco& e) {
+        // Outra estação mexe nesta NF agora (transmitindo ao mesmo tempo).
+        if (e.TemCodigo(CodigoFirebird::ConflitoAtualizacao) || e.TemCodigo(CodigoFirebird::Deadlock) ||
+            e.TemCodigo(CodigoFirebird::ConflitoBloqueio)) {
+            retorno.xMotivo = NFOcupada;
+            return false;
+        }
+        throw;
+    }
     modelo->find(id, nf);
     QString mensagem;
     if (!ValidaNF(nf, mensagem)) {
@@ -249,8 +262,7 @@ bool TDoxTools::TransmiteNF(int id, TRetornoNF& retorno)
         if (saiEnt < agora) saiEnt = agora;
     }
     if (!modelo->marcaTransmitindo(id, agora, saiEnt)) {
-        retorno.xMotivo = QStringLiteral("A NF já está sendo transmitida em outra estação, ou não está mais em "
-                                         "rascunho/rejeitada.");
+        retorno.xMotivo = NFOcupada;
         return false;
     }
     if (saiEnt.isValid()) {

@@ -2,6 +2,7 @@
 
 #include "app/QuorCore.h"
 #include "app/QuorTypes.h"
+#include "data/FirebirdCliente.h"
 #include "data/QuorDB.h"
 #include "issuing/nfe/model.nf_comum.h"
 #include "masterdata/model.cliente_fornecedor_comum.h"
@@ -830,8 +831,29 @@ bool TNFModel::marcaTransmitindo(int id, const QDateTime& emissao, const QDateTi
         q.ParamByName(QStringLiteral("HORA_SAI_ENT")).SetTime(saida.time());
     }
     q.ParamByName(QStringLiteral("ID")).SetInteger(id);
-    return RodaCondicional(db, QStringLiteral("marcaTransmitindo"), __LINE__,
-                           QStringLiteral("Erro ao marcar a NF como transmitindo!"));
+    try {
+        q.Open();
+        const bool casou = !q.Eof() && !q.Fields(0).IsNull();
+        q.Close();
+        db.Conexao.Commit();
+        return casou;
+    } catch (const EBanco& e) {
+        // Outra estação marcou a mesma NF ao mesmo tempo e gravou primeiro:
+        // a nota não é desta estação (a mesma resposta de quem perde a marca).
+        if (e.TemCodigo(CodigoFirebird::ConflitoAtualizacao) || e.TemCodigo(CodigoFirebird::Deadlock) ||
+            e.TemCodigo(CodigoFirebird::ConflitoBloqueio)) {
+            try {
+                db.Conexao.Rollback();
+            } catch (const std::exception&) {
+            }
+            return false;
+        }
+        Falha(db, Classe, QStringLiteral("marcaTransmitindo"), __LINE__,
+              QStringLiteral("Erro ao marcar a NF como transmitindo!"), e);
+    } catch (const std::exception& e) {
+        Falha(db, Classe, QStringLiteral("marcaTransmitindo"), __LINE__,
+              QStringLiteral("Erro ao marcar a NF como transmitindo!"), e);
+    }
 }
 
 bool TNFModel::gravaRetorno(int id, const TRetornoNF& retorno)

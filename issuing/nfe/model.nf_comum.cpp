@@ -1,5 +1,7 @@
 #include "issuing/nfe/model.nf_comum.h"
 
+#include "data/FirebirdCliente.h"
+
 #include "app/QuorCore.h"
 #include "app/QuorTypes.h"
 #include "data/QuorDB.h"
@@ -28,7 +30,11 @@ void Falha(TQuorDB& db, const QString& classe, const QString& metodo, int linha,
     QString erro;
     if (const auto* q = dynamic_cast<const EQuor*>(&e)) erro = q->Mensagem();
     else erro = QString::fromUtf8(e.what());
-    throw EQuor(Local(classe, metodo, linha) + QuebraMensagem + frase + QuebraMensagem + QStringLiteral("Erro: ") + erro);
+    const QString texto = Local(classe, metodo, linha) + QuebraMensagem + frase + QuebraMensagem + QStringLiteral("Erro: ") + erro;
+    // Os códigos do Firebird seguem junto: quem chama distingue um conflito
+    // com outra estação de um erro de verdade.
+    if (const auto* b = dynamic_cast<const EBanco*>(&e)) throw EBanco(texto, b->Codigos());
+    throw EQuor(texto);
 }
 
 void AtualizaContadorNF(int modelo, int proximo)

@@ -104,10 +104,11 @@ TEST_F(TransmissaoConcorrente, Estacao)
     DefineParametrosConexao(std::nullopt);
 }
 
-// Desligado até a trava tratar o conflito de atualização do Firebird: hoje a
-// estação que perde recebe "update conflicts with concurrent update" (do
-// recálculo dos totais ou da própria trava) em vez da recusa da trava. O
-// envio único e a nota autorizada já se confirmam.
+// Duas estações transmitem a mesma NF ao mesmo tempo: uma envia, a outra
+// recebe a recusa da trava (também quando o Firebird acusa o conflito de
+// atualização), e a SEFAZ recebe um envio só. Rodado à mão (com
+// --gtest_also_run_disabled_tests): numa das rodadas a estação que perde
+// ainda saiu com erro; até achar o caminho, fica fora da rodada automática.
 TEST_F(TransmissaoConcorrente, DISABLED_DuasEstacoesUmaSoTransmite)
 {
     if (!Env(VarBanco).isEmpty()) GTEST_SKIP();
