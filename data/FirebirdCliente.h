@@ -29,6 +29,9 @@ public:
         : EQuor(mensagem), m_codigos(std::move(codigos)) {}
     const QList<qint64>& Codigos() const { return m_codigos; }
     bool TemCodigo(qint64 codigo) const { return m_codigos.contains(codigo); }
+    // Outra transação mexe (ou mexeu) na mesma linha: bloqueio, deadlock ou
+    // atualização concorrente. Quem chama decide se a linha "é de outro".
+    bool EhConflito() const;
 
 private:
     QList<qint64> m_codigos;
@@ -45,6 +48,12 @@ constexpr qint64 ViolacaoUnica = 335544665;   // isc_unique_key_violation
 constexpr qint64 ViolacaoChaveEstrangeira = 335544466; // isc_foreign_key
 constexpr qint64 BancoNaoEncontrado = 335544344; // isc_io_error
 } // namespace CodigoFirebird
+
+inline bool EBanco::EhConflito() const
+{
+    return TemCodigo(CodigoFirebird::ConflitoAtualizacao) || TemCodigo(CodigoFirebird::Deadlock) ||
+           TemCodigo(CodigoFirebird::ConflitoBloqueio);
+}
 
 // Interfaces do cliente; a primeira chamada prepara o ambiente (pasta de travas).
 Firebird::IMaster* MasterFirebird();

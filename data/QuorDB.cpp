@@ -1412,7 +1412,9 @@ void TQuorDB::setConfig(const QString& campo, const QString& valor)
         Query.SetSQL(QStringLiteral("UPDATE OR INSERT INTO CONFIG(CAMPO, VALOR) VALUES(:CAMPO, :VALOR) MATCHING (CAMPO)"));
         Query.ParamByName(QStringLiteral("CAMPO")).SetString(NormalizaCampoConfig(campo));
         Query.ParamByName(QStringLiteral("VALOR")).SetString(valor.trimmed().left(255));
-        Query.ExecSQL();
+        // Outra estação gravando a mesma chave agora: espera a gravação dela
+        // terminar e grava por cima (vale a última), em vez de recusar.
+        Query.ExecSQLRelativo();
         Conexao.Commit();
     } catch (const std::exception& e) {
         DesfazSeConectado();
@@ -1517,6 +1519,9 @@ bool TQuorDB::ConflitoDeBloqueio(const QString& mensagem)
 
 bool TQuorDB::ConflitoDeBloqueio(const std::exception& e)
 {
+    // Pelos códigos quando o erro veio do banco; pelo texto quando ele já foi
+    // embrulhado numa mensagem do programa.
+    if (const auto* b = dynamic_cast<const EBanco*>(&e); b && b->EhConflito()) return true;
     try {
         return ConflitoDeBloqueio(TextoDaExcecao(e));
     } catch (...) {

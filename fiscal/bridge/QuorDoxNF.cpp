@@ -241,8 +241,7 @@ bool TDoxTools::TransmiteNF(int id, TRetornoNF& retorno)
         NovoNFItemModel()->recalculaTotais(id);
     } catch (const EBanco& e) {
         // Outra estação mexe nesta NF agora (transmitindo ao mesmo tempo).
-        if (e.TemCodigo(CodigoFirebird::ConflitoAtualizacao) || e.TemCodigo(CodigoFirebird::Deadlock) ||
-            e.TemCodigo(CodigoFirebird::ConflitoBloqueio)) {
+        if (e.EhConflito()) {
             retorno.xMotivo = NFOcupada;
             return false;
         }

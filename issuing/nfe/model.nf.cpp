@@ -840,8 +840,7 @@ bool TNFModel::marcaTransmitindo(int id, const QDateTime& emissao, const QDateTi
     } catch (const EBanco& e) {
         // Outra estação marcou a mesma NF ao mesmo tempo e gravou primeiro:
         // a nota não é desta estação (a mesma resposta de quem perde a marca).
-        if (e.TemCodigo(CodigoFirebird::ConflitoAtualizacao) || e.TemCodigo(CodigoFirebird::Deadlock) ||
-            e.TemCodigo(CodigoFirebird::ConflitoBloqueio)) {
+        if (e.EhConflito()) {
             try {
                 db.Conexao.Rollback();
             } catch (const std::exception&) {

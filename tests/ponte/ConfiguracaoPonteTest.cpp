@@ -10,6 +10,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 
+#include <chrono>
+#include <thread>
+
 namespace {
 
 QByteArray RespostaStatus(int cStat, const QString& xMotivo, const QString& extra = QString())
@@ -119,6 +122,29 @@ TEST_F(TestePonte, PastasDosDocumentosPelaPastaDosXml)
     EXPECT_TRUE(a.PathEvento().isEmpty());
     EXPECT_TRUE(a.PathInu().isEmpty());
     EXPECT_EQ(a.PathSalvar(), padrao);
+}
+
+// Duas estações gravando a senha do certificado ao mesmo tempo: a segunda
+// espera a gravação da outra terminar e grava a sua, sem erro do banco.
+TEST_F(TestePonte, SenhaDoCertificadoGravadaJuntoComOutraEstacao)
+{
+    TQuorDB outra;
+    outra.Query.SetSQL(QStringLiteral("UPDATE CONFIG SET VALOR = 'DA OUTRA' WHERE CAMPO = 'NF_SENHA_CERT'"));
+    outra.Query.ExecSQL();
+    ASSERT_EQ(outra.Query.RowsAffected(), 1);
+    QElapsedTimer relogio;
+    relogio.start();
+    {
+        std::jthread confirma([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            outra.Conexao.Commit();
+        });
+        EXPECT_NO_THROW(Config->SetNFSenhaCert(QStringLiteral("4321")));
+    }
+    EXPECT_GE(relogio.elapsed(), 250);
+    IniciaConfig();
+    Config->CarregaConfig();
+    EXPECT_EQ(Config->GetNFSenhaCert(), QStringLiteral("4321"));
 }
 
 TEST_F(TestePonte, PastasDeSchemas)

@@ -2,23 +2,27 @@
 // Firebird de verdade, só uma consegue a trava e envia; a outra recebe a
 // recusa da trava, e a autorizadora falsa vê um único envio.
 //
-// O teste pai inicia o servidor e a autorizadora (que responde 100 depois de
-// uma pequena demora), grava a nota e roda este mesmo executável duas vezes
-// só com o teste "Estacao", que lê o banco, a autorizadora e a hora de começar
-// pelo ambiente (sem as variáveis ele não faz nada).
+// O teste pai inicia o servidor e a autorizadora, grava a nota e roda este
+// mesmo executável duas vezes só com o teste "Estacao", que lê o banco e a
+// autorizadora pelo ambiente (sem as variáveis ele não faz nada). Cada
+// estação avisa quando está pronta e espera a largada pela entrada padrão;
+// a autorizadora segura a resposta do envio até a outra estação dizer o que
+// recebeu, de modo que a recusa acontece sempre com o envio em andamento.
 #include "tests/ponte/PonteApoio.h"
 #include "tests/ponte/SefazFalsa.h"
 #include "tests/support/ServidorFirebird.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QThread>
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 using namespace SefazFalsa;
@@ -33,7 +37,6 @@ const char* const VarPFX = "BALVEX_PONTE_PFX";
 const char* const VarCA = "BALVEX_PONTE_CA";
 const char* const VarSenhaPFX = "BALVEX_PONTE_SENHA_PFX";
 const char* const VarNF = "BALVEX_PONTE_NF";
-const char* const VarInicio = "BALVEX_PONTE_INICIO_MS";
 
 QString Env(const char* nome)
 {
@@ -56,8 +59,8 @@ protected:
     static void TearDownTestSuite() { ParaServidorFirebirdDosTestes(); }
 };
 
-// Uma estação: espera a hora combinada, transmite a nota e escreve o
-// resultado numa linha "ponte_estacao <ok> <cStat> <motivo>".
+// Uma estação: espera a largada, transmite a nota e escreve o resultado
+// numa linha "ponte_estacao <ok> <cStat> <motivo>".
 TEST_F(TransmissaoConcorrente, Estacao)
 {
     if (Env(VarBanco).isEmpty()) GTEST_SKIP() << "só roda como estação do teste de transmissão concorrente";
@@ -84,9 +87,11 @@ TEST_F(TransmissaoConcorrente, Estacao)
     DefineEspera([](int) {});
     auto dox = std::make_shared<TDoxTools>();
 
-    const qint64 inicio = Env(VarInicio).toLongLong();
-    const qint64 falta = inicio - QDateTime::currentMSecsSinceEpoch();
-    if (falta > 0) std::this_thread::sleep_for(std::chrono::milliseconds(falta));
+    // Pronta; a largada é uma linha na entrada padrão.
+    std::printf("ponte_pronta\n");
+    std::fflush(stdout);
+    char largada[8];
+    ASSERT_TRUE(std::fgets(largada, sizeof largada, stdin)) << "o teste pai não deu a largada";
 
     TRetornoNF r;
     bool ok = false;
@@ -106,10 +111,8 @@ TEST_F(TransmissaoConcorrente, Estacao)
 
 // Duas estações transmitem a mesma NF ao mesmo tempo: uma envia, a outra
 // recebe a recusa da trava (também quando o Firebird acusa o conflito de
-// atualização), e a SEFAZ recebe um envio só. Rodado à mão (com
-// --gtest_also_run_disabled_tests): numa das rodadas a estação que perde
-// ainda saiu com erro; até achar o caminho, fica fora da rodada automática.
-TEST_F(TransmissaoConcorrente, DISABLED_DuasEstacoesUmaSoTransmite)
+// atualização), e a SEFAZ recebe um envio só.
+TEST_F(TransmissaoConcorrente, DuasEstacoesUmaSoTransmite)
 {
     if (!Env(VarBanco).isEmpty()) GTEST_SKIP();
     QString motivo;
@@ -117,13 +120,17 @@ TEST_F(TransmissaoConcorrente, DISABLED_DuasEstacoesUmaSoTransmite)
     if (!servidor) GTEST_SKIP() << "Servidor Firebird de teste indisponível: " << motivo.toStdString();
     const TCertificadosTeste& certs = TCertificadosTeste::Instancia();
     ASSERT_TRUE(certs.Ok()) << certs.Erro().toStdString();
+    // A autorização sai só depois que a outra estação respondeu (ou, se as
+    // duas enviarem, depois de um tempo: o segundo envio reprova o teste).
+    std::mutex travaRecusa;
+    std::condition_variable avisoRecusa;
+    bool recusou = false;
     TAutorizadora sefaz;
     ASSERT_TRUE(sefaz.servidor.Ok()) << sefaz.servidor.Erro().toStdString();
-    // A autorização demora um pouco: a outra estação tenta enquanto a
-    // primeira ainda espera a resposta.
     const auto autoriza = sefaz.Protocolo(100, QStringLiteral("Autorizado o uso da NF-e"));
-    sefaz.envios = {[autoriza] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    sefaz.envios = {[&, autoriza] {
+        std::unique_lock<std::mutex> g(travaRecusa);
+        avisoRecusa.wait_for(g, std::chrono::seconds(20), [&] { return recusou; });
         return autoriza();
     }};
 
@@ -156,8 +163,6 @@ TEST_F(TransmissaoConcorrente, DISABLED_DuasEstacoesUmaSoTransmite)
     Config.reset();
     LiberaConexoesBanco();
 
-    // As duas começam juntas, depois de carregar o programa.
-    const qint64 inicio = QDateTime::currentMSecsSinceEpoch() + 4000;
     std::vector<std::unique_ptr<QProcess>> filhos;
     for (int i = 0; i < 2; ++i) {
         auto p = std::make_unique<QProcess>();
@@ -170,7 +175,6 @@ TEST_F(TransmissaoConcorrente, DISABLED_DuasEstacoesUmaSoTransmite)
         env.insert(QString::fromLatin1(VarSenhaPFX), certs.Senha);
         env.insert(QString::fromLatin1(VarCA), TServidorHttpsFalso::ArquivoCAServidor());
         env.insert(QString::fromLatin1(VarNF), QString::number(id));
-        env.insert(QString::fromLatin1(VarInicio), QString::number(inicio));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         p->setProcessEnvironment(env);
         p->setProcessChannelMode(QProcess::MergedChannels);
@@ -178,12 +182,54 @@ TEST_F(TransmissaoConcorrente, DISABLED_DuasEstacoesUmaSoTransmite)
                  {QStringLiteral("--gtest_filter=TransmissaoConcorrente.Estacao")});
         filhos.push_back(std::move(p));
     }
+
+    // Lê as duas saídas enquanto rodam: a largada quando as duas estão
+    // prontas, o aviso à autorizadora quando uma foi recusada.
+    QString saidas[2];
     QStringList resultados;
-    for (auto& p : filhos) {
-        ASSERT_TRUE(p->waitForFinished(180000));
-        const QString saida = QString::fromUtf8(p->readAll());
-        EXPECT_EQ(p->exitCode(), 0) << saida.toStdString();
-        for (const QString& linha : saida.split(QLatin1Char('\n')))
+    bool largou = false;
+    QElapsedTimer relogio;
+    relogio.start();
+    auto rodando = [&] {
+        for (auto& p : filhos)
+            if (p->state() != QProcess::NotRunning) return true;
+        return false;
+    };
+    while (rodando() && relogio.elapsed() < 180000) {
+        for (int i = 0; i < 2; ++i) {
+            filhos[i]->waitForReadyRead(20);
+            saidas[i] += QString::fromUtf8(filhos[i]->readAll());
+        }
+        if (!largou && saidas[0].contains(QLatin1String("ponte_pronta")) &&
+            saidas[1].contains(QLatin1String("ponte_pronta"))) {
+            for (auto& p : filhos) {
+                p->write("\n");
+                p->waitForBytesWritten(5000);
+            }
+            largou = true;
+        }
+        for (const QString& s : saidas)
+            if (s.contains(QLatin1String("ponte_estacao 0 "))) {
+                std::lock_guard<std::mutex> g(travaRecusa);
+                if (!recusou) {
+                    recusou = true;
+                    avisoRecusa.notify_all();
+                }
+            }
+    }
+    {
+        // Nada fica preso na autorizadora quando algo deu errado antes.
+        std::lock_guard<std::mutex> g(travaRecusa);
+        recusou = true;
+        avisoRecusa.notify_all();
+    }
+    for (int i = 0; i < 2; ++i) {
+        if (filhos[i]->state() != QProcess::NotRunning) {
+            ASSERT_TRUE(filhos[i]->waitForFinished(30000)) << saidas[i].toStdString();
+        }
+        saidas[i] += QString::fromUtf8(filhos[i]->readAll());
+        EXPECT_EQ(filhos[i]->exitCode(), 0) << saidas[i].toStdString();
+        for (const QString& linha : saidas[i].split(QLatin1Char('\n')))
             if (linha.startsWith(QLatin1String("ponte_estacao "))) resultados << linha.mid(14).trimmed();
     }
     ASSERT_EQ(resultados.size(), 2) << resultados.join(QLatin1Char('\n')).toStdString();
