@@ -1,0 +1,283 @@
+// Mede o caminho principal do caixa: Ctrl+Enter na tela de fechamento de uma
+// venda de 10 itens marcada para NFC-e, até a NFC-e autorizada gravada no
+// banco (fechamento da venda, NF da venda, montagem, assinatura, validação
+// pelo esquema, envio por HTTPS com o certificado de teste e a resposta
+// gravada). A autorizadora é falsa, em 127.0.0.1, e responde na hora; a
+// impressão do DANFCe fica desligada (a ponte registrada não imprime).
+//
+// Banco embarcado numa pasta temporária; aquecimento, rodadas de vendas
+// (uma venda nova por medida) e a mediana das medianas das rodadas.
+// Saída: sale_to_nfce_median <valor> ms. Sai com código 1 quando alguma
+// NFC-e não é autorizada.
+#include "app/QuorCore.h"
+#include "app/libBotao.h"
+#include "app/view.principal.h"
+#include "bench/ApoioBench.h"
+#include "data/QuorDB.h"
+#include "fiscal/bridge/QuorDoxConfigura.h"
+#include "fiscal/bridge/QuorDoxNF.h"
+#include "issuing/nfe/controller.nf.h"
+#include "issuing/nfe/model.nf.h"
+#include "pos/model.abertura_caixa.h"
+#include "pos/view.caixa_fechar_venda.h"
+#include "tests/ponte/SefazFalsa.h"
+#include "tests/support/BancoTeste.h"
+#include "tests/support/PastaTemporaria.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTest>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+constexpr int Itens = 10;
+constexpr int Aquecimento = 3;
+constexpr int Rodadas = 5;
+constexpr int VendasPorRodada = 7;
+constexpr int Terminal = 1;
+constexpr int PrimeiroProduto = 501;
+
+using Relogio = std::chrono::steady_clock;
+
+// O caixa que não dá CPF na nota e diz "não" a toda pergunta; guarda as
+// mensagens para explicar uma falha.
+class TCaixaSemPerguntas final : public IApresentadorDialogos {
+public:
+    QStringList Mensagens;
+
+    void Mensagem(TTipoDialogo, const QString&, const QString& titulo, const QString& texto) override
+    {
+        Mensagens << titulo + QStringLiteral(": ") + texto;
+    }
+    bool Confirma(const QString&, const QString&, const QString&) override { return false; }
+    int ConfirmaOpcoes(const QString&, const QString&, const QString&, const QString&, const QString&, int) override
+    {
+        return 2;
+    }
+    bool InputData(const QString&, QDate&) override { return false; }
+    bool InputTexto(const QString&, QString&, bool, bool, bool) override { return false; }
+    bool InputMemo(const QString&, QString&, int, int) override { return false; }
+    bool InputValor(const QString&, Currency&, int) override { return false; }
+    bool InputDoc(const QString&, QString&, bool, bool) override { return false; }
+    bool AbreArquivo(const QString&, const QString&, QString&) override { return false; }
+    bool SalvaArquivo(const QString&, const QString&, QString&) override { return false; }
+    bool SelecionaArquivos(const QString&, const QString&, const QString&, QStringList&) override { return false; }
+    bool SelecionaPasta(const QString&, const QString&, QString&) override { return false; }
+    void Calculadora(const QString&, IEventosCalculadora&) override {}
+    void AbreLink(const QString&) override {}
+};
+
+// A ponte do programa, sem a impressão; marca a hora em que a transmissão
+// terminou (a resposta já gravada na NF).
+class TPonteMedida final : public IPonteNF {
+public:
+    explicit TPonteMedida(std::shared_ptr<IPonteNF> real) : m_real(std::move(real)) {}
+    Relogio::time_point Gravada{};
+    TRetornoNF Ultimo;
+
+    bool TransmiteNF(int id, TRetornoNF& retorno) override
+    {
+        const bool ok = m_real->TransmiteNF(id, retorno);
+        Gravada = Relogio::now();
+        Ultimo = retorno;
+        return ok;
+    }
+    bool ImprimeNF(int, int, QString&) override { return true; }
+    bool ConsultaNF(int id, TRetornoNF& retorno, QString& mensagem) override
+    {
+        return m_real->ConsultaNF(id, retorno, mensagem);
+    }
+    bool ExportaNF(int id, const QString& pasta, QString& mensagem) override
+    {
+        return m_real->ExportaNF(id, pasta, mensagem);
+    }
+    bool CancelaNF(int id, const QString& justificativa, QString& mensagem) override
+    {
+        return m_real->CancelaNF(id, justificativa, mensagem);
+    }
+    bool InutilizaNF(int id, const QString& justificativa, QString& mensagem) override
+    {
+        return m_real->InutilizaNF(id, justificativa, mensagem);
+    }
+    bool CartaCorrecaoNF(int id, const QString& texto, QString& mensagem) override
+    {
+        return m_real->CartaCorrecaoNF(id, texto, mensagem);
+    }
+    bool ImprimeEventoNF(int id, int idEvento, int tipo, QString& mensagem) override
+    {
+        return m_real->ImprimeEventoNF(id, idEvento, tipo, mensagem);
+    }
+    bool ExportaEventoNF(int id, int idEvento, int tipo, const QString& pasta, QString& mensagem) override
+    {
+        return m_real->ExportaEventoNF(id, idEvento, tipo, pasta, mensagem);
+    }
+    bool GeraChaveNF(int modelo, int serie, int numero, const QDate& mesAno, QString& chave, QString& mensagem) override
+    {
+        return m_real->GeraChaveNF(modelo, serie, numero, mesAno, chave, mensagem);
+    }
+
+private:
+    std::shared_ptr<IPonteNF> m_real;
+};
+
+[[noreturn]] void Falha(const QString& texto)
+{
+    std::fprintf(stderr, "sale_to_nfce: %s\n", texto.toUtf8().constData());
+    std::exit(1);
+}
+
+int Inteiro(const QString& sql)
+{
+    TQuorDB db;
+    db.OpenSQL(sql);
+    return db.Query.Eof() ? 0 : db.Query.Fields(0).AsInteger();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication app(argc, argv);
+    auto caixa = std::make_shared<TCaixaSemPerguntas>();
+    auto anterior = DefineApresentador(caixa);
+    double mediana = 0;
+    try {
+        TPastaTemporaria pasta;
+        TBancoTeste banco(true);
+        const TCertificadosTeste& certs = TCertificadosTeste::Instancia();
+        if (!certs.Ok()) Falha(QStringLiteral("certificados de teste: ") + certs.Erro());
+        SefazFalsa::TAutorizadora sefaz;
+        if (!sefaz.servidor.Ok()) Falha(QStringLiteral("autorizadora falsa: ") + sefaz.servidor.Erro());
+        sefaz.envios = {sefaz.Protocolo(100, QStringLiteral("Autorizado o uso da NF-e"))};
+
+        // A empresa, o contador da NFC-e e os produtos.
+        IniciaQuor();
+        IniciaConfig();
+        Config->SetUF(QStringLiteral("SP"));
+        Config->SetNFTipoCert(0);
+        Config->SetNFCertificadoA1(certs.PFXEmpresa);
+        Config->SetNFSenhaCert(certs.Senha);
+        Config->SetNFAmbienteProducao(false);
+        Config->SetNFContingencia(false);
+        Config->SetNFIdCSC(QStringLiteral("000001"));
+        Config->SetNFCSC(ApoioComponenteNFe::CSCTeste);
+        Config->SetNFLocalSchemas(PastaDados() + QStringLiteral("/schemas/NFe/PL_010b_V1.30"));
+        Config->SetNFLocalArquivos(pasta.Arquivo(QStringLiteral("XMLs")));
+        Config->SetNFAtiva65(true);
+        Config->SetCaixaEmitirDocumento(2);
+        Config->SetCupomComFiscal(false);
+        Config->SetTermicaImpressora(QString());
+        EmpresaTesteNasConfiguracoes();
+        banco.Executa(QStringLiteral("UPDATE OR INSERT INTO CONFIG (CAMPO, VALOR) VALUES ('NF_NUMERO_65', '1') "
+                                     "MATCHING (CAMPO)"));
+        for (int p = 0; p < Itens; ++p)
+            banco.Executa(QStringLiteral("INSERT INTO PRODUTOS (ID, ID_GRUPO, ID_FORNECEDOR, ID_TRIB, CPROD, XPROD, NCM, "
+                                         "UCOM, QTRIB, VENDA, CUSTO, ESTOQUE, MINIMO, ATIVO, BALANCA) VALUES (%1, 1, 1, "
+                                         "1, '%1', 'PRODUTO %1', '22021000', 'UN', 1, %2, 0, 1000000, 0, TRUE, FALSE)")
+                              .arg(PrimeiroProduto + p)
+                              .arg(QStringLiteral("%1.%2").arg(3 + p).arg(p * 17 % 100, 2, 10, QLatin1Char('0'))));
+
+        // Todo componente fiscal fala com a autorizadora falsa; a ponte do
+        // programa, sem imprimir (registrada depois da janela, que registra a
+        // ponte completa ao nascer).
+        const QString endereco = sefaz.servidor.Endereco();
+        DefinePreparoComponente([endereco](TDoxDFe& c) {
+            c.Configuracoes().WebServices().SetParams(ApoioComponenteNFe::Tabela(endereco));
+            c.Configuracoes().WebServices().SetArquivoCA(TServidorHttpsFalso::ArquivoCAServidor());
+        });
+
+        // A janela principal cria as configurações de novo: lidas do banco
+        // como na partida, e as da estação depois dela.
+        auto janela = std::make_unique<TPrincipalView>(nullptr, false);
+        janela->Carregando(false, false);
+        janela->Logado = true;
+        Config->CarregaConfig();
+        RegistraPonteNF();
+        auto ponte = std::make_shared<TPonteMedida>(PonteNF());
+        DefinePonteNF(ponte);
+        Config->SetTerminal(Terminal);
+        Config->SetUsuarioID(1);
+        Config->SetUsuarioNome(QStringLiteral("GERENTE"));
+        janela->show();
+        QApplication::setActiveWindow(janela.get());
+        if (!QTest::qWaitForWindowActive(janela.get())) Falha(QStringLiteral("a janela principal não ficou ativa"));
+        int idCaixa = 0;
+        if (!NovoAberturaCaixaModel()->Abrir(Terminal, Currency(100), idCaixa))
+            Falha(QStringLiteral("o caixa não abriu: ") + caixa->Mensagens.join(QStringLiteral(" | ")));
+
+        // Uma venda: o carrinho de 10 itens e o pagamento em dinheiro (fora
+        // da medida); medido do Ctrl+Enter à NFC-e autorizada gravada.
+        int vendas = 0;
+        auto venda = [&]() -> double {
+            for (int i = 0; i < Itens; ++i)
+                banco.Executa(QStringLiteral("INSERT INTO CAIXA_ITENS (PDV, ID_USUARIO, ID_VENDEDOR, ID_PRODUTO, DESCR, "
+                                             "VALOR, QTD, DESCONTO, DATA, HORA) SELECT %1, 1, 1, ID, XPROD, VENDA, %2, 0, "
+                                             "CURRENT_DATE, CURRENT_TIME FROM PRODUTOS WHERE ID = %3")
+                                  .arg(Terminal)
+                                  .arg(1 + i % 3)
+                                  .arg(PrimeiroProduto + i));
+            janela->TelaVoltar = 16;
+            janela->TrocaTela(20);
+            auto* tela = qobject_cast<TCaixaFecharVendaView*>(janela->FrameAtual.data());
+            if (!tela) Falha(QStringLiteral("a tela de fechamento da venda não abriu"));
+            janela->TelaVoltar = 16;
+            tela->ComboBoxFormaPagamento->setCurrentIndex(tela->ComboBoxFormaPagamento->findData(1));
+            emit tela->ComboBoxFormaPagamento->activated(tela->ComboBoxFormaPagamento->currentIndex());
+            tela->btnRegistrarPagamentoClick();
+            if (!tela->btnFecharVenda->isEnabled())
+                Falha(QStringLiteral("o pagamento não fechou a venda: ") + caixa->Mensagens.join(QStringLiteral(" | ")));
+            QWidget* alvo = QApplication::focusWidget() ? QApplication::focusWidget() : janela.get();
+            ponte->Gravada = {};
+            const auto inicio = Relogio::now();
+            QTest::keyClick(alvo, Qt::Key_Return, Qt::ControlModifier);
+            if (ponte->Gravada == Relogio::time_point{})
+                Falha(QStringLiteral("o Ctrl+Enter não transmitiu a NFC-e (vendas %1, NF %2, tela %3): ")
+                          .arg(Inteiro(QStringLiteral("SELECT COUNT(*) FROM VENDAS")))
+                          .arg(Inteiro(QStringLiteral("SELECT COUNT(*) FROM NF")))
+                          .arg(QString::fromLatin1(janela->FrameAtual ? janela->FrameAtual->metaObject()->className()
+                                                                      : "nenhuma")) +
+                      caixa->Mensagens.join(QStringLiteral(" | ")));
+            const double ms = std::chrono::duration<double, std::milli>(ponte->Gravada - inicio).count();
+
+            // Conferência: a NFC-e desta venda está autorizada no banco.
+            const int idVenda = Inteiro(QStringLiteral("SELECT MAX(ID) FROM VENDAS"));
+            int idNF = 0, modelo = 0, numero = 0;
+            QDate data;
+            if (!NovoNFModel()->vendaVinculada(idVenda, idNF, modelo, numero, data) || modelo != 65)
+                Falha(QStringLiteral("a venda %1 ficou sem NFC-e").arg(idVenda));
+            const int situacao = Inteiro(QStringLiteral("SELECT SITUACAO FROM NF WHERE ID = %1").arg(idNF));
+            const int cStat = Inteiro(QStringLiteral("SELECT CSTAT FROM NF WHERE ID = %1").arg(idNF));
+            if (situacao != 2 || cStat != 100)
+                Falha(QStringLiteral("NFC-e %1 não autorizada (situação %2, cStat %3): %4 | %5")
+                          .arg(numero)
+                          .arg(situacao)
+                          .arg(cStat)
+                          .arg(ponte->Ultimo.xMotivo, caixa->Mensagens.join(QStringLiteral(" | "))));
+            ++vendas;
+            return ms;
+        };
+        mediana = bench::MedianaDasRodadas(Rodadas, VendasPorRodada, Aquecimento, venda);
+        {
+            std::lock_guard<std::mutex> g(sefaz.trava);
+            if (sefaz.quantosEnvios != vendas)
+                Falha(QStringLiteral("%1 envios para %2 vendas").arg(sefaz.quantosEnvios).arg(vendas));
+        }
+        janela.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        DefinePonteNF(nullptr);
+        DefinePreparoComponente(nullptr);
+        Config.reset();
+        Tools.reset();
+        LiberaConexoesBanco();
+    } catch (const std::exception& e) {
+        Falha(TextoErro(e));
+    }
+    DefineApresentador(anterior);
+    std::printf("sale_to_nfce_median %.2f ms\n", mediana);
+    return 0;
+}
