@@ -10,6 +10,7 @@
 #include "app/view.login.h"
 #include "app/view.permissao.h"
 #include "app/view.usuario.h"
+#include "issuing/nfe/view.nf_relatorio_envio_xml.h"
 #include "masterdata/view.cliente.h"
 #include "masterdata/view.cliente_cadastro.h"
 #include "masterdata/view.etiqueta.h"
@@ -123,7 +124,8 @@ std::array<TTela, QuantidadeTelas> MontaTabela()
         Linha(35, "TPermissaoView", "Permissões do usuário", ID | Inicia, CriaTela<TPermissaoView>()),
         Linha(36, "TImportaEstoqueXmlView", "Entradas de estoque pelo XML", ID | Inicia | Enter),
         Linha(37, "TImportaEstoqueXmlCadastroView", "Entrada de estoque pelo XML", ID | Inicia | Enter),
-        Linha(38, "TNFRelatorioEnvioXmlView", "Relatório de envio de XML", Inicia),
+        Linha(38, "TNFRelatorioEnvioXmlView", "Relatório de envio de XML", Inicia,
+              CriaTela<TNFRelatorioEnvioXmlView>()),
         // 39 a 42: ajuste da classe Modelo := 57 ou 67.
         Linha(39, "TCTView", "CT-e", Inicia),
         Linha(40, "TCTCadastroView", "Cadastro de CT-e", ID | Modo | Inicia),

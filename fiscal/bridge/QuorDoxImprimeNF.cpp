@@ -302,6 +302,16 @@ bool ImprimeOuExportaEvento(int id, int idEvento, int tipo, QString& mensagem, c
     mensagem.clear();
     const auto nf = CarregaNF(id, mensagem);
     if (!nf) return false;
+    // O evento tem de ser desta nota: o de outra sairia misturado com os dados
+    // desta (o XML cancelado desta com o nome da chave da outra). Evento que
+    // não existe segue para o aviso de que não há XML.
+    const int dono = NovoNFEventoModel()->idNF(idEvento);
+    if (dono >= 0 && dono != nf->GetID()) {
+        mensagem = QStringLiteral("Este evento não é da NF nº %1 — nada foi impresso nem exportado.\r\n"
+                                  "Abra os eventos da própria nota e escolha de novo.")
+                       .arg(nf->GetNNF());
+        return false;
+    }
     // Cancelamento de NFC-e sai no rolo, com o cupom da nota.
     const bool bobina = nf->GetMODELO() == 65 && tipo == 1;
     if (bobina && Tools->TextoVazio(nf->GetXML())) {

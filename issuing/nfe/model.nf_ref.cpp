@@ -405,6 +405,20 @@ public:
         }
     }
 
+    int idNF(int id) override
+    {
+        if (id <= 0) return -1;
+        TQuorDB db;
+        try {
+            db.Query.SetSQL(QStringLiteral("SELECT COALESCE(E.ID_NF, 0) FROM NF_EVENTOS E WHERE E.ID = :ID"));
+            db.Query.ParamByName(QStringLiteral("ID")).SetInteger(id);
+            db.Query.Open();
+            return db.Query.Eof() ? -1 : db.Query.Fields(0).AsInteger();
+        } catch (const std::exception& e) {
+            Falha(db, ClasseEvento, QStringLiteral("idNF"), __LINE__, QStringLiteral("Erro ao ler o evento da NF!"), e);
+        }
+    }
+
     bool existe(int idNF, int tipo, int sequencia) override
     {
         if (idNF <= 0 || tipo <= 0) return false;

@@ -44,6 +44,9 @@ public:
     virtual int proximaSequencia(int idNF, int tipo) = 0;
     // XML do evento; vazio sem o evento ou sem XML.
     virtual QString xml(int id) = 0;
+    // NF a que o evento pertence: 0 quando a linha não aponta nota nenhuma,
+    // -1 sem o evento.
+    virtual int idNF(int id) = 0;
     // Sequência NULL conta como 0.
     virtual bool existe(int idNF, int tipo, int sequencia) = 0;
 };

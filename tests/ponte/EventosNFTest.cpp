@@ -612,6 +612,49 @@ TEST_F(EventosNFTeste, EventoExportadoComNomesSoDeLetrasEDigitos)
     EXPECT_TRUE(msg.startsWith(QStringLiteral("Esta NFC-e não tem o XML guardado.")));
 }
 
+TEST_F(EventosNFTeste, EventoDeOutraNFNaoSaiPorEsta)
+{
+    const int dona = Autorizada();
+    const int outra = Autorizada();
+    banco.Executa(QStringLiteral("UPDATE NF SET XML_CANCELADO = '<cancelada/>' WHERE ID IN (%1, %2)").arg(dona).arg(outra));
+    const QString chave = Linha(dona)->GetCHAVE();
+    NovoNFEventoModel()->adiciona(dona, 1, 1, QDateTime::currentDateTime(), 2, chave, QStringLiteral("j"),
+                                  QStringLiteral("1"), 135, QStringLiteral("OK"),
+                                  ProcEvento(chave, QStringLiteral("110111"), 1,
+                                             QStringLiteral("<descEvento>Cancelamento</descEvento><nProt>135260000000001"
+                                                            "</nProt><xJust>Cancelada por erro nos dados</xJust>")));
+    const int ev = IdEvento(dona, 1);
+    // Evento gravado sem nota também não é desta.
+    NovoNFEventoModel()->adiciona(0, 2, 1, QDateTime::currentDateTime(), 2, chave, QStringLiteral("c"),
+                                  QStringLiteral("1"), 135, QStringLiteral("OK"), ProcEvento(chave, QStringLiteral("110110"), 1, Correcao(1)));
+    const int solto = int(banco.Inteiro(QStringLiteral("SELECT MAX(ID) FROM NF_EVENTOS WHERE ID_NF IS NULL")));
+
+    int impressos = 0;
+    TDFeReportFortes::VisualizadorImpressao = [&impressos](const TRelatorioPreparado&) { ++impressos; };
+    QDir().mkpath(pasta.Arquivo(QStringLiteral("outra")));
+    const QString recusa = QStringLiteral("Este evento não é da NF nº %1 — nada foi impresso nem exportado.\r\n"
+                                          "Abra os eventos da própria nota e escolha de novo.")
+                               .arg(Linha(outra)->GetNNF());
+    for (const int evento : {ev, solto}) {
+        QString msg;
+        EXPECT_FALSE(dox->ImprimeEventoNF(outra, evento, 1, msg)) << evento;
+        EXPECT_EQ(msg, recusa) << evento;
+        EXPECT_FALSE(dox->ExportaEventoNF(outra, evento, 1, pasta.Arquivo(QStringLiteral("outra")), msg)) << evento;
+        EXPECT_EQ(msg, recusa) << evento;
+    }
+    EXPECT_EQ(impressos, 0);
+    EXPECT_TRUE(Arquivos(QStringLiteral("outra")).isEmpty()) << Arquivos(QStringLiteral("outra")).join('|').toStdString();
+
+    // Pela própria nota sai normalmente.
+    QString msg;
+    EXPECT_TRUE(dox->ImprimeEventoNF(dona, ev, 1, msg)) << msg.toStdString();
+    EXPECT_EQ(impressos, 1);
+    TDFeReportFortes::VisualizadorImpressao = nullptr;
+    QDir().mkpath(pasta.Arquivo(QStringLiteral("dona")));
+    ASSERT_TRUE(dox->ExportaEventoNF(dona, ev, 1, pasta.Arquivo(QStringLiteral("dona")), msg)) << msg.toStdString();
+    EXPECT_TRUE(Arquivos(QStringLiteral("dona")).contains(chave + QStringLiteral("-nfe-cancelada.xml")));
+}
+
 TEST_F(EventosNFTeste, SalvaTextoVazioDeixaArquivoVazio)
 {
     const QString arquivo = pasta.Arquivo(QStringLiteral("vazio.xml"));

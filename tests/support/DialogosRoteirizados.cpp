@@ -413,7 +413,9 @@ void TesteComDialogos::TearDown()
 void AoAbrirJanelaModal(std::function<void(QWidget*)> acao, int limiteMs)
 {
     QWidget* jaAberta = QApplication::activeModalWidget();
-    auto* relogio = new QTimer;
+    // Filho da aplicação: um relógio que não chegou a se apagar (o teste acabou
+    // antes do último tique) morre com ela, e não fica como vazamento.
+    auto* relogio = new QTimer(qApp);
     auto tempo = std::make_shared<QElapsedTimer>();
     tempo->start();
     auto atendida = std::make_shared<QPointer<QWidget>>();

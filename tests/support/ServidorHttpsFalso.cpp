@@ -198,7 +198,9 @@ void TServidorHttpsFalso::Atende()
         const int s = ::accept(m_escuta, nullptr, nullptr);
         if (s < 0) continue;
         ++m_conexoes;
-        timeval limite{2, 0};
+        // Folga para o aperto de mão TLS numa máquina carregada ou com sanitizador:
+        // só pesa quando o cliente trava, e aí o teste já está falhando.
+        timeval limite{10, 0};
         setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &limite, sizeof limite);
         setsockopt(s, SOL_SOCKET, SO_SNDTIMEO, &limite, sizeof limite);
         if (m_opcoes.Simultaneas) {
