@@ -43,34 +43,6 @@ constexpr int PrimeiroProduto = 501;
 
 using Relogio = std::chrono::steady_clock;
 
-// O caixa que não dá CPF na nota e diz "não" a toda pergunta; guarda as
-// mensagens para explicar uma falha.
-class TCaixaSemPerguntas final : public IApresentadorDialogos {
-public:
-    QStringList Mensagens;
-
-    void Mensagem(TTipoDialogo, const QString&, const QString& titulo, const QString& texto) override
-    {
-        Mensagens << titulo + QStringLiteral(": ") + texto;
-    }
-    bool Confirma(const QString&, const QString&, const QString&) override { return false; }
-    int ConfirmaOpcoes(const QString&, const QString&, const QString&, const QString&, const QString&, int) override
-    {
-        return 2;
-    }
-    bool InputData(const QString&, QDate&) override { return false; }
-    bool InputTexto(const QString&, QString&, bool, bool, bool) override { return false; }
-    bool InputMemo(const QString&, QString&, int, int) override { return false; }
-    bool InputValor(const QString&, Currency&, int) override { return false; }
-    bool InputDoc(const QString&, QString&, bool, bool) override { return false; }
-    bool AbreArquivo(const QString&, const QString&, QString&) override { return false; }
-    bool SalvaArquivo(const QString&, const QString&, QString&) override { return false; }
-    bool SelecionaArquivos(const QString&, const QString&, const QString&, QStringList&) override { return false; }
-    bool SelecionaPasta(const QString&, const QString&, QString&) override { return false; }
-    void Calculadora(const QString&, IEventosCalculadora&) override {}
-    void AbreLink(const QString&) override {}
-};
-
 // A ponte do programa, sem a impressão; marca a hora em que a transmissão
 // terminou (a resposta já gravada na NF).
 class TPonteMedida final : public IPonteNF {
@@ -143,8 +115,10 @@ int main(int argc, char** argv)
 {
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
-    auto caixa = std::make_shared<TCaixaSemPerguntas>();
-    auto anterior = DefineApresentador(caixa);
+    // Sem janelas de diálogo: as mensagens vão para a saída de erro e toda
+    // pergunta é respondida com "não" (o caixa não dá CPF na nota).
+    DefineApresentadorPadrao(nullptr);
+    DefineApresentador(nullptr);
     double mediana = 0;
     try {
         TPastaTemporaria pasta;
@@ -158,16 +132,7 @@ int main(int argc, char** argv)
         // A empresa, o contador da NFC-e e os produtos.
         IniciaQuor();
         IniciaConfig();
-        Config->SetUF(QStringLiteral("SP"));
-        Config->SetNFTipoCert(0);
-        Config->SetNFCertificadoA1(certs.PFXEmpresa);
-        Config->SetNFSenhaCert(certs.Senha);
-        Config->SetNFAmbienteProducao(false);
-        Config->SetNFContingencia(false);
-        Config->SetNFIdCSC(QStringLiteral("000001"));
-        Config->SetNFCSC(ApoioComponenteNFe::CSCTeste);
-        Config->SetNFLocalSchemas(PastaDados() + QStringLiteral("/schemas/NFe/PL_010b_V1.30"));
-        Config->SetNFLocalArquivos(pasta.Arquivo(QStringLiteral("XMLs")));
+        NFeDeTesteNasConfiguracoes(pasta.Arquivo(QStringLiteral("XMLs")));
         Config->SetNFAtiva65(true);
         Config->SetCaixaEmitirDocumento(2);
         Config->SetCupomComFiscal(false);
@@ -208,7 +173,7 @@ int main(int argc, char** argv)
         if (!QTest::qWaitForWindowActive(janela.get())) Falha(QStringLiteral("a janela principal não ficou ativa"));
         int idCaixa = 0;
         if (!NovoAberturaCaixaModel()->Abrir(Terminal, Currency(100), idCaixa))
-            Falha(QStringLiteral("o caixa não abriu: ") + caixa->Mensagens.join(QStringLiteral(" | ")));
+            Falha(QStringLiteral("o caixa não abriu"));
 
         // Uma venda: o carrinho de 10 itens e o pagamento em dinheiro (fora
         // da medida); medido do Ctrl+Enter à NFC-e autorizada gravada.
@@ -230,7 +195,7 @@ int main(int argc, char** argv)
             emit tela->ComboBoxFormaPagamento->activated(tela->ComboBoxFormaPagamento->currentIndex());
             tela->btnRegistrarPagamentoClick();
             if (!tela->btnFecharVenda->isEnabled())
-                Falha(QStringLiteral("o pagamento não fechou a venda: ") + caixa->Mensagens.join(QStringLiteral(" | ")));
+                Falha(QStringLiteral("o pagamento não fechou a venda"));
             QWidget* alvo = QApplication::focusWidget() ? QApplication::focusWidget() : janela.get();
             ponte->Gravada = {};
             const auto inicio = Relogio::now();
@@ -240,8 +205,7 @@ int main(int argc, char** argv)
                           .arg(Inteiro(QStringLiteral("SELECT COUNT(*) FROM VENDAS")))
                           .arg(Inteiro(QStringLiteral("SELECT COUNT(*) FROM NF")))
                           .arg(QString::fromLatin1(janela->FrameAtual ? janela->FrameAtual->metaObject()->className()
-                                                                      : "nenhuma")) +
-                      caixa->Mensagens.join(QStringLiteral(" | ")));
+                                                                      : "nenhuma")));
             const double ms = std::chrono::duration<double, std::milli>(ponte->Gravada - inicio).count();
 
             // Conferência: a NFC-e desta venda está autorizada no banco.
@@ -253,11 +217,11 @@ int main(int argc, char** argv)
             const int situacao = Inteiro(QStringLiteral("SELECT SITUACAO FROM NF WHERE ID = %1").arg(idNF));
             const int cStat = Inteiro(QStringLiteral("SELECT CSTAT FROM NF WHERE ID = %1").arg(idNF));
             if (situacao != 2 || cStat != 100)
-                Falha(QStringLiteral("NFC-e %1 não autorizada (situação %2, cStat %3): %4 | %5")
+                Falha(QStringLiteral("NFC-e %1 não autorizada (situação %2, cStat %3): %4")
                           .arg(numero)
                           .arg(situacao)
                           .arg(cStat)
-                          .arg(ponte->Ultimo.xMotivo, caixa->Mensagens.join(QStringLiteral(" | "))));
+                          .arg(ponte->Ultimo.xMotivo));
             ++vendas;
             return ms;
         };
@@ -277,7 +241,6 @@ int main(int argc, char** argv)
     } catch (const std::exception& e) {
         Falha(TextoErro(e));
     }
-    DefineApresentador(anterior);
     std::printf("sale_to_nfce_median %.2f ms\n", mediana);
     return 0;
 }

@@ -31,6 +31,24 @@ inline void EmpresaTesteNasConfiguracoes()
     Config->SetRegime(1);
 }
 
+// NF-e de teste nas configurações: SP em homologação, o certificado A1 da
+// empresa de teste (os certificados já feitos), o CSC de teste, os schemas
+// do programa e a pasta dos XMLs pedida.
+inline void NFeDeTesteNasConfiguracoes(const QString& pastaXMLs)
+{
+    const TCertificadosTeste& certs = TCertificadosTeste::Instancia();
+    Config->SetUF(QStringLiteral("SP"));
+    Config->SetNFTipoCert(0);
+    Config->SetNFCertificadoA1(certs.PFXEmpresa);
+    Config->SetNFSenhaCert(certs.Senha);
+    Config->SetNFAmbienteProducao(false);
+    Config->SetNFContingencia(false);
+    Config->SetNFIdCSC(QStringLiteral("000001"));
+    Config->SetNFCSC(ApoioComponenteNFe::CSCTeste);
+    Config->SetNFLocalSchemas(PastaDados() + QStringLiteral("/schemas/NFe/PL_010b_V1.30"));
+    Config->SetNFLocalArquivos(pastaXMLs);
+}
+
 class TestePonte : public TesteNF {
 protected:
     void SetUp() override
@@ -38,16 +56,7 @@ protected:
         TesteNF::SetUp();
         const TCertificadosTeste& certs = TCertificadosTeste::Instancia();
         ASSERT_TRUE(certs.Ok()) << certs.Erro().toStdString();
-        Config->SetUF(QStringLiteral("SP"));
-        Config->SetNFTipoCert(0);
-        Config->SetNFCertificadoA1(certs.PFXEmpresa);
-        Config->SetNFSenhaCert(certs.Senha);
-        Config->SetNFAmbienteProducao(false);
-        Config->SetNFContingencia(false);
-        Config->SetNFIdCSC(QStringLiteral("000001"));
-        Config->SetNFCSC(ApoioComponenteNFe::CSCTeste);
-        Config->SetNFLocalSchemas(PastaDados() + QStringLiteral("/schemas/NFe/PL_010b_V1.30"));
-        Config->SetNFLocalArquivos(pasta.Arquivo(QStringLiteral("XMLs")));
+        NFeDeTesteNasConfiguracoes(pasta.Arquivo(QStringLiteral("XMLs")));
         DefinePreparoComponente([this](TDoxDFe& c) {
             c.Configuracoes().WebServices().SetParams(ApoioComponenteNFe::Tabela(enderecoSefaz));
             c.Configuracoes().WebServices().SetArquivoCA(TServidorHttpsFalso::ArquivoCAServidor());
