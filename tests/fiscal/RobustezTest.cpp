@@ -14,6 +14,7 @@
 #include "platform/ArquivoIni.h"
 #include "tests/fiscal/WebServiceApoio.h"
 #include "tests/support/ServidorHttpsFalso.h"
+#include "tests/support/TempoTeste.h"
 
 #include <chrono>
 #include <functional>
@@ -178,20 +179,21 @@ TEST(TransporteHttpsRobusto, ServidorQueGotejaTerminaNoPrazoTotal)
     ASSERT_TRUE(sefaz.Ok()) << sefaz.Erro().toStdString();
     TRespostaHttps gota;
     gota.Corpo = QByteArray(400, 'a'); // 400 bytes, um a cada 50 ms: 20 s
-    gota.GotejarMs = 50;
+    const int f = FatorTempoTeste();
+    gota.GotejarMs = 50 * f;
     sefaz.Responde(gota);
-    auto ssl = NovoSSLReal(2000); // folga para o aperto de mão TLS numa máquina carregada
+    auto ssl = NovoSSLReal(2000 * f); // folga para o aperto de mão TLS numa máquina carregada
     const auto inicio = Relogio::now();
     const QString erro = EnviaEnvelope(*ssl, sefaz.Url(QStringLiteral("/ws")));
     const qint64 ms = MsDesde(inicio);
-    EXPECT_GE(ms, 3000);
-    EXPECT_LT(ms, 15000); // o gotejamento inteiro levaria 20 s
+    EXPECT_GE(ms, 3000 * f);
+    EXPECT_LT(ms, 15000 * f); // o gotejamento inteiro levaria 20 s
     EXPECT_EQ(ssl->InternalErrorCode(), TDFeHttpOpenSSL::CodigoTempoEsgotado);
     // Num sistema muito carregado a pausa entre dois bytes pode passar do
     // tempo sem dados; o que importa é a chamada acabar bem antes do fim do
     // gotejamento.
-    EXPECT_TRUE(erro.contains(QStringLiteral("Resposta incompleta em 4000 ms"))
-                || erro.contains(QStringLiteral("Nenhum dado em 2000 ms")))
+    EXPECT_TRUE(erro.contains(QStringLiteral("Resposta incompleta em %1 ms").arg(4000 * f))
+                || erro.contains(QStringLiteral("Nenhum dado em %1 ms").arg(2000 * f)))
         << erro.toStdString();
 }
 

@@ -7,6 +7,7 @@
 #include "tests/support/CertificadosTeste.h"
 #include "tests/support/PastaTemporaria.h"
 #include "tests/support/ServidorHttpsFalso.h"
+#include "tests/support/TempoTeste.h"
 
 #include <QDir>
 
@@ -41,7 +42,7 @@ std::unique_ptr<TDFeSSL> NovoSSL(const QString& pfx = {})
     ssl->SetSSLCryptLib(TSSLCryptLib::cryOpenSSL);
     ssl->SetSSLHttpLib(TSSLHttpLib::httpOpenSSL);
     ssl->SetArquivoCA(TServidorHttpsFalso::ArquivoCAServidor());
-    ssl->SetTimeOut(5000);
+    ssl->SetTimeOut(5000 * FatorTempoTeste());
     if (pfx.isEmpty()) {
         ssl->SetUseCertificateHTTP(false);
     } else {
@@ -230,7 +231,7 @@ TEST(TransporteHttps, ServidorMudoEsgotaOTempo)
     auto ssl = NovoSSL();
     // Folga para o aperto de mão TLS numa máquina carregada; o tempo conta
     // por fase, sem bytes andando.
-    ssl->SetTimeOut(1000);
+    ssl->SetTimeOut(1000 * FatorTempoTeste());
     const QString url = sefaz.Url(QStringLiteral("/ws"));
     const QString erro = Envia(*ssl, url);
     EXPECT_EQ(ssl->InternalErrorCode(), 10060);
