@@ -438,7 +438,7 @@ private:
     struct Livre {
         Livre* proximo;
     };
-    static constexpr std::size_t kTeto = 1u << 15;
+    static constexpr std::size_t kTeto = 1u << 17;
     Livre* m_livres = nullptr;
     std::size_t m_quantos = 0;
     bool m_viva = true; // falso depois do fim da linha (nós soltos mais tarde vão ao alocador)

@@ -291,3 +291,67 @@ TEST(GravacaoDiretaXml, NoMontadoEmDocumentoLidoENoLidoEmDocumentoMontado)
               QStringLiteral("<raiz><p:n xmlns:p=\"urn:p\" v=\"1\">t&amp;<![CDATA[c]]></p:n></raiz>\n"));
     EXPECT_EQ(montado.Root()->Children().Items(0)->Namespaces().Items(0)->Prefixo(), QStringLiteral("p"));
 }
+
+namespace {
+
+// A regra da retirada de acentos aplicada ao texto inteiro.
+QString SemAcentosPelaNormalizacao(const QString& texto)
+{
+    QString r;
+    for (QChar c : texto.normalized(QString::NormalizationForm_D)) {
+        const auto cat = c.category();
+        if (cat != QChar::Mark_NonSpacing && cat != QChar::Mark_SpacingCombining && cat != QChar::Mark_Enclosing)
+            r += c;
+    }
+    return r.normalized(QString::NormalizationForm_C);
+}
+
+} // namespace
+
+TEST(GravacaoDiretaXml, AcentosPelaTabelaIguaisANormalizacao)
+{
+    // cada caractere até U+00FF entre letras, e textos com marcas soltas e
+    // caracteres de fora do Latin-1
+    QStringList textos;
+    for (int i = 1; i < 256; ++i) textos << QStringLiteral("a") + QChar(char16_t(i)) + QStringLiteral("b");
+    QString todos;
+    for (int i = 0x20; i < 256; ++i) todos += QChar(char16_t(i));
+    textos << todos << Texto("AÇÃO ação Ñ ü ÿ ß Æ Ø ª º ´ ¨") << Texto("e\u0301 combinado") << Texto("Ŝ ǅ ﬁ ё €")
+           << Texto("Á\u0301") << QString() << QStringLiteral("ascii puro");
+    for (const QString& t : textos)
+        EXPECT_EQ(RetirarAcentos(t), SemAcentosPelaNormalizacao(t)) << t.toStdString();
+}
+
+TEST(GravacaoDiretaXml, DecimalDeTexto)
+{
+    struct Caso {
+        const char* texto;
+        bool ok;
+        bool negativo;
+        const char* inteiro;
+        const char* fracao;
+    };
+    const Caso casos[] = {
+        {"12.50", true, false, "12", "5"},   {"-0012,300", true, true, "12", "3"}, {"+7", true, false, "7", ""},
+        {" 3. ", true, false, "3", ""},      {".25", true, false, "0", "25"},      {"-.0", true, true, "0", ""},
+        {"000", true, false, "0", ""},       {".", false, false, "", ""},          {"", false, false, "", ""},
+        {"-", false, false, "", ""},         {"1.2.3", false, false, "", ""},      {"1e5", false, false, "", ""},
+        {"1 000", false, false, "", ""},     {"+-1", false, false, "", ""},        {"١٢", false, false, "", ""},
+        {"12,", true, false, "12", ""},      {"\t-5.5\n", true, true, "5", "5"},
+    };
+    for (const Caso& c : casos) {
+        DoxXmlValor::TDecimal d;
+        EXPECT_EQ(DoxXmlValor::Decimal(QVariant(Texto(c.texto)), d), c.ok) << c.texto;
+        if (!c.ok) continue;
+        EXPECT_EQ(d.negativo, c.negativo) << c.texto;
+        EXPECT_EQ(d.inteiro, QString::fromLatin1(c.inteiro)) << c.texto;
+        EXPECT_EQ(d.fracao, QString::fromLatin1(c.fracao)) << c.texto;
+    }
+    // números de ponto flutuante passam pelo texto
+    DoxXmlValor::TDecimal d;
+    ASSERT_TRUE(DoxXmlValor::Decimal(QVariant(0.1 + 0.2), d));
+    EXPECT_EQ(d.inteiro + QLatin1Char('.') + d.fracao, QStringLiteral("0.3"));
+    ASSERT_TRUE(DoxXmlValor::Decimal(QVariant(-4.99), d));
+    EXPECT_TRUE(d.negativo);
+    EXPECT_EQ(d.inteiro + QLatin1Char('.') + d.fracao, QStringLiteral("4.99"));
+}
