@@ -397,71 +397,6 @@ TDoxXmlNode::TDoxXmlNode(TDoxXmlDocument* document, _xmlNode* xmlNode)
     Envolver();
 }
 
-namespace {
-
-// Nós liberados guardados por linha de execução para o próximo documento: um
-// documento grande cria e solta dezenas de milhares de nós do mesmo tamanho,
-// e devolvê-los ao alocador geral a cada vez custa mais que montá-los. Cada
-// bloco é uma alocação comum, então pode ser solto por qualquer linha; a
-// reserva tem teto e é devolvida quando a linha termina.
-class TReservaNos {
-public:
-    ~TReservaNos()
-    {
-        m_viva = false;
-        while (m_livres) {
-            Livre* l = m_livres;
-            m_livres = l->proximo;
-            ::operator delete(l);
-        }
-    }
-    void* Tirar()
-    {
-        if (!m_viva) return nullptr;
-        Livre* l = m_livres;
-        if (!l) return nullptr;
-        m_livres = l->proximo;
-        --m_quantos;
-        return l;
-    }
-    bool Guardar(void* p)
-    {
-        if (!m_viva || m_quantos >= kTeto) return false;
-        auto* l = static_cast<Livre*>(p);
-        l->proximo = m_livres;
-        m_livres = l;
-        ++m_quantos;
-        return true;
-    }
-
-private:
-    struct Livre {
-        Livre* proximo;
-    };
-    static constexpr std::size_t kTeto = 1u << 17;
-    Livre* m_livres = nullptr;
-    std::size_t m_quantos = 0;
-    bool m_viva = true; // falso depois do fim da linha (nós soltos mais tarde vão ao alocador)
-};
-
-thread_local TReservaNos t_reservaNos;
-
-} // namespace
-
-void* TDoxXmlNode::operator new(std::size_t tamanho)
-{
-    if (tamanho == sizeof(TDoxXmlNode))
-        if (void* p = t_reservaNos.Tirar()) return p;
-    return ::operator new(tamanho);
-}
-
-void TDoxXmlNode::operator delete(void* p, std::size_t tamanho) noexcept
-{
-    if (!p) return;
-    if (tamanho == sizeof(TDoxXmlNode) && t_reservaNos.Guardar(p)) return;
-    ::operator delete(p);
-}
-
 TDoxXmlNode::TDoxXmlNode(TDoxXmlDocument* document, TForma forma, std::string valor)
     : m_document(document), m_forma(forma), m_valor(std::move(valor))
 {
@@ -945,18 +880,27 @@ namespace {
 constexpr int kOpcoesDiretas =
     DoxXmlSave::NoDecl | DoxXmlSave::NoEmpty | DoxXmlSave::AsXml | DoxXmlSave::NoXhtml;
 
+// Maior espaço de gravação guardado entre um documento e outro.
+constexpr std::size_t kEspacoGuardado = std::size_t(8) << 20;
+
 } // namespace
 
 QString TDoxXmlDocument::SaveToXml() const
 {
     if (!m_arvore && (!m_root || m_root->Montado()) && (SaveOptions & ~kOpcoesDiretas) == 0) {
-        std::string texto;
+        // O espaço do texto fica para a próxima gravação desta linha de
+        // execução: crescer um texto de 1 MB do zero a cada documento custa
+        // mais que escrevê-lo.
+        thread_local std::string texto;
+        texto.clear();
         if (!(SaveOptions & DoxXmlSave::NoDecl)) texto += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
         if (m_root) {
             m_root->Gravar(texto, !(SaveOptions & DoxXmlSave::NoEmpty), false);
             texto += '\n';
         }
-        return DeUtf8(texto);
+        const QString r = DeUtf8(texto);
+        if (texto.capacity() > kEspacoGuardado) std::string().swap(texto);
+        return r;
     }
     return QString::fromUtf8(GravarPelaLibXml2(SaveOptions));
 }

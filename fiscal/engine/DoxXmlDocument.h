@@ -213,10 +213,6 @@ public:
     ~TDoxXmlNode();
     TDoxXmlNode(const TDoxXmlNode&) = delete;
     TDoxXmlNode& operator=(const TDoxXmlNode&) = delete;
-    // Os nós vêm de blocos reaproveitados (um documento grande tem dezenas de
-    // milhares deles).
-    static void* operator new(std::size_t tamanho);
-    static void operator delete(void* p, std::size_t tamanho) noexcept;
 
     _xmlNode* XmlNode() const { return m_node; }
     TDoxXmlDocument* Document() const { return m_document; }
