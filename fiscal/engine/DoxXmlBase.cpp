@@ -10,15 +10,12 @@
 
 // ---------------------------------------------------------------- textos
 
-QString RetirarAcentos(const QString& texto)
+namespace {
+
+// Retirada de acentos pela decomposição do Unicode: decompõe, tira as marcas
+// e recompõe.
+QString RetirarAcentosPelaNormalizacao(const QString& texto)
 {
-    bool temNaoAscii = false;
-    for (QChar c : texto)
-        if (c.unicode() > 127) {
-            temNaoAscii = true;
-            break;
-        }
-    if (!temNaoAscii) return texto;
     const QString decomposto = texto.normalized(QString::NormalizationForm_D);
     QString r;
     r.reserve(decomposto.size());
@@ -29,6 +26,52 @@ QString RetirarAcentos(const QString& texto)
         r += c;
     }
     return r.normalized(QString::NormalizationForm_C);
+}
+
+// Para os caracteres até U+00FF (os acentos do português) o resultado é o de
+// cada caractere sozinho, calculado uma vez pela mesma regra: nenhum deles se
+// compõe com o vizinho.
+struct TTabelaLatin1 {
+    char16_t troca[256];
+    TTabelaLatin1()
+    {
+        for (int i = 0; i < 256; ++i) {
+            const QString r = RetirarAcentosPelaNormalizacao(QString(QChar(char16_t(i))));
+            troca[i] = r.size() == 1 ? r.at(0).unicode() : char16_t(0xFFFF);
+        }
+    }
+};
+
+} // namespace
+
+QString RetirarAcentos(const QString& texto)
+{
+    bool temNaoAscii = false;
+    bool soLatin1 = true;
+    for (QChar c : texto) {
+        if (c.unicode() > 127) temNaoAscii = true;
+        if (c.unicode() > 0xFF) {
+            soLatin1 = false;
+            break;
+        }
+    }
+    if (!temNaoAscii) return texto;
+    if (soLatin1) {
+        static const TTabelaLatin1 tabela;
+        QString r = texto;
+        QChar* d = r.data();
+        bool simples = true;
+        for (qsizetype i = 0; i < r.size(); ++i) {
+            const char16_t t = tabela.troca[d[i].unicode()];
+            if (t == 0xFFFF) {
+                simples = false;
+                break;
+            }
+            d[i] = QChar(t);
+        }
+        if (simples) return r;
+    }
+    return RetirarAcentosPelaNormalizacao(texto);
 }
 
 QString CodificarEntidadesXml(const QString& texto)
@@ -168,13 +211,27 @@ QString SemZerosAEsquerda(QString s)
 // "-12.50" -> TDecimal; só dígitos, um separador "." ou ",".
 bool DecimalDeTexto(const QString& texto, TDecimal& d)
 {
-    static const QRegularExpression re(QStringLiteral("^([+-]?)(\\d*)(?:[.,](\\d*))?$"));
-    const auto m = re.match(texto.trimmed());
-    if (!m.hasMatch()) return false;
-    const QString inteiro = m.captured(2);
-    const QString fracao = m.captured(3);
+    // sinal opcional, dígitos, e um separador "." ou "," com mais dígitos
+    const QString t = texto.trimmed();
+    const QChar* c = t.constData();
+    const qsizetype n = t.size();
+    auto digito = [c](qsizetype i) { return c[i] >= QLatin1Char('0') && c[i] <= QLatin1Char('9'); };
+    qsizetype i = 0;
+    const bool negativo = n > 0 && c[0] == QLatin1Char('-');
+    if (n > 0 && (c[0] == QLatin1Char('-') || c[0] == QLatin1Char('+'))) ++i;
+    const qsizetype inicioInteiro = i;
+    while (i < n && digito(i)) ++i;
+    const qsizetype fimInteiro = i;
+    qsizetype inicioFracao = i;
+    if (i < n && (c[i] == QLatin1Char('.') || c[i] == QLatin1Char(','))) {
+        inicioFracao = ++i;
+        while (i < n && digito(i)) ++i;
+    }
+    if (i != n) return false;
+    const QString inteiro = t.mid(inicioInteiro, fimInteiro - inicioInteiro);
+    const QString fracao = t.mid(inicioFracao, n - inicioFracao);
     if (inteiro.isEmpty() && fracao.isEmpty()) return false;
-    d.negativo = m.captured(1) == QLatin1String("-");
+    d.negativo = negativo;
     d.inteiro = inteiro.isEmpty() ? QStringLiteral("0") : SemZerosAEsquerda(inteiro);
     d.fracao = SemZerosADireita(fracao);
     return true;

@@ -83,6 +83,195 @@ bool TemEstrutura(const xmlNode* n)
     return n && n->type == XML_ELEMENT_NODE;
 }
 
+// Texto em UTF-8 para um nó montado. Como na libxml2 (que guarda textos
+// terminados em zero), o que vem depois de um caractere nulo não conta.
+std::string ParaUtf8(const QString& s)
+{
+    const qsizetype n = s.size();
+    const QChar* c = s.constData();
+    std::string r;
+    r.resize(size_t(n));
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = c[i].unicode();
+        if (u == 0) {
+            r.resize(size_t(i));
+            return r;
+        }
+        if (u >= 0x80) {
+            const QByteArray b = s.toUtf8();
+            const qsizetype fim = b.indexOf('\0');
+            return std::string(b.constData(), size_t(fim >= 0 ? fim : b.size()));
+        }
+        r[size_t(i)] = char(u);
+    }
+    return r;
+}
+
+QString DeUtf8(const std::string& s)
+{
+    return QString::fromUtf8(s.data(), qsizetype(s.size()));
+}
+
+const xmlChar* X(const std::string& s)
+{
+    return reinterpret_cast<const xmlChar*>(s.c_str());
+}
+
+// Texto de um nó: só "<", ">", "&" e CR viram entidades (a libxml2 com a
+// codificação definida).
+void EscaparTexto(std::string& saida, const std::string& texto)
+{
+    const char* p = texto.data();
+    const char* fim = p + texto.size();
+    const char* inicio = p;
+    for (; p < fim; ++p) {
+        const char* troca;
+        size_t n;
+        switch (*p) {
+        case '<': troca = "&lt;"; n = 4; break;
+        case '>': troca = "&gt;"; n = 4; break;
+        case '&': troca = "&amp;"; n = 5; break;
+        case '\r': troca = "&#13;"; n = 5; break;
+        default: continue;
+        }
+        saida.append(inicio, size_t(p - inicio));
+        saida.append(troca, n);
+        inicio = p + 1;
+    }
+    saida.append(inicio, size_t(fim - inicio));
+}
+
+// "&#x" + hexadecimal em maiúsculas, sem zeros à esquerda, + ";".
+void ReferenciaHex(std::string& saida, unsigned valor)
+{
+    char digitos[8];
+    int n = 0;
+    do {
+        digitos[n++] = "0123456789ABCDEF"[valor & 0xF];
+        valor >>= 4;
+    } while (valor && n < 8);
+    saida += "&#x";
+    while (n > 0) saida += digitos[--n];
+    saida += ';';
+}
+
+bool CaractereXml(unsigned c)
+{
+    return (c >= 0x20 && c <= 0xD7FF) || c == 0x9 || c == 0xA || c == 0xD || (c >= 0xE000 && c <= 0xFFFD)
+        || (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+// Valor de atributo entre aspas duplas. referencias: os caracteres fora do
+// ASCII saem como referências (gravação de um nó sem a codificação do
+// documento), como a libxml2 faz.
+void EscaparAtributo(std::string& saida, const std::string& texto, bool referencias)
+{
+    const unsigned char* cur = reinterpret_cast<const unsigned char*>(texto.c_str());
+    const unsigned char* base = cur;
+    auto antes = [&] { saida.append(reinterpret_cast<const char*>(base), size_t(cur - base)); };
+    while (*cur) {
+        const char* troca = nullptr;
+        size_t n = 0;
+        switch (*cur) {
+        case '\n': troca = "&#10;"; n = 5; break;
+        case '\r': troca = "&#13;"; n = 5; break;
+        case '\t': troca = "&#9;"; n = 4; break;
+        case '"': troca = "&quot;"; n = 6; break;
+        case '<': troca = "&lt;"; n = 4; break;
+        case '>': troca = "&gt;"; n = 4; break;
+        case '&': troca = "&amp;"; n = 5; break;
+        default: break;
+        }
+        if (troca) {
+            antes();
+            saida.append(troca, n);
+            base = ++cur;
+            continue;
+        }
+        if (referencias && *cur >= 0x80 && cur[1] != 0) {
+            antes();
+            unsigned val = 0;
+            int l = 1;
+            if (*cur < 0xC0) {
+                ReferenciaHex(saida, *cur);
+                base = ++cur;
+                continue;
+            } else if (*cur < 0xE0) {
+                val = ((cur[0] & 0x1Fu) << 6) | (cur[1] & 0x3Fu);
+                l = 2;
+            } else if (*cur < 0xF0 && cur[2] != 0) {
+                val = ((cur[0] & 0x0Fu) << 12) | ((cur[1] & 0x3Fu) << 6) | (cur[2] & 0x3Fu);
+                l = 3;
+            } else if (*cur < 0xF8 && cur[2] != 0 && cur[3] != 0) {
+                val = ((cur[0] & 0x07u) << 18) | ((cur[1] & 0x3Fu) << 12) | ((cur[2] & 0x3Fu) << 6)
+                    | (cur[3] & 0x3Fu);
+                l = 4;
+            }
+            if (l == 1 || !CaractereXml(val)) {
+                ReferenciaHex(saida, *cur);
+                base = ++cur;
+                continue;
+            }
+            ReferenciaHex(saida, val);
+            cur += l;
+            base = cur;
+            continue;
+        }
+        ++cur;
+    }
+    antes();
+}
+
+// Endereço de namespace: entre aspas duplas; com aspas duplas dentro, entre
+// apóstrofos; com os dois, aspas duplas e &quot;.
+void AspasNamespace(std::string& saida, const std::string& texto)
+{
+    if (texto.find('"') == std::string::npos) {
+        saida += '"';
+        saida += texto;
+        saida += '"';
+    } else if (texto.find('\'') == std::string::npos) {
+        saida += '\'';
+        saida += texto;
+        saida += '\'';
+    } else {
+        saida += '"';
+        for (char c : texto) {
+            if (c == '"') saida += "&quot;";
+            else saida += c;
+        }
+        saida += '"';
+    }
+}
+
+// Seção CDATA; um "]]>" de dentro divide a seção em duas.
+void GravarCDATA(std::string& saida, const std::string& texto)
+{
+    if (texto.empty()) {
+        saida += "<![CDATA[]]>";
+        return;
+    }
+    const char* start = texto.c_str();
+    const char* end = start;
+    while (*end) {
+        if (end[0] == ']' && end[1] == ']' && end[2] == '>') {
+            end += 2;
+            saida += "<![CDATA[";
+            saida.append(start, size_t(end - start));
+            saida += "]]>";
+            start = end;
+        }
+        ++end;
+    }
+    if (start != end) {
+        saida += "<![CDATA[";
+        saida.append(start, size_t(end - start));
+        saida += "]]>";
+    }
+}
+
+const std::string XML_NS_XML = "http://www.w3.org/XML/1998/namespace";
+
 } // namespace
 
 void IniciarLibXml2()
@@ -103,38 +292,38 @@ bool LibXml2Carregada()
 
 TDoxXmlNode* TDoxXMLNodeList::Find(const QString& nome) const
 {
-    for (const auto& n : m_itens)
-        if (n->Name() == nome) return n.get();
+    for (TDoxXmlNode* n : *this)
+        if (n->Name() == nome) return n;
     return nullptr;
 }
 
 std::vector<TDoxXmlNode*> TDoxXMLNodeList::FindAll(const QString& nome) const
 {
     std::vector<TDoxXmlNode*> r;
-    for (const auto& n : m_itens)
-        if (n->Name() == nome) r.push_back(n.get());
+    for (TDoxXmlNode* n : *this)
+        if (n->Name() == nome) r.push_back(n);
     return r;
 }
 
 TDoxXmlNode* TDoxXMLNodeList::FindAnyNs(const QString& nome) const
 {
-    for (const auto& n : m_itens)
-        if (n->LocalName() == nome) return n.get();
+    for (TDoxXmlNode* n : *this)
+        if (n->LocalName() == nome) return n;
     return nullptr;
 }
 
 std::vector<TDoxXmlNode*> TDoxXMLNodeList::FindAllAnyNs(const QString& nome) const
 {
     std::vector<TDoxXmlNode*> r;
-    for (const auto& n : m_itens)
-        if (n->LocalName() == nome) r.push_back(n.get());
+    for (TDoxXmlNode* n : *this)
+        if (n->LocalName() == nome) r.push_back(n);
     return r;
 }
 
 TDoxXmlAttribute* TDoxXMLAttributeList::Items(const QString& nome) const
 {
-    for (const auto& a : m_itens)
-        if (a->Name() == nome) return a.get();
+    for (TDoxXmlAttribute* a : *this)
+        if (a->Name() == nome) return a;
     return nullptr;
 }
 
@@ -165,12 +354,13 @@ TDoxXmlNamespace::~TDoxXmlNamespace()
 
 QString TDoxXmlNamespace::Prefixo() const
 {
-    return m_ns ? DeXml(m_ns->prefix) : QString();
+    if (!m_ns) return m_prefixo.empty() ? QString() : DeUtf8(m_prefixo);
+    return DeXml(m_ns->prefix);
 }
 
 QString TDoxXmlNamespace::Uri() const
 {
-    return m_ns ? DeXml(m_ns->href) : QString();
+    return m_ns ? DeXml(m_ns->href) : DeUtf8(m_uri);
 }
 
 // ---------------------------------------------------------------- atributo
@@ -183,7 +373,7 @@ TDoxXmlAttribute::~TDoxXmlAttribute()
 
 QString TDoxXmlAttribute::Name() const
 {
-    if (!m_attr) return QString();
+    if (!m_attr) return DeUtf8(m_nome);
     QString nome = DeXml(m_attr->name);
     if (m_attr->ns && m_attr->ns->prefix && !nome.contains(QLatin1Char(':')))
         nome = DeXml(m_attr->ns->prefix) + QLatin1Char(':') + nome;
@@ -192,7 +382,7 @@ QString TDoxXmlAttribute::Name() const
 
 QString TDoxXmlAttribute::Content() const
 {
-    if (!m_attr) return QString();
+    if (!m_attr) return DeUtf8(m_valor);
     return TomarXml(xmlNodeGetContent(reinterpret_cast<xmlNodePtr>(m_attr)));
 }
 
@@ -205,6 +395,11 @@ TDoxXmlNode::TDoxXmlNode(TDoxXmlDocument* document, _xmlNode* xmlNode)
     m_document = document;
     m_node = xmlNode;
     Envolver();
+}
+
+TDoxXmlNode::TDoxXmlNode(TDoxXmlDocument* document, TForma forma, std::string valor)
+    : m_document(document), m_forma(forma), m_valor(std::move(valor))
+{
 }
 
 void TDoxXmlNode::Envolver()
@@ -243,10 +438,9 @@ void TDoxXmlNode::Soltar()
     m_node = nullptr;
     for (auto* a : m_attributes) a->m_attr = nullptr;
     for (auto* ns : m_namespaces) ns->m_ns = nullptr;
-    auto& filhos = m_children.m_itens;
-    while (!filhos.empty()) {
-        filhos.back()->Soltar();
-        filhos.pop_back();
+    while (TDoxXmlNode* ultimo = m_children.Ultima()) {
+        ultimo->Soltar();
+        m_children.TirarUltima();
     }
     m_attributes.Limpar();
     m_namespaces.Limpar();
@@ -260,6 +454,10 @@ void TDoxXmlNode::DefinirDocumento(TDoxXmlDocument* documento)
 
 QString TDoxXmlNode::Name() const
 {
+    if (Montado()) {
+        if (m_forma == TForma::Elemento) return DeUtf8(m_valor);
+        return m_forma == TForma::Texto ? QStringLiteral("text") : QString();
+    }
     if (!m_node) return QString();
     QString nome = DeXml(m_node->name);
     if (m_node->type == XML_ELEMENT_NODE && m_node->ns && m_node->ns->prefix
@@ -277,13 +475,37 @@ QString TDoxXmlNode::LocalName() const
 
 QString TDoxXmlNode::Content() const
 {
+    if (Montado()) {
+        if (m_forma != TForma::Elemento) return DeUtf8(m_valor);
+        std::string texto;
+        JuntarConteudo(texto);
+        return DeUtf8(texto);
+    }
     if (!m_node) return QString();
     return TomarXml(xmlNodeGetContent(m_node));
 }
 
+void TDoxXmlNode::JuntarConteudo(std::string& saida) const
+{
+    if (m_forma != TForma::Elemento) {
+        saida += m_valor;
+        return;
+    }
+    for (const TDoxXmlNode* f : m_children) f->JuntarConteudo(saida);
+}
+
 void TDoxXmlNode::SetContent(const QString& valor)
 {
-    if (!m_node || valor.isEmpty()) return;
+    if (valor.isEmpty()) return;
+    if (Montado()) {
+        if (m_forma != TForma::Elemento) {
+            m_valor += ParaUtf8(valor);
+            return;
+        }
+        AppendChild(std::unique_ptr<TDoxXmlNode>(new TDoxXmlNode(m_document, TForma::Texto, ParaUtf8(valor))));
+        return;
+    }
+    if (!m_node) return;
     const TUtf8 utf8(valor);
     if (m_node->type != XML_ELEMENT_NODE) {
         // nó de texto, CDATA ou comentário: o texto é acrescentado ao dele
@@ -298,7 +520,7 @@ void TDoxXmlNode::SetContent(const QString& valor)
 
 TDoxXmlNode* TDoxXmlNode::AddCDATA(const QString& texto)
 {
-    if (!m_node) return nullptr;
+    if (!m_node && !Montado()) return nullptr;
     if (texto.contains(QStringLiteral("]]>"))) {
         SetContent(texto);
         return m_children.Count() ? m_children.Items(m_children.Count() - 1) : nullptr;
@@ -308,6 +530,11 @@ TDoxXmlNode* TDoxXmlNode::AddCDATA(const QString& texto)
 
 QString TDoxXmlNode::OuterXml() const
 {
+    if (Montado()) {
+        std::string texto;
+        Gravar(texto, false, true);
+        return DeUtf8(texto);
+    }
     if (!m_node) return QString();
     xmlBufferPtr buf = xmlBufferCreate();
     if (!buf) return QString();
@@ -329,7 +556,30 @@ TDoxXmlNode* TDoxXmlNode::AddChild(const QString& nome, const QString& ns, const
 
 TDoxXmlNode* TDoxXmlNode::AppendChild(std::unique_ptr<TDoxXmlNode> filho)
 {
-    if (!filho || !filho->m_node || !m_node) return nullptr;
+    if (!filho || (!filho->m_node && !filho->Montado())) return nullptr;
+    if (Montado()) {
+        // Nó da libxml2 (de um documento lido) entra como cópia montada.
+        if (!filho->Montado()) filho = Copiar(m_document, filho->m_node);
+        if (!filho) return nullptr;
+        if (filho->m_forma == TForma::Texto) {
+            // Texto seguido de texto vira um nó só, como na libxml2.
+            if (m_forma == TForma::Texto) {
+                m_valor += filho->m_valor;
+                return nullptr;
+            }
+            TDoxXmlNode* ultimo = m_children.Ultima();
+            if (ultimo && ultimo->m_forma == TForma::Texto) {
+                ultimo->m_valor += filho->m_valor;
+                return ultimo;
+            }
+        }
+        if (m_forma != TForma::Elemento) return nullptr;
+        if (filho->m_document != m_document) filho->DefinirDocumento(m_document);
+        return m_children.Add(std::move(filho));
+    }
+    if (!m_node) return nullptr;
+    // Nó montado anexado a um documento lido: vira nó da libxml2.
+    if (filho->Montado()) filho = std::make_unique<TDoxXmlNode>(m_document, filho->Materializar(m_node->doc));
     xmlNodePtr original = filho->m_node;
     xmlNodePtr anexado = xmlAddChild(m_node, original);
     if (!anexado) return nullptr; // continua do chamador; o unique_ptr o libera
@@ -349,6 +599,16 @@ TDoxXmlNode* TDoxXmlNode::AppendChild(std::unique_ptr<TDoxXmlNode> filho)
 
 TDoxXmlAttribute* TDoxXmlNode::SetAttribute(const QString& nome, const QString& valor)
 {
+    if (Montado()) {
+        if (m_forma != TForma::Elemento) throw EDoxXmlException(QStringLiteral("Erro ao adicionar atributo"));
+        std::string n = ParaUtf8(nome);
+        for (auto* w : m_attributes)
+            if (w->m_nome == n) {
+                w->m_valor = ParaUtf8(valor);
+                return w;
+            }
+        return m_attributes.Add(std::make_unique<TDoxXmlAttribute>(this, std::move(n), ParaUtf8(valor)));
+    }
     xmlAttrPtr a = nullptr;
     if (m_node && m_node->type == XML_ELEMENT_NODE)
         a = xmlSetProp(m_node, TUtf8(nome).X(), TUtf8(valor).X());
@@ -362,6 +622,15 @@ TDoxXmlNamespace* TDoxXmlNode::SetNamespace(const QString& uri, const QString& p
 {
     if (uri.trimmed().isEmpty())
         throw EDoxXmlException(QStringLiteral("Erro Namespace não pode ser vazio ou nulo"));
+    if (Montado()) {
+        std::string u = ParaUtf8(uri);
+        std::string p = ParaUtf8(prefixo.trimmed());
+        bool aceito = m_forma == TForma::Elemento && !(p == "xml" && u == XML_NS_XML);
+        for (auto* d : m_namespaces)
+            if (d->m_prefixo == p) aceito = false;
+        if (!aceito) throw EDoxXmlException(QStringLiteral("Erro ao adicionar namespace"));
+        return m_namespaces.Add(std::make_unique<TDoxXmlNamespace>(this, std::move(u), std::move(p)));
+    }
     const QByteArray u = uri.toUtf8();
     const QByteArray p = prefixo.trimmed().toUtf8();
     xmlNsPtr ns = nullptr;
@@ -370,6 +639,100 @@ TDoxXmlNamespace* TDoxXmlNode::SetNamespace(const QString& uri, const QString& p
                       p.isEmpty() ? nullptr : reinterpret_cast<const xmlChar*>(p.constData()));
     if (!ns) throw EDoxXmlException(QStringLiteral("Erro ao adicionar namespace"));
     return m_namespaces.Add(std::make_unique<TDoxXmlNamespace>(this, ns));
+}
+
+void TDoxXmlNode::Gravar(std::string& saida, bool abreviarVazio, bool referenciasNoAtributo) const
+{
+    switch (m_forma) {
+    case TForma::Texto: EscaparTexto(saida, m_valor); return;
+    case TForma::CDATA: GravarCDATA(saida, m_valor); return;
+    case TForma::Elemento: break;
+    case TForma::Arvore: return;
+    }
+    saida += '<';
+    saida += m_valor;
+    for (const TDoxXmlNamespace* ns : m_namespaces) {
+        if (ns->m_prefixo == "xml") continue; // já declarado em todo documento
+        if (ns->m_prefixo.empty()) {
+            saida += " xmlns=";
+        } else {
+            saida += " xmlns:";
+            saida += ns->m_prefixo;
+            saida += '=';
+        }
+        AspasNamespace(saida, ns->m_uri);
+    }
+    for (const TDoxXmlAttribute* a : m_attributes) {
+        saida += ' ';
+        saida += a->m_nome;
+        saida += "=\"";
+        EscaparAtributo(saida, a->m_valor, referenciasNoAtributo);
+        saida += '"';
+    }
+    if (m_children.Count() == 0) {
+        if (abreviarVazio) {
+            saida += "/>";
+        } else {
+            saida += "></";
+            saida += m_valor;
+            saida += '>';
+        }
+        return;
+    }
+    saida += '>';
+    for (const TDoxXmlNode* f : m_children) f->Gravar(saida, abreviarVazio, referenciasNoAtributo);
+    saida += "</";
+    saida += m_valor;
+    saida += '>';
+}
+
+_xmlNode* TDoxXmlNode::Materializar(_xmlDoc* doc) const
+{
+    switch (m_forma) {
+    case TForma::Texto: return xmlNewDocTextLen(doc, X(m_valor), int(m_valor.size()));
+    case TForma::CDATA: return xmlNewCDataBlock(doc, X(m_valor), int(m_valor.size()));
+    case TForma::Elemento: break;
+    case TForma::Arvore: return nullptr;
+    }
+    xmlNodePtr no = xmlNewDocNode(doc, nullptr, X(m_valor), nullptr);
+    if (!no) throw EDoxXmlException(MensagemErro(nullptr));
+    for (const TDoxXmlNamespace* ns : m_namespaces)
+        xmlNewNs(no, X(ns->m_uri), ns->m_prefixo.empty() ? nullptr : X(ns->m_prefixo));
+    for (const TDoxXmlAttribute* a : m_attributes) xmlSetProp(no, X(a->m_nome), X(a->m_valor));
+    for (const TDoxXmlNode* f : m_children)
+        if (xmlNodePtr c = f->Materializar(doc)) xmlAddChild(no, c);
+    return no;
+}
+
+std::unique_ptr<TDoxXmlNode> TDoxXmlNode::Copiar(TDoxXmlDocument* document, const _xmlNode* no)
+{
+    auto texto = [](const xmlChar* t) {
+        return t ? std::string(reinterpret_cast<const char*>(t)) : std::string();
+    };
+    auto comPrefixo = [&](const xmlChar* nome, const xmlNs* ns) {
+        std::string r;
+        if (ns && ns->prefix && !xmlStrchr(nome, ':')) r = texto(ns->prefix) + ':';
+        return r + texto(nome);
+    };
+    switch (no->type) {
+    case XML_TEXT_NODE:
+        return std::unique_ptr<TDoxXmlNode>(new TDoxXmlNode(document, TForma::Texto, texto(no->content)));
+    case XML_CDATA_SECTION_NODE:
+        return std::unique_ptr<TDoxXmlNode>(new TDoxXmlNode(document, TForma::CDATA, texto(no->content)));
+    case XML_ELEMENT_NODE: break;
+    default: return nullptr;
+    }
+    std::unique_ptr<TDoxXmlNode> e(new TDoxXmlNode(document, TForma::Elemento, comPrefixo(no->name, no->ns)));
+    for (const xmlNs* ns = no->nsDef; ns; ns = ns->next)
+        e->m_namespaces.Add(std::make_unique<TDoxXmlNamespace>(e.get(), texto(ns->href), texto(ns->prefix)));
+    for (const xmlAttr* a = no->properties; a; a = a->next) {
+        xmlChar* v = xmlNodeGetContent(reinterpret_cast<const xmlNode*>(a));
+        e->m_attributes.Add(std::make_unique<TDoxXmlAttribute>(e.get(), comPrefixo(a->name, a->ns), texto(v)));
+        if (v) xmlFree(v);
+    }
+    for (const xmlNode* f = no->children; f; f = f->next)
+        e->AppendChild(Copiar(document, f));
+    return e;
 }
 
 // ---------------------------------------------------------------- documento
@@ -396,6 +759,10 @@ TDoxXmlNode* TDoxXmlDocument::SetRoot(std::unique_ptr<TDoxXmlNode> raiz)
 {
     if (raiz && raiz.get() == m_root.get()) return m_root.get();
     m_root.reset();
+    if (raiz && m_arvore && raiz->Montado())
+        raiz = std::make_unique<TDoxXmlNode>(this, raiz->Materializar(m_doc));
+    else if (raiz && !m_arvore && !raiz->Montado())
+        raiz = raiz->m_node ? TDoxXmlNode::Copiar(this, raiz->m_node) : nullptr;
     m_root = std::move(raiz);
     if (m_root && m_root->m_node) {
         xmlDocSetRootElement(m_doc, m_root->m_node);
@@ -412,6 +779,11 @@ void TDoxXmlDocument::Clear()
 std::unique_ptr<TDoxXmlNode> TDoxXmlDocument::CreateElement(const QString& nome, const QString& ns,
                                                             const QString& prefixo)
 {
+    if (!m_arvore) {
+        std::unique_ptr<TDoxXmlNode> e(new TDoxXmlNode(this, TDoxXmlNode::TForma::Elemento, ParaUtf8(nome)));
+        if (!ns.isEmpty()) e->SetNamespace(ns, prefixo);
+        return e;
+    }
     xmlNodePtr no = xmlNewDocNode(m_doc, nullptr, TUtf8(nome).X(), nullptr);
     auto w = std::make_unique<TDoxXmlNode>(this, no);
     if (!ns.isEmpty()) w->SetNamespace(ns, prefixo);
@@ -420,6 +792,8 @@ std::unique_ptr<TDoxXmlNode> TDoxXmlDocument::CreateElement(const QString& nome,
 
 std::unique_ptr<TDoxXmlNode> TDoxXmlDocument::CreateCDATA(const QString& texto)
 {
+    if (!m_arvore)
+        return std::unique_ptr<TDoxXmlNode>(new TDoxXmlNode(this, TDoxXmlNode::TForma::CDATA, ParaUtf8(texto)));
     const QByteArray t = texto.toUtf8();
     xmlNodePtr no = xmlNewCDataBlock(m_doc, reinterpret_cast<const xmlChar*>(t.constData()), t.size());
     return std::make_unique<TDoxXmlNode>(this, no);
@@ -495,26 +869,82 @@ void TDoxXmlDocument::LoadFromXml(const QString& xml)
     m_root.reset();
     if (m_doc) xmlFreeDoc(m_doc);
     m_doc = novo;
+    m_arvore = true;
     m_root = std::make_unique<TDoxXmlNode>(this, raiz);
 }
 
+namespace {
+
+// Opções que a gravação direta atende; as outras (recuo, HTML) passam pela
+// libxml2.
+constexpr int kOpcoesDiretas =
+    DoxXmlSave::NoDecl | DoxXmlSave::NoEmpty | DoxXmlSave::AsXml | DoxXmlSave::NoXhtml;
+
+// Maior espaço de gravação guardado entre um documento e outro.
+constexpr std::size_t kEspacoGuardado = std::size_t(8) << 20;
+
+} // namespace
+
 QString TDoxXmlDocument::SaveToXml() const
 {
+    if (!m_arvore && (!m_root || m_root->Montado()) && (SaveOptions & ~kOpcoesDiretas) == 0) {
+        // O espaço do texto fica para a próxima gravação desta linha de
+        // execução: crescer um texto de 1 MB do zero a cada documento custa
+        // mais que escrevê-lo.
+        thread_local std::string texto;
+        texto.clear();
+        if (!(SaveOptions & DoxXmlSave::NoDecl)) texto += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+        if (m_root) {
+            m_root->Gravar(texto, !(SaveOptions & DoxXmlSave::NoEmpty), false);
+            texto += '\n';
+        }
+        const QString r = DeUtf8(texto);
+        if (texto.capacity() > kEspacoGuardado) std::string().swap(texto);
+        return r;
+    }
+    return QString::fromUtf8(GravarPelaLibXml2(SaveOptions));
+}
+
+QByteArray TDoxXmlDocument::GravarPelaLibXml2(int opcoes) const
+{
+    // Documento montado: uma árvore da libxml2 só para esta gravação.
+    xmlDocPtr doc = m_doc;
+    xmlDocPtr temporario = nullptr;
+    if (!m_arvore || (m_root && m_root->Montado())) {
+        temporario = xmlNewDoc(reinterpret_cast<const xmlChar*>("1.0"));
+        if (!temporario) throw EDoxXmlException(MensagemErro(nullptr));
+        if (m_root) {
+            try {
+                if (xmlNodePtr raiz = m_root->Materializar(temporario)) xmlDocSetRootElement(temporario, raiz);
+            } catch (...) {
+                xmlFreeDoc(temporario);
+                throw;
+            }
+        }
+        doc = temporario;
+    }
+    auto liberar = [&] {
+        if (temporario) xmlFreeDoc(temporario);
+    };
     xmlBufferPtr buf = xmlBufferCreate();
-    if (!buf) throw EDoxXmlException(MensagemErro(nullptr));
-    xmlSaveCtxtPtr ctx = xmlSaveToBuffer(buf, "UTF-8", SaveOptions);
-    if (!ctx) {
-        xmlBufferFree(buf);
+    if (!buf) {
+        liberar();
         throw EDoxXmlException(MensagemErro(nullptr));
     }
-    const long r = xmlSaveDoc(ctx, m_doc);
+    xmlSaveCtxtPtr ctx = xmlSaveToBuffer(buf, "UTF-8", opcoes);
+    if (!ctx) {
+        xmlBufferFree(buf);
+        liberar();
+        throw EDoxXmlException(MensagemErro(nullptr));
+    }
+    const long r = xmlSaveDoc(ctx, doc);
     xmlSaveClose(ctx);
+    liberar();
     if (r == -1) {
         xmlBufferFree(buf);
         throw EDoxXmlException(MensagemErro(nullptr));
     }
-    const QString texto =
-        QString::fromUtf8(reinterpret_cast<const char*>(xmlBufferContent(buf)), xmlBufferLength(buf));
+    QByteArray texto(reinterpret_cast<const char*>(xmlBufferContent(buf)), xmlBufferLength(buf));
     xmlBufferFree(buf);
     return texto;
 }

@@ -1,10 +1,14 @@
 #pragma once
-// Modelo de objetos sobre a árvore da libxml2.
+// Modelo de objetos dos documentos XML.
 //
-// TDoxXmlDocument é dono do documento da libxml2 e do invólucro da raiz; cada
-// nó, atributo e declaração de namespace encontrado ou criado ganha um
-// invólucro próprio. Liberar um invólucro libera a estrutura da libxml2 que
-// ele envolve, então a árvore de objetos e a da libxml2 vivem e morrem juntas.
+// Há duas formas de nó. O documento lido (LoadFromXml) fica na árvore da
+// libxml2: cada nó, atributo e declaração de namespace ganha um invólucro, e
+// liberar o invólucro libera a estrutura da libxml2 que ele envolve. O
+// documento montado aqui (os escritores) guarda nome, texto, atributos e
+// declarações no próprio nó, sem árvore da libxml2, e é gravado direto num
+// texto com os mesmos bytes que a libxml2 gravaria; uma árvore da libxml2 só
+// é feita quando a gravação pede recuo ou quando o nó montado é anexado a um
+// documento lido.
 //
 // Posse: o documento é dono da raiz; cada nó é dono das suas três listas, que
 // são donas das entradas. Elementos criados com CreateElement/CreateCDATA são
@@ -16,7 +20,13 @@
 #include "fiscal/engine/DoxExcecao.h"
 
 #include <QString>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <new>
 #include <memory>
+#include <string>
 #include <vector>
 
 struct _xmlDoc;
@@ -55,42 +65,65 @@ constexpr int AsHtml = 64;
 constexpr int WsNonSig = 128;
 }
 
-// Lista de invólucros em ordem de documento; dona das entradas.
+// Lista de nós, atributos ou declarações em ordem de documento; dona das
+// entradas. Guarda a primeira entrada no próprio objeto: um elemento com um
+// só filho (o texto de um campo) não aloca nada além dos nós.
 template <class T>
 class TDoxXmlLista {
 public:
-    int Count() const { return int(m_itens.size()); }
+    TDoxXmlLista() = default;
+    TDoxXmlLista(const TDoxXmlLista&) = delete;
+    TDoxXmlLista& operator=(const TDoxXmlLista&) = delete;
+
+    int Count() const { return int(m_n); }
     T* Items(int indice) const
     {
-        return (indice >= 0 && indice < Count()) ? m_itens[size_t(indice)].get() : nullptr;
+        return (indice >= 0 && indice < Count()) ? m_dados[indice] : nullptr;
     }
     T* Add(std::unique_ptr<T> item)
     {
         T* p = item.get();
-        if (p) m_itens.push_back(std::move(item));
+        if (!p) return nullptr;
+        if (m_n == m_capacidade) Crescer();
+        m_dados[m_n++] = item.release();
         return p;
     }
 
     // Percurso com for (T* x : lista).
-    class Iterador {
-    public:
-        explicit Iterador(typename std::vector<std::unique_ptr<T>>::const_iterator i) : m_i(i) {}
-        T* operator*() const { return m_i->get(); }
-        Iterador& operator++() { ++m_i; return *this; }
-        bool operator!=(const Iterador& o) const { return m_i != o.m_i; }
-    private:
-        typename std::vector<std::unique_ptr<T>>::const_iterator m_i;
-    };
-    Iterador begin() const { return Iterador(m_itens.cbegin()); }
-    Iterador end() const { return Iterador(m_itens.cend()); }
+    T* const* begin() const { return m_dados; }
+    T* const* end() const { return m_dados + m_n; }
 
 protected:
+    ~TDoxXmlLista()
+    {
+        if (m_dados != m_interno) std::free(m_dados);
+    }
     // Libera as entradas do fim para o começo e esvazia a lista.
     void Limpar()
     {
-        while (!m_itens.empty()) m_itens.pop_back();
+        while (m_n) TirarUltima();
     }
-    std::vector<std::unique_ptr<T>> m_itens;
+    void TirarUltima()
+    {
+        T* p = m_dados[--m_n];
+        delete p;
+    }
+    T* Ultima() const { return m_n ? m_dados[m_n - 1] : nullptr; }
+    void Crescer()
+    {
+        const uint32_t nova = m_capacidade < 4 ? 4 : m_capacidade * 2;
+        auto** dados = static_cast<T**>(std::malloc(sizeof(T*) * nova));
+        if (!dados) throw std::bad_alloc();
+        std::memcpy(dados, m_dados, sizeof(T*) * m_n);
+        if (m_dados != m_interno) std::free(m_dados);
+        m_dados = dados;
+        m_capacidade = nova;
+    }
+
+    T** m_dados = m_interno;
+    uint32_t m_n = 0;
+    uint32_t m_capacidade = 1;
+    T* m_interno[1] = {nullptr};
 
     friend class TDoxXmlNode;
 };
@@ -122,6 +155,11 @@ public:
 class TDoxXmlNamespace {
 public:
     TDoxXmlNamespace(TDoxXmlNode* node, _xmlNs* xmlNs) : m_node(node), m_ns(xmlNs) {}
+    // Declaração de um elemento montado (prefixo vazio = namespace padrão).
+    TDoxXmlNamespace(TDoxXmlNode* node, std::string uri, std::string prefixo)
+        : m_node(node), m_uri(std::move(uri)), m_prefixo(std::move(prefixo))
+    {
+    }
     // Tira a declaração da cadeia do nó e a libera.
     ~TDoxXmlNamespace();
     TDoxXmlNamespace(const TDoxXmlNamespace&) = delete;
@@ -135,12 +173,19 @@ public:
 private:
     friend class TDoxXmlNode;
     TDoxXmlNode* m_node;
-    _xmlNs* m_ns;
+    _xmlNs* m_ns = nullptr;
+    std::string m_uri;
+    std::string m_prefixo;
 };
 
 class TDoxXmlAttribute {
 public:
     TDoxXmlAttribute(TDoxXmlNode* node, _xmlAttr* xmlAttr) : m_node(node), m_attr(xmlAttr) {}
+    // Atributo de um elemento montado (nome e valor em UTF-8).
+    TDoxXmlAttribute(TDoxXmlNode* node, std::string nome, std::string valor)
+        : m_node(node), m_nome(std::move(nome)), m_valor(std::move(valor))
+    {
+    }
     // Remove o atributo do nó (xmlRemoveProp).
     ~TDoxXmlAttribute();
     TDoxXmlAttribute(const TDoxXmlAttribute&) = delete;
@@ -154,7 +199,9 @@ public:
 private:
     friend class TDoxXmlNode;
     TDoxXmlNode* m_node;
-    _xmlAttr* m_attr;
+    _xmlAttr* m_attr = nullptr;
+    std::string m_nome;
+    std::string m_valor;
 };
 
 class TDoxXmlNode {
@@ -209,6 +256,19 @@ public:
 
 private:
     friend class TDoxXmlDocument;
+    // Forma do nó montado (Arvore = invólucro de um nó da libxml2).
+    enum class TForma : uint8_t { Arvore, Elemento, Texto, CDATA };
+    TDoxXmlNode(TDoxXmlDocument* document, TForma forma, std::string valor);
+    bool Montado() const { return m_forma != TForma::Arvore; }
+    // Grava o nó montado e a sua subárvore como a libxml2 gravaria.
+    // abreviarVazio: <x/>; referenciasNoAtributo: fora do UTF-8 vira &#x..;
+    // nos atributos (gravação de um nó solto, sem a codificação do documento).
+    void Gravar(std::string& saida, bool abreviarVazio, bool referenciasNoAtributo) const;
+    void JuntarConteudo(std::string& saida) const;
+    // Cópia do nó montado (e da subárvore) na árvore da libxml2 do documento.
+    _xmlNode* Materializar(_xmlDoc* doc) const;
+    // Cópia montada de um nó da libxml2 (elemento, texto e CDATA).
+    static std::unique_ptr<TDoxXmlNode> Copiar(TDoxXmlDocument* document, const _xmlNode* no);
     void Envolver();
     void Liberar();
     // Desliga este invólucro e os de dentro da estrutura da libxml2, sem
@@ -218,6 +278,9 @@ private:
 
     _xmlNode* m_node = nullptr;
     TDoxXmlDocument* m_document = nullptr;
+    TForma m_forma = TForma::Arvore;
+    // Nó montado: nome do elemento, ou o texto (sem entidades) do texto e do CDATA.
+    std::string m_valor;
     TDoxXMLNamespaceList m_namespaces;
     TDoxXMLNodeList m_children;
     TDoxXMLAttributeList m_attributes;
@@ -253,7 +316,14 @@ public:
     // O documento em UTF-8 com as opções de SaveOptions.
     QString SaveToXml() const;
 
+    // Daqui em diante os nós criados ficam na árvore da libxml2, como os de
+    // um documento lido (a forma de antes, guardada para comparação).
+    void UsarArvoreLibXml2() { m_arvore = true; }
+
 private:
+    QByteArray GravarPelaLibXml2(int opcoes) const;
     _xmlDoc* m_doc = nullptr;
+    // Nós criados na árvore da libxml2 (documento lido) ou montados aqui.
+    bool m_arvore = false;
     std::unique_ptr<TDoxXmlNode> m_root;
 };
