@@ -310,9 +310,13 @@ public:
     bool importa(const std::shared_ptr<INF>& nf, int& id) override;
     bool clona(int idAntigo, int& idNovo) override;
 
+    // Cabeçalho novo na transação do chamador, sem confirmar.
+    int InsereSemConfirmar(TQuorDB& db, int& numero) { return Insere(db, numero, false); }
+
 private:
     // Partes da gravação (dentro da transação do db; lançam no erro do banco).
-    int Insere(TQuorDB& db, int& numero);
+    // confirma: false deixa a transação aberta (a nota segue sendo gravada).
+    int Insere(TQuorDB& db, int& numero, bool confirma = true);
     // false quando a nota não estava mais editável (já avisado).
     bool Altera(TQuorDB& db, int& numeroEfetivo, int& numeroGravado, QString& serie, int& serieConfig,
                 int& contadorConfig);
@@ -421,7 +425,7 @@ void TNFModel::getTransportadoras(QStandardItemModel& dados, const QString& busc
 // ---------------------------------------------------------------------------
 // Gravação e numeração
 
-int TNFModel::Insere(TQuorDB& db, int& numero)
+int TNFModel::Insere(TQuorDB& db, int& numero, bool confirma)
 {
     const INF& nf = *FNF;
     const int modelo = nf.GetMODELO();
@@ -463,7 +467,7 @@ int TNFModel::Insere(TQuorDB& db, int& numero)
             q.Open();
             const int id = q.Fields(0).AsInteger();
             q.Close();
-            db.Conexao.Commit();
+            if (confirma) db.Conexao.Commit();
             return id;
         } catch (const std::exception& e) {
             // Outra estação está reservando agora: espera um pouco e tenta de novo.
@@ -1514,6 +1518,32 @@ bool TNFModel::clona(int idAntigo, int& idNovo)
 }
 
 } // namespace
+
+int InsereNFNaTransacao(TQuorDB& db, const std::shared_ptr<INF>& nf, int& numero)
+{
+    numero = 0;
+    const int modelo = nf ? nf->GetMODELO() : 0;
+    if (modelo != 65 && modelo != 55) {
+        Aviso(QStringLiteral("salvar"), __LINE__, QStringLiteral("Modelo da NF inválido (use 65 ou 55)!"));
+        return 0;
+    }
+    int valorSerie = 0;
+    NormalizaSerieNF(nf->GetSERIE(), &valorSerie);
+    if (!nf->GetSERIE().trimmed().isEmpty() && (valorSerie < 0 || valorSerie > 999)) {
+        Aviso(QStringLiteral("salvar"), __LINE__, QStringLiteral("Série inválida (use de 0 a 999)!"));
+        return 0;
+    }
+    TNFModel model;
+    model.DefinirAcao(1).DefinirNF(nf);
+    int id = 0;
+    try {
+        id = model.InsereSemConfirmar(db, numero);
+    } catch (const std::exception& e) {
+        Falha(db, Classe, QStringLiteral("salvar"), __LINE__, QStringLiteral("Erro ao salvar a NF!"), e);
+    }
+    nf->SetNNF(numero);
+    return id;
+}
 
 std::shared_ptr<INFModel> NovoNFModel()
 {

@@ -23,6 +23,7 @@
 #include <memory>
 
 class QStandardItemModel;
+class TQuorDB;
 
 // Situações da NF.
 enum TSituacaoNF : int16_t {
@@ -119,6 +120,15 @@ public:
 };
 
 std::shared_ptr<INFModel> NovoNFModel();
+
+// Cabeçalho de uma NF nova (como salvar na inclusão: reserva do número com a
+// espera pela outra estação e o pulo do número já usado na série) gravado na
+// transação aberta do db, SEM confirmar: quem chama grava o resto da nota na
+// mesma transação e confirma, ou desfaz tudo (o contador volta junto). Depois
+// de confirmar, quem chama acerta a memória com AtualizaContadorNF(modelo,
+// numero + 1). Devolve o ID (0 quando recusou, já avisado); lança no erro do
+// banco.
+int InsereNFNaTransacao(TQuorDB& db, const std::shared_ptr<INF>& nf, int& numero);
 
 // Texto da situação numa frase ("em rascunho", "autorizada", ...).
 QString DescricaoSituacaoNF(int situacao);

@@ -3,6 +3,7 @@
 
 #include "app/QuorCore.h"
 #include "app/QuorTypes.h"
+#include "data/QuorComandos.h"
 #include "data/QuorDB.h"
 #include "issuing/nfe/model.nf.h"
 #include "issuing/nfe/model.nf_comum.h"
@@ -89,6 +90,244 @@ QString Parametros(const QString& colunas)
     return partes.join(QStringLiteral(", "));
 }
 
+// As conferências do item novo (avisa e devolve false na recusa).
+bool ItemNovoValido(const std::shared_ptr<INFItem>& item)
+{
+    const QString m = QStringLiteral("adiciona");
+    if (!item) {
+        Aviso(m, __LINE__, QStringLiteral("O item da NF não foi informado!"));
+        return false;
+    }
+    if (item->GetID_NF() <= 0) {
+        Aviso(m, __LINE__, QStringLiteral("Informe a NF do item!"));
+        return false;
+    }
+    const std::shared_ptr<IProduto> produto = item->GetProduto();
+    if (!produto || produto->GetID() <= 0) {
+        Aviso(m, __LINE__, QStringLiteral("Informe o produto do item!"));
+        return false;
+    }
+    if (item->GetQCOM() <= Currency()) {
+        Aviso(m, __LINE__, QStringLiteral("Informe uma quantidade maior que zero!"));
+        return false;
+    }
+    if (item->GetVDESC() > item->GetQCOM() * item->GetVUNCOM()) {
+        Aviso(m, __LINE__, QStringLiteral("O desconto é maior que o total do item!"));
+        return false;
+    }
+    return true;
+}
+
+// O que o item novo grava: a regra, os textos e os valores calculados.
+struct TItemNovo {
+    std::shared_ptr<IProduto> produto;
+    std::shared_ptr<ITrib> trib;
+    QString ucom, utrib, xprod, ncm;
+    Currency vProd, vDesc, base, qTrib, vUnTrib;
+};
+
+// Regra e valores do item; os impostos ficam no próprio item.
+TItemNovo CalculaItemNovo(const std::shared_ptr<INFItem>& item)
+{
+    TItemNovo n;
+    n.produto = item->GetProduto();
+    const std::shared_ptr<IProduto>& produto = n.produto;
+    // Regra: a do item, senão a do produto.
+    std::shared_ptr<ITrib>& trib = n.trib;
+    if (item->GetID_TRIB() > 0) {
+        trib = CarregaTribNF(item->GetID_TRIB());
+        if (trib->GetID() <= 0) trib.reset();
+    }
+    if (!trib) trib = produto->GetTrib() ? produto->GetTrib() : NovoTrib();
+
+    n.ucom = item->GetUCOM().trimmed().isEmpty() ? produto->GetUCOM() : item->GetUCOM().trimmed();
+    n.utrib = produto->GetUTRIB().trimmed().isEmpty() ? n.ucom : produto->GetUTRIB().trimmed();
+    n.xprod = item->GetXPROD().trimmed().isEmpty() ? produto->GetXPROD() : item->GetXPROD().trimmed();
+    n.ncm = item->GetNCM().trimmed().isEmpty() ? produto->GetNCM() : item->GetNCM().trimmed();
+
+    n.vProd = Tools->Multiplica(item->GetQCOM(), item->GetVUNCOM());
+    n.vDesc = Arredonda2(item->GetVDESC());
+    n.base = NaoNegativo(n.vProd - n.vDesc);
+    const Currency fator = produto->GetQTRIB() > Currency() ? produto->GetQTRIB() : Currency(1);
+    n.qTrib = item->GetQCOM() * fator;
+    n.vUnTrib = n.qTrib > Currency() ? Arredonda4(n.vProd.ParaDouble() / n.qTrib.ParaDouble()) : item->GetVUNCOM();
+
+    CalculaImpostosItem(item, trib, n.base, n.qTrib);
+    return n;
+}
+
+// Comando com as linhas do SQL: o preparado da conexão, quando ela guarda os
+// seus (a NF feita de uma venda), senão a consulta padrão do db.
+TQuorQuery& Comando(TQuorDB& db, const QStringList& linhas)
+{
+    return ComandoSQL(db, linhas.join(QLatin1Char('\n')), db.Query);
+}
+
+// Grava o item novo e as linhas de impostos na transação aberta do db (não
+// confirma nem recalcula os totais); lança no erro do banco.
+void GravaItemNovo(TQuorDB& db, const std::shared_ptr<INFItem>& item, const TItemNovo& n, int& id, int& nItem)
+{
+    TQuorQuery* q = &Comando(db, {QStringLiteral("SELECT COALESCE(MAX(NITEM),0)+1 AS PROX FROM NF_ITENS WHERE ID_NF = :IDNF")});
+    q->ParamByName(QStringLiteral("IDNF")).SetInteger(item->GetID_NF());
+    q->Open();
+    nItem = q->FieldByName(QStringLiteral("PROX")).AsInteger();
+    q->Close();
+
+    q = &Comando(db, {QStringLiteral("INSERT INTO NF_ITENS"),
+                  QStringLiteral("  (ID_NF, NITEM, ID_PRODUTO, ID_TRIB, CPROD, CEAN, CBARRA, XPROD, NCM, CEST, CBENEF,"),
+                  QStringLiteral("   CFOP, UCOM, QCOM, VUNCOM, CEANTRIB, UTRIB, QTRIB, VUNTRIB, VPROD, VDESC, VFRETE,"),
+                  QStringLiteral("   VSEG, VOUTRO, INDTOT, ORIG, CSOSN_CST, INFADPROD, IPI_CST, IPI_CENQ, IPI_PORCENT,"),
+                  QStringLiteral("   IPI_VBC, IPI_VALOR)"),
+                  QStringLiteral("VALUES"),
+                  QStringLiteral("  (:ID_NF, :NITEM, :ID_PRODUTO, :ID_TRIB, :CPROD, :CEAN, :CBARRA, :XPROD, :NCM, :CEST, :CBENEF,"),
+                  QStringLiteral("   :CFOP, :UCOM, :QCOM, :VUNCOM, :CEANTRIB, :UTRIB, :QTRIB, :VUNTRIB, :VPROD, :VDESC, :VFRETE,"),
+                  QStringLiteral("   :VSEG, :VOUTRO, :INDTOT, :ORIG, :CSOSN_CST, :INFADPROD, :IPI_CST, :IPI_CENQ, :IPI_PORCENT,"),
+                  QStringLiteral("   :IPI_VBC, :IPI_VALOR)"),
+                  QStringLiteral("RETURNING(ID)")});
+    auto p = [&q](const char* nome) -> TParametro& { return q->ParamByName(QString::fromLatin1(nome)); };
+    p("ID_NF").SetInteger(item->GetID_NF());
+    p("NITEM").SetInteger(nItem);
+    p("ID_PRODUTO").SetInteger(n.produto->GetID());
+    p("ID_TRIB").SetInteger(n.trib->GetID());
+    p("CPROD").SetString(n.produto->GetCPROD());
+    p("CEAN").SetString(n.produto->GetCEAN());
+    p("CBARRA").SetString(n.produto->GetCBARRA());
+    p("XPROD").SetString(n.xprod);
+    p("NCM").SetString(n.ncm);
+    p("CEST").SetString(item->GetCEST().trimmed());
+    p("CBENEF").Clear();
+    p("CFOP").SetString(n.trib->GetCFOP());
+    p("UCOM").SetString(n.ucom);
+    p("QCOM").SetCurrency(item->GetQCOM());
+    p("VUNCOM").SetCurrency(item->GetVUNCOM());
+    p("CEANTRIB").SetString(n.produto->GetCEANTRIB());
+    p("UTRIB").SetString(n.utrib);
+    p("QTRIB").SetCurrency(n.qTrib);
+    p("VUNTRIB").SetCurrency(n.vUnTrib);
+    p("VPROD").SetCurrency(n.vProd);
+    p("VDESC").SetCurrency(n.vDesc);
+    p("VFRETE").SetCurrency(Currency());
+    p("VSEG").SetCurrency(Currency());
+    p("VOUTRO").SetCurrency(Currency());
+    p("INDTOT").SetInteger(1);
+    p("ORIG").SetInteger(n.trib->GetICMS_ORIGEM());
+    p("CSOSN_CST").SetInteger(n.trib->GetICMS_CST());
+    p("INFADPROD").SetString(item->GetINFADPROD().trimmed());
+    p("IPI_CST").SetInteger(n.trib->GetIPI_CST());
+    p("IPI_CENQ").SetString(n.trib->GetIPI_CENQ().trimmed());
+    p("IPI_PORCENT").SetCurrency(n.trib->GetIPI_PORCENT());
+    p("IPI_VBC").SetCurrency(n.base);
+    p("IPI_VALOR").SetCurrency(item->GetIPI_VALOR());
+    q->Open();
+    id = q->FieldByName(QStringLiteral("ID")).AsInteger();
+    q->Close();
+
+    const auto icms = item->GetICMS();
+    q = &Comando(db, {QStringLiteral("INSERT INTO NF_ITEM_ICMS"),
+                  QStringLiteral("  (ID_ITEM, VBC, PICMS, VICMS, PREDBC, VBCFCP, PFCP, VFCP, PMVAST, VBCST, PICMSST,"),
+                  QStringLiteral("   VICMSST, VBCFCPST, PFCPST, VFCPST, QBCMONORET, ADREMICMSRET, VICMSMONORET)"),
+                  QStringLiteral("VALUES"),
+                  QStringLiteral("  (:ID_ITEM, :VBC, :PICMS, :VICMS, :PREDBC, :VBCFCP, :PFCP, :VFCP, :PMVAST, :VBCST, :PICMSST,"),
+                  QStringLiteral("   :VICMSST, :VBCFCPST, :PFCPST, :VFCPST, :QBCMONORET, :ADREMICMSRET, :VICMSMONORET)")});
+    p("ID_ITEM").SetInteger(id);
+    p("VBC").SetCurrency(icms->GetVBC());
+    p("PICMS").SetCurrency(n.trib->GetICMS_PORCENT());
+    p("VICMS").SetCurrency(icms->GetVICMS());
+    p("PREDBC").SetCurrency(n.trib->GetICMS_RED_BC());
+    p("VBCFCP").SetCurrency(icms->GetVBCFCP());
+    p("PFCP").SetCurrency(n.trib->GetFCP_PORCENT());
+    p("VFCP").SetCurrency(icms->GetVFCP());
+    p("PMVAST").SetCurrency(n.trib->GetICMS_MVA());
+    p("VBCST").SetCurrency(icms->GetVBCST());
+    p("PICMSST").SetCurrency(n.trib->GetICMS_ST_PORCENT());
+    p("VICMSST").SetCurrency(icms->GetVICMSST());
+    p("VBCFCPST").SetCurrency(icms->GetVBCFCPST());
+    p("PFCPST").SetCurrency(n.trib->GetFCP_ST_PORCENT());
+    p("VFCPST").SetCurrency(icms->GetVFCPST());
+    p("QBCMONORET").SetCurrency(icms->GetQBCMONORET());
+    p("ADREMICMSRET").SetCurrency(icms->GetADREMICMSRET());
+    p("VICMSMONORET").SetCurrency(icms->GetVICMSMONORET());
+    q->ExecSQL();
+
+    q = &Comando(db, {QStringLiteral("INSERT INTO NF_ITEM_PIS (ID_ITEM, CST, VBC, PPIS, VPIS)"),
+                  QStringLiteral("VALUES (:ID_ITEM, :CST, :VBC, :PPIS, :VPIS)")});
+    p("ID_ITEM").SetInteger(id);
+    p("CST").SetInteger(n.trib->GetPIS_CST());
+    p("VBC").SetCurrency(n.base);
+    p("PPIS").SetCurrency(n.trib->GetPIS_PORCENT());
+    p("VPIS").SetCurrency(item->GetPIS()->GetVPIS());
+    q->ExecSQL();
+
+    q = &Comando(db, {QStringLiteral("INSERT INTO NF_ITEM_COFINS (ID_ITEM, CST, VBC, PCOFINS, VCOFINS)"),
+                  QStringLiteral("VALUES (:ID_ITEM, :CST, :VBC, :PCOFINS, :VCOFINS)")});
+    p("ID_ITEM").SetInteger(id);
+    p("CST").SetInteger(n.trib->GetCOFINS_CST());
+    p("VBC").SetCurrency(n.base);
+    p("PCOFINS").SetCurrency(n.trib->GetCOFINS_PORCENT());
+    p("VCOFINS").SetCurrency(item->GetCOFINS()->GetVCOFINS());
+    q->ExecSQL();
+
+    const auto ibs = item->GetIBSCBS();
+    q = &Comando(db, {QStringLiteral("INSERT INTO NF_ITEM_IBSCBS (ID_ITEM, ") + ColunasIBSCBS + QStringLiteral(")"),
+                  QStringLiteral("VALUES (:ID_ITEM, ") + Parametros(ColunasIBSCBS) + QStringLiteral(")")});
+    p("ID_ITEM").SetInteger(id);
+    p("CST").SetInteger(n.trib->GetIBSCBS_CST());
+    p("CCLASSTRIB").SetString(n.trib->GetCCLASSTRIB());
+    p("VBC").SetCurrency(n.base);
+    p("PIBSUF").SetCurrency(n.trib->GetIBS_PORCENT());
+    p("VIBSUF").SetCurrency(ibs->GetVIBSUF());
+    p("PIBSMUN").SetCurrency(n.trib->GetIBS_MUN_PORCENT());
+    p("VIBSMUN").SetCurrency(ibs->GetVIBSMUN());
+    p("VIBS").SetCurrency(ibs->GetVIBS());
+    p("PCBS").SetCurrency(n.trib->GetCBS_PORCENT());
+    p("VCBS").SetCurrency(ibs->GetVCBS());
+    p("PRED_IBS").SetCurrency(ibs->GetPRED_IBS());
+    p("PALIQEFET_IBSUF").SetCurrency(ibs->GetPALIQEFET_IBSUF());
+    p("PALIQEFET_IBSMUN").SetCurrency(ibs->GetPALIQEFET_IBSMUN());
+    p("PRED_CBS").SetCurrency(ibs->GetPRED_CBS());
+    p("PALIQEFET_CBS").SetCurrency(ibs->GetPALIQEFET_CBS());
+    p("IS_CST").SetInteger(n.trib->GetIS_CST());
+    p("IS_CCLASSTRIB").SetString(n.trib->GetCCLASSTRIB_IS());
+    p("IS_VBC").SetCurrency(ibs->GetIS_VBC());
+    p("IS_PALIQ").SetCurrency(n.trib->GetIS_PORCENT());
+    p("IS_VALOR").SetCurrency(ibs->GetIS_VALOR());
+    q->ExecSQL();
+
+    const auto comb = item->GetComb();
+    if (comb && comb->GetCPRODANP() > 0) {
+        const bool glp = comb->GetCPRODANP() == 210203001;
+        const QString descr = Tools->LimpaTexto(Descricao(db, comb->GetCPRODANP()), true, 95);
+        q = &Comando(db, {QStringLiteral("INSERT INTO NF_ITEM_COMB (ID_ITEM, CPRODANP, DESCANP, PGLP, PGNN, PGNI, VPART, "
+                                     "CODIF, QTEMP, UFCONS)"),
+                      QStringLiteral("VALUES (:ID_ITEM, :CPRODANP, :DESCANP, :PGLP, :PGNN, :PGNI, :VPART, :CODIF, "
+                                     ":QTEMP, :UFCONS)")});
+        p("ID_ITEM").SetInteger(id);
+        p("CPRODANP").SetInteger(comb->GetCPRODANP());
+        p("DESCANP").SetString(descr);
+        p("PGLP").SetCurrency(glp ? n.trib->GetCOMB_PGLP() : Currency());
+        p("PGNN").SetCurrency(glp ? n.trib->GetCOMB_PGNN() : Currency());
+        p("PGNI").SetCurrency(glp ? n.trib->GetCOMB_PGNI() : Currency());
+        p("VPART").SetCurrency(glp ? n.trib->GetCOMB_VPART() : Currency());
+        p("CODIF").SetString(n.trib->GetCOMB_CODIF().trimmed());
+        p("QTEMP").SetCurrency(n.trib->GetCOMB_QTEMP());
+        p("UFCONS").SetString(n.trib->GetCOMB_UFCONS().trimmed());
+        q->ExecSQL();
+        comb->SetDESCANP(descr);
+    }
+}
+
+// O item passa a ter o que foi gravado.
+void AplicaItemNovo(const std::shared_ptr<INFItem>& item, const TItemNovo& n, int id, int nItem)
+{
+    item->SetID(id);
+    item->SetNITEM(nItem);
+    item->SetID_TRIB(n.trib->GetID());
+    item->SetVPROD(n.vProd);
+    item->SetVDESC(n.vDesc);
+    item->SetQTRIB(n.qTrib);
+    item->SetVUNTRIB(n.vUnTrib);
+}
+
 class TNFItemModel final : public INFItemModel {
 public:
     int quantidade(int idNF) override;
@@ -117,215 +356,20 @@ int TNFItemModel::quantidade(int idNF)
 
 bool TNFItemModel::adiciona(const std::shared_ptr<INFItem>& item)
 {
-    const QString m = QStringLiteral("adiciona");
-    if (!item) {
-        Aviso(m, __LINE__, QStringLiteral("O item da NF não foi informado!"));
-        return false;
-    }
-    if (item->GetID_NF() <= 0) {
-        Aviso(m, __LINE__, QStringLiteral("Informe a NF do item!"));
-        return false;
-    }
-    const std::shared_ptr<IProduto> produto = item->GetProduto();
-    if (!produto || produto->GetID() <= 0) {
-        Aviso(m, __LINE__, QStringLiteral("Informe o produto do item!"));
-        return false;
-    }
-    if (item->GetQCOM() <= Currency()) {
-        Aviso(m, __LINE__, QStringLiteral("Informe uma quantidade maior que zero!"));
-        return false;
-    }
-    if (item->GetVDESC() > item->GetQCOM() * item->GetVUNCOM()) {
-        Aviso(m, __LINE__, QStringLiteral("O desconto é maior que o total do item!"));
-        return false;
-    }
+    if (!ItemNovoValido(item)) return false;
     if (!NFEmEdicao(item->GetID_NF())) return false;
-
-    // Regra: a do item, senão a do produto.
-    std::shared_ptr<ITrib> trib;
-    if (item->GetID_TRIB() > 0) {
-        trib = CarregaTribNF(item->GetID_TRIB());
-        if (trib->GetID() <= 0) trib.reset();
-    }
-    if (!trib) trib = produto->GetTrib() ? produto->GetTrib() : NovoTrib();
-
-    const QString ucom = item->GetUCOM().trimmed().isEmpty() ? produto->GetUCOM() : item->GetUCOM().trimmed();
-    const QString utrib = produto->GetUTRIB().trimmed().isEmpty() ? ucom : produto->GetUTRIB().trimmed();
-    const QString xprod = item->GetXPROD().trimmed().isEmpty() ? produto->GetXPROD() : item->GetXPROD().trimmed();
-    const QString ncm = item->GetNCM().trimmed().isEmpty() ? produto->GetNCM() : item->GetNCM().trimmed();
-
-    const Currency vProd = Tools->Multiplica(item->GetQCOM(), item->GetVUNCOM());
-    const Currency vDesc = Arredonda2(item->GetVDESC());
-    const Currency base = NaoNegativo(vProd - vDesc);
-    const Currency fator = produto->GetQTRIB() > Currency() ? produto->GetQTRIB() : Currency(1);
-    const Currency qTrib = item->GetQCOM() * fator;
-    const Currency vUnTrib = qTrib > Currency() ? Arredonda4(vProd.ParaDouble() / qTrib.ParaDouble()) : item->GetVUNCOM();
-
-    CalculaImpostosItem(item, trib, base, qTrib);
+    const TItemNovo n = CalculaItemNovo(item);
 
     TQuorDB db;
     try {
-        TQuorQuery& q = db.Query;
-        q.SetSQL(QStringLiteral("SELECT COALESCE(MAX(NITEM),0)+1 AS PROX FROM NF_ITENS WHERE ID_NF = :IDNF"));
-        q.ParamByName(QStringLiteral("IDNF")).SetInteger(item->GetID_NF());
-        q.Open();
-        const int nItem = q.FieldByName(QStringLiteral("PROX")).AsInteger();
-        q.Close();
-
-        PoeLinhas(q, {QStringLiteral("INSERT INTO NF_ITENS"),
-                      QStringLiteral("  (ID_NF, NITEM, ID_PRODUTO, ID_TRIB, CPROD, CEAN, CBARRA, XPROD, NCM, CEST, CBENEF,"),
-                      QStringLiteral("   CFOP, UCOM, QCOM, VUNCOM, CEANTRIB, UTRIB, QTRIB, VUNTRIB, VPROD, VDESC, VFRETE,"),
-                      QStringLiteral("   VSEG, VOUTRO, INDTOT, ORIG, CSOSN_CST, INFADPROD, IPI_CST, IPI_CENQ, IPI_PORCENT,"),
-                      QStringLiteral("   IPI_VBC, IPI_VALOR)"),
-                      QStringLiteral("VALUES"),
-                      QStringLiteral("  (:ID_NF, :NITEM, :ID_PRODUTO, :ID_TRIB, :CPROD, :CEAN, :CBARRA, :XPROD, :NCM, :CEST, :CBENEF,"),
-                      QStringLiteral("   :CFOP, :UCOM, :QCOM, :VUNCOM, :CEANTRIB, :UTRIB, :QTRIB, :VUNTRIB, :VPROD, :VDESC, :VFRETE,"),
-                      QStringLiteral("   :VSEG, :VOUTRO, :INDTOT, :ORIG, :CSOSN_CST, :INFADPROD, :IPI_CST, :IPI_CENQ, :IPI_PORCENT,"),
-                      QStringLiteral("   :IPI_VBC, :IPI_VALOR)"),
-                      QStringLiteral("RETURNING(ID)")});
-        auto p = [&q](const char* nome) -> TParametro& { return q.ParamByName(QString::fromLatin1(nome)); };
-        p("ID_NF").SetInteger(item->GetID_NF());
-        p("NITEM").SetInteger(nItem);
-        p("ID_PRODUTO").SetInteger(produto->GetID());
-        p("ID_TRIB").SetInteger(trib->GetID());
-        p("CPROD").SetString(produto->GetCPROD());
-        p("CEAN").SetString(produto->GetCEAN());
-        p("CBARRA").SetString(produto->GetCBARRA());
-        p("XPROD").SetString(xprod);
-        p("NCM").SetString(ncm);
-        p("CEST").SetString(item->GetCEST().trimmed());
-        p("CBENEF").Clear();
-        p("CFOP").SetString(trib->GetCFOP());
-        p("UCOM").SetString(ucom);
-        p("QCOM").SetCurrency(item->GetQCOM());
-        p("VUNCOM").SetCurrency(item->GetVUNCOM());
-        p("CEANTRIB").SetString(produto->GetCEANTRIB());
-        p("UTRIB").SetString(utrib);
-        p("QTRIB").SetCurrency(qTrib);
-        p("VUNTRIB").SetCurrency(vUnTrib);
-        p("VPROD").SetCurrency(vProd);
-        p("VDESC").SetCurrency(vDesc);
-        p("VFRETE").SetCurrency(Currency());
-        p("VSEG").SetCurrency(Currency());
-        p("VOUTRO").SetCurrency(Currency());
-        p("INDTOT").SetInteger(1);
-        p("ORIG").SetInteger(trib->GetICMS_ORIGEM());
-        p("CSOSN_CST").SetInteger(trib->GetICMS_CST());
-        p("INFADPROD").SetString(item->GetINFADPROD().trimmed());
-        p("IPI_CST").SetInteger(trib->GetIPI_CST());
-        p("IPI_CENQ").SetString(trib->GetIPI_CENQ().trimmed());
-        p("IPI_PORCENT").SetCurrency(trib->GetIPI_PORCENT());
-        p("IPI_VBC").SetCurrency(base);
-        p("IPI_VALOR").SetCurrency(item->GetIPI_VALOR());
-        q.Open();
-        const int id = q.FieldByName(QStringLiteral("ID")).AsInteger();
-        q.Close();
-
-        const auto icms = item->GetICMS();
-        PoeLinhas(q, {QStringLiteral("INSERT INTO NF_ITEM_ICMS"),
-                      QStringLiteral("  (ID_ITEM, VBC, PICMS, VICMS, PREDBC, VBCFCP, PFCP, VFCP, PMVAST, VBCST, PICMSST,"),
-                      QStringLiteral("   VICMSST, VBCFCPST, PFCPST, VFCPST, QBCMONORET, ADREMICMSRET, VICMSMONORET)"),
-                      QStringLiteral("VALUES"),
-                      QStringLiteral("  (:ID_ITEM, :VBC, :PICMS, :VICMS, :PREDBC, :VBCFCP, :PFCP, :VFCP, :PMVAST, :VBCST, :PICMSST,"),
-                      QStringLiteral("   :VICMSST, :VBCFCPST, :PFCPST, :VFCPST, :QBCMONORET, :ADREMICMSRET, :VICMSMONORET)")});
-        p("ID_ITEM").SetInteger(id);
-        p("VBC").SetCurrency(icms->GetVBC());
-        p("PICMS").SetCurrency(trib->GetICMS_PORCENT());
-        p("VICMS").SetCurrency(icms->GetVICMS());
-        p("PREDBC").SetCurrency(trib->GetICMS_RED_BC());
-        p("VBCFCP").SetCurrency(icms->GetVBCFCP());
-        p("PFCP").SetCurrency(trib->GetFCP_PORCENT());
-        p("VFCP").SetCurrency(icms->GetVFCP());
-        p("PMVAST").SetCurrency(trib->GetICMS_MVA());
-        p("VBCST").SetCurrency(icms->GetVBCST());
-        p("PICMSST").SetCurrency(trib->GetICMS_ST_PORCENT());
-        p("VICMSST").SetCurrency(icms->GetVICMSST());
-        p("VBCFCPST").SetCurrency(icms->GetVBCFCPST());
-        p("PFCPST").SetCurrency(trib->GetFCP_ST_PORCENT());
-        p("VFCPST").SetCurrency(icms->GetVFCPST());
-        p("QBCMONORET").SetCurrency(icms->GetQBCMONORET());
-        p("ADREMICMSRET").SetCurrency(icms->GetADREMICMSRET());
-        p("VICMSMONORET").SetCurrency(icms->GetVICMSMONORET());
-        q.ExecSQL();
-
-        PoeLinhas(q, {QStringLiteral("INSERT INTO NF_ITEM_PIS (ID_ITEM, CST, VBC, PPIS, VPIS)"),
-                      QStringLiteral("VALUES (:ID_ITEM, :CST, :VBC, :PPIS, :VPIS)")});
-        p("ID_ITEM").SetInteger(id);
-        p("CST").SetInteger(trib->GetPIS_CST());
-        p("VBC").SetCurrency(base);
-        p("PPIS").SetCurrency(trib->GetPIS_PORCENT());
-        p("VPIS").SetCurrency(item->GetPIS()->GetVPIS());
-        q.ExecSQL();
-
-        PoeLinhas(q, {QStringLiteral("INSERT INTO NF_ITEM_COFINS (ID_ITEM, CST, VBC, PCOFINS, VCOFINS)"),
-                      QStringLiteral("VALUES (:ID_ITEM, :CST, :VBC, :PCOFINS, :VCOFINS)")});
-        p("ID_ITEM").SetInteger(id);
-        p("CST").SetInteger(trib->GetCOFINS_CST());
-        p("VBC").SetCurrency(base);
-        p("PCOFINS").SetCurrency(trib->GetCOFINS_PORCENT());
-        p("VCOFINS").SetCurrency(item->GetCOFINS()->GetVCOFINS());
-        q.ExecSQL();
-
-        const auto ibs = item->GetIBSCBS();
-        PoeLinhas(q, {QStringLiteral("INSERT INTO NF_ITEM_IBSCBS (ID_ITEM, ") + ColunasIBSCBS + QStringLiteral(")"),
-                      QStringLiteral("VALUES (:ID_ITEM, ") + Parametros(ColunasIBSCBS) + QStringLiteral(")")});
-        p("ID_ITEM").SetInteger(id);
-        p("CST").SetInteger(trib->GetIBSCBS_CST());
-        p("CCLASSTRIB").SetString(trib->GetCCLASSTRIB());
-        p("VBC").SetCurrency(base);
-        p("PIBSUF").SetCurrency(trib->GetIBS_PORCENT());
-        p("VIBSUF").SetCurrency(ibs->GetVIBSUF());
-        p("PIBSMUN").SetCurrency(trib->GetIBS_MUN_PORCENT());
-        p("VIBSMUN").SetCurrency(ibs->GetVIBSMUN());
-        p("VIBS").SetCurrency(ibs->GetVIBS());
-        p("PCBS").SetCurrency(trib->GetCBS_PORCENT());
-        p("VCBS").SetCurrency(ibs->GetVCBS());
-        p("PRED_IBS").SetCurrency(ibs->GetPRED_IBS());
-        p("PALIQEFET_IBSUF").SetCurrency(ibs->GetPALIQEFET_IBSUF());
-        p("PALIQEFET_IBSMUN").SetCurrency(ibs->GetPALIQEFET_IBSMUN());
-        p("PRED_CBS").SetCurrency(ibs->GetPRED_CBS());
-        p("PALIQEFET_CBS").SetCurrency(ibs->GetPALIQEFET_CBS());
-        p("IS_CST").SetInteger(trib->GetIS_CST());
-        p("IS_CCLASSTRIB").SetString(trib->GetCCLASSTRIB_IS());
-        p("IS_VBC").SetCurrency(ibs->GetIS_VBC());
-        p("IS_PALIQ").SetCurrency(trib->GetIS_PORCENT());
-        p("IS_VALOR").SetCurrency(ibs->GetIS_VALOR());
-        q.ExecSQL();
-
-        const auto comb = item->GetComb();
-        if (comb && comb->GetCPRODANP() > 0) {
-            const bool glp = comb->GetCPRODANP() == 210203001;
-            const QString descr = Tools->LimpaTexto(Descricao(db, comb->GetCPRODANP()), true, 95);
-            PoeLinhas(q, {QStringLiteral("INSERT INTO NF_ITEM_COMB (ID_ITEM, CPRODANP, DESCANP, PGLP, PGNN, PGNI, VPART, "
-                                         "CODIF, QTEMP, UFCONS)"),
-                          QStringLiteral("VALUES (:ID_ITEM, :CPRODANP, :DESCANP, :PGLP, :PGNN, :PGNI, :VPART, :CODIF, "
-                                         ":QTEMP, :UFCONS)")});
-            p("ID_ITEM").SetInteger(id);
-            p("CPRODANP").SetInteger(comb->GetCPRODANP());
-            p("DESCANP").SetString(descr);
-            p("PGLP").SetCurrency(glp ? trib->GetCOMB_PGLP() : Currency());
-            p("PGNN").SetCurrency(glp ? trib->GetCOMB_PGNN() : Currency());
-            p("PGNI").SetCurrency(glp ? trib->GetCOMB_PGNI() : Currency());
-            p("VPART").SetCurrency(glp ? trib->GetCOMB_VPART() : Currency());
-            p("CODIF").SetString(trib->GetCOMB_CODIF().trimmed());
-            p("QTEMP").SetCurrency(trib->GetCOMB_QTEMP());
-            p("UFCONS").SetString(trib->GetCOMB_UFCONS().trimmed());
-            q.ExecSQL();
-            comb->SetDESCANP(descr);
-        }
-
+        int id = 0, nItem = 0;
+        GravaItemNovo(db, item, n, id, nItem);
         RecalculaTotaisNF(db, item->GetID_NF());
         db.Conexao.Commit();
-        item->SetID(id);
-        item->SetNITEM(nItem);
-        item->SetID_TRIB(trib->GetID());
-        item->SetVPROD(vProd);
-        item->SetVDESC(vDesc);
-        item->SetQTRIB(qTrib);
-        item->SetVUNTRIB(vUnTrib);
+        AplicaItemNovo(item, n, id, nItem);
         return true;
     } catch (const std::exception& e) {
-        Falha(db, Classe, m, __LINE__, QStringLiteral("Erro ao adicionar o item à NF!"), e);
+        Falha(db, Classe, QStringLiteral("adiciona"), __LINE__, QStringLiteral("Erro ao adicionar o item à NF!"), e);
     }
 }
 
@@ -1041,4 +1085,18 @@ std::shared_ptr<ITrib> CarregaTribNF(int id)
     t->SetDESCR(texto("DESCR"));
     PreencheTrib(*t, {texto, curto, valor});
     return t;
+}
+
+bool AdicionaItemNFNaTransacao(TQuorDB& db, const std::shared_ptr<INFItem>& item)
+{
+    if (!ItemNovoValido(item)) return false;
+    const TItemNovo n = CalculaItemNovo(item);
+    int id = 0, nItem = 0;
+    try {
+        GravaItemNovo(db, item, n, id, nItem);
+    } catch (const std::exception& e) {
+        Falha(db, Classe, QStringLiteral("adiciona"), __LINE__, QStringLiteral("Erro ao adicionar o item à NF!"), e);
+    }
+    AplicaItemNovo(item, n, id, nItem);
+    return true;
 }

@@ -63,5 +63,13 @@ void CalculaImpostosItem(const std::shared_ptr<INFItem>& item, const std::shared
 // cabeçalho, na transação aberta do db (não confirma nem desfaz).
 void RecalculaTotaisNF(TQuorDB& db, int idNF);
 
+// O mesmo que INFItemModel::adiciona, mas na transação aberta do db, sem
+// confirmar, sem recalcular os totais da nota e sem conferir a trava de edição
+// (para quem grava a nota inteira numa transação, como a NF feita de uma
+// venda: recalcula os totais uma vez no fim e confirma). Os comandos usam os
+// preparados da conexão, quando ela os guarda (TComandosPreparados). false na
+// recusa (já avisada); no erro do banco desfaz a transação do db e lança.
+bool AdicionaItemNFNaTransacao(TQuorDB& db, const std::shared_ptr<INFItem>& item);
+
 // Regra fiscal do ID (ID 0 quando não existe).
 std::shared_ptr<ITrib> CarregaTribNF(int id);

@@ -2,6 +2,7 @@
 
 #include "app/QuorCore.h"
 #include "app/QuorTypes.h"
+#include "data/QuorComandos.h"
 #include "data/QuorDB.h"
 #include "issuing/nfe/model.nf.h"
 #include "issuing/nfe/model.nf_comum.h"
@@ -53,6 +54,47 @@ bool RemoveLinha(const QString& tabela, int id, const QString& classe, const QSt
 
 const QString ClassePag = QStringLiteral("TNFPagModel");
 
+// Conferências do pagamento novo (avisa na recusa); a forma 90 vai com valor 0.
+bool PagamentoValido(int idNF, int tPag, Currency& vPag)
+{
+    const QString m = QStringLiteral("adiciona");
+    if (idNF <= 0) {
+        AvisoNF(ClassePag, m, __LINE__, QStringLiteral("Informe a NF do pagamento!"));
+        return false;
+    }
+    if (tPag <= 0) {
+        AvisoNF(ClassePag, m, __LINE__, QStringLiteral("Informe a forma de pagamento!"));
+        return false;
+    }
+    if (tPag == 90) {
+        vPag = Currency();
+    } else if (vPag <= Currency()) {
+        AvisoNF(ClassePag, m, __LINE__, QStringLiteral("Informe um valor de pagamento maior que zero!"));
+        return false;
+    }
+    return true;
+}
+
+// Grava o pagamento na transação aberta do db (não confirma); lança no erro.
+void GravaPagamento(TQuorDB& db, int idNF, int tPag, int tBand, Currency vPag, Currency vTroco, const QString& xPag,
+                    const QString& cAut, const QString& cnpjCredenc)
+{
+    TQuorQuery& q = ComandoSQL(db,
+                               QStringLiteral("INSERT INTO NF_PAG (ID_NF, TPAG, XPAG, VPAG, TBAND, CAUT, CNPJ_CREDENC, VTROCO)\n"
+                                              "VALUES (:ID_NF, :TPAG, :XPAG, :VPAG, :TBAND, :CAUT, :CNPJ_CREDENC, :VTROCO)"),
+                               db.Query);
+    q.ParamByName(QStringLiteral("ID_NF")).SetInteger(idNF);
+    q.ParamByName(QStringLiteral("TPAG")).SetInteger(tPag);
+    TextoOuNulo(q, QStringLiteral("XPAG"), xPag);
+    q.ParamByName(QStringLiteral("VPAG")).SetCurrency(vPag.ArredondaCasas(2));
+    if (tBand > 0) q.ParamByName(QStringLiteral("TBAND")).SetInteger(tBand);
+    else q.ParamByName(QStringLiteral("TBAND")).Clear();
+    TextoOuNulo(q, QStringLiteral("CAUT"), cAut);
+    TextoOuNulo(q, QStringLiteral("CNPJ_CREDENC"), cnpjCredenc);
+    q.ParamByName(QStringLiteral("VTROCO")).SetCurrency(vTroco.ArredondaCasas(2));
+    q.ExecSQL();
+}
+
 class TNFPagModel final : public INFPagModel {
 public:
     bool remove(int id) override
@@ -81,41 +123,15 @@ public:
     bool adiciona(int idNF, int tPag, int tBand, Currency vPag, Currency vTroco, const QString& xPag,
                   const QString& cAut, const QString& cnpjCredenc) override
     {
-        const QString m = QStringLiteral("adiciona");
-        if (idNF <= 0) {
-            AvisoNF(ClassePag, m, __LINE__, QStringLiteral("Informe a NF do pagamento!"));
-            return false;
-        }
-        if (tPag <= 0) {
-            AvisoNF(ClassePag, m, __LINE__, QStringLiteral("Informe a forma de pagamento!"));
-            return false;
-        }
-        if (tPag == 90) {
-            vPag = Currency();
-        } else if (vPag <= Currency()) {
-            AvisoNF(ClassePag, m, __LINE__, QStringLiteral("Informe um valor de pagamento maior que zero!"));
-            return false;
-        }
+        if (!PagamentoValido(idNF, tPag, vPag)) return false;
         if (!NFEmEdicao(idNF)) return false;
         TQuorDB db;
         try {
-            TQuorQuery& q = db.Query;
-            q.SetSQL(QStringLiteral("INSERT INTO NF_PAG (ID_NF, TPAG, XPAG, VPAG, TBAND, CAUT, CNPJ_CREDENC, VTROCO)\n"
-                                    "VALUES (:ID_NF, :TPAG, :XPAG, :VPAG, :TBAND, :CAUT, :CNPJ_CREDENC, :VTROCO)"));
-            q.ParamByName(QStringLiteral("ID_NF")).SetInteger(idNF);
-            q.ParamByName(QStringLiteral("TPAG")).SetInteger(tPag);
-            TextoOuNulo(q, QStringLiteral("XPAG"), xPag);
-            q.ParamByName(QStringLiteral("VPAG")).SetCurrency(vPag.ArredondaCasas(2));
-            if (tBand > 0) q.ParamByName(QStringLiteral("TBAND")).SetInteger(tBand);
-            else q.ParamByName(QStringLiteral("TBAND")).Clear();
-            TextoOuNulo(q, QStringLiteral("CAUT"), cAut);
-            TextoOuNulo(q, QStringLiteral("CNPJ_CREDENC"), cnpjCredenc);
-            q.ParamByName(QStringLiteral("VTROCO")).SetCurrency(vTroco.ArredondaCasas(2));
-            q.ExecSQL();
+            GravaPagamento(db, idNF, tPag, tBand, vPag, vTroco, xPag, cAut, cnpjCredenc);
             db.Conexao.Commit();
             return true;
         } catch (const std::exception& e) {
-            Falha(db, ClassePag, m, __LINE__, QStringLiteral("Erro ao adicionar o pagamento à NF!"), e);
+            Falha(db, ClassePag, QStringLiteral("adiciona"), __LINE__, QStringLiteral("Erro ao adicionar o pagamento à NF!"), e);
         }
     }
 };
@@ -303,6 +319,18 @@ public:
 };
 
 } // namespace
+
+bool AdicionaPagamentoNFNaTransacao(TQuorDB& db, int idNF, int tPag, int tBand, Currency vPag, Currency vTroco,
+                                    const QString& xPag)
+{
+    if (!PagamentoValido(idNF, tPag, vPag)) return false;
+    try {
+        GravaPagamento(db, idNF, tPag, tBand, vPag, vTroco, xPag, QString(), QString());
+    } catch (const std::exception& e) {
+        Falha(db, ClassePag, QStringLiteral("adiciona"), __LINE__, QStringLiteral("Erro ao adicionar o pagamento à NF!"), e);
+    }
+    return true;
+}
 
 QList<int64_t> ParcelasEmCentavos(Currency valor, int quantidade)
 {

@@ -12,6 +12,7 @@
 #include <memory>
 
 class QStandardItemModel;
+class TQuorDB;
 
 class INFPagModel {
 public:
@@ -49,6 +50,13 @@ public:
 };
 
 std::shared_ptr<INFPagModel> NovoNFPagModel();
+
+// O mesmo que INFPagModel::adiciona (sem autorização nem credenciadora), mas
+// na transação aberta do db, sem confirmar e sem conferir a trava de edição
+// (a NF feita de uma venda grava a nota inteira numa transação). false na
+// recusa (já avisada); no erro do banco desfaz a transação do db e lança.
+bool AdicionaPagamentoNFNaTransacao(TQuorDB& db, int idNF, int tPag, int tBand, Currency vPag, Currency vTroco,
+                                    const QString& xPag);
 std::shared_ptr<INFVolModel> NovoNFVolModel();
 std::shared_ptr<INFDupModel> NovoNFDupModel();
 

@@ -2,6 +2,7 @@
 
 #include "app/QuorCore.h"
 #include "app/QuorTypes.h"
+#include "data/QuorComandos.h"
 #include "data/QuorDB.h"
 #include "issuing/nfe/model.nf.h"
 #include "issuing/nfe/model.nf_comum.h"
@@ -12,6 +13,8 @@
 #include "masterdata/model.produto.h"
 
 #include <QStandardItemModel>
+
+#include <vector>
 
 using namespace NFComum;
 
@@ -68,13 +71,47 @@ int ClienteDaVenda(int idVenda)
     return db.Query.Eof() ? 0 : db.Query.Fields(0).AsInteger();
 }
 
-Currency TotalDaNF(int idNF)
+// Total da nota (VNF) lido na transação aberta do db.
+Currency TotalDaNF(TQuorDB& db, int idNF)
 {
-    TQuorDB db;
-    db.Query.SetSQL(QStringLiteral("SELECT COALESCE(VNF, 0) AS VNF FROM NF WHERE ID = :ID"));
-    db.Query.ParamByName(QStringLiteral("ID")).SetInteger(idNF);
-    db.Query.Open();
-    return db.Query.Eof() ? Currency() : db.Query.Fields(0).AsCurrency();
+    TQuorQuery& q = ComandoSQL(db, QStringLiteral("SELECT COALESCE(VNF, 0) AS VNF FROM NF WHERE ID = :ID"), db.Query);
+    q.ParamByName(QStringLiteral("ID")).SetInteger(idNF);
+    q.Open();
+    const Currency total = q.Eof() ? Currency() : q.Fields(0).AsCurrency();
+    q.Close();
+    return total;
+}
+
+void VinculaVenda(TQuorDB& db, int idNF, int idVenda)
+{
+    TQuorQuery& q = ComandoSQL(db, QStringLiteral("UPDATE NF SET ID_VENDA = :IDVENDA WHERE ID = :ID"), db.Query);
+    q.ParamByName(QStringLiteral("IDVENDA")).SetInteger(idVenda);
+    q.ParamByName(QStringLiteral("ID")).SetInteger(idNF);
+    q.ExecSQL();
+}
+
+// Os itens da nota montados com os dados da venda e o produto de cada um
+// (ainda sem a nota: o ID dela só existe depois do cabeçalho gravado).
+std::vector<std::shared_ptr<INFItem>> ItensDaNota(const QStandardItemModel& itens)
+{
+    auto produtoModel = NovoProdutoModel();
+    std::vector<std::shared_ptr<INFItem>> lista;
+    for (int r = 0; r < itens.rowCount(); ++r) {
+        std::shared_ptr<IProduto> produto;
+        produtoModel->find(Celula(itens, r, QStringLiteral("ID_PRODUTO")).toInt(), produto);
+        auto item = NovoNFItem();
+        item->SetProduto(produto);
+        item->SetXPROD(Celula(itens, r, QStringLiteral("DESCR")).toString());
+        item->SetNCM(produto->GetNCM());
+        item->SetCEST(produto->GetCEST());
+        item->SetUCOM(produto->GetUCOM());
+        item->SetQCOM(CelulaValor(itens, r, QStringLiteral("QTD")));
+        item->SetVUNCOM(CelulaValor(itens, r, QStringLiteral("VALOR")));
+        item->SetVDESC(CelulaValor(itens, r, QStringLiteral("DESCONTO")));
+        item->SetID_TRIB(0);
+        lista.push_back(std::move(item));
+    }
+    return lista;
 }
 
 class TNFVendaModel final : public INFVendaModel {
@@ -82,8 +119,10 @@ public:
     bool gera(int idVenda, int modelo, int& idNF, const QString& documento) override;
 
 private:
-    // A parte que corre depois do cabeçalho gravado.
-    bool Completa(int idVenda, int idNF);
+    // Itens, totais e pagamentos da nota na transação do db (não confirma);
+    // false quando um deles foi recusado (já avisado).
+    bool Completa(TQuorDB& db, int idNF, std::vector<std::shared_ptr<INFItem>>& itens,
+                  const QStandardItemModel& pagamentos);
 };
 
 bool TNFVendaModel::gera(int idVenda, int modelo, int& idNF, const QString& documento)
@@ -116,59 +155,73 @@ bool TNFVendaModel::gera(int idVenda, int modelo, int& idNF, const QString& docu
     nfModel->preencheDestinatario(nf, NovoClienteModel()->find(idCliente));
     if (!Tools->LimpaDoc(documento).isEmpty()) nf->SetDEST_CNPJCPF(documento);
 
-    int id = 0;
-    if (!NovoNFModel()->DefinirAcao(1).DefinirNF(nf).salvar(id)) return false;
-    idNF = id;
-    NovoNFModel()->vincula(idNF, idVenda);
+    // Tudo o que vem da venda é lido antes de gravar: a transação da nota
+    // (que segura o contador de números) fica só com as gravações.
+    QStandardItemModel itensVenda;
+    if (ListaItens()) ListaItens()(itensVenda, idVenda);
+    else ItensDaVendaNoBanco(itensVenda, idVenda);
+    std::vector<std::shared_ptr<INFItem>> itens = ItensDaNota(itensVenda);
+    QStandardItemModel pagamentos;
+    if (!itens.empty()) PagamentosDaVenda(idVenda, pagamentos);
 
-    // Daqui em diante a nota existe: o que não terminar fica como rascunho.
-    bool completa = false;
+    // Cabeçalho, vínculo, itens com os impostos, totais e pagamentos numa só
+    // transação, com os comandos preparados uma vez: uma falha no meio não
+    // deixa nota pela metade (nem gasta o número).
+    TQuorDB db;
+    TComandosPreparados comandos(db);
+    int id = 0, numero = 0;
     try {
-        completa = Completa(idVenda, idNF);
+        id = InsereNFNaTransacao(db, nf, numero);
+        if (id <= 0) {
+            Desfaz(db);
+            return false;
+        }
+        VinculaVenda(db, id, idVenda);
+        if (!itens.empty() && !Completa(db, id, itens, pagamentos)) {
+            Desfaz(db);
+            AvisoNF(Classe, m, __LINE__,
+                    QStringLiteral("A NF da venda %1 não foi gerada: nada foi gravado e a venda continua sem NF.")
+                        .arg(idVenda));
+            return false;
+        }
+        db.Conexao.Commit();
     } catch (...) {
-        AvisoNF(Classe, m, __LINE__,
-                QStringLiteral("A NF nº %1 ficou como RASCUNHO, incompleta.").arg(nf->GetNNF()) + QStringLiteral("\r\n") +
-                    QStringLiteral("Abra a nota na tela de NF para conferir e concluir."));
+        Desfaz(db);
+        if (id > 0)
+            AvisoNF(Classe, m, __LINE__,
+                    QStringLiteral("A NF da venda %1 não foi gerada: nada foi gravado e a venda continua sem NF.")
+                        .arg(idVenda));
         throw;
     }
-    if (!completa)
+    idNF = id;
+
+    // A nota já está gravada: o acerto do contador em memória só vai ao log
+    // quando falha (como na gravação comum da nota).
+    try {
+        AtualizaContadorNF(modelo, numero + 1);
+    } catch (...) {
+        db.GravaLog(Classe + QStringLiteral(".gera"), TextoDaExcecao(std::current_exception()));
+    }
+
+    if (itens.empty()) {
+        AvisoNF(Classe, m, __LINE__, QStringLiteral("A venda %1 não tem itens!").arg(idVenda));
         AvisoNF(Classe, m, __LINE__,
                 QStringLiteral("A NF nº %1 ficou como RASCUNHO, incompleta.").arg(nf->GetNNF()) + QStringLiteral("\r\n") +
                     QStringLiteral("Abra a nota na tela de NF para conferir e concluir."));
-    return completa;
-}
-
-bool TNFVendaModel::Completa(int idVenda, int idNF)
-{
-    QStandardItemModel itens;
-    if (ListaItens()) ListaItens()(itens, idVenda);
-    else ItensDaVendaNoBanco(itens, idVenda);
-    if (itens.rowCount() == 0) {
-        AvisoNF(Classe, QStringLiteral("gera"), __LINE__, QStringLiteral("A venda %1 não tem itens!").arg(idVenda));
         return false;
     }
-    auto itemModel = NovoNFItemModel();
-    auto produtoModel = NovoProdutoModel();
-    for (int r = 0; r < itens.rowCount(); ++r) {
-        std::shared_ptr<IProduto> produto;
-        produtoModel->find(Celula(itens, r, QStringLiteral("ID_PRODUTO")).toInt(), produto);
-        auto item = NovoNFItem();
-        item->SetID_NF(idNF);
-        item->SetProduto(produto);
-        item->SetXPROD(Celula(itens, r, QStringLiteral("DESCR")).toString());
-        item->SetNCM(produto->GetNCM());
-        item->SetCEST(produto->GetCEST());
-        item->SetUCOM(produto->GetUCOM());
-        item->SetQCOM(CelulaValor(itens, r, QStringLiteral("QTD")));
-        item->SetVUNCOM(CelulaValor(itens, r, QStringLiteral("VALOR")));
-        item->SetVDESC(CelulaValor(itens, r, QStringLiteral("DESCONTO")));
-        item->SetID_TRIB(0);
-        if (!itemModel->adiciona(item)) return false;
-    }
+    return true;
+}
 
-    QStandardItemModel pagamentos;
-    PagamentosDaVenda(idVenda, pagamentos);
-    auto pagModel = NovoNFPagModel();
+bool TNFVendaModel::Completa(TQuorDB& db, int idNF, std::vector<std::shared_ptr<INFItem>>& itens,
+                             const QStandardItemModel& pagamentos)
+{
+    for (const auto& item : itens) {
+        item->SetID_NF(idNF);
+        if (!AdicionaItemNFNaTransacao(db, item)) return false;
+    }
+    RecalculaTotaisNF(db, idNF);
+
     Currency pago;
     for (int r = 0; r < pagamentos.rowCount(); ++r) {
         const int tPag = Celula(pagamentos, r, QStringLiteral("ID_FORMA_PAGAMENTO")).toInt();
@@ -176,15 +229,15 @@ bool TNFVendaModel::Completa(int idVenda, int idNF)
         const Currency valor = CelulaValor(pagamentos, r, QStringLiteral("VALOR"));
         const Currency troco = CelulaValor(pagamentos, r, QStringLiteral("TROCO"));
         const QString descr = Celula(pagamentos, r, QStringLiteral("DESCR")).toString();
-        if (!pagModel->adiciona(idNF, tPag, (tPag == 3 || tPag == 4) ? bandeira : 0, valor + troco, troco,
-                                tPag == 99 ? descr : QString(), QString(), QString()))
+        if (!AdicionaPagamentoNFNaTransacao(db, idNF, tPag, (tPag == 3 || tPag == 4) ? bandeira : 0, valor + troco,
+                                            troco, tPag == 99 ? descr : QString()))
             return false;
         pago += valor;
     }
     // O que a venda deixou para parcelas vai como crédito loja.
-    const Currency diferenca = TotalDaNF(idNF) - pago;
+    const Currency diferenca = TotalDaNF(db, idNF) - pago;
     if (diferenca > Currency::DeBruto(50)) {
-        if (!pagModel->adiciona(idNF, 5, 0, diferenca, Currency(), QString(), QString(), QString())) return false;
+        if (!AdicionaPagamentoNFNaTransacao(db, idNF, 5, 0, diferenca, Currency(), QString())) return false;
     }
     return true;
 }

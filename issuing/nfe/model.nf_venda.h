@@ -16,10 +16,12 @@ class QStandardItemModel;
 class INFVendaModel {
 public:
     virtual ~INFVendaModel() = default;
-    // true quando o rascunho ficou completo. idNF é 0 até o cabeçalho ser
-    // gravado e, daí em diante, o ID da nota (também quando o resultado é
-    // false: a nota incompleta fica como rascunho, com aviso). documento: o
-    // CPF/CNPJ digitado no caixa (pode vir vazio ou com pontuação).
+    // true quando o rascunho ficou completo. A nota inteira (cabeçalho,
+    // vínculo com a venda, itens, totais e pagamentos) é gravada numa só
+    // transação: numa recusa ou falha no meio nada fica gravado, a venda
+    // continua sem NF e idNF volta 0. Só a venda sem itens deixa a nota como
+    // rascunho (false, com aviso, idNF com o ID dela). documento: o CPF/CNPJ
+    // digitado no caixa (pode vir vazio ou com pontuação).
     virtual bool gera(int idVenda, int modelo, int& idNF, const QString& documento) = 0;
 };
 

@@ -255,4 +255,58 @@ TEST_F(NFVenda, VendaSemItensFicaComoRascunho)
     EXPECT_TRUE(Pagamentos(idNF).isEmpty());
 }
 
+// Uma falha no meio da nota (o banco recusa o 3º item) desfaz tudo: nenhuma
+// linha da nota, a venda sem NF e o número não gasto; sem a falha, a mesma
+// venda gera a nota com esse número.
+TEST_F(NFVenda, FalhaNoMeioNaoDeixaNotaPelaMetade)
+{
+    const int venda = Venda();
+    Item(venda, 500, "UM", "1", "10", "0");
+    Item(venda, 501, "DOIS", "2", "5", "0");
+    Item(venda, 500, "TRES", "1", "3", "0");
+    Item(venda, 501, "QUATRO", "1", "4", "0");
+    Pagamento(venda, 1, "27");
+    banco.Executa(QStringLiteral("ALTER TABLE NF_ITENS ADD CONSTRAINT CK_TESTE_TERCEIRO CHECK (NITEM <> 3)"));
+    GravaConfig(QStringLiteral("NF_NUMERO_65"), QStringLiteral("7"));
+
+    int idNF = -1;
+    EXPECT_ANY_THROW(NovoNFVendaModel()->gera(venda, 65, idNF, QString()));
+    EXPECT_EQ(idNF, 0);
+    for (const char* tabela : {"NF", "NF_ITENS", "NF_ITEM_ICMS", "NF_ITEM_PIS", "NF_ITEM_COFINS", "NF_ITEM_IBSCBS", "NF_PAG"})
+        EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QString::fromLatin1(tabela))), 0) << tabela;
+    EXPECT_EQ(ValorConfig(QStringLiteral("NF_NUMERO_65")), QStringLiteral("7"));
+    EXPECT_EQ(dialogos.Avisos(),
+              QStringList{QStringLiteral("A NF da venda %1 não foi gerada: nada foi gravado e a venda continua sem NF.")
+                              .arg(venda)});
+    int outra = 0, modelo = 0, numero = 0;
+    QDate data;
+    EXPECT_FALSE(NovoNFModel()->vendaVinculada(venda, outra, modelo, numero, data));
+
+    banco.Executa(QStringLiteral("ALTER TABLE NF_ITENS DROP CONSTRAINT CK_TESTE_TERCEIRO"));
+    ASSERT_TRUE(NovoNFVendaModel()->gera(venda, 65, idNF, QString()));
+    std::shared_ptr<INF> nf;
+    NovoNFModel()->find(idNF, nf);
+    EXPECT_EQ(nf->GetNNF(), 7);
+    EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM NF_ITENS WHERE ID_NF = %1").arg(idNF)), 4);
+    EXPECT_EQ(Soma(QStringLiteral("SELECT VNF FROM NF WHERE ID = %1").arg(idNF)), V("27"));
+}
+
+// Um item recusado no meio (quantidade zero na venda) também não deixa nada.
+TEST_F(NFVenda, ItemRecusadoNaoDeixaNota)
+{
+    const int venda = Venda();
+    Item(venda, 500, "UM", "1", "10", "0");
+    Item(venda, 501, "DOIS", "0", "5", "0");
+    Pagamento(venda, 1, "10");
+    int idNF = -1;
+    EXPECT_FALSE(NovoNFVendaModel()->gera(venda, 65, idNF, QString()));
+    EXPECT_EQ(idNF, 0);
+    EXPECT_EQ(dialogos.Avisos(),
+              (QStringList{QStringLiteral("Informe uma quantidade maior que zero!"),
+                           QStringLiteral("A NF da venda %1 não foi gerada: nada foi gravado e a venda continua sem NF.")
+                               .arg(venda)}));
+    EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM NF")), 0);
+    EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM NF_ITENS")), 0);
+}
+
 } // namespace
