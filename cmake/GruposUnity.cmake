@@ -29,12 +29,15 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/fiscal/printouts/RelatorioDFe.cpp
   PROPERTIES UNITY_GROUP balvex_fiscal_1)
 set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/fiscal/engine/DoxDFeArquivos.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/engine/DoxDFeOpenSSL.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/engine/DoxDFeXsLibXml2.cpp
-  ${CMAKE_SOURCE_DIR}/fiscal/engine/DoxXmlTextoGravado.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/mdfe/DoxMDFeServicos.cpp
   PROPERTIES UNITY_GROUP balvex_fiscal_2)
+set_source_files_properties(
+  ${CMAKE_SOURCE_DIR}/fiscal/engine/DoxDFeSSL.cpp
+  ${CMAKE_SOURCE_DIR}/fiscal/engine/DoxXmlDocument.cpp
+  ${CMAKE_SOURCE_DIR}/fiscal/nfe/DoxNFeServicos.cpp
+  PROPERTIES UNITY_GROUP balvex_fiscal_3)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/fiscal/engine/DoxDFeReport.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/engine/pcnConsReciDFe.cpp
@@ -42,87 +45,83 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/fiscal/engine/pcnLeitor.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/cte/DoxCTeServicos.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/mdfe/DoxMDFeWebServices.cpp
-  PROPERTIES UNITY_GROUP balvex_fiscal_3)
+  PROPERTIES UNITY_GROUP balvex_fiscal_4)
+set_source_files_properties(
+  ${CMAKE_SOURCE_DIR}/fiscal/engine/pcnConversao.cpp
+  ${CMAKE_SOURCE_DIR}/fiscal/engine/pcnProcDFe.cpp
+  ${CMAKE_SOURCE_DIR}/fiscal/cte/pcteEventoCTe.cpp
+  PROPERTIES UNITY_GROUP balvex_fiscal_5)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/fiscal/engine/DoxDFeConsReciDFe.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/engine/pcnDistDFeInt.cpp
-  ${CMAKE_SOURCE_DIR}/fiscal/engine/pcnProcDFe.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/nfe/pcnNFe.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/printouts/DANFeRLPaisagem.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/printouts/DoxNFeDANFeClasses.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/printouts/DoxNFeDANFeRL.cpp
-  PROPERTIES UNITY_GROUP balvex_fiscal_4)
-set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/fiscal/engine/pcnConversao.cpp
-  ${CMAKE_SOURCE_DIR}/fiscal/cte/pcteEventoCTe.cpp
-  PROPERTIES UNITY_GROUP balvex_fiscal_5)
-set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/fiscal/printouts/DAInutRL.cpp
-  ${CMAKE_SOURCE_DIR}/fiscal/printouts/DANFeEventoRL.cpp
-  ${CMAKE_SOURCE_DIR}/fiscal/printouts/DoxNFeDANFCeFortes.cpp
   PROPERTIES UNITY_GROUP balvex_fiscal_6)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/fiscal/engine/DoxXmlReader.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/cte/pcteCTeW.cpp
   PROPERTIES UNITY_GROUP balvex_fiscal_7)
 set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/fiscal/printouts/DANFeRLComum.cpp
-  ${CMAKE_SOURCE_DIR}/fiscal/printouts/DANFeRLSimplificado.cpp
-  ${CMAKE_SOURCE_DIR}/fiscal/printouts/DoxNFeDANFCeFortesA4.cpp
+  ${CMAKE_SOURCE_DIR}/fiscal/printouts/DAInutRL.cpp
+  ${CMAKE_SOURCE_DIR}/fiscal/printouts/DANFeEventoRL.cpp
+  ${CMAKE_SOURCE_DIR}/fiscal/printouts/DoxNFeDANFCeFortes.cpp
   PROPERTIES UNITY_GROUP balvex_fiscal_8)
 set_source_files_properties(
+  ${CMAKE_SOURCE_DIR}/fiscal/engine/DoxDFe.cpp
+  ${CMAKE_SOURCE_DIR}/fiscal/engine/DoxDFeArquivos.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/engine/DoxDFeHttpOpenSSL.cpp
+  ${CMAKE_SOURCE_DIR}/fiscal/engine/DoxXmlTextoGravado.cpp
+  ${CMAKE_SOURCE_DIR}/fiscal/cte/DoxCTeConfiguracoes.cpp
+  PROPERTIES UNITY_GROUP balvex_fiscal_9)
+set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/fiscal/cte/DoxCTeConhecimentos.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/cte/DoxCTeDACTEClass.cpp
-  PROPERTIES UNITY_GROUP balvex_fiscal_9)
+  PROPERTIES UNITY_GROUP balvex_fiscal_10)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/fiscal/engine/pcnConsCad.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/engine/pcnSignature.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/cte/pcteInutCTe.cpp
-  PROPERTIES UNITY_GROUP balvex_fiscal_10)
-set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/fiscal/nfe/DoxNFeServicos.cpp
-  ${CMAKE_SOURCE_DIR}/fiscal/mdfe/DoxMDFe.RetConsSit.cpp
   PROPERTIES UNITY_GROUP balvex_fiscal_11)
+set_source_files_properties(
+  ${CMAKE_SOURCE_DIR}/fiscal/engine/DoxDFeUtil.cpp
+  ${CMAKE_SOURCE_DIR}/fiscal/nfe/pcnEventoNFe.cpp
+  PROPERTIES UNITY_GROUP balvex_fiscal_12)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/fiscal/engine/DoxDFeConfiguracoes.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/mdfe/DoxMDFe.XmlReader.cpp
-  PROPERTIES UNITY_GROUP balvex_fiscal_12)
+  PROPERTIES UNITY_GROUP balvex_fiscal_13)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/fiscal/engine/DoxXmlWriter.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/nfe/pcnAdmCSCNFCe.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/nfe/pcnConsSitNFe.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/nfe/pcnEnvEventoNFe.cpp
-  PROPERTIES UNITY_GROUP balvex_fiscal_13)
-set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/fiscal/engine/DoxDFe.cpp
-  ${CMAKE_SOURCE_DIR}/fiscal/engine/DoxXmlDocument.cpp
-  ${CMAKE_SOURCE_DIR}/fiscal/cte/DoxCTeConfiguracoes.cpp
   PROPERTIES UNITY_GROUP balvex_fiscal_14)
+set_source_files_properties(
+  ${CMAKE_SOURCE_DIR}/fiscal/printouts/DANFeRLComum.cpp
+  ${CMAKE_SOURCE_DIR}/fiscal/printouts/DANFeRLSimplificado.cpp
+  ${CMAKE_SOURCE_DIR}/fiscal/printouts/DoxNFeDANFCeFortesA4.cpp
+  PROPERTIES UNITY_GROUP balvex_fiscal_15)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/fiscal/engine/pcnGerador.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/cte/pcteProcCTe.cpp
-  PROPERTIES UNITY_GROUP balvex_fiscal_15)
-set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/fiscal/engine/DoxDFeSSL.cpp
-  ${CMAKE_SOURCE_DIR}/fiscal/engine/DoxDFeUtil.cpp
-  ${CMAKE_SOURCE_DIR}/fiscal/nfe/pcnEventoNFe.cpp
   PROPERTIES UNITY_GROUP balvex_fiscal_16)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/fiscal/engine/pcnRetConsCad.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/cte/DoxCTeWebServices.cpp
   PROPERTIES UNITY_GROUP balvex_fiscal_17)
 set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/fiscal/engine/DoxDFeWebService.cpp
-  ${CMAKE_SOURCE_DIR}/fiscal/cte/DoxCTe.cpp
+  ${CMAKE_SOURCE_DIR}/fiscal/cte/pcteRetInutCTe.cpp
+  ${CMAKE_SOURCE_DIR}/fiscal/mdfe/DoxMDFeConfiguracoes.cpp
   PROPERTIES UNITY_GROUP balvex_fiscal_18)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/fiscal/engine/DoxXmlBase.cpp
-  ${CMAKE_SOURCE_DIR}/fiscal/mdfe/DoxMDFeManifestos.cpp
+  ${CMAKE_SOURCE_DIR}/fiscal/mdfe/DoxMDFe.EventoClass.cpp
   PROPERTIES UNITY_GROUP balvex_fiscal_19)
 set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/fiscal/cte/pcteRetInutCTe.cpp
-  ${CMAKE_SOURCE_DIR}/fiscal/mdfe/DoxMDFeConfiguracoes.cpp
+  ${CMAKE_SOURCE_DIR}/fiscal/engine/DoxDFeWebService.cpp
+  ${CMAKE_SOURCE_DIR}/fiscal/nfe/pcnNFeWImposto.cpp
   PROPERTIES UNITY_GROUP balvex_fiscal_20)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/fiscal/nfe/DoxNFeNotasFiscais.cpp
@@ -328,13 +327,13 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/pos/view.venda.cpp
   PROPERTIES UNITY_GROUP balvex_ui_8)
 set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/pos/view.abertura_caixa.cpp
-  ${CMAKE_SOURCE_DIR}/pos/view.caixa_fechar_venda.cpp
-  PROPERTIES UNITY_GROUP balvex_ui_9)
-set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/app/view.input_doc.cpp
   ${CMAKE_SOURCE_DIR}/app/view.input_valor.cpp
   ${CMAKE_SOURCE_DIR}/app/view.principal.cpp
+  PROPERTIES UNITY_GROUP balvex_ui_9)
+set_source_files_properties(
+  ${CMAKE_SOURCE_DIR}/pos/view.abertura_caixa.cpp
+  ${CMAKE_SOURCE_DIR}/pos/view.caixa_fechar_venda.cpp
   PROPERTIES UNITY_GROUP balvex_ui_10)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/app/view.padrao.cpp
@@ -346,21 +345,21 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/restaurant/view.pedido_lista.cpp
   PROPERTIES UNITY_GROUP balvex_ui_12)
 set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/masterdata/view.busca_vendedor.cpp
-  ${CMAKE_SOURCE_DIR}/pos/view.contas_pagar.cpp
-  PROPERTIES UNITY_GROUP balvex_ui_13)
-set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/pos/view.contas_pagar_detalhe.cpp
-  ${CMAKE_SOURCE_DIR}/pos/view.vendas_comum.cpp
-  PROPERTIES UNITY_GROUP balvex_ui_14)
-set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/masterdata/libColunasGrade.cpp
-  ${CMAKE_SOURCE_DIR}/masterdata/view.produto_cadastro.cpp
-  PROPERTIES UNITY_GROUP balvex_ui_15)
-set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/app/libCombos.cpp
   ${CMAKE_SOURCE_DIR}/masterdata/view.busca_produto.cpp
   ${CMAKE_SOURCE_DIR}/masterdata/view.cadastro_cliente_fornecedor.cpp
+  PROPERTIES UNITY_GROUP balvex_ui_13)
+set_source_files_properties(
+  ${CMAKE_SOURCE_DIR}/masterdata/view.busca_vendedor.cpp
+  ${CMAKE_SOURCE_DIR}/pos/view.contas_pagar.cpp
+  PROPERTIES UNITY_GROUP balvex_ui_14)
+set_source_files_properties(
+  ${CMAKE_SOURCE_DIR}/pos/view.contas_pagar_detalhe.cpp
+  ${CMAKE_SOURCE_DIR}/pos/view.vendas_comum.cpp
+  PROPERTIES UNITY_GROUP balvex_ui_15)
+set_source_files_properties(
+  ${CMAKE_SOURCE_DIR}/masterdata/libColunasGrade.cpp
+  ${CMAKE_SOURCE_DIR}/masterdata/view.produto_cadastro.cpp
   PROPERTIES UNITY_GROUP balvex_ui_16)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/app/view.config_padrao.cpp
@@ -419,7 +418,7 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/tests/app/QuorArquivosFirebirdTest.cpp
   PROPERTIES UNITY_GROUP test_app_1)
 set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/tests/app/QuorProgressoTest.cpp
+  ${CMAKE_SOURCE_DIR}/tests/app/PrincipalTest.cpp
   ${CMAKE_SOURCE_DIR}/tests/app/ReiniciadorTest.cpp
   PROPERTIES UNITY_GROUP test_app_2)
 set_source_files_properties(
@@ -462,7 +461,6 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/tests/app/FechaTelasTest.cpp
   ${CMAKE_SOURCE_DIR}/tests/app/InicioTelaTest.cpp
   ${CMAKE_SOURCE_DIR}/tests/app/MenuTest.cpp
-  ${CMAKE_SOURCE_DIR}/tests/app/PrincipalTest.cpp
   ${CMAKE_SOURCE_DIR}/tests/app/RolagemTelasTest.cpp
   PROPERTIES UNITY_GROUP test_app_11)
 set_source_files_properties(
@@ -479,42 +477,38 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/tests/data/EscritaRelativaTest.cpp
   PROPERTIES UNITY_GROUP test_data_3)
 set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/tests/fiscal/NFeModeloTest.cpp
-  ${CMAKE_SOURCE_DIR}/tests/fiscal/NFeReformaTest.cpp
-  PROPERTIES UNITY_GROUP test_fiscal_1)
-set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/tests/fiscal/ChaveAcessoTest.cpp
   ${CMAKE_SOURCE_DIR}/tests/fiscal/SegurancaTest.cpp
-  PROPERTIES UNITY_GROUP test_fiscal_2)
+  PROPERTIES UNITY_GROUP test_fiscal_1)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/tests/fiscal/ConfiguracoesTest.cpp
   ${CMAKE_SOURCE_DIR}/tests/fiscal/ConversaoDFeTest.cpp
-  PROPERTIES UNITY_GROUP test_fiscal_3)
+  PROPERTIES UNITY_GROUP test_fiscal_2)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/tests/fiscal/DFeBaseTest.cpp
   ${CMAKE_SOURCE_DIR}/tests/fiscal/NFeConversaoTest.cpp
+  PROPERTIES UNITY_GROUP test_fiscal_3)
+set_source_files_properties(
+  ${CMAKE_SOURCE_DIR}/tests/fiscal/NFeModeloTest.cpp
+  ${CMAKE_SOURCE_DIR}/tests/fiscal/NFeReformaTest.cpp
   PROPERTIES UNITY_GROUP test_fiscal_4)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/tests/fiscal/RobustezTest.cpp
   ${CMAKE_SOURCE_DIR}/tests/fiscal/StatusServicoTest.cpp
   PROPERTIES UNITY_GROUP test_fiscal_5)
 set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/tests/issuing/NFImportaClonaTest.cpp
+  ${CMAKE_SOURCE_DIR}/tests/issuing/NFControllerTest.cpp
   ${CMAKE_SOURCE_DIR}/tests/issuing/NFModelTest.cpp
   ${CMAKE_SOURCE_DIR}/tests/issuing/NumeracaoConcorrenteTest.cpp
   PROPERTIES UNITY_GROUP test_issuing_1)
 set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/tests/issuing/NFControllerTest.cpp
-  ${CMAKE_SOURCE_DIR}/tests/issuing/NFImportaXMLTest.cpp
-  PROPERTIES UNITY_GROUP test_issuing_2)
-set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/tests/issuing/NFItensTest.cpp
   ${CMAKE_SOURCE_DIR}/tests/issuing/NFSituacaoTest.cpp
-  PROPERTIES UNITY_GROUP test_issuing_3)
+  PROPERTIES UNITY_GROUP test_issuing_2)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/tests/issuing/NFFilhosTest.cpp
   ${CMAKE_SOURCE_DIR}/tests/issuing/NFVendaTest.cpp
-  PROPERTIES UNITY_GROUP test_issuing_4)
+  PROPERTIES UNITY_GROUP test_issuing_3)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/tests/masterdata/ClienteModelTest.cpp
   ${CMAKE_SOURCE_DIR}/tests/masterdata/ProdutoTest.cpp
@@ -632,7 +626,7 @@ set_source_files_properties(
 # Com "using" no escopo do arquivo: vão por último no grupo.
 set(BALVEX_UNITY_ULTIMOS
   ${CMAKE_SOURCE_DIR}/fiscal/cte/pcteCTeW.cpp
-  ${CMAKE_SOURCE_DIR}/fiscal/mdfe/DoxMDFe.RetConsSit.cpp
+  ${CMAKE_SOURCE_DIR}/fiscal/nfe/pcnNFeWImposto.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/engine/pcnRetConsCad.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/nfe/DoxNFeWebServices.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/nfe/DoxNFeNotasFiscais.cpp
