@@ -455,7 +455,11 @@ TEST_F(DialogosQt, InputTextoConfirmaAparado)
         edit->setFocus();
         QTest::keyClicks(edit, "Cliente@Exemplo.com ");
         QTest::keyClick(edit, Qt::Key_Return);  // Enter passa ao OK
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        // O foco da própria janela: numa máquina carregada a janela pode
+        // não estar ativa ainda, e o foco da aplicação ainda é nulo.
+        QWidget* foco = janela->focusWidget();
+        ASSERT_NE(foco, nullptr);
+        QTest::keyClick(foco, Qt::Key_Return);
     });
     QString texto;
     EXPECT_TRUE(Tools->InputTexto("E-mail", texto, true, true, false));

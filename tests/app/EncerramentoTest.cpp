@@ -4,6 +4,7 @@
 // primeira partida numa pasta vazia, sai sozinho e deixa o banco inteiro.
 #include "app/QuorSinais.h"
 #include "data/QuorDB.h"
+#include "tests/support/ProcessoFilho.h"
 #include "tests/support/BancoTeste.h"
 
 #include <QCoreApplication>
@@ -80,12 +81,7 @@ TEST(EncerramentoPrograma, PrimeiraPartidaESinalSaiSozinhoComBancoInteiro)
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("BALVEX_AVISA_CARGA"), QStringLiteral("1"));
-        // Na montagem com sanitizador, a busca de vazamentos na saída para as
-        // threads do Firebird embutido e às vezes derruba o próprio rastreador
-        // (erro do LeakSanitizer, não do programa): o filho roda sem ela; os
-        // vazamentos do código seguem vigiados nos testes de cada biblioteca.
-        const QString asan = env.value(QStringLiteral("ASAN_OPTIONS"));
-        env.insert(QStringLiteral("ASAN_OPTIONS"), asan.isEmpty() ? QStringLiteral("detect_leaks=0") : asan + QStringLiteral(":detect_leaks=0"));
+        FilhoSemBuscaDeVazamentos(env);
         p.setProcessEnvironment(env);
         p.setWorkingDirectory(pasta.path());
         p.start(copia, {});

@@ -8,6 +8,7 @@
 #include "app/QuorCore.h"
 #include "data/QuorDB.h"
 #include "pos/model.pos_comum.h"
+#include "tests/support/ProcessoFilho.h"
 #include "tests/support/BancoTeste.h"
 #include "tests/support/ServidorFirebird.h"
 
@@ -108,6 +109,7 @@ TEST_F(EscritaRelativa, DuasEstacoesNoMesmoProdutoNaoPerdemNemRecusamAjuste)
         env.insert(QString::fromLatin1(VarPorta), QString::number(servidor->Porta()));
         env.insert(QString::fromLatin1(VarSenha), servidor->Senha());
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        FilhoSemBuscaDeVazamentos(env);
         p->setProcessEnvironment(env);
         p->setProcessChannelMode(QProcess::MergedChannels);
         p->start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=EscritaRelativa.Estacao")});

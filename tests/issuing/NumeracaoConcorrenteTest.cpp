@@ -7,6 +7,7 @@
 // ambiente (sem as variáveis ele não faz nada).
 #include "app/QuorCore.h"
 #include "issuing/nfe/model.nf.h"
+#include "tests/support/ProcessoFilho.h"
 #include "tests/support/BancoTeste.h"
 #include "tests/support/DialogosRoteirizados.h"
 #include "tests/support/ServidorFirebird.h"
@@ -86,6 +87,7 @@ TEST_F(NumeracaoConcorrente, QuatroEstacoesNuncaRepetemNumero)
         env.insert(QString::fromLatin1(VarSenha), servidor->Senha());
         env.insert(QString::fromLatin1(VarQuantas), QString::number(NotasPorEstacao));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        FilhoSemBuscaDeVazamentos(env);
         p->setProcessEnvironment(env);
         p->setProcessChannelMode(QProcess::MergedChannels);
         p->start(QCoreApplication::applicationFilePath(),

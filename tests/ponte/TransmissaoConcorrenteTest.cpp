@@ -10,6 +10,7 @@
 // recebeu, de modo que a recusa acontece sempre com o envio em andamento.
 #include "tests/ponte/PonteApoio.h"
 #include "tests/ponte/SefazFalsa.h"
+#include "tests/support/ProcessoFilho.h"
 #include "tests/support/ServidorFirebird.h"
 
 #include <QCoreApplication>
@@ -176,6 +177,7 @@ TEST_F(TransmissaoConcorrente, DuasEstacoesUmaSoTransmite)
         env.insert(QString::fromLatin1(VarCA), TServidorHttpsFalso::ArquivoCAServidor());
         env.insert(QString::fromLatin1(VarNF), QString::number(id));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        FilhoSemBuscaDeVazamentos(env);
         p->setProcessEnvironment(env);
         p->setProcessChannelMode(QProcess::MergedChannels);
         p->start(QCoreApplication::applicationFilePath(),

@@ -3,6 +3,7 @@
 // terminal num servidor Firebird ao mesmo tempo.
 #include "pos/model.abertura_caixa.h"
 #include "tests/pos/PosTeste.h"
+#include "tests/support/ProcessoFilho.h"
 #include "tests/support/ServidorFirebird.h"
 
 #include <QCoreApplication>
@@ -217,6 +218,7 @@ TEST_F(AberturaCaixaServidor, DoisTerminaisAbrindoJuntosSoUmAbre)
             amb.insert(QStringLiteral("BALVEX_TESTE_ABERTURA_SENHA"), servidor->Senha());
             amb.insert(QStringLiteral("BALVEX_TESTE_ABERTURA_MOMENTO"), QString::number(momento));
             amb.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+            FilhoSemBuscaDeVazamentos(amb);
             filho->setProcessEnvironment(amb);
             filho->setProcessChannelMode(QProcess::MergedChannels);
             filho->start(QCoreApplication::applicationFilePath(),

@@ -37,6 +37,7 @@
 #include "tests/nfe/NFeComponenteApoio.h"
 #include "tests/ponte/PonteApoio.h"
 #include "tests/sistema/AutorizadoraCaos.h"
+#include "tests/support/ProcessoFilho.h"
 #include "tests/support/BancoTeste.h"
 #include "tests/support/CertificadosTeste.h"
 #include "tests/support/DialogosRoteirizados.h"
@@ -314,6 +315,7 @@ TEST_F(Caos, EstacoesComFalhasNaoPerdemVendaNemRepetemNota)
         env.insert(QString::fromLatin1(VarTempo), QString::number(tempoMs));
         env.insert(QString::fromLatin1(VarSemente), QString::number(semente));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        FilhoSemBuscaDeVazamentos(env);
         p->setProcessEnvironment(env);
         p->setProcessChannelMode(QProcess::MergedChannels);
         p->start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=Caos.Estacao")});
