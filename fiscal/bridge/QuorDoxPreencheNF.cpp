@@ -144,6 +144,12 @@ bool PagamentoExigeCartao(int tPag)
 
 void PreencheNFe(TDoxNFe& componente, const std::shared_ptr<INF>& nf, const QDateTime& emissao)
 {
+    PreencheNFe(componente, nf, NovoNFItemModel()->itens(nf->GetID()), emissao);
+}
+
+void PreencheNFe(TDoxNFe& componente, const std::shared_ptr<INF>& nf, const std::vector<std::shared_ptr<INFItem>>& itensNF,
+                 const QDateTime& emissao)
+{
     const TConfiguracoesNFe& cfg = componente.Configuracoes();
     NotaFiscal& nota = componente.NotasFiscais().Add();
     TNFe& n = nota.NFe();
@@ -296,15 +302,11 @@ void PreencheNFe(TDoxNFe& componente, const std::shared_ptr<INF>& nf, const QDat
                       nf->GetENTREGA_EMAIL(), nf->GetENTREGA_IE());
 
     // 6. Itens
-    auto itemModel = NovoNFItemModel();
-    QStandardItemModel dadosItens;
-    itemModel->get(dadosItens, id);
-    const TLista itens(dadosItens);
     const bool leiTransp = nf->GetLEI_TRANSP_FISCAL();
     QHash<int, std::pair<Currency, Currency>> ibpt;
     if (leiTransp) {
         QStandardItemModel dadosIBPT;
-        itemModel->getIBPT(dadosIBPT, id);
+        NovoNFItemModel()->getIBPT(dadosIBPT, id);
         const TLista t(dadosIBPT);
         for (int i = 0; i < t.Linhas(); ++i)
             ibpt.insert(t.Inteiro(i, QStringLiteral("ID")), {t.Dinheiro(i, QStringLiteral("VTRIB_FED")),
@@ -312,8 +314,8 @@ void PreencheNFe(TDoxNFe& componente, const std::shared_ptr<INF>& nf, const QDat
     }
     Currency sBC, sICMS, sFCP, sBCST, sST, sFCPST, sQBCMono, sICMSMono, sPIS, sCOFINS, sFed, sEst;
     double sBCIBS = 0, sIBSUF = 0, sIBSMun = 0, sIBS = 0, sCBS = 0, sIS = 0;
-    for (int i = 0; i < itens.Linhas(); ++i) {
-        const auto it = itemModel->find(itens.Inteiro(i, QStringLiteral("ID")));
+    for (int i = 0; i < int(itensNF.size()); ++i) {
+        const auto& it = itensNF[size_t(i)];
         TDetCollectionItem& det = n.Det.New();
         TProd& p = det.Prod;
         p.nItem = i + 1;
