@@ -198,13 +198,8 @@ bool TNFVendaModel::gera(int idVenda, int modelo, int& idNF, const QString& docu
     }
     idNF = id;
 
-    // A nota já está gravada: o acerto do contador em memória só vai ao log
-    // quando falha (como na gravação comum da nota).
-    try {
-        AtualizaContadorNF(modelo, numero + 1);
-    } catch (...) {
-        db.GravaLog(Classe + QStringLiteral(".gera"), TextoDaExcecao(std::current_exception()));
-    }
+    // O contador do banco avançou junto com a nota; a memória acompanha.
+    LembraContadorNF(modelo, numero + 1);
 
     if (itens.empty()) {
         AvisoNF(Classe, m, __LINE__, QStringLiteral("A venda %1 não tem itens!").arg(idVenda));
