@@ -87,16 +87,23 @@ void PreencheLocal(TLocal& l, const QString& cnpjCpf, const QString& xNome, cons
     l.IE = Digitos(ie);
 }
 
-QString ValorDoConfig(const QString& campo)
+// Valores do CONFIG lidos numa conexão só (sem espaços nas pontas); vazios
+// quando faltam ou quando o banco falha.
+QStringList ValoresDoConfig(const QStringList& campos)
 {
+    QStringList valores;
     try {
-        QString v;
         TQuorDB db;
-        db.getConfig(campo, v);
-        return v.trimmed();
+        for (const QString& campo : campos) {
+            QString v;
+            db.getConfig(campo, v);
+            valores << v.trimmed();
+        }
     } catch (const std::exception&) {
-        return QString();
+        valores.clear();
     }
+    while (valores.size() < campos.size()) valores << QString();
+    return valores;
 }
 
 } // namespace
@@ -603,8 +610,9 @@ void PreencheNFe(TDoxNFe& componente, const std::shared_ptr<INF>& nf, const std:
     n.InfAdic.infCpl = cpl.left(5000);
 
     // 12. Responsável técnico (dados de implantação; sem CNPJ o grupo não sai)
-    n.infRespTec.CNPJ = Digitos(ValorDoConfig(RespTecCNPJ));
-    n.infRespTec.xContato = ValorDoConfig(RespTecContato);
-    n.infRespTec.email = ValorDoConfig(RespTecEmail);
-    n.infRespTec.fone = Digitos(ValorDoConfig(RespTecFone));
+    const QStringList respTec = ValoresDoConfig({RespTecCNPJ, RespTecContato, RespTecEmail, RespTecFone});
+    n.infRespTec.CNPJ = Digitos(respTec[0]);
+    n.infRespTec.xContato = respTec[1];
+    n.infRespTec.email = respTec[2];
+    n.infRespTec.fone = Digitos(respTec[3]);
 }
