@@ -518,6 +518,22 @@ void TDoxXmlNode::SetContent(const QString& valor)
     AppendChild(std::move(w));
 }
 
+void TDoxXmlNode::SetContentUtf8(const char* texto, size_t tamanho)
+{
+    if (!Montado()) {
+        SetContent(QString::fromUtf8(texto, qsizetype(tamanho)));
+        return;
+    }
+    if (tamanho == 0) return;
+    // como em ParaUtf8: o que vem depois de um caractere nulo não conta
+    if (const void* nulo = std::memchr(texto, 0, tamanho)) tamanho = size_t(static_cast<const char*>(nulo) - texto);
+    if (m_forma != TForma::Elemento) {
+        m_valor.append(texto, tamanho);
+        return;
+    }
+    AppendChild(std::unique_ptr<TDoxXmlNode>(new TDoxXmlNode(m_document, TForma::Texto, std::string(texto, tamanho))));
+}
+
 TDoxXmlNode* TDoxXmlNode::AddCDATA(const QString& texto)
 {
     if (!m_node && !Montado()) return nullptr;

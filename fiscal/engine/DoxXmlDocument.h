@@ -236,6 +236,8 @@ public:
     // guardado como texto: na gravação, os caracteres de marcação saem como
     // entidades. Seção CDATA só com AddCDATA.
     void SetContent(const QString& valor);
+    // O mesmo que SetContent, com o texto já em UTF-8.
+    void SetContentUtf8(const char* texto, size_t tamanho);
     // Acrescenta uma seção CDATA com o texto. Um texto que contenha "]]>" não
     // cabe numa seção CDATA e é guardado como texto comum.
     TDoxXmlNode* AddCDATA(const QString& texto);
