@@ -5,6 +5,7 @@
 #include <libxml/xmlerror.h>
 #include <libxml/xmlsave.h>
 
+#include <atomic>
 #include <mutex>
 
 namespace {
@@ -384,6 +385,82 @@ QString TDoxXmlAttribute::Content() const
 {
     if (!m_attr) return DeUtf8(m_valor);
     return TomarXml(xmlNodeGetContent(reinterpret_cast<xmlNodePtr>(m_attr)));
+}
+
+// ---------------------------------------------------------------- blocos de nós
+
+namespace {
+
+// Os nós montados são cortados em sequência de blocos de cada thread, sem uma
+// alocação do sistema por nó. Cada nó leva antes de si o endereço do seu
+// bloco; o bloco conta os nós liberados e volta ao sistema quando o último
+// sai (em qualquer thread) e a thread já passou para outro bloco. Liberar um
+// documento então só devolve blocos inteiros, e um nó que sobrevive ao
+// documento segura apenas o seu bloco.
+constexpr size_t TAMANHO_BLOCO_NOS = 64 * 1024;
+// Enquanto a thread corta nós do bloco, o contador guarda esta reserva menos
+// os nós já liberados; ao trocar de bloco a thread tira a reserva e põe os
+// nós que cortou, e quem levar o contador a zero devolve o bloco.
+constexpr int64_t RESERVA_BLOCO = int64_t(1) << 48;
+
+struct TBlocoNos {
+    std::atomic<int64_t> contador{RESERVA_BLOCO};
+};
+
+constexpr size_t CABECALHO_NO = 16;   // endereço do bloco, nó alinhado em 16
+
+struct TCorteNos {
+    TBlocoNos* bloco = nullptr;
+    char* livre = nullptr;
+    char* fim = nullptr;
+    int64_t cortados = 0;
+
+    ~TCorteNos() { Aposentar(); }
+    void Aposentar()
+    {
+        if (!bloco) return;
+        const int64_t ajuste = RESERVA_BLOCO - cortados;
+        if (bloco->contador.fetch_sub(ajuste, std::memory_order_acq_rel) == ajuste) {
+            bloco->~TBlocoNos();
+            std::free(bloco);
+        }
+        bloco = nullptr;
+        livre = fim = nullptr;
+    }
+};
+
+thread_local TCorteNos t_corteNos;
+
+} // namespace
+
+void* TDoxXmlNode::operator new(size_t tamanho)
+{
+    const size_t passo = (CABECALHO_NO + tamanho + 15) & ~size_t(15);
+    TCorteNos& c = t_corteNos;
+    if (size_t(c.fim - c.livre) < passo) {
+        c.Aposentar();
+        void* memoria = std::malloc(TAMANHO_BLOCO_NOS);
+        if (!memoria) throw std::bad_alloc();
+        c.bloco = new (memoria) TBlocoNos;
+        c.livre = static_cast<char*>(memoria) + ((sizeof(TBlocoNos) + 15) & ~size_t(15));
+        c.fim = static_cast<char*>(memoria) + TAMANHO_BLOCO_NOS;
+        c.cortados = 0;
+    }
+    char* p = c.livre;
+    c.livre += passo;
+    ++c.cortados;
+    *reinterpret_cast<TBlocoNos**>(p) = c.bloco;
+    return p + CABECALHO_NO;
+}
+
+void TDoxXmlNode::operator delete(void* p) noexcept
+{
+    if (!p) return;
+    TBlocoNos* bloco = *reinterpret_cast<TBlocoNos**>(static_cast<char*>(p) - CABECALHO_NO);
+    if (bloco->contador.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        bloco->~TBlocoNos();
+        std::free(bloco);
+    }
 }
 
 // ---------------------------------------------------------------- nó

@@ -213,6 +213,10 @@ public:
     ~TDoxXmlNode();
     TDoxXmlNode(const TDoxXmlNode&) = delete;
     TDoxXmlNode& operator=(const TDoxXmlNode&) = delete;
+    // Os nós vêm de blocos cortados por thread (sem uma alocação do sistema
+    // por nó); o bloco volta ao sistema quando o último nó dele é liberado.
+    static void* operator new(size_t tamanho);
+    static void operator delete(void* p) noexcept;
 
     _xmlNode* XmlNode() const { return m_node; }
     TDoxXmlDocument* Document() const { return m_document; }
