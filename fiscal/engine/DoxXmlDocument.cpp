@@ -409,23 +409,46 @@ struct TBlocoNos {
 
 constexpr size_t CABECALHO_NO = 16;   // endereço do bloco, nó alinhado em 16
 
+void DevolverAoBloco(TBlocoNos* bloco, int64_t quantos)
+{
+    if (bloco->contador.fetch_sub(quantos, std::memory_order_acq_rel) == quantos) {
+        bloco->~TBlocoNos();
+        std::free(bloco);
+    }
+}
+
 struct TCorteNos {
     TBlocoNos* bloco = nullptr;
     char* livre = nullptr;
     char* fim = nullptr;
     int64_t cortados = 0;
+    // Nós liberados por esta thread ainda não descontados do bloco deles: os
+    // nós de um documento saem em sequência do mesmo bloco, e o desconto vai
+    // de uma vez quando a liberação passa a outro bloco. Só atrasa a volta
+    // do bloco (no máximo um por thread), nunca a antecipa.
+    TBlocoNos* pendente = nullptr;
+    int64_t liberadosPendentes = 0;
 
-    ~TCorteNos() { Aposentar(); }
+    ~TCorteNos()
+    {
+        DescontarPendentes();
+        Aposentar();
+    }
+    void DescontarPendentes()
+    {
+        if (!pendente) return;
+        TBlocoNos* b = pendente;
+        pendente = nullptr;
+        DevolverAoBloco(b, liberadosPendentes);
+        liberadosPendentes = 0;
+    }
     void Aposentar()
     {
         if (!bloco) return;
-        const int64_t ajuste = RESERVA_BLOCO - cortados;
-        if (bloco->contador.fetch_sub(ajuste, std::memory_order_acq_rel) == ajuste) {
-            bloco->~TBlocoNos();
-            std::free(bloco);
-        }
+        TBlocoNos* b = bloco;
         bloco = nullptr;
         livre = fim = nullptr;
+        DevolverAoBloco(b, RESERVA_BLOCO - cortados);
     }
 };
 
@@ -457,10 +480,12 @@ void TDoxXmlNode::operator delete(void* p) noexcept
 {
     if (!p) return;
     TBlocoNos* bloco = *reinterpret_cast<TBlocoNos**>(static_cast<char*>(p) - CABECALHO_NO);
-    if (bloco->contador.fetch_sub(1, std::memory_order_acq_rel) == 1) {
-        bloco->~TBlocoNos();
-        std::free(bloco);
+    TCorteNos& c = t_corteNos;
+    if (bloco != c.pendente) {
+        c.DescontarPendentes();
+        c.pendente = bloco;
     }
+    ++c.liberadosPendentes;
 }
 
 // ---------------------------------------------------------------- nó
@@ -493,7 +518,8 @@ void TDoxXmlNode::Envolver()
 
 TDoxXmlNode::~TDoxXmlNode()
 {
-    Liberar();
+    if (m_children.m_n) TDoxXMLNodeList::Trazer(m_children.m_dados[m_children.m_n - 1]);
+    if (m_node) Liberar();
 }
 
 void TDoxXmlNode::Liberar()

@@ -101,7 +101,17 @@ protected:
     // Libera as entradas do fim para o começo e esvazia a lista.
     void Limpar()
     {
-        while (m_n) TirarUltima();
+        while (m_n) {
+            T* p = m_dados[--m_n];
+            // a próxima entrada a sair já vem da memória enquanto esta é liberada
+            if (m_n) Trazer(m_dados[m_n - 1]);
+            delete p;
+        }
+    }
+    static void Trazer(const T* p)
+    {
+        __builtin_prefetch(p);
+        __builtin_prefetch(reinterpret_cast<const char*>(p) + 64);
     }
     void TirarUltima()
     {
