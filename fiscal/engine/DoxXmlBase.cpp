@@ -545,6 +545,20 @@ double LerDecimal(const QString& texto, int casas, bool floatIsIntString, bool& 
 
 namespace {
 
+// Algarismos decimais de v em buf (até 20); devolve quantos.
+int EscreverAlgarismos(char* buf, uint64_t v)
+{
+    char t[24];
+    int k = 0;
+    do {
+        t[k++] = char('0' + v % 10);
+        v /= 10;
+    } while (v);
+    int n = 0;
+    while (k) buf[n++] = t[--k];
+    return n;
+}
+
 // Valor em Currency (quatro casas fixas) direto em texto ASCII, sem passar
 // pelos textos intermediários de Decimal/FormatarDecimal: o mesmo resultado
 // (arredondamento para longe do zero, "-" só para valor não nulo). O buffer
@@ -559,15 +573,7 @@ int EscreverCurrency(char* buf, int64_t bruto, int casas, char separador, bool s
     zero = abs == 0;
     excedeCasas = false;
     int n = 0;
-    auto digitos = [&](uint64_t v) {
-        char t[24];
-        int k = 0;
-        do {
-            t[k++] = char('0' + v % 10);
-            v /= 10;
-        } while (v);
-        while (k) buf[n++] = t[--k];
-    };
+    auto digitos = [&](uint64_t v) { n += EscreverAlgarismos(buf + n, v); };
     if (suprimirDecimais && frac4 == 0) {
         if (negativo && abs != 0) buf[n++] = '-';
         digitos(inteiro);
@@ -755,15 +761,14 @@ bool TextoAscii(const QString& s, bool aparar, std::string& saida)
     return true;
 }
 
-void Numero(std::string& s, uint64_t v)
+// Inteiro com sinal em texto (como QString::number).
+void Numero(std::string& s, int64_t v)
 {
     char t[24];
-    int k = 0;
-    do {
-        t[k++] = char('0' + v % 10);
-        v /= 10;
-    } while (v);
-    while (k) s += t[--k];
+    int n = 0;
+    if (v < 0) t[n++] = '-';
+    n += EscreverAlgarismos(t + n, v < 0 ? uint64_t(-(v + 1)) + 1 : uint64_t(v));
+    s.append(t, size_t(n));
 }
 
 void Algarismos(std::string& s, int v, int quantos)
@@ -774,6 +779,16 @@ void Algarismos(std::string& s, int v, int quantos)
         v /= 10;
     }
     s.append(t, size_t(quantos));
+}
+
+// Três partes com os algarismos dados, separadas por sep (0: sem separador).
+void Trio(std::string& s, int a, int na, int b, int nb, int c, int nc, char sep)
+{
+    Algarismos(s, a, na);
+    if (sep) s += sep;
+    Algarismos(s, b, nb);
+    if (sep) s += sep;
+    Algarismos(s, c, nc);
 }
 
 // Inteiro nativo do QVariant (sem texto nem decimal).
@@ -816,8 +831,7 @@ bool FormatarCampoUtf8(TFormaCampo forma, int casas, const QVariant& valor, int 
         } else if (valor.metaType().id() == QMetaType::QString) {
             if (!TextoAscii(*static_cast<const QString*>(valor.constData()), aparar, t)) return false;
         } else if (InteiroNativo(valor, v)) {
-            if (v < 0) t += '-';
-            Numero(t, v < 0 ? uint64_t(-(v + 1)) + 1 : uint64_t(v));
+            Numero(t, v);
         } else {
             return false;
         }
@@ -836,8 +850,7 @@ bool FormatarCampoUtf8(TFormaCampo forma, int casas, const QVariant& valor, int 
         qint64 v = 0;
         if (!InteiroNativo(valor, v)) return false;
         if (forma == TFormaCampo::Inteiro32 && (v < INT32_MIN || v > INT32_MAX)) v = 0;
-        if (v < 0) t += '-';
-        Numero(t, v < 0 ? uint64_t(-(v + 1)) + 1 : uint64_t(v));
+        Numero(t, v);
         c.vazio = v == 0 && ocorrencias == 0;
         Preencher(t, c.min);
         return true;
@@ -858,8 +871,7 @@ bool FormatarCampoUtf8(TFormaCampo forma, int casas, const QVariant& valor, int 
             t.assign(buf, size_t(n));
             c.vazio = zero && ocorrencias == 0;
         } else if (InteiroNativo(valor, v)) {
-            if (v < 0) t += '-';
-            Numero(t, v < 0 ? uint64_t(-(v + 1)) + 1 : uint64_t(v));
+            Numero(t, v);
             if (!suprimirDecimais && casas > 0) {
                 t += char(sep);
                 t.append(size_t(casas), '0');
@@ -894,37 +906,19 @@ bool FormatarCampoUtf8(TFormaCampo forma, int casas, const QVariant& valor, int 
         if (d.year() < 1000 || d.year() > 9999 || !h.isValid()) return false;
         switch (forma) {
         case TFormaCampo::DataBR:
-            Algarismos(t, d.day(), 2);
-            t += '/';
-            Algarismos(t, d.month(), 2);
-            t += '/';
-            Algarismos(t, d.year(), 4);
+            Trio(t, d.day(), 2, d.month(), 2, d.year(), 4, '/');
             return true;
         case TFormaCampo::Data:
         case TFormaCampo::DataHora:
-            Algarismos(t, d.year(), 4);
-            t += '-';
-            Algarismos(t, d.month(), 2);
-            t += '-';
-            Algarismos(t, d.day(), 2);
+            Trio(t, d.year(), 4, d.month(), 2, d.day(), 2, '-');
             if (forma == TFormaCampo::DataHora) {
                 t += 'T';
-                Algarismos(t, h.hour(), 2);
-                t += ':';
-                Algarismos(t, h.minute(), 2);
-                t += ':';
-                Algarismos(t, h.second(), 2);
+                Trio(t, h.hour(), 2, h.minute(), 2, h.second(), 2, ':');
             }
             return true;
         default:
-            Algarismos(t, d.year(), 4);
-            Algarismos(t, d.month(), 2);
-            Algarismos(t, d.day(), 2);
-            if (forma == TFormaCampo::DataHoraCompacta) {
-                Algarismos(t, h.hour(), 2);
-                Algarismos(t, h.minute(), 2);
-                Algarismos(t, h.second(), 2);
-            }
+            Trio(t, d.year(), 4, d.month(), 2, d.day(), 2, 0);
+            if (forma == TFormaCampo::DataHoraCompacta) Trio(t, h.hour(), 2, h.minute(), 2, h.second(), 2, 0);
             return true;
         }
     }
