@@ -389,6 +389,19 @@ QString TDoxXmlAttribute::Content() const
 
 // ---------------------------------------------------------------- blocos de nós
 
+#if defined(__SANITIZE_ADDRESS__)
+// Sob o sanitizador cada nó é uma alocação própria, para que uso depois de
+// liberar e vazamento de nó continuem apontados nó a nó.
+void* TDoxXmlNode::operator new(size_t tamanho)
+{
+    return ::operator new(tamanho);
+}
+
+void TDoxXmlNode::operator delete(void* p) noexcept
+{
+    ::operator delete(p);
+}
+#else
 namespace {
 
 // Os nós montados são cortados em sequência de blocos de cada thread, sem uma
@@ -487,6 +500,7 @@ void TDoxXmlNode::operator delete(void* p) noexcept
     }
     ++c.liberadosPendentes;
 }
+#endif
 
 // ---------------------------------------------------------------- nó
 
