@@ -11,6 +11,7 @@
 #include "masterdata/model.produto_listas.h"
 #include "masterdata/thread.produto_get.h"
 
+#include <QHash>
 #include <QStandardItemModel>
 
 namespace {
@@ -118,6 +119,122 @@ void FilaEtiquetaPadrao(const std::shared_ptr<IProduto>& p)
     }
 }
 
+// Produto com grupo, fornecedor e regra fiscal, pelo ID.
+const QString SqlProdutoCompleto = QStringLiteral(
+        "SELECT P.ID_GRUPO, P.ID_FORNECEDOR, P.ID_TRIB, P.CPROD, P.CBARRA, P.CBARRATRIB, P.CEAN, P.VALOR_PROMO, "
+        "P.CEANTRIB, P.XPROD, P.NCM, P.INFADPROD, P.CEST, P.UCOM, P.UTRIB, P.ATIVO, P.QTRIB, P.CUSTO, P.LUCRO, "
+        "P.VENDA, P.ESTOQUE, P.MINIMO, P.BALANCA, P.DATA_CADASTRO, P.HORA_CADASTRO, P.DATA_ALTERACAO, "
+        "P.HORA_ALTERACAO, P.CATALOG, P.CATALOG_INI, P.CATALOG_FIM, P.VERSAO, G.DESCR AS GRUPO_DESCR, "
+        "F.INDIEDEST, F.CNPJ, F.CPF, F.IE, F.RAZAO, F.FANTASIA, F.LOGRADOURO, F.NUMERO, F.BAIRRO, F.COMPLEMENTO, "
+        "F.COD_MUNIC, F.MUNICIPIO, F.UF, F.CEP, F.TEL1, F.TEL2, F.EMAIL, F.OBS AS FORN_OBS, F.ATIVO AS "
+        "FORN_ATIVO, T.DESCR AS TRIB_DESCR, T.CFOP, T.ICMS_ORIGEM, T.ICMS_CST, T.ICMS_PORCENT, T.ICMS_MVA, "
+        "T.ICMS_RED_BC, T.ICMS_ADREM_RET, T.ICMS_ST_PORCENT, T.FCP_PORCENT, T.FCP_ST_PORCENT, T.IPI_CST, "
+        "T.IPI_CENQ, T.IPI_PORCENT, T.PIS_CST, T.PIS_PORCENT, T.COFINS_CST, T.COFINS_PORCENT, T.IBSCBS_CST, "
+        "T.CCLASSTRIB, T.IBS_PORCENT, T.IBS_MUN_PORCENT, T.IBS_PREDALIQ, T.CBS_PREDALIQ, T.CBS_PORCENT, "
+        "T.IS_CST, T.CCLASSTRIB_IS, T.IS_PORCENT, T.COMB_CPRODANP, T.COMB_PMIXGN, T.COMB_CODIF, T.COMB_QTEMP, "
+        "T.COMB_UFCONS, T.COMB_PGLP, T.COMB_PGNN, T.COMB_PGNI, T.COMB_VPART, T.CIDE_PORCENT FROM PRODUTOS P "
+        "LEFT JOIN PRODUTOS_GRUPOS G ON G.ID = P.ID_GRUPO LEFT JOIN FORNECEDORES F ON F.ID = P.ID_FORNECEDOR "
+        "LEFT JOIN TRIB T ON T.ID = P.ID_TRIB WHERE P.ID = :ID");
+
+// Roda a consulta de SqlProdutoCompleto (já posta em q; o preparo fica para o
+// próximo ID) e monta o produto; sem linha, um produto vazio com o ID.
+std::shared_ptr<IProduto> LeProdutoCompleto(TQuorQuery& q, int id)
+{
+    q.ParamByName(QStringLiteral("ID")).SetInteger(id);
+    q.Open();
+
+    // Sem linha, cada campo vale o vazio do seu tipo.
+    const bool temLinha = !q.Eof();
+    QHash<QString, int> colunas;
+    if (temLinha) {
+        const QStringList nomes = q.FieldNames();
+        for (int i = 0; i < nomes.size(); ++i) colunas.insert(nomes[i].toUpper(), i);
+    }
+    auto campo = [&](const char* nome) -> TValorBanco {
+        if (!temLinha) return TValorBanco();
+        const QString chave = QString::fromLatin1(nome);
+        const auto it = colunas.constFind(chave);
+        return it == colunas.cend() ? q.FieldByName(chave).Valor() : q.Fields(*it).Valor();
+    };
+    auto texto = [&](const char* nome) { return campo(nome).AsString(); };
+    auto inteiro = [&](const char* nome) { return campo(nome).AsInteger(); };
+    auto curto = [&](const char* nome) { return int16_t(campo(nome).AsInteger()); };
+    auto valor = [&](const char* nome) { return campo(nome).AsCurrency(); };
+    auto logico = [&](const char* nome) { return campo(nome).AsBoolean(); };
+    auto data = [&](const char* nome) { return campo(nome).AsDate(); };
+    auto hora = [&](const char* nome) { return campo(nome).AsTime(); };
+
+    std::shared_ptr<IProduto> p = NovoProduto();
+    std::shared_ptr<IProdutoGrupo> g = NovoProdutoGrupo();
+    std::shared_ptr<IFornecedor> f = NovoFornecedor();
+    std::shared_ptr<ITrib> t = NovoTrib();
+
+    p->SetID(id);
+    p->SetCPROD(texto("CPROD"));
+    p->SetCBARRA(texto("CBARRA"));
+    p->SetCBARRATRIB(texto("CBARRATRIB"));
+    p->SetCEAN(texto("CEAN"));
+    p->SetVALOR_PROMO(valor("VALOR_PROMO"));
+    p->SetCEANTRIB(texto("CEANTRIB"));
+    p->SetXPROD(texto("XPROD"));
+    p->SetNCM(texto("NCM"));
+    p->SetINFADPROD(texto("INFADPROD"));
+    p->SetCEST(texto("CEST"));
+    p->SetUCOM(texto("UCOM"));
+    p->SetUTRIB(texto("UTRIB"));
+    p->SetATIVO(logico("ATIVO"));
+    p->SetQTRIB(valor("QTRIB"));
+    p->SetCUSTO(valor("CUSTO"));
+    p->SetLUCRO(valor("LUCRO"));
+    p->SetVENDA(valor("VENDA"));
+    p->SetESTOQUE(valor("ESTOQUE"));
+    p->SetMINIMO(valor("MINIMO"));
+    p->SetBALANCA(logico("BALANCA"));
+    p->SetDATA_CADASTRO(data("DATA_CADASTRO"));
+    p->SetHORA_CADASTRO(hora("HORA_CADASTRO"));
+    p->SetDATA_ALTERACAO(data("DATA_ALTERACAO"));
+    p->SetHORA_ALTERACAO(hora("HORA_ALTERACAO"));
+    p->SetCATALOG(logico("CATALOG"));
+    p->SetCATALOG_INI(data("CATALOG_INI"));
+    p->SetCATALOG_FIM(data("CATALOG_FIM"));
+    p->SetVERSAO(inteiro("VERSAO"));
+    if (temLinha) p->SetEstoqueCarregado(valor("ESTOQUE"));
+
+    g->SetID(inteiro("ID_GRUPO"));
+    g->SetDESCR(texto("GRUPO_DESCR"));
+
+    f->SetID(inteiro("ID_FORNECEDOR"));
+    f->SetINDIEDEST(curto("INDIEDEST"));
+    f->SetCNPJ(texto("CNPJ"));
+    f->SetCPF(texto("CPF"));
+    f->SetIE(texto("IE"));
+    f->SetRAZAO(texto("RAZAO"));
+    f->SetFANTASIA(texto("FANTASIA"));
+    f->SetLOGRADOURO(texto("LOGRADOURO"));
+    f->SetNUMERO(texto("NUMERO"));
+    f->SetBAIRRO(texto("BAIRRO"));
+    f->SetCOMPLEMENTO(texto("COMPLEMENTO"));
+    f->SetCOD_MUNIC(inteiro("COD_MUNIC"));
+    f->SetMUNICIPIO(texto("MUNICIPIO"));
+    f->SetUF(texto("UF"));
+    f->SetCEP(inteiro("CEP"));
+    f->SetTEL1(texto("TEL1"));
+    f->SetTEL2(texto("TEL2"));
+    f->SetEMAIL(texto("EMAIL"));
+    f->SetOBS(texto("FORN_OBS"));
+    f->SetATIVO(logico("FORN_ATIVO"));
+
+    t->SetID(inteiro("ID_TRIB"));
+    t->SetDESCR(texto("TRIB_DESCR"));
+    PreencheTrib(*t, {texto, curto, valor});
+
+    p->SetGrupo(g);
+    p->SetFornecedor(f);
+    p->SetTrib(t);
+    q.Close();
+    return p;
+}
+
 class TProdutoModel final : public IProdutoModel, public std::enable_shared_from_this<TProdutoModel> {
 public:
     TListaCombo CarregaComboBoxGrupo(bool todos) override;
@@ -149,6 +266,7 @@ public:
     }
     int TotalRegistros() override;
     void find(int id, std::shared_ptr<IProduto>& produto) override;
+    void findTodos(const std::vector<int>& ids, std::vector<std::shared_ptr<IProduto>>& produtos) override;
     bool AjustaEstoque(int id, Currency delta) override;
     int UltimaTribPorNCMCest(const QString& ncm, const QString& cest, int id) override;
     bool cadastraRapido(const QString& codigo, const QString& descricao, const QString& ncm, const QString& cest,
@@ -587,109 +705,28 @@ void TProdutoModel::find(int id, std::shared_ptr<IProduto>& produto)
 {
     TQuorDB db;
     try {
-        TQuorQuery& q = db.Query;
-        q.SetSQL(QStringLiteral(
-            "SELECT P.ID_GRUPO, P.ID_FORNECEDOR, P.ID_TRIB, P.CPROD, P.CBARRA, P.CBARRATRIB, P.CEAN, P.VALOR_PROMO, "
-            "P.CEANTRIB, P.XPROD, P.NCM, P.INFADPROD, P.CEST, P.UCOM, P.UTRIB, P.ATIVO, P.QTRIB, P.CUSTO, P.LUCRO, "
-            "P.VENDA, P.ESTOQUE, P.MINIMO, P.BALANCA, P.DATA_CADASTRO, P.HORA_CADASTRO, P.DATA_ALTERACAO, "
-            "P.HORA_ALTERACAO, P.CATALOG, P.CATALOG_INI, P.CATALOG_FIM, P.VERSAO, G.DESCR AS GRUPO_DESCR, "
-            "F.INDIEDEST, F.CNPJ, F.CPF, F.IE, F.RAZAO, F.FANTASIA, F.LOGRADOURO, F.NUMERO, F.BAIRRO, F.COMPLEMENTO, "
-            "F.COD_MUNIC, F.MUNICIPIO, F.UF, F.CEP, F.TEL1, F.TEL2, F.EMAIL, F.OBS AS FORN_OBS, F.ATIVO AS "
-            "FORN_ATIVO, T.DESCR AS TRIB_DESCR, T.CFOP, T.ICMS_ORIGEM, T.ICMS_CST, T.ICMS_PORCENT, T.ICMS_MVA, "
-            "T.ICMS_RED_BC, T.ICMS_ADREM_RET, T.ICMS_ST_PORCENT, T.FCP_PORCENT, T.FCP_ST_PORCENT, T.IPI_CST, "
-            "T.IPI_CENQ, T.IPI_PORCENT, T.PIS_CST, T.PIS_PORCENT, T.COFINS_CST, T.COFINS_PORCENT, T.IBSCBS_CST, "
-            "T.CCLASSTRIB, T.IBS_PORCENT, T.IBS_MUN_PORCENT, T.IBS_PREDALIQ, T.CBS_PREDALIQ, T.CBS_PORCENT, "
-            "T.IS_CST, T.CCLASSTRIB_IS, T.IS_PORCENT, T.COMB_CPRODANP, T.COMB_PMIXGN, T.COMB_CODIF, T.COMB_QTEMP, "
-            "T.COMB_UFCONS, T.COMB_PGLP, T.COMB_PGNN, T.COMB_PGNI, T.COMB_VPART, T.CIDE_PORCENT FROM PRODUTOS P "
-            "LEFT JOIN PRODUTOS_GRUPOS G ON G.ID = P.ID_GRUPO LEFT JOIN FORNECEDORES F ON F.ID = P.ID_FORNECEDOR "
-            "LEFT JOIN TRIB T ON T.ID = P.ID_TRIB WHERE P.ID = :ID"));
-        q.ParamByName(QStringLiteral("ID")).SetInteger(id);
-        q.Open();
-
-        // Sem linha, cada campo vale o vazio do seu tipo.
-        const bool temLinha = !q.Eof();
-        auto campo = [&](const char* nome) -> TValorBanco {
-            return temLinha ? q.FieldByName(QString::fromLatin1(nome)).Valor() : TValorBanco();
-        };
-        auto texto = [&](const char* nome) { return campo(nome).AsString(); };
-        auto inteiro = [&](const char* nome) { return campo(nome).AsInteger(); };
-        auto curto = [&](const char* nome) { return int16_t(campo(nome).AsInteger()); };
-        auto valor = [&](const char* nome) { return campo(nome).AsCurrency(); };
-        auto logico = [&](const char* nome) { return campo(nome).AsBoolean(); };
-        auto data = [&](const char* nome) { return campo(nome).AsDate(); };
-        auto hora = [&](const char* nome) { return campo(nome).AsTime(); };
-
-        std::shared_ptr<IProduto> p = NovoProduto();
-        std::shared_ptr<IProdutoGrupo> g = NovoProdutoGrupo();
-        std::shared_ptr<IFornecedor> f = NovoFornecedor();
-        std::shared_ptr<ITrib> t = NovoTrib();
-
-        p->SetID(id);
-        p->SetCPROD(texto("CPROD"));
-        p->SetCBARRA(texto("CBARRA"));
-        p->SetCBARRATRIB(texto("CBARRATRIB"));
-        p->SetCEAN(texto("CEAN"));
-        p->SetVALOR_PROMO(valor("VALOR_PROMO"));
-        p->SetCEANTRIB(texto("CEANTRIB"));
-        p->SetXPROD(texto("XPROD"));
-        p->SetNCM(texto("NCM"));
-        p->SetINFADPROD(texto("INFADPROD"));
-        p->SetCEST(texto("CEST"));
-        p->SetUCOM(texto("UCOM"));
-        p->SetUTRIB(texto("UTRIB"));
-        p->SetATIVO(logico("ATIVO"));
-        p->SetQTRIB(valor("QTRIB"));
-        p->SetCUSTO(valor("CUSTO"));
-        p->SetLUCRO(valor("LUCRO"));
-        p->SetVENDA(valor("VENDA"));
-        p->SetESTOQUE(valor("ESTOQUE"));
-        p->SetMINIMO(valor("MINIMO"));
-        p->SetBALANCA(logico("BALANCA"));
-        p->SetDATA_CADASTRO(data("DATA_CADASTRO"));
-        p->SetHORA_CADASTRO(hora("HORA_CADASTRO"));
-        p->SetDATA_ALTERACAO(data("DATA_ALTERACAO"));
-        p->SetHORA_ALTERACAO(hora("HORA_ALTERACAO"));
-        p->SetCATALOG(logico("CATALOG"));
-        p->SetCATALOG_INI(data("CATALOG_INI"));
-        p->SetCATALOG_FIM(data("CATALOG_FIM"));
-        p->SetVERSAO(inteiro("VERSAO"));
-        if (temLinha) p->SetEstoqueCarregado(valor("ESTOQUE"));
-
-        g->SetID(inteiro("ID_GRUPO"));
-        g->SetDESCR(texto("GRUPO_DESCR"));
-
-        f->SetID(inteiro("ID_FORNECEDOR"));
-        f->SetINDIEDEST(curto("INDIEDEST"));
-        f->SetCNPJ(texto("CNPJ"));
-        f->SetCPF(texto("CPF"));
-        f->SetIE(texto("IE"));
-        f->SetRAZAO(texto("RAZAO"));
-        f->SetFANTASIA(texto("FANTASIA"));
-        f->SetLOGRADOURO(texto("LOGRADOURO"));
-        f->SetNUMERO(texto("NUMERO"));
-        f->SetBAIRRO(texto("BAIRRO"));
-        f->SetCOMPLEMENTO(texto("COMPLEMENTO"));
-        f->SetCOD_MUNIC(inteiro("COD_MUNIC"));
-        f->SetMUNICIPIO(texto("MUNICIPIO"));
-        f->SetUF(texto("UF"));
-        f->SetCEP(inteiro("CEP"));
-        f->SetTEL1(texto("TEL1"));
-        f->SetTEL2(texto("TEL2"));
-        f->SetEMAIL(texto("EMAIL"));
-        f->SetOBS(texto("FORN_OBS"));
-        f->SetATIVO(logico("FORN_ATIVO"));
-
-        t->SetID(inteiro("ID_TRIB"));
-        t->SetDESCR(texto("TRIB_DESCR"));
-        PreencheTrib(*t, {texto, curto, valor});
-
-        p->SetGrupo(g);
-        p->SetFornecedor(f);
-        p->SetTrib(t);
+        db.Query.SetSQL(SqlProdutoCompleto);
+        std::shared_ptr<IProduto> p = LeProdutoCompleto(db.Query, id);
         db.Conexao.Commit();
         produto = p;
     } catch (const std::exception& e) {
         DesfazELanca(db, Classe, QStringLiteral("find"), __LINE__, QStringLiteral("Erro ao carregar produto!"), TextoErro(e));
+    }
+}
+
+void TProdutoModel::findTodos(const std::vector<int>& ids, std::vector<std::shared_ptr<IProduto>>& produtos)
+{
+    TQuorDB db;
+    try {
+        db.Query.SetSQL(SqlProdutoCompleto);
+        std::vector<std::shared_ptr<IProduto>> lista;
+        lista.reserve(ids.size());
+        for (int id : ids) lista.push_back(LeProdutoCompleto(db.Query, id));
+        db.Conexao.Commit();
+        produtos = std::move(lista);
+    } catch (const std::exception& e) {
+        DesfazELanca(db, Classe, QStringLiteral("findTodos"), __LINE__, QStringLiteral("Erro ao carregar produto!"),
+                     TextoErro(e));
     }
 }
 

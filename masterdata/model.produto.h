@@ -19,6 +19,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QStandardItemModel;
 
@@ -75,6 +76,9 @@ public:
     // Produto do ID com grupo, fornecedor e regra fiscal. Acha inativos; um ID
     // que não existe dá um produto vazio com esse ID.
     virtual void find(int id, std::shared_ptr<IProduto>& produto) = 0;
+    // Os produtos dos IDs, na mesma ordem e como find os devolve, lidos numa
+    // conexão só, com a consulta preparada uma vez.
+    virtual void findTodos(const std::vector<int>& ids, std::vector<std::shared_ptr<IProduto>>& produtos) = 0;
     // Soma o delta ao estoque guardado, num só comando.
     virtual bool AjustaEstoque(int id, Currency delta) = 0;
     // Regra fiscal do produto ativo mais novo (fora o ID) com o mesmo NCM e

@@ -248,8 +248,10 @@ bool TDoxTools::TransmiteNF(int id, TRetornoNF& retorno)
         throw;
     }
     modelo->find(id, nf);
+    // Os itens (com os impostos) são lidos uma vez e servem à conferência e à montagem.
+    const std::vector<std::shared_ptr<INFItem>> itens = NovoNFItemModel()->itens(id);
     QString mensagem;
-    if (!ValidaNF(nf, mensagem)) {
+    if (!ValidaNF(nf, itens, mensagem)) {
         retorno.xMotivo = mensagem;
         return false;
     }
@@ -275,7 +277,7 @@ bool TDoxTools::TransmiteNF(int id, TRetornoNF& retorno)
         nfe = std::make_unique<TDoxNFe>();
         solta.nfe = nfe.get();
         ConfiguraNFe(*nfe, nf->GetMODELO());
-        PreencheNFe(*nfe, nf, agora);
+        PreencheNFe(*nfe, nf, itens, agora);
 
         // Assinatura e schema antes de qualquer envio: uma falha daqui é do
         // programa ou do certificado, não da SEFAZ, e nada foi enviado.

@@ -87,16 +87,23 @@ void PreencheLocal(TLocal& l, const QString& cnpjCpf, const QString& xNome, cons
     l.IE = Digitos(ie);
 }
 
-QString ValorDoConfig(const QString& campo)
+// Valores do CONFIG lidos numa conexão só (sem espaços nas pontas); vazios
+// quando faltam ou quando o banco falha.
+QStringList ValoresDoConfig(const QStringList& campos)
 {
+    QStringList valores;
     try {
-        QString v;
         TQuorDB db;
-        db.getConfig(campo, v);
-        return v.trimmed();
+        for (const QString& campo : campos) {
+            QString v;
+            db.getConfig(campo, v);
+            valores << v.trimmed();
+        }
     } catch (const std::exception&) {
-        return QString();
+        valores.clear();
     }
+    while (valores.size() < campos.size()) valores << QString();
+    return valores;
 }
 
 } // namespace
@@ -143,6 +150,12 @@ bool PagamentoExigeCartao(int tPag)
 }
 
 void PreencheNFe(TDoxNFe& componente, const std::shared_ptr<INF>& nf, const QDateTime& emissao)
+{
+    PreencheNFe(componente, nf, NovoNFItemModel()->itens(nf->GetID()), emissao);
+}
+
+void PreencheNFe(TDoxNFe& componente, const std::shared_ptr<INF>& nf, const std::vector<std::shared_ptr<INFItem>>& itensNF,
+                 const QDateTime& emissao)
 {
     const TConfiguracoesNFe& cfg = componente.Configuracoes();
     NotaFiscal& nota = componente.NotasFiscais().Add();
@@ -296,15 +309,11 @@ void PreencheNFe(TDoxNFe& componente, const std::shared_ptr<INF>& nf, const QDat
                       nf->GetENTREGA_EMAIL(), nf->GetENTREGA_IE());
 
     // 6. Itens
-    auto itemModel = NovoNFItemModel();
-    QStandardItemModel dadosItens;
-    itemModel->get(dadosItens, id);
-    const TLista itens(dadosItens);
     const bool leiTransp = nf->GetLEI_TRANSP_FISCAL();
     QHash<int, std::pair<Currency, Currency>> ibpt;
     if (leiTransp) {
         QStandardItemModel dadosIBPT;
-        itemModel->getIBPT(dadosIBPT, id);
+        NovoNFItemModel()->getIBPT(dadosIBPT, id);
         const TLista t(dadosIBPT);
         for (int i = 0; i < t.Linhas(); ++i)
             ibpt.insert(t.Inteiro(i, QStringLiteral("ID")), {t.Dinheiro(i, QStringLiteral("VTRIB_FED")),
@@ -312,8 +321,8 @@ void PreencheNFe(TDoxNFe& componente, const std::shared_ptr<INF>& nf, const QDat
     }
     Currency sBC, sICMS, sFCP, sBCST, sST, sFCPST, sQBCMono, sICMSMono, sPIS, sCOFINS, sFed, sEst;
     double sBCIBS = 0, sIBSUF = 0, sIBSMun = 0, sIBS = 0, sCBS = 0, sIS = 0;
-    for (int i = 0; i < itens.Linhas(); ++i) {
-        const auto it = itemModel->find(itens.Inteiro(i, QStringLiteral("ID")));
+    for (int i = 0; i < int(itensNF.size()); ++i) {
+        const auto& it = itensNF[size_t(i)];
         TDetCollectionItem& det = n.Det.New();
         TProd& p = det.Prod;
         p.nItem = i + 1;
@@ -601,8 +610,9 @@ void PreencheNFe(TDoxNFe& componente, const std::shared_ptr<INF>& nf, const QDat
     n.InfAdic.infCpl = cpl.left(5000);
 
     // 12. Responsável técnico (dados de implantação; sem CNPJ o grupo não sai)
-    n.infRespTec.CNPJ = Digitos(ValorDoConfig(RespTecCNPJ));
-    n.infRespTec.xContato = ValorDoConfig(RespTecContato);
-    n.infRespTec.email = ValorDoConfig(RespTecEmail);
-    n.infRespTec.fone = Digitos(ValorDoConfig(RespTecFone));
+    const QStringList respTec = ValoresDoConfig({RespTecCNPJ, RespTecContato, RespTecEmail, RespTecFone});
+    n.infRespTec.CNPJ = Digitos(respTec[0]);
+    n.infRespTec.xContato = respTec[1];
+    n.infRespTec.email = respTec[2];
+    n.infRespTec.fone = Digitos(respTec[3]);
 }

@@ -5,13 +5,18 @@
 #include <QDateTime>
 
 #include <memory>
+#include <vector>
 
 class INF;
+class INFItem;
 class TDoxNFe;
 
 // Acrescenta à lista do componente (já preparado por ConfiguraNFe) o
 // documento da NF, com a emissão dada.
 void PreencheNFe(TDoxNFe& nfe, const std::shared_ptr<INF>& nf, const QDateTime& emissao);
+// O mesmo, com os itens da nota já carregados (INFItemModel::itens).
+void PreencheNFe(TDoxNFe& nfe, const std::shared_ptr<INF>& nf, const std::vector<std::shared_ptr<INFItem>>& itensNF,
+                 const QDateTime& emissao);
 
 // Código numérico de 8 dígitos da chave: 3 x número (mod 10^8), pulando o
 // próprio número e os 20 códigos proibidos.

@@ -88,6 +88,11 @@ void ValidaLocal(QStringList& lista, const QString& nome, const QString& cnpjCpf
 
 bool ValidaNF(const std::shared_ptr<INF>& nf, QString& mensagem)
 {
+    return ValidaNF(nf, NovoNFItemModel()->itens(nf->GetID()), mensagem);
+}
+
+bool ValidaNF(const std::shared_ptr<INF>& nf, const std::vector<std::shared_ptr<INFItem>>& itensNF, QString& mensagem)
+{
     mensagem.clear();
     QStringList r;
     const int id = nf->GetID();
@@ -110,15 +115,11 @@ bool ValidaNF(const std::shared_ptr<INF>& nf, QString& mensagem)
     if (vNF <= Currency()) r << QStringLiteral("- Valor total da NF tem que ser maior que zero.");
 
     // Itens
-    auto itemModel = NovoNFItemModel();
-    QStandardItemModel dadosItens;
-    itemModel->get(dadosItens, id);
-    const TLista itens(dadosItens);
     QStringList cfops;
     QList<std::shared_ptr<INFItem>> objetos;
-    for (int i = 0; i < itens.Linhas(); ++i) {
-        cfops << itens.Texto(i, QStringLiteral("CFOP"));
-        objetos << itemModel->find(itens.Inteiro(i, QStringLiteral("ID")));
+    for (const auto& it : itensNF) {
+        cfops << it->GetCFOP();
+        objetos << it;
     }
     if (objetos.isEmpty()) {
         r << QStringLiteral("- A NF não tem nenhum item.");

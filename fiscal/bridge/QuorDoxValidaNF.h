@@ -6,12 +6,17 @@
 #include <QStringList>
 
 #include <memory>
+#include <vector>
 
 class INF;
+class INFItem;
 
 // true sem regra quebrada (mensagem vazia); senão "A NF não pode ser
 // transmitida:", duas quebras e uma linha (terminada em CR LF) por regra.
 bool ValidaNF(const std::shared_ptr<INF>& nf, QString& mensagem);
+// O mesmo, com os itens da nota já carregados (INFItemModel::itens), para
+// quem lê a nota uma vez só e a usa também na montagem.
+bool ValidaNF(const std::shared_ptr<INF>& nf, const std::vector<std::shared_ptr<INFItem>>& itensNF, QString& mensagem);
 
 // Regras do local de retirada ou de entrega ("retirada"/"entrega"); só com
 // o logradouro preenchido.

@@ -545,33 +545,39 @@ double LerDecimal(const QString& texto, int casas, bool floatIsIntString, bool& 
 
 namespace {
 
-// Valor em Currency (quatro casas fixas) direto em texto, sem passar pelos
-// textos intermediários de Decimal/FormatarDecimal: o mesmo resultado
-// (arredondamento para longe do zero, "-" só para valor não nulo).
-void FormatarCurrency(TCampoFormatado& c, int64_t bruto, int casas, QChar separador, bool suprimirDecimais,
-                      int ocorrencias)
+// Algarismos decimais de v em buf (até 20); devolve quantos.
+int EscreverAlgarismos(char* buf, uint64_t v)
+{
+    char t[24];
+    int k = 0;
+    do {
+        t[k++] = char('0' + v % 10);
+        v /= 10;
+    } while (v);
+    int n = 0;
+    while (k) buf[n++] = t[--k];
+    return n;
+}
+
+// Valor em Currency (quatro casas fixas) direto em texto ASCII, sem passar
+// pelos textos intermediários de Decimal/FormatarDecimal: o mesmo resultado
+// (arredondamento para longe do zero, "-" só para valor não nulo). O buffer
+// precisa de 24 + casas posições; devolve quantas foram escritas.
+int EscreverCurrency(char* buf, int64_t bruto, int casas, char separador, bool suprimirDecimais,
+                     bool& excedeCasas, bool& zero)
 {
     const bool negativo = bruto < 0;
     const uint64_t abs = negativo ? uint64_t(-(bruto + 1)) + 1 : uint64_t(bruto);
     const uint64_t inteiro = abs / 10000;
     const uint64_t frac4 = abs % 10000;
-    c.vazio = abs == 0 && ocorrencias == 0;
-    char buf[64];
+    zero = abs == 0;
+    excedeCasas = false;
     int n = 0;
-    auto digitos = [&](uint64_t v) {
-        char t[24];
-        int k = 0;
-        do {
-            t[k++] = char('0' + v % 10);
-            v /= 10;
-        } while (v);
-        while (k) buf[n++] = t[--k];
-    };
+    auto digitos = [&](uint64_t v) { n += EscreverAlgarismos(buf + n, v); };
     if (suprimirDecimais && frac4 == 0) {
         if (negativo && abs != 0) buf[n++] = '-';
         digitos(inteiro);
-        c.texto = QString::fromLatin1(buf, n);
-        return;
+        return n;
     }
     uint64_t parteInteira = inteiro;
     uint64_t fracao = frac4;   // com "casas" algarismos
@@ -584,30 +590,41 @@ void FormatarCurrency(TCampoFormatado& c, int64_t bruto, int casas, QChar separa
         uint64_t escala = 1;
         for (int k = 0; k < casas; ++k) escala *= 10;
         const uint64_t resto = frac4 % divisor;
-        c.excedeCasas = resto != 0;
+        excedeCasas = resto != 0;
         uint64_t valor = inteiro * escala + frac4 / divisor + (resto * 2 >= divisor ? 1 : 0);
         parteInteira = valor / escala;
         fracao = valor % escala;
     }
-    const bool zero = parteInteira == 0 && fracao == 0;
-    if (negativo && !zero) buf[n++] = '-';
+    if (negativo && (parteInteira != 0 || fracao != 0)) buf[n++] = '-';
     digitos(parteInteira);
     if (casas > 0) {
         const int algarismos = casas >= 4 ? 4 : casas;
-        char f[8];
+        buf[n++] = separador;
         uint64_t v = fracao;
         for (int k = algarismos - 1; k >= 0; --k) {
-            f[k] = char('0' + v % 10);
+            buf[n + k] = char('0' + v % 10);
             v /= 10;
         }
-        c.texto = QString::fromLatin1(buf, n);
-        c.texto.reserve(n + 1 + casas);
-        c.texto += separador;
-        c.texto += QLatin1StringView(f, algarismos);
-        for (int k = 0; k < zerosAMais; ++k) c.texto += QLatin1Char('0');
-        return;
+        n += algarismos;
+        for (int k = 0; k < zerosAMais; ++k) buf[n++] = '0';
     }
+    return n;
+}
+
+void FormatarCurrency(TCampoFormatado& c, int64_t bruto, int casas, QChar separador, bool suprimirDecimais,
+                      int ocorrencias)
+{
+    // o separador entra como marcador e é trocado depois (pode não ser ASCII)
+    char local[64];
+    std::string grande;
+    if (casas > 36) grande.resize(size_t(24 + casas));
+    char* buf = casas > 36 ? grande.data() : local;
+    bool zero = false;
+    const int n = EscreverCurrency(buf, bruto, casas, '.', suprimirDecimais, c.excedeCasas, zero);
+    c.vazio = zero && ocorrencias == 0;
     c.texto = QString::fromLatin1(buf, n);
+    if (!(suprimirDecimais && bruto % 10000 == 0) && casas > 0)
+        c.texto[c.texto.size() - casas - 1] = separador;
 }
 
 } // namespace
@@ -718,6 +735,199 @@ TCampoFormatado FormatarCampo(TFormaCampo forma, int casas, const QVariant& valo
         break;
     }
     return c;
+}
+
+namespace {
+
+// Texto com só ASCII visível e espaços, em UTF-8; aparar tira os espaços das
+// pontas (o resto do que trimmed() tiraria já recusa o texto). false: há
+// outro caractere.
+bool TextoAscii(const QString& s, bool aparar, std::string& saida)
+{
+    const QChar* c = s.constData();
+    qsizetype i = 0;
+    qsizetype f = s.size();
+    if (aparar) {
+        while (i < f && c[i] == QLatin1Char(' ')) ++i;
+        while (f > i && c[f - 1] == QLatin1Char(' ')) --f;
+    }
+    saida.resize(size_t(f - i));
+    char* d = saida.data();
+    for (qsizetype k = i; k < f; ++k) {
+        const char16_t u = c[k].unicode();
+        if (u < 0x20 || u > 0x7E) return false;
+        *d++ = char(u);
+    }
+    return true;
+}
+
+// Inteiro com sinal em texto (como QString::number).
+void Numero(std::string& s, int64_t v)
+{
+    char t[24];
+    int n = 0;
+    if (v < 0) t[n++] = '-';
+    n += EscreverAlgarismos(t + n, v < 0 ? uint64_t(-(v + 1)) + 1 : uint64_t(v));
+    s.append(t, size_t(n));
+}
+
+void Algarismos(std::string& s, int v, int quantos)
+{
+    char t[4];
+    for (int k = quantos - 1; k >= 0; --k) {
+        t[k] = char('0' + v % 10);
+        v /= 10;
+    }
+    s.append(t, size_t(quantos));
+}
+
+// Três partes com os algarismos dados, separadas por sep (0: sem separador).
+void Trio(std::string& s, int a, int na, int b, int nb, int c, int nc, char sep)
+{
+    Algarismos(s, a, na);
+    if (sep) s += sep;
+    Algarismos(s, b, nb);
+    if (sep) s += sep;
+    Algarismos(s, c, nc);
+}
+
+// Inteiro nativo do QVariant (sem texto nem decimal).
+bool InteiroNativo(const QVariant& valor, qint64& v)
+{
+    switch (valor.metaType().id()) {
+    case QMetaType::Int: v = valor.toInt(); return true;
+    case QMetaType::LongLong: v = valor.toLongLong(); return true;
+    case QMetaType::UInt: v = qint64(valor.toUInt()); return true;
+    default: return false;
+    }
+}
+
+void Preencher(std::string& s, int min)
+{
+    if (qsizetype(s.size()) < min) s.insert(0, size_t(min) - s.size(), '0');
+}
+
+} // namespace
+
+bool FormatarCampoUtf8(TFormaCampo forma, int casas, const QVariant& valor, int ocorrencias, int min, int max,
+                       QChar separadorDecimal, bool suprimirDecimais, TCampoUtf8& c)
+{
+    std::string& t = c.texto;
+    t.clear();
+    c.vazio = false;
+    c.digitosInvalidos = false;
+    c.excedeCasas = false;
+    c.min = min;
+    c.max = max;
+    switch (forma) {
+    case TFormaCampo::Texto:
+    case TFormaCampo::TextoSemAjuste:
+    case TFormaCampo::TextoNumerico:
+    case TFormaCampo::Digitos: {
+        const bool aparar = forma != TFormaCampo::TextoSemAjuste;
+        qint64 v = 0;
+        if (!valor.isValid() || valor.isNull()) {
+            // texto vazio
+        } else if (valor.metaType().id() == QMetaType::QString) {
+            if (!TextoAscii(*static_cast<const QString*>(valor.constData()), aparar, t)) return false;
+        } else if (InteiroNativo(valor, v)) {
+            Numero(t, v);
+        } else {
+            return false;
+        }
+        c.vazio = t.empty();
+        if (forma == TFormaCampo::TextoNumerico) Preencher(t, c.min);
+        if (forma == TFormaCampo::Digitos) {
+            bool soDigitos = !t.empty();
+            for (char ch : t)
+                if (ch < '0' || ch > '9') soDigitos = false;
+            c.digitosInvalidos = !soDigitos;
+        }
+        return true;
+    }
+    case TFormaCampo::Inteiro32:
+    case TFormaCampo::Inteiro64: {
+        qint64 v = 0;
+        if (!InteiroNativo(valor, v)) return false;
+        if (forma == TFormaCampo::Inteiro32 && (v < INT32_MIN || v > INT32_MAX)) v = 0;
+        Numero(t, v);
+        c.vazio = v == 0 && ocorrencias == 0;
+        Preencher(t, c.min);
+        return true;
+    }
+    case TFormaCampo::Decimal: {
+        const char16_t sep = separadorDecimal.unicode();
+        if (sep < 0x20 || sep > 0x7E || casas < 0 || casas > 36) return false;
+        if (!suprimirDecimais) {
+            c.min += 1;
+            c.max += 1;
+        }
+        qint64 v = 0;
+        if (EhCurrency(valor)) {
+            char buf[64];
+            bool zero = false;
+            const int n = EscreverCurrency(buf, static_cast<const Currency*>(valor.constData())->Bruto(), casas,
+                                           char(sep), suprimirDecimais, c.excedeCasas, zero);
+            t.assign(buf, size_t(n));
+            c.vazio = zero && ocorrencias == 0;
+        } else if (InteiroNativo(valor, v)) {
+            Numero(t, v);
+            if (!suprimirDecimais && casas > 0) {
+                t += char(sep);
+                t.append(size_t(casas), '0');
+            }
+            c.vazio = v == 0 && ocorrencias == 0;
+        } else {
+            return false;
+        }
+        Preencher(t, c.min);
+        return true;
+    }
+    case TFormaCampo::Data:
+    case TFormaCampo::DataCompacta:
+    case TFormaCampo::DataBR:
+    case TFormaCampo::DataHora:
+    case TFormaCampo::DataHoraCompacta: {
+        QDate d;
+        QTime h(0, 0);
+        if (!valor.isValid() || valor.isNull()) {
+            // sem data
+        } else if (valor.metaType().id() == QMetaType::QDate) {
+            d = *static_cast<const QDate*>(valor.constData());
+        } else if (valor.metaType().id() == QMetaType::QDateTime) {
+            const QDateTime& dh = *static_cast<const QDateTime*>(valor.constData());
+            d = dh.date();
+            h = dh.time();
+        } else {
+            return false;
+        }
+        c.vazio = !d.isValid() || d == DataZero;
+        if (c.vazio) return true;
+        if (d.year() < 1000 || d.year() > 9999 || !h.isValid()) return false;
+        switch (forma) {
+        case TFormaCampo::DataBR:
+            Trio(t, d.day(), 2, d.month(), 2, d.year(), 4, '/');
+            return true;
+        case TFormaCampo::Data:
+        case TFormaCampo::DataHora:
+            Trio(t, d.year(), 4, d.month(), 2, d.day(), 2, '-');
+            if (forma == TFormaCampo::DataHora) {
+                t += 'T';
+                Trio(t, h.hour(), 2, h.minute(), 2, h.second(), 2, ':');
+            }
+            return true;
+        default:
+            Trio(t, d.year(), 4, d.month(), 2, d.day(), 2, 0);
+            if (forma == TFormaCampo::DataHoraCompacta) Trio(t, h.hour(), 2, h.minute(), 2, h.second(), 2, 0);
+            return true;
+        }
+    }
+    case TFormaCampo::Booleano:
+        t = valor.toBool() ? "true" : "false";
+        return true;
+    default:
+        return false;
+    }
 }
 
 namespace {

@@ -9,6 +9,7 @@
 #include <QTime>
 #include <QVariant>
 #include <cstdint>
+#include <string>
 
 // Tipos de campo de AddNode e ObterValorNode.
 enum class TTipoCampoXml : uint8_t {
@@ -157,6 +158,21 @@ struct TCampoFormatado {
 
 TCampoFormatado FormatarCampo(TFormaCampo forma, int casas, const QVariant& valor, int ocorrencias,
                               int min, int max, QChar separadorDecimal, bool suprimirDecimais);
+
+// Os casos comuns do escritor (texto só em ASCII, Currency, inteiros, datas,
+// booleanos) formatados direto em UTF-8, com o mesmo resultado de
+// FormatarCampo e sem textos intermediários. false: caso não coberto aqui
+// (quem chama usa FormatarCampo); o campo fica então indefinido.
+struct TCampoUtf8 {
+    std::string texto;         // reaproveitado de um campo para o outro
+    bool vazio = false;
+    bool digitosInvalidos = false;
+    bool excedeCasas = false;
+    int min = 0;
+    int max = 0;
+};
+bool FormatarCampoUtf8(TFormaCampo forma, int casas, const QVariant& valor, int ocorrencias, int min, int max,
+                       QChar separadorDecimal, bool suprimirDecimais, TCampoUtf8& campo);
 
 // Mensagem de presença e tamanho (vazio, menor, maior) com o sufixo " [valor]".
 // minimoParaMenor: quantos caracteres o texto precisa ter para o alerta de

@@ -5,6 +5,7 @@
 #include <libxml/xmlerror.h>
 #include <libxml/xmlsave.h>
 
+#include <atomic>
 #include <mutex>
 
 namespace {
@@ -386,6 +387,107 @@ QString TDoxXmlAttribute::Content() const
     return TomarXml(xmlNodeGetContent(reinterpret_cast<xmlNodePtr>(m_attr)));
 }
 
+// ---------------------------------------------------------------- blocos de nós
+
+namespace {
+
+// Os nós montados são cortados em sequência de blocos de cada thread, sem uma
+// alocação do sistema por nó. Cada nó leva antes de si o endereço do seu
+// bloco; o bloco conta os nós liberados e volta ao sistema quando o último
+// sai (em qualquer thread) e a thread já passou para outro bloco. Liberar um
+// documento então só devolve blocos inteiros, e um nó que sobrevive ao
+// documento segura apenas o seu bloco.
+constexpr size_t TAMANHO_BLOCO_NOS = 64 * 1024;
+// Enquanto a thread corta nós do bloco, o contador guarda esta reserva menos
+// os nós já liberados; ao trocar de bloco a thread tira a reserva e põe os
+// nós que cortou, e quem levar o contador a zero devolve o bloco.
+constexpr int64_t RESERVA_BLOCO = int64_t(1) << 48;
+
+struct TBlocoNos {
+    std::atomic<int64_t> contador{RESERVA_BLOCO};
+};
+
+constexpr size_t CABECALHO_NO = 16;   // endereço do bloco, nó alinhado em 16
+
+void DevolverAoBloco(TBlocoNos* bloco, int64_t quantos)
+{
+    if (bloco->contador.fetch_sub(quantos, std::memory_order_acq_rel) == quantos) {
+        bloco->~TBlocoNos();
+        std::free(bloco);
+    }
+}
+
+struct TCorteNos {
+    TBlocoNos* bloco = nullptr;
+    char* livre = nullptr;
+    char* fim = nullptr;
+    int64_t cortados = 0;
+    // Nós liberados por esta thread ainda não descontados do bloco deles: os
+    // nós de um documento saem em sequência do mesmo bloco, e o desconto vai
+    // de uma vez quando a liberação passa a outro bloco. Só atrasa a volta
+    // do bloco (no máximo um por thread), nunca a antecipa.
+    TBlocoNos* pendente = nullptr;
+    int64_t liberadosPendentes = 0;
+
+    ~TCorteNos()
+    {
+        DescontarPendentes();
+        Aposentar();
+    }
+    void DescontarPendentes()
+    {
+        if (!pendente) return;
+        TBlocoNos* b = pendente;
+        pendente = nullptr;
+        DevolverAoBloco(b, liberadosPendentes);
+        liberadosPendentes = 0;
+    }
+    void Aposentar()
+    {
+        if (!bloco) return;
+        TBlocoNos* b = bloco;
+        bloco = nullptr;
+        livre = fim = nullptr;
+        DevolverAoBloco(b, RESERVA_BLOCO - cortados);
+    }
+};
+
+thread_local TCorteNos t_corteNos;
+
+} // namespace
+
+void* TDoxXmlNode::operator new(size_t tamanho)
+{
+    const size_t passo = (CABECALHO_NO + tamanho + 15) & ~size_t(15);
+    TCorteNos& c = t_corteNos;
+    if (size_t(c.fim - c.livre) < passo) {
+        c.Aposentar();
+        void* memoria = std::malloc(TAMANHO_BLOCO_NOS);
+        if (!memoria) throw std::bad_alloc();
+        c.bloco = new (memoria) TBlocoNos;
+        c.livre = static_cast<char*>(memoria) + ((sizeof(TBlocoNos) + 15) & ~size_t(15));
+        c.fim = static_cast<char*>(memoria) + TAMANHO_BLOCO_NOS;
+        c.cortados = 0;
+    }
+    char* p = c.livre;
+    c.livre += passo;
+    ++c.cortados;
+    *reinterpret_cast<TBlocoNos**>(p) = c.bloco;
+    return p + CABECALHO_NO;
+}
+
+void TDoxXmlNode::operator delete(void* p) noexcept
+{
+    if (!p) return;
+    TBlocoNos* bloco = *reinterpret_cast<TBlocoNos**>(static_cast<char*>(p) - CABECALHO_NO);
+    TCorteNos& c = t_corteNos;
+    if (bloco != c.pendente) {
+        c.DescontarPendentes();
+        c.pendente = bloco;
+    }
+    ++c.liberadosPendentes;
+}
+
 // ---------------------------------------------------------------- nó
 
 TDoxXmlNode::TDoxXmlNode(TDoxXmlDocument* document, _xmlNode* xmlNode)
@@ -416,7 +518,8 @@ void TDoxXmlNode::Envolver()
 
 TDoxXmlNode::~TDoxXmlNode()
 {
-    Liberar();
+    if (m_children.m_n) TDoxXMLNodeList::Trazer(m_children.m_dados[m_children.m_n - 1]);
+    if (m_node) Liberar();
 }
 
 void TDoxXmlNode::Liberar()
@@ -516,6 +619,22 @@ void TDoxXmlNode::SetContent(const QString& valor)
     if (!novo) return;
     auto w = std::unique_ptr<TDoxXmlNode>(new TDoxXmlNode(m_document, novo));
     AppendChild(std::move(w));
+}
+
+void TDoxXmlNode::SetContentUtf8(const char* texto, size_t tamanho)
+{
+    if (!Montado()) {
+        SetContent(QString::fromUtf8(texto, qsizetype(tamanho)));
+        return;
+    }
+    if (tamanho == 0) return;
+    // como em ParaUtf8: o que vem depois de um caractere nulo não conta
+    if (const void* nulo = std::memchr(texto, 0, tamanho)) tamanho = size_t(static_cast<const char*>(nulo) - texto);
+    if (m_forma != TForma::Elemento) {
+        m_valor.append(texto, tamanho);
+        return;
+    }
+    AppendChild(std::unique_ptr<TDoxXmlNode>(new TDoxXmlNode(m_document, TForma::Texto, std::string(texto, tamanho))));
 }
 
 TDoxXmlNode* TDoxXmlNode::AddCDATA(const QString& texto)

@@ -101,7 +101,17 @@ protected:
     // Libera as entradas do fim para o começo e esvazia a lista.
     void Limpar()
     {
-        while (m_n) TirarUltima();
+        while (m_n) {
+            T* p = m_dados[--m_n];
+            // a próxima entrada a sair já vem da memória enquanto esta é liberada
+            if (m_n) Trazer(m_dados[m_n - 1]);
+            delete p;
+        }
+    }
+    static void Trazer(const T* p)
+    {
+        __builtin_prefetch(p);
+        __builtin_prefetch(reinterpret_cast<const char*>(p) + 64);
     }
     void TirarUltima()
     {
@@ -213,6 +223,10 @@ public:
     ~TDoxXmlNode();
     TDoxXmlNode(const TDoxXmlNode&) = delete;
     TDoxXmlNode& operator=(const TDoxXmlNode&) = delete;
+    // Os nós vêm de blocos cortados por thread (sem uma alocação do sistema
+    // por nó); o bloco volta ao sistema quando o último nó dele é liberado.
+    static void* operator new(size_t tamanho);
+    static void operator delete(void* p) noexcept;
 
     _xmlNode* XmlNode() const { return m_node; }
     TDoxXmlDocument* Document() const { return m_document; }
@@ -236,6 +250,8 @@ public:
     // guardado como texto: na gravação, os caracteres de marcação saem como
     // entidades. Seção CDATA só com AddCDATA.
     void SetContent(const QString& valor);
+    // O mesmo que SetContent, com o texto já em UTF-8.
+    void SetContentUtf8(const char* texto, size_t tamanho);
     // Acrescenta uma seção CDATA com o texto. Um texto que contenha "]]>" não
     // cabe numa seção CDATA e é guardado como texto comum.
     TDoxXmlNode* AddCDATA(const QString& texto);

@@ -83,6 +83,10 @@ std::unique_ptr<TDoxXmlNode> TDoxXmlWriter::AddNode(TTipoCampoXml tipo, const QS
                                                     const QString& atributo)
 {
     if (ocorrencias < 0) return nullptr;
+    if (atributo.isEmpty()) {
+        std::unique_ptr<TDoxXmlNode> elemento;
+        if (AddNodeDireto(tipo, tag, min, max, ocorrencias, valor, parseTextoXml, elemento)) return elemento;
+    }
     const QString idAj = id.trimmed();
     const QString tagAj = tag.trimmed();
     const QString atrAj = atributo.trimmed();
@@ -116,6 +120,38 @@ std::unique_ptr<TDoxXmlNode> TDoxXmlWriter::AddNode(TTipoCampoXml tipo, const QS
         elemento->SetAttribute(nome.trimmed(), conteudo.trimmed());
     }
     return elemento;
+}
+
+bool TDoxXmlWriter::AddNodeDireto(TTipoCampoXml tipo, const QString& tag, int min, int max, int ocorrencias,
+                                  const QVariant& valor, bool parseTextoXml, std::unique_ptr<TDoxXmlNode>& elemento)
+{
+    TDoxXmlWriterOptions& op = Opcoes();
+    TFormaCampo forma;
+    int casas;
+    FormaDoTipo(tipo, forma, casas);
+    TCampoUtf8& c = m_campo;
+    if (!FormatarCampoUtf8(forma, casas, valor, ocorrencias, min, max, op.DecimalChar, op.SuprimirDecimais, c))
+        return false;
+    // qualquer alerta (as mesmas condições de MensagemCampo) vai pelo caminho geral
+    if (c.excedeCasas || c.digitosInvalidos) return false;
+    const qsizetype tamanho = qsizetype(c.texto.size());
+    if ((ocorrencias == 1 && c.vazio && c.min > 0) || (tamanho < c.min && tamanho >= 2) || tamanho > c.max)
+        return false;
+    // o filtro do texto não muda ASCII visível sem espaços repetidos nem
+    // espaços nas pontas
+    if (parseTextoXml && !c.texto.empty()) {
+        if (c.texto.front() == ' ' || c.texto.back() == ' ') return false;
+        char anterior = 0;
+        for (char ch : c.texto) {
+            if (ch < 0x20 || ch > 0x7E || (ch == ' ' && anterior == ' ' && op.RetirarEspacos)) return false;
+            anterior = ch;
+        }
+    }
+    if (op.SomenteValidar) return true;
+    if (c.vazio && ocorrencias != 1) return true;
+    elemento = CreateElement(tag.trimmed());
+    if (!c.vazio) elemento->SetContentUtf8(c.texto.data(), c.texto.size());
+    return true;
 }
 
 std::unique_ptr<TDoxXmlNode> TDoxXmlWriter::AddNodeCDATA(const QString& id, const QString& tag, int min, int max,

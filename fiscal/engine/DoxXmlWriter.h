@@ -86,6 +86,12 @@ protected:
     virtual std::unique_ptr<TDoxXmlWriterOptions> CreateOptions() = 0;
 
 private:
+    // Campo comum (valor sem alertas, sem atributo, texto que o filtro não
+    // muda) gravado sem passar por QString; false: use o caminho geral.
+    bool AddNodeDireto(TTipoCampoXml tipo, const QString& tag, int min, int max, int ocorrencias,
+                       const QVariant& valor, bool parseTextoXml, std::unique_ptr<TDoxXmlNode>& elemento);
+
     std::unique_ptr<TDoxXmlDocument> m_document;
+    DoxXmlValor::TCampoUtf8 m_campo;
     std::unique_ptr<TDoxXmlWriterOptions> m_opcoes;
 };

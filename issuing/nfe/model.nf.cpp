@@ -93,6 +93,58 @@ bool ExisteNumero(TQuorDB& db, int modelo, const QString& serieNormalizada, int 
     return existe;
 }
 
+// Contador do modelo sem linha (ou com o valor em branco): começa no valor
+// dado, mas só quando falta. Um contador que outra estação acabou de criar (e
+// talvez já avançou) nunca é sobrescrito; duas estações criando a linha no
+// mesmo instante deixam uma só (fica a de menor ID, que é a que a reserva
+// usa). Confirma a transação do db: chame antes de qualquer gravação dela.
+void CriaContadorSeFalta(TQuorDB& db, const QString& campo, int valor)
+{
+    TQuorQuery& q = db.Query;
+    q.SetSQL(QStringLiteral("UPDATE CONFIG SET VALOR = :VALOR WHERE CAMPO = :CAMPO AND COALESCE(TRIM(VALOR), '') = ''"));
+    q.ParamByName(QStringLiteral("CAMPO")).SetString(campo);
+    q.ParamByName(QStringLiteral("VALOR")).SetString(QString::number(valor));
+    q.ExecSQLRelativo();
+    q.ClearSQL();
+    q.AddSQL(QStringLiteral("INSERT INTO CONFIG (CAMPO, VALOR)"));
+    q.AddSQL(QStringLiteral("SELECT CAST(:CAMPO AS VARCHAR(60)), CAST(:VALOR AS VARCHAR(255)) FROM RDB$DATABASE"));
+    q.AddSQL(QStringLiteral("WHERE NOT EXISTS (SELECT 1 FROM CONFIG C WHERE C.CAMPO = :CAMPO)"));
+    q.ParamByName(QStringLiteral("CAMPO")).SetString(campo);
+    q.ParamByName(QStringLiteral("VALOR")).SetString(QString::number(valor));
+    q.ExecSQL();
+    const bool criou = q.RowsAffected() > 0;
+    db.Conexao.Commit();
+    if (!criou) return;
+    // Outra estação pode ter criado a sua linha junto (nenhuma via a da outra).
+    q.ClearSQL();
+    q.AddSQL(QStringLiteral("DELETE FROM CONFIG WHERE CAMPO = :CAMPO"));
+    q.AddSQL(QStringLiteral("  AND ID > (SELECT MIN(C.ID) FROM CONFIG C WHERE C.CAMPO = :CAMPO)"));
+    q.ParamByName(QStringLiteral("CAMPO")).SetString(campo);
+    q.ExecSQLRelativo();
+    db.Conexao.Commit();
+}
+
+// Reserva o próximo número do contador na transação do db (a linha fica presa
+// até ela terminar). Um número que já existe nesta série (nota importada ou
+// renumerada em cima do contador) é pulado: ele já está tomado. 0 sem contador.
+int ReservaNumero(TQuorDB& db, const QString& campo, int modelo, const QString& serie)
+{
+    int numero = 0;
+    for (int pulados = 0; pulados <= MaximoNumerosPulados; ++pulados) {
+        TQuorQuery& r = db.Query;
+        r.ClearSQL();
+        r.AddSQL(QStringLiteral("UPDATE CONFIG SET VALOR = CAST(VALOR AS INTEGER) + 1"));
+        r.AddSQL(QStringLiteral(" WHERE ID = (SELECT MIN(C.ID) FROM CONFIG C WHERE C.CAMPO = :CAMPO)"));
+        r.AddSQL(QStringLiteral("RETURNING OLD.VALOR"));
+        r.ParamByName(QStringLiteral("CAMPO")).SetString(campo);
+        r.Open();
+        numero = r.Eof() ? 0 : Tools->SoNumerosInt(r.Fields(0).AsString());
+        r.Close();
+        if (numero <= 0 || !ExisteNumero(db, modelo, serie, numero, 0)) break;
+    }
+    return numero;
+}
+
 // Texto que vai para coluna opcional: NULL quando em branco.
 void TextoOuNulo(TQuorQuery& q, const QString& nome, const QString& valor)
 {
@@ -435,25 +487,11 @@ int TNFModel::Insere(TQuorDB& db, int& numero, bool confirma)
     // Contador sem linha (ou em branco): começa no número em memória.
     QString atual;
     db.getConfig(campo, atual);
-    if (atual.trimmed().isEmpty()) db.setConfig(campo, QString::number(NumeroEmMemoria(modelo)));
+    if (atual.trimmed().isEmpty()) CriaContadorSeFalta(db, campo, NumeroEmMemoria(modelo));
 
     for (int tentativa = 1;; ++tentativa) {
         try {
-            // Reserva; um número que já existe nesta série (nota importada ou
-            // renumerada em cima do contador) é pulado: ele já está tomado.
-            numero = 0;
-            for (int pulados = 0; pulados <= MaximoNumerosPulados; ++pulados) {
-                TQuorQuery& r = db.Query;
-                r.ClearSQL();
-                r.AddSQL(QStringLiteral("UPDATE CONFIG SET VALOR = CAST(VALOR AS INTEGER) + 1"));
-                r.AddSQL(QStringLiteral(" WHERE CAMPO = :CAMPO"));
-                r.AddSQL(QStringLiteral("RETURNING OLD.VALOR"));
-                r.ParamByName(QStringLiteral("CAMPO")).SetString(campo);
-                r.Open();
-                numero = r.Eof() ? 0 : Tools->SoNumerosInt(r.Fields(0).AsString());
-                r.Close();
-                if (numero <= 0 || !ExisteNumero(db, modelo, serie, numero, 0)) break;
-            }
+            numero = ReservaNumero(db, campo, modelo, serie);
 
             TQuorQuery& q = db.Query;
             PoeSQL(q, SqlInsere);
@@ -592,8 +630,9 @@ bool TNFModel::salvar(int& id)
     // A nota já está gravada: daqui em diante uma falha só vai para o log.
     try {
         if (FAcao == 1) {
+            // A reserva já avançou o contador do banco na transação da nota.
             FNF->SetNNF(numero);
-            AtualizaContadorNF(modelo, numero + 1);
+            LembraContadorNF(modelo, numero + 1);
         } else if (numero != numeroGravado && numero >= contadorConfig && !serie.isEmpty() &&
                    serie.toInt() == serieConfig) {
             AtualizaContadorNF(modelo, numero + 1);
@@ -1423,25 +1462,8 @@ bool TNFModel::clona(int idAntigo, int& idNovo)
             const QString serie = QString::number(modelo == 55 ? Config->GetNFSerie55() : Config->GetNFSerie65());
             QString atual;
             db.getConfig(campo, atual);
-            if (atual.trimmed().isEmpty()) {
-                db.Query.SetSQL(QStringLiteral("UPDATE OR INSERT INTO CONFIG (CAMPO, VALOR) VALUES (:CAMPO, :VALOR) MATCHING (CAMPO)"));
-                db.Query.ParamByName(QStringLiteral("CAMPO")).SetString(campo);
-                db.Query.ParamByName(QStringLiteral("VALOR")).SetString(QString::number(NumeroEmMemoria(modelo)));
-                db.Query.ExecSQL();
-            }
-            numero = 0;
-            for (int pulados = 0; pulados <= MaximoNumerosPulados; ++pulados) {
-                TQuorQuery& r = db.Query;
-                r.ClearSQL();
-                r.AddSQL(QStringLiteral("UPDATE CONFIG SET VALOR = CAST(VALOR AS INTEGER) + 1"));
-                r.AddSQL(QStringLiteral(" WHERE CAMPO = :CAMPO"));
-                r.AddSQL(QStringLiteral("RETURNING OLD.VALOR"));
-                r.ParamByName(QStringLiteral("CAMPO")).SetString(campo);
-                r.Open();
-                numero = r.Eof() ? 0 : Tools->SoNumerosInt(r.Fields(0).AsString());
-                r.Close();
-                if (numero <= 0 || !ExisteNumero(db, modelo, serie, numero, 0)) break;
-            }
+            if (atual.trimmed().isEmpty()) CriaContadorSeFalta(db, campo, NumeroEmMemoria(modelo));
+            numero = ReservaNumero(db, campo, modelo, serie);
 
             TQuorQuery& q = db.Query;
             q.ClearSQL();

@@ -60,4 +60,9 @@ void AtualizaContadorNF(int modelo, int proximo)
     if (Config) Config->LembraNFNumero(modelo, std::max(proximo, Tools->SoNumerosInt(atual)));
 }
 
+void LembraContadorNF(int modelo, int proximo)
+{
+    if (Config) Config->LembraNFNumero(modelo, proximo);
+}
+
 } // namespace NFComum

@@ -23,5 +23,10 @@ void Desfaz(TQuorDB& db);
 // sem a linha, ela é criada com `proximo`. Conexão e transação próprias;
 // lança no erro do banco.
 void AtualizaContadorNF(int modelo, int proximo);
+// Depois de confirmar uma nota nova cujo número veio da reserva do contador:
+// a própria reserva já deixou o contador do banco em numero + 1, na mesma
+// transação da nota; só a memória acompanha (sem outra conexão nem outra
+// confirmação).
+void LembraContadorNF(int modelo, int proximo);
 
 } // namespace NFComum

@@ -9,6 +9,7 @@
 #include "issuing/nfe/model.nf_comum.h"
 #include "masterdata/model.cliente_fornecedor_comum.h"
 
+#include <QHash>
 #include <QStandardItemModel>
 
 #include <algorithm>
@@ -328,12 +329,203 @@ void AplicaItemNovo(const std::shared_ptr<INFItem>& item, const TItemNovo& n, in
     item->SetVUNTRIB(n.vUnTrib);
 }
 
+// Campos da linha atual de uma consulta pelo nome, com as posições das
+// colunas achadas uma vez (a nota inteira lê muitas linhas da mesma consulta).
+class TLinhaItem {
+public:
+    explicit TLinhaItem(const TQuorQuery& q) : m_q(q)
+    {
+        const QStringList nomes = q.FieldNames();
+        for (int c = 0; c < nomes.size(); ++c) m_colunas.insert(nomes[c].toUpper(), c);
+    }
+    const TValorBanco& Valor(const char* nome) const
+    {
+        const QString chave = QString::fromLatin1(nome);
+        const auto it = m_colunas.constFind(chave);
+        if (it == m_colunas.cend()) return m_q.FieldByName(chave).Valor(); // lança: coluna que não existe
+        return m_q.Fields(*it).Valor();
+    }
+    int i(const char* c) const { return Valor(c).AsInteger(); }
+    int16_t s(const char* c) const { return int16_t(Valor(c).AsInteger()); }
+    QString t(const char* c) const { return Valor(c).AsString(); }
+    Currency v(const char* c) const { return Valor(c).AsCurrency(); }
+
+private:
+    const TQuorQuery& m_q;
+    QHash<QString, int> m_colunas;
+};
+
+// Tabelas de impostos do item, na ordem de leitura.
+const QStringList TabelasImpostoItem = {QStringLiteral("NF_ITEM_ICMS"), QStringLiteral("NF_ITEM_PIS"),
+                                        QStringLiteral("NF_ITEM_COFINS"), QStringLiteral("NF_ITEM_IBSCBS"),
+                                        QStringLiteral("NF_ITEM_COMB")};
+
+// A linha atual de NF_ITENS no item.
+void LeItemNF(const TLinhaItem& l, INFItem* item)
+{
+    auto i = [&l](const char* c) { return l.i(c); };
+    auto s = [&l](const char* c) { return l.s(c); };
+    auto t = [&l](const char* c) { return l.t(c); };
+    auto v = [&l](const char* c) { return l.v(c); };
+    item->SetID(i("ID"));
+    item->SetID_NF(i("ID_NF"));
+    item->SetID_TRIB(i("ID_TRIB"));
+    item->SetNITEM(i("NITEM"));
+    item->GetProduto()->SetID(i("ID_PRODUTO"));
+    item->SetCPROD(t("CPROD"));
+    item->SetCEAN(t("CEAN"));
+    item->SetCBARRA(t("CBARRA"));
+    item->SetXPROD(t("XPROD"));
+    item->SetNCM(t("NCM"));
+    item->SetCEST(t("CEST"));
+    item->SetCBENEF(t("CBENEF"));
+    item->SetCFOP(t("CFOP"));
+    item->SetUCOM(t("UCOM"));
+    item->SetQCOM(v("QCOM"));
+    item->SetVUNCOM(v("VUNCOM"));
+    item->SetCEANTRIB(t("CEANTRIB"));
+    item->SetUTRIB(t("UTRIB"));
+    item->SetQTRIB(v("QTRIB"));
+    item->SetVUNTRIB(v("VUNTRIB"));
+    item->SetVPROD(v("VPROD"));
+    item->SetVDESC(v("VDESC"));
+    item->SetVFRETE(v("VFRETE"));
+    item->SetVSEG(v("VSEG"));
+    item->SetVOUTRO(v("VOUTRO"));
+    item->SetINDTOT(s("INDTOT"));
+    item->SetORIG(s("ORIG"));
+    item->SetCSOSN_CST(i("CSOSN_CST"));
+    item->SetINFADPROD(t("INFADPROD"));
+    item->SetXPED(t("XPED"));
+    item->SetNITEMPED(i("NITEMPED"));
+    item->SetREF_NITEM(i("REF_NITEM"));
+    item->SetIPI_CST(s("IPI_CST"));
+    item->SetIPI_CENQ(t("IPI_CENQ"));
+    item->SetIPI_PORCENT(v("IPI_PORCENT"));
+    item->SetIPI_VBC(v("IPI_VBC"));
+    item->SetIPI_VALOR(v("IPI_VALOR"));
+}
+
+// A linha atual de uma das tabelas de impostos (TabelasImpostoItem[tabela]) no item.
+void LeImpostoItemNF(const TLinhaItem& l, int tabela, INFItem* item)
+{
+    auto i = [&l](const char* c) { return l.i(c); };
+    auto s = [&l](const char* c) { return l.s(c); };
+    auto t = [&l](const char* c) { return l.t(c); };
+    auto v = [&l](const char* c) { return l.v(c); };
+    switch (tabela) {
+    case 0: {
+        auto r = item->GetICMS();
+        r->SetID(i("ID"));
+        r->SetID_ITEM(i("ID_ITEM"));
+        r->SetMODBC(s("MODBC"));
+        r->SetVBC(v("VBC"));
+        r->SetPICMS(v("PICMS"));
+        r->SetVICMS(v("VICMS"));
+        r->SetPREDBC(v("PREDBC"));
+        r->SetPFCP(v("PFCP"));
+        r->SetVFCP(v("VFCP"));
+        r->SetVBCFCP(v("VBCFCP"));
+        r->SetMODBCST(s("MODBCST"));
+        r->SetPMVAST(v("PMVAST"));
+        r->SetPREDBCST(v("PREDBCST"));
+        r->SetVBCST(v("VBCST"));
+        r->SetPICMSST(v("PICMSST"));
+        r->SetVICMSST(v("VICMSST"));
+        r->SetVBCFCPST(v("VBCFCPST"));
+        r->SetPFCPST(v("PFCPST"));
+        r->SetVFCPST(v("VFCPST"));
+        r->SetPST(v("PST"));
+        r->SetVBCSTRET(v("VBCSTRET"));
+        r->SetVICMSSTRET(v("VICMSSTRET"));
+        r->SetPCREDSN(v("PCREDSN"));
+        r->SetVCREDICMSSN(v("VCREDICMSSN"));
+        r->SetVICMSSUBSTITUTO(v("VICMSSUBSTITUTO"));
+        r->SetQBCMONORET(v("QBCMONORET"));
+        r->SetADREMICMSRET(v("ADREMICMSRET"));
+        r->SetVICMSMONORET(v("VICMSMONORET"));
+        break;
+    }
+    case 1: {
+        auto r = item->GetPIS();
+        r->SetID(i("ID"));
+        r->SetID_ITEM(i("ID_ITEM"));
+        r->SetCST(s("CST"));
+        r->SetVBC(v("VBC"));
+        r->SetPPIS(v("PPIS"));
+        r->SetVPIS(v("VPIS"));
+        r->SetQBCPROD(v("QBCPROD"));
+        r->SetVALIQPROD(v("VALIQPROD"));
+        break;
+    }
+    case 2: {
+        auto r = item->GetCOFINS();
+        r->SetID(i("ID"));
+        r->SetID_ITEM(i("ID_ITEM"));
+        r->SetCST(s("CST"));
+        r->SetVBC(v("VBC"));
+        r->SetPCOFINS(v("PCOFINS"));
+        r->SetVCOFINS(v("VCOFINS"));
+        r->SetQBCPROD(v("QBCPROD"));
+        r->SetVALIQPROD(v("VALIQPROD"));
+        break;
+    }
+    case 3: {
+        auto r = item->GetIBSCBS();
+        r->SetID(i("ID"));
+        r->SetID_ITEM(i("ID_ITEM"));
+        r->SetCST(s("CST"));
+        r->SetCCLASSTRIB(t("CCLASSTRIB"));
+        r->SetVBC(v("VBC"));
+        r->SetPIBSUF(v("PIBSUF"));
+        r->SetVIBSUF(v("VIBSUF"));
+        r->SetPIBSMUN(v("PIBSMUN"));
+        r->SetVIBSMUN(v("VIBSMUN"));
+        r->SetVIBS(v("VIBS"));
+        r->SetPCBS(v("PCBS"));
+        r->SetVCBS(v("VCBS"));
+        r->SetPRED_IBS(v("PRED_IBS"));
+        r->SetPALIQEFET_IBSUF(v("PALIQEFET_IBSUF"));
+        r->SetPALIQEFET_IBSMUN(v("PALIQEFET_IBSMUN"));
+        r->SetPRED_CBS(v("PRED_CBS"));
+        r->SetPALIQEFET_CBS(v("PALIQEFET_CBS"));
+        r->SetIS_CST(s("IS_CST"));
+        r->SetIS_CCLASSTRIB(t("IS_CCLASSTRIB"));
+        r->SetIS_VBC(v("IS_VBC"));
+        r->SetIS_PALIQ(v("IS_PALIQ"));
+        r->SetIS_VALOR(v("IS_VALOR"));
+        break;
+    }
+    case 4: {
+        auto r = item->GetComb();
+        r->SetID(i("ID"));
+        r->SetID_ITEM(i("ID_ITEM"));
+        r->SetCPRODANP(i("CPRODANP"));
+        r->SetDESCANP(t("DESCANP"));
+        r->SetPGLP(v("PGLP"));
+        r->SetPGNN(v("PGNN"));
+        r->SetPGNI(v("PGNI"));
+        r->SetVPART(v("VPART"));
+        r->SetPBIO(v("PBIO"));
+        r->SetCODIF(t("CODIF"));
+        r->SetQTEMP(v("QTEMP"));
+        r->SetUFCONS(t("UFCONS"));
+        r->SetCIDE_QBCPROD(v("CIDE_QBCPROD"));
+        r->SetCIDE_VALIQPROD(v("CIDE_VALIQPROD"));
+        r->SetCIDE_VCIDE(v("CIDE_VCIDE"));
+        break;
+    }
+    default: break;
+    }
+}
+
 class TNFItemModel final : public INFItemModel {
 public:
     int quantidade(int idNF) override;
     bool adiciona(const std::shared_ptr<INFItem>& item) override;
     bool altera(const std::shared_ptr<INFItem>& item) override;
     std::shared_ptr<INFItem> find(int id) override;
+    std::vector<std::shared_ptr<INFItem>> itens(int idNF) override;
     bool remove(int id) override;
     bool clona(int id, int& idNovo) override;
     bool reordena(int id, bool paraCima) override;
@@ -590,152 +782,62 @@ std::shared_ptr<INFItem> TNFItemModel::find(int id)
     q.ParamByName(QStringLiteral("ID")).SetInteger(id);
     q.Open();
     if (q.Eof()) return item;
-    auto i = [&q](const char* c) { return q.FieldByName(QString::fromLatin1(c)).AsInteger(); };
-    auto s = [&q](const char* c) { return int16_t(q.FieldByName(QString::fromLatin1(c)).AsInteger()); };
-    auto t = [&q](const char* c) { return q.FieldByName(QString::fromLatin1(c)).AsString(); };
-    auto v = [&q](const char* c) { return q.FieldByName(QString::fromLatin1(c)).AsCurrency(); };
-    item->SetID(i("ID"));
-    item->SetID_NF(i("ID_NF"));
-    item->SetID_TRIB(i("ID_TRIB"));
-    item->SetNITEM(i("NITEM"));
-    item->GetProduto()->SetID(i("ID_PRODUTO"));
-    item->SetCPROD(t("CPROD"));
-    item->SetCEAN(t("CEAN"));
-    item->SetCBARRA(t("CBARRA"));
-    item->SetXPROD(t("XPROD"));
-    item->SetNCM(t("NCM"));
-    item->SetCEST(t("CEST"));
-    item->SetCBENEF(t("CBENEF"));
-    item->SetCFOP(t("CFOP"));
-    item->SetUCOM(t("UCOM"));
-    item->SetQCOM(v("QCOM"));
-    item->SetVUNCOM(v("VUNCOM"));
-    item->SetCEANTRIB(t("CEANTRIB"));
-    item->SetUTRIB(t("UTRIB"));
-    item->SetQTRIB(v("QTRIB"));
-    item->SetVUNTRIB(v("VUNTRIB"));
-    item->SetVPROD(v("VPROD"));
-    item->SetVDESC(v("VDESC"));
-    item->SetVFRETE(v("VFRETE"));
-    item->SetVSEG(v("VSEG"));
-    item->SetVOUTRO(v("VOUTRO"));
-    item->SetINDTOT(s("INDTOT"));
-    item->SetORIG(s("ORIG"));
-    item->SetCSOSN_CST(i("CSOSN_CST"));
-    item->SetINFADPROD(t("INFADPROD"));
-    item->SetXPED(t("XPED"));
-    item->SetNITEMPED(i("NITEMPED"));
-    item->SetREF_NITEM(i("REF_NITEM"));
-    item->SetIPI_CST(s("IPI_CST"));
-    item->SetIPI_CENQ(t("IPI_CENQ"));
-    item->SetIPI_PORCENT(v("IPI_PORCENT"));
-    item->SetIPI_VBC(v("IPI_VBC"));
-    item->SetIPI_VALOR(v("IPI_VALOR"));
+    LeItemNF(TLinhaItem(q), item.get());
     q.Close();
 
-    auto abre = [&q, id](const QString& tabela) {
-        q.SetSQL(QStringLiteral("SELECT * FROM ") + tabela + QStringLiteral(" WHERE ID_ITEM = :ID"));
+    for (int n = 0; n < TabelasImpostoItem.size(); ++n) {
+        q.SetSQL(QStringLiteral("SELECT * FROM ") + TabelasImpostoItem[n] + QStringLiteral(" WHERE ID_ITEM = :ID ORDER BY ID"));
         q.ParamByName(QStringLiteral("ID")).SetInteger(id);
         q.Open();
-        return !q.Eof();
-    };
-    if (abre(QStringLiteral("NF_ITEM_ICMS"))) {
-        auto r = item->GetICMS();
-        r->SetID(i("ID"));
-        r->SetID_ITEM(i("ID_ITEM"));
-        r->SetMODBC(s("MODBC"));
-        r->SetVBC(v("VBC"));
-        r->SetPICMS(v("PICMS"));
-        r->SetVICMS(v("VICMS"));
-        r->SetPREDBC(v("PREDBC"));
-        r->SetPFCP(v("PFCP"));
-        r->SetVFCP(v("VFCP"));
-        r->SetVBCFCP(v("VBCFCP"));
-        r->SetMODBCST(s("MODBCST"));
-        r->SetPMVAST(v("PMVAST"));
-        r->SetPREDBCST(v("PREDBCST"));
-        r->SetVBCST(v("VBCST"));
-        r->SetPICMSST(v("PICMSST"));
-        r->SetVICMSST(v("VICMSST"));
-        r->SetVBCFCPST(v("VBCFCPST"));
-        r->SetPFCPST(v("PFCPST"));
-        r->SetVFCPST(v("VFCPST"));
-        r->SetPST(v("PST"));
-        r->SetVBCSTRET(v("VBCSTRET"));
-        r->SetVICMSSTRET(v("VICMSSTRET"));
-        r->SetPCREDSN(v("PCREDSN"));
-        r->SetVCREDICMSSN(v("VCREDICMSSN"));
-        r->SetVICMSSUBSTITUTO(v("VICMSSUBSTITUTO"));
-        r->SetQBCMONORET(v("QBCMONORET"));
-        r->SetADREMICMSRET(v("ADREMICMSRET"));
-        r->SetVICMSMONORET(v("VICMSMONORET"));
-    }
-    if (abre(QStringLiteral("NF_ITEM_PIS"))) {
-        auto r = item->GetPIS();
-        r->SetID(i("ID"));
-        r->SetID_ITEM(i("ID_ITEM"));
-        r->SetCST(s("CST"));
-        r->SetVBC(v("VBC"));
-        r->SetPPIS(v("PPIS"));
-        r->SetVPIS(v("VPIS"));
-        r->SetQBCPROD(v("QBCPROD"));
-        r->SetVALIQPROD(v("VALIQPROD"));
-    }
-    if (abre(QStringLiteral("NF_ITEM_COFINS"))) {
-        auto r = item->GetCOFINS();
-        r->SetID(i("ID"));
-        r->SetID_ITEM(i("ID_ITEM"));
-        r->SetCST(s("CST"));
-        r->SetVBC(v("VBC"));
-        r->SetPCOFINS(v("PCOFINS"));
-        r->SetVCOFINS(v("VCOFINS"));
-        r->SetQBCPROD(v("QBCPROD"));
-        r->SetVALIQPROD(v("VALIQPROD"));
-    }
-    if (abre(QStringLiteral("NF_ITEM_IBSCBS"))) {
-        auto r = item->GetIBSCBS();
-        r->SetID(i("ID"));
-        r->SetID_ITEM(i("ID_ITEM"));
-        r->SetCST(s("CST"));
-        r->SetCCLASSTRIB(t("CCLASSTRIB"));
-        r->SetVBC(v("VBC"));
-        r->SetPIBSUF(v("PIBSUF"));
-        r->SetVIBSUF(v("VIBSUF"));
-        r->SetPIBSMUN(v("PIBSMUN"));
-        r->SetVIBSMUN(v("VIBSMUN"));
-        r->SetVIBS(v("VIBS"));
-        r->SetPCBS(v("PCBS"));
-        r->SetVCBS(v("VCBS"));
-        r->SetPRED_IBS(v("PRED_IBS"));
-        r->SetPALIQEFET_IBSUF(v("PALIQEFET_IBSUF"));
-        r->SetPALIQEFET_IBSMUN(v("PALIQEFET_IBSMUN"));
-        r->SetPRED_CBS(v("PRED_CBS"));
-        r->SetPALIQEFET_CBS(v("PALIQEFET_CBS"));
-        r->SetIS_CST(s("IS_CST"));
-        r->SetIS_CCLASSTRIB(t("IS_CCLASSTRIB"));
-        r->SetIS_VBC(v("IS_VBC"));
-        r->SetIS_PALIQ(v("IS_PALIQ"));
-        r->SetIS_VALOR(v("IS_VALOR"));
-    }
-    if (abre(QStringLiteral("NF_ITEM_COMB"))) {
-        auto r = item->GetComb();
-        r->SetID(i("ID"));
-        r->SetID_ITEM(i("ID_ITEM"));
-        r->SetCPRODANP(i("CPRODANP"));
-        r->SetDESCANP(t("DESCANP"));
-        r->SetPGLP(v("PGLP"));
-        r->SetPGNN(v("PGNN"));
-        r->SetPGNI(v("PGNI"));
-        r->SetVPART(v("VPART"));
-        r->SetPBIO(v("PBIO"));
-        r->SetCODIF(t("CODIF"));
-        r->SetQTEMP(v("QTEMP"));
-        r->SetUFCONS(t("UFCONS"));
-        r->SetCIDE_QBCPROD(v("CIDE_QBCPROD"));
-        r->SetCIDE_VALIQPROD(v("CIDE_VALIQPROD"));
-        r->SetCIDE_VCIDE(v("CIDE_VCIDE"));
+        if (!q.Eof()) LeImpostoItemNF(TLinhaItem(q), n, item.get());
     }
     return item;
+}
+
+std::vector<std::shared_ptr<INFItem>> TNFItemModel::itens(int idNF)
+{
+    std::vector<std::shared_ptr<INFItem>> lista;
+    if (idNF <= 0) return lista;
+    TQuorDB db;
+    try {
+        TQuorQuery& q = db.Query;
+        q.SetSQL(QStringLiteral("SELECT * FROM NF_ITENS WHERE ID_NF = :IDNF ORDER BY NITEM, ID"));
+        q.ParamByName(QStringLiteral("IDNF")).SetInteger(idNF);
+        q.Open();
+        QHash<int, INFItem*> porID;
+        {
+            const TLinhaItem l(q);
+            for (; !q.Eof(); q.Next()) {
+                auto item = NovoNFItem();
+                LeItemNF(l, item.get());
+                porID.insert(item->GetID(), item.get());
+                lista.push_back(std::move(item));
+            }
+        }
+        q.Close();
+        if (lista.empty()) return lista;
+
+        // Uma consulta por tabela de impostos para a nota inteira; vale a
+        // primeira linha de cada item, como na leitura de um item só.
+        for (int n = 0; n < TabelasImpostoItem.size(); ++n) {
+            q.SetSQL(QStringLiteral("SELECT T.* FROM ") + TabelasImpostoItem[n] +
+                     QStringLiteral(" T JOIN NF_ITENS I ON I.ID = T.ID_ITEM WHERE I.ID_NF = :IDNF ORDER BY T.ID_ITEM, T.ID"));
+            q.ParamByName(QStringLiteral("IDNF")).SetInteger(idNF);
+            q.Open();
+            const TLinhaItem l(q);
+            int anterior = 0;
+            for (; !q.Eof(); q.Next()) {
+                const int idItem = l.i("ID_ITEM");
+                if (idItem == anterior) continue;
+                anterior = idItem;
+                if (INFItem* item = porID.value(idItem, nullptr)) LeImpostoItemNF(l, n, item);
+            }
+            q.Close();
+        }
+        return lista;
+    } catch (const std::exception& e) {
+        Falha(db, Classe, QStringLiteral("itens"), __LINE__, QStringLiteral("Erro ao carregar os itens da NF!"), e);
+    }
 }
 
 bool TNFItemModel::remove(int id)

@@ -13,6 +13,7 @@
 
 #include <QString>
 #include <memory>
+#include <vector>
 
 class QStandardItemModel;
 class TQuorDB;
@@ -30,6 +31,9 @@ public:
     virtual bool altera(const std::shared_ptr<INFItem>& item) = 0;
     // Item do ID (vazio, ID 0, quando não existe); do produto só o ID.
     virtual std::shared_ptr<INFItem> find(int id) = 0;
+    // Todos os itens da nota (ordem NITEM, ID), cada um como find o devolve,
+    // lidos numa conexão só, com uma consulta por tabela para a nota inteira.
+    virtual std::vector<std::shared_ptr<INFItem>> itens(int idNF) = 0;
     virtual bool remove(int id) = 0;
     // Cópia do item (com as linhas de impostos) no fim da nota.
     virtual bool clona(int id, int& idNovo) = 0;

@@ -94,11 +94,14 @@ void VinculaVenda(TQuorDB& db, int idNF, int idVenda)
 // (ainda sem a nota: o ID dela só existe depois do cabeçalho gravado).
 std::vector<std::shared_ptr<INFItem>> ItensDaNota(const QStandardItemModel& itens)
 {
-    auto produtoModel = NovoProdutoModel();
+    // Os produtos de todos os itens numa leitura só.
+    std::vector<int> ids;
+    for (int r = 0; r < itens.rowCount(); ++r) ids.push_back(Celula(itens, r, QStringLiteral("ID_PRODUTO")).toInt());
+    std::vector<std::shared_ptr<IProduto>> produtos;
+    if (!ids.empty()) NovoProdutoModel()->findTodos(ids, produtos);
     std::vector<std::shared_ptr<INFItem>> lista;
     for (int r = 0; r < itens.rowCount(); ++r) {
-        std::shared_ptr<IProduto> produto;
-        produtoModel->find(Celula(itens, r, QStringLiteral("ID_PRODUTO")).toInt(), produto);
+        const std::shared_ptr<IProduto>& produto = produtos[size_t(r)];
         auto item = NovoNFItem();
         item->SetProduto(produto);
         item->SetXPROD(Celula(itens, r, QStringLiteral("DESCR")).toString());
@@ -195,13 +198,8 @@ bool TNFVendaModel::gera(int idVenda, int modelo, int& idNF, const QString& docu
     }
     idNF = id;
 
-    // A nota já está gravada: o acerto do contador em memória só vai ao log
-    // quando falha (como na gravação comum da nota).
-    try {
-        AtualizaContadorNF(modelo, numero + 1);
-    } catch (...) {
-        db.GravaLog(Classe + QStringLiteral(".gera"), TextoDaExcecao(std::current_exception()));
-    }
+    // O contador do banco avançou junto com a nota; a memória acompanha.
+    LembraContadorNF(modelo, numero + 1);
 
     if (itens.empty()) {
         AvisoNF(Classe, m, __LINE__, QStringLiteral("A venda %1 não tem itens!").arg(idVenda));

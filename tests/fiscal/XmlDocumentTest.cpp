@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+#include <vector>
+
 // Mostra QString legível nas falhas.
 static void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
@@ -196,4 +199,70 @@ TEST(XmlDocument, RaizTrocadaELimpa)
     doc->SetRoot(doc->CreateElement(QStringLiteral("r")));
     EXPECT_EQ(doc->Root()->AppendChild(nullptr), nullptr);
     EXPECT_EQ(doc->Root()->Children().Count(), 0);
+}
+
+// Nós soltos sobrevivem ao documento que os criou (os blocos de nós só voltam
+// ao sistema com o último nó deles), também quando criados numa thread e
+// liberados em outra; a memória reaproveitada por documentos seguintes não
+// pode alcançá-los.
+TEST(XmlDocument, NosSoltosSobrevivemAoDocumentoEATrocaDeThread)
+{
+    auto montar = [](TDoxXmlDocument& doc, int n, const QString& prefixo,
+                     std::vector<std::unique_ptr<TDoxXmlNode>>* soltos) {
+        TDoxXmlNode* raiz = doc.SetRoot(doc.CreateElement(QStringLiteral("r")));
+        for (int i = 0; i < n; ++i) {
+            auto e = doc.CreateElement(prefixo + QString::number(i));
+            e->SetContent(QStringLiteral("v") + QString::number(i));
+            if (soltos && i % 97 == 0) soltos->push_back(std::move(e));
+            else raiz->AppendChild(std::move(e));
+        }
+    };
+    auto esperado = [](const QString& prefixo, int i) {
+        const QString nome = prefixo + QString::number(i);
+        return QStringLiteral("<%1>v%2</%1>").arg(nome).arg(i);
+    };
+
+    std::vector<std::unique_ptr<TDoxXmlNode>> soltos;
+    {
+        auto doc = DocumentoSemDeclaracao();
+        montar(*doc, 5000, QStringLiteral("a"), &soltos);
+    }
+    // documentos seguintes ocupam a memória liberada
+    for (int k = 0; k < 3; ++k) {
+        auto outro = DocumentoSemDeclaracao();
+        montar(*outro, 5000, QStringLiteral("b"), nullptr);
+        EXPECT_EQ(outro->Root()->Children().Count(), 5000);
+    }
+    ASSERT_EQ(soltos.size(), 52u);
+    for (size_t j = 0; j < soltos.size(); ++j)
+        EXPECT_EQ(soltos[j]->OuterXml(), esperado(QStringLiteral("a"), int(j) * 97));
+
+    // anexados a outro documento e gravados com ele
+    auto destino = DocumentoSemDeclaracao();
+    TDoxXmlNode* raiz = destino->SetRoot(destino->CreateElement(QStringLiteral("d")));
+    for (size_t j = 0; j < 10; ++j) raiz->AppendChild(std::move(soltos[j]));
+    QString gravado = QStringLiteral("<d>");
+    for (int j = 0; j < 10; ++j) gravado += esperado(QStringLiteral("a"), j * 97);
+    EXPECT_EQ(destino->SaveToXml().trimmed(), gravado + QStringLiteral("</d>"));
+
+    // criados numa thread (documento e nós lidos), liberados em outra
+    std::unique_ptr<TDoxXmlDocument> daThread;
+    std::vector<std::unique_ptr<TDoxXmlNode>> soltosDaThread;
+    std::thread([&] {
+        daThread = DocumentoSemDeclaracao();
+        montar(*daThread, 3000, QStringLiteral("t"), &soltosDaThread);
+        auto lido = std::make_unique<TDoxXmlDocument>();
+        lido->LoadFromXml(QStringLiteral("<x><y>1</y><y>2</y></x>"));
+        EXPECT_EQ(lido->Root()->Children().Count(), 2);
+        // os soltos da thread principal saem aqui
+        for (size_t j = 10; j < soltos.size(); ++j) soltos[j].reset();
+    }).join();
+    EXPECT_EQ(daThread->Root()->Children().Count(), 3000 - int(soltosDaThread.size()));
+    EXPECT_EQ(daThread->Root()->Children().Items(2999 - int(soltosDaThread.size()))->OuterXml(),
+              esperado(QStringLiteral("t"), 2999));
+    daThread.reset();
+    for (size_t j = 0; j < soltosDaThread.size(); ++j)
+        EXPECT_EQ(soltosDaThread[j]->OuterXml(), esperado(QStringLiteral("t"), int(j) * 97));
+    soltosDaThread.clear();
+    destino.reset();
 }

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QSet>
 #include <limits>
+#include <vector>
 
 static void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
@@ -285,4 +287,75 @@ TEST(XmlWriter, DecimalDeCurrencyIgualAoDoTexto)
                         EXPECT_EQ(a.max, b.max) << onde;
                     }
     }
+}
+
+// A formatação direta em UTF-8 dá o mesmo campo que FormatarCampo (texto,
+// vazio, alertas de dígitos e casas, limites) em todo caso que ela cobre, e
+// cobre os valores que os escritores passam: texto ASCII, Currency, inteiros,
+// datas e booleanos.
+TEST(XmlWriter, FormatacaoDiretaIgualAoCaminhoGeral)
+{
+    using namespace DoxXmlValor;
+    QList<QVariant> valores = {
+        QVariant(), QString(), QStringLiteral(""), QStringLiteral(" "), QStringLiteral("abc"),
+        QStringLiteral("  abc  "), QStringLiteral("a  b"), QStringLiteral("12345"), QStringLiteral("0012"),
+        QStringLiteral("-12"), QStringLiteral("ação"), QStringLiteral("a\tb"), QStringLiteral("\tx"),
+        QStringLiteral("A & B <c>"), QStringLiteral("3.5"),
+        0, 1, -1, 42, 7, std::numeric_limits<int>::max(), std::numeric_limits<int>::min(),
+        QVariant(qint64(0)), QVariant(qint64(5000000000)), QVariant(qint64(-5000000000)),
+        QVariant(std::numeric_limits<qint64>::min()), QVariant(std::numeric_limits<qint64>::max()),
+        QVariant(uint(4000000000u)), 2.5, true, false,
+        QDate(), QDate(1899, 12, 30), QDate(2024, 2, 29), QDate(999, 1, 1), QDate(1000, 1, 1),
+        QDate(9999, 12, 31), QDateTime(), QDateTime(QDate(2025, 3, 10), QTime(14, 5, 7, 999)),
+        QDateTime(QDate(1899, 12, 30), QTime(10, 0)), QDateTime(QDate(2025, 1, 1), QTime(0, 0)),
+        QTime(9, 8, 7)};
+    const int64_t brutos[] = {0, 1, 4, 5, 49, 50, 51, 99, 100, 5000, 9999, 10000, 12345, 15000, 99995, 99949,
+        -1, -4, -5, -49, -50, -51, -5000, -12345, -15000, -99995, 1234567890123, -1234567890123,
+        std::numeric_limits<int64_t>::max(), std::numeric_limits<int64_t>::min() + 1};
+    for (int64_t b : brutos) valores << QVariant::fromValue(Currency::DeBruto(b));
+
+    const TFormaCampo formas[] = {TFormaCampo::Texto, TFormaCampo::TextoSemAjuste, TFormaCampo::TextoNumerico,
+        TFormaCampo::Digitos, TFormaCampo::Inteiro32, TFormaCampo::Inteiro64, TFormaCampo::Decimal,
+        TFormaCampo::Data, TFormaCampo::DataHora, TFormaCampo::DataCompacta, TFormaCampo::DataBR,
+        TFormaCampo::DataHoraCompacta, TFormaCampo::Hora, TFormaCampo::HoraCompacta, TFormaCampo::Booleano,
+        TFormaCampo::Nada};
+    struct Limites { int min, max; };
+    const Limites limites[] = {{0, 15}, {8, 20}, {2, 3}};
+    const auto NomeTipo = [](const QVariant& v) {
+        return v.isValid() ? QString::fromLatin1(v.metaType().name()) : QStringLiteral("inválido");
+    };
+    TCampoUtf8 r;
+    QSet<QString> cobertos;
+    for (TFormaCampo forma : formas)
+        for (const QVariant& valor : valores)
+            for (int casas : forma == TFormaCampo::Decimal ? std::vector<int>{0, 1, 2, 3, 4, 6, 10}
+                                                           : std::vector<int>{0})
+                for (bool suprimir : {false, true})
+                    for (QChar sep : {QLatin1Char('.'), QLatin1Char(',')})
+                        for (int ocorrencias : {0, 1})
+                            for (const Limites& l : limites) {
+                                if (!FormatarCampoUtf8(forma, casas, valor, ocorrencias, l.min, l.max, sep,
+                                                       suprimir, r))
+                                    continue;
+                                const TCampoFormatado g = FormatarCampo(forma, casas, valor, ocorrencias, l.min,
+                                                                        l.max, sep, suprimir);
+                                const std::string onde =
+                                    "forma " + std::to_string(int(forma)) + " tipo "
+                                    + NomeTipo(valor).toStdString() + " valor " + valor.toString().toStdString()
+                                    + " casas " + std::to_string(casas) + (suprimir ? " suprimir" : "") + " sep "
+                                    + char(sep.unicode()) + " ocorr " + std::to_string(ocorrencias) + " min "
+                                    + std::to_string(l.min);
+                                EXPECT_EQ(r.texto, g.texto.toStdString()) << onde;
+                                EXPECT_EQ(r.vazio, g.vazio) << onde;
+                                EXPECT_EQ(r.digitosInvalidos, g.digitosInvalidos) << onde;
+                                EXPECT_EQ(r.excedeCasas, g.excedeCasas) << onde;
+                                EXPECT_EQ(r.min, g.min) << onde;
+                                EXPECT_EQ(r.max, g.max) << onde;
+                                cobertos << QString::number(int(forma)) + QLatin1Char('/') + NomeTipo(valor);
+                            }
+    // o que os escritores passam não pode cair sempre no caminho geral
+    for (const char* esperado : {"0/QString", "3/QString", "1/QString", "2/QString", "0/int", "4/int",
+                                 "5/qlonglong", "5/int", "6/Currency", "6/int", "7/QDate", "8/QDateTime",
+                                 "8/QDate", "9/QDate", "10/QDate", "11/QDateTime", "14/bool"})
+        EXPECT_TRUE(cobertos.contains(QString::fromLatin1(esperado))) << esperado;
 }

@@ -563,3 +563,44 @@ TEST_F(NFItens, AjustaTribETributoAproximado)
 }
 
 } // namespace
+
+// Os itens da nota de uma vez: os mesmos que find lê um a um, na ordem de
+// NITEM, só os da nota, com as linhas de impostos de cada item (e sem as que
+// o item não tem).
+TEST_F(NFItens, ItensDaNotaDeUmaVezIguaisAosLidosUmAUm)
+{
+    const int nf = InsereNF(65, QStringLiteral("1"), 1);
+    const int a = Adiciona(nf, V("1"), V("10"));
+    const int b = Adiciona(nf, V("2"), V("25"), Currency(), 901, 501);
+    const int c = Adiciona(nf, V("3"), V("3.3333"), V("0.5"));
+    const int outra = InsereNF(65, QStringLiteral("1"), 2);
+    ASSERT_GT(Adiciona(outra, V("1"), V("99")), 0);
+    auto m = NovoNFItemModel();
+    ASSERT_TRUE(m->reordena(c, true)); // NITEM: a, c, b
+    banco.Executa(QStringLiteral("DELETE FROM NF_ITEM_IBSCBS WHERE ID_ITEM = %1").arg(a));
+
+    auto resumo = [](const INFItem& i) {
+        QStringList r;
+        r << QString::number(i.GetID()) << QString::number(i.GetID_NF()) << QString::number(i.GetNITEM())
+          << QString::number(i.GetProduto()->GetID()) << i.GetCPROD() << i.GetXPROD() << i.GetUTRIB()
+          << i.GetQCOM().ParaTexto() << i.GetVPROD().ParaTexto() << i.GetVDESC().ParaTexto()
+          << QString::number(i.GetCSOSN_CST()) << QString::number(i.GetICMS()->GetID())
+          << i.GetICMS()->GetVICMS().ParaTexto() << i.GetICMS()->GetVICMSST().ParaTexto()
+          << i.GetPIS()->GetVPIS().ParaTexto() << i.GetCOFINS()->GetVCOFINS().ParaTexto()
+          << QString::number(i.GetIBSCBS()->GetID()) << i.GetIBSCBS()->GetVBC().ParaTexto()
+          << QString::number(i.GetComb()->GetCPRODANP()) << i.GetComb()->GetDESCANP();
+        return r.join(QLatin1Char('|'));
+    };
+    const auto todos = m->itens(nf);
+    ASSERT_EQ(todos.size(), 3u);
+    QList<int> ordem;
+    for (const auto& i : todos) ordem << i->GetID();
+    EXPECT_EQ(ordem, (QList<int>{a, c, b}));
+    for (const auto& i : todos) EXPECT_EQ(resumo(*i), resumo(*m->find(i->GetID())));
+    EXPECT_EQ(todos[0]->GetIBSCBS()->GetID(), 0);
+    EXPECT_EQ(todos[2]->GetComb()->GetDESCANP(), QStringLiteral("GLP"));
+    EXPECT_EQ(todos[2]->GetICMS()->GetVICMSST(), V("6.6"));
+
+    EXPECT_TRUE(m->itens(InsereNF(65, QStringLiteral("1"), 3)).empty());
+    EXPECT_TRUE(m->itens(0).empty());
+}

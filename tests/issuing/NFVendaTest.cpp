@@ -4,6 +4,7 @@
 #include "issuing/nfe/model.nf.h"
 #include "issuing/nfe/model.nf_pag.h"
 #include "issuing/nfe/model.nf_venda.h"
+#include "masterdata/model.produto.h"
 #include "tests/issuing/NFTeste.h"
 
 #include <QStandardItemModel>
@@ -307,6 +308,34 @@ TEST_F(NFVenda, ItemRecusadoNaoDeixaNota)
                                .arg(venda)}));
     EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM NF")), 0);
     EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM NF_ITENS")), 0);
+}
+
+// Os produtos dos itens de uma venda lidos de uma vez: os mesmos que find lê
+// um a um, na ordem pedida (repetido e inexistente incluídos).
+TEST_F(NFVenda, ProdutosDosItensLidosDeUmaVezIguaisAoFind)
+{
+    auto resumo = [](const IProduto& p) {
+        return QStringList{QString::number(p.GetID()), p.GetCPROD(), p.GetXPROD(), p.GetNCM(), p.GetCEST(),
+                           p.GetUCOM(), p.GetQTRIB().ParaTexto(), p.GetVENDA().ParaTexto(),
+                           QString::number(p.GetTrib()->GetID()), p.GetTrib()->GetCFOP(),
+                           QString::number(p.GetTrib()->GetICMS_CST()), QString::number(p.GetGrupo()->GetID())}
+            .join(QLatin1Char('|'));
+    };
+    auto modelo = NovoProdutoModel();
+    const std::vector<int> ids = {501, 999, 500, 501};
+    std::vector<std::shared_ptr<IProduto>> produtos;
+    modelo->findTodos(ids, produtos);
+    ASSERT_EQ(produtos.size(), ids.size());
+    for (size_t i = 0; i < ids.size(); ++i) {
+        std::shared_ptr<IProduto> umAUm;
+        modelo->find(ids[i], umAUm);
+        EXPECT_EQ(resumo(*produtos[i]), resumo(*umAUm)) << ids[i];
+    }
+    EXPECT_EQ(produtos[0]->GetXPROD(), QStringLiteral("NOME ATUAL DOIS"));
+    EXPECT_EQ(produtos[1]->GetID(), 999);
+    EXPECT_TRUE(produtos[1]->GetCPROD().isEmpty());
+    EXPECT_EQ(produtos[2]->GetTrib()->GetCFOP(), QStringLiteral("5102"));
+    EXPECT_NE(produtos[0], produtos[3]); // cada item com o seu objeto
 }
 
 } // namespace

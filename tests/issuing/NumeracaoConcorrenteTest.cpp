@@ -68,14 +68,18 @@ TEST_F(NumeracaoConcorrente, Estacao)
     EXPECT_TRUE(dialogos.Dialogos().isEmpty());
 }
 
-TEST_F(NumeracaoConcorrente, QuatroEstacoesNuncaRepetemNumero)
+// Quatro estações gravando juntas `notas` notas cada uma; o contador começa
+// em 1 ou (semContador) não existe: cada estação o cria a partir da memória
+// (1) na primeira nota. Nenhum número se repete nem falta, o contador termina
+// no seguinte ao último e fica uma linha só dele.
+void QuatroEstacoes(bool semContador, int notas)
 {
-    if (!qgetenv(VarBanco).isEmpty()) GTEST_SKIP();
     QString motivo;
     TServidorFirebird* servidor = ServidorFirebirdDosTestes(motivo);
     if (!servidor) GTEST_SKIP() << "Servidor Firebird de teste indisponível: " << motivo.toStdString();
     TBancoTeste banco(*servidor, true);
-    banco.Executa(QStringLiteral("UPDATE OR INSERT INTO CONFIG (CAMPO, VALOR) VALUES ('NF_NUMERO_65', '1') MATCHING (CAMPO)"));
+    if (semContador) banco.Executa(QStringLiteral("DELETE FROM CONFIG WHERE CAMPO = 'NF_NUMERO_65'"));
+    else banco.Executa(QStringLiteral("UPDATE OR INSERT INTO CONFIG (CAMPO, VALOR) VALUES ('NF_NUMERO_65', '1') MATCHING (CAMPO)"));
     LiberaConexoesBanco();
 
     std::vector<std::unique_ptr<QProcess>> filhos;
@@ -85,7 +89,7 @@ TEST_F(NumeracaoConcorrente, QuatroEstacoesNuncaRepetemNumero)
         env.insert(QString::fromLatin1(VarBanco), banco.Caminho());
         env.insert(QString::fromLatin1(VarPorta), QString::number(servidor->Porta()));
         env.insert(QString::fromLatin1(VarSenha), servidor->Senha());
-        env.insert(QString::fromLatin1(VarQuantas), QString::number(NotasPorEstacao));
+        env.insert(QString::fromLatin1(VarQuantas), QString::number(notas));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         FilhoSemBuscaDeVazamentos(env);
         p->setProcessEnvironment(env);
@@ -104,11 +108,26 @@ TEST_F(NumeracaoConcorrente, QuatroEstacoesNuncaRepetemNumero)
     db.Query.Open();
     std::vector<int> numeros;
     for (; !db.Query.Eof(); db.Query.Next()) numeros.push_back(db.Query.Fields(0).AsInteger());
-    ASSERT_EQ(int(numeros.size()), Estacoes * NotasPorEstacao);
+    ASSERT_EQ(int(numeros.size()), Estacoes * notas);
     for (int i = 0; i < int(numeros.size()); ++i) ASSERT_EQ(numeros[size_t(i)], i + 1) << "número faltando ou repetido";
     QString contador;
     db.getConfig(QStringLiteral("NF_NUMERO_65"), contador);
-    EXPECT_EQ(contador, QString::number(Estacoes * NotasPorEstacao + 1));
+    EXPECT_EQ(contador, QString::number(Estacoes * notas + 1));
+    EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM CONFIG WHERE CAMPO = 'NF_NUMERO_65'")), 1);
+}
+
+TEST_F(NumeracaoConcorrente, QuatroEstacoesNuncaRepetemNumero)
+{
+    if (!qgetenv(VarBanco).isEmpty()) GTEST_SKIP();
+    QuatroEstacoes(false, NotasPorEstacao);
+}
+
+// Sem a linha do contador: as quatro criam o contador na primeira nota, ao
+// mesmo tempo; nenhuma sobrescreve o que a outra criou (e já avançou).
+TEST_F(NumeracaoConcorrente, QuatroEstacoesCriandoOContadorJuntas)
+{
+    if (!qgetenv(VarBanco).isEmpty()) GTEST_SKIP();
+    QuatroEstacoes(true, 50);
 }
 
 } // namespace

@@ -149,3 +149,18 @@ TEST_F(PreencheTeste, DevolucaoPorItemSemGrupoDeReferenciados)
     EXPECT_EQ(m.Ide.NFref.Items(0).refNFe, chave);
     EXPECT_TRUE(m.Det.Items(0).DFeReferenciado.chaveAcesso.isEmpty());
 }
+
+// Responsável técnico: os quatro dados de implantação do CONFIG, com o CNPJ e
+// o telefone só em dígitos.
+TEST_F(PreencheTeste, ResponsavelTecnicoDosDadosDeImplantacao)
+{
+    GravaConfig(QStringLiteral("RESP_TEC_CNPJ"), QStringLiteral("11.222.333/0001-81"));
+    GravaConfig(QStringLiteral("RESP_TEC_CONTATO"), QStringLiteral(" ANA SUPORTE "));
+    GravaConfig(QStringLiteral("RESP_TEC_EMAIL"), QStringLiteral("suporte@exemplo.com.br"));
+    GravaConfig(QStringLiteral("RESP_TEC_FONE"), QStringLiteral("(11) 3333-4444"));
+    const TNFe& n = Monta(NFCe(QStringLiteral("15"), QStringLiteral("1")));
+    EXPECT_EQ(n.infRespTec.CNPJ, QStringLiteral("11222333000181"));
+    EXPECT_EQ(n.infRespTec.xContato, QStringLiteral("ANA SUPORTE"));
+    EXPECT_EQ(n.infRespTec.email, QStringLiteral("suporte@exemplo.com.br"));
+    EXPECT_EQ(n.infRespTec.fone, QStringLiteral("1133334444"));
+}
