@@ -70,7 +70,6 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/fiscal/engine/DoxDFeConsReciDFe.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/engine/DoxDFeSSL.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/engine/DoxXmlBase.cpp
-  ${CMAKE_SOURCE_DIR}/fiscal/engine/DoxXmlWriter.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/engine/pcnDistDFeInt.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/cte/pcteConsSitCTe.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/cte/pcteEventoCTe.cpp
@@ -109,6 +108,7 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/fiscal/cte/pcteProcCTe.cpp
   PROPERTIES UNITY_GROUP balvex_fiscal_14)
 set_source_files_properties(
+  ${CMAKE_SOURCE_DIR}/fiscal/engine/DoxXmlWriter.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/mdfe/DoxMDFe.XmlReader.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/mdfe/DoxMDFe.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/mdfe/DoxMDFeManifestos.cpp
