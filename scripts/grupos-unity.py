@@ -6,17 +6,31 @@ Rodar à mão, da raiz do repositório, depois de configurar a pasta build:
 Precisa do universal-ctags; com os objetos de uma montagem sem os grupos
 (-DBALVEX_UNITY=OFF) na pasta build, também confere os símbolos locais pelo nm.
 
-Num grupo, os .cpp viram um arquivo só: o que um arquivo declara com ligação
-interna (namespace anônimo, static, const de namespace) passa a ser visto
-pelos que vêm depois, e o mesmo vale para os cabeçalhos que um inclui e o
-outro não. Por isso dois arquivos só ficam juntos quando nenhum nome interno
-de um, nem nome que só os cabeçalhos do projeto incluídos por ele declaram,
-aparece no texto do outro nem nos cabeçalhos que só o outro inclui (seria
-redefinição, ou uma chamada escolheria em silêncio outra sobrecarga). Arquivo
-com #define, com .moc próprio ou com definições por arquivo fica sozinho;
-arquivo com "using" no escopo do arquivo entra no máximo um por grupo e vai
-por último (CMakeLists.txt o põe no fim da lista de fontes), para não mudar a
-busca de nomes dos outros.
+Num grupo, os .cpp viram um arquivo só: o que um arquivo declara no escopo de
+namespace (com ligação interna ou não) passa a ser visto pelos que vêm depois,
+e o mesmo vale para os cabeçalhos que um inclui e o outro não. Por isso dois
+arquivos só ficam juntos quando nada do que um põe à vista a mais muda o que
+o outro enxerga:
+  - o que um põe à vista: os nomes do próprio .cpp no escopo de namespace
+    (namespace anônimo, static, const, e também funções e classes sem
+    cabeçalho) e os nomes que só os cabeçalhos do projeto incluídos por ele
+    declaram;
+  - um nome desses só não conta quando o outro já enxerga a mesma entidade
+    (mesmo escopo, mesmo nome e, para funções, a mesma assinatura; classe só
+    se o outro vê a definição): é a mesma coisa, ou o compilador acusa a
+    redefinição. Nome interno do .cpp conta sempre;
+  - conta quando o outro o usa no seu .cpp ou nos cabeçalhos que só ele
+    inclui, fora de comentários e textos, e não só como membro (depois de
+    "." ou "->"); enumerador de "enum class" só é usado com o nome do enum,
+    que já conta;
+  - macro de cabeçalho conta em qualquer ficha do outro, também nos
+    cabeçalhos que os dois incluem (seriam lidos já com a macro definida);
+  - funções que as bibliotecas chamam por conta própria (operadores, swap,
+    begin/end, PrintTo, qHash...) contam sempre: o outro não precisa citá-las.
+Arquivo com #define, com .moc próprio ou com definições por arquivo fica
+sozinho; arquivo com "using" no escopo do arquivo entra no máximo um por grupo
+e vai por último (CMakeLists.txt o põe no fim da lista de fontes), para não
+mudar a busca de nomes dos outros.
 Arquivo novo, que não está na lista, é compilado sozinho até rodar isto de novo.
 """
 import collections
@@ -30,6 +44,11 @@ TAMANHO = 8
 MACROS_TESTE = {"TEST", "TEST_F", "TEST_P", "TYPED_TEST", "TYPED_TEST_P",
                 "INSTANTIATE_TEST_SUITE_P", "TYPED_TEST_SUITE", "REGISTER_TYPED_TEST_SUITE_P"}
 SOZINHOS = {"app/QuorTexto.cpp", "tests/app/QuorTextoTest.cpp"}  # definições por arquivo
+# Chamadas sem o nome escrito no fonte: por ADL de dentro da biblioteca padrão,
+# do Qt ou do GoogleTest (e operadores).
+GANCHOS = {"swap", "begin", "end", "cbegin", "cend", "rbegin", "rend", "size", "ssize",
+           "data", "empty", "get", "hash", "PrintTo", "AbslStringify", "qHash", "qSwap",
+           "qt_getEnumMetaObject", "qt_getEnumName"}
 
 raiz = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 os.chdir(raiz)
@@ -48,12 +67,27 @@ for pasta in sorted(os.listdir("tests")):
             alvos["balvex_test_support" if pasta == "support" else "test_" + pasta] = fontes
 
 
+# Nomes de classe/enum, de namespace, de apelido de namespace e dos namespaces
+# que trazem nomes de fora por "using", em todo o projeto.
+CLASSES, NAMESPACES, APELIDOS, NS_COM_USING = set(), set(), set(), set()
+
+
 def etiquetas(arquivo):
     saida = subprocess.run(
-        ["ctags", "--output-format=json", "--fields=+sKzp", "--fields-c++=+{properties}",
-         "--extras=-q+r", "--c++-kinds=+UNAp", "--language-force=C++", "-f", "-", arquivo],
+        ["ctags", "--output-format=json", "--fields=+sSKzp", "--fields-c++=+{properties}{template}",
+         "--extras=-q+r", "--c++-kinds=+UNApx", "--language-force=C++", "-f", "-", arquivo],
         capture_output=True, text=True, check=True).stdout
-    return [json.loads(l) for l in saida.splitlines() if l.startswith("{")]
+    tags = [json.loads(l) for l in saida.splitlines() if l.startswith("{")]
+    for t in tags:
+        if t.get("kind") in ("class", "struct", "union", "enum"):
+            CLASSES.add(t["name"])
+        elif t.get("kind") == "namespace":
+            NAMESPACES.add(t["name"])
+        elif t.get("kind") == "alias":
+            APELIDOS.add(t["name"])
+        if t.get("kind") in ("using", "name") and t.get("scopeKind") == "namespace":
+            NS_COM_USING.add(t.get("scope", "").rpartition("::")[2])
+    return tags
 
 
 def locais_nm(alvo, arquivo):
@@ -105,72 +139,270 @@ def cabecalhos(arquivo):
     return _transitivos[arquivo]
 
 
+# Comentários, textos e caracteres viram espaço; números saem inteiros (o
+# separador de dígitos 1'000 não abre caractere).
+_LEXICO = re.compile(r"""
+    (?P<com>//[^\n]*|/\*.*?\*/)
+  | (?P<cru>(?:u8|u|U|L)?R"(?P<del>[^(\s"\\]{0,16})\(.*?\)(?P=del)")
+  | (?P<txt>(?:u8|u|U|L)?"(?:\\.|[^"\\\n])*")
+  | (?P<car>(?:u8|u|U|L)?'(?:\\.|[^'\\\n])+')
+  | (?P<num>\.?\d(?:[eEpP][+-]|'[0-9A-Za-z]|[\w.])*)
+  | (?P<nome>[A-Za-z_]\w*)
+""", re.S | re.X)
+
+
+def lexico(texto):
+    """(todas as fichas, nomes usados sem qualificação, {nome: qualificadores}).
+    Nome depois de "." ou "->" é membro e não conta (a não ser seguido de "<"
+    ou "::"); depois de "X::" guarda o X."""
+    limpo, pos = [], 0
+    for m in _LEXICO.finditer(texto):
+        limpo.append(texto[pos:m.start()])
+        limpo.append(m.group(0) if m.lastgroup == "nome" else " ")
+        pos = m.end()
+    limpo.append(texto[pos:])
+    limpo = "".join(limpo)
+    todas, livres, qualificados = set(), set(), collections.defaultdict(set)
+    for m in re.finditer(r"[A-Za-z_]\w*", limpo):
+        nome = m.group(0)
+        todas.add(nome)
+        antes = limpo[max(0, m.start() - 80):m.start()].rstrip()
+        depois = limpo[m.end():m.end() + 8].lstrip()
+        if antes.endswith("->") or (antes.endswith(".") and not antes.endswith("...")):
+            if not depois.startswith(("<", "::")):
+                continue
+        q = re.search(r"([A-Za-z_]\w*)\s*::$", antes)
+        if q:
+            qualificados[nome].add(q.group(1))
+        else:
+            livres.add(nome)
+    return todas, livres, qualificados
+
+
+_lexicos = {}
+def fichas_de(arquivo):
+    if arquivo not in _lexicos:
+        _lexicos[arquivo] = lexico(open(arquivo, encoding="utf-8", errors="replace").read())
+    return _lexicos[arquivo]
+
+
+def chave(t):
+    """Identidade da entidade declarada (None: nunca é a mesma de outro arquivo)."""
+    tipo, escopo, nome = t.get("kind"), t.get("scope", ""), t["name"]
+    if "__anon" in escopo or "static" in t.get("properties", "").split(","):
+        return None
+    if tipo in ("function", "prototype"):
+        return ("f", escopo, nome, re.sub(r"\s+", "", t.get("signature", "")),
+                t.get("template", ""), re.sub(r"\s+", "", t.get("typeref", "")))
+    if tipo in ("class", "struct", "union", "enum"):
+        return ("t", escopo, nome, tipo)
+    if tipo == "typedef":
+        return ("d", escopo, nome)
+    if tipo == "namespace":
+        return ("n", escopo, nome)
+    if tipo == "enumerator":
+        return ("e", escopo, nome)
+    if tipo in ("variable", "externvar"):
+        return ("v", escopo, nome, re.sub(r"\s+", "", t.get("typeref", "")))
+    return None
+
+
+def no_namespace(t):
+    """Declaração fora de classe e de função (no escopo de um namespace)."""
+    if t.get("kind") in ("header", "local", "parameter", "member", "label", "tparam"):
+        return False
+    return t.get("scopeKind") in (None, "namespace", "enum")
+
+
+def enums_com_escopo(tags):
+    return {(t.get("scope") + "::" if t.get("scope") else "") + t["name"]
+            for t in tags if t.get("kind") == "enum" and "scopedenum" in t.get("properties", "")}
+
+
+Item = collections.namedtuple("Item", "nome chave macro escopado caminho funcao sempre tipo")
+
+
+def item(t, chave_):
+    """Nome posto à vista no escopo de namespace, com o caminho do namespace
+    onde a busca sem qualificação o acha (sem os namespaces anônimos)."""
+    tipo, escopo = t.get("kind"), t.get("scope") or ""
+    if tipo == "enumerator":   # o enumerador fica no escopo que contém o enum
+        escopo = escopo.rpartition("::")[0]
+    caminho = tuple(c for c in escopo.split("::") if c and not c.startswith("__anon"))
+    # "using" no escopo de namespace de um cabeçalho muda a busca de nomes de
+    # quem vem depois sem citar nada: conta sempre.
+    sempre = tipo in ("using", "name", "alias") and t.get("scopeKind") in (None, "namespace")
+    return Item(t["name"], chave_, tipo == "macro", False, caminho,
+                tipo in ("function", "prototype"), sempre,
+                tipo in ("class", "struct", "union", "enum", "typedef"))
+
+
 _declarados = {}
 def declarados(cabecalho):
-    """Nomes que o cabeçalho põe à vista fora das classes (funções, tipos, enumeradores, macros)."""
+    """O que o cabeçalho põe à vista fora das classes."""
     if cabecalho not in _declarados:
-        nomes = set()
-        for t in etiquetas(cabecalho):
-            if t.get("kind") in ("header", "local", "parameter", "member") or t.get("scopeKind") in ("class", "struct", "union"):
+        tags = etiquetas(cabecalho)
+        escopados = enums_com_escopo(tags)
+        itens = []
+        for t in tags:
+            if not no_namespace(t):
                 continue
-            nomes.add(t["name"])
-        _declarados[cabecalho] = nomes
+            i = item(t, chave(t))
+            if t.get("kind") == "enumerator" and t.get("scope") in escopados:
+                i = i._replace(escopado=True)
+            itens.append(i)
+        # Especialização explícita (e macros do Qt que a declaram) muda o que
+        # um modelo faz com o tipo sem que o outro cite nome algum: conta sempre.
+        texto = open(cabecalho, encoding="utf-8", errors="replace").read()
+        if re.search(r"template\s*<\s*>|\bQ_DECLARE_\w+", texto):
+            itens.append(Item("<especialização>", None, False, False, (), False, True, False))
+        _declarados[cabecalho] = itens
     return _declarados[cabecalho]
 
 
+class Arquivo:
+    pass
+
+
 def analisa(alvo, arquivo):
-    internos, motivos, usa_using = set(), [], False
-    for t in etiquetas(arquivo):
+    d = Arquivo()
+    d.nome = arquivo
+    d.expostos = []      # [Item] do próprio .cpp
+    d.motivos, d.usa_using = [], False
+    d.visiveis = set()   # chaves das entidades que o arquivo já enxerga
+    tags = etiquetas(arquivo)
+    escopados = enums_com_escopo(tags)
+    for t in tags:
         tipo, escopo, tipo_escopo = t.get("kind"), t.get("scope"), t.get("scopeKind")
         props = t.get("properties", "").split(",")
         if tipo in ("using", "name", "alias"):
             if tipo_escopo in (None, "namespace"):
-                usa_using = True
+                d.usa_using = True
             continue
         if tipo == "macro":
-            motivos.append("define " + t["name"])
+            d.motivos.append("define " + t["name"])
             continue
-        if tipo in ("header", "local", "parameter") or t["name"] in MACROS_TESTE:
+        if t["name"] in MACROS_TESTE or not no_namespace(t):
             continue
-        anonimo = tipo_escopo == "namespace" and re.search(r"(^|::)__anon\w+$", escopo or "")
-        if anonimo:
-            internos.add(t["name"])
-        elif escopo is None or tipo_escopo == "namespace":
-            if "static" in props:
-                internos.add(t["name"])
-            elif tipo == "variable" and ("const" in t.get("typeref", "") or "constexpr" in props):
-                internos.add(t["name"])
-    internos |= locais_nm(alvo, arquivo) - MACROS_TESTE
+        interno = (re.search(r"(^|::)__anon\w+", escopo or "") or "static" in props
+                   or (tipo == "variable" and ("const" in t.get("typeref", "") or "constexpr" in props)))
+        k = None if interno else chave(t)
+        i = item(t, k)
+        if tipo == "enumerator" and escopo in escopados:
+            i = i._replace(escopado=True)
+        d.expostos.append(i)
+        if k:
+            d.visiveis.add(k)
+    for nome in locais_nm(alvo, arquivo) - MACROS_TESTE:
+        # Símbolo local do objeto: pode ser função de qualquer namespace.
+        d.expostos.append(Item(nome, None, False, False, (), True, False, False))
     texto = open(arquivo, encoding="utf-8", errors="replace").read()
     if re.search(r'#\s*include\s+"[^"]+\.moc"', texto):
-        motivos.append("moc")
+        d.motivos.append("moc")
     # Objeto do namespace que se registra ao ser construído: junto de outros
     # arquivos, entraria no programa sempre que um deles entrasse.
     if re.search(r"^(?:static |const |inline )*[A-Za-z_][\w:<>]* +\w+ *= *\[[^\]]*\] *\{", texto, re.M):
-        motivos.append("registra ao carregar")
+        d.motivos.append("registra ao carregar")
     if arquivo in SOZINHOS:
-        motivos.append("definições próprias")
-    fichas = set(re.findall(r"[A-Za-z_]\w*", texto))
-    return internos, fichas, motivos, usa_using, cabecalhos(arquivo)
+        d.motivos.append("definições próprias")
+    d.todas, d.livres, d.qualificados = fichas_de(arquivo)
+    d.using_enum = bool(re.search(r"\busing\s+enum\b", texto))
+    d.cabs = cabecalhos(arquivo)
+    for c in d.cabs:
+        for i in declarados(c):
+            if i.chave:
+                d.visiveis.add(i.chave)
+        if re.search(r"\busing\s+enum\b", open(c, encoding="utf-8", errors="replace").read()):
+            d.using_enum = True
+    # Fichas de tudo o que o arquivo lê (para os caminhos de namespace).
+    d.fichas_totais = set(d.todas)
+    d.mencoes_tipo = set(mencoes_tipo(arquivo))
+    for c in d.cabs:
+        d.fichas_totais |= fichas_de(c)[0]
+        d.mencoes_tipo |= mencoes_tipo(c)
+    return d
 
 
-_fichas = {}
-def fichas_de(arquivo):
-    if arquivo not in _fichas:
+def citado(i, livres, qualificados):
+    """Usado sem qualificação, ou com um qualificador onde a busca qualificada
+    pode achá-lo: não conta classe/enum do projeto (a busca numa classe não
+    acha nome de namespace) nem outro namespace do projeto sem "using" dentro.
+    Qualificador desconhecido (apelido, parâmetro de modelo) conta."""
+    if i.nome in livres:
+        return True
+    for q in qualificados.get(i.nome, ()):
+        if q in APELIDOS or q in NS_COM_USING or q in i.caminho:
+            return True
+        if q in NAMESPACES:
+            continue
+        if q not in CLASSES:
+            return True
+    return False
+
+
+_MENCAO_TIPO = {}
+def mencoes_tipo(arquivo):
+    """Nomes citados como "class X", "struct X", "union X" ou "enum X" sem ser
+    a definição (declaração adiante, friend, especificador elaborado)."""
+    if arquivo not in _MENCAO_TIPO:
         texto = open(arquivo, encoding="utf-8", errors="replace").read()
-        _fichas[arquivo] = set(re.findall(r"[A-Za-z_]\w*", texto))
-    return _fichas[arquivo]
+        limpo = _LEXICO.sub(lambda m: m.group(0) if m.lastgroup == "nome" else " ", texto)
+        achados = set()
+        for m in re.finditer(r"\b(?:class|struct|union|enum)\s+(?:class\s+|struct\s+)?"
+                             r"(?:\[\[[^\]]*\]\]\s*)?([A-Za-z_]\w*)", limpo):
+            depois = limpo[m.end():m.end() + 40]
+            if not re.match(r"\s*(\{|:(?!:)|final\b)", depois):
+                achados.add(m.group(1))
+        _MENCAO_TIPO[arquivo] = achados
+    return _MENCAO_TIPO[arquivo]
+
+
+def usa(i, b, so_b):
+    """b usa o nome que o outro arquivo põe à vista?"""
+    if i.sempre:
+        return True
+    if i.macro:
+        # Macro vale para tudo o que vem depois, inclusive cabeçalhos comuns.
+        return i.nome in b.fichas_totais
+    if i.escopado and not b.using_enum:
+        return False
+    if i.nome in GANCHOS or i.nome.startswith("operator"):
+        return True
+    # Fora de função (que a busca pelos argumentos acha em qualquer
+    # namespace), um nome de namespace nomeado só é achado por quem cita o
+    # namespace: abrindo-o, qualificando, "using namespace" ou apelido.
+    if not i.funcao and i.caminho and not any(c in b.fichas_totais for c in i.caminho):
+        return False
+    if i.tipo and not i.caminho:
+        # Tipo no namespace global: na busca de b, ele só muda algo se b
+        # enxerga outro nome igual no mesmo escopo global. Sendo tipo, é
+        # redefinição (erro); sendo função, variável ou enumerador, esconde o
+        # tipo; vindo por "using namespace", é ambiguidade (erro); num
+        # namespace de b, o de b esconde este. Fica a declaração adiante
+        # ("class X;"): b passaria a ver o tipo completo. Conta então qualquer
+        # "class/struct/union/enum X" em b ou nos seus cabeçalhos.
+        return i.nome in b.mencoes_tipo
+    if citado(i, b.livres, b.qualificados):
+        return True
+    return any(citado(i, *fichas_de(c)[1:]) for c in so_b)
 
 
 def conflito(a, b):
-    """O que a põe à vista (nomes internos e o que só os cabeçalhos dele
-    declaram) e b cita ou declara (no .cpp ou nos cabeçalhos que só ele inclui)."""
-    expostos = set(a[0])
-    for c in a[4] - b[4]:
-        expostos |= declarados(c)
-    if expostos & b[1]:
-        return True
-    return any(expostos & fichas_de(c) for c in b[4] - a[4])
+    """O que a põe à vista (o próprio .cpp e o que só os cabeçalhos dele
+    declaram) e b usa (no .cpp ou nos cabeçalhos que só ele inclui)."""
+    so_b = b.cabs - a.cabs
+    expostos = list(a.expostos)
+    for c in a.cabs - b.cabs:
+        expostos.extend(declarados(c))
+    for i in expostos:
+        # A mesma entidade que b já enxerga: nada muda (ou o compilador acusa
+        # a redefinição). Classe só conta assim se b vê a definição: a ctags
+        # não marca declaração adiante.
+        if i.chave is not None and i.chave in b.visiveis and not i.macro:
+            continue
+        if usa(i, b, so_b):
+            return True
+    return False
 
 
 grupos, ultimos, sozinhos = collections.OrderedDict(), [], []
@@ -178,25 +410,25 @@ for alvo, fontes in alvos.items():
     dados = {f: analisa(alvo, f) for f in fontes}
     lista = []  # [(arquivos, tem_using)]
     # Os mais difíceis de acomodar primeiro: menos grupos e mais cheios.
-    livres = [f for f in fontes if not dados[f][2]]
+    livres = [f for f in fontes if not dados[f].motivos]
     grau = {f: sum(1 for o in livres if o != f and (conflito(dados[f], dados[o]) or conflito(dados[o], dados[f])))
             for f in livres}
     for f in sorted(fontes, key=lambda f: (-grau.get(f, 0), f)):
-        internos, fichas, motivos, usa, cabs = dados[f]
+        motivos, com_using = dados[f].motivos, dados[f].usa_using
         if motivos:
             sozinhos.append((f, ", ".join(motivos)))
             continue
         for g in lista:
-            if len(g[0]) >= TAMANHO or (usa and g[1]):
+            if len(g[0]) >= TAMANHO or (com_using and g[1]):
                 continue
             if any(conflito(dados[f], dados[o]) or conflito(dados[o], dados[f]) for o in g[0]):
                 continue
             g[0].append(f)
-            g[1] = g[1] or usa
+            g[1] = g[1] or com_using
             break
         else:
-            lista.append([[f], usa])
-        if usa:
+            lista.append([[f], com_using])
+        if com_using:
             ultimos.append(f)
     n = 0
     for arquivos, _ in lista:
@@ -207,7 +439,7 @@ for alvo, fontes in alvos.items():
             sozinhos.append((arquivos[0], "sem par"))
 
 ultimos = [f for f in ultimos if any(f in g for g in grupos.values())]
-with open("cmake/GruposUnity.cmake", "w") as saida:
+with open(os.environ.get("BALVEX_GRUPOS_SAIDA", "cmake/GruposUnity.cmake"), "w") as saida:
     saida.write("# Gerado por scripts/grupos-unity.py: não editar à mão.\n")
     saida.write("# Grupos de compilação conjunta; quem não está aqui compila sozinho.\n\n")
     for nome, arquivos in grupos.items():
