@@ -8,26 +8,26 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/platform/Currency.cpp
   ${CMAKE_SOURCE_DIR}/platform/DocumentosBR.cpp
   ${CMAKE_SOURCE_DIR}/platform/EstadosBR.cpp
-  ${CMAKE_SOURCE_DIR}/platform/ImpressoraTermica.cpp
   ${CMAKE_SOURCE_DIR}/platform/RelatorioBandas.cpp
+  ${CMAKE_SOURCE_DIR}/platform/ValidaIE.cpp
   PROPERTIES UNITY_GROUP balvex_platform_1)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/platform/PastaPrograma.cpp
   ${CMAKE_SOURCE_DIR}/platform/Processos.cpp
   ${CMAKE_SOURCE_DIR}/platform/QRCode.cpp
   ${CMAKE_SOURCE_DIR}/platform/RelatorioDesenho.cpp
-  ${CMAKE_SOURCE_DIR}/platform/ValidaIE.cpp
   PROPERTIES UNITY_GROUP balvex_platform_2)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/platform/ArquivosFirebird.cpp
   ${CMAKE_SOURCE_DIR}/platform/CodigoBarras.cpp
+  ${CMAKE_SOURCE_DIR}/platform/ImpressoraTermica.cpp
   PROPERTIES UNITY_GROUP balvex_platform_3)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/fiscal/engine/DoxDFeHttpOpenSSL.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/engine/DoxDFeOpenSSL.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/engine/DoxDFeReport.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/engine/DoxDFeUtil.cpp
-  ${CMAKE_SOURCE_DIR}/fiscal/engine/pcnConsStatServ.cpp
+  ${CMAKE_SOURCE_DIR}/fiscal/engine/pcnConversao.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/engine/pcnProcDFe.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/nfe/pcnEnvEventoNFe.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/cte/DoxCTeServicos.cpp
@@ -35,7 +35,7 @@ set_source_files_properties(
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/fiscal/engine/DoxDFeArquivos.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/engine/DoxXmlTextoGravado.cpp
-  ${CMAKE_SOURCE_DIR}/fiscal/engine/pcnConversao.cpp
+  ${CMAKE_SOURCE_DIR}/fiscal/engine/pcnConsStatServ.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/nfe/pcnNFeR.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/mdfe/DoxMDFeServicos.cpp
   PROPERTIES UNITY_GROUP balvex_fiscal_2)
@@ -51,28 +51,29 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/fiscal/engine/pcnSignature.cpp
   PROPERTIES UNITY_GROUP balvex_fiscal_4)
 set_source_files_properties(
+  ${CMAKE_SOURCE_DIR}/fiscal/engine/DoxDFeSSL.cpp
+  ${CMAKE_SOURCE_DIR}/fiscal/engine/DoxXmlBase.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/engine/DoxXmlDocument.cpp
-  ${CMAKE_SOURCE_DIR}/fiscal/engine/pcnGerador.cpp
   PROPERTIES UNITY_GROUP balvex_fiscal_5)
+set_source_files_properties(
+  ${CMAKE_SOURCE_DIR}/fiscal/engine/DoxDFeConfiguracoes.cpp
+  ${CMAKE_SOURCE_DIR}/fiscal/engine/DoxDFeConsReciDFe.cpp
+  ${CMAKE_SOURCE_DIR}/fiscal/engine/DoxXmlWriter.cpp
+  ${CMAKE_SOURCE_DIR}/fiscal/engine/pcnDistDFeInt.cpp
+  ${CMAKE_SOURCE_DIR}/fiscal/cte/pcteConsSitCTe.cpp
+  ${CMAKE_SOURCE_DIR}/fiscal/cte/pcteEventoCTe.cpp
+  PROPERTIES UNITY_GROUP balvex_fiscal_6)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/fiscal/engine/pcnConsReciDFe.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/cte/pcteRetInutCTe.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/mdfe/DoxMDFeConfiguracoes.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/mdfe/DoxMDFeWebServices.cpp
-  PROPERTIES UNITY_GROUP balvex_fiscal_6)
+  PROPERTIES UNITY_GROUP balvex_fiscal_7)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/fiscal/cte/DoxCTe.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/cte/DoxCTeConfiguracoes.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/cte/DoxCTeConhecimentos.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/cte/DoxCTeDACTEClass.cpp
-  PROPERTIES UNITY_GROUP balvex_fiscal_7)
-set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/fiscal/engine/DoxDFeConsReciDFe.cpp
-  ${CMAKE_SOURCE_DIR}/fiscal/engine/DoxDFeSSL.cpp
-  ${CMAKE_SOURCE_DIR}/fiscal/engine/DoxXmlBase.cpp
-  ${CMAKE_SOURCE_DIR}/fiscal/engine/pcnDistDFeInt.cpp
-  ${CMAKE_SOURCE_DIR}/fiscal/cte/pcteConsSitCTe.cpp
-  ${CMAKE_SOURCE_DIR}/fiscal/cte/pcteEventoCTe.cpp
   PROPERTIES UNITY_GROUP balvex_fiscal_8)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/fiscal/engine/pcnLeitor.cpp
@@ -92,26 +93,24 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/fiscal/printouts/RelatorioDFe.cpp
   PROPERTIES UNITY_GROUP balvex_fiscal_11)
 set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/fiscal/cte/pcteInutCTe.cpp
-  ${CMAKE_SOURCE_DIR}/fiscal/cte/pcteRetEventoCTe.cpp
-  PROPERTIES UNITY_GROUP balvex_fiscal_12)
-set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/fiscal/engine/DoxDFeConfiguracoes.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/nfe/DoxNFeWebServicesAutorizacao.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/nfe/pcnAdmCSCNFCe.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/nfe/pcnConsSitNFe.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/nfe/pcnNFe.cpp
+  PROPERTIES UNITY_GROUP balvex_fiscal_12)
+set_source_files_properties(
+  ${CMAKE_SOURCE_DIR}/fiscal/cte/pcteInutCTe.cpp
+  ${CMAKE_SOURCE_DIR}/fiscal/cte/pcteRetEventoCTe.cpp
   PROPERTIES UNITY_GROUP balvex_fiscal_13)
+set_source_files_properties(
+  ${CMAKE_SOURCE_DIR}/fiscal/mdfe/DoxMDFe.XmlReader.cpp
+  ${CMAKE_SOURCE_DIR}/fiscal/mdfe/DoxMDFe.cpp
+  ${CMAKE_SOURCE_DIR}/fiscal/mdfe/DoxMDFeManifestos.cpp
+  PROPERTIES UNITY_GROUP balvex_fiscal_14)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/fiscal/cte/DoxCTeWebServices.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/cte/pcteCTeR.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/cte/pcteProcCTe.cpp
-  PROPERTIES UNITY_GROUP balvex_fiscal_14)
-set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/fiscal/engine/DoxXmlWriter.cpp
-  ${CMAKE_SOURCE_DIR}/fiscal/mdfe/DoxMDFe.XmlReader.cpp
-  ${CMAKE_SOURCE_DIR}/fiscal/mdfe/DoxMDFe.cpp
-  ${CMAKE_SOURCE_DIR}/fiscal/mdfe/DoxMDFeManifestos.cpp
   PROPERTIES UNITY_GROUP balvex_fiscal_15)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/fiscal/nfe/DoxNFeWebServices.cpp
@@ -122,30 +121,34 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/fiscal/nfe/DoxDFeDANFeReport.cpp
   PROPERTIES UNITY_GROUP balvex_fiscal_17)
 set_source_files_properties(
+  ${CMAKE_SOURCE_DIR}/fiscal/engine/pcnGerador.cpp
+  ${CMAKE_SOURCE_DIR}/fiscal/printouts/DoxNFeImpressaoComponente.cpp
+  PROPERTIES UNITY_GROUP balvex_fiscal_18)
+set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/fiscal/nfe/pcnNFeWReforma.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/printouts/DANFeEventoRL.cpp
-  PROPERTIES UNITY_GROUP balvex_fiscal_18)
+  PROPERTIES UNITY_GROUP balvex_fiscal_19)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/fiscal/nfe/pcnNFeW.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/printouts/DAInutRL.cpp
-  PROPERTIES UNITY_GROUP balvex_fiscal_19)
+  PROPERTIES UNITY_GROUP balvex_fiscal_20)
 set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/fiscal/nfe/pcnNFeWProduto.cpp
+  ${CMAKE_SOURCE_DIR}/fiscal/nfe/pcnNFeWTributos.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/printouts/DANFeRLComum.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/printouts/DANFeRLRetrato.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/printouts/DANFeRLSimplificado.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/printouts/DoxNFeDANFCeFortes.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/printouts/DoxNFeDANFeClasses.cpp
-  PROPERTIES UNITY_GROUP balvex_fiscal_20)
+  PROPERTIES UNITY_GROUP balvex_fiscal_21)
 set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/fiscal/nfe/pcnNFeWTributos.cpp
+  ${CMAKE_SOURCE_DIR}/fiscal/nfe/pcnNFeWProduto.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/printouts/DANFeRLPaisagem.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/printouts/DoxNFeDANFCeFortesA4.cpp
-  PROPERTIES UNITY_GROUP balvex_fiscal_21)
+  PROPERTIES UNITY_GROUP balvex_fiscal_22)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/fiscal/nfe/DoxNFeQRCode.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/nfe/pcnNFeWImposto.cpp
-  PROPERTIES UNITY_GROUP balvex_fiscal_22)
+  PROPERTIES UNITY_GROUP balvex_fiscal_23)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/data/LeitorCSV.cpp
   ${CMAKE_SOURCE_DIR}/data/QuorDBReferencia.cpp
@@ -178,7 +181,6 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/data/QuorSchemaVendas.cpp
   PROPERTIES UNITY_GROUP balvex_data_4)
 set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/data/FirebirdCliente.cpp
   ${CMAKE_SOURCE_DIR}/data/QuorApi.cpp
   ${CMAKE_SOURCE_DIR}/data/referencia/MunicipiosPadrao.cpp
   ${CMAKE_SOURCE_DIR}/app/QuorDiagnostico.cpp
@@ -234,22 +236,22 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/fiscal/bridge/QuorDoxConfigura.cpp
   PROPERTIES UNITY_GROUP balvex_models_8)
 set_source_files_properties(
+  ${CMAKE_SOURCE_DIR}/masterdata/model.produto_listas.cpp
+  ${CMAKE_SOURCE_DIR}/pos/controller.venda.cpp
+  PROPERTIES UNITY_GROUP balvex_models_9)
+set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/masterdata/consultas.cliente_fornecedor.cpp
   ${CMAKE_SOURCE_DIR}/masterdata/dbo.produto.cpp
   ${CMAKE_SOURCE_DIR}/issuing/nfe/controller.nf_contabilidade.cpp
-  PROPERTIES UNITY_GROUP balvex_models_9)
+  PROPERTIES UNITY_GROUP balvex_models_10)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/masterdata/dbo.trib.cpp
   ${CMAKE_SOURCE_DIR}/masterdata/model.produto_grupo.cpp
   ${CMAKE_SOURCE_DIR}/pos/model.despesa_grupo.cpp
-  PROPERTIES UNITY_GROUP balvex_models_10)
+  PROPERTIES UNITY_GROUP balvex_models_11)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/masterdata/model.etiqueta.cpp
   ${CMAKE_SOURCE_DIR}/pos/controller.cupom.cpp
-  PROPERTIES UNITY_GROUP balvex_models_11)
-set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/masterdata/model.produto_listas.cpp
-  ${CMAKE_SOURCE_DIR}/pos/controller.venda.cpp
   PROPERTIES UNITY_GROUP balvex_models_12)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/pos/dbo.caixa_item.cpp
@@ -288,73 +290,70 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/pos/view.caixa_movimento.cpp
   PROPERTIES UNITY_GROUP balvex_ui_1)
 set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/masterdata/view.grade_titulos.cpp
-  ${CMAKE_SOURCE_DIR}/masterdata/view.produto_cadastro.cpp
-  PROPERTIES UNITY_GROUP balvex_ui_2)
-set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/app/libReiniciador.cpp
   ${CMAKE_SOURCE_DIR}/app/view.principal.cpp
-  PROPERTIES UNITY_GROUP balvex_ui_3)
+  ${CMAKE_SOURCE_DIR}/masterdata/view.grade_titulos.cpp
+  PROPERTIES UNITY_GROUP balvex_ui_2)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/masterdata/view.produto.cpp
   ${CMAKE_SOURCE_DIR}/masterdata/view.trib_cadastro.cpp
-  PROPERTIES UNITY_GROUP balvex_ui_4)
+  PROPERTIES UNITY_GROUP balvex_ui_3)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/app/view.login.cpp
   ${CMAKE_SOURCE_DIR}/pos/view.balanco.cpp
-  PROPERTIES UNITY_GROUP balvex_ui_5)
+  PROPERTIES UNITY_GROUP balvex_ui_4)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/app/view.inicio.cpp
   ${CMAKE_SOURCE_DIR}/pos/view.venda_itens.cpp
-  PROPERTIES UNITY_GROUP balvex_ui_6)
+  PROPERTIES UNITY_GROUP balvex_ui_5)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/masterdata/libColunasGrade.cpp
   ${CMAKE_SOURCE_DIR}/restaurant/libTelaRestaurante.cpp
-  PROPERTIES UNITY_GROUP balvex_ui_7)
+  PROPERTIES UNITY_GROUP balvex_ui_6)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/app/QuorTelas.cpp
   ${CMAKE_SOURCE_DIR}/app/QuorTextoTela.cpp
-  PROPERTIES UNITY_GROUP balvex_ui_8)
+  PROPERTIES UNITY_GROUP balvex_ui_7)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/app/view.auditoria.cpp
   ${CMAKE_SOURCE_DIR}/pos/view.contas_pagar.cpp
-  PROPERTIES UNITY_GROUP balvex_ui_9)
+  PROPERTIES UNITY_GROUP balvex_ui_8)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/app/view.permissao.cpp
   ${CMAKE_SOURCE_DIR}/pos/view.relatorio.cpp
-  PROPERTIES UNITY_GROUP balvex_ui_10)
+  PROPERTIES UNITY_GROUP balvex_ui_9)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/app/QuorRegistroTela.cpp
   ${CMAKE_SOURCE_DIR}/app/QuorRelatorio.cpp
   ${CMAKE_SOURCE_DIR}/app/view.config_padrao.cpp
-  PROPERTIES UNITY_GROUP balvex_ui_11)
+  PROPERTIES UNITY_GROUP balvex_ui_10)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/masterdata/view.cliente_cadastro.cpp
   ${CMAKE_SOURCE_DIR}/restaurant/view.pedido.cpp
   ${CMAKE_SOURCE_DIR}/restaurant/view.pedido_lista.cpp
-  PROPERTIES UNITY_GROUP balvex_ui_12)
+  PROPERTIES UNITY_GROUP balvex_ui_11)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/app/QuorApresentadorQt.cpp
   ${CMAKE_SOURCE_DIR}/masterdata/view.busca_cliente.cpp
   ${CMAKE_SOURCE_DIR}/restaurant/libBuscasRestaurante.cpp
-  PROPERTIES UNITY_GROUP balvex_ui_13)
+  PROPERTIES UNITY_GROUP balvex_ui_12)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/app/view.config_dados.cpp
   ${CMAKE_SOURCE_DIR}/masterdata/view.cadastro_simples.cpp
   ${CMAKE_SOURCE_DIR}/masterdata/view.cliente.cpp
-  PROPERTIES UNITY_GROUP balvex_ui_14)
+  PROPERTIES UNITY_GROUP balvex_ui_13)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/app/QuorTeclado.cpp
   ${CMAKE_SOURCE_DIR}/app/view.change_log.cpp
   ${CMAKE_SOURCE_DIR}/app/view.usuario.cpp
   ${CMAKE_SOURCE_DIR}/masterdata/view.fornecedor.cpp
   ${CMAKE_SOURCE_DIR}/masterdata/view.trib.cpp
-  PROPERTIES UNITY_GROUP balvex_ui_15)
+  PROPERTIES UNITY_GROUP balvex_ui_14)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/masterdata/libServicosFiscaisProduto.cpp
   ${CMAKE_SOURCE_DIR}/masterdata/view.busca_cest.cpp
   ${CMAKE_SOURCE_DIR}/masterdata/view.busca_ncm.cpp
-  PROPERTIES UNITY_GROUP balvex_ui_16)
+  PROPERTIES UNITY_GROUP balvex_ui_15)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/app/libBotao.cpp
   ${CMAKE_SOURCE_DIR}/app/view.input_doc.cpp
@@ -364,22 +363,28 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/app/view.padrao.cpp
   ${CMAKE_SOURCE_DIR}/masterdata/view.busca_vendedor.cpp
   ${CMAKE_SOURCE_DIR}/pos/view.contas_pagar_detalhe.cpp
-  PROPERTIES UNITY_GROUP balvex_ui_17)
+  PROPERTIES UNITY_GROUP balvex_ui_16)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/app/libCombos.cpp
   ${CMAKE_SOURCE_DIR}/pos/view.janelas_caixa.cpp
-  PROPERTIES UNITY_GROUP balvex_ui_18)
+  PROPERTIES UNITY_GROUP balvex_ui_17)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/restaurant/view.itens_base.cpp
   ${CMAKE_SOURCE_DIR}/restaurant/view.mesa.cpp
-  PROPERTIES UNITY_GROUP balvex_ui_19)
+  PROPERTIES UNITY_GROUP balvex_ui_18)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/issuing/nfe/view.gerador_chaves_fiscais.cpp
   ${CMAKE_SOURCE_DIR}/issuing/nfe/view.nf_relatorio_envio_xml.cpp
-  PROPERTIES UNITY_GROUP balvex_ui_20)
+  PROPERTIES UNITY_GROUP balvex_ui_19)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/app/view.sobre.cpp
   ${CMAKE_SOURCE_DIR}/pos/view.vendas_comum.cpp
+  PROPERTIES UNITY_GROUP balvex_ui_20)
+set_source_files_properties(
+  ${CMAKE_SOURCE_DIR}/masterdata/view.busca_produto.cpp
+  ${CMAKE_SOURCE_DIR}/masterdata/view.cadastro_cliente_fornecedor.cpp
+  ${CMAKE_SOURCE_DIR}/masterdata/view.lista_cliente_fornecedor.cpp
+  ${CMAKE_SOURCE_DIR}/masterdata/view.vendedor.cpp
   PROPERTIES UNITY_GROUP balvex_ui_21)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/masterdata/view.busca_fornecedor.cpp
@@ -388,23 +393,17 @@ set_source_files_properties(
   PROPERTIES UNITY_GROUP balvex_ui_22)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/masterdata/libFiltroProduto.cpp
-  ${CMAKE_SOURCE_DIR}/masterdata/view.busca_produto.cpp
-  ${CMAKE_SOURCE_DIR}/masterdata/view.cadastro_cliente_fornecedor.cpp
-  ${CMAKE_SOURCE_DIR}/masterdata/view.lista_cliente_fornecedor.cpp
-  ${CMAKE_SOURCE_DIR}/masterdata/view.vendedor.cpp
-  PROPERTIES UNITY_GROUP balvex_ui_23)
-set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/masterdata/view.ajuste_trib_inter.cpp
   ${CMAKE_SOURCE_DIR}/masterdata/view.busca_base.cpp
-  PROPERTIES UNITY_GROUP balvex_ui_24)
+  PROPERTIES UNITY_GROUP balvex_ui_23)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/pos/view.abertura_caixa.cpp
   ${CMAKE_SOURCE_DIR}/pos/view.ajuste_preco.cpp
-  PROPERTIES UNITY_GROUP balvex_ui_25)
+  PROPERTIES UNITY_GROUP balvex_ui_24)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/masterdata/view.produto_grupo.cpp
   ${CMAKE_SOURCE_DIR}/pos/view.despesa_grupo.cpp
-  PROPERTIES UNITY_GROUP balvex_ui_26)
+  PROPERTIES UNITY_GROUP balvex_ui_25)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/tests/app/ConfigTelaTest.cpp
   ${CMAKE_SOURCE_DIR}/tests/app/QuorArquivosFirebirdTest.cpp
@@ -468,10 +467,6 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/tests/fiscal/ConversaoDFeTest.cpp
   PROPERTIES UNITY_GROUP test_fiscal_1)
 set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/tests/fiscal/EventoNFeTest.cpp
-  ${CMAKE_SOURCE_DIR}/tests/fiscal/NFeModeloTest.cpp
-  PROPERTIES UNITY_GROUP test_fiscal_2)
-set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/tests/issuing/NumeracaoConcorrenteTest.cpp
   ${CMAKE_SOURCE_DIR}/tests/issuing/RegistrosNFTest.cpp
   PROPERTIES UNITY_GROUP test_issuing_1)
@@ -480,16 +475,12 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/tests/issuing/NFEnviosTelaTest.cpp
   PROPERTIES UNITY_GROUP test_issuing_2)
 set_source_files_properties(
+  ${CMAKE_SOURCE_DIR}/tests/issuing/NFControllerTest.cpp
   ${CMAKE_SOURCE_DIR}/tests/issuing/NFFilhosTest.cpp
-  ${CMAKE_SOURCE_DIR}/tests/issuing/NFImportaClonaTest.cpp
   ${CMAKE_SOURCE_DIR}/tests/issuing/NFItensTest.cpp
   ${CMAKE_SOURCE_DIR}/tests/issuing/NFModelTest.cpp
   ${CMAKE_SOURCE_DIR}/tests/issuing/NFSituacaoTest.cpp
   PROPERTIES UNITY_GROUP test_issuing_3)
-set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/tests/issuing/NFControllerTest.cpp
-  ${CMAKE_SOURCE_DIR}/tests/issuing/NFImportaXMLTest.cpp
-  PROPERTIES UNITY_GROUP test_issuing_4)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/tests/masterdata/ClienteModelTest.cpp
   ${CMAKE_SOURCE_DIR}/tests/masterdata/ProdutoTest.cpp
@@ -507,18 +498,8 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/tests/platform/ValidaIETest.cpp
   PROPERTIES UNITY_GROUP test_platform_1)
 set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/tests/ponte/ConfiguracaoPonteTest.cpp
-  ${CMAKE_SOURCE_DIR}/tests/ponte/ConsultasPonteTest.cpp
-  ${CMAKE_SOURCE_DIR}/tests/ponte/ImpressaoNFTest.cpp
-  PROPERTIES UNITY_GROUP test_ponte_1)
-set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/tests/ponte/EmailPonteTest.cpp
-  ${CMAKE_SOURCE_DIR}/tests/ponte/PreencheNFTest.cpp
-  ${CMAKE_SOURCE_DIR}/tests/ponte/ValidaNFTest.cpp
-  PROPERTIES UNITY_GROUP test_ponte_2)
-set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/tests/pos/CupomCaixaTest.cpp
-  ${CMAKE_SOURCE_DIR}/tests/pos/VendaModelosTest.cpp
+  ${CMAKE_SOURCE_DIR}/tests/pos/MovimentoCaixaTest.cpp
   PROPERTIES UNITY_GROUP test_pos_1)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/tests/pos/AjusteCarrinhoTest.cpp
@@ -591,21 +572,20 @@ set_source_files_properties(
 # Com "using" no escopo do arquivo: vão por último no grupo.
 set(BALVEX_UNITY_ULTIMOS
   ${CMAKE_SOURCE_DIR}/fiscal/mdfe/DoxMDFe.XmlWriter.cpp
-  ${CMAKE_SOURCE_DIR}/fiscal/cte/pcteRetEventoCTe.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/nfe/DoxNFeWebServicesAutorizacao.cpp
+  ${CMAKE_SOURCE_DIR}/fiscal/cte/pcteRetEventoCTe.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/cte/pcteCTeR.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/nfe/DoxNFeWebServices.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/engine/pcnRetConsCad.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/nfe/pcnNFeWReforma.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/nfe/pcnNFeW.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/nfe/pcnNFeWImposto.cpp
-  ${CMAKE_SOURCE_DIR}/fiscal/nfe/pcnNFeWProduto.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/nfe/pcnNFeWTributos.cpp
+  ${CMAKE_SOURCE_DIR}/fiscal/nfe/pcnNFeWProduto.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/engine/pcnGerador.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/engine/pcnLeitor.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/engine/DoxXmlWriter.cpp
   ${CMAKE_SOURCE_DIR}/data/QuorDB.cpp
-  ${CMAKE_SOURCE_DIR}/data/FirebirdCliente.cpp
   ${CMAKE_SOURCE_DIR}/restaurant/model.mesa_item.cpp
   ${CMAKE_SOURCE_DIR}/restaurant/model.pedido_item.cpp
   ${CMAKE_SOURCE_DIR}/restaurant/model.pedido.cpp
@@ -629,8 +609,6 @@ set(BALVEX_UNITY_ULTIMOS
   ${CMAKE_SOURCE_DIR}/app/view.config_dados.cpp
   ${CMAKE_SOURCE_DIR}/restaurant/view.mesa_item.cpp
   ${CMAKE_SOURCE_DIR}/restaurant/view.itens_base.cpp
-  ${CMAKE_SOURCE_DIR}/tests/fiscal/EventoNFeTest.cpp
-  ${CMAKE_SOURCE_DIR}/tests/ponte/EmailPonteTest.cpp
   ${CMAKE_SOURCE_DIR}/tests/restaurante/MesaTelasTest.cpp
   ${CMAKE_SOURCE_DIR}/tests/vendas/ItensVendaTelaTest.cpp
   ${CMAKE_SOURCE_DIR}/tests/vendas/ListaVendasTelaTest.cpp
