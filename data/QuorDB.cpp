@@ -599,8 +599,16 @@ void TQuorQuery::Close()
 {
     m_ativo = false;
     m_linhas.clear();
-    m_campos.clear();
+    PoeCampos({});
     m_linha = 0;
+}
+
+void TQuorQuery::PoeCampos(const QStringList& campos)
+{
+    m_campos = campos;
+    m_indiceCampos.clear();
+    // Nome repetido (junções com "*"): vale a primeira coluna, como na busca.
+    for (int i = campos.size() - 1; i >= 0; --i) m_indiceCampos.insert(campos[i].toUpper(), i);
 }
 
 void TQuorQuery::SoltaComando()
@@ -643,7 +651,13 @@ const TValorBanco& TQuorQuery::ValorAtual(int indice) const
 
 int TQuorQuery::FieldIndex(const QString& nome) const
 {
+    // Os nomes vêm quase sempre como o banco os devolve (maiúsculas): acha
+    // direto, sem percorrer as colunas a cada campo lido.
+    auto it = m_indiceCampos.constFind(nome);
+    if (it != m_indiceCampos.cend()) return *it;
     const QString chave = nome.trimmed();
+    it = m_indiceCampos.constFind(chave.toUpper());
+    if (it != m_indiceCampos.cend()) return *it;
     for (int i = 0; i < m_campos.size(); ++i) {
         if (m_campos[i].compare(chave, Qt::CaseInsensitive) == 0) return i;
     }
@@ -1101,7 +1115,7 @@ void TQuorQuery::Executa(bool abrir)
         } else if (m_tipoComando == isc_info_sql_stmt_select || m_tipoComando == isc_info_sql_stmt_select_for_upd) {
             m_afetadas = int64_t(m_linhas.size());
         }
-        m_campos = campos;
+        PoeCampos(campos);
         m_ativo = true;
         m_linha = 0;
     } catch (const std::exception& e) {

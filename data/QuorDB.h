@@ -20,6 +20,7 @@
 #include <QByteArray>
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -254,6 +255,7 @@ private:
     void ExecutaRelativo(bool abrir);
     void Prepara();
     void SoltaComando();
+    void PoeCampos(const QStringList& campos);
     const TValorBanco& ValorAtual(int indice) const;
 
     TQuorConexao& m_conexao;
@@ -268,6 +270,7 @@ private:
     bool m_ativo = false;
     int64_t m_afetadas = 0;
     QStringList m_campos;
+    QHash<QString, int> m_indiceCampos;     // nome em maiúsculas -> primeira coluna com ele
     std::vector<std::vector<TValorBanco>> m_linhas;
     int m_linha = 0;
 };

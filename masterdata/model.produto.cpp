@@ -11,7 +11,6 @@
 #include "masterdata/model.produto_listas.h"
 #include "masterdata/thread.produto_get.h"
 
-#include <QHash>
 #include <QStandardItemModel>
 
 namespace {
@@ -145,16 +144,8 @@ std::shared_ptr<IProduto> LeProdutoCompleto(TQuorQuery& q, int id)
 
     // Sem linha, cada campo vale o vazio do seu tipo.
     const bool temLinha = !q.Eof();
-    QHash<QString, int> colunas;
-    if (temLinha) {
-        const QStringList nomes = q.FieldNames();
-        for (int i = 0; i < nomes.size(); ++i) colunas.insert(nomes[i].toUpper(), i);
-    }
     auto campo = [&](const char* nome) -> TValorBanco {
-        if (!temLinha) return TValorBanco();
-        const QString chave = QString::fromLatin1(nome);
-        const auto it = colunas.constFind(chave);
-        return it == colunas.cend() ? q.FieldByName(chave).Valor() : q.Fields(*it).Valor();
+        return temLinha ? q.FieldByName(QString::fromLatin1(nome)).Valor() : TValorBanco();
     };
     auto texto = [&](const char* nome) { return campo(nome).AsString(); };
     auto inteiro = [&](const char* nome) { return campo(nome).AsInteger(); };

@@ -145,6 +145,23 @@ int ReservaNumero(TQuorDB& db, const QString& campo, int modelo, const QString& 
     return numero;
 }
 
+// Conferências de uma NF nova ou editada antes de gravar (avisam na recusa).
+bool ModeloValidoParaSalvar(int modelo)
+{
+    if (modelo == 65 || modelo == 55) return true;
+    Aviso(QStringLiteral("salvar"), __LINE__, QStringLiteral("Modelo da NF inválido (use 65 ou 55)!"));
+    return false;
+}
+
+bool SerieValidaParaSalvar(const INF& nf)
+{
+    int valorSerie = 0;
+    NormalizaSerieNF(nf.GetSERIE(), &valorSerie);
+    if (nf.GetSERIE().trimmed().isEmpty() || (valorSerie >= 0 && valorSerie <= 999)) return true;
+    Aviso(QStringLiteral("salvar"), __LINE__, QStringLiteral("Série inválida (use de 0 a 999)!"));
+    return false;
+}
+
 // Texto que vai para coluna opcional: NULL quando em branco.
 void TextoOuNulo(TQuorQuery& q, const QString& nome, const QString& valor)
 {
@@ -586,10 +603,7 @@ bool TNFModel::salvar(int& id)
         return false;
     }
     const int modelo = FNF->GetMODELO();
-    if (modelo != 65 && modelo != 55) {
-        Aviso(QStringLiteral("salvar"), __LINE__, QStringLiteral("Modelo da NF inválido (use 65 ou 55)!"));
-        return false;
-    }
+    if (!ModeloValidoParaSalvar(modelo)) return false;
     if (FAcao != 1 && FAcao != 2) {
         Aviso(QStringLiteral("salvar"), __LINE__, QStringLiteral("Ação inválida para salvar a NF!"));
         return false;
@@ -598,12 +612,7 @@ bool TNFModel::salvar(int& id)
         Aviso(QStringLiteral("salvar"), __LINE__, QStringLiteral("NF sem ID para editar!"));
         return false;
     }
-    int valorSerie = 0;
-    NormalizaSerieNF(FNF->GetSERIE(), &valorSerie);
-    if (!FNF->GetSERIE().trimmed().isEmpty() && (valorSerie < 0 || valorSerie > 999)) {
-        Aviso(QStringLiteral("salvar"), __LINE__, QStringLiteral("Série inválida (use de 0 a 999)!"));
-        return false;
-    }
+    if (!SerieValidaParaSalvar(*FNF)) return false;
     if (FAcao == 2 && FNF->GetNNF() != 0 && (FNF->GetNNF() < 1 || FNF->GetNNF() > 999999999)) {
         Aviso(QStringLiteral("salvar"), __LINE__, QStringLiteral("Número da NF inválido (use de 1 a 999999999)!"));
         return false;
@@ -1544,17 +1553,7 @@ bool TNFModel::clona(int idAntigo, int& idNovo)
 int InsereNFNaTransacao(TQuorDB& db, const std::shared_ptr<INF>& nf, int& numero)
 {
     numero = 0;
-    const int modelo = nf ? nf->GetMODELO() : 0;
-    if (modelo != 65 && modelo != 55) {
-        Aviso(QStringLiteral("salvar"), __LINE__, QStringLiteral("Modelo da NF inválido (use 65 ou 55)!"));
-        return 0;
-    }
-    int valorSerie = 0;
-    NormalizaSerieNF(nf->GetSERIE(), &valorSerie);
-    if (!nf->GetSERIE().trimmed().isEmpty() && (valorSerie < 0 || valorSerie > 999)) {
-        Aviso(QStringLiteral("salvar"), __LINE__, QStringLiteral("Série inválida (use de 0 a 999)!"));
-        return 0;
-    }
+    if (!ModeloValidoParaSalvar(nf ? nf->GetMODELO() : 0) || !SerieValidaParaSalvar(*nf)) return 0;
     TNFModel model;
     model.DefinirAcao(1).DefinirNF(nf);
     int id = 0;

@@ -329,22 +329,11 @@ void AplicaItemNovo(const std::shared_ptr<INFItem>& item, const TItemNovo& n, in
     item->SetVUNTRIB(n.vUnTrib);
 }
 
-// Campos da linha atual de uma consulta pelo nome, com as posições das
-// colunas achadas uma vez (a nota inteira lê muitas linhas da mesma consulta).
+// Campos da linha atual de uma consulta pelo nome.
 class TLinhaItem {
 public:
-    explicit TLinhaItem(const TQuorQuery& q) : m_q(q)
-    {
-        const QStringList nomes = q.FieldNames();
-        for (int c = 0; c < nomes.size(); ++c) m_colunas.insert(nomes[c].toUpper(), c);
-    }
-    const TValorBanco& Valor(const char* nome) const
-    {
-        const QString chave = QString::fromLatin1(nome);
-        const auto it = m_colunas.constFind(chave);
-        if (it == m_colunas.cend()) return m_q.FieldByName(chave).Valor(); // lança: coluna que não existe
-        return m_q.Fields(*it).Valor();
-    }
+    explicit TLinhaItem(const TQuorQuery& q) : m_q(q) {}
+    const TValorBanco& Valor(const char* nome) const { return m_q.FieldByName(QString::fromLatin1(nome)).Valor(); }
     int i(const char* c) const { return Valor(c).AsInteger(); }
     int16_t s(const char* c) const { return int16_t(Valor(c).AsInteger()); }
     QString t(const char* c) const { return Valor(c).AsString(); }
@@ -352,7 +341,6 @@ public:
 
 private:
     const TQuorQuery& m_q;
-    QHash<QString, int> m_colunas;
 };
 
 // Tabelas de impostos do item, na ordem de leitura.
