@@ -109,6 +109,28 @@ std::string ParaUtf8(const QString& s)
     return r;
 }
 
+// O texto em UTF-8 (como ParaUtf8) entregue a f; os curtos só em ASCII (os
+// nomes dos elementos) passam por um espaço da pilha, sem texto intermediário.
+template <class F>
+auto ComUtf8(const QString& s, F&& f)
+{
+    char buf[64];
+    const qsizetype n = s.size();
+    if (n <= qsizetype(sizeof(buf))) {
+        const QChar* c = s.constData();
+        qsizetype i = 0;
+        for (; i < n; ++i) {
+            const char16_t u = c[i].unicode();
+            if (u == 0) return f(std::string_view(buf, size_t(i)));
+            if (u >= 0x80) break;
+            buf[i] = char(u);
+        }
+        if (i == n) return f(std::string_view(buf, size_t(n)));
+    }
+    const std::string r = ParaUtf8(s);
+    return f(std::string_view(r));
+}
+
 QString DeUtf8(std::string_view s)
 {
     return QString::fromUtf8(s.data(), qsizetype(s.size()));
@@ -1080,7 +1102,15 @@ void TDoxXmlNode::SetContentUtf8(const char* texto, size_t tamanho)
         m_valor.append(texto, tamanho);
         return;
     }
-    AppendChild(m_document->NovoNo(TForma::Texto, std::string_view(texto, tamanho)));
+    std::unique_ptr<TDoxXmlNode> no = m_document->NovoNo(TForma::Texto, std::string_view(texto, tamanho));
+    if (m_children.Count() == 0) {
+        // primeiro filho: nada com que fundir
+        TArenaNos* arena = Arena();
+        Anexado(no.get(), arena);
+        m_children.Add(std::move(no), arena);
+        return;
+    }
+    AppendChild(std::move(no));
 }
 
 TDoxXmlNode* TDoxXmlNode::AddCDATA(const QString& texto)
@@ -1359,7 +1389,8 @@ std::unique_ptr<TDoxXmlNode> TDoxXmlDocument::CreateElement(const QString& nome,
                                                             const QString& prefixo)
 {
     if (!m_arvore) {
-        std::unique_ptr<TDoxXmlNode> e = NovoNo(TDoxXmlNode::TForma::Elemento, ParaUtf8(nome));
+        std::unique_ptr<TDoxXmlNode> e =
+            ComUtf8(nome, [&](std::string_view n) { return NovoNo(TDoxXmlNode::TForma::Elemento, n); });
         if (!ns.isEmpty()) e->SetNamespace(ns, prefixo);
         return e;
     }

@@ -149,7 +149,8 @@ bool TDoxXmlWriter::AddNodeDireto(TTipoCampoXml tipo, const QString& tag, int mi
     }
     if (op.SomenteValidar) return true;
     if (c.vazio && ocorrencias != 1) return true;
-    elemento = CreateElement(tag.trimmed());
+    const bool espacoNasPontas = !tag.isEmpty() && (tag.front().isSpace() || tag.back().isSpace());
+    elemento = CreateElement(espacoNasPontas ? tag.trimmed() : tag);
     if (!c.vazio) elemento->SetContentUtf8(c.texto.data(), c.texto.size());
     return true;
 }

@@ -125,6 +125,10 @@ TEST(XmlWriter, AddNodeAlertasComIdentificadorEDescricao)
               QStringLiteral("  Descrição  "));
     EXPECT_EQ(Xml(cnpj), QStringLiteral("<CNPJ></CNPJ>"));
     EXPECT_EQ(Xml(uf), QStringLiteral("<UF>SPX</UF>"));
+    // campo sem alerta (caminho direto) com espaços em volta do nome do elemento
+    EXPECT_EQ(Xml(w.AddNode(T::tcTexto, QStringLiteral("C03"), QStringLiteral(" xNome\t"), 2, 60, 1,
+                            QStringLiteral("EMPRESA"))),
+              QStringLiteral("<xNome>EMPRESA</xNome>"));
     EXPECT_EQ(w.ListaDeAlertas,
               QStringList({QStringLiteral("TAG:%TAGNIVEL% ID:HP28/CNPJ() - Nenhum valor informado."),
                            QStringLiteral("TAG:%TAGNIVEL% ID:HP27/UF() - Tamanho maior que o máximo permitido [SPX]."),
