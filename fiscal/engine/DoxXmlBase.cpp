@@ -807,18 +807,86 @@ void Preencher(std::string& s, int min)
     if (qsizetype(s.size()) < min) s.insert(0, size_t(min) - s.size(), '0');
 }
 
-} // namespace
-
-bool FormatarCampoUtf8(TFormaCampo forma, int casas, const QVariant& valor, int ocorrencias, int min, int max,
-                       QChar separadorDecimal, bool suprimirDecimais, TCampoUtf8& c)
+void IniciarCampo(TCampoUtf8& c, int min, int max)
 {
-    std::string& t = c.texto;
-    t.clear();
+    c.texto.clear();
     c.vazio = false;
     c.digitosInvalidos = false;
     c.excedeCasas = false;
     c.min = min;
     c.max = max;
+}
+
+bool FormaDeTexto(TFormaCampo forma)
+{
+    return forma == TFormaCampo::Texto || forma == TFormaCampo::TextoSemAjuste
+        || forma == TFormaCampo::TextoNumerico || forma == TFormaCampo::Digitos;
+}
+
+// Fim das formas de texto: vazio, zeros à esquerda, só algarismos.
+void FecharTexto(TFormaCampo forma, TCampoUtf8& c)
+{
+    std::string& t = c.texto;
+    c.vazio = t.empty();
+    if (forma == TFormaCampo::TextoNumerico) Preencher(t, c.min);
+    if (forma == TFormaCampo::Digitos) {
+        bool soDigitos = !t.empty();
+        for (char ch : t)
+            if (ch < '0' || ch > '9') soDigitos = false;
+        c.digitosInvalidos = !soDigitos;
+    }
+}
+
+// Começo da forma decimal: separador aceito e limites com o separador.
+bool IniciarDecimal(int casas, QChar separadorDecimal, bool suprimirDecimais, TCampoUtf8& c)
+{
+    const char16_t sep = separadorDecimal.unicode();
+    if (sep < 0x20 || sep > 0x7E || casas < 0 || casas > 36) return false;
+    if (!suprimirDecimais) {
+        c.min += 1;
+        c.max += 1;
+    }
+    return true;
+}
+
+void DecimalDeCurrency(const Currency& valor, int casas, QChar separadorDecimal, bool suprimirDecimais,
+                       int ocorrencias, TCampoUtf8& c)
+{
+    char buf[64];
+    bool zero = false;
+    const int n = EscreverCurrency(buf, valor.Bruto(), casas, char(separadorDecimal.unicode()), suprimirDecimais,
+                                   c.excedeCasas, zero);
+    c.texto.assign(buf, size_t(n));
+    c.vazio = zero && ocorrencias == 0;
+}
+
+} // namespace
+
+bool FormatarCampoUtf8(TFormaCampo forma, int, const QString& valor, int, int min, int max, QChar, bool,
+                       TCampoUtf8& c)
+{
+    IniciarCampo(c, min, max);
+    if (!FormaDeTexto(forma)) return false;
+    if (!TextoAscii(valor, forma != TFormaCampo::TextoSemAjuste, c.texto)) return false;
+    FecharTexto(forma, c);
+    return true;
+}
+
+bool FormatarCampoUtf8(TFormaCampo forma, int casas, const Currency& valor, int ocorrencias, int min, int max,
+                       QChar separadorDecimal, bool suprimirDecimais, TCampoUtf8& c)
+{
+    IniciarCampo(c, min, max);
+    if (forma != TFormaCampo::Decimal || !IniciarDecimal(casas, separadorDecimal, suprimirDecimais, c)) return false;
+    DecimalDeCurrency(valor, casas, separadorDecimal, suprimirDecimais, ocorrencias, c);
+    Preencher(c.texto, c.min);
+    return true;
+}
+
+bool FormatarCampoUtf8(TFormaCampo forma, int casas, const QVariant& valor, int ocorrencias, int min, int max,
+                       QChar separadorDecimal, bool suprimirDecimais, TCampoUtf8& c)
+{
+    std::string& t = c.texto;
+    IniciarCampo(c, min, max);
     switch (forma) {
     case TFormaCampo::Texto:
     case TFormaCampo::TextoSemAjuste:
@@ -835,14 +903,7 @@ bool FormatarCampoUtf8(TFormaCampo forma, int casas, const QVariant& valor, int 
         } else {
             return false;
         }
-        c.vazio = t.empty();
-        if (forma == TFormaCampo::TextoNumerico) Preencher(t, c.min);
-        if (forma == TFormaCampo::Digitos) {
-            bool soDigitos = !t.empty();
-            for (char ch : t)
-                if (ch < '0' || ch > '9') soDigitos = false;
-            c.digitosInvalidos = !soDigitos;
-        }
+        FecharTexto(forma, c);
         return true;
     }
     case TFormaCampo::Inteiro32:
@@ -856,20 +917,12 @@ bool FormatarCampoUtf8(TFormaCampo forma, int casas, const QVariant& valor, int 
         return true;
     }
     case TFormaCampo::Decimal: {
-        const char16_t sep = separadorDecimal.unicode();
-        if (sep < 0x20 || sep > 0x7E || casas < 0 || casas > 36) return false;
-        if (!suprimirDecimais) {
-            c.min += 1;
-            c.max += 1;
-        }
+        if (!IniciarDecimal(casas, separadorDecimal, suprimirDecimais, c)) return false;
+        const char sep = char(separadorDecimal.unicode());
         qint64 v = 0;
         if (EhCurrency(valor)) {
-            char buf[64];
-            bool zero = false;
-            const int n = EscreverCurrency(buf, static_cast<const Currency*>(valor.constData())->Bruto(), casas,
-                                           char(sep), suprimirDecimais, c.excedeCasas, zero);
-            t.assign(buf, size_t(n));
-            c.vazio = zero && ocorrencias == 0;
+            DecimalDeCurrency(*static_cast<const Currency*>(valor.constData()), casas, separadorDecimal,
+                              suprimirDecimais, ocorrencias, c);
         } else if (InteiroNativo(valor, v)) {
             Numero(t, v);
             if (!suprimirDecimais && casas > 0) {

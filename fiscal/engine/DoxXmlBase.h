@@ -2,6 +2,7 @@
 // Base comum dos escritores e leitores de XML: tipos de campo, leitura tipada
 // de nós, filtro de texto dos campos, registro e leitura da assinatura XML.
 #include "fiscal/engine/DoxXmlDocument.h"
+#include "platform/Currency.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -172,6 +173,12 @@ struct TCampoUtf8 {
     int max = 0;
 };
 bool FormatarCampoUtf8(TFormaCampo forma, int casas, const QVariant& valor, int ocorrencias, int min, int max,
+                       QChar separadorDecimal, bool suprimirDecimais, TCampoUtf8& campo);
+// O mesmo, com o valor já no tipo (sem QVariant): o texto nas formas de
+// texto e o Currency nas decimais; as outras formas devolvem false.
+bool FormatarCampoUtf8(TFormaCampo forma, int casas, const QString& valor, int ocorrencias, int min, int max,
+                       QChar separadorDecimal, bool suprimirDecimais, TCampoUtf8& campo);
+bool FormatarCampoUtf8(TFormaCampo forma, int casas, const Currency& valor, int ocorrencias, int min, int max,
                        QChar separadorDecimal, bool suprimirDecimais, TCampoUtf8& campo);
 
 // Mensagem de presença e tamanho (vazio, menor, maior) com o sufixo " [valor]".

@@ -6,6 +6,7 @@
 #include <libxml/xmlsave.h>
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 
 namespace {
@@ -108,7 +109,29 @@ std::string ParaUtf8(const QString& s)
     return r;
 }
 
-QString DeUtf8(const std::string& s)
+// O texto em UTF-8 (como ParaUtf8) entregue a f; os curtos só em ASCII (os
+// nomes dos elementos) passam por um espaço da pilha, sem texto intermediário.
+template <class F>
+auto ComUtf8(const QString& s, F&& f)
+{
+    char buf[64];
+    const qsizetype n = s.size();
+    if (n <= qsizetype(sizeof(buf))) {
+        const QChar* c = s.constData();
+        qsizetype i = 0;
+        for (; i < n; ++i) {
+            const char16_t u = c[i].unicode();
+            if (u == 0) return f(std::string_view(buf, size_t(i)));
+            if (u >= 0x80) break;
+            buf[i] = char(u);
+        }
+        if (i == n) return f(std::string_view(buf, size_t(n)));
+    }
+    const std::string r = ParaUtf8(s);
+    return f(std::string_view(r));
+}
+
+QString DeUtf8(std::string_view s)
 {
     return QString::fromUtf8(s.data(), qsizetype(s.size()));
 }
@@ -118,9 +141,14 @@ const xmlChar* X(const std::string& s)
     return reinterpret_cast<const xmlChar*>(s.c_str());
 }
 
+const xmlChar* X(const TTextoNo& s)
+{
+    return reinterpret_cast<const xmlChar*>(s.c_str());
+}
+
 // Texto de um nó: só "<", ">", "&" e CR viram entidades (a libxml2 com a
 // codificação definida).
-void EscaparTexto(std::string& saida, const std::string& texto)
+void EscaparTexto(std::string& saida, std::string_view texto)
 {
     const char* p = texto.data();
     const char* fim = p + texto.size();
@@ -246,7 +274,7 @@ void AspasNamespace(std::string& saida, const std::string& texto)
 }
 
 // Seção CDATA; um "]]>" de dentro divide a seção em duas.
-void GravarCDATA(std::string& saida, const std::string& texto)
+void GravarCDATA(std::string& saida, const TTextoNo& texto)
 {
     if (texto.empty()) {
         saida += "<![CDATA[]]>";
@@ -330,8 +358,23 @@ TDoxXmlAttribute* TDoxXMLAttributeList::Items(const QString& nome) const
 
 // ---------------------------------------------------------------- namespace
 
+namespace {
+std::atomic<int64_t> g_extras{0};
+void ContarExtra(int64_t n)
+{
+    g_extras.fetch_add(n, std::memory_order_relaxed);
+}
+} // namespace
+
+TDoxXmlNamespace::TDoxXmlNamespace(TDoxXmlNode* node, std::string uri, std::string prefixo)
+    : m_node(node), m_uri(std::move(uri)), m_prefixo(std::move(prefixo)), m_montado(true)
+{
+    ContarExtra(1);
+}
+
 TDoxXmlNamespace::~TDoxXmlNamespace()
 {
+    if (m_montado) ContarExtra(-1);
     if (!m_ns) return;
     xmlNodePtr no = m_node ? m_node->XmlNode() : nullptr;
     if (no && no->type == XML_ELEMENT_NODE) {
@@ -366,8 +409,15 @@ QString TDoxXmlNamespace::Uri() const
 
 // ---------------------------------------------------------------- atributo
 
+TDoxXmlAttribute::TDoxXmlAttribute(TDoxXmlNode* node, std::string nome, std::string valor)
+    : m_node(node), m_nome(std::move(nome)), m_valor(std::move(valor)), m_montado(true)
+{
+    ContarExtra(1);
+}
+
 TDoxXmlAttribute::~TDoxXmlAttribute()
 {
+    if (m_montado) ContarExtra(-1);
     if (m_attr) xmlRemoveProp(m_attr);
     m_attr = nullptr;
 }
@@ -389,9 +439,29 @@ QString TDoxXmlAttribute::Content() const
 
 // ---------------------------------------------------------------- blocos de nós
 
+namespace {
+
+std::atomic<int64_t> g_blocosDeNos{0};
+std::atomic<int64_t> g_blocosDeDados{0};
+std::atomic<int64_t> g_arenas{0};
+std::atomic<int64_t> g_largadas{0};
+
+} // namespace
+
+TMemoriaNos MemoriaNos()
+{
+    TMemoriaNos m;
+    m.blocosDeNos = g_blocosDeNos.load();
+    m.blocosDeDados = g_blocosDeDados.load();
+    m.arenas = g_arenas.load();
+    m.extras = g_extras.load();
+    m.largadas = g_largadas.load();
+    return m;
+}
+
 #if defined(__SANITIZE_ADDRESS__)
-// Sob o sanitizador cada nó é uma alocação própria, para que uso depois de
-// liberar e vazamento de nó continuem apontados nó a nó.
+// Sob o sanitizador cada nó, texto e lista é uma alocação própria, liberada
+// nó a nó, para que uso depois de liberar e vazamento continuem apontados.
 void* TDoxXmlNode::operator new(size_t tamanho)
 {
     return ::operator new(tamanho);
@@ -401,34 +471,100 @@ void TDoxXmlNode::operator delete(void* p) noexcept
 {
     ::operator delete(p);
 }
+
+void TDoxXmlNode::operator delete(TDoxXmlNode* p, std::destroying_delete_t) noexcept
+{
+    p->~TDoxXmlNode();
+    ::operator delete(p);
+}
+
+void* AlocarNoNo(TArenaNos*, size_t tamanho)
+{
+    void* p = std::malloc(tamanho ? tamanho : 1);
+    if (!p) throw std::bad_alloc();
+    return p;
+}
+
+void LiberarDoNo(TArenaNos*, void* p) noexcept
+{
+    std::free(p);
+}
+
+TArenaNos* TDoxXmlNode::Arena() const
+{
+    return nullptr;
+}
+
+void TDoxXmlNode::Anexado(TDoxXmlNode*, TArenaNos*) {}
+
+void TDoxXmlNode::Registrar() {}
+
+namespace {
+std::vector<TDoxXmlNode*>& RegistroDaArena(TArenaNos*)
+{
+    static std::vector<TDoxXmlNode*> nenhum;
+    return nenhum;
+}
+void DescontarPendentesDaThread() {}
+} // namespace
+
+std::unique_ptr<TDoxXmlNode> TDoxXmlDocument::NovoNo(TDoxXmlNode::TForma forma, std::string_view valor)
+{
+    return std::unique_ptr<TDoxXmlNode>(new TDoxXmlNode(this, forma, valor, nullptr));
+}
+
+TArenaNos* TDoxXmlDocument::ArenaAtual()
+{
+    return nullptr;
+}
+
+void TDoxXmlDocument::LiberarRaiz()
+{
+    m_root.reset();
+}
 #else
 namespace {
 
-// Os nós montados são cortados em sequência de blocos de cada thread, sem uma
-// alocação do sistema por nó. Cada nó leva antes de si o endereço do seu
-// bloco; o bloco conta os nós liberados e volta ao sistema quando o último
-// sai (em qualquer thread) e a thread já passou para outro bloco. Liberar um
-// documento então só devolve blocos inteiros, e um nó que sobrevive ao
-// documento segura apenas o seu bloco.
+// Os nós são cortados em sequência de blocos de 64 KB, sem uma alocação do
+// sistema por nó. Cada nó leva antes de si o endereço do seu bloco; o bloco
+// conta os nós liberados e volta ao sistema quando o último sai (em qualquer
+// thread) e quem corta dele já passou para outro bloco.
+//
+// Os nós montados de um documento vêm da arena dele, que também guarda os
+// textos e as listas desses nós. Enquanto nenhum nó da arena está fora da
+// árvore do documento (solto, anexado a outro documento) e a árvore não
+// recebeu nós de outra arena, liberar o documento devolve os blocos da arena
+// de uma vez, sem visitar os nós. Senão os nós saem um a um, como os dos
+// blocos de cada thread (invólucros de documentos lidos), e a arena segue
+// viva enquanto houver nó dela.
 constexpr size_t TAMANHO_BLOCO_NOS = 64 * 1024;
-// Enquanto a thread corta nós do bloco, o contador guarda esta reserva menos
-// os nós já liberados; ao trocar de bloco a thread tira a reserva e põe os
+constexpr size_t TAMANHO_BLOCO_DADOS = 64 * 1024;
+// Enquanto há quem corte nós do bloco, o contador guarda esta reserva menos
+// os nós já liberados; ao deixar o bloco, quem corta tira a reserva e põe os
 // nós que cortou, e quem levar o contador a zero devolve o bloco.
 constexpr int64_t RESERVA_BLOCO = int64_t(1) << 48;
 
 struct TBlocoNos {
     std::atomic<int64_t> contador{RESERVA_BLOCO};
+    TArenaNos* arena = nullptr;     // bloco de um documento (nullptr: de uma thread)
+    TBlocoNos* proximo = nullptr;   // os outros blocos da mesma arena
+    int64_t cortados = 0;           // nós cortados (bloco de arena)
 };
 
 constexpr size_t CABECALHO_NO = 16;   // endereço do bloco, nó alinhado em 16
+constexpr size_t INICIO_BLOCO = (sizeof(TBlocoNos) + 15) & ~size_t(15);
 
-void DevolverAoBloco(TBlocoNos* bloco, int64_t quantos)
+TBlocoNos* BlocoDe(const void* no)
 {
-    if (bloco->contador.fetch_sub(quantos, std::memory_order_acq_rel) == quantos) {
-        bloco->~TBlocoNos();
-        std::free(bloco);
-    }
+    return *reinterpret_cast<TBlocoNos* const*>(static_cast<const char*>(no) - CABECALHO_NO);
 }
+
+size_t PassoDoNo(size_t tamanho)
+{
+    return (CABECALHO_NO + tamanho + 15) & ~size_t(15);
+}
+
+void DevolverAoBloco(TBlocoNos* bloco, int64_t quantos);
 
 struct TCorteNos {
     TBlocoNos* bloco = nullptr;
@@ -463,22 +599,254 @@ struct TCorteNos {
         livre = fim = nullptr;
         DevolverAoBloco(b, RESERVA_BLOCO - cortados);
     }
+    void Liberado(TBlocoNos* b)
+    {
+        if (b != pendente) {
+            DescontarPendentes();
+            pendente = b;
+        }
+        ++liberadosPendentes;
+    }
 };
 
 thread_local TCorteNos t_corteNos;
 
+// O bloco de endereço mais alto de uma arena largada fica para a próxima
+// arena da thread: é ele que segura o topo da memória do processo, e sem ele
+// o alocador devolveria ao sistema a região inteira do documento que saiu,
+// para o documento seguinte tomá-la de volta página a página.
+struct TBlocoGuardado {
+    void* memoria = nullptr;
+    ~TBlocoGuardado() { std::free(memoria); }
+};
+
+thread_local TBlocoGuardado t_blocoGuardado;
+
 } // namespace
+
+class TArenaNos {
+public:
+    TArenaNos() { g_arenas.fetch_add(1, std::memory_order_relaxed); }
+    TArenaNos(const TArenaNos&) = delete;
+    TArenaNos& operator=(const TArenaNos&) = delete;
+
+    void* CortarNo(size_t tamanho)
+    {
+        const size_t passo = PassoDoNo(tamanho);
+        if (size_t(m_fim - m_livre) < passo) NovoBloco();
+        char* p = m_livre;
+        m_livre += passo;
+        ++m_blocos->cortados;
+        *reinterpret_cast<TBlocoNos**>(p) = m_blocos;
+        return p + CABECALHO_NO;
+    }
+
+    void* Dados(size_t tamanho)
+    {
+        tamanho = (tamanho + 15) & ~size_t(15);
+        if (tamanho > TAMANHO_BLOCO_DADOS / 4) {
+            // grande: bloco só dele, na mesma lista
+            auto* b = static_cast<TBlocoDados*>(std::malloc(CABECALHO_DADOS + tamanho));
+            if (!b) throw std::bad_alloc();
+            b->proximo = m_dados;
+            b->grande = true;
+            m_dados = b;
+            g_blocosDeDados.fetch_add(1, std::memory_order_relaxed);
+            return reinterpret_cast<char*>(b) + CABECALHO_DADOS;
+        }
+        if (size_t(m_dadoFim - m_dadoLivre) < tamanho) {
+            auto* b = static_cast<TBlocoDados*>(TomarBloco(TAMANHO_BLOCO_DADOS));
+            b->proximo = m_dados;
+            b->grande = false;
+            m_dados = b;
+            g_blocosDeDados.fetch_add(1, std::memory_order_relaxed);
+            m_dadoLivre = reinterpret_cast<char*>(b) + CABECALHO_DADOS;
+            m_dadoFim = reinterpret_cast<char*>(b) + TAMANHO_BLOCO_DADOS;
+        }
+        char* p = m_dadoLivre;
+        m_dadoLivre += tamanho;
+        return p;
+    }
+
+    void Ref() { m_refs.fetch_add(1, std::memory_order_relaxed); }
+    void Unref()
+    {
+        if (m_refs.fetch_sub(1, std::memory_order_acq_rel) == 1) Destruir();
+    }
+
+    // Nenhum nó cortado daqui vive fora da árvore do documento, e a árvore
+    // não tem nós de outra arena.
+    bool SoNaArvore() const
+    {
+        return !misturado && soltos == soltosLiberados.load(std::memory_order_acquire);
+    }
+
+    // Libera tudo de uma vez (só com SoNaArvore: todo nó vivo da arena é da
+    // árvore que o documento está largando).
+    void Largar()
+    {
+        // descontos pendentes desta thread podem apontar para estes blocos
+        t_corteNos.DescontarPendentes();
+        for (TDoxXmlNode* n : registro) {
+            n->m_attributes.Limpar();
+            n->m_namespaces.Limpar();
+        }
+        registro.clear();
+        void* guardar = nullptr;
+        if (!t_blocoGuardado.memoria) {
+            for (TBlocoNos* b = m_blocos; b; b = b->proximo)
+                if (std::less<void*>()(guardar, b)) guardar = b;
+            for (TBlocoDados* b = m_dados; b; b = b->proximo)
+                if (!b->grande && std::less<void*>()(guardar, b)) guardar = b;
+        }
+        int64_t blocos = 0;
+        for (TBlocoNos* b = m_blocos; b;) {
+            TBlocoNos* proximo = b->proximo;
+            b->~TBlocoNos();
+            if (b != guardar) std::free(b);
+            g_blocosDeNos.fetch_sub(1, std::memory_order_relaxed);
+            ++blocos;
+            b = proximo;
+        }
+        m_blocos = nullptr;
+        for (TBlocoDados* b = m_dados; b;) {
+            TBlocoDados* proximo = b->proximo;
+            if (b != guardar) std::free(b);
+            g_blocosDeDados.fetch_sub(1, std::memory_order_relaxed);
+            b = proximo;
+        }
+        m_dados = nullptr;
+        t_blocoGuardado.memoria = t_blocoGuardado.memoria ? t_blocoGuardado.memoria : guardar;
+        g_largadas.fetch_add(1, std::memory_order_relaxed);
+        // as referências do documento e dos blocos; quem ainda acaba de
+        // liberar um nó solto (em outra thread) solta a sua depois
+        if (m_refs.fetch_sub(blocos + 1, std::memory_order_acq_rel) == blocos + 1) Destruir();
+    }
+
+    // O documento deixa a arena com nós ainda vivos: cada bloco volta ao
+    // sistema com o último nó dele, e a arena com o último bloco.
+    void Aposentar()
+    {
+        for (TBlocoNos* b = m_blocos; b;) {
+            TBlocoNos* proximo = b->proximo;
+            DevolverAoBloco(b, RESERVA_BLOCO - b->cortados);
+            b = proximo;
+        }
+        m_blocos = nullptr;
+        m_livre = m_fim = nullptr;
+        Unref();
+    }
+
+    // Nós cortados e ainda não anexados, menos os anexados (na thread que
+    // mexe no documento); os soltos liberados contam à parte (em qualquer thread).
+    int64_t soltos = 0;
+    std::atomic<int64_t> soltosLiberados{0};
+    bool misturado = false;
+    // Nós com atributos ou declarações (objetos fora da arena).
+    std::vector<TDoxXmlNode*> registro;
+
+private:
+    struct TBlocoDados {
+        TBlocoDados* proximo;
+        bool grande;
+    };
+    static constexpr size_t CABECALHO_DADOS = 16;
+
+    ~TArenaNos()
+    {
+        for (TBlocoDados* b = m_dados; b;) {
+            TBlocoDados* proximo = b->proximo;
+            std::free(b);
+            g_blocosDeDados.fetch_sub(1, std::memory_order_relaxed);
+            b = proximo;
+        }
+        g_arenas.fetch_sub(1, std::memory_order_relaxed);
+    }
+    void Destruir() { delete this; }
+
+    void NovoBloco()
+    {
+        void* memoria = TomarBloco(TAMANHO_BLOCO_NOS);
+        auto* b = new (memoria) TBlocoNos;
+        b->arena = this;
+        b->proximo = m_blocos;
+        m_blocos = b;
+        Ref();
+        g_blocosDeNos.fetch_add(1, std::memory_order_relaxed);
+        m_livre = static_cast<char*>(memoria) + INICIO_BLOCO;
+        m_fim = static_cast<char*>(memoria) + TAMANHO_BLOCO_NOS;
+    }
+
+    static void* TomarBloco(size_t tamanho)
+    {
+        static_assert(TAMANHO_BLOCO_NOS == TAMANHO_BLOCO_DADOS, "um bloco guardado serve aos dois");
+        void* memoria = t_blocoGuardado.memoria;
+        t_blocoGuardado.memoria = nullptr;
+        if (!memoria) memoria = std::malloc(tamanho);
+        if (!memoria) throw std::bad_alloc();
+        return memoria;
+    }
+
+    // o documento e cada bloco de nós ainda vivo
+    std::atomic<int64_t> m_refs{1};
+    TBlocoNos* m_blocos = nullptr;
+    char* m_livre = nullptr;
+    char* m_fim = nullptr;
+    TBlocoDados* m_dados = nullptr;
+    char* m_dadoLivre = nullptr;
+    char* m_dadoFim = nullptr;
+};
+
+namespace {
+
+void DevolverAoBloco(TBlocoNos* bloco, int64_t quantos)
+{
+    if (bloco->contador.fetch_sub(quantos, std::memory_order_acq_rel) == quantos) {
+        TArenaNos* arena = bloco->arena;
+        bloco->~TBlocoNos();
+        std::free(bloco);
+        g_blocosDeNos.fetch_sub(1, std::memory_order_relaxed);
+        if (arena) arena->Unref();
+    }
+}
+
+std::vector<TDoxXmlNode*>& RegistroDaArena(TArenaNos* arena)
+{
+    return arena->registro;
+}
+
+void DescontarPendentesDaThread()
+{
+    t_corteNos.DescontarPendentes();
+}
+
+} // namespace
+
+void* AlocarNoNo(TArenaNos* arena, size_t tamanho)
+{
+    if (arena) return arena->Dados(tamanho);
+    void* p = std::malloc(tamanho ? tamanho : 1);
+    if (!p) throw std::bad_alloc();
+    return p;
+}
+
+void LiberarDoNo(TArenaNos* arena, void* p) noexcept
+{
+    // o que é da arena sai com ela
+    if (!arena) std::free(p);
+}
 
 void* TDoxXmlNode::operator new(size_t tamanho)
 {
-    const size_t passo = (CABECALHO_NO + tamanho + 15) & ~size_t(15);
+    const size_t passo = PassoDoNo(tamanho);
     TCorteNos& c = t_corteNos;
     if (size_t(c.fim - c.livre) < passo) {
         c.Aposentar();
         void* memoria = std::malloc(TAMANHO_BLOCO_NOS);
         if (!memoria) throw std::bad_alloc();
         c.bloco = new (memoria) TBlocoNos;
-        c.livre = static_cast<char*>(memoria) + ((sizeof(TBlocoNos) + 15) & ~size_t(15));
+        g_blocosDeNos.fetch_add(1, std::memory_order_relaxed);
+        c.livre = static_cast<char*>(memoria) + INICIO_BLOCO;
         c.fim = static_cast<char*>(memoria) + TAMANHO_BLOCO_NOS;
         c.cortados = 0;
     }
@@ -489,16 +857,94 @@ void* TDoxXmlNode::operator new(size_t tamanho)
     return p + CABECALHO_NO;
 }
 
+// Construtor que falhou.
 void TDoxXmlNode::operator delete(void* p) noexcept
 {
-    if (!p) return;
-    TBlocoNos* bloco = *reinterpret_cast<TBlocoNos**>(static_cast<char*>(p) - CABECALHO_NO);
-    TCorteNos& c = t_corteNos;
-    if (bloco != c.pendente) {
-        c.DescontarPendentes();
-        c.pendente = bloco;
+    if (p) t_corteNos.Liberado(BlocoDe(p));
+}
+
+void TDoxXmlNode::operator delete(TDoxXmlNode* p, std::destroying_delete_t) noexcept
+{
+    TBlocoNos* bloco = BlocoDe(p);
+    // Um nó solto da arena sai da conta só depois de descontado do bloco: o
+    // documento que vê a conta zerada pode então devolver os blocos.
+    TArenaNos* arena = p->m_solto ? bloco->arena : nullptr;
+    if (arena) arena->Ref();
+    p->~TDoxXmlNode();
+    t_corteNos.Liberado(bloco);
+    if (arena) {
+        t_corteNos.DescontarPendentes();
+        arena->soltosLiberados.fetch_add(1, std::memory_order_release);
+        arena->Unref();
     }
-    ++c.liberadosPendentes;
+}
+
+TArenaNos* TDoxXmlNode::Arena() const
+{
+    return Montado() ? BlocoDe(this)->arena : nullptr;
+}
+
+void TDoxXmlNode::Anexado(TDoxXmlNode* filho, TArenaNos* destino)
+{
+    if (!destino) return;
+    if (filho->Arena() != destino) {
+        destino->misturado = true;
+    } else if (filho->m_solto) {
+        filho->m_solto = false;
+        --destino->soltos;
+    }
+}
+
+void TDoxXmlNode::Registrar()
+{
+    if (m_registrado) return;
+    TArenaNos* arena = Arena();
+    if (!arena) return;
+    m_indiceRegistro = uint32_t(arena->registro.size());
+    arena->registro.push_back(this);
+    m_registrado = true;
+}
+
+std::unique_ptr<TDoxXmlNode> TDoxXmlDocument::NovoNo(TDoxXmlNode::TForma forma, std::string_view valor)
+{
+    TArenaNos* arena = ArenaAtual();
+    void* memoria = arena->CortarNo(sizeof(TDoxXmlNode));
+    TDoxXmlNode* no;
+    try {
+        no = ::new (memoria) TDoxXmlNode(this, forma, valor, arena);
+    } catch (...) {
+        t_corteNos.Liberado(BlocoDe(memoria));
+        throw;
+    }
+    no->m_solto = true;
+    ++arena->soltos;
+    return std::unique_ptr<TDoxXmlNode>(no);
+}
+
+TArenaNos* TDoxXmlDocument::ArenaAtual()
+{
+    if (!m_arena) m_arena = new TArenaNos;
+    return m_arena;
+}
+
+void TDoxXmlDocument::LiberarRaiz()
+{
+    if (!m_arena) {
+        m_root.reset();
+        return;
+    }
+    TArenaNos* arena = m_arena;
+    m_arena = nullptr;
+    if (m_root && m_root->Arena() == arena && arena->SoNaArvore()) {
+        // a árvore inteira é da arena: sai com ela, sem visitar os nós
+        (void)m_root.release();
+        arena->Largar();
+        return;
+    }
+    m_root.reset();
+    t_corteNos.DescontarPendentes();
+    if (arena->SoNaArvore()) arena->Largar();
+    else arena->Aposentar();
 }
 #endif
 
@@ -513,8 +959,8 @@ TDoxXmlNode::TDoxXmlNode(TDoxXmlDocument* document, _xmlNode* xmlNode)
     Envolver();
 }
 
-TDoxXmlNode::TDoxXmlNode(TDoxXmlDocument* document, TForma forma, std::string valor)
-    : m_document(document), m_forma(forma), m_valor(std::move(valor))
+TDoxXmlNode::TDoxXmlNode(TDoxXmlDocument* document, TForma forma, std::string_view valor, TArenaNos* arena)
+    : m_document(document), m_forma(forma), m_valor(valor.data(), valor.size(), TAlocNo<char>(arena))
 {
 }
 
@@ -534,6 +980,13 @@ TDoxXmlNode::~TDoxXmlNode()
 {
     if (m_children.m_n) TDoxXMLNodeList::Trazer(m_children.m_dados[m_children.m_n - 1]);
     if (m_node) Liberar();
+    if (m_registrado) {
+        std::vector<TDoxXmlNode*>& registro = RegistroDaArena(Arena());
+        TDoxXmlNode* ultimo = registro.back();
+        registro[m_indiceRegistro] = ultimo;
+        ultimo->m_indiceRegistro = m_indiceRegistro;
+        registro.pop_back();
+    }
 }
 
 void TDoxXmlNode::Liberar()
@@ -572,7 +1025,7 @@ void TDoxXmlNode::DefinirDocumento(TDoxXmlDocument* documento)
 QString TDoxXmlNode::Name() const
 {
     if (Montado()) {
-        if (m_forma == TForma::Elemento) return DeUtf8(m_valor);
+        if (m_forma == TForma::Elemento) return DeUtf8(std::string_view(m_valor.data(), m_valor.size()));
         return m_forma == TForma::Texto ? QStringLiteral("text") : QString();
     }
     if (!m_node) return QString();
@@ -593,7 +1046,7 @@ QString TDoxXmlNode::LocalName() const
 QString TDoxXmlNode::Content() const
 {
     if (Montado()) {
-        if (m_forma != TForma::Elemento) return DeUtf8(m_valor);
+        if (m_forma != TForma::Elemento) return DeUtf8(std::string_view(m_valor.data(), m_valor.size()));
         std::string texto;
         JuntarConteudo(texto);
         return DeUtf8(texto);
@@ -605,7 +1058,7 @@ QString TDoxXmlNode::Content() const
 void TDoxXmlNode::JuntarConteudo(std::string& saida) const
 {
     if (m_forma != TForma::Elemento) {
-        saida += m_valor;
+        saida.append(m_valor.data(), m_valor.size());
         return;
     }
     for (const TDoxXmlNode* f : m_children) f->JuntarConteudo(saida);
@@ -615,11 +1068,12 @@ void TDoxXmlNode::SetContent(const QString& valor)
 {
     if (valor.isEmpty()) return;
     if (Montado()) {
+        const std::string texto = ParaUtf8(valor);
         if (m_forma != TForma::Elemento) {
-            m_valor += ParaUtf8(valor);
+            m_valor.append(texto.data(), texto.size());
             return;
         }
-        AppendChild(std::unique_ptr<TDoxXmlNode>(new TDoxXmlNode(m_document, TForma::Texto, ParaUtf8(valor))));
+        AppendChild(m_document->NovoNo(TForma::Texto, texto));
         return;
     }
     if (!m_node) return;
@@ -648,7 +1102,15 @@ void TDoxXmlNode::SetContentUtf8(const char* texto, size_t tamanho)
         m_valor.append(texto, tamanho);
         return;
     }
-    AppendChild(std::unique_ptr<TDoxXmlNode>(new TDoxXmlNode(m_document, TForma::Texto, std::string(texto, tamanho))));
+    std::unique_ptr<TDoxXmlNode> no = m_document->NovoNo(TForma::Texto, std::string_view(texto, tamanho));
+    if (m_children.Count() == 0) {
+        // primeiro filho: nada com que fundir
+        TArenaNos* arena = Arena();
+        Anexado(no.get(), arena);
+        m_children.Add(std::move(no), arena);
+        return;
+    }
+    AppendChild(std::move(no));
 }
 
 TDoxXmlNode* TDoxXmlNode::AddCDATA(const QString& texto)
@@ -708,7 +1170,9 @@ TDoxXmlNode* TDoxXmlNode::AppendChild(std::unique_ptr<TDoxXmlNode> filho)
         }
         if (m_forma != TForma::Elemento) return nullptr;
         if (filho->m_document != m_document) filho->DefinirDocumento(m_document);
-        return m_children.Add(std::move(filho));
+        TArenaNos* arena = Arena();
+        Anexado(filho.get(), arena);
+        return m_children.Add(std::move(filho), arena);
     }
     if (!m_node) return nullptr;
     // Nó montado anexado a um documento lido: vira nó da libxml2.
@@ -740,7 +1204,9 @@ TDoxXmlAttribute* TDoxXmlNode::SetAttribute(const QString& nome, const QString& 
                 w->m_valor = ParaUtf8(valor);
                 return w;
             }
-        return m_attributes.Add(std::make_unique<TDoxXmlAttribute>(this, std::move(n), ParaUtf8(valor)));
+        TDoxXmlAttribute* a = m_attributes.Add(std::make_unique<TDoxXmlAttribute>(this, std::move(n), ParaUtf8(valor)), Arena());
+        Registrar();
+        return a;
     }
     xmlAttrPtr a = nullptr;
     if (m_node && m_node->type == XML_ELEMENT_NODE)
@@ -762,7 +1228,9 @@ TDoxXmlNamespace* TDoxXmlNode::SetNamespace(const QString& uri, const QString& p
         for (auto* d : m_namespaces)
             if (d->m_prefixo == p) aceito = false;
         if (!aceito) throw EDoxXmlException(QStringLiteral("Erro ao adicionar namespace"));
-        return m_namespaces.Add(std::make_unique<TDoxXmlNamespace>(this, std::move(u), std::move(p)));
+        TDoxXmlNamespace* d = m_namespaces.Add(std::make_unique<TDoxXmlNamespace>(this, std::move(u), std::move(p)), Arena());
+        Registrar();
+        return d;
     }
     const QByteArray u = uri.toUtf8();
     const QByteArray p = prefixo.trimmed().toUtf8();
@@ -777,13 +1245,14 @@ TDoxXmlNamespace* TDoxXmlNode::SetNamespace(const QString& uri, const QString& p
 void TDoxXmlNode::Gravar(std::string& saida, bool abreviarVazio, bool referenciasNoAtributo) const
 {
     switch (m_forma) {
-    case TForma::Texto: EscaparTexto(saida, m_valor); return;
+    case TForma::Texto: EscaparTexto(saida, std::string_view(m_valor.data(), m_valor.size())); return;
     case TForma::CDATA: GravarCDATA(saida, m_valor); return;
     case TForma::Elemento: break;
     case TForma::Arvore: return;
     }
+    const std::string_view nome(m_valor.data(), m_valor.size());
     saida += '<';
-    saida += m_valor;
+    saida += nome;
     for (const TDoxXmlNamespace* ns : m_namespaces) {
         if (ns->m_prefixo == "xml") continue; // já declarado em todo documento
         if (ns->m_prefixo.empty()) {
@@ -807,7 +1276,7 @@ void TDoxXmlNode::Gravar(std::string& saida, bool abreviarVazio, bool referencia
             saida += "/>";
         } else {
             saida += "></";
-            saida += m_valor;
+            saida += nome;
             saida += '>';
         }
         return;
@@ -815,7 +1284,7 @@ void TDoxXmlNode::Gravar(std::string& saida, bool abreviarVazio, bool referencia
     saida += '>';
     for (const TDoxXmlNode* f : m_children) f->Gravar(saida, abreviarVazio, referenciasNoAtributo);
     saida += "</";
-    saida += m_valor;
+    saida += nome;
     saida += '>';
 }
 
@@ -848,20 +1317,23 @@ std::unique_ptr<TDoxXmlNode> TDoxXmlNode::Copiar(TDoxXmlDocument* document, cons
         return r + texto(nome);
     };
     switch (no->type) {
-    case XML_TEXT_NODE:
-        return std::unique_ptr<TDoxXmlNode>(new TDoxXmlNode(document, TForma::Texto, texto(no->content)));
-    case XML_CDATA_SECTION_NODE:
-        return std::unique_ptr<TDoxXmlNode>(new TDoxXmlNode(document, TForma::CDATA, texto(no->content)));
+    case XML_TEXT_NODE: return document->NovoNo(TForma::Texto, texto(no->content));
+    case XML_CDATA_SECTION_NODE: return document->NovoNo(TForma::CDATA, texto(no->content));
     case XML_ELEMENT_NODE: break;
     default: return nullptr;
     }
-    std::unique_ptr<TDoxXmlNode> e(new TDoxXmlNode(document, TForma::Elemento, comPrefixo(no->name, no->ns)));
-    for (const xmlNs* ns = no->nsDef; ns; ns = ns->next)
-        e->m_namespaces.Add(std::make_unique<TDoxXmlNamespace>(e.get(), texto(ns->href), texto(ns->prefix)));
+    std::unique_ptr<TDoxXmlNode> e = document->NovoNo(TForma::Elemento, comPrefixo(no->name, no->ns));
+    TArenaNos* arena = e->Arena();
+    for (const xmlNs* ns = no->nsDef; ns; ns = ns->next) {
+        e->m_namespaces.Add(std::make_unique<TDoxXmlNamespace>(e.get(), texto(ns->href), texto(ns->prefix)), arena);
+        e->Registrar();
+    }
     for (const xmlAttr* a = no->properties; a; a = a->next) {
         xmlChar* v = xmlNodeGetContent(reinterpret_cast<const xmlNode*>(a));
-        e->m_attributes.Add(std::make_unique<TDoxXmlAttribute>(e.get(), comPrefixo(a->name, a->ns), texto(v)));
+        std::string valor = texto(v);
         if (v) xmlFree(v);
+        e->m_attributes.Add(std::make_unique<TDoxXmlAttribute>(e.get(), comPrefixo(a->name, a->ns), std::move(valor)), arena);
+        e->Registrar();
     }
     for (const xmlNode* f = no->children; f; f = f->next)
         e->AppendChild(Copiar(document, f));
@@ -883,7 +1355,7 @@ TDoxXmlDocument::TDoxXmlDocument(const QString& rootName, const QString& ns, con
 
 TDoxXmlDocument::~TDoxXmlDocument()
 {
-    m_root.reset();
+    LiberarRaiz();
     if (m_doc) xmlFreeDoc(m_doc);
     m_doc = nullptr;
 }
@@ -891,12 +1363,16 @@ TDoxXmlDocument::~TDoxXmlDocument()
 TDoxXmlNode* TDoxXmlDocument::SetRoot(std::unique_ptr<TDoxXmlNode> raiz)
 {
     if (raiz && raiz.get() == m_root.get()) return m_root.get();
-    m_root.reset();
+    if (m_root) {
+        m_root.reset();
+        DescontarPendentesDaThread();
+    }
     if (raiz && m_arvore && raiz->Montado())
         raiz = std::make_unique<TDoxXmlNode>(this, raiz->Materializar(m_doc));
     else if (raiz && !m_arvore && !raiz->Montado())
         raiz = raiz->m_node ? TDoxXmlNode::Copiar(this, raiz->m_node) : nullptr;
     m_root = std::move(raiz);
+    if (m_root && m_root->Montado()) TDoxXmlNode::Anexado(m_root.get(), ArenaAtual());
     if (m_root && m_root->m_node) {
         xmlDocSetRootElement(m_doc, m_root->m_node);
         m_root->DefinirDocumento(this);
@@ -906,14 +1382,15 @@ TDoxXmlNode* TDoxXmlDocument::SetRoot(std::unique_ptr<TDoxXmlNode> raiz)
 
 void TDoxXmlDocument::Clear()
 {
-    m_root.reset();
+    LiberarRaiz();
 }
 
 std::unique_ptr<TDoxXmlNode> TDoxXmlDocument::CreateElement(const QString& nome, const QString& ns,
                                                             const QString& prefixo)
 {
     if (!m_arvore) {
-        std::unique_ptr<TDoxXmlNode> e(new TDoxXmlNode(this, TDoxXmlNode::TForma::Elemento, ParaUtf8(nome)));
+        std::unique_ptr<TDoxXmlNode> e =
+            ComUtf8(nome, [&](std::string_view n) { return NovoNo(TDoxXmlNode::TForma::Elemento, n); });
         if (!ns.isEmpty()) e->SetNamespace(ns, prefixo);
         return e;
     }
@@ -925,8 +1402,7 @@ std::unique_ptr<TDoxXmlNode> TDoxXmlDocument::CreateElement(const QString& nome,
 
 std::unique_ptr<TDoxXmlNode> TDoxXmlDocument::CreateCDATA(const QString& texto)
 {
-    if (!m_arvore)
-        return std::unique_ptr<TDoxXmlNode>(new TDoxXmlNode(this, TDoxXmlNode::TForma::CDATA, ParaUtf8(texto)));
+    if (!m_arvore) return NovoNo(TDoxXmlNode::TForma::CDATA, ParaUtf8(texto));
     const QByteArray t = texto.toUtf8();
     xmlNodePtr no = xmlNewCDataBlock(m_doc, reinterpret_cast<const xmlChar*>(t.constData()), t.size());
     return std::make_unique<TDoxXmlNode>(this, no);
@@ -999,7 +1475,7 @@ void TDoxXmlDocument::LoadFromXml(const QString& xml)
         throw EDoxXmlException(MensagemErro(nullptr));
     }
 
-    m_root.reset();
+    LiberarRaiz();
     if (m_doc) xmlFreeDoc(m_doc);
     m_doc = novo;
     m_arvore = true;

@@ -27,6 +27,7 @@
 #include <new>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct _xmlDoc;
@@ -38,6 +39,39 @@ class TDoxXmlDocument;
 class TDoxXmlNode;
 class TDoxXmlNamespace;
 class TDoxXmlAttribute;
+class TArenaNos;
+
+// Memória dos textos e das listas de um nó montado: da arena do documento
+// (liberada com ele) ou, sem arena, do sistema.
+void* AlocarNoNo(TArenaNos* arena, size_t tamanho);
+void LiberarDoNo(TArenaNos* arena, void* p) noexcept;
+
+template <class T>
+struct TAlocNo {
+    using value_type = T;
+    TArenaNos* arena = nullptr;
+    TAlocNo() = default;
+    explicit TAlocNo(TArenaNos* a) : arena(a) {}
+    template <class U>
+    TAlocNo(const TAlocNo<U>& outro) : arena(outro.arena) {}
+    T* allocate(size_t n) { return static_cast<T*>(AlocarNoNo(arena, n * sizeof(T))); }
+    void deallocate(T* p, size_t) noexcept { LiberarDoNo(arena, p); }
+    template <class U>
+    bool operator==(const TAlocNo<U>& outro) const { return arena == outro.arena; }
+};
+
+using TTextoNo = std::basic_string<char, std::char_traits<char>, TAlocNo<char>>;
+
+// Contagem da memória dos nós montados (conferência de que nada fica para
+// trás quando um documento é liberado).
+struct TMemoriaNos {
+    int64_t blocosDeNos = 0;     // blocos de onde os nós são cortados
+    int64_t blocosDeDados = 0;   // blocos dos textos e listas das arenas
+    int64_t arenas = 0;          // arenas de documentos ainda vivas
+    int64_t extras = 0;          // atributos e declarações de nós montados
+    int64_t largadas = 0;        // arenas devolvidas de uma vez, sem visitar os nós
+};
+TMemoriaNos MemoriaNos();
 
 // Garante que a libxml2 foi iniciada (uma vez por processo).
 void IniciarLibXml2();
@@ -80,11 +114,13 @@ public:
     {
         return (indice >= 0 && indice < Count()) ? m_dados[indice] : nullptr;
     }
-    T* Add(std::unique_ptr<T> item)
+    T* Add(std::unique_ptr<T> item) { return Add(std::move(item), nullptr); }
+    // arena: a lista que crescer fica na arena (liberada com ela).
+    T* Add(std::unique_ptr<T> item, TArenaNos* arena)
     {
         T* p = item.get();
         if (!p) return nullptr;
-        if (m_n == m_capacidade) Crescer();
+        if (m_n == Capacidade()) Crescer(arena);
         m_dados[m_n++] = item.release();
         return p;
     }
@@ -96,8 +132,10 @@ public:
 protected:
     ~TDoxXmlLista()
     {
-        if (m_dados != m_interno) std::free(m_dados);
+        if (m_dados != m_interno && !(m_capacidade & NA_ARENA)) std::free(m_dados);
     }
+    static constexpr uint32_t NA_ARENA = 0x80000000u;
+    uint32_t Capacidade() const { return m_capacidade & ~NA_ARENA; }
     // Libera as entradas do fim para o começo e esvazia a lista.
     void Limpar()
     {
@@ -119,15 +157,17 @@ protected:
         delete p;
     }
     T* Ultima() const { return m_n ? m_dados[m_n - 1] : nullptr; }
-    void Crescer()
+    void Crescer(TArenaNos* arena)
     {
-        const uint32_t nova = m_capacidade < 4 ? 4 : m_capacidade * 2;
-        auto** dados = static_cast<T**>(std::malloc(sizeof(T*) * nova));
+        const uint32_t atual = Capacidade();
+        const uint32_t nova = atual < 4 ? 4 : atual * 2;
+        auto** dados = static_cast<T**>(arena ? AlocarNoNo(arena, sizeof(T*) * nova)
+                                              : std::malloc(sizeof(T*) * nova));
         if (!dados) throw std::bad_alloc();
         std::memcpy(dados, m_dados, sizeof(T*) * m_n);
-        if (m_dados != m_interno) std::free(m_dados);
+        if (m_dados != m_interno && !(m_capacidade & NA_ARENA)) std::free(m_dados);
         m_dados = dados;
-        m_capacidade = nova;
+        m_capacidade = nova | (arena ? NA_ARENA : 0);
     }
 
     T** m_dados = m_interno;
@@ -136,6 +176,7 @@ protected:
     T* m_interno[1] = {nullptr};
 
     friend class TDoxXmlNode;
+    friend class TArenaNos;
 };
 
 class TDoxXMLNodeList : public TDoxXmlLista<TDoxXmlNode> {
@@ -166,10 +207,7 @@ class TDoxXmlNamespace {
 public:
     TDoxXmlNamespace(TDoxXmlNode* node, _xmlNs* xmlNs) : m_node(node), m_ns(xmlNs) {}
     // Declaração de um elemento montado (prefixo vazio = namespace padrão).
-    TDoxXmlNamespace(TDoxXmlNode* node, std::string uri, std::string prefixo)
-        : m_node(node), m_uri(std::move(uri)), m_prefixo(std::move(prefixo))
-    {
-    }
+    TDoxXmlNamespace(TDoxXmlNode* node, std::string uri, std::string prefixo);
     // Tira a declaração da cadeia do nó e a libera.
     ~TDoxXmlNamespace();
     TDoxXmlNamespace(const TDoxXmlNamespace&) = delete;
@@ -186,16 +224,14 @@ private:
     _xmlNs* m_ns = nullptr;
     std::string m_uri;
     std::string m_prefixo;
+    bool m_montado = false;
 };
 
 class TDoxXmlAttribute {
 public:
     TDoxXmlAttribute(TDoxXmlNode* node, _xmlAttr* xmlAttr) : m_node(node), m_attr(xmlAttr) {}
     // Atributo de um elemento montado (nome e valor em UTF-8).
-    TDoxXmlAttribute(TDoxXmlNode* node, std::string nome, std::string valor)
-        : m_node(node), m_nome(std::move(nome)), m_valor(std::move(valor))
-    {
-    }
+    TDoxXmlAttribute(TDoxXmlNode* node, std::string nome, std::string valor);
     // Remove o atributo do nó (xmlRemoveProp).
     ~TDoxXmlAttribute();
     TDoxXmlAttribute(const TDoxXmlAttribute&) = delete;
@@ -212,6 +248,7 @@ private:
     _xmlAttr* m_attr = nullptr;
     std::string m_nome;
     std::string m_valor;
+    bool m_montado = false;
 };
 
 class TDoxXmlNode {
@@ -223,10 +260,13 @@ public:
     ~TDoxXmlNode();
     TDoxXmlNode(const TDoxXmlNode&) = delete;
     TDoxXmlNode& operator=(const TDoxXmlNode&) = delete;
-    // Os nós vêm de blocos cortados por thread (sem uma alocação do sistema
-    // por nó); o bloco volta ao sistema quando o último nó dele é liberado.
+    // Os nós vêm de blocos (sem uma alocação do sistema por nó): os montados,
+    // da arena do seu documento; os outros, de blocos cortados por thread. O
+    // bloco volta ao sistema quando o último nó dele é liberado, ou de uma vez
+    // com a arena quando o documento é liberado sem nó dela fora da árvore.
     static void* operator new(size_t tamanho);
     static void operator delete(void* p) noexcept;
+    static void operator delete(TDoxXmlNode* p, std::destroying_delete_t) noexcept;
 
     _xmlNode* XmlNode() const { return m_node; }
     TDoxXmlDocument* Document() const { return m_document; }
@@ -272,9 +312,10 @@ public:
 
 private:
     friend class TDoxXmlDocument;
+    friend class TArenaNos;
     // Forma do nó montado (Arvore = invólucro de um nó da libxml2).
     enum class TForma : uint8_t { Arvore, Elemento, Texto, CDATA };
-    TDoxXmlNode(TDoxXmlDocument* document, TForma forma, std::string valor);
+    TDoxXmlNode(TDoxXmlDocument* document, TForma forma, std::string_view valor, TArenaNos* arena);
     bool Montado() const { return m_forma != TForma::Arvore; }
     // Grava o nó montado e a sua subárvore como a libxml2 gravaria.
     // abreviarVazio: <x/>; referenciasNoAtributo: fora do UTF-8 vira &#x..;
@@ -291,12 +332,22 @@ private:
     // liberá-la (quem chama libera a subárvore de uma vez).
     void Soltar();
     void DefinirDocumento(TDoxXmlDocument* documento);
+    // O filho (ou a raiz) entra numa árvore: sai da conta dos soltos da arena
+    // dele, ou marca a arena deste nó como misturada.
+    static void Anexado(TDoxXmlNode* filho, TArenaNos* destino);
+    // Nó montado com atributos ou declarações: a arena os libera ao largar.
+    void Registrar();
+    TArenaNos* Arena() const;
 
     _xmlNode* m_node = nullptr;
     TDoxXmlDocument* m_document = nullptr;
     TForma m_forma = TForma::Arvore;
+    // Cortado da arena e ainda não anexado (conta nos soltos dela).
+    bool m_solto = false;
+    bool m_registrado = false;
+    uint32_t m_indiceRegistro = 0;
     // Nó montado: nome do elemento, ou o texto (sem entidades) do texto e do CDATA.
-    std::string m_valor;
+    TTextoNo m_valor;
     TDoxXMLNamespaceList m_namespaces;
     TDoxXMLNodeList m_children;
     TDoxXMLAttributeList m_attributes;
@@ -337,8 +388,16 @@ public:
     void UsarArvoreLibXml2() { m_arvore = true; }
 
 private:
+    friend class TDoxXmlNode;
     QByteArray GravarPelaLibXml2(int opcoes) const;
+    // Nó montado novo, cortado da arena do documento.
+    std::unique_ptr<TDoxXmlNode> NovoNo(TDoxXmlNode::TForma forma, std::string_view valor);
+    TArenaNos* ArenaAtual();
+    // Libera a raiz: a arena inteira de uma vez quando nenhum nó dela está
+    // fora da árvore; senão nó a nó, e a arena segue até o último nó dela.
+    void LiberarRaiz();
     _xmlDoc* m_doc = nullptr;
+    TArenaNos* m_arena = nullptr;
     // Nós criados na árvore da libxml2 (documento lido) ou montados aqui.
     bool m_arvore = false;
     std::unique_ptr<TDoxXmlNode> m_root;

@@ -35,6 +35,17 @@ void FormaDoTipo(TTipoCampoXml tipo, TFormaCampo& forma, int& casas)
     }
 }
 
+// O valor no campo direto, com a forma e as casas do tipo e as opções do escritor.
+template <class TValor>
+bool FormatarDireto(const TDoxXmlWriterOptions& op, TTipoCampoXml tipo, const TValor& valor, int ocorrencias, int min,
+                    int max, TCampoUtf8& campo)
+{
+    TFormaCampo forma;
+    int casas;
+    FormaDoTipo(tipo, forma, casas);
+    return FormatarCampoUtf8(forma, casas, valor, ocorrencias, min, max, op.DecimalChar, op.SuprimirDecimais, campo);
+}
+
 QString SomenteLetrasEDigitos(const QString& texto)
 {
     QString r;
@@ -125,13 +136,29 @@ std::unique_ptr<TDoxXmlNode> TDoxXmlWriter::AddNode(TTipoCampoXml tipo, const QS
 bool TDoxXmlWriter::AddNodeDireto(TTipoCampoXml tipo, const QString& tag, int min, int max, int ocorrencias,
                                   const QVariant& valor, bool parseTextoXml, std::unique_ptr<TDoxXmlNode>& elemento)
 {
+    return FormatarDireto(Opcoes(), tipo, valor, ocorrencias, min, max, m_campo)
+        && ConcluirDireto(tag, ocorrencias, parseTextoXml, elemento);
+}
+
+bool TDoxXmlWriter::AddNodeDireto(TTipoCampoXml tipo, const QString& tag, int min, int max, int ocorrencias,
+                                  const QString& valor, bool parseTextoXml, std::unique_ptr<TDoxXmlNode>& elemento)
+{
+    return FormatarDireto(Opcoes(), tipo, valor, ocorrencias, min, max, m_campo)
+        && ConcluirDireto(tag, ocorrencias, parseTextoXml, elemento);
+}
+
+bool TDoxXmlWriter::AddNodeDireto(TTipoCampoXml tipo, const QString& tag, int min, int max, int ocorrencias,
+                                  const Currency& valor, bool parseTextoXml, std::unique_ptr<TDoxXmlNode>& elemento)
+{
+    return FormatarDireto(Opcoes(), tipo, valor, ocorrencias, min, max, m_campo)
+        && ConcluirDireto(tag, ocorrencias, parseTextoXml, elemento);
+}
+
+bool TDoxXmlWriter::ConcluirDireto(const QString& tag, int ocorrencias, bool parseTextoXml,
+                                   std::unique_ptr<TDoxXmlNode>& elemento)
+{
     TDoxXmlWriterOptions& op = Opcoes();
-    TFormaCampo forma;
-    int casas;
-    FormaDoTipo(tipo, forma, casas);
     TCampoUtf8& c = m_campo;
-    if (!FormatarCampoUtf8(forma, casas, valor, ocorrencias, min, max, op.DecimalChar, op.SuprimirDecimais, c))
-        return false;
     // qualquer alerta (as mesmas condições de MensagemCampo) vai pelo caminho geral
     if (c.excedeCasas || c.digitosInvalidos) return false;
     const qsizetype tamanho = qsizetype(c.texto.size());
@@ -149,7 +176,8 @@ bool TDoxXmlWriter::AddNodeDireto(TTipoCampoXml tipo, const QString& tag, int mi
     }
     if (op.SomenteValidar) return true;
     if (c.vazio && ocorrencias != 1) return true;
-    elemento = CreateElement(tag.trimmed());
+    const bool espacoNasPontas = !tag.isEmpty() && (tag.front().isSpace() || tag.back().isSpace());
+    elemento = CreateElement(espacoNasPontas ? tag.trimmed() : tag);
     if (!c.vazio) elemento->SetContentUtf8(c.texto.data(), c.texto.size());
     return true;
 }

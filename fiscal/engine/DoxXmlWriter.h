@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <concepts>
 #include <memory>
 
 // Quando o elemento Signature é escrito.
@@ -58,6 +59,23 @@ public:
                                                  const QString& descricao = QString(),
                                                  bool parseTextoXml = true,
                                                  const QString& atributo = QString());
+    // Os valores mais comuns (texto e Currency) sem passar por QVariant: o
+    // mesmo elemento e os mesmos alertas da forma geral, que atende todo
+    // campo fora do caminho direto.
+    template <class TValor>
+        requires(std::same_as<TValor, QString> || std::same_as<TValor, Currency>)
+    std::unique_ptr<TDoxXmlNode> AddNode(TTipoCampoXml tipo, const QString& id, const QString& tag, int min,
+                                         int max, int ocorrencias, const TValor& valor,
+                                         const QString& descricao = QString(), bool parseTextoXml = true,
+                                         const QString& atributo = QString())
+    {
+        std::unique_ptr<TDoxXmlNode> elemento;
+        if (ocorrencias >= 0 && atributo.isEmpty()
+            && AddNodeDireto(tipo, tag, min, max, ocorrencias, valor, parseTextoXml, elemento))
+            return elemento;
+        return AddNode(tipo, id, tag, min, max, ocorrencias, QVariant::fromValue(valor), descricao, parseTextoXml,
+                       atributo);
+    }
     // Campo escrito como seção CDATA (o texto do QR-Code). Os limites valem
     // para "<![CDATA[" + texto + "]]>", marcadores incluídos; o texto não passa
     // pelo filtro. Vazio e obrigatório: elemento sem conteúdo.
@@ -90,6 +108,13 @@ private:
     // muda) gravado sem passar por QString; false: use o caminho geral.
     bool AddNodeDireto(TTipoCampoXml tipo, const QString& tag, int min, int max, int ocorrencias,
                        const QVariant& valor, bool parseTextoXml, std::unique_ptr<TDoxXmlNode>& elemento);
+    bool AddNodeDireto(TTipoCampoXml tipo, const QString& tag, int min, int max, int ocorrencias,
+                       const QString& valor, bool parseTextoXml, std::unique_ptr<TDoxXmlNode>& elemento);
+    bool AddNodeDireto(TTipoCampoXml tipo, const QString& tag, int min, int max, int ocorrencias,
+                       const Currency& valor, bool parseTextoXml, std::unique_ptr<TDoxXmlNode>& elemento);
+    // O campo já formatado em m_campo: confere e cria o elemento.
+    bool ConcluirDireto(const QString& tag, int ocorrencias, bool parseTextoXml,
+                        std::unique_ptr<TDoxXmlNode>& elemento);
 
     std::unique_ptr<TDoxXmlDocument> m_document;
     DoxXmlValor::TCampoUtf8 m_campo;

@@ -10,10 +10,10 @@ namespace nfe_escrita {
 using T = TTipoCampoXml;
 using No = std::unique_ptr<TDoxXmlNode>;
 
-// Valor decimal como o gerador espera.
-inline QVariant V(const Currency& c)
+// Valor decimal como o gerador espera (AddNode o aceita sem QVariant).
+inline const Currency& V(const Currency& c)
 {
-    return QVariant::fromValue(c);
+    return c;
 }
 
 inline bool Positivo(const Currency& c)

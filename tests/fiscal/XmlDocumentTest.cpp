@@ -266,3 +266,164 @@ TEST(XmlDocument, NosSoltosSobrevivemAoDocumentoEATrocaDeThread)
     soltosDaThread.clear();
     destino.reset();
 }
+
+// A memória de um documento montado volta inteira quando ele sai: de uma vez
+// (sem visitar os nós) quando nada da árvore vive fora dela, nó a nó quando
+// um nó solto sobrevive, foi levado a outro documento ou veio de fora.
+TEST(XmlDocument, LiberarDocumentoMontadoNaoDeixaMemoriaParaTras)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr bool comArena = false;   // sob o sanitizador cada nó é liberado sozinho
+#else
+    constexpr bool comArena = true;
+#endif
+    // o que tem memória própria: textos longos, listas que crescem,
+    // atributos, declarações, textos fundidos, CDATA
+    auto montar = [](TDoxXmlDocument& doc, int itens) {
+        auto raiz = doc.CreateElement(QStringLiteral("NFe"), QStringLiteral("http://www.portalfiscal.inf.br/nfe"));
+        TDoxXmlNode* inf = raiz->AddChild(QStringLiteral("infNFe"));
+        inf->SetAttribute(QStringLiteral("Id"), QStringLiteral("NFe35260112345678000195550010000012341123456789"));
+        inf->SetAttribute(QStringLiteral("versao"), QStringLiteral("4.00"));
+        for (int i = 0; i < itens; ++i) {
+            auto det = doc.CreateElement(QStringLiteral("det"));
+            det->SetAttribute(QStringLiteral("nItem"), QString::number(i + 1));
+            TDoxXmlNode* prod = det->AddChild(QStringLiteral("prod"));
+            prod->AddChild(QStringLiteral("cProd"))->SetContent(QString::number(i));
+            prod->AddChild(QStringLiteral("xProd"))
+                ->SetContent(QStringLiteral("PRODUTO COM UM NOME LONGO NÚMERO ") + QString::number(i));
+            TDoxXmlNode* obs = prod->AddChild(QStringLiteral("obs"));
+            obs->SetContent(QStringLiteral("texto "));
+            obs->SetContent(QStringLiteral("fundido com outro, maior que o espaço de dentro do nó"));
+            obs->AddCDATA(QStringLiteral("<b>"));
+            inf->AppendChild(std::move(det));
+        }
+        doc.SetRoot(std::move(raiz));
+    };
+    auto solto = [](TDoxXmlDocument& doc) {
+        auto e = doc.CreateElement(QStringLiteral("solto"));
+        e->SetAttribute(QStringLiteral("a"), QStringLiteral("1"));
+        e->AddChild(QStringLiteral("filho"))->SetContent(QStringLiteral("um texto que não cabe dentro do nó"));
+        return e;
+    };
+    const QString textoSolto =
+        QStringLiteral("<solto a=\"1\"><filho>um texto que não cabe dentro do nó</filho></solto>");
+
+    auto referencia = DocumentoSemDeclaracao();
+    montar(*referencia, 300);
+    const QString esperado = referencia->SaveToXml();
+    ASSERT_TRUE(esperado.contains(QStringLiteral("<det nItem=\"300\">")));
+    referencia.reset();
+
+    const TMemoriaNos base = MemoriaNos();
+    auto semSobra = [&](const char* caso) {
+        const TMemoriaNos m = MemoriaNos();
+        EXPECT_EQ(m.blocosDeNos, base.blocosDeNos) << caso;
+        EXPECT_EQ(m.blocosDeDados, base.blocosDeDados) << caso;
+        EXPECT_EQ(m.arenas, base.arenas) << caso;
+        EXPECT_EQ(m.extras, base.extras) << caso;
+    };
+    auto largadas = [] { return MemoriaNos().largadas; };
+
+    {   // documento inteiro: sai de uma vez
+        const int64_t antes = largadas();
+        auto doc = DocumentoSemDeclaracao();
+        montar(*doc, 300);
+        EXPECT_EQ(doc->SaveToXml(), esperado);
+        EXPECT_GT(MemoriaNos().extras, base.extras);
+        doc.reset();
+        semSobra("documento inteiro");
+        EXPECT_EQ(largadas(), antes + (comArena ? 1 : 0));
+    }
+    {   // montado de novo no mesmo documento: a memória não cresce
+        auto doc = DocumentoSemDeclaracao();
+        montar(*doc, 300);
+        const TMemoriaNos primeira = MemoriaNos();
+        const int64_t antes = largadas();
+        for (int k = 0; k < 5; ++k) {
+            doc->Clear();
+            montar(*doc, 300);
+            EXPECT_EQ(doc->SaveToXml(), esperado);
+            EXPECT_EQ(MemoriaNos().blocosDeNos, primeira.blocosDeNos);
+            EXPECT_EQ(MemoriaNos().blocosDeDados, primeira.blocosDeDados);
+        }
+        EXPECT_EQ(largadas(), antes + (comArena ? 5 : 0));
+        // raiz trocada por outra do mesmo documento
+        auto outra = doc->CreateElement(QStringLiteral("outra"));
+        outra->SetContent(QStringLiteral("raiz nova com texto longo"));
+        doc->SetRoot(std::move(outra));
+        EXPECT_EQ(doc->SaveToXml().trimmed(), QStringLiteral("<outra>raiz nova com texto longo</outra>"));
+        doc.reset();
+        semSobra("montado de novo e raiz trocada");
+    }
+    {   // nó solto vivo quando o documento sai: nó a nó, e o solto segue inteiro
+        const int64_t antes = largadas();
+        auto doc = DocumentoSemDeclaracao();
+        montar(*doc, 300);
+        auto s = solto(*doc);
+        auto descartado = solto(*doc);   // solto liberado antes do documento não impede
+        descartado.reset();
+        doc.reset();
+        EXPECT_EQ(largadas(), antes);
+        EXPECT_EQ(s->OuterXml(), textoSolto);
+        s.reset();
+        semSobra("nó solto sobrevive ao documento");
+
+        auto doc2 = DocumentoSemDeclaracao();
+        montar(*doc2, 10);
+        solto(*doc2).reset();
+        const int64_t antes2 = largadas();
+        doc2.reset();
+        EXPECT_EQ(largadas(), antes2 + (comArena ? 1 : 0));
+        semSobra("solto liberado antes do documento");
+    }
+    for (const bool origemSaiPrimeiro : {true, false}) {
+        // nó levado de um documento a outro, cada um saindo primeiro
+        auto origem = DocumentoSemDeclaracao();
+        montar(*origem, 300);
+        auto destino = DocumentoSemDeclaracao();
+        destino->SetRoot(destino->CreateElement(QStringLiteral("d")));
+        destino->Root()->AppendChild(solto(*origem));
+        destino->Root()->Children().Items(0)->AddChild(QStringLiteral("neto"))->SetContent(QStringLiteral("do destino, longo o bastante"));
+        const QString gravado = QStringLiteral("<d><solto a=\"1\"><filho>um texto que não cabe dentro do nó</filho>"
+                                               "<neto>do destino, longo o bastante</neto></solto></d>");
+        if (origemSaiPrimeiro) origem.reset();
+        else destino.reset();
+        if (destino) {
+            EXPECT_EQ(destino->SaveToXml().trimmed(), gravado);
+        }
+        if (origem) {
+            EXPECT_EQ(origem->SaveToXml(), esperado);
+        }
+        origem.reset();
+        destino.reset();
+        semSobra(origemSaiPrimeiro ? "levado a outro documento (origem sai antes)"
+                                   : "levado a outro documento (destino sai antes)");
+    }
+    // nós de um documento lido copiados para o montado; documento liberado
+    // em outra thread; soltos liberados em outra thread com o documento vivo
+    std::thread([&] {
+        auto lido = std::make_unique<TDoxXmlDocument>();
+        lido->LoadFromXml(QStringLiteral("<x xmlns:p=\"urn:p\"><y p:k=\"v\">texto longo do documento lido</y></x>"));
+        auto doc = DocumentoSemDeclaracao();
+        montar(*doc, 20);
+        auto w = lido->CreateElement(QStringLiteral("w"));
+        w->SetAttribute(QStringLiteral("k"), QStringLiteral("v"));
+        w->SetContent(QStringLiteral("invólucro da libxml2 copiado"));
+        doc->Root()->AppendChild(std::move(w));
+        EXPECT_TRUE(doc->SaveToXml().contains(QStringLiteral("<w k=\"v\">invólucro da libxml2 copiado</w></NFe>")));
+        lido.reset();
+        doc.reset();
+    }).join();
+    semSobra("cópia de nós lidos");
+    {
+        auto doc = DocumentoSemDeclaracao();
+        montar(*doc, 300);
+        std::vector<std::unique_ptr<TDoxXmlNode>> soltos;
+        for (int i = 0; i < 50; ++i) soltos.push_back(solto(*doc));
+        std::thread([&] { soltos.clear(); }).join();
+        const int64_t antes = largadas();
+        std::thread([&] { doc.reset(); }).join();
+        EXPECT_EQ(largadas(), antes + (comArena ? 1 : 0));
+        semSobra("liberados em outra thread");
+    }
+}

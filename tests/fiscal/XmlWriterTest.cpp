@@ -125,6 +125,10 @@ TEST(XmlWriter, AddNodeAlertasComIdentificadorEDescricao)
               QStringLiteral("  Descrição  "));
     EXPECT_EQ(Xml(cnpj), QStringLiteral("<CNPJ></CNPJ>"));
     EXPECT_EQ(Xml(uf), QStringLiteral("<UF>SPX</UF>"));
+    // campo sem alerta (caminho direto) com espaços em volta do nome do elemento
+    EXPECT_EQ(Xml(w.AddNode(T::tcTexto, QStringLiteral("C03"), QStringLiteral(" xNome\t"), 2, 60, 1,
+                            QStringLiteral("EMPRESA"))),
+              QStringLiteral("<xNome>EMPRESA</xNome>"));
     EXPECT_EQ(w.ListaDeAlertas,
               QStringList({QStringLiteral("TAG:%TAGNIVEL% ID:HP28/CNPJ() - Nenhum valor informado."),
                            QStringLiteral("TAG:%TAGNIVEL% ID:HP27/UF() - Tamanho maior que o máximo permitido [SPX]."),
@@ -334,9 +338,30 @@ TEST(XmlWriter, FormatacaoDiretaIgualAoCaminhoGeral)
                     for (QChar sep : {QLatin1Char('.'), QLatin1Char(',')})
                         for (int ocorrencias : {0, 1})
                             for (const Limites& l : limites) {
-                                if (!FormatarCampoUtf8(forma, casas, valor, ocorrencias, l.min, l.max, sep,
-                                                       suprimir, r))
-                                    continue;
+                                // o valor já no tipo (texto, Currency), sem QVariant: quando aceito,
+                                // o mesmo resultado que pelo QVariant
+                                TCampoUtf8 t;
+                                bool tipado = false;
+                                if (valor.metaType() == QMetaType::fromType<QString>())
+                                    tipado = FormatarCampoUtf8(forma, casas, valor.toString(), ocorrencias, l.min,
+                                                               l.max, sep, suprimir, t);
+                                else if (valor.metaType() == QMetaType::fromType<Currency>())
+                                    tipado = FormatarCampoUtf8(forma, casas, valor.value<Currency>(), ocorrencias,
+                                                               l.min, l.max, sep, suprimir, t);
+                                const bool aceito = FormatarCampoUtf8(forma, casas, valor, ocorrencias, l.min,
+                                                                      l.max, sep, suprimir, r);
+                                if (tipado) {
+                                    EXPECT_TRUE(aceito) << int(forma);
+                                    EXPECT_EQ(t.texto, r.texto);
+                                    EXPECT_EQ(t.vazio, r.vazio);
+                                    EXPECT_EQ(t.digitosInvalidos, r.digitosInvalidos);
+                                    EXPECT_EQ(t.excedeCasas, r.excedeCasas);
+                                    EXPECT_EQ(t.min, r.min);
+                                    EXPECT_EQ(t.max, r.max);
+                                    cobertos << QStringLiteral("tipado ") + QString::number(int(forma))
+                                                    + QLatin1Char('/') + NomeTipo(valor);
+                                }
+                                if (!aceito) continue;
                                 const TCampoFormatado g = FormatarCampo(forma, casas, valor, ocorrencias, l.min,
                                                                         l.max, sep, suprimir);
                                 const std::string onde =
@@ -356,6 +381,7 @@ TEST(XmlWriter, FormatacaoDiretaIgualAoCaminhoGeral)
     // o que os escritores passam não pode cair sempre no caminho geral
     for (const char* esperado : {"0/QString", "3/QString", "1/QString", "2/QString", "0/int", "4/int",
                                  "5/qlonglong", "5/int", "6/Currency", "6/int", "7/QDate", "8/QDateTime",
-                                 "8/QDate", "9/QDate", "10/QDate", "11/QDateTime", "14/bool"})
+                                 "8/QDate", "9/QDate", "10/QDate", "11/QDateTime", "14/bool", "tipado 0/QString",
+                                 "tipado 1/QString", "tipado 2/QString", "tipado 3/QString", "tipado 6/Currency"})
         EXPECT_TRUE(cobertos.contains(QString::fromLatin1(esperado))) << esperado;
 }
