@@ -80,9 +80,10 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/fiscal/nfe/pcnEventoNFe.cpp
   PROPERTIES UNITY_GROUP balvex_fiscal_8)
 set_source_files_properties(
+  ${CMAKE_SOURCE_DIR}/fiscal/engine/DoxXmlWriter.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/cte/pcteConsSitCTe.cpp
+  ${CMAKE_SOURCE_DIR}/fiscal/cte/pcteEventoCTe.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/cte/pcteInutCTe.cpp
-  ${CMAKE_SOURCE_DIR}/fiscal/cte/pcteRetEventoCTe.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/mdfe/DoxMDFe.EnvEvento.cpp
   PROPERTIES UNITY_GROUP balvex_fiscal_9)
 set_source_files_properties(
@@ -92,38 +93,34 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/fiscal/nfe/pcnConsSitNFe.cpp
   PROPERTIES UNITY_GROUP balvex_fiscal_10)
 set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/fiscal/cte/pcteEventoCTe.cpp
-  ${CMAKE_SOURCE_DIR}/fiscal/mdfe/DoxMDFe.XmlWriter.cpp
-  PROPERTIES UNITY_GROUP balvex_fiscal_11)
-set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/fiscal/engine/pcnRetDistDFeInt.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/nfe/DoxNFe.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/nfe/pcnNFe.cpp
-  PROPERTIES UNITY_GROUP balvex_fiscal_12)
+  PROPERTIES UNITY_GROUP balvex_fiscal_11)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/fiscal/nfe/DoxNFeWebServices.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/nfe/DoxNFeWebServicesCSC.cpp
-  PROPERTIES UNITY_GROUP balvex_fiscal_13)
+  PROPERTIES UNITY_GROUP balvex_fiscal_12)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/fiscal/nfe/pcnNFeWReforma.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/printouts/DANFeEventoRL.cpp
-  PROPERTIES UNITY_GROUP balvex_fiscal_14)
+  PROPERTIES UNITY_GROUP balvex_fiscal_13)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/fiscal/cte/DoxCTeConhecimentos.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/cte/pcteCTeR.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/cte/pcteProcCTe.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/mdfe/DoxMDFe.XmlReader.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/mdfe/DoxMDFeWebServices.cpp
-  PROPERTIES UNITY_GROUP balvex_fiscal_15)
+  PROPERTIES UNITY_GROUP balvex_fiscal_14)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/fiscal/nfe/pcnNFeW.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/printouts/DAInutRL.cpp
-  PROPERTIES UNITY_GROUP balvex_fiscal_16)
+  PROPERTIES UNITY_GROUP balvex_fiscal_15)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/fiscal/engine/DoxDFeWebService.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/engine/pcnLeitor.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/nfe/DoxDFeDANFeReport.cpp
-  PROPERTIES UNITY_GROUP balvex_fiscal_17)
+  PROPERTIES UNITY_GROUP balvex_fiscal_16)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/fiscal/nfe/pcnNFeWProduto.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/printouts/DANFeRLComum.cpp
@@ -131,33 +128,33 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/fiscal/printouts/DANFeRLSimplificado.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/printouts/DoxNFeDANFCeFortesA4.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/printouts/DoxNFeDANFeClasses.cpp
-  PROPERTIES UNITY_GROUP balvex_fiscal_18)
+  PROPERTIES UNITY_GROUP balvex_fiscal_17)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/fiscal/nfe/pcnNFeWTributos.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/printouts/DANFeRLRetrato.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/printouts/DoxNFeDANFCeFortes.cpp
-  PROPERTIES UNITY_GROUP balvex_fiscal_19)
+  PROPERTIES UNITY_GROUP balvex_fiscal_18)
 set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/fiscal/engine/DoxXmlWriter.cpp
+  ${CMAKE_SOURCE_DIR}/fiscal/engine/pcnRetConsReciDFe.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/printouts/DoxNFeImpressaoComponente.cpp
-  PROPERTIES UNITY_GROUP balvex_fiscal_20)
+  PROPERTIES UNITY_GROUP balvex_fiscal_19)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/fiscal/cte/DoxCTeWebServices.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/mdfe/DoxMDFe.RetConsSit.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/mdfe/DoxMDFeManifestos.cpp
-  PROPERTIES UNITY_GROUP balvex_fiscal_21)
+  PROPERTIES UNITY_GROUP balvex_fiscal_20)
 set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/fiscal/mdfe/DoxMDFe.RetEnvEvento.cpp
+  ${CMAKE_SOURCE_DIR}/fiscal/cte/pcteRetEventoCTe.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/mdfe/DoxMDFe.cpp
-  PROPERTIES UNITY_GROUP balvex_fiscal_22)
+  PROPERTIES UNITY_GROUP balvex_fiscal_21)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/fiscal/nfe/pcnNFeWImposto.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/printouts/DoxNFeDANFeRL.cpp
-  PROPERTIES UNITY_GROUP balvex_fiscal_23)
+  PROPERTIES UNITY_GROUP balvex_fiscal_22)
 set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/fiscal/engine/pcnRetConsReciDFe.cpp
+  ${CMAKE_SOURCE_DIR}/fiscal/engine/pcnRetConsStatServ.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/nfe/DoxNFeQRCode.cpp
-  PROPERTIES UNITY_GROUP balvex_fiscal_24)
+  PROPERTIES UNITY_GROUP balvex_fiscal_23)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/data/LeitorCSV.cpp
   ${CMAKE_SOURCE_DIR}/data/QuorComandos.cpp
@@ -204,27 +201,30 @@ set_source_files_properties(
   PROPERTIES UNITY_GROUP balvex_models_1)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/pos/relatorio.modelos.cpp
+  ${CMAKE_SOURCE_DIR}/fiscal/bridge/QuorDoxPreencheNF.cpp
+  PROPERTIES UNITY_GROUP balvex_models_2)
+set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/issuing/nfe/dbo.nf.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/bridge/QuorDoxImprimeNF.cpp
-  PROPERTIES UNITY_GROUP balvex_models_2)
+  PROPERTIES UNITY_GROUP balvex_models_3)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/issuing/nfe/dbo.nf_item.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/bridge/QuorDoxEmail.cpp
-  PROPERTIES UNITY_GROUP balvex_models_3)
+  PROPERTIES UNITY_GROUP balvex_models_4)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/fiscal/bridge/QuorDox.cpp
   ${CMAKE_SOURCE_DIR}/restaurant/controller.faturamento.cpp
   ${CMAKE_SOURCE_DIR}/restaurant/pizza.montagem.cpp
-  PROPERTIES UNITY_GROUP balvex_models_4)
+  PROPERTIES UNITY_GROUP balvex_models_5)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/masterdata/model.cliente_fornecedor_comum.cpp
   ${CMAKE_SOURCE_DIR}/pos/model.pos_comum.cpp
   ${CMAKE_SOURCE_DIR}/restaurant/restaurante.comum.cpp
-  PROPERTIES UNITY_GROUP balvex_models_5)
+  PROPERTIES UNITY_GROUP balvex_models_6)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/fiscal/bridge/QuorDoxEventosNF.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/bridge/QuorDoxNF.cpp
-  PROPERTIES UNITY_GROUP balvex_models_6)
+  PROPERTIES UNITY_GROUP balvex_models_7)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/app/QuorPermissoes.cpp
   ${CMAKE_SOURCE_DIR}/masterdata/consultas.cliente_fornecedor.cpp
@@ -234,7 +234,7 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/issuing/nfe/controller.nf_contabilidade.cpp
   ${CMAKE_SOURCE_DIR}/issuing/nfe/model.nf_item_impostos.cpp
   ${CMAKE_SOURCE_DIR}/restaurant/cupom.restaurante.cpp
-  PROPERTIES UNITY_GROUP balvex_models_7)
+  PROPERTIES UNITY_GROUP balvex_models_8)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/masterdata/controller.produto.cpp
   ${CMAKE_SOURCE_DIR}/pos/dbo.caixa_item.cpp
@@ -244,7 +244,7 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/issuing/nfe/model.nf.cpp
   ${CMAKE_SOURCE_DIR}/issuing/nfe/model.nf_comum.cpp
   ${CMAKE_SOURCE_DIR}/restaurant/dbo.pedido.cpp
-  PROPERTIES UNITY_GROUP balvex_models_8)
+  PROPERTIES UNITY_GROUP balvex_models_9)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/masterdata/controller.cliente.cpp
   ${CMAKE_SOURCE_DIR}/masterdata/dbo.cliente.cpp
@@ -254,7 +254,7 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/masterdata/dbo.usuario.cpp
   ${CMAKE_SOURCE_DIR}/issuing/nfe/controller.nf.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/bridge/QuorDoxTermica.cpp
-  PROPERTIES UNITY_GROUP balvex_models_9)
+  PROPERTIES UNITY_GROUP balvex_models_10)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/masterdata/QuorEtiqueta.cpp
   ${CMAKE_SOURCE_DIR}/masterdata/controller.fornecedor.cpp
@@ -264,14 +264,14 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/pos/dbo.conta_pagar.cpp
   ${CMAKE_SOURCE_DIR}/pos/dbo.despesa.cpp
   ${CMAKE_SOURCE_DIR}/pos/dbo.despesa_grupo.cpp
-  PROPERTIES UNITY_GROUP balvex_models_10)
+  PROPERTIES UNITY_GROUP balvex_models_11)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/pos/dbo.sangria.cpp
   ${CMAKE_SOURCE_DIR}/pos/dbo.tipo_venda.cpp
   ${CMAKE_SOURCE_DIR}/pos/model.ajuste_carrinho.cpp
   ${CMAKE_SOURCE_DIR}/restaurant/dbo.mesa_item.cpp
   ${CMAKE_SOURCE_DIR}/restaurant/dbo.pedido_item.cpp
-  PROPERTIES UNITY_GROUP balvex_models_11)
+  PROPERTIES UNITY_GROUP balvex_models_12)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/app/model.permissao.cpp
   ${CMAKE_SOURCE_DIR}/app/thread.inicio.cpp
@@ -281,7 +281,7 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/masterdata/model.usuario.cpp
   ${CMAKE_SOURCE_DIR}/masterdata/thread.trib_get.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/bridge/QuorDoxConfigura.cpp
-  PROPERTIES UNITY_GROUP balvex_models_12)
+  PROPERTIES UNITY_GROUP balvex_models_13)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/app/model.auditoria.cpp
   ${CMAKE_SOURCE_DIR}/masterdata/model.cliente.cpp
@@ -290,16 +290,16 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/masterdata/model.trib.cpp
   ${CMAKE_SOURCE_DIR}/masterdata/model.trib_inter.cpp
   ${CMAKE_SOURCE_DIR}/masterdata/thread.produto_get.cpp
-  PROPERTIES UNITY_GROUP balvex_models_13)
+  PROPERTIES UNITY_GROUP balvex_models_14)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/masterdata/model.fornecedor.cpp
   ${CMAKE_SOURCE_DIR}/masterdata/model.vendedor.cpp
-  PROPERTIES UNITY_GROUP balvex_models_14)
+  PROPERTIES UNITY_GROUP balvex_models_15)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/masterdata/model.etiqueta.cpp
   ${CMAKE_SOURCE_DIR}/masterdata/model.produto_listas.cpp
-  ${CMAKE_SOURCE_DIR}/restaurant/model.pedido.cpp
-  PROPERTIES UNITY_GROUP balvex_models_15)
+  ${CMAKE_SOURCE_DIR}/pos/model.venda_item.cpp
+  PROPERTIES UNITY_GROUP balvex_models_16)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/app/QuorJanelaTela.cpp
   ${CMAKE_SOURCE_DIR}/app/QuorTelas.cpp
@@ -379,40 +379,43 @@ set_source_files_properties(
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/app/view.auditoria.cpp
   ${CMAKE_SOURCE_DIR}/app/view.change_log.cpp
-  ${CMAKE_SOURCE_DIR}/app/view.inicio.cpp
-  ${CMAKE_SOURCE_DIR}/masterdata/view.etiqueta.cpp
+  ${CMAKE_SOURCE_DIR}/app/view.usuario.cpp
+  ${CMAKE_SOURCE_DIR}/masterdata/view.cliente.cpp
   ${CMAKE_SOURCE_DIR}/masterdata/view.fornecedor.cpp
   ${CMAKE_SOURCE_DIR}/masterdata/view.trib.cpp
-  ${CMAKE_SOURCE_DIR}/pos/view.sangria.cpp
+  ${CMAKE_SOURCE_DIR}/pos/view.contas_pagar.cpp
   ${CMAKE_SOURCE_DIR}/restaurant/view.pedido.cpp
   PROPERTIES UNITY_GROUP balvex_ui_14)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/app/QuorTeclado.cpp
-  ${CMAKE_SOURCE_DIR}/app/view.usuario.cpp
+  ${CMAKE_SOURCE_DIR}/app/view.inicio.cpp
   ${CMAKE_SOURCE_DIR}/masterdata/view.cadastro_simples.cpp
-  ${CMAKE_SOURCE_DIR}/masterdata/view.cliente.cpp
   ${CMAKE_SOURCE_DIR}/masterdata/view.cliente_cadastro.cpp
   ${CMAKE_SOURCE_DIR}/masterdata/view.fornecedor_cadastro.cpp
-  ${CMAKE_SOURCE_DIR}/pos/view.contas_pagar.cpp
+  ${CMAKE_SOURCE_DIR}/pos/view.abertura_caixa.cpp
+  ${CMAKE_SOURCE_DIR}/pos/view.venda_itens.cpp
   ${CMAKE_SOURCE_DIR}/restaurant/view.mesa.cpp
   PROPERTIES UNITY_GROUP balvex_ui_15)
 set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/pos/view.abertura_caixa.cpp
+  ${CMAKE_SOURCE_DIR}/masterdata/view.etiqueta.cpp
   ${CMAKE_SOURCE_DIR}/pos/view.ajuste_preco.cpp
-  ${CMAKE_SOURCE_DIR}/pos/view.venda_itens.cpp
+  ${CMAKE_SOURCE_DIR}/pos/view.sangria.cpp
   PROPERTIES UNITY_GROUP balvex_ui_16)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/tests/app/DialogosSoPeloApresentadorTest.cpp
-  ${CMAKE_SOURCE_DIR}/tests/app/EncerramentoTest.cpp
+  ${CMAKE_SOURCE_DIR}/tests/app/PrincipalTest.cpp
   ${CMAKE_SOURCE_DIR}/tests/app/ReiniciadorTest.cpp
-  ${CMAKE_SOURCE_DIR}/tests/app/RelatorioImpressaoTest.cpp
   PROPERTIES UNITY_GROUP test_app_1)
+set_source_files_properties(
+  ${CMAKE_SOURCE_DIR}/tests/app/EncerramentoTest.cpp
+  ${CMAKE_SOURCE_DIR}/tests/app/RelatorioImpressaoTest.cpp
+  PROPERTIES UNITY_GROUP test_app_2)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/tests/app/ConfigTelaTest.cpp
   ${CMAKE_SOURCE_DIR}/tests/app/QuorArquivosFirebirdTest.cpp
   ${CMAKE_SOURCE_DIR}/tests/app/QuorCoreTest.cpp
   ${CMAKE_SOURCE_DIR}/tests/app/QuorProgressoTest.cpp
-  PROPERTIES UNITY_GROUP test_app_2)
+  PROPERTIES UNITY_GROUP test_app_3)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/tests/app/DiagnosticoTest.cpp
   ${CMAKE_SOURCE_DIR}/tests/app/DialogosTest.cpp
@@ -420,32 +423,32 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/tests/app/QuorArquivosTest.cpp
   ${CMAKE_SOURCE_DIR}/tests/app/QuorConfigTest.cpp
   ${CMAKE_SOURCE_DIR}/tests/app/TelasTest.cpp
-  PROPERTIES UNITY_GROUP test_app_3)
+  PROPERTIES UNITY_GROUP test_app_4)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/tests/app/BotaoTest.cpp
   ${CMAKE_SOURCE_DIR}/tests/app/InputJanelasTest.cpp
   ${CMAKE_SOURCE_DIR}/tests/app/NovidadesTest.cpp
-  PROPERTIES UNITY_GROUP test_app_4)
+  PROPERTIES UNITY_GROUP test_app_5)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/tests/app/AuditoriaTest.cpp
   ${CMAKE_SOURCE_DIR}/tests/app/ConfigEmpresaTest.cpp
   ${CMAKE_SOURCE_DIR}/tests/app/InicioTest.cpp
   ${CMAKE_SOURCE_DIR}/tests/app/PermissaoTest.cpp
   ${CMAKE_SOURCE_DIR}/tests/app/SenhaCertificadoTest.cpp
-  PROPERTIES UNITY_GROUP test_app_5)
+  PROPERTIES UNITY_GROUP test_app_6)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/tests/app/ErroInesperadoTest.cpp
   ${CMAKE_SOURCE_DIR}/tests/app/SuporteTest.cpp
-  PROPERTIES UNITY_GROUP test_app_6)
+  PROPERTIES UNITY_GROUP test_app_7)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/tests/app/MenuTest.cpp
   ${CMAKE_SOURCE_DIR}/tests/app/PermissaoTelaTest.cpp
-  PROPERTIES UNITY_GROUP test_app_7)
+  PROPERTIES UNITY_GROUP test_app_8)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/tests/app/FechaTelasTest.cpp
   ${CMAKE_SOURCE_DIR}/tests/app/InicioTelaTest.cpp
   ${CMAKE_SOURCE_DIR}/tests/app/RolagemTelasTest.cpp
-  PROPERTIES UNITY_GROUP test_app_8)
+  PROPERTIES UNITY_GROUP test_app_9)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/tests/data/EstruturaTest.cpp
   ${CMAKE_SOURCE_DIR}/tests/data/QuorSchemaTest.cpp
@@ -640,13 +643,11 @@ set(BALVEX_UNITY_ULTIMOS
   ${CMAKE_SOURCE_DIR}/fiscal/mdfe/DoxMDFe.XmlWriterDocs.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/nfe/DoxNFeWebServicesAutorizacao.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/nfe/DoxNFeWebServicesInutilizacao.cpp
-  ${CMAKE_SOURCE_DIR}/fiscal/mdfe/DoxMDFe.XmlWriter.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/nfe/DoxNFeWebServices.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/cte/pcteRetEventoCTe.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/cte/pcteCTeR.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/nfe/pcnNFeWReforma.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/mdfe/DoxMDFe.RetConsSit.cpp
-  ${CMAKE_SOURCE_DIR}/fiscal/mdfe/DoxMDFe.RetEnvEvento.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/nfe/pcnNFeW.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/nfe/pcnNFeWImposto.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/engine/pcnGerador.cpp
@@ -656,13 +657,14 @@ set(BALVEX_UNITY_ULTIMOS
   ${CMAKE_SOURCE_DIR}/fiscal/engine/DoxXmlWriter.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/engine/pcnLeitor.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/engine/pcnRetConsReciDFe.cpp
+  ${CMAKE_SOURCE_DIR}/fiscal/engine/pcnRetConsStatServ.cpp
   ${CMAKE_SOURCE_DIR}/data/QuorDB.cpp
   ${CMAKE_SOURCE_DIR}/data/FirebirdCliente.cpp
   ${CMAKE_SOURCE_DIR}/issuing/nfe/model.nf.cpp
   ${CMAKE_SOURCE_DIR}/pos/model.ajuste_carrinho.cpp
   ${CMAKE_SOURCE_DIR}/restaurant/cupom.restaurante.cpp
   ${CMAKE_SOURCE_DIR}/restaurant/controller.faturamento.cpp
-  ${CMAKE_SOURCE_DIR}/restaurant/model.pedido.cpp
+  ${CMAKE_SOURCE_DIR}/pos/model.venda_item.cpp
   ${CMAKE_SOURCE_DIR}/masterdata/model.cliente.cpp
   ${CMAKE_SOURCE_DIR}/masterdata/model.fornecedor.cpp
   ${CMAKE_SOURCE_DIR}/masterdata/dbo.cliente.cpp
@@ -676,8 +678,8 @@ set(BALVEX_UNITY_ULTIMOS
   ${CMAKE_SOURCE_DIR}/pos/view.caixa_fechar_venda.cpp
   ${CMAKE_SOURCE_DIR}/pos/view.relatorio.cpp
   ${CMAKE_SOURCE_DIR}/pos/view.contas_pagar.cpp
-  ${CMAKE_SOURCE_DIR}/pos/view.sangria.cpp
   ${CMAKE_SOURCE_DIR}/pos/view.venda_itens.cpp
+  ${CMAKE_SOURCE_DIR}/pos/view.sangria.cpp
   ${CMAKE_SOURCE_DIR}/tests/fiscal/GravacaoDiretaXmlTest.cpp
   ${CMAKE_SOURCE_DIR}/tests/fiscal/NFeICMSTest.cpp
   ${CMAKE_SOURCE_DIR}/tests/fiscal/EventoNFeTest.cpp

@@ -180,6 +180,45 @@ def lexico(texto):
 
 
 _lexicos = {}
+_limpos = {}
+def limpo_de(arquivo):
+    """Texto sem comentários, textos e caracteres."""
+    if arquivo not in _limpos:
+        texto = open(arquivo, encoding="utf-8", errors="replace").read()
+        _limpos[arquivo] = _LEXICO.sub(lambda m: m.group(0) if m.lastgroup == "nome" else " ", texto)
+    return _limpos[arquivo]
+
+
+def aridades_chamadas(nome, arquivos):
+    """Número de argumentos de cada vez que o nome aparece nos arquivos;
+    None se aparece uma vez que seja fora de uma chamada."""
+    achados = set()
+    for a in arquivos:
+        t = limpo_de(a)
+        for m in re.finditer(r"(?<![\w.])%s\b" % re.escape(nome), t):
+            if t[max(0, m.start() - 2):m.start()] == "->":
+                continue
+            resto = t[m.end():].lstrip()
+            if not resto.startswith("("):
+                return None
+            nivel, n, vazio = 0, 1, True
+            for ch in resto:
+                if ch in "([{":
+                    nivel += 1
+                    if nivel == 1:
+                        continue
+                elif ch in ")]}":
+                    nivel -= 1
+                    if nivel == 0:
+                        break
+                elif ch == "," and nivel == 1:
+                    n += 1
+                if not ch.isspace():
+                    vazio = False
+            achados.add(0 if vazio else n)
+    return achados
+
+
 def fichas_de(arquivo):
     if arquivo not in _lexicos:
         _lexicos[arquivo] = lexico(open(arquivo, encoding="utf-8", errors="replace").read())
@@ -457,13 +496,15 @@ def conflito(a, b):
         if i.chave is not None and i.chave in b.visiveis and not i.macro:
             continue
         # Função que b não consegue chamar: b já enxerga só funções com esse
-        # nome, e nenhuma aceita um número de argumentos que ela aceite. Toda
-        # chamada de b que hoje compila tem um número de argumentos com que a
-        # nova não é viável (e o endereço tomado com o tipo de destino também
-        # não a escolhe).
+        # nome, nenhuma aceita um número de argumentos que ela aceite, e b só
+        # cita o nome em chamadas, todas com um número de argumentos com que a
+        # nova não é viável (a conferência das chamadas cobre também funções
+        # de mesmo nome das bibliotecas do sistema, que a ctags não vê).
         if (i.funcao and i.aridade and i.nome not in GANCHOS and not i.nome.startswith("operator")
                 and b.funcoes.get(i.nome) and None not in b.funcoes[i.nome]
-                and not any(cruza(i.aridade, r) for r in b.funcoes[i.nome])):
+                and not any(cruza(i.aridade, r) for r in b.funcoes[i.nome])
+                and aridades_chamadas(i.nome, [b.nome] + sorted(so_b)) is not None
+                and not any(cruza(i.aridade, (n, n)) for n in aridades_chamadas(i.nome, [b.nome] + sorted(so_b)))):
             continue
         if usa(i, b, so_b):
             return True
