@@ -21,11 +21,11 @@
 
 namespace {
 
-const QString Classe = QStringLiteral("TQuor");
+const QString ClasseQuor = QStringLiteral("TQuor");
 
 [[noreturn]] void Falha(const QString& metodo, int linha, const QString& frase, const QString& erro)
 {
-    throw EQuor(Local(Classe, metodo, linha) + QuebraMensagem + frase + QuebraMensagem +
+    throw EQuor(Local(ClasseQuor, metodo, linha) + QuebraMensagem + frase + QuebraMensagem +
                 QStringLiteral("Erro: ") + erro);
 }
 
@@ -400,7 +400,7 @@ QString DecodificaComChave(const QString& texto, const TChaveCodificacao& chave)
         const size_t k = size_t(g % TChaveCodificacao::Posicoes);
         const int b = ok ? (v - chave.Soma[k]) / chave.Multiplicador[k] : -1;
         if (!ok || v < chave.Soma[k] || b > 255) {
-            throw EQuor(Local(Classe, QStringLiteral("Decodifica"), __LINE__) + QuebraMensagem +
+            throw EQuor(Local(ClasseQuor, QStringLiteral("Decodifica"), __LINE__) + QuebraMensagem +
                         QStringLiteral("Erro ao decodificar: o valor guardado não é um código válido!"));
         }
         bytes.append(char(b));
@@ -599,7 +599,7 @@ QString TQuor::Sha1Texto(const QString& texto)
     unsigned char resumo[EVP_MAX_MD_SIZE];
     unsigned int tamanho = 0;
     if (EVP_Digest(dados.constData(), size_t(dados.size()), resumo, &tamanho, EVP_sha1(), nullptr) != 1) {
-        throw EQuor(Local(Classe, QStringLiteral("Sha1Texto"), __LINE__) + QuebraMensagem +
+        throw EQuor(Local(ClasseQuor, QStringLiteral("Sha1Texto"), __LINE__) + QuebraMensagem +
                     QStringLiteral("Erro ao calcular o SHA-1!"));
     }
     return HexMinusculo(resumo, tamanho);
@@ -661,7 +661,7 @@ TQuor::TQuor()
     const std::shared_ptr<IFirebirdFiles> arquivos = NovoFirebirdFiles(0);
     for (TArquivoExterno a : ArquivosDaPartida()) {
         if (arquivos->Presente(a)) continue;
-        Aviso(Local(Classe, QStringLiteral("ExtraiResource"), __LINE__),
+        Aviso(Local(ClasseQuor, QStringLiteral("ExtraiResource"), __LINE__),
               QStringLiteral("O resource ") + NomeRecurso(a) + QStringLiteral(" não foi encontrado!"));
     }
 }

@@ -9,6 +9,7 @@
 //   QuorDiagnostico.cpp diagnóstico de conexão
 // As operações sobre controles da tela (campos, combos, estilo) passam às
 // ferramentas de tela, que a biblioteca das telas registra (QuorTextoTela.cpp).
+#include "app/QuorProgresso.h"
 #include "platform/Currency.h"
 
 #include <QDate>
@@ -22,7 +23,6 @@ class QAbstractItemModel;
 class QComboBox;
 class QLineEdit;
 class QWidget;
-class IQuorProgresso;
 
 class IQuor {
 public:

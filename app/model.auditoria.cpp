@@ -10,7 +10,7 @@
 
 namespace {
 
-const QString Classe = QStringLiteral("TAuditoriaModel");
+const QString ClasseAuditoriaModel = QStringLiteral("TAuditoriaModel");
 
 // Corta o texto em n caracteres sem partir um par substituto.
 QString Corta(const QString& texto, int n)
@@ -41,7 +41,7 @@ void GravaLogSemConexao(const QString& metodo, const QString& mensagem)
 bool TAuditoriaModel::registra(const QString& tabela, const QString& campo, const QString& valorAntigo,
                                const QString& valorNovo, const QString& identificacao)
 {
-    const QString metodo = Classe + QStringLiteral(".registra");
+    const QString metodo = ClasseAuditoriaModel + QStringLiteral(".registra");
     std::unique_ptr<TQuorDB> db;
     try {
         db = std::make_unique<TQuorDB>();
@@ -136,7 +136,7 @@ void TAuditoriaModel::get(QStandardItemModel& destino, const QString& busca, con
             if (db.Conexao.InTransaction()) db.Conexao.Rollback();
         } catch (...) {
         }
-        throw EQuor(Local(Classe, QStringLiteral("get"), __LINE__) + QuebraMensagem +
+        throw EQuor(Local(ClasseAuditoriaModel, QStringLiteral("get"), __LINE__) + QuebraMensagem +
                     QStringLiteral("Erro ao listar a auditoria!") + QuebraMensagem + QStringLiteral("Erro: ") +
                     TextoErro(e));
     }

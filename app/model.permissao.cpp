@@ -6,7 +6,7 @@
 
 namespace {
 
-const QString Classe = QStringLiteral("TPermissaoModel");
+const QString ClassePermissaoModel = QStringLiteral("TPermissaoModel");
 
 } // namespace
 
@@ -41,7 +41,7 @@ TPermissoes TPermissaoModel::carrega(int idUsuario)
         db.Conexao.Commit();
     } catch (const std::exception& e) {
         DesfazTransacao(db);
-        throw EQuor(Local(Classe, QStringLiteral("carrega"), __LINE__) + QuebraMensagem +
+        throw EQuor(Local(ClassePermissaoModel, QStringLiteral("carrega"), __LINE__) + QuebraMensagem +
                     QStringLiteral("Erro ao carregar as permissões do usuário!") + QuebraMensagem +
                     QStringLiteral("Erro: ") + TextoErro(e));
     }
@@ -51,7 +51,7 @@ TPermissoes TPermissaoModel::carrega(int idUsuario)
 bool TPermissaoModel::salvar(int idUsuario, int permissao, bool ativo)
 {
     if (idUsuario <= 0) {
-        Tools->Aviso(Local(Classe, QStringLiteral("salvar"), __LINE__),
+        Tools->Aviso(Local(ClassePermissaoModel, QStringLiteral("salvar"), __LINE__),
                      QStringLiteral("Não foi informado o usuário para salvar a permissão!"));
         return false;
     }
@@ -67,7 +67,7 @@ bool TPermissaoModel::salvar(int idUsuario, int permissao, bool ativo)
         db.Conexao.Commit();
     } catch (const std::exception& e) {
         DesfazTransacao(db);
-        throw EQuor(Local(Classe, QStringLiteral("salvar"), __LINE__) + QuebraMensagem +
+        throw EQuor(Local(ClassePermissaoModel, QStringLiteral("salvar"), __LINE__) + QuebraMensagem +
                     QStringLiteral("Erro ao salvar a permissão do usuário!") + QuebraMensagem +
                     QStringLiteral("Erro: ") + TextoErro(e));
     }

@@ -16,7 +16,7 @@
 
 namespace {
 
-const QString Classe = QStringLiteral("TInicioThread");
+const QString ClasseInicioThread = QStringLiteral("TInicioThread");
 
 QString TextoDaFalha(const std::exception& e)
 {
@@ -331,11 +331,11 @@ void TInicioThread::SyncErro()
     switch (CodigoErro) {
     case 3:
         if (IJanelaInicio* janela = Janela()) janela->FechaAoCarregar();
-        Tools->Erro(Local(Classe, QStringLiteral("SyncErro"), __LINE__), QStringLiteral("Erro: ") + Erro);
+        Tools->Erro(Local(ClasseInicioThread, QStringLiteral("SyncErro"), __LINE__), QStringLiteral("Erro: ") + Erro);
         break;
     case 1: case 2: case 4: case 11: case 12: case 13: case 14: case 15: case 16: case 17: case 18:
     case 19: case 20: case 21: case 23: case 24: case 25:
-        Tools->Erro(Local(Classe, QStringLiteral("SyncErro"), __LINE__), QStringLiteral("Erro: ") + Erro);
+        Tools->Erro(Local(ClasseInicioThread, QStringLiteral("SyncErro"), __LINE__), QStringLiteral("Erro: ") + Erro);
         break;
     default:
         return;
@@ -345,7 +345,7 @@ void TInicioThread::SyncErro()
 
 void TInicioThread::SyncResultadoBackup()
 {
-    const QString local = Local(Classe, QStringLiteral("SyncResultadoBackup"), __LINE__);
+    const QString local = Local(ClasseInicioThread, QStringLiteral("SyncResultadoBackup"), __LINE__);
     switch (TipoMensagemBackup) {
     case 0: Tools->Sucesso(MensagemBackup); break;
     case 1: Tools->Aviso(local, MensagemBackup); break;

@@ -19,7 +19,7 @@
 
 namespace {
 
-const QString Classe = QStringLiteral("TLoginView");
+const QString ClasseLoginView = QStringLiteral("TLoginView");
 constexpr int TamanhoSenha = 10;
 
 // Estilo que troca o caractere de senha por "#".
@@ -182,7 +182,7 @@ void TLoginView::btnEntrarClick()
 
 bool TLoginView::PedeNovaSenha(const QString& senhaAtual, QString& novaSenha)
 {
-    const QString local = Local(Classe, QStringLiteral("btnEntrarClick"), __LINE__);
+    const QString local = Local(ClasseLoginView, QStringLiteral("btnEntrarClick"), __LINE__);
     QString senha, confirma;
     if (!Tools->InputTexto(QStringLiteral("Primeiro acesso: defina a nova senha do GERENTE"), senha, true, false, true))
         return false;

@@ -21,7 +21,7 @@
 
 namespace {
 
-const QString Classe = QStringLiteral("TPermissaoView");
+const QString ClassePermissaoView = QStringLiteral("TPermissaoView");
 const QString kSim = QStringLiteral("SIM");
 const QString kNao = QStringLiteral("NÃO");
 enum { ColPermissao = 0, ColDescr = 1, ColAtivo = 2 };
@@ -116,7 +116,7 @@ void TPermissaoView::Iniciar()
 {
     m_nome = NomeUsuario(m_id).trimmed();
     if (m_nome.isEmpty()) {
-        Tools->Aviso(Local(Classe, QStringLiteral("Iniciar"), __LINE__), QStringLiteral("Usuário não encontrado!"));
+        Tools->Aviso(Local(ClassePermissaoView, QStringLiteral("Iniciar"), __LINE__), QStringLiteral("Usuário não encontrado!"));
         btnFecharClick();
         return;
     }

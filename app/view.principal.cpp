@@ -52,7 +52,7 @@ TPrincipalView* PrincipalView = nullptr;
 
 namespace {
 
-const QString Classe = QStringLiteral("TPrincipalView");
+const QString ClassePrincipalView = QStringLiteral("TPrincipalView");
 const QString CR = QString(QChar(13));
 
 bool ModeloAtivo(int modelo)
@@ -855,7 +855,7 @@ void TPrincipalView::AvisaNFPendentes()
 {
     AtualizaPendentes();
     if (PendentesNF55 + PendentesNF65 + PendentesCT57 + PendentesCT67 == 0) return;
-    Tools->Aviso(Local(Classe, QStringLiteral("AvisaNFPendentes"), __LINE__),
+    Tools->Aviso(Local(ClassePrincipalView, QStringLiteral("AvisaNFPendentes"), __LINE__),
                  MensagemNFPendentes(PendentesNF55, PendentesNF65, PendentesCT57, PendentesCT67));
 }
 
@@ -863,7 +863,7 @@ void TPrincipalView::AvisaMDFNaoEncerrados()
 {
     AtualizaPendentes();
     if (MDFNaoEncerrados == 0) return;
-    Tools->Aviso(Local(Classe, QStringLiteral("AvisaMDFNaoEncerrados"), __LINE__), MensagemMDFNaoEncerrados(MDFNaoEncerrados));
+    Tools->Aviso(Local(ClassePrincipalView, QStringLiteral("AvisaMDFNaoEncerrados"), __LINE__), MensagemMDFNaoEncerrados(MDFNaoEncerrados));
 }
 
 // --- vencimento do certificado --------------------------------------------------------
@@ -937,7 +937,7 @@ void TPrincipalView::TimerViradaTimer()
 void TPrincipalView::ReiniciaSistema()
 {
     if (!Reiniciador->Reinicia()) {
-        Tools->Aviso(Local(Classe, QStringLiteral("ReiniciaSistema"), __LINE__),
+        Tools->Aviso(Local(ClassePrincipalView, QStringLiteral("ReiniciaSistema"), __LINE__),
                      QStringLiteral("Não foi possível reabrir o sistema. Feche e abra de novo manualmente."));
     }
 }
@@ -1050,7 +1050,7 @@ void TPrincipalView::ApplicationPropertiesPrincipalException(std::exception_ptr 
     // caminho, os quadros dali para cima.
     const QStringList caminho = CaminhoExecucao(1);
     const QString texto = TextoErroInesperado(TextoDaExcecao(erro), caminho.value(0), caminho);
-    Tools->Erro(Local(Classe, QStringLiteral("ApplicationPropertiesPrincipalException"), __LINE__), texto);
+    Tools->Erro(Local(ClassePrincipalView, QStringLiteral("ApplicationPropertiesPrincipalException"), __LINE__), texto);
 }
 
 QString TPrincipalView::TextoErroInesperado(const QString& mensagem, const QString& localFalha,
@@ -1197,7 +1197,7 @@ void TPrincipalView::MenuLogoutClick(QObject*)
 
 void TPrincipalView::MenuUltimoErroClick(QObject*)
 {
-    Tools->Aviso(Local(Classe, QStringLiteral("MenuUltimoErroClick"), __LINE__), TextoUltimoErro(UltimoErro));
+    Tools->Aviso(Local(ClassePrincipalView, QStringLiteral("MenuUltimoErroClick"), __LINE__), TextoUltimoErro(UltimoErro));
 }
 
 void TPrincipalView::MenuConfigClick(QObject*)
@@ -1222,7 +1222,7 @@ void TPrincipalView::MenuRestaurarBackupClick(QObject*)
     const QString destino = pasta + QStringLiteral("DBR.fdb");
     // Um banco que já existe nunca é sobrescrito.
     if (QFileInfo::exists(destino)) {
-        Tools->Aviso(Local(Classe, QStringLiteral("MenuRestaurarBackupClick"), __LINE__),
+        Tools->Aviso(Local(ClassePrincipalView, QStringLiteral("MenuRestaurarBackupClick"), __LINE__),
                      QStringLiteral("Já existe um arquivo \"DBR.fdb\" na pasta escolhida!") + CR +
                          QStringLiteral("Mova ou apague esse arquivo, ou escolha outra pasta."));
         return;
@@ -1255,7 +1255,7 @@ void TPrincipalView::MenuLoginSuporteClick(QObject*)
 {
     const int s = SegundosSuporte();
     if (s > 0) {
-        Tools->Aviso(Local(Classe, QStringLiteral("MenuLoginSuporteClick"), __LINE__),
+        Tools->Aviso(Local(ClassePrincipalView, QStringLiteral("MenuLoginSuporteClick"), __LINE__),
                      QStringLiteral("A janela do suporte já está aberta — faltam %1:%2.")
                          .arg(s / 60)
                          .arg(s % 60, 2, 10, QLatin1Char('0')));
@@ -1335,7 +1335,7 @@ void TPrincipalView::MenuRelatorioEnvioXMLClick(QObject*) { AbreTela(38); }
 void TPrincipalView::MenuGerarChaveClick(QObject*)
 {
     if (!GeradorChaves) {
-        Tools->Aviso(Local(Classe, QStringLiteral("MenuGerarChaveClick"), __LINE__),
+        Tools->Aviso(Local(ClassePrincipalView, QStringLiteral("MenuGerarChaveClick"), __LINE__),
                      QStringLiteral("O Gerador de Chaves ainda não está disponível nesta versão do sistema."));
         return;
     }
@@ -1352,7 +1352,7 @@ void TPrincipalView::MenuRelatoriosClick(QObject*) { AbreTela(53); }
 void TPrincipalView::MenuExportBalancaClick(QObject*)
 {
     if (!GeraArquivoBalanca) {
-        Tools->Aviso(Local(Classe, QStringLiteral("MenuExportBalancaClick"), __LINE__),
+        Tools->Aviso(Local(ClassePrincipalView, QStringLiteral("MenuExportBalancaClick"), __LINE__),
                      QStringLiteral("A exportação de produtos para a balança ainda não está disponível nesta versão "
                                     "do sistema."));
         return;

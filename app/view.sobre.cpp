@@ -20,7 +20,7 @@ std::function<void(TQuorApi&)> TSobreView::AjustaApi;
 
 namespace {
 
-const QString Classe = QStringLiteral("TSobreView");
+const QString ClasseSobreView = QStringLiteral("TSobreView");
 const QString CRLF = QStringLiteral("\r\n");
 
 // Ampulheta enquanto o objeto existe.
@@ -182,13 +182,13 @@ void TSobreView::btnAtualizarClick()
             accept();
         }
     } catch (...) {
-        Tools->Erro(Local(Classe, QStringLiteral("btnAtualizarClick"), __LINE__),
+        Tools->Erro(Local(ClasseSobreView, QStringLiteral("btnAtualizarClick"), __LINE__),
                     QStringLiteral("Erro ao atualizar o sistema!") + QuebraMensagem +
                         TextoDaExcecao(std::current_exception()));
         return;
     }
     if (!ok) {
-        Tools->Aviso(Local(Classe, QStringLiteral("btnAtualizarClick"), __LINE__),
+        Tools->Aviso(Local(ClasseSobreView, QStringLiteral("btnAtualizarClick"), __LINE__),
                      QStringLiteral("Não foi possível atualizar o sistema agora.") + CRLF +
                          QStringLiteral("Verifique a conexão e se a pasta do sistema não é protegida pelo Windows."));
     }

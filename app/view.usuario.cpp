@@ -23,7 +23,7 @@
 
 namespace {
 
-const QString Classe = QStringLiteral("TUsuarioView");
+const QString ClasseUsuarioView = QStringLiteral("TUsuarioView");
 constexpr int TelaPermissoes = 35;
 
 // Títulos das colunas da grade sem mudar os nomes dos campos do conjunto de
@@ -292,7 +292,7 @@ void TUsuarioView::btnEditarClick()
     const int id = IDLinhaAtual();
     if (id == 0) return;
     if (id == 1 && Config->GetUsuarioID() != 1) {
-        Tools->Aviso(Local(Classe, QStringLiteral("btnEditarClick"), __LINE__),
+        Tools->Aviso(Local(ClasseUsuarioView, QStringLiteral("btnEditarClick"), __LINE__),
                      QStringLiteral("Só o próprio GERENTE altera o usuário principal!"));
         return;
     }
@@ -327,7 +327,7 @@ void TUsuarioView::btnSalvarClick()
     if (!btnSalvar->isEnabled()) return;
     const QString senha = LabeledEditSenha->text().toUpper();
     if (senha != LabeledEditConfirmaSenha->text().toUpper()) {
-        Tools->Aviso(Local(Classe, QStringLiteral("btnSalvarClick"), __LINE__),
+        Tools->Aviso(Local(ClasseUsuarioView, QStringLiteral("btnSalvarClick"), __LINE__),
                      QStringLiteral("A senha e a confirmação da senha devem ser iguais!"));
         DefineCorFundo(LabeledEditSenha, CorCampoInvalido);
         DefineCorFundo(LabeledEditConfirmaSenha, CorCampoInvalido);
@@ -412,12 +412,12 @@ void TUsuarioView::btnPermissoesClick()
     const int id = IDLinhaAtual();
     if (id == 0) return;
     if (id == 1) {
-        Tools->Aviso(Local(Classe, QStringLiteral("btnPermissoesClick"), __LINE__),
+        Tools->Aviso(Local(ClasseUsuarioView, QStringLiteral("btnPermissoesClick"), __LINE__),
                      QStringLiteral("O GERENTE tem todas as permissões e é quem libera as dos outros!"));
         return;
     }
     if (id == Config->GetUsuarioID()) {
-        Tools->Aviso(Local(Classe, QStringLiteral("btnPermissoesClick"), __LINE__),
+        Tools->Aviso(Local(ClasseUsuarioView, QStringLiteral("btnPermissoesClick"), __LINE__),
                      QStringLiteral("Você não pode alterar as suas próprias permissões!"));
         return;
     }

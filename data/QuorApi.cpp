@@ -32,7 +32,7 @@
 
 namespace {
 
-const QString Classe = QStringLiteral("TQuorApi");
+const QString ClasseQuorApi = QStringLiteral("TQuorApi");
 const QString SecaoIni = QStringLiteral("DADOS");
 const QString CR = QuebraMensagem;
 const QString CRLF = QStringLiteral("\r\n");
@@ -372,7 +372,7 @@ bool TQuorApi::API_POST(const QString& ARota, const TJsonObjeto* AConteudo, QJso
         QJsonParseError erro;
         const QJsonDocument doc = QJsonDocument::fromJson(http.Resposta(), &erro);
         if (erro.error != QJsonParseError::NoError) {
-            throw EQuor(Local(Classe, QStringLiteral("API_POST"), __LINE__) + CR +
+            throw EQuor(Local(ClasseQuorApi, QStringLiteral("API_POST"), __LINE__) + CR +
                         QStringLiteral("Resposta recebida, mas não é um JSON válido. Rota: ") + ARota +
                         QStringLiteral("!") + CR + QStringLiteral("Erro: ") + erro.errorString());
         }
@@ -380,7 +380,7 @@ bool TQuorApi::API_POST(const QString& ARota, const TJsonObjeto* AConteudo, QJso
         return true;
     } catch (const std::exception& e) {
         AResposta = QJsonValue();
-        throw EQuor(Local(Classe, QStringLiteral("API_POST"), __LINE__) + CR +
+        throw EQuor(Local(ClasseQuorApi, QStringLiteral("API_POST"), __LINE__) + CR +
                     QStringLiteral("Erro ao efetuar o POST em: ") + cfg.Endereco + ARota + QStringLiteral("!") + CR +
                     QStringLiteral("Erro: ") + TextoExcecao(e));
     }
@@ -407,7 +407,7 @@ bool TQuorApi::API_GET(const QString& ARota, QJsonValue& AResposta)
         QJsonParseError erro;
         const QJsonDocument doc = QJsonDocument::fromJson(http.Resposta(), &erro);
         if (erro.error != QJsonParseError::NoError) {
-            throw EQuor(Local(Classe, QStringLiteral("API_GET"), __LINE__) + CR +
+            throw EQuor(Local(ClasseQuorApi, QStringLiteral("API_GET"), __LINE__) + CR +
                         QStringLiteral("Resposta recebida, mas não é um JSON válido.") + CR + QStringLiteral("Rota: ") +
                         ARota + CR + QStringLiteral("Conteúdo: ") + QString::fromUtf8(http.Resposta()) + CR +
                         QStringLiteral("Erro: ") + erro.errorString());
@@ -416,7 +416,7 @@ bool TQuorApi::API_GET(const QString& ARota, QJsonValue& AResposta)
         return true;
     } catch (const std::exception& e) {
         AResposta = QJsonValue();
-        throw EQuor(Local(Classe, QStringLiteral("API_GET"), __LINE__) + CR +
+        throw EQuor(Local(ClasseQuorApi, QStringLiteral("API_GET"), __LINE__) + CR +
                     QStringLiteral("Erro ao efetuar GET em ") + cfg.Endereco + ARota + QStringLiteral("!") + CR +
                     QStringLiteral("Erro: ") + TextoExcecao(e));
     }
@@ -453,7 +453,7 @@ bool TQuorApi::API_UPLOAD(const QString& ARota, const QString& AArquivo)
         if (status != 200 && status != 201) throw EQuor(TextoStatus(status, rota, http.Resposta()));
         return true;
     } catch (const std::exception& e) {
-        throw EQuor(Local(Classe, QStringLiteral("API_UPLOAD"), __LINE__) + CR +
+        throw EQuor(Local(ClasseQuorApi, QStringLiteral("API_UPLOAD"), __LINE__) + CR +
                     QStringLiteral("Erro ao efetuar UPLOAD em: ") + cfg.Endereco + ARota + CR +
                     QStringLiteral("Arquivo: ") + AArquivo + CR + QStringLiteral("Erro: ") + TextoExcecao(e));
     }
@@ -468,21 +468,21 @@ QString TQuorApi::API_HASH(const QString& ARota, QString& AHash)
         API_GET(ARota, resposta);
         const QJsonObject obj = resposta.toObject();
         if (!obj.contains(QStringLiteral("hash"))) {
-            throw EQuor(Local(Classe, QStringLiteral("API_HASH"), __LINE__) + CR +
+            throw EQuor(Local(ClasseQuorApi, QStringLiteral("API_HASH"), __LINE__) + CR +
                         QStringLiteral("Campo \"hash\" ausente na resposta!") + CR + QStringLiteral("Arquivo: ") +
                         arquivo);
         }
         const QJsonValue valor = obj.value(QStringLiteral("hash"));
         const QString texto = valor.isString() ? valor.toString() : valor.toVariant().toString();
         if (texto.isEmpty()) {
-            throw EQuor(Local(Classe, QStringLiteral("API_HASH"), __LINE__) + CR +
+            throw EQuor(Local(ClasseQuorApi, QStringLiteral("API_HASH"), __LINE__) + CR +
                         QStringLiteral("Servidor retornou hash vazio para: ") + arquivo + QStringLiteral("!"));
         }
         AHash = texto;
         return AHash;
     } catch (const std::exception& e) {
         AHash.clear();
-        throw EQuor(Local(Classe, QStringLiteral("API_HASH"), __LINE__) + CR +
+        throw EQuor(Local(ClasseQuorApi, QStringLiteral("API_HASH"), __LINE__) + CR +
                     QStringLiteral("Erro ao Hash SHA1 do arquivo ") + arquivo + QStringLiteral("!") + CR +
                     QStringLiteral("Erro: ") + TextoExcecao(e));
     }
@@ -504,7 +504,7 @@ bool TQuorApi::API_DOWNLOAD(const QString& ARota, const QString& ADestino, const
     try {
         const QString pasta = QFileInfo(ADestino).absolutePath();
         if (!QDir().mkpath(pasta)) {
-            throw EQuor(Local(Classe, QStringLiteral("API_DOWNLOAD"), __LINE__) + CR +
+            throw EQuor(Local(ClasseQuorApi, QStringLiteral("API_DOWNLOAD"), __LINE__) + CR +
                         QStringLiteral("Não foi possível criar a pasta: ") + pasta + QStringLiteral("!"));
         }
         const TConfiguracaoApi cfg = TConfiguracaoApi::Atual();
@@ -542,7 +542,7 @@ bool TQuorApi::API_DOWNLOAD(const QString& ARota, const QString& ADestino, const
         if (ADescompactar) {
             Tools->Descompacta(ADestino, pasta, Progresso);
             if (!QFile::remove(ADestino)) {
-                Tools->Aviso(Local(Classe, QStringLiteral("API_DOWNLOAD"), __LINE__),
+                Tools->Aviso(Local(ClasseQuorApi, QStringLiteral("API_DOWNLOAD"), __LINE__),
                              QStringLiteral("O arquivo foi descompactado mas não pode ser apagado: ") + ADestino +
                                  QStringLiteral("!"));
             }
@@ -551,7 +551,7 @@ bool TQuorApi::API_DOWNLOAD(const QString& ARota, const QString& ADestino, const
     } catch (const std::exception& e) {
         QFile::remove(parcial);
         if (QFileInfo::exists(ADestino)) QFile::remove(ADestino);
-        throw EQuor(Local(Classe, QStringLiteral("API_DOWNLOAD"), __LINE__) + CR +
+        throw EQuor(Local(ClasseQuorApi, QStringLiteral("API_DOWNLOAD"), __LINE__) + CR +
                     QStringLiteral("Erro ao baixar arquivo ") + ARota + QStringLiteral("!") + CR +
                     QStringLiteral("Erro: ") + TextoExcecao(e));
     }

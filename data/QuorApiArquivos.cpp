@@ -14,7 +14,7 @@
 
 namespace {
 
-const QString Classe = QStringLiteral("TQuorApi");
+const QString ClasseQuorApiArquivos = QStringLiteral("TQuorApi");
 const QString CR = QuebraMensagem;
 const QString RotaDownload = QStringLiteral("/api/download/");
 const QString RotaHash = QStringLiteral("/api/download/hash/");
@@ -169,7 +169,7 @@ void TQuorApi::InstalaSchemas()
     if (!QFileInfo::exists(pacote)) return;
     const QString destino = PastaDeSchemas(SchemasConfigurados());
     if (!QDir().mkpath(destino)) {
-        throw EQuor(Local(Classe, QStringLiteral("InstalaSchemas"), __LINE__) + CR +
+        throw EQuor(Local(ClasseQuorApiArquivos, QStringLiteral("InstalaSchemas"), __LINE__) + CR +
                     QStringLiteral("Não foi possível criar a pasta de schemas: ") + destino + QStringLiteral("!"));
     }
     Tools->Descompacta(pacote, destino, Progresso);
@@ -185,7 +185,7 @@ void TQuorApi::InstalaReports()
     const QString pacote = CaminhoPrograma(QStringLiteral(".\\data\\report.zip"));
     if (!QFileInfo::exists(pacote)) return;
     if (!QDir().mkpath(CaminhoPrograma(QStringLiteral(".\\report")))) {
-        throw EQuor(Local(Classe, QStringLiteral("InstalaReports"), __LINE__) + CR +
+        throw EQuor(Local(ClasseQuorApiArquivos, QStringLiteral("InstalaReports"), __LINE__) + CR +
                     QStringLiteral("Não foi possível criar a pasta de relatórios: .\\report!"));
     }
     // O pacote traz os modelos numa pasta "report": vão para ".\report".

@@ -11,7 +11,7 @@
 #include <QJsonObject>
 
 namespace {
-const QString Classe = QStringLiteral("TQuorApi");
+const QString ClasseQuorApiRelatorios = QStringLiteral("TQuorApi");
 }
 
 QString TQuorApi::DocumentoEmpresa(const QString& cnpj, const QString& cpf)
@@ -57,7 +57,7 @@ void TQuorApi::BackupOnline(const QString& ACNPJ, const QString& AArquivo)
     if (config && config->ConexaoEmRede()) return;
     Reporta(1, 1, QStringLiteral("Realizando Backup Online..."), QStringLiteral("Aguarde..."));
     if (!QFileInfo(AArquivo).isFile()) {
-        throw EQuor(Local(Classe, QStringLiteral("BackupOnline"), __LINE__) + QuebraMensagem +
+        throw EQuor(Local(ClasseQuorApiRelatorios, QStringLiteral("BackupOnline"), __LINE__) + QuebraMensagem +
                     QStringLiteral("O Arquivo \"") + AArquivo +
                     QStringLiteral("\" não pode ser encontrado e o backup online não será executado!"));
     }

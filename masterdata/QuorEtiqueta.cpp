@@ -12,7 +12,7 @@
 
 namespace {
 
-const QString Classe = QStringLiteral("TEtiquetaDesenho");
+const QString ClasseEtiquetaDesenho = QStringLiteral("TEtiquetaDesenho");
 
 TFabricaImpressoraEtiqueta& FabricaImpressora()
 {

@@ -5,7 +5,7 @@
 
 namespace {
 
-const QString Classe = QStringLiteral("TDoxTools");
+const QString ClasseDoxToolsClienteFornecedor = QStringLiteral("TDoxTools");
 
 // Sem serviço de consulta: confere os argumentos como a consulta faria e
 // responde que não achou.
@@ -15,7 +15,7 @@ public:
     {
         Q_UNUSED(cnpj);
         dados = TDadosEmpresa();
-        Tools->Aviso(Local(Classe, QStringLiteral("ConsultaCNPJ"), __LINE__),
+        Tools->Aviso(Local(ClasseDoxToolsClienteFornecedor, QStringLiteral("ConsultaCNPJ"), __LINE__),
                      QStringLiteral("Não foi possível o carregamento de dados automático!") + QuebraMensagem +
                          QStringLiteral("Você será redirecionado para o site da receita!"));
         Tools->AbreLink(QStringLiteral(
@@ -26,21 +26,21 @@ public:
     {
         if (Tools->SoNumeros(cep, true).isEmpty()) {
             dados = TDadosEmpresa();
-            Tools->Aviso(Local(Classe, QStringLiteral("ConsultaCEP"), __LINE__), QStringLiteral("O CEP não pode ser vazio!"));
+            Tools->Aviso(Local(ClasseDoxToolsClienteFornecedor, QStringLiteral("ConsultaCEP"), __LINE__), QStringLiteral("O CEP não pode ser vazio!"));
             return;
         }
         dados.Logradouro.clear();
         dados.Bairro.clear();
         dados.Municipio.clear();
         dados.UF.clear();
-        Tools->Aviso(Local(Classe, QStringLiteral("ConsultaCEP"), __LINE__), QStringLiteral("Dados não localizados!"));
+        Tools->Aviso(Local(ClasseDoxToolsClienteFornecedor, QStringLiteral("ConsultaCEP"), __LINE__), QStringLiteral("Dados não localizados!"));
     }
 
     void ConsultaCEP(const QString& municipio, const QString& logradouro, TDadosEmpresa& dados, const QString& bairro,
                      const QString& uf) override
     {
         Q_UNUSED(bairro);
-        const QString local = Local(Classe, QStringLiteral("ConsultaCEP"), __LINE__);
+        const QString local = Local(ClasseDoxToolsClienteFornecedor, QStringLiteral("ConsultaCEP"), __LINE__);
         if (uf.trimmed().isEmpty()) {
             Tools->Aviso(local, QStringLiteral("A UF precisa ser selecionada!"));
             return;

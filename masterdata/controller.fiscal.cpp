@@ -14,7 +14,7 @@
 
 namespace {
 
-const QString Classe = QStringLiteral("TFiscalController");
+const QString ClasseFiscalController = QStringLiteral("TFiscalController");
 
 std::shared_ptr<IJanelaTrib>& LigacaoJanela()
 {
@@ -191,7 +191,7 @@ void AbreBusca(const TConsultaFiscal& c, QStandardItemModel& dados, const QStrin
         q.Close();
         DesfazTransacao(db);
     } catch (const std::exception& e) {
-        DesfazELanca(db, Classe, metodo, linha, frase, TextoErro(e));
+        DesfazELanca(db, ClasseFiscalController, metodo, linha, frase, TextoErro(e));
     }
 }
 
@@ -210,7 +210,7 @@ QString Descricao(const QString& tabela, const QString& codigo, const QString& m
         q.Close();
         DesfazTransacao(db);
     } catch (const std::exception& e) {
-        DesfazELanca(db, Classe, metodo, linha, frase, TextoErro(e));
+        DesfazELanca(db, ClasseFiscalController, metodo, linha, frase, TextoErro(e));
     }
     return r;
 }
@@ -224,7 +224,7 @@ public:
             TQuorDB db;
             r = db.CarregaComboBoxTrib();
         } catch (const std::exception& e) {
-            LancaErroMetodo(Classe, QStringLiteral("CarregaComboBoxTributacoes"), __LINE__,
+            LancaErroMetodo(ClasseFiscalController, QStringLiteral("CarregaComboBoxTributacoes"), __LINE__,
                             QStringLiteral("Erro ao carregar combobox de tributações!"), TextoErro(e));
         }
         r.Inicio = TListaCombo::TInicio::ID;

@@ -11,7 +11,7 @@ using namespace ListaCadastro;
 
 namespace {
 
-const QString Classe = QStringLiteral("TClienteModel");
+const QString ClasseClienteModel = QStringLiteral("TClienteModel");
 const QString MsgAlterado = QStringLiteral("Outro usuário alterou este registro enquanto você editava.") +
                             QuebraMensagem + QStringLiteral("Recarregue o cadastro e salve novamente.");
 
@@ -98,7 +98,7 @@ void TClienteModel::get(QStandardItemModel& dados, const QStringList& colunas)
         db.Conexao.Commit();
     } catch (const std::exception& e) {
         DesfazTransacao(db);
-        LancaErroMetodo(Classe, QStringLiteral("get"), __LINE__, QStringLiteral("Erro ao listar clientes!"), TextoErro(e));
+        LancaErroMetodo(ClasseClienteModel, QStringLiteral("get"), __LINE__, QStringLiteral("Erro ao listar clientes!"), TextoErro(e));
     }
 }
 
@@ -114,7 +114,7 @@ std::shared_ptr<ICliente> TClienteModel::find(int id)
         Consulta(db.Query, {QStringLiteral("*")});
     } catch (const std::exception& e) {
         DesfazTransacao(db);
-        LancaErroMetodo(Classe, QStringLiteral("get"), __LINE__, QStringLiteral("Erro ao listar clientes!"), TextoErro(e));
+        LancaErroMetodo(ClasseClienteModel, QStringLiteral("get"), __LINE__, QStringLiteral("Erro ao listar clientes!"), TextoErro(e));
     }
     TQuorQuery& q = db.Query;
     if (!q.Active() || q.IsEmpty()) return cliente;
@@ -182,7 +182,7 @@ bool TClienteModel::salvar()
 bool TClienteModel::salvar(int& id)
 {
     auto aviso = [](int linha, const QString& texto) {
-        Tools->Aviso(Local(Classe, QStringLiteral("salvar"), linha), texto);
+        Tools->Aviso(Local(ClasseClienteModel, QStringLiteral("salvar"), linha), texto);
         return false;
     };
     if (!FCliente) return aviso(__LINE__, QStringLiteral("O cliente não foi informado para salvar!"));
@@ -265,9 +265,9 @@ bool TClienteModel::salvar(int& id)
         const QString erro = TextoErro(e);
         if (TQuorDB::ConflitoDeBloqueio(e)) return aviso(__LINE__, MsgAlterado);
         if (erro.contains(QLatin1String("UNQ_CLIENTES_CNPJ_CPF_IE"), Qt::CaseInsensitive))
-            LancaErroMetodo(Classe, QStringLiteral("salvar"), __LINE__,
+            LancaErroMetodo(ClasseClienteModel, QStringLiteral("salvar"), __LINE__,
                   QStringLiteral("Já existe um cadastro com essa combinação de \"CNPJ, CPF e IE\"."), erro);
-        LancaErroMetodo(Classe, QStringLiteral("salvar"), __LINE__, QStringLiteral("Erro ao salvar cliente!"), erro);
+        LancaErroMetodo(ClasseClienteModel, QStringLiteral("salvar"), __LINE__, QStringLiteral("Erro ao salvar cliente!"), erro);
     }
 }
 
@@ -278,7 +278,7 @@ int TClienteModel::ClonaFornecedor(int idFornecedor)
     auto fornecedor = NovoFornecedorModel()->DefinirID(idFornecedor).find();
 
     if (ExisteValor(QStringLiteral("CNPJ"), fornecedor->GetCNPJ())) {
-        Tools->Aviso(Local(Classe, QStringLiteral("ClonaFornecedor"), __LINE__),
+        Tools->Aviso(Local(ClasseClienteModel, QStringLiteral("ClonaFornecedor"), __LINE__),
                      QStringLiteral("Já existe um Cliente com esse CNPJ cadastrado!"));
         TQuorDB db;
         db.Query.SetSQL(QStringLiteral("SELECT ID FROM CLIENTES WHERE CNPJ = :CNPJ"));

@@ -10,7 +10,7 @@
 
 namespace {
 
-const QString Classe = QStringLiteral("TEtiquetaModel");
+const QString ClasseEtiquetaModel = QStringLiteral("TEtiquetaModel");
 
 QStandardItem* Item(const QVariant& valor)
 {
@@ -49,7 +49,7 @@ bool TEtiquetaModel::salvar(int& id)
 {
     const QString metodo = QStringLiteral("salvar");
     auto aviso = [&](int linha, const QString& texto) {
-        Tools->Aviso(Local(Classe, metodo, linha), texto);
+        Tools->Aviso(Local(ClasseEtiquetaModel, metodo, linha), texto);
         return false;
     };
     if (!FEtiqueta) return aviso(__LINE__, QStringLiteral("A etiqueta não foi informada para salvar!"));
@@ -91,7 +91,7 @@ bool TEtiquetaModel::salvar(int& id)
         }
         db.Conexao.Commit();
     } catch (const std::exception& erro) {
-        DesfazELanca(db, Classe, metodo, __LINE__, QStringLiteral("Erro ao salvar a etiqueta!"), TextoErro(erro));
+        DesfazELanca(db, ClasseEtiquetaModel, metodo, __LINE__, QStringLiteral("Erro ao salvar a etiqueta!"), TextoErro(erro));
     }
     return true;
 }
@@ -110,7 +110,7 @@ bool TEtiquetaModel::excluirTodas()
         db.Query.ExecSQL();
         db.Conexao.Commit();
     } catch (const std::exception& e) {
-        DesfazELanca(db, Classe, QStringLiteral("excluirTodas"), __LINE__,
+        DesfazELanca(db, ClasseEtiquetaModel, QStringLiteral("excluirTodas"), __LINE__,
                      QStringLiteral("Erro ao limpar a fila de etiquetas!"), TextoErro(e));
     }
     return true;
@@ -157,7 +157,7 @@ void TEtiquetaModel::get(QStandardItemModel& dados)
         q.Close();
         db.Conexao.Commit();
     } catch (const std::exception& e) {
-        DesfazELanca(db, Classe, QStringLiteral("get"), __LINE__, QStringLiteral("Erro ao listar a fila de etiquetas!"),
+        DesfazELanca(db, ClasseEtiquetaModel, QStringLiteral("get"), __LINE__, QStringLiteral("Erro ao listar a fila de etiquetas!"),
                      TextoErro(e));
     }
 }
@@ -193,7 +193,7 @@ void TEtiquetaModel::expande(QStandardItemModel& dados)
         q.Close();
         db.Conexao.Commit();
     } catch (const std::exception& e) {
-        DesfazELanca(db, Classe, QStringLiteral("expande"), __LINE__,
+        DesfazELanca(db, ClasseEtiquetaModel, QStringLiteral("expande"), __LINE__,
                      QStringLiteral("Erro ao preparar as etiquetas para impressão!"), TextoErro(e));
     }
     dados.clear();

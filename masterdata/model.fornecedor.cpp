@@ -10,7 +10,7 @@ using namespace ListaCadastro;
 
 namespace {
 
-const QString Classe = QStringLiteral("TFornecedorModel");
+const QString ClasseFornecedorModel = QStringLiteral("TFornecedorModel");
 const QString MsgAlterado = QStringLiteral("Outro usuário alterou este registro enquanto você editava.") +
                             QuebraMensagem + QStringLiteral("Recarregue o cadastro e salve novamente.");
 
@@ -86,7 +86,7 @@ void TFornecedorModel::get(QStandardItemModel& dados, const QStringList& colunas
         db.Conexao.Commit();
     } catch (const std::exception& e) {
         DesfazTransacao(db);
-        LancaErroMetodo(Classe, QStringLiteral("get"), __LINE__, QStringLiteral("Erro ao listar Fornecedores!"), TextoErro(e));
+        LancaErroMetodo(ClasseFornecedorModel, QStringLiteral("get"), __LINE__, QStringLiteral("Erro ao listar Fornecedores!"), TextoErro(e));
     }
 }
 
@@ -100,7 +100,7 @@ std::shared_ptr<IFornecedor> TFornecedorModel::find()
         Consulta(db.Query, {QStringLiteral("*")});
     } catch (const std::exception& e) {
         DesfazTransacao(db);
-        LancaErroMetodo(Classe, QStringLiteral("get"), __LINE__, QStringLiteral("Erro ao listar Fornecedores!"), TextoErro(e));
+        LancaErroMetodo(ClasseFornecedorModel, QStringLiteral("get"), __LINE__, QStringLiteral("Erro ao listar Fornecedores!"), TextoErro(e));
     }
     TQuorQuery& q = db.Query;
     // Sem linha cada campo recebe o vazio da sua coluna (ID 0, ATIVO falso).
@@ -170,7 +170,7 @@ bool TFornecedorModel::salvar()
 bool TFornecedorModel::salvar(int& id)
 {
     auto aviso = [](int linha, const QString& texto) {
-        Tools->Aviso(Local(Classe, QStringLiteral("salvar"), linha), texto);
+        Tools->Aviso(Local(ClasseFornecedorModel, QStringLiteral("salvar"), linha), texto);
         return false;
     };
     if (!FFornecedor) return aviso(__LINE__, QStringLiteral("O fornecedor não foi informado para salvar!"));
@@ -245,9 +245,9 @@ bool TFornecedorModel::salvar(int& id)
         const QString erro = TextoErro(e);
         if (TQuorDB::ConflitoDeBloqueio(e)) return aviso(__LINE__, MsgAlterado);
         if (erro.contains(QLatin1String("UNQ_FORNECEDORES_CNPJ_CPF_IE"), Qt::CaseInsensitive))
-            LancaErroMetodo(Classe, QStringLiteral("salvar"), __LINE__,
+            LancaErroMetodo(ClasseFornecedorModel, QStringLiteral("salvar"), __LINE__,
                   QStringLiteral("Já existe um cadastro com essa combinação de \"CNPJ, CPF e IE\"."), erro);
-        LancaErroMetodo(Classe, QStringLiteral("salvar"), __LINE__, QStringLiteral("Erro ao salvar Fornecedor!"), erro);
+        LancaErroMetodo(ClasseFornecedorModel, QStringLiteral("salvar"), __LINE__, QStringLiteral("Erro ao salvar Fornecedor!"), erro);
     }
 }
 

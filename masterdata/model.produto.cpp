@@ -15,14 +15,14 @@
 
 namespace {
 
-const QString Classe = QStringLiteral("TProdutoModel");
+const QString ClasseProdutoModel = QStringLiteral("TProdutoModel");
 
 const QString MsgConflito = QStringLiteral("Outro usuário alterou este registro enquanto você editava.") +
                             QuebraMensagem + QStringLiteral("Recarregue o cadastro e salve novamente.");
 
 void Aviso(const QString& metodo, int linha, const QString& mensagem)
 {
-    if (Tools) Tools->Aviso(Local(Classe, metodo, linha), mensagem);
+    if (Tools) Tools->Aviso(Local(ClasseProdutoModel, metodo, linha), mensagem);
 }
 
 // Configurações da empresa que o modelo usa (sem o objeto de configuração,
@@ -111,7 +111,7 @@ void FilaEtiquetaPadrao(const std::shared_ptr<IProduto>& p)
     } catch (const std::exception& e) {
         try {
             TQuorDB db;
-            db.GravaLog(Classe + QStringLiteral(".adicionaProduto"), TextoErro(e));
+            db.GravaLog(ClasseProdutoModel + QStringLiteral(".adicionaProduto"), TextoErro(e));
         } catch (...) {
         }
     } catch (...) {
@@ -340,7 +340,7 @@ TListaCombo TProdutoModel::CarregaComboBoxGrupo(bool todos)
                                 q.FieldByName(QStringLiteral("ID")).AsInteger()});
         db.Conexao.Commit();
     } catch (const std::exception& e) {
-        DesfazELanca(db, Classe, QStringLiteral("CarregaComboBoxGrupo"), __LINE__,
+        DesfazELanca(db, ClasseProdutoModel, QStringLiteral("CarregaComboBoxGrupo"), __LINE__,
               QStringLiteral("Erro ao carregar ComboBox Grupo de produtos!"), TextoErro(e));
     }
     return lista;
@@ -399,7 +399,7 @@ void TProdutoModel::getBusca(QStandardItemModel& dados, const QStringList& colun
         PreencheDadosProduto(q.FieldNames(), q.Linhas(), dados);
         db.Conexao.Commit();
     } catch (const std::exception& e) {
-        DesfazELanca(db, Classe, QStringLiteral("getBusca"), __LINE__, QStringLiteral("Erro ao buscar produtos!"), TextoErro(e));
+        DesfazELanca(db, ClasseProdutoModel, QStringLiteral("getBusca"), __LINE__, QStringLiteral("Erro ao buscar produtos!"), TextoErro(e));
     }
 }
 
@@ -439,7 +439,7 @@ void TProdutoModel::getPorCodigo(const QString& codigo, QStandardItemModel& dado
         ProcuraPorCodigo(db, codigo, dados, codigoAlternativo);
         db.Conexao.Commit();
     } catch (const std::exception& e) {
-        DesfazELanca(db, Classe, QStringLiteral("getPorCodigo"), __LINE__, QStringLiteral("Erro ao buscar produto por código!"), TextoErro(e));
+        DesfazELanca(db, ClasseProdutoModel, QStringLiteral("getPorCodigo"), __LINE__, QStringLiteral("Erro ao buscar produto por código!"), TextoErro(e));
     }
 }
 
@@ -526,7 +526,7 @@ void TProdutoModel::GeraCPROD(const QString& codigoDigitado, int id, QString& co
         codigo = QString::number(n);
         db.Conexao.Commit();
     } catch (const std::exception& e) {
-        DesfazELanca(db, Classe, QStringLiteral("GeraCPROD"), __LINE__, QStringLiteral("Erro ao gerar CPROD!"), TextoErro(e));
+        DesfazELanca(db, ClasseProdutoModel, QStringLiteral("GeraCPROD"), __LINE__, QStringLiteral("Erro ao gerar CPROD!"), TextoErro(e));
     }
 }
 
@@ -617,7 +617,7 @@ bool TProdutoModel::salvar(int& id)
             Aviso(QStringLiteral("salvar"), __LINE__, MsgConflito);
             return false;
         }
-        DesfazELanca(db, Classe, QStringLiteral("salvar"), __LINE__, QStringLiteral("Erro ao salvar produto!"), TextoErro(e));
+        DesfazELanca(db, ClasseProdutoModel, QStringLiteral("salvar"), __LINE__, QStringLiteral("Erro ao salvar produto!"), TextoErro(e));
     }
 
     // Inclusão gravada: etiqueta automática, quando ligada.
@@ -701,7 +701,7 @@ void TProdutoModel::find(int id, std::shared_ptr<IProduto>& produto)
         db.Conexao.Commit();
         produto = p;
     } catch (const std::exception& e) {
-        DesfazELanca(db, Classe, QStringLiteral("find"), __LINE__, QStringLiteral("Erro ao carregar produto!"), TextoErro(e));
+        DesfazELanca(db, ClasseProdutoModel, QStringLiteral("find"), __LINE__, QStringLiteral("Erro ao carregar produto!"), TextoErro(e));
     }
 }
 
@@ -716,7 +716,7 @@ void TProdutoModel::findTodos(const std::vector<int>& ids, std::vector<std::shar
         db.Conexao.Commit();
         produtos = std::move(lista);
     } catch (const std::exception& e) {
-        DesfazELanca(db, Classe, QStringLiteral("findTodos"), __LINE__, QStringLiteral("Erro ao carregar produto!"),
+        DesfazELanca(db, ClasseProdutoModel, QStringLiteral("findTodos"), __LINE__, QStringLiteral("Erro ao carregar produto!"),
                      TextoErro(e));
     }
 }
@@ -733,7 +733,7 @@ bool TProdutoModel::AjustaEstoque(int id, Currency delta)
         db.Conexao.Commit();
         return true;
     } catch (const std::exception& e) {
-        DesfazELanca(db, Classe, QStringLiteral("AjustaEstoque"), __LINE__, QStringLiteral("Erro ao ajustar o estoque do produto!"), TextoErro(e));
+        DesfazELanca(db, ClasseProdutoModel, QStringLiteral("AjustaEstoque"), __LINE__, QStringLiteral("Erro ao ajustar o estoque do produto!"), TextoErro(e));
     }
 }
 
@@ -753,7 +753,7 @@ int TProdutoModel::UltimaTribPorNCMCest(const QString& ncm, const QString& cest,
         db.Conexao.Commit();
         return trib;
     } catch (const std::exception& e) {
-        DesfazELanca(db, Classe, QStringLiteral("UltimaTribPorNCMCest"), __LINE__,
+        DesfazELanca(db, ClasseProdutoModel, QStringLiteral("UltimaTribPorNCMCest"), __LINE__,
               QStringLiteral("Erro ao buscar a tributação por NCM/CEST!"), TextoErro(e));
     }
 }

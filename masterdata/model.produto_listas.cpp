@@ -18,7 +18,7 @@ namespace ProdutoListas {
 
 namespace {
 
-const QString Classe = QStringLiteral("TProdutoModel");
+const QString ClasseProdutoModelListas = QStringLiteral("TProdutoModel");
 
 // Campos de texto da lista de compras, na ordem do relatório.
 const QStringList CamposCompras{
@@ -59,7 +59,7 @@ void ListaProdutos(QStandardItemModel& dados, const QString& sql, const QString&
         q.Close();
         db.Conexao.Commit();
     } catch (const std::exception& e) {
-        DesfazELanca(db, Classe, metodo, __LINE__, frase, TextoErro(e));
+        DesfazELanca(db, ClasseProdutoModelListas, metodo, __LINE__, frase, TextoErro(e));
     }
 }
 
@@ -149,7 +149,7 @@ void getListaCompras(QStandardItemModel& dados, int idFornecedor)
         q.Close();
         db.Conexao.Commit();
     } catch (const std::exception& e) {
-        DesfazELanca(db, Classe, QStringLiteral("getListaCompras"), __LINE__,
+        DesfazELanca(db, ClasseProdutoModelListas, QStringLiteral("getListaCompras"), __LINE__,
                      QStringLiteral("Erro ao montar a lista de compras!"), TextoErro(e));
     }
 }
@@ -218,12 +218,12 @@ int AtribuiTrib(const QStringList& ids, int idTrib)
     } catch (const std::exception& e) {
         if (TQuorDB::ConflitoDeBloqueio(e)) {
             DesfazTransacao(db);
-            Tools->Aviso(Local(Classe, QStringLiteral("AtribuiTrib"), __LINE__),
+            Tools->Aviso(Local(ClasseProdutoModelListas, QStringLiteral("AtribuiTrib"), __LINE__),
                          QStringLiteral("Outro usuário alterou este registro enquanto você editava.") + QuebraMensagem +
                              QStringLiteral("Recarregue o cadastro e salve novamente."));
             return 0;
         }
-        DesfazELanca(db, Classe, QStringLiteral("AtribuiTrib"), __LINE__,
+        DesfazELanca(db, ClasseProdutoModelListas, QStringLiteral("AtribuiTrib"), __LINE__,
                      QStringLiteral("Erro ao atribuir a tributação aos produtos!"), TextoErro(e));
     }
     return total;
@@ -298,30 +298,30 @@ bool GerarArquivoBalanca(QString& arquivo, int& quantidade)
         q.Close();
         db.Conexao.Commit();
     } catch (const std::exception& e) {
-        DesfazELanca(db, Classe, QStringLiteral("GerarArquivoBalanca"), __LINE__,
+        DesfazELanca(db, ClasseProdutoModelListas, QStringLiteral("GerarArquivoBalanca"), __LINE__,
                      QStringLiteral("Erro ao listar os produtos de balança!"), TextoErro(e));
     }
 
     if (registros == 0) {
-        Tools->Aviso(Local(Classe, QStringLiteral("GerarArquivoBalanca"), __LINE__),
+        Tools->Aviso(Local(ClasseProdutoModelListas, QStringLiteral("GerarArquivoBalanca"), __LINE__),
                      QStringLiteral("Nenhum produto ativo está marcado como balança — não há o que exportar."));
         return false;
     }
     if (!QDir().mkpath(pasta)) {
-        Tools->Aviso(Local(Classe, QStringLiteral("GerarArquivoBalanca"), __LINE__),
+        Tools->Aviso(Local(ClasseProdutoModelListas, QStringLiteral("GerarArquivoBalanca"), __LINE__),
                      QStringLiteral("Não foi possível criar a pasta \"%1\".").arg(pasta));
         return false;
     }
     QFile f(arquivo);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(conteudo) != conteudo.size() || !f.flush()) {
-        throw EQuor(Local(Classe, QStringLiteral("GerarArquivoBalanca"), __LINE__) + QuebraMensagem +
+        throw EQuor(Local(ClasseProdutoModelListas, QStringLiteral("GerarArquivoBalanca"), __LINE__) + QuebraMensagem +
                     QStringLiteral("Erro ao gravar o arquivo da balança!") + QuebraMensagem +
                     QStringLiteral("Arquivo: ") + arquivo + QuebraMensagem + QStringLiteral("Erro: ") + f.errorString());
     }
     f.close();
     quantidade = registros;
     if (!deFora.isEmpty()) {
-        Tools->Aviso(Local(Classe, QStringLiteral("GerarArquivoBalanca"), __LINE__),
+        Tools->Aviso(Local(ClasseProdutoModelListas, QStringLiteral("GerarArquivoBalanca"), __LINE__),
                      QStringLiteral("%1 produto(s) ficaram de fora do arquivo: o código passa de 6 dígitos, ou o preço "
                                     "passa de R$ 9.999,99, e não cabem no leiaute da balança.")
                              .arg(deFora.size()) +

@@ -13,11 +13,11 @@
 
 namespace {
 
-const QString Classe = QStringLiteral("TProdutoLoteModel");
+const QString ClasseProdutoLoteModel = QStringLiteral("TProdutoLoteModel");
 
 [[noreturn]] void Lanca(const QString& metodo, int linha, const QString& frase, const std::exception& e)
 {
-    throw EQuor(Local(Classe, metodo, linha) + QuebraMensagem + frase + QuebraMensagem + QStringLiteral("Erro: ") +
+    throw EQuor(Local(ClasseProdutoLoteModel, metodo, linha) + QuebraMensagem + frase + QuebraMensagem + QStringLiteral("Erro: ") +
                 TextoErro(e));
 }
 
@@ -45,7 +45,7 @@ bool TProdutoLoteModel::adiciona(int idProduto, const QString& lote, const QDate
                                  Currency qtd, bool somaEstoque, Currency& estoque)
 {
     estoque = Currency();
-    const QString local = Local(Classe, QStringLiteral("adiciona"), __LINE__);
+    const QString local = Local(ClasseProdutoLoteModel, QStringLiteral("adiciona"), __LINE__);
     if (idProduto <= 0) {
         Tools->Aviso(local, QStringLiteral("Grave o produto antes de incluir lotes!"));
         return false;
@@ -112,7 +112,7 @@ bool TProdutoLoteModel::adiciona(int idProduto, const QString& lote, const QDate
 bool TProdutoLoteModel::remove(int id)
 {
     if (id <= 0) {
-        Tools->Aviso(Local(Classe, QStringLiteral("remove"), __LINE__), QStringLiteral("Informe o lote a remover!"));
+        Tools->Aviso(Local(ClasseProdutoLoteModel, QStringLiteral("remove"), __LINE__), QStringLiteral("Informe o lote a remover!"));
         return false;
     }
     TQuorDB db;

@@ -11,7 +11,7 @@
 
 namespace {
 
-const QString Classe = QStringLiteral("TProdutoModel");
+const QString ClasseProdutoModelTrib = QStringLiteral("TProdutoModel");
 
 const QStringList Colunas{QStringLiteral("SELECT P.ID, P.CPROD, P.XPROD, P.NCM, P.CEST, T.DESCR AS TRIBUTACAO"),
                           QStringLiteral("FROM PRODUTOS P"), QStringLiteral("JOIN TRIB T ON (T.ID = P.ID_TRIB)")};
@@ -35,7 +35,7 @@ public:
             q.Close();
             DesfazTransacao(db);
         } catch (const std::exception& e) {
-            DesfazELanca(db, Classe, QStringLiteral("getPorNCMCest"), __LINE__,
+            DesfazELanca(db, ClasseProdutoModelTrib, QStringLiteral("getPorNCMCest"), __LINE__,
                          QStringLiteral("Erro ao buscar produtos por NCM e CEST!"), TextoErro(e));
         }
     }
@@ -54,7 +54,7 @@ public:
             q.Close();
             DesfazTransacao(db);
         } catch (const std::exception& e) {
-            DesfazELanca(db, Classe, QStringLiteral("getPorTrib"), __LINE__,
+            DesfazELanca(db, ClasseProdutoModelTrib, QStringLiteral("getPorTrib"), __LINE__,
                          QStringLiteral("Erro ao buscar produtos pela tributação!"), TextoErro(e));
         }
     }
@@ -83,12 +83,12 @@ public:
         } catch (const std::exception& e) {
             DesfazTransacao(db);
             if (TQuorDB::ConflitoDeBloqueio(e)) {
-                Tools->Aviso(Local(Classe, QStringLiteral("AtribuiTrib"), __LINE__),
+                Tools->Aviso(Local(ClasseProdutoModelTrib, QStringLiteral("AtribuiTrib"), __LINE__),
                              QStringLiteral("Outro usuário alterou este registro enquanto você editava.") +
                                  QuebraMensagem + QStringLiteral("Recarregue o cadastro e salve novamente."));
                 return 0;
             }
-            LancaErroMetodo(Classe, QStringLiteral("AtribuiTrib"), __LINE__,
+            LancaErroMetodo(ClasseProdutoModelTrib, QStringLiteral("AtribuiTrib"), __LINE__,
                             QStringLiteral("Erro ao atribuir a tributação aos produtos!"), TextoErro(e));
         }
         return int(validos.size());

@@ -10,7 +10,7 @@
 
 namespace {
 
-const QString Classe = QStringLiteral("TTribModel");
+const QString ClasseTribModel = QStringLiteral("TTribModel");
 
 const QString SqlInsere = QStringLiteral(
     "INSERT INTO TRIB (DESCR, CFOP, ICMS_ORIGEM, ICMS_CST, ICMS_PORCENT, ICMS_RED_BC, ICMS_MVA,ICMS_ST_PORCENT, "
@@ -114,7 +114,7 @@ void TTribModel::find(std::shared_ptr<ITrib>& trib)
         q.Close();
         DesfazTransacao(db);
     } catch (const std::exception& e) {
-        DesfazELanca(db, Classe, QStringLiteral("find"), __LINE__, QStringLiteral("Erro ao carregar trib!"), TextoErro(e));
+        DesfazELanca(db, ClasseTribModel, QStringLiteral("find"), __LINE__, QStringLiteral("Erro ao carregar trib!"), TextoErro(e));
     }
 }
 
@@ -130,7 +130,7 @@ void TTribModel::get(QStandardItemModel& dados, const QStringList& campos)
         q.Close();
         DesfazTransacao(db);
     } catch (const std::exception& e) {
-        DesfazELanca(db, Classe, QStringLiteral("get"), __LINE__, QStringLiteral("Erro ao listar regras fiscais!"),
+        DesfazELanca(db, ClasseTribModel, QStringLiteral("get"), __LINE__, QStringLiteral("Erro ao listar regras fiscais!"),
                      TextoErro(e));
     }
 }
@@ -157,7 +157,7 @@ bool TTribModel::salvar(int& id)
 {
     id = 0;
     auto aviso = [](int linha, const QString& texto) {
-        Tools->Aviso(Local(Classe, QStringLiteral("salvar"), linha), texto);
+        Tools->Aviso(Local(ClasseTribModel, QStringLiteral("salvar"), linha), texto);
         return false;
     };
     if (!FTrib) return aviso(__LINE__, QStringLiteral("A regra fiscal não foi informada para salvar!"));
@@ -195,7 +195,7 @@ bool TTribModel::salvar(int& id)
     } catch (const std::exception& e) {
         DesfazTransacao(db);
         if (TQuorDB::ConflitoDeBloqueio(e)) return aviso(__LINE__, AvisoConflitoTrib());
-        LancaErroMetodo(Classe, QStringLiteral("salvar"), __LINE__, QStringLiteral("Erro ao salvar regras fiscais!"),
+        LancaErroMetodo(ClasseTribModel, QStringLiteral("salvar"), __LINE__, QStringLiteral("Erro ao salvar regras fiscais!"),
                         TextoErro(e));
     }
     TQuorDB::LimpaCacheLista(QStringLiteral("TRIB"));

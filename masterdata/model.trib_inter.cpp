@@ -10,7 +10,7 @@
 
 namespace {
 
-const QString Classe = QStringLiteral("TTribInterModel");
+const QString ClasseTribInterModel = QStringLiteral("TTribInterModel");
 
 class TTribInterModel final : public ITribInterModel {
 public:
@@ -32,7 +32,7 @@ public:
             q.Close();
             DesfazTransacao(db);
         } catch (const std::exception& e) {
-            DesfazELanca(db, Classe, QStringLiteral("get"), __LINE__,
+            DesfazELanca(db, ClasseTribInterModel, QStringLiteral("get"), __LINE__,
                          QStringLiteral("Erro ao listar as tributações interestaduais!"), TextoErro(e));
         }
     }
@@ -40,7 +40,7 @@ public:
     bool salvar(int interno, int final, int revenda) override
     {
         auto aviso = [](int linha, const QString& texto) {
-            Tools->Aviso(Local(Classe, QStringLiteral("salvar"), linha), texto);
+            Tools->Aviso(Local(ClasseTribInterModel, QStringLiteral("salvar"), linha), texto);
             return false;
         };
         if (interno < 1) return aviso(__LINE__, QStringLiteral("Selecione a tributação interna da regra!"));
@@ -90,7 +90,7 @@ public:
             db.Conexao.Commit();
             return true;
         } catch (const std::exception& e) {
-            DesfazELanca(db, Classe, QStringLiteral("salvar"), __LINE__,
+            DesfazELanca(db, ClasseTribInterModel, QStringLiteral("salvar"), __LINE__,
                          QStringLiteral("Erro ao gravar a tributação interestadual!"), TextoErro(e));
         }
     }
@@ -107,7 +107,7 @@ public:
             db.Conexao.Commit();
             return true;
         } catch (const std::exception& e) {
-            DesfazELanca(db, Classe, QStringLiteral("remove"), __LINE__,
+            DesfazELanca(db, ClasseTribInterModel, QStringLiteral("remove"), __LINE__,
                          QStringLiteral("Erro ao excluir a tributação interestadual!"), TextoErro(e));
         }
     }
@@ -139,7 +139,7 @@ public:
             q.Close();
             DesfazTransacao(db);
         } catch (const std::exception& e) {
-            DesfazELanca(db, Classe, QStringLiteral("resolve"), __LINE__,
+            DesfazELanca(db, ClasseTribInterModel, QStringLiteral("resolve"), __LINE__,
                          QStringLiteral("Erro ao resolver a tributação do cenário!"), TextoErro(e));
         }
         return r < 1 ? id : r;

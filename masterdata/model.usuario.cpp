@@ -14,7 +14,7 @@
 
 namespace {
 
-const QString Classe = QStringLiteral("TUsuarioModel");
+const QString ClasseUsuarioModel = QStringLiteral("TUsuarioModel");
 const QString Travessao = QStringLiteral("\u2014");
 const QString MsgAlterado = QStringLiteral("Outro usuário alterou este registro enquanto você editava.") +
                             QuebraMensagem + QStringLiteral("Recarregue o cadastro e salve novamente.");
@@ -87,7 +87,7 @@ QDateTime TUsuarioModel::GetUltimoAcesso()
         return r;
     } catch (const std::exception& e) {
         DesfazTransacao(db);
-        LancaErroMetodo(Classe, QStringLiteral("GetUltimoAcesso"), __LINE__, QStringLiteral("Erro ao acessar último acesso do usuário!"),
+        LancaErroMetodo(ClasseUsuarioModel, QStringLiteral("GetUltimoAcesso"), __LINE__, QStringLiteral("Erro ao acessar último acesso do usuário!"),
               TextoErro(e));
     }
 }
@@ -103,7 +103,7 @@ void TUsuarioModel::SetUltimoAcesso(const QDateTime& momento)
         db.Conexao.Commit();
     } catch (const std::exception& e) {
         DesfazTransacao(db);
-        LancaErroMetodo(Classe, QStringLiteral("SetUltimoAcesso"), __LINE__, QStringLiteral("Erro ao salvar último acesso do usuário!"),
+        LancaErroMetodo(ClasseUsuarioModel, QStringLiteral("SetUltimoAcesso"), __LINE__, QStringLiteral("Erro ao salvar último acesso do usuário!"),
               TextoErro(e));
     }
 }
@@ -154,7 +154,7 @@ bool TUsuarioModel::login()
         return true;
     } catch (const std::exception& e) {
         DesfazTransacao(db);
-        LancaErroMetodo(Classe, QStringLiteral("login"), __LINE__, QStringLiteral("Erro ao buscar dados do usuário selecionado!"),
+        LancaErroMetodo(ClasseUsuarioModel, QStringLiteral("login"), __LINE__, QStringLiteral("Erro ao buscar dados do usuário selecionado!"),
               TextoErro(e));
     }
 }
@@ -168,7 +168,7 @@ bool TUsuarioModel::salvar()
 bool TUsuarioModel::salvar(int& id)
 {
     auto aviso = [](int linha, const QString& texto) {
-        Tools->Aviso(Local(Classe, QStringLiteral("salvar"), linha), texto);
+        Tools->Aviso(Local(ClasseUsuarioModel, QStringLiteral("salvar"), linha), texto);
         return false;
     };
     if (!FUsuario) return aviso(__LINE__, QStringLiteral("O usuário não foi informado para salvar!"));
@@ -266,11 +266,11 @@ bool TUsuarioModel::salvar(int& id)
         const QString erro = TextoErro(e);
         if (TQuorDB::ConflitoDeBloqueio(e)) return aviso(__LINE__, MsgAlterado);
         if (erro.contains(QLatin1String("UNQ_USUARIO_NOME"), Qt::CaseInsensitive)) {
-            Tools->Erro(Local(Classe, QStringLiteral("salvar"), __LINE__),
+            Tools->Erro(Local(ClasseUsuarioModel, QStringLiteral("salvar"), __LINE__),
                         QStringLiteral("Já existe um usuário com esse nome cadastrado!"));
             return false;
         }
-        LancaErroMetodo(Classe, QStringLiteral("salvar"), __LINE__, QStringLiteral("Erro ao salvar usuário!"), erro);
+        LancaErroMetodo(ClasseUsuarioModel, QStringLiteral("salvar"), __LINE__, QStringLiteral("Erro ao salvar usuário!"), erro);
     }
 }
 
@@ -310,7 +310,7 @@ void TUsuarioModel::find(int id, std::shared_ptr<IUsuario>& usuario)
         db.Conexao.Commit();
     } catch (const std::exception& e) {
         DesfazTransacao(db);
-        LancaErroMetodo(Classe, QStringLiteral("find"), __LINE__, QStringLiteral("Erro ao carregar usuário!"), TextoErro(e));
+        LancaErroMetodo(ClasseUsuarioModel, QStringLiteral("find"), __LINE__, QStringLiteral("Erro ao carregar usuário!"), TextoErro(e));
     }
 }
 
@@ -329,7 +329,7 @@ TListaCombo TUsuarioModel::listaUsuarios()
         db.Conexao.Commit();
     } catch (const std::exception& e) {
         DesfazTransacao(db);
-        LancaErroMetodo(Classe, QStringLiteral("listaUsuarios"), __LINE__,
+        LancaErroMetodo(ClasseUsuarioModel, QStringLiteral("listaUsuarios"), __LINE__,
               QStringLiteral("Erro ao carregar combobox de listagem do usuário!"), TextoErro(e));
     }
     return lista;
@@ -346,7 +346,7 @@ void TUsuarioModel::get(QStandardItemModel& dados)
         db.Conexao.Commit();
     } catch (const std::exception& e) {
         DesfazTransacao(db);
-        LancaErroMetodo(Classe, QStringLiteral("get"), __LINE__, QStringLiteral("Erro ao listar usuários!"), TextoErro(e));
+        LancaErroMetodo(ClasseUsuarioModel, QStringLiteral("get"), __LINE__, QStringLiteral("Erro ao listar usuários!"), TextoErro(e));
     }
 }
 

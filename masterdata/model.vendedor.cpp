@@ -9,11 +9,11 @@
 
 namespace {
 
-const QString Classe = QStringLiteral("TVendedorModel");
+const QString ClasseVendedorModel = QStringLiteral("TVendedorModel");
 
 [[noreturn]] void Lanca(const QString& metodo, int linha, const QString& frase, const std::exception& e)
 {
-    throw EQuor(Local(Classe, metodo, linha) + QuebraMensagem + frase + QuebraMensagem + QStringLiteral("Erro: ") +
+    throw EQuor(Local(ClasseVendedorModel, metodo, linha) + QuebraMensagem + frase + QuebraMensagem + QStringLiteral("Erro: ") +
                 TextoErro(e));
 }
 
@@ -102,7 +102,7 @@ bool TVendedorModel::salvar()
 bool TVendedorModel::salvar(int& id)
 {
     auto aviso = [](int linha, const QString& texto) {
-        Tools->Aviso(Local(Classe, QStringLiteral("salvar"), linha), texto);
+        Tools->Aviso(Local(ClasseVendedorModel, QStringLiteral("salvar"), linha), texto);
         return false;
     };
     if (!FVendedor) return aviso(__LINE__, QStringLiteral("O vendedor não foi informado para salvar!"));

@@ -9,7 +9,7 @@
 
 namespace {
 
-const QString Classe = QStringLiteral("TProdutoGetThread");
+const QString ClasseProdutoGetThread = QStringLiteral("TProdutoGetThread");
 
 QVariant ValorCelula(const TValorBanco& v)
 {
@@ -128,7 +128,7 @@ void TProdutoGetThread::run()
 void TProdutoGetThread::SyncErro(const QString& mensagemBanco)
 {
     m_resultado = TResultadoProdutos();
-    const QString titulo = Local(Classe, QStringLiteral("SyncErro"), __LINE__);
+    const QString titulo = Local(ClasseProdutoGetThread, QStringLiteral("SyncErro"), __LINE__);
     const QString texto = QStringLiteral("Erro ao listar produtos!") + QuebraMensagem + QStringLiteral("Erro: ") +
                           mensagemBanco;
     QObject* gui = QCoreApplication::instance();

@@ -8,7 +8,7 @@
 
 namespace {
 
-const QString Classe = QStringLiteral("TTribGetThread");
+const QString ClasseTribGetThread = QStringLiteral("TTribGetThread");
 
 // Copia o resultado aberto da consulta para a lista (tudo como texto).
 void Copia(TQuorQuery& q, TReferenciaTrib& destino)
@@ -32,7 +32,7 @@ TTribGetThread::TTribGetThread(std::shared_ptr<IFiscalController> dono)
         try {
             if (OnTerminate) OnTerminate(this);
         } catch (const std::exception& e) {
-            if (Tools) Tools->Erro(Local(Classe, QStringLiteral("OnTerminate"), __LINE__), TextoErro(e));
+            if (Tools) Tools->Erro(Local(ClasseTribGetThread, QStringLiteral("OnTerminate"), __LINE__), TextoErro(e));
         }
         OnTerminate = nullptr;
         deleteLater();
@@ -82,7 +82,7 @@ void TTribGetThread::run()
 
 void TTribGetThread::SyncErro()
 {
-    const QString titulo = Local(Classe, QStringLiteral("SyncErro"), __LINE__);
+    const QString titulo = Local(ClasseTribGetThread, QStringLiteral("SyncErro"), __LINE__);
     const QString texto = titulo + QuebraMensagem + QStringLiteral("Erro ao carregar dados de referência da tributação!") +
                           QuebraMensagem + QStringLiteral("Erro: ") + m_erro;
     QObject* gui = QCoreApplication::instance();

@@ -21,7 +21,7 @@
 
 namespace {
 
-const QString Classe = QStringLiteral("TAjusteTribInterView");
+const QString ClasseAjusteTribInterView = QStringLiteral("TAjusteTribInterView");
 
 } // namespace
 
@@ -178,7 +178,7 @@ void TAjusteTribInterView::btnAdicionarClick()
     const int final = Tools->ComboID(ComboBoxFinal);
     const int revenda = Tools->ComboID(ComboBoxRevenda);
     auto aviso = [](int linha, const QString& texto, QComboBox* foco) {
-        Tools->Aviso(Local(Classe, QStringLiteral("btnAdicionarClick"), linha), texto);
+        Tools->Aviso(Local(ClasseAjusteTribInterView, QStringLiteral("btnAdicionarClick"), linha), texto);
         foco->setFocus();
     };
     if (interno < 1) return aviso(__LINE__, QStringLiteral("Selecione a tributação interna da regra!"), ComboBoxInterno);
@@ -196,7 +196,7 @@ void TAjusteTribInterView::btnExcluirClick()
 {
     const int interno = IDAtual();
     if (interno < 1) {
-        Tools->Aviso(Local(Classe, QStringLiteral("btnExcluirClick"), __LINE__),
+        Tools->Aviso(Local(ClasseAjusteTribInterView, QStringLiteral("btnExcluirClick"), __LINE__),
                      QStringLiteral("Selecione na lista a regra que você quer excluir!"));
         return;
     }

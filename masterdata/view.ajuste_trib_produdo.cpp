@@ -23,7 +23,7 @@
 
 namespace {
 
-const QString Classe = QStringLiteral("TAjusteTribProdView");
+const QString ClasseAjusteTribProdView = QStringLiteral("TAjusteTribProdView");
 
 QString Digitos(const QString& texto)
 {
@@ -183,7 +183,7 @@ void TAjusteTribProdView::btnFiltrarTribClick()
 {
     const int id = Tools->ComboID(ComboBoxTrib);
     if (id <= 0) {
-        Tools->Aviso(Local(Classe, QStringLiteral("btnFiltrarTribClick"), __LINE__),
+        Tools->Aviso(Local(ClasseAjusteTribProdView, QStringLiteral("btnFiltrarTribClick"), __LINE__),
                      QStringLiteral("Selecione a tributação que você quer procurar!"));
         ComboBoxTrib->setFocus();
         return;
@@ -248,13 +248,13 @@ void TAjusteTribProdView::btnAtribuirClick()
 {
     const int n = BufDados->rowCount();
     if (n == 0) {
-        Tools->Aviso(Local(Classe, QStringLiteral("btnAtribuirClick"), __LINE__),
+        Tools->Aviso(Local(ClasseAjusteTribProdView, QStringLiteral("btnAtribuirClick"), __LINE__),
                      QStringLiteral("Filtre os produtos antes de atribuir a tributação!"));
         return;
     }
     const int regra = Tools->ComboID(ComboBoxTrib);
     if (regra <= 0) {
-        Tools->Aviso(Local(Classe, QStringLiteral("btnAtribuirClick"), __LINE__),
+        Tools->Aviso(Local(ClasseAjusteTribProdView, QStringLiteral("btnAtribuirClick"), __LINE__),
                      QStringLiteral("Selecione a tributação que será atribuída aos produtos!"));
         ComboBoxTrib->setFocus();
         return;

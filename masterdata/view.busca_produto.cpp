@@ -26,7 +26,7 @@
 
 namespace {
 
-const QString Classe = QStringLiteral("TBuscaProdutoView");
+const QString ClasseBuscaProdutoView = QStringLiteral("TBuscaProdutoView");
 
 // Campos do resultado, nesta ordem.
 const QStringList CamposBusca{QStringLiteral("ID"),     QStringLiteral("CPROD"),       QStringLiteral("CBARRA"),

@@ -31,7 +31,7 @@
 
 namespace {
 
-const QString Classe = QStringLiteral("TEtiquetaView");
+const QString ClasseEtiquetaView = QStringLiteral("TEtiquetaView");
 
 
 // Milímetros da caixa em décimos, metade para o par.
@@ -403,7 +403,7 @@ void TEtiquetaView::btnAddClick()
     bool ok = false;
     const int qtd = EditQtd->text().trimmed().toInt(&ok);
     if (!ok || qtd <= 0) {
-        Tools->Aviso(Local(Classe, QStringLiteral("btnAddClick"), __LINE__),
+        Tools->Aviso(Local(ClasseEtiquetaView, QStringLiteral("btnAddClick"), __LINE__),
                      QStringLiteral("A quantidade de etiquetas não pode ser zerada!"));
         EditQtd->setFocus();
         EditQtd->selectAll();

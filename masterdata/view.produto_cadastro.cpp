@@ -33,7 +33,7 @@
 
 namespace {
 
-const QString Classe = QStringLiteral("TProdutoCadastroView");
+const QString ClasseProdutoCadastroView = QStringLiteral("TProdutoCadastroView");
 
 // Cores do cadastro ($BBGGRR da biblioteca de telas já convertidas).
 const QColor CorAviso{0xF5, 0xE9, 0xA9};     // amarelo claro
@@ -473,7 +473,7 @@ void TProdutoCadastroView::CheckBoxBalancaChange()
 {
     if (!CheckBoxBalanca->isChecked() || EditCPROD->text().size() == 4) return;
     DefineCorFundo(EditCPROD, CorCampoInvalido);
-    Tools->Aviso(Local(Classe, QStringLiteral("CheckBoxBalancaChange"), __LINE__),
+    Tools->Aviso(Local(ClasseProdutoCadastroView, QStringLiteral("CheckBoxBalancaChange"), __LINE__),
                  QStringLiteral("Para produtos de balança o código do produto precisa ter 4 digitos!"));
 }
 
@@ -595,12 +595,12 @@ void TProdutoCadastroView::btnSalvarClick()
 {
     const QString metodo = QStringLiteral("btnSalvarClick");
     if (EditCPROD->text().trimmed().isEmpty()) {
-        Tools->Aviso(Local(Classe, metodo, __LINE__), QStringLiteral("Informe o código do produto."));
+        Tools->Aviso(Local(ClasseProdutoCadastroView, metodo, __LINE__), QStringLiteral("Informe o código do produto."));
         EditCPROD->setFocus();
         return;
     }
     if (EditXPROD->text().trimmed().isEmpty()) {
-        Tools->Aviso(Local(Classe, metodo, __LINE__), QStringLiteral("Informe a descrição do produto."));
+        Tools->Aviso(Local(ClasseProdutoCadastroView, metodo, __LINE__), QStringLiteral("Informe a descrição do produto."));
         EditXPROD->setFocus();
         return;
     }
@@ -706,14 +706,14 @@ void TProdutoCadastroView::btnAdicionarLoteClick()
 {
     const QString metodo = QStringLiteral("btnAdicionarLoteClick");
     if (FID <= 0) {
-        Tools->Aviso(Local(Classe, metodo, __LINE__), QStringLiteral("Grave o produto antes de incluir lotes!"));
+        Tools->Aviso(Local(ClasseProdutoCadastroView, metodo, __LINE__), QStringLiteral("Grave o produto antes de incluir lotes!"));
         return;
     }
     const QDate entrada = dtpEntradaLote->date();
     const QDate validade = dtpValidadeLote->date();
     const Currency q = ValorCaixa(EditQtd, 4);
     if (q <= Currency()) {
-        Tools->Aviso(Local(Classe, metodo, __LINE__), QStringLiteral("Informe a quantidade que entrou neste lote!"));
+        Tools->Aviso(Local(ClasseProdutoCadastroView, metodo, __LINE__), QStringLiteral("Informe a quantidade que entrou neste lote!"));
         EditQtd->setFocus();
         return;
     }

@@ -19,7 +19,7 @@
 
 namespace {
 
-const QString Classe = QStringLiteral("TTribCadastroView");
+const QString ClasseTribCadastroView = QStringLiteral("TTribCadastroView");
 const QString DicaCClassTrib =
     QStringLiteral("cClassTrib - código de classificação tributária do IBS/CBS; sem ele o grupo não sai no XML");
 
@@ -290,7 +290,7 @@ void TTribCadastroView::Iniciar()
     } catch (const std::exception& e) {
         FCarregando = false;
         if (PrincipalView) PrincipalView->Carregando(false, false);
-        Tools->Erro(Local(Classe, QStringLiteral("Iniciar"), __LINE__),
+        Tools->Erro(Local(ClasseTribCadastroView, QStringLiteral("Iniciar"), __LINE__),
                     QStringLiteral("Erro ao carregar a tela de tributação!") + QuebraMensagem + QStringLiteral("Erro: ") +
                         TextoErro(e));
     }
@@ -311,7 +311,7 @@ void TTribCadastroView::MostraCadastro()
         if (FModo == 2) CarregaCadastro();
     } catch (const std::exception& e) {
         FCarregando = false;
-        Tools->Erro(Local(Classe, QStringLiteral("MostraCadastro"), __LINE__),
+        Tools->Erro(Local(ClasseTribCadastroView, QStringLiteral("MostraCadastro"), __LINE__),
                     QStringLiteral("Erro ao finalizar a tela de tributação!") + QuebraMensagem + QStringLiteral("Erro: ") +
                         TextoErro(e));
     }
@@ -414,7 +414,7 @@ bool TTribCadastroView::LeValor(QLineEdit* edit, const QString& rotulo, Currency
         valor = *v;
         return true;
     }
-    Tools->Aviso(Local(Classe, QStringLiteral("btnSalvarClick"), __LINE__),
+    Tools->Aviso(Local(ClasseTribCadastroView, QStringLiteral("btnSalvarClick"), __LINE__),
                  QStringLiteral("Informe um valor numérico válido em \"") + rotulo + QStringLiteral("\"!"));
     if (edit->isVisible()) edit->setFocus();
     return false;
@@ -425,7 +425,7 @@ void TTribCadastroView::btnSalvarClick()
     // Sem CFOP escolhido (a regra tinha um CFOP fora da tabela) a regra não é
     // gravada: o CFOP vai para cada item das notas emitidas com ela.
     if (Tools->ComboID(ComboBoxCFOP) < 1) {
-        Tools->Aviso(Local(Classe, QStringLiteral("btnSalvarClick"), __LINE__),
+        Tools->Aviso(Local(ClasseTribCadastroView, QStringLiteral("btnSalvarClick"), __LINE__),
                      QStringLiteral("Selecione um CFOP da lista para a regra fiscal!"));
         PageControlCampos->setCurrentIndex(0);
         ComboBoxCFOP->setFocus();

@@ -14,11 +14,11 @@ using namespace PosComum;
 
 namespace {
 
-const QString Classe = QStringLiteral("TAberturaCaixaModel");
+const QString ClasseAberturaCaixaModel = QStringLiteral("TAberturaCaixaModel");
 
 bool Aviso(const QString& metodo, int linha, const QString& texto)
 {
-    Tools->Aviso(Local(Classe, metodo, linha), texto);
+    Tools->Aviso(Local(ClasseAberturaCaixaModel, metodo, linha), texto);
     return false;
 }
 
@@ -44,7 +44,7 @@ int TAberturaCaixaModel::CaixaAbertoDoPDV(int pdv)
         return id;
     } catch (const std::exception& e) {
         Desfaz(db);
-        Lanca(Classe, QStringLiteral("CaixaAbertoDoPDV"), __LINE__,
+        Lanca(ClasseAberturaCaixaModel, QStringLiteral("CaixaAbertoDoPDV"), __LINE__,
               QStringLiteral("Erro ao verificar o caixa aberto do terminal!"), TextoErro(e));
     }
 }
@@ -92,7 +92,7 @@ bool TAberturaCaixaModel::Abrir(int pdv, Currency troco, int& id)
                 QThread::msleep(EsperaTravaMs);
                 continue;
             }
-            Lanca(Classe, QStringLiteral("Abrir"), __LINE__, QStringLiteral("Erro ao abrir o caixa!"), TextoErro(e));
+            Lanca(ClasseAberturaCaixaModel, QStringLiteral("Abrir"), __LINE__, QStringLiteral("Erro ao abrir o caixa!"), TextoErro(e));
         }
     }
 }
@@ -122,7 +122,7 @@ bool TAberturaCaixaModel::Fechar(int id, Currency receitas, Currency despesas, C
         db.Conexao.Commit();
     } catch (const std::exception& e) {
         Desfaz(db);
-        Lanca(Classe, QStringLiteral("Fechar"), __LINE__, QStringLiteral("Erro ao fechar o caixa!"), TextoErro(e));
+        Lanca(ClasseAberturaCaixaModel, QStringLiteral("Fechar"), __LINE__, QStringLiteral("Erro ao fechar o caixa!"), TextoErro(e));
     }
     // Caixa já fechado (aqui ou em outro terminal): nada foi gravado, e a
     // tela não pode dizer que fechou nem imprimir totais que não existem.
@@ -189,7 +189,7 @@ bool TAberturaCaixaModel::AjustarTroco(int id, Currency valor, const QString& ju
                 return Aviso(metodo, __LINE__, QStringLiteral("A abertura de caixa informada não está aberta!"));
         } catch (const std::exception& e) {
             Desfaz(db);
-            Lanca(Classe, metodo, __LINE__, QStringLiteral("Erro ao ajustar o fundo de troco do caixa!"), TextoErro(e));
+            Lanca(ClasseAberturaCaixaModel, metodo, __LINE__, QStringLiteral("Erro ao ajustar o fundo de troco do caixa!"), TextoErro(e));
         }
     }
     QString identificacao = QStringLiteral("%1 de R$ %2 no fundo de troco - Abertura Nº %3 (PDV %4)")
@@ -224,7 +224,7 @@ void TAberturaCaixaModel::dadosAbertura(QStandardItemModel& dados, int id)
         db.Conexao.Commit();
     } catch (const std::exception& e) {
         Desfaz(db);
-        Lanca(Classe, QStringLiteral("dadosAbertura"), __LINE__,
+        Lanca(ClasseAberturaCaixaModel, QStringLiteral("dadosAbertura"), __LINE__,
               QStringLiteral("Erro ao buscar os dados da abertura de caixa!"), TextoErro(e));
     }
 }

@@ -14,7 +14,7 @@ using PosComum::FormataValor;
 
 namespace {
 
-const QString Classe = QStringLiteral("TCaixaView");
+const QString ClasseCaixaView = QStringLiteral("TCaixaView");
 
 struct TLinhaCarrinho {
     int ID = 0;
@@ -87,7 +87,7 @@ bool Desconto(int pdv, int idSelecionado, const TAjustePreco& a)
         else d = (g * a.Valor) / Cem();
         d = d.ArredondaCasas(2);
         if (d > g) {
-            Tools->Aviso(Local(Classe, metodo, __LINE__), QStringLiteral("O desconto informado é maior que o total do item!"));
+            Tools->Aviso(Local(ClasseCaixaView, metodo, __LINE__), QStringLiteral("O desconto informado é maior que o total do item!"));
             return false;
         }
         aplica(item, d);
@@ -98,7 +98,7 @@ bool Desconto(int pdv, int idSelecionado, const TAjustePreco& a)
         Currency s;
         for (const TLinhaCarrinho& l : linhas) s += l.QTD * l.VALOR;
         if (a.Forma == 3 && a.Valor > s) {
-            Tools->Aviso(Local(Classe, metodo, __LINE__),
+            Tools->Aviso(Local(ClasseCaixaView, metodo, __LINE__),
                          QStringLiteral("O desconto informado é maior que o total do carrinho!"));
             return false;
         }

@@ -12,7 +12,7 @@ using namespace PosComum;
 
 namespace {
 
-const QString Classe = QStringLiteral("TBalancoModel");
+const QString ClasseBalancoModel = QStringLiteral("TBalancoModel");
 
 QString SqlPagamentos(bool estornos)
 {
@@ -52,7 +52,7 @@ void Pagamentos(QStandardItemModel& dados, bool estornos, int idForma, const QDa
         db.Conexao.Commit();
     } catch (const std::exception& e) {
         Desfaz(db);
-        Lanca(Classe, estornos ? QStringLiteral("estornos") : QStringLiteral("receitas"), __LINE__,
+        Lanca(ClasseBalancoModel, estornos ? QStringLiteral("estornos") : QStringLiteral("receitas"), __LINE__,
               estornos ? QStringLiteral("Erro ao listar os estornos do balanço!")
                        : QStringLiteral("Erro ao listar as receitas do balanço!"),
               TextoErro(e));
@@ -91,7 +91,7 @@ void TBalancoModel::despesas(QStandardItemModel& dados, int pdv, const QDate& in
         db.Conexao.Commit();
     } catch (const std::exception& e) {
         Desfaz(db);
-        Lanca(Classe, QStringLiteral("despesas"), __LINE__, QStringLiteral("Erro ao listar as despesas do balanço!"),
+        Lanca(ClasseBalancoModel, QStringLiteral("despesas"), __LINE__, QStringLiteral("Erro ao listar as despesas do balanço!"),
               TextoErro(e));
     }
 }
@@ -112,7 +112,7 @@ TListaCombo TBalancoModel::carregaComboBoxTerminais()
         db.Conexao.Commit();
     } catch (const std::exception& e) {
         Desfaz(db);
-        Lanca(Classe, QStringLiteral("carregaComboBoxTerminais"), __LINE__, QStringLiteral("Erro ao carregar os terminais!"),
+        Lanca(ClasseBalancoModel, QStringLiteral("carregaComboBoxTerminais"), __LINE__, QStringLiteral("Erro ao carregar os terminais!"),
               TextoErro(e));
     }
     return lista;

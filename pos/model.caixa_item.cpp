@@ -14,7 +14,7 @@
 using namespace PosComum;
 
 namespace {
-const QString Classe = QStringLiteral("TCaixaItemModel");
+const QString ClasseCaixaItemModel = QStringLiteral("TCaixaItemModel");
 const QString Travessao = QStringLiteral("\u2014");
 } // namespace
 
@@ -45,7 +45,7 @@ bool TCaixaItemModel::salvar()
 bool TCaixaItemModel::salvar(int& id)
 {
     auto aviso = [](int linha, const QString& texto) {
-        Tools->Aviso(Local(Classe, QStringLiteral("salvar"), linha), texto);
+        Tools->Aviso(Local(ClasseCaixaItemModel, QStringLiteral("salvar"), linha), texto);
         return false;
     };
     if (!FItem) return aviso(__LINE__, QStringLiteral("O item do caixa não foi informado para salvar!"));
@@ -161,7 +161,7 @@ bool TCaixaItemModel::salvar(int& id)
         uso.Confirma();
     } catch (const std::exception& e) {
         uso.Desfaz();
-        Lanca(Classe, QStringLiteral("salvar"), __LINE__, QStringLiteral("Erro ao salvar o item do caixa!"), TextoErro(e));
+        Lanca(ClasseCaixaItemModel, QStringLiteral("salvar"), __LINE__, QStringLiteral("Erro ao salvar o item do caixa!"), TextoErro(e));
     }
     if (FModo == 3 && excluiu)
         NovoAuditoriaModel()->registra(
@@ -201,7 +201,7 @@ void TCaixaItemModel::find(int id, std::shared_ptr<ICaixaItem>& item)
         db.Conexao.Commit();
     } catch (const std::exception& e) {
         Desfaz(db);
-        Lanca(Classe, QStringLiteral("find"), __LINE__, QStringLiteral("Erro ao carregar o item do caixa!"), TextoErro(e));
+        Lanca(ClasseCaixaItemModel, QStringLiteral("find"), __LINE__, QStringLiteral("Erro ao carregar o item do caixa!"), TextoErro(e));
     }
 }
 
@@ -247,7 +247,7 @@ void TCaixaItemModel::get(QStandardItemModel& dados, int pdv)
         uso.Confirma();
     } catch (const std::exception& e) {
         uso.Desfaz();
-        Lanca(Classe, QStringLiteral("get"), __LINE__, QStringLiteral("Erro ao listar os itens do caixa!"), TextoErro(e));
+        Lanca(ClasseCaixaItemModel, QStringLiteral("get"), __LINE__, QStringLiteral("Erro ao listar os itens do caixa!"), TextoErro(e));
     }
 }
 
@@ -275,7 +275,7 @@ void TCaixaItemModel::limparPDV(int pdv)
         db.Conexao.Commit();
     } catch (const std::exception& e) {
         Desfaz(db);
-        Lanca(Classe, QStringLiteral("limparPDV"), __LINE__, QStringLiteral("Erro ao limpar os itens do caixa!"),
+        Lanca(ClasseCaixaItemModel, QStringLiteral("limparPDV"), __LINE__, QStringLiteral("Erro ao limpar os itens do caixa!"),
               TextoErro(e));
     }
     if (linhas > 0)
@@ -296,7 +296,7 @@ void TCaixaItemModel::esvaziaPDV(int pdv)
         uso.Confirma();
     } catch (const std::exception& e) {
         uso.Desfaz();
-        Lanca(Classe, QStringLiteral("esvaziaPDV"), __LINE__, QStringLiteral("Erro ao esvaziar o carrinho!"), TextoErro(e));
+        Lanca(ClasseCaixaItemModel, QStringLiteral("esvaziaPDV"), __LINE__, QStringLiteral("Erro ao esvaziar o carrinho!"), TextoErro(e));
     }
 }
 

@@ -12,7 +12,7 @@ using namespace PosComum;
 
 namespace {
 
-const QString Classe = QStringLiteral("TCaixaMovimentoModel");
+const QString ClasseCaixaMovimentoModel = QStringLiteral("TCaixaMovimentoModel");
 
 // Abre a consulta com os parâmetros inteiros e copia para o conjunto.
 void Lista(QStandardItemModel& dados, const QString& sql, int idAbertura, int idForma, bool comForma,
@@ -29,7 +29,7 @@ void Lista(QStandardItemModel& dados, const QString& sql, int idAbertura, int id
         db.Conexao.Commit();
     } catch (const std::exception& e) {
         Desfaz(db);
-        Lanca(Classe, metodo, __LINE__, frase, TextoErro(e));
+        Lanca(ClasseCaixaMovimentoModel, metodo, __LINE__, frase, TextoErro(e));
     }
 }
 
@@ -106,7 +106,7 @@ Currency TCaixaMovimentoModel::fundoTroco(int idAbertura)
         db.Conexao.Commit();
     } catch (const std::exception& e) {
         Desfaz(db);
-        Lanca(Classe, QStringLiteral("fundoTroco"), __LINE__,
+        Lanca(ClasseCaixaMovimentoModel, QStringLiteral("fundoTroco"), __LINE__,
               QStringLiteral("Erro ao buscar o fundo de troco da abertura!"), TextoErro(e));
     }
     return troco;

@@ -15,7 +15,7 @@ using namespace PosComum;
 
 namespace {
 
-const QString Classe = QStringLiteral("TContaPagarModel");
+const QString ClasseContaPagarModel = QStringLiteral("TContaPagarModel");
 
 QString ValorVencimento(Currency valor, const QDate& vencimento)
 {
@@ -64,23 +64,23 @@ bool TContaPagarModel::salvar(int& id)
 {
     const QString metodo = QStringLiteral("salvar");
     if (!FConta) {
-        Tools->Aviso(Local(Classe, metodo, __LINE__), QStringLiteral("A conta à pagar não foi informada para salvar!"));
+        Tools->Aviso(Local(ClasseContaPagarModel, metodo, __LINE__), QStringLiteral("A conta à pagar não foi informada para salvar!"));
         return false;
     }
     id = FConta->GetID();
     const bool grava = FModo == 1 || FModo == 2;
     if (grava && FConta->GetDESCR().isEmpty()) {
-        Tools->Aviso(Local(Classe, metodo, __LINE__),
+        Tools->Aviso(Local(ClasseContaPagarModel, metodo, __LINE__),
                      QStringLiteral("Não foi informada a descrição para salvar a conta à pagar!"));
         return false;
     }
     if (grava && !FConta->GetVENCIMENTO().isValid()) {
-        Tools->Aviso(Local(Classe, metodo, __LINE__),
+        Tools->Aviso(Local(ClasseContaPagarModel, metodo, __LINE__),
                      QStringLiteral("Não foi informado o vencimento para salvar a conta à pagar!"));
         return false;
     }
     if (FConta->GetID() == 0 && (FModo == 2 || FModo == 3)) {
-        Tools->Aviso(Local(Classe, metodo, __LINE__), QStringLiteral("Não foi informado o ID para salvar a conta à pagar!"));
+        Tools->Aviso(Local(ClasseContaPagarModel, metodo, __LINE__), QStringLiteral("Não foi informado o ID para salvar a conta à pagar!"));
         return false;
     }
     TQuorDB db;
@@ -134,7 +134,7 @@ bool TContaPagarModel::salvar(int& id)
         }
     } catch (const std::exception& e) {
         Desfaz(db);
-        Lanca(Classe, metodo, __LINE__, QStringLiteral("Erro ao salvar a conta à pagar!"), TextoErro(e));
+        Lanca(ClasseContaPagarModel, metodo, __LINE__, QStringLiteral("Erro ao salvar a conta à pagar!"), TextoErro(e));
     }
     if (FModo == 3) {
         NovoAuditoriaModel()->registra(QStringLiteral("CONTAS_PAGAR"), QStringLiteral("EXCLUSÃO"),
@@ -173,7 +173,7 @@ void TContaPagarModel::find(int id, std::shared_ptr<IContaPagar>& conta)
         db.Conexao.Commit();
     } catch (const std::exception& e) {
         Desfaz(db);
-        Lanca(Classe, QStringLiteral("find"), __LINE__, QStringLiteral("Erro ao carregar a conta à pagar!"), TextoErro(e));
+        Lanca(ClasseContaPagarModel, QStringLiteral("find"), __LINE__, QStringLiteral("Erro ao carregar a conta à pagar!"), TextoErro(e));
     }
 }
 
@@ -190,7 +190,7 @@ Currency TContaPagarModel::totalDetalhes(int id)
         db.Conexao.Commit();
     } catch (const std::exception& e) {
         Desfaz(db);
-        Lanca(Classe, QStringLiteral("totalDetalhes"), __LINE__, QStringLiteral("Erro ao somar os detalhes da conta à pagar!"),
+        Lanca(ClasseContaPagarModel, QStringLiteral("totalDetalhes"), __LINE__, QStringLiteral("Erro ao somar os detalhes da conta à pagar!"),
               TextoErro(e));
     }
     return t;
@@ -207,15 +207,15 @@ bool TContaPagarModel::salvarDetalhe(int modo, int id, int idConta, const QStrin
         if (c >= QLatin1Char('a') && c <= QLatin1Char('z')) c = QChar(c.unicode() - 32);
     descr = descr.left(100);
     if ((modo == 1 || modo == 2) && descr.isEmpty()) {
-        Tools->Aviso(Local(Classe, metodo, __LINE__), QStringLiteral("Não foi informada a descrição para salvar o detalhe!"));
+        Tools->Aviso(Local(ClasseContaPagarModel, metodo, __LINE__), QStringLiteral("Não foi informada a descrição para salvar o detalhe!"));
         return false;
     }
     if (modo == 1 && idConta == 0) {
-        Tools->Aviso(Local(Classe, metodo, __LINE__), QStringLiteral("Não foi informada a conta à pagar do detalhe!"));
+        Tools->Aviso(Local(ClasseContaPagarModel, metodo, __LINE__), QStringLiteral("Não foi informada a conta à pagar do detalhe!"));
         return false;
     }
     if (id == 0 && (modo == 2 || modo == 3)) {
-        Tools->Aviso(Local(Classe, metodo, __LINE__), QStringLiteral("Não foi informado o ID para salvar o detalhe!"));
+        Tools->Aviso(Local(ClasseContaPagarModel, metodo, __LINE__), QStringLiteral("Não foi informado o ID para salvar o detalhe!"));
         return false;
     }
     TQuorDB db;
@@ -261,7 +261,7 @@ bool TContaPagarModel::salvarDetalhe(int modo, int id, int idConta, const QStrin
         db.Conexao.Commit();
     } catch (const std::exception& e) {
         Desfaz(db);
-        Lanca(Classe, metodo, __LINE__, QStringLiteral("Erro ao salvar o detalhe da conta à pagar!"), TextoErro(e));
+        Lanca(ClasseContaPagarModel, metodo, __LINE__, QStringLiteral("Erro ao salvar o detalhe da conta à pagar!"), TextoErro(e));
     }
     if (modo == 3) {
         NovoAuditoriaModel()->registra(QStringLiteral("CONTAS_PAGAR_DET"), QStringLiteral("EXCLUSÃO"),
@@ -284,7 +284,7 @@ bool TContaPagarModel::pagar(int id, int& idDespesa)
     const QString metodo = QStringLiteral("pagar");
     idDespesa = 0;
     if (id == 0) {
-        Tools->Aviso(Local(Classe, metodo, __LINE__), QStringLiteral("Não foi informado o ID da conta à pagar!"));
+        Tools->Aviso(Local(ClasseContaPagarModel, metodo, __LINE__), QStringLiteral("Não foi informado o ID da conta à pagar!"));
         return false;
     }
     TQuorDB db;
@@ -299,7 +299,7 @@ bool TContaPagarModel::pagar(int id, int& idDespesa)
         q.Open();
         if (q.Eof()) {
             Desfaz(db);
-            Tools->Aviso(Local(Classe, metodo, __LINE__), QStringLiteral("A conta à pagar não foi encontrada! Atualize a lista."));
+            Tools->Aviso(Local(ClasseContaPagarModel, metodo, __LINE__), QStringLiteral("A conta à pagar não foi encontrada! Atualize a lista."));
             return false;
         }
         const QString descr = q.FieldByName(QStringLiteral("DESCR")).AsString();
@@ -307,7 +307,7 @@ bool TContaPagarModel::pagar(int id, int& idDespesa)
         q.Close();
         if (total <= Currency()) {
             Desfaz(db);
-            Tools->Aviso(Local(Classe, metodo, __LINE__),
+            Tools->Aviso(Local(ClasseContaPagarModel, metodo, __LINE__),
                          QStringLiteral("O total desta conta é zero — não há o que pagar!\rCorrija o valor da conta ou "
                                         "dos detalhes antes de pagar."));
             return false;
@@ -323,7 +323,7 @@ bool TContaPagarModel::pagar(int id, int& idDespesa)
         }
         if (grupo == 0) {
             Desfaz(db);
-            Tools->Aviso(Local(Classe, metodo, __LINE__),
+            Tools->Aviso(Local(ClasseContaPagarModel, metodo, __LINE__),
                          QStringLiteral("Não há nenhum grupo de despesa cadastrado!\rCadastre um grupo antes de pagar contas."));
             return false;
         }
@@ -331,7 +331,7 @@ bool TContaPagarModel::pagar(int id, int& idDespesa)
         const int caixa = CaixaAbertoDoPDV(db, pdv);
         if (caixa == 0) {
             Desfaz(db);
-            Tools->Aviso(Local(Classe, metodo, __LINE__),
+            Tools->Aviso(Local(ClasseContaPagarModel, metodo, __LINE__),
                          QStringLiteral("Não há caixa aberto no terminal (PDV %1). Abra o caixa antes de pagar contas!").arg(pdv));
             return false;
         }
@@ -358,7 +358,7 @@ bool TContaPagarModel::pagar(int id, int& idDespesa)
     } catch (const std::exception& e) {
         idDespesa = 0;
         Desfaz(db);
-        Lanca(Classe, metodo, __LINE__, QStringLiteral("Erro ao pagar a conta à pagar!"), TextoErro(e));
+        Lanca(ClasseContaPagarModel, metodo, __LINE__, QStringLiteral("Erro ao pagar a conta à pagar!"), TextoErro(e));
     }
     return true;
 }
@@ -396,7 +396,7 @@ void TContaPagarModel::get(QStandardItemModel& dados, const QString& busca, cons
         db.Conexao.Commit();
     } catch (const std::exception& e) {
         Desfaz(db);
-        Lanca(Classe, QStringLiteral("get"), __LINE__, QStringLiteral("Erro ao listar as contas à pagar!"), TextoErro(e));
+        Lanca(ClasseContaPagarModel, QStringLiteral("get"), __LINE__, QStringLiteral("Erro ao listar as contas à pagar!"), TextoErro(e));
     }
 }
 
@@ -421,7 +421,7 @@ void TContaPagarModel::getDetalhes(QStandardItemModel& dados, int id)
         db.Conexao.Commit();
     } catch (const std::exception& e) {
         Desfaz(db);
-        Lanca(Classe, QStringLiteral("getDetalhes"), __LINE__, QStringLiteral("Erro ao listar os detalhes da conta à pagar!"),
+        Lanca(ClasseContaPagarModel, QStringLiteral("getDetalhes"), __LINE__, QStringLiteral("Erro ao listar os detalhes da conta à pagar!"),
               TextoErro(e));
     }
 }

@@ -12,7 +12,7 @@
 using namespace PosComum;
 
 namespace {
-const QString Classe = QStringLiteral("TDespesaModel");
+const QString ClasseDespesaModel = QStringLiteral("TDespesaModel");
 }
 
 IDespesaModel& TDespesaModel::DefinirModo(int modo)
@@ -36,7 +36,7 @@ bool TDespesaModel::salvar()
 bool TDespesaModel::salvar(int& id)
 {
     auto aviso = [](int linha, const QString& texto) {
-        Tools->Aviso(Local(Classe, QStringLiteral("salvar"), linha), texto);
+        Tools->Aviso(Local(ClasseDespesaModel, QStringLiteral("salvar"), linha), texto);
         return false;
     };
     if (!FDespesa) return aviso(__LINE__, QStringLiteral("A despesa não foi informada para salvar!"));
@@ -117,7 +117,7 @@ bool TDespesaModel::salvar(int& id)
         db.Conexao.Commit();
     } catch (const std::exception& e) {
         Desfaz(db);
-        Lanca(Classe, QStringLiteral("salvar"), __LINE__, QStringLiteral("Erro ao salvar a despesa!"), TextoErro(e));
+        Lanca(ClasseDespesaModel, QStringLiteral("salvar"), __LINE__, QStringLiteral("Erro ao salvar a despesa!"), TextoErro(e));
     }
 
     if (FModo == 2 && leuAntigo &&
@@ -153,7 +153,7 @@ void TDespesaModel::find(int id, std::shared_ptr<IDespesa>& despesa)
         db.Conexao.Commit();
     } catch (const std::exception& e) {
         Desfaz(db);
-        Lanca(Classe, QStringLiteral("find"), __LINE__, QStringLiteral("Erro ao carregar a despesa!"), TextoErro(e));
+        Lanca(ClasseDespesaModel, QStringLiteral("find"), __LINE__, QStringLiteral("Erro ao carregar a despesa!"), TextoErro(e));
     }
 }
 
@@ -197,7 +197,7 @@ void TDespesaModel::get(QStandardItemModel& dados, int idGrupo, const QString& b
         db.Conexao.Commit();
     } catch (const std::exception& e) {
         Desfaz(db);
-        Lanca(Classe, QStringLiteral("get"), __LINE__, QStringLiteral("Erro ao listar as despesas!"), TextoErro(e));
+        Lanca(ClasseDespesaModel, QStringLiteral("get"), __LINE__, QStringLiteral("Erro ao listar as despesas!"), TextoErro(e));
     }
 }
 
@@ -215,7 +215,7 @@ TListaItens TDespesaModel::CarregaComboBoxGrupo(bool todos)
         db.Conexao.Commit();
     } catch (const std::exception& e) {
         Desfaz(db);
-        Lanca(Classe, QStringLiteral("CarregaComboBoxGrupo"), __LINE__,
+        Lanca(ClasseDespesaModel, QStringLiteral("CarregaComboBoxGrupo"), __LINE__,
               QStringLiteral("Erro ao carregar o ComboBox de grupos de despesas!"), TextoErro(e));
     }
     return itens;

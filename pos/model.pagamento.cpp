@@ -11,7 +11,7 @@
 using namespace PosComum;
 
 namespace {
-const QString Classe = QStringLiteral("TPagamentoModel");
+const QString ClassePagamentoModel = QStringLiteral("TPagamentoModel");
 }
 
 IPagamentoModel& TPagamentoModel::DefinirConexao(TQuorDB* db)
@@ -78,7 +78,7 @@ bool TPagamentoModel::Insere(const QString& metodo, const QString& frase, bool a
         return true;
     } catch (const std::exception& e) {
         uso.Desfaz();
-        Lanca(Classe, metodo, __LINE__, frase, TextoErro(e));
+        Lanca(ClassePagamentoModel, metodo, __LINE__, frase, TextoErro(e));
     }
 }
 
@@ -124,7 +124,7 @@ void TPagamentoModel::get(QStandardItemModel& dados, int idVenda, bool ativo)
         uso.Confirma();
     } catch (const std::exception& e) {
         uso.Desfaz();
-        Lanca(Classe, QStringLiteral("get"), __LINE__, QStringLiteral("Erro ao listar os pagamentos!"), TextoErro(e));
+        Lanca(ClassePagamentoModel, QStringLiteral("get"), __LINE__, QStringLiteral("Erro ao listar os pagamentos!"), TextoErro(e));
     }
 }
 
@@ -141,7 +141,7 @@ bool TPagamentoModel::ativo(int id, bool ativo)
         return true;
     } catch (const std::exception& e) {
         uso.Desfaz();
-        Lanca(Classe, QStringLiteral("ativo"), __LINE__, QStringLiteral("Erro ao excluir/restaurar o pagamento!"),
+        Lanca(ClassePagamentoModel, QStringLiteral("ativo"), __LINE__, QStringLiteral("Erro ao excluir/restaurar o pagamento!"),
               TextoErro(e));
     }
 }

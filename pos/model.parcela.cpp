@@ -14,7 +14,7 @@ using namespace PosComum;
 
 namespace {
 
-const QString Classe = QStringLiteral("TParcelaModel");
+const QString ClasseParcelaModel = QStringLiteral("TParcelaModel");
 QDate HojeFixo;
 
 QDate Hoje()
@@ -145,7 +145,7 @@ bool TParcelaModel::grava(int idVenda, int idCliente, int idUsuario, const QStri
         return true;
     } catch (const std::exception& e) {
         uso.Desfaz();
-        Lanca(Classe, QStringLiteral("grava"), __LINE__, QStringLiteral("Erro ao gravar a parcela!"), TextoErro(e));
+        Lanca(ClasseParcelaModel, QStringLiteral("grava"), __LINE__, QStringLiteral("Erro ao gravar a parcela!"), TextoErro(e));
     }
 }
 
@@ -179,7 +179,7 @@ void TParcelaModel::get(QStandardItemModel& dados, int idVenda, bool clienteTodo
         uso.Confirma();
     } catch (const std::exception& e) {
         uso.Desfaz();
-        Lanca(Classe, QStringLiteral("get"), __LINE__, QStringLiteral("Erro ao listar as parcelas!"), TextoErro(e));
+        Lanca(ClasseParcelaModel, QStringLiteral("get"), __LINE__, QStringLiteral("Erro ao listar as parcelas!"), TextoErro(e));
     }
 }
 
@@ -234,7 +234,7 @@ void TParcelaModel::getCarne(QStandardItemModel& dados, int idVenda)
         uso.Confirma();
     } catch (const std::exception& e) {
         uso.Desfaz();
-        Lanca(Classe, QStringLiteral("getCarne"), __LINE__, QStringLiteral("Erro ao montar o carnê!"), TextoErro(e));
+        Lanca(ClasseParcelaModel, QStringLiteral("getCarne"), __LINE__, QStringLiteral("Erro ao montar o carnê!"), TextoErro(e));
     }
 }
 
@@ -332,7 +332,7 @@ void TParcelaModel::getAReceber(QStandardItemModel& dados, int idCliente, const 
         uso.Confirma();
     } catch (const std::exception& e) {
         uso.Desfaz();
-        Lanca(Classe, QStringLiteral("getAReceber"), __LINE__, QStringLiteral("Erro ao listar as parcelas a receber!"),
+        Lanca(ClasseParcelaModel, QStringLiteral("getAReceber"), __LINE__, QStringLiteral("Erro ao listar as parcelas a receber!"),
               TextoErro(e));
     }
 }
@@ -367,7 +367,7 @@ bool TParcelaModel::ativo(int id, bool ativo)
         return true;
     } catch (const std::exception& e) {
         uso.Desfaz();
-        Lanca(Classe, QStringLiteral("ativo"), __LINE__, QStringLiteral("Erro ao excluir/restaurar a parcela!"),
+        Lanca(ClasseParcelaModel, QStringLiteral("ativo"), __LINE__, QStringLiteral("Erro ao excluir/restaurar a parcela!"),
               TextoErro(e));
     }
 }

@@ -12,7 +12,7 @@
 using namespace PosComum;
 
 namespace {
-const QString Classe = QStringLiteral("TSangriaModel");
+const QString ClasseSangriaModel = QStringLiteral("TSangriaModel");
 }
 
 ISangriaModel& TSangriaModel::DefinirModo(int modo)
@@ -36,7 +36,7 @@ bool TSangriaModel::salvar()
 bool TSangriaModel::salvar(int& id)
 {
     auto aviso = [](int linha, const QString& texto) {
-        Tools->Aviso(Local(Classe, QStringLiteral("salvar"), linha), texto);
+        Tools->Aviso(Local(ClasseSangriaModel, QStringLiteral("salvar"), linha), texto);
         return false;
     };
     if (!FSangria) return aviso(__LINE__, QStringLiteral("A sangria não foi informada para salvar!"));
@@ -101,7 +101,7 @@ bool TSangriaModel::salvar(int& id)
         db.Conexao.Commit();
     } catch (const std::exception& e) {
         Desfaz(db);
-        Lanca(Classe, QStringLiteral("salvar"), __LINE__, QStringLiteral("Erro ao salvar a sangria!"), TextoErro(e));
+        Lanca(ClasseSangriaModel, QStringLiteral("salvar"), __LINE__, QStringLiteral("Erro ao salvar a sangria!"), TextoErro(e));
     }
     return true;
 }
@@ -129,7 +129,7 @@ std::shared_ptr<ISangria> TSangriaModel::find(int id)
         db.Conexao.Commit();
     } catch (const std::exception& e) {
         Desfaz(db);
-        Lanca(Classe, QStringLiteral("find"), __LINE__, QStringLiteral("Erro ao carregar a sangria!"), TextoErro(e));
+        Lanca(ClasseSangriaModel, QStringLiteral("find"), __LINE__, QStringLiteral("Erro ao carregar a sangria!"), TextoErro(e));
     }
     return s;
 }
@@ -165,7 +165,7 @@ void TSangriaModel::get(QStandardItemModel& dados, bool ativo)
         db.Conexao.Commit();
     } catch (const std::exception& e) {
         Desfaz(db);
-        Lanca(Classe, QStringLiteral("get"), __LINE__, QStringLiteral("Erro ao listar as sangrias!"), TextoErro(e));
+        Lanca(ClasseSangriaModel, QStringLiteral("get"), __LINE__, QStringLiteral("Erro ao listar as sangrias!"), TextoErro(e));
     }
 }
 

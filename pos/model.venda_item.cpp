@@ -13,12 +13,12 @@ using namespace PosComum;
 
 namespace {
 
-const QString Classe = QStringLiteral("TVendaItemModel");
+const QString ClasseVendaItemModel = QStringLiteral("TVendaItemModel");
 const QString Travessao = QStringLiteral("\u2014");
 
 bool Aviso(const QString& metodo, int linha, const QString& texto)
 {
-    Tools->Aviso(Local(Classe, metodo, linha), texto);
+    Tools->Aviso(Local(ClasseVendaItemModel, metodo, linha), texto);
     return false;
 }
 
@@ -82,7 +82,7 @@ bool TVendaItemModel::gravaDoCarrinho(int idVenda, int pdv)
         return true;
     } catch (const std::exception& e) {
         uso.Desfaz();
-        Lanca(Classe, QStringLiteral("gravaDoCarrinho"), __LINE__, QStringLiteral("Erro ao gravar os itens da venda!"),
+        Lanca(ClasseVendaItemModel, QStringLiteral("gravaDoCarrinho"), __LINE__, QStringLiteral("Erro ao gravar os itens da venda!"),
               TextoErro(e));
     }
 }
@@ -139,7 +139,7 @@ bool TVendaItemModel::adiciona(std::shared_ptr<IVendaItem> item)
         uso.Confirma();
     } catch (const std::exception& e) {
         uso.Desfaz();
-        Lanca(Classe, metodo, __LINE__, QStringLiteral("Erro ao adicionar o item à venda!"), TextoErro(e));
+        Lanca(ClasseVendaItemModel, metodo, __LINE__, QStringLiteral("Erro ao adicionar o item à venda!"), TextoErro(e));
     }
     const QString qtd = FormataValor(item->GetQTD(), 4);
     const QString valor = FormataValor(item->GetVALOR(), 2);
@@ -202,7 +202,7 @@ bool TVendaItemModel::remove(int id, Currency qtd)
         uso.Confirma();
     } catch (const std::exception& e) {
         uso.Desfaz();
-        Lanca(Classe, metodo, __LINE__, QStringLiteral("Erro ao remover o item da venda!"), TextoErro(e));
+        Lanca(ClasseVendaItemModel, metodo, __LINE__, QStringLiteral("Erro ao remover o item da venda!"), TextoErro(e));
     }
     if (qtd == qtdLinha)
         Audita(QStringLiteral("EXCLUSÃO"), QStringLiteral("%1 x R$ %2").arg(FormataValor(qtdLinha, 4), FormataValor(valorLinha, 2)),
@@ -246,7 +246,7 @@ bool TVendaItemModel::desconto(int id, Currency desconto)
         return true;
     } catch (const std::exception& e) {
         uso.Desfaz();
-        Lanca(Classe, metodo, __LINE__, QStringLiteral("Erro ao aplicar o desconto no item da venda!"), TextoErro(e));
+        Lanca(ClasseVendaItemModel, metodo, __LINE__, QStringLiteral("Erro ao aplicar o desconto no item da venda!"), TextoErro(e));
     }
 }
 
@@ -279,7 +279,7 @@ bool TVendaItemModel::valor(int id, Currency valor)
         return true;
     } catch (const std::exception& e) {
         uso.Desfaz();
-        Lanca(Classe, metodo, __LINE__, QStringLiteral("Erro ao alterar o valor do item da venda!"), TextoErro(e));
+        Lanca(ClasseVendaItemModel, metodo, __LINE__, QStringLiteral("Erro ao alterar o valor do item da venda!"), TextoErro(e));
     }
 }
 
@@ -303,7 +303,7 @@ void TVendaItemModel::get(QStandardItemModel& dados, int idVenda)
         uso.Confirma();
     } catch (const std::exception& e) {
         uso.Desfaz();
-        Lanca(Classe, QStringLiteral("get"), __LINE__, QStringLiteral("Erro ao listar os itens da venda!"), TextoErro(e));
+        Lanca(ClasseVendaItemModel, QStringLiteral("get"), __LINE__, QStringLiteral("Erro ao listar os itens da venda!"), TextoErro(e));
     }
 }
 

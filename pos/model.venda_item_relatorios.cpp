@@ -17,7 +17,7 @@ using namespace PosComum;
 
 namespace {
 
-const QString Classe = QStringLiteral("TVendaItemModel");
+const QString ClasseVendaItemModelRelatorios = QStringLiteral("TVendaItemModel");
 
 // Como cada campo do relatório sai da consulta.
 enum class TFormato { Texto, Inteiro, Qtd, Dinheiro, Data, DataHora };
@@ -87,7 +87,7 @@ void EncheRelatorio(QStandardItemModel& dados, const QString& metodo, const QStr
         db.Conexao.Commit();
     } catch (const std::exception& e) {
         Desfaz(db);
-        Lanca(Classe, metodo, __LINE__, frase, TextoErro(e));
+        Lanca(ClasseVendaItemModelRelatorios, metodo, __LINE__, frase, TextoErro(e));
     }
 }
 

@@ -15,7 +15,7 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString Classe = QStringLiteral("TAjustePrecoView");
+const QString ClasseAjustePrecoView = QStringLiteral("TAjustePrecoView");
 }
 
 TAjustePrecoView::TAjustePrecoView(QWidget* pai)
@@ -119,7 +119,7 @@ void TAjustePrecoView::btnAplicarClick()
 {
     const int item = ItemSelecionado();
     if (item < 0) {
-        Tools->Aviso(Local(Classe, QStringLiteral("btnAplicarClick"), __LINE__),
+        Tools->Aviso(Local(ClasseAjustePrecoView, QStringLiteral("btnAplicarClick"), __LINE__),
                      QStringLiteral("Selecione a forma de ajuste!"));
         return;
     }
@@ -132,12 +132,12 @@ void TAjustePrecoView::btnAplicarClick()
     }
     const Currency v = PosComum::LeValor(EditValor->text()).value_or(Currency(-1));
     if (v <= Currency()) {
-        Tools->Aviso(Local(Classe, QStringLiteral("btnAplicarClick"), __LINE__),
+        Tools->Aviso(Local(ClasseAjustePrecoView, QStringLiteral("btnAplicarClick"), __LINE__),
                      QStringLiteral("Informe um valor maior que zero!"));
         return;
     }
     if (Tipo == 0 && (Forma == 2 || Forma == 4) && v > Currency(100)) {
-        Tools->Aviso(Local(Classe, QStringLiteral("btnAplicarClick"), __LINE__),
+        Tools->Aviso(Local(ClasseAjustePrecoView, QStringLiteral("btnAplicarClick"), __LINE__),
                      QStringLiteral("A porcentagem de desconto não pode ser maior que 100%!"));
         return;
     }

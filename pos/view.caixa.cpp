@@ -38,7 +38,7 @@ using PosComum::FormataValor;
 
 namespace {
 
-const QString Classe = QStringLiteral("TCaixaView");
+const QString ClasseCaixaView = QStringLiteral("TCaixaView");
 
 // Colunas da grade: campo, título, centralizada, casas (-1: texto), largura.
 struct TColuna {
@@ -501,12 +501,12 @@ void TCaixaView::DefineQuantidade(const QString& texto)
     t.replace(QLatin1Char('.'), QLatin1Char(','));
     const Currency v = Currency::DeTexto(t, QLatin1Char(',')).value_or(Currency(-1));
     if (v <= Currency()) {
-        Tools->Aviso(Local(Classe, QStringLiteral("DefineQuantidade"), __LINE__),
+        Tools->Aviso(Local(ClasseCaixaView, QStringLiteral("DefineQuantidade"), __LINE__),
                      QStringLiteral("\"%1\" não é uma quantidade válida! Digite apenas números, com vírgula ou ponto "
                                     "para casas decimais (ex.: 2 ou 2,5).")
                          .arg(texto));
     } else if (v > QtdMaxima) {
-        Tools->Aviso(Local(Classe, QStringLiteral("DefineQuantidade"), __LINE__),
+        Tools->Aviso(Local(ClasseCaixaView, QStringLiteral("DefineQuantidade"), __LINE__),
                      QStringLiteral("Quantidade muito alta! O máximo permitido é %1.").arg(FormataValor(QtdMaxima, 0)));
     } else {
         Qtd = v;
@@ -537,12 +537,12 @@ void TCaixaView::AdicionaItemPorCodigo(const QString& codigo)
                 NovoProdutoModel()->DecodificaBalanca(cod, Config->GetBalancaPrefixo(), Config->GetBalancaDigitos(),
                                                       Config->GetBalancaValor(), Config->GetBalancaConteudo(),
                                                       codProduto, valor);
-                Tools->Aviso(Local(Classe, QStringLiteral("AdicionaItemPorCodigo"), __LINE__),
+                Tools->Aviso(Local(ClasseCaixaView, QStringLiteral("AdicionaItemPorCodigo"), __LINE__),
                              QStringLiteral("Etiqueta de balança: o produto de código \"%1\" não está cadastrado, está "
                                             "inativo, ou o código está repetido em mais de um produto.")
                                  .arg(codProduto));
             } else if (r == 3) {
-                Tools->Aviso(Local(Classe, QStringLiteral("AdicionaItemPorCodigo"), __LINE__),
+                Tools->Aviso(Local(ClasseCaixaView, QStringLiteral("AdicionaItemPorCodigo"), __LINE__),
                              QStringLiteral("Etiqueta de balança: o produto \"%1\" (código %2) está com o preço de venda "
                                             "zerado. Sem o preço não há como transformar o valor da etiqueta em quantidade.")
                                  .arg(produto ? produto->GetXPROD() : QString(), produto ? produto->GetCPROD() : QString()));
@@ -583,7 +583,7 @@ void TCaixaView::AdicionaProdutoAoCarrinho(std::shared_ptr<IProduto> produto, co
     if (!produto) return;
     if (!Vendedor || Vendedor->GetID() <= 0) {
         ConfirmaPasso();
-        Tools->Aviso(Local(Classe, QStringLiteral("AdicionaProdutoAoCarrinho"), __LINE__),
+        Tools->Aviso(Local(ClasseCaixaView, QStringLiteral("AdicionaProdutoAoCarrinho"), __LINE__),
                      QStringLiteral("Informe o vendedor do item!"));
         btnVendedorClick();
         if (!Vendedor || Vendedor->GetID() <= 0) return;
@@ -617,7 +617,7 @@ void TCaixaView::AbrePizza()
     if (!EditCod->isEnabled() || Ocupado) return;
     const QString codigo = Config->GetPizzaCProd().trimmed();
     if (codigo.isEmpty()) {
-        Tools->Aviso(Local(Classe, QStringLiteral("AbrePizza"), __LINE__),
+        Tools->Aviso(Local(ClasseCaixaView, QStringLiteral("AbrePizza"), __LINE__),
                      QStringLiteral("O produto usado nas pizzas ainda não foi configurado!\rInforme o código dele em "
                                     "Configurações > Padrões > Pizza."));
         return;
@@ -627,7 +627,7 @@ void TCaixaView::AbrePizza()
         QStandardItemModel dados;
         NovoProdutoModel()->getPorCodigo(codigo, dados, QString());
         if (dados.rowCount() != 1) {
-            Tools->Aviso(Local(Classe, QStringLiteral("AbrePizza"), __LINE__),
+            Tools->Aviso(Local(ClasseCaixaView, QStringLiteral("AbrePizza"), __LINE__),
                          QStringLiteral("O produto de código \"%1\", configurado para as pizzas, não foi encontrado no "
                                         "cadastro (pode estar inativo, ou o código pode estar repetido em outro produto).")
                              .arg(codigo));
@@ -678,7 +678,7 @@ void TCaixaView::AjustaPreco(int tipo)
     if (!botao->isEnabled()) return;
     if (!Pode(tipo == 0 ? TPermissao::pmDarDesconto : TPermissao::pmDarAcrescimo, true)) return;
     if (BufDados->rowCount() == 0) {
-        Tools->Aviso(Local(Classe, tipo == 0 ? QStringLiteral("btnDescontoClick") : QStringLiteral("btnAcrescimoClick"),
+        Tools->Aviso(Local(ClasseCaixaView, tipo == 0 ? QStringLiteral("btnDescontoClick") : QStringLiteral("btnAcrescimoClick"),
                            __LINE__),
                      tipo == 0 ? QStringLiteral("Não há itens na venda para aplicar desconto!")
                                : QStringLiteral("Não há itens na venda para aplicar acréscimo!"));
@@ -720,7 +720,7 @@ void TCaixaView::btnExcluirItemClick()
 {
     if (!btnExcluirItem->isEnabled()) return;
     if (BufDados->rowCount() == 0) {
-        Tools->Aviso(Local(Classe, QStringLiteral("btnExcluirItemClick"), __LINE__),
+        Tools->Aviso(Local(ClasseCaixaView, QStringLiteral("btnExcluirItemClick"), __LINE__),
                      QStringLiteral("Não há item selecionado para excluir!"));
         return;
     }
@@ -739,7 +739,7 @@ void TCaixaView::btnLimparVendaClick()
 {
     if (!btnLimparVenda->isEnabled()) return;
     if (BufDados->rowCount() == 0) {
-        Tools->Aviso(Local(Classe, QStringLiteral("btnLimparVendaClick"), __LINE__),
+        Tools->Aviso(Local(ClasseCaixaView, QStringLiteral("btnLimparVendaClick"), __LINE__),
                      QStringLiteral("Não há itens na venda para limpar!"));
         return;
     }
@@ -754,7 +754,7 @@ void TCaixaView::btnDescrClick()
 {
     if (!btnDescr->isEnabled()) return;
     if (BufDados->rowCount() == 0) {
-        Tools->Aviso(Local(Classe, QStringLiteral("btnDescrClick"), __LINE__),
+        Tools->Aviso(Local(ClasseCaixaView, QStringLiteral("btnDescrClick"), __LINE__),
                      QStringLiteral("Não há item selecionado para alterar a descrição!"));
         return;
     }
@@ -771,7 +771,7 @@ void TCaixaView::btnQtdItemClick()
 {
     if (!btnQtdItem->isEnabled()) return;
     if (BufDados->rowCount() == 0) {
-        Tools->Aviso(Local(Classe, QStringLiteral("btnQtdItemClick"), __LINE__),
+        Tools->Aviso(Local(ClasseCaixaView, QStringLiteral("btnQtdItemClick"), __LINE__),
                      QStringLiteral("Não há item selecionado para alterar a quantidade!"));
         return;
     }
@@ -782,7 +782,7 @@ void TCaixaView::btnQtdItemClick()
     Currency q = antiga;
     if (!Tools->InputValor(QStringLiteral("Alterar quantidade"), q, 4)) return;
     if (q > QtdMaxima) {
-        Tools->Aviso(Local(Classe, QStringLiteral("btnQtdItemClick"), __LINE__),
+        Tools->Aviso(Local(ClasseCaixaView, QStringLiteral("btnQtdItemClick"), __LINE__),
                      QStringLiteral("Quantidade muito alta! O máximo permitido é %1.").arg(FormataValor(QtdMaxima, 0)));
         return;
     }
@@ -801,7 +801,7 @@ void TCaixaView::btnValorUnClick()
     if (!btnValorUn->isEnabled()) return;
     if (!Pode(TPermissao::pmDarDesconto, true)) return;
     if (BufDados->rowCount() == 0) {
-        Tools->Aviso(Local(Classe, QStringLiteral("btnValorUnClick"), __LINE__),
+        Tools->Aviso(Local(ClasseCaixaView, QStringLiteral("btnValorUnClick"), __LINE__),
                      QStringLiteral("Não há item selecionado para alterar o valor unitário!"));
         return;
     }
@@ -923,7 +923,7 @@ void TCaixaView::btnTrocoClick()
     if (!btnTroco->isEnabled()) return;
     const int caixa = NovoAberturaCaixaModel()->CaixaAbertoDoPDV(Terminal());
     if (caixa <= 0) {
-        Tools->Aviso(Local(Classe, QStringLiteral("btnTrocoClick"), __LINE__),
+        Tools->Aviso(Local(ClasseCaixaView, QStringLiteral("btnTrocoClick"), __LINE__),
                      QStringLiteral("Não há caixa aberto neste terminal!"));
         return;
     }

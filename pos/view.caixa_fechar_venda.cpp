@@ -36,7 +36,7 @@ using PosComum::FormataValor;
 
 namespace {
 
-const QString Classe = QStringLiteral("TCaixaFecharVendaView");
+const QString ClasseCaixaFecharVendaView = QStringLiteral("TCaixaFecharVendaView");
 const QString Titulo = QStringLiteral("Fechar Venda");
 
 // Colunas dos conjuntos em memória.

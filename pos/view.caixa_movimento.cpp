@@ -28,7 +28,7 @@ using PosComum::FormataValor;
 
 namespace {
 
-const QString Classe = QStringLiteral("TCaixaMovimentoView");
+const QString ClasseCaixaMovimentoView = QStringLiteral("TCaixaMovimentoView");
 
 void Cor(QLabel* l, const char* cor)
 {
@@ -207,7 +207,7 @@ void TCaixaMovimentoView::Iniciar()
     }
     IDAbertura = NovoAberturaCaixaModel()->CaixaAbertoDoPDV(Config->GetTerminal());
     if (IDAbertura <= 0) {
-        Tools->Aviso(Local(Classe, QStringLiteral("Iniciar"), __LINE__),
+        Tools->Aviso(Local(ClasseCaixaMovimentoView, QStringLiteral("Iniciar"), __LINE__),
                      QStringLiteral("Não há caixa aberto neste terminal!"));
         if (PrincipalView) PrincipalView->AbreTela(16);
         return;

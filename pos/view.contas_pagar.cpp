@@ -28,7 +28,7 @@ using namespace VendasTela;
 
 namespace {
 
-const QString Classe = QStringLiteral("TContasPagarView");
+const QString ClasseContasPagarView = QStringLiteral("TContasPagarView");
 
 QList<TColunaGrade> Colunas(int resto)
 {
@@ -356,7 +356,7 @@ void TContasPagarView::btnSalvarClick()
 {
     if (!btnSalvar->isEnabled()) return;
     if (EditDescr->text().trimmed().isEmpty()) {
-        Tools->Aviso(Local(Classe, QStringLiteral("btnSalvarClick"), __LINE__),
+        Tools->Aviso(Local(ClasseContasPagarView, QStringLiteral("btnSalvarClick"), __LINE__),
                      QStringLiteral("Informe a descrição da conta à pagar!"));
         DefineCorFundo(EditDescr, CorCampoInvalido);
         EditDescr->setFocus();

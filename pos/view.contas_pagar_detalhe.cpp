@@ -25,7 +25,7 @@ using namespace VendasTela;
 
 namespace {
 
-const QString Classe = QStringLiteral("TContasPagarDetalheView");
+const QString ClasseContasPagarDetalheView = QStringLiteral("TContasPagarDetalheView");
 
 QList<TColunaGrade> Colunas(int resto)
 {
@@ -207,7 +207,7 @@ void TContasPagarDetalheView::btnEditarClick()
 {
     if (!btnEditar->isEnabled()) return;
     if (LinhaDaConta()) {
-        Tools->Aviso(Local(Classe, QStringLiteral("btnEditarClick"), __LINE__),
+        Tools->Aviso(Local(ClasseContasPagarDetalheView, QStringLiteral("btnEditarClick"), __LINE__),
                      QStringLiteral("A conta à pagar é editada na tela de Contas à Pagar, não aqui!"));
         return;
     }
@@ -227,7 +227,7 @@ void TContasPagarDetalheView::btnSalvarClick()
 {
     if (!btnSalvar->isEnabled()) return;
     if (EditDescr->text().trimmed().isEmpty()) {
-        Tools->Aviso(Local(Classe, QStringLiteral("btnSalvarClick"), __LINE__), QStringLiteral("Informe a descrição do detalhe!"));
+        Tools->Aviso(Local(ClasseContasPagarDetalheView, QStringLiteral("btnSalvarClick"), __LINE__), QStringLiteral("Informe a descrição do detalhe!"));
         DefineCorFundo(EditDescr, CorCampoInvalido);
         EditDescr->setFocus();
         return;
@@ -237,7 +237,7 @@ void TContasPagarDetalheView::btnSalvarClick()
     Currency valor = LeValor(t);
     if (valor.EhZero() && !t.isEmpty() && !t.contains(QRegularExpression(QStringLiteral("^[0,.]+$")))) valor = Currency(-1);
     if (valor <= Currency()) {
-        Tools->Aviso(Local(Classe, QStringLiteral("btnSalvarClick"), __LINE__),
+        Tools->Aviso(Local(ClasseContasPagarDetalheView, QStringLiteral("btnSalvarClick"), __LINE__),
                      QStringLiteral("Informe um valor maior que zero para o detalhe!"));
         DefineCorFundo(EditValor, CorCampoInvalido);
         EditValor->setFocus();
@@ -272,7 +272,7 @@ void TContasPagarDetalheView::btnExcluirClick()
 {
     if (!btnExcluir->isEnabled()) return;
     if (LinhaDaConta()) {
-        Tools->Aviso(Local(Classe, QStringLiteral("btnExcluirClick"), __LINE__),
+        Tools->Aviso(Local(ClasseContasPagarDetalheView, QStringLiteral("btnExcluirClick"), __LINE__),
                      QStringLiteral("A conta à pagar é excluída na tela de Contas à Pagar, não aqui!"));
         return;
     }

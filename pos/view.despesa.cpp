@@ -29,7 +29,7 @@ using namespace VendasTela;
 
 namespace {
 
-const QString Classe = QStringLiteral("TDespesaView");
+const QString ClasseDespesaView = QStringLiteral("TDespesaView");
 
 QList<TColunaGrade> Colunas(int resto)
 {
@@ -245,7 +245,7 @@ void TDespesaView::btnSalvarClick()
 {
     if (!btnSalvar->isEnabled()) return;
     if (EditDescr->text().trimmed().isEmpty()) {
-        Tools->Aviso(Local(Classe, QStringLiteral("btnSalvarClick"), __LINE__),
+        Tools->Aviso(Local(ClasseDespesaView, QStringLiteral("btnSalvarClick"), __LINE__),
                      QStringLiteral("Informe a descrição da despesa!"));
         DefineCorFundo(EditDescr, CorCampoInvalido);
         EditDescr->setFocus();

@@ -22,7 +22,7 @@
 using PosComum::FormataValor;
 
 namespace {
-const QString Classe = QStringLiteral("TSangriaView");
+const QString ClasseSangriaView = QStringLiteral("TSangriaView");
 const QString Travessao = QStringLiteral("\u2014");
 enum { cID, cDATA, cHORA, cDESCR, cVALOR };
 } // namespace
@@ -248,7 +248,7 @@ void TSangriaView::btnSalvarClick()
 {
     if (!btnSalvar->isEnabled()) return;
     if (EditDescr->text().trimmed().isEmpty()) {
-        Tools->Aviso(Local(Classe, QStringLiteral("btnSalvarClick"), __LINE__),
+        Tools->Aviso(Local(ClasseSangriaView, QStringLiteral("btnSalvarClick"), __LINE__),
                      QStringLiteral("Informe a descrição da sangria!"));
         EditDescr->setFocus();
         return;

@@ -41,7 +41,7 @@ using namespace VendasTela;
 
 namespace {
 
-const QString Classe = QStringLiteral("TVendasView");
+const QString ClasseVendasView = QStringLiteral("TVendasView");
 
 const QList<TColunaGrade>& Colunas()
 {
@@ -686,7 +686,7 @@ void TVendasView::btnVincularClick()
 {
     if (!btnVincular->isVisibleTo(this)) return;
     if (QtdRegistros == 0) {
-        Tools->Aviso(QStringLiteral("%1 - %2").arg(Classe, QStringLiteral("btnVincularClick")),
+        Tools->Aviso(QStringLiteral("%1 - %2").arg(ClasseVendasView, QStringLiteral("btnVincularClick")),
                      QStringLiteral("Não há venda selecionada para vincular à NF!"));
         return;
     }

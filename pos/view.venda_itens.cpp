@@ -32,7 +32,7 @@ using namespace VendasTela;
 
 namespace {
 
-const QString Classe = QStringLiteral("TVendaItensView");
+const QString ClasseVendaItensView = QStringLiteral("TVendaItensView");
 
 const QList<TColunaGrade>& Colunas()
 {
@@ -206,7 +206,7 @@ void TVendaItensView::CarregaDados()
     std::shared_ptr<ICliente> cliente;
     Currency valor, pago;
     if (!NovoVendaModel()->resumo(FIDVenda, cliente, valor, pago)) {
-        Tools->Aviso(Local(Classe, QStringLiteral("CarregaDados"), __LINE__), QStringLiteral("Venda não encontrada!"));
+        Tools->Aviso(Local(ClasseVendaItensView, QStringLiteral("CarregaDados"), __LINE__), QStringLiteral("Venda não encontrada!"));
         btnFechar->Click();
         return;
     }
@@ -253,7 +253,7 @@ void TVendaItensView::Audita(const QString& campo, Currency antigo, Currency nov
 void TVendaItensView::btnAddItemClick()
 {
     if (!btnAddItem->isEnabled()) return;
-    const QString local = Local(Classe, QStringLiteral("btnAddItemClick"), __LINE__);
+    const QString local = Local(ClasseVendaItensView, QStringLiteral("btnAddItemClick"), __LINE__);
     std::shared_ptr<IProduto> produto = BuscaProduto() ? BuscaProduto()() : nullptr;
     if (!produto || produto->GetID() <= 0) return;
 
@@ -292,7 +292,7 @@ void TVendaItensView::btnAddItemClick()
 void TVendaItensView::btnRemoverItemClick()
 {
     if (!btnRemoverItem->isEnabled()) return;
-    const QString local = Local(Classe, QStringLiteral("btnRemoverItemClick"), __LINE__);
+    const QString local = Local(ClasseVendaItensView, QStringLiteral("btnRemoverItemClick"), __LINE__);
     const int l = LinhaAtual(DBGridDados);
     if (l < 0) {
         Tools->Aviso(local, QStringLiteral("Não há item selecionado para remover!"));
@@ -322,7 +322,7 @@ void TVendaItensView::btnRemoverItemClick()
 void TVendaItensView::btnDescontoClick()
 {
     if (!btnDesconto->isEnabled()) return;
-    const QString local = Local(Classe, QStringLiteral("btnDescontoClick"), __LINE__);
+    const QString local = Local(ClasseVendaItensView, QStringLiteral("btnDescontoClick"), __LINE__);
     if (!Pode(pmDarDesconto, true)) return;
     const int l = LinhaAtual(DBGridDados);
     if (l < 0) {
@@ -388,7 +388,7 @@ void TVendaItensView::btnDescontoClick()
 void TVendaItensView::btnAcrescimoClick()
 {
     if (!btnAcrescimo->isEnabled()) return;
-    const QString local = Local(Classe, QStringLiteral("btnAcrescimoClick"), __LINE__);
+    const QString local = Local(ClasseVendaItensView, QStringLiteral("btnAcrescimoClick"), __LINE__);
     if (!Pode(pmDarAcrescimo, true)) return;
     const int l = LinhaAtual(DBGridDados);
     if (l < 0) {

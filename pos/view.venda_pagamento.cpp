@@ -29,7 +29,7 @@ using namespace VendasTela;
 
 namespace {
 
-const QString Classe = QStringLiteral("TVendaPagamentoView");
+const QString ClasseVendaPagamentoView = QStringLiteral("TVendaPagamentoView");
 
 const QList<TColunaGrade>& Colunas()
 {
@@ -185,7 +185,7 @@ void TVendaPagamentoView::CarregaDados()
 
     std::shared_ptr<ICliente> cliente;
     if (!NovoVendaModel()->resumo(FIDVenda, cliente, TotalVenda, TotalPago)) {
-        Tools->Aviso(Local(Classe, QStringLiteral("CarregaDados"), __LINE__), QStringLiteral("Venda não encontrada!"));
+        Tools->Aviso(Local(ClasseVendaPagamentoView, QStringLiteral("CarregaDados"), __LINE__), QStringLiteral("Venda não encontrada!"));
         btnFechar->Click();
         return;
     }

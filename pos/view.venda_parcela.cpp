@@ -33,7 +33,7 @@ using namespace VendasTela;
 
 namespace {
 
-const QString Classe = QStringLiteral("TVendaParcelaView");
+const QString ClasseVendaParcelaView = QStringLiteral("TVendaParcelaView");
 
 const QList<TColunaGrade>& Colunas()
 {
@@ -270,7 +270,7 @@ void TVendaParcelaView::CarregaDados()
 
     std::shared_ptr<ICliente> cliente;
     if (!NovoVendaModel()->resumo(FIDVenda, cliente, TotalVenda, TotalPago)) {
-        Tools->Aviso(Local(Classe, QStringLiteral("CarregaDados"), __LINE__), QStringLiteral("Venda não encontrada!"));
+        Tools->Aviso(Local(ClasseVendaParcelaView, QStringLiteral("CarregaDados"), __LINE__), QStringLiteral("Venda não encontrada!"));
         btnFechar->Click();
         return;
     }

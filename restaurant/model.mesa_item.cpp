@@ -13,7 +13,7 @@
 using PosComum::FormataValor;
 
 namespace {
-const QString Classe = QStringLiteral("TMesaItemModel");
+const QString ClasseMesaItemModel = QStringLiteral("TMesaItemModel");
 } // namespace
 
 IMesaItemModel& TMesaItemModel::DefinirOperacao(int operacao)
@@ -37,7 +37,7 @@ bool TMesaItemModel::salvar()
 bool TMesaItemModel::salvar(int& id)
 {
     auto aviso = [](int linha, const QString& texto) {
-        Tools->Aviso(Local(Classe, QStringLiteral("salvar"), linha), texto);
+        Tools->Aviso(Local(ClasseMesaItemModel, QStringLiteral("salvar"), linha), texto);
         return false;
     };
     if (!FItem) return aviso(__LINE__, QStringLiteral("O item da mesa não foi informado para salvar!"));
@@ -125,7 +125,7 @@ bool TMesaItemModel::salvar(int& id)
         }
         db.Conexao.Commit();
     } catch (const std::exception& e) {
-        DesfazELanca(db, Classe, QStringLiteral("salvar"), __LINE__, QStringLiteral("Erro ao salvar o item da mesa!"),
+        DesfazELanca(db, ClasseMesaItemModel, QStringLiteral("salvar"), __LINE__, QStringLiteral("Erro ao salvar o item da mesa!"),
                      TextoErro(e));
     }
     // Outro terminal fechou o item antes: nada mudou, e dizer que mudou
@@ -171,7 +171,7 @@ std::shared_ptr<IMesaItem> TMesaItemModel::find(int id)
         q.Close();
         db.Conexao.Commit();
     } catch (const std::exception& e) {
-        DesfazELanca(db, Classe, QStringLiteral("find"), __LINE__, QStringLiteral("Erro ao carregar o item da mesa!"),
+        DesfazELanca(db, ClasseMesaItemModel, QStringLiteral("find"), __LINE__, QStringLiteral("Erro ao carregar o item da mesa!"),
                      TextoErro(e));
     }
     return item;
@@ -205,7 +205,7 @@ bool TMesaItemModel::faturar(int id)
         db.Conexao.Commit();
         return faturou;
     } catch (const std::exception& e) {
-        DesfazELanca(db, Classe, QStringLiteral("faturar"), __LINE__, QStringLiteral("Erro ao faturar o item da mesa!"),
+        DesfazELanca(db, ClasseMesaItemModel, QStringLiteral("faturar"), __LINE__, QStringLiteral("Erro ao faturar o item da mesa!"),
                      TextoErro(e));
     }
 }
@@ -229,7 +229,7 @@ void TMesaItemModel::get(QStandardItemModel& dados, int mesa)
         q.Close();
         db.Conexao.Commit();
     } catch (const std::exception& e) {
-        DesfazELanca(db, Classe, QStringLiteral("get"), __LINE__, QStringLiteral("Erro ao listar os itens da mesa!"),
+        DesfazELanca(db, ClasseMesaItemModel, QStringLiteral("get"), __LINE__, QStringLiteral("Erro ao listar os itens da mesa!"),
                      TextoErro(e));
     }
 }
@@ -249,7 +249,7 @@ void TMesaItemModel::getOcupadas(QStandardItemModel& dados)
         q.Close();
         db.Conexao.Commit();
     } catch (const std::exception& e) {
-        DesfazELanca(db, Classe, QStringLiteral("getOcupadas"), __LINE__,
+        DesfazELanca(db, ClasseMesaItemModel, QStringLiteral("getOcupadas"), __LINE__,
                      QStringLiteral("Erro ao verificar as mesas ocupadas!"), TextoErro(e));
     }
 }

@@ -13,7 +13,7 @@
 using PosComum::FormataValor;
 
 namespace {
-const QString Classe = QStringLiteral("TPedidoModel");
+const QString ClassePedidoModel = QStringLiteral("TPedidoModel");
 
 QString Situacao(bool ativo, bool faturado)
 {
@@ -61,7 +61,7 @@ bool TPedidoModel::salvar()
 bool TPedidoModel::salvar(int& id)
 {
     auto aviso = [](int linha, const QString& texto) {
-        Tools->Aviso(Local(Classe, QStringLiteral("salvar"), linha), texto);
+        Tools->Aviso(Local(ClassePedidoModel, QStringLiteral("salvar"), linha), texto);
         return false;
     };
     if (!FPedido) return aviso(__LINE__, QStringLiteral("O pedido não foi informado para salvar!"));
@@ -145,7 +145,7 @@ bool TPedidoModel::salvar(int& id)
         else
             db.Conexao.Rollback();
     } catch (const std::exception& e) {
-        DesfazELanca(db, Classe, QStringLiteral("salvar"), __LINE__, QStringLiteral("Erro ao salvar o pedido!"),
+        DesfazELanca(db, ClassePedidoModel, QStringLiteral("salvar"), __LINE__, QStringLiteral("Erro ao salvar o pedido!"),
                      TextoErro(e));
     }
     if (!mudou) {
@@ -193,7 +193,7 @@ std::shared_ptr<IPedido> TPedidoModel::find(int id)
         q.Close();
         db.Conexao.Commit();
     } catch (const std::exception& e) {
-        DesfazELanca(db, Classe, QStringLiteral("find"), __LINE__, QStringLiteral("Erro ao carregar o pedido!"),
+        DesfazELanca(db, ClassePedidoModel, QStringLiteral("find"), __LINE__, QStringLiteral("Erro ao carregar o pedido!"),
                      TextoErro(e));
     }
     return p;
@@ -237,7 +237,7 @@ void TPedidoModel::get(QStandardItemModel& dados, int tipo, int situacao, int id
         q.Close();
         db.Conexao.Commit();
     } catch (const std::exception& e) {
-        DesfazELanca(db, Classe, QStringLiteral("get"), __LINE__, QStringLiteral("Erro ao listar os pedidos!"),
+        DesfazELanca(db, ClassePedidoModel, QStringLiteral("get"), __LINE__, QStringLiteral("Erro ao listar os pedidos!"),
                      TextoErro(e));
     }
 }
@@ -325,7 +325,7 @@ void TPedidoModel::getImpressao(QStandardItemModel& dados, int id)
         q.Close();
         db.Conexao.Commit();
     } catch (const std::exception& e) {
-        DesfazELanca(db, Classe, QStringLiteral("getImpressao"), __LINE__,
+        DesfazELanca(db, ClassePedidoModel, QStringLiteral("getImpressao"), __LINE__,
                      QStringLiteral("Erro ao montar a impressão do pedido!"), TextoErro(e));
     }
 }

@@ -13,7 +13,7 @@
 using PosComum::FormataValor;
 
 namespace {
-const QString Classe = QStringLiteral("TPedidoItemModel");
+const QString ClassePedidoItemModel = QStringLiteral("TPedidoItemModel");
 } // namespace
 
 void AtualizaFaturadoPedido(TQuorDB& db, int idPedido)
@@ -66,7 +66,7 @@ bool TPedidoItemModel::salvar()
 bool TPedidoItemModel::salvar(int& id)
 {
     auto aviso = [](int linha, const QString& texto) {
-        Tools->Aviso(Local(Classe, QStringLiteral("salvar"), linha), texto);
+        Tools->Aviso(Local(ClassePedidoItemModel, QStringLiteral("salvar"), linha), texto);
         return false;
     };
     if (!FItem) return aviso(__LINE__, QStringLiteral("O item do pedido não foi informado para salvar!"));
@@ -161,7 +161,7 @@ bool TPedidoItemModel::salvar(int& id)
         else
             db.Conexao.Rollback();
     } catch (const std::exception& e) {
-        DesfazELanca(db, Classe, QStringLiteral("salvar"), __LINE__, QStringLiteral("Erro ao salvar o item do pedido!"),
+        DesfazELanca(db, ClassePedidoItemModel, QStringLiteral("salvar"), __LINE__, QStringLiteral("Erro ao salvar o item do pedido!"),
                      TextoErro(e));
     }
     if (!mudou) return aviso(__LINE__, RestauranteComum::AvisoItemFechado);
@@ -205,7 +205,7 @@ std::shared_ptr<IPedidoItem> TPedidoItemModel::find(int id)
         q.Close();
         db.Conexao.Commit();
     } catch (const std::exception& e) {
-        DesfazELanca(db, Classe, QStringLiteral("find"), __LINE__, QStringLiteral("Erro ao carregar o item do pedido!"),
+        DesfazELanca(db, ClassePedidoItemModel, QStringLiteral("find"), __LINE__, QStringLiteral("Erro ao carregar o item do pedido!"),
                      TextoErro(e));
     }
     return item;
@@ -245,7 +245,7 @@ bool TPedidoItemModel::faturar(int id)
         db.Conexao.Commit();
         return true;
     } catch (const std::exception& e) {
-        DesfazELanca(db, Classe, QStringLiteral("faturar"), __LINE__, QStringLiteral("Erro ao faturar o item do pedido!"),
+        DesfazELanca(db, ClassePedidoItemModel, QStringLiteral("faturar"), __LINE__, QStringLiteral("Erro ao faturar o item do pedido!"),
                      TextoErro(e));
     }
 }
@@ -264,7 +264,7 @@ int TPedidoItemModel::Count(int idPedido)
         db.Conexao.Commit();
         return n;
     } catch (const std::exception& e) {
-        DesfazELanca(db, Classe, QStringLiteral("Count"), __LINE__, QStringLiteral("Erro ao contar os itens do pedido!"),
+        DesfazELanca(db, ClassePedidoItemModel, QStringLiteral("Count"), __LINE__, QStringLiteral("Erro ao contar os itens do pedido!"),
                      TextoErro(e));
     }
 }
@@ -288,7 +288,7 @@ void TPedidoItemModel::get(QStandardItemModel& dados, int idPedido)
         q.Close();
         db.Conexao.Commit();
     } catch (const std::exception& e) {
-        DesfazELanca(db, Classe, QStringLiteral("get"), __LINE__, QStringLiteral("Erro ao listar os itens do pedido!"),
+        DesfazELanca(db, ClassePedidoItemModel, QStringLiteral("get"), __LINE__, QStringLiteral("Erro ao listar os itens do pedido!"),
                      TextoErro(e));
     }
 }

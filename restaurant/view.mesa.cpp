@@ -20,7 +20,7 @@
 
 namespace {
 
-const QString Classe = QStringLiteral("TMesaView");
+const QString ClasseMesaView = QStringLiteral("TMesaView");
 
 // Desenho da mesa: tampo redondo com quatro cadeiras, na cor do estado.
 QIcon DesenhaMesa(const QColor& cor)
@@ -91,7 +91,7 @@ TMesaView::TMesaView(QWidget* dono)
     // O mapa é montado pela lista de nomes: faltar um par é erro de montagem.
     for (int n = 1; n <= QuantidadeMesas; ++n)
         if (!findChild<QToolButton*>(QStringLiteral("m%1").arg(n)) || !findChild<QLabel*>(QStringLiteral("n%1").arg(n)))
-            throw EQuor(QStringLiteral("%1: a mesa %2 não está no formulário!").arg(Classe).arg(n));
+            throw EQuor(QStringLiteral("%1: a mesa %2 não está no formulário!").arg(ClasseMesaView).arg(n));
     arranjo->addLayout(grade, 1);
 
     auto* baixo = new QHBoxLayout();
@@ -143,7 +143,7 @@ void TMesaView::AtualizaMesas()
 void TMesaView::AbreMesa(int mesa)
 {
     if (mesa < 1 || mesa > QuantidadeMesas) {
-        Tools->Aviso(Local(Classe, QStringLiteral("AbreMesa"), __LINE__),
+        Tools->Aviso(Local(ClasseMesaView, QStringLiteral("AbreMesa"), __LINE__),
                      QStringLiteral("Mesa inválida! Informe um número de 1 a %1.").arg(QuantidadeMesas));
         EditNumeroMesa->setFocus();
         return;

@@ -30,7 +30,7 @@ using namespace RestauranteComum;
 
 namespace {
 
-const QString Classe = QStringLiteral("TPedidoListaView");
+const QString ClassePedidoListaView = QStringLiteral("TPedidoListaView");
 
 // Títulos, formatos e cores das linhas pela situação.
 class TGradePedidos : public QIdentityProxyModel {
@@ -400,7 +400,7 @@ void TPedidoListaView::btnImprimirClick()
     const int id = GetID();
     NovoPedidoModel()->getImpressao(*BufImpressao, id);
     if (BufImpressao->rowCount() == 0) {
-        Tools->Aviso(Local(Classe, QStringLiteral("btnImprimirClick"), __LINE__),
+        Tools->Aviso(Local(ClassePedidoListaView, QStringLiteral("btnImprimirClick"), __LINE__),
                      QStringLiteral("O %1 nº %2 não tem item nenhum para imprimir!").arg(TipoDescr().toLower()).arg(id));
         return;
     }

@@ -14,7 +14,7 @@
 #include <QSpinBox>
 
 namespace {
-const QString Classe = QStringLiteral("TPizzaView");
+const QString ClassePizzaView = QStringLiteral("TPizzaView");
 constexpr int Topo = 60;
 } // namespace
 
@@ -195,7 +195,7 @@ void TPizzaView::Recalcula()
 
 void TPizzaView::btnAdicionarClick()
 {
-    const QString local = Local(Classe, QStringLiteral("btnAdicionarClick"), __LINE__);
+    const QString local = Local(ClassePizzaView, QStringLiteral("btnAdicionarClick"), __LINE__);
     const int falta = m_pizza.SaborFaltando();
     if (falta > 0) {
         Tools->Aviso(local, QStringLiteral("Informe o sabor %1! Escolha todos os sabores da quantidade selecionada.")

@@ -27,8 +27,8 @@ o outro enxerga:
     cabeçalhos que os dois incluem (seriam lidos já com a macro definida);
   - funções que as bibliotecas chamam por conta própria (operadores, swap,
     begin/end, PrintTo, qHash...) contam sempre: o outro não precisa citá-las.
-Arquivo com #define, com .moc próprio ou com definições por arquivo fica
-sozinho; arquivo com "using" no escopo do arquivo entra no máximo um por grupo
+Arquivo com #define, com .moc próprio, com definições por arquivo, com main
+ou com objeto que se registra ao carregar fica sozinho; arquivo com "using" no escopo do arquivo entra no máximo um por grupo
 e vai por último (CMakeLists.txt o põe no fim da lista de fontes), para não
 mudar a busca de nomes dos outros.
 Arquivo novo, que não está na lista, é compilado sozinho até rodar isto de novo.
@@ -180,6 +180,45 @@ def lexico(texto):
 
 
 _lexicos = {}
+_limpos = {}
+def limpo_de(arquivo):
+    """Texto sem comentários, textos e caracteres."""
+    if arquivo not in _limpos:
+        texto = open(arquivo, encoding="utf-8", errors="replace").read()
+        _limpos[arquivo] = _LEXICO.sub(lambda m: m.group(0) if m.lastgroup == "nome" else " ", texto)
+    return _limpos[arquivo]
+
+
+def aridades_chamadas(nome, arquivos):
+    """Número de argumentos de cada vez que o nome aparece nos arquivos;
+    None se aparece uma vez que seja fora de uma chamada."""
+    achados = set()
+    for a in arquivos:
+        t = limpo_de(a)
+        for m in re.finditer(r"(?<![\w.])%s\b" % re.escape(nome), t):
+            if t[max(0, m.start() - 2):m.start()] == "->":
+                continue
+            resto = t[m.end():].lstrip()
+            if not resto.startswith("("):
+                return None
+            nivel, n, vazio = 0, 1, True
+            for ch in resto:
+                if ch in "([{":
+                    nivel += 1
+                    if nivel == 1:
+                        continue
+                elif ch in ")]}":
+                    nivel -= 1
+                    if nivel == 0:
+                        break
+                elif ch == "," and nivel == 1:
+                    n += 1
+                if not ch.isspace():
+                    vazio = False
+            achados.add(0 if vazio else n)
+    return achados
+
+
 def fichas_de(arquivo):
     if arquivo not in _lexicos:
         _lexicos[arquivo] = lexico(open(arquivo, encoding="utf-8", errors="replace").read())
@@ -219,7 +258,46 @@ def enums_com_escopo(tags):
             for t in tags if t.get("kind") == "enum" and "scopedenum" in t.get("properties", "")}
 
 
-Item = collections.namedtuple("Item", "nome chave macro escopado caminho funcao sempre tipo")
+Item = collections.namedtuple("Item", "nome chave macro escopado caminho funcao sempre tipo aridade primeiro",
+                              defaults=(None, None))
+
+
+def primeiro_tipo(t):
+    """Nome do tipo do primeiro parâmetro (sem const, &, * e qualificação)."""
+    sig = t.get("signature") or ""
+    m = re.match(r"\(\s*(?:const\s+)?(?:[A-Za-z_]\w*::)*([A-Za-z_]\w*)\s*(?:const\s*)?[&*]", sig)
+    return m.group(1) if m else None
+
+
+def aridade(t):
+    """(mínimo, máximo) de argumentos de uma função pela assinatura da ctags;
+    máximo None: variádica ou pacote. None: desconhecida."""
+    sig = t.get("signature")
+    if t.get("kind") not in ("function", "prototype") or not sig or not sig.startswith("("):
+        return None
+    corpo, nivel, partes, atual = sig[1:sig.rfind(")")], 0, [], ""
+    for ch in corpo:
+        if ch in "<([{":
+            nivel += 1
+        elif ch in ">)]}":
+            nivel -= 1
+        if ch == "," and nivel == 0:
+            partes.append(atual)
+            atual = ""
+        else:
+            atual += ch
+    partes.append(atual)
+    partes = [x.strip() for x in partes if x.strip()]
+    if partes == ["void"]:
+        partes = []
+    if any("..." in x for x in partes):
+        return (sum(1 for x in partes if "=" not in x and "..." not in x), None)
+    return (sum(1 for x in partes if "=" not in x), len(partes))
+
+
+def cruza(a, b):
+    """As faixas de aridade se cruzam?"""
+    return (a[1] is None or a[1] >= b[0]) and (b[1] is None or b[1] >= a[0])
 
 
 def item(t, chave_):
@@ -234,7 +312,7 @@ def item(t, chave_):
     sempre = tipo in ("using", "name", "alias") and t.get("scopeKind") in (None, "namespace")
     return Item(t["name"], chave_, tipo == "macro", False, caminho,
                 tipo in ("function", "prototype"), sempre,
-                tipo in ("class", "struct", "union", "enum", "typedef"))
+                tipo in ("class", "struct", "union", "enum", "typedef"), aridade(t), primeiro_tipo(t))
 
 
 _declarados = {}
@@ -270,6 +348,9 @@ def analisa(alvo, arquivo):
     d.expostos = []      # [Item] do próprio .cpp
     d.motivos, d.usa_using = [], False
     d.visiveis = set()   # chaves das entidades que o arquivo já enxerga
+    # nome -> aridades das funções do escopo de namespace que o arquivo já
+    # enxerga (None na lista: algo desse nome que não é função de aridade conhecida)
+    d.funcoes = collections.defaultdict(list)
     tags = etiquetas(arquivo)
     escopados = enums_com_escopo(tags)
     for t in tags:
@@ -291,11 +372,13 @@ def analisa(alvo, arquivo):
         if tipo == "enumerator" and escopo in escopados:
             i = i._replace(escopado=True)
         d.expostos.append(i)
+        d.funcoes[i.nome].append(i.aridade if i.funcao else None)
         if k:
             d.visiveis.add(k)
     for nome in locais_nm(alvo, arquivo) - MACROS_TESTE:
         # Símbolo local do objeto: pode ser função de qualquer namespace.
         d.expostos.append(Item(nome, None, False, False, (), True, False, False))
+        d.funcoes[nome].append(None)
     texto = open(arquivo, encoding="utf-8", errors="replace").read()
     if re.search(r'#\s*include\s+"[^"]+\.moc"', texto):
         d.motivos.append("moc")
@@ -303,6 +386,10 @@ def analisa(alvo, arquivo):
     # arquivos, entraria no programa sempre que um deles entrasse.
     if re.search(r"^(?:static |const |inline )*[A-Za-z_][\w:<>]* +\w+ *= *\[[^\]]*\] *\{", texto, re.M):
         d.motivos.append("registra ao carregar")
+    # O main dos testes: junto de outro arquivo da biblioteca de apoio, viria
+    # para um programa com main próprio (as medidas) sempre que o outro viesse.
+    if re.search(r"^\s*int\s+main\s*\(", texto, re.M):
+        d.motivos.append("main")
     if arquivo in SOZINHOS:
         d.motivos.append("definições próprias")
     d.todas, d.livres, d.qualificados = fichas_de(arquivo)
@@ -312,6 +399,7 @@ def analisa(alvo, arquivo):
         for i in declarados(c):
             if i.chave:
                 d.visiveis.add(i.chave)
+            d.funcoes[i.nome].append(i.aridade if i.funcao else None)
         if re.search(r"\busing\s+enum\b", open(c, encoding="utf-8", errors="replace").read()):
             d.using_enum = True
     # Fichas de tudo o que o arquivo lê (para os caminhos de namespace).
@@ -366,12 +454,19 @@ def usa(i, b, so_b):
         return i.nome in b.fichas_totais
     if i.escopado and not b.using_enum:
         return False
+    if i.nome == "PrintTo" and i.primeiro in CLASSES and i.primeiro not in b.fichas_totais:
+        # O GoogleTest sempre tem o seu PrintTo modelo, que casa exato com
+        # qualquer tipo: um PrintTo(const X&) só é escolhido para valores do
+        # próprio X, e b não enxerga X em lugar nenhum.
+        return False
     if i.nome in GANCHOS or i.nome.startswith("operator"):
         return True
-    # Fora de função (que a busca pelos argumentos acha em qualquer
-    # namespace), um nome de namespace nomeado só é achado por quem cita o
-    # namespace: abrindo-o, qualificando, "using namespace" ou apelido.
-    if not i.funcao and i.caminho and not any(c in b.fichas_totais for c in i.caminho):
+    # Um nome de namespace nomeado só é achado por quem cita o namespace:
+    # abrindo-o, qualificando, "using namespace" ou apelido. Função também: a
+    # busca pelos argumentos só entra no namespace de um tipo declarado nele
+    # (ou com base ou argumento de modelo de lá), e o que declara ou usa esse
+    # tipo cita o namespace. Os ganchos e operadores já contaram acima.
+    if i.caminho and not any(c in b.fichas_totais for c in i.caminho):
         return False
     if i.tipo and not i.caminho:
         # Tipo no namespace global: na busca de b, ele só muda algo se b
@@ -399,6 +494,17 @@ def conflito(a, b):
         # a redefinição). Classe só conta assim se b vê a definição: a ctags
         # não marca declaração adiante.
         if i.chave is not None and i.chave in b.visiveis and not i.macro:
+            continue
+        # Função que b não consegue chamar: b já enxerga só funções com esse
+        # nome, nenhuma aceita um número de argumentos que ela aceite, e b só
+        # cita o nome em chamadas, todas com um número de argumentos com que a
+        # nova não é viável (a conferência das chamadas cobre também funções
+        # de mesmo nome das bibliotecas do sistema, que a ctags não vê).
+        if (i.funcao and i.aridade and i.nome not in GANCHOS and not i.nome.startswith("operator")
+                and b.funcoes.get(i.nome) and None not in b.funcoes[i.nome]
+                and not any(cruza(i.aridade, r) for r in b.funcoes[i.nome])
+                and aridades_chamadas(i.nome, [b.nome] + sorted(so_b)) is not None
+                and not any(cruza(i.aridade, (n, n)) for n in aridades_chamadas(i.nome, [b.nome] + sorted(so_b)))):
             continue
         if usa(i, b, so_b):
             return True

@@ -16,7 +16,7 @@
 
 namespace {
 
-const QString Classe = QStringLiteral("TDoxTools");
+const QString ClasseDoxTools = QStringLiteral("TDoxTools");
 const QString CRLF = QStringLiteral("\r\n");
 
 // Solta o certificado do componente na saída da operação, aconteça o que acontecer.
@@ -88,7 +88,7 @@ bool TDoxTools::LerCertificado(int tipo, const QString& arquivoPFX, const QStrin
 {
     LimpaDadosCert(dados);
     if (senha.trimmed().isEmpty()) {
-        Tools->Aviso(Local(Classe, QStringLiteral("LerCertificado"), __LINE__),
+        Tools->Aviso(Local(ClasseDoxTools, QStringLiteral("LerCertificado"), __LINE__),
                      QStringLiteral("Senha do certificado não informada!"));
         return false;
     }

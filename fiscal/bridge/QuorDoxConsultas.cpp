@@ -21,7 +21,7 @@
 
 namespace {
 
-const QString Classe = QStringLiteral("TDoxTools");
+const QString ClasseDoxToolsConsultas = QStringLiteral("TDoxTools");
 constexpr qint64 LimiteResposta = 1024 * 1024;
 
 QString& CAConsultas()
@@ -221,7 +221,7 @@ void TDoxTools::ConsultaCNPJ(const QString& cnpj, TDadosEmpresa& dados)
         dados.Abertura = abertura;
         dados.Email = Texto(o, "email").trimmed();
     } catch (const std::exception&) {
-        Tools->Aviso(Local(Classe, QStringLiteral("ConsultaCNPJ"), __LINE__),
+        Tools->Aviso(Local(ClasseDoxToolsConsultas, QStringLiteral("ConsultaCNPJ"), __LINE__),
                      QStringLiteral("Não foi possível o carregamento de dados automático!") + QuebraMensagem +
                          QStringLiteral("Você será redirecionado para o site da receita!"));
         Tools->AbreLink(URLPaginaReceitaCNPJ());
@@ -232,7 +232,7 @@ void TDoxTools::ConsultaCEP(const QString& cep, TDadosEmpresa& dados)
 {
     const QString digitos = Tools->SoNumeros(cep, true);
     if (digitos.isEmpty()) {
-        Tools->Aviso(Local(Classe, QStringLiteral("ConsultaCEP"), __LINE__), QStringLiteral("O CEP não pode ser vazio!"));
+        Tools->Aviso(Local(ClasseDoxToolsConsultas, QStringLiteral("ConsultaCEP"), __LINE__), QStringLiteral("O CEP não pode ser vazio!"));
         LimpaDadosEmpresa(dados);
         return;
     }
@@ -249,14 +249,14 @@ void TDoxTools::ConsultaCEP(const QString& cep, TDadosEmpresa& dados)
         dados.UF = e.value(QStringLiteral("uf")).toString().toUpper().left(2);
     } catch (const std::exception&) {
         LimpaEndereco(dados);
-        Tools->Aviso(Local(Classe, QStringLiteral("ConsultaCEP"), __LINE__), QStringLiteral("Dados não localizados!"));
+        Tools->Aviso(Local(ClasseDoxToolsConsultas, QStringLiteral("ConsultaCEP"), __LINE__), QStringLiteral("Dados não localizados!"));
     }
 }
 
 void TDoxTools::ConsultaCEP(const QString& municipio, const QString& logradouro, const QString& uf,
                             const QString& bairro, TDadosEmpresa& dados)
 {
-    const QString local = Local(Classe, QStringLiteral("ConsultaCEP"), __LINE__);
+    const QString local = Local(ClasseDoxToolsConsultas, QStringLiteral("ConsultaCEP"), __LINE__);
     const QString mun = municipio.trimmed();
     const QString lgr = logradouro.trimmed();
     const QString estado = uf.trimmed();

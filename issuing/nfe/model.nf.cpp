@@ -17,12 +17,12 @@ using namespace NFComum;
 
 namespace {
 
-const QString Classe = QStringLiteral("TNFModel");
+const QString ClasseNFModel = QStringLiteral("TNFModel");
 const QString Unidade = QStringLiteral("model.nf");
 
 void Aviso(const QString& metodo, int linha, const QString& mensagem)
 {
-    AvisoNF(Classe, metodo, linha, mensagem);
+    AvisoNF(ClasseNFModel, metodo, linha, mensagem);
 }
 
 // Tabelas filhas aceitas pela trava de edição (o nome vai no texto do SQL).
@@ -458,7 +458,7 @@ void TNFModel::get(QStandardItemModel& dados, int modelo, int idCliente, const Q
         q.Open();
         ListaCadastro::CopiaParaDados(q, dados);
     } catch (const std::exception& e) {
-        Falha(db, Classe, QStringLiteral("get"), __LINE__, QStringLiteral("Erro ao listar as NFs!"), e);
+        Falha(db, ClasseNFModel, QStringLiteral("get"), __LINE__, QStringLiteral("Erro ao listar as NFs!"), e);
     }
 }
 
@@ -486,7 +486,7 @@ void TNFModel::getTransportadoras(QStandardItemModel& dados, const QString& busc
         q.Open();
         ListaCadastro::CopiaParaDados(q, dados);
     } catch (const std::exception& e) {
-        Falha(db, Classe, QStringLiteral("getTransportadoras"), __LINE__,
+        Falha(db, ClasseNFModel, QStringLiteral("getTransportadoras"), __LINE__,
               QStringLiteral("Erro ao buscar as transportadoras!"), e);
     }
 }
@@ -633,7 +633,7 @@ bool TNFModel::salvar(int& id)
             novoID = FNF->GetID();
         }
     } catch (const std::exception& e) {
-        Falha(db, Classe, QStringLiteral("salvar"), __LINE__, QStringLiteral("Erro ao salvar a NF!"), e);
+        Falha(db, ClasseNFModel, QStringLiteral("salvar"), __LINE__, QStringLiteral("Erro ao salvar a NF!"), e);
     }
 
     // A nota já está gravada: daqui em diante uma falha só vai para o log.
@@ -647,7 +647,7 @@ bool TNFModel::salvar(int& id)
             AtualizaContadorNF(modelo, numero + 1);
         }
     } catch (...) {
-        db.GravaLog(Classe + QStringLiteral(".salvar"), TextoDaExcecao(std::current_exception()));
+        db.GravaLog(ClasseNFModel + QStringLiteral(".salvar"), TextoDaExcecao(std::current_exception()));
     }
     id = novoID;
     return true;
@@ -824,7 +824,7 @@ bool RodaCondicional(TQuorDB& db, const QString& metodo, int linha, const QStrin
         db.Conexao.Commit();
         return casou;
     } catch (const std::exception& e) {
-        Falha(db, Classe, metodo, linha, frase, e);
+        Falha(db, ClasseNFModel, metodo, linha, frase, e);
     }
 }
 
@@ -899,10 +899,10 @@ bool TNFModel::marcaTransmitindo(int id, const QDateTime& emissao, const QDateTi
             }
             return false;
         }
-        Falha(db, Classe, QStringLiteral("marcaTransmitindo"), __LINE__,
+        Falha(db, ClasseNFModel, QStringLiteral("marcaTransmitindo"), __LINE__,
               QStringLiteral("Erro ao marcar a NF como transmitindo!"), e);
     } catch (const std::exception& e) {
-        Falha(db, Classe, QStringLiteral("marcaTransmitindo"), __LINE__,
+        Falha(db, ClasseNFModel, QStringLiteral("marcaTransmitindo"), __LINE__,
               QStringLiteral("Erro ao marcar a NF como transmitindo!"), e);
     }
 }
@@ -1081,7 +1081,7 @@ int TNFModel::anoNumeracao(int id)
         q.Open();
         return q.Eof() ? 0 : q.FieldByName(QStringLiteral("ANO")).AsInteger();
     } catch (const std::exception& e) {
-        Falha(db, Classe, QStringLiteral("anoNumeracao"), __LINE__,
+        Falha(db, ClasseNFModel, QStringLiteral("anoNumeracao"), __LINE__,
               QStringLiteral("Erro ao ler o ano da numeração da NF!"), e);
     }
 }
@@ -1111,7 +1111,7 @@ bool TNFModel::vendaVinculada(int idVenda, int& idNF, int& modelo, int& numero, 
         data = q.FieldByName(QStringLiteral("DATA")).AsDate();
         return true;
     } catch (const std::exception& e) {
-        Falha(db, Classe, QStringLiteral("vendaVinculada"), __LINE__, QStringLiteral("Erro ao procurar a NF da venda!"),
+        Falha(db, ClasseNFModel, QStringLiteral("vendaVinculada"), __LINE__, QStringLiteral("Erro ao procurar a NF da venda!"),
               e);
     }
 }
@@ -1139,7 +1139,7 @@ bool TNFModel::statusFiscalVenda(int idVenda, int& numero, int& cStat, QString& 
         xMotivo = q.FieldByName(QStringLiteral("XMOTIVO")).AsString();
         return true;
     } catch (const std::exception& e) {
-        Falha(db, Classe, QStringLiteral("statusFiscalVenda"), __LINE__,
+        Falha(db, ClasseNFModel, QStringLiteral("statusFiscalVenda"), __LINE__,
               QStringLiteral("Erro ao ler o status fiscal da venda!"), e);
     }
 }
@@ -1156,7 +1156,7 @@ QDate TNFModel::dataListagem(int id)
         q.Open();
         return q.Eof() ? QDate() : q.FieldByName(QStringLiteral("DATA")).AsDate();
     } catch (const std::exception& e) {
-        Falha(db, Classe, QStringLiteral("dataListagem"), __LINE__, QStringLiteral("Erro ao ler a data da NF!"), e);
+        Falha(db, ClasseNFModel, QStringLiteral("dataListagem"), __LINE__, QStringLiteral("Erro ao ler a data da NF!"), e);
     }
 }
 
@@ -1172,7 +1172,7 @@ int TNFModel::idPorChave(const QString& chave)
         q.Open();
         return q.Eof() ? 0 : q.Fields(0).AsInteger();
     } catch (const std::exception& e) {
-        Falha(db, Classe, QStringLiteral("idPorChave"), __LINE__, QStringLiteral("Erro ao procurar a NF pela chave!"),
+        Falha(db, ClasseNFModel, QStringLiteral("idPorChave"), __LINE__, QStringLiteral("Erro ao procurar a NF pela chave!"),
               e);
     }
 }
@@ -1305,7 +1305,7 @@ bool TNFModel::importa(const std::shared_ptr<INF>& registro, int& id)
         db.Conexao.Commit();
     } catch (const std::exception& e) {
         id = 0;
-        Falha(db, Classe, QStringLiteral("importa"), __LINE__, QStringLiteral("Erro ao importar o cabeçalho da NF!"), e);
+        Falha(db, ClasseNFModel, QStringLiteral("importa"), __LINE__, QStringLiteral("Erro ao importar o cabeçalho da NF!"), e);
     }
 
     // A nota está gravada: a memória do Config segue o banco (uma falha aqui
@@ -1318,7 +1318,7 @@ bool TNFModel::importa(const std::shared_ptr<INF>& registro, int& id)
             else Config->SetNFSerie65(s);
             Config->LembraNFNumero(modelo, Tools->SoNumerosInt(v));
         } catch (...) {
-            db.GravaLog(Classe + QStringLiteral(".importa"), TextoDaExcecao(std::current_exception()));
+            db.GravaLog(ClasseNFModel + QStringLiteral(".importa"), TextoDaExcecao(std::current_exception()));
         }
     }
     return true;
@@ -1535,14 +1535,14 @@ bool TNFModel::clona(int idAntigo, int& idNovo)
                 QThread::msleep(5 + QRandomGenerator::global()->bounded(20));
                 continue;
             }
-            Falha(db, Classe, QStringLiteral("clona"), __LINE__, QStringLiteral("Erro ao clonar a NF!"), e);
+            Falha(db, ClasseNFModel, QStringLiteral("clona"), __LINE__, QStringLiteral("Erro ao clonar a NF!"), e);
         }
     }
 
     try {
         AtualizaContadorNF(modelo, numero + 1);
     } catch (...) {
-        db.GravaLog(Classe + QStringLiteral(".clona"), TextoDaExcecao(std::current_exception()));
+        db.GravaLog(ClasseNFModel + QStringLiteral(".clona"), TextoDaExcecao(std::current_exception()));
     }
     idNovo = novo;
     return true;
@@ -1560,7 +1560,7 @@ int InsereNFNaTransacao(TQuorDB& db, const std::shared_ptr<INF>& nf, int& numero
     try {
         id = model.InsereSemConfirmar(db, numero);
     } catch (const std::exception& e) {
-        Falha(db, Classe, QStringLiteral("salvar"), __LINE__, QStringLiteral("Erro ao salvar a NF!"), e);
+        Falha(db, ClasseNFModel, QStringLiteral("salvar"), __LINE__, QStringLiteral("Erro ao salvar a NF!"), e);
     }
     nf->SetNNF(numero);
     return id;

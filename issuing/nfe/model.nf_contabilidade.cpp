@@ -14,7 +14,7 @@ using namespace NFComum;
 
 namespace {
 
-const QString Classe = QStringLiteral("TNFContabilidadeModel");
+const QString ClasseNFContabilidadeModel = QStringLiteral("TNFContabilidadeModel");
 
 void PoeMes(TQuorQuery& q, const QDate& periodo)
 {
@@ -79,7 +79,7 @@ void TNFContabilidadeModel::pendencias(QStandardItemModel& dados, int modelo, co
         q.Open();
         ListaCadastro::CopiaParaDados(q, dados);
     } catch (const std::exception& e) {
-        Falha(db, Classe, QStringLiteral("pendencias"), __LINE__,
+        Falha(db, ClasseNFContabilidadeModel, QStringLiteral("pendencias"), __LINE__,
               QStringLiteral("Erro ao listar as NFs pendentes do período!"), e);
     }
 }
@@ -194,7 +194,7 @@ int TNFContabilidadeModel::gravaArquivos(int modelo, const QString& pasta, const
         linhas << QStringLiteral(";;;;;;;;Total autorizado;%1;;").arg(totalAutorizado.ParaTextoFixo(2, QLatin1Char(',')));
         return n;
     } catch (const std::exception& e) {
-        Falha(db, Classe, QStringLiteral("gravaArquivos"), __LINE__, QStringLiteral("Erro ao separar os XMLs do período!"),
+        Falha(db, ClasseNFContabilidadeModel, QStringLiteral("gravaArquivos"), __LINE__, QStringLiteral("Erro ao separar os XMLs do período!"),
               e);
     }
 }
@@ -216,7 +216,7 @@ bool TNFContabilidadeModel::ultimoEnvio(int modelo, const QDate& periodo, QDateT
         dataHora = q.FieldByName(QStringLiteral("DATA_HORA")).AsDateTime();
         return true;
     } catch (const std::exception& e) {
-        Falha(db, Classe, QStringLiteral("ultimoEnvio"), __LINE__,
+        Falha(db, ClasseNFContabilidadeModel, QStringLiteral("ultimoEnvio"), __LINE__,
               QStringLiteral("Erro ao consultar os envios para a contabilidade!"), e);
     }
 }
@@ -243,7 +243,7 @@ void TNFContabilidadeModel::registra(int modelo, int qtd, const QDate& periodo, 
         q.ExecSQL();
         db.Conexao.Commit();
     } catch (const std::exception& e) {
-        Falha(db, Classe, QStringLiteral("registra"), __LINE__,
+        Falha(db, ClasseNFContabilidadeModel, QStringLiteral("registra"), __LINE__,
               QStringLiteral("Erro ao registrar o envio para a contabilidade!"), e);
     }
 }
@@ -261,7 +261,7 @@ void TNFContabilidadeModel::pendentesDeAviso(QStandardItemModel& dados)
         q.Open();
         ListaCadastro::CopiaParaDados(q, dados);
     } catch (const std::exception& e) {
-        Falha(db, Classe, QStringLiteral("pendentesDeAviso"), __LINE__,
+        Falha(db, ClasseNFContabilidadeModel, QStringLiteral("pendentesDeAviso"), __LINE__,
               QStringLiteral("Erro ao listar os envios pendentes de aviso!"), e);
     }
 }
@@ -275,7 +275,7 @@ void TNFContabilidadeModel::marcaAvisado(int id)
         db.Query.ExecSQL();
         db.Conexao.Commit();
     } catch (const std::exception& e) {
-        Falha(db, Classe, QStringLiteral("marcaAvisado"), __LINE__, QStringLiteral("Erro ao marcar o envio como avisado!"),
+        Falha(db, ClasseNFContabilidadeModel, QStringLiteral("marcaAvisado"), __LINE__, QStringLiteral("Erro ao marcar o envio como avisado!"),
               e);
     }
 }
@@ -299,7 +299,7 @@ void TNFContabilidadeModel::get(QStandardItemModel& dados, const QDate& inicio, 
         q.Open();
         ListaCadastro::CopiaParaDados(q, dados);
     } catch (const std::exception& e) {
-        Falha(db, Classe, QStringLiteral("get"), __LINE__, QStringLiteral("Erro ao listar os envios para a contabilidade!"),
+        Falha(db, ClasseNFContabilidadeModel, QStringLiteral("get"), __LINE__, QStringLiteral("Erro ao listar os envios para a contabilidade!"),
               e);
     }
 }
@@ -313,7 +313,7 @@ void TNFContabilidadeModel::excluir(int id)
         db.Query.ExecSQL();
         db.Conexao.Commit();
     } catch (const std::exception& e) {
-        Falha(db, Classe, QStringLiteral("excluir"), __LINE__, QStringLiteral("Erro ao excluir o registro de envio!"), e);
+        Falha(db, ClasseNFContabilidadeModel, QStringLiteral("excluir"), __LINE__, QStringLiteral("Erro ao excluir o registro de envio!"), e);
     }
 }
 

@@ -19,11 +19,11 @@ using namespace NFComum;
 
 namespace {
 
-const QString Classe = QStringLiteral("TNFItemModel");
+const QString ClasseNFItemModel = QStringLiteral("TNFItemModel");
 
 void Aviso(const QString& metodo, int linha, const QString& mensagem)
 {
-    AvisoNF(Classe, metodo, linha, mensagem);
+    AvisoNF(ClasseNFItemModel, metodo, linha, mensagem);
 }
 
 Currency NaoNegativo(Currency c)
@@ -549,7 +549,7 @@ bool TNFItemModel::adiciona(const std::shared_ptr<INFItem>& item)
         AplicaItemNovo(item, n, id, nItem);
         return true;
     } catch (const std::exception& e) {
-        Falha(db, Classe, QStringLiteral("adiciona"), __LINE__, QStringLiteral("Erro ao adicionar o item à NF!"), e);
+        Falha(db, ClasseNFItemModel, QStringLiteral("adiciona"), __LINE__, QStringLiteral("Erro ao adicionar o item à NF!"), e);
     }
 }
 
@@ -756,7 +756,7 @@ bool TNFItemModel::altera(const std::shared_ptr<INFItem>& item)
         item->SetUTRIB(utrib);
         return true;
     } catch (const std::exception& e) {
-        Falha(db, Classe, m, __LINE__, QStringLiteral("Erro ao alterar o item da NF!"), e);
+        Falha(db, ClasseNFItemModel, m, __LINE__, QStringLiteral("Erro ao alterar o item da NF!"), e);
     }
 }
 
@@ -824,7 +824,7 @@ std::vector<std::shared_ptr<INFItem>> TNFItemModel::itens(int idNF)
         }
         return lista;
     } catch (const std::exception& e) {
-        Falha(db, Classe, QStringLiteral("itens"), __LINE__, QStringLiteral("Erro ao carregar os itens da NF!"), e);
+        Falha(db, ClasseNFItemModel, QStringLiteral("itens"), __LINE__, QStringLiteral("Erro ao carregar os itens da NF!"), e);
     }
 }
 
@@ -856,7 +856,7 @@ bool TNFItemModel::remove(int id)
         db.Conexao.Commit();
         return true;
     } catch (const std::exception& e) {
-        Falha(db, Classe, m, __LINE__, QStringLiteral("Erro ao remover o item da NF!"), e);
+        Falha(db, ClasseNFItemModel, m, __LINE__, QStringLiteral("Erro ao remover o item da NF!"), e);
     }
 }
 
@@ -913,7 +913,7 @@ bool TNFItemModel::clona(int id, int& idNovo)
         idNovo = novo;
         return true;
     } catch (const std::exception& e) {
-        Falha(db, Classe, m, __LINE__, QStringLiteral("Erro ao clonar o item da NF!"), e);
+        Falha(db, ClasseNFItemModel, m, __LINE__, QStringLiteral("Erro ao clonar o item da NF!"), e);
     }
 }
 
@@ -961,7 +961,7 @@ bool TNFItemModel::reordena(int id, bool paraCima)
         db.Conexao.Commit();
         return true;
     } catch (const std::exception& e) {
-        Falha(db, Classe, m, __LINE__, QStringLiteral("Erro ao reordenar o item da NF!"), e);
+        Falha(db, ClasseNFItemModel, m, __LINE__, QStringLiteral("Erro ao reordenar o item da NF!"), e);
     }
 }
 
@@ -980,7 +980,7 @@ void TNFItemModel::get(QStandardItemModel& dados, int idNF)
         q.Open();
         ListaCadastro::CopiaParaDados(q, dados);
     } catch (const std::exception& e) {
-        Falha(db, Classe, QStringLiteral("get"), __LINE__, QStringLiteral("Erro ao listar os itens da NF!"), e);
+        Falha(db, ClasseNFItemModel, QStringLiteral("get"), __LINE__, QStringLiteral("Erro ao listar os itens da NF!"), e);
     }
 }
 
@@ -998,7 +998,7 @@ void TNFItemModel::getIBPT(QStandardItemModel& dados, int idNF)
         q.Open();
         ListaCadastro::CopiaParaDados(q, dados);
     } catch (const std::exception& e) {
-        Falha(db, Classe, QStringLiteral("getIBPT"), __LINE__,
+        Falha(db, ClasseNFItemModel, QStringLiteral("getIBPT"), __LINE__,
               QStringLiteral("Erro ao obter o tributo aproximado dos itens da NF!"), e);
     }
 }
@@ -1012,7 +1012,7 @@ bool TNFItemModel::recalculaTotais(int idNF)
         db.Conexao.Commit();
         return true;
     } catch (const std::exception& e) {
-        Falha(db, Classe, QStringLiteral("recalculaTotais"), __LINE__, QStringLiteral("Erro ao recalcular os totais da NF!"),
+        Falha(db, ClasseNFItemModel, QStringLiteral("recalculaTotais"), __LINE__, QStringLiteral("Erro ao recalcular os totais da NF!"),
               e);
     }
 }
@@ -1106,7 +1106,7 @@ bool TNFItemModel::rateiaEncargos(int idNF, Currency frete, Currency seguro, Cur
         db.Conexao.Commit();
         return true;
     } catch (const std::exception& e) {
-        Falha(db, Classe, m, __LINE__,
+        Falha(db, ClasseNFItemModel, m, __LINE__,
               QStringLiteral("Erro ao ratear frete, seguro e outras despesas pelos itens da NF!"), e);
     }
 }
@@ -1185,7 +1185,7 @@ bool AdicionaItemNFNaTransacao(TQuorDB& db, const std::shared_ptr<INFItem>& item
     try {
         GravaItemNovo(db, item, n, id, nItem);
     } catch (const std::exception& e) {
-        Falha(db, Classe, QStringLiteral("adiciona"), __LINE__, QStringLiteral("Erro ao adicionar o item à NF!"), e);
+        Falha(db, ClasseNFItemModel, QStringLiteral("adiciona"), __LINE__, QStringLiteral("Erro ao adicionar o item à NF!"), e);
     }
     AplicaItemNovo(item, n, id, nItem);
     return true;

@@ -20,7 +20,7 @@ using namespace NFComum;
 
 namespace {
 
-const QString Classe = QStringLiteral("TNFVendaModel");
+const QString ClasseNFVendaModel = QStringLiteral("TNFVendaModel");
 
 TListaItensVenda& ListaItens()
 {
@@ -133,24 +133,24 @@ bool TNFVendaModel::gera(int idVenda, int modelo, int& idNF, const QString& docu
     const QString m = QStringLiteral("gera");
     idNF = 0;
     if (idVenda <= 0) {
-        AvisoNF(Classe, m, __LINE__, QStringLiteral("Informe a venda para gerar a NF!"));
+        AvisoNF(ClasseNFVendaModel, m, __LINE__, QStringLiteral("Informe a venda para gerar a NF!"));
         return false;
     }
     if (modelo != 65 && modelo != 55) {
-        AvisoNF(Classe, m, __LINE__, QStringLiteral("Modelo da NF inválido (use 65 ou 55)!"));
+        AvisoNF(ClasseNFVendaModel, m, __LINE__, QStringLiteral("Modelo da NF inválido (use 65 ou 55)!"));
         return false;
     }
     auto nfModel = NovoNFModel();
     int idExistente = 0, modeloExistente = 0, numeroExistente = 0;
     QDate dataExistente;
     if (nfModel->vendaVinculada(idVenda, idExistente, modeloExistente, numeroExistente, dataExistente)) {
-        AvisoNF(Classe, m, __LINE__,
+        AvisoNF(ClasseNFVendaModel, m, __LINE__,
                 QStringLiteral("A venda %1 já está na NF nº %2 (modelo %3).").arg(idVenda).arg(numeroExistente).arg(modeloExistente));
         return false;
     }
     const int idCliente = ClienteDaVenda(idVenda);
     if (idCliente <= 0) {
-        AvisoNF(Classe, m, __LINE__, QStringLiteral("A venda %1 não foi encontrada!").arg(idVenda));
+        AvisoNF(ClasseNFVendaModel, m, __LINE__, QStringLiteral("A venda %1 não foi encontrada!").arg(idVenda));
         return false;
     }
     std::shared_ptr<INF> nf;
@@ -182,7 +182,7 @@ bool TNFVendaModel::gera(int idVenda, int modelo, int& idNF, const QString& docu
         VinculaVenda(db, id, idVenda);
         if (!itens.empty() && !Completa(db, id, itens, pagamentos)) {
             Desfaz(db);
-            AvisoNF(Classe, m, __LINE__,
+            AvisoNF(ClasseNFVendaModel, m, __LINE__,
                     QStringLiteral("A NF da venda %1 não foi gerada: nada foi gravado e a venda continua sem NF.")
                         .arg(idVenda));
             return false;
@@ -191,7 +191,7 @@ bool TNFVendaModel::gera(int idVenda, int modelo, int& idNF, const QString& docu
     } catch (...) {
         Desfaz(db);
         if (id > 0)
-            AvisoNF(Classe, m, __LINE__,
+            AvisoNF(ClasseNFVendaModel, m, __LINE__,
                     QStringLiteral("A NF da venda %1 não foi gerada: nada foi gravado e a venda continua sem NF.")
                         .arg(idVenda));
         throw;
@@ -202,8 +202,8 @@ bool TNFVendaModel::gera(int idVenda, int modelo, int& idNF, const QString& docu
     LembraContadorNF(modelo, numero + 1);
 
     if (itens.empty()) {
-        AvisoNF(Classe, m, __LINE__, QStringLiteral("A venda %1 não tem itens!").arg(idVenda));
-        AvisoNF(Classe, m, __LINE__,
+        AvisoNF(ClasseNFVendaModel, m, __LINE__, QStringLiteral("A venda %1 não tem itens!").arg(idVenda));
+        AvisoNF(ClasseNFVendaModel, m, __LINE__,
                 QStringLiteral("A NF nº %1 ficou como RASCUNHO, incompleta.").arg(nf->GetNNF()) + QStringLiteral("\r\n") +
                     QStringLiteral("Abra a nota na tela de NF para conferir e concluir."));
         return false;

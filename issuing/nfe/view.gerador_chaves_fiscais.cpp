@@ -13,7 +13,7 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString Classe = QStringLiteral("TGeradorChavesFiscaisView");
+const QString ClasseGeradorChavesFiscaisView = QStringLiteral("TGeradorChavesFiscaisView");
 }
 
 TGeradorChavesFiscaisView::TGeradorChavesFiscaisView(QWidget* pai)
@@ -66,7 +66,7 @@ void TGeradorChavesFiscaisView::FormCreate()
 
 void TGeradorChavesFiscaisView::btnGerarClick()
 {
-    const QString local = QStringLiteral("%1 - %2").arg(Classe, QStringLiteral("btnGerarClick"));
+    const QString local = QStringLiteral("%1 - %2").arg(ClasseGeradorChavesFiscaisView, QStringLiteral("btnGerarClick"));
     Modelo = cbModelo->currentIndex() >= 0 ? cbModelo->currentData().toInt() : 0;
     if (Modelo != 55 && Modelo != 65) {
         Tools->Aviso(local, QStringLiteral("Escolha o modelo do documento!"));

@@ -15,7 +15,7 @@
 #include <ostream>
 #include <string>
 
-static inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+#include "tests/support/TextoNasFalhas.h"
 
 namespace ApoioCTe {
 

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 #include <ostream>
 
-static inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+#include "tests/support/TextoNasFalhas.h"
 
 using namespace cte;
 

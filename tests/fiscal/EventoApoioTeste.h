@@ -12,7 +12,7 @@
 #include <libxml/xmlschemas.h>
 #include <ostream>
 
-static inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+#include "tests/support/TextoNasFalhas.h"
 
 namespace ApoioNFe {
 

@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-static void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+#include "tests/support/TextoNasFalhas.h"
 
 namespace {
 const QString NS = QStringLiteral("xmlns=\"http://www.portalfiscal.inf.br/nfe\"");

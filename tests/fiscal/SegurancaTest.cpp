@@ -20,7 +20,7 @@
 
 #include <chrono>
 
-static void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+#include "tests/support/TextoNasFalhas.h"
 
 namespace {
 

@@ -24,7 +24,7 @@
 #include <cstdlib>
 #include <thread>
 
-static void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+#include "tests/support/TextoNasFalhas.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include <memory>
 #include <stdexcept>
 
-static inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+#include "tests/support/TextoNasFalhas.h"
 
 // Resposta preparada para um envio do transporte falso.
 struct TRespostaFalsaWS {

@@ -7,8 +7,7 @@
 #include <thread>
 #include <vector>
 
-// Mostra QString legível nas falhas.
-static void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+#include "tests/support/TextoNasFalhas.h"
 
 namespace {
 

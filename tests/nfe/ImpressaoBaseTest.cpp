@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-static void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+#include "tests/support/TextoNasFalhas.h"
 
 TEST(ImpressaoBase, FormatosDeNumero)
 {

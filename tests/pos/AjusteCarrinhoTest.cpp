@@ -2,13 +2,9 @@
 // última linha, porcentagens por linha, recusas sem gravar nada e auditoria.
 #include "pos/model.ajuste_carrinho.h"
 #include "tests/pos/PosTeste.h"
+#include "tests/pos/ValorTeste.h"
 
 namespace {
-
-Currency C(const char* texto)
-{
-    return *Currency::DeTexto(QString::fromUtf8(texto));
-}
 
 class AjusteCarrinho : public TestePos {
 protected:

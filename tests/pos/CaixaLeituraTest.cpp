@@ -5,16 +5,12 @@
 // mesmo terminal mexeu nele.
 #include "data/QuorComandos.h"
 #include "tests/pos/CaixaTelasTeste.h"
+#include "tests/pos/ValorTeste.h"
 
 #include <QAbstractItemModel>
 #include <QTableView>
 
 namespace {
-
-Currency C(const char* texto)
-{
-    return *Currency::DeTexto(QString::fromUtf8(texto));
-}
 
 class CaixaLeitura : public TesteTelasCaixa {
 protected:

@@ -3,15 +3,11 @@
 // das linhas, desconto pela janela de ajuste, vendedor e fundo de troco.
 #include "pos/view.ajuste_preco.h"
 #include "tests/pos/CaixaTelasTeste.h"
+#include "tests/pos/ValorTeste.h"
 
 #include <QRadioButton>
 
 namespace {
-
-Currency C(const char* texto)
-{
-    return *Currency::DeTexto(QString::fromUtf8(texto));
-}
 
 class CaixaTela : public TesteTelasCaixa {
 protected:

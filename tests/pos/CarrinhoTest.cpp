@@ -2,15 +2,11 @@
 // auditoria, e uma falha no meio que não deixa nada pela metade.
 #include "pos/model.caixa_item.h"
 #include "tests/pos/PosTeste.h"
+#include "tests/pos/ValorTeste.h"
 
 #include <QStandardItemModel>
 
 namespace {
-
-Currency C(const char* texto)
-{
-    return *Currency::DeTexto(QString::fromUtf8(texto));
-}
 
 class Carrinho : public TestePos {
 protected:

@@ -6,17 +6,13 @@
 #include "pos/controller.cupom.h"
 #include "pos/controller.venda.h"
 #include "tests/pos/PosTeste.h"
+#include "tests/pos/ValorTeste.h"
 
 #include <QFile>
 #include <QTcpServer>
 #include <QTcpSocket>
 
 namespace {
-
-Currency C(const char* texto)
-{
-    return *Currency::DeTexto(QString::fromUtf8(texto));
-}
 
 // Saída que só guarda os bytes.
 struct TGravacao {

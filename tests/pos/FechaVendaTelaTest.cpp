@@ -2,6 +2,7 @@
 // escolha do documento, confirmação fiscal acima de 3.000,00 e Ctrl+Enter
 // repetido fazendo uma venda só.
 #include "tests/pos/CaixaTelasTeste.h"
+#include "tests/pos/ValorTeste.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -9,11 +10,6 @@
 #include <QStandardItemModel>
 
 namespace {
-
-Currency C(const char* texto)
-{
-    return *Currency::DeTexto(QString::fromUtf8(texto));
-}
 
 class FechaVendaTela : public TesteTelasCaixa {
 protected:

@@ -4,15 +4,11 @@
 #include "pos/model.caixa_movimento.h"
 #include "pos/model.sangria.h"
 #include "tests/pos/PosTeste.h"
+#include "tests/pos/ValorTeste.h"
 
 #include <QStandardItemModel>
 
 namespace {
-
-Currency C(const char* texto)
-{
-    return *Currency::DeTexto(QString::fromUtf8(texto));
-}
 
 class MovimentoCaixa : public TestePos {
 protected:

@@ -12,10 +12,7 @@
 #include <gtest/gtest.h>
 
 // O GoogleTest mostra textos como texto (e listas de textos, item a item).
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
+#include "tests/support/TextoNasFalhas.h"
 
 // Texto de uma célula de conjunto em memória, com números normalizados
 // ("15.0000" vira "15").

@@ -4,17 +4,13 @@
 #include "pos/view.caixa_movimento.h"
 #include "pos/view.sangria.h"
 #include "tests/pos/CaixaTelasTeste.h"
+#include "tests/pos/ValorTeste.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 
 namespace {
-
-Currency C(const char* texto)
-{
-    return *Currency::DeTexto(QString::fromUtf8(texto));
-}
 
 class SangriaMovimentoTela : public TesteTelasCaixa {
 protected:

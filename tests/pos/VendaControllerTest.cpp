@@ -4,13 +4,9 @@
 #include "pos/model.caixa_item.h"
 #include "pos/model.parcela.h"
 #include "tests/pos/PosTeste.h"
+#include "tests/pos/ValorTeste.h"
 
 namespace {
-
-Currency C(const char* texto)
-{
-    return *Currency::DeTexto(QString::fromUtf8(texto));
-}
 
 class ControladorVenda : public TestePos {
 protected:

@@ -7,15 +7,11 @@
 #include "pos/model.venda.h"
 #include "pos/model.venda_item.h"
 #include "tests/pos/PosTeste.h"
+#include "tests/pos/ValorTeste.h"
 
 #include <QStandardItemModel>
 
 namespace {
-
-Currency C(const char* texto)
-{
-    return *Currency::DeTexto(QString::fromUtf8(texto));
-}
 
 QString Celula(const QStandardItemModel& d, int linha, const QString& campo)
 {
