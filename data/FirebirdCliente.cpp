@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <deque>
@@ -278,6 +279,35 @@ int ConexoesOciosas()
         for (const auto& [chave, fila] : *g_pool) n += int(fila.size());
     }
     return n;
+}
+
+namespace {
+std::atomic<quint64> g_preparos{0};
+} // namespace
+
+IStatement* PreparaComando(IAttachment* anexo, ITransaction* transacao, const QByteArray& texto)
+{
+    TStatus st;
+    IStatement* cmd = anexo->prepare(&st, transacao, unsigned(texto.size()), texto.constData(), 3,
+                                     IStatement::PREPARE_PREFETCH_METADATA);
+    st.Verifica();
+    ++g_preparos;
+    return cmd;
+}
+
+void DevolveComando(IAttachment* anexo, IStatement* comando, bool reutilizavel)
+{
+    Q_UNUSED(anexo);
+    Q_UNUSED(reutilizavel);
+    if (!comando) return;
+    TStatus st;
+    comando->free(&st);
+    if (st.Erro()) comando->release();
+}
+
+quint64 ComandosPreparados()
+{
+    return g_preparos.load();
 }
 
 void CriaBancoFirebird(const TAcessoBanco& acesso, int tamanhoPagina)

@@ -17,7 +17,9 @@
 namespace Firebird {
 class IAttachment;
 class IMaster;
+class IStatement;
 class IStatus;
+class ITransaction;
 class IUtil;
 }
 
@@ -92,6 +94,16 @@ void FechaAnexo(Firebird::IAttachment* anexo);
 void LiberaConexoesOciosas();
 // Quantidade de anexos ociosos no reservatório (testes e diagnóstico).
 int ConexoesOciosas();
+
+// Comando preparado para o texto SQL (dialeto 3) no anexo; a transação só
+// serve à preparação, o comando roda em qualquer transação do anexo. Quem
+// pega devolve com DevolveComando; reutilizavel false (o comando falhou)
+// o libera.
+Firebird::IStatement* PreparaComando(Firebird::IAttachment* anexo, Firebird::ITransaction* transacao,
+                                     const QByteArray& texto);
+void DevolveComando(Firebird::IAttachment* anexo, Firebird::IStatement* comando, bool reutilizavel);
+// Comandos preparados pelo processo desde o início (testes e diagnóstico).
+quint64 ComandosPreparados();
 
 // Cria um banco vazio (dialeto 3, conjunto de caracteres UTF8) e fecha o anexo.
 // Páginas de 8 KiB, ou o tamanho pedido.

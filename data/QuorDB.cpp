@@ -614,9 +614,7 @@ void TQuorQuery::PoeCampos(const QStringList& campos)
 void TQuorQuery::SoltaComando()
 {
     if (!m_comando) return;
-    TStatus st;
-    m_comando->free(&st);
-    if (st.Erro()) m_comando->release();
+    DevolveComando(m_anexoComando, m_comando, true);
     m_comando = nullptr;
     m_anexoComando = nullptr;
 }
@@ -630,10 +628,7 @@ void TQuorQuery::Prepara()
     SoltaComando();
     if (m_sqlPreparado.trimmed().isEmpty()) throw EBanco(QStringLiteral("O comando SQL está vazio."), {});
     TStatus st;
-    const QByteArray texto = m_sqlPreparado.toUtf8();
-    IStatement* cmd = anexo->prepare(&st, m_conexao.Transacao(), unsigned(texto.size()), texto.constData(), 3,
-                                     IStatement::PREPARE_PREFETCH_METADATA);
-    st.Verifica();
+    IStatement* cmd = PreparaComando(anexo, m_conexao.Transacao(), m_sqlPreparado.toUtf8());
     m_comando = cmd;
     m_anexoComando = anexo;
     m_tipoComando = cmd->getType(&st);
