@@ -230,6 +230,9 @@ int main(int argc, char** argv)
                           .arg(cStat)
                           .arg(ponte->Ultimo.xMotivo));
             ++vendas;
+            // As telas trocadas saem como no laço de eventos do programa (cada
+            // tela de caixa guarda a sua conexão enquanto vive).
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             return ms;
         };
         mediana = bench::MedianaDasRodadas(Rodadas, VendasPorRodada, Aquecimento, venda);
