@@ -7,12 +7,15 @@
 //
 // Banco embarcado numa pasta temporária; aquecimento, rodadas de vendas
 // (uma venda nova por medida) e a mediana das medianas das rodadas.
-// Saída: sale_to_nfce_median <valor> ms. Sai com código 1 quando alguma
+// Saída: sale_to_nfce_median <valor> ms e sale_to_nfce_prepares <valor>
+// per_sale (comandos SQL preparados do Ctrl+Enter à volta da tecla, média das
+// vendas medidas, sem as de aquecimento). Sai com código 1 quando alguma
 // NFC-e não é autorizada.
 #include "app/QuorCore.h"
 #include "app/libBotao.h"
 #include "app/view.principal.h"
 #include "bench/ApoioBench.h"
+#include "data/FirebirdCliente.h"
 #include "data/QuorDB.h"
 #include "fiscal/bridge/QuorDoxConfigura.h"
 #include "fiscal/bridge/QuorDoxNF.h"
@@ -120,6 +123,7 @@ int main(int argc, char** argv)
     DefineApresentadorPadrao(nullptr);
     DefineApresentador(nullptr);
     double mediana = 0;
+    double preparosPorVenda = 0;
     try {
         TPastaTemporaria pasta;
         TBancoTeste banco(true);
@@ -178,6 +182,7 @@ int main(int argc, char** argv)
         // Uma venda: o carrinho de 10 itens e o pagamento em dinheiro (fora
         // da medida); medido do Ctrl+Enter à NFC-e autorizada gravada.
         int vendas = 0;
+        quint64 preparos = 0;
         auto venda = [&]() -> double {
             for (int i = 0; i < Itens; ++i)
                 banco.Executa(QStringLiteral("INSERT INTO CAIXA_ITENS (PDV, ID_USUARIO, ID_VENDEDOR, ID_PRODUTO, DESCR, "
@@ -198,8 +203,10 @@ int main(int argc, char** argv)
                 Falha(QStringLiteral("o pagamento não fechou a venda"));
             QWidget* alvo = QApplication::focusWidget() ? QApplication::focusWidget() : janela.get();
             ponte->Gravada = {};
+            const quint64 preparosAntes = ComandosPreparados();
             const auto inicio = Relogio::now();
             QTest::keyClick(alvo, Qt::Key_Return, Qt::ControlModifier);
+            if (vendas >= Aquecimento) preparos += ComandosPreparados() - preparosAntes;
             if (ponte->Gravada == Relogio::time_point{})
                 Falha(QStringLiteral("o Ctrl+Enter não transmitiu a NFC-e (vendas %1, NF %2, tela %3): ")
                           .arg(Inteiro(QStringLiteral("SELECT COUNT(*) FROM VENDAS")))
@@ -223,9 +230,13 @@ int main(int argc, char** argv)
                           .arg(cStat)
                           .arg(ponte->Ultimo.xMotivo));
             ++vendas;
+            // As telas trocadas saem como no laço de eventos do programa (cada
+            // tela de caixa guarda a sua conexão enquanto vive).
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             return ms;
         };
         mediana = bench::MedianaDasRodadas(Rodadas, VendasPorRodada, Aquecimento, venda);
+        if (vendas > Aquecimento) preparosPorVenda = double(preparos) / (vendas - Aquecimento);
         {
             std::lock_guard<std::mutex> g(sefaz.trava);
             if (sefaz.quantosEnvios != vendas)
@@ -242,5 +253,6 @@ int main(int argc, char** argv)
         Falha(TextoErro(e));
     }
     std::printf("sale_to_nfce_median %.2f ms\n", mediana);
+    std::printf("sale_to_nfce_prepares %.1f per_sale\n", preparosPorVenda);
     return 0;
 }

@@ -9,11 +9,14 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <deque>
+#include <list>
 #include <map>
 #include <mutex>
+#include <unordered_map>
 #include <unistd.h>
 
 using namespace Firebird;
@@ -94,11 +97,63 @@ constexpr auto MaximoOciosidade = std::chrono::seconds(60);
 
 std::mutex g_travaPool;
 std::map<QString, std::deque<TAnexoOcioso>>* g_pool = nullptr;
-bool g_encerrando = false;
+std::atomic<bool> g_encerrando{false};
+
+// Comandos preparados guardados por anexo. Preparar o mesmo texto SQL de
+// novo para cada objeto TQuorDB custa caro; o comando preparado fica com o
+// anexo (que volta ao reservatório) e serve ao próximo objeto que pegar o
+// mesmo anexo. Cada comando serve a uma consulta por vez. Um comando
+// preparado prende a estrutura das tabelas que usa: os guardados saem quando
+// o anexo fecha e antes de qualquer comando de estrutura do processo.
+struct TComandoGuardado {
+    QByteArray Texto;
+    IStatement* Comando = nullptr;
+    bool EmUso = false;
+    std::chrono::steady_clock::time_point Preparado;
+};
+using TComandosDoAnexo = std::list<TComandoGuardado>; // o mais recente na frente
+
+constexpr size_t MaximoComandosPorAnexo = 96;
+// Outra estação que muda uma tabela não invalida os comandos já preparados
+// aqui (o Firebird segue com a estrutura de quando foram preparados): um
+// SELECT * guardado não veria a coluna nova. Passado este tempo da
+// preparação, o comando é preparado de novo.
+constexpr auto MaximaIdadeComando = std::chrono::minutes(5);
+
+std::mutex g_travaComandos;
+std::unordered_map<IAttachment*, TComandosDoAnexo>* g_comandos = nullptr;
+quint64 g_geracaoComandos = 0; // muda a cada liberação geral
+std::atomic<quint64> g_preparos{0};
+
+void LiberaComando(IStatement* comando)
+{
+    TStatus st;
+    comando->free(&st);
+    if (st.Erro()) comando->release();
+}
+
+// Solta os comandos guardados do anexo, antes de ele fechar. Os em uso só
+// saem do guardado (quem os usa os libera ao devolver).
+void LiberaComandosDoAnexo(IAttachment* anexo)
+{
+    std::vector<IStatement*> liberar;
+    {
+        std::lock_guard<std::mutex> trava(g_travaComandos);
+        if (!g_comandos) return;
+        auto it = g_comandos->find(anexo);
+        if (it == g_comandos->end()) return;
+        for (const auto& c : it->second) {
+            if (!c.EmUso) liberar.push_back(c.Comando);
+        }
+        g_comandos->erase(it);
+    }
+    for (IStatement* c : liberar) LiberaComando(c);
+}
 
 void FechaSemErro(IAttachment* anexo)
 {
     if (!anexo) return;
+    LiberaComandosDoAnexo(anexo);
     TStatus st;
     anexo->detach(&st);
     if (st.Erro()) {
@@ -268,6 +323,8 @@ void LiberaConexoesOciosas()
         }
     }
     for (IAttachment* a : fechar) FechaSemErro(a);
+    // Os anexos em uso ficam abertos, mas sem comandos guardados.
+    LiberaComandosGuardados();
 }
 
 int ConexoesOciosas()
@@ -278,6 +335,142 @@ int ConexoesOciosas()
         for (const auto& [chave, fila] : *g_pool) n += int(fila.size());
     }
     return n;
+}
+
+IStatement* PreparaComando(IAttachment* anexo, ITransaction* transacao, const QByteArray& texto, bool* reaproveitado)
+{
+    if (reaproveitado) *reaproveitado = false;
+    quint64 geracao = 0;
+    std::vector<IStatement*> vencidos;
+    IStatement* guardado = nullptr;
+    const auto agora = std::chrono::steady_clock::now();
+    {
+        std::lock_guard<std::mutex> trava(g_travaComandos);
+        if (g_comandos) {
+            auto it = g_comandos->find(anexo);
+            if (it != g_comandos->end()) {
+                auto& lista = it->second;
+                for (auto c = lista.begin(); c != lista.end();) {
+                    if (c->EmUso || c->Texto != texto) {
+                        ++c;
+                        continue;
+                    }
+                    if (agora - c->Preparado > MaximaIdadeComando) {
+                        vencidos.push_back(c->Comando);
+                        c = lista.erase(c);
+                        continue;
+                    }
+                    c->EmUso = true;
+                    lista.splice(lista.begin(), lista, c); // o mais recente na frente
+                    guardado = c->Comando;
+                    break;
+                }
+            }
+        }
+        geracao = g_geracaoComandos;
+    }
+    for (IStatement* c : vencidos) LiberaComando(c);
+    if (guardado) {
+        if (reaproveitado) *reaproveitado = true;
+        return guardado;
+    }
+
+    TStatus st;
+    IStatement* cmd = anexo->prepare(&st, transacao, unsigned(texto.size()), texto.constData(), 3,
+                                     IStatement::PREPARE_PREFETCH_METADATA);
+    st.Verifica();
+    ++g_preparos;
+    const unsigned tipo = cmd->getType(&st);
+    if (st.Erro()) {
+        LiberaComando(cmd);
+        st.Verifica();
+    }
+    if (tipo == isc_info_sql_stmt_ddl) {
+        // Comando de estrutura: os comandos guardados prendem as tabelas que
+        // usam e teriam as colunas de antes. Saem todos antes de ele rodar; ele
+        // mesmo não é guardado.
+        LiberaComandosGuardados();
+        return cmd;
+    }
+
+    std::vector<IStatement*> liberar;
+    {
+        std::lock_guard<std::mutex> trava(g_travaComandos);
+        // Uma liberação geral durante a preparação (estrutura mudando): o
+        // comando serve só a quem o pediu.
+        if (geracao == g_geracaoComandos && !g_encerrando) {
+            if (!g_comandos) g_comandos = new std::unordered_map<IAttachment*, TComandosDoAnexo>();
+            auto& lista = (*g_comandos)[anexo];
+            lista.push_front({texto, cmd, true, agora});
+            for (auto c = lista.end(); lista.size() > MaximoComandosPorAnexo && c != lista.begin();) {
+                --c;
+                if (c->EmUso) continue;
+                liberar.push_back(c->Comando);
+                c = lista.erase(c);
+            }
+        }
+    }
+    for (IStatement* c : liberar) LiberaComando(c);
+    return cmd;
+}
+
+void DevolveComando(IAttachment* anexo, IStatement* comando, bool reutilizavel)
+{
+    if (!comando) return;
+    {
+        std::lock_guard<std::mutex> trava(g_travaComandos);
+        if (g_comandos) {
+            auto it = g_comandos->find(anexo);
+            if (it != g_comandos->end()) {
+                auto& lista = it->second;
+                for (auto c = lista.begin(); c != lista.end(); ++c) {
+                    if (c->Comando != comando) continue;
+                    if (reutilizavel) {
+                        c->EmUso = false;
+                        return;
+                    }
+                    lista.erase(c);
+                    break;
+                }
+            }
+        }
+    }
+    // Fora do guardado (anexo fechado, estrutura mudou, falha): é liberado.
+    LiberaComando(comando);
+}
+
+void LiberaComandosGuardados()
+{
+    std::vector<IStatement*> liberar;
+    {
+        std::lock_guard<std::mutex> trava(g_travaComandos);
+        ++g_geracaoComandos;
+        if (g_comandos) {
+            // Os em uso saem do guardado também: voltam liberados ao fim do uso.
+            for (auto& [anexo, lista] : *g_comandos) {
+                for (const auto& c : lista) {
+                    if (!c.EmUso) liberar.push_back(c.Comando);
+                }
+            }
+            g_comandos->clear();
+        }
+    }
+    for (IStatement* c : liberar) LiberaComando(c);
+}
+
+int ComandosGuardados()
+{
+    std::lock_guard<std::mutex> trava(g_travaComandos);
+    int n = 0;
+    if (g_comandos) {
+        for (const auto& [anexo, lista] : *g_comandos) n += int(lista.size());
+    }
+    return n;
+}
+
+quint64 ComandosPreparados()
+{
+    return g_preparos.load();
 }
 
 void CriaBancoFirebird(const TAcessoBanco& acesso, int tamanhoPagina)

@@ -4,7 +4,9 @@
 // reaproveitamento de anexos físicos (attachments) entre objetos TQuorDB.
 //
 // Cada TQuorDB pega um anexo com PegaAnexo e o devolve com DevolveAnexo ao ser
-// liberado; a transação é sempre do objeto, nunca do anexo. Antes de rodar
+// liberado; a transação é sempre do objeto, nunca do anexo. Os comandos
+// preparados ficam guardados com o anexo (PreparaComando) e servem aos
+// objetos seguintes que o pegarem. Antes de rodar
 // gbak/gfix, de restaurar ou de apagar o arquivo do banco, chame
 // LiberaConexoesOciosas: o servidor embarcado abre o arquivo com exclusividade
 // enquanto houver anexo aberto no processo.
@@ -17,7 +19,9 @@
 namespace Firebird {
 class IAttachment;
 class IMaster;
+class IStatement;
 class IStatus;
+class ITransaction;
 class IUtil;
 }
 
@@ -87,11 +91,31 @@ Firebird::IAttachment* PegaAnexo(const TAcessoBanco& acesso, bool& reaproveitado
 void DevolveAnexo(const TAcessoBanco& acesso, Firebird::IAttachment* anexo, bool saudavel);
 // Fecha um anexo sem devolvê-lo ao reservatório.
 void FechaAnexo(Firebird::IAttachment* anexo);
-// Fecha todos os anexos ociosos (de todos os bancos). Os anexos em uso por
-// objetos vivos não são tocados.
+// Fecha todos os anexos ociosos (de todos os bancos) e libera os comandos
+// guardados. Os anexos em uso por objetos vivos ficam abertos.
 void LiberaConexoesOciosas();
 // Quantidade de anexos ociosos no reservatório (testes e diagnóstico).
 int ConexoesOciosas();
+
+// Comando preparado para o texto SQL (dialeto 3) no anexo: um guardado do
+// mesmo texto que esteja livre, ou um novo, que passa a ser guardado com o
+// anexo (até 96 por anexo, os menos usados saem). A transação só serve à
+// preparação: o comando roda em qualquer transação do anexo. Um comando de
+// estrutura (CREATE, ALTER, DROP...) não é guardado e, antes de voltar,
+// libera os guardados de todos os anexos do processo. Quem pega devolve com
+// DevolveComando; reutilizavel false (a execução falhou) o libera.
+// reaproveitado (quando dado) diz se o comando veio do guardado.
+Firebird::IStatement* PreparaComando(Firebird::IAttachment* anexo, Firebird::ITransaction* transacao,
+                                     const QByteArray& texto, bool* reaproveitado = nullptr);
+void DevolveComando(Firebird::IAttachment* anexo, Firebird::IStatement* comando, bool reutilizavel);
+// Libera os comandos guardados de todos os anexos (os em uso, ao serem
+// devolvidos). Chamada antes de mudar a estrutura do banco; também por
+// LiberaConexoesOciosas.
+void LiberaComandosGuardados();
+// Comandos guardados (testes e diagnóstico).
+int ComandosGuardados();
+// Comandos preparados pelo processo desde o início (testes e diagnóstico).
+quint64 ComandosPreparados();
 
 // Cria um banco vazio (dialeto 3, conjunto de caracteres UTF8) e fecha o anexo.
 // Páginas de 8 KiB, ou o tamanho pedido.

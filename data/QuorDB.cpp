@@ -614,30 +614,28 @@ void TQuorQuery::PoeCampos(const QStringList& campos)
 void TQuorQuery::SoltaComando()
 {
     if (!m_comando) return;
-    TStatus st;
-    m_comando->free(&st);
-    if (st.Erro()) m_comando->release();
+    DevolveComando(m_anexoComando, m_comando, true);
     m_comando = nullptr;
     m_anexoComando = nullptr;
 }
 
-void TQuorQuery::Prepara()
+bool TQuorQuery::Prepara()
 {
     ParseSeNecessario(m_sql, m_parseado, m_sqlPreparado, m_ordemParams, m_params,
                       [](const QString& n) { return std::unique_ptr<TParametro>(new TParametro(n)); });
     IAttachment* anexo = m_conexao.Anexo();
-    if (m_comando && m_anexoComando == anexo) return;
+    if (m_comando && m_anexoComando == anexo) return true;
     SoltaComando();
     if (m_sqlPreparado.trimmed().isEmpty()) throw EBanco(QStringLiteral("O comando SQL está vazio."), {});
     TStatus st;
-    const QByteArray texto = m_sqlPreparado.toUtf8();
-    IStatement* cmd = anexo->prepare(&st, m_conexao.Transacao(), unsigned(texto.size()), texto.constData(), 3,
-                                     IStatement::PREPARE_PREFETCH_METADATA);
-    st.Verifica();
+    bool reaproveitado = false;
+    IStatement* cmd = PreparaComando(anexo, m_conexao.Transacao(), m_sqlPreparado.toUtf8(), &reaproveitado);
     m_comando = cmd;
     m_anexoComando = anexo;
     m_tipoComando = cmd->getType(&st);
     st.Verifica();
+    if (m_tipoComando == isc_info_sql_stmt_ddl) m_conexao.m_mudouEstrutura = true;
+    return reaproveitado;
 }
 
 const TValorBanco& TQuorQuery::ValorAtual(int indice) const
@@ -919,210 +917,238 @@ void TQuorQuery::Executa(bool abrir)
 {
     Q_UNUSED(abrir);
     Close();
+    // Um comando que falha não volta ao guardado.
+    auto descarta = [this](const std::exception& e) {
+        m_linhas.clear();
+        if (m_comando) {
+            DevolveComando(m_anexoComando, m_comando, false);
+            m_comando = nullptr;
+            m_anexoComando = nullptr;
+        }
+        m_conexao.MarcaErro(e);
+    };
+    bool jaPreparado = false;
+    try {
+        jaPreparado = Prepara();
+        ExecutaUmaVez();
+        return;
+    } catch (const std::exception& e) {
+        descarta(e);
+        // Um comando preparado antes pode ter a estrutura de antes de outra
+        // estação mudar a tabela (coluna alargada, por exemplo): a falha dele
+        // (que o Firebird desfaz sozinho) leva a uma nova preparação e a uma
+        // nova tentativa. Conflito de linha e queda de conexão sobem direto.
+        const auto* banco = dynamic_cast<const EBanco*>(&e);
+        if (!jaPreparado || !banco || banco->Codigos().isEmpty() || banco->EhConflito() || ErroDeRede(e)) throw;
+    }
     try {
         Prepara();
-        IAttachment* anexo = m_conexao.Anexo();
-        ITransaction* tx = m_conexao.Transacao();
-        TStatus st;
-
-        // Entrada: um campo por "?", com o tipo do valor dado (o servidor converte).
-        TRef<IMessageMetadata> entrada(m_comando->getInputMetadata(&st));
-        st.Verifica();
-        const unsigned nEntrada = entrada->getCount(&st);
-        if (nEntrada != unsigned(m_ordemParams.size()))
-            throw EBanco(QStringLiteral("O comando SQL tem parâmetros que não são nomeados (\"?\")."), {});
-        QByteArray bufEntrada;
-        if (nEntrada > 0) {
-            std::vector<const TValorBanco*> valores;
-            for (const QString& nome : m_ordemParams) valores.push_back(&ParamByName(nome).Valor());
-            TRef<IMetadataBuilder> b(entrada->getBuilder(&st));
-            st.Verifica();
-            for (unsigned i = 0; i < nEntrada; ++i) {
-                const TValorBanco& v = *valores[i];
-                const unsigned descrito = entrada->getType(&st, i) & ~1u;
-                switch (v.TipoValor()) {
-                case TValorBanco::Tipo::Nulo:
-                    b->setType(&st, i, descrito | 1);
-                    break;
-                case TValorBanco::Tipo::Texto:
-                case TValorBanco::Tipo::Binario:
-                    if (descrito == SQL_BLOB) {
-                        b->setType(&st, i, SQL_BLOB | 1);
-                    } else {
-                        b->setType(&st, i, SQL_VARYING | 1);
-                        b->setSubType(&st, i, 0);
-                        b->setScale(&st, i, 0);
-                        b->setCharSet(&st, i, v.TipoValor() == TValorBanco::Tipo::Texto ? CharsetUtf8 : CharsetOctets);
-                        b->setLength(&st, i, unsigned(qMax(1, int(v.Bytes().size()))));
-                    }
-                    break;
-                case TValorBanco::Tipo::Inteiro:
-                case TValorBanco::Tipo::Decimal:
-                    b->setType(&st, i, SQL_INT64 | 1);
-                    b->setSubType(&st, i, 0);
-                    b->setLength(&st, i, 8);
-                    b->setScale(&st, i, v.TipoValor() == TValorBanco::Tipo::Decimal ? v.Escala() : 0);
-                    break;
-                case TValorBanco::Tipo::Booleano:
-                    b->setType(&st, i, SQL_BOOLEAN | 1);
-                    b->setSubType(&st, i, 0);
-                    b->setScale(&st, i, 0);
-                    b->setLength(&st, i, 1);
-                    break;
-                case TValorBanco::Tipo::Data:
-                    b->setType(&st, i, SQL_TYPE_DATE | 1);
-                    b->setSubType(&st, i, 0);
-                    b->setScale(&st, i, 0);
-                    b->setLength(&st, i, 4);
-                    break;
-                case TValorBanco::Tipo::Hora:
-                    b->setType(&st, i, SQL_TYPE_TIME | 1);
-                    b->setSubType(&st, i, 0);
-                    b->setScale(&st, i, 0);
-                    b->setLength(&st, i, 4);
-                    break;
-                case TValorBanco::Tipo::DataHora:
-                    b->setType(&st, i, SQL_TIMESTAMP | 1);
-                    b->setSubType(&st, i, 0);
-                    b->setScale(&st, i, 0);
-                    b->setLength(&st, i, 8);
-                    break;
-                case TValorBanco::Tipo::Real:
-                    b->setType(&st, i, SQL_DOUBLE | 1);
-                    b->setSubType(&st, i, 0);
-                    b->setScale(&st, i, 0);
-                    b->setLength(&st, i, 8);
-                    break;
-                }
-                st.Verifica();
-            }
-            entrada.Troca(b->getMetadata(&st));
-            st.Verifica();
-            bufEntrada.fill(0, int(entrada->getMessageLength(&st)));
-            unsigned char* buf = reinterpret_cast<unsigned char*>(bufEntrada.data());
-            for (unsigned i = 0; i < nEntrada; ++i) {
-                const TValorBanco& v = *valores[i];
-                const unsigned off = entrada->getOffset(&st, i);
-                const unsigned offNulo = entrada->getNullOffset(&st, i);
-                const unsigned tipo = entrada->getType(&st, i) & ~1u;
-                short nulo = v.IsNull() ? -1 : 0;
-                std::memcpy(buf + offNulo, &nulo, sizeof(nulo));
-                if (v.IsNull()) continue;
-                unsigned char* p = buf + off;
-                switch (v.TipoValor()) {
-                case TValorBanco::Tipo::Texto:
-                case TValorBanco::Tipo::Binario:
-                    if (tipo == SQL_BLOB) {
-                        const ISC_QUAD id = GravaBlob(anexo, tx, v.Bytes());
-                        std::memcpy(p, &id, sizeof(id));
-                    } else {
-                        if (v.Bytes().size() > 32765)
-                            throw EBanco(QStringLiteral("Texto grande demais para o parâmetro ") + m_ordemParams[int(i)] + QLatin1Char('.'), {});
-                        const uint16_t tam = uint16_t(v.Bytes().size());
-                        std::memcpy(p, &tam, 2);
-                        std::memcpy(p + 2, v.Bytes().constData(), tam);
-                    }
-                    break;
-                case TValorBanco::Tipo::Inteiro:
-                case TValorBanco::Tipo::Decimal: {
-                    const int64_t x = v.Inteiro();
-                    std::memcpy(p, &x, 8);
-                    break;
-                }
-                case TValorBanco::Tipo::Booleano: *p = v.Inteiro() ? 1 : 0; break;
-                case TValorBanco::Tipo::Data: {
-                    const ISC_DATE d = DataFirebird(v.AsDate());
-                    std::memcpy(p, &d, 4);
-                    break;
-                }
-                case TValorBanco::Tipo::Hora: {
-                    const ISC_TIME t = HoraFirebird(v.AsTime());
-                    std::memcpy(p, &t, 4);
-                    break;
-                }
-                case TValorBanco::Tipo::DataHora: {
-                    ISC_TIMESTAMP ts;
-                    ts.timestamp_date = DataFirebird(v.AsDateTime().date());
-                    ts.timestamp_time = HoraFirebird(v.AsDateTime().time());
-                    std::memcpy(p, &ts, 8);
-                    break;
-                }
-                case TValorBanco::Tipo::Real: {
-                    const double d = v.Real();
-                    std::memcpy(p, &d, 8);
-                    break;
-                }
-                case TValorBanco::Tipo::Nulo: break;
-                }
-            }
-        }
-
-        // Saída.
-        TRef<IMessageMetadata> saida(MetadadosSaida(m_comando));
-        const unsigned nSaida = saida->getCount(&st);
-        QStringList campos;
-        for (unsigned i = 0; i < nSaida; ++i) {
-            QString nome = QString::fromUtf8(saida->getAlias(&st, i));
-            if (nome.isEmpty()) nome = QString::fromUtf8(saida->getField(&st, i));
-            campos.append(nome.trimmed());
-        }
-        st.Verifica();
-        QByteArray bufSaida;
-        if (nSaida > 0) bufSaida.fill(0, int(saida->getMessageLength(&st)));
-        unsigned char* out = reinterpret_cast<unsigned char*>(bufSaida.data());
-        auto guardaLinha = [&]() {
-            std::vector<TValorBanco> linha;
-            linha.reserve(nSaida);
-            for (unsigned i = 0; i < nSaida; ++i) linha.push_back(LeCampo(saida, i, out, anexo, tx));
-            m_linhas.push_back(std::move(linha));
-        };
-
-        const unsigned flags = m_comando->getFlags(&st);
-        st.Verifica();
-        void* inBuf = nEntrada > 0 ? bufEntrada.data() : nullptr;
-        if (flags & IStatement::FLAG_HAS_CURSOR) {
-            IResultSet* rs = m_comando->openCursor(&st, tx, nEntrada > 0 ? entrada.p : nullptr, inBuf, saida, 0);
-            st.Verifica();
-            try {
-                int r;
-                while ((r = rs->fetchNext(&st, out)) == IStatus::RESULT_OK) guardaLinha();
-                st.Verifica();
-            } catch (...) {
-                rs->release();
-                throw;
-            }
-            rs->close(&st);
-            if (st.Erro()) {
-                rs->release();
-                st.Verifica();
-            }
-            // Um comando com RETURNING que não achou linha devolve uma linha de NULLs.
-            const bool dml = m_tipoComando == isc_info_sql_stmt_insert || m_tipoComando == isc_info_sql_stmt_update ||
-                             m_tipoComando == isc_info_sql_stmt_delete || m_tipoComando == isc_info_sql_stmt_exec_procedure;
-            if (dml && m_linhas.empty() && nSaida > 0) m_linhas.emplace_back(nSaida);
-        } else {
-            m_comando->execute(&st, tx, nEntrada > 0 ? entrada.p : nullptr, inBuf, nSaida > 0 ? saida.p : nullptr,
-                               nSaida > 0 ? out : nullptr);
-            st.Verifica();
-            if (nSaida > 0) guardaLinha();
-        }
-        m_afetadas = 0;
-        if (m_tipoComando == isc_info_sql_stmt_insert || m_tipoComando == isc_info_sql_stmt_update ||
-            m_tipoComando == isc_info_sql_stmt_delete || m_tipoComando == isc_info_sql_stmt_exec_procedure) {
-            TStatus st2;
-            const ISC_UINT64 n = m_comando->getAffectedRecords(&st2);
-            if (!st2.Erro()) m_afetadas = int64_t(n);
-        } else if (m_tipoComando == isc_info_sql_stmt_select || m_tipoComando == isc_info_sql_stmt_select_for_upd) {
-            m_afetadas = int64_t(m_linhas.size());
-        }
-        PoeCampos(campos);
-        m_ativo = true;
-        m_linha = 0;
+        ExecutaUmaVez();
     } catch (const std::exception& e) {
-        m_linhas.clear();
-        m_conexao.MarcaErro(e);
+        descarta(e);
         throw;
     }
+}
+
+void TQuorQuery::ExecutaUmaVez()
+{
+    IAttachment* anexo = m_conexao.Anexo();
+    ITransaction* tx = m_conexao.Transacao();
+    TStatus st;
+
+    // Entrada: um campo por "?", com o tipo do valor dado (o servidor converte).
+    TRef<IMessageMetadata> entrada(m_comando->getInputMetadata(&st));
+    st.Verifica();
+    const unsigned nEntrada = entrada->getCount(&st);
+    if (nEntrada != unsigned(m_ordemParams.size()))
+        throw EBanco(QStringLiteral("O comando SQL tem parâmetros que não são nomeados (\"?\")."), {});
+    QByteArray bufEntrada;
+    if (nEntrada > 0) {
+        std::vector<const TValorBanco*> valores;
+        for (const QString& nome : m_ordemParams) valores.push_back(&ParamByName(nome).Valor());
+        TRef<IMetadataBuilder> b(entrada->getBuilder(&st));
+        st.Verifica();
+        for (unsigned i = 0; i < nEntrada; ++i) {
+            const TValorBanco& v = *valores[i];
+            const unsigned descrito = entrada->getType(&st, i) & ~1u;
+            switch (v.TipoValor()) {
+            case TValorBanco::Tipo::Nulo:
+                b->setType(&st, i, descrito | 1);
+                break;
+            case TValorBanco::Tipo::Texto:
+            case TValorBanco::Tipo::Binario:
+                if (descrito == SQL_BLOB) {
+                    b->setType(&st, i, SQL_BLOB | 1);
+                } else {
+                    b->setType(&st, i, SQL_VARYING | 1);
+                    b->setSubType(&st, i, 0);
+                    b->setScale(&st, i, 0);
+                    b->setCharSet(&st, i, v.TipoValor() == TValorBanco::Tipo::Texto ? CharsetUtf8 : CharsetOctets);
+                    b->setLength(&st, i, unsigned(qMax(1, int(v.Bytes().size()))));
+                }
+                break;
+            case TValorBanco::Tipo::Inteiro:
+            case TValorBanco::Tipo::Decimal:
+                b->setType(&st, i, SQL_INT64 | 1);
+                b->setSubType(&st, i, 0);
+                b->setLength(&st, i, 8);
+                b->setScale(&st, i, v.TipoValor() == TValorBanco::Tipo::Decimal ? v.Escala() : 0);
+                break;
+            case TValorBanco::Tipo::Booleano:
+                b->setType(&st, i, SQL_BOOLEAN | 1);
+                b->setSubType(&st, i, 0);
+                b->setScale(&st, i, 0);
+                b->setLength(&st, i, 1);
+                break;
+            case TValorBanco::Tipo::Data:
+                b->setType(&st, i, SQL_TYPE_DATE | 1);
+                b->setSubType(&st, i, 0);
+                b->setScale(&st, i, 0);
+                b->setLength(&st, i, 4);
+                break;
+            case TValorBanco::Tipo::Hora:
+                b->setType(&st, i, SQL_TYPE_TIME | 1);
+                b->setSubType(&st, i, 0);
+                b->setScale(&st, i, 0);
+                b->setLength(&st, i, 4);
+                break;
+            case TValorBanco::Tipo::DataHora:
+                b->setType(&st, i, SQL_TIMESTAMP | 1);
+                b->setSubType(&st, i, 0);
+                b->setScale(&st, i, 0);
+                b->setLength(&st, i, 8);
+                break;
+            case TValorBanco::Tipo::Real:
+                b->setType(&st, i, SQL_DOUBLE | 1);
+                b->setSubType(&st, i, 0);
+                b->setScale(&st, i, 0);
+                b->setLength(&st, i, 8);
+                break;
+            }
+            st.Verifica();
+        }
+        entrada.Troca(b->getMetadata(&st));
+        st.Verifica();
+        bufEntrada.fill(0, int(entrada->getMessageLength(&st)));
+        unsigned char* buf = reinterpret_cast<unsigned char*>(bufEntrada.data());
+        for (unsigned i = 0; i < nEntrada; ++i) {
+            const TValorBanco& v = *valores[i];
+            const unsigned off = entrada->getOffset(&st, i);
+            const unsigned offNulo = entrada->getNullOffset(&st, i);
+            const unsigned tipo = entrada->getType(&st, i) & ~1u;
+            short nulo = v.IsNull() ? -1 : 0;
+            std::memcpy(buf + offNulo, &nulo, sizeof(nulo));
+            if (v.IsNull()) continue;
+            unsigned char* p = buf + off;
+            switch (v.TipoValor()) {
+            case TValorBanco::Tipo::Texto:
+            case TValorBanco::Tipo::Binario:
+                if (tipo == SQL_BLOB) {
+                    const ISC_QUAD id = GravaBlob(anexo, tx, v.Bytes());
+                    std::memcpy(p, &id, sizeof(id));
+                } else {
+                    if (v.Bytes().size() > 32765)
+                        throw EBanco(QStringLiteral("Texto grande demais para o parâmetro ") + m_ordemParams[int(i)] + QLatin1Char('.'), {});
+                    const uint16_t tam = uint16_t(v.Bytes().size());
+                    std::memcpy(p, &tam, 2);
+                    std::memcpy(p + 2, v.Bytes().constData(), tam);
+                }
+                break;
+            case TValorBanco::Tipo::Inteiro:
+            case TValorBanco::Tipo::Decimal: {
+                const int64_t x = v.Inteiro();
+                std::memcpy(p, &x, 8);
+                break;
+            }
+            case TValorBanco::Tipo::Booleano: *p = v.Inteiro() ? 1 : 0; break;
+            case TValorBanco::Tipo::Data: {
+                const ISC_DATE d = DataFirebird(v.AsDate());
+                std::memcpy(p, &d, 4);
+                break;
+            }
+            case TValorBanco::Tipo::Hora: {
+                const ISC_TIME t = HoraFirebird(v.AsTime());
+                std::memcpy(p, &t, 4);
+                break;
+            }
+            case TValorBanco::Tipo::DataHora: {
+                ISC_TIMESTAMP ts;
+                ts.timestamp_date = DataFirebird(v.AsDateTime().date());
+                ts.timestamp_time = HoraFirebird(v.AsDateTime().time());
+                std::memcpy(p, &ts, 8);
+                break;
+            }
+            case TValorBanco::Tipo::Real: {
+                const double d = v.Real();
+                std::memcpy(p, &d, 8);
+                break;
+            }
+            case TValorBanco::Tipo::Nulo: break;
+            }
+        }
+    }
+
+    // Saída.
+    TRef<IMessageMetadata> saida(MetadadosSaida(m_comando));
+    const unsigned nSaida = saida->getCount(&st);
+    QStringList campos;
+    for (unsigned i = 0; i < nSaida; ++i) {
+        QString nome = QString::fromUtf8(saida->getAlias(&st, i));
+        if (nome.isEmpty()) nome = QString::fromUtf8(saida->getField(&st, i));
+        campos.append(nome.trimmed());
+    }
+    st.Verifica();
+    QByteArray bufSaida;
+    if (nSaida > 0) bufSaida.fill(0, int(saida->getMessageLength(&st)));
+    unsigned char* out = reinterpret_cast<unsigned char*>(bufSaida.data());
+    auto guardaLinha = [&]() {
+        std::vector<TValorBanco> linha;
+        linha.reserve(nSaida);
+        for (unsigned i = 0; i < nSaida; ++i) linha.push_back(LeCampo(saida, i, out, anexo, tx));
+        m_linhas.push_back(std::move(linha));
+    };
+
+    const unsigned flags = m_comando->getFlags(&st);
+    st.Verifica();
+    void* inBuf = nEntrada > 0 ? bufEntrada.data() : nullptr;
+    if (flags & IStatement::FLAG_HAS_CURSOR) {
+        IResultSet* rs = m_comando->openCursor(&st, tx, nEntrada > 0 ? entrada.p : nullptr, inBuf, saida, 0);
+        st.Verifica();
+        try {
+            int r;
+            while ((r = rs->fetchNext(&st, out)) == IStatus::RESULT_OK) guardaLinha();
+            st.Verifica();
+        } catch (...) {
+            rs->release();
+            throw;
+        }
+        rs->close(&st);
+        if (st.Erro()) {
+            rs->release();
+            st.Verifica();
+        }
+        // Um comando com RETURNING que não achou linha devolve uma linha de NULLs.
+        const bool dml = m_tipoComando == isc_info_sql_stmt_insert || m_tipoComando == isc_info_sql_stmt_update ||
+                         m_tipoComando == isc_info_sql_stmt_delete || m_tipoComando == isc_info_sql_stmt_exec_procedure;
+        if (dml && m_linhas.empty() && nSaida > 0) m_linhas.emplace_back(nSaida);
+    } else {
+        m_comando->execute(&st, tx, nEntrada > 0 ? entrada.p : nullptr, inBuf, nSaida > 0 ? saida.p : nullptr,
+                           nSaida > 0 ? out : nullptr);
+        st.Verifica();
+        if (nSaida > 0) guardaLinha();
+    }
+    m_afetadas = 0;
+    if (m_tipoComando == isc_info_sql_stmt_insert || m_tipoComando == isc_info_sql_stmt_update ||
+        m_tipoComando == isc_info_sql_stmt_delete || m_tipoComando == isc_info_sql_stmt_exec_procedure) {
+        TStatus st2;
+        const ISC_UINT64 n = m_comando->getAffectedRecords(&st2);
+        if (!st2.Erro()) m_afetadas = int64_t(n);
+    } else if (m_tipoComando == isc_info_sql_stmt_select || m_tipoComando == isc_info_sql_stmt_select_for_upd) {
+        m_afetadas = int64_t(m_linhas.size());
+    }
+    PoeCampos(campos);
+    m_ativo = true;
+    m_linha = 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -1154,6 +1180,18 @@ QByteArray BlocoTransacao()
     static const unsigned char tpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed, isc_tpb_rec_version,
                                         isc_tpb_nowait};
     return QByteArray(reinterpret_cast<const char*>(tpb), sizeof(tpb));
+}
+} // namespace
+
+namespace {
+// Todo comando que não começa por uma palavra de consulta ou de escrita de
+// linhas conta como estrutura.
+bool PodeMudarEstrutura(const QString& sql)
+{
+    static const QRegularExpression linhas(
+        QStringLiteral("^(?:\\s|--[^\\n]*\\n|/\\*.*?\\*/)*(SELECT|INSERT|UPDATE|DELETE|MERGE|WITH)\\b"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    return !linhas.match(sql).hasMatch();
 }
 } // namespace
 
@@ -1218,6 +1256,15 @@ ITransaction* TQuorConexao::Transacao()
     return m_transacao;
 }
 
+void TQuorConexao::FimDaTransacao()
+{
+    // Comandos preparados por outros objetos enquanto a estrutura mudava
+    // nesta transação ainda teriam a de antes.
+    if (!m_mudouEstrutura) return;
+    m_mudouEstrutura = false;
+    LiberaComandosGuardados();
+}
+
 void TQuorConexao::Commit()
 {
     if (!m_transacao) return;
@@ -1231,6 +1278,7 @@ void TQuorConexao::Commit()
         throw erro;
     }
     m_transacao = nullptr;
+    FimDaTransacao();
 }
 
 void TQuorConexao::Rollback()
@@ -1245,9 +1293,11 @@ void TQuorConexao::Rollback()
         m_transacao->release();
         m_transacao = nullptr;
         m_saudavel = false;
+        FimDaTransacao();
         throw EBanco(texto, codigos);
     }
     m_transacao = nullptr;
+    FimDaTransacao();
 }
 
 void TQuorConexao::Disconnect()
@@ -1270,6 +1320,12 @@ void TQuorConexao::Disconnect()
 void TQuorConexao::ExecuteDirect(const QString& sql)
 {
     ITransaction* tx = Transacao();
+    // Estrutura (DDL, ou um bloco que pode fazê-la): os comandos guardados do
+    // processo prendem as tabelas e teriam as colunas de antes.
+    if (PodeMudarEstrutura(sql)) {
+        m_mudouEstrutura = true;
+        LiberaComandosGuardados();
+    }
     TStatus st;
     const QByteArray texto = sql.toUtf8();
     ITransaction* r = m_anexo->execute(&st, tx, unsigned(texto.size()), texto.constData(), 3, nullptr, nullptr, nullptr, nullptr);

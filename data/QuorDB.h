@@ -12,7 +12,8 @@
 // A conexão (Conexao) usa a biblioteca cliente do Firebird: conjunto de
 // caracteres UTF8, transação read committed sem espera e sem confirmação
 // automática. Os anexos físicos ao banco são reaproveitados entre objetos
-// (ver data/FirebirdCliente.h); cada objeto tem sempre a sua transação.
+// (ver data/FirebirdCliente.h), com os comandos já preparados neles; cada
+// objeto tem sempre a sua transação.
 #include "app/QuorTypes.h"
 #include "data/QuorListas.h"
 #include "platform/Currency.h"
@@ -252,8 +253,10 @@ private:
     friend class TCampo;
     friend class TQuorConexao;
     void Executa(bool abrir);
+    void ExecutaUmaVez();
     void ExecutaRelativo(bool abrir);
-    void Prepara();
+    // true quando o comando já estava preparado (desta consulta ou guardado).
+    bool Prepara();
     void SoltaComando();
     void PoeCampos(const QStringList& campos);
     const TValorBanco& ValorAtual(int indice) const;
@@ -310,12 +313,14 @@ private:
     void Registra(TQuorQuery* q) { m_queries.push_back(q); }
     void Desregistra(TQuorQuery* q);
     void MarcaErro(const std::exception& e);
+    void FimDaTransacao();
 
     TParametrosConexao m_parametros;
     std::unique_ptr<TAcessoBanco> m_acesso;
     Firebird::IAttachment* m_anexo = nullptr;
     Firebird::ITransaction* m_transacao = nullptr;
     bool m_saudavel = true;
+    bool m_mudouEstrutura = false;          // comando de estrutura na transação
     QString m_erroSenha;
     QString m_detalheErroSenha;
     std::vector<TQuorQuery*> m_queries;
