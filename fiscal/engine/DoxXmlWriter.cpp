@@ -98,6 +98,14 @@ std::unique_ptr<TDoxXmlNode> TDoxXmlWriter::AddNode(TTipoCampoXml tipo, const QS
         std::unique_ptr<TDoxXmlNode> elemento;
         if (AddNodeDireto(tipo, tag, min, max, ocorrencias, valor, parseTextoXml, elemento)) return elemento;
     }
+    return AddNodeGeral(tipo, id, tag, min, max, ocorrencias, valor, descricao, parseTextoXml, atributo);
+}
+
+std::unique_ptr<TDoxXmlNode> TDoxXmlWriter::AddNodeGeral(TTipoCampoXml tipo, const QString& id, const QString& tag,
+                                                         int min, int max, int ocorrencias, const QVariant& valor,
+                                                         const QString& descricao, bool parseTextoXml,
+                                                         const QString& atributo)
+{
     const QString idAj = id.trimmed();
     const QString tagAj = tag.trimmed();
     const QString atrAj = atributo.trimmed();

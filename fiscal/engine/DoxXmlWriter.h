@@ -69,12 +69,12 @@ public:
                                          const QString& descricao = QString(), bool parseTextoXml = true,
                                          const QString& atributo = QString())
     {
+        if (ocorrencias < 0) return nullptr;
         std::unique_ptr<TDoxXmlNode> elemento;
-        if (ocorrencias >= 0 && atributo.isEmpty()
-            && AddNodeDireto(tipo, tag, min, max, ocorrencias, valor, parseTextoXml, elemento))
+        if (atributo.isEmpty() && AddNodeDireto(tipo, tag, min, max, ocorrencias, valor, parseTextoXml, elemento))
             return elemento;
-        return AddNode(tipo, id, tag, min, max, ocorrencias, QVariant::fromValue(valor), descricao, parseTextoXml,
-                       atributo);
+        return AddNodeGeral(tipo, id, tag, min, max, ocorrencias, QVariant::fromValue(valor), descricao,
+                            parseTextoXml, atributo);
     }
     // Campo escrito como seção CDATA (o texto do QR-Code). Os limites valem
     // para "<![CDATA[" + texto + "]]>", marcadores incluídos; o texto não passa
@@ -112,6 +112,12 @@ private:
                        const QString& valor, bool parseTextoXml, std::unique_ptr<TDoxXmlNode>& elemento);
     bool AddNodeDireto(TTipoCampoXml tipo, const QString& tag, int min, int max, int ocorrencias,
                        const Currency& valor, bool parseTextoXml, std::unique_ptr<TDoxXmlNode>& elemento);
+    // Caminho geral de AddNode (alertas, atributo, filtro do texto), depois
+    // que a forma direta recusou o campo.
+    std::unique_ptr<TDoxXmlNode> AddNodeGeral(TTipoCampoXml tipo, const QString& id, const QString& tag, int min,
+                                              int max, int ocorrencias, const QVariant& valor,
+                                              const QString& descricao, bool parseTextoXml,
+                                              const QString& atributo);
     // O campo já formatado em m_campo: confere e cria o elemento.
     bool ConcluirDireto(const QString& tag, int ocorrencias, bool parseTextoXml,
                         std::unique_ptr<TDoxXmlNode>& elemento);
