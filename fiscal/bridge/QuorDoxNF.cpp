@@ -223,7 +223,8 @@ bool TDoxTools::TransmiteNF(int id, TRetornoNF& retorno)
     LimpaRetornoNF(retorno);
     auto modelo = NovoNFModel();
     std::shared_ptr<INF> nf;
-    modelo->find(id, nf);
+    TVersaoNF versao;
+    CarregaNFComVersao(id, nf, versao);
     if (!nf || nf->GetID() == 0) {
         retorno.xMotivo = QStringLiteral("NF não encontrada.");
         return false;
@@ -237,17 +238,21 @@ bool TDoxTools::TransmiteNF(int id, TRetornoNF& retorno)
         retorno.xMotivo = QStringLiteral("Não foram encontrados os arquivos de schema (.xsd) em: ") + pasta;
         return false;
     }
-    try {
-        NovoNFItemModel()->recalculaTotais(id);
-    } catch (const EBanco& e) {
-        // Outra estação mexe nesta NF agora (transmitindo ao mesmo tempo).
-        if (e.EhConflito()) {
-            retorno.xMotivo = NFOcupada;
-            return false;
+    // A NF feita da venda agora há pouco, neste processo, e ainda na mesma
+    // versão já tem os totais refeitos na transação que a gravou.
+    if (!TotaisJaRecalculados(id, versao)) {
+        try {
+            NovoNFItemModel()->recalculaTotais(id);
+        } catch (const EBanco& e) {
+            // Outra estação mexe nesta NF agora (transmitindo ao mesmo tempo).
+            if (e.EhConflito()) {
+                retorno.xMotivo = NFOcupada;
+                return false;
+            }
+            throw;
         }
-        throw;
+        modelo->find(id, nf);
     }
-    modelo->find(id, nf);
     // Os itens (com os impostos) são lidos uma vez e servem à conferência e à montagem.
     const std::vector<std::shared_ptr<INFItem>> itens = NovoNFItemModel()->itens(id);
     QString mensagem;

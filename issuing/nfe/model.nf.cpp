@@ -656,6 +656,8 @@ bool TNFModel::salvar(int& id)
 // ---------------------------------------------------------------------------
 // Carga e preparo
 
+void LeNFDaConsulta(TQuorQuery& q, INF& n);
+
 void TNFModel::find(int id, std::shared_ptr<INF>& nf)
 {
     nf = NovoNF();
@@ -666,13 +668,17 @@ void TNFModel::find(int id, std::shared_ptr<INF>& nf)
     q.ParamByName(QStringLiteral("ID")).SetInteger(id);
     q.Open();
     if (q.Eof()) return;
+    LeNFDaConsulta(q, *nf);
+}
+
+void LeNFDaConsulta(TQuorQuery& q, INF& n)
+{
     auto i = [&q](const char* c) { return q.FieldByName(QString::fromLatin1(c)).AsInteger(); };
     auto s = [&q](const char* c) { return int16_t(q.FieldByName(QString::fromLatin1(c)).AsInteger()); };
     auto t = [&q](const char* c) { return q.FieldByName(QString::fromLatin1(c)).AsString(); };
     auto m = [&q](const char* c) { return q.FieldByName(QString::fromLatin1(c)).AsCurrency(); };
     auto d = [&q](const char* c) { return q.FieldByName(QString::fromLatin1(c)).AsDate(); };
     auto h = [&q](const char* c) { return q.FieldByName(QString::fromLatin1(c)).AsTime(); };
-    INF& n = *nf;
     n.SetID(i("ID"));
     n.SetID_CLIENTE(i("ID_CLIENTE"));
     n.SetMODELO(s("MODELO"));
@@ -1549,6 +1555,37 @@ bool TNFModel::clona(int idAntigo, int& idNovo)
 }
 
 } // namespace
+
+void CarregaNFComVersao(int id, std::shared_ptr<INF>& nf, TVersaoNF& versao)
+{
+    nf = NovoNF();
+    versao = TVersaoNF();
+    if (id <= 0) return;
+    TQuorDB db;
+    TQuorQuery& q = db.Query;
+    q.SetSQL(QStringLiteral("SELECT N.*, N.RDB$RECORD_VERSION AS VERSAO_DA_LINHA FROM NF N WHERE N.ID = :ID"));
+    q.ParamByName(QStringLiteral("ID")).SetInteger(id);
+    q.Open();
+    if (q.Eof()) return;
+    LeNFDaConsulta(q, *nf);
+    versao.Banco = TextoConexao(db.Conexao.Parametros());
+    versao.Transacao = q.FieldByName(QStringLiteral("VERSAO_DA_LINHA")).AsInt64();
+}
+
+TVersaoNF VersaoDaNF(TQuorDB& db, int id)
+{
+    TVersaoNF versao;
+    TQuorQuery& q = db.Query;
+    q.SetSQL(QStringLiteral("SELECT RDB$RECORD_VERSION FROM NF WHERE ID = :ID"));
+    q.ParamByName(QStringLiteral("ID")).SetInteger(id);
+    q.Open();
+    if (!q.Eof()) {
+        versao.Banco = TextoConexao(db.Conexao.Parametros());
+        versao.Transacao = q.Fields(0).AsInt64();
+    }
+    q.Close();
+    return versao;
+}
 
 int InsereNFNaTransacao(TQuorDB& db, const std::shared_ptr<INF>& nf, int& numero)
 {

@@ -20,6 +20,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QString>
+#include <cstdint>
 #include <memory>
 
 class QStandardItemModel;
@@ -129,6 +130,21 @@ std::shared_ptr<INFModel> NovoNFModel();
 // numero + 1). Devolve o ID (0 quando recusou, já avisado); lança no erro do
 // banco.
 int InsereNFNaTransacao(TQuorDB& db, const std::shared_ptr<INF>& nf, int& numero);
+
+// Versão de uma linha da NF: o banco (texto de conexão) e o número da
+// transação que gravou a linha por último. Toda gravação na nota (cabeçalho,
+// e os itens, que sempre refazem os totais do cabeçalho) muda o número; duas
+// leituras com a mesma versão viram a mesma nota. Transacao 0: sem a nota.
+struct TVersaoNF {
+    QString Banco;
+    int64_t Transacao = 0;
+    bool operator==(const TVersaoNF&) const = default;
+};
+// A nota do ID como INFModel::find, com a versão da linha lida junto.
+void CarregaNFComVersao(int id, std::shared_ptr<INF>& nf, TVersaoNF& versao);
+// Versão da linha vista pela transação do db (dentro da transação que gravou
+// a nota, o número dela própria).
+TVersaoNF VersaoDaNF(TQuorDB& db, int id);
 
 // Texto da situação numa frase ("em rascunho", "autorizada", ...).
 QString DescricaoSituacaoNF(int situacao);

@@ -10,9 +10,11 @@
 #include "masterdata/model.cliente_fornecedor_comum.h"
 
 #include <QHash>
+#include <QMutex>
 #include <QStandardItemModel>
 
 #include <algorithm>
+#include <deque>
 #include <vector>
 
 using namespace NFComum;
@@ -1146,6 +1148,52 @@ void RecalculaTotaisNF(TQuorDB& db, int idNF)
     q.ParamByName(QStringLiteral("IDNF")).SetInteger(idNF);
     q.ExecSQL();
     q.Close();
+}
+
+namespace {
+
+struct TMarcaTotais {
+    int IdNF = 0;
+    TVersaoNF Versao;
+};
+
+QMutex& TravaMarcasTotais()
+{
+    static QMutex trava;
+    return trava;
+}
+
+std::deque<TMarcaTotais>& MarcasTotais()
+{
+    static std::deque<TMarcaTotais> marcas;
+    return marcas;
+}
+
+// Basta para as notas feitas e ainda não transmitidas de um caixa.
+constexpr size_t MaximoMarcasTotais = 32;
+
+} // namespace
+
+void LembraTotaisRecalculados(int idNF, const TVersaoNF& versao)
+{
+    if (idNF <= 0 || versao.Transacao <= 0) return;
+    QMutexLocker trava(&TravaMarcasTotais());
+    auto& marcas = MarcasTotais();
+    std::erase_if(marcas, [idNF](const TMarcaTotais& m) { return m.IdNF == idNF; });
+    marcas.push_back({idNF, versao});
+    while (marcas.size() > MaximoMarcasTotais) marcas.pop_front();
+}
+
+bool TotaisJaRecalculados(int idNF, const TVersaoNF& versao)
+{
+    if (idNF <= 0 || versao.Transacao <= 0) return false;
+    QMutexLocker trava(&TravaMarcasTotais());
+    auto& marcas = MarcasTotais();
+    const auto it = std::find_if(marcas.begin(), marcas.end(), [idNF](const TMarcaTotais& m) { return m.IdNF == idNF; });
+    if (it == marcas.end()) return false;
+    const bool mesma = it->Versao == versao;
+    marcas.erase(it);
+    return mesma;
 }
 
 std::shared_ptr<ITrib> CarregaTribNF(int id)

@@ -17,6 +17,7 @@
 
 class QStandardItemModel;
 class TQuorDB;
+struct TVersaoNF;
 
 class INFItemModel {
 public:
@@ -66,6 +67,15 @@ void CalculaImpostosItem(const std::shared_ptr<INFItem>& item, const std::shared
 // Arredonda os valores dos itens da nota em 2 casas e refaz os totais do
 // cabeçalho, na transação aberta do db (não confirma nem desfaz).
 void RecalculaTotaisNF(TQuorDB& db, int idNF);
+
+// Totais já refeitos pela gravação que deixou a nota nesta versão (a NF feita
+// de uma venda, neste processo, marca a sua depois de confirmar): quem vai
+// transmitir pula o recálculo quando lê a nota na mesma versão, porque ele
+// gravaria os mesmos valores. Qualquer gravação depois (aqui ou em outra
+// estação) muda a versão e o recálculo volta a rodar. Cada marca vale uma
+// consulta só, e só as mais recentes ficam guardadas.
+void LembraTotaisRecalculados(int idNF, const TVersaoNF& versao);
+bool TotaisJaRecalculados(int idNF, const TVersaoNF& versao);
 
 // O mesmo que INFItemModel::adiciona, mas na transação aberta do db, sem
 // confirmar, sem recalcular os totais da nota e sem conferir a trava de edição

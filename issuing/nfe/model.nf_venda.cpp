@@ -173,6 +173,7 @@ bool TNFVendaModel::gera(int idVenda, int modelo, int& idNF, const QString& docu
     TQuorDB db;
     TComandosPreparados comandos(db);
     int id = 0, numero = 0;
+    TVersaoNF versao;
     try {
         id = InsereNFNaTransacao(db, nf, numero);
         if (id <= 0) {
@@ -187,6 +188,9 @@ bool TNFVendaModel::gera(int idVenda, int modelo, int& idNF, const QString& docu
                         .arg(idVenda));
             return false;
         }
+        // Os totais acabaram de ser refeitos nesta transação: a transmissão
+        // logo a seguir não precisa refazê-los se ninguém mexer na nota antes.
+        if (!itens.empty()) versao = VersaoDaNF(db, id);
         db.Conexao.Commit();
     } catch (...) {
         Desfaz(db);
@@ -197,6 +201,7 @@ bool TNFVendaModel::gera(int idVenda, int modelo, int& idNF, const QString& docu
         throw;
     }
     idNF = id;
+    LembraTotaisRecalculados(id, versao);
 
     // O contador do banco avançou junto com a nota; a memória acompanha.
     LembraContadorNF(modelo, numero + 1);
