@@ -567,7 +567,13 @@ TParametro* TQuorQuery::FindParam(const QString& nome)
 {
     ParseSeNecessario(m_sql, m_parseado, m_sqlPreparado, m_ordemParams, m_params,
                       [](const QString& n) { return std::unique_ptr<TParametro>(new TParametro(n)); });
+    // Os nomes guardados estão em maiúsculas e sem espaços, e quase sempre
+    // chegam assim: acha sem montar outro texto a cada parâmetro.
+    for (auto& p : m_params) {
+        if (p->Nome() == nome) return p.get();
+    }
     const QString chave = nome.trimmed().toUpper();
+    if (chave == nome) return nullptr;
     for (auto& p : m_params) {
         if (p->Nome() == chave) return p.get();
     }

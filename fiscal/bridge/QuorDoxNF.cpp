@@ -304,7 +304,10 @@ bool TDoxTools::TransmiteNF(int id, TRetornoNF& retorno)
                 AtualizaStatus(tentativa == 1 ? QStringLiteral("Transmitindo para a SEFAZ...")
                                               : QStringLiteral("Sem resposta. Tentativa %1 de %2...").arg(2).arg(2));
                 try {
-                    nfe->Enviar(lote, false, true, false);
+                    // A primeira vai com o texto já assinado e validado acima;
+                    // a nova tentativa segue como sempre (assina e valida de novo).
+                    if (tentativa == 1) nfe->EnviarAssinadas(lote, true, false);
+                    else nfe->Enviar(lote, false, true, false);
                     LeRetornoNF(*nfe, retorno);
                 } catch (const std::exception& e) {
                     FalhaTransmissaoNF(nfe.get(), e, retorno);

@@ -56,16 +56,37 @@ void TDoxNFe::ImprimirEventoPDF() { DANFEObrigatorio().ImprimirEVENTOPDF(); }
 void TDoxNFe::ImprimirInutilizacao() { DANFEObrigatorio().ImprimirINUTILIZACAO(); }
 void TDoxNFe::ImprimirInutilizacaoPDF() { DANFEObrigatorio().ImprimirINUTILIZACAOPDF(); }
 
+namespace {
+
+void ConfereTamanhoLote(TDoxNFe& nfe, int quantidade)
+{
+    if (quantidade <= 0) nfe.GerarErro(QStringLiteral("ERRO: Nenhuma NF-e adicionada ao Lote"));
+    if (quantidade > 50)
+        nfe.GerarErro(QStringLiteral("ERRO: Conjunto de NF-e transmitidas (máximo de 50 NF-e) excedido. Quantidade atual: ")
+            + QString::number(quantidade));
+}
+
+} // namespace
+
+bool TDoxNFe::EnviarAssinadas(const QString& lote, bool sincrono, bool zipado)
+{
+    m_WebServices->NFeRecepcao().Clear();
+    m_WebServices->NFeRetRecepcao().Clear();
+    ConfereTamanhoLote(*this, m_NotasFiscais->Count());
+    for (int i = 0; i < m_NotasFiscais->Count(); ++i) {
+        NotaFiscal& nota = m_NotasFiscais->Items(i);
+        if (!nota.XMLAssinadoAtual().isEmpty()) continue;
+        nota.Assinar();
+        nota.Validar();
+    }
+    return m_WebServices->EnviarLote(lote, sincrono, zipado);
+}
+
 bool TDoxNFe::Enviar(const QString& lote, bool imprimir, bool sincrono, bool zipado)
 {
     m_WebServices->NFeRecepcao().Clear();
     m_WebServices->NFeRetRecepcao().Clear();
-
-    const int quantidade = m_NotasFiscais->Count();
-    if (quantidade <= 0) GerarErro(QStringLiteral("ERRO: Nenhuma NF-e adicionada ao Lote"));
-    if (quantidade > 50)
-        GerarErro(QStringLiteral("ERRO: Conjunto de NF-e transmitidas (máximo de 50 NF-e) excedido. Quantidade atual: ")
-            + QString::number(quantidade));
+    ConfereTamanhoLote(*this, m_NotasFiscais->Count());
 
     m_NotasFiscais->Assinar();
     m_NotasFiscais->Validar();

@@ -111,6 +111,11 @@ public:
     // assina, valida e passa o lote ao orquestrador; com imprimir, imprime as
     // autorizadas. Falso quando algum passo falhou.
     bool Enviar(const QString& lote, bool imprimir = true, bool sincrono = false, bool zipado = false);
+    // O mesmo envio, sem imprimir, para quem já assinou e validou as notas
+    // (Assinar e Validar) e não mexeu nelas depois: vai o texto assinado
+    // guardado, sem gerar, assinar e validar tudo de novo. Nota ainda sem
+    // assinatura é assinada e validada aqui, como em Enviar.
+    bool EnviarAssinadas(const QString& lote, bool sincrono = false, bool zipado = false);
 
     // Envia EventoNFe (até 20 eventos), completando sequência, ambiente,
     // chave, autor e protocolo pelas notas carregadas.

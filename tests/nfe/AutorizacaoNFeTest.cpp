@@ -149,6 +149,54 @@ TEST_F(AutorizacaoTeste, NFCeSincronaAutorizadaViraNfeProcGravado)
     if (xs != QLatin1String("pular")) { EXPECT_EQ(xs, QString()) << xs.toStdString(); }
 }
 
+TEST_F(AutorizacaoTeste, EnviarAssinadasMandaOTextoJaAssinado)
+{
+    ASSERT_TRUE(sefaz.Ok()) << sefaz.Erro().toStdString();
+    Preparar(sefaz);
+    NotaFiscal& nota = NotaNFCe();
+    nota.Assinar();
+    ASSERT_TRUE(nota.Validar());
+    const QString assinado = nota.XMLAssinadoAtual();
+    const QString assinatura = nota.NFe().signature.SignatureValue;
+    sefaz.Responde(RotaAutorizacao, Soap(RetEnviSincrono(ProtNFe(nota.NumID(), 100, QStringLiteral("Autorizado o uso da NF-e"),
+                                                                 nota.NFe().signature.DigestValue))));
+    // Mudança depois de assinar não entra: vai o texto assinado guardado.
+    nota.NFe().InfAdic.infCpl = QStringLiteral("MUDOU DEPOIS");
+
+    EXPECT_TRUE(nfe->EnviarAssinadas(QStringLiteral("43"), true));
+    ASSERT_EQ(sefaz.QuantidadeRequisicoes(), 1);
+    const QString pedido = QString::fromUtf8(sefaz.UltimaRequisicao().Corpo);
+    EXPECT_TRUE(pedido.contains(QStringLiteral("<idLote>43</idLote><indSinc>1</indSinc><NFe xmlns"))) << pedido.toStdString();
+    EXPECT_TRUE(pedido.contains(QStringLiteral("<SignatureValue>") + assinatura));
+    EXPECT_FALSE(pedido.contains(QStringLiteral("MUDOU DEPOIS")));
+    EXPECT_TRUE(nota.Confirmada());
+    EXPECT_EQ(nfe->WebServices().NFeRecepcao().cStat, 100);
+    EXPECT_FALSE(assinado.isEmpty());
+}
+
+TEST_F(AutorizacaoTeste, EnviarAssinadasAssinaANotaQueAindaNaoFoi)
+{
+    ASSERT_TRUE(sefaz.Ok()) << sefaz.Erro().toStdString();
+    Preparar(sefaz);
+    NotaFiscal& nota = NotaNFCe();
+    // Sem assinatura: é assinada e validada antes de ir.
+    sefaz.RespondeCom(RotaAutorizacao, [&nota](const TRequisicaoHttps&) {
+        return Soap(RetEnviSincrono(ProtNFe(nota.NumID(), 100, QStringLiteral("Autorizado o uso da NF-e"),
+                                            nota.NFe().signature.DigestValue)));
+    });
+    EXPECT_TRUE(nfe->EnviarAssinadas(QStringLiteral("44"), true));
+    ASSERT_EQ(sefaz.QuantidadeRequisicoes(), 1);
+    EXPECT_FALSE(nota.NFe().signature.SignatureValue.isEmpty());
+    EXPECT_TRUE(QString::fromUtf8(sefaz.UltimaRequisicao().Corpo)
+                    .contains(QStringLiteral("<SignatureValue>") + nota.NFe().signature.SignatureValue));
+    EXPECT_TRUE(nota.Confirmada());
+
+    // Sem nota nenhuma: o mesmo erro de Enviar, nada enviado.
+    nfe->NotasFiscais().Clear();
+    EXPECT_EQ(Falha([&] { nfe->EnviarAssinadas(QStringLiteral("45")); }), QStringLiteral("ERRO: Nenhuma NF-e adicionada ao Lote"));
+    EXPECT_EQ(sefaz.QuantidadeRequisicoes(), 1);
+}
+
 TEST_F(AutorizacaoTeste, NFCeRejeitadaDeixaANotaComoEstavaEFalso)
 {
     ASSERT_TRUE(sefaz.Ok());
