@@ -9,7 +9,7 @@
 
 class TListaNF {
 public:
-    explicit TListaNF(QStandardItemModel& m) : m_m(m) {}
+    explicit TListaNF(const QStandardItemModel& m) : m_m(m) {}
     int Linhas() const { return m_m.rowCount(); }
     QVariant Campo(int linha, const QString& nome) const
     {
@@ -27,5 +27,5 @@ public:
     }
 
 private:
-    QStandardItemModel& m_m;
+    const QStandardItemModel& m_m;
 };

@@ -5,6 +5,7 @@
 #include "data/FirebirdCliente.h"
 #include "fiscal/bridge/QuorDox.h"
 #include "fiscal/bridge/QuorDoxConfigura.h"
+#include "fiscal/bridge/QuorDoxDadosNF.h"
 #include "fiscal/bridge/QuorDoxPreencheNF.h"
 #include "fiscal/bridge/QuorDoxValidaNF.h"
 #include "fiscal/engine/DoxExcecao.h"
@@ -222,9 +223,9 @@ bool TDoxTools::TransmiteNF(int id, TRetornoNF& retorno)
 {
     LimpaRetornoNF(retorno);
     auto modelo = NovoNFModel();
-    std::shared_ptr<INF> nf;
-    TVersaoNF versao;
-    CarregaNFComVersao(id, nf, versao);
+    // A nota, os itens e as listas numa leitura só (uma transação).
+    std::unique_ptr<TDadosNF> dados = LeDadosNF(id);
+    std::shared_ptr<INF> nf = dados->NF;
     if (!nf || nf->GetID() == 0) {
         retorno.xMotivo = QStringLiteral("NF não encontrada.");
         return false;
@@ -240,7 +241,7 @@ bool TDoxTools::TransmiteNF(int id, TRetornoNF& retorno)
     }
     // A NF feita da venda agora há pouco, neste processo, e ainda na mesma
     // versão já tem os totais refeitos na transação que a gravou.
-    if (!TotaisJaRecalculados(id, versao)) {
+    if (!TotaisJaRecalculados(id, dados->Versao)) {
         try {
             NovoNFItemModel()->recalculaTotais(id);
         } catch (const EBanco& e) {
@@ -251,12 +252,13 @@ bool TDoxTools::TransmiteNF(int id, TRetornoNF& retorno)
             }
             throw;
         }
-        modelo->find(id, nf);
+        dados = LeDadosNF(id);
+        nf = dados->NF;
     }
-    // Os itens (com os impostos) são lidos uma vez e servem à conferência e à montagem.
-    const std::vector<std::shared_ptr<INFItem>> itens = NovoNFItemModel()->itens(id);
+    // Os itens (com os impostos) e as listas servem à conferência e à montagem.
+    const std::vector<std::shared_ptr<INFItem>>& itens = dados->Itens;
     QString mensagem;
-    if (!ValidaNF(nf, itens, mensagem)) {
+    if (!ValidaNF(nf, itens, &dados->Listas, mensagem)) {
         retorno.xMotivo = mensagem;
         return false;
     }
@@ -282,7 +284,7 @@ bool TDoxTools::TransmiteNF(int id, TRetornoNF& retorno)
         nfe = std::make_unique<TDoxNFe>();
         solta.nfe = nfe.get();
         ConfiguraNFe(*nfe, nf->GetMODELO());
-        PreencheNFe(*nfe, nf, itens, agora);
+        PreencheNFe(*nfe, nf, itens, &dados->Listas, agora);
 
         // Assinatura e schema antes de qualquer envio: uma falha daqui é do
         // programa ou do certificado, não da SEFAZ, e nada foi enviado.

@@ -3,6 +3,7 @@
 #include "app/QuorCore.h"
 #include "data/QuorDB.h"
 #include "fiscal/bridge/QuorDox.h"
+#include "fiscal/bridge/QuorDoxDadosNF.h"
 #include "fiscal/bridge/QuorDoxListas.h"
 #include "fiscal/nfe/DoxNFe.h"
 #include "fiscal/nfe/DoxNFeNotasFiscais.h"
@@ -157,6 +158,12 @@ void PreencheNFe(TDoxNFe& componente, const std::shared_ptr<INF>& nf, const QDat
 void PreencheNFe(TDoxNFe& componente, const std::shared_ptr<INF>& nf, const std::vector<std::shared_ptr<INFItem>>& itensNF,
                  const QDateTime& emissao)
 {
+    PreencheNFe(componente, nf, itensNF, nullptr, emissao);
+}
+
+void PreencheNFe(TDoxNFe& componente, const std::shared_ptr<INF>& nf, const std::vector<std::shared_ptr<INFItem>>& itensNF,
+                 const TListasNF* listas, const QDateTime& emissao)
+{
     const TConfiguracoesNFe& cfg = componente.Configuracoes();
     NotaFiscal& nota = componente.NotasFiscais().Add();
     TNFe& n = nota.NFe();
@@ -200,9 +207,9 @@ void PreencheNFe(TDoxNFe& componente, const std::shared_ptr<INF>& nf, const std:
     // 2. Referenciados
     QString chaveDevolucao;
     if (modelo == 55) {
-        QStandardItemModel dadosRef;
-        NovoNFRefModel()->get(dadosRef, id);
-        const TLista refs(dadosRef);
+        QStandardItemModel lidoRef;
+        if (!listas) NovoNFRefModel()->get(lidoRef, id);
+        const TLista refs(listas ? listas->Ref : lidoRef);
         const int porItem = Config->GetNFDevolucaoRef();
         if (nf->GetFINNFE() == 4 && refs.Linhas() == 1 && (porItem == 1 || porItem == 2) &&
             refs.Inteiro(0, QStringLiteral("TIPO")) == 1)
@@ -312,9 +319,9 @@ void PreencheNFe(TDoxNFe& componente, const std::shared_ptr<INF>& nf, const std:
     const bool leiTransp = nf->GetLEI_TRANSP_FISCAL();
     QHash<int, std::pair<Currency, Currency>> ibpt;
     if (leiTransp) {
-        QStandardItemModel dadosIBPT;
-        NovoNFItemModel()->getIBPT(dadosIBPT, id);
-        const TLista t(dadosIBPT);
+        QStandardItemModel lidoIBPT;
+        if (!listas) NovoNFItemModel()->getIBPT(lidoIBPT, id);
+        const TLista t(listas ? listas->IBPT : lidoIBPT);
         for (int i = 0; i < t.Linhas(); ++i)
             ibpt.insert(t.Inteiro(i, QStringLiteral("ID")), {t.Dinheiro(i, QStringLiteral("VTRIB_FED")),
                                                              t.Dinheiro(i, QStringLiteral("VTRIB_EST"))});
@@ -547,9 +554,9 @@ void PreencheNFe(TDoxNFe& componente, const std::shared_ptr<INF>& nf, const std:
             n.Transp.veicTransp.UF = nf->GetVEIC_UF();
             n.Transp.veicTransp.RNTC = nf->GetVEIC_RNTC();
         }
-        QStandardItemModel dadosVol;
-        NovoNFVolModel()->get(dadosVol, id);
-        const TLista vols(dadosVol);
+        QStandardItemModel lidoVol;
+        if (!listas) NovoNFVolModel()->get(lidoVol, id);
+        const TLista vols(listas ? listas->Vol : lidoVol);
         for (int i = 0; i < vols.Linhas(); ++i) {
             TVolCollectionItem& v = n.Transp.Vol.New();
             v.qVol = vols.Inteiro(i, QStringLiteral("QVOL"));
@@ -564,9 +571,9 @@ void PreencheNFe(TDoxNFe& componente, const std::shared_ptr<INF>& nf, const std:
         n.Cobr.Fat.vOrig = nf->GetFAT_VORIG();
         n.Cobr.Fat.vDesc = nf->GetFAT_VDESC();
         n.Cobr.Fat.vLiq = nf->GetFAT_VLIQ();
-        QStandardItemModel dadosDup;
-        NovoNFDupModel()->get(dadosDup, id);
-        const TLista dups(dadosDup);
+        QStandardItemModel lidoDup;
+        if (!listas) NovoNFDupModel()->get(lidoDup, id);
+        const TLista dups(listas ? listas->Dup : lidoDup);
         for (int i = 0; i < dups.Linhas(); ++i) {
             TDupCollectionItem& d = n.Cobr.Dup.New();
             d.nDup = dups.Texto(i, QStringLiteral("NDUP"));
@@ -576,9 +583,9 @@ void PreencheNFe(TDoxNFe& componente, const std::shared_ptr<INF>& nf, const std:
     }
 
     // 10. Pagamentos
-    QStandardItemModel dadosPag;
-    NovoNFPagModel()->get(dadosPag, id);
-    const TLista pags(dadosPag);
+    QStandardItemModel lidoPag;
+    if (!listas) NovoNFPagModel()->get(lidoPag, id);
+    const TLista pags(listas ? listas->Pag : lidoPag);
     Currency troco;
     for (int i = 0; i < pags.Linhas(); ++i) {
         TpagCollectionItem& pg = n.pag.New();

@@ -10,6 +10,7 @@
 class INF;
 class INFItem;
 class TDoxNFe;
+struct TListasNF;
 
 // Acrescenta à lista do componente (já preparado por ConfiguraNFe) o
 // documento da NF, com a emissão dada.
@@ -17,6 +18,9 @@ void PreencheNFe(TDoxNFe& nfe, const std::shared_ptr<INF>& nf, const QDateTime& 
 // O mesmo, com os itens da nota já carregados (INFItemModel::itens).
 void PreencheNFe(TDoxNFe& nfe, const std::shared_ptr<INF>& nf, const std::vector<std::shared_ptr<INFItem>>& itensNF,
                  const QDateTime& emissao);
+// Com as listas da nota já lidas (LeDadosNF); nulo: lê cada uma.
+void PreencheNFe(TDoxNFe& nfe, const std::shared_ptr<INF>& nf, const std::vector<std::shared_ptr<INFItem>>& itensNF,
+                 const TListasNF* listas, const QDateTime& emissao);
 
 // Código numérico de 8 dígitos da chave: 3 x número (mod 10^8), pulando o
 // próprio número e os 20 códigos proibidos.

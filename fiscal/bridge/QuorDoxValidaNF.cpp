@@ -2,6 +2,7 @@
 
 #include "app/QuorCore.h"
 #include "fiscal/bridge/QuorDox.h"
+#include "fiscal/bridge/QuorDoxDadosNF.h"
 #include "fiscal/bridge/QuorDoxListas.h"
 #include "issuing/nfe/dbo.nf.h"
 #include "issuing/nfe/dbo.nf_item.h"
@@ -92,6 +93,12 @@ bool ValidaNF(const std::shared_ptr<INF>& nf, QString& mensagem)
 }
 
 bool ValidaNF(const std::shared_ptr<INF>& nf, const std::vector<std::shared_ptr<INFItem>>& itensNF, QString& mensagem)
+{
+    return ValidaNF(nf, itensNF, nullptr, mensagem);
+}
+
+bool ValidaNF(const std::shared_ptr<INF>& nf, const std::vector<std::shared_ptr<INFItem>>& itensNF,
+              const TListasNF* listas, QString& mensagem)
 {
     mensagem.clear();
     QStringList r;
@@ -229,9 +236,9 @@ bool ValidaNF(const std::shared_ptr<INF>& nf, const std::vector<std::shared_ptr<
     }
 
     // Pagamentos
-    QStandardItemModel dadosPag;
-    NovoNFPagModel()->get(dadosPag, id);
-    const TLista pags(dadosPag);
+    QStandardItemModel lidoPag;
+    if (!listas) NovoNFPagModel()->get(lidoPag, id);
+    const TLista pags(listas ? listas->Pag : lidoPag);
     if (pags.Linhas() == 0) {
         r << QStringLiteral("- A NF não tem forma de pagamento informada.");
     } else {
@@ -263,9 +270,9 @@ bool ValidaNF(const std::shared_ptr<INF>& nf, const std::vector<std::shared_ptr<
     }
 
     // Cobrança
-    QStandardItemModel dadosDup;
-    NovoNFDupModel()->get(dadosDup, id);
-    const TLista dups(dadosDup);
+    QStandardItemModel lidoDup;
+    if (!listas) NovoNFDupModel()->get(lidoDup, id);
+    const TLista dups(listas ? listas->Dup : lidoDup);
     if (modelo == 55) {
         const Currency zero;
         const bool cobranca = !Vazio(nf->GetFAT_NFAT()) || nf->GetFAT_VORIG() > zero || nf->GetFAT_VDESC() > zero ||
@@ -296,9 +303,9 @@ bool ValidaNF(const std::shared_ptr<INF>& nf, const std::vector<std::shared_ptr<
     }
 
     // Referenciados
-    QStandardItemModel dadosRef;
-    NovoNFRefModel()->get(dadosRef, id);
-    const TLista refs(dadosRef);
+    QStandardItemModel lidoRef;
+    if (!listas) NovoNFRefModel()->get(lidoRef, id);
+    const TLista refs(listas ? listas->Ref : lidoRef);
     const int nRefs = refs.Linhas();
     if (modelo == 65) {
         if (nRefs > 0)

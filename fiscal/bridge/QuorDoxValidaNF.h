@@ -10,6 +10,7 @@
 
 class INF;
 class INFItem;
+struct TListasNF;
 
 // true sem regra quebrada (mensagem vazia); senão "A NF não pode ser
 // transmitida:", duas quebras e uma linha (terminada em CR LF) por regra.
@@ -17,6 +18,9 @@ bool ValidaNF(const std::shared_ptr<INF>& nf, QString& mensagem);
 // O mesmo, com os itens da nota já carregados (INFItemModel::itens), para
 // quem lê a nota uma vez só e a usa também na montagem.
 bool ValidaNF(const std::shared_ptr<INF>& nf, const std::vector<std::shared_ptr<INFItem>>& itensNF, QString& mensagem);
+// Com os pagamentos, duplicatas e referências já lidos (LeDadosNF); nulo: lê.
+bool ValidaNF(const std::shared_ptr<INF>& nf, const std::vector<std::shared_ptr<INFItem>>& itensNF,
+              const TListasNF* listas, QString& mensagem);
 
 // Regras do local de retirada ou de entrega ("retirada"/"entrega"); só com
 // o logradouro preenchido.

@@ -1558,10 +1558,15 @@ bool TNFModel::clona(int idAntigo, int& idNovo)
 
 void CarregaNFComVersao(int id, std::shared_ptr<INF>& nf, TVersaoNF& versao)
 {
+    TQuorDB db;
+    CarregaNFComVersao(db, id, nf, versao);
+}
+
+void CarregaNFComVersao(TQuorDB& db, int id, std::shared_ptr<INF>& nf, TVersaoNF& versao)
+{
     nf = NovoNF();
     versao = TVersaoNF();
     if (id <= 0) return;
-    TQuorDB db;
     TQuorQuery& q = db.Query;
     q.SetSQL(QStringLiteral("SELECT N.*, N.RDB$RECORD_VERSION AS VERSAO_DA_LINHA FROM NF N WHERE N.ID = :ID"));
     q.ParamByName(QStringLiteral("ID")).SetInteger(id);

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <optional>
 #include <vector>
 
 using namespace NFComum;
@@ -511,6 +512,9 @@ void LeImpostoItemNF(const TLinhaItem& l, int tabela, INFItem* item)
 
 class TNFItemModel final : public INFItemModel {
 public:
+    // Conexão do chamador para itens e getIBPT (nula: a própria).
+    TQuorDB* Leitura = nullptr;
+
     int quantidade(int idNF) override;
     bool adiciona(const std::shared_ptr<INFItem>& item) override;
     bool altera(const std::shared_ptr<INFItem>& item) override;
@@ -788,7 +792,8 @@ std::vector<std::shared_ptr<INFItem>> TNFItemModel::itens(int idNF)
 {
     std::vector<std::shared_ptr<INFItem>> lista;
     if (idNF <= 0) return lista;
-    TQuorDB db;
+    std::optional<TQuorDB> propria;
+    TQuorDB& db = Leitura ? *Leitura : propria.emplace();
     try {
         TQuorQuery& q = db.Query;
         q.SetSQL(QStringLiteral("SELECT * FROM NF_ITENS WHERE ID_NF = :IDNF ORDER BY NITEM, ID"));
@@ -988,7 +993,8 @@ void TNFItemModel::get(QStandardItemModel& dados, int idNF)
 
 void TNFItemModel::getIBPT(QStandardItemModel& dados, int idNF)
 {
-    TQuorDB db;
+    std::optional<TQuorDB> propria;
+    TQuorDB& db = Leitura ? *Leitura : propria.emplace();
     try {
         TQuorQuery& q = db.Query;
         PoeLinhas(q, {QStringLiteral("SELECT N.ID,"),
@@ -1114,6 +1120,20 @@ bool TNFItemModel::rateiaEncargos(int idNF, Currency frete, Currency seguro, Cur
 }
 
 } // namespace
+
+std::vector<std::shared_ptr<INFItem>> ItensDaNF(TQuorDB& db, int idNF)
+{
+    TNFItemModel m;
+    m.Leitura = &db;
+    return m.itens(idNF);
+}
+
+void IBPTDaNF(TQuorDB& db, QStandardItemModel& dados, int idNF)
+{
+    TNFItemModel m;
+    m.Leitura = &db;
+    m.getIBPT(dados, idNF);
+}
 
 std::shared_ptr<INFItemModel> NovoNFItemModel()
 {

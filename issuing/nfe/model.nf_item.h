@@ -58,6 +58,11 @@ public:
 
 std::shared_ptr<INFItemModel> NovoNFItemModel();
 
+// INFItemModel::itens e getIBPT na transação do db do chamador, para quem lê
+// várias partes da nota de uma vez.
+std::vector<std::shared_ptr<INFItem>> ItensDaNF(TQuorDB& db, int idNF);
+void IBPTDaNF(TQuorDB& db, QStandardItemModel& dados, int idNF);
+
 // Impostos do item pela regra: CFOP, origem, CST/CSOSN, IPI e os registros de
 // ICMS, PIS, COFINS, IBS/CBS/IS e combustível. base = valor líquido do item;
 // quantidade = quantidade tributável (só para o ICMS monofásico).

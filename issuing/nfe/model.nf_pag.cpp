@@ -10,6 +10,8 @@
 
 #include <QStandardItemModel>
 
+#include <optional>
+
 using namespace NFComum;
 
 namespace {
@@ -20,10 +22,13 @@ void TextoOuNulo(TQuorQuery& q, const QString& nome, const QString& valor)
     else q.ParamByName(nome).SetString(valor);
 }
 
-// Lista de um filho da nota no conjunto do chamador.
-void Lista(QStandardItemModel& dados, int idNF, const QString& sql, const QString& classe, const QString& frase)
+// Lista de um filho da nota no conjunto do chamador; na transação do db dado
+// (quem lê várias partes da nota de uma vez) ou numa conexão própria.
+void Lista(TQuorDB* leitura, QStandardItemModel& dados, int idNF, const QString& sql, const QString& classe,
+           const QString& frase)
 {
-    TQuorDB db;
+    std::optional<TQuorDB> propria;
+    TQuorDB& db = leitura ? *leitura : propria.emplace();
     try {
         db.Query.SetSQL(sql);
         db.Query.ParamByName(QStringLiteral("IDNF")).SetInteger(idNF);
@@ -97,6 +102,9 @@ void GravaPagamento(TQuorDB& db, int idNF, int tPag, int tBand, Currency vPag, C
 
 class TNFPagModel final : public INFPagModel {
 public:
+    // Conexão do chamador para get (nula: a própria).
+    TQuorDB* Leitura = nullptr;
+
     bool remove(int id) override
     {
         if (id <= 0) {
@@ -108,7 +116,7 @@ public:
 
     void get(QStandardItemModel& dados, int idNF) override
     {
-        Lista(dados, idNF,
+        Lista(Leitura, dados, idNF,
               QStringLiteral("SELECT ROW_NUMBER() OVER(ORDER BY P.ID) AS SEQ,\n"
                              "       P.ID, P.TPAG, F.DESCR AS FORMA, P.XPAG, P.VPAG,\n"
                              "       P.TBAND, B.DESCR AS BANDEIRA, P.CAUT, P.CNPJ_CREDENC, P.VTROCO\n"
@@ -142,6 +150,9 @@ const QString ClasseVol = QStringLiteral("TNFVolModel");
 
 class TNFVolModel final : public INFVolModel {
 public:
+    // Conexão do chamador para get (nula: a própria).
+    TQuorDB* Leitura = nullptr;
+
     bool adiciona(int idNF, int qVol, const QString& esp, const QString& marca, const QString& nVol, double pesoL,
                   double pesoB) override
     {
@@ -190,7 +201,7 @@ public:
 
     void get(QStandardItemModel& dados, int idNF) override
     {
-        Lista(dados, idNF,
+        Lista(Leitura, dados, idNF,
               QStringLiteral("SELECT ROW_NUMBER() OVER(ORDER BY V.ID) AS SEQ,\n"
                              "       V.ID, V.QVOL, V.ESP, V.MARCA, V.NVOL, V.PESOL, V.PESOB\n"
                              "FROM NF_VOL V\n"
@@ -208,6 +219,9 @@ const QString SqlInsereDup = QStringLiteral("INSERT INTO NF_DUP (ID_NF, NDUP, DV
 
 class TNFDupModel final : public INFDupModel {
 public:
+    // Conexão do chamador para get (nula: a própria).
+    TQuorDB* Leitura = nullptr;
+
     bool adiciona(int idNF, const QString& nDup, const QDate& dVenc, Currency vDup) override
     {
         const QString m = QStringLiteral("adiciona");
@@ -308,7 +322,7 @@ public:
 
     void get(QStandardItemModel& dados, int idNF) override
     {
-        Lista(dados, idNF,
+        Lista(Leitura, dados, idNF,
               QStringLiteral("SELECT ROW_NUMBER() OVER(ORDER BY D.DVENC, D.ID) AS SEQ,\n"
                              "       D.ID, D.NDUP, D.DVENC, D.VDUP\n"
                              "FROM NF_DUP D\n"
@@ -347,6 +361,27 @@ QList<int64_t> ParcelasEmCentavos(Currency valor, int quantidade)
     QList<int64_t> parcelas;
     for (int i = 0; i < quantidade; ++i) parcelas << base + (i < sobra ? 1 : 0);
     return parcelas;
+}
+
+void PagamentosDaNF(TQuorDB& db, QStandardItemModel& dados, int idNF)
+{
+    TNFPagModel m;
+    m.Leitura = &db;
+    m.get(dados, idNF);
+}
+
+void VolumesDaNF(TQuorDB& db, QStandardItemModel& dados, int idNF)
+{
+    TNFVolModel m;
+    m.Leitura = &db;
+    m.get(dados, idNF);
+}
+
+void DuplicatasDaNF(TQuorDB& db, QStandardItemModel& dados, int idNF)
+{
+    TNFDupModel m;
+    m.Leitura = &db;
+    m.get(dados, idNF);
 }
 
 std::shared_ptr<INFPagModel> NovoNFPagModel() { return std::make_shared<TNFPagModel>(); }

@@ -60,6 +60,12 @@ bool AdicionaPagamentoNFNaTransacao(TQuorDB& db, int idNF, int tPag, int tBand, 
 std::shared_ptr<INFVolModel> NovoNFVolModel();
 std::shared_ptr<INFDupModel> NovoNFDupModel();
 
+// As listas de get (pagamentos, volumes, duplicatas) lidas na transação do db
+// do chamador, para quem lê várias partes da nota de uma vez.
+void PagamentosDaNF(TQuorDB& db, QStandardItemModel& dados, int idNF);
+void VolumesDaNF(TQuorDB& db, QStandardItemModel& dados, int idNF);
+void DuplicatasDaNF(TQuorDB& db, QStandardItemModel& dados, int idNF);
+
 // Parcelas em centavos de um valor: centavos do valor (a metade exata vai
 // para o par), divididos em `quantidade`; o resto vai um centavo para cada
 // uma das primeiras. Vazio quando a quantidade é menor que 1 ou a parcela

@@ -11,6 +11,7 @@
 #include <QStandardItemModel>
 
 #include <functional>
+#include <optional>
 
 using namespace NFComum;
 
@@ -68,6 +69,9 @@ bool ConfereModeloSerieNumero(const QString& metodo, const QString& modelo, int 
 
 class TNFRefModel final : public INFRefModel {
 public:
+    // Conexão do chamador para get (nula: a própria).
+    TQuorDB* Leitura = nullptr;
+
     bool adicionaChave(int idNF, int tipo, const QString& chave) override
     {
         const QString m = QStringLiteral("adicionaChave");
@@ -261,7 +265,8 @@ public:
 
     void get(QStandardItemModel& dados, int idNF) override
     {
-        TQuorDB db;
+        std::optional<TQuorDB> propria;
+        TQuorDB& db = Leitura ? *Leitura : propria.emplace();
         try {
             TQuorQuery& q = db.Query;
             q.SetSQL(QStringLiteral(
@@ -444,6 +449,13 @@ public:
 QString ExtraiChaveNF(const QString& texto)
 {
     return RetirarPrefixoChave(Tools->LimpaDoc(texto));
+}
+
+void ReferenciasDaNF(TQuorDB& db, QStandardItemModel& dados, int idNF)
+{
+    TNFRefModel m;
+    m.Leitura = &db;
+    m.get(dados, idNF);
 }
 
 std::shared_ptr<INFRefModel> NovoNFRefModel() { return std::make_shared<TNFRefModel>(); }

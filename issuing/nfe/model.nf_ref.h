@@ -13,6 +13,7 @@
 #include <memory>
 
 class QStandardItemModel;
+class TQuorDB;
 
 class INFRefModel {
 public:
@@ -52,6 +53,8 @@ public:
 };
 
 std::shared_ptr<INFRefModel> NovoNFRefModel();
+// A lista de INFRefModel::get lida na transação do db do chamador.
+void ReferenciasDaNF(TQuorDB& db, QStandardItemModel& dados, int idNF);
 std::shared_ptr<INFEventoModel> NovoNFEventoModel();
 
 // A chave de um texto: só letras e dígitos, sem o prefixo ("NFe", "CTe")

@@ -3,11 +3,14 @@
 // referenciados da devolução por item.
 #include "tests/ponte/PonteApoio.h"
 
+#include "fiscal/bridge/QuorDoxDadosNF.h"
 #include "fiscal/bridge/QuorDoxPreencheNF.h"
+#include "fiscal/bridge/QuorDoxValidaNF.h"
 #include "fiscal/nfe/DoxNFe.h"
 #include "fiscal/nfe/DoxNFeNotasFiscais.h"
 #include "fiscal/nfe/pcnNFe.h"
 #include "issuing/nfe/model.nf.h"
+#include "issuing/nfe/model.nf_item.h"
 
 namespace {
 
@@ -163,4 +166,59 @@ TEST_F(PreencheTeste, ResponsavelTecnicoDosDadosDeImplantacao)
     EXPECT_EQ(n.infRespTec.xContato, QStringLiteral("ANA SUPORTE"));
     EXPECT_EQ(n.infRespTec.email, QStringLiteral("suporte@exemplo.com.br"));
     EXPECT_EQ(n.infRespTec.fone, QStringLiteral("1133334444"));
+}
+
+// A nota lida de uma vez (uma transação) monta o mesmo documento e recebe a
+// mesma conferência que a lida parte por parte pelos modelos.
+TEST_F(PreencheTeste, NotaLidaDeUmaVezIgualALidaPorPartes)
+{
+    const int id = InsereNF(55, QStringLiteral("1"), ++numero, 0,
+                            QStringLiteral("NATOP, VPROD, VNF, FINNFE, TPNF, DEST_CNPJCPF, DEST_INDIEDEST, "
+                                           "LEI_TRANSP_FISCAL, MODFRETE, FAT_NFAT, FAT_VORIG, FAT_VLIQ"),
+                            QStringLiteral("'VENDA', 15, 15, 1, 1, '52998224725', 9, TRUE, 0, '1', 15, 15"));
+    Item(id, QStringLiteral("10"));
+    Item(id, QStringLiteral("5"));
+    banco.Executa(QStringLiteral("INSERT INTO IBPT (NCM, DESCR, FED, EST) VALUES ('22021000', 'AGUA', 10, 20)"));
+    Pag(id, 1, QStringLiteral("5"));
+    Pag(id, 15, QStringLiteral("10"));
+    banco.Executa(QStringLiteral("INSERT INTO NF_DUP (ID_NF, NDUP, DVENC, VDUP) VALUES (%1, '002', '2027-02-10', 5)").arg(id));
+    banco.Executa(QStringLiteral("INSERT INTO NF_DUP (ID_NF, NDUP, DVENC, VDUP) VALUES (%1, '001', '2027-01-10', 5)").arg(id));
+    banco.Executa(QStringLiteral("INSERT INTO NF_VOL (ID_NF, QVOL, ESP, MARCA, NVOL, PESOL, PESOB) VALUES "
+                                 "(%1, 2, 'CAIXA', 'BOA', '1', 1.5, 1.75)")
+                      .arg(id));
+    banco.Executa(QStringLiteral("INSERT INTO NF_REF (ID_NF, TIPO, CHAVE) VALUES "
+                                 "(%1, 1, '35240112345678000195550010000000071000000072')")
+                      .arg(id));
+    const QDateTime emissao(QDate(2026, 12, 13), QTime(10, 0));
+
+    auto porPartes = std::make_unique<TDoxNFe>();
+    ConfiguraNFe(*porPartes, 55);
+    std::shared_ptr<INF> nf;
+    NovoNFModel()->find(id, nf);
+    const auto itens = NovoNFItemModel()->itens(id);
+    PreencheNFe(*porPartes, nf, itens, emissao);
+    QString conferencia;
+    ValidaNF(nf, itens, conferencia);
+
+    const std::unique_ptr<TDadosNF> dados = LeDadosNF(id);
+    ASSERT_EQ(dados->NF->GetID(), id);
+    ASSERT_EQ(dados->Itens.size(), 2u);
+    EXPECT_GT(dados->Versao.Transacao, 0);
+    auto deUmaVez = std::make_unique<TDoxNFe>();
+    ConfiguraNFe(*deUmaVez, 55);
+    PreencheNFe(*deUmaVez, dados->NF, dados->Itens, &dados->Listas, emissao);
+    QString conferenciaDeUmaVez;
+    ValidaNF(dados->NF, dados->Itens, &dados->Listas, conferenciaDeUmaVez);
+
+    const QString xml = porPartes->NotasFiscais().Items(0).GerarXML();
+    for (const char* grupo : {"<dup>", "<vol>", "<refNFe>", "<detPag>", "<vTotTrib>"})
+        EXPECT_TRUE(xml.contains(QLatin1String(grupo))) << grupo;
+    EXPECT_EQ(deUmaVez->NotasFiscais().Items(0).GerarXML(), xml);
+    EXPECT_EQ(conferenciaDeUmaVez, conferencia);
+
+    // Sem a nota: só o registro vazio.
+    const std::unique_ptr<TDadosNF> nenhuma = LeDadosNF(id + 1000);
+    EXPECT_EQ(nenhuma->NF->GetID(), 0);
+    EXPECT_TRUE(nenhuma->Itens.empty());
+    EXPECT_EQ(nenhuma->Listas.Pag.rowCount(), 0);
 }
