@@ -860,6 +860,76 @@ void DecimalDeCurrency(const Currency& valor, int casas, QChar separadorDecimal,
     c.vazio = zero && ocorrencias == 0;
 }
 
+// Número em ponto flutuante: os algarismos que Decimal tira do texto de
+// QString::number (15 algarismos significativos) com o arredondamento de
+// FormatarDecimal (metade para longe do zero), sem os textos intermediários.
+// Zero, infinito e NaN ficam para o caminho geral.
+bool DecimalDeFlutuante(double v, int casas, char separador, bool suprimirDecimais, int ocorrencias,
+                        TCampoUtf8& c)
+{
+    if (!std::isfinite(v) || v == 0.0) return false;
+    const int expoente = int(std::floor(std::log10(std::fabs(v))));
+    const QString s = QString::number(v, 'f', std::clamp(14 - expoente, 0, 40));
+    const QChar* p = s.constData();
+    const qsizetype n = s.size();
+    qsizetype i = 0;
+    const bool negativo = n > 0 && p[0] == QLatin1Char('-');
+    if (negativo) ++i;
+    // parte inteira sem zeros à esquerda ("0" se só zeros) e fração sem zeros
+    // à direita
+    char digitos[400];
+    int nd = 0;
+    const qsizetype inicio = i;
+    while (i < n && p[i] >= QLatin1Char('0') && p[i] <= QLatin1Char('9')) ++i;
+    if (i == inicio || i - inicio > 330) return false;
+    qsizetype k = inicio;
+    while (k + 1 < i && p[k] == QLatin1Char('0')) ++k;
+    for (; k < i; ++k) digitos[nd++] = char(p[k].unicode());
+    const int nInteiro = nd;
+    char fracao[48];
+    int nf = 0;
+    if (i < n) {
+        if (p[i] != QLatin1Char('.')) return false;
+        for (++i; i < n; ++i) {
+            if (p[i] < QLatin1Char('0') || p[i] > QLatin1Char('9') || nf >= int(sizeof(fracao))) return false;
+            fracao[nf++] = char(p[i].unicode());
+        }
+        while (nf > 0 && fracao[nf - 1] == '0') --nf;
+    }
+    const bool ehZero = nInteiro == 1 && digitos[0] == '0' && nf == 0;
+    std::string& t = c.texto;
+    c.vazio = ehZero && ocorrencias == 0;
+    // fração sem zeros à direita: passar das casas é ter algarismo não nulo depois delas
+    c.excedeCasas = nf > casas;
+    if (suprimirDecimais && nf == 0) {
+        if (negativo && !ehZero) t += '-';
+        t.append(digitos, size_t(nInteiro));
+        return true;
+    }
+    for (int j = 0; j < casas; ++j) digitos[nd++] = j < nf ? fracao[j] : '0';
+    int primeiro = 0;   // o "1" do vai-um fica antes de digitos[0]
+    bool vaiUm = false;
+    if (nf > casas && fracao[casas] >= '5') {
+        int j = nd - 1;
+        while (j >= 0 && digitos[j] == '9') digitos[j--] = '0';
+        if (j >= 0) ++digitos[j];
+        else vaiUm = true;
+    }
+    const int fimInteiro = nd - casas;
+    if (!vaiUm)
+        while (primeiro + 1 < fimInteiro && digitos[primeiro] == '0') ++primeiro;
+    bool zero = !vaiUm;
+    for (int j = primeiro; j < nd && zero; ++j) zero = digitos[j] == '0';
+    if (negativo && !zero) t += '-';
+    if (vaiUm) t += '1';
+    t.append(digitos + primeiro, size_t(fimInteiro - primeiro));
+    if (casas > 0) {
+        t += separador;
+        t.append(digitos + fimInteiro, size_t(casas));
+    }
+    return true;
+}
+
 } // namespace
 
 bool FormatarCampoUtf8(TFormaCampo forma, int, const QString& valor, int, int min, int max, QChar, bool,
@@ -930,6 +1000,8 @@ bool FormatarCampoUtf8(TFormaCampo forma, int casas, const QVariant& valor, int 
                 t.append(size_t(casas), '0');
             }
             c.vazio = v == 0 && ocorrencias == 0;
+        } else if (EhFlutuante(valor)) {
+            if (!DecimalDeFlutuante(valor.toDouble(), casas, sep, suprimirDecimais, ocorrencias, c)) return false;
         } else {
             return false;
         }

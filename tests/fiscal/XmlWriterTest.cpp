@@ -317,6 +317,16 @@ TEST(XmlWriter, FormatacaoDiretaIgualAoCaminhoGeral)
         -1, -4, -5, -49, -50, -51, -5000, -12345, -15000, -99995, 1234567890123, -1234567890123,
         std::numeric_limits<int64_t>::max(), std::numeric_limits<int64_t>::min() + 1};
     for (int64_t b : brutos) valores << QVariant::fromValue(Currency::DeBruto(b));
+    // ponto flutuante (valores unitários): metades de cada casa, ruído binário,
+    // vai-um até a parte inteira, muito pequenos e muito grandes, zero com
+    // sinal, infinito e NaN
+    const double flutuantes[] = {0.0, -0.0, 0.5, 1.5, -2.5, 0.125, 0.0005, 1.005, 2.675, 0.1 + 0.2, 12.3456789012,
+        12.34567890125, 9.9999999999, 9.99999999995, 99.5, -0.004, -0.005, -0.0049999, 1e-11, 5e-11, -5e-11, 1e-30,
+        1e-300, 123456.789, 1234567890.12345, 1e15, 1125899906842624.5, 9007199254740993.0, 1e22, 1.7976931348623157e308,
+        -123.45, 0.999999999999999, 3.14159265358979, std::numeric_limits<double>::infinity(),
+        std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::denorm_min()};
+    for (double d : flutuantes) valores << QVariant(d);
+    valores << QVariant(1.1f) << QVariant(-0.3f);
 
     const TFormaCampo formas[] = {TFormaCampo::Texto, TFormaCampo::TextoSemAjuste, TFormaCampo::TextoNumerico,
         TFormaCampo::Digitos, TFormaCampo::Inteiro32, TFormaCampo::Inteiro64, TFormaCampo::Decimal,
@@ -382,6 +392,7 @@ TEST(XmlWriter, FormatacaoDiretaIgualAoCaminhoGeral)
     for (const char* esperado : {"0/QString", "3/QString", "1/QString", "2/QString", "0/int", "4/int",
                                  "5/qlonglong", "5/int", "6/Currency", "6/int", "7/QDate", "8/QDateTime",
                                  "8/QDate", "9/QDate", "10/QDate", "11/QDateTime", "14/bool", "tipado 0/QString",
-                                 "tipado 1/QString", "tipado 2/QString", "tipado 3/QString", "tipado 6/Currency"})
+                                 "tipado 1/QString", "tipado 2/QString", "tipado 3/QString", "tipado 6/Currency", "6/double",
+                                 "6/float"})
         EXPECT_TRUE(cobertos.contains(QString::fromLatin1(esperado))) << esperado;
 }
