@@ -42,7 +42,52 @@ struct TTabelaLatin1 {
     }
 };
 
+const TTabelaLatin1& TabelaLatin1()
+{
+    static const TTabelaLatin1 tabela;
+    return tabela;
+}
+
+void AcrescentarUtf8(std::string& saida, char16_t u)
+{
+    if (u < 0x80) {
+        saida += char(u);
+    } else if (u < 0x800) {
+        saida += char(0xC0 | (u >> 6));
+        saida += char(0x80 | (u & 0x3F));
+    } else {
+        saida += char(0xE0 | (u >> 12));
+        saida += char(0x80 | ((u >> 6) & 0x3F));
+        saida += char(0x80 | (u & 0x3F));
+    }
+}
+
 } // namespace
+
+namespace DoxXmlValor {
+
+bool RetirarAcentosLatin1Utf8(std::string_view texto, std::string& saida)
+{
+    const TTabelaLatin1& tabela = TabelaLatin1();
+    saida.clear();
+    const auto* p = reinterpret_cast<const unsigned char*>(texto.data());
+    const auto* fim = p + texto.size();
+    while (p < fim) {
+        if (*p < 0x80) {
+            saida += char(*p++);
+            continue;
+        }
+        // só os dois bytes de U+0080..U+00FF (C2 e C3); o resto, pela normalização
+        if ((*p != 0xC2 && *p != 0xC3) || fim - p < 2 || (p[1] & 0xC0) != 0x80) return false;
+        const char16_t t = tabela.troca[((p[0] & 0x1Fu) << 6) | (p[1] & 0x3Fu)];
+        if (t == 0xFFFF) return false;
+        AcrescentarUtf8(saida, t);
+        p += 2;
+    }
+    return true;
+}
+
+} // namespace DoxXmlValor
 
 QString RetirarAcentos(const QString& texto)
 {
@@ -57,7 +102,7 @@ QString RetirarAcentos(const QString& texto)
     }
     if (!temNaoAscii) return texto;
     if (soLatin1) {
-        static const TTabelaLatin1 tabela;
+        const TTabelaLatin1& tabela = TabelaLatin1();
         QString r = texto;
         QChar* d = r.data();
         bool simples = true;
@@ -742,8 +787,14 @@ namespace {
 // Texto com só ASCII visível e espaços, em UTF-8; aparar tira os espaços das
 // pontas (o resto do que trimmed() tiraria já recusa o texto). false: há
 // outro caractere.
-bool TextoAscii(const QString& s, bool aparar, std::string& saida)
+// Texto em UTF-8 quando cada caractere é ASCII visível ou, com
+// soAscii falso, um caractere de U+00A0 a U+D7FF que não seja espaço (as
+// pontas aparadas só têm " ", como as de QString::trimmed com esses
+// caracteres); controles, espaços fora do ASCII, pares substitutos e a área
+// privada ficam para o caminho geral.
+bool TextoDireto(const QString& s, bool aparar, bool soAscii, TCampoUtf8& campo)
 {
+    std::string& saida = campo.texto;
     const QChar* c = s.constData();
     qsizetype i = 0;
     qsizetype f = s.size();
@@ -753,11 +804,35 @@ bool TextoAscii(const QString& s, bool aparar, std::string& saida)
     }
     saida.resize(size_t(f - i));
     char* d = saida.data();
+    char16_t anterior = 0;
+    bool repetidos = false;
     for (qsizetype k = i; k < f; ++k) {
         const char16_t u = c[k].unicode();
-        if (u < 0x20 || u > 0x7E) return false;
-        *d++ = char(u);
+        if (u >= 0x20 && u <= 0x7E) {
+            repetidos |= u == ' ' && anterior == ' ';
+            anterior = u;
+            *d++ = char(u);
+            continue;
+        }
+        if (soAscii || u < 0xA0 || u >= 0xD800 || c[k].isSpace()) return false;
+        // fora do ASCII: o resto vai pelo caminho mais longo
+        campo.foraDoAscii = true;
+        saida.resize(size_t(d - saida.data()));
+        for (; k < f; ++k) {
+            const char16_t v = c[k].unicode();
+            if (v >= 0x20 && v <= 0x7E) {
+                repetidos |= v == ' ' && anterior == ' ';
+                anterior = v;
+                saida += char(v);
+                continue;
+            }
+            if (v < 0xA0 || v >= 0xD800 || c[k].isSpace()) return false;
+            anterior = v;
+            AcrescentarUtf8(saida, v);
+        }
+        break;
     }
+    campo.espacosRepetidos = repetidos;
     return true;
 }
 
@@ -813,6 +888,8 @@ void IniciarCampo(TCampoUtf8& c, int min, int max)
     c.vazio = false;
     c.digitosInvalidos = false;
     c.excedeCasas = false;
+    c.foraDoAscii = false;
+    c.espacosRepetidos = false;
     c.min = min;
     c.max = max;
 }
@@ -937,7 +1014,8 @@ bool FormatarCampoUtf8(TFormaCampo forma, int, const QString& valor, int, int mi
 {
     IniciarCampo(c, min, max);
     if (!FormaDeTexto(forma)) return false;
-    if (!TextoAscii(valor, forma != TFormaCampo::TextoSemAjuste, c.texto)) return false;
+    if (!TextoDireto(valor, forma != TFormaCampo::TextoSemAjuste, forma == TFormaCampo::TextoNumerico, c))
+        return false;
     FecharTexto(forma, c);
     return true;
 }
@@ -967,7 +1045,9 @@ bool FormatarCampoUtf8(TFormaCampo forma, int casas, const QVariant& valor, int 
         if (!valor.isValid() || valor.isNull()) {
             // texto vazio
         } else if (valor.metaType().id() == QMetaType::QString) {
-            if (!TextoAscii(*static_cast<const QString*>(valor.constData()), aparar, t)) return false;
+            if (!TextoDireto(*static_cast<const QString*>(valor.constData()), aparar,
+                             forma == TFormaCampo::TextoNumerico, c))
+                return false;
         } else if (InteiroNativo(valor, v)) {
             Numero(t, v);
         } else {

@@ -142,6 +142,48 @@ TEST(XmlWriter, AddNodeAlertasComIdentificadorEDescricao)
     EXPECT_EQ(f.ListaDeAlertas, QStringList({QStringLiteral("[A] t Tamanho menor que o mínimo permitido [xy] d t")}));
 }
 
+// Campo de texto com acentos: o caminho direto (sem atributo) dá o mesmo
+// texto, o mesmo elemento vazio ou ausente e os mesmos alertas que o geral
+// (forçado aqui por um atributo), com e sem retirar acentos e espaços, com e
+// sem o filtro, em limites que disparam e que não disparam alertas.
+TEST(XmlWriter, TextoComAcentosDiretoIgualAoGeral)
+{
+    const char* textos[] = {"PRODUTO DE TESTE NÚMERO 1", "ação", " Órgão  público ", "AÇÃO  X", "çÇ", "ºª´¨",
+        "Ñ ñ Ü ü", "Æ ß Ø ÿ", "½ ¼", "x\u00A0", "a\u00A0b", "€ 10", "São Paulo – SP", "\U0001F600", "a\u0085b",
+        "\u00ADhífen", "ascii puro", "", "é"};
+    struct Limites { int min, max; };
+    for (const char* t : textos)
+        for (TTipoCampoXml tipo : {T::tcTexto, T::tcTextoSemAjuste})
+            for (bool acentos : {true, false})
+                for (bool espacos : {true, false})
+                    for (bool filtro : {true, false})
+                        for (int ocorrencias : {0, 1})
+                            for (Limites l : {Limites{1, 60}, Limites{3, 8}, Limites{0, 4}}) {
+                                TEscritorTeste direto;
+                                TEscritorTeste geral;
+                                for (TEscritorTeste* w : {&direto, &geral}) {
+                                    w->Opcoes().RetirarAcentos = acentos;
+                                    w->Opcoes().RetirarEspacos = espacos;
+                                }
+                                const QString texto = QString::fromUtf8(t);
+                                auto a = direto.AddNode(tipo, QStringLiteral("I04"), QStringLiteral("xProd"), l.min,
+                                                        l.max, ocorrencias, texto, QStringLiteral("Descrição"), filtro);
+                                auto b = geral.AddNode(tipo, QStringLiteral("I04"), QStringLiteral("xProd"), l.min,
+                                                       l.max, ocorrencias, texto, QStringLiteral("Descrição"), filtro,
+                                                       QStringLiteral("a=1"));
+                                const std::string onde = std::string(t) + (acentos ? " acentos" : "")
+                                    + (espacos ? " espaços" : "") + (filtro ? " filtro" : "") + " ocorr "
+                                    + std::to_string(ocorrencias) + " min " + std::to_string(l.min) + " tipo "
+                                    + std::to_string(int(tipo));
+                                ASSERT_EQ(a == nullptr, b == nullptr) << onde;
+                                EXPECT_EQ(direto.ListaDeAlertas, geral.ListaDeAlertas) << onde;
+                                if (!a) continue;
+                                EXPECT_EQ(a->Content(), b->Content()) << onde;
+                                EXPECT_EQ(a->Children().Count(), b->Children().Count()) << onde;
+                                EXPECT_EQ(a->Attributes().Count(), 0) << onde;
+                            }
+}
+
 TEST(XmlWriter, AddNodeFiltroEscapeAtributoEPrefixo)
 {
     TEscritorTeste w;
@@ -326,6 +368,11 @@ TEST(XmlWriter, FormatacaoDiretaIgualAoCaminhoGeral)
         -123.45, 0.999999999999999, 3.14159265358979, std::numeric_limits<double>::infinity(),
         std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::denorm_min()};
     for (double d : flutuantes) valores << QVariant(d);
+    // fora do ASCII: espaços do Unicode nas pontas e no meio, controles do
+    // Latin-1, pares substitutos, área privada, hífen invisível
+    for (const char* t : {" ação ", "AÇÃO  X", "x\u00A0", "\u00A0x", "a\u00A0b", "€ 10", "\U0001F600 a", "a\u0085",
+                          "ºª´", "\u2003x", "x\u3000", "\uE000", "\u00ADx", "Ñ", "ÿ\u0100"})
+        valores << QString::fromUtf8(t);
     valores << QVariant(1.1f) << QVariant(-0.3f);
 
     const TFormaCampo formas[] = {TFormaCampo::Texto, TFormaCampo::TextoSemAjuste, TFormaCampo::TextoNumerico,
@@ -395,4 +442,11 @@ TEST(XmlWriter, FormatacaoDiretaIgualAoCaminhoGeral)
                                  "tipado 1/QString", "tipado 2/QString", "tipado 3/QString", "tipado 6/Currency", "6/double",
                                  "6/float"})
         EXPECT_TRUE(cobertos.contains(QString::fromLatin1(esperado))) << esperado;
+    // texto com acentos vai direto nas formas de texto (não no numérico,
+    // preenchido pela contagem de caracteres)
+    EXPECT_TRUE(FormatarCampoUtf8(TFormaCampo::Texto, 0, QString::fromUtf8("AÇÃO é"), 1, 1, 60, QLatin1Char('.'),
+                                  false, r));
+    EXPECT_EQ(r.texto, "AÇÃO é");
+    EXPECT_FALSE(FormatarCampoUtf8(TFormaCampo::TextoNumerico, 0, QString::fromUtf8("é"), 1, 1, 60, QLatin1Char('.'),
+                                   false, r));
 }
