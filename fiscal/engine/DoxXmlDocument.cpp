@@ -5,6 +5,7 @@
 #include <libxml/xmlerror.h>
 #include <libxml/xmlsave.h>
 
+#include <array>
 #include <atomic>
 #include <functional>
 #include <mutex>
@@ -148,12 +149,20 @@ const xmlChar* X(const TTextoNo& s)
 
 // Texto de um nó: só "<", ">", "&" e CR viram entidades (a libxml2 com a
 // codificação definida).
+// Os bytes que o texto não leva como são.
+constexpr auto kEspecialNoTexto = [] {
+    std::array<bool, 256> t{};
+    t['<'] = t['>'] = t['&'] = t['\r'] = true;
+    return t;
+}();
+
 void EscaparTexto(std::string& saida, std::string_view texto)
 {
     const char* p = texto.data();
     const char* fim = p + texto.size();
     const char* inicio = p;
     for (; p < fim; ++p) {
+        if (!kEspecialNoTexto[static_cast<unsigned char>(*p)]) continue;
         const char* troca;
         size_t n;
         switch (*p) {
@@ -300,6 +309,24 @@ void GravarCDATA(std::string& saida, const TTextoNo& texto)
 }
 
 const std::string XML_NS_XML = "http://www.w3.org/XML/1998/namespace";
+
+// n bytes novos no fim do texto, para escrever direto.
+char* Abrir(std::string& saida, size_t n)
+{
+    const size_t antes = saida.size();
+    saida.resize(antes + n);
+    return saida.data() + antes;
+}
+
+// "</nome>"
+void Fechar(std::string& saida, std::string_view nome)
+{
+    char* w = Abrir(saida, nome.size() + 3);
+    w[0] = '<';
+    w[1] = '/';
+    std::memcpy(w + 2, nome.data(), nome.size());
+    w[nome.size() + 2] = '>';
+}
 
 } // namespace
 
@@ -1304,6 +1331,16 @@ void TDoxXmlNode::Gravar(std::string& saida, bool abreviarVazio, bool referencia
     case TForma::Arvore: return;
     }
     const std::string_view nome(m_valor.data(), m_valor.size());
+    if (m_textoProprio && m_namespaces.Count() == 0 && m_attributes.Count() == 0) {
+        // o campo comum: <nome>texto</nome>
+        char* w = Abrir(saida, nome.size() + 2);
+        *w++ = '<';
+        std::memcpy(w, nome.data(), nome.size());
+        w[nome.size()] = '>';
+        EscaparTexto(saida, std::string_view(m_texto.data(), m_texto.size()));
+        Fechar(saida, nome);
+        return;
+    }
     saida += '<';
     saida += nome;
     for (const TDoxXmlNamespace* ns : m_namespaces) {
@@ -1327,26 +1364,21 @@ void TDoxXmlNode::Gravar(std::string& saida, bool abreviarVazio, bool referencia
     if (m_textoProprio) {
         saida += '>';
         EscaparTexto(saida, std::string_view(m_texto.data(), m_texto.size()));
-        saida += "</";
-        saida += nome;
-        saida += '>';
+        Fechar(saida, nome);
         return;
     }
     if (m_children.Count() == 0) {
         if (abreviarVazio) {
             saida += "/>";
         } else {
-            saida += "></";
-            saida += nome;
             saida += '>';
+            Fechar(saida, nome);
         }
         return;
     }
     saida += '>';
     for (const TDoxXmlNode* f : m_children) f->Gravar(saida, abreviarVazio, referenciasNoAtributo);
-    saida += "</";
-    saida += nome;
-    saida += '>';
+    Fechar(saida, nome);
 }
 
 _xmlNode* TDoxXmlNode::Materializar(_xmlDoc* doc) const
