@@ -42,7 +42,52 @@ struct TTabelaLatin1 {
     }
 };
 
+const TTabelaLatin1& TabelaLatin1()
+{
+    static const TTabelaLatin1 tabela;
+    return tabela;
+}
+
+void AcrescentarUtf8(std::string& saida, char16_t u)
+{
+    if (u < 0x80) {
+        saida += char(u);
+    } else if (u < 0x800) {
+        saida += char(0xC0 | (u >> 6));
+        saida += char(0x80 | (u & 0x3F));
+    } else {
+        saida += char(0xE0 | (u >> 12));
+        saida += char(0x80 | ((u >> 6) & 0x3F));
+        saida += char(0x80 | (u & 0x3F));
+    }
+}
+
 } // namespace
+
+namespace DoxXmlValor {
+
+bool RetirarAcentosLatin1Utf8(std::string_view texto, std::string& saida)
+{
+    const TTabelaLatin1& tabela = TabelaLatin1();
+    saida.clear();
+    const auto* p = reinterpret_cast<const unsigned char*>(texto.data());
+    const auto* fim = p + texto.size();
+    while (p < fim) {
+        if (*p < 0x80) {
+            saida += char(*p++);
+            continue;
+        }
+        // só os dois bytes de U+0080..U+00FF (C2 e C3); o resto, pela normalização
+        if ((*p != 0xC2 && *p != 0xC3) || fim - p < 2 || (p[1] & 0xC0) != 0x80) return false;
+        const char16_t t = tabela.troca[((p[0] & 0x1Fu) << 6) | (p[1] & 0x3Fu)];
+        if (t == 0xFFFF) return false;
+        AcrescentarUtf8(saida, t);
+        p += 2;
+    }
+    return true;
+}
+
+} // namespace DoxXmlValor
 
 QString RetirarAcentos(const QString& texto)
 {
@@ -57,7 +102,7 @@ QString RetirarAcentos(const QString& texto)
     }
     if (!temNaoAscii) return texto;
     if (soLatin1) {
-        static const TTabelaLatin1 tabela;
+        const TTabelaLatin1& tabela = TabelaLatin1();
         QString r = texto;
         QChar* d = r.data();
         bool simples = true;
@@ -742,8 +787,14 @@ namespace {
 // Texto com só ASCII visível e espaços, em UTF-8; aparar tira os espaços das
 // pontas (o resto do que trimmed() tiraria já recusa o texto). false: há
 // outro caractere.
-bool TextoAscii(const QString& s, bool aparar, std::string& saida)
+// Texto em UTF-8 quando cada caractere é ASCII visível ou, com
+// soAscii falso, um caractere de U+00A0 a U+D7FF que não seja espaço (as
+// pontas aparadas só têm " ", como as de QString::trimmed com esses
+// caracteres); controles, espaços fora do ASCII, pares substitutos e a área
+// privada ficam para o caminho geral.
+bool TextoDireto(const QString& s, bool aparar, bool soAscii, TCampoUtf8& campo)
 {
+    std::string& saida = campo.texto;
     const QChar* c = s.constData();
     qsizetype i = 0;
     qsizetype f = s.size();
@@ -753,11 +804,35 @@ bool TextoAscii(const QString& s, bool aparar, std::string& saida)
     }
     saida.resize(size_t(f - i));
     char* d = saida.data();
+    char16_t anterior = 0;
+    bool repetidos = false;
     for (qsizetype k = i; k < f; ++k) {
         const char16_t u = c[k].unicode();
-        if (u < 0x20 || u > 0x7E) return false;
-        *d++ = char(u);
+        if (u >= 0x20 && u <= 0x7E) {
+            repetidos |= u == ' ' && anterior == ' ';
+            anterior = u;
+            *d++ = char(u);
+            continue;
+        }
+        if (soAscii || u < 0xA0 || u >= 0xD800 || c[k].isSpace()) return false;
+        // fora do ASCII: o resto vai pelo caminho mais longo
+        campo.foraDoAscii = true;
+        saida.resize(size_t(d - saida.data()));
+        for (; k < f; ++k) {
+            const char16_t v = c[k].unicode();
+            if (v >= 0x20 && v <= 0x7E) {
+                repetidos |= v == ' ' && anterior == ' ';
+                anterior = v;
+                saida += char(v);
+                continue;
+            }
+            if (v < 0xA0 || v >= 0xD800 || c[k].isSpace()) return false;
+            anterior = v;
+            AcrescentarUtf8(saida, v);
+        }
+        break;
     }
+    campo.espacosRepetidos = repetidos;
     return true;
 }
 
@@ -813,6 +888,8 @@ void IniciarCampo(TCampoUtf8& c, int min, int max)
     c.vazio = false;
     c.digitosInvalidos = false;
     c.excedeCasas = false;
+    c.foraDoAscii = false;
+    c.espacosRepetidos = false;
     c.min = min;
     c.max = max;
 }
@@ -860,6 +937,76 @@ void DecimalDeCurrency(const Currency& valor, int casas, QChar separadorDecimal,
     c.vazio = zero && ocorrencias == 0;
 }
 
+// Número em ponto flutuante: os algarismos que Decimal tira do texto de
+// QString::number (15 algarismos significativos) com o arredondamento de
+// FormatarDecimal (metade para longe do zero), sem os textos intermediários.
+// Zero, infinito e NaN ficam para o caminho geral.
+bool DecimalDeFlutuante(double v, int casas, char separador, bool suprimirDecimais, int ocorrencias,
+                        TCampoUtf8& c)
+{
+    if (!std::isfinite(v) || v == 0.0) return false;
+    const int expoente = int(std::floor(std::log10(std::fabs(v))));
+    const QString s = QString::number(v, 'f', std::clamp(14 - expoente, 0, 40));
+    const QChar* p = s.constData();
+    const qsizetype n = s.size();
+    qsizetype i = 0;
+    const bool negativo = n > 0 && p[0] == QLatin1Char('-');
+    if (negativo) ++i;
+    // parte inteira sem zeros à esquerda ("0" se só zeros) e fração sem zeros
+    // à direita
+    char digitos[400];
+    int nd = 0;
+    const qsizetype inicio = i;
+    while (i < n && p[i] >= QLatin1Char('0') && p[i] <= QLatin1Char('9')) ++i;
+    if (i == inicio || i - inicio > 330) return false;
+    qsizetype k = inicio;
+    while (k + 1 < i && p[k] == QLatin1Char('0')) ++k;
+    for (; k < i; ++k) digitos[nd++] = char(p[k].unicode());
+    const int nInteiro = nd;
+    char fracao[48];
+    int nf = 0;
+    if (i < n) {
+        if (p[i] != QLatin1Char('.')) return false;
+        for (++i; i < n; ++i) {
+            if (p[i] < QLatin1Char('0') || p[i] > QLatin1Char('9') || nf >= int(sizeof(fracao))) return false;
+            fracao[nf++] = char(p[i].unicode());
+        }
+        while (nf > 0 && fracao[nf - 1] == '0') --nf;
+    }
+    const bool ehZero = nInteiro == 1 && digitos[0] == '0' && nf == 0;
+    std::string& t = c.texto;
+    c.vazio = ehZero && ocorrencias == 0;
+    // fração sem zeros à direita: passar das casas é ter algarismo não nulo depois delas
+    c.excedeCasas = nf > casas;
+    if (suprimirDecimais && nf == 0) {
+        if (negativo && !ehZero) t += '-';
+        t.append(digitos, size_t(nInteiro));
+        return true;
+    }
+    for (int j = 0; j < casas; ++j) digitos[nd++] = j < nf ? fracao[j] : '0';
+    int primeiro = 0;   // o "1" do vai-um fica antes de digitos[0]
+    bool vaiUm = false;
+    if (nf > casas && fracao[casas] >= '5') {
+        int j = nd - 1;
+        while (j >= 0 && digitos[j] == '9') digitos[j--] = '0';
+        if (j >= 0) ++digitos[j];
+        else vaiUm = true;
+    }
+    const int fimInteiro = nd - casas;
+    if (!vaiUm)
+        while (primeiro + 1 < fimInteiro && digitos[primeiro] == '0') ++primeiro;
+    bool zero = !vaiUm;
+    for (int j = primeiro; j < nd && zero; ++j) zero = digitos[j] == '0';
+    if (negativo && !zero) t += '-';
+    if (vaiUm) t += '1';
+    t.append(digitos + primeiro, size_t(fimInteiro - primeiro));
+    if (casas > 0) {
+        t += separador;
+        t.append(digitos + fimInteiro, size_t(casas));
+    }
+    return true;
+}
+
 } // namespace
 
 bool FormatarCampoUtf8(TFormaCampo forma, int, const QString& valor, int, int min, int max, QChar, bool,
@@ -867,7 +1014,8 @@ bool FormatarCampoUtf8(TFormaCampo forma, int, const QString& valor, int, int mi
 {
     IniciarCampo(c, min, max);
     if (!FormaDeTexto(forma)) return false;
-    if (!TextoAscii(valor, forma != TFormaCampo::TextoSemAjuste, c.texto)) return false;
+    if (!TextoDireto(valor, forma != TFormaCampo::TextoSemAjuste, forma == TFormaCampo::TextoNumerico, c))
+        return false;
     FecharTexto(forma, c);
     return true;
 }
@@ -897,7 +1045,9 @@ bool FormatarCampoUtf8(TFormaCampo forma, int casas, const QVariant& valor, int 
         if (!valor.isValid() || valor.isNull()) {
             // texto vazio
         } else if (valor.metaType().id() == QMetaType::QString) {
-            if (!TextoAscii(*static_cast<const QString*>(valor.constData()), aparar, t)) return false;
+            if (!TextoDireto(*static_cast<const QString*>(valor.constData()), aparar,
+                             forma == TFormaCampo::TextoNumerico, c))
+                return false;
         } else if (InteiroNativo(valor, v)) {
             Numero(t, v);
         } else {
@@ -930,6 +1080,8 @@ bool FormatarCampoUtf8(TFormaCampo forma, int casas, const QVariant& valor, int 
                 t.append(size_t(casas), '0');
             }
             c.vazio = v == 0 && ocorrencias == 0;
+        } else if (EhFlutuante(valor)) {
+            if (!DecimalDeFlutuante(valor.toDouble(), casas, sep, suprimirDecimais, ocorrencias, c)) return false;
         } else {
             return false;
         }

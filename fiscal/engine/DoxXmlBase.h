@@ -169,6 +169,10 @@ struct TCampoUtf8 {
     bool vazio = false;
     bool digitosInvalidos = false;
     bool excedeCasas = false;
+    // O texto tem caractere fora do ASCII / dois espaços seguidos (os outros
+    // casos só escrevem ASCII visível, sem espaço repetido).
+    bool foraDoAscii = false;
+    bool espacosRepetidos = false;
     int min = 0;
     int max = 0;
 };
@@ -180,6 +184,11 @@ bool FormatarCampoUtf8(TFormaCampo forma, int casas, const QString& valor, int o
                        QChar separadorDecimal, bool suprimirDecimais, TCampoUtf8& campo);
 bool FormatarCampoUtf8(TFormaCampo forma, int casas, const Currency& valor, int ocorrencias, int min, int max,
                        QChar separadorDecimal, bool suprimirDecimais, TCampoUtf8& campo);
+
+// O texto em UTF-8 sem os acentos de U+0080..U+00FF, com o mesmo resultado
+// de RetirarAcentos; false quando há caractere fora dessa faixa ou que a
+// tabela não resolve sozinho (quem chama usa RetirarAcentos).
+bool RetirarAcentosLatin1Utf8(std::string_view texto, std::string& saida);
 
 // Mensagem de presença e tamanho (vazio, menor, maior) com o sufixo " [valor]".
 // minimoParaMenor: quantos caracteres o texto precisa ter para o alerta de

@@ -5,6 +5,7 @@
 #include <libxml/xmlerror.h>
 #include <libxml/xmlsave.h>
 
+#include <array>
 #include <atomic>
 #include <functional>
 #include <mutex>
@@ -148,12 +149,20 @@ const xmlChar* X(const TTextoNo& s)
 
 // Texto de um nó: só "<", ">", "&" e CR viram entidades (a libxml2 com a
 // codificação definida).
+// Os bytes que o texto não leva como são.
+constexpr auto kEspecialNoTexto = [] {
+    std::array<bool, 256> t{};
+    t['<'] = t['>'] = t['&'] = t['\r'] = true;
+    return t;
+}();
+
 void EscaparTexto(std::string& saida, std::string_view texto)
 {
     const char* p = texto.data();
     const char* fim = p + texto.size();
     const char* inicio = p;
     for (; p < fim; ++p) {
+        if (!kEspecialNoTexto[static_cast<unsigned char>(*p)]) continue;
         const char* troca;
         size_t n;
         switch (*p) {
@@ -300,6 +309,24 @@ void GravarCDATA(std::string& saida, const TTextoNo& texto)
 }
 
 const std::string XML_NS_XML = "http://www.w3.org/XML/1998/namespace";
+
+// n bytes novos no fim do texto, para escrever direto.
+char* Abrir(std::string& saida, size_t n)
+{
+    const size_t antes = saida.size();
+    saida.resize(antes + n);
+    return saida.data() + antes;
+}
+
+// "</nome>"
+void Fechar(std::string& saida, std::string_view nome)
+{
+    char* w = Abrir(saida, nome.size() + 3);
+    w[0] = '<';
+    w[1] = '/';
+    std::memcpy(w + 2, nome.data(), nome.size());
+    w[nome.size() + 2] = '>';
+}
 
 } // namespace
 
@@ -493,6 +520,11 @@ void LiberarDoNo(TArenaNos*, void* p) noexcept
 TArenaNos* TDoxXmlNode::Arena() const
 {
     return nullptr;
+}
+
+bool TDoxXmlNode::ArenaViva() const
+{
+    return false;
 }
 
 void TDoxXmlNode::Anexado(TDoxXmlNode*, TArenaNos*) {}
@@ -727,6 +759,7 @@ public:
     // sistema com o último nó dele, e a arena com o último bloco.
     void Aposentar()
     {
+        aposentada.store(true, std::memory_order_relaxed);
         for (TBlocoNos* b = m_blocos; b;) {
             TBlocoNos* proximo = b->proximo;
             DevolverAoBloco(b, RESERVA_BLOCO - b->cortados);
@@ -742,6 +775,9 @@ public:
     int64_t soltos = 0;
     std::atomic<int64_t> soltosLiberados{0};
     bool misturado = false;
+    // O documento deixou a arena (liberado ou limpo) com nós dela vivos:
+    // nada mais é cortado daqui.
+    std::atomic<bool> aposentada{false};
     // Nós com atributos ou declarações (objetos fora da arena).
     std::vector<TDoxXmlNode*> registro;
 
@@ -884,6 +920,12 @@ TArenaNos* TDoxXmlNode::Arena() const
     return Montado() ? BlocoDe(this)->arena : nullptr;
 }
 
+bool TDoxXmlNode::ArenaViva() const
+{
+    const TArenaNos* arena = Arena();
+    return arena && !arena->aposentada.load(std::memory_order_relaxed);
+}
+
 void TDoxXmlNode::Anexado(TDoxXmlNode* filho, TArenaNos* destino)
 {
     if (!destino) return;
@@ -960,7 +1002,8 @@ TDoxXmlNode::TDoxXmlNode(TDoxXmlDocument* document, _xmlNode* xmlNode)
 }
 
 TDoxXmlNode::TDoxXmlNode(TDoxXmlDocument* document, TForma forma, std::string_view valor, TArenaNos* arena)
-    : m_document(document), m_forma(forma), m_valor(valor.data(), valor.size(), TAlocNo<char>(arena))
+    : m_document(document), m_forma(forma), m_valor(valor.data(), valor.size(), TAlocNo<char>(arena)),
+      m_texto(TAlocNo<char>(arena))
 {
 }
 
@@ -1061,6 +1104,7 @@ void TDoxXmlNode::JuntarConteudo(std::string& saida) const
         saida.append(m_valor.data(), m_valor.size());
         return;
     }
+    if (m_textoProprio) saida.append(m_texto.data(), m_texto.size());
     for (const TDoxXmlNode* f : m_children) f->JuntarConteudo(saida);
 }
 
@@ -1073,7 +1117,7 @@ void TDoxXmlNode::SetContent(const QString& valor)
             m_valor.append(texto.data(), texto.size());
             return;
         }
-        AppendChild(m_document->NovoNo(TForma::Texto, texto));
+        AcrescentarTexto(texto);
         return;
     }
     if (!m_node) return;
@@ -1102,15 +1146,42 @@ void TDoxXmlNode::SetContentUtf8(const char* texto, size_t tamanho)
         m_valor.append(texto, tamanho);
         return;
     }
-    std::unique_ptr<TDoxXmlNode> no = m_document->NovoNo(TForma::Texto, std::string_view(texto, tamanho));
+    AcrescentarTexto(std::string_view(texto, tamanho));
+}
+
+void TDoxXmlNode::AcrescentarTexto(std::string_view texto)
+{
     if (m_children.Count() == 0) {
-        // primeiro filho: nada com que fundir
-        TArenaNos* arena = Arena();
-        Anexado(no.get(), arena);
-        m_children.Add(std::move(no), arena);
+        // só texto até aqui: fica no próprio elemento (textos seguidos se
+        // fundem, como no nó de texto)
+        if (m_textoProprio) {
+            m_texto.append(texto.data(), texto.size());
+        } else {
+            m_texto.assign(texto.data(), texto.size());
+            m_textoProprio = true;
+        }
         return;
     }
-    AppendChild(std::move(no));
+    AppendChild(NovoFilho(TForma::Texto, texto));
+}
+
+void TDoxXmlNode::Desdobrar()
+{
+    if (!m_textoProprio) return;
+    std::unique_ptr<TDoxXmlNode> no = NovoFilho(TForma::Texto, std::string_view(m_texto.data(), m_texto.size()));
+    TArenaNos* arena = Arena();
+    Anexado(no.get(), arena);
+    m_children.Add(std::move(no), arena);
+    m_textoProprio = false;
+    m_texto.clear();
+}
+
+std::unique_ptr<TDoxXmlNode> TDoxXmlNode::NovoFilho(TForma forma, std::string_view valor)
+{
+    if (ArenaViva()) return m_document->NovoNo(forma, valor);
+    // O documento pode já não existir: o nó vem dos blocos da thread e os
+    // textos dele, do sistema (o que vive enquanto o nó viver).
+    return std::unique_ptr<TDoxXmlNode>(new TDoxXmlNode(m_document, forma, valor, nullptr));
 }
 
 TDoxXmlNode* TDoxXmlNode::AddCDATA(const QString& texto)
@@ -1118,8 +1189,10 @@ TDoxXmlNode* TDoxXmlNode::AddCDATA(const QString& texto)
     if (!m_node && !Montado()) return nullptr;
     if (texto.contains(QStringLiteral("]]>"))) {
         SetContent(texto);
-        return m_children.Count() ? m_children.Items(m_children.Count() - 1) : nullptr;
+        const TDoxXMLNodeList& filhos = Children();
+        return filhos.Count() ? filhos.Items(filhos.Count() - 1) : nullptr;
     }
+    if (Montado()) return AppendChild(NovoFilho(TForma::CDATA, ParaUtf8(texto)));
     return AppendChild(m_document->CreateCDATA(texto));
 }
 
@@ -1146,6 +1219,12 @@ QString TDoxXmlNode::OuterXml() const
 
 TDoxXmlNode* TDoxXmlNode::AddChild(const QString& nome, const QString& ns, const QString& prefixo)
 {
+    if (Montado()) {
+        std::unique_ptr<TDoxXmlNode> e =
+            ComUtf8(nome, [&](std::string_view n) { return NovoFilho(TForma::Elemento, n); });
+        if (!ns.isEmpty()) e->SetNamespace(ns, prefixo);
+        return AppendChild(std::move(e));
+    }
     return AppendChild(m_document->CreateElement(nome, ns, prefixo));
 }
 
@@ -1153,6 +1232,7 @@ TDoxXmlNode* TDoxXmlNode::AppendChild(std::unique_ptr<TDoxXmlNode> filho)
 {
     if (!filho || (!filho->m_node && !filho->Montado())) return nullptr;
     if (Montado()) {
+        Desdobrar();
         // Nó da libxml2 (de um documento lido) entra como cópia montada.
         if (!filho->Montado()) filho = Copiar(m_document, filho->m_node);
         if (!filho) return nullptr;
@@ -1251,6 +1331,16 @@ void TDoxXmlNode::Gravar(std::string& saida, bool abreviarVazio, bool referencia
     case TForma::Arvore: return;
     }
     const std::string_view nome(m_valor.data(), m_valor.size());
+    if (m_textoProprio && m_namespaces.Count() == 0 && m_attributes.Count() == 0) {
+        // o campo comum: <nome>texto</nome>
+        char* w = Abrir(saida, nome.size() + 2);
+        *w++ = '<';
+        std::memcpy(w, nome.data(), nome.size());
+        w[nome.size()] = '>';
+        EscaparTexto(saida, std::string_view(m_texto.data(), m_texto.size()));
+        Fechar(saida, nome);
+        return;
+    }
     saida += '<';
     saida += nome;
     for (const TDoxXmlNamespace* ns : m_namespaces) {
@@ -1271,21 +1361,24 @@ void TDoxXmlNode::Gravar(std::string& saida, bool abreviarVazio, bool referencia
         EscaparAtributo(saida, a->m_valor, referenciasNoAtributo);
         saida += '"';
     }
+    if (m_textoProprio) {
+        saida += '>';
+        EscaparTexto(saida, std::string_view(m_texto.data(), m_texto.size()));
+        Fechar(saida, nome);
+        return;
+    }
     if (m_children.Count() == 0) {
         if (abreviarVazio) {
             saida += "/>";
         } else {
-            saida += "></";
-            saida += nome;
             saida += '>';
+            Fechar(saida, nome);
         }
         return;
     }
     saida += '>';
     for (const TDoxXmlNode* f : m_children) f->Gravar(saida, abreviarVazio, referenciasNoAtributo);
-    saida += "</";
-    saida += nome;
-    saida += '>';
+    Fechar(saida, nome);
 }
 
 _xmlNode* TDoxXmlNode::Materializar(_xmlDoc* doc) const
@@ -1301,6 +1394,7 @@ _xmlNode* TDoxXmlNode::Materializar(_xmlDoc* doc) const
     for (const TDoxXmlNamespace* ns : m_namespaces)
         xmlNewNs(no, X(ns->m_uri), ns->m_prefixo.empty() ? nullptr : X(ns->m_prefixo));
     for (const TDoxXmlAttribute* a : m_attributes) xmlSetProp(no, X(a->m_nome), X(a->m_valor));
+    if (m_textoProprio) xmlAddChild(no, xmlNewDocTextLen(doc, X(m_texto), int(m_texto.size())));
     for (const TDoxXmlNode* f : m_children)
         if (xmlNodePtr c = f->Materializar(doc)) xmlAddChild(no, c);
     return no;

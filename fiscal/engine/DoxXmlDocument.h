@@ -271,10 +271,14 @@ public:
     _xmlNode* XmlNode() const { return m_node; }
     TDoxXmlDocument* Document() const { return m_document; }
     TDoxXMLNamespaceList& Namespaces() { return m_namespaces; }
-    TDoxXMLNodeList& Children() { return m_children; }
+    TDoxXMLNodeList& Children()
+    {
+        if (m_textoProprio) Desdobrar();
+        return m_children;
+    }
     TDoxXMLAttributeList& Attributes() { return m_attributes; }
     const TDoxXMLNamespaceList& Namespaces() const { return m_namespaces; }
-    const TDoxXMLNodeList& Children() const { return m_children; }
+    const TDoxXMLNodeList& Children() const { return const_cast<TDoxXmlNode*>(this)->Children(); }
     const TDoxXMLAttributeList& Attributes() const { return m_attributes; }
 
     // Lido por ObterValorNode: decimais gravados só com dígitos.
@@ -326,6 +330,18 @@ private:
     _xmlNode* Materializar(_xmlDoc* doc) const;
     // Cópia montada de um nó da libxml2 (elemento, texto e CDATA).
     static std::unique_ptr<TDoxXmlNode> Copiar(TDoxXmlDocument* document, const _xmlNode* no);
+    // O texto guardado no próprio elemento vira o nó de texto filho (quem
+    // percorre ou mexe nos filhos vê a lista como sempre foi).
+    void Desdobrar();
+    // Texto acrescentado a um elemento montado: fica no próprio elemento
+    // enquanto ele não tem filhos; senão vai para a lista, fundido com o
+    // último texto.
+    void AcrescentarTexto(std::string_view texto);
+    // Nó montado novo para ser filho deste: do documento enquanto a arena
+    // deste nó é a dele; de um nó que sobreviveu ao documento (ou ao Clear
+    // dele), da memória da thread, sem passar pelo documento.
+    std::unique_ptr<TDoxXmlNode> NovoFilho(TForma forma, std::string_view valor);
+    bool ArenaViva() const;
     void Envolver();
     void Liberar();
     // Desliga este invólucro e os de dentro da estrutura da libxml2, sem
@@ -345,9 +361,14 @@ private:
     // Cortado da arena e ainda não anexado (conta nos soltos dela).
     bool m_solto = false;
     bool m_registrado = false;
+    // Elemento montado cujo único filho é um texto guardado em m_texto, sem
+    // nó próprio (o campo comum dos escritores); a lista de filhos fica vazia
+    // até alguém percorrê-la ou mexer nela.
+    bool m_textoProprio = false;
     uint32_t m_indiceRegistro = 0;
     // Nó montado: nome do elemento, ou o texto (sem entidades) do texto e do CDATA.
     TTextoNo m_valor;
+    TTextoNo m_texto;
     TDoxXMLNamespaceList m_namespaces;
     TDoxXMLNodeList m_children;
     TDoxXMLAttributeList m_attributes;

@@ -172,21 +172,26 @@ bool TDoxXmlWriter::ConcluirDireto(const QString& tag, int ocorrencias, bool par
     const qsizetype tamanho = qsizetype(c.texto.size());
     if ((ocorrencias == 1 && c.vazio && c.min > 0) || (tamanho < c.min && tamanho >= 2) || tamanho > c.max)
         return false;
-    // o filtro do texto não muda ASCII visível sem espaços repetidos nem
-    // espaços nas pontas
+    // O filtro do texto: os acentos de U+0080..U+00FF saem pela tabela (os
+    // outros, pelo caminho geral); depois disso o texto não pode ter espaços
+    // repetidos nem espaços nas pontas, que o filtro mudaria. Os alertas já
+    // foram vistos no texto de antes do filtro, como no caminho geral.
+    // O texto formatado não tem controles; a tabela troca um caractere por um
+    // só, nunca por espaço: os espaços vistos antes da troca são os de depois.
+    const std::string* texto = &c.texto;
     if (parseTextoXml && !c.texto.empty()) {
         if (c.texto.front() == ' ' || c.texto.back() == ' ') return false;
-        char anterior = 0;
-        for (char ch : c.texto) {
-            if (ch < 0x20 || ch > 0x7E || (ch == ' ' && anterior == ' ' && op.RetirarEspacos)) return false;
-            anterior = ch;
+        if (c.espacosRepetidos && op.RetirarEspacos) return false;
+        if (c.foraDoAscii && op.RetirarAcentos) {
+            if (!RetirarAcentosLatin1Utf8(c.texto, m_filtrado)) return false;
+            texto = &m_filtrado;
         }
     }
     if (op.SomenteValidar) return true;
     if (c.vazio && ocorrencias != 1) return true;
     const bool espacoNasPontas = !tag.isEmpty() && (tag.front().isSpace() || tag.back().isSpace());
     elemento = CreateElement(espacoNasPontas ? tag.trimmed() : tag);
-    if (!c.vazio) elemento->SetContentUtf8(c.texto.data(), c.texto.size());
+    if (!c.vazio) elemento->SetContentUtf8(texto->data(), texto->size());
     return true;
 }
 

@@ -124,5 +124,6 @@ private:
 
     std::unique_ptr<TDoxXmlDocument> m_document;
     DoxXmlValor::TCampoUtf8 m_campo;
+    std::string m_filtrado;   // texto do campo depois do filtro de acentos
     std::unique_ptr<TDoxXmlWriterOptions> m_opcoes;
 };

@@ -60,6 +60,13 @@ void CompararDocumentos(TDoxXmlDocument& montado, TDoxXmlDocument& arvore, const
             << caso.toStdString() << " opções " << opcoes;
     }
     CompararNos(montado.Root(), arvore.Root(), caso);
+    // Depois do percurso (os textos guardados nos elementos já viraram nós)
+    // a gravação continua a mesma.
+    for (int opcoes : kOpcoes) {
+        montado.SaveOptions = arvore.SaveOptions = opcoes;
+        EXPECT_EQ(montado.SaveToXml().toUtf8(), arvore.SaveToXml().toUtf8())
+            << caso.toStdString() << " depois do percurso, opções " << opcoes;
+    }
 }
 
 using TMontagem = std::function<void(TDoxXmlDocument&)>;
@@ -145,6 +152,74 @@ std::vector<TCasoMontagem> Casos()
         TDoxXmlNode* r = d.SetRoot(d.CreateElement(QStringLiteral("nova")));
         r->AppendChild(std::move(solto));
         r->AppendChild(nullptr);
+    }});
+    casos.push_back({"texto do campo lido, percorrido e editado em várias ordens", [](TDoxXmlDocument& d) {
+        // O que cada nó mostra no meio da montagem fica gravado em atributos
+        // de "visto", comparados entre as duas formas como o resto.
+        TDoxXmlNode* r = d.SetRoot(d.CreateElement(QStringLiteral("r")));
+        TDoxXmlNode* visto = r->AddChild(QStringLiteral("visto"));
+        int n = 0;
+        auto ver = [&](const TDoxXmlNode* no) {
+            const QString k = QString::number(++n);
+            visto->SetAttribute(QStringLiteral("c") + k, no->Content());
+            visto->SetAttribute(QStringLiteral("x") + k, no->OuterXml());
+        };
+        auto filhos = [&](TDoxXmlNode* no) {
+            visto->SetAttribute(QStringLiteral("n") + QString::number(++n), QString::number(no->Children().Count()));
+            if (TDoxXmlNode* f = no->Children().Items(0))
+                visto->SetAttribute(QStringLiteral("f") + QString::number(n), f->Name() + QLatin1Char('=') + f->Content());
+        };
+        TDoxXmlNode* a = r->AddChild(QStringLiteral("a"));
+        a->SetContent(QStringLiteral("um"));
+        a->SetContent(QStringLiteral(" & dois"));
+        ver(a);
+        ver(r);
+        filhos(a);
+        a->SetContent(QStringLiteral(" três"));
+        filhos(a);
+        ver(a);
+        TDoxXmlNode* b = r->AddChild(QStringLiteral("b"));
+        b->SetContent(kEscapes);
+        b->SetAttribute(QStringLiteral("x"), QStringLiteral("1"));
+        b->SetNamespace(QStringLiteral("urn:b"), QStringLiteral("p"));
+        b->SetNamespace(QStringLiteral("urn:padrao"));
+        ver(b);
+        TDoxXmlNode* c = r->AddChild(QStringLiteral("c"));
+        c->SetContent(QStringLiteral("antes"));
+        c->AddChild(QStringLiteral("meio"))->SetContent(QStringLiteral("m"));
+        c->SetContent(QStringLiteral("depois"));
+        ver(c);
+        filhos(c);
+        TDoxXmlNode* e = r->AddChild(QStringLiteral("e"));
+        e->SetContent(QStringLiteral("t"));
+        e->AddCDATA(QStringLiteral("<c>"));
+        e->SetContent(kAcentos);
+        ver(e);
+        TDoxXmlNode* g = r->AddChild(QStringLiteral("g"));
+        TDoxXmlNode* devolvido = g->AddCDATA(QStringLiteral("x]]>y"));
+        visto->SetAttribute(QStringLiteral("devolvido"), devolvido ? devolvido->Name() + devolvido->Content() : QString());
+        g->SetContent(QStringLiteral("+"));
+        ver(g);
+        TDoxXmlNode* h = r->AddChild(QStringLiteral("h"));
+        h->SetContent(QStringLiteral("o"));
+        h->Children().Items(0)->SetContent(QStringLiteral("<k>"));
+        h->SetContent(QStringLiteral("!"));
+        ver(h);
+        QString comNulo;
+        comNulo += QChar(0);
+        comNulo += QStringLiteral("some");
+        TDoxXmlNode* vazio = r->AddChild(QStringLiteral("vazio"));
+        vazio->SetContent(comNulo);
+        ver(vazio);
+        filhos(vazio);
+        auto solto = d.CreateElement(QStringLiteral("s:solto"), QStringLiteral("urn:s"), QStringLiteral("s"));
+        solto->SetContent(QStringLiteral("antes de entrar"));
+        solto->SetAttribute(QStringLiteral("v"), QStringLiteral("2"));
+        ver(solto.get());
+        TDoxXmlNode* entrou = r->AppendChild(std::move(solto));
+        entrou->SetContent(QStringLiteral(" e depois"));
+        r->AddChild(QStringLiteral("q:n"), QStringLiteral("urn:q"), QStringLiteral("q"))->SetContent(QStringLiteral("v"));
+        ver(r);
     }});
     casos.push_back({"sem raiz", [](TDoxXmlDocument& d) {
         d.SetRoot(d.CreateElement(QStringLiteral("r")));

@@ -426,3 +426,59 @@ TEST(XmlDocument, LiberarDocumentoMontadoNaoDeixaMemoriaParaTras)
         semSobra("liberados em outra thread");
     }
 }
+
+// Um nó solto que sobrevive ao documento (ou ao Clear dele) continua
+// recebendo filhos, texto e CDATA, sem passar pelo documento que já saiu,
+// e a memória dele volta inteira quando ele sai.
+TEST(XmlDocument, NoSoltoGanhaFilhosDepoisQueODocumentoSai)
+{
+    const TMemoriaNos base = MemoriaNos();
+    const QString longo = QStringLiteral("um texto longo o bastante para não caber dentro do nó");
+    auto completar = [&](TDoxXmlNode* no) {
+        no->SetContent(QStringLiteral(" & mais"));
+        no->AddChild(QStringLiteral("filho"))->SetContent(longo);
+        TDoxXmlNode* ns = no->AddChild(QStringLiteral("p:f"), QStringLiteral("urn:p"), QStringLiteral("p"));
+        ns->AddCDATA(QStringLiteral("<c>"));
+        ns->AddChild(QStringLiteral("neto"))->AddChild(QStringLiteral("bisneto"))->SetContent(QStringLiteral("b"));
+        EXPECT_NE(no->AddCDATA(QStringLiteral("d]]>e")), nullptr);
+        no->SetAttribute(QStringLiteral("a"), QStringLiteral("1"));
+    };
+    const QString esperado = QStringLiteral("<s a=\"1\">t &amp; mais<filho>") + longo
+        + QStringLiteral("</filho><p:f xmlns:p=\"urn:p\"><![CDATA[<c>]]><neto><bisneto>b</bisneto></neto></p:f>"
+                         "d]]&gt;e</s>");
+    // numa thread própria: os blocos que ela corta voltam quando ela termina
+    std::thread([&] {
+        std::unique_ptr<TDoxXmlNode> depoisDoFim;
+        std::unique_ptr<TDoxXmlNode> depoisDoClear;
+        auto limpo = DocumentoSemDeclaracao();
+        {
+            auto doc = DocumentoSemDeclaracao();
+            doc->SetRoot(doc->CreateElement(QStringLiteral("r")))->AddChild(QStringLiteral("a"))->SetContent(longo);
+            depoisDoFim = doc->CreateElement(QStringLiteral("s"));
+            depoisDoFim->SetContent(QStringLiteral("t"));
+            doc.reset();
+        }
+        depoisDoClear = limpo->CreateElement(QStringLiteral("s"));
+        depoisDoClear->SetContent(QStringLiteral("t"));
+        limpo->SetRoot(limpo->CreateElement(QStringLiteral("r")));
+        limpo->Clear();
+        for (TDoxXmlNode* no : {depoisDoFim.get(), depoisDoClear.get()}) {
+            completar(no);
+            EXPECT_EQ(no->OuterXml(), esperado);
+            ASSERT_EQ(no->Children().Count(), 4);
+            EXPECT_EQ(no->Children().Items(0)->Content(), QStringLiteral("t & mais"));
+        }
+        // levado a outro documento e gravado com ele
+        auto destino = DocumentoSemDeclaracao();
+        destino->SetRoot(destino->CreateElement(QStringLiteral("d")))->AppendChild(std::move(depoisDoFim));
+        destino->Root()->AppendChild(std::move(depoisDoClear));
+        destino->Root()->Children().Items(1)->AddChild(QStringLiteral("ultimo"))->SetContent(QStringLiteral("u"));
+        EXPECT_EQ(destino->SaveToXml().trimmed(), QStringLiteral("<d>") + esperado + esperado.chopped(4)
+                                                      + QStringLiteral("<ultimo>u</ultimo></s></d>"));
+    }).join();
+    const TMemoriaNos m = MemoriaNos();
+    EXPECT_EQ(m.blocosDeNos, base.blocosDeNos);
+    EXPECT_EQ(m.blocosDeDados, base.blocosDeDados);
+    EXPECT_EQ(m.arenas, base.arenas);
+    EXPECT_EQ(m.extras, base.extras);
+}

@@ -142,6 +142,48 @@ TEST(XmlWriter, AddNodeAlertasComIdentificadorEDescricao)
     EXPECT_EQ(f.ListaDeAlertas, QStringList({QStringLiteral("[A] t Tamanho menor que o mínimo permitido [xy] d t")}));
 }
 
+// Campo de texto com acentos: o caminho direto (sem atributo) dá o mesmo
+// texto, o mesmo elemento vazio ou ausente e os mesmos alertas que o geral
+// (forçado aqui por um atributo), com e sem retirar acentos e espaços, com e
+// sem o filtro, em limites que disparam e que não disparam alertas.
+TEST(XmlWriter, TextoComAcentosDiretoIgualAoGeral)
+{
+    const char* textos[] = {"PRODUTO DE TESTE NÚMERO 1", "ação", " Órgão  público ", "AÇÃO  X", "çÇ", "ºª´¨",
+        "Ñ ñ Ü ü", "Æ ß Ø ÿ", "½ ¼", "x\u00A0", "a\u00A0b", "€ 10", "São Paulo – SP", "\U0001F600", "a\u0085b",
+        "\u00ADhífen", "ascii puro", "", "é"};
+    struct Limites { int min, max; };
+    for (const char* t : textos)
+        for (TTipoCampoXml tipo : {T::tcTexto, T::tcTextoSemAjuste})
+            for (bool acentos : {true, false})
+                for (bool espacos : {true, false})
+                    for (bool filtro : {true, false})
+                        for (int ocorrencias : {0, 1})
+                            for (Limites l : {Limites{1, 60}, Limites{3, 8}, Limites{0, 4}}) {
+                                TEscritorTeste direto;
+                                TEscritorTeste geral;
+                                for (TEscritorTeste* w : {&direto, &geral}) {
+                                    w->Opcoes().RetirarAcentos = acentos;
+                                    w->Opcoes().RetirarEspacos = espacos;
+                                }
+                                const QString texto = QString::fromUtf8(t);
+                                auto a = direto.AddNode(tipo, QStringLiteral("I04"), QStringLiteral("xProd"), l.min,
+                                                        l.max, ocorrencias, texto, QStringLiteral("Descrição"), filtro);
+                                auto b = geral.AddNode(tipo, QStringLiteral("I04"), QStringLiteral("xProd"), l.min,
+                                                       l.max, ocorrencias, texto, QStringLiteral("Descrição"), filtro,
+                                                       QStringLiteral("a=1"));
+                                const std::string onde = std::string(t) + (acentos ? " acentos" : "")
+                                    + (espacos ? " espaços" : "") + (filtro ? " filtro" : "") + " ocorr "
+                                    + std::to_string(ocorrencias) + " min " + std::to_string(l.min) + " tipo "
+                                    + std::to_string(int(tipo));
+                                ASSERT_EQ(a == nullptr, b == nullptr) << onde;
+                                EXPECT_EQ(direto.ListaDeAlertas, geral.ListaDeAlertas) << onde;
+                                if (!a) continue;
+                                EXPECT_EQ(a->Content(), b->Content()) << onde;
+                                EXPECT_EQ(a->Children().Count(), b->Children().Count()) << onde;
+                                EXPECT_EQ(a->Attributes().Count(), 0) << onde;
+                            }
+}
+
 TEST(XmlWriter, AddNodeFiltroEscapeAtributoEPrefixo)
 {
     TEscritorTeste w;
@@ -317,6 +359,21 @@ TEST(XmlWriter, FormatacaoDiretaIgualAoCaminhoGeral)
         -1, -4, -5, -49, -50, -51, -5000, -12345, -15000, -99995, 1234567890123, -1234567890123,
         std::numeric_limits<int64_t>::max(), std::numeric_limits<int64_t>::min() + 1};
     for (int64_t b : brutos) valores << QVariant::fromValue(Currency::DeBruto(b));
+    // ponto flutuante (valores unitários): metades de cada casa, ruído binário,
+    // vai-um até a parte inteira, muito pequenos e muito grandes, zero com
+    // sinal, infinito e NaN
+    const double flutuantes[] = {0.0, -0.0, 0.5, 1.5, -2.5, 0.125, 0.0005, 1.005, 2.675, 0.1 + 0.2, 12.3456789012,
+        12.34567890125, 9.9999999999, 9.99999999995, 99.5, -0.004, -0.005, -0.0049999, 1e-11, 5e-11, -5e-11, 1e-30,
+        1e-300, 123456.789, 1234567890.12345, 1e15, 1125899906842624.5, 9007199254740993.0, 1e22, 1.7976931348623157e308,
+        -123.45, 0.999999999999999, 3.14159265358979, std::numeric_limits<double>::infinity(),
+        std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::denorm_min()};
+    for (double d : flutuantes) valores << QVariant(d);
+    // fora do ASCII: espaços do Unicode nas pontas e no meio, controles do
+    // Latin-1, pares substitutos, área privada, hífen invisível
+    for (const char* t : {" ação ", "AÇÃO  X", "x\u00A0", "\u00A0x", "a\u00A0b", "€ 10", "\U0001F600 a", "a\u0085",
+                          "ºª´", "\u2003x", "x\u3000", "\uE000", "\u00ADx", "Ñ", "ÿ\u0100"})
+        valores << QString::fromUtf8(t);
+    valores << QVariant(1.1f) << QVariant(-0.3f);
 
     const TFormaCampo formas[] = {TFormaCampo::Texto, TFormaCampo::TextoSemAjuste, TFormaCampo::TextoNumerico,
         TFormaCampo::Digitos, TFormaCampo::Inteiro32, TFormaCampo::Inteiro64, TFormaCampo::Decimal,
@@ -382,6 +439,14 @@ TEST(XmlWriter, FormatacaoDiretaIgualAoCaminhoGeral)
     for (const char* esperado : {"0/QString", "3/QString", "1/QString", "2/QString", "0/int", "4/int",
                                  "5/qlonglong", "5/int", "6/Currency", "6/int", "7/QDate", "8/QDateTime",
                                  "8/QDate", "9/QDate", "10/QDate", "11/QDateTime", "14/bool", "tipado 0/QString",
-                                 "tipado 1/QString", "tipado 2/QString", "tipado 3/QString", "tipado 6/Currency"})
+                                 "tipado 1/QString", "tipado 2/QString", "tipado 3/QString", "tipado 6/Currency", "6/double",
+                                 "6/float"})
         EXPECT_TRUE(cobertos.contains(QString::fromLatin1(esperado))) << esperado;
+    // texto com acentos vai direto nas formas de texto (não no numérico,
+    // preenchido pela contagem de caracteres)
+    EXPECT_TRUE(FormatarCampoUtf8(TFormaCampo::Texto, 0, QString::fromUtf8("AÇÃO é"), 1, 1, 60, QLatin1Char('.'),
+                                  false, r));
+    EXPECT_EQ(r.texto, "AÇÃO é");
+    EXPECT_FALSE(FormatarCampoUtf8(TFormaCampo::TextoNumerico, 0, QString::fromUtf8("é"), 1, 1, 60, QLatin1Char('.'),
+                                   false, r));
 }
