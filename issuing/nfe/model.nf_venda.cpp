@@ -14,6 +14,7 @@
 
 #include <QStandardItemModel>
 
+#include <optional>
 #include <vector>
 
 using namespace NFComum;
@@ -30,9 +31,8 @@ TListaItensVenda& ListaItens()
 
 // Leitura direta dos itens da venda (a mesma ordem e as mesmas colunas da
 // lista de itens do ponto de venda).
-void ItensDaVendaNoBanco(QStandardItemModel& dados, int idVenda)
+void ItensDaVendaNoBanco(TQuorDB& db, QStandardItemModel& dados, int idVenda)
 {
-    TQuorDB db;
     db.Query.SetSQL(QStringLiteral("SELECT ID_PRODUTO, DESCR, VALOR, QTD, DESCONTO\n"
                                    "FROM VENDA_ITENS\n"
                                    "WHERE ID_VENDA = :IDVENDA\n"
@@ -62,9 +62,8 @@ Currency CelulaValor(const QStandardItemModel& d, int linha, const QString& nome
     return Currency::DeTexto(v.toString()).value_or(Currency());
 }
 
-int ClienteDaVenda(int idVenda)
+int ClienteDaVenda(TQuorDB& db, int idVenda)
 {
-    TQuorDB db;
     db.Query.SetSQL(QStringLiteral("SELECT ID_CLIENTE FROM VENDAS WHERE ID = :ID"));
     db.Query.ParamByName(QStringLiteral("ID")).SetInteger(idVenda);
     db.Query.Open();
@@ -148,7 +147,11 @@ bool TNFVendaModel::gera(int idVenda, int modelo, int& idNF, const QString& docu
                 QStringLiteral("A venda %1 já está na NF nº %2 (modelo %3).").arg(idVenda).arg(numeroExistente).arg(modeloExistente));
         return false;
     }
-    const int idCliente = ClienteDaVenda(idVenda);
+    // Cliente, itens e pagamentos da venda numa leitura só (uma transação),
+    // fechada antes da transação da nota.
+    std::optional<TQuorDB> leitura;
+    leitura.emplace();
+    const int idCliente = ClienteDaVenda(*leitura, idVenda);
     if (idCliente <= 0) {
         AvisoNF(ClasseNFVendaModel, m, __LINE__, QStringLiteral("A venda %1 não foi encontrada!").arg(idVenda));
         return false;
@@ -162,10 +165,11 @@ bool TNFVendaModel::gera(int idVenda, int modelo, int& idNF, const QString& docu
     // (que segura o contador de números) fica só com as gravações.
     QStandardItemModel itensVenda;
     if (ListaItens()) ListaItens()(itensVenda, idVenda);
-    else ItensDaVendaNoBanco(itensVenda, idVenda);
+    else ItensDaVendaNoBanco(*leitura, itensVenda, idVenda);
     std::vector<std::shared_ptr<INFItem>> itens = ItensDaNota(itensVenda);
     QStandardItemModel pagamentos;
-    if (!itens.empty()) PagamentosDaVenda(idVenda, pagamentos);
+    if (!itens.empty()) PagamentosDaVendaNaLeitura(*leitura, idVenda, pagamentos);
+    leitura.reset();
 
     // Cabeçalho, vínculo, itens com os impostos, totais e pagamentos numa só
     // transação, com os comandos preparados uma vez: uma falha no meio não
@@ -250,6 +254,11 @@ bool TNFVendaModel::Completa(TQuorDB& db, int idNF, std::vector<std::shared_ptr<
 void PagamentosDaVenda(int idVenda, QStandardItemModel& dados)
 {
     TQuorDB db;
+    PagamentosDaVendaNaLeitura(db, idVenda, dados);
+}
+
+void PagamentosDaVendaNaLeitura(TQuorDB& db, int idVenda, QStandardItemModel& dados)
+{
     try {
         TQuorQuery& q = db.Query;
         q.ClearSQL();

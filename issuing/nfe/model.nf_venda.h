@@ -12,6 +12,7 @@
 #include <memory>
 
 class QStandardItemModel;
+class TQuorDB;
 
 class INFVendaModel {
 public:
@@ -30,6 +31,8 @@ std::shared_ptr<INFVendaModel> NovoNFVendaModel();
 // Pagamentos da própria venda (ativos, com valor, sem os de parcelas):
 // colunas ID_FORMA_PAGAMENTO, ID_BANDEIRA, VALOR, TROCO, DESCR.
 void PagamentosDaVenda(int idVenda, QStandardItemModel& dados);
+// O mesmo na transação do db do chamador.
+void PagamentosDaVendaNaLeitura(TQuorDB& db, int idVenda, QStandardItemModel& dados);
 
 // Fonte dos itens de uma venda: enche os dados com as colunas ID_PRODUTO,
 // DESCR, VALOR, QTD e DESCONTO, na ordem do ID. Vazia volta à leitura direta.
