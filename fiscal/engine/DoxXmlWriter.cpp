@@ -84,8 +84,8 @@ TDoxXmlWriterOptions& TDoxXmlWriter::Opcoes()
 std::unique_ptr<TDoxXmlNode> TDoxXmlWriter::CreateElement(const QString& nome, const QString& ns,
                                                           const QString& prefixo)
 {
-    const QString completo = Prefixo.isEmpty() ? nome : Prefixo + QLatin1Char(':') + nome;
-    return m_document->CreateElement(completo, ns, prefixo);
+    if (Prefixo.isEmpty()) return m_document->CreateElement(nome, ns, prefixo);
+    return m_document->CreateElement(Prefixo + QLatin1Char(':') + nome, ns, prefixo);
 }
 
 std::unique_ptr<TDoxXmlNode> TDoxXmlWriter::AddNode(TTipoCampoXml tipo, const QString& id, const QString& tag,
