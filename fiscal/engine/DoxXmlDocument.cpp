@@ -26,9 +26,30 @@ public:
         m_n += n;
         return p;
     }
-    void append(const char* p, size_t n)
+    void append(const char* p, size_t n) { CopiarCurto(Abrir(n), p, n); }
+    // Os pedaços são quase todos curtos (nomes, valores): cópia sem chamar
+    // memcpy, lendo só dentro de [p, p + n).
+    static void CopiarCurto(char* d, const char* p, size_t n)
     {
-        if (n) std::memcpy(Abrir(n), p, n);
+        if (n >= 8) {
+            if (n > 16) {
+                std::memcpy(d, p, n);
+                return;
+            }
+            uint64_t a, b;
+            std::memcpy(&a, p, 8);
+            std::memcpy(&b, p + n - 8, 8);
+            std::memcpy(d, &a, 8);
+            std::memcpy(d + n - 8, &b, 8);
+        } else if (n >= 4) {
+            uint32_t a, b;
+            std::memcpy(&a, p, 4);
+            std::memcpy(&b, p + n - 4, 4);
+            std::memcpy(d, &a, 4);
+            std::memcpy(d + n - 4, &b, 4);
+        } else {
+            for (size_t i = 0; i < n; ++i) d[i] = p[i];
+        }
     }
     void operator+=(char c) { *Abrir(1) = c; }
     void operator+=(std::string_view v) { append(v.data(), v.size()); }
@@ -342,19 +363,14 @@ void GravarCDATA(TSaidaXml& saida, const TTextoNo& texto)
 
 const std::string XML_NS_XML = "http://www.w3.org/XML/1998/namespace";
 
-// n bytes novos no fim do texto, para escrever direto.
-char* Abrir(TSaidaXml& saida, size_t n)
-{
-    return saida.Abrir(n);
-}
 
 // "</nome>"
 void Fechar(TSaidaXml& saida, std::string_view nome)
 {
-    char* w = Abrir(saida, nome.size() + 3);
+    char* w = saida.Abrir(nome.size() + 3);
     w[0] = '<';
     w[1] = '/';
-    std::memcpy(w + 2, nome.data(), nome.size());
+    TSaidaXml::CopiarCurto(w + 2, nome.data(), nome.size());
     w[nome.size() + 2] = '>';
 }
 
@@ -1364,9 +1380,9 @@ void TDoxXmlNode::Gravar(TSaidaXml& saida, bool abreviarVazio, bool referenciasN
     const std::string_view nome(m_valor.data(), m_valor.size());
     if (m_textoProprio && m_namespaces.Count() == 0 && m_attributes.Count() == 0) {
         // o campo comum: <nome>texto</nome>
-        char* w = Abrir(saida, nome.size() + 2);
+        char* w = saida.Abrir(nome.size() + 2);
         *w++ = '<';
-        std::memcpy(w, nome.data(), nome.size());
+        TSaidaXml::CopiarCurto(w, nome.data(), nome.size());
         w[nome.size()] = '>';
         EscaparTexto(saida, std::string_view(m_texto.data(), m_texto.size()));
         Fechar(saida, nome);
