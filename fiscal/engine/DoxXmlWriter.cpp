@@ -190,7 +190,7 @@ bool TDoxXmlWriter::ConcluirDireto(const QString& tag, int ocorrencias, bool par
     if (op.SomenteValidar) return true;
     if (c.vazio && ocorrencias != 1) return true;
     const bool espacoNasPontas = !tag.isEmpty() && (tag.front().isSpace() || tag.back().isSpace());
-    elemento = CreateElement(espacoNasPontas ? tag.trimmed() : tag);
+    elemento = espacoNasPontas ? CreateElement(tag.trimmed()) : CreateElement(tag);
     if (!c.vazio) elemento->SetContentUtf8(texto->data(), texto->size());
     return true;
 }
