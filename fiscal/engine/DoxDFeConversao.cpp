@@ -1,6 +1,7 @@
 #include "fiscal/engine/DoxDFeConversao.h"
 
 #include <array>
+#include <type_traits>
 #include <mutex>
 #include <shared_mutex>
 
@@ -55,6 +56,21 @@ QString Escreve(E valor, const char* const (&codigos)[N])
     return i < N ? QString::fromUtf8(codigos[i]) : QString();
 }
 
+// O mesmo, com os textos da tabela convertidos uma vez só (os escritores
+// pedem o mesmo código a cada item): devolve uma cópia compartilhada.
+template <auto& Tabela, typename E>
+QString EscreveFixo(E valor)
+{
+    constexpr size_t N = std::extent_v<std::remove_reference_t<decltype(Tabela)>>;
+    static const std::array<QString, N> textos = [] {
+        std::array<QString, N> t;
+        for (size_t k = 0; k < N; ++k) t[k] = QString::fromUtf8(Tabela[k]);
+        return t;
+    }();
+    const size_t i = size_t(valor);
+    return i < N ? textos[i] : QString();
+}
+
 // Busca exata, do primeiro ao último; o primeiro código igual vence.
 template <typename E, size_t N>
 bool Procura(const QString& texto, E& valor, const char* const (&codigos)[N])
@@ -76,7 +92,7 @@ bool Procura(const QString& texto, E& valor, const char* const (&codigos)[N])
 } // namespace
 
 #define DOX_ESCRITOR(Tipo, Escritor, Tabela) \
-    QString Escritor(Tipo valor) { return Escreve(valor, Tabela); }
+    QString Escritor(Tipo valor) { return EscreveFixo<Tabela>(valor); }
 
 #define DOX_LEITOR(Tipo, Leitor, Tabela, NomeTipo) \
     bool Try##Leitor(const QString& texto, Tipo& valor) { return Procura(texto, valor, Tabela); } \

@@ -5,6 +5,7 @@
 
 #include <QRegularExpression>
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -937,6 +938,20 @@ void DecimalDeCurrency(const Currency& valor, int casas, QChar separadorDecimal,
     c.vazio = zero && ocorrencias == 0;
 }
 
+// Quantos algarismos binários depois da vírgula o valor tem (0: inteiro).
+int BitsDeFracao(double v)
+{
+    int e2 = 0;
+    const double m = std::frexp(std::fabs(v), &e2);   // v = m * 2^e2, m em [0,5; 1)
+    auto inteiro = uint64_t(std::ldexp(m, 53));        // exato: 53 bits
+    int expoente = e2 - 53;
+    while (inteiro && !(inteiro & 1)) {
+        inteiro >>= 1;
+        ++expoente;
+    }
+    return expoente < 0 ? -expoente : 0;
+}
+
 // Número em ponto flutuante: os algarismos que Decimal tira do texto de
 // QString::number (15 algarismos significativos) com o arredondamento de
 // FormatarDecimal (metade para longe do zero), sem os textos intermediários.
@@ -946,30 +961,45 @@ bool DecimalDeFlutuante(double v, int casas, char separador, bool suprimirDecima
 {
     if (!std::isfinite(v) || v == 0.0) return false;
     const int expoente = int(std::floor(std::log10(std::fabs(v))));
-    const QString s = QString::number(v, 'f', std::clamp(14 - expoente, 0, 40));
-    const QChar* p = s.constData();
-    const qsizetype n = s.size();
+    const int casasTexto = std::clamp(14 - expoente, 0, 40);
+    // Os algarismos de QString::number(v, 'f', casasTexto). Os dois dão o
+    // valor exato arredondado; só o empate exato (o valor termina em 5 logo
+    // depois da última casa) tem regra diferente (QString::number sobe, o
+    // to_chars vai ao par), e então vale o texto do Qt.
+    char bruto[400];
+    QString s;
+    const char* p = bruto;
+    qsizetype n = 0;
+    if (std::fabs(v) < 1e15 && BitsDeFracao(v) != casasTexto + 1) {
+        const auto r = std::to_chars(bruto, bruto + sizeof(bruto), v, std::chars_format::fixed, casasTexto);
+        if (r.ec != std::errc()) return false;
+        n = r.ptr - bruto;
+    } else {
+        s = QString::number(v, 'f', casasTexto);
+        if (s.size() > qsizetype(sizeof(bruto))) return false;
+        for (QChar ch : s) bruto[n++] = ch.unicode() < 0x80 ? char(ch.unicode()) : '?';
+    }
     qsizetype i = 0;
-    const bool negativo = n > 0 && p[0] == QLatin1Char('-');
+    const bool negativo = n > 0 && p[0] == '-';
     if (negativo) ++i;
     // parte inteira sem zeros à esquerda ("0" se só zeros) e fração sem zeros
     // à direita
     char digitos[400];
     int nd = 0;
     const qsizetype inicio = i;
-    while (i < n && p[i] >= QLatin1Char('0') && p[i] <= QLatin1Char('9')) ++i;
+    while (i < n && p[i] >= '0' && p[i] <= '9') ++i;
     if (i == inicio || i - inicio > 330) return false;
     qsizetype k = inicio;
-    while (k + 1 < i && p[k] == QLatin1Char('0')) ++k;
-    for (; k < i; ++k) digitos[nd++] = char(p[k].unicode());
+    while (k + 1 < i && p[k] == '0') ++k;
+    for (; k < i; ++k) digitos[nd++] = p[k];
     const int nInteiro = nd;
     char fracao[48];
     int nf = 0;
     if (i < n) {
-        if (p[i] != QLatin1Char('.')) return false;
+        if (p[i] != '.') return false;
         for (++i; i < n; ++i) {
-            if (p[i] < QLatin1Char('0') || p[i] > QLatin1Char('9') || nf >= int(sizeof(fracao))) return false;
-            fracao[nf++] = char(p[i].unicode());
+            if (p[i] < '0' || p[i] > '9' || nf >= int(sizeof(fracao))) return false;
+            fracao[nf++] = p[i];
         }
         while (nf > 0 && fracao[nf - 1] == '0') --nf;
     }

@@ -10,6 +10,59 @@
 #include <functional>
 #include <mutex>
 
+// Texto da gravação direta: escreve no espaço já aberto do std::string e só
+// confere o tamanho quando falta espaço. O std::string fica com o tamanho do
+// espaço; o texto gravado são os primeiros Tamanho() bytes.
+class TSaidaXml {
+public:
+    explicit TSaidaXml(std::string& texto) : m_texto(texto) {}
+    TSaidaXml(const TSaidaXml&) = delete;
+    TSaidaXml& operator=(const TSaidaXml&) = delete;
+
+    char* Abrir(size_t n)
+    {
+        if (n > m_texto.size() - m_n) Crescer(n);
+        char* p = m_texto.data() + m_n;
+        m_n += n;
+        return p;
+    }
+    void append(const char* p, size_t n) { CopiarCurto(Abrir(n), p, n); }
+    // Os pedaços são quase todos curtos (nomes, valores): cópia sem chamar
+    // memcpy, lendo só dentro de [p, p + n).
+    static void CopiarCurto(char* d, const char* p, size_t n)
+    {
+        if (n >= 8) {
+            if (n > 16) {
+                std::memcpy(d, p, n);
+                return;
+            }
+            uint64_t a, b;
+            std::memcpy(&a, p, 8);
+            std::memcpy(&b, p + n - 8, 8);
+            std::memcpy(d, &a, 8);
+            std::memcpy(d + n - 8, &b, 8);
+        } else if (n >= 4) {
+            uint32_t a, b;
+            std::memcpy(&a, p, 4);
+            std::memcpy(&b, p + n - 4, 4);
+            std::memcpy(d, &a, 4);
+            std::memcpy(d + n - 4, &b, 4);
+        } else {
+            for (size_t i = 0; i < n; ++i) d[i] = p[i];
+        }
+    }
+    void operator+=(char c) { *Abrir(1) = c; }
+    void operator+=(std::string_view v) { append(v.data(), v.size()); }
+    size_t Tamanho() const { return m_n; }
+    std::string_view Texto() const { return std::string_view(m_texto.data(), m_n); }
+
+private:
+    void Crescer(size_t n) { m_texto.resize(std::max(m_texto.size() * 2, m_n + n + 4096)); }
+
+    std::string& m_texto;
+    size_t m_n = 0;
+};
+
 namespace {
 
 std::once_flag g_iniciaLibXml;
@@ -156,7 +209,7 @@ constexpr auto kEspecialNoTexto = [] {
     return t;
 }();
 
-void EscaparTexto(std::string& saida, std::string_view texto)
+void EscaparTexto(TSaidaXml& saida, std::string_view texto)
 {
     const char* p = texto.data();
     const char* fim = p + texto.size();
@@ -180,7 +233,7 @@ void EscaparTexto(std::string& saida, std::string_view texto)
 }
 
 // "&#x" + hexadecimal em maiúsculas, sem zeros à esquerda, + ";".
-void ReferenciaHex(std::string& saida, unsigned valor)
+void ReferenciaHex(TSaidaXml& saida, unsigned valor)
 {
     char digitos[8];
     int n = 0;
@@ -202,7 +255,7 @@ bool CaractereXml(unsigned c)
 // Valor de atributo entre aspas duplas. referencias: os caracteres fora do
 // ASCII saem como referências (gravação de um nó sem a codificação do
 // documento), como a libxml2 faz.
-void EscaparAtributo(std::string& saida, const std::string& texto, bool referencias)
+void EscaparAtributo(TSaidaXml& saida, const std::string& texto, bool referencias)
 {
     const unsigned char* cur = reinterpret_cast<const unsigned char*>(texto.c_str());
     const unsigned char* base = cur;
@@ -262,7 +315,7 @@ void EscaparAtributo(std::string& saida, const std::string& texto, bool referenc
 
 // Endereço de namespace: entre aspas duplas; com aspas duplas dentro, entre
 // apóstrofos; com os dois, aspas duplas e &quot;.
-void AspasNamespace(std::string& saida, const std::string& texto)
+void AspasNamespace(TSaidaXml& saida, const std::string& texto)
 {
     if (texto.find('"') == std::string::npos) {
         saida += '"';
@@ -283,7 +336,7 @@ void AspasNamespace(std::string& saida, const std::string& texto)
 }
 
 // Seção CDATA; um "]]>" de dentro divide a seção em duas.
-void GravarCDATA(std::string& saida, const TTextoNo& texto)
+void GravarCDATA(TSaidaXml& saida, const TTextoNo& texto)
 {
     if (texto.empty()) {
         saida += "<![CDATA[]]>";
@@ -310,21 +363,14 @@ void GravarCDATA(std::string& saida, const TTextoNo& texto)
 
 const std::string XML_NS_XML = "http://www.w3.org/XML/1998/namespace";
 
-// n bytes novos no fim do texto, para escrever direto.
-char* Abrir(std::string& saida, size_t n)
-{
-    const size_t antes = saida.size();
-    saida.resize(antes + n);
-    return saida.data() + antes;
-}
 
 // "</nome>"
-void Fechar(std::string& saida, std::string_view nome)
+void Fechar(TSaidaXml& saida, std::string_view nome)
 {
-    char* w = Abrir(saida, nome.size() + 3);
+    char* w = saida.Abrir(nome.size() + 3);
     w[0] = '<';
     w[1] = '/';
-    std::memcpy(w + 2, nome.data(), nome.size());
+    TSaidaXml::CopiarCurto(w + 2, nome.data(), nome.size());
     w[nome.size() + 2] = '>';
 }
 
@@ -1200,8 +1246,9 @@ QString TDoxXmlNode::OuterXml() const
 {
     if (Montado()) {
         std::string texto;
-        Gravar(texto, false, true);
-        return DeUtf8(texto);
+        TSaidaXml saida(texto);
+        Gravar(saida, false, true);
+        return DeUtf8(saida.Texto());
     }
     if (!m_node) return QString();
     xmlBufferPtr buf = xmlBufferCreate();
@@ -1322,7 +1369,7 @@ TDoxXmlNamespace* TDoxXmlNode::SetNamespace(const QString& uri, const QString& p
     return m_namespaces.Add(std::make_unique<TDoxXmlNamespace>(this, ns));
 }
 
-void TDoxXmlNode::Gravar(std::string& saida, bool abreviarVazio, bool referenciasNoAtributo) const
+void TDoxXmlNode::Gravar(TSaidaXml& saida, bool abreviarVazio, bool referenciasNoAtributo) const
 {
     switch (m_forma) {
     case TForma::Texto: EscaparTexto(saida, std::string_view(m_valor.data(), m_valor.size())); return;
@@ -1333,9 +1380,9 @@ void TDoxXmlNode::Gravar(std::string& saida, bool abreviarVazio, bool referencia
     const std::string_view nome(m_valor.data(), m_valor.size());
     if (m_textoProprio && m_namespaces.Count() == 0 && m_attributes.Count() == 0) {
         // o campo comum: <nome>texto</nome>
-        char* w = Abrir(saida, nome.size() + 2);
+        char* w = saida.Abrir(nome.size() + 2);
         *w++ = '<';
-        std::memcpy(w, nome.data(), nome.size());
+        TSaidaXml::CopiarCurto(w, nome.data(), nome.size());
         w[nome.size()] = '>';
         EscaparTexto(saida, std::string_view(m_texto.data(), m_texto.size()));
         Fechar(saida, nome);
@@ -1595,13 +1642,13 @@ QString TDoxXmlDocument::SaveToXml() const
         // execução: crescer um texto de 1 MB do zero a cada documento custa
         // mais que escrevê-lo.
         thread_local std::string texto;
-        texto.clear();
-        if (!(SaveOptions & DoxXmlSave::NoDecl)) texto += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+        TSaidaXml saida(texto);
+        if (!(SaveOptions & DoxXmlSave::NoDecl)) saida += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
         if (m_root) {
-            m_root->Gravar(texto, !(SaveOptions & DoxXmlSave::NoEmpty), false);
-            texto += '\n';
+            m_root->Gravar(saida, !(SaveOptions & DoxXmlSave::NoEmpty), false);
+            saida += '\n';
         }
-        const QString r = DeUtf8(texto);
+        const QString r = DeUtf8(saida.Texto());
         if (texto.capacity() > kEspacoGuardado) std::string().swap(texto);
         return r;
     }

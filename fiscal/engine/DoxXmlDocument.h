@@ -40,6 +40,7 @@ class TDoxXmlNode;
 class TDoxXmlNamespace;
 class TDoxXmlAttribute;
 class TArenaNos;
+class TSaidaXml;
 
 // Memória dos textos e das listas de um nó montado: da arena do documento
 // (liberada com ele) ou, sem arena, do sistema.
@@ -324,7 +325,7 @@ private:
     // Grava o nó montado e a sua subárvore como a libxml2 gravaria.
     // abreviarVazio: <x/>; referenciasNoAtributo: fora do UTF-8 vira &#x..;
     // nos atributos (gravação de um nó solto, sem a codificação do documento).
-    void Gravar(std::string& saida, bool abreviarVazio, bool referenciasNoAtributo) const;
+    void Gravar(TSaidaXml& saida, bool abreviarVazio, bool referenciasNoAtributo) const;
     void JuntarConteudo(std::string& saida) const;
     // Cópia do nó montado (e da subárvore) na árvore da libxml2 do documento.
     _xmlNode* Materializar(_xmlDoc* doc) const;

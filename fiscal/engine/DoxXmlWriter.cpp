@@ -84,8 +84,8 @@ TDoxXmlWriterOptions& TDoxXmlWriter::Opcoes()
 std::unique_ptr<TDoxXmlNode> TDoxXmlWriter::CreateElement(const QString& nome, const QString& ns,
                                                           const QString& prefixo)
 {
-    const QString completo = Prefixo.isEmpty() ? nome : Prefixo + QLatin1Char(':') + nome;
-    return m_document->CreateElement(completo, ns, prefixo);
+    if (Prefixo.isEmpty()) return m_document->CreateElement(nome, ns, prefixo);
+    return m_document->CreateElement(Prefixo + QLatin1Char(':') + nome, ns, prefixo);
 }
 
 std::unique_ptr<TDoxXmlNode> TDoxXmlWriter::AddNode(TTipoCampoXml tipo, const QString& id, const QString& tag,
@@ -190,7 +190,7 @@ bool TDoxXmlWriter::ConcluirDireto(const QString& tag, int ocorrencias, bool par
     if (op.SomenteValidar) return true;
     if (c.vazio && ocorrencias != 1) return true;
     const bool espacoNasPontas = !tag.isEmpty() && (tag.front().isSpace() || tag.back().isSpace());
-    elemento = CreateElement(espacoNasPontas ? tag.trimmed() : tag);
+    elemento = espacoNasPontas ? CreateElement(tag.trimmed()) : CreateElement(tag);
     if (!c.vazio) elemento->SetContentUtf8(texto->data(), texto->size());
     return true;
 }

@@ -972,7 +972,7 @@ std::unique_ptr<TDoxXmlNode> TNFeXmlWriter::GerarICMSTot()
     No no = CreateElement(QStringLiteral("ICMSTot"));
     TDoxXmlNode* n = no.get();
     auto add = [this, n](const char* id, const char* tag, int ocorrencias, const Currency& valor, const QString& d) {
-        n->AppendChild(AddNode(T::tcDecimal2, QLatin1String(id), QLatin1String(tag), 1, 15, ocorrencias, V(valor), d));
+        n->AppendChild(AddNode(T::tcDecimal2, Fixo(id), Fixo(tag), 1, 15, ocorrencias, V(valor), d));
     };
     const QString dICMS = QStringLiteral("Valor do ICMS");
     const QString dFCPST = QStringLiteral("Valor do FCP retido por Substituição Tributária");
@@ -1021,7 +1021,7 @@ std::unique_ptr<TDoxXmlNode> TNFeXmlWriter::GerarISSQNtot()
     No no = CreateElement(QStringLiteral("ISSQNtot"));
     TDoxXmlNode* n = no.get();
     auto add = [this, n](const char* id, const char* tag, const Currency& valor, const QString& d) {
-        n->AppendChild(AddNode(T::tcDecimal2, QLatin1String(id), QLatin1String(tag), 1, 15, 0, V(valor), d));
+        n->AppendChild(AddNode(T::tcDecimal2, Fixo(id), Fixo(tag), 1, 15, 0, V(valor), d));
     };
     add("W18", "vServ", t.vServ,
         QStringLiteral("Valor total dos Serviços sob não incidência ou não Tributados pelo ICMS  / Valor do Serviço"));
@@ -1054,7 +1054,7 @@ std::unique_ptr<TDoxXmlNode> TNFeXmlWriter::GerarRetTrib()
     No no = CreateElement(QStringLiteral("retTrib"));
     TDoxXmlNode* n = no.get();
     auto add = [this, n](const char* id, const char* tag, const Currency& valor, const QString& d) {
-        n->AppendChild(AddNode(T::tcDecimal2, QLatin1String(id), QLatin1String(tag), 1, 15, 0, V(valor), d));
+        n->AppendChild(AddNode(T::tcDecimal2, Fixo(id), Fixo(tag), 1, 15, 0, V(valor), d));
     };
     add("W24", "vRetPIS", t.vRetPIS, QStringLiteral("Valor Retido do PIS"));
     add("W25", "vRetCOFINS", t.vRetCOFINS, QStringLiteral("Valor Retido do COFINS"));

@@ -120,25 +120,25 @@ public:
     void Texto(const char* id, const char* tag, int min, int max, int ocorr, const QString& valor,
                const QString& descricao)
     {
-        grupo->AppendChild(w.AddNode(T::tcTexto, QLatin1String(id), QLatin1String(tag), min, max, ocorr, valor,
+        grupo->AppendChild(w.AddNode(T::tcTexto, Fixo(id), Fixo(tag), min, max, ocorr, valor,
                                      descricao));
     }
     void Dec2(const char* id, const char* tag, int ocorr, const Currency& valor, const QString& descricao,
               int max = 15)
     {
-        grupo->AppendChild(w.AddNode(T::tcDecimal2, QLatin1String(id), QLatin1String(tag), 1, max, ocorr,
+        grupo->AppendChild(w.AddNode(T::tcDecimal2, Fixo(id), Fixo(tag), 1, max, ocorr,
                                      V(valor), descricao));
     }
     void Dec4(const char* id, const char* tag, int ocorr, const Currency& valor, const QString& descricao,
               int max = 15)
     {
-        grupo->AppendChild(w.AddNode(T::tcDecimal4, QLatin1String(id), QLatin1String(tag), 1, max, ocorr,
+        grupo->AppendChild(w.AddNode(T::tcDecimal4, Fixo(id), Fixo(tag), 1, max, ocorr,
                                      V(valor), descricao));
     }
     // Percentual no formato do documento (4 casas a partir da 3.10).
     void Pct(const char* id, const char* tag, int ocorr, const Currency& valor, const QString& descricao)
     {
-        grupo->AppendChild(w.AddNode(w.FormatoPercentual, QLatin1String(id), QLatin1String(tag), 1, maxPct,
+        grupo->AppendChild(w.AddNode(w.FormatoPercentual, Fixo(id), Fixo(tag), 1, maxPct,
                                      ocorr, V(valor), descricao));
     }
 

@@ -157,11 +157,11 @@ std::unique_ptr<TDoxXmlNode> TNFeXmlWriter::GerarDetProdVeicProd(int indice)
     const bool v200 = VersaoMinima(200);
     No no = CreateElement(QStringLiteral("veicProd"));
     auto texto = [&](const char* id, const char* tag, int min, int max, const QString& valor, const char* desc) {
-        no->AppendChild(AddNode(T::tcTexto, QLatin1String(id), QLatin1String(tag), min, max, 1, valor,
+        no->AppendChild(AddNode(T::tcTexto, Fixo(id), Fixo(tag), min, max, 1, valor,
                                 QString::fromUtf8(desc)));
     };
     auto inteiro = [&](const char* id, const char* tag, int min, int max, int valor, const char* desc) {
-        no->AppendChild(AddNode(T::tcInteiro, QLatin1String(id), QLatin1String(tag), min, max, 1, valor,
+        no->AppendChild(AddNode(T::tcInteiro, Fixo(id), Fixo(tag), min, max, 1, valor,
                                 QString::fromUtf8(desc)));
     };
     texto("J02", "tpOp", 1, 1, tpOPToStr(v.tpOp), "Tipo da operação");
@@ -271,7 +271,7 @@ std::unique_ptr<TDoxXmlNode> TNFeXmlWriter::GerarDetProdComb(int indice)
             // 7 posições); os outros valores com quatro.
             auto parcela = [&](const char* id, const char* tag, const Currency& valor, const char* desc) {
                 const bool cem = valor == Currency(100);
-                add(AddNode(cem ? T::tcDecimal2 : T::tcDecimal4, QLatin1String(id), QLatin1String(tag), 1, 7,
+                add(AddNode(cem ? T::tcDecimal2 : T::tcDecimal4, Fixo(id), Fixo(tag), 1, 7,
                             cem ? 0 : 1, V(valor), QString::fromUtf8(desc)));
             };
             parcela("LA03a", "pGLP", c.pGLP, "Percentual do GLP derivado do petróleo no produto GLP");

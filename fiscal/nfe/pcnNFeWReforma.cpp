@@ -538,7 +538,7 @@ std::unique_ptr<TDoxXmlNode> TNFeXmlWriter::GerarIBSCBSTot(const TIBSCBSTot& IBS
 
     auto valor = [this](TDoxXmlNode* pai, const char* id, const char* tag, double v, const QString& descricao,
                         int max = 15) {
-        pai->AppendChild(AddNode(T::tcDecimal2, QLatin1String(id), QLatin1String(tag), 1, max, 1, v, descricao));
+        pai->AppendChild(AddNode(T::tcDecimal2, Fixo(id), Fixo(tag), 1, max, 1, v, descricao));
     };
 
     No no = CreateElement(QStringLiteral("IBSCBSTot"));

@@ -4,7 +4,10 @@
 // cada nó, nos documentos dos escritores e num quadro de casos de escape,
 // CDATA, vazios, atributos e namespaces.
 #include "fiscal/engine/DoxXmlDocument.h"
+#include "fiscal/nfe/pcnNFeWApoio.h"
 #include "tests/fiscal/NFeXmlApoioTeste.h"
+
+#include <cstring>
 
 #include <functional>
 
@@ -429,4 +432,20 @@ TEST(GravacaoDiretaXml, DecimalDeTexto)
     ASSERT_TRUE(DoxXmlValor::Decimal(QVariant(-4.99), d));
     EXPECT_TRUE(d.negativo);
     EXPECT_EQ(d.inteiro + QLatin1Char('.') + d.fracao, QStringLiteral("4.99"));
+}
+
+// Os nomes fixos guardados por endereço: o mesmo texto volta sem nova
+// conversão, e um endereço reaproveitado com outro texto devolve o texto novo.
+TEST(GravacaoDiretaXml, NomesFixosConferemOTexto)
+{
+    using nfe_escrita::Fixo;
+    const char* vbc = "vBC";
+    EXPECT_EQ(Fixo(vbc), QStringLiteral("vBC"));
+    EXPECT_EQ(&Fixo(vbc), &Fixo(vbc));
+    char buf[8] = "N11";
+    const QString primeiro = Fixo(buf);
+    std::strcpy(buf, "orig");
+    EXPECT_EQ(primeiro, QStringLiteral("N11"));
+    EXPECT_EQ(Fixo(buf), QStringLiteral("orig"));
+    EXPECT_EQ(Fixo(""), QString());
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QSet>
+#include <cmath>
 #include <limits>
 #include <vector>
 
@@ -333,6 +334,54 @@ TEST(XmlWriter, DecimalDeCurrencyIgualAoDoTexto)
                         EXPECT_EQ(a.max, b.max) << onde;
                     }
     }
+}
+
+// Ponto flutuante em massa: valores sorteados (semente fixa) de 1e-30 a 1e18,
+// e frações binárias exatas que caem em empate em alguma casa (o caso em que
+// as regras de arredondamento dos conversores diferem), com o mesmo campo
+// pelos dois caminhos.
+TEST(XmlWriter, DecimalDeFlutuanteIgualAoCaminhoGeral)
+{
+    using namespace DoxXmlValor;
+    std::vector<double> valores;
+    uint64_t semente = 0x9E3779B97F4A7C15ull;
+    auto sorteio = [&] {
+        semente ^= semente << 13;
+        semente ^= semente >> 7;
+        semente ^= semente << 17;
+        return semente;
+    };
+    for (int i = 0; i < 4000; ++i) {
+        const double mantissa = double(sorteio() % 1000000007ull) / 1000000007.0;
+        const int expoente = int(sorteio() % 49) - 30;
+        const double v = (mantissa + 0.1) * std::pow(10.0, expoente);
+        valores.push_back(sorteio() % 4 == 0 ? -v : v);
+    }
+    for (int bits = 1; bits <= 52; ++bits)
+        for (uint64_t k : {1ull, 3ull, 5ull, 12345ull, 999999ull, 123456789ull})
+            for (double inteiro : {0.0, 1.0, 7.0, 99.0, 12345.0, 1e9, 1e14}) {
+                const double v = inteiro + std::ldexp(double((k % (1ull << std::min(bits, 40))) | 1), -bits);
+                valores.push_back(v);
+                valores.push_back(-v);
+            }
+    TCampoUtf8 r;
+    int aceitos = 0;
+    for (double v : valores)
+        for (int casas : {0, 2, 4, 10})
+            for (bool suprimir : {false, true}) {
+                if (!FormatarCampoUtf8(TFormaCampo::Decimal, casas, QVariant(v), 0, 0, 30, QLatin1Char('.'), suprimir,
+                                       r))
+                    continue;
+                ++aceitos;
+                const TCampoFormatado g =
+                    FormatarCampo(TFormaCampo::Decimal, casas, QVariant(v), 0, 0, 30, QLatin1Char('.'), suprimir);
+                const std::string onde = QString::number(v, 'g', 17).toStdString() + " casas " + std::to_string(casas)
+                    + (suprimir ? " suprimir" : "");
+                ASSERT_EQ(r.texto, g.texto.toStdString()) << onde;
+                ASSERT_EQ(r.vazio, g.vazio) << onde;
+                ASSERT_EQ(r.excedeCasas, g.excedeCasas) << onde;
+            }
+    EXPECT_GT(aceitos, int(valores.size()) * 7);
 }
 
 // A formatação direta em UTF-8 dá o mesmo campo que FormatarCampo (texto,
