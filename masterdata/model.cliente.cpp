@@ -104,12 +104,20 @@ void TClienteModel::get(QStandardItemModel& dados, const QStringList& colunas)
 
 std::shared_ptr<ICliente> TClienteModel::find(int id)
 {
+    if (id == 0) return NovoCliente();
+    TQuorDB db;
+    auto cliente = find(id, db);
+    if (cliente->GetID() != 0) db.Conexao.Commit();
+    return cliente;
+}
+
+std::shared_ptr<ICliente> TClienteModel::find(int id, TQuorDB& db)
+{
     auto cliente = NovoCliente();
     if (id == 0) return cliente;
     if (!FCliente) FCliente = NovoCliente();
     FCliente->SetID(id);
 
-    TQuorDB db;
     try {
         Consulta(db.Query, {QStringLiteral("*")});
     } catch (const std::exception& e) {
@@ -145,7 +153,6 @@ std::shared_ptr<ICliente> TClienteModel::find(int id)
     cliente->SetESTADO_CIVIL(campo("ESTADO_CIVIL").AsString());
     cliente->SetDATA_CADASTRO(campo("DATA_CADASTRO").AsDate());
     cliente->SetVERSAO(campo("VERSAO").AsInteger());
-    db.Conexao.Commit();
     return cliente;
 }
 
@@ -320,4 +327,9 @@ int TClienteModel::ClonaFornecedor(int idFornecedor)
 std::shared_ptr<IClienteModel> NovoClienteModel()
 {
     return NovaInstancia<IClienteModel, TClienteModel>();
+}
+
+std::shared_ptr<ICliente> ClienteNaLeitura(TQuorDB& db, int id)
+{
+    return TClienteModel().find(id, db);
 }

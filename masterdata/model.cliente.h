@@ -40,6 +40,7 @@ public:
     virtual void get(QStandardItemModel& dados, const QStringList& colunas) = 0;
 };
 
+class TQuorDB;
 class TQuorQuery;
 
 class TClienteModel final : public IClienteModel {
@@ -51,6 +52,8 @@ public:
     bool salvar(int& id) override;
     bool salvar() override;
     std::shared_ptr<ICliente> find(int id) override;
+    // find na transação do db do chamador (usa db.Query; não confirma).
+    std::shared_ptr<ICliente> find(int id, TQuorDB& db);
     IClienteModel& DefinirBusca(const QString& texto) override;
     IClienteModel& DefinirOperacao(int operacao) override;
     IClienteModel& DefinirCliente(std::shared_ptr<ICliente> cliente) override;
@@ -70,3 +73,5 @@ private:
 };
 
 std::shared_ptr<IClienteModel> NovoClienteModel();
+// O cliente do ID como IClienteModel::find, na transação do db do chamador.
+std::shared_ptr<ICliente> ClienteNaLeitura(TQuorDB& db, int id);

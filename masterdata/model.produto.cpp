@@ -708,18 +708,34 @@ void TProdutoModel::find(int id, std::shared_ptr<IProduto>& produto)
 void TProdutoModel::findTodos(const std::vector<int>& ids, std::vector<std::shared_ptr<IProduto>>& produtos)
 {
     TQuorDB db;
+    std::vector<std::shared_ptr<IProduto>> lista;
+    ProdutosCompletos(db, ids, lista);
+    try {
+        db.Conexao.Commit();
+    } catch (const std::exception& e) {
+        DesfazELanca(db, ClasseProdutoModel, QStringLiteral("findTodos"), __LINE__, QStringLiteral("Erro ao carregar produto!"),
+                     TextoErro(e));
+    }
+    produtos = std::move(lista);
+}
+
+} // namespace
+
+void ProdutosCompletos(TQuorDB& db, const std::vector<int>& ids, std::vector<std::shared_ptr<IProduto>>& produtos)
+{
     try {
         db.Query.SetSQL(SqlProdutoCompleto);
         std::vector<std::shared_ptr<IProduto>> lista;
         lista.reserve(ids.size());
         for (int id : ids) lista.push_back(LeProdutoCompleto(db.Query, id));
-        db.Conexao.Commit();
         produtos = std::move(lista);
     } catch (const std::exception& e) {
         DesfazELanca(db, ClasseProdutoModel, QStringLiteral("findTodos"), __LINE__, QStringLiteral("Erro ao carregar produto!"),
                      TextoErro(e));
     }
 }
+
+namespace {
 
 bool TProdutoModel::AjustaEstoque(int id, Currency delta)
 {

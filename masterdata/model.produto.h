@@ -109,6 +109,11 @@ public:
 
 std::shared_ptr<IProdutoModel> NovoProdutoModel();
 
+class TQuorDB;
+// IProdutoModel::findTodos na transação do db do chamador (usa db.Query; não
+// confirma). Erro do banco: desfaz a transação e lança, como findTodos.
+void ProdutosCompletos(TQuorDB& db, const std::vector<int>& ids, std::vector<std::shared_ptr<IProduto>>& produtos);
+
 // ---------------------------------------------------------------------------
 // Fim da carga em segundo plano: o que o modelo precisa da janela principal.
 // A janela principal registra a sua ligação; sem ela, o resultado é

@@ -13,6 +13,7 @@
 #include <QThread>
 
 #include <array>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -88,7 +89,7 @@ void ConfiguraDFe(TDoxDFe& componente, int tipoCertificado, const QString& arqui
     }
 }
 
-void ConfiguraNFe(TDoxNFe& nfe, int modelo)
+void ConfiguraNFe(TDoxNFe& nfe, int modelo, const QString* csrt)
 {
     ConfiguraDFe(nfe, Config->GetNFTipoCert(), Config->GetNFCertificadoA1(), Config->GetNFSenhaCert(),
                  Config->GetNFSerialWindows());
@@ -134,7 +135,7 @@ void ConfiguraNFe(TDoxNFe& nfe, int modelo)
     if (!xmls.trimmed().isEmpty()) a.SetPathSalvar(ComBarra(pastaXml) + QStringLiteral("Docs"));
 
     c.RespTec().SetIdCSRT(producao ? 1 : 2);
-    c.RespTec().SetCSRT(CSRTConfigurado(producao));
+    c.RespTec().SetCSRT(csrt ? *csrt : CSRTConfigurado(producao, nullptr));
 
     if (Preparo()) Preparo()(nfe);
 }
@@ -187,12 +188,13 @@ int SituacaoPorCStat(int cStat)
     }
 }
 
-QString CSRTConfigurado(bool producao)
+QString CSRTConfigurado(bool producao, TQuorDB* db)
 {
     try {
-        TQuorDB db;
+        std::optional<TQuorDB> propria;
+        if (!db) db = &propria.emplace();
         QString v;
-        db.getConfig(producao ? CampoCSRTProducao : CampoCSRTHomologacao, v);
+        db->getConfig(producao ? CampoCSRTProducao : CampoCSRTHomologacao, v);
         if (v.trimmed().isEmpty() || !Tools) return QString();
         return Tools->Decodifica(v.trimmed()).trimmed();
     } catch (const std::exception&) {

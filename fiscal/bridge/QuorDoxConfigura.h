@@ -10,14 +10,16 @@
 
 class TDoxDFe;
 class TDoxNFe;
+class TQuorDB;
 
 // Segurança de qualquer componente fiscal: tipo 0 = arquivo A1 (OpenSSL para
 // criptografia e HTTP); outro = certificado do repositório pelo número de
 // série. TLS 1.2 e assinatura pela libxml2 sempre.
 void ConfiguraDFe(TDoxDFe& componente, int tipoCertificado, const QString& arquivoPFX, const QString& senha,
                   const QString& numeroSerie);
-// Componente da NF-e para o modelo 55 ou 65, pelas configurações atuais.
-void ConfiguraNFe(TDoxNFe& nfe, int modelo);
+// Componente da NF-e para o modelo 55 ou 65, pelas configurações atuais. O
+// token do CSRT já lido pode vir de quem chama; nulo: lido aqui.
+void ConfiguraNFe(TDoxNFe& nfe, int modelo, const QString* csrt = nullptr);
 
 // Pasta de schemas configurada, absoluta e com a barra final ("Schemas" quando
 // vazia, ".\" tirado, relativa à pasta do programa).
@@ -37,8 +39,8 @@ int SituacaoPorCStat(int cStat);
 // Token do responsável técnico (CSRT) do ambiente, guardado cifrado nas
 // configurações da empresa (CONFIG "NF_CSRT_PRODUCAO" e
 // "NF_CSRT_HOMOLOGACAO"); vazio quando não configurado (a nota sai sem o
-// hash do CSRT).
-QString CSRTConfigurado(bool producao);
+// hash do CSRT). Com db, lido na conexão de quem chama.
+QString CSRTConfigurado(bool producao, TQuorDB* db = nullptr);
 void GravaCSRT(bool producao, const QString& token);
 
 // Texto da situação na camada "Carregando" da janela principal, e a fila de

@@ -1,6 +1,9 @@
 #include "fiscal/bridge/QuorDoxDadosNF.h"
 
+#include "app/QuorCore.h"
 #include "data/QuorDB.h"
+#include "fiscal/bridge/QuorDoxConfigura.h"
+#include "fiscal/bridge/QuorDoxPreencheNF.h"
 #include "issuing/nfe/model.nf_item.h"
 #include "issuing/nfe/model.nf_pag.h"
 #include "issuing/nfe/model.nf_ref.h"
@@ -17,5 +20,7 @@ std::unique_ptr<TDadosNF> LeDadosNF(int id)
     ReferenciasDaNF(db, dados->Listas.Ref, id);
     VolumesDaNF(db, dados->Listas.Vol, id);
     IBPTDaNF(db, dados->Listas.IBPT, id);
+    dados->Listas.RespTec = RespTecConfigurado(&db);
+    dados->CSRT = CSRTConfigurado(Config->GetNFAmbienteProducao(), &db);
     return dados;
 }

@@ -5,6 +5,7 @@
 #include "issuing/nfe/model.nf.h"
 
 #include <QStandardItemModel>
+#include <QStringList>
 
 #include <memory>
 #include <vector>
@@ -14,6 +15,8 @@ class INFItem;
 // As listas dos filhos da nota, com as colunas do get de cada modelo.
 struct TListasNF {
     QStandardItemModel Pag, Dup, Ref, Vol, IBPT;
+    // Responsável técnico do CONFIG (RespTecConfigurado); vazio: lido na montagem.
+    QStringList RespTec;
 };
 
 struct TDadosNF {
@@ -21,8 +24,12 @@ struct TDadosNF {
     TVersaoNF Versao;
     std::vector<std::shared_ptr<INFItem>> Itens;
     TListasNF Listas;
+    // Token do CSRT do ambiente atual (CSRTConfigurado), lido junto.
+    QString CSRT;
 };
 
-// Lê a nota do ID; sem a nota, só o registro vazio. Erro do banco: como nos
+// Lê a nota do ID e as configurações que a transmissão usa (responsável
+// técnico e CSRT, por último: uma falha ali só os deixa vazios, como na
+// leitura à parte); sem a nota, só o registro vazio. Erro do banco: como nos
 // modelos (EQuor com o local e a frase).
 std::unique_ptr<TDadosNF> LeDadosNF(int id);

@@ -283,7 +283,7 @@ bool TDoxTools::TransmiteNF(int id, TRetornoNF& retorno)
     try {
         nfe = std::make_unique<TDoxNFe>();
         solta.nfe = nfe.get();
-        ConfiguraNFe(*nfe, nf->GetMODELO());
+        ConfiguraNFe(*nfe, nf->GetMODELO(), &dados->CSRT);
         PreencheNFe(*nfe, nf, itens, &dados->Listas, agora);
 
         // Assinatura e schema antes de qualquer envio: uma falha daqui é do

@@ -19,6 +19,8 @@
 #include <QHash>
 #include <QStandardItemModel>
 
+#include <optional>
+
 namespace {
 
 // Dados do responsável técnico do programa (configuração de implantação;
@@ -89,15 +91,16 @@ void PreencheLocal(TLocal& l, const QString& cnpjCpf, const QString& xNome, cons
 }
 
 // Valores do CONFIG lidos numa conexão só (sem espaços nas pontas); vazios
-// quando faltam ou quando o banco falha.
-QStringList ValoresDoConfig(const QStringList& campos)
+// quando faltam ou quando o banco falha. Sem a conexão de quem chama, uma própria.
+QStringList ValoresDoConfig(const QStringList& campos, TQuorDB* conexao)
 {
     QStringList valores;
     try {
-        TQuorDB db;
+        std::optional<TQuorDB> propria;
+        if (!conexao) conexao = &propria.emplace();
         for (const QString& campo : campos) {
             QString v;
-            db.getConfig(campo, v);
+            conexao->getConfig(campo, v);
             valores << v.trimmed();
         }
     } catch (const std::exception&) {
@@ -108,6 +111,11 @@ QStringList ValoresDoConfig(const QStringList& campos)
 }
 
 } // namespace
+
+QStringList RespTecConfigurado(TQuorDB* db)
+{
+    return ValoresDoConfig({RespTecCNPJ, RespTecContato, RespTecEmail, RespTecFone}, db);
+}
 
 int GeraCodigoNumerico(int numero)
 {
@@ -617,7 +625,8 @@ void PreencheNFe(TDoxNFe& componente, const std::shared_ptr<INF>& nf, const std:
     n.InfAdic.infCpl = cpl.left(5000);
 
     // 12. Responsável técnico (dados de implantação; sem CNPJ o grupo não sai)
-    const QStringList respTec = ValoresDoConfig({RespTecCNPJ, RespTecContato, RespTecEmail, RespTecFone});
+    const QStringList respTec =
+        listas && listas->RespTec.size() == 4 ? listas->RespTec : RespTecConfigurado(nullptr);
     n.infRespTec.CNPJ = Digitos(respTec[0]);
     n.infRespTec.xContato = respTec[1];
     n.infRespTec.email = respTec[2];

@@ -3,6 +3,7 @@
 // (cabeçalho, itens com os impostos, referenciados, transporte, cobrança,
 // pagamentos, informações adicionais e o responsável técnico).
 #include <QDateTime>
+#include <QStringList>
 
 #include <memory>
 #include <vector>
@@ -10,6 +11,7 @@
 class INF;
 class INFItem;
 class TDoxNFe;
+class TQuorDB;
 struct TListasNF;
 
 // Acrescenta à lista do componente (já preparado por ConfiguraNFe) o
@@ -21,6 +23,11 @@ void PreencheNFe(TDoxNFe& nfe, const std::shared_ptr<INF>& nf, const std::vector
 // Com as listas da nota já lidas (LeDadosNF); nulo: lê cada uma.
 void PreencheNFe(TDoxNFe& nfe, const std::shared_ptr<INF>& nf, const std::vector<std::shared_ptr<INFItem>>& itensNF,
                  const TListasNF* listas, const QDateTime& emissao);
+
+// Responsável técnico do CONFIG ("RESP_TEC_CNPJ", "RESP_TEC_CONTATO",
+// "RESP_TEC_EMAIL", "RESP_TEC_FONE"), sem espaços nas pontas; os quatro
+// vazios quando faltam ou o banco falha. Com db, na conexão de quem chama.
+QStringList RespTecConfigurado(TQuorDB* db);
 
 // Código numérico de 8 dígitos da chave: 3 x número (mod 10^8), pulando o
 // próprio número e os 20 códigos proibidos.

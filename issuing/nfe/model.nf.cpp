@@ -1094,12 +1094,21 @@ int TNFModel::anoNumeracao(int id)
 
 bool TNFModel::vendaVinculada(int idVenda, int& idNF, int& modelo, int& numero, QDate& data)
 {
+    if (idVenda <= 0) return VendaVinculadaNoBanco(nullptr, idVenda, idNF, modelo, numero, data);
+    TQuorDB db;
+    return VendaVinculadaNoBanco(&db, idVenda, idNF, modelo, numero, data);
+}
+
+} // namespace
+
+bool VendaVinculadaNoBanco(TQuorDB* conexao, int idVenda, int& idNF, int& modelo, int& numero, QDate& data)
+{
     idNF = 0;
     modelo = 0;
     numero = 0;
     data = QDate();
-    if (idVenda <= 0) return false;
-    TQuorDB db;
+    if (idVenda <= 0 || !conexao) return false;
+    TQuorDB& db = *conexao;
     try {
         TQuorQuery& q = db.Query;
         q.ClearSQL();
@@ -1121,6 +1130,8 @@ bool TNFModel::vendaVinculada(int idVenda, int& idNF, int& modelo, int& numero, 
               e);
     }
 }
+
+namespace {
 
 bool TNFModel::statusFiscalVenda(int idVenda, int& numero, int& cStat, QString& xMotivo)
 {

@@ -140,6 +140,9 @@ struct TVersaoNF {
     int64_t Transacao = 0;
     bool operator==(const TVersaoNF&) const = default;
 };
+// INFModel::vendaVinculada na transação do db do chamador (usa db.Query);
+// sem db ou sem venda, false.
+bool VendaVinculadaNoBanco(TQuorDB* db, int idVenda, int& idNF, int& modelo, int& numero, QDate& data);
 // A nota do ID como INFModel::find, com a versão da linha lida junto.
 void CarregaNFComVersao(int id, std::shared_ptr<INF>& nf, TVersaoNF& versao);
 // O mesmo na transação do db do chamador (usa db.Query).

@@ -91,13 +91,13 @@ void VinculaVenda(TQuorDB& db, int idNF, int idVenda)
 
 // Os itens da nota montados com os dados da venda e o produto de cada um
 // (ainda sem a nota: o ID dela só existe depois do cabeçalho gravado).
-std::vector<std::shared_ptr<INFItem>> ItensDaNota(const QStandardItemModel& itens)
+std::vector<std::shared_ptr<INFItem>> ItensDaNota(TQuorDB& leitura, const QStandardItemModel& itens)
 {
-    // Os produtos de todos os itens numa leitura só.
+    // Os produtos de todos os itens numa leitura só, na transação de leitura da venda.
     std::vector<int> ids;
     for (int r = 0; r < itens.rowCount(); ++r) ids.push_back(Celula(itens, r, QStringLiteral("ID_PRODUTO")).toInt());
     std::vector<std::shared_ptr<IProduto>> produtos;
-    if (!ids.empty()) NovoProdutoModel()->findTodos(ids, produtos);
+    if (!ids.empty()) ProdutosCompletos(leitura, ids, produtos);
     std::vector<std::shared_ptr<INFItem>> lista;
     for (int r = 0; r < itens.rowCount(); ++r) {
         const std::shared_ptr<IProduto>& produto = produtos[size_t(r)];
@@ -140,17 +140,18 @@ bool TNFVendaModel::gera(int idVenda, int modelo, int& idNF, const QString& docu
         return false;
     }
     auto nfModel = NovoNFModel();
+    // A nota já ligada à venda, o cliente, os itens com os produtos e os
+    // pagamentos numa leitura só (uma transação), fechada antes da transação
+    // da nota.
+    std::optional<TQuorDB> leitura;
+    leitura.emplace();
     int idExistente = 0, modeloExistente = 0, numeroExistente = 0;
     QDate dataExistente;
-    if (nfModel->vendaVinculada(idVenda, idExistente, modeloExistente, numeroExistente, dataExistente)) {
+    if (VendaVinculadaNoBanco(&*leitura, idVenda, idExistente, modeloExistente, numeroExistente, dataExistente)) {
         AvisoNF(ClasseNFVendaModel, m, __LINE__,
                 QStringLiteral("A venda %1 já está na NF nº %2 (modelo %3).").arg(idVenda).arg(numeroExistente).arg(modeloExistente));
         return false;
     }
-    // Cliente, itens e pagamentos da venda numa leitura só (uma transação),
-    // fechada antes da transação da nota.
-    std::optional<TQuorDB> leitura;
-    leitura.emplace();
     const int idCliente = ClienteDaVenda(*leitura, idVenda);
     if (idCliente <= 0) {
         AvisoNF(ClasseNFVendaModel, m, __LINE__, QStringLiteral("A venda %1 não foi encontrada!").arg(idVenda));
@@ -158,7 +159,7 @@ bool TNFVendaModel::gera(int idVenda, int modelo, int& idNF, const QString& docu
     }
     std::shared_ptr<INF> nf;
     nfModel->novaNF(modelo, nf);
-    nfModel->preencheDestinatario(nf, NovoClienteModel()->find(idCliente));
+    nfModel->preencheDestinatario(nf, ClienteNaLeitura(*leitura, idCliente));
     if (!Tools->LimpaDoc(documento).isEmpty()) nf->SetDEST_CNPJCPF(documento);
 
     // Tudo o que vem da venda é lido antes de gravar: a transação da nota
@@ -166,7 +167,7 @@ bool TNFVendaModel::gera(int idVenda, int modelo, int& idNF, const QString& docu
     QStandardItemModel itensVenda;
     if (ListaItens()) ListaItens()(itensVenda, idVenda);
     else ItensDaVendaNoBanco(*leitura, itensVenda, idVenda);
-    std::vector<std::shared_ptr<INFItem>> itens = ItensDaNota(itensVenda);
+    std::vector<std::shared_ptr<INFItem>> itens = ItensDaNota(*leitura, itensVenda);
     QStandardItemModel pagamentos;
     if (!itens.empty()) PagamentosDaVendaNaLeitura(*leitura, idVenda, pagamentos);
     leitura.reset();

@@ -4,6 +4,8 @@
 #include "issuing/nfe/model.nf.h"
 #include "issuing/nfe/model.nf_pag.h"
 #include "issuing/nfe/model.nf_venda.h"
+#include "data/QuorDB.h"
+#include "masterdata/model.cliente.h"
 #include "masterdata/model.produto.h"
 #include "tests/issuing/NFTeste.h"
 
@@ -336,6 +338,59 @@ TEST_F(NFVenda, ProdutosDosItensLidosDeUmaVezIguaisAoFind)
     EXPECT_TRUE(produtos[1]->GetCPROD().isEmpty());
     EXPECT_EQ(produtos[2]->GetTrib()->GetCFOP(), QStringLiteral("5102"));
     EXPECT_NE(produtos[0], produtos[3]); // cada item com o seu objeto
+}
+
+// A NF da venda lê a nota já ligada, o cliente e os produtos na transação de
+// leitura da venda: os mesmos valores das leituras à parte, e a transação
+// segue aberta para as leituras seguintes.
+TEST_F(NFVenda, LeiturasNaTransacaoDaVendaIguaisAsAParte)
+{
+    const int venda = Venda();
+    Item(venda, 500, "A", "1", "1", "0");
+    Pagamento(venda, 1, "1");
+    int idNF = -1;
+    ASSERT_TRUE(NovoNFVendaModel()->gera(venda, 65, idNF, QString()));
+
+    TQuorDB db;
+    struct TLigada {
+        bool achou = false;
+        int id = -1, modelo = -1, numero = -1;
+        QDate data;
+        bool operator==(const TLigada&) const = default;
+    };
+    for (const int v : {venda, venda + 1000}) {
+        TLigada naLeitura, aParte;
+        naLeitura.achou = VendaVinculadaNoBanco(&db, v, naLeitura.id, naLeitura.modelo, naLeitura.numero, naLeitura.data);
+        aParte.achou = NovoNFModel()->vendaVinculada(v, aParte.id, aParte.modelo, aParte.numero, aParte.data);
+        EXPECT_TRUE(naLeitura == aParte) << v;
+        EXPECT_EQ(naLeitura.achou, v == venda);
+        EXPECT_EQ(naLeitura.id, v == venda ? idNF : 0);
+    }
+
+    for (const int idCliente : {60, 61, 0}) {
+        const auto naLeitura = ClienteNaLeitura(db, idCliente);
+        const auto aParte = NovoClienteModel()->find(idCliente);
+        EXPECT_EQ(naLeitura->GetID(), aParte->GetID()) << idCliente;
+        EXPECT_EQ(naLeitura->GetRAZAO(), aParte->GetRAZAO()) << idCliente;
+        EXPECT_EQ(naLeitura->GetCNPJ(), aParte->GetCNPJ()) << idCliente;
+        EXPECT_EQ(naLeitura->GetUF(), aParte->GetUF()) << idCliente;
+        EXPECT_EQ(naLeitura->GetVERSAO(), aParte->GetVERSAO()) << idCliente;
+    }
+    EXPECT_EQ(ClienteNaLeitura(db, 60)->GetRAZAO(), QStringLiteral("MERCADO BOM"));
+    EXPECT_EQ(ClienteNaLeitura(db, 61)->GetID(), 0);
+
+    const std::vector<int> ids = {501, 999, 500};
+    std::vector<std::shared_ptr<IProduto>> naLeitura, aParte;
+    ProdutosCompletos(db, ids, naLeitura);
+    NovoProdutoModel()->findTodos(ids, aParte);
+    ASSERT_EQ(naLeitura.size(), ids.size());
+    for (size_t i = 0; i < ids.size(); ++i) {
+        EXPECT_EQ(naLeitura[i]->GetID(), aParte[i]->GetID());
+        EXPECT_EQ(naLeitura[i]->GetXPROD(), aParte[i]->GetXPROD());
+        EXPECT_EQ(naLeitura[i]->GetTrib()->GetCFOP(), aParte[i]->GetTrib()->GetCFOP());
+    }
+    // Nenhuma delas confirma a transação de quem chama.
+    EXPECT_TRUE(db.Conexao.InTransaction());
 }
 
 } // namespace

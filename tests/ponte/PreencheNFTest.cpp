@@ -3,6 +3,7 @@
 // referenciados da devolução por item.
 #include "tests/ponte/PonteApoio.h"
 
+#include "fiscal/bridge/QuorDoxConfigura.h"
 #include "fiscal/bridge/QuorDoxDadosNF.h"
 #include "fiscal/bridge/QuorDoxPreencheNF.h"
 #include "fiscal/bridge/QuorDoxValidaNF.h"
@@ -189,6 +190,9 @@ TEST_F(PreencheTeste, NotaLidaDeUmaVezIgualALidaPorPartes)
     banco.Executa(QStringLiteral("INSERT INTO NF_REF (ID_NF, TIPO, CHAVE) VALUES "
                                  "(%1, 1, '35240112345678000195550010000000071000000072')")
                       .arg(id));
+    GravaConfig(QStringLiteral("RESP_TEC_CNPJ"), QStringLiteral("11.222.333/0001-81"));
+    GravaConfig(QStringLiteral("RESP_TEC_CONTATO"), QStringLiteral("ANA SUPORTE"));
+    GravaCSRT(Config->GetNFAmbienteProducao(), QStringLiteral("TOKENCSRTABCDEFGHIJKLMNOPQRSTUVWXYZ1"));
     const QDateTime emissao(QDate(2026, 12, 13), QTime(10, 0));
 
     auto porPartes = std::make_unique<TDoxNFe>();
@@ -204,14 +208,20 @@ TEST_F(PreencheTeste, NotaLidaDeUmaVezIgualALidaPorPartes)
     ASSERT_EQ(dados->NF->GetID(), id);
     ASSERT_EQ(dados->Itens.size(), 2u);
     EXPECT_GT(dados->Versao.Transacao, 0);
+    // As configurações da transmissão vêm na mesma leitura.
+    EXPECT_EQ(dados->CSRT, QStringLiteral("TOKENCSRTABCDEFGHIJKLMNOPQRSTUVWXYZ1"));
+    EXPECT_EQ(dados->CSRT, CSRTConfigurado(Config->GetNFAmbienteProducao()));
+    EXPECT_EQ(dados->Listas.RespTec, RespTecConfigurado(nullptr));
+    EXPECT_EQ(dados->Listas.RespTec.value(0), QStringLiteral("11.222.333/0001-81"));
     auto deUmaVez = std::make_unique<TDoxNFe>();
-    ConfiguraNFe(*deUmaVez, 55);
+    ConfiguraNFe(*deUmaVez, 55, &dados->CSRT);
+    EXPECT_EQ(deUmaVez->Configuracoes().RespTec().CSRT(), porPartes->Configuracoes().RespTec().CSRT());
     PreencheNFe(*deUmaVez, dados->NF, dados->Itens, &dados->Listas, emissao);
     QString conferenciaDeUmaVez;
     ValidaNF(dados->NF, dados->Itens, &dados->Listas, conferenciaDeUmaVez);
 
     const QString xml = porPartes->NotasFiscais().Items(0).GerarXML();
-    for (const char* grupo : {"<dup>", "<vol>", "<refNFe>", "<detPag>", "<vTotTrib>"})
+    for (const char* grupo : {"<dup>", "<vol>", "<refNFe>", "<detPag>", "<vTotTrib>", "<infRespTec>"})
         EXPECT_TRUE(xml.contains(QLatin1String(grupo))) << grupo;
     EXPECT_EQ(deUmaVez->NotasFiscais().Items(0).GerarXML(), xml);
     EXPECT_EQ(conferenciaDeUmaVez, conferencia);
