@@ -216,10 +216,6 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/restaurant/restaurante.comum.cpp
   PROPERTIES UNITY_GROUP balvex_models_6)
 set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/fiscal/bridge/QuorDoxEventosNF.cpp
-  ${CMAKE_SOURCE_DIR}/fiscal/bridge/QuorDoxNF.cpp
-  PROPERTIES UNITY_GROUP balvex_models_7)
-set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/app/QuorPermissoes.cpp
   ${CMAKE_SOURCE_DIR}/masterdata/dbo.etiqueta.cpp
   ${CMAKE_SOURCE_DIR}/masterdata/dbo.produto.cpp
@@ -228,7 +224,7 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/issuing/nfe/controller.nf_contabilidade.cpp
   ${CMAKE_SOURCE_DIR}/issuing/nfe/model.nf_item_impostos.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/bridge/QuorDoxTermica.cpp
-  PROPERTIES UNITY_GROUP balvex_models_8)
+  PROPERTIES UNITY_GROUP balvex_models_7)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/masterdata/consultas.cliente_fornecedor.cpp
   ${CMAKE_SOURCE_DIR}/masterdata/dbo.produto_grupo.cpp
@@ -238,60 +234,61 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/pos/dbo.caixa_abertura.cpp
   ${CMAKE_SOURCE_DIR}/pos/dbo.conta_pagar.cpp
   ${CMAKE_SOURCE_DIR}/pos/dbo.despesa.cpp
-  PROPERTIES UNITY_GROUP balvex_models_9)
+  PROPERTIES UNITY_GROUP balvex_models_8)
 set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/masterdata/controller.produto.cpp
   ${CMAKE_SOURCE_DIR}/pos/dbo.caixa_item.cpp
+  ${CMAKE_SOURCE_DIR}/pos/dbo.despesa_grupo.cpp
   ${CMAKE_SOURCE_DIR}/pos/dbo.venda.cpp
   ${CMAKE_SOURCE_DIR}/pos/dbo.venda_item.cpp
   ${CMAKE_SOURCE_DIR}/issuing/nfe/dbo.nf_texto.cpp
   ${CMAKE_SOURCE_DIR}/issuing/nfe/model.nf.cpp
   ${CMAKE_SOURCE_DIR}/issuing/nfe/model.nf_comum.cpp
   ${CMAKE_SOURCE_DIR}/restaurant/dbo.pedido.cpp
-  PROPERTIES UNITY_GROUP balvex_models_10)
-set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/masterdata/dbo.cliente.cpp
-  ${CMAKE_SOURCE_DIR}/masterdata/model.grupo_descricao.cpp
-  ${CMAKE_SOURCE_DIR}/pos/dbo.despesa_grupo.cpp
-  ${CMAKE_SOURCE_DIR}/pos/dbo.sangria.cpp
-  ${CMAKE_SOURCE_DIR}/pos/dbo.tipo_venda.cpp
-  ${CMAKE_SOURCE_DIR}/fiscal/bridge/QuorDoxConfigura.cpp
-  ${CMAKE_SOURCE_DIR}/restaurant/dbo.mesa_item.cpp
-  ${CMAKE_SOURCE_DIR}/restaurant/dbo.pedido_item.cpp
-  PROPERTIES UNITY_GROUP balvex_models_11)
+  PROPERTIES UNITY_GROUP balvex_models_9)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/masterdata/QuorEtiqueta.cpp
   ${CMAKE_SOURCE_DIR}/masterdata/controller.cliente.cpp
   ${CMAKE_SOURCE_DIR}/masterdata/controller.fornecedor.cpp
-  ${CMAKE_SOURCE_DIR}/masterdata/dbo.fornecedor.cpp
-  PROPERTIES UNITY_GROUP balvex_models_12)
+  ${CMAKE_SOURCE_DIR}/masterdata/controller.produto.cpp
+  ${CMAKE_SOURCE_DIR}/masterdata/dbo.cliente.cpp
+  ${CMAKE_SOURCE_DIR}/pos/dbo.sangria.cpp
+  ${CMAKE_SOURCE_DIR}/pos/dbo.tipo_venda.cpp
+  ${CMAKE_SOURCE_DIR}/restaurant/dbo.mesa_item.cpp
+  PROPERTIES UNITY_GROUP balvex_models_10)
+set_source_files_properties(
+  ${CMAKE_SOURCE_DIR}/masterdata/model.cliente.cpp
+  ${CMAKE_SOURCE_DIR}/masterdata/model.grupo_descricao.cpp
+  ${CMAKE_SOURCE_DIR}/fiscal/bridge/QuorDoxConfigura.cpp
+  ${CMAKE_SOURCE_DIR}/restaurant/dbo.pedido_item.cpp
+  PROPERTIES UNITY_GROUP balvex_models_11)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/issuing/nfe/controller.nf.cpp
   ${CMAKE_SOURCE_DIR}/restaurant/cupom.restaurante.cpp
-  PROPERTIES UNITY_GROUP balvex_models_13)
+  PROPERTIES UNITY_GROUP balvex_models_12)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/app/model.auditoria.cpp
   ${CMAKE_SOURCE_DIR}/app/model.permissao.cpp
   ${CMAKE_SOURCE_DIR}/app/thread.inicio.cpp
   ${CMAKE_SOURCE_DIR}/masterdata/model.produto.cpp
   ${CMAKE_SOURCE_DIR}/masterdata/model.produto_lote.cpp
-  ${CMAKE_SOURCE_DIR}/masterdata/model.produto_trib.cpp
   ${CMAKE_SOURCE_DIR}/masterdata/model.usuario.cpp
   ${CMAKE_SOURCE_DIR}/masterdata/thread.trib_get.cpp
-  PROPERTIES UNITY_GROUP balvex_models_14)
+  ${CMAKE_SOURCE_DIR}/fiscal/bridge/QuorDoxDadosNF.cpp
+  PROPERTIES UNITY_GROUP balvex_models_13)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/masterdata/controller.fiscal.cpp
   ${CMAKE_SOURCE_DIR}/masterdata/model.fornecedor.cpp
+  ${CMAKE_SOURCE_DIR}/masterdata/model.produto_trib.cpp
   ${CMAKE_SOURCE_DIR}/masterdata/model.trib.cpp
   ${CMAKE_SOURCE_DIR}/masterdata/model.trib_inter.cpp
   ${CMAKE_SOURCE_DIR}/masterdata/model.vendedor.cpp
   ${CMAKE_SOURCE_DIR}/masterdata/thread.produto_get.cpp
-  PROPERTIES UNITY_GROUP balvex_models_15)
+  PROPERTIES UNITY_GROUP balvex_models_14)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/masterdata/model.etiqueta.cpp
   ${CMAKE_SOURCE_DIR}/masterdata/model.produto_listas.cpp
   ${CMAKE_SOURCE_DIR}/pos/model.venda_item.cpp
-  PROPERTIES UNITY_GROUP balvex_models_16)
+  PROPERTIES UNITY_GROUP balvex_models_15)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/app/QuorJanelaTela.cpp
   ${CMAKE_SOURCE_DIR}/app/QuorTelas.cpp
@@ -301,7 +298,7 @@ set_source_files_properties(
   PROPERTIES UNITY_GROUP balvex_ui_1)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/app/QuorRegistroTela.cpp
-  ${CMAKE_SOURCE_DIR}/app/view.config_fiscal.cpp
+  ${CMAKE_SOURCE_DIR}/app/view.config.cpp
   PROPERTIES UNITY_GROUP balvex_ui_2)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/app/QuorRelatorio.cpp
@@ -464,6 +461,40 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/tests/fiscal/ConversaoDFeTest.cpp
   PROPERTIES UNITY_GROUP test_fiscal_1)
 set_source_files_properties(
+  ${CMAKE_SOURCE_DIR}/tests/fiscal/AssinaturaTest.cpp
+  ${CMAKE_SOURCE_DIR}/tests/fiscal/TransporteHttpsTest.cpp
+  ${CMAKE_SOURCE_DIR}/tests/fiscal/XmlReaderTest.cpp
+  PROPERTIES UNITY_GROUP test_fiscal_2)
+set_source_files_properties(
+  ${CMAKE_SOURCE_DIR}/tests/fiscal/SegurancaTest.cpp
+  ${CMAKE_SOURCE_DIR}/tests/fiscal/XmlWriterTest.cpp
+  PROPERTIES UNITY_GROUP test_fiscal_3)
+set_source_files_properties(
+  ${CMAKE_SOURCE_DIR}/tests/fiscal/ConfiguracoesTest.cpp
+  ${CMAKE_SOURCE_DIR}/tests/fiscal/DFeBaseTest.cpp
+  ${CMAKE_SOURCE_DIR}/tests/fiscal/DistribuicaoTest.cpp
+  ${CMAKE_SOURCE_DIR}/tests/fiscal/GeradorTest.cpp
+  ${CMAKE_SOURCE_DIR}/tests/fiscal/LeitorTest.cpp
+  PROPERTIES UNITY_GROUP test_fiscal_4)
+set_source_files_properties(
+  ${CMAKE_SOURCE_DIR}/tests/fiscal/MensagensTest.cpp
+  ${CMAKE_SOURCE_DIR}/tests/fiscal/ServicosTabelaTest.cpp
+  ${CMAKE_SOURCE_DIR}/tests/fiscal/StatusServicoTest.cpp
+  ${CMAKE_SOURCE_DIR}/tests/fiscal/XmlDocumentTest.cpp
+  PROPERTIES UNITY_GROUP test_fiscal_5)
+set_source_files_properties(
+  ${CMAKE_SOURCE_DIR}/tests/fiscal/EventoNFeTest.cpp
+  ${CMAKE_SOURCE_DIR}/tests/fiscal/WebServiceTest.cpp
+  PROPERTIES UNITY_GROUP test_fiscal_6)
+set_source_files_properties(
+  ${CMAKE_SOURCE_DIR}/tests/fiscal/GravacaoDiretaXmlTest.cpp
+  ${CMAKE_SOURCE_DIR}/tests/fiscal/NFeModeloTest.cpp
+  PROPERTIES UNITY_GROUP test_fiscal_7)
+set_source_files_properties(
+  ${CMAKE_SOURCE_DIR}/tests/fiscal/NFeICMSTest.cpp
+  ${CMAKE_SOURCE_DIR}/tests/fiscal/RobustezTest.cpp
+  PROPERTIES UNITY_GROUP test_fiscal_8)
+set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/tests/issuing/NumeracaoConcorrenteTest.cpp
   ${CMAKE_SOURCE_DIR}/tests/issuing/RegistrosNFTest.cpp
   PROPERTIES UNITY_GROUP test_issuing_1)
@@ -498,12 +529,27 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/tests/masterdata/ClienteTelasTest.cpp
   PROPERTIES UNITY_GROUP test_masterdata_3)
 set_source_files_properties(
+  ${CMAKE_SOURCE_DIR}/tests/nfe/ComponenteNFeTest.cpp
+  ${CMAKE_SOURCE_DIR}/tests/nfe/ImpressaoBaseTest.cpp
+  PROPERTIES UNITY_GROUP test_nfe_1)
+set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/tests/platform/ArquivoIniTest.cpp
   ${CMAKE_SOURCE_DIR}/tests/platform/CurrencyTest.cpp
   ${CMAKE_SOURCE_DIR}/tests/platform/DocumentosBRTest.cpp
   ${CMAKE_SOURCE_DIR}/tests/platform/EstadosBRTest.cpp
   ${CMAKE_SOURCE_DIR}/tests/platform/ValidaIETest.cpp
   PROPERTIES UNITY_GROUP test_platform_1)
+set_source_files_properties(
+  ${CMAKE_SOURCE_DIR}/tests/ponte/ConfiguracaoPonteTest.cpp
+  ${CMAKE_SOURCE_DIR}/tests/ponte/ConsultasPonteTest.cpp
+  ${CMAKE_SOURCE_DIR}/tests/ponte/ImpressaoNFTest.cpp
+  ${CMAKE_SOURCE_DIR}/tests/ponte/StatusJanelaTest.cpp
+  ${CMAKE_SOURCE_DIR}/tests/ponte/ValidaNFTest.cpp
+  PROPERTIES UNITY_GROUP test_ponte_1)
+set_source_files_properties(
+  ${CMAKE_SOURCE_DIR}/tests/ponte/PreencheNFTest.cpp
+  ${CMAKE_SOURCE_DIR}/tests/ponte/TotaisNFVendaTest.cpp
+  PROPERTIES UNITY_GROUP test_ponte_2)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/tests/pos/CaixaLeituraTest.cpp
   ${CMAKE_SOURCE_DIR}/tests/pos/CupomCaixaTest.cpp
@@ -512,6 +558,18 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/tests/pos/AjusteCarrinhoTest.cpp
   ${CMAKE_SOURCE_DIR}/tests/pos/VendedorDespesaTest.cpp
   PROPERTIES UNITY_GROUP test_pos_2)
+set_source_files_properties(
+  ${CMAKE_SOURCE_DIR}/tests/pos/CaixaTelaTest.cpp
+  ${CMAKE_SOURCE_DIR}/tests/pos/CupomTest.cpp
+  ${CMAKE_SOURCE_DIR}/tests/pos/FechaVendaTelaTest.cpp
+  ${CMAKE_SOURCE_DIR}/tests/pos/MovimentoCaixaTest.cpp
+  ${CMAKE_SOURCE_DIR}/tests/pos/SangriaMovimentoTelaTest.cpp
+  ${CMAKE_SOURCE_DIR}/tests/pos/VendaControllerTest.cpp
+  PROPERTIES UNITY_GROUP test_pos_3)
+set_source_files_properties(
+  ${CMAKE_SOURCE_DIR}/tests/pos/CarrinhoTest.cpp
+  ${CMAKE_SOURCE_DIR}/tests/pos/VendaModelosTest.cpp
+  PROPERTIES UNITY_GROUP test_pos_4)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/tests/primeirouso/PartidaSemRedeTest.cpp
   ${CMAKE_SOURCE_DIR}/tests/primeirouso/ReinicioTest.cpp
@@ -606,11 +664,11 @@ set(BALVEX_UNITY_ULTIMOS
   ${CMAKE_SOURCE_DIR}/restaurant/controller.faturamento.cpp
   ${CMAKE_SOURCE_DIR}/pos/model.venda_item.cpp
   ${CMAKE_SOURCE_DIR}/masterdata/model.fornecedor.cpp
+  ${CMAKE_SOURCE_DIR}/masterdata/model.cliente.cpp
   ${CMAKE_SOURCE_DIR}/masterdata/dbo.cliente.cpp
-  ${CMAKE_SOURCE_DIR}/masterdata/dbo.fornecedor.cpp
   ${CMAKE_SOURCE_DIR}/issuing/nfe/dbo.nf.cpp
   ${CMAKE_SOURCE_DIR}/issuing/nfe/dbo.nf_item.cpp
-  ${CMAKE_SOURCE_DIR}/app/view.config_fiscal.cpp
+  ${CMAKE_SOURCE_DIR}/app/view.config.cpp
   ${CMAKE_SOURCE_DIR}/app/view.config_padrao.cpp
   ${CMAKE_SOURCE_DIR}/pos/view.caixa_movimento.cpp
   ${CMAKE_SOURCE_DIR}/pos/view.balanco.cpp
@@ -620,6 +678,11 @@ set(BALVEX_UNITY_ULTIMOS
   ${CMAKE_SOURCE_DIR}/pos/view.contas_pagar.cpp
   ${CMAKE_SOURCE_DIR}/pos/view.venda_itens.cpp
   ${CMAKE_SOURCE_DIR}/pos/view.sangria.cpp
+  ${CMAKE_SOURCE_DIR}/tests/fiscal/GravacaoDiretaXmlTest.cpp
+  ${CMAKE_SOURCE_DIR}/tests/fiscal/NFeICMSTest.cpp
+  ${CMAKE_SOURCE_DIR}/tests/fiscal/EventoNFeTest.cpp
+  ${CMAKE_SOURCE_DIR}/tests/nfe/ComponenteNFeTest.cpp
+  ${CMAKE_SOURCE_DIR}/tests/ponte/TotaisNFVendaTest.cpp
   ${CMAKE_SOURCE_DIR}/tests/restaurante/MesaTelasTest.cpp
   ${CMAKE_SOURCE_DIR}/tests/vendas/ItensVendaTelaTest.cpp
   ${CMAKE_SOURCE_DIR}/tests/vendas/ListaVendasTelaTest.cpp
