@@ -15,9 +15,19 @@ bool InicioNome(char c)
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
 }
 
+constexpr std::array<bool, 256> MontarParteNome()
+{
+    std::array<bool, 256> t{};
+    for (int c = 0; c < 256; ++c)
+        t[size_t(c)] = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || (c >= '0' && c <= '9')
+                       || c == '-' || c == '.';
+    return t;
+}
+constexpr std::array<bool, 256> kParteNome = MontarParteNome();
+
 bool ParteNome(char c)
 {
-    return InicioNome(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
+    return kParteNome[static_cast<unsigned char>(c)];
 }
 
 bool Letra(char c)
@@ -48,6 +58,30 @@ bool ByteRecusado(const char* p, qsizetype i, qsizetype n)
     if (b < 0x20) return true;
     return b == 0xEF && i + 2 < n && static_cast<unsigned char>(p[i + 1]) == 0xBF
            && (static_cast<unsigned char>(p[i + 2]) & 0xFE) == 0xBE;
+}
+
+// Bytes que fazem a leitura parar e olhar de perto: no texto, '<' (fim),
+// '&' (entidade), '>' e os de ByteRecusado (o 0xEF só às vezes); no valor de
+// atributo, também as aspas. Os demais bytes passam direto, sem conferência
+// um a um.
+constexpr unsigned char kParaTexto = 1;
+constexpr unsigned char kParaAtributo = 2;
+
+constexpr std::array<unsigned char, 256> MontarParadas()
+{
+    std::array<unsigned char, 256> t{};
+    for (int b = 0; b < 0x20; ++b) t[size_t(b)] = kParaTexto | kParaAtributo;
+    for (const int b : {int('<'), int('&'), int('>'), 0xEF}) t[size_t(b)] = kParaTexto | kParaAtributo;
+    t[size_t('"')] = kParaAtributo;
+    return t;
+}
+constexpr std::array<unsigned char, 256> kParadas = MontarParadas();
+
+// Primeira posição a partir de i (até n) cujo byte tem a marca pedida.
+qsizetype Pular(const char* p, qsizetype i, qsizetype n, unsigned char marca)
+{
+    while (i < n && !(kParadas[static_cast<unsigned char>(p[i])] & marca)) ++i;
+    return i;
 }
 
 // <?xml version="1.0" encoding="..." standalone="..."?> com aspas duplas e
@@ -118,7 +152,9 @@ bool TXmlTextoGravado::Analisar(const QByteArray& xml, QByteArrayView assinado, 
         if (p[i] != '<') {
             // texto
             if (pilha.empty()) return false;
-            while (i < n && p[i] != '<') {
+            for (;;) {
+                i = Pular(p, i, n, kParaTexto);
+                if (i >= n || p[i] == '<') break;
                 if (p[i] == '&') {
                     QByteArrayView r(p + i, n - i);
                     if (r.startsWith("&amp;")) i += 5;
@@ -138,7 +174,8 @@ bool TXmlTextoGravado::Analisar(const QByteArray& xml, QByteArrayView assinado, 
             const Aberto& a = pilha.back();
             const qsizetype j = i + 2;
             const qsizetype fim = j + a.nome.size() + 1;
-            if (fim > n || QByteArrayView(p + j, a.nome.size()) != a.nome || p[fim - 1] != '>') return false;
+            if (fim > n || p[fim - 1] != '>' || std::memcmp(p + j, a.nome.data(), size_t(a.nome.size())) != 0)
+                return false;
             const int prof = int(pilha.size());
             if (a.destino) m_insercao = i;
             if (prof == infProf) {
@@ -189,7 +226,9 @@ bool TXmlTextoGravado::Analisar(const QByteArray& xml, QByteArrayView assinado, 
             const QByteArrayView an(p + j + 1, k - j - 1);
             if (k + 1 >= n || p[k] != '=' || p[k + 1] != '"') return false;
             qsizetype w = k + 2;
-            while (w < n && p[w] != '"') {
+            for (;;) {
+                w = Pular(p, w, n, kParaAtributo);
+                if (w >= n || p[w] == '"') break;
                 if (p[w] == '<' || p[w] == '&' || p[w] == '>' || ByteRecusado(p, w, n)) return false;
                 ++w;
             }

@@ -382,6 +382,16 @@ TEST_F(AssinaturaTest, AtalhoDoTextoIgualAoCaminhoPelaArvore)
         {"namespace relativo", QStringLiteral("<NFe xmlns=\"nfe\"><infNFe Id=\"NFe1\"></infNFe></NFe>")},
         {"atributo repetido", semDecl.arg(QStringLiteral("<v a=\"1\" a=\"2\"></v>"), QString())},
         {"controle no texto", semDecl.arg(QStringLiteral("<v>a") + QChar(0x01) + QStringLiteral("</v>"), QString())},
+        {"controle no atributo", semDecl.arg(QStringLiteral("<v a=\"x") + QChar(0x1F) + QStringLiteral("y\"></v>"), QString())},
+        {"não caractere U+FFFF no texto", semDecl.arg(QStringLiteral("<v>a") + QChar(0xFFFF) + QStringLiteral("</v>"), QString())},
+        {"não caractere U+FFFE no atributo",
+         semDecl.arg(QStringLiteral("<v a=\"") + QChar(0xFFFE) + QStringLiteral("\"></v>"), QString())},
+        {"maior que e e comercial no atributo", semDecl.arg(QStringLiteral("<v a=\"1>2\"></v><w b=\"&amp;\"></w>"), QString())},
+        {"U+FFFD, uso privado e aspas no texto e nos atributos",
+         semDecl.arg(QStringLiteral("<v a=\"") + QChar(0xFFFD) + QChar(0xF000) + QStringLiteral("\">\"") + QChar(0xFFFD)
+                         + QStringLiteral("</v>"),
+             QStringLiteral("<w>") + QChar(0xF000) + QStringLiteral("</w>")),
+         {}, {}, true},
     };
 
     auto assinar = [&](bool atalho, const Caso& c) {
