@@ -974,6 +974,13 @@ void TQuorQuery::ExecutaUmaVez()
         for (const QString& nome : m_ordemParams) valores.push_back(&ParamByName(nome).Valor());
         TRef<IMetadataBuilder> b(entrada->getBuilder(&st));
         st.Verifica();
+        // Tipos de tamanho fixo, sem subtipo nem escala; aceitam nulo.
+        auto fixo = [&](unsigned i, unsigned tipo, unsigned tamanho) {
+            b->setType(&st, i, tipo | 1);
+            b->setSubType(&st, i, 0);
+            b->setScale(&st, i, 0);
+            b->setLength(&st, i, tamanho);
+        };
         for (unsigned i = 0; i < nEntrada; ++i) {
             const TValorBanco& v = *valores[i];
             const unsigned descrito = entrada->getType(&st, i) & ~1u;
@@ -1001,34 +1008,19 @@ void TQuorQuery::ExecutaUmaVez()
                 b->setScale(&st, i, v.TipoValor() == TValorBanco::Tipo::Decimal ? v.Escala() : 0);
                 break;
             case TValorBanco::Tipo::Booleano:
-                b->setType(&st, i, SQL_BOOLEAN | 1);
-                b->setSubType(&st, i, 0);
-                b->setScale(&st, i, 0);
-                b->setLength(&st, i, 1);
+                fixo(i, SQL_BOOLEAN, 1);
                 break;
             case TValorBanco::Tipo::Data:
-                b->setType(&st, i, SQL_TYPE_DATE | 1);
-                b->setSubType(&st, i, 0);
-                b->setScale(&st, i, 0);
-                b->setLength(&st, i, 4);
+                fixo(i, SQL_TYPE_DATE, 4);
                 break;
             case TValorBanco::Tipo::Hora:
-                b->setType(&st, i, SQL_TYPE_TIME | 1);
-                b->setSubType(&st, i, 0);
-                b->setScale(&st, i, 0);
-                b->setLength(&st, i, 4);
+                fixo(i, SQL_TYPE_TIME, 4);
                 break;
             case TValorBanco::Tipo::DataHora:
-                b->setType(&st, i, SQL_TIMESTAMP | 1);
-                b->setSubType(&st, i, 0);
-                b->setScale(&st, i, 0);
-                b->setLength(&st, i, 8);
+                fixo(i, SQL_TIMESTAMP, 8);
                 break;
             case TValorBanco::Tipo::Real:
-                b->setType(&st, i, SQL_DOUBLE | 1);
-                b->setSubType(&st, i, 0);
-                b->setScale(&st, i, 0);
-                b->setLength(&st, i, 8);
+                fixo(i, SQL_DOUBLE, 8);
                 break;
             }
             st.Verifica();

@@ -1567,12 +1567,6 @@ bool TNFModel::clona(int idAntigo, int& idNovo)
 
 } // namespace
 
-void CarregaNFComVersao(int id, std::shared_ptr<INF>& nf, TVersaoNF& versao)
-{
-    TQuorDB db;
-    CarregaNFComVersao(db, id, nf, versao);
-}
-
 void CarregaNFComVersao(TQuorDB& db, int id, std::shared_ptr<INF>& nf, TVersaoNF& versao)
 {
     nf = NovoNF();

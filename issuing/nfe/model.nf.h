@@ -143,9 +143,8 @@ struct TVersaoNF {
 // INFModel::vendaVinculada na transação do db do chamador (usa db.Query);
 // sem db ou sem venda, false.
 bool VendaVinculadaNoBanco(TQuorDB* db, int idVenda, int& idNF, int& modelo, int& numero, QDate& data);
-// A nota do ID como INFModel::find, com a versão da linha lida junto.
-void CarregaNFComVersao(int id, std::shared_ptr<INF>& nf, TVersaoNF& versao);
-// O mesmo na transação do db do chamador (usa db.Query).
+// A nota do ID como INFModel::find, com a versão da linha lida junto, na
+// transação do db do chamador (usa db.Query).
 void CarregaNFComVersao(TQuorDB& db, int id, std::shared_ptr<INF>& nf, TVersaoNF& versao);
 // Versão da linha vista pela transação do db (dentro da transação que gravou
 // a nota, o número dela própria).
