@@ -19,6 +19,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <mutex>
 #include <cmath>
 #include <cstring>
 
@@ -184,6 +185,72 @@ void SeparaParametros(const QString& sql, QString& saida, QStringList& nomes)
             ++i;
         }
     }
+}
+
+} // namespace
+
+// O SQL de um texto com parâmetros nomeados, já separado: o texto com "?", o
+// mesmo em UTF-8 (o que vai ao servidor), os nomes distintos na ordem do
+// primeiro uso e, para cada "?", a posição do seu nome entre os distintos.
+struct TAnaliseSQL {
+    QString preparado;
+    QByteArray preparadoUtf8;
+    bool vazio = true;
+    QStringList ordem;
+    QStringList nomes;
+    std::vector<int> indiceDoNome;
+};
+
+namespace {
+
+std::shared_ptr<const TAnaliseSQL> AnalisaSQL(const QString& sql)
+{
+    auto a = std::make_shared<TAnaliseSQL>();
+    SeparaParametros(sql, a->preparado, a->ordem);
+    a->preparadoUtf8 = a->preparado.toUtf8();
+    a->vazio = a->preparado.trimmed().isEmpty();
+    a->indiceDoNome.reserve(size_t(a->ordem.size()));
+    for (const QString& nome : a->ordem) {
+        int i = int(a->nomes.indexOf(nome));
+        if (i < 0) {
+            i = int(a->nomes.size());
+            a->nomes.append(nome);
+        }
+        a->indiceDoNome.push_back(i);
+    }
+    return a;
+}
+
+// Os mesmos textos voltam a cada venda, a cada linha gravada: a separação é
+// feita uma vez por texto no processo. Chave: o texto exato. Limitada em
+// quantidade e em tamanho (textos montados com valores mudam a cada uso);
+// passando do limite, começa de novo. Vale entre threads (trava).
+constexpr int MaximoAnalisesGuardadas = 2048;
+constexpr qsizetype MaximoCaracteresGuardados = 4 * 1024 * 1024;
+constexpr qsizetype MaximoTextoGuardado = 64 * 1024;
+
+std::shared_ptr<const TAnaliseSQL> AnaliseDoSQL(const QString& sql)
+{
+    if (sql.size() > MaximoTextoGuardado) return AnalisaSQL(sql);
+    static std::mutex trava;
+    static QHash<QString, std::shared_ptr<const TAnaliseSQL>> guardadas;
+    static qsizetype caracteres = 0;
+    {
+        std::lock_guard<std::mutex> g(trava);
+        auto it = guardadas.constFind(sql);
+        if (it != guardadas.cend()) return *it;
+    }
+    std::shared_ptr<const TAnaliseSQL> a = AnalisaSQL(sql);
+    std::lock_guard<std::mutex> g(trava);
+    if (guardadas.size() >= MaximoAnalisesGuardadas || caracteres + sql.size() > MaximoCaracteresGuardados) {
+        guardadas.clear();
+        caracteres = 0;
+    }
+    auto it = guardadas.constFind(sql);
+    if (it != guardadas.cend()) return *it; // outra thread guardou antes
+    guardadas.insert(sql, a);
+    caracteres += sql.size();
+    return a;
 }
 
 ISC_DATE DataFirebird(const QDate& d)
@@ -527,7 +594,7 @@ void TQuorQuery::SetSQL(const QString& sql)
     if (sql == m_sql) return;
     SoltaComando();
     m_sql = sql;
-    m_parseado = false;
+    m_analise.reset();
 }
 
 void TQuorQuery::AddSQL(const QString& linha)
@@ -540,33 +607,28 @@ void TQuorQuery::ClearSQL()
     SetSQL(QString());
 }
 
-namespace {
-void ParseSeNecessario(const QString& sql, bool& parseado, QString& preparado, QStringList& ordem,
-                       std::vector<std::unique_ptr<TParametro>>& params,
-                       const std::function<std::unique_ptr<TParametro>(const QString&)>& novo)
+// Refaz a lista de parâmetros para o texto atual; um nome que já existia
+// leva o seu valor.
+void TQuorQuery::Analisa()
 {
-    if (parseado) return;
-    SeparaParametros(sql, preparado, ordem);
+    if (m_analise) return;
+    std::shared_ptr<const TAnaliseSQL> a = AnaliseDoSQL(m_sql);
     std::vector<std::unique_ptr<TParametro>> novos;
-    for (const QString& nome : ordem) {
-        bool existe = false;
-        for (const auto& p : novos) existe = existe || p->Nome() == nome;
-        if (existe) continue;
-        std::unique_ptr<TParametro> p = novo(nome);
-        for (const auto& antigo : params) {
+    novos.reserve(size_t(a->nomes.size()));
+    for (const QString& nome : a->nomes) {
+        std::unique_ptr<TParametro> p(new TParametro(nome));
+        for (const auto& antigo : m_params) {
             if (antigo->Nome() == nome) p->SetValor(antigo->Valor());
         }
         novos.push_back(std::move(p));
     }
-    params = std::move(novos);
-    parseado = true;
+    m_params = std::move(novos);
+    m_analise = std::move(a);
 }
-} // namespace
 
 TParametro* TQuorQuery::FindParam(const QString& nome)
 {
-    ParseSeNecessario(m_sql, m_parseado, m_sqlPreparado, m_ordemParams, m_params,
-                      [](const QString& n) { return std::unique_ptr<TParametro>(new TParametro(n)); });
+    Analisa();
     // Os nomes guardados estão em maiúsculas e sem espaços, e quase sempre
     // chegam assim: acha sem montar outro texto a cada parâmetro.
     for (auto& p : m_params) {
@@ -589,11 +651,7 @@ TParametro& TQuorQuery::ParamByName(const QString& nome)
 
 QStringList TQuorQuery::ParamNames() const
 {
-    QString preparado;
-    QStringList ordem;
-    SeparaParametros(m_sql, preparado, ordem);
-    ordem.removeDuplicates();
-    return ordem;
+    return (m_analise ? m_analise : AnaliseDoSQL(m_sql))->nomes;
 }
 
 void TQuorQuery::ClearParams()
@@ -627,15 +685,14 @@ void TQuorQuery::SoltaComando()
 
 bool TQuorQuery::Prepara()
 {
-    ParseSeNecessario(m_sql, m_parseado, m_sqlPreparado, m_ordemParams, m_params,
-                      [](const QString& n) { return std::unique_ptr<TParametro>(new TParametro(n)); });
+    Analisa();
     IAttachment* anexo = m_conexao.Anexo();
     if (m_comando && m_anexoComando == anexo) return true;
     SoltaComando();
-    if (m_sqlPreparado.trimmed().isEmpty()) throw EBanco(QStringLiteral("O comando SQL está vazio."), {});
+    if (m_analise->vazio) throw EBanco(QStringLiteral("O comando SQL está vazio."), {});
     TStatus st;
     bool reaproveitado = false;
-    IStatement* cmd = PreparaComando(anexo, m_conexao.Transacao(), m_sqlPreparado.toUtf8(), &reaproveitado);
+    IStatement* cmd = PreparaComando(anexo, m_conexao.Transacao(), m_analise->preparadoUtf8, &reaproveitado);
     m_comando = cmd;
     m_anexoComando = anexo;
     m_tipoComando = cmd->getType(&st);
@@ -966,12 +1023,13 @@ void TQuorQuery::ExecutaUmaVez()
     TRef<IMessageMetadata> entrada(m_comando->getInputMetadata(&st));
     st.Verifica();
     const unsigned nEntrada = entrada->getCount(&st);
-    if (nEntrada != unsigned(m_ordemParams.size()))
+    if (nEntrada != unsigned(m_analise->ordem.size()))
         throw EBanco(QStringLiteral("O comando SQL tem parâmetros que não são nomeados (\"?\")."), {});
     QByteArray bufEntrada;
     if (nEntrada > 0) {
         std::vector<const TValorBanco*> valores;
-        for (const QString& nome : m_ordemParams) valores.push_back(&ParamByName(nome).Valor());
+        valores.reserve(nEntrada);
+        for (int i : m_analise->indiceDoNome) valores.push_back(&m_params[size_t(i)]->Valor());
         TRef<IMetadataBuilder> b(entrada->getBuilder(&st));
         st.Verifica();
         // Tipos de tamanho fixo, sem subtipo nem escala; aceitam nulo.
@@ -1046,7 +1104,7 @@ void TQuorQuery::ExecutaUmaVez()
                     std::memcpy(p, &id, sizeof(id));
                 } else {
                     if (v.Bytes().size() > 32765)
-                        throw EBanco(QStringLiteral("Texto grande demais para o parâmetro ") + m_ordemParams[int(i)] + QLatin1Char('.'), {});
+                        throw EBanco(QStringLiteral("Texto grande demais para o parâmetro ") + m_analise->ordem[int(i)] + QLatin1Char('.'), {});
                     const uint16_t tam = uint16_t(v.Bytes().size());
                     std::memcpy(p, &tam, 2);
                     std::memcpy(p + 2, v.Bytes().constData(), tam);
