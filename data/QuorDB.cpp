@@ -849,20 +849,46 @@ ISC_QUAD GravaBlob(IAttachment* anexo, ITransaction* tx, const QByteArray& dados
     return id;
 }
 
-// Converte um campo da mensagem de saída.
-TValorBanco LeCampo(IMessageMetadata* meta, unsigned i, const unsigned char* buf, IAttachment* anexo, ITransaction* tx)
+// Onde e como está um campo na mensagem de saída (lido dos metadados uma
+// vez por execução, não a cada linha).
+struct TColunaSaida {
+    unsigned nulo = 0;
+    unsigned tipo = 0;
+    unsigned off = 0;
+    unsigned tam = 0;
+    int escala = 0;
+    unsigned charset = 0;
+    int subtipo = 0;
+};
+
+std::vector<TColunaSaida> ColunasSaida(IMessageMetadata* meta, unsigned n)
 {
     TStatus st;
-    const unsigned nulo = meta->getNullOffset(&st, i);
-    if (*reinterpret_cast<const short*>(buf + nulo)) return TValorBanco();
-    const unsigned tipo = meta->getType(&st, i) & ~1u;
-    const unsigned off = meta->getOffset(&st, i);
-    const int escala = meta->getScale(&st, i);
-    const unsigned charset = meta->getCharSet(&st, i);
-    const unsigned char* p = buf + off;
+    std::vector<TColunaSaida> colunas(n);
+    for (unsigned i = 0; i < n; ++i) {
+        TColunaSaida& c = colunas[i];
+        c.nulo = meta->getNullOffset(&st, i);
+        c.tipo = meta->getType(&st, i) & ~1u;
+        c.off = meta->getOffset(&st, i);
+        c.tam = meta->getLength(&st, i);
+        c.escala = meta->getScale(&st, i);
+        c.charset = meta->getCharSet(&st, i);
+        c.subtipo = meta->getSubType(&st, i);
+    }
+    return colunas;
+}
+
+// Converte um campo da mensagem de saída.
+TValorBanco LeCampo(const TColunaSaida& c, const unsigned char* buf, IAttachment* anexo, ITransaction* tx)
+{
+    if (*reinterpret_cast<const short*>(buf + c.nulo)) return TValorBanco();
+    const unsigned tipo = c.tipo;
+    const int escala = c.escala;
+    const unsigned charset = c.charset;
+    const unsigned char* p = buf + c.off;
     switch (tipo) {
     case SQL_TEXT: {
-        const unsigned tam = meta->getLength(&st, i);
+        const unsigned tam = c.tam;
         QByteArray b(reinterpret_cast<const char*>(p), int(tam));
         if (charset == CharsetOctets) return TValorBanco::DeBinario(b);
         int fim = b.size();
@@ -927,7 +953,7 @@ TValorBanco LeCampo(IMessageMetadata* meta, unsigned i, const unsigned char* buf
         ISC_QUAD id;
         std::memcpy(&id, p, sizeof(id));
         const QByteArray dados = LeBlob(anexo, tx, &id);
-        if (meta->getSubType(&st, i) == 1 && charset != CharsetOctets) return TValorBanco::DeTexto(QString::fromUtf8(dados));
+        if (c.subtipo == 1 && charset != CharsetOctets) return TValorBanco::DeTexto(QString::fromUtf8(dados));
         return TValorBanco::DeBinario(dados);
     }
     case SQL_NULL: return TValorBanco();
@@ -1157,10 +1183,12 @@ void TQuorQuery::ExecutaUmaVez()
     QByteArray bufSaida;
     if (nSaida > 0) bufSaida.fill(0, int(saida->getMessageLength(&st)));
     unsigned char* out = reinterpret_cast<unsigned char*>(bufSaida.data());
+    std::vector<TColunaSaida> colunas;
     auto guardaLinha = [&]() {
+        if (colunas.size() != nSaida) colunas = ColunasSaida(saida, nSaida);
         std::vector<TValorBanco> linha;
         linha.reserve(nSaida);
-        for (unsigned i = 0; i < nSaida; ++i) linha.push_back(LeCampo(saida, i, out, anexo, tx));
+        for (const TColunaSaida& c : colunas) linha.push_back(LeCampo(c, out, anexo, tx));
         m_linhas.push_back(std::move(linha));
     };
 
