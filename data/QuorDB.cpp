@@ -654,6 +654,11 @@ QStringList TQuorQuery::ParamNames() const
     return (m_analise ? m_analise : AnaliseDoSQL(m_sql))->nomes;
 }
 
+int TQuorQuery::ParamCount() const
+{
+    return int((m_analise ? m_analise : AnaliseDoSQL(m_sql))->nomes.size());
+}
+
 void TQuorQuery::ClearParams()
 {
     for (auto& p : m_params) p->Clear();

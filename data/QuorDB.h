@@ -206,7 +206,7 @@ public:
 
     TParametro& ParamByName(const QString& nome);
     TParametro* FindParam(const QString& nome);
-    int ParamCount() const { return int(m_params.size()); }
+    int ParamCount() const;
     QStringList ParamNames() const;
     void ClearParams();
 

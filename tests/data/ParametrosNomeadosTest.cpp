@@ -59,6 +59,8 @@ TEST_F(ParametrosNomeados, MesmoTextoDaOsMesmosNomesEValoresProprios)
         TQuorDB a, b;
         a.Query.SetSQL(sql);
         b.Query.SetSQL(sql);
+        // A contagem vale logo depois do texto, antes de qualquer parâmetro.
+        EXPECT_EQ(a.Query.ParamCount(), c.nomes.size());
         EXPECT_EQ(a.Query.ParamNames(), c.nomes);
         EXPECT_EQ(b.Query.ParamNames(), c.nomes);
         EXPECT_EQ(Resultado(a.Query, c), c.r);
