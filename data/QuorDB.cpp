@@ -19,6 +19,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <mutex>
 #include <cmath>
 #include <cstring>
 
@@ -184,6 +185,72 @@ void SeparaParametros(const QString& sql, QString& saida, QStringList& nomes)
             ++i;
         }
     }
+}
+
+} // namespace
+
+// O SQL de um texto com parâmetros nomeados, já separado: o texto com "?", o
+// mesmo em UTF-8 (o que vai ao servidor), os nomes distintos na ordem do
+// primeiro uso e, para cada "?", a posição do seu nome entre os distintos.
+struct TAnaliseSQL {
+    QString preparado;
+    QByteArray preparadoUtf8;
+    bool vazio = true;
+    QStringList ordem;
+    QStringList nomes;
+    std::vector<int> indiceDoNome;
+};
+
+namespace {
+
+std::shared_ptr<const TAnaliseSQL> AnalisaSQL(const QString& sql)
+{
+    auto a = std::make_shared<TAnaliseSQL>();
+    SeparaParametros(sql, a->preparado, a->ordem);
+    a->preparadoUtf8 = a->preparado.toUtf8();
+    a->vazio = a->preparado.trimmed().isEmpty();
+    a->indiceDoNome.reserve(size_t(a->ordem.size()));
+    for (const QString& nome : a->ordem) {
+        int i = int(a->nomes.indexOf(nome));
+        if (i < 0) {
+            i = int(a->nomes.size());
+            a->nomes.append(nome);
+        }
+        a->indiceDoNome.push_back(i);
+    }
+    return a;
+}
+
+// Os mesmos textos voltam a cada venda, a cada linha gravada: a separação é
+// feita uma vez por texto no processo. Chave: o texto exato. Limitada em
+// quantidade e em tamanho (textos montados com valores mudam a cada uso);
+// passando do limite, começa de novo. Vale entre threads (trava).
+constexpr int MaximoAnalisesGuardadas = 2048;
+constexpr qsizetype MaximoCaracteresGuardados = 4 * 1024 * 1024;
+constexpr qsizetype MaximoTextoGuardado = 64 * 1024;
+
+std::shared_ptr<const TAnaliseSQL> AnaliseDoSQL(const QString& sql)
+{
+    if (sql.size() > MaximoTextoGuardado) return AnalisaSQL(sql);
+    static std::mutex trava;
+    static QHash<QString, std::shared_ptr<const TAnaliseSQL>> guardadas;
+    static qsizetype caracteres = 0;
+    {
+        std::lock_guard<std::mutex> g(trava);
+        auto it = guardadas.constFind(sql);
+        if (it != guardadas.cend()) return *it;
+    }
+    std::shared_ptr<const TAnaliseSQL> a = AnalisaSQL(sql);
+    std::lock_guard<std::mutex> g(trava);
+    if (guardadas.size() >= MaximoAnalisesGuardadas || caracteres + sql.size() > MaximoCaracteresGuardados) {
+        guardadas.clear();
+        caracteres = 0;
+    }
+    auto it = guardadas.constFind(sql);
+    if (it != guardadas.cend()) return *it; // outra thread guardou antes
+    guardadas.insert(sql, a);
+    caracteres += sql.size();
+    return a;
 }
 
 ISC_DATE DataFirebird(const QDate& d)
@@ -527,7 +594,7 @@ void TQuorQuery::SetSQL(const QString& sql)
     if (sql == m_sql) return;
     SoltaComando();
     m_sql = sql;
-    m_parseado = false;
+    m_analise.reset();
 }
 
 void TQuorQuery::AddSQL(const QString& linha)
@@ -540,33 +607,28 @@ void TQuorQuery::ClearSQL()
     SetSQL(QString());
 }
 
-namespace {
-void ParseSeNecessario(const QString& sql, bool& parseado, QString& preparado, QStringList& ordem,
-                       std::vector<std::unique_ptr<TParametro>>& params,
-                       const std::function<std::unique_ptr<TParametro>(const QString&)>& novo)
+// Refaz a lista de parâmetros para o texto atual; um nome que já existia
+// leva o seu valor.
+void TQuorQuery::Analisa()
 {
-    if (parseado) return;
-    SeparaParametros(sql, preparado, ordem);
+    if (m_analise) return;
+    std::shared_ptr<const TAnaliseSQL> a = AnaliseDoSQL(m_sql);
     std::vector<std::unique_ptr<TParametro>> novos;
-    for (const QString& nome : ordem) {
-        bool existe = false;
-        for (const auto& p : novos) existe = existe || p->Nome() == nome;
-        if (existe) continue;
-        std::unique_ptr<TParametro> p = novo(nome);
-        for (const auto& antigo : params) {
+    novos.reserve(size_t(a->nomes.size()));
+    for (const QString& nome : a->nomes) {
+        std::unique_ptr<TParametro> p(new TParametro(nome));
+        for (const auto& antigo : m_params) {
             if (antigo->Nome() == nome) p->SetValor(antigo->Valor());
         }
         novos.push_back(std::move(p));
     }
-    params = std::move(novos);
-    parseado = true;
+    m_params = std::move(novos);
+    m_analise = std::move(a);
 }
-} // namespace
 
 TParametro* TQuorQuery::FindParam(const QString& nome)
 {
-    ParseSeNecessario(m_sql, m_parseado, m_sqlPreparado, m_ordemParams, m_params,
-                      [](const QString& n) { return std::unique_ptr<TParametro>(new TParametro(n)); });
+    Analisa();
     // Os nomes guardados estão em maiúsculas e sem espaços, e quase sempre
     // chegam assim: acha sem montar outro texto a cada parâmetro.
     for (auto& p : m_params) {
@@ -589,11 +651,12 @@ TParametro& TQuorQuery::ParamByName(const QString& nome)
 
 QStringList TQuorQuery::ParamNames() const
 {
-    QString preparado;
-    QStringList ordem;
-    SeparaParametros(m_sql, preparado, ordem);
-    ordem.removeDuplicates();
-    return ordem;
+    return (m_analise ? m_analise : AnaliseDoSQL(m_sql))->nomes;
+}
+
+int TQuorQuery::ParamCount() const
+{
+    return int((m_analise ? m_analise : AnaliseDoSQL(m_sql))->nomes.size());
 }
 
 void TQuorQuery::ClearParams()
@@ -627,15 +690,14 @@ void TQuorQuery::SoltaComando()
 
 bool TQuorQuery::Prepara()
 {
-    ParseSeNecessario(m_sql, m_parseado, m_sqlPreparado, m_ordemParams, m_params,
-                      [](const QString& n) { return std::unique_ptr<TParametro>(new TParametro(n)); });
+    Analisa();
     IAttachment* anexo = m_conexao.Anexo();
     if (m_comando && m_anexoComando == anexo) return true;
     SoltaComando();
-    if (m_sqlPreparado.trimmed().isEmpty()) throw EBanco(QStringLiteral("O comando SQL está vazio."), {});
+    if (m_analise->vazio) throw EBanco(QStringLiteral("O comando SQL está vazio."), {});
     TStatus st;
     bool reaproveitado = false;
-    IStatement* cmd = PreparaComando(anexo, m_conexao.Transacao(), m_sqlPreparado.toUtf8(), &reaproveitado);
+    IStatement* cmd = PreparaComando(anexo, m_conexao.Transacao(), m_analise->preparadoUtf8, &reaproveitado);
     m_comando = cmd;
     m_anexoComando = anexo;
     m_tipoComando = cmd->getType(&st);
@@ -792,20 +854,46 @@ ISC_QUAD GravaBlob(IAttachment* anexo, ITransaction* tx, const QByteArray& dados
     return id;
 }
 
-// Converte um campo da mensagem de saída.
-TValorBanco LeCampo(IMessageMetadata* meta, unsigned i, const unsigned char* buf, IAttachment* anexo, ITransaction* tx)
+// Onde e como está um campo na mensagem de saída (lido dos metadados uma
+// vez por execução, não a cada linha).
+struct TColunaSaida {
+    unsigned nulo = 0;
+    unsigned tipo = 0;
+    unsigned off = 0;
+    unsigned tam = 0;
+    int escala = 0;
+    unsigned charset = 0;
+    int subtipo = 0;
+};
+
+std::vector<TColunaSaida> ColunasSaida(IMessageMetadata* meta, unsigned n)
 {
     TStatus st;
-    const unsigned nulo = meta->getNullOffset(&st, i);
-    if (*reinterpret_cast<const short*>(buf + nulo)) return TValorBanco();
-    const unsigned tipo = meta->getType(&st, i) & ~1u;
-    const unsigned off = meta->getOffset(&st, i);
-    const int escala = meta->getScale(&st, i);
-    const unsigned charset = meta->getCharSet(&st, i);
-    const unsigned char* p = buf + off;
+    std::vector<TColunaSaida> colunas(n);
+    for (unsigned i = 0; i < n; ++i) {
+        TColunaSaida& c = colunas[i];
+        c.nulo = meta->getNullOffset(&st, i);
+        c.tipo = meta->getType(&st, i) & ~1u;
+        c.off = meta->getOffset(&st, i);
+        c.tam = meta->getLength(&st, i);
+        c.escala = meta->getScale(&st, i);
+        c.charset = meta->getCharSet(&st, i);
+        c.subtipo = meta->getSubType(&st, i);
+    }
+    return colunas;
+}
+
+// Converte um campo da mensagem de saída.
+TValorBanco LeCampo(const TColunaSaida& c, const unsigned char* buf, IAttachment* anexo, ITransaction* tx)
+{
+    if (*reinterpret_cast<const short*>(buf + c.nulo)) return TValorBanco();
+    const unsigned tipo = c.tipo;
+    const int escala = c.escala;
+    const unsigned charset = c.charset;
+    const unsigned char* p = buf + c.off;
     switch (tipo) {
     case SQL_TEXT: {
-        const unsigned tam = meta->getLength(&st, i);
+        const unsigned tam = c.tam;
         QByteArray b(reinterpret_cast<const char*>(p), int(tam));
         if (charset == CharsetOctets) return TValorBanco::DeBinario(b);
         int fim = b.size();
@@ -870,7 +958,7 @@ TValorBanco LeCampo(IMessageMetadata* meta, unsigned i, const unsigned char* buf
         ISC_QUAD id;
         std::memcpy(&id, p, sizeof(id));
         const QByteArray dados = LeBlob(anexo, tx, &id);
-        if (meta->getSubType(&st, i) == 1 && charset != CharsetOctets) return TValorBanco::DeTexto(QString::fromUtf8(dados));
+        if (c.subtipo == 1 && charset != CharsetOctets) return TValorBanco::DeTexto(QString::fromUtf8(dados));
         return TValorBanco::DeBinario(dados);
     }
     case SQL_NULL: return TValorBanco();
@@ -966,12 +1054,13 @@ void TQuorQuery::ExecutaUmaVez()
     TRef<IMessageMetadata> entrada(m_comando->getInputMetadata(&st));
     st.Verifica();
     const unsigned nEntrada = entrada->getCount(&st);
-    if (nEntrada != unsigned(m_ordemParams.size()))
+    if (nEntrada != unsigned(m_analise->ordem.size()))
         throw EBanco(QStringLiteral("O comando SQL tem parâmetros que não são nomeados (\"?\")."), {});
     QByteArray bufEntrada;
     if (nEntrada > 0) {
         std::vector<const TValorBanco*> valores;
-        for (const QString& nome : m_ordemParams) valores.push_back(&ParamByName(nome).Valor());
+        valores.reserve(nEntrada);
+        for (int i : m_analise->indiceDoNome) valores.push_back(&m_params[size_t(i)]->Valor());
         TRef<IMetadataBuilder> b(entrada->getBuilder(&st));
         st.Verifica();
         // Tipos de tamanho fixo, sem subtipo nem escala; aceitam nulo.
@@ -1046,7 +1135,7 @@ void TQuorQuery::ExecutaUmaVez()
                     std::memcpy(p, &id, sizeof(id));
                 } else {
                     if (v.Bytes().size() > 32765)
-                        throw EBanco(QStringLiteral("Texto grande demais para o parâmetro ") + m_ordemParams[int(i)] + QLatin1Char('.'), {});
+                        throw EBanco(QStringLiteral("Texto grande demais para o parâmetro ") + m_analise->ordem[int(i)] + QLatin1Char('.'), {});
                     const uint16_t tam = uint16_t(v.Bytes().size());
                     std::memcpy(p, &tam, 2);
                     std::memcpy(p + 2, v.Bytes().constData(), tam);
@@ -1099,10 +1188,12 @@ void TQuorQuery::ExecutaUmaVez()
     QByteArray bufSaida;
     if (nSaida > 0) bufSaida.fill(0, int(saida->getMessageLength(&st)));
     unsigned char* out = reinterpret_cast<unsigned char*>(bufSaida.data());
+    std::vector<TColunaSaida> colunas;
     auto guardaLinha = [&]() {
+        if (colunas.size() != nSaida) colunas = ColunasSaida(saida, nSaida);
         std::vector<TValorBanco> linha;
         linha.reserve(nSaida);
-        for (unsigned i = 0; i < nSaida; ++i) linha.push_back(LeCampo(saida, i, out, anexo, tx));
+        for (const TColunaSaida& c : colunas) linha.push_back(LeCampo(c, out, anexo, tx));
         m_linhas.push_back(std::move(linha));
     };
 

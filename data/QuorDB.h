@@ -184,6 +184,7 @@ private:
 };
 
 class TQuorConexao;
+struct TAnaliseSQL;
 
 // Consulta com parâmetros nomeados sobre a conexão do objeto. Open lê todas as
 // linhas para a memória; a navegação (First, Next, Eof...) é sobre elas.
@@ -205,7 +206,7 @@ public:
 
     TParametro& ParamByName(const QString& nome);
     TParametro* FindParam(const QString& nome);
-    int ParamCount() const { return int(m_params.size()); }
+    int ParamCount() const;
     QStringList ParamNames() const;
     void ClearParams();
 
@@ -261,12 +262,15 @@ private:
     void PoeCampos(const QStringList& campos);
     const TValorBanco& ValorAtual(int indice) const;
 
+    void Analisa();
+
     TQuorConexao& m_conexao;
     QString m_sql;
-    QString m_sqlPreparado;                 // o SQL com "?" no lugar dos nomes
-    QStringList m_ordemParams;              // nome de cada "?", na ordem
-    std::vector<std::unique_ptr<TParametro>> m_params; // um por nome
-    bool m_parseado = false;
+    // O SQL com "?" no lugar dos nomes e o nome de cada "?" (nulo até a
+    // primeira consulta aos parâmetros ou a preparação); dividida com as
+    // outras consultas do mesmo texto, só leitura.
+    std::shared_ptr<const TAnaliseSQL> m_analise;
+    std::vector<std::unique_ptr<TParametro>> m_params; // um por nome, na ordem do primeiro uso
     Firebird::IStatement* m_comando = nullptr;
     Firebird::IAttachment* m_anexoComando = nullptr;
     unsigned m_tipoComando = 0;

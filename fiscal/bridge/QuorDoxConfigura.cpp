@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QStringDecoder>
 #include <QThread>
@@ -153,7 +154,9 @@ QString PastaSchemas(const QString& pasta)
 
 bool ExisteSchema(const QString& pasta)
 {
-    return !QDir(pasta).entryList({QStringLiteral("*.xsd")}, QDir::Files | QDir::Hidden | QDir::System).isEmpty();
+    // Basta o primeiro: a pasta de esquemas tem dezenas de arquivos e é
+    // conferida a cada transmissão.
+    return QDirIterator(pasta, {QStringLiteral("*.xsd")}, QDir::Files | QDir::Hidden | QDir::System).hasNext();
 }
 
 QString PastaSchemasNFe(const QString& pasta)
