@@ -209,8 +209,48 @@ constexpr auto kEspecialNoTexto = [] {
     return t;
 }();
 
+// Oito bytes de uma vez: algum deles é "<", ">", "&" ou CR? ((x - 1) & ~x &
+// 0x80 em cada byte acusa, sem engano, se algum byte de x é zero.)
+inline bool TemEspecial8(uint64_t v)
+{
+    constexpr uint64_t um = 0x0101010101010101ull;
+    constexpr uint64_t alto = 0x8080808080808080ull;
+    const uint64_t menorMaior = (v | 0x0202020202020202ull) ^ 0x3E3E3E3E3E3E3E3Eull; // "<" (3C) e ">" (3E)
+    const uint64_t eComercial = v ^ 0x2626262626262626ull;
+    const uint64_t cr = v ^ 0x0D0D0D0D0D0D0D0Dull;
+    return (((menorMaior - um) & ~menorMaior) | ((eComercial - um) & ~eComercial) | ((cr - um) & ~cr)) & alto;
+}
+
+// O texto tem algum byte que vira entidade? Lê só dentro de [p, p + n).
+bool TemEspecialNoTexto(const char* p, size_t n)
+{
+    uint64_t a, b;
+    if (n >= 8) {
+        const char* fim = p + n - 8;
+        for (; p < fim; p += 8) {
+            std::memcpy(&a, p, 8);
+            if (TemEspecial8(a)) return true;
+        }
+        std::memcpy(&b, fim, 8);
+        return TemEspecial8(b);
+    }
+    if (n >= 4) {
+        uint32_t x, y;
+        std::memcpy(&x, p, 4);
+        std::memcpy(&y, p + n - 4, 4);
+        return TemEspecial8(uint64_t(x) | (uint64_t(y) << 32));
+    }
+    for (size_t i = 0; i < n; ++i)
+        if (kEspecialNoTexto[static_cast<unsigned char>(p[i])]) return true;
+    return false;
+}
+
 void EscaparTexto(TSaidaXml& saida, std::string_view texto)
 {
+    if (!TemEspecialNoTexto(texto.data(), texto.size())) {
+        saida.append(texto.data(), texto.size());
+        return;
+    }
     const char* p = texto.data();
     const char* fim = p + texto.size();
     const char* inicio = p;
@@ -1038,6 +1078,20 @@ void TDoxXmlDocument::LiberarRaiz()
 
 // ---------------------------------------------------------------- nó
 
+void TTextoNo::Crescer(size_t n)
+{
+    // o tamanho cabe em 32 bits (um texto de nó de 4 GB não é XML fiscal)
+    const size_t preciso = size_t(m_n) + n;
+    if (preciso >= UINT32_MAX / 2) throw std::bad_alloc();
+    size_t nova = size_t(m_capacidade) * 2;
+    if (nova < preciso) nova = preciso;
+    char* p = static_cast<char*>(AlocarNoNo(m_arena, nova + 1));
+    std::memcpy(p, m_p, size_t(m_n) + 1);
+    if (m_p != m_interno) LiberarDoNo(m_arena, m_p);
+    m_p = p;
+    m_capacidade = uint32_t(nova);
+}
+
 TDoxXmlNode::TDoxXmlNode(TDoxXmlDocument* document, _xmlNode* xmlNode)
 {
     if (!document) throw EDoxXmlException(QStringLiteral("XmlDocument não pode ser nulo."));
@@ -1048,8 +1102,7 @@ TDoxXmlNode::TDoxXmlNode(TDoxXmlDocument* document, _xmlNode* xmlNode)
 }
 
 TDoxXmlNode::TDoxXmlNode(TDoxXmlDocument* document, TForma forma, std::string_view valor, TArenaNos* arena)
-    : m_document(document), m_forma(forma), m_valor(valor.data(), valor.size(), TAlocNo<char>(arena)),
-      m_texto(TAlocNo<char>(arena))
+    : m_document(document), m_forma(forma), m_valor(valor.data(), valor.size(), arena), m_texto(arena)
 {
 }
 
@@ -1379,7 +1432,23 @@ void TDoxXmlNode::Gravar(TSaidaXml& saida, bool abreviarVazio, bool referenciasN
     }
     const std::string_view nome(m_valor.data(), m_valor.size());
     if (m_textoProprio && m_namespaces.Count() == 0 && m_attributes.Count() == 0) {
-        // o campo comum: <nome>texto</nome>
+        // o campo comum: <nome>texto</nome>, de uma vez quando o texto não
+        // tem o que virar entidade
+        const size_t nt = m_texto.size();
+        if (!TemEspecialNoTexto(m_texto.data(), nt)) {
+            char* w = saida.Abrir(2 * nome.size() + nt + 5);
+            *w++ = '<';
+            TSaidaXml::CopiarCurto(w, nome.data(), nome.size());
+            w += nome.size();
+            *w++ = '>';
+            TSaidaXml::CopiarCurto(w, m_texto.data(), nt);
+            w += nt;
+            *w++ = '<';
+            *w++ = '/';
+            TSaidaXml::CopiarCurto(w, nome.data(), nome.size());
+            w[nome.size()] = '>';
+            return;
+        }
         char* w = saida.Abrir(nome.size() + 2);
         *w++ = '<';
         TSaidaXml::CopiarCurto(w, nome.data(), nome.size());

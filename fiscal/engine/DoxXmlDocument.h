@@ -47,21 +47,91 @@ class TSaidaXml;
 void* AlocarNoNo(TArenaNos* arena, size_t tamanho);
 void LiberarDoNo(TArenaNos* arena, void* p) noexcept;
 
-template <class T>
-struct TAlocNo {
-    using value_type = T;
-    TArenaNos* arena = nullptr;
-    TAlocNo() = default;
-    explicit TAlocNo(TArenaNos* a) : arena(a) {}
-    template <class U>
-    TAlocNo(const TAlocNo<U>& outro) : arena(outro.arena) {}
-    T* allocate(size_t n) { return static_cast<T*>(AlocarNoNo(arena, n * sizeof(T))); }
-    void deallocate(T* p, size_t) noexcept { LiberarDoNo(arena, p); }
-    template <class U>
-    bool operator==(const TAlocNo<U>& outro) const { return arena == outro.arena; }
-};
+// Texto de um nó montado (nome do elemento, texto de um campo): até 15
+// bytes no próprio objeto; maior, na memória do nó (a arena, ou o sistema
+// sem arena). Sempre terminado em zero. O nó não se move: o objeto também
+// não (nem cópia nem movimento).
+class TTextoNo {
+public:
+    TTextoNo() { m_interno[0] = 0; }
+    explicit TTextoNo(TArenaNos* arena) : m_arena(arena) { m_interno[0] = 0; }
+    TTextoNo(const char* p, size_t n, TArenaNos* arena) : m_arena(arena)
+    {
+        if (n < sizeof(m_interno)) {
+            CopiarInterno(p, n);
+        } else {
+            m_interno[0] = 0;
+            append(p, n);
+        }
+    }
+    ~TTextoNo()
+    {
+        if (m_p != m_interno) LiberarDoNo(m_arena, m_p);
+    }
+    TTextoNo(const TTextoNo&) = delete;
+    TTextoNo& operator=(const TTextoNo&) = delete;
 
-using TTextoNo = std::basic_string<char, std::char_traits<char>, TAlocNo<char>>;
+    const char* data() const { return m_p; }
+    const char* c_str() const { return m_p; }
+    size_t size() const { return m_n; }
+    bool empty() const { return m_n == 0; }
+    void clear()
+    {
+        m_n = 0;
+        m_p[0] = 0;
+    }
+    void assign(const char* p, size_t n)
+    {
+        if (m_p == m_interno && n < sizeof(m_interno)) {
+            CopiarInterno(p, n);
+            return;
+        }
+        clear();
+        append(p, n);
+    }
+    void append(const char* p, size_t n)
+    {
+        if (n > size_t(m_capacidade) - m_n) Crescer(n);
+        if (n) std::memcpy(m_p + m_n, p, n);
+        m_n += uint32_t(n);
+        m_p[m_n] = 0;
+    }
+    TTextoNo& operator+=(const TTextoNo& outro)
+    {
+        append(outro.data(), outro.size());
+        return *this;
+    }
+
+private:
+    // Cópia curta (n < 16) sem chamar memcpy, lendo só dentro de [p, p + n).
+    void CopiarInterno(const char* p, size_t n)
+    {
+        if (n >= 8) {
+            uint64_t a, b;
+            std::memcpy(&a, p, 8);
+            std::memcpy(&b, p + n - 8, 8);
+            std::memcpy(m_interno, &a, 8);
+            std::memcpy(m_interno + n - 8, &b, 8);
+        } else if (n >= 4) {
+            uint32_t a, b;
+            std::memcpy(&a, p, 4);
+            std::memcpy(&b, p + n - 4, 4);
+            std::memcpy(m_interno, &a, 4);
+            std::memcpy(m_interno + n - 4, &b, 4);
+        } else {
+            for (size_t i = 0; i < n; ++i) m_interno[i] = p[i];
+        }
+        m_interno[n] = 0;
+        m_n = uint32_t(n);
+    }
+    void Crescer(size_t n);
+
+    char* m_p = m_interno;
+    uint32_t m_n = 0;
+    uint32_t m_capacidade = sizeof(m_interno) - 1; // sem o zero final
+    TArenaNos* m_arena = nullptr;
+    char m_interno[16];
+};
 
 // Contagem da memória dos nós montados (conferência de que nada fica para
 // trás quando um documento é liberado).
