@@ -805,10 +805,7 @@ public:
     {
         // descontos pendentes desta thread podem apontar para estes blocos
         t_corteNos.DescontarPendentes();
-        for (TDoxXmlNode* n : registro) {
-            n->m_attributes.Limpar();
-            n->m_namespaces.Limpar();
-        }
+        for (TDoxXmlNode* n : registro) n->LiberarExtras();
         registro.clear();
         void* guardar = nullptr;
         if (!t_blocoGuardado.memoria) {
@@ -1078,16 +1075,16 @@ void TDoxXmlDocument::LiberarRaiz()
 
 // ---------------------------------------------------------------- nó
 
-void TTextoNo::Crescer(size_t n)
+void TTextoNo::Crescer(size_t n, TArenaNos* arena)
 {
     // o tamanho cabe em 32 bits (um texto de nó de 4 GB não é XML fiscal)
     const size_t preciso = size_t(m_n) + n;
     if (preciso >= UINT32_MAX / 2) throw std::bad_alloc();
     size_t nova = size_t(m_capacidade) * 2;
     if (nova < preciso) nova = preciso;
-    char* p = static_cast<char*>(AlocarNoNo(m_arena, nova + 1));
+    char* p = static_cast<char*>(AlocarNoNo(arena, nova + 1));
     std::memcpy(p, m_p, size_t(m_n) + 1);
-    if (m_p != m_interno) LiberarDoNo(m_arena, m_p);
+    if (m_p != m_interno) LiberarDoNo(arena, m_p);
     m_p = p;
     m_capacidade = uint32_t(nova);
 }
@@ -1102,7 +1099,7 @@ TDoxXmlNode::TDoxXmlNode(TDoxXmlDocument* document, _xmlNode* xmlNode)
 }
 
 TDoxXmlNode::TDoxXmlNode(TDoxXmlDocument* document, TForma forma, std::string_view valor, TArenaNos* arena)
-    : m_document(document), m_forma(forma), m_valor(valor.data(), valor.size(), arena), m_texto(arena)
+    : m_document(document), m_forma(forma), m_valor(valor.data(), valor.size(), arena)
 {
 }
 
@@ -1110,12 +1107,12 @@ void TDoxXmlNode::Envolver()
 {
     if (!TemEstrutura(m_node)) return;
     for (xmlNsPtr ns = m_node->nsDef; ns; ns = ns->next)
-        m_namespaces.Add(std::make_unique<TDoxXmlNamespace>(this, ns));
+        Extras().namespaces.Add(std::make_unique<TDoxXmlNamespace>(this, ns));
     for (xmlNodePtr filho = m_node->children; filho; filho = filho->next)
         m_children.Add(std::make_unique<TDoxXmlNode>(m_document, filho));
     for (xmlAttrPtr a = m_node->properties; a; a = a->next)
         if (a->type == XML_ATTRIBUTE_NODE)
-            m_attributes.Add(std::make_unique<TDoxXmlAttribute>(this, a));
+            Extras().attributes.Add(std::make_unique<TDoxXmlAttribute>(this, a));
 }
 
 TDoxXmlNode::~TDoxXmlNode()
@@ -1129,6 +1126,33 @@ TDoxXmlNode::~TDoxXmlNode()
         ultimo->m_indiceRegistro = m_indiceRegistro;
         registro.pop_back();
     }
+    LiberarExtras();
+    if (m_valor.Externo() || m_texto.Externo()) {
+        TArenaNos* arena = Arena();
+        m_valor.Liberar(arena);
+        m_texto.Liberar(arena);
+    }
+}
+
+const TDoxXmlNode::TExtras& TDoxXmlNode::ExtrasOuVazio() const
+{
+    // listas vazias de quem não tem atributos nem declarações (só leitura)
+    static const TExtras* const vazio = new TExtras;
+    return m_extras ? *m_extras : *vazio;
+}
+
+void TDoxXmlNode::CriarExtras()
+{
+    m_extras = new TExtras;
+    // o nó montado entra no registro da arena, que libera o objeto quando
+    // larga a arena sem visitar os nós
+    if (Montado()) Registrar();
+}
+
+void TDoxXmlNode::LiberarExtras() noexcept
+{
+    delete m_extras;
+    m_extras = nullptr;
 }
 
 void TDoxXmlNode::Liberar()
@@ -1148,14 +1172,15 @@ void TDoxXmlNode::Soltar()
     // Numa passada só: cada invólucro de dentro é desligado e apagado logo
     // (o destrutor dele já não acha nó a liberar).
     m_node = nullptr;
-    for (auto* a : m_attributes) a->m_attr = nullptr;
-    for (auto* ns : m_namespaces) ns->m_ns = nullptr;
+    if (m_extras) {
+        for (auto* a : m_extras->attributes) a->m_attr = nullptr;
+        for (auto* ns : m_extras->namespaces) ns->m_ns = nullptr;
+    }
     while (TDoxXmlNode* ultimo = m_children.Ultima()) {
         ultimo->Soltar();
         m_children.TirarUltima();
     }
-    m_attributes.Limpar();
-    m_namespaces.Limpar();
+    LiberarExtras();
 }
 
 void TDoxXmlNode::DefinirDocumento(TDoxXmlDocument* documento)
@@ -1213,7 +1238,7 @@ void TDoxXmlNode::SetContent(const QString& valor)
     if (Montado()) {
         const std::string texto = ParaUtf8(valor);
         if (m_forma != TForma::Elemento) {
-            m_valor.append(texto.data(), texto.size());
+            m_valor.append(texto.data(), texto.size(), Arena());
             return;
         }
         AcrescentarTexto(texto);
@@ -1242,7 +1267,7 @@ void TDoxXmlNode::SetContentUtf8(const char* texto, size_t tamanho)
     // como em ParaUtf8: o que vem depois de um caractere nulo não conta
     if (const void* nulo = std::memchr(texto, 0, tamanho)) tamanho = size_t(static_cast<const char*>(nulo) - texto);
     if (m_forma != TForma::Elemento) {
-        m_valor.append(texto, tamanho);
+        m_valor.append(texto, tamanho, Arena());
         return;
     }
     AcrescentarTexto(std::string_view(texto, tamanho));
@@ -1254,9 +1279,9 @@ void TDoxXmlNode::AcrescentarTexto(std::string_view texto)
         // só texto até aqui: fica no próprio elemento (textos seguidos se
         // fundem, como no nó de texto)
         if (m_textoProprio) {
-            m_texto.append(texto.data(), texto.size());
+            m_texto.append(texto.data(), texto.size(), Arena());
         } else {
-            m_texto.assign(texto.data(), texto.size());
+            if (!m_texto.AssignCurto(texto.data(), texto.size())) m_texto.assign(texto.data(), texto.size(), Arena());
             m_textoProprio = true;
         }
         return;
@@ -1339,12 +1364,12 @@ TDoxXmlNode* TDoxXmlNode::AppendChild(std::unique_ptr<TDoxXmlNode> filho)
         if (filho->m_forma == TForma::Texto) {
             // Texto seguido de texto vira um nó só, como na libxml2.
             if (m_forma == TForma::Texto) {
-                m_valor += filho->m_valor;
+                m_valor.append(filho->m_valor.data(), filho->m_valor.size(), Arena());
                 return nullptr;
             }
             TDoxXmlNode* ultimo = m_children.Ultima();
             if (ultimo && ultimo->m_forma == TForma::Texto) {
-                ultimo->m_valor += filho->m_valor;
+                ultimo->m_valor.append(filho->m_valor.data(), filho->m_valor.size(), ultimo->Arena());
                 return ultimo;
             }
         }
@@ -1379,12 +1404,12 @@ TDoxXmlAttribute* TDoxXmlNode::SetAttribute(const QString& nome, const QString& 
     if (Montado()) {
         if (m_forma != TForma::Elemento) throw EDoxXmlException(QStringLiteral("Erro ao adicionar atributo"));
         std::string n = ParaUtf8(nome);
-        for (auto* w : m_attributes)
+        for (auto* w : Extras().attributes)
             if (w->m_nome == n) {
                 w->m_valor = ParaUtf8(valor);
                 return w;
             }
-        TDoxXmlAttribute* a = m_attributes.Add(std::make_unique<TDoxXmlAttribute>(this, std::move(n), ParaUtf8(valor)), Arena());
+        TDoxXmlAttribute* a = Extras().attributes.Add(std::make_unique<TDoxXmlAttribute>(this, std::move(n), ParaUtf8(valor)), Arena());
         Registrar();
         return a;
     }
@@ -1392,9 +1417,9 @@ TDoxXmlAttribute* TDoxXmlNode::SetAttribute(const QString& nome, const QString& 
     if (m_node && m_node->type == XML_ELEMENT_NODE)
         a = xmlSetProp(m_node, TUtf8(nome).X(), TUtf8(valor).X());
     if (!a) throw EDoxXmlException(QStringLiteral("Erro ao adicionar atributo"));
-    for (auto* w : m_attributes)
+    for (auto* w : Extras().attributes)
         if (w->XmlAttr() == a) return w;
-    return m_attributes.Add(std::make_unique<TDoxXmlAttribute>(this, a));
+    return Extras().attributes.Add(std::make_unique<TDoxXmlAttribute>(this, a));
 }
 
 TDoxXmlNamespace* TDoxXmlNode::SetNamespace(const QString& uri, const QString& prefixo)
@@ -1405,10 +1430,10 @@ TDoxXmlNamespace* TDoxXmlNode::SetNamespace(const QString& uri, const QString& p
         std::string u = ParaUtf8(uri);
         std::string p = ParaUtf8(prefixo.trimmed());
         bool aceito = m_forma == TForma::Elemento && !(p == "xml" && u == XML_NS_XML);
-        for (auto* d : m_namespaces)
+        for (auto* d : Namespaces())
             if (d->m_prefixo == p) aceito = false;
         if (!aceito) throw EDoxXmlException(QStringLiteral("Erro ao adicionar namespace"));
-        TDoxXmlNamespace* d = m_namespaces.Add(std::make_unique<TDoxXmlNamespace>(this, std::move(u), std::move(p)), Arena());
+        TDoxXmlNamespace* d = Extras().namespaces.Add(std::make_unique<TDoxXmlNamespace>(this, std::move(u), std::move(p)), Arena());
         Registrar();
         return d;
     }
@@ -1419,7 +1444,7 @@ TDoxXmlNamespace* TDoxXmlNode::SetNamespace(const QString& uri, const QString& p
         ns = xmlNewNs(m_node, reinterpret_cast<const xmlChar*>(u.constData()),
                       p.isEmpty() ? nullptr : reinterpret_cast<const xmlChar*>(p.constData()));
     if (!ns) throw EDoxXmlException(QStringLiteral("Erro ao adicionar namespace"));
-    return m_namespaces.Add(std::make_unique<TDoxXmlNamespace>(this, ns));
+    return Extras().namespaces.Add(std::make_unique<TDoxXmlNamespace>(this, ns));
 }
 
 void TDoxXmlNode::Gravar(TSaidaXml& saida, bool abreviarVazio, bool referenciasNoAtributo) const
@@ -1431,7 +1456,8 @@ void TDoxXmlNode::Gravar(TSaidaXml& saida, bool abreviarVazio, bool referenciasN
     case TForma::Arvore: return;
     }
     const std::string_view nome(m_valor.data(), m_valor.size());
-    if (m_textoProprio && m_namespaces.Count() == 0 && m_attributes.Count() == 0) {
+    const bool semExtras = SemExtras();
+    if (m_textoProprio && semExtras) {
         // o campo comum: <nome>texto</nome>, de uma vez quando o texto não
         // tem o que virar entidade
         const size_t nt = m_texto.size();
@@ -1459,7 +1485,7 @@ void TDoxXmlNode::Gravar(TSaidaXml& saida, bool abreviarVazio, bool referenciasN
     }
     saida += '<';
     saida += nome;
-    for (const TDoxXmlNamespace* ns : m_namespaces) {
+    for (const TDoxXmlNamespace* ns : Namespaces()) {
         if (ns->m_prefixo == "xml") continue; // já declarado em todo documento
         if (ns->m_prefixo.empty()) {
             saida += " xmlns=";
@@ -1470,7 +1496,7 @@ void TDoxXmlNode::Gravar(TSaidaXml& saida, bool abreviarVazio, bool referenciasN
         }
         AspasNamespace(saida, ns->m_uri);
     }
-    for (const TDoxXmlAttribute* a : m_attributes) {
+    for (const TDoxXmlAttribute* a : Attributes()) {
         saida += ' ';
         saida += a->m_nome;
         saida += "=\"";
@@ -1507,9 +1533,9 @@ _xmlNode* TDoxXmlNode::Materializar(_xmlDoc* doc) const
     }
     xmlNodePtr no = xmlNewDocNode(doc, nullptr, X(m_valor), nullptr);
     if (!no) throw EDoxXmlException(MensagemErro(nullptr));
-    for (const TDoxXmlNamespace* ns : m_namespaces)
+    for (const TDoxXmlNamespace* ns : Namespaces())
         xmlNewNs(no, X(ns->m_uri), ns->m_prefixo.empty() ? nullptr : X(ns->m_prefixo));
-    for (const TDoxXmlAttribute* a : m_attributes) xmlSetProp(no, X(a->m_nome), X(a->m_valor));
+    for (const TDoxXmlAttribute* a : Attributes()) xmlSetProp(no, X(a->m_nome), X(a->m_valor));
     if (m_textoProprio) xmlAddChild(no, xmlNewDocTextLen(doc, X(m_texto), int(m_texto.size())));
     for (const TDoxXmlNode* f : m_children)
         if (xmlNodePtr c = f->Materializar(doc)) xmlAddChild(no, c);
@@ -1535,14 +1561,14 @@ std::unique_ptr<TDoxXmlNode> TDoxXmlNode::Copiar(TDoxXmlDocument* document, cons
     std::unique_ptr<TDoxXmlNode> e = document->NovoNo(TForma::Elemento, comPrefixo(no->name, no->ns));
     TArenaNos* arena = e->Arena();
     for (const xmlNs* ns = no->nsDef; ns; ns = ns->next) {
-        e->m_namespaces.Add(std::make_unique<TDoxXmlNamespace>(e.get(), texto(ns->href), texto(ns->prefix)), arena);
+        e->Extras().namespaces.Add(std::make_unique<TDoxXmlNamespace>(e.get(), texto(ns->href), texto(ns->prefix)), arena);
         e->Registrar();
     }
     for (const xmlAttr* a = no->properties; a; a = a->next) {
         xmlChar* v = xmlNodeGetContent(reinterpret_cast<const xmlNode*>(a));
         std::string valor = texto(v);
         if (v) xmlFree(v);
-        e->m_attributes.Add(std::make_unique<TDoxXmlAttribute>(e.get(), comPrefixo(a->name, a->ns), std::move(valor)), arena);
+        e->Extras().attributes.Add(std::make_unique<TDoxXmlAttribute>(e.get(), comPrefixo(a->name, a->ns), std::move(valor)), arena);
         e->Registrar();
     }
     for (const xmlNode* f = no->children; f; f = f->next)

@@ -48,28 +48,33 @@ void* AlocarNoNo(TArenaNos* arena, size_t tamanho);
 void LiberarDoNo(TArenaNos* arena, void* p) noexcept;
 
 // Texto de um nó montado (nome do elemento, texto de um campo): até 15
-// bytes no próprio objeto; maior, na memória do nó (a arena, ou o sistema
-// sem arena). Sempre terminado em zero. O nó não se move: o objeto também
-// não (nem cópia nem movimento).
+// bytes no próprio objeto; maior, na memória do nó (a arena dele, ou o
+// sistema sem arena), que quem acrescenta informa e o nó devolve com
+// Liberar. Sempre terminado em zero. O nó não se move: o objeto também não
+// (nem cópia nem movimento).
 class TTextoNo {
 public:
     TTextoNo() { m_interno[0] = 0; }
-    explicit TTextoNo(TArenaNos* arena) : m_arena(arena) { m_interno[0] = 0; }
-    TTextoNo(const char* p, size_t n, TArenaNos* arena) : m_arena(arena)
+    TTextoNo(const char* p, size_t n, TArenaNos* arena)
     {
         if (n < sizeof(m_interno)) {
             CopiarInterno(p, n);
         } else {
             m_interno[0] = 0;
-            append(p, n);
+            append(p, n, arena);
         }
-    }
-    ~TTextoNo()
-    {
-        if (m_p != m_interno) LiberarDoNo(m_arena, m_p);
     }
     TTextoNo(const TTextoNo&) = delete;
     TTextoNo& operator=(const TTextoNo&) = delete;
+    // Devolve a memória de fora do objeto (a mesma arena de quem acrescentou).
+    void Liberar(TArenaNos* arena) noexcept
+    {
+        if (m_p != m_interno) LiberarDoNo(arena, m_p);
+        m_p = m_interno;
+        m_capacidade = sizeof(m_interno) - 1;
+        clear();
+    }
+    bool Externo() const { return m_p != m_interno; }
 
     const char* data() const { return m_p; }
     const char* c_str() const { return m_p; }
@@ -80,26 +85,25 @@ public:
         m_n = 0;
         m_p[0] = 0;
     }
-    void assign(const char* p, size_t n)
+    // Troca o texto quando ele cabe no próprio objeto; false: use assign.
+    bool AssignCurto(const char* p, size_t n)
     {
-        if (m_p == m_interno && n < sizeof(m_interno)) {
-            CopiarInterno(p, n);
-            return;
-        }
-        clear();
-        append(p, n);
+        if (m_p != m_interno || n >= sizeof(m_interno)) return false;
+        CopiarInterno(p, n);
+        return true;
     }
-    void append(const char* p, size_t n)
+    void assign(const char* p, size_t n, TArenaNos* arena)
     {
-        if (n > size_t(m_capacidade) - m_n) Crescer(n);
+        if (AssignCurto(p, n)) return;
+        clear();
+        append(p, n, arena);
+    }
+    void append(const char* p, size_t n, TArenaNos* arena)
+    {
+        if (n > size_t(m_capacidade) - m_n) Crescer(n, arena);
         if (n) std::memcpy(m_p + m_n, p, n);
         m_n += uint32_t(n);
         m_p[m_n] = 0;
-    }
-    TTextoNo& operator+=(const TTextoNo& outro)
-    {
-        append(outro.data(), outro.size());
-        return *this;
     }
 
 private:
@@ -124,12 +128,11 @@ private:
         m_interno[n] = 0;
         m_n = uint32_t(n);
     }
-    void Crescer(size_t n);
+    void Crescer(size_t n, TArenaNos* arena);
 
     char* m_p = m_interno;
     uint32_t m_n = 0;
     uint32_t m_capacidade = sizeof(m_interno) - 1; // sem o zero final
-    TArenaNos* m_arena = nullptr;
     char m_interno[16];
 };
 
@@ -341,16 +344,16 @@ public:
 
     _xmlNode* XmlNode() const { return m_node; }
     TDoxXmlDocument* Document() const { return m_document; }
-    TDoxXMLNamespaceList& Namespaces() { return m_namespaces; }
+    TDoxXMLNamespaceList& Namespaces() { return Extras().namespaces; }
     TDoxXMLNodeList& Children()
     {
         if (m_textoProprio) Desdobrar();
         return m_children;
     }
-    TDoxXMLAttributeList& Attributes() { return m_attributes; }
-    const TDoxXMLNamespaceList& Namespaces() const { return m_namespaces; }
+    TDoxXMLAttributeList& Attributes() { return Extras().attributes; }
+    const TDoxXMLNamespaceList& Namespaces() const { return ExtrasOuVazio().namespaces; }
     const TDoxXMLNodeList& Children() const { return const_cast<TDoxXmlNode*>(this)->Children(); }
-    const TDoxXMLAttributeList& Attributes() const { return m_attributes; }
+    const TDoxXMLAttributeList& Attributes() const { return ExtrasOuVazio().attributes; }
 
     // Lido por ObterValorNode: decimais gravados só com dígitos.
     bool FloatIsIntString = false;
@@ -425,6 +428,24 @@ private:
     // Nó montado com atributos ou declarações: a arena os libera ao largar.
     void Registrar();
     TArenaNos* Arena() const;
+    // Atributos e declarações ficam num objeto à parte, criado no primeiro
+    // uso (quase todo elemento dos escritores não tem nenhum).
+    struct TExtras {
+        TDoxXMLNamespaceList namespaces;
+        TDoxXMLAttributeList attributes;
+    };
+    TExtras& Extras()
+    {
+        if (!m_extras) CriarExtras();
+        return *m_extras;
+    }
+    const TExtras& ExtrasOuVazio() const;
+    void CriarExtras();
+    void LiberarExtras() noexcept;
+    bool SemExtras() const
+    {
+        return !m_extras || (m_extras->namespaces.Count() == 0 && m_extras->attributes.Count() == 0);
+    }
 
     _xmlNode* m_node = nullptr;
     TDoxXmlDocument* m_document = nullptr;
@@ -440,9 +461,8 @@ private:
     // Nó montado: nome do elemento, ou o texto (sem entidades) do texto e do CDATA.
     TTextoNo m_valor;
     TTextoNo m_texto;
-    TDoxXMLNamespaceList m_namespaces;
     TDoxXMLNodeList m_children;
-    TDoxXMLAttributeList m_attributes;
+    TExtras* m_extras = nullptr;
 };
 
 class TDoxXmlDocument {
