@@ -1636,6 +1636,24 @@ std::unique_ptr<TDoxXmlNode> TDoxXmlDocument::CreateElement(const QString& nome,
     return w;
 }
 
+std::unique_ptr<TDoxXmlNode> TDoxXmlDocument::CreateElementComTexto(const QString& nome, std::string_view texto)
+{
+    if (m_arvore || (!texto.empty() && std::memchr(texto.data(), 0, texto.size()))) {
+        std::unique_ptr<TDoxXmlNode> e = CreateElement(nome);
+        e->SetContentUtf8(texto.data(), texto.size());
+        return e;
+    }
+    std::unique_ptr<TDoxXmlNode> e =
+        ComUtf8(nome, [&](std::string_view n) { return NovoNo(TDoxXmlNode::TForma::Elemento, n); });
+    if (!texto.empty()) {
+        // o texto fica no próprio elemento, como o primeiro SetContent deixaria
+        if (!e->m_texto.AssignCurto(texto.data(), texto.size()))
+            e->m_texto.assign(texto.data(), texto.size(), e->Arena());
+        e->m_textoProprio = true;
+    }
+    return e;
+}
+
 std::unique_ptr<TDoxXmlNode> TDoxXmlDocument::CreateCDATA(const QString& texto)
 {
     if (!m_arvore) return NovoNo(TDoxXmlNode::TForma::CDATA, ParaUtf8(texto));

@@ -486,6 +486,9 @@ public:
     // Elemento novo deste documento, ainda não anexado.
     std::unique_ptr<TDoxXmlNode> CreateElement(const QString& nome, const QString& ns = QString(),
                                                const QString& prefixo = QString());
+    // Elemento novo com um texto só, já em UTF-8 (o campo comum dos
+    // escritores): o mesmo que CreateElement seguido de SetContent.
+    std::unique_ptr<TDoxXmlNode> CreateElementComTexto(const QString& nome, std::string_view texto);
     // Seção CDATA nova, ainda não anexada.
     std::unique_ptr<TDoxXmlNode> CreateCDATA(const QString& texto);
 

@@ -190,6 +190,12 @@ bool TDoxXmlWriter::ConcluirDireto(const QString& tag, int ocorrencias, bool par
     if (op.SomenteValidar) return true;
     if (c.vazio && ocorrencias != 1) return true;
     const bool espacoNasPontas = !tag.isEmpty() && (tag.front().isSpace() || tag.back().isSpace());
+    if (Prefixo.isEmpty() && !espacoNasPontas) {
+        // o elemento e o texto de uma vez, como a CreateElement desta classe
+        // seguida de SetContent
+        elemento = m_document->CreateElementComTexto(tag, c.vazio ? std::string_view() : std::string_view(*texto));
+        return true;
+    }
     elemento = espacoNasPontas ? CreateElement(tag.trimmed()) : CreateElement(tag);
     if (!c.vazio) elemento->SetContentUtf8(texto->data(), texto->size());
     return true;
