@@ -1355,6 +1355,15 @@ TDoxXmlNode* TDoxXmlNode::AddChild(const QString& nome, const QString& ns, const
 
 TDoxXmlNode* TDoxXmlNode::AppendChild(std::unique_ptr<TDoxXmlNode> filho)
 {
+    TDoxXmlNode* f = filho.get();
+    if (f && m_forma == TForma::Elemento && !m_textoProprio && f->m_forma == TForma::Elemento
+        && f->m_document == m_document) {
+        // o caso dos escritores: elemento montado num elemento montado do
+        // mesmo documento (o que o caminho abaixo faz, sem as outras perguntas)
+        TArenaNos* arena = Arena();
+        Anexado(f, arena);
+        return m_children.Add(std::move(filho), arena);
+    }
     if (!filho || (!filho->m_node && !filho->Montado())) return nullptr;
     if (Montado()) {
         Desdobrar();
