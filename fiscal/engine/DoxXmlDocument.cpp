@@ -1143,7 +1143,9 @@ const TDoxXmlNode::TExtras& TDoxXmlNode::ExtrasOuVazio() const
 
 void TDoxXmlNode::CriarExtras()
 {
-    m_extras = new TExtras;
+    // na memória do nó, como os textos: a arena do documento (liberada com
+    // ela) ou, sem arena, o sistema
+    m_extras = ::new (AlocarNoNo(Arena(), sizeof(TExtras))) TExtras;
     // o nó montado entra no registro da arena, que libera o objeto quando
     // larga a arena sem visitar os nós
     if (Montado()) Registrar();
@@ -1151,7 +1153,9 @@ void TDoxXmlNode::CriarExtras()
 
 void TDoxXmlNode::LiberarExtras() noexcept
 {
-    delete m_extras;
+    if (!m_extras) return;
+    m_extras->~TExtras();
+    LiberarDoNo(Arena(), m_extras);
     m_extras = nullptr;
 }
 
