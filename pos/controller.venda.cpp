@@ -20,15 +20,19 @@ namespace {
 const QString Travessao = QStringLiteral("\u2014");
 constexpr int ToleranciaAtraso = 30;
 
+void AvisaSemCaixa(const QString& titulo, const QString& acao, int pdv)
+{
+    Tools->Aviso(titulo, QStringLiteral("Não há caixa aberto no terminal (PDV %1). Abra o caixa antes de %2!")
+                             .arg(pdv)
+                             .arg(acao));
+}
+
 // Caixa aberto deste terminal; 0 (com o aviso da operação) quando não há.
 int CaixaAberto(const QString& titulo, const QString& acao)
 {
     const int pdv = Config->GetTerminal();
     const int caixa = NovoAberturaCaixaModel()->CaixaAbertoDoPDV(pdv);
-    if (caixa == 0)
-        Tools->Aviso(titulo, QStringLiteral("Não há caixa aberto no terminal (PDV %1). Abra o caixa antes de %2!")
-                                 .arg(pdv)
-                                 .arg(acao));
+    if (caixa == 0) AvisaSemCaixa(titulo, acao, pdv);
     return caixa;
 }
 
@@ -66,20 +70,33 @@ bool TVendaController::FecharVenda(int idCliente, int idTipoVenda, const QList<T
 {
     idVenda = 0;
     const QString titulo = QStringLiteral("Fechar Venda");
-    const int caixa = CaixaAberto(titulo, QStringLiteral("fechar a venda"));
-    if (caixa == 0) return false;
     const int pdv = Config->GetTerminal();
     const int usuario = Config->GetUsuarioID();
 
-    Currency pago;
-    for (const TPagamentoFechamento& p : pagamentos) pago += p.VALOR;
-    if (!VerificaCredito(idCliente, titulo, NovoCaixaItemModel()->TotalPDV(pdv) - pago)) return false;
+    // O caixa aberto é conferido já na transação da venda (read committed:
+    // vê o mesmo que uma leitura à parte logo antes), sem outra transação.
+    TQuorDB db;
+    const int caixa = CaixaAbertoDoPDVNaTransacao(db, pdv);
+    if (caixa == 0) {
+        PosComum::Desfaz(db);
+        AvisaSemCaixa(titulo, QStringLiteral("fechar a venda"), pdv);
+        return false;
+    }
+
+    // Só a venda a prazo de um cliente identificado passa pela conferência
+    // de crédito (para as outras ela aceita sem olhar o carrinho); ela pode
+    // parar num aviso, e a transação da venda não fica aberta esperando.
+    if (idCliente > 1) {
+        PosComum::Desfaz(db);
+        Currency pago;
+        for (const TPagamentoFechamento& p : pagamentos) pago += p.VALOR;
+        if (!VerificaCredito(idCliente, titulo, NovoCaixaItemModel()->TotalPDV(pdv) - pago)) return false;
+    }
 
     // Da inclusão da venda ao carrinho vazio, uma transação só: uma falha no
     // meio não deixa venda pela metade, e tentar de novo não faz outra venda.
     int id = 0;
     try {
-        TQuorDB db;
         try {
             if (!NovoVendaModel()->DefinirConexao(&db).grava(idCliente, usuario, idTipoVenda, caixa, id)) return false;
             NovoVendaItemModel()->DefinirConexao(&db).gravaDoCarrinho(id, pdv);

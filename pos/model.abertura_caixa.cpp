@@ -38,10 +38,21 @@ int TAberturaCaixaModel::Quantidade()
 int TAberturaCaixaModel::CaixaAbertoDoPDV(int pdv)
 {
     TQuorDB db;
+    const int id = CaixaAbertoDoPDVNaTransacao(db, pdv);
     try {
-        const int id = PosComum::CaixaAbertoDoPDV(db, pdv);
         db.Conexao.Commit();
         return id;
+    } catch (const std::exception& e) {
+        Desfaz(db);
+        Lanca(ClasseAberturaCaixaModel, QStringLiteral("CaixaAbertoDoPDV"), __LINE__,
+              QStringLiteral("Erro ao verificar o caixa aberto do terminal!"), TextoErro(e));
+    }
+}
+
+int CaixaAbertoDoPDVNaTransacao(TQuorDB& db, int pdv)
+{
+    try {
+        return PosComum::CaixaAbertoDoPDV(db, pdv);
     } catch (const std::exception& e) {
         Desfaz(db);
         Lanca(ClasseAberturaCaixaModel, QStringLiteral("CaixaAbertoDoPDV"), __LINE__,

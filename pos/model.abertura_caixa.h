@@ -42,3 +42,8 @@ public:
 };
 
 std::shared_ptr<IAberturaCaixaModel> NovoAberturaCaixaModel();
+
+class TQuorDB;
+// O mesmo que CaixaAbertoDoPDV, na transação de quem chama (não confirma nem
+// desfaz; um erro do banco sai com a mesma mensagem).
+int CaixaAbertoDoPDVNaTransacao(TQuorDB& db, int pdv);

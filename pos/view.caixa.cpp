@@ -315,8 +315,18 @@ void TCaixaView::CarregaVendedorPadrao(std::shared_ptr<IVendedor>& vendedor)
 
 void TCaixaView::Iniciar()
 {
-    CarregaCarrinho(0);
-    HabilitaCaixa(NovoAberturaCaixaModel()->CaixaAbertoDoPDV(Terminal()) > 0);
+    // O carrinho e o caixa aberto numa leitura só da conexão da tela.
+    bool aberto = false;
+    try {
+        NovoCaixaItemModel()->DefinirConexao(&Banco()).get(*BufDados, Terminal());
+        aberto = CaixaAbertoDoPDVNaTransacao(Banco(), Terminal()) > 0;
+        ConfirmaPasso();
+    } catch (...) {
+        DescartaConexao();
+        throw;
+    }
+    MostraCarrinho(0);
+    HabilitaCaixa(aberto);
     if (EditCod->isEnabled()) EditCod->setFocus();
 }
 

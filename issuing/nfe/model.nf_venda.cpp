@@ -14,7 +14,6 @@
 
 #include <QStandardItemModel>
 
-#include <optional>
 #include <vector>
 
 using namespace NFComum;
@@ -93,7 +92,7 @@ void VinculaVenda(TQuorDB& db, int idNF, int idVenda)
 // (ainda sem a nota: o ID dela só existe depois do cabeçalho gravado).
 std::vector<std::shared_ptr<INFItem>> ItensDaNota(TQuorDB& leitura, const QStandardItemModel& itens)
 {
-    // Os produtos de todos os itens numa leitura só, na transação de leitura da venda.
+    // Os produtos de todos os itens numa leitura só, na transação da venda.
     std::vector<int> ids;
     for (int r = 0; r < itens.rowCount(); ++r) ids.push_back(Celula(itens, r, QStringLiteral("ID_PRODUTO")).toInt());
     std::vector<std::shared_ptr<IProduto>> produtos;
@@ -141,41 +140,40 @@ bool TNFVendaModel::gera(int idVenda, int modelo, int& idNF, const QString& docu
     }
     auto nfModel = NovoNFModel();
     // A nota já ligada à venda, o cliente, os itens com os produtos e os
-    // pagamentos numa leitura só (uma transação), fechada antes da transação
-    // da nota.
-    std::optional<TQuorDB> leitura;
-    leitura.emplace();
+    // pagamentos são lidos na mesma transação que depois grava a nota (read
+    // committed: as leituras veem o mesmo que numa transação à parte). O
+    // contador de números só fica preso a partir da reserva, depois de tudo
+    // lido.
+    TQuorDB db;
     int idExistente = 0, modeloExistente = 0, numeroExistente = 0;
     QDate dataExistente;
-    if (VendaVinculadaNoBanco(&*leitura, idVenda, idExistente, modeloExistente, numeroExistente, dataExistente)) {
+    if (VendaVinculadaNoBanco(&db, idVenda, idExistente, modeloExistente, numeroExistente, dataExistente)) {
         AvisoNF(ClasseNFVendaModel, m, __LINE__,
                 QStringLiteral("A venda %1 já está na NF nº %2 (modelo %3).").arg(idVenda).arg(numeroExistente).arg(modeloExistente));
         return false;
     }
-    const int idCliente = ClienteDaVenda(*leitura, idVenda);
+    const int idCliente = ClienteDaVenda(db, idVenda);
     if (idCliente <= 0) {
         AvisoNF(ClasseNFVendaModel, m, __LINE__, QStringLiteral("A venda %1 não foi encontrada!").arg(idVenda));
         return false;
     }
     std::shared_ptr<INF> nf;
     nfModel->novaNF(modelo, nf);
-    nfModel->preencheDestinatario(nf, ClienteNaLeitura(*leitura, idCliente));
+    nfModel->preencheDestinatario(nf, ClienteNaLeitura(db, idCliente));
     if (!Tools->LimpaDoc(documento).isEmpty()) nf->SetDEST_CNPJCPF(documento);
 
-    // Tudo o que vem da venda é lido antes de gravar: a transação da nota
-    // (que segura o contador de números) fica só com as gravações.
+    // Tudo o que vem da venda é lido antes de gravar: o contador de números
+    // (preso da reserva até o fim da transação) não espera por estas leituras.
     QStandardItemModel itensVenda;
     if (ListaItens()) ListaItens()(itensVenda, idVenda);
-    else ItensDaVendaNoBanco(*leitura, itensVenda, idVenda);
-    std::vector<std::shared_ptr<INFItem>> itens = ItensDaNota(*leitura, itensVenda);
+    else ItensDaVendaNoBanco(db, itensVenda, idVenda);
+    std::vector<std::shared_ptr<INFItem>> itens = ItensDaNota(db, itensVenda);
     QStandardItemModel pagamentos;
-    if (!itens.empty()) PagamentosDaVendaNaLeitura(*leitura, idVenda, pagamentos);
-    leitura.reset();
+    if (!itens.empty()) PagamentosDaVendaNaLeitura(db, idVenda, pagamentos);
 
     // Cabeçalho, vínculo, itens com os impostos, totais e pagamentos numa só
     // transação, com os comandos preparados uma vez: uma falha no meio não
     // deixa nota pela metade (nem gasta o número).
-    TQuorDB db;
     TComandosPreparados comandos(db);
     int id = 0, numero = 0;
     TVersaoNF versao;

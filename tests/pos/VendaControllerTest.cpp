@@ -149,6 +149,50 @@ TEST_F(ControladorVenda, CreditoDoCliente)
     EXPECT_TRUE(ctl->VerificaCredito(cli, QStringLiteral("Teste"), Currency(1)));
 }
 
+TEST_F(ControladorVenda, FecharAPrazoConfereOLimiteComOCarrinhoEGravaTudoNumaVez)
+{
+    // Limite 100; carrinho de 120 com 30 pagos: 90 a prazo passa, e a mesma
+    // venda com 20 pagos (100,01 a prazo com a dívida anterior) não.
+    const int cli = Cliente("100");
+    AbreCaixa(3);
+    NoCarrinho("10", "12");
+    const QDate venc = QDate::currentDate().addDays(30);
+    const struct {
+        const char* pago;
+        const char* prazo;
+        bool ok;
+    } casos[] = {{"30", "90", true}, {"19.99", "100.01", false}};
+    int vendas = 0;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.pago);
+        dialogos.Limpa();
+        if (Conta(QStringLiteral("CAIXA_ITENS")) == 0) NoCarrinho("10", "12");
+        int id = 0;
+        const bool fechou = NovoVendaController()->FecharVenda(
+            cli, 2, {{1, 0, C(c.pago), Currency(), QString()}}, {{QStringLiteral("1/1"), C(c.prazo), venc}}, id);
+        EXPECT_EQ(fechou, c.ok);
+        if (c.ok) {
+            ++vendas;
+            EXPECT_GT(id, 0);
+            EXPECT_TRUE(dialogos.Avisos().isEmpty());
+            EXPECT_EQ(Linhas(QStringLiteral("SELECT ID_CLIENTE, ID_TIPO_VENDA FROM VENDAS WHERE ID = %1").arg(id)),
+                      QStringList{QStringLiteral("%1|2").arg(cli)});
+            EXPECT_EQ(Linhas(QStringLiteral("SELECT VALOR FROM PARCELAS WHERE ID_VENDA = %1").arg(id)),
+                      QStringList{QString::fromUtf8(c.prazo)});
+            EXPECT_EQ(Conta(QStringLiteral("CAIXA_ITENS")), 0);
+        } else {
+            EXPECT_EQ(id, 0);
+            ASSERT_EQ(dialogos.Avisos().size(), 1);
+            EXPECT_TRUE(dialogos.Avisos()[0].startsWith(
+                QStringLiteral("Operação acima do limite de crédito de CLIENTE TESTE.")));
+            // Nada gravado: o carrinho continua para outra forma de pagamento.
+            EXPECT_EQ(Conta(QStringLiteral("CAIXA_ITENS")), 1);
+        }
+        EXPECT_EQ(Conta(QStringLiteral("VENDAS")), vendas);
+        EXPECT_EQ(Conta(QStringLiteral("PARCELAS")), vendas);
+    }
+}
+
 TEST_F(ControladorVenda, CriaParcelasDividindoCentavos)
 {
     EXPECT_EQ(DivideParcelas(Currency(100), 3), (QList<Currency>{C("33.34"), C("33.33"), C("33.33")}));
