@@ -5,6 +5,7 @@
 
 #include <QRegularExpression>
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -591,17 +592,41 @@ double LerDecimal(const QString& texto, int casas, bool floatIsIntString, bool& 
 
 namespace {
 
+// "00" a "99": dois algarismos de cada vez.
+constexpr auto kPares = [] {
+    std::array<char, 200> t{};
+    for (int i = 0; i < 100; ++i) {
+        t[size_t(2 * i)] = char('0' + i / 10);
+        t[size_t(2 * i + 1)] = char('0' + i % 10);
+    }
+    return t;
+}();
+
+inline void Par(char* d, unsigned v)
+{
+    d[0] = kPares[2 * v];
+    d[1] = kPares[2 * v + 1];
+}
+
 // Algarismos decimais de v em buf (até 20); devolve quantos.
 int EscreverAlgarismos(char* buf, uint64_t v)
 {
     char t[24];
-    int k = 0;
-    do {
-        t[k++] = char('0' + v % 10);
-        v /= 10;
-    } while (v);
-    int n = 0;
-    while (k) buf[n++] = t[--k];
+    char* p = t + sizeof(t);
+    while (v >= 100) {
+        const unsigned r = unsigned(v % 100);
+        v /= 100;
+        p -= 2;
+        Par(p, r);
+    }
+    if (v >= 10) {
+        p -= 2;
+        Par(p, unsigned(v));
+    } else {
+        *--p = char('0' + v);
+    }
+    const int n = int(t + sizeof(t) - p);
+    for (int i = 0; i < n; ++i) buf[i] = p[i];
     return n;
 }
 
@@ -631,10 +656,15 @@ int EscreverCurrency(char* buf, int64_t bruto, int casas, char separador, bool s
     if (casas >= 4) {
         zerosAMais = casas - 4;
     } else {
+        static constexpr uint64_t kPotencias[] = {1, 10, 100, 1000, 10000};
         uint64_t divisor = 1;
-        for (int k = casas; k < 4; ++k) divisor *= 10;
         uint64_t escala = 1;
-        for (int k = 0; k < casas; ++k) escala *= 10;
+        if (casas >= 0) {
+            divisor = kPotencias[4 - casas];
+            escala = kPotencias[casas];
+        } else {
+            for (int k = casas; k < 4; ++k) divisor *= 10;
+        }
         const uint64_t resto = frac4 % divisor;
         excedeCasas = resto != 0;
         uint64_t valor = inteiro * escala + frac4 / divisor + (resto * 2 >= divisor ? 1 : 0);
@@ -646,10 +676,19 @@ int EscreverCurrency(char* buf, int64_t bruto, int casas, char separador, bool s
     if (casas > 0) {
         const int algarismos = casas >= 4 ? 4 : casas;
         buf[n++] = separador;
-        uint64_t v = fracao;
-        for (int k = algarismos - 1; k >= 0; --k) {
-            buf[n + k] = char('0' + v % 10);
-            v /= 10;
+        // fracao < 10^algarismos
+        const unsigned v = unsigned(fracao);
+        switch (algarismos) {
+        case 1: buf[n] = char('0' + v); break;
+        case 2: Par(buf + n, v); break;
+        case 3:
+            buf[n] = char('0' + v / 100);
+            Par(buf + n + 1, v % 100);
+            break;
+        default:
+            Par(buf + n, v / 100);
+            Par(buf + n + 2, v % 100);
+            break;
         }
         n += algarismos;
         for (int k = 0; k < zerosAMais; ++k) buf[n++] = '0';

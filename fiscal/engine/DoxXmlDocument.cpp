@@ -209,8 +209,48 @@ constexpr auto kEspecialNoTexto = [] {
     return t;
 }();
 
+// Oito bytes de uma vez: algum deles é "<", ">", "&" ou CR? ((x - 1) & ~x &
+// 0x80 em cada byte acusa, sem engano, se algum byte de x é zero.)
+inline bool TemEspecial8(uint64_t v)
+{
+    constexpr uint64_t um = 0x0101010101010101ull;
+    constexpr uint64_t alto = 0x8080808080808080ull;
+    const uint64_t menorMaior = (v | 0x0202020202020202ull) ^ 0x3E3E3E3E3E3E3E3Eull; // "<" (3C) e ">" (3E)
+    const uint64_t eComercial = v ^ 0x2626262626262626ull;
+    const uint64_t cr = v ^ 0x0D0D0D0D0D0D0D0Dull;
+    return (((menorMaior - um) & ~menorMaior) | ((eComercial - um) & ~eComercial) | ((cr - um) & ~cr)) & alto;
+}
+
+// O texto tem algum byte que vira entidade? Lê só dentro de [p, p + n).
+bool TemEspecialNoTexto(const char* p, size_t n)
+{
+    uint64_t a, b;
+    if (n >= 8) {
+        const char* fim = p + n - 8;
+        for (; p < fim; p += 8) {
+            std::memcpy(&a, p, 8);
+            if (TemEspecial8(a)) return true;
+        }
+        std::memcpy(&b, fim, 8);
+        return TemEspecial8(b);
+    }
+    if (n >= 4) {
+        uint32_t x, y;
+        std::memcpy(&x, p, 4);
+        std::memcpy(&y, p + n - 4, 4);
+        return TemEspecial8(uint64_t(x) | (uint64_t(y) << 32));
+    }
+    for (size_t i = 0; i < n; ++i)
+        if (kEspecialNoTexto[static_cast<unsigned char>(p[i])]) return true;
+    return false;
+}
+
 void EscaparTexto(TSaidaXml& saida, std::string_view texto)
 {
+    if (!TemEspecialNoTexto(texto.data(), texto.size())) {
+        saida.append(texto.data(), texto.size());
+        return;
+    }
     const char* p = texto.data();
     const char* fim = p + texto.size();
     const char* inicio = p;
@@ -765,10 +805,7 @@ public:
     {
         // descontos pendentes desta thread podem apontar para estes blocos
         t_corteNos.DescontarPendentes();
-        for (TDoxXmlNode* n : registro) {
-            n->m_attributes.Limpar();
-            n->m_namespaces.Limpar();
-        }
+        for (TDoxXmlNode* n : registro) n->LiberarExtras();
         registro.clear();
         void* guardar = nullptr;
         if (!t_blocoGuardado.memoria) {
@@ -1038,6 +1075,20 @@ void TDoxXmlDocument::LiberarRaiz()
 
 // ---------------------------------------------------------------- nó
 
+void TTextoNo::Crescer(size_t n, TArenaNos* arena)
+{
+    // o tamanho cabe em 32 bits (um texto de nó de 4 GB não é XML fiscal)
+    const size_t preciso = size_t(m_n) + n;
+    if (preciso >= UINT32_MAX / 2) throw std::bad_alloc();
+    size_t nova = size_t(m_capacidade) * 2;
+    if (nova < preciso) nova = preciso;
+    char* p = static_cast<char*>(AlocarNoNo(arena, nova + 1));
+    std::memcpy(p, m_p, size_t(m_n) + 1);
+    if (m_p != m_interno) LiberarDoNo(arena, m_p);
+    m_p = p;
+    m_capacidade = uint32_t(nova);
+}
+
 TDoxXmlNode::TDoxXmlNode(TDoxXmlDocument* document, _xmlNode* xmlNode)
 {
     if (!document) throw EDoxXmlException(QStringLiteral("XmlDocument não pode ser nulo."));
@@ -1048,8 +1099,7 @@ TDoxXmlNode::TDoxXmlNode(TDoxXmlDocument* document, _xmlNode* xmlNode)
 }
 
 TDoxXmlNode::TDoxXmlNode(TDoxXmlDocument* document, TForma forma, std::string_view valor, TArenaNos* arena)
-    : m_document(document), m_forma(forma), m_valor(valor.data(), valor.size(), TAlocNo<char>(arena)),
-      m_texto(TAlocNo<char>(arena))
+    : m_document(document), m_forma(forma), m_valor(valor.data(), valor.size(), arena)
 {
 }
 
@@ -1057,12 +1107,12 @@ void TDoxXmlNode::Envolver()
 {
     if (!TemEstrutura(m_node)) return;
     for (xmlNsPtr ns = m_node->nsDef; ns; ns = ns->next)
-        m_namespaces.Add(std::make_unique<TDoxXmlNamespace>(this, ns));
+        Extras().namespaces.Add(std::make_unique<TDoxXmlNamespace>(this, ns));
     for (xmlNodePtr filho = m_node->children; filho; filho = filho->next)
         m_children.Add(std::make_unique<TDoxXmlNode>(m_document, filho));
     for (xmlAttrPtr a = m_node->properties; a; a = a->next)
         if (a->type == XML_ATTRIBUTE_NODE)
-            m_attributes.Add(std::make_unique<TDoxXmlAttribute>(this, a));
+            Extras().attributes.Add(std::make_unique<TDoxXmlAttribute>(this, a));
 }
 
 TDoxXmlNode::~TDoxXmlNode()
@@ -1076,6 +1126,37 @@ TDoxXmlNode::~TDoxXmlNode()
         ultimo->m_indiceRegistro = m_indiceRegistro;
         registro.pop_back();
     }
+    LiberarExtras();
+    if (m_valor.Externo() || m_texto.Externo()) {
+        TArenaNos* arena = Arena();
+        m_valor.Liberar(arena);
+        m_texto.Liberar(arena);
+    }
+}
+
+const TDoxXmlNode::TExtras& TDoxXmlNode::ExtrasOuVazio() const
+{
+    // listas vazias de quem não tem atributos nem declarações (só leitura)
+    static const TExtras* const vazio = new TExtras;
+    return m_extras ? *m_extras : *vazio;
+}
+
+void TDoxXmlNode::CriarExtras()
+{
+    // na memória do nó, como os textos: a arena do documento (liberada com
+    // ela) ou, sem arena, o sistema
+    m_extras = ::new (AlocarNoNo(Arena(), sizeof(TExtras))) TExtras;
+    // o nó montado entra no registro da arena, que libera o objeto quando
+    // larga a arena sem visitar os nós
+    if (Montado()) Registrar();
+}
+
+void TDoxXmlNode::LiberarExtras() noexcept
+{
+    if (!m_extras) return;
+    m_extras->~TExtras();
+    LiberarDoNo(Arena(), m_extras);
+    m_extras = nullptr;
 }
 
 void TDoxXmlNode::Liberar()
@@ -1095,14 +1176,15 @@ void TDoxXmlNode::Soltar()
     // Numa passada só: cada invólucro de dentro é desligado e apagado logo
     // (o destrutor dele já não acha nó a liberar).
     m_node = nullptr;
-    for (auto* a : m_attributes) a->m_attr = nullptr;
-    for (auto* ns : m_namespaces) ns->m_ns = nullptr;
+    if (m_extras) {
+        for (auto* a : m_extras->attributes) a->m_attr = nullptr;
+        for (auto* ns : m_extras->namespaces) ns->m_ns = nullptr;
+    }
     while (TDoxXmlNode* ultimo = m_children.Ultima()) {
         ultimo->Soltar();
         m_children.TirarUltima();
     }
-    m_attributes.Limpar();
-    m_namespaces.Limpar();
+    LiberarExtras();
 }
 
 void TDoxXmlNode::DefinirDocumento(TDoxXmlDocument* documento)
@@ -1160,7 +1242,7 @@ void TDoxXmlNode::SetContent(const QString& valor)
     if (Montado()) {
         const std::string texto = ParaUtf8(valor);
         if (m_forma != TForma::Elemento) {
-            m_valor.append(texto.data(), texto.size());
+            m_valor.append(texto.data(), texto.size(), Arena());
             return;
         }
         AcrescentarTexto(texto);
@@ -1189,7 +1271,7 @@ void TDoxXmlNode::SetContentUtf8(const char* texto, size_t tamanho)
     // como em ParaUtf8: o que vem depois de um caractere nulo não conta
     if (const void* nulo = std::memchr(texto, 0, tamanho)) tamanho = size_t(static_cast<const char*>(nulo) - texto);
     if (m_forma != TForma::Elemento) {
-        m_valor.append(texto, tamanho);
+        m_valor.append(texto, tamanho, Arena());
         return;
     }
     AcrescentarTexto(std::string_view(texto, tamanho));
@@ -1201,9 +1283,9 @@ void TDoxXmlNode::AcrescentarTexto(std::string_view texto)
         // só texto até aqui: fica no próprio elemento (textos seguidos se
         // fundem, como no nó de texto)
         if (m_textoProprio) {
-            m_texto.append(texto.data(), texto.size());
+            m_texto.append(texto.data(), texto.size(), Arena());
         } else {
-            m_texto.assign(texto.data(), texto.size());
+            if (!m_texto.AssignCurto(texto.data(), texto.size())) m_texto.assign(texto.data(), texto.size(), Arena());
             m_textoProprio = true;
         }
         return;
@@ -1277,6 +1359,15 @@ TDoxXmlNode* TDoxXmlNode::AddChild(const QString& nome, const QString& ns, const
 
 TDoxXmlNode* TDoxXmlNode::AppendChild(std::unique_ptr<TDoxXmlNode> filho)
 {
+    TDoxXmlNode* f = filho.get();
+    if (f && m_forma == TForma::Elemento && !m_textoProprio && f->m_forma == TForma::Elemento
+        && f->m_document == m_document) {
+        // o caso dos escritores: elemento montado num elemento montado do
+        // mesmo documento (o que o caminho abaixo faz, sem as outras perguntas)
+        TArenaNos* arena = Arena();
+        Anexado(f, arena);
+        return m_children.Add(std::move(filho), arena);
+    }
     if (!filho || (!filho->m_node && !filho->Montado())) return nullptr;
     if (Montado()) {
         Desdobrar();
@@ -1286,12 +1377,12 @@ TDoxXmlNode* TDoxXmlNode::AppendChild(std::unique_ptr<TDoxXmlNode> filho)
         if (filho->m_forma == TForma::Texto) {
             // Texto seguido de texto vira um nó só, como na libxml2.
             if (m_forma == TForma::Texto) {
-                m_valor += filho->m_valor;
+                m_valor.append(filho->m_valor.data(), filho->m_valor.size(), Arena());
                 return nullptr;
             }
             TDoxXmlNode* ultimo = m_children.Ultima();
             if (ultimo && ultimo->m_forma == TForma::Texto) {
-                ultimo->m_valor += filho->m_valor;
+                ultimo->m_valor.append(filho->m_valor.data(), filho->m_valor.size(), ultimo->Arena());
                 return ultimo;
             }
         }
@@ -1326,12 +1417,12 @@ TDoxXmlAttribute* TDoxXmlNode::SetAttribute(const QString& nome, const QString& 
     if (Montado()) {
         if (m_forma != TForma::Elemento) throw EDoxXmlException(QStringLiteral("Erro ao adicionar atributo"));
         std::string n = ParaUtf8(nome);
-        for (auto* w : m_attributes)
+        for (auto* w : Extras().attributes)
             if (w->m_nome == n) {
                 w->m_valor = ParaUtf8(valor);
                 return w;
             }
-        TDoxXmlAttribute* a = m_attributes.Add(std::make_unique<TDoxXmlAttribute>(this, std::move(n), ParaUtf8(valor)), Arena());
+        TDoxXmlAttribute* a = Extras().attributes.Add(std::make_unique<TDoxXmlAttribute>(this, std::move(n), ParaUtf8(valor)), Arena());
         Registrar();
         return a;
     }
@@ -1339,9 +1430,9 @@ TDoxXmlAttribute* TDoxXmlNode::SetAttribute(const QString& nome, const QString& 
     if (m_node && m_node->type == XML_ELEMENT_NODE)
         a = xmlSetProp(m_node, TUtf8(nome).X(), TUtf8(valor).X());
     if (!a) throw EDoxXmlException(QStringLiteral("Erro ao adicionar atributo"));
-    for (auto* w : m_attributes)
+    for (auto* w : Extras().attributes)
         if (w->XmlAttr() == a) return w;
-    return m_attributes.Add(std::make_unique<TDoxXmlAttribute>(this, a));
+    return Extras().attributes.Add(std::make_unique<TDoxXmlAttribute>(this, a));
 }
 
 TDoxXmlNamespace* TDoxXmlNode::SetNamespace(const QString& uri, const QString& prefixo)
@@ -1352,10 +1443,10 @@ TDoxXmlNamespace* TDoxXmlNode::SetNamespace(const QString& uri, const QString& p
         std::string u = ParaUtf8(uri);
         std::string p = ParaUtf8(prefixo.trimmed());
         bool aceito = m_forma == TForma::Elemento && !(p == "xml" && u == XML_NS_XML);
-        for (auto* d : m_namespaces)
+        for (auto* d : Namespaces())
             if (d->m_prefixo == p) aceito = false;
         if (!aceito) throw EDoxXmlException(QStringLiteral("Erro ao adicionar namespace"));
-        TDoxXmlNamespace* d = m_namespaces.Add(std::make_unique<TDoxXmlNamespace>(this, std::move(u), std::move(p)), Arena());
+        TDoxXmlNamespace* d = Extras().namespaces.Add(std::make_unique<TDoxXmlNamespace>(this, std::move(u), std::move(p)), Arena());
         Registrar();
         return d;
     }
@@ -1366,7 +1457,7 @@ TDoxXmlNamespace* TDoxXmlNode::SetNamespace(const QString& uri, const QString& p
         ns = xmlNewNs(m_node, reinterpret_cast<const xmlChar*>(u.constData()),
                       p.isEmpty() ? nullptr : reinterpret_cast<const xmlChar*>(p.constData()));
     if (!ns) throw EDoxXmlException(QStringLiteral("Erro ao adicionar namespace"));
-    return m_namespaces.Add(std::make_unique<TDoxXmlNamespace>(this, ns));
+    return Extras().namespaces.Add(std::make_unique<TDoxXmlNamespace>(this, ns));
 }
 
 void TDoxXmlNode::Gravar(TSaidaXml& saida, bool abreviarVazio, bool referenciasNoAtributo) const
@@ -1378,8 +1469,25 @@ void TDoxXmlNode::Gravar(TSaidaXml& saida, bool abreviarVazio, bool referenciasN
     case TForma::Arvore: return;
     }
     const std::string_view nome(m_valor.data(), m_valor.size());
-    if (m_textoProprio && m_namespaces.Count() == 0 && m_attributes.Count() == 0) {
-        // o campo comum: <nome>texto</nome>
+    const bool semExtras = SemExtras();
+    if (m_textoProprio && semExtras) {
+        // o campo comum: <nome>texto</nome>, de uma vez quando o texto não
+        // tem o que virar entidade
+        const size_t nt = m_texto.size();
+        if (!TemEspecialNoTexto(m_texto.data(), nt)) {
+            char* w = saida.Abrir(2 * nome.size() + nt + 5);
+            *w++ = '<';
+            TSaidaXml::CopiarCurto(w, nome.data(), nome.size());
+            w += nome.size();
+            *w++ = '>';
+            TSaidaXml::CopiarCurto(w, m_texto.data(), nt);
+            w += nt;
+            *w++ = '<';
+            *w++ = '/';
+            TSaidaXml::CopiarCurto(w, nome.data(), nome.size());
+            w[nome.size()] = '>';
+            return;
+        }
         char* w = saida.Abrir(nome.size() + 2);
         *w++ = '<';
         TSaidaXml::CopiarCurto(w, nome.data(), nome.size());
@@ -1390,7 +1498,7 @@ void TDoxXmlNode::Gravar(TSaidaXml& saida, bool abreviarVazio, bool referenciasN
     }
     saida += '<';
     saida += nome;
-    for (const TDoxXmlNamespace* ns : m_namespaces) {
+    for (const TDoxXmlNamespace* ns : Namespaces()) {
         if (ns->m_prefixo == "xml") continue; // já declarado em todo documento
         if (ns->m_prefixo.empty()) {
             saida += " xmlns=";
@@ -1401,7 +1509,7 @@ void TDoxXmlNode::Gravar(TSaidaXml& saida, bool abreviarVazio, bool referenciasN
         }
         AspasNamespace(saida, ns->m_uri);
     }
-    for (const TDoxXmlAttribute* a : m_attributes) {
+    for (const TDoxXmlAttribute* a : Attributes()) {
         saida += ' ';
         saida += a->m_nome;
         saida += "=\"";
@@ -1438,9 +1546,9 @@ _xmlNode* TDoxXmlNode::Materializar(_xmlDoc* doc) const
     }
     xmlNodePtr no = xmlNewDocNode(doc, nullptr, X(m_valor), nullptr);
     if (!no) throw EDoxXmlException(MensagemErro(nullptr));
-    for (const TDoxXmlNamespace* ns : m_namespaces)
+    for (const TDoxXmlNamespace* ns : Namespaces())
         xmlNewNs(no, X(ns->m_uri), ns->m_prefixo.empty() ? nullptr : X(ns->m_prefixo));
-    for (const TDoxXmlAttribute* a : m_attributes) xmlSetProp(no, X(a->m_nome), X(a->m_valor));
+    for (const TDoxXmlAttribute* a : Attributes()) xmlSetProp(no, X(a->m_nome), X(a->m_valor));
     if (m_textoProprio) xmlAddChild(no, xmlNewDocTextLen(doc, X(m_texto), int(m_texto.size())));
     for (const TDoxXmlNode* f : m_children)
         if (xmlNodePtr c = f->Materializar(doc)) xmlAddChild(no, c);
@@ -1466,14 +1574,14 @@ std::unique_ptr<TDoxXmlNode> TDoxXmlNode::Copiar(TDoxXmlDocument* document, cons
     std::unique_ptr<TDoxXmlNode> e = document->NovoNo(TForma::Elemento, comPrefixo(no->name, no->ns));
     TArenaNos* arena = e->Arena();
     for (const xmlNs* ns = no->nsDef; ns; ns = ns->next) {
-        e->m_namespaces.Add(std::make_unique<TDoxXmlNamespace>(e.get(), texto(ns->href), texto(ns->prefix)), arena);
+        e->Extras().namespaces.Add(std::make_unique<TDoxXmlNamespace>(e.get(), texto(ns->href), texto(ns->prefix)), arena);
         e->Registrar();
     }
     for (const xmlAttr* a = no->properties; a; a = a->next) {
         xmlChar* v = xmlNodeGetContent(reinterpret_cast<const xmlNode*>(a));
         std::string valor = texto(v);
         if (v) xmlFree(v);
-        e->m_attributes.Add(std::make_unique<TDoxXmlAttribute>(e.get(), comPrefixo(a->name, a->ns), std::move(valor)), arena);
+        e->Extras().attributes.Add(std::make_unique<TDoxXmlAttribute>(e.get(), comPrefixo(a->name, a->ns), std::move(valor)), arena);
         e->Registrar();
     }
     for (const xmlNode* f = no->children; f; f = f->next)
@@ -1539,6 +1647,24 @@ std::unique_ptr<TDoxXmlNode> TDoxXmlDocument::CreateElement(const QString& nome,
     auto w = std::make_unique<TDoxXmlNode>(this, no);
     if (!ns.isEmpty()) w->SetNamespace(ns, prefixo);
     return w;
+}
+
+std::unique_ptr<TDoxXmlNode> TDoxXmlDocument::CreateElementComTexto(const QString& nome, std::string_view texto)
+{
+    if (m_arvore || (!texto.empty() && std::memchr(texto.data(), 0, texto.size()))) {
+        std::unique_ptr<TDoxXmlNode> e = CreateElement(nome);
+        e->SetContentUtf8(texto.data(), texto.size());
+        return e;
+    }
+    std::unique_ptr<TDoxXmlNode> e =
+        ComUtf8(nome, [&](std::string_view n) { return NovoNo(TDoxXmlNode::TForma::Elemento, n); });
+    if (!texto.empty()) {
+        // o texto fica no próprio elemento, como o primeiro SetContent deixaria
+        if (!e->m_texto.AssignCurto(texto.data(), texto.size()))
+            e->m_texto.assign(texto.data(), texto.size(), e->Arena());
+        e->m_textoProprio = true;
+    }
+    return e;
 }
 
 std::unique_ptr<TDoxXmlNode> TDoxXmlDocument::CreateCDATA(const QString& texto)

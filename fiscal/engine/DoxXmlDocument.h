@@ -47,21 +47,94 @@ class TSaidaXml;
 void* AlocarNoNo(TArenaNos* arena, size_t tamanho);
 void LiberarDoNo(TArenaNos* arena, void* p) noexcept;
 
-template <class T>
-struct TAlocNo {
-    using value_type = T;
-    TArenaNos* arena = nullptr;
-    TAlocNo() = default;
-    explicit TAlocNo(TArenaNos* a) : arena(a) {}
-    template <class U>
-    TAlocNo(const TAlocNo<U>& outro) : arena(outro.arena) {}
-    T* allocate(size_t n) { return static_cast<T*>(AlocarNoNo(arena, n * sizeof(T))); }
-    void deallocate(T* p, size_t) noexcept { LiberarDoNo(arena, p); }
-    template <class U>
-    bool operator==(const TAlocNo<U>& outro) const { return arena == outro.arena; }
-};
+// Texto de um nó montado (nome do elemento, texto de um campo): até 15
+// bytes no próprio objeto; maior, na memória do nó (a arena dele, ou o
+// sistema sem arena), que quem acrescenta informa e o nó devolve com
+// Liberar. Sempre terminado em zero. O nó não se move: o objeto também não
+// (nem cópia nem movimento).
+class TTextoNo {
+public:
+    TTextoNo() { m_interno[0] = 0; }
+    TTextoNo(const char* p, size_t n, TArenaNos* arena)
+    {
+        if (n < sizeof(m_interno)) {
+            CopiarInterno(p, n);
+        } else {
+            m_interno[0] = 0;
+            append(p, n, arena);
+        }
+    }
+    TTextoNo(const TTextoNo&) = delete;
+    TTextoNo& operator=(const TTextoNo&) = delete;
+    // Devolve a memória de fora do objeto (a mesma arena de quem acrescentou).
+    void Liberar(TArenaNos* arena) noexcept
+    {
+        if (m_p != m_interno) LiberarDoNo(arena, m_p);
+        m_p = m_interno;
+        m_capacidade = sizeof(m_interno) - 1;
+        clear();
+    }
+    bool Externo() const { return m_p != m_interno; }
 
-using TTextoNo = std::basic_string<char, std::char_traits<char>, TAlocNo<char>>;
+    const char* data() const { return m_p; }
+    const char* c_str() const { return m_p; }
+    size_t size() const { return m_n; }
+    bool empty() const { return m_n == 0; }
+    void clear()
+    {
+        m_n = 0;
+        m_p[0] = 0;
+    }
+    // Troca o texto quando ele cabe no próprio objeto; false: use assign.
+    bool AssignCurto(const char* p, size_t n)
+    {
+        if (m_p != m_interno || n >= sizeof(m_interno)) return false;
+        CopiarInterno(p, n);
+        return true;
+    }
+    void assign(const char* p, size_t n, TArenaNos* arena)
+    {
+        if (AssignCurto(p, n)) return;
+        clear();
+        append(p, n, arena);
+    }
+    void append(const char* p, size_t n, TArenaNos* arena)
+    {
+        if (n > size_t(m_capacidade) - m_n) Crescer(n, arena);
+        if (n) std::memcpy(m_p + m_n, p, n);
+        m_n += uint32_t(n);
+        m_p[m_n] = 0;
+    }
+
+private:
+    // Cópia curta (n < 16) sem chamar memcpy, lendo só dentro de [p, p + n).
+    void CopiarInterno(const char* p, size_t n)
+    {
+        if (n >= 8) {
+            uint64_t a, b;
+            std::memcpy(&a, p, 8);
+            std::memcpy(&b, p + n - 8, 8);
+            std::memcpy(m_interno, &a, 8);
+            std::memcpy(m_interno + n - 8, &b, 8);
+        } else if (n >= 4) {
+            uint32_t a, b;
+            std::memcpy(&a, p, 4);
+            std::memcpy(&b, p + n - 4, 4);
+            std::memcpy(m_interno, &a, 4);
+            std::memcpy(m_interno + n - 4, &b, 4);
+        } else {
+            for (size_t i = 0; i < n; ++i) m_interno[i] = p[i];
+        }
+        m_interno[n] = 0;
+        m_n = uint32_t(n);
+    }
+    void Crescer(size_t n, TArenaNos* arena);
+
+    char* m_p = m_interno;
+    uint32_t m_n = 0;
+    uint32_t m_capacidade = sizeof(m_interno) - 1; // sem o zero final
+    char m_interno[16];
+};
 
 // Contagem da memória dos nós montados (conferência de que nada fica para
 // trás quando um documento é liberado).
@@ -271,16 +344,16 @@ public:
 
     _xmlNode* XmlNode() const { return m_node; }
     TDoxXmlDocument* Document() const { return m_document; }
-    TDoxXMLNamespaceList& Namespaces() { return m_namespaces; }
+    TDoxXMLNamespaceList& Namespaces() { return Extras().namespaces; }
     TDoxXMLNodeList& Children()
     {
         if (m_textoProprio) Desdobrar();
         return m_children;
     }
-    TDoxXMLAttributeList& Attributes() { return m_attributes; }
-    const TDoxXMLNamespaceList& Namespaces() const { return m_namespaces; }
+    TDoxXMLAttributeList& Attributes() { return Extras().attributes; }
+    const TDoxXMLNamespaceList& Namespaces() const { return ExtrasOuVazio().namespaces; }
     const TDoxXMLNodeList& Children() const { return const_cast<TDoxXmlNode*>(this)->Children(); }
-    const TDoxXMLAttributeList& Attributes() const { return m_attributes; }
+    const TDoxXMLAttributeList& Attributes() const { return ExtrasOuVazio().attributes; }
 
     // Lido por ObterValorNode: decimais gravados só com dígitos.
     bool FloatIsIntString = false;
@@ -355,6 +428,24 @@ private:
     // Nó montado com atributos ou declarações: a arena os libera ao largar.
     void Registrar();
     TArenaNos* Arena() const;
+    // Atributos e declarações ficam num objeto à parte, criado no primeiro
+    // uso (quase todo elemento dos escritores não tem nenhum).
+    struct TExtras {
+        TDoxXMLNamespaceList namespaces;
+        TDoxXMLAttributeList attributes;
+    };
+    TExtras& Extras()
+    {
+        if (!m_extras) CriarExtras();
+        return *m_extras;
+    }
+    const TExtras& ExtrasOuVazio() const;
+    void CriarExtras();
+    void LiberarExtras() noexcept;
+    bool SemExtras() const
+    {
+        return !m_extras || (m_extras->namespaces.Count() == 0 && m_extras->attributes.Count() == 0);
+    }
 
     _xmlNode* m_node = nullptr;
     TDoxXmlDocument* m_document = nullptr;
@@ -370,9 +461,8 @@ private:
     // Nó montado: nome do elemento, ou o texto (sem entidades) do texto e do CDATA.
     TTextoNo m_valor;
     TTextoNo m_texto;
-    TDoxXMLNamespaceList m_namespaces;
     TDoxXMLNodeList m_children;
-    TDoxXMLAttributeList m_attributes;
+    TExtras* m_extras = nullptr;
 };
 
 class TDoxXmlDocument {
@@ -396,6 +486,9 @@ public:
     // Elemento novo deste documento, ainda não anexado.
     std::unique_ptr<TDoxXmlNode> CreateElement(const QString& nome, const QString& ns = QString(),
                                                const QString& prefixo = QString());
+    // Elemento novo com um texto só, já em UTF-8 (o campo comum dos
+    // escritores): o mesmo que CreateElement seguido de SetContent.
+    std::unique_ptr<TDoxXmlNode> CreateElementComTexto(const QString& nome, std::string_view texto);
     // Seção CDATA nova, ainda não anexada.
     std::unique_ptr<TDoxXmlNode> CreateCDATA(const QString& texto);
 

@@ -141,28 +141,8 @@ std::unique_ptr<TDoxXmlNode> TDoxXmlWriter::AddNodeGeral(TTipoCampoXml tipo, con
     return elemento;
 }
 
-bool TDoxXmlWriter::AddNodeDireto(TTipoCampoXml tipo, const QString& tag, int min, int max, int ocorrencias,
-                                  const QVariant& valor, bool parseTextoXml, std::unique_ptr<TDoxXmlNode>& elemento)
-{
-    return FormatarDireto(Opcoes(), tipo, valor, ocorrencias, min, max, m_campo)
-        && ConcluirDireto(tag, ocorrencias, parseTextoXml, elemento);
-}
-
-bool TDoxXmlWriter::AddNodeDireto(TTipoCampoXml tipo, const QString& tag, int min, int max, int ocorrencias,
-                                  const QString& valor, bool parseTextoXml, std::unique_ptr<TDoxXmlNode>& elemento)
-{
-    return FormatarDireto(Opcoes(), tipo, valor, ocorrencias, min, max, m_campo)
-        && ConcluirDireto(tag, ocorrencias, parseTextoXml, elemento);
-}
-
-bool TDoxXmlWriter::AddNodeDireto(TTipoCampoXml tipo, const QString& tag, int min, int max, int ocorrencias,
-                                  const Currency& valor, bool parseTextoXml, std::unique_ptr<TDoxXmlNode>& elemento)
-{
-    return FormatarDireto(Opcoes(), tipo, valor, ocorrencias, min, max, m_campo)
-        && ConcluirDireto(tag, ocorrencias, parseTextoXml, elemento);
-}
-
-bool TDoxXmlWriter::ConcluirDireto(const QString& tag, int ocorrencias, bool parseTextoXml,
+// Dentro de cada AddNodeDireto (o caminho de todo campo comum).
+[[gnu::always_inline]] inline bool TDoxXmlWriter::ConcluirDireto(const QString& tag, int ocorrencias, bool parseTextoXml,
                                    std::unique_ptr<TDoxXmlNode>& elemento)
 {
     TDoxXmlWriterOptions& op = Opcoes();
@@ -190,9 +170,36 @@ bool TDoxXmlWriter::ConcluirDireto(const QString& tag, int ocorrencias, bool par
     if (op.SomenteValidar) return true;
     if (c.vazio && ocorrencias != 1) return true;
     const bool espacoNasPontas = !tag.isEmpty() && (tag.front().isSpace() || tag.back().isSpace());
+    if (Prefixo.isEmpty() && !espacoNasPontas) {
+        // o elemento e o texto de uma vez, como a CreateElement desta classe
+        // seguida de SetContent
+        elemento = m_document->CreateElementComTexto(tag, c.vazio ? std::string_view() : std::string_view(*texto));
+        return true;
+    }
     elemento = espacoNasPontas ? CreateElement(tag.trimmed()) : CreateElement(tag);
     if (!c.vazio) elemento->SetContentUtf8(texto->data(), texto->size());
     return true;
+}
+
+bool TDoxXmlWriter::AddNodeDireto(TTipoCampoXml tipo, const QString& tag, int min, int max, int ocorrencias,
+                                  const QVariant& valor, bool parseTextoXml, std::unique_ptr<TDoxXmlNode>& elemento)
+{
+    return FormatarDireto(Opcoes(), tipo, valor, ocorrencias, min, max, m_campo)
+        && ConcluirDireto(tag, ocorrencias, parseTextoXml, elemento);
+}
+
+bool TDoxXmlWriter::AddNodeDireto(TTipoCampoXml tipo, const QString& tag, int min, int max, int ocorrencias,
+                                  const QString& valor, bool parseTextoXml, std::unique_ptr<TDoxXmlNode>& elemento)
+{
+    return FormatarDireto(Opcoes(), tipo, valor, ocorrencias, min, max, m_campo)
+        && ConcluirDireto(tag, ocorrencias, parseTextoXml, elemento);
+}
+
+bool TDoxXmlWriter::AddNodeDireto(TTipoCampoXml tipo, const QString& tag, int min, int max, int ocorrencias,
+                                  const Currency& valor, bool parseTextoXml, std::unique_ptr<TDoxXmlNode>& elemento)
+{
+    return FormatarDireto(Opcoes(), tipo, valor, ocorrencias, min, max, m_campo)
+        && ConcluirDireto(tag, ocorrencias, parseTextoXml, elemento);
 }
 
 std::unique_ptr<TDoxXmlNode> TDoxXmlWriter::AddNodeCDATA(const QString& id, const QString& tag, int min, int max,

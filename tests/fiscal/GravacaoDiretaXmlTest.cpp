@@ -105,6 +105,44 @@ std::vector<TCasoMontagem> Casos()
         junto->AddChild(QStringLiteral("meio"));
         junto->SetContent(QStringLiteral("três"));
     }});
+    casos.push_back({"cada caractere especial em cada posição e tamanho", [](TDoxXmlDocument& d) {
+        // A procura dos caracteres que viram entidade olha vários bytes de
+        // uma vez: o caractere em cada posição de textos de 1 a 33 bytes,
+        // vizinhos de valor próximo (que não viram entidade) e um acento.
+        TDoxXmlNode* r = d.SetRoot(d.CreateElement(QStringLiteral("r")));
+        const char16_t especiais[] = {u'<', u'>', u'&', u'\r', u'=', u'?', u'\'', u'%', u'\x0C', u'\u00BC', u'\u00E9'};
+        for (int tamanho = 1; tamanho <= 33; ++tamanho)
+            for (int posicao = 0; posicao < tamanho; ++posicao)
+                for (char16_t c : especiais) {
+                    QString t(tamanho, QLatin1Char('a'));
+                    t[posicao] = QChar(c);
+                    r->AddChild(QStringLiteral("t"))->SetContent(t);
+                    // o mesmo texto como nó de texto (depois de um filho)
+                    TDoxXmlNode* misto = r->AddChild(QStringLiteral("m"));
+                    misto->AddChild(QStringLiteral("x"));
+                    misto->SetContent(t);
+                }
+        r->AddChild(QStringLiteral("dois"))->SetContent(QStringLiteral("ab<cdefgh>ijklmnopq&rs\rtuvwxyz<<"));
+    }});
+    casos.push_back({"nomes e textos em volta do espaço guardado no nó", [](TDoxXmlDocument& d) {
+        // Nomes e textos curtos ficam no próprio nó, os maiores em memória à
+        // parte: tamanhos em volta do limite, textos que crescem aos poucos
+        // (no elemento e no nó de texto depois de um filho) e de uma vez.
+        TDoxXmlNode* r = d.SetRoot(d.CreateElement(QStringLiteral("r")));
+        for (int n : {14, 15, 16, 17, 31, 32, 33, 100}) {
+            const QString nome = QStringLiteral("n") + QString(n - 1, QLatin1Char('x'));
+            r->AddChild(nome)->SetContent(QString(n, QLatin1Char('t')));
+            TDoxXmlNode* aos = r->AddChild(nome);
+            TDoxXmlNode* misto = r->AddChild(QStringLiteral("m"));
+            misto->AddChild(QStringLiteral("x"));
+            for (int k = 0; k < n; k += 7) {
+                const QString pedaco = QString::number(k).rightJustified(7, QLatin1Char('.')).left(n - k);
+                aos->SetContent(pedaco);
+                misto->SetContent(pedaco);
+            }
+            misto->AddChild(QStringLiteral("y"))->SetContent(Texto("fim é ") + QString(n, QLatin1Char('<')));
+        }
+    }});
     casos.push_back({"atributos", [](TDoxXmlDocument& d) {
         TDoxXmlNode* r = d.SetRoot(d.CreateElement(QStringLiteral("r")));
         r->SetAttribute(QStringLiteral("Id"), QStringLiteral("1"));
