@@ -7,7 +7,9 @@
 //
 // O servidor é sempre verificado (cadeia e nome), contra as AC da ICP-Brasil
 // distribuídas com o programa (pasta "icp-brasil-ca" ao lado do executável),
-// as AC do sistema e as AC extras de TDFeSSL::ArquivoCA.
+// as AC do sistema e as AC extras de TDFeSSL::ArquivoCA. Essa lista é montada
+// uma vez por combinação e compartilhada pelas conexões; muda quando um dos
+// arquivos muda.
 //
 // Um envelope só sai por HTTPS; a chamada tem, além do tempo sem nenhum byte,
 // um prazo total (FatorPrazoTotal vezes o tempo limite) e um teto para o
@@ -82,4 +84,5 @@ private:
     std::atomic<bool> m_abortar{false};
     TConfiguracao m_config;
     QString m_erroSocket;     // texto da última falha de comunicação
+    QByteArray m_chaveConfianca; // AC confiáveis das conexões guardadas em m_multi
 };
