@@ -3,6 +3,7 @@
 #include "fiscal/engine/DoxDFeOpenSSL.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -12,6 +13,7 @@
 #include <openssl/crypto.h>
 #include <openssl/err.h>
 #include <openssl/pem.h>
+#include <openssl/pkcs12.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 #include <openssl/x509_vfy.h>
@@ -20,6 +22,7 @@
 
 #include <algorithm>
 #include <list>
+#include <memory>
 #include <cstdio>
 #include <chrono>
 #include <vector>
@@ -217,9 +220,80 @@ private:
     std::list<TListaAC> m_listas;
 };
 
-// Dados da chamada de configuração do contexto TLS: a lista de AC da chamada.
+// Certificado do cliente já lido do PFX: o certificado, a chave e as AC que
+// vieram junto. Fica só na memória do processo.
+struct TIdentidadeTLS {
+    X509* certificado = nullptr;
+    EVP_PKEY* chave = nullptr;
+    STACK_OF(X509)* cadeia = nullptr;
+    ~TIdentidadeTLS()
+    {
+        X509_free(certificado);
+        EVP_PKEY_free(chave);
+        sk_X509_pop_free(cadeia, X509_free);
+    }
+};
+
+// PFX lidos, um por (conteúdo, senha), para não decifrar o arquivo a cada
+// conexão. A chave de busca é um resumo: nem o PFX nem a senha ficam aqui.
+class TCacheIdentidades {
+public:
+    static TCacheIdentidades& Instancia()
+    {
+        static TCacheIdentidades cache;
+        return cache;
+    }
+
+    static QByteArray Resumo(const QByteArray& pfx, const QByteArray& senha)
+    {
+        QCryptographicHash h(QCryptographicHash::Sha256);
+        h.addData(QByteArray::number(pfx.size()) + ':');
+        h.addData(pfx);
+        h.addData(senha);
+        return h.result();
+    }
+
+    // nulo quando o PFX não abre (arquivo inválido ou senha errada).
+    std::shared_ptr<const TIdentidadeTLS> Obter(const QByteArray& resumo, const QByteArray& pfx, const QByteArray& senha)
+    {
+        std::lock_guard<std::mutex> g(m_trava);
+        for (auto it = m_itens.begin(); it != m_itens.end(); ++it) {
+            if (it->first != resumo) continue;
+            m_itens.splice(m_itens.begin(), m_itens, it);
+            return m_itens.front().second;
+        }
+        auto identidade = Ler(pfx, senha);
+        if (!identidade) return nullptr;
+        m_itens.emplace_front(resumo, identidade);
+        while (m_itens.size() > MaximoItens) m_itens.pop_back();
+        return identidade;
+    }
+
+private:
+    static constexpr size_t MaximoItens = 4;
+
+    static std::shared_ptr<const TIdentidadeTLS> Ler(const QByteArray& pfx, const QByteArray& senha)
+    {
+        auto id = std::make_shared<TIdentidadeTLS>();
+        BIO* bio = BIO_new_mem_buf(pfx.constData(), static_cast<int>(pfx.size()));
+        PKCS12* p12 = bio ? d2i_PKCS12_bio(bio, nullptr) : nullptr;
+        const bool ok = p12 && PKCS12_parse(p12, senha.constData(), &id->chave, &id->certificado, &id->cadeia) == 1
+            && id->certificado && id->chave;
+        PKCS12_free(p12);
+        BIO_free(bio);
+        ERR_clear_error();
+        return ok ? id : nullptr;
+    }
+
+    std::mutex m_trava;
+    std::list<std::pair<QByteArray, std::shared_ptr<const TIdentidadeTLS>>> m_itens;
+};
+
+// Dados da chamada de configuração do contexto TLS: a lista de AC e o
+// certificado do cliente da chamada.
 struct TConfiancaTLS {
     X509_STORE* loja = nullptr;
+    std::shared_ptr<const TIdentidadeTLS> identidade; // nulo = sem certificado do cliente
     ~TConfiancaTLS()
     {
         if (loja) X509_STORE_free(loja);
@@ -227,14 +301,22 @@ struct TConfiancaTLS {
 };
 
 // Chamado pelo libcurl para cada conexão nova: põe no contexto a lista de AC
-// confiáveis pronta (uma referência, sem cópia). Não mexe na verificação
-// (que fica ligada).
+// confiáveis pronta (uma referência, sem cópia) e o certificado do cliente
+// já lido. Não mexe na verificação (que fica ligada).
 CURLcode ConfiguraContexto(CURL*, void* sslctx, void* dados)
 {
     auto* ctx = static_cast<SSL_CTX*>(sslctx);
     auto* confianca = static_cast<TConfiancaTLS*>(dados);
     if (!confianca || !confianca->loja) return CURLE_SSL_CACERT_BADFILE;
     SSL_CTX_set1_cert_store(ctx, confianca->loja);
+    if (const TIdentidadeTLS* id = confianca->identidade.get()) {
+        bool ok = SSL_CTX_use_certificate(ctx, id->certificado) == 1 && SSL_CTX_use_PrivateKey(ctx, id->chave) == 1;
+        for (int i = 0; ok && id->cadeia && i < sk_X509_num(id->cadeia); ++i)
+            ok = SSL_CTX_add1_chain_cert(ctx, sk_X509_value(id->cadeia, i)) == 1;
+        ok = ok && SSL_CTX_check_private_key(ctx) == 1;
+        ERR_clear_error();
+        if (!ok) return CURLE_SSL_CERTPROBLEM;
+    }
     return CURLE_OK;
 }
 
@@ -489,9 +571,22 @@ void TDFeHttpOpenSSL::Execute()
         m_erroSocket = TextoErro(CURLE_SSL_CACERT_BADFILE) + QStringLiteral(" (") + erroAC + ')';
         FalharComunicacao();
     }
-    // Outras AC confiáveis que as da chamada anterior: as conexões e as
-    // sessões TLS guardadas foram verificadas contra a lista antiga e não
-    // servem mais (retomar uma delas pularia a verificação do servidor).
+    // Certificado do cliente lido uma vez por PFX e senha.
+    if (!m_config.PFX.isEmpty()) {
+        const QByteArray resumo = TCacheIdentidades::Resumo(m_config.PFX, m_config.SenhaPFX);
+        confianca.identidade = TCacheIdentidades::Instancia().Obter(resumo, m_config.PFX, m_config.SenhaPFX);
+        if (!confianca.identidade) {
+            InternalErrorCode = static_cast<int>(CURLE_SSL_CERTPROBLEM);
+            m_erroSocket = TextoErro(CURLE_SSL_CERTPROBLEM)
+                + QStringLiteral(" (o arquivo PFX não pôde ser lido: senha errada ou arquivo inválido)");
+            FalharComunicacao();
+        }
+        chaveConfianca += "\ncliente:" + resumo.toHex();
+    }
+    // Outras AC confiáveis ou outro certificado do cliente que os da chamada
+    // anterior: as conexões e as sessões TLS guardadas foram feitas com os
+    // antigos e não servem mais (retomar uma delas pularia a verificação do
+    // servidor ou apresentaria a identidade antiga).
     if (!m_chaveConfianca.isEmpty() && m_chaveConfianca != chaveConfianca) {
         std::lock_guard<std::mutex> g(m_travaMulti);
         curl_easy_cleanup(m_curl);
@@ -539,13 +634,6 @@ void TDFeHttpOpenSSL::Execute()
 #endif
     curl_easy_setopt(c, CURLOPT_SSL_CTX_FUNCTION, ConfiguraContexto);
     curl_easy_setopt(c, CURLOPT_SSL_CTX_DATA, &confianca);
-    if (!m_config.PFX.isEmpty()) {
-        curl_blob blob{const_cast<char*>(m_config.PFX.constData()), static_cast<size_t>(m_config.PFX.size()),
-            CURL_BLOB_COPY};
-        curl_easy_setopt(c, CURLOPT_SSLCERT_BLOB, &blob);
-        curl_easy_setopt(c, CURLOPT_SSLCERTTYPE, "P12");
-        curl_easy_setopt(c, CURLOPT_KEYPASSWD, m_config.SenhaPFX.constData());
-    }
 
     // Proxy: só o configurado (as variáveis de ambiente não valem).
     curl_easy_setopt(c, CURLOPT_PROXY, m_config.Proxy.constData());

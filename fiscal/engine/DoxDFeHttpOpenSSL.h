@@ -1,7 +1,8 @@
 #pragma once
 // Transporte HTTP do componente fiscal sobre libcurl com OpenSSL: envia a
 // requisição SOAP por TLS apresentando o certificado A1 da empresa (o PFX do
-// back end de criptografia, com a senha, entregue em memória), com proxy,
+// back end de criptografia, com a senha, entregue em memória e lido uma vez
+// por PFX e senha, sem sair da memória do processo), com proxy,
 // versão do TLS escolhida, tempo limite por operação e interrupção por outra
 // thread.
 //

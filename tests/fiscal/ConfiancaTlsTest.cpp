@@ -147,3 +147,48 @@ TEST(ConfiancaTls, NadaAceitoNumaConfiguracaoValeNaOutra)
     EXPECT_EQ(estranho.QuantidadeRequisicoes(), 0);
     EXPECT_EQ(sefaz.QuantidadeRequisicoes(), 5);
 }
+
+TEST(ConfiancaTls, CertificadoDoClienteLidoUmaVezSegueOPfx)
+{
+    TServidorHttpsFalso::TOpcoes op;
+    op.ExigirCertificadoCliente = true;
+    TServidorHttpsFalso sefaz(op);
+    ASSERT_TRUE(sefaz.Ok()) << sefaz.Erro().toStdString();
+    const auto& certs = TCertificadosTeste::Instancia();
+    ASSERT_TRUE(certs.Ok()) << certs.Erro().toStdString();
+    const QString url = sefaz.Url(QStringLiteral("/ws"));
+
+    // O mesmo objeto troca de PFX a cada envio e outro objeto usa o mesmo
+    // PFX já lido: o servidor vê sempre o certificado da configuração atual.
+    auto ssl = NovoSSL(TServidorHttpsFalso::ArquivoCAServidor());
+    ssl->SetUseCertificateHTTP(true);
+    ssl->SetSenha(certs.Senha);
+    auto outro = NovoSSL(TServidorHttpsFalso::ArquivoCAServidor());
+    outro->SetUseCertificateHTTP(true);
+    outro->SetArquivoPFX(certs.PFXEmpresa);
+    outro->SetSenha(certs.Senha);
+    const struct {
+        TDFeSSL* ssl;
+        QString pfx;
+        const char* sujeito;
+    } passos[] = {
+        {ssl.get(), certs.PFXEmpresa, "CN=EMPRESA TESTE:12345678000195"},
+        {ssl.get(), certs.PFXLegado, "CN=EMPRESA LEGADA:12345678000195"},
+        {outro.get(), {}, "CN=EMPRESA TESTE:12345678000195"},
+        {ssl.get(), certs.PFXEmpresa, "CN=EMPRESA TESTE:12345678000195"},
+        {ssl.get(), certs.PFXEmpresa, "CN=EMPRESA TESTE:12345678000195"},
+        {ssl.get(), certs.PFXLegado, "CN=EMPRESA LEGADA:12345678000195"},
+    };
+    int enviados = 0;
+    for (const auto& p : passos) {
+        SCOPED_TRACE(p.sujeito);
+        if (!p.pfx.isEmpty()) p.ssl->SetArquivoPFX(p.pfx);
+        QString erro;
+        ASSERT_TRUE(Aceito(*p.ssl, url, &erro)) << erro.toStdString();
+        ASSERT_EQ(sefaz.QuantidadeRequisicoes(), ++enviados);
+        const TRequisicaoHttps req = sefaz.UltimaRequisicao();
+        EXPECT_TRUE(req.ComCertificadoCliente);
+        EXPECT_TRUE(req.SujeitoCertificadoCliente.startsWith(QLatin1String(p.sujeito)))
+            << req.SujeitoCertificadoCliente.toStdString();
+    }
+}
