@@ -3,6 +3,7 @@
 #include "fiscal/engine/DoxDFeOpenSSL.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -12,10 +13,16 @@
 #include <openssl/crypto.h>
 #include <openssl/err.h>
 #include <openssl/pem.h>
+#include <openssl/pkcs12.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
+#include <openssl/x509_vfy.h>
+
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <list>
+#include <memory>
 #include <cstdio>
 #include <chrono>
 #include <vector>
@@ -81,25 +88,235 @@ const std::vector<X509*>& CertificadosICPBrasil()
     return lista.itens;
 }
 
-// Dados da chamada de configuração do contexto TLS.
-struct TConfiancaTLS {
-    std::vector<X509*> extras;
-    ~TConfiancaTLS()
+// Marca de um arquivo ou pasta para saber se mudou: tamanho, datas e nó.
+// Numa pasta vale a marca de cada arquivo dela.
+QByteArray MarcaDoCaminho(const QByteArray& caminho)
+{
+    QByteArray marca = caminho;
+    struct stat st {};
+    if (caminho.isEmpty() || ::stat(caminho.constData(), &st) != 0) return marca + "|ausente";
+    const auto numeros = [](const struct stat& s) {
+        return QByteArray("|") + QByteArray::number(static_cast<qulonglong>(s.st_dev)) + ':'
+            + QByteArray::number(static_cast<qulonglong>(s.st_ino)) + ':'
+            + QByteArray::number(static_cast<qlonglong>(s.st_size)) + ':'
+            + QByteArray::number(static_cast<qlonglong>(s.st_mtim.tv_sec)) + '.'
+            + QByteArray::number(static_cast<qlonglong>(s.st_mtim.tv_nsec)) + ':'
+            + QByteArray::number(static_cast<qlonglong>(s.st_ctim.tv_sec)) + '.'
+            + QByteArray::number(static_cast<qlonglong>(s.st_ctim.tv_nsec));
+    };
+    marca += numeros(st);
+    if (S_ISDIR(st.st_mode)) {
+        const QFileInfoList arquivos = QDir(QString::fromLocal8Bit(caminho))
+                                           .entryInfoList(QDir::Files | QDir::Readable, QDir::Name);
+        for (const QFileInfo& a : arquivos) {
+            const QByteArray nome = QFile::encodeName(a.absoluteFilePath());
+            struct stat sa {};
+            marca += '\n' + nome;
+            if (::stat(nome.constData(), &sa) == 0) marca += numeros(sa);
+        }
+    }
+    return marca;
+}
+
+// Lista de AC confiáveis pronta para as conexões: as do sistema (o arquivo e
+// a pasta que o libcurl usaria), as da ICP-Brasil e as extras. Montada uma
+// vez para cada combinação (e de novo quando um desses arquivos muda) e
+// nunca mais alterada depois de pronta; cada conexão recebe uma referência.
+struct TListaAC {
+    QByteArray chave;
+    X509_STORE* loja = nullptr;  // nulo: as AC do sistema não puderam ser lidas
+    QString erro;
+};
+
+class TCacheListasAC {
+public:
+    static TCacheListasAC& Instancia()
     {
-        for (X509* x : extras) X509_free(x);
+        static TCacheListasAC cache;
+        return cache;
+    }
+
+    // Lista para as AC extras dadas; devolve a loja com uma referência a mais
+    // (o chamador libera com X509_STORE_free) ou nulo com o erro em *erro.
+    X509_STORE* Obter(const QString& arquivoCA, QByteArray* chaveUsada, QString* erro)
+    {
+        const curl_version_info_data* v = curl_version_info(CURLVERSION_NOW);
+        const QByteArray arquivoSistema = v && v->cainfo ? QByteArray(v->cainfo) : QByteArray();
+        const QByteArray pastaSistema = v && v->capath ? QByteArray(v->capath) : QByteArray();
+        const QByteArray extras = QFile::encodeName(arquivoCA);
+        // A pasta da ICP-Brasil é lida uma vez por processo: vale só o caminho.
+        const QByteArray chave = "sistema:" + MarcaDoCaminho(arquivoSistema) + "\npasta:" + MarcaDoCaminho(pastaSistema)
+            + "\nicp:" + QFile::encodeName(TDFeHttpOpenSSL::PastaCAICPBrasil())
+            + "\nextras:" + (extras.isEmpty() ? QByteArray() : MarcaDoCaminho(extras));
+        if (chaveUsada) *chaveUsada = chave;
+
+        std::lock_guard<std::mutex> g(m_trava);
+        for (auto it = m_listas.begin(); it != m_listas.end(); ++it) {
+            if (it->chave != chave) continue;
+            TListaAC lista = *it;
+            m_listas.erase(it);
+            m_listas.push_front(lista); // a mais usada fica na frente
+            return Entrega(m_listas.front(), erro);
+        }
+        TListaAC nova;
+        nova.chave = chave;
+        nova.loja = Montar(arquivoSistema, pastaSistema, arquivoCA, &nova.erro);
+        m_listas.push_front(nova);
+        while (m_listas.size() > MaximoListas) {
+            if (m_listas.back().loja) X509_STORE_free(m_listas.back().loja);
+            m_listas.pop_back();
+        }
+        return Entrega(m_listas.front(), erro);
+    }
+
+private:
+    static constexpr size_t MaximoListas = 8;
+
+    ~TCacheListasAC()
+    {
+        for (TListaAC& l : m_listas)
+            if (l.loja) X509_STORE_free(l.loja);
+    }
+
+    static X509_STORE* Entrega(const TListaAC& lista, QString* erro)
+    {
+        if (!lista.loja) {
+            if (erro) *erro = lista.erro;
+            return nullptr;
+        }
+        X509_STORE_up_ref(lista.loja);
+        return lista.loja;
+    }
+
+    // Monta a lista como o libcurl montaria a sua (arquivo e pasta do
+    // sistema, com as mesmas opções de verificação) e acrescenta a
+    // ICP-Brasil e as extras.
+    static X509_STORE* Montar(const QByteArray& arquivoSistema, const QByteArray& pastaSistema,
+        const QString& arquivoCA, QString* erro)
+    {
+        X509_STORE* loja = X509_STORE_new();
+        if (!loja) {
+            *erro = QStringLiteral("Falha ao criar a lista de AC confiáveis");
+            return nullptr;
+        }
+        if ((!arquivoSistema.isEmpty() || !pastaSistema.isEmpty())
+            && !X509_STORE_load_locations(loja, arquivoSistema.isEmpty() ? nullptr : arquivoSistema.constData(),
+                   pastaSistema.isEmpty() ? nullptr : pastaSistema.constData())) {
+            *erro = QStringLiteral("Falha ao ler as AC do sistema: %1 %2")
+                        .arg(QString::fromLocal8Bit(arquivoSistema), QString::fromLocal8Bit(pastaSistema));
+            X509_STORE_free(loja);
+            ERR_clear_error();
+            return nullptr;
+        }
+        X509_STORE_set_flags(loja, X509_V_FLAG_TRUSTED_FIRST | X509_V_FLAG_PARTIAL_CHAIN);
+        for (X509* x : CertificadosICPBrasil()) X509_STORE_add_cert(loja, x);
+        const TListaX509 extras{LerArquivoOuPasta(arquivoCA)};
+        for (X509* x : extras.itens) X509_STORE_add_cert(loja, x);
+        ERR_clear_error(); // certificados repetidos não são erro
+        return loja;
+    }
+
+    std::mutex m_trava;
+    std::list<TListaAC> m_listas;
+};
+
+// Certificado do cliente já lido do PFX: o certificado, a chave e as AC que
+// vieram junto. Fica só na memória do processo.
+struct TIdentidadeTLS {
+    X509* certificado = nullptr;
+    EVP_PKEY* chave = nullptr;
+    STACK_OF(X509)* cadeia = nullptr;
+    ~TIdentidadeTLS()
+    {
+        X509_free(certificado);
+        EVP_PKEY_free(chave);
+        sk_X509_pop_free(cadeia, X509_free);
     }
 };
 
-// Chamado pelo libcurl depois de carregar as AC do sistema: acrescenta as da
-// ICP-Brasil e as extras. Não mexe na verificação (que fica ligada).
+// PFX lidos, um por (conteúdo, senha), para não decifrar o arquivo a cada
+// conexão. A chave de busca é um resumo: nem o PFX nem a senha ficam aqui.
+class TCacheIdentidades {
+public:
+    static TCacheIdentidades& Instancia()
+    {
+        static TCacheIdentidades cache;
+        return cache;
+    }
+
+    static QByteArray Resumo(const QByteArray& pfx, const QByteArray& senha)
+    {
+        QCryptographicHash h(QCryptographicHash::Sha256);
+        h.addData(QByteArray::number(pfx.size()) + ':');
+        h.addData(pfx);
+        h.addData(senha);
+        return h.result();
+    }
+
+    // nulo quando o PFX não abre (arquivo inválido ou senha errada).
+    std::shared_ptr<const TIdentidadeTLS> Obter(const QByteArray& resumo, const QByteArray& pfx, const QByteArray& senha)
+    {
+        std::lock_guard<std::mutex> g(m_trava);
+        for (auto it = m_itens.begin(); it != m_itens.end(); ++it) {
+            if (it->first != resumo) continue;
+            m_itens.splice(m_itens.begin(), m_itens, it);
+            return m_itens.front().second;
+        }
+        auto identidade = Ler(pfx, senha);
+        if (!identidade) return nullptr;
+        m_itens.emplace_front(resumo, identidade);
+        while (m_itens.size() > MaximoItens) m_itens.pop_back();
+        return identidade;
+    }
+
+private:
+    static constexpr size_t MaximoItens = 4;
+
+    static std::shared_ptr<const TIdentidadeTLS> Ler(const QByteArray& pfx, const QByteArray& senha)
+    {
+        auto id = std::make_shared<TIdentidadeTLS>();
+        BIO* bio = BIO_new_mem_buf(pfx.constData(), static_cast<int>(pfx.size()));
+        PKCS12* p12 = bio ? d2i_PKCS12_bio(bio, nullptr) : nullptr;
+        const bool ok = p12 && PKCS12_parse(p12, senha.constData(), &id->chave, &id->certificado, &id->cadeia) == 1
+            && id->certificado && id->chave;
+        PKCS12_free(p12);
+        BIO_free(bio);
+        ERR_clear_error();
+        return ok ? id : nullptr;
+    }
+
+    std::mutex m_trava;
+    std::list<std::pair<QByteArray, std::shared_ptr<const TIdentidadeTLS>>> m_itens;
+};
+
+// Dados da chamada de configuração do contexto TLS: a lista de AC e o
+// certificado do cliente da chamada.
+struct TConfiancaTLS {
+    X509_STORE* loja = nullptr;
+    std::shared_ptr<const TIdentidadeTLS> identidade; // nulo = sem certificado do cliente
+    ~TConfiancaTLS()
+    {
+        if (loja) X509_STORE_free(loja);
+    }
+};
+
+// Chamado pelo libcurl para cada conexão nova: põe no contexto a lista de AC
+// confiáveis pronta (uma referência, sem cópia) e o certificado do cliente
+// já lido. Não mexe na verificação (que fica ligada).
 CURLcode ConfiguraContexto(CURL*, void* sslctx, void* dados)
 {
     auto* ctx = static_cast<SSL_CTX*>(sslctx);
-    X509_STORE* loja = SSL_CTX_get_cert_store(ctx);
-    if (!loja) return CURLE_SSL_CACERT_BADFILE;
-    for (X509* x : CertificadosICPBrasil()) X509_STORE_add_cert(loja, x);
-    for (X509* x : static_cast<TConfiancaTLS*>(dados)->extras) X509_STORE_add_cert(loja, x);
-    ERR_clear_error(); // certificados repetidos não são erro
+    auto* confianca = static_cast<TConfiancaTLS*>(dados);
+    if (!confianca || !confianca->loja) return CURLE_SSL_CACERT_BADFILE;
+    SSL_CTX_set1_cert_store(ctx, confianca->loja);
+    if (const TIdentidadeTLS* id = confianca->identidade.get()) {
+        bool ok = SSL_CTX_use_certificate(ctx, id->certificado) == 1 && SSL_CTX_use_PrivateKey(ctx, id->chave) == 1;
+        for (int i = 0; ok && id->cadeia && i < sk_X509_num(id->cadeia); ++i)
+            ok = SSL_CTX_add1_chain_cert(ctx, sk_X509_value(id->cadeia, i)) == 1;
+        ok = ok && SSL_CTX_check_private_key(ctx) == 1;
+        ERR_clear_error();
+        if (!ok) return CURLE_SSL_CERTPROBLEM;
+    }
     return CURLE_OK;
 }
 
@@ -344,13 +561,52 @@ void TDFeHttpOpenSSL::Execute()
         FalharComunicacao();
     }
 
+    // AC confiáveis desta chamada (prontas, da lista compartilhada).
+    TConfiancaTLS confianca;
+    QByteArray chaveConfianca;
+    QString erroAC;
+    confianca.loja = TCacheListasAC::Instancia().Obter(m_config.ArquivoCA, &chaveConfianca, &erroAC);
+    if (!confianca.loja) {
+        InternalErrorCode = static_cast<int>(CURLE_SSL_CACERT_BADFILE);
+        m_erroSocket = TextoErro(CURLE_SSL_CACERT_BADFILE) + QStringLiteral(" (") + erroAC + ')';
+        FalharComunicacao();
+    }
+    // Certificado do cliente lido uma vez por PFX e senha.
+    if (!m_config.PFX.isEmpty()) {
+        const QByteArray resumo = TCacheIdentidades::Resumo(m_config.PFX, m_config.SenhaPFX);
+        confianca.identidade = TCacheIdentidades::Instancia().Obter(resumo, m_config.PFX, m_config.SenhaPFX);
+        if (!confianca.identidade) {
+            InternalErrorCode = static_cast<int>(CURLE_SSL_CERTPROBLEM);
+            m_erroSocket = TextoErro(CURLE_SSL_CERTPROBLEM)
+                + QStringLiteral(" (o arquivo PFX não pôde ser lido: senha errada ou arquivo inválido)");
+            FalharComunicacao();
+        }
+        chaveConfianca += "\ncliente:" + resumo.toHex();
+    }
+    // Outras AC confiáveis ou outro certificado do cliente que os da chamada
+    // anterior: as conexões e as sessões TLS guardadas foram feitas com os
+    // antigos e não servem mais (retomar uma delas pularia a verificação do
+    // servidor ou apresentaria a identidade antiga).
+    if (!m_chaveConfianca.isEmpty() && m_chaveConfianca != chaveConfianca) {
+        std::lock_guard<std::mutex> g(m_travaMulti);
+        curl_easy_cleanup(m_curl);
+        curl_multi_cleanup(m_multi);
+        m_curl = curl_easy_init();
+        m_multi = curl_multi_init();
+        if (!m_curl || !m_multi) {
+            InternalErrorCode = static_cast<int>(CURLE_FAILED_INIT);
+            m_erroSocket = QStringLiteral("Falha ao iniciar libcurl");
+            m_chaveConfianca.clear();
+            FalharComunicacao();
+        }
+    }
+    m_chaveConfianca = chaveConfianca;
+
     CURL* c = m_curl;
     curl_easy_reset(c);
     char erro[CURL_ERROR_SIZE] = {0};
     TCorpoResposta corpo;
     QStringList cabecalhosResp;
-    TConfiancaTLS confianca;
-    confianca.extras = LerArquivoOuPasta(m_config.ArquivoCA);
 
     const QByteArray url = URL.toUtf8();
     curl_easy_setopt(c, CURLOPT_URL, url.constData());
@@ -369,18 +625,15 @@ void TDFeHttpOpenSSL::Execute()
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(c, CURLOPT_SSLVERSION, m_config.VersaoSSL);
+    // As AC vêm prontas em ConfiguraContexto (as do sistema já estão nela):
+    // o libcurl não lê arquivo de AC nenhum nem guarda lista própria.
+    curl_easy_setopt(c, CURLOPT_CAINFO, nullptr);
+    curl_easy_setopt(c, CURLOPT_CAPATH, nullptr);
 #if LIBCURL_VERSION_NUM >= 0x075700
-    curl_easy_setopt(c, CURLOPT_CA_CACHE_TIMEOUT, 0L); // cada conexão monta a sua lista de AC
+    curl_easy_setopt(c, CURLOPT_CA_CACHE_TIMEOUT, 0L);
 #endif
     curl_easy_setopt(c, CURLOPT_SSL_CTX_FUNCTION, ConfiguraContexto);
     curl_easy_setopt(c, CURLOPT_SSL_CTX_DATA, &confianca);
-    if (!m_config.PFX.isEmpty()) {
-        curl_blob blob{const_cast<char*>(m_config.PFX.constData()), static_cast<size_t>(m_config.PFX.size()),
-            CURL_BLOB_COPY};
-        curl_easy_setopt(c, CURLOPT_SSLCERT_BLOB, &blob);
-        curl_easy_setopt(c, CURLOPT_SSLCERTTYPE, "P12");
-        curl_easy_setopt(c, CURLOPT_KEYPASSWD, m_config.SenhaPFX.constData());
-    }
 
     // Proxy: só o configurado (as variáveis de ambiente não valem).
     curl_easy_setopt(c, CURLOPT_PROXY, m_config.Proxy.constData());

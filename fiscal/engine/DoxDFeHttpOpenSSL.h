@@ -1,13 +1,16 @@
 #pragma once
 // Transporte HTTP do componente fiscal sobre libcurl com OpenSSL: envia a
 // requisição SOAP por TLS apresentando o certificado A1 da empresa (o PFX do
-// back end de criptografia, com a senha, entregue em memória), com proxy,
+// back end de criptografia, com a senha, entregue em memória e lido uma vez
+// por PFX e senha, sem sair da memória do processo), com proxy,
 // versão do TLS escolhida, tempo limite por operação e interrupção por outra
 // thread.
 //
 // O servidor é sempre verificado (cadeia e nome), contra as AC da ICP-Brasil
 // distribuídas com o programa (pasta "icp-brasil-ca" ao lado do executável),
-// as AC do sistema e as AC extras de TDFeSSL::ArquivoCA.
+// as AC do sistema e as AC extras de TDFeSSL::ArquivoCA. Essa lista é montada
+// uma vez por combinação e compartilhada pelas conexões; muda quando um dos
+// arquivos muda.
 //
 // Um envelope só sai por HTTPS; a chamada tem, além do tempo sem nenhum byte,
 // um prazo total (FatorPrazoTotal vezes o tempo limite) e um teto para o
@@ -82,4 +85,5 @@ private:
     std::atomic<bool> m_abortar{false};
     TConfiguracao m_config;
     QString m_erroSocket;     // texto da última falha de comunicação
+    QByteArray m_chaveConfianca; // AC confiáveis das conexões guardadas em m_multi
 };
