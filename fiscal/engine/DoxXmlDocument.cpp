@@ -603,17 +603,17 @@ void LiberarDoNo(TArenaNos*, void* p) noexcept
     std::free(p);
 }
 
-TArenaNos* TDoxXmlNode::Arena() const
+inline TArenaNos* TDoxXmlNode::Arena() const
 {
     return nullptr;
 }
 
-bool TDoxXmlNode::ArenaViva() const
+inline bool TDoxXmlNode::ArenaViva() const
 {
     return false;
 }
 
-void TDoxXmlNode::Anexado(TDoxXmlNode*, TArenaNos*) {}
+inline void TDoxXmlNode::Anexado(TDoxXmlNode*, TArenaNos*) {}
 
 void TDoxXmlNode::Registrar() {}
 
@@ -626,12 +626,12 @@ std::vector<TDoxXmlNode*>& RegistroDaArena(TArenaNos*)
 void DescontarPendentesDaThread() {}
 } // namespace
 
-std::unique_ptr<TDoxXmlNode> TDoxXmlDocument::NovoNo(TDoxXmlNode::TForma forma, std::string_view valor)
+inline std::unique_ptr<TDoxXmlNode> TDoxXmlDocument::NovoNo(TDoxXmlNode::TForma forma, std::string_view valor)
 {
     return std::unique_ptr<TDoxXmlNode>(new TDoxXmlNode(this, forma, valor, nullptr));
 }
 
-TArenaNos* TDoxXmlDocument::ArenaAtual()
+inline TArenaNos* TDoxXmlDocument::ArenaAtual()
 {
     return nullptr;
 }
@@ -998,18 +998,18 @@ void TDoxXmlNode::operator delete(TDoxXmlNode* p, std::destroying_delete_t) noex
     }
 }
 
-TArenaNos* TDoxXmlNode::Arena() const
+inline TArenaNos* TDoxXmlNode::Arena() const
 {
     return Montado() ? BlocoDe(this)->arena : nullptr;
 }
 
-bool TDoxXmlNode::ArenaViva() const
+inline bool TDoxXmlNode::ArenaViva() const
 {
     const TArenaNos* arena = Arena();
     return arena && !arena->aposentada.load(std::memory_order_relaxed);
 }
 
-void TDoxXmlNode::Anexado(TDoxXmlNode* filho, TArenaNos* destino)
+inline void TDoxXmlNode::Anexado(TDoxXmlNode* filho, TArenaNos* destino)
 {
     if (!destino) return;
     if (filho->Arena() != destino) {
@@ -1030,7 +1030,7 @@ void TDoxXmlNode::Registrar()
     m_registrado = true;
 }
 
-std::unique_ptr<TDoxXmlNode> TDoxXmlDocument::NovoNo(TDoxXmlNode::TForma forma, std::string_view valor)
+inline std::unique_ptr<TDoxXmlNode> TDoxXmlDocument::NovoNo(TDoxXmlNode::TForma forma, std::string_view valor)
 {
     TArenaNos* arena = ArenaAtual();
     void* memoria = arena->CortarNo(sizeof(TDoxXmlNode));
@@ -1046,7 +1046,7 @@ std::unique_ptr<TDoxXmlNode> TDoxXmlDocument::NovoNo(TDoxXmlNode::TForma forma, 
     return std::unique_ptr<TDoxXmlNode>(no);
 }
 
-TArenaNos* TDoxXmlDocument::ArenaAtual()
+inline TArenaNos* TDoxXmlDocument::ArenaAtual()
 {
     if (!m_arena) m_arena = new TArenaNos;
     return m_arena;

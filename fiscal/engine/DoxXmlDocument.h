@@ -415,7 +415,9 @@ private:
     // deste nó é a dele; de um nó que sobreviveu ao documento (ou ao Clear
     // dele), da memória da thread, sem passar pelo documento.
     std::unique_ptr<TDoxXmlNode> NovoFilho(TForma forma, std::string_view valor);
-    bool ArenaViva() const;
+    // Arena, ArenaViva, Anexado, NovoNo e ArenaAtual: inline, no caminho de
+    // cada nó criado e anexado, e só usadas na implementação do documento.
+    inline bool ArenaViva() const;
     void Envolver();
     void Liberar();
     // Desliga este invólucro e os de dentro da estrutura da libxml2, sem
@@ -424,10 +426,10 @@ private:
     void DefinirDocumento(TDoxXmlDocument* documento);
     // O filho (ou a raiz) entra numa árvore: sai da conta dos soltos da arena
     // dele, ou marca a arena deste nó como misturada.
-    static void Anexado(TDoxXmlNode* filho, TArenaNos* destino);
+    static inline void Anexado(TDoxXmlNode* filho, TArenaNos* destino);
     // Nó montado com atributos ou declarações: a arena os libera ao largar.
     void Registrar();
-    TArenaNos* Arena() const;
+    inline TArenaNos* Arena() const;
     // Atributos e declarações ficam num objeto à parte, criado no primeiro
     // uso (quase todo elemento dos escritores não tem nenhum).
     struct TExtras {
@@ -506,8 +508,8 @@ private:
     friend class TDoxXmlNode;
     QByteArray GravarPelaLibXml2(int opcoes) const;
     // Nó montado novo, cortado da arena do documento.
-    std::unique_ptr<TDoxXmlNode> NovoNo(TDoxXmlNode::TForma forma, std::string_view valor);
-    TArenaNos* ArenaAtual();
+    inline std::unique_ptr<TDoxXmlNode> NovoNo(TDoxXmlNode::TForma forma, std::string_view valor);
+    inline TArenaNos* ArenaAtual();
     // Libera a raiz: a arena inteira de uma vez quando nenhum nó dela está
     // fora da árvore; senão nó a nó, e a arena segue até o último nó dela.
     void LiberarRaiz();
