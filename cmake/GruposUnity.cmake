@@ -117,13 +117,9 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/fiscal/printouts/DANFeEventoRL.cpp
   PROPERTIES UNITY_GROUP balvex_fiscal_15)
 set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/fiscal/engine/pcnGerador.cpp
-  ${CMAKE_SOURCE_DIR}/fiscal/nfe/DoxDFeDANFeReport.cpp
-  PROPERTIES UNITY_GROUP balvex_fiscal_16)
-set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/fiscal/nfe/pcnNFeW.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/printouts/DAInutRL.cpp
-  PROPERTIES UNITY_GROUP balvex_fiscal_17)
+  PROPERTIES UNITY_GROUP balvex_fiscal_16)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/fiscal/nfe/pcnNFeWTributos.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/printouts/DANFeRLComum.cpp
@@ -131,16 +127,20 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/fiscal/printouts/DANFeRLSimplificado.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/printouts/DoxNFeDANFCeFortesA4.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/printouts/DoxNFeDANFeClasses.cpp
-  PROPERTIES UNITY_GROUP balvex_fiscal_18)
+  PROPERTIES UNITY_GROUP balvex_fiscal_17)
 set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/fiscal/engine/DoxDFeWebService.cpp
-  ${CMAKE_SOURCE_DIR}/fiscal/engine/pcnLeitor.cpp
-  ${CMAKE_SOURCE_DIR}/fiscal/printouts/DoxNFeImpressaoComponente.cpp
-  PROPERTIES UNITY_GROUP balvex_fiscal_19)
+  ${CMAKE_SOURCE_DIR}/fiscal/engine/pcnGerador.cpp
+  ${CMAKE_SOURCE_DIR}/fiscal/nfe/DoxDFeDANFeReport.cpp
+  PROPERTIES UNITY_GROUP balvex_fiscal_18)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/fiscal/nfe/pcnNFeWProduto.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/printouts/DANFeRLRetrato.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/printouts/DoxNFeDANFCeFortes.cpp
+  PROPERTIES UNITY_GROUP balvex_fiscal_19)
+set_source_files_properties(
+  ${CMAKE_SOURCE_DIR}/fiscal/engine/DoxDFeWebService.cpp
+  ${CMAKE_SOURCE_DIR}/fiscal/engine/pcnLeitor.cpp
+  ${CMAKE_SOURCE_DIR}/fiscal/printouts/DoxNFeImpressaoComponente.cpp
   PROPERTIES UNITY_GROUP balvex_fiscal_20)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/fiscal/nfe/pcnNFeWImposto.cpp
@@ -161,10 +161,10 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/data/QuorSchemaVendas.cpp
   PROPERTIES UNITY_GROUP balvex_data_1)
 set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/data/QuorDBListas.cpp
-  ${CMAKE_SOURCE_DIR}/data/QuorDBReferencia.cpp
+  ${CMAKE_SOURCE_DIR}/data/QuorApiArquivos.cpp
+  ${CMAKE_SOURCE_DIR}/data/QuorApiRelatorios.cpp
+  ${CMAKE_SOURCE_DIR}/data/QuorDBBackup.cpp
   ${CMAKE_SOURCE_DIR}/data/QuorSchema.cpp
-  ${CMAKE_SOURCE_DIR}/data/thread.restaura.cpp
   ${CMAKE_SOURCE_DIR}/app/QuorArquivos.cpp
   ${CMAKE_SOURCE_DIR}/app/QuorCore.cpp
   ${CMAKE_SOURCE_DIR}/app/QuorDialogos.cpp
@@ -172,15 +172,14 @@ set_source_files_properties(
   PROPERTIES UNITY_GROUP balvex_data_2)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/data/LeitorCSV.cpp
-  ${CMAKE_SOURCE_DIR}/data/QuorApiArquivos.cpp
-  ${CMAKE_SOURCE_DIR}/data/QuorApiRelatorios.cpp
-  ${CMAKE_SOURCE_DIR}/data/QuorDB.cpp
-  ${CMAKE_SOURCE_DIR}/data/QuorDBBackup.cpp
+  ${CMAKE_SOURCE_DIR}/data/QuorDBListas.cpp
+  ${CMAKE_SOURCE_DIR}/data/QuorDBReferencia.cpp
+  ${CMAKE_SOURCE_DIR}/data/thread.restaura.cpp
   ${CMAKE_SOURCE_DIR}/app/QuorApresentador.cpp
   PROPERTIES UNITY_GROUP balvex_data_3)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/data/QuorApi.cpp
-  ${CMAKE_SOURCE_DIR}/app/QuorConfig.cpp
+  ${CMAKE_SOURCE_DIR}/data/QuorDB.cpp
   PROPERTIES UNITY_GROUP balvex_data_4)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/data/referencia/MunicipiosPadrao.cpp
@@ -450,12 +449,16 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/tests/data/ListasTest.cpp
   PROPERTIES UNITY_GROUP test_data_2)
 set_source_files_properties(
+  ${CMAKE_SOURCE_DIR}/tests/data/EstruturaTest.cpp
+  ${CMAKE_SOURCE_DIR}/tests/data/ParametrosNomeadosTest.cpp
+  PROPERTIES UNITY_GROUP test_data_3)
+set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/tests/data/ApiClienteTest.cpp
   ${CMAKE_SOURCE_DIR}/tests/data/ApiRelatoriosTest.cpp
   ${CMAKE_SOURCE_DIR}/tests/data/AtualizaSistemaTest.cpp
   ${CMAKE_SOURCE_DIR}/tests/data/BackupTest.cpp
   ${CMAKE_SOURCE_DIR}/tests/data/EscritaRelativaTest.cpp
-  PROPERTIES UNITY_GROUP test_data_3)
+  PROPERTIES UNITY_GROUP test_data_4)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/tests/fiscal/ChaveAcessoTest.cpp
   ${CMAKE_SOURCE_DIR}/tests/fiscal/ConversaoDFeTest.cpp
@@ -470,6 +473,7 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/tests/fiscal/XmlWriterTest.cpp
   PROPERTIES UNITY_GROUP test_fiscal_3)
 set_source_files_properties(
+  ${CMAKE_SOURCE_DIR}/tests/fiscal/ConfiancaTlsTest.cpp
   ${CMAKE_SOURCE_DIR}/tests/fiscal/ConfiguracoesTest.cpp
   ${CMAKE_SOURCE_DIR}/tests/fiscal/DFeBaseTest.cpp
   ${CMAKE_SOURCE_DIR}/tests/fiscal/DistribuicaoTest.cpp
