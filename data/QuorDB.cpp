@@ -196,7 +196,6 @@ struct TAnaliseSQL {
     QString preparado;
     QByteArray preparadoUtf8;
     bool vazio = true;
-    QStringList ordem;
     QStringList nomes;
     std::vector<int> indiceDoNome;
 };
@@ -206,11 +205,12 @@ namespace {
 std::shared_ptr<const TAnaliseSQL> AnalisaSQL(const QString& sql)
 {
     auto a = std::make_shared<TAnaliseSQL>();
-    SeparaParametros(sql, a->preparado, a->ordem);
+    QStringList ordem; // nome de cada "?", na ordem
+    SeparaParametros(sql, a->preparado, ordem);
     a->preparadoUtf8 = a->preparado.toUtf8();
     a->vazio = a->preparado.trimmed().isEmpty();
-    a->indiceDoNome.reserve(size_t(a->ordem.size()));
-    for (const QString& nome : a->ordem) {
+    a->indiceDoNome.reserve(size_t(ordem.size()));
+    for (const QString& nome : ordem) {
         int i = int(a->nomes.indexOf(nome));
         if (i < 0) {
             i = int(a->nomes.size());
@@ -1054,7 +1054,7 @@ void TQuorQuery::ExecutaUmaVez()
     TRef<IMessageMetadata> entrada(m_comando->getInputMetadata(&st));
     st.Verifica();
     const unsigned nEntrada = entrada->getCount(&st);
-    if (nEntrada != unsigned(m_analise->ordem.size()))
+    if (nEntrada != unsigned(m_analise->indiceDoNome.size()))
         throw EBanco(QStringLiteral("O comando SQL tem parâmetros que não são nomeados (\"?\")."), {});
     QByteArray bufEntrada;
     if (nEntrada > 0) {
@@ -1135,7 +1135,7 @@ void TQuorQuery::ExecutaUmaVez()
                     std::memcpy(p, &id, sizeof(id));
                 } else {
                     if (v.Bytes().size() > 32765)
-                        throw EBanco(QStringLiteral("Texto grande demais para o parâmetro ") + m_analise->ordem[int(i)] + QLatin1Char('.'), {});
+                        throw EBanco(QStringLiteral("Texto grande demais para o parâmetro ") + m_analise->nomes[m_analise->indiceDoNome[i]] + QLatin1Char('.'), {});
                     const uint16_t tam = uint16_t(v.Bytes().size());
                     std::memcpy(p, &tam, 2);
                     std::memcpy(p + 2, v.Bytes().constData(), tam);

@@ -315,17 +315,8 @@ void TCaixaView::CarregaVendedorPadrao(std::shared_ptr<IVendedor>& vendedor)
 
 void TCaixaView::Iniciar()
 {
-    // O carrinho e o caixa aberto numa leitura só da conexão da tela.
     bool aberto = false;
-    try {
-        NovoCaixaItemModel()->DefinirConexao(&Banco()).get(*BufDados, Terminal());
-        aberto = CaixaAbertoDoPDVNaTransacao(Banco(), Terminal()) > 0;
-        ConfirmaPasso();
-    } catch (...) {
-        DescartaConexao();
-        throw;
-    }
-    MostraCarrinho(0);
+    CarregaCarrinho(0, &aberto);
     HabilitaCaixa(aberto);
     if (EditCod->isEnabled()) EditCod->setFocus();
 }
@@ -372,10 +363,11 @@ void TCaixaView::DescartaConexao() noexcept
     m_conexao.reset();
 }
 
-void TCaixaView::CarregaCarrinho(int id)
+void TCaixaView::CarregaCarrinho(int id, bool* caixaAberto)
 {
     try {
         NovoCaixaItemModel()->DefinirConexao(&Banco()).get(*BufDados, Terminal());
+        if (caixaAberto) *caixaAberto = CaixaAbertoDoPDVNaTransacao(Banco(), Terminal()) > 0;
         ConfirmaPasso();
     } catch (...) {
         DescartaConexao();

@@ -62,7 +62,9 @@ public:
     QString UltimaDescricao;
 
     // --- operações ---
-    void CarregaCarrinho(int id);
+    // Lê o carrinho (e, pedido, se há caixa aberto) numa leitura só da
+    // conexão da tela e mostra a grade.
+    void CarregaCarrinho(int id, bool* caixaAberto = nullptr);
     void HabilitaCaixa(bool aberto);
     void AdicionaProdutoAoCarrinho(std::shared_ptr<IProduto> produto, const QString& descr, Currency valor, Currency q);
     void CarregaVendedorPadrao(std::shared_ptr<IVendedor>& vendedor);
