@@ -8,7 +8,12 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 // ---------------------------------------------------------------- textos
 
@@ -50,18 +55,39 @@ const TTabelaLatin1& TabelaLatin1()
     return tabela;
 }
 
-void AcrescentarUtf8(std::string& saida, char16_t u)
-{
-    if (u < 0x80) {
-        saida += char(u);
-    } else if (u < 0x800) {
-        saida += char(0xC0 | (u >> 6));
-        saida += char(0x80 | (u & 0x3F));
-    } else {
-        saida += char(0xE0 | (u >> 12));
-        saida += char(0x80 | ((u >> 6) & 0x3F));
-        saida += char(0x80 | (u & 0x3F));
+// A mesma troca de U+0080..U+00FF já em UTF-8 (tamanho 0: fica para a
+// normalização).
+struct TTabelaLatin1Utf8 {
+    char bytes[128][3] = {};
+    uint8_t tamanho[128] = {};
+    TTabelaLatin1Utf8()
+    {
+        const TTabelaLatin1& latin1 = TabelaLatin1();
+        for (int i = 0; i < 128; ++i) {
+            const char16_t u = latin1.troca[0x80 + i];
+            if (u == 0xFFFF) continue;
+            char* b = bytes[i];
+            if (u < 0x80) {
+                b[0] = char(u);
+                tamanho[i] = 1;
+            } else if (u < 0x800) {
+                b[0] = char(0xC0 | (u >> 6));
+                b[1] = char(0x80 | (u & 0x3F));
+                tamanho[i] = 2;
+            } else {
+                b[0] = char(0xE0 | (u >> 12));
+                b[1] = char(0x80 | ((u >> 6) & 0x3F));
+                b[2] = char(0x80 | (u & 0x3F));
+                tamanho[i] = 3;
+            }
+        }
     }
+};
+
+const TTabelaLatin1Utf8& TabelaLatin1Utf8()
+{
+    static const TTabelaLatin1Utf8 tabela;
+    return tabela;
 }
 
 } // namespace
@@ -70,22 +96,43 @@ namespace DoxXmlValor {
 
 bool RetirarAcentosLatin1Utf8(std::string_view texto, std::string& saida)
 {
-    const TTabelaLatin1& tabela = TabelaLatin1();
-    saida.clear();
+    const TTabelaLatin1Utf8& tabela = TabelaLatin1Utf8();
+    // cada caractere de dois bytes vira no máximo três
+    saida.resize(texto.size() + texto.size() / 2);
+    char* const inicio = saida.data();
+    char* d = inicio;
     const auto* p = reinterpret_cast<const unsigned char*>(texto.data());
     const auto* fim = p + texto.size();
     while (p < fim) {
+#if defined(__SSE2__)
+        // trechos em ASCII, 16 bytes de cada vez (a saída tem folga: até
+        // aqui ela cresceu no máximo metade do que foi lido)
+        if (fim - p >= 16) {
+            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            const unsigned altos = unsigned(_mm_movemask_epi8(x));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d), x);
+            const int ascii = altos ? __builtin_ctz(altos) : 16;
+            p += ascii;
+            d += ascii;
+            if (ascii == 16) continue;
+        }
+#endif
         if (*p < 0x80) {
-            saida += char(*p++);
+            *d++ = char(*p++);
             continue;
         }
         // só os dois bytes de U+0080..U+00FF (C2 e C3); o resto, pela normalização
         if ((*p != 0xC2 && *p != 0xC3) || fim - p < 2 || (p[1] & 0xC0) != 0x80) return false;
-        const char16_t t = tabela.troca[((p[0] & 0x1Fu) << 6) | (p[1] & 0x3Fu)];
-        if (t == 0xFFFF) return false;
-        AcrescentarUtf8(saida, t);
+        const unsigned indice = ((p[0] & 0x1Fu) << 6 | (p[1] & 0x3Fu)) - 0x80u;
+        const int n = tabela.tamanho[indice];
+        if (n == 0) return false;
+        d[0] = tabela.bytes[indice][0];
+        d[1] = tabela.bytes[indice][1];
+        d[2] = tabela.bytes[indice][2];
+        d += n;
         p += 2;
     }
+    saida.resize(size_t(d - inicio));
     return true;
 }
 
@@ -630,6 +677,111 @@ int EscreverAlgarismos(char* buf, uint64_t v)
     return n;
 }
 
+// Algarismos decimais de v escritos da direita para a esquerda, terminando
+// antes de fim; devolve onde começam.
+inline char* AlgarismosAte(char* fim, uint64_t v)
+{
+    while (v >= 100) {
+        const unsigned r = unsigned(v % 100);
+        v /= 100;
+        fim -= 2;
+        Par(fim, r);
+    }
+    if (v >= 10) {
+        fim -= 2;
+        Par(fim, unsigned(v));
+    } else {
+        *--fim = char('0' + v);
+    }
+    return fim;
+}
+
+constexpr char kZeros[32] = {'0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0',
+                             '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0'};
+
+// O mesmo texto de EscreverCurrency (casas de 0 a 36), montado da direita
+// para a esquerda a partir de fim, com as divisões de cada número de casas
+// por constantes; devolve onde o texto começa. Cabe em 24 + casas posições,
+// e o buffer antes de fim precisa de pelo menos 64.
+char* CurrencyAte(char* fim, int64_t bruto, int casas, char separador, bool suprimirDecimais, bool& excedeCasas,
+                  bool& zero)
+{
+    const bool negativo = bruto < 0;
+    const uint64_t abs = negativo ? 0 - uint64_t(bruto) : uint64_t(bruto);
+    uint64_t inteiro = abs / 10000;
+    const unsigned frac4 = unsigned(abs % 10000);
+    zero = abs == 0;
+    excedeCasas = false;
+    char* p = fim;
+    if (suprimirDecimais && frac4 == 0) {
+        p = AlgarismosAte(p, inteiro);
+        if (negativo) *--p = '-';
+        return p;
+    }
+    // fração já arredondada (metade para longe do zero), com "casas" algarismos
+    unsigned fracao = 0;
+    switch (casas) {
+    case 0:
+        excedeCasas = frac4 != 0;
+        inteiro += frac4 >= 5000 ? 1 : 0;
+        break;
+    case 1: {
+        const unsigned resto = frac4 % 1000;
+        fracao = frac4 / 1000 + (resto >= 500 ? 1 : 0);
+        excedeCasas = resto != 0;
+        if (fracao == 10) {
+            fracao = 0;
+            ++inteiro;
+        }
+        *--p = char('0' + fracao);
+        *--p = separador;
+        break;
+    }
+    case 2: {
+        const unsigned resto = frac4 % 100;
+        fracao = frac4 / 100 + (resto >= 50 ? 1 : 0);
+        excedeCasas = resto != 0;
+        if (fracao == 100) {
+            fracao = 0;
+            ++inteiro;
+        }
+        p -= 2;
+        Par(p, fracao);
+        *--p = separador;
+        break;
+    }
+    case 3: {
+        const unsigned resto = frac4 % 10;
+        fracao = frac4 / 10 + (resto >= 5 ? 1 : 0);
+        excedeCasas = resto != 0;
+        if (fracao == 1000) {
+            fracao = 0;
+            ++inteiro;
+        }
+        p -= 3;
+        p[0] = char('0' + fracao / 100);
+        Par(p + 1, fracao % 100);
+        *--p = separador;
+        break;
+    }
+    default:
+        fracao = frac4;
+        // os zeros além das quatro casas (até 32): o bloco de zeros inteiro
+        // no fim do buffer, que precisa de 32 posições ou mais
+        std::memcpy(fim - 32, kZeros, 32);
+        p -= casas - 4;
+        p -= 4;
+        Par(p, frac4 / 100);
+        Par(p + 2, frac4 % 100);
+        *--p = separador;
+        break;
+    }
+    const bool naoNulo = inteiro != 0 || fracao != 0;
+    p = AlgarismosAte(p, inteiro);
+    if (negativo && naoNulo) *--p = '-';
+    return p;
+}
+
 // Valor em Currency (quatro casas fixas) direto em texto ASCII, sem passar
 // pelos textos intermediários de Decimal/FormatarDecimal: o mesmo resultado
 // (arredondamento para longe do zero, "-" só para valor não nulo). O buffer
@@ -824,66 +976,171 @@ TCampoFormatado FormatarCampo(TFormaCampo forma, int casas, const QVariant& valo
 
 namespace {
 
-// Texto com só ASCII visível e espaços, em UTF-8; aparar tira os espaços das
-// pontas (o resto do que trimmed() tiraria já recusa o texto). false: há
-// outro caractere.
+// Espaço do Unicode entre U+00A0 e U+D7FF: abaixo de U+1680 só o U+00A0.
+inline bool EspacoForaDoAscii(char16_t u)
+{
+    return u < 0x1680 ? u == 0xA0 : QChar::isSpace(char32_t(u));
+}
+
+#if defined(__SSE2__)
+// Oito caracteres de c (quatro, com meio) em bytes em d, sempre (os que não
+// são ASCII visível saem errados e quem chama os reescreve); fora: máscara
+// dos que não são ASCII visível, espacos: a dos " " (dois bits por
+// caractere, os bits 2j e 2j + 1 do caractere j).
+inline void BlocoAscii(const char16_t* c, char* d, bool meio, int& fora, int& espacos)
+{
+    const __m128i x = meio ? _mm_loadl_epi64(reinterpret_cast<const __m128i*>(c))
+                           : _mm_loadu_si128(reinterpret_cast<const __m128i*>(c));
+    // comparação com sinal: de U+8000 em diante também fica abaixo de 0x20
+    const __m128i ruim = _mm_or_si128(_mm_cmplt_epi16(x, _mm_set1_epi16(0x20)),
+                                      _mm_cmpgt_epi16(x, _mm_set1_epi16(0x7E)));
+    const int usados = meio ? 0xFF : 0xFFFF;
+    fora = _mm_movemask_epi8(ruim) & usados;
+    espacos = _mm_movemask_epi8(_mm_cmpeq_epi16(x, _mm_set1_epi16(0x20))) & usados;
+    const __m128i bytes = _mm_packus_epi16(x, x);
+    if (meio) {
+        const int32_t quatro = _mm_cvtsi128_si32(bytes);
+        std::memcpy(d, &quatro, 4);
+    } else {
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(d), bytes);
+    }
+}
+
+// Dois espaços seguidos dentro de uma máscara de BlocoAscii.
+inline bool EspacosSeguidos(int espacos)
+{
+    return (espacos & (espacos >> 2)) != 0;
+}
+#endif
+
 // Texto em UTF-8 quando cada caractere é ASCII visível ou, com
 // soAscii falso, um caractere de U+00A0 a U+D7FF que não seja espaço (as
 // pontas aparadas só têm " ", como as de QString::trimmed com esses
 // caracteres); controles, espaços fora do ASCII, pares substitutos e a área
-// privada ficam para o caminho geral.
-bool TextoDireto(const QString& s, bool aparar, bool soAscii, TCampoUtf8& campo)
+// privada ficam para o caminho geral. aparar tira os espaços das pontas (o
+// resto do que trimmed() tiraria já recusa o texto).
+// O caso comum (só ASCII visível) vai de oito em oito caracteres; o último
+// bloco se sobrepõe ao anterior em vez de sobrar um resto.
+bool TextoDiretoNaoVazio(const QString& s, bool aparar, bool soAscii, TCampoUtf8& campo)
 {
     std::string& saida = campo.texto;
-    const QChar* c = s.constData();
+    const auto* c = reinterpret_cast<const char16_t*>(s.constData());
     qsizetype i = 0;
     qsizetype f = s.size();
     if (aparar) {
-        while (i < f && c[i] == QLatin1Char(' ')) ++i;
-        while (f > i && c[f - 1] == QLatin1Char(' ')) --f;
+        while (i < f && c[i] == u' ') ++i;
+        while (f > i && c[f - 1] == u' ') --f;
     }
-    saida.resize(size_t(f - i));
-    char* d = saida.data();
-    char16_t anterior = 0;
+    const qsizetype n = f - i;
+    // só ASCII: um byte por caractere (o texto anterior do campo é sobrescrito)
+    saida.resize(size_t(n));
+    char* base = saida.data();
+    char* d = base;
+    qsizetype k = i;
     bool repetidos = false;
-    for (qsizetype k = i; k < f; ++k) {
-        const char16_t u = c[k].unicode();
-        if (u >= 0x20 && u <= 0x7E) {
-            repetidos |= u == ' ' && anterior == ' ';
-            anterior = u;
-            *d++ = char(u);
-            continue;
+    bool espacoAntes = false;   // o caractere antes de k é " "
+#if defined(__SSE2__)
+    int fora = 0;
+    int espacos = 0;
+    if (n >= 8) {
+        for (; f - k >= 8; k += 8, d += 8) {
+            BlocoAscii(c + k, d, false, fora, espacos);
+            if (fora) break;
+            repetidos |= EspacosSeguidos(espacos) || (espacoAntes && (espacos & 1));
+            espacoAntes = (espacos >> 15) != 0;
         }
-        if (soAscii || u < 0xA0 || u >= 0xD800 || c[k].isSpace()) return false;
-        // fora do ASCII: o resto vai pelo caminho mais longo
-        campo.foraDoAscii = true;
-        saida.resize(size_t(d - saida.data()));
-        for (; k < f; ++k) {
-            const char16_t v = c[k].unicode();
-            if (v >= 0x20 && v <= 0x7E) {
-                repetidos |= v == ' ' && anterior == ' ';
-                anterior = v;
-                saida += char(v);
+        if (k < f && f - k < 8) {
+            // o bloco final cobre também o caractere antes de k
+            BlocoAscii(c + f - 8, base + (n - 8), false, fora, espacos);
+            if (!fora) {
+                campo.espacosRepetidos = repetidos || EspacosSeguidos(espacos);
+                return true;
+            }
+        }
+    } else if (n >= 4) {
+        int fora2 = 0;
+        int espacos2 = 0;
+        BlocoAscii(c + i, base, true, fora, espacos);
+        BlocoAscii(c + f - 4, base + (n - 4), true, fora2, espacos2);
+        if (!(fora | fora2)) {
+            // os dois blocos se cobrem: todo par vizinho está em um deles
+            campo.espacosRepetidos = EspacosSeguidos(espacos) || EspacosSeguidos(espacos2);
+            return true;
+        }
+    }
+#endif
+    // caractere a caractere (com blocos de oito enquanto der), a partir de k
+    while (k < f) {
+#if defined(__SSE2__)
+        if (f - k >= 8) {
+            // há lugar: a saída tem pelo menos um byte por caractere que falta
+            BlocoAscii(c + k, d, false, fora, espacos);
+            const int bons = fora ? __builtin_ctz(unsigned(fora)) / 2 : 8;
+            if (bons > 0) {
+                const int m = espacos & ((1 << (2 * bons)) - 1);
+                repetidos |= EspacosSeguidos(m) || (espacoAntes && (m & 1));
+                espacoAntes = ((m >> (2 * bons - 1)) & 1) != 0;
+                k += bons;
+                d += bons;
                 continue;
             }
-            if (v < 0xA0 || v >= 0xD800 || c[k].isSpace()) return false;
-            anterior = v;
-            AcrescentarUtf8(saida, v);
         }
-        break;
+#endif
+        const char16_t u = c[k];
+        if (u >= 0x20 && u <= 0x7E) {
+            const bool espaco = u == u' ';
+            repetidos |= espaco && espacoAntes;
+            espacoAntes = espaco;
+            *d++ = char(u);
+            ++k;
+            continue;
+        }
+        if (soAscii || u < 0xA0 || u >= 0xD800 || EspacoForaDoAscii(u)) return false;
+        if (!campo.foraDoAscii) {
+            // fora do ASCII: até três bytes por caractere no que falta
+            campo.foraDoAscii = true;
+            const size_t escritos = size_t(d - base);
+            saida.resize(escritos + 3 * size_t(f - k));
+            base = saida.data();
+            d = base + escritos;
+        }
+        espacoAntes = false;
+        if (u < 0x800) {
+            d[0] = char(0xC0 | (u >> 6));
+            d[1] = char(0x80 | (u & 0x3F));
+            d += 2;
+        } else {
+            d[0] = char(0xE0 | (u >> 12));
+            d[1] = char(0x80 | ((u >> 6) & 0x3F));
+            d[2] = char(0x80 | (u & 0x3F));
+            d += 3;
+        }
+        ++k;
     }
+    if (campo.foraDoAscii) saida.resize(size_t(d - base));
     campo.espacosRepetidos = repetidos;
     return true;
+}
+
+// O texto vazio (boa parte dos campos) sem a chamada: os indicadores do
+// campo já começam falsos.
+[[gnu::always_inline]] inline bool TextoDireto(const QString& s, bool aparar, bool soAscii, TCampoUtf8& campo)
+{
+    if (s.isEmpty()) {
+        campo.texto.clear();
+        return true;
+    }
+    return TextoDiretoNaoVazio(s, aparar, soAscii, campo);
 }
 
 // Inteiro com sinal em texto (como QString::number).
 void Numero(std::string& s, int64_t v)
 {
     char t[24];
-    int n = 0;
-    if (v < 0) t[n++] = '-';
-    n += EscreverAlgarismos(t + n, v < 0 ? uint64_t(-(v + 1)) + 1 : uint64_t(v));
-    s.append(t, size_t(n));
+    char* const fim = t + sizeof(t);
+    char* p = AlgarismosAte(fim, v < 0 ? 0 - uint64_t(v) : uint64_t(v));
+    if (v < 0) *--p = '-';
+    s.append(p, size_t(fim - p));
 }
 
 void Algarismos(std::string& s, int v, int quantos)
@@ -922,9 +1179,10 @@ void Preencher(std::string& s, int min)
     if (qsizetype(s.size()) < min) s.insert(0, size_t(min) - s.size(), '0');
 }
 
-void IniciarCampo(TCampoUtf8& c, int min, int max)
+// Os indicadores e os limites do campo; o texto fica como estava (quem
+// escreve o texto inteiro de uma vez não precisa limpá-lo antes).
+inline void IniciarIndicadores(TCampoUtf8& c, int min, int max)
 {
-    c.texto.clear();
     c.vazio = false;
     c.digitosInvalidos = false;
     c.excedeCasas = false;
@@ -934,6 +1192,12 @@ void IniciarCampo(TCampoUtf8& c, int min, int max)
     c.max = max;
 }
 
+inline void IniciarCampo(TCampoUtf8& c, int min, int max)
+{
+    c.texto.clear();
+    IniciarIndicadores(c, min, max);
+}
+
 bool FormaDeTexto(TFormaCampo forma)
 {
     return forma == TFormaCampo::Texto || forma == TFormaCampo::TextoSemAjuste
@@ -941,7 +1205,7 @@ bool FormaDeTexto(TFormaCampo forma)
 }
 
 // Fim das formas de texto: vazio, zeros à esquerda, só algarismos.
-void FecharTexto(TFormaCampo forma, TCampoUtf8& c)
+[[gnu::always_inline]] inline void FecharTexto(TFormaCampo forma, TCampoUtf8& c)
 {
     std::string& t = c.texto;
     c.vazio = t.empty();
@@ -966,15 +1230,21 @@ bool IniciarDecimal(int casas, QChar separadorDecimal, bool suprimirDecimais, TC
     return true;
 }
 
-void DecimalDeCurrency(const Currency& valor, int casas, QChar separadorDecimal, bool suprimirDecimais,
-                       int ocorrencias, TCampoUtf8& c)
+// O texto do Currency (com o preenchimento de zeros à esquerda) no campo.
+[[gnu::always_inline]] inline void DecimalDeCurrency(const Currency& valor, int casas, QChar separadorDecimal, bool suprimirDecimais,
+                              int ocorrencias, TCampoUtf8& c)
 {
-    char buf[64];
+    char buf[128];
+    char* const fim = buf + sizeof(buf);
     bool zero = false;
-    const int n = EscreverCurrency(buf, valor.Bruto(), casas, char(separadorDecimal.unicode()), suprimirDecimais,
-                                   c.excedeCasas, zero);
-    c.texto.assign(buf, size_t(n));
+    char* p = CurrencyAte(fim, valor.Bruto(), casas, char(separadorDecimal.unicode()), suprimirDecimais,
+                          c.excedeCasas, zero);
     c.vazio = zero && ocorrencias == 0;
+    // zeros à esquerda de tudo, inclusive do sinal (como Preencher)
+    while (fim - p < c.min && p > buf) *--p = '0';
+    c.texto.clear();
+    c.texto.append(p, size_t(fim - p));
+    Preencher(c.texto, c.min);
 }
 
 // Quantos algarismos binários depois da vírgula o valor tem (0: inteiro).
@@ -991,6 +1261,103 @@ int BitsDeFracao(double v)
     return expoente < 0 ? -expoente : 0;
 }
 
+// Potências de dez: kDez[k] = 10^k (exatas em 64 bits até 10^19) e
+// kCinco[k] = 5^k.
+constexpr auto kDez = [] {
+    std::array<uint64_t, 20> t{};
+    t[0] = 1;
+    for (size_t k = 1; k < t.size(); ++k) t[k] = t[k - 1] * 10;
+    return t;
+}();
+constexpr auto kCinco = [] {
+    std::array<uint64_t, 20> t{};
+    t[0] = 1;
+    for (size_t k = 1; k < t.size(); ++k) t[k] = t[k - 1] * 5;
+    return t;
+}();
+// 10^k em double de 10^-5 a 10^15 (o índice é k + 5).
+constexpr double kDezFlutuante[] = {1e-5, 1e-4, 1e-3, 1e-2, 1e-1, 1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
+                                    1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
+// DecimalDeFlutuante para 10^-5 <= |v| < 10^15, sem texto intermediário: o
+// valor exato de v (mantissa vezes potência de dois) arredondado nas casas
+// do texto de QString::number por aritmética inteira (128 bits), com a
+// regra de empate do Qt (sobe), e depois o arredondamento de FormatarDecimal
+// sobre esse inteiro. false: fora da faixa (fica para o caminho com texto).
+bool DecimalDeFlutuanteInteiro(double v, int casas, char separador, bool suprimirDecimais, TCampoUtf8& c)
+{
+    const double a = std::fabs(v);
+    if (!(a >= 1e-5 && a < 1e15) || casas > 19) return false;
+    // expoente = floor(log10(a)), pela tabela; perto de uma potência de dez
+    // (onde o log10 arredondado pode cair do outro lado) vale o próprio log10
+    int expoente = 0;
+    while (expoente < 14 && a >= kDezFlutuante[expoente + 6]) ++expoente;
+    while (expoente > -5 && a < kDezFlutuante[expoente + 5]) --expoente;
+    if (a < kDezFlutuante[expoente + 5] * (1 + 1e-12) || a > kDezFlutuante[expoente + 6] * (1 - 1e-12))
+        expoente = int(std::floor(std::log10(a)));
+    if (expoente < -5 || expoente > 14) return false;
+    const int casasTexto = 14 - expoente;   // 0 a 19
+    // a = mantissa * 2^e2 (normal: a >= 10^-5)
+    uint64_t bits = 0;
+    std::memcpy(&bits, &a, sizeof(bits));
+    const uint64_t mantissa = (bits & ((uint64_t(1) << 52) - 1)) | (uint64_t(1) << 52);
+    const int e2 = int(bits >> 52) - 1075;
+    // a * 10^casasTexto = mantissa * 5^casasTexto * 2^(e2 + casasTexto), menor que 10^15 * 10
+    __extension__ typedef unsigned __int128 U128;
+    const U128 produto = U128(mantissa) * kCinco[size_t(casasTexto)];
+    const int desloca = e2 + casasTexto;
+    uint64_t r = 0;   // o texto do Qt sem o ponto
+    if (desloca >= 0) {
+        if (desloca > 20) return false;
+        r = uint64_t(produto << desloca);
+    } else {
+        const int d = -desloca;
+        if (d >= 120) return false;
+        const U128 q = produto >> d;
+        const U128 resto = produto - (q << d);
+        const U128 metade = U128(1) << (d - 1);
+        r = uint64_t(q) + (resto >= metade ? 1 : 0);
+    }
+    const bool negativo = v < 0;
+    // r != 0: a >= 10^-5 e casasTexto >= 14 - expoente
+    const uint64_t unidade = kDez[size_t(casasTexto)];
+    const uint64_t parteInteira = r / unidade;
+    const uint64_t fracaoTexto = r % unidade;
+    char buf[64];
+    char* const fim = buf + sizeof(buf);
+    char* p = fim;
+    if (suprimirDecimais && fracaoTexto == 0) {
+        p = AlgarismosAte(p, parteInteira);
+        if (negativo) *--p = '-';
+        c.texto.append(p, size_t(fim - p));
+        return true;
+    }
+    uint64_t inteiro = parteInteira;
+    uint64_t fracao = 0;   // com "casas" algarismos
+    if (casasTexto > casas) {
+        const uint64_t divisor = kDez[size_t(casasTexto - casas)];
+        const uint64_t resto = r % divisor;
+        c.excedeCasas = resto != 0;
+        const uint64_t arredondado = r / divisor + (resto >= divisor / 2 ? 1 : 0);
+        inteiro = arredondado / kDez[size_t(casas)];
+        fracao = arredondado % kDez[size_t(casas)];
+    } else {
+        fracao = fracaoTexto * kDez[size_t(casas - casasTexto)];
+    }
+    const bool zero = inteiro == 0 && fracao == 0;
+    if (casas > 0) {
+        for (int k = 0; k < casas; ++k) {
+            *--p = char('0' + fracao % 10);
+            fracao /= 10;
+        }
+        *--p = separador;
+    }
+    p = AlgarismosAte(p, inteiro);
+    if (negativo && !zero) *--p = '-';
+    c.texto.append(p, size_t(fim - p));
+    return true;
+}
+
 // Número em ponto flutuante: os algarismos que Decimal tira do texto de
 // QString::number (15 algarismos significativos) com o arredondamento de
 // FormatarDecimal (metade para longe do zero), sem os textos intermediários.
@@ -999,6 +1366,8 @@ bool DecimalDeFlutuante(double v, int casas, char separador, bool suprimirDecima
                         TCampoUtf8& c)
 {
     if (!std::isfinite(v) || v == 0.0) return false;
+    c.vazio = false;   // o texto de 15 algarismos não é zero no caso comum
+    if (DecimalDeFlutuanteInteiro(v, casas, separador, suprimirDecimais, c)) return true;
     const int expoente = int(std::floor(std::log10(std::fabs(v))));
     const int casasTexto = std::clamp(14 - expoente, 0, 40);
     // Os algarismos de QString::number(v, 'f', casasTexto). Os dois dão o
@@ -1081,7 +1450,8 @@ bool DecimalDeFlutuante(double v, int casas, char separador, bool suprimirDecima
 bool FormatarCampoUtf8(TFormaCampo forma, int, const QString& valor, int, int min, int max, QChar, bool,
                        TCampoUtf8& c)
 {
-    IniciarCampo(c, min, max);
+    // TextoDireto escreve o texto inteiro
+    IniciarIndicadores(c, min, max);
     if (!FormaDeTexto(forma)) return false;
     if (!TextoDireto(valor, forma != TFormaCampo::TextoSemAjuste, forma == TFormaCampo::TextoNumerico, c))
         return false;
@@ -1092,10 +1462,10 @@ bool FormatarCampoUtf8(TFormaCampo forma, int, const QString& valor, int, int mi
 bool FormatarCampoUtf8(TFormaCampo forma, int casas, const Currency& valor, int ocorrencias, int min, int max,
                        QChar separadorDecimal, bool suprimirDecimais, TCampoUtf8& c)
 {
-    IniciarCampo(c, min, max);
+    // DecimalDeCurrency escreve o texto inteiro
+    IniciarIndicadores(c, min, max);
     if (forma != TFormaCampo::Decimal || !IniciarDecimal(casas, separadorDecimal, suprimirDecimais, c)) return false;
     DecimalDeCurrency(valor, casas, separadorDecimal, suprimirDecimais, ocorrencias, c);
-    Preencher(c.texto, c.min);
     return true;
 }
 
