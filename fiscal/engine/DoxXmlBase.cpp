@@ -1346,10 +1346,13 @@ bool DecimalDeFlutuanteInteiro(double v, int casas, char separador, bool suprimi
     }
     const bool zero = inteiro == 0 && fracao == 0;
     if (casas > 0) {
-        for (int k = 0; k < casas; ++k) {
-            *--p = char('0' + fracao % 10);
-            fracao /= 10;
+        int k = casas;
+        for (; k >= 2; k -= 2) {
+            p -= 2;
+            Par(p, unsigned(fracao % 100));
+            fracao /= 100;
         }
+        if (k) *--p = char('0' + fracao);
         *--p = separador;
     }
     p = AlgarismosAte(p, inteiro);
@@ -1520,7 +1523,11 @@ bool FormatarCampoUtf8(TFormaCampo forma, int casas, const QVariant& valor, int 
             }
             c.vazio = v == 0 && ocorrencias == 0;
         } else if (EhFlutuante(valor)) {
-            if (!DecimalDeFlutuante(valor.toDouble(), casas, sep, suprimirDecimais, ocorrencias, c)) return false;
+            // double lido direto (float pela conversão do QVariant)
+            const double d = valor.metaType().id() == QMetaType::Double
+                ? *static_cast<const double*>(valor.constData())
+                : valor.toDouble();
+            if (!DecimalDeFlutuante(d, casas, sep, suprimirDecimais, ocorrencias, c)) return false;
         } else {
             return false;
         }
