@@ -696,90 +696,118 @@ inline char* AlgarismosAte(char* fim, uint64_t v)
     return fim;
 }
 
-constexpr char kZeros[32] = {'0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0',
-                             '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0', '0'};
-
-// O mesmo texto de EscreverCurrency (casas de 0 a 36), montado da direita
-// para a esquerda a partir de fim, com as divisões de cada número de casas
-// por constantes; devolve onde o texto começa. Cabe em 24 + casas posições,
-// e o buffer antes de fim precisa de pelo menos 64.
-char* CurrencyAte(char* fim, int64_t bruto, int casas, char separador, bool suprimirDecimais, bool& excedeCasas,
-                  bool& zero)
+// Quantos algarismos AlgarismosAte escreve para v.
+inline int ContarAlgarismos(uint64_t v)
 {
+    int n = 1;
+    for (; v >= 10000; v /= 10000) n += 4;
+    if (v >= 100) {
+        n += 2;
+        v /= 100;
+    }
+    return v >= 10 ? n + 1 : n;
+}
+
+// Currency já arredondado nas casas pedidas: o texto de EscreverCurrency
+// (casas de 0 a 36) em partes, para saber o tamanho antes de escrever.
+struct TPartesCurrency {
+    uint64_t inteiro = 0;
+    unsigned fracao = 0;      // os algarismos da fração (até quatro)
+    int algarismosFracao = 0; // 0: sem separador nem fração
+    int zerosAMais = 0;       // zeros depois dos quatro algarismos
+    bool sinal = false;
+    bool excedeCasas = false;
+    bool zero = false;
+    int Tamanho() const
+    {
+        return int(sinal) + ContarAlgarismos(inteiro) + (algarismosFracao ? 1 + algarismosFracao + zerosAMais : 0);
+    }
+};
+
+// As divisões de cada número de casas são por constantes.
+inline TPartesCurrency PartesCurrency(int64_t bruto, int casas, bool suprimirDecimais)
+{
+    TPartesCurrency r;
     const bool negativo = bruto < 0;
     const uint64_t abs = negativo ? 0 - uint64_t(bruto) : uint64_t(bruto);
-    uint64_t inteiro = abs / 10000;
+    r.inteiro = abs / 10000;
     const unsigned frac4 = unsigned(abs % 10000);
-    zero = abs == 0;
-    excedeCasas = false;
-    char* p = fim;
+    r.zero = abs == 0;
     if (suprimirDecimais && frac4 == 0) {
-        p = AlgarismosAte(p, inteiro);
-        if (negativo) *--p = '-';
-        return p;
+        r.sinal = negativo;
+        return r;
     }
-    // fração já arredondada (metade para longe do zero), com "casas" algarismos
-    unsigned fracao = 0;
+    // fração arredondada (metade para longe do zero) com "casas" algarismos
     switch (casas) {
     case 0:
-        excedeCasas = frac4 != 0;
-        inteiro += frac4 >= 5000 ? 1 : 0;
+        r.excedeCasas = frac4 != 0;
+        r.inteiro += frac4 >= 5000 ? 1 : 0;
         break;
     case 1: {
         const unsigned resto = frac4 % 1000;
-        fracao = frac4 / 1000 + (resto >= 500 ? 1 : 0);
-        excedeCasas = resto != 0;
-        if (fracao == 10) {
-            fracao = 0;
-            ++inteiro;
+        r.fracao = frac4 / 1000 + (resto >= 500 ? 1 : 0);
+        r.excedeCasas = resto != 0;
+        if (r.fracao == 10) {
+            r.fracao = 0;
+            ++r.inteiro;
         }
-        *--p = char('0' + fracao);
-        *--p = separador;
         break;
     }
     case 2: {
         const unsigned resto = frac4 % 100;
-        fracao = frac4 / 100 + (resto >= 50 ? 1 : 0);
-        excedeCasas = resto != 0;
-        if (fracao == 100) {
-            fracao = 0;
-            ++inteiro;
+        r.fracao = frac4 / 100 + (resto >= 50 ? 1 : 0);
+        r.excedeCasas = resto != 0;
+        if (r.fracao == 100) {
+            r.fracao = 0;
+            ++r.inteiro;
         }
-        p -= 2;
-        Par(p, fracao);
-        *--p = separador;
         break;
     }
     case 3: {
         const unsigned resto = frac4 % 10;
-        fracao = frac4 / 10 + (resto >= 5 ? 1 : 0);
-        excedeCasas = resto != 0;
-        if (fracao == 1000) {
-            fracao = 0;
-            ++inteiro;
+        r.fracao = frac4 / 10 + (resto >= 5 ? 1 : 0);
+        r.excedeCasas = resto != 0;
+        if (r.fracao == 1000) {
+            r.fracao = 0;
+            ++r.inteiro;
         }
-        p -= 3;
-        p[0] = char('0' + fracao / 100);
-        Par(p + 1, fracao % 100);
-        *--p = separador;
         break;
     }
     default:
-        fracao = frac4;
-        // os zeros além das quatro casas (até 32): o bloco de zeros inteiro
-        // no fim do buffer, que precisa de 32 posições ou mais
-        std::memcpy(fim - 32, kZeros, 32);
-        p -= casas - 4;
-        p -= 4;
-        Par(p, frac4 / 100);
-        Par(p + 2, frac4 % 100);
-        *--p = separador;
+        r.fracao = frac4;
+        r.zerosAMais = casas - 4;
         break;
     }
-    const bool naoNulo = inteiro != 0 || fracao != 0;
-    p = AlgarismosAte(p, inteiro);
-    if (negativo && naoNulo) *--p = '-';
-    return p;
+    r.algarismosFracao = casas >= 4 ? 4 : casas;
+    r.sinal = negativo && (r.inteiro != 0 || r.fracao != 0);
+    return r;
+}
+
+// O texto das partes da direita para a esquerda, terminando antes de fim
+// (que precisa de Tamanho() posições antes dele).
+inline void EscreverPartesAte(char* fim, const TPartesCurrency& c, char separador)
+{
+    char* p = fim;
+    if (c.algarismosFracao) {
+        for (int k = 0; k < c.zerosAMais; ++k) *--p = '0';
+        switch (c.algarismosFracao) {
+        case 1: *--p = char('0' + c.fracao); break;
+        case 2: p -= 2; Par(p, c.fracao); break;
+        case 3:
+            p -= 3;
+            p[0] = char('0' + c.fracao / 100);
+            Par(p + 1, c.fracao % 100);
+            break;
+        default:
+            p -= 4;
+            Par(p, c.fracao / 100);
+            Par(p + 2, c.fracao % 100);
+            break;
+        }
+        *--p = separador;
+    }
+    p = AlgarismosAte(p, c.inteiro);
+    if (c.sinal) *--p = '-';
 }
 
 // Valor em Currency (quatro casas fixas) direto em texto ASCII, sem passar
@@ -1124,11 +1152,26 @@ bool TextoDiretoNaoVazio(const QString& s, bool aparar, bool soAscii, TCampoUtf8
 
 // O texto vazio (boa parte dos campos) sem a chamada: os indicadores do
 // campo já começam falsos.
+// Os textos de até três caracteres ASCII visíveis sem espaço ("UN", "00",
+// "SP"), a maior parte dos outros, também: não há o que aparar nem espaços
+// repetidos.
 [[gnu::always_inline]] inline bool TextoDireto(const QString& s, bool aparar, bool soAscii, TCampoUtf8& campo)
 {
-    if (s.isEmpty()) {
+    const qsizetype n = s.size();
+    if (n == 0) {
         campo.texto.clear();
         return true;
+    }
+    if (n <= 3) {
+        const auto* c = reinterpret_cast<const char16_t*>(s.constData());
+        bool visiveis = true;
+        for (qsizetype k = 0; k < n; ++k) visiveis &= char16_t(c[k] - 0x21) < 0x5E;
+        if (visiveis) {
+            campo.texto.resize(size_t(n));
+            char* d = campo.texto.data();
+            for (qsizetype k = 0; k < n; ++k) d[k] = char(c[k]);
+            return true;
+        }
     }
     return TextoDiretoNaoVazio(s, aparar, soAscii, campo);
 }
@@ -1230,21 +1273,21 @@ bool IniciarDecimal(int casas, QChar separadorDecimal, bool suprimirDecimais, TC
     return true;
 }
 
-// O texto do Currency (com o preenchimento de zeros à esquerda) no campo.
-[[gnu::always_inline]] inline void DecimalDeCurrency(const Currency& valor, int casas, QChar separadorDecimal, bool suprimirDecimais,
-                              int ocorrencias, TCampoUtf8& c)
+// O texto do Currency (com o preenchimento de zeros à esquerda, inclusive
+// antes do sinal, como Preencher) escrito direto no campo, já no tamanho
+// final: o texto anterior do campo só é sobrescrito.
+[[gnu::always_inline]] inline void DecimalDeCurrency(const Currency& valor, int casas, QChar separadorDecimal,
+                                                     bool suprimirDecimais, int ocorrencias, TCampoUtf8& c)
 {
-    char buf[128];
-    char* const fim = buf + sizeof(buf);
-    bool zero = false;
-    char* p = CurrencyAte(fim, valor.Bruto(), casas, char(separadorDecimal.unicode()), suprimirDecimais,
-                          c.excedeCasas, zero);
-    c.vazio = zero && ocorrencias == 0;
-    // zeros à esquerda de tudo, inclusive do sinal (como Preencher)
-    while (fim - p < c.min && p > buf) *--p = '0';
-    c.texto.clear();
-    c.texto.append(p, size_t(fim - p));
-    Preencher(c.texto, c.min);
+    const TPartesCurrency partes = PartesCurrency(valor.Bruto(), casas, suprimirDecimais);
+    c.excedeCasas = partes.excedeCasas;
+    c.vazio = partes.zero && ocorrencias == 0;
+    const int tamanho = partes.Tamanho();
+    const int total = std::max(tamanho, c.min);
+    c.texto.resize(size_t(total));
+    char* d = c.texto.data();
+    for (int k = 0; k < total - tamanho; ++k) d[k] = '0';
+    EscreverPartesAte(d + total, partes, char(separadorDecimal.unicode()));
 }
 
 // Quantos algarismos binários depois da vírgula o valor tem (0: inteiro).
