@@ -7,6 +7,9 @@
 
 #include <array>
 #include <atomic>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <functional>
 #include <mutex>
 
@@ -19,9 +22,21 @@ public:
     TSaidaXml(const TSaidaXml&) = delete;
     TSaidaXml& operator=(const TSaidaXml&) = delete;
 
-    char* Abrir(size_t n)
+    // Abrir e CopiarCurto vão dentro de quem chama (cada campo gravado passa
+    // por elas umas cinco vezes).
+    [[gnu::always_inline]] char* Abrir(size_t n)
     {
         if (n > m_texto.size() - m_n) Crescer(n);
+        char* p = m_texto.data() + m_n;
+        m_n += n;
+        return p;
+    }
+    // Como Abrir(n), com pelo menos folga bytes de espaço a partir do
+    // devolvido (quem escreve pedaços de tamanho fixo além dos n, que o que
+    // vem depois sobrescreve).
+    [[gnu::always_inline]] char* Abrir(size_t n, size_t folga)
+    {
+        if (folga > m_texto.size() - m_n) Crescer(folga);
         char* p = m_texto.data() + m_n;
         m_n += n;
         return p;
@@ -29,7 +44,7 @@ public:
     void append(const char* p, size_t n) { CopiarCurto(Abrir(n), p, n); }
     // Os pedaços são quase todos curtos (nomes, valores): cópia sem chamar
     // memcpy, lendo só dentro de [p, p + n).
-    static void CopiarCurto(char* d, const char* p, size_t n)
+    [[gnu::always_inline]] static void CopiarCurto(char* d, const char* p, size_t n)
     {
         if (n >= 8) {
             if (n > 16) {
@@ -57,7 +72,7 @@ public:
     std::string_view Texto() const { return std::string_view(m_texto.data(), m_n); }
 
 private:
-    void Crescer(size_t n) { m_texto.resize(std::max(m_texto.size() * 2, m_n + n + 4096)); }
+    [[gnu::noinline]] void Crescer(size_t n) { m_texto.resize(std::max(m_texto.size() * 2, m_n + n + 4096)); }
 
     std::string& m_texto;
     size_t m_n = 0;
@@ -185,6 +200,22 @@ auto ComUtf8(const QString& s, F&& f)
     return f(std::string_view(r));
 }
 
+// O nome de um elemento montado novo: o curto só em ASCII vai direto para o
+// nó; os outros, pela conversão geral (o mesmo texto que ComUtf8 daria).
+[[gnu::noinline]] void NomeDoElementoGeral(TTextoNo& valor, const QString& nome, TArenaNos* arena)
+{
+    ComUtf8(nome, [&](std::string_view n) {
+        valor.assign(n.data(), n.size(), arena);
+        return 0;
+    });
+}
+
+inline void NomeDoElemento(TTextoNo& valor, const QString& nome, TArenaNos* arena)
+{
+    if (!valor.AssignAsciiCurto(reinterpret_cast<const char16_t*>(nome.constData()), size_t(nome.size())))
+        NomeDoElementoGeral(valor, nome, arena);
+}
+
 QString DeUtf8(std::string_view s)
 {
     return QString::fromUtf8(s.data(), qsizetype(s.size()));
@@ -243,6 +274,42 @@ bool TemEspecialNoTexto(const char* p, size_t n)
     for (size_t i = 0; i < n; ++i)
         if (kEspecialNoTexto[static_cast<unsigned char>(p[i])]) return true;
     return false;
+}
+
+// Texto curto (1 a 15 bytes) de um campo, olhado oito bytes por vez: tem
+// caractere nulo? (devolvido) Tem byte que vira entidade? (em especial).
+// Lê só dentro de [p, p + n).
+inline bool NuloNoCurto(const char* p, size_t n, bool& especial)
+{
+    uint64_t a, b;
+    if (n >= 8) {
+        std::memcpy(&a, p, 8);
+        std::memcpy(&b, p + n - 8, 8);
+    } else if (n >= 4) {
+        uint32_t x, y;
+        std::memcpy(&x, p, 4);
+        std::memcpy(&y, p + n - 4, 4);
+        a = b = uint64_t(x) | (uint64_t(y) << 32);
+    } else {
+        // os bytes que faltam são letras, que não acusam nada
+        a = 0x6161616161616161ull;
+        for (size_t i = 0; i < n; ++i)
+            a = (a & ~(uint64_t(0xFF) << (8 * i))) | (uint64_t(static_cast<unsigned char>(p[i])) << (8 * i));
+        b = a;
+    }
+#if defined(__SSE2__)
+    // os 16 bytes (com repetição) comparados de uma vez com cada caractere
+    const __m128i v = _mm_set_epi64x(int64_t(b), int64_t(a));
+    const __m128i menorMaior = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('<')), _mm_cmpeq_epi8(v, _mm_set1_epi8('>')));
+    const __m128i eComercialCr = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('&')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\r')));
+    especial = _mm_movemask_epi8(_mm_or_si128(menorMaior, eComercialCr)) != 0;
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128())) != 0;
+#else
+    especial = TemEspecial8(a) || TemEspecial8(b);
+    constexpr uint64_t um = 0x0101010101010101ull;
+    constexpr uint64_t alto = 0x8080808080808080ull;
+    return (((a - um) & ~a) | ((b - um) & ~b)) & alto;
+#endif
 }
 
 void EscaparTexto(TSaidaXml& saida, std::string_view texto)
@@ -629,6 +696,13 @@ void DescontarPendentesDaThread() {}
 inline std::unique_ptr<TDoxXmlNode> TDoxXmlDocument::NovoNo(TDoxXmlNode::TForma forma, std::string_view valor)
 {
     return std::unique_ptr<TDoxXmlNode>(new TDoxXmlNode(this, forma, valor, nullptr));
+}
+
+inline std::unique_ptr<TDoxXmlNode> TDoxXmlDocument::NovoElemento(const QString& nome)
+{
+    std::unique_ptr<TDoxXmlNode> e(new TDoxXmlNode(this, TDoxXmlNode::TForma::Elemento));
+    NomeDoElemento(e->m_valor, nome, nullptr);
+    return e;
 }
 
 inline TArenaNos* TDoxXmlDocument::ArenaAtual()
@@ -1046,6 +1120,19 @@ inline std::unique_ptr<TDoxXmlNode> TDoxXmlDocument::NovoNo(TDoxXmlNode::TForma 
     return std::unique_ptr<TDoxXmlNode>(no);
 }
 
+inline std::unique_ptr<TDoxXmlNode> TDoxXmlDocument::NovoElemento(const QString& nome)
+{
+    // o mesmo que NovoNo, com o nó criado vazio (o construtor não falha) e o
+    // nome escrito direto nele
+    TArenaNos* arena = ArenaAtual();
+    TDoxXmlNode* no = ::new (arena->CortarNo(sizeof(TDoxXmlNode))) TDoxXmlNode(this, TDoxXmlNode::TForma::Elemento);
+    no->m_solto = true;
+    ++arena->soltos;
+    std::unique_ptr<TDoxXmlNode> e(no);
+    NomeDoElemento(no->m_valor, nome, arena);
+    return e;
+}
+
 inline TArenaNos* TDoxXmlDocument::ArenaAtual()
 {
     if (!m_arena) m_arena = new TArenaNos;
@@ -1288,6 +1375,7 @@ void TDoxXmlNode::AcrescentarTexto(std::string_view texto)
             if (!m_texto.AssignCurto(texto.data(), texto.size())) m_texto.assign(texto.data(), texto.size(), Arena());
             m_textoProprio = true;
         }
+        m_textoLimpo = false;
         return;
     }
     AppendChild(NovoFilho(TForma::Texto, texto));
@@ -1301,6 +1389,7 @@ void TDoxXmlNode::Desdobrar()
     Anexado(no.get(), arena);
     m_children.Add(std::move(no), arena);
     m_textoProprio = false;
+    m_textoLimpo = false;
     m_texto.clear();
 }
 
@@ -1360,7 +1449,9 @@ TDoxXmlNode* TDoxXmlNode::AddChild(const QString& nome, const QString& ns, const
 TDoxXmlNode* TDoxXmlNode::AppendChild(std::unique_ptr<TDoxXmlNode> filho)
 {
     TDoxXmlNode* f = filho.get();
-    if (f && m_forma == TForma::Elemento && !m_textoProprio && f->m_forma == TForma::Elemento
+    // os escritores anexam muitos nulos (campos que não saem)
+    if (!f) return nullptr;
+    if (m_forma == TForma::Elemento && !m_textoProprio && f->m_forma == TForma::Elemento
         && f->m_document == m_document) {
         // o caso dos escritores: elemento montado num elemento montado do
         // mesmo documento (o que o caminho abaixo faz, sem as outras perguntas)
@@ -1368,6 +1459,11 @@ TDoxXmlNode* TDoxXmlNode::AppendChild(std::unique_ptr<TDoxXmlNode> filho)
         Anexado(f, arena);
         return m_children.Add(std::move(filho), arena);
     }
+    return AnexarGeral(std::move(filho));
+}
+
+TDoxXmlNode* TDoxXmlNode::AnexarGeral(std::unique_ptr<TDoxXmlNode> filho)
+{
     if (!filho || (!filho->m_node && !filho->Montado())) return nullptr;
     if (Montado()) {
         Desdobrar();
@@ -1460,8 +1556,47 @@ TDoxXmlNamespace* TDoxXmlNode::SetNamespace(const QString& uri, const QString& p
     return Extras().namespaces.Add(std::make_unique<TDoxXmlNamespace>(this, ns));
 }
 
+namespace {
+
+// 16 bytes de uma vez (quem chama garante o espaço nos dois lados).
+[[gnu::always_inline]] inline void Copiar16(char* d, const char* p)
+{
+    char t[16];
+    std::memcpy(t, p, 16);
+    std::memcpy(d, t, 16);
+}
+
+} // namespace
+
+// O campo comum, <nome>texto</nome>, com nome e texto curtos (guardados no
+// próprio nó, onde há sempre 16 bytes para ler) e sem o que virar entidade:
+// cada pedaço vai com uma cópia de 16 bytes. false: não é esse o caso, nada
+// foi gravado.
+[[gnu::always_inline]] inline bool TDoxXmlNode::GravarCampoCurto(TSaidaXml& saida) const
+{
+    if (m_forma != TForma::Elemento || !m_textoProprio || m_valor.Externo() || m_texto.Externo() || !SemExtras())
+        return false;
+    const size_t nn = m_valor.size();
+    const size_t nt = m_texto.size();
+    if (!m_textoLimpo && TemEspecialNoTexto(m_texto.data(), nt)) return false;
+    // o último pedaço de 16 começa em 2 + nn + 1 + nt + 2: até 51 bytes
+    char* w = saida.Abrir(2 * nn + nt + 5, 2 * 16 + 19);
+    w[0] = '<';
+    Copiar16(w + 1, m_valor.data());
+    w += 1 + nn;
+    w[0] = '>';
+    Copiar16(w + 1, m_texto.data());
+    w += 1 + nt;
+    w[0] = '<';
+    w[1] = '/';
+    Copiar16(w + 2, m_valor.data());
+    w[2 + nn] = '>';
+    return true;
+}
+
 void TDoxXmlNode::Gravar(TSaidaXml& saida, bool abreviarVazio, bool referenciasNoAtributo) const
 {
+    if (GravarCampoCurto(saida)) return;
     switch (m_forma) {
     case TForma::Texto: EscaparTexto(saida, std::string_view(m_valor.data(), m_valor.size())); return;
     case TForma::CDATA: GravarCDATA(saida, m_valor); return;
@@ -1474,7 +1609,7 @@ void TDoxXmlNode::Gravar(TSaidaXml& saida, bool abreviarVazio, bool referenciasN
         // o campo comum: <nome>texto</nome>, de uma vez quando o texto não
         // tem o que virar entidade
         const size_t nt = m_texto.size();
-        if (!TemEspecialNoTexto(m_texto.data(), nt)) {
+        if (m_textoLimpo || !TemEspecialNoTexto(m_texto.data(), nt)) {
             char* w = saida.Abrir(2 * nome.size() + nt + 5);
             *w++ = '<';
             TSaidaXml::CopiarCurto(w, nome.data(), nome.size());
@@ -1532,7 +1667,8 @@ void TDoxXmlNode::Gravar(TSaidaXml& saida, bool abreviarVazio, bool referenciasN
         return;
     }
     saida += '>';
-    for (const TDoxXmlNode* f : m_children) f->Gravar(saida, abreviarVazio, referenciasNoAtributo);
+    for (const TDoxXmlNode* f : m_children)
+        if (!f->GravarCampoCurto(saida)) f->Gravar(saida, abreviarVazio, referenciasNoAtributo);
     Fechar(saida, nome);
 }
 
@@ -1638,8 +1774,7 @@ std::unique_ptr<TDoxXmlNode> TDoxXmlDocument::CreateElement(const QString& nome,
                                                             const QString& prefixo)
 {
     if (!m_arvore) {
-        std::unique_ptr<TDoxXmlNode> e =
-            ComUtf8(nome, [&](std::string_view n) { return NovoNo(TDoxXmlNode::TForma::Elemento, n); });
+        std::unique_ptr<TDoxXmlNode> e = NovoElemento(nome);
         if (!ns.isEmpty()) e->SetNamespace(ns, prefixo);
         return e;
     }
@@ -1651,18 +1786,24 @@ std::unique_ptr<TDoxXmlNode> TDoxXmlDocument::CreateElement(const QString& nome,
 
 std::unique_ptr<TDoxXmlNode> TDoxXmlDocument::CreateElementComTexto(const QString& nome, std::string_view texto)
 {
-    if (m_arvore || (!texto.empty() && std::memchr(texto.data(), 0, texto.size()))) {
+    const size_t n = texto.size();
+    // O texto curto (quase todo campo) é olhado uma vez só: o nulo decide o
+    // caminho e os caracteres que viram entidade ficam anotados no nó para a
+    // gravação. O longo só é procurado pelo nulo.
+    bool especial = true;
+    const bool nulo = n != 0
+        && (n < 16 ? NuloNoCurto(texto.data(), n, especial) : std::memchr(texto.data(), 0, n) != nullptr);
+    if (m_arvore || nulo) {
         std::unique_ptr<TDoxXmlNode> e = CreateElement(nome);
-        e->SetContentUtf8(texto.data(), texto.size());
+        e->SetContentUtf8(texto.data(), n);
         return e;
     }
-    std::unique_ptr<TDoxXmlNode> e =
-        ComUtf8(nome, [&](std::string_view n) { return NovoNo(TDoxXmlNode::TForma::Elemento, n); });
-    if (!texto.empty()) {
+    std::unique_ptr<TDoxXmlNode> e = NovoElemento(nome);
+    if (n) {
         // o texto fica no próprio elemento, como o primeiro SetContent deixaria
-        if (!e->m_texto.AssignCurto(texto.data(), texto.size()))
-            e->m_texto.assign(texto.data(), texto.size(), e->Arena());
+        if (!e->m_texto.AssignCurto(texto.data(), n)) e->m_texto.assign(texto.data(), n, ArenaAtual());
         e->m_textoProprio = true;
+        e->m_textoLimpo = !especial;
     }
     return e;
 }

@@ -105,8 +105,60 @@ public:
         m_n += uint32_t(n);
         m_p[m_n] = 0;
     }
+    // Texto novo vindo de um QString (o nome de um elemento) convertido direto
+    // para o próprio objeto, quatro caracteres por vez, quando é curto (menos
+    // de 16) e só tem ASCII sem caractere nulo. false: nada mudou, use a
+    // conversão geral. Lê só dentro de [s, s + n).
+    bool AssignAsciiCurto(const char16_t* s, size_t n)
+    {
+        if (m_p != m_interno || n >= sizeof(m_interno)) return false;
+        if (n < 4) {
+            for (size_t i = 0; i < n; ++i)
+                if (unsigned(s[i]) - 1u >= 0x7Fu) return false;
+            for (size_t i = 0; i < n; ++i) m_interno[i] = char(s[i]);
+        } else if (n <= 8) {
+            const uint64_t a = Carregar4(s), b = Carregar4(s + n - 4);
+            if (ForaDoAscii4(a) | ForaDoAscii4(b)) return false;
+            Guardar4(m_interno, a);
+            Guardar4(m_interno + n - 4, b);
+        } else {
+            const uint64_t a = Carregar4(s), b = Carregar4(s + 4), c = Carregar4(s + n - 8),
+                           d = Carregar4(s + n - 4);
+            if (ForaDoAscii4(a) | ForaDoAscii4(b) | ForaDoAscii4(c) | ForaDoAscii4(d)) return false;
+            Guardar4(m_interno, a);
+            Guardar4(m_interno + 4, b);
+            Guardar4(m_interno + n - 8, c);
+            Guardar4(m_interno + n - 4, d);
+        }
+        m_interno[n] = 0;
+        m_n = uint32_t(n);
+        return true;
+    }
 
 private:
+    // Quatro caracteres UTF-16 num inteiro de 64 bits (um por 16 bits).
+    static uint64_t Carregar4(const char16_t* s)
+    {
+        uint64_t v;
+        std::memcpy(&v, s, 8);
+        return v;
+    }
+    // Diferente de zero se algum dos quatro não está em 1..0x7F: acima de
+    // 0x7F acende os bits altos de algum; de 1 a 0x7F, somar 0x7F acende o
+    // bit 7 (sem vai-um para o vizinho), o zero não.
+    static uint64_t ForaDoAscii4(uint64_t v)
+    {
+        return (v & 0xFF80FF80FF80FF80ull) | (~(v + 0x007F007F007F007Full) & 0x0080008000800080ull);
+    }
+    // Os quatro caracteres (já em ASCII) como quatro bytes seguidos.
+    static void Guardar4(char* d, uint64_t v)
+    {
+        v |= v >> 8;
+        v &= 0x0000FFFF0000FFFFull;
+        v |= v >> 16;
+        const uint32_t r = uint32_t(v);
+        std::memcpy(d, &r, 4);
+    }
     // Cópia curta (n < 16) sem chamar memcpy, lendo só dentro de [p, p + n).
     void CopiarInterno(const char* p, size_t n)
     {
@@ -231,10 +283,12 @@ protected:
         delete p;
     }
     T* Ultima() const { return m_n ? m_dados[m_n - 1] : nullptr; }
-    void Crescer(TArenaNos* arena)
+    [[gnu::noinline]] void Crescer(TArenaNos* arena)
     {
+        // de um para oito de uma vez: os grupos dos escritores têm quase
+        // sempre de dois a oito filhos (uma cópia só, no máximo)
         const uint32_t atual = Capacidade();
-        const uint32_t nova = atual < 4 ? 4 : atual * 2;
+        const uint32_t nova = atual < 8 ? 8 : atual * 2;
         auto** dados = static_cast<T**>(arena ? AlocarNoNo(arena, sizeof(T*) * nova)
                                               : std::malloc(sizeof(T*) * nova));
         if (!dados) throw std::bad_alloc();
@@ -358,6 +412,13 @@ public:
     // Lido por ObterValorNode: decimais gravados só com dígitos.
     bool FloatIsIntString = false;
 
+private:
+    // m_texto (o texto próprio) sabidamente sem byte que vire entidade: a
+    // gravação o copia sem procurar. Falso também quando não se sabe. (Aqui,
+    // no espaço que sobra depois do membro acima, sem aumentar o nó.)
+    bool m_textoLimpo = false;
+
+public:
     // Nome qualificado como escrito (com o prefixo); nós de texto chamam "text".
     QString Name() const;
     // Nome sem o prefixo (a parte depois do primeiro ":").
@@ -394,11 +455,17 @@ private:
     // Forma do nó montado (Arvore = invólucro de um nó da libxml2).
     enum class TForma : uint8_t { Arvore, Elemento, Texto, CDATA };
     TDoxXmlNode(TDoxXmlDocument* document, TForma forma, std::string_view valor, TArenaNos* arena);
+    // Nó montado com o valor vazio (quem cria preenche o nome depois).
+    TDoxXmlNode(TDoxXmlDocument* document, TForma forma) noexcept : m_document(document), m_forma(forma) {}
     bool Montado() const { return m_forma != TForma::Arvore; }
     // Grava o nó montado e a sua subárvore como a libxml2 gravaria.
     // abreviarVazio: <x/>; referenciasNoAtributo: fora do UTF-8 vira &#x..;
     // nos atributos (gravação de um nó solto, sem a codificação do documento).
     void Gravar(TSaidaXml& saida, bool abreviarVazio, bool referenciasNoAtributo) const;
+    inline bool GravarCampoCurto(TSaidaXml& saida) const;
+    // AppendChild fora do caso dos escritores (elemento montado em elemento
+    // montado do mesmo documento), à parte para o caso comum ficar curto.
+    [[gnu::noinline]] TDoxXmlNode* AnexarGeral(std::unique_ptr<TDoxXmlNode> filho);
     void JuntarConteudo(std::string& saida) const;
     // Cópia do nó montado (e da subárvore) na árvore da libxml2 do documento.
     _xmlNode* Materializar(_xmlDoc* doc) const;
@@ -509,6 +576,8 @@ private:
     QByteArray GravarPelaLibXml2(int opcoes) const;
     // Nó montado novo, cortado da arena do documento.
     inline std::unique_ptr<TDoxXmlNode> NovoNo(TDoxXmlNode::TForma forma, std::string_view valor);
+    // Elemento montado novo com o nome (o caminho de cada campo dos escritores).
+    inline std::unique_ptr<TDoxXmlNode> NovoElemento(const QString& nome);
     inline TArenaNos* ArenaAtual();
     // Libera a raiz: a arena inteira de uma vez quando nenhum nó dela está
     // fora da árvore; senão nó a nó, e a arena segue até o último nó dela.
