@@ -2,37 +2,64 @@
 
 #include "platform/DocumentosBR.h"
 
+#include <iterator>
+
 using namespace DoxXmlValor;
 
 namespace {
 
-void FormaDoTipo(TTipoCampoXml tipo, TFormaCampo& forma, int& casas)
+// Forma e casas de cada tipo, na ordem de TTipoCampoXml; os tipos só de
+// leitura ficam sem forma (elemento sem texto).
+struct TFormaDoTipo {
+    TFormaCampo forma;
+    uint8_t casas;
+};
+
+constexpr TFormaDoTipo kFormasDosTipos[] = {
+    {TFormaCampo::Texto, 0},          // tcTexto
+    {TFormaCampo::Inteiro32, 0},      // tcInteiro
+    {TFormaCampo::Inteiro64, 0},      // tcInteiro64
+    {TFormaCampo::Data, 0},           // tcData
+    {TFormaCampo::DataHora, 0},       // tcDataHora
+    {TFormaCampo::Digitos, 0},        // tcDigitos
+    {TFormaCampo::Nada, 0},           // tcDecimal1
+    {TFormaCampo::Decimal, 2},        // tcDecimal2
+    {TFormaCampo::Decimal, 3},        // tcDecimal3
+    {TFormaCampo::Decimal, 4},        // tcDecimal4
+    {TFormaCampo::Decimal, 5},        // tcDecimal5
+    {TFormaCampo::Decimal, 6},        // tcDecimal6
+    {TFormaCampo::Decimal, 7},        // tcDecimal7
+    {TFormaCampo::Decimal, 8},        // tcDecimal8
+    {TFormaCampo::Decimal, 10},       // tcDecimal10
+    {TFormaCampo::Hora, 0},           // tcHora
+    {TFormaCampo::DataCompacta, 0},   // tcDataCompacta
+    {TFormaCampo::HoraCompacta, 0},   // tcHoraCompacta
+    {TFormaCampo::DataBR, 0},         // tcDataBR
+    {TFormaCampo::Nada, 0},           // tcDataSomenteLeitura
+    {TFormaCampo::Booleano, 0},       // tcBooleano
+    {TFormaCampo::TextoSemAjuste, 0}, // tcTextoSemAjuste
+    {TFormaCampo::TextoNumerico, 0},  // tcTextoNumerico
+    {TFormaCampo::Nada, 0},           // tcDataUS
+    {TFormaCampo::Nada, 0},           // tcBooleanoSomenteLeitura
+    {TFormaCampo::Nada, 0},           // tcDataCompactaBR
+};
+static_assert(std::size(kFormasDosTipos) == size_t(TTipoCampoXml::tcDataCompactaBR) + 1);
+
+inline void FormaDoTipo(TTipoCampoXml tipo, TFormaCampo& forma, int& casas)
 {
-    casas = 0;
-    switch (tipo) {
-    case TTipoCampoXml::tcTexto: forma = TFormaCampo::Texto; break;
-    case TTipoCampoXml::tcInteiro: forma = TFormaCampo::Inteiro32; break;
-    case TTipoCampoXml::tcInteiro64: forma = TFormaCampo::Inteiro64; break;
-    case TTipoCampoXml::tcData: forma = TFormaCampo::Data; break;
-    case TTipoCampoXml::tcDataHora: forma = TFormaCampo::DataHora; break;
-    case TTipoCampoXml::tcDigitos: forma = TFormaCampo::Digitos; break;
-    case TTipoCampoXml::tcDecimal2: forma = TFormaCampo::Decimal; casas = 2; break;
-    case TTipoCampoXml::tcDecimal3: forma = TFormaCampo::Decimal; casas = 3; break;
-    case TTipoCampoXml::tcDecimal4: forma = TFormaCampo::Decimal; casas = 4; break;
-    case TTipoCampoXml::tcDecimal5: forma = TFormaCampo::Decimal; casas = 5; break;
-    case TTipoCampoXml::tcDecimal6: forma = TFormaCampo::Decimal; casas = 6; break;
-    case TTipoCampoXml::tcDecimal7: forma = TFormaCampo::Decimal; casas = 7; break;
-    case TTipoCampoXml::tcDecimal8: forma = TFormaCampo::Decimal; casas = 8; break;
-    case TTipoCampoXml::tcDecimal10: forma = TFormaCampo::Decimal; casas = 10; break;
-    case TTipoCampoXml::tcHora: forma = TFormaCampo::Hora; break;
-    case TTipoCampoXml::tcDataCompacta: forma = TFormaCampo::DataCompacta; break;
-    case TTipoCampoXml::tcHoraCompacta: forma = TFormaCampo::HoraCompacta; break;
-    case TTipoCampoXml::tcDataBR: forma = TFormaCampo::DataBR; break;
-    case TTipoCampoXml::tcBooleano: forma = TFormaCampo::Booleano; break;
-    case TTipoCampoXml::tcTextoSemAjuste: forma = TFormaCampo::TextoSemAjuste; break;
-    case TTipoCampoXml::tcTextoNumerico: forma = TFormaCampo::TextoNumerico; break;
-    default: forma = TFormaCampo::Nada; break; // só leitura: elemento sem texto
-    }
+    const auto i = size_t(tipo);
+    const TFormaDoTipo f = i < std::size(kFormasDosTipos) ? kFormasDosTipos[i] : TFormaDoTipo{TFormaCampo::Nada, 0};
+    forma = f.forma;
+    casas = f.casas;
+}
+
+// Espaço no começo ou no fim do nome do elemento (o ASCII visível sai sem
+// perguntar ao Qt).
+inline bool EspacoNoNome(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u > 0x20 && u < 0x7F) return false;
+    return c.isSpace();
 }
 
 // O valor no campo direto, com a forma e as casas do tipo e as opções do escritor.
@@ -72,13 +99,10 @@ TDoxXmlWriter::TDoxXmlWriter()
 
 TDoxXmlWriter::~TDoxXmlWriter() = default;
 
-TDoxXmlWriterOptions& TDoxXmlWriter::Opcoes()
+void TDoxXmlWriter::CriarOpcoes()
 {
-    if (!m_opcoes) {
-        m_opcoes = CreateOptions();
-        if (!m_opcoes) m_opcoes = std::make_unique<TDoxXmlWriterOptions>();
-    }
-    return *m_opcoes;
+    m_opcoes = CreateOptions();
+    if (!m_opcoes) m_opcoes = std::make_unique<TDoxXmlWriterOptions>();
 }
 
 std::unique_ptr<TDoxXmlNode> TDoxXmlWriter::CreateElement(const QString& nome, const QString& ns,
@@ -169,7 +193,7 @@ std::unique_ptr<TDoxXmlNode> TDoxXmlWriter::AddNodeGeral(TTipoCampoXml tipo, con
     }
     if (op.SomenteValidar) return true;
     if (c.vazio && ocorrencias != 1) return true;
-    const bool espacoNasPontas = !tag.isEmpty() && (tag.front().isSpace() || tag.back().isSpace());
+    const bool espacoNasPontas = !tag.isEmpty() && (EspacoNoNome(tag.front()) || EspacoNoNome(tag.back()));
     if (Prefixo.isEmpty() && !espacoNasPontas) {
         // o elemento e o texto de uma vez, como a CreateElement desta classe
         // seguida de SetContent

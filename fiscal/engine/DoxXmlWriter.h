@@ -45,7 +45,12 @@ public:
     TDoxXmlDocument& Document() { return *m_document; }
     const TDoxXmlDocument& Document() const { return *m_document; }
     // Opções do escritor, criadas por CreateOptions no primeiro uso.
-    TDoxXmlWriterOptions& Opcoes();
+    TDoxXmlWriterOptions& Opcoes()
+    {
+        if (!m_opcoes) [[unlikely]]
+            CriarOpcoes();
+        return *m_opcoes;
+    }
     // Prefixo dos elementos criados por CreateElement ("" = sem prefixo).
     QString Prefixo;
 
@@ -61,20 +66,30 @@ public:
                                                  const QString& atributo = QString());
     // Os valores mais comuns (texto e Currency) sem passar por QVariant: o
     // mesmo elemento e os mesmos alertas da forma geral, que atende todo
-    // campo fora do caminho direto.
+    // campo fora do caminho direto. As formas sem descrição ou sem atributo
+    // usam um texto vazio fixo (nenhum temporário a cada campo).
     template <class TValor>
         requires(std::same_as<TValor, QString> || std::same_as<TValor, Currency>)
     std::unique_ptr<TDoxXmlNode> AddNode(TTipoCampoXml tipo, const QString& id, const QString& tag, int min,
-                                         int max, int ocorrencias, const TValor& valor,
-                                         const QString& descricao = QString(), bool parseTextoXml = true,
-                                         const QString& atributo = QString())
+                                         int max, int ocorrencias, const TValor& valor)
     {
-        if (ocorrencias < 0) return nullptr;
-        std::unique_ptr<TDoxXmlNode> elemento;
-        if (atributo.isEmpty() && AddNodeDireto(tipo, tag, min, max, ocorrencias, valor, parseTextoXml, elemento))
-            return elemento;
-        return AddNodeGeral(tipo, id, tag, min, max, ocorrencias, QVariant::fromValue(valor), descricao,
-                            parseTextoXml, atributo);
+        return AddNodeTipado(tipo, id, tag, min, max, ocorrencias, valor, kTextoVazio, true, kTextoVazio);
+    }
+    template <class TValor>
+        requires(std::same_as<TValor, QString> || std::same_as<TValor, Currency>)
+    std::unique_ptr<TDoxXmlNode> AddNode(TTipoCampoXml tipo, const QString& id, const QString& tag, int min,
+                                         int max, int ocorrencias, const TValor& valor, const QString& descricao,
+                                         bool parseTextoXml = true)
+    {
+        return AddNodeTipado(tipo, id, tag, min, max, ocorrencias, valor, descricao, parseTextoXml, kTextoVazio);
+    }
+    template <class TValor>
+        requires(std::same_as<TValor, QString> || std::same_as<TValor, Currency>)
+    std::unique_ptr<TDoxXmlNode> AddNode(TTipoCampoXml tipo, const QString& id, const QString& tag, int min,
+                                         int max, int ocorrencias, const TValor& valor, const QString& descricao,
+                                         bool parseTextoXml, const QString& atributo)
+    {
+        return AddNodeTipado(tipo, id, tag, min, max, ocorrencias, valor, descricao, parseTextoXml, atributo);
     }
     // Campo escrito como seção CDATA (o texto do QR-Code). Os limites valem
     // para "<![CDATA[" + texto + "]]>", marcadores incluídos; o texto não passa
@@ -104,6 +119,56 @@ protected:
     virtual std::unique_ptr<TDoxXmlWriterOptions> CreateOptions() = 0;
 
 private:
+    static inline const QString kTextoVazio;
+    template <class TValor>
+    std::unique_ptr<TDoxXmlNode> AddNodeTipado(TTipoCampoXml tipo, const QString& id, const QString& tag, int min,
+                                               int max, int ocorrencias, const TValor& valor,
+                                               const QString& descricao, bool parseTextoXml,
+                                               const QString& atributo)
+    {
+        if (ocorrencias < 0) return nullptr;
+        if (atributo.isEmpty()) {
+            if (VazioSemElemento(tipo, min, max, ocorrencias, valor)) return nullptr;
+            std::unique_ptr<TDoxXmlNode> elemento;
+            if (AddNodeDireto(tipo, tag, min, max, ocorrencias, valor, parseTextoXml, elemento)) return elemento;
+        }
+        return AddNodeGeral(tipo, id, tag, min, max, ocorrencias, QVariant::fromValue(valor), descricao,
+                            parseTextoXml, atributo);
+    }
+    void CriarOpcoes();
+    // O campo opcional vazio (o caso mais comum dos grupos do item), que o
+    // caminho direto deixaria sem elemento e sem alerta: texto vazio fora do
+    // obrigatório, ou decimal zero no opcional, com os limites que comportam
+    // o zero formatado ("0", ou "0" + separador + casas). Fora desses casos,
+    // false, e o campo segue o caminho de sempre.
+    static bool VazioSemElemento(TTipoCampoXml tipo, int, int max, int ocorrencias, const QString& valor)
+    {
+        return ocorrencias != 1 && valor.isEmpty() && max >= 0
+            && (tipo == TTipoCampoXml::tcTexto || tipo == TTipoCampoXml::tcTextoSemAjuste);
+    }
+    bool VazioSemElemento(TTipoCampoXml tipo, int min, int max, int ocorrencias, const Currency& valor)
+    {
+        if (ocorrencias != 0 || valor.Bruto() != 0) return false;
+        const int casas = CasasDoDecimal(tipo);
+        if (casas < 0 || max < min || max < 2 + casas) return false;
+        const char16_t separador = Opcoes().DecimalChar.unicode();
+        return separador >= 0x20 && separador <= 0x7E;
+    }
+    // Casas dos tipos decimais da escrita (tcDecimal2 a tcDecimal10); -1 nos outros.
+    static int CasasDoDecimal(TTipoCampoXml tipo)
+    {
+        switch (tipo) {
+        case TTipoCampoXml::tcDecimal2: return 2;
+        case TTipoCampoXml::tcDecimal3: return 3;
+        case TTipoCampoXml::tcDecimal4: return 4;
+        case TTipoCampoXml::tcDecimal5: return 5;
+        case TTipoCampoXml::tcDecimal6: return 6;
+        case TTipoCampoXml::tcDecimal7: return 7;
+        case TTipoCampoXml::tcDecimal8: return 8;
+        case TTipoCampoXml::tcDecimal10: return 10;
+        default: return -1;
+        }
+    }
     // Campo comum (valor sem alertas, sem atributo, texto que o filtro não
     // muda) gravado sem passar por QString; false: use o caminho geral.
     bool AddNodeDireto(TTipoCampoXml tipo, const QString& tag, int min, int max, int ocorrencias,

@@ -63,22 +63,26 @@ QString IEParaEscrita(const QString& ie)
 
 QString ValidarGTIN(const QString& gtin)
 {
-    const QString t = gtin.trimmed();
-    for (QChar c : t)
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return QStringLiteral("Código GTIN inválido, o código GTIN deve conter somente números.");
+    const QStringView t = QStringView(gtin).trimmed();
     const qsizetype n = t.size();
+    // Uma passada do fim para o começo: confere os algarismos e soma com
+    // pesos 3 e 1 alternados a partir do dígito à esquerda do verificador.
+    // Sem sinal: num texto longo a soma pode dar a volta, mas então o
+    // tamanho já recusa o código.
+    unsigned soma = 0;
+    unsigned peso = 3;
+    for (qsizetype i = n - 1; i >= 0; --i) {
+        const unsigned d = unsigned(t[i].unicode()) - '0';
+        if (d > 9) return QStringLiteral("Código GTIN inválido, o código GTIN deve conter somente números.");
+        if (i < n - 1) {
+            soma += d * peso;
+            peso ^= 2;  // 3 <-> 1
+        }
+    }
     if (n != 8 && n != 12 && n != 13 && n != 14)
         return QStringLiteral("Código GTIN inválido, o código GTIN deve ter 8, 12, 13 ou 14 caracteres.");
-    // Pesos 3 e 1 alternados a partir do dígito à esquerda do verificador.
-    int soma = 0;
-    int peso = 3;
-    for (qsizetype i = n - 2; i >= 0; --i) {
-        soma += (t.at(i).unicode() - '0') * peso;
-        peso = peso == 3 ? 1 : 3;
-    }
-    const int dv = (10 - soma % 10) % 10;
-    if (dv != t.at(n - 1).unicode() - '0') return QStringLiteral("Código GTIN inválido.");
+    const unsigned dv = (10 - soma % 10) % 10;
+    if (dv != unsigned(t[n - 1].unicode()) - '0') return QStringLiteral("Código GTIN inválido.");
     return QString();
 }
 
@@ -96,16 +100,6 @@ TNFeXmlWriter::~TNFeXmlWriter() = default;
 std::unique_ptr<TDoxXmlWriterOptions> TNFeXmlWriter::CreateOptions()
 {
     return std::make_unique<TNFeXmlWriterOptions>();
-}
-
-TNFeXmlWriterOptions& TNFeXmlWriter::Opcoes()
-{
-    return static_cast<TNFeXmlWriterOptions&>(TDoxXmlWriter::Opcoes());
-}
-
-int TNFeXmlWriter::VersaoCentesimos() const
-{
-    return int(std::lround(NFe.infNFe.Versao * 100.0));
 }
 
 QString TNFeXmlWriter::DataHoraComFuso(const QDateTime& dataHora) const
@@ -795,21 +789,21 @@ TListaElementos TNFeXmlWriter::GerarDet()
     const int total = NFe.Det.Count();
     for (int i = 0; i < total; ++i) {
         TDetCollectionItem& item = NFe.Det.Items(i);
-        No det = CreateElement(QStringLiteral("det"));
-        det->SetAttribute(QStringLiteral("nItem"), QString::number(item.Prod.nItem));
+        No det = CreateElement(TEXTO_FIXO("det"));
+        det->SetAttribute(TEXTO_FIXO("nItem"), QString::number(item.Prod.nItem));
         det->AppendChild(GerarDetProd(i));
         det->AppendChild(GerarDetImposto(i));
         if (Positivo(item.pDevol)) det->AppendChild(GerarDetImpostoDevol(i));
-        det->AppendChild(AddNode(T::tcTexto, QStringLiteral("V01"), QStringLiteral("infAdProd"), 1, 500, 0,
-                                 item.infAdProd, QStringLiteral("Informações adicionais do Produto")));
+        det->AppendChild(AddNode(T::tcTexto, TEXTO_FIXO("V01"), TEXTO_FIXO("infAdProd"), 1, 500, 0,
+                                 item.infAdProd, TEXTO_FIXO("Informações adicionais do Produto")));
         det->AppendChild(GerarDetObsItem(i));
-        det->AppendChild(AddNode(T::tcDecimal2, QStringLiteral("V01"), QStringLiteral("vItem"), 1, 15, 0,
-                                 V(item.vItem), QStringLiteral("Valor total do Item")));
+        det->AppendChild(AddNode(T::tcDecimal2, TEXTO_FIXO("V01"), TEXTO_FIXO("vItem"), 1, 15, 0,
+                                 V(item.vItem), TEXTO_FIXO("Valor total do Item")));
         det->AppendChild(GerarDFeReferenciado(i));
         lista.push_back(std::move(det));
     }
     if (total > 990)
-        AdicionarAlertaOcorrencias(QStringLiteral("H02"), QStringLiteral("nItem"), QStringLiteral("Numero do item"),
+        AdicionarAlertaOcorrencias(TEXTO_FIXO("H02"), TEXTO_FIXO("nItem"), TEXTO_FIXO("Numero do item"),
                                    990);
     return lista;
 }
@@ -828,15 +822,17 @@ std::unique_ptr<TDoxXmlNode> TNFeXmlWriter::GerarDetProd(int indice)
     TProd& prod = item.Prod;
     const TIde& ide = NFe.Ide;
     const int versao = VersaoCentesimos();
-    No no = CreateElement(QStringLiteral("prod"));
+    No no = CreateElement(TEXTO_FIXO("prod"));
     TDoxXmlNode* n = no.get();
-    auto add = [n](No x) { n->AppendChild(std::move(x)); };
+    auto add = [n](No x) {
+        if (x) n->AppendChild(std::move(x));
+    };
 
     // "SEM GTIN" no lugar do GTIN vazio, da 4.00 em diante, para emissões
     // depois de 01/12/2018.
     const bool placeholder = versao >= 400 && ide.dEmi.isValid() && ide.dEmi.date() > QDate(2018, 12, 1);
-    if (placeholder && prod.cEAN.trimmed().isEmpty()) prod.cEAN = kSemGTIN;
-    if (placeholder && prod.cEANTrib.trimmed().isEmpty()) prod.cEANTrib = kSemGTIN;
+    if (placeholder && EmBranco(prod.cEAN)) prod.cEAN = kSemGTIN;
+    if (placeholder && EmBranco(prod.cEANTrib)) prod.cEANTrib = kSemGTIN;
 
     // Em homologação a primeira descrição é o texto de homologação (NFC-e,
     // e NF-e com DANFE simplificado tipo 2).
@@ -844,93 +840,93 @@ std::unique_ptr<TDoxXmlNode> TNFeXmlWriter::GerarDetProd(int indice)
         && (ide.mod == 65 || (ide.mod == 55 && ide.tpImp == TDoxTipoImpressao::tiSimplificadoTipo2)))
         prod.xProd = kProdHomologacao;
 
-    add(AddNode(T::tcTexto, QStringLiteral("I02"), QStringLiteral("cProd"), 1, 60, 1, prod.cProd,
-                QStringLiteral("Código do produto ou serviço")));
-    const QString dEAN = QStringLiteral("Código de Barra do Item");
-    add(AddNode(T::tcTexto, QStringLiteral("I03"), QStringLiteral("cEAN"), 0, 14, 1, prod.cEAN, dEAN));
-    ConferirGTIN(prod.cEAN, QStringLiteral("I03"), QStringLiteral("cEAN"), dEAN);
-    add(AddNode(T::tcTexto, QStringLiteral("I03a"), QStringLiteral("cBarra"), 3, 30, 0, prod.cBarra,
-                QStringLiteral("Código de Barras próprio ou de terceiros")));
-    add(AddNode(T::tcTexto, QStringLiteral("I04"), QStringLiteral("xProd"), 1, 120, 1, prod.xProd,
-                QStringLiteral("Descrição do Produto ou Serviço")));
-    add(AddNode(T::tcTexto, QStringLiteral("I05"), QStringLiteral("NCM"), 2, 8, versao >= 200 ? 1 : 0, prod.NCM,
-                QStringLiteral("Código NCM")));
+    add(AddNode(T::tcTexto, TEXTO_FIXO("I02"), TEXTO_FIXO("cProd"), 1, 60, 1, prod.cProd,
+                TEXTO_FIXO("Código do produto ou serviço")));
+    const QString dEAN = TEXTO_FIXO("Código de Barra do Item");
+    add(AddNode(T::tcTexto, TEXTO_FIXO("I03"), TEXTO_FIXO("cEAN"), 0, 14, 1, prod.cEAN, dEAN));
+    ConferirGTIN(prod.cEAN, TEXTO_FIXO("I03"), TEXTO_FIXO("cEAN"), dEAN);
+    add(AddNode(T::tcTexto, TEXTO_FIXO("I03a"), TEXTO_FIXO("cBarra"), 3, 30, 0, prod.cBarra,
+                TEXTO_FIXO("Código de Barras próprio ou de terceiros")));
+    add(AddNode(T::tcTexto, TEXTO_FIXO("I04"), TEXTO_FIXO("xProd"), 1, 120, 1, prod.xProd,
+                TEXTO_FIXO("Descrição do Produto ou Serviço")));
+    add(AddNode(T::tcTexto, TEXTO_FIXO("I05"), TEXTO_FIXO("NCM"), 2, 8, versao >= 200 ? 1 : 0, prod.NCM,
+                TEXTO_FIXO("Código NCM")));
     AnexarTodos(n, GerarDetProdNVE(indice));
 
-    const QString cest = SomenteDigitos(prod.CEST);
-    const QString dCEST = QStringLiteral("Código Identificador da Substitução Tributária");
+    const QString cest = SoDigitos(prod.CEST);
+    const QString dCEST = TEXTO_FIXO("Código Identificador da Substitução Tributária");
     if (versao >= 400) {
         if (!cest.isEmpty()) {
-            add(AddNode(T::tcTexto, QStringLiteral("I05c"), QStringLiteral("CEST"), 7, 7, 1, cest, dCEST));
-            add(AddNode(T::tcTexto, QStringLiteral("I05d"), QStringLiteral("indEscala"), 1, 1, 0,
-                        indEscalaToStr(prod.indEscala), QStringLiteral("Indicador de Escala de Produção")));
-            add(AddNode(T::tcTexto, QStringLiteral("I05e"), QStringLiteral("CNPJFab"), 14, 14, 0, prod.CNPJFab,
-                        QStringLiteral("CNPJ do Fabricante da Mercadoria")));
+            add(AddNode(T::tcTexto, TEXTO_FIXO("I05c"), TEXTO_FIXO("CEST"), 7, 7, 1, cest, dCEST));
+            add(AddNode(T::tcTexto, TEXTO_FIXO("I05d"), TEXTO_FIXO("indEscala"), 1, 1, 0,
+                        indEscalaToStr(prod.indEscala), TEXTO_FIXO("Indicador de Escala de Produção")));
+            add(AddNode(T::tcTexto, TEXTO_FIXO("I05e"), TEXTO_FIXO("CNPJFab"), 14, 14, 0, prod.CNPJFab,
+                        TEXTO_FIXO("CNPJ do Fabricante da Mercadoria")));
         }
-        add(AddNode(T::tcTexto, QStringLiteral("I05f"), QStringLiteral("cBenef"), 8, 10, 0, prod.cBenef,
-                    QStringLiteral("Código de Benefício Fiscal na UF aplicado ao item")));
+        add(AddNode(T::tcTexto, TEXTO_FIXO("I05f"), TEXTO_FIXO("cBenef"), 8, 10, 0, prod.cBenef,
+                    TEXTO_FIXO("Código de Benefício Fiscal na UF aplicado ao item")));
         AnexarTodos(n, GerarDetProdgCred(indice));
     } else {
-        add(AddNode(T::tcTexto, QStringLiteral("I05w"), QStringLiteral("CEST"), 7, 7, 0, cest, dCEST));
+        add(AddNode(T::tcTexto, TEXTO_FIXO("I05w"), TEXTO_FIXO("CEST"), 7, 7, 0, cest, dCEST));
     }
-    add(AddNode(T::tcTexto, QStringLiteral("I06"), QStringLiteral("tpCredPresIBSZFM"), 1, 1, 0,
+    add(AddNode(T::tcTexto, TEXTO_FIXO("I06"), TEXTO_FIXO("tpCredPresIBSZFM"), 1, 1, 0,
                 TpCredPresIBSZFMToStr(prod.tpCredPresIBSZFM),
-                QStringLiteral("Classificação de acordo com o art. 450, § 1º, da LC 214/25 para o cálculo do "
+                TEXTO_FIXO("Classificação de acordo com o art. 450, § 1º, da LC 214/25 para o cálculo do "
                                "crédito presumido na ZFM")));
-    add(AddNode(T::tcTexto, QStringLiteral("I06"), QStringLiteral("EXTIPI"), 2, 3, 0, prod.EXTIPI,
-                QStringLiteral("EX_TIPI")));
-    add(AddNode(T::tcDigitos, QStringLiteral("I08"), QStringLiteral("CFOP"), 4, 4, 1, SomenteDigitos(prod.CFOP),
-                QStringLiteral("CFOP")));
-    add(AddNode(T::tcTexto, QStringLiteral("I09"), QStringLiteral("uCom"), 1, 6, 1, prod.uCom,
-                QStringLiteral("Unidade Comercial")));
-    add(AddNode(T::tcDecimal4, QStringLiteral("I10"), QStringLiteral("qCom"), 0, 15, 1, V(prod.qCom),
-                QStringLiteral("Quantidade Comercial")));
-    add(AddNode(FormatoValorUnitario, QStringLiteral("I10a"), QStringLiteral("vUnCom"), 0, 21, 1, prod.vUnCom,
-                QStringLiteral("Valor Unitário de Comercialização")));
-    add(AddNode(T::tcDecimal2, QStringLiteral("I11"), QStringLiteral("vProd"), 0, 15, 1, V(prod.vProd),
-                QStringLiteral("Valor Total Bruto dos Produtos ou Serviços")));
-    const QString dEANTrib = QStringLiteral("Código de Barra do Item Tributação");
-    add(AddNode(T::tcTexto, QStringLiteral("I12"), QStringLiteral("cEANTrib"), 0, 14, 1, prod.cEANTrib, dEANTrib));
-    ConferirGTIN(prod.cEANTrib, QStringLiteral("I12"), QStringLiteral("cEANTrib"), dEANTrib);
-    add(AddNode(T::tcTexto, QStringLiteral("I12a"), QStringLiteral("cBarraTrib"), 3, 30, 0, prod.cBarraTrib,
-                QStringLiteral("Código de Barras próprio ou de terceiros (Tributação)")));
-    add(AddNode(T::tcTexto, QStringLiteral("I13"), QStringLiteral("uTrib"), 1, 6, 1, prod.uTrib,
-                QStringLiteral("Unidade Tributável")));
-    add(AddNode(T::tcDecimal4, QStringLiteral("I14"), QStringLiteral("qTrib"), 0, 15, 1, V(prod.qTrib),
-                QStringLiteral("Quantidade Tributável")));
-    add(AddNode(FormatoValorUnitario, QStringLiteral("I14a"), QStringLiteral("vUnTrib"), 0, 21, 1, prod.vUnTrib,
-                QStringLiteral("Valor unitário de Tributação")));
-    add(AddNode(T::tcDecimal2, QStringLiteral("I15"), QStringLiteral("vFrete"), 0, 15, 0, V(prod.vFrete),
-                QStringLiteral("Valor Total do Frete")));
-    add(AddNode(T::tcDecimal2, QStringLiteral("I16"), QStringLiteral("vSeg"), 0, 15, 0, V(prod.vSeg),
-                QStringLiteral("Valor Total do Seguro")));
-    add(AddNode(T::tcDecimal2, QStringLiteral("I17"), QStringLiteral("vDesc"), 0, 15, 0, V(prod.vDesc),
-                QStringLiteral("Valor do desconto")));
-    add(AddNode(T::tcDecimal2, QStringLiteral("I17a"), QStringLiteral("vOutro"), 0, 15, 0, V(prod.vOutro),
-                QStringLiteral("Outras Despesas Acessórias")));
+    add(AddNode(T::tcTexto, TEXTO_FIXO("I06"), TEXTO_FIXO("EXTIPI"), 2, 3, 0, prod.EXTIPI,
+                TEXTO_FIXO("EX_TIPI")));
+    add(AddNode(T::tcDigitos, TEXTO_FIXO("I08"), TEXTO_FIXO("CFOP"), 4, 4, 1, SoDigitos(prod.CFOP),
+                TEXTO_FIXO("CFOP")));
+    add(AddNode(T::tcTexto, TEXTO_FIXO("I09"), TEXTO_FIXO("uCom"), 1, 6, 1, prod.uCom,
+                TEXTO_FIXO("Unidade Comercial")));
+    add(AddNode(T::tcDecimal4, TEXTO_FIXO("I10"), TEXTO_FIXO("qCom"), 0, 15, 1, V(prod.qCom),
+                TEXTO_FIXO("Quantidade Comercial")));
+    add(AddNode(FormatoValorUnitario, TEXTO_FIXO("I10a"), TEXTO_FIXO("vUnCom"), 0, 21, 1, prod.vUnCom,
+                TEXTO_FIXO("Valor Unitário de Comercialização")));
+    add(AddNode(T::tcDecimal2, TEXTO_FIXO("I11"), TEXTO_FIXO("vProd"), 0, 15, 1, V(prod.vProd),
+                TEXTO_FIXO("Valor Total Bruto dos Produtos ou Serviços")));
+    const QString dEANTrib = TEXTO_FIXO("Código de Barra do Item Tributação");
+    add(AddNode(T::tcTexto, TEXTO_FIXO("I12"), TEXTO_FIXO("cEANTrib"), 0, 14, 1, prod.cEANTrib, dEANTrib));
+    ConferirGTIN(prod.cEANTrib, TEXTO_FIXO("I12"), TEXTO_FIXO("cEANTrib"), dEANTrib);
+    add(AddNode(T::tcTexto, TEXTO_FIXO("I12a"), TEXTO_FIXO("cBarraTrib"), 3, 30, 0, prod.cBarraTrib,
+                TEXTO_FIXO("Código de Barras próprio ou de terceiros (Tributação)")));
+    add(AddNode(T::tcTexto, TEXTO_FIXO("I13"), TEXTO_FIXO("uTrib"), 1, 6, 1, prod.uTrib,
+                TEXTO_FIXO("Unidade Tributável")));
+    add(AddNode(T::tcDecimal4, TEXTO_FIXO("I14"), TEXTO_FIXO("qTrib"), 0, 15, 1, V(prod.qTrib),
+                TEXTO_FIXO("Quantidade Tributável")));
+    add(AddNode(FormatoValorUnitario, TEXTO_FIXO("I14a"), TEXTO_FIXO("vUnTrib"), 0, 21, 1, prod.vUnTrib,
+                TEXTO_FIXO("Valor unitário de Tributação")));
+    add(AddNode(T::tcDecimal2, TEXTO_FIXO("I15"), TEXTO_FIXO("vFrete"), 0, 15, 0, V(prod.vFrete),
+                TEXTO_FIXO("Valor Total do Frete")));
+    add(AddNode(T::tcDecimal2, TEXTO_FIXO("I16"), TEXTO_FIXO("vSeg"), 0, 15, 0, V(prod.vSeg),
+                TEXTO_FIXO("Valor Total do Seguro")));
+    add(AddNode(T::tcDecimal2, TEXTO_FIXO("I17"), TEXTO_FIXO("vDesc"), 0, 15, 0, V(prod.vDesc),
+                TEXTO_FIXO("Valor do desconto")));
+    add(AddNode(T::tcDecimal2, TEXTO_FIXO("I17a"), TEXTO_FIXO("vOutro"), 0, 15, 0, V(prod.vOutro),
+                TEXTO_FIXO("Outras Despesas Acessórias")));
     if (versao >= 200)
-        add(AddNode(T::tcTexto, QStringLiteral("I17b"), QStringLiteral("indTot"), 1, 1, 1, indTotToStr(prod.indTot),
-                    QStringLiteral("Indicador de soma no total da NFe")));
+        add(AddNode(T::tcTexto, TEXTO_FIXO("I17b"), TEXTO_FIXO("indTot"), 1, 1, 1, indTotToStr(prod.indTot),
+                    TEXTO_FIXO("Indicador de soma no total da NFe")));
     if (versao >= 400 && prod.indBemMovelUsado == TIndicadorEx::tieSim)
-        add(AddNode(T::tcTexto, QStringLiteral("I17c"), QStringLiteral("indBemMovelUsado"), 1, 1, 1,
-                    QStringLiteral("1"), QStringLiteral("Indicador de fornecimento de bem móvel usado")));
+        add(AddNode(T::tcTexto, TEXTO_FIXO("I17c"), TEXTO_FIXO("indBemMovelUsado"), 1, 1, 1,
+                    TEXTO_FIXO("1"), TEXTO_FIXO("Indicador de fornecimento de bem móvel usado")));
     AnexarTodos(n, GerarDetProdDI(indice));
     AnexarTodos(n, GerarDetProddetExport(indice));
-    add(AddNode(T::tcTexto, QStringLiteral("I30"), QStringLiteral("xPed"), 1, 15, 0, prod.xPed,
-                QStringLiteral("Pedido")));
-    add(AddNode(T::tcTexto, QStringLiteral("I31"), QStringLiteral("nItemPed"), 1, 6, 0, SomenteDigitos(prod.nItemPed),
-                QStringLiteral("Item do Pedido de Compra da DI – adição")));
-    add(AddNode(T::tcTexto, QStringLiteral("I70"), QStringLiteral("nFCI"), 36, 36, 0, prod.nFCI,
-                QStringLiteral("Número de Controle da FCI")));
+    add(AddNode(T::tcTexto, TEXTO_FIXO("I30"), TEXTO_FIXO("xPed"), 1, 15, 0, prod.xPed,
+                TEXTO_FIXO("Pedido")));
+    add(AddNode(T::tcTexto, TEXTO_FIXO("I31"), TEXTO_FIXO("nItemPed"), 1, 6, 0, SoDigitos(prod.nItemPed),
+                TEXTO_FIXO("Item do Pedido de Compra da DI – adição")));
+    add(AddNode(T::tcTexto, TEXTO_FIXO("I70"), TEXTO_FIXO("nFCI"), 36, 36, 0, prod.nFCI,
+                TEXTO_FIXO("Número de Controle da FCI")));
     if (versao >= 400) AnexarTodos(n, GerarDetProdRastro(indice));
     add(GerarDetProdVeicProd(indice));
     AnexarTodos(n, GerarDetProdMed(indice));
     AnexarTodos(n, GerarDetProdArma(indice));
     add(GerarDetProdComb(indice));
-    const QString dRECOPI = QStringLiteral("Número do RECOPI");
-    add(AddNode(T::tcTexto, QStringLiteral("L109"), QStringLiteral("nRECOPI"), 20, 20, 0, prod.nRECOPI, dRECOPI));
-    if (!prod.nRECOPI.trimmed().isEmpty() && !RECOPIValido(prod.nRECOPI))
-        AdicionarAlerta(QStringLiteral("L109"), QStringLiteral("nRECOPI"), ERR_MSG_INVALIDO, dRECOPI);
+    const QString dRECOPI = TEXTO_FIXO("Número do RECOPI");
+    add(AddNode(T::tcTexto, TEXTO_FIXO("L109"), TEXTO_FIXO("nRECOPI"), 20, 20, 0, prod.nRECOPI, dRECOPI));
+    if (!EmBranco(prod.nRECOPI) && !RECOPIValido(prod.nRECOPI))
+        AdicionarAlerta(TEXTO_FIXO("L109"), TEXTO_FIXO("nRECOPI"), ERR_MSG_INVALIDO, dRECOPI);
     return no;
 }
 

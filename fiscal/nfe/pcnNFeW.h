@@ -20,6 +20,7 @@
 #include "fiscal/nfe/pcnNFe.h"
 
 #include <QString>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -67,7 +68,7 @@ public:
     TpcnModeloDF TipoDFe = TpcnModeloDF::moNFe;
     TtpNFDebito tpNFDebito = TtpNFDebito::tdNenhum;
 
-    TNFeXmlWriterOptions& Opcoes();
+    TNFeXmlWriterOptions& Opcoes() { return static_cast<TNFeXmlWriterOptions&>(TDoxXmlWriter::Opcoes()); }
 
     // Monta o documento inteiro em Document() (o conteúdo anterior é
     // descartado) e refaz ListaDeAlertas. Sempre devolve true.
@@ -230,7 +231,17 @@ protected:
     // Apoio
 
     // infNFe.Versao comparada com 2.00, 3.00, 3.10, 4.00 (centésimos: 310).
-    int VersaoCentesimos() const;
+    // Arredondada de novo só quando a versão muda (os grupos do item
+    // perguntam várias vezes).
+    int VersaoCentesimos() const
+    {
+        const double versao = NFe.infNFe.Versao;
+        if (versao != m_versaoLida) {
+            m_versaoLida = versao;
+            m_versaoCentesimos = int(std::lround(versao * 100.0));
+        }
+        return m_versaoCentesimos;
+    }
     bool VersaoMinima(int centesimos) const { return VersaoCentesimos() >= centesimos; }
     // Data e hora do relógio do estado do documento com o deslocamento do
     // estado ("2025-03-10T14:05:00-03:00").
@@ -239,6 +250,8 @@ protected:
     void AjustarMunicipioUF(int& cMun, QString& xMun, QString& UF, int cPais) const;
 
 private:
+    mutable double m_versaoLida = -1;   // a versão de m_versaoCentesimos
+    mutable int m_versaoCentesimos = -100;
     void AdicionarAlertaOcorrencias(const QString& id, const QString& tag, const QString& descricao, int maximo);
     std::unique_ptr<TDoxXmlNode> GerarLocal(const TLocal& local, const QString& grupo, QChar letraId);
     std::unique_ptr<TDoxXmlNode> GerarObs(const QString& grupo, const QString& xCampo, const QString& xTexto,

@@ -556,9 +556,9 @@ std::unique_ptr<TDoxXmlNode> TNFeXmlWriter::GerarDetImposto(int indice)
 {
     const TImposto& imp = NFe.Det.Items(indice).Imposto;
     const TIde& ide = NFe.Ide;
-    auto imposto = CreateElement(QStringLiteral("imposto"));
-    imposto->AppendChild(AddNode(T::tcDecimal2, QStringLiteral("M02"), QStringLiteral("vTotTrib"), 1, 15, 0,
-                                 V(imp.vTotTrib), QStringLiteral("Valor Aproximado Total de Tributos")));
+    auto imposto = CreateElement(TEXTO_FIXO("imposto"));
+    imposto->AppendChild(AddNode(T::tcDecimal2, TEXTO_FIXO("M02"), TEXTO_FIXO("vTotTrib"), 1, 15, 0,
+                                 V(imp.vTotTrib), TEXTO_FIXO("Valor Aproximado Total de Tributos")));
 
     // Notas de crédito e de débito (e o recebimento de pagamento das compras
     // governamentais) só levam os grupos de ICMS, IPI, PIS... em alguns tipos.

@@ -153,7 +153,7 @@ TListaElementos TNFeXmlWriter::GerarDetProdRastro(int indice)
 std::unique_ptr<TDoxXmlNode> TNFeXmlWriter::GerarDetProdVeicProd(int indice)
 {
     const TveicProd& v = NFe.Det.Items(indice).Prod.veicProd;
-    if (v.chassi.trimmed().isEmpty()) return nullptr;
+    if (EmBranco(v.chassi)) return nullptr;
     const bool v200 = VersaoMinima(200);
     No no = CreateElement(QStringLiteral("veicProd"));
     auto texto = [&](const char* id, const char* tag, int min, int max, const QString& valor, const char* desc) {
@@ -281,7 +281,7 @@ std::unique_ptr<TDoxXmlNode> TNFeXmlWriter::GerarDetProdComb(int indice)
                         QStringLiteral("Valor de partida")));
         }
     }
-    if (!c.CODIF.trimmed().isEmpty())
+    if (!EmBranco(c.CODIF))
         add(AddNode(T::tcDigitos, QStringLiteral("L103"), QStringLiteral("CODIF"), 0, 21, 1, c.CODIF,
                     QStringLiteral("Código de autorização / registro do CODIF")));
     if (c.qTemp != Currency())

@@ -89,54 +89,54 @@ std::unique_ptr<TDoxXmlNode> TNFeXmlWriter::GerarDetImpostoIPI(int indice)
     if (NFe.Ide.tpImp == TDoxTipoImpressao::tiSimplificadoTipo2) return nullptr;
     if (!tributado && !Opcoes().IncluirIPINaoTributado) return nullptr;
     // IPI nunca preenchido: nada a escrever.
-    if (ipi.cEnq.trimmed().isEmpty() && ipi.CST == TCSTIPI::ipi00 && ipi.vBC == Currency()
+    if (EmBranco(ipi.cEnq) && ipi.CST == TCSTIPI::ipi00 && ipi.vBC == Currency()
         && ipi.qUnid == Currency() && ipi.vUnid == Currency() && ipi.pIPI == Currency() && ipi.vIPI == Currency())
         return nullptr;
 
-    No no = CreateElement(QStringLiteral("IPI"));
+    No no = CreateElement(TEXTO_FIXO("IPI"));
     if (!VersaoMinima(400))
-        no->AppendChild(AddNode(T::tcTexto, QStringLiteral("O02"), QStringLiteral("clEnq"), 1, 5, 0, ipi.clEnq,
-                                QStringLiteral("Classe de enquadramento do IPI para Cigarros e Bebidas")));
-    no->AppendChild(AddNode(T::tcTexto, QStringLiteral("O03"), QStringLiteral("CNPJProd"), 14, 14, 0, ipi.CNPJProd,
-                            QStringLiteral("CNPJ do produtor da mercadoria, quando diferente do emitente")));
-    no->AppendChild(AddNode(T::tcTexto, QStringLiteral("O04"), QStringLiteral("cSelo"), 1, 60, 0, ipi.cSelo,
-                            QStringLiteral("Código do selo")));
-    no->AppendChild(AddNode(T::tcInteiro, QStringLiteral("O05"), QStringLiteral("qSelo"), 1, 12, 0, ipi.qSelo,
-                            QStringLiteral("Quantidade de selo de controle")));
-    if (ipi.cEnq.trimmed().isEmpty()) ipi.cEnq = QStringLiteral("999");
-    no->AppendChild(AddNode(T::tcTexto, QStringLiteral("O06"), QStringLiteral("cEnq"), 3, 3, 1, ipi.cEnq,
-                            QStringLiteral("Código de Enquadramento Legal do IPI")));
+        no->AppendChild(AddNode(T::tcTexto, TEXTO_FIXO("O02"), TEXTO_FIXO("clEnq"), 1, 5, 0, ipi.clEnq,
+                                TEXTO_FIXO("Classe de enquadramento do IPI para Cigarros e Bebidas")));
+    no->AppendChild(AddNode(T::tcTexto, TEXTO_FIXO("O03"), TEXTO_FIXO("CNPJProd"), 14, 14, 0, ipi.CNPJProd,
+                            TEXTO_FIXO("CNPJ do produtor da mercadoria, quando diferente do emitente")));
+    no->AppendChild(AddNode(T::tcTexto, TEXTO_FIXO("O04"), TEXTO_FIXO("cSelo"), 1, 60, 0, ipi.cSelo,
+                            TEXTO_FIXO("Código do selo")));
+    no->AppendChild(AddNode(T::tcInteiro, TEXTO_FIXO("O05"), TEXTO_FIXO("qSelo"), 1, 12, 0, ipi.qSelo,
+                            TEXTO_FIXO("Quantidade de selo de controle")));
+    if (EmBranco(ipi.cEnq)) ipi.cEnq = TEXTO_FIXO("999");
+    no->AppendChild(AddNode(T::tcTexto, TEXTO_FIXO("O06"), TEXTO_FIXO("cEnq"), 3, 3, 1, ipi.cEnq,
+                            TEXTO_FIXO("Código de Enquadramento Legal do IPI")));
 
     const QString cst = CSTIPIToStr(ipi.CST);
     if (tributado) {
         const bool aliquota = Positivo(ipi.vBC + ipi.pIPI);
         const bool unidade = Positivo(ipi.qUnid + ipi.vUnid);
         if (aliquota && unidade)
-            AdicionarAlerta(QStringLiteral("O07"), QStringLiteral("IPITrib"),
-                            QStringLiteral("As TAG <vBC> e <pIPI> não podem ser informadas em conjunto com as TAG "
+            AdicionarAlerta(TEXTO_FIXO("O07"), TEXTO_FIXO("IPITrib"),
+                            TEXTO_FIXO("As TAG <vBC> e <pIPI> não podem ser informadas em conjunto com as TAG "
                                            "<qUnid> e <vUnid>"),
-                            QStringLiteral("IPI Tributável"));
-        TDoxXmlNode* trib = no->AppendChild(CreateElement(QStringLiteral("IPITrib")));
-        trib->AppendChild(AddNode(T::tcTexto, QStringLiteral("O09"), QStringLiteral("CST"), 2, 2, 1, cst, dCST));
+                            TEXTO_FIXO("IPI Tributável"));
+        TDoxXmlNode* trib = no->AppendChild(CreateElement(TEXTO_FIXO("IPITrib")));
+        trib->AppendChild(AddNode(T::tcTexto, TEXTO_FIXO("O09"), TEXTO_FIXO("CST"), 2, 2, 1, cst, dCST));
         if (unidade) {
-            trib->AppendChild(AddNode(T::tcDecimal4, QStringLiteral("O11"), QStringLiteral("qUnid"), 1, 16, 1,
+            trib->AppendChild(AddNode(T::tcDecimal4, TEXTO_FIXO("O11"), TEXTO_FIXO("qUnid"), 1, 16, 1,
                                       V(ipi.qUnid),
-                                      QStringLiteral("Quantidade total na unidade padrão para tributação (somente "
+                                      TEXTO_FIXO("Quantidade total na unidade padrão para tributação (somente "
                                                      "para os produtos tributados por unidade)")));
-            trib->AppendChild(AddNode(T::tcDecimal4, QStringLiteral("O12"), QStringLiteral("vUnid"), 1, 15, 1,
-                                      V(ipi.vUnid), QStringLiteral("Valor por Unidade Tributável")));
+            trib->AppendChild(AddNode(T::tcDecimal4, TEXTO_FIXO("O12"), TEXTO_FIXO("vUnid"), 1, 15, 1,
+                                      V(ipi.vUnid), TEXTO_FIXO("Valor por Unidade Tributável")));
         } else {
-            trib->AppendChild(AddNode(T::tcDecimal2, QStringLiteral("O10"), QStringLiteral("vBC"), 1, 15, 1,
+            trib->AppendChild(AddNode(T::tcDecimal2, TEXTO_FIXO("O10"), TEXTO_FIXO("vBC"), 1, 15, 1,
                                       V(ipi.vBC), dVBC));
-            trib->AppendChild(AddNode(FormatoPercentual, QStringLiteral("O13"), QStringLiteral("pIPI"), 1,
+            trib->AppendChild(AddNode(FormatoPercentual, TEXTO_FIXO("O13"), TEXTO_FIXO("pIPI"), 1,
                                       Versao310OuSuperior ? 7 : 5, 1, V(ipi.pIPI),
-                                      QStringLiteral("Alíquota do IPI")));
+                                      TEXTO_FIXO("Alíquota do IPI")));
         }
-        trib->AppendChild(AddNode(T::tcDecimal2, QStringLiteral("O14"), QStringLiteral("vIPI"), 1, 15, 1,
-                                  V(ipi.vIPI), QStringLiteral("Valor do Imposto sobre Produtos Industrializados")));
+        trib->AppendChild(AddNode(T::tcDecimal2, TEXTO_FIXO("O14"), TEXTO_FIXO("vIPI"), 1, 15, 1,
+                                  V(ipi.vIPI), TEXTO_FIXO("Valor do Imposto sobre Produtos Industrializados")));
     } else {
-        TDoxXmlNode* nt = no->AppendChild(CreateElement(QStringLiteral("IPINT")));
-        nt->AppendChild(AddNode(T::tcTexto, QStringLiteral("O09"), QStringLiteral("CST"), 2, 2, 1, cst, dCST));
+        TDoxXmlNode* nt = no->AppendChild(CreateElement(TEXTO_FIXO("IPINT")));
+        nt->AppendChild(AddNode(T::tcTexto, TEXTO_FIXO("O09"), TEXTO_FIXO("CST"), 2, 2, 1, cst, dCST));
     }
     return no;
 }
@@ -145,7 +145,7 @@ std::unique_ptr<TDoxXmlNode> TNFeXmlWriter::GerarDetImpostoII(int indice)
 {
     const TDetCollectionItem& item = NFe.Det.Items(indice);
     const TII& ii = item.Imposto.II;
-    const bool importacao = item.Prod.CFOP.trimmed().startsWith(QLatin1Char('3'));
+    const bool importacao = QStringView(item.Prod.CFOP).trimmed().startsWith(u'3');
     if (!Positivo(ii.vBC) && !Positivo(ii.vDespAdu) && !Positivo(ii.vII) && !Positivo(ii.vIOF) && !importacao)
         return nullptr;
     No no = CreateElement(QStringLiteral("II"));
@@ -172,13 +172,13 @@ No GerarContribuicao(TDoxXmlWriter& w, const TNomesContribuicao& n, const TValor
     const QString& c = v.cst;
     const bool semValores = v.vBC == Currency() && v.aliquota == Currency() && v.valor == Currency()
         && v.qBCProd == Currency() && v.vAliqProd == Currency();
-    static const QStringList kNFCeSempre = {QStringLiteral("04"), QStringLiteral("05"), QStringLiteral("06"),
-                                            QStringLiteral("07"), QStringLiteral("08"), QStringLiteral("09"),
-                                            QStringLiteral("49"), QStringLiteral("99")};
+    static const QStringList kNFCeSempre = {TEXTO_FIXO("04"), TEXTO_FIXO("05"), TEXTO_FIXO("06"),
+                                            TEXTO_FIXO("07"), TEXTO_FIXO("08"), TEXTO_FIXO("09"),
+                                            TEXTO_FIXO("49"), TEXTO_FIXO("99")};
     if (nfce && semValores && !kNFCeSempre.contains(c)) return nullptr;
 
-    auto cst = [&]() { return w.AddNode(T::tcTexto, n.idCST, QStringLiteral("CST"), 2, 2, 1, c, dCST); };
-    auto vbc = [&]() { return w.AddNode(T::tcDecimal2, n.idVBC, QStringLiteral("vBC"), 1, 15, 1, V(v.vBC), dVBC); };
+    auto cst = [&]() { return w.AddNode(T::tcTexto, n.idCST, TEXTO_FIXO("CST"), 2, 2, 1, c, dCST); };
+    auto vbc = [&]() { return w.AddNode(T::tcDecimal2, n.idVBC, TEXTO_FIXO("vBC"), 1, 15, 1, V(v.vBC), dVBC); };
     auto aliq = [&]() {
         return w.AddNode(pct, n.idAliquota, n.tagAliquota, 1, maxPct, 1, V(v.aliquota), n.descAliquota);
     };
@@ -186,16 +186,20 @@ No GerarContribuicao(TDoxXmlWriter& w, const TNomesContribuicao& n, const TValor
         return w.AddNode(T::tcDecimal2, n.idValor, n.tagValor, 1, 15, 1, V(v.valor), n.descValor);
     };
     auto qbc = [&]() {
-        return w.AddNode(T::tcDecimal4, n.idQBCProd, QStringLiteral("qBCProd"), 1, 16, 1, V(v.qBCProd), dQBCProd);
+        return w.AddNode(T::tcDecimal4, n.idQBCProd, TEXTO_FIXO("qBCProd"), 1, 16, 1, V(v.qBCProd), dQBCProd);
     };
     auto valiq = [&]() {
-        return w.AddNode(T::tcDecimal4, n.idVAliqProd, QStringLiteral("vAliqProd"), 1, 15, 1, V(v.vAliqProd),
+        return w.AddNode(T::tcDecimal4, n.idVAliqProd, TEXTO_FIXO("vAliqProd"), 1, 15, 1, V(v.vAliqProd),
                          dVAliqProd);
     };
 
     No no = w.CreateElement(n.grupo);
-    bool ok = false;
-    const int numero = c.toInt(&ok);
+    // 04 a 09 pelo número (só lido fora de 01, 02 e 03)
+    auto naoTributado = [&c]() {
+        bool ok = false;
+        const int numero = c.toInt(&ok);
+        return ok && numero >= 4 && numero <= 9;
+    };
     if (c == QLatin1String("01") || c == QLatin1String("02")) {
         TDoxXmlNode* s = no->AppendChild(w.CreateElement(n.aliq));
         s->AppendChild(cst());
@@ -208,7 +212,7 @@ No GerarContribuicao(TDoxXmlWriter& w, const TNomesContribuicao& n, const TValor
         s->AppendChild(qbc());
         s->AppendChild(valiq());
         s->AppendChild(valor());
-    } else if (ok && numero >= 4 && numero <= 9) {
+    } else if (naoTributado()) {
         TDoxXmlNode* s = no->AppendChild(w.CreateElement(n.nt));
         s->AppendChild(cst());
     } else {
