@@ -1120,7 +1120,7 @@ inline std::unique_ptr<TDoxXmlNode> TDoxXmlDocument::NovoNo(TDoxXmlNode::TForma 
     return std::unique_ptr<TDoxXmlNode>(no);
 }
 
-inline std::unique_ptr<TDoxXmlNode> TDoxXmlDocument::NovoElemento(const QString& nome)
+[[gnu::always_inline]] inline std::unique_ptr<TDoxXmlNode> TDoxXmlDocument::NovoElemento(const QString& nome)
 {
     // o mesmo que NovoNo, com o nó criado vazio (o construtor não falha) e o
     // nome escrito direto nele
