@@ -70,6 +70,7 @@ public:
     // usam um texto vazio fixo (nenhum temporário a cada campo).
     template <class TValor>
         requires(std::same_as<TValor, QString> || std::same_as<TValor, Currency>)
+    [[gnu::always_inline]]
     std::unique_ptr<TDoxXmlNode> AddNode(TTipoCampoXml tipo, const QString& id, const QString& tag, int min,
                                          int max, int ocorrencias, const TValor& valor)
     {
@@ -77,6 +78,7 @@ public:
     }
     template <class TValor>
         requires(std::same_as<TValor, QString> || std::same_as<TValor, Currency>)
+    [[gnu::always_inline]]
     std::unique_ptr<TDoxXmlNode> AddNode(TTipoCampoXml tipo, const QString& id, const QString& tag, int min,
                                          int max, int ocorrencias, const TValor& valor, const QString& descricao,
                                          bool parseTextoXml = true)
@@ -85,6 +87,7 @@ public:
     }
     template <class TValor>
         requires(std::same_as<TValor, QString> || std::same_as<TValor, Currency>)
+    [[gnu::always_inline]]
     std::unique_ptr<TDoxXmlNode> AddNode(TTipoCampoXml tipo, const QString& id, const QString& tag, int min,
                                          int max, int ocorrencias, const TValor& valor, const QString& descricao,
                                          bool parseTextoXml, const QString& atributo)
@@ -120,11 +123,15 @@ protected:
 
 private:
     static inline const QString kTextoVazio;
+    // Entra em quem chama: as conferências do campo vazio e a chamada da
+    // forma direta, sem mais uma passagem dos dez argumentos; o resto (o
+    // caminho geral, com o QVariant) fica fora.
     template <class TValor>
-    std::unique_ptr<TDoxXmlNode> AddNodeTipado(TTipoCampoXml tipo, const QString& id, const QString& tag, int min,
-                                               int max, int ocorrencias, const TValor& valor,
-                                               const QString& descricao, bool parseTextoXml,
-                                               const QString& atributo)
+    [[gnu::always_inline]] std::unique_ptr<TDoxXmlNode> AddNodeTipado(TTipoCampoXml tipo, const QString& id,
+                                                                      const QString& tag, int min, int max,
+                                                                      int ocorrencias, const TValor& valor,
+                                                                      const QString& descricao, bool parseTextoXml,
+                                                                      const QString& atributo)
     {
         if (ocorrencias < 0) return nullptr;
         if (atributo.isEmpty()) {
@@ -132,6 +139,15 @@ private:
             std::unique_ptr<TDoxXmlNode> elemento;
             if (AddNodeDireto(tipo, tag, min, max, ocorrencias, valor, parseTextoXml, elemento)) return elemento;
         }
+        return AddNodeGeralTipado(tipo, id, tag, min, max, ocorrencias, valor, descricao, parseTextoXml, atributo);
+    }
+    template <class TValor>
+    [[gnu::noinline]] std::unique_ptr<TDoxXmlNode> AddNodeGeralTipado(TTipoCampoXml tipo, const QString& id,
+                                                                      const QString& tag, int min, int max,
+                                                                      int ocorrencias, const TValor& valor,
+                                                                      const QString& descricao,
+                                                                      bool parseTextoXml, const QString& atributo)
+    {
         return AddNodeGeral(tipo, id, tag, min, max, ocorrencias, QVariant::fromValue(valor), descricao,
                             parseTextoXml, atributo);
     }
