@@ -8,19 +8,19 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/platform/Currency.cpp
   ${CMAKE_SOURCE_DIR}/platform/DocumentosBR.cpp
   ${CMAKE_SOURCE_DIR}/platform/EstadosBR.cpp
+  ${CMAKE_SOURCE_DIR}/platform/ImpressoraTermica.cpp
   ${CMAKE_SOURCE_DIR}/platform/RelatorioBandas.cpp
-  ${CMAKE_SOURCE_DIR}/platform/ValidaIE.cpp
   PROPERTIES UNITY_GROUP balvex_platform_1)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/platform/PastaPrograma.cpp
   ${CMAKE_SOURCE_DIR}/platform/Processos.cpp
   ${CMAKE_SOURCE_DIR}/platform/QRCode.cpp
   ${CMAKE_SOURCE_DIR}/platform/RelatorioDesenho.cpp
+  ${CMAKE_SOURCE_DIR}/platform/ValidaIE.cpp
   PROPERTIES UNITY_GROUP balvex_platform_2)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/platform/ArquivosFirebird.cpp
   ${CMAKE_SOURCE_DIR}/platform/CodigoBarras.cpp
-  ${CMAKE_SOURCE_DIR}/platform/ImpressoraTermica.cpp
   PROPERTIES UNITY_GROUP balvex_platform_3)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/fiscal/engine/DoxDFeArquivos.cpp
@@ -44,21 +44,23 @@ set_source_files_properties(
   PROPERTIES UNITY_GROUP balvex_fiscal_2)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/fiscal/engine/DoxDFeXsLibXml2.cpp
-  ${CMAKE_SOURCE_DIR}/fiscal/engine/DoxXmlBase.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/engine/DoxXmlReader.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/engine/pcnConsCad.cpp
+  ${CMAKE_SOURCE_DIR}/fiscal/engine/pcnGerador.cpp
+  ${CMAKE_SOURCE_DIR}/fiscal/engine/pcnSignature.cpp
   PROPERTIES UNITY_GROUP balvex_fiscal_3)
 set_source_files_properties(
+  ${CMAKE_SOURCE_DIR}/fiscal/engine/DoxDFe.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/engine/pcnConsReciDFe.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/cte/DoxCTe.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/cte/DoxCTeConfiguracoes.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/cte/DoxCTeDACTEClass.cpp
-  ${CMAKE_SOURCE_DIR}/fiscal/cte/DoxCTeWebServices.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/cte/pcteRetInutCTe.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/mdfe/DoxMDFeConfiguracoes.cpp
   PROPERTIES UNITY_GROUP balvex_fiscal_4)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/fiscal/engine/DoxDFeConsReciDFe.cpp
+  ${CMAKE_SOURCE_DIR}/fiscal/engine/DoxXmlBase.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/engine/pcnDistDFeInt.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/mdfe/DoxMDFe.Classes.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/mdfe/DoxMDFe.ConsSit.cpp
@@ -66,122 +68,120 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/fiscal/mdfe/DoxMDFe.XmlWriterDocs.cpp
   PROPERTIES UNITY_GROUP balvex_fiscal_5)
 set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/fiscal/engine/DoxXmlWriter.cpp
-  ${CMAKE_SOURCE_DIR}/fiscal/cte/pcteConsSitCTe.cpp
-  ${CMAKE_SOURCE_DIR}/fiscal/cte/pcteInutCTe.cpp
-  ${CMAKE_SOURCE_DIR}/fiscal/mdfe/DoxMDFe.EnvEvento.cpp
-  PROPERTIES UNITY_GROUP balvex_fiscal_6)
-set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/fiscal/nfe/DoxNFeConfiguracoes.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/nfe/DoxNFeWebServicesAutorizacao.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/nfe/pcnEventoNFe.cpp
+  PROPERTIES UNITY_GROUP balvex_fiscal_6)
+set_source_files_properties(
+  ${CMAKE_SOURCE_DIR}/fiscal/engine/DoxXmlWriter.cpp
+  ${CMAKE_SOURCE_DIR}/fiscal/cte/pcteConsSitCTe.cpp
+  ${CMAKE_SOURCE_DIR}/fiscal/cte/pcteEventoCTe.cpp
+  ${CMAKE_SOURCE_DIR}/fiscal/cte/pcteInutCTe.cpp
+  ${CMAKE_SOURCE_DIR}/fiscal/mdfe/DoxMDFe.EnvEvento.cpp
   PROPERTIES UNITY_GROUP balvex_fiscal_7)
 set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/fiscal/engine/DoxDFe.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/engine/DoxDFeConfiguracoes.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/nfe/DoxNFeWebServicesInutilizacao.cpp
+  ${CMAKE_SOURCE_DIR}/fiscal/nfe/pcnAdmCSCNFCe.cpp
+  ${CMAKE_SOURCE_DIR}/fiscal/nfe/pcnConsSitNFe.cpp
   PROPERTIES UNITY_GROUP balvex_fiscal_8)
-set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/fiscal/cte/pcteRetEventoCTe.cpp
-  ${CMAKE_SOURCE_DIR}/fiscal/mdfe/DoxMDFeManifestos.cpp
-  PROPERTIES UNITY_GROUP balvex_fiscal_9)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/fiscal/engine/pcnRetDistDFeInt.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/nfe/DoxNFe.cpp
-  ${CMAKE_SOURCE_DIR}/fiscal/nfe/pcnAdmCSCNFCe.cpp
-  ${CMAKE_SOURCE_DIR}/fiscal/nfe/pcnConsSitNFe.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/nfe/pcnNFe.cpp
-  PROPERTIES UNITY_GROUP balvex_fiscal_10)
+  PROPERTIES UNITY_GROUP balvex_fiscal_9)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/fiscal/nfe/DoxNFeWebServices.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/nfe/DoxNFeWebServicesCSC.cpp
-  PROPERTIES UNITY_GROUP balvex_fiscal_11)
+  PROPERTIES UNITY_GROUP balvex_fiscal_10)
 set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/fiscal/cte/pcteEventoCTe.cpp
-  ${CMAKE_SOURCE_DIR}/fiscal/mdfe/DoxMDFe.XmlReader.cpp
-  ${CMAKE_SOURCE_DIR}/fiscal/mdfe/DoxMDFe.cpp
-  PROPERTIES UNITY_GROUP balvex_fiscal_12)
-set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/fiscal/engine/pcnSignature.cpp
-  ${CMAKE_SOURCE_DIR}/fiscal/cte/DoxCTeConhecimentos.cpp
-  ${CMAKE_SOURCE_DIR}/fiscal/cte/pcteCTeR.cpp
-  ${CMAKE_SOURCE_DIR}/fiscal/cte/pcteProcCTe.cpp
-  PROPERTIES UNITY_GROUP balvex_fiscal_13)
-set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/fiscal/mdfe/DoxMDFe.RetEnvEvento.cpp
-  ${CMAKE_SOURCE_DIR}/fiscal/mdfe/DoxMDFeWebServices.cpp
-  PROPERTIES UNITY_GROUP balvex_fiscal_14)
-set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/fiscal/engine/DoxDFeSSL.cpp
-  ${CMAKE_SOURCE_DIR}/fiscal/nfe/pcnNFeWReforma.cpp
-  ${CMAKE_SOURCE_DIR}/fiscal/printouts/DANFeEventoRL.cpp
-  PROPERTIES UNITY_GROUP balvex_fiscal_15)
-set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/fiscal/nfe/pcnNFeW.cpp
-  ${CMAKE_SOURCE_DIR}/fiscal/printouts/DAInutRL.cpp
-  PROPERTIES UNITY_GROUP balvex_fiscal_16)
-set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/fiscal/nfe/pcnNFeWTributos.cpp
+  ${CMAKE_SOURCE_DIR}/fiscal/engine/pcnLeitor.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/printouts/DANFeRLComum.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/printouts/DANFeRLPaisagem.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/printouts/DANFeRLSimplificado.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/printouts/DoxNFeDANFCeFortesA4.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/printouts/DoxNFeDANFeClasses.cpp
-  PROPERTIES UNITY_GROUP balvex_fiscal_17)
+  PROPERTIES UNITY_GROUP balvex_fiscal_11)
 set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/fiscal/engine/pcnGerador.cpp
-  ${CMAKE_SOURCE_DIR}/fiscal/nfe/DoxDFeDANFeReport.cpp
-  PROPERTIES UNITY_GROUP balvex_fiscal_18)
-set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/fiscal/nfe/pcnNFeWProduto.cpp
-  ${CMAKE_SOURCE_DIR}/fiscal/printouts/DANFeRLRetrato.cpp
-  ${CMAKE_SOURCE_DIR}/fiscal/printouts/DoxNFeDANFCeFortes.cpp
-  PROPERTIES UNITY_GROUP balvex_fiscal_19)
-set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/fiscal/engine/DoxDFeWebService.cpp
-  ${CMAKE_SOURCE_DIR}/fiscal/engine/pcnLeitor.cpp
-  ${CMAKE_SOURCE_DIR}/fiscal/printouts/DoxNFeImpressaoComponente.cpp
-  PROPERTIES UNITY_GROUP balvex_fiscal_20)
+  ${CMAKE_SOURCE_DIR}/fiscal/engine/DoxDFeSSL.cpp
+  ${CMAKE_SOURCE_DIR}/fiscal/nfe/pcnNFeWReforma.cpp
+  ${CMAKE_SOURCE_DIR}/fiscal/printouts/DANFeEventoRL.cpp
+  PROPERTIES UNITY_GROUP balvex_fiscal_12)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/fiscal/nfe/pcnNFeWImposto.cpp
+  ${CMAKE_SOURCE_DIR}/fiscal/printouts/DAInutRL.cpp
+  PROPERTIES UNITY_GROUP balvex_fiscal_13)
+set_source_files_properties(
+  ${CMAKE_SOURCE_DIR}/fiscal/cte/DoxCTeConhecimentos.cpp
+  ${CMAKE_SOURCE_DIR}/fiscal/cte/pcteCTeR.cpp
+  ${CMAKE_SOURCE_DIR}/fiscal/cte/pcteProcCTe.cpp
+  ${CMAKE_SOURCE_DIR}/fiscal/mdfe/DoxMDFe.XmlReader.cpp
+  ${CMAKE_SOURCE_DIR}/fiscal/mdfe/DoxMDFeWebServices.cpp
+  PROPERTIES UNITY_GROUP balvex_fiscal_14)
+set_source_files_properties(
+  ${CMAKE_SOURCE_DIR}/fiscal/nfe/pcnNFeW.cpp
+  ${CMAKE_SOURCE_DIR}/fiscal/printouts/DANFeRLRetrato.cpp
+  ${CMAKE_SOURCE_DIR}/fiscal/printouts/DoxNFeDANFCeFortes.cpp
+  PROPERTIES UNITY_GROUP balvex_fiscal_15)
+set_source_files_properties(
+  ${CMAKE_SOURCE_DIR}/fiscal/cte/DoxCTeWebServices.cpp
+  ${CMAKE_SOURCE_DIR}/fiscal/mdfe/DoxMDFe.RetEnvEvento.cpp
+  ${CMAKE_SOURCE_DIR}/fiscal/mdfe/DoxMDFeManifestos.cpp
+  PROPERTIES UNITY_GROUP balvex_fiscal_16)
+set_source_files_properties(
+  ${CMAKE_SOURCE_DIR}/fiscal/engine/DoxDFeWebService.cpp
+  ${CMAKE_SOURCE_DIR}/fiscal/engine/pcnRetConsReciDFe.cpp
+  ${CMAKE_SOURCE_DIR}/fiscal/nfe/DoxDFeDANFeReport.cpp
+  PROPERTIES UNITY_GROUP balvex_fiscal_17)
+set_source_files_properties(
+  ${CMAKE_SOURCE_DIR}/fiscal/engine/pcnRetConsStatServ.cpp
+  ${CMAKE_SOURCE_DIR}/fiscal/printouts/DoxNFeImpressaoComponente.cpp
+  PROPERTIES UNITY_GROUP balvex_fiscal_18)
+set_source_files_properties(
+  ${CMAKE_SOURCE_DIR}/fiscal/cte/pcteRetEventoCTe.cpp
+  ${CMAKE_SOURCE_DIR}/fiscal/mdfe/DoxMDFe.cpp
+  PROPERTIES UNITY_GROUP balvex_fiscal_19)
+set_source_files_properties(
+  ${CMAKE_SOURCE_DIR}/fiscal/nfe/pcnNFeWProduto.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/printouts/DoxNFeDANFeRL.cpp
+  PROPERTIES UNITY_GROUP balvex_fiscal_20)
+set_source_files_properties(
+  ${CMAKE_SOURCE_DIR}/fiscal/nfe/DoxNFeQRCode.cpp
+  ${CMAKE_SOURCE_DIR}/fiscal/nfe/pcnNFeWTributos.cpp
   PROPERTIES UNITY_GROUP balvex_fiscal_21)
 set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/fiscal/engine/pcnRetConsReciDFe.cpp
-  ${CMAKE_SOURCE_DIR}/fiscal/nfe/DoxNFeQRCode.cpp
-  PROPERTIES UNITY_GROUP balvex_fiscal_22)
-set_source_files_properties(
+  ${CMAKE_SOURCE_DIR}/data/LeitorCSV.cpp
   ${CMAKE_SOURCE_DIR}/data/QuorComandos.cpp
   ${CMAKE_SOURCE_DIR}/data/QuorDBEstrutura.cpp
-  ${CMAKE_SOURCE_DIR}/data/QuorSchemaCTeMDFe.cpp
-  ${CMAKE_SOURCE_DIR}/data/QuorSchemaCadastros.cpp
-  ${CMAKE_SOURCE_DIR}/data/QuorSchemaCompras.cpp
-  ${CMAKE_SOURCE_DIR}/data/QuorSchemaNF.cpp
-  ${CMAKE_SOURCE_DIR}/data/QuorSchemaReferencia.cpp
-  ${CMAKE_SOURCE_DIR}/data/QuorSchemaVendas.cpp
+  ${CMAKE_SOURCE_DIR}/data/QuorSchema.cpp
+  ${CMAKE_SOURCE_DIR}/app/QuorApresentador.cpp
   PROPERTIES UNITY_GROUP balvex_data_1)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/data/QuorApiArquivos.cpp
   ${CMAKE_SOURCE_DIR}/data/QuorApiRelatorios.cpp
   ${CMAKE_SOURCE_DIR}/data/QuorDBBackup.cpp
-  ${CMAKE_SOURCE_DIR}/data/QuorSchema.cpp
+  ${CMAKE_SOURCE_DIR}/data/QuorSchemaCTeMDFe.cpp
   ${CMAKE_SOURCE_DIR}/app/QuorArquivos.cpp
   ${CMAKE_SOURCE_DIR}/app/QuorCore.cpp
   ${CMAKE_SOURCE_DIR}/app/QuorDialogos.cpp
   ${CMAKE_SOURCE_DIR}/app/QuorProgresso.cpp
   PROPERTIES UNITY_GROUP balvex_data_2)
 set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/data/LeitorCSV.cpp
   ${CMAKE_SOURCE_DIR}/data/QuorDBListas.cpp
   ${CMAKE_SOURCE_DIR}/data/QuorDBReferencia.cpp
+  ${CMAKE_SOURCE_DIR}/data/QuorSchemaCadastros.cpp
+  ${CMAKE_SOURCE_DIR}/data/QuorSchemaCompras.cpp
+  ${CMAKE_SOURCE_DIR}/data/QuorSchemaNF.cpp
+  ${CMAKE_SOURCE_DIR}/data/QuorSchemaReferencia.cpp
+  ${CMAKE_SOURCE_DIR}/data/QuorSchemaVendas.cpp
   ${CMAKE_SOURCE_DIR}/data/thread.restaura.cpp
-  ${CMAKE_SOURCE_DIR}/app/QuorApresentador.cpp
   PROPERTIES UNITY_GROUP balvex_data_3)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/data/QuorApi.cpp
   ${CMAKE_SOURCE_DIR}/data/QuorDB.cpp
   PROPERTIES UNITY_GROUP balvex_data_4)
 set_source_files_properties(
+  ${CMAKE_SOURCE_DIR}/data/FirebirdCliente.cpp
   ${CMAKE_SOURCE_DIR}/data/referencia/MunicipiosPadrao.cpp
   ${CMAKE_SOURCE_DIR}/app/QuorDiagnostico.cpp
   PROPERTIES UNITY_GROUP balvex_data_5)
@@ -194,7 +194,7 @@ set_source_files_properties(
   PROPERTIES UNITY_GROUP balvex_models_1)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/pos/relatorio.modelos.cpp
-  ${CMAKE_SOURCE_DIR}/fiscal/bridge/QuorDoxPreencheNF.cpp
+  ${CMAKE_SOURCE_DIR}/fiscal/bridge/QuorDoxValidaNF.cpp
   PROPERTIES UNITY_GROUP balvex_models_2)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/issuing/nfe/dbo.nf.cpp
@@ -216,77 +216,79 @@ set_source_files_properties(
   PROPERTIES UNITY_GROUP balvex_models_6)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/app/QuorPermissoes.cpp
-  ${CMAKE_SOURCE_DIR}/masterdata/dbo.etiqueta.cpp
+  ${CMAKE_SOURCE_DIR}/masterdata/consultas.cliente_fornecedor.cpp
   ${CMAKE_SOURCE_DIR}/masterdata/dbo.produto.cpp
   ${CMAKE_SOURCE_DIR}/masterdata/model.produto_grupo.cpp
   ${CMAKE_SOURCE_DIR}/pos/model.despesa_grupo.cpp
   ${CMAKE_SOURCE_DIR}/issuing/nfe/controller.nf_contabilidade.cpp
   ${CMAKE_SOURCE_DIR}/issuing/nfe/model.nf_item_impostos.cpp
-  ${CMAKE_SOURCE_DIR}/fiscal/bridge/QuorDoxTermica.cpp
+  ${CMAKE_SOURCE_DIR}/restaurant/cupom.restaurante.cpp
   PROPERTIES UNITY_GROUP balvex_models_7)
 set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/masterdata/consultas.cliente_fornecedor.cpp
-  ${CMAKE_SOURCE_DIR}/masterdata/dbo.produto_grupo.cpp
-  ${CMAKE_SOURCE_DIR}/masterdata/dbo.trib.cpp
-  ${CMAKE_SOURCE_DIR}/masterdata/dbo.usuario.cpp
-  ${CMAKE_SOURCE_DIR}/masterdata/dbo.vendedor.cpp
-  ${CMAKE_SOURCE_DIR}/pos/dbo.caixa_abertura.cpp
-  ${CMAKE_SOURCE_DIR}/pos/dbo.conta_pagar.cpp
-  ${CMAKE_SOURCE_DIR}/pos/dbo.despesa.cpp
-  PROPERTIES UNITY_GROUP balvex_models_8)
-set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/pos/dbo.caixa_item.cpp
-  ${CMAKE_SOURCE_DIR}/pos/dbo.despesa_grupo.cpp
   ${CMAKE_SOURCE_DIR}/pos/dbo.venda.cpp
   ${CMAKE_SOURCE_DIR}/pos/dbo.venda_item.cpp
   ${CMAKE_SOURCE_DIR}/issuing/nfe/dbo.nf_texto.cpp
   ${CMAKE_SOURCE_DIR}/issuing/nfe/model.nf.cpp
   ${CMAKE_SOURCE_DIR}/issuing/nfe/model.nf_comum.cpp
+  ${CMAKE_SOURCE_DIR}/fiscal/bridge/QuorDoxTermica.cpp
   ${CMAKE_SOURCE_DIR}/restaurant/dbo.pedido.cpp
+  PROPERTIES UNITY_GROUP balvex_models_8)
+set_source_files_properties(
+  ${CMAKE_SOURCE_DIR}/masterdata/controller.cliente.cpp
+  ${CMAKE_SOURCE_DIR}/masterdata/dbo.cliente.cpp
+  ${CMAKE_SOURCE_DIR}/masterdata/dbo.etiqueta.cpp
+  ${CMAKE_SOURCE_DIR}/masterdata/dbo.produto_grupo.cpp
+  ${CMAKE_SOURCE_DIR}/masterdata/dbo.trib.cpp
+  ${CMAKE_SOURCE_DIR}/masterdata/dbo.usuario.cpp
+  ${CMAKE_SOURCE_DIR}/masterdata/dbo.vendedor.cpp
+  ${CMAKE_SOURCE_DIR}/issuing/nfe/controller.nf.cpp
   PROPERTIES UNITY_GROUP balvex_models_9)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/masterdata/QuorEtiqueta.cpp
-  ${CMAKE_SOURCE_DIR}/masterdata/controller.cliente.cpp
   ${CMAKE_SOURCE_DIR}/masterdata/controller.fornecedor.cpp
   ${CMAKE_SOURCE_DIR}/masterdata/controller.produto.cpp
-  ${CMAKE_SOURCE_DIR}/masterdata/dbo.cliente.cpp
-  ${CMAKE_SOURCE_DIR}/pos/dbo.sangria.cpp
-  ${CMAKE_SOURCE_DIR}/pos/dbo.tipo_venda.cpp
-  ${CMAKE_SOURCE_DIR}/restaurant/dbo.mesa_item.cpp
+  ${CMAKE_SOURCE_DIR}/masterdata/dbo.fornecedor.cpp
+  ${CMAKE_SOURCE_DIR}/pos/dbo.caixa_abertura.cpp
+  ${CMAKE_SOURCE_DIR}/pos/dbo.conta_pagar.cpp
+  ${CMAKE_SOURCE_DIR}/pos/dbo.despesa.cpp
+  ${CMAKE_SOURCE_DIR}/pos/dbo.despesa_grupo.cpp
   PROPERTIES UNITY_GROUP balvex_models_10)
 set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/masterdata/model.cliente.cpp
-  ${CMAKE_SOURCE_DIR}/masterdata/model.grupo_descricao.cpp
-  ${CMAKE_SOURCE_DIR}/fiscal/bridge/QuorDoxConfigura.cpp
+  ${CMAKE_SOURCE_DIR}/pos/dbo.sangria.cpp
+  ${CMAKE_SOURCE_DIR}/pos/dbo.tipo_venda.cpp
+  ${CMAKE_SOURCE_DIR}/pos/model.ajuste_carrinho.cpp
+  ${CMAKE_SOURCE_DIR}/restaurant/dbo.mesa_item.cpp
   ${CMAKE_SOURCE_DIR}/restaurant/dbo.pedido_item.cpp
   PROPERTIES UNITY_GROUP balvex_models_11)
 set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/issuing/nfe/controller.nf.cpp
-  ${CMAKE_SOURCE_DIR}/restaurant/cupom.restaurante.cpp
-  PROPERTIES UNITY_GROUP balvex_models_12)
-set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/app/model.auditoria.cpp
   ${CMAKE_SOURCE_DIR}/app/model.permissao.cpp
   ${CMAKE_SOURCE_DIR}/app/thread.inicio.cpp
+  ${CMAKE_SOURCE_DIR}/masterdata/controller.fiscal.cpp
   ${CMAKE_SOURCE_DIR}/masterdata/model.produto.cpp
   ${CMAKE_SOURCE_DIR}/masterdata/model.produto_lote.cpp
   ${CMAKE_SOURCE_DIR}/masterdata/model.usuario.cpp
   ${CMAKE_SOURCE_DIR}/masterdata/thread.trib_get.cpp
-  ${CMAKE_SOURCE_DIR}/fiscal/bridge/QuorDoxDadosNF.cpp
-  PROPERTIES UNITY_GROUP balvex_models_13)
+  ${CMAKE_SOURCE_DIR}/fiscal/bridge/QuorDoxConfigura.cpp
+  PROPERTIES UNITY_GROUP balvex_models_12)
 set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/masterdata/controller.fiscal.cpp
-  ${CMAKE_SOURCE_DIR}/masterdata/model.fornecedor.cpp
+  ${CMAKE_SOURCE_DIR}/app/model.auditoria.cpp
+  ${CMAKE_SOURCE_DIR}/masterdata/model.cliente.cpp
+  ${CMAKE_SOURCE_DIR}/masterdata/model.grupo_descricao.cpp
   ${CMAKE_SOURCE_DIR}/masterdata/model.produto_trib.cpp
   ${CMAKE_SOURCE_DIR}/masterdata/model.trib.cpp
   ${CMAKE_SOURCE_DIR}/masterdata/model.trib_inter.cpp
-  ${CMAKE_SOURCE_DIR}/masterdata/model.vendedor.cpp
   ${CMAKE_SOURCE_DIR}/masterdata/thread.produto_get.cpp
+  ${CMAKE_SOURCE_DIR}/fiscal/bridge/QuorDoxDadosNF.cpp
+  PROPERTIES UNITY_GROUP balvex_models_13)
+set_source_files_properties(
+  ${CMAKE_SOURCE_DIR}/masterdata/model.fornecedor.cpp
+  ${CMAKE_SOURCE_DIR}/masterdata/model.vendedor.cpp
   PROPERTIES UNITY_GROUP balvex_models_14)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/masterdata/model.etiqueta.cpp
   ${CMAKE_SOURCE_DIR}/masterdata/model.produto_listas.cpp
-  ${CMAKE_SOURCE_DIR}/pos/model.venda_item.cpp
+  ${CMAKE_SOURCE_DIR}/restaurant/model.pedido.cpp
   PROPERTIES UNITY_GROUP balvex_models_15)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/app/QuorJanelaTela.cpp
@@ -329,44 +331,41 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/restaurant/libTelaRestaurante.cpp
   PROPERTIES UNITY_GROUP balvex_ui_7)
 set_source_files_properties(
+  ${CMAKE_SOURCE_DIR}/app/view.login.cpp
+  ${CMAKE_SOURCE_DIR}/app/view.padrao.cpp
+  ${CMAKE_SOURCE_DIR}/app/view.permissao.cpp
+  ${CMAKE_SOURCE_DIR}/masterdata/libFiltroProduto.cpp
+  ${CMAKE_SOURCE_DIR}/masterdata/view.produto_grupo.cpp
+  ${CMAKE_SOURCE_DIR}/masterdata/view.trib_cadastro.cpp
+  ${CMAKE_SOURCE_DIR}/pos/view.balanco.cpp
+  ${CMAKE_SOURCE_DIR}/pos/view.despesa_grupo.cpp
+  PROPERTIES UNITY_GROUP balvex_ui_8)
+set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/app/view.input_doc.cpp
   ${CMAKE_SOURCE_DIR}/app/view.input_texto.cpp
   ${CMAKE_SOURCE_DIR}/app/view.input_valor.cpp
-  ${CMAKE_SOURCE_DIR}/app/view.padrao.cpp
-  ${CMAKE_SOURCE_DIR}/app/view.principal.cpp
-  ${CMAKE_SOURCE_DIR}/masterdata/libFiltroProduto.cpp
-  ${CMAKE_SOURCE_DIR}/masterdata/view.cadastro_cliente_fornecedor.cpp
-  ${CMAKE_SOURCE_DIR}/masterdata/view.lista_cliente_fornecedor.cpp
-  PROPERTIES UNITY_GROUP balvex_ui_8)
-set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/app/view.login.cpp
-  ${CMAKE_SOURCE_DIR}/app/view.permissao.cpp
-  ${CMAKE_SOURCE_DIR}/masterdata/view.trib_cadastro.cpp
   ${CMAKE_SOURCE_DIR}/masterdata/view.vendedor.cpp
   ${CMAKE_SOURCE_DIR}/pos/view.caixa_movimento.cpp
   PROPERTIES UNITY_GROUP balvex_ui_9)
 set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/app/view.sobre.cpp
-  ${CMAKE_SOURCE_DIR}/masterdata/view.busca_produto.cpp
+  ${CMAKE_SOURCE_DIR}/app/view.principal.cpp
+  ${CMAKE_SOURCE_DIR}/masterdata/view.ajuste_trib_inter.cpp
+  ${CMAKE_SOURCE_DIR}/masterdata/view.ajuste_trib_produdo.cpp
+  ${CMAKE_SOURCE_DIR}/masterdata/view.cadastro_cliente_fornecedor.cpp
+  ${CMAKE_SOURCE_DIR}/masterdata/view.lista_cliente_fornecedor.cpp
   PROPERTIES UNITY_GROUP balvex_ui_10)
 set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/masterdata/view.produto_grupo.cpp
-  ${CMAKE_SOURCE_DIR}/pos/view.balanco.cpp
-  ${CMAKE_SOURCE_DIR}/pos/view.despesa_grupo.cpp
+  ${CMAKE_SOURCE_DIR}/app/view.sobre.cpp
+  ${CMAKE_SOURCE_DIR}/masterdata/view.busca_produto.cpp
   PROPERTIES UNITY_GROUP balvex_ui_11)
 set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/masterdata/view.ajuste_trib_inter.cpp
   ${CMAKE_SOURCE_DIR}/pos/view.caixa_fechar_venda.cpp
   ${CMAKE_SOURCE_DIR}/restaurant/view.pizza.cpp
   PROPERTIES UNITY_GROUP balvex_ui_12)
 set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/masterdata/view.ajuste_trib_produdo.cpp
-  ${CMAKE_SOURCE_DIR}/pos/view.caixa.cpp
-  PROPERTIES UNITY_GROUP balvex_ui_13)
-set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/masterdata/view.produto.cpp
   ${CMAKE_SOURCE_DIR}/pos/view.relatorio.cpp
-  PROPERTIES UNITY_GROUP balvex_ui_14)
+  PROPERTIES UNITY_GROUP balvex_ui_13)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/app/view.auditoria.cpp
   ${CMAKE_SOURCE_DIR}/app/view.change_log.cpp
@@ -376,70 +375,67 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/masterdata/view.trib.cpp
   ${CMAKE_SOURCE_DIR}/pos/view.contas_pagar.cpp
   ${CMAKE_SOURCE_DIR}/restaurant/view.pedido.cpp
-  PROPERTIES UNITY_GROUP balvex_ui_15)
+  PROPERTIES UNITY_GROUP balvex_ui_14)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/app/QuorTeclado.cpp
   ${CMAKE_SOURCE_DIR}/app/view.inicio.cpp
   ${CMAKE_SOURCE_DIR}/masterdata/view.cadastro_simples.cpp
   ${CMAKE_SOURCE_DIR}/masterdata/view.cliente_cadastro.cpp
   ${CMAKE_SOURCE_DIR}/masterdata/view.fornecedor_cadastro.cpp
-  ${CMAKE_SOURCE_DIR}/pos/view.ajuste_preco.cpp
+  ${CMAKE_SOURCE_DIR}/pos/view.abertura_caixa.cpp
   ${CMAKE_SOURCE_DIR}/pos/view.venda_itens.cpp
   ${CMAKE_SOURCE_DIR}/restaurant/view.mesa.cpp
-  PROPERTIES UNITY_GROUP balvex_ui_16)
+  PROPERTIES UNITY_GROUP balvex_ui_15)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/masterdata/view.etiqueta.cpp
-  ${CMAKE_SOURCE_DIR}/pos/view.abertura_caixa.cpp
+  ${CMAKE_SOURCE_DIR}/pos/view.ajuste_preco.cpp
   ${CMAKE_SOURCE_DIR}/pos/view.sangria.cpp
-  PROPERTIES UNITY_GROUP balvex_ui_17)
+  PROPERTIES UNITY_GROUP balvex_ui_16)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/tests/app/DialogosSoPeloApresentadorTest.cpp
-  ${CMAKE_SOURCE_DIR}/tests/app/PrincipalTest.cpp
-  ${CMAKE_SOURCE_DIR}/tests/app/ReiniciadorTest.cpp
-  PROPERTIES UNITY_GROUP test_app_1)
-set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/tests/app/EncerramentoTest.cpp
+  ${CMAKE_SOURCE_DIR}/tests/app/ReiniciadorTest.cpp
   ${CMAKE_SOURCE_DIR}/tests/app/RelatorioImpressaoTest.cpp
-  PROPERTIES UNITY_GROUP test_app_2)
+  PROPERTIES UNITY_GROUP test_app_1)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/tests/app/ConfigTelaTest.cpp
   ${CMAKE_SOURCE_DIR}/tests/app/QuorArquivosFirebirdTest.cpp
   ${CMAKE_SOURCE_DIR}/tests/app/QuorCoreTest.cpp
   ${CMAKE_SOURCE_DIR}/tests/app/QuorProgressoTest.cpp
-  PROPERTIES UNITY_GROUP test_app_3)
+  PROPERTIES UNITY_GROUP test_app_2)
 set_source_files_properties(
+  ${CMAKE_SOURCE_DIR}/tests/app/DiagnosticoTest.cpp
   ${CMAKE_SOURCE_DIR}/tests/app/DialogosTest.cpp
   ${CMAKE_SOURCE_DIR}/tests/app/PadraoViewTest.cpp
   ${CMAKE_SOURCE_DIR}/tests/app/QuorArquivosTest.cpp
   ${CMAKE_SOURCE_DIR}/tests/app/QuorConfigTest.cpp
   ${CMAKE_SOURCE_DIR}/tests/app/TelasTest.cpp
-  PROPERTIES UNITY_GROUP test_app_4)
+  PROPERTIES UNITY_GROUP test_app_3)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/tests/app/BotaoTest.cpp
-  ${CMAKE_SOURCE_DIR}/tests/app/DiagnosticoTest.cpp
   ${CMAKE_SOURCE_DIR}/tests/app/InputJanelasTest.cpp
   ${CMAKE_SOURCE_DIR}/tests/app/NovidadesTest.cpp
-  PROPERTIES UNITY_GROUP test_app_5)
+  PROPERTIES UNITY_GROUP test_app_4)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/tests/app/AuditoriaTest.cpp
   ${CMAKE_SOURCE_DIR}/tests/app/ConfigEmpresaTest.cpp
   ${CMAKE_SOURCE_DIR}/tests/app/InicioTest.cpp
   ${CMAKE_SOURCE_DIR}/tests/app/PermissaoTest.cpp
   ${CMAKE_SOURCE_DIR}/tests/app/SenhaCertificadoTest.cpp
-  PROPERTIES UNITY_GROUP test_app_6)
+  PROPERTIES UNITY_GROUP test_app_5)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/tests/app/ErroInesperadoTest.cpp
   ${CMAKE_SOURCE_DIR}/tests/app/SuporteTest.cpp
-  PROPERTIES UNITY_GROUP test_app_7)
+  PROPERTIES UNITY_GROUP test_app_6)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/tests/app/MenuTest.cpp
   ${CMAKE_SOURCE_DIR}/tests/app/PermissaoTelaTest.cpp
-  PROPERTIES UNITY_GROUP test_app_8)
+  PROPERTIES UNITY_GROUP test_app_7)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/tests/app/FechaTelasTest.cpp
   ${CMAKE_SOURCE_DIR}/tests/app/InicioTelaTest.cpp
   ${CMAKE_SOURCE_DIR}/tests/app/RolagemTelasTest.cpp
-  PROPERTIES UNITY_GROUP test_app_9)
+  PROPERTIES UNITY_GROUP test_app_8)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/tests/data/ComandosGuardadosTest.cpp
   ${CMAKE_SOURCE_DIR}/tests/data/QuorSchemaTest.cpp
@@ -460,8 +456,10 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/tests/data/EscritaRelativaTest.cpp
   PROPERTIES UNITY_GROUP test_data_4)
 set_source_files_properties(
+  ${CMAKE_SOURCE_DIR}/tests/fiscal/CampoMontadoTest.cpp
   ${CMAKE_SOURCE_DIR}/tests/fiscal/ChaveAcessoTest.cpp
   ${CMAKE_SOURCE_DIR}/tests/fiscal/ConversaoDFeTest.cpp
+  ${CMAKE_SOURCE_DIR}/tests/fiscal/FormatacaoCampoUtf8Test.cpp
   PROPERTIES UNITY_GROUP test_fiscal_1)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/tests/fiscal/AssinaturaTest.cpp
@@ -504,20 +502,18 @@ set_source_files_properties(
   PROPERTIES UNITY_GROUP test_issuing_1)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/tests/issuing/NFContabilidadeTest.cpp
-  ${CMAKE_SOURCE_DIR}/tests/issuing/NFControllerTest.cpp
+  ${CMAKE_SOURCE_DIR}/tests/issuing/NFEnviosTelaTest.cpp
   ${CMAKE_SOURCE_DIR}/tests/issuing/NFFilhosTest.cpp
-  ${CMAKE_SOURCE_DIR}/tests/issuing/NFItensTest.cpp
+  ${CMAKE_SOURCE_DIR}/tests/issuing/NFImportaClonaTest.cpp
   ${CMAKE_SOURCE_DIR}/tests/issuing/NFModelTest.cpp
   ${CMAKE_SOURCE_DIR}/tests/issuing/NFSituacaoTest.cpp
+  ${CMAKE_SOURCE_DIR}/tests/issuing/NFVendaTest.cpp
   PROPERTIES UNITY_GROUP test_issuing_2)
 set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/tests/issuing/NFEnviosTelaTest.cpp
+  ${CMAKE_SOURCE_DIR}/tests/issuing/NFControllerTest.cpp
   ${CMAKE_SOURCE_DIR}/tests/issuing/NFImportaXMLTest.cpp
+  ${CMAKE_SOURCE_DIR}/tests/issuing/NFItensTest.cpp
   PROPERTIES UNITY_GROUP test_issuing_3)
-set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/tests/issuing/NFImportaClonaTest.cpp
-  ${CMAKE_SOURCE_DIR}/tests/issuing/NFVendaTest.cpp
-  PROPERTIES UNITY_GROUP test_issuing_4)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/tests/masterdata/FornecedorModelTest.cpp
   ${CMAKE_SOURCE_DIR}/tests/masterdata/FornecedorTelasTest.cpp
@@ -555,25 +551,21 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/tests/ponte/TotaisNFVendaTest.cpp
   PROPERTIES UNITY_GROUP test_ponte_2)
 set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/tests/pos/CaixaLeituraTest.cpp
+  ${CMAKE_SOURCE_DIR}/tests/pos/AjusteCarrinhoTest.cpp
+  ${CMAKE_SOURCE_DIR}/tests/pos/CarrinhoTest.cpp
   ${CMAKE_SOURCE_DIR}/tests/pos/CupomCaixaTest.cpp
+  ${CMAKE_SOURCE_DIR}/tests/pos/CupomTest.cpp
+  ${CMAKE_SOURCE_DIR}/tests/pos/MovimentoCaixaTest.cpp
+  ${CMAKE_SOURCE_DIR}/tests/pos/VendaControllerTest.cpp
+  ${CMAKE_SOURCE_DIR}/tests/pos/VendaModelosTest.cpp
+  ${CMAKE_SOURCE_DIR}/tests/pos/VendedorDespesaTest.cpp
   PROPERTIES UNITY_GROUP test_pos_1)
 set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/tests/pos/AjusteCarrinhoTest.cpp
-  ${CMAKE_SOURCE_DIR}/tests/pos/VendedorDespesaTest.cpp
-  PROPERTIES UNITY_GROUP test_pos_2)
-set_source_files_properties(
+  ${CMAKE_SOURCE_DIR}/tests/pos/CaixaLeituraTest.cpp
   ${CMAKE_SOURCE_DIR}/tests/pos/CaixaTelaTest.cpp
-  ${CMAKE_SOURCE_DIR}/tests/pos/CupomTest.cpp
   ${CMAKE_SOURCE_DIR}/tests/pos/FechaVendaTelaTest.cpp
-  ${CMAKE_SOURCE_DIR}/tests/pos/MovimentoCaixaTest.cpp
   ${CMAKE_SOURCE_DIR}/tests/pos/SangriaMovimentoTelaTest.cpp
-  ${CMAKE_SOURCE_DIR}/tests/pos/VendaControllerTest.cpp
-  PROPERTIES UNITY_GROUP test_pos_3)
-set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/tests/pos/CarrinhoTest.cpp
-  ${CMAKE_SOURCE_DIR}/tests/pos/VendaModelosTest.cpp
-  PROPERTIES UNITY_GROUP test_pos_4)
+  PROPERTIES UNITY_GROUP test_pos_2)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/tests/primeirouso/PartidaSemRedeTest.cpp
   ${CMAKE_SOURCE_DIR}/tests/primeirouso/ReinicioTest.cpp
@@ -648,40 +640,44 @@ set(BALVEX_UNITY_ULTIMOS
   ${CMAKE_SOURCE_DIR}/fiscal/mdfe/DoxMDFe.XmlWriterDocs.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/nfe/DoxNFeWebServicesAutorizacao.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/nfe/DoxNFeWebServicesInutilizacao.cpp
-  ${CMAKE_SOURCE_DIR}/fiscal/cte/pcteRetEventoCTe.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/nfe/DoxNFeWebServices.cpp
+  ${CMAKE_SOURCE_DIR}/fiscal/cte/pcteRetEventoCTe.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/cte/pcteCTeR.cpp
-  ${CMAKE_SOURCE_DIR}/fiscal/mdfe/DoxMDFe.RetEnvEvento.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/nfe/pcnNFeWReforma.cpp
-  ${CMAKE_SOURCE_DIR}/fiscal/nfe/pcnNFeW.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/nfe/pcnNFeWImposto.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/engine/pcnGerador.cpp
-  ${CMAKE_SOURCE_DIR}/fiscal/nfe/pcnNFeWTributos.cpp
+  ${CMAKE_SOURCE_DIR}/fiscal/nfe/pcnNFeW.cpp
+  ${CMAKE_SOURCE_DIR}/fiscal/mdfe/DoxMDFe.RetEnvEvento.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/nfe/pcnNFeWProduto.cpp
+  ${CMAKE_SOURCE_DIR}/fiscal/nfe/pcnNFeWTributos.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/engine/pcnRetDistDFeInt.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/engine/DoxXmlWriter.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/engine/pcnLeitor.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/engine/pcnRetConsReciDFe.cpp
+  ${CMAKE_SOURCE_DIR}/fiscal/engine/pcnRetConsStatServ.cpp
   ${CMAKE_SOURCE_DIR}/data/QuorDB.cpp
+  ${CMAKE_SOURCE_DIR}/data/FirebirdCliente.cpp
   ${CMAKE_SOURCE_DIR}/issuing/nfe/model.nf.cpp
+  ${CMAKE_SOURCE_DIR}/pos/model.ajuste_carrinho.cpp
   ${CMAKE_SOURCE_DIR}/restaurant/cupom.restaurante.cpp
   ${CMAKE_SOURCE_DIR}/restaurant/controller.faturamento.cpp
-  ${CMAKE_SOURCE_DIR}/pos/model.venda_item.cpp
-  ${CMAKE_SOURCE_DIR}/masterdata/model.fornecedor.cpp
+  ${CMAKE_SOURCE_DIR}/restaurant/model.pedido.cpp
   ${CMAKE_SOURCE_DIR}/masterdata/model.cliente.cpp
+  ${CMAKE_SOURCE_DIR}/masterdata/model.fornecedor.cpp
   ${CMAKE_SOURCE_DIR}/masterdata/dbo.cliente.cpp
+  ${CMAKE_SOURCE_DIR}/masterdata/dbo.fornecedor.cpp
   ${CMAKE_SOURCE_DIR}/issuing/nfe/dbo.nf.cpp
   ${CMAKE_SOURCE_DIR}/issuing/nfe/dbo.nf_item.cpp
   ${CMAKE_SOURCE_DIR}/app/view.config.cpp
   ${CMAKE_SOURCE_DIR}/app/view.config_padrao.cpp
-  ${CMAKE_SOURCE_DIR}/pos/view.caixa_movimento.cpp
   ${CMAKE_SOURCE_DIR}/pos/view.balanco.cpp
+  ${CMAKE_SOURCE_DIR}/pos/view.caixa_movimento.cpp
   ${CMAKE_SOURCE_DIR}/pos/view.caixa_fechar_venda.cpp
-  ${CMAKE_SOURCE_DIR}/pos/view.caixa.cpp
   ${CMAKE_SOURCE_DIR}/pos/view.relatorio.cpp
   ${CMAKE_SOURCE_DIR}/pos/view.contas_pagar.cpp
   ${CMAKE_SOURCE_DIR}/pos/view.venda_itens.cpp
   ${CMAKE_SOURCE_DIR}/pos/view.sangria.cpp
+  ${CMAKE_SOURCE_DIR}/tests/fiscal/FormatacaoCampoUtf8Test.cpp
   ${CMAKE_SOURCE_DIR}/tests/fiscal/GravacaoDiretaXmlTest.cpp
   ${CMAKE_SOURCE_DIR}/tests/fiscal/NFeICMSTest.cpp
   ${CMAKE_SOURCE_DIR}/tests/fiscal/EventoNFeTest.cpp
