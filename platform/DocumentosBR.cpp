@@ -1,5 +1,7 @@
 #include "platform/DocumentosBR.h"
 
+#include <algorithm>
+
 namespace {
 
 bool EhDigito(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
@@ -41,6 +43,8 @@ QString SomenteCaracteresCNPJCPF(const QString& texto)
 
 QString SomenteDigitos(const QString& texto)
 {
+    // Já só de algarismos (o caso comum: CFOP, CEST): o próprio texto, sem cópia.
+    if (!texto.isEmpty() && std::all_of(texto.begin(), texto.end(), EhDigito)) return texto;
     QString r;
     for (QChar c : texto)
         if (EhDigito(c))

@@ -724,6 +724,21 @@ struct TPartesCurrency {
     }
 };
 
+// Os quatro algarismos da fração de um Currency arredondados (metade para
+// longe do zero) a 10000 / D valores; o vai-um passa à parte inteira. D
+// constante: as divisões saem sem instrução de divisão.
+template <unsigned D>
+inline void ArredondarFracao(unsigned frac4, TPartesCurrency& r)
+{
+    const unsigned resto = frac4 % D;
+    r.fracao = frac4 / D + (resto >= D / 2 ? 1 : 0);
+    r.excedeCasas = resto != 0;
+    if (r.fracao == 10000 / D) {
+        r.fracao = 0;
+        ++r.inteiro;
+    }
+}
+
 // As divisões de cada número de casas são por constantes.
 inline TPartesCurrency PartesCurrency(int64_t bruto, int casas, bool suprimirDecimais)
 {
@@ -739,40 +754,10 @@ inline TPartesCurrency PartesCurrency(int64_t bruto, int casas, bool suprimirDec
     }
     // fração arredondada (metade para longe do zero) com "casas" algarismos
     switch (casas) {
-    case 0:
-        r.excedeCasas = frac4 != 0;
-        r.inteiro += frac4 >= 5000 ? 1 : 0;
-        break;
-    case 1: {
-        const unsigned resto = frac4 % 1000;
-        r.fracao = frac4 / 1000 + (resto >= 500 ? 1 : 0);
-        r.excedeCasas = resto != 0;
-        if (r.fracao == 10) {
-            r.fracao = 0;
-            ++r.inteiro;
-        }
-        break;
-    }
-    case 2: {
-        const unsigned resto = frac4 % 100;
-        r.fracao = frac4 / 100 + (resto >= 50 ? 1 : 0);
-        r.excedeCasas = resto != 0;
-        if (r.fracao == 100) {
-            r.fracao = 0;
-            ++r.inteiro;
-        }
-        break;
-    }
-    case 3: {
-        const unsigned resto = frac4 % 10;
-        r.fracao = frac4 / 10 + (resto >= 5 ? 1 : 0);
-        r.excedeCasas = resto != 0;
-        if (r.fracao == 1000) {
-            r.fracao = 0;
-            ++r.inteiro;
-        }
-        break;
-    }
+    case 0: ArredondarFracao<10000>(frac4, r); break;
+    case 1: ArredondarFracao<1000>(frac4, r); break;
+    case 2: ArredondarFracao<100>(frac4, r); break;
+    case 3: ArredondarFracao<10>(frac4, r); break;
     default:
         r.fracao = frac4;
         r.zerosAMais = casas - 4;

@@ -24,13 +24,7 @@ public:
 
     // Abrir e CopiarCurto vão dentro de quem chama (cada campo gravado passa
     // por elas umas cinco vezes).
-    [[gnu::always_inline]] char* Abrir(size_t n)
-    {
-        if (n > m_texto.size() - m_n) Crescer(n);
-        char* p = m_texto.data() + m_n;
-        m_n += n;
-        return p;
-    }
+    [[gnu::always_inline]] char* Abrir(size_t n) { return Abrir(n, n); }
     // Como Abrir(n), com pelo menos folga bytes de espaço a partir do
     // devolvido (quem escreve pedaços de tamanho fixo além dos n, que o que
     // vem depois sobrescreve).
@@ -46,25 +40,10 @@ public:
     // memcpy, lendo só dentro de [p, p + n).
     [[gnu::always_inline]] static void CopiarCurto(char* d, const char* p, size_t n)
     {
-        if (n >= 8) {
-            if (n > 16) {
-                std::memcpy(d, p, n);
-                return;
-            }
-            uint64_t a, b;
-            std::memcpy(&a, p, 8);
-            std::memcpy(&b, p + n - 8, 8);
-            std::memcpy(d, &a, 8);
-            std::memcpy(d + n - 8, &b, 8);
-        } else if (n >= 4) {
-            uint32_t a, b;
-            std::memcpy(&a, p, 4);
-            std::memcpy(&b, p + n - 4, 4);
-            std::memcpy(d, &a, 4);
-            std::memcpy(d + n - 4, &b, 4);
-        } else {
-            for (size_t i = 0; i < n; ++i) d[i] = p[i];
-        }
+        if (n > 16)
+            std::memcpy(d, p, n);
+        else
+            CopiarAte16(d, p, n);
     }
     void operator+=(char c) { *Abrir(1) = c; }
     void operator+=(std::string_view v) { append(v.data(), v.size()); }

@@ -47,6 +47,27 @@ class TSaidaXml;
 void* AlocarNoNo(TArenaNos* arena, size_t tamanho);
 void LiberarDoNo(TArenaNos* arena, void* p) noexcept;
 
+// Cópia de até 16 bytes sem chamar memcpy, lendo só dentro de [p, p + n)
+// (nomes e valores dos campos, quase todos curtos).
+[[gnu::always_inline]] inline void CopiarAte16(char* d, const char* p, size_t n)
+{
+    if (n >= 8) {
+        uint64_t a, b;
+        std::memcpy(&a, p, 8);
+        std::memcpy(&b, p + n - 8, 8);
+        std::memcpy(d, &a, 8);
+        std::memcpy(d + n - 8, &b, 8);
+    } else if (n >= 4) {
+        uint32_t a, b;
+        std::memcpy(&a, p, 4);
+        std::memcpy(&b, p + n - 4, 4);
+        std::memcpy(d, &a, 4);
+        std::memcpy(d + n - 4, &b, 4);
+    } else {
+        for (size_t i = 0; i < n; ++i) d[i] = p[i];
+    }
+}
+
 // Texto de um nó montado (nome do elemento, texto de um campo): até 15
 // bytes no próprio objeto; maior, na memória do nó (a arena dele, ou o
 // sistema sem arena), que quem acrescenta informa e o nó devolve com
@@ -159,24 +180,10 @@ private:
         const uint32_t r = uint32_t(v);
         std::memcpy(d, &r, 4);
     }
-    // Cópia curta (n < 16) sem chamar memcpy, lendo só dentro de [p, p + n).
+    // Cópia curta (n < 16) sem chamar memcpy.
     void CopiarInterno(const char* p, size_t n)
     {
-        if (n >= 8) {
-            uint64_t a, b;
-            std::memcpy(&a, p, 8);
-            std::memcpy(&b, p + n - 8, 8);
-            std::memcpy(m_interno, &a, 8);
-            std::memcpy(m_interno + n - 8, &b, 8);
-        } else if (n >= 4) {
-            uint32_t a, b;
-            std::memcpy(&a, p, 4);
-            std::memcpy(&b, p + n - 4, 4);
-            std::memcpy(m_interno, &a, 4);
-            std::memcpy(m_interno + n - 4, &b, 4);
-        } else {
-            for (size_t i = 0; i < n; ++i) m_interno[i] = p[i];
-        }
+        CopiarAte16(m_interno, p, n);
         m_interno[n] = 0;
         m_n = uint32_t(n);
     }

@@ -2,53 +2,13 @@
 
 #include "platform/DocumentosBR.h"
 
-#include <iterator>
-
 using namespace DoxXmlValor;
 
 namespace {
 
-// Forma e casas de cada tipo, na ordem de TTipoCampoXml; os tipos só de
-// leitura ficam sem forma (elemento sem texto).
-struct TFormaDoTipo {
-    TFormaCampo forma;
-    uint8_t casas;
-};
-
-constexpr TFormaDoTipo kFormasDosTipos[] = {
-    {TFormaCampo::Texto, 0},          // tcTexto
-    {TFormaCampo::Inteiro32, 0},      // tcInteiro
-    {TFormaCampo::Inteiro64, 0},      // tcInteiro64
-    {TFormaCampo::Data, 0},           // tcData
-    {TFormaCampo::DataHora, 0},       // tcDataHora
-    {TFormaCampo::Digitos, 0},        // tcDigitos
-    {TFormaCampo::Nada, 0},           // tcDecimal1
-    {TFormaCampo::Decimal, 2},        // tcDecimal2
-    {TFormaCampo::Decimal, 3},        // tcDecimal3
-    {TFormaCampo::Decimal, 4},        // tcDecimal4
-    {TFormaCampo::Decimal, 5},        // tcDecimal5
-    {TFormaCampo::Decimal, 6},        // tcDecimal6
-    {TFormaCampo::Decimal, 7},        // tcDecimal7
-    {TFormaCampo::Decimal, 8},        // tcDecimal8
-    {TFormaCampo::Decimal, 10},       // tcDecimal10
-    {TFormaCampo::Hora, 0},           // tcHora
-    {TFormaCampo::DataCompacta, 0},   // tcDataCompacta
-    {TFormaCampo::HoraCompacta, 0},   // tcHoraCompacta
-    {TFormaCampo::DataBR, 0},         // tcDataBR
-    {TFormaCampo::Nada, 0},           // tcDataSomenteLeitura
-    {TFormaCampo::Booleano, 0},       // tcBooleano
-    {TFormaCampo::TextoSemAjuste, 0}, // tcTextoSemAjuste
-    {TFormaCampo::TextoNumerico, 0},  // tcTextoNumerico
-    {TFormaCampo::Nada, 0},           // tcDataUS
-    {TFormaCampo::Nada, 0},           // tcBooleanoSomenteLeitura
-    {TFormaCampo::Nada, 0},           // tcDataCompactaBR
-};
-static_assert(std::size(kFormasDosTipos) == size_t(TTipoCampoXml::tcDataCompactaBR) + 1);
-
 inline void FormaDoTipo(TTipoCampoXml tipo, TFormaCampo& forma, int& casas)
 {
-    const auto i = size_t(tipo);
-    const TFormaDoTipo f = i < std::size(kFormasDosTipos) ? kFormasDosTipos[i] : TFormaDoTipo{TFormaCampo::Nada, 0};
+    const DoxXmlEscrita::TFormaDoTipo f = DoxXmlEscrita::FormaDoTipo(tipo);
     forma = f.forma;
     casas = f.casas;
 }

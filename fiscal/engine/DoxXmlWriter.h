@@ -10,7 +10,56 @@
 #include <QStringList>
 #include <QVariant>
 #include <concepts>
+#include <iterator>
 #include <memory>
+
+namespace DoxXmlEscrita {
+using DoxXmlValor::TFormaCampo;
+
+// Forma e casas de cada tipo, na ordem de TTipoCampoXml; os tipos só de
+// leitura ficam sem forma (elemento sem texto).
+struct TFormaDoTipo {
+    TFormaCampo forma;
+    uint8_t casas;
+};
+
+inline constexpr TFormaDoTipo kFormasDosTipos[] = {
+    {TFormaCampo::Texto, 0},          // tcTexto
+    {TFormaCampo::Inteiro32, 0},      // tcInteiro
+    {TFormaCampo::Inteiro64, 0},      // tcInteiro64
+    {TFormaCampo::Data, 0},           // tcData
+    {TFormaCampo::DataHora, 0},       // tcDataHora
+    {TFormaCampo::Digitos, 0},        // tcDigitos
+    {TFormaCampo::Nada, 0},           // tcDecimal1
+    {TFormaCampo::Decimal, 2},        // tcDecimal2
+    {TFormaCampo::Decimal, 3},        // tcDecimal3
+    {TFormaCampo::Decimal, 4},        // tcDecimal4
+    {TFormaCampo::Decimal, 5},        // tcDecimal5
+    {TFormaCampo::Decimal, 6},        // tcDecimal6
+    {TFormaCampo::Decimal, 7},        // tcDecimal7
+    {TFormaCampo::Decimal, 8},        // tcDecimal8
+    {TFormaCampo::Decimal, 10},       // tcDecimal10
+    {TFormaCampo::Hora, 0},           // tcHora
+    {TFormaCampo::DataCompacta, 0},   // tcDataCompacta
+    {TFormaCampo::HoraCompacta, 0},   // tcHoraCompacta
+    {TFormaCampo::DataBR, 0},         // tcDataBR
+    {TFormaCampo::Nada, 0},           // tcDataSomenteLeitura
+    {TFormaCampo::Booleano, 0},       // tcBooleano
+    {TFormaCampo::TextoSemAjuste, 0}, // tcTextoSemAjuste
+    {TFormaCampo::TextoNumerico, 0},  // tcTextoNumerico
+    {TFormaCampo::Nada, 0},           // tcDataUS
+    {TFormaCampo::Nada, 0},           // tcBooleanoSomenteLeitura
+    {TFormaCampo::Nada, 0},           // tcDataCompactaBR
+};
+static_assert(std::size(kFormasDosTipos) == size_t(TTipoCampoXml::tcDataCompactaBR) + 1);
+
+// Forma e casas do tipo (fora da tabela: sem forma).
+constexpr TFormaDoTipo FormaDoTipo(TTipoCampoXml tipo)
+{
+    const auto i = size_t(tipo);
+    return i < std::size(kFormasDosTipos) ? kFormasDosTipos[i] : TFormaDoTipo{TFormaCampo::Nada, 0};
+}
+} // namespace DoxXmlEscrita
 
 // Quando o elemento Signature é escrito.
 enum class TModoAssinatura : uint8_t {
@@ -173,17 +222,8 @@ private:
     // Casas dos tipos decimais da escrita (tcDecimal2 a tcDecimal10); -1 nos outros.
     static int CasasDoDecimal(TTipoCampoXml tipo)
     {
-        switch (tipo) {
-        case TTipoCampoXml::tcDecimal2: return 2;
-        case TTipoCampoXml::tcDecimal3: return 3;
-        case TTipoCampoXml::tcDecimal4: return 4;
-        case TTipoCampoXml::tcDecimal5: return 5;
-        case TTipoCampoXml::tcDecimal6: return 6;
-        case TTipoCampoXml::tcDecimal7: return 7;
-        case TTipoCampoXml::tcDecimal8: return 8;
-        case TTipoCampoXml::tcDecimal10: return 10;
-        default: return -1;
-        }
+        const DoxXmlEscrita::TFormaDoTipo f = DoxXmlEscrita::FormaDoTipo(tipo);
+        return f.forma == DoxXmlValor::TFormaCampo::Decimal ? f.casas : -1;
     }
     // Campo comum (valor sem alertas, sem atributo, texto que o filtro não
     // muda) gravado sem passar por QString; false: use o caminho geral.

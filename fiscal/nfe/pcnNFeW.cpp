@@ -853,7 +853,7 @@ std::unique_ptr<TDoxXmlNode> TNFeXmlWriter::GerarDetProd(int indice)
                 TEXTO_FIXO("Código NCM")));
     AnexarTodos(n, GerarDetProdNVE(indice));
 
-    const QString cest = SoDigitos(prod.CEST);
+    const QString cest = SomenteDigitos(prod.CEST);
     const QString dCEST = TEXTO_FIXO("Código Identificador da Substitução Tributária");
     if (versao >= 400) {
         if (!cest.isEmpty()) {
@@ -875,7 +875,7 @@ std::unique_ptr<TDoxXmlNode> TNFeXmlWriter::GerarDetProd(int indice)
                                "crédito presumido na ZFM")));
     add(AddNode(T::tcTexto, TEXTO_FIXO("I06"), TEXTO_FIXO("EXTIPI"), 2, 3, 0, prod.EXTIPI,
                 TEXTO_FIXO("EX_TIPI")));
-    add(AddNode(T::tcDigitos, TEXTO_FIXO("I08"), TEXTO_FIXO("CFOP"), 4, 4, 1, SoDigitos(prod.CFOP),
+    add(AddNode(T::tcDigitos, TEXTO_FIXO("I08"), TEXTO_FIXO("CFOP"), 4, 4, 1, SomenteDigitos(prod.CFOP),
                 TEXTO_FIXO("CFOP")));
     add(AddNode(T::tcTexto, TEXTO_FIXO("I09"), TEXTO_FIXO("uCom"), 1, 6, 1, prod.uCom,
                 TEXTO_FIXO("Unidade Comercial")));
@@ -914,7 +914,7 @@ std::unique_ptr<TDoxXmlNode> TNFeXmlWriter::GerarDetProd(int indice)
     AnexarTodos(n, GerarDetProddetExport(indice));
     add(AddNode(T::tcTexto, TEXTO_FIXO("I30"), TEXTO_FIXO("xPed"), 1, 15, 0, prod.xPed,
                 TEXTO_FIXO("Pedido")));
-    add(AddNode(T::tcTexto, TEXTO_FIXO("I31"), TEXTO_FIXO("nItemPed"), 1, 6, 0, SoDigitos(prod.nItemPed),
+    add(AddNode(T::tcTexto, TEXTO_FIXO("I31"), TEXTO_FIXO("nItemPed"), 1, 6, 0, SomenteDigitos(prod.nItemPed),
                 TEXTO_FIXO("Item do Pedido de Compra da DI – adição")));
     add(AddNode(T::tcTexto, TEXTO_FIXO("I70"), TEXTO_FIXO("nFCI"), 36, 36, 0, prod.nFCI,
                 TEXTO_FIXO("Número de Controle da FCI")));

@@ -87,16 +87,6 @@ inline bool EmBranco(const QString& texto)
     return true;
 }
 
-// SomenteDigitos, sem montar um texto novo quando o valor já é só de
-// algarismos (o CFOP, o CEST e o item do pedido, a cada item).
-inline QString SoDigitos(const QString& texto)
-{
-    if (texto.isEmpty()) return SomenteDigitos(texto);
-    for (QChar c : texto)
-        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return SomenteDigitos(texto);
-    return texto;
-}
-
 inline bool Positivo(const Currency& c)
 {
     return c > Currency();

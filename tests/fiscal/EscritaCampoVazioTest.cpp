@@ -171,7 +171,8 @@ TEST(EscritaCampoVazio, LiteralFixoConfereEnderecoETexto)
     }
 }
 
-// EmBranco e SoDigitos comparados com trimmed().isEmpty() e SomenteDigitos.
+// EmBranco comparado com trimmed().isEmpty(), e SomenteDigitos (que devolve o
+// próprio texto quando ele já é só de algarismos) com o filtro letra a letra.
 TEST(EscritaCampoVazio, ConferenciasDeTextoIguaisAsDoQt)
 {
     const QString textos[] = {QString(),
@@ -192,8 +193,10 @@ TEST(EscritaCampoVazio, ConferenciasDeTextoIguaisAsDoQt)
                               QStringLiteral("SEM GTIN")};
     for (const QString& t : textos) {
         EXPECT_EQ(nfe_escrita::EmBranco(t), t.trimmed().isEmpty()) << t.toStdString();
-        const QString d = nfe_escrita::SoDigitos(t);
-        const QString esperado = SomenteDigitos(t);
+        const QString d = SomenteDigitos(t);
+        QString esperado;
+        for (QChar c : t)
+            if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) esperado += c;
         EXPECT_EQ(d, esperado) << t.toStdString();
         EXPECT_EQ(d.isNull(), esperado.isNull()) << t.toStdString();
     }
