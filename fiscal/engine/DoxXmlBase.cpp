@@ -655,28 +655,6 @@ inline void Par(char* d, unsigned v)
     d[1] = kPares[2 * v + 1];
 }
 
-// Algarismos decimais de v em buf (até 20); devolve quantos.
-int EscreverAlgarismos(char* buf, uint64_t v)
-{
-    char t[24];
-    char* p = t + sizeof(t);
-    while (v >= 100) {
-        const unsigned r = unsigned(v % 100);
-        v /= 100;
-        p -= 2;
-        Par(p, r);
-    }
-    if (v >= 10) {
-        p -= 2;
-        Par(p, unsigned(v));
-    } else {
-        *--p = char('0' + v);
-    }
-    const int n = int(t + sizeof(t) - p);
-    for (int i = 0; i < n; ++i) buf[i] = p[i];
-    return n;
-}
-
 // Algarismos decimais de v escritos da direita para a esquerda, terminando
 // antes de fim; devolve onde começam.
 inline char* AlgarismosAte(char* fim, uint64_t v)
@@ -694,6 +672,16 @@ inline char* AlgarismosAte(char* fim, uint64_t v)
         *--fim = char('0' + v);
     }
     return fim;
+}
+
+// Algarismos decimais de v em buf (até 20); devolve quantos.
+int EscreverAlgarismos(char* buf, uint64_t v)
+{
+    char t[24];
+    const char* p = AlgarismosAte(t + sizeof(t), v);
+    const int n = int(t + sizeof(t) - p);
+    for (int i = 0; i < n; ++i) buf[i] = p[i];
+    return n;
 }
 
 // Quantos algarismos AlgarismosAte escreve para v.
