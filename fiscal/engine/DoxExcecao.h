@@ -32,6 +32,15 @@ public:
     using EDoxDFeException::EDoxDFeException;
 };
 
+// Falha de transmissão em que se sabe que nada chegou ao servidor (conexão
+// recusada, nome não resolvido, TLS recusado antes do pedido): quem chamou
+// pode enviar de novo sem consultar. Qualquer outra falha de transmissão
+// deixa o resultado incerto.
+class EDoxDFeExceptionNaoEnviado : public EDoxDFeException {
+public:
+    using EDoxDFeException::EDoxDFeException;
+};
+
 // Falhas da camada XML (leitura, conversão de conteúdo de nós).
 class EDoxXmlException : public EDoxException {
 public:
