@@ -10,6 +10,8 @@
 #include "app/view.login.h"
 #include "app/view.permissao.h"
 #include "app/view.usuario.h"
+#include "issuing/nfe/view.nf_eventos.h"
+#include "issuing/nfe/view.nf_lista.h"
 #include "issuing/nfe/view.nf_relatorio_envio_xml.h"
 #include "masterdata/view.cliente.h"
 #include "masterdata/view.cliente_cadastro.h"
@@ -115,11 +117,13 @@ std::array<TTela, QuantidadeTelas> MontaTabela()
         Linha(27, "TBalancoView", "Balanço", Inicia, CriaTela<TBalancoView>()),
         Linha(28, "TContasPagarView", "Contas a pagar", Inicia | Enter, CriaTela<TContasPagarView>()),
         // 29 a 32: ajuste da classe SetModelo(65) ou SetModelo(55).
-        Linha(29, "TNFView", "NFC-e", Inicia | Enter),
-        Linha(30, "TNFView", "NF-e", Inicia | Enter),
+        Linha(29, "TNFView", "NFC-e", ID | Inicia | Enter, CriaTela<TNFView>(),
+              [](TPadraoView* t) { static_cast<TNFView*>(t)->SetModelo(65); }),
+        Linha(30, "TNFView", "NF-e", ID | Inicia | Enter, CriaTela<TNFView>(),
+              [](TPadraoView* t) { static_cast<TNFView*>(t)->SetModelo(55); }),
         Linha(31, "TNFCadastroView", "Cadastro de NFC-e", ID | Modo | Inicia),
         Linha(32, "TNFCadastroView", "Cadastro de NF-e", ID | Modo | Inicia),
-        Linha(33, "TNFEventosView", "Eventos da NF", ID | Inicia),
+        Linha(33, "TNFEventosView", "Eventos da NF", ID | Inicia, CriaTela<TNFEventosView>()),
         Linha(34, "TCTEventosView", "Eventos do CT-e", ID | Inicia),
         Linha(35, "TPermissaoView", "Permissões do usuário", ID | Inicia, CriaTela<TPermissaoView>()),
         Linha(36, "TImportaEstoqueXmlView", "Entradas de estoque pelo XML", ID | Inicia | Enter),

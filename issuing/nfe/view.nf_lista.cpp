@@ -1,0 +1,800 @@
+#include "issuing/nfe/view.nf_lista.h"
+
+#include "app/QuorCore.h"
+#include "app/QuorNavegacao.h"
+#include "app/libBotao.h"
+#include "app/view.principal.h"
+#include "issuing/nfe/controller.nf.h"
+#include "issuing/nfe/model.nf.h"
+#include "masterdata/dbo.cliente.h"
+#include "masterdata/model.cliente.h"
+#include "masterdata/view.busca_cliente.h"
+#include "pos/view.vendas_comum.h"
+
+#include <QApplication>
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+using namespace VendasTela;
+
+namespace {
+
+const QString ClasseNFView = QStringLiteral("TNFView");
+
+const QList<TColunaGrade>& Colunas()
+{
+    // Largura 0: Chave e Status dividem o resto (62% e 38%).
+    static const QList<TColunaGrade> colunas = {
+        {QStringLiteral("ID_VENDA"), QStringLiteral("Venda"), {}, 60, true},
+        {QStringLiteral("DATA"), QStringLiteral("Data"), {}, 90, true},
+        {QStringLiteral("SERIE"), QStringLiteral("Série"), {}, 55, false},
+        {QStringLiteral("NNF"), QStringLiteral("Número"), {}, 80, true},
+        {QStringLiteral("CHAVE"), QStringLiteral("Chave"), {}, 0, false},
+        {QStringLiteral("STATUS"), QStringLiteral("Status"), {}, 0, false},
+        {QStringLiteral("NPROT"), QStringLiteral("Protocolo"), {}, 150, true},
+    };
+    return colunas;
+}
+
+// Cores de $BBGGRR para RGB.
+const QColor CorVermelha{0xFF, 0x00, 0x00};  // $0000FF
+const QColor CorVerde{0x00, 0x80, 0x00};     // $008000
+const QColor CorMarinho{0x00, 0x00, 0x80};   // $800000
+
+QString TituloModelo(int modelo)
+{
+    if (modelo == 55) return QStringLiteral("NF-e (Modelo 55)");
+    if (modelo == 65) return QStringLiteral("NFC-e (Modelo 65)");
+    return QStringLiteral("NF");
+}
+
+QGroupBox* Grupo(QWidget* pai, const QString& titulo, QHBoxLayout*& arranjo)
+{
+    auto* g = new QGroupBox(titulo, pai);
+    arranjo = new QHBoxLayout(g);
+    return g;
+}
+
+// Camada "Carregando" da janela enquanto vive; desliga em qualquer saída.
+class TCarregandoNF {
+public:
+    explicit TCarregandoNF(const QString& situacao)
+    {
+        if (JanelaNF()) JanelaNF()->Carregando(true, situacao);
+    }
+    ~TCarregandoNF()
+    {
+        try {
+            if (JanelaNF()) JanelaNF()->Carregando(false, QString());
+        } catch (...) {
+        }
+    }
+    TCarregandoNF(const TCarregandoNF&) = delete;
+    TCarregandoNF& operator=(const TCarregandoNF&) = delete;
+};
+
+class TJanelaNFPrincipal final : public IJanelaNF {
+public:
+    void AbreTela(int tela, int id, int modo) override
+    {
+        if (PrincipalView) {
+            PrincipalView->IDTela = id;
+            PrincipalView->ModoTela = modo;
+            PrincipalView->AbreTela(tela);
+        } else if (INavegacao* nav = Navegacao()) {
+            nav->DefineIDTela(id);
+            nav->DefineModoTela(modo);
+            nav->AbreTela(tela);
+        }
+    }
+    void Carregando(bool ligado, const QString& situacao) override
+    {
+        if (!PrincipalView) return;
+        PrincipalView->Carregando(ligado, false);
+        if (ligado && PrincipalView->LabelTituloCarregando) PrincipalView->LabelTituloCarregando->setText(situacao);
+    }
+    void DetalheCarregando(const QString& texto) override
+    {
+        if (!PrincipalView || !PrincipalView->LabelDescr) return;
+        PrincipalView->LabelDescr->setText(texto);
+        PrincipalView->LabelDescr->repaint();
+    }
+};
+
+} // namespace
+
+std::shared_ptr<IJanelaNF> NovaJanelaNFPrincipal()
+{
+    return std::make_shared<TJanelaNFPrincipal>();
+}
+
+TCoresSituacaoNF CoresSituacaoNF(int situacao)
+{
+    switch (situacao) {
+    case 1: return {QColor(0xA9, 0xC9, 0xF5), QColor(0x00, 0x00, 0x80)}; // $F5C9A9 / $800000
+    case 2: return {QColor(0xEF, 0xFB, 0xEF), QColor(0x00, 0x80, 0x00)}; // $EFFBEF / $008000
+    case 3: return {QColor(0xF5, 0xC9, 0xA9), QColor(0xC0, 0x30, 0x00)}; // $A9C9F5 / $0030C0
+    case 4: return {QColor(0xF5, 0xA9, 0xA9), QColor(0x80, 0x00, 0x00)}; // $A9A9F5 / $000080
+    case 5: return {QColor(0xDB, 0xA9, 0xF5), QColor(0x80, 0x00, 0x80)}; // $F5A9DB / $800080
+    case 6: return {QColor(0xD6, 0xD6, 0xD6), QColor(0x80, 0x80, 0x80)}; // $D6D6D6 / $808080
+    default: return {};
+    }
+}
+
+std::function<int()>& TNFView::BuscaCliente()
+{
+    static std::function<int()> busca = [] {
+        TBuscaClienteView busca(QApplication::activeWindow());
+        busca.exec();
+        return busca.IDCliente;
+    };
+    return busca;
+}
+
+TNFView::TNFView(QWidget* dono) : TPadraoView(dono)
+{
+    setObjectName(QStringLiteral("NFView"));
+    if (!JanelaNF()) DefineJanelaNF(NovaJanelaNFPrincipal());
+    FCliente = NovoCliente();
+    auto* arranjo = new QVBoxLayout(this);
+
+    // Título e fechar.
+    auto* topo = new QHBoxLayout();
+    LabelTitulo = Titulo(this, QStringLiteral("NF"));
+    LabelTitulo->setWordWrap(true);
+    topo->addWidget(LabelTitulo, 1);
+    btnFecha = Botao(this, QStringLiteral("btnFecha"), QStringLiteral("Fechar - ESC"), QStringLiteral("Fechar - ESC"),
+                     [this] { btnFechaClick(); });
+    topo->addWidget(btnFecha);
+    arranjo->addLayout(topo);
+
+    // Totais.
+    auto* totais = new QHBoxLayout();
+    LabelValorNFs = CaixaTotal(this, totais, QStringLiteral("Total Valores NFs"), QStringLiteral("LabelValorNFs"),
+                               QColor(0x00, 0x00, 0xFF));
+    LabelValorNFEntrada = CaixaTotal(this, totais, QStringLiteral("Total Valores NFs Entrada"),
+                                     QStringLiteral("LabelValorNFEntrada"), QColor(0x80, 0x00, 0x00));
+    LabelValorNFSaida = CaixaTotal(this, totais, QStringLiteral("Total Valor NFs Saída"),
+                                   QStringLiteral("LabelValorNFSaida"), QColor(0x00, 0x66, 0xCC));
+    LabelNFsDevolvidas = CaixaTotal(this, totais, QStringLiteral("Total Valor NFs Devolvidas"),
+                                    QStringLiteral("LabelNFsDevolvidas"), QColor(0xFF, 0x00, 0x00));
+    LabelValorPagamentosSaida = CaixaTotal(this, totais, QStringLiteral("Total Pagamentos Saída"),
+                                           QStringLiteral("LabelValorPagamentosSaida"), QColor(0x00, 0x80, 0x00));
+    LabelValorPagamentosEntrada = CaixaTotal(this, totais, QStringLiteral("Total Pagamentos Entrada"),
+                                             QStringLiteral("LabelValorPagamentosEntrada"), QColor(0x80, 0x00, 0x80));
+    arranjo->addLayout(totais);
+
+    // Cliente, período e calculadora.
+    auto* filtros = new QHBoxLayout();
+    QHBoxLayout* a = nullptr;
+    auto* gCliente = Grupo(this, QStringLiteral("F1 - Cód Cliente"), a);
+    EditIDCliente = new QLineEdit(gCliente);
+    EditIDCliente->setObjectName(QStringLiteral("EditIDCliente"));
+    EditIDCliente->setMaximumWidth(90);
+    EditIDCliente->setVisible(false);
+    btnBuscaCliente = Botao(gCliente, QStringLiteral("btnBuscaCliente"), QStringLiteral("F2 - Buscar Cliente"),
+                            QStringLiteral("F2 - Buscar Cliente"), [this] { btnBuscaClienteClick(); });
+    btnLimpaCliente = Botao(gCliente, QStringLiteral("btnLimpaCliente"), QStringLiteral("F3 - Limpar Cliente"),
+                            QStringLiteral("F3 - Limpar Cliente"), [this] { btnLimpaClienteClick(); });
+    LabelCliente = new QLabel(QStringLiteral("Todos"), gCliente);
+    LabelCliente->setObjectName(QStringLiteral("LabelCliente"));
+    a->addWidget(EditIDCliente);
+    a->addWidget(btnBuscaCliente);
+    a->addWidget(btnLimpaCliente);
+    a->addWidget(LabelCliente, 1);
+    filtros->addWidget(gCliente, 1);
+
+    auto* gPeriodo = Grupo(this, QStringLiteral("Período"), a);
+    btnPeriodoAnterior = Botao(gPeriodo, QStringLiteral("btnPeriodoAnterior"), QStringLiteral("<"),
+                               QStringLiteral("Mês anterior"), [this] { UpDownPeriodoClick(-1); });
+    dtpInicio = new QDateEdit(gPeriodo);
+    dtpInicio->setObjectName(QStringLiteral("dtpInicio"));
+    dtpFim = new QDateEdit(gPeriodo);
+    dtpFim->setObjectName(QStringLiteral("dtpFim"));
+    btnPeriodoProximo = Botao(gPeriodo, QStringLiteral("btnPeriodoProximo"), QStringLiteral(">"),
+                              QStringLiteral("Mês seguinte"), [this] { UpDownPeriodoClick(1); });
+    for (TBotao* b : {btnPeriodoAnterior, btnPeriodoProximo}) b->setFixedWidth(36);
+    a->addWidget(btnPeriodoAnterior);
+    for (QDateEdit* d : {dtpInicio, dtpFim}) {
+        d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+        d->setCalendarPopup(true);
+        a->addWidget(d);
+    }
+    a->addWidget(btnPeriodoProximo);
+    filtros->addWidget(gPeriodo);
+    btnCalc = Botao(this, QStringLiteral("btnCalc"), QStringLiteral("C - Calculadora"), QStringLiteral("C - Calculadora"),
+                    [this] { btnCalcClick(); });
+    filtros->addWidget(btnCalc);
+    arranjo->addLayout(filtros);
+
+    // Grade.
+    BufDados = new QStandardItemModel(this);
+    DBGridDados = Grade(this, BufDados);
+    auto* delegado = new TDelegadoVendas(DBGridDados, Colunas());
+    delegado->CorLinha = [this](int linha) {
+        const TCoresSituacaoNF c = CoresLinha(linha);
+        return TCoresLinha{c.Fundo, c.Texto};
+    };
+    DBGridDados->setItemDelegate(delegado);
+    arranjo->addWidget(DBGridDados, 1);
+
+    auto* rodape = new QHBoxLayout();
+    LabelQtdReg = new QLabel(QStringLiteral("0 documento(s) encontrado(s)"), this);
+    LabelQtdReg->setObjectName(QStringLiteral("LabelQtdReg"));
+    LabelStatus = new QLabel(QStringLiteral("Status:"), this);
+    LabelStatus->setObjectName(QStringLiteral("LabelStatus"));
+    rodape->addWidget(LabelQtdReg);
+    rodape->addSpacing(20);
+    rodape->addWidget(LabelStatus, 1);
+    arranjo->addLayout(rodape);
+
+    // Botões dos fluxos, em duas fileiras.
+    auto botao = [this](const char* nome, const char* legenda, void (TNFView::*tratador)()) {
+        return Botao(this, QString::fromLatin1(nome), QString::fromUtf8(legenda), QString(),
+                     [this, tratador] { (this->*tratador)(); });
+    };
+    btnNovo = botao("btnNovo", "Novo", &TNFView::btnNovoClick);
+    btnEditar = botao("btnEditar", "Editar", &TNFView::btnEditarClick);
+    btnClonar = botao("btnClonar", "Clonar", &TNFView::btnClonarClick);
+    btnExcluir = botao("btnExcluir", "Excluir", &TNFView::btnExcluirClick);
+    btnTransmitir = botao("btnTransmitir", "Transmitir", &TNFView::btnTransmitirClick);
+    btnImprimir = botao("btnImprimir", "Imprimir", &TNFView::btnImprimirClick);
+    btnConsultar = botao("btnConsultar", "Consultar", &TNFView::btnConsultarClick);
+    btnCancelar = botao("btnCancelar", "Cancelar", &TNFView::btnCancelarClick);
+    btnInutilizar = botao("btnInutilizar", "Inutilizar", &TNFView::btnInutilizarClick);
+    btnCartaCorrecao = botao("btnCartaCorrecao", "Carta de Correção", &TNFView::btnCartaCorrecaoClick);
+    btnEventos = botao("btnEventos", "Eventos", &TNFView::btnEventosClick);
+    btnEnviarEmail = botao("btnEnviarEmail", "Enviar Email ao Destinatário", &TNFView::btnEnviarEmailClick);
+    btnEnviarPeridoContabilidade = botao("btnEnviarPeridoContabilidade", "Enviara para a contabilidade",
+                                         &TNFView::btnEnviarPeridoContabilidadeClick);
+    btnXMLs = botao("btnXMLs", "XMLs", &TNFView::btnXMLsClick);
+    btnVincularVenda = botao("btnVincularVenda", "Vincular Venda", &TNFView::btnVincularVendaClick);
+    btnExcluir->SetTextoAguarde(QStringLiteral("Excluindo..."));
+    btnTransmitir->SetTextoAguarde(QStringLiteral("Transmitindo"));
+    btnConsultar->SetTextoAguarde(QStringLiteral("Consultando..."));
+    btnCancelar->SetTextoAguarde(QStringLiteral("Cancelando..."));
+    btnInutilizar->SetTextoAguarde(QStringLiteral("Inutilizando..."));
+    btnExcluir->setToolTip(QStringLiteral("Somente o Suporte pode excluir uma NF devido,\r\na integridade da numeração das NFs."));
+    auto* fileira1 = new QHBoxLayout();
+    for (TBotao* b : {btnNovo, btnEditar, btnClonar, btnExcluir, btnTransmitir, btnImprimir, btnConsultar, btnCancelar})
+        fileira1->addWidget(b);
+    auto* fileira2 = new QHBoxLayout();
+    for (TBotao* b : {btnInutilizar, btnCartaCorrecao, btnEventos, btnEnviarEmail, btnEnviarPeridoContabilidade, btnXMLs,
+                      btnVincularVenda})
+        fileira2->addWidget(b);
+    arranjo->addLayout(fileira1);
+    arranjo->addLayout(fileira2);
+
+    MostraCliente();
+    const QDate hoje = QDate::currentDate();
+    dtpInicio->setDate(Tools->PrimeiroDiaMes(hoje));
+    dtpFim->setDate(Tools->UltimoDiaMes(hoje).date());
+    FTitulo = LabelTitulo->text();
+
+    LigaTecla(EditIDCliente, &TPadraoView::PadraoNumeroKeyPress);
+    for (QDateEdit* d : {dtpInicio, dtpFim})
+        connect(d, &QDateEdit::dateChanged, this, [this] { dtpPeriodoChange(); });
+    connect(DBGridDados->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this] { DataSourceDadosDataChange(); });
+    connect(DBGridDados, &QTableView::doubleClicked, this, [this] { DBGridDadosDblClick(); });
+    FIniciado = true;
+}
+
+TNFView::~TNFView() = default;
+
+void TNFView::SetModelo(int modelo)
+{
+    FModelo = modelo;
+    FTitulo = TituloModelo(modelo);
+    AtualizaTitulo();
+}
+
+void TNFView::Iniciar()
+{
+    CarregaLista();
+    FrameResize();
+    const int id = FIDTela;
+    if (id > 0 && LinhaDoID(BufDados, id) < 0) {
+        // A nota pedida é de outro período: vai para o mês dela.
+        const QDate data = NovoNFModel()->dataListagem(id);
+        if (data.isValid()) {
+            FIniciado = false;
+            try {
+                DefinePeriodo(data);
+            } catch (...) {
+                FIniciado = true;
+                throw;
+            }
+            FIniciado = true;
+            CarregaLista();
+        }
+    }
+    if (id > 0) {
+        const int linha = LinhaDoID(BufDados, id);
+        if (linha >= 0) PosicionaLinha(DBGridDados, linha);
+    }
+    if (FQtd > 0 && DBGridDados->isVisible() && DBGridDados->isEnabled()) DBGridDados->setFocus();
+}
+
+void TNFView::DefinePeriodo(const QDate& dia)
+{
+    dtpInicio->setDate(Tools->PrimeiroDiaMes(dia));
+    dtpFim->setDate(Tools->UltimoDiaMes(dia).date());
+}
+
+void TNFView::CarregaLista()
+{
+    ++FCargas;
+    const int lembrada = IDSelecionado();
+    {
+        TPinturaSuspensa pintura(DBGridDados);
+        NovoNFModel()->get(*BufDados, FModelo, FCliente ? FCliente->GetID() : 0, dtpInicio->date(), dtpFim->date());
+        ArrumaGrade(DBGridDados, BufDados, Colunas());
+        FQtd = BufDados->rowCount();
+
+        // Rascunhos, canceladas e inutilizadas somam como qualquer outra linha.
+        TTotaisListaNF t;
+        for (int l = 0; l < FQtd; ++l) {
+            const Currency vnf = Valor(BufDados, l, QStringLiteral("VNF"));
+            const Currency pago = Valor(BufDados, l, QStringLiteral("VPAGO"));
+            t.Todas += vnf;
+            if (Inteiro(BufDados, l, QStringLiteral("TPNF")) != 0) {
+                t.Saidas += vnf;
+                t.PagamentosSaida += pago;
+            } else {
+                t.Entradas += vnf;
+                t.PagamentosEntrada += pago;
+            }
+            if (Inteiro(BufDados, l, QStringLiteral("FINNFE")) == 4) t.Devolvidas += vnf;
+        }
+        FTotais = t;
+        LabelQtdReg->setText(QStringLiteral("%1 documento(s) encontrado(s)").arg(FQtd));
+        LabelValorNFs->setText(Dinheiro(t.Todas));
+        LabelValorNFEntrada->setText(Dinheiro(t.Entradas));
+        LabelValorNFSaida->setText(Dinheiro(t.Saidas));
+        LabelNFsDevolvidas->setText(Dinheiro(t.Devolvidas));
+        LabelValorPagamentosSaida->setText(Dinheiro(t.PagamentosSaida));
+        LabelValorPagamentosEntrada->setText(Dinheiro(t.PagamentosEntrada));
+
+        const int linha = LinhaDoID(BufDados, lembrada);
+        PosicionaLinha(DBGridDados, linha >= 0 ? linha : 0);
+    }
+    FrameResize();
+    DataSourceDadosDataChange();
+}
+
+int TNFView::Linha() const
+{
+    return BufDados->rowCount() > 0 ? LinhaAtual(DBGridDados) : -1;
+}
+
+int TNFView::IDSelecionado() const
+{
+    const int l = Linha();
+    return l < 0 ? 0 : Inteiro(BufDados, l, QStringLiteral("ID"));
+}
+
+TCoresSituacaoNF TNFView::CoresLinha(int linha) const
+{
+    if (!FIniciado || linha < 0 || linha >= BufDados->rowCount()) return {};
+    return CoresSituacaoNF(Inteiro(BufDados, linha, QStringLiteral("SITUACAO")));
+}
+
+void TNFView::DataSourceDadosDataChange()
+{
+    AtualizaStatus();
+    AtualizaTitulo();
+}
+
+void TNFView::AtualizaTitulo()
+{
+    const int l = Linha();
+    QString t = FTitulo;
+    if (l >= 0) {
+        const QString cliente = Texto(BufDados, l, QStringLiteral("CLIENTE")).trimmed();
+        if (!cliente.isEmpty()) {
+            const int idCliente = Inteiro(BufDados, l, QStringLiteral("ID_CLIENTE"));
+            t += idCliente < 1 ? QStringLiteral("   -   ") + cliente
+                               : QStringLiteral("   -   %1 - %2").arg(idCliente).arg(cliente);
+        }
+        const QString doc = Texto(BufDados, l, QStringLiteral("DOC")).trimmed();
+        if (!doc.isEmpty()) t += QStringLiteral("   -   ") + Tools->FormataCNPJCPF(doc);
+        t += QStringLiteral("   -   ") + Dinheiro(Valor(BufDados, l, QStringLiteral("VNF")));
+    }
+    LabelTitulo->setText(t);
+}
+
+void TNFView::AtualizaStatus()
+{
+    const int l = Linha();
+    QPalette p = LabelStatus->palette();
+    if (l < 0) {
+        LabelStatus->setText(QStringLiteral("Status:"));
+        LabelStatus->setToolTip(QString());
+        p.setColor(QPalette::WindowText, palette().color(QPalette::WindowText));
+        LabelStatus->setPalette(p);
+        return;
+    }
+    const QString motivo = Texto(BufDados, l, QStringLiteral("XMOTIVO")).trimmed();
+    QString s = QStringLiteral("Status: ") + Texto(BufDados, l, QStringLiteral("STATUS"));
+    if (!motivo.isEmpty()) s += QStringLiteral(" - ") + motivo;
+    LabelStatus->setText(s);
+    LabelStatus->setToolTip(motivo);
+    const int situacao = Inteiro(BufDados, l, QStringLiteral("SITUACAO"));
+    p.setColor(QPalette::WindowText, situacao == 0 || situacao == 3 ? CorVermelha
+                                     : situacao == 2                ? CorVerde
+                                                                    : CorMarinho);
+    LabelStatus->setPalette(p);
+}
+
+// --- filtros ----------------------------------------------------------------------
+
+void TNFView::dtpPeriodoChange()
+{
+    if (FIniciado) CarregaLista();
+}
+
+void TNFView::UpDownPeriodoClick(int passo)
+{
+    const QDate mes = Tools->PrimeiroDiaMes(dtpInicio->date()).addMonths(passo);
+    FIniciado = false;
+    try {
+        DefinePeriodo(mes);
+    } catch (...) {
+        FIniciado = true;
+        throw;
+    }
+    FIniciado = true;
+    CarregaLista();
+}
+
+void TNFView::MostraCliente()
+{
+    if (FCliente && FCliente->GetID() > 0) {
+        LabelCliente->setText(FCliente->GetNOME_DOCUMENTO());
+        EditIDCliente->setText(QString::number(FCliente->GetID()));
+    } else {
+        LabelCliente->setText(QStringLiteral("Todos"));
+        EditIDCliente->clear();
+    }
+}
+
+void TNFView::DefineCliente(std::shared_ptr<ICliente> cliente)
+{
+    FCliente = std::move(cliente);
+    MostraCliente();
+    EditIDCliente->setVisible(false);
+    CarregaLista();
+}
+
+void TNFView::btnBuscaClienteClick()
+{
+    const int id = BuscaCliente() ? BuscaCliente()() : 0;
+    std::shared_ptr<ICliente> c;
+    if (id != 0) c = NovoClienteModel()->find(id);
+    if (!c || c->GetID() <= 0) {
+        btnLimpaClienteClick();
+        return;
+    }
+    DefineCliente(c);
+}
+
+void TNFView::btnLimpaClienteClick()
+{
+    DefineCliente(NovoCliente());
+}
+
+void TNFView::CarregaClientePorID(const QString& texto)
+{
+    bool ok = false;
+    const int id = texto.trimmed().toInt(&ok);
+    std::shared_ptr<ICliente> c;
+    if (ok && id > 0) c = NovoClienteModel()->find(id);
+    if (!c || c->GetID() <= 0) {
+        btnBuscaCliente->Click();
+        return;
+    }
+    DefineCliente(c);
+}
+
+void TNFView::AlternaIDCliente()
+{
+    EditIDCliente->setVisible(!EditIDCliente->isVisible());
+    if (EditIDCliente->isVisible()) EditIDCliente->setFocus();
+}
+
+void TNFView::btnCalcClick()
+{
+    Tools->Calculadora();
+}
+
+void TNFView::btnFechaClick()
+{
+    if (PrincipalView)
+        PrincipalView->AbreTela(PrincipalView->TelaVoltar);
+    else if (INavegacao* nav = Navegacao())
+        nav->AbreTela(2);
+}
+
+void TNFView::DBGridDadosDblClick()
+{
+    const int l = Linha();
+    const QString chave = l < 0 ? QString() : Texto(BufDados, l, QStringLiteral("CHAVE")).trimmed();
+    if (chave.isEmpty()) {
+        Tools->Aviso(QStringLiteral("Chave da NF"), QStringLiteral("Esta NF ainda não tem chave."));
+        return;
+    }
+    Tools->SetClipBoard(chave);
+    Tools->Sucesso(QStringLiteral("Chave ") + chave + QStringLiteral(" copiada!"));
+}
+
+// --- botões dos fluxos --------------------------------------------------------------
+
+QString TNFView::TituloAviso(const char* tratador) const
+{
+    return QStringLiteral("%1 - %2").arg(ClasseNFView, QString::fromLatin1(tratador));
+}
+
+bool TNFView::TemLinha(const char* tratador, const QString& aviso)
+{
+    if (Linha() >= 0) return true;
+    Tools->Aviso(TituloAviso(tratador), aviso);
+    return false;
+}
+
+void TNFView::AbreEditor(int modo, int id, const QString& situacao)
+{
+    TCarregandoNF carregando(situacao);
+    NovoNFController()->Modo(modo).ID(id).Modelo(FModelo).AbreCadastro();
+}
+
+void TNFView::btnNovoClick()
+{
+    if (!btnNovo->isEnabled()) return;
+    const QString tipo = FModelo == 55 ? QStringLiteral("NF-e (55)") : QStringLiteral("NFC-e (65)");
+    if (!Tools->Confirma(QStringLiteral("Nova NF"), QStringLiteral("Criar uma nova ") + tipo + QStringLiteral("?"))) return;
+    AbreEditor(1, 0, QStringLiteral("Criando a NF..."));
+}
+
+void TNFView::btnEditarClick()
+{
+    if (!btnEditar->isEnabled()) return;
+    if (!TemLinha("btnEditarClick", QStringLiteral("Não há NF selecionada para editar!"))) return;
+    const int l = Linha();
+    const int situacao = Inteiro(BufDados, l, QStringLiteral("SITUACAO"));
+    if (situacao != 0 && situacao != 3) {
+        Tools->Aviso(TituloAviso("btnEditarClick"), QStringLiteral("Somente NF em rascunho ou rejeitada pode ser editada!"));
+        return;
+    }
+    AbreEditor(2, Inteiro(BufDados, l, QStringLiteral("ID")), QStringLiteral("Abrindo a NF..."));
+}
+
+void TNFView::btnClonarClick()
+{
+    if (!btnClonar->isEnabled()) return;
+    if (!TemLinha("btnClonarClick", QStringLiteral("Não há NF selecionada para clonar!"))) return;
+    int novo = 0;
+    if (!NovoNFController()->Clona(IDSelecionado(), novo) || novo <= 0) return;
+    AbreEditor(2, novo, QStringLiteral("Abrindo a NF..."));
+}
+
+void TNFView::btnExcluirClick()
+{
+    if (!btnExcluir->isEnabled()) return;
+    if (!TemLinha("btnExcluirClick", QStringLiteral("Não há NF selecionada para excluir!"))) return;
+    const int l = Linha();
+    const int situacao = Inteiro(BufDados, l, QStringLiteral("SITUACAO"));
+    if (situacao != 0 && situacao != 3) {
+        Tools->Aviso(TituloAviso("btnExcluirClick"),
+                     QStringLiteral("Somente NF em RASCUNHO ou REJEITADA pode ser excluída!\r\n"
+                                    "Nota que a SEFAZ autorizou se CANCELA, não se apaga."));
+        return;
+    }
+    if (!NovoNFController()->Exclui(Inteiro(BufDados, l, QStringLiteral("ID")))) return;
+    // A linha de cima fica selecionada depois de recarregar.
+    if (l > 0) PosicionaLinha(DBGridDados, l - 1);
+    CarregaLista();
+}
+
+void TNFView::btnTransmitirClick()
+{
+    if (!btnTransmitir->isEnabled()) return;
+    if (!TemLinha("btnTransmitirClick", QStringLiteral("Não há NF selecionada para emitir!"))) return;
+    const int l = Linha();
+    const int situacao = Inteiro(BufDados, l, QStringLiteral("SITUACAO"));
+    if (situacao != 0 && situacao != 3) {
+        Tools->Aviso(TituloAviso("btnTransmitirClick"),
+                     QStringLiteral("Somente NF em rascunho ou rejeitada pode ser emitida!"));
+        return;
+    }
+    if (!Tools->Confirma(QStringLiteral("Emissão da NF"), QStringLiteral("Transmitir a NF nº %1 para a SEFAZ?")
+                                                              .arg(Texto(BufDados, l, QStringLiteral("NNF")))))
+        return;
+    NovoNFController()->Transmite(Inteiro(BufDados, l, QStringLiteral("ID")));
+    CarregaLista();
+}
+
+void TNFView::btnImprimirClick()
+{
+    if (!btnImprimir->isEnabled()) return;
+    if (!TemLinha("btnImprimirClick", QStringLiteral("Não há NF selecionada para imprimir!"))) return;
+    const int l = Linha();
+    const int situacao = Inteiro(BufDados, l, QStringLiteral("SITUACAO"));
+    if (situacao == 1 || situacao == 6) {
+        Tools->Aviso(TituloAviso("btnImprimirClick"), QStringLiteral("Esta NF não tem documento para imprimir!"));
+        return;
+    }
+    int formato = 2;
+    if (FModelo == 65) {
+        const int escolha = Tools->ConfirmaOpcoes(
+            QStringLiteral("Impressão da NF"),
+            QStringLiteral("Como imprimir a NFC-e nº %1?").arg(Texto(BufDados, l, QStringLiteral("NNF"))),
+            QStringLiteral("Cupom 80mm"), QStringLiteral("Folha A4"), 2);
+        if (escolha == 6)
+            formato = 1;
+        else if (escolha == 7)
+            formato = 2;
+        else
+            return;
+    }
+    NovoNFController()->Imprime(Inteiro(BufDados, l, QStringLiteral("ID")), formato);
+}
+
+void TNFView::btnConsultarClick()
+{
+    if (!btnConsultar->isEnabled()) return;
+    if (!TemLinha("btnConsultarClick", QStringLiteral("Não há NF selecionada para consultar!"))) return;
+    const int l = Linha();
+    const int situacao = Inteiro(BufDados, l, QStringLiteral("SITUACAO"));
+    if (situacao == 0 || situacao == 6) {
+        Tools->Aviso(TituloAviso("btnConsultarClick"),
+                     QStringLiteral("Só dá para consultar NF que já foi enviada à SEFAZ!"));
+        return;
+    }
+    if (!Tools->Confirma(QStringLiteral("Consulta da NF"), QStringLiteral("Perguntar à SEFAZ a situação da NF nº %1?")
+                                                               .arg(Texto(BufDados, l, QStringLiteral("NNF")))))
+        return;
+    NovoNFController()->Consulta(Inteiro(BufDados, l, QStringLiteral("ID")));
+    CarregaLista();
+}
+
+void TNFView::btnCancelarClick()
+{
+    if (!btnCancelar->isEnabled()) return;
+    if (!TemLinha("btnCancelarClick", QStringLiteral("Não há NF selecionada para cancelar!"))) return;
+    const int l = Linha();
+    if (Inteiro(BufDados, l, QStringLiteral("SITUACAO")) != 2) {
+        Tools->Aviso(TituloAviso("btnCancelarClick"), QStringLiteral("Somente NF AUTORIZADA pode ser cancelada!"));
+        return;
+    }
+    NovoNFController()->Cancela(Inteiro(BufDados, l, QStringLiteral("ID")));
+    CarregaLista();
+}
+
+void TNFView::btnInutilizarClick()
+{
+    if (!btnInutilizar->isEnabled()) return;
+    if (!TemLinha("btnInutilizarClick", QStringLiteral("Não há NF selecionada para inutilizar!"))) return;
+    const int l = Linha();
+    const int situacao = Inteiro(BufDados, l, QStringLiteral("SITUACAO"));
+    if (situacao != 0 && situacao != 3) {
+        Tools->Aviso(TituloAviso("btnInutilizarClick"),
+                     QStringLiteral("Só dá para inutilizar a numeração de NF em rascunho ou rejeitada!\r\n"
+                                    "Nota que já existe na SEFAZ se CANCELA, não se inutiliza."));
+        return;
+    }
+    NovoNFController()->Inutiliza(Inteiro(BufDados, l, QStringLiteral("ID")));
+    CarregaLista();
+}
+
+void TNFView::btnCartaCorrecaoClick()
+{
+    if (!btnCartaCorrecao->isEnabled()) return;
+    if (!TemLinha("btnCartaCorrecaoClick", QStringLiteral("Não há NF selecionada para a carta de correção!"))) return;
+    NovoNFController()->CartaCorrecao(IDSelecionado());
+    CarregaLista();
+}
+
+void TNFView::btnEventosClick()
+{
+    if (!btnEventos->isEnabled()) return;
+    if (!TemLinha("btnEventosClick", QStringLiteral("Não há NF selecionada para ver os eventos!"))) return;
+    if (INavegacao* nav = Navegacao()) {
+        nav->DefineIDTela(IDSelecionado());
+        nav->AbreTela(33);
+    }
+}
+
+void TNFView::btnEnviarEmailClick()
+{
+    if (!btnEnviarEmail->isEnabled()) return;
+    if (!TemLinha("btnEnviarEmailClick", QStringLiteral("Não há NF selecionada para enviar por e-mail!"))) return;
+    const int l = Linha();
+    if (Inteiro(BufDados, l, QStringLiteral("SITUACAO")) != 2) {
+        Tools->Aviso(TituloAviso("btnEnviarEmailClick"), QStringLiteral("Só dá para enviar por e-mail a NF AUTORIZADA!"));
+        return;
+    }
+    NovoNFController()->EnviaEmail(Inteiro(BufDados, l, QStringLiteral("ID")));
+}
+
+void TNFView::btnEnviarPeridoContabilidadeClick()
+{
+    if (!btnEnviarPeridoContabilidade->isEnabled()) return;
+    NovoNFController()->EnviaContabilidade(FModelo, dtpInicio->date(), dtpFim->date());
+}
+
+void TNFView::btnXMLsClick()
+{
+    if (!btnXMLs->isEnabled()) return;
+    const int escolha = Tools->ConfirmaOpcoes(QStringLiteral("XMLs"), QStringLiteral("O que você quer fazer?"),
+                                              QStringLiteral("Exportar a NF selecionada"),
+                                              QStringLiteral("Importar XMLs"), 6);
+    if (escolha == 6) {
+        if (!TemLinha("btnXMLsClick", QStringLiteral("Não há NF selecionada para exportar!"))) return;
+        NovoNFController()->Exporta(IDSelecionado());
+    } else if (escolha == 7) {
+        if (NovoNFController()->ImportaXML(FModelo)) CarregaLista();
+    }
+}
+
+void TNFView::btnVincularVendaClick()
+{
+    if (!btnVincularVenda->isEnabled()) return;
+    if (!TemLinha("btnVincularVendaClick", QStringLiteral("Não há NF selecionada para vincular a uma venda!"))) return;
+    const int l = Linha();
+    const int id = Inteiro(BufDados, l, QStringLiteral("ID"));
+    const int venda = Inteiro(BufDados, l, QStringLiteral("ID_VENDA"));
+    INavegacao* nav = Navegacao();
+    if (venda < 1) {
+        // Pedido de vínculo: a lista de vendas oferece a venda para esta NF.
+        if (PrincipalView) {
+            PrincipalView->TelaRetorno = FModelo == 55 ? 30 : 29;
+            PrincipalView->IDRetorno = id;
+        }
+        if (nav) nav->AbreTela(19);
+        return;
+    }
+    const int escolha = Tools->ConfirmaOpcoes(
+        QStringLiteral("Vínculo da venda"),
+        QStringLiteral("A NF nº %1 está vinculada à venda nº %2.").arg(Texto(BufDados, l, QStringLiteral("NNF"))).arg(venda),
+        QStringLiteral("Ver a venda"), QStringLiteral("Desvincular"), 2);
+    if (escolha == 6) {
+        if (nav) {
+            nav->DefineIDTela(venda);
+            nav->AbreTela(19);
+        }
+    } else if (escolha == 7) {
+        if (NovoNFController()->DesvinculaVenda(id, venda)) CarregaLista();
+    }
+}
+
+// --- medidas --------------------------------------------------------------------------
+
+void TNFView::resizeEvent(QResizeEvent* evento)
+{
+    TPadraoView::resizeEvent(evento);
+    FrameResize();
+}
+
+void TNFView::FrameResize()
+{
+    if (!FIniciado || !DBGridDados) return;
+    const int resto = std::max(200, DBGridDados->viewport()->width() - 458);
+    for (const TColunaGrade& c : Colunas()) {
+        const int coluna = Coluna(BufDados, c.Campo);
+        if (coluna < 0) continue;
+        int largura = c.Largura;
+        if (c.Campo == QLatin1String("CHAVE")) largura = resto * 62 / 100;
+        else if (c.Campo == QLatin1String("STATUS")) largura = resto - resto * 62 / 100;
+        DBGridDados->setColumnWidth(coluna, largura);
+    }
+}
