@@ -102,6 +102,8 @@ TNFEventosView::TNFEventosView(QWidget* dono) : TPadraoView(dono)
 
     BufDados = new QStandardItemModel(this);
     DBGridDados = Grade(this, BufDados);
+    // Tab sai da grade para os botões (as setas andam nas linhas).
+    DBGridDados->setTabKeyNavigation(false);
     DBGridDados->setItemDelegate(new TDelegadoEventos(this, DBGridDados));
     arranjo->addWidget(DBGridDados, 1);
 

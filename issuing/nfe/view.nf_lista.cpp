@@ -219,6 +219,8 @@ TNFView::TNFView(QWidget* dono) : TPadraoView(dono)
     // Grade.
     BufDados = new QStandardItemModel(this);
     DBGridDados = Grade(this, BufDados);
+    // Tab sai da grade para os botões (as setas andam nas linhas).
+    DBGridDados->setTabKeyNavigation(false);
     auto* delegado = new TDelegadoVendas(DBGridDados, Colunas());
     delegado->CorLinha = [this](int linha) {
         const TCoresSituacaoNF c = CoresLinha(linha);
