@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QDateEdit>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
@@ -157,24 +158,10 @@ TNFView::TNFView(QWidget* dono) : TPadraoView(dono)
     topo->addWidget(btnFecha);
     arranjo->addLayout(topo);
 
-    // Totais.
-    auto* totais = new QHBoxLayout();
-    LabelValorNFs = CaixaTotal(this, totais, QStringLiteral("Total Valores NFs"), QStringLiteral("LabelValorNFs"),
-                               QColor(0x00, 0x00, 0xFF));
-    LabelValorNFEntrada = CaixaTotal(this, totais, QStringLiteral("Total Valores NFs Entrada"),
-                                     QStringLiteral("LabelValorNFEntrada"), QColor(0x80, 0x00, 0x00));
-    LabelValorNFSaida = CaixaTotal(this, totais, QStringLiteral("Total Valor NFs Saída"),
-                                   QStringLiteral("LabelValorNFSaida"), QColor(0x00, 0x66, 0xCC));
-    LabelNFsDevolvidas = CaixaTotal(this, totais, QStringLiteral("Total Valor NFs Devolvidas"),
-                                    QStringLiteral("LabelNFsDevolvidas"), QColor(0xFF, 0x00, 0x00));
-    LabelValorPagamentosSaida = CaixaTotal(this, totais, QStringLiteral("Total Pagamentos Saída"),
-                                           QStringLiteral("LabelValorPagamentosSaida"), QColor(0x00, 0x80, 0x00));
-    LabelValorPagamentosEntrada = CaixaTotal(this, totais, QStringLiteral("Total Pagamentos Entrada"),
-                                             QStringLiteral("LabelValorPagamentosEntrada"), QColor(0x80, 0x00, 0x80));
-    arranjo->addLayout(totais);
-
-    // Cliente, período e calculadora.
-    auto* filtros = new QHBoxLayout();
+    // Filtros à esquerda (cliente; período e calculadora) e os totais à
+    // direita, em duas fileiras de três.
+    auto* meio = new QHBoxLayout();
+    auto* filtros = new QVBoxLayout();
     QHBoxLayout* a = nullptr;
     auto* gCliente = Grupo(this, QStringLiteral("F1 - Cód Cliente"), a);
     EditIDCliente = new QLineEdit(gCliente);
@@ -187,12 +174,14 @@ TNFView::TNFView(QWidget* dono) : TPadraoView(dono)
                             QStringLiteral("F3 - Limpar Cliente"), [this] { btnLimpaClienteClick(); });
     LabelCliente = new QLabel(QStringLiteral("Todos"), gCliente);
     LabelCliente->setObjectName(QStringLiteral("LabelCliente"));
+    LabelCliente->setMinimumWidth(60);
     a->addWidget(EditIDCliente);
     a->addWidget(btnBuscaCliente);
     a->addWidget(btnLimpaCliente);
     a->addWidget(LabelCliente, 1);
-    filtros->addWidget(gCliente, 1);
+    filtros->addWidget(gCliente);
 
+    auto* linhaPeriodo = new QHBoxLayout();
     auto* gPeriodo = Grupo(this, QStringLiteral("Período"), a);
     btnPeriodoAnterior = Botao(gPeriodo, QStringLiteral("btnPeriodoAnterior"), QStringLiteral("<"),
                                QStringLiteral("Mês anterior"), [this] { UpDownPeriodoClick(-1); });
@@ -210,11 +199,42 @@ TNFView::TNFView(QWidget* dono) : TPadraoView(dono)
         a->addWidget(d);
     }
     a->addWidget(btnPeriodoProximo);
-    filtros->addWidget(gPeriodo);
+    linhaPeriodo->addWidget(gPeriodo);
     btnCalc = Botao(this, QStringLiteral("btnCalc"), QStringLiteral("C - Calculadora"), QStringLiteral("C - Calculadora"),
                     [this] { btnCalcClick(); });
-    filtros->addWidget(btnCalc);
-    arranjo->addLayout(filtros);
+    linhaPeriodo->addWidget(btnCalc, 0, Qt::AlignBottom);
+    linhaPeriodo->addStretch(1);
+    filtros->addLayout(linhaPeriodo);
+    meio->addLayout(filtros, 1);
+
+    auto* totais = new QGridLayout();
+    totais->setSpacing(4);
+    QHBoxLayout* l1 = new QHBoxLayout();
+    QHBoxLayout* l2 = new QHBoxLayout();
+    LabelValorNFs = CaixaTotal(this, l1, QStringLiteral("Total Valores NFs"), QStringLiteral("LabelValorNFs"),
+                               QColor(0x00, 0x00, 0xFF));
+    LabelValorNFEntrada = CaixaTotal(this, l1, QStringLiteral("Total Valores NFs Entrada"),
+                                     QStringLiteral("LabelValorNFEntrada"), QColor(0x80, 0x00, 0x00));
+    LabelValorNFSaida = CaixaTotal(this, l1, QStringLiteral("Total Valor NFs Saída"),
+                                   QStringLiteral("LabelValorNFSaida"), QColor(0x00, 0x66, 0xCC));
+    LabelNFsDevolvidas = CaixaTotal(this, l2, QStringLiteral("Total Valor NFs Devolvidas"),
+                                    QStringLiteral("LabelNFsDevolvidas"), QColor(0xFF, 0x00, 0x00));
+    LabelValorPagamentosSaida = CaixaTotal(this, l2, QStringLiteral("Total Pagamentos Saída"),
+                                           QStringLiteral("LabelValorPagamentosSaida"), QColor(0x00, 0x80, 0x00));
+    LabelValorPagamentosEntrada = CaixaTotal(this, l2, QStringLiteral("Total Pagamentos Entrada"),
+                                             QStringLiteral("LabelValorPagamentosEntrada"), QColor(0x80, 0x00, 0x80));
+    // As seis caixas em grade, alinhadas em colunas.
+    int n = 0;
+    for (QHBoxLayout* fileira : {l1, l2}) {
+        while (fileira->count() > 0) {
+            QWidget* caixa = fileira->takeAt(0)->widget();
+            totais->addWidget(caixa, n / 3, n % 3);
+            ++n;
+        }
+        delete fileira;
+    }
+    meio->addLayout(totais);
+    arranjo->addLayout(meio);
 
     // Grade.
     BufDados = new QStandardItemModel(this);
@@ -255,26 +275,30 @@ TNFView::TNFView(QWidget* dono) : TPadraoView(dono)
     btnInutilizar = botao("btnInutilizar", "Inutilizar", &TNFView::btnInutilizarClick);
     btnCartaCorrecao = botao("btnCartaCorrecao", "Carta de Correção", &TNFView::btnCartaCorrecaoClick);
     btnEventos = botao("btnEventos", "Eventos", &TNFView::btnEventosClick);
+    btnXMLs = botao("btnXMLs", "XMLs", &TNFView::btnXMLsClick);
+    btnVincularVenda = botao("btnVincularVenda", "Vincular Venda", &TNFView::btnVincularVendaClick);
     btnEnviarEmail = botao("btnEnviarEmail", "Enviar Email ao Destinatário", &TNFView::btnEnviarEmailClick);
     btnEnviarPeridoContabilidade = botao("btnEnviarPeridoContabilidade", "Enviara para a contabilidade",
                                          &TNFView::btnEnviarPeridoContabilidadeClick);
-    btnXMLs = botao("btnXMLs", "XMLs", &TNFView::btnXMLsClick);
-    btnVincularVenda = botao("btnVincularVenda", "Vincular Venda", &TNFView::btnVincularVendaClick);
     btnExcluir->SetTextoAguarde(QStringLiteral("Excluindo..."));
     btnTransmitir->SetTextoAguarde(QStringLiteral("Transmitindo"));
     btnConsultar->SetTextoAguarde(QStringLiteral("Consultando..."));
     btnCancelar->SetTextoAguarde(QStringLiteral("Cancelando..."));
     btnInutilizar->SetTextoAguarde(QStringLiteral("Inutilizando..."));
     btnExcluir->setToolTip(QStringLiteral("Somente o Suporte pode excluir uma NF devido,\r\na integridade da numeração das NFs."));
-    auto* fileira1 = new QHBoxLayout();
-    for (TBotao* b : {btnNovo, btnEditar, btnClonar, btnExcluir, btnTransmitir, btnImprimir, btnConsultar, btnCancelar})
-        fileira1->addWidget(b);
-    auto* fileira2 = new QHBoxLayout();
-    for (TBotao* b : {btnInutilizar, btnCartaCorrecao, btnEventos, btnEnviarEmail, btnEnviarPeridoContabilidade, btnXMLs,
-                      btnVincularVenda})
-        fileira2->addWidget(b);
-    arranjo->addLayout(fileira1);
-    arranjo->addLayout(fileira2);
+    auto* botoes = new QGridLayout();
+    botoes->setSpacing(4);
+    // As duas legendas compridas na mesma coluna; a ordem do Tab é a da tela.
+    const QList<TBotao*> ordem = {btnNovo,     btnEditar,    btnClonar,   btnExcluir,     btnTransmitir,
+                                  btnImprimir, btnConsultar, btnCancelar, btnInutilizar,  btnCartaCorrecao,
+                                  btnEventos,  btnXMLs,      btnVincularVenda, btnEnviarEmail,
+                                  btnEnviarPeridoContabilidade};
+    for (int i = 0; i < ordem.size(); ++i) botoes->addWidget(ordem.at(i), i / 5, i % 5);
+    arranjo->addLayout(botoes);
+
+    // Nenhuma legenda cortada.
+    for (TBotao* b : findChildren<TBotao*>())
+        if (b->maximumWidth() == QWIDGETSIZE_MAX) b->setMinimumWidth(b->fontMetrics().horizontalAdvance(b->Caption()) + 12);
 
     MostraCliente();
     const QDate hoje = QDate::currentDate();
