@@ -19,6 +19,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QStandardItemModel>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -509,4 +510,90 @@ TEST_F(NFListaTela, TodosOsBotoesAlcancaveisPeloTab)
     QStringList nomes;
     for (TBotao* b : faltam) nomes << b->objectName();
     EXPECT_TRUE(faltam.isEmpty()) << nomes.join(QStringLiteral(", ")).toStdString();
+}
+
+TEST_F(NFListaTela, FluxosDeCadaBotaoVaoAoControlador)
+{
+    const int rascunho = Nota(55, 90, 0, "2026-03-10");
+    const int autorizada = Nota(55, 91, 2, "2026-03-11");
+    const QString r = QString::number(rascunho), a = QString::number(autorizada);
+    TNFView* tela = Abre<TNFView>(30, autorizada);
+    ASSERT_NE(tela, nullptr);
+    const struct {
+        TBotao* botao;
+        int nf;
+        std::function<void()> roteiro;
+        QStringList chamadas;
+        bool recarrega;
+    } casos[] = {
+        {tela->btnConsultar, autorizada, [&] { dialogos.RespondeConfirma(true); }, {"consulta " + a}, true},
+        {tela->btnCancelar, autorizada,
+         [&] { dialogos.RespondeConfirma(true).RespondeTexto(QStringLiteral("CLIENTE DESISTIU DA COMPRA")); },
+         {"cancela " + a, "consulta " + a}, true},
+        {tela->btnInutilizar, rascunho,
+         [&] { dialogos.RespondeConfirma(true).RespondeTexto(QStringLiteral("NUMERO PULADO POR FALHA NO SISTEMA")); },
+         {"inutiliza " + r}, true},
+        {tela->btnCartaCorrecao, autorizada,
+         [&] { dialogos.RespondeConfirma(true).RespondeMemo(QStringLiteral("CORRECAO DO ENDERECO DE ENTREGA")); },
+         {"carta " + a}, true},
+        {tela->btnEnviarEmail, autorizada,
+         [&] { dialogos.RespondeTexto(QStringLiteral("cliente@exemplo.com.br")).RespondeConfirma(true); },
+         {"email " + a + " cliente@exemplo.com.br"}, false},
+        {tela->btnXMLs, autorizada, [&] { dialogos.RespondeOpcao(6).RespondePasta(pasta.Caminho()); },
+         {"exporta " + a}, false},
+    };
+    for (const auto& c : casos) {
+        dialogos.Limpa();
+        ponte->Chamadas.clear();
+        Seleciona(tela, c.nf);
+        c.roteiro();
+        const int cargas = tela->Cargas();
+        Aperta(c.botao);
+        EXPECT_EQ(ponte->Chamadas, c.chamadas) << c.botao->objectName().toStdString();
+        EXPECT_EQ(dialogos.Pendentes(), 0) << c.botao->objectName().toStdString();
+        EXPECT_EQ(tela->Cargas(), cargas + (c.recarrega ? 1 : 0)) << c.botao->objectName().toStdString();
+        // A nota continua selecionada depois de recarregar.
+        EXPECT_EQ(tela->IDSelecionado(), c.nf) << c.botao->objectName().toStdString();
+    }
+}
+
+TEST_F(NFListaTela, ClonarAbreAEdicaoDoRascunhoNovo)
+{
+    const int origem = Nota(55, 95, 2, "2026-03-10", "TPNF, FINNFE, VNF", "1, 1, 50");
+    TNFView* tela = Abre<TNFView>(30, origem);
+    ASSERT_NE(tela, nullptr);
+    dialogos.RespondeConfirma(true);
+    Aperta(tela->btnClonar);
+    Processa();
+    const int novo = int(banco.Inteiro(QStringLiteral("SELECT MAX(ID) FROM NF")));
+    ASSERT_NE(novo, origem);
+    ASSERT_EQ(janela->TelaAtual, 32);
+    auto* edicao = qobject_cast<TTelaPendente*>(janela->FrameAtual.data());
+    ASSERT_NE(edicao, nullptr);
+    EXPECT_EQ(edicao->GetID(), novo);
+    EXPECT_EQ(edicao->GetModo(), 2);
+}
+
+TEST_F(NFListaTela, CorDaLinhaDeStatusPelaSituacao)
+{
+    const struct {
+        int situacao;
+        QColor cor;
+    } casos[] = {
+        {0, QColor(0xFF, 0x00, 0x00)}, {3, QColor(0xFF, 0x00, 0x00)}, {2, QColor(0x00, 0x80, 0x00)},
+        {1, QColor(0x00, 0x00, 0x80)}, {4, QColor(0x00, 0x00, 0x80)}, {6, QColor(0x00, 0x00, 0x80)},
+    };
+    QMap<int, int> ids;
+    for (const auto& c : casos)
+        ids[c.situacao] = Nota(55, 300 + c.situacao, c.situacao, "2026-07-07", "CSTAT, XMOTIVO",
+                               QStringLiteral("%1, ' Motivo %1 '").arg(200 + c.situacao));
+    TNFView* tela = Abre<TNFView>(30, ids.first());
+    ASSERT_NE(tela, nullptr);
+    for (const auto& c : casos) {
+        Seleciona(tela, ids[c.situacao]);
+        EXPECT_EQ(tela->LabelStatus->palette().color(QPalette::WindowText), c.cor) << c.situacao;
+        EXPECT_TRUE(tela->LabelStatus->text().endsWith(QStringLiteral(" [%1] - Motivo %1").arg(200 + c.situacao)))
+            << tela->LabelStatus->text().toStdString();
+        EXPECT_EQ(tela->LabelStatus->toolTip(), QStringLiteral("Motivo %1").arg(200 + c.situacao));
+    }
 }
