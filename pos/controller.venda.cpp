@@ -13,6 +13,8 @@
 #include "pos/model.venda.h"
 #include "pos/model.venda_item.h"
 
+#include <stdexcept>
+
 using PosComum::FormataValor;
 
 namespace {
@@ -50,6 +52,43 @@ QString SimNao(bool sim)
 QString TextoDe(const std::exception& e)
 {
     return ::TextoErro(e);
+}
+
+// A exclusão ou restauração não mudou nada: outra estação já tinha feito a
+// mesma mudança (ou a linha não existe mais).
+void AvisaNadaMudou(const QString& titulo, const QString& oQue, bool excluir, bool masculino)
+{
+    const QString estado = excluir ? (masculino ? QStringLiteral("excluído") : QStringLiteral("excluída"))
+                                   : (masculino ? QStringLiteral("ativo") : QStringLiteral("ativa"));
+    Tools->Aviso(titulo, QStringLiteral("%1 já está %2 (outra estação fez esta alteração antes).\r\n"
+                                        "Nada foi alterado: atualize a lista para ver a situação atual.")
+                             .arg(oQue, estado));
+}
+
+// A venda com NF autorizada (ou ainda transmitindo) não pode ser excluída:
+// a nota continuaria valendo na SEFAZ. Avisa e responde true quando é o caso.
+bool AvisaDocumentoFiscal(IVendaModel& modelo, int idVenda, const QString& titulo)
+{
+    int mod = 0, numero = 0, situacao = 0;
+    if (!modelo.documentoFiscal(idVenda, mod, numero, situacao)) return false;
+    const QString doc = mod == 55 ? QStringLiteral("NF-e") : QStringLiteral("NFC-e");
+    if (situacao == 1) {
+        Tools->Aviso(titulo, QStringLiteral("A %1 nº %2 desta venda está TRANSMITINDO: ela pode já estar autorizada "
+                                            "na SEFAZ.\r\nConsulte a nota antes: na lista de vendas, o botão Gerar "
+                                            "NFC 65 (ou Gerar NFE 55) consulta a nota desta venda. Autorizada, "
+                                            "cancele-a primeiro; só depois exclua a venda.")
+                                 .arg(doc)
+                                 .arg(numero));
+        return true;
+    }
+    Tools->Aviso(titulo, QStringLiteral("A Venda Nº %1 tem a %2 nº %3 AUTORIZADA na SEFAZ e não pode ser excluída.\r\n"
+                                        "Cancele a nota primeiro (Cancelar, na tela de NF, dentro do prazo de "
+                                        "cancelamento) e depois exclua a venda. Passado o prazo, a nota continua "
+                                        "valendo e a venda fica.")
+                             .arg(idVenda)
+                             .arg(doc)
+                             .arg(numero));
+    return true;
 }
 
 } // namespace
@@ -98,6 +137,31 @@ bool TVendaController::FecharVenda(int idCliente, int idTipoVenda, const QList<T
     int id = 0;
     try {
         try {
+            // O carrinho é lido na própria transação da venda: vazio (já
+            // fechado, aqui ou em outra estação) não vira venda, e os
+            // pagamentos têm de fechar com o total que vai ser gravado.
+            const int itens = NovoCaixaItemModel()->DefinirConexao(&db).ItensPDV(pdv);
+            if (itens == 0) {
+                PosComum::Desfaz(db);
+                Tools->Aviso(titulo, QStringLiteral("O carrinho deste terminal está vazio: não há venda para fechar.\r\n"
+                                                    "Se a venda já foi fechada, ela está na lista de vendas."));
+                return false;
+            }
+            const Currency total = NovoCaixaItemModel()->DefinirConexao(&db).TotalPDV(pdv);
+            Currency recebido;
+            for (const TPagamentoFechamento& p : pagamentos) recebido += p.VALOR.ArredondaCasas(2);
+            for (const TParcelaFechamento& p : parcelas) recebido += p.VALOR.ArredondaCasas(2);
+            // Na consignada o que não foi pago fica consignado; nas outras os
+            // pagamentos e as parcelas somam exatamente o total.
+            const bool confere = idTipoVenda == 3 ? recebido <= total : recebido == total;
+            if (!confere) {
+                PosComum::Desfaz(db);
+                Tools->Aviso(titulo, QStringLiteral("Os pagamentos e parcelas somam R$ %1, mas o total do carrinho é "
+                                                    "R$ %2.\r\nNada foi gravado: confira os itens e os pagamentos e "
+                                                    "feche a venda de novo.")
+                                         .arg(FormataValor(recebido), FormataValor(total)));
+                return false;
+            }
             if (!NovoVendaModel()->DefinirConexao(&db).grava(idCliente, usuario, idTipoVenda, caixa, id)) return false;
             NovoVendaItemModel()->DefinirConexao(&db).gravaDoCarrinho(id, pdv);
             for (const TPagamentoFechamento& p : pagamentos) {
@@ -116,7 +180,9 @@ bool TVendaController::FecharVenda(int idCliente, int idTipoVenda, const QList<T
                                                                QStringLiteral("CONSIGNADA"), idPag);
             }
             NovoVendaModel()->DefinirConexao(&db).reanalisa(id);
-            NovoCaixaItemModel()->DefinirConexao(&db).esvaziaPDV(pdv);
+            // Outra estação esvaziou o mesmo carrinho no meio: esta venda não vale.
+            if (NovoCaixaItemModel()->DefinirConexao(&db).esvaziaPDV(pdv) != itens)
+                throw std::runtime_error("o carrinho mudou durante o fechamento (fechado em outra estação?)");
             db.Conexao.Commit();
         } catch (...) {
             PosComum::Desfaz(db);
@@ -242,7 +308,11 @@ bool TVendaController::ExcluirRestaurarParcela(int idParcela, int idVenda, bool 
                                                Currency valor, const QString& justificativa)
 {
     try {
-        if (!NovoParcelaModel()->ativo(idParcela, !excluir)) return false;
+        if (!NovoParcelaModel()->ativo(idParcela, !excluir)) {
+            AvisaNadaMudou(excluir ? QStringLiteral("Excluir Parcela") : QStringLiteral("Restaurar Parcela"),
+                           QStringLiteral("A parcela %1 (ID %2)").arg(parcela).arg(idParcela), excluir, false);
+            return false;
+        }
         NovoVendaModel()->reanalisa(idVenda);
         Audita(QStringLiteral("PARCELAS"), QStringLiteral("ATIVO"), SimNao(excluir), SimNao(!excluir),
                QStringLiteral("%1 da parcela %2 (ID %3) da Venda Nº %4, valor R$ %5 - Justificativa: %6")
@@ -366,7 +436,11 @@ bool TVendaController::ExcluirRestaurarPagamento(int idPagamento, int idVenda, b
                                                  Currency valor, const QString& justificativa)
 {
     try {
-        if (!NovoPagamentoModel()->ativo(idPagamento, !excluir)) return false;
+        if (!NovoPagamentoModel()->ativo(idPagamento, !excluir)) {
+            AvisaNadaMudou(excluir ? QStringLiteral("Excluir Pagamento") : QStringLiteral("Restaurar Pagamento"),
+                           QStringLiteral("O pagamento %1 (ID %2)").arg(descr).arg(idPagamento), excluir, true);
+            return false;
+        }
         NovoVendaModel()->reanalisa(idVenda);
         Audita(QStringLiteral("PAGAMENTOS"), QStringLiteral("ATIVO"), SimNao(excluir), SimNao(!excluir),
                QStringLiteral("%1 do pagamento %2 (ID %3) da Venda Nº %4, valor R$ %5 - Justificativa: %6")
@@ -385,8 +459,16 @@ bool TVendaController::ExcluirRestaurarPagamento(int idPagamento, int idVenda, b
 bool TVendaController::ExcluirRestaurarVenda(int idVenda, bool excluir, const QString& cliente, Currency valor,
                                              const QString& justificativa)
 {
+    const QString titulo = excluir ? QStringLiteral("Excluir Venda") : QStringLiteral("Restaurar Venda");
     try {
-        if (!NovoVendaModel()->ativo(idVenda, !excluir)) return false;
+        auto modelo = NovoVendaModel();
+        if (excluir && AvisaDocumentoFiscal(*modelo, idVenda, titulo)) return false;
+        if (!modelo->ativo(idVenda, !excluir)) {
+            // A nota pode ter sido autorizada entre a conferência e a exclusão.
+            if (excluir && AvisaDocumentoFiscal(*modelo, idVenda, titulo)) return false;
+            AvisaNadaMudou(titulo, QStringLiteral("A Venda Nº %1").arg(idVenda), excluir, false);
+            return false;
+        }
         Audita(QStringLiteral("VENDAS"), QStringLiteral("ATIVO"), SimNao(excluir), SimNao(!excluir),
                QStringLiteral("%1 da Venda Nº %2 de %3, valor R$ %4 - Justificativa: %5")
                    .arg(excluir ? QStringLiteral("EXCLUSÃO") : QStringLiteral("RESTAURAÇÃO"))

@@ -28,7 +28,8 @@ QString SqlPagamentos(bool estornos)
                           "JOIN VENDAS V ON V.ID = PG.ID_VENDA\n"
                           "JOIN CLIENTES C ON C.ID = V.ID_CLIENTE\n"
                           "WHERE PG.DATA BETWEEN :DTINI AND :DTFIM\n"
-                          "  AND PG.ATIVO = TRUE\n") +
+                          "  AND PG.ATIVO = TRUE\n"
+                          "  AND V.ATIVO = TRUE\n") +
            (estornos ? QStringLiteral("  AND PG.VALOR < 0\n")
                      : QStringLiteral("  AND PG.ID_FORMA_PAGAMENTO <> 90\n"
                                       "  AND PG.VALOR > 0\n")) +

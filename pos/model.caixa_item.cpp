@@ -225,6 +225,19 @@ Currency TCaixaItemModel::TotalPDV(int pdv)
     return t;
 }
 
+int TCaixaItemModel::ItensPDV(int pdv)
+{
+    TUsoConexao uso(FConexao);
+    TQuorQuery& q = uso.db().Query;
+    q.SetSQL(QStringLiteral("SELECT COUNT(ID) AS T FROM CAIXA_ITENS WHERE PDV = :PDV"));
+    q.ParamByName(QStringLiteral("PDV")).SetInteger(pdv);
+    q.Open();
+    const int n = q.FieldByName(QStringLiteral("T")).AsInteger();
+    q.Close();
+    uso.Confirma();
+    return n;
+}
+
 void TCaixaItemModel::get(QStandardItemModel& dados, int pdv)
 {
     TUsoConexao uso(FConexao);
@@ -285,7 +298,7 @@ void TCaixaItemModel::limparPDV(int pdv)
             QStringLiteral("Venda em andamento cancelada por inteiro (Limpar Venda) - Caixa (PDV %1)").arg(pdv));
 }
 
-void TCaixaItemModel::esvaziaPDV(int pdv)
+int TCaixaItemModel::esvaziaPDV(int pdv)
 {
     TUsoConexao uso(FConexao);
     TQuorQuery& q = uso.db().Query;
@@ -293,7 +306,9 @@ void TCaixaItemModel::esvaziaPDV(int pdv)
         q.SetSQL(QStringLiteral("DELETE FROM CAIXA_ITENS WHERE PDV = :PDV"));
         q.ParamByName(QStringLiteral("PDV")).SetInteger(pdv);
         q.ExecSQL();
+        const int linhas = int(q.RowsAffected());
         uso.Confirma();
+        return linhas;
     } catch (const std::exception& e) {
         uso.Desfaz();
         Lanca(ClasseCaixaItemModel, QStringLiteral("esvaziaPDV"), __LINE__, QStringLiteral("Erro ao esvaziar o carrinho!"), TextoErro(e));

@@ -24,13 +24,16 @@ public:
     virtual int Quantidade() = 0;
     // Soma do TOTAL (2 casas, do banco) do carrinho do terminal.
     virtual Currency TotalPDV(int pdv) = 0;
+    // Quantas linhas o carrinho do terminal tem.
+    virtual int ItensPDV(int pdv) = 0;
     // SEQ, ID, ID_PRODUTO, CODIGO, DESCR, VALOR, QTD, DESCONTO, TOTAL,
     // ID_VENDEDOR, VENDEDOR.
     virtual void get(QStandardItemModel& dados, int pdv) = 0;
     // Cancela o carrinho inteiro devolvendo o estoque (com auditoria).
     virtual void limparPDV(int pdv) = 0;
-    // Esvazia o carrinho depois da venda (sem estoque e sem auditoria).
-    virtual void esvaziaPDV(int pdv) = 0;
+    // Esvazia o carrinho depois da venda (sem estoque e sem auditoria);
+    // devolve quantas linhas saíram.
+    virtual int esvaziaPDV(int pdv) = 0;
     // Conexão do chamador: salvar, get, TotalPDV e esvaziaPDV rodam nela e
     // não confirmam nem desfazem (quem chama confirma tudo de uma vez, ou
     // desfaz numa falha); a conferência do caixa aberto de salvar também.
@@ -46,9 +49,10 @@ public:
     void find(int id, std::shared_ptr<ICaixaItem>& item) override;
     int Quantidade() override;
     Currency TotalPDV(int pdv) override;
+    int ItensPDV(int pdv) override;
     void get(QStandardItemModel& dados, int pdv) override;
     void limparPDV(int pdv) override;
-    void esvaziaPDV(int pdv) override;
+    int esvaziaPDV(int pdv) override;
     ICaixaItemModel& DefinirConexao(TQuorDB* db) override;
 
 private:

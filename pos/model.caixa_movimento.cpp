@@ -47,6 +47,7 @@ void TCaixaMovimentoModel::receitas(QStandardItemModel& dados, int idAbertura, i
                          "JOIN CLIENTES C ON C.ID = V.ID_CLIENTE\n"
                          "WHERE PG.ID_ABERTURA_CAIXA = :ID_ABERTURA\n"
                          "  AND PG.ATIVO = TRUE\n"
+                         "  AND V.ATIVO = TRUE\n"
                          "  AND PG.ID_FORMA_PAGAMENTO <> 90\n"
                          "  AND PG.VALOR > 0\n"
                          "  AND (:ID_FORMA = 0 OR PG.ID_FORMA_PAGAMENTO = :ID_FORMA)\n"
@@ -65,6 +66,7 @@ void TCaixaMovimentoModel::estornos(QStandardItemModel& dados, int idAbertura, i
                          "JOIN CLIENTES C ON C.ID = V.ID_CLIENTE\n"
                          "WHERE PG.ID_ABERTURA_CAIXA = :ID_ABERTURA\n"
                          "  AND PG.ATIVO = TRUE\n"
+                         "  AND V.ATIVO = TRUE\n"
                          "  AND PG.VALOR < 0\n"
                          "  AND (:ID_FORMA = 0 OR PG.ID_FORMA_PAGAMENTO = :ID_FORMA)\n"
                          "ORDER BY PG.DATA DESC, PG.HORA DESC, PG.ID DESC"),
@@ -110,6 +112,47 @@ Currency TCaixaMovimentoModel::fundoTroco(int idAbertura)
               QStringLiteral("Erro ao buscar o fundo de troco da abertura!"), TextoErro(e));
     }
     return troco;
+}
+
+QStringList TCaixaMovimentoModel::notasPendentes(int idAbertura)
+{
+    QStringList notas;
+    TQuorDB db;
+    TQuorQuery& q = db.Query;
+    try {
+        q.SetSQL(QStringLiteral("SELECT N.MODELO, N.NNF, N.SITUACAO, N.ID_VENDA, COALESCE(N.CSTAT, 0) AS CSTAT,\n"
+                                "       COALESCE(N.XMOTIVO, '') AS XMOTIVO\n"
+                                "FROM NF N\n"
+                                "JOIN VENDAS V ON V.ID = N.ID_VENDA\n"
+                                "WHERE V.ID_ABERTURA_CAIXA = :ID_ABERTURA\n"
+                                "  AND V.ATIVO = TRUE\n"
+                                "  AND N.SITUACAO IN (0, 1, 3)\n"
+                                "ORDER BY N.MODELO DESC, N.NNF, N.ID"));
+        q.ParamByName(QStringLiteral("ID_ABERTURA")).SetInteger(idAbertura);
+        q.Open();
+        for (q.First(); !q.Eof(); q.Next()) {
+            const int situacao = q.FieldByName(QStringLiteral("SITUACAO")).AsInteger();
+            const QString estado = situacao == 0   ? QStringLiteral("em RASCUNHO (não transmitida)")
+                                   : situacao == 1 ? QStringLiteral("TRANSMITINDO (resposta não registrada)")
+                                                   : QStringLiteral("REJEITADA");
+            QString linha = QStringLiteral("%1 nº %2 da venda nº %3: %4")
+                                .arg(q.FieldByName(QStringLiteral("MODELO")).AsInteger() == 55 ? QStringLiteral("NF-e")
+                                                                                            : QStringLiteral("NFC-e"))
+                                .arg(q.FieldByName(QStringLiteral("NNF")).AsInteger())
+                                .arg(q.FieldByName(QStringLiteral("ID_VENDA")).AsInteger())
+                                .arg(estado);
+            const QString motivo = q.FieldByName(QStringLiteral("XMOTIVO")).AsString().trimmed();
+            if (situacao == 3 && !motivo.isEmpty())
+                linha += QStringLiteral(" (%1 - %2)").arg(q.FieldByName(QStringLiteral("CSTAT")).AsInteger()).arg(motivo);
+            notas << linha;
+        }
+        db.Conexao.Commit();
+    } catch (const std::exception& e) {
+        Desfaz(db);
+        Lanca(ClasseCaixaMovimentoModel, QStringLiteral("notasPendentes"), __LINE__,
+              QStringLiteral("Erro ao listar as notas pendentes do caixa!"), TextoErro(e));
+    }
+    return notas;
 }
 
 std::shared_ptr<ICaixaMovimentoModel> NovoCaixaMovimentoModel()

@@ -4,6 +4,7 @@
 // do caixa (receitas, estornos, saldo, dinheiro em caixa) saem daqui.
 #include "platform/Currency.h"
 
+#include <QStringList>
 #include <memory>
 
 class QStandardItemModel;
@@ -12,17 +13,22 @@ class ICaixaMovimentoModel {
 public:
     virtual ~ICaixaMovimentoModel() = default;
 
-    // Pagamentos ativos positivos do caixa, menos a forma 90; forma 0 = todas.
+    // Pagamentos ativos positivos do caixa, de vendas ativas, menos a forma
+    // 90; forma 0 = todas.
     // ID, ID_VENDA, DATA, HORA, DESCR, VALOR (com multa e juros), TROCO,
     // ID_CLIENTE, RAZAO; dos mais novos para os mais antigos.
     virtual void receitas(QStandardItemModel& dados, int idAbertura, int idForma) = 0;
-    // Pagamentos ativos negativos (valor absoluto); forma 0 = todas.
+    // Pagamentos ativos negativos de vendas ativas (valor absoluto); forma 0 =
+    // todas.
     virtual void estornos(QStandardItemModel& dados, int idAbertura, int idForma) = 0;
     // ID, DATA, HORA, DESCR, VALOR das despesas e das sangrias ativas.
     virtual void despesas(QStandardItemModel& dados, int idAbertura) = 0;
     virtual void sangrias(QStandardItemModel& dados, int idAbertura) = 0;
     // Fundo de troco do caixa; 0 quando nulo ou o caixa não existe.
     virtual Currency fundoTroco(int idAbertura) = 0;
+    // NFC-e e NF-e das vendas ativas do caixa ainda sem desfecho (rascunho,
+    // transmitindo ou rejeitada), uma linha de texto por nota.
+    virtual QStringList notasPendentes(int idAbertura) = 0;
 };
 
 class TCaixaMovimentoModel final : public ICaixaMovimentoModel {
@@ -32,6 +38,7 @@ public:
     void despesas(QStandardItemModel& dados, int idAbertura) override;
     void sangrias(QStandardItemModel& dados, int idAbertura) override;
     Currency fundoTroco(int idAbertura) override;
+    QStringList notasPendentes(int idAbertura) override;
 };
 
 std::shared_ptr<ICaixaMovimentoModel> NovoCaixaMovimentoModel();

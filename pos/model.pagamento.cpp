@@ -133,12 +133,15 @@ bool TPagamentoModel::ativo(int id, bool ativo)
     TUsoConexao uso(FConexao);
     TQuorQuery& q = uso.db().Query;
     try {
-        q.SetSQL(QStringLiteral("UPDATE PAGAMENTOS SET ATIVO = :ATIVO WHERE ID = :ID"));
+        // Só a linha que ainda não está na situação pedida muda: quando outra
+        // estação já fez a mesma mudança, nada é alterado e a resposta é false.
+        q.SetSQL(QStringLiteral("UPDATE PAGAMENTOS SET ATIVO = :ATIVO WHERE ID = :ID AND ATIVO IS DISTINCT FROM :ATIVO"));
         q.ParamByName(QStringLiteral("ATIVO")).SetBoolean(ativo);
         q.ParamByName(QStringLiteral("ID")).SetInteger(id);
         q.ExecSQL();
+        const bool mudou = q.RowsAffected() > 0;
         uso.Confirma();
-        return true;
+        return mudou;
     } catch (const std::exception& e) {
         uso.Desfaz();
         Lanca(ClassePagamentoModel, QStringLiteral("ativo"), __LINE__, QStringLiteral("Erro ao excluir/restaurar o pagamento!"),

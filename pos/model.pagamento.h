@@ -25,6 +25,7 @@ public:
                                int idParcela, Currency valor, Currency multa, Currency juros, Currency troco,
                                const QString& descr, int& id) = 0;
     virtual void get(QStandardItemModel& dados, int idVenda, bool ativo) = 0;
+    // false quando nada mudou (a linha já estava assim, ou não existe).
     virtual bool ativo(int id, bool ativo) = 0;
 };
 

@@ -359,12 +359,15 @@ bool TParcelaModel::ativo(int id, bool ativo)
     TUsoConexao uso(FConexao);
     TQuorQuery& q = uso.db().Query;
     try {
-        q.SetSQL(QStringLiteral("UPDATE PARCELAS SET ATIVO = :ATIVO WHERE ID = :ID"));
+        // Só a linha que ainda não está na situação pedida muda: quando outra
+        // estação já fez a mesma mudança, nada é alterado e a resposta é false.
+        q.SetSQL(QStringLiteral("UPDATE PARCELAS SET ATIVO = :ATIVO WHERE ID = :ID AND ATIVO IS DISTINCT FROM :ATIVO"));
         q.ParamByName(QStringLiteral("ATIVO")).SetBoolean(ativo);
         q.ParamByName(QStringLiteral("ID")).SetInteger(id);
         q.ExecSQL();
+        const bool mudou = q.RowsAffected() > 0;
         uso.Confirma();
-        return true;
+        return mudou;
     } catch (const std::exception& e) {
         uso.Desfaz();
         Lanca(ClasseParcelaModel, QStringLiteral("ativo"), __LINE__, QStringLiteral("Erro ao excluir/restaurar a parcela!"),

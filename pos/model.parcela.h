@@ -40,6 +40,7 @@ public:
     virtual void getCarne(QStandardItemModel& dados, int idVenda) = 0;
     virtual void getAReceber(QStandardItemModel& dados, int idCliente, const QDate& limite, bool porCliente) = 0;
     virtual Currency total(int idVenda, bool clienteTodo, bool ativo) = 0;
+    // false quando nada mudou (a linha já estava assim, ou não existe).
     virtual bool ativo(int id, bool ativo) = 0;
     virtual Currency totalRestante(int idVenda) = 0;
     // Maior atraso (dias, pela data do servidor) das parcelas em aberto do cliente.

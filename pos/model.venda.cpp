@@ -281,16 +281,54 @@ bool TVendaModel::ativo(int idVenda, bool ativo)
     TUsoConexao uso(FConexao);
     TQuorQuery& q = uso.db().Query;
     try {
-        q.SetSQL(QStringLiteral("UPDATE VENDAS SET ATIVO = :ATIVO WHERE ID = :ID"));
+        // Só muda a venda que ainda não está na situação pedida (outra estação
+        // pode ter feito a mesma mudança) e, na exclusão, a que não tem
+        // documento fiscal em vigor ou em transmissão.
+        q.SetSQL(QStringLiteral("UPDATE VENDAS V SET ATIVO = :ATIVO\n"
+                                "WHERE V.ID = :ID AND V.ATIVO IS DISTINCT FROM :ATIVO") +
+                 (ativo ? QString()
+                        : QStringLiteral("\n  AND NOT EXISTS(SELECT 1 FROM NF N WHERE N.ID_VENDA = V.ID\n"
+                                         "                    AND N.SITUACAO IN (1, 2))")));
         q.ParamByName(QStringLiteral("ATIVO")).SetBoolean(ativo);
         q.ParamByName(QStringLiteral("ID")).SetInteger(idVenda);
         q.ExecSQL();
+        const bool mudou = q.RowsAffected() > 0;
         uso.Confirma();
-        return true;
+        return mudou;
     } catch (const std::exception& e) {
         uso.Desfaz();
         Lanca(ClasseVendaModel, QStringLiteral("ativo"), __LINE__, QStringLiteral("Erro ao excluir/restaurar a venda!"),
               TextoErro(e));
+    }
+}
+
+bool TVendaModel::documentoFiscal(int idVenda, int& modelo, int& numero, int& situacao)
+{
+    modelo = 0;
+    numero = 0;
+    situacao = 0;
+    if (idVenda <= 0) return false;
+    TUsoConexao uso(FConexao);
+    TQuorQuery& q = uso.db().Query;
+    try {
+        q.SetSQL(QStringLiteral("SELECT FIRST 1 MODELO, NNF, SITUACAO FROM NF\n"
+                                "WHERE ID_VENDA = :ID AND SITUACAO IN (1, 2)\n"
+                                "ORDER BY ID DESC"));
+        q.ParamByName(QStringLiteral("ID")).SetInteger(idVenda);
+        q.Open();
+        const bool achou = !q.IsEmpty();
+        if (achou) {
+            modelo = q.FieldByName(QStringLiteral("MODELO")).AsInteger();
+            numero = q.FieldByName(QStringLiteral("NNF")).AsInteger();
+            situacao = q.FieldByName(QStringLiteral("SITUACAO")).AsInteger();
+        }
+        q.Close();
+        uso.Confirma();
+        return achou;
+    } catch (const std::exception& e) {
+        uso.Desfaz();
+        Lanca(ClasseVendaModel, QStringLiteral("documentoFiscal"), __LINE__,
+              QStringLiteral("Erro ao buscar o documento fiscal da venda!"), TextoErro(e));
     }
 }
 

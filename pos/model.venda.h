@@ -39,7 +39,13 @@ public:
     // Valor ainda sem parcela nem pagamento fora de parcela (negativo quando
     // se pagou a mais); com cliente, de todas as vendas ativas do cliente.
     virtual Currency descoberto(int idVenda, bool clienteTodo) = 0;
+    // Exclui (false) ou restaura (true). false quando nada mudou: a venda já
+    // estava assim (outra estação chegou antes) ou, na exclusão, tem NF
+    // autorizada ou transmitindo.
     virtual bool ativo(int idVenda, bool ativo) = 0;
+    // A NF mais nova da venda que está autorizada (2) ou transmitindo (1):
+    // modelo, número e situação; false quando não há.
+    virtual bool documentoFiscal(int idVenda, int& modelo, int& numero, int& situacao) = 0;
     // Lista de vendas. tipo ≥ 1, situação 1 (paga) / 2 (pendente), cliente
     // ≥ 1 e forma ≥ 1 filtram; outros valores não.
     virtual void get(QStandardItemModel& dados, int idTipoVenda, int situacao, int idCliente, int idForma,
@@ -59,6 +65,7 @@ public:
     bool resumoCliente(int idCliente, Currency& valor, Currency& pago) override;
     Currency descoberto(int idVenda, bool clienteTodo) override;
     bool ativo(int idVenda, bool ativo) override;
+    bool documentoFiscal(int idVenda, int& modelo, int& numero, int& situacao) override;
     void get(QStandardItemModel& dados, int idTipoVenda, int situacao, int idCliente, int idForma,
              const QDate& inicio, const QDate& fim, bool ativo) override;
 

@@ -328,6 +328,17 @@ void TCaixaMovimentoView::btnFecharClick()
         if (PrincipalView) PrincipalView->AbreTela(16);
         return;
     }
+    // Notas das vendas deste caixa sem desfecho na SEFAZ: o aviso nomeia cada
+    // uma antes da pergunta (fechar o caixa não resolve nenhuma delas).
+    const QStringList pendentes = NovoCaixaMovimentoModel()->notasPendentes(IDAbertura);
+    if (!pendentes.isEmpty())
+        Tools->Aviso(QStringLiteral("Fechar caixa"),
+                     QStringLiteral("Há %1 nota(s) fiscal(is) das vendas deste caixa ainda NÃO autorizada(s):\r\n\r\n")
+                             .arg(pendentes.size()) +
+                         pendentes.join(QStringLiteral("\r\n")) +
+                         QStringLiteral("\r\n\r\nResolva cada uma em Vendas (botão Gerar NFC 65 / Gerar NFE 55 na "
+                                        "venda: consulta ou transmite de novo). O caixa pode ser fechado assim "
+                                        "mesmo."));
     const int r = Tools->ConfirmaOpcoes(QStringLiteral("Fechar caixa"),
                                         QStringLiteral("Valor em caixa: R$ ") + FormataValor(EmCaixa),
                                         QStringLiteral("Fechar o caixa e sair"), QStringLiteral("Sair sem fechar o caixa"),

@@ -703,6 +703,10 @@ bool TNFImportModel::importaXML(const QString& arquivoXML, TRetornoImportNF& ret
 
     std::shared_ptr<INF> nf = NovoNF();
     int idNF = 0;
+    // O rascunho da devolução nasce na transação dos filhos: recusado no
+    // meio, o número reservado volta ao contador junto com a nota.
+    TQuorDB db;
+    int numeroReservado = 0;
     if (retorno.Propria) {
         const TDest& dest = nfe.Dest;
         const int indIEDest = Codigo(indIEDestToStr(dest.indIEDest), 9);
@@ -850,7 +854,9 @@ bool TNFImportModel::importaXML(const QString& arquivoXML, TRetornoImportNF& ret
                           .arg(nfe.Ide.nNF)
                           .arg(nfe.Ide.serie)
                           .left(5000));
-        if (!NovoNFModel()->DefinirAcao(1).DefinirNF(nf).salvar(idNF)) {
+        idNF = InsereNFNaTransacao(db, nf, numeroReservado);
+        if (idNF <= 0) {
+            NFComum::Desfaz(db);
             retorno.Mensagem = QStringLiteral("Falha ao criar o rascunho da devolução.");
             return false;
         }
@@ -861,7 +867,6 @@ bool TNFImportModel::importaXML(const QString& arquivoXML, TRetornoImportNF& ret
     }
 
     // Filhos, na conexão da importação, confirmados juntos no fim.
-    TQuorDB db;
     try {
         GravaItensImportados(db, nfe, idNF, retorno.Propria, emitente, retorno);
         GravaVolumesImportados(db, nfe, idNF);
@@ -899,19 +904,26 @@ bool TNFImportModel::importaXML(const QString& arquivoXML, TRetornoImportNF& ret
     } catch (const std::exception& e) {
         NFComum::Desfaz(db);
         const QString motivo = TextoErro(e);
-        try {
-            db.Query.SetSQL(QStringLiteral("DELETE FROM NF WHERE ID = :ID"));
-            db.Query.ParamByName(QStringLiteral("ID")).SetInteger(idNF);
-            db.Query.ExecSQL();
-            db.Conexao.Commit();
-        } catch (...) {
-            NFComum::Desfaz(db);
+        // A nota própria foi gravada à parte (o número dela já é da SEFAZ);
+        // o rascunho da devolução saiu com o desfazer acima.
+        if (retorno.Propria) {
+            try {
+                db.Query.SetSQL(QStringLiteral("DELETE FROM NF WHERE ID = :ID"));
+                db.Query.ParamByName(QStringLiteral("ID")).SetInteger(idNF);
+                db.Query.ExecSQL();
+                db.Conexao.Commit();
+            } catch (...) {
+                NFComum::Desfaz(db);
+            }
         }
         retorno.ReferenciaCriada = false;
+        if (!retorno.Propria) retorno.Numero = 0;
         retorno.Mensagem = QStringLiteral("Falha ao gravar os itens da nota: ") + motivo;
         return false;
     }
 
+    // O contador do banco avançou junto com o rascunho; a memória acompanha.
+    if (!retorno.Propria) NFComum::LembraContadorNF(55, numeroReservado + 1);
     retorno.ID = idNF;
     retorno.Itens = nfe.Det.Count();
     retorno.Sucesso = true;

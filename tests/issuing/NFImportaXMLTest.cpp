@@ -175,4 +175,33 @@ TEST_F(NFImportaXML, NotaDeTerceiroViraDevolucaoEASegundaReaproveitaOsProdutos)
     EXPECT_EQ(r2.Numero, 41);
 }
 
+TEST_F(NFImportaXML, DevolucaoRecusadaNoMeioDevolveONumeroAoContador)
+{
+    GravaConfig(QStringLiteral("NF_NUMERO_55"), QStringLiteral("40"));
+    Config->LembraNFNumero(55, 40);
+    TArquivoNF a;
+    a.emitente = CnpjFornecedor;
+    // A referência à nota de origem é gravada depois dos itens: recusá-la
+    // derruba a importação quando o número já foi reservado.
+    banco.Executa(QStringLiteral("CREATE EXCEPTION E_TESTE 'falha de teste'"));
+    banco.Executa(QStringLiteral("CREATE TRIGGER T_TESTE FOR NF_REF BEFORE INSERT AS BEGIN EXCEPTION E_TESTE; END"));
+    const QString arquivo = Arquivo(QStringLiteral("fornecedor.xml"), Xml(a));
+    for (int vez = 1; vez <= 2; ++vez) {
+        SCOPED_TRACE(vez);
+        const TRetornoImportNF r = Importa(arquivo);
+        EXPECT_FALSE(r.Sucesso);
+        EXPECT_TRUE(r.Mensagem.startsWith(QStringLiteral("Falha ao gravar os itens da nota: "))) << r.Mensagem.toStdString();
+        EXPECT_EQ(ValorConfig(QStringLiteral("NF_NUMERO_55")), QStringLiteral("40"));
+        EXPECT_EQ(Conta(QStringLiteral("SELECT COUNT(*) FROM NF")), 0);
+        EXPECT_EQ(Conta(QStringLiteral("SELECT COUNT(*) FROM NF_ITENS")), 0);
+    }
+
+    // Sem a falha, o rascunho sai com o número que estava no contador.
+    banco.Executa(QStringLiteral("DROP TRIGGER T_TESTE"));
+    const TRetornoImportNF r = Importa(arquivo);
+    ASSERT_TRUE(r.Sucesso) << r.Mensagem.toStdString();
+    EXPECT_EQ(r.Numero, 40);
+    EXPECT_EQ(ValorConfig(QStringLiteral("NF_NUMERO_55")), QStringLiteral("41"));
+}
+
 } // namespace

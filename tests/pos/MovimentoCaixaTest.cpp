@@ -1,6 +1,7 @@
 // Movimento do caixa (receitas, estornos, despesas, sangrias, fundo de troco),
 // extrato e resumo impressos, e o modelo das sangrias.
 #include "pos/controller.cupom.h"
+#include "pos/model.balanco.h"
 #include "pos/model.caixa_movimento.h"
 #include "pos/model.sangria.h"
 #include "tests/pos/PosTeste.h"
@@ -104,6 +105,88 @@ TEST_F(MovimentoCaixa, ListasSeguemAsRegrasDoCaixa)
     EXPECT_EQ(m->fundoTroco(caixa), Currency());
     m->receitas(d, 9999, 0);
     EXPECT_EQ(d.rowCount(), 0);
+}
+
+// Os pagamentos de uma venda excluída saem das receitas, dos estornos, dos
+// totais do fechamento e do balanço; restaurada, a venda volta a contar.
+TEST_F(MovimentoCaixa, VendaExcluidaSaiDoMovimentoEDoFechamento)
+{
+    Pagamento(1, "30", "09:01:00");
+    const int outra = venda;
+    venda = Insere(QStringLiteral("INSERT INTO VENDAS (ID_CLIENTE, ID_USUARIO, ID_TIPO_VENDA, ID_ABERTURA_CAIXA, DATA, "
+                                  "HORA, ATIVO, PAGA) VALUES (1, 1, 1, %1, '2026-05-04', '09:10:00', TRUE, TRUE) "
+                                  "RETURNING ID")
+                       .arg(caixa));
+    Pagamento(1, "55", "09:11:00");
+    Pagamento(3, "-5", "09:12:00");
+    venda = outra;
+    const int excluida = outra + 1;
+    const struct {
+        bool ativa;
+        QStringList receitas, estornos;
+        const char* receitasTotal;
+        const char* emCaixa;
+    } casos[] = {
+        {true, {"55", "30"}, {"5"}, "85", "130"},
+        {false, {"30"}, {}, "30", "80"},
+        {true, {"55", "30"}, {"5"}, "85", "130"},
+    };
+    auto m = NovoCaixaMovimentoModel();
+    auto balanco = NovoBalancoModel();
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.ativa ? "venda ativa" : "venda excluída");
+        banco.Executa(QStringLiteral("UPDATE VENDAS SET ATIVO = %1 WHERE ID = %2").arg(c.ativa ? "TRUE" : "FALSE").arg(excluida));
+        QStandardItemModel d;
+        m->receitas(d, caixa, 0);
+        EXPECT_EQ(Valores(d), c.receitas);
+        m->estornos(d, caixa, 0);
+        EXPECT_EQ(Valores(d), c.estornos);
+        const TTotaisCaixa t = TotaisCaixa(caixa);
+        EXPECT_EQ(t.Receitas, C(c.receitasTotal));
+        EXPECT_EQ(t.EmCaixa(), C(c.emCaixa));
+        balanco->receitas(d, 0, QDate(2026, 5, 4), QDate(2026, 5, 4), -1);
+        EXPECT_EQ(Valores(d), c.receitas);
+        balanco->estornos(d, 0, QDate(2026, 5, 4), QDate(2026, 5, 4), -1);
+        EXPECT_EQ(Valores(d), c.estornos);
+    }
+}
+
+// As notas sem desfecho das vendas ativas do caixa, uma linha por nota;
+// autorizadas, canceladas, inutilizadas, as de venda excluída e as de outro
+// caixa ficam de fora.
+TEST_F(MovimentoCaixa, NotasPendentesDoCaixa)
+{
+    auto nf = [&](int modelo, int numero, int situacao, int idVenda, const char* motivo = "") {
+        banco.Executa(QStringLiteral("INSERT INTO NF (MODELO, SERIE, NNF, SITUACAO, ID_VENDA, CSTAT, XMOTIVO) "
+                                     "VALUES (%1, 1, %2, %3, %4, %5, '%6')")
+                          .arg(modelo)
+                          .arg(numero)
+                          .arg(situacao)
+                          .arg(idVenda)
+                          .arg(situacao == 3 ? 778 : 0)
+                          .arg(QString::fromUtf8(motivo)));
+    };
+    auto novaVenda = [&](int idCaixa, bool ativa) {
+        return Insere(QStringLiteral("INSERT INTO VENDAS (ID_CLIENTE, ID_USUARIO, ID_TIPO_VENDA, ID_ABERTURA_CAIXA, "
+                                     "DATA, HORA, ATIVO, PAGA) VALUES (1, 1, 1, %1, '2026-05-04', '09:00:00', %2, TRUE) "
+                                     "RETURNING ID")
+                          .arg(idCaixa)
+                          .arg(ativa ? "TRUE" : "FALSE"));
+    };
+    EXPECT_TRUE(NovoCaixaMovimentoModel()->notasPendentes(caixa).isEmpty());
+    const int v2 = novaVenda(caixa, true), v3 = novaVenda(caixa, true), v4 = novaVenda(caixa, true);
+    nf(65, 10, 3, venda, "NCM inexistente");
+    nf(65, 11, 1, v2);
+    nf(55, 12, 0, v3);
+    nf(65, 13, 2, v4);
+    nf(65, 14, 4, novaVenda(caixa, true));
+    nf(65, 15, 6, novaVenda(caixa, true));
+    nf(65, 16, 3, novaVenda(caixa, false));
+    nf(65, 17, 3, novaVenda(AbreCaixa(4), true));
+    EXPECT_EQ(NovoCaixaMovimentoModel()->notasPendentes(caixa),
+              (QStringList{QStringLiteral("NFC-e nº 10 da venda nº %1: REJEITADA (778 - NCM inexistente)").arg(venda),
+                           QStringLiteral("NFC-e nº 11 da venda nº %1: TRANSMITINDO (resposta não registrada)").arg(v2),
+                           QStringLiteral("NF-e nº 12 da venda nº %1: em RASCUNHO (não transmitida)").arg(v3)}));
 }
 
 TEST_F(MovimentoCaixa, ExtratoPorFormaComSecoesETotaisEResumo)

@@ -2,9 +2,13 @@
 // venda numa transação só, crédito do cliente, parcelas e recebimentos.
 #include "pos/controller.venda.h"
 #include "pos/model.caixa_item.h"
+#include "pos/model.pagamento.h"
 #include "pos/model.parcela.h"
+#include "pos/model.venda.h"
 #include "tests/pos/PosTeste.h"
 #include "tests/pos/ValorTeste.h"
+
+#include <functional>
 
 namespace {
 
@@ -202,7 +206,8 @@ TEST_F(ControladorVenda, CriaParcelasDividindoCentavos)
     AbreCaixa(3);
     NoCarrinho("100", "1");
     int id = 0;
-    ASSERT_TRUE(NovoVendaController()->FecharVenda(1, 1, {}, {}, id));
+    // Venda sem pagamento: só a consignada fecha assim; as parcelas tiram a marca.
+    ASSERT_TRUE(NovoVendaController()->FecharVenda(1, 3, {}, {}, id));
     ASSERT_TRUE(NovoVendaController()->CriarParcelas(id, 3, QDate(2027, 1, 31)));
     EXPECT_EQ(Linhas(QStringLiteral("SELECT DESCR, VALOR, VENCIMENTO FROM PARCELAS ORDER BY ID")),
               (QStringList{QStringLiteral("1/3|33.34|2027-01-31"), QStringLiteral("2/3|33.33|2027-02-28"),
@@ -217,7 +222,7 @@ TEST_F(ControladorVenda, RecebeParcelasProporcionalETroco)
     AbreCaixa(3);
     NoCarrinho("180", "1");
     int id = 0;
-    ASSERT_TRUE(NovoVendaController()->FecharVenda(1, 1, {}, {}, id));
+    ASSERT_TRUE(NovoVendaController()->FecharVenda(1, 3, {}, {}, id));
     ASSERT_TRUE(NovoVendaController()->CriarParcelas(id, 2, QDate(2027, 1, 10)));
     QList<int> ids;
     for (const QString& l : Linhas(QStringLiteral("SELECT ID FROM PARCELAS ORDER BY ID"))) ids << l.toInt();
@@ -248,8 +253,10 @@ TEST_F(ControladorVenda, EstornoExclusaoERestauracaoComAuditoria)
     AbreCaixa(3);
     NoCarrinho("100", "1");
     int id = 0;
-    ASSERT_TRUE(NovoVendaController()->FecharVenda(1, 1, {{1, 0, Currency(120), Currency(), QString()}}, {}, id));
+    ASSERT_TRUE(NovoVendaController()->FecharVenda(1, 1, {{1, 0, Currency(100), Currency(), QString()}}, {}, id));
     auto ctl = NovoVendaController();
+    // Pago a maior depois do fechamento.
+    ASSERT_TRUE(ctl->AdicionarPagamento(id, 1, 0, Currency(20), Currency(), QString()));
     EXPECT_FALSE(ctl->EstornarPagamento(id, 1, 0, C("20.01"), QStringLiteral("x")));
     EXPECT_EQ(dialogos.Avisos(),
               QStringList{QStringLiteral("O valor do estorno (R$ 20,01) excede o pago a maior (R$ 20,00).")});
@@ -265,6 +272,201 @@ TEST_F(ControladorVenda, EstornoExclusaoERestauracaoComAuditoria)
     EXPECT_EQ(aud[1], QStringLiteral("VENDAS|ATIVO|SIM|NÃO|EXCLUSÃO da Venda Nº %1 de CONSUMIDOR, valor R$ 100,00 - "
                                      "Justificativa: erro")
                           .arg(id));
+}
+
+// Carrinho vazio, pagamentos que não fecham com o total lido na transação e
+// o mesmo fechamento rodado duas vezes: recusados com aviso, nada gravado e
+// o caixa cobrado uma vez só.
+TEST_F(ControladorVenda, FechamentoConfereCarrinhoEPagamentosNaTransacao)
+{
+    AbreCaixa(3);
+    const QDate venc = QDate::currentDate().addDays(30);
+    const QString vazio = QStringLiteral("O carrinho deste terminal está vazio: não há venda para fechar.\r\n"
+                                         "Se a venda já foi fechada, ela está na lista de vendas.");
+    auto naoFecha = [](const char* soma, const char* total) {
+        return QStringLiteral("Os pagamentos e parcelas somam R$ %1, mas o total do carrinho é R$ %2.\r\n"
+                              "Nada foi gravado: confira os itens e os pagamentos e feche a venda de novo.")
+            .arg(QString::fromUtf8(soma), QString::fromUtf8(total));
+    };
+    const int cli = Cliente("0");
+    const struct {
+        const char* caso;
+        bool carrinho; // 3,00 no carrinho
+        int cliente, tipo;
+        QList<TPagamentoFechamento> pagamentos;
+        QList<TParcelaFechamento> parcelas;
+        QString aviso; // vazio: fecha
+    } casos[] = {
+        {"carrinho vazio", false, 1, 1, {{1, 0, C("3"), Currency(), QString()}}, {}, vazio},
+        {"consignada com carrinho vazio", false, 1, 3, {}, {}, vazio},
+        {"pagamento a menos", true, 1, 1, {{1, 0, C("2.99"), Currency(), QString()}}, {}, naoFecha("2,99", "3,00")},
+        {"pagamento a mais", true, 1, 1, {{1, 0, C("3"), Currency(), QString()}, {3, 1, C("3"), Currency(), QString()}},
+         {}, naoFecha("6,00", "3,00")},
+        {"sem pagamento", true, 1, 1, {}, {}, naoFecha("0,00", "3,00")},
+        {"parcelas a mais", true, cli, 2, {{1, 0, C("1"), Currency(), QString()}}, {{QStringLiteral("1/1"), C("2.01"), venc}},
+         naoFecha("3,01", "3,00")},
+        {"consignada acima do total", true, 1, 3, {{1, 0, C("3.01"), Currency(), QString()}}, {}, naoFecha("3,01", "3,00")},
+        {"à vista certa", true, 1, 1, {{1, 0, C("3"), C("2"), QString()}}, {}, QString()},
+        {"a prazo certa", true, cli, 2, {{1, 0, C("1"), Currency(), QString()}}, {{QStringLiteral("1/1"), C("2"), venc}},
+         QString()},
+        {"consignada sem pagamento", true, 1, 3, {}, {}, QString()},
+    };
+    int vendas = 0;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        dialogos.Limpa();
+        banco.Executa(QStringLiteral("DELETE FROM CAIXA_ITENS"));
+        if (c.carrinho) NoCarrinho("1.5", "2");
+        const QStringList pagamentosAntes = Linhas(QStringLiteral("SELECT ID FROM PAGAMENTOS ORDER BY ID"));
+        int id = -1;
+        const bool fechou = NovoVendaController()->FecharVenda(c.cliente, c.tipo, c.pagamentos, c.parcelas, id);
+        EXPECT_EQ(fechou, c.aviso.isEmpty());
+        if (fechou) {
+            ++vendas;
+            EXPECT_GT(id, 0);
+            EXPECT_TRUE(dialogos.Mensagens().isEmpty());
+            EXPECT_EQ(Conta(QStringLiteral("CAIXA_ITENS")), 0);
+        } else {
+            EXPECT_EQ(id, 0);
+            EXPECT_EQ(dialogos.Avisos(), QStringList{c.aviso});
+            EXPECT_EQ(Linhas(QStringLiteral("SELECT ID FROM PAGAMENTOS ORDER BY ID")), pagamentosAntes);
+            EXPECT_EQ(Conta(QStringLiteral("CAIXA_ITENS")), c.carrinho ? 1 : 0);
+        }
+        EXPECT_EQ(Conta(QStringLiteral("VENDAS")), vendas);
+    }
+
+    // O mesmo fechamento duas vezes: a segunda encontra o carrinho vazio e o
+    // caixa recebe só os 3,00 da venda.
+    banco.Executa(QStringLiteral("DELETE FROM PAGAMENTOS"));
+    banco.Executa(QStringLiteral("DELETE FROM PARCELAS"));
+    banco.Executa(QStringLiteral("DELETE FROM VENDA_ITENS"));
+    banco.Executa(QStringLiteral("DELETE FROM VENDAS"));
+    NoCarrinho("1.5", "2");
+    const QList<TPagamentoFechamento> pagamento{{1, 0, C("3"), Currency(), QString()}};
+    int id = 0;
+    dialogos.Limpa();
+    ASSERT_TRUE(NovoVendaController()->FecharVenda(1, 1, pagamento, {}, id));
+    EXPECT_FALSE(NovoVendaController()->FecharVenda(1, 1, pagamento, {}, id));
+    EXPECT_EQ(dialogos.Avisos(), QStringList{vazio});
+    EXPECT_EQ(Conta(QStringLiteral("VENDAS")), 1);
+    EXPECT_EQ(Valor(QStringLiteral("SELECT SUM(VALOR) FROM PAGAMENTOS")), C("3"));
+}
+
+// Excluir ou restaurar o que outra estação já excluiu ou restaurou: false,
+// aviso, e nenhuma linha de auditoria (nem a venda reanalisada por engano).
+TEST_F(ControladorVenda, ExclusaoOuRestauracaoJaFeitaEmOutraEstacaoNaoAudita)
+{
+    AbreCaixa(3);
+    const int cli = Cliente("0");
+    NoCarrinho("100", "1");
+    int venda = 0;
+    ASSERT_TRUE(NovoVendaController()->FecharVenda(cli, 2, {{1, 0, Currency(40), Currency(), QString()}},
+                                                   {{QStringLiteral("1/1"), Currency(60), QDate::currentDate()}}, venda));
+    const int pagamento = int(banco.Inteiro(QStringLiteral("SELECT ID FROM PAGAMENTOS")));
+    const int parcela = int(banco.Inteiro(QStringLiteral("SELECT ID FROM PARCELAS")));
+    auto ctl = NovoVendaController();
+    const struct {
+        const char* tabela;
+        std::function<bool(bool)> outraEstacao; // a mesma mudança, direto no modelo
+        std::function<bool(bool)> controlador;
+        QString excluida, restaurada;
+    } casos[] = {
+        {"VENDAS", [&](bool a) { return NovoVendaModel()->ativo(venda, a); },
+         [&](bool e) { return ctl->ExcluirRestaurarVenda(venda, e, QStringLiteral("CLIENTE TESTE"), Currency(100), QStringLiteral("x")); },
+         QStringLiteral("A Venda Nº %1 já está excluída").arg(venda), QStringLiteral("A Venda Nº %1 já está ativa").arg(venda)},
+        {"PAGAMENTOS", [&](bool a) { return NovoPagamentoModel()->ativo(pagamento, a); },
+         [&](bool e) { return ctl->ExcluirRestaurarPagamento(pagamento, venda, e, QStringLiteral("DINHEIRO"), Currency(40), QStringLiteral("x")); },
+         QStringLiteral("O pagamento DINHEIRO (ID %1) já está excluído").arg(pagamento),
+         QStringLiteral("O pagamento DINHEIRO (ID %1) já está ativo").arg(pagamento)},
+        {"PARCELAS", [&](bool a) { return NovoParcelaModel()->ativo(parcela, a); },
+         [&](bool e) { return ctl->ExcluirRestaurarParcela(parcela, venda, e, QStringLiteral("1/1"), Currency(60), QStringLiteral("x")); },
+         QStringLiteral("A parcela 1/1 (ID %1) já está excluída").arg(parcela),
+         QStringLiteral("A parcela 1/1 (ID %1) já está ativa").arg(parcela)},
+    };
+    const QString fim = QStringLiteral(" (outra estação fez esta alteração antes).\r\nNada foi alterado: atualize a lista "
+                                       "para ver a situação atual.");
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.tabela);
+        const QString sql = QStringLiteral("SELECT ATIVO FROM %1").arg(QString::fromUtf8(c.tabela));
+        for (const bool excluir : {true, false}) {
+            SCOPED_TRACE(excluir ? "exclusão" : "restauração");
+            dialogos.Limpa();
+            const int auditadas = Auditoria().size();
+            // A outra estação muda primeiro; repetir a mesma mudança no modelo também é false.
+            ASSERT_TRUE(c.outraEstacao(!excluir));
+            EXPECT_FALSE(c.outraEstacao(!excluir));
+            EXPECT_FALSE(c.controlador(excluir));
+            EXPECT_EQ(dialogos.Avisos(), QStringList{(excluir ? c.excluida : c.restaurada) + fim});
+            EXPECT_EQ(Auditoria().size(), auditadas);
+            EXPECT_EQ(Linhas(sql), QStringList{excluir ? QStringLiteral("false") : QStringLiteral("true")});
+        }
+        // Do jeito de sempre, quando a mudança é desta estação: true e auditada.
+        dialogos.Limpa();
+        const int auditadas = Auditoria().size();
+        EXPECT_TRUE(c.controlador(true));
+        EXPECT_TRUE(c.controlador(false));
+        EXPECT_EQ(Auditoria().size(), auditadas + 2);
+        EXPECT_TRUE(dialogos.Avisos().isEmpty());
+    }
+}
+
+// A venda com NFC-e ou NF-e autorizada (ou transmitindo) não é excluída: o
+// aviso diz para consultar ou cancelar a nota antes. Rejeitada, rascunho,
+// cancelada ou inutilizada não seguram a venda.
+TEST_F(ControladorVenda, VendaComNotaAutorizadaNaoEExcluida)
+{
+    AbreCaixa(3);
+    auto ctl = NovoVendaController();
+    const struct {
+        int modelo, situacao;
+        bool exclui;
+        const char* aviso;
+    } casos[] = {
+        {65, 2, false, "A Venda Nº %1 tem a NFC-e nº %2 AUTORIZADA na SEFAZ e não pode ser excluída.\r\nCancele a nota "
+                       "primeiro (Cancelar, na tela de NF, dentro do prazo de cancelamento) e depois exclua a venda. "
+                       "Passado o prazo, a nota continua valendo e a venda fica."},
+        {55, 2, false, "A Venda Nº %1 tem a NF-e nº %2 AUTORIZADA na SEFAZ e não pode ser excluída.\r\nCancele a nota "
+                       "primeiro (Cancelar, na tela de NF, dentro do prazo de cancelamento) e depois exclua a venda. "
+                       "Passado o prazo, a nota continua valendo e a venda fica."},
+        {65, 1, false, "A NFC-e nº %2 desta venda está TRANSMITINDO: ela pode já estar autorizada na SEFAZ.\r\nConsulte "
+                       "a nota antes: na lista de vendas, o botão Gerar NFC 65 (ou Gerar NFE 55) consulta a nota desta "
+                       "venda. Autorizada, cancele-a primeiro; só depois exclua a venda."},
+        {65, 0, true, ""},
+        {65, 3, true, ""},
+        {65, 4, true, ""},
+        {55, 6, true, ""},
+    };
+    int numero = 500;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(QStringLiteral("modelo %1 situação %2").arg(c.modelo).arg(c.situacao).toStdString());
+        dialogos.Limpa();
+        NoCarrinho("10", "1");
+        int venda = 0;
+        ASSERT_TRUE(NovoVendaController()->FecharVenda(1, 1, {{1, 0, Currency(10), Currency(), QString()}}, {}, venda));
+        ++numero;
+        banco.Executa(QStringLiteral("INSERT INTO NF (MODELO, SERIE, NNF, SITUACAO, ID_VENDA) VALUES (%1, 1, %2, %3, %4)")
+                          .arg(c.modelo)
+                          .arg(numero)
+                          .arg(c.situacao)
+                          .arg(venda));
+        const int auditadas = Auditoria().size();
+        EXPECT_EQ(ctl->ExcluirRestaurarVenda(venda, true, QStringLiteral("CONSUMIDOR"), Currency(10), QStringLiteral("x")),
+                  c.exclui);
+        EXPECT_EQ(Linhas(QStringLiteral("SELECT ATIVO FROM VENDAS WHERE ID = %1").arg(venda)),
+                  QStringList{c.exclui ? QStringLiteral("false") : QStringLiteral("true")});
+        EXPECT_EQ(Auditoria().size(), auditadas + (c.exclui ? 1 : 0));
+        if (c.exclui) {
+            EXPECT_TRUE(dialogos.Avisos().isEmpty());
+        } else {
+            QString aviso = QString::fromUtf8(c.aviso);
+            if (aviso.contains(QStringLiteral("%1"))) aviso = aviso.arg(venda);
+            EXPECT_EQ(dialogos.Avisos(), QStringList{aviso.arg(numero)});
+        }
+        // O modelo sozinho também não exclui a venda com a nota em vigor.
+        if (!c.exclui) {
+            EXPECT_FALSE(NovoVendaModel()->ativo(venda, false));
+        }
+    }
 }
 
 } // namespace

@@ -172,6 +172,9 @@ TEST_F(TelaPagamentos, EstornoDoPagoAMaior)
 TEST_F(TelaPagamentos, ExcluirERestaurar)
 {
     int consignada = 0;
+    banco.Executa(QStringLiteral("INSERT INTO CAIXA_ITENS (PDV, ID_USUARIO, ID_VENDEDOR, ID_PRODUTO, DESCR, VALOR, QTD, "
+                                 "DESCONTO, DATA, HORA) VALUES (3, 1, 1, %1, 'ITEM', 10, 1, 0, CURRENT_DATE, CURRENT_TIME)")
+                      .arg(produto));
     ASSERT_TRUE(NovoVendaController()->FecharVenda(1, 3, {}, {}, consignada));
     ASSERT_TRUE(AbrePagamentos(consignada));
     ASSERT_EQ(tela->QtdRegistros, 1);
