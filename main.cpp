@@ -7,10 +7,26 @@
 #include <QApplication>
 #include <QMessageBox>
 
+#include <cstdio>
+
+namespace {
+
+// BALVEX_AVISA_CARGA=1: avisa na saída de erro quando a partida termina (os
+// testes do programa inteiro e as medições esperam por isto, também na
+// montagem de produção). Sem a variável, nada é escrito.
+void PreparaAvisoCarga(TPrincipalView& janela)
+{
+    if (qgetenv("BALVEX_AVISA_CARGA").isEmpty()) return;
+    QObject::connect(&janela, &TPrincipalView::CarregamentoTerminado, &janela, [] {
+        std::fprintf(stderr, "carregamento terminado\n");
+        std::fflush(stderr);
+    });
+}
+
+} // namespace
+
 #ifndef NDEBUG
 #include <QTimer>
-#include <cstdio>
-#include <cstdlib>
 
 namespace {
 
@@ -20,14 +36,6 @@ namespace {
 // não abre tela nenhuma sem login.
 void PreparaCaptura(TPrincipalView& janela)
 {
-    // BALVEX_AVISA_CARGA=1: avisa na saída de erro quando a partida termina
-    // (os testes do programa inteiro esperam por isto).
-    if (!qgetenv("BALVEX_AVISA_CARGA").isEmpty()) {
-        QObject::connect(&janela, &TPrincipalView::CarregamentoTerminado, &janela, [] {
-            std::fprintf(stderr, "carregamento terminado\n");
-            std::fflush(stderr);
-        });
-    }
     const QByteArray tela = qgetenv("BALVEX_TELA");
     const QString captura = QString::fromLocal8Bit(qgetenv("BALVEX_CAPTURA"));
     if (tela.isEmpty() && captura.isEmpty()) return;
@@ -73,6 +81,7 @@ int main(int argc, char* argv[])
         });
         // A biblioteca do Firebird troca os tratadores na primeira conexão.
         QObject::connect(&janela, &TPrincipalView::CarregamentoTerminado, &sinais, [&sinais] { sinais.Instala(); });
+        PreparaAvisoCarga(janela);
 #ifndef NDEBUG
         PreparaCaptura(janela);
 #endif

@@ -14,16 +14,32 @@ namespace {
 
 // Pipe do tratador para o laço de eventos (um só por processo).
 int g_pipe[2] = {-1, -1};
+// Pedido já recebido pelo tratador; tratadores postos por algum objeto.
+std::atomic<bool> g_pedido{false};
+std::atomic<bool> g_instalados{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "o tratador de sinal só usa atômicos sem trava");
+
+void PoeTratadores();
 
 extern "C" void AnotaSinal(int sinal)
 {
     const int erro = errno;
+    g_pedido.store(true);
     const unsigned char byte = static_cast<unsigned char>(sinal);
     if (g_pipe[1] >= 0) {
         // Pipe cheio: já há pedido esperando; nada se perde.
         [[maybe_unused]] const ssize_t n = ::write(g_pipe[1], &byte, 1);
     }
     errno = erro;
+}
+
+void PoeTratadores()
+{
+    struct sigaction acao {};
+    acao.sa_handler = AnotaSinal;
+    sigemptyset(&acao.sa_mask);
+    acao.sa_flags = SA_RESTART;
+    for (int s : {SIGTERM, SIGINT}) ::sigaction(s, &acao, nullptr);
 }
 
 } // namespace
@@ -50,16 +66,25 @@ TSinaisEncerramento::~TSinaisEncerramento()
         struct sigaction atual {};
         if (::sigaction(s, nullptr, &atual) == 0 && atual.sa_handler == AnotaSinal) ::sigaction(s, &padrao, nullptr);
     }
+    g_instalados.store(false);
+    g_pedido.store(false);
 }
 
 void TSinaisEncerramento::Instala()
 {
     if (g_pipe[1] < 0) return;
-    struct sigaction acao {};
-    acao.sa_handler = AnotaSinal;
-    sigemptyset(&acao.sa_mask);
-    acao.sa_flags = SA_RESTART;
-    for (int s : {SIGTERM, SIGINT}) ::sigaction(s, &acao, nullptr);
+    PoeTratadores();
+    g_instalados.store(true);
+}
+
+bool TSinaisEncerramento::PedidoRecebido()
+{
+    return g_pedido.load();
+}
+
+void TSinaisEncerramento::Reinstala()
+{
+    if (g_instalados.load() && g_pipe[1] >= 0) PoeTratadores();
 }
 
 void TSinaisEncerramento::Le()

@@ -23,6 +23,15 @@ public:
     static void PrazoFinal(int ms);
     // Pedidos recebidos até agora.
     int Pedidos() const { return m_pedidos; }
+    // Verdadeiro desde que um pedido chegou ao tratador (antes de o laço de
+    // eventos entregá-lo): quem trabalha numa thread consulta isto para parar
+    // no próximo passo e não abrir pergunta nem mensagem de erro. Volta a
+    // falso quando o objeto que instalou os tratadores é destruído.
+    static bool PedidoRecebido();
+    // Põe de novo os tratadores, se algum objeto já os instalou (a biblioteca
+    // do Firebird troca os tratadores ao abrir a primeira conexão, também
+    // numa thread de trabalho). Sem objeto instalado não faz nada.
+    static void Reinstala();
 
 signals:
     void Encerrar(int sinal);

@@ -2,6 +2,7 @@
 
 #include "app/QuorCore.h"
 #include "app/QuorProgresso.h"
+#include "app/QuorSinais.h"
 #include "data/QuorApi.h"
 #include "data/QuorDB.h"
 #include "data/QuorDBReferencia.h"
@@ -106,8 +107,16 @@ void TInicioThread::Sincroniza(void (TInicioThread::*rotina)())
     QMetaObject::invokeMethod(app, [this, rotina] { (this->*rotina)(); }, Qt::BlockingQueuedConnection);
 }
 
+bool TInicioThread::Interrompida() const
+{
+    return Modo == 0 && (isInterruptionRequested() || TSinaisEncerramento::PedidoRecebido());
+}
+
 void TInicioThread::Falha(int codigo, const QString& erro)
 {
+    // Depois de um pedido de encerramento a falha é efeito dele: a saída não
+    // espera por ninguém diante de uma mensagem.
+    if (Interrompida()) return;
     CodigoErro = codigo;
     Erro = erro;
     Sincroniza(&TInicioThread::SyncErro);
@@ -123,6 +132,11 @@ void TInicioThread::ExecutaInicio()
     const QDate hoje = QDate::currentDate();
     const QDateTime ultima = Config->GetUltimaVerificacaoTabelas();
     const bool primeiroDoDia = !ultima.isValid() || hoje > ultima.date();
+
+    // Um pedido de encerramento para a partida entre um passo e outro; o banco
+    // fica como o último passo completo o deixou (o que faltar a próxima
+    // partida completa).
+    if (Interrompida()) return;
 
     // 3. Oferta de atualização.
     if (primeiroDoDia) {
@@ -157,6 +171,8 @@ void TInicioThread::ExecutaInicio()
         }
     }
 
+    if (Interrompida()) return;
+
     // 6. Conexão para o resto do trabalho.
     TQuorDB db;
     db.Progresso = NovoProgresso();
@@ -171,6 +187,8 @@ void TInicioThread::ExecutaInicio()
         }
     }
 
+    if (Interrompida()) return;
+
     // 8. Conexão, estrutura e título.
     try {
         QString versao;
@@ -183,14 +201,22 @@ void TInicioThread::ExecutaInicio()
                      QuebraMensagem + TextoDaFalha(e));
         return;
     }
+    // A primeira conexão pôs os tratadores de sinal da biblioteca do Firebird
+    // (que derrubam as conexões no meio do passo): os do programa voltam.
+    TSinaisEncerramento::Reinstala();
+    if (Interrompida()) return;
 
     // 9. Configurações da empresa (uma falha escapa).
     Config->CarregaConfig();
+
+    if (Interrompida()) return;
 
     // 10. Tabelas de referência.
     TQuorApi api;
     api.Progresso = NovoProgresso();
     CarregaTabelas(db, api, primeiroDoDia, false);
+
+    if (Interrompida()) return;
 
     // 11. Schemas do XML.
     try {
@@ -198,6 +224,8 @@ void TInicioThread::ExecutaInicio()
     } catch (const std::exception& e) {
         Falha(23, QStringLiteral("Erro ao atualizar os schemas da NF-e!") + QuebraMensagem + TextoDaFalha(e));
     }
+
+    if (Interrompida()) return;
 
     // 12. Modelos de relatório: os que faltam sempre; os mais novos só com a configuração.
     try {
@@ -211,7 +239,7 @@ void TInicioThread::ExecutaInicio()
         Falha(25, QStringLiteral("Erro ao atualizar os relatórios!") + QuebraMensagem + TextoDaFalha(e));
     }
 
-    if (primeiroDoDia) {
+    if (primeiroDoDia && !Interrompida()) {
         // 13. Versão instalada (as falhas dela não aparecem).
         api.InformaVersao(Config->GetCNPJ(), Config->GetCPF());
         // 14. O dia fica registrado.
@@ -224,6 +252,7 @@ void TInicioThread::CarregaTabelas(TQuorDB& db, TQuorApi& api, bool verificar, b
     // Só o terminal 1 põe no banco compartilhado os arquivos novos baixados.
     const bool podeAtualizar = forcar || Config->GetTerminal() <= 1;
     for (const TTabelaReferencia& t : TabelasReferencia) {
+        if (Interrompida()) return;
         try {
             bool recarrega = false;
             if (verificar && (api.*t.Baixa)() && podeAtualizar) {
@@ -314,6 +343,10 @@ void TInicioThread::SyncTitulo()
 
 void TInicioThread::SyncPerguntaAtualizacao()
 {
+    if (Interrompida()) {
+        AtualizarAgora = false;
+        return;
+    }
     const QString CR = QuebraMensagem;
     AtualizarAgora = Tools->Confirma(QStringLiteral("Atualização disponível"),
                                      QStringLiteral("Existe uma versão nova do sistema.") + CR +

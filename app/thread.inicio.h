@@ -72,6 +72,12 @@ public:
     // Recarrega as dez tabelas de referência, cada uma com a sua falha.
     void CarregaTabelas(TQuorDB& db, TQuorApi& api, bool verificar, bool forcar);
 
+    // A partida foi interrompida por um pedido de encerramento (do sistema,
+    // ou requestInterruption()): ela para no passo seguinte, sem perguntas e
+    // sem mostrar as falhas que o encerramento causou. Os outros modos vão
+    // até o fim (o backup da saída não é cortado).
+    bool Interrompida() const;
+
 protected:
     void run() override;
 

@@ -630,6 +630,7 @@ void TPrincipalView::IniciaThread(int modo, void (TPrincipalView::*aoTerminar)(T
         if (janela) (janela.data()->*aoTerminar)(sender);
     };
     t->Principal = this;
+    if (modo == 0) m_partida = t;
     t->start();
 }
 
@@ -953,10 +954,17 @@ void TPrincipalView::ReiniciadorAntesReiniciar(QObject*)
 
 // --- fim da carga, fechamento -----------------------------------------------------------
 
-void TPrincipalView::TerminaCarregando(TInicioThread*)
+void TPrincipalView::TerminaCarregando(TInicioThread* sender)
 {
     m_partidaRodando = false;
     Carregando(false, false);
+    // Partida interrompida por um pedido de encerramento que o laço de eventos
+    // ainda não entregou: sai do mesmo jeito, sem avisos sobre um banco pela metade.
+    if (sender && sender->Interrompida()) {
+        m_encerrarPorPedido = true;
+        SaidaConfirmada = true;
+        FecharAoCarregar = true;
+    }
     if (FecharAoCarregar) {
         TerminaAplicacao();
         return;
@@ -971,6 +979,8 @@ void TPrincipalView::TerminaCarregando(TInicioThread*)
     } catch (...) {
         ApplicationPropertiesPrincipalException(std::current_exception());
     }
+    // A partida termina na tela de login (como o item Login do menu).
+    if (!Logado && TelaAtual != 1) MenuLoginClick(nullptr);
     emit CarregamentoTerminado();
 }
 
@@ -1004,7 +1014,9 @@ void TPrincipalView::EncerraPorPedidoDoSistema()
     SaidaConfirmada = true;
     FecharAoCarregar = true;
     // A partida e o backup rodam numa thread que usa o banco: a saída vem
-    // quando ela termina (TerminaCarregando, TerminaBackup).
+    // quando ela termina (TerminaCarregando, TerminaBackup); a partida para
+    // no passo seguinte.
+    if (m_partidaRodando && m_partida) m_partida->requestInterruption();
     if (m_partidaRodando || m_backupRodando) return;
     TerminaAplicacao();
 }

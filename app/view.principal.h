@@ -264,6 +264,7 @@ private:
     bool m_backupRodando = false;
     bool m_partidaRodando = false;
     bool m_encerrarPorPedido = false;
+    QPointer<TInicioThread> m_partida; // a thread da partida enquanto ela roda
     int m_telasCriadas = 0;
     QList<QPixmap> m_quadros;
     std::shared_ptr<IFonteMunicipios> m_fonteMunicipios; // a registrada por esta janela // quadros da animação de carregamento (26 a 36)

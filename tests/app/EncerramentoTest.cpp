@@ -56,69 +56,145 @@ TEST_F(Encerramento, SinaisChegamAoLacoMesmoComOBancoAberto)
     depois.Conexao.Commit();
 }
 
-// O programa montado: partida numa pasta vazia, SIGTERM depois da primeira
-// partida (o SIGINT segue o mesmo caminho, visto no teste acima), saída comum
-// em poucos segundos, Config.ini e um banco com as tabelas e o usuário gerente.
-TEST(EncerramentoPrograma, PrimeiraPartidaESinalSaiSozinhoComBancoInteiro)
-{
-    const QString programa = QCoreApplication::applicationDirPath() + QStringLiteral("/balvex");
-    if (!QFileInfo(programa).isExecutable()) GTEST_SKIP() << "programa balvex não montado nesta pasta";
-    for (int sinal : {SIGTERM}) {
-        SCOPED_TRACE(sinal);
-        QTemporaryDir pasta;
-        ASSERT_TRUE(pasta.isValid());
-        const QString copia = pasta.filePath(QStringLiteral("balvex"));
-        ASSERT_TRUE(QFile::copy(programa, copia));
-        // Partida que não é a primeira do dia (não baixa nada) e serviço num
-        // endereço local fechado.
+namespace {
+
+// O programa montado numa pasta vazia: cópia do executável e um Config.ini de
+// partida que não é a primeira do dia (não baixa nada), com o serviço num
+// endereço local fechado.
+class ProgramaNaPasta {
+public:
+    bool Prepara()
+    {
+        const QString programa = QCoreApplication::applicationDirPath() + QStringLiteral("/balvex");
+        if (!QFileInfo(programa).isExecutable() || !pasta.isValid()) return false;
+        copia = pasta.filePath(QStringLiteral("balvex"));
+        if (!QFile::copy(programa, copia)) return false;
         const qint64 dias = QDate(1899, 12, 30).daysTo(QDate::currentDate());
         QFile ini(pasta.filePath(QStringLiteral("Config.ini")));
-        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write("[DADOS]\r\nApi Endereco=https://127.0.0.1:9\r\nUltima Verificacao Tabelas=" + QByteArray::number(dias) + "\r\n");
-        ini.close();
-
-        QProcess p;
+        if (!ini.open(QIODevice::WriteOnly)) return false;
+        ini.write("[DADOS]\r\nApi Endereco=https://127.0.0.1:9\r\nUltima Verificacao Tabelas=" + QByteArray::number(dias) +
+                  "\r\n");
+        return true;
+    }
+    void Inicia()
+    {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("BALVEX_AVISA_CARGA"), QStringLiteral("1"));
         FilhoSemBuscaDeVazamentos(env);
         p.setProcessEnvironment(env);
         p.setWorkingDirectory(pasta.path());
+        saida.clear();
         p.start(copia, {});
-        ASSERT_TRUE(p.waitForStarted(30000));
-        QByteArray saida;
+    }
+    // Espera (com limite) até a saída de erro trazer o texto ou o processo acabar.
+    bool EsperaTexto(const QByteArray& texto, int limiteMs)
+    {
         QElapsedTimer relogio;
         relogio.start();
-        while (!saida.contains("carregamento terminado") && p.state() == QProcess::Running && relogio.elapsed() < 240000) {
+        while (!saida.contains(texto) && p.state() == QProcess::Running && relogio.elapsed() < limiteMs) {
             p.waitForReadyRead(500);
             saida += p.readAllStandardError();
         }
-        ASSERT_TRUE(saida.contains("carregamento terminado")) << saida.toStdString();
-
+        return saida.contains(texto);
+    }
+    // Manda o sinal e espera a saída: false quando não saiu no prazo (e mata o processo).
+    bool SinalESaida(int sinal, int limiteMs, qint64& decorrido)
+    {
         ::kill(pid_t(p.processId()), sinal);
-        relogio.restart();
-        const bool saiu = p.waitForFinished(15000);
+        QElapsedTimer relogio;
+        relogio.start();
+        const bool saiu = p.waitForFinished(limiteMs);
+        decorrido = relogio.elapsed();
         if (!saiu) {
             p.kill();
             p.waitForFinished(5000);
         }
-        ASSERT_TRUE(saiu) << "o programa não saiu depois do sinal";
-        EXPECT_LT(relogio.elapsed(), 15000);
-        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(p.exitCode(), 0) << (saida + p.readAllStandardError()).toStdString();
-
-        EXPECT_TRUE(QFileInfo::exists(pasta.filePath(QStringLiteral("Config.ini"))));
-        const QString arquivo = pasta.filePath(QStringLiteral("DB.fdb"));
-        ASSERT_TRUE(QFileInfo::exists(arquivo));
+        saida += p.readAllStandardError();
+        return saiu;
+    }
+    // Quantos usuários com ID 1 o banco da pasta tem.
+    int UsuariosGerente()
+    {
         TParametrosConexao pc;
         pc.Tipo = TTipoConexao::tcEmbarcado;
-        pc.LocalBanco = arquivo;
+        pc.LocalBanco = pasta.filePath(QStringLiteral("DB.fdb"));
+        int n = -1;
         {
             TQuorDB db(pc);
-            ASSERT_TRUE(db.OpenSQL(QStringLiteral("SELECT COUNT(*) FROM USUARIOS WHERE ID = 1")));
-            EXPECT_EQ(db.Query.Fields(0).AsInteger(), 1);
+            if (db.OpenSQL(QStringLiteral("SELECT COUNT(*) FROM USUARIOS WHERE ID = 1"))) n = db.Query.Fields(0).AsInteger();
             db.Conexao.Commit();
         }
         LiberaConexoesBanco();
+        return n;
     }
+
+    QTemporaryDir pasta;
+    QString copia;
+    QProcess p;
+    QByteArray saida;
+};
+
+} // namespace
+
+// O programa montado: partida numa pasta vazia, SIGTERM depois da primeira
+// partida (o SIGINT segue o mesmo caminho, visto no teste acima), saída comum
+// em poucos segundos, Config.ini e um banco com as tabelas e o usuário gerente.
+TEST(EncerramentoPrograma, PrimeiraPartidaESinalSaiSozinhoComBancoInteiro)
+{
+    ProgramaNaPasta prog;
+    if (!QFileInfo(QCoreApplication::applicationDirPath() + QStringLiteral("/balvex")).isExecutable())
+        GTEST_SKIP() << "programa balvex não montado nesta pasta";
+    ASSERT_TRUE(prog.Prepara());
+    prog.Inicia();
+    ASSERT_TRUE(prog.p.waitForStarted(30000));
+    // A primeira partida cria o banco e carrega as tabelas: pode demorar numa
+    // montagem de depuração numa máquina ocupada.
+    ASSERT_TRUE(prog.EsperaTexto("carregamento terminado", 240000)) << prog.saida.toStdString();
+
+    qint64 decorrido = 0;
+    ASSERT_TRUE(prog.SinalESaida(SIGTERM, 15000, decorrido)) << "o programa não saiu depois do sinal";
+    EXPECT_LT(decorrido, 15000);
+    EXPECT_EQ(prog.p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(prog.p.exitCode(), 0) << prog.saida.toStdString();
+
+    EXPECT_TRUE(QFileInfo::exists(prog.pasta.filePath(QStringLiteral("Config.ini"))));
+    ASSERT_TRUE(QFileInfo::exists(prog.pasta.filePath(QStringLiteral("DB.fdb"))));
+    EXPECT_EQ(prog.UsuariosGerente(), 1);
+}
+
+// SIGTERM no meio da primeira partida (o banco acabou de ser criado e a
+// estrutura e as tabelas ainda vêm): o programa para no passo seguinte, sai
+// por conta própria com status 0 (não pelo prazo final, que sai com 3) e sem
+// mensagem de erro esperando alguém; a partida seguinte completa o banco.
+TEST(EncerramentoPrograma, SinalNoMeioDaPrimeiraPartidaSaiLogoEAProximaCompleta)
+{
+    ProgramaNaPasta prog;
+    if (!QFileInfo(QCoreApplication::applicationDirPath() + QStringLiteral("/balvex")).isExecutable())
+        GTEST_SKIP() << "programa balvex não montado nesta pasta";
+    ASSERT_TRUE(prog.Prepara());
+    prog.Inicia();
+    ASSERT_TRUE(prog.p.waitForStarted(30000));
+    // O sinal vem quando o arquivo do banco aparece (a criação vai longe antes
+    // de as tabelas de referência serem carregadas).
+    const QString banco = prog.pasta.filePath(QStringLiteral("DB.fdb"));
+    QElapsedTimer relogio;
+    relogio.start();
+    while (!QFileInfo::exists(banco) && prog.p.state() == QProcess::Running && relogio.elapsed() < 240000)
+        prog.p.waitForFinished(20);
+    ASSERT_TRUE(QFileInfo::exists(banco)) << "o banco não foi criado";
+    ASSERT_EQ(prog.p.state(), QProcess::Running);
+
+    qint64 decorrido = 0;
+    ASSERT_TRUE(prog.SinalESaida(SIGTERM, 15000, decorrido)) << "o programa não saiu depois do sinal";
+    EXPECT_EQ(prog.p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(prog.p.exitCode(), 0) << "saiu pelo prazo final? " << prog.saida.toStdString();
+
+    // A partida seguinte vai até o fim e deixa o usuário gerente no banco.
+    prog.Inicia();
+    ASSERT_TRUE(prog.p.waitForStarted(30000));
+    ASSERT_TRUE(prog.EsperaTexto("carregamento terminado", 240000)) << prog.saida.toStdString();
+    ASSERT_TRUE(prog.SinalESaida(SIGTERM, 15000, decorrido));
+    EXPECT_EQ(prog.p.exitCode(), 0) << prog.saida.toStdString();
+    EXPECT_EQ(prog.UsuariosGerente(), 1);
 }

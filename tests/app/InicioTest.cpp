@@ -3,6 +3,7 @@
 // partida e resultado do backup.
 #include "app/QuorCore.h"
 #include "app/thread.inicio.h"
+#include "app/view.login.h"
 #include "app/view.principal.h"
 #include "data/QuorApi.h"
 #include "data/QuorDB.h"
@@ -10,6 +11,7 @@
 #include "tests/support/DialogosRoteirizados.h"
 #include "tests/support/ServidorFalso.h"
 
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -102,7 +104,13 @@ TEST_F(Inicio, PrimeiraESegundaPartidaDoDia)
     EXPECT_TRUE(QFileInfo::exists(pasta.Arquivo("DB.fdb")));
     EXPECT_TRUE(janela->isEnabled());
     EXPECT_TRUE(janela->TimerVirada->isActive());
-    EXPECT_EQ(janela->TelaAtual, 0);
+    // A partida termina na tela de login, sem esperar um Enter, com o GERENTE escolhido.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(janela->TelaAtual, 1);
+    auto* login = qobject_cast<TLoginView*>(janela->FrameAtual.data());
+    ASSERT_NE(login, nullptr) << "a primeira partida terminou sem a tela de login";
+    EXPECT_EQ(login->ComboBoxUsuario->currentText(), QStringLiteral("GERENTE"));
+    EXPECT_FALSE(janela->Logado);
     EXPECT_TRUE(janela->UltimoErro.isEmpty()) << janela->UltimoErro.toStdString();
     const QRegularExpression titulo(QStringLiteral("^Velmarde Balvex 2027 - Versão: \\d+\\.\\d+\\.\\d+\\.\\d+ - Firebird: \\d+\\.\\d+"));
     EXPECT_TRUE(titulo.match(janela->windowTitle()).hasMatch()) << janela->windowTitle().toStdString();
