@@ -100,6 +100,7 @@ const QStringList& OrdemDeCriacao()
         QStringLiteral("NF_VOL"),
         QStringLiteral("NF_VOL_LACRE"),
         QStringLiteral("NF_EVENTOS"),
+        QStringLiteral("NF_ENVIOS"),
         QStringLiteral("CONTABILIDADES"),
         QStringLiteral("NF_CONTABILIDADE"),
         QStringLiteral("CTE"),

@@ -17,6 +17,7 @@
 #include "fiscal/nfe/pcnNFe.h"
 #include "fiscal/nfe/pcnRetConsSitNFe.h"
 #include "issuing/nfe/model.nf.h"
+#include "issuing/nfe/model.nf_envio.h"
 #include "issuing/nfe/model.nf_item.h"
 #include "issuing/nfe/model.nf_ref.h"
 #include "platform/EstadosBR.h"
@@ -38,8 +39,6 @@ QString Linhas(const QStringList& linhas)
 {
     return linhas.join(Quebra);
 }
-
-const QString NadaAlterado = QStringLiteral("Confira a internet e tente de novo — nada foi alterado nesta NF.");
 
 std::unique_ptr<TDoxNFe> NovoComponente(int modelo, TSoltaCertificado& solta)
 {
@@ -67,7 +66,6 @@ struct TPedidoEvento {
     QString nProt, xJust, xCorrecao;
     QString situacao;   // texto da camada "Carregando"
     QString semResposta; // primeira linha quando a SEFAZ não respondeu
-    QString nadaFeito;   // segunda linha
 };
 struct TRespostaEvento {
     int cStat = 0;
@@ -116,13 +114,60 @@ bool EnviaEvento(TDoxNFe& nfe, int idLote, const QString& chave, const TPedidoEv
     }
     resposta.xMotivo = CorrigeUTF8Duplo(resposta.xMotivo);
     if (resposta.cStat == 0) {
-        QStringList l{pedido.semResposta, pedido.nadaFeito};
+        QStringList l{pedido.semResposta};
         if (!falha.isEmpty()) l << QStringLiteral("Detalhe: ") + falha;
         mensagem = Linhas(l);
         return false;
     }
     mensagem = QStringLiteral("cStat %1 - %2").arg(resposta.cStat).arg(resposta.xMotivo);
     return true;
+}
+
+// Resposta perdida, ou 573 (a SEFAZ já tem um evento com esta sequência): o
+// evento pode estar registrado. A consulta da chave traz os eventos da nota; os
+// que faltam na NF entram, e o pedido vale como feito quando o dele está lá.
+bool ConfirmaEventoPelaConsulta(TDoxNFe& nfe, int id, const QString& chave, int tpAmb, int tipo, int sequencia,
+                                const QString& inicio, QString& mensagem)
+{
+    AtualizaStatus(QStringLiteral("Consultando os eventos da nota na SEFAZ..."));
+    TNFeConsulta& c = nfe.WebServices().NFeConsulta();
+    QString falha;
+    try {
+        c.Clear();
+        c.SetNFeChave(chave);
+        c.ExtrairEventos = false;
+        c.Executar();
+    } catch (const std::exception& e) {
+        falha = GaranteUTF8(TextoExcecaoNF(e).toUtf8());
+    }
+    int outros = 0;
+    if (c.cStat > 0) {
+        try {
+            RegistraEventosNF(nfe, id, chave, outros, tpAmb);
+        } catch (const std::exception&) {
+        }
+    }
+    if (NovoNFEventoModel()->existe(id, tipo, sequencia)) {
+        mensagem = Linhas({inicio, QString(),
+                           QStringLiteral("A consulta da nota confirmou: a SEFAZ registrou o evento (sequência %1), e "
+                                          "ele foi gravado nesta NF com a resposta que a SEFAZ guardou.")
+                               .arg(sequencia)});
+        return true;
+    }
+    if (c.cStat == 0) {
+        QStringList l{inicio, QString(),
+                      QStringLiteral("A SEFAZ também não respondeu à consulta: o evento PODE ter sido registrado."),
+                      QStringLiteral("Use Consultar na NF assim que a internet voltar, antes de enviar de novo.")};
+        if (!falha.isEmpty()) l << QStringLiteral("Detalhe: ") + falha;
+        mensagem = Linhas(l);
+    } else {
+        mensagem = Linhas({inicio, QString(),
+                           QStringLiteral("A consulta da nota (cStat %1 - %2) não traz este evento: ele não foi "
+                                          "registrado na SEFAZ. Dá para enviar de novo.")
+                               .arg(c.cStat)
+                               .arg(CorrigeUTF8Duplo(c.xMotivo))});
+    }
+    return false;
 }
 
 int SituacaoDaConsulta(int cStat)
@@ -227,13 +272,30 @@ bool TDoxTools::ConsultaNF(int id, TRetornoNF& retorno, QString& mensagem)
     }
 
     QString chave = ExtraiChave(nf->GetCHAVE());
-    // Número ocupado: a rejeição 539 traz a chave do documento que usou o número.
+    auto envios = NovoNFEnvioModel();
+    // Número ocupado: a rejeição 539 traz a chave do documento que usou o
+    // número. Quando é uma chave que esta mesma NF mandou antes, não é outro
+    // documento: é a versão anterior desta NF, consultada como tal.
     bool ocupado = false;
     if (nf->GetCSTAT() == 539) {
         const QString outra = ProcuraChaveNoTexto(nf->GetXMOTIVO());
+        TEnvioNF anterior;
         if (!outra.isEmpty()) {
             chave = outra;
-            ocupado = true;
+            ocupado = !envios->porChave(id, outra, QString(), anterior);
+        }
+    }
+    // A versão enviada com a chave (a pendente, senão a mais nova): é ela que
+    // se confere com a SEFAZ, nunca um documento refeito com os dados de hoje.
+    TEnvioNF versao;
+    bool comVersao = false;
+    if (!ocupado && ValidaChave(chave, false)) {
+        TEnvioNF pendente;
+        if (envios->pendente(id, pendente) && pendente.Chave == chave) {
+            versao = pendente;
+            comVersao = true;
+        } else {
+            comVersao = envios->porChave(id, chave, QString(), versao);
         }
     }
 
@@ -253,7 +315,11 @@ bool TDoxTools::ConsultaNF(int id, TRetornoNF& retorno, QString& mensagem)
             }
         };
         if (!ocupado) {
-            if (!Tools->TextoVazio(nf->GetXML())) {
+            if (comVersao) {
+                AtualizaStatus(QStringLiteral("Lendo o XML enviado..."));
+                tenta([&] { notas.LoadFromString(versao.XML); });
+            }
+            if (notas.Count() == 0 && !Tools->TextoVazio(nf->GetXML())) {
                 AtualizaStatus(QStringLiteral("Lendo o XML guardado..."));
                 tenta([&] { notas.LoadFromString(nf->GetXML()); });
             }
@@ -269,6 +335,14 @@ bool TDoxTools::ConsultaNF(int id, TRetornoNF& retorno, QString& mensagem)
                 notas.Clear();
                 const QTime hora = nf->GetHORA_EMISSAO().isValid() ? nf->GetHORA_EMISSAO() : QTime(0, 0);
                 PreencheNFe(*nfe, nf, QDateTime(nf->GetDATA_EMISSAO(), hora));
+                // O código numérico e a forma de emissão da própria NF, não os
+                // de hoje: a chave refeita é a que foi enviada.
+                TIde& ide = notas.Items(0).NFe().Ide;
+                const int cnf = envios->codigoNumerico(id);
+                if (cnf > 0) ide.cNF = cnf;
+                TDoxTipoEmissao tpEmis{};
+                if (nf->GetTPEMIS() > 0 && TryStrToTipoEmissao(QString::number(nf->GetTPEMIS()), tpEmis))
+                    ide.tpEmis = tpEmis;
                 notas.Assinar();
                 refeita = notas.Count() > 0;
             }
@@ -299,8 +373,24 @@ bool TDoxTools::ConsultaNF(int id, TRetornoNF& retorno, QString& mensagem)
         // comparados aqui (e não só quando o motor recusa o protocolo).
         const QString digestLocal = carregada ? notas.Items(0).NFe().signature.DigestValue.trimmed() : QString();
         const QString digestSefaz = consulta.protNFe().digVal.trimmed();
-        const bool assinaturaDiferente = !digestLocal.isEmpty() && !digestSefaz.isEmpty() && digestLocal != digestSefaz;
-        const bool assinaturaConferida = !digestLocal.isEmpty() && digestLocal == digestSefaz;
+        bool assinaturaDiferente = !digestLocal.isEmpty() && !digestSefaz.isEmpty() && digestLocal != digestSefaz;
+        bool assinaturaConferida = !digestLocal.isEmpty() && digestLocal == digestSefaz;
+        // A SEFAZ tem outra versão que esta NF mandou (mesma chave, outro
+        // digest): o documento autorizado é essa versão guardada.
+        TEnvioNF autorizada;
+        QString xmlVersaoAutorizada;
+        if (!ocupado && !digestSefaz.isEmpty() && !assinaturaConferida &&
+            envios->porChave(id, chave, digestSefaz, autorizada)) {
+            try {
+                xmlVersaoAutorizada = MontaNFeProc(autorizada.XML, consulta.Retorno().XMLprotNFe);
+            } catch (const std::exception&) {
+                xmlVersaoAutorizada.clear();
+            }
+            if (!xmlVersaoAutorizada.isEmpty()) {
+                assinaturaDiferente = false;
+                levantou = false;
+            }
+        }
         if (levantou && !assinaturaDiferente && consulta.cStat == 0) {
             mensagem = QStringLiteral("Não foi possível consultar a NF na SEFAZ: ") + falha;
             return false;
@@ -327,7 +417,9 @@ bool TDoxTools::ConsultaNF(int id, TRetornoNF& retorno, QString& mensagem)
         // registrado na SEFAZ.
         const bool serve = carregada && !assinaturaDiferente && (!refeita || assinaturaConferida);
         retorno.SemArquivo = carregada && assinaturaDiferente && (situacao == 2 || situacao == 4);
-        if (serve && (situacao == 2 || situacao == 4)) {
+        if (!xmlVersaoAutorizada.isEmpty() && situacao == 2) {
+            retorno.XML = xmlVersaoAutorizada;
+        } else if (serve && (situacao == 2 || situacao == 4)) {
             NotaFiscal& nota = notas.Items(0);
             retorno.XML = XMLDoDocumento(nota);
             if (situacao == 4) {
@@ -339,6 +431,21 @@ bool TDoxTools::ConsultaNF(int id, TRetornoNF& retorno, QString& mensagem)
                 nota.GerarXML();
                 retorno.XMLCancelado = nota.XMLAtual();
             }
+        }
+
+        // O desfecho das versões enviadas: a autorizada (pelo digest) e a que
+        // esperava resposta e que a SEFAZ disse não ter.
+        if (!ocupado) {
+            TEnvioNF pendente;
+            TEnvioNF conferida;
+            if (!xmlVersaoAutorizada.isEmpty()) conferida = autorizada;
+            else if (comVersao && assinaturaConferida) conferida = versao;
+            if (conferida.ID > 0 && (situacao == 2 || situacao == 4))
+                envios->gravaResultado(conferida.ID, reAutorizado, retorno.cStat, retorno.xMotivo, retorno.nProt);
+            else if (conferida.ID > 0 && situacao == 5)
+                envios->gravaResultado(conferida.ID, reDenegado, retorno.cStat, retorno.xMotivo, retorno.nProt);
+            if (retorno.cStat == 217 && envios->pendente(id, pendente) && pendente.Chave == chave)
+                envios->gravaResultado(pendente.ID, reRecusado, retorno.cStat, retorno.xMotivo, QString());
         }
 
         int adicionados = 0;
@@ -426,9 +533,10 @@ bool TDoxTools::CancelaNF(int id, const QString& justificativa, QString& mensage
         pedido.xJust = just;
         pedido.situacao = QStringLiteral("Enviando o cancelamento para a SEFAZ...");
         pedido.semResposta = QStringLiteral("A SEFAZ não respondeu ao cancelamento.");
-        pedido.nadaFeito = NadaAlterado;
         TRespostaEvento r;
-        if (!EnviaEvento(*nfe, id, chave, pedido, r, mensagem)) return false;
+        const bool respondeu = EnviaEvento(*nfe, id, chave, pedido, r, mensagem);
+        if (!respondeu || r.cStat == 573)
+            return ConfirmaEventoPelaConsulta(*nfe, id, chave, nf->GetTPAMB(), 1, 1, mensagem, mensagem);
         if (r.cStat != 135 && r.cStat != 155) return false;
         NovoNFEventoModel()->adiciona(id, 1, 1, r.dhRegEvento.isValid() ? r.dhRegEvento : QDateTime::currentDateTime(),
                                       nf->GetTPAMB(), chave, just, r.nProt, r.cStat, r.xMotivo, r.xml);
@@ -449,6 +557,28 @@ bool TDoxTools::InutilizaNF(int id, const QString& justificativa, QString& mensa
                                           "ou rejeitada)."),
                            QStringLiteral("Nota que já existe na SEFAZ se CANCELA, não se inutiliza.")});
         return false;
+    }
+    // O número só é inutilizável quando nenhuma versão enviada desta NF pode
+    // estar na SEFAZ: a sem resposta é consultada antes; a autorizada o usou.
+    {
+        bool pendente = false;
+        bool autorizada = false;
+        for (const TEnvioNF& e : NovoNFEnvioModel()->daNF(id)) {
+            pendente = pendente || e.Resultado == reEnviando;
+            autorizada = autorizada || e.Resultado == reAutorizado;
+        }
+        if (pendente) {
+            mensagem = Linhas({QStringLiteral("Esta NF foi enviada à SEFAZ e a resposta não chegou: ela pode estar "
+                                              "AUTORIZADA, e então o número não pode ser inutilizado."),
+                               QStringLiteral("Use Consultar na NF primeiro; a consulta diz se ela existe na SEFAZ.")});
+            return false;
+        }
+        if (autorizada) {
+            mensagem = Linhas({QStringLiteral("Uma versão desta NF foi AUTORIZADA pela SEFAZ: o número está usado e "
+                                              "não pode ser inutilizado."),
+                               QStringLiteral("Use Consultar na NF para trazer a situação e o XML autorizados.")});
+            return false;
+        }
     }
     const QString just = justificativa.trimmed();
     if (BytesUTF8(just) < 15 || BytesUTF8(just) > 255) {
@@ -484,7 +614,12 @@ bool TDoxTools::InutilizaNF(int id, const QString& justificativa, QString& mensa
         const int cStat = inu.cStat;
         const QString xMotivo = CorrigeUTF8Duplo(inu.xMotivo);
         if (cStat == 0) {
-            QStringList l{QStringLiteral("A SEFAZ não respondeu à inutilização."), NadaAlterado};
+            // Sem resposta, a SEFAZ pode ter registrado a inutilização; pedir
+            // de novo é seguro: a faixa já inutilizada volta como 563.
+            QStringList l{QStringLiteral("A SEFAZ não respondeu à inutilização: ela pode ter sido registrada."),
+                          QStringLiteral("A NF continua como estava. Confira a internet e peça a inutilização de "
+                                         "novo — se a SEFAZ já a registrou, ela responde que a faixa já está "
+                                         "inutilizada, e a NF é marcada.")};
             if (!falha.isEmpty()) l << QStringLiteral("Detalhe: ") + falha;
             mensagem = Linhas(l);
             return false;
@@ -599,9 +734,10 @@ bool TDoxTools::CartaCorrecaoNF(int id, const QString& correcao, QString& mensag
         pedido.xCorrecao = texto;
         pedido.situacao = QStringLiteral("Enviando a carta de correção para a SEFAZ...");
         pedido.semResposta = QStringLiteral("A SEFAZ não respondeu à carta de correção.");
-        pedido.nadaFeito = QStringLiteral("Confira a internet e tente de novo — nada foi registrado nesta NF.");
         TRespostaEvento r;
-        if (!EnviaEvento(*nfe, id, chave, pedido, r, mensagem)) return false;
+        const bool respondeu = EnviaEvento(*nfe, id, chave, pedido, r, mensagem);
+        if (!respondeu || r.cStat == 573)
+            return ConfirmaEventoPelaConsulta(*nfe, id, chave, nf->GetTPAMB(), 2, seq, mensagem, mensagem);
         if (r.cStat != 135 && r.cStat != 136) return false;
         // A linha é a do evento enviado: a sequência dele e a resposta que a
         // SEFAZ deu a ele.

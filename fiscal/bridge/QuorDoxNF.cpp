@@ -13,11 +13,20 @@
 #include "fiscal/nfe/DoxNFeConfiguracoes.h"
 #include "fiscal/nfe/DoxNFeNotasFiscais.h"
 #include "fiscal/nfe/DoxNFeWebServices.h"
+#include "fiscal/nfe/DoxNFeWebServicesApoio.h"
+#include "fiscal/nfe/pcnRetConsSitNFe.h"
+#include "fiscal/engine/pcnProcDFe.h"
+#include "fiscal/engine/DoxDFeUtil.h"
 #include "fiscal/nfe/pcnNFe.h"
 #include "issuing/nfe/controller.nf.h"
 #include "issuing/nfe/model.nf.h"
+#include "issuing/nfe/model.nf_envio.h"
 #include "issuing/nfe/model.nf_item.h"
 
+#include <openssl/rand.h>
+
+#include <algorithm>
+#include <iterator>
 #include <memory>
 
 namespace {
@@ -28,9 +37,31 @@ const QString SemRespostaNemConsulta =
     QStringLiteral("A SEFAZ não respondeu ao envio nem à consulta da chave: a nota pode ter sido autorizada. Ela "
                    "NÃO foi enviada de novo — consulte a NF antes de transmitir outra vez. ");
 
+const QString NaoSaiuDaMaquina =
+    QStringLiteral("A NF NÃO foi enviada à SEFAZ: a conexão foi recusada e nada saiu desta máquina. Confira a "
+                   "internet e transmita de novo. ");
+const QString EnviadaSemResposta =
+    QStringLiteral("A NF foi enviada e a resposta da SEFAZ não chegou: consultando a chave na SEFAZ...");
+const QString PendenteDeAntes =
+    QStringLiteral("Esta NF foi enviada antes e ficou sem resposta: consultando a chave na SEFAZ...");
+
 bool SemResposta(int cStat)
 {
     return cStat == 0 || cStat == 108 || cStat == 109;
+}
+
+// O texto que o componente tem da nota (o assinado, quando há).
+QString TextoDaNota(NotaFiscal& nota)
+{
+    return nota.XMLAssinadoAtual().isEmpty() ? nota.XMLAtual() : nota.XMLAssinadoAtual();
+}
+
+// Desfecho de uma versão pela resposta final da transmissão.
+int ResultadoDoEnvio(const TRetornoNF& r)
+{
+    if (r.Sucesso) return reAutorizado;
+    if (r.Situacao == 5) return reDenegado;
+    return reRecusado;
 }
 
 // O controlador de NF chega à ponte por aqui.
@@ -169,9 +200,35 @@ void FalhaTransmissaoNF(TDoxNFe* nfe, const std::exception& e, TRetornoNF& retor
     }
 }
 
-void ConfirmaPorConsultaNF(TDoxNFe* nfe, TRetornoNF& retorno)
+QString MontaNFeProc(const QString& nfeAssinada, const QString& protNFe)
+{
+    TProcDFe proc(QStringLiteral("4.00"), ApoioWSNFe::NAME_SPACE, QStringLiteral("nfeProc"), QStringLiteral("NFe"));
+    proc.XmlDFe = ApoioWSNFe::SemDeclaracao(nfeAssinada);
+    proc.XmlProt = protNFe;
+    return ConverteXMLtoUTF8(proc.GerarXML());
+}
+
+int CodigoNumericoSorteado(int numero)
+{
+    // Reservado para o motor: GeraCodigoNumericoAleatorio() faz o mesmo.
+    static const int proibidos[] = {11111111, 22222222, 33333333, 44444444, 55555555, 66666666, 77777777,
+                                    88888888, 99999999, 12345678, 23456789, 34567890, 45678901, 56789012,
+                                    67890123, 78901234, 89012345, 90123456, 1234567};
+    for (;;) {
+        uint32_t sorteio = 0;
+        if (RAND_bytes(reinterpret_cast<unsigned char*>(&sorteio), int(sizeof sorteio)) != 1)
+            throw EDoxDFeException(QStringLiteral("Não foi possível sortear o código numérico da chave."));
+        const int codigo = int(sorteio % 100000000u);
+        if (codigo == 0 || codigo == numero) continue;
+        if (std::find(std::begin(proibidos), std::end(proibidos), codigo) != std::end(proibidos)) continue;
+        return codigo;
+    }
+}
+
+void ConfirmaPorConsultaNF(TDoxNFe* nfe, TRetornoNF& retorno, int idNF)
 {
     if (!nfe || retorno.Chave.trimmed().isEmpty()) return;
+    const QString chave = TDoxTools().ExtraiChave(retorno.Chave);
     TNFeConsulta& c = nfe->WebServices().NFeConsulta();
     auto outroConteudo = [&] {
         // Fica rejeitada (editável) sem o cStat de autorização, que não é desta nota.
@@ -184,45 +241,181 @@ void ConfirmaPorConsultaNF(TDoxNFe* nfe, TRetornoNF& retorno)
         retorno.Situacao = 3;
         retorno.Sucesso = false;
     };
+    AtualizaStatus(QStringLiteral("Confirmando a situação da nota na SEFAZ..."));
     try {
-        AtualizaStatus(QStringLiteral("Confirmando a situação da nota na SEFAZ..."));
         c.Clear();
-        c.SetNFeChave(retorno.Chave);
+        c.SetNFeChave(chave);
         c.ExtrairEventos = false;
         c.Executar();
-        if (!TDoxNFe::CstatConfirmada(c.cStat)) return;
-        // Só a nota enviada (mesmo digest) é adotada: outra versão com a mesma
-        // chave autorizada antes não é a que está na linha.
-        const QString digestLocal = nfe->NotasFiscais().Count() > 0
-                                        ? nfe->NotasFiscais().Items(0).NFe().signature.DigestValue.trimmed()
-                                        : QString();
-        const QString digestSefaz = c.protNFe().digVal.trimmed();
-        if (digestLocal.isEmpty() || digestSefaz != digestLocal) {
-            outroConteudo();
-            return;
-        }
-        retorno.cStat = c.cStat;
-        retorno.xMotivo = c.xMotivo;
-        retorno.nProt = c.Protocolo;
-        retorno.DataAutorizacao = c.dhRecbto;
-        if (nfe->NotasFiscais().Count() > 0) {
-            NotaFiscal& nota = nfe->NotasFiscais().Items(0);
-            retorno.XML = nota.XMLAssinadoAtual().isEmpty() ? nota.XMLAtual() : nota.XMLAssinadoAtual();
-        }
-        if (!retorno.DataAutorizacao.isValid()) retorno.DataAutorizacao = QDateTime::currentDateTime();
-        retorno.Situacao = SituacaoPorCStat(retorno.cStat);
-        retorno.Sucesso = retorno.Situacao == 2;
     } catch (const std::exception&) {
-        // A consulta nunca piora o que já se sabe; só diz quando a SEFAZ
-        // autorizou outro conteúdo com a mesma chave (o motor recusa o digest).
-        if (TDoxNFe::CstatConfirmada(c.cStat)) outroConteudo();
+        // O motor recusa o protocolo de um digest diferente do da nota
+        // carregada; a resposta lida continua valendo para a conferência abaixo.
     }
+    if (!TDoxNFe::CstatConfirmada(c.cStat)) return;
+    // Só um documento que esta NF mandou (mesmo digest) é adotado: a nota
+    // carregada agora ou uma das versões guardadas com a mesma chave.
+    const QString digestSefaz = c.protNFe().digVal.trimmed();
+    if (digestSefaz.isEmpty()) {
+        outroConteudo();
+        return;
+    }
+    QString xml;
+    for (int i = 0; i < nfe->NotasFiscais().Count(); ++i) {
+        NotaFiscal& nota = nfe->NotasFiscais().Items(i);
+        if (nota.NumID() != chave || nota.NFe().signature.DigestValue.trimmed() != digestSefaz) continue;
+        const QString texto = TextoDaNota(nota);
+        if (texto.contains(QStringLiteral("<nfeProc"))) xml = texto;
+    }
+    TEnvioNF envio;
+    const bool guardada = idNF > 0 && NovoNFEnvioModel()->porChave(idNF, chave, digestSefaz, envio);
+    if (xml.isEmpty() && guardada) {
+        try {
+            xml = MontaNFeProc(envio.XML, c.Retorno().XMLprotNFe);
+        } catch (const std::exception&) {
+            xml.clear();
+        }
+    }
+    if (xml.isEmpty()) {
+        outroConteudo();
+        return;
+    }
+    retorno.Chave = chave;
+    retorno.cStat = c.cStat;
+    retorno.xMotivo = c.xMotivo;
+    retorno.nProt = c.Protocolo;
+    retorno.DataAutorizacao = c.dhRecbto.isValid() ? c.dhRecbto : QDateTime::currentDateTime();
+    retorno.XML = xml;
+    retorno.TalvezAutorizada = false;
+    retorno.Situacao = SituacaoPorCStat(retorno.cStat);
+    retorno.Sucesso = retorno.Situacao == 2;
+    if (guardada && retorno.Sucesso)
+        NovoNFEnvioModel()->gravaResultado(envio.ID, reAutorizado, retorno.cStat, retorno.xMotivo, retorno.nProt);
 }
+
+void ConfirmaPorConsultaNF(TDoxNFe* nfe, TRetornoNF& retorno)
+{
+    ConfirmaPorConsultaNF(nfe, retorno, 0);
+}
+
+namespace {
+
+// Manda a versão guardada e já carregada no componente (o texto assinado,
+// sem gerar nem assinar de novo) e chega ao desfecho dela: resposta, ou a
+// consulta da chave quando a resposta se perdeu. O desfecho fica gravado na
+// versão; sem desfecho, ela continua "enviando" e a próxima ação na NF
+// começa pela consulta.
+void EnviaVersaoGuardada(TDoxNFe& nfe, const TEnvioNF& envio, TRetornoNF& retorno)
+{
+    auto envios = NovoNFEnvioModel();
+    const QString lote = QString::number(envio.IDNF);
+    bool naoSaiu = false;
+    for (int tentativa = 1; tentativa <= 2; ++tentativa) {
+        AtualizaStatus(tentativa == 1 ? QStringLiteral("Transmitindo para a SEFAZ...")
+                                      : QStringLiteral("Sem resposta. Tentativa %1 de %2...").arg(2).arg(2));
+        naoSaiu = false;
+        try {
+            nfe.EnviarAssinadas(lote, true, false);
+            LeRetornoNF(nfe, retorno);
+        } catch (const EDoxDFeExceptionNaoEnviado& e) {
+            FalhaTransmissaoNF(&nfe, e, retorno);
+            naoSaiu = true;
+        } catch (const std::exception& e) {
+            FalhaTransmissaoNF(&nfe, e, retorno);
+        }
+        retorno.Chave = envio.Chave;
+        // Nada saiu nesta tentativa, e a anterior (108/109, ou 217 na
+        // consulta) também não deixou a nota na SEFAZ.
+        if (naoSaiu) break;
+        if (!SemResposta(retorno.cStat) || tentativa == 2) break;
+        // Resposta perdida no caminho: a SEFAZ pode ter guardado a nota;
+        // pergunta antes de mandar de novo.
+        if (retorno.cStat == 0) {
+            AtualizaStatus(EnviadaSemResposta);
+            TRetornoNF consulta = retorno;
+            ConfirmaPorConsultaNF(&nfe, consulta, envio.IDNF);
+            if (consulta.Sucesso || consulta.cStat != 0) {
+                retorno = consulta;
+                break;
+            }
+            // A consulta também ficou sem resposta: não se sabe se a SEFAZ
+            // guardou a nota, e mandar de novo seria enviá-la duas vezes. Só
+            // uma resposta da consulta libera o reenvio.
+            if (nfe.WebServices().NFeConsulta().cStat != 217) {
+                retorno.xMotivo = SemRespostaNemConsulta + retorno.xMotivo;
+                retorno.TalvezAutorizada = true;
+                break;
+            }
+        }
+        AtualizaStatus(QStringLiteral("Aguardando %1 segundos para tentar de novo...").arg(7));
+        Aguarda(7000);
+    }
+    if (!retorno.DataAutorizacao.isValid()) retorno.DataAutorizacao = QDateTime::currentDateTime();
+    retorno.Situacao = SituacaoPorCStat(retorno.cStat);
+    retorno.Sucesso = retorno.Situacao == 2;
+
+    if (naoSaiu) {
+        retorno.cStat = 0;
+        retorno.Situacao = 3;
+        retorno.TalvezAutorizada = false;
+        retorno.xMotivo = NaoSaiuDaMaquina + retorno.xMotivo;
+        envios->gravaResultado(envio.ID, reNaoEnviado, 0, retorno.xMotivo, QString());
+        return;
+    }
+
+    const int c = retorno.cStat;
+    if (!retorno.Sucesso && !retorno.TalvezAutorizada && (SemResposta(c) || c == 204 || c == 539)) {
+        // 204: a SEFAZ já tem esta chave; 539: o número foi usado com outra
+        // chave, que pode ser de uma versão anterior desta mesma NF.
+        QString chave = envio.Chave;
+        TEnvioNF outra;
+        if (c == 539) {
+            const QString citada = ProcuraChaveNoTexto(retorno.xMotivo);
+            chave = (!citada.isEmpty() && NovoNFEnvioModel()->porChave(envio.IDNF, citada, QString(), outra))
+                        ? citada
+                        : QString();
+        }
+        if (!chave.isEmpty()) {
+            const TRetornoNF resposta = retorno;
+            TRetornoNF consulta = retorno;
+            consulta.Chave = chave;
+            ConfirmaPorConsultaNF(&nfe, consulta, envio.IDNF);
+            const int cStatConsulta = nfe.WebServices().NFeConsulta().cStat;
+            if (consulta.Sucesso) {
+                retorno = consulta;
+                if (c == 539) envios->gravaResultado(envio.ID, reRecusado, c, resposta.xMotivo, QString());
+                return;
+            }
+            if (consulta.cStat == 0 && TDoxNFe::CstatConfirmada(cStatConsulta)) {
+                // Autorizada com um conteúdo que esta NF nunca mandou.
+                retorno = consulta;
+            } else if (c == 204 || (SemResposta(c) && cStatConsulta != 217)) {
+                if (cStatConsulta != 217) {
+                    // Duplicidade sem a consulta confirmar: a nota pode estar
+                    // autorizada; nada de "rejeitada" nem de reenvio.
+                    retorno.TalvezAutorizada = true;
+                    retorno.cStat = 0;
+                    retorno.Situacao = 3;
+                    retorno.xMotivo = (c == 204 ? QStringLiteral("A SEFAZ respondeu que já tem esta chave (204 - "
+                                                                 "duplicidade), e a consulta não confirmou a "
+                                                                 "autorização. ")
+                                                : QString()) +
+                                      SemRespostaNemConsulta + resposta.xMotivo;
+                    return;
+                }
+            }
+        }
+    }
+    if (retorno.TalvezAutorizada) return; // continua "enviando": a próxima ação consulta
+    envios->gravaResultado(envio.ID, ResultadoDoEnvio(retorno), retorno.cStat, retorno.xMotivo, retorno.nProt);
+}
+
+} // namespace
 
 bool TDoxTools::TransmiteNF(int id, TRetornoNF& retorno)
 {
     LimpaRetornoNF(retorno);
     auto modelo = NovoNFModel();
+    auto envios = NovoNFEnvioModel();
     // A nota, os itens e as listas numa leitura só (uma transação).
     std::unique_ptr<TDadosNF> dados = LeDadosNF(id);
     std::shared_ptr<INF> nf = dados->NF;
@@ -239,6 +432,59 @@ bool TDoxTools::TransmiteNF(int id, TRetornoNF& retorno)
         retorno.xMotivo = QStringLiteral("Não foram encontrados os arquivos de schema (.xsd) em: ") + pasta;
         return false;
     }
+
+    // Uma versão já enviada e sem desfecho: primeiro a consulta da chave dela;
+    // só a SEFAZ dizendo que não a tem (217) libera o reenvio, e do mesmo texto.
+    TEnvioNF pendente;
+    if (envios->pendente(id, pendente)) {
+        if (!envios->trava(id)) {
+            retorno.xMotivo = NFOcupada;
+            return false;
+        }
+        std::unique_ptr<TDoxNFe> nfe;
+        TSoltaCertificado solta;
+        retorno.Chave = pendente.Chave;
+        try {
+            nfe = std::make_unique<TDoxNFe>();
+            solta.nfe = nfe.get();
+            ConfiguraNFe(*nfe, nf->GetMODELO(), &dados->CSRT);
+            nfe->NotasFiscais().LoadFromString(pendente.XML);
+            AtualizaStatus(PendenteDeAntes);
+            ConfirmaPorConsultaNF(nfe.get(), retorno, id);
+            const int cStatConsulta = nfe->WebServices().NFeConsulta().cStat;
+            if (retorno.Sucesso) {
+                // Já autorizada: nada é enviado.
+            } else if (cStatConsulta == 217) {
+                envios->marcaReenvio(pendente.ID);
+                EnviaVersaoGuardada(*nfe, pendente, retorno);
+            } else {
+                retorno.TalvezAutorizada = retorno.cStat == 0;
+                retorno.Situacao = 3;
+                if (cStatConsulta == 0)
+                    retorno.xMotivo = QStringLiteral("A SEFAZ não respondeu à consulta desta NF, enviada antes sem "
+                                                     "resposta: ela pode ter sido autorizada e NÃO foi enviada de "
+                                                     "novo. Consulte a NF assim que a internet voltar.");
+                else if (retorno.xMotivo.isEmpty() || retorno.cStat != 0)
+                    retorno.xMotivo = QStringLiteral("A SEFAZ respondeu à consulta desta NF, enviada antes sem "
+                                                     "resposta, com cStat %1 - %2. Ela NÃO foi enviada de novo: use "
+                                                     "Consultar na NF.")
+                                          .arg(cStatConsulta)
+                                          .arg(CorrigeUTF8Duplo(nfe->WebServices().NFeConsulta().xMotivo));
+                retorno.cStat = 0;
+            }
+        } catch (const std::exception& e) {
+            FalhaTransmissaoNF(nullptr, e, retorno);
+            retorno.Chave = pendente.Chave;
+            retorno.Situacao = 3;
+            retorno.TalvezAutorizada = true;
+            retorno.xMotivo = SemRespostaNemConsulta + retorno.xMotivo;
+        }
+        retorno.xMotivo = CorrigeUTF8Duplo(retorno.xMotivo);
+        if (!retorno.DataAutorizacao.isValid()) retorno.DataAutorizacao = QDateTime::currentDateTime();
+        modelo->gravaRetorno(id, retorno);
+        return retorno.Sucesso;
+    }
+
     // A NF feita da venda agora há pouco, neste processo, e ainda na mesma
     // versão já tem os totais refeitos na transação que a gravou.
     if (!TotaisJaRecalculados(id, dados->Versao)) {
@@ -268,12 +514,6 @@ bool TDoxTools::TransmiteNF(int id, TRetornoNF& retorno)
     if (nf->GetDATA_SAI_ENT().isValid()) {
         saiEnt = QDateTime(nf->GetDATA_SAI_ENT(), nf->GetHORA_SAI_ENT().isValid() ? nf->GetHORA_SAI_ENT() : QTime(0, 0));
         if (saiEnt < agora) saiEnt = agora;
-    }
-    if (!modelo->marcaTransmitindo(id, agora, saiEnt)) {
-        retorno.xMotivo = NFOcupada;
-        return false;
-    }
-    if (saiEnt.isValid()) {
         nf->SetDATA_SAI_ENT(saiEnt.date());
         nf->SetHORA_SAI_ENT(saiEnt.time());
     }
@@ -281,71 +521,54 @@ bool TDoxTools::TransmiteNF(int id, TRetornoNF& retorno)
     std::unique_ptr<TDoxNFe> nfe;
     TSoltaCertificado solta;
     try {
+        // O código numérico da chave fica com a NF: sorteado uma vez, o mesmo
+        // em toda versão nova do documento.
+        int cnf = envios->codigoNumerico(id);
+        if (cnf <= 0 || cnf == nf->GetNNF()) cnf = CodigoNumericoSorteado(nf->GetNNF());
+
         nfe = std::make_unique<TDoxNFe>();
         solta.nfe = nfe.get();
         ConfiguraNFe(*nfe, nf->GetMODELO(), &dados->CSRT);
         PreencheNFe(*nfe, nf, itens, &dados->Listas, agora);
+        nfe->NotasFiscais().Items(0).NFe().Ide.cNF = cnf;
 
         // Assinatura e schema antes de qualquer envio: uma falha daqui é do
         // programa ou do certificado, não da SEFAZ, e nada foi enviado.
-        bool preparada = false;
         try {
             nfe->NotasFiscais().Assinar();
             nfe->NotasFiscais().Validar();
-            preparada = true;
         } catch (const std::exception& e) {
             FalhaTransmissaoNF(nfe.get(), e, retorno);
             retorno.cStat = 0;
+            retorno.Chave.clear();
+            retorno.XML.clear();
             retorno.xMotivo = QStringLiteral("A NF não foi enviada à SEFAZ: falha ao assinar ou validar o XML. ") +
                               GaranteUTF8(TextoExcecaoNF(e).toUtf8());
-        }
-
-        if (preparada) {
-            const QString lote = QString::number(id);
-            for (int tentativa = 1; tentativa <= 2; ++tentativa) {
-                AtualizaStatus(tentativa == 1 ? QStringLiteral("Transmitindo para a SEFAZ...")
-                                              : QStringLiteral("Sem resposta. Tentativa %1 de %2...").arg(2).arg(2));
-                try {
-                    // A primeira vai com o texto já assinado e validado acima;
-                    // a nova tentativa segue como sempre (assina e valida de novo).
-                    if (tentativa == 1) nfe->EnviarAssinadas(lote, true, false);
-                    else nfe->Enviar(lote, false, true, false);
-                    LeRetornoNF(*nfe, retorno);
-                } catch (const std::exception& e) {
-                    FalhaTransmissaoNF(nfe.get(), e, retorno);
-                }
-                if (!SemResposta(retorno.cStat) || tentativa == 2) break;
-                // Resposta perdida no caminho: a SEFAZ pode ter guardado a
-                // nota; pergunta antes de mandar de novo.
-                if (retorno.cStat == 0) {
-                    TRetornoNF consulta = retorno;
-                    ConfirmaPorConsultaNF(nfe.get(), consulta);
-                    if (consulta.Sucesso || consulta.cStat != 0) {
-                        retorno = consulta;
-                        break;
-                    }
-                    // A consulta também ficou sem resposta: não se sabe se a
-                    // SEFAZ guardou a nota, e mandar de novo seria enviá-la
-                    // duas vezes. Só uma resposta da consulta libera o reenvio.
-                    if (nfe->WebServices().NFeConsulta().cStat == 0) {
-                        retorno.xMotivo = SemRespostaNemConsulta + retorno.xMotivo;
-                        retorno.TalvezAutorizada = true;
-                        break;
-                    }
-                }
-                AtualizaStatus(QStringLiteral("Aguardando %1 segundos para tentar de novo...").arg(7));
-                Aguarda(7000);
-            }
-            if (!retorno.DataAutorizacao.isValid()) retorno.DataAutorizacao = QDateTime::currentDateTime();
-            retorno.Situacao = SituacaoPorCStat(retorno.cStat);
-            retorno.Sucesso = retorno.Situacao == 2;
-            const int c = retorno.cStat;
-            if (!retorno.Sucesso && !retorno.Chave.trimmed().isEmpty() && (SemResposta(c) || c == 204))
-                ConfirmaPorConsultaNF(nfe.get(), retorno);
-        } else {
             retorno.Situacao = 3;
             retorno.Sucesso = false;
+            retorno.DataAutorizacao = QDateTime::currentDateTime();
+            modelo->gravaRetorno(id, retorno);
+            return false;
         }
+
+        // O que vai ser enviado fica gravado (e a NF travada) antes do
+        // primeiro byte sair.
+        NotaFiscal& nota = nfe->NotasFiscais().Items(0);
+        TEnvioNF envio;
+        envio.IDNF = id;
+        envio.Chave = ExtraiChave(nota.NFe().infNFe.ID);
+        envio.CNF = nota.NFe().Ide.cNF;
+        envio.TpEmis = TipoEmissaoToStr(nota.NFe().Ide.tpEmis).toInt();
+        envio.Emissao = agora;
+        envio.Digest = nota.NFe().signature.DigestValue.trimmed();
+        envio.XML = TextoDaNota(nota);
+        envio.ID = envios->registra(envio, saiEnt);
+        if (envio.ID <= 0) {
+            retorno.xMotivo = NFOcupada;
+            return false;
+        }
+        retorno.Chave = envio.Chave;
+        EnviaVersaoGuardada(*nfe, envio, retorno);
     } catch (const std::exception& e) {
         FalhaTransmissaoNF(nfe.get(), e, retorno);
         retorno.Situacao = SituacaoPorCStat(retorno.cStat);

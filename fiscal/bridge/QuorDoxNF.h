@@ -35,6 +35,15 @@ void FalhaTransmissaoNF(TDoxNFe* nfe, const std::exception& e, TRetornoNF& retor
 // Depois de um resultado incerto, pergunta à SEFAZ pela chave e adota a
 // autorização achada (só com o mesmo digest do documento enviado).
 void ConfirmaPorConsultaNF(TDoxNFe* nfe, TRetornoNF& retorno);
+// O mesmo conferindo também as versões que a NF do ID mandou (NF_ENVIOS):
+// a autorização com o digest de qualquer uma delas é adotada, com o nfeProc
+// montado do texto guardado.
+void ConfirmaPorConsultaNF(TDoxNFe* nfe, TRetornoNF& retorno, int idNF);
+// nfeProc (4.00) do NFe assinado com o protNFe como a SEFAZ o mandou.
+QString MontaNFeProc(const QString& nfeAssinada, const QString& protNFe);
+// Código numérico de 8 dígitos da chave tirado de uma fonte criptográfica,
+// diferente do número e fora dos códigos proibidos.
+int CodigoNumericoSorteado(int numero);
 
 // A primeira chave de acesso válida dentro de um texto (entre palavras,
 // colchetes...); vazia quando não há.

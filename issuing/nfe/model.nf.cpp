@@ -5,6 +5,7 @@
 #include "data/FirebirdCliente.h"
 #include "data/QuorDB.h"
 #include "issuing/nfe/model.nf_comum.h"
+#include "issuing/nfe/model.nf_envio.h"
 #include "masterdata/model.cliente_fornecedor_comum.h"
 
 #include <QRandomGenerator>
@@ -28,6 +29,16 @@ void Aviso(const QString& metodo, int linha, const QString& mensagem)
 // Tabelas filhas aceitas pela trava de edição (o nome vai no texto do SQL).
 const QStringList TabelasFilhas = {QStringLiteral("NF_ITENS"), QStringLiteral("NF_PAG"), QStringLiteral("NF_VOL"),
                                    QStringLiteral("NF_DUP"), QStringLiteral("NF_REF")};
+
+// Condição de uma NF sem versão enviada à espera de desfecho: enquanto a
+// SEFAZ pode ter o documento, a nota não muda, não some e não é inutilizada.
+const QString SemEnvioPendente =
+    QStringLiteral("   AND NOT EXISTS (SELECT 1 FROM NF_ENVIOS E WHERE E.ID_NF = NF.ID AND E.RESULTADO = 0)");
+
+const QString TextoEnvioPendente =
+    QStringLiteral("Esta NF foi enviada à SEFAZ e a resposta não chegou: ela pode estar autorizada. Use Consultar "
+                   "(ou Transmitir, que consulta antes) — até lá ela não pode ser alterada, excluída nem "
+                   "inutilizada.");
 
 // Reserva do número: quantas vezes se tenta quando outra estação está com o
 // contador preso, e quantos números já existentes se pulam no máximo.
@@ -327,6 +338,7 @@ const char* const SqlAltera[] = {
     "  LEI_TRANSP_FISCAL = :LEI_TRANSP_FISCAL,",
     "  DATA_ALTERACAO = CURRENT_DATE, HORA_ALTERACAO = CURRENT_TIME",
     " WHERE ID = :ID AND SITUACAO IN (0, 3)",
+    "   AND NOT EXISTS (SELECT 1 FROM NF_ENVIOS E WHERE E.ID_NF = NF.ID AND E.RESULTADO = 0)",
     "RETURNING ID",
 };
 
@@ -587,8 +599,8 @@ bool TNFModel::Altera(TQuorDB& db, int& numeroEfetivo, int& numeroGravado, QStri
         Desfaz(db);
         if (!aindaExiste)
             Aviso(QStringLiteral("salvar"), __LINE__, QStringLiteral("A NF deste registro não existe mais!"));
-        else
-            LiberaEdicaoNF(situacao);
+        else if (LiberaEdicaoNF(situacao))
+            Aviso(QStringLiteral("salvar"), __LINE__, TextoEnvioPendente);
         return false;
     }
     db.Conexao.Commit();
@@ -881,7 +893,7 @@ bool TNFModel::marcaTransmitindo(int id, const QDateTime& emissao, const QDateTi
     PoeSQL(q, {QStringLiteral("UPDATE NF SET"),
                QStringLiteral("  SITUACAO = 1, DATA_EMISSAO = :DATA_EMISSAO, HORA_EMISSAO = :HORA_EMISSAO") +
                    (comSaida ? QStringLiteral(", DATA_SAI_ENT = :DATA_SAI_ENT, HORA_SAI_ENT = :HORA_SAI_ENT") : QString()),
-               QStringLiteral(" WHERE ID = :ID AND SITUACAO IN (0, 3)"), QStringLiteral("RETURNING ID")});
+               QStringLiteral(" WHERE ID = :ID AND SITUACAO IN (0, 3)"), SemEnvioPendente, QStringLiteral("RETURNING ID")});
     q.ParamByName(QStringLiteral("DATA_EMISSAO")).SetDate(emissao.date());
     q.ParamByName(QStringLiteral("HORA_EMISSAO")).SetTime(emissao.time());
     if (comSaida) {
@@ -959,7 +971,7 @@ bool TNFModel::gravaDestinatario(int id, const QString& documento, const QString
     TQuorQuery& q = db.Query;
     PoeSQL(q, {QStringLiteral("UPDATE NF SET"),
                QStringLiteral("  DEST_CNPJCPF = :DEST_CNPJCPF, DEST_XNOME = :DEST_XNOME"),
-               QStringLiteral(" WHERE ID = :ID AND SITUACAO IN (0, 3)"), QStringLiteral("RETURNING ID")});
+               QStringLiteral(" WHERE ID = :ID AND SITUACAO IN (0, 3)"), SemEnvioPendente, QStringLiteral("RETURNING ID")});
     q.ParamByName(QStringLiteral("DEST_CNPJCPF")).SetString(Tools->LimpaDoc(documento).left(14));
     q.ParamByName(QStringLiteral("DEST_XNOME")).SetString(Tools->LimpaTexto(nome, true, 60));
     q.ParamByName(QStringLiteral("ID")).SetInteger(id);
@@ -1036,7 +1048,7 @@ bool TNFModel::marcaInutilizada(int id, int cStat, const QString& protocolo, con
     TQuorQuery& q = db.Query;
     PoeSQL(q, {QStringLiteral("UPDATE NF SET"),
                QStringLiteral("  SITUACAO = 6, ID_VENDA = NULL, CSTAT = :CSTAT, XMOTIVO = :XMOTIVO, NPROT = :NPROT"),
-               QStringLiteral(" WHERE ID = :ID AND SITUACAO IN (0, 3)"), QStringLiteral("RETURNING ID")});
+               QStringLiteral(" WHERE ID = :ID AND SITUACAO IN (0, 3)"), SemEnvioPendente, QStringLiteral("RETURNING ID")});
     q.ParamByName(QStringLiteral("CSTAT")).SetInteger(cStat);
     PoeMotivo(q, motivo, 255);
     PoeProtocolo(q, protocolo);
@@ -1052,7 +1064,7 @@ bool TNFModel::exclui(int id)
         return false;
     }
     TQuorDB db;
-    PoeSQL(db.Query, {QStringLiteral("DELETE FROM NF WHERE ID = :ID AND SITUACAO IN (0, 3)"),
+    PoeSQL(db.Query, {QStringLiteral("DELETE FROM NF WHERE ID = :ID AND SITUACAO IN (0, 3)"), SemEnvioPendente,
                       QStringLiteral("RETURNING ID")});
     db.Query.ParamByName(QStringLiteral("ID")).SetInteger(id);
     return RodaCondicional(db, QStringLiteral("exclui"), __LINE__, QStringLiteral("Erro ao excluir a NF!"));
@@ -1645,6 +1657,14 @@ bool LiberaEdicaoNF(int situacao)
     return false;
 }
 
+// Sem versão enviada à espera de desfecho; senão avisa e false.
+static bool SemEnvioAguardando(int idNF)
+{
+    if (!NFComEnvioPendente(idNF)) return true;
+    if (Tools) Tools->Aviso(Local(Unidade, QStringLiteral("NFEmEdicao"), __LINE__), TextoEnvioPendente);
+    return false;
+}
+
 bool NFEmEdicao(int id)
 {
     if (id <= 0) return false;
@@ -1662,7 +1682,7 @@ bool NFEmEdicao(int id)
         }
         situacao = db.Query.Fields(0).AsInteger();
     }
-    return LiberaEdicaoNF(situacao);
+    return LiberaEdicaoNF(situacao) && SemEnvioAguardando(id);
 }
 
 bool NFEmEdicaoPeloFilho(const QString& tabela, int id)
@@ -1673,6 +1693,7 @@ bool NFEmEdicaoPeloFilho(const QString& tabela, int id)
         throw EQuor(Local(Unidade, QStringLiteral("NFEmEdicaoPeloFilho"), __LINE__) + QuebraMensagem +
                     QStringLiteral("Tabela filha da NF desconhecida: ") + tabela);
     int situacao = 0;
+    int idNF = 0;
     {
         TQuorDB db;
         TQuorQuery& q = db.Query;
@@ -1689,8 +1710,12 @@ bool NFEmEdicaoPeloFilho(const QString& tabela, int id)
             return false;
         }
         situacao = q.Fields(0).AsInteger();
+        q.SetSQL(QStringLiteral("SELECT F.ID_NF FROM ") + t + QStringLiteral(" F WHERE F.ID = :ID"));
+        q.ParamByName(QStringLiteral("ID")).SetInteger(id);
+        q.Open();
+        idNF = q.Eof() ? 0 : q.Fields(0).AsInteger();
     }
-    return LiberaEdicaoNF(situacao);
+    return LiberaEdicaoNF(situacao) && SemEnvioAguardando(idNF);
 }
 
 QString NormalizaSerieNF(const QString& serie, int* valor)

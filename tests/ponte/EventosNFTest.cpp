@@ -243,7 +243,9 @@ TEST_F(EventosNFTeste, XMLRecuperadoDoDiscoOuRefeitoEConferidoPeloDigest)
         return Soap(RetConsSitCom(c, 100, QStringLiteral("Autorizado o uso da NF-e"), digest));
     };
 
-    // Sem o XML na linha, mas com o arquivo numa subpasta da pasta dos XML.
+    // Uma NF de antes do registro dos envios (sem a versão enviada guardada):
+    // sem o XML na linha, mas com o arquivo numa subpasta da pasta dos XML.
+    banco.Executa(QStringLiteral("DELETE FROM NF_ENVIOS WHERE ID_NF = %1").arg(id));
     const QString xml = nf->GetXML();
     auto apagaGravados = [&] {
         QDirIterator it(pasta.Arquivo(QStringLiteral("XMLs")), {chave + QStringLiteral("-nfe.xml")}, QDir::Files,

@@ -1,0 +1,289 @@
+#include "issuing/nfe/model.nf_envio.h"
+
+#include "app/QuorCore.h"
+#include "data/FirebirdCliente.h"
+#include "data/QuorDB.h"
+#include "issuing/nfe/model.nf_comum.h"
+
+using namespace NFComum;
+
+namespace {
+
+const QString ClasseNFEnvioModel = QStringLiteral("TNFEnvioModel");
+
+const QString ColunasEnvio = QStringLiteral("ID, ID_NF, CHAVE, CNF, TPEMIS, EMISSAO, REGISTRO, DIGEST, XML, RESULTADO, "
+                                            "CSTAT, XMOTIVO, NPROT");
+
+void Aviso(const QString& metodo, int linha, const QString& mensagem)
+{
+    AvisoNF(ClasseNFEnvioModel, metodo, linha, mensagem);
+}
+
+TEnvioNF LeEnvio(const TQuorQuery& q)
+{
+    TEnvioNF e;
+    e.ID = q.FieldByName(QStringLiteral("ID")).AsInteger();
+    e.IDNF = q.FieldByName(QStringLiteral("ID_NF")).AsInteger();
+    e.Chave = q.FieldByName(QStringLiteral("CHAVE")).AsString().trimmed();
+    e.CNF = q.FieldByName(QStringLiteral("CNF")).AsInteger();
+    e.TpEmis = q.FieldByName(QStringLiteral("TPEMIS")).IsNull() ? 1 : q.FieldByName(QStringLiteral("TPEMIS")).AsInteger();
+    e.Emissao = q.FieldByName(QStringLiteral("EMISSAO")).AsDateTime();
+    e.Registro = q.FieldByName(QStringLiteral("REGISTRO")).AsDateTime();
+    e.Digest = q.FieldByName(QStringLiteral("DIGEST")).AsString().trimmed();
+    e.XML = q.FieldByName(QStringLiteral("XML")).AsString();
+    e.Resultado = q.FieldByName(QStringLiteral("RESULTADO")).AsInteger();
+    e.CStat = q.FieldByName(QStringLiteral("CSTAT")).AsInteger();
+    e.XMotivo = q.FieldByName(QStringLiteral("XMOTIVO")).AsString();
+    e.NProt = q.FieldByName(QStringLiteral("NPROT")).AsString();
+    return e;
+}
+
+// Motivo cortado em 1020 bytes UTF-8 (a coluna conta bytes).
+QString MotivoCortado(const QString& motivo)
+{
+    QString m = motivo.trimmed();
+    while (m.toUtf8().size() > 1020) {
+        m.chop(1);
+        if (!m.isEmpty() && m.back().isHighSurrogate()) m.chop(1);
+    }
+    return m;
+}
+
+class TNFEnvioModel final : public INFEnvioModel {
+public:
+    int registra(const TEnvioNF& envio, const QDateTime& saida) override;
+    bool trava(int idNF) override;
+    bool marcaReenvio(int idEnvio) override;
+    bool gravaResultado(int idEnvio, int resultado, int cStat, const QString& xMotivo, const QString& nProt) override;
+    std::vector<TEnvioNF> daNF(int idNF) override;
+    bool ultimo(int idNF, TEnvioNF& envio) override;
+    bool pendente(int idNF, TEnvioNF& envio) override;
+    bool porChave(int idNF, const QString& chave, const QString& digest, TEnvioNF& envio) override;
+    int codigoNumerico(int idNF) override;
+
+private:
+    std::vector<TEnvioNF> Le(const QString& condicao, int idNF, const QString& chave = QString());
+};
+
+// Conflito de gravação com outra estação: desfaz e responde como quem perdeu
+// a trava; qualquer outro erro do banco sobe.
+bool PerdeuParaOutraEstacao(TQuorDB& db, const EBanco& e)
+{
+    if (!e.EhConflito()) return false;
+    Desfaz(db);
+    return true;
+}
+
+int TNFEnvioModel::registra(const TEnvioNF& envio, const QDateTime& saida)
+{
+    if (envio.IDNF <= 0 || envio.Chave.size() != 44 || envio.XML.trimmed().isEmpty() || envio.Digest.isEmpty()) {
+        Aviso(QStringLiteral("registra"), __LINE__,
+              QStringLiteral("Envio da NF sem a nota, a chave, o XML assinado ou o digest!"));
+        return 0;
+    }
+    TQuorDB db;
+    TQuorQuery& q = db.Query;
+    try {
+        const bool comSaida = saida.isValid();
+        q.ClearSQL();
+        q.AddSQL(QStringLiteral("UPDATE NF SET SITUACAO = 1, DATA_EMISSAO = :DATA_EMISSAO, HORA_EMISSAO = :HORA_EMISSAO,"));
+        if (comSaida) q.AddSQL(QStringLiteral("  DATA_SAI_ENT = :DATA_SAI_ENT, HORA_SAI_ENT = :HORA_SAI_ENT,"));
+        q.AddSQL(QStringLiteral("  CHAVE = :CHAVE, CNF = :CNF, TPEMIS = :TPEMIS"));
+        q.AddSQL(QStringLiteral(" WHERE ID = :ID AND SITUACAO IN (0, 3)"));
+        q.AddSQL(QStringLiteral("   AND NOT EXISTS (SELECT 1 FROM NF_ENVIOS E WHERE E.ID_NF = NF.ID AND E.RESULTADO = 0)"));
+        q.AddSQL(QStringLiteral("RETURNING ID"));
+        q.ParamByName(QStringLiteral("DATA_EMISSAO")).SetDate(envio.Emissao.date());
+        q.ParamByName(QStringLiteral("HORA_EMISSAO")).SetTime(envio.Emissao.time());
+        if (comSaida) {
+            q.ParamByName(QStringLiteral("DATA_SAI_ENT")).SetDate(saida.date());
+            q.ParamByName(QStringLiteral("HORA_SAI_ENT")).SetTime(saida.time());
+        }
+        q.ParamByName(QStringLiteral("CHAVE")).SetString(envio.Chave);
+        q.ParamByName(QStringLiteral("CNF")).SetInteger(envio.CNF);
+        q.ParamByName(QStringLiteral("TPEMIS")).SetInteger(envio.TpEmis);
+        q.ParamByName(QStringLiteral("ID")).SetInteger(envio.IDNF);
+        q.Open();
+        const bool casou = !q.Eof() && !q.Fields(0).IsNull();
+        q.Close();
+        if (!casou) {
+            Desfaz(db);
+            return 0;
+        }
+        q.ClearSQL();
+        q.AddSQL(QStringLiteral("INSERT INTO NF_ENVIOS (ID_NF, CHAVE, CNF, TPEMIS, EMISSAO, REGISTRO, DIGEST, XML, RESULTADO)"));
+        q.AddSQL(QStringLiteral("VALUES (:ID_NF, :CHAVE, :CNF, :TPEMIS, :EMISSAO, CURRENT_TIMESTAMP, :DIGEST, :XML, 0)"));
+        q.AddSQL(QStringLiteral("RETURNING ID"));
+        q.ParamByName(QStringLiteral("ID_NF")).SetInteger(envio.IDNF);
+        q.ParamByName(QStringLiteral("CHAVE")).SetString(envio.Chave);
+        q.ParamByName(QStringLiteral("CNF")).SetInteger(envio.CNF);
+        q.ParamByName(QStringLiteral("TPEMIS")).SetInteger(envio.TpEmis);
+        q.ParamByName(QStringLiteral("EMISSAO")).SetDateTime(envio.Emissao);
+        q.ParamByName(QStringLiteral("DIGEST")).SetString(envio.Digest.left(64));
+        q.ParamByName(QStringLiteral("XML")).SetString(envio.XML);
+        q.Open();
+        const int id = q.Fields(0).AsInteger();
+        q.Close();
+        db.Conexao.Commit();
+        return id;
+    } catch (const EBanco& e) {
+        if (PerdeuParaOutraEstacao(db, e)) return 0;
+        Falha(db, ClasseNFEnvioModel, QStringLiteral("registra"), __LINE__,
+              QStringLiteral("Erro ao gravar o documento antes de enviá-lo à SEFAZ!"), e);
+    } catch (const std::exception& e) {
+        Falha(db, ClasseNFEnvioModel, QStringLiteral("registra"), __LINE__,
+              QStringLiteral("Erro ao gravar o documento antes de enviá-lo à SEFAZ!"), e);
+    }
+}
+
+bool TNFEnvioModel::trava(int idNF)
+{
+    if (idNF <= 0) return false;
+    TQuorDB db;
+    TQuorQuery& q = db.Query;
+    try {
+        q.SetSQL(QStringLiteral("UPDATE NF SET SITUACAO = 1 WHERE ID = :ID AND SITUACAO IN (0, 3) RETURNING ID"));
+        q.ParamByName(QStringLiteral("ID")).SetInteger(idNF);
+        q.Open();
+        const bool casou = !q.Eof() && !q.Fields(0).IsNull();
+        q.Close();
+        db.Conexao.Commit();
+        return casou;
+    } catch (const EBanco& e) {
+        if (PerdeuParaOutraEstacao(db, e)) return false;
+        Falha(db, ClasseNFEnvioModel, QStringLiteral("trava"), __LINE__,
+              QStringLiteral("Erro ao marcar a NF como transmitindo!"), e);
+    } catch (const std::exception& e) {
+        Falha(db, ClasseNFEnvioModel, QStringLiteral("trava"), __LINE__,
+              QStringLiteral("Erro ao marcar a NF como transmitindo!"), e);
+    }
+}
+
+bool TNFEnvioModel::marcaReenvio(int idEnvio)
+{
+    return gravaResultado(idEnvio, reEnviando, 0, QString(), QString());
+}
+
+bool TNFEnvioModel::gravaResultado(int idEnvio, int resultado, int cStat, const QString& xMotivo, const QString& nProt)
+{
+    if (idEnvio <= 0) return false;
+    TQuorDB db;
+    TQuorQuery& q = db.Query;
+    try {
+        // Uma versão autorizada ou denegada fica assim: nada a leva de volta.
+        q.SetSQL(QStringLiteral("UPDATE NF_ENVIOS SET RESULTADO = :RESULTADO, CSTAT = :CSTAT, XMOTIVO = :XMOTIVO, "
+                                "NPROT = :NPROT WHERE ID = :ID AND RESULTADO NOT IN (2, 5) RETURNING ID"));
+        q.ParamByName(QStringLiteral("RESULTADO")).SetInteger(resultado);
+        if (cStat > 0) q.ParamByName(QStringLiteral("CSTAT")).SetInteger(cStat);
+        else q.ParamByName(QStringLiteral("CSTAT")).Clear();
+        const QString motivo = MotivoCortado(xMotivo);
+        if (motivo.isEmpty()) q.ParamByName(QStringLiteral("XMOTIVO")).Clear();
+        else q.ParamByName(QStringLiteral("XMOTIVO")).SetString(motivo);
+        const QString prot = nProt.trimmed().left(60);
+        if (prot.isEmpty()) q.ParamByName(QStringLiteral("NPROT")).Clear();
+        else q.ParamByName(QStringLiteral("NPROT")).SetString(prot);
+        q.ParamByName(QStringLiteral("ID")).SetInteger(idEnvio);
+        q.Open();
+        const bool casou = !q.Eof() && !q.Fields(0).IsNull();
+        q.Close();
+        db.Conexao.Commit();
+        return casou;
+    } catch (const std::exception& e) {
+        Falha(db, ClasseNFEnvioModel, QStringLiteral("gravaResultado"), __LINE__,
+              QStringLiteral("Erro ao gravar o desfecho do envio da NF!"), e);
+    }
+}
+
+std::vector<TEnvioNF> TNFEnvioModel::Le(const QString& condicao, int idNF, const QString& chave)
+{
+    std::vector<TEnvioNF> lista;
+    if (idNF <= 0) return lista;
+    TQuorDB db;
+    TQuorQuery& q = db.Query;
+    try {
+        q.SetSQL(QStringLiteral("SELECT ") + ColunasEnvio + QStringLiteral(" FROM NF_ENVIOS WHERE ID_NF = :ID_NF") +
+                 condicao + QStringLiteral(" ORDER BY ID"));
+        q.ParamByName(QStringLiteral("ID_NF")).SetInteger(idNF);
+        if (!chave.isEmpty()) q.ParamByName(QStringLiteral("CHAVE")).SetString(chave);
+        q.Open();
+        for (; !q.Eof(); q.Next()) lista.push_back(LeEnvio(q));
+        q.Close();
+        db.Conexao.Commit();
+    } catch (const std::exception& e) {
+        Falha(db, ClasseNFEnvioModel, QStringLiteral("Le"), __LINE__,
+              QStringLiteral("Erro ao ler os envios da NF!"), e);
+    }
+    return lista;
+}
+
+std::vector<TEnvioNF> TNFEnvioModel::daNF(int idNF)
+{
+    return Le(QString(), idNF);
+}
+
+bool TNFEnvioModel::ultimo(int idNF, TEnvioNF& envio)
+{
+    const auto lista = Le(QString(), idNF);
+    if (lista.empty()) return false;
+    envio = lista.back();
+    return true;
+}
+
+bool TNFEnvioModel::pendente(int idNF, TEnvioNF& envio)
+{
+    const auto lista = Le(QStringLiteral(" AND RESULTADO = 0"), idNF);
+    if (lista.empty()) return false;
+    envio = lista.back();
+    return true;
+}
+
+bool TNFEnvioModel::porChave(int idNF, const QString& chave, const QString& digest, TEnvioNF& envio)
+{
+    const QString c = chave.trimmed();
+    if (c.size() != 44) return false;
+    const auto lista = Le(QStringLiteral(" AND CHAVE = :CHAVE"), idNF, c);
+    for (auto it = lista.rbegin(); it != lista.rend(); ++it) {
+        if (digest.trimmed().isEmpty() || it->Digest == digest.trimmed()) {
+            envio = *it;
+            return true;
+        }
+    }
+    return false;
+}
+
+int TNFEnvioModel::codigoNumerico(int idNF)
+{
+    if (idNF <= 0) return 0;
+    TQuorDB db;
+    try {
+        db.Query.SetSQL(QStringLiteral("SELECT CNF FROM NF WHERE ID = :ID"));
+        db.Query.ParamByName(QStringLiteral("ID")).SetInteger(idNF);
+        db.Query.Open();
+        const int cnf = db.Query.Eof() ? 0 : db.Query.Fields(0).AsInteger();
+        db.Query.Close();
+        db.Conexao.Commit();
+        return cnf;
+    } catch (const std::exception& e) {
+        Falha(db, ClasseNFEnvioModel, QStringLiteral("codigoNumerico"), __LINE__,
+              QStringLiteral("Erro ao ler o código numérico da NF!"), e);
+    }
+}
+
+} // namespace
+
+std::shared_ptr<INFEnvioModel> NovoNFEnvioModel()
+{
+    return std::make_shared<TNFEnvioModel>();
+}
+
+bool NFComEnvioPendente(int idNF)
+{
+    if (idNF <= 0) return false;
+    TQuorDB db;
+    db.Query.SetSQL(QStringLiteral("SELECT COUNT(*) FROM NF_ENVIOS WHERE ID_NF = :ID AND RESULTADO = 0"));
+    db.Query.ParamByName(QStringLiteral("ID")).SetInteger(idNF);
+    db.Query.Open();
+    const bool pendente = db.Query.Fields(0).AsInteger() > 0;
+    db.Query.Close();
+    db.Conexao.Commit();
+    return pendente;
+}

@@ -1,0 +1,81 @@
+#pragma once
+// Envios da NF à SEFAZ (tabela NF_ENVIOS): cada versão assinada do documento é
+// gravada, com a chave, o cNF, o tpEmis, a emissão e o digest, ANTES de sair
+// da máquina, e recebe depois o desfecho que a SEFAZ deu a ela. Uma versão
+// gravada nunca é trocada nem apagada: o reenvio manda o mesmo texto, e a
+// autorização que a SEFAZ tiver é conferida pelo digest contra o que foi
+// mandado.
+//
+// Desfechos (NF_ENVIOS.RESULTADO): 0 enviando ou sem resposta (a SEFAZ pode
+// ter recebido: consulta antes de qualquer outra coisa), 1 não saiu da
+// máquina, 2 autorizada, 3 recusada ou não recebida (217 na consulta), 5
+// denegada.
+#include <QDateTime>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+enum TResultadoEnvioNF : int16_t {
+    reEnviando = 0,
+    reNaoEnviado = 1,
+    reAutorizado = 2,
+    reRecusado = 3,
+    reDenegado = 5,
+};
+
+struct TEnvioNF {
+    int ID = 0;
+    int IDNF = 0;
+    QString Chave;
+    int CNF = 0;
+    int TpEmis = 1;
+    QDateTime Emissao;
+    QDateTime Registro;
+    QString Digest;
+    QString XML; // o NFe assinado, como saiu
+    int Resultado = reEnviando;
+    int CStat = 0;
+    QString XMotivo;
+    QString NProt;
+};
+
+class INFEnvioModel {
+public:
+    virtual ~INFEnvioModel() = default;
+
+    // Numa transação só: a NF sai de rascunho ou rejeitada para transmitindo
+    // (a trava da transmissão) com a emissão (e a saída, quando válida), a
+    // chave, o cNF e o tpEmis do documento, e a versão assinada entra em
+    // NF_ENVIOS como "enviando". Devolve o ID do envio; 0 quando a NF não
+    // estava livre (outra estação chegou antes). Lança no erro do banco.
+    virtual int registra(const TEnvioNF& envio, const QDateTime& saida) = 0;
+    // Rascunho ou rejeitada -> transmitindo sem mexer no documento (o reenvio
+    // do texto guardado, a consulta do envio pendente); false quando a NF não
+    // estava livre.
+    virtual bool trava(int idNF) = 0;
+    // A mesma versão vai de novo: volta a "enviando" (nada mais muda).
+    virtual bool marcaReenvio(int idEnvio) = 0;
+    // Desfecho de uma versão.
+    virtual bool gravaResultado(int idEnvio, int resultado, int cStat, const QString& xMotivo,
+                                const QString& nProt) = 0;
+
+    // Todas as versões da NF, da mais antiga para a mais nova.
+    virtual std::vector<TEnvioNF> daNF(int idNF) = 0;
+    // A versão mais nova; false sem nenhuma.
+    virtual bool ultimo(int idNF, TEnvioNF& envio) = 0;
+    // A versão mais nova ainda sem desfecho; false quando não há.
+    virtual bool pendente(int idNF, TEnvioNF& envio) = 0;
+    // A versão da NF com a chave e o digest (digest vazio: a mais nova com a
+    // chave); false quando a NF nunca mandou essa chave.
+    virtual bool porChave(int idNF, const QString& chave, const QString& digest, TEnvioNF& envio) = 0;
+    // cNF guardado na NF (0 quando não há).
+    virtual int codigoNumerico(int idNF) = 0;
+};
+
+std::shared_ptr<INFEnvioModel> NovoNFEnvioModel();
+
+// Há versão da NF sem desfecho (a NF não pode ser alterada, excluída nem
+// inutilizada antes da consulta)?
+bool NFComEnvioPendente(int idNF);
