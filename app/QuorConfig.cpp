@@ -51,6 +51,7 @@ const QString kCaixaEmitirDocumento = QStringLiteral("Caixa Emitir Documento");
 const QString kUltimaPasta = QStringLiteral("Ultima Pasta");
 const QString kUltimaPastaExportacao = QStringLiteral("Ultima Pasta Exportacao");
 const QString kNFCertificadoA1 = QStringLiteral("NF Certificado A1");
+const QString kNFArquivoCA = QStringLiteral("NF Arquivo CA");
 const QString kNFLocalSchemas = QStringLiteral("NF Local Schemas");
 const QString kNFLogoNFe = QStringLiteral("NF Logo NFe");
 const QString kNFLocalArquivos = QStringLiteral("NF Local Arquivos");
@@ -63,6 +64,7 @@ const QString kChaveCodificacao = QStringLiteral("Chave Codificacao");
 const QString kSenhaSuporte = QStringLiteral("Senha Suporte");
 const QString kChaveCifra = QStringLiteral("Chave Cifra");
 const QString kCampoSenhaCert = QStringLiteral("NF_SENHA_CERT");
+const QString kCampoCSC = QStringLiteral("NF_CSC");
 
 // Chaves gravadas com o padrão na criação quando faltam, nesta ordem.
 // "Senha Banco" (a primeira) tem o padrão cifrado calculado na hora.
@@ -198,7 +200,7 @@ void TConfig::LeArquivo()
         ini.GravaTexto(Secao, *p.chave, p.padrao ? QString::fromLatin1(p.padrao) : senhaPadrao);
         gravar = true;
     }
-    if (gravar) ini.Salva();
+    if (gravar) ini.SalvaSoDoDono();
 
     m_senhaBanco = LeTexto(ini, kSenhaBanco, senhaPadrao);
     m_ipServidorBanco = LeTexto(ini, kIPServidorBanco, QString());
@@ -235,6 +237,7 @@ void TConfig::LeArquivo()
     m_ultimaPasta = LeTexto(ini, kUltimaPasta, QString());
     m_ultimaPastaExportacao = LeTexto(ini, kUltimaPastaExportacao, QString());
     m_nfCertificadoA1 = LeTexto(ini, kNFCertificadoA1, QStringLiteral(".\\cert.pfx"));
+    m_nfArquivoCA = LeTexto(ini, kNFArquivoCA, QString());
     m_nfLocalSchemas = LeTexto(ini, kNFLocalSchemas, PastaSchemasNFePadrao);
     m_nfLogoNFe = LeTexto(ini, kNFLogoNFe, QStringLiteral(".\\logoNFE.png"));
     m_nfLocalArquivos = LeTexto(ini, kNFLocalArquivos, QStringLiteral(".\\XMLs"));
@@ -251,7 +254,7 @@ void TConfig::Grava(const QList<QPair<QString, QString>>& chaves)
     try {
         TArquivoIni ini(CaminhoArquivo());
         for (const auto& c : chaves) ini.GravaTexto(Secao, c.first, c.second);
-        ini.Salva();
+        ini.SalvaSoDoDono();
     } catch (const EArquivoIni& e) {
         throw EQuor(Local(QStringLiteral("TConfig"), QStringLiteral("Grava"), __LINE__) + QuebraMensagem +
                     QStringLiteral("Erro ao gravar as configurações desta máquina!") + QuebraMensagem +
@@ -432,6 +435,12 @@ void TConfig::SetNFCertificadoA1(const QString& valor)
 {
     m_nfCertificadoA1 = Apara(valor);
     GravaIniTexto(kNFCertificadoA1, m_nfCertificadoA1);
+}
+
+void TConfig::SetNFArquivoCA(const QString& valor)
+{
+    m_nfArquivoCA = Apara(valor);
+    GravaIniTexto(kNFArquivoCA, m_nfArquivoCA);
 }
 
 void TConfig::SetNFLocalSchemas(const QString& valor)
@@ -671,7 +680,11 @@ void TConfig::CarregaConfig()
     leia(QStringLiteral("NF_DEVOLUCAO_REF"), [&](const QString& v) { m_eNFDevolucaoRef = LeInteiro(v); });
     leia(QStringLiteral("NF_ITEM_REPETE_NCM"), [&](const QString& v) { m_eNFItemRepeteNCM = LeBooleano(v); });
     leia(QStringLiteral("NF_ID_CSC"), [&](const QString& v) { m_eNFIdCSC = VazioDa(v, QStringLiteral("000001")); });
-    leia(QStringLiteral("NF_CSC"), [&](const QString& v) { m_eNFCSC = v; });
+    leia(kCampoCSC, [&](const QString& v) {
+        const std::optional<QString> claro = DecifraSegredo(v, kCampoCSC);
+        m_eNFCSC = claro.value_or(QString());
+        m_eNFCSCIlegivel = !claro.has_value();
+    });
     leia(QStringLiteral("NF_AMBIENTE_PRODUCAO"), [&](const QString& v) { m_eNFAmbienteProducao = LeBooleano(v); });
     leia(QStringLiteral("NF_CONTINGENCIA"), [&](const QString& v) { m_eNFContingencia = LeBooleano(v); });
     leia(QStringLiteral("NF_SERVIDOR_OFFLINE"), [&](const QString& v) { m_eNFServidorOffline = LeInteiro(v); });
@@ -944,11 +957,16 @@ void TConfig::SetNFTipoCert(int valor)
 
 std::optional<QString> TConfig::DecifraSenhaCert(const QString& gravado)
 {
+    return DecifraSegredo(gravado, kCampoSenhaCert);
+}
+
+std::optional<QString> TConfig::DecifraSegredo(const QString& gravado, const QString& campo)
+{
     // Valor antigo, gravado em claro: vale como está até a próxima gravação.
     if (!Cifra::Cifrado(gravado)) return gravado;
     const std::optional<QByteArray> chave = Cifra::ChaveDeTexto(m_chaveCifra);
     if (!chave) return std::nullopt;
-    return Cifra::DecifraTexto(gravado, *chave, kCampoSenhaCert);
+    return Cifra::DecifraTexto(gravado, *chave, campo);
 }
 
 QByteArray TConfig::ChaveCifra()
@@ -997,8 +1015,11 @@ void TConfig::SetNFIdCSC(const QString& valor)
 
 void TConfig::SetNFCSC(const QString& valor)
 {
-    m_eNFCSC = Tools->LimpaTexto(valor, false, 40);
-    GravaTexto(QStringLiteral("NF_CSC"), m_eNFCSC);
+    const QString claro = Tools->LimpaTexto(valor, false, 40);
+    // Cifrado como a senha do certificado (40 caracteres cabem na coluna).
+    GravaTexto(kCampoCSC, claro.isEmpty() ? QString() : Cifra::CifraTexto(claro, ChaveCifra(), kCampoCSC));
+    m_eNFCSC = claro;
+    m_eNFCSCIlegivel = false;
 }
 
 void TConfig::SetNFAmbienteProducao(bool valor)

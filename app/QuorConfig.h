@@ -136,6 +136,11 @@ public:
 
     virtual QString GetNFCertificadoA1() = 0;
     virtual void SetNFCertificadoA1(const QString& valor) = 0;
+    // Arquivo PEM (ou pasta) com autoridades certificadoras a mais em que o
+    // transporte dos documentos fiscais confia, além das do sistema (um
+    // proxy que inspeciona a conexão, um ambiente de testes); vazio: nenhuma.
+    virtual QString GetNFArquivoCA() = 0;
+    virtual void SetNFArquivoCA(const QString& valor) = 0;
     virtual QString GetNFLocalSchemas() = 0;
     virtual void SetNFLocalSchemas(const QString& valor) = 0;
     virtual QString GetNFLogoNFe() = 0;
@@ -267,8 +272,12 @@ public:
     virtual void SetNFItemRepeteNCM(bool valor) = 0;
     virtual QString GetNFIdCSC() = 0;
     virtual void SetNFIdCSC(const QString& valor) = 0;
+    // O CSC fica cifrado no CONFIG como a senha do certificado; aqui, em
+    // claro. Um valor antigo em claro é lido e volta cifrado na próxima gravação.
     virtual QString GetNFCSC() = 0;
     virtual void SetNFCSC(const QString& valor) = 0;
+    // O CSC gravado não decifra com a chave desta máquina (outra chave).
+    virtual bool GetNFCSCIlegivel() = 0;
     virtual bool GetNFAmbienteProducao() = 0;
     virtual void SetNFAmbienteProducao(bool valor) = 0;
     virtual bool GetNFContingencia() = 0;
@@ -430,6 +439,8 @@ public:
 
     QString GetNFCertificadoA1() override { return m_nfCertificadoA1; }
     void SetNFCertificadoA1(const QString& valor) override;
+    QString GetNFArquivoCA() override { return m_nfArquivoCA; }
+    void SetNFArquivoCA(const QString& valor) override;
     QString GetNFLocalSchemas() override { return m_nfLocalSchemas; }
     void SetNFLocalSchemas(const QString& valor) override;
     QString GetNFLogoNFe() override { return m_nfLogoNFe; }
@@ -539,6 +550,9 @@ public:
     bool GetNFSenhaCertIlegivel() override { return m_eNFSenhaCertIlegivel; }
     // Decifra um NF_SENHA_CERT gravado (em claro quando é um valor antigo).
     std::optional<QString> DecifraSenhaCert(const QString& gravado);
+    // Decifra o segredo gravado no campo do CONFIG (em claro quando é um
+    // valor antigo); nullopt quando não decifra com a chave desta máquina.
+    std::optional<QString> DecifraSegredo(const QString& gravado, const QString& campo);
     int GetNFDevolucaoRef() override { return m_eNFDevolucaoRef; }
     void SetNFDevolucaoRef(int valor) override;
     bool GetNFItemRepeteNCM() override { return m_eNFItemRepeteNCM; }
@@ -547,6 +561,7 @@ public:
     void SetNFIdCSC(const QString& valor) override;
     QString GetNFCSC() override { return m_eNFCSC; }
     void SetNFCSC(const QString& valor) override;
+    bool GetNFCSCIlegivel() override { return m_eNFCSCIlegivel; }
     bool GetNFAmbienteProducao() override { return m_eNFAmbienteProducao; }
     void SetNFAmbienteProducao(bool valor) override;
     bool GetNFContingencia() override { return m_eNFContingencia; }
@@ -661,6 +676,7 @@ private:
     QString m_ultimaPasta;
     QString m_ultimaPastaExportacao;
     QString m_nfCertificadoA1;
+    QString m_nfArquivoCA;
     QString m_nfLocalSchemas;
     QString m_nfLogoNFe;
     QString m_nfLocalArquivos;
@@ -718,6 +734,7 @@ private:
     bool m_eNFItemRepeteNCM = false;
     QString m_eNFIdCSC;
     QString m_eNFCSC;
+    bool m_eNFCSCIlegivel = false;
     bool m_eNFAmbienteProducao = false;
     bool m_eNFContingencia = false;
     int m_eNFServidorOffline = 0;

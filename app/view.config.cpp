@@ -80,7 +80,7 @@ TConfigView::TConfigView(QWidget* dono)
     m_caixaMista = {EditCertificadoA1, EditLocalSchemas, EditLogoNFE,       EditArquivosFiscais,
                     EditSenhaCertificado, EditPastaBackupLocal, EditLocalExportXml, EditLocalBanco,
                     EditIPServidorBanco, EditCSC,          MemoMigracao,       MemoMSGInicio,
-                    MemoMSGFim,        EditEmail,            EditEmailContabilidade};
+                    MemoMSGFim,        EditEmail,            EditEmailContabilidade, EditArquivoCA};
     LigaMinusculo(EditEmail);
     LigaMinusculo(EditEmailContabilidade);
     CaixaMista();

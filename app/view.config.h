@@ -178,6 +178,8 @@ public:
     QComboBox* ComboBoxTipoCertificado = nullptr;
     QLineEdit* EditCertificadoA1 = nullptr;
     TBotao* btnBuscaCertA1 = nullptr;
+    QLineEdit* EditArquivoCA = nullptr;
+    TBotao* btnBuscaArquivoCA = nullptr;
     QLineEdit* EditLocalSchemas = nullptr;
     TBotao* btnBuscaSchemas = nullptr;
     QLineEdit* EditLogoNFE = nullptr;
@@ -278,6 +280,7 @@ public:
     void LeCertificado(bool avisar);
     void ConfereCNPJCertificado(bool avisar);
     void btnBuscaCertA1Click();
+    void btnBuscaArquivoCAClick();
     void btnBuscaSchemasClick();
     void btnBuscaLocalArquivosFiscaisClick();
     void btnBuscaLocalExportXmlClick();

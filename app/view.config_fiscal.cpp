@@ -95,6 +95,11 @@ void TConfigView::MontaFiscal()
     btnBuscaCertA1 = Botao(cert, "btnBuscaCertA1", QStringLiteral("..."));
     EditSenhaCertificado = Edit(cert, "EditSenhaCertificado", 150);
     EditSenhaCertificado->setEchoMode(QLineEdit::Password);
+    EditArquivoCA = Edit(cert, "EditArquivoCA");
+    EditArquivoCA->setToolTip(QStringLiteral("Arquivo PEM com as autoridades certificadoras a mais em que a\r\n"
+                                             "comunicação com a Sefaz confia (proxy que inspeciona a conexão,\r\n"
+                                             "ambiente de testes). Vazio: só as autoridades do sistema."));
+    btnBuscaArquivoCA = Botao(cert, "btnBuscaArquivoCA", QStringLiteral("..."));
     ComboBoxSerialCertificadoWindows = Combo(cert, "ComboBoxSerialCertificadoWindows");
     LabelVencimentoCertificado = Rotulo(cert, "LabelVencimentoCertificado", QStringLiteral("00/00/0000"));
     LabelCNPJCertificado = Rotulo(cert, "LabelCNPJCertificado", QStringLiteral("00.000.000/0000-00"));
@@ -102,6 +107,7 @@ void TConfigView::MontaFiscal()
     f->addRow(QStringLiteral("Tipo do Certificado"), ComboBoxTipoCertificado);
     f->addRow(QStringLiteral("Certificado A1"), ComBotao(cert, EditCertificadoA1, btnBuscaCertA1));
     f->addRow(QStringLiteral("Senha do Certificado"), EditSenhaCertificado);
+    f->addRow(QStringLiteral("Autoridades extras (arquivo PEM)"), ComBotao(cert, EditArquivoCA, btnBuscaArquivoCA));
     f->addRow(QStringLiteral("Serial do certificado instalado no Windows"), ComboBoxSerialCertificadoWindows);
     f->addRow(QStringLiteral("Vencimento do Certificado"), LabelVencimentoCertificado);
     f->addRow(QStringLiteral("CNPJ do Certificado"), LabelCNPJCertificado);
@@ -169,6 +175,9 @@ void TConfigView::MontaFiscal()
     QGroupBox* outros = Grupo(t, QStringLiteral("NFC-e, contabilidade e documentos"), f);
     EditIDCSC = Edit(outros, "EditIDCSC", 6);
     EditCSC = Edit(outros, "EditCSC", 60);
+    // O CSC é segredo como a senha do certificado: não aparece na tela.
+    EditCSC->setEchoMode(QLineEdit::Password);
+    EditCSC->setToolTip(QStringLiteral("O CSC gravado não é mostrado. Para trocá-lo, apague e digite o novo."));
     ComboBoxContabilidades = Combo(outros, "ComboBoxContabilidades");
     EditEmailContabilidade = Edit(outros, "EditEmailContabilidade", 120);
     ComboBoxDevolucaoRef = Combo(outros, "ComboBoxDevolucaoRef");
@@ -220,6 +229,7 @@ void TConfigView::MontaFiscal()
         if (!m_carregando) ComboBoxContabilidadesChange();
     });
     btnBuscaCertA1->OnClick = [this] { btnBuscaCertA1Click(); };
+    btnBuscaArquivoCA->OnClick = [this] { btnBuscaArquivoCAClick(); };
     btnBuscaSchemas->OnClick = [this] { btnBuscaSchemasClick(); };
     btnBuscaLogoNFE->OnClick = [this] { btnBuscaLogoNFEClick(); };
     btnBuscaLocalArquivosFiscais->OnClick = [this] { btnBuscaLocalArquivosFiscaisClick(); };
@@ -244,6 +254,7 @@ void TConfigView::CarregaFiscal()
     ComboBoxServidorOffline->clear();
     ComboBoxServidorOffline->addItems({QStringLiteral("Rio Grande do Sul - RS"), QStringLiteral("Âmbito Nacional - AN")});
     EditCertificadoA1->setText(Config->GetNFCertificadoA1());
+    EditArquivoCA->setText(Config->GetNFArquivoCA());
     EditLocalSchemas->setText(Config->GetNFLocalSchemas());
     EditLogoNFE->setText(Config->GetNFLogoNFe());
     EditArquivosFiscais->setText(Config->GetNFLocalArquivos());
@@ -261,6 +272,9 @@ void TConfigView::CarregaFiscal()
             : QString());
     EditIDCSC->setText(Config->GetNFIdCSC());
     EditCSC->setText(Config->GetNFCSC());
+    EditCSC->setPlaceholderText(
+        Config->GetNFCSCIlegivel() ? QStringLiteral("CSC gravado com outra chave (\"Chave Cifra\"): digite de novo ou copie a chave")
+                                   : QString());
     CheckBoxAmbienteProducao->setChecked(Config->GetNFAmbienteProducao());
     CheckBoxContigencia->setChecked(Config->GetNFContingencia());
     const int offline = Config->GetNFServidorOffline();
@@ -307,6 +321,7 @@ void TConfigView::SalvaFiscal()
 {
     // 1.
     Config->SetNFCertificadoA1(EditCertificadoA1->text().trimmed());
+    Config->SetNFArquivoCA(EditArquivoCA->text().trimmed());
     Config->SetNFLocalSchemas(EditLocalSchemas->text().trimmed());
     Config->SetNFLogoNFe(EditLogoNFE->text().trimmed());
     Config->SetNFLocalArquivos(EditArquivosFiscais->text().trimmed());
@@ -321,7 +336,9 @@ void TConfigView::SalvaFiscal()
     const QString senha = EditSenhaCertificado->text().trimmed();
     if (!(senha.isEmpty() && Config->GetNFSenhaCertIlegivel())) Config->SetNFSenhaCert(senha);
     Config->SetNFIdCSC(EditIDCSC->text().trimmed());
-    Config->SetNFCSC(EditCSC->text().trimmed());
+    // CSC que esta máquina não decifrou e ninguém digitou: fica o gravado.
+    const QString csc = EditCSC->text().trimmed();
+    if (!(csc.isEmpty() && Config->GetNFCSCIlegivel())) Config->SetNFCSC(csc);
     Config->SetNFAmbienteProducao(CheckBoxAmbienteProducao->isChecked());
     Config->SetNFContingencia(CheckBoxContigencia->isChecked());
     Config->SetNFServidorOffline(ComboBoxServidorOffline->currentIndex());
@@ -466,6 +483,14 @@ void TConfigView::btnBuscaCertA1Click()
         return;
     EditCertificadoA1->setText(arquivo);
     LeCertificado(true);
+}
+
+void TConfigView::btnBuscaArquivoCAClick()
+{
+    QString arquivo = EditArquivoCA->text();
+    if (Tools->AbreArquivo(QStringLiteral("Selecione o arquivo das autoridades certificadoras"),
+                           QStringLiteral("Certificados PEM|*.pem;*.crt;*.cer"), arquivo))
+        EditArquivoCA->setText(arquivo);
 }
 
 void TConfigView::btnBuscaSchemasClick()

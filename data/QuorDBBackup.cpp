@@ -18,6 +18,8 @@
 #include <QMutexLocker>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QCoreApplication>
 #include <QStorageInfo>
 #include <QTemporaryFile>
 #include <QThread>
@@ -104,6 +106,22 @@ QString SemQuebraFinal(QString texto)
 QString Ferramenta(TArquivoExterno arquivo, TTipoConexao tipo)
 {
     return NovoFirebirdFiles(int(tipo))->Caminho(arquivo);
+}
+
+// O motivo de uma falha do gbak na saída dele: as linhas de erro ("gbak:
+// ERROR: ... No space left on device"); sem elas, a última linha escrita.
+QString MotivoFalhaGbak(const QString& saida)
+{
+    QStringList erros;
+    QString ultima;
+    for (const QString& linha : saida.split(QRegularExpression(QStringLiteral("[\r\n]+")), Qt::SkipEmptyParts)) {
+        const QString l = linha.trimmed();
+        if (l.isEmpty()) continue;
+        ultima = l;
+        if (l.contains(QLatin1String("ERRO"), Qt::CaseInsensitive)) erros << l;
+    }
+    if (!erros.isEmpty()) return erros.join(QuebraMensagem);
+    return ultima.isEmpty() ? QStringLiteral("o gbak não informou o motivo.") : ultima;
 }
 
 // Texto de um caminho dentro de um literal SQL entre apóstrofos.
@@ -557,21 +575,41 @@ void TQuorDB::Restaura(const QString& origem, const QString& destino, QString& r
         }
     }
     LiberaConexoesBanco();
+    // O gbak cria o banco com outro nome, na mesma pasta; o nome pedido só
+    // aparece, por renomeação, quando o restore deu certo. Uma falha no meio
+    // (disco cheio) não deixa um banco pela metade com o nome de um bom.
+    const QFileInfo alvo(destino);
+    const QString temporario = alvo.absoluteDir().filePath(
+        QStringLiteral(".") + alvo.fileName() + QStringLiteral(".restaurando-") +
+        QString::number(QCoreApplication::applicationPid()) + QLatin1Char('-') +
+        QString::number(QDateTime::currentMSecsSinceEpoch()));
+    struct TApagaTemporario {
+        const QString& arquivo;
+        ~TApagaTemporario() { QFile::remove(arquivo); }
+    } apaga{temporario};
+
     const TParametrosConexao p = Conexao.Parametros();
     const auto r = ExecutaFerramentaFirebird(
         Ferramenta(TArquivoExterno::Gbak, p.Tipo),
-        {QStringLiteral("-c"), QStringLiteral("-z"), QStringLiteral("-v"), origem, destino}, p);
-    if (!r.Executou) LancaSemErro(QStringLiteral("Restaura"), __LINE__, QStringLiteral("Erro ao realizar restore"));
+        {QStringLiteral("-c"), QStringLiteral("-z"), QStringLiteral("-v"), origem, temporario}, p);
+    if (!r.Executou)
+        Lanca(QStringLiteral("Restaura"), __LINE__, QStringLiteral("Erro ao realizar restore"), MotivoFalhaGbak(r.Saida));
 
     retorno = r.Saida;
     if (retorno.trimmed().isEmpty())
         retorno = QStringLiteral("Erro: O Restore não retornou nada!\r\nInforme o suporte imediatamente!");
     const QString maiusculo = retorno.toUpper();
     if (maiusculo.contains(QLatin1String("ERRO")))
-        LancaSemErro(QStringLiteral("Restaura"), __LINE__,
-                     QStringLiteral("Erro ao efetuar o restore, informe o Suporte Imediatamente!"));
+        Lanca(QStringLiteral("Restaura"), __LINE__,
+              QStringLiteral("Erro ao efetuar o restore, informe o Suporte Imediatamente!"), MotivoFalhaGbak(retorno));
     if (!maiusculo.contains(QLatin1String("FINISHING")))
         LancaSemErro(QStringLiteral("Restaura"), __LINE__,
                      QStringLiteral("Seu restore pode ter falhado, informe ao suporte o mais rápido possível!"));
+    // Sem sobrescrever: um arquivo que apareceu com o nome pedido fica.
+    if (!QFile::rename(temporario, destino))
+        Lanca(QStringLiteral("Restaura"), __LINE__, QStringLiteral("Erro ao realizar restore"),
+              QStringLiteral("o banco restaurado não pôde receber o nome ") + destino +
+                  (QFileInfo::exists(destino) ? QStringLiteral(" (já existe um arquivo com esse nome).")
+                                              : QStringLiteral(".")));
     OperacaoOK = true;
 }

@@ -267,6 +267,17 @@ QByteArray TArquivoIni::Conteudo() const
 
 void TArquivoIni::Salva() const
 {
+    Grava(false);
+}
+
+void TArquivoIni::SalvaSoDoDono() const
+{
+    Grava(true);
+}
+
+void TArquivoIni::Grava(bool soDoDono) const
+{
+    constexpr QFileDevice::Permissions DoDono = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
     QSaveFile arquivo(m_caminho);
     // Numa pasta em que não se pode criar o arquivo temporário, grava direto.
     arquivo.setDirectWriteFallback(true);
@@ -274,9 +285,19 @@ void TArquivoIni::Salva() const
         throw EArquivoIni(QStringLiteral("Não foi possível gravar o arquivo ") + m_caminho +
                           QStringLiteral(": ") + arquivo.errorString());
     }
+    // As permissões vão antes do conteúdo: nem por um instante o texto fica
+    // legível por outros usuários.
+    if (soDoDono && !arquivo.setPermissions(DoDono)) {
+        arquivo.cancelWriting();
+        throw EArquivoIni(QStringLiteral("Não foi possível proteger o arquivo ") + m_caminho +
+                          QStringLiteral(": ") + arquivo.errorString());
+    }
     const QByteArray dados = Conteudo();
     if (arquivo.write(dados) != dados.size() || !arquivo.commit()) {
         throw EArquivoIni(QStringLiteral("Não foi possível gravar o arquivo ") + m_caminho +
                           QStringLiteral(": ") + arquivo.errorString());
     }
+    // A troca atômica pode ter levado as permissões do arquivo antigo.
+    if (soDoDono && !QFile::setPermissions(m_caminho, DoDono))
+        throw EArquivoIni(QStringLiteral("Não foi possível proteger o arquivo ") + m_caminho);
 }

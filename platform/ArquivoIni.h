@@ -67,11 +67,15 @@ public:
 
     // Grava o arquivo. Falha levanta EArquivoIni.
     void Salva() const;
+    // Grava o arquivo legível e gravável só pelo dono (0600), também quando
+    // ele já existia com outras permissões: arquivos com senhas.
+    void SalvaSoDoDono() const;
     // O conteúdo que Salva() gravaria.
     QByteArray Conteudo() const;
     QString Texto() const { return QString::fromUtf8(Conteudo()); }
 
 private:
+    void Grava(bool soDoDono) const;
     enum class TTipoLinha { Outra, Secao, Chave };
     struct TLinha {
         TTipoLinha tipo = TTipoLinha::Outra;

@@ -117,6 +117,10 @@ void ConfiguraNFe(TDoxNFe& nfe, int modelo, const QString* csrt)
     w.SetSalvar(false);
     w.SetAjustaAguardaConsultaRet(true);
     w.SetTimeOut(30000);
+    // Autoridades certificadoras a mais desta máquina; ".\ca.pem" é relativo à
+    // pasta do programa. Vazio: só as do sistema.
+    const QString ca = Config->GetNFArquivoCA().trimmed();
+    w.SetArquivoCA(ca.isEmpty() ? QString() : CaminhoPrograma(ca));
 
     TArquivosConfNFe& a = c.Arquivos();
     a.SetSalvar(true);

@@ -1,8 +1,10 @@
 #pragma once
 // Tabela de serviços do CT-e embutida no programa (o recurso
-// "DoxCTeServicos"), usada quando não há o arquivo DoxCTeServicos.ini na
-// pasta do programa: SP e os estados atendidos pela SVRS, as autorizadoras
-// virtuais (SVC-RS, SVC-SP) e o ambiente nacional (AN).
+// "DoxCTeServicos"), gerada por scripts/gera-servicos-cte.py: as autorizadoras
+// de SP, MG, MS, MT e PR, a SVRS (os demais estados), as virtuais (SVC-RS,
+// SVC-SP) e o ambiente nacional (AN). A chave "SOAP=1.1" marca a autorizadora
+// que fala SOAP 1.1. O arquivo DoxCTeServicos.ini da instalação, quando
+// existe, troca ou acrescenta seções e chaves.
 #include <QByteArray>
 
 namespace cte {

@@ -28,6 +28,7 @@ const QString CRLF = QStringLiteral("\r\n");
 const QString DECLARACAO = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
 const QString NAME_SPACE_NFE = QStringLiteral("http://www.portalfiscal.inf.br/nfe");
 const QString NAME_SPACE_SOAP12 = QStringLiteral("http://www.w3.org/2003/05/soap-envelope");
+const QString NAME_SPACE_SOAP11 = QStringLiteral("http://schemas.xmlsoap.org/soap/envelope/");
 
 QString NameSpaceAtributo()
 {
@@ -254,7 +255,38 @@ void TCTeWebService::Clear()
 void TCTeWebService::InicializarServico()
 {
     TDFeWebService::InicializarServico();
+    // A versão do SOAP é da autorizadora: a da seção que tem o endereço achado.
+    FSoap11 = false;
+    const TArquivoIni& tabela = FPDoxCTe->IniParams();
+    for (const QString& secao : tabela.Secoes()) {
+        bool temEndereco = false;
+        for (const QString& chave : tabela.Chaves(secao))
+            if (tabela.LeTexto(secao, chave) == URL) temEndereco = true;
+        if (!temEndereco) continue;
+        FSoap11 = tabela.LeTexto(secao, QStringLiteral("SOAP")) == QLatin1String("1.1");
+        break;
+    }
+    MimeType = FSoap11 ? QStringLiteral("text/xml; charset=utf-8") : QString();
     FPDoxCTe->SetStatus(Status);
+}
+
+void TCTeWebService::DefinirEnvelopeSoap()
+{
+    if (!FSoap11) {
+        TDFeWebService::DefinirEnvelopeSoap();
+        return;
+    }
+    // SOAP 1.1: o envelope de xmlsoap.org, a ação no cabeçalho SOAPAction
+    // (sempre enviado) e o conteúdo "text/xml".
+    const QString prefixo = PrefixoSoap;
+    const QString atributos = AtributosEnvelope;
+    PrefixoSoap = QStringLiteral("soap");
+    AtributosEnvelope = QStringLiteral("xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+                                       "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
+                                       "xmlns:soap=\"") + NAME_SPACE_SOAP11 + QLatin1Char('"');
+    TDFeWebService::DefinirEnvelopeSoap();
+    PrefixoSoap = prefixo;
+    AtributosEnvelope = atributos;
 }
 
 void TCTeWebService::FinalizarServico()

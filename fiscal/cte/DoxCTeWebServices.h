@@ -45,6 +45,9 @@ protected:
     void DefinirURL() override;
     void FinalizarServico() override;
     QString GerarVersaoDadosSoap() override;
+    // Envelope do SOAP que a autorizadora fala: 1.2, ou 1.1 quando a seção da
+    // tabela de serviços onde o endereço foi achado traz "SOAP=1.1".
+    void DefinirEnvelopeSoap() override;
     // "cteCabecMsg" abaixo do leiaute 4.00 das configurações; nenhum no 4.00.
     void DefinirCabecalho();
     bool Versao400() const;
@@ -58,6 +61,8 @@ protected:
 
     TDoxCTe* FPDoxCTe = nullptr;
     TConfiguracoesCTe* FPConfiguracoesCTe = nullptr;
+    // A autorizadora do endereço desta chamada fala SOAP 1.1.
+    bool FSoap11 = false;
 };
 
 class TCTeStatusServico : public TCTeWebService {

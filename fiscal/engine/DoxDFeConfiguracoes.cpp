@@ -371,12 +371,22 @@ QString TWebServicesConf::LerParamsInterno()
 void TWebServicesConf::LoadParams()
 {
     // A tabela embutida é a base; o arquivo de serviços troca só as chaves
-    // que traz (um endereço, uma seção) e acrescenta as que faltam.
+    // que traz (um endereço, uma seção) e acrescenta as que faltam. Uma seção
+    // do arquivo com "Usar" manda o estado para outra autorizadora: os
+    // endereços de serviço que a tabela tinha para ela ficam vazios (senão
+    // seriam achados antes do redirecionamento); os de consulta ("URL-...")
+    // são do estado e ficam.
     QString texto = LerParamsInterno();
     const QString arquivo = LerParamsIniServicos();
     if (!arquivo.trimmed().isEmpty()) {
         TArquivoIni base = TArquivoIni::DeTexto(texto);
         const TArquivoIni extra = TArquivoIni::DeTexto(arquivo);
+        for (const QString& secao : extra.Secoes()) {
+            if (!extra.ExisteChave(secao, QStringLiteral("Usar"))) continue;
+            for (const QString& chave : base.Chaves(secao))
+                if (!chave.startsWith(QStringLiteral("URL-"), Qt::CaseInsensitive))
+                    base.GravaTexto(secao, chave, QString());
+        }
         for (const QString& secao : extra.Secoes())
             for (const QString& chave : extra.Chaves(secao))
                 base.GravaTexto(secao, chave, extra.LeTexto(secao, chave));

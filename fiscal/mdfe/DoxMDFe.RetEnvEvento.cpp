@@ -49,7 +49,9 @@ bool TRetEventoMDFe::LerXml()
         } else if (nome == QLatin1String("retEventoMDFe")) {
             for (const TDoxXmlNode* inf : Filhos(raiz, S("infEvento"))) LerResultado(inf);
         } else if (nome == QLatin1String("eventoMDFe") || nome == QLatin1String("evento")) {
+            // O pedido assinado, sem o retorno: a assinatura vem junto.
             LerInfEvento(Filho(raiz, S("infEvento")));
+            LerSignature(Filho(raiz, S("Signature")), signature);
         }
         return true;
     } catch (...) {

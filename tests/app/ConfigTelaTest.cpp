@@ -6,6 +6,7 @@
 #include "app/view.config.h"
 #include "app/libBotao.h"
 #include "fiscal/bridge/QuorDox.h"
+#include "platform/Cifra.h"
 #include "tests/support/BancoTeste.h"
 #include "tests/support/CertificadosTeste.h"
 #include "tests/support/DialogosRoteirizados.h"
@@ -461,6 +462,37 @@ TEST_F(ConfigTela, IDCSCSerialEContabilidade)
     t.btnSalvarFiscalClick();
     EXPECT_EQ(Gravado("CONTABILIDADE_ID"), QStringLiteral("7"));
     EXPECT_EQ(dialogos.Mensagens(), QStringList{"Configurações fiscais salvas com sucesso!"});
+}
+
+// O CSC não aparece na tela e vai cifrado; um CSC gravado com a chave de
+// outra máquina não é apagado por um Salvar sem CSC digitado. O arquivo das
+// autoridades extras é desta máquina (Config.ini).
+TEST_F(ConfigTela, CSCEscondidoEAutoridadesExtras)
+{
+    Config->SetNFCSC(QStringLiteral("SEGREDOCSC0123456789"));
+    TConfigView& t = Abre();
+    EXPECT_EQ(t.EditCSC->echoMode(), QLineEdit::Password);
+    EXPECT_FALSE(t.EditCSC->displayText().contains(QStringLiteral("SEGREDO")));
+    EXPECT_TRUE(t.EditCSC->placeholderText().isEmpty());
+    EXPECT_TRUE(t.EditArquivoCA->text().isEmpty());
+
+    t.EditCSC->setText(QStringLiteral("NOVOCSC9876543210"));
+    t.EditArquivoCA->setText(QStringLiteral("  /etc/ssl/proxy-da-loja.pem "));
+    t.btnSalvarFiscalClick();
+    EXPECT_TRUE(Gravado(QStringLiteral("NF_CSC")).startsWith(QStringLiteral("$gcm1$")));
+    EXPECT_EQ(Config->GetNFCSC(), QStringLiteral("NOVOCSC9876543210"));
+    EXPECT_EQ(TConfig().GetNFArquivoCA(), QStringLiteral("/etc/ssl/proxy-da-loja.pem"));
+
+    // CSC cifrado com a chave de outra máquina: a tela avisa e o Salvar o mantém.
+    const QString deOutra =
+        Cifra::CifraTexto(QStringLiteral("DAOUTRA"), Cifra::NovaChave(), QStringLiteral("NF_CSC"));
+    banco.Executa(QStringLiteral("UPDATE CONFIG SET VALOR = '%1' WHERE CAMPO = 'NF_CSC'").arg(deOutra));
+    Config->CarregaConfig();
+    TConfigView& outra = Abre();
+    EXPECT_TRUE(outra.EditCSC->text().isEmpty());
+    EXPECT_TRUE(outra.EditCSC->placeholderText().contains(QStringLiteral("Chave Cifra")));
+    outra.btnSalvarFiscalClick();
+    EXPECT_EQ(Gravado(QStringLiteral("NF_CSC")), deOutra);
 }
 
 TEST_F(ConfigTela, NumeroAvancadoPorOutraEstacaoNaoEhSobrescrito)

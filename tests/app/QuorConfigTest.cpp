@@ -4,6 +4,7 @@
 #include "tests/support/PastaTemporaria.h"
 
 #include <QDir>
+#include <QFile>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -289,4 +290,30 @@ TEST_F(QuorConfig, ArquivoQueNaoSeLeLevantaEQuor)
     } catch (const EQuor& e) {
         EXPECT_TRUE(e.Mensagem().contains(QStringLiteral("Erro ao carregar as configurações desta máquina!")));
     }
+}
+
+// O Config.ini guarda a senha do banco: só o dono o lê, seja ele criado na
+// primeira partida, seja um arquivo antigo, aberto a todos, regravado.
+TEST_F(QuorConfig, ArquivoSoDoDono)
+{
+    constexpr QFileDevice::Permissions DoDono = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    const QString caminho = pasta.Arquivo(QStringLiteral("Config.ini"));
+    // Dono, grupo e outros (as de "User" repetem as do usuário que roda o teste).
+    auto permissoes = [&] {
+        return QFile::permissions(caminho) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
+    };
+    {
+        TConfig config;
+        EXPECT_EQ(permissoes(), DoDono);
+    }
+
+    grava("[DADOS]\nTerminal=4\n");
+    ASSERT_TRUE(QFile::setPermissions(caminho, DoDono | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    TConfig antigo; // faltam chaves da partida: o arquivo é regravado
+    EXPECT_EQ(permissoes(), DoDono);
+
+    ASSERT_TRUE(QFile::setPermissions(caminho, DoDono | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    antigo.SetTerminal(5);
+    EXPECT_EQ(permissoes(), DoDono);
+    EXPECT_EQ(TConfig().GetTerminal(), 5);
 }

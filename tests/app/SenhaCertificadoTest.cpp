@@ -118,6 +118,65 @@ TEST_F(SenhaCertificado, SenhaLongaDemaisERecusadaSemGravar)
     EXPECT_LE(Gravado().size(), 255);
 }
 
+// O CSC da NFC-e segue a senha do certificado: gravado cifrado, relido por
+// outra carga, um valor antigo em claro continua valendo e volta cifrado na
+// gravação seguinte, e outra chave não o decifra.
+TEST_F(SenhaCertificado, CSCGravadoCifrado)
+{
+    auto gravado = [] {
+        TQuorDB db;
+        QString v;
+        db.getConfig(QStringLiteral("NF_CSC"), v);
+        return v;
+    };
+    const QString csc = QStringLiteral("0123456789ABCDEF0123456789ABCDEF0123");
+    Config->SetNFCSC(QStringLiteral(" ") + csc + QStringLiteral(" "));
+    EXPECT_TRUE(gravado().startsWith(QStringLiteral("$gcm1$"))) << gravado().toStdString();
+    EXPECT_FALSE(gravado().contains(QStringLiteral("0123456789"))) << gravado().toStdString();
+    EXPECT_EQ(Config->GetNFCSC(), csc);
+    {
+        TConfig outra;
+        outra.CarregaConfig();
+        EXPECT_EQ(outra.GetNFCSC(), csc);
+        EXPECT_FALSE(outra.GetNFCSCIlegivel());
+    }
+    // Cifrado com o contexto do CSC: copiado para a senha do certificado, não decifra.
+    Grava(gravado());
+    Config->CarregaConfig();
+    EXPECT_TRUE(Config->GetNFSenhaCertIlegivel());
+
+    // Valor antigo, em claro.
+    {
+        TQuorDB db;
+        db.setConfig(QStringLiteral("NF_CSC"), QStringLiteral("CSCANTIGO123"));
+    }
+    Config->CarregaConfig();
+    EXPECT_EQ(Config->GetNFCSC(), QStringLiteral("CSCANTIGO123"));
+    EXPECT_FALSE(Config->GetNFCSCIlegivel());
+    Config->SetNFCSC(Config->GetNFCSC());
+    EXPECT_TRUE(gravado().startsWith(QStringLiteral("$gcm1$")));
+    Config->CarregaConfig();
+    EXPECT_EQ(Config->GetNFCSC(), QStringLiteral("CSCANTIGO123"));
+
+    // O maior CSC aceito cabe na coluna; vazio continua vazio.
+    Config->SetNFCSC(QString(60, QChar(0x00C7)));
+    EXPECT_LE(gravado().size(), 255);
+    Config->SetNFCSC(QStringLiteral("  "));
+    EXPECT_EQ(gravado(), QString());
+
+    // Outra máquina, com outra chave.
+    Config->SetNFCSC(csc);
+    {
+        TArquivoIni ini(TConfig::CaminhoArquivo());
+        ini.GravaTexto(QStringLiteral("DADOS"), QStringLiteral("Chave Cifra"), Cifra::ChaveParaTexto(Cifra::NovaChave()));
+        ini.Salva();
+    }
+    TConfig outra;
+    outra.CarregaConfig();
+    EXPECT_EQ(outra.GetNFCSC(), QString());
+    EXPECT_TRUE(outra.GetNFCSCIlegivel());
+}
+
 TEST(Cifra, ContextoChaveEFormato)
 {
     const QByteArray chave = Cifra::NovaChave();

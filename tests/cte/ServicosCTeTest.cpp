@@ -397,6 +397,56 @@ TEST_F(ServicosCTe, EventoDeCancelamentoRegistradoViraProcessado)
     EXPECT_TRUE(Gravados().filter(QStringLiteral("procEventoCTe")).isEmpty());
 }
 
+// Autorizadora que fala SOAP 1.1 ("SOAP=1.1" na sua seção, como MT e MS na
+// tabela embutida): envelope de xmlsoap.org, "text/xml" e a ação no
+// SOAPAction; as outras continuam no SOAP 1.2.
+TEST_F(ServicosCTe, VersaoDoSoapPelaAutorizadora)
+{
+    // MT com endereços próprios (a versão do SOAP é a da seção do endereço).
+    QStringList linhas = comp->Configuracoes().WebServices().Params();
+    const qsizetype mt = linhas.indexOf(QStringLiteral("[CTe_MT_H]"));
+    ASSERT_GE(mt, 0);
+    for (qsizetype i = mt + 1; i < linhas.size() && !linhas[i].startsWith(QLatin1Char('[')); ++i)
+        linhas[i].replace(QStringLiteral("/ws/"), QStringLiteral("/ws/mt/"));
+    linhas.insert(mt + 1, QStringLiteral("SOAP=1.1"));
+    comp->Configuracoes().WebServices().SetParams(linhas);
+    comp->LerParamsIni(false);
+    const QByteArray resposta = SoapCTe(QStringLiteral("cteStatusServicoCTResult"),
+        QStringLiteral("<retConsStatServCTe %1 versao=\"4.00\"><tpAmb>2</tpAmb><verAplic>MT-1</verAplic><cStat>107"
+                       "</cStat><xMotivo>Servico em Operacao</xMotivo><cUF>51</cUF><dhRecbto>2026-01-01T10:00:00-04:00"
+                       "</dhRecbto><tMed>1</tMed></retConsStatServCTe>")
+            .arg(NS));
+    const struct {
+        const char* uf;
+        bool soap11;
+    } casos[] = {{"MT", true}, {"SP", false}};
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.uf);
+        comp->Configuracoes().WebServices().SetUF(QString::fromLatin1(caso.uf));
+        sefaz->Responde(Resposta(resposta));
+        TCTeStatusServico& s = comp->WebServices().StatusServico();
+        EXPECT_TRUE(s.Executar()) << s.Mensagem.toStdString();
+        EXPECT_EQ(s.cStat, 107);
+        const TRequisicaoHttps req = sefaz->UltimaRequisicao();
+        const QString corpo = QString::fromUtf8(req.Corpo);
+        const QByteArray tipo = req.Cabecalhos.value("content-type");
+        const QByteArray acao = "\"http://www.portalfiscal.inf.br/cte/wsdl/CTeStatusServicoV4/cteStatusServicoCT\"";
+        if (caso.soap11) {
+            EXPECT_TRUE(corpo.contains(QStringLiteral("<soap:Envelope ")) && corpo.contains(QStringLiteral(
+                "xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body><cteDadosMsg")))
+                << corpo.left(300).toStdString();
+            EXPECT_FALSE(corpo.contains(QStringLiteral("soap12")));
+            EXPECT_TRUE(tipo.startsWith("text/xml")) << tipo.toStdString();
+        } else {
+            EXPECT_TRUE(corpo.contains(QStringLiteral("<soap12:Envelope "))) << corpo.left(300).toStdString();
+            EXPECT_TRUE(tipo.startsWith("application/soap+xml")) << tipo.toStdString();
+        }
+        EXPECT_EQ(req.Rota, caso.soap11 ? QByteArrayLiteral("/ws/mt/status") : QByteArrayLiteral("/ws/status"));
+        EXPECT_EQ(req.Cabecalhos.value("soapaction"), acao);
+        EXPECT_TRUE(Dados(req).contains(QStringLiteral("<cUF>%1</cUF>").arg(caso.soap11 ? 51 : 35)));
+    }
+}
+
 TEST_F(ServicosCTe, CadaEventoDoLoteVaiNoSeuPedido)
 {
     comp->Configuracoes().Arquivos().SetSalvarEvento(true);

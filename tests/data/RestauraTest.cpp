@@ -7,6 +7,7 @@
 #include "tests/support/DialogosRoteirizados.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QPointer>
@@ -19,8 +20,9 @@
 
 namespace {
 
-// gbak de mentira, na frente do PATH enquanto o objeto vive: imprime o texto
-// dado e termina com o código dado; anota os argumentos em chamadas.log.
+// gbak de mentira, na frente do PATH enquanto o objeto vive: grava um pedaço
+// de banco no último argumento (o arquivo que cria), imprime o texto dado e
+// termina com o código dado; anota os argumentos em chamadas.log.
 class TGbakFalso {
 public:
     TGbakFalso(const QByteArray& saida, int codigo) : m_path(qgetenv("PATH"))
@@ -28,6 +30,7 @@ public:
         QFile f(m_dir.filePath(QStringLiteral("gbak")));
         f.open(QIODevice::WriteOnly);
         f.write("#!/bin/sh\necho \"$*\" >> '" + QFile::encodeName(m_dir.filePath(QStringLiteral("chamadas.log"))) + "'\n");
+        f.write("for a; do ultimo=\"$a\"; done\nprintf 'BANCO' > \"$ultimo\"\n");
         if (!saida.isEmpty()) f.write("printf '%s\\n' '" + saida + "'\n");
         f.write("exit " + QByteArray::number(codigo) + "\n");
         f.close();
@@ -46,6 +49,12 @@ private:
     QTemporaryDir m_dir;
     QByteArray m_path;
 };
+
+// Arquivos da pasta com o nome do banco restaurado (o pedido e os temporários).
+QStringList ArquivosDa(const QString& pasta)
+{
+    return QDir(pasta).entryList({QStringLiteral("*NOVO*")}, QDir::Files | QDir::Hidden);
+}
 
 QString MensagemDe(const std::function<void()>& f)
 {
@@ -75,11 +84,13 @@ TEST_F(Restaura, JulgamentoDaSaidaDoGbak)
         int codigo;
         QString frase; // vazia: sucesso
     } casos[] = {
-        {"gbak:restoring index X\ngbak: Error: arquivo corrompido\ngbak:finishing, closing, and going home", 0, falhou},
-        {"gbak:restoring data for table VENDAS\ngbak:erro qualquer", 0, falhou},
+        {"gbak:restoring index X\ngbak: Error: arquivo corrompido\ngbak:finishing, closing, and going home", 0,
+         falhou + QStringLiteral("\rErro: gbak: Error: arquivo corrompido")},
+        {"gbak:restoring data for table VENDAS\ngbak:erro qualquer", 0, falhou + QStringLiteral("\rErro: gbak:erro qualquer")},
         {"gbak:restoring domain RDB$29\ngbak:restoring index IDX_X", 0, talvez},
-        {"", 0, falhou},
-        {"gbak:finishing, closing, and going home", 1, QStringLiteral("Erro ao realizar restore")},
+        {"", 0, falhou + QStringLiteral("\rErro: Erro: O Restore não retornou nada!")},
+        {"gbak:finishing, closing, and going home", 1,
+         QStringLiteral("Erro ao realizar restore\rErro: gbak:finishing, closing, and going home")},
         {"gbak:restoring index X\ngbak:FINISHING, closing, and going home", 0, QString()},
     };
     for (const auto& c : casos) {
@@ -91,18 +102,60 @@ TEST_F(Restaura, JulgamentoDaSaidaDoGbak)
             EXPECT_TRUE(msg.isEmpty()) << c.saida << " -> " << msg.toStdString();
             EXPECT_TRUE(db.OperacaoOK);
             EXPECT_EQ(retorno.trimmed(), QString::fromUtf8(c.saida));
+            // O banco criado pelo gbak recebe o nome pedido; nada mais fica.
+            EXPECT_EQ(ArquivosDa(pasta.Caminho()), QStringList{QStringLiteral("NOVO.fdb")});
+            ASSERT_TRUE(QFile::remove(destino));
         } else {
             EXPECT_TRUE(msg.startsWith(QStringLiteral("TQuorDB - Restaura: Linha: "))) << msg.toStdString();
             EXPECT_EQ(msg.section(QLatin1Char('\r'), 1), c.frase) << c.saida;
             EXPECT_FALSE(db.OperacaoOK);
+            // Nem o nome pedido nem o arquivo parcial do gbak ficam.
+            EXPECT_EQ(ArquivosDa(pasta.Caminho()), QStringList()) << c.saida;
         }
         if (QByteArray(c.saida).isEmpty() && c.codigo == 0) {
             EXPECT_EQ(retorno, QStringLiteral("Erro: O Restore não retornou nada!\r\nInforme o suporte imediatamente!"));
         }
         // Criação a partir da cópia, com versão e detalhes; usuário e senha
         // vão pelo ambiente, nunca nos argumentos.
-        EXPECT_EQ(gbak.Chamadas(), QStringLiteral("-c -z -v ") + origem + QLatin1Char(' ') + destino);
+        // O gbak cria um arquivo temporário na pasta do destino.
+        const QString chamadas = gbak.Chamadas();
+        EXPECT_TRUE(chamadas.startsWith(QStringLiteral("-c -z -v ") + origem + QLatin1Char(' ') + pasta.Caminho() +
+                                        QStringLiteral("/.NOVO.fdb.restaurando-")))
+            << chamadas.toStdString();
     }
+}
+
+// Disco cheio no meio do restore: o motivo do gbak chega à mensagem, o banco
+// parcial é apagado, e um arquivo que já tinha o nome pedido fica intocado.
+TEST_F(Restaura, DiscoCheioMostraOMotivoENaoDeixaArquivo)
+{
+    TGbakFalso gbak("gbak:restoring data for table VENDAS\n"
+                    "gbak: ERROR:I/O error during \"write\" operation for file \"NOVO\"\n"
+                    "gbak: ERROR:    No space left on device\n"
+                    "gbak:Exiting before completion due to errors",
+                    1);
+    TQuorDB db;
+    QString retorno;
+    const QString msg = MensagemDe([&] { db.Restaura(origem, destino, retorno); });
+    EXPECT_EQ(msg.section(QLatin1Char('\r'), 1),
+              QStringLiteral("Erro ao realizar restore\rErro: gbak: ERROR:I/O error during \"write\" operation for file "
+                             "\"NOVO\"\rgbak: ERROR:    No space left on device\rgbak:Exiting before completion due to errors"));
+    EXPECT_FALSE(db.OperacaoOK);
+    EXPECT_EQ(ArquivosDa(pasta.Caminho()), QStringList());
+
+    // Um arquivo com o nome pedido que apareceu durante o restore não é sobrescrito.
+    TGbakFalso bom("gbak:finishing, closing, and going home", 0);
+    {
+        QFile outro(destino);
+        ASSERT_TRUE(outro.open(QIODevice::WriteOnly));
+        outro.write("OUTRO");
+    }
+    const QString recusa = MensagemDe([&] { db.Restaura(origem, destino, retorno); });
+    EXPECT_TRUE(recusa.contains(QStringLiteral("já existe um arquivo com esse nome"))) << recusa.toStdString();
+    EXPECT_EQ(ArquivosDa(pasta.Caminho()), QStringList{QStringLiteral("NOVO.fdb")});
+    QFile outro(destino);
+    ASSERT_TRUE(outro.open(QIODevice::ReadOnly));
+    EXPECT_EQ(outro.readAll(), QByteArray("OUTRO"));
 }
 
 TEST_F(Restaura, ThreadMostraSucessoComOBancoGerado)

@@ -339,3 +339,39 @@ TEST_F(WebServiceTeste, IniDeServicosTrocaSoOQueTraz)
     EXPECT_FALSE(url("SP", "NFeAutorizacao").isEmpty()); // o resto de SP continua da tabela
     EXPECT_EQ(url("XX", "NfeStatusServico"), QStringLiteral("https://xx.teste/ws"));
 }
+
+// Um estado que o arquivo manda para outra autorizadora ("Usar") vai para lá
+// em todos os serviços, mesmo tendo endereços próprios na tabela embutida; os
+// endereços de consulta do estado continuam os dele.
+TEST_F(WebServiceTeste, IniDeServicosComUsarRedirecionaOEstado)
+{
+    TDoxNFe dfe;
+    TConfiguracoesNFe& c = dfe.Configuracoes();
+    c.Arquivos().SetPathSchemas(::PastaDados() + QStringLiteral("/schemas/NFe/PL_010b_V1.30/"));
+    c.Arquivos().SetIniServicos(pasta.Arquivo(QStringLiteral("nao-existe.ini")));
+    c.WebServices().LoadParams();
+    dfe.LerParamsIni(false);
+    const auto H = TDoxTipoAmbiente::taHomologacao;
+    auto url = [&](const char* modelo, const char* uf, const char* servico, double versao = 4) {
+        return dfe.LerURLDeParams(QString::fromLatin1(modelo), QString::fromLatin1(uf), H, QString::fromLatin1(servico),
+                                  versao);
+    };
+    const QString qrSP = url("NFCe", "SP", "URL-QRCode", 2);
+    const QString svrsStatus = url("NFCe", "SVRS", "NfeStatusServico");
+    const QString svrsAutorizacao = url("NFCe", "SVRS", "NFeAutorizacao");
+    ASSERT_NE(url("NFCe", "SP", "NfeStatusServico"), svrsStatus);
+    ASSERT_FALSE(qrSP.isEmpty());
+
+    pasta.Grava(QStringLiteral("usar.ini"), "[NFCe_SP_H]\nUsar=NFCe_SVRS_H\n"
+                                            "[NFe_SP_H]\nUsar=NFe_XX_H\n"
+                                            "[NFe_XX_H]\nNfeStatusServico_4.00=https://xx.teste/status\n");
+    c.Arquivos().SetIniServicos(pasta.Arquivo(QStringLiteral("usar.ini")));
+    c.WebServices().LoadParams();
+    dfe.LerParamsIni(false);
+    EXPECT_EQ(url("NFCe", "SP", "NfeStatusServico"), svrsStatus);
+    EXPECT_EQ(url("NFCe", "SP", "NFeAutorizacao"), svrsAutorizacao);
+    EXPECT_EQ(url("NFCe", "SP", "URL-QRCode", 2), qrSP);
+    EXPECT_EQ(url("NFe", "SP", "NfeStatusServico"), QStringLiteral("https://xx.teste/status"));
+    // O destino não tem o serviço: erro, nunca o endereço antigo do estado.
+    EXPECT_THROW(url("NFe", "SP", "NFeAutorizacao"), EDoxDFeException);
+}

@@ -246,6 +246,31 @@ TEST(MDFeEvento, LeituraDeVoltaDoEventoProcessado)
     EXPECT_EQ(lido.Evento.Count(), 2);
 }
 
+// O pedido assinado lido sozinho (sem o retorno) traz a assinatura, como o
+// processado: gerado de novo, sai com ela, igual ao lido.
+TEST(MDFeEvento, LeituraDoPedidoAssinadoSemRetorno)
+{
+    TEventoMDFe ev;
+    TInfEvento& e = NovoEvento(ev, TDoxTipoEvento::teCancelamento);
+    e.detEvento.nProt = QStringLiteral("935260000000001");
+    e.detEvento.xJust = QStringLiteral("ERRO NA DIGITACAO DO MANIFESTO");
+    ASSERT_TRUE(ev.GerarXml()); // o Id, que a assinatura referencia
+    const QString pedido = ComAssinatura(ev);
+
+    TEventoMDFe lido;
+    ASSERT_TRUE(lido.LerXmlEvento(pedido));
+    ASSERT_EQ(lido.Evento.Count(), 1);
+    const TSignature& s = lido.Evento.Items(0).signature;
+    EXPECT_EQ(s.URI, QStringLiteral("#") + e.Id);
+    EXPECT_EQ(s.DigestValue, QStringLiteral("ZGlnZXN0ZGlnZXN0ZGlnZXN0ZGk="));
+    EXPECT_EQ(s.SignatureValue, QStringLiteral("YXNzaW5hdHVyYQ=="));
+    EXPECT_EQ(s.X509Certificate, QStringLiteral("Y2VydGlmaWNhZG8="));
+    EXPECT_EQ(lido.Evento.Items(0).InfEvento.detEvento.xJust, QStringLiteral("ERRO NA DIGITACAO DO MANIFESTO"));
+    lido.Versao = QStringLiteral("3.00");
+    ASSERT_TRUE(lido.GerarXml());
+    EXPECT_EQ(SemDeclaracao(lido.XML), pedido);
+}
+
 TEST(MDFeRespostas, TabelaDeRespostasDeEvento)
 {
     TRetEventoMDFe dois;

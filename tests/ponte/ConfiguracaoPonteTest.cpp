@@ -268,6 +268,46 @@ TEST_F(TestePonte, StatusServicoContraAAutorizadora)
     EXPECT_EQ(linhas[6], QStringLiteral("Observação: Manutenção"));
 }
 
+// As autoridades extras desta máquina chegam ao transporte: sem elas a
+// autorizadora (com certificado de uma AC que o sistema não conhece) é
+// recusada; com o arquivo configurado, atende.
+TEST_F(TestePonte, AutoridadesExtrasDaMaquinaChegamAoTransporte)
+{
+    TServidorHttpsFalso sefaz;
+    ASSERT_TRUE(sefaz.Ok()) << sefaz.Erro().toStdString();
+    UsaSefaz(sefaz);
+    // Só a tabela de serviços vem do teste; a AC, das configurações.
+    DefinePreparoComponente([this](TDoxDFe& c) {
+        c.Configuracoes().WebServices().SetParams(ApoioComponenteNFe::Tabela(enderecoSefaz));
+    });
+    sefaz.Responde(Soap(RespostaStatus(107, QStringLiteral("Serviço em Operação"))));
+
+    const QString arquivoCA = TServidorHttpsFalso::ArquivoCAServidor();
+    const struct {
+        QString configurado;
+        QString noComponente;
+        bool atende;
+    } casos[] = {
+        {QString(), QString(), false},
+        {QStringLiteral("   "), QString(), false},
+        {arquivoCA, arquivoCA, true},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.configurado.toStdString());
+        Config->SetNFArquivoCA(c.configurado);
+        TDoxNFe nfe;
+        ConfiguraNFe(nfe, 65);
+        EXPECT_EQ(nfe.Configuracoes().WebServices().ArquivoCA(), c.noComponente);
+        QString texto;
+        EXPECT_EQ(dox->StatusServicoNF(65, texto), c.atende) << texto.toStdString();
+    }
+    // Caminho relativo: à pasta do programa, como o do certificado.
+    Config->SetNFArquivoCA(QStringLiteral(".\\ac-extra.pem"));
+    TDoxNFe nfe;
+    ConfiguraNFe(nfe, 65);
+    EXPECT_EQ(nfe.Configuracoes().WebServices().ArquivoCA(), CaminhoPrograma(QStringLiteral(".\\ac-extra.pem")));
+}
+
 TEST_F(TestePonte, StatusServicoExplicaOQueFalta)
 {
     QString texto;

@@ -10,6 +10,7 @@
 // recebeu, de modo que a recusa acontece sempre com o envio em andamento.
 #include "tests/ponte/PonteApoio.h"
 #include "tests/ponte/SefazFalsa.h"
+#include "platform/ArquivoIni.h"
 #include "tests/support/ProcessoFilho.h"
 #include "tests/support/ServidorFirebird.h"
 
@@ -38,6 +39,7 @@ const char* const VarPFX = "BALVEX_PONTE_PFX";
 const char* const VarCA = "BALVEX_PONTE_CA";
 const char* const VarSenhaPFX = "BALVEX_PONTE_SENHA_PFX";
 const char* const VarNF = "BALVEX_PONTE_NF";
+const char* const VarChaveCifra = "BALVEX_PONTE_CHAVE_CIFRA";
 
 QString Env(const char* nome)
 {
@@ -73,6 +75,13 @@ TEST_F(TransmissaoConcorrente, Estacao)
     p.Usuario = QStringLiteral("SYSDBA");
     p.Senha = Env(VarSenha);
     DefineParametrosConexao(p);
+    {
+        // A estação tem a "Chave Cifra" da que gravou o CSC (copiada para o
+        // seu Config.ini, como numa instalação com várias estações).
+        TArquivoIni ini(TConfig::CaminhoArquivo());
+        ini.GravaTexto(QStringLiteral("DADOS"), QStringLiteral("Chave Cifra"), Env(VarChaveCifra));
+        ini.Salva();
+    }
     IniciaConfig();
     Config->CarregaConfig();
     Config->SetUsuarioID(1);
@@ -161,6 +170,9 @@ TEST_F(TransmissaoConcorrente, DuasEstacoesUmaSoTransmite)
         banco.Executa(QStringLiteral("INSERT INTO NF_ITEM_COFINS (ID_ITEM, CST) VALUES (%1, 49)").arg(item));
     }
     banco.Executa(QStringLiteral("INSERT INTO NF_PAG (ID_NF, TPAG, VPAG, VTROCO) VALUES (%1, 1, 15, 0)").arg(id));
+    const QString chaveCifra = TArquivoIni(TConfig::CaminhoArquivo())
+                                   .LeTexto(QStringLiteral("DADOS"), QStringLiteral("Chave Cifra"));
+    ASSERT_FALSE(chaveCifra.isEmpty());
     Config.reset();
     LiberaConexoesBanco();
 
@@ -176,6 +188,7 @@ TEST_F(TransmissaoConcorrente, DuasEstacoesUmaSoTransmite)
         env.insert(QString::fromLatin1(VarSenhaPFX), certs.Senha);
         env.insert(QString::fromLatin1(VarCA), TServidorHttpsFalso::ArquivoCAServidor());
         env.insert(QString::fromLatin1(VarNF), QString::number(id));
+        env.insert(QString::fromLatin1(VarChaveCifra), chaveCifra);
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         FilhoSemBuscaDeVazamentos(env);
         p->setProcessEnvironment(env);

@@ -28,6 +28,7 @@
 #include "issuing/nfe/controller.nf.h"
 #include "issuing/nfe/model.nf.h"
 #include "masterdata/dbo.vendedor.h"
+#include "platform/ArquivoIni.h"
 #include "platform/RelatorioBandas.h"
 #include "masterdata/model.produto.h"
 #include "pos/controller.venda.h"
@@ -70,6 +71,7 @@ const char* const VarCA = "BALVEX_CAOS_CA";
 const char* const VarPFX = "BALVEX_CAOS_PFX";
 const char* const VarTempo = "BALVEX_CAOS_TEMPO_MS";
 const char* const VarSemente = "BALVEX_CAOS_SEMENTE";
+const char* const VarChaveCifra = "BALVEX_CAOS_CHAVE_CIFRA";
 
 constexpr int Produtos = 5;
 constexpr int PrimeiroProduto = 501;
@@ -163,6 +165,13 @@ TEST_F(Caos, Estacao)
     DefineParametrosConexao(ParametrosDoAmbiente());
     auto operador = std::make_shared<TOperadorApressado>();
     auto anterior = DefineApresentador(operador);
+    {
+        // A "Chave Cifra" da máquina que gravou as configurações fiscais,
+        // copiada para o Config.ini da estação (os segredos vão cifrados).
+        TArquivoIni ini(TConfig::CaminhoArquivo());
+        ini.GravaTexto(QStringLiteral("DADOS"), QStringLiteral("Chave Cifra"), Env(VarChaveCifra));
+        ini.Salva();
+    }
     IniciaConfig();
     Config->CarregaConfig();
     Config->SetTerminal(estacao);
@@ -295,6 +304,8 @@ TEST_F(Caos, EstacoesComFalhasNaoPerdemVendaNemRepetemNota)
                                      "'PRODUTO %1', '22021000', 'UN', 1, %2, 0, 1000000, 0, TRUE, FALSE)")
                           .arg(PrimeiroProduto + p)
                           .arg(QStringLiteral("%1.%2").arg(3 + p).arg(p * 17 % 100, 2, 10, QLatin1Char('0'))));
+    const QString chaveCifra = TArquivoIni(TConfig::CaminhoArquivo())
+                                   .LeTexto(QStringLiteral("DADOS"), QStringLiteral("Chave Cifra"));
     Config.reset();
     LiberaConexoesBanco();
 
@@ -314,6 +325,7 @@ TEST_F(Caos, EstacoesComFalhasNaoPerdemVendaNemRepetemNota)
         env.insert(QString::fromLatin1(VarPFX), certs.PFXEmpresa);
         env.insert(QString::fromLatin1(VarTempo), QString::number(tempoMs));
         env.insert(QString::fromLatin1(VarSemente), QString::number(semente));
+        env.insert(QString::fromLatin1(VarChaveCifra), chaveCifra);
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         FilhoSemBuscaDeVazamentos(env);
         p->setProcessEnvironment(env);
