@@ -86,7 +86,7 @@ TEST(FusoEmissao, InstanteNoFusoDoEstadoEmQualquerMaquina)
         TFusoDaMaquina maquina(zona);
         for (const QDateTime& forma : FormasDoInstante(utc)) {
             for (const Caso& c : casos) {
-                SCOPED_TRACE(std::string(zona) + " spec " + std::to_string(int(forma.timeSpec())) + " cUF "
+                SCOPED_TRACE(std::string(zona) + " forma " + std::to_string(int(forma.timeSpec())) + " cUF "
                              + std::to_string(c.cUF));
                 EXPECT_EQ(DataHoraComFusoUF(forma, c.cUF), QString::fromLatin1(c.esperado));
                 EXPECT_EQ(DataHoraNoFusoUF(forma, c.cUF), utc);
@@ -108,7 +108,7 @@ TEST(FusoEmissao, AnoEMesDaChaveNaViradaDoMes)
     for (const char* zona : ZonasDaMaquina) {
         TFusoDaMaquina maquina(zona);
         for (const QDateTime& forma : FormasDoInstante(utc)) {
-            SCOPED_TRACE(std::string(zona) + " spec " + std::to_string(int(forma.timeSpec())));
+            SCOPED_TRACE(std::string(zona) + " forma " + std::to_string(int(forma.timeSpec())));
             EXPECT_EQ(MontarChaveAcesso(35, cnpj, 1, forma, 1, 1, 5, 65).mid(2, 4), QStringLiteral("2503"));
             EXPECT_EQ(MontarChaveAcesso(12, cnpj, 1, forma, 1, 1, 5, 65).mid(2, 4), QStringLiteral("2503"));
         }
