@@ -170,11 +170,8 @@ bool TCTeXmlWriter::GerarXml()
     if (ide.tpCTe == TpcteTipoCTe::tcCTeSimp || ide.tpCTe == TpcteTipoCTe::tcSubstCTeSimpl)
         ModeloDF = TModeloCTe::moCTeSimp;
 
-    // Chave: o mês da emissão no relógio do estado (o mesmo de dhEmi).
-    const QTimeZone fuso = FusoDaUF(CodigoIBGEParaUF(ide.cUF));
-    const QDateTime emissao =
-        fuso.isValid() && ide.dhEmi.isValid() ? QDateTime(ide.dhEmi.date(), ide.dhEmi.time(), fuso) : ide.dhEmi;
-    ChaveCTe = MontarChaveAcesso(ide.cUF, CTe.Emit.CNPJCPF, ide.serie, emissao, ide.nCT,
+    // Chave: o mês do instante da emissão no fuso do estado (o mesmo de dhEmi).
+    ChaveCTe = MontarChaveAcesso(ide.cUF, CTe.Emit.CNPJCPF, ide.serie, ide.dhEmi, ide.nCT,
         TipoEmissaoToStr(ide.tpEmis).toInt(), ide.cCT, ide.mod);
     CTe.infCTe.Id = QStringLiteral("CTe") + ChaveCTe;
     ide.cDV = ExtrairDigitoChave(ChaveCTe);

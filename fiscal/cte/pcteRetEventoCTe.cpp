@@ -377,7 +377,7 @@ bool TRetConsSitCTe::LerXml()
         procEventoCTe.Clear();
         for (No p : Filhos(raiz, QStringLiteral("procEventoCTe"))) {
             TRetEventoCTe& r = procEventoCTe.New().RetEventoCTe;
-            r.XmlRetorno = p->OuterXml();
+            r.XmlRetorno = p->OuterXmlComNameSpace();
             r.XML = r.XmlRetorno;
             r.LerXml();
         }

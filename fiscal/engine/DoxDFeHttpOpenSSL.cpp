@@ -349,6 +349,37 @@ size_t GravaCabecalho(char* dados, size_t tam, size_t n, void* destino)
     return tam * n;
 }
 
+// A falha aconteceu antes de qualquer byte do pedido sair: o nome não foi
+// resolvido, a conexão foi recusada ou o aperto de mão TLS não se completou
+// (cada pedido com corpo vai numa conexão nova, então a falha de conexão é
+// desta conexão). Um redirecionamento já seguido conta como pedido enviado.
+bool FalhaAntesDoPedido(CURLcode rc, bool requisicaoEnviada)
+{
+    if (requisicaoEnviada) return false;
+    switch (rc) {
+    case CURLE_UNSUPPORTED_PROTOCOL:
+    case CURLE_URL_MALFORMAT:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ENGINE_NOTFOUND:
+    case CURLE_SSL_ENGINE_SETFAILED:
+    case CURLE_SSL_ENGINE_INITFAILED:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+    case CURLE_SSL_CRL_BADFILE:
+        return true;
+    default:
+        return false;
+    }
+}
+
 int Progresso(void* abortar, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 {
     return static_cast<std::atomic<bool>*>(abortar)->load() ? 1 : 0;
@@ -482,6 +513,16 @@ void TDFeHttpOpenSSL::Falhar(const QString& mensagem)
     LimparSegredos();
     LastErrorDesc = mensagem;
     throw EDoxDFeException(mensagem);
+}
+
+void TDFeHttpOpenSSL::FalharSemEnvio()
+{
+    LimparSegredos();
+    LastErrorDesc = QStringLiteral("Erro Interno: %1\r\nErro HTTP: %2\r\nURL: %3\r\n%4")
+                        .arg(InternalErrorCode)
+                        .arg(HTTPResultCode)
+                        .arg(URL, DescricaoUltimoErro());
+    throw EDoxDFeExceptionNaoEnviado(LastErrorDesc);
 }
 
 void TDFeHttpOpenSSL::FalharComunicacao()
@@ -620,6 +661,13 @@ void TDFeHttpOpenSSL::Execute()
     curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR,
         URL.startsWith(QLatin1String("https:"), Qt::CaseInsensitive) ? "https" : "http,https");
     curl_easy_setopt(c, CURLOPT_USERAGENT, m_config.AgenteUsuario.constData());
+    // Pedido com corpo (o envio de um documento, de um evento...) vai sempre
+    // numa conexão nova. Numa conexão guardada que o servidor fechou sem
+    // responder, o libcurl reenviaria o mesmo pedido por conta própria, e o
+    // documento sairia duas vezes numa tentativa só; numa conexão nova a
+    // falha volta para quem chamou, que decide (as sessões TLS guardadas
+    // seguem encurtando o aperto de mão).
+    curl_easy_setopt(c, CURLOPT_FRESH_CONNECT, comCorpo ? 1L : 0L);
 
     // TLS: o servidor é sempre verificado.
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
@@ -749,6 +797,13 @@ void TDFeHttpOpenSSL::Execute()
     }
     curl_slist_free_all(lista);
 
+    // Bytes do pedido (cabeçalho e corpo) que saíram, somados os redirecionamentos.
+    long tamanhoPedido = 0;
+    curl_off_t corpoEnviado = 0;
+    curl_easy_getinfo(c, CURLINFO_REQUEST_SIZE, &tamanhoPedido);
+    curl_easy_getinfo(c, CURLINFO_SIZE_UPLOAD_T, &corpoEnviado);
+    const bool requisicaoEnviada = tamanhoPedido > 0 || corpoEnviado > 0;
+
     long status = 0;
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
     HTTPResultCode = static_cast<int>(status);
@@ -775,6 +830,7 @@ void TDFeHttpOpenSSL::Execute()
         const QString detalhe = QString::fromUtf8(erro).trimmed();
         m_erroSocket = TextoErro(rc);
         if (!detalhe.isEmpty() && rc != CURLE_ABORTED_BY_CALLBACK) m_erroSocket += QStringLiteral(" (") + detalhe + ')';
+        if (FalhaAntesDoPedido(rc, requisicaoEnviada)) FalharSemEnvio();
         FalharComunicacao();
     }
 

@@ -77,6 +77,9 @@ private:
     void Falhar(const QString& mensagem);
     // Falha de comunicação: códigos, URL e a descrição do erro.
     void FalharComunicacao();
+    // Falha de comunicação em que o pedido sabidamente não saiu da máquina:
+    // lança EDoxDFeExceptionNaoEnviado com o mesmo texto de FalharComunicacao.
+    [[noreturn]] void FalharSemEnvio();
     void LimparSegredos();
 
     CURL* m_curl = nullptr;   // o cliente HTTP (mantém as conexões entre chamadas)

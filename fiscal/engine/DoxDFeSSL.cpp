@@ -549,6 +549,12 @@ public:
         std::lock_guard<std::mutex> g(m_estado);
         return m_msgErro;
     }
+    // A falha foi de um pedido que sabidamente não saiu da máquina.
+    bool NaoEnviado()
+    {
+        std::lock_guard<std::mutex> g(m_estado);
+        return m_naoEnviado;
+    }
     bool Terminou() const { return m_terminou.load(); }
 
     void Abortar()
@@ -579,6 +585,7 @@ private:
         } catch (const EDoxException& e) {
             std::lock_guard<std::mutex> g(m_estado);
             m_msgErro = e.Mensagem();
+            m_naoEnviado = dynamic_cast<const EDoxDFeExceptionNaoEnviado*>(&e) != nullptr;
         } catch (const std::exception& e) {
             std::lock_guard<std::mutex> g(m_estado);
             m_msgErro = QString::fromUtf8(e.what());
@@ -591,6 +598,7 @@ private:
     QString m_conteudo, m_url, m_soapAction, m_mimeType;
     std::mutex m_estado;
     bool m_finalizado = false;
+    bool m_naoEnviado = false;
     QString m_resposta, m_msgErro;
     std::atomic<bool> m_terminou{false};
     std::thread m_thread;
@@ -863,12 +871,15 @@ QString TDFeSSL::Enviar(QString& ConteudoXML, const QString& aURL, const QString
 
     resultado = th->Resposta();
     const QString msgErro = th->MsgErro();
+    const bool naoEnviado = th->NaoEnviado();
     if (th->Finalizado() && th->Terminou()) {
         th.reset(); // espera o fim (já terminou)
     } else {
         th->Abortar();
         m_ThreadsAbandonadas.push_back(th);
     }
+    if (!msgErro.isEmpty() && naoEnviado)
+        throw EDoxDFeExceptionNaoEnviado(QStringLiteral("Erro na thread de envio: ") + msgErro);
     if (!msgErro.isEmpty()) throw EDoxDFeException(QStringLiteral("Erro na thread de envio: ") + msgErro);
     if (resultado.isEmpty())
         throw EDoxDFeException(QStringLiteral("Timeout - Não foi possível obter a resposta do servidor"));

@@ -1,5 +1,7 @@
 #include "fiscal/engine/DoxDFeUtil.h"
 
+#include "fiscal/engine/DoxDFeConfiguracoes.h"
+#include "fiscal/engine/DoxDFeWebService.h"
 #include "fiscal/engine/DoxExcecao.h"
 #include "platform/DocumentosBR.h"
 #include "platform/EstadosBR.h"
@@ -12,6 +14,10 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+
+#include <openssl/rand.h>
+
+#include <cstdint>
 
 namespace {
 
@@ -104,6 +110,32 @@ int SortearCodigoNumerico(int numeroDocumento, int digitos)
     }
 }
 
+int GeraCodigoNumericoAleatorio(int numeroDocumento)
+{
+    // 4 bytes dão até 4.294.967.295; acima do último múltiplo de 10^8 o
+    // sorteio se repete, para que todo código tenha a mesma chance.
+    constexpr uint32_t faixa = 100000000u;
+    constexpr uint32_t teto = (UINT32_MAX / faixa) * faixa;
+    // O número do documento entra com os mesmos 8 algarismos do código.
+    const int numero8 = int(qint64(qAbs(qint64(numeroDocumento))) % faixa);
+    for (int tentativa = 0; tentativa < 1000; ++tentativa) {
+        unsigned char bytes[4];
+        if (RAND_bytes(bytes, int(sizeof bytes)) != 1)
+            throw EDoxDFeException(QStringLiteral(
+                "Não foi possível sortear o código numérico da chave de acesso: a fonte aleatória do sistema falhou."));
+        const uint32_t valor = (uint32_t(bytes[0]) << 24) | (uint32_t(bytes[1]) << 16) | (uint32_t(bytes[2]) << 8)
+            | uint32_t(bytes[3]);
+        if (valor >= teto)
+            continue;
+        const int codigo = int(valor % faixa);
+        if (codigo == numero8 || codigo == 87654321 || !CodigoNumericoPermitido(codigo, numeroDocumento, 8))
+            continue;
+        return codigo;
+    }
+    throw EDoxDFeException(QStringLiteral(
+        "Não foi possível sortear o código numérico da chave de acesso: a fonte aleatória do sistema falhou."));
+}
+
 bool CalcularDVChave(const QString& chave43, int& digito)
 {
     if (chave43.size() != 43)
@@ -134,7 +166,7 @@ QString MontarChaveAcesso(int cUF, const QString& cnpjCpf, int serie, const QDat
     if (codigo < -1)
         codigo = 0;
 
-    const QDateTime local = DataHoraNaUF(CodigoIBGEParaUF(cUF), dataEmissao);
+    const QDateTime local = DataHoraNoFusoUF(dataEmissao, cUF);
     QString documento = SomenteCaracteresCNPJCPF(cnpjCpf);
     documento = documento.size() > 14 ? documento.left(14) : documento.rightJustified(14, QLatin1Char('0'));
 
@@ -627,6 +659,15 @@ bool XmlPossuiAssinatura(const QString& xml)
     return xml.toLower().contains(QLatin1String("<signature"));
 }
 
+QString RetirarDeclaracaoXml(const QString& xml)
+{
+    int i = 0;
+    while (i < xml.size() && (xml.at(i).isSpace() || xml.at(i) == QChar(0xFEFF))) ++i;
+    if (xml.mid(i, 5) != QLatin1String("<?xml")) return xml;
+    const qsizetype fim = xml.indexOf(QStringLiteral("?>"), i);
+    return fim < 0 ? xml : xml.mid(fim + 2);
+}
+
 QString ConverteXMLtoUTF8(const QString& xml)
 {
     const QString inicio = xml.left(50).toLower();
@@ -668,11 +709,48 @@ bool DataHoraPreenchidaDFe(const QDateTime& dataHora)
     return dataHora.isValid() && dataHora.date() != QDate(1899, 12, 30);
 }
 
-QString DataHoraComFusoUF(const QDateTime& dataHora, int cUF)
+bool LerDeslocamentoUTC(const QString& texto, int& segundos)
+{
+    static const QRegularExpression re(QStringLiteral("^([+-])(\\d{1,2})(?::?(\\d{2}))?$"));
+    const auto m = re.match(texto.trimmed());
+    if (!m.hasMatch()) return false;
+    const int horas = m.captured(2).toInt();
+    const int minutos = m.capturedLength(3) ? m.captured(3).toInt() : 0;
+    if (minutos > 59) return false;
+    const int total = (horas * 60 + minutos) * 60 * (m.captured(1) == QLatin1String("-") ? -1 : 1);
+    if (total < -12 * 3600 || total > 14 * 3600) return false;
+    segundos = total;
+    return true;
+}
+
+QDateTime DataHoraNoFusoUF(const QDateTime& dataHora, int cUF, const TTimeZoneConf& conf)
+{
+    if (!dataHora.isValid()) return dataHora;
+    int segundos = 0;
+    if (conf.ModoDeteccao != TTimeZoneModoDeteccao::tzManual || !LerDeslocamentoUTC(conf.TimeZoneStr, segundos))
+        segundos = DeslocamentoUTCdaUFSegundos(CodigoIBGEParaUF(cUF), dataHora);
+    return dataHora.toOffsetFromUtc(segundos);
+}
+
+QDateTime DataHoraNoFusoUF(const QDateTime& dataHora, int cUF)
+{
+    return DataHoraNoFusoUF(dataHora, cUF, TimeZoneConfProcesso());
+}
+
+QDateTime AgoraNoFusoUF(int cUF)
+{
+    return DataHoraNoFusoUF(QDateTime::currentDateTimeUtc(), cUF);
+}
+
+QString DataHoraComFusoUF(const QDateTime& dataHora, int cUF, const TTimeZoneConf& conf)
 {
     if (!DataHoraPreenchidaDFe(dataHora)) return QString();
-    const QDateTime relogio(dataHora.date(), dataHora.time());
-    return dataHora.date().toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('T')
-        + dataHora.time().toString(QStringLiteral("hh:mm:ss"))
-        + DeslocamentoUTCdaUFNaHoraLocal(CodigoIBGEParaUF(cUF), relogio);
+    const QDateTime noEstado = DataHoraNoFusoUF(dataHora, cUF, conf);
+    return noEstado.toString(QStringLiteral("yyyy-MM-dd'T'hh:mm:ss"))
+        + FormatarDeslocamentoUTC(noEstado.offsetFromUtc());
+}
+
+QString DataHoraComFusoUF(const QDateTime& dataHora, int cUF)
+{
+    return DataHoraComFusoUF(dataHora, cUF, TimeZoneConfProcesso());
 }

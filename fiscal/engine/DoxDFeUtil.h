@@ -6,6 +6,8 @@
 #include <QString>
 #include <mutex>
 
+class TTimeZoneConf;
+
 // ---------------------------------------------------------------------------
 // Chave de acesso (todas aceitam a chave com prefixo, "NFe3519...").
 
@@ -29,6 +31,12 @@ inline QString MontarChaveAcesso(int cUF, const QDateTime& dataEmissao, const QS
 
 // Código numérico aleatório (0 a 10^digitos - 2) aceito por CodigoNumericoPermitido.
 int SortearCodigoNumerico(int numeroDocumento, int digitos);
+// Código numérico (cNF) de 8 algarismos para a chave de um documento novo,
+// tirado da fonte aleatória criptográfica do OpenSSL: nunca igual ao número
+// do documento (os dois com 8 algarismos), nem um dos códigos que as
+// autorizadoras recusam (um algarismo repetido, 12345678, 87654321...).
+// Lança EDoxDFeException quando a fonte aleatória falha.
+int GeraCodigoNumericoAleatorio(int numeroDocumento);
 // Falso quando o código é o número do documento ou um dos códigos proibidos
 // (00000000, 11111111 ... 99999999, 12345678, 23456789 ...) daquele tamanho.
 bool CodigoNumericoPermitido(int codigo, int numeroDocumento, int digitos);
@@ -153,9 +161,23 @@ void AjustarMunicipioUFDFe(int& cMun, QString& xMun, QString& UF, int cPais, boo
 
 // Data e hora preenchida: nem nula, nem 30/12/1899.
 bool DataHoraPreenchidaDFe(const QDateTime& dataHora);
-// "2025-03-10T14:05:00-03:00": a data e hora como estão, com o deslocamento
-// UTC do estado (código IBGE) naquele momento; "" para data não preenchida.
+// O instante representado por dataHora (hora local da máquina, UTC ou com
+// deslocamento: vale o instante, não o relógio escrito) no fuso do estado
+// (código IBGE), ou no deslocamento manual das configurações do processo
+// (modo manual com um texto "-03:00" válido). Data inválida volta como está.
+QDateTime DataHoraNoFusoUF(const QDateTime& dataHora, int cUF);
+// O mesmo com as configurações de fuso dadas no lugar das do processo.
+QDateTime DataHoraNoFusoUF(const QDateTime& dataHora, int cUF, const TTimeZoneConf& conf);
+// O agora verdadeiro no fuso do estado (o mesmo critério acima): para a data
+// e hora de emissão e o ano e mês da chave, qualquer que seja o fuso da máquina.
+QDateTime AgoraNoFusoUF(int cUF);
+// "2025-03-10T14:05:00-03:00": o instante no fuso do estado (DataHoraNoFusoUF)
+// com o seu deslocamento; "" para data não preenchida.
 QString DataHoraComFusoUF(const QDateTime& dataHora, int cUF);
+QString DataHoraComFusoUF(const QDateTime& dataHora, int cUF, const TTimeZoneConf& conf);
+// Deslocamento "-03:00", "+0100" ou "-3" em segundos; falso quando o texto
+// não é um deslocamento (vazio, fora de -12:00 a +14:00, letras).
+bool LerDeslocamentoUTC(const QString& texto, int& segundos);
 
 // ---------------------------------------------------------------------------
 // Outras
@@ -170,3 +192,6 @@ bool XmlPossuiAssinatura(const QString& xml);
 // Texto que declara UTF-8 nos primeiros 50 caracteres fica como está; outro
 // perde a sua declaração XML (e os brancos antes dela) e ganha a de UTF-8.
 QString ConverteXMLtoUTF8(const QString& xml);
+// O texto sem a declaração XML do início (e sem brancos ou marca de ordem de
+// bytes antes dela): o que entra dentro de outro documento, como o corpo SOAP.
+QString RetirarDeclaracaoXml(const QString& xml);

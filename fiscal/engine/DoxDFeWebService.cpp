@@ -251,7 +251,9 @@ void TDFeWebService::DefinirEnvelopeSoap()
     }
     texto += QLatin1Char('<') + P + QStringLiteral(":Body>");
     texto += abreComNameSpace(ElementoDados);
-    texto += DadosMsg;
+    // O pedido assinado pode trazer a sua declaração XML; dentro do corpo ela
+    // tornaria o envelope malformado (só o início do documento a admite).
+    texto += RetirarDeclaracaoXml(DadosMsg);
     texto += QStringLiteral("</") + ElementoDados + QLatin1Char('>');
     texto += QStringLiteral("</") + P + QStringLiteral(":Body>");
     texto += QStringLiteral("</") + P + QStringLiteral(":Envelope>");

@@ -1414,6 +1414,32 @@ QString TDoxXmlNode::OuterXml() const
     return r;
 }
 
+QString TDoxXmlNode::OuterXmlComNameSpace() const
+{
+    if (Montado() || !m_node || m_node->type != XML_ELEMENT_NODE) return OuterXml();
+    // A cópia solta, sem pai, recebe no próprio elemento as declarações dos
+    // namespaces que usa e que vinham de cima.
+    xmlDocPtr doc = xmlNewDoc(reinterpret_cast<const xmlChar*>("1.0"));
+    if (!doc) return OuterXml();
+    QString r;
+    xmlNodePtr copia = xmlDocCopyNode(m_node, doc, 1);
+    if (copia) {
+        xmlDocSetRootElement(doc, copia);
+        xmlBufferPtr buf = xmlBufferCreate();
+        if (buf) {
+            xmlSaveCtxtPtr ctx = xmlSaveToBuffer(buf, "UTF-8", XML_SAVE_NO_DECL | XML_SAVE_NO_EMPTY);
+            if (ctx) {
+                xmlSaveTree(ctx, copia);
+                xmlSaveClose(ctx);
+                r = QString::fromUtf8(reinterpret_cast<const char*>(xmlBufferContent(buf)), xmlBufferLength(buf));
+            }
+            xmlBufferFree(buf);
+        }
+    }
+    xmlFreeDoc(doc);
+    return copia ? r : OuterXml();
+}
+
 TDoxXmlNode* TDoxXmlNode::AddChild(const QString& nome, const QString& ns, const QString& prefixo)
 {
     if (Montado()) {

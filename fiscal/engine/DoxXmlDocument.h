@@ -444,6 +444,10 @@ public:
     // O nó e a sua subárvore serializados, sem recuo e sem elementos vazios
     // abreviados.
     QString OuterXml() const;
+    // O mesmo, com as declarações de namespace herdadas dos ancestrais postas
+    // no próprio nó: o texto fica um documento completo por si (um elemento
+    // tirado de uma resposta e gravado sozinho não perde o seu namespace).
+    QString OuterXmlComNameSpace() const;
 
     // Cria um elemento do documento e o anexa como último filho.
     TDoxXmlNode* AddChild(const QString& nome, const QString& ns = QString(),

@@ -101,14 +101,10 @@ std::unique_ptr<TDoxXmlNode> TEventoMDFe::GerarInfEvento(TInfEventoCollectionIte
     add(AddNode(T::tcTexto, S("HP12"), S("chMDFe"), 44, 44, 1, ev.chMDFe, S("Chave do DFe")));
     if (!ChaveAcessoValida(ev.chMDFe)) AdicionarAlerta(S("HP12"), S("chMDFe"), S("Chave de MDF-e inválida"));
 
-    const QDateTime dh = ev.dhEvento;
-    QString dhTexto = dh.isValid() ? dh.toString(QStringLiteral("yyyy-MM-ddThh:mm:ss")) : QString();
-    if (Versao == QLatin1String("3.00") && dh.isValid()) {
-        if (TimeZoneConf.ModoDeteccao == TTimeZoneModoDeteccao::tzManual && !TimeZoneConf.TimeZoneStr.trimmed().isEmpty())
-            dhTexto += TimeZoneConf.TimeZoneStr.trimmed();
-        else
-            dhTexto += DeslocamentoUTCdaUFNaHoraLocal(CodigoIBGEParaUF(ev.cOrgao()), dh);
-    }
+    // O instante do evento no fuso do órgão (ou no deslocamento manual).
+    const QDateTime dh = DataHoraNoFusoUF(ev.dhEvento, ev.cOrgao(), TimeZoneConf);
+    QString dhTexto = dh.isValid() ? dh.toString(QStringLiteral("yyyy-MM-dd'T'hh:mm:ss")) : QString();
+    if (Versao == QLatin1String("3.00") && dh.isValid()) dhTexto += FormatarDeslocamentoUTC(dh.offsetFromUtc());
     add(AddNode(T::tcTexto, S("HP13"), S("dhEvento"), 1, Versao == QLatin1String("3.00") ? 50 : 25, 1, dhTexto));
     add(AddNode(T::tcInteiro, S("HP14"), S("tpEvento"), 6, 6, 1, ev.TipoEvento().toInt()));
     add(AddNode(T::tcInteiro, S("HP15"), S("nSeqEvento"), 1, 2, 1, ev.nSeqEvento));

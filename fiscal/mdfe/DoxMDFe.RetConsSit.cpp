@@ -65,7 +65,7 @@ bool TRetConsSitMDFe::LerXml()
         procEventoMDFe = std::make_unique<TRetEventoMDFeCollection>();
         for (const TDoxXmlNode* proc : Filhos(raiz, S("procEventoMDFe"))) {
             TRetEventoMDFe& ret = procEventoMDFe->New().RetEventoMDFe;
-            ret.XmlRetorno = proc->OuterXml();
+            ret.XmlRetorno = proc->OuterXmlComNameSpace();
             ret.XML = ret.XmlRetorno;
             ret.LerXml();
         }

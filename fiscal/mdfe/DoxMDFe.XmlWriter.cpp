@@ -58,10 +58,11 @@ bool TMDFeXmlWriter::Versao300OuMais() const
 QString TMDFeXmlWriter::DataHoraComFuso(const QDateTime& dataHora) const
 {
     // Sem data: o dia zero, como o leiaute escreve um valor nulo.
-    const QDateTime dh = dataHora.isValid() ? dataHora : QDateTime(QDate(1899, 12, 30), QTime(0, 0));
+    const TTimeZoneConf& tz = const_cast<TMDFeXmlWriter*>(this)->Opcoes().TimeZoneConf;
+    if (DataHoraPreenchidaDFe(dataHora)) return DataHoraComFusoUF(dataHora, MDFe.ide.cUF, tz);
+    const QDateTime dh(QDate(1899, 12, 30), QTime(0, 0));
     const QString texto = dh.date().toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('T')
         + dh.time().toString(QStringLiteral("hh:mm:ss"));
-    const TTimeZoneConf& tz = const_cast<TMDFeXmlWriter*>(this)->Opcoes().TimeZoneConf;
     if (tz.ModoDeteccao == TTimeZoneModoDeteccao::tzManual && !tz.TimeZoneStr.trimmed().isEmpty())
         return texto + tz.TimeZoneStr.trimmed();
     return texto + DeslocamentoUTCdaUFNaHoraLocal(CodigoIBGEParaUF(MDFe.ide.cUF), dh);
@@ -98,11 +99,10 @@ bool TMDFeXmlWriter::GerarXml()
     bool ok = false;
     VersaoDF = DblToVersaoMDFe(ok, MDFe.infMDFe.versao);
 
-    // Chave de acesso: a data entra com o relógio do estado (o mesmo de dhEmi).
+    // Chave de acesso: o ano e o mês do instante da emissão no fuso do estado
+    // (o mesmo de dhEmi).
     TIde& ide = MDFe.ide;
-    const QTimeZone fuso = FusoDaUF(CodigoIBGEParaUF(ide.cUF));
-    const QDateTime emissao =
-        fuso.isValid() && ide.dhEmi.isValid() ? QDateTime(ide.dhEmi.date(), ide.dhEmi.time(), fuso) : ide.dhEmi;
+    const QDateTime emissao = DataHoraNoFusoUF(ide.dhEmi, ide.cUF, Opcoes().TimeZoneConf);
     ChaveAcesso = MontarChaveAcesso(ide.cUF, emissao, MDFe.Emit.CNPJCPF, ide.serie, ide.nMDF,
         TipoEmissaoToStr(ide.tpEmis).toInt(), ide.cMDF, ide.mod.toInt());
     MDFe.infMDFe.Id = QStringLiteral("MDFe") + ChaveAcesso;

@@ -1,6 +1,7 @@
 #include "fiscal/nfe/DoxNFeNotasFiscais.h"
 
 #include "fiscal/engine/DoxDFeUtil.h"
+#include "fiscal/engine/DoxDFeWebService.h"
 #include "fiscal/engine/pcnProcDFe.h"
 #include "fiscal/nfe/DoxDFeDANFeReport.h"
 #include "fiscal/nfe/DoxNFe.h"
@@ -95,6 +96,8 @@ void NotaFiscal::ConfigurarEscritor()
     o.ForcarGerarTagRejeicao938 = c.Geral().ForcarGerarTagRejeicao938();
     o.ForcarGerarTagRejeicao906 = c.Geral().ForcarGerarTagRejeicao906();
     o.QuebraLinha = c.WebServices().QuebradeLinha();
+    // As datas saem no fuso do estado, ou no deslocamento manual configurado.
+    DefinirTimeZoneConfProcesso(c.WebServices().TimeZoneConf());
     m_Escritor->ModeloDF = c.Geral().ModeloDF();
     m_Escritor->IdCSRT = c.RespTec().IdCSRT();
     m_Escritor->CSRT = c.RespTec().CSRT();

@@ -15,11 +15,12 @@ const QString kCondUsoAtor = QStringLiteral(
     "deste evento a autorizar os transportadores subcontratados ou redespachados a terem acesso ao download "
     "da NF-e");
 
-// Data e hora no relógio do estado seguidas do deslocamento do estado naquele
-// momento ("2025-03-10T14:05:00-03:00"); sem data: 1899-12-30T00:00:00.
+// O instante no fuso do estado, seguido do seu deslocamento
+// ("2025-03-10T14:05:00-03:00"); sem data: 1899-12-30T00:00:00.
 QString DataHoraComFuso(const QDateTime& valor, const QString& uf)
 {
-    const QDateTime dh = valor.isValid() ? valor : QDateTime(QDate(1899, 12, 30), QTime(0, 0));
+    if (DataHoraPreenchidaDFe(valor)) return DataHoraComFusoUF(valor, UFParaCodigoIBGE(uf));
+    const QDateTime dh(QDate(1899, 12, 30), QTime(0, 0));
     const QDateTime local(dh.date(), dh.time());
     return dh.date().toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('T')
         + dh.time().toString(QStringLiteral("hh:mm:ss")) + DeslocamentoUTCdaUFNaHoraLocal(uf, local);

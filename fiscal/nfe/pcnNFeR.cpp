@@ -113,7 +113,11 @@ QDateTime TNFeXmlReader::DataHora(const TDoxXmlNode* node, const QString& nome) 
     const QDateTime dh = ObterConteudo(Filho(node, nome), T::tcDataHora).toDateTime();
     if (!dh.isValid()) return QDateTime();
     const QTime t = dh.time();
-    return QDateTime(dh.date(), QTime(t.hour(), t.minute(), t.second()));
+    // Fica o deslocamento escrito, quando há: o valor é o instante do
+    // documento, e reescrito dá o mesmo texto em qualquer fuso da máquina.
+    QDateTime semFracao = dh;
+    semFracao.setTime(QTime(t.hour(), t.minute(), t.second()));
+    return semFracao;
 }
 
 double TNFeXmlReader::VersaoLida() const

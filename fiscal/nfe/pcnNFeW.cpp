@@ -134,14 +134,12 @@ bool TNFeXmlWriter::GerarXml()
     FormatoPercentual = Versao310OuSuperior ? T::tcDecimal4 : T::tcDecimal2;
     FormatoValorUnitario = versao >= 200 ? T::tcDecimal10 : T::tcDecimal4;
 
-    // Chave de acesso: o CNPJ da avulsa, quando há, no lugar do emitente. A
-    // data entra com o relógio do estado (o mesmo de dhEmi).
+    // Chave de acesso: o CNPJ da avulsa, quando há, no lugar do emitente. O
+    // ano e o mês são os do instante da emissão no fuso do estado (o mesmo de
+    // dhEmi), qualquer que seja o fuso da máquina.
     TIde& ide = NFe.Ide;
     const QString dono = NFe.Avulsa.CNPJ.trimmed().isEmpty() ? NFe.Emit.CNPJCPF : NFe.Avulsa.CNPJ;
-    const QTimeZone fuso = FusoDaUF(CodigoIBGEParaUF(ide.cUF));
-    const QDateTime emissao =
-        fuso.isValid() && ide.dEmi.isValid() ? QDateTime(ide.dEmi.date(), ide.dEmi.time(), fuso) : ide.dEmi;
-    ChaveAcesso = MontarChaveAcesso(ide.cUF, dono, ide.serie, emissao, ide.nNF,
+    ChaveAcesso = MontarChaveAcesso(ide.cUF, dono, ide.serie, ide.dEmi, ide.nNF,
                                     TipoEmissaoToStr(ide.tpEmis).toInt(), ide.cNF, ide.mod);
     NFe.infNFe.ID = QStringLiteral("NFe") + ChaveAcesso;
     ide.cDV = ExtrairDigitoChave(ChaveAcesso);

@@ -66,7 +66,7 @@ bool TRetConsSitNFe::LerXml()
         procEventoNFe.Clear();
         for (const TDoxXmlNode* proc : Filhos(raiz, QStringLiteral("procEventoNFe"))) {
             TRetEventoNFe& evento = procEventoNFe.New().RetEventoNFe;
-            evento.XML = proc->OuterXml();
+            evento.XML = proc->OuterXmlComNameSpace();
             evento.XmlRetorno = evento.XML;
             evento.LerXml();
         }

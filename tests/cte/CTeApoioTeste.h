@@ -11,6 +11,7 @@
 #include "tests/support/PastaTemporaria.h"
 
 #include <QFile>
+#include <QTimeZone>
 #include <QString>
 #include <ostream>
 #include <string>
@@ -86,7 +87,7 @@ public:
 
 inline QString ChaveNFe()
 {
-    return MontarChaveAcesso(35, QStringLiteral("11222333000181"), 1, QDateTime(QDate(2024, 3, 1), QTime(8, 0)), 4567, 1,
+    return MontarChaveAcesso(35, QStringLiteral("11222333000181"), 1, QDateTime(QDate(2024, 3, 1), QTime(8, 0), QTimeZone("America/Sao_Paulo")), 4567, 1,
         87654321, 55);
 }
 
@@ -115,7 +116,7 @@ inline void Basico(TCTe& cte, int modelo, double versao)
     ide.mod = modelo;
     ide.serie = 1;
     ide.nCT = 123;
-    ide.dhEmi = QDateTime(QDate(2024, 3, 10), QTime(14, 5, 0));
+    ide.dhEmi = QDateTime(QDate(2024, 3, 10), QTime(14, 5, 0), QTimeZone("America/Sao_Paulo"));
     ide.tpImp = TDoxTipoImpressao::tiRetrato;
     ide.tpEmis = TDoxTipoEmissao::teNormal;
     ide.tpAmb = TDoxTipoAmbiente::taHomologacao;
@@ -231,7 +232,7 @@ inline void MontarCTeOS(TCTe& cte)
     r.veic.placa = QStringLiteral("ABC1D23");
     r.veic.UF = QStringLiteral("SP");
     r.infFretamento.tpFretamento = TtpFretamento::tfEventual;
-    r.infFretamento.dhViagem = QDateTime(QDate(2024, 3, 12), QTime(6, 30, 0));
+    r.infFretamento.dhViagem = QDateTime(QDate(2024, 3, 12), QTime(6, 30, 0), QTimeZone("America/Sao_Paulo"));
 }
 
 } // namespace ApoioCTe

@@ -3,6 +3,7 @@
 #include "fiscal/cte/pcteConsSitCTe.h"
 #include "tests/cte/CTeApoioTeste.h"
 
+#include <QTimeZone>
 #include <gtest/gtest.h>
 
 using namespace ApoioCTe;
@@ -279,8 +280,8 @@ TEST(EscritaCTeGrupos, GTVeESimplificadoValidosPelosEsquemas)
     Basico(gtve, 64, 4.00);
     gtve.ide.tpCTe = TpcteTipoCTe::tcGTVe;
     gtve.ide.tpServ = TpcteTipoServico::tsGTV;
-    gtve.ide.dhSaidaOrig = QDateTime(QDate(2024, 3, 10), QTime(15, 0));
-    gtve.ide.dhChegadaDest = QDateTime(QDate(2024, 3, 10), QTime(18, 0));
+    gtve.ide.dhSaidaOrig = QDateTime(QDate(2024, 3, 10), QTime(15, 0), QTimeZone("America/Sao_Paulo"));
+    gtve.ide.dhChegadaDest = QDateTime(QDate(2024, 3, 10), QTime(18, 0), QTimeZone("America/Sao_Paulo"));
     gtve.rem.CNPJCPF = QStringLiteral("11222333000181");
     gtve.rem.IE = QStringLiteral("ISENTO");
     gtve.rem.xNome = QStringLiteral("BANCO REMETENTE SA");

@@ -2,6 +2,7 @@
 // referência e com os esquemas oficiais, diferenças de versão e os alertas.
 #include "tests/cte/CTeApoioTeste.h"
 
+#include <QTimeZone>
 #include <gtest/gtest.h>
 
 using namespace ApoioCTe;
@@ -118,7 +119,7 @@ TEST(EscritaCTe, ProcessadoVaiNoEnvelopeComProtCTeEValido)
     cte.procCTe.tpAmb = TDoxTipoAmbiente::taHomologacao;
     cte.procCTe.verAplic = QStringLiteral("SP-CTe-2024");
     cte.procCTe.chCTe = w.ChaveCTe;
-    cte.procCTe.dhRecbto = QDateTime(QDate(2024, 3, 10), QTime(14, 6, 0));
+    cte.procCTe.dhRecbto = QDateTime(QDate(2024, 3, 10), QTime(14, 6, 0), QTimeZone("America/Sao_Paulo"));
     cte.procCTe.nProt = QStringLiteral("135240000012345");
     cte.procCTe.digVal = QStringLiteral("q2FX6S6qFfE8KdM1ZcvI6rS8dUQ=");
     cte.procCTe.cStat = 100;

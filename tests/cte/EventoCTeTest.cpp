@@ -4,6 +4,7 @@
 #include "fiscal/cte/pcteRetEventoCTe.h"
 #include "tests/cte/CTeApoioTeste.h"
 
+#include <QTimeZone>
 #include <gtest/gtest.h>
 
 using namespace ApoioCTe;
@@ -18,7 +19,7 @@ TInfEventoCollectionItem& Novo(TEventoCTe& e, TDoxTipoEvento tipo, int seq = 1)
     TInfEvento& ev = item.InfEvento;
     ev.tpAmb = TDoxTipoAmbiente::taHomologacao;
     ev.chCTe = kChave;
-    ev.dhEvento = QDateTime(QDate(2024, 3, 11), QTime(10, 0, 0));
+    ev.dhEvento = QDateTime(QDate(2024, 3, 11), QTime(10, 0, 0), QTimeZone("America/Sao_Paulo"));
     ev.tpEvento = tipo;
     ev.nSeqEvento = seq;
     return item;
@@ -79,18 +80,18 @@ TEST(EventoCTe, CadaGrupoValidoPeloSeuEsquemaENoEvento)
             [](TDetEvento& d) {
                 d.nProt = QStringLiteral("135240000012345");
                 d.UF = QStringLiteral("RJ");
-                d.dhEntrega = QDateTime(QDate(2024, 3, 11), QTime(9, 0));
+                d.dhEntrega = QDateTime(QDate(2024, 3, 11), QTime(9, 0), QTimeZone("America/Sao_Paulo"));
                 d.nDoc = QStringLiteral("52998224725");
                 d.xNome = QStringLiteral("RECEBEDOR");
                 d.hashEntrega = QString(27, QLatin1Char('A')) + QLatin1Char('=');
-                d.dhHashEntrega = QDateTime(QDate(2024, 3, 11), QTime(9, 1));
+                d.dhHashEntrega = QDateTime(QDate(2024, 3, 11), QTime(9, 1), QTimeZone("America/Sao_Paulo"));
                 d.infEntrega.New().chNFe = ChaveNFe();
             }},
         {TDoxTipoEvento::teInsucessoEntregaCTe, "evIECTe", "evIECTe_v4.00.xsd",
             [](TDetEvento& d) {
                 d.nProt = QStringLiteral("135240000012345");
                 d.UF = QStringLiteral("RJ");
-                d.dhTentativaEntrega = QDateTime(QDate(2024, 3, 11), QTime(9, 0));
+                d.dhTentativaEntrega = QDateTime(QDate(2024, 3, 11), QTime(9, 0), QTimeZone("America/Sao_Paulo"));
                 d.tpMotivo = TtpMotivo::tmRecusa;
                 d.xJustMotivo = QStringLiteral("nao deve ser escrito neste motivo");
                 d.infEntrega.New().chNFe = ChaveNFe();
@@ -111,7 +112,7 @@ TEST(EventoCTe, CadaGrupoValidoPeloSeuEsquemaENoEvento)
                 d.CNPJCPF = QStringLiteral("11222333000181");
                 d.UFIni = QStringLiteral("SP");
                 d.UFFim = QStringLiteral("RJ");
-                d.dhEmi = QDateTime(QDate(2024, 3, 11), QTime(8, 0));
+                d.dhEmi = QDateTime(QDate(2024, 3, 11), QTime(8, 0), QTimeZone("America/Sao_Paulo"));
             }},
     };
     for (const Caso& c : casos) {

@@ -422,3 +422,30 @@ TEST(ChaveAcesso, HashCSRTEFragmentosXml)
         EXPECT_EQ(ExtrairElementoComNameSpace(c.xml, QStringLiteral("NFe"), QStringLiteral("urn:padrao")),
             QString::fromUtf8(c.esperado)) << c.esperado;
 }
+
+TEST(ChaveAcesso, CodigoNumericoAleatorioDaFonteCriptografica)
+{
+    // Números de documento comuns, o maior de 9 algarismos e os que coincidem
+    // com um código proibido: o código nunca repete o número (com 8
+    // algarismos), nunca é um dos recusados e não segue o número.
+    const int numeros[] = {1, 2, 3, 1234, 12345678, 87654321, 99999999, 100000001, 999999999};
+    for (int numero : numeros) {
+        QSet<int> vistos;
+        for (int i = 0; i < 500; ++i) {
+            const int c = GeraCodigoNumericoAleatorio(numero);
+            ASSERT_GE(c, 0);
+            ASSERT_LE(c, 99999999);
+            ASSERT_NE(c, numero % 100000000) << numero;
+            ASSERT_NE(c, 87654321);
+            ASSERT_TRUE(CodigoNumericoPermitido(c, numero, 8)) << c;
+            vistos << c;
+        }
+        // Sorteio de verdade: 500 códigos de 10^8 praticamente nunca se repetem,
+        // e o código do número seguinte não se deduz deste.
+        EXPECT_GE(vistos.size(), 498) << numero;
+    }
+    int iguaisAoTriplo = 0;
+    for (int numero = 1; numero <= 300; ++numero)
+        if (GeraCodigoNumericoAleatorio(numero) == numero * 3) ++iguaisAoTriplo;
+    EXPECT_EQ(iguaisAoTriplo, 0);
+}

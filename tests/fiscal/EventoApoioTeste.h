@@ -6,6 +6,7 @@
 #include "tests/support/PastaTemporaria.h"
 
 #include <QDateTime>
+#include <QTimeZone>
 #include <QFile>
 #include <QString>
 #include <libxml/parser.h>
@@ -85,7 +86,7 @@ inline const QString& CNPJEmitente()
 // Chave de SP, março de 2025, número 123, código 12345678.
 inline QString Chave(int modelo, int serie = 1, const QString& documento = CNPJEmitente())
 {
-    return MontarChaveAcesso(35, documento, serie, QDateTime(QDate(2025, 3, 1), QTime(10, 0)), 123, 1, 12345678,
+    return MontarChaveAcesso(35, documento, serie, QDateTime(QDate(2025, 3, 1), QTime(10, 0), QTimeZone("America/Sao_Paulo")), 123, 1, 12345678,
                              modelo);
 }
 

@@ -6,6 +6,7 @@
 #include "fiscal/nfe/pcnRetEnvEventoNFe.h"
 #include "tests/fiscal/EventoApoioTeste.h"
 
+#include <QTimeZone>
 #include <gtest/gtest.h>
 
 using namespace ApoioNFe;
@@ -13,7 +14,7 @@ using E = TDoxTipoEvento;
 
 namespace {
 
-const QDateTime kMomento(QDate(2025, 3, 10), QTime(14, 5, 0));
+const QDateTime kMomento(QDate(2025, 3, 10), QTime(14, 5, 0), QTimeZone("America/Sao_Paulo"));
 
 // Escritor com versão 1.00, lote 1 e alertas no formato "ID|TAG|MSG".
 struct TEscritor {
@@ -105,7 +106,7 @@ TEST(EventoNFe, EPECModelo55e65)
         TDetEvento& d = inf.detEvento;
         d.cOrgaoAutor = 35;
         d.verAplic = QStringLiteral("Balvex 1.0");
-        d.dhEmi = QDateTime(QDate(2025, 3, 10), QTime(9, 0, 0));
+        d.dhEmi = QDateTime(QDate(2025, 3, 10), QTime(9, 0, 0), QTimeZone("America/Sao_Paulo"));
         d.tpNF = TTipoNFe::tnSaida;
         d.IE = QStringLiteral("111111111111");
         d.dest.UF = QStringLiteral("RJ");
@@ -131,7 +132,7 @@ TEST(EventoNFe, EPECModelo55e65)
         TDetEvento& d = inf.detEvento;
         d.cOrgaoAutor = 35;
         d.verAplic = QStringLiteral("Balvex 1.0");
-        d.dhEmi = QDateTime(QDate(2025, 3, 10), QTime(9, 0, 0));
+        d.dhEmi = QDateTime(QDate(2025, 3, 10), QTime(9, 0, 0), QTimeZone("America/Sao_Paulo"));
         d.tpNF = TTipoNFe::tnSaida;
         d.IE = QStringLiteral("111111111111");
         d.dest.UF = QStringLiteral("SP");
@@ -423,13 +424,13 @@ TEST(EventoNFe, AcentosTextosEscapadosEGruposEspeciais)
     d.cOrgaoAutor = 35;
     d.verAplic = QStringLiteral("1.0");
     d.UF = QStringLiteral("AM");
-    d.dhTentativaEntrega = QDateTime(QDate(2025, 3, 10), QTime(8, 0));
+    d.dhTentativaEntrega = QDateTime(QDate(2025, 3, 10), QTime(8, 0), QTimeZone("America/Manaus"));
     d.nTentativa = 2;
     d.tpMotivo = TtpMotivo::tmRecusa;
     d.xJustMotivo = QStringLiteral("não deve aparecer no documento");
     // o resumo SHA-1 em Base64 tem 28 caracteres; o tamanho 20 do leiaute dá alerta
     d.hashTentativaEntrega = QStringLiteral("qZk+NkcGgWq6PiVxeFDCbJzQ2J0=");
-    d.dhHashTentativaEntrega = QDateTime(QDate(2025, 3, 10), QTime(8, 1));
+    d.dhHashTentativaEntrega = QDateTime(QDate(2025, 3, 10), QTime(8, 1), QTimeZone("America/Manaus"));
     i.Gerar();
     EXPECT_TRUE(i.evento.Xml.contains(QStringLiteral("<dhTentativaEntrega>2025-03-10T08:00:00-04:00</dhTentativaEntrega>"
                                                      "<nTentativa>002</nTentativa><tpMotivo>2</tpMotivo><hashTentativa")));

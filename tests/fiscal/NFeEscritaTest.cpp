@@ -7,6 +7,7 @@
 
 #include <QRegularExpression>
 
+#include <QTimeZone>
 #include <gtest/gtest.h>
 
 using namespace ApoioNFeXml;
@@ -142,7 +143,7 @@ TEST_F(NFeAssinadaTest, NFeENFCeAssinadasValidamNoEsquemaEReescritasMantemAAssin
         proc.tpAmb = nfe.Ide.tpAmb;
         proc.verAplic = QStringLiteral("SP_NFE_PL009_V4");
         proc.chDFe = w.ChaveAcesso;
-        proc.dhRecbto = QDateTime(nfe.Ide.dEmi.date(), QTime(14, 6, 1));
+        proc.dhRecbto = QDateTime(nfe.Ide.dEmi.date(), QTime(14, 6, 1), QTimeZone("America/Sao_Paulo"));
         proc.nProt = QStringLiteral("135250000012345");
         proc.digVal = QStringLiteral("mcNSGjuiDXsWeNwnUOuuX3p2sZI=");
         proc.cStat = 100;
@@ -529,7 +530,7 @@ TEST_F(NFeEscritaTest, IdentificacaoNasVersoes)
     MontarNFe(v4);
     v4.Ide.NFref.Clear();
     v4.Ide.tpEmis = TDoxTipoEmissao::teSVCAN;
-    v4.Ide.dhCont = QDateTime(QDate(2025, 1, 15), QTime(8, 0));
+    v4.Ide.dhCont = QDateTime(QDate(2025, 1, 15), QTime(8, 0), QTimeZone("America/Sao_Paulo"));
     v4.Ide.xJust = QStringLiteral("Falha de comunicação com a SEFAZ autorizadora");
     v4.Ide.finNFe = TpcnFinalidadeNFe::fnDebito;
     xml = Gerar(v4);

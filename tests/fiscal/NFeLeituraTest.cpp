@@ -4,6 +4,7 @@
 
 #include <QRegularExpression>
 
+#include <QTimeZone>
 #include <gtest/gtest.h>
 
 using namespace ApoioNFeXml;
@@ -88,7 +89,7 @@ TEST(NFeLeituraTest, ValoresDaNFeLidosNoModelo)
     EXPECT_EQ(nfe.Dest.indIEDest, TindIEDest::inNaoContribuinte);
     EXPECT_EQ(nfe.Entrega.CNPJCPF, QStringLiteral("52998224725"));
     EXPECT_EQ(nfe.Ide.NFref.Items(0).refNFe, ApoioNFe::Chave(55));
-    EXPECT_EQ(nfe.Ide.dSaiEnt, QDateTime(QDate(2025, 3, 10), QTime(15, 0)));
+    EXPECT_EQ(nfe.Ide.dSaiEnt, QDateTime(QDate(2025, 3, 10), QTime(15, 0), QTimeZone("America/Sao_Paulo")));
     const TProd& p3 = nfe.Det.Items(2).Prod;
     EXPECT_EQ(p3.nItem, 3);
     EXPECT_EQ(p3.CEST, QStringLiteral("0300700"));
@@ -135,7 +136,7 @@ TEST(NFeLeituraTest, InvolucrosComProtocolo)
     proc.tpAmb = TDoxTipoAmbiente::taHomologacao;
     proc.verAplic = QStringLiteral("SP_NFE_PL009_V4");
     proc.chDFe = QStringLiteral("35250312345678000195550010000012341123456789");
-    proc.dhRecbto = QDateTime(QDate(2025, 3, 10), QTime(14, 6, 1));
+    proc.dhRecbto = QDateTime(QDate(2025, 3, 10), QTime(14, 6, 1), QTimeZone("America/Sao_Paulo"));
     proc.nProt = QStringLiteral("135250000012345");
     proc.digVal = QStringLiteral("mcNSGjuiDXsWeNwnUOuuX3p2sZI=");
     proc.cStat = 100;
@@ -194,7 +195,7 @@ TEST(NFeLeituraTest, ProtocoloDoModeloIdaEVolta)
     nfe.procNFe.tpAmb = TDoxTipoAmbiente::taHomologacao;
     nfe.procNFe.verAplic = QStringLiteral("SP_NFE_PL009_V4");
     nfe.procNFe.chDFe = QStringLiteral("35250312345678000195550010000012341123456789");
-    nfe.procNFe.dhRecbto = QDateTime(QDate(2025, 3, 10), QTime(14, 6, 1));
+    nfe.procNFe.dhRecbto = QDateTime(QDate(2025, 3, 10), QTime(14, 6, 1), QTimeZone("America/Sao_Paulo"));
     nfe.procNFe.nProt = QStringLiteral("135250000012345");
     nfe.procNFe.digVal = QStringLiteral("mcNSGjuiDXsWeNwnUOuuX3p2sZI=");
     nfe.procNFe.cStat = 100;

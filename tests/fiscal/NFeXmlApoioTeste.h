@@ -10,6 +10,7 @@
 
 #include <QFile>
 #include <QString>
+#include <QTimeZone>
 
 namespace ApoioNFeXml {
 
@@ -118,8 +119,8 @@ inline void MontarNFe(TNFe& nfe)
     ide.mod = 55;
     ide.serie = 1;
     ide.nNF = 1234;
-    ide.dEmi = QDateTime(QDate(2025, 3, 10), QTime(14, 5, 0));
-    ide.dSaiEnt = QDateTime(QDate(2025, 3, 10), QTime(15, 0, 0));
+    ide.dEmi = QDateTime(QDate(2025, 3, 10), QTime(14, 5, 0), QTimeZone("America/Sao_Paulo"));
+    ide.dSaiEnt = QDateTime(QDate(2025, 3, 10), QTime(15, 0, 0), QTimeZone("America/Sao_Paulo"));
     ide.tpNF = TTipoNFe::tnSaida;
     ide.idDest = TidDest::idDest1;
     ide.cMunFG = 3550308;
@@ -253,7 +254,7 @@ inline void MontarNFCe(TNFe& nfe)
     ide.mod = 65;
     ide.serie = 2;
     ide.nNF = 77;
-    ide.dEmi = QDateTime(QDate(2025, 7, 1), QTime(9, 30, 15));
+    ide.dEmi = QDateTime(QDate(2025, 7, 1), QTime(9, 30, 15), QTimeZone("America/Sao_Paulo"));
     ide.tpNF = TTipoNFe::tnSaida;
     ide.idDest = TidDest::idDest1;
     ide.cMunFG = 3550308;

@@ -1,6 +1,7 @@
 // Respostas dos serviços da NF-e e pedidos pequenos: retEnvEvento (com
 // prefixo), procEventoNFe, NFeDFe, retConsSitNFe (cStat 217 e 101, vários
 // eventos), retAdmCscNFCe, retInutNFe; consSitNFe e admCscNFCe.
+#include "fiscal/engine/DoxXmlDocument.h"
 #include "fiscal/nfe/pcnAdmCSCNFCe.h"
 #include "fiscal/nfe/pcnConsSitNFe.h"
 #include "fiscal/nfe/pcnRetAdmCSCNFCe.h"
@@ -255,4 +256,52 @@ TEST(RetornoNFe, RespostaDaInutilizacaoSozinhaOuNoProcessado)
     semGrupo.XmlRetorno = QStringLiteral("<retInutNFe versao=\"4.00\"/>");
     EXPECT_TRUE(semGrupo.LerXml());
     EXPECT_EQ(semGrupo.cStat, 0);
+}
+
+TEST(RetornoNFe, EventoRecuperadoPelaConsultaLevaOSeuNamespace)
+{
+    // O procEventoNFe da resposta herda o namespace do retConsSitNFe (com ou
+    // sem prefixo): o texto guardado do evento é um documento completo, com
+    // o namespace declarado na própria raiz.
+    const QString proc = QStringLiteral(
+        "<%1procEventoNFe versao=\"1.00\"><%1evento versao=\"1.00\"><%1infEvento Id=\"ID110111%2" "01\"><%1cOrgao>35"
+        "</%1cOrgao><%1tpAmb>2</%1tpAmb><%1CNPJ>12345678000195</%1CNPJ><%1chNFe>%2</%1chNFe><%1dhEvento>"
+        "2025-07-02T14:05:00-03:00</%1dhEvento><%1tpEvento>110111</%1tpEvento><%1nSeqEvento>1</%1nSeqEvento>"
+        "<%1verEvento>1.00</%1verEvento></%1infEvento></%1evento><%1retEvento versao=\"1.00\"><%1infEvento>"
+        "<%1tpAmb>2</%1tpAmb><%1verAplic>SP</%1verAplic><%1cOrgao>35</%1cOrgao><%1cStat>135</%1cStat><%1xMotivo>"
+        "Evento registrado</%1xMotivo><%1chNFe>%2</%1chNFe><%1tpEvento>110111</%1tpEvento><%1nSeqEvento>1"
+        "</%1nSeqEvento><%1dhRegEvento>2025-07-02T14:06:00-03:00</%1dhRegEvento><%1nProt>135250000000888</%1nProt>"
+        "</%1infEvento></%1retEvento></%1procEventoNFe>");
+    struct Caso {
+        const char* prefixo;
+        const char* declaracao;
+    } casos[] = {{"", "xmlns=\"http://www.portalfiscal.inf.br/nfe\""},
+                 {"nfe:", "xmlns:nfe=\"http://www.portalfiscal.inf.br/nfe\""}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.prefixo);
+        const QString p = QString::fromLatin1(c.prefixo);
+        const QString resposta =
+            QStringLiteral("<%1retConsSitNFe versao=\"4.00\" %2><%1tpAmb>2</%1tpAmb><%1verAplic>SP</%1verAplic>"
+                           "<%1cStat>101</%1cStat><%1xMotivo>Cancelamento homologado</%1xMotivo><%1cUF>35</%1cUF>"
+                           "<%1dhRecbto>2025-07-02T14:06:00-03:00</%1dhRecbto><%1chNFe>%3</%1chNFe>")
+                .arg(p, QString::fromLatin1(c.declaracao), Chave(65))
+            + proc.arg(p, Chave(65)) + QStringLiteral("</%1retConsSitNFe>").arg(p);
+        TRetConsSitNFe r(QStringLiteral("4.00"));
+        r.XmlRetorno = resposta;
+        ASSERT_TRUE(r.LerXml());
+        ASSERT_EQ(r.procEventoNFe.Count(), 1);
+        const QString xml = r.procEventoNFe.Items(0).RetEventoNFe.XML;
+        EXPECT_TRUE(xml.startsWith(QStringLiteral("<%1procEventoNFe %2").arg(p, QString::fromLatin1(c.declaracao))))
+            << xml.toStdString();
+        // Lido sozinho, o evento continua no namespace da NF-e.
+        TDoxXmlDocument doc;
+        doc.LoadFromXml(xml);
+        ASSERT_NE(doc.Root(), nullptr);
+        EXPECT_EQ(QString::fromUtf8(reinterpret_cast<const char*>(doc.Root()->XmlNode()->ns
+                                                                        ? doc.Root()->XmlNode()->ns->href
+                                                                        : reinterpret_cast<const xmlChar*>(""))),
+                  QStringLiteral("http://www.portalfiscal.inf.br/nfe"));
+        EXPECT_EQ(r.procEventoNFe.Items(0).RetEventoNFe.retEvento.Items(0).RetInfEvento.nProt,
+                  QStringLiteral("135250000000888"));
+    }
 }

@@ -9,6 +9,7 @@
 
 #include <QFile>
 #include <QString>
+#include <QTimeZone>
 #include <gtest/gtest.h>
 
 #include "tests/support/TextoNasFalhas.h"
@@ -69,7 +70,7 @@ inline QString DocumentoDoModal(const QString& xml, const QString& modal)
 // Chave válida de um CT-e do mesmo emitente.
 inline QString ChaveCTe(int numero = 1)
 {
-    return MontarChaveAcesso(35, QDateTime(QDate(2026, 1, 10), QTime(9, 0)), QStringLiteral("12345678000195"), 1,
+    return MontarChaveAcesso(35, QDateTime(QDate(2026, 1, 10), QTime(9, 0), QTimeZone("America/Sao_Paulo")), QStringLiteral("12345678000195"), 1,
         numero, 1, 10000001, 57);
 }
 
@@ -87,7 +88,7 @@ inline void PreencherMinimoRodo(TMDFe& m)
     ide.nMDF = 123;
     ide.cMDF = 12345670;
     ide.modal = TModalMDFe::moRodoviario;
-    ide.dhEmi = QDateTime(QDate(2026, 1, 15), QTime(10, 30, 0));
+    ide.dhEmi = QDateTime(QDate(2026, 1, 15), QTime(10, 30, 0), QTimeZone("America/Sao_Paulo"));
     ide.tpEmis = TDoxTipoEmissao::teNormal;
     ide.procEmi = TDoxProcessoEmissao::peAplicativoContribuinte;
     ide.verProc = QStringLiteral("Velmarde 1.0");
@@ -161,7 +162,7 @@ inline void PreencherRodoCompleto(TMDFe& m)
 {
     PreencherMinimoRodo(m);
     m.ide.tpTransp = TTransportadorMDFe::ttETC;
-    m.ide.dhIniViagem = QDateTime(QDate(2026, 1, 15), QTime(12, 0, 0));
+    m.ide.dhIniViagem = QDateTime(QDate(2026, 1, 15), QTime(12, 0, 0), QTimeZone("America/Sao_Paulo"));
     m.ide.infPercurso.New().UFPer = QStringLiteral("MG");
     m.Emit.xFant = QStringLiteral("TESTE TRANSPORTES");
     m.Emit.enderEmit.xCpl = QStringLiteral("SALA 2");

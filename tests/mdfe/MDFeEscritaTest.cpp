@@ -6,6 +6,7 @@
 
 #include <QStandardPaths>
 
+#include <QTimeZone>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -96,7 +97,7 @@ TEST_F(MDFeEscrita, FormatosDeIde)
     m.ide.cMDF = 123;
     m.ide.cUF = 5;
     m.ide.tpTransp = TTransportadorMDFe::ttETC;
-    m.ide.dhIniViagem = QDateTime(QDate(2026, 1, 16), QTime(6, 0, 0));
+    m.ide.dhIniViagem = QDateTime(QDate(2026, 1, 16), QTime(6, 0, 0), QTimeZone("America/Sao_Paulo"));
     TEscritor w(m);
     const QString ide = Grupo(w.Xml(), QStringLiteral("ide"));
     EXPECT_TRUE(ide.contains(QStringLiteral("<cUF>05</cUF>")));
@@ -253,7 +254,7 @@ TEST_F(MDFeEscrita, ProtocoloQRCodeEAssinatura)
     m.procMDFe.tpAmb = TDoxTipoAmbiente::taHomologacao;
     m.procMDFe.verAplic = QStringLiteral("RS20260101");
     m.procMDFe.chDFe = QStringLiteral("35260112345678000195580010000001231123456706");
-    m.procMDFe.dhRecbto = QDateTime(QDate(2026, 1, 15), QTime(10, 31, 5));
+    m.procMDFe.dhRecbto = QDateTime(QDate(2026, 1, 15), QTime(10, 31, 5), QTimeZone("America/Sao_Paulo"));
     m.procMDFe.digVal = QStringLiteral("ZGlnZXN0");
     m.procMDFe.cStat = 100;
     m.procMDFe.xMotivo = QStringLiteral("Autorizado o uso do MDF-e");

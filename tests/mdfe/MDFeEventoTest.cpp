@@ -5,6 +5,7 @@
 #include "fiscal/mdfe/DoxMDFe.RetConsSit.h"
 #include "tests/mdfe/MDFeApoioTeste.h"
 
+#include <QTimeZone>
 #include <gtest/gtest.h>
 
 using namespace mdfe;
@@ -15,7 +16,7 @@ namespace {
 // Chave de um MDF-e do emitente de teste.
 QString ChaveMDFe(int serie = 1)
 {
-    return MontarChaveAcesso(35, QDateTime(QDate(2026, 1, 15), QTime(10, 0)), QStringLiteral("12345678000195"), serie,
+    return MontarChaveAcesso(35, QDateTime(QDate(2026, 1, 15), QTime(10, 0), QTimeZone("America/Sao_Paulo")), QStringLiteral("12345678000195"), serie,
         123, 1, 12345670, 58);
 }
 
@@ -27,7 +28,7 @@ TInfEvento& NovoEvento(TEventoMDFe& ev, TDoxTipoEvento tipo)
     e.tpAmb = TDoxTipoAmbiente::taHomologacao;
     e.CNPJCPF = QStringLiteral("12345678000195");
     e.chMDFe = ChaveMDFe();
-    e.dhEvento = QDateTime(QDate(2026, 1, 16), QTime(8, 15, 0));
+    e.dhEvento = QDateTime(QDate(2026, 1, 16), QTime(8, 15, 0), QTimeZone("America/Sao_Paulo"));
     e.tpEvento = tipo;
     e.nSeqEvento = 1;
     return e;

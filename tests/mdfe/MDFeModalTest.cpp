@@ -3,6 +3,7 @@
 #include "fiscal/engine/DoxDFeUtil.h"
 #include "tests/mdfe/MDFeApoioTeste.h"
 
+#include <QTimeZone>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -67,7 +68,7 @@ TEST_F(MDFeModal, DocumentosConformeOEmitenteEOCarregamentoPosterior)
 {
     auto& mun = m.infDoc.infMunDescarga.Items(0);
     auto& nfe = mun.infNFe.New();
-    nfe.chNFe = QStringLiteral("NFe") + MontarChaveAcesso(35, QDateTime(QDate(2026, 1, 9), QTime(8, 0)),
+    nfe.chNFe = QStringLiteral("NFe") + MontarChaveAcesso(35, QDateTime(QDate(2026, 1, 9), QTime(8, 0), QTimeZone("America/Sao_Paulo")),
         QStringLiteral("11222333000181"), 1, 55, 1, 10000002, 55);
     mun.infCT.New().nCT = QStringLiteral("55");
     mun.infNF.New().CNPJ = QStringLiteral("11222333000181");
@@ -280,7 +281,7 @@ TEST_F(MDFeModal, AquaviarioEFerroviarioValidosNosSchemas)
     comb.cEmbComb = QStringLiteral("C1");
     comb.xBalsa = QStringLiteral("BALSA 1");
     auto& mdfTransp = m.infDoc.infMunDescarga.Items(0).infMDFeTransp.New();
-    mdfTransp.chMDFe = MontarChaveAcesso(35, QDateTime(QDate(2026, 1, 2), QTime(8, 0)), QStringLiteral("11222333000181"),
+    mdfTransp.chMDFe = MontarChaveAcesso(35, QDateTime(QDate(2026, 1, 2), QTime(8, 0), QTimeZone("America/Sao_Paulo")), QStringLiteral("11222333000181"),
         1, 9, 1, 10000009, 58);
     QString xml = Gerar(m);
     EXPECT_TRUE(xml.contains(QStringLiteral("<nViag>123</nViag>")));
@@ -293,7 +294,7 @@ TEST_F(MDFeModal, AquaviarioEFerroviarioValidosNosSchemas)
     m.ide.modal = TModalMDFe::moFerroviario;
     Tferrov& f = m.ferrov;
     f.xPref = QStringLiteral("PREF1");  // 5 caracteres: o escritor pede 14
-    f.dhTrem = QDateTime(QDate(2026, 1, 15), QTime(9, 0));
+    f.dhTrem = QDateTime(QDate(2026, 1, 15), QTime(9, 0), QTimeZone("America/Sao_Paulo"));
     f.xOri = QStringLiteral("SPO");
     f.xDest = QStringLiteral("RIO");
     f.qVag = 1;

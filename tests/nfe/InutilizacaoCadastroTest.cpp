@@ -3,6 +3,7 @@
 // uma autorizadora falsa em 127.0.0.1.
 #include "tests/nfe/NFeComponenteApoio.h"
 #include "tests/support/ServidorHttpsFalso.h"
+#include "tests/support/ValidaPedidoSefaz.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -86,12 +87,16 @@ TEST_F(InutilizacaoTeste, FaixaInutilizadaAssinadaEGravada)
         int cStat;
         bool sucesso;
     };
+    // A autorizadora confere o envelope e o pedido como a de verdade: uma só
+    // declaração XML, SOAP 1.2, inutNFe válido pelo esquema.
+    sefaz.ConfereCom(ConfereRequisicaoSefaz);
     for (const Caso c : {Caso{102, true}, Caso{563, false}}) {
         sefaz.Responde(RotaInutilizacao, Soap(RetInut(c.cStat)));
         TratarLog = !c.sucesso;
         nfe->WebServices().InutilizarNumeracao(QStringLiteral("12.345.678/0001-95"),
             QStringLiteral("Numeração pulada no caixa"), 2025, 65, 2, 10, 12);
         TNFeInutilizacao& inu = nfe->WebServices().NFeInutilizacao();
+        EXPECT_EQ(sefaz.Recusas(), QList<QString>());
         EXPECT_EQ(inu.cStat, c.cStat);
         EXPECT_EQ(inu.CNPJ, QStringLiteral("12345678000195"));
         EXPECT_EQ(inu.ID, QStringLiteral("ID35251234567800019565002000000010000000012"));

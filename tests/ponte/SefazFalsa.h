@@ -4,6 +4,7 @@
 // partir do pedido.
 #include "tests/ponte/PonteApoio.h"
 #include "tests/support/ServidorHttpsFalso.h"
+#include "tests/support/ValidaPedidoSefaz.h"
 
 #include <QRegularExpression>
 #include <QString>
@@ -76,6 +77,8 @@ struct TAutorizadora {
 
     TAutorizadora()
     {
+        // Estrita: o envelope e o pedido conferidos como a autorizadora os confere.
+        servidor.ConfereCom(ConfereRequisicaoSefaz);
         servidor.RespondeCom(RotaAutorizacao, [this](const TRequisicaoHttps& r) {
             std::lock_guard<std::mutex> g(trava);
             const QString corpo = QString::fromUtf8(r.Corpo);

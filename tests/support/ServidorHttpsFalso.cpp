@@ -158,6 +158,18 @@ void TServidorHttpsFalso::RespondeCom(const QByteArray& rota,
 
 void TServidorHttpsFalso::NuncaResponder(bool nunca) { m_nuncaResponder = nunca; }
 
+void TServidorHttpsFalso::ConfereCom(std::function<QString(const TRequisicaoHttps&)> conferir)
+{
+    std::lock_guard<std::mutex> t(m_trava);
+    m_conferir = std::move(conferir);
+}
+
+QList<QString> TServidorHttpsFalso::Recusas() const
+{
+    std::lock_guard<std::mutex> t(m_trava);
+    return m_recusas;
+}
+
 QList<TRequisicaoHttps> TServidorHttpsFalso::Requisicoes() const
 {
     std::lock_guard<std::mutex> t(m_trava);
@@ -271,6 +283,23 @@ void TServidorHttpsFalso::Conversa(int socket)
             resp = m_respostas.contains(rota) ? m_respostas.value(rota) : m_padrao;
     }
     if (funcao) resp = funcao(req);
+    std::function<QString(const TRequisicaoHttps&)> conferir;
+    {
+        std::lock_guard<std::mutex> t(m_trava);
+        conferir = m_conferir;
+    }
+    if (const QString motivo = conferir ? conferir(req) : QString(); !motivo.isEmpty()) {
+        {
+            std::lock_guard<std::mutex> t(m_trava);
+            m_recusas << motivo;
+        }
+        TRespostaHttps recusa;
+        recusa.Status = 500;
+        recusa.Corpo = "<soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"><soap:Body><soap:Fault>"
+                       "<soap:Code><soap:Value>soap:Sender</soap:Value></soap:Code><soap:Reason><soap:Text xml:lang=\"pt\">"
+            + motivo.toHtmlEscaped().toUtf8() + "</soap:Text></soap:Reason></soap:Fault></soap:Body></soap:Envelope>";
+        resp = recusa;
+    }
     if (resp.FecharSemResposta) {
         ERR_clear_error();
         SSL_free(ssl);

@@ -103,6 +103,12 @@ public:
     // Com true, lê a requisição (e a registra) mas nunca responde: a conexão
     // fica aberta até o cliente desistir ou o servidor parar.
     void NuncaResponder(bool nunca = true);
+    // Autorizadora estrita: cada requisição passa por conferir antes da
+    // resposta; um motivo não vazio faz o servidor recusá-la com HTTP 500 e
+    // uma falha SOAP com o motivo (a requisição fica registrada, e o motivo
+    // em Recusas()). Ver ValidaPedidoSefaz.h.
+    void ConfereCom(std::function<QString(const TRequisicaoHttps&)> conferir);
+    QList<QString> Recusas() const;
 
     QList<TRequisicaoHttps> Requisicoes() const;
     // A última requisição registrada (vazia quando não veio nenhuma).
@@ -135,6 +141,8 @@ private:
     std::atomic<bool> m_nuncaResponder{false};
     std::atomic<int> m_conexoes{0};
     std::thread m_thread;
+    std::function<QString(const TRequisicaoHttps&)> m_conferir;
+    QList<QString> m_recusas;
     std::vector<std::thread> m_conversas; // só com Simultaneas; só a thread de Atende mexe
     mutable std::mutex m_trava;
     TRespostaHttps m_padrao;
