@@ -559,24 +559,35 @@ bool TDoxTools::InutilizaNF(int id, const QString& justificativa, QString& mensa
         return false;
     }
     // O número só é inutilizável quando nenhuma versão enviada desta NF pode
-    // estar na SEFAZ: a sem resposta é consultada antes; a autorizada o usou.
+    // estar na SEFAZ: a sem resposta é consultada antes (e o que a consulta
+    // trouxer fica gravado); a autorizada o usou.
     {
-        bool pendente = false;
+        TEnvioNF semDesfecho;
+        if (NovoNFEnvioModel()->pendente(id, semDesfecho)) {
+            TRetornoNF consulta;
+            QString resposta;
+            AtualizaStatus(QStringLiteral("Esta NF foi enviada sem resposta: consultando antes de inutilizar..."));
+            if (ConsultaNF(id, consulta, resposta) && consulta.Situacao >= 2 && consulta.Situacao <= 5)
+                NovoNFModel()->gravaConsulta(id, consulta);
+            if (NovoNFEnvioModel()->pendente(id, semDesfecho)) {
+                mensagem = Linhas({QStringLiteral("Esta NF foi enviada à SEFAZ e a resposta não chegou: ela pode estar "
+                                                  "AUTORIZADA, e então o número não pode ser inutilizado."),
+                                   QStringLiteral("A consulta feita agora não resolveu: Use Consultar na NF primeiro, "
+                                                  "assim que a internet voltar."),
+                                   resposta});
+                return false;
+            }
+        }
         bool autorizada = false;
-        for (const TEnvioNF& e : NovoNFEnvioModel()->daNF(id)) {
-            pendente = pendente || e.Resultado == reEnviando;
-            autorizada = autorizada || e.Resultado == reAutorizado;
-        }
-        if (pendente) {
-            mensagem = Linhas({QStringLiteral("Esta NF foi enviada à SEFAZ e a resposta não chegou: ela pode estar "
-                                              "AUTORIZADA, e então o número não pode ser inutilizado."),
-                               QStringLiteral("Use Consultar na NF primeiro; a consulta diz se ela existe na SEFAZ.")});
-            return false;
-        }
+        for (const TEnvioNF& e : NovoNFEnvioModel()->daNF(id)) autorizada = autorizada || e.Resultado == reAutorizado;
+        std::shared_ptr<INF> atual;
+        NovoNFModel()->find(id, atual);
+        if (atual && atual->GetSITUACAO() != 0 && atual->GetSITUACAO() != 3) autorizada = true;
         if (autorizada) {
-            mensagem = Linhas({QStringLiteral("Uma versão desta NF foi AUTORIZADA pela SEFAZ: o número está usado e "
-                                              "não pode ser inutilizado."),
-                               QStringLiteral("Use Consultar na NF para trazer a situação e o XML autorizados.")});
+            mensagem = Linhas({QStringLiteral("Esta NF (ou uma versão dela) está na SEFAZ: o número está usado e não "
+                                              "pode ser inutilizado."),
+                               QStringLiteral("A situação da NF mostra o que a SEFAZ tem; Consultar traz de novo a "
+                                              "situação e o XML autorizados.")});
             return false;
         }
     }

@@ -210,7 +210,8 @@ QString MontaNFeProc(const QString& nfeAssinada, const QString& protNFe)
 
 int CodigoNumericoSorteado(int numero)
 {
-    // Reservado para o motor: GeraCodigoNumericoAleatorio() faz o mesmo.
+    // Quando o motor tiver o seu sorteio do código (GeraCodigoNumericoAleatorio),
+    // esta função passa a chamá-lo.
     static const int proibidos[] = {11111111, 22222222, 33333333, 44444444, 55555555, 66666666, 77777777,
                                     88888888, 99999999, 12345678, 23456789, 34567890, 45678901, 56789012,
                                     67890123, 78901234, 89012345, 90123456, 1234567};

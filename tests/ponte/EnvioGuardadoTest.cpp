@@ -396,22 +396,73 @@ TEST_F(EnvioGuardado, ConexaoRecusadaDizQueNaoFoiEnviada)
     ConfereComAAutorizadora();
 }
 
+// Inutilizar uma NF enviada sem resposta: a consulta vem antes. A SEFAZ com
+// a nota: ela é gravada como autorizada e o número não é inutilizado; sem a
+// nota (217): a inutilização segue.
+TEST_F(EnvioGuardado, InutilizacaoDeNFSemDesfechoConsultaAntes)
+{
+    const QString just = QStringLiteral("Numero pulado por erro no sistema");
+    Roteiro({TEnvio::GuardaEPerde}, {TConsulta::Perde});
+    const int id = NFCe();
+    TRetornoNF r;
+    EXPECT_FALSE(dox->TransmiteNF(id, r));
+    Roteiro({TEnvio::Responde}, {TConsulta::Responde});
+    QString msg;
+    EXPECT_FALSE(dox->InutilizaNF(id, just, msg));
+    EXPECT_TRUE(msg.contains(QStringLiteral("o número está usado"))) << msg.toStdString();
+    EXPECT_EQ(Linha(id)->GetSITUACAO(), 2);
+    ConfereComAAutorizadora();
+
+    Roteiro({TEnvio::PerdeSemGuardar}, {TConsulta::Perde});
+    const int outra = NFCe();
+    EXPECT_FALSE(dox->TransmiteNF(outra, r));
+    Roteiro({TEnvio::Responde}, {TConsulta::Responde});
+    {
+        std::lock_guard<std::mutex> g(sefaz.trava);
+        EXPECT_TRUE(sefaz.pedidosInutilizacao.isEmpty());
+        sefaz.inutilizacao = [](const QString& p) {
+            return Soap(QStringLiteral("<retInutNFe versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\">"
+                                       "<infInut><tpAmb>2</tpAmb><verAplic>SP_NFE</verAplic><cStat>102</cStat><xMotivo>"
+                                       "Inutilização de número homologado</xMotivo><cUF>35</cUF><ano>%1</ano><CNPJ>%2"
+                                       "</CNPJ><mod>%3</mod><serie>%4</serie><nNFIni>%5</nNFIni><nNFFin>%6</nNFFin>"
+                                       "<dhRecbto>2026-12-13T10:00:00-03:00</dhRecbto><nProt>135260000000321</nProt>"
+                                       "</infInut></retInutNFe>")
+                            .arg(Tag(p, QStringLiteral("ano")), Tag(p, QStringLiteral("CNPJ")),
+                                 Tag(p, QStringLiteral("mod")), Tag(p, QStringLiteral("serie")),
+                                 Tag(p, QStringLiteral("nNFIni")), Tag(p, QStringLiteral("nNFFin"))));
+        };
+    }
+    EXPECT_TRUE(dox->InutilizaNF(outra, just, msg)) << msg.toStdString();
+    EXPECT_EQ(Linha(outra)->GetSITUACAO(), 6);
+    TEnvioNF v;
+    ASSERT_TRUE(NovoNFEnvioModel()->ultimo(outra, v));
+    EXPECT_EQ(v.Resultado, reRecusado);
+    EXPECT_EQ(v.CStat, 217);
+}
+
 // --------------------------------------------------------------------------- eventos
+
+// procEventoNFe (sequência 1) como a SEFAZ devolve na consulta.
+QString ProcEvento(const QString& chave, const QString& tpEvento, const QString& detalhe)
+{
+    return QStringLiteral("<procEventoNFe versao=\"1.00\"><evento versao=\"1.00\"><infEvento Id=\"ID") + tpEvento +
+           chave + QStringLiteral("01\"><cOrgao>35</cOrgao><tpAmb>2</tpAmb><CNPJ>12345678000195</CNPJ><chNFe>") + chave +
+           QStringLiteral("</chNFe><dhEvento>2026-12-13T10:00:00-03:00</dhEvento><tpEvento>") + tpEvento +
+           QStringLiteral("</tpEvento><nSeqEvento>1</nSeqEvento><verEvento>1.00</verEvento><detEvento versao=\"1.00\">") +
+           detalhe +
+           QStringLiteral("</detEvento></infEvento></evento><retEvento versao=\"1.00\"><infEvento><tpAmb>2</tpAmb>"
+                          "<verAplic>SP</verAplic><cOrgao>35</cOrgao><cStat>135</cStat><xMotivo>Evento registrado e "
+                          "vinculado a NF-e</xMotivo><chNFe>") +
+           chave + QStringLiteral("</chNFe><tpEvento>") + tpEvento +
+           QStringLiteral("</tpEvento><nSeqEvento>1</nSeqEvento><dhRegEvento>2026-12-13T10:00:05-03:00</dhRegEvento>"
+                          "<nProt>135260000004444</nProt></infEvento></retEvento></procEventoNFe>");
+}
 
 QString ProcCancelamento(const QString& chave)
 {
-    return QStringLiteral("<procEventoNFe versao=\"1.00\"><evento versao=\"1.00\"><infEvento Id=\"ID110111") + chave +
-           QStringLiteral("01\"><cOrgao>35</cOrgao><tpAmb>2</tpAmb><CNPJ>12345678000195</CNPJ><chNFe>") + chave +
-           QStringLiteral("</chNFe><dhEvento>2026-12-13T10:00:00-03:00</dhEvento><tpEvento>110111</tpEvento>"
-                          "<nSeqEvento>1</nSeqEvento><verEvento>1.00</verEvento><detEvento versao=\"1.00\">"
-                          "<descEvento>Cancelamento</descEvento><nProt>135260000000001</nProt><xJust>Cancelada por "
-                          "erro nos dados do cliente</xJust></detEvento></infEvento></evento><retEvento "
-                          "versao=\"1.00\"><infEvento><tpAmb>2</tpAmb><verAplic>SP</verAplic><cOrgao>35</cOrgao>"
-                          "<cStat>135</cStat><xMotivo>Evento registrado e vinculado a NF-e</xMotivo><chNFe>") +
-           chave +
-           QStringLiteral("</chNFe><tpEvento>110111</tpEvento><nSeqEvento>1</nSeqEvento><dhRegEvento>"
-                          "2026-12-13T10:00:05-03:00</dhRegEvento><nProt>135260000004444</nProt></infEvento>"
-                          "</retEvento></procEventoNFe>");
+    return ProcEvento(chave, QStringLiteral("110111"),
+                      QStringLiteral("<descEvento>Cancelamento</descEvento><nProt>135260000000001</nProt><xJust>"
+                                     "Cancelada por erro nos dados do cliente</xJust>"));
 }
 
 // Cancelamento com a resposta perdida ou com 573 (já registrado): a consulta
@@ -482,6 +533,42 @@ TEST_F(EnvioGuardado, CancelamentoSemRespostaOu573ResolvidoPelaConsulta)
             sefaz.evento = nullptr;
             sefaz.consultaPorChave = [this](const QString& k) { return Consulta(k); };
         }
+    }
+}
+
+// Carta de correção com a resposta perdida: a consulta dos eventos decide.
+TEST_F(EnvioGuardado, CartaDeCorrecaoSemRespostaResolvidaPelaConsulta)
+{
+    for (const bool consultaResponde : {true, false}) {
+        SCOPED_TRACE(consultaResponde ? "consulta traz a carta" : "consulta sem resposta");
+        QString chave, msg;
+        ASSERT_TRUE(dox->GeraChaveNF(55, 1, consultaResponde ? 700 : 701, QDate::currentDate(), chave, msg));
+        const int id = InsereNF(55, QStringLiteral("1"), consultaResponde ? 700 : 701, 2,
+                                QStringLiteral("CHAVE, NPROT, TPAMB"),
+                                QStringLiteral("'%1', '135260000000001', 2").arg(chave));
+        {
+            std::lock_guard<std::mutex> g(sefaz.trava);
+            sefaz.evento = [](const QString&) { return TAutorizadora::Perdida()(); };
+            sefaz.consultaPorChave = [consultaResponde](const QString& k) {
+                if (!consultaResponde) return TAutorizadora::Perdida()();
+                return Soap(QStringLiteral("<retConsSitNFe versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\">"
+                                           "<tpAmb>2</tpAmb><verAplic>SP_NFE_PL009_V4</verAplic><cStat>100</cStat>"
+                                           "<xMotivo>Autorizado o uso da NF-e</xMotivo><cUF>35</cUF><dhRecbto>"
+                                           "2026-12-13T09:40:00-03:00</dhRecbto><chNFe>") +
+                            k + QStringLiteral("</chNFe>") +
+                            ProcEvento(k, QStringLiteral("110110"),
+                                       QStringLiteral("<descEvento>Carta de Correcao</descEvento><xCorrecao>Correcao do "
+                                                      "endereco de entrega</xCorrecao><xCondUso>A Carta de Correcao e "
+                                                      "disciplinada</xCondUso>")) +
+                            QStringLiteral("</retConsSitNFe>"));
+            };
+        }
+        EXPECT_EQ(dox->CartaCorrecaoNF(id, QStringLiteral("Correcao do endereco de entrega"), msg), consultaResponde)
+            << msg.toStdString();
+        EXPECT_TRUE(msg.startsWith(QStringLiteral("A SEFAZ não respondeu à carta de correção."))) << msg.toStdString();
+        EXPECT_FALSE(msg.contains(QStringLiteral("nada foi registrado"))) << msg.toStdString();
+        EXPECT_EQ(NovoNFEventoModel()->existe(id, 2, 1), consultaResponde);
+        if (!consultaResponde) EXPECT_TRUE(msg.contains(QStringLiteral("PODE ter sido registrado"))) << msg.toStdString();
     }
 }
 

@@ -64,7 +64,7 @@ QString NumeroDaChave(const QString& chave)
 }
 
 // O que acontece com um envio.
-enum class TSorte { Responde, Atrasa, Paralisado108, Paralisado109, Perde, CalaGuardando, CalaSemGuardar };
+enum class TSorte { Responde, Atrasa, Paralisado108, Paralisado109, Perde, Erro500Guardando, CalaGuardando, CalaSemGuardar };
 
 TSorte Sorteia(quint32 semente, const QString& numero, int chegada, int& atrasoMs)
 {
@@ -76,9 +76,20 @@ TSorte Sorteia(quint32 semente, const QString& numero, int chegada, int& atrasoM
     if (d < 70) return TSorte::Atrasa;
     if (d < 77) return TSorte::Paralisado108;
     if (d < 82) return TSorte::Paralisado109;
-    if (d < 92) return TSorte::Perde;
+    if (d < 89) return TSorte::Perde;
+    if (d < 92) return TSorte::Erro500Guardando;
     if (d < 96) return TSorte::CalaGuardando;
     return TSorte::CalaSemGuardar;
+}
+
+// A resposta da consulta se perde? Pela semente, pela chave e por quantas
+// vezes ela já foi consultada (uma em cada cinco das primeiras consultas).
+bool ConsultaSePerde(quint32 semente, const QString& chave, int vez)
+{
+    if (vez > 3) return false;
+    std::seed_seq seq{semente, quint32(qHash(chave)), quint32(1000 + vez)};
+    std::mt19937 g(seq);
+    return g() % 5 == 0;
 }
 
 } // namespace
@@ -142,6 +153,15 @@ TRespostaHttps TAutorizadoraCaos::Autoriza(const TRequisicaoHttps& r)
         const QString protocolo = QStringLiteral("13526%1").arg(++m_protocolo, 10, 10, QLatin1Char('0'));
         m_guardadas.insert(chave, {digest, protocolo});
         m_porNumero.insert(numero, chave);
+        if (sorte == TSorte::Erro500Guardando) {
+            // A autorizadora guardou a nota e o serviço respondeu erro.
+            ++m_contagem.Erros500;
+            TRespostaHttps erro;
+            erro.Status = 500;
+            erro.TipoConteudo = QByteArrayLiteral("text/plain");
+            erro.Corpo = QByteArrayLiteral("Internal Server Error");
+            return erro;
+        }
         if (sorte == TSorte::Perde || sorte == TSorte::CalaGuardando) {
             ++(sorte == TSorte::Perde ? m_contagem.Perdidas : m_contagem.Caladas);
             TRespostaHttps sem;
@@ -162,6 +182,12 @@ TRespostaHttps TAutorizadoraCaos::Consulta(const TRequisicaoHttps& r)
     const QString chave = Captura(QString::fromUtf8(r.Corpo), QStringLiteral("<chNFe>(\\d{44})</chNFe>"));
     std::lock_guard<std::mutex> g(m_trava);
     ++m_contagem.Consultas;
+    if (ConsultaSePerde(m_semente, chave, ++m_consultasDaChave[chave])) {
+        ++m_contagem.ConsultasPerdidas;
+        TRespostaHttps perdida;
+        perdida.FecharSemResposta = true;
+        return perdida;
+    }
     const bool tem = m_guardadas.contains(chave);
     const TNotaGuardada nota = m_guardadas.value(chave);
     const int cStat = tem ? 100 : 217;

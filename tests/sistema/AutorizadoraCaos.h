@@ -3,8 +3,9 @@
 // que várias estações usam ao mesmo tempo e que, a cada envio de NFC-e,
 // sorteia o que acontece: responde na hora, atrasa, diz que o serviço está
 // paralisado (108, 109), guarda a nota e fecha a conexão sem responder
-// (resposta perdida) ou fica calada até o cliente desistir (guardando a nota
-// ou não). A consulta por chave responde com o que ela guarda.
+// (resposta perdida), guarda a nota e responde HTTP 500, ou fica calada até o
+// cliente desistir (guardando a nota ou não). A consulta por chave responde
+// com o que ela guarda, e às vezes a resposta dela também se perde.
 //
 // O sorteio depende só da semente, do número da nota e de quantas vezes
 // aquele número já chegou: a mesma semente dá as mesmas falhas para cada
@@ -31,10 +32,12 @@ public:
         int Atrasadas = 0;         // respondidas com 100 depois de um atraso
         int Paralisadas = 0;       // 108 e 109
         int Perdidas = 0;          // guardadas e conexão fechada sem resposta
+        int Erros500 = 0;          // guardadas e respondidas com HTTP 500
         int Caladas = 0;           // sem resposta até o cliente desistir
         int Repetidas = 0;         // chave que ela já guardava (nota enviada duas vezes)
         int NumeroRepetido = 0;    // mesmo número e série com outra chave
         int Consultas = 0;
+        int ConsultasPerdidas = 0; // consultas que ficaram sem resposta
     };
 
     explicit TAutorizadoraCaos(quint32 semente);
@@ -60,6 +63,7 @@ private:
     QMap<QString, TNotaGuardada> m_guardadas; // chave -> nota
     QMap<QString, QString> m_porNumero;       // série+número -> chave
     QMap<QString, int> m_chegadas;            // série+número -> envios recebidos
+    QMap<QString, int> m_consultasDaChave;    // chave -> consultas recebidas
     TContagem m_contagem;
     int m_protocolo = 0;
 };

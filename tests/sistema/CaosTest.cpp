@@ -2,8 +2,9 @@
 // servidor Firebird de verdade, cada uma com o seu terminal e o seu caixa
 // aberto, fazendo vendas com NFC-e pelos controladores do programa (carrinho,
 // fechamento da venda, NF da venda, transmissão pela ponte) contra uma só
-// autorizadora falsa que atrasa, para (108, 109), perde respostas e fica
-// calada até o tempo esgotar.
+// autorizadora falsa que atrasa, para (108, 109), perde respostas (também as
+// da consulta), responde HTTP 500 depois de guardar a nota e fica calada até o
+// tempo esgotar.
 //
 // No fim, depois de consultar cada NFC-e pendente (como o usuário faria),
 // confere e imprime: vendas feitas e gravadas, números usados (sem repetição
@@ -69,6 +70,7 @@ const char* const VarVendas = "BALVEX_CAOS_VENDAS";
 const char* const VarSefaz = "BALVEX_CAOS_SEFAZ";
 const char* const VarCA = "BALVEX_CAOS_CA";
 const char* const VarPFX = "BALVEX_CAOS_PFX";
+const char* const VarSenhaPFX = "BALVEX_CAOS_SENHA_PFX";
 const char* const VarTempo = "BALVEX_CAOS_TEMPO_MS";
 const char* const VarSemente = "BALVEX_CAOS_SEMENTE";
 const char* const VarChaveCifra = "BALVEX_CAOS_CHAVE_CIFRA";
@@ -177,6 +179,9 @@ TEST_F(Caos, Estacao)
     Config->SetTerminal(estacao);
     Config->SetUsuarioID(1);
     Config->SetNFCertificadoA1(Env(VarPFX));
+    // A senha do certificado vem do teste pai: a guardada no banco é cifrada
+    // para a máquina que a gravou.
+    Config->SetNFSenhaCert(Env(VarSenhaPFX));
     Config->SetNFLocalSchemas(PastaDados() + QStringLiteral("/schemas/NFe/PL_010b_V1.30"));
     Config->SetNFLocalArquivos(pasta.Arquivo(QStringLiteral("XMLs")));
     ApontaParaAutorizadora(Env(VarSefaz), Env(VarCA), qEnvironmentVariableIntValue(VarTempo));
@@ -323,6 +328,7 @@ TEST_F(Caos, EstacoesComFalhasNaoPerdemVendaNemRepetemNota)
         env.insert(QString::fromLatin1(VarSefaz), sefaz.Endereco());
         env.insert(QString::fromLatin1(VarCA), TServidorHttpsFalso::ArquivoCAServidor());
         env.insert(QString::fromLatin1(VarPFX), certs.PFXEmpresa);
+        env.insert(QString::fromLatin1(VarSenhaPFX), certs.Senha);
         env.insert(QString::fromLatin1(VarTempo), QString::number(tempoMs));
         env.insert(QString::fromLatin1(VarSemente), QString::number(semente));
         env.insert(QString::fromLatin1(VarChaveCifra), chaveCifra);
@@ -359,10 +365,15 @@ TEST_F(Caos, EstacoesComFalhasNaoPerdemVendaNemRepetemNota)
     IniciaConfig();
     Config->CarregaConfig();
     Config->SetNFCertificadoA1(certs.PFXEmpresa);
+    Config->SetNFSenhaCert(certs.Senha);
     Config->SetNFLocalSchemas(PastaDados() + QStringLiteral("/schemas/NFe/PL_010b_V1.30"));
     ApontaParaAutorizadora(sefaz.Endereco(), TServidorHttpsFalso::ArquivoCAServidor(), 10000);
-    const QString sqlPendentes = QStringLiteral("SELECT ID FROM NF WHERE MODELO = 65 AND (SITUACAO = 1 OR "
-                                                "(SITUACAO = 3 AND COALESCE(CSTAT, 0) IN (0, 108, 109)))");
+    // Pendente: travada em "transmitindo", sem resposta definitiva (0, 108,
+    // 109, 204) ou com uma versão enviada ainda sem desfecho.
+    const QString sqlPendentes = QStringLiteral(
+        "SELECT ID FROM NF WHERE MODELO = 65 AND (SITUACAO = 1 OR "
+        "(SITUACAO = 3 AND COALESCE(CSTAT, 0) IN (0, 108, 109, 204)) OR "
+        "EXISTS (SELECT 1 FROM NF_ENVIOS E WHERE E.ID_NF = NF.ID AND E.RESULTADO = 0))");
     QList<int> pendentes;
     {
         TQuorDB db;
@@ -370,9 +381,18 @@ TEST_F(Caos, EstacoesComFalhasNaoPerdemVendaNemRepetemNota)
         for (; !db.Query.Eof(); db.Query.Next()) pendentes << db.Query.Fields(0).AsInteger();
     }
     // A consulta da tela de NF: a ponte pergunta pela chave e o controlador
-    // grava a situação que ela trouxer.
+    // grava a situação que ela trouxer. A resposta da consulta também se perde
+    // às vezes: quem continua pendente é consultado de novo (como o usuário
+    // faria), algumas vezes no máximo.
     RegistraPonteNF();
-    for (const int id : pendentes) NovoNFController()->Consulta(id);
+    QList<int> aConsultar = pendentes;
+    for (int rodada = 0; rodada < 5 && !aConsultar.isEmpty(); ++rodada) {
+        for (const int id : aConsultar) NovoNFController()->Consulta(id);
+        aConsultar.clear();
+        TQuorDB db;
+        db.OpenSQL(sqlPendentes);
+        for (; !db.Query.Eof(); db.Query.Next()) aConsultar << db.Query.Fields(0).AsInteger();
+    }
     DefinePonteNF(nullptr);
     int aindaPendentes = 0;
     {
@@ -423,16 +443,31 @@ TEST_F(Caos, EstacoesComFalhasNaoPerdemVendaNemRepetemNota)
     const auto guardadas = sefaz.Guardadas();
     int divergentes = 0;
     std::set<QString> autorizadasNoBanco;
+    int xmlPerdido = 0;
     db.OpenSQL(QStringLiteral("SELECT CHAVE, XML FROM NF WHERE MODELO = 65 AND SITUACAO = 2"));
     for (; !db.Query.Eof(); db.Query.Next()) {
         const QString chave = db.Query.Fields(0).AsString();
         autorizadasNoBanco.insert(chave);
+        if (!db.Query.Fields(1).AsString().contains(QStringLiteral("<nfeProc"))) ++xmlPerdido;
         if (!guardadas.contains(chave) || guardadas.value(chave).Digest != DigestDoXML(db.Query.Fields(1).AsString()))
             ++divergentes;
     }
     db.Query.Close();
     for (auto it = guardadas.cbegin(); it != guardadas.cend(); ++it)
         if (!autorizadasNoBanco.count(it.key())) ++divergentes;
+    // Toda nota que a autorizadora guarda tem a versão enviada no banco, com o mesmo digest.
+    for (auto it = guardadas.cbegin(); it != guardadas.cend(); ++it) {
+        db.Query.SetSQL(QStringLiteral("SELECT COUNT(*) FROM NF_ENVIOS WHERE CHAVE = :CHAVE AND DIGEST = :DIGEST"));
+        db.Query.ParamByName(QStringLiteral("CHAVE")).SetString(it.key());
+        db.Query.ParamByName(QStringLiteral("DIGEST")).SetString(it.value().Digest);
+        db.Query.Open();
+        if (db.Query.Fields(0).AsInteger() == 0) ++xmlPerdido;
+        db.Query.Close();
+    }
+    // Nenhuma venda com duas notas autorizadas.
+    const int vendasComDuasAutorizadas =
+        Inteiro(db, QStringLiteral("SELECT COUNT(*) FROM (SELECT ID_VENDA FROM NF WHERE MODELO = 65 AND SITUACAO = 2 "
+                                   "AND ID_VENDA IS NOT NULL GROUP BY ID_VENDA HAVING COUNT(*) > 1)"));
 
     const TAutorizadoraCaos::TContagem c = sefaz.Contagem();
     std::printf("chaos_workstations %d count\n", estacoes);
@@ -448,6 +483,8 @@ TEST_F(Caos, EstacoesComFalhasNaoPerdemVendaNemRepetemNota)
     std::printf("chaos_authority_sends %d count\n", c.Envios);
     std::printf("chaos_authority_faults_108_109 %d count\n", c.Paralisadas);
     std::printf("chaos_authority_faults_lost_answer %d count\n", c.Perdidas);
+    std::printf("chaos_authority_faults_http_500 %d count\n", c.Erros500);
+    std::printf("chaos_authority_queries_lost %d count\n", c.ConsultasPerdidas);
     std::printf("chaos_authority_faults_silent %d count\n", c.Caladas);
     std::printf("chaos_authority_delayed %d count\n", c.Atrasadas);
     std::printf("chaos_authority_queries %d count\n", c.Consultas);
@@ -455,6 +492,8 @@ TEST_F(Caos, EstacoesComFalhasNaoPerdemVendaNemRepetemNota)
     std::printf("chaos_database_authorised %d count\n", situacoes[2]);
     std::printf("chaos_authorised_mismatch %d count\n", divergentes);
     std::printf("chaos_documents_sent_twice %d count\n", c.Repetidas);
+    std::printf("chaos_xml_lost %d count\n", xmlPerdido);
+    std::printf("chaos_sales_with_two_authorised %d count\n", vendasComDuasAutorizadas);
     std::printf("chaos_pending_queried %d count\n", int(pendentes.size()));
     std::printf("chaos_pending_resolved %d count\n", resolvidas);
     std::printf("chaos_nfce_rejected %d count\n", situacoes[3]);
@@ -473,6 +512,8 @@ TEST_F(Caos, EstacoesComFalhasNaoPerdemVendaNemRepetemNota)
     EXPECT_EQ(buracos, 0) << "buraco na numeração";
     EXPECT_EQ(divergentes, 0) << "autorizadora e banco discordam";
     EXPECT_EQ(c.Repetidas, 0) << "nota enviada duas vezes";
+    EXPECT_EQ(xmlPerdido, 0) << "documento autorizado sem o XML enviado";
+    EXPECT_EQ(vendasComDuasAutorizadas, 0) << "venda com duas notas autorizadas";
     EXPECT_EQ(semDesfecho, 0) << "NFC-e sem desfecho";
     EXPECT_EQ(carrinhos + sobrouNaEstacao, 0) << "carrinho sobrando";
     QString contador;
