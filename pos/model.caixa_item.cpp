@@ -24,7 +24,14 @@ std::optional<Currency> TotalDaLinha(Currency valor, Currency qtd, Currency desc
 {
     if (LimitesValores::LinhaForaDoLimite(valor, qtd) || !LimitesValores::ConferePreco(desconto, {}).isEmpty())
         return std::nullopt;
-    return PosComum::ArredondaPar(valor * qtd - desconto, 2);
+    // A mesma conta do banco: produto exato (8 casas) menos o desconto, com 2
+    // casas e a metade para longe do zero.
+    const __int128 oito = __int128(valor.Bruto()) * qtd.Bruto() - __int128(desconto.Bruto()) * Currency::Escala;
+    const __int128 passo = __int128(Currency::Escala) * 100; // de 8 para 2 casas
+    const __int128 absoluto = oito < 0 ? -oito : oito;
+    __int128 centavos = absoluto / passo;
+    if ((absoluto % passo) * 2 >= passo) ++centavos;
+    return Currency::DeBruto(int64_t(oito < 0 ? -centavos : centavos) * 100);
 }
 
 QString TextoTotal(std::optional<Currency> total)
