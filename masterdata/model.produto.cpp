@@ -10,6 +10,7 @@
 #include "masterdata/model.produto_codigo.h"
 #include "masterdata/model.produto_listas.h"
 #include "masterdata/thread.produto_get.h"
+#include "pos/model.limites_valores.h"
 
 #include <QStandardItemModel>
 
@@ -580,6 +581,25 @@ bool TProdutoModel::salvar(int& id)
                   QStringLiteral("A regra fiscal (tributação) do produto não foi informada!"));
             return false;
         }
+        // Preços e quantidades que o banco guarda e multiplica sem estouro.
+        const std::pair<Currency, QString> precos[] = {
+            {FProduto->GetVENDA(), QStringLiteral("O preço de venda")},
+            {FProduto->GetCUSTO(), QStringLiteral("O preço de custo")},
+            {FProduto->GetVALOR_PROMO(), QStringLiteral("O preço de promoção")}};
+        for (const auto& [valor, nome] : precos) {
+            const QString fora = LimitesValores::ConferePreco(valor, nome);
+            if (fora.isEmpty()) continue;
+            Aviso(QStringLiteral("salvar"), __LINE__, fora);
+            return false;
+        }
+        const std::pair<Currency, QString> quantidades[] = {{FProduto->GetESTOQUE(), QStringLiteral("O estoque")},
+                                                            {FProduto->GetMINIMO(), QStringLiteral("O estoque mínimo")}};
+        for (const auto& [valor, nome] : quantidades) {
+            const QString fora = LimitesValores::ConfereQuantidade(valor, nome);
+            if (fora.isEmpty()) continue;
+            Aviso(QStringLiteral("salvar"), __LINE__, fora);
+            return false;
+        }
     } else if (FOperacao != 3 && FOperacao != 4) {
         Aviso(QStringLiteral("salvar"), __LINE__, QStringLiteral("A operação de gravação do produto não foi informada!"));
         return false;
@@ -739,6 +759,11 @@ namespace {
 
 bool TProdutoModel::AjustaEstoque(int id, Currency delta)
 {
+    const QString fora = LimitesValores::ConfereQuantidade(delta, QStringLiteral("A quantidade do ajuste de estoque"));
+    if (!fora.isEmpty()) {
+        Aviso(QStringLiteral("AjustaEstoque"), __LINE__, fora);
+        return false;
+    }
     TQuorDB db;
     try {
         TQuorQuery& q = db.Query;

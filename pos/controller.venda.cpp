@@ -121,6 +121,15 @@ bool TVendaController::FecharVenda(int idCliente, int idTipoVenda, const QList<T
         AvisaSemCaixa(titulo, QStringLiteral("fechar a venda"), pdv);
         return false;
     }
+    // Item gravado fora dos limites de valor (banco de antes deles): o total
+    // dele não tem conta no banco, e a venda não pode levá-lo.
+    if (NovoCaixaItemModel()->DefinirConexao(&db).ItensForaDoLimitePDV(pdv) > 0) {
+        PosComum::Desfaz(db);
+        Tools->Aviso(titulo, QStringLiteral("O carrinho tem item com preço ou quantidade fora do limite, e o total dele "
+                                            "não pode ser calculado.\r\nExclua esse item (F3 - Excluir Item) ou limpe "
+                                            "a venda (F4) e lance de novo com o valor certo. Nada foi gravado."));
+        return false;
+    }
 
     // Só a venda a prazo de um cliente identificado passa pela conferência
     // de crédito (para as outras ela aceita sem olhar o carrinho); ela pode

@@ -49,7 +49,8 @@ QList<TLinhaCarrinho> LinhasCarrinho(int pdv)
 void GravaLinha(const std::shared_ptr<ICaixaItem>& item, const QString& campo, Currency antigo, Currency novo,
                 const TAjustePreco& ajuste, int pdv)
 {
-    NovoCaixaItemModel()->DefinirModo(2).DefinirItem(item).salvar();
+    // Linha recusada (já avisada): nada mudou, nada a auditar.
+    if (!NovoCaixaItemModel()->DefinirModo(2).DefinirItem(item).salvar()) return;
     NovoAuditoriaModel()->registra(QStringLiteral("CAIXA_ITENS"), campo, FormataValor(antigo, 2),
                                    FormataValor(novo, 2),
                                    QStringLiteral("%1 - Item: %2 - Caixa (PDV %3)")

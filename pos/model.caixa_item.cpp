@@ -7,6 +7,7 @@
 #include "data/QuorDB.h"
 #include "masterdata/model.cliente_fornecedor_comum.h"
 #include "pos/model.despesa.h"
+#include "pos/model.limites_valores.h"
 #include "pos/model.pos_comum.h"
 
 #include <QStandardItemModel>
@@ -16,6 +17,27 @@ using namespace PosComum;
 namespace {
 const QString ClasseCaixaItemModel = QStringLiteral("TCaixaItemModel");
 const QString Travessao = QStringLiteral("\u2014");
+
+// Total de uma linha lida para a auditoria, contado aqui (a linha gravada
+// antes dos limites pode ter um total que o banco não consegue calcular).
+std::optional<Currency> TotalDaLinha(Currency valor, Currency qtd, Currency desconto)
+{
+    if (LimitesValores::LinhaForaDoLimite(valor, qtd) || !LimitesValores::ConferePreco(desconto, {}).isEmpty())
+        return std::nullopt;
+    // A mesma conta do banco: produto exato (8 casas) menos o desconto, com 2
+    // casas e a metade para longe do zero.
+    const __int128 oito = __int128(valor.Bruto()) * qtd.Bruto() - __int128(desconto.Bruto()) * Currency::Escala;
+    const __int128 passo = __int128(Currency::Escala) * 100; // de 8 para 2 casas
+    const __int128 absoluto = oito < 0 ? -oito : oito;
+    __int128 centavos = absoluto / passo;
+    if ((absoluto % passo) * 2 >= passo) ++centavos;
+    return Currency::DeBruto(int64_t(oito < 0 ? -centavos : centavos) * 100);
+}
+
+QString TextoTotal(std::optional<Currency> total)
+{
+    return total ? FormataValor(*total, 2) : QStringLiteral("(fora do limite)");
+}
 } // namespace
 
 ICaixaItemModel& TCaixaItemModel::DefinirModo(int modo)
@@ -64,9 +86,15 @@ bool TCaixaItemModel::salvar(int& id)
                              .arg(pdv));
     }
 
+    if (FModo == 1 || FModo == 2) {
+        const QString fora = LimitesValores::ConfereLinha(FItem->GetVALOR(), FItem->GetQTD(), FItem->GetDESCONTO());
+        if (!fora.isEmpty()) return aviso(__LINE__, fora);
+    }
+
     // Linha excluída: valores guardados para a auditoria.
     QString descr;
-    Currency qtd, valor, total;
+    Currency qtd, valor;
+    std::optional<Currency> total;
     bool excluiu = false;
     TUsoConexao uso(FConexao);
     TQuorDB& db = uso.db();
@@ -74,7 +102,7 @@ bool TCaixaItemModel::salvar(int& id)
         switch (FModo) {
         case 3: {
             TQuorQuery& q = ComandoSQL(
-                db, QStringLiteral("SELECT ID_PRODUTO, DESCR, QTD, VALOR, TOTAL FROM CAIXA_ITENS WHERE ID = :ID"), db.Query);
+                db, QStringLiteral("SELECT ID_PRODUTO, DESCR, QTD, VALOR, DESCONTO FROM CAIXA_ITENS WHERE ID = :ID"), db.Query);
             q.ParamByName(QStringLiteral("ID")).SetInteger(id);
             q.Open();
             if (q.IsEmpty()) {
@@ -88,7 +116,7 @@ bool TCaixaItemModel::salvar(int& id)
             descr = q.FieldByName(QStringLiteral("DESCR")).AsString();
             qtd = q.FieldByName(QStringLiteral("QTD")).AsCurrency();
             valor = q.FieldByName(QStringLiteral("VALOR")).AsCurrency();
-            total = q.FieldByName(QStringLiteral("TOTAL")).AsCurrency();
+            total = TotalDaLinha(valor, qtd, q.FieldByName(QStringLiteral("DESCONTO")).AsCurrency());
             q.Close();
             TQuorQuery& d = ComandoSQL(db, QStringLiteral("DELETE FROM CAIXA_ITENS WHERE ID = :ID RETURNING ID"), db.Query);
             d.ParamByName(QStringLiteral("ID")).SetInteger(id);
@@ -166,7 +194,7 @@ bool TCaixaItemModel::salvar(int& id)
     if (FModo == 3 && excluiu)
         NovoAuditoriaModel()->registra(
             QStringLiteral("CAIXA_ITENS"), QStringLiteral("EXCLUSÃO"),
-            QStringLiteral("%1 x R$ %2 = R$ %3").arg(FormataValor(qtd, 4), FormataValor(valor, 2), FormataValor(total, 2)),
+            QStringLiteral("%1 x R$ %2 = R$ %3").arg(FormataValor(qtd, 4), FormataValor(valor, 2), TextoTotal(total)),
             Travessao,
             QStringLiteral("Item excluído da venda em andamento: %1 - Caixa (PDV %2)").arg(descr).arg(pdv));
     return true;
@@ -225,6 +253,20 @@ Currency TCaixaItemModel::TotalPDV(int pdv)
     return t;
 }
 
+int TCaixaItemModel::ItensForaDoLimitePDV(int pdv)
+{
+    TUsoConexao uso(FConexao);
+    TQuorQuery& q = uso.db().Query;
+    q.SetSQL(QStringLiteral("SELECT COUNT(C.ID) AS T FROM CAIXA_ITENS C WHERE C.PDV = :PDV AND NOT (") +
+             LimitesValores::SqlTotalCalculavel(QStringLiteral("C")) + QStringLiteral(")"));
+    q.ParamByName(QStringLiteral("PDV")).SetInteger(pdv);
+    q.Open();
+    const int n = q.FieldByName(QStringLiteral("T")).AsInteger();
+    q.Close();
+    uso.Confirma();
+    return n;
+}
+
 int TCaixaItemModel::ItensPDV(int pdv)
 {
     TUsoConexao uso(FConexao);
@@ -246,7 +288,10 @@ void TCaixaItemModel::get(QStandardItemModel& dados, int pdv)
         TQuorQuery& q = ComandoSQL(
             db,
             QStringLiteral("SELECT ROW_NUMBER() OVER (ORDER BY C.ID) AS SEQ, C.ID, C.ID_PRODUTO, P.CPROD AS CODIGO,\n"
-                           " C.DESCR, C.VALOR, C.QTD, C.DESCONTO, C.TOTAL, C.ID_VENDEDOR, V.NOME AS VENDEDOR\n"
+                           " C.DESCR, C.VALOR, C.QTD, C.DESCONTO,\n"
+                           " CASE WHEN ") + LimitesValores::SqlTotalCalculavel(QStringLiteral("C")) +
+                QStringLiteral(" THEN CAST(ROUND(C.VALOR * C.QTD - C.DESCONTO, 2) AS NUMERIC(15,4)) END AS TOTAL,\n"
+                           " C.ID_VENDEDOR, V.NOME AS VENDEDOR\n"
                            "FROM CAIXA_ITENS C\n"
                            "JOIN PRODUTOS P ON P.ID = C.ID_PRODUTO\n"
                            "JOIN VENDEDORES V ON V.ID = C.ID_VENDEDOR\n"
@@ -267,18 +312,23 @@ void TCaixaItemModel::get(QStandardItemModel& dados, int pdv)
 void TCaixaItemModel::limparPDV(int pdv)
 {
     int linhas = 0;
-    Currency soma;
+    std::optional<Currency> soma = Currency();
     TQuorDB db;
     TQuorQuery& q = db.Query;
     try {
-        q.SetSQL(QStringLiteral("SELECT ID_PRODUTO, QTD, TOTAL FROM CAIXA_ITENS WHERE PDV = :PDV"));
+        // Sem o TOTAL calculado pelo banco: um item gravado fora dos limites
+        // não impede limpar o carrinho.
+        q.SetSQL(QStringLiteral("SELECT ID_PRODUTO, QTD, VALOR, DESCONTO FROM CAIXA_ITENS WHERE PDV = :PDV"));
         q.ParamByName(QStringLiteral("PDV")).SetInteger(pdv);
         q.Open();
         for (q.First(); !q.Eof(); q.Next()) {
             AjustaEstoque(db, q.FieldByName(QStringLiteral("ID_PRODUTO")).AsInteger(),
                           q.FieldByName(QStringLiteral("QTD")).AsCurrency());
             ++linhas;
-            soma += q.FieldByName(QStringLiteral("TOTAL")).AsCurrency();
+            const auto total = TotalDaLinha(q.FieldByName(QStringLiteral("VALOR")).AsCurrency(),
+                                            q.FieldByName(QStringLiteral("QTD")).AsCurrency(),
+                                            q.FieldByName(QStringLiteral("DESCONTO")).AsCurrency());
+            soma = soma && total ? std::optional<Currency>(*soma + *total) : std::nullopt;
         }
         q.Close();
         q.SetSQL(QStringLiteral("DELETE FROM CAIXA_ITENS WHERE PDV = :PDV"));
@@ -294,7 +344,7 @@ void TCaixaItemModel::limparPDV(int pdv)
     if (linhas > 0)
         NovoAuditoriaModel()->registra(
             QStringLiteral("CAIXA_ITENS"), QStringLiteral("EXCLUSÃO"),
-            QStringLiteral("%1 item(ns) - R$ %2").arg(linhas).arg(FormataValor(soma, 2)), Travessao,
+            QStringLiteral("%1 item(ns) - R$ %2").arg(linhas).arg(TextoTotal(soma)), Travessao,
             QStringLiteral("Venda em andamento cancelada por inteiro (Limpar Venda) - Caixa (PDV %1)").arg(pdv));
 }
 

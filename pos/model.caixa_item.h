@@ -6,6 +6,7 @@
 #include "pos/dbo.caixa_item.h"
 
 #include <memory>
+#include <optional>
 
 class QStandardItemModel;
 class TQuorDB;
@@ -26,6 +27,10 @@ public:
     virtual Currency TotalPDV(int pdv) = 0;
     // Quantas linhas o carrinho do terminal tem.
     virtual int ItensPDV(int pdv) = 0;
+    // Linhas gravadas fora dos limites de valor (bancos de antes deles), cujo
+    // TOTAL o banco não consegue calcular: só servem para ser excluídas. Na
+    // lista (get) o TOTAL delas vem nulo.
+    virtual int ItensForaDoLimitePDV(int pdv) = 0;
     // SEQ, ID, ID_PRODUTO, CODIGO, DESCR, VALOR, QTD, DESCONTO, TOTAL,
     // ID_VENDEDOR, VENDEDOR.
     virtual void get(QStandardItemModel& dados, int pdv) = 0;
@@ -50,6 +55,7 @@ public:
     int Quantidade() override;
     Currency TotalPDV(int pdv) override;
     int ItensPDV(int pdv) override;
+    int ItensForaDoLimitePDV(int pdv) override;
     void get(QStandardItemModel& dados, int pdv) override;
     void limparPDV(int pdv) override;
     int esvaziaPDV(int pdv) override;

@@ -5,6 +5,7 @@
 #include "app/model.auditoria.h"
 #include "data/QuorDB.h"
 #include "masterdata/model.cliente_fornecedor_comum.h"
+#include "pos/model.limites_valores.h"
 #include "pos/model.pos_comum.h"
 
 #include <QStandardItemModel>
@@ -95,12 +96,14 @@ bool TVendaItemModel::adiciona(std::shared_ptr<IVendaItem> item)
     if (item->GetProduto()->GetID() <= 0) return Aviso(metodo, __LINE__, QStringLiteral("Informe o produto do item!"));
     if (item->GetVendedor()->GetID() <= 0) return Aviso(metodo, __LINE__, QStringLiteral("Informe o vendedor do item!"));
     if (item->GetQTD() <= Currency()) return Aviso(metodo, __LINE__, QStringLiteral("Informe uma quantidade maior que zero!"));
+    const QString fora = LimitesValores::ConfereLinha(item->GetVALOR(), item->GetQTD(), item->GetDESCONTO());
+    if (!fora.isEmpty()) return Aviso(metodo, __LINE__, fora);
 
     bool somou = false;
     TUsoConexao uso(FConexao);
     TQuorQuery& q = uso.db().Query;
     try {
-        q.SetSQL(QStringLiteral("SELECT FIRST 1 ID FROM VENDA_ITENS\n"
+        q.SetSQL(QStringLiteral("SELECT FIRST 1 ID, QTD FROM VENDA_ITENS\n"
                                 "WHERE ID_VENDA = :ID_VENDA AND ID_PRODUTO = :ID_PRODUTO\n"
                                 "  AND DESCR = :DESCR AND VALOR = :VALOR\n"
                                 "ORDER BY ID"));
@@ -110,7 +113,17 @@ bool TVendaItemModel::adiciona(std::shared_ptr<IVendaItem> item)
         q.ParamByName(QStringLiteral("VALOR")).SetCurrency(item->GetVALOR());
         q.Open();
         const int existente = q.IsEmpty() ? 0 : q.Fields(0).AsInteger();
+        const Currency qtdExistente = q.IsEmpty() ? Currency() : q.Fields(1).AsCurrency();
         q.Close();
+        // Somada à linha que já existe, a quantidade também tem de caber.
+        if (existente > 0) {
+            const QString somada =
+                LimitesValores::ConfereLinha(item->GetVALOR(), qtdExistente + item->GetQTD(), Currency());
+            if (!somada.isEmpty()) {
+                uso.Desfaz();
+                return Aviso(metodo, __LINE__, somada);
+            }
+        }
         if (existente > 0) {
             somou = true;
             q.SetSQL(QStringLiteral("UPDATE VENDA_ITENS SET QTD = QTD + :QTD WHERE ID = :ID"));
@@ -258,14 +271,20 @@ bool TVendaItemModel::valor(int id, Currency valor)
     TUsoConexao uso(FConexao);
     TQuorQuery& q = uso.db().Query;
     try {
-        q.SetSQL(QStringLiteral("SELECT ID FROM VENDA_ITENS WHERE ID = :ID"));
+        q.SetSQL(QStringLiteral("SELECT ID, QTD FROM VENDA_ITENS WHERE ID = :ID"));
         q.ParamByName(QStringLiteral("ID")).SetInteger(id);
         q.Open();
         const bool existe = !q.IsEmpty();
+        const Currency qtd = existe ? q.Fields(1).AsCurrency() : Currency();
         q.Close();
         if (!existe) {
             uso.Desfaz();
             return Aviso(metodo, __LINE__, QStringLiteral("Item da venda não encontrado!"));
+        }
+        const QString fora = LimitesValores::ConfereLinha(valor, qtd, Currency());
+        if (!fora.isEmpty()) {
+            uso.Desfaz();
+            return Aviso(metodo, __LINE__, fora);
         }
         q.SetSQL(QStringLiteral("UPDATE VENDA_ITENS\n"
                                 "   SET VALOR = :VALOR,\n"

@@ -655,14 +655,13 @@ void TVendasView::GeraNF(int modelo)
         NovoNFModel()->find(idNF, nf);
         const int situacao = nf ? nf->GetSITUACAO() : -1;
         switch (situacao) {
-        case 0:
-        case 3: NovoNFController()->Modo(2).ID(idNF).Modelo(nf->GetMODELO()).AbreCadastro(); return;
-        case 1:
-            Tools->Aviso(titulo, QStringLiteral("A NF nº %1 desta venda está TRANSMITINDO.\r\nRode o Consultar na tela "
-                                                "de NF antes: ela pode já estar autorizada.")
-                                     .arg(nf->GetNNF()));
+        case snRascunho:
+        case snTransmitindo:
+        case snRejeitada:
+            ResolveNFPendente(nf);
+            AtualizaStatusFiscal();
             return;
-        case 2: NovoNFController()->Imprime(idNF, 0); return;
+        case snAutorizada: NovoNFController()->Imprime(idNF, 0); return;
         default:
             if (!NovoNFModel()->desvinculaVenda(idNF)) return;
             break;
@@ -670,6 +669,51 @@ void TVendasView::GeraNF(int modelo)
     }
     NovoNFController()->EmiteDaVenda(idVenda, modelo, QString());
     AtualizaStatusFiscal();
+}
+
+void TVendasView::ResolveNFPendente(const std::shared_ptr<INF>& nf)
+{
+    const QString titulo = QStringLiteral("Gerar NF");
+    const int id = nf->GetID();
+    const QString doc = nf->GetMODELO() == 55 ? QStringLiteral("NF-e") : QStringLiteral("NFC-e");
+    auto controle = NovoNFController();
+
+    if (nf->GetSITUACAO() == snRascunho) {
+        // A NF-e da venda é completada na edição, quando há a tela dela.
+        if (nf->GetMODELO() == 55 && JanelaNF()) {
+            controle->Modo(2).ID(id).Modelo(55).AbreCadastro();
+            return;
+        }
+        if (!Tools->Confirma(titulo, QStringLiteral("A %1 nº %2 desta venda está em RASCUNHO: ainda não foi transmitida."
+                                                    "\r\n\r\nTransmitir agora?")
+                                         .arg(doc)
+                                         .arg(nf->GetNNF())))
+            return;
+        controle->Transmite(id);
+        return;
+    }
+
+    // Transmitindo, ou rejeitada depois de enviada: a SEFAZ pode ter
+    // autorizado e a resposta não ter chegado. Primeiro a consulta; sem
+    // resposta dela (a mensagem já disse o porquê), nada de mandar de novo.
+    const bool enviada = nf->GetSITUACAO() == snTransmitindo || !nf->GetCHAVE().trimmed().isEmpty();
+    if (enviada && !controle->Consulta(id)) return;
+    std::shared_ptr<INF> atual;
+    NovoNFModel()->find(id, atual);
+    if (!atual || atual->GetSITUACAO() != snRejeitada) return;
+
+    const QString motivo = atual->GetXMOTIVO().trimmed();
+    const QString rejeicao = motivo.isEmpty() ? QString()
+                                              : QStringLiteral(" (cStat %1 - %2)").arg(atual->GetCSTAT()).arg(motivo);
+    if (!Tools->Confirma(titulo, QStringLiteral("A %1 nº %2 desta venda está REJEITADA%3.\r\n\r\nTransmitir de novo "
+                                                "agora?\r\n\r\nSe o motivo for um dado da nota (produto, cliente, "
+                                                "tributação), transmitir de novo dá a mesma rejeição: corrija a nota na "
+                                                "tela de Notas Fiscais ou chame o suporte.")
+                                     .arg(doc)
+                                     .arg(atual->GetNNF())
+                                     .arg(rejeicao)))
+        return;
+    controle->Transmite(id);
 }
 
 void TVendasView::btnGerarNFCClick()

@@ -13,6 +13,7 @@
 #include <memory>
 
 class ICliente;
+class INF;
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
@@ -49,6 +50,10 @@ public:
     void LocalizaVenda(int idVenda);
     bool VoltaParaNF();
     void GeraNF(int modelo);
+    // NF da venda sem desfecho: rascunho é transmitido; transmitindo ou
+    // rejeitada é consultada e, continuando rejeitada, transmitida de novo
+    // (sempre com a confirmação do usuário).
+    void ResolveNFPendente(const std::shared_ptr<INF>& nf);
     void AtualizaStatusFiscal();
     // Entrada em cada objeto do relatório A4 (faixas "ShapeZebra").
     void ReportEnterRect(TObjetoRelatorio& objeto);

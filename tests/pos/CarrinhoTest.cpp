@@ -143,4 +143,111 @@ TEST_F(Carrinho, ListaLimpaEEsvazia)
     EXPECT_EQ(nada->GetProduto()->GetID(), 0);
 }
 
+// Preço, quantidade e total da linha além do que o banco calcula sem estouro:
+// recusados com aviso na inclusão e na alteração, nada gravado, estoque
+// intacto; no limite, a linha entra e o total sai do banco.
+TEST_F(Carrinho, ValoresAlemDosLimitesSaoRecusados)
+{
+    AbreCaixa(3);
+    int existente = 0;
+    ASSERT_TRUE(NovoCaixaItemModel()->DefinirModo(1).DefinirItem(Linha("1")).salvar(existente));
+    const QString nada = QStringLiteral("Nada foi gravado.");
+    const struct {
+        const char* valor;
+        const char* qtd;
+        const char* desconto;
+        const char* aviso; // vazio: aceita
+    } casos[] = {
+        {"7891234567890", "1", "0",
+         "O preço unitário (R$ 7.891.234.567.890,00) passa do limite de R$ 1.000.000.000,00.\r\nConfira o valor digitado "
+         "(um código de barras lido no campo do preço, por exemplo). Nada foi gravado."},
+        {"1000000000.01", "1", "0",
+         "O preço unitário (R$ 1.000.000.000,01) passa do limite de R$ 1.000.000.000,00.\r\nConfira o valor digitado "
+         "(um código de barras lido no campo do preço, por exemplo). Nada foi gravado."},
+        {"0.01", "1000000000.0001", "0",
+         "A quantidade (1.000.000.000,0001) passa do limite de 1.000.000.000.\r\nConfira o número digitado. Nada foi "
+         "gravado."},
+        {"100000", "100000.0001", "0",
+         "O total do item (100.000,0001 × R$ 100.000,00) passa do limite de R$ 10.000.000.000,00.\r\nConfira o preço e a "
+         "quantidade. Nada foi gravado."},
+        {"2.5", "1", "1000000000.01",
+         "O desconto (R$ 1.000.000.000,01) passa do limite de R$ 1.000.000.000,00.\r\nConfira o valor digitado (um "
+         "código de barras lido no campo do preço, por exemplo). Nada foi gravado."},
+        {"1000000000", "10", "0", ""},
+        {"10", "1000000000", "0", ""},
+    };
+    for (const int modo : {1, 2}) {
+        for (const auto& c : casos) {
+            SCOPED_TRACE(QStringLiteral("modo %1: %2 x %3").arg(modo).arg(c.valor, c.qtd).toStdString());
+            dialogos.Limpa();
+            const QStringList antes = Linhas(QStringLiteral("SELECT ID, VALOR, QTD, DESCONTO FROM CAIXA_ITENS ORDER BY ID"));
+            const Currency estoque = Estoque();
+            auto item = Linha(c.qtd, c.desconto, modo == 2 ? existente : 0);
+            item->SetVALOR(C(c.valor));
+            const bool aceita = QString::fromUtf8(c.aviso).isEmpty();
+            int id = 0;
+            EXPECT_EQ(NovoCaixaItemModel()->DefinirModo(modo).DefinirItem(item).salvar(id), aceita);
+            if (aceita) {
+                EXPECT_TRUE(dialogos.Avisos().isEmpty());
+                // O banco calcula o total da linha e do carrinho.
+                EXPECT_NO_THROW(NovoCaixaItemModel()->TotalPDV(3));
+                const int linha = modo == 2 ? existente : id;
+                EXPECT_EQ(Valor(QStringLiteral("SELECT TOTAL FROM CAIXA_ITENS WHERE ID = %1").arg(linha)),
+                          C(c.valor) * C(c.qtd));
+                if (modo == 1) NovoCaixaItemModel()->DefinirModo(3).DefinirItem(Linha("1", "0", id)).salvar();
+            } else {
+                EXPECT_EQ(dialogos.Avisos(), QStringList{QString::fromUtf8(c.aviso)});
+                EXPECT_TRUE(dialogos.Avisos().value(0).endsWith(nada));
+                EXPECT_EQ(Linhas(QStringLiteral("SELECT ID, VALOR, QTD, DESCONTO FROM CAIXA_ITENS ORDER BY ID")), antes);
+                EXPECT_EQ(Estoque(), estoque);
+            }
+        }
+    }
+}
+
+// Um carrinho com linha gravada antes dos limites (o banco não calcula o
+// TOTAL dela) ainda lista, recusa o fechamento com aviso, e sai pelo Excluir
+// Item e pelo Limpar Venda, devolvendo o estoque.
+TEST_F(Carrinho, LinhaForaDoLimiteGravadaAntesAindaSai)
+{
+    AbreCaixa(3);
+    auto envenena = [&] {
+        banco.Executa(QStringLiteral("INSERT INTO CAIXA_ITENS (PDV, ID_USUARIO, ID_VENDEDOR, ID_PRODUTO, DESCR, VALOR, QTD, "
+                                     "DESCONTO, DATA, HORA) VALUES (3, 1, 1, %1, 'CODIGO NO PRECO', 7891234567890, 1, 0, "
+                                     "CURRENT_DATE, CURRENT_TIME)")
+                          .arg(produto));
+        banco.Executa(QStringLiteral("UPDATE PRODUTOS SET ESTOQUE = ESTOQUE - 1 WHERE ID = %1").arg(produto));
+        return int(banco.Inteiro(QStringLiteral("SELECT MAX(ID) FROM CAIXA_ITENS")));
+    };
+    ASSERT_TRUE(NovoCaixaItemModel()->DefinirModo(1).DefinirItem(Linha("2")).salvar());
+    const int ruim = envenena();
+    EXPECT_ANY_THROW(Valor(QStringLiteral("SELECT SUM(TOTAL) FROM CAIXA_ITENS"))) << "o banco de teste estoura como o real";
+
+    QStandardItemModel grade;
+    NovoCaixaItemModel()->get(grade, 3);
+    ASSERT_EQ(grade.rowCount(), 2);
+    int cTotal = -1;
+    for (int c = 0; c < grade.columnCount(); ++c)
+        if (grade.headerData(c, Qt::Horizontal).toString() == QLatin1String("TOTAL")) cTotal = c;
+    ASSERT_GE(cTotal, 0);
+    EXPECT_EQ(TextoCelula(grade.item(0, cTotal)->data(Qt::EditRole)), QStringLiteral("5"));
+    EXPECT_TRUE(grade.item(1, cTotal)->data(Qt::EditRole).toString().isEmpty());
+    EXPECT_EQ(NovoCaixaItemModel()->ItensForaDoLimitePDV(3), 1);
+
+    // A linha sai pelo Excluir Item, com a auditoria dizendo o que era.
+    const Currency estoque = Estoque();
+    ASSERT_TRUE(NovoCaixaItemModel()->DefinirModo(3).DefinirItem(Linha("1", "0", ruim)).salvar());
+    EXPECT_EQ(Estoque(), estoque + Currency(1));
+    EXPECT_EQ(Auditoria().value(0).section(QLatin1Char('|'), 2, 2),
+              QStringLiteral("1,0000 x R$ 7.891.234.567.890,00 = R$ (fora do limite)"));
+    EXPECT_EQ(NovoCaixaItemModel()->ItensForaDoLimitePDV(3), 0);
+
+    // E o carrinho inteiro sai pelo Limpar Venda.
+    envenena();
+    NovoCaixaItemModel()->limparPDV(3);
+    EXPECT_EQ(NovoCaixaItemModel()->Quantidade(), 0);
+    EXPECT_EQ(Estoque(), Currency(100));
+    EXPECT_EQ(Auditoria().value(1).section(QLatin1Char('|'), 2, 2), QStringLiteral("2 item(ns) - R$ (fora do limite)"));
+}
+
 } // namespace

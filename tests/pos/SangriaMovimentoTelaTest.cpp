@@ -174,6 +174,37 @@ TEST_F(SangriaMovimentoTela, MovimentoFiltraPorFormaEFechamentoGravaOsTotais)
     EXPECT_EQ(janela->TelaAtual, 16);
 }
 
+// Fechamento com uma venda excluída e uma NFC-e rejeitada: o aviso nomeia a
+// nota antes da pergunta, e os totais gravados deixam de fora o pagamento da
+// venda excluída.
+TEST_F(SangriaMovimentoTela, FechamentoAvisaNotasPendentesESemVendaExcluida)
+{
+    const int venda = Venda();
+    Pagamento(venda, 1, "100");
+    const int excluida = Venda();
+    Pagamento(excluida, 1, "55");
+    banco.Executa(QStringLiteral("UPDATE VENDAS SET ATIVO = FALSE WHERE ID = %1").arg(excluida));
+    banco.Executa(QStringLiteral("INSERT INTO NF (MODELO, SERIE, NNF, SITUACAO, ID_VENDA, CSTAT, XMOTIVO) VALUES "
+                                 "(65, 1, 44, 3, %1, 778, 'NCM INEXISTENTE')")
+                      .arg(venda));
+
+    ASSERT_TRUE(Abre<TCaixaMovimentoView>(26));
+    EXPECT_EQ(Texto("LabelReceitas"), "R$ 100,00");
+    dialogos.RespondeOpcao(6);
+    Tecla(Qt::Key_Escape);
+    Processa();
+    ASSERT_FALSE(dialogos.Avisos().isEmpty());
+    EXPECT_EQ(dialogos.Avisos().first(),
+              QStringLiteral("Há 1 nota(s) fiscal(is) das vendas deste caixa ainda NÃO autorizada(s):\r\n\r\n"
+                             "NFC-e nº 44 da venda nº %1: REJEITADA (778 - NCM INEXISTENTE)\r\n\r\n"
+                             "Resolva cada uma em Vendas (botão Gerar NFC 65 / Gerar NFE 55 na venda: consulta ou "
+                             "transmite de novo). O caixa pode ser fechado assim mesmo.")
+                  .arg(venda));
+    EXPECT_EQ(Linhas(QStringLiteral("SELECT ABERTO, RECEITAS FROM ABERTURAS_CAIXAS WHERE ID = %1").arg(caixa)),
+              QStringList{"false|100"});
+    EXPECT_EQ(dialogos.Mensagens().last(), "Caixa fechado com sucesso!");
+}
+
 } // namespace
 
 namespace {

@@ -469,4 +469,20 @@ TEST_F(ControladorVenda, VendaComNotaAutorizadaNaoEExcluida)
     }
 }
 
+// O carrinho com linha gravada fora dos limites não fecha: aviso e nada gravado.
+TEST_F(ControladorVenda, CarrinhoComLinhaForaDoLimiteNaoFecha)
+{
+    AbreCaixa(3);
+    NoCarrinho("10", "1");
+    NoCarrinho("7891234567890", "1");
+    int id = 0;
+    EXPECT_FALSE(NovoVendaController()->FecharVenda(1, 1, {{1, 0, Currency(10), Currency(), QString()}}, {}, id));
+    EXPECT_EQ(dialogos.Avisos(), QStringList{QStringLiteral(
+                                     "O carrinho tem item com preço ou quantidade fora do limite, e o total dele não pode "
+                                     "ser calculado.\r\nExclua esse item (F3 - Excluir Item) ou limpe a venda (F4) e lance "
+                                     "de novo com o valor certo. Nada foi gravado.")});
+    EXPECT_EQ(Conta(QStringLiteral("VENDAS")), 0);
+    EXPECT_EQ(Conta(QStringLiteral("CAIXA_ITENS")), 2);
+}
+
 } // namespace

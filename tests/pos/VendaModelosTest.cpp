@@ -10,6 +10,7 @@
 #include "tests/pos/ValorTeste.h"
 
 #include <QStandardItemModel>
+#include <functional>
 
 namespace {
 
@@ -320,6 +321,54 @@ TEST_F(Vendas, AdicionaSomaLinhaIgualERemoveDevolveEstoque)
     EXPECT_EQ(aud[5], QStringLiteral("VENDA_ITENS|EXCLUSÃO|2,0000 x R$ 11,00|%1|Item removido POR INTEIRO da venda %2: CAFÉ")
                           .arg(t)
                           .arg(v));
+}
+
+// Itens de venda já fechada: preço, quantidade, quantidade somada à linha
+// igual e novo valor unitário além dos limites são recusados com aviso, sem
+// gravar nem mexer no estoque.
+TEST_F(Vendas, ItemDaVendaAlemDosLimitesERecusado)
+{
+    const int v = NovaVenda();
+    auto item = [&](const char* valor, const char* qtd) {
+        auto i = NovoVendaItem();
+        i->GetVenda()->SetID(v);
+        i->GetProduto()->SetID(produto);
+        i->GetVendedor()->SetID(1);
+        i->SetDESCR(QStringLiteral("ITEM"));
+        i->SetVALOR(C(valor));
+        i->SetQTD(C(qtd));
+        return i;
+    };
+    ASSERT_TRUE(NovoVendaItemModel()->adiciona(item("100000", "60000")));
+    const int linha = int(banco.Inteiro(QStringLiteral("SELECT MAX(ID) FROM VENDA_ITENS")));
+    const QString totalLinha = QStringLiteral("passa do limite de R$ 10.000.000.000,00.");
+    const struct {
+        const char* caso;
+        std::function<bool()> faz;
+        QString trecho;
+    } casos[] = {
+        {"preço", [&] { return NovoVendaItemModel()->adiciona(item("7891234567890", "1")); },
+         QStringLiteral("O preço unitário (R$ 7.891.234.567.890,00) passa do limite de R$ 1.000.000.000,00.")},
+        {"quantidade", [&] { return NovoVendaItemModel()->adiciona(item("1", "1000000000000")); },
+         QStringLiteral("A quantidade (1.000.000.000.000,0000) passa do limite de 1.000.000.000.")},
+        {"somada à linha igual", [&] { return NovoVendaItemModel()->adiciona(item("100000", "40001")); }, totalLinha},
+        {"novo valor unitário", [&] { return NovoVendaItemModel()->valor(linha, C("200000")); }, totalLinha},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        dialogos.Limpa();
+        const QStringList antes = Linhas(QStringLiteral("SELECT ID, VALOR, QTD FROM VENDA_ITENS ORDER BY ID"));
+        const Currency estoque = Valor(QStringLiteral("SELECT ESTOQUE FROM PRODUTOS WHERE ID = %1").arg(produto));
+        EXPECT_FALSE(c.faz());
+        ASSERT_EQ(dialogos.Avisos().size(), 1);
+        EXPECT_TRUE(dialogos.Avisos()[0].contains(c.trecho)) << dialogos.Avisos()[0].toStdString();
+        EXPECT_EQ(Linhas(QStringLiteral("SELECT ID, VALOR, QTD FROM VENDA_ITENS ORDER BY ID")), antes);
+        EXPECT_EQ(Valor(QStringLiteral("SELECT ESTOQUE FROM PRODUTOS WHERE ID = %1").arg(produto)), estoque);
+    }
+    // Dentro do limite a soma na linha igual passa, e o banco calcula o total.
+    dialogos.Limpa();
+    ASSERT_TRUE(NovoVendaItemModel()->adiciona(item("100000", "40000")));
+    EXPECT_EQ(Valor(QStringLiteral("SELECT SUM(TOTAL) FROM VENDA_ITENS")), Currency(10'000'000'000LL));
 }
 
 TEST_F(Vendas, DescontoEValorDoItem)

@@ -2,6 +2,9 @@
 // na ida e volta por uma tela de detalhe, venda escondida pelo filtro,
 // excluir/restaurar, impressão, situação fiscal e NF.
 #include "app/QuorRelatorio.h"
+#include "fiscal/bridge/QuorDoxRetornos.h"
+#include "issuing/nfe/controller.nf.h"
+#include "issuing/nfe/model.nf.h"
 #include "pos/view.venda.h"
 #include "pos/view.venda_itens.h"
 #include "pos/view.vendas_comum.h"
@@ -19,6 +22,49 @@
 using namespace VendasTela;
 
 namespace {
+
+// Ponte fiscal de mentira: registra as chamadas, responde a consulta como
+// preparada e autoriza o que transmite.
+class TPonteVendas final : public IPonteNF {
+public:
+    QStringList Chamadas;
+    TRetornoNF Consulta;
+    bool ConsultaOK = true;
+    QString MensagemConsulta;
+
+    bool TransmiteNF(int id, TRetornoNF& retorno) override
+    {
+        Chamadas << QStringLiteral("transmite %1").arg(id);
+        retorno = TRetornoNF();
+        retorno.Situacao = 2;
+        retorno.cStat = 100;
+        retorno.xMotivo = QStringLiteral("Autorizado o uso da NF-e");
+        retorno.Sucesso = true;
+        NovoNFModel()->marcaTransmitindo(id, QDateTime::currentDateTime(), QDateTime());
+        NovoNFModel()->gravaRetorno(id, retorno);
+        return true;
+    }
+    bool ImprimeNF(int id, int formato, QString& mensagem) override
+    {
+        Chamadas << QStringLiteral("imprime %1 %2").arg(id).arg(formato);
+        mensagem = QStringLiteral("Impressora desligada");
+        return false;
+    }
+    bool ConsultaNF(int id, TRetornoNF& retorno, QString& mensagem) override
+    {
+        Chamadas << QStringLiteral("consulta %1").arg(id);
+        retorno = Consulta;
+        mensagem = MensagemConsulta;
+        return ConsultaOK;
+    }
+    bool ExportaNF(int, const QString&, QString&) override { return true; }
+    bool CancelaNF(int, const QString&, QString&) override { return false; }
+    bool InutilizaNF(int, const QString&, QString&) override { return false; }
+    bool CartaCorrecaoNF(int, const QString&, QString&) override { return false; }
+    bool ImprimeEventoNF(int, int, int, QString&) override { return false; }
+    bool ExportaEventoNF(int, int, int, const QString&, QString&) override { return false; }
+    bool GeraChaveNF(int, int, int, const QDate&, QString&, QString&) override { return false; }
+};
 
 class TelaListaVendas : public TesteVendas {
 protected:
@@ -299,11 +345,74 @@ TEST_F(TelaListaVendas, SituacaoFiscal)
     EXPECT_EQ(lista->LabelcStatNF->toolTip(), "Autorizado o uso da NF-e");
     EXPECT_EQ(lista->LabelcStatNF->palette().color(QPalette::WindowText), QColor(0, 0, 0xFF));
 
-    // Transmitindo: aviso para consultar antes.
+    // Transmitindo: o botão consulta a nota; sem resposta da consulta, a
+    // mensagem dela fica e nada é transmitido de novo.
     banco.Executa(QStringLiteral("UPDATE NF SET SITUACAO = 1 WHERE ID = %1").arg(nf));
+    auto ponte = std::make_shared<TPonteVendas>();
+    ponte->Consulta.Situacao = 0;
+    ponte->ConsultaOK = false;
+    ponte->MensagemConsulta = QStringLiteral("A SEFAZ não respondeu. Confira a internet e consulte de novo.");
+    DefinePonteNF(ponte);
     Tecla(Qt::Key_G);
-    EXPECT_EQ(dialogos.Avisos(), QStringList{"A NF nº 321 desta venda está TRANSMITINDO.\r\nRode o Consultar na tela de "
-                                             "NF antes: ela pode já estar autorizada."});
+    EXPECT_EQ(ponte->Chamadas, QStringList{QStringLiteral("consulta %1").arg(nf)});
+    EXPECT_EQ(dialogos.Avisos(), QStringList{"A SEFAZ não respondeu. Confira a internet e consulte de novo."});
+    DefinePonteNF(nullptr);
+}
+
+// Gerar NFC 65 numa venda com a NFC-e rejeitada: consulta a nota e, ela
+// continuando rejeitada, oferece transmitir de novo; sim transmite (e a
+// DANFCe vai para a impressão), não deixa a nota como está. Rascunho:
+// oferece transmitir.
+TEST_F(TelaListaVendas, GerarNFCAgeNaNotaRejeitada)
+{
+    const int v = VendaEm(hoje, "10");
+    const int nf = Insere(QStringLiteral("INSERT INTO NF (MODELO, SERIE, NNF, SITUACAO, ID_VENDA, CHAVE, CSTAT, XMOTIVO, "
+                                         "DEST_CNPJCPF) VALUES (65, 1, 321, 3, %1, "
+                                         "'35260512345678000190650010000003211000003210', 778, "
+                                         "'Rejeicao: Informado NCM inexistente', '12345678909') RETURNING ID")
+                              .arg(v));
+    auto ponte = std::make_shared<TPonteVendas>();
+    ponte->Consulta.Situacao = 3;
+    ponte->Consulta.cStat = 217;
+    ponte->Consulta.xMotivo = QStringLiteral("Rejeicao: NF-e nao consta na base de dados da SEFAZ");
+    ponte->MensagemConsulta = QStringLiteral("NF-e não consta na base de dados da SEFAZ.");
+    DefinePonteNF(ponte);
+    ASSERT_TRUE(AbreLista());
+    const QString pergunta = QStringLiteral(
+        "A NFC-e nº 321 desta venda está REJEITADA (cStat 217 - REJEICAO: NF-E NAO CONSTA NA BASE DE DADOS DA SEFAZ)."
+        "\r\n\r\n"
+        "Transmitir de novo agora?\r\n\r\nSe o motivo for um dado da nota (produto, cliente, tributação), "
+        "transmitir de novo dá a mesma rejeição: corrija a nota na tela de Notas Fiscais ou chame o suporte.");
+
+    // Não: só a consulta.
+    dialogos.RespondeConfirma(false);
+    Tecla(Qt::Key_G);
+    EXPECT_EQ(ponte->Chamadas, QStringList{QStringLiteral("consulta %1").arg(nf)});
+    EXPECT_EQ(dialogos.Avisos(), QStringList{"NF-e não consta na base de dados da SEFAZ."});
+    EXPECT_EQ(dialogos.Ultimo().Texto, pergunta);
+    EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT SITUACAO FROM NF WHERE ID = %1").arg(nf)), 3);
+
+    // Sim: consulta, transmite, e a autorizada vai para a impressão.
+    ponte->Chamadas.clear();
+    dialogos.Limpa();
+    dialogos.RespondeConfirma(true);
+    Tecla(Qt::Key_G);
+    EXPECT_EQ(ponte->Chamadas, (QStringList{QStringLiteral("consulta %1").arg(nf), QStringLiteral("transmite %1").arg(nf),
+                                            QStringLiteral("imprime %1 0").arg(nf)}));
+    EXPECT_EQ(dialogos.Avisos(), (QStringList{"NF-e não consta na base de dados da SEFAZ.", "Impressora desligada"}));
+    EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT SITUACAO FROM NF WHERE ID = %1").arg(nf)), 2);
+    EXPECT_EQ(lista->LabelcStatNF->text(), "Status Fiscal: NF nº 321 - AUTORIZADO O USO DA NF-E [100]");
+
+    // Rascunho: pergunta e transmite, sem consultar.
+    banco.Executa(QStringLiteral("UPDATE NF SET SITUACAO = 0, CSTAT = NULL, XMOTIVO = NULL WHERE ID = %1").arg(nf));
+    ponte->Chamadas.clear();
+    dialogos.Limpa();
+    dialogos.RespondeConfirma(true).RespondeTexto(QString());
+    Tecla(Qt::Key_G);
+    EXPECT_EQ(dialogos.DoTipo(TTipoDialogo::Confirma).value(0).Texto,
+              "A NFC-e nº 321 desta venda está em RASCUNHO: ainda não foi transmitida.\r\n\r\nTransmitir agora?");
+    EXPECT_EQ(ponte->Chamadas.value(0), QStringLiteral("transmite %1").arg(nf));
+    DefinePonteNF(nullptr);
 }
 
 // Aberta pela lista de NFC-e para vincular: título com o número, botão
