@@ -302,7 +302,7 @@ void TConfigView::MontaImpressao()
     ComboBoxSaidaDANFCe = Combo(t, "ComboBoxSaidaDANFCe");
     ComboBoxSaidaDANFCe->addItems({QStringLiteral("Impressora térmica"), QStringLiteral("Impressora do sistema"),
                                    QStringLiteral("Visualizar e salvar PDF")});
-    f->addRow(QStringLiteral("DANFCe"), ComboBoxSaidaDANFCe);
+    f->addRow(QStringLiteral("Saída do DANFCe"), ComboBoxSaidaDANFCe);
 
     auto* f2 = new QFormLayout();
     MemoMSGInicio = Memo(t, "MemoMSGInicio");
