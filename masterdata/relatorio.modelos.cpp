@@ -175,7 +175,7 @@ R"LRF({
        "y": 0,
        "largura": 21,
        "altura": 6,
-       "texto": "Estoque (custo)",
+       "texto": "Total custo",
        "fonte": {
         "nome": "Arial",
         "tamanho": 8,
@@ -190,7 +190,7 @@ R"LRF({
        "y": 0,
        "largura": 21,
        "altura": 6,
-       "texto": "Estoque (venda)",
+       "texto": "Total venda",
        "fonte": {
         "nome": "Arial",
         "tamanho": 8,

@@ -172,7 +172,7 @@ TEST_F(RelatoriosProdutos, ListaDeProdutosComOsTotaisDoEstoque)
     EXPECT_EQ(mostras, 1);
     EXPECT_TRUE(QFile::exists(pasta.Arquivo(QStringLiteral("report/produtos.lrf"))));
     const QString texto = TextoPDF(mostrado);
-    for (const char* esperado : {"Produtos", "Código", "Descrição", "Estoque (custo)", "Estoque (venda)",
+    for (const char* esperado : {"Produtos", "Código", "Descrição", "Total custo", "Total venda",
                                  "001", "ARROZ TIPO 1 5KG", "18,50", "25,90", "10,000", "185,00", "259,00",
                                  "FEIJAO CARIOCA 1KG", "1.000,00", "1.234,50", "2,500", "2.500,00", "3.086,25",
                                  "Total de produtos: 2", "2.685,00", "3.345,25"})
