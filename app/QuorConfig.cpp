@@ -7,6 +7,7 @@
 #include "platform/PastaPrograma.h"
 
 #include <QDir>
+#include <algorithm>
 #include <QFileInfo>
 #include <QList>
 #include <QPair>
@@ -37,6 +38,7 @@ const QString kTermicaLinhasInicio = QStringLiteral("Termica Linhas Inicio");
 const QString kTermicaLinhasFim = QStringLiteral("Termica Linhas Fim");
 const QString kTermicaAbrirGaveta = QStringLiteral("Termica Abrir Gaveta");
 const QString kTermicaSemAcento = QStringLiteral("Termica Sem Acento");
+const QString kDANFCeSaida = QStringLiteral("DANFCe Saida");
 const QString kEtiquetaModelo = QStringLiteral("Etiqueta Modelo");
 const QString kEtiquetaImpressora = QStringLiteral("Etiqueta Impressora");
 const QString kEtiquetaPapel = QStringLiteral("Etiqueta Papel");
@@ -223,6 +225,7 @@ void TConfig::LeArquivo()
     m_termicaLinhasFim = LeInteiro(ini, kTermicaLinhasFim, 5);
     m_termicaAbrirGaveta = LeBooleano(ini, kTermicaAbrirGaveta, false);
     m_termicaSemAcento = LeBooleano(ini, kTermicaSemAcento, false);
+    m_danfceSaida = std::clamp(LeInteiro(ini, kDANFCeSaida, 0), 0, 2);
     m_etiquetaModelo = LeInteiro(ini, kEtiquetaModelo, 40);
     m_etiquetaImpressora = LeTexto(ini, kEtiquetaImpressora, QString());
     m_etiquetaPapel = LeTexto(ini, kEtiquetaPapel, QString());
@@ -324,6 +327,12 @@ void TConfig::SetTermicaImpressora(const QString& valor)
 {
     m_termicaImpressora = Apara(valor);
     GravaIniTexto(kTermicaImpressora, m_termicaImpressora);
+}
+
+void TConfig::SetDANFCeSaida(int valor)
+{
+    m_danfceSaida = std::clamp(valor, 0, 2);
+    GravaIniInteiro(kDANFCeSaida, m_danfceSaida);
 }
 
 void TConfig::SetTermicaColunas(int valor)

@@ -109,6 +109,10 @@ public:
     virtual void SetTermicaAbrirGaveta(bool valor) = 0;
     virtual bool GetTermicaSemAcento() = 0;
     virtual void SetTermicaSemAcento(bool valor) = 0;
+    // Para onde vai o DANFCe da NFC-e autorizada: 0 impressora térmica do
+    // caixa, 1 impressora do sistema, 2 visualizar e salvar o PDF.
+    virtual int GetDANFCeSaida() = 0;
+    virtual void SetDANFCeSaida(int valor) = 0;
 
     virtual int GetEtiquetaModelo() = 0;
     virtual void SetEtiquetaModelo(int valor) = 0;
@@ -412,6 +416,8 @@ public:
     void SetTermicaAbrirGaveta(bool valor) override;
     bool GetTermicaSemAcento() override { return m_termicaSemAcento; }
     void SetTermicaSemAcento(bool valor) override;
+    int GetDANFCeSaida() override { return m_danfceSaida; }
+    void SetDANFCeSaida(int valor) override;
 
     int GetEtiquetaModelo() override { return m_etiquetaModelo; }
     void SetEtiquetaModelo(int valor) override;
@@ -665,6 +671,7 @@ private:
     int m_termicaLinhasFim = 0;
     bool m_termicaAbrirGaveta = false;
     bool m_termicaSemAcento = false;
+    int m_danfceSaida = 0;
     int m_etiquetaModelo = 0;
     QString m_etiquetaImpressora;
     QString m_etiquetaPapel;

@@ -1,5 +1,6 @@
 #include "app/QuorRelatorio.h"
 
+#include "masterdata/relatorio.modelos.h"
 #include "platform/PastaPrograma.h"
 #include "pos/relatorio.modelos.h"
 #include "restaurant/relatorio.pedido.h"
@@ -1346,6 +1347,7 @@ const TModeloPadrao kModelos[] = {
 std::vector<TModeloPadrao> TodosModelos()
 {
     std::vector<TModeloPadrao> todos(std::begin(kModelos), std::end(kModelos));
+    for (const TModeloRelatorioCadastro& m : ModelosRelatorioCadastros()) todos.push_back({m.Nome, m.Texto});
     for (const TModeloRelatorioTexto& m : ModelosRelatorioVendas()) todos.push_back({m.Nome, m.Texto});
     return todos;
 }

@@ -133,6 +133,7 @@ public:
     QCheckBox* CheckBoxFonteCondensada = nullptr;
     QCheckBox* CheckBoxGaveta = nullptr;
     QCheckBox* CheckBoxSemAcentos = nullptr;
+    QComboBox* ComboBoxSaidaDANFCe = nullptr;
     QPlainTextEdit* MemoMSGInicio = nullptr;
     QPlainTextEdit* MemoMSGFim = nullptr;
     QCheckBox* CheckBoxImprimeRecebimento = nullptr;

@@ -298,6 +298,11 @@ void TConfigView::MontaImpressao()
     f->addRow(CheckBoxFonteCondensada);
     f->addRow(CheckBoxGaveta);
     f->addRow(CheckBoxSemAcentos);
+    // Para onde vai o DANFCe: sem a impressora escolhida, sai o PDF.
+    ComboBoxSaidaDANFCe = Combo(t, "ComboBoxSaidaDANFCe");
+    ComboBoxSaidaDANFCe->addItems({QStringLiteral("Impressora térmica"), QStringLiteral("Impressora do sistema"),
+                                   QStringLiteral("Visualizar e salvar PDF")});
+    f->addRow(QStringLiteral("Saída do DANFCe"), ComboBoxSaidaDANFCe);
 
     auto* f2 = new QFormLayout();
     MemoMSGInicio = Memo(t, "MemoMSGInicio");
@@ -351,6 +356,7 @@ void TConfigView::CarregaImpressao()
     CheckBoxFonteCondensada->setChecked(Config->GetTermicaCondensada());
     CheckBoxGaveta->setChecked(Config->GetTermicaAbrirGaveta());
     CheckBoxSemAcentos->setChecked(Config->GetTermicaSemAcento());
+    ComboBoxSaidaDANFCe->setCurrentIndex(Config->GetDANFCeSaida());
     MemoMSGInicio->setPlainText(Config->GetCupomMsgInicio());
     MemoMSGFim->setPlainText(Config->GetCupomMsgFim());
     CheckBoxImprimeRecebimento->setChecked(Config->GetCupomImprimeRecebimento());
@@ -370,6 +376,7 @@ void TConfigView::SalvaImpressao()
     Config->SetTermicaCondensada(CheckBoxFonteCondensada->isChecked());
     Config->SetTermicaAbrirGaveta(CheckBoxGaveta->isChecked());
     Config->SetTermicaSemAcento(CheckBoxSemAcentos->isChecked());
+    Config->SetDANFCeSaida(ComboBoxSaidaDANFCe->currentIndex());
     Config->SetCupomMsgInicio(MemoMSGInicio->toPlainText());
     Config->SetCupomMsgFim(MemoMSGFim->toPlainText());
     Config->SetCupomImprimeRecebimento(CheckBoxImprimeRecebimento->isChecked());

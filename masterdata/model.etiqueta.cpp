@@ -167,7 +167,7 @@ void TEtiquetaModel::expande(QStandardItemModel& dados)
     QStandardItemModel etiquetas;
     const QStringList campos{QStringLiteral("CPROD"),       QStringLiteral("XPROD"),     QStringLiteral("UCOM"),
                              QStringLiteral("VENDA"),       QStringLiteral("VALOR_PROMO"), QStringLiteral("VALOR_TXT"),
-                             QStringLiteral("PROMO_TXT")};
+                             QStringLiteral("PROMO_TXT"),   QStringLiteral("PRECO_TXT")};
     etiquetas.setColumnCount(int(campos.size()));
     etiquetas.setHorizontalHeaderLabels(campos);
     TQuorDB db;
@@ -185,10 +185,12 @@ void TEtiquetaModel::expande(QStandardItemModel& dados)
             const QString ucom = q.FieldByName(QStringLiteral("UCOM")).AsString();
             const QString valor = QStringLiteral("R$ ") + PosComum::FormataValor(venda, 2, true);
             const QString textoPromo = QStringLiteral("Promoção: R$ ") + PosComum::FormataValor(promo, 2, true);
+            // O preço que vale na prateleira: o promocional, quando há um.
+            const QString preco = promo > Currency() ? QStringLiteral("R$ ") + PosComum::FormataValor(promo, 2, true) : valor;
             const int qtd = q.FieldByName(QStringLiteral("QTD")).AsInteger();
             for (int i = 0; i < qtd; ++i)
                 etiquetas.appendRow({Item(cprod), Item(xprod), Item(ucom), Item(QVariant::fromValue(venda)),
-                                     Item(QVariant::fromValue(promo)), Item(valor), Item(textoPromo)});
+                                     Item(QVariant::fromValue(promo)), Item(valor), Item(textoPromo), Item(preco)});
         }
         q.Close();
         db.Conexao.Commit();

@@ -1,6 +1,7 @@
 #include "platform/ImpressoraTermica.h"
 
 #include <QFile>
+#include <algorithm>
 #include <QHash>
 #include <QProcess>
 #include <QTcpSocket>
@@ -232,6 +233,42 @@ QByteArray ComandoGaveta()
 {
     QByteArray r;
     r.append(ESC).append('p').append(char(0)).append(char(25)).append(char(250));
+    return r;
+}
+
+QByteArray ComandoImagem(const QImage& imagem)
+{
+    QByteArray r;
+    r.append(ESC).append('@');
+    if (imagem.isNull() || imagem.width() <= 0 || imagem.height() <= 0) return r;
+    const QImage cinza = imagem.convertToFormat(QImage::Format_Grayscale8);
+    const int bytesLinha = (cinza.width() + 7) / 8;
+    constexpr int Faixa = 128;
+    for (int topo = 0; topo < cinza.height(); topo += Faixa) {
+        const int linhas = std::min(Faixa, cinza.height() - topo);
+        r.append(GS).append('v').append('0').append(char(0));
+        r.append(char(bytesLinha & 0xFF)).append(char((bytesLinha >> 8) & 0xFF));
+        r.append(char(linhas & 0xFF)).append(char((linhas >> 8) & 0xFF));
+        for (int y = topo; y < topo + linhas; ++y) {
+            const uchar* linha = cinza.constScanLine(y);
+            for (int b = 0; b < bytesLinha; ++b) {
+                uchar byte = 0;
+                for (int bit = 0; bit < 8; ++bit) {
+                    const int x = b * 8 + bit;
+                    if (x < cinza.width() && linha[x] < 128) byte |= uchar(0x80 >> bit);
+                }
+                r.append(char(byte));
+            }
+        }
+    }
+    return r;
+}
+
+QByteArray ComandoCorte(int linhasAntes)
+{
+    QByteArray r;
+    for (int i = 0; i < linhasAntes; ++i) r.append('\n');
+    r.append(GS).append('V').append(char(0));
     return r;
 }
 

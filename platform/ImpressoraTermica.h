@@ -10,6 +10,7 @@
 //   outro nome                                        fila de impressão (CUPS) em modo bruto.
 // Os testes trocam a saída por uma que só grava os bytes.
 #include <QByteArray>
+#include <QImage>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -24,6 +25,12 @@ QByteArray Traduz(const QStringList& linhas);
 QByteArray ParaCP850(const QString& texto);
 // Pulso para abrir a gaveta 1.
 QByteArray ComandoGaveta();
+// Imagem em pontos (GS v 0), em faixas de até 128 linhas, começando com a
+// impressora zerada (ESC @). Cada ponto mais escuro que o meio-tom sai preto;
+// a largura é arredondada para bytes inteiros (a sobra sai branca).
+QByteArray ComandoImagem(const QImage& imagem);
+// Avanço de papel e corte total, ao fim de uma imagem.
+QByteArray ComandoCorte(int linhasAntes);
 
 // Destino dos bytes. Ativa e Envia lançam std::runtime_error com o motivo (UTF-8) quando falha.
 class ISaida {

@@ -281,6 +281,8 @@ TModeloRelatorio TModeloRelatorio::DeTexto(const QByteArray& texto, const QStrin
             b.NovaPagina = jb.value(QStringLiteral("nova_pagina")).toBool(false);
             b.Estica = jb.value(QStringLiteral("estica")).toBool(false);
             b.SeHouver = jb.value(QStringLiteral("se_houver")).toString();
+            b.Colunas = std::clamp(jb.value(QStringLiteral("colunas")).toInt(1), 1, 50);
+            b.LarguraColuna = std::max(0.0, jb.value(QStringLiteral("largura_coluna")).toDouble(0));
             for (const QJsonValue& vo : jb.value(QStringLiteral("objetos")).toArray())
                 b.Objetos.push_back(LeObjeto(vo.toObject(), origem));
             p.Bandas.push_back(std::move(b));
@@ -303,6 +305,8 @@ QByteArray TModeloRelatorio::ParaTexto() const
             if (b.NovaPagina) jb.insert(QStringLiteral("nova_pagina"), true);
             if (b.Estica) jb.insert(QStringLiteral("estica"), true);
             if (!b.SeHouver.isEmpty()) jb.insert(QStringLiteral("se_houver"), b.SeHouver);
+            if (b.Colunas > 1) jb.insert(QStringLiteral("colunas"), b.Colunas);
+            if (b.LarguraColuna > 0) jb.insert(QStringLiteral("largura_coluna"), b.LarguraColuna);
             QJsonArray objetos;
             for (const TObjetoRelatorio& o : b.Objetos) objetos.append(GravaObjeto(o));
             jb.insert(QStringLiteral("objetos"), objetos);
@@ -614,6 +618,10 @@ private:
         const QAbstractItemModel* dados = DadosDe(banda);
         PosicionaDados(dados);
         const int n = dados ? dados->rowCount() : 0;
+        if (banda.Colunas > 1) {
+            MontaDadosEmColunas(banda, n);
+            return;
+        }
         const std::vector<const TBandaRelatorio*> grupos = comGrupos ? m_grupos : std::vector<const TBandaRelatorio*>();
         std::vector<QString> valores(grupos.size());
         std::vector<int> inicios(grupos.size(), 0);
@@ -649,6 +657,32 @@ private:
             m_e.Linha = n - 1;
             FechaGrupos(grupos.size(), 0, inicios, n - 1);
         }
+    }
+
+    // Registros lado a lado: a primeira coluna de cada fileira desce a banda
+    // (e quebra a página quando não cabe); as outras saem na mesma altura,
+    // deslocadas de uma coluna.
+    void MontaDadosEmColunas(const TBandaRelatorio& banda, int n)
+    {
+        const double util = m_p.Largura - m_p.MargemEsquerda - m_p.MargemDireita;
+        const double passo = banda.LarguraColuna > 0 ? banda.LarguraColuna : util / banda.Colunas;
+        double topoFileira = m_y;
+        double fimFileira = m_y;
+        for (int r = 0; r < n; ++r) {
+            m_e.Linha = r;
+            m_e.LinhaBanda = r + 1;
+            const int coluna = r % banda.Colunas;
+            if (coluna == 0) {
+                m_y = fimFileira;
+                topoFileira = Coloca(banda);
+                fimFileira = m_y;
+            } else {
+                m_y = topoFileira;
+                Coloca(banda, false, coluna * passo);
+                fimFileira = std::max(fimFileira, m_y);
+            }
+        }
+        m_y = fimFileira;
     }
 
     // Rodapés dos grupos de "ate" (inclusive) até o mais interno, de dentro para fora.
@@ -748,16 +782,18 @@ private:
         return img.isNull() ? QVariant() : QVariant(img);
     }
 
-    void Coloca(const TBandaRelatorio& modelo, bool podeQuebrar = true)
+    // Põe a banda na página (deslocada dx mm para a direita) e devolve a
+    // altura da página onde ela começou.
+    double Coloca(const TBandaRelatorio& modelo, bool podeQuebrar = true, double dx = 0)
     {
         if (!modelo.SeHouver.trimmed().isEmpty()) {
             const QAbstractItemModel* dados = m_dados.value(modelo.SeHouver.trimmed().toUpper(), nullptr);
-            if (!dados || dados->rowCount() == 0) return;
+            if (!dados || dados->rowCount() == 0) return m_y;
         }
         TBandaRelatorio banda = modelo;
         bool imprime = true;
         if (m_r.AntesDaBanda) m_r.AntesDaBanda(banda, imprime, m_r);
-        if (!imprime) return;
+        if (!imprime) return m_y;
         std::vector<TObjetoRelatorio> objetos = banda.Objetos;
         if (m_r.AoEntrarObjeto)
             for (TObjetoRelatorio& o : objetos) m_r.AoEntrarObjeto(o, m_r);
@@ -770,11 +806,13 @@ private:
         }
         TPaginaPreparada& pg = m_saida.Paginas.back();
         for (TItemPreparado& item : pronta.Itens) {
-            item.Objeto.X += m_p.MargemEsquerda;
+            item.Objeto.X += m_p.MargemEsquerda + dx;
             item.Objeto.Y += m_y;
             pg.Itens.push_back(std::move(item));
         }
+        const double topo = m_y;
         m_y += pronta.Altura;
+        return topo;
     }
 
     TRelatorio& m_r;

@@ -44,6 +44,11 @@
 //     "estica": false,        (a banda cresce com os textos que quebram linha)
 //     "se_houver": "Nome",    (a banda só sai quando os dados com esse nome
 //                              têm registros: o título de uma seção de dados)
+//     "colunas": 1,           (só "dados" sem grupos: registros lado a lado,
+//                              da esquerda para a direita, e a banda desce
+//                              quando a fileira enche: folhas de etiquetas)
+//     "largura_coluna": 0,    (mm entre o começo de uma coluna e o da outra;
+//                              0 = a largura útil da página dividida pelas colunas)
 //     "objetos": [ OBJETO, ... ] }
 // A ordem de uma página: cabeçalho da página (toda página), título (só na
 // primeira), cabeçalho de colunas (toda página), para cada registro os
@@ -204,6 +209,8 @@ struct TBandaRelatorio {
     bool NovaPagina = false;
     bool Estica = false;
     QString SeHouver;
+    int Colunas = 1;
+    double LarguraColuna = 0;
     std::vector<TObjetoRelatorio> Objetos;
 };
 

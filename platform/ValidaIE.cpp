@@ -364,3 +364,73 @@ QString ValidarIE(const QString& ie, const QString& uf)
         return QStringLiteral("Inscrição estadual inválida para a UF %1.").arg(sigla);
     }
 }
+
+namespace {
+
+// Máscaras da inscrição estadual de cada UF pelo número de dígitos ("0" é
+// um dígito; o resto sai como está).
+const std::map<QString, std::map<int, QString>>& MascarasIE()
+{
+    static const std::map<QString, std::map<int, QString>> m = {
+        {QStringLiteral("AC"), {{13, QStringLiteral("00.000.000/000-00")}}},
+        {QStringLiteral("AL"), {{9, QStringLiteral("000000000")}}},
+        {QStringLiteral("AP"), {{9, QStringLiteral("000000000")}}},
+        {QStringLiteral("AM"), {{9, QStringLiteral("00.000.000-0")}}},
+        {QStringLiteral("BA"), {{8, QStringLiteral("000000-00")}, {9, QStringLiteral("0000000-00")}}},
+        {QStringLiteral("CE"), {{9, QStringLiteral("00000000-0")}}},
+        {QStringLiteral("DF"), {{13, QStringLiteral("00000000000-00")}}},
+        {QStringLiteral("ES"), {{9, QStringLiteral("000.000.00-0")}}},
+        {QStringLiteral("GO"), {{9, QStringLiteral("00.000.000-0")}}},
+        {QStringLiteral("MA"), {{9, QStringLiteral("000000000")}}},
+        {QStringLiteral("MT"), {{11, QStringLiteral("0000000000-0")}}},
+        {QStringLiteral("MS"), {{9, QStringLiteral("00.000.000-0")}}},
+        {QStringLiteral("MG"), {{13, QStringLiteral("000.000.000/0000")}}},
+        {QStringLiteral("PA"), {{9, QStringLiteral("00-000000-0")}}},
+        {QStringLiteral("PB"), {{9, QStringLiteral("00000000-0")}}},
+        {QStringLiteral("PR"), {{10, QStringLiteral("00000000-00")}}},
+        {QStringLiteral("PE"), {{9, QStringLiteral("0000000-00")}, {14, QStringLiteral("00.0.000.0000000-0")}}},
+        {QStringLiteral("PI"), {{9, QStringLiteral("000000000")}}},
+        {QStringLiteral("RJ"), {{8, QStringLiteral("00.000.00-0")}}},
+        {QStringLiteral("RN"), {{9, QStringLiteral("00.000.000-0")}, {10, QStringLiteral("00.0.000.000-0")}}},
+        {QStringLiteral("RS"), {{10, QStringLiteral("000/0000000")}}},
+        {QStringLiteral("RO"), {{9, QStringLiteral("000.00000-0")}, {14, QStringLiteral("0000000000000-0")}}},
+        {QStringLiteral("RR"), {{9, QStringLiteral("00000000-0")}}},
+        {QStringLiteral("SC"), {{9, QStringLiteral("000.000.000")}}},
+        {QStringLiteral("SP"), {{12, QStringLiteral("000.000.000.000")}}},
+        {QStringLiteral("SE"), {{9, QStringLiteral("00000000-0")}}},
+        {QStringLiteral("TO"), {{9, QStringLiteral("00.000.000-0")}, {11, QStringLiteral("0000000000-0")}}},
+    };
+    return m;
+}
+
+QString AplicaMascara(const QString& digitos, const QString& mascara)
+{
+    QString r;
+    qsizetype i = 0;
+    for (const QChar c : mascara) r += c == QLatin1Char('0') ? digitos.at(i++) : c;
+    return r;
+}
+
+} // namespace
+
+QString FormatarIE(const QString& ie, const QString& uf)
+{
+    const QString texto = ie.trimmed();
+    const QString sigla = uf.trimmed().toUpper();
+    QString digitos;
+    bool produtor = false;
+    for (const QChar c : texto) {
+        if (c.isDigit() && c.unicode() < 128) digitos += c;
+        else if (c == QLatin1Char('.') || c == QLatin1Char('-') || c == QLatin1Char('/') || c.isSpace()) continue;
+        else if (sigla == QLatin1String("SP") && digitos.isEmpty() && !produtor && (c == QLatin1Char('P') || c == QLatin1Char('p')))
+            produtor = true;
+        else return texto; // "ISENTO" e o que não é inscrição: como veio
+    }
+    if (digitos.isEmpty()) return texto;
+    if (produtor)
+        return digitos.size() == 12 ? QStringLiteral("P-") + AplicaMascara(digitos, QStringLiteral("00000000.0/000")) : texto;
+    const auto mascaras = MascarasIE().find(sigla);
+    if (mascaras == MascarasIE().end()) return texto;
+    const auto mascara = mascaras->second.find(int(digitos.size()));
+    return mascara == mascaras->second.end() ? texto : AplicaMascara(digitos, mascara->second);
+}

@@ -10,3 +10,8 @@
 QString ValidarIE(const QString& ie, const QString& uf);
 
 inline bool IEEhValida(const QString& ie, const QString& uf) { return ValidarIE(ie, uf).isEmpty(); }
+
+// Inscrição com a máscara da UF ("110042490114" em SP dá "110.042.490.114").
+// "ISENTO", UF desconhecida ou número de dígitos que a UF não usa: o texto
+// como veio (aparado).
+QString FormatarIE(const QString& ie, const QString& uf);

@@ -6,6 +6,7 @@
 #include "fiscal/bridge/QuorDoxConfigura.h"
 #include "fiscal/bridge/QuorDoxNF.h"
 #include "fiscal/bridge/QuorDoxPreencheNF.h"
+#include "fiscal/bridge/QuorDoxTermica.h"
 #include "fiscal/engine/DoxDFeUtil.h"
 #include "fiscal/engine/DoxExcecao.h"
 #include "fiscal/nfe/DoxNFe.h"
@@ -17,15 +18,18 @@
 #include "fiscal/printouts/DoxNFeDANFCeFortes.h"
 #include "fiscal/printouts/DoxNFeDANFCeFortesA4.h"
 #include "fiscal/printouts/DoxNFeDANFeRL.h"
+#include "fiscal/printouts/DFeReportFortes.h"
 #include "fiscal/printouts/DoxNFeImpressaoComponente.h"
 #include "issuing/nfe/model.nf.h"
 #include "issuing/nfe/model.nf_ref.h"
+#include "platform/ImpressoraTermica.h"
 #include "platform/PastaPrograma.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -79,7 +83,100 @@ void LigaEImprime(TImpressao& impressao, TDoxNFe& nfe, bool cancelada)
         nfe.NotasFiscais().Imprimir();
 }
 
+const QString TituloDANFCe = QStringLiteral("DANFCe");
+
+// Pontos por linha de uma impressora térmica de 80 mm (72 mm impressos a
+// 203 pontos por polegada).
+constexpr int PontosBobina = 576;
+constexpr double DpiTermica = 203.0;
+
+// Bytes do DANFCe em bobina como imagem para a impressora térmica.
+QByteArray DANFCeEmPontos(const TRelatorioPreparado& relatorio)
+{
+    QByteArray bytes;
+    for (int i = 0; i < relatorio.TotalPaginas(); ++i) {
+        const double largura = relatorio.Paginas[size_t(i)].Largura;
+        const double dpi = largura > 0 ? std::min(DpiTermica, PontosBobina * 25.4 / largura) : DpiTermica;
+        const QByteArray pagina = ImpressoraTermica::ComandoImagem(relatorio.ImagemPagina(i, dpi));
+        bytes += i == 0 ? pagina : pagina.mid(2); // o ESC @ só no começo
+    }
+    const int linhasFim = Config->GetTermicaLinhasFim();
+    if (Config->GetTermicaCortaPapel()) bytes += ImpressoraTermica::ComandoCorte(linhasFim);
+    else bytes += QByteArray(std::max(0, linhasFim), '\n');
+    return bytes;
+}
+
+// Manda o DANFCe à impressora térmica; devolve o motivo quando não saiu.
+QString DANFCeNaTermica(TDoxNFeDANFCeFortes& danfce, TDoxNFe& nfe)
+{
+    const QString impressora = Config->GetTermicaImpressora().trimmed();
+    if (impressora.isEmpty()) return QStringLiteral("Nenhuma impressora térmica configurada em Configurações.");
+    try {
+        const TRelatorioPreparado relatorio =
+            danfce.MontarRelatorio(nfe.NotasFiscais().Items(0).NFe(), false, !danfce.ImprimeItens);
+        auto saida = ImpressoraTermica::SaidaPara(impressora);
+        saida->Ativa();
+        QByteArray bytes = DANFCeEmPontos(relatorio);
+        if (Config->GetTermicaAbrirGaveta()) bytes += ImpressoraTermica::ComandoGaveta();
+        saida->Envia(bytes);
+    } catch (const std::exception& e) {
+        return QStringLiteral("A impressora \"%1\" não recebeu o DANFCe.\r\n%2").arg(impressora, TextoExcecaoNF(e));
+    }
+    return QString();
+}
+
+// Manda o DANFCe à impressora padrão do sistema; devolve o motivo quando não saiu.
+QString DANFCeNaImpressoraDoSistema(TDoxNFeDANFCeFortes& danfce, TDoxNFe& nfe)
+{
+    const QString impressora = TDFeReportFortes::ImpressoraPadraoSistema();
+    if (impressora.isEmpty()) return QStringLiteral("O sistema não tem uma impressora padrão pronta para imprimir.");
+    try {
+        danfce.SetImpressora(impressora);
+        danfce.SetMostraPreview(false);
+        danfce.SetMostraSetup(false);
+        nfe.NotasFiscais().Imprimir();
+    } catch (const std::exception& e) {
+        return QStringLiteral("A impressora \"%1\" não recebeu o DANFCe.\r\n%2").arg(impressora, TextoExcecaoNF(e));
+    }
+    return QString();
+}
+
+// O DANFCe de uma NFC-e autorizada sempre chega a alguém: na impressora
+// escolhida nas configurações desta máquina; quando ela não há (ou não
+// recebe), ou quando a escolha é visualizar, o PDF fica na pasta dos
+// DANFCe, a mensagem diz onde e a visualização se abre.
+void EntregaDANFCe(TDoxNFeDANFCeFortes& danfce, TDoxNFe& nfe, const INF& nf)
+{
+    const int saida = Config->GetDANFCeSaida();
+    QString motivo;
+    if (saida == 0) {
+        motivo = DANFCeNaTermica(danfce, nfe);
+        if (motivo.isEmpty()) return;
+    } else if (saida == 1) {
+        motivo = DANFCeNaImpressoraDoSistema(danfce, nfe);
+        if (motivo.isEmpty()) return;
+    }
+    const QString pasta = PastaDANFCe();
+    if (!QDir().mkpath(pasta))
+        throw EQuor(QStringLiteral("Não foi possível criar a pasta dos DANFCe: ") + pasta);
+    danfce.SetPathPDF(pasta + QLatin1Char('/'));
+    danfce.SetMostraPreview(true);
+    nfe.NotasFiscais().ImprimirPDF();
+    const QString arquivo = QDir::toNativeSeparators(danfce.ArquivoPDF());
+    QStringList linhas;
+    if (!motivo.isEmpty()) linhas << motivo << QString();
+    linhas << QStringLiteral("O DANFCe da NFC-e nº %1 foi salvo em PDF:").arg(nf.GetNNF()) << arquivo << QString()
+           << QStringLiteral("Imprima-o pela visualização ou entregue o arquivo ao consumidor.");
+    Tools->Aviso(TituloDANFCe, linhas.join(QStringLiteral("\r\n")));
+    if (TDFeReportFortes::VisualizadorImpressao) TDFeReportFortes::VisualizadorImpressao(danfce.UltimoRelatorio());
+}
+
 } // namespace
+
+QString PastaDANFCe()
+{
+    return QDir(PastaPrograma()).filePath(QStringLiteral("Documentos/DANFCe"));
+}
 
 void ConfiguraDANFeA4(TDoxNFeDANFeRL& danfe)
 {
@@ -100,7 +197,10 @@ void ConfiguraDANFCeA4(TDoxNFeDANFCeFortesA4& danfce)
 void ConfiguraDANFCeBobina(TDoxNFeDANFCeFortes& danfce)
 {
     danfce.SetLogo(LogoConfigurado());
-    danfce.LarguraBobina = Config->GetNFCupomLargura();
+    // Sem a largura gravada nas configurações, a bobina de 80 mm: com largura
+    // zero o cupom sairia em branco.
+    const int largura = Config->GetNFCupomLargura();
+    danfce.LarguraBobina = largura > 0 ? largura : 280;
     danfce.SetMargemEsquerda(Config->GetNFCupomMargEsq());
     danfce.SetMargemDireita(Config->GetNFCupomMargDir());
     danfce.SetMargemSuperior(Config->GetNFCupomMargCima());
@@ -147,14 +247,25 @@ bool TDoxTools::ImprimeNF(int id, int tipo, QString& mensagem)
                 } else if (tipo == 1) {
                     auto d = std::make_unique<TDoxNFeDANFCeFortes>();
                     ConfiguraDANFCeBobina(*d);
+                    TDoxNFeDANFCeFortes* bobina = d.get();
                     impressao.danfe = std::move(d);
+                    // A NFC-e autorizada vai ao consumidor: impressora ou PDF.
+                    if (!semXml && nf->GetSITUACAO() == snAutorizada) {
+                        impressao.ligacao = std::make_unique<TDoxNFeImpressaoComponente>(*nfe);
+                        impressao.ligacao->Ligar(*impressao.danfe);
+                        EntregaDANFCe(*bobina, *nfe, *nf);
+                        DoxTermica::RegistraUltimoDANFCe(nf->GetID());
+                        ok = true;
+                    }
                 } else {
                     auto d = std::make_unique<TDoxNFeDANFCeFortesA4>();
                     ConfiguraDANFCeA4(*d);
                     impressao.danfe = std::move(d);
                 }
-                LigaEImprime(impressao, *nfe, nf->GetSITUACAO() == 4);
-                ok = true;
+                if (!ok) {
+                    LigaEImprime(impressao, *nfe, nf->GetSITUACAO() == 4);
+                    ok = true;
+                }
             }
         }
     } catch (const std::exception& e) {

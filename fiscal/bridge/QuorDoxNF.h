@@ -64,6 +64,9 @@ QString NomeArquivoDaChave(const QString& id);
 
 // Preparo das impressões em A4 (logo, margens e linha de crédito).
 void ConfiguraDANFeA4(TDoxNFeDANFeRL& danfe);
+// Pasta onde fica o PDF do DANFCe que não foi para uma impressora:
+// "Documentos/DANFCe" na pasta do programa.
+QString PastaDANFCe();
 void ConfiguraDANFCeA4(TDoxNFeDANFCeFortesA4& danfce);
 
 // Registra a ponte para o controlador de NF.

@@ -1,5 +1,7 @@
 #include "fiscal/bridge/QuorDoxTermica.h"
 
+#include "fiscal/bridge/QuorDox.h"
+
 #include "app/QuorCore.h"
 #include "app/QuorTypes.h"
 #include "platform/ImpressoraTermica.h"
@@ -20,8 +22,16 @@ QString ArquivoUltimoCupom()
     return CaminhoPrograma(QStringLiteral(".\\UltimoCupom.vd"));
 }
 
+// O último DANFCe impresso nesta máquina (o ID da NF); só existe enquanto
+// ele for o último impresso: um cupom novo o apaga.
+QString ArquivoUltimoDANFCe()
+{
+    return CaminhoPrograma(QStringLiteral(".\\UltimoDANFCe.vd"));
+}
+
 void GravaUltimoCupom(const QStringList& linhas)
 {
+    QFile::remove(ArquivoUltimoDANFCe());
     QFile f(ArquivoUltimoCupom());
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) return;
     f.write(linhas.join(QLatin1Char('\n')).toUtf8());
@@ -83,8 +93,27 @@ void ImprimeTermica(const QStringList& linhas)
     saida->Envia(tudo);
 }
 
+void RegistraUltimoDANFCe(int idNF)
+{
+    QFile f(ArquivoUltimoDANFCe());
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) return;
+    f.write(QByteArray::number(idNF) + '\n');
+}
+
 void ReimprimeUltimoCupom()
 {
+    QFile danfce(ArquivoUltimoDANFCe());
+    if (danfce.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        bool ok = false;
+        const int id = QString::fromLatin1(danfce.readAll()).trimmed().toInt(&ok);
+        danfce.close();
+        if (ok && id > 0) {
+            QString mensagem;
+            if (!TDoxTools().ImprimeNF(id, 1, mensagem))
+                Tools->Aviso(QStringLiteral("Reimpressão"), mensagem);
+            return;
+        }
+    }
     QFile f(ArquivoUltimoCupom());
     if (!f.exists() || !f.open(QIODevice::ReadOnly | QIODevice::Text)) {
         Tools->Aviso(QStringLiteral("Reimpressão"), QStringLiteral("Não há cupom anterior para reimprimir."));

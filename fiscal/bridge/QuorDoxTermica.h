@@ -9,7 +9,11 @@ namespace DoxTermica {
 
 // Imprime as linhas (linguagem de marcas do cupom) na impressora configurada.
 void ImprimeTermica(const QStringList& linhas);
+// Reimprime o último impresso desta máquina: o DANFCe, quando foi ele o
+// último, senão o último cupom guardado.
 void ReimprimeUltimoCupom();
+// Guarda a NF cujo DANFCe acabou de sair, para a reimpressão.
+void RegistraUltimoDANFCe(int idNF);
 void AbreGaveta();
 // Impressoras instaladas, depois de um item vazio.
 QStringList ListaImpressoras();

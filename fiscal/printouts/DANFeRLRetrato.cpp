@@ -162,7 +162,50 @@ TRelatorioPreparado TfrlDANFeRLRetrato::Preparar()
     const QString numero = NumeroDANFe(n, d.FormatarNumeroDocumento);
     const QString serie = Serie(n);
 
+    const QString textoRecebemos =
+        QStringLiteral("RECEBEMOS DE %1 OS PRODUTOS / SERVIÇOS CONSTANTES DA NOTA FISCAL INDICADO AO LADO").arg(n.Emit.xNome);
+    const QString textoResumo = !d.TextoResumoCanhoto.isEmpty()
+                                    ? d.TextoResumoCanhoto
+                                    : QStringLiteral("EMISSÃO: ") + FormatarData(n.Ide.dEmi.date()) + QStringLiteral("  -  ") +
+                                          QStringLiteral("DEST. / REM.: ") + n.Dest.xNome + QStringLiteral("  -  ") +
+                                          QStringLiteral("VALOR TOTAL: R$ ") + FormatarMoeda(n.Total.ICMSTot.vNF);
+    // Canhoto em barra: a frase e o resumo em cima, à direita a faixa com
+    // "NF-e", o número e a série; abaixo da linha, os campos do recebedor e
+    // o código de barras da chave, na mesma borda esquerda do código do quadro
+    // da chave.
+    auto canhotoBarra = [&]() {
+        const double linha = d.ExibeResumoCanhoto ? 25 : 15;
+        TBandaDFe b(QStringLiteral("rlbReciboHeaderBarra"), W, d.ExibeResumoCanhoto ? 85 : 65);
+        const double fim = b.Altura - 7;
+        const double wDir = m.X(120);
+        const double xBarras = m.X(400) + 8;
+        if (!continuo) {
+            b.Retangulo(0, 0, W, fim, 0.5);
+            b.Linha(0, linha, W, linha, 0.5);
+            b.Linha(W - wDir, 0, W - wDir, linha, 0.5);
+            b.Linha(xBarras - 6, linha, xBarras - 6, fim, 0.5);
+            b.Linha(0, linha + (fim - linha) / 2, xBarras - 6, linha + (fim - linha) / 2, 0.5);
+            b.Texto(QStringLiteral("rllRecebemosDeBarra"), 2, 1, W - wDir - 4, 12, textoRecebemos, m.Legenda);
+            if (d.ExibeResumoCanhoto)
+                b.Texto(QStringLiteral("rllResumoBarra"), 2, 13, W - wDir - 4, 11, textoResumo, m.Legenda);
+            b.Texto(QString(), 2, linha + 1, xBarras - 10, 8, QStringLiteral("DATA DE RECEBIMENTO"), m.Legenda);
+            b.Texto(QString(), 2, linha + (fim - linha) / 2 + 1, xBarras - 10, 8,
+                QStringLiteral("IDENTIFICAÇÃO E ASSINATURA DO RECEBEDOR"), m.Legenda);
+        }
+        const TFonteRelatorio fonteNFe = Fonte(m.Titulo.Nome, 8, true);
+        const double wFaixa = wDir / 3;
+        if (!continuo)
+            b.Texto(QString(), W - wDir, 1, wFaixa, linha - 2, QStringLiteral("NF-e"), fonteNFe, TAlinhamento::Centro);
+        b.Texto(QStringLiteral("rllNumNFBarra"), W - wDir + wFaixa, 1, wFaixa, linha - 2, numero, fonteNFe, TAlinhamento::Centro);
+        b.Texto(QStringLiteral("rllSERIEBarra"), W - wDir + 2 * wFaixa, 1, wFaixa, linha - 2, serie,
+            Fonte(m.Titulo.Nome, 8), TAlinhamento::Centro);
+        const double wBarras = W - xBarras - 4;
+        const double moduloMm = std::min(0.33, PxParaMm(wBarras) / 277.0);
+        b.CodigoBarras(QStringLiteral("rlbCodigoBarrasCanhoto"), xBarras, linha + 3, wBarras, fim - linha - 6, chave, moduloMm);
+        return b;
+    };
     auto canhoto = [&]() {
+        if (d.PosCanhotoLayout == TPosReciboLayout::prlBarra) return canhotoBarra();
         TBandaDFe b(QStringLiteral("rlbReciboHeader"), W, 57);
         const double wDir = m.X(120);
         if (!continuo) {
@@ -172,19 +215,10 @@ TRelatorioPreparado TfrlDANFeRLRetrato::Preparar()
             b.Linha(m.X(120), 25, m.X(120), 50, 0.5);
             b.Texto(QString(), 2, 26, m.X(118), 8, QStringLiteral("DATA DE RECEBIMENTO"), m.Legenda);
             b.Texto(QString(), m.X(122), 26, W - wDir - m.X(124), 8, QStringLiteral("IDENTIFICAÇÃO E ASSINATURA DO RECEBEDOR"), m.Legenda);
-            b.Texto(QStringLiteral("rllRecebemosDe"), 2, 1, W - wDir - 4, 12,
-                QStringLiteral("RECEBEMOS DE %1 OS PRODUTOS / SERVIÇOS CONSTANTES DA NOTA FISCAL INDICADO AO LADO").arg(n.Emit.xNome),
-                m.Legenda);
+            b.Texto(QStringLiteral("rllRecebemosDe"), 2, 1, W - wDir - 4, 12, textoRecebemos, m.Legenda);
             b.Texto(QString(), W - wDir, 2, wDir, 14, QStringLiteral("NF-e"), Fonte(m.Titulo.Nome, 12, true), TAlinhamento::Centro);
         }
-        if (d.ExibeResumoCanhoto) {
-            const QString resumo = !d.TextoResumoCanhoto.isEmpty()
-                                       ? d.TextoResumoCanhoto
-                                       : QStringLiteral("EMISSÃO: ") + FormatarData(n.Ide.dEmi.date()) + QStringLiteral("  -  ") +
-                                             QStringLiteral("DEST. / REM.: ") + n.Dest.xNome + QStringLiteral("  -  ") +
-                                             QStringLiteral("VALOR TOTAL: R$ ") + FormatarMoeda(n.Total.ICMSTot.vNF);
-            b.Texto(QStringLiteral("rllResumo"), 2, 13, W - wDir - 4, 11, resumo, m.Legenda);
-        }
+        if (d.ExibeResumoCanhoto) b.Texto(QStringLiteral("rllResumo"), 2, 13, W - wDir - 4, 11, textoResumo, m.Legenda);
         b.Texto(QStringLiteral("rllNumNF0"), W - wDir, 18, wDir, 12, numero, Fonte(m.Titulo.Nome, 8, true), TAlinhamento::Centro);
         b.Texto(QStringLiteral("rllSERIE0"), W - wDir, 32, wDir, 12, serie, Fonte(m.Titulo.Nome, 8, true), TAlinhamento::Centro);
         return b;

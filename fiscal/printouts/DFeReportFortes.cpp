@@ -15,6 +15,16 @@ namespace TDFeReportFortes {
 
 std::function<bool(QPrinter&)> DialogoImpressao;
 std::function<void(const TRelatorioPreparado&)> VisualizadorImpressao;
+std::function<QString()> ConsultaImpressoraPadrao;
+std::function<void(const TRelatorioPreparado&, const QString&)> EnvioImpressora;
+
+QString ImpressoraPadraoSistema()
+{
+    if (ConsultaImpressoraPadrao) return ConsultaImpressoraPadrao().trimmed();
+    const QPrinterInfo padrao = QPrinterInfo::defaultPrinter();
+    if (padrao.isNull() || padrao.printerName().trimmed().isEmpty()) return QString();
+    return padrao.printerName();
+}
 
 bool AjustarReport(QPrinter& impressora, const TDoxDFeReport& config)
 {
@@ -119,6 +129,10 @@ void Imprimir(const TRelatorioPreparado& relatorio, const TDoxDFeReport& config,
 {
     if (config.MostraPreview()) {
         if (VisualizadorImpressao) VisualizadorImpressao(relatorio);
+        return;
+    }
+    if (EnvioImpressora) {
+        EnvioImpressora(relatorio, config.Impressora());
         return;
     }
     QPrinter impressora(QPrinter::HighResolution);

@@ -45,6 +45,16 @@ extern std::function<bool(QPrinter&)> DialogoImpressao;
 // Janela de visualização das impressões; posta pela biblioteca das telas. Sem
 // ela (programa sem telas, testes), pedir a visualização não mostra nada.
 extern std::function<void(const TRelatorioPreparado&)> VisualizadorImpressao;
+// Consulta da impressora padrão do sistema (nome; vazio quando não há uma
+// válida). Sem ela, pergunta ao sistema; os testes a trocam.
+extern std::function<QString()> ConsultaImpressoraPadrao;
+// Envio de um relatório a uma impressora do sistema. Sem ele, vai pelo
+// QPrinter; os testes o trocam para ver o que seria impresso.
+extern std::function<void(const TRelatorioPreparado&, const QString& impressora)> EnvioImpressora;
+
+// Nome da impressora padrão do sistema, vazio quando o sistema não tem uma
+// válida (sem ela, o que vai para o QPrinter se perde).
+QString ImpressoraPadraoSistema();
 
 // Impressora, cópias e frente só (simplex) quando NumCopias > 0. Devolve se o
 // diálogo de impressão deve aparecer (MostraSetup sem MostraPreview).

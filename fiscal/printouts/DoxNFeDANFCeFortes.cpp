@@ -4,6 +4,7 @@
 #include "fiscal/printouts/DFeReportFortes.h"
 #include "fiscal/printouts/RelatorioDFe.h"
 #include "platform/DocumentosBR.h"
+#include "platform/ValidaIE.h"
 
 #include <QFileInfo>
 
@@ -49,7 +50,7 @@ QString MontarEnderecoEmitente(const TNFe& nfe)
     if (!e.UF.isEmpty()) r += QStringLiteral(" - ") + e.UF;
     if (e.CEP > 0) r += QLatin1Char(' ') + FormatarCEP(e.CEP);
     if (!e.fone.isEmpty()) r += QStringLiteral(" Fone: ") + FormatarFone(e.fone);
-    if (!nfe.Emit.IE.isEmpty()) r += QStringLiteral(" I.E.: ") + nfe.Emit.IE;
+    if (!nfe.Emit.IE.isEmpty()) r += QStringLiteral(" I.E.: ") + FormatarIE(nfe.Emit.IE, e.UF);
     return r;
 }
 

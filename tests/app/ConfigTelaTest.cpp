@@ -297,6 +297,26 @@ TEST_F(ConfigTela, CabecalhoDoCupomPelosDadosDoEmissor)
     EXPECT_EQ(dialogos.Mensagens().last(), QStringLiteral("Configurações de impressão salvas com sucesso!"));
 }
 
+// A saída do DANFCe desta máquina: mostrada da configuração, gravada no
+// Salvar, e alcançada pelo Tab a partir das opções da impressora térmica.
+TEST_F(ConfigTela, SaidaDoDANFCeNaAbaImpressao)
+{
+    Config->SetDANFCeSaida(2);
+    TConfigView& t = Abre();
+    ASSERT_EQ(t.ComboBoxSaidaDANFCe->count(), 3);
+    EXPECT_EQ(t.ComboBoxSaidaDANFCe->currentText(), QStringLiteral("Visualizar e salvar PDF"));
+    // O próximo que o Tab alcança depois de "Remover Acentos".
+    QWidget* proximo = t.CheckBoxSemAcentos->nextInFocusChain();
+    while (proximo && proximo != t.CheckBoxSemAcentos && !(proximo->focusPolicy() & Qt::TabFocus))
+        proximo = proximo->nextInFocusChain();
+    EXPECT_EQ(proximo, t.ComboBoxSaidaDANFCe);
+    t.ComboBoxSaidaDANFCe->setCurrentIndex(0);
+    EXPECT_EQ(Config->GetDANFCeSaida(), 2); // nada muda sem "Salvar"
+    t.btnSalvarImpressaoClick();
+    EXPECT_EQ(Config->GetDANFCeSaida(), 0);
+    EXPECT_EQ(dialogos.Mensagens().last(), QStringLiteral("Configurações de impressão salvas com sucesso!"));
+}
+
 // --- Dados ----------------------------------------------------------------
 
 TEST_F(ConfigTela, TipoDeConexaoAjustaServidorPortaEDica)

@@ -193,7 +193,7 @@ TEST_F(RelatorioImpressao, CodigoVazioFicaOndeOModeloPos)
 
 TEST_F(RelatorioImpressao, ModeloAusenteLancaParaQuemChamou)
 {
-    EXPECT_THROW(ImprimeRelatorio(QStringLiteral("produtos.lrf"), &dados, 0, 0), ERelatorio);
+    EXPECT_THROW(ImprimeRelatorio(QStringLiteral("inexistente.lrf"), &dados, 0, 0), ERelatorio);
     EXPECT_EQ(mostras, 0);
 }
 
@@ -202,7 +202,7 @@ TEST_F(RelatorioImpressao, ModeloDaAuditoriaEhInstaladoEIgualAoDoProjeto)
     QFile projeto(PastaFontes() + QStringLiteral("/report/auditoria.lrf"));
     ASSERT_TRUE(projeto.open(QIODevice::ReadOnly));
     EXPECT_EQ(ModeloRelatorioPadrao(QStringLiteral("auditoria.lrf")), projeto.readAll());
-    EXPECT_TRUE(ModeloRelatorioPadrao(QStringLiteral("produtos.lrf")).isEmpty());
+    EXPECT_TRUE(ModeloRelatorioPadrao(QStringLiteral("inexistente.lrf")).isEmpty());
 
     QStandardItemModel aud;
     aud.setHorizontalHeaderLabels({"DATA", "HORA", "IDENTIFICACAO", "TABELA", "CAMPO", "VALOR_ANTIGO", "VALOR_NOVO",

@@ -326,3 +326,52 @@ TEST(RelatorioSaida, PDFParaFluxoEDestinoInvalido)
         for (int x = 40; x < 118; ++x) escuros += qGray(img.pixel(x, y)) < 128;
     EXPECT_GT(escuros, 500);
 }
+
+// Banda de dados em colunas (folhas de etiquetas): os registros vão lado a
+// lado, a banda desce quando a fileira enche, a página quebra pela fileira
+// inteira, o sumário vem depois da última fileira e as colunas sobrevivem à
+// gravação do modelo.
+TEST(RelatorioPreparacao, DadosEmColunasEnchemAFileiraAntesDeDescer)
+{
+    QObject dono;
+    QList<QVariantList> linhas;
+    for (int i = 1; i <= 13; ++i) linhas.push_back({QStringLiteral("E%1").arg(i)});
+    auto* dados = Dados({"NOME"}, linhas, &dono);
+    TPaginaModelo p;
+    p.Largura = 100;
+    p.Altura = 55; // corpo de 35 mm: três fileiras de 10 mm e o sumário de 5
+    TBandaRelatorio b = Banda(TTipoBanda::Dados, 10, {Texto("D", "[NOME]", 1, 20)});
+    b.Colunas = 4;
+    p.Bandas.push_back(b);
+    p.Bandas.push_back(Banda(TTipoBanda::Sumario, 5, {Texto("S", "[CONTAGEM] etiquetas")}));
+    struct TCaso {
+        double largura; // 0: a largura útil dividida pelas colunas (80 / 4)
+        double passo;
+    };
+    for (const TCaso c : {TCaso{0, 20}, TCaso{22.5, 22.5}}) {
+        SCOPED_TRACE(c.largura);
+        TRelatorio r;
+        r.Modelo.Paginas.push_back(p);
+        r.Modelo.Paginas[0].Bandas[0].LarguraColuna = c.largura;
+        r.Modelo = TModeloRelatorio::DeTexto(r.Modelo.ParaTexto()); // colunas gravadas e lidas de volta
+        ASSERT_EQ(r.Modelo.Paginas[0].Bandas[0].Colunas, 4);
+        r.DefineDados(QStringLiteral("DataSet"), dados);
+        const TRelatorioPreparado pr = r.Prepara();
+        ASSERT_EQ(pr.TotalPaginas(), 2);
+        const auto& p1 = pr.Paginas[0].Itens;
+        ASSERT_EQ(p1.size(), 12u);
+        for (int i = 0; i < 12; ++i) {
+            EXPECT_EQ(p1[size_t(i)].Texto, QStringLiteral("E%1").arg(i + 1));
+            EXPECT_NEAR(p1[size_t(i)].Objeto.X, 10 + 1 + (i % 4) * c.passo, 1e-9) << i;
+            EXPECT_NEAR(p1[size_t(i)].Objeto.Y, 10 + (i / 4) * 10.0, 1e-9) << i;
+        }
+        // A quarta fileira não cabe: vai inteira para a página 2, e o sumário logo abaixo dela.
+        const auto& p2 = pr.Paginas[1].Itens;
+        ASSERT_EQ(p2.size(), 2u);
+        EXPECT_EQ(p2[0].Texto, QStringLiteral("E13"));
+        EXPECT_NEAR(p2[0].Objeto.X, 11, 1e-9);
+        EXPECT_NEAR(p2[0].Objeto.Y, 10, 1e-9);
+        EXPECT_EQ(p2[1].Texto, QStringLiteral("13 etiquetas"));
+        EXPECT_NEAR(p2[1].Objeto.Y, 20, 1e-9);
+    }
+}

@@ -147,3 +147,33 @@ TEST(ValidaIE, IsentoEUFSemCaixa)
     EXPECT_FALSE(IEEhValida(QStringLiteral("ISENTO"), QStringLiteral("EX")));
     EXPECT_TRUE(IEEhValida(QStringLiteral("110042490114"), QStringLiteral(" sp ")));
 }
+
+// Máscara da inscrição pela UF: pontuação de entrada ignorada, produtor rural
+// de SP, e o que a UF não usa (ou não é número) sai como veio.
+TEST(FormatarIE, MascaraDaUFPeloNumeroDeDigitos)
+{
+    struct TCaso {
+        const char* ie;
+        const char* uf;
+        const char* esperado;
+    };
+    const TCaso casos[] = {
+        {"110042490114", "SP", "110.042.490.114"},
+        {"110.042.490-114", "sp", "110.042.490.114"},
+        {"P011004243002", "SP", "P-01100424.3/002"},
+        {"0623079040081", "MG", "062.307.904/0081"},
+        {"1234567850", "PR", "12345678-50"},
+        {"2243658792", "RS", "224/3658792"},
+        {"0100482300112", "AC", "01.004.823/001-12"},
+        {"99999990", "RJ", "99.999.99-0"},
+        {"123456789", "PE", "1234567-89"},
+        {"18100100000049", "PE", "18.1.001.0000004-9"},
+        {"ISENTO", "SP", "ISENTO"},
+        {" 12345 ", "SP", "12345"},
+        {"110042490114", "XX", "110042490114"},
+        {"", "SP", ""},
+    };
+    for (const TCaso& c : casos)
+        EXPECT_EQ(FormatarIE(QString::fromLatin1(c.ie), QString::fromLatin1(c.uf)), QString::fromLatin1(c.esperado))
+            << c.ie << " " << c.uf;
+}

@@ -389,4 +389,33 @@ TEST_F(DANFCeBobina, LigadaAoComponenteDaNFe)
     EXPECT_EQ(danfce.NFeCorrente(), &n);
 }
 
+// A inscrição estadual do emitente sai com a máscara da UF dele, na via da
+// venda e na de cancelamento; a que a UF não conhece sai como veio.
+TEST_F(DANFCeBobina, InscricaoEstadualDoEmitenteComAMascaraDaUF)
+{
+    danfce.ImprimirDANFEPDF(nfe.get());
+    const QString texto = TextoPDF(danfce.ArquivoPDF());
+    EXPECT_TRUE(texto.contains(QStringLiteral("I.E.: 123.456.789.012"))) << texto.toStdString();
+    EXPECT_FALSE(texto.contains(QStringLiteral("123456789012"))) << texto.toStdString();
+
+    struct TCaso {
+        const char* uf;
+        const char* ie;
+        const char* impressa;
+    };
+    const TCaso casos[] = {
+        {"PR", "1234567850", "I.E.: 12345678-50"},
+        {"MG", "0623079040081", "I.E.: 062.307.904/0081"},
+        {"RS", "2243658792", "I.E.: 224/3658792"},
+        {"SP", "ISENTO", "I.E.: ISENTO"},
+    };
+    for (const TCaso& c : casos) {
+        SCOPED_TRACE(c.uf);
+        nfe->Emit.EnderEmit.UF = QString::fromLatin1(c.uf);
+        nfe->Emit.IE = QString::fromLatin1(c.ie);
+        EXPECT_TRUE(Textos().contains(QString::fromLatin1(c.impressa))) << Textos().toStdString();
+        EXPECT_TRUE(Textos(true).contains(QString::fromLatin1(c.impressa))) << Textos(true).toStdString();
+    }
+}
+
 } // namespace

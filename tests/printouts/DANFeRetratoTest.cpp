@@ -312,3 +312,51 @@ TEST_F(DANFeRetrato, EscolhaDoLeiauteEExibeEAN)
 }
 
 } // namespace
+
+namespace {
+
+// Canhoto em barra: a frase, o resumo, os campos do recebedor e a faixa
+// "NF-e" com número e série saem no PDF; o código de barras do canhoto é a
+// chave, na borda esquerda do código do quadro da chave; o canhoto comum
+// não sai junto. Sem o resumo, a banda encolhe para 65.
+TEST_F(DANFeRetrato, CanhotoEmBarraComAChaveEOsCamposDoRecebedor)
+{
+    danfe.PosCanhotoLayout = TPosReciboLayout::prlBarra;
+    const TRelatorioPreparado r = Montar();
+    const QString arquivo = pasta.Arquivo(QStringLiteral("canhoto-barra.pdf"));
+    r.ExportaPDF(arquivo);
+    GuardaParaVer(arquivo, QStringLiteral("danfe-canhoto-barra.pdf"));
+    const QString texto = TextoPDF(arquivo);
+    QString faltou;
+    EXPECT_TRUE(EmOrdem(texto,
+        {QStringLiteral("RECEBEMOS DE MERCADO BOM PRECO LTDA OS PRODUTOS / SERVIÇOS CONSTANTES DA NOTA FISCAL INDICADO AO"),
+            QStringLiteral("EMISSÃO: 10/03/2026 - DEST. / REM.: CLIENTE EXEMPLO SA - VALOR TOTAL: R$ 59,30"),
+            QStringLiteral("DATA DE RECEBIMENTO"), QStringLiteral("IDENTIFICAÇÃO E ASSINATURA DO RECEBEDOR"),
+            QStringLiteral("NF-e"), QStringLiteral("Nº 000.004.321"), QStringLiteral("SÉRIE 001"),
+            QStringLiteral("IDENTIFICAÇAO DO EMITENTE")},
+        &faltou))
+        << faltou.toStdString() << "\n" << texto.toStdString();
+    EXPECT_EQ(texto.count(QStringLiteral("DATA DE RECEBIMENTO")), 1);
+
+    const QString chave = RetirarPrefixoChave(nfe->infNFe.ID);
+    const TItemPreparado* barras = ObjetoPorNome(r, QStringLiteral("rlbCodigoBarrasCanhoto"));
+    const TItemPreparado* barrasChave = ObjetoPorNome(r, QStringLiteral("rlbCodigoBarras"));
+    ASSERT_NE(barras, nullptr);
+    ASSERT_NE(barrasChave, nullptr);
+    EXPECT_EQ(barras->Texto, chave);
+    EXPECT_TRUE(barras->Objeto.EhCodigoBarras());
+    EXPECT_NEAR(barras->Objeto.X, barrasChave->Objeto.X, 1e-6);
+    EXPECT_LT(barras->Objeto.Y, barrasChave->Objeto.Y); // no canhoto, acima do quadro do emitente
+    EXPECT_EQ(Texto(ObjetoPorNome(r, QStringLiteral("rllNumNFBarra"))), Texto(ObjetoPorNome(r, QStringLiteral("rllNumNF1"))));
+    EXPECT_EQ(ObjetoPorNome(r, QStringLiteral("rllRecebemosDe")), nullptr);
+
+    danfe.ExibeResumoCanhoto = false;
+    const TRelatorioPreparado semResumo = Montar();
+    EXPECT_EQ(ObjetoPorNome(semResumo, QStringLiteral("rllResumoBarra")), nullptr);
+    const TItemPreparado* emitente = ObjetoPorNome(semResumo, QStringLiteral("rlbCodigoBarras"));
+    ASSERT_NE(emitente, nullptr);
+    // a banda do canhoto encolhe 20 unidades sem o resumo
+    EXPECT_NEAR(barrasChave->Objeto.Y - emitente->Objeto.Y, PxParaMm(20), 0.01);
+}
+
+} // namespace

@@ -96,11 +96,13 @@ TEST_F(FilaEtiquetas, ProdutoPeloEstoqueEExpansaoParaImpressao)
 
     QStandardItemModel dados;
     NovoEtiquetaModel()->expande(dados);
-    EXPECT_EQ(dados.columnCount(), 7);
+    EXPECT_EQ(dados.columnCount(), 8);
     EXPECT_EQ(ColunaTexto(dados, QStringLiteral("CPROD")),
               (QStringList{QStringLiteral("A"), QStringLiteral("A"), QStringLiteral("B")}));
     EXPECT_EQ(ColunaTexto(dados, QStringLiteral("VALOR_TXT")).first(), QStringLiteral("R$ 1.234,50"));
     EXPECT_EQ(ColunaTexto(dados, QStringLiteral("PROMO_TXT")).first(), QStringLiteral("Promoção: R$ 0,00"));
+    // Sem promoção, o preço da prateleira é o de venda.
+    EXPECT_EQ(ColunaTexto(dados, QStringLiteral("PRECO_TXT")).first(), QStringLiteral("R$ 1.234,50"));
 
     // Estoque de 12,75 dá 12 etiquetas.
     EXPECT_TRUE(NovoEtiquetaModel()->adicionaProduto(produto(QStringLiteral("D"), "12.75")));
