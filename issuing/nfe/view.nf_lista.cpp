@@ -326,6 +326,8 @@ void TNFView::SetModelo(int modelo)
 
 void TNFView::Iniciar()
 {
+    // A nota que a troca de tela pede (IDTela da janela principal).
+    if (PrincipalView) FIDTela = PrincipalView->IDTela;
     CarregaLista();
     FrameResize();
     const int id = FIDTela;
