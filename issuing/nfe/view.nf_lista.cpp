@@ -87,15 +87,10 @@ class TJanelaNFPrincipal final : public IJanelaNF {
 public:
     void AbreTela(int tela, int id, int modo) override
     {
-        if (PrincipalView) {
-            PrincipalView->IDTela = id;
-            PrincipalView->ModoTela = modo;
-            PrincipalView->AbreTela(tela);
-        } else if (INavegacao* nav = Navegacao()) {
-            nav->DefineIDTela(id);
-            nav->DefineModoTela(modo);
-            nav->AbreTela(tela);
-        }
+        if (!PrincipalView) return;
+        PrincipalView->IDTela = id;
+        PrincipalView->ModoTela = modo;
+        PrincipalView->AbreTela(tela);
     }
     void Carregando(bool ligado, const QString& situacao) override
     {
