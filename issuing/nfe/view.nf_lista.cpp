@@ -234,8 +234,6 @@ TNFView::TNFView(QWidget* dono) : TPadraoView(dono)
     // Grade.
     BufDados = new QStandardItemModel(this);
     DBGridDados = Grade(this, BufDados);
-    // Tab sai da grade para os botões (as setas andam nas linhas).
-    DBGridDados->setTabKeyNavigation(false);
     auto* delegado = new TDelegadoVendas(DBGridDados, Colunas());
     delegado->CorLinha = [this](int linha) {
         const TCoresSituacaoNF c = CoresLinha(linha);
@@ -801,6 +799,15 @@ void TNFView::btnVincularVendaClick()
 }
 
 // --- medidas --------------------------------------------------------------------------
+
+void TNFView::showEvent(QShowEvent* evento)
+{
+    TPadraoView::showEvent(evento);
+    // O estilo das grades faz o Tab andar de célula em célula, e a tabela
+    // volta ao começo no fim: o Tab nunca sairia da grade. Aqui as setas andam
+    // nas linhas e o Tab vai para os botões.
+    DBGridDados->setTabKeyNavigation(false);
+}
 
 void TNFView::resizeEvent(QResizeEvent* evento)
 {

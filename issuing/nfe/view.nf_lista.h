@@ -146,6 +146,7 @@ public:
     TBotao* btnVincularVenda = nullptr;
 
 protected:
+    void showEvent(QShowEvent* evento) override;
     void resizeEvent(QResizeEvent* evento) override;
 
 private:
