@@ -117,9 +117,9 @@ std::array<TTela, QuantidadeTelas> MontaTabela()
         Linha(27, "TBalancoView", "Balanço", Inicia, CriaTela<TBalancoView>()),
         Linha(28, "TContasPagarView", "Contas a pagar", Inicia | Enter, CriaTela<TContasPagarView>()),
         // 29 a 32: ajuste da classe SetModelo(65) ou SetModelo(55).
-        Linha(29, "TNFView", "NFC-e", ID | Inicia | Enter, CriaTela<TNFView>(),
+        Linha(29, "TNFView", "NFC-e", Inicia | Enter, CriaTela<TNFView>(),
               [](TPadraoView* t) { static_cast<TNFView*>(t)->SetModelo(65); }),
-        Linha(30, "TNFView", "NF-e", ID | Inicia | Enter, CriaTela<TNFView>(),
+        Linha(30, "TNFView", "NF-e", Inicia | Enter, CriaTela<TNFView>(),
               [](TPadraoView* t) { static_cast<TNFView*>(t)->SetModelo(55); }),
         Linha(31, "TNFCadastroView", "Cadastro de NFC-e", ID | Modo | Inicia),
         Linha(32, "TNFCadastroView", "Cadastro de NF-e", ID | Modo | Inicia),

@@ -16,8 +16,10 @@
 #include "data/thread.restaura.h"
 #include "fiscal/bridge/QuorDoxConfigura.h"
 #include "fiscal/engine/DoxDFeSSL.h"
+#include "issuing/nfe/controller.nf.h"
 #include "issuing/nfe/controller.nf_contabilidade.h"
 #include "issuing/nfe/view.gerador_chaves_fiscais.h"
+#include "issuing/nfe/view.nf_lista.h"
 #include "masterdata/model.produto.h"
 #include "platform/PastaPrograma.h"
 
@@ -239,6 +241,9 @@ TPrincipalView::TPrincipalView(QWidget* pai, bool iniciaCarregamento)
     InstalaTraducoesQt();
     PrincipalView = this;
     DefineNavegacao(this);
+    // Os fluxos de NF (também os do caixa) trocam de tela e ligam a camada
+    // "Carregando" por esta janela.
+    if (!JanelaNF()) DefineJanelaNF(NovaJanelaNFPrincipal());
     // A busca por CEP e o combo de municípios das telas leem o banco.
     if (!FonteMunicipios()) {
         m_fonteMunicipios = NovaFonteMunicipiosBanco();

@@ -102,8 +102,6 @@ TNFEventosView::TNFEventosView(QWidget* dono) : TPadraoView(dono)
 
     BufDados = new QStandardItemModel(this);
     DBGridDados = Grade(this, BufDados);
-    // Tab sai da grade para os botões (as setas andam nas linhas).
-    DBGridDados->setTabKeyNavigation(false);
     DBGridDados->setItemDelegate(new TDelegadoEventos(this, DBGridDados));
     arranjo->addWidget(DBGridDados, 1);
 
@@ -230,6 +228,15 @@ void TNFEventosView::btnExportarClick()
 void TNFEventosView::btnFechaClick()
 {
     NovoNFController()->ID(FID).Modelo(FModelo).AbreLista();
+}
+
+void TNFEventosView::showEvent(QShowEvent* evento)
+{
+    TPadraoView::showEvent(evento);
+    // O estilo das grades faz o Tab andar de célula em célula, e a tabela
+    // volta ao começo no fim: o Tab nunca sairia da grade. Aqui as setas andam
+    // nas linhas e o Tab vai para os botões.
+    DBGridDados->setTabKeyNavigation(false);
 }
 
 void TNFEventosView::resizeEvent(QResizeEvent* evento)

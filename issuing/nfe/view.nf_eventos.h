@@ -49,6 +49,7 @@ public:
     TBotao* btnExportar = nullptr;
 
 protected:
+    void showEvent(QShowEvent* evento) override;
     void resizeEvent(QResizeEvent* evento) override;
 
 private:

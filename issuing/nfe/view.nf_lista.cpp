@@ -87,15 +87,10 @@ class TJanelaNFPrincipal final : public IJanelaNF {
 public:
     void AbreTela(int tela, int id, int modo) override
     {
-        if (PrincipalView) {
-            PrincipalView->IDTela = id;
-            PrincipalView->ModoTela = modo;
-            PrincipalView->AbreTela(tela);
-        } else if (INavegacao* nav = Navegacao()) {
-            nav->DefineIDTela(id);
-            nav->DefineModoTela(modo);
-            nav->AbreTela(tela);
-        }
+        if (!PrincipalView) return;
+        PrincipalView->IDTela = id;
+        PrincipalView->ModoTela = modo;
+        PrincipalView->AbreTela(tela);
     }
     void Carregando(bool ligado, const QString& situacao) override
     {
@@ -239,8 +234,6 @@ TNFView::TNFView(QWidget* dono) : TPadraoView(dono)
     // Grade.
     BufDados = new QStandardItemModel(this);
     DBGridDados = Grade(this, BufDados);
-    // Tab sai da grade para os botões (as setas andam nas linhas).
-    DBGridDados->setTabKeyNavigation(false);
     auto* delegado = new TDelegadoVendas(DBGridDados, Colunas());
     delegado->CorLinha = [this](int linha) {
         const TCoresSituacaoNF c = CoresLinha(linha);
@@ -326,6 +319,8 @@ void TNFView::SetModelo(int modelo)
 
 void TNFView::Iniciar()
 {
+    // A nota que a troca de tela pede (IDTela da janela principal).
+    if (PrincipalView) FIDTela = PrincipalView->IDTela;
     CarregaLista();
     FrameResize();
     const int id = FIDTela;
@@ -804,6 +799,15 @@ void TNFView::btnVincularVendaClick()
 }
 
 // --- medidas --------------------------------------------------------------------------
+
+void TNFView::showEvent(QShowEvent* evento)
+{
+    TPadraoView::showEvent(evento);
+    // O estilo das grades faz o Tab andar de célula em célula, e a tabela
+    // volta ao começo no fim: o Tab nunca sairia da grade. Aqui as setas andam
+    // nas linhas e o Tab vai para os botões.
+    DBGridDados->setTabKeyNavigation(false);
+}
 
 void TNFView::resizeEvent(QResizeEvent* evento)
 {

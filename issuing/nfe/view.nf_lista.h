@@ -43,7 +43,8 @@ struct TTotaisListaNF {
 };
 
 // A janela principal como os fluxos de NF a veem (troca de tela com ID e modo,
-// camada "Carregando"). As telas de NF a registram quando ninguém registrou.
+// camada "Carregando"). A janela principal a registra ao nascer; as telas de
+// NF, quando ninguém registrou.
 std::shared_ptr<IJanelaNF> NovaJanelaNFPrincipal();
 
 class TNFView : public TPadraoView {
@@ -145,6 +146,7 @@ public:
     TBotao* btnVincularVenda = nullptr;
 
 protected:
+    void showEvent(QShowEvent* evento) override;
     void resizeEvent(QResizeEvent* evento) override;
 
 private:

@@ -99,6 +99,8 @@ TEST_F(NFEventosTela, DetalheCoresImpressaoEExportacao)
     EXPECT_EQ(CoresEventoNF(3).Texto, QColor(128, 128, 128));
     EXPECT_FALSE(CoresEventoNF(0).Fundo.isValid());
 
+    EXPECT_EQ(BotoesForaDoTab(tela, tela->DBGridDados), QStringList());
+
     // F1 imprime o selecionado; Baixo (fora da grade) vai à carta, que só tem a resposta.
     Tecla(Qt::Key_F1);
     tela->btnFecha->setFocus();

@@ -498,18 +498,12 @@ TEST_F(NFListaTela, TeclasDoClienteDaCalculadoraDaChaveEDoFechar)
 
 TEST_F(NFListaTela, TodosOsBotoesAlcancaveisPeloTab)
 {
+    // Com mais de uma linha: a grade não pode prender o Tab.
     Nota(55, 80, 2, "2026-04-04");
-    TNFView* tela = Abre<TNFView>(30);
+    const int segunda = Nota(55, 81, 0, "2026-04-05");
+    TNFView* tela = Abre<TNFView>(30, segunda);
     ASSERT_NE(tela, nullptr);
-    QList<TBotao*> faltam = tela->findChildren<TBotao*>();
-    tela->DBGridDados->setFocus();
-    for (int i = 0; i < 80 && !faltam.isEmpty(); ++i) {
-        if (auto* b = qobject_cast<TBotao*>(QApplication::focusWidget())) faltam.removeAll(b);
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    }
-    QStringList nomes;
-    for (TBotao* b : faltam) nomes << b->objectName();
-    EXPECT_TRUE(faltam.isEmpty()) << nomes.join(QStringLiteral(", ")).toStdString();
+    EXPECT_EQ(BotoesForaDoTab(tela, tela->DBGridDados), QStringList());
 }
 
 TEST_F(NFListaTela, FluxosDeCadaBotaoVaoAoControlador)

@@ -151,6 +151,22 @@ protected:
         Processa();
     }
 
+    // Botões da tela que o Tab não alcança, partindo do controle dado.
+    static QStringList BotoesForaDoTab(QWidget* tela, QWidget* inicio)
+    {
+        QList<TBotao*> faltam = tela->findChildren<TBotao*>();
+        // O foco só anda na janela ativa.
+        QApplication::setActiveWindow(tela->window());
+        inicio->setFocus();
+        for (int i = 0; i < 100 && !faltam.isEmpty() && QApplication::focusWidget(); ++i) {
+            if (auto* b = qobject_cast<TBotao*>(QApplication::focusWidget())) faltam.removeAll(b);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        QStringList nomes;
+        for (TBotao* b : faltam) nomes << b->objectName();
+        return nomes;
+    }
+
     // Nota com a data de emissão e os campos dados (colunas, valores).
     int Nota(int modelo, int nnf, int situacao, const QString& emissao, const QString& colunas = QString(),
              const QString& valores = QString())
