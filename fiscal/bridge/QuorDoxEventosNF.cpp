@@ -334,7 +334,7 @@ bool TDoxTools::ConsultaNF(int id, TRetornoNF& retorno, QString& mensagem)
                 AtualizaStatus(QStringLiteral("Refazendo o XML da nota..."));
                 notas.Clear();
                 const QTime hora = nf->GetHORA_EMISSAO().isValid() ? nf->GetHORA_EMISSAO() : QTime(0, 0);
-                PreencheNFe(*nfe, nf, QDateTime(nf->GetDATA_EMISSAO(), hora));
+                PreencheNFe(*nfe, nf, QDateTime(nf->GetDATA_EMISSAO(), hora, FusoDaUF(Config->GetUF())));
                 // O código numérico e a forma de emissão da própria NF, não os
                 // de hoje: a chave refeita é a que foi enviada.
                 TIde& ide = notas.Items(0).NFe().Ide;

@@ -17,6 +17,7 @@
 #include "fiscal/nfe/pcnRetConsSitNFe.h"
 #include "fiscal/engine/pcnProcDFe.h"
 #include "fiscal/engine/DoxDFeUtil.h"
+#include "platform/EstadosBR.h"
 #include "fiscal/nfe/pcnNFe.h"
 #include "issuing/nfe/controller.nf.h"
 #include "issuing/nfe/model.nf.h"
@@ -210,20 +211,7 @@ QString MontaNFeProc(const QString& nfeAssinada, const QString& protNFe)
 
 int CodigoNumericoSorteado(int numero)
 {
-    // Quando o motor tiver o seu sorteio do código (GeraCodigoNumericoAleatorio),
-    // esta função passa a chamá-lo.
-    static const int proibidos[] = {11111111, 22222222, 33333333, 44444444, 55555555, 66666666, 77777777,
-                                    88888888, 99999999, 12345678, 23456789, 34567890, 45678901, 56789012,
-                                    67890123, 78901234, 89012345, 90123456, 1234567};
-    for (;;) {
-        uint32_t sorteio = 0;
-        if (RAND_bytes(reinterpret_cast<unsigned char*>(&sorteio), int(sizeof sorteio)) != 1)
-            throw EDoxDFeException(QStringLiteral("Não foi possível sortear o código numérico da chave."));
-        const int codigo = int(sorteio % 100000000u);
-        if (codigo == 0 || codigo == numero) continue;
-        if (std::find(std::begin(proibidos), std::end(proibidos), codigo) != std::end(proibidos)) continue;
-        return codigo;
-    }
+    return GeraCodigoNumericoAleatorio(numero);
 }
 
 void ConfirmaPorConsultaNF(TDoxNFe* nfe, TRetornoNF& retorno, int idNF)
@@ -510,10 +498,13 @@ bool TDoxTools::TransmiteNF(int id, TRetornoNF& retorno)
         return false;
     }
 
-    const QDateTime agora = QDateTime::currentDateTime();
+    // O instante de agora no relógio da UF do emitente: é o que vai no dhEmi e
+    // o que fica gravado na NF, qualquer que seja o fuso desta máquina.
+    const QDateTime agora = AgoraNoFusoUF(UFParaCodigoIBGE(Config->GetUF()));
     QDateTime saiEnt;
     if (nf->GetDATA_SAI_ENT().isValid()) {
-        saiEnt = QDateTime(nf->GetDATA_SAI_ENT(), nf->GetHORA_SAI_ENT().isValid() ? nf->GetHORA_SAI_ENT() : QTime(0, 0));
+        saiEnt = QDateTime(nf->GetDATA_SAI_ENT(), nf->GetHORA_SAI_ENT().isValid() ? nf->GetHORA_SAI_ENT() : QTime(0, 0),
+                           FusoDaUF(Config->GetUF()));
         if (saiEnt < agora) saiEnt = agora;
         nf->SetDATA_SAI_ENT(saiEnt.date());
         nf->SetHORA_SAI_ENT(saiEnt.time());

@@ -207,8 +207,9 @@ void PreencheNFe(TDoxNFe& componente, const std::shared_ptr<INF>& nf, const std:
     ide.tpImp = modelo == 65 ? TDoxTipoImpressao::tiNFCe : TDoxTipoImpressao::tiRetrato;
     if (modelo == 55) {
         if (nf->GetDATA_SAI_ENT().isValid())
-            ide.dSaiEnt = QDateTime(nf->GetDATA_SAI_ENT(), nf->GetHORA_SAI_ENT().isValid() ? nf->GetHORA_SAI_ENT()
-                                                                                            : QTime(0, 0));
+            ide.dSaiEnt = QDateTime(nf->GetDATA_SAI_ENT(),
+                                    nf->GetHORA_SAI_ENT().isValid() ? nf->GetHORA_SAI_ENT() : QTime(0, 0),
+                                    FusoDaUF(Config->GetUF()));
         ide.hSaiEnt = nf->GetHORA_SAI_ENT();
     }
 
