@@ -13,6 +13,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -21,6 +22,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -184,6 +186,13 @@ void negritoNoTitulo(QMessageBox& caixa)
         f.setBold(true);
         rotulo->setFont(f);
         rotulo->setTextFormat(Qt::PlainText);
+        // O título (o local da mensagem) aparece inteiro numa linha: a caixa
+        // mede a largura com a fonte comum e quebraria ou cortaria o negrito.
+        const QFontMetrics medida(f);
+        int largura = 0;
+        for (const QString& linha : caixa.text().split(QLatin1Char('\n')))
+            largura = std::max(largura, medida.horizontalAdvance(linha));
+        rotulo->setMinimumWidth(std::min(largura + medida.averageCharWidth(), 900));
     }
     if (auto* corpo = caixa.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"))) {
         corpo->setTextFormat(Qt::PlainText);

@@ -4,6 +4,7 @@
 
 #include "app/QuorConfig.h"
 #include "app/QuorCore.h"
+#include "app/QuorPermissoes.h"
 #include "app/QuorProgresso.h"
 #include "app/QuorTypes.h"
 #include "platform/ArquivosFirebird.h"
@@ -326,14 +327,15 @@ struct TLiberaContexto {
     void operator()(EVP_MD_CTX* c) const { EVP_MD_CTX_free(c); }
 };
 
+} // namespace
+
 // Senha padrão do suporte: o programa guarda só o resumo salgado (PBKDF2),
-// nunca a senha; cada instalação pode trocar pelo seu em "Senha Suporte".
+// nunca a senha; cada instalação troca pela sua em "Senha Suporte" (o
+// primeiro uso pede a troca).
 QString SenhaSuportePadrao()
 {
     return QStringLiteral("PBKDF2-SHA256$100000$8dUYAam/XLyV5UtA5sCeZQ==$0QOKSxDJDGVE4bOtxOKB3cWm/WNWZ6xsGec2qD6Ln5o=");
 }
-
-} // namespace
 
 // ---------------------------------------------------------------------------
 

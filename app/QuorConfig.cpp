@@ -317,6 +317,12 @@ void TConfig::SetUltimaVerificacaoTabelas(const QDateTime& valor)
     GravaIniInteiro(kUltimaVerificacaoTabelas, DataParaDias(valor));
 }
 
+void TConfig::SetSenhaSuporte(const QString& valor)
+{
+    m_senhaSuporte = valor;
+    GravaIniTexto(kSenhaSuporte, valor);
+}
+
 void TConfig::SetHashSistema(const QString& valor)
 {
     m_hashSistema = valor;

@@ -166,6 +166,8 @@ public:
     // Senha do suporte cifrada com Codifica ("Senha Suporte"); vazia quando
     // a máquina usa a senha padrão do programa.
     virtual QString GetSenhaSuporte() = 0;
+    // Grava a senha do suporte desta máquina (já cifrada com Codifica).
+    virtual void SetSenhaSuporte(const QString& valor) = 0;
 
     // --- Conexão com o banco ---
     virtual QString TipoConexaoParaTexto(TTipoConexao tipo) = 0;
@@ -464,6 +466,7 @@ public:
 
     TChaveCodificacao GetChaveCodificacao() override { return m_chaveCodificacao; }
     QString GetSenhaSuporte() override { return m_senhaSuporte; }
+    void SetSenhaSuporte(const QString& valor) override;
 
     QString TipoConexaoParaTexto(TTipoConexao tipo) override;
     int TipoConexaoParaInteiro(TTipoConexao tipo) override;

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QHash>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QScreen>
@@ -9,6 +10,30 @@
 #include <QWidget>
 
 #include <algorithm>
+
+namespace {
+
+// Textos do Qt que o arquivo pt_BR do pacote não traz (a coluna "Tipo" do
+// diálogo de arquivos: "Folder", "%1 File"...).
+class TTraducoesQtFaltantes final : public QTranslator {
+public:
+    using QTranslator::QTranslator;
+    bool isEmpty() const override { return false; }
+    QString translate(const char* contexto, const char* texto, const char* = nullptr, int = -1) const override
+    {
+        if (qstrcmp(contexto, "QAbstractFileIconProvider") != 0 && qstrcmp(contexto, "QFileSystemModel") != 0)
+            return {};
+        static const QHash<QByteArray, QString> textos{
+            {"Folder", QStringLiteral("Pasta")},       {"File", QStringLiteral("Arquivo")},
+            {"%1 File", QStringLiteral("Arquivo %1")}, {"Drive", QStringLiteral("Unidade")},
+            {"Shortcut", QStringLiteral("Atalho")},    {"Alias", QStringLiteral("Atalho")},
+            {"Unknown", QStringLiteral("Desconhecido")},
+        };
+        return textos.value(QByteArray(texto));
+    }
+};
+
+} // namespace
 
 bool InstalaTraducoesQt()
 {
@@ -26,6 +51,8 @@ bool InstalaTraducoesQt()
         return false;
     }
     QCoreApplication::installTranslator(base);
+    // Instalado depois: é consultado antes do arquivo do pacote.
+    QCoreApplication::installTranslator(new TTraducoesQtFaltantes(app));
     instaladas = true;
     return true;
 }

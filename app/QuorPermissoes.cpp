@@ -105,6 +105,47 @@ void EncerraSuporte()
     Audita(QStringLiteral("LOGOUT"), QStringLiteral("Suporte encerrou a janela antes do prazo"));
 }
 
+bool SenhaSuporteEhPadrao()
+{
+    return Tools && Tools->SenhaSuporte() == SenhaSuportePadrao();
+}
+
+namespace {
+
+// Pede a senha nova do suporte (duas vezes) e a grava nesta máquina, como
+// resumo salgado cifrado; false quando a pessoa desiste ou erra a confirmação.
+bool TrocaSenhaSuportePadrao(const QString& senhaAtual)
+{
+    const QString local = LocalUnidade(QStringLiteral("QuorCore.PodeSuporte"), __LINE__);
+    QString senha, confirma;
+    if (!Tools->InputTexto(QStringLiteral("Primeiro acesso: defina a nova senha do suporte"), senha, true, false, true))
+        return false;
+    senha = senha.trimmed();
+    if (senha.isEmpty()) {
+        Tools->Aviso(local, QStringLiteral("Não foi informada a nova senha do suporte!"));
+        return false;
+    }
+    if (senha == senhaAtual || ConfereHashSenha(senha, SenhaSuportePadrao())) {
+        Tools->Aviso(local, QStringLiteral("A nova senha deve ser diferente da senha padrão!"));
+        return false;
+    }
+    if (!Tools->InputTexto(QStringLiteral("Confirme a nova senha do suporte"), confirma, true, false, true)) return false;
+    if (confirma.trimmed() != senha) {
+        Tools->Aviso(local, QStringLiteral("A senha e a confirmação da senha devem ser iguais!"));
+        return false;
+    }
+    const QString registro = GeraHashSenha(senha);
+    if (registro.isEmpty() || !Config) {
+        Tools->Aviso(local, QStringLiteral("Não foi possível gravar a nova senha do suporte!"));
+        return false;
+    }
+    Config->SetSenhaSuporte(Tools->Codifica(registro));
+    Audita(QStringLiteral("SENHA"), QStringLiteral("Senha do suporte trocada no primeiro acesso"));
+    return true;
+}
+
+} // namespace
+
 bool PodeSuporte(const QString& acao)
 {
     if (SuporteLiberado()) return true;
@@ -116,6 +157,9 @@ bool PodeSuporte(const QString& acao)
                      QStringLiteral("Senha do suporte inválida!"));
         return false;
     }
+    // Primeiro uso com a senha padrão: a máquina passa a ter a sua (como a
+    // do GERENTE no primeiro login); sem a troca a janela não abre.
+    if (SenhaSuporteEhPadrao() && !TrocaSenhaSuportePadrao(senha.trimmed())) return false;
     SuporteLiberadoAte = Agora().addSecs(DuracaoSuporteSegundos);
     if (g_aoLiberar) g_aoLiberar();
     Audita(QStringLiteral("LIBERACAO"), QStringLiteral("Suporte liberou: ") + acao);

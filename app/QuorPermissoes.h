@@ -60,3 +60,8 @@ bool ConfereHashSenha(const QString& senha, const QString& registro);
 // ferramentas, que pode ser o registro de hash ou, nas instalações antigas,
 // o texto da senha); a comparação é em tempo constante.
 bool ConfereSenhaSuporte(const QString& digitada);
+// O resumo da senha padrão do suporte (a que vale enquanto a máquina não
+// tem a sua em "Senha Suporte").
+QString SenhaSuportePadrao();
+// A máquina ainda usa a senha padrão do suporte: o primeiro uso pede a troca.
+bool SenhaSuporteEhPadrao();

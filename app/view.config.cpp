@@ -9,7 +9,9 @@
 #include "fiscal/bridge/QuorDox.h"
 
 #include <QEvent>
+#include <QFrame>
 #include <QHBoxLayout>
+#include <QScrollArea>
 #include <QSignalBlocker>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -54,10 +56,19 @@ TConfigView::TConfigView(QWidget* dono)
 
     PageControlConfig = new QTabWidget(this);
     PageControlConfig->setObjectName(QStringLiteral("PageControlConfig"));
+    // Cada aba rola dentro da tela quando a janela é mais baixa que ela (os
+    // botões do pé da aba Fiscal numa tela de 768 linhas); com espaço, não há
+    // barra nenhuma. A página da aba é a área de rolagem e o TabSheet, o
+    // conteúdo dela.
     auto aba = [this](const char* nome, const QString& titulo) {
-        auto* w = new QWidget(PageControlConfig);
+        auto* rolagem = new QScrollArea(PageControlConfig);
+        rolagem->setObjectName(QStringLiteral("Rolagem") + QString::fromLatin1(nome));
+        rolagem->setFrameShape(QFrame::NoFrame);
+        rolagem->setWidgetResizable(true);
+        auto* w = new QWidget();
         w->setObjectName(QString::fromLatin1(nome));
-        PageControlConfig->addTab(w, titulo);
+        rolagem->setWidget(w);
+        PageControlConfig->addTab(rolagem, titulo);
         return w;
     };
     TabSheetPadrao = aba("TabSheetPadrao", QStringLiteral("Padrões"));
@@ -75,7 +86,7 @@ TConfigView::TConfigView(QWidget* dono)
     MontaADM();
     MontaFiscal();
 
-    PageControlConfig->setCurrentWidget(TabSheetPadrao);
+    PageControlConfig->setCurrentIndex(0); // Padrões
     // O que se digita nestas caixas fica como foi digitado.
     m_caixaMista = {EditCertificadoA1, EditLocalSchemas, EditLogoNFE,       EditArquivosFiscais,
                     EditSenhaCertificado, EditPastaBackupLocal, EditLocalExportXml, EditLocalBanco,

@@ -423,7 +423,9 @@ void TConfigView::LeCertificado(bool avisar)
     const QString arquivo = EditCertificadoA1->text().trimmed();
     const QString serial = SerialSelecionado();
     const bool haLeitura = tipo == 1 ? !serial.isEmpty() : (!arquivo.isEmpty() && QFileInfo(arquivo).isFile());
-    if (haLeitura) {
+    // Sem a senha o certificado não abre: uma mensagem só, que diz o que falta.
+    const bool semSenha = EditSenhaCertificado->text().trimmed().isEmpty();
+    if (haLeitura && !semSenha) {
         TDadosCert dados;
         if (Dox->LerCertificado(tipo, arquivo, EditSenhaCertificado->text(), serial, dados)) {
             const QString c = Tools->LimpaDoc(dados.CNPJ);
@@ -450,9 +452,14 @@ void TConfigView::LeCertificado(bool avisar)
     LabelRazaoCertificado->clear();
     LabelVencimentoCertificado->setText(QStringLiteral("00/00/0000"));
     CorTexto(LabelVencimentoCertificado, false);
-    if (haLeitura && avisar)
+    if (haLeitura && avisar && semSenha) {
+        Tools->Aviso(QStringLiteral("Certificado"),
+                     QStringLiteral("Digite a senha do certificado para que ele seja lido."));
+        EditSenhaCertificado->setFocus();
+    } else if (haLeitura && avisar) {
         Tools->Aviso(QStringLiteral("Certificado"),
                      QStringLiteral("Não foi possível ler o certificado. Verifique o arquivo/serial e a senha."));
+    }
 }
 
 void TConfigView::ConfereCNPJCertificado(bool avisar)

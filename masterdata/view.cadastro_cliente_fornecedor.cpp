@@ -1,5 +1,6 @@
 #include "masterdata/view.cadastro_cliente_fornecedor.h"
 
+#include "app/QuorConfig.h"
 #include "app/QuorCore.h"
 #include "app/libBotao.h"
 #include "app/libCombos.h"
@@ -267,6 +268,10 @@ void TCadastroClienteFornecedorView::CarregaUF()
 {
     TQuorDB db;
     PoeNoCombo(ComboBoxUF, db.CarregaComboBoxUF());
+    // Um cadastro novo começa no estado da empresa (o de um cadastro aberto
+    // para alteração vem depois, com os dados dele).
+    const QString uf = Config ? Config->GetUF().trimmed() : QString();
+    if (!uf.isEmpty()) Tools->LocalizaCombo(ComboBoxUF, uf);
 }
 
 // --- documentos ---------------------------------------------------------------

@@ -161,6 +161,16 @@ TProdutoCadastroView::TProdutoCadastroView(QWidget* dono)
 
     EditCPROD = CriaEdit("EditCPROD");
     EditXPROD = CriaEdit("EditXPROD");
+    // A coluna guarda 120 caracteres: o que passa disso é recusado na hora,
+    // com aviso (também ao colar um texto maior), e nunca cortado calado.
+    EditXPROD->setMaxLength(TamanhoDescricao);
+    connect(EditXPROD, &QLineEdit::inputRejected, this, [this] {
+        if (EditXPROD->text().size() < TamanhoDescricao) return;
+        Tools->Aviso(Local(ClasseProdutoCadastroView, QStringLiteral("EditXPROD"), __LINE__),
+                     QStringLiteral("A descrição do produto pode ter no máximo %1 caracteres: o que passou disso não "
+                                    "entrou. Confira o fim da descrição.")
+                         .arg(TamanhoDescricao));
+    });
     EditCusto = CriaEdit("EditCusto");
     EditLucro = CriaEdit("EditLucro");
     EditVENDA = CriaEdit("EditVENDA");
@@ -601,6 +611,14 @@ void TProdutoCadastroView::btnSalvarClick()
     }
     if (EditXPROD->text().trimmed().isEmpty()) {
         Tools->Aviso(Local(ClasseProdutoCadastroView, metodo, __LINE__), QStringLiteral("Informe a descrição do produto."));
+        EditXPROD->setFocus();
+        return;
+    }
+    if (EditXPROD->text().trimmed().size() > TamanhoDescricao) {
+        Tools->Aviso(Local(ClasseProdutoCadastroView, metodo, __LINE__),
+                     QStringLiteral("A descrição do produto pode ter no máximo %1 caracteres (tem %2).")
+                         .arg(TamanhoDescricao)
+                         .arg(EditXPROD->text().trimmed().size()));
         EditXPROD->setFocus();
         return;
     }

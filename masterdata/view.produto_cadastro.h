@@ -40,6 +40,8 @@ void DefineServicosFiscaisProduto(TServicosFiscaisProduto servicos);
 class TProdutoCadastroView : public TPadraoView {
     Q_OBJECT
 public:
+    // Caracteres da descrição (a coluna XPROD).
+    static constexpr int TamanhoDescricao = 120;
     explicit TProdutoCadastroView(QWidget* dono = nullptr);
     ~TProdutoCadastroView() override;
 

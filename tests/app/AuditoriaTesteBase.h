@@ -17,6 +17,9 @@ protected:
         LimpaPermissoes();
         DefineRelogioSuporte(nullptr);
         DefineAoLiberarSuporte(nullptr);
+        // Máquina que já passou pelo primeiro acesso do suporte: a senha dela
+        // é a de sempre dos testes, mas não é mais a padrão do programa.
+        Config->SetSenhaSuporte(Tools->Codifica(GeraHashSenha(QStringLiteral("8085617"), 1000)));
     }
     void TearDown() override
     {

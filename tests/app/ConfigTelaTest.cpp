@@ -71,7 +71,8 @@ TEST_F(ConfigTela, AbreNaAbaPadroesComAsSeisAbas)
 {
     TConfigView& t = Abre();
     ASSERT_EQ(t.PageControlConfig->count(), 6);
-    EXPECT_EQ(t.PageControlConfig->currentWidget(), t.TabSheetPadrao);
+    ASSERT_NE(t.PageControlConfig->currentWidget(), nullptr);
+    EXPECT_TRUE(t.PageControlConfig->currentWidget()->isAncestorOf(t.TabSheetPadrao)) << "a aba rola com o conteúdo";
     QStringList abas;
     for (int i = 0; i < 6; ++i) abas << t.PageControlConfig->tabText(i);
     EXPECT_EQ(abas, (QStringList{"Padrões", "ADM", "Dados", "Emissor", "Impressão", "Fiscal"}));
@@ -605,6 +606,27 @@ TEST_F(ConfigTela, CertificadoLidoPreencheCNPJVazioDoEmissor)
     EXPECT_FALSE(t.LabelRazaoCertificado->text().isEmpty());
     EXPECT_TRUE(dialogos.Dialogos().isEmpty());
     EXPECT_TRUE(Config->GetNFCertificadoVencimento().isValid());
+}
+
+// O certificado escolhido antes de a senha ser digitada: uma mensagem só,
+// que diz o que falta; com a senha, ele é lido.
+TEST_F(ConfigTela, CertificadoEscolhidoSemSenhaDaUmaMensagemSo)
+{
+    const TCertificadosTeste& certs = TCertificadosTeste::Instancia();
+    ASSERT_TRUE(certs.Ok()) << certs.Erro().toStdString();
+    TConfigView& t = Abre();
+    t.EditSenhaCertificado->clear();
+    dialogos.Limpa();
+    dialogos.RespondeAbreArquivo(certs.PFXEmpresa);
+    t.btnBuscaCertA1Click();
+    EXPECT_EQ(t.EditCertificadoA1->text(), certs.PFXEmpresa);
+    EXPECT_EQ(dialogos.Avisos(), QStringList{"Digite a senha do certificado para que ele seja lido."});
+    EXPECT_EQ(dialogos.Erros(), QStringList());
+
+    dialogos.Limpa();
+    t.EditSenhaCertificado->setText(certs.Senha);
+    t.LeCertificado(true); // sair da senha
+    EXPECT_EQ(t.LabelCNPJCertificado->text(), QStringLiteral("12.345.678/0001-95"));
 }
 
 } // namespace

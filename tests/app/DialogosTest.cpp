@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QDir>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -350,6 +351,26 @@ TEST_F(DialogosQt, AvisoMostraLegendaTituloECorpo)
     EXPECT_EQ(corpo, "Linha 1\nLinha 2");
     EXPECT_EQ(botoes, QStringList{"OK"});
     EXPECT_TRUE(negrito);
+}
+
+// Um título longo (o local da mensagem) cabe inteiro, em negrito, na caixa.
+TEST_F(DialogosQt, TituloLongoApareceInteiro)
+{
+    const QString local = QStringLiteral("TProdutoCadastroView.btnSalvarClick: Linha: 1234 - Cadastro de Produto");
+    int largura = 0, precisa = 0, caixaLargura = 0;
+    AoAbrirJanelaModal([&](QWidget* janela) {
+        auto* caixa = qobject_cast<QMessageBox*>(janela);
+        ASSERT_NE(caixa, nullptr);
+        if (auto* rotulo = caixa->findChild<QLabel*>("qt_msgbox_label")) {
+            largura = rotulo->width();
+            precisa = QFontMetrics(rotulo->font()).horizontalAdvance(local);
+        }
+        caixaLargura = caixa->width();
+        caixa->buttons().first()->click();
+    });
+    Tools->Aviso(local, QStringLiteral("Ok."));
+    EXPECT_GE(largura, precisa) << "o título foi cortado ou quebrado";
+    EXPECT_GT(caixaLargura, largura);
 }
 
 TEST_F(DialogosQt, ConfirmaOpcoesBotoesPadraoEResultado)

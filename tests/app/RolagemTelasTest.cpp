@@ -57,3 +57,136 @@ TEST_F(RolagemTelas, TelaMaiorQueAJanelaRolaEMostraOBotaoInteiro)
 }
 
 } // namespace
+
+// Todas as telas de verdade, nas janelas de uma tela de 1366x768 e de uma de
+// 1024x768 (a janela do programa e a janela maximizada, descontadas a barra
+// de tarefas e a moldura): cada botão e cada campo habilitado aparece inteiro
+// ou está dentro de uma área de rolagem que o leva à vista. Os botões de
+// todas as abas são conferidos.
+#include "app/QuorJanelaTela.h"
+
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTextEdit>
+
+namespace {
+
+class TodasAsTelas : public JanelaMenuTeste {
+protected:
+    QSet<int> TelasReais() const override
+    {
+        QSet<int> s;
+        for (int n = 1; n < QuantidadeTelas; ++n) s.insert(n);
+        return s;
+    }
+};
+
+bool EhCampoOuBotao(QWidget* w)
+{
+    return qobject_cast<QAbstractButton*>(w) || qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w) ||
+           qobject_cast<QAbstractSpinBox*>(w) || qobject_cast<QTextEdit*>(w) || qobject_cast<QPlainTextEdit*>(w);
+}
+
+// Um controle fica à vista quando cada pai o contém inteiro; dentro de uma área
+// de rolagem, o que passa da parte visível se alcança rolando.
+bool Alcancavel(QWidget* w, QWidget* janela, QString& onde)
+{
+    for (QWidget* p = w->parentWidget(); p; p = p->parentWidget()) {
+        auto* area = p->parentWidget() ? qobject_cast<QAbstractScrollArea*>(p->parentWidget()) : nullptr;
+        const bool viewport = area && area->viewport() == p;
+        if (viewport) {
+            // Dentro da área tudo se alcança rolando: dali para cima, quem
+            // precisa estar à vista é a própria área.
+            w = area;
+            p = area;
+            if (p == janela) break;
+            continue;
+        }
+        {
+            const QRect r(w->mapTo(p, QPoint(0, 0)), w->size());
+            if (!p->rect().contains(r)) {
+                onde = QStringLiteral("%1 em (%2,%3 %4x%5) fora de %6 (%7x%8)")
+                           .arg(w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className())
+                                                          : w->objectName())
+                           .arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height())
+                           .arg(p->objectName().isEmpty() ? QString::fromLatin1(p->metaObject()->className())
+                                                          : p->objectName())
+                           .arg(p->width()).arg(p->height());
+                return false;
+            }
+        }
+        if (p == janela) break;
+    }
+    return true;
+}
+
+// Controles habilitados e visíveis da tela que não se alcançam.
+QStringList ForaDeAlcance(QWidget* tela, QWidget* janela)
+{
+    QStringList fora;
+    for (QWidget* w : tela->findChildren<QWidget*>()) {
+        if (!EhCampoOuBotao(w) || !w->isVisibleTo(janela) || !w->isEnabled()) continue;
+        // As partes internas de um controle composto contam com ele.
+        if (qobject_cast<QAbstractSpinBox*>(w->parentWidget()) || qobject_cast<QComboBox*>(w->parentWidget())) continue;
+        if (qobject_cast<QTabWidget*>(w->parentWidget()) || w->inherits("QTabBar")) continue;
+        QString onde;
+        if (!Alcancavel(w, janela, onde)) fora << onde;
+    }
+    return fora;
+}
+
+} // namespace
+
+TEST_F(TodasAsTelas, BotoesECamposAoAlcanceEmTelasPequenas)
+{
+    Entra();
+    janela->show();
+    struct Tamanho {
+        const char* nome;
+        QSize janela;
+    };
+    // A janela do programa nas duas telas (a barra de tarefas de 40 e a moldura
+    // de 10x37) e a janela maximizada em cada uma.
+    const Tamanho tamanhos[] = {
+        {"1366x768", GeometriaNaTela(QRect(0, 0, 1366, 728), QSize(10, 37)).size()},
+        {"1024x768", GeometriaNaTela(QRect(0, 0, 1024, 728), QSize(10, 37)).size()},
+        {"1366x768 maximizada", QSize(1366, 728 - 30)},
+        {"1024x768 maximizada", QSize(1024, 728 - 30)},
+    };
+    for (const Tamanho& t : tamanhos) {
+        SCOPED_TRACE(t.nome);
+        janela->setMinimumSize(0, 0);
+        janela->resize(t.janela);
+        Processa();
+        for (int n = 1; n < QuantidadeTelas; ++n) {
+            const TTela* tela = Tela(n);
+            if (!tela || tela->Pendente()) continue;
+            SCOPED_TRACE(QStringLiteral("tela %1 (%2)").arg(n).arg(tela->Classe).toStdString());
+            janela->AbreTela(0);
+            Processa();
+            janela->ModoTela = 1;
+            janela->AbreTela(n);
+            Processa();
+            if (!janela->FrameAtual || janela->TelaAtual != n) continue; // a tela recusou abrir (aviso)
+            QWidget* frame = janela->FrameAtual.data();
+            QStringList fora = ForaDeAlcance(frame, janela.get());
+            // Cada aba de cada conjunto de abas.
+            for (QTabWidget* abas : frame->findChildren<QTabWidget*>()) {
+                for (int i = 0; i < abas->count(); ++i) {
+                    if (!abas->isTabEnabled(i)) continue;
+                    abas->setCurrentIndex(i);
+                    Processa();
+                    for (const QString& f : ForaDeAlcance(frame, janela.get()))
+                        if (!fora.contains(f)) fora << (abas->tabText(i) + QStringLiteral(": ") + f);
+                }
+            }
+            EXPECT_TRUE(fora.isEmpty()) << fora.join(QLatin1Char('\n')).toStdString();
+            dialogos.Limpa();
+        }
+    }
+}

@@ -101,3 +101,56 @@ TEST(SuporteHash, SenhaGuardadaComoHashSalgado)
     for (const char* ruim : {"", "12345", "PBKDF2-SHA256$x$y$z", "PBKDF2-SHA256$0$AAAA$AAAA", "PBKDF2-SHA256$10$$AAAA"})
         EXPECT_FALSE(ConfereHashSenha(QStringLiteral("12345"), QString::fromLatin1(ruim))) << ruim;
 }
+
+// Máquina que ainda usa a senha padrão do suporte: o primeiro uso pede a
+// senha nova (duas vezes), como o primeiro login do GERENTE; sem a troca a
+// janela não abre e nada é gravado. Depois dela só a senha nova vale.
+TEST_F(Suporte, PrimeiroUsoComASenhaPadraoPedeASenhaNova)
+{
+    struct Caso {
+        const char* nome;
+        QStringList respostas; // a senha padrão já dada; depois a nova e a confirmação
+        QString aviso;         // vazio: trocou
+    };
+    const Caso casos[] = {
+        {"desistiu", {}, QString()},
+        {"em branco", {QStringLiteral("   ")}, QStringLiteral("Não foi informada a nova senha do suporte!")},
+        {"a mesma", {SenhaPadrao}, QStringLiteral("A nova senha deve ser diferente da senha padrão!")},
+        {"confirmação diferente", {QStringLiteral("551234"), QStringLiteral("551235")},
+         QStringLiteral("A senha e a confirmação da senha devem ser iguais!")},
+        {"trocou", {QStringLiteral("551234"), QStringLiteral(" 551234 ")}, QString()},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        Config->SetSenhaSuporte(QString());
+        ASSERT_TRUE(SenhaSuporteEhPadrao());
+        dialogos.Limpa();
+        dialogos.RespondeTexto(SenhaPadrao);
+        for (const QString& r : c.respostas) dialogos.RespondeTexto(r);
+        const bool trocou = QString::fromUtf8(c.nome) == QStringLiteral("trocou");
+        if (c.respostas.isEmpty()) dialogos.Cancela(TTipoDialogo::InputTexto);
+        EXPECT_EQ(PodeSuporte(QStringLiteral("abrir as Configurações")), trocou);
+        EXPECT_EQ(SuporteLiberado(), trocou);
+        ASSERT_GE(dialogos.Dialogos().size(), 2);
+        EXPECT_EQ(dialogos.Dialogos()[1].Titulo, QStringLiteral("Primeiro acesso: defina a nova senha do suporte"));
+        EXPECT_TRUE(dialogos.Dialogos()[1].Senha);
+        EXPECT_EQ(dialogos.Avisos(), c.aviso.isEmpty() ? QStringList() : QStringList{c.aviso});
+        EXPECT_EQ(SenhaSuporteEhPadrao(), !trocou);
+        SuporteLiberadoAte = QDateTime();
+    }
+    // A nova fica na configuração da máquina, cifrada e só como resumo.
+    const QString gravada = Config->GetSenhaSuporte();
+    EXPECT_FALSE(gravada.contains(QStringLiteral("551234")));
+    EXPECT_TRUE(EhHashSenha(Tools->Decodifica(gravada)));
+    IniciaConfig(); // relida do Config.ini
+    EXPECT_FALSE(SenhaSuporteEhPadrao());
+    EXPECT_FALSE(ConfereSenhaSuporte(SenhaPadrao));
+    EXPECT_TRUE(ConfereSenhaSuporte(QStringLiteral("551234")));
+    EXPECT_TRUE(LinhasAuditoria().contains(
+        QStringLiteral("SUPORTE|SENHA|||Senha do suporte trocada no primeiro acesso|4|PEDRO")));
+    // Com a senha já trocada não pergunta mais nada além dela.
+    dialogos.Limpa();
+    dialogos.RespondeTexto(QStringLiteral("551234"));
+    EXPECT_TRUE(PodeSuporte(QStringLiteral("liberar o suporte")));
+    EXPECT_EQ(dialogos.Dialogos().size(), 1);
+}

@@ -42,6 +42,8 @@ protected:
         TesteNF::SetUp();
         LimpaPermissoes();
         DefineRelogioSuporte(nullptr);
+        // A senha do suporte desta máquina já foi trocada no primeiro acesso.
+        Config->SetSenhaSuporte(Tools->Codifica(GeraHashSenha(SenhaSuporte, 1000)));
     }
     void TearDown() override
     {

@@ -58,6 +58,25 @@ TEST_F(ClienteTelas, CadastroNovoComecaLimpo)
     EXPECT_TRUE(dialogos.Mensagens().isEmpty());
 }
 
+// O cliente novo começa no estado da empresa (com os municípios dele); o
+// cliente aberto para alteração fica com o seu.
+TEST_F(ClienteTelas, CadastroNovoComecaNoEstadoDaEmpresa)
+{
+    const int id = InsereCliente("DE CURITIBA");
+    Config->SetUF("SC");
+    auto* tela = Novo();
+    ASSERT_NE(tela, nullptr);
+    EXPECT_EQ(tela->ComboBoxUF->currentText(), "SC");
+    ASSERT_EQ(tela->ComboBoxMunicipio->count(), 1);
+    EXPECT_EQ(tela->ComboBoxMunicipio->itemText(0), QStringLiteral("FLORIANÓPOLIS"));
+
+    auto* edicao = Abre<TClienteCadastroView>(5, id, 2);
+    ASSERT_NE(edicao, nullptr);
+    EXPECT_EQ(edicao->ComboBoxUF->currentText(), "PR");
+    EXPECT_EQ(edicao->ComboBoxMunicipio->currentText(), "CURITIBA");
+    EXPECT_TRUE(dialogos.Mensagens().isEmpty());
+}
+
 TEST_F(ClienteTelas, DocumentosEnquantoDigita)
 {
     auto* tela = Novo();

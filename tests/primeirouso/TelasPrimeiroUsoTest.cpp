@@ -8,6 +8,7 @@
 #include "masterdata/view.cliente_cadastro.h"
 #include "tests/app/JanelaMenuTeste.h"
 
+#include <QAbstractFileIconProvider>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QLabel>
@@ -15,6 +16,7 @@
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -106,6 +108,11 @@ TEST(QtEmPortugues, TextosDoQtTraduzidos)
     EXPECT_EQ(QCoreApplication::translate("QWidgetTextControl", "&Undo"), QStringLiteral("&Desfazer"));
     EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancelar"));
     EXPECT_EQ(QLocale().dayName(1), QStringLiteral("segunda-feira"));
+    // A coluna "Tipo" do diálogo de arquivos (textos que o pacote não traduz).
+    QAbstractFileIconProvider tipos;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    EXPECT_EQ(tipos.type(QFileInfo(dir.path())), QStringLiteral("Pasta"));
 }
 
 namespace {

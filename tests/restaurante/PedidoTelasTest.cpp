@@ -97,6 +97,24 @@ TEST_F(PedidoTelas, ListaPorTipoESituacaoPelaTeclaS)
     EXPECT_FALSE(lista->btnCancelar->isEnabled());
 }
 
+// Numa janela de 1000 de largura as legendas dos botões aparecem inteiras.
+TEST_F(PedidoTelas, LegendasDosBotoesInteiras)
+{
+    for (int tela : {50, 51}) {
+        SCOPED_TRACE(tela);
+        auto* lista = Abre<TPedidoListaView>(tela);
+        ASSERT_NE(lista, nullptr);
+        lista->resize(1000, 620);
+        lista->show();
+        QCoreApplication::processEvents();
+        for (TBotao* b : lista->findChildren<TBotao*>()) {
+            if (!b->isVisible()) continue;
+            EXPECT_GE(b->width(), QFontMetrics(b->font()).horizontalAdvance(b->Caption()) + 8)
+                << b->Caption().toStdString();
+        }
+    }
+}
+
 TEST_F(PedidoTelas, NovoPedeVendedorEAbreODocumento)
 {
     Config->SetUltimoVendedor(0);
