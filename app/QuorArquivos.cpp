@@ -4,7 +4,6 @@
 
 #include "app/QuorConfig.h"
 #include "app/QuorCore.h"
-#include "app/QuorPermissoes.h"
 #include "app/QuorProgresso.h"
 #include "app/QuorTypes.h"
 #include "platform/ArquivosFirebird.h"

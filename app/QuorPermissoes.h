@@ -1,6 +1,7 @@
 #pragma once
 // Rotinas do núcleo para permissões e modo suporte (junto das de QuorCore):
 // Pode, PodeSuporte, a janela de suporte de 420 segundos e os seletores IIF.
+#include "app/QuorTools.h"
 #include "app/model.permissao.h"
 
 #include <QByteArray>
@@ -60,8 +61,5 @@ bool ConfereHashSenha(const QString& senha, const QString& registro);
 // ferramentas, que pode ser o registro de hash ou, nas instalações antigas,
 // o texto da senha); a comparação é em tempo constante.
 bool ConfereSenhaSuporte(const QString& digitada);
-// O resumo da senha padrão do suporte (a que vale enquanto a máquina não
-// tem a sua em "Senha Suporte").
-QString SenhaSuportePadrao();
 // A máquina ainda usa a senha padrão do suporte: o primeiro uso pede a troca.
 bool SenhaSuporteEhPadrao();

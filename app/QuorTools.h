@@ -193,3 +193,7 @@ public:
     QString GetClipBoard() override;
     void SetClipBoard(const QString& texto) override;
 };
+
+// O resumo da senha padrão do suporte (a que vale enquanto a máquina não
+// tem a sua em "Senha Suporte").
+QString SenhaSuportePadrao();

@@ -125,7 +125,7 @@ TEST(TabelaTelas, NumerosClassesEPassos)
         {25, "TCaixaMovimentoView", false, false, true, false},
         {26, "TCaixaMovimentoView", false, false, true, false},
         {28, "TContasPagarView", false, false, true, true},
-        {29, "TNFView", true, false, true, true},
+        {29, "TNFView", false, false, true, true},
         {32, "TNFCadastroView", true, true, true, false},
         {37, "TImportaEstoqueXmlCadastroView", true, false, true, true},
         {42, "TCTCadastroView", true, true, true, false},

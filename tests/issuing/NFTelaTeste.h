@@ -101,7 +101,11 @@ protected:
         janela->resize(1366, 768);
         janela->show();
         QApplication::setActiveWindow(janela.get());
-        if (Config) Config->SetUsuarioID(1);
+        if (Config) {
+            Config->SetUsuarioID(1);
+            // A senha do suporte desta máquina já foi trocada no primeiro acesso.
+            Config->SetSenhaSuporte(Tools->Codifica(GeraHashSenha(QStringLiteral("8085617"), 1000)));
+        }
         // A janela registra a ponte de verdade: a de mentira entra depois.
         DefinePonteNF(ponte);
         DefineJanelaNF(NovaJanelaNFPrincipal());

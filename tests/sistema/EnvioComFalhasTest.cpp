@@ -15,6 +15,7 @@
 #include "issuing/nfe/model.nf.h"
 #include "tests/nfe/NFeComponenteApoio.h"
 #include "tests/ponte/PonteApoio.h"
+#include "platform/ArquivoIni.h"
 #include "tests/support/BancoTeste.h"
 #include "tests/support/CertificadosTeste.h"
 #include "tests/support/DialogosRoteirizados.h"
@@ -50,6 +51,7 @@ const char* const VarCA = "BALVEX_ENVIO_CA";
 const char* const VarNF = "BALVEX_ENVIO_NF";
 const char* const VarAcao = "BALVEX_ENVIO_ACAO";
 const char* const VarContingencia = "BALVEX_ENVIO_CONTINGENCIA";
+const char* const VarChaveCifra = "BALVEX_ENVIO_CHAVE_CIFRA";
 
 const QByteArray RotaAutorizacao = QByteArrayLiteral("/ws/NFeAutorizacao4.asmx");
 const QByteArray RotaConsulta = QByteArrayLiteral("/ws/NFeConsultaProtocolo4.asmx");
@@ -229,6 +231,13 @@ TEST_F(EnvioComFalhas, Estacao)
     p.Usuario = QStringLiteral("SYSDBA");
     p.Senha = Env(VarSenha);
     DefineParametrosConexao(p);
+    {
+        // A estação tem a "Chave Cifra" da que gravou o CSC (copiada para o
+        // seu Config.ini, como numa instalação com várias estações).
+        TArquivoIni ini(TConfig::CaminhoArquivo());
+        ini.GravaTexto(QStringLiteral("DADOS"), QStringLiteral("Chave Cifra"), Env(VarChaveCifra));
+        ini.Salva();
+    }
     IniciaConfig();
     Config->CarregaConfig();
     Config->SetUsuarioID(1);
@@ -306,6 +315,9 @@ TEST_F(EnvioComFalhas, CadaDocumentoAutorizadoUmaVezENoBanco)
     Config->SetNFIdCSC(QStringLiteral("000001"));
     Config->SetNFCSC(ApoioComponenteNFe::CSCTeste);
     EmpresaTesteNasConfiguracoes();
+    const QString chaveCifra = TArquivoIni(TConfig::CaminhoArquivo())
+                                   .LeTexto(QStringLiteral("DADOS"), QStringLiteral("Chave Cifra"));
+    ASSERT_FALSE(chaveCifra.isEmpty());
     Config.reset();
     LiberaConexoesBanco();
 
@@ -383,6 +395,7 @@ TEST_F(EnvioComFalhas, CadaDocumentoAutorizadoUmaVezENoBanco)
             env.insert(QString::fromLatin1(VarNF), QString::number(id));
             env.insert(QString::fromLatin1(VarAcao), QString::fromLatin1(passo.acao));
             env.insert(QString::fromLatin1(VarContingencia), passo.contingencia ? QStringLiteral("1") : QStringLiteral("0"));
+            env.insert(QString::fromLatin1(VarChaveCifra), chaveCifra);
             env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
             FilhoSemBuscaDeVazamentos(env);
             p.setProcessEnvironment(env);
