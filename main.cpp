@@ -26,6 +26,7 @@ void PreparaAvisoCarga(TPrincipalView& janela)
 } // namespace
 
 #ifndef NDEBUG
+#include <QScreen>
 #include <QTimer>
 
 namespace {
@@ -40,6 +41,9 @@ void PreparaCaptura(TPrincipalView& janela)
     const QString captura = QString::fromLocal8Bit(qgetenv("BALVEX_CAPTURA"));
     if (tela.isEmpty() && captura.isEmpty()) return;
     QObject::connect(&janela, &TPrincipalView::CarregamentoTerminado, &janela, [&janela, tela, captura] {
+        // Sem gerenciador de janelas (Xvfb) a janela não maximiza: ocupa a
+        // tela à mão, para a captura mostrar o que o usuário vê.
+        if (QScreen* s = janela.screen()) janela.setGeometry(s->availableGeometry());
         bool ok = false;
         const int numero = tela.toInt(&ok);
         if (ok) janela.AbreTela(numero);

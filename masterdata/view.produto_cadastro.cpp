@@ -256,6 +256,10 @@ TProdutoCadastroView::TProdutoCadastroView(QWidget* dono)
     DBGridDados->setSelectionMode(QAbstractItemView::SingleSelection);
     DBGridDados->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DBGridDados->verticalHeader()->hide();
+    // A grade dos lotes cede a altura: em 1366x768 os botões Salvar e Fechar
+    // ficam à vista.
+    DBGridDados->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
+    DBGridDados->setMinimumHeight(60);
     lotes->addWidget(DBGridDados, 1);
     auto* entradaLote = new QHBoxLayout();
     EditLote = CriaEdit("EditLote");
