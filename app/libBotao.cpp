@@ -15,6 +15,8 @@
 #include <QStyleOption>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 
 QPointer<TListaImagens> g_imagens24;
@@ -87,6 +89,12 @@ TBotao::~TBotao()
         QApplication::restoreOverrideCursor();
         m_cursorTrocado = false;
     }
+}
+
+void TBotao::AjustaLarguraALegenda()
+{
+    const int legenda = QFontMetrics(font()).horizontalAdvance(m_caption) + 24;
+    setMinimumWidth(std::max(minimumWidth(), legenda));
 }
 
 void TBotao::SetCaption(const QString& texto)

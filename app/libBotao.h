@@ -50,6 +50,9 @@ public:
 
     QString Caption() const { return m_caption; }
     void SetCaption(const QString& texto);
+    // Largura mínima para a legenda inteira, com a folga das bordas (chamar
+    // de novo quando a legenda muda).
+    void AjustaLarguraALegenda();
 
     QColor CorNormal() const { return m_corNormal; }
     void SetCorNormal(const QColor& cor);

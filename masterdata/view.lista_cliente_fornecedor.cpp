@@ -129,6 +129,7 @@ TBotao* TListaClienteFornecedorView::CriaBotao(const char* nome, const QString& 
     b->SetCaption(legenda);
     b->setToolTip(dica);
     b->SetImages(ImagensBotoes24());
+    b->AjustaLarguraALegenda();
     Botoes->addWidget(b);
     return b;
 }

@@ -4,8 +4,6 @@
 #include "app/libBotao.h"
 #include "app/view.principal.h"
 
-#include <QFontMetrics>
-#include <algorithm>
 #include <QLabel>
 
 namespace TelaRestaurante {
@@ -26,18 +24,9 @@ TBotao* CriaBotao(QWidget* dono, const char* nome, const QString& legenda, const
     auto* b = new TBotao(dono);
     b->setObjectName(QString::fromLatin1(nome));
     b->SetCaption(legenda);
-    AjustaLarguraBotao(b);
+    b->AjustaLarguraALegenda();
     if (!dica.isEmpty()) b->setToolTip(dica);
     return b;
-}
-
-void AjustaLarguraBotao(TBotao* botao)
-{
-    if (!botao) return;
-    // A legenda inteira, com a folga das bordas (a largura padrão do botão
-    // corta "N - Novo Pedido" e "C - Calculadora").
-    const int legenda = QFontMetrics(botao->font()).horizontalAdvance(botao->Caption()) + 24;
-    botao->setMinimumWidth(std::max(botao->minimumWidth(), legenda));
 }
 
 void AbreTela(int tela, int id)

@@ -11,8 +11,6 @@ namespace TelaRestaurante {
 
 QLabel* CriaTitulo(QWidget* dono, const QString& texto);
 TBotao* CriaBotao(QWidget* dono, const char* nome, const QString& legenda, const QString& dica = QString());
-// Largura mínima do botão para a legenda inteira (chamar de novo quando ela muda).
-void AjustaLarguraBotao(TBotao* botao);
 // IDTela := id e abre a tela (sem janela principal, nada).
 void AbreTela(int tela, int id);
 // A tela de volta da janela principal (TelaVoltar).

@@ -232,7 +232,7 @@ void TPedidoListaView::Iniciar()
 {
     LabelTitulo->setText(Tipo != 0 ? QStringLiteral("Pedidos") : QStringLiteral("Orçamentos"));
     btnNovo->SetCaption(QStringLiteral("N - Novo ") + TipoDescr());
-    TelaRestaurante::AjustaLarguraBotao(btnNovo);
+    btnNovo->AjustaLarguraALegenda();
     Carrega();
     AjustaColunas();
     const int id = PrincipalView ? PrincipalView->IDTela : 0;
