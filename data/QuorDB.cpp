@@ -1669,6 +1669,44 @@ bool TQuorDB::ExisteDoc(const QString& tabela, const QString& cnpj, const QStrin
     }
 }
 
+// Criação do contador (ver QuorDB.h).
+namespace {
+constexpr int TentativasCriaContador = 200;
+}
+
+void CriaContadorSeFalta(TQuorDB& db, const QString& campo, int idFixo, int valor)
+{
+    for (int tentativa = 1;; ++tentativa) {
+        try {
+            TQuorQuery& q = db.Query;
+            q.SetSQL(QStringLiteral(
+                "UPDATE CONFIG SET VALOR = :VALOR WHERE CAMPO = :CAMPO AND COALESCE(TRIM(VALOR), '') = ''"));
+            q.ParamByName(QStringLiteral("CAMPO")).SetString(campo);
+            q.ParamByName(QStringLiteral("VALOR")).SetString(QString::number(valor));
+            q.ExecSQL();
+            q.ClearSQL();
+            q.AddSQL(QStringLiteral("INSERT INTO CONFIG (ID, CAMPO, VALOR)"));
+            q.AddSQL(QStringLiteral("SELECT CAST(:ID AS INTEGER), CAST(:CAMPO AS VARCHAR(60)), CAST(:VALOR AS VARCHAR(255))"));
+            q.AddSQL(QStringLiteral("FROM RDB$DATABASE"));
+            q.AddSQL(QStringLiteral("WHERE NOT EXISTS (SELECT 1 FROM CONFIG C WHERE C.CAMPO = :CAMPO)"));
+            q.AddSQL(QStringLiteral("  AND NOT EXISTS (SELECT 1 FROM CONFIG C WHERE C.ID = :ID)"));
+            q.ParamByName(QStringLiteral("ID")).SetInteger(idFixo);
+            q.ParamByName(QStringLiteral("CAMPO")).SetString(campo);
+            q.ParamByName(QStringLiteral("VALOR")).SetString(QString::number(valor));
+            q.ExecSQL();
+            db.Conexao.Commit();
+            return;
+        } catch (const std::exception& e) {
+            // Outra estação criando (ou acabando de criar) a mesma linha.
+            const auto* b = dynamic_cast<const EBanco*>(&e);
+            const bool repetida = b && b->TemCodigo(CodigoFirebird::ViolacaoUnica);
+            if (tentativa >= TentativasCriaContador || !(repetida || TQuorDB::ConflitoDeBloqueio(e))) throw;
+            DesfazTransacao(db);
+            QThread::msleep(5 + QRandomGenerator::global()->bounded(20));
+        }
+    }
+}
+
 bool TQuorDB::ConflitoDeBloqueio(const QString& mensagem)
 {
     const QString m = mensagem.toUpper();

@@ -453,6 +453,15 @@ void DesfazTransacao(TQuorDB& db) noexcept;
 [[noreturn]] void DesfazELanca(TQuorDB& db, const QString& classe, const QString& metodo, int linha,
                                const QString& frase, const QString& erro);
 
+// Contador de numeração (linha CAMPO/VALOR da CONFIG) sem linha ou em
+// branco: começa em `valor`, só quando falta; um contador que outra estação
+// já criou nunca é sobrescrito. A linha nasce sempre com o ID `idFixo`
+// (negativo, fora da faixa da identidade; use -modelo): duas estações criando
+// juntas batem na chave primária e a segunda passa a usar a linha da primeira,
+// de modo que nunca existem dois contadores vivos do mesmo campo. Confirma a
+// transação do db: chame antes de qualquer gravação dela.
+void CriaContadorSeFalta(TQuorDB& db, const QString& campo, int idFixo, int valor);
+
 // Texto de localização de TQuorDB ("TQuorDB - metodo: Linha: n").
 QString LocalQuorDB(const QString& metodo, int linha);
 

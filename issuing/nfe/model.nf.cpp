@@ -104,46 +104,6 @@ bool ExisteNumero(TQuorDB& db, int modelo, const QString& serieNormalizada, int 
     return existe;
 }
 
-// Contador do modelo sem linha (ou com o valor em branco): começa no valor
-// dado, mas só quando falta. Um contador que outra estação acabou de criar (e
-// talvez já avançou) nunca é sobrescrito. A linha nasce sempre com o mesmo ID,
-// negativo (fora da faixa da identidade): duas estações criando ao mesmo tempo
-// batem na chave primária, a segunda espera a primeira e, na nova tentativa,
-// já vê a linha dela. Assim nunca existem dois contadores vivos do mesmo
-// modelo. Confirma a transação do db: chame antes de qualquer gravação dela.
-void CriaContadorSeFalta(TQuorDB& db, const QString& campo, int modelo, int valor)
-{
-    for (int tentativa = 1;; ++tentativa) {
-        try {
-            TQuorQuery& q = db.Query;
-            q.SetSQL(QStringLiteral(
-                "UPDATE CONFIG SET VALOR = :VALOR WHERE CAMPO = :CAMPO AND COALESCE(TRIM(VALOR), '') = ''"));
-            q.ParamByName(QStringLiteral("CAMPO")).SetString(campo);
-            q.ParamByName(QStringLiteral("VALOR")).SetString(QString::number(valor));
-            q.ExecSQL();
-            q.ClearSQL();
-            q.AddSQL(QStringLiteral("INSERT INTO CONFIG (ID, CAMPO, VALOR)"));
-            q.AddSQL(QStringLiteral("SELECT CAST(:ID AS INTEGER), CAST(:CAMPO AS VARCHAR(60)), CAST(:VALOR AS VARCHAR(255))"));
-            q.AddSQL(QStringLiteral("FROM RDB$DATABASE"));
-            q.AddSQL(QStringLiteral("WHERE NOT EXISTS (SELECT 1 FROM CONFIG C WHERE C.CAMPO = :CAMPO)"));
-            q.AddSQL(QStringLiteral("  AND NOT EXISTS (SELECT 1 FROM CONFIG C WHERE C.ID = :ID)"));
-            q.ParamByName(QStringLiteral("ID")).SetInteger(-modelo);
-            q.ParamByName(QStringLiteral("CAMPO")).SetString(campo);
-            q.ParamByName(QStringLiteral("VALOR")).SetString(QString::number(valor));
-            q.ExecSQL();
-            db.Conexao.Commit();
-            return;
-        } catch (const std::exception& e) {
-            // Outra estação criando (ou acabando de criar) a mesma linha.
-            const auto* b = dynamic_cast<const EBanco*>(&e);
-            const bool repetida = b && b->TemCodigo(CodigoFirebird::ViolacaoUnica);
-            if (tentativa >= TentativasContador || !(repetida || TQuorDB::ConflitoDeBloqueio(e))) throw;
-            Desfaz(db);
-            QThread::msleep(5 + QRandomGenerator::global()->bounded(20));
-        }
-    }
-}
-
 // Reserva o próximo número do contador na transação do db (a linha fica presa
 // até ela terminar). Um número que já existe nesta série (nota importada ou
 // renumerada em cima do contador) é pulado: ele já está tomado. 0 sem contador.
@@ -525,7 +485,7 @@ int TNFModel::Insere(TQuorDB& db, int& numero, bool confirma)
     // Contador sem linha (ou em branco): começa no número em memória.
     QString atual;
     db.getConfig(campo, atual);
-    if (atual.trimmed().isEmpty()) CriaContadorSeFalta(db, campo, modelo, NumeroEmMemoria(modelo));
+    if (atual.trimmed().isEmpty()) CriaContadorSeFalta(db, campo, -modelo, NumeroEmMemoria(modelo));
 
     for (int tentativa = 1;; ++tentativa) {
         try {
@@ -1509,7 +1469,7 @@ bool TNFModel::clona(int idAntigo, int& idNovo)
             const QString serie = QString::number(modelo == 55 ? Config->GetNFSerie55() : Config->GetNFSerie65());
             QString atual;
             db.getConfig(campo, atual);
-            if (atual.trimmed().isEmpty()) CriaContadorSeFalta(db, campo, modelo, NumeroEmMemoria(modelo));
+            if (atual.trimmed().isEmpty()) CriaContadorSeFalta(db, campo, -modelo, NumeroEmMemoria(modelo));
             numero = ReservaNumero(db, campo, modelo, serie);
 
             TQuorQuery& q = db.Query;
