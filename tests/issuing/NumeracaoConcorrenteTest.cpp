@@ -123,11 +123,15 @@ TEST_F(NumeracaoConcorrente, QuatroEstacoesNuncaRepetemNumero)
 }
 
 // Sem a linha do contador: as quatro criam o contador na primeira nota, ao
-// mesmo tempo; nenhuma sobrescreve o que a outra criou (e já avançou).
+// mesmo tempo; nenhuma sobrescreve nem apaga o que a outra criou (e já
+// avançou). A corrida está só no começo, daí várias rodadas curtas.
 TEST_F(NumeracaoConcorrente, QuatroEstacoesCriandoOContadorJuntas)
 {
     if (!qgetenv(VarBanco).isEmpty()) GTEST_SKIP();
-    QuatroEstacoes(true, 50);
+    for (int rodada = 1; rodada <= 3 && !HasFailure(); ++rodada) {
+        SCOPED_TRACE(rodada);
+        QuatroEstacoes(true, 20);
+    }
 }
 
 } // namespace
