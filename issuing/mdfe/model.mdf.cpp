@@ -341,8 +341,12 @@ int TMDFModel::contaNaoEncerrados(int dias)
     q.ClearSQL();
     q.AddSQL(QStringLiteral("SELECT COUNT(ID) T FROM MDFE"));
     q.AddSQL(QStringLiteral("WHERE MODELO = 58 AND SITUACAO = 2"));
-    q.AddSQL(QStringLiteral("  AND COALESCE(DATA_AUTORIZACAO, DATA_EMISSAO, DATA_CADASTRO) < :LIMITE"));
-    q.ParamByName(QStringLiteral("LIMITE")).SetDate(limite);
+    // DATA_AUTORIZACAO é TIMESTAMP e as outras duas DATE: cada uma vira
+    // TIMESTAMP, e o limite é 00:00 do dia (sem os CAST o Firebird juntaria
+    // os três como texto).
+    q.AddSQL(QStringLiteral("  AND COALESCE(DATA_AUTORIZACAO, CAST(DATA_EMISSAO AS TIMESTAMP),"));
+    q.AddSQL(QStringLiteral("               CAST(DATA_CADASTRO AS TIMESTAMP)) < :LIMITE"));
+    q.ParamByName(QStringLiteral("LIMITE")).SetDateTime(QDateTime(limite, QTime(0, 0)));
     q.Open();
     return q.FieldByName(QStringLiteral("T")).AsInteger();
 }

@@ -142,6 +142,26 @@ TEST_F(MDFImportaClona, ImportaSoEmpurraOsContadoresParaFrente)
     EXPECT_EQ(NumeroDe(SalvaNovo()), 41);
 }
 
+// O cabeçalho e o avanço dos contadores são uma transação só: uma falha no
+// contador não deixa um cabeçalho sem filhos que depois barraria a nova
+// tentativa como duplicado.
+TEST_F(MDFImportaClona, ImportaQueFalhaNoContadorNaoDeixaNadaGravado)
+{
+    GravaConfig(QStringLiteral("NF_SERIE_58"), QStringLiteral("1"));
+    GravaConfig(QStringLiteral("NF_NUMERO_58"), QStringLiteral("ABC"));
+    try {
+        Importa(Importado(1, 10));
+        FAIL() << "deveria lançar";
+    } catch (const EQuor& e) {
+        EXPECT_TRUE(e.Mensagem().contains(QStringLiteral("Erro ao importar o cabeçalho do MDF-e!")))
+            << e.Mensagem().toStdString();
+    }
+    EXPECT_EQ(Inteiro(QStringLiteral("SELECT COUNT(*) FROM MDFE")), 0);
+    GravaConfig(QStringLiteral("NF_NUMERO_58"), QStringLiteral("3"));
+    EXPECT_TRUE(Importa(Importado(1, 10)));
+    EXPECT_EQ(ValorConfig(QStringLiteral("NF_NUMERO_58")), QStringLiteral("11"));
+}
+
 // Manifesto cancelado com todas as listas preenchidas e dois eventos.
 TEST_F(MDFImportaClona, ClonaCopiaOsFilhosSemNadaDoDocumento)
 {
