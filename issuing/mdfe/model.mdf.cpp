@@ -1,0 +1,1219 @@
+#include "issuing/mdfe/model.mdf.h"
+
+#include "app/QuorCore.h"
+#include "app/QuorTypes.h"
+#include "data/FirebirdCliente.h"
+#include "data/QuorDB.h"
+#include "issuing/nfe/model.nf_comum.h"
+#include "masterdata/model.cliente_fornecedor_comum.h"
+#include "platform/EstadosBR.h"
+
+#include <QRandomGenerator>
+#include <QStandardItemModel>
+#include <QThread>
+
+#include <algorithm>
+
+using NFComum::Desfaz;
+using NFComum::Falha;
+
+namespace {
+
+const QString ClasseMDFModel = QStringLiteral("TMDFModel");
+const QString Unidade = QStringLiteral("model.mdf");
+const QString CampoNumero = QStringLiteral("NF_NUMERO_58");
+const QString CampoSerie = QStringLiteral("NF_SERIE_58");
+constexpr int ModeloMDF = 58;
+
+// Reserva do número: quantas vezes se tenta quando outra estação está com o
+// contador preso, e quantos números já existentes se pulam no máximo.
+constexpr int TentativasContador = 200;
+constexpr int MaximoNumerosPulados = 1000;
+
+void Aviso(const QString& metodo, int linha, const QString& mensagem)
+{
+    NFComum::AvisoNF(ClasseMDFModel, metodo, linha, mensagem);
+}
+
+void AvisoUnidade(const QString& rotina, int linha, const QString& mensagem)
+{
+    if (Tools) Tools->Aviso(Local(Unidade, rotina, linha), mensagem);
+}
+
+// Tabelas filhas e netas aceitas pelas travas de edição (os nomes vão no
+// texto do SQL, então só os daqui).
+const QStringList TabelasFilhas = {QStringLiteral("MDFE_CARREGA"),  QStringLiteral("MDFE_PERCURSO"),
+                                   QStringLiteral("MDFE_CONDUTOR"), QStringLiteral("MDFE_REBOQUE"),
+                                   QStringLiteral("MDFE_DESCARGA"), QStringLiteral("MDFE_SEGURO")};
+struct TNeta {
+    const char* Neta;
+    const char* Filho;
+    const char* Campo;
+};
+const TNeta TabelasNetas[] = {
+    {"MDFE_DESC_DOC", "MDFE_DESCARGA", "ID_DESCARGA"},
+    {"MDFE_SEGURO_AVERB", "MDFE_SEGURO", "ID_MDFE_SEGURO"},
+};
+
+int NumeroEmMemoria()
+{
+    return std::max(1, Config->GetNFNumero58());
+}
+
+template <size_t N>
+void PoeSQL(TQuorQuery& q, const char* const (&linhas)[N])
+{
+    q.ClearSQL();
+    for (const char* l : linhas) q.AddSQL(QString::fromUtf8(l));
+}
+
+void PoeSQL(TQuorQuery& q, const QStringList& linhas)
+{
+    q.ClearSQL();
+    for (const QString& l : linhas) q.AddSQL(l);
+}
+
+// Texto que vai para coluna opcional: NULL quando em branco.
+void TextoOuNulo(TQuorQuery& q, const QString& nome, const QString& valor)
+{
+    if (valor.trimmed().isEmpty()) q.ParamByName(nome).Clear();
+    else q.ParamByName(nome).SetString(valor);
+}
+
+void InteiroOuNulo(TQuorQuery& q, const QString& nome, int valor)
+{
+    if (valor == 0) q.ParamByName(nome).Clear();
+    else q.ParamByName(nome).SetInteger(valor);
+}
+
+void DataHoraOuNulo(TQuorQuery& q, const QString& nome, const QDateTime& valor)
+{
+    if (valor.isValid()) q.ParamByName(nome).SetDateTime(valor);
+    else q.ParamByName(nome).Clear();
+}
+
+void PoeMotivo(TQuorQuery& q, const QString& motivo)
+{
+    TextoOuNulo(q, QStringLiteral("XMOTIVO"),
+                motivo.trimmed().isEmpty() ? QString() : Tools->LimpaTexto(motivo, true, 255));
+}
+
+void PoeChave(TQuorQuery& q, const QString& chave)
+{
+    TextoOuNulo(q, QStringLiteral("CHAVE"), chave.trimmed().isEmpty() ? QString() : Tools->LimpaDoc(chave).left(44));
+}
+
+void PoeProtocolo(TQuorQuery& q, const QString& protocolo)
+{
+    TextoOuNulo(q, QStringLiteral("NPROT"),
+                protocolo.trimmed().isEmpty() ? QString() : Tools->SoNumeros(protocolo, true).left(60));
+}
+
+// Parâmetros do cabeçalho comuns à inclusão, à alteração e à importação.
+void PoeParametros(TQuorQuery& q, const IMDF& m)
+{
+    auto txt = [&q](const char* nome, const QString& v) { TextoOuNulo(q, QString::fromLatin1(nome), v); };
+    auto inteiro = [&q](const char* nome, int v) { q.ParamByName(QString::fromLatin1(nome)).SetInteger(v); };
+    auto opcional = [&q](const char* nome, int v) { InteiroOuNulo(q, QString::fromLatin1(nome), v); };
+
+    inteiro("TPEMIT", m.GetTPEMIT());
+    inteiro("MODAL", m.GetMODAL());
+    inteiro("TPEMIS", m.GetTPEMIS());
+    DataHoraOuNulo(q, QStringLiteral("DHINIVIAGEM"), m.GetDHINIVIAGEM());
+    txt("UFINI", m.GetUFINI());
+    txt("UFFIM", m.GetUFFIM());
+    txt("RNTRC", m.GetRNTRC());
+    txt("CIOT", m.GetCIOT());
+    txt("CIOT_CNPJCPF", m.GetCIOT_CNPJCPF().trimmed().isEmpty() ? QString() : Tools->LimpaDoc(m.GetCIOT_CNPJCPF()));
+    txt("VEIC_CINT", m.GetVEIC_CINT());
+    txt("VEIC_PLACA", m.GetVEIC_PLACA());
+    txt("VEIC_RENAVAM", m.GetVEIC_RENAVAM());
+    opcional("VEIC_TARA", m.GetVEIC_TARA());
+    opcional("VEIC_CAP_KG", m.GetVEIC_CAP_KG());
+    opcional("VEIC_CAP_M3", m.GetVEIC_CAP_M3());
+    inteiro("VEIC_TPROD", m.GetVEIC_TPROD());
+    inteiro("VEIC_TPCAR", m.GetVEIC_TPCAR());
+    txt("VEIC_UF", m.GetVEIC_UF());
+    inteiro("CUNID", m.GetCUNID());
+    q.ParamByName(QStringLiteral("QCARGA")).SetCurrency(m.GetQCARGA());
+    q.ParamByName(QStringLiteral("VCARGA")).SetCurrency(m.GetVCARGA());
+    txt("INFADFISCO", m.GetINFADFISCO());
+    txt("INFCPL", m.GetINFCPL());
+}
+
+// Já existe outro manifesto com a série e o número?
+bool ExisteNumero(TQuorDB& db, int serie, int numero, int idIgnorado)
+{
+    TQuorQuery& q = db.Query2;
+    q.ClearSQL();
+    q.AddSQL(QStringLiteral("SELECT FIRST 1 ID FROM MDFE"));
+    q.AddSQL(QStringLiteral("WHERE MODELO = 58 AND SERIE = :SERIE AND NMDF = :NMDF AND ID <> :ID"));
+    q.ParamByName(QStringLiteral("SERIE")).SetInteger(serie);
+    q.ParamByName(QStringLiteral("NMDF")).SetInteger(numero);
+    q.ParamByName(QStringLiteral("ID")).SetInteger(idIgnorado);
+    q.Open();
+    const bool existe = !q.Eof();
+    q.Close();
+    return existe;
+}
+
+// Contador sem linha (ou em branco): começa no número em memória. Confirma a
+// transação do db: chame antes de gravar qualquer coisa nela.
+void GaranteContador(TQuorDB& db)
+{
+    QString atual;
+    db.getConfig(CampoNumero, atual);
+    if (atual.trimmed().isEmpty()) CriaContadorSeFalta(db, CampoNumero, -ModeloMDF, NumeroEmMemoria());
+}
+
+// Reserva o próximo número do contador na transação do db (a linha fica presa
+// até ela terminar: outra estação espera, e o número nunca é o mesmo). Um
+// número que já existe na série (manifesto importado ou renumerado em cima do
+// contador) é pulado. 0 quando o contador não existe.
+int ReservaNumero(TQuorDB& db, int serie)
+{
+    int numero = 0;
+    for (int pulados = 0; pulados <= MaximoNumerosPulados; ++pulados) {
+        TQuorQuery& r = db.Query;
+        r.ClearSQL();
+        r.AddSQL(QStringLiteral("UPDATE CONFIG SET VALOR = CAST(VALOR AS INTEGER) + 1"));
+        r.AddSQL(QStringLiteral(" WHERE ID = (SELECT MIN(C.ID) FROM CONFIG C WHERE C.CAMPO = :CAMPO)"));
+        r.AddSQL(QStringLiteral("RETURNING OLD.VALOR"));
+        r.ParamByName(QStringLiteral("CAMPO")).SetString(CampoNumero);
+        r.Open();
+        numero = r.Eof() || r.Fields(0).IsNull() ? 0 : Tools->SoNumerosInt(r.Fields(0).AsString());
+        r.Close();
+        if (numero <= 0 || !ExisteNumero(db, serie, numero, 0)) break;
+    }
+    if (numero <= 0) throw EQuor(QStringLiteral("O contador de números do MDF-e (NF_NUMERO_58) não tem um número válido."));
+    return numero;
+}
+
+// Espera curta antes de tentar de novo quando outra estação prende o contador.
+void EsperaContador()
+{
+    QThread::msleep(5 + QRandomGenerator::global()->bounded(20));
+}
+
+const char* const SqlInsere[] = {
+    "INSERT INTO MDFE",
+    "  (ID_USUARIO, MODELO, SERIE, NMDF, TPEMIT, MODAL, TPAMB, TPEMIS,",
+    "   DHINIVIAGEM, UFINI, UFFIM,",
+    "   RNTRC, CIOT, CIOT_CNPJCPF,",
+    "   VEIC_CINT, VEIC_PLACA, VEIC_RENAVAM, VEIC_TARA, VEIC_CAP_KG, VEIC_CAP_M3,",
+    "   VEIC_TPROD, VEIC_TPCAR, VEIC_UF,",
+    "   CUNID, QCARGA, VCARGA, INFADFISCO, INFCPL,",
+    "   SITUACAO, DATA_CADASTRO, HORA_CADASTRO)",
+    "VALUES",
+    "  (:ID_USUARIO, :MODELO, :SERIE, :NMDF, :TPEMIT, :MODAL, :TPAMB, :TPEMIS,",
+    "   :DHINIVIAGEM, :UFINI, :UFFIM,",
+    "   :RNTRC, :CIOT, :CIOT_CNPJCPF,",
+    "   :VEIC_CINT, :VEIC_PLACA, :VEIC_RENAVAM, :VEIC_TARA, :VEIC_CAP_KG, :VEIC_CAP_M3,",
+    "   :VEIC_TPROD, :VEIC_TPCAR, :VEIC_UF,",
+    "   :CUNID, :QCARGA, :VCARGA, :INFADFISCO, :INFCPL,",
+    "   0, CURRENT_DATE, CURRENT_TIME)",
+    "RETURNING(ID)",
+};
+
+const char* const SqlAltera[] = {
+    "UPDATE MDFE SET",
+    "  SERIE = :SERIE, NMDF = :NMDF, TPEMIT = :TPEMIT, MODAL = :MODAL, TPEMIS = :TPEMIS,",
+    "  DHINIVIAGEM = :DHINIVIAGEM, UFINI = :UFINI, UFFIM = :UFFIM,",
+    "  RNTRC = :RNTRC, CIOT = :CIOT, CIOT_CNPJCPF = :CIOT_CNPJCPF,",
+    "  VEIC_CINT = :VEIC_CINT, VEIC_PLACA = :VEIC_PLACA, VEIC_RENAVAM = :VEIC_RENAVAM,",
+    "  VEIC_TARA = :VEIC_TARA, VEIC_CAP_KG = :VEIC_CAP_KG, VEIC_CAP_M3 = :VEIC_CAP_M3,",
+    "  VEIC_TPROD = :VEIC_TPROD, VEIC_TPCAR = :VEIC_TPCAR, VEIC_UF = :VEIC_UF,",
+    "  CUNID = :CUNID, QCARGA = :QCARGA, VCARGA = :VCARGA,",
+    "  INFADFISCO = :INFADFISCO, INFCPL = :INFCPL",
+    " WHERE ID = :ID AND SITUACAO IN (0, 3)",
+    "RETURNING ID",
+};
+
+const char* const SqlImporta[] = {
+    "INSERT INTO MDFE",
+    "  (ID_USUARIO, MODELO, SERIE, NMDF, CMDF, CHAVE, TPEMIT, MODAL, TPAMB, TPEMIS,",
+    "   DATA_EMISSAO, HORA_EMISSAO, DHINIVIAGEM, UFINI, UFFIM,",
+    "   RNTRC, CIOT, CIOT_CNPJCPF,",
+    "   VEIC_CINT, VEIC_PLACA, VEIC_RENAVAM, VEIC_TARA, VEIC_CAP_KG, VEIC_CAP_M3,",
+    "   VEIC_TPROD, VEIC_TPCAR, VEIC_UF,",
+    "   CUNID, QCARGA, VCARGA, INFADFISCO, INFCPL,",
+    "   SITUACAO, CSTAT, XMOTIVO, NPROT, DATA_AUTORIZACAO, XML, XML_CANCELADO,",
+    "   DATA_CADASTRO, HORA_CADASTRO)",
+    "VALUES",
+    "  (:ID_USUARIO, :MODELO, :SERIE, :NMDF, :CMDF, :CHAVE, :TPEMIT, :MODAL, :TPAMB, :TPEMIS,",
+    "   :DATA_EMISSAO, :HORA_EMISSAO, :DHINIVIAGEM, :UFINI, :UFFIM,",
+    "   :RNTRC, :CIOT, :CIOT_CNPJCPF,",
+    "   :VEIC_CINT, :VEIC_PLACA, :VEIC_RENAVAM, :VEIC_TARA, :VEIC_CAP_KG, :VEIC_CAP_M3,",
+    "   :VEIC_TPROD, :VEIC_TPCAR, :VEIC_UF,",
+    "   :CUNID, :QCARGA, :VCARGA, :INFADFISCO, :INFCPL,",
+    "   :SITUACAO, :CSTAT, :XMOTIVO, :NPROT, :DATA_AUTORIZACAO, :XML, :XML_CANCELADO,",
+    "   CURRENT_DATE, CURRENT_TIME)",
+    "RETURNING(ID)",
+};
+
+const char* const SqlLista[] = {
+    "SELECT M.ID, M.MODELO, M.SERIE, M.NMDF, M.CHAVE, M.NPROT,",
+    "       COALESCE(M.DATA_EMISSAO, M.DATA_CADASTRO) AS DATA,",
+    "       M.SITUACAO, M.CSTAT, M.XMOTIVO, M.DHINIVIAGEM, M.DATA_ENCERRAMENTO,",
+    "       COALESCE(M.VCARGA, 0) AS VCARGA,",
+    "       M.VEIC_PLACA,",
+    "       TRIM(COALESCE(M.UFINI, '?')) || ' > ' || TRIM(COALESCE(M.UFFIM, '?')) AS ROTA,",
+    "       (SELECT COUNT(D.ID) FROM MDFE_DESC_DOC D",
+    "          INNER JOIN MDFE_DESCARGA DS ON DS.ID = D.ID_DESCARGA",
+    "        WHERE DS.ID_MDFE = M.ID) AS QTDDOC,",
+    "       TRIM(CASE M.SITUACAO",
+    "              WHEN 0 THEN 'Rascunho'",
+    "              WHEN 1 THEN 'Transmitindo'",
+    "              WHEN 2 THEN 'Autorizado'",
+    "              WHEN 3 THEN 'Rejeitado'",
+    "              WHEN 4 THEN 'Cancelado'",
+    "              WHEN 5 THEN 'Denegado'",
+    "              WHEN 6 THEN 'Encerrado'",
+    "              ELSE '-'",
+    "            END) ||",
+    "       COALESCE(' [' || CAST(NULLIF(M.CSTAT, 0) AS VARCHAR(4)) || ']', '') AS STATUS",
+    "FROM MDFE M",
+    "WHERE M.MODELO = 58",
+    "  AND COALESCE(M.DATA_EMISSAO, M.DATA_CADASTRO) BETWEEN :DTINI AND :DTFIM",
+    "ORDER BY COALESCE(M.DATA_EMISSAO, M.DATA_CADASTRO) DESC, M.ID DESC",
+};
+
+class TMDFModel final : public IMDFModel {
+public:
+    int contaPendentes() override;
+    int contaNaoEncerrados(int dias) override;
+    void get(QStandardItemModel& dados, const QDate& dataInicial, const QDate& dataFinal) override;
+    IMDFModel& Modo(int modo) override
+    {
+        FModo = modo;
+        return *this;
+    }
+    IMDFModel& MDF(std::shared_ptr<IMDF> mdf) override
+    {
+        FMDF = std::move(mdf);
+        return *this;
+    }
+    bool salvar(int& id) override;
+    bool salvar() override
+    {
+        int id = 0;
+        return salvar(id);
+    }
+    std::shared_ptr<IMDF> find(int id) override;
+    bool exclui(int id) override;
+    std::shared_ptr<IMDF> novo() override;
+    bool marcaTransmitindo(int id, const QDateTime& emissao) override;
+    bool gravaRetorno(int id, const TRetornoMDF& retorno) override;
+    bool gravaConsulta(int id, const TRetornoMDF& retorno) override;
+    int idPorChave(const QString& chave) override;
+    bool importa(const std::shared_ptr<IMDF>& mdf, int& id) override;
+    bool clona(int idAntigo, int& idNovo) override;
+
+private:
+    // Partes da gravação (na transação do db; lançam no erro do banco).
+    int Insere(TQuorDB& db, int& numero);
+    // false quando nada foi gravado (já avisado).
+    bool Altera(TQuorDB& db);
+    bool RodaCondicional(TQuorDB& db, const QString& metodo, int linha, const QString& frase);
+
+    int FModo = 0;
+    std::shared_ptr<IMDF> FMDF;
+};
+
+// ---------------------------------------------------------------------------
+// Contagens e lista
+
+int TMDFModel::contaPendentes()
+{
+    TQuorDB db;
+    db.Query.SetSQL(QStringLiteral("SELECT COUNT(ID) T FROM MDFE WHERE MODELO = 58 AND SITUACAO IN (0, 1, 3)"));
+    db.Query.Open();
+    return db.Query.FieldByName(QStringLiteral("T")).AsInteger();
+}
+
+int TMDFModel::contaNaoEncerrados(int dias)
+{
+    // "Hoje" é o dia no estado da empresa, qualquer que seja o fuso da máquina.
+    const QDate hoje = DataHoraNaUF(Config->GetUF(), QDateTime::currentDateTimeUtc()).date();
+    const QDate limite = hoje.addDays(1 - std::max(0, dias));
+    TQuorDB db;
+    TQuorQuery& q = db.Query;
+    q.ClearSQL();
+    q.AddSQL(QStringLiteral("SELECT COUNT(ID) T FROM MDFE"));
+    q.AddSQL(QStringLiteral("WHERE MODELO = 58 AND SITUACAO = 2"));
+    // DATA_AUTORIZACAO é TIMESTAMP e as outras duas DATE: cada uma vira
+    // TIMESTAMP, e o limite é 00:00 do dia (sem os CAST o Firebird juntaria
+    // os três como texto).
+    q.AddSQL(QStringLiteral("  AND COALESCE(DATA_AUTORIZACAO, CAST(DATA_EMISSAO AS TIMESTAMP),"));
+    q.AddSQL(QStringLiteral("               CAST(DATA_CADASTRO AS TIMESTAMP)) < :LIMITE"));
+    q.ParamByName(QStringLiteral("LIMITE")).SetDateTime(QDateTime(limite, QTime(0, 0)));
+    q.Open();
+    return q.FieldByName(QStringLiteral("T")).AsInteger();
+}
+
+void TMDFModel::get(QStandardItemModel& dados, const QDate& dataInicial, const QDate& dataFinal)
+{
+    TQuorDB db;
+    try {
+        TQuorQuery& q = db.Query;
+        PoeSQL(q, SqlLista);
+        q.ParamByName(QStringLiteral("DTINI")).SetDate(dataInicial);
+        q.ParamByName(QStringLiteral("DTFIM")).SetDate(dataFinal);
+        q.Open();
+        ListaCadastro::CopiaParaDados(q, dados);
+    } catch (const std::exception& e) {
+        Falha(db, ClasseMDFModel, QStringLiteral("get"), __LINE__, QStringLiteral("Erro ao listar os MDF-e!"), e);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Gravação e numeração
+
+int TMDFModel::Insere(TQuorDB& db, int& numero)
+{
+    const IMDF& m = *FMDF;
+    GaranteContador(db);
+    for (int tentativa = 1;; ++tentativa) {
+        try {
+            numero = ReservaNumero(db, m.GetSERIE());
+            TQuorQuery& q = db.Query;
+            PoeSQL(q, SqlInsere);
+            PoeParametros(q, m);
+            q.ParamByName(QStringLiteral("ID_USUARIO")).SetInteger(Config->GetUsuarioID());
+            q.ParamByName(QStringLiteral("MODELO")).SetInteger(ModeloMDF);
+            q.ParamByName(QStringLiteral("SERIE")).SetInteger(m.GetSERIE());
+            q.ParamByName(QStringLiteral("NMDF")).SetInteger(numero);
+            q.ParamByName(QStringLiteral("TPAMB")).SetInteger(Config->GetNFAmbienteProducao() ? 1 : 2);
+            q.Open();
+            const int id = q.Fields(0).AsInteger();
+            q.Close();
+            db.Conexao.Commit();
+            return id;
+        } catch (const std::exception& e) {
+            // Outra estação está reservando agora: espera um pouco e tenta de novo.
+            if (tentativa >= TentativasContador || !TQuorDB::ConflitoDeBloqueio(e)) throw;
+            Desfaz(db);
+            EsperaContador();
+        }
+    }
+}
+
+bool TMDFModel::Altera(TQuorDB& db)
+{
+    const IMDF& m = *FMDF;
+    TQuorQuery& q = db.Query;
+    q.SetSQL(QStringLiteral("SELECT NMDF, SERIE FROM MDFE WHERE ID = :ID"));
+    q.ParamByName(QStringLiteral("ID")).SetInteger(m.GetID());
+    q.Open();
+    const int numeroGravado = q.Eof() ? 0 : q.FieldByName(QStringLiteral("NMDF")).AsInteger();
+    const int serieGravada = q.Eof() ? 0 : q.FieldByName(QStringLiteral("SERIE")).AsInteger();
+    q.Close();
+
+    const int serie = m.GetSERIE();
+    const int numero = m.GetNMDF() > 0 ? m.GetNMDF() : numeroGravado;
+    if ((serie != serieGravada || numero != numeroGravado) && ExisteNumero(db, serie, numero, m.GetID())) {
+        Desfaz(db);
+        Aviso(QStringLiteral("salvar"), __LINE__,
+              QStringLiteral("Já existe MDF-e série %1, número %2 — escolha outra série ou outro número.")
+                  .arg(serie)
+                  .arg(numero));
+        return false;
+    }
+
+    PoeSQL(q, SqlAltera);
+    PoeParametros(q, m);
+    q.ParamByName(QStringLiteral("SERIE")).SetInteger(serie);
+    q.ParamByName(QStringLiteral("NMDF")).SetInteger(numero);
+    q.ParamByName(QStringLiteral("ID")).SetInteger(m.GetID());
+    q.Open();
+    const bool gravou = !q.Eof() && !q.Fields(0).IsNull();
+    q.Close();
+    if (gravou) {
+        db.Conexao.Commit();
+        return true;
+    }
+    // Outra estação começou a transmitir (ou apagou) o manifesto: nada foi
+    // gravado, e o usuário fica sabendo em vez de perder a edição calado.
+    q.SetSQL(QStringLiteral("SELECT SITUACAO FROM MDFE WHERE ID = :ID"));
+    q.ParamByName(QStringLiteral("ID")).SetInteger(m.GetID());
+    q.Open();
+    const bool existe = !q.Eof();
+    const int situacao = existe ? q.Fields(0).AsInteger() : -1;
+    q.Close();
+    Desfaz(db);
+    if (!existe)
+        Aviso(QStringLiteral("salvar"), __LINE__, QStringLiteral("O MDF-e deste registro não existe mais!"));
+    else
+        LiberaEdicaoMDFe(situacao);
+    return false;
+}
+
+bool TMDFModel::salvar(int& id)
+{
+    id = 0;
+    if (!FMDF) {
+        Aviso(QStringLiteral("salvar"), __LINE__, QStringLiteral("O MDF-e não foi informado para salvar!"));
+        return false;
+    }
+    if (FMDF->GetMODELO() != ModeloMDF) {
+        Aviso(QStringLiteral("salvar"), __LINE__, QStringLiteral("Modelo do MDF-e inválido (use 58)!"));
+        return false;
+    }
+    if (FModo != 1 && FModo != 2) {
+        Aviso(QStringLiteral("salvar"), __LINE__, QStringLiteral("Ação inválida para salvar o MDF-e!"));
+        return false;
+    }
+    if (FModo == 2 && FMDF->GetID() < 1) {
+        Aviso(QStringLiteral("salvar"), __LINE__, QStringLiteral("MDF-e sem ID para editar!"));
+        return false;
+    }
+    if (FMDF->GetSERIE() < 0 || FMDF->GetSERIE() > 999) {
+        Aviso(QStringLiteral("salvar"), __LINE__, QStringLiteral("Série inválida (use de 0 a 999)!"));
+        return false;
+    }
+    if (FModo == 2 && FMDF->GetNMDF() != 0 && (FMDF->GetNMDF() < 1 || FMDF->GetNMDF() > 999999999)) {
+        Aviso(QStringLiteral("salvar"), __LINE__, QStringLiteral("Número do MDF-e inválido (use de 1 a 999999999)!"));
+        return false;
+    }
+
+    TQuorDB db;
+    int novoID = 0;
+    int numero = 0;
+    try {
+        if (FModo == 1) {
+            novoID = Insere(db, numero);
+        } else {
+            if (!Altera(db)) return false;
+            novoID = FMDF->GetID();
+        }
+    } catch (const std::exception& e) {
+        Falha(db, ClasseMDFModel, QStringLiteral("salvar"), __LINE__, QStringLiteral("Erro ao salvar o MDF-e!"), e);
+    }
+    if (FModo == 1) {
+        // A reserva já deixou o contador do banco em numero + 1, na mesma
+        // transação do manifesto: só a memória acompanha (gravar o número de
+        // novo poderia desfazer a reserva que outra estação fez agora).
+        FMDF->SetNMDF(numero);
+        NFComum::LembraContadorNF(ModeloMDF, numero + 1);
+    }
+    id = novoID;
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Carga, exclusão e preparo
+
+std::shared_ptr<IMDF> TMDFModel::find(int id)
+{
+    std::shared_ptr<IMDF> m = NovoMDF();
+    if (id < 1) return m;
+    TQuorDB db;
+    TQuorQuery& q = db.Query;
+    q.SetSQL(QStringLiteral("SELECT * FROM MDFE WHERE ID = :ID"));
+    q.ParamByName(QStringLiteral("ID")).SetInteger(id);
+    q.Open();
+    if (q.Eof()) return m;
+    auto i = [&q](const char* c) { return q.FieldByName(QString::fromLatin1(c)).AsInteger(); };
+    auto s = [&q](const char* c) { return int16_t(q.FieldByName(QString::fromLatin1(c)).AsInteger()); };
+    auto t = [&q](const char* c) { return q.FieldByName(QString::fromLatin1(c)).AsString(); };
+    auto v = [&q](const char* c) { return q.FieldByName(QString::fromLatin1(c)).AsCurrency(); };
+    auto d = [&q](const char* c) { return q.FieldByName(QString::fromLatin1(c)).AsDate(); };
+    auto h = [&q](const char* c) { return q.FieldByName(QString::fromLatin1(c)).AsTime(); };
+    auto dh = [&q](const char* c) { return q.FieldByName(QString::fromLatin1(c)).AsDateTime(); };
+    m->SetID(i("ID"));
+    m->SetVERSAO(i("VERSAO"));
+    m->SetMODELO(s("MODELO"));
+    m->SetSERIE(s("SERIE"));
+    m->SetNMDF(i("NMDF"));
+    m->SetCMDF(i("CMDF"));
+    m->SetCHAVE(t("CHAVE"));
+    m->SetTPEMIT(s("TPEMIT"));
+    m->SetMODAL(s("MODAL"));
+    m->SetTPAMB(s("TPAMB"));
+    m->SetTPEMIS(s("TPEMIS"));
+    m->SetDATA_EMISSAO(d("DATA_EMISSAO"));
+    m->SetHORA_EMISSAO(h("HORA_EMISSAO"));
+    m->SetDHINIVIAGEM(dh("DHINIVIAGEM"));
+    m->SetUFINI(t("UFINI"));
+    m->SetUFFIM(t("UFFIM"));
+    m->SetRNTRC(t("RNTRC"));
+    m->SetCIOT(t("CIOT"));
+    m->SetCIOT_CNPJCPF(t("CIOT_CNPJCPF"));
+    m->SetVEIC_CINT(t("VEIC_CINT"));
+    m->SetVEIC_PLACA(t("VEIC_PLACA"));
+    m->SetVEIC_RENAVAM(t("VEIC_RENAVAM"));
+    m->SetVEIC_TARA(i("VEIC_TARA"));
+    m->SetVEIC_CAP_KG(i("VEIC_CAP_KG"));
+    m->SetVEIC_CAP_M3(s("VEIC_CAP_M3"));
+    m->SetVEIC_TPROD(s("VEIC_TPROD"));
+    m->SetVEIC_TPCAR(s("VEIC_TPCAR"));
+    m->SetVEIC_UF(t("VEIC_UF"));
+    m->SetCUNID(s("CUNID"));
+    m->SetQCARGA(v("QCARGA"));
+    m->SetVCARGA(v("VCARGA"));
+    m->SetINFADFISCO(t("INFADFISCO"));
+    m->SetINFCPL(t("INFCPL"));
+    m->SetSITUACAO(s("SITUACAO"));
+    m->SetCSTAT(i("CSTAT"));
+    m->SetNPROT(t("NPROT"));
+    m->SetXMOTIVO(t("XMOTIVO"));
+    m->SetDATA_AUTORIZACAO(dh("DATA_AUTORIZACAO"));
+    m->SetXML(t("XML"));
+    m->SetXML_CANCELADO(t("XML_CANCELADO"));
+    m->SetDATA_ENCERRAMENTO(dh("DATA_ENCERRAMENTO"));
+    m->SetENC_CMUN(i("ENC_CMUN"));
+    m->SetENC_UF(t("ENC_UF"));
+    m->SetXML_ENCERRADO(t("XML_ENCERRADO"));
+    m->SetDATA_CADASTRO(d("DATA_CADASTRO"));
+    m->SetHORA_CADASTRO(h("HORA_CADASTRO"));
+    return m;
+}
+
+bool TMDFModel::exclui(int id)
+{
+    if (id < 1) {
+        Aviso(QStringLiteral("exclui"), __LINE__, QStringLiteral("MDF-e sem ID para excluir!"));
+        return false;
+    }
+    TQuorDB db;
+    try {
+        TQuorQuery& q = db.Query;
+        PoeSQL(q, {QStringLiteral("DELETE FROM MDFE WHERE ID = :ID AND SITUACAO = 0"), QStringLiteral("RETURNING ID")});
+        q.ParamByName(QStringLiteral("ID")).SetInteger(id);
+        q.Open();
+        const bool apagou = !q.Eof() && !q.Fields(0).IsNull();
+        q.Close();
+        db.Conexao.Commit();
+        return apagou;
+    } catch (const std::exception& e) {
+        Falha(db, ClasseMDFModel, QStringLiteral("exclui"), __LINE__, QStringLiteral("Erro ao excluir o MDF-e!"), e);
+    }
+}
+
+std::shared_ptr<IMDF> TMDFModel::novo()
+{
+    std::shared_ptr<IMDF> m = NovoMDF();
+    m->SetMODELO(ModeloMDF);
+    m->SetTPEMIT(2);
+    m->SetMODAL(1);
+    m->SetTPEMIS(1);
+    m->SetTPAMB(Config->GetNFAmbienteProducao() ? 1 : 2);
+    m->SetUFINI(Config->GetUF());
+    m->SetVEIC_TPROD(1);
+    m->SetVEIC_TPCAR(0);
+    m->SetCUNID(1);
+    m->SetSERIE(int16_t(Config->GetNFSerie58()));
+    m->SetNMDF(Config->GetNFNumero58());
+    return m;
+}
+
+// ---------------------------------------------------------------------------
+// Mudanças de situação
+
+// Roda o comando condicional já montado em db.Query; true quando devolveu o ID.
+bool TMDFModel::RodaCondicional(TQuorDB& db, const QString& metodo, int linha, const QString& frase)
+{
+    try {
+        TQuorQuery& q = db.Query;
+        q.Open();
+        const bool casou = !q.Eof() && !q.Fields(0).IsNull();
+        q.Close();
+        db.Conexao.Commit();
+        return casou;
+    } catch (const std::exception& e) {
+        Falha(db, ClasseMDFModel, metodo, linha, frase, e);
+    }
+}
+
+bool TMDFModel::marcaTransmitindo(int id, const QDateTime& emissao)
+{
+    if (id < 1) {
+        Aviso(QStringLiteral("marcaTransmitindo"), __LINE__, QStringLiteral("MDF-e sem ID para transmitir!"));
+        return false;
+    }
+    TQuorDB db;
+    TQuorQuery& q = db.Query;
+    PoeSQL(q, {QStringLiteral("UPDATE MDFE SET"),
+               QStringLiteral("  SITUACAO = 1, DATA_EMISSAO = :DATA_EMISSAO, HORA_EMISSAO = :HORA_EMISSAO"),
+               QStringLiteral(" WHERE ID = :ID AND SITUACAO IN (0, 3)"), QStringLiteral("RETURNING ID")});
+    q.ParamByName(QStringLiteral("DATA_EMISSAO")).SetDate(emissao.date());
+    q.ParamByName(QStringLiteral("HORA_EMISSAO")).SetTime(emissao.time());
+    q.ParamByName(QStringLiteral("ID")).SetInteger(id);
+    const QString frase = QStringLiteral("Erro ao marcar o MDF-e como transmitindo!");
+    try {
+        q.Open();
+        const bool casou = !q.Eof() && !q.Fields(0).IsNull();
+        q.Close();
+        db.Conexao.Commit();
+        return casou;
+    } catch (const EBanco& e) {
+        // Outra estação marcou o mesmo manifesto ao mesmo tempo e gravou
+        // primeiro: ele não é desta estação (a resposta de quem perde a marca).
+        if (e.EhConflito()) {
+            Desfaz(db);
+            return false;
+        }
+        Falha(db, ClasseMDFModel, QStringLiteral("marcaTransmitindo"), __LINE__, frase, e);
+    } catch (const std::exception& e) {
+        Falha(db, ClasseMDFModel, QStringLiteral("marcaTransmitindo"), __LINE__, frase, e);
+    }
+}
+
+bool TMDFModel::gravaRetorno(int id, const TRetornoMDF& retorno)
+{
+    if (id < 1) {
+        Aviso(QStringLiteral("gravaRetorno"), __LINE__, QStringLiteral("MDF-e sem ID para gravar o retorno!"));
+        return false;
+    }
+    const int situacao = retorno.Situacao;
+    if (situacao != smAutorizado && situacao != smRejeitado && situacao != smDenegado) {
+        Aviso(QStringLiteral("gravaRetorno"), __LINE__,
+              QStringLiteral("Situação inválida no retorno da SEFAZ (esperado 2, 3 ou 5)!"));
+        return false;
+    }
+    TQuorDB db;
+    TQuorQuery& q = db.Query;
+    PoeSQL(q, {QStringLiteral("UPDATE MDFE SET"),
+               QStringLiteral("  SITUACAO = :SITUACAO, CSTAT = :CSTAT, XMOTIVO = :XMOTIVO,"),
+               QStringLiteral("  CHAVE = :CHAVE, NPROT = :NPROT,"),
+               QStringLiteral("  DATA_AUTORIZACAO = :DATA_AUTORIZACAO, XML = :XML"),
+               QStringLiteral(" WHERE ID = :ID AND SITUACAO IN (0, 1, 3)"), QStringLiteral("RETURNING ID")});
+    q.ParamByName(QStringLiteral("SITUACAO")).SetInteger(situacao);
+    q.ParamByName(QStringLiteral("CSTAT")).SetInteger(retorno.cStat);
+    PoeMotivo(q, retorno.xMotivo);
+    PoeChave(q, retorno.Chave);
+    PoeProtocolo(q, retorno.nProt);
+    DataHoraOuNulo(q, QStringLiteral("DATA_AUTORIZACAO"), retorno.DataAutorizacao);
+    TextoOuNulo(q, QStringLiteral("XML"), retorno.XML);
+    q.ParamByName(QStringLiteral("ID")).SetInteger(id);
+    return RodaCondicional(db, QStringLiteral("gravaRetorno"), __LINE__,
+                           QStringLiteral("Erro ao gravar o retorno da SEFAZ no MDF-e!"));
+}
+
+bool TMDFModel::gravaConsulta(int id, const TRetornoMDF& retorno)
+{
+    if (id < 1) {
+        Aviso(QStringLiteral("gravaConsulta"), __LINE__, QStringLiteral("MDF-e sem ID para gravar a consulta!"));
+        return false;
+    }
+    const int situacao = retorno.Situacao;
+    if (situacao < smAutorizado || situacao > smEncerrado) {
+        Aviso(QStringLiteral("gravaConsulta"), __LINE__,
+              QStringLiteral("Situação inválida no retorno da consulta (esperado 2, 3, 4, 5 ou 6)!"));
+        return false;
+    }
+    const bool comChave = !retorno.Chave.trimmed().isEmpty();
+    const bool comProtocolo = situacao == smAutorizado && !retorno.nProt.trimmed().isEmpty();
+    const bool comData = situacao == smAutorizado && retorno.DataAutorizacao.isValid();
+    const bool comXML = !retorno.XML.trimmed().isEmpty();
+    const bool comXMLCancelado = !retorno.XMLCancelado.trimmed().isEmpty();
+    const bool enc = retorno.Encerrado;
+    const bool comDataEnc = enc && retorno.DataEncerramento.isValid();
+    const bool comCMun = enc && retorno.EncCMun > 0;
+    const bool comUF = enc && !retorno.EncUF.trimmed().isEmpty();
+    const bool comXMLEnc = enc && !retorno.XMLEncerrado.trimmed().isEmpty();
+
+    QStringList linhas = {QStringLiteral("UPDATE MDFE SET"),
+                          QStringLiteral("  SITUACAO = :SITUACAO, CSTAT = :CSTAT, XMOTIVO = :XMOTIVO")};
+    if (comChave) linhas << QStringLiteral(", CHAVE = :CHAVE");
+    if (comProtocolo) linhas << QStringLiteral(", NPROT = :NPROT");
+    if (comData) linhas << QStringLiteral(", DATA_AUTORIZACAO = :DATA_AUTORIZACAO");
+    if (comXML) linhas << QStringLiteral(", XML = :XML");
+    if (comXMLCancelado) linhas << QStringLiteral(", XML_CANCELADO = :XML_CANCELADO");
+    if (comDataEnc) linhas << QStringLiteral(", DATA_ENCERRAMENTO = :DATA_ENCERRAMENTO");
+    if (comCMun) linhas << QStringLiteral(", ENC_CMUN = :ENC_CMUN");
+    if (comUF) linhas << QStringLiteral(", ENC_UF = :ENC_UF");
+    if (comXMLEnc) linhas << QStringLiteral(", XML_ENCERRADO = :XML_ENCERRADO");
+    // Rejeitado só vale para quem ainda não tem resposta definitiva: um
+    // manifesto autorizado, cancelado, denegado ou encerrado nunca volta a ser
+    // editável (e o XML assinado e enviado nunca seria trocado por outro).
+    linhas << (situacao == smRejeitado ? QStringLiteral(" WHERE ID = :ID AND SITUACAO IN (1, 3)")
+                                       : QStringLiteral(" WHERE ID = :ID AND SITUACAO IN (1, 2, 3, 4, 5, 6)"))
+           << QStringLiteral("RETURNING ID");
+
+    TQuorDB db;
+    TQuorQuery& q = db.Query;
+    PoeSQL(q, linhas);
+    q.ParamByName(QStringLiteral("SITUACAO")).SetInteger(situacao);
+    q.ParamByName(QStringLiteral("CSTAT")).SetInteger(retorno.cStat);
+    PoeMotivo(q, retorno.xMotivo);
+    if (comChave) PoeChave(q, retorno.Chave);
+    if (comProtocolo) PoeProtocolo(q, retorno.nProt);
+    if (comData) q.ParamByName(QStringLiteral("DATA_AUTORIZACAO")).SetDateTime(retorno.DataAutorizacao);
+    if (comXML) q.ParamByName(QStringLiteral("XML")).SetString(retorno.XML);
+    if (comXMLCancelado) q.ParamByName(QStringLiteral("XML_CANCELADO")).SetString(retorno.XMLCancelado);
+    if (comDataEnc) q.ParamByName(QStringLiteral("DATA_ENCERRAMENTO")).SetDateTime(retorno.DataEncerramento);
+    if (comCMun) q.ParamByName(QStringLiteral("ENC_CMUN")).SetInteger(retorno.EncCMun);
+    if (comUF) q.ParamByName(QStringLiteral("ENC_UF")).SetString(Tools->LimpaTexto(retorno.EncUF, true, 2));
+    if (comXMLEnc) q.ParamByName(QStringLiteral("XML_ENCERRADO")).SetString(retorno.XMLEncerrado);
+    q.ParamByName(QStringLiteral("ID")).SetInteger(id);
+    return RodaCondicional(db, QStringLiteral("gravaConsulta"), __LINE__,
+                           QStringLiteral("Erro ao gravar a consulta do MDF-e!"));
+}
+
+int TMDFModel::idPorChave(const QString& chave)
+{
+    const QString c = Tools->LimpaDoc(chave);
+    if (c.size() != 44) return 0;
+    TQuorDB db;
+    try {
+        TQuorQuery& q = db.Query;
+        q.SetSQL(QStringLiteral("SELECT FIRST 1 ID FROM MDFE WHERE CHAVE = :CHAVE ORDER BY ID"));
+        q.ParamByName(QStringLiteral("CHAVE")).SetString(c);
+        q.Open();
+        return q.Eof() ? 0 : q.Fields(0).AsInteger();
+    } catch (const std::exception& e) {
+        Falha(db, ClasseMDFModel, QStringLiteral("idPorChave"), __LINE__,
+              QStringLiteral("Erro ao procurar o MDF-e pela chave!"), e);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Importação de um cabeçalho pronto
+
+bool TMDFModel::importa(const std::shared_ptr<IMDF>& registro, int& id)
+{
+    id = 0;
+    if (!registro) {
+        Aviso(QStringLiteral("importa"), __LINE__, QStringLiteral("O MDF-e não foi informado para importar!"));
+        return false;
+    }
+    const IMDF& m = *registro;
+    if (m.GetMODELO() != ModeloMDF) {
+        Aviso(QStringLiteral("importa"), __LINE__, QStringLiteral("Modelo do MDF-e inválido (use 58)!"));
+        return false;
+    }
+    const QString chave = Tools->LimpaDoc(m.GetCHAVE());
+    if (chave.size() != 44) {
+        Aviso(QStringLiteral("importa"), __LINE__, QStringLiteral("O MDF-e importado precisa da chave de acesso!"));
+        return false;
+    }
+    if (m.GetSITUACAO() != smAutorizado && m.GetSITUACAO() != smCancelado) {
+        Aviso(QStringLiteral("importa"), __LINE__,
+              QStringLiteral("Só entra por importação o MDF-e autorizado ou cancelado na SEFAZ!"));
+        return false;
+    }
+
+    const int serie = m.GetSERIE();
+    const int numero = m.GetNMDF();
+    bool avancou = false;
+    int proximo = 0;
+    TQuorDB db;
+    try {
+        TQuorQuery& q = db.Query;
+        q.SetSQL(QStringLiteral("SELECT FIRST 1 ID FROM MDFE WHERE CHAVE = :CHAVE"));
+        q.ParamByName(QStringLiteral("CHAVE")).SetString(chave);
+        q.Open();
+        const bool mesmaChave = !q.Eof();
+        q.Close();
+        if (mesmaChave) {
+            Desfaz(db);
+            Aviso(QStringLiteral("importa"), __LINE__,
+                  QStringLiteral("Este MDF-e já está cadastrado (mesma chave de acesso)!"));
+            return false;
+        }
+        PoeSQL(q, {QStringLiteral("SELECT FIRST 1 ID FROM MDFE"),
+                   QStringLiteral("WHERE MODELO = :MODELO AND SERIE = :SERIE AND NMDF = :NMDF")});
+        q.ParamByName(QStringLiteral("MODELO")).SetInteger(ModeloMDF);
+        q.ParamByName(QStringLiteral("SERIE")).SetInteger(serie);
+        q.ParamByName(QStringLiteral("NMDF")).SetInteger(numero);
+        q.Open();
+        const bool mesmoNumero = !q.Eof();
+        q.Close();
+        if (mesmoNumero) {
+            Desfaz(db);
+            Aviso(QStringLiteral("importa"), __LINE__,
+                  QStringLiteral("Já existe MDF-e série %1, número %2 neste sistema — apague o rascunho que está com "
+                                 "esse número antes de importar.")
+                      .arg(serie)
+                      .arg(numero));
+            return false;
+        }
+
+        // O contador precisa existir antes (a criação confirma por si); o
+        // resto — cabeçalho e avanço dos contadores — é uma transação só.
+        GaranteContador(db);
+
+        PoeSQL(q, SqlImporta);
+        PoeParametros(q, m);
+        q.ParamByName(QStringLiteral("ID_USUARIO")).SetInteger(Config->GetUsuarioID());
+        q.ParamByName(QStringLiteral("MODELO")).SetInteger(ModeloMDF);
+        q.ParamByName(QStringLiteral("SERIE")).SetInteger(serie);
+        q.ParamByName(QStringLiteral("NMDF")).SetInteger(numero);
+        q.ParamByName(QStringLiteral("CMDF")).SetInteger(chave.mid(35, 8).toInt());
+        q.ParamByName(QStringLiteral("CHAVE")).SetString(chave);
+        q.ParamByName(QStringLiteral("TPAMB")).SetInteger(m.GetTPAMB());
+        q.ParamByName(QStringLiteral("DATA_EMISSAO")).SetDate(m.GetDATA_EMISSAO());
+        q.ParamByName(QStringLiteral("HORA_EMISSAO")).SetTime(m.GetHORA_EMISSAO());
+        q.ParamByName(QStringLiteral("SITUACAO")).SetInteger(m.GetSITUACAO());
+        q.ParamByName(QStringLiteral("CSTAT")).SetInteger(m.GetCSTAT());
+        PoeMotivo(q, m.GetXMOTIVO());
+        PoeProtocolo(q, m.GetNPROT());
+        DataHoraOuNulo(q, QStringLiteral("DATA_AUTORIZACAO"), m.GetDATA_AUTORIZACAO());
+        TextoOuNulo(q, QStringLiteral("XML"), m.GetXML());
+        TextoOuNulo(q, QStringLiteral("XML_CANCELADO"), m.GetXML_CANCELADO());
+        q.Open();
+        id = q.Fields(0).AsInteger();
+        q.Close();
+
+        // Contadores: só andam para a frente. Na mesma série o número sobe por
+        // um comando condicional (uma reserva feita agora por outra estação
+        // nunca é rebaixada); uma série acima da configurada passa a valer com
+        // o número seguinte ao importado.
+        QString v;
+        db.getConfig(CampoSerie, v);
+        const int serieGuardada = Tools->SoNumerosInt(v);
+        db.getConfig(CampoNumero, v);
+        const int numeroGuardado = Tools->SoNumerosInt(v);
+        if (serie > serieGuardada || (serie == serieGuardada && numero >= numeroGuardado)) {
+            avancou = true;
+            q.SetSQL(QStringLiteral(
+                "UPDATE OR INSERT INTO CONFIG (CAMPO, VALOR) VALUES (:CAMPO, :VALOR) MATCHING (CAMPO)"));
+            q.ParamByName(QStringLiteral("CAMPO")).SetString(CampoSerie);
+            q.ParamByName(QStringLiteral("VALOR")).SetString(QString::number(serie));
+            q.ExecSQL();
+            q.ClearSQL();
+            q.AddSQL(QStringLiteral("UPDATE CONFIG SET VALOR = :VALOR"));
+            q.AddSQL(serie > serieGuardada ? QStringLiteral(" WHERE CAMPO = :CAMPO")
+                                           : QStringLiteral(" WHERE CAMPO = :CAMPO AND CAST(VALOR AS INTEGER) < :NUMERO"));
+            q.ParamByName(QStringLiteral("CAMPO")).SetString(CampoNumero);
+            q.ParamByName(QStringLiteral("VALOR")).SetString(QString::number(numero + 1));
+            if (serie <= serieGuardada) q.ParamByName(QStringLiteral("NUMERO")).SetInteger(numero + 1);
+            q.ExecSQL();
+            db.getConfig(CampoNumero, v);
+            proximo = Tools->SoNumerosInt(v);
+        }
+        db.Conexao.Commit();
+    } catch (const std::exception& e) {
+        id = 0;
+        Falha(db, ClasseMDFModel, QStringLiteral("importa"), __LINE__,
+              QStringLiteral("Erro ao importar o cabeçalho do MDF-e!"), e);
+    }
+
+    // O manifesto está gravado: a memória do Config segue o banco (uma falha
+    // aqui só vai para o log).
+    if (avancou && Config) {
+        try {
+            Config->SetNFSerie58(serie);
+            Config->LembraNFNumero(ModeloMDF, proximo);
+        } catch (...) {
+            db.GravaLog(ClasseMDFModel + QStringLiteral(".importa"), TextoDaExcecao(std::current_exception()));
+        }
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Clonagem: as colunas vêm do catálogo do banco, então uma coluna nova nas
+// tabelas do manifesto é copiada sem mexer aqui. Os nomes de tabela e coluna
+// que entram no texto do SQL são só as constantes desta unidade.
+
+// Colunas copiáveis da tabela (fora as deixadas de fora, as calculadas e as
+// do sistema), na ordem da tabela, unidas por ", ".
+QString ListaColunas(TQuorDB& db, const QString& tabela, const QString& deixaFora)
+{
+    QString fora = deixaFora;
+    fora.remove(QLatin1Char(' '));
+    fora = QStringLiteral(",") + fora.toUpper() + QStringLiteral(",");
+    TQuorQuery& q = db.Query;
+    q.ClearSQL();
+    q.AddSQL(QStringLiteral("SELECT TRIM(RF.RDB$FIELD_NAME) AS CAMPO"));
+    q.AddSQL(QStringLiteral("FROM RDB$RELATION_FIELDS RF"));
+    q.AddSQL(QStringLiteral("  INNER JOIN RDB$FIELDS F ON (F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE)"));
+    q.AddSQL(QStringLiteral("WHERE RF.RDB$RELATION_NAME = :TABELA"));
+    q.AddSQL(QStringLiteral("  AND COALESCE(RF.RDB$SYSTEM_FLAG, 0) = 0"));
+    q.AddSQL(QStringLiteral("  AND F.RDB$COMPUTED_SOURCE IS NULL"));
+    q.AddSQL(QStringLiteral("ORDER BY RF.RDB$FIELD_POSITION"));
+    q.ParamByName(QStringLiteral("TABELA")).SetString(tabela.trimmed().toUpper());
+    q.Open();
+    QStringList colunas;
+    for (; !q.Eof(); q.Next()) {
+        const QString nome = q.Fields(0).AsString().trimmed().toUpper();
+        if (!fora.contains(QStringLiteral(",") + nome + QStringLiteral(","))) colunas << nome;
+    }
+    q.Close();
+    return colunas.join(QStringLiteral(", "));
+}
+
+// Copia todas as linhas do pai antigo para o pai novo, na ordem dos IDs (a
+// ordem do percurso é a dos IDs).
+void CopiaFilhos(TQuorDB& db, const QString& tabela, const QString& colunas, const QString& chave, int novo,
+                 int antigo)
+{
+    if (colunas.trimmed().isEmpty()) return;
+    TQuorQuery& q = db.Query2;
+    q.ClearSQL();
+    q.AddSQL(QStringLiteral("INSERT INTO ") + tabela + QStringLiteral(" (") + chave + QStringLiteral(", ") + colunas +
+             QStringLiteral(")"));
+    q.AddSQL(QStringLiteral("SELECT :ID_NOVO, ") + colunas);
+    q.AddSQL(QStringLiteral("FROM ") + tabela + QStringLiteral(" WHERE ") + chave + QStringLiteral(" = :ID_ANTIGO"));
+    q.AddSQL(QStringLiteral("ORDER BY ID"));
+    q.ParamByName(QStringLiteral("ID_NOVO")).SetInteger(novo);
+    q.ParamByName(QStringLiteral("ID_ANTIGO")).SetInteger(antigo);
+    q.ExecSQL();
+}
+
+// Copia uma linha para o pai novo; o ID da linha nova (0 quando nenhuma).
+int CopiaLinha(TQuorDB& db, const QString& tabela, const QString& colunas, const QString& chave, int novo, int linha)
+{
+    if (colunas.trimmed().isEmpty()) return 0;
+    TQuorQuery& q = db.Query2;
+    q.ClearSQL();
+    q.AddSQL(QStringLiteral("INSERT INTO ") + tabela + QStringLiteral(" (") + chave + QStringLiteral(", ") + colunas +
+             QStringLiteral(")"));
+    q.AddSQL(QStringLiteral("SELECT :ID_NOVO, ") + colunas);
+    q.AddSQL(QStringLiteral("FROM ") + tabela + QStringLiteral(" WHERE ID = :ID_LINHA"));
+    q.AddSQL(QStringLiteral("RETURNING ID"));
+    q.ParamByName(QStringLiteral("ID_NOVO")).SetInteger(novo);
+    q.ParamByName(QStringLiteral("ID_LINHA")).SetInteger(linha);
+    q.Open();
+    const int id = q.Eof() || q.Fields(0).IsNull() ? 0 : q.Fields(0).AsInteger();
+    q.Close();
+    return id;
+}
+
+// IDs das linhas do pai antigo (lidos antes das cópias).
+QList<int> IDs(TQuorDB& db, const QString& sql, int antigo)
+{
+    TQuorQuery& q = db.Query;
+    q.SetSQL(sql);
+    q.ParamByName(QStringLiteral("ID_ANTIGO")).SetInteger(antigo);
+    q.Open();
+    QList<int> ids;
+    for (; !q.Eof(); q.Next()) ids << q.Fields(0).AsInteger();
+    q.Close();
+    return ids;
+}
+
+bool TMDFModel::clona(int idAntigo, int& idNovo)
+{
+    idNovo = 0;
+    if (idAntigo < 1) {
+        Aviso(QStringLiteral("clona"), __LINE__, QStringLiteral("MDF-e sem ID para clonar!"));
+        return false;
+    }
+    TQuorDB db;
+    int numero = 0;
+    int novo = 0;
+    try {
+        db.Query.SetSQL(QStringLiteral("SELECT FIRST 1 ID FROM MDFE WHERE ID = :ID"));
+        db.Query.ParamByName(QStringLiteral("ID")).SetInteger(idAntigo);
+        db.Query.Open();
+        const bool existe = !db.Query.Eof();
+        db.Query.Close();
+        if (!existe) {
+            Desfaz(db);
+            Aviso(QStringLiteral("clona"), __LINE__, QStringLiteral("O MDF-e que você quer clonar não existe mais!"));
+            return false;
+        }
+        GaranteContador(db);
+    } catch (const std::exception& e) {
+        Falha(db, ClasseMDFModel, QStringLiteral("clona"), __LINE__, QStringLiteral("Erro ao clonar o MDF-e!"), e);
+    }
+
+    const int serie = Config->GetNFSerie58();
+    for (int tentativa = 1;; ++tentativa) {
+        try {
+            const QString filhos = QStringLiteral("ID,ID_MDFE");
+            const QString cMDFE = ListaColunas(
+                db, QStringLiteral("MDFE"),
+                QStringLiteral("ID,ID_USUARIO,SERIE,NMDF,CMDF,CHAVE,DATA_EMISSAO,HORA_EMISSAO,TPAMB,SITUACAO,CSTAT,"
+                               "NPROT,XMOTIVO,DATA_AUTORIZACAO,XML,XML_CANCELADO,DATA_ENCERRAMENTO,ENC_CMUN,ENC_UF,"
+                               "XML_ENCERRADO,DATA_CADASTRO,HORA_CADASTRO,VERSAO"));
+            const QString cCarrega = ListaColunas(db, QStringLiteral("MDFE_CARREGA"), filhos);
+            const QString cPercurso = ListaColunas(db, QStringLiteral("MDFE_PERCURSO"), filhos);
+            const QString cCondutor = ListaColunas(db, QStringLiteral("MDFE_CONDUTOR"), filhos);
+            const QString cReboque = ListaColunas(db, QStringLiteral("MDFE_REBOQUE"), filhos);
+            const QString cDescarga = ListaColunas(db, QStringLiteral("MDFE_DESCARGA"), filhos);
+            const QString cSeguro = ListaColunas(db, QStringLiteral("MDFE_SEGURO"), filhos);
+            const QString cDoc = ListaColunas(db, QStringLiteral("MDFE_DESC_DOC"), QStringLiteral("ID,ID_DESCARGA"));
+            const QString cAverb =
+                ListaColunas(db, QStringLiteral("MDFE_SEGURO_AVERB"), QStringLiteral("ID,ID_MDFE_SEGURO"));
+
+            // Número: a mesma reserva da gravação (um número já tomado na
+            // série é pulado).
+            numero = ReservaNumero(db, serie);
+
+            TQuorQuery& q = db.Query;
+            q.ClearSQL();
+            q.AddSQL(QStringLiteral("INSERT INTO MDFE (") + cMDFE + QStringLiteral(","));
+            q.AddSQL(QStringLiteral("  ID_USUARIO, SERIE, NMDF, TPAMB, SITUACAO,"));
+            q.AddSQL(QStringLiteral("  DATA_CADASTRO, HORA_CADASTRO)"));
+            q.AddSQL(QStringLiteral("SELECT ") + cMDFE + QStringLiteral(","));
+            q.AddSQL(QStringLiteral("  :ID_USUARIO, :SERIE, :NMDF, :TPAMB, 0,"));
+            q.AddSQL(QStringLiteral("  CURRENT_DATE, CURRENT_TIME"));
+            q.AddSQL(QStringLiteral("FROM MDFE WHERE ID = :ID_ANTIGO"));
+            q.AddSQL(QStringLiteral("RETURNING ID"));
+            q.ParamByName(QStringLiteral("ID_USUARIO")).SetInteger(Config->GetUsuarioID());
+            q.ParamByName(QStringLiteral("SERIE")).SetInteger(serie);
+            q.ParamByName(QStringLiteral("NMDF")).SetInteger(numero);
+            q.ParamByName(QStringLiteral("TPAMB")).SetInteger(Config->GetNFAmbienteProducao() ? 1 : 2);
+            q.ParamByName(QStringLiteral("ID_ANTIGO")).SetInteger(idAntigo);
+            q.Open();
+            novo = q.Eof() || q.Fields(0).IsNull() ? 0 : q.Fields(0).AsInteger();
+            q.Close();
+            if (novo <= 0) throw EQuor(QStringLiteral("O banco não devolveu o ID do MDF-e clonado."));
+
+            const QString idMDFE = QStringLiteral("ID_MDFE");
+            CopiaFilhos(db, QStringLiteral("MDFE_CARREGA"), cCarrega, idMDFE, novo, idAntigo);
+            CopiaFilhos(db, QStringLiteral("MDFE_PERCURSO"), cPercurso, idMDFE, novo, idAntigo);
+            CopiaFilhos(db, QStringLiteral("MDFE_CONDUTOR"), cCondutor, idMDFE, novo, idAntigo);
+            CopiaFilhos(db, QStringLiteral("MDFE_REBOQUE"), cReboque, idMDFE, novo, idAntigo);
+
+            for (int descarga :
+                 IDs(db, QStringLiteral("SELECT ID FROM MDFE_DESCARGA WHERE ID_MDFE = :ID_ANTIGO ORDER BY ID"), idAntigo)) {
+                const int nova = CopiaLinha(db, QStringLiteral("MDFE_DESCARGA"), cDescarga, idMDFE, novo, descarga);
+                if (nova > 0)
+                    CopiaFilhos(db, QStringLiteral("MDFE_DESC_DOC"), cDoc, QStringLiteral("ID_DESCARGA"), nova, descarga);
+            }
+            for (int seguro :
+                 IDs(db, QStringLiteral("SELECT ID FROM MDFE_SEGURO WHERE ID_MDFE = :ID_ANTIGO ORDER BY ID"), idAntigo)) {
+                const int novoSeguro = CopiaLinha(db, QStringLiteral("MDFE_SEGURO"), cSeguro, idMDFE, novo, seguro);
+                if (novoSeguro > 0)
+                    CopiaFilhos(db, QStringLiteral("MDFE_SEGURO_AVERB"), cAverb, QStringLiteral("ID_MDFE_SEGURO"),
+                                novoSeguro, seguro);
+            }
+            db.Conexao.Commit();
+            break;
+        } catch (const std::exception& e) {
+            // Outra estação está com o contador preso: tenta de novo do início.
+            if (tentativa < TentativasContador && TQuorDB::ConflitoDeBloqueio(e)) {
+                Desfaz(db);
+                EsperaContador();
+                continue;
+            }
+            Falha(db, ClasseMDFModel, QStringLiteral("clona"), __LINE__, QStringLiteral("Erro ao clonar o MDF-e!"), e);
+        }
+    }
+
+    // A reserva já deixou o contador do banco em numero + 1 na transação do
+    // clone: só a memória acompanha.
+    NFComum::LembraContadorNF(ModeloMDF, numero + 1);
+    idNovo = novo;
+    return true;
+}
+
+} // namespace
+
+std::shared_ptr<IMDFModel> NovoMDFModel()
+{
+    return std::make_shared<TMDFModel>();
+}
+
+// ---------------------------------------------------------------------------
+// Textos e travas de edição
+
+QString SituacaoTexto(int situacao)
+{
+    switch (situacao) {
+    case smRascunho: return QStringLiteral("em rascunho");
+    case smTransmitindo: return QStringLiteral("sendo transmitido");
+    case smAutorizado: return QStringLiteral("autorizado");
+    case smRejeitado: return QStringLiteral("rejeitado");
+    case smCancelado: return QStringLiteral("cancelado");
+    case smDenegado: return QStringLiteral("denegado");
+    case smEncerrado: return QStringLiteral("encerrado");
+    default: return QStringLiteral("em situação desconhecida");
+    }
+}
+
+QString SituacaoLista(int situacao)
+{
+    switch (situacao) {
+    case smRascunho: return QStringLiteral("Rascunho");
+    case smTransmitindo: return QStringLiteral("Transmitindo");
+    case smAutorizado: return QStringLiteral("Autorizado");
+    case smRejeitado: return QStringLiteral("Rejeitado");
+    case smCancelado: return QStringLiteral("Cancelado");
+    case smDenegado: return QStringLiteral("Denegado");
+    case smEncerrado: return QStringLiteral("Encerrado");
+    default: return QStringLiteral("-");
+    }
+}
+
+bool LiberaEdicaoMDFe(int situacao)
+{
+    if (situacao == smRascunho || situacao == smRejeitado) return true;
+    AvisoUnidade(QStringLiteral("LiberaEdicaoMDFe"), __LINE__,
+                 QStringLiteral("Este MDF-e está ") + SituacaoTexto(situacao) +
+                     QStringLiteral(" e não pode mais ser alterado!"));
+    return false;
+}
+
+bool MDFEmEdicao(int id)
+{
+    if (id < 1) return false;
+    int situacao = 0;
+    {
+        TQuorDB db;
+        TQuorQuery& q = db.Query;
+        q.SetSQL(QStringLiteral("SELECT SITUACAO FROM MDFE WHERE ID = :ID"));
+        q.ParamByName(QStringLiteral("ID")).SetInteger(id);
+        q.Open();
+        if (q.Eof()) {
+            AvisoUnidade(QStringLiteral("MDFEmEdicao"), __LINE__, QStringLiteral("O MDF-e deste registro não existe mais!"));
+            return false;
+        }
+        situacao = q.Fields(0).AsInteger();
+    }
+    return LiberaEdicaoMDFe(situacao);
+}
+
+namespace {
+
+// Situação do manifesto pela consulta já montada em q (com :ID); -1 sem linha.
+int SituacaoPelaConsulta(const QStringList& linhas, int id)
+{
+    TQuorDB db;
+    TQuorQuery& q = db.Query;
+    PoeSQL(q, linhas);
+    q.ParamByName(QStringLiteral("ID")).SetInteger(id);
+    q.Open();
+    return q.Eof() ? -1 : q.Fields(0).AsInteger();
+}
+
+} // namespace
+
+bool MDFEmEdicaoPeloFilho(const QString& tabela, int id)
+{
+    if (id < 1) return false;
+    const QString t = tabela.trimmed().toUpper();
+    if (!TabelasFilhas.contains(t))
+        throw EQuor(Local(Unidade, QStringLiteral("MDFEmEdicaoPeloFilho"), __LINE__) + QuebraMensagem +
+                    QStringLiteral("Tabela filha do MDF-e desconhecida: ") + tabela);
+    const int situacao = SituacaoPelaConsulta({QStringLiteral("SELECT M.SITUACAO FROM ") + t + QStringLiteral(" F"),
+                                               QStringLiteral("  INNER JOIN MDFE M ON M.ID = F.ID_MDFE"),
+                                               QStringLiteral("WHERE F.ID = :ID")},
+                                              id);
+    if (situacao < 0) {
+        AvisoUnidade(QStringLiteral("MDFEmEdicaoPeloFilho"), __LINE__,
+                     QStringLiteral("O registro não existe mais, ou o MDF-e dele foi excluído!"));
+        return false;
+    }
+    return LiberaEdicaoMDFe(situacao);
+}
+
+bool MDFEmEdicaoPelaNeta(const QString& neta, const QString& filho, const QString& campo, int id)
+{
+    if (id < 1) return false;
+    const QString n = neta.trimmed().toUpper();
+    const QString f = filho.trimmed().toUpper();
+    const QString c = campo.trimmed().toUpper();
+    const bool conhecida = std::any_of(std::begin(TabelasNetas), std::end(TabelasNetas), [&](const TNeta& t) {
+        return n == QLatin1String(t.Neta) && f == QLatin1String(t.Filho) && c == QLatin1String(t.Campo);
+    });
+    if (!conhecida)
+        throw EQuor(Local(Unidade, QStringLiteral("MDFEmEdicaoPelaNeta"), __LINE__) + QuebraMensagem +
+                    QStringLiteral("Tabela neta do MDF-e desconhecida: ") + neta);
+    const int situacao = SituacaoPelaConsulta({QStringLiteral("SELECT M.SITUACAO FROM ") + n + QStringLiteral(" N"),
+                                               QStringLiteral("  INNER JOIN ") + f + QStringLiteral(" F ON F.ID = N.") + c,
+                                               QStringLiteral("  INNER JOIN MDFE M ON M.ID = F.ID_MDFE"),
+                                               QStringLiteral("WHERE N.ID = :ID")},
+                                              id);
+    if (situacao < 0) {
+        AvisoUnidade(QStringLiteral("MDFEmEdicaoPelaNeta"), __LINE__,
+                     QStringLiteral("O registro não existe mais, ou o MDF-e dele foi excluído!"));
+        return false;
+    }
+    return LiberaEdicaoMDFe(situacao);
+}
