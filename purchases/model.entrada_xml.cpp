@@ -66,6 +66,22 @@ bool Retornou(const TQuorQuery& q)
     return !q.IsEmpty() && !q.Fields(0).IsNull();
 }
 
+// Roda a atualização condicional que toma a entrada. Outra estação que mudou
+// a mesma entrada ao mesmo tempo (conflito de bloqueio) conta como não tomada:
+// quem chegou primeiro fez a mudança.
+bool Toma(TQuorQuery& q)
+{
+    bool tomou = false;
+    try {
+        q.ExecSQL();
+        tomou = Retornou(q);
+    } catch (const std::exception& e) {
+        if (!TQuorDB::ConflitoDeBloqueio(e)) throw;
+    }
+    q.Close();
+    return tomou;
+}
+
 void Aviso(const QString& metodo, int linha, const QString& texto)
 {
     Tools->Aviso(Local(ClasseEntradaXmlModel, metodo, linha), texto);
@@ -536,9 +552,7 @@ bool TEntradaXmlModel::adicionaEstoque(int id)
                                     "RETURNING ID"));
             q.ParamByName(QStringLiteral("ID")).SetInteger(id);
             q.ParamByName(QStringLiteral("ID_USUARIO")).SetInteger(Config ? Config->GetUsuarioID() : 0);
-            q.ExecSQL();
-            const bool tomou = Retornou(q);
-            q.Close();
+            const bool tomou = Toma(q);
             if (!tomou) {
                 aviso = QStringLiteral("Esta nota JÁ deu entrada no estoque. Para lançar de novo, estorne antes.");
                 linhaAviso = __LINE__;
@@ -622,9 +636,7 @@ bool TEntradaXmlModel::estornaEstoque(int id)
                                     "WHERE ID = :ID AND COALESCE(IMPORTADO, FALSE) = TRUE\n"
                                     "RETURNING ID"));
             q.ParamByName(QStringLiteral("ID")).SetInteger(id);
-            q.ExecSQL();
-            tomou = Retornou(q);
-            q.Close();
+            tomou = Toma(q);
             if (!tomou) {
                 aviso = naoEntrou;
                 linhaAviso = __LINE__;

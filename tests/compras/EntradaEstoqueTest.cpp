@@ -153,6 +153,44 @@ TEST_F(EntradaEstoque, LancaEEstornaComAuditoria)
     EXPECT_EQ(dialogos.Avisos(), QStringList{QStringLiteral("Entrada sem ID para excluir!")});
 }
 
+TEST_F(EntradaEstoque, OutraEstacaoNoMeioNaoDobraOEstoque)
+{
+    auto m = NovoEntradaXmlModel();
+    const int id = NotaImportada();
+    banco.Executa(QStringLiteral("UPDATE ENTRADA_XML_ITENS SET IGNORADO = TRUE WHERE CPROD_EXT = 'BRINDE'"));
+    const QString aviso = QStringLiteral("Esta nota JÁ deu entrada no estoque. Para lançar de novo, estorne antes.");
+    {
+        // Outra estação tomou a entrada e ainda não confirmou: as conferências
+        // daqui passam, mas a tomada não, e nenhum produto é tocado.
+        TQuorDB outra;
+        outra.Query.SetSQL(QStringLiteral("UPDATE ENTRADA_XML SET IMPORTADO = TRUE WHERE ID = :ID"));
+        outra.Query.ParamByName(QStringLiteral("ID")).SetInteger(id);
+        outra.Query.ExecSQL();
+        EXPECT_FALSE(m->adicionaEstoque(id));
+        EXPECT_EQ(dialogos.Avisos(), QStringList{aviso});
+        outra.Conexao.Commit();
+    }
+    EXPECT_EQ(Valor(QStringLiteral("SELECT ESTOQUE FROM PRODUTOS WHERE ID = %1").arg(lata)), C("5"));
+    EXPECT_EQ(Conta(QStringLiteral("SELECT COUNT(*) FROM AUDITORIA")), 0);
+
+    // O mesmo no estorno.
+    ASSERT_TRUE(m->estornaEstoque(id));
+    ASSERT_TRUE(m->adicionaEstoque(id));
+    dialogos.Limpa();
+    {
+        TQuorDB outra;
+        outra.Query.SetSQL(QStringLiteral("UPDATE ENTRADA_XML SET IMPORTADO = FALSE WHERE ID = :ID"));
+        outra.Query.ParamByName(QStringLiteral("ID")).SetInteger(id);
+        outra.Query.ExecSQL();
+        EXPECT_FALSE(m->estornaEstoque(id));
+        EXPECT_EQ(dialogos.Avisos(),
+                  QStringList{QStringLiteral("Esta nota ainda não deu entrada no estoque — não há o que estornar.")});
+        outra.Conexao.Rollback();
+    }
+    // Estorno do primeiro "lançamento" (só a marca, 0 + 5) e lançamento de verdade: 5 - 5 + 5.
+    EXPECT_EQ(Valor(QStringLiteral("SELECT ESTOQUE FROM PRODUTOS WHERE ID = %1").arg(lata)), C("5"));
+}
+
 TEST_F(EntradaEstoque, ListaBuscaEFiltra)
 {
     auto m = NovoEntradaXmlModel();
