@@ -18,6 +18,7 @@
 #include "masterdata/dbo.trib.h"
 #include "masterdata/model.cliente.h"
 #include "masterdata/model.produto.h"
+#include "purchases/model.produto_vinculo.h"
 
 #include <QFileInfo>
 
@@ -53,12 +54,6 @@ QString LimpaGTIN(const QString& texto)
 {
     const QString t = texto.trimmed();
     return t.toUpper().contains(QStringLiteral("SEM GTIN")) ? QString() : t;
-}
-
-void TextoOuNulo(TParametro& p, const QString& valor)
-{
-    if (valor.isEmpty()) p.Clear();
-    else p.SetString(valor);
 }
 
 class TNFImportModel final : public INFImportModel {
@@ -210,16 +205,10 @@ int TNFImportModel::ResolveProduto(TQuorDB& db, const TProd& prod, bool propria,
     }
 
     // Terceiro: o vínculo com o código do fornecedor, o GTIN, ou um produto novo.
+    // As memórias do fornecedor são as da entrada de XML no estoque.
+    auto vinculos = NovoProdutoVinculoModel();
     int id = 0;
-    if (!emitente.isEmpty() && !cprod.isEmpty()) {
-        TQuorQuery& q = db.Query2;
-        q.SetSQL(QStringLiteral("SELECT FIRST 1 ID_PRODUTO FROM PRODUTO_VINCULO WHERE CNPJ = :CNPJ AND CPROD_EXT = :CPROD"));
-        q.ParamByName(QStringLiteral("CNPJ")).SetString(emitente);
-        q.ParamByName(QStringLiteral("CPROD")).SetString(cprod);
-        q.Open();
-        id = q.Eof() ? 0 : q.Fields(0).AsInteger();
-        q.Close();
-    }
+    if (!emitente.isEmpty() && !cprod.isEmpty()) id = vinculos->idProduto(emitente, cprod);
     if (id <= 0) id = ProdutoPorGTIN(db, prod.cEAN);
     if (id > 0) {
         ++retorno.ProdutosAproveitados;
@@ -227,25 +216,10 @@ int TNFImportModel::ResolveProduto(TQuorDB& db, const TProd& prod, bool propria,
         id = CadastraProdutoImportado(prod);
         if (id > 0) ++retorno.ProdutosNovos;
     }
-    if (id > 0 && !emitente.isEmpty() && !cprod.isEmpty()) {
-        // O vínculo grava na hora, na conexão dele: a próxima nota do
-        // fornecedor já acha o produto pelo código.
-        TQuorDB vinculo;
-        TQuorQuery& v = vinculo.Query;
-        v.ClearSQL();
-        v.AddSQL(QStringLiteral("UPDATE OR INSERT INTO PRODUTO_VINCULO"));
-        v.AddSQL(QStringLiteral("  (CNPJ, CPROD_EXT, CEAN_EXT, XPROD_EXT, ID_PRODUTO, DATA, HORA, ID_USUARIO)"));
-        v.AddSQL(QStringLiteral("VALUES (:CNPJ, :CPROD_EXT, :CEAN_EXT, :XPROD_EXT, :ID_PRODUTO, CURRENT_DATE, CURRENT_TIME, :ID_USUARIO)"));
-        v.AddSQL(QStringLiteral("MATCHING (CNPJ, CPROD_EXT)"));
-        v.ParamByName(QStringLiteral("CNPJ")).SetString(emitente);
-        v.ParamByName(QStringLiteral("CPROD_EXT")).SetString(cprod.left(60));
-        TextoOuNulo(v.ParamByName(QStringLiteral("CEAN_EXT")), LimpaGTIN(prod.cEAN).left(14));
-        v.ParamByName(QStringLiteral("XPROD_EXT")).SetString(T(prod.xProd, 120));
-        v.ParamByName(QStringLiteral("ID_PRODUTO")).SetInteger(id);
-        v.ParamByName(QStringLiteral("ID_USUARIO")).SetInteger(Config ? Config->GetUsuarioID() : 0);
-        v.ExecSQL();
-        vinculo.Conexao.Commit();
-    }
+    // O vínculo grava na hora, na conexão dele: a próxima nota do fornecedor
+    // já acha o produto pelo código.
+    if (id > 0 && !emitente.isEmpty() && !cprod.isEmpty())
+        vinculos->grava(emitente, cprod, LimpaGTIN(prod.cEAN), prod.xProd, id);
     return id;
 }
 

@@ -182,6 +182,8 @@ TEST(Camadas, ManifestoDaMontagemCobreAsPastas)
         {"app/QuorTextoTela.cpp", "ui"},
         {"app/QuorApresentadorQt.cpp", "ui"},
         {"masterdata/view.cliente.cpp", "ui"},
+        {"purchases/model.produto_vinculo.cpp", "models"},
+        {"purchases/model.entrada_xml.cpp", "models"},
         {"main.cpp", "exe"},
     };
     for (const auto& e : esperados)

@@ -5,6 +5,7 @@
 // segunda nota), e as recusas.
 #include "issuing/nfe/model.nf.h"
 #include "issuing/nfe/model.nf_import.h"
+#include "purchases/model.produto_vinculo.h"
 #include "tests/issuing/NFTeste.h"
 #include "tests/issuing/NFXmlTeste.h"
 
@@ -202,6 +203,35 @@ TEST_F(NFImportaXML, DevolucaoRecusadaNoMeioDevolveONumeroAoContador)
     ASSERT_TRUE(r.Sucesso) << r.Mensagem.toStdString();
     EXPECT_EQ(r.Numero, 40);
     EXPECT_EQ(ValorConfig(QStringLiteral("NF_NUMERO_55")), QStringLiteral("41"));
+}
+
+TEST_F(NFImportaXML, VinculoDaEntradaDeEstoqueValeNaDevolucao)
+{
+    // As memórias do fornecedor são as mesmas da entrada de XML no estoque:
+    // um código guardado lá (em minúsculas) casa o item aqui, e o vínculo
+    // regravado mantém o fracionamento aprendido.
+    GravaConfig(QStringLiteral("NF_NUMERO_55"), QStringLiteral("40"));
+    Config->LembraNFNumero(55, 40);
+    banco.Executa(QStringLiteral("INSERT INTO PRODUTOS (ID_GRUPO, ID_FORNECEDOR, ID_TRIB, CPROD, XPROD, UCOM, VENDA, ATIVO) "
+                                 "VALUES (1, 1, 1, '900', 'CERVEJA DA CASA', 'UN', 5, TRUE)"));
+    const int produto = int(banco.Inteiro(QStringLiteral("SELECT ID FROM PRODUTOS WHERE CPROD = '900'")));
+    auto vinculos = NovoProdutoVinculoModel();
+    ASSERT_TRUE(vinculos->grava(CnpjFornecedor, QStringLiteral("p1"), {}, QStringLiteral("Cerveja"), produto));
+    ASSERT_TRUE(vinculos->gravaFator(CnpjFornecedor, QStringLiteral("P1"), Currency(12), QStringLiteral("CX"), Currency(120)));
+    TArquivoNF a;
+    a.emitente = CnpjFornecedor;
+    const TRetornoImportNF r = Importa(Arquivo(QStringLiteral("fornecedor.xml"), Xml(a)));
+    ASSERT_TRUE(r.Sucesso) << r.Mensagem.toStdString();
+    EXPECT_EQ(r.ProdutosAproveitados, 1);
+    EXPECT_EQ(r.ProdutosNovos, 1);
+    EXPECT_EQ(Conta(QStringLiteral("SELECT COUNT(*) FROM NF_ITENS WHERE ID_NF = %1 AND NITEM = 1 AND ID_PRODUTO = %2")
+                        .arg(r.ID)
+                        .arg(produto)),
+              1);
+    EXPECT_EQ(Conta(QStringLiteral("SELECT COUNT(*) FROM PRODUTO_VINCULO WHERE CNPJ = '%1'").arg(CnpjFornecedor)), 2);
+    EXPECT_EQ(Conta(QStringLiteral("SELECT COUNT(*) FROM PRODUTO_VINCULO WHERE CPROD_EXT = 'P1' AND FATOR = 12 "
+                                   "AND ID_PRODUTO = %1").arg(produto)),
+              1);
 }
 
 } // namespace

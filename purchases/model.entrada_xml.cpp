@@ -1,0 +1,840 @@
+#include "purchases/model.entrada_xml.h"
+
+#include "app/QuorCore.h"
+#include "app/QuorTypes.h"
+#include "app/model.auditoria.h"
+#include "data/QuorDB.h"
+#include "fiscal/bridge/QuorDox.h"
+#include "fiscal/nfe/DoxNFe.h"
+#include "fiscal/nfe/DoxNFeNotasFiscais.h"
+#include "fiscal/nfe/pcnNFe.h"
+#include "masterdata/dbo.fornecedor.h"
+#include "masterdata/model.cliente_fornecedor_comum.h"
+#include "masterdata/model.fornecedor.h"
+#include "pos/model.pos_comum.h"
+#include "purchases/model.produto_vinculo.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardItemModel>
+#include <array>
+#include <cmath>
+
+namespace {
+
+const QString ClasseEntradaXmlModel = QStringLiteral("TEntradaXmlModel");
+
+// Itens que não são compra: conserto, empréstimo, remessa, demonstração,
+// consignação, vasilhame, serviço.
+constexpr std::array<int, 38> CFOPsNaoCompra = {
+    5901, 6901, 5902, 6902, 5903, 6903, 5905, 6905, 5906, 6906, 5907, 6907, 5908, 6908, 5909, 6909, 5912, 6912, 5913,
+    6913, 5914, 6914, 5915, 6915, 5916, 6916, 5917, 6917, 5920, 6920, 5921, 6921, 5924, 6924, 5925, 6925, 5933, 6933};
+
+// Texto livre: maiúsculo, limpo e cortado.
+QString T(const QString& texto, int tamanho)
+{
+    return Tools->LimpaTexto(texto, true, tamanho);
+}
+
+QString Digitos(const QString& texto)
+{
+    return Tools->SoNumeros(texto, true);
+}
+
+// Código de barras do XML: vazio quando o fornecedor mandou "SEM GTIN".
+QString LimpaGTIN(const QString& texto)
+{
+    const QString t = texto.trimmed();
+    return t.toUpper().contains(QStringLiteral("SEM GTIN")) ? QString() : t;
+}
+
+void TextoOuNulo(TParametro& p, const QString& valor)
+{
+    if (valor.trimmed().isEmpty()) p.Clear();
+    else p.SetString(valor);
+}
+
+void DataOuNula(TParametro& p, const QDateTime& valor)
+{
+    if (valor.isValid()) p.SetDate(valor.date());
+    else p.Clear();
+}
+
+// O comando com RETURNING achou linha (sem linha o Firebird devolve NULLs).
+bool Retornou(const TQuorQuery& q)
+{
+    return !q.IsEmpty() && !q.Fields(0).IsNull();
+}
+
+// Roda a atualização condicional que toma a entrada. Outra estação que mudou
+// a mesma entrada ao mesmo tempo (conflito de bloqueio) conta como não tomada:
+// quem chegou primeiro fez a mudança.
+bool Toma(TQuorQuery& q)
+{
+    bool tomou = false;
+    try {
+        q.ExecSQL();
+        tomou = Retornou(q);
+    } catch (const std::exception& e) {
+        if (!TQuorDB::ConflitoDeBloqueio(e)) throw;
+    }
+    q.Close();
+    return tomou;
+}
+
+void Aviso(const QString& metodo, int linha, const QString& texto)
+{
+    Tools->Aviso(Local(ClasseEntradaXmlModel, metodo, linha), texto);
+}
+
+QString Valor4(Currency valor)
+{
+    return PosComum::FormataValor(valor, 4, false);
+}
+
+// Linha de auditoria preparada antes do commit e gravada depois dele.
+struct TAuditoriaEstoque {
+    QString Campo;
+    QString Antigo;
+    QString Novo;
+    QString Identificacao;
+};
+
+// Colunas da lista e do cabeçalho (antes das contagens dos itens).
+const QString ColunasEntrada = QStringLiteral(
+    "SELECT E.ID, E.ID_FORNECEDOR, E.CHAVE, E.MODELO, E.SERIE, E.NNF, E.CNPJ_EMIT, E.RAZAO_EMIT, E.NATOP,\n"
+    "  COALESCE(E.DATA_EMISSAO, E.DATA_CADASTRO) AS DATA, E.DATA_ENTRADA, E.DATA_IMPORTACAO,\n"
+    "  COALESCE(E.VNF, 0) AS VNF, COALESCE(E.IMPORTADO, FALSE) AS IMPORTADO,\n");
+
+class TEntradaXmlModel final : public IEntradaXmlModel {
+public:
+    void limpaRetorno(TRetornoEntradaXml& retorno) override { retorno = TRetornoEntradaXml(); }
+    bool importaArquivo(const QString& arquivo, TRetornoEntradaXml& retorno) override
+    {
+        return importaNota(arquivo, QString(), retorno);
+    }
+    bool importaXml(const QString& xml, TRetornoEntradaXml& retorno) override
+    {
+        return importaNota(QString(), xml, retorno);
+    }
+    bool adicionaEstoque(int id) override;
+    bool estornaEstoque(int id) override;
+    void get(QStandardItemModel& dados, int situacao, const QDate& dataIni, const QDate& dataFim,
+             const QString& busca) override;
+    QString getXml(int id) override;
+    bool excluir(int id) override;
+    QDate primeiraDataPendente() override;
+    void getCabecalho(QStandardItemModel& dados, int id) override;
+
+private:
+    struct TCasamento {
+        int IDProduto = 0;
+        bool Ignorado = false;
+        bool Conferir = false;
+        Currency Fator = Currency(1);
+    };
+
+    bool importaNota(const QString& arquivo, QString xml, TRetornoEntradaXml& retorno);
+    int resolveFornecedor(const TEmit& emit, bool& cadastrado);
+    void gravaItens(TQuorDB& db, const TNFe& nfe, int idEntrada, TRetornoEntradaXml& retorno);
+    TCasamento casaItem(TQuorDB& db, IProdutoVinculoModel& vinculos, const QString& cnpj, const TProd& prod,
+                        TRetornoEntradaXml& retorno);
+    int idPorGTIN(TQuorDB& db, const QString& cean);
+};
+
+// ---------------------------------------------------------------------------
+// Importação
+
+bool TEntradaXmlModel::importaNota(const QString& arquivo, QString xml, TRetornoEntradaXml& retorno)
+{
+    limpaRetorno(retorno);
+    auto recusa = [&retorno](const QString& texto) {
+        retorno.Mensagem = texto;
+        return false;
+    };
+    if (arquivo.isEmpty() && xml.trimmed().isEmpty()) return recusa(QStringLiteral("Nada a importar: nem arquivo, nem XML."));
+    // O XML é de terceiros: um arquivo grande demais não é lido inteiro.
+    const QString textoGrande = QStringLiteral("O XML tem mais de %1 MB e não é uma NF-e: não foi lido.")
+                                    .arg(EntradaXml::TamanhoMaximoXml / (1024 * 1024));
+    if (!arquivo.isEmpty()) {
+        const QFileInfo info(arquivo);
+        if (!info.exists() || !info.isFile()) return recusa(QStringLiteral("Arquivo não encontrado."));
+        if (info.size() > EntradaXml::TamanhoMaximoXml) return recusa(textoGrande);
+        QFile f(arquivo);
+        if (!f.open(QIODevice::ReadOnly))
+            return recusa(QStringLiteral("Não foi possível ler o XML: ") + f.errorString());
+        xml = QString::fromUtf8(f.read(EntradaXml::TamanhoMaximoXml + 1));
+    }
+    if (xml.toUtf8().size() > EntradaXml::TamanhoMaximoXml) return recusa(textoGrande);
+
+    // A leitura da NF-e não carrega DTD nem entidades externas e não usa a rede.
+    auto dox = std::make_unique<TDoxNFe>();
+    try {
+        dox->NotasFiscais().LoadFromString(xml, false);
+    } catch (const std::exception& e) {
+        return recusa(QStringLiteral("Não foi possível ler o XML: ") + TextoErro(e));
+    }
+    if (dox->NotasFiscais().Count() == 0)
+        return recusa(QStringLiteral("O arquivo não contém uma NF-e/NFC-e (evento ou XML de outro tipo)."));
+
+    NotaFiscal& nota = dox->NotasFiscais().Items(0);
+    const TNFe& nfe = nota.NFe();
+    retorno.Modelo = nfe.Ide.mod;
+    retorno.Serie = nfe.Ide.serie;
+    retorno.NNF = nfe.Ide.nNF;
+    retorno.CStat = nfe.procNFe.cStat;
+    retorno.RazaoEmitente = T(nfe.Emit.xNome, 60);
+    retorno.VNF = nfe.Total.ICMSTot.vNF;
+    retorno.Chave = TDoxTools().ExtraiChave(nfe.infNFe.ID);
+
+    if (retorno.Modelo != 55 && retorno.Modelo != 65)
+        return recusa(QStringLiteral("Modelo %1 não é NF-e (55) nem NFC-e (65).").arg(retorno.Modelo));
+    if (retorno.Chave.size() != 44) return recusa(QStringLiteral("XML sem chave de acesso válida."));
+    if (nfe.Det.Count() == 0) return recusa(QStringLiteral("O XML não tem itens — não há o que dar entrada."));
+    switch (retorno.CStat) {
+    case 0:
+    case 100:
+    case 150:
+        break;
+    case 101:
+        return recusa(QStringLiteral("Esta nota está CANCELADA na SEFAZ."));
+    case 110:
+    case 301:
+    case 302:
+        return recusa(QStringLiteral("Esta nota está DENEGADA na SEFAZ."));
+    default:
+        return recusa(QStringLiteral("Situação %1 na SEFAZ: %2. Só entram 100 e 150 (ou XML sem protocolo).")
+                          .arg(retorno.CStat)
+                          .arg(nfe.procNFe.xMotivo.trimmed()));
+    }
+    retorno.SemProtocolo = retorno.CStat == 0;
+    const QString emitente = Tools->LimpaDoc(nfe.Emit.CNPJCPF);
+    retorno.CNPJEmitente = emitente;
+    const QString destinatario = Tools->LimpaDoc(nfe.Dest.CNPJCPF);
+    const QString loja = Tools->LimpaDoc(Tools->TextoVazio(Config->GetCNPJ()) ? Config->GetCPF() : Config->GetCNPJ());
+    if (loja.isEmpty())
+        return recusa(QStringLiteral("O CNPJ/CPF da loja não está preenchido na Configuração — sem ele não dá para saber "
+                                     "se a nota é uma compra sua."));
+    if (emitente == loja)
+        return recusa(QStringLiteral("Esta nota foi emitida por VOCÊ: é documento seu de saída, e quem trata nota própria "
+                                     "é a importação de XML da tela de NF."));
+    if (destinatario.isEmpty())
+        return recusa(QStringLiteral("O XML não traz destinatário, então não há como provar que a compra é sua."));
+    if (destinatario != loja)
+        return recusa(QStringLiteral("O destinatário desta nota é %1, e não a sua loja (%2): não é uma compra sua.")
+                          .arg(destinatario, loja));
+
+    TQuorDB db;
+    {
+        // Erro do banco aqui sobe ao chamador.
+        TQuorQuery& q = db.Query;
+        const QString chave = Tools->LimpaDoc(retorno.Chave);
+        if (chave.size() == 44) {
+            q.SetSQL(QStringLiteral("SELECT FIRST 1 ID FROM ENTRADA_XML WHERE CHAVE = :CHAVE ORDER BY ID"));
+            q.ParamByName(QStringLiteral("CHAVE")).SetString(chave);
+            q.Open();
+            const int existente = q.IsEmpty() ? 0 : q.Fields(0).AsInteger();
+            q.Close();
+            db.Conexao.Commit();
+            if (existente > 0)
+                return recusa(QStringLiteral("Esta chave já está cadastrada (entrada nº %1). Exclua a entrada existente "
+                                             "antes de importar de novo.")
+                                  .arg(existente));
+        }
+    }
+    retorno.IDFornecedor = resolveFornecedor(nfe.Emit, retorno.FornecedorCadastrado);
+
+    try {
+        TQuorQuery& q = db.Query;
+        q.SetSQL(QStringLiteral(
+            "INSERT INTO ENTRADA_XML\n"
+            "  (ID_FORNECEDOR, CHAVE, MODELO, SERIE, NNF, CNPJ_EMIT, IE_EMIT, RAZAO_EMIT, NATOP, DATA_EMISSAO,\n"
+            "   DATA_ENTRADA, VPROD, VDESC, VFRETE, VSEG, VOUTRO, VIPI, VICMSST, VNF, XML, IMPORTADO,\n"
+            "   DATA_CADASTRO, HORA_CADASTRO)\n"
+            "VALUES\n"
+            "  (:ID_FORNECEDOR, :CHAVE, :MODELO, :SERIE, :NNF, :CNPJ_EMIT, :IE_EMIT, :RAZAO_EMIT, :NATOP, :DATA_EMISSAO,\n"
+            "   :DATA_ENTRADA, :VPROD, :VDESC, :VFRETE, :VSEG, :VOUTRO, :VIPI, :VICMSST, :VNF, :XML, FALSE,\n"
+            "   CURRENT_DATE, CURRENT_TIME)\n"
+            "RETURNING(ID)"));
+        auto par = [&q](const char* nome) -> TParametro& { return q.ParamByName(QString::fromLatin1(nome)); };
+        if (retorno.IDFornecedor >= 1) par("ID_FORNECEDOR").SetInteger(retorno.IDFornecedor);
+        else par("ID_FORNECEDOR").Clear();
+        par("CHAVE").SetString(retorno.Chave);
+        par("MODELO").SetInteger(retorno.Modelo);
+        par("SERIE").SetInteger(retorno.Serie);
+        par("NNF").SetInteger(retorno.NNF);
+        par("CNPJ_EMIT").SetString(emitente);
+        par("IE_EMIT").SetString(Digitos(nfe.Emit.IE).left(20));
+        par("RAZAO_EMIT").SetString(retorno.RazaoEmitente);
+        par("NATOP").SetString(T(nfe.Ide.natOp, 60));
+        DataOuNula(par("DATA_EMISSAO"), nfe.Ide.dEmi);
+        DataOuNula(par("DATA_ENTRADA"), nfe.Ide.dSaiEnt);
+        const TICMSTot& tot = nfe.Total.ICMSTot;
+        par("VPROD").SetCurrency(tot.vProd);
+        par("VDESC").SetCurrency(tot.vDesc);
+        par("VFRETE").SetCurrency(tot.vFrete);
+        par("VSEG").SetCurrency(tot.vSeg);
+        par("VOUTRO").SetCurrency(tot.vOutro);
+        par("VIPI").SetCurrency(tot.vIPI);
+        par("VICMSST").SetCurrency(tot.vST);
+        par("VNF").SetCurrency(tot.vNF);
+        TextoOuNulo(par("XML"), nota.XMLAtual());
+        q.Open();
+        retorno.ID = q.Fields(0).AsInteger();
+        q.Close();
+        gravaItens(db, nfe, retorno.ID, retorno);
+        db.Conexao.Commit();
+    } catch (const std::exception& e) {
+        DesfazTransacao(db);
+        const TRetornoEntradaXml cabecalho = retorno;
+        limpaRetorno(retorno);
+        retorno.Modelo = cabecalho.Modelo;
+        retorno.Serie = cabecalho.Serie;
+        retorno.NNF = cabecalho.NNF;
+        retorno.Chave = cabecalho.Chave;
+        retorno.CStat = cabecalho.CStat;
+        retorno.SemProtocolo = cabecalho.SemProtocolo;
+        retorno.CNPJEmitente = cabecalho.CNPJEmitente;
+        retorno.RazaoEmitente = cabecalho.RazaoEmitente;
+        retorno.IDFornecedor = cabecalho.IDFornecedor;
+        retorno.FornecedorCadastrado = cabecalho.FornecedorCadastrado;
+        retorno.VNF = cabecalho.VNF;
+        return recusa(QStringLiteral("Falha ao gravar a nota de entrada: ") + TextoErro(e));
+    }
+
+    retorno.Itens = nfe.Det.Count();
+    retorno.Sucesso = true;
+    retorno.Mensagem = QStringLiteral("Nota %1, série %2, de %3: %4 item(ns) — %5 por vínculo, %6 por código de barras, "
+                                      "%7 pendente(s).")
+                           .arg(retorno.NNF)
+                           .arg(retorno.Serie)
+                           .arg(retorno.RazaoEmitente)
+                           .arg(retorno.Itens)
+                           .arg(retorno.PorVinculo)
+                           .arg(retorno.PorCodigoBarras)
+                           .arg(retorno.Pendentes);
+    if (retorno.Conferir >= 1)
+        retorno.Mensagem += QStringLiteral(" %1 item(ns) para CONFERIR: o fornecedor mudou a embalagem e o fracionamento "
+                                           "não foi reaplicado.")
+                                .arg(retorno.Conferir);
+    if (retorno.Ignorados >= 1)
+        retorno.Mensagem += QStringLiteral(" %1 item(ns) entraram IGNORADOS: CFOP que não é de compra, ou item que você já "
+                                           "ignorou antes deste fornecedor.")
+                                .arg(retorno.Ignorados);
+    if (retorno.FornecedorCadastrado)
+        retorno.Mensagem += QStringLiteral(" Fornecedor cadastrado automaticamente pelos dados do XML.");
+    else if (retorno.IDFornecedor == 0)
+        retorno.Mensagem += QStringLiteral(" ATENÇÃO: não foi possível resolver o fornecedor — a nota entrou sem ele.");
+    if (retorno.SemProtocolo) retorno.Mensagem += QStringLiteral(" O XML veio SEM protocolo de autorização.");
+    return true;
+}
+
+int TEntradaXmlModel::resolveFornecedor(const TEmit& dadosEmit, bool& cadastrado)
+{
+    cadastrado = false;
+    const QString doc = Tools->LimpaDoc(dadosEmit.CNPJCPF);
+    if (doc.isEmpty()) return 0;
+    if (doc.size() == 14 || doc.size() <= 11) {
+        TQuorDB db;
+        TQuorQuery& q = db.Query;
+        q.SetSQL(QStringLiteral("SELECT FIRST 1 ID FROM FORNECEDORES WHERE CNPJ = :CNPJ OR CPF = :CPF ORDER BY ID"));
+        q.ParamByName(QStringLiteral("CNPJ")).Clear();
+        q.ParamByName(QStringLiteral("CPF")).Clear();
+        if (doc.size() == 14) q.ParamByName(QStringLiteral("CNPJ")).SetString(doc);
+        else q.ParamByName(QStringLiteral("CPF")).SetString(doc);
+        q.Open();
+        const int id = q.IsEmpty() ? 0 : q.Fields(0).AsInteger();
+        q.Close();
+        db.Conexao.Commit();
+        if (id > 0) return id;
+    }
+    // Não achou: cadastra pelos dados do emitente.
+    if (dadosEmit.xNome.trimmed().isEmpty()) return 0;
+    auto f = NovoFornecedor();
+    if (doc.size() == 14) f->SetCNPJ(doc);
+    else if (doc.size() > 11) return 0;
+    else f->SetCPF(doc);
+    const TEndereco& e = dadosEmit.EnderEmit;
+    f->SetINDIEDEST(1);
+    f->SetIE(Digitos(dadosEmit.IE));
+    f->SetRAZAO(T(dadosEmit.xNome, 60));
+    f->SetFANTASIA(T(dadosEmit.xNome, 60));
+    f->SetLOGRADOURO(T(e.xLgr, 60));
+    f->SetNUMERO(T(e.nro, 60));
+    f->SetCOMPLEMENTO(T(e.xCpl, 60));
+    f->SetBAIRRO(T(e.xBairro, 60));
+    f->SetMUNICIPIO(T(e.xMun, 60));
+    f->SetCOD_MUNIC(e.cMun);
+    f->SetUF(e.UF.trimmed());
+    f->SetCEP(e.CEP);
+    f->SetTEL1(Digitos(e.fone));
+    f->SetTEL2(QString());
+    f->SetEMAIL(QString());
+    f->SetOBS(QStringLiteral("Cadastrado pela entrada de XML no estoque."));
+    f->SetATIVO(true);
+    int id = 0;
+    if (!NovoFornecedorModel()->DefinirOperacao(1).DefinirFornecedor(f).salvar(id) || id <= 0) return 0;
+    cadastrado = true;
+    return id;
+}
+
+int TEntradaXmlModel::idPorGTIN(TQuorDB& db, const QString& cean)
+{
+    const QString ean = LimpaGTIN(cean);
+    if (ean.isEmpty() || !TDoxTools().ValidaGTIN(ean, false)) return 0;
+    TQuorQuery& q = db.Query2;
+    q.SetSQL(QStringLiteral("SELECT FIRST 1 ID FROM PRODUTOS WHERE CEAN = :EAN OR CBARRA = :EAN ORDER BY ID"));
+    q.ParamByName(QStringLiteral("EAN")).SetString(ean);
+    q.Open();
+    const int id = q.IsEmpty() ? 0 : q.Fields(0).AsInteger();
+    q.Close();
+    return id;
+}
+
+TEntradaXmlModel::TCasamento TEntradaXmlModel::casaItem(TQuorDB& db, IProdutoVinculoModel& vinculos,
+                                                        const QString& cnpj, const TProd& prod,
+                                                        TRetornoEntradaXml& retorno)
+{
+    TCasamento c;
+    c.Ignorado = EntradaXml::CfopNaoCompra(prod.CFOP) || vinculos.ignorado(cnpj, prod.cProd);
+    if (c.Ignorado) ++retorno.Ignorados;
+
+    int idProduto = 0;
+    Currency fator(1);
+    Currency precoGuardado;
+    QString unidadeGuardada;
+    if (vinculos.buscaVinculo(cnpj, prod.cProd, idProduto, fator, precoGuardado, unidadeGuardada)) {
+        c.IDProduto = idProduto;
+        ++retorno.PorVinculo;
+        if (fator != Currency(1)) {
+            const double precoItem = prod.vUnCom;
+            if (T(prod.uCom, 6) != T(unidadeGuardada, 6)) {
+                c.Conferir = true;
+            } else if (precoGuardado > Currency() && precoItem > 0) {
+                // O fornecedor passou a cobrar pela embalagem o preço de uma
+                // unidade da loja: a embalagem mudou, o fator não vale mais.
+                const double razao = precoItem / precoGuardado.ParaDouble();
+                const double umaUnidade = 1.0 / fator.ParaDouble();
+                c.Conferir = std::fabs(razao - umaUnidade) <= 0.2 * umaUnidade;
+            }
+            if (!c.Conferir) c.Fator = fator;
+        }
+        if (c.Conferir && !c.Ignorado) ++retorno.Conferir;
+        return c;
+    }
+
+    c.IDProduto = idPorGTIN(db, prod.cEAN);
+    if (c.IDProduto > 0) {
+        ++retorno.PorCodigoBarras;
+        // Lembra na hora: o próximo item ou a próxima nota do fornecedor casa pelo vínculo.
+        vinculos.grava(cnpj, prod.cProd, prod.cEAN, prod.xProd, c.IDProduto);
+    } else if (!c.Ignorado) {
+        ++retorno.Pendentes;
+    }
+    return c;
+}
+
+void TEntradaXmlModel::gravaItens(TQuorDB& db, const TNFe& nfe, int idEntrada, TRetornoEntradaXml& retorno)
+{
+    auto vinculos = NovoProdutoVinculoModel();
+    const QString cnpj = retorno.CNPJEmitente;
+    TQuorQuery& q = db.Query;
+    q.SetSQL(QStringLiteral(
+        "INSERT INTO ENTRADA_XML_ITENS\n"
+        "  (ID_ENTRADA, NITEM, CPROD_EXT, CEAN_EXT, XPROD_EXT, NCM, CEST, CFOP, UCOM_EXT, QCOM_EXT, VUNCOM_EXT,\n"
+        "   VPROD, VDESC, VFRETE, VSEG, VOUTRO, VIPI, VICMSST, ID_PRODUTO, IGNORADO, FATOR, QTD, CUSTO, CONFERIR)\n"
+        "VALUES\n"
+        "  (:ID_ENTRADA, :NITEM, :CPROD_EXT, :CEAN_EXT, :XPROD_EXT, :NCM, :CEST, :CFOP, :UCOM_EXT, :QCOM_EXT,\n"
+        "   :VUNCOM_EXT, :VPROD, :VDESC, :VFRETE, :VSEG, :VOUTRO, :VIPI, :VICMSST, :ID_PRODUTO, :IGNORADO, :FATOR,\n"
+        "   :QTD, :CUSTO, :CONFERIR)"));
+    for (int i = 0; i < nfe.Det.Count(); ++i) {
+        const TDetCollectionItem& det = nfe.Det.Items(i);
+        const TProd& p = det.Prod;
+        const TCasamento c = casaItem(db, *vinculos, cnpj, p, retorno);
+        const Currency fator = c.Fator > Currency() ? c.Fator : Currency(1);
+        const Currency qtd = p.qCom * fator;
+        const Currency vIPI = det.Imposto.IPI.vIPI;
+        const Currency vICMSST = det.Imposto.ICMS.vICMSST;
+        const Currency custo =
+            EntradaXml::CustoUnitario(p.vProd, p.vDesc, p.vFrete, p.vSeg, p.vOutro, vIPI, vICMSST, qtd);
+
+        auto par = [&q](const char* nome) -> TParametro& { return q.ParamByName(QString::fromLatin1(nome)); };
+        par("ID_ENTRADA").SetInteger(idEntrada);
+        par("NITEM").SetInteger(p.nItem > 0 ? p.nItem : i + 1);
+        par("CPROD_EXT").SetString(T(p.cProd, 60));
+        par("CEAN_EXT").SetString(LimpaGTIN(p.cEAN).left(14));
+        par("XPROD_EXT").SetString(T(p.xProd, 120));
+        par("NCM").SetString(Digitos(p.NCM).left(8));
+        par("CEST").SetString(Digitos(p.CEST).left(7));
+        par("CFOP").SetString(Digitos(p.CFOP).left(4));
+        par("UCOM_EXT").SetString(T(p.uCom, 6));
+        par("QCOM_EXT").SetCurrency(p.qCom);
+        par("VUNCOM_EXT").SetCurrency(Currency::DeDouble(p.vUnCom));
+        par("VPROD").SetCurrency(p.vProd);
+        par("VDESC").SetCurrency(p.vDesc);
+        par("VFRETE").SetCurrency(p.vFrete);
+        par("VSEG").SetCurrency(p.vSeg);
+        par("VOUTRO").SetCurrency(p.vOutro);
+        par("VIPI").SetCurrency(vIPI);
+        par("VICMSST").SetCurrency(vICMSST);
+        if (c.IDProduto >= 1) par("ID_PRODUTO").SetInteger(c.IDProduto);
+        else par("ID_PRODUTO").Clear();
+        par("IGNORADO").SetBoolean(c.Ignorado);
+        par("FATOR").SetCurrency(fator);
+        par("QTD").SetCurrency(qtd);
+        par("CUSTO").SetCurrency(custo);
+        par("CONFERIR").SetBoolean(c.Conferir);
+        q.ExecSQL();
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Estoque
+
+bool TEntradaXmlModel::adicionaEstoque(int id)
+{
+    if (id <= 0) return false;
+    const QString metodo = QStringLiteral("adicionaEstoque");
+    QString aviso;
+    int linhaAviso = 0;
+    QList<TAuditoriaEstoque> auditoria;
+    TQuorDB db;
+    TQuorQuery& q = db.Query;
+    try {
+        q.SetSQL(QStringLiteral("SELECT NNF, COALESCE(IMPORTADO, FALSE) IMPORTADO FROM ENTRADA_XML WHERE ID = :ID"));
+        q.ParamByName(QStringLiteral("ID")).SetInteger(id);
+        q.Open();
+        const bool achou = !q.IsEmpty();
+        const int nnf = achou ? q.Fields(0).AsInteger() : 0;
+        const bool importado = achou && q.Fields(1).AsBoolean();
+        q.Close();
+        auto conta = [&q, id](const QString& sql) {
+            q.SetSQL(sql);
+            q.ParamByName(QStringLiteral("ID")).SetInteger(id);
+            q.Open();
+            const int n = q.Fields(0).AsInteger();
+            q.Close();
+            return n;
+        };
+        int n = 0;
+        if (!achou) {
+            aviso = QStringLiteral("Esta entrada não foi encontrada!");
+            linhaAviso = __LINE__;
+        } else if (importado) {
+            aviso = QStringLiteral("Esta nota JÁ deu entrada no estoque. Para lançar de novo, estorne antes.");
+            linhaAviso = __LINE__;
+        } else if ((n = conta(QStringLiteral("SELECT COUNT(*) QTD FROM ENTRADA_XML_ITENS\n"
+                                             "WHERE ID_ENTRADA = :ID AND ID_PRODUTO IS NULL\n"
+                                             "  AND COALESCE(IGNORADO, FALSE) = FALSE"))) >= 1) {
+            aviso = QStringLiteral("Ainda há %1 item(ns) sem produto vinculado. Vincule, cadastre ou ignore cada um antes "
+                                   "de dar entrada no estoque.")
+                        .arg(n);
+            linhaAviso = __LINE__;
+        } else if (conta(QStringLiteral("SELECT COUNT(*) QTD FROM ENTRADA_XML_ITENS\n"
+                                        "WHERE ID_ENTRADA = :ID AND ID_PRODUTO IS NOT NULL\n"
+                                        "  AND COALESCE(IGNORADO, FALSE) = FALSE")) == 0) {
+            aviso = QStringLiteral("Todos os itens desta nota estão ignorados — não há o que dar entrada.");
+            linhaAviso = __LINE__;
+        } else if ((n = conta(QStringLiteral("SELECT COUNT(*) QTD FROM ENTRADA_XML_ITENS I\n"
+                                             "JOIN PRODUTOS P ON P.ID = I.ID_PRODUTO\n"
+                                             "WHERE I.ID_ENTRADA = :ID AND COALESCE(I.IGNORADO, FALSE) = FALSE\n"
+                                             "  AND COALESCE(I.CUSTO, 0) > COALESCE(P.VENDA, 0)"))) >= 1) {
+            aviso = QStringLiteral("%1 item(ns) com CUSTO maior que o preço de VENDA do produto. Use o \"Ajustar venda "
+                                   "pela margem\" antes de dar entrada.")
+                        .arg(n);
+            linhaAviso = __LINE__;
+        } else {
+            // A entrada é tomada antes de tocar nos produtos: de duas estações
+            // lançando a mesma nota, só uma acha a entrada ainda a lançar.
+            q.SetSQL(QStringLiteral("UPDATE ENTRADA_XML SET IMPORTADO = TRUE, DATA_IMPORTACAO = CURRENT_DATE,\n"
+                                    "  HORA_IMPORTACAO = CURRENT_TIME, ID_USUARIO = :ID_USUARIO\n"
+                                    "WHERE ID = :ID AND COALESCE(IMPORTADO, FALSE) = FALSE\n"
+                                    "RETURNING ID"));
+            q.ParamByName(QStringLiteral("ID")).SetInteger(id);
+            q.ParamByName(QStringLiteral("ID_USUARIO")).SetInteger(Config ? Config->GetUsuarioID() : 0);
+            const bool tomou = Toma(q);
+            if (!tomou) {
+                aviso = QStringLiteral("Esta nota JÁ deu entrada no estoque. Para lançar de novo, estorne antes.");
+                linhaAviso = __LINE__;
+            } else {
+                q.SetSQL(QStringLiteral("SELECT I.ID_PRODUTO, I.QTD, I.CUSTO, P.CPROD, P.XPROD\n"
+                                        "FROM ENTRADA_XML_ITENS I\n"
+                                        "JOIN PRODUTOS P ON P.ID = I.ID_PRODUTO\n"
+                                        "WHERE I.ID_ENTRADA = :ID AND COALESCE(I.IGNORADO, FALSE) = FALSE\n"
+                                        "ORDER BY I.NITEM, I.ID"));
+                q.ParamByName(QStringLiteral("ID")).SetInteger(id);
+                q.Open();
+                TQuorQuery& u = db.Query2;
+                u.SetSQL(QStringLiteral("UPDATE PRODUTOS SET ESTOQUE = COALESCE(ESTOQUE, 0) + :QTD, CUSTO = :CUSTO,\n"
+                                        "  DATA_ALTERACAO = CURRENT_DATE, HORA_ALTERACAO = CURRENT_TIME,\n"
+                                        "  VERSAO = VERSAO + 1\n"
+                                        "WHERE ID = :ID\n"
+                                        "RETURNING OLD.ESTOQUE, OLD.CUSTO, NEW.ESTOQUE, NEW.CUSTO"));
+                for (q.First(); !q.Eof(); q.Next()) {
+                    u.ParamByName(QStringLiteral("QTD")).SetCurrency(q.Fields(1).AsCurrency());
+                    u.ParamByName(QStringLiteral("CUSTO")).SetCurrency(q.Fields(2).AsCurrency());
+                    u.ParamByName(QStringLiteral("ID")).SetInteger(q.Fields(0).AsInteger());
+                    u.ExecSQL();
+                    auto texto = [](Currency estoque, Currency custo) {
+                        return QStringLiteral("Estoque: %1 / Custo: %2").arg(Valor4(estoque), Valor4(custo));
+                    };
+                    auditoria << TAuditoriaEstoque{
+                        QStringLiteral("ESTOQUE E CUSTO"),
+                        texto(u.Fields(0).AsCurrency(), u.Fields(1).AsCurrency()),
+                        texto(u.Fields(2).AsCurrency(), u.Fields(3).AsCurrency()),
+                        QStringLiteral("Entrada de XML no estoque: nota %1 (entrada nº %2) - produto %3 - %4")
+                            .arg(nnf)
+                            .arg(id)
+                            .arg(q.Fields(3).AsString().trimmed(), q.Fields(4).AsString().trimmed())};
+                    u.Close();
+                }
+                q.Close();
+            }
+        }
+        if (aviso.isEmpty()) db.Conexao.Commit();
+        else db.Conexao.Rollback();
+    } catch (const std::exception& e) {
+        DesfazELanca(db, ClasseEntradaXmlModel, metodo, __LINE__, QStringLiteral("Erro ao dar entrada no estoque!"),
+                     TextoErro(e));
+    }
+    if (!aviso.isEmpty()) {
+        Aviso(metodo, linhaAviso, aviso);
+        return false;
+    }
+    auto registro = NovoAuditoriaModel();
+    for (const TAuditoriaEstoque& a : auditoria)
+        registro->registra(QStringLiteral("PRODUTOS"), a.Campo, a.Antigo, a.Novo, a.Identificacao);
+    return true;
+}
+
+bool TEntradaXmlModel::estornaEstoque(int id)
+{
+    if (id <= 0) return false;
+    const QString metodo = QStringLiteral("estornaEstoque");
+    QString aviso;
+    int linhaAviso = 0;
+    QList<TAuditoriaEstoque> auditoria;
+    TQuorDB db;
+    TQuorQuery& q = db.Query;
+    try {
+        q.SetSQL(QStringLiteral("SELECT NNF, COALESCE(IMPORTADO, FALSE) IMPORTADO FROM ENTRADA_XML WHERE ID = :ID"));
+        q.ParamByName(QStringLiteral("ID")).SetInteger(id);
+        q.Open();
+        const bool achou = !q.IsEmpty();
+        const int nnf = achou ? q.Fields(0).AsInteger() : 0;
+        q.Close();
+        const QString naoEntrou =
+            QStringLiteral("Esta nota ainda não deu entrada no estoque — não há o que estornar.");
+        bool tomou = false;
+        if (!achou) {
+            aviso = QStringLiteral("Esta entrada não foi encontrada!");
+            linhaAviso = __LINE__;
+        } else {
+            // Tomada condicional, como no lançamento: o estorno acontece uma vez só.
+            q.SetSQL(QStringLiteral("UPDATE ENTRADA_XML SET IMPORTADO = FALSE, DATA_IMPORTACAO = NULL,\n"
+                                    "  HORA_IMPORTACAO = NULL, ID_USUARIO = NULL\n"
+                                    "WHERE ID = :ID AND COALESCE(IMPORTADO, FALSE) = TRUE\n"
+                                    "RETURNING ID"));
+            q.ParamByName(QStringLiteral("ID")).SetInteger(id);
+            tomou = Toma(q);
+            if (!tomou) {
+                aviso = naoEntrou;
+                linhaAviso = __LINE__;
+            }
+        }
+        if (tomou) {
+            q.SetSQL(QStringLiteral("SELECT I.ID_PRODUTO, I.QTD, P.CPROD, P.XPROD\n"
+                                    "FROM ENTRADA_XML_ITENS I\n"
+                                    "JOIN PRODUTOS P ON P.ID = I.ID_PRODUTO\n"
+                                    "WHERE I.ID_ENTRADA = :ID AND COALESCE(I.IGNORADO, FALSE) = FALSE\n"
+                                    "ORDER BY I.NITEM, I.ID"));
+            q.ParamByName(QStringLiteral("ID")).SetInteger(id);
+            q.Open();
+            TQuorQuery& u = db.Query2;
+            u.SetSQL(QStringLiteral("UPDATE PRODUTOS SET ESTOQUE = COALESCE(ESTOQUE, 0) - :QTD,\n"
+                                    "  DATA_ALTERACAO = CURRENT_DATE, HORA_ALTERACAO = CURRENT_TIME,\n"
+                                    "  VERSAO = VERSAO + 1\n"
+                                    "WHERE ID = :ID\n"
+                                    "RETURNING OLD.ESTOQUE, NEW.ESTOQUE"));
+            for (q.First(); !q.Eof(); q.Next()) {
+                u.ParamByName(QStringLiteral("QTD")).SetCurrency(q.Fields(1).AsCurrency());
+                u.ParamByName(QStringLiteral("ID")).SetInteger(q.Fields(0).AsInteger());
+                u.ExecSQL();
+                auditoria << TAuditoriaEstoque{
+                    QStringLiteral("ESTOQUE"), Valor4(u.Fields(0).AsCurrency()), Valor4(u.Fields(1).AsCurrency()),
+                    QStringLiteral("Estorno da entrada de XML: nota %1 (entrada nº %2) - produto %3 - %4")
+                        .arg(nnf)
+                        .arg(id)
+                        .arg(q.Fields(2).AsString().trimmed(), q.Fields(3).AsString().trimmed())};
+                u.Close();
+            }
+            q.Close();
+        }
+        if (aviso.isEmpty()) db.Conexao.Commit();
+        else db.Conexao.Rollback();
+    } catch (const std::exception& e) {
+        DesfazELanca(db, ClasseEntradaXmlModel, metodo, __LINE__, QStringLiteral("Erro ao estornar o estoque!"),
+                     TextoErro(e));
+    }
+    if (!aviso.isEmpty()) {
+        Aviso(metodo, linhaAviso, aviso);
+        return false;
+    }
+    auto registro = NovoAuditoriaModel();
+    for (const TAuditoriaEstoque& a : auditoria)
+        registro->registra(QStringLiteral("PRODUTOS"), a.Campo, a.Antigo, a.Novo, a.Identificacao);
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Consultas
+
+void TEntradaXmlModel::get(QStandardItemModel& dados, int situacao, const QDate& dataIni, const QDate& dataFim,
+                           const QString& busca)
+{
+    const QString texto = Tools->LimpaTexto(busca, false, 60);
+    const QString doc = Tools->LimpaDoc(busca);
+    const bool temDoc = !doc.isEmpty() && doc.size() <= 44;
+    QString sql = ColunasEntrada + QStringLiteral(
+        "  COALESCE(I.ITENS, 0) AS ITENS, COALESCE(I.PENDENTES, 0) AS PENDENTES,\n"
+        "  COALESCE(I.CONFERIR, 0) AS CONFERIR,\n"
+        "  TRIM(CASE WHEN COALESCE(E.IMPORTADO, FALSE) THEN 'No estoque' ELSE 'A lançar' END) AS STATUS\n"
+        "FROM ENTRADA_XML E\n"
+        "LEFT JOIN (SELECT ID_ENTRADA, COUNT(*) AS ITENS,\n"
+        "    SUM(CASE WHEN ID_PRODUTO IS NULL AND COALESCE(IGNORADO, FALSE) = FALSE THEN 1 ELSE 0 END) AS PENDENTES,\n"
+        "    SUM(CASE WHEN COALESCE(CONFERIR, FALSE) THEN 1 ELSE 0 END) AS CONFERIR\n"
+        "  FROM ENTRADA_XML_ITENS GROUP BY ID_ENTRADA) I ON I.ID_ENTRADA = E.ID\n"
+        "WHERE COALESCE(E.DATA_EMISSAO, E.DATA_CADASTRO) BETWEEN :DTINI AND :DTFIM\n");
+    if (situacao == 1) sql += QStringLiteral("  AND COALESCE(E.IMPORTADO, FALSE) = FALSE\n");
+    else if (situacao == 2) sql += QStringLiteral("  AND COALESCE(E.IMPORTADO, FALSE) = TRUE\n");
+    if (!texto.isEmpty()) {
+        QString condicao = QStringLiteral("E.RAZAO_EMIT CONTAINING :BUSCA");
+        if (temDoc) condicao += QStringLiteral(" OR E.CHAVE CONTAINING :DOC");
+        if (temDoc && doc.size() <= 14) condicao += QStringLiteral(" OR E.CNPJ_EMIT CONTAINING :DOC");
+        if (texto.size() <= 10) condicao += QStringLiteral(" OR CAST(E.NNF AS VARCHAR(10)) CONTAINING :BUSCA");
+        sql += QStringLiteral("  AND (") + condicao + QStringLiteral(")\n");
+    }
+    sql += QStringLiteral("ORDER BY COALESCE(E.DATA_EMISSAO, E.DATA_CADASTRO) DESC, E.ID DESC");
+    TQuorDB db;
+    TQuorQuery& q = db.Query;
+    try {
+        q.SetSQL(sql);
+        q.ParamByName(QStringLiteral("DTINI")).SetDate(dataIni);
+        q.ParamByName(QStringLiteral("DTFIM")).SetDate(dataFim);
+        if (!texto.isEmpty()) {
+            q.ParamByName(QStringLiteral("BUSCA")).SetString(texto);
+            if (temDoc) q.ParamByName(QStringLiteral("DOC")).SetString(doc);
+        }
+        q.Open();
+        ListaCadastro::CopiaParaDados(q, dados);
+        q.Close();
+        db.Conexao.Commit();
+    } catch (const std::exception& e) {
+        DesfazELanca(db, ClasseEntradaXmlModel, QStringLiteral("get"), __LINE__,
+                     QStringLiteral("Erro ao listar as entradas de XML!"), TextoErro(e));
+    }
+}
+
+QString TEntradaXmlModel::getXml(int id)
+{
+    if (id <= 0) return QString();
+    TQuorDB db;
+    TQuorQuery& q = db.Query;
+    q.SetSQL(QStringLiteral("SELECT XML FROM ENTRADA_XML WHERE ID = :ID"));
+    q.ParamByName(QStringLiteral("ID")).SetInteger(id);
+    q.Open();
+    const QString xml = q.IsEmpty() ? QString() : q.Fields(0).AsString();
+    q.Close();
+    db.Conexao.Commit();
+    return xml;
+}
+
+bool TEntradaXmlModel::excluir(int id)
+{
+    if (id <= 0) {
+        Aviso(QStringLiteral("excluir"), __LINE__, QStringLiteral("Entrada sem ID para excluir!"));
+        return false;
+    }
+    bool excluiu = false;
+    TQuorDB db;
+    TQuorQuery& q = db.Query;
+    try {
+        q.SetSQL(QStringLiteral("DELETE FROM ENTRADA_XML\n"
+                                "WHERE ID = :ID AND COALESCE(IMPORTADO, FALSE) = FALSE\n"
+                                "RETURNING ID"));
+        q.ParamByName(QStringLiteral("ID")).SetInteger(id);
+        q.ExecSQL();
+        excluiu = Retornou(q);
+        q.Close();
+        db.Conexao.Commit();
+    } catch (const std::exception& e) {
+        DesfazELanca(db, ClasseEntradaXmlModel, QStringLiteral("excluir"), __LINE__,
+                     QStringLiteral("Erro ao excluir a entrada de XML!"), TextoErro(e));
+    }
+    return excluiu;
+}
+
+QDate TEntradaXmlModel::primeiraDataPendente()
+{
+    TQuorDB db;
+    TQuorQuery& q = db.Query;
+    q.SetSQL(QStringLiteral("SELECT MIN(COALESCE(DATA_EMISSAO, DATA_CADASTRO)) AS DATA FROM ENTRADA_XML\n"
+                            "WHERE COALESCE(IMPORTADO, FALSE) = FALSE"));
+    q.Open();
+    const QDate data = q.IsEmpty() || q.Fields(0).IsNull() ? QDate() : q.Fields(0).AsDate();
+    q.Close();
+    db.Conexao.Commit();
+    return data;
+}
+
+void TEntradaXmlModel::getCabecalho(QStandardItemModel& dados, int id)
+{
+    TQuorDB db;
+    TQuorQuery& q = db.Query;
+    try {
+        q.SetSQL(ColunasEntrada + QStringLiteral(
+            "  (SELECT COUNT(*) FROM ENTRADA_XML_ITENS I WHERE I.ID_ENTRADA = E.ID) AS ITENS,\n"
+            "  (SELECT COUNT(*) FROM ENTRADA_XML_ITENS I WHERE I.ID_ENTRADA = E.ID AND I.ID_PRODUTO IS NULL\n"
+            "     AND COALESCE(I.IGNORADO, FALSE) = FALSE) AS PENDENTES,\n"
+            "  (SELECT COUNT(*) FROM ENTRADA_XML_ITENS I WHERE I.ID_ENTRADA = E.ID\n"
+            "     AND COALESCE(I.CONFERIR, FALSE) = TRUE) AS CONFERIR\n"
+            "FROM ENTRADA_XML E\n"
+            "WHERE E.ID = :ID"));
+        q.ParamByName(QStringLiteral("ID")).SetInteger(id);
+        q.Open();
+        ListaCadastro::CopiaParaDados(q, dados);
+        q.Close();
+        db.Conexao.Commit();
+    } catch (const std::exception& e) {
+        DesfazELanca(db, ClasseEntradaXmlModel, QStringLiteral("getCabecalho"), __LINE__,
+                     QStringLiteral("Erro ao ler o cabeçalho da entrada de XML!"), TextoErro(e));
+    }
+}
+
+} // namespace
+
+namespace EntradaXml {
+
+bool CfopNaoCompra(const QString& cfop)
+{
+    const QString d = Tools->SoNumeros(cfop, true);
+    if (d.size() != 4) return false;
+    const int n = d.toInt();
+    return std::find(CFOPsNaoCompra.begin(), CFOPsNaoCompra.end(), n) != CFOPsNaoCompra.end();
+}
+
+Currency CustoUnitario(Currency vProd, Currency vDesc, Currency vFrete, Currency vSeg, Currency vOutro, Currency vIPI,
+                       Currency vICMSST, Currency qtd)
+{
+    if (qtd <= Currency()) return Currency();
+    const Currency total = vProd - vDesc + vFrete + vSeg + vOutro + vIPI + vICMSST;
+    // Conta em double e arredonda a 4 casas com a metade para o par.
+    return Currency::DeDouble(total.ParaDouble() / qtd.ParaDouble());
+}
+
+} // namespace EntradaXml
+
+std::shared_ptr<IEntradaXmlModel> NovoEntradaXmlModel()
+{
+    return NovaInstancia<IEntradaXmlModel, TEntradaXmlModel>();
+}

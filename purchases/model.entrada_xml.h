@@ -1,0 +1,87 @@
+#pragma once
+// Entrada de estoque por XML de NF-e de fornecedor.
+//
+// A importação transforma o XML (arquivo escolhido pelo usuário ou o XML de
+// um documento baixado da distribuição) numa entrada "A lançar": uma linha em
+// ENTRADA_XML e uma por item em ENTRADA_XML_ITENS, cada item já casado, quando
+// dá, com um produto do cadastro (pelo vínculo do fornecedor ou pelo código de
+// barras), com o fracionamento aprendido reaplicado ou marcado para conferir,
+// e os itens de CFOP que não é compra (ou já ignorados antes) ignorados.
+// Importar não mexe em estoque, custo nem preço.
+//
+// Dar entrada no estoque soma a quantidade de cada item ao estoque do produto
+// e troca o custo do produto pelo custo do item; o estorno tira as
+// quantidades de volta (custo e venda ficam). Só a entrada "A lançar" é
+// excluída.
+#include "platform/Currency.h"
+
+#include <QDate>
+#include <QString>
+#include <memory>
+
+class QStandardItemModel;
+
+// Resultado da importação de uma nota.
+struct TRetornoEntradaXml {
+    bool Sucesso = false;            // a nota entrou
+    int ID = 0;                      // ENTRADA_XML.ID criado
+    int Modelo = 0;
+    int Serie = 0;
+    int NNF = 0;
+    QString Chave;                   // 44 dígitos
+    int CStat = 0;                   // do protocolo; 0 sem protocolo
+    bool SemProtocolo = false;
+    QString CNPJEmitente;            // CNPJ/CPF do emitente, só letras e dígitos
+    QString RazaoEmitente;
+    int IDFornecedor = 0;            // 0 quando não resolvido
+    bool FornecedorCadastrado = false;
+    int Itens = 0;
+    int PorVinculo = 0;
+    int PorCodigoBarras = 0;
+    int Pendentes = 0;               // sem produto e não ignorados
+    int Conferir = 0;                // fracionamento não reaplicado (embalagem mudou)
+    int Ignorados = 0;
+    Currency VNF;
+    QString Mensagem;                // motivo da recusa ou o resumo da importação
+};
+
+class IEntradaXmlModel {
+public:
+    virtual ~IEntradaXmlModel() = default;
+
+    virtual void limpaRetorno(TRetornoEntradaXml& retorno) = 0;
+    // Importa o arquivo / o texto XML; o resultado é o Sucesso do registro.
+    // Erro do banco ao procurar a chave ou resolver o fornecedor lança EQuor.
+    virtual bool importaArquivo(const QString& arquivo, TRetornoEntradaXml& retorno) = 0;
+    virtual bool importaXml(const QString& xml, TRetornoEntradaXml& retorno) = 0;
+
+    // Dá entrada no estoque / estorna; recusa com aviso e false.
+    virtual bool adicionaEstoque(int id) = 0;
+    virtual bool estornaEstoque(int id) = 0;
+    // Lista das entradas. Situação: 0 todas, 1 a lançar, 2 no estoque. A
+    // busca procura no nome do emitente, na chave, no CNPJ e no número.
+    virtual void get(QStandardItemModel& dados, int situacao, const QDate& dataIni, const QDate& dataFim,
+                     const QString& busca) = 0;
+    // XML guardado; vazio sem a entrada.
+    virtual QString getXml(int id) = 0;
+    // Exclui uma entrada que não está no estoque; false quando não excluiu.
+    virtual bool excluir(int id) = 0;
+    // A data mais antiga entre as entradas a lançar; nula quando não há.
+    virtual QDate primeiraDataPendente() = 0;
+    // As colunas da lista para uma entrada (sem STATUS).
+    virtual void getCabecalho(QStandardItemModel& dados, int id) = 0;
+};
+
+std::shared_ptr<IEntradaXmlModel> NovoEntradaXmlModel();
+
+namespace EntradaXml {
+// Maior XML aceito (arquivo ou texto), em bytes.
+constexpr qint64 TamanhoMaximoXml = 10 * 1024 * 1024;
+// CFOP (só os dígitos, exatamente 4) de remessa, conserto, comodato,
+// demonstração, consignação, vasilhame e afins: o item não é compra.
+bool CfopNaoCompra(const QString& cfop);
+// Custo unitário do item: (vProd - vDesc + vFrete + vSeg + vOutro + vIPI +
+// vICMSST) / qtd com 4 casas, a metade para o par; 0 sem quantidade.
+Currency CustoUnitario(Currency vProd, Currency vDesc, Currency vFrete, Currency vSeg, Currency vOutro, Currency vIPI,
+                       Currency vICMSST, Currency qtd);
+} // namespace EntradaXml
