@@ -6,6 +6,7 @@
 #include "fiscal/engine/pcnConversao.h"
 #include "fiscal/printouts/DoxNFeDANFCeFortes.h"
 #include "fiscal/printouts/DoxNFeDANFeClasses.h"
+#include "platform/CodigoBarras.h"
 #include "platform/DocumentosBR.h"
 
 #include <QFileInfo>
@@ -22,6 +23,12 @@ const QString kPortalCTe = QStringLiteral("www.cte.fazenda.gov.br/portal");
 const QString kArial = QStringLiteral("Arial");
 TFonteRelatorio Legenda() { return Fonte(kArial, 5.5); }
 TFonteRelatorio Dado(double tamanho = 7, bool negrito = true) { return Fonte(kArial, tamanho, negrito); }
+
+// Largura das barras do Code 128 (pixels) com o módulo dado em milímetros.
+double LarguraBarrasPx(const QString& texto, double moduloMm)
+{
+    return MmParaPx(double(ModulosCode128(texto).size()) * moduloMm);
+}
 
 bool LeiauteDesde300(const TCTe& c)
 {
@@ -270,7 +277,8 @@ void TfrmDACTeRLRetrato::rlb_02_CabecalhoBeforePrint(TBandaDFe& b, int pagina)
     b.Retangulo(xR, 56, wK, topo - 56, 0.5);
     const double wBarras = wK - 8;
     const double moduloMm = std::min(0.33, PxParaMm(wBarras) / 277.0);
-    b.CodigoBarras(QStringLiteral("rlbCodigoBarras"), xR + 4, 59, wBarras, 26, ChaveBarras, moduloMm);
+    const double xBarras = xR + 4 + std::max(0.0, (wBarras - LarguraBarrasPx(ChaveBarras, moduloMm)) / 2);
+    b.CodigoBarras(QStringLiteral("rlbCodigoBarras"), xBarras, 59, wBarras - (xBarras - xR - 4), 26, ChaveBarras, moduloMm);
     b.Texto(QString(), xR + 2, 86, wK - 4, 8, QStringLiteral("CHAVE DE ACESSO"), Legenda());
     TFonteRelatorio fChave = Dado(8);
     const QString chaveFormatada = FormatarChaveAcesso(ChaveBarras);
@@ -362,7 +370,9 @@ void TfrmDACTeRLRetrato::rlb_02_CabecalhoBeforePrint(TBandaDFe& b, int pagina)
             TAlinhamento::Centro);
     } else {
         const double moduloContingencia = std::min(0.33, PxParaMm(wR - 8) / 233.0);
-        b.CodigoBarras(QStringLiteral("RLBarcode1"), xR + 4, topo + 6, wR - 8, 36, chaveContingencia, moduloContingencia);
+        const double folga = std::max(0.0, (wR - 8 - LarguraBarrasPx(chaveContingencia, moduloContingencia)) / 2);
+        b.CodigoBarras(QStringLiteral("RLBarcode1"), xR + 4 + folga, topo + 6, wR - 8 - folga, 36, chaveContingencia,
+            moduloContingencia);
     }
     b.Retangulo(xR, topo + 48, wR, alturaBanda - topo - 48, 0.5);
     b.Texto(QStringLiteral("rllDescricao"), xR + 2, topo + 49, wR - 4, 8, descricao, Legenda());

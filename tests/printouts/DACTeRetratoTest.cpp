@@ -527,8 +527,12 @@ TEST_F(DACTe, CabecalhoComEmitenteChaveQRCodeEProtocolo)
     c.infCTeSupl.qrCodCTe.clear();
     const TRelatorioPreparado semQR = Montar(c, dacte);
     EXPECT_EQ(ObjetoPorNome(semQR, QStringLiteral("imgQRCode")), nullptr);
-    EXPECT_NEAR(ObjetoPorNome(semQR, QStringLiteral("rlbCodigoBarras"))->Objeto.Largura, PxParaMm(419), 0.01);
-    EXPECT_GT(ObjetoPorNome(semQR, QStringLiteral("rlbCodigoBarras"))->Objeto.Largura, barras->Objeto.Largura);
+    const TItemPreparado* largo = ObjetoPorNome(semQR, QStringLiteral("rlbCodigoBarras"));
+    ASSERT_NE(largo, nullptr);
+    EXPECT_GT(largo->Objeto.Modulo, barras->Objeto.Modulo);
+    // as barras no meio do quadro da chave (315 + 4 px, 419 px de largura)
+    EXPECT_NEAR(largo->Objeto.X + LarguraCodigoBarrasMm(largo->Objeto, largo->Texto) / 2, 7 + PxParaMm(319 + 419.0 / 2), 0.05);
+    EXPECT_LE(LarguraCodigoBarrasMm(largo->Objeto, largo->Texto), largo->Objeto.Largura + 0.01);
 }
 
 TEST_F(DACTe, EnderecoDoEmitenteELogotipo)
