@@ -259,7 +259,7 @@ void TfrmDACTeRLRetrato::rlb_02_CabecalhoBeforePrint(TBandaDFe& b, int pagina)
         {"SÉRIE", QStringLiteral("rllSerie"), Serie, 0.09},
         {"NÚMERO", QStringLiteral("rllNumCte"), Numero, 0.18},
         {"FL", QStringLiteral("RLSystemInfo1"), QString::number(pagina) + QLatin1Char('/') + MarcaTotalPaginasDFe, 0.10},
-        {"DATA E HORA DE EMISSÃO", QStringLiteral("rllEmissao"), FormatarDataHora(c.ide.dhEmi), 0.33},
+        {"DATA E HORA DE EMISSÃO", QStringLiteral("rllEmissao"), FormatarDataHora(DataHoraDoDocumento(c, c.ide.dhEmi)), 0.33},
     };
     double x = xR;
     for (size_t i = 0; i < celulas.size(); ++i) {
@@ -340,7 +340,7 @@ void TfrmDACTeRLRetrato::rlb_02_CabecalhoBeforePrint(TBandaDFe& b, int pagina)
         }
         protocolo = c.procCTe.nProt;
         if (c.procCTe.dhRecbto.isValid())
-            protocolo += QStringLiteral("   ") + FormatarDataHora(c.procCTe.dhRecbto);
+            protocolo += QStringLiteral("   ") + FormatarDataHora(DataHoraDoDocumento(c, c.procCTe.dhRecbto));
     };
     auto comContingencia = [&]() {
         portal = false;

@@ -56,6 +56,11 @@ bool Simplificado(const TCTe& c)
 
 } // namespace
 
+QDateTime DataHoraDoDocumento(const TCTe& cte, const QDateTime& dataHora)
+{
+    return DataHoraNoFusoUF(dataHora, cte.ide.cUF);
+}
+
 QString NumeroCTeFormatado(int numero)
 {
     return FormatarNumeroDFe(QString::number(numero));
@@ -116,7 +121,7 @@ QString TfrmDACTeRL::ResumoCanhoto() const
 {
     const TCTe& c = FDocumento;
     return QStringLiteral("EMIT: ") + c.Emit.xNome + QStringLiteral(" - ") + QStringLiteral("EMISSÃO: ") +
-           FormatarData(c.ide.dhEmi.date()) + QStringLiteral("  -  TOMADOR: ") + NomeTomador() +
+           FormatarData(DataHoraDoDocumento(c, c.ide.dhEmi).date()) + QStringLiteral("  -  TOMADOR: ") + NomeTomador() +
            QStringLiteral(" - VALOR A RECEBER: R$ ") + FComponente.FormatarValorUnitario(c.vPrest.vRec.ParaDouble());
 }
 
@@ -127,7 +132,7 @@ TInformacoesPDF TfrmDACTeRL::InformacoesPDF() const
     TInformacoesPDF info;
     info.Titulo = QStringLiteral("DACTE - Conhecimento nº ") + numero;
     info.PalavrasChave = QStringLiteral("Número:") + numero + QStringLiteral("; Data de emissão: ") +
-                         FormatarData(c.ide.dhEmi.date()) + QStringLiteral("; Destinatário: ") + c.dest.xNome +
+                         FormatarData(DataHoraDoDocumento(c, c.ide.dhEmi).date()) + QStringLiteral("; Destinatário: ") + c.dest.xNome +
                          QStringLiteral("; CNPJ: ") + c.dest.CNPJCPF;
     return info;
 }

@@ -13,6 +13,7 @@
 #include "fiscal/printouts/DFeReportFortes.h"
 #include "fiscal/printouts/RelatorioDFe.h"
 
+#include <QDateTime>
 #include <QImage>
 #include <QString>
 
@@ -96,6 +97,9 @@ QString ChaveCTeParaArquivo(const QString& id);
 // sem extensão ganha a extensão dada.
 QString DefinirNomeArquivo(const QString& pasta, const QString& nomePadrao, const QString& nomeDocumento,
     const QString& extensao);
+// O instante no fuso do estado do conhecimento (o relógio impresso não
+// depende do fuso da máquina).
+QDateTime DataHoraDoDocumento(const TCTe& cte, const QDateTime& dataHora);
 // Número do CT-e em "000.000.000".
 QString NumeroCTeFormatado(int numero);
 

@@ -527,6 +527,12 @@ TEST_F(DACTe, CabecalhoComEmitenteChaveQRCodeEProtocolo)
     c.infCTeSupl.qrCodCTe.clear();
     const TRelatorioPreparado semQR = Montar(c, dacte);
     EXPECT_EQ(ObjetoPorNome(semQR, QStringLiteral("imgQRCode")), nullptr);
+    // As horas saem no fuso do estado do conhecimento, venham como vierem.
+    c.ide.dhEmi = QDateTime(QDate(2024, 3, 10), QTime(17, 5, 0), QTimeZone::utc());
+    c.procCTe.dhRecbto = QDateTime(QDate(2024, 3, 10), QTime(9, 6, 0), QTimeZone("America/Manaus"));
+    const TRelatorioPreparado utc = Montar(c, dacte);
+    EXPECT_EQ(TextoDoObjeto(utc, QStringLiteral("rllEmissao")), QStringLiteral("10/03/2024 14:05:00"));
+    EXPECT_EQ(TextoDoObjeto(utc, QStringLiteral("rllProtocolo")), QStringLiteral("135240000012345   10/03/2024 10:06:00"));
     const TItemPreparado* largo = ObjetoPorNome(semQR, QStringLiteral("rlbCodigoBarras"));
     ASSERT_NE(largo, nullptr);
     EXPECT_GT(largo->Objeto.Modulo, barras->Objeto.Modulo);
