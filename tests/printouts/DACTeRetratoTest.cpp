@@ -570,6 +570,16 @@ TEST_F(DACTe, EnderecoDoEmitenteELogotipo)
     ASSERT_NE(ObjetoPorNome(comLogo, QStringLiteral("rliLogo")), nullptr);
     EXPECT_GT(ObjetoPorNome(comLogo, QStringLiteral("rlmDadosEmitente"))->Objeto.X,
         ObjetoPorNome(comLogo, QStringLiteral("rliLogo"))->Objeto.X);
+    // Marca d'água só de um arquivo que existe (o quadro das partes a desenha).
+    for (const auto& [arquivo, visivel] : std::vector<std::pair<QString, bool>>{
+             {pasta.Arquivo(QStringLiteral("logo.png")), true}, {pasta.Arquivo(QStringLiteral("nao-existe.png")), false},
+             {QString(), false}}) {
+        dacte.MarcadAgua = arquivo;
+        TfrmDACTeRLRetrato form(dacte, c);
+        form.Preparar();
+        EXPECT_EQ(form.MarcaDaguaVisivel, visivel) << arquivo.toStdString();
+        EXPECT_EQ(form.MarcaDagua.isNull(), !visivel);
+    }
     // Logotipo ampliado: os textos do emitente saem.
     dacte.SetExpandeLogoMarca(true);
     const TRelatorioPreparado ampliado = Montar(c, dacte);
