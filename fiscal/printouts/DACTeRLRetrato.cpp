@@ -166,7 +166,7 @@ TRelatorioPreparado TfrmDACTeRLRetrato::Preparar()
         // rodapés no pé da página, na ordem da tabela
         double alturaRodape = 0;
         for (const TBandaDACTe& banda : Bandas)
-            if (banda.Rodape && banda.Habilitada && (pagina == 1 || banda.Impressao != TImpressaoBandaDACTe::PrimeiraPagina))
+            if (banda.Rodape && banda.Habilitada && banda.Altura > 0 && (pagina == 1 || banda.Impressao != TImpressaoBandaDACTe::PrimeiraPagina))
                 alturaRodape += banda.Altura;
         if (alturaRodape > 0) {
             const double cursor = pg.Cursor();

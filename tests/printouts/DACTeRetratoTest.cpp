@@ -94,6 +94,28 @@ private:
     int m_paginas;
 };
 
+// Formulário de teste: o canhoto no pé da primeira página.
+class TfrmDACTeCanhotoNoRodape : public TfrmDACTeRLRetrato {
+public:
+    using TfrmDACTeRLRetrato::TfrmDACTeRLRetrato;
+
+protected:
+    void PosicionarCanhoto() override
+    {
+        Banda(QStringLiteral("rlb_DivisaoRecibo")).Rodape = true;
+        Banda(QStringLiteral("rlb_01_Recibo")).Rodape = true;
+    }
+    bool PreencherBanda(TBandaDACTe& banda, TBandaDFe& saida, int pagina) override
+    {
+        if (banda.Nome == QLatin1String("rlb_DivisaoRecibo") || banda.Nome == QLatin1String("rlb_01_Recibo")) {
+            saida.Linha(0, 1, 10, 1);
+            return true;
+        }
+        return TfrmDACTeRLRetrato::PreencherBanda(banda, saida, pagina);
+    }
+    bool ContinuaNaProximaPagina(int pagina) override { return pagina < 2; }
+};
+
 // Componente que anota o leiaute pedido e pode trocar o formulário.
 class TDACTeTeste : public TDoxCTeDACTeRL {
 public:
@@ -704,4 +726,22 @@ TEST_F(DACTe, PDFGravadoComTituloETextosDoCabecalho)
     ASSERT_TRUE(QFile::exists(dacte.ArquivoPDF()));
     GuardaParaVer(dacte.ArquivoPDF(), QStringLiteral("dacte-os-fsda.pdf"));
     EXPECT_TRUE(TextoPDF(dacte.ArquivoPDF()).contains(QStringLiteral("DADOS DO CT-E")));
+}
+
+TEST_F(DACTe, BandasDeRodapeNoPeDaPrimeiraPaginaEOCabecalhoEmTodas)
+{
+    TCTe c;
+    MontarCTe(c);
+    dacte.SetMargemSuperior(10);
+    dacte.SetMargemInferior(10);
+    TfrmDACTeCanhotoNoRodape form(dacte, c);
+    const TRelatorioPreparado r = form.Preparar();
+    ASSERT_EQ(r.TotalPaginas(), 2);
+    const double util = MmParaPx(297 - 20);
+    QStringList bandas;
+    for (const TBandaImpressaDACTe& b : form.BandasImpressas())
+        bandas << QStringLiteral("%1:%2@%3").arg(b.Pagina).arg(b.Nome).arg(qRound(b.Topo));
+    EXPECT_EQ(bandas, (QStringList{QStringLiteral("1:rlb_02_Cabecalho@0"),
+                          QStringLiteral("1:rlb_DivisaoRecibo@%1").arg(qRound(util - 84)),
+                          QStringLiteral("1:rlb_01_Recibo@%1").arg(qRound(util - 72)), QStringLiteral("2:rlb_02_Cabecalho@0")}));
 }
