@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Páginas das impressões fiscais (DANFCe, DANFE ...) como imagens PNG, para ver
+# Páginas das impressões fiscais (DANFCe, DANFE, DACTE ...) como imagens PNG, para ver
 # a olho: roda os testes das impressões, que gravam os PDFs dos exemplos na
 # pasta pedida, e converte cada página com o pdftoppm.
 #   scripts/impressos-png.sh PASTA_SAIDA

@@ -370,7 +370,7 @@ void TDoxCTe::ImprimirEvento()
 void TDoxCTe::ImprimirEventoPDF()
 {
     if (!m_DACTE) throw EDoxCTeException(QStringLiteral("Componente DACTE não associado."));
-    m_DACTE->ImprimirEVENTOPDF(nullptr);
+    m_DACTE->ImprimirEVENTOPDF();
 }
 
 } // namespace cte

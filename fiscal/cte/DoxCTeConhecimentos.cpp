@@ -381,7 +381,7 @@ void TConhecimentos::Imprimir()
 void TConhecimentos::ImprimirPDF()
 {
     if (!m_Componente->DACTE()) throw EDoxCTeException(QStringLiteral("Componente DACTE não associado."));
-    m_Componente->DACTE()->ImprimirDACTEPDF(nullptr);
+    m_Componente->DACTE()->ImprimirDACTEPDF();
 }
 
 bool TConhecimentos::LoadFromFile(const QString& arquivo, bool AGerarCTe)

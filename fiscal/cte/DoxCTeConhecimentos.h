@@ -44,6 +44,8 @@ public:
     QString ErroValidacao;
     QString ErroValidacaoCompleto;
     QString NomeArq;
+    // PDF do DACTE gravado para este conhecimento pelo componente de impressão.
+    QString NomePDF;
 
     QString GerarXML();
     void Assinar();

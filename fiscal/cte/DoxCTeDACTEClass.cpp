@@ -65,7 +65,7 @@ void TDoxCTeDACTEClass::ImprimirDACTEPDF(TCTe*)
     throw EDoxException(QStringLiteral("ImprimirDACTEPDF"));
 }
 
-void TDoxCTeDACTEClass::ImprimirDACTEPDF(QIODevice&, TCTe*)
+void TDoxCTeDACTEClass::ImprimirDACTEPDF(QIODevice*, TCTe*)
 {
     throw EDoxException(QStringLiteral("ImprimirDACTEPDF"));
 }
@@ -80,7 +80,7 @@ void TDoxCTeDACTEClass::ImprimirEVENTOPDF(TCTe*)
     throw EDoxException(QStringLiteral("ImprimirEVENTOPDF"));
 }
 
-void TDoxCTeDACTEClass::ImprimirEVENTOPDF(QIODevice&, TCTe*)
+void TDoxCTeDACTEClass::ImprimirEVENTOPDF(QIODevice*, TCTe*)
 {
     throw EDoxException(QStringLiteral("ImprimirEVENTOPDF"));
 }

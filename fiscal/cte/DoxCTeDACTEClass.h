@@ -49,10 +49,10 @@ public:
     // Sem documento: todos os carregados no componente ligado.
     virtual void ImprimirDACTE(TCTe* cte = nullptr);
     virtual void ImprimirDACTEPDF(TCTe* cte = nullptr);
-    virtual void ImprimirDACTEPDF(QIODevice& stream, TCTe* cte = nullptr);
+    virtual void ImprimirDACTEPDF(QIODevice* stream, TCTe* cte = nullptr);
     virtual void ImprimirEVENTO(TCTe* cte = nullptr);
     virtual void ImprimirEVENTOPDF(TCTe* cte = nullptr);
-    virtual void ImprimirEVENTOPDF(QIODevice& stream, TCTe* cte = nullptr);
+    virtual void ImprimirEVENTOPDF(QIODevice* stream, TCTe* cte = nullptr);
     virtual void ImprimirINUTILIZACAO(TCTe* cte = nullptr);
     virtual void ImprimirINUTILIZACAOPDF(TCTe* cte = nullptr);
 

@@ -405,7 +405,7 @@ TEST_F(ComponenteCTe, OperacoesDeImpressaoDaBaseFalhamComOProprioNome)
     TDoxCTeDACTEClass dacte;
     QBuffer b;
     EXPECT_EQ(Falha([&] { dacte.ImprimirDACTE(); }), QStringLiteral("ImprimirDACTE"));
-    EXPECT_EQ(Falha([&] { dacte.ImprimirDACTEPDF(b); }), QStringLiteral("ImprimirDACTEPDF"));
+    EXPECT_EQ(Falha([&] { dacte.ImprimirDACTEPDF(&b); }), QStringLiteral("ImprimirDACTEPDF"));
     EXPECT_EQ(Falha([&] { dacte.ImprimirEVENTOPDF(); }), QStringLiteral("ImprimirEVENTOPDF"));
     EXPECT_EQ(Falha([&] { dacte.ImprimirINUTILIZACAO(); }), QStringLiteral("ImprimirINUTILIZACAO"));
 }

@@ -1,0 +1,82 @@
+#pragma once
+// DACTE em A4 retrato (CT-e e CT-e OS): a página, a ordem das bandas, a
+// preparação de cada conhecimento e a banda do cabeçalho (emitente, quadro do
+// DACTE, chave com o código de barras, QR code e protocolo).
+//
+// Todas as bandas são cabeçalhos de página, na ordem da tabela Bandas. Uma
+// banda sai quando está habilitada, tem altura e o seu preenchimento
+// (PreencherBanda) põe algo nela; as que valem só na primeira página não se
+// repetem nas seguintes. Os blocos de dados, a lista dos documentos, as
+// observações, os modais e o canhoto entram por PreencherBanda,
+// PosicionarCanhoto e ContinuaNaProximaPagina nos formulários derivados.
+#include "fiscal/printouts/DoxCTeDACTeRL.h"
+
+#include <QImage>
+#include <QString>
+
+#include <vector>
+
+namespace cte {
+
+// Em que páginas a banda sai.
+enum class TImpressaoBandaDACTe {
+    PrimeiraPagina,  // só na primeira
+    TodaPagina,      // em todas (enquanto habilitada)
+    Continua,        // nas páginas em que o preenchimento ainda tem o que pôr
+};
+
+struct TBandaDACTe {
+    QString Nome;
+    double Altura = 0;  // pixels; 0 esconde a banda
+    bool Habilitada = true;
+    TImpressaoBandaDACTe Impressao = TImpressaoBandaDACTe::PrimeiraPagina;
+    bool Rodape = false;  // no pé da página (canhoto no rodapé)
+};
+
+class TfrmDACTeRLRetrato : public TfrmDACTeRL {
+public:
+    TfrmDACTeRLRetrato(TDoxCTeDACTeRL& componente, TCTe& cte);
+
+    static constexpr double LarguraBanda = 742;
+
+    // Página: A4 210 x 297 mm; as margens são as do componente.
+    double LarguraPapel = 210;
+    double AlturaPapel = 297;
+    // Quadro dos valores já impresso; lista dos documentos já começada.
+    bool FValoresImpressos = false;
+    bool FListaIniciada = false;
+
+    // As bandas na ordem de impressão, com a altura do desenho.
+    std::vector<TBandaDACTe> Bandas;
+    TBandaDACTe& Banda(const QString& nome);
+
+    // Preenchido pela preparação.
+    QString Titulo;             // "CT-e: 000.000.123"
+    bool QRCodeVisivel = false;
+    bool TributosFederaisVisivel = false;
+    QString Serie;              // rllSerie
+    QString Numero;             // rllNumCte
+    QString ChaveBarras;        // rlbCodigoBarras: a chave de 44 dígitos
+    // Marca d'água (desenhada pelo quadro das partes).
+    bool MarcaDaguaVisivel = false;
+    QImage MarcaDagua;
+
+    TRelatorioPreparado Preparar() override;
+    // Preparação do conhecimento, antes da primeira página.
+    void RLCTeBeforePrint();
+    void rlb_02_CabecalhoBeforePrint(TBandaDFe& banda, int pagina);
+
+protected:
+    // Conteúdo de uma banda na página; false quando nada sai nela.
+    virtual bool PreencherBanda(TBandaDACTe& banda, TBandaDFe& saida, int pagina);
+    // Posição e leiaute do canhoto, no fim da preparação.
+    virtual void PosicionarCanhoto() {}
+    // Outra página depois desta (bandas que continuam).
+    virtual bool ContinuaNaProximaPagina(int /*pagina*/) { return false; }
+
+private:
+    struct TCabecalho;
+    void cabecalhoVersao30(TCabecalho& c);
+};
+
+} // namespace cte
