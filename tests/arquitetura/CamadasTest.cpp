@@ -173,6 +173,8 @@ TEST(Camadas, ManifestoDaMontagemCobreAsPastas)
         {"masterdata/model.cliente.cpp", "models"},
         {"masterdata/controller.cliente.cpp", "models"},
         {"masterdata/dbo.cliente.cpp", "models"},
+        {"issuing/cte/dbo.cte.cpp", "models"},
+        {"issuing/cte/model.cte.cpp", "models"},
         {"app/view.principal.cpp", "ui"},
         {"app/libBotao.cpp", "ui"},
         {"app/QuorTelas.cpp", "ui"},
