@@ -239,7 +239,7 @@ TEST_F(CTModel, ConferenciasAntesDoBanco)
         QString aviso;
     };
     const Caso casos[] = {
-        {"sem CT", nullptr, 1, false, QStringLiteral("O CT-e não foi informado para salvar!")},
+        {"sem CT nem ação", nullptr, 0, false, QStringLiteral("O CT-e não foi informado para salvar!")},
         {"modelo 55", [](ICT& c) { c.SetMODELO(55); }, 1, true,
          QStringLiteral("Modelo do CT-e inválido (use 57 ou 67)!")},
         {"sem ação", nullptr, 0, true, QStringLiteral("Ação inválida para salvar o CT-e!")},
