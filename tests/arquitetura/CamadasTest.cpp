@@ -176,6 +176,8 @@ TEST(Camadas, ManifestoDaMontagemCobreAsPastas)
         {"issuing/mdfe/dbo.mdf.cpp", "models"},
         {"issuing/mdfe/model.mdf.cpp", "models"},
         {"issuing/mdfe/model.mdf_evento.cpp", "models"},
+        {"issuing/cte/dbo.cte.cpp", "models"},
+        {"issuing/cte/model.cte.cpp", "models"},
         {"app/view.principal.cpp", "ui"},
         {"app/libBotao.cpp", "ui"},
         {"app/QuorTelas.cpp", "ui"},

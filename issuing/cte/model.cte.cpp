@@ -1,0 +1,927 @@
+#include "issuing/cte/model.cte.h"
+
+#include "app/QuorCore.h"
+#include "app/QuorTypes.h"
+#include "data/FirebirdCliente.h"
+#include "data/QuorDB.h"
+#include "issuing/nfe/model.nf_comum.h"
+#include "masterdata/model.cliente_fornecedor_comum.h"
+
+#include <QHash>
+#include <QRandomGenerator>
+#include <QStandardItemModel>
+#include <QStringList>
+#include <QThread>
+
+#include <algorithm>
+#include <functional>
+
+using NFComum::Desfaz;
+using NFComum::Falha;
+
+namespace {
+
+const QString ClasseCTModel = QStringLiteral("TCTModel");
+const QString Unidade = QStringLiteral("model.cte");
+
+void Aviso(const QString& metodo, int linha, const QString& mensagem)
+{
+    NFComum::AvisoNF(ClasseCTModel, metodo, linha, mensagem);
+}
+
+void AvisoUnidade(const QString& rotina, int linha, const QString& mensagem)
+{
+    NFComum::AvisoNF(Unidade, rotina, linha, mensagem);
+}
+
+// Tabelas filhas aceitas pela trava de edição (o nome vai no texto do SQL).
+const QStringList TabelasFilhas = {QStringLiteral("CTE_COMP"), QStringLiteral("CTE_CARGA"), QStringLiteral("CTE_DOC"),
+                                   QStringLiteral("CTE_DOC_ANT"), QStringLiteral("CTE_IBSCBS")};
+
+// Reserva do número: quantas vezes se tenta quando outra estação está com o
+// contador preso, e quantos números já existentes se pulam no máximo.
+constexpr int TentativasContador = 200;
+constexpr int MaximoNumerosPulados = 1000;
+
+// ---------------------------------------------------------------------------
+// Colunas: valor de cada propriedade como parâmetro e carga de cada campo
+
+// Nada além de brancos e caracteres de controle.
+bool SoBrancos(const QString& texto)
+{
+    return std::all_of(texto.cbegin(), texto.cend(), [](QChar c) { return c.unicode() <= 32 || c.isSpace(); });
+}
+
+// Textos: NULL quando em branco, senão o texto como está. Inteiros (códigos
+// de município e CEP): NULL quando 0. Datas inválidas: NULL.
+void Poe(TParametro& p, const QString& v)
+{
+    if (SoBrancos(v))
+        p.Clear();
+    else
+        p.SetString(v);
+}
+void Poe(TParametro& p, int v)
+{
+    if (v == 0)
+        p.Clear();
+    else
+        p.SetInteger(v);
+}
+void Poe(TParametro& p, int16_t v)
+{
+    p.SetInteger(v);
+}
+void Poe(TParametro& p, Currency v)
+{
+    p.SetCurrency(v);
+}
+void Poe(TParametro& p, const QDate& v)
+{
+    p.SetDate(v);
+}
+void Poe(TParametro& p, const QTime& v)
+{
+    p.SetTime(v);
+}
+void Poe(TParametro& p, const QDateTime& v)
+{
+    p.SetDateTime(v);
+}
+
+template <typename T>
+T Le(const TCampo& c);
+template <>
+QString Le<QString>(const TCampo& c)
+{
+    return c.IsNull() ? QString() : c.AsString();
+}
+template <>
+int Le<int>(const TCampo& c)
+{
+    return c.IsNull() ? 0 : c.AsInteger();
+}
+template <>
+int16_t Le<int16_t>(const TCampo& c)
+{
+    return c.IsNull() ? int16_t(0) : int16_t(c.AsInteger());
+}
+template <>
+Currency Le<Currency>(const TCampo& c)
+{
+    return c.IsNull() ? Currency() : c.AsCurrency();
+}
+template <>
+QDate Le<QDate>(const TCampo& c)
+{
+    return c.IsNull() ? QDate() : c.AsDate();
+}
+template <>
+QTime Le<QTime>(const TCampo& c)
+{
+    return c.IsNull() ? QTime() : c.AsTime();
+}
+template <>
+QDateTime Le<QDateTime>(const TCampo& c)
+{
+    return c.IsNull() ? QDateTime() : c.AsDateTime();
+}
+
+template <typename Registro>
+struct TColuna {
+    std::function<void(const Registro&, TParametro&)> Poe;
+    std::function<void(Registro&, const TCampo&)> Carrega;
+};
+
+#define BALVEX_CT_COLUNA(tipo, nome, regra, tamanho)                                                                   \
+    m.insert(QStringLiteral(#nome), {[](const Registro& r, TParametro& p) { Poe(p, r.Get##nome()); },                  \
+                                     [](Registro& r, const TCampo& c) { r.Set##nome(Le<tipo>(c)); }});
+
+const QHash<QString, TColuna<ICT>>& ColunasCT()
+{
+    using Registro = ICT;
+    static const QHash<QString, TColuna<ICT>> colunas = [] {
+        QHash<QString, TColuna<ICT>> m;
+        BALVEX_CT_CAMPOS(BALVEX_CT_COLUNA)
+        return m;
+    }();
+    return colunas;
+}
+
+const QHash<QString, TColuna<ICTIBSCBS>>& ColunasIBSCBS()
+{
+    using Registro = ICTIBSCBS;
+    static const QHash<QString, TColuna<ICTIBSCBS>> colunas = [] {
+        QHash<QString, TColuna<ICTIBSCBS>> m;
+        BALVEX_CTIBSCBS_CAMPOS(BALVEX_CT_COLUNA)
+        return m;
+    }();
+    return colunas;
+}
+
+#undef BALVEX_CT_COLUNA
+
+// Colunas de uma parte (tomador, remetente ...): só o tomador e o remetente
+// têm nome fantasia; só o tomador e o destinatário têm inscrição SUFRAMA.
+QStringList ColunasParte(const QString& prefixo, bool comSuframa, bool comFantasia)
+{
+    QStringList c = {QStringLiteral("CNPJCPF"), QStringLiteral("IE")};
+    if (comSuframa) c << QStringLiteral("ISUF");
+    c << QStringLiteral("XNOME");
+    if (comFantasia) c << QStringLiteral("XFANT");
+    c << QStringLiteral("FONE") << QStringLiteral("EMAIL") << QStringLiteral("XLGR") << QStringLiteral("NRO")
+      << QStringLiteral("XCPL") << QStringLiteral("XBAIRRO") << QStringLiteral("CMUN") << QStringLiteral("XMUN")
+      << QStringLiteral("UF") << QStringLiteral("CEP");
+    for (QString& nome : c) nome.prepend(prefixo);
+    return c;
+}
+
+// clang-format off
+// Colunas gravadas tanto na inclusão quanto na alteração, com o valor da
+// propriedade de mesmo nome (SERIE e NCT ficam de fora: vão à parte).
+const QStringList& ColunasDados()
+{
+    static const QStringList colunas = [] {
+        QStringList c = {QStringLiteral("CFOP"),    QStringLiteral("NATOP"),          QStringLiteral("MODAL"),
+                         QStringLiteral("TPSERV"),  QStringLiteral("FORPAG"),         QStringLiteral("TPIMP"),
+                         QStringLiteral("TPEMIS"),  QStringLiteral("TPCTE"),          QStringLiteral("INDGLOBALIZADO"),
+                         QStringLiteral("INDIETOMA"), QStringLiteral("CMUNENV"),      QStringLiteral("XMUNENV"),
+                         QStringLiteral("UFENV"),   QStringLiteral("CMUNINI"),        QStringLiteral("XMUNINI"),
+                         QStringLiteral("UFINI"),   QStringLiteral("CMUNFIM"),        QStringLiteral("XMUNFIM"),
+                         QStringLiteral("UFFIM"),   QStringLiteral("RETIRA"),         QStringLiteral("XDETRETIRA")};
+        c << ColunasParte(QStringLiteral("TOMA_"), true, true) << ColunasParte(QStringLiteral("REM_"), false, true)
+          << ColunasParte(QStringLiteral("EXP_"), false, false) << ColunasParte(QStringLiteral("REC_"), false, false)
+          << ColunasParte(QStringLiteral("DEST_"), true, false);
+        for (const char* nome :
+             {"VTPREST", "VREC", "VCARGA", "VCARGAAVERB", "PROPRED", "XOUTCAT", "XDESCSERV", "QCARGA",
+              "RNTRC", "CIOT", "LOTA", "DPREV", "TAF", "NROREGESTADUAL", "VEIC_PLACA", "VEIC_UF", "VEIC_RENAVAM",
+              "TPFRETAMENTO", "DHVIAGEM",
+              "ICMS_CST", "ICMS_VBC", "ICMS_PICMS", "ICMS_VICMS", "ICMS_PREDBC", "ICMS_VCRED", "ICMS_VICMSDESON",
+              "ICMS_CBENEF", "ICMS_VBCSTRET", "ICMS_VICMSSTRET", "ICMS_PICMSSTRET", "ICMS_INDSN",
+              "ICMS_PREDBC_OUTRAUF", "ICMS_VBC_OUTRAUF", "ICMS_PICMS_OUTRAUF", "ICMS_VICMS_OUTRAUF",
+              "DIF_VBCUFFIM", "DIF_PFCPUFFIM", "DIF_PICMSUFFIM", "DIF_PICMSINTER", "DIF_PICMSINTERPART",
+              "DIF_VFCPUFFIM", "DIF_VICMSUFFIM", "DIF_VICMSUFINI",
+              "VPIS", "VCOFINS", "VIR", "VINSS", "VCSLL", "VTOTTRIB", "VTOTDFE",
+              "INFADFISCO", "XCARACAD", "XCARACSER", "XEMI", "XOBS", "ORIGCALC", "DESTCALC"})
+            c << QString::fromLatin1(nome);
+        return c;
+    }();
+    return colunas;
+}
+
+// Colunas do grupo IBS/CBS gravadas (todas menos ID e ID_CTE).
+const QStringList& ColunasIBSCBSGravadas()
+{
+    static const QStringList colunas = {
+        QStringLiteral("CST"),      QStringLiteral("CCLASSTRIB"),      QStringLiteral("VBC"),
+        QStringLiteral("PIBSUF"),   QStringLiteral("VIBSUF"),          QStringLiteral("PIBSMUN"),
+        QStringLiteral("VIBSMUN"),  QStringLiteral("VIBS"),            QStringLiteral("PCBS"),
+        QStringLiteral("VCBS"),     QStringLiteral("PRED_IBS"),        QStringLiteral("PALIQEFET_IBSUF"),
+        QStringLiteral("PALIQEFET_IBSMUN"), QStringLiteral("PRED_CBS"), QStringLiteral("PALIQEFET_CBS"),
+        QStringLiteral("IS_CST"),   QStringLiteral("IS_CCLASSTRIB"),   QStringLiteral("IS_VBC"),
+        QStringLiteral("IS_PALIQ"), QStringLiteral("IS_VALOR")};
+    return colunas;
+}
+
+// clang-format on
+
+// Linhas de SQL com as colunas (ou os parâmetros) em grupos de oito.
+void PoeEmLinhas(TQuorQuery& q, const QStringList& itens, const QString& fim)
+{
+    for (qsizetype i = 0; i < itens.size(); i += 8) {
+        const bool ultima = i + 8 >= itens.size();
+        q.AddSQL(QStringLiteral("  ") + itens.mid(i, 8).join(QStringLiteral(", ")) +
+                 (ultima ? fim : QStringLiteral(",")));
+    }
+}
+
+QStringList ComoParametros(const QStringList& colunas)
+{
+    QStringList p;
+    for (const QString& c : colunas) p << QLatin1Char(':') + c;
+    return p;
+}
+
+QStringList ComoAtribuicoes(const QStringList& colunas)
+{
+    QStringList p;
+    for (const QString& c : colunas) p << c + QStringLiteral(" = :") + c;
+    return p;
+}
+
+void PoeDadosCT(TQuorQuery& q, const ICT& ct)
+{
+    const auto& mapa = ColunasCT();
+    for (const QString& c : ColunasDados()) mapa.value(c).Poe(ct, q.ParamByName(c));
+}
+
+// Os textos do grupo IBS/CBS vão mesmo em branco.
+void PoeDadosIBSCBS(TQuorQuery& q, const ICTIBSCBS& g)
+{
+    const auto& mapa = ColunasIBSCBS();
+    for (const QString& c : ColunasIBSCBSGravadas()) {
+        if (c == QLatin1String("CCLASSTRIB"))
+            q.ParamByName(c).SetString(g.GetCCLASSTRIB());
+        else if (c == QLatin1String("IS_CCLASSTRIB"))
+            q.ParamByName(c).SetString(g.GetIS_CCLASSTRIB());
+        else
+            mapa.value(c).Poe(g, q.ParamByName(c));
+    }
+}
+
+std::shared_ptr<ICTIBSCBS> GrupoIBSCBS(const ICT& ct)
+{
+    auto g = ct.GetIBSCBS();
+    return g ? g : NovoCTIBSCBS();
+}
+
+QString CampoContador(int modelo)
+{
+    return modelo == 57 ? QStringLiteral("NF_NUMERO_57") : QStringLiteral("NF_NUMERO_67");
+}
+
+int NumeroEmMemoria(int modelo)
+{
+    if (!Config) return 1;
+    return std::max(1, modelo == 57 ? Config->GetNFNumero57() : Config->GetNFNumero67());
+}
+
+// Já existe outro CT-e do modelo com a série e o número?
+bool ExisteNumero(TQuorDB& db, int modelo, int serie, int nct, int idIgnorado)
+{
+    TQuorQuery& q = db.Query2;
+    q.ClearSQL();
+    q.AddSQL(QStringLiteral("SELECT FIRST 1 ID FROM CTE"));
+    q.AddSQL(QStringLiteral("WHERE MODELO = :MODELO AND SERIE = :SERIE AND NCT = :NCT AND ID <> :ID"));
+    q.ParamByName(QStringLiteral("MODELO")).SetInteger(modelo);
+    q.ParamByName(QStringLiteral("SERIE")).SetInteger(serie);
+    q.ParamByName(QStringLiteral("NCT")).SetInteger(nct);
+    q.ParamByName(QStringLiteral("ID")).SetInteger(idIgnorado);
+    q.Open();
+    const bool existe = !q.Eof();
+    q.Close();
+    return existe;
+}
+
+// Reserva o próximo número do contador na transação do db (a linha fica presa
+// até ela terminar). Um número que já existe na série (CT-e importado ou
+// renumerado à mão em cima do contador) é pulado: ele já está tomado.
+// 0 sem contador.
+int ReservaNumero(TQuorDB& db, const QString& campo, int modelo, int serie)
+{
+    int numero = 0;
+    for (int pulados = 0; pulados <= MaximoNumerosPulados; ++pulados) {
+        TQuorQuery& r = db.Query;
+        r.ClearSQL();
+        r.AddSQL(QStringLiteral("UPDATE CONFIG SET VALOR = CAST(VALOR AS INTEGER) + 1"));
+        r.AddSQL(QStringLiteral(" WHERE ID = (SELECT MIN(C.ID) FROM CONFIG C WHERE C.CAMPO = :CAMPO)"));
+        r.AddSQL(QStringLiteral("RETURNING OLD.VALOR"));
+        r.ParamByName(QStringLiteral("CAMPO")).SetString(campo);
+        r.Open();
+        numero = r.Eof() ? 0 : Tools->SoNumerosInt(r.Fields(0).AsString());
+        r.Close();
+        if (numero <= 0 || !ExisteNumero(db, modelo, serie, numero, 0)) break;
+    }
+    return numero;
+}
+
+// Roda o comando condicional já montado em db.Query e confirma; true quando
+// o RETURNING devolveu a linha.
+bool RodaCondicional(TQuorDB& db, const QString& metodo, int linha, const QString& frase)
+{
+    try {
+        TQuorQuery& q = db.Query;
+        q.Open();
+        const bool casou = !q.Eof() && !q.Fields(0).IsNull();
+        q.Close();
+        db.Conexao.Commit();
+        return casou;
+    } catch (const std::exception& e) {
+        Falha(db, ClasseCTModel, metodo, linha, frase, e);
+    }
+}
+
+void PoeSQL(TQuorQuery& q, const QStringList& linhas)
+{
+    q.ClearSQL();
+    for (const QString& l : linhas) q.AddSQL(l);
+}
+
+// Motivo em maiúsculas até 255 caracteres; NULL quando em branco.
+void PoeMotivo(TQuorQuery& q, const QString& motivo)
+{
+    const QString m = Tools->LimpaTexto(motivo, true, 255);
+    if (m.isEmpty())
+        q.ParamByName(QStringLiteral("XMOTIVO")).Clear();
+    else
+        q.ParamByName(QStringLiteral("XMOTIVO")).SetString(m);
+}
+
+QString ChaveLimpa(const QString& chave)
+{
+    return Tools->LimpaDoc(chave).left(44);
+}
+
+QString ProtocoloLimpo(const QString& protocolo)
+{
+    return Tools->SoNumeros(protocolo, true).left(60);
+}
+
+// ---------------------------------------------------------------------------
+
+class TCTModel final : public ICTModel {
+public:
+    int pendentes(int modelo) override;
+    void get(QStandardItemModel& dados, int modelo, const QDate& dataInicial, const QDate& dataFinal) override;
+    ICTModel& DefinirAcao(int acao) override
+    {
+        FAcao = acao;
+        return *this;
+    }
+    ICTModel& DefinirCT(std::shared_ptr<ICT> ct) override
+    {
+        FCT = std::move(ct);
+        return *this;
+    }
+    bool salvar(int& id) override;
+    bool salvar() override
+    {
+        int id = 0;
+        return salvar(id);
+    }
+    void find(int id, std::shared_ptr<ICT>& ct) override;
+    bool exclui(int id) override;
+    void preparaNovo(int modelo, std::shared_ptr<ICT>& ct) override;
+    bool marcaTransmitindo(int id, const QDateTime& emissao) override;
+    bool gravaRetorno(int id, const TRetornoCT& retorno) override;
+    bool gravaConsulta(int id, const TRetornoCT& retorno) override;
+    int idPorChave(const QString& chave) override;
+
+private:
+    // Partes da gravação (na transação do db; lançam no erro do banco).
+    int Insere(TQuorDB& db, int& numero);
+    // false quando recusou (já avisado e desfeito).
+    bool Altera(TQuorDB& db);
+
+    int FAcao = 0;
+    std::shared_ptr<ICT> FCT;
+};
+
+// ---------------------------------------------------------------------------
+// Contagem e lista
+
+int TCTModel::pendentes(int modelo)
+{
+    TQuorDB db;
+    db.Query.SetSQL(QStringLiteral("SELECT COUNT(ID) T FROM CTE WHERE MODELO = :MODELO AND SITUACAO IN (0, 1, 3)"));
+    db.Query.ParamByName(QStringLiteral("MODELO")).SetInteger(modelo);
+    db.Query.Open();
+    return db.Query.FieldByName(QStringLiteral("T")).AsInteger();
+}
+
+void TCTModel::get(QStandardItemModel& dados, int modelo, const QDate& dataInicial, const QDate& dataFinal)
+{
+    TQuorDB db;
+    try {
+        TQuorQuery& q = db.Query;
+        q.ClearSQL();
+        q.AddSQL(QStringLiteral("SELECT C.ID, C.MODELO, C.SERIE, C.NCT, C.CHAVE, C.NPROT,"));
+        q.AddSQL(QStringLiteral("       COALESCE(C.DATA_EMISSAO, C.DATA_CADASTRO) AS DATA,"));
+        q.AddSQL(QStringLiteral("       C.SITUACAO, C.CSTAT, C.XMOTIVO,"));
+        q.AddSQL(QStringLiteral("       COALESCE(C.VTPREST, 0) AS VTPREST,"));
+        q.AddSQL(QStringLiteral("       NULLIF(TRIM(C.TOMA_XNOME), '') AS TOMADOR,"));
+        q.AddSQL(QStringLiteral("       TRIM(CASE C.SITUACAO"));
+        q.AddSQL(QStringLiteral("              WHEN 0 THEN 'Rascunho'"));
+        q.AddSQL(QStringLiteral("              WHEN 1 THEN 'Transmitindo'"));
+        q.AddSQL(QStringLiteral("              WHEN 2 THEN 'Autorizado'"));
+        q.AddSQL(QStringLiteral("              WHEN 3 THEN 'Rejeitado'"));
+        q.AddSQL(QStringLiteral("              WHEN 4 THEN 'Cancelado'"));
+        q.AddSQL(QStringLiteral("              WHEN 5 THEN 'Denegado'"));
+        q.AddSQL(QStringLiteral("              ELSE '-'"));
+        q.AddSQL(QStringLiteral("            END) ||"));
+        q.AddSQL(
+            QStringLiteral("       COALESCE(' [' || CAST(NULLIF(C.CSTAT, 0) AS VARCHAR(4)) || ']', '') AS STATUS"));
+        q.AddSQL(QStringLiteral("FROM CTE C"));
+        q.AddSQL(QStringLiteral("WHERE C.MODELO = :MODELO"));
+        q.AddSQL(QStringLiteral("  AND COALESCE(C.DATA_EMISSAO, C.DATA_CADASTRO) BETWEEN :DTINI AND :DTFIM"));
+        q.AddSQL(QStringLiteral("ORDER BY COALESCE(C.DATA_EMISSAO, C.DATA_CADASTRO) DESC, C.ID DESC"));
+        q.ParamByName(QStringLiteral("MODELO")).SetInteger(modelo);
+        q.ParamByName(QStringLiteral("DTINI")).SetDate(dataInicial);
+        q.ParamByName(QStringLiteral("DTFIM")).SetDate(dataFinal);
+        q.Open();
+        ListaCadastro::CopiaParaDados(q, dados);
+    } catch (const std::exception& e) {
+        Falha(db, ClasseCTModel, QStringLiteral("get"), __LINE__, QStringLiteral("Erro ao listar os CT-e!"), e);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Gravação e numeração
+
+int TCTModel::Insere(TQuorDB& db, int& numero)
+{
+    const ICT& ct = *FCT;
+    const int modelo = ct.GetMODELO();
+    const QString campo = CampoContador(modelo);
+
+    // Contador sem linha (ou em branco): começa no número em memória.
+    QString atual;
+    db.getConfig(campo, atual);
+    if (atual.trimmed().isEmpty()) CriaContadorSeFalta(db, campo, -modelo, NumeroEmMemoria(modelo));
+
+    QStringList colunas = {QStringLiteral("ID_USUARIO"), QStringLiteral("MODELO"), QStringLiteral("SERIE"),
+                           QStringLiteral("NCT"),        QStringLiteral("TPAMB"),  QStringLiteral("CRT")};
+    colunas << ColunasDados();
+
+    for (int tentativa = 1;; ++tentativa) {
+        try {
+            numero = ReservaNumero(db, campo, modelo, ct.GetSERIE());
+            if (numero <= 0)
+                throw EQuor(QStringLiteral("O contador ") + campo + QStringLiteral(" não tem número válido."));
+
+            TQuorQuery& q = db.Query;
+            q.ClearSQL();
+            q.AddSQL(QStringLiteral("INSERT INTO CTE ("));
+            PoeEmLinhas(q, colunas, QStringLiteral(","));
+            q.AddSQL(QStringLiteral("  SITUACAO, DATA_CADASTRO, HORA_CADASTRO)"));
+            q.AddSQL(QStringLiteral("VALUES ("));
+            PoeEmLinhas(q, ComoParametros(colunas), QStringLiteral(","));
+            q.AddSQL(QStringLiteral("  0, CURRENT_DATE, CURRENT_TIME)"));
+            q.AddSQL(QStringLiteral("RETURNING(ID)"));
+            PoeDadosCT(q, ct);
+            q.ParamByName(QStringLiteral("ID_USUARIO")).SetInteger(Config ? Config->GetUsuarioID() : 0);
+            q.ParamByName(QStringLiteral("MODELO")).SetInteger(modelo);
+            q.ParamByName(QStringLiteral("SERIE")).SetInteger(ct.GetSERIE());
+            q.ParamByName(QStringLiteral("NCT")).SetInteger(numero);
+            q.ParamByName(QStringLiteral("TPAMB")).SetInteger(Config && Config->GetNFAmbienteProducao() ? 1 : 2);
+            q.ParamByName(QStringLiteral("CRT")).SetInteger(Config ? Config->GetRegime() : 0);
+            q.Open();
+            const int id = q.Fields(0).AsInteger();
+            q.Close();
+            if (id <= 0) throw EQuor(QStringLiteral("O banco não devolveu o ID do CT-e novo."));
+
+            q.ClearSQL();
+            q.AddSQL(QStringLiteral("INSERT INTO CTE_IBSCBS (ID_CTE,"));
+            PoeEmLinhas(q, ColunasIBSCBSGravadas(), QStringLiteral(")"));
+            q.AddSQL(QStringLiteral("VALUES (:ID_CTE,"));
+            PoeEmLinhas(q, ComoParametros(ColunasIBSCBSGravadas()), QStringLiteral(")"));
+            PoeDadosIBSCBS(q, *GrupoIBSCBS(ct));
+            q.ParamByName(QStringLiteral("ID_CTE")).SetInteger(id);
+            q.ExecSQL();
+
+            db.Conexao.Commit();
+            return id;
+        } catch (const std::exception& e) {
+            // Outra estação está tomando um número agora: espera um pouco e
+            // tenta de novo (o desfazer devolve o número a quem vier).
+            if (tentativa >= TentativasContador || !TQuorDB::ConflitoDeBloqueio(e)) throw;
+            Desfaz(db);
+            QThread::msleep(5 + QRandomGenerator::global()->bounded(20));
+        }
+    }
+}
+
+bool TCTModel::Altera(TQuorDB& db)
+{
+    const ICT& ct = *FCT;
+    const int id = ct.GetID();
+    TQuorQuery& q = db.Query;
+
+    q.SetSQL(QStringLiteral("SELECT NCT, SERIE FROM CTE WHERE ID = :ID"));
+    q.ParamByName(QStringLiteral("ID")).SetInteger(id);
+    q.Open();
+    const int numeroGravado = q.Eof() ? 0 : Le<int>(q.FieldByName(QStringLiteral("NCT")));
+    const int serieGravada = q.Eof() ? 0 : Le<int>(q.FieldByName(QStringLiteral("SERIE")));
+    q.Close();
+
+    const int serie = ct.GetSERIE();
+    const int numero = ct.GetNCT() > 0 ? ct.GetNCT() : numeroGravado;
+    if ((serie != serieGravada || numero != numeroGravado) && ExisteNumero(db, ct.GetMODELO(), serie, numero, id)) {
+        Desfaz(db);
+        Aviso(QStringLiteral("salvar"), __LINE__,
+              QStringLiteral("Já existe CT-e modelo %1, série %2, número %3 — escolha outra série ou outro número.")
+                  .arg(ct.GetMODELO())
+                  .arg(serie)
+                  .arg(numero));
+        return false;
+    }
+
+    q.ClearSQL();
+    q.AddSQL(QStringLiteral("UPDATE CTE SET"));
+    q.AddSQL(QStringLiteral("  SERIE = :SERIE, NCT = :NCT,"));
+    PoeEmLinhas(q, ComoAtribuicoes(ColunasDados()), QString());
+    q.AddSQL(QStringLiteral(" WHERE ID = :ID AND SITUACAO IN (0, 3)"));
+    q.AddSQL(QStringLiteral("RETURNING ID"));
+    PoeDadosCT(q, ct);
+    q.ParamByName(QStringLiteral("SERIE")).SetInteger(serie);
+    q.ParamByName(QStringLiteral("NCT")).SetInteger(numero);
+    q.ParamByName(QStringLiteral("ID")).SetInteger(id);
+    q.Open();
+    const bool gravou = !q.Eof() && !q.Fields(0).IsNull();
+    q.Close();
+    if (!gravou) {
+        // O CT-e saiu do rascunho (outra estação o transmitiu) ou sumiu: nada
+        // é gravado, nem o grupo IBS/CBS.
+        q.SetSQL(QStringLiteral("SELECT SITUACAO FROM CTE WHERE ID = :ID"));
+        q.ParamByName(QStringLiteral("ID")).SetInteger(id);
+        q.Open();
+        const bool existe = !q.Eof();
+        const int situacao = existe ? Le<int>(q.Fields(0)) : -1;
+        q.Close();
+        Desfaz(db);
+        if (!existe)
+            Aviso(QStringLiteral("salvar"), __LINE__, QStringLiteral("O CT-e deste registro não existe mais!"));
+        else
+            LiberaEdicaoCTe(situacao);
+        return false;
+    }
+
+    q.ClearSQL();
+    q.AddSQL(QStringLiteral("UPDATE CTE_IBSCBS SET"));
+    PoeEmLinhas(q, ComoAtribuicoes(ColunasIBSCBSGravadas()), QString());
+    q.AddSQL(QStringLiteral(" WHERE ID_CTE = :ID_CTE"));
+    PoeDadosIBSCBS(q, *GrupoIBSCBS(ct));
+    q.ParamByName(QStringLiteral("ID_CTE")).SetInteger(id);
+    q.ExecSQL();
+
+    db.Conexao.Commit();
+    return true;
+}
+
+bool TCTModel::salvar(int& id)
+{
+    id = 0;
+    if (!FCT) {
+        Aviso(QStringLiteral("salvar"), __LINE__, QStringLiteral("O CT-e não foi informado para salvar!"));
+        return false;
+    }
+    const int modelo = FCT->GetMODELO();
+    if (modelo != 57 && modelo != 67) {
+        Aviso(QStringLiteral("salvar"), __LINE__, QStringLiteral("Modelo do CT-e inválido (use 57 ou 67)!"));
+        return false;
+    }
+    if (FAcao != 1 && FAcao != 2) {
+        Aviso(QStringLiteral("salvar"), __LINE__, QStringLiteral("Ação inválida para salvar o CT-e!"));
+        return false;
+    }
+    if (FAcao == 2 && FCT->GetID() <= 0) {
+        Aviso(QStringLiteral("salvar"), __LINE__, QStringLiteral("CT-e sem ID para editar!"));
+        return false;
+    }
+    if (FCT->GetSERIE() < 0 || FCT->GetSERIE() > 999) {
+        Aviso(QStringLiteral("salvar"), __LINE__, QStringLiteral("Série inválida (use de 0 a 999)!"));
+        return false;
+    }
+    if (FAcao == 2 && FCT->GetNCT() != 0 && (FCT->GetNCT() < 1 || FCT->GetNCT() > 999999999)) {
+        Aviso(QStringLiteral("salvar"), __LINE__, QStringLiteral("Número do CT-e inválido (use de 1 a 999999999)!"));
+        return false;
+    }
+
+    TQuorDB db;
+    int novoID = 0;
+    int numero = 0;
+    try {
+        if (FAcao == 1) {
+            novoID = Insere(db, numero);
+        } else {
+            if (!Altera(db)) return false;
+            novoID = FCT->GetID();
+        }
+    } catch (const std::exception& e) {
+        Falha(db, ClasseCTModel, QStringLiteral("salvar"), __LINE__, QStringLiteral("Erro ao salvar o CT-e!"), e);
+    }
+
+    if (FAcao == 1) {
+        FCT->SetNCT(numero);
+        // A reserva já deixou o contador do banco em numero + 1, na transação
+        // do CT-e; só a memória acompanha. Regravar o CONFIG aqui poria o
+        // contador para trás quando outra estação tomou números nesse meio tempo.
+        if (Config) Config->LembraNFNumero(modelo, numero + 1);
+    }
+    id = novoID;
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Carga, preparo e exclusão
+
+void TCTModel::find(int id, std::shared_ptr<ICT>& ct)
+{
+    ct = NovoCT();
+    if (id <= 0) return;
+    TQuorDB db;
+    TQuorQuery& q = db.Query;
+    q.SetSQL(QStringLiteral("SELECT * FROM CTE WHERE ID = :ID"));
+    q.ParamByName(QStringLiteral("ID")).SetInteger(id);
+    q.Open();
+    if (q.Eof()) return;
+    const auto& colunasCT = ColunasCT();
+    for (auto it = colunasCT.cbegin(); it != colunasCT.cend(); ++it) {
+        if (it.key() == QLatin1String("DATA_CADASTRO") || it.key() == QLatin1String("HORA_CADASTRO")) continue;
+        it.value().Carrega(*ct, q.FieldByName(it.key()));
+    }
+    q.Close();
+
+    q.SetSQL(QStringLiteral("SELECT * FROM CTE_IBSCBS WHERE ID_CTE = :ID ORDER BY ID"));
+    q.ParamByName(QStringLiteral("ID")).SetInteger(id);
+    q.Open();
+    if (q.Eof()) return;
+    auto grupo = ct->GetIBSCBS();
+    const auto& colunasIBS = ColunasIBSCBS();
+    for (auto it = colunasIBS.cbegin(); it != colunasIBS.cend(); ++it)
+        it.value().Carrega(*grupo, q.FieldByName(it.key()));
+}
+
+void TCTModel::preparaNovo(int modelo, std::shared_ptr<ICT>& ct)
+{
+    ct = NovoCT();
+    const int m = modelo == 57 ? 57 : 67;
+    ct->SetMODELO(int16_t(m));
+    ct->SetTPCTE(0);
+    ct->SetMODAL(1);
+    ct->SetTPEMIS(1);
+    ct->SetTPIMP(1);
+    if (!Config) return;
+    ct->SetTPAMB(Config->GetNFAmbienteProducao() ? 1 : 2);
+    const int regime = Config->GetRegime();
+    ct->SetCRT(int16_t(regime));
+    if (m == 57) ct->SetRNTRC(Config->GetNFRNTRC());
+    ct->SetINDGLOBALIZADO(0);
+    ct->SetFORPAG(0);
+    ct->SetRETIRA(1);
+    ct->SetINDIETOMA(9);
+    // Regime normal (3) ou Simples com excesso de sublimite (2) destacam o
+    // ICMS; os demais são do Simples Nacional.
+    const bool destacaICMS = regime == 3 || regime == 2;
+    ct->SetICMS_CST(destacaICMS ? 0 : 99);
+    ct->SetICMS_INDSN(destacaICMS ? 0 : 1);
+    ct->SetSERIE(int16_t(m == 57 ? Config->GetNFSerie57() : Config->GetNFSerie67()));
+    ct->SetNCT(m == 57 ? Config->GetNFNumero57() : Config->GetNFNumero67());
+}
+
+bool TCTModel::exclui(int id)
+{
+    if (id <= 0) {
+        Aviso(QStringLiteral("exclui"), __LINE__, QStringLiteral("CT-e sem ID para excluir!"));
+        return false;
+    }
+    TQuorDB db;
+    PoeSQL(db.Query,
+           {QStringLiteral("DELETE FROM CTE WHERE ID = :ID AND SITUACAO = 0"), QStringLiteral("RETURNING ID")});
+    db.Query.ParamByName(QStringLiteral("ID")).SetInteger(id);
+    return RodaCondicional(db, QStringLiteral("exclui"), __LINE__, QStringLiteral("Erro ao excluir o CT-e!"));
+}
+
+// ---------------------------------------------------------------------------
+// Transmissão: marca, respostas e busca pela chave
+
+bool TCTModel::marcaTransmitindo(int id, const QDateTime& emissao)
+{
+    if (id <= 0) {
+        Aviso(QStringLiteral("marcaTransmitindo"), __LINE__, QStringLiteral("CT-e sem ID para transmitir!"));
+        return false;
+    }
+    TQuorDB db;
+    TQuorQuery& q = db.Query;
+    PoeSQL(q, {QStringLiteral("UPDATE CTE SET"),
+               QStringLiteral("  SITUACAO = 1, DATA_EMISSAO = :DATA_EMISSAO, HORA_EMISSAO = :HORA_EMISSAO"),
+               QStringLiteral(" WHERE ID = :ID AND SITUACAO IN (0, 3)"), QStringLiteral("RETURNING ID")});
+    q.ParamByName(QStringLiteral("DATA_EMISSAO")).SetDate(emissao.date());
+    q.ParamByName(QStringLiteral("HORA_EMISSAO")).SetTime(emissao.time());
+    q.ParamByName(QStringLiteral("ID")).SetInteger(id);
+    try {
+        q.Open();
+        const bool casou = !q.Eof() && !q.Fields(0).IsNull();
+        q.Close();
+        db.Conexao.Commit();
+        return casou;
+    } catch (const EBanco& e) {
+        // Outra estação marcou o mesmo CT-e ao mesmo tempo e ainda não
+        // confirmou: o CT-e não é desta estação (a mesma resposta de quem
+        // perde a marca).
+        if (e.EhConflito()) {
+            Desfaz(db);
+            return false;
+        }
+        Falha(db, ClasseCTModel, QStringLiteral("marcaTransmitindo"), __LINE__,
+              QStringLiteral("Erro ao marcar o CT-e como transmitindo!"), e);
+    } catch (const std::exception& e) {
+        Falha(db, ClasseCTModel, QStringLiteral("marcaTransmitindo"), __LINE__,
+              QStringLiteral("Erro ao marcar o CT-e como transmitindo!"), e);
+    }
+}
+
+bool TCTModel::gravaRetorno(int id, const TRetornoCT& retorno)
+{
+    if (id <= 0) {
+        Aviso(QStringLiteral("gravaRetorno"), __LINE__, QStringLiteral("CT-e sem ID para gravar o retorno!"));
+        return false;
+    }
+    const int situacao = retorno.Situacao;
+    if (situacao != scAutorizado && situacao != scRejeitado && situacao != scDenegado) {
+        Aviso(QStringLiteral("gravaRetorno"), __LINE__,
+              QStringLiteral("Situação inválida no retorno da SEFAZ (esperado 2, 3 ou 5)!"));
+        return false;
+    }
+    TQuorDB db;
+    TQuorQuery& q = db.Query;
+    PoeSQL(q, {QStringLiteral("UPDATE CTE SET"),
+               QStringLiteral("  SITUACAO = :SITUACAO, CSTAT = :CSTAT, XMOTIVO = :XMOTIVO,"),
+               QStringLiteral("  CHAVE = :CHAVE, NPROT = :NPROT,"),
+               QStringLiteral("  DATA_AUTORIZACAO = :DATA_AUTORIZACAO, XML = :XML"),
+               QStringLiteral(" WHERE ID = :ID AND SITUACAO IN (0, 1, 3)"), QStringLiteral("RETURNING ID")});
+    q.ParamByName(QStringLiteral("SITUACAO")).SetInteger(situacao);
+    q.ParamByName(QStringLiteral("CSTAT")).SetInteger(retorno.cStat);
+    PoeMotivo(q, retorno.xMotivo);
+    Poe(q.ParamByName(QStringLiteral("CHAVE")), ChaveLimpa(retorno.Chave));
+    Poe(q.ParamByName(QStringLiteral("NPROT")), ProtocoloLimpo(retorno.nProt));
+    Poe(q.ParamByName(QStringLiteral("DATA_AUTORIZACAO")), retorno.DataAutorizacao);
+    Poe(q.ParamByName(QStringLiteral("XML")), retorno.XML);
+    q.ParamByName(QStringLiteral("ID")).SetInteger(id);
+    return RodaCondicional(db, QStringLiteral("gravaRetorno"), __LINE__,
+                           QStringLiteral("Erro ao gravar o retorno da SEFAZ no CT-e!"));
+}
+
+bool TCTModel::gravaConsulta(int id, const TRetornoCT& retorno)
+{
+    if (id <= 0) {
+        Aviso(QStringLiteral("gravaConsulta"), __LINE__, QStringLiteral("CT-e sem ID para gravar a consulta!"));
+        return false;
+    }
+    const int situacao = retorno.Situacao;
+    if (situacao < scAutorizado || situacao > scDenegado) {
+        Aviso(QStringLiteral("gravaConsulta"), __LINE__,
+              QStringLiteral("Situação inválida no retorno da consulta (esperado 2, 3, 4 ou 5)!"));
+        return false;
+    }
+    const QString chave = ChaveLimpa(retorno.Chave);
+    const QString protocolo = ProtocoloLimpo(retorno.nProt);
+    const bool comChave = !chave.isEmpty();
+    const bool comProtocolo = situacao == scAutorizado && !protocolo.isEmpty();
+    const bool comData = situacao == scAutorizado && retorno.DataAutorizacao.isValid();
+    const bool comXML = !SoBrancos(retorno.XML);
+    const bool comXMLCancelado = !SoBrancos(retorno.XMLCancelado);
+    QString conjunto = QStringLiteral("  SITUACAO = :SITUACAO, CSTAT = :CSTAT, XMOTIVO = :XMOTIVO");
+    if (comChave) conjunto += QStringLiteral(", CHAVE = :CHAVE");
+    if (comProtocolo) conjunto += QStringLiteral(", NPROT = :NPROT");
+    if (comData) conjunto += QStringLiteral(", DATA_AUTORIZACAO = :DATA_AUTORIZACAO");
+    if (comXML) conjunto += QStringLiteral(", XML = :XML");
+    // Outra assinatura na SEFAZ: o XML guardado não é o autorizado e não fica.
+    else if (retorno.SemArquivo)
+        conjunto += QStringLiteral(", XML = NULL");
+    if (comXMLCancelado) conjunto += QStringLiteral(", XML_CANCELADO = :XML_CANCELADO");
+    // Rejeitado só vale para quem ainda não tem resposta definitiva: um CT-e
+    // autorizado, cancelado ou denegado nunca volta a ser editável.
+    const QString origem = situacao == scRejeitado ? QStringLiteral("(1, 3)") : QStringLiteral("(1, 2, 3, 4, 5)");
+    TQuorDB db;
+    TQuorQuery& q = db.Query;
+    PoeSQL(q, {QStringLiteral("UPDATE CTE SET"), conjunto, QStringLiteral(" WHERE ID = :ID AND SITUACAO IN ") + origem,
+               QStringLiteral("RETURNING ID")});
+    q.ParamByName(QStringLiteral("SITUACAO")).SetInteger(situacao);
+    q.ParamByName(QStringLiteral("CSTAT")).SetInteger(retorno.cStat);
+    PoeMotivo(q, retorno.xMotivo);
+    if (comChave) q.ParamByName(QStringLiteral("CHAVE")).SetString(chave);
+    if (comProtocolo) q.ParamByName(QStringLiteral("NPROT")).SetString(protocolo);
+    if (comData) q.ParamByName(QStringLiteral("DATA_AUTORIZACAO")).SetDateTime(retorno.DataAutorizacao);
+    if (comXML) q.ParamByName(QStringLiteral("XML")).SetString(retorno.XML);
+    if (comXMLCancelado) q.ParamByName(QStringLiteral("XML_CANCELADO")).SetString(retorno.XMLCancelado);
+    q.ParamByName(QStringLiteral("ID")).SetInteger(id);
+    return RodaCondicional(db, QStringLiteral("gravaConsulta"), __LINE__,
+                           QStringLiteral("Erro ao gravar a consulta do CT-e!"));
+}
+
+int TCTModel::idPorChave(const QString& chave)
+{
+    const QString c = Tools->LimpaDoc(chave);
+    if (c.size() != 44) return 0;
+    TQuorDB db;
+    try {
+        TQuorQuery& q = db.Query;
+        q.SetSQL(QStringLiteral("SELECT FIRST 1 ID FROM CTE WHERE CHAVE = :CHAVE ORDER BY ID"));
+        q.ParamByName(QStringLiteral("CHAVE")).SetString(c);
+        q.Open();
+        return q.Eof() ? 0 : q.Fields(0).AsInteger();
+    } catch (const std::exception& e) {
+        Falha(db, ClasseCTModel, QStringLiteral("idPorChave"), __LINE__,
+              QStringLiteral("Erro ao procurar o CT-e pela chave!"), e);
+    }
+}
+
+} // namespace
+
+std::shared_ptr<ICTModel> NovoCTModel()
+{
+    return std::make_shared<TCTModel>();
+}
+
+// ---------------------------------------------------------------------------
+// Situações e travas de edição
+
+QString SituacaoCTeTexto(int situacao)
+{
+    switch (situacao) {
+    case scRascunho: return QStringLiteral("em rascunho");
+    case scTransmitindo: return QStringLiteral("sendo transmitido");
+    case scAutorizado: return QStringLiteral("autorizado");
+    case scRejeitado: return QStringLiteral("rejeitado");
+    case scCancelado: return QStringLiteral("cancelado");
+    case scDenegado: return QStringLiteral("denegado");
+    default: return QStringLiteral("em situação desconhecida");
+    }
+}
+
+bool LiberaEdicaoCTe(int situacao)
+{
+    if (situacao == scRascunho || situacao == scRejeitado) return true;
+    AvisoUnidade(QStringLiteral("LiberaEdicaoCTe"), __LINE__,
+                 QStringLiteral("Este CT-e está ") + SituacaoCTeTexto(situacao) +
+                     QStringLiteral(" e não pode mais ser alterado!"));
+    return false;
+}
+
+bool CTEmEdicao(int id)
+{
+    if (id <= 0) return false;
+    int situacao = 0;
+    {
+        TQuorDB db;
+        db.Query.SetSQL(QStringLiteral("SELECT SITUACAO FROM CTE WHERE ID = :ID"));
+        db.Query.ParamByName(QStringLiteral("ID")).SetInteger(id);
+        db.Query.Open();
+        if (db.Query.Eof()) {
+            AvisoUnidade(QStringLiteral("CTEmEdicao"), __LINE__,
+                         QStringLiteral("O CT-e deste registro não existe mais!"));
+            return false;
+        }
+        situacao = Le<int>(db.Query.Fields(0));
+    }
+    return LiberaEdicaoCTe(situacao);
+}
+
+bool CTEmEdicaoPeloFilho(const QString& tabela, int id)
+{
+    if (id <= 0) return false;
+    // O nome da tabela entra no texto do SQL: só as tabelas filhas do CT-e.
+    const QString t = tabela.trimmed().toUpper();
+    if (!TabelasFilhas.contains(t))
+        throw EQuor(Local(Unidade, QStringLiteral("CTEmEdicaoPeloFilho"), __LINE__) + QuebraMensagem +
+                    QStringLiteral("Tabela filha do CT-e desconhecida: ") + tabela);
+    int situacao = 0;
+    {
+        TQuorDB db;
+        TQuorQuery& q = db.Query;
+        q.ClearSQL();
+        q.AddSQL(QStringLiteral("SELECT C.SITUACAO FROM ") + t + QStringLiteral(" F"));
+        q.AddSQL(QStringLiteral("INNER JOIN CTE C ON C.ID = F.ID_CTE"));
+        q.AddSQL(QStringLiteral("WHERE F.ID = :ID"));
+        q.ParamByName(QStringLiteral("ID")).SetInteger(id);
+        q.Open();
+        if (q.Eof()) {
+            AvisoUnidade(QStringLiteral("CTEmEdicaoPeloFilho"), __LINE__,
+                         QStringLiteral("O registro não existe mais, ou o CT-e dele foi excluído!"));
+            return false;
+        }
+        situacao = Le<int>(q.Fields(0));
+    }
+    return LiberaEdicaoCTe(situacao);
+}

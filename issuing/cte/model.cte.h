@@ -1,0 +1,99 @@
+#pragma once
+// Modelo de CT-e: a porta das tabelas CTE e CTE_IBSCBS, para o CT-e (modelo
+// 57) e o CT-e OS (modelo 67). Situações e os seus textos, as travas de
+// edição que os modelos filhos chamam antes de gravar, a contagem de
+// pendentes, a lista da tela, a carga, o preparo de um CT-e novo, a exclusão
+// do rascunho, a gravação do cabeçalho com a numeração pelo contador do
+// CONFIG e as mudanças de situação da transmissão.
+//
+// Uma instância vale para uma cadeia de chamadas: NovoCTModel, os Definir... e
+// uma operação. Cada operação que toca no banco usa o seu próprio TQuorDB.
+// Regra quebrada: aviso pelo Tools e false; erro do banco: desfaz e lança
+// EQuor com o local, a frase "Erro ao ..." e "Erro: ...".
+//
+// Situações (CTE.SITUACAO): 0 rascunho, 1 transmitindo, 2 autorizado,
+// 3 rejeitado, 4 cancelado, 5 denegado. Só 0 e 3 são editáveis; só 0 é
+// excluído. Entre estações, quem garante isso são as condições em SITUACAO
+// dos próprios comandos (com RETURNING): a primeira estação ganha.
+#include "fiscal/bridge/QuorDoxRetornosCTe.h"
+#include "issuing/cte/dbo.cte.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <cstdint>
+#include <memory>
+
+class QStandardItemModel;
+
+enum TSituacaoCT : int16_t {
+    scRascunho = 0,
+    scTransmitindo = 1,
+    scAutorizado = 2,
+    scRejeitado = 3,
+    scCancelado = 4,
+    scDenegado = 5,
+};
+
+class ICTModel {
+public:
+    virtual ~ICTModel() = default;
+
+    // CT-e do modelo em rascunho, transmitindo ou rejeitados.
+    virtual int pendentes(int modelo) = 0;
+    // Lista da tela: CT-e do modelo com a data (emissão, senão cadastro) no
+    // período, os mais novos primeiro. Colunas ID, MODELO, SERIE, NCT, CHAVE,
+    // NPROT, DATA, SITUACAO, CSTAT, XMOTIVO, VTPREST, TOMADOR, STATUS
+    // ("Rejeitado [539]").
+    virtual void get(QStandardItemModel& dados, int modelo, const QDate& dataInicial, const QDate& dataFinal) = 0;
+
+    // 1 inclui um CT-e novo (toma o número do contador), 2 altera o do ID do registro.
+    virtual ICTModel& DefinirAcao(int acao) = 0;
+    virtual ICTModel& DefinirCT(std::shared_ptr<ICT> ct) = 0;
+    // true quando a linha foi gravada; id = o ID do CT-e (0 quando não). Na
+    // inclusão o NCT do registro passa a ser o número tomado do contador.
+    virtual bool salvar(int& id) = 0;
+    virtual bool salvar() = 0;
+
+    // CT-e do ID, com o grupo IBS/CBS; um registro novo (ID 0) quando não
+    // existe. Não lê ID_USUARIO, DATA_CADASTRO e HORA_CADASTRO.
+    virtual void find(int id, std::shared_ptr<ICT>& ct) = 0;
+    // Apaga um rascunho (os filhos vão junto); false quando não há rascunho com o ID.
+    virtual bool exclui(int id) = 0;
+    // Registro de um CT-e novo do modelo (57; qualquer outro valor dá 67) com
+    // os padrões da empresa e a série e o próximo número configurados (só
+    // prévia: o número de verdade sai na gravação). Não toca no banco.
+    virtual void preparaNovo(int modelo, std::shared_ptr<ICT>& ct) = 0;
+
+    // Mudanças de situação: cada uma é um só comando condicional; true quando
+    // a linha casou (e a mudança foi confirmada), false quando o CT-e não
+    // existe ou não está numa situação de onde a mudança parte (outra estação
+    // chegou antes). Argumento recusado: aviso e false.
+    //
+    // Rascunho ou rejeitado -> transmitindo, com a data e a hora de emissão.
+    // true é a trava da transmissão.
+    virtual bool marcaTransmitindo(int id, const QDateTime& emissao) = 0;
+    // Resposta da transmissão (situação 2, 3 ou 5) num CT-e 0, 1 ou 3; grava
+    // todas as colunas (as em branco como NULL).
+    virtual bool gravaRetorno(int id, const TRetornoCT& retorno) = 0;
+    // Resposta de uma consulta ou de um cancelamento (situação 2 a 5); não
+    // apaga o que está gravado. Um CT-e autorizado, cancelado ou denegado
+    // nunca volta a rejeitado (editável) por aqui.
+    virtual bool gravaConsulta(int id, const TRetornoCT& retorno) = 0;
+    // O CT-e mais antigo com a chave (44 caracteres depois de limpa); 0 sem ele.
+    virtual int idPorChave(const QString& chave) = 0;
+};
+
+std::shared_ptr<ICTModel> NovoCTModel();
+
+// Texto da situação numa frase ("em rascunho", "autorizado", ...).
+QString SituacaoCTeTexto(int situacao);
+// true para 0 e 3; senão avisa que o CT-e não pode mais ser alterado.
+bool LiberaEdicaoCTe(int situacao);
+// O CT-e do ID existe e está editável (avisa quando não); false sem aviso
+// para ID <= 0.
+bool CTEmEdicao(int id);
+// O CT-e da linha `id` da tabela filha existe e está editável. Só aceita as
+// tabelas filhas do CT-e ("CTE_COMP", "CTE_CARGA", "CTE_DOC", "CTE_DOC_ANT",
+// "CTE_IBSCBS"); outro nome lança EQuor.
+bool CTEmEdicaoPeloFilho(const QString& tabela, int id);
