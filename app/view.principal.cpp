@@ -16,6 +16,7 @@
 #include "data/thread.restaura.h"
 #include "fiscal/bridge/QuorDoxConfigura.h"
 #include "fiscal/engine/DoxDFeSSL.h"
+#include "issuing/mdfe/model.mdf.h"
 #include "issuing/nfe/controller.nf.h"
 #include "issuing/nfe/controller.nf_contabilidade.h"
 #include "issuing/nfe/view.gerador_chaves_fiscais.h"
@@ -92,17 +93,8 @@ int ContaPendentesCT(int modelo)
 
 int ContaMDFNaoEncerrados(int dias)
 {
-    const int d = std::max(dias, 0);
-    TQuorDB db;
-    db.Query.SetSQL(QStringLiteral("SELECT COUNT(ID) T FROM MDFE"));
-    db.Query.AddSQL(QStringLiteral("WHERE MODELO = 58 AND SITUACAO = 2"));
-    // As datas de emissão e cadastro são DATE e a de autorização TIMESTAMP:
-    // sem o CAST o Firebird junta os três como texto e a comparação falha.
-    db.Query.AddSQL(QStringLiteral("  AND COALESCE(DATA_AUTORIZACAO, CAST(DATA_EMISSAO AS TIMESTAMP), "
-                                   "CAST(DATA_CADASTRO AS TIMESTAMP)) < :LIMITE"));
-    db.Query.ParamByName(QStringLiteral("LIMITE")).SetDateTime(QDateTime(QDate::currentDate().addDays(1 - d), QTime(0, 0)));
-    db.Query.Open();
-    return db.Query.FieldByName(QStringLiteral("T")).AsInteger();
+    // O "hoje" é o da UF do emitente, não o do relógio da máquina.
+    return NovoMDFModel()->contaNaoEncerrados(dias);
 }
 
 // Nome do vendedor (o mesmo que o modelo de vendedores devolve).
