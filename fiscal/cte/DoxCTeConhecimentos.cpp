@@ -283,9 +283,14 @@ void Conhecimento::EnviarEmail(const QString& sPara, const QString& sAssunto, co
     QString arquivoPDF;
     if (EnviaPDF && comp.DACTE()) {
         comp.DACTE()->ImprimirDACTEPDF(&CTe);
-        QString pasta = comp.DACTE()->PathPDF();
-        if (!pasta.endsWith(QLatin1Char('/'))) pasta += QLatin1Char('/');
-        arquivoPDF = pasta + NumID() + QStringLiteral("-cte.pdf");
+        // O arquivo que a impressão gravou (o nome do documento pode ter sido
+        // trocado); sem ele, o nome padrão na pasta dos PDF.
+        arquivoPDF = comp.DACTE()->ArquivoPDF();
+        if (arquivoPDF.isEmpty()) {
+            QString pasta = comp.DACTE()->PathPDF();
+            if (!pasta.endsWith(QLatin1Char('/'))) pasta += QLatin1Char('/');
+            arquivoPDF = pasta + NumID() + QStringLiteral("-cte.pdf");
+        }
         anexos << arquivoPDF;
     }
     // O PDF temporário sai também quando o envio falha.

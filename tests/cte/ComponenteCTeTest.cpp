@@ -20,8 +20,11 @@ public:
     {
         ++PDFs;
         if (!cte) return;
-        QFile f(PathPDF() + RetirarPrefixoChave(cte->infCTe.Id) + QStringLiteral("-cte.pdf"));
+        const QString nome = NomeDocumento().isEmpty() ? RetirarPrefixoChave(cte->infCTe.Id) + QStringLiteral("-cte.pdf")
+                                                        : NomeDocumento();
+        QFile f(PathPDF() + nome);
         if (f.open(QIODevice::WriteOnly)) f.write("%PDF-1.4\n");
+        SetArquivoPDF(f.fileName());
     }
     void ImprimirDACTE(TCTe*) override { ++Impressos; }
     int PDFs = 0;
@@ -459,4 +462,11 @@ TEST_F(ComponenteCTe, EmailComPDFApagaOTemporarioMesmoNaFalha)
     c.EnviarEmail(QStringLiteral("a@b.com"), QStringLiteral("CT-e"), {}, false);
     EXPECT_EQ(dacte.PDFs, 2);
     EXPECT_TRUE(Estados.contains(StatusCTe::stCTeEmail));
+
+    // Com outro nome de documento, segue anexo o arquivo que a impressão gravou.
+    dacte.SetNomeDocumento(QStringLiteral("frete-cliente.pdf"));
+    mail.Anexos.clear();
+    c.EnviarEmail(QStringLiteral("a@b.com"), QStringLiteral("CT-e"), {}, true, {}, {}, {}, true);
+    EXPECT_TRUE(mail.Anexos.contains(pasta.Arquivo(QStringLiteral("pdf/")) + QStringLiteral("frete-cliente.pdf")))
+        << mail.Anexos.join(QLatin1Char(' ')).toStdString();
 }
