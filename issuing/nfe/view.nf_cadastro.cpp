@@ -155,9 +155,14 @@ void TNFCadastroView::MostraAba(QWidget* aba, bool visivel)
     if (i >= 0) PageControlNF->setTabVisible(i, visivel);
 }
 
-void TNFCadastroView::resizeEvent(QResizeEvent* evento)
+bool TNFCadastroView::event(QEvent* evento)
 {
-    TPadraoView::resizeEvent(evento);
+    const bool tratado = TPadraoView::event(evento);
+    // O estilo comum deixa as caixas de marcar fora do Tab; esta tela não tem
+    // tecla para a marca, então ela volta ao Tab (e se marca com a barra de espaço).
+    if (evento->type() == QEvent::Polish && CheckBoxLeiTranspFiscal)
+        CheckBoxLeiTranspFiscal->setFocusPolicy(Qt::StrongFocus);
+    return tratado;
 }
 
 QWidget* TNFCadastroView::MontaDadosPrincipais()
@@ -215,7 +220,9 @@ QWidget* TNFCadastroView::MontaDadosPrincipais()
     ln->setVerticalSpacing(2);
     EditSerie = Edit(gNota, QStringLiteral("EditSerie"));
     EditSerie->setMaxLength(3);
+    EditSerie->setMaximumWidth(70);
     EditNumero = Edit(gNota, QStringLiteral("EditNumero"));
+    EditNumero->setMaximumWidth(120);
     EditNatOp = Edit(gNota, QStringLiteral("EditNatOp"));
     EditNatOp->setMaxLength(60);
     ComboBoxTipoNF = Combo(gNota, QStringLiteral("ComboBoxTipoNF"));
@@ -242,6 +249,8 @@ QWidget* TNFCadastroView::MontaDadosPrincipais()
     campo(QStringLiteral("Série"), EditSerie, 0);
     campo(QStringLiteral("Número"), EditNumero, 0);
     campo(QStringLiteral("Natureza da Operação"), EditNatOp, 0, 2);
+    ln->setColumnStretch(2, 2);
+    ln->setColumnStretch(3, 1);
     campo(QStringLiteral("Tipo da Nota Fiscal"), ComboBoxTipoNF, 0);
     campo(QStringLiteral("Finalidade"), ComboBoxFinalidade, 0);
     campo(QStringLiteral("Consumidor Final"), ComboBoxConsumidorFinal, 0);
@@ -263,6 +272,7 @@ QWidget* TNFCadastroView::MontaDadosPrincipais()
     auto* li = new QGridLayout(gInter);
     li->setVerticalSpacing(2);
     ComboBoxindIntermed = Combo(gInter, QStringLiteral("ComboBoxindIntermed"));
+    ComboBoxindIntermed->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     EditinfIntermed_CNPJ = Edit(gInter, QStringLiteral("EditinfIntermed_CNPJ"));
     EditidCadIntTran = Edit(gInter, QStringLiteral("EditidCadIntTran"));
     EditidCadIntTran->setMaxLength(60);

@@ -334,7 +334,7 @@ public:
     QStringList FListaCClassTrib;
 
 protected:
-    void resizeEvent(QResizeEvent* evento) override;
+    bool event(QEvent* evento) override;
 
 private:
     // Montagem de cada aba (cada uma no arquivo da aba).

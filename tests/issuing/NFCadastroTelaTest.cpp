@@ -7,9 +7,11 @@
 #include "issuing/nfe/dbo.nf.h"
 #include "issuing/nfe/model.nf.h"
 #include "issuing/nfe/view.nf_cadastro.h"
+#include "masterdata/consultas.cliente_fornecedor.h"
 #include "masterdata/dbo.cliente.h"
 #include "tests/issuing/NFTelaTeste.h"
 
+#include <QAbstractSpinBox>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -672,4 +674,111 @@ TEST_F(NFCadastroTela, TransportadoraEscolhidaVaiParaOsCampos)
     tela->btnBuscaTranspCNPJClick();
     EXPECT_EQ(dialogos.Avisos(), QStringList{QStringLiteral("Informe um CNPJ / CPF válido para a consulta!")});
     EXPECT_EQ(dialogos.Ultimo().Titulo, QStringLiteral("TNFCadastroView - btnBuscaTranspCNPJClick"));
+}
+
+TEST_F(NFCadastroTela, TodoCampoDeCadaAbaAlcancavelPeloTab)
+{
+    TNFCadastroView* tela = Edita(32, 1);
+    ASSERT_NE(tela, nullptr);
+    tela->ComboBoxModFrete->setCurrentIndex(tela->ComboBoxModFrete->findData(0));
+    tela->ComboBoxindIntermed->setCurrentIndex(tela->ComboBoxindIntermed->findData(1));
+    QApplication::setActiveWindow(janela.get());
+    for (int i = 0; i < tela->PageControlNF->count(); ++i) {
+        if (!tela->PageControlNF->isTabVisible(i)) continue;
+        tela->PageControlNF->setCurrentIndex(i);
+        Processa();
+        QWidget* aba = tela->PageControlNF->widget(i);
+        // Os controles de entrada e botões habilitados da aba, mais o Fechar.
+        QList<QWidget*> faltam{tela->btnFechar};
+        for (QWidget* w : aba->findChildren<QWidget*>()) {
+            const bool controle = qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w) ||
+                                  qobject_cast<QAbstractSpinBox*>(w) || qobject_cast<QPlainTextEdit*>(w) ||
+                                  qobject_cast<QCheckBox*>(w) || qobject_cast<TBotao*>(w);
+            if (!controle || !w->isVisibleTo(tela) || !w->isEnabled()) continue;
+            // A caixa de texto de dentro de um combo ou de uma data conta pelo dono.
+            if (qobject_cast<QLineEdit*>(w) && (qobject_cast<QComboBox*>(w->parentWidget()) ||
+                                                qobject_cast<QAbstractSpinBox*>(w->parentWidget())))
+                continue;
+            faltam << w;
+        }
+        tela->btnFechar->setFocus();
+        for (int passo = 0; passo < 200 && !faltam.isEmpty() && QApplication::focusWidget(); ++passo) {
+            for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget()) faltam.removeAll(w);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        QStringList nomes;
+        for (QWidget* w : faltam) nomes << w->objectName();
+        EXPECT_TRUE(nomes.isEmpty()) << tela->PageControlNF->tabText(i).toStdString() << ": "
+                                     << nomes.join(QStringLiteral(", ")).toStdString();
+    }
+}
+
+namespace {
+
+// Consultas de CNPJ e CEP de mentira: devolvem o que o teste prepara.
+class TConsultasFalsas final : public IConsultasCadastro {
+public:
+    TDadosEmpresa Empresa;
+    TDadosEmpresa Endereco;
+    QStringList Chamadas;
+    void ConsultaCNPJ(const QString& cnpj, TDadosEmpresa& dados) override
+    {
+        Chamadas << QStringLiteral("cnpj ") + cnpj;
+        dados = Empresa;
+    }
+    void ConsultaCEP(const QString& cep, TDadosEmpresa& dados) override
+    {
+        Chamadas << QStringLiteral("cep ") + cep;
+        dados = Endereco;
+    }
+    void ConsultaCEP(const QString& municipio, const QString& logradouro, TDadosEmpresa& dados, const QString&,
+                     const QString& uf) override
+    {
+        Chamadas << QStringLiteral("lgr %1 %2 %3").arg(municipio, logradouro, uf);
+        dados = Endereco;
+    }
+};
+
+} // namespace
+
+TEST_F(NFCadastroTela, ConsultasPreenchemSoOQueVeioEConsumidorSaiAoLimpar)
+{
+    auto consultas = std::make_shared<TConsultasFalsas>();
+    DefineConsultasCadastro(consultas);
+    const int nf = InsereNF(65, QStringLiteral("1"), 17, 0, QStringLiteral("ID_CLIENTE, DEST_CNPJCPF, DEST_XNOME"),
+                            QStringLiteral("1, '52998224725', 'MARIA'"));
+    TNFCadastroView* tela = Edita(31, 2, nf);
+    ASSERT_NE(tela, nullptr);
+    EXPECT_EQ(tela->DocConsumidor(), QStringLiteral("52998224725"));
+    EXPECT_EQ(tela->LabelCliente->text(), QStringLiteral("MARIA - CPF: 529.982.247-25"));
+
+    // CNPJ da entrega: o telefone digitado fica quando a consulta não traz um.
+    consultas->Empresa.Razao = QStringLiteral("DEPOSITO CENTRAL");
+    consultas->Empresa.Logradouro = QStringLiteral("RUA XV");
+    consultas->Empresa.UF = QStringLiteral("PR");
+    consultas->Empresa.Municipio = QStringLiteral("CURITIBA");
+    consultas->Empresa.CEP = 80010000;
+    tela->Entrega.Fone->setText(QStringLiteral("(41) 3333-4444"));
+    tela->Entrega.CNPJCPF->setText(QStringLiteral("11.222.333/0001-81"));
+    tela->btnBuscaEntregaCNPJClick();
+    EXPECT_EQ(tela->Entrega.XNome->text(), QStringLiteral("DEPOSITO CENTRAL"));
+    EXPECT_EQ(tela->Entrega.CEP->text(), QStringLiteral("80010-000"));
+    EXPECT_EQ(tela->Entrega.XMun->currentText(), QStringLiteral("CURITIBA"));
+    EXPECT_EQ(tela->Entrega.Fone->text(), QStringLiteral("(41) 3333-4444"));
+
+    // Documento inválido: aviso e nada consultado.
+    consultas->Chamadas.clear();
+    tela->Retirada.CNPJCPF->setText(QStringLiteral("111"));
+    tela->btnBuscaRetiradaCNPJClick();
+    EXPECT_TRUE(consultas->Chamadas.isEmpty());
+    EXPECT_EQ(dialogos.Ultimo().Titulo, QStringLiteral("TNFCadastroView - btnBuscaRetiradaCNPJClick"));
+
+    // Limpar o destinatário tira o CPF da legenda e, ao gravar, da nota.
+    tela->btnLimpaClienteClick();
+    EXPECT_TRUE(tela->DocConsumidor().isEmpty());
+    EXPECT_FALSE(tela->LabelCliente->text().contains(QStringLiteral("529.982.247-25")));
+    Tecla(Qt::Key_Escape);
+    EXPECT_EQ(janela->TelaAtual, 29);
+    EXPECT_NE(ColunaNF(nf, QStringLiteral("COALESCE(DEST_CNPJCPF, '')")), QStringLiteral("52998224725"));
+    DefineConsultasCadastro(nullptr);
 }
