@@ -782,3 +782,37 @@ TEST_F(NFCadastroTela, ConsultasPreenchemSoOQueVeioEConsumidorSaiAoLimpar)
     EXPECT_NE(ColunaNF(nf, QStringLiteral("COALESCE(DEST_CNPJCPF, '')")), QStringLiteral("52998224725"));
     DefineConsultasCadastro(nullptr);
 }
+
+TEST_F(NFCadastroTela, EditarOClienteGravaANotaEVoltaParaEla)
+{
+    const int jose = Cliente(QStringLiteral("JOSE"), QStringLiteral("52998224725"));
+    const int nf = InsereNF(55, QStringLiteral("1"), 18, 0, QStringLiteral("NATOP"), QStringLiteral("'VENDA'"));
+    TNFCadastroView* tela = Edita(32, 2, nf);
+    ASSERT_NE(tela, nullptr);
+    tela->CarregaClientePorID(QString::number(jose));
+    tela->EditNatOp->setText(QStringLiteral("REMESSA"));
+
+    // Não: nada gravado, a tela fica.
+    dialogos.RespondeConfirma(false);
+    Tecla(Qt::Key_F4);
+    EXPECT_EQ(dialogos.Ultimo().Titulo, QStringLiteral("Cadastro do cliente"));
+    EXPECT_EQ(dialogos.Ultimo().Texto,
+              QStringLiteral("Editar o cadastro de JOSE?\r\n\r\nA NF é gravada e a tela sai da nota.\r\n"
+                             "Ao terminar o cadastro (Salvar ou Fechar) você volta para esta NF."));
+    EXPECT_EQ(janela->TelaAtual, 32);
+    EXPECT_EQ(ColunaNF(nf, QStringLiteral("NATOP")), QStringLiteral("VENDA"));
+
+    // Sim: a nota é gravada, o cadastro abre e, ao fechar, volta à nota com o cliente.
+    dialogos.RespondeConfirma(true);
+    Tecla(Qt::Key_F4);
+    EXPECT_EQ(ColunaNF(nf, QStringLiteral("NATOP")), QStringLiteral("REMESSA"));
+    EXPECT_EQ(ColunaNF(nf, QStringLiteral("ID_CLIENTE")), QString::number(jose));
+    ASSERT_EQ(janela->TelaAtual, 5);
+    Tecla(Qt::Key_Escape);
+    ASSERT_EQ(janela->TelaAtual, 32);
+    tela = Atual<TNFCadastroView>();
+    ASSERT_NE(tela, nullptr);
+    EXPECT_EQ(tela->GetID(), nf);
+    EXPECT_EQ(tela->Cliente()->GetID(), jose);
+    EXPECT_EQ(tela->EditNatOp->text(), QStringLiteral("REMESSA"));
+}
