@@ -255,8 +255,8 @@ QWidget* TNFCadastroView::MontaDadosPrincipais()
     campo(QStringLiteral("Finalidade"), ComboBoxFinalidade, 0);
     campo(QStringLiteral("Consumidor Final"), ComboBoxConsumidorFinal, 0);
     c = 0;
-    campo(QStringLiteral("Destino"), ComboBoxDestino, 1);
-    campo(QStringLiteral("Presença"), ComboBoxPresenca, 1, 2);
+    campo(QStringLiteral("Destino"), ComboBoxDestino, 1, 2);
+    campo(QStringLiteral("Presença"), ComboBoxPresenca, 1);
     campo(QStringLiteral("Tipo da Emissão"), ComboBoxTipoEmissao, 1);
     campo(QStringLiteral("Data Saída / Entrada"), dtpSaidaEntrada, 1);
     campo(QStringLiteral("Hora Saída / Entrada"), dtpHoraSaidaEntrada, 1);
