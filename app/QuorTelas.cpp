@@ -10,6 +10,7 @@
 #include "app/view.login.h"
 #include "app/view.permissao.h"
 #include "app/view.usuario.h"
+#include "issuing/nfe/view.nf_cadastro.h"
 #include "issuing/nfe/view.nf_eventos.h"
 #include "issuing/nfe/view.nf_lista.h"
 #include "issuing/nfe/view.nf_relatorio_envio_xml.h"
@@ -121,8 +122,10 @@ std::array<TTela, QuantidadeTelas> MontaTabela()
               [](TPadraoView* t) { static_cast<TNFView*>(t)->SetModelo(65); }),
         Linha(30, "TNFView", "NF-e", Inicia | Enter, CriaTela<TNFView>(),
               [](TPadraoView* t) { static_cast<TNFView*>(t)->SetModelo(55); }),
-        Linha(31, "TNFCadastroView", "Cadastro de NFC-e", ID | Modo | Inicia),
-        Linha(32, "TNFCadastroView", "Cadastro de NF-e", ID | Modo | Inicia),
+        Linha(31, "TNFCadastroView", "Cadastro de NFC-e", ID | Modo | Inicia, CriaTela<TNFCadastroView>(),
+              [](TPadraoView* t) { static_cast<TNFCadastroView*>(t)->SetModelo(65); }),
+        Linha(32, "TNFCadastroView", "Cadastro de NF-e", ID | Modo | Inicia, CriaTela<TNFCadastroView>(),
+              [](TPadraoView* t) { static_cast<TNFCadastroView*>(t)->SetModelo(55); }),
         Linha(33, "TNFEventosView", "Eventos da NF", ID | Inicia, CriaTela<TNFEventosView>()),
         Linha(34, "TCTEventosView", "Eventos do CT-e", ID | Inicia),
         Linha(35, "TPermissaoView", "Permissões do usuário", ID | Inicia, CriaTela<TPermissaoView>()),

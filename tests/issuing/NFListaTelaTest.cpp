@@ -8,6 +8,7 @@
 #include "app/libBotao.h"
 #include "app/view.principal.h"
 #include "issuing/nfe/controller.nf.h"
+#include "issuing/nfe/view.nf_cadastro.h"
 #include "issuing/nfe/view.nf_eventos.h"
 #include "issuing/nfe/view.nf_lista.h"
 #include "pos/view.venda.h"
@@ -318,9 +319,9 @@ TEST_F(NFListaTela, EditarENovoAbremAEdicaoPeloControlador)
     ASSERT_NE(tela, nullptr);
     Aperta(tela->btnEditar);
     Processa();
-    // A tela de edição ainda é a pendente: recebe o ID e o modo 2.
+    // A tela de edição recebe o ID e o modo 2.
     ASSERT_EQ(janela->TelaAtual, 32);
-    auto* edicao = qobject_cast<TTelaPendente*>(janela->FrameAtual.data());
+    auto* edicao = qobject_cast<TNFCadastroView*>(janela->FrameAtual.data());
     ASSERT_NE(edicao, nullptr);
     EXPECT_EQ(edicao->GetID(), rejeitada);
     EXPECT_EQ(edicao->GetModo(), 2);
@@ -336,11 +337,12 @@ TEST_F(NFListaTela, EditarENovoAbremAEdicaoPeloControlador)
     Aperta(tela->btnNovo);
     Processa();
     ASSERT_EQ(janela->TelaAtual, 31);
-    edicao = qobject_cast<TTelaPendente*>(janela->FrameAtual.data());
+    edicao = qobject_cast<TNFCadastroView*>(janela->FrameAtual.data());
     ASSERT_NE(edicao, nullptr);
-    EXPECT_EQ(edicao->GetModo(), 1);
-    // Nenhuma nota nova antes de a edição existir.
-    EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM NF")), 1);
+    // A edição aberta no modo 1 grava o rascunho (uma nota nova só) e segue no modo 2.
+    EXPECT_EQ(edicao->GetModo(), 2);
+    EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM NF")), 2);
+    EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT MODELO FROM NF WHERE ID = %1").arg(edicao->GetID())), 65);
 }
 
 TEST_F(NFListaTela, ExcluirPedeOSuporteEFicaNaLinhaDeCima)
@@ -562,7 +564,7 @@ TEST_F(NFListaTela, ClonarAbreAEdicaoDoRascunhoNovo)
     const int novo = int(banco.Inteiro(QStringLiteral("SELECT MAX(ID) FROM NF")));
     ASSERT_NE(novo, origem);
     ASSERT_EQ(janela->TelaAtual, 32);
-    auto* edicao = qobject_cast<TTelaPendente*>(janela->FrameAtual.data());
+    auto* edicao = qobject_cast<TNFCadastroView*>(janela->FrameAtual.data());
     ASSERT_NE(edicao, nullptr);
     EXPECT_EQ(edicao->GetID(), novo);
     EXPECT_EQ(edicao->GetModo(), 2);

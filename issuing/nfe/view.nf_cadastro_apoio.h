@@ -1,0 +1,104 @@
+#pragma once
+// Peças pequenas dos arquivos da tela de edição da NF: controles montados do
+// mesmo jeito, os combos de código ("1 - Saída", dado do item = o código) e
+// os valores na forma brasileira.
+#include "app/QuorCore.h"
+#include "platform/Currency.h"
+#include "pos/model.pos_comum.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStringList>
+
+namespace NFCadastroTela {
+
+inline QLineEdit* Edit(QWidget* pai, const QString& nome)
+{
+    auto* e = new QLineEdit(pai);
+    e->setObjectName(nome);
+    return e;
+}
+
+inline QComboBox* Combo(QWidget* pai, const QString& nome)
+{
+    auto* c = new QComboBox(pai);
+    c->setObjectName(nome);
+    return c;
+}
+
+inline QLabel* Rotulo(QWidget* pai, const QString& nome, const QString& texto)
+{
+    auto* l = new QLabel(texto, pai);
+    l->setObjectName(nome);
+    return l;
+}
+
+// Troca os itens do combo pelas entradas "código - descrição", com o código
+// como dado do item; nenhum item escolhido.
+inline void PoeCodigos(QComboBox* combo, const QStringList& entradas)
+{
+    combo->clear();
+    for (const QString& e : entradas) combo->addItem(e, e.section(QLatin1Char('-'), 0, 0).trimmed().toInt());
+    combo->setCurrentIndex(-1);
+}
+
+// Escolhe o item do código (nenhum quando não há).
+inline void SelecionaCodigo(QComboBox* combo, int codigo)
+{
+    combo->setCurrentIndex(combo->findData(codigo));
+}
+
+// Código do item escolhido; -1 sem escolha.
+inline int CodigoCombo(QComboBox* combo)
+{
+    return combo->currentIndex() >= 0 ? combo->currentData().toInt() : -1;
+}
+
+// Escolhe o item do texto (sem caixa e sem espaços nas pontas); nenhum
+// quando o texto é vazio ou não está no combo.
+inline void LocalizaNoCombo(QComboBox* combo, const QString& texto)
+{
+    const QString t = texto.trimmed();
+    combo->setCurrentIndex(t.isEmpty() ? -1 : combo->findText(t, Qt::MatchFixedString));
+}
+
+// "1.234,56".
+inline QString ValorMilhar(Currency valor)
+{
+    return PosComum::FormataValor(valor, 2, true);
+}
+
+} // namespace NFCadastroTela
+
+#include "pos/view.vendas_comum.h"
+
+#include <QStandardItemModel>
+#include <QTableView>
+
+namespace NFCadastroTela {
+
+// Liga o delegado das colunas à grade (formatos e alinhamento).
+inline void ConfiguraGrade(QTableView* grade, const QList<VendasTela::TColunaGrade>& colunas)
+{
+    grade->setItemDelegate(new VendasTela::TDelegadoVendas(grade, colunas));
+    // O Tab sai da grade para o controle seguinte.
+    grade->setTabKeyNavigation(false);
+}
+
+// Depois de o modelo encher o conjunto: títulos, colunas, larguras e a primeira linha.
+inline void MostraGrade(QTableView* grade, QStandardItemModel* dados, const QList<VendasTela::TColunaGrade>& colunas)
+{
+    VendasTela::ArrumaGrade(grade, dados, colunas);
+    int fixas = 0;
+    int livres = 0;
+    for (const auto& c : colunas) {
+        fixas += c.Largura;
+        if (c.Largura == 0) ++livres;
+    }
+    const int resto = livres > 0 ? std::max(80, (grade->viewport()->width() - fixas) / livres) : 0;
+    VendasTela::AjustaLarguras(grade, colunas, resto);
+    VendasTela::PosicionaLinha(grade, dados->rowCount() > 0 ? 0 : -1);
+}
+
+} // namespace NFCadastroTela
