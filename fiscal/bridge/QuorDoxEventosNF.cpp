@@ -561,6 +561,13 @@ bool TDoxTools::InutilizaNF(int id, const QString& justificativa, QString& mensa
     // O número só é inutilizável quando nenhuma versão enviada desta NF pode
     // estar na SEFAZ: a sem resposta é consultada antes (e o que a consulta
     // trouxer fica gravado); a autorizada o usou.
+    if (NFEmContingencia(id)) {
+        // O DANFCe da contingência está com o consumidor: a nota vai à SEFAZ.
+        mensagem = Linhas({QStringLiteral("Esta NFC-e foi emitida em CONTINGÊNCIA e aguarda a transmissão: o número "
+                                          "está usado e não pode ser inutilizado."),
+                           QStringLiteral("Transmita a NF; se a SEFAZ a autorizar e a venda não valer, cancele-a.")});
+        return false;
+    }
     {
         TEnvioNF semDesfecho;
         if (NovoNFEnvioModel()->pendente(id, semDesfecho)) {
