@@ -670,6 +670,18 @@ TEST_F(EnvioGuardado, ContingenciaOfflineAssinadaUmaVezETransmitidaDepois)
         TRetornoNF r;
         EXPECT_FALSE(dox->EmiteContingenciaNF(id, r));
         EXPECT_EQ(NovoNFEnvioModel()->daNF(id).size(), c.versoes);
+        // Consultar antes da transmissão: a SEFAZ não a tem (217), e a nota
+        // continua na fila, travada, com o mesmo texto.
+        if (!c.recusa) {
+            dialogos.Limpa();
+            EXPECT_TRUE(NovoNFController()->Consulta(id));
+            EXPECT_TRUE(dialogos.Mensagens().join('|').contains(QStringLiteral("emitida em CONTINGÊNCIA e ainda não foi "
+                                                                             "transmitida")))
+                << dialogos.Mensagens().join('|').toStdString();
+            EXPECT_TRUE(NFEmContingencia(id));
+            EXPECT_EQ(SoONFe(Linha(id)->GetXML()), SoONFe(v.XML));
+            EXPECT_EQ(Envios(), enviosAntes);
+        }
 
         TEnvioContingencia envio;
         if (c.recusa) {
