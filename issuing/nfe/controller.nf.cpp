@@ -38,15 +38,23 @@ QString Linhas(const QStringList& linhas)
     return linhas.join(Quebra);
 }
 
+int& OperacoesEmAndamento()
+{
+    static int n = 0;
+    return n;
+}
+
 // Liga a camada "Carregando" enquanto vive; desliga em qualquer saída.
 class TCarregando {
 public:
     explicit TCarregando(const QString& situacao)
     {
+        ++OperacoesEmAndamento();
         if (Janela()) Janela()->Carregando(true, situacao);
     }
     ~TCarregando()
     {
+        --OperacoesEmAndamento();
         try {
             if (Janela()) Janela()->Carregando(false, QString());
         } catch (...) {
@@ -820,6 +828,11 @@ bool TNFController::Clona(int id, int& novoID)
 }
 
 } // namespace
+
+bool OperacaoNFEmAndamento()
+{
+    return OperacoesEmAndamento() > 0;
+}
 
 bool IPonteNF::EmiteContingenciaNF(int, TRetornoNF& retorno)
 {

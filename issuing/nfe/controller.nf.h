@@ -64,6 +64,9 @@ void DefineJanelaNF(std::shared_ptr<IJanelaNF> janela);
 // As registradas (nulas quando não há).
 std::shared_ptr<IPonteNF> PonteNF();
 std::shared_ptr<IJanelaNF> JanelaNF();
+// Um fluxo de NF do usuário (transmissão, consulta, evento) está em andamento
+// nesta estação (o envio em segundo plano espera ele acabar).
+bool OperacaoNFEmAndamento();
 
 class INFController {
 public:

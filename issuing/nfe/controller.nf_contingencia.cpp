@@ -44,7 +44,12 @@ TRodadaContingencia TEnvioContingencia::Rodada()
         TRetornoNF retorno;
         const bool autorizada = ponte->TransmiteNF(id, retorno);
         if (autorizada) ++rodada.Autorizadas;
-        else if (retorno.EmContingencia || retorno.TalvezAutorizada || retorno.NaoEnviada) ++rodada.SemComunicacao;
+        else if (retorno.EmContingencia || retorno.TalvezAutorizada || retorno.NaoEnviada) {
+            // A SEFAZ segue fora do alcance: as outras dariam no mesmo, e
+            // cada tentativa prende esta estação pelo tempo da conexão.
+            ++rodada.SemComunicacao;
+            break;
+        }
         else if (retorno.cStat > 0) ++rodada.Recusadas;
         else if (NFComEnvioPendente(id)) ++rodada.Ocupadas;
         else ++rodada.Recusadas;
@@ -55,6 +60,12 @@ TRodadaContingencia TEnvioContingencia::Rodada()
 void TEnvioContingencia::Dispara()
 {
     if (!m_ligado || m_rodando) return;
+    // O usuário está transmitindo ou consultando agora: a rodada fica para
+    // depois, sem misturar a conversa com a SEFAZ dele com a do envio.
+    if (OperacaoNFEmAndamento()) {
+        m_relogio.start(TEsperaContingencia::InicialMs);
+        return;
+    }
     m_rodando = true;
     TRodadaContingencia rodada;
     try {

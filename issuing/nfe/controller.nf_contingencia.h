@@ -46,7 +46,8 @@ public:
     void Inicia();
     void Para();
     bool Ligado() const { return m_ligado; }
-    // Uma rodada agora, sobre todas as notas que aguardam.
+    // Uma rodada agora, sobre as notas que aguardam, da mais antiga para a
+    // mais nova; para na primeira que não alcança a SEFAZ.
     TRodadaContingencia Rodada();
     // Espera até a próxima rodada.
     int EsperaAtual() const { return m_espera.Atual(); }

@@ -781,6 +781,45 @@ TEST_F(EnvioGuardado, ContingenciaRecusadaMostraARejeicaoELiberaANF)
     DefinePonteNF(nullptr);
 }
 
+// Com a SEFAZ fora do alcance, a rodada para na primeira nota (cada tentativa
+// prende a estação pelo tempo da conexão); de volta a SEFAZ, todas saem, da
+// mais antiga para a mais nova.
+TEST_F(EnvioGuardado, RodadaSemComunicacaoParaNaPrimeiraNota)
+{
+    bool recusa = true;
+    int tentativas = 0;
+    DefinePreparoComponente([this, &recusa, &tentativas](TDoxDFe& c) {
+        c.Configuracoes().WebServices().SetParams(ApoioComponenteNFe::Tabela(enderecoSefaz));
+        c.Configuracoes().WebServices().SetArquivoCA(TServidorHttpsFalso::ArquivoCAServidor());
+        if (recusa)
+            c.OnTransmit = [&tentativas](const QString&, const QString&, const QString&, const QString&, QString&,
+                                         int&, int&) {
+                ++tentativas;
+                throw EDoxDFeExceptionNaoEnviado(QStringLiteral("Conexão recusada por 127.0.0.1"));
+            };
+    });
+    RegistraPonteNF();
+    std::vector<int> ids;
+    for (int i = 0; i < 3; ++i) {
+        ids.push_back(NFCe());
+        TRetornoNF r;
+        ASSERT_TRUE(dox->EmiteContingenciaNF(ids.back(), r)) << r.xMotivo.toStdString();
+    }
+    EXPECT_EQ(NFsAguardandoTransmissao(), ids);
+    TEnvioContingencia envio;
+    const TRodadaContingencia fora = envio.Rodada();
+    EXPECT_EQ(fora.SemComunicacao, 1);
+    EXPECT_EQ(tentativas, 1);
+    EXPECT_EQ(NFsAguardandoTransmissao(), ids);
+
+    recusa = false;
+    EXPECT_EQ(envio.Rodada().Autorizadas, 3);
+    EXPECT_EQ(Envios(), 3);
+    EXPECT_TRUE(NFsAguardandoTransmissao().empty());
+    ConfereComAAutorizadora();
+    DefinePonteNF(nullptr);
+}
+
 // A espera entre as rodadas: dobra enquanto a SEFAZ não responde, até 10 min,
 // e volta a 30 s na primeira rodada que chega a ela.
 TEST(EsperaContingencia, DobraAteOTetoEVoltaQuandoChega)
