@@ -88,12 +88,16 @@ int TNFEnvioModel::registra(const TEnvioNF& envio, const QDateTime& saida)
     try {
         const bool comSaida = saida.isValid();
         q.ClearSQL();
-        q.AddSQL(QStringLiteral("UPDATE NF SET SITUACAO = 1, DATA_EMISSAO = :DATA_EMISSAO, HORA_EMISSAO = :HORA_EMISSAO,"));
+        // A versão da contingência não sai agora: a NF fica livre para o envio
+        // em segundo plano tomá-la (a versão guardada já a trava para o resto).
+        const bool contingencia = envio.Resultado == reContingencia;
+        q.AddSQL(QStringLiteral("UPDATE NF SET SITUACAO = :SITUACAO, DATA_EMISSAO = :DATA_EMISSAO, HORA_EMISSAO = :HORA_EMISSAO,"));
         if (comSaida) q.AddSQL(QStringLiteral("  DATA_SAI_ENT = :DATA_SAI_ENT, HORA_SAI_ENT = :HORA_SAI_ENT,"));
         q.AddSQL(QStringLiteral("  CHAVE = :CHAVE, CNF = :CNF, TPEMIS = :TPEMIS"));
         q.AddSQL(QStringLiteral(" WHERE ID = :ID AND SITUACAO IN (0, 3)"));
         q.AddSQL(QStringLiteral("   AND NOT EXISTS (SELECT 1 FROM NF_ENVIOS E WHERE E.ID_NF = NF.ID AND E.RESULTADO IN (0, 4))"));
         q.AddSQL(QStringLiteral("RETURNING ID"));
+        q.ParamByName(QStringLiteral("SITUACAO")).SetInteger(contingencia ? 3 : 1);
         q.ParamByName(QStringLiteral("DATA_EMISSAO")).SetDate(envio.Emissao.date());
         q.ParamByName(QStringLiteral("HORA_EMISSAO")).SetTime(envio.Emissao.time());
         if (comSaida) {
@@ -122,7 +126,7 @@ int TNFEnvioModel::registra(const TEnvioNF& envio, const QDateTime& saida)
         q.ParamByName(QStringLiteral("EMISSAO")).SetDateTime(envio.Emissao);
         q.ParamByName(QStringLiteral("DIGEST")).SetString(envio.Digest.left(64));
         q.ParamByName(QStringLiteral("XML")).SetString(envio.XML);
-        q.ParamByName(QStringLiteral("RESULTADO")).SetInteger(envio.Resultado == reContingencia ? reContingencia : reEnviando);
+        q.ParamByName(QStringLiteral("RESULTADO")).SetInteger(contingencia ? reContingencia : reEnviando);
         q.Open();
         const int id = q.Fields(0).AsInteger();
         q.Close();

@@ -50,7 +50,8 @@ public:
     virtual ~INFEnvioModel() = default;
 
     // Numa transação só: a NF sai de rascunho ou rejeitada para transmitindo
-    // (a trava da transmissão) com a emissão (e a saída, quando válida), a
+    // (a trava da transmissão; a da contingência fica rejeitada, livre para o
+    // envio em segundo plano, e travada pela versão guardada) com a emissão (e a saída, quando válida), a
     // chave, o cNF e o tpEmis do documento, e a versão assinada entra em
     // NF_ENVIOS como "enviando" (ou "aguardando transmissão", a versão em
     // contingência que ainda não sai). Devolve o ID do envio; 0 quando a NF não
