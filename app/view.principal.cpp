@@ -19,6 +19,8 @@
 #include "issuing/mdfe/model.mdf.h"
 #include "issuing/nfe/controller.nf.h"
 #include "issuing/nfe/controller.nf_contabilidade.h"
+#include "issuing/nfe/controller.nf_contingencia.h"
+#include "issuing/nfe/model.nf_envio.h"
 #include "issuing/nfe/view.gerador_chaves_fiscais.h"
 #include "issuing/nfe/view.nf_lista.h"
 #include "masterdata/model.produto.h"
@@ -342,6 +344,7 @@ void TPrincipalView::CriaComponentes()
     LabelCTPendentes = rotulo("LabelCTPendentes", vermelho);
     LabelCTOSPendentes = rotulo("LabelCTOSPendentes", vermelho);
     LabelMDFNaoEncerrados = rotulo("LabelMDFNaoEncerrados", vermelho);
+    LabelNFCContingencia = rotulo("LabelNFCContingencia", vermelho);
 
     StatusBarPrincipal = new QStatusBar(this);
     StatusBarPrincipal->setObjectName(QStringLiteral("StatusBarPrincipal"));
@@ -743,7 +746,15 @@ void TPrincipalView::AtualizaLogin(bool logado)
         PainelStatus[1]->setText(QStringLiteral("Usuário: ") + Config->GetUsuarioNome());
         PainelStatus[3]->setText(QStringLiteral("Vendedor: ") + NomeVendedor(Config->GetUltimoVendedor()));
         QMetaObject::invokeMethod(this, [this] { VerificaContabilidade(); }, Qt::QueuedConnection);
+        if (ModeloAtivo(65)) {
+            if (!EnvioContingencia) {
+                EnvioContingencia = std::make_unique<TEnvioContingencia>();
+                EnvioContingencia->AoTerminarRodada = [this](const TRodadaContingencia&) { AtualizaContingencia(); };
+            }
+            EnvioContingencia->Inicia();
+        }
     } else {
+        if (EnvioContingencia) EnvioContingencia->Para();
         AbreTela(0);
         PainelStatus[0]->setText(QStringLiteral("Estado: Deslogado"));
         PainelStatus[1]->setText(QStringLiteral("Usuário:"));
@@ -820,6 +831,20 @@ void TPrincipalView::AtualizaPendentes()
         rotulo->setText(texto);
         rotulo->setVisible(n > 0);
     }
+    AtualizaContingencia();
+}
+
+void TPrincipalView::AtualizaContingencia()
+{
+    int quantas = 0;
+    qint64 segundos = 0;
+    try {
+        if (ModeloAtivo(65)) ResumoContingencia(quantas, segundos);
+    } catch (const std::exception&) {
+        quantas = 0;
+    }
+    LabelNFCContingencia->setText(TextoContingencia(quantas, segundos));
+    LabelNFCContingencia->setVisible(quantas > 0);
 }
 
 QString TPrincipalView::MensagemNFPendentes(int nf55, int nf65, int ct57, int ct67)

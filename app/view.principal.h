@@ -29,6 +29,7 @@ class QScrollArea;
 class QStatusBar;
 class QTimer;
 class TListaImagens;
+class TEnvioContingencia;
 class TPadraoView;
 class TReiniciador;
 class IFonteMunicipios;
@@ -57,6 +58,7 @@ public:
     QLabel* LabelCTPendentes = nullptr;
     QLabel* LabelCTOSPendentes = nullptr;
     QLabel* LabelMDFNaoEncerrados = nullptr;
+    QLabel* LabelNFCContingencia = nullptr; // NFC-e em contingência aguardando transmissão
     QStatusBar* StatusBarPrincipal = nullptr;
     QList<QLabel*> PainelStatus; // os cinco painéis da barra de estado
     QFrame* PanelCarregando = nullptr;
@@ -108,6 +110,9 @@ public:
     int PendentesCT57 = 0;
     int PendentesCT67 = 0;
     int MDFNaoEncerrados = 0;
+    // Transmissão em segundo plano das NFC-e em contingência (ligada com o login).
+    std::unique_ptr<TEnvioContingencia> EnvioContingencia;
+    void AtualizaContingencia();
     QDateTime InicioSessao;
 
     // --- campos de passagem entre telas ---

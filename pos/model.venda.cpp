@@ -288,7 +288,8 @@ bool TVendaModel::ativo(int idVenda, bool ativo)
                                 "WHERE V.ID = :ID AND V.ATIVO IS DISTINCT FROM :ATIVO") +
                  (ativo ? QString()
                         : QStringLiteral("\n  AND NOT EXISTS(SELECT 1 FROM NF N WHERE N.ID_VENDA = V.ID\n"
-                                         "                    AND N.SITUACAO IN (1, 2))")));
+                                         "                    AND (N.SITUACAO IN (1, 2) OR EXISTS(SELECT 1 FROM NF_ENVIOS E\n"
+                                         "                      WHERE E.ID_NF = N.ID AND E.RESULTADO IN (0, 4))))")));
         q.ParamByName(QStringLiteral("ATIVO")).SetBoolean(ativo);
         q.ParamByName(QStringLiteral("ID")).SetInteger(idVenda);
         q.ExecSQL();
@@ -311,8 +312,11 @@ bool TVendaModel::documentoFiscal(int idVenda, int& modelo, int& numero, int& si
     TUsoConexao uso(FConexao);
     TQuorQuery& q = uso.db().Query;
     try {
-        q.SetSQL(QStringLiteral("SELECT FIRST 1 MODELO, NNF, SITUACAO FROM NF\n"
-                                "WHERE ID_VENDA = :ID AND SITUACAO IN (1, 2)\n"
+        // A NF enviada sem resposta, ou assinada em contingência (o DANFCe
+        // já está com o consumidor), conta como transmitindo.
+        q.SetSQL(QStringLiteral("SELECT FIRST 1 MODELO, NNF, IIF(SITUACAO = 2, 2, 1) AS SITUACAO FROM NF\n"
+                                "WHERE ID_VENDA = :ID AND (SITUACAO IN (1, 2)\n"
+                                "  OR EXISTS (SELECT 1 FROM NF_ENVIOS E WHERE E.ID_NF = NF.ID AND E.RESULTADO IN (0, 4)))\n"
                                 "ORDER BY ID DESC"));
         q.ParamByName(QStringLiteral("ID")).SetInteger(idVenda);
         q.Open();

@@ -133,6 +133,11 @@ public:
     void ListaCertificados(QStringList& itens, int& selecionado) override;
     bool StatusServicoNF(int modelo, QString& texto) override;
     bool TransmiteNF(int id, TRetornoNF& retorno) override;
+    // NFC-e em contingência offline: monta e assina UMA vez (tpEmis 9, dhCont
+    // e xJust) e guarda a versão como aguardando transmissão, sem enviar; o
+    // DANFCe sai deste texto, e TransmiteNF (o envio em segundo plano) manda
+    // depois o mesmo documento. true quando a versão ficou guardada.
+    bool EmiteContingenciaNF(int id, TRetornoNF& retorno);
     bool ImprimeNF(int id, int tipo, QString& mensagem) override;
     bool ImprimeDANFeXML(const QString& xml, QString& mensagem) override;
     bool ConsultaNF(int id, TRetornoNF& retorno, QString& mensagem) override;

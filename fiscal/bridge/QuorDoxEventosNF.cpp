@@ -475,6 +475,11 @@ bool TDoxTools::ConsultaNF(int id, TRetornoNF& retorno, QString& mensagem)
               << QStringLiteral("A situação foi atualizada, mas esta NF ficou SEM ARQUIVO — avise a contabilidade.");
         } else if (refeita && !Tools->TextoVazio(retorno.XML)) {
             l << QString() << QStringLiteral("O XML desta NF foi REFEITO e conferido com a assinatura registrada na SEFAZ.");
+        } else if (situacao == 3 && NFEmContingencia(id)) {
+            l << QString() << QStringLiteral("Esta NFC-e foi emitida em CONTINGÊNCIA e ainda não foi transmitida: é "
+                                             "por isso que a SEFAZ não a tem.")
+              << QStringLiteral("O DANFCe dela vale para o consumidor; o programa a transmite sozinho quando a "
+                                "comunicação voltar (ou use Transmitir).");
         } else if (situacao == 3 && situacaoLinha == 1) {
             l << QString() << QStringLiteral("Esta NF não chegou a ser autorizada e estava travada em \"transmitindo\".")
               << QStringLiteral("Ela voltou para REJEITADA — dá para corrigir e transmitir de novo.");
@@ -561,6 +566,13 @@ bool TDoxTools::InutilizaNF(int id, const QString& justificativa, QString& mensa
     // O número só é inutilizável quando nenhuma versão enviada desta NF pode
     // estar na SEFAZ: a sem resposta é consultada antes (e o que a consulta
     // trouxer fica gravado); a autorizada o usou.
+    if (NFEmContingencia(id)) {
+        // O DANFCe da contingência está com o consumidor: a nota vai à SEFAZ.
+        mensagem = Linhas({QStringLiteral("Esta NFC-e foi emitida em CONTINGÊNCIA e aguarda a transmissão: o número "
+                                          "está usado e não pode ser inutilizado."),
+                           QStringLiteral("Transmita a NF; se a SEFAZ a autorizar e a venda não valer, cancele-a.")});
+        return false;
+    }
     {
         TEnvioNF semDesfecho;
         if (NovoNFEnvioModel()->pendente(id, semDesfecho)) {

@@ -22,6 +22,7 @@
 #include "fiscal/printouts/DoxNFeImpressaoComponente.h"
 #include "issuing/nfe/model.nf.h"
 #include "issuing/nfe/model.nf_ref.h"
+#include "issuing/nfe/model.nf_envio.h"
 #include "platform/ImpressoraTermica.h"
 #include "platform/PastaPrograma.h"
 
@@ -250,7 +251,13 @@ bool TDoxTools::ImprimeNF(int id, int tipo, QString& mensagem)
                     TDoxNFeDANFCeFortes* bobina = d.get();
                     impressao.danfe = std::move(d);
                     // A NFC-e autorizada vai ao consumidor: impressora ou PDF.
-                    if (!semXml && nf->GetSITUACAO() == snAutorizada) {
+                    // A assinada em contingência também: o DANFCe offline é o
+                    // documento do consumidor até a transmissão.
+                    const bool contingencia = !semXml && nf->GetTPEMIS() == 9 &&
+                                              nfe->NotasFiscais().Items(0).NFe().Ide.tpEmis ==
+                                                  TDoxTipoEmissao::teOffLine &&
+                                              NFEmContingencia(nf->GetID());
+                    if (!semXml && (nf->GetSITUACAO() == snAutorizada || contingencia)) {
                         impressao.ligacao = std::make_unique<TDoxNFeImpressaoComponente>(*nfe);
                         impressao.ligacao->Ligar(*impressao.danfe);
                         EntregaDANFCe(*bobina, *nfe, *nf);

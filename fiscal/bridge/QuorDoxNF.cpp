@@ -43,6 +43,11 @@ const QString NaoSaiuDaMaquina =
                    "internet e transmita de novo. ");
 const QString EnviadaSemResposta =
     QStringLiteral("A NF foi enviada e a resposta da SEFAZ não chegou: consultando a chave na SEFAZ...");
+const QString AguardandoTransmissao =
+    QStringLiteral("NFC-e emitida em CONTINGÊNCIA (sem comunicação com a SEFAZ): o DANFCe vale para o consumidor e "
+                   "a nota aguarda a transmissão, que o programa faz sozinho quando a comunicação voltar.");
+// Justificativa da entrada em contingência (a SEFAZ pede de 15 a 256 caracteres).
+const QString JustificativaContingencia = QStringLiteral("Sem comunicacao com a SEFAZ no momento da venda");
 const QString PendenteDeAntes =
     QStringLiteral("Esta NF foi enviada antes e ficou sem resposta: consultando a chave na SEFAZ...");
 
@@ -69,6 +74,10 @@ int ResultadoDoEnvio(const TRetornoNF& r)
 class TPonteNF final : public IPonteNF {
 public:
     bool TransmiteNF(int id, TRetornoNF& retorno) override { return TDoxTools().TransmiteNF(id, retorno); }
+    bool EmiteContingenciaNF(int id, TRetornoNF& retorno) override
+    {
+        return TDoxTools().EmiteContingenciaNF(id, retorno);
+    }
     bool ImprimeNF(int id, int formato, QString& mensagem) override
     {
         return TDoxTools().ImprimeNF(id, formato, mensagem);
@@ -346,6 +355,14 @@ void EnviaVersaoGuardada(TDoxNFe& nfe, const TEnvioNF& envio, TRetornoNF& retorn
         retorno.cStat = 0;
         retorno.Situacao = 3;
         retorno.TalvezAutorizada = false;
+        retorno.NaoEnviada = true;
+        // A versão offline é um documento válido (o DANFCe dela pode estar com
+        // o consumidor): volta para a fila da transmissão, sem mudar nada.
+        if (envio.TpEmis == 9 && envios->voltaParaContingencia(envio.ID, retorno.xMotivo)) {
+            retorno.EmContingencia = true;
+            retorno.xMotivo = AguardandoTransmissao + QStringLiteral(" ") + retorno.xMotivo;
+            return;
+        }
         retorno.xMotivo = NaoSaiuDaMaquina + retorno.xMotivo;
         envios->gravaResultado(envio.ID, reNaoEnviado, 0, retorno.xMotivo, QString());
         return;
@@ -400,7 +417,11 @@ void EnviaVersaoGuardada(TDoxNFe& nfe, const TEnvioNF& envio, TRetornoNF& retorn
 
 } // namespace
 
-bool TDoxTools::TransmiteNF(int id, TRetornoNF& retorno)
+namespace {
+
+// Monta, assina e transmite a NF (ou, na contingência, só guarda a versão
+// assinada). true quando autorizada (na contingência: quando guardada).
+bool TransmiteOuGuardaNF(TDoxTools& dox, int id, TRetornoNF& retorno, bool contingencia)
 {
     LimpaRetornoNF(retorno);
     auto modelo = NovoNFModel();
@@ -414,6 +435,15 @@ bool TDoxTools::TransmiteNF(int id, TRetornoNF& retorno)
     }
     if (nf->GetSITUACAO() != 0 && nf->GetSITUACAO() != 3) {
         retorno.xMotivo = QStringLiteral("Somente NF em rascunho ou rejeitada pode ser transmitida.");
+        return false;
+    }
+    if (contingencia && nf->GetMODELO() != 65) {
+        retorno.xMotivo = QStringLiteral("A contingência offline é só da NFC-e (modelo 65).");
+        return false;
+    }
+    if (contingencia && NFComEnvioPendente(id)) {
+        retorno.xMotivo = QStringLiteral("Esta NF já foi enviada à SEFAZ, ou já foi emitida em contingência: ela "
+                                         "não é assinada de novo. Use Transmitir ou Consultar na NF.");
         return false;
     }
     const QString pasta = PastaSchemasNFe(Config->GetNFLocalSchemas());
@@ -474,6 +504,49 @@ bool TDoxTools::TransmiteNF(int id, TRetornoNF& retorno)
         return retorno.Sucesso;
     }
 
+    // A versão assinada em contingência (o DANFCe dela já saiu): vai à SEFAZ
+    // o mesmo texto, nunca um documento montado de novo. A trava da NF é a
+    // posse do envio: outra estação que chegue junto não manda nada.
+    TEnvioNF guardada;
+    if (envios->emContingencia(id, guardada)) {
+        if (!envios->trava(id)) {
+            retorno.xMotivo = NFOcupada;
+            return false;
+        }
+        if (!envios->marcaReenvio(guardada.ID)) {
+            // Outra estação levou a versão entre a leitura e a trava.
+            retorno.xMotivo = NFOcupada;
+            retorno.Chave = guardada.Chave;
+            retorno.XML = guardada.XML;
+            retorno.Situacao = 3;
+            modelo->gravaRetorno(id, retorno);
+            return false;
+        }
+        std::unique_ptr<TDoxNFe> nfe;
+        TSoltaCertificado solta;
+        retorno.Chave = guardada.Chave;
+        retorno.XML = guardada.XML;
+        try {
+            nfe = std::make_unique<TDoxNFe>();
+            solta.nfe = nfe.get();
+            ConfiguraNFe(*nfe, nf->GetMODELO(), &dados->CSRT);
+            nfe->NotasFiscais().LoadFromString(guardada.XML);
+            EnviaVersaoGuardada(*nfe, guardada, retorno);
+        } catch (const std::exception& e) {
+            // Falha antes do envio (certificado, leitura): a versão volta para a fila.
+            FalhaTransmissaoNF(nullptr, e, retorno);
+            retorno.Chave = guardada.Chave;
+            retorno.XML = guardada.XML;
+            retorno.Situacao = 3;
+            if (envios->voltaParaContingencia(guardada.ID, retorno.xMotivo)) retorno.EmContingencia = true;
+        }
+        if (!retorno.Sucesso && retorno.XML.trimmed().isEmpty()) retorno.XML = guardada.XML;
+        retorno.xMotivo = CorrigeUTF8Duplo(retorno.xMotivo);
+        if (!retorno.DataAutorizacao.isValid()) retorno.DataAutorizacao = QDateTime::currentDateTime();
+        modelo->gravaRetorno(id, retorno);
+        return retorno.Sucesso;
+    }
+
     // A NF feita da venda agora há pouco, neste processo, e ainda na mesma
     // versão já tem os totais refeitos na transação que a gravou.
     if (!TotaisJaRecalculados(id, dados->Versao)) {
@@ -521,8 +594,15 @@ bool TDoxTools::TransmiteNF(int id, TRetornoNF& retorno)
         nfe = std::make_unique<TDoxNFe>();
         solta.nfe = nfe.get();
         ConfiguraNFe(*nfe, nf->GetMODELO(), &dados->CSRT);
+        if (contingencia) nfe->Configuracoes().Geral().SetFormaEmissao(TDoxTipoEmissao::teOffLine);
         PreencheNFe(*nfe, nf, itens, &dados->Listas, agora);
-        nfe->NotasFiscais().Items(0).NFe().Ide.cNF = cnf;
+        TIde& ide = nfe->NotasFiscais().Items(0).NFe().Ide;
+        ide.cNF = cnf;
+        // O documento offline diz quando e por que entrou em contingência.
+        if (ide.tpEmis == TDoxTipoEmissao::teOffLine) {
+            ide.dhCont = agora;
+            ide.xJust = JustificativaContingencia;
+        }
 
         // Assinatura e schema antes de qualquer envio: uma falha daqui é do
         // programa ou do certificado, não da SEFAZ, e nada foi enviado.
@@ -548,18 +628,32 @@ bool TDoxTools::TransmiteNF(int id, TRetornoNF& retorno)
         NotaFiscal& nota = nfe->NotasFiscais().Items(0);
         TEnvioNF envio;
         envio.IDNF = id;
-        envio.Chave = ExtraiChave(nota.NFe().infNFe.ID);
+        envio.Chave = dox.ExtraiChave(nota.NFe().infNFe.ID);
         envio.CNF = nota.NFe().Ide.cNF;
         envio.TpEmis = TipoEmissaoToStr(nota.NFe().Ide.tpEmis).toInt();
         envio.Emissao = agora;
         envio.Digest = nota.NFe().signature.DigestValue.trimmed();
         envio.XML = TextoDaNota(nota);
+        if (contingencia) envio.Resultado = reContingencia;
         envio.ID = envios->registra(envio, saiEnt);
         if (envio.ID <= 0) {
             retorno.xMotivo = NFOcupada;
             return false;
         }
         retorno.Chave = envio.Chave;
+        if (contingencia) {
+            // Nada sai agora: a NF fica com o texto assinado (o do DANFCe) e
+            // a versão aguarda a transmissão em segundo plano.
+            retorno.XML = envio.XML;
+            retorno.cStat = 0;
+            retorno.Situacao = 3;
+            retorno.Sucesso = false;
+            retorno.EmContingencia = true;
+            retorno.xMotivo = AguardandoTransmissao;
+            retorno.DataAutorizacao = QDateTime();
+            modelo->gravaRetorno(id, retorno);
+            return true;
+        }
         EnviaVersaoGuardada(*nfe, envio, retorno);
     } catch (const std::exception& e) {
         FalhaTransmissaoNF(nfe.get(), e, retorno);
@@ -570,4 +664,16 @@ bool TDoxTools::TransmiteNF(int id, TRetornoNF& retorno)
     if (!retorno.DataAutorizacao.isValid()) retorno.DataAutorizacao = QDateTime::currentDateTime();
     modelo->gravaRetorno(id, retorno);
     return retorno.Sucesso;
+}
+
+} // namespace
+
+bool TDoxTools::TransmiteNF(int id, TRetornoNF& retorno)
+{
+    return TransmiteOuGuardaNF(*this, id, retorno, false);
+}
+
+bool TDoxTools::EmiteContingenciaNF(int id, TRetornoNF& retorno)
+{
+    return TransmiteOuGuardaNF(*this, id, retorno, true);
 }

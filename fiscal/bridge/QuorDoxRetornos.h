@@ -17,6 +17,10 @@ struct TRetornoNF {
     QString XMLCancelado;      // XML do cancelamento
     // Sem resposta ao envio nem à consulta: a SEFAZ pode ter autorizado a nota.
     bool TalvezAutorizada = false;
+    // Nada saiu desta máquina (conexão recusada): a SEFAZ não tem a nota.
+    bool NaoEnviada = false;
+    // Assinada em contingência e guardada para a transmissão em segundo plano.
+    bool EmContingencia = false;
     // A consulta achou outra assinatura na SEFAZ: o XML guardado não é o
     // documento autorizado e sai da nota (fica sem arquivo).
     bool SemArquivo = false;

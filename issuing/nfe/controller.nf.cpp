@@ -5,6 +5,7 @@
 #include "app/QuorTypes.h"
 #include "issuing/nfe/controller.nf_contabilidade.h"
 #include "issuing/nfe/model.nf.h"
+#include "issuing/nfe/model.nf_envio.h"
 #include "issuing/nfe/model.nf_import.h"
 #include "issuing/nfe/model.nf_ref.h"
 #include "issuing/nfe/model.nf_pag.h"
@@ -37,15 +38,23 @@ QString Linhas(const QStringList& linhas)
     return linhas.join(Quebra);
 }
 
+int& OperacoesEmAndamento()
+{
+    static int n = 0;
+    return n;
+}
+
 // Liga a camada "Carregando" enquanto vive; desliga em qualquer saída.
 class TCarregando {
 public:
     explicit TCarregando(const QString& situacao)
     {
+        ++OperacoesEmAndamento();
         if (Janela()) Janela()->Carregando(true, situacao);
     }
     ~TCarregando()
     {
+        --OperacoesEmAndamento();
         try {
             if (Janela()) Janela()->Carregando(false, QString());
         } catch (...) {
@@ -118,6 +127,8 @@ private:
     // Justificativa de 15 caracteres ou mais (false quando o usuário desiste).
     bool PedeJustificativa(const QString& pergunta, QString& texto, const QString& titulo);
     void ExportaAutomatico(int id, int modelo);
+    // NFC-e assinada em contingência offline e o DANFCe dela impresso.
+    bool EmiteEmContingencia(int id, const QString& titulo);
 
     int FModo = 0;
     int FID = 0;
@@ -170,6 +181,12 @@ bool TNFController::Transmite(int id)
             return false;
     }
 
+    // Contingência ligada na configuração: a NFC-e que ainda não foi à SEFAZ
+    // sai assinada offline na hora (a que já tem versão enviada ou guardada
+    // segue pela transmissão, que manda o mesmo texto).
+    const bool nfce = nf->GetMODELO() == 65;
+    if (nfce && Config && Config->GetNFContingencia() && !NFComEnvioPendente(id)) return EmiteEmContingencia(id, titulo);
+
     TRetornoNF retorno;
     bool autorizada = false;
     {
@@ -182,6 +199,19 @@ bool TNFController::Transmite(int id)
         Imprime(id, 0);
         return true;
     }
+    if (retorno.EmContingencia) {
+        // A versão da contingência não saiu de novo: continua na fila.
+        Tools->Aviso(titulo, retorno.xMotivo);
+        return false;
+    }
+    // Nada saiu da máquina: a SEFAZ não tem a nota, e a venda não espera por
+    // ela — o consumidor leva o DANFCe da contingência.
+    if (nfce && retorno.NaoEnviada &&
+        Tools->Confirma(titulo, Linhas({retorno.xMotivo, QString(),
+                                        QStringLiteral("Emitir esta NFC-e em CONTINGÊNCIA OFFLINE?"),
+                                        QStringLiteral("O DANFCe sai agora para o consumidor, e o programa transmite a "
+                                                       "nota sozinho quando a comunicação com a SEFAZ voltar.")})))
+        return EmiteEmContingencia(id, titulo);
 
     if (retorno.cStat == 206) {
         const QString pergunta = Linhas(
@@ -217,6 +247,23 @@ bool TNFController::Transmite(int id)
                             QStringLiteral("Confira a internet antes de tentar. Se o erro se repetir, avise o suporte.")}));
     }
     return false;
+}
+
+bool TNFController::EmiteEmContingencia(int id, const QString& titulo)
+{
+    TRetornoNF retorno;
+    bool guardada = false;
+    {
+        TCarregando carregando(QStringLiteral("Emitindo a NFC-e em contingência..."));
+        if (Ponte()) guardada = Ponte()->EmiteContingenciaNF(id, retorno);
+        else retorno.xMotivo = SemPonte;
+    }
+    if (!guardada) {
+        Tools->Erro(titulo, Linhas({QStringLiteral("A NFC-e NÃO foi emitida em contingência:"), retorno.xMotivo}));
+        return false;
+    }
+    Imprime(id, 0);
+    return true;
 }
 
 void TNFController::ExportaAutomatico(int id, int modelo)
@@ -781,6 +828,18 @@ bool TNFController::Clona(int id, int& novoID)
 }
 
 } // namespace
+
+bool OperacaoNFEmAndamento()
+{
+    return OperacoesEmAndamento() > 0;
+}
+
+bool IPonteNF::EmiteContingenciaNF(int, TRetornoNF& retorno)
+{
+    retorno = TRetornoNF{};
+    retorno.xMotivo = QStringLiteral("A contingência offline não está disponível nesta estação.");
+    return false;
+}
 
 bool IPonteNF::EnviaEmailNF(int, const QString&, QString& mensagem)
 {

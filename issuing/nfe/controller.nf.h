@@ -22,6 +22,10 @@ public:
     virtual ~IPonteNF() = default;
     // Monta, assina e transmite; grava a resposta na nota; true quando autorizada.
     virtual bool TransmiteNF(int id, TRetornoNF& retorno) = 0;
+    // NFC-e assinada em contingência offline e guardada para a transmissão em
+    // segundo plano (nada é enviado); true quando ficou guardada. Enquanto a
+    // ponte não tem a contingência, responde que não está disponível.
+    virtual bool EmiteContingenciaNF(int id, TRetornoNF& retorno);
     // formato 0: pelo modelo; 1: cupom 80 mm; 2: folha A4.
     virtual bool ImprimeNF(int id, int formato, QString& mensagem) = 0;
     virtual bool ConsultaNF(int id, TRetornoNF& retorno, QString& mensagem) = 0;
@@ -60,6 +64,9 @@ void DefineJanelaNF(std::shared_ptr<IJanelaNF> janela);
 // As registradas (nulas quando não há).
 std::shared_ptr<IPonteNF> PonteNF();
 std::shared_ptr<IJanelaNF> JanelaNF();
+// Um fluxo de NF do usuário (transmissão, consulta, evento) está em andamento
+// nesta estação (o envio em segundo plano espera ele acabar).
+bool OperacaoNFEmAndamento();
 
 class INFController {
 public:

@@ -30,15 +30,22 @@ void Aviso(const QString& metodo, int linha, const QString& mensagem)
 const QStringList TabelasFilhas = {QStringLiteral("NF_ITENS"), QStringLiteral("NF_PAG"), QStringLiteral("NF_VOL"),
                                    QStringLiteral("NF_DUP"), QStringLiteral("NF_REF")};
 
-// Condição de uma NF sem versão enviada à espera de desfecho: enquanto a
-// SEFAZ pode ter o documento, a nota não muda, não some e não é inutilizada.
+// Condição de uma NF sem versão enviada à espera de desfecho, nem assinada
+// em contingência à espera da transmissão: enquanto a SEFAZ pode ter o
+// documento, ou o consumidor já levou o DANFCe dele, a nota não muda, não
+// some e não é inutilizada.
 const QString SemEnvioPendente =
-    QStringLiteral("   AND NOT EXISTS (SELECT 1 FROM NF_ENVIOS E WHERE E.ID_NF = NF.ID AND E.RESULTADO = 0)");
+    QStringLiteral("   AND NOT EXISTS (SELECT 1 FROM NF_ENVIOS E WHERE E.ID_NF = NF.ID AND E.RESULTADO IN (0, 4))");
 
 const QString TextoEnvioPendente =
     QStringLiteral("Esta NF foi enviada à SEFAZ e a resposta não chegou: ela pode estar autorizada. Use Consultar "
                    "(ou Transmitir, que consulta antes) — até lá ela não pode ser alterada, excluída nem "
                    "inutilizada.");
+
+const QString TextoEmContingencia =
+    QStringLiteral("Esta NF foi emitida em CONTINGÊNCIA e o DANFCe já foi entregue: ela aguarda a transmissão à "
+                   "SEFAZ, que o programa faz sozinho quando a comunicação voltar (ou use Transmitir). Até lá ela "
+                   "não pode ser alterada, excluída nem inutilizada.");
 
 // Reserva do número: quantas vezes se tenta quando outra estação está com o
 // contador preso, e quantos números já existentes se pulam no máximo.
@@ -307,7 +314,7 @@ const char* const SqlAltera[] = {
     "  LEI_TRANSP_FISCAL = :LEI_TRANSP_FISCAL,",
     "  DATA_ALTERACAO = CURRENT_DATE, HORA_ALTERACAO = CURRENT_TIME",
     " WHERE ID = :ID AND SITUACAO IN (0, 3)",
-    "   AND NOT EXISTS (SELECT 1 FROM NF_ENVIOS E WHERE E.ID_NF = NF.ID AND E.RESULTADO = 0)",
+    "   AND NOT EXISTS (SELECT 1 FROM NF_ENVIOS E WHERE E.ID_NF = NF.ID AND E.RESULTADO IN (0, 4))",
     "RETURNING ID",
 };
 
@@ -413,7 +420,8 @@ void TNFModel::get(QStandardItemModel& dados, int modelo, int idCliente, const Q
         q.AddSQL(QStringLiteral("       COALESCE(P.VPAGO, 0) AS VPAGO,"));
         q.AddSQL(QStringLiteral("       COALESCE(NULLIF(TRIM(N.DEST_XNOME), ''), C.RAZAO) AS CLIENTE,"));
         q.AddSQL(QStringLiteral("       COALESCE(NULLIF(TRIM(N.DEST_CNPJCPF), ''), C.CNPJ, C.CPF) AS DOC,"));
-        q.AddSQL(QStringLiteral("       TRIM(CASE N.SITUACAO"));
+        q.AddSQL(QStringLiteral("       TRIM(CASE WHEN EXISTS (SELECT 1 FROM NF_ENVIOS E WHERE E.ID_NF = N.ID AND E.RESULTADO = 4)"));
+        q.AddSQL(QStringLiteral("              THEN 'Contingência' ELSE CASE N.SITUACAO"));
         q.AddSQL(QStringLiteral("              WHEN 0 THEN 'Rascunho'"));
         q.AddSQL(QStringLiteral("              WHEN 1 THEN 'Transmitindo'"));
         q.AddSQL(QStringLiteral("              WHEN 2 THEN 'Autorizada'"));
@@ -422,7 +430,7 @@ void TNFModel::get(QStandardItemModel& dados, int modelo, int idCliente, const Q
         q.AddSQL(QStringLiteral("              WHEN 5 THEN 'Denegada'"));
         q.AddSQL(QStringLiteral("              WHEN 6 THEN 'Inutilizada'"));
         q.AddSQL(QStringLiteral("              ELSE '-'"));
-        q.AddSQL(QStringLiteral("            END) ||"));
+        q.AddSQL(QStringLiteral("            END END) ||"));
         q.AddSQL(QStringLiteral("       COALESCE(' [' || CAST(NULLIF(N.CSTAT, 0) AS VARCHAR(4)) || ']', '') AS STATUS"));
         q.AddSQL(QStringLiteral("FROM NF N"));
         q.AddSQL(QStringLiteral("LEFT JOIN CLIENTES C ON C.ID = N.ID_CLIENTE"));
@@ -1630,7 +1638,9 @@ bool LiberaEdicaoNF(int situacao)
 static bool SemEnvioAguardando(int idNF)
 {
     if (!NFComEnvioPendente(idNF)) return true;
-    if (Tools) Tools->Aviso(Local(Unidade, QStringLiteral("NFEmEdicao"), __LINE__), TextoEnvioPendente);
+    if (Tools)
+        Tools->Aviso(Local(Unidade, QStringLiteral("NFEmEdicao"), __LINE__),
+                     NFEmContingencia(idNF) ? TextoEmContingencia : TextoEnvioPendente);
     return false;
 }
 

@@ -58,6 +58,8 @@ public:
     std::vector<TEnvioNF> daNF(int idNF) override;
     bool ultimo(int idNF, TEnvioNF& envio) override;
     bool pendente(int idNF, TEnvioNF& envio) override;
+    bool emContingencia(int idNF, TEnvioNF& envio) override;
+    bool voltaParaContingencia(int idEnvio, const QString& xMotivo) override;
     bool porChave(int idNF, const QString& chave, const QString& digest, TEnvioNF& envio) override;
     int codigoNumerico(int idNF) override;
 
@@ -86,12 +88,16 @@ int TNFEnvioModel::registra(const TEnvioNF& envio, const QDateTime& saida)
     try {
         const bool comSaida = saida.isValid();
         q.ClearSQL();
-        q.AddSQL(QStringLiteral("UPDATE NF SET SITUACAO = 1, DATA_EMISSAO = :DATA_EMISSAO, HORA_EMISSAO = :HORA_EMISSAO,"));
+        // A versão da contingência não sai agora: a NF fica livre para o envio
+        // em segundo plano tomá-la (a versão guardada já a trava para o resto).
+        const bool contingencia = envio.Resultado == reContingencia;
+        q.AddSQL(QStringLiteral("UPDATE NF SET SITUACAO = :SITUACAO, DATA_EMISSAO = :DATA_EMISSAO, HORA_EMISSAO = :HORA_EMISSAO,"));
         if (comSaida) q.AddSQL(QStringLiteral("  DATA_SAI_ENT = :DATA_SAI_ENT, HORA_SAI_ENT = :HORA_SAI_ENT,"));
         q.AddSQL(QStringLiteral("  CHAVE = :CHAVE, CNF = :CNF, TPEMIS = :TPEMIS"));
         q.AddSQL(QStringLiteral(" WHERE ID = :ID AND SITUACAO IN (0, 3)"));
-        q.AddSQL(QStringLiteral("   AND NOT EXISTS (SELECT 1 FROM NF_ENVIOS E WHERE E.ID_NF = NF.ID AND E.RESULTADO = 0)"));
+        q.AddSQL(QStringLiteral("   AND NOT EXISTS (SELECT 1 FROM NF_ENVIOS E WHERE E.ID_NF = NF.ID AND E.RESULTADO IN (0, 4))"));
         q.AddSQL(QStringLiteral("RETURNING ID"));
+        q.ParamByName(QStringLiteral("SITUACAO")).SetInteger(contingencia ? 3 : 1);
         q.ParamByName(QStringLiteral("DATA_EMISSAO")).SetDate(envio.Emissao.date());
         q.ParamByName(QStringLiteral("HORA_EMISSAO")).SetTime(envio.Emissao.time());
         if (comSaida) {
@@ -111,7 +117,7 @@ int TNFEnvioModel::registra(const TEnvioNF& envio, const QDateTime& saida)
         }
         q.ClearSQL();
         q.AddSQL(QStringLiteral("INSERT INTO NF_ENVIOS (ID_NF, CHAVE, CNF, TPEMIS, EMISSAO, REGISTRO, DIGEST, XML, RESULTADO)"));
-        q.AddSQL(QStringLiteral("VALUES (:ID_NF, :CHAVE, :CNF, :TPEMIS, :EMISSAO, CURRENT_TIMESTAMP, :DIGEST, :XML, 0)"));
+        q.AddSQL(QStringLiteral("VALUES (:ID_NF, :CHAVE, :CNF, :TPEMIS, :EMISSAO, CURRENT_TIMESTAMP, :DIGEST, :XML, :RESULTADO)"));
         q.AddSQL(QStringLiteral("RETURNING ID"));
         q.ParamByName(QStringLiteral("ID_NF")).SetInteger(envio.IDNF);
         q.ParamByName(QStringLiteral("CHAVE")).SetString(envio.Chave);
@@ -120,6 +126,7 @@ int TNFEnvioModel::registra(const TEnvioNF& envio, const QDateTime& saida)
         q.ParamByName(QStringLiteral("EMISSAO")).SetDateTime(envio.Emissao);
         q.ParamByName(QStringLiteral("DIGEST")).SetString(envio.Digest.left(64));
         q.ParamByName(QStringLiteral("XML")).SetString(envio.XML);
+        q.ParamByName(QStringLiteral("RESULTADO")).SetInteger(contingencia ? reContingencia : reEnviando);
         q.Open();
         const int id = q.Fields(0).AsInteger();
         q.Close();
@@ -161,6 +168,30 @@ bool TNFEnvioModel::trava(int idNF)
 bool TNFEnvioModel::marcaReenvio(int idEnvio)
 {
     return gravaResultado(idEnvio, reEnviando, 0, QString(), QString());
+}
+
+bool TNFEnvioModel::voltaParaContingencia(int idEnvio, const QString& xMotivo)
+{
+    if (idEnvio <= 0) return false;
+    TQuorDB db;
+    TQuorQuery& q = db.Query;
+    try {
+        // Só a versão da contingência que está saindo agora (e que não saiu).
+        q.SetSQL(QStringLiteral("UPDATE NF_ENVIOS SET RESULTADO = 4, CSTAT = NULL, XMOTIVO = :XMOTIVO WHERE ID = :ID "
+                                "AND RESULTADO = 0 AND TPEMIS = 9 RETURNING ID"));
+        const QString motivo = MotivoCortado(xMotivo);
+        if (motivo.isEmpty()) q.ParamByName(QStringLiteral("XMOTIVO")).Clear();
+        else q.ParamByName(QStringLiteral("XMOTIVO")).SetString(motivo);
+        q.ParamByName(QStringLiteral("ID")).SetInteger(idEnvio);
+        q.Open();
+        const bool casou = !q.Eof() && !q.Fields(0).IsNull();
+        q.Close();
+        db.Conexao.Commit();
+        return casou;
+    } catch (const std::exception& e) {
+        Falha(db, ClasseNFEnvioModel, QStringLiteral("voltaParaContingencia"), __LINE__,
+              QStringLiteral("Erro ao devolver a NF em contingência para a fila de transmissão!"), e);
+    }
 }
 
 bool TNFEnvioModel::gravaResultado(int idEnvio, int resultado, int cStat, const QString& xMotivo, const QString& nProt)
@@ -236,6 +267,14 @@ bool TNFEnvioModel::pendente(int idNF, TEnvioNF& envio)
     return true;
 }
 
+bool TNFEnvioModel::emContingencia(int idNF, TEnvioNF& envio)
+{
+    const auto lista = Le(QStringLiteral(" AND RESULTADO = 4"), idNF);
+    if (lista.empty()) return false;
+    envio = lista.back();
+    return true;
+}
+
 bool TNFEnvioModel::porChave(int idNF, const QString& chave, const QString& digest, TEnvioNF& envio)
 {
     const QString c = chave.trimmed();
@@ -275,15 +314,72 @@ std::shared_ptr<INFEnvioModel> NovoNFEnvioModel()
     return std::make_shared<TNFEnvioModel>();
 }
 
-bool NFComEnvioPendente(int idNF)
+namespace {
+
+bool TemVersaoEm(int idNF, const QString& resultados)
 {
     if (idNF <= 0) return false;
     TQuorDB db;
-    db.Query.SetSQL(QStringLiteral("SELECT COUNT(*) FROM NF_ENVIOS WHERE ID_NF = :ID AND RESULTADO = 0"));
+    db.Query.SetSQL(QStringLiteral("SELECT COUNT(*) FROM NF_ENVIOS WHERE ID_NF = :ID AND RESULTADO IN (") + resultados +
+                    QStringLiteral(")"));
     db.Query.ParamByName(QStringLiteral("ID")).SetInteger(idNF);
     db.Query.Open();
     const bool pendente = db.Query.Fields(0).AsInteger() > 0;
     db.Query.Close();
     db.Conexao.Commit();
     return pendente;
+}
+
+} // namespace
+
+bool NFComEnvioPendente(int idNF)
+{
+    return TemVersaoEm(idNF, QStringLiteral("0, 4"));
+}
+
+bool NFEmContingencia(int idNF)
+{
+    return TemVersaoEm(idNF, QStringLiteral("4"));
+}
+
+std::vector<int> NFsAguardandoTransmissao()
+{
+    std::vector<int> ids;
+    TQuorDB db;
+    try {
+        // As guardadas, e as da contingência que saíram sem resposta e estão
+        // livres (a transmissão começa pela consulta da chave delas).
+        db.Query.SetSQL(QStringLiteral("SELECT E.ID_NF FROM NF_ENVIOS E INNER JOIN NF N ON N.ID = E.ID_NF "
+                                       "WHERE E.RESULTADO = 4 OR (E.RESULTADO = 0 AND E.TPEMIS = 9 AND N.SITUACAO = 3) "
+                                       "GROUP BY E.ID_NF ORDER BY MIN(E.ID)"));
+        db.Query.Open();
+        for (; !db.Query.Eof(); db.Query.Next()) ids.push_back(db.Query.Fields(0).AsInteger());
+        db.Query.Close();
+        db.Conexao.Commit();
+    } catch (const std::exception& e) {
+        Falha(db, ClasseNFEnvioModel, QStringLiteral("NFsAguardandoTransmissao"), __LINE__,
+              QStringLiteral("Erro ao ler as NF em contingência!"), e);
+    }
+    return ids;
+}
+
+void ResumoContingencia(int& quantas, qint64& segundosMaisAntiga)
+{
+    quantas = 0;
+    segundosMaisAntiga = 0;
+    TQuorDB db;
+    try {
+        db.Query.SetSQL(QStringLiteral("SELECT COUNT(DISTINCT ID_NF), DATEDIFF(SECOND FROM MIN(REGISTRO) TO "
+                                       "CURRENT_TIMESTAMP) FROM NF_ENVIOS WHERE RESULTADO = 4 OR (RESULTADO = 0 AND TPEMIS = 9)"));
+        db.Query.Open();
+        if (!db.Query.Eof()) {
+            quantas = db.Query.Fields(0).AsInteger();
+            segundosMaisAntiga = db.Query.Fields(1).IsNull() ? 0 : qint64(db.Query.Fields(1).AsInteger());
+        }
+        db.Query.Close();
+        db.Conexao.Commit();
+    } catch (const std::exception& e) {
+        Falha(db, ClasseNFEnvioModel, QStringLiteral("ResumoContingencia"), __LINE__,
+              QStringLiteral("Erro ao ler as NF em contingência!"), e);
+    }
 }

@@ -8,8 +8,11 @@
 //
 // Desfechos (NF_ENVIOS.RESULTADO): 0 enviando ou sem resposta (a SEFAZ pode
 // ter recebido: consulta antes de qualquer outra coisa), 1 não saiu da
-// máquina, 2 autorizada, 3 recusada ou não recebida (217 na consulta), 5
-// denegada.
+// máquina, 2 autorizada, 3 recusada ou não recebida (217 na consulta), 4
+// assinada em contingência e aguardando transmissão (o DANFCe dela já foi
+// entregue ao consumidor: é o texto que vai à SEFAZ, sem montar de novo), 5
+// denegada. Enquanto uma versão está em 0 ou 4, a NF não muda, não some e não
+// é inutilizada.
 #include <QDateTime>
 #include <QString>
 
@@ -22,6 +25,7 @@ enum TResultadoEnvioNF : int16_t {
     reNaoEnviado = 1,
     reAutorizado = 2,
     reRecusado = 3,
+    reContingencia = 4,
     reDenegado = 5,
 };
 
@@ -35,7 +39,7 @@ struct TEnvioNF {
     QDateTime Registro;
     QString Digest;
     QString XML; // o NFe assinado, como saiu
-    int Resultado = reEnviando;
+    int Resultado = reEnviando; // na gravação: reEnviando, ou reContingencia sem envio agora
     int CStat = 0;
     QString XMotivo;
     QString NProt;
@@ -46,9 +50,11 @@ public:
     virtual ~INFEnvioModel() = default;
 
     // Numa transação só: a NF sai de rascunho ou rejeitada para transmitindo
-    // (a trava da transmissão) com a emissão (e a saída, quando válida), a
+    // (a trava da transmissão; a da contingência fica rejeitada, livre para o
+    // envio em segundo plano, e travada pela versão guardada) com a emissão (e a saída, quando válida), a
     // chave, o cNF e o tpEmis do documento, e a versão assinada entra em
-    // NF_ENVIOS como "enviando". Devolve o ID do envio; 0 quando a NF não
+    // NF_ENVIOS como "enviando" (ou "aguardando transmissão", a versão em
+    // contingência que ainda não sai). Devolve o ID do envio; 0 quando a NF não
     // estava livre (outra estação chegou antes). Lança no erro do banco.
     virtual int registra(const TEnvioNF& envio, const QDateTime& saida) = 0;
     // Rascunho ou rejeitada -> transmitindo sem mexer no documento (o reenvio
@@ -67,6 +73,11 @@ public:
     virtual bool ultimo(int idNF, TEnvioNF& envio) = 0;
     // A versão mais nova ainda sem desfecho; false quando não há.
     virtual bool pendente(int idNF, TEnvioNF& envio) = 0;
+    // A versão assinada em contingência que aguarda transmissão; false quando não há.
+    virtual bool emContingencia(int idNF, TEnvioNF& envio) = 0;
+    // Volta a versão da contingência para "aguardando transmissão" depois de
+    // uma tentativa em que nada saiu da máquina.
+    virtual bool voltaParaContingencia(int idEnvio, const QString& xMotivo) = 0;
     // A versão da NF com a chave e o digest (digest vazio: a mais nova com a
     // chave); false quando a NF nunca mandou essa chave.
     virtual bool porChave(int idNF, const QString& chave, const QString& digest, TEnvioNF& envio) = 0;
@@ -76,6 +87,16 @@ public:
 
 std::shared_ptr<INFEnvioModel> NovoNFEnvioModel();
 
-// Há versão da NF sem desfecho (a NF não pode ser alterada, excluída nem
-// inutilizada antes da consulta)?
+// Há versão da NF sem desfecho, ou assinada em contingência e aguardando a
+// transmissão (a NF não pode ser alterada, excluída nem inutilizada)?
 bool NFComEnvioPendente(int idNF);
+// A NF tem a versão da contingência aguardando transmissão?
+bool NFEmContingencia(int idNF);
+
+// NF com a versão da contingência aguardando transmissão (ou enviada sem
+// resposta e livre, para a consulta), a mais antiga primeiro (o envio em
+// segundo plano percorre nessa ordem).
+std::vector<int> NFsAguardandoTransmissao();
+// Quantas aguardam e há quantos segundos (pelo relógio do servidor) a mais
+// antiga foi assinada; 0 e 0 quando nenhuma.
+void ResumoContingencia(int& quantas, qint64& segundosMaisAntiga);

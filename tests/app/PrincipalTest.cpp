@@ -410,3 +410,26 @@ TEST_F(PrincipalPendentes, ContagemRotulosEAvisosPorModeloAtivo)
     EXPECT_TRUE(janela->LabelCTOSPendentes->isHidden());
     EXPECT_FALSE(janela->LabelMDFNaoEncerrados->isHidden());
 }
+
+// As NFC-e em contingência aguardando a transmissão aparecem na janela com a
+// quantidade e a idade da mais antiga; somem quando a última é transmitida.
+TEST_F(PrincipalPendentes, RotuloDasNFCeEmContingencia)
+{
+    janela->AtualizaPendentes();
+    EXPECT_TRUE(janela->LabelNFCContingencia->isHidden());
+
+    Config->SetNFAtiva65(true);
+    banco->Executa(QStringLiteral("INSERT INTO NF (ID, MODELO, SERIE, NNF, SITUACAO, TPEMIS) VALUES (71, 65, '1', 7, 3, 9)"));
+    banco->Executa(QStringLiteral("INSERT INTO NF_ENVIOS (ID_NF, CHAVE, CNF, TPEMIS, EMISSAO, REGISTRO, DIGEST, XML, "
+                                  "RESULTADO) VALUES (71, '3526121234567800019565001000000007912345678', 12345678, "
+                                  "9, CURRENT_TIMESTAMP, DATEADD(-130 MINUTE TO CURRENT_TIMESTAMP), 'x', '<NFe/>', 4)"));
+    janela->AtualizaPendentes();
+    EXPECT_FALSE(janela->LabelNFCContingencia->isHidden());
+    EXPECT_TRUE(janela->LabelNFCContingencia->text().startsWith(
+        QStringLiteral("1 NFC-e em contingência aguardando transmissão (a mais antiga há 2 h 1")))
+        << janela->LabelNFCContingencia->text().toStdString();
+
+    banco->Executa(QStringLiteral("UPDATE NF_ENVIOS SET RESULTADO = 2 WHERE ID_NF = 71"));
+    janela->AtualizaPendentes();
+    EXPECT_TRUE(janela->LabelNFCContingencia->isHidden());
+}

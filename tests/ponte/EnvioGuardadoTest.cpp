@@ -12,11 +12,19 @@
 #include "fiscal/bridge/QuorDoxNF.h"
 #include "fiscal/engine/DoxExcecao.h"
 #include "issuing/nfe/controller.nf.h"
+#include "issuing/nfe/controller.nf_contingencia.h"
 #include "issuing/nfe/model.nf.h"
 #include "issuing/nfe/model.nf_envio.h"
 #include "issuing/nfe/model.nf_ref.h"
 
+#include "fiscal/printouts/DFeReportFortes.h"
+#include "platform/PastaPrograma.h"
+#include "platform/RelatorioBandas.h"
+
+#include <QDir>
+#include <QFile>
 #include <QMap>
+#include <QProcess>
 #include <QSet>
 #include <QRegularExpression>
 
@@ -570,6 +578,267 @@ TEST_F(EnvioGuardado, CartaDeCorrecaoSemRespostaResolvidaPelaConsulta)
         EXPECT_EQ(NovoNFEventoModel()->existe(id, 2, 1), consultaResponde);
         if (!consultaResponde) EXPECT_TRUE(msg.contains(QStringLiteral("PODE ter sido registrado"))) << msg.toStdString();
     }
+}
+
+// Contingência offline no caixa: com a contingência ligada (nada vai à SEFAZ
+// na venda), ou com a conexão recusada e o caixa aceitando a contingência. A
+// NFC-e é assinada uma vez (tpEmis 9, dhCont, xJust), o DANFCe offline sai
+// dela, e a nota fica travada como um documento enviado. O envio em segundo
+// plano manda depois o MESMO texto: com a SEFAZ ainda fora, a nota segue na
+// fila; com ela de volta, fica autorizada com o nfeProc daquele texto.
+TEST_F(EnvioGuardado, ContingenciaOfflineAssinadaUmaVezETransmitidaDepois)
+{
+    bool recusa = false;
+    DefinePreparoComponente([this, &recusa](TDoxDFe& c) {
+        c.Configuracoes().WebServices().SetParams(ApoioComponenteNFe::Tabela(enderecoSefaz));
+        c.Configuracoes().WebServices().SetArquivoCA(TServidorHttpsFalso::ArquivoCAServidor());
+        if (recusa)
+            c.OnTransmit = [](const QString&, const QString&, const QString&, const QString&, QString&, int&, int&) {
+                throw EDoxDFeExceptionNaoEnviado(QStringLiteral("Conexão recusada por 127.0.0.1"));
+            };
+    });
+    int visualizados = 0;
+    TDFeReportFortes::VisualizadorImpressao = [&visualizados](const TRelatorioPreparado&) { ++visualizados; };
+    Config->SetDANFCeSaida(2); // PDF na pasta dos DANFCe
+    RegistraPonteNF();
+
+    struct TCaso {
+        const char* nome;
+        bool ligada;  // a contingência ligada na configuração
+        bool recusa;  // a SEFAZ fora do alcance na venda
+        size_t versoes;
+    };
+    const TCaso casos[] = {
+        {"contingência ligada", true, false, 1},
+        {"conexão recusada e o caixa aceita a contingência", false, true, 2},
+    };
+    for (const TCaso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const int enviosAntes = Envios();
+        const int requisicoesAntes = sefaz.servidor.QuantidadeRequisicoes();
+        const int id = NFCe();
+        recusa = c.recusa;
+        Config->SetNFContingencia(c.ligada);
+        dialogos.Limpa();
+        dialogos.RespondeDoc(QString());
+        if (c.recusa) dialogos.RespondeConfirma(true);
+        visualizados = 0;
+        EXPECT_TRUE(NovoNFController()->Transmite(id)) << dialogos.Mensagens().join('|').toStdString();
+        Config->SetNFContingencia(false);
+        EXPECT_EQ(dialogos.Pendentes(), 0);
+        EXPECT_EQ(sefaz.servidor.QuantidadeRequisicoes(), requisicoesAntes);
+
+        const auto versoes = NovoNFEnvioModel()->daNF(id);
+        ASSERT_EQ(versoes.size(), c.versoes);
+        const TEnvioNF v = versoes.back();
+        EXPECT_EQ(v.Resultado, reContingencia);
+        EXPECT_EQ(v.TpEmis, 9);
+        EXPECT_EQ(v.Chave.mid(34, 1), QStringLiteral("9"));
+        EXPECT_TRUE(v.XML.contains(QStringLiteral("<tpEmis>9</tpEmis>")));
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("<dhCont>\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d-03:00</dhCont>"))
+                        .match(v.XML)
+                        .hasMatch())
+            << v.XML.left(900).toStdString();
+        EXPECT_EQ(Tag(v.XML, QStringLiteral("dhCont")), Tag(v.XML, QStringLiteral("dhEmi")));
+        EXPECT_EQ(Tag(v.XML, QStringLiteral("xJust")), QStringLiteral("Sem comunicacao com a SEFAZ no momento da venda"));
+        auto nf = Linha(id);
+        EXPECT_EQ(nf->GetTPEMIS(), 9);
+        EXPECT_EQ(nf->GetSITUACAO(), 3);
+        EXPECT_EQ(nf->GetCHAVE(), v.Chave);
+        EXPECT_EQ(SoONFe(nf->GetXML()), SoONFe(v.XML));
+
+        // O DANFCe offline saiu do texto assinado, na venda.
+        const QString pdf = QDir(PastaPrograma()).filePath(QStringLiteral("Documentos/DANFCe/") + v.Chave +
+                                                           QStringLiteral("-nfe.pdf"));
+        ASSERT_TRUE(QFile::exists(pdf)) << dialogos.Mensagens().join('|').toStdString();
+        EXPECT_EQ(visualizados, 1);
+        QProcess texto;
+        texto.start(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), pdf, QStringLiteral("-")});
+        ASSERT_TRUE(texto.waitForFinished(30000)); // o pdftotext de um DANFCe: bem menos que isso
+        const QString lido = QString::fromUtf8(texto.readAllStandardOutput());
+        EXPECT_TRUE(lido.contains(QStringLiteral("EMITIDA EM CONTINGÊNCIA"))) << lido.toStdString();
+
+        // Travada como um documento enviado: nada a refaz, apaga ou inutiliza.
+        dialogos.Limpa();
+        EXPECT_FALSE(NFEmEdicao(id));
+        EXPECT_TRUE(dialogos.Mensagens().join('|').contains(QStringLiteral("CONTINGÊNCIA")));
+        EXPECT_FALSE(NovoNFModel()->exclui(id));
+        EXPECT_FALSE(NovoNFModel()->gravaDestinatario(id, QStringLiteral("11144477735"), QStringLiteral("OUTRO")));
+        QString msg;
+        EXPECT_FALSE(dox->InutilizaNF(id, QStringLiteral("Numero pulado por erro no sistema"), msg));
+        EXPECT_TRUE(msg.contains(QStringLiteral("CONTINGÊNCIA"))) << msg.toStdString();
+        TRetornoNF r;
+        EXPECT_FALSE(dox->EmiteContingenciaNF(id, r));
+        EXPECT_EQ(NovoNFEnvioModel()->daNF(id).size(), c.versoes);
+        // Consultar antes da transmissão: a SEFAZ não a tem (217), e a nota
+        // continua na fila, travada, com o mesmo texto.
+        if (!c.recusa) {
+            dialogos.Limpa();
+            EXPECT_TRUE(NovoNFController()->Consulta(id));
+            EXPECT_TRUE(dialogos.Mensagens().join('|').contains(QStringLiteral("emitida em CONTINGÊNCIA e ainda não foi "
+                                                                             "transmitida")))
+                << dialogos.Mensagens().join('|').toStdString();
+            EXPECT_TRUE(NFEmContingencia(id));
+            EXPECT_EQ(SoONFe(Linha(id)->GetXML()), SoONFe(v.XML));
+            EXPECT_EQ(Envios(), enviosAntes);
+        }
+
+        TEnvioContingencia envio;
+        if (c.recusa) {
+            // A SEFAZ ainda fora: nada sai, e a nota segue na fila, igual.
+            const TRodadaContingencia rodada = envio.Rodada();
+            EXPECT_EQ(rodada.SemComunicacao, 1);
+            EXPECT_EQ(rodada.Autorizadas, 0);
+            TEnvioNF ainda;
+            ASSERT_TRUE(NovoNFEnvioModel()->ultimo(id, ainda));
+            EXPECT_EQ(ainda.ID, v.ID);
+            EXPECT_EQ(ainda.Resultado, reContingencia);
+            EXPECT_EQ(ainda.XML, v.XML);
+            EXPECT_FALSE(NFEmEdicao(id));
+            recusa = false;
+        }
+        const TRodadaContingencia rodada = envio.Rodada();
+        EXPECT_EQ(rodada.Autorizadas, 1);
+        EXPECT_EQ(Envios() - enviosAntes, 1);
+        EXPECT_EQ(DocumentosRecebidos().back(), SoONFe(v.XML));
+        nf = Linha(id);
+        EXPECT_EQ(nf->GetSITUACAO(), 2);
+        EXPECT_EQ(nf->GetTPEMIS(), 9);
+        EXPECT_TRUE(nf->GetXML().contains(QStringLiteral("<nfeProc")));
+        EXPECT_EQ(SoONFe(nf->GetXML()), SoONFe(v.XML)); // o mesmo texto, só com o protocolo
+        EXPECT_EQ(NovoNFEnvioModel()->daNF(id).back().Resultado, reAutorizado);
+        EXPECT_TRUE(NFsAguardandoTransmissao().empty());
+        EXPECT_EQ(envio.Rodada().Autorizadas, 0);
+        EXPECT_EQ(Envios() - enviosAntes, 1);
+    }
+    ConfereComAAutorizadora();
+    TDFeReportFortes::VisualizadorImpressao = nullptr;
+    DefinePonteNF(nullptr);
+}
+
+// Duas estações com o envio em segundo plano e uma nota só: a que tem a
+// trava da transmissão manda; a outra não manda nada, nem enquanto a trava é
+// da primeira, nem depois que ela autorizou.
+TEST_F(EnvioGuardado, EnvioEmSegundoPlanoDeDuasEstacoesMandaUmaVez)
+{
+    RegistraPonteNF();
+    const int id = NFCe();
+    TRetornoNF r;
+    ASSERT_TRUE(dox->EmiteContingenciaNF(id, r)) << r.xMotivo.toStdString();
+    EXPECT_EQ(Envios(), 0);
+    int quantas = 0;
+    qint64 segundos = -1;
+    ResumoContingencia(quantas, segundos);
+    EXPECT_EQ(quantas, 1);
+    EXPECT_GE(segundos, 0);
+
+    // A outra estação está transmitindo esta nota agora (tem a trava).
+    ASSERT_TRUE(NovoNFEnvioModel()->trava(id));
+    TEnvioContingencia estacaoA, estacaoB;
+    const TRodadaContingencia ocupada = estacaoB.Rodada();
+    EXPECT_EQ(ocupada.Ocupadas, 1);
+    EXPECT_EQ(ocupada.Autorizadas, 0);
+    EXPECT_EQ(Envios(), 0);
+    TEnvioNF v;
+    ASSERT_TRUE(NovoNFEnvioModel()->emContingencia(id, v));
+    banco.Executa(QStringLiteral("UPDATE NF SET SITUACAO = 3 WHERE ID = %1").arg(id)); // a outra soltou sem enviar
+
+    EXPECT_EQ(estacaoA.Rodada().Autorizadas, 1);
+    const TRodadaContingencia depois = estacaoB.Rodada();
+    EXPECT_EQ(depois.Autorizadas + depois.Ocupadas + depois.SemComunicacao + depois.Recusadas, 0);
+    EXPECT_EQ(Envios(), 1);
+    EXPECT_EQ(DocumentosRecebidos(), QStringList{SoONFe(v.XML)});
+    ResumoContingencia(quantas, segundos);
+    EXPECT_EQ(quantas, 0);
+    ConfereComAAutorizadora();
+    DefinePonteNF(nullptr);
+}
+
+// A SEFAZ recusa a nota da contingência: a NF mostra a rejeição e volta a ser
+// editável (o usuário corrige e emite de novo pelos caminhos da lista).
+TEST_F(EnvioGuardado, ContingenciaRecusadaMostraARejeicaoELiberaANF)
+{
+    RegistraPonteNF();
+    const int id = NFCe();
+    TRetornoNF r;
+    ASSERT_TRUE(dox->EmiteContingenciaNF(id, r)) << r.xMotivo.toStdString();
+    {
+        std::lock_guard<std::mutex> g(sefaz.trava);
+        sefaz.envios = {[this] {
+            return Soap(RetEnvi(104, QStringLiteral("Lote processado"),
+                                ProtNFe(sefaz.chave, 778, QStringLiteral("Rejeição: Informado NCM inexistente"),
+                                        sefaz.digest, QString())));
+        }};
+    }
+    const TRodadaContingencia rodada = TEnvioContingencia().Rodada();
+    EXPECT_EQ(rodada.Recusadas, 1);
+    const auto nf = Linha(id);
+    EXPECT_EQ(nf->GetSITUACAO(), 3);
+    EXPECT_EQ(nf->GetCSTAT(), 778);
+    EXPECT_EQ(NovoNFEnvioModel()->daNF(id).back().Resultado, reRecusado);
+    EXPECT_TRUE(NFsAguardandoTransmissao().empty());
+    EXPECT_TRUE(NFEmEdicao(id));
+    DefinePonteNF(nullptr);
+}
+
+// Com a SEFAZ fora do alcance, a rodada para na primeira nota (cada tentativa
+// prende a estação pelo tempo da conexão); de volta a SEFAZ, todas saem, da
+// mais antiga para a mais nova.
+TEST_F(EnvioGuardado, RodadaSemComunicacaoParaNaPrimeiraNota)
+{
+    bool recusa = true;
+    int tentativas = 0;
+    DefinePreparoComponente([this, &recusa, &tentativas](TDoxDFe& c) {
+        c.Configuracoes().WebServices().SetParams(ApoioComponenteNFe::Tabela(enderecoSefaz));
+        c.Configuracoes().WebServices().SetArquivoCA(TServidorHttpsFalso::ArquivoCAServidor());
+        if (recusa)
+            c.OnTransmit = [&tentativas](const QString&, const QString&, const QString&, const QString&, QString&,
+                                         int&, int&) {
+                ++tentativas;
+                throw EDoxDFeExceptionNaoEnviado(QStringLiteral("Conexão recusada por 127.0.0.1"));
+            };
+    });
+    RegistraPonteNF();
+    std::vector<int> ids;
+    for (int i = 0; i < 3; ++i) {
+        ids.push_back(NFCe());
+        TRetornoNF r;
+        ASSERT_TRUE(dox->EmiteContingenciaNF(ids.back(), r)) << r.xMotivo.toStdString();
+    }
+    EXPECT_EQ(NFsAguardandoTransmissao(), ids);
+    TEnvioContingencia envio;
+    const TRodadaContingencia fora = envio.Rodada();
+    EXPECT_EQ(fora.SemComunicacao, 1);
+    EXPECT_EQ(tentativas, 1);
+    EXPECT_EQ(NFsAguardandoTransmissao(), ids);
+
+    recusa = false;
+    EXPECT_EQ(envio.Rodada().Autorizadas, 3);
+    EXPECT_EQ(Envios(), 3);
+    EXPECT_TRUE(NFsAguardandoTransmissao().empty());
+    ConfereComAAutorizadora();
+    DefinePonteNF(nullptr);
+}
+
+// A espera entre as rodadas: dobra enquanto a SEFAZ não responde, até 10 min,
+// e volta a 30 s na primeira rodada que chega a ela.
+TEST(EsperaContingencia, DobraAteOTetoEVoltaQuandoChega)
+{
+    TEsperaContingencia espera;
+    EXPECT_EQ(espera.Atual(), 30000);
+    const std::pair<bool, int> passos[] = {{true, 60000},   {true, 120000},  {true, 240000}, {true, 480000},
+                                           {true, 600000},  {true, 600000},  {false, 30000}, {true, 60000},
+                                           {false, 30000},  {false, 30000}};
+    for (const auto& [semComunicacao, esperado] : passos) EXPECT_EQ(espera.Depois(semComunicacao), esperado);
+}
+
+TEST(EsperaContingencia, TextoDaJanela)
+{
+    EXPECT_EQ(TextoContingencia(0, 500), QString());
+    EXPECT_EQ(TextoContingencia(1, 20), QStringLiteral("1 NFC-e em contingência aguardando transmissão (a mais antiga "
+                                                       "há menos de 1 min)"));
+    EXPECT_EQ(TextoContingencia(3, 3 * 3600 + 125),
+              QStringLiteral("3 NFC-e em contingência aguardando transmissão (a mais antiga há 3 h 2 min)"));
 }
 
 } // namespace

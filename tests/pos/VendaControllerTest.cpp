@@ -421,6 +421,7 @@ TEST_F(ControladorVenda, VendaComNotaAutorizadaNaoEExcluida)
         int modelo, situacao;
         bool exclui;
         const char* aviso;
+        int envio = -1; // desfecho da versão guardada da nota (-1: nenhuma)
     } casos[] = {
         {65, 2, false, "A Venda Nº %1 tem a NFC-e nº %2 AUTORIZADA na SEFAZ e não pode ser excluída.\r\nCancele a nota "
                        "primeiro (Cancelar, na tela de NF, dentro do prazo de cancelamento) e depois exclua a venda. "
@@ -431,6 +432,17 @@ TEST_F(ControladorVenda, VendaComNotaAutorizadaNaoEExcluida)
         {65, 1, false, "A NFC-e nº %2 desta venda está TRANSMITINDO: ela pode já estar autorizada na SEFAZ.\r\nConsulte "
                        "a nota antes: na lista de vendas, o botão Gerar NFC 65 (ou Gerar NFE 55) consulta a nota desta "
                        "venda. Autorizada, cancele-a primeiro; só depois exclua a venda."},
+        // Assinada em contingência (o DANFCe está com o consumidor), ou
+        // enviada sem resposta: segura a venda como a que transmite.
+        {65, 3, false, "A NFC-e nº %2 desta venda está TRANSMITINDO: ela pode já estar autorizada na SEFAZ.\r\nConsulte "
+                       "a nota antes: na lista de vendas, o botão Gerar NFC 65 (ou Gerar NFE 55) consulta a nota desta "
+                       "venda. Autorizada, cancele-a primeiro; só depois exclua a venda.",
+         4},
+        {65, 3, false, "A NFC-e nº %2 desta venda está TRANSMITINDO: ela pode já estar autorizada na SEFAZ.\r\nConsulte "
+                       "a nota antes: na lista de vendas, o botão Gerar NFC 65 (ou Gerar NFE 55) consulta a nota desta "
+                       "venda. Autorizada, cancele-a primeiro; só depois exclua a venda.",
+         0},
+        {65, 3, true, "", 3},
         {65, 0, true, ""},
         {65, 3, true, ""},
         {65, 4, true, ""},
@@ -438,7 +450,7 @@ TEST_F(ControladorVenda, VendaComNotaAutorizadaNaoEExcluida)
     };
     int numero = 500;
     for (const auto& c : casos) {
-        SCOPED_TRACE(QStringLiteral("modelo %1 situação %2").arg(c.modelo).arg(c.situacao).toStdString());
+        SCOPED_TRACE(QStringLiteral("modelo %1 situação %2 envio %3").arg(c.modelo).arg(c.situacao).arg(c.envio).toStdString());
         dialogos.Limpa();
         NoCarrinho("10", "1");
         int venda = 0;
@@ -449,6 +461,15 @@ TEST_F(ControladorVenda, VendaComNotaAutorizadaNaoEExcluida)
                           .arg(numero)
                           .arg(c.situacao)
                           .arg(venda));
+        if (c.envio >= 0)
+            banco.Executa(QStringLiteral("INSERT INTO NF_ENVIOS (ID_NF, CHAVE, CNF, TPEMIS, EMISSAO, REGISTRO, DIGEST, "
+                                         "XML, RESULTADO) SELECT ID, '%1', 12345678, 9, CURRENT_TIMESTAMP, "
+                                         "CURRENT_TIMESTAMP, 'x', '<NFe/>', %2 FROM NF WHERE ID_VENDA = %3")
+                              .arg(QStringLiteral("3526121234567800019565001000000") +
+                                   QStringLiteral("%1").arg(numero, 3, 10, QLatin1Char('0')) +
+                                   QStringLiteral("9123456781"))
+                              .arg(c.envio)
+                              .arg(venda));
         const int auditadas = Auditoria().size();
         EXPECT_EQ(ctl->ExcluirRestaurarVenda(venda, true, QStringLiteral("CONSUMIDOR"), Currency(10), QStringLiteral("x")),
                   c.exclui);

@@ -3,7 +3,8 @@
 // que recebe como a de verdade e falha quando o caso manda: resposta perdida,
 // consulta sem resposta ou que nega ter a nota, a estação morta depois de
 // enviar (antes de gravar a resposta), a conexão recusada. Entre os passos, a
-// contingência pode ser ligada. No fim de cada caso, a autorizadora e o banco
+// contingência pode ser ligada; na venda sem comunicação, o caixa emite em
+// contingência offline e o envio em segundo plano transmite a nota depois. No fim de cada caso, a autorizadora e o banco
 // são conferidos: todo documento que ela guarda é uma NF autorizada com a
 // mesma chave, o mesmo digest e o nfeProc; nenhum número com duas chaves;
 // nada enviado duas vezes.
@@ -12,6 +13,10 @@
 // "Estacao" (que sem as variáveis de ambiente não faz nada).
 #include "fiscal/bridge/QuorDoxNF.h"
 #include "issuing/nfe/controller.nf.h"
+#include "issuing/nfe/controller.nf_contingencia.h"
+#include "fiscal/printouts/DFeReportFortes.h"
+#include "platform/PastaPrograma.h"
+#include "platform/RelatorioBandas.h"
 #include "issuing/nfe/model.nf.h"
 #include "tests/nfe/NFeComponenteApoio.h"
 #include "tests/ponte/PonteApoio.h"
@@ -24,6 +29,8 @@
 #include "tests/support/ServidorHttpsFalso.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QMap>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -69,6 +76,14 @@ QString Captura(const QString& texto, const QString& padrao)
 QString DigestDoXML(const QString& xml)
 {
     return Captura(xml, QStringLiteral("<DigestValue>([^<]+)</DigestValue>")).trimmed();
+}
+
+// O elemento NFe de um texto (pedido SOAP ou documento guardado), como está.
+QString SoONFe(const QString& texto)
+{
+    return QRegularExpression(QStringLiteral("<NFe [^>]*>.*</NFe>"), QRegularExpression::DotMatchesEverythingOption)
+        .match(texto)
+        .captured(0);
 }
 
 // Série e número de uma chave.
@@ -134,6 +149,12 @@ public:
         std::lock_guard<std::mutex> g(m_trava);
         return m_quantosEnvios;
     }
+    // O NFe autorizado de cada chave, como chegou.
+    QMap<QString, QString> Documentos()
+    {
+        std::lock_guard<std::mutex> g(m_trava);
+        return m_documentos;
+    }
     int Repetidas()
     {
         std::lock_guard<std::mutex> g(m_trava);
@@ -164,7 +185,10 @@ private:
                                  .arg(it.key());
                 }
         }
-        if (cStat == 100) m_guardadas.insert(chave, digest);
+        if (cStat == 100) {
+            m_guardadas.insert(chave, digest);
+            m_documentos.insert(chave, SoONFe(corpo));
+        }
         if (falta == TEnvio::GuardaEMata && m_pid > 0) ::kill(pid_t(m_pid), SIGKILL);
         if (falta != TEnvio::Responde) {
             TRespostaHttps perdida;
@@ -209,6 +233,7 @@ private:
     size_t m_nEnvio = 0, m_nConsulta = 0;
     std::atomic<qint64> m_pid{0};
     QMap<QString, QString> m_guardadas; // chave -> digest
+    QMap<QString, QString> m_documentos; // chave -> NFe recebido
     int m_quantosEnvios = 0;
     int m_repetidas = 0;
 };
@@ -262,6 +287,27 @@ TEST_F(EnvioComFalhas, Estacao)
         if (Env(VarAcao) == QLatin1String("consultar")) {
             ok = NovoNFController()->Consulta(id);
             motivo = dialogos.Mensagens().join(QLatin1Char(' '));
+        } else if (Env(VarAcao) == QLatin1String("venda")) {
+            // O caixa fecha a venda: sem CPF, e aceita a contingência se a
+            // SEFAZ não puder ser alcançada. O DANFCe vira PDF na pasta.
+            Config->SetDANFCeSaida(2);
+            TDFeReportFortes::VisualizadorImpressao = [](const TRelatorioPreparado&) {};
+            dialogos.RespondeDoc(QString()).RespondeConfirma(true);
+            ok = NovoNFController()->Transmite(id);
+            TDFeReportFortes::VisualizadorImpressao = nullptr;
+            std::shared_ptr<INF> nf;
+            NovoNFModel()->find(id, nf);
+            const bool danfce = QFile::exists(QDir(PastaPrograma()).filePath(
+                QStringLiteral("Documentos/DANFCe/") + nf->GetCHAVE().trimmed() + QStringLiteral("-nfe.pdf")));
+            motivo = QStringLiteral("danfce=%1 ").arg(danfce ? 1 : 0) + dialogos.Mensagens().join(QLatin1Char(' '));
+        } else if (Env(VarAcao) == QLatin1String("enviador")) {
+            const TRodadaContingencia r = TEnvioContingencia().Rodada();
+            ok = r.Autorizadas > 0;
+            motivo = QStringLiteral("autorizadas=%1 sem_comunicacao=%2 recusadas=%3 ocupadas=%4")
+                         .arg(r.Autorizadas)
+                         .arg(r.SemComunicacao)
+                         .arg(r.Recusadas)
+                         .arg(r.Ocupadas);
         } else {
             TRetornoNF r;
             ok = TDoxTools().TransmiteNF(id, r);
@@ -322,7 +368,7 @@ TEST_F(EnvioComFalhas, CadaDocumentoAutorizadoUmaVezENoBanco)
     LiberaConexoesBanco();
 
     struct TPasso {
-        const char* acao;   // "transmitir" ou "consultar"
+        const char* acao;   // "transmitir", "consultar", "venda" (o caixa) ou "enviador" (uma rodada do envio em segundo plano)
         bool contingencia;
         bool recusada;      // a estação fala com uma porta fechada (conexão recusada)
         std::vector<TEnvio> envios;
@@ -332,6 +378,7 @@ TEST_F(EnvioComFalhas, CadaDocumentoAutorizadoUmaVezENoBanco)
         const char* nome;
         std::vector<TPasso> passos;
         int envios; // pedidos de autorização que chegaram à autorizadora
+        bool contingencia = false; // a nota sai em contingência offline na venda
     };
     const std::vector<TCaso> casos = {
         {"resposta perdida, depois Transmitir",
@@ -354,6 +401,12 @@ TEST_F(EnvioComFalhas, CadaDocumentoAutorizadoUmaVezENoBanco)
          {{"transmitir", false, true, {TEnvio::Responde}, {TConsulta::Responde}},
           {"transmitir", false, false, {TEnvio::Responde}, {TConsulta::Responde}}},
          1},
+        {"SEFAZ fora do ar com contingência: DANFCe na venda, o mesmo documento autorizado depois",
+         {{"venda", false, true, {TEnvio::Responde}, {TConsulta::Responde}},
+          {"enviador", false, true, {TEnvio::Responde}, {TConsulta::Responde}},
+          {"enviador", false, false, {TEnvio::Responde}, {TConsulta::Responde}}},
+         1,
+         true},
     };
 
     int numero = 100;
@@ -438,6 +491,33 @@ TEST_F(EnvioComFalhas, CadaDocumentoAutorizadoUmaVezENoBanco)
         LiberaConexoesBanco();
         EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT SITUACAO FROM NF WHERE ID = %1").arg(id)), 2) << visto.toStdString();
         EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM NF_ENVIOS WHERE ID_NF = %1 AND RESULTADO = 0").arg(id)), 0);
+        if (caso.contingencia) {
+            // O DANFCe saiu na venda, a nota é a offline, e o que a
+            // autorizadora tem é o texto assinado na venda, byte a byte, o
+            // mesmo que está no nfeProc (só o protocolo a mais).
+            ASSERT_EQ(saidas.size(), 3);
+            EXPECT_TRUE(saidas[0].startsWith(QStringLiteral("1 0 danfce=1 "))) << saidas[0].toStdString();
+            EXPECT_TRUE(saidas[1].contains(QStringLiteral("autorizadas=0 sem_comunicacao=1"))) << saidas[1].toStdString();
+            EXPECT_TRUE(saidas[2].startsWith(QStringLiteral("1 "))) << saidas[2].toStdString();
+            EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT TPEMIS FROM NF WHERE ID = %1").arg(id)), 9);
+            EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM NF_ENVIOS WHERE ID_NF = %1 AND TPEMIS = 9").arg(id)), 1);
+            TQuorDB db;
+            db.Query.SetSQL(QStringLiteral("SELECT E.CHAVE, E.XML, N.XML FROM NF_ENVIOS E INNER JOIN NF N ON N.ID = "
+                                           "E.ID_NF WHERE E.ID_NF = :ID AND E.TPEMIS = 9"));
+            db.Query.ParamByName(QStringLiteral("ID")).SetInteger(id);
+            db.Query.Open();
+            ASSERT_FALSE(db.Query.Eof());
+            const QString chave = db.Query.Fields(0).AsString().trimmed();
+            const QString assinado = SoONFe(db.Query.Fields(1).AsString());
+            const QString nfeProc = db.Query.Fields(2).AsString();
+            db.Query.Close();
+            db.Conexao.Commit();
+            LiberaConexoesBanco();
+            EXPECT_TRUE(assinado.contains(QStringLiteral("<dhCont>")));
+            EXPECT_FALSE(assinado.isEmpty());
+            EXPECT_EQ(sefaz.Documentos().value(chave), assinado);
+            EXPECT_EQ(SoONFe(nfeProc), assinado);
+        }
     }
     EXPECT_EQ(sefaz.Repetidas(), 1); // só o reenvio do caso do 204, depois da consulta que negou ter a nota
 }

@@ -1,0 +1,103 @@
+#include "issuing/nfe/controller.nf_contingencia.h"
+
+#include "issuing/nfe/controller.nf.h"
+#include "issuing/nfe/model.nf_envio.h"
+
+#include <algorithm>
+#include <exception>
+
+int TEsperaContingencia::Depois(bool semComunicacao)
+{
+    m_ms = semComunicacao ? std::min(m_ms * 2, MaximaMs) : InicialMs;
+    return m_ms;
+}
+
+TEnvioContingencia::TEnvioContingencia()
+{
+    m_relogio.setSingleShot(true);
+    QObject::connect(&m_relogio, &QTimer::timeout, [this] { Dispara(); });
+}
+
+TEnvioContingencia::~TEnvioContingencia()
+{
+    m_relogio.stop();
+}
+
+void TEnvioContingencia::Inicia()
+{
+    m_ligado = true;
+    m_relogio.start(0);
+}
+
+void TEnvioContingencia::Para()
+{
+    m_ligado = false;
+    m_relogio.stop();
+}
+
+TRodadaContingencia TEnvioContingencia::Rodada()
+{
+    TRodadaContingencia rodada;
+    const auto ponte = PonteNF();
+    if (!ponte) return rodada;
+    for (const int id : NFsAguardandoTransmissao()) {
+        TRetornoNF retorno;
+        const bool autorizada = ponte->TransmiteNF(id, retorno);
+        if (autorizada) ++rodada.Autorizadas;
+        else if (retorno.EmContingencia || retorno.TalvezAutorizada || retorno.NaoEnviada) {
+            // A SEFAZ segue fora do alcance: as outras dariam no mesmo, e
+            // cada tentativa prende esta estação pelo tempo da conexão.
+            ++rodada.SemComunicacao;
+            break;
+        }
+        else if (retorno.cStat > 0) ++rodada.Recusadas;
+        else if (NFComEnvioPendente(id)) ++rodada.Ocupadas;
+        else ++rodada.Recusadas;
+    }
+    return rodada;
+}
+
+void TEnvioContingencia::Dispara()
+{
+    if (!m_ligado || m_rodando) return;
+    // O usuário está transmitindo ou consultando agora: a rodada fica para
+    // depois, sem misturar a conversa com a SEFAZ dele com a do envio.
+    if (OperacaoNFEmAndamento()) {
+        m_relogio.start(TEsperaContingencia::InicialMs);
+        return;
+    }
+    m_rodando = true;
+    TRodadaContingencia rodada;
+    try {
+        rodada = Rodada();
+    } catch (const std::exception&) {
+        // Banco fora do ar: a próxima rodada tenta de novo, pela espera maior.
+        rodada.SemComunicacao = 1;
+    } catch (...) {
+        rodada.SemComunicacao = 1;
+    }
+    m_rodando = false;
+    const bool chegou = rodada.Autorizadas > 0 || rodada.Recusadas > 0;
+    m_espera.Depois(rodada.SemComunicacao > 0 && !chegou);
+    if (AoTerminarRodada) {
+        try {
+            AoTerminarRodada(rodada);
+        } catch (...) {
+        }
+    }
+    if (m_ligado) m_relogio.start(m_espera.Atual());
+}
+
+QString TextoContingencia(int quantas, qint64 segundosMaisAntiga)
+{
+    if (quantas <= 0) return QString();
+    const qint64 minutos = std::max<qint64>(0, segundosMaisAntiga) / 60;
+    QString idade;
+    if (minutos < 1) idade = QStringLiteral("menos de 1 min");
+    else if (minutos < 60) idade = QStringLiteral("%1 min").arg(minutos);
+    else if (minutos < 48 * 60) idade = QStringLiteral("%1 h %2 min").arg(minutos / 60).arg(minutos % 60);
+    else idade = QStringLiteral("%1 dias").arg(minutos / (24 * 60));
+    return (quantas == 1 ? QStringLiteral("1 NFC-e em contingência aguardando transmissão")
+                         : QStringLiteral("%1 NFC-e em contingência aguardando transmissão").arg(quantas)) +
+           QStringLiteral(" (a mais antiga há %1)").arg(idade);
+}
