@@ -1669,14 +1669,32 @@ bool TQuorDB::ExisteDoc(const QString& tabela, const QString& cnpj, const QStrin
     }
 }
 
-// Criação do contador (ver QuorDB.h).
-namespace {
-constexpr int TentativasCriaContador = 200;
+TEsperaConflito::TEsperaConflito()
+{
+    m_relogio.start();
 }
 
+bool TEsperaConflito::TentaDeNovo(const std::exception& e) const
+{
+    return TQuorDB::ConflitoDeBloqueio(e) && NoPrazo();
+}
+
+bool TEsperaConflito::NoPrazo() const
+{
+    return m_relogio.elapsed() < LimiteEsperaTravaMs();
+}
+
+void TEsperaConflito::Pausa()
+{
+    QThread::msleep(ulong(m_pausa + QRandomGenerator::global()->bounded(m_pausa + 1)));
+    m_pausa = std::min(m_pausa * 2, 40);
+}
+
+// Criação do contador (ver QuorDB.h).
 void CriaContadorSeFalta(TQuorDB& db, const QString& campo, int idFixo, int valor)
 {
-    for (int tentativa = 1;; ++tentativa) {
+    TEsperaConflito espera;
+    for (;;) {
         try {
             TQuorQuery& q = db.Query;
             q.SetSQL(QStringLiteral(
@@ -1700,9 +1718,9 @@ void CriaContadorSeFalta(TQuorDB& db, const QString& campo, int idFixo, int valo
             // Outra estação criando (ou acabando de criar) a mesma linha.
             const auto* b = dynamic_cast<const EBanco*>(&e);
             const bool repetida = b && b->TemCodigo(CodigoFirebird::ViolacaoUnica);
-            if (tentativa >= TentativasCriaContador || !(repetida || TQuorDB::ConflitoDeBloqueio(e))) throw;
+            if (!(repetida ? espera.NoPrazo() : espera.TentaDeNovo(e))) throw;
             DesfazTransacao(db);
-            QThread::msleep(5 + QRandomGenerator::global()->bounded(20));
+            espera.Pausa();
         }
     }
 }

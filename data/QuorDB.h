@@ -24,6 +24,7 @@
 #include <QHash>
 #include <QList>
 #include <QPair>
+#include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
 #include <QTime>
@@ -452,6 +453,28 @@ void DesfazTransacao(TQuorDB& db) noexcept;
 // a exceção do método (LancaErroMetodo).
 [[noreturn]] void DesfazELanca(TQuorDB& db, const QString& classe, const QString& metodo, int linha,
                                const QString& frase, const QString& erro);
+
+// Espera entre as tentativas de um trabalho que esbarrou numa linha presa por
+// outra estação (as transações não esperam pela trava): pausas curtas,
+// crescentes e sorteadas, até o limite de espera de trava. Conta o tempo e não
+// as tentativas: numa máquina carregada a outra estação demora mais a soltar
+// a linha, e o caixa não deve receber um erro só por isso.
+//     TEsperaConflito espera;
+//     for (;;) try { ...; Commit; break; } catch (const std::exception& e) {
+//         if (!espera.TentaDeNovo(e)) throw;
+//         Desfaz(db); espera.Pausa(); }
+class TEsperaConflito {
+public:
+    TEsperaConflito();
+    // A falha é de bloqueio e ainda há prazo.
+    bool TentaDeNovo(const std::exception& e) const;
+    bool NoPrazo() const;
+    void Pausa();
+
+private:
+    QElapsedTimer m_relogio;
+    int m_pausa = 5;
+};
 
 // Contador de numeração (linha CAMPO/VALOR da CONFIG) sem linha ou em
 // branco: começa em `valor`, só quando falta; um contador que outra estação

@@ -38,9 +38,8 @@ void AvisoUnidade(const QString& rotina, int linha, const QString& mensagem)
 const QStringList TabelasFilhas = {QStringLiteral("CTE_COMP"), QStringLiteral("CTE_CARGA"), QStringLiteral("CTE_DOC"),
                                    QStringLiteral("CTE_DOC_ANT"), QStringLiteral("CTE_IBSCBS")};
 
-// Reserva do número: quantas vezes se tenta quando outra estação está com o
-// contador preso, e quantos números já existentes se pulam no máximo.
-constexpr int TentativasContador = 200;
+// Reserva do número: quantos números já existentes se pulam no máximo (a
+// espera quando outra estação está com o contador preso é a TEsperaConflito).
 constexpr int MaximoNumerosPulados = 1000;
 
 // ---------------------------------------------------------------------------
@@ -473,7 +472,8 @@ int TCTModel::Insere(TQuorDB& db, int& numero)
                            QStringLiteral("NCT"),        QStringLiteral("TPAMB"),  QStringLiteral("CRT")};
     colunas << ColunasDados();
 
-    for (int tentativa = 1;; ++tentativa) {
+    TEsperaConflito espera;
+    for (;;) {
         try {
             numero = ReservaNumero(db, campo, modelo, ct.GetSERIE());
             if (numero <= 0)
@@ -514,9 +514,9 @@ int TCTModel::Insere(TQuorDB& db, int& numero)
         } catch (const std::exception& e) {
             // Outra estação está tomando um número agora: espera um pouco e
             // tenta de novo (o desfazer devolve o número a quem vier).
-            if (tentativa >= TentativasContador || !TQuorDB::ConflitoDeBloqueio(e)) throw;
+            if (!espera.TentaDeNovo(e)) throw;
             Desfaz(db);
-            QThread::msleep(5 + QRandomGenerator::global()->bounded(20));
+            espera.Pausa();
         }
     }
 }

@@ -25,9 +25,8 @@ const QString CampoNumero = QStringLiteral("NF_NUMERO_58");
 const QString CampoSerie = QStringLiteral("NF_SERIE_58");
 constexpr int ModeloMDF = 58;
 
-// Reserva do número: quantas vezes se tenta quando outra estação está com o
-// contador preso, e quantos números já existentes se pulam no máximo.
-constexpr int TentativasContador = 200;
+// Reserva do número: quantos números já existentes se pulam no máximo (a
+// espera quando outra estação está com o contador preso é a TEsperaConflito).
 constexpr int MaximoNumerosPulados = 1000;
 
 void Aviso(const QString& metodo, int linha, const QString& mensagem)
@@ -187,12 +186,6 @@ int ReservaNumero(TQuorDB& db, int serie)
     }
     if (numero <= 0) throw EQuor(QStringLiteral("O contador de números do MDF-e (NF_NUMERO_58) não tem um número válido."));
     return numero;
-}
-
-// Espera curta antes de tentar de novo quando outra estação prende o contador.
-void EsperaContador()
-{
-    QThread::msleep(5 + QRandomGenerator::global()->bounded(20));
 }
 
 const char* const SqlInsere[] = {
@@ -373,7 +366,8 @@ int TMDFModel::Insere(TQuorDB& db, int& numero)
 {
     const IMDF& m = *FMDF;
     GaranteContador(db);
-    for (int tentativa = 1;; ++tentativa) {
+    TEsperaConflito espera;
+    for (;;) {
         try {
             numero = ReservaNumero(db, m.GetSERIE());
             TQuorQuery& q = db.Query;
@@ -391,9 +385,9 @@ int TMDFModel::Insere(TQuorDB& db, int& numero)
             return id;
         } catch (const std::exception& e) {
             // Outra estação está reservando agora: espera um pouco e tenta de novo.
-            if (tentativa >= TentativasContador || !TQuorDB::ConflitoDeBloqueio(e)) throw;
+            if (!espera.TentaDeNovo(e)) throw;
             Desfaz(db);
-            EsperaContador();
+            espera.Pausa();
         }
     }
 }
@@ -1012,7 +1006,8 @@ bool TMDFModel::clona(int idAntigo, int& idNovo)
     }
 
     const int serie = Config->GetNFSerie58();
-    for (int tentativa = 1;; ++tentativa) {
+    TEsperaConflito espera;
+    for (;;) {
         try {
             const QString filhos = QStringLiteral("ID,ID_MDFE");
             const QString cMDFE = ListaColunas(
@@ -1077,9 +1072,9 @@ bool TMDFModel::clona(int idAntigo, int& idNovo)
             break;
         } catch (const std::exception& e) {
             // Outra estação está com o contador preso: tenta de novo do início.
-            if (tentativa < TentativasContador && TQuorDB::ConflitoDeBloqueio(e)) {
+            if (espera.TentaDeNovo(e)) {
                 Desfaz(db);
-                EsperaContador();
+                espera.Pausa();
                 continue;
             }
             Falha(db, ClasseMDFModel, QStringLiteral("clona"), __LINE__, QStringLiteral("Erro ao clonar o MDF-e!"), e);

@@ -47,9 +47,8 @@ const QString TextoEmContingencia =
                    "SEFAZ, que o programa faz sozinho quando a comunicação voltar (ou use Transmitir). Até lá ela "
                    "não pode ser alterada, excluída nem inutilizada.");
 
-// Reserva do número: quantas vezes se tenta quando outra estação está com o
-// contador preso, e quantos números já existentes se pulam no máximo.
-constexpr int TentativasContador = 200;
+// Reserva do número: quantos números já existentes se pulam no máximo (a
+// espera quando outra estação está com o contador preso é a TEsperaConflito).
 constexpr int MaximoNumerosPulados = 1000;
 
 QString CampoContador(int modelo)
@@ -495,7 +494,8 @@ int TNFModel::Insere(TQuorDB& db, int& numero, bool confirma)
     db.getConfig(campo, atual);
     if (atual.trimmed().isEmpty()) CriaContadorSeFalta(db, campo, -modelo, NumeroEmMemoria(modelo));
 
-    for (int tentativa = 1;; ++tentativa) {
+    TEsperaConflito espera;
+    for (;;) {
         try {
             numero = ReservaNumero(db, campo, modelo, serie);
 
@@ -515,9 +515,9 @@ int TNFModel::Insere(TQuorDB& db, int& numero, bool confirma)
             return id;
         } catch (const std::exception& e) {
             // Outra estação está reservando agora: espera um pouco e tenta de novo.
-            if (tentativa >= TentativasContador || !TQuorDB::ConflitoDeBloqueio(e)) throw;
+            if (!espera.TentaDeNovo(e)) throw;
             Desfaz(db);
-            QThread::msleep(5 + QRandomGenerator::global()->bounded(20));
+            espera.Pausa();
         }
     }
 }
@@ -1447,7 +1447,8 @@ bool TNFModel::clona(int idAntigo, int& idNovo)
 
     int numero = 0;
     int novo = 0;
-    for (int tentativa = 1;; ++tentativa) {
+    TEsperaConflito espera;
+    for (;;) {
         try {
             const QString filhos = QStringLiteral("ID, ID_NF");
             const QString cNF = ColunasCopiaveis(
@@ -1536,9 +1537,9 @@ bool TNFModel::clona(int idAntigo, int& idNovo)
             break;
         } catch (const std::exception& e) {
             // Outra estação está com o contador preso: tenta de novo do início.
-            if (tentativa < TentativasContador && TQuorDB::ConflitoDeBloqueio(e)) {
+            if (espera.TentaDeNovo(e)) {
                 Desfaz(db);
-                QThread::msleep(5 + QRandomGenerator::global()->bounded(20));
+                espera.Pausa();
                 continue;
             }
             Falha(db, ClasseNFModel, QStringLiteral("clona"), __LINE__, QStringLiteral("Erro ao clonar a NF!"), e);
