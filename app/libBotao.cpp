@@ -97,6 +97,12 @@ void TBotao::AjustaLarguraALegenda()
     setMinimumWidth(std::max(minimumWidth(), legenda));
 }
 
+QSize TBotao::minimumSizeHint() const
+{
+    const int linha = QFontMetrics(font()).height();
+    return QSize(linha + 8, linha + 8);
+}
+
 void TBotao::SetCaption(const QString& texto)
 {
     m_caption = texto;

@@ -111,6 +111,9 @@ public:
     void Click();
 
     QSize sizeHint() const override { return QSize(120, 34); }
+    // O menor tamanho em que a legenda ainda se lê: o arranjo não espreme o
+    // botão abaixo dele (a tela rola em vez de sumir com o botão).
+    QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* evento) override;

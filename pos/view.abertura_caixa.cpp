@@ -43,6 +43,8 @@ TAberturaCaixaView::TAberturaCaixaView(QWidget* pai)
     Confirmado = false;
     if (Tools) Tools->AplicaEstilo(this);
     EditValor->setText(QStringLiteral("0,00"));
+    // O valor digitado ao abrir a janela toma o lugar do "0,00".
+    EditValor->selectAll();
 }
 
 bool TAberturaCaixaView::eventFilter(QObject* alvo, QEvent* evento)

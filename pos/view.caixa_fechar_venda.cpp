@@ -129,6 +129,7 @@ TCaixaFecharVendaView::TCaixaFecharVendaView(QWidget* dono)
         auto* b = new TBotao(this);
         b->setObjectName(nome);
         b->SetCaption(legenda);
+        b->AjustaLarguraALegenda(); // a tecla de atalho da legenda inteira à vista
         b->setToolTip(legenda);
         b->SetIntervaloClique(0);
         b->SetTabStop(false);

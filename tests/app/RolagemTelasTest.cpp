@@ -88,7 +88,8 @@ protected:
 
 bool EhCampoOuBotao(QWidget* w)
 {
-    return qobject_cast<QAbstractButton*>(w) || qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w) ||
+    // TBotao, o botão do programa, é um QWidget: conta como botão.
+    return w->inherits("TBotao") || qobject_cast<QAbstractButton*>(w) || qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w) ||
            qobject_cast<QAbstractSpinBox*>(w) || qobject_cast<QTextEdit*>(w) || qobject_cast<QPlainTextEdit*>(w);
 }
 
@@ -96,6 +97,23 @@ bool EhCampoOuBotao(QWidget* w)
 // de rolagem, o que passa da parte visível se alcança rolando.
 bool Alcancavel(QWidget* w, QWidget* janela, QString& onde)
 {
+    // Espremido pelo arranjo: o botão de altura zero no pé da tela está
+    // "dentro" dela e ninguém o vê nem clica nele. O tamanho de que o
+    // controle precisa: o mínimo que o código lhe deu, senão o que ele mesmo
+    // pede (o mínimo, ou o tamanho preferido de quem não diz um mínimo).
+    auto precisa = [w](int dado, int minimo, int preferido) {
+        if (dado > 0) return dado;
+        return minimo >= 0 ? minimo : preferido;
+    };
+    const QSize dica = w->minimumSizeHint();
+    const int altura = precisa(w->minimumHeight(), dica.height(), w->sizeHint().height());
+    const int largura = precisa(w->minimumWidth(), dica.width(), w->sizeHint().width());
+    if (w->height() < altura || w->width() < largura) {
+        onde = QStringLiteral("%1 espremido em %2x%3 (precisa de %4x%5)")
+                   .arg(w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName())
+                   .arg(w->width()).arg(w->height()).arg(largura).arg(altura);
+        return false;
+    }
     for (QWidget* p = w->parentWidget(); p; p = p->parentWidget()) {
         auto* area = p->parentWidget() ? qobject_cast<QAbstractScrollArea*>(p->parentWidget()) : nullptr;
         const bool viewport = area && area->viewport() == p;

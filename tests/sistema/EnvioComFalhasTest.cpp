@@ -275,7 +275,10 @@ TEST_F(EnvioComFalhas, Estacao)
     DefinePreparoComponente([endereco, ca](TDoxDFe& c) {
         c.Configuracoes().WebServices().SetParams(ApoioComponenteNFe::Tabela(endereco));
         c.Configuracoes().WebServices().SetArquivoCA(ca);
-        c.Configuracoes().WebServices().SetTimeOut(5000);
+        // As falhas do roteiro fecham a conexão sem resposta: nenhuma depende
+        // do tempo esgotar. A espera larga só cobre a máquina ocupada (sob
+        // carga, 5 s viravam "Connection Time Out" e um envio que não chegou).
+        c.Configuracoes().WebServices().SetTimeOut(60000);
     });
     DefineEspera([](int) {});
     RegistraPonteNF();
