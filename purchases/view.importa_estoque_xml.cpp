@@ -142,6 +142,7 @@ TImportaEstoqueXmlView::TImportaEstoqueXmlView(QWidget* dono) : TPadraoView(dono
     btnExcluir = Botao(this, QStringLiteral("btnExcluir"), QStringLiteral("F5 - Excluir"), QString(),
                        [this] { btnExcluirClick(); });
     for (TBotao* b : {btnImportar, btnItens, btnDanfe, btnExcluir}) botoes->addWidget(b);
+    for (TBotao* b : findChildren<TBotao*>()) b->AjustaLarguraALegenda();
     botoes->addStretch(1);
     arranjo->addLayout(botoes);
 

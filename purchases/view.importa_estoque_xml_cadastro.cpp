@@ -149,6 +149,10 @@ TImportaEstoqueXmlCadastroView::TImportaEstoqueXmlCadastroView(QWidget* dono) : 
     btnEstornar = Botao(this, QStringLiteral("btnEstornar"), QStringLiteral("F8 - Estornar"),
                         QStringLiteral("Desfaz a entrada no estoque"), [this] { btnEstornarClick(); });
     for (TBotao* b : {btnIrProduto, btnAjustarVenda, btnAdicionar, btnEstornar}) nota->addWidget(b);
+    // A legenda mais longa do Ignorar ("Não ignorar") já conta na largura.
+    btnIgnorar->SetCaption(QStringLiteral("F6 - Não ignorar"));
+    for (TBotao* b : findChildren<TBotao*>()) b->AjustaLarguraALegenda();
+    btnIgnorar->SetCaption(QStringLiteral("F6 - Ignorar"));
     nota->addStretch(1);
     arranjo->addLayout(nota);
 
@@ -434,5 +438,5 @@ void TImportaEstoqueXmlCadastroView::resizeEvent(QResizeEvent* evento)
 void TImportaEstoqueXmlCadastroView::AjustaColunas()
 {
     const int largura = DBGridDados->viewport()->width();
-    AjustaLarguras(DBGridDados, Colunas(), std::max(200, largura - 748));
+    AjustaLarguras(DBGridDados, Colunas(), std::max(100, (largura - 748) / 2));
 }
