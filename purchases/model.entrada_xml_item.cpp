@@ -5,7 +5,12 @@
 #include "app/QuorTypes.h"
 #include "app/model.auditoria.h"
 #include "data/QuorDB.h"
+#include "masterdata/dbo.fornecedor.h"
+#include "masterdata/dbo.produto.h"
+#include "masterdata/dbo.produto_grupo.h"
+#include "masterdata/dbo.trib.h"
 #include "masterdata/model.cliente_fornecedor_comum.h"
+#include "masterdata/model.produto.h"
 #include "pos/model.pos_comum.h"
 #include "purchases/model.entrada_xml.h"
 #include "purchases/model.produto_vinculo.h"
@@ -46,6 +51,7 @@ public:
     bool ignora(int idItem, bool ignorar) override;
     bool fraciona(int idItem, Currency fator) override;
     bool restaura(int idItem) override;
+    bool cadastraProduto(int idItem, int& idProduto) override;
     bool ajustaVenda(int idEntrada, int idItem, Currency margem, int& ajustados) override;
     bool leItem(int idItem, TItemEntradaXml& item) override;
 
@@ -295,6 +301,63 @@ bool TEntradaXmlItemModel::restaura(int idItem)
         NovoProdutoVinculoModel()->gravaFator(item.CNPJEmit, item.CProdExt, Currency(1), item.UComExt,
                                               item.VUnComExt);
     return true;
+}
+
+bool TEntradaXmlItemModel::cadastraProduto(int idItem, int& idProduto)
+{
+    const QString metodo = QStringLiteral("cadastraProduto");
+    idProduto = 0;
+    if (idItem <= 0) return false;
+    TItemEntradaXml item;
+    if (!confere(metodo, __LINE__, idItem, item)) return false;
+    if (item.IDProduto >= 1) {
+        Aviso(metodo, __LINE__,
+              QStringLiteral("Este item já está vinculado a um produto. Desvincule antes de cadastrar um novo."));
+        return false;
+    }
+    const int idTrib = NovoProdutoModel()->UltimaTribPorNCMCest(item.NCM, item.CEST, 0);
+    const Currency margem = Config ? Config->GetMargemPadrao() : Currency();
+    const Currency venda = (item.Custo * (Currency(1) + margem / Currency(100))).ArredondaCasas(4);
+
+    auto grupo = NovoProdutoGrupo();
+    grupo->SetID(1);
+    auto fornecedor = NovoFornecedor();
+    fornecedor->SetID(item.IDFornecedor >= 1 ? item.IDFornecedor : 1);
+    auto trib = NovoTrib();
+    trib->SetID(idTrib >= 1 ? idTrib : 1);
+    auto p = NovoProduto();
+    p->SetGrupo(grupo);
+    p->SetFornecedor(fornecedor);
+    p->SetTrib(trib);
+    QString codigo;
+    NovoProdutoModel()->DefinirOperacao(1).GeraCPROD(QString(), 0, codigo);
+    p->SetCPROD(codigo);
+    p->SetCEAN(item.CEANExt);
+    p->SetCEANTRIB(item.CEANExt);
+    p->SetCBARRA(QString());
+    p->SetCBARRATRIB(QString());
+    p->SetXPROD(item.XProdExt);
+    p->SetNCM(item.NCM);
+    p->SetCEST(item.CEST);
+    p->SetINFADPROD(QString());
+    // Fracionado, a loja vende a unidade, não a embalagem do fornecedor.
+    const QString unidade = item.Fator == Currency(1) ? item.UComExt : QStringLiteral("UN");
+    p->SetUCOM(unidade);
+    p->SetUTRIB(unidade);
+    p->SetQTRIB(Currency(1));
+    p->SetCUSTO(item.Custo);
+    p->SetLUCRO(margem);
+    p->SetVENDA(venda);
+    p->SetVALOR_PROMO(Currency());
+    p->SetESTOQUE(Currency());
+    p->SetMINIMO(Currency());
+    p->SetBALANCA(false);
+    p->SetATIVO(true);
+    p->SetCATALOG(false);
+    int id = 0;
+    if (!NovoProdutoModel()->DefinirOperacao(1).DefinirProduto(p).salvar(id) || id < 1) return false;
+    idProduto = id;
+    return vincula(idItem, id);
 }
 
 bool TEntradaXmlItemModel::ajustaVenda(int idEntrada, int idItem, Currency margem, int& ajustados)

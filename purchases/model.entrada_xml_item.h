@@ -59,6 +59,9 @@ public:
     virtual bool ignora(int idItem, bool ignorar) = 0;
     virtual bool fraciona(int idItem, Currency fator) = 0;
     virtual bool restaura(int idItem) = 0;
+    // Cadastra um produto novo com os dados do item (estoque zero, venda pela
+    // margem padrão) e vincula o item a ele.
+    virtual bool cadastraProduto(int idItem, int& idProduto) = 0;
     // Preço de venda := custo do item x (1 + margem / 100); item 0: a nota inteira.
     virtual bool ajustaVenda(int idEntrada, int idItem, Currency margem, int& ajustados) = 0;
     // O item com a sua entrada; false (e registro vazio) quando não existe.

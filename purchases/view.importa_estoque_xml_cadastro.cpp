@@ -291,9 +291,26 @@ void TImportaEstoqueXmlCadastroView::btnVincularClick()
 void TImportaEstoqueXmlCadastroView::btnCadastrarClick()
 {
     if (!btnCadastrar->isEnabled()) return;
-    // O cadastro do produto a partir do item ainda não está disponível.
-    Tools->Aviso(QStringLiteral("Cadastrar o produto do item"),
-                 QStringLiteral("Cadastre o produto pela tela de produtos e depois vincule o item (F3)."));
+    const int l = LinhaAtual(DBGridDados);
+    const int item = IDItemAtual();
+    if (item <= 0) return;
+    if (!Tools->Confirma(
+            QStringLiteral("Cadastrar o produto do item"),
+            Linhas({QStringLiteral("Cadastrar \"%1\" como um produto NOVO?")
+                        .arg(Texto(BufDados, l, QStringLiteral("XPROD_EXT"))),
+                    QString(),
+                    QStringLiteral("Ele nasce com o que a NOTA sabe: descrição, código de barras, NCM/CEST e o fornecedor"),
+                    QStringLiteral("desta nota. O grupo entra como DIVERSOS e o preço de venda sai do custo da nota pela"),
+                    QStringLiteral("margem padrão da loja."), QString(),
+                    QStringLiteral("O ESTOQUE nasce ZERO: quem põe mercadoria no estoque é o \"Adicionar ao estoque\"."),
+                    QString(),
+                    QStringLiteral("Confira o cadastro depois — grupo e tributação são o palpite do sistema.")})))
+        return;
+    int produto = 0;
+    if (NovoEntradaXmlItemModel()->cadastraProduto(item, produto)) {
+        Carrega();
+        Tools->Sucesso(QStringLiteral("Produto cadastrado e vinculado ao item."));
+    }
 }
 
 void TImportaEstoqueXmlCadastroView::btnIrProdutoClick()

@@ -199,6 +199,45 @@ TEST_F(EntradaXmlItens, AjustaVendaPelaMargemComAuditoria)
     EXPECT_EQ(ajustados, 0);
 }
 
+TEST_F(EntradaXmlItens, CadastraProdutoDoItemEVincula)
+{
+    Config->SetMargemPadrao(C("50"));
+    const int entrada = Nota();
+    const int novo = IDItem(entrada, "NOVO");
+    auto m = NovoEntradaXmlItemModel();
+    int produto = -1;
+    // Já vinculado: recusa.
+    EXPECT_FALSE(m->cadastraProduto(IDItem(entrada, "CX"), produto));
+    EXPECT_EQ(produto, 0);
+    EXPECT_EQ(dialogos.Avisos(), QStringList{QStringLiteral("Este item já está vinculado a um produto. Desvincule "
+                                                            "antes de cadastrar um novo.")});
+
+    // Fator 1: a unidade da nota; fracionado: "UN". Venda = custo + margem padrão.
+    const struct {
+        const char* fator;
+        const char* unidade;
+        const char* custo;
+        const char* venda;
+    } casos[] = {{"1", "PCT", "5", "7.5"}, {"5", "UN", "1", "1.5"}};
+    banco.Executa(QStringLiteral("UPDATE ENTRADA_XML_ITENS SET UCOM_EXT = 'PCT' WHERE ID = %1").arg(novo));
+    for (const auto& c : casos) {
+        ASSERT_TRUE(m->fraciona(novo, C(c.fator)));
+        ASSERT_TRUE(m->cadastraProduto(novo, produto)) << c.fator;
+        ASSERT_GT(produto, 0);
+        EXPECT_EQ(Texto(QStringLiteral("SELECT UCOM FROM PRODUTOS WHERE ID = %1").arg(produto)),
+                  QString::fromLatin1(c.unidade))
+            << c.fator;
+        EXPECT_EQ(Valor(QStringLiteral("SELECT CUSTO FROM PRODUTOS WHERE ID = %1").arg(produto)), C(c.custo));
+        EXPECT_EQ(Valor(QStringLiteral("SELECT VENDA FROM PRODUTOS WHERE ID = %1").arg(produto)), C(c.venda));
+        EXPECT_EQ(Valor(QStringLiteral("SELECT ESTOQUE FROM PRODUTOS WHERE ID = %1").arg(produto)), Currency());
+        EXPECT_EQ(Conta(QStringLiteral("SELECT ID_FORNECEDOR FROM PRODUTOS WHERE ID = %1").arg(produto)),
+                  Conta(QStringLiteral("SELECT ID_FORNECEDOR FROM ENTRADA_XML WHERE ID = %1").arg(entrada)));
+        EXPECT_EQ(Conta(QStringLiteral("SELECT ID_PRODUTO FROM ENTRADA_XML_ITENS WHERE ID = %1").arg(novo)), produto);
+        EXPECT_EQ(NovoProdutoVinculoModel()->idProduto(CnpjFornecedor, QStringLiteral("NOVO")), produto);
+        ASSERT_TRUE(m->desvincula(novo, true));
+    }
+}
+
 // --- controlador ------------------------------------------------------------
 
 TEST_F(EntradaXmlItens, RelatorioDaImportacaoDeVariosArquivos)
