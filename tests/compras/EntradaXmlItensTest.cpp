@@ -417,9 +417,15 @@ TEST_F(EntradaXmlItens, TelaDaListaBotoesPelaSituacao)
     tela.btnExcluirClick();
     EXPECT_TRUE(dialogos.Dialogos().isEmpty());
 
-    // Busca sem resultado: sem linhas, só Importar.
+    // Pelas teclas: F5 com a nota no estoque não faz nada; F4 filtra.
+    auto host = std::make_unique<THostTela>();
+    host->Tela = 36;
+    host->Frame = &tela;
+    TQuorTeclado teclado(&janela, std::move(host));
+    teclado.Executa(TTecla::F5);
+    EXPECT_TRUE(dialogos.Dialogos().isEmpty());
     tela.EditBusca->setText(QStringLiteral("NINGUEM"));
-    tela.btnFiltrarClick();
+    teclado.Executa(TTecla::F4);
     EXPECT_EQ(tela.BufDados->rowCount(), 0);
     EXPECT_FALSE(tela.btnItens->isEnabled());
     EXPECT_FALSE(tela.btnDanfe->isEnabled());
