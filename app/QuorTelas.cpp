@@ -38,6 +38,8 @@
 #include "pos/view.venda_itens.h"
 #include "pos/view.venda_pagamento.h"
 #include "pos/view.venda_parcela.h"
+#include "purchases/view.importa_estoque_xml.h"
+#include "purchases/view.importa_estoque_xml_cadastro.h"
 #include "restaurant/view.mesa.h"
 #include "restaurant/view.mesa_item.h"
 #include "restaurant/view.pedido.h"
@@ -129,8 +131,10 @@ std::array<TTela, QuantidadeTelas> MontaTabela()
         Linha(33, "TNFEventosView", "Eventos da NF", ID | Inicia, CriaTela<TNFEventosView>()),
         Linha(34, "TCTEventosView", "Eventos do CT-e", ID | Inicia),
         Linha(35, "TPermissaoView", "Permissões do usuário", ID | Inicia, CriaTela<TPermissaoView>()),
-        Linha(36, "TImportaEstoqueXmlView", "Entradas de estoque pelo XML", ID | Inicia | Enter),
-        Linha(37, "TImportaEstoqueXmlCadastroView", "Entrada de estoque pelo XML", ID | Inicia | Enter),
+        Linha(36, "TImportaEstoqueXmlView", "Entradas de estoque pelo XML", ID | Inicia | Enter,
+              CriaTela<TImportaEstoqueXmlView>()),
+        Linha(37, "TImportaEstoqueXmlCadastroView", "Entrada de estoque pelo XML", ID | Inicia | Enter,
+              CriaTela<TImportaEstoqueXmlCadastroView>()),
         Linha(38, "TNFRelatorioEnvioXmlView", "Relatório de envio de XML", Inicia,
               CriaTela<TNFRelatorioEnvioXmlView>()),
         // 39 a 42: ajuste da classe Modelo := 57 ou 67.

@@ -186,6 +186,10 @@ TEST(Camadas, ManifestoDaMontagemCobreAsPastas)
         {"masterdata/view.cliente.cpp", "ui"},
         {"purchases/model.produto_vinculo.cpp", "models"},
         {"purchases/model.entrada_xml.cpp", "models"},
+        {"purchases/model.entrada_xml_item.cpp", "models"},
+        {"purchases/controller.entrada_xml.cpp", "models"},
+        {"purchases/view.importa_estoque_xml.cpp", "ui"},
+        {"purchases/view.importa_estoque_xml_cadastro.cpp", "ui"},
         {"main.cpp", "exe"},
     };
     for (const auto& e : esperados)

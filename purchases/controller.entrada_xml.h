@@ -1,0 +1,25 @@
+#pragma once
+// Fluxos da entrada de XML no estoque que o usuário vê: importar um ou vários
+// XMLs com o relatório de cada arquivo, confirmar e dar entrada, estornar,
+// excluir, imprimir o DANFE da nota do fornecedor e abrir as telas da lista
+// (36) e dos itens de uma nota (37).
+#include <memory>
+
+inline constexpr int TelaEntradasXml = 36;
+inline constexpr int TelaEntradaXmlItens = 37;
+
+class IEntradaXmlController {
+public:
+    virtual ~IEntradaXmlController() = default;
+    virtual void AbreLista() = 0;
+    virtual void AbreItens() = 0;
+    virtual IEntradaXmlController& DefinirID(int id) = 0;
+    // true quando ao menos uma nota entrou.
+    virtual bool Importa() = 0;
+    virtual bool AdicionaEstoque(int id) = 0;
+    virtual bool EstornaEstoque(int id) = 0;
+    virtual bool Exclui(int id) = 0;
+    virtual void ImprimeDANFE(int id) = 0;
+};
+
+std::shared_ptr<IEntradaXmlController> NovoEntradaXmlController();
