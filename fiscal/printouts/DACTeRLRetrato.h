@@ -61,6 +61,12 @@ public:
     bool MarcaDaguaVisivel = false;
     QImage MarcaDagua;
 
+    // Lista dos documentos: a próxima linha da tabela a imprimir.
+    int FLinhaDocumentos = 0;
+    // Linhas da lista que cabem na primeira página e numa página de continuação.
+    static constexpr int LinhasPrimeiraPagina = 10;
+    static constexpr int LinhasContinuacao = 59;
+
     TRelatorioPreparado Preparar() override;
     // Preparação do conhecimento, antes da primeira página.
     void RLCTeBeforePrint();
@@ -72,7 +78,19 @@ protected:
     // Posição e leiaute do canhoto, no fim da preparação.
     virtual void PosicionarCanhoto() {}
     // Outra página depois desta (bandas que continuam).
-    virtual bool ContinuaNaProximaPagina(int /*pagina*/) { return false; }
+    // Por padrão: enquanto a lista dos documentos tem linhas a imprimir.
+    virtual bool ContinuaNaProximaPagina(int pagina);
+
+    // Simplificado ou substituto do simplificado.
+    bool Simplificado() const;
+    // Bandas dos dados (partes, carga, valores e impostos), da lista dos
+    // documentos e das observações; false quando a banda não sai.
+    bool rlb_03_DadosDACTeBeforePrint(TBandaDFe& b);
+    bool tomadorMod67(TBandaDFe& b);
+    bool rlb_04_DadosNotaFiscalBeforePrint(TBandaDFe& b);
+    bool rlb_06_ValorPrestacaoBeforePrint(TBandaDFe& b);
+    bool rlb_07_HeaderItensBeforePrint(TBandaDFe& b, int pagina);
+    bool rlb_09_ObsBeforePrint(TBandaDFe& b);
 
 private:
     struct TCabecalho;
