@@ -112,8 +112,9 @@ bool TfrmDACTeRLRetrato::rlb_03_DadosDACTeBeforePrint(TBandaDFe& b)
         b.Retangulo(x, y, w, h, 0.5);
         auto linha = [&](double ly, const QString& legenda, const QString& nome, const QString& valor, double lx,
                          double lw) {
-            b.Texto(QString(), x + lx, ly, 62, 10, legenda, Legenda());
-            b.Texto(nome + sufixo, x + lx + 62, ly - 1, lw - 64, 10, valor, Valor(6.5));
+            const double wl = std::max(62.0, LarguraTextoPx(legenda, Legenda()) + 4);
+            b.Texto(QString(), x + lx, ly, wl, 10, legenda, Legenda());
+            b.Texto(nome + sufixo, x + lx + wl, ly - 1, lw - wl - 2, 10, valor, Valor(6.5));
         };
         const TEndereco vazio;
         const TEndereco& e = p && p->ender ? *p->ender : vazio;
@@ -164,8 +165,9 @@ bool TfrmDACTeRLRetrato::rlb_03_DadosDACTeBeforePrint(TBandaDFe& b)
     const double yT = 168;
     b.Retangulo(0, yT, W, b.Altura - yT, 0.5);
     auto t = [&](const QString& legenda, const QString& nome, const QString& valor, double x, double y, double w) {
-        b.Texto(QString(), x, y, 70, 10, legenda, Legenda());
-        b.Texto(nome, x + 70, y - 1, w - 72, 10, valor, Valor(6.5));
+        const double wl = std::max(70.0, LarguraTextoPx(legenda, Legenda()) + 4);
+        b.Texto(QString(), x, y, wl, 10, legenda, Legenda());
+        b.Texto(nome, x + wl, y - 1, w - wl - 2, 10, valor, Valor(6.5));
     };
     const TEndereco vazio;
     const TEndereco& e = toma ? *toma->ender : vazio;
@@ -214,8 +216,9 @@ bool TfrmDACTeRLRetrato::tomadorMod67(TBandaDFe& b)
     const double y = 22;
     b.Retangulo(0, y, W, b.Altura - y, 0.5);
     auto l = [&](const QString& legenda, const QString& nome, const QString& valor, double x, double ly, double w) {
-        b.Texto(QString(), x, ly, 70, 10, legenda, Legenda());
-        b.Texto(nome, x + 70, ly - 1, w - 72, 10, valor, Valor(6.5));
+        const double wl = std::max(70.0, LarguraTextoPx(legenda, Legenda()) + 4);
+        b.Texto(QString(), x, ly, wl, 10, legenda, Legenda());
+        b.Texto(nome, x + wl, ly - 1, w - wl - 2, 10, valor, Valor(6.5));
     };
     l(QStringLiteral("TOMADOR DO SERVIÇO"), QStringLiteral("rllRazaoToma1"), t.xNome, 2, y + 3, W * 0.6);
     l(QStringLiteral("MUNICÍPIO"), QStringLiteral("rllMunToma1"), e.xMun + QStringLiteral(" - ") + e.UF, W * 0.6, y + 3,
@@ -476,8 +479,8 @@ bool TfrmDACTeRLRetrato::rlb_07_HeaderItensBeforePrint(TBandaDFe& b, int pagina)
     titulos(meia, TituloCNPJ2, TituloSerie2);
     // cada memo com 12 pixels por linha e mais 10
     const double altura = 12.0 * std::max<qsizetype>(std::max(coluna1.size(), coluna2.size()), 1) + 10;
-    b.Texto(QStringLiteral("rlDocOrig_tpDoc1"), 2, 22, meia - 4, altura, coluna1.join(QLatin1Char('\n')), fLinha);
-    b.Texto(QStringLiteral("rlDocOrig_tpDoc2"), meia + 2, 22, meia - 4, altura, coluna2.join(QLatin1Char('\n')), fLinha);
+    b.Memo(QStringLiteral("rlDocOrig_tpDoc1"), 2, 22, meia - 4, coluna1.join(QLatin1Char('\n')), fLinha);
+    b.Memo(QStringLiteral("rlDocOrig_tpDoc2"), meia + 2, 22, meia - 4, coluna2.join(QLatin1Char('\n')), fLinha);
     b.Altura = 22 + altura;
     b.Retangulo(0, 12, W, b.Altura - 12, 0.5);
     b.Linha(meia, 12, meia, b.Altura, 0.5);

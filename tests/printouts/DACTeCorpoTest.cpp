@@ -6,6 +6,8 @@
 #include "fiscal/engine/DoxDFeUtil.h"
 #include "fiscal/printouts/DACTeRLRetrato.h"
 #include "fiscal/printouts/DoxCTeDACTeRL.h"
+#include "tests/printouts/ImpressaoApoio.h"
+#include "tests/support/PastaTemporaria.h"
 
 #include <QTimeZone>
 
@@ -73,7 +75,7 @@ QString Texto(const TRelatorioPreparado& r, const QString& nome)
     return t.isEmpty() ? QStringLiteral("<ausente>") : t.join(QStringLiteral("¦"));
 }
 
-class DACTeCorpo : public ::testing::Test {
+class DACTeCorpo : public TesteComPasta {
 protected:
     TRelatorioPreparado Preparar(TCTe& c)
     {
@@ -270,7 +272,7 @@ TEST_F(DACTeCorpo, CaixasDoICMSPelaSituacaoTributaria)
         TCTe c;
         Montar(c);
         c.infCTe.versao = caso.versao;
-        TICMS& i = c.imp.ICMS;
+        cte::TICMS& i = c.imp.ICMS;
         i.SituTrib = caso.cst;
         i.ICMS00 = {TCSTIcms::cst00, Currency(1000), Currency(12), Currency(120)};
         i.ICMS20.vBC = Currency(1000);
@@ -352,7 +354,7 @@ TEST_F(DACTeCorpo, ChaveDeNFeComOCampoDe54ColunasEListaCurtaNumaPagina)
     EXPECT_EQ(r.TotalPaginas(), 1);
     EXPECT_EQ(Texto(r, QStringLiteral("rlDocOrig_tpDoc1")),
         QStringLiteral("NF-E 000004567").leftJustified(33) + FormatarChaveAcesso(chave).leftJustified(54));
-    EXPECT_EQ(Texto(r, QStringLiteral("rlDocOrig_tpDoc2")), QString());
+    EXPECT_EQ(Texto(r, QStringLiteral("rlDocOrig_tpDoc2")), QStringLiteral("<ausente>"));  // segunda coluna vazia
 }
 
 // ---------------------------------------------------------------------------
@@ -428,4 +430,42 @@ TEST_F(DACTeCorpo, ObservacoesEContingenciaECarimboPelaSituacao)
     const QStringList linhas = Texto(Preparar(e), QStringLiteral("rlmObs")).split(QLatin1Char('\n'));
     EXPECT_EQ(linhas, (QStringList{QStringLiteral("DACTE em Contingência - Impresso em decorrência de problemas técnicos."),
                           QStringLiteral("EPEC regularmente recebida pela Receita Federal do Brasil")}));
+}
+
+// ---------------------------------------------------------------------------
+// PDF de verdade com o corpo preenchido
+
+TEST_F(DACTeCorpo, PDFComPartesValoresListaEmDuasPaginasEObservacoes)
+{
+    TCTe c;
+    Montar(c);
+    c.ide.tpAmb = TDoxTipoAmbiente::taHomologacao;
+    c.ide.toma03.toma = TpcteTomador::tmDestinatario;
+    c.Compl.xObs = QStringLiteral("ENTREGAR NO PORTAO 3");
+    c.infCTeNorm.infCarga.proPred = QStringLiteral("GRAOS");
+    auto& q = c.infCTeNorm.infCarga.infQ.New();
+    q.cUnid = TUnidMed::uKG;
+    q.tpMed = QStringLiteral("PESO BRUTO");
+    q.qCarga = Currency(2500);
+    auto& frete = c.vPrest.Comp.New();
+    frete.xNome = QStringLiteral("FRETE PESO");
+    frete.vComp = Currency(1500);
+    c.imp.ICMS.SituTrib = TCSTIcms::cst00;
+    c.imp.ICMS.ICMS00 = {TCSTIcms::cst00, Currency(1500), Currency(12), Currency(180)};
+    for (int i = 1; i <= 25; ++i) {
+        auto& nf = c.infCTeNorm.infDoc.infNF.New();
+        nf.serie = QStringLiteral("1");
+        nf.nDoc = QString::number(i);
+    }
+    const QString arquivo = pasta.Arquivo(QStringLiteral("corpo.pdf"));
+    TfrmDACTeRL::SalvarPDF(dacte, TLeiauteDACTe::Retrato, c, arquivo);
+    ASSERT_TRUE(QFile::exists(arquivo));
+    GuardaParaVer(arquivo, QStringLiteral("dacte-retrato-corpo.pdf"));
+    const QString texto = TextoPDF(arquivo);
+    for (const QString& esperado :
+        {QStringLiteral("REMETENTE SA"), QStringLiteral("DESTINATARIO PF"), QStringLiteral("2.500,0000"),
+            QStringLiteral("FRETE PESO"), QStringLiteral("00 - TRIBUTAÇÃO NORMAL DO ICMS"), QStringLiteral("180,00"),
+            QStringLiteral("1-25"), QStringLiteral("ENTREGAR NO PORTAO 3"),
+            QStringLiteral("CT-e SEM VALOR FISCAL - AMBIENTE DE HOMOLOGAÇÃO")})
+        EXPECT_TRUE(texto.contains(esperado)) << esperado.toStdString() << "\n" << texto.toStdString();
 }
