@@ -142,6 +142,10 @@ bool TfrmDACTeRLRetrato::PreencherBanda(TBandaDACTe& banda, TBandaDFe& saida, in
     if (n == QLatin1String("rlb_06_ValorPrestacao")) return rlb_06_ValorPrestacaoBeforePrint(saida);
     if (n == QLatin1String("rlb_07_HeaderItens")) return rlb_07_HeaderItensBeforePrint(saida, pagina);
     if (n == QLatin1String("rlb_09_Obs")) return rlb_09_ObsBeforePrint(saida);
+    if (n == QLatin1String("rlb_DivisaoRecibo")) return rlb_DivisaoReciboBeforePrint(saida);
+    if (n == QLatin1String("rlb_01_Recibo")) return rlb_01_ReciboBeforePrint(saida);
+    if (n == QLatin1String("rlb_01_ReciboBarra")) return rlb_01_ReciboBarraBeforePrint(saida);
+    if (n == QLatin1String("rlb_01_Recibo_Aereo")) return rlb_01_Recibo_AereoBeforePrint(saida);
     return false;
 }
 

@@ -76,7 +76,8 @@ protected:
     // Conteúdo de uma banda na página; false quando nada sai nela.
     virtual bool PreencherBanda(TBandaDACTe& banda, TBandaDFe& saida, int pagina);
     // Posição e leiaute do canhoto, no fim da preparação.
-    virtual void PosicionarCanhoto() {}
+    // Por padrão: o desenho (padrão ou barras) e a posição pedidos no componente.
+    virtual void PosicionarCanhoto();
     // Outra página depois desta (bandas que continuam).
     // Por padrão: enquanto a lista dos documentos tem linhas a imprimir.
     virtual bool ContinuaNaProximaPagina(int pagina);
@@ -91,6 +92,11 @@ protected:
     bool rlb_06_ValorPrestacaoBeforePrint(TBandaDFe& b);
     bool rlb_07_HeaderItensBeforePrint(TBandaDFe& b, int pagina);
     bool rlb_09_ObsBeforePrint(TBandaDFe& b);
+    // Canhoto: a linha de corte, o padrão, o de barras e o do aéreo.
+    bool rlb_DivisaoReciboBeforePrint(TBandaDFe& b);
+    bool rlb_01_ReciboBeforePrint(TBandaDFe& b);
+    bool rlb_01_ReciboBarraBeforePrint(TBandaDFe& b);
+    bool rlb_01_Recibo_AereoBeforePrint(TBandaDFe& b);
 
 private:
     struct TCabecalho;

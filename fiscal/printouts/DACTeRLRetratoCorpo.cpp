@@ -540,4 +540,146 @@ bool TfrmDACTeRLRetrato::rlb_09_ObsBeforePrint(TBandaDFe& b)
     return true;
 }
 
+// ---------------------------------------------------------------------------
+// Canhoto
+
+namespace {
+
+const QString kDeclaracaoRecebimento = QStringLiteral(
+    "DECLARO QUE RECEBI OS VOLUMES DESTE CONHECIMENTO EM PERFEITO ESTADO PELO QUE DOU POR CUMPRIDO O PRESENTE "
+    "CONTRATO DE TRANSPORTE");
+
+const QString kResponsabilidadeAereo = QStringLiteral(
+    "O Transporte coberto por este conhecimento se rege pelo código Brasileiro de Aeronáutica (Lei 7.565 de "
+    "19/12/1986), especificamente pelas regras relativas a responsabilidade Civil prevista nos artigos 193, 241, 244, "
+    "262 e 264, de cujo teor o Expedidor / Remetente declara concordar e ter plena ciência. O Expedidor / Remetente "
+    "aceita como corretas todas as especificações impressas, manuscritas, datilografadas ou carimbadas neste "
+    "conhecimento, certificando que os artigos perigosos descritos pela regulamentação da I.C.A.O. foram devidamente "
+    "informados e acondicionados para transporte Aéreo.");
+
+} // namespace
+
+void TfrmDACTeRLRetrato::PosicionarCanhoto()
+{
+    const TDoxCTeDACTeRL& d = FComponente;
+    TBandaDACTe& barra = Banda(QStringLiteral("rlb_01_ReciboBarra"));
+    TBandaDACTe& padrao = Banda(QStringLiteral("rlb_01_Recibo"));
+    if (d.PosCanhotoLayout == TPosReciboLayout::prlBarra) {
+        padrao.Habilitada = false;
+        padrao.Altura = 0;
+        barra.Altura = 65 + (d.ExibeResumoCanhoto ? 20 : 0);
+    } else {
+        barra.Habilitada = false;
+        barra.Altura = 0;
+    }
+    // o do aéreo só no aéreo normal ou complementar; o padrão nunca no aéreo
+    // nem no simplificado (desligados aqui para não tomarem espaço no pé)
+    const TCTe& c = FDocumento;
+    TBandaDACTe& aereo = Banda(QStringLiteral("rlb_01_Recibo_Aereo"));
+    const bool ehAereo = c.ide.modal == TModal::mdAereo;
+    if (!ehAereo || (c.ide.tpCTe != TpcteTipoCTe::tcNormal && c.ide.tpCTe != TpcteTipoCTe::tcComplemento)) {
+        aereo.Habilitada = false;
+        aereo.Altura = 0;
+    }
+    if (ehAereo || Simplificado()) {
+        padrao.Habilitada = false;
+        padrao.Altura = 0;
+    }
+    if (d.PosCanhoto == TPosRecibo::prEsquerda) return;  // como no desenho
+    const bool rodape = d.PosCanhoto == TPosRecibo::prRodape;
+    for (const char* nome : {"rlb_DivisaoRecibo", "rlb_01_ReciboBarra", "rlb_01_Recibo", "rlb_01_Recibo_Aereo"})
+        Banda(QString::fromLatin1(nome)).Rodape = rodape;
+    if (rodape) return;  // no pé: a linha de corte primeiro, o canhoto abaixo
+    // no alto: o canhoto primeiro, a linha de corte logo abaixo dele
+    const auto divisao = std::find_if(Bandas.begin(), Bandas.end(),
+        [](const TBandaDACTe& b) { return b.Nome == QLatin1String("rlb_DivisaoRecibo"); });
+    const auto depois = std::find_if(Bandas.begin(), Bandas.end(),
+        [](const TBandaDACTe& b) { return b.Nome == QLatin1String("rlb_01_Recibo_Aereo"); });
+    if (divisao < depois) std::rotate(divisao, divisao + 1, depois + 1);
+}
+
+bool TfrmDACTeRLRetrato::rlb_DivisaoReciboBeforePrint(TBandaDFe& b)
+{
+    // linha pontilhada de corte: traços curtos na largura da banda
+    for (double x = 0; x < LarguraBanda; x += 6) b.Linha(x, b.Altura / 2, std::min(x + 3, LarguraBanda), b.Altura / 2, 0.5);
+    return true;
+}
+
+bool TfrmDACTeRLRetrato::rlb_01_ReciboBeforePrint(TBandaDFe& b)
+{
+    const TCTe& c = FDocumento;
+    if (c.ide.modal == TModal::mdAereo || Simplificado()) return false;
+    const double W = LarguraBanda;
+    const double wDados = 560;
+    b.Retangulo(0, 0, W, b.Altura, 0.5);
+    b.Texto(QString(), 2, 1, wDados - 4, 10, kDeclaracaoRecebimento, Fonte(kArial, 5.5, true));
+    const double y = 12, h = 22;
+    Caixa(b, QStringLiteral("NOME"), QString(), QString(), 0, y, 200, h);
+    Caixa(b, QStringLiteral("RG"), QString(), QString(), 0, y + h, 200, h);
+    Caixa(b, QStringLiteral("ASSINATURA / CARIMBO"), QString(), QString(), 200, y, 180, 2 * h);
+    Caixa(b, QStringLiteral("CHEGADA DATA/HORA"), QString(), QStringLiteral("__/__/__    __:__"), 380, y, wDados - 380, h);
+    Caixa(b, QStringLiteral("SAÍDA DATA/HORA"), QString(), QStringLiteral("__/__/__    __:__"), 380, y + h, wDados - 380, h);
+    b.Retangulo(wDados, 0, W - wDados, y + 2 * h, 0.5);
+    b.Texto(QStringLiteral("rllCTe2"), wDados + 2, 4, W - wDados - 4, 12,
+        c.ide.mod == 67 ? QStringLiteral("CT-E OS") : QStringLiteral("CT-E"), Valor(8, true), TAlinhamento::Centro);
+    b.Texto(QString(), wDados + 4, 20, 24, 10, QStringLiteral("N."), Valor(7, true));
+    b.Texto(QStringLiteral("rllNumCTe2"), wDados + 28, 20, W - wDados - 32, 10, NumeroCTeFormatado(c.ide.nCT), Valor(7));
+    b.Texto(QString(), wDados + 4, 34, 36, 10, QStringLiteral("SÉRIE:"), Valor(7, true));
+    b.Texto(QStringLiteral("rllSerie2"), wDados + 40, 34, W - wDados - 44, 10, QString::number(c.ide.serie), Valor(7));
+    b.Texto(QString(), 2, y + 2 * h + 2, 40, 8, QStringLiteral("RESUMO"), Legenda());
+    b.Texto(QStringLiteral("rllResumoCanhotoCTe"), 40, y + 2 * h + 1, W - 44, 10,
+        FComponente.ExibeResumoCanhoto ? ResumoCanhoto() : QString(), Valor(6.5));
+    return true;
+}
+
+bool TfrmDACTeRLRetrato::rlb_01_ReciboBarraBeforePrint(TBandaDFe& b)
+{
+    const TCTe& c = FDocumento;
+    const double W = LarguraBanda;
+    const bool resumo = FComponente.ExibeResumoCanhoto;
+    b.Retangulo(0, 0, W, b.Altura, 0.5);
+    const double fundoDeclaracao =
+        b.Memo(QStringLiteral("RLBarraRecebemosDe"), 2, 1, 440, kDeclaracaoRecebimento, Fonte(kArial, 5.5, true));
+    double yQuadro = fundoDeclaracao + 10;
+    if (resumo) {
+        // o resumo do canhoto também sai no de barras, como no padrão
+        const double yResumo = fundoDeclaracao + 15 - 10;
+        const double fundoResumo = b.Memo(QStringLiteral("RLBarraResumo"), 2, yResumo, 440, ResumoCanhoto(), Valor(6));
+        yQuadro = std::max(fundoResumo, yResumo + 10) + 20 - 10;
+    }
+    b.Retangulo(0, yQuadro, 446, b.Altura - yQuadro, 0.5);
+    b.Texto(QString(), 2, yQuadro + 1, 140, 8, QStringLiteral("DATA DE RECEBIMENTO"), Legenda());
+    b.Texto(QString(), 146, yQuadro + 1, 296, 8, QStringLiteral("IDENTIFICAÇÃO E ASSINATURA DO RECEBEDOR"), Legenda());
+    b.Linha(142, yQuadro, 142, b.Altura, 0.5);
+    b.Texto(QString(), 450, 2, 38, 12, QStringLiteral("CT-e"), Valor(8));
+    b.Texto(QStringLiteral("RLBarraNumero"), 490, 2, 108, 12, QStringLiteral("Nº ") + NumeroCTeFormatado(c.ide.nCT),
+        Valor(8, true));
+    b.Texto(QStringLiteral("RLBarraSerie"), 600, 2, W - 602, 12, QStringLiteral("Série ") + QString::number(c.ide.serie),
+        Valor(8));
+    b.CodigoBarras(QStringLiteral("RLBarraBarcode"), 452, yQuadro + 3, W - 456, std::max(16.0, b.Altura - yQuadro - 6),
+        ChaveBarras, std::min(0.25, PxParaMm(W - 456) / 277.0));
+    return true;
+}
+
+bool TfrmDACTeRLRetrato::rlb_01_Recibo_AereoBeforePrint(TBandaDFe& b)
+{
+    const TCTe& c = FDocumento;
+    if (c.ide.modal != TModal::mdAereo) return false;
+    if (c.ide.tpCTe != TpcteTipoCTe::tcNormal && c.ide.tpCTe != TpcteTipoCTe::tcComplemento) return false;
+    const double W = LarguraBanda, meia = W / 2;
+    b.Retangulo(0, 0, W, b.Altura, 0.5);
+    b.Texto(QString(), 2, 1, W - 4, 10, kDeclaracaoRecebimento, Fonte(kArial, 5.5, true));
+    auto assinatura = [&](const QString& titulo, double x) {
+        b.Texto(QString(), x + 2, 12, meia - 4, 9, titulo, Valor(6.5, true), TAlinhamento::Centro);
+        Caixa(b, QStringLiteral("NOME"), QString(), QString(), x, 22, meia / 2, 20);
+        Caixa(b, QStringLiteral("RG"), QString(), QString(), x + meia / 2, 22, meia / 2, 20);
+        Caixa(b, QStringLiteral("DATA / HORA"), QString(), QString(), x, 42, meia / 2, 20);
+        Caixa(b, QStringLiteral("ASSINATURA"), QString(), QString(), x + meia / 2, 42, meia / 2, 20);
+    };
+    assinatura(QStringLiteral("EXPEDIDOR / REMETENTE"), 0);
+    assinatura(QStringLiteral("DESTINATÁRIO / RECEBEDOR"), meia);
+    b.Memo(QStringLiteral("rlmResponsabilidadeAereo"), 2, 64, W - 4, kResponsabilidadeAereo, Fonte(kArial, 5.5));
+    return true;
+}
+
 } // namespace cte

@@ -469,3 +469,79 @@ TEST_F(DACTeCorpo, PDFComPartesValoresListaEmDuasPaginasEObservacoes)
             QStringLiteral("CT-e SEM VALOR FISCAL - AMBIENTE DE HOMOLOGAÇÃO")})
         EXPECT_TRUE(texto.contains(esperado)) << esperado.toStdString() << "\n" << texto.toStdString();
 }
+
+// ---------------------------------------------------------------------------
+// Canhoto
+
+TEST_F(DACTeCorpo, CanhotoPeloDesenhoPelaPosicaoEPeloModal)
+{
+    struct Caso {
+        const char* nome;
+        TPosReciboLayout desenho;
+        TPosRecibo posicao;
+        bool resumo;
+        TModal modal;
+        TpcteTipoCTe tipo;
+        QStringList esperado;  // bandas do canhoto na primeira página, em ordem, com a altura
+        bool noPe;             // a linha de corte e o canhoto no pé da página
+    };
+    const QString div = QStringLiteral("rlb_DivisaoRecibo+12");
+    const std::vector<Caso> casos = {
+        {"padrão no alto", TPosReciboLayout::prlPadrao, TPosRecibo::prCabecalho, false, TModal::mdRodoviario,
+            TpcteTipoCTe::tcNormal, {QStringLiteral("rlb_01_Recibo+72"), div}, false},
+        {"padrão no pé", TPosReciboLayout::prlPadrao, TPosRecibo::prRodape, false, TModal::mdRodoviario,
+            TpcteTipoCTe::tcNormal, {div, QStringLiteral("rlb_01_Recibo+72")}, true},
+        {"barras", TPosReciboLayout::prlBarra, TPosRecibo::prCabecalho, false, TModal::mdRodoviario,
+            TpcteTipoCTe::tcNormal, {QStringLiteral("rlb_01_ReciboBarra+65"), div}, false},
+        {"barras com resumo", TPosReciboLayout::prlBarra, TPosRecibo::prCabecalho, true, TModal::mdRodoviario,
+            TpcteTipoCTe::tcNormal, {QStringLiteral("rlb_01_ReciboBarra+85"), div}, false},
+        {"aéreo", TPosReciboLayout::prlPadrao, TPosRecibo::prCabecalho, false, TModal::mdAereo, TpcteTipoCTe::tcNormal,
+            {QStringLiteral("rlb_01_Recibo_Aereo+116"), div}, false},
+        {"aéreo substituto", TPosReciboLayout::prlPadrao, TPosRecibo::prCabecalho, false, TModal::mdAereo,
+            TpcteTipoCTe::tcSubstituto, {div}, false},
+        {"simplificado", TPosReciboLayout::prlPadrao, TPosRecibo::prCabecalho, false, TModal::mdRodoviario,
+            TpcteTipoCTe::tcCTeSimp, {div}, false},
+    };
+    for (const Caso& caso : casos) {
+        TCTe c;
+        Montar(c);
+        c.ide.modal = caso.modal;
+        c.ide.tpCTe = caso.tipo;
+        dacte.PosCanhotoLayout = caso.desenho;
+        dacte.PosCanhoto = caso.posicao;
+        dacte.ExibeResumoCanhoto = caso.resumo;
+        TfrmDACTeRLRetrato form(dacte, c);
+        const TRelatorioPreparado r = form.Preparar();
+        QStringList canhoto;
+        double topoCabecalho = -1, topoCanhoto = -1;
+        for (const TBandaImpressaDACTe& b : form.BandasImpressas()) {
+            if (b.Pagina != 1) continue;
+            if (b.Nome == QLatin1String("rlb_02_Cabecalho")) topoCabecalho = b.Topo;
+            if (b.Nome == QLatin1String("rlb_DivisaoRecibo") || b.Nome.startsWith(QLatin1String("rlb_01_"))) {
+                canhoto << b.Nome + QLatin1Char('+') + QString::number(b.Altura);
+                if (topoCanhoto < 0) topoCanhoto = b.Topo;
+            }
+        }
+        const std::string rotulo = caso.nome;
+        EXPECT_EQ(canhoto, caso.esperado) << rotulo;
+        if (caso.noPe) {
+            EXPECT_EQ(topoCabecalho, 0) << rotulo;
+            EXPECT_NEAR(topoCanhoto, MmParaPx(297 - dacte.MargemSuperior() - dacte.MargemInferior()) - 84, 0.01) << rotulo;
+        } else {
+            EXPECT_EQ(topoCanhoto, 0) << rotulo;
+        }
+        if (caso.resumo) EXPECT_NE(Texto(r, QStringLiteral("RLBarraResumo")).indexOf(QStringLiteral("TOMADOR")), -1) << rotulo;
+    }
+    dacte.PosCanhotoLayout = TPosReciboLayout::prlPadrao;
+    dacte.PosCanhoto = TPosRecibo::prCabecalho;
+    dacte.ExibeResumoCanhoto = false;
+
+    // número, série e a palavra do CT-e OS no canhoto padrão
+    TCTe os;
+    Montar(os, 67);
+    const TRelatorioPreparado r = Preparar(os);
+    EXPECT_EQ(Texto(r, QStringLiteral("rllCTe2")), QStringLiteral("CT-E OS"));
+    EXPECT_EQ(Texto(r, QStringLiteral("rllNumCTe2")), QStringLiteral("000.000.321"));
+    EXPECT_EQ(Texto(r, QStringLiteral("rllSerie2")), QStringLiteral("1"));
+    EXPECT_EQ(Texto(r, QStringLiteral("rllResumoCanhotoCTe")), QString());
+}

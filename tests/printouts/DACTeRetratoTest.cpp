@@ -111,6 +111,7 @@ protected:
             saida.Linha(0, 1, 10, 1);
             return true;
         }
+        if (banda.Nome.startsWith(QLatin1String("rlb_01_ReciboBarra"))) return false;  // só o canhoto padrão
         return TfrmDACTeRLRetrato::PreencherBanda(banda, saida, pagina);
     }
     bool ContinuaNaProximaPagina(int pagina) override { return pagina < 2; }
@@ -228,7 +229,8 @@ TEST_F(DACTe, DoisConhecimentosNumSoTrabalhoCadaUmComAsPaginasAPartirDeUm)
         else
             bandas << QStringLiteral("%1:%2@%3+%4").arg(b.Pagina).arg(b.Nome).arg(b.Topo).arg(b.Altura);
     }
-    EXPECT_EQ(bandas, (QStringList{QStringLiteral("1:rlb_02_Cabecalho@0+184"), QStringLiteral("1:rlb_07_HeaderItens+81"),
+    // (o canhoto e a linha de corte, 72 + 12, ficam acima do cabeçalho na primeira página)
+    EXPECT_EQ(bandas, (QStringList{QStringLiteral("1:rlb_02_Cabecalho@84+184"), QStringLiteral("1:rlb_07_HeaderItens+81"),
                           QStringLiteral("2:rlb_02_Cabecalho@0+184"), QStringLiteral("2:rlb_07_HeaderItens@184+81")}));
     // Com um conhecimento dado, só ele.
     Trabalhos.clear();
