@@ -612,7 +612,9 @@ bool TfrmDACTeRLRetrato::rlb_01_ReciboBeforePrint(TBandaDFe& b)
     const double W = LarguraBanda;
     const double wDados = 560;
     b.Retangulo(0, 0, W, b.Altura, 0.5);
-    b.Texto(QString(), 2, 1, wDados - 4, 10, kDeclaracaoRecebimento, Fonte(kArial, 5.5, true));
+    TFonteRelatorio fDeclaracao = Fonte(kArial, 5.5, true);
+    TDFeReportFortes::AjustarTamanhoFonte(fDeclaracao, kDeclaracaoRecebimento, wDados - 6, 4);
+    b.Texto(QString(), 2, 1, wDados - 4, 10, kDeclaracaoRecebimento, fDeclaracao);
     const double y = 12, h = 22;
     Caixa(b, QStringLiteral("NOME"), QString(), QString(), 0, y, 200, h);
     Caixa(b, QStringLiteral("RG"), QString(), QString(), 0, y + h, 200, h);
