@@ -131,16 +131,30 @@ void TfrmDACTeRLRetrato::RLCTeBeforePrint()
 
 bool TfrmDACTeRLRetrato::PreencherBanda(TBandaDACTe& banda, TBandaDFe& saida, int pagina)
 {
-    if (banda.Nome == QLatin1String("rlb_02_Cabecalho")) {
+    const QString& n = banda.Nome;
+    if (n == QLatin1String("rlb_02_Cabecalho")) {
         rlb_02_CabecalhoBeforePrint(saida, pagina);
         return true;
     }
+    if (n == QLatin1String("rlb_03_DadosDACTe")) return rlb_03_DadosDACTeBeforePrint(saida);
+    if (n == QLatin1String("rlb_03_DadosDACTe_OS")) return tomadorMod67(saida);
+    if (n == QLatin1String("rlb_04_DadosNotaFiscal")) return rlb_04_DadosNotaFiscalBeforePrint(saida);
+    if (n == QLatin1String("rlb_06_ValorPrestacao")) return rlb_06_ValorPrestacaoBeforePrint(saida);
+    if (n == QLatin1String("rlb_07_HeaderItens")) return rlb_07_HeaderItensBeforePrint(saida, pagina);
+    if (n == QLatin1String("rlb_09_Obs")) return rlb_09_ObsBeforePrint(saida);
+    if (n == QLatin1String("rlb_DivisaoRecibo")) return rlb_DivisaoReciboBeforePrint(saida);
+    if (n == QLatin1String("rlb_01_Recibo")) return rlb_01_ReciboBeforePrint(saida);
+    if (n == QLatin1String("rlb_01_ReciboBarra")) return rlb_01_ReciboBarraBeforePrint(saida);
+    if (n == QLatin1String("rlb_01_Recibo_Aereo")) return rlb_01_Recibo_AereoBeforePrint(saida);
     return false;
 }
 
 TRelatorioPreparado TfrmDACTeRLRetrato::Preparar()
 {
     m_bandasImpressas.clear();
+    FLinhaDocumentos = 0;
+    FListaIniciada = false;
+    FValoresImpressos = false;
     RLCTeBeforePrint();
     TDoxCTeDACTeRL& d = FComponente;
     TPaginasDFe pg(LarguraPapel, AlturaPapel, d.MargemEsquerda(), d.MargemDireita(), d.MargemSuperior(),

@@ -61,6 +61,12 @@ public:
     bool MarcaDaguaVisivel = false;
     QImage MarcaDagua;
 
+    // Lista dos documentos: a próxima linha da tabela a imprimir.
+    int FLinhaDocumentos = 0;
+    // Linhas da lista que cabem na primeira página e numa página de continuação.
+    static constexpr int LinhasPrimeiraPagina = 10;
+    static constexpr int LinhasContinuacao = 59;
+
     TRelatorioPreparado Preparar() override;
     // Preparação do conhecimento, antes da primeira página.
     void RLCTeBeforePrint();
@@ -70,9 +76,27 @@ protected:
     // Conteúdo de uma banda na página; false quando nada sai nela.
     virtual bool PreencherBanda(TBandaDACTe& banda, TBandaDFe& saida, int pagina);
     // Posição e leiaute do canhoto, no fim da preparação.
-    virtual void PosicionarCanhoto() {}
+    // Por padrão: o desenho (padrão ou barras) e a posição pedidos no componente.
+    virtual void PosicionarCanhoto();
     // Outra página depois desta (bandas que continuam).
-    virtual bool ContinuaNaProximaPagina(int /*pagina*/) { return false; }
+    // Por padrão: enquanto a lista dos documentos tem linhas a imprimir.
+    virtual bool ContinuaNaProximaPagina(int pagina);
+
+    // Simplificado ou substituto do simplificado.
+    bool Simplificado() const;
+    // Bandas dos dados (partes, carga, valores e impostos), da lista dos
+    // documentos e das observações; false quando a banda não sai.
+    bool rlb_03_DadosDACTeBeforePrint(TBandaDFe& b);
+    bool tomadorMod67(TBandaDFe& b);
+    bool rlb_04_DadosNotaFiscalBeforePrint(TBandaDFe& b);
+    bool rlb_06_ValorPrestacaoBeforePrint(TBandaDFe& b);
+    bool rlb_07_HeaderItensBeforePrint(TBandaDFe& b, int pagina);
+    bool rlb_09_ObsBeforePrint(TBandaDFe& b);
+    // Canhoto: a linha de corte, o padrão, o de barras e o do aéreo.
+    bool rlb_DivisaoReciboBeforePrint(TBandaDFe& b);
+    bool rlb_01_ReciboBeforePrint(TBandaDFe& b);
+    bool rlb_01_ReciboBarraBeforePrint(TBandaDFe& b);
+    bool rlb_01_Recibo_AereoBeforePrint(TBandaDFe& b);
 
 private:
     struct TCabecalho;

@@ -111,6 +111,7 @@ protected:
             saida.Linha(0, 1, 10, 1);
             return true;
         }
+        if (banda.Nome.startsWith(QLatin1String("rlb_01_ReciboBarra"))) return false;  // só o canhoto padrão
         return TfrmDACTeRLRetrato::PreencherBanda(banda, saida, pagina);
     }
     bool ContinuaNaProximaPagina(int pagina) override { return pagina < 2; }
@@ -219,10 +220,17 @@ TEST_F(DACTe, DoisConhecimentosNumSoTrabalhoCadaUmComAsPaginasAPartirDeUm)
     EXPECT_EQ(job.Titulo, QStringLiteral("CT-e: 000.000.123"));
     // A lista dos documentos continua; o cabeçalho se repete em toda página.
     ASSERT_EQ(dacte.UltimasBandas().size(), 2u);
+    // (na primeira página os blocos de dados ficam entre o cabeçalho e a lista)
     QStringList bandas;
-    for (const TBandaImpressaDACTe& b : dacte.UltimasBandas()[0])
-        bandas << QStringLiteral("%1:%2@%3+%4").arg(b.Pagina).arg(b.Nome).arg(b.Topo).arg(b.Altura);
-    EXPECT_EQ(bandas, (QStringList{QStringLiteral("1:rlb_02_Cabecalho@0+184"), QStringLiteral("1:rlb_07_HeaderItens@184+81"),
+    for (const TBandaImpressaDACTe& b : dacte.UltimasBandas()[0]) {
+        if (b.Nome != QLatin1String("rlb_02_Cabecalho") && b.Nome != QLatin1String("rlb_07_HeaderItens")) continue;
+        if (b.Pagina == 1 && b.Nome == QLatin1String("rlb_07_HeaderItens"))
+            bandas << QStringLiteral("1:rlb_07_HeaderItens+%1").arg(b.Altura);
+        else
+            bandas << QStringLiteral("%1:%2@%3+%4").arg(b.Pagina).arg(b.Nome).arg(b.Topo).arg(b.Altura);
+    }
+    // (o canhoto e a linha de corte, 72 + 12, ficam acima do cabeçalho na primeira página)
+    EXPECT_EQ(bandas, (QStringList{QStringLiteral("1:rlb_02_Cabecalho@84+184"), QStringLiteral("1:rlb_07_HeaderItens+81"),
                           QStringLiteral("2:rlb_02_Cabecalho@0+184"), QStringLiteral("2:rlb_07_HeaderItens@184+81")}));
     // Com um conhecimento dado, só ele.
     Trabalhos.clear();
@@ -740,7 +748,10 @@ TEST_F(DACTe, BandasDeRodapeNoPeDaPrimeiraPaginaEOCabecalhoEmTodas)
     const double util = MmParaPx(297 - 20);
     QStringList bandas;
     for (const TBandaImpressaDACTe& b : form.BandasImpressas())
-        bandas << QStringLiteral("%1:%2@%3").arg(b.Pagina).arg(b.Nome).arg(qRound(b.Topo));
+        if (b.Nome.startsWith(QLatin1String("rlb_0")) && b.Nome < QLatin1String("rlb_03"))  // cabeçalho e canhoto
+            bandas << QStringLiteral("%1:%2@%3").arg(b.Pagina).arg(b.Nome).arg(qRound(b.Topo));
+        else if (b.Nome == QLatin1String("rlb_DivisaoRecibo"))
+            bandas << QStringLiteral("%1:%2@%3").arg(b.Pagina).arg(b.Nome).arg(qRound(b.Topo));
     EXPECT_EQ(bandas, (QStringList{QStringLiteral("1:rlb_02_Cabecalho@0"),
                           QStringLiteral("1:rlb_DivisaoRecibo@%1").arg(qRound(util - 84)),
                           QStringLiteral("1:rlb_01_Recibo@%1").arg(qRound(util - 72)), QStringLiteral("2:rlb_02_Cabecalho@0")}));
