@@ -5,10 +5,19 @@
 #include "fiscal/bridge/QuorDox.h"
 #include "issuing/mdfe/model.mdf_desc_doc.h"
 #include "issuing/mdfe/model.mdf_filhos.h"
+#include "issuing/mdfe/view.busca_chave.h"
+#include "app/libBotao.h"
+#include "masterdata/view.grade_titulos.h"
 #include "platform/DocumentosBR.h"
 #include "tests/mdfe_emissao/MDFTeste.h"
 
+#include <QDateEdit>
+#include <QHeaderView>
+#include <QLineEdit>
 #include <QStandardItemModel>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -231,6 +240,108 @@ TEST_F(MDFBusca, FiltrosDaBusca)
     EXPECT_EQ(d.index(0, 3).data().toInt(), 2001);
     EXPECT_EQ(Currency::DeTexto(d.index(0, 8).data().toString()), Currency::DeTexto(QStringLiteral("20010.5")));
     EXPECT_EQ(d.index(0, 9).data().toString(), ct);
+}
+
+// A janela de escolha, pelas teclas: lista do período ao abrir, busca
+// pendente feita pelo Enter antes de escolher, Esc sem escolha, aviso do
+// período invertido e lista vazia que não escolhe nada.
+class MDFBuscaChaveTela : public MDFBusca {
+protected:
+    void SetUp() override
+    {
+        MDFBusca::SetUp();
+        const QDate hoje = QDate::currentDate();
+        a = Documento("NF", 55, 1001, 2, hoje.addDays(-2), "MERCADO BOA VISTA");
+        b = Documento("NF", 55, 1002, 2, hoje.addDays(-1), "PADARIA CENTRAL");
+        Documento("NF", 55, 1003, 2, hoje.addDays(-40), "ANTIGA");
+        id = Rascunho(2);
+    }
+    QString a, b;
+    int id = 0;
+};
+
+TEST_F(MDFBuscaChaveTela, AbreComOPeriodoEEnterFazABuscaPendenteEEscolhe)
+{
+    TBuscaChaveView v;
+    EXPECT_EQ(v.windowTitle(), QStringLiteral("Selecione o documento transportado..."));
+    EXPECT_EQ(v.dtpDe->date(), QDate::currentDate().addDays(-30));
+    EXPECT_EQ(v.dtpAte->date(), QDate::currentDate());
+    EXPECT_EQ(v.EditBusca->maxLength(), 60);
+    EXPECT_EQ(v.TimerBusca->interval(), 300);
+    v.IdMDFe = id;
+    QStringList aoAbrir, titulos;
+    QString valor;
+    AoAbrirJanelaModal([&](QWidget*) {
+        EXPECT_EQ(v.focusWidget(), v.EditBusca);
+        for (int i = 0; i < v.BufDados->rowCount(); ++i)
+            aoAbrir << ValorGrade(*v.BufDados, i, QStringLiteral("CHAVE"));
+        QHeaderView* h = v.DBGridDados->horizontalHeader();
+        for (int k = 0; k < h->count(); ++k)
+            if (!h->isSectionHidden(h->logicalIndex(k)))
+                titulos << v.DBGridDados->model()->headerData(h->logicalIndex(k), Qt::Horizontal).toString();
+        const int colValor = ColunaGrade(*v.BufDados, QStringLiteral("VALOR"));
+        valor = v.DBGridDados->model()->index(0, colValor).data().toString();
+        QTest::keyClicks(v.EditBusca, QStringLiteral("boa vista"));
+        ASSERT_TRUE(v.TimerBusca->isActive());
+        QTest::keyClick(v.EditBusca, Qt::Key_Return);
+    });
+    v.exec();
+    EXPECT_EQ(aoAbrir, QStringList({b, a}));
+    EXPECT_EQ(titulos, QStringList({"Doc.", "Série", "Número", "Emissão", "Destinatário", "Município", "UF", "Valor",
+                                    "Chave de acesso"}));
+    EXPECT_EQ(valor, QStringLiteral("10.020,50"));
+    EXPECT_EQ(v.result(), int(QDialog::Accepted));
+    EXPECT_EQ(v.ChaveSelecionada, a);
+}
+
+TEST_F(MDFBuscaChaveTela, EscNaoEscolheESetasAndamNaLista)
+{
+    TBuscaChaveView v;
+    v.IdMDFe = id;
+    int linha = -1;
+    AoAbrirJanelaModal([&](QWidget*) {
+        QTest::keyClick(v.EditBusca, Qt::Key_Down);
+        linha = v.DBGridDados->currentIndex().row();
+        QTest::keyClick(v.EditBusca, Qt::Key_Escape);
+    });
+    v.exec();
+    EXPECT_EQ(linha, 1);
+    EXPECT_EQ(v.result(), int(QDialog::Rejected));
+    EXPECT_TRUE(v.ChaveSelecionada.isEmpty());
+}
+
+TEST_F(MDFBuscaChaveTela, PeriodoInvertidoAvisaEListaVaziaNaoEscolhe)
+{
+    TBuscaChaveView v;
+    v.IdMDFe = id;
+    v.CarregaDados();
+    ASSERT_EQ(v.BufDados->rowCount(), 2);
+    v.dtpDe->setDate(QDate::currentDate().addDays(1));
+    EXPECT_TRUE(v.TimerBusca->isActive());
+    v.TimerBuscaTimer();
+    EXPECT_EQ(v.BufDados->rowCount(), 0);
+    EXPECT_FALSE(v.btnSelecionar->isEnabled());
+    ASSERT_EQ(dialogos.Avisos().size(), 1);
+    EXPECT_EQ(dialogos.Ultimo().Titulo, QStringLiteral("TBuscaChaveView - CarregaDados"));
+    EXPECT_EQ(dialogos.Avisos().first(), QStringLiteral("A data inicial do período não pode ser maior que a final!"));
+    dialogos.Limpa();
+
+    // Filtro sem resultado: Enter e duplo clique não fecham a janela.
+    v.dtpDe->setDate(QDate::currentDate().addDays(-30));
+    v.EditBusca->setText(QStringLiteral("ninguem"));
+    bool aberta = false;
+    AoAbrirJanelaModal([&](QWidget*) {
+        QTest::keyClick(v.EditBusca, Qt::Key_Return);
+        aberta = v.isVisible();
+        v.btnSelecionarClick();
+        aberta = aberta && v.isVisible();
+        QTest::keyClick(v.EditBusca, Qt::Key_Escape);
+    });
+    v.exec();
+    EXPECT_TRUE(aberta);
+    EXPECT_FALSE(v.btnSelecionar->isEnabled());
+    EXPECT_TRUE(v.ChaveSelecionada.isEmpty());
+    EXPECT_TRUE(dialogos.Avisos().isEmpty());
 }
 
 } // namespace
