@@ -100,13 +100,17 @@ TBuscaChaveView::TBuscaChaveView(QWidget* pai) : QDialog(pai)
 {
     setObjectName(QStringLiteral("TBuscaChaveView"));
     setWindowTitle(QStringLiteral("Selecione o documento transportado..."));
-    resize(1180, 560);
 
     auto* arranjo = new QVBoxLayout(this);
     BufDados = new QStandardItemModel(this);
     auto* apresentacao = new TApresentacaoChaves(this);
     apresentacao->setSourceModel(BufDados);
     DBGridDados = NovaGradeDados(this, apresentacao);
+    // Tab sai da grade (as setas andam nas linhas).
+    DBGridDados->setTabKeyNavigation(false);
+    // A janela fica no tamanho do arranjo: a grade é que dá o tamanho, com
+    // todas as colunas à vista numa tela de 1366x768.
+    DBGridDados->setMinimumSize(1180, 440);
     arranjo->addWidget(DBGridDados, 1);
 
     PanelCampos = new QWidget(this);
@@ -264,13 +268,20 @@ void TBuscaChaveView::MostraColunas()
     QHeaderView* cabecalho = DBGridDados->horizontalHeader();
     for (int i = 0; i < BufDados->columnCount(); ++i)
         DBGridDados->setColumnHidden(i, !ColunaDoCampo(BufDados->headerData(i, Qt::Horizontal).toString()));
+    // A chave inteira sempre à vista: com a fonte da tela ela pode pedir
+    // mais que os 290 da coluna, e a diferença sai do destinatário.
+    const int larguraChave =
+        std::max(290, DBGridDados->fontMetrics().horizontalAdvance(QString(44, QLatin1Char('0'))) + 16);
     int k = 0;
     for (const TColuna& c : Colunas) {
         const int i = ColunaGrade(*BufDados, QString::fromLatin1(c.Campo));
         if (i < 0) continue;
         const int visual = cabecalho->visualIndex(i);
         if (visual != k) cabecalho->moveSection(visual, k);
-        DBGridDados->setColumnWidth(i, c.Largura >= 0 ? c.Largura : std::max(120, DBGridDados->width() + c.Largura));
+        int largura = c.Largura;
+        if (largura < 0) largura = std::max(120, DBGridDados->width() + c.Largura - (larguraChave - 290));
+        else if (QLatin1String(c.Campo) == QLatin1String("CHAVE")) largura = larguraChave;
+        DBGridDados->setColumnWidth(i, largura);
         ++k;
     }
 }
@@ -315,6 +326,8 @@ void TBuscaChaveView::keyPressEvent(QKeyEvent* evento)
 
 bool TBuscaChaveView::eventFilter(QObject* alvo, QEvent* evento)
 {
+    // A coluna do destinatário acompanha a largura da grade.
+    if (alvo == DBGridDados && evento->type() == QEvent::Resize) MostraColunas();
     auto* w = qobject_cast<QWidget*>(alvo);
     if (evento->type() == QEvent::KeyPress && w && w->window() == this && isVisible()) {
         auto* e = static_cast<QKeyEvent*>(evento);
