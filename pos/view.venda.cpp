@@ -179,6 +179,11 @@ TVendasView::TVendasView(QWidget* dono) : TPadraoView(dono)
     btnFiltrar = Botao(this, QStringLiteral("btnFiltrar"), QStringLiteral("Enter - Filtrar"),
                        QStringLiteral("Enter - Filtrar"), [this] { btnFiltrarClick(); });
     filtros->addWidget(btnFiltrar);
+    // Legendas inteiras em 1366x768: quem cede a largura é o combo das formas
+    // de pagamento (a lista aberta continua com os nomes inteiros).
+    for (TBotao* b : {btnBuscaCliente, btnLimpaCliente, btnCalc, btnFiltrar}) b->AjustaLarguraALegenda();
+    ComboBoxFormaPagamento->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    ComboBoxFormaPagamento->setMinimumContentsLength(10);
     arranjo->addLayout(filtros);
 
     BufDados = new QStandardItemModel(this);
