@@ -9,6 +9,7 @@
 #include "fiscal/nfe/pcnNFeR.h"
 #include "fiscal/nfe/pcnNFeW.h"
 #include "tests/fiscal/NFeXmlApoioTeste.h"
+#include "tests/support/FusoDaMaquina.h"
 
 #include <QTimeZone>
 
@@ -19,27 +20,6 @@
 #include "tests/support/TextoNasFalhas.h"
 
 namespace {
-
-// Troca o fuso da máquina (TZ) enquanto vive; volta o anterior no fim.
-class TFusoDaMaquina {
-public:
-    explicit TFusoDaMaquina(const char* zona)
-        : m_tinha(qEnvironmentVariableIsSet("TZ")), m_antigo(qgetenv("TZ"))
-    {
-        qputenv("TZ", zona);
-        tzset();
-    }
-    ~TFusoDaMaquina()
-    {
-        if (m_tinha) qputenv("TZ", m_antigo);
-        else qunsetenv("TZ");
-        tzset();
-    }
-
-private:
-    bool m_tinha;
-    QByteArray m_antigo;
-};
 
 // Configuração de fuso do processo trocada enquanto vive.
 class TFusoConfigurado {

@@ -71,6 +71,7 @@ struct TAutorizadora {
     TServidorHttpsFalso servidor;
     std::mutex trava;
     QString chave, digest;
+    QString pedidoAutorizacao; // o último pedido de autorização recebido
     QList<std::function<TRespostaHttps()>> envios; // um por envio; o último se repete
     std::function<TRespostaHttps()> consulta;
     int quantosEnvios = 0;
@@ -86,6 +87,7 @@ struct TAutorizadora {
             const auto d = QRegularExpression(QStringLiteral("<DigestValue>([^<]+)</DigestValue>")).match(corpo);
             chave = c.captured(1);
             digest = d.captured(1);
+            pedidoAutorizacao = corpo;
             const int i = std::min<int>(quantosEnvios++, int(envios.size()) - 1);
             return envios[i]();
         });

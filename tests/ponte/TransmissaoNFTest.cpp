@@ -4,6 +4,7 @@
 // entre estações e falha local.
 #include "tests/ponte/PonteApoio.h"
 #include "tests/ponte/SefazFalsa.h"
+#include "tests/support/FusoDaMaquina.h"
 
 #include "issuing/nfe/controller.nf.h"
 #include "issuing/nfe/model.nf.h"
@@ -189,4 +190,40 @@ TEST_F(TransmissaoTeste, ControladorDaNFUsaAPonteRegistrada)
     EXPECT_EQ(Envios(), 1);
     Dox.reset();
     DefinePonteNF(nullptr);
+}
+
+// A autorizadora confere o dhEmi com o seu próprio relógio: posterior ao
+// recebimento (703) ou atrasado (704) é recusado, e o fuso tem de ser o da UF
+// (SP, -03:00). A NFC-e sai autorizada com a máquina em qualquer fuso.
+TEST_F(TransmissaoTeste, HoraDeEmissaoConfereComORelogioDaAutorizadoraEmQualquerFuso)
+{
+    const auto protocolo = sefaz.Protocolo(100, QStringLiteral("Autorizado o uso da NF-e"));
+    QStringList recebidos;
+    sefaz.envios = {[this, protocolo, &recebidos]() {
+        // Chamado com a trava da autorizadora presa, logo depois de guardar o pedido.
+        const QString dh = QRegularExpression(QStringLiteral("<dhEmi>([^<]+)</dhEmi>"))
+                               .match(sefaz.pedidoAutorizacao)
+                               .captured(1);
+        recebidos << dh;
+        const QDateTime emissao = QDateTime::fromString(dh, Qt::ISODate);
+        const qint64 diferenca = emissao.isValid() ? QDateTime::currentDateTimeUtc().secsTo(emissao) : 0;
+        if (!emissao.isValid() || !dh.endsWith(QStringLiteral("-03:00")))
+            return Soap(RetEnvi(703, QStringLiteral("Rejeição: Data-Hora de Emissão com fuso diferente do da UF")));
+        if (diferenca > 5 * 60)
+            return Soap(RetEnvi(703, QStringLiteral("Rejeição: Data-Hora de Emissão posterior ao horário de recebimento")));
+        if (diferenca < -5 * 60)
+            return Soap(RetEnvi(704, QStringLiteral("Rejeição: NFC-e com Data-Hora de emissão atrasada")));
+        return protocolo();
+    }};
+
+    for (const char* zona : {"UTC", "Asia/Tokyo", "America/Rio_Branco"}) {
+        SCOPED_TRACE(zona);
+        TFusoDaMaquina fuso(zona);
+        const int id = NFCe();
+        TRetornoNF r;
+        ASSERT_TRUE(dox->TransmiteNF(id, r)) << r.xMotivo.toStdString() << " dhEmi " << recebidos.value(recebidos.size() - 1).toStdString();
+        EXPECT_EQ(r.cStat, 100) << r.xMotivo.toStdString();
+        EXPECT_EQ(Linha(id).situacao, 2);
+    }
+    EXPECT_EQ(recebidos.size(), 3);
 }
