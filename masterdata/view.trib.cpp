@@ -81,9 +81,14 @@ void TTribView::Carrega()
 void TTribView::AjustaColunas()
 {
     if (!FCriada || BufDados->columnCount() < 4) return;
-    DBGridDados->setColumnWidth(2, 80);
-    DBGridDados->setColumnWidth(3, 80);
-    DBGridDados->setColumnWidth(1, std::max(80, DBGridDados->viewport()->width() - 183));
+    // 80 pontos cada, ou o bastante para o título inteiro (o "ICMS/CSOSN" em
+    // negrito não cabe em 80); a descrição fica com o resto.
+    const QHeaderView* cabecalho = DBGridDados->horizontalHeader();
+    const int cfop = std::max(80, cabecalho->sectionSizeHint(2));
+    const int icms = std::max(80, cabecalho->sectionSizeHint(3));
+    DBGridDados->setColumnWidth(2, cfop);
+    DBGridDados->setColumnWidth(3, icms);
+    DBGridDados->setColumnWidth(1, std::max(80, DBGridDados->viewport()->width() - cfop - icms - 23));
 }
 
 void TTribView::resizeEvent(QResizeEvent* evento)

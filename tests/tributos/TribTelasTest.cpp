@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFrame>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStandardItemModel>
@@ -211,6 +212,13 @@ TEST_F(TribTelas, ListaPosicionaNoIDEEditarAbreOCadastro)
     ASSERT_NE(l, nullptr);
     EXPECT_EQ(l->BufDados->index(l->DBGridDados->currentIndex().row(), 1).data().toString(), QStringLiteral("MMM NO MEIO"));
     EXPECT_TRUE(l->DBGridDados->isColumnHidden(0));
+    // Os títulos das colunas estreitas aparecem inteiros ("ICMS/CSOSN" passa de 80).
+    janela->resize(1366, 768);
+    Processa();
+    for (int c : {2, 3}) {
+        EXPECT_GE(l->DBGridDados->columnWidth(c), 80);
+        EXPECT_GE(l->DBGridDados->columnWidth(c), l->DBGridDados->horizontalHeader()->sectionSizeHint(c)) << c;
+    }
     EXPECT_TRUE(l->btnEditar->isEnabledTo(l));
     l->btnEditarClick();
     Processa();
