@@ -119,7 +119,10 @@ TEtiquetaView::TEtiquetaView(QWidget* dono)
     entrada->setColumnStretch(2, 1);
     arranjo->addLayout(entrada);
     auto* acoes = new QHBoxLayout();
-    for (TBotao* b : {btnAdd, btnExcluir, btnExcluirTodas}) acoes->addWidget(b);
+    for (TBotao* b : {btnAdd, btnExcluir, btnExcluirTodas}) {
+        b->AjustaLarguraALegenda(); // a legenda inteira, não cortada pela largura do leiaute
+        acoes->addWidget(b);
+    }
     acoes->addStretch();
     arranjo->addLayout(acoes);
 

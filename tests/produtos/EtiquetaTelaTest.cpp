@@ -6,6 +6,8 @@
 #include "tests/produtos/ProdutosTeste.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QFontMetrics>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
@@ -51,6 +53,13 @@ TEST_F(TelaEtiquetas, CodigoAchaProdutoFilaSomaEBuscaPeloEnter)
     Grava(QStringLiteral("20"), QStringLiteral("ACUCAR"));
 
     auto tela = Abre();
+    // Em 1366x768 as legendas dos botões da fila aparecem inteiras.
+    tela->resize(1366, 700);
+    tela->show();
+    QCoreApplication::processEvents();
+    for (TBotao* b : {tela->btnAdd, tela->btnExcluir, tela->btnExcluirTodas})
+        EXPECT_GE(b->width(), QFontMetrics(b->font()).horizontalAdvance(b->Caption())) << b->Caption().toStdString();
+    tela->hide();
     EXPECT_EQ(tela->QtdRegistros, 0);
     EXPECT_FALSE(tela->btnImprimir->isEnabled());
     EXPECT_EQ(tela->EditQtd->text(), QStringLiteral("1"));
