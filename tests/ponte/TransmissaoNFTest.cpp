@@ -216,6 +216,21 @@ TEST_F(TransmissaoTeste, HoraDeEmissaoConfereComORelogioDaAutorizadoraEmQualquer
         return protocolo();
     }};
 
+    // O caminho da venda: a venda fechada no caixa vira a NFC-e pelo
+    // controlador, que a transmite na hora.
+    banco.Executa(QStringLiteral(
+        "INSERT INTO TRIB (ID, DESCR, CFOP, ICMS_ORIGEM, ICMS_CST, ICMS_PORCENT, PIS_CST, COFINS_CST, IPI_CST, "
+        "IBSCBS_CST, IS_CST, COMB_CPRODANP) VALUES (900, 'VENDA', '5102', 0, 102, 0, 49, 49, 99, -1, -1, '')"));
+    banco.Executa(QStringLiteral("INSERT INTO PRODUTOS (ID, ID_GRUPO, ID_FORNECEDOR, ID_TRIB, CPROD, XPROD, NCM, UCOM, "
+                                 "QTRIB, VENDA, ATIVO) VALUES (500, 1, 1, 900, 'P500', 'CAFE', '09012100', 'UN', 1, "
+                                 "10, TRUE)"));
+    banco.Executa(QStringLiteral("INSERT INTO ABERTURAS_CAIXAS (ID, ID_USUARIO, PDV, ABERTO) VALUES (1, 1, 1, TRUE)"));
+    const qint64 tipoVenda = banco.Inteiro(QStringLiteral("SELECT MIN(ID) FROM TIPOS_VENDA"));
+    const qint64 vendedor = banco.Inteiro(QStringLiteral("SELECT MIN(ID) FROM VENDEDORES"));
+    int venda = 70;
+    Config->SetNFSerie65(1);
+    IniciaDox();
+
     for (const char* zona : {"UTC", "Asia/Tokyo", "America/Rio_Branco"}) {
         SCOPED_TRACE(zona);
         TFusoDaMaquina fuso(zona);
@@ -224,6 +239,27 @@ TEST_F(TransmissaoTeste, HoraDeEmissaoConfereComORelogioDaAutorizadoraEmQualquer
         ASSERT_TRUE(dox->TransmiteNF(id, r)) << r.xMotivo.toStdString() << " dhEmi " << recebidos.value(recebidos.size() - 1).toStdString();
         EXPECT_EQ(r.cStat, 100) << r.xMotivo.toStdString();
         EXPECT_EQ(Linha(id).situacao, 2);
+
+        ++venda;
+        banco.Executa(QStringLiteral("INSERT INTO VENDAS (ID, ID_CLIENTE, ID_USUARIO, ID_TIPO_VENDA, ID_ABERTURA_CAIXA, "
+                                     "DATA, ATIVO) VALUES (%1, 1, 1, %2, 1, CURRENT_DATE, TRUE)")
+                          .arg(venda)
+                          .arg(tipoVenda));
+        banco.Executa(QStringLiteral("INSERT INTO VENDA_ITENS (ID_VENDA, ID_PRODUTO, ID_VENDEDOR, DESCR, QTD, VALOR, "
+                                     "DESCONTO) VALUES (%1, 500, %2, 'CAFE', 2, 10, 0)")
+                          .arg(venda)
+                          .arg(vendedor));
+        banco.Executa(QStringLiteral("INSERT INTO PAGAMENTOS (ID_VENDA, ID_ABERTURA_CAIXA, ID_FORMA_PAGAMENTO, "
+                                     "ID_USUARIO, VALOR, TROCO, DESCR, ATIVO) VALUES (%1, 1, 1, 1, 20, 0, '', TRUE)")
+                          .arg(venda));
+        dialogos.Limpa();
+        dialogos.RespondeTexto(QString()); // nome do consumidor: opcional
+        EXPECT_TRUE(NovoNFController()->EmiteDaVenda(venda, 65, QStringLiteral("529.982.247-25")))
+            << dialogos.Mensagens().join(QLatin1Char('|')).toStdString() << " dhEmi "
+            << recebidos.value(recebidos.size() - 1).toStdString();
+        EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT SITUACAO FROM NF WHERE ID_VENDA = %1").arg(venda)), 2);
     }
-    EXPECT_EQ(recebidos.size(), 3);
+    Dox.reset();
+    DefinePonteNF(nullptr);
+    EXPECT_EQ(recebidos.size(), 6);
 }
