@@ -82,6 +82,18 @@ public:
     virtual bool gravaConsulta(int id, const TRetornoCT& retorno) = 0;
     // O CT-e mais antigo com a chave (44 caracteres depois de limpa); 0 sem ele.
     virtual int idPorChave(const QString& chave) = 0;
+
+    // Cabeçalho de um CT-e que já existe na SEFAZ (autorizado ou cancelado),
+    // lido do XML: grava a linha (com o grupo IBS/CBS) como veio e leva os
+    // contadores de série e número do modelo para depois dele, só para a
+    // frente, tudo numa transação. Os filhos ficam com quem importa.
+    // id = o ID novo (0 quando não gravou).
+    virtual bool importa(const std::shared_ptr<ICT>& ct, int& id) = 0;
+    // Rascunho novo copiado do CT-e `id` (em qualquer situação), com todos os
+    // filhos (sem os eventos), na série configurada e com o próximo número do
+    // contador; sem chave, emissão, protocolo, resposta ou XML. Sempre com um
+    // grupo IBS/CBS. novoId = o ID da cópia (0 quando não gravou).
+    virtual bool clona(int id, int& novoId) = 0;
 };
 
 std::shared_ptr<ICTModel> NovoCTModel();
