@@ -4,7 +4,8 @@
 // edição que os modelos filhos chamam antes de gravar, a contagem de
 // pendentes, a lista da tela, a carga, o preparo de um CT-e novo, a exclusão
 // do rascunho, a gravação do cabeçalho com a numeração pelo contador do
-// CONFIG e as mudanças de situação da transmissão.
+// CONFIG, as mudanças de situação da transmissão, a importação de um
+// cabeçalho lido do XML e o clone de um CT-e num rascunho numerado.
 //
 // Uma instância vale para uma cadeia de chamadas: NovoCTModel, os Definir... e
 // uma operação. Cada operação que toca no banco usa o seu próprio TQuorDB.
