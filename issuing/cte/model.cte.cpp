@@ -279,6 +279,11 @@ QString CampoContador(int modelo)
     return modelo == 57 ? QStringLiteral("NF_NUMERO_57") : QStringLiteral("NF_NUMERO_67");
 }
 
+QString CampoSerie(int modelo)
+{
+    return modelo == 57 ? QStringLiteral("NF_SERIE_57") : QStringLiteral("NF_SERIE_67");
+}
+
 int NumeroEmMemoria(int modelo)
 {
     if (!Config) return 1;
@@ -302,6 +307,16 @@ bool ExisteNumero(TQuorDB& db, int modelo, int serie, int nct, int idIgnorado)
     return existe;
 }
 
+// Contador do modelo sem linha (ou em branco): começa no número em memória.
+// A criação confirma por si: chame antes de gravar qualquer coisa no db.
+void GaranteContador(TQuorDB& db, int modelo)
+{
+    const QString campo = CampoContador(modelo);
+    QString atual;
+    db.getConfig(campo, atual);
+    if (atual.trimmed().isEmpty()) CriaContadorSeFalta(db, campo, -(modelo == 57 ? 57 : 67), NumeroEmMemoria(modelo));
+}
+
 // Reserva o próximo número do contador na transação do db (a linha fica presa
 // até ela terminar). Um número que já existe na série (CT-e importado ou
 // renumerado à mão em cima do contador) é pulado: ele já está tomado.
@@ -322,6 +337,20 @@ int ReservaNumero(TQuorDB& db, const QString& campo, int modelo, int serie)
         if (numero <= 0 || !ExisteNumero(db, modelo, serie, numero, 0)) break;
     }
     return numero;
+}
+
+// Grupo IBS/CBS do CT-e `id`, com os 20 valores do registro como estão.
+void InsereIBSCBS(TQuorDB& db, const ICT& ct, int id)
+{
+    TQuorQuery& q = db.Query;
+    q.ClearSQL();
+    q.AddSQL(QStringLiteral("INSERT INTO CTE_IBSCBS (ID_CTE,"));
+    PoeEmLinhas(q, ColunasIBSCBSGravadas(), QStringLiteral(")"));
+    q.AddSQL(QStringLiteral("VALUES (:ID_CTE,"));
+    PoeEmLinhas(q, ComoParametros(ColunasIBSCBSGravadas()), QStringLiteral(")"));
+    PoeDadosIBSCBS(q, *GrupoIBSCBS(ct));
+    q.ParamByName(QStringLiteral("ID_CTE")).SetInteger(id);
+    q.ExecSQL();
 }
 
 // Roda o comando condicional já montado em db.Query e confirma; true quando
@@ -395,6 +424,8 @@ public:
     bool gravaRetorno(int id, const TRetornoCT& retorno) override;
     bool gravaConsulta(int id, const TRetornoCT& retorno) override;
     int idPorChave(const QString& chave) override;
+    bool importa(const std::shared_ptr<ICT>& ct, int& id) override;
+    bool clona(int id, int& novoId) override;
 
 private:
     // Partes da gravação (na transação do db; lançam no erro do banco).
@@ -463,10 +494,7 @@ int TCTModel::Insere(TQuorDB& db, int& numero)
     const int modelo = ct.GetMODELO();
     const QString campo = CampoContador(modelo);
 
-    // Contador sem linha (ou em branco): começa no número em memória.
-    QString atual;
-    db.getConfig(campo, atual);
-    if (atual.trimmed().isEmpty()) CriaContadorSeFalta(db, campo, -modelo, NumeroEmMemoria(modelo));
+    GaranteContador(db, modelo);
 
     QStringList colunas = {QStringLiteral("ID_USUARIO"), QStringLiteral("MODELO"), QStringLiteral("SERIE"),
                            QStringLiteral("NCT"),        QStringLiteral("TPAMB"),  QStringLiteral("CRT")};
@@ -500,14 +528,7 @@ int TCTModel::Insere(TQuorDB& db, int& numero)
             q.Close();
             if (id <= 0) throw EQuor(QStringLiteral("O banco não devolveu o ID do CT-e novo."));
 
-            q.ClearSQL();
-            q.AddSQL(QStringLiteral("INSERT INTO CTE_IBSCBS (ID_CTE,"));
-            PoeEmLinhas(q, ColunasIBSCBSGravadas(), QStringLiteral(")"));
-            q.AddSQL(QStringLiteral("VALUES (:ID_CTE,"));
-            PoeEmLinhas(q, ComoParametros(ColunasIBSCBSGravadas()), QStringLiteral(")"));
-            PoeDadosIBSCBS(q, *GrupoIBSCBS(ct));
-            q.ParamByName(QStringLiteral("ID_CTE")).SetInteger(id);
-            q.ExecSQL();
+            InsereIBSCBS(db, ct, id);
 
             db.Conexao.Commit();
             return id;
@@ -845,6 +866,346 @@ int TCTModel::idPorChave(const QString& chave)
         Falha(db, ClasseCTModel, QStringLiteral("idPorChave"), __LINE__,
               QStringLiteral("Erro ao procurar o CT-e pela chave!"), e);
     }
+}
+
+
+// ---------------------------------------------------------------------------
+// Importação de um cabeçalho pronto
+
+bool TCTModel::importa(const std::shared_ptr<ICT>& registro, int& id)
+{
+    id = 0;
+    if (!registro) {
+        Aviso(QStringLiteral("importa"), __LINE__, QStringLiteral("O CT-e não foi informado para importar!"));
+        return false;
+    }
+    const ICT& ct = *registro;
+    const int modelo = ct.GetMODELO();
+    if (modelo != 57 && modelo != 67) {
+        Aviso(QStringLiteral("importa"), __LINE__, QStringLiteral("Modelo do CT-e inválido (use 57 ou 67)!"));
+        return false;
+    }
+    const QString chave = Tools->LimpaDoc(ct.GetCHAVE());
+    if (chave.size() != 44) {
+        Aviso(QStringLiteral("importa"), __LINE__, QStringLiteral("O CT-e importado precisa da chave de acesso!"));
+        return false;
+    }
+    if (ct.GetSITUACAO() != scAutorizado && ct.GetSITUACAO() != scCancelado) {
+        Aviso(QStringLiteral("importa"), __LINE__,
+              QStringLiteral("Só entra por importação o CT-e autorizado ou cancelado na SEFAZ!"));
+        return false;
+    }
+
+    const int serie = ct.GetSERIE();
+    const int numero = ct.GetNCT();
+    const QString campoSerie = CampoSerie(modelo);
+    const QString campoNumero = CampoContador(modelo);
+
+    // Colunas da importação: as da gravação, mais a chave, a emissão e a
+    // resposta da SEFAZ que vieram no XML.
+    QStringList colunas = {QStringLiteral("ID_USUARIO"), QStringLiteral("MODELO"), QStringLiteral("SERIE"),
+                           QStringLiteral("NCT"),        QStringLiteral("CCT"),    QStringLiteral("CHAVE"),
+                           QStringLiteral("DATA_EMISSAO"), QStringLiteral("HORA_EMISSAO"), QStringLiteral("TPAMB"),
+                           QStringLiteral("CRT")};
+    colunas << ColunasDados();
+    colunas << QStringLiteral("SITUACAO") << QStringLiteral("CSTAT") << QStringLiteral("XMOTIVO")
+            << QStringLiteral("NPROT") << QStringLiteral("DATA_AUTORIZACAO") << QStringLiteral("XML")
+            << QStringLiteral("XML_CANCELADO");
+
+    bool avancou = false;
+    int proximo = 0;
+    TQuorDB db;
+    TEsperaConflito espera;
+    for (;;) {
+        try {
+            TQuorQuery& q = db.Query;
+            q.SetSQL(QStringLiteral("SELECT FIRST 1 ID FROM CTE WHERE CHAVE = :CHAVE"));
+            q.ParamByName(QStringLiteral("CHAVE")).SetString(chave);
+            q.Open();
+            const bool mesmaChave = !q.Eof();
+            q.Close();
+            if (mesmaChave) {
+                Desfaz(db);
+                Aviso(QStringLiteral("importa"), __LINE__,
+                      QStringLiteral("Este CT-e já está cadastrado (mesma chave de acesso)!"));
+                return false;
+            }
+            PoeSQL(q, {QStringLiteral("SELECT FIRST 1 ID FROM CTE"),
+                       QStringLiteral("WHERE MODELO = :MODELO AND SERIE = :SERIE AND NCT = :NCT")});
+            q.ParamByName(QStringLiteral("MODELO")).SetInteger(modelo);
+            q.ParamByName(QStringLiteral("SERIE")).SetInteger(serie);
+            q.ParamByName(QStringLiteral("NCT")).SetInteger(numero);
+            q.Open();
+            const bool mesmoNumero = !q.Eof();
+            q.Close();
+            if (mesmoNumero) {
+                Desfaz(db);
+                Aviso(QStringLiteral("importa"), __LINE__,
+                      QStringLiteral("Já existe CT-e modelo %1, série %2, número %3 neste sistema — apague o rascunho "
+                                     "que está com esse número antes de importar.")
+                          .arg(modelo)
+                          .arg(serie)
+                          .arg(numero));
+                return false;
+            }
+
+            // O contador precisa existir antes (a criação confirma por si); o
+            // resto — cabeçalho, grupo IBS/CBS e avanço dos contadores — é uma
+            // transação só: uma falha no meio não deixa nada gravado.
+            GaranteContador(db, modelo);
+
+            q.ClearSQL();
+            q.AddSQL(QStringLiteral("INSERT INTO CTE ("));
+            PoeEmLinhas(q, colunas, QStringLiteral(","));
+            q.AddSQL(QStringLiteral("  DATA_CADASTRO, HORA_CADASTRO)"));
+            q.AddSQL(QStringLiteral("VALUES ("));
+            PoeEmLinhas(q, ComoParametros(colunas), QStringLiteral(","));
+            q.AddSQL(QStringLiteral("  CURRENT_DATE, CURRENT_TIME)"));
+            q.AddSQL(QStringLiteral("RETURNING(ID)"));
+            PoeDadosCT(q, ct);
+            q.ParamByName(QStringLiteral("ID_USUARIO")).SetInteger(Config ? Config->GetUsuarioID() : 0);
+            q.ParamByName(QStringLiteral("MODELO")).SetInteger(modelo);
+            q.ParamByName(QStringLiteral("SERIE")).SetInteger(serie);
+            q.ParamByName(QStringLiteral("NCT")).SetInteger(numero);
+            q.ParamByName(QStringLiteral("CCT")).SetInteger(chave.mid(35, 8).toInt());
+            q.ParamByName(QStringLiteral("CHAVE")).SetString(chave);
+            Poe(q.ParamByName(QStringLiteral("DATA_EMISSAO")), ct.GetDATA_EMISSAO());
+            Poe(q.ParamByName(QStringLiteral("HORA_EMISSAO")), ct.GetHORA_EMISSAO());
+            q.ParamByName(QStringLiteral("TPAMB")).SetInteger(ct.GetTPAMB());
+            q.ParamByName(QStringLiteral("CRT")).SetInteger(ct.GetCRT());
+            q.ParamByName(QStringLiteral("SITUACAO")).SetInteger(ct.GetSITUACAO());
+            q.ParamByName(QStringLiteral("CSTAT")).SetInteger(ct.GetCSTAT());
+            PoeMotivo(q, ct.GetXMOTIVO());
+            Poe(q.ParamByName(QStringLiteral("NPROT")), ProtocoloLimpo(ct.GetNPROT()));
+            Poe(q.ParamByName(QStringLiteral("DATA_AUTORIZACAO")), ct.GetDATA_AUTORIZACAO());
+            Poe(q.ParamByName(QStringLiteral("XML")), ct.GetXML());
+            Poe(q.ParamByName(QStringLiteral("XML_CANCELADO")), ct.GetXML_CANCELADO());
+            q.Open();
+            id = q.Eof() || q.Fields(0).IsNull() ? 0 : q.Fields(0).AsInteger();
+            q.Close();
+            if (id <= 0) throw EQuor(QStringLiteral("O banco não devolveu o ID do CT-e importado."));
+
+            InsereIBSCBS(db, ct, id);
+
+            // Contadores: só andam para a frente. Na mesma série o número sobe
+            // por um comando condicional (uma reserva feita agora por outra
+            // estação nunca é rebaixada); uma série acima da configurada passa
+            // a valer com o número seguinte ao importado. Comandos simples, na
+            // transação do cabeçalho (o setConfig confirmaria no meio).
+            avancou = false;
+            QString v;
+            db.getConfig(campoSerie, v);
+            const int serieGuardada = Tools->SoNumerosInt(v);
+            db.getConfig(campoNumero, v);
+            const int numeroGuardado = Tools->SoNumerosInt(v);
+            if (serie > serieGuardada || (serie == serieGuardada && numero >= numeroGuardado)) {
+                avancou = true;
+                q.SetSQL(QStringLiteral(
+                    "UPDATE OR INSERT INTO CONFIG (CAMPO, VALOR) VALUES (:CAMPO, :VALOR) MATCHING (CAMPO)"));
+                q.ParamByName(QStringLiteral("CAMPO")).SetString(campoSerie);
+                q.ParamByName(QStringLiteral("VALOR")).SetString(QString::number(serie));
+                q.ExecSQL();
+                q.ClearSQL();
+                q.AddSQL(QStringLiteral("UPDATE CONFIG SET VALOR = :VALOR"));
+                q.AddSQL(serie > serieGuardada
+                             ? QStringLiteral(" WHERE CAMPO = :CAMPO")
+                             : QStringLiteral(" WHERE CAMPO = :CAMPO AND CAST(VALOR AS INTEGER) < :NUMERO"));
+                q.ParamByName(QStringLiteral("CAMPO")).SetString(campoNumero);
+                q.ParamByName(QStringLiteral("VALOR")).SetString(QString::number(numero + 1));
+                if (serie <= serieGuardada) q.ParamByName(QStringLiteral("NUMERO")).SetInteger(numero + 1);
+                q.ExecSQL();
+                db.getConfig(campoNumero, v);
+                proximo = Tools->SoNumerosInt(v);
+            }
+            db.Conexao.Commit();
+            break;
+        } catch (const std::exception& e) {
+            id = 0;
+            // Outra estação está com o contador preso: tenta de novo do início.
+            if (espera.TentaDeNovo(e)) {
+                Desfaz(db);
+                espera.Pausa();
+                continue;
+            }
+            Falha(db, ClasseCTModel, QStringLiteral("importa"), __LINE__,
+                  QStringLiteral("Erro ao importar o cabeçalho do CT-e!"), e);
+        }
+    }
+
+    // O CT-e está gravado: a memória do Config segue o banco (uma falha aqui
+    // só vai para o log).
+    if (avancou && Config) {
+        try {
+            if (modelo == 57) Config->SetNFSerie57(serie);
+            else Config->SetNFSerie67(serie);
+            Config->LembraNFNumero(modelo, proximo);
+        } catch (...) {
+            db.GravaLog(ClasseCTModel + QStringLiteral(".importa"), TextoDaExcecao(std::current_exception()));
+        }
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Clonagem: as colunas vêm do catálogo do banco, então uma coluna nova no CT-e
+// ou nas tabelas filhas é copiada sem mexer aqui. Os nomes de tabela que
+// entram no texto do SQL são só os do CT-e (conferidos); os de coluna vêm do
+// catálogo.
+
+void ConfereTabelaDoCTe(const QString& tabela, const QString& rotina)
+{
+    if (tabela != QLatin1String("CTE") && !TabelasFilhas.contains(tabela))
+        throw EQuor(Local(Unidade, rotina, __LINE__) + QuebraMensagem + QStringLiteral("Tabela do CT-e desconhecida: ") +
+                    tabela);
+}
+
+// Colunas guardadas da tabela (fora as deixadas de fora e as calculadas), na
+// ordem da tabela, unidas por ", ".
+QString ColunasCopiaveis(TQuorDB& db, const QString& tabela, const QString& excluidas)
+{
+    QString fora = excluidas;
+    fora.remove(QLatin1Char(' '));
+    fora = QStringLiteral(",") + fora.toUpper() + QStringLiteral(",");
+    TQuorQuery& q = db.Query;
+    q.ClearSQL();
+    q.AddSQL(QStringLiteral("SELECT TRIM(RF.RDB$FIELD_NAME) AS CAMPO"));
+    q.AddSQL(QStringLiteral("FROM RDB$RELATION_FIELDS RF"));
+    q.AddSQL(QStringLiteral("  INNER JOIN RDB$FIELDS F ON (F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE)"));
+    q.AddSQL(QStringLiteral("WHERE RF.RDB$RELATION_NAME = :TABELA"));
+    q.AddSQL(QStringLiteral("  AND COALESCE(RF.RDB$SYSTEM_FLAG, 0) = 0"));
+    q.AddSQL(QStringLiteral("  AND F.RDB$COMPUTED_SOURCE IS NULL"));
+    q.AddSQL(QStringLiteral("ORDER BY RF.RDB$FIELD_POSITION"));
+    q.ParamByName(QStringLiteral("TABELA")).SetString(tabela.trimmed().toUpper());
+    q.Open();
+    QStringList colunas;
+    for (; !q.Eof(); q.Next()) {
+        const QString nome = q.Fields(0).AsString().trimmed().toUpper();
+        if (!fora.contains(QStringLiteral(",") + nome + QStringLiteral(","))) colunas << nome;
+    }
+    q.Close();
+    return colunas.join(QStringLiteral(", "));
+}
+
+// Cada linha filha do CT-e antigo ganha uma gêmea (com ID novo) no CT-e novo,
+// na ordem dos IDs (a ordem das listas é a dos IDs).
+void CopiaFilhos(TQuorDB& db, const QString& tabela, const QString& colunas, const QString& chave, int idNovo,
+                 int idAntigo)
+{
+    if (colunas.trimmed().isEmpty()) return;
+    ConfereTabelaDoCTe(tabela, QStringLiteral("CopiaFilhos"));
+    TQuorQuery& q = db.Query2;
+    q.ClearSQL();
+    q.AddSQL(QStringLiteral("INSERT INTO ") + tabela + QStringLiteral(" (") + chave + QStringLiteral(", ") + colunas +
+             QStringLiteral(")"));
+    q.AddSQL(QStringLiteral("SELECT :ID_NOVO, ") + colunas);
+    q.AddSQL(QStringLiteral("FROM ") + tabela + QStringLiteral(" WHERE ") + chave + QStringLiteral(" = :ID_ANTIGO"));
+    q.AddSQL(QStringLiteral("ORDER BY ID"));
+    q.ParamByName(QStringLiteral("ID_NOVO")).SetInteger(idNovo);
+    q.ParamByName(QStringLiteral("ID_ANTIGO")).SetInteger(idAntigo);
+    q.ExecSQL();
+}
+
+bool TCTModel::clona(int idAntigo, int& idNovo)
+{
+    idNovo = 0;
+    if (idAntigo <= 0) {
+        Aviso(QStringLiteral("clona"), __LINE__, QStringLiteral("CT-e sem ID para clonar!"));
+        return false;
+    }
+    TQuorDB db;
+    int modelo = 0;
+    try {
+        db.Query.SetSQL(QStringLiteral("SELECT MODELO FROM CTE WHERE ID = :ID"));
+        db.Query.ParamByName(QStringLiteral("ID")).SetInteger(idAntigo);
+        db.Query.Open();
+        const bool existe = !db.Query.Eof();
+        modelo = existe ? Le<int>(db.Query.Fields(0)) : 0;
+        db.Query.Close();
+        if (!existe) {
+            Desfaz(db);
+            Aviso(QStringLiteral("clona"), __LINE__, QStringLiteral("O CT-e que você quer clonar não existe mais!"));
+            return false;
+        }
+        GaranteContador(db, modelo);
+    } catch (const std::exception& e) {
+        Falha(db, ClasseCTModel, QStringLiteral("clona"), __LINE__, QStringLiteral("Erro ao clonar o CT-e!"), e);
+    }
+
+    const QString campo = CampoContador(modelo);
+    const int serie = !Config ? 1 : (modelo == 57 ? Config->GetNFSerie57() : Config->GetNFSerie67());
+    int numero = 0;
+    int novo = 0;
+    TEsperaConflito espera;
+    for (;;) {
+        try {
+            const QString filhos = QStringLiteral("ID,ID_CTE");
+            const QString cCTe = ColunasCopiaveis(
+                db, QStringLiteral("CTE"),
+                QStringLiteral("ID,ID_USUARIO,SERIE,NCT,CCT,CHAVE,DATA_EMISSAO,HORA_EMISSAO,TPAMB,CRT,SITUACAO,CSTAT,"
+                               "NPROT,XMOTIVO,DATA_AUTORIZACAO,XML,XML_CANCELADO,DATA_CADASTRO,HORA_CADASTRO,VERSAO"));
+            QStringList cFilhos;
+            for (const QString& tabela : TabelasFilhas) cFilhos << ColunasCopiaveis(db, tabela, filhos);
+
+            // Número: a mesma reserva da gravação de um CT-e novo (um número
+            // já tomado na série é pulado).
+            numero = ReservaNumero(db, campo, modelo, serie);
+            if (numero <= 0)
+                throw EQuor(QStringLiteral("O contador ") + campo + QStringLiteral(" não tem número válido."));
+
+            TQuorQuery& q = db.Query;
+            q.ClearSQL();
+            q.AddSQL(QStringLiteral("INSERT INTO CTE (") + cCTe + QStringLiteral(","));
+            q.AddSQL(QStringLiteral("  ID_USUARIO, SERIE, NCT, TPAMB, CRT, SITUACAO,"));
+            q.AddSQL(QStringLiteral("  DATA_CADASTRO, HORA_CADASTRO)"));
+            q.AddSQL(QStringLiteral("SELECT ") + cCTe + QStringLiteral(","));
+            q.AddSQL(QStringLiteral("  :ID_USUARIO, :SERIE, :NCT, :TPAMB, :CRT, 0,"));
+            q.AddSQL(QStringLiteral("  CURRENT_DATE, CURRENT_TIME"));
+            q.AddSQL(QStringLiteral("FROM CTE WHERE ID = :ID_ANTIGO"));
+            q.AddSQL(QStringLiteral("RETURNING ID"));
+            q.ParamByName(QStringLiteral("ID_USUARIO")).SetInteger(Config ? Config->GetUsuarioID() : 0);
+            q.ParamByName(QStringLiteral("SERIE")).SetInteger(serie);
+            q.ParamByName(QStringLiteral("NCT")).SetInteger(numero);
+            q.ParamByName(QStringLiteral("TPAMB")).SetInteger(Config && Config->GetNFAmbienteProducao() ? 1 : 2);
+            q.ParamByName(QStringLiteral("CRT")).SetInteger(Config ? Config->GetRegime() : 0);
+            q.ParamByName(QStringLiteral("ID_ANTIGO")).SetInteger(idAntigo);
+            q.Open();
+            novo = q.Eof() || q.Fields(0).IsNull() ? 0 : q.Fields(0).AsInteger();
+            q.Close();
+            if (novo <= 0) throw EQuor(QStringLiteral("O banco não devolveu o ID do CT-e clonado."));
+
+            for (qsizetype i = 0; i < TabelasFilhas.size(); ++i)
+                CopiaFilhos(db, TabelasFilhas.at(i), cFilhos.at(i), QStringLiteral("ID_CTE"), novo, idAntigo);
+
+            // Uma origem sem grupo IBS/CBS ainda dá uma cópia com um (vazio).
+            q.ClearSQL();
+            q.AddSQL(QStringLiteral("INSERT INTO CTE_IBSCBS (ID_CTE)"));
+            q.AddSQL(QStringLiteral("SELECT CAST(:ID_NOVO AS INTEGER) FROM RDB$DATABASE"));
+            q.AddSQL(QStringLiteral("WHERE NOT EXISTS (SELECT 1 FROM CTE_IBSCBS WHERE ID_CTE = :ID_CONF)"));
+            q.ParamByName(QStringLiteral("ID_NOVO")).SetInteger(novo);
+            q.ParamByName(QStringLiteral("ID_CONF")).SetInteger(novo);
+            q.ExecSQL();
+
+            db.Conexao.Commit();
+            break;
+        } catch (const std::exception& e) {
+            novo = 0;
+            // Outra estação está com o contador preso: tenta de novo do início
+            // (o desfazer devolve o número).
+            if (espera.TentaDeNovo(e)) {
+                Desfaz(db);
+                espera.Pausa();
+                continue;
+            }
+            Falha(db, ClasseCTModel, QStringLiteral("clona"), __LINE__, QStringLiteral("Erro ao clonar o CT-e!"), e);
+        }
+    }
+
+    // A reserva já deixou o contador do banco em numero + 1, na transação do
+    // clone: só a memória acompanha (regravar o CONFIG poria o contador para
+    // trás quando outra estação tomou números nesse meio tempo).
+    if (Config) Config->LembraNFNumero(modelo == 57 ? 57 : 67, numero + 1);
+    idNovo = novo;
+    return true;
 }
 
 } // namespace

@@ -4,7 +4,8 @@
 // edição que os modelos filhos chamam antes de gravar, a contagem de
 // pendentes, a lista da tela, a carga, o preparo de um CT-e novo, a exclusão
 // do rascunho, a gravação do cabeçalho com a numeração pelo contador do
-// CONFIG e as mudanças de situação da transmissão.
+// CONFIG, as mudanças de situação da transmissão, a importação de um
+// cabeçalho lido do XML e o clone de um CT-e num rascunho numerado.
 //
 // Uma instância vale para uma cadeia de chamadas: NovoCTModel, os Definir... e
 // uma operação. Cada operação que toca no banco usa o seu próprio TQuorDB.
@@ -82,6 +83,18 @@ public:
     virtual bool gravaConsulta(int id, const TRetornoCT& retorno) = 0;
     // O CT-e mais antigo com a chave (44 caracteres depois de limpa); 0 sem ele.
     virtual int idPorChave(const QString& chave) = 0;
+
+    // Cabeçalho de um CT-e que já existe na SEFAZ (autorizado ou cancelado),
+    // lido do XML: grava a linha (com o grupo IBS/CBS) como veio e leva os
+    // contadores de série e número do modelo para depois dele, só para a
+    // frente, tudo numa transação. Os filhos ficam com quem importa.
+    // id = o ID novo (0 quando não gravou).
+    virtual bool importa(const std::shared_ptr<ICT>& ct, int& id) = 0;
+    // Rascunho novo copiado do CT-e `id` (em qualquer situação), com todos os
+    // filhos (sem os eventos), na série configurada e com o próximo número do
+    // contador; sem chave, emissão, protocolo, resposta ou XML. Sempre com um
+    // grupo IBS/CBS. novoId = o ID da cópia (0 quando não gravou).
+    virtual bool clona(int id, int& novoId) = 0;
 };
 
 std::shared_ptr<ICTModel> NovoCTModel();

@@ -92,6 +92,53 @@ TEST_F(CTDuasConexoes, GravandoJuntasTemNumerosSeguidos)
     EXPECT_TRUE(dialogos.Dialogos().isEmpty());
 }
 
+// Uma estação clona enquanto a outra grava CT-e novos: o clone toma o número
+// pelo mesmo contador, sem repetir nem perder nenhum.
+TEST_F(CTDuasConexoes, ClonandoEGravandoJuntasTemNumerosSeguidos)
+{
+    GravaConfig(QStringLiteral("NF_NUMERO_57"), QStringLiteral("200"));
+    std::shared_ptr<ICT> ct;
+    NovoCTModel()->preparaNovo(57, ct);
+    int origem = 0;
+    ASSERT_TRUE(NovoCTModel()->DefinirAcao(1).DefinirCT(ct).salvar(origem));
+    banco.Executa(QStringLiteral("INSERT INTO CTE_COMP (ID_CTE, XNOME, VCOMP) VALUES (%1, 'FRETE', 10)").arg(origem));
+
+    constexpr int PorEstacao = 15;
+    std::atomic<int> prontas{0};
+    int gravados[2] = {0, 0};
+    QStringList erros[2];
+    std::thread clonando([&] {
+        ++prontas;
+        while (prontas.load() < 2) std::this_thread::yield();
+        for (int i = 0; i < PorEstacao; ++i) {
+            int novo = 0;
+            try {
+                if (NovoCTModel()->clona(origem, novo) && novo > 0) ++gravados[0];
+            } catch (const EQuor& e) {
+                erros[0] << e.Mensagem();
+            }
+        }
+    });
+    std::thread gravando([&] {
+        ++prontas;
+        while (prontas.load() < 2) std::this_thread::yield();
+        gravados[1] = GravaVarios(57, PorEstacao, erros[1]);
+    });
+    clonando.join();
+    gravando.join();
+    EXPECT_EQ(gravados[0], PorEstacao) << erros[0].join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(gravados[1], PorEstacao) << erros[1].join(QLatin1Char('\n')).toStdString();
+
+    const std::vector<int> numeros = Numeros(57);
+    ASSERT_EQ(int(numeros.size()), 1 + 2 * PorEstacao);
+    for (int i = 0; i < int(numeros.size()); ++i)
+        ASSERT_EQ(numeros[size_t(i)], 200 + i) << "número faltando ou repetido";
+    EXPECT_EQ(ValorConfig(QStringLiteral("NF_NUMERO_57")), QString::number(201 + 2 * PorEstacao));
+    EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM CTE_COMP")), 1 + PorEstacao);
+    EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM CTE_IBSCBS")), 1 + 2 * PorEstacao);
+    EXPECT_TRUE(dialogos.Dialogos().isEmpty());
+}
+
 // Uma estação: grava os seus CT-e OS e sai; uma falha fica no código de saída.
 TEST_F(CTNumeracaoConcorrente, Estacao)
 {
