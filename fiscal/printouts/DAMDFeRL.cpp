@@ -121,15 +121,19 @@ std::unique_ptr<TfrlDAMDFeRL> TDoxMDFeDAMDFeRL::CriarFormulario(TMDFe& mdfe)
 
 QString TDoxMDFeDAMDFeRL::NomeArquivoPDF(const TMDFe& mdfe)
 {
-    return cte::DefinirNomeArquivo(PathPDF(), IdMDFeParaArquivo(mdfe.infMDFe.Id) + QStringLiteral("-mdfe.pdf"),
-        NomeDocumento(), QStringLiteral("pdf"));
+    // com o NomeDocumento dado, o Id nem entra no nome
+    const QString padrao = NomeDocumento().trimmed().isEmpty()
+                               ? IdMDFeParaArquivo(mdfe.infMDFe.Id) + QStringLiteral("-mdfe.pdf")
+                               : QString();
+    return cte::DefinirNomeArquivo(PathPDF(), padrao, NomeDocumento(), QStringLiteral("pdf"));
 }
 
 QString TDoxMDFeDAMDFeRL::NomeArquivoEventoPDF(const TInfEventoCollectionItem& evento)
 {
-    return cte::DefinirNomeArquivo(PathPDF(),
-        IdMDFeParaArquivo(evento.InfEvento.Id) + QStringLiteral("-procEventoMDFe.pdf"), NomeDocumento(),
-        QStringLiteral("pdf"));
+    const QString padrao = NomeDocumento().trimmed().isEmpty()
+                               ? IdMDFeParaArquivo(evento.InfEvento.Id) + QStringLiteral("-procEventoMDFe.pdf")
+                               : QString();
+    return cte::DefinirNomeArquivo(PathPDF(), padrao, NomeDocumento(), QStringLiteral("pdf"));
 }
 
 std::vector<TMDFe*> TDoxMDFeDAMDFeRL::Manifestos(TMDFe* mdfe)
