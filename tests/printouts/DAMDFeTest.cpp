@@ -617,3 +617,21 @@ TEST_F(DAMDFe, PDFsDosEventosUmPorEventoComOsNomesSeparadosPorCRLF)
     EXPECT_EQ(TextoDoObjeto(damdfe.UltimosRelatorios()[0], QStringLiteral("rllLinha1")), QStringLiteral("ENCERRAMENTO"));
     EXPECT_TRUE(fluxo.data().startsWith("%PDF"));
 }
+
+TEST_F(DAMDFe, PastaDoPDFPelasRegrasDoMDFeEManifestoNaoEnviadoNoPDF)
+{
+    TMDFe& m = Carregar();
+    m.procMDFe = TProcDFe();
+    TArquivosConfMDFe& arq = comp.Configuracoes().Arquivos();
+    arq.SetSepararPorCNPJ(true);
+    arq.SetAdicionarLiteral(true);
+    damdfe.SetUsaSeparadorPathPDF(true);
+    damdfe.ImprimirDAMDFePDF();
+    const QString arquivo = damdfe.ArquivoPDF();
+    EXPECT_TRUE(arquivo.startsWith(pasta.Arquivo(QStringLiteral("pdf"))));
+    EXPECT_TRUE(arquivo.contains(QStringLiteral("/12345678000195/"))) << arquivo.toStdString();
+    EXPECT_TRUE(arquivo.contains(QStringLiteral("MDFe"))) << arquivo.toStdString();
+    EXPECT_TRUE(arquivo.endsWith(ChaveMDFe(123) + QStringLiteral("-mdfe.pdf")));
+    ASSERT_TRUE(QFile::exists(arquivo));
+    EXPECT_TRUE(TextoPDF(arquivo).contains(QStringLiteral("MDF-E NÃO ENVIADO PARA SEFAZ")));
+}
