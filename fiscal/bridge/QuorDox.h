@@ -98,6 +98,17 @@ public:
     // XML e PDF de uma nota da qual só se tem o XML.
     virtual bool ExportaNota(const QString& xml, const QString& pasta, QString& mensagem, bool cancelada) = 0;
 
+    // --- Impressão e exportação do MDF-e (nenhuma mostra diálogo: o resultado
+    // e a mensagem voltam a quem chama)
+    // DAMDFE do manifesto guardado; rascunho sem XML sai como pré-visualização.
+    virtual bool ImprimeMDFe(int id, QString& mensagem) = 0;
+    // XML guardados (o do cancelamento ou do encerramento também) e o PDF na pasta.
+    virtual bool ExportaMDFe(int id, const QString& pasta, QString& mensagem) = 0;
+    // Documento de um evento guardado (tipo 1 cancelamento, 2 encerramento).
+    virtual bool ImprimeEventoMDFe(int id, int idEvento, int tipo, QString& mensagem) = 0;
+    // XML e PDF do evento na pasta.
+    virtual bool ExportaEventoMDFe(int id, int idEvento, int tipo, const QString& pasta, QString& mensagem) = 0;
+
     // --- E-mail pela conta de envio do programa
     // XML e PDF da NF autorizada para o endereço (só sem espaços nas pontas).
     virtual bool EnviaEmailNF(int id, const QString& destinatario, QString& mensagem) = 0;
@@ -150,6 +161,11 @@ public:
     bool ExportaEventoNF(int id, int idEvento, int tipo, const QString& pasta, QString& mensagem) override;
     bool ExportaNF(int id, const QString& pasta, QString& mensagem) override;
     bool ExportaNota(const QString& xml, const QString& pasta, QString& mensagem, bool cancelada) override;
+    bool ImprimeMDFe(int id, QString& mensagem) override;
+    bool ExportaMDFe(int id, const QString& pasta, QString& mensagem) override;
+    bool ImprimeEventoMDFe(int id, int idEvento, int tipo, QString& mensagem) override;
+    bool ExportaEventoMDFe(int id, int idEvento, int tipo, const QString& pasta, QString& mensagem) override;
+
     bool EnviaEmailNF(int id, const QString& destinatario, QString& mensagem) override;
     bool EnviaEmail(const QString& para, const QString& copia, const QString& assunto, const QStringList* corpo,
                     const QStringList& anexos, QString& mensagem) override;

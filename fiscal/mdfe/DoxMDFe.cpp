@@ -9,10 +9,76 @@
 
 namespace mdfe {
 
+TDoxMDFeDAMDFeClass::TDoxMDFeDAMDFeClass() = default;
+
 TDoxMDFeDAMDFeClass::~TDoxMDFeDAMDFeClass()
 {
     // O componente do MDF-e ligado deixa de apontar para este.
     if (m_MDFe) m_MDFe->DAMDFERemovido(this);
+}
+
+void TDoxMDFeDAMDFeClass::SetDoxMDFe(TDoxMDFe* componente)
+{
+    if (componente == m_MDFe) return;
+    TDoxMDFe* antigo = m_MDFe;
+    m_MDFe = componente;
+    if (antigo && antigo->DAMDFE() == this) antigo->SetDAMDFE(nullptr);
+    if (componente) componente->SetDAMDFE(this);
+}
+
+void TDoxMDFeDAMDFeClass::SetDoxMDFe(TDoxDFe* componente)
+{
+    if (componente == m_MDFe) return;
+    auto* mdfe = dynamic_cast<TDoxMDFe*>(componente);
+    if (componente && !mdfe) throw EDoxDFeException(QStringLiteral("DAMDFe deve ser do tipo TDoxMDFe"));
+    SetDoxMDFe(mdfe);
+}
+
+QString TDoxMDFeDAMDFeClass::QuebradeLinha() const
+{
+    if (!m_MDFe) return QStringLiteral("|");
+    return m_MDFe->Configuracoes().WebServices().QuebradeLinha();
+}
+
+QString TDoxMDFeDAMDFeClass::FormatarPathPDF(const QString& pasta)
+{
+    if (!m_MDFe || m_MDFe->Manifestos().Count() == 0) return pasta;
+    const TMDFe& mdfe = m_MDFe->Manifestos().Items(0).MDFe;
+    TArquivosConfMDFe& arq = m_MDFe->Configuracoes().Arquivos();
+    const QDate data =
+        arq.EmissaoPathMDFe() && mdfe.ide.dhEmi.isValid() ? mdfe.ide.dhEmi.date() : QDate::currentDate();
+    return arq.GetPath(pasta, QStringLiteral("MDFe"), mdfe.Emit.CNPJCPF, mdfe.Emit.IE, data);
+}
+
+// Nesta classe nada é desenhado: a impressão concreta substitui cada operação.
+void TDoxMDFeDAMDFeClass::ImprimirDAMDFe(TMDFe*)
+{
+    throw EDoxDFeException(QStringLiteral("ImprimirDAMDFe"));
+}
+
+void TDoxMDFeDAMDFeClass::ImprimirDAMDFePDF(TMDFe*)
+{
+    throw EDoxDFeException(QStringLiteral("ImprimirDAMDFePDF"));
+}
+
+void TDoxMDFeDAMDFeClass::ImprimirDAMDFePDF(QIODevice*, TMDFe*)
+{
+    throw EDoxDFeException(QStringLiteral("ImprimirDAMDFePDF"));
+}
+
+void TDoxMDFeDAMDFeClass::ImprimirEVENTO(TMDFe*)
+{
+    throw EDoxDFeException(QStringLiteral("ImprimirEVENTO"));
+}
+
+void TDoxMDFeDAMDFeClass::ImprimirEVENTOPDF(TMDFe*)
+{
+    throw EDoxDFeException(QStringLiteral("ImprimirEVENTOPDF"));
+}
+
+void TDoxMDFeDAMDFeClass::ImprimirEVENTOPDF(QIODevice*, TMDFe*)
+{
+    throw EDoxDFeException(QStringLiteral("ImprimirEVENTOPDF"));
 }
 
 TDoxMDFe::TDoxMDFe()
@@ -162,13 +228,13 @@ bool TDoxMDFe::EnviarEvento(qint64 idLote)
 void TDoxMDFe::ImprimirEvento()
 {
     if (!m_DAMDFE) throw EDoxDFeException(QStringLiteral("Componente DAMDFE não associado."));
-    m_DAMDFE->ImprimirEVENTO(nullptr);
+    m_DAMDFE->ImprimirEVENTO();
 }
 
 void TDoxMDFe::ImprimirEventoPDF()
 {
     if (!m_DAMDFE) throw EDoxDFeException(QStringLiteral("Componente DAMDFE não associado."));
-    m_DAMDFE->ImprimirEVENTOPDF(nullptr);
+    m_DAMDFE->ImprimirEVENTOPDF();
 }
 
 QString TDoxMDFe::GerarURLQRCode(const TMDFe& mdfe)

@@ -5,11 +5,16 @@
 // evento, a URL do QR-Code, a classificação dos códigos de resposta e a
 // busca de schemas, versões e endereços dos serviços.
 #include "fiscal/engine/DoxDFe.h"
+#include "fiscal/engine/DoxDFeConversao.h"
+#include "fiscal/engine/DoxDFeReport.h"
 #include "fiscal/mdfe/DoxMDFe.Classes.h"
 #include "fiscal/mdfe/DoxMDFeConfiguracoes.h"
 
 #include <QString>
+
+class QIODevice;
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 
 namespace mdfe {
@@ -31,19 +36,67 @@ enum class TStatusMDFe : uint8_t {
     smEnvioWebService,
 };
 
-// Componente de impressão do DAMDFE e dos eventos (o desenho fica nos
-// impressos). mdfe nulo: os manifestos carregados, ou o evento carregado.
-class TDoxMDFeDAMDFeClass {
+// Dados extras do DAMDFE: valor total (aceito, não impresso) e a relação
+// dos documentos transportados.
+enum class TDadosExtrasMDFe : uint8_t { deValorTotal, deRelacaoDFe };
+
+class TConjuntoDadosExtrasMDFe {
 public:
-    virtual ~TDoxMDFeDAMDFeClass();
-    virtual void ImprimirDAMDFe(TMDFe* mdfe) = 0;
-    virtual void ImprimirDAMDFePDF(TMDFe* mdfe) = 0;
-    virtual void ImprimirEVENTO(TMDFe* mdfe) = 0;
-    virtual void ImprimirEVENTOPDF(TMDFe* mdfe) = 0;
+    TConjuntoDadosExtrasMDFe() = default;
+    TConjuntoDadosExtrasMDFe(std::initializer_list<TDadosExtrasMDFe> itens)
+    {
+        for (TDadosExtrasMDFe i : itens) Incluir(i);
+    }
+    bool Contem(TDadosExtrasMDFe item) const { return (m_bits & Bit(item)) != 0; }
+    void Incluir(TDadosExtrasMDFe item) { m_bits |= Bit(item); }
+    void Excluir(TDadosExtrasMDFe item) { m_bits &= uint8_t(~Bit(item)); }
+
+private:
+    static uint8_t Bit(TDadosExtrasMDFe item) { return uint8_t(1u << unsigned(item)); }
+    uint8_t m_bits = 0;
+};
+
+// Base do componente de impressão do DAMDFE e dos eventos: as configurações
+// do DAMDFE e a ligação com o componente do MDF-e, nos dois sentidos. As
+// operações de impressão falham nesta classe (a mensagem é o nome da
+// operação); a impressão concreta as substitui. mdfe nulo: os manifestos
+// carregados, ou os eventos do pedido de evento.
+class TDoxMDFeDAMDFeClass : public TDoxDFeReport {
+public:
+    TDoxMDFeDAMDFeClass();
+    ~TDoxMDFeDAMDFeClass() override;
+
+    virtual void ImprimirDAMDFe(TMDFe* mdfe = nullptr);
+    virtual void ImprimirDAMDFePDF(TMDFe* mdfe = nullptr);
+    virtual void ImprimirDAMDFePDF(QIODevice* stream, TMDFe* mdfe = nullptr);
+    virtual void ImprimirEVENTO(TMDFe* mdfe = nullptr);
+    virtual void ImprimirEVENTOPDF(TMDFe* mdfe = nullptr);
+    virtual void ImprimirEVENTOPDF(QIODevice* stream, TMDFe* mdfe = nullptr);
 
     // Ligação de volta ao componente do MDF-e (posta por TDoxMDFe::SetDAMDFE).
     TDoxMDFe* MDFe() const { return m_MDFe; }
-    void SetMDFe(TDoxMDFe* componente) { m_MDFe = componente; }
+    TDoxMDFe* DoxMDFe() const { return m_MDFe; }
+    void SetMDFe(TDoxMDFe* componente) { SetDoxMDFe(componente); }
+    // Liga (ou desliga, com nulo) o componente do MDF-e, nos dois sentidos.
+    void SetDoxMDFe(TDoxMDFe* componente);
+    // Só um componente do MDF-e é aceito: outro lança "DAMDFe deve ser do tipo TDoxMDFe".
+    void SetDoxMDFe(TDoxDFe* componente);
+
+    bool ImprimeHoraSaida = false;
+    QString ImprimeHoraSaida_Hora;
+    TDoxTipoImpressao TipoDAMDFe = TDoxTipoImpressao::tiSemGeracao;
+    // Não vazio: impresso no lugar do protocolo guardado.
+    QString Protocolo;
+    bool Cancelada = false;
+    bool Encerrado = false;
+    TConjuntoDadosExtrasMDFe ImprimeDadosExtras{TDadosExtrasMDFe::deValorTotal, TDadosExtrasMDFe::deRelacaoDFe};
+    bool ExibirMunicipioDescarregamento = false;
+
+    // "|" sem componente ligado; senão a quebra de linha dos web services.
+    QString QuebradeLinha() const;
+    // A pasta estendida pelas regras de pasta do MDF-e do componente ligado
+    // (data, literal "MDFe" e emitente do primeiro manifesto carregado).
+    QString FormatarPathPDF(const QString& pasta) override;
 
 private:
     friend class TDoxMDFe;

@@ -280,7 +280,7 @@ void TManifestos::Imprimir()
 void TManifestos::ImprimirPDF()
 {
     if (!m_Componente->DAMDFE()) throw EDoxDFeException(QStringLiteral("Componente DAMDFE não associado."));
-    m_Componente->DAMDFE()->ImprimirDAMDFePDF(nullptr);
+    m_Componente->DAMDFE()->ImprimirDAMDFePDF();
 }
 
 bool TManifestos::LoadFromFile(const QString& arquivo, bool AGerarMDFe)
