@@ -72,7 +72,7 @@ void LeRetornoEnvio(mdfe::TDoxMDFe& componente, TRetornoMDF& retorno)
 void LeRetornoFalha(mdfe::TDoxMDFe* componente, const std::exception& e, TRetornoMDF& retorno)
 {
     retorno.Sucesso = false;
-    retorno.DataAutorizacao = QDateTime::currentDateTime();
+    retorno.DataAutorizacao = AgoraNaUF();
     retorno.Chave.clear();
     retorno.nProt.clear();
     retorno.cStat = 0;
@@ -127,7 +127,7 @@ int ConfirmaPorConsulta(mdfe::TDoxMDFe* componente, TRetornoMDF& retorno, bool& 
     retorno.nProt = c.Protocolo;
     retorno.DataAutorizacao = c.DhRecbto;
     if (componente->Manifestos().Count() > 0) retorno.XML = componente->Manifestos().Items(0).XMLTexto();
-    if (!retorno.DataAutorizacao.isValid()) retorno.DataAutorizacao = QDateTime::currentDateTime();
+    if (!retorno.DataAutorizacao.isValid()) retorno.DataAutorizacao = AgoraNaUF();
     retorno.Situacao = SituacaoPorCStat(retorno.cStat);
     retorno.Sucesso = retorno.Situacao == 2;
     return c.cStat;
@@ -258,7 +258,7 @@ bool TDoxTools::TransmiteMDFe(int id, TRetornoMDF& retorno)
                 }
                 break;
             }
-            if (!retorno.DataAutorizacao.isValid()) retorno.DataAutorizacao = QDateTime::currentDateTime();
+            if (!retorno.DataAutorizacao.isValid()) retorno.DataAutorizacao = AgoraNaUF();
             retorno.Situacao = SituacaoPorCStat(retorno.cStat);
             retorno.Sucesso = retorno.Situacao == 2;
             const int cStatEnvio = retorno.cStat;
@@ -287,7 +287,7 @@ bool TDoxTools::TransmiteMDFe(int id, TRetornoMDF& retorno)
         retorno.Sucesso = false;
     }
     retorno.xMotivo = CorrigeUTF8Duplo(retorno.xMotivo);
-    if (!retorno.DataAutorizacao.isValid()) retorno.DataAutorizacao = QDateTime::currentDateTime();
+    if (!retorno.DataAutorizacao.isValid()) retorno.DataAutorizacao = AgoraNaUF();
     if (incerto) {
         retorno.Situacao = smTransmitindo;
         retorno.Sucesso = false;

@@ -22,5 +22,9 @@ bool ValidaMDFe(const std::shared_ptr<IMDF>& mdf, QString& mensagem);
 // chave (o código numérico sai do número).
 void MontaMDFe(mdfe::TDoxMDFe& componente, const std::shared_ptr<IMDF>& mdf, const QDateTime& emissao);
 
+// Agora no relógio do estado da empresa (a máquina pode estar em outro fuso):
+// é o que fica gravado como data de autorização, de evento e de emissão.
+QDateTime AgoraNaUF();
+
 // Telefone só com os dígitos; vazio com menos de 7 ou mais de 12.
 QString LimpaTelefone(const QString& telefone);

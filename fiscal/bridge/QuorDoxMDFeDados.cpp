@@ -113,6 +113,11 @@ bool RenavamInvalido(const QString& renavam)
 
 } // namespace
 
+QDateTime AgoraNaUF()
+{
+    return DataHoraNaUF(Config->GetUF(), QDateTime::currentDateTimeUtc());
+}
+
 QString LimpaTelefone(const QString& telefone)
 {
     const QString d = Digitos(telefone);

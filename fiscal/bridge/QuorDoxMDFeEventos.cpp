@@ -118,7 +118,7 @@ int GravaEventosDaConsulta(mdfe::TDoxMDFe& componente, int id, const QString& ch
             registro = r.dhRegEvento;
         }
         if (cStat == 0) continue;
-        if (!registro.isValid()) registro = inf.dhEvento.isValid() ? inf.dhEvento : QDateTime::currentDateTime();
+        if (!registro.isValid()) registro = inf.dhEvento.isValid() ? inf.dhEvento : AgoraNaUF();
         QString descr;
         if (tipo == temCancelamento) {
             descr = inf.detEvento.xJust.trimmed();
@@ -266,7 +266,7 @@ bool TDoxTools::ConsultaMDFe(int id, TRetornoMDF& retorno, QString& mensagem)
             mensagem = QStringLiteral("A SEFAZ não respondeu à consulta.") + CRLF + NadaAlterado;
             return false;
         }
-        if (!retorno.DataAutorizacao.isValid()) retorno.DataAutorizacao = QDateTime::currentDateTime();
+        if (!retorno.DataAutorizacao.isValid()) retorno.DataAutorizacao = AgoraNaUF();
         if (!duplicidade) DetectaEncerramento(*componente, chave, retorno);
 
         int situacao = 0;
@@ -399,7 +399,7 @@ bool TDoxTools::CancelaMDFe(int id, const QString& justificativa, QString& mensa
         const bool ok = cStat == 135 || cStat == 136;
         if (ok)
             NovoMDFEventoModel()->adiciona(id, temCancelamento, 1,
-                                           registro.isValid() ? registro : QDateTime::currentDateTime(),
+                                           registro.isValid() ? registro : AgoraNaUF(),
                                            mdf->GetTPAMB(), chave, just, protocolo, cStat, motivo, xml);
         return ok;
     } catch (const std::exception& e) {
@@ -485,7 +485,7 @@ bool TDoxTools::EncerraMDFe(int id, int cUF, const QDateTime& data, int cMun, QS
         const bool ok = cStat == 135 || cStat == 136;
         if (ok)
             NovoMDFEventoModel()->adiciona(
-                id, temEncerramento, 1, registro.isValid() ? registro : QDateTime::currentDateTime(), mdf->GetTPAMB(),
+                id, temEncerramento, 1, registro.isValid() ? registro : AgoraNaUF(), mdf->GetTPAMB(),
                 chave,
                 QStringLiteral("Encerrado em %1, %2 (IBGE %3)").arg(DataBr(data.date()), CodigoIBGEParaUF(cUF)).arg(cMun),
                 protocolo, cStat, motivo, xml);

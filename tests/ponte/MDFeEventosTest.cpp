@@ -102,7 +102,9 @@ TEST_F(MDFeEventos, ConsultaDaASituacaoPelaRespostaEPelaAnterior)
         EXPECT_EQ(!r.XML.isEmpty(), c.comXML) << c.nome;
         EXPECT_TRUE(mensagem.contains(c.trecho)) << c.nome << ": " << mensagem.toStdString();
         EXPECT_EQ(r.Chave, chave);
-        if (c.situacao == 4) EXPECT_FALSE(r.XMLCancelado.isEmpty());
+        if (c.situacao == 4) {
+            EXPECT_FALSE(r.XMLCancelado.isEmpty());
+        }
         if (c.situacao == 6) {
             EXPECT_TRUE(r.Encerrado);
             EXPECT_EQ(r.EncUF, QStringLiteral("RJ"));

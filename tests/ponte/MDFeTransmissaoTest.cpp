@@ -6,6 +6,11 @@
 #include "fiscal/bridge/QuorDoxMDFe.h"
 #include "issuing/mdfe/dbo.mdf_retorno.h"
 #include "tests/ponte/SefazFalsaMDFe.h"
+#include "tests/support/FusoDaMaquina.h"
+
+#include <QRegularExpression>
+
+#include <cstdlib>
 
 #include <gtest/gtest.h>
 
@@ -158,6 +163,9 @@ TEST_F(MDFeTransmissao, SemRespostaDuasVezesEConsultaAutorizada)
     EXPECT_TRUE(dox->TransmiteMDFe(id, r)) << r.xMotivo.toStdString();
     EXPECT_EQ(Envios(), 2);
     EXPECT_EQ(Linha(id)->GetSITUACAO(), smAutorizado);
+    EXPECT_EQ(Linha(id)->GetNPROT(), QStringLiteral("935260000000001"));
+    // O documento guardado é o enviado, com o protocolo que a consulta trouxe.
+    EXPECT_TRUE(Linha(id)->GetXML().startsWith(QStringLiteral("<mdfeProc")));
     EXPECT_TRUE(Linha(id)->GetXML().contains(sefaz.digest));
 }
 
@@ -224,4 +232,30 @@ TEST_F(MDFeTransmissao, StatusDoServicoDoMDFe)
     EXPECT_FALSE(dox->StatusServicoMDFe(texto));
     EXPECT_TRUE(texto.endsWith(
         QStringLiteral("Copie a pasta Schemas\\MDFe do Dox e confira o caminho em Configurações > Fiscal.")));
+}
+
+TEST_F(MDFeTransmissao, HorasNoFusoDoEstadoEmQualquerFusoDaMaquina)
+{
+    const QTimeZone sp("America/Sao_Paulo");
+    // Uma data e hora gravadas, lidas como relógio de São Paulo, a até 5 min de agora.
+    auto perto = [&sp](const QDate& d, const QTime& t) {
+        const QDateTime lida(d, t, sp);
+        return lida.isValid() && std::abs(lida.secsTo(QDateTime::currentDateTimeUtc())) < 5 * 60;
+    };
+    for (const char* zona : {"Asia/Tokyo", "America/Rio_Branco"}) {
+        SCOPED_TRACE(zona);
+        TFusoDaMaquina fuso(zona);
+        const int id = MDFPronto();
+        sefaz.envios = {TAutorizadora::Lote(539, QStringLiteral("Rejeicao: Duplicidade com diferenca na chave"))};
+        TRetornoMDF r;
+        EXPECT_FALSE(dox->TransmiteMDFe(id, r));
+        const QString dh = QRegularExpression(QStringLiteral("<dhEmi>([^<]+)</dhEmi>")).match(sefaz.mdfeRecebido).captured(1);
+        EXPECT_TRUE(dh.endsWith(QStringLiteral("-03:00"))) << dh.toStdString();
+        const QDateTime emitido = QDateTime::fromString(dh, Qt::ISODate);
+        EXPECT_LT(std::abs(emitido.secsTo(QDateTime::currentDateTimeUtc())), 5 * 60) << dh.toStdString();
+        const auto m = Linha(id);
+        EXPECT_TRUE(perto(m->GetDATA_EMISSAO(), m->GetHORA_EMISSAO()));
+        // Sem data na resposta, a da tentativa: também no relógio do estado.
+        EXPECT_TRUE(perto(m->GetDATA_AUTORIZACAO().date(), m->GetDATA_AUTORIZACAO().time()));
+    }
 }
