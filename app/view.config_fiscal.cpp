@@ -568,7 +568,8 @@ void TConfigView::btnTestarSEFAZCTeClick()
 void TConfigView::btnTestarSEFAZMDFeClick()
 {
     SalvaFiscal();
-    QString texto = QStringLiteral("O teste de status do MDF-e não está disponível nesta versão.");
-    const bool ok = StatusMDFe() && StatusMDFe()(58, texto);
+    QString texto;
+    // Os testes da tela trocam a consulta; senão, a da ponte fiscal.
+    const bool ok = StatusMDFe() ? StatusMDFe()(58, texto) : Dox->StatusServicoMDFe(texto);
     MostraStatus(ok, texto);
 }

@@ -22,6 +22,8 @@ struct TDadosCert {
     QDateTime DataVenc;
 };
 
+struct TRetornoMDF;
+
 void LimpaDadosCert(TDadosCert& dados);
 void LimpaRetornoNF(TRetornoNF& retorno);
 
@@ -115,6 +117,21 @@ public:
     // Mensagem com anexos; para e cópia em minúsculas, cópia inválida é ignorada.
     virtual bool EnviaEmail(const QString& para, const QString& copia, const QString& assunto,
                             const QStringList* corpo, const QStringList& anexos, QString& mensagem) = 0;
+
+    // --- MDF-e gravado
+    // Status do serviço do MDF-e; texto do relatório em texto.
+    virtual bool StatusServicoMDFe(QString& texto) = 0;
+    // Confere, marca como transmitindo, monta, assina, grava o que vai ser
+    // enviado e transmite (uma nova tentativa depois de 7 s sem resposta),
+    // confirma pela chave quando incerto e grava a resposta no MDF-e; true
+    // quando autorizado. Recusas e falhas em retorno.xMotivo.
+    virtual bool TransmiteMDFe(int id, TRetornoMDF& retorno) = 0;
+    // Situação do MDF-e na SEFAZ; não grava o MDF-e (quem chama grava o
+    // retorno quando Situacao é 2 a 6), só os eventos que faltavam.
+    virtual bool ConsultaMDFe(int id, TRetornoMDF& retorno, QString& mensagem) = 0;
+    // Cancelamento / encerramento de MDF-e autorizado; grava o evento.
+    virtual bool CancelaMDFe(int id, const QString& justificativa, QString& mensagem) = 0;
+    virtual bool EncerraMDFe(int id, int cUF, const QDateTime& data, int cMun, QString& mensagem) = 0;
 };
 
 class TDoxTools final : public IDoxTools {
@@ -169,4 +186,10 @@ public:
     bool EnviaEmailNF(int id, const QString& destinatario, QString& mensagem) override;
     bool EnviaEmail(const QString& para, const QString& copia, const QString& assunto, const QStringList* corpo,
                     const QStringList& anexos, QString& mensagem) override;
+
+    bool StatusServicoMDFe(QString& texto) override;
+    bool TransmiteMDFe(int id, TRetornoMDF& retorno) override;
+    bool ConsultaMDFe(int id, TRetornoMDF& retorno, QString& mensagem) override;
+    bool CancelaMDFe(int id, const QString& justificativa, QString& mensagem) override;
+    bool EncerraMDFe(int id, int cUF, const QDateTime& data, int cMun, QString& mensagem) override;
 };

@@ -3,6 +3,7 @@
 #include "app/QuorCore.h"
 #include "data/QuorDB.h"
 #include "fiscal/engine/DoxDFeSSL.h"
+#include "fiscal/mdfe/DoxMDFe.h"
 #include "fiscal/nfe/DoxNFe.h"
 #include "platform/PastaPrograma.h"
 
@@ -143,6 +144,51 @@ void ConfiguraNFe(TDoxNFe& nfe, int modelo, const QString* csrt)
     c.RespTec().SetCSRT(csrt ? *csrt : CSRTConfigurado(producao, nullptr));
 
     if (Preparo()) Preparo()(nfe);
+}
+
+void ConfiguraMDFe(mdfe::TDoxMDFe& mdfe)
+{
+    ConfiguraDFe(mdfe, Config->GetNFTipoCert(), Config->GetNFCertificadoA1(), Config->GetNFSenhaCert(),
+                 Config->GetNFSerialWindows());
+    mdfe::TConfiguracoesMDFe& c = mdfe.Configuracoes();
+    const bool producao = Config->GetNFAmbienteProducao();
+
+    mdfe::TGeralConfMDFe& g = c.Geral();
+    g.SetVersaoDF(mdfe::TVersaoMDFe::ve300);
+    g.SetFormaEmissao(TDoxTipoEmissao::teNormal);
+    g.SetSalvar(true);
+    g.SetExibirErroSchema(true);
+    g.SetRetirarAcentos(true);
+
+    TWebServicesConf& w = c.WebServices();
+    w.SetUF(Config->GetUF());
+    w.SetAmbiente(producao ? TDoxTipoAmbiente::taProducao : TDoxTipoAmbiente::taHomologacao);
+    w.SetVisualizar(false);
+    w.SetSalvar(false);
+    w.SetAjustaAguardaConsultaRet(true);
+    w.SetTimeOut(30000);
+    const QString ca = Config->GetNFArquivoCA().trimmed();
+    w.SetArquivoCA(ca.isEmpty() ? QString() : CaminhoPrograma(ca));
+
+    // Separar por CNPJ fica como o componente traz.
+    mdfe::TArquivosConfMDFe& a = c.Arquivos();
+    a.SetSalvar(true);
+    a.SetSepararPorMes(true);
+    a.SetSepararPorModelo(true);
+    a.SetAdicionarLiteral(true);
+    a.SetEmissaoPathMDFe(true);
+    a.SetSalvarEvento(true);
+    a.SetPathSchemas(PastaSchemasMDFe(Config->GetNFLocalSchemas()));
+    const QString xmls = Config->GetNFLocalArquivos();
+    const QString pastaXml = xmls.trimmed().isEmpty() ? QString() : CaminhoPrograma(xmls);
+    a.SetPathMDFe(pastaXml);
+    a.SetPathEvento(pastaXml);
+    if (!xmls.trimmed().isEmpty()) a.SetPathSalvar(ComBarra(pastaXml) + QStringLiteral("Docs"));
+
+    c.RespTec().SetIdCSRT(producao ? 1 : 2);
+    c.RespTec().SetCSRT(CSRTConfigurado(producao, nullptr));
+
+    if (Preparo()) Preparo()(mdfe);
 }
 
 QString PastaSchemas(const QString& pasta)

@@ -11,6 +11,9 @@
 class TDoxDFe;
 class TDoxNFe;
 class TQuorDB;
+namespace mdfe {
+class TDoxMDFe;
+}
 
 // Segurança de qualquer componente fiscal: tipo 0 = arquivo A1 (OpenSSL para
 // criptografia e HTTP); outro = certificado do repositório pelo número de
@@ -20,6 +23,10 @@ void ConfiguraDFe(TDoxDFe& componente, int tipoCertificado, const QString& arqui
 // Componente da NF-e para o modelo 55 ou 65, pelas configurações atuais. O
 // token do CSRT já lido pode vir de quem chama; nulo: lido aqui.
 void ConfiguraNFe(TDoxNFe& nfe, int modelo, const QString* csrt = nullptr);
+// Componente do MDF-e pelas configurações atuais: as mesmas da NF-e, com o
+// leiaute 3.00, emissão normal, a pasta de schemas do MDF-e, os manifestos e
+// eventos na pasta dos XML e o token do responsável técnico do ambiente.
+void ConfiguraMDFe(mdfe::TDoxMDFe& mdfe);
 
 // Pasta de schemas configurada, absoluta e com a barra final ("Schemas" quando
 // vazia, ".\" tirado, relativa à pasta do programa).
