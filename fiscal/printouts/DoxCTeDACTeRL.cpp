@@ -3,7 +3,9 @@
 #include "fiscal/cte/DoxCTe.h"
 #include "fiscal/cte/DoxCTeConhecimentos.h"
 #include "fiscal/cte/pcteCTe.h"
+#include "fiscal/cte/pcteEventoCTe.h"
 #include "fiscal/engine/DoxDFeUtil.h"
+#include "fiscal/printouts/DACTeEventoRL.h"
 #include "fiscal/printouts/DACTeRLRetrato.h"
 #include "fiscal/printouts/DoxNFeDANFeClasses.h"
 #include "platform/DocumentosBR.h"
@@ -375,6 +377,90 @@ void TDoxCTeDACTeRL::ImprimirDACTEPDF(QIODevice* stream, TCTe* cte)
         }
         // o fluxo sempre no retrato
         TfrmDACTeRL::SalvarPDF(*this, TLeiauteDACTe::Retrato, *c, *stream);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Eventos
+
+TCTe* TDoxCTeDACTeRL::ConhecimentoDoEvento(const QString& chave)
+{
+    if (!DoxCTE()) return nullptr;
+    const QString k = SoChave(chave);
+    TConhecimentos& lista = DoxCTE()->Conhecimentos();
+    for (int i = 0; i < lista.Count(); ++i)
+        if (SoChave(lista.Items(i).CTe.infCTe.Id) == k) return &lista.Items(i).CTe;
+    return nullptr;
+}
+
+QString TDoxCTeDACTeRL::NomeArquivoPDFEvento(const QString& id, int posicao)
+{
+    // o Id pode vir de um arquivo escolhido pelo usuário: só letras e dígitos no nome
+    QString base;
+    for (const QChar c : RetirarPrefixoChave(id.trimmed()))
+        if (c.unicode() < 128 && c.isLetterOrNumber()) base += c;
+    if (base.isEmpty()) base = QStringLiteral("evento-%1").arg(posicao);
+    return DefinirNomeArquivo(PathPDF(), base + QStringLiteral("-procEventoCTe.pdf"), NomeDocumento(), QStringLiteral("pdf"));
+}
+
+void TDoxCTeDACTeRL::ImprimirEVENTO(TCTe* cte)
+{
+    if (!DoxCTE()) return;
+    TInfEventoCollection& eventos = DoxCTE()->EventoCTe().Evento;
+    const bool carregados = DoxCTE()->Conhecimentos().Count() > 0;
+    for (int i = 0; i < eventos.Count(); ++i) {
+        const TInfEventoCollectionItem& e = eventos[i];
+        TCTe* doEvento = carregados ? ConhecimentoDoEvento(e.InfEvento.chCTe) : cte;
+        TfrmCTeDAEventoRLRetrato::Imprimir(*this, e, doEvento);
+    }
+}
+
+void TDoxCTeDACTeRL::ImprimirEVENTOPDF(TCTe* cte)
+{
+    SetArquivoPDF(QString());
+    if (!DoxCTE()) return;
+    TInfEventoCollection& eventos = DoxCTE()->EventoCTe().Evento;
+    const bool pareia = !cte && DoxCTE()->Conhecimentos().Count() > 0;
+    QStringList arquivos;
+    for (int i = 0; i < eventos.Count(); ++i) {
+        const TInfEventoCollectionItem& e = eventos[i];
+        TCTe* doEvento = pareia ? ConhecimentoDoEvento(e.InfEvento.chCTe) : cte;
+        const QString nome = NomeArquivoPDFEvento(e.InfEvento.Id, i + 1);
+        TfrmCTeDAEventoRLRetrato::SalvarPDF(*this, e, nome, doEvento);
+        arquivos << nome;
+        SetArquivoPDF(arquivos.join(QStringLiteral("\r\n")));
+    }
+}
+
+void TDoxCTeDACTeRL::ImprimirEVENTOPDF(QIODevice* stream, TCTe* cte)
+{
+    if (!stream) throw EDoxCTeException(QStringLiteral("AStream precisa estar definido"));
+    if (!DoxCTE()) return;
+    TInfEventoCollection& eventos = DoxCTE()->EventoCTe().Evento;
+    if (eventos.Count() == 0) return;
+    if (cte || DoxCTE()->Conhecimentos().Count() == 0) {
+        // o primeiro evento da chave do conhecimento; sem nenhum, o primeiro
+        // evento sem conhecimento
+        const QString chave = cte ? SoChave(cte->infCTe.Id) : QString();
+        for (int i = 0; i < eventos.Count(); ++i)
+            if (cte && SoChave(eventos[i].InfEvento.chCTe) == chave) {
+                TfrmCTeDAEventoRLRetrato::SalvarPDF(*this, eventos[i], *stream, cte);
+                return;
+            }
+        TfrmCTeDAEventoRLRetrato::SalvarPDF(*this, eventos[0], *stream, nullptr);
+        return;
+    }
+    // cada evento com o conhecimento carregado da mesma chave; sem par, sem
+    // conhecimento (o fluxo fica com o último escrito)
+    for (int i = 0; i < eventos.Count(); ++i) {
+        if (auto* buffer = qobject_cast<QBuffer*>(stream)) {
+            buffer->buffer().clear();
+            buffer->seek(0);
+        } else if (auto* arquivo = qobject_cast<QFileDevice*>(stream)) {
+            arquivo->resize(0);
+            arquivo->seek(0);
+        }
+        TfrmCTeDAEventoRLRetrato::SalvarPDF(*this, eventos[i], *stream, ConhecimentoDoEvento(eventos[i].InfEvento.chCTe));
     }
 }
 

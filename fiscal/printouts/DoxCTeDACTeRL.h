@@ -115,6 +115,11 @@ public:
     void ImprimirDACTE(TCTe* cte = nullptr) override;
     void ImprimirDACTEPDF(TCTe* cte = nullptr) override;
     void ImprimirDACTEPDF(QIODevice* stream, TCTe* cte = nullptr) override;
+    // Eventos carregados no componente do CT-e, cada um com o seu
+    // conhecimento (o de mesma chave entre os carregados, ou o dado).
+    void ImprimirEVENTO(TCTe* cte = nullptr) override;
+    void ImprimirEVENTOPDF(TCTe* cte = nullptr) override;
+    void ImprimirEVENTOPDF(QIODevice* stream, TCTe* cte = nullptr) override;
 
     // Leiaute pedido pelo tamanho do papel (A5 ou retrato).
     TLeiauteDACTe LeiauteDACTe() const;
@@ -123,6 +128,9 @@ public:
     virtual std::unique_ptr<TfrmDACTeRL> CriarFormulario(TLeiauteDACTe leiaute, TCTe& cte);
     // Arquivo PDF do conhecimento: chave + "-cte.pdf" ou o NomeDocumento, na PathPDF.
     QString NomeArquivoPDF(TCTe& cte);
+    // Arquivo PDF de um evento: o Id sem prefixo, só letras e dígitos (vazio:
+    // "evento-<posição>"), + "-procEventoCTe.pdf", ou o NomeDocumento.
+    QString NomeArquivoPDFEvento(const QString& id, int posicao);
 
     // Páginas e bandas da última impressão ou PDF (uma entrada por conhecimento).
     const std::vector<TRelatorioPreparado>& UltimosRelatorios() const { return m_ultimos; }
@@ -131,6 +139,8 @@ public:
 private:
     friend class TfrmDACTeRL;
     std::vector<TCTe*> Conhecimentos(TCTe* cte);
+    // O conhecimento carregado de mesma chave que o evento (nulo sem nenhum).
+    TCTe* ConhecimentoDoEvento(const QString& chave);
     void Guardar(const TfrmDACTeRL& form, TRelatorioPreparado relatorio);
 
     std::vector<TRelatorioPreparado> m_ultimos;
