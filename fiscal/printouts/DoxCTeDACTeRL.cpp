@@ -4,8 +4,10 @@
 #include "fiscal/cte/DoxCTeConhecimentos.h"
 #include "fiscal/cte/pcteCTe.h"
 #include "fiscal/cte/pcteEventoCTe.h"
+#include "fiscal/cte/pcteInutCTe.h"
 #include "fiscal/engine/DoxDFeUtil.h"
 #include "fiscal/printouts/DACTeEventoRL.h"
+#include "fiscal/printouts/DACTeInutRL.h"
 #include "fiscal/printouts/DACTeRLRetrato.h"
 #include "fiscal/printouts/DoxNFeDANFeClasses.h"
 #include "platform/DocumentosBR.h"
@@ -462,6 +464,33 @@ void TDoxCTeDACTeRL::ImprimirEVENTOPDF(QIODevice* stream, TCTe* cte)
         }
         TfrmCTeDAEventoRLRetrato::SalvarPDF(*this, eventos[i], *stream, ConhecimentoDoEvento(eventos[i].InfEvento.chCTe));
     }
+}
+
+// ---------------------------------------------------------------------------
+// Inutilização
+
+QString TDoxCTeDACTeRL::NomeArquivoPDFInutilizacao(const QString& id)
+{
+    QString base;
+    for (const QChar c : RetirarPrefixoChave(id.trimmed()))
+        if (c.unicode() < 128 && c.isLetterOrNumber()) base += c;
+    if (base.isEmpty()) base = QStringLiteral("inutilizacao");
+    return DefinirNomeArquivo(PathPDF(), base + QStringLiteral("-procInutCTe.pdf"), NomeDocumento(), QStringLiteral("pdf"));
+}
+
+void TDoxCTeDACTeRL::ImprimirINUTILIZACAO(TCTe* cte)
+{
+    if (!DoxCTE()) throw EDoxCTeException(QStringLiteral("Componente CT-e não associado."));
+    TfrmCTeDAInutRLRetrato::Imprimir(*this, DoxCTE()->InutCTe(), cte);
+}
+
+void TDoxCTeDACTeRL::ImprimirINUTILIZACAOPDF(TCTe* cte)
+{
+    SetArquivoPDF(QString());
+    if (!DoxCTE()) throw EDoxCTeException(QStringLiteral("Componente CT-e não associado."));
+    const QString nome = NomeArquivoPDFInutilizacao(DoxCTE()->InutCTe().ID);
+    TfrmCTeDAInutRLRetrato::SalvarPDF(*this, DoxCTE()->InutCTe(), nome, cte);
+    SetArquivoPDF(nome);
 }
 
 } // namespace cte

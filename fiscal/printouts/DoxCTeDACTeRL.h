@@ -120,6 +120,9 @@ public:
     void ImprimirEVENTO(TCTe* cte = nullptr) override;
     void ImprimirEVENTOPDF(TCTe* cte = nullptr) override;
     void ImprimirEVENTOPDF(QIODevice* stream, TCTe* cte = nullptr) override;
+    // A inutilização carregada no componente do CT-e.
+    void ImprimirINUTILIZACAO(TCTe* cte = nullptr) override;
+    void ImprimirINUTILIZACAOPDF(TCTe* cte = nullptr) override;
 
     // Leiaute pedido pelo tamanho do papel (A5 ou retrato).
     TLeiauteDACTe LeiauteDACTe() const;
@@ -131,6 +134,9 @@ public:
     // Arquivo PDF de um evento: o Id sem prefixo, só letras e dígitos (vazio:
     // "evento-<posição>"), + "-procEventoCTe.pdf", ou o NomeDocumento.
     QString NomeArquivoPDFEvento(const QString& id, int posicao);
+    // Arquivo PDF da inutilização: o ID sem prefixo, só letras e dígitos
+    // (vazio: "inutilizacao"), + "-procInutCTe.pdf", ou o NomeDocumento.
+    QString NomeArquivoPDFInutilizacao(const QString& id);
 
     // Páginas e bandas da última impressão ou PDF (uma entrada por conhecimento).
     const std::vector<TRelatorioPreparado>& UltimosRelatorios() const { return m_ultimos; }
