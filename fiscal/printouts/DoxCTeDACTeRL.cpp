@@ -9,6 +9,7 @@
 #include "fiscal/printouts/DACTeEventoRL.h"
 #include "fiscal/printouts/DACTeInutRL.h"
 #include "fiscal/printouts/DACTeRLRetrato.h"
+#include "fiscal/printouts/DACTeRLRetratoA5.h"
 #include "fiscal/printouts/DoxNFeDANFeClasses.h"
 #include "platform/DocumentosBR.h"
 
@@ -32,6 +33,8 @@ QString NumeroNaChave(const QString& chave)
     return SoChave(chave).mid(25, 9);
 }
 
+} // namespace
+
 QString TipoDocAnterior(TpcteTipoDocumentoAnterior tipo)
 {
     switch (tipo) {
@@ -52,6 +55,8 @@ QString TipoDocAnterior(TpcteTipoDocumentoAnterior tipo)
     }
     return QStringLiteral("Outros");
 }
+
+namespace {
 
 bool Simplificado(const TCTe& c)
 {
@@ -309,8 +314,9 @@ TLeiauteDACTe TDoxCTeDACTeRL::LeiauteDACTe() const
     return TamanhoPapel == TpcnTamanhoPapel::tpA5 ? TLeiauteDACTe::RetratoA5 : TLeiauteDACTe::Retrato;
 }
 
-std::unique_ptr<TfrmDACTeRL> TDoxCTeDACTeRL::CriarFormulario(TLeiauteDACTe /*leiaute*/, TCTe& cte)
+std::unique_ptr<TfrmDACTeRL> TDoxCTeDACTeRL::CriarFormulario(TLeiauteDACTe leiaute, TCTe& cte)
 {
+    if (leiaute == TLeiauteDACTe::RetratoA5) return std::make_unique<TfrmDACTeRLRetratoA5>(*this, cte);
     return std::make_unique<TfrmDACTeRLRetrato>(*this, cte);
 }
 

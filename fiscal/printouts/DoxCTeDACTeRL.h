@@ -102,6 +102,8 @@ QString DefinirNomeArquivo(const QString& pasta, const QString& nomePadrao, cons
 QDateTime DataHoraDoDocumento(const TCTe& cte, const QDateTime& dataHora);
 // Número do CT-e em "000.000.000".
 QString NumeroCTeFormatado(int numero);
+// Sigla de um documento de transporte anterior em papel ("CTRC", "NF M7" ...; outro: "Outros").
+QString TipoDocAnterior(TpcteTipoDocumentoAnterior tipo);
 
 // O componente de impressão do DACTE.
 class TDoxCTeDACTeRL : public TDoxCTeDACTEClass {
@@ -126,8 +128,7 @@ public:
 
     // Leiaute pedido pelo tamanho do papel (A5 ou retrato).
     TLeiauteDACTe LeiauteDACTe() const;
-    // Formulário do leiaute para o conhecimento. O A5 ainda não tem
-    // formulário próprio e sai no retrato.
+    // Formulário do leiaute para o conhecimento (A4 retrato ou A5).
     virtual std::unique_ptr<TfrmDACTeRL> CriarFormulario(TLeiauteDACTe leiaute, TCTe& cte);
     // Arquivo PDF do conhecimento: chave + "-cte.pdf" ou o NomeDocumento, na PathPDF.
     QString NomeArquivoPDF(TCTe& cte);
