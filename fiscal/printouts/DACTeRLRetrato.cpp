@@ -146,6 +146,21 @@ bool TfrmDACTeRLRetrato::PreencherBanda(TBandaDACTe& banda, TBandaDFe& saida, in
     if (n == QLatin1String("rlb_01_Recibo")) return rlb_01_ReciboBeforePrint(saida);
     if (n == QLatin1String("rlb_01_ReciboBarra")) return rlb_01_ReciboBarraBeforePrint(saida);
     if (n == QLatin1String("rlb_01_Recibo_Aereo")) return rlb_01_Recibo_AereoBeforePrint(saida);
+    if (n == QLatin1String("rlb_05_Complemento")) return rlb_05_ComplementoBeforePrint(saida);
+    if (n == QLatin1String("rlb_Cte_Anulado_Substituido")) return rlb_Cte_Anulado_SubstituidoBeforePrint(saida);
+    if (n == QLatin1String("rlb_CTeOS_PrestacaoServico")) return prestacaoServicoMod67(saida);
+    if (n == QLatin1String("rlb_Dados_Seguradora")) return dadosSeguradoraMod67(saida);
+    if (n == QLatin1String("rlb_06_ProdutosPerigosos")) return rlb_06_ProdutosPerigososBeforePrint(saida);
+    if (n == QLatin1String("rlb_06_VeiculosNovos")) return rlb_06_VeiculosNovosBeforePrint(saida);
+    if (n == QLatin1String("rlb_10_ModRodFracionado")) return rlb_10_ModRodFracionadoBeforePrint(saida);
+    if (n == QLatin1String("rlb_11_ModRodLot103")) return rlb_11_ModRodLotBeforePrint(saida, false);
+    if (n == QLatin1String("rlb_11_ModRodLot104")) return rlb_11_ModRodLotBeforePrint(saida, true);
+    if (n == QLatin1String("rlb_12_ModAereo")) return rlb_12_ModAereoBeforePrint(saida);
+    if (n == QLatin1String("rlb_Fluxo_Carga")) return rlb_Fluxo_CargaBeforePrint(saida);
+    if (n == QLatin1String("rlb_13_ModAquaviario")) return rlb_13_ModAquaviarioBeforePrint(saida);
+    if (n == QLatin1String("rlb_16_DadosExcEmitente")) return rlb_16_DadosExcEmitenteBeforePrint(saida);
+    if (n == QLatin1String("rlb_17_Sistema")) return rlb_17_SistemaBeforePrint(saida);
+    // ferroviário e dutoviário não têm conteúdo
     return false;
 }
 

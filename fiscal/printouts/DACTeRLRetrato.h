@@ -61,6 +61,8 @@ public:
     bool MarcaDaguaVisivel = false;
     QImage MarcaDagua;
 
+    // Nível do leiaute (escolhe a banda de lotação dos leiautes antigos).
+    int FNivelLeiaute = 200;
     // Lista dos documentos: a próxima linha da tabela a imprimir.
     int FLinhaDocumentos = 0;
     // Linhas da lista que cabem na primeira página e numa página de continuação.
@@ -97,6 +99,22 @@ protected:
     bool rlb_01_ReciboBeforePrint(TBandaDFe& b);
     bool rlb_01_ReciboBarraBeforePrint(TBandaDFe& b);
     bool rlb_01_Recibo_AereoBeforePrint(TBandaDFe& b);
+    // Complemento, anulação e substituição, serviço e seguro do CT-e OS.
+    bool rlb_05_ComplementoBeforePrint(TBandaDFe& b);
+    bool rlb_Cte_Anulado_SubstituidoBeforePrint(TBandaDFe& b);
+    bool prestacaoServicoMod67(TBandaDFe& b);
+    bool dadosSeguradoraMod67(TBandaDFe& b);
+    // Modais, fluxo da carga, produtos perigosos e veículos novos.
+    bool rlb_10_ModRodFracionadoBeforePrint(TBandaDFe& b);
+    bool rlb_11_ModRodLotBeforePrint(TBandaDFe& b, bool comValePedagio);
+    bool rlb_12_ModAereoBeforePrint(TBandaDFe& b);
+    bool rlb_Fluxo_CargaBeforePrint(TBandaDFe& b);
+    bool rlb_13_ModAquaviarioBeforePrint(TBandaDFe& b);
+    bool rlb_06_ProdutosPerigososBeforePrint(TBandaDFe& b);
+    bool rlb_06_VeiculosNovosBeforePrint(TBandaDFe& b);
+    // Uso do emissor e do fisco; data da impressão e sistema.
+    bool rlb_16_DadosExcEmitenteBeforePrint(TBandaDFe& b);
+    bool rlb_17_SistemaBeforePrint(TBandaDFe& b);
 
 private:
     struct TCabecalho;

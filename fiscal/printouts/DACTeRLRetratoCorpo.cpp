@@ -531,9 +531,16 @@ bool TfrmDACTeRLRetrato::rlb_09_ObsBeforePrint(TBandaDFe& b)
     const double fundo = b.Memo(QStringLiteral("rlmObs"), 4, 10, W - 8, linhas.join(QLatin1Char('\n')), Fonte(kArial, 6));
     double altura = std::max(fundo, 10.0) + 24 - 10;
     if (!carimbo.isEmpty()) {
+        // o carimbo fica abaixo da última linha escrita (sobre as linhas em
+        // branco, quando há), sem cobrir o texto das observações
+        QStringList escritas = linhas;
+        while (!escritas.isEmpty() && escritas.last().trimmed().isEmpty()) escritas.removeLast();
+        const double yCarimbo =
+            10 + AlturaTextoPx(escritas.join(QLatin1Char('\n')), Fonte(kArial, 6), W - 8) + (escritas.isEmpty() ? 4 : 2);
         TFonteRelatorio f = Fonte(kArial, 18, true);
-        b.Texto(QStringLiteral("rllMsgTeste"), 0, 14, W, 30, carimbo, f, TAlinhamento::Centro);
-        altura = std::max(altura, 68.0);
+        TDFeReportFortes::AjustarTamanhoFonte(f, carimbo, W - 8, 8);
+        b.Texto(QStringLiteral("rllMsgTeste"), 0, yCarimbo, W, 30, carimbo, f, TAlinhamento::Centro);
+        altura = std::max({altura, yCarimbo + 32, 68.0});
     }
     b.Altura = altura;
     b.Retangulo(0, 0, W, altura, 0.5);

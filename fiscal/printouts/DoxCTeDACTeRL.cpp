@@ -3,8 +3,13 @@
 #include "fiscal/cte/DoxCTe.h"
 #include "fiscal/cte/DoxCTeConhecimentos.h"
 #include "fiscal/cte/pcteCTe.h"
+#include "fiscal/cte/pcteEventoCTe.h"
+#include "fiscal/cte/pcteInutCTe.h"
 #include "fiscal/engine/DoxDFeUtil.h"
+#include "fiscal/printouts/DACTeEventoRL.h"
+#include "fiscal/printouts/DACTeInutRL.h"
 #include "fiscal/printouts/DACTeRLRetrato.h"
+#include "fiscal/printouts/DACTeRLRetratoA5.h"
 #include "fiscal/printouts/DoxNFeDANFeClasses.h"
 #include "platform/DocumentosBR.h"
 
@@ -28,6 +33,8 @@ QString NumeroNaChave(const QString& chave)
     return SoChave(chave).mid(25, 9);
 }
 
+} // namespace
+
 QString TipoDocAnterior(TpcteTipoDocumentoAnterior tipo)
 {
     switch (tipo) {
@@ -48,6 +55,8 @@ QString TipoDocAnterior(TpcteTipoDocumentoAnterior tipo)
     }
     return QStringLiteral("Outros");
 }
+
+namespace {
 
 bool Simplificado(const TCTe& c)
 {
@@ -305,8 +314,9 @@ TLeiauteDACTe TDoxCTeDACTeRL::LeiauteDACTe() const
     return TamanhoPapel == TpcnTamanhoPapel::tpA5 ? TLeiauteDACTe::RetratoA5 : TLeiauteDACTe::Retrato;
 }
 
-std::unique_ptr<TfrmDACTeRL> TDoxCTeDACTeRL::CriarFormulario(TLeiauteDACTe /*leiaute*/, TCTe& cte)
+std::unique_ptr<TfrmDACTeRL> TDoxCTeDACTeRL::CriarFormulario(TLeiauteDACTe leiaute, TCTe& cte)
 {
+    if (leiaute == TLeiauteDACTe::RetratoA5) return std::make_unique<TfrmDACTeRLRetratoA5>(*this, cte);
     return std::make_unique<TfrmDACTeRLRetrato>(*this, cte);
 }
 
@@ -376,6 +386,117 @@ void TDoxCTeDACTeRL::ImprimirDACTEPDF(QIODevice* stream, TCTe* cte)
         // o fluxo sempre no retrato
         TfrmDACTeRL::SalvarPDF(*this, TLeiauteDACTe::Retrato, *c, *stream);
     }
+}
+
+// ---------------------------------------------------------------------------
+// Eventos
+
+TCTe* TDoxCTeDACTeRL::ConhecimentoDoEvento(const QString& chave)
+{
+    if (!DoxCTE()) return nullptr;
+    const QString k = SoChave(chave);
+    TConhecimentos& lista = DoxCTE()->Conhecimentos();
+    for (int i = 0; i < lista.Count(); ++i)
+        if (SoChave(lista.Items(i).CTe.infCTe.Id) == k) return &lista.Items(i).CTe;
+    return nullptr;
+}
+
+QString TDoxCTeDACTeRL::NomeArquivoPDFEvento(const QString& id, int posicao)
+{
+    // o Id pode vir de um arquivo escolhido pelo usuário: só letras e dígitos no nome
+    QString base;
+    for (const QChar c : RetirarPrefixoChave(id.trimmed()))
+        if (c.unicode() < 128 && c.isLetterOrNumber()) base += c;
+    if (base.isEmpty()) base = QStringLiteral("evento-%1").arg(posicao);
+    return DefinirNomeArquivo(PathPDF(), base + QStringLiteral("-procEventoCTe.pdf"), NomeDocumento(), QStringLiteral("pdf"));
+}
+
+void TDoxCTeDACTeRL::ImprimirEVENTO(TCTe* cte)
+{
+    if (!DoxCTE()) return;
+    TInfEventoCollection& eventos = DoxCTE()->EventoCTe().Evento;
+    const bool carregados = DoxCTE()->Conhecimentos().Count() > 0;
+    for (int i = 0; i < eventos.Count(); ++i) {
+        const TInfEventoCollectionItem& e = eventos[i];
+        TCTe* doEvento = carregados ? ConhecimentoDoEvento(e.InfEvento.chCTe) : cte;
+        TfrmCTeDAEventoRLRetrato::Imprimir(*this, e, doEvento);
+    }
+}
+
+void TDoxCTeDACTeRL::ImprimirEVENTOPDF(TCTe* cte)
+{
+    SetArquivoPDF(QString());
+    if (!DoxCTE()) return;
+    TInfEventoCollection& eventos = DoxCTE()->EventoCTe().Evento;
+    const bool pareia = !cte && DoxCTE()->Conhecimentos().Count() > 0;
+    QStringList arquivos;
+    for (int i = 0; i < eventos.Count(); ++i) {
+        const TInfEventoCollectionItem& e = eventos[i];
+        TCTe* doEvento = pareia ? ConhecimentoDoEvento(e.InfEvento.chCTe) : cte;
+        const QString nome = NomeArquivoPDFEvento(e.InfEvento.Id, i + 1);
+        TfrmCTeDAEventoRLRetrato::SalvarPDF(*this, e, nome, doEvento);
+        arquivos << nome;
+        SetArquivoPDF(arquivos.join(QStringLiteral("\r\n")));
+    }
+}
+
+void TDoxCTeDACTeRL::ImprimirEVENTOPDF(QIODevice* stream, TCTe* cte)
+{
+    if (!stream) throw EDoxCTeException(QStringLiteral("AStream precisa estar definido"));
+    if (!DoxCTE()) return;
+    TInfEventoCollection& eventos = DoxCTE()->EventoCTe().Evento;
+    if (eventos.Count() == 0) return;
+    if (cte || DoxCTE()->Conhecimentos().Count() == 0) {
+        // o primeiro evento da chave do conhecimento; sem nenhum, o primeiro
+        // evento sem conhecimento
+        const QString chave = cte ? SoChave(cte->infCTe.Id) : QString();
+        for (int i = 0; i < eventos.Count(); ++i)
+            if (cte && SoChave(eventos[i].InfEvento.chCTe) == chave) {
+                TfrmCTeDAEventoRLRetrato::SalvarPDF(*this, eventos[i], *stream, cte);
+                return;
+            }
+        TfrmCTeDAEventoRLRetrato::SalvarPDF(*this, eventos[0], *stream, nullptr);
+        return;
+    }
+    // cada evento com o conhecimento carregado da mesma chave; sem par, sem
+    // conhecimento (o fluxo fica com o último escrito)
+    for (int i = 0; i < eventos.Count(); ++i) {
+        if (auto* buffer = qobject_cast<QBuffer*>(stream)) {
+            buffer->buffer().clear();
+            buffer->seek(0);
+        } else if (auto* arquivo = qobject_cast<QFileDevice*>(stream)) {
+            arquivo->resize(0);
+            arquivo->seek(0);
+        }
+        TfrmCTeDAEventoRLRetrato::SalvarPDF(*this, eventos[i], *stream, ConhecimentoDoEvento(eventos[i].InfEvento.chCTe));
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Inutilização
+
+QString TDoxCTeDACTeRL::NomeArquivoPDFInutilizacao(const QString& id)
+{
+    QString base;
+    for (const QChar c : RetirarPrefixoChave(id.trimmed()))
+        if (c.unicode() < 128 && c.isLetterOrNumber()) base += c;
+    if (base.isEmpty()) base = QStringLiteral("inutilizacao");
+    return DefinirNomeArquivo(PathPDF(), base + QStringLiteral("-procInutCTe.pdf"), NomeDocumento(), QStringLiteral("pdf"));
+}
+
+void TDoxCTeDACTeRL::ImprimirINUTILIZACAO(TCTe* cte)
+{
+    if (!DoxCTE()) throw EDoxCTeException(QStringLiteral("Componente CT-e não associado."));
+    TfrmCTeDAInutRLRetrato::Imprimir(*this, DoxCTE()->InutCTe(), cte);
+}
+
+void TDoxCTeDACTeRL::ImprimirINUTILIZACAOPDF(TCTe* cte)
+{
+    SetArquivoPDF(QString());
+    if (!DoxCTE()) throw EDoxCTeException(QStringLiteral("Componente CT-e não associado."));
+    const QString nome = NomeArquivoPDFInutilizacao(DoxCTE()->InutCTe().ID);
+    TfrmCTeDAInutRLRetrato::SalvarPDF(*this, DoxCTE()->InutCTe(), nome, cte);
+    SetArquivoPDF(nome);
 }
 
 } // namespace cte

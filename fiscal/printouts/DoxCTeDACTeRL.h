@@ -102,6 +102,8 @@ QString DefinirNomeArquivo(const QString& pasta, const QString& nomePadrao, cons
 QDateTime DataHoraDoDocumento(const TCTe& cte, const QDateTime& dataHora);
 // Número do CT-e em "000.000.000".
 QString NumeroCTeFormatado(int numero);
+// Sigla de um documento de transporte anterior em papel ("CTRC", "NF M7" ...; outro: "Outros").
+QString TipoDocAnterior(TpcteTipoDocumentoAnterior tipo);
 
 // O componente de impressão do DACTE.
 class TDoxCTeDACTeRL : public TDoxCTeDACTEClass {
@@ -115,14 +117,27 @@ public:
     void ImprimirDACTE(TCTe* cte = nullptr) override;
     void ImprimirDACTEPDF(TCTe* cte = nullptr) override;
     void ImprimirDACTEPDF(QIODevice* stream, TCTe* cte = nullptr) override;
+    // Eventos carregados no componente do CT-e, cada um com o seu
+    // conhecimento (o de mesma chave entre os carregados, ou o dado).
+    void ImprimirEVENTO(TCTe* cte = nullptr) override;
+    void ImprimirEVENTOPDF(TCTe* cte = nullptr) override;
+    void ImprimirEVENTOPDF(QIODevice* stream, TCTe* cte = nullptr) override;
+    // A inutilização carregada no componente do CT-e.
+    void ImprimirINUTILIZACAO(TCTe* cte = nullptr) override;
+    void ImprimirINUTILIZACAOPDF(TCTe* cte = nullptr) override;
 
     // Leiaute pedido pelo tamanho do papel (A5 ou retrato).
     TLeiauteDACTe LeiauteDACTe() const;
-    // Formulário do leiaute para o conhecimento. O A5 ainda não tem
-    // formulário próprio e sai no retrato.
+    // Formulário do leiaute para o conhecimento (A4 retrato ou A5).
     virtual std::unique_ptr<TfrmDACTeRL> CriarFormulario(TLeiauteDACTe leiaute, TCTe& cte);
     // Arquivo PDF do conhecimento: chave + "-cte.pdf" ou o NomeDocumento, na PathPDF.
     QString NomeArquivoPDF(TCTe& cte);
+    // Arquivo PDF de um evento: o Id sem prefixo, só letras e dígitos (vazio:
+    // "evento-<posição>"), + "-procEventoCTe.pdf", ou o NomeDocumento.
+    QString NomeArquivoPDFEvento(const QString& id, int posicao);
+    // Arquivo PDF da inutilização: o ID sem prefixo, só letras e dígitos
+    // (vazio: "inutilizacao"), + "-procInutCTe.pdf", ou o NomeDocumento.
+    QString NomeArquivoPDFInutilizacao(const QString& id);
 
     // Páginas e bandas da última impressão ou PDF (uma entrada por conhecimento).
     const std::vector<TRelatorioPreparado>& UltimosRelatorios() const { return m_ultimos; }
@@ -131,6 +146,8 @@ public:
 private:
     friend class TfrmDACTeRL;
     std::vector<TCTe*> Conhecimentos(TCTe* cte);
+    // O conhecimento carregado de mesma chave que o evento (nulo sem nenhum).
+    TCTe* ConhecimentoDoEvento(const QString& chave);
     void Guardar(const TfrmDACTeRL& form, TRelatorioPreparado relatorio);
 
     std::vector<TRelatorioPreparado> m_ultimos;
