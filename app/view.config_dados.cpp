@@ -4,6 +4,8 @@
 
 #include "app/QuorConfig.h"
 #include "app/QuorCore.h"
+#include "app/controller.migracao.h"
+#include "app/thread.migracao.h"
 #include "app/thread.inicio.h"
 #include "app/view.config_apoio.h"
 #include "app/view.principal.h"
@@ -30,9 +32,22 @@ namespace {
 
 const QString CRLF = QStringLiteral("\r\n");
 
+// A migração de verdade: o controlador escolhe o backup, confirma, confere
+// a senha do suporte e roda a thread; o carregando aparece quando ela começa.
+void MigraPeloControlador(TFimMigracao fim)
+{
+    NovoMigracaoController()->Migrar(
+        [fim](TMigracaoThread* thread) {
+            if (fim) fim(thread->Relatorio.join(QLatin1Char('\n')));
+        },
+        [] {
+            if (PrincipalView) PrincipalView->Carregando(true, true);
+        });
+}
+
 TIniciaMigracao& IniciaMigracao()
 {
-    static TIniciaMigracao inicia;
+    static TIniciaMigracao inicia = MigraPeloControlador;
     return inicia;
 }
 
@@ -46,7 +61,7 @@ QString NomeLocal()
 
 void DefineIniciaMigracao(TIniciaMigracao inicia)
 {
-    IniciaMigracao() = std::move(inicia);
+    IniciaMigracao() = inicia ? std::move(inicia) : TIniciaMigracao(MigraPeloControlador);
 }
 
 void TConfigView::MontaDados()
@@ -321,11 +336,6 @@ void TConfigView::btnAtualizarDadosClick()
 void TConfigView::btnMigrarDadosClick()
 {
     MemoMigracao->clear();
-    if (!IniciaMigracao()) {
-        Tools->Aviso(QStringLiteral("Migração"),
-                     QStringLiteral("A migração de dados do sistema antigo não está disponível nesta versão."));
-        return;
-    }
     QPointer<TConfigView> tela(this);
     IniciaMigracao()([tela](const QString& relatorio) {
         if (PrincipalView) PrincipalView->Carregando(false, false);
