@@ -446,6 +446,8 @@ TEST_F(Migracao, PreVooRecusaDestinoComVenda)
     if (!TemGbak()) GTEST_SKIP() << "gbak ausente";
     banco.Executa("INSERT INTO ABERTURAS_CAIXAS (ID_USUARIO, PDV) VALUES (1, 1)");
     banco.Executa("INSERT INTO VENDAS (ID_CLIENTE, ID_USUARIO, ID_TIPO_VENDA, ID_ABERTURA_CAIXA) VALUES (1, 1, 1, 1)");
+    // Uma coluna obrigatória sem padrão que o antigo não tem e a cópia não fabrica.
+    banco.Executa("ALTER TABLE CONTAS_PAGAR ADD OBRIGATORIA INTEGER NOT NULL");
     const QString fbk = BackupAntigo();
     const QStringList antes = FotoDestino();
     bool aprovado = true;
@@ -455,7 +457,11 @@ TEST_F(Migracao, PreVooRecusaDestinoComVenda)
     EXPECT_TRUE(r.contains(QStringLiteral("  [FALHA] O destino JÁ TEM MOVIMENTO (0 NF e 1 venda(s)). A migração só "
                                           "entra em banco zerado.")))
         << todo.toStdString();
-    EXPECT_TRUE(r.contains(QStringLiteral(" PRÉ-VOO REPROVADO - 1 impedimento(s)")));
+    EXPECT_TRUE(r.contains(QStringLiteral("  [FALHA] CONTAS_PAGAR.OBRIGATORIA é NOT NULL sem default no sistema novo, "
+                                          "não existe no antigo e ninguém a fabrica — a Fase 4 não teria o que gravar "
+                                          "nela.")));
+    EXPECT_TRUE(r.contains(QStringLiteral("      nasce default: OPERACAO, OBRIGATORIA")));
+    EXPECT_TRUE(r.contains(QStringLiteral(" PRÉ-VOO REPROVADO - 2 impedimento(s)")));
     // O resgate roda mesmo assim; nada é gravado no banco.
     EXPECT_TRUE(todo.contains(QStringLiteral("FASE 3 - RESGATE DOS XMLs")));
     EXPECT_FALSE(todo.contains(QStringLiteral("FASE 4")));
