@@ -137,6 +137,10 @@ void TConfigView::MontaADM()
     QGroupBox* migracao = Grupo(t, QStringLiteral("Migração de dados do sistema antigo"), f);
     MemoMigracao = Memo(migracao, "MemoMigracao");
     MemoMigracao->setReadOnly(true);
+    // O relatório da migração tem colunas alinhadas: letra de largura fixa e
+    // linhas inteiras (a barra de rolagem horizontal mostra o resto).
+    MemoMigracao->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    MemoMigracao->setLineWrapMode(QPlainTextEdit::NoWrap);
     btnMigrarDados = Botao(migracao, "btnMigrarDados", QStringLiteral("Migrar Dados"));
     f->addRow(MemoMigracao);
     f->addRow(btnMigrarDados);
