@@ -45,9 +45,9 @@ QString PrefixoBalancaNormalizado(const QString& prefixo);
 // ou o texto todo quando não há "|" (sem brancos nas pontas).
 QString SerialDoItem(const QString& item);
 
-// Migração de dados do sistema antigo: quem a traz registra aqui como
-// iniciá-la; o tratador recebe o relatório quando a migração termina. Sem
-// registro o botão avisa que ela não está disponível.
+// Migração de dados do sistema antigo: o botão a inicia pelo controlador de
+// migração; o tratador recebe o relatório quando a migração termina. Os
+// testes da tela trocam o início por outro (vazio volta ao controlador).
 using TFimMigracao = std::function<void(const QString& relatorio)>;
 using TIniciaMigracao = std::function<void(TFimMigracao fim)>;
 void DefineIniciaMigracao(TIniciaMigracao inicia);

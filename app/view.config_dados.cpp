@@ -4,6 +4,8 @@
 
 #include "app/QuorConfig.h"
 #include "app/QuorCore.h"
+#include "app/controller.migracao.h"
+#include "app/thread.migracao.h"
 #include "app/thread.inicio.h"
 #include "app/view.config_apoio.h"
 #include "app/view.principal.h"
@@ -30,9 +32,22 @@ namespace {
 
 const QString CRLF = QStringLiteral("\r\n");
 
+// A migração de verdade: o controlador escolhe o backup, confirma, confere
+// a senha do suporte e roda a thread; o carregando aparece quando ela começa.
+void MigraPeloControlador(TFimMigracao fim)
+{
+    NovoMigracaoController()->Migrar(
+        [fim](TMigracaoThread* thread) {
+            if (fim) fim(thread->Relatorio.join(QLatin1Char('\n')));
+        },
+        [] {
+            if (PrincipalView) PrincipalView->Carregando(true, true);
+        });
+}
+
 TIniciaMigracao& IniciaMigracao()
 {
-    static TIniciaMigracao inicia;
+    static TIniciaMigracao inicia = MigraPeloControlador;
     return inicia;
 }
 
@@ -46,7 +61,7 @@ QString NomeLocal()
 
 void DefineIniciaMigracao(TIniciaMigracao inicia)
 {
-    IniciaMigracao() = std::move(inicia);
+    IniciaMigracao() = inicia ? std::move(inicia) : TIniciaMigracao(MigraPeloControlador);
 }
 
 void TConfigView::MontaDados()
@@ -122,6 +137,10 @@ void TConfigView::MontaADM()
     QGroupBox* migracao = Grupo(t, QStringLiteral("Migração de dados do sistema antigo"), f);
     MemoMigracao = Memo(migracao, "MemoMigracao");
     MemoMigracao->setReadOnly(true);
+    // O relatório da migração tem colunas alinhadas: letra de largura fixa e
+    // linhas inteiras (a barra de rolagem horizontal mostra o resto).
+    MemoMigracao->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    MemoMigracao->setLineWrapMode(QPlainTextEdit::NoWrap);
     btnMigrarDados = Botao(migracao, "btnMigrarDados", QStringLiteral("Migrar Dados"));
     f->addRow(MemoMigracao);
     f->addRow(btnMigrarDados);
@@ -321,11 +340,6 @@ void TConfigView::btnAtualizarDadosClick()
 void TConfigView::btnMigrarDadosClick()
 {
     MemoMigracao->clear();
-    if (!IniciaMigracao()) {
-        Tools->Aviso(QStringLiteral("Migração"),
-                     QStringLiteral("A migração de dados do sistema antigo não está disponível nesta versão."));
-        return;
-    }
     QPointer<TConfigView> tela(this);
     IniciaMigracao()([tela](const QString& relatorio) {
         if (PrincipalView) PrincipalView->Carregando(false, false);

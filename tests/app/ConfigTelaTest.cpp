@@ -417,14 +417,17 @@ TEST_F(ConfigTela, JanelaDoDiagnosticoComArquivoESemArquivo)
     EXPECT_FALSE(semArquivo->findChild<TBotao*>(QStringLiteral("btnAbrirArquivo"))->isEnabled());
 }
 
-TEST_F(ConfigTela, MigracaoSemQuemAFacaAvisa)
+TEST_F(ConfigTela, MigracaoPeloBotao)
 {
     TConfigView& t = Abre();
     t.MemoMigracao->setPlainText(QStringLiteral("relatório antigo"));
+    // O botão vai ao controlador: escolha do backup cancelada, nada começa.
+    dialogos.Cancela(TTipoDialogo::AbreArquivo);
     t.btnMigrarDadosClick();
     EXPECT_EQ(t.MemoMigracao->toPlainText(), QString());
-    EXPECT_EQ(dialogos.Avisos(),
-              QStringList{"A migração de dados do sistema antigo não está disponível nesta versão."});
+    ASSERT_EQ(dialogos.Dialogos().size(), 1);
+    EXPECT_EQ(dialogos.Ultimo().Titulo, QStringLiteral("Escolha o backup (.fbk) do sistema antigo..."));
+    EXPECT_TRUE(dialogos.Avisos().isEmpty());
 
     QString recebido;
     DefineIniciaMigracao([](TFimMigracao fim) { fim(QStringLiteral("Migração concluída\nlinha 2")); });
