@@ -23,6 +23,8 @@ struct TDadosCert {
 };
 
 void LimpaDadosCert(TDadosCert& dados);
+
+struct TRetornoDFe;
 void LimpaRetornoNF(TRetornoNF& retorno);
 
 class IDoxTools {
@@ -104,6 +106,17 @@ public:
     // Mensagem com anexos; para e cópia em minúsculas, cópia inválida é ignorada.
     virtual bool EnviaEmail(const QString& para, const QString& copia, const QString& assunto,
                             const QStringList* corpo, const QStringList& anexos, QString& mensagem) = 0;
+
+    // --- Distribuição de DF-e e manifestação do destinatário (QuorDoxDistribuicao.cpp)
+    // Pode consultar agora? Senão, o momento liberado e o motivo.
+    virtual bool DistribuicaoLiberada(QDateTime& proxima, QString& mensagem) = 0;
+    // Busca os documentos novos em lotes a partir do último NSU e grava cada um.
+    virtual bool ConsultaDistribuicao(TRetornoDFe& retorno) = 0;
+    // Manifestação 210 ciência, 200 confirmação, 220 desconhecimento, 240 não realizada.
+    virtual bool ManifestaDestinatario(int id, int manifestacao, const QString& justificativa,
+                                       QString& mensagem) = 0;
+    // Pede o XML completo da nota pela chave e o guarda.
+    virtual bool BaixaXMLCompleto(int id, QString& mensagem) = 0;
 };
 
 class TDoxTools final : public IDoxTools {
@@ -153,4 +166,9 @@ public:
     bool EnviaEmailNF(int id, const QString& destinatario, QString& mensagem) override;
     bool EnviaEmail(const QString& para, const QString& copia, const QString& assunto, const QStringList* corpo,
                     const QStringList& anexos, QString& mensagem) override;
+
+    bool DistribuicaoLiberada(QDateTime& proxima, QString& mensagem) override;
+    bool ConsultaDistribuicao(TRetornoDFe& retorno) override;
+    bool ManifestaDestinatario(int id, int manifestacao, const QString& justificativa, QString& mensagem) override;
+    bool BaixaXMLCompleto(int id, QString& mensagem) override;
 };
