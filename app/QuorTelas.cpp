@@ -38,6 +38,7 @@
 #include "pos/view.venda_itens.h"
 #include "pos/view.venda_pagamento.h"
 #include "pos/view.venda_parcela.h"
+#include "purchases/view.dfe_distribuicao.h"
 #include "purchases/view.importa_estoque_xml.h"
 #include "purchases/view.importa_estoque_xml_cadastro.h"
 #include "restaurant/view.mesa.h"
@@ -146,7 +147,7 @@ std::array<TTela, QuantidadeTelas> MontaTabela()
         Linha(44, "TMDFView", "MDF-e", Inicia),
         Linha(45, "TMDFCadastroView", "Cadastro de MDF-e", ID | Modo | Inicia),
         Linha(46, "TMDFEventosView", "Eventos do MDF-e", ID | Inicia),
-        Linha(47, "TDFeView", "Utilidades DANFE", ID | Inicia | Enter),
+        Linha(47, "TDFeView", "Utilidades DANFE", ID | Inicia | Enter, CriaTela<TDFeView>()),
         Linha(48, "TMesaView", "Mesas", Inicia | Enter, CriaTela<TMesaView>()),
         Linha(49, "TMesaItemView", "Itens da mesa", ID | Inicia | Enter, CriaTela<TMesaItemView>()),
         // 50 e 51: ajuste da classe Tipo := 1 (pedidos) ou 0 (orçamentos).

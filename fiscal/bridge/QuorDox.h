@@ -25,6 +25,8 @@ struct TDadosCert {
 struct TRetornoMDF;
 
 void LimpaDadosCert(TDadosCert& dados);
+
+struct TRetornoDFe;
 void LimpaRetornoNF(TRetornoNF& retorno);
 
 class IDoxTools {
@@ -132,6 +134,17 @@ public:
     // Cancelamento / encerramento de MDF-e autorizado; grava o evento.
     virtual bool CancelaMDFe(int id, const QString& justificativa, QString& mensagem) = 0;
     virtual bool EncerraMDFe(int id, int cUF, const QDateTime& data, int cMun, QString& mensagem) = 0;
+
+    // --- Distribuição de DF-e e manifestação do destinatário (QuorDoxDistribuicao.cpp)
+    // Pode consultar agora? Senão, o momento liberado e o motivo.
+    virtual bool DistribuicaoLiberada(QDateTime& proxima, QString& mensagem) = 0;
+    // Busca os documentos novos em lotes a partir do último NSU e grava cada um.
+    virtual bool ConsultaDistribuicao(TRetornoDFe& retorno) = 0;
+    // Manifestação 210 ciência, 200 confirmação, 220 desconhecimento, 240 não realizada.
+    virtual bool ManifestaDestinatario(int id, int manifestacao, const QString& justificativa,
+                                       QString& mensagem) = 0;
+    // Pede o XML completo da nota pela chave e o guarda.
+    virtual bool BaixaXMLCompleto(int id, QString& mensagem) = 0;
 };
 
 class TDoxTools final : public IDoxTools {
@@ -192,4 +205,9 @@ public:
     bool ConsultaMDFe(int id, TRetornoMDF& retorno, QString& mensagem) override;
     bool CancelaMDFe(int id, const QString& justificativa, QString& mensagem) override;
     bool EncerraMDFe(int id, int cUF, const QDateTime& data, int cMun, QString& mensagem) override;
+
+    bool DistribuicaoLiberada(QDateTime& proxima, QString& mensagem) override;
+    bool ConsultaDistribuicao(TRetornoDFe& retorno) override;
+    bool ManifestaDestinatario(int id, int manifestacao, const QString& justificativa, QString& mensagem) override;
+    bool BaixaXMLCompleto(int id, QString& mensagem) override;
 };

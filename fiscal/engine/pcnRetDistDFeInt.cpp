@@ -13,7 +13,10 @@ using namespace DoxDFeLeitura;
 namespace {
 
 const QString DeclaracaoUTF8 = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
-// Um documento distribuído tem poucos kB; acima disto os dados são recusados.
+// Um documento distribuído tem poucos kB (a NF-e mais longa não chega a 1 MB).
+// O limite vale para a resposta inteira: a soma do que os documentos de um lote
+// viram ao ser descompactados. Sem ele, uma resposta de poucas centenas de kB
+// feita de gzip muito comprimidos ocuparia gigabytes de memória.
 constexpr qsizetype LimiteDescompactado = 64 * 1024 * 1024;
 
 QString ComDeclaracao(const QString& texto)
@@ -34,7 +37,13 @@ struct EFalhaLote {};
 
 bool DescompactarGZip(const QByteArray& dados, QByteArray& saida)
 {
+    return DescompactarGZip(dados, saida, LimiteDescompactado);
+}
+
+bool DescompactarGZip(const QByteArray& dados, QByteArray& saida, qsizetype limite)
+{
     saida.clear();
+    if (limite <= 0) return false;
     z_stream zs{};
     if (inflateInit2(&zs, 16 + MAX_WBITS) != Z_OK) return false;
     zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(dados.constData()));
@@ -58,7 +67,7 @@ bool DescompactarGZip(const QByteArray& dados, QByteArray& saida)
             return false;
         }
         saida.append(bloco, n);
-        if (saida.size() > LimiteDescompactado) {
+        if (saida.size() > limite) {
             inflateEnd(&zs);
             saida.clear();
             return false;
@@ -94,6 +103,8 @@ QByteArray CompactarGZip(const QByteArray& dados)
 
 bool TRetDistDFeInt::LerXml()
 {
+    Falha.clear();
+    Inteiros = 0;
     if (XmlRetorno.isEmpty()) return false;
     try {
         XML = XmlRetorno;
@@ -112,6 +123,10 @@ bool TRetDistDFeInt::LerXml()
 
             if (const TDoxXmlNode* lote = Filho(raiz, QStringLiteral("loteDistDFeInt"))) {
                 docZip.Clear();
+                // Um documento por vez: cada um é descompactado, lido e guardado
+                // antes do próximo, e o que sobra do limite da resposta é o
+                // limite do documento seguinte.
+                qsizetype restante = LimiteResposta;
                 for (const TDoxXmlNode* dz : Filhos(lote, QStringLiteral("docZip"))) {
                     TdocZipCollectionItem& item = docZip.New();
                     item.NSU = Atributo(dz, QStringLiteral("NSU"));
@@ -122,11 +137,21 @@ bool TRetDistDFeInt::LerXml()
                     base64 = base64.simplified().replace(' ', QByteArray());
                     const auto decodificado =
                         QByteArray::fromBase64Encoding(base64, QByteArray::AbortOnBase64DecodingErrors);
-                    if (!decodificado) throw EFalhaLote{};
+                    if (!decodificado) {
+                        Falha = QStringLiteral("O documento do NSU %1 não é base64 válido.").arg(item.NSU);
+                        throw EFalhaLote{};
+                    }
                     QByteArray documento;
-                    if (!DescompactarGZip(decodificado.decoded, documento)) throw EFalhaLote{};
+                    if (!DescompactarGZip(decodificado.decoded, documento, restante)) {
+                        Falha = QStringLiteral("O documento do NSU %1 não pôde ser descompactado ou passa do "
+                                               "tamanho aceito para uma resposta.")
+                                    .arg(item.NSU);
+                        throw EFalhaLote{};
+                    }
+                    restante -= documento.size();
 
                     XML = QString::fromUtf8(documento);
+                    documento.clear();
                     LerDocumento(item);
 
                     const QString nome = NomeArquivoDoItem(item);
@@ -134,11 +159,13 @@ bool TRetDistDFeInt::LerXml()
                         const QString pasta = PastaDoItem(item);
                         item.NomeArq = pasta.isEmpty() ? nome : pasta + QLatin1Char('/') + nome;
                     }
+                    ++Inteiros;
                 }
             }
         }
         return true;
     } catch (...) {
+        if (Falha.isEmpty()) Falha = QStringLiteral("A resposta da distribuição não pôde ser lida.");
         return false;
     }
 }

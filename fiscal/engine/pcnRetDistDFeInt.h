@@ -151,10 +151,19 @@ public:
     QString XML;
     QString TipoDFe;
     QString XmlRetorno;
+    // Por que a leitura parou (vazio quando a resposta foi lida inteira).
+    QString Falha;
+    // Soma máxima, em bytes, dos documentos de uma resposta depois de
+    // descompactados.
+    qsizetype LimiteResposta = 64 * 1024 * 1024;
+    // Documentos do lote lidos inteiros: os primeiros de docZip. Depois de uma
+    // falha, o item seguinte a eles (quando há) é o que não pôde ser lido.
+    int Inteiros = 0;
 
     // Lê XmlRetorno; falso para texto vazio ou qualquer falha (XML ilegível,
-    // schema desconhecido, base64 ou gzip inválidos, código recusado). Os
-    // campos lidos antes da falha ficam. Nunca lança.
+    // schema desconhecido, base64 ou gzip inválidos, código recusado, lote
+    // que descompactado passa de 64 MB somados). Os campos lidos antes da
+    // falha ficam (veja Inteiros). Nunca lança.
     bool LerXml();
 
 private:
@@ -168,7 +177,8 @@ private:
 };
 
 // Descompacta um texto gzip; falso quando os dados não são gzip válidos (ou
-// passam do limite de tamanho).
+// passam do limite de tamanho: 64 MB, ou o limite dado, em bytes).
 bool DescompactarGZip(const QByteArray& dados, QByteArray& saida);
+bool DescompactarGZip(const QByteArray& dados, QByteArray& saida, qsizetype limite);
 // Compacta em gzip (cabeçalho gzip).
 QByteArray CompactarGZip(const QByteArray& dados);

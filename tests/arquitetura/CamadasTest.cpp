@@ -199,6 +199,10 @@ TEST(Camadas, ManifestoDaMontagemCobreAsPastas)
         {"purchases/controller.entrada_xml.cpp", "models"},
         {"purchases/view.importa_estoque_xml.cpp", "ui"},
         {"purchases/view.importa_estoque_xml_cadastro.cpp", "ui"},
+        {"purchases/model.dfe_distribuicao.cpp", "models"},
+        {"purchases/controller.dfe_distribuicao.cpp", "models"},
+        {"purchases/view.dfe_distribuicao.cpp", "ui"},
+        {"fiscal/bridge/QuorDoxDistribuicao.cpp", "models"},
         {"main.cpp", "exe"},
     };
     for (const auto& e : esperados)

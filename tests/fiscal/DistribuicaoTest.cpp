@@ -180,3 +180,64 @@ TEST(DistribuicaoGZip, IdaEVolta)
     truncado.chop(10);
     EXPECT_FALSE(DescompactarGZip(truncado, volta));
 }
+
+// Uma resposta pequena cujos documentos, descompactados, somariam muito mais
+// que o limite da resposta: a leitura para no documento que passa da soma (cada
+// um sozinho caberia), e os lidos até ali ficam inteiros, na ordem, para quem
+// os guarda. O limite é baixado aqui só para o teste ser rápido.
+TEST_F(Distribuicao, RespostaQueInflaDemaisParaNoLimiteDoLote)
+{
+    QByteArray grande = LerFixtureDFe("resNFe.xml");
+    grande.insert(grande.indexOf("<chNFe>"), "<!--" + QByteArray(300 * 1024, 'x') + "-->");
+    const QString zip = QString::fromLatin1(GZip(grande).toBase64());
+    QString lote;
+    for (int nsu = 1; nsu <= 50; ++nsu)
+        lote += QStringLiteral("<docZip NSU=\"%1\" schema=\"resNFe_v1.01.xsd\">%2</docZip>").arg(nsu).arg(zip);
+    TRetDistDFeInt r(&dfe, QStringLiteral("NFe"));
+    r.LimiteResposta = 1024 * 1024;
+    r.XmlRetorno = Resposta(lote);
+    ASSERT_LT(r.XmlRetorno.size(), 64 * 1024);
+
+    EXPECT_FALSE(r.LerXml());
+    // 3 x 300 kB cabem em 1 MB; o quarto já não.
+    EXPECT_EQ(r.Inteiros, 3);
+    EXPECT_EQ(r.cStat, 138);
+    EXPECT_TRUE(r.Falha.contains(QStringLiteral("NSU 4"))) << qPrintable(r.Falha);
+    ASSERT_GE(r.docZip.Count(), 3);
+    for (int i = 0; i < r.Inteiros; ++i) {
+        EXPECT_EQ(r.docZip.Items(i).NSU, QString::number(i + 1));
+        EXPECT_EQ(r.docZip.Items(i).resDFe.chDFe, Chave);
+    }
+
+    // Com o limite de fábrica (64 MB): um documento de 65 MB de zeros, que
+    // compactado tem poucos kB, é recusado ao descompactar.
+    const QString zeros = QString::fromLatin1(CompactarGZip(QByteArray(65 * 1024 * 1024, '\0')).toBase64());
+    TRetDistDFeInt z(&dfe, QStringLiteral("NFe"));
+    z.XmlRetorno = Resposta(DocZip("1", "resNFe_v1.01.xsd", LerFixtureDFe("resNFe.xml"))
+                            + QStringLiteral("<docZip NSU=\"2\" schema=\"resNFe_v1.01.xsd\">%1</docZip>").arg(zeros));
+    EXPECT_FALSE(z.LerXml());
+    EXPECT_EQ(z.Inteiros, 1);
+    EXPECT_TRUE(z.Falha.contains(QStringLiteral("NSU 2"))) << qPrintable(z.Falha);
+
+    // Uma resposta comum continua inteira e sem falha.
+    TRetDistDFeInt comum(&dfe, QStringLiteral("NFe"));
+    comum.XmlRetorno = Resposta(DocZip("1", "resNFe_v1.01.xsd", LerFixtureDFe("resNFe.xml")));
+    EXPECT_TRUE(comum.LerXml());
+    EXPECT_EQ(comum.Inteiros, 1);
+    EXPECT_TRUE(comum.Falha.isEmpty());
+}
+
+TEST(DistribuicaoGZip, LimiteDado)
+{
+    const QByteArray texto(1000, 'x');
+    const QByteArray zip = CompactarGZip(texto);
+    const struct {
+        qsizetype limite;
+        bool aceito;
+    } casos[] = {{1000, true}, {999, false}, {0, false}, {-1, false}};
+    for (const auto& c : casos) {
+        QByteArray saida;
+        EXPECT_EQ(DescompactarGZip(zip, saida, c.limite), c.aceito) << c.limite;
+        EXPECT_EQ(saida.isEmpty(), !c.aceito) << c.limite;
+    }
+}
