@@ -133,6 +133,9 @@ TNFCadastroView::TNFCadastroView(QWidget* dono) : TPadraoView(dono)
     // Outras Tributações só com itens; a tela abre em Dados Principais.
     MostraAba(TabSheetTributacao, false);
     PageControlNF->setCurrentWidget(TabSheetDadosPrincipais);
+    // O editor de itens usa controles das duas abas: começa parado e vazio.
+    LimpaItem();
+    HabilitaEdicaoItem(false);
     connect(PageControlNF, &QTabWidget::currentChanged, this, [this] { PageControlNFChange(); });
 
     // Nenhuma legenda cortada.
@@ -390,6 +393,8 @@ void TNFCadastroView::Iniciar()
     CarregaCombosUFEntregaRetirada();
 
     Etapa(QStringLiteral("Regras fiscais..."));
+    CarregaComboTrib();
+    CarregaCombosFiscais();
 
     // Padrões de uma nota nova (a nota gravada troca tudo no passo da carga).
     std::shared_ptr<INF> nova;
