@@ -564,6 +564,8 @@ private:
     Currency FOutro;
     // Últimas descrições de NCM e CEST procuradas (o mesmo código não é procurado de novo).
     QString FCacheNCM;
+    // Código do item novo já procurado (a saída do código não procura de novo).
+    QString FCodigoProcurado;
     QString FCacheNCMDescr;
     QString FCacheCEST;
     QString FCacheCESTDescr;

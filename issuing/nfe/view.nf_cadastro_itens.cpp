@@ -28,11 +28,12 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
-#include <QKeyEvent>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace VendasTela;
@@ -68,25 +69,26 @@ QString Numero(Currency valor, int casas)
 const QColor CorValido(0xEF, 0xFB, 0xEF);
 const QColor CorInvalido(0xF5, 0xA9, 0xA9);
 
-// Enter numa caixa: o tratador recebe a tecla e ela não segue adiante.
-class TEnterNaCaixa : public QObject {
+// Saída de uma caixa para a frente (Tab, ou Enter, que as telas tratam como
+// Tab): o tratador roda depois de o foco assentar no controle seguinte.
+class TSaidaParaFrente : public QObject {
 public:
-    TEnterNaCaixa(QObject* dono, std::function<void()> tratador) : QObject(dono), m_tratador(std::move(tratador)) {}
+    TSaidaParaFrente(QWidget* caixa, QObject* contexto, std::function<void()> tratador)
+        : QObject(caixa), m_contexto(contexto), m_tratador(std::move(tratador))
+    {
+        caixa->installEventFilter(this);
+    }
 
 protected:
     bool eventFilter(QObject* alvo, QEvent* evento) override
     {
-        if (evento->type() == QEvent::KeyPress) {
-            const int tecla = static_cast<QKeyEvent*>(evento)->key();
-            if (tecla == Qt::Key_Return || tecla == Qt::Key_Enter) {
-                m_tratador();
-                return true;
-            }
-        }
+        if (evento->type() == QEvent::FocusOut && static_cast<QFocusEvent*>(evento)->reason() == Qt::TabFocusReason)
+            QTimer::singleShot(0, m_contexto, m_tratador);
         return QObject::eventFilter(alvo, evento);
     }
 
 private:
+    QObject* m_contexto;
     std::function<void()> m_tratador;
 };
 
@@ -259,10 +261,14 @@ QWidget* TNFCadastroView::MontaItens()
     botoes->addWidget(LabelItemTotal);
     arranjo->addLayout(botoes);
 
-    // Enter no código procura o produto (só com item novo).
-    EditCodigo->installEventFilter(new TEnterNaCaixa(EditCodigo, [this] {
-        if (FModoItem == 1) BuscaProdutoPorCodigo();
-    }));
+    // Enter no código (que leva ao controle seguinte, como o Tab) procura o
+    // produto, só com item novo e só quando o código mudou desde a última procura.
+    new TSaidaParaFrente(EditCodigo, this, [this] {
+        if (FModoItem != 1) return;
+        const QString codigo = EditCodigo->text().trimmed();
+        if (codigo.isEmpty() || codigo == FCodigoProcurado) return;
+        BuscaProdutoPorCodigo();
+    });
     for (QLineEdit* e : {EditQtd, EditValorUnit, EditDesconto})
         ::LigaSaida(e, [this](QObject*) { EditQtdExit(); });
     ::LigaSaida(EditTotalItem, [this](QObject*) { EditTotalItemExit(); });
@@ -396,6 +402,7 @@ void TNFCadastroView::btnItemNovoClick()
     }
     FModoItem = 1;
     FIDProduto = 0;
+    FCodigoProcurado.clear();
     LimpaItem();
     ComboBoxTrib->setCurrentIndex(-1);
     SugereNCMCest();
@@ -406,6 +413,7 @@ void TNFCadastroView::btnItemNovoClick()
 void TNFCadastroView::BuscaProdutoPorCodigo()
 {
     const QString codigo = EditCodigo->text().trimmed();
+    FCodigoProcurado = codigo;
     if (codigo.isEmpty()) {
         btnBuscaProdutoClick();
         return;
@@ -440,6 +448,7 @@ void TNFCadastroView::CarregaProdutoNoItem(int idProduto)
     const int regra = NovoTribInterModel()->resolve((produto->GetTrib() ? produto->GetTrib()->GetID() : 0), CenarioTrib());
     Tools->SelecionaComboID(ComboBoxTrib, regra);
     EditCodigo->setText(produto->GetCPROD());
+    FCodigoProcurado = produto->GetCPROD();
     EditDescricao->setText(produto->GetXPROD());
     EditNCM->setText(produto->GetNCM());
     EditCEST->setText(produto->GetCEST());
