@@ -136,6 +136,9 @@ TNFCadastroView::TNFCadastroView(QWidget* dono) : TPadraoView(dono)
     // O editor de itens usa controles das duas abas: começa parado e vazio.
     LimpaItem();
     HabilitaEdicaoItem(false);
+    // Destino e consumidor final escolhidos pelo usuário decidem o cenário dos itens.
+    for (QComboBox* c : {ComboBoxDestino, ComboBoxConsumidorFinal})
+        connect(c, qOverload<int>(&QComboBox::activated), this, [this] { OfereceAjusteTrib(); });
     connect(PageControlNF, &QTabWidget::currentChanged, this, [this] { PageControlNFChange(); });
 
     // Nenhuma legenda cortada.

@@ -14,6 +14,7 @@
 //   view.nf_cadastro_duplicatas.cpp   fatura, duplicatas e referenciados
 //   view.nf_cadastro_itens.cpp        grade e editor dos itens, NCM e CEST
 //   view.nf_cadastro_impostos.cpp     impostos do item (Outras Tributações)
+//   view.nf_cadastro_cenario.cpp      cenário tributário e a troca de regra dos itens
 #include "app/view.padrao.h"
 #include "issuing/nfe/view.nf_transportadora_busca.h"
 #include "platform/Currency.h"
@@ -25,6 +26,7 @@
 class ICliente;
 class INF;
 class INFItem;
+class ITrib;
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
@@ -193,6 +195,16 @@ public:
     static std::function<int()>& BuscaProduto();
     static std::function<QString(const QString&)>& BuscaNCM();
     static std::function<QString(const QString&)>& BuscaCEST();
+
+    // --- cenário tributário (view.nf_cadastro_cenario.cpp)
+    static QString TextoCenario(int cenario);
+    // Destino ou consumidor final mudou: oferece levar os itens às regras do cenário.
+    void OfereceAjusteTrib();
+    void AjustaTribDosItens(int cenario);
+    // Regra escolhida no ComboBoxTrib: preenche os impostos do item e refaz as contas.
+    void ComboBoxTribChange();
+    void AplicaTribNoItem(const std::shared_ptr<ITrib>& trib);
+    void AtualizaDicasCodigoFiscal();
 
     // --- impostos do item (view.nf_cadastro_impostos.cpp)
     void CarregaCombosFiscais();

@@ -384,6 +384,8 @@ QWidget* TNFCadastroView::MontaTributacao()
         MostraDicaCClassTrib();
         AplicaReducoesCClassTrib();
     });
+    for (QComboBox* c : {ComboBoxICMS_CFOP, ComboBoxIPI_CEnq})
+        connect(c, qOverload<int>(&QComboBox::currentIndexChanged), this, [this] { AtualizaDicasCodigoFiscal(); });
     HabilitaTributos(false);
     return aba;
 }
@@ -523,6 +525,7 @@ void TNFCadastroView::CarregaTribItem(const std::shared_ptr<INFItem>& item)
     poe(EditFrete, item->GetVFRETE(), 2);
     poe(EditSeg, item->GetVSEG(), 2);
     poe(EditOutro, item->GetVOUTRO(), 2);
+    AtualizaDicasCodigoFiscal();
 
     auto ibs = item->GetIBSCBS() ? item->GetIBSCBS() : NovoNFItemIBSCBS();
     seleciona(ComboBoxIBSCBS_CST, ibs->GetCST());

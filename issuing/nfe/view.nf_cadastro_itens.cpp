@@ -273,6 +273,7 @@ QWidget* TNFCadastroView::MontaItens()
         ::LigaSaida(e, [this](QObject*) { EditQtdExit(); });
     ::LigaSaida(EditTotalItem, [this](QObject*) { EditTotalItemExit(); });
     ::LigaSaida(EditNCM, [this](QObject*) { EditNCMExit(); });
+    connect(ComboBoxTrib, qOverload<int>(&QComboBox::activated), this, [this] { ComboBoxTribChange(); });
     ::LigaSaida(EditCEST, [this](QObject*) { EditCESTExit(); });
     LigaTecla(EditNCM, &TPadraoView::PadraoNumeroKeyPress);
     LigaTecla(EditCEST, &TPadraoView::PadraoNumeroKeyPress);

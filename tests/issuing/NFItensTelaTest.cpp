@@ -8,6 +8,8 @@
 #include "issuing/nfe/dbo.nf_item.h"
 #include "issuing/nfe/model.nf_item.h"
 #include "issuing/nfe/view.nf_cadastro.h"
+#include "issuing/nfe/view.nf_cadastro_apoio.h"
+#include "masterdata/model.produto.h"
 #include "pos/view.vendas_comum.h"
 #include "tests/issuing/NFTelaTeste.h"
 
@@ -599,4 +601,147 @@ TEST_F(NFItensTela, NCMComDescricaoAvisoUnicoECache)
     EXPECT_EQ(textoInicial, QStringLiteral("22030000"));
     EXPECT_EQ(t->EditNCM->text(), QStringLiteral("99999998"));
     EXPECT_EQ(dialogos.Avisos(), QStringList{QStringLiteral("NCM \"99999998\" não encontrado!")});
+}
+
+namespace {
+
+class NFCenarioTela : public NFItensTela {
+protected:
+    void SetUp() override
+    {
+        NFItensTela::SetUp();
+        // Regras internas 901 e 902 (a 900 vem da base), as de consumidor final
+        // 911 a 912 e as de revenda 921 a 922, ligadas pelas regras interestaduais.
+        const QList<std::pair<int, const char*>> regras = {{901, "5102"}, {902, "5102"}, {910, "6108"}, {911, "6108"},
+                                                           {912, "6108"}, {920, "6102"}, {921, "6102"}, {922, "6102"}};
+        for (const auto& [id, cfop] : regras)
+            banco.Executa(QStringLiteral("INSERT INTO TRIB (ID, DESCR, CFOP, ICMS_ORIGEM, ICMS_CST, ICMS_PORCENT, "
+                                         "PIS_CST, COFINS_CST, IPI_CST, IBSCBS_CST, IS_CST, ICMS_ST_PORCENT, ICMS_MVA, "
+                                         "COMB_CPRODANP) VALUES (%1, 'REGRA %1', '%2', 0, 0, %3, 1, 1, 99, -1, -1, %4, "
+                                         "%5, '')")
+                              .arg(id)
+                              .arg(QLatin1String(cfop))
+                              .arg(id >= 920 ? 12 : id >= 910 ? 7 : 18)
+                              .arg(id == 901 ? 18 : 0)
+                              .arg(id == 901 ? 40 : 0));
+        for (int i = 0; i < 3; ++i)
+            banco.Executa(QStringLiteral("INSERT INTO TRIB_INTER (ID_TRIB_INTERNO, ID_TRIB_FINAL, ID_TRIB_REVENDA) "
+                                         "VALUES (%1, %2, %3)")
+                              .arg(900 + i)
+                              .arg(910 + i)
+                              .arg(920 + i));
+    }
+    void Item(int idTrib)
+    {
+        std::shared_ptr<IProduto> produto;
+        NovoProdutoModel()->find(500, produto);
+        auto item = NovoNFItem();
+        item->SetID_NF(nf);
+        item->SetProduto(produto);
+        item->SetQCOM(Currency(1));
+        item->SetVUNCOM(Currency(100));
+        item->SetID_TRIB(idTrib);
+        ASSERT_TRUE(NovoNFItemModel()->adiciona(item));
+    }
+    QList<int> Regras()
+    {
+        QList<int> r;
+        TQuorDB db;
+        db.Query.SetSQL(QStringLiteral("SELECT ID_TRIB FROM NF_ITENS WHERE ID_NF = :NF ORDER BY NITEM"));
+        db.Query.ParamByName(QStringLiteral("NF")).SetInteger(nf);
+        db.Query.Open();
+        while (!db.Query.Eof()) {
+            r << db.Query.Fields(0).AsInteger();
+            db.Query.Next();
+        }
+        return r;
+    }
+    // O usuário escolhe no combo digitando o código (cada tecla é uma busca
+    // nova, sem juntar com a tecla anterior).
+    static void Escolhe(QComboBox* combo, const char* codigo)
+    {
+        const int intervalo = QApplication::keyboardInputInterval();
+        QApplication::setKeyboardInputInterval(0);
+        QApplication::setActiveWindow(combo->window());
+        combo->setFocus();
+        QTest::keyClicks(combo, QString::fromLatin1(codigo));
+        Processa();
+        QApplication::setKeyboardInputInterval(intervalo);
+    }
+};
+
+} // namespace
+
+TEST_F(NFCenarioTela, TrocaDeCenarioLevaOsItensPelasRegrasInterestaduais)
+{
+    using namespace NFCadastroTela;
+    Item(900);
+    Item(901);
+    Item(902);
+    TNFCadastroView* t = AbreItens();
+    ASSERT_NE(t, nullptr);
+    ASSERT_EQ(t->QtdItens(), 3);
+    t->PageControlNF->setCurrentWidget(t->TabSheetDadosPrincipais);
+    SelecionaCodigo(t->ComboBoxDestino, 1);
+    SelecionaCodigo(t->ComboBoxConsumidorFinal, 1);
+    EXPECT_TRUE(dialogos.Dialogos().isEmpty()) << "escolha feita pelo programa não pergunta";
+
+    // Interna -> interestadual para consumidor final: uma pergunta, três itens.
+    dialogos.RespondeConfirma(true);
+    Escolhe(t->ComboBoxDestino, "2");
+    ASSERT_EQ(CodigoCombo(t->ComboBoxDestino), 2);
+    ASSERT_EQ(dialogos.Dialogos().size(), 2);
+    EXPECT_EQ(dialogos.Dialogos().at(0).Titulo, QStringLiteral("Ajustar a tributação dos itens"));
+    EXPECT_EQ(dialogos.Dialogos().at(0).Texto,
+              QStringLiteral("A nota passou a ser: Interestadual para consumidor final.\r\n\r\nOs 3 item(ns) já lançados "
+                             "continuam com a tributação do cenário anterior.\r\nAjustar todos agora?\r\n\r\nO que tiver "
+                             "sido alterado à mão na aba Outras Tributações será refeito."));
+    EXPECT_EQ(dialogos.Mensagens(), QStringList{QStringLiteral("3 item(ns) ajustado(s).")});
+    EXPECT_EQ(Regras(), (QList<int>{910, 911, 912}));
+    EXPECT_EQ(VendasTela::Inteiro(t->BufItens, 0, QStringLiteral("ID_TRIB")), 910) << "a grade foi relida";
+
+    // Consumidor final "Não": revenda, achada pela coluna da regra final.
+    dialogos.Limpa();
+    dialogos.RespondeConfirma(true);
+    Escolhe(t->ComboBoxConsumidorFinal, "0");
+    EXPECT_EQ(dialogos.Mensagens(), QStringList{QStringLiteral("3 item(ns) ajustado(s).")});
+    EXPECT_EQ(Regras(), (QList<int>{920, 921, 922}));
+
+    // "Não" deixa as regras como estão; exterior não pergunta.
+    dialogos.Limpa();
+    dialogos.RespondeConfirma(false);
+    Escolhe(t->ComboBoxConsumidorFinal, "1");
+    EXPECT_EQ(dialogos.Dialogos().size(), 1);
+    EXPECT_EQ(Regras(), (QList<int>{920, 921, 922}));
+    dialogos.Limpa();
+    Escolhe(t->ComboBoxDestino, "3");
+    EXPECT_TRUE(dialogos.Dialogos().isEmpty());
+
+    // Os itens já no cenário: nada a ajustar, e o aviso diz onde se cadastram as regras.
+    t->AjustaTribDosItens(3);
+    EXPECT_EQ(dialogos.Avisos(),
+              QStringList{QStringLiteral("Nenhum item foi ajustado.\r\n\r\nAs tributações usadas nesta nota não têm regra "
+                                         "interestadual cadastrada.\r\nO cadastro fica em Configurações > ADM > Ajustar "
+                                         "tributação interestadual.")});
+    EXPECT_EQ(Regras(), (QList<int>{920, 921, 922}));
+
+    // Com um item aberto nada é oferecido.
+    t->PageControlNF->setCurrentWidget(t->TabSheetNFItens);
+    Processa();
+    Tecla(Qt::Key_F2);
+    ASSERT_EQ(t->ModoItem(), 2);
+    dialogos.Limpa();
+    t->PageControlNF->setCurrentWidget(t->TabSheetDadosPrincipais);
+    Processa();
+    Escolhe(t->ComboBoxDestino, "1");
+    EXPECT_TRUE(dialogos.Dialogos().isEmpty());
+
+    // Outra regra no item aberto preenche os impostos e refaz as contas.
+    t->ComboBoxTrib->setCurrentIndex(t->ComboBoxTrib->findData(901));
+    t->ComboBoxTribChange();
+    EXPECT_EQ(t->EditICMS_PICMS->text(), QStringLiteral("18,00"));
+    EXPECT_EQ(t->EditICMS_PMVAST->text(), QStringLiteral("40,00"));
+    EXPECT_EQ(t->EditICMS_VBC->text(), QStringLiteral("100,00"));
+    EXPECT_EQ(t->EditICMS_VBCST->text(), QStringLiteral("140,00"));
+    EXPECT_EQ(t->EditICMS_VICMSST->text(), QStringLiteral("7,20"));
 }
