@@ -524,6 +524,12 @@ void TNFCadastroView::TeclaFuncao(int tecla)
         }
         return;
     }
+    // Impostos do item aberto: F3 grava e F4 cancela o item, como na aba dos itens.
+    if (aba == TabSheetTributacao) {
+        if (tecla == 3) aperta(btnItemSalvar);
+        else if (tecla == 4) aperta(btnItemCancelar);
+        return;
+    }
     if (aba == TabSheetPagamentos || aba == TabSheetTransporte || aba == TabSheetDuplicatas ||
         aba == TabSheetReferenciados) {
         TBotao* adicionar = aba == TabSheetPagamentos   ? btnPagAdicionar

@@ -146,6 +146,8 @@ QWidget* TNFCadastroView::MontaTributacao()
     EditTribBase->setText(QStringLiteral("0,00"));
     topo->addWidget(EditTribBase);
     topo->addStretch(1);
+    topo->addWidget(Rotulo(aba, QStringLiteral("LabelTribTeclas"),
+                           QStringLiteral("Item em edição: F3 - Salvar o item    F4 - Cancelar")));
     arranjo->addLayout(topo);
     PageControlTrib = new QTabWidget(aba);
     PageControlTrib->setObjectName(QStringLiteral("PageControlTrib"));

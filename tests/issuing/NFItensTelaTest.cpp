@@ -548,10 +548,10 @@ TEST_F(NFItensTela, ImpostosVaoAosControlesEVoltamIguais)
     Digita(t->EditICMS_PICMS, QStringLiteral("7"));
     Sai(t->EditICMS_PICMS, t->EditICMS_VICMS);
     EXPECT_EQ(t->EditICMS_VICMS->text(), QStringLiteral("1,19")); // 7% de 17,00
-    t->PageControlNF->setCurrentWidget(t->TabSheetNFItens);
-    Processa();
+    // F3 na própria aba dos impostos grava o item.
     Tecla(Qt::Key_F3);
     EXPECT_EQ(t->ModoItem(), 0);
+    EXPECT_TRUE(dialogos.Dialogos().isEmpty()) << "o cliente não foi tocado";
     auto depois = NovoNFItemModel()->find(id);
     EXPECT_EQ(depois->GetICMS()->GetPICMS(), Currency(7));
     EXPECT_EQ(depois->GetICMS()->GetVICMS(), Currency::DeBruto(11900));
@@ -744,4 +744,46 @@ TEST_F(NFCenarioTela, TrocaDeCenarioLevaOsItensPelasRegrasInterestaduais)
     EXPECT_EQ(t->EditICMS_VBC->text(), QStringLiteral("100,00"));
     EXPECT_EQ(t->EditICMS_VBCST->text(), QStringLiteral("140,00"));
     EXPECT_EQ(t->EditICMS_VICMSST->text(), QStringLiteral("7,20"));
+}
+
+TEST_F(NFItensTela, EditorEImpostosAlcancaveisPeloTab)
+{
+    TNFCadastroView* t = AbreItens();
+    ASSERT_NE(t, nullptr);
+    LancaP1(t, QStringLiteral("1"));
+    ASSERT_EQ(t->QtdItens(), 1);
+    Tecla(Qt::Key_F2);
+    ASSERT_EQ(t->ModoItem(), 2);
+    QApplication::setActiveWindow(janela.get());
+    // Cada página: a dos itens e cada sub-aba dos impostos, com o item aberto.
+    QList<QWidget*> paginas{t->TabSheetNFItens};
+    for (int i = 0; i < t->PageControlTrib->count(); ++i) paginas << t->PageControlTrib->widget(i);
+    for (QWidget* pagina : paginas) {
+        if (pagina == t->TabSheetNFItens) {
+            t->PageControlNF->setCurrentWidget(t->TabSheetNFItens);
+        } else {
+            t->PageControlNF->setCurrentWidget(t->TabSheetTributacao);
+            t->PageControlTrib->setCurrentWidget(pagina);
+        }
+        Processa();
+        QList<QWidget*> faltam;
+        for (QWidget* w : pagina->findChildren<QWidget*>()) {
+            const bool controle = qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w) || qobject_cast<TBotao*>(w);
+            if (!controle || !w->isVisibleTo(t) || !w->isEnabled() || w->focusPolicy() == Qt::NoFocus) continue;
+            if (qobject_cast<QLineEdit*>(w) && qobject_cast<QComboBox*>(w->parentWidget())) continue;
+            faltam << w;
+        }
+        ASSERT_FALSE(faltam.isEmpty());
+        t->btnFechar->setFocus();
+        for (int passo = 0; passo < 300 && !faltam.isEmpty() && QApplication::focusWidget(); ++passo) {
+            for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget()) faltam.removeAll(w);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        QStringList nomes;
+        for (QWidget* w : faltam) nomes << w->objectName();
+        EXPECT_TRUE(nomes.isEmpty()) << pagina->objectName().toStdString() << ": "
+                                     << nomes.join(QStringLiteral(", ")).toStdString();
+    }
+    Tecla(Qt::Key_F4);
+    EXPECT_EQ(t->ModoItem(), 0);
 }
