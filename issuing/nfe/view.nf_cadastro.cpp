@@ -145,6 +145,7 @@ TNFCadastroView::TNFCadastroView(QWidget* dono) : TPadraoView(dono)
     for (TBotao* b : findChildren<TBotao*>())
         if (b->maximumWidth() == QWIDGETSIZE_MAX)
             b->setMinimumWidth(b->fontMetrics().horizontalAdvance(b->Caption()) + 12);
+    AtribuiDicas();
     AtivaHints(this);
 }
 

@@ -205,6 +205,8 @@ public:
     void ComboBoxTribChange();
     void AplicaTribNoItem(const std::shared_ptr<ITrib>& trib);
     void AtualizaDicasCodigoFiscal();
+    // Dica de cada campo de dado: a tag do XML e o que ela quer dizer (view.nf_cadastro_dicas.cpp).
+    void AtribuiDicas();
 
     // --- impostos do item (view.nf_cadastro_impostos.cpp)
     void CarregaCombosFiscais();

@@ -388,6 +388,8 @@ QWidget* TNFCadastroView::MontaTributacao()
     });
     for (QComboBox* c : {ComboBoxICMS_CFOP, ComboBoxIPI_CEnq})
         connect(c, qOverload<int>(&QComboBox::currentIndexChanged), this, [this] { AtualizaDicasCodigoFiscal(); });
+    AtualizaDicasCodigoFiscal();
+    MostraDicaCClassTrib();
     HabilitaTributos(false);
     return aba;
 }

@@ -787,3 +787,23 @@ TEST_F(NFItensTela, EditorEImpostosAlcancaveisPeloTab)
     Tecla(Qt::Key_F4);
     EXPECT_EQ(t->ModoItem(), 0);
 }
+
+TEST_F(NFItensTela, TodoCampoDoItemEDosImpostosTemDica)
+{
+    TNFCadastroView* t = AbreItens();
+    ASSERT_NE(t, nullptr);
+    QStringList semDica;
+    for (QWidget* aba : {t->TabSheetNFItens, t->TabSheetTributacao})
+        for (QWidget* w : aba->findChildren<QWidget*>()) {
+            const bool dado = qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w);
+            if (!dado || (qobject_cast<QLineEdit*>(w) && qobject_cast<QComboBox*>(w->parentWidget()))) continue;
+            if (w->toolTip().trimmed().isEmpty()) semDica << w->objectName();
+        }
+    EXPECT_TRUE(semDica.isEmpty()) << semDica.join(QStringLiteral(", ")).toStdString();
+    EXPECT_EQ(t->EditOutros_CEANTRIB->toolTip(),
+              QStringLiteral("cEANTrib - GTIN da unidade tributável (8, 12, 13 ou 14 dígitos). Vazio sai como SEM GTIN no "
+                             "XML."));
+    EXPECT_EQ(t->EditIBSCBS_PCBS->toolTip(), QStringLiteral("pCBS - alíquota da CBS (%); em 2026 = 0,9000"));
+    EXPECT_EQ(t->EditSerie->toolTip(), QStringLiteral("serie - série do documento fiscal (0 a 999)"));
+    EXPECT_EQ(t->ComboBoxICMS_CFOP->toolTip(), QStringLiteral("CFOP - código fiscal da operação"));
+}
