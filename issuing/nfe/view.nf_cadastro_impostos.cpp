@@ -10,6 +10,7 @@
 #include "app/QuorCore.h"
 #include "app/libCombos.h"
 #include "data/QuorDB.h"
+#include "fiscal/bridge/QuorDox.h"
 #include "issuing/nfe/dbo.nf_item.h"
 #include "issuing/nfe/view.nf_cadastro_apoio.h"
 #include "masterdata/controller.fiscal.h"
@@ -376,6 +377,13 @@ QWidget* TNFCadastroView::MontaTributacao()
         LigaSaida(e, &TPadraoView::PadraoNumeroVazioExit);
     }
     LigaTecla(EditOutros_CEANTRIB, &TPadraoView::PadraoNumeroKeyPress);
+    // GTIN da unidade tributável: só a cor diz se vale; nada é recusado.
+    ::LigaSaida(EditOutros_CEANTRIB, [this](QObject* s) {
+        PadraoNumeroVazioExit(s);
+        const QString gtin = EditOutros_CEANTRIB->text().trimmed();
+        if (gtin.isEmpty() || !Dox) DefineCorFundo(EditOutros_CEANTRIB, QColor());
+        else DefineCorFundo(EditOutros_CEANTRIB, Dox->ValidaGTIN(gtin, true) ? QColor(0xEF, 0xFB, 0xEF) : QColor(0xF5, 0xA9, 0xA9));
+    });
     for (QLineEdit* e : {EditOutros_XPed, EditOutros_UTrib, EditComb_CODIF, EditIS_CClassTrib})
         LigaSaida(e, &TPadraoView::PadraoTextoExit);
     connect(ComboBoxIBSCBS_CST, qOverload<int>(&QComboBox::activated), this, [this] {
