@@ -133,12 +133,19 @@ TNFCadastroView::TNFCadastroView(QWidget* dono) : TPadraoView(dono)
     // Outras Tributações só com itens; a tela abre em Dados Principais.
     MostraAba(TabSheetTributacao, false);
     PageControlNF->setCurrentWidget(TabSheetDadosPrincipais);
+    // O editor de itens usa controles das duas abas: começa parado e vazio.
+    LimpaItem();
+    HabilitaEdicaoItem(false);
+    // Destino e consumidor final escolhidos pelo usuário decidem o cenário dos itens.
+    for (QComboBox* c : {ComboBoxDestino, ComboBoxConsumidorFinal})
+        connect(c, qOverload<int>(&QComboBox::activated), this, [this] { OfereceAjusteTrib(); });
     connect(PageControlNF, &QTabWidget::currentChanged, this, [this] { PageControlNFChange(); });
 
     // Nenhuma legenda cortada.
     for (TBotao* b : findChildren<TBotao*>())
         if (b->maximumWidth() == QWIDGETSIZE_MAX)
             b->setMinimumWidth(b->fontMetrics().horizontalAdvance(b->Caption()) + 12);
+    AtribuiDicas();
     AtivaHints(this);
 }
 
@@ -390,6 +397,8 @@ void TNFCadastroView::Iniciar()
     CarregaCombosUFEntregaRetirada();
 
     Etapa(QStringLiteral("Regras fiscais..."));
+    CarregaComboTrib();
+    CarregaCombosFiscais();
 
     // Padrões de uma nota nova (a nota gravada troca tudo no passo da carga).
     std::shared_ptr<INF> nova;
@@ -514,6 +523,12 @@ void TNFCadastroView::TeclaFuncao(int tecla)
         case 10: aperta(btnItemClonar); break;
         default: break;
         }
+        return;
+    }
+    // Impostos do item aberto: F3 grava e F4 cancela o item, como na aba dos itens.
+    if (aba == TabSheetTributacao) {
+        if (tecla == 3) aperta(btnItemSalvar);
+        else if (tecla == 4) aperta(btnItemCancelar);
         return;
     }
     if (aba == TabSheetPagamentos || aba == TabSheetTransporte || aba == TabSheetDuplicatas ||

@@ -12,8 +12,9 @@
 //   view.nf_cadastro_destinatario.cpp destinatário, transporte, entrega e retirada
 //   view.nf_cadastro_pagamentos.cpp   pagamentos e volumes
 //   view.nf_cadastro_duplicatas.cpp   fatura, duplicatas e referenciados
-//   view.nf_cadastro_itens.cpp        grade dos itens (o editor de itens e os
-//                                     impostos do item entram em arquivos próprios)
+//   view.nf_cadastro_itens.cpp        grade e editor dos itens, NCM e CEST
+//   view.nf_cadastro_impostos.cpp     impostos do item (Outras Tributações)
+//   view.nf_cadastro_cenario.cpp      cenário tributário e a troca de regra dos itens
 #include "app/view.padrao.h"
 #include "issuing/nfe/view.nf_transportadora_busca.h"
 #include "platform/Currency.h"
@@ -24,6 +25,8 @@
 
 class ICliente;
 class INF;
+class INFItem;
+class ITrib;
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
@@ -158,6 +161,82 @@ public:
     void AtualizaItens();
     // Frete, seguro e outras da nota nas caixas e nos membros que a saída das caixas compara.
     void MostraEncargos(const std::shared_ptr<INF>& nf);
+    void btnItemNovoClick();
+    void btnItemEditarClick();
+    void btnItemSalvarClick();
+    void btnItemCancelarClick();
+    void btnItemExcluirClick();
+    void btnItemClonarClick();
+    // Seta de cima (true) leva o item um lugar para o começo da nota.
+    void UpDownOrdenarItensClick(bool paraCima);
+    void MostraItemSelecionado();
+    void BuscaProdutoPorCodigo();
+    void btnBuscaProdutoClick();
+    void CarregaProdutoNoItem(int idProduto);
+    void EditQtdExit();
+    void EditTotalItemExit();
+    void HabilitaEdicaoItem(bool ligado);
+    void LimpaItem();
+    void SugereNCMCest();
+    void SalvaItemNovo();
+    void SalvaItemEdicao();
+    // Regras fiscais no ComboBoxTrib ("CFOP | CST | descrição"), uma vez só.
+    void CarregaComboTrib();
+    // 1 interna, 2 interestadual para consumidor final, 3 interestadual para revenda, 0 sem cenário.
+    int CenarioTrib() const;
+    // Descrições do NCM e do CEST do editor (com a cor de validade das caixas).
+    void MostraDescricaoNCMCest();
+    void EditNCMExit();
+    void EditCESTExit();
+    void btnBuscaNCMClick();
+    void btnBuscaCestClick();
+    // Produto escolhido na busca (0 sem escolha) e os códigos das buscas de
+    // NCM e CEST (vazio sem escolha), com o texto inicial; os testes trocam.
+    static std::function<int()>& BuscaProduto();
+    static std::function<QString(const QString&)>& BuscaNCM();
+    static std::function<QString(const QString&)>& BuscaCEST();
+
+    // --- cenário tributário (view.nf_cadastro_cenario.cpp)
+    static QString TextoCenario(int cenario);
+    // Destino ou consumidor final mudou: oferece levar os itens às regras do cenário.
+    void OfereceAjusteTrib();
+    void AjustaTribDosItens(int cenario);
+    // Regra escolhida no ComboBoxTrib: preenche os impostos do item e refaz as contas.
+    void ComboBoxTribChange();
+    void AplicaTribNoItem(const std::shared_ptr<ITrib>& trib);
+    void AtualizaDicasCodigoFiscal();
+    // Dica de cada campo de dado: a tag do XML e o que ela quer dizer (view.nf_cadastro_dicas.cpp).
+    void AtribuiDicas();
+
+    // --- impostos do item (view.nf_cadastro_impostos.cpp)
+    void CarregaCombosFiscais();
+    // Item e registros de impostos para os controles, e de volta.
+    void CarregaTribItem(const std::shared_ptr<INFItem>& item);
+    void LeTribItem(const std::shared_ptr<INFItem>& item);
+    // Base nova (o total do item mudou): refaz as bases e os valores de todas as abas.
+    void AplicaBaseTributos();
+    void HabilitaTributos(bool ligado);
+    void CalculaICMSProprio();
+    void CalculaICMSST();
+    void CalculaBasesICMS();
+    void CalculaICMSSTRet();
+    void CalculaCreditoSN();
+    void CalculaPIS();
+    void CalculaCOFINS();
+    void CalculaIPI();
+    void CalculaBasesPISCOFINSIPI();
+    void CalculaAliquotasIBSCBS();
+    void CalculaValoresIBSCBS();
+    void CalculaIS();
+    void AplicaBaseIBSCBS();
+    void AplicaQtdMono();
+    void CalculaICMSMono();
+    void CalculaCIDE();
+    void CarregaCClassTrib();
+    void MostraDicaCClassTrib();
+    void AplicaReducoesCClassTrib();
+    // Saída de uma caixa de alíquota, redução ou base do IBS/CBS.
+    void EditIBSCBSExit(QObject* sender);
 
     // --- componentes
     QLabel* LabelTitulo = nullptr;
@@ -224,6 +303,117 @@ public:
     TBotao* btnItemCancelar = nullptr;
     TBotao* btnItemExcluir = nullptr;
     TBotao* btnItemClonar = nullptr;
+    QWidget* UpDownOrdenarItens = nullptr;
+    TBotao* btnItemSobe = nullptr;
+    TBotao* btnItemDesce = nullptr;
+    QLineEdit* EditCodigo = nullptr;
+    TBotao* btnBuscaProduto = nullptr;
+    QLineEdit* EditDescricao = nullptr;
+    QLineEdit* EditNCM = nullptr;
+    TBotao* btnBuscaNCM = nullptr;
+    QLineEdit* EditCEST = nullptr;
+    TBotao* btnBuscaCest = nullptr;
+    QLabel* LabelItemDescrNCM = nullptr;
+    QLabel* LabelItemDescrCest = nullptr;
+    QLineEdit* EditUnidade = nullptr;
+    QComboBox* ComboBoxTrib = nullptr;
+    QLineEdit* EditQtd = nullptr;
+    QLineEdit* EditValorUnit = nullptr;
+    QLineEdit* EditDesconto = nullptr;
+    QLineEdit* EditTotalItem = nullptr;
+
+    // Impostos do item (aba "Outras Tributações").
+    QLineEdit* EditTribBase = nullptr;
+    QTabWidget* PageControlTrib = nullptr;
+    QList<QGroupBox*> GruposTrib;
+    QComboBox* ComboBoxICMS_CFOP = nullptr;
+    QComboBox* ComboBoxICMS_CST = nullptr;
+    QComboBox* ComboBoxOrigem = nullptr;
+    QComboBox* ComboBoxICMS_ModBC = nullptr;
+    QLineEdit* EditICMS_PRedBC = nullptr;
+    QLineEdit* EditICMS_VBC = nullptr;
+    QLineEdit* EditICMS_PICMS = nullptr;
+    QLineEdit* EditICMS_VICMS = nullptr;
+    QLineEdit* EditICMS_VBCFCP = nullptr;
+    QLineEdit* EditICMS_PFCP = nullptr;
+    QLineEdit* EditICMS_VFCP = nullptr;
+    QComboBox* ComboBoxICMS_ModBCST = nullptr;
+    QLineEdit* EditICMS_PMVAST = nullptr;
+    QLineEdit* EditICMS_PRedBCST = nullptr;
+    QLineEdit* EditICMS_VBCST = nullptr;
+    QLineEdit* EditICMS_PICMSST = nullptr;
+    QLineEdit* EditICMS_VICMSST = nullptr;
+    QLineEdit* EditICMS_VBCFCPST = nullptr;
+    QLineEdit* EditICMS_PFCPST = nullptr;
+    QLineEdit* EditICMS_VFCPST = nullptr;
+    QLineEdit* EditICMS_VBCSTRet = nullptr;
+    QLineEdit* EditICMS_PST = nullptr;
+    QLineEdit* EditICMS_VICMSSTRet = nullptr;
+    QLineEdit* EditICMS_PCredSN = nullptr;
+    QLineEdit* EditICMS_VCredICMSSN = nullptr;
+    QComboBox* ComboBoxPIS_CST = nullptr;
+    QLineEdit* EditPIS_VBC = nullptr;
+    QLineEdit* EditPIS_PPIS = nullptr;
+    QLineEdit* EditPIS_VPIS = nullptr;
+    QLineEdit* EditPIS_QBCProd = nullptr;
+    QLineEdit* EditPIS_VAliqProd = nullptr;
+    QComboBox* ComboBoxCOFINS_CST = nullptr;
+    QLineEdit* EditCOFINS_VBC = nullptr;
+    QLineEdit* EditCOFINS_PCOFINS = nullptr;
+    QLineEdit* EditCOFINS_VCOFINS = nullptr;
+    QLineEdit* EditCOFINS_QBCProd = nullptr;
+    QLineEdit* EditCOFINS_VAliqProd = nullptr;
+    QComboBox* ComboBoxIPI_CST = nullptr;
+    QComboBox* ComboBoxIPI_CEnq = nullptr;
+    QLineEdit* EditIPI_VBC = nullptr;
+    QLineEdit* EditIPI_PIPI = nullptr;
+    QLineEdit* EditIPI_VIPI = nullptr;
+    QComboBox* ComboBoxComb_CProdANP = nullptr;
+    QComboBox* ComboBoxComb_UFCons = nullptr;
+    QLineEdit* EditComb_CODIF = nullptr;
+    QLineEdit* EditComb_QTemp = nullptr;
+    QLineEdit* EditComb_PGLP = nullptr;
+    QLineEdit* EditComb_PGNn = nullptr;
+    QLineEdit* EditComb_PGNi = nullptr;
+    QLineEdit* EditComb_VPart = nullptr;
+    QLineEdit* EditComb_PBio = nullptr;
+    QLineEdit* EditICMS_QBCMonoRet = nullptr;
+    QLineEdit* EditICMS_AdRemRet = nullptr;
+    QLineEdit* EditICMS_VICMSMonoRet = nullptr;
+    QLineEdit* EditICMS_VICMSSubstituto = nullptr;
+    QGroupBox* GroupBoxCIDE = nullptr;
+    QLineEdit* EditComb_CIDE_QBCProd = nullptr;
+    QLineEdit* EditComb_CIDE_VAliqProd = nullptr;
+    QLineEdit* EditComb_CIDE_VCIDE = nullptr;
+    QLineEdit* EditOutros_XPed = nullptr;
+    QLineEdit* EditOutros_NItemPed = nullptr;
+    QLineEdit* EditOutros_RefNItem = nullptr;
+    QLineEdit* EditOutros_UTrib = nullptr;
+    QLineEdit* EditOutros_CEANTRIB = nullptr;
+    QLineEdit* EditItemInfAdProd = nullptr;
+    QLineEdit* EditFrete = nullptr;
+    QLineEdit* EditSeg = nullptr;
+    QLineEdit* EditOutro = nullptr;
+    QComboBox* ComboBoxIBSCBS_CST = nullptr;
+    QComboBox* ComboBoxIBSCBS_CClassTrib = nullptr;
+    QLineEdit* EditIBSCBS_VBC = nullptr;
+    QLineEdit* EditIBSCBS_PIBSUF = nullptr;
+    QLineEdit* EditIBSCBS_PIBSMun = nullptr;
+    QLineEdit* EditIBSCBS_PCBS = nullptr;
+    QLineEdit* EditIBSCBS_PRedIBS = nullptr;
+    QLineEdit* EditIBSCBS_PRedCBS = nullptr;
+    QLineEdit* EditIBSCBS_PAliqEfetIBSUF = nullptr;
+    QLineEdit* EditIBSCBS_PAliqEfetIBSMun = nullptr;
+    QLineEdit* EditIBSCBS_PAliqEfetCBS = nullptr;
+    QLineEdit* EditIBSCBS_VIBSUF = nullptr;
+    QLineEdit* EditIBSCBS_VIBSMun = nullptr;
+    QLineEdit* EditIBSCBS_VIBS = nullptr;
+    QLineEdit* EditIBSCBS_VCBS = nullptr;
+    QComboBox* ComboBoxIS_CST = nullptr;
+    QLineEdit* EditIS_CClassTrib = nullptr;
+    QLineEdit* EditIS_VBC = nullptr;
+    QLineEdit* EditIS_PAliq = nullptr;
+    QLineEdit* EditIS_Valor = nullptr;
 
     // Pagamentos.
     QComboBox* ComboBoxFormaPag = nullptr;
@@ -386,6 +576,13 @@ private:
     Currency FFrete;
     Currency FSeguro;
     Currency FOutro;
+    // Últimas descrições de NCM e CEST procuradas (o mesmo código não é procurado de novo).
+    QString FCacheNCM;
+    // Código do item novo já procurado (a saída do código não procura de novo).
+    QString FCodigoProcurado;
+    QString FCacheNCMDescr;
+    QString FCacheCEST;
+    QString FCacheCESTDescr;
 
     int FQtdPagamentos = 0;
     Currency FTotalNF;

@@ -386,7 +386,7 @@ TEST_F(NFCadastroTela, TeclasDeFuncaoPorAba)
         {tela->TabSheetDuplicatas, Qt::Key_F5, {}},
         {tela->TabSheetReferenciados, Qt::Key_F1, grave + QStringLiteral("documentos referenciados!")},
         {tela->TabSheetReferenciados, Qt::Key_F5, {}},
-        {tela->TabSheetNFItens, Qt::Key_F1, {}},
+        {tela->TabSheetNFItens, Qt::Key_F1, grave + QStringLiteral("itens!")},
         {tela->TabSheetNFItens, Qt::Key_F3, {}},
         {tela->TabSheetNFItens, Qt::Key_F4, {}},
     };
