@@ -4,6 +4,7 @@
 // componente de que precisa, configura pelas configurações atuais, usa e
 // solta antes de voltar.
 #include "fiscal/bridge/QuorDoxRetornos.h"
+#include "fiscal/bridge/QuorDoxRetornosCTe.h"
 #include "data/QuorListas.h"
 #include "masterdata/consultas.cliente_fornecedor.h"
 
@@ -24,6 +25,7 @@ struct TDadosCert {
 
 void LimpaDadosCert(TDadosCert& dados);
 void LimpaRetornoNF(TRetornoNF& retorno);
+void LimpaRetornoCT(TRetornoCT& retorno);
 
 class IDoxTools {
 public:
@@ -104,6 +106,17 @@ public:
     // Mensagem com anexos; para e cópia em minúsculas, cópia inválida é ignorada.
     virtual bool EnviaEmail(const QString& para, const QString& copia, const QString& assunto,
                             const QStringList* corpo, const QStringList& anexos, QString& mensagem) = 0;
+
+    // --- CT-e (57) e CT-e OS (67)
+    // Status do serviço do CT-e do modelo; texto do relatório em texto.
+    virtual bool StatusServicoCTe(int modelo, QString& texto) = 0;
+    // XML e PDF (DACTE) do CT-e autorizado para o endereço (só sem espaços nas pontas).
+    virtual bool EnviaEmailCTe(int id, const QString& destinatario, QString& mensagem) = 0;
+    // Confere, trava, monta, assina, grava o que vai e transmite (uma nova
+    // tentativa depois de 7 s sem resposta), confirma pela chave quando
+    // incerto e grava a resposta no CT-e; true quando autorizado. Recusas e
+    // falhas em retorno.xMotivo.
+    virtual bool TransmiteCTe(int id, TRetornoCT& retorno) = 0;
 };
 
 class TDoxTools final : public IDoxTools {
@@ -153,4 +166,8 @@ public:
     bool EnviaEmailNF(int id, const QString& destinatario, QString& mensagem) override;
     bool EnviaEmail(const QString& para, const QString& copia, const QString& assunto, const QStringList* corpo,
                     const QStringList& anexos, QString& mensagem) override;
+
+    bool StatusServicoCTe(int modelo, QString& texto) override;
+    bool EnviaEmailCTe(int id, const QString& destinatario, QString& mensagem) override;
+    bool TransmiteCTe(int id, TRetornoCT& retorno) override;
 };

@@ -11,6 +11,9 @@
 class TDoxDFe;
 class TDoxNFe;
 class TQuorDB;
+namespace cte {
+class TDoxCTe;
+}
 
 // Segurança de qualquer componente fiscal: tipo 0 = arquivo A1 (OpenSSL para
 // criptografia e HTTP); outro = certificado do repositório pelo número de
@@ -20,6 +23,10 @@ void ConfiguraDFe(TDoxDFe& componente, int tipoCertificado, const QString& arqui
 // Componente da NF-e para o modelo 55 ou 65, pelas configurações atuais. O
 // token do CSRT já lido pode vir de quem chama; nulo: lido aqui.
 void ConfiguraNFe(TDoxNFe& nfe, int modelo, const QString* csrt = nullptr);
+// Componente do CT-e pelas mesmas configurações da NF-e: modelo 57 é o CT-e,
+// qualquer outro o CT-e OS; leiaute 4.00, emissão normal, pastas do CT-e e
+// sem o token do responsável técnico.
+void ConfiguraCTe(cte::TDoxCTe& cte, int modelo);
 
 // Pasta de schemas configurada, absoluta e com a barra final ("Schemas" quando
 // vazia, ".\" tirado, relativa à pasta do programa).
