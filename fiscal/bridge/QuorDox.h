@@ -117,6 +117,10 @@ public:
     // incerto e grava a resposta no CT-e; true quando autorizado. Recusas e
     // falhas em retorno.xMotivo.
     virtual bool TransmiteCTe(int id, TRetornoCT& retorno) = 0;
+    // Situação do CT-e na SEFAZ (XML guardado, do disco ou refeito e conferido
+    // pela assinatura). Não grava o CT-e: quem chama grava o retorno quando
+    // Situacao é 2 a 5 (0: fica como está).
+    virtual bool ConsultaCTe(int id, TRetornoCT& retorno, QString& mensagem) = 0;
 };
 
 class TDoxTools final : public IDoxTools {
@@ -170,4 +174,5 @@ public:
     bool StatusServicoCTe(int modelo, QString& texto) override;
     bool EnviaEmailCTe(int id, const QString& destinatario, QString& mensagem) override;
     bool TransmiteCTe(int id, TRetornoCT& retorno) override;
+    bool ConsultaCTe(int id, TRetornoCT& retorno, QString& mensagem) override;
 };

@@ -272,3 +272,141 @@ bool TDoxTools::TransmiteCTe(int id, TRetornoCT& retorno)
     modelo->gravaRetorno(id, retorno);
     return retorno.Sucesso;
 }
+
+// ---------------------------------------------------------------- consulta
+
+bool TDoxTools::ConsultaCTe(int id, TRetornoCT& retorno, QString& mensagem)
+{
+    LimpaRetornoCT(retorno);
+    retorno.Situacao = 0;
+    mensagem.clear();
+    const auto ct = CarregaCTe(id, mensagem);
+    if (!ct) return false;
+    const int gravada = ct->GetSITUACAO();
+    if (gravada == 0) {
+        mensagem = QStringLiteral("Só dá para consultar CT-e que já foi enviado à SEFAZ.");
+        return false;
+    }
+    QString chave = ExtraiChave(ct->GetCHAVE());
+    const QString chaveNoMotivo = ProcuraChaveNoTexto(ct->GetXMOTIVO());
+    const bool duplicado = ct->GetCSTAT() == 204 && !chaveNoMotivo.isEmpty() && chaveNoMotivo != chave;
+    if (duplicado) chave = chaveNoMotivo;
+
+    std::unique_ptr<cte::TDoxCTe> componente;
+    TSoltaCertificadoCTe solta;
+    try {
+        componente = NovoComponenteCTe(ct->GetMODELO());
+        solta.cte = componente.get();
+        cte::TConhecimentos& lista = componente->Conhecimentos();
+        bool refeito = false;
+        if (!duplicado) {
+            if (!Tools->TextoVazio(ct->GetXML())) {
+                AtualizaStatus(QStringLiteral("Lendo o XML guardado..."));
+                lista.LoadFromString(ct->GetXML());
+            }
+            if (lista.Count() == 0 && ValidaChave(chave, false)) {
+                const QString arquivo = ProcuraArquivoXML(chave, QStringLiteral("-cte.xml"));
+                if (!arquivo.isEmpty()) {
+                    AtualizaStatus(QStringLiteral("Lendo o XML gravado em disco..."));
+                    lista.LoadFromFile(arquivo);
+                }
+            }
+            if (lista.Count() == 0 && ct->GetDATA_EMISSAO().isValid()) {
+                AtualizaStatus(QStringLiteral("Refazendo o XML do CT-e..."));
+                lista.Clear();
+                MontaCTe(*componente, *ct,
+                         QDateTime(ct->GetDATA_EMISSAO(), ct->GetHORA_EMISSAO(), FusoDaUF(Config->GetUF())));
+                lista.Assinar();
+                refeito = lista.Count() > 0;
+            }
+        }
+        const bool carregado = lista.Count() > 0;
+        if (!ValidaChave(chave, false) && carregado) chave = ExtraiChave(lista.Items(0).CTe.infCTe.Id);
+        if (!ValidaChave(chave, false)) {
+            mensagem = QStringLiteral("Não foi possível descobrir a chave deste CT-e para consultar na SEFAZ.\r\nSem "
+                                      "chave, e sem data de emissão gravada, não há o que perguntar.");
+            return false;
+        }
+
+        AtualizaStatus(QStringLiteral("Consultando a situação do CT-e na SEFAZ..."));
+        cte::TCTeConsulta& consulta = componente->WebServices().Consulta();
+        consulta.Clear();
+        consulta.SetCTeChave(chave);
+        consulta.ExtrairEventos = false;
+        componente->Configuracoes().Geral().SetValidarDigest(true);
+        bool confere = true;
+        try {
+            consulta.Executar();
+        } catch (const std::exception& e) {
+            const QString local = carregado ? lista.Items(0).CTe.signature.DigestValue.trimmed().toUpper() : QString();
+            const QString remoto = consulta.protCTe ? consulta.protCTe->digVal.trimmed().toUpper() : QString();
+            confere = local.isEmpty() || remoto.isEmpty() || local == remoto;
+            if (confere && consulta.cStat == 0) {
+                mensagem = QStringLiteral("Não foi possível consultar o CT-e na SEFAZ: ") + TextoExcecaoNF(e);
+                return false;
+            }
+        }
+        retorno.cStat = consulta.cStat;
+        retorno.xMotivo = CorrigeUTF8Duplo(consulta.xMotivo);
+        retorno.nProt = consulta.Protocolo;
+        retorno.DataAutorizacao = consulta.dhRecbto;
+        retorno.Chave = chave;
+        if (retorno.cStat == 0) {
+            mensagem = QStringLiteral("A SEFAZ não respondeu à consulta.\r\nConfira a internet e tente de novo — nada "
+                                      "foi alterado neste CT-e.");
+            return false;
+        }
+        if (!retorno.DataAutorizacao.isValid()) retorno.DataAutorizacao = QDateTime::currentDateTime();
+
+        const int c = retorno.cStat;
+        if (c == 100 || c == 150) retorno.Situacao = 2;
+        else if (cte::TDoxCTe::CstatCancelado(c)) retorno.Situacao = 4;
+        else if (c == 110 || c == 301 || c == 302 || c == 303) retorno.Situacao = 5;
+        else if (c == 217) retorno.Situacao = 3;
+        else retorno.Situacao = 0;
+        if (retorno.Situacao == 3 && (gravada == 2 || gravada == 4)) retorno.Situacao = 0;
+        if (duplicado) retorno.Situacao = 0;
+        retorno.Sucesso = retorno.Situacao == 2;
+
+        const bool definitivo = retorno.Situacao == 2 || retorno.Situacao == 4;
+        if (carregado && confere && definitivo) {
+            cte::Conhecimento& doc = lista.Items(0);
+            retorno.XML = TextoDoConhecimento(doc);
+            if (retorno.Situacao == 4) {
+                doc.CTe.procCTe.nProt = retorno.nProt;
+                doc.CTe.procCTe.cStat = retorno.cStat;
+                doc.CTe.procCTe.xMotivo = retorno.xMotivo;
+                doc.CTe.procCTe.dhRecbto = retorno.DataAutorizacao;
+                retorno.XMLCancelado = doc.GerarXML();
+            }
+        }
+        // Outra assinatura na SEFAZ: o XML que a linha tem não é o documento
+        // autorizado e não fica nela (a situação é gravada, o arquivo sai).
+        if (carregado && !confere && definitivo) retorno.SemArquivo = true;
+
+        mensagem = QStringLiteral("cStat %1 - %2").arg(retorno.cStat).arg(retorno.xMotivo);
+        const QString separa = QStringLiteral("\r\n\r\n");
+        if (duplicado)
+            mensagem += separa + QStringLiteral("Esta é a situação do CT-e que JÁ OCUPOU a sua numeração (chave ") +
+                        chave +
+                        QStringLiteral(").\r\nO seu CT-e continua como está — troque a SÉRIE ou o NÚMERO e transmita "
+                                       "de novo.\r\nO número perdido fica como buraco na sequência: o CT-e 4.00 NÃO tem "
+                                       "inutilização.");
+        else if (carregado && !confere)
+            mensagem += separa + QStringLiteral("ATENÇÃO: o XML que temos NÃO é o documento autorizado (a assinatura "
+                                                "não confere).\r\nA situação foi atualizada, mas este CT-e ficou SEM "
+                                                "ARQUIVO — avise a contabilidade.");
+        else if (refeito && !retorno.XML.trimmed().isEmpty())
+            mensagem += separa + QStringLiteral("O XML deste CT-e foi REFEITO e conferido com a assinatura registrada "
+                                                "na SEFAZ.");
+        else if (retorno.Situacao == 3 && gravada == 1)
+            mensagem += separa + QStringLiteral("Este CT-e não chegou a ser autorizado e estava travado em "
+                                                "\"transmitindo\".\r\nEle voltou para REJEITADO — dá para corrigir e "
+                                                "transmitir de novo.");
+        return true;
+    } catch (const std::exception& e) {
+        retorno.Situacao = 0;
+        mensagem = QStringLiteral("Falha ao consultar o CT-e: ") + TextoExcecaoNF(e);
+        return false;
+    }
+}

@@ -7,6 +7,8 @@
 #include "fiscal/bridge/QuorDoxCTe.h"
 #include "tests/support/ValidaPedidoSefaz.h"
 
+#include <QDir>
+
 namespace {
 
 using SefazFalsaCTe::TAutorizadoraCTe;
@@ -197,6 +199,75 @@ TEST_F(CTeTransmissaoTeste, RecusasAntesDeEnviarNaoMudamOBanco)
         if (c.situacao >= 0) EXPECT_EQ(Coluna(c.id, QStringLiteral("XML")), QStringLiteral("<NULL>"));
     }
     EXPECT_EQ(sefaz.quantosEnvios, 0);
+}
+
+// ------------------------------------------------------------------ consulta
+
+TEST_F(CTeTransmissaoTeste, ConsultaDestravaERecusaRascunho)
+{
+    const int rascunho = CTeCompleto();
+    TRetornoCT r;
+    QString msg;
+    EXPECT_FALSE(dox->ConsultaCTe(rascunho, r, msg));
+    EXPECT_EQ(msg, QStringLiteral("Só dá para consultar CT-e que já foi enviado à SEFAZ."));
+    EXPECT_EQ(r.Situacao, 0);
+
+    // Enviado sem resposta e travado em "transmitindo": a SEFAZ não o tem (217).
+    const int id = CTeCompleto();
+    sefaz.envios = {TAutorizadoraCTe::Perdida()};
+    EXPECT_FALSE(dox->TransmiteCTe(id, r));
+    banco.Executa(QStringLiteral("UPDATE CTE SET SITUACAO = 1 WHERE ID = %1").arg(id));
+    ASSERT_TRUE(dox->ConsultaCTe(id, r, msg)) << msg.toStdString();
+    EXPECT_EQ(r.Situacao, 3);
+    EXPECT_EQ(sefaz.chaveConsultada, sefaz.chave);
+    EXPECT_TRUE(msg.startsWith(QStringLiteral("cStat 217 - ")));
+    EXPECT_TRUE(msg.endsWith(QStringLiteral("Ele voltou para REJEITADO — dá para corrigir e transmitir de novo.")))
+        << msg.toStdString();
+    EXPECT_TRUE(NovoCTModel()->gravaConsulta(id, r));
+    EXPECT_EQ(SituacaoCTe(id), 3);
+}
+
+// A SEFAZ tem outra assinatura para a chave: a situação vale, mas o XML da
+// linha (nunca autorizado) sai dela.
+TEST_F(CTeTransmissaoTeste, ConsultaComOutraAssinaturaDeixaOCTeSemArquivo)
+{
+    const int id = CTeCompleto();
+    sefaz.envios = {sefaz.Protocolo(100, QStringLiteral("Autorizado o uso do CT-e"))};
+    TRetornoCT r;
+    ASSERT_TRUE(dox->TransmiteCTe(id, r)) << r.xMotivo.toStdString();
+    sefaz.consulta = [](const QString& c) { return TAutorizadoraCTe::Consulta(c, 100, QStringLiteral("b3V0cm8=")); };
+    QString msg;
+    ASSERT_TRUE(dox->ConsultaCTe(id, r, msg)) << msg.toStdString();
+    EXPECT_EQ(r.Situacao, 2);
+    EXPECT_TRUE(r.SemArquivo);
+    EXPECT_TRUE(r.XML.isEmpty());
+    EXPECT_TRUE(msg.contains(QStringLiteral("ficou SEM ARQUIVO"))) << msg.toStdString();
+    EXPECT_TRUE(NovoCTModel()->gravaConsulta(id, r));
+    EXPECT_EQ(SituacaoCTe(id), 2);
+    EXPECT_EQ(Coluna(id, QStringLiteral("XML")), QStringLiteral("<NULL>"));
+}
+
+// Sem XML na linha nem no disco: o documento é refeito com a emissão gravada
+// e conferido com o digest registrado.
+TEST_F(CTeTransmissaoTeste, ConsultaRefazOXMLPerdido)
+{
+    const int id = CTeCompleto();
+    sefaz.envios = {sefaz.Protocolo(100, QStringLiteral("Autorizado o uso do CT-e"))};
+    TRetornoCT r;
+    ASSERT_TRUE(dox->TransmiteCTe(id, r)) << r.xMotivo.toStdString();
+    banco.Executa(QStringLiteral("UPDATE CTE SET XML = NULL WHERE ID = %1").arg(id));
+    QDir(pasta.Arquivo(QStringLiteral("XMLs"))).removeRecursively();
+    const QString digest = sefaz.digest;
+    sefaz.consulta = [digest](const QString& c) { return TAutorizadoraCTe::Consulta(c, 100, digest); };
+    QString msg;
+    ASSERT_TRUE(dox->ConsultaCTe(id, r, msg)) << msg.toStdString();
+    EXPECT_EQ(r.Situacao, 2);
+    EXPECT_FALSE(r.SemArquivo);
+    EXPECT_TRUE(r.XML.contains(digest));
+    EXPECT_TRUE(Situacoes.contains(QStringLiteral("Refazendo o XML do CT-e...")));
+    EXPECT_TRUE(msg.endsWith(QStringLiteral("O XML deste CT-e foi REFEITO e conferido com a assinatura registrada na "
+                                            "SEFAZ.")))
+        << msg.toStdString();
 }
 
 } // namespace
