@@ -560,8 +560,9 @@ void TConfigView::btnTestarSEFAZClick()
 void TConfigView::btnTestarSEFAZCTeClick()
 {
     SalvaFiscal();
-    QString texto = QStringLiteral("O teste de status do CT-e não está disponível nesta versão.");
-    const bool ok = StatusCTe() && StatusCTe()(CheckGroupTiposFiscais[4]->isChecked() ? 67 : 57, texto);
+    QString texto;
+    const int modelo = CheckGroupTiposFiscais[4]->isChecked() ? 67 : 57;
+    const bool ok = StatusCTe() ? StatusCTe()(modelo, texto) : Dox->StatusServicoCTe(modelo, texto);
     MostraStatus(ok, texto);
 }
 

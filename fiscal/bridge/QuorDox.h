@@ -4,6 +4,7 @@
 // componente de que precisa, configura pelas configurações atuais, usa e
 // solta antes de voltar.
 #include "fiscal/bridge/QuorDoxRetornos.h"
+#include "fiscal/bridge/QuorDoxRetornosCTe.h"
 #include "data/QuorListas.h"
 #include "masterdata/consultas.cliente_fornecedor.h"
 
@@ -28,6 +29,7 @@ void LimpaDadosCert(TDadosCert& dados);
 
 struct TRetornoDFe;
 void LimpaRetornoNF(TRetornoNF& retorno);
+void LimpaRetornoCT(TRetornoCT& retorno);
 
 class IDoxTools {
 public:
@@ -145,6 +147,21 @@ public:
                                        QString& mensagem) = 0;
     // Pede o XML completo da nota pela chave e o guarda.
     virtual bool BaixaXMLCompleto(int id, QString& mensagem) = 0;
+
+    // --- CT-e (57) e CT-e OS (67)
+    // Status do serviço do CT-e do modelo; texto do relatório em texto.
+    virtual bool StatusServicoCTe(int modelo, QString& texto) = 0;
+    // XML e PDF (DACTE) do CT-e autorizado para o endereço (só sem espaços nas pontas).
+    virtual bool EnviaEmailCTe(int id, const QString& destinatario, QString& mensagem) = 0;
+    // Confere, trava, monta, assina, grava o que vai e transmite (uma nova
+    // tentativa depois de 7 s sem resposta), confirma pela chave quando
+    // incerto e grava a resposta no CT-e; true quando autorizado. Recusas e
+    // falhas em retorno.xMotivo.
+    virtual bool TransmiteCTe(int id, TRetornoCT& retorno) = 0;
+    // Situação do CT-e na SEFAZ (XML guardado, do disco ou refeito e conferido
+    // pela assinatura). Não grava o CT-e: quem chama grava o retorno quando
+    // Situacao é 2 a 5 (0: fica como está).
+    virtual bool ConsultaCTe(int id, TRetornoCT& retorno, QString& mensagem) = 0;
 };
 
 class TDoxTools final : public IDoxTools {
@@ -210,4 +227,9 @@ public:
     bool ConsultaDistribuicao(TRetornoDFe& retorno) override;
     bool ManifestaDestinatario(int id, int manifestacao, const QString& justificativa, QString& mensagem) override;
     bool BaixaXMLCompleto(int id, QString& mensagem) override;
+
+    bool StatusServicoCTe(int modelo, QString& texto) override;
+    bool EnviaEmailCTe(int id, const QString& destinatario, QString& mensagem) override;
+    bool TransmiteCTe(int id, TRetornoCT& retorno) override;
+    bool ConsultaCTe(int id, TRetornoCT& retorno, QString& mensagem) override;
 };

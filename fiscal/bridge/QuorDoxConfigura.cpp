@@ -2,6 +2,7 @@
 
 #include "app/QuorCore.h"
 #include "data/QuorDB.h"
+#include "fiscal/cte/DoxCTe.h"
 #include "fiscal/engine/DoxDFeSSL.h"
 #include "fiscal/mdfe/DoxMDFe.h"
 #include "fiscal/nfe/DoxNFe.h"
@@ -144,6 +145,50 @@ void ConfiguraNFe(TDoxNFe& nfe, int modelo, const QString* csrt)
     c.RespTec().SetCSRT(csrt ? *csrt : CSRTConfigurado(producao, nullptr));
 
     if (Preparo()) Preparo()(nfe);
+}
+
+void ConfiguraCTe(cte::TDoxCTe& cte, int modelo)
+{
+    ConfiguraDFe(cte, Config->GetNFTipoCert(), Config->GetNFCertificadoA1(), Config->GetNFSenhaCert(),
+                 Config->GetNFSerialWindows());
+    cte::TConfiguracoesCTe& c = cte.Configuracoes();
+    const bool producao = Config->GetNFAmbienteProducao();
+
+    cte::TGeralConfCTe& g = c.Geral();
+    g.SetModeloDF(modelo == 57 ? cte::TModeloCTe::moCTe : cte::TModeloCTe::moCTeOS);
+    g.SetVersaoDF(cte::TVersaoCTe::ve400);
+    g.SetFormaEmissao(TDoxTipoEmissao::teNormal);
+    g.SetSalvar(true);
+    g.SetExibirErroSchema(true);
+    g.SetRetirarAcentos(true);
+
+    TWebServicesConf& w = c.WebServices();
+    w.SetUF(Config->GetUF());
+    w.SetAmbiente(producao ? TDoxTipoAmbiente::taProducao : TDoxTipoAmbiente::taHomologacao);
+    w.SetVisualizar(false);
+    w.SetSalvar(false);
+    w.SetAjustaAguardaConsultaRet(true);
+    w.SetTimeOut(30000);
+    const QString ca = Config->GetNFArquivoCA().trimmed();
+    w.SetArquivoCA(ca.isEmpty() ? QString() : CaminhoPrograma(ca));
+
+    // A separação por CNPJ fica como o componente vem.
+    cte::TArquivosConfCTe& a = c.Arquivos();
+    a.SetSalvar(true);
+    a.SetSepararPorMes(true);
+    a.SetSepararPorModelo(true);
+    a.SetAdicionarLiteral(true);
+    a.SetEmissaoPathCTe(true);
+    a.SetSalvarEvento(true);
+    a.SetPathSchemas(PastaSchemasCTe(Config->GetNFLocalSchemas()));
+    const QString xmls = Config->GetNFLocalArquivos();
+    const QString pastaXml = xmls.trimmed().isEmpty() ? QString() : CaminhoPrograma(xmls);
+    a.SetPathCTe(pastaXml);
+    a.SetPathInu(pastaXml);
+    a.SetPathEvento(pastaXml);
+    if (!xmls.trimmed().isEmpty()) a.SetPathSalvar(ComBarra(pastaXml) + QStringLiteral("Docs"));
+
+    if (Preparo()) Preparo()(cte);
 }
 
 void ConfiguraMDFe(mdfe::TDoxMDFe& mdfe)

@@ -14,6 +14,9 @@ class TQuorDB;
 namespace mdfe {
 class TDoxMDFe;
 }
+namespace cte {
+class TDoxCTe;
+}
 
 // Segurança de qualquer componente fiscal: tipo 0 = arquivo A1 (OpenSSL para
 // criptografia e HTTP); outro = certificado do repositório pelo número de
@@ -27,6 +30,10 @@ void ConfiguraNFe(TDoxNFe& nfe, int modelo, const QString* csrt = nullptr);
 // leiaute 3.00, emissão normal, a pasta de schemas do MDF-e, os manifestos e
 // eventos na pasta dos XML e o token do responsável técnico do ambiente.
 void ConfiguraMDFe(mdfe::TDoxMDFe& mdfe);
+// Componente do CT-e pelas mesmas configurações da NF-e: modelo 57 é o CT-e,
+// qualquer outro o CT-e OS; leiaute 4.00, emissão normal, pastas do CT-e e
+// sem o token do responsável técnico.
+void ConfiguraCTe(cte::TDoxCTe& cte, int modelo);
 
 // Pasta de schemas configurada, absoluta e com a barra final ("Schemas" quando
 // vazia, ".\" tirado, relativa à pasta do programa).

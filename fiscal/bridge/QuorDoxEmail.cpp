@@ -6,13 +6,18 @@
 #include "data/QuorDB.h"
 #include "fiscal/bridge/QuorDox.h"
 #include "fiscal/bridge/QuorDoxConfigura.h"
+#include "fiscal/bridge/QuorDoxCTe.h"
 #include "fiscal/bridge/QuorDoxNF.h"
+#include "fiscal/cte/DoxCTe.h"
+#include "fiscal/cte/DoxCTeConhecimentos.h"
 #include "fiscal/nfe/DoxNFe.h"
 #include "fiscal/nfe/DoxNFeConfiguracoes.h"
 #include "fiscal/nfe/DoxNFeNotasFiscais.h"
 #include "fiscal/printouts/DoxNFeDANFCeFortesA4.h"
 #include "fiscal/printouts/DoxNFeDANFeRL.h"
 #include "fiscal/printouts/DoxNFeImpressaoComponente.h"
+#include "fiscal/printouts/DoxCTeDACTeRL.h"
+#include "issuing/cte/model.cte.h"
 #include "issuing/nfe/model.nf.h"
 
 #include <QDir>
@@ -20,6 +25,7 @@
 #include <QFileInfo>
 #include <QIODevice>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <memory>
 
@@ -208,6 +214,86 @@ bool TDoxTools::EnviaEmailNF(int id, const QString& destinatario, QString& mensa
         nfe->SetMAIL(nullptr);
         nfe->SetDANFE(nullptr);
         TSoltaCertificado solta{nfe.get()};
+    }
+    return ok;
+}
+
+bool TDoxTools::EnviaEmailCTe(int id, const QString& destinatario, QString& mensagem)
+{
+    mensagem.clear();
+    const QString endereco = destinatario.trimmed();
+    const auto ct = CarregaCTe(id, mensagem);
+    if (!ct) return false;
+    if (ct->GetSITUACAO() != 2) {
+        mensagem = QStringLiteral("Só dá para enviar por e-mail o CT-e AUTORIZADO.");
+        return false;
+    }
+    if (Tools->TextoVazio(ct->GetXML())) {
+        mensagem = QStringLiteral("Este CT-e não tem o XML guardado, e é ele que vai anexado.\r\nRode o Consultar "
+                                  "no CT-e: ele recupera o arquivo.");
+        return false;
+    }
+    if (!ValidarEmail(endereco).isEmpty()) {
+        mensagem = QStringLiteral("E-mail do destinatário inválido: ") + endereco;
+        return false;
+    }
+
+    // O PDF do DACTE vai para uma pasta temporária só desta chamada (nome
+    // imprevisível, apagada na saída, também quando o envio falha).
+    QTemporaryDir pastaPDF;
+    std::unique_ptr<TQuorMail> mail;
+    std::unique_ptr<cte::TDoxCTeDACTeRL> dacte;
+    std::unique_ptr<cte::TDoxCTe> componente;
+    bool ok = false;
+    try {
+        if (!pastaPDF.isValid())
+            throw EQuor(QStringLiteral("não foi possível criar a pasta temporária do PDF: ") +
+                        pastaPDF.errorString());
+        componente = NovoComponenteCTe(ct->GetMODELO());
+        componente->Conhecimentos().LoadFromString(ct->GetXML());
+        if (componente->Conhecimentos().Count() == 0) {
+            mensagem = QStringLiteral("Não foi possível ler o XML do CT-e.");
+        } else {
+            dacte = std::make_unique<cte::TDoxCTeDACTeRL>();
+            ConfiguraDACTE(*dacte);
+            dacte->SetPathPDF(pastaPDF.path());
+            componente->SetDACTE(dacte.get());
+
+            mail = std::make_unique<TQuorMail>();
+            ConfiguraEmail(*mail);
+            componente->SetMAIL(mail.get());
+
+            const QString razao = Config->GetRazao().trimmed();
+            const QStringList corpo{
+                QStringLiteral("Segue em anexo o conhecimento de transporte emitido."),
+                QString(),
+                QStringLiteral("Número: %1   Série: %2   Modelo: %3")
+                    .arg(ct->GetNCT())
+                    .arg(ct->GetSERIE())
+                    .arg(ct->GetMODELO()),
+                QStringLiteral("Chave de acesso: ") + ExtraiChave(ct->GetCHAVE()),
+                QString(),
+                QStringLiteral("Esse email foi gerado pelo sistema, favor não responder ou enviar algo por ele."),
+            };
+            QStringList copia;
+            const QString emailEmpresa = Config->GetEmail().trimmed();
+            if (!emailEmpresa.isEmpty()) copia << emailEmpresa;
+
+            AtualizaStatus(TextoEnviando);
+            componente->Conhecimentos().Items(0).EnviarEmail(
+                endereco, QStringLiteral("Conhecimento de transporte (CT-e) da empresa ") + razao, corpo, true, copia,
+                {}, copia, false, {});
+            mensagem = QStringLiteral("E-mail enviado para ") + endereco;
+            ok = true;
+        }
+    } catch (const std::exception& e) {
+        mensagem = TextoFalha + TextoExcecaoNF(e);
+        ok = false;
+    }
+    if (componente) {
+        componente->SetMAIL(nullptr);
+        componente->SetDACTE(nullptr);
+        TSoltaCertificadoCTe solta{componente.get()};
     }
     return ok;
 }
