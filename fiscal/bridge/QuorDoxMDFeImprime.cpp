@@ -5,6 +5,7 @@
 #include "app/QuorCore.h"
 #include "data/QuorDB.h"
 #include "fiscal/bridge/QuorDox.h"
+#include "fiscal/bridge/QuorDoxMDFe.h"
 #include "fiscal/bridge/QuorDoxNF.h"
 #include "fiscal/engine/DoxExcecao.h"
 #include "fiscal/mdfe/DoxMDFe.EnvEvento.h"
@@ -176,8 +177,16 @@ bool TDoxTools::ImprimeMDFe(int id, QString& mensagem)
     }
     try {
         TImpressaoMDFe impressao;
-        // O rascunho ainda não tem o documento montado das linhas do banco.
-        if (!rascunho) impressao.mdfe->Manifestos().LoadFromString(mdf->GetXML());
+        if (rascunho) {
+            // Pré-visualização do rascunho: o documento montado das linhas do
+            // banco, no ambiente configurado, sem assinar nem gravar nada.
+            impressao.mdfe->Configuracoes().WebServices().SetAmbiente(
+                Config->GetNFAmbienteProducao() ? TDoxTipoAmbiente::taProducao : TDoxTipoAmbiente::taHomologacao);
+            MontaMDFe(*impressao.mdfe, mdf, AgoraNaUF());
+            for (int i = 0; i < impressao.mdfe->Manifestos().Count(); ++i) impressao.mdfe->Manifestos().Items(i).GerarXML();
+        } else {
+            impressao.mdfe->Manifestos().LoadFromString(mdf->GetXML());
+        }
         if (impressao.mdfe->Manifestos().Count() == 0) {
             mensagem = rascunho ? QStringLiteral("Não foi possível montar a pré-visualização deste MDF-e.")
                                 : QStringLiteral("Não foi possível ler o XML do MDF-e.");

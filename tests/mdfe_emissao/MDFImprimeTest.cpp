@@ -185,6 +185,20 @@ TEST_F(MDFImprime, ImprimeOManifestoGuardadoNaVisualizacaoComAMarcaDaSituacao)
     EXPECT_EQ(TextoDoObjeto(Previas[0], QStringLiteral("rllNumMDFe")), QStringLiteral("000.000.123"));
 }
 
+// O rascunho (sem XML) sai como pré-visualização montada das linhas do banco,
+// sem assinar e sem mexer na linha.
+TEST_F(MDFImprime, RascunhoSaiComoPreVisualizacaoDasLinhas)
+{
+    const int id = Manifesto(0, QString());
+    ASSERT_TRUE(dox.ImprimeMDFe(id, mensagem)) << mensagem.toStdString();
+    ASSERT_EQ(Previas.size(), 1u);
+    const QStringList textos = TextosDasPaginas(Previas[0]);
+    EXPECT_TRUE(textos.contains(QStringLiteral("DAMDFE")));
+    EXPECT_TRUE(textos.join(QLatin1Char(' ')).contains(QStringLiteral("MDF-E NÃO ENVIADO PARA SEFAZ"))) << textos.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(Inteiro(QStringLiteral("SELECT SITUACAO FROM MDFE WHERE ID = %1").arg(id)), 0);
+    EXPECT_EQ(Inteiro(QStringLiteral("SELECT COUNT(*) FROM MDFE WHERE ID = %1 AND XML IS NULL").arg(id)), 1);
+}
+
 TEST_F(MDFImprime, EventoImpressoEExportadoComOXMLEOPDF)
 {
     const int id = Manifesto(4, XMLAutorizado(), XMLEvento(QStringLiteral("110111")));
