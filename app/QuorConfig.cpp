@@ -60,6 +60,7 @@ const QString kNFLocalArquivos = QStringLiteral("NF Local Arquivos");
 const QString kNFLocalExportXML = QStringLiteral("NF Local Export XML");
 const QString kNFLocalExportModelos = QStringLiteral("NF Local Export Modelos");
 const QString kNFSerialWindows = QStringLiteral("NF Serial Windows");
+const QString kNFModuloPKCS11 = QStringLiteral("NF Modulo PKCS11");
 const QString kNFCertificadoVencimento = QStringLiteral("NF Certificado Vencimento");
 // Chaves que só existem quando alguém as põe no arquivo.
 const QString kChaveCodificacao = QStringLiteral("Chave Codificacao");
@@ -247,6 +248,7 @@ void TConfig::LeArquivo()
     m_nfLocalExportXML = LeTexto(ini, kNFLocalExportXML, QString());
     m_nfLocalExportModelos = LeTexto(ini, kNFLocalExportModelos, QStringLiteral("55,65"));
     m_nfSerialWindows = LeTexto(ini, kNFSerialWindows, QString());
+    m_nfModuloPKCS11 = LeTexto(ini, kNFModuloPKCS11, QString());
     m_nfCertificadoVencimento = DiasParaData(LeInteiro(ini, kNFCertificadoVencimento, 0));
     m_senhaSuporte = LeTexto(ini, kSenhaSuporte, QString());
     m_chaveCifra = LeTexto(ini, kChaveCifra, QString());

@@ -157,6 +157,8 @@ public:
     virtual void SetNFLocalExportModelos(const QString& valor) = 0;
     virtual QString GetNFSerialWindows() = 0;
     virtual void SetNFSerialWindows(const QString& valor) = 0;
+    // Módulo PKCS#11 do cartão ou token do certificado A3 (vazio: o padrão do sistema).
+    virtual QString GetNFModuloPKCS11() = 0;
     virtual QDateTime GetNFCertificadoVencimento() = 0;
     virtual void SetNFCertificadoVencimento(const QDateTime& valor) = 0;
 
@@ -461,6 +463,7 @@ public:
     void SetNFLocalExportModelos(const QString& valor) override;
     QString GetNFSerialWindows() override { return m_nfSerialWindows; }
     void SetNFSerialWindows(const QString& valor) override;
+    QString GetNFModuloPKCS11() override { return m_nfModuloPKCS11; }
     QDateTime GetNFCertificadoVencimento() override { return m_nfCertificadoVencimento; }
     void SetNFCertificadoVencimento(const QDateTime& valor) override;
 
@@ -693,6 +696,7 @@ private:
     QString m_nfLocalExportXML;
     QString m_nfLocalExportModelos;
     QString m_nfSerialWindows;
+    QString m_nfModuloPKCS11;
     QDateTime m_nfCertificadoVencimento;
     TChaveCodificacao m_chaveCodificacao = TChaveCodificacao::Padrao();
     QString m_senhaSuporte;

@@ -6,7 +6,7 @@ PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6printsupport6 libgl-dev qt6-translations-l10n
   libgtest-dev libgmock-dev
-  libssl-dev openssl
+  libssl-dev openssl softhsm2 opensc
   libxml2-dev libxml2-utils xmlsec1
   libcurl4-openssl-dev
   libzip-dev zlib1g-dev

@@ -119,6 +119,7 @@ void TDoxTools::ListaCertificados(QStringList& itens, int& selecionado)
     itens << QString();
     selecionado = 0;
     try {
+        PreparaRepositorioCertificados();
         TDoxNFe nfe;
         TConfiguracoes& c = nfe.Configuracoes();
         c.Geral().SetSSLCryptLib(TSSLCryptLib::cryWinCrypt);

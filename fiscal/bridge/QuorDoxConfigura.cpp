@@ -3,6 +3,7 @@
 #include "app/QuorCore.h"
 #include "data/QuorDB.h"
 #include "fiscal/cte/DoxCTe.h"
+#include "fiscal/engine/DoxDFePKCS11.h"
 #include "fiscal/engine/DoxDFeSSL.h"
 #include "fiscal/mdfe/DoxMDFe.h"
 #include "fiscal/nfe/DoxNFe.h"
@@ -73,6 +74,12 @@ bool UTF8Valido(const QByteArray& bytes)
 
 } // namespace
 
+void PreparaRepositorioCertificados()
+{
+    RegistrarRepositorioPKCS11();
+    if (Config) TDFePKCS11::SetCaminhoModulo(Config->GetNFModuloPKCS11());
+}
+
 void ConfiguraDFe(TDoxDFe& componente, int tipoCertificado, const QString& arquivoPFX, const QString& senha,
                   const QString& numeroSerie)
 {
@@ -81,6 +88,8 @@ void ConfiguraDFe(TDoxDFe& componente, int tipoCertificado, const QString& arqui
     c.Geral().SetSSLXmlSignLib(TSSLXmlSignLib::xsLibXml2);
     c.Certificados().SetSenha(senha);
     if (tipoCertificado != 0) {
+        // Nesta plataforma o certificado do repositório é o do cartão ou token (PKCS#11).
+        PreparaRepositorioCertificados();
         c.Geral().SetSSLCryptLib(TSSLCryptLib::cryWinCrypt);
         c.Geral().SetSSLHttpLib(TSSLHttpLib::httpWinHttp);
         c.Certificados().SetNumeroSerie(numeroSerie);

@@ -21,6 +21,11 @@ class TDoxCTe;
 // Segurança de qualquer componente fiscal: tipo 0 = arquivo A1 (OpenSSL para
 // criptografia e HTTP); outro = certificado do repositório pelo número de
 // série. TLS 1.2 e assinatura pela libxml2 sempre.
+// Certificado A3 (do repositório, pelo número de série): registra o
+// repositório desta plataforma (cartão ou token por PKCS#11) com o módulo das
+// configurações. Pode ser chamado mais de uma vez.
+void PreparaRepositorioCertificados();
+
 void ConfiguraDFe(TDoxDFe& componente, int tipoCertificado, const QString& arquivoPFX, const QString& senha,
                   const QString& numeroSerie);
 // Componente da NF-e para o modelo 55 ou 65, pelas configurações atuais. O

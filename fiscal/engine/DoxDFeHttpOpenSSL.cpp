@@ -12,6 +12,7 @@
 #include <curl/curl.h>
 #include <openssl/crypto.h>
 #include <openssl/err.h>
+#include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/pkcs12.h>
 #include <openssl/ssl.h>
@@ -226,6 +227,7 @@ struct TIdentidadeTLS {
     X509* certificado = nullptr;
     EVP_PKEY* chave = nullptr;
     STACK_OF(X509)* cadeia = nullptr;
+    bool cartao = false; // a chave assina no cartão ou token
     ~TIdentidadeTLS()
     {
         X509_free(certificado);
@@ -311,6 +313,13 @@ CURLcode ConfiguraContexto(CURL*, void* sslctx, void* dados)
     SSL_CTX_set1_cert_store(ctx, confianca->loja);
     if (const TIdentidadeTLS* id = confianca->identidade.get()) {
         bool ok = SSL_CTX_use_certificate(ctx, id->certificado) == 1 && SSL_CTX_use_PrivateKey(ctx, id->chave) == 1;
+        // Chave no cartão: assinatura PKCS#1 v1.5 primeiro, que todo cartão
+        // faz; PSS só se o servidor não aceitar outra.
+        if (ok && id->cartao)
+            ok = SSL_CTX_set1_client_sigalgs_list(ctx,
+                     "RSA+SHA256:RSA+SHA384:RSA+SHA512:RSA+SHA1:rsa_pss_rsae_sha256:rsa_pss_rsae_sha384:"
+                     "rsa_pss_rsae_sha512")
+                == 1;
         for (int i = 0; ok && id->cadeia && i < sk_X509_num(id->cadeia); ++i)
             ok = SSL_CTX_add1_chain_cert(ctx, sk_X509_value(id->cadeia, i)) == 1;
         ok = ok && SSL_CTX_check_private_key(ctx) == 1;
@@ -497,6 +506,15 @@ void TDFeHttpOpenSSL::LimparSegredos()
     m_config.ProxySenha.fill('\0');
     m_config.ProxySenha.clear();
     m_config.PFX.clear();
+    LiberarIdentidadeCartao();
+}
+
+void TDFeHttpOpenSSL::LiberarIdentidadeCartao()
+{
+    X509_free(m_config.CertificadoCartao);
+    EVP_PKEY_free(m_config.ChaveCartao);
+    m_config.CertificadoCartao = nullptr;
+    m_config.ChaveCartao = nullptr;
 }
 
 QString TDFeHttpOpenSSL::DescricaoUltimoErro() { return m_erroSocket.isEmpty() ? LastErrorDesc : m_erroSocket; }
@@ -563,7 +581,18 @@ void TDFeHttpOpenSSL::LimparResposta()
 
     // 6. Certificado do cliente: o PFX do back end de criptografia e a senha.
     if (FpDFeSSL && FpDFeSSL->UseCertificateHTTP()) {
-        if (TDFeSSLCryptClass* crypt = FpDFeSSL->SSLCryptClass()) m_config.PFX = crypt->GetCertPFXData();
+        LiberarIdentidadeCartao();
+        if (TDFeSSLCryptClass* crypt = FpDFeSSL->SSLCryptClass()) {
+            m_config.PFX = crypt->GetCertPFXData();
+            // Sem PFX, a chave que não sai do cartão: o certificado e a chave já carregados.
+            auto* openssl = dynamic_cast<TDFeOpenSSL*>(crypt);
+            if (m_config.PFX.isEmpty() && openssl && openssl->ChavePrivada() && openssl->Certificado()) {
+                X509_up_ref(openssl->Certificado());
+                EVP_PKEY_up_ref(openssl->ChavePrivada());
+                m_config.CertificadoCartao = openssl->Certificado();
+                m_config.ChaveCartao = openssl->ChavePrivada();
+            }
+        }
         m_config.SenhaPFX = FpDFeSSL->Senha().toUtf8();
         TDFeOpenSSL::IniciarOpenSSL(); // provedor "legacy": PFX com cifras antigas
     }
@@ -623,6 +652,18 @@ void TDFeHttpOpenSSL::Execute()
             FalharComunicacao();
         }
         chaveConfianca += "\ncliente:" + resumo.toHex();
+    } else if (m_config.CertificadoCartao && m_config.ChaveCartao) {
+        auto id = std::make_shared<TIdentidadeTLS>();
+        X509_up_ref(m_config.CertificadoCartao);
+        EVP_PKEY_up_ref(m_config.ChaveCartao);
+        id->certificado = m_config.CertificadoCartao;
+        id->chave = m_config.ChaveCartao;
+        id->cartao = true;
+        confianca.identidade = id;
+        unsigned char resumo[EVP_MAX_MD_SIZE];
+        unsigned int tam = 0;
+        X509_digest(m_config.CertificadoCartao, EVP_sha256(), resumo, &tam);
+        chaveConfianca += "\ncartao:" + QByteArray(reinterpret_cast<const char*>(resumo), int(tam)).toHex();
     }
     // Outras AC confiáveis ou outro certificado do cliente que os da chamada
     // anterior: as conexões e as sessões TLS guardadas foram feitas com os

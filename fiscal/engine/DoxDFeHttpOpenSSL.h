@@ -22,6 +22,8 @@
 
 typedef void CURL;
 typedef void CURLM;
+typedef struct evp_pkey_st EVP_PKEY;
+typedef struct x509_st X509;
 
 class TDFeHttpOpenSSL : public TDFeSSLHttpClass {
 public:
@@ -67,6 +69,10 @@ public:
         QList<QByteArray> Cabecalhos; // linhas extras ("SOAPAction: "...", HeaderReq)
         QByteArray PFX;            // certificado do cliente (PKCS#12) ou vazio
         QByteArray SenhaPFX;
+        // Certificado do cliente cuja chave fica no cartão ou token (A3):
+        // referências ao certificado e à chave carregados (nulos sem eles).
+        X509* CertificadoCartao = nullptr;
+        EVP_PKEY* ChaveCartao = nullptr;
         long VersaoSSL = 0;        // valor de CURLOPT_SSLVERSION
         long TempoLimiteMs = 0;    // 0 = sem limite
         QString ArquivoCA;         // AC extras (arquivo PEM ou pasta)
@@ -81,6 +87,7 @@ private:
     // lança EDoxDFeExceptionNaoEnviado com o mesmo texto de FalharComunicacao.
     [[noreturn]] void FalharSemEnvio();
     void LimparSegredos();
+    void LiberarIdentidadeCartao();
 
     CURL* m_curl = nullptr;   // o cliente HTTP (mantém as conexões entre chamadas)
     CURLM* m_multi = nullptr;

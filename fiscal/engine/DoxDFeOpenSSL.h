@@ -30,15 +30,23 @@ public:
     // Nome do digest no OpenSSL ("sha1", "sha256"...).
     static QString NomeDigest(TSSLDgst Digest);
 
-private:
+    // Chave privada e certificado carregados (nulos sem certificado), para o
+    // transporte TLS apresentar uma chave que não sai do cartão ou token.
+    EVP_PKEY* ChavePrivada() const { return m_chavePrivada; }
+    X509* Certificado() const { return m_certificado; }
+
+protected:
     void LerInfoX509();
+
+    EVP_PKEY* m_chavePrivada = nullptr;
+    X509* m_certificado = nullptr;
+
+private:
     QString ObterCNPJExtensao() const;
     void CalcularVersao();
 
     void LimparCachePFX();
 
-    EVP_PKEY* m_chavePrivada = nullptr;
-    X509* m_certificado = nullptr;
     QString m_VersaoOpenSSL;
     bool m_OpenSSLAntigo = false;
     // Último PFX lido (resumo dos bytes e da senha): recarregar o mesmo

@@ -1,6 +1,7 @@
 // Preparo dos componentes, pastas de schemas, certificados, status do serviço
 // e as rotinas pequenas da ponte (situação pelo cStat, UTF-8 duplo, espera).
 #include "tests/ponte/PonteApoio.h"
+#include "tests/support/ServidorFalso.h"
 
 #include "fiscal/engine/DoxDFeSSL.h"
 #include "fiscal/nfe/DoxNFe.h"
@@ -223,6 +224,12 @@ TEST_F(TestePonte, LerCertificadoRecusaSemAvisoOuComOAvisoDaSenha)
 
 TEST_F(TestePonte, ListaCertificadosSemRepositorioMostraOErro)
 {
+    // Módulo do cartão configurado que não existe nesta máquina.
+    const QString modulo = pasta.Arquivo(QStringLiteral("nao-existe-pkcs11.so"));
+    GravaConfigIni({{QStringLiteral("NF Modulo PKCS11"), modulo}});
+    IniciaConfig();
+    Config->CarregaConfig();
+    ASSERT_EQ(Config->GetNFModuloPKCS11(), modulo);
     QStringList itens{QStringLiteral("velho")};
     int selecionado = 5;
     dox->ListaCertificados(itens, selecionado);
@@ -232,6 +239,8 @@ TEST_F(TestePonte, ListaCertificadosSemRepositorioMostraOErro)
     EXPECT_EQ(dialogos.Ultimo().Titulo, QStringLiteral("Certificados do Windows"));
     EXPECT_TRUE(dialogos.Ultimo().Texto.startsWith(
         QStringLiteral("Não foi possível listar os certificados instalados.\r\n")));
+    EXPECT_TRUE(dialogos.Ultimo().Texto.contains(
+        QStringLiteral("Não foi possível carregar o módulo PKCS#11 do certificado A3: ") + modulo));
 }
 
 // ------------------------------------------------------------------ status do serviço
