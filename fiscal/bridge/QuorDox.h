@@ -162,6 +162,12 @@ public:
     // pela assinatura). Não grava o CT-e: quem chama grava o retorno quando
     // Situacao é 2 a 5 (0: fica como está).
     virtual bool ConsultaCTe(int id, TRetornoCT& retorno, QString& mensagem) = 0;
+    // Cancelamento do CT-e autorizado; true quando a SEFAZ registrou e o
+    // evento foi gravado. Resposta perdida ou 573: a consulta da chave decide.
+    virtual bool CancelaCTe(int id, const QString& justificativa, QString& mensagem) = 0;
+    // Carta de correção do CT-e autorizado (1 a 999 correções), com a próxima
+    // sequência dos eventos gravados; true quando registrada e gravada.
+    virtual bool CartaCorrecaoCTe(int id, const TCorrecoesCT& correcoes, QString& mensagem) = 0;
 };
 
 class TDoxTools final : public IDoxTools {
@@ -232,4 +238,6 @@ public:
     bool EnviaEmailCTe(int id, const QString& destinatario, QString& mensagem) override;
     bool TransmiteCTe(int id, TRetornoCT& retorno) override;
     bool ConsultaCTe(int id, TRetornoCT& retorno, QString& mensagem) override;
+    bool CancelaCTe(int id, const QString& justificativa, QString& mensagem) override;
+    bool CartaCorrecaoCTe(int id, const TCorrecoesCT& correcoes, QString& mensagem) override;
 };

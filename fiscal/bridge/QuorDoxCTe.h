@@ -77,3 +77,9 @@ bool ValidaCTe(const ICT& ct, QString& mensagem);
 // vezes com a mesma emissão dá a mesma chave e o mesmo conteúdo.
 void MontaCTe(cte::TDoxCTe& componente, const ICT& ct, const TFilhosCTe& filhos, const QDateTime& emissao);
 void MontaCTe(cte::TDoxCTe& componente, const ICT& ct, const QDateTime& emissao);
+
+// Depois da consulta: grava os cancelamentos e cartas de correção que a SEFAZ
+// trouxe e o CT-e ainda não tem (pelo tipo e pela sequência); conta em
+// ignorados os eventos de tipos que o sistema não registra. Devolve quantos
+// foram gravados.
+int RegistraEventosConsultaCTe(cte::TDoxCTe& componente, int id, const QString& chave, int tpAmb, int& ignorados);

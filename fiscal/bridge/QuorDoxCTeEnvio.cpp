@@ -384,6 +384,17 @@ bool TDoxTools::ConsultaCTe(int id, TRetornoCT& retorno, QString& mensagem)
         // autorizado e não fica nela (a situação é gravada, o arquivo sai).
         if (carregado && !confere && definitivo) retorno.SemArquivo = true;
 
+        // Os cancelamentos e cartas de correção que só a SEFAZ tinha entram
+        // na tabela de eventos; uma falha aqui não derruba a consulta.
+        int registrados = 0, ignorados = 0;
+        if (!duplicado) {
+            try {
+                registrados = RegistraEventosConsultaCTe(*componente, id, chave, ct->GetTPAMB(), ignorados);
+            } catch (const std::exception&) {
+                registrados = 0;
+            }
+        }
+
         mensagem = QStringLiteral("cStat %1 - %2").arg(retorno.cStat).arg(retorno.xMotivo);
         const QString separa = QStringLiteral("\r\n\r\n");
         if (duplicado)
@@ -403,6 +414,13 @@ bool TDoxTools::ConsultaCTe(int id, TRetornoCT& retorno, QString& mensagem)
             mensagem += separa + QStringLiteral("Este CT-e não chegou a ser autorizado e estava travado em "
                                                 "\"transmitindo\".\r\nEle voltou para REJEITADO — dá para corrigir e "
                                                 "transmitir de novo.");
+        if (registrados > 0)
+            mensagem += separa +
+                        QStringLiteral("%1 evento(s) que estavam só na SEFAZ foram registrados neste CT-e.").arg(registrados);
+        if (ignorados > 0)
+            mensagem += separa +
+                        QStringLiteral("A SEFAZ tem ainda %1 evento(s) deste CT-e que o sistema não registra").arg(ignorados) +
+                        QStringLiteral("\r\n(EPEC, prestação em desacordo, comprovante de entrega e afins).");
         return true;
     } catch (const std::exception& e) {
         retorno.Situacao = 0;

@@ -3,6 +3,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include <vector>
+
 // Resposta de uma transmissão ou consulta de CT-e. Zerado: Situacao 3, o
 // resto vazio.
 struct TRetornoCT {
@@ -19,3 +21,14 @@ struct TRetornoCT {
     // documento autorizado e sai do CT-e (fica sem arquivo).
     bool SemArquivo = false;
 };
+
+// Uma correção da carta de correção do CT-e: o grupo e o campo do XML que
+// mudam, o novo valor e o número do item do grupo repetido (0 quando a
+// correção não é de um item).
+struct TCorrecaoCT {
+    QString Grupo;
+    QString Campo;
+    QString Valor;
+    int NroItem = 0;
+};
+using TCorrecoesCT = std::vector<TCorrecaoCT>;
