@@ -180,6 +180,61 @@ std::shared_ptr<IMDF> CarregaMDF(int id, QString& mensagem)
     return nullptr;
 }
 
+
+// Chave e protocolo de autorização gravados, que o evento exige; false com a
+// mensagem (verbo "cancelar", evento "cancelamento").
+bool ChaveDoEvento(const IMDF& mdf, const QString& verbo, const QString& evento, QString& chave, QString& mensagem)
+{
+    TDoxTools dox;
+    chave = dox.ExtraiChave(mdf.GetCHAVE());
+    if (!dox.ValidaChave(chave, false)) {
+        mensagem = QStringLiteral("Este MDF-e não tem chave de acesso gravada — rode o Consultar antes de %1.").arg(verbo);
+        return false;
+    }
+    if (mdf.GetNPROT().trimmed().isEmpty()) {
+        mensagem = QStringLiteral("Este MDF-e não tem o protocolo de autorização gravado, e o %1 exige o "
+                                  "protocolo.")
+                       .arg(evento) +
+                   CRLF + QStringLiteral("Rode o Consultar primeiro: ele busca o protocolo na SEFAZ.");
+        return false;
+    }
+    return true;
+}
+
+// O evento (sequência 1) do MDF-e no componente já configurado, com o
+// emitente, a chave, a hora no fuso da UF e o protocolo de autorização.
+mdfe::TInfEvento& NovoEvento(mdfe::TDoxMDFe& componente, const IMDF& mdf, const QString& chave, TDoxTipoEvento tipo)
+{
+    componente.EventoMDFe().Evento.Clear();
+    mdfe::TInfEvento& inf = componente.EventoMDFe().Evento.New().InfEvento;
+    inf.CNPJCPF = DocumentoEmitente();
+    inf.chMDFe = chave;
+    inf.dhEvento = AgoraNoFusoUF(UFParaCodigoIBGE(Config->GetUF()));
+    inf.tpEvento = tipo;
+    inf.nSeqEvento = 1;
+    inf.detEvento.nProt = Tools->SoNumeros(mdf.GetNPROT(), true);
+    return inf;
+}
+
+// Envia o evento preparado e grava a linha quando a SEFAZ o registrou
+// (135/136); evento "cancelamento" ou "encerramento".
+bool EnviaEGravaEvento(mdfe::TDoxMDFe& componente, const IMDF& mdf, int tipo, const QString& evento,
+                       const QString& chave, const QString& descricao, QString& mensagem)
+{
+    AtualizaStatus(QStringLiteral("Enviando o %1 para a SEFAZ...").arg(evento));
+    int cStat = 0;
+    QString motivo, protocolo, xml;
+    QDateTime registro;
+    if (!EnviaEvento(componente, mdf.GetID(), QStringLiteral("A SEFAZ não respondeu ao %1.").arg(evento), cStat, motivo,
+                     protocolo, xml, registro, mensagem))
+        return false;
+    const bool ok = cStat == 135 || cStat == 136;
+    if (ok)
+        NovoMDFEventoModel()->adiciona(mdf.GetID(), tipo, 1, registro.isValid() ? registro : AgoraNaUF(), mdf.GetTPAMB(),
+                                       chave, descricao, protocolo, cStat, motivo, xml);
+    return ok;
+}
+
 } // namespace
 
 bool TDoxTools::ConsultaMDFe(int id, TRetornoMDF& retorno, QString& mensagem)
@@ -364,44 +419,16 @@ bool TDoxTools::CancelaMDFe(int id, const QString& justificativa, QString& mensa
             mensagem = QStringLiteral("A justificativa do cancelamento tem de ter de 15 a 255 caracteres.");
             return false;
         }
-        const QString chave = ExtraiChave(mdf->GetCHAVE());
-        if (!ValidaChave(chave, false)) {
-            mensagem = QStringLiteral("Este MDF-e não tem chave de acesso gravada — rode o Consultar antes de cancelar.");
-            return false;
-        }
-        if (mdf->GetNPROT().trimmed().isEmpty()) {
-            mensagem = QStringLiteral("Este MDF-e não tem o protocolo de autorização gravado, e o cancelamento exige o "
-                                      "protocolo.") +
-                       CRLF + QStringLiteral("Rode o Consultar primeiro: ele busca o protocolo na SEFAZ.");
-            return false;
-        }
+        QString chave;
+        if (!ChaveDoEvento(*mdf, QStringLiteral("cancelar"), QStringLiteral("cancelamento"), chave, mensagem)) return false;
 
         auto componente = std::make_unique<mdfe::TDoxMDFe>();
         TSoltaCertificadoMDFe solta{componente.get()};
         ConfiguraMDFe(*componente);
-        componente->EventoMDFe().Evento.Clear();
-        mdfe::TInfEvento& inf = componente->EventoMDFe().Evento.New().InfEvento;
-        inf.CNPJCPF = DocumentoEmitente();
-        inf.chMDFe = chave;
-        inf.dhEvento = AgoraNoFusoUF(UFParaCodigoIBGE(Config->GetUF()));
-        inf.tpEvento = TDoxTipoEvento::teCancelamento;
-        inf.nSeqEvento = 1;
-        inf.detEvento.nProt = Tools->SoNumeros(mdf->GetNPROT(), true);
+        mdfe::TInfEvento& inf = NovoEvento(*componente, *mdf, chave, TDoxTipoEvento::teCancelamento);
         inf.detEvento.xJust = just;
-
-        AtualizaStatus(QStringLiteral("Enviando o cancelamento para a SEFAZ..."));
-        int cStat = 0;
-        QString motivo, protocolo, xml;
-        QDateTime registro;
-        if (!EnviaEvento(*componente, id, QStringLiteral("A SEFAZ não respondeu ao cancelamento."), cStat, motivo,
-                         protocolo, xml, registro, mensagem))
-            return false;
-        const bool ok = cStat == 135 || cStat == 136;
-        if (ok)
-            NovoMDFEventoModel()->adiciona(id, temCancelamento, 1,
-                                           registro.isValid() ? registro : AgoraNaUF(),
-                                           mdf->GetTPAMB(), chave, just, protocolo, cStat, motivo, xml);
-        return ok;
+        return EnviaEGravaEvento(*componente, *mdf, temCancelamento, QStringLiteral("cancelamento"), chave, just,
+                                 mensagem);
     } catch (const std::exception& e) {
         mensagem = QStringLiteral("Falha ao cancelar o MDF-e: ") + TextoExcecao(e);
         return false;
@@ -447,49 +474,21 @@ bool TDoxTools::EncerraMDFe(int id, int cUF, const QDateTime& data, int cMun, QS
             mensagem = QStringLiteral("O município de encerramento não pertence à UF informada.");
             return false;
         }
-        const QString chave = ExtraiChave(mdf->GetCHAVE());
-        if (!ValidaChave(chave, false)) {
-            mensagem = QStringLiteral("Este MDF-e não tem chave de acesso gravada — rode o Consultar antes de encerrar.");
-            return false;
-        }
-        if (mdf->GetNPROT().trimmed().isEmpty()) {
-            mensagem = QStringLiteral("Este MDF-e não tem o protocolo de autorização gravado, e o encerramento exige o "
-                                      "protocolo.") +
-                       CRLF + QStringLiteral("Rode o Consultar primeiro: ele busca o protocolo na SEFAZ.");
-            return false;
-        }
+        QString chave;
+        if (!ChaveDoEvento(*mdf, QStringLiteral("encerrar"), QStringLiteral("encerramento"), chave, mensagem)) return false;
 
         auto componente = std::make_unique<mdfe::TDoxMDFe>();
         TSoltaCertificadoMDFe solta{componente.get()};
         ConfiguraMDFe(*componente);
-        componente->EventoMDFe().Evento.Clear();
-        mdfe::TInfEvento& inf = componente->EventoMDFe().Evento.New().InfEvento;
-        inf.CNPJCPF = DocumentoEmitente();
-        inf.chMDFe = chave;
-        inf.dhEvento = AgoraNoFusoUF(UFParaCodigoIBGE(Config->GetUF()));
-        inf.tpEvento = TDoxTipoEvento::teEncerramento;
-        inf.nSeqEvento = 1;
-        inf.detEvento.nProt = Tools->SoNumeros(mdf->GetNPROT(), true);
+        mdfe::TInfEvento& inf = NovoEvento(*componente, *mdf, chave, TDoxTipoEvento::teEncerramento);
         inf.detEvento.dtEnc = data.date();
         inf.detEvento.cUF = cUF;
         inf.detEvento.cMun = cMun;
         inf.detEvento.indEncPorTerceiro = TIndicador::tiNao;
-
-        AtualizaStatus(QStringLiteral("Enviando o encerramento para a SEFAZ..."));
-        int cStat = 0;
-        QString motivo, protocolo, xml;
-        QDateTime registro;
-        if (!EnviaEvento(*componente, id, QStringLiteral("A SEFAZ não respondeu ao encerramento."), cStat, motivo,
-                         protocolo, xml, registro, mensagem))
-            return false;
-        const bool ok = cStat == 135 || cStat == 136;
-        if (ok)
-            NovoMDFEventoModel()->adiciona(
-                id, temEncerramento, 1, registro.isValid() ? registro : AgoraNaUF(), mdf->GetTPAMB(),
-                chave,
-                QStringLiteral("Encerrado em %1, %2 (IBGE %3)").arg(DataBr(data.date()), CodigoIBGEParaUF(cUF)).arg(cMun),
-                protocolo, cStat, motivo, xml);
-        return ok;
+        return EnviaEGravaEvento(
+            *componente, *mdf, temEncerramento, QStringLiteral("encerramento"), chave,
+            QStringLiteral("Encerrado em %1, %2 (IBGE %3)").arg(DataBr(data.date()), CodigoIBGEParaUF(cUF)).arg(cMun),
+            mensagem);
     } catch (const std::exception& e) {
         mensagem = QStringLiteral("Falha ao encerrar o MDF-e: ") + TextoExcecao(e);
         return false;
