@@ -251,3 +251,30 @@ TEST_F(CTImportaXml, EmpresaComCPFQuandoOCNPJEstaEmBranco)
     const TRetornoImportCT r = Importa(Grava(QStringLiteral("cpf.xml"), x.Xml()));
     EXPECT_TRUE(r.Sucesso) << r.Mensagem.toStdString();
 }
+
+TEST_F(CTImportaXml, CTeOSTrazOTomadorEOServicoDoDocumento)
+{
+    QFile modelo(PastaFontes() + QStringLiteral("/tests/cte/dados/cteos-400.xml"));
+    ASSERT_TRUE(modelo.open(QIODevice::ReadOnly));
+    const QString chave = QStringLiteral("35240312345678000195670010000001231123456789");
+    const QString xml = QStringLiteral("<cteOSProc xmlns=\"http://www.portalfiscal.inf.br/cte\" versao=\"4.00\">") +
+                        QString::fromUtf8(modelo.readAll()).trimmed() +
+                        QStringLiteral("<protCTe versao=\"4.00\"><infProt><tpAmb>2</tpAmb><verAplic>SP</verAplic><chCTe>%1"
+                                       "</chCTe><dhRecbto>2024-03-10T14:06:00-03:00</dhRecbto><nProt>135240000000001"
+                                       "</nProt><digVal>YWJj</digVal><cStat>150</cStat><xMotivo>Autorizado o uso do CT-e"
+                                       "</xMotivo></infProt></protCTe></cteOSProc>")
+                            .arg(chave);
+    const TRetornoImportCT r = Importa(Grava(QStringLiteral("os.xml"), xml));
+    ASSERT_TRUE(r.Sucesso) << r.Mensagem.toStdString();
+    EXPECT_EQ(r.Modelo, 67);
+    EXPECT_EQ(r.Situacao, 2);
+    EXPECT_FALSE(r.TomadorCopiado);
+    EXPECT_EQ(r.Mensagem, QStringLiteral("CT-e recuperado: modelo 67, série 1, nº 123 — 0 componente(s), 0 quantidade(s) "
+                                         "de carga, 0 documento(s) transportado(s) e 0 documento(s) anterior(es)."));
+    EXPECT_EQ(Linhas(QStringLiteral("SELECT MODELO, TPSERV, TOMA_CNPJCPF, TOMA_XNOME, TOMA_XMUN, INDIETOMA, ICMS_CST, "
+                                    "ICMS_VBC, ICMS_VICMS, VPIS, XDESCSERV, QCARGA, TAF, VEIC_PLACA, VEIC_UF, "
+                                    "TPFRETAMENTO, VTPREST, CSTAT FROM CTE WHERE ID = %1")
+                         .arg(r.ID)),
+              QStringList{QStringLiteral("67|6|11222333000181|EMPRESA CONTRATANTE SA|SAO PAULO|1|90|800.0000|96.0000|5.2000|"
+                                         "FRETAMENTO EVENTUAL|40.0000|123456789012|ABC1D23|SP|1|800.0000|150")});
+}
