@@ -58,9 +58,11 @@ QString EmailContabilidade()
     return Config->GetContabilidadeEmail().trimmed().toLower();
 }
 
+// Escritório 5 é "nenhum" (e um valor abaixo de 1 vale como ele).
 bool SemContabilidade()
 {
-    return Config->GetContabilidadeID() == 5 || EmailContabilidade().isEmpty();
+    const int escritorio = Config->GetContabilidadeID();
+    return escritorio < 1 || escritorio == 5 || EmailContabilidade().isEmpty();
 }
 
 QString DocumentoEmpresa()

@@ -107,6 +107,19 @@ TEST_F(CTContabilidadePacote, MesSemDocumentoFicaRegistradoComQuantidadeZero)
     EXPECT_TRUE(dialogos.Ultimo().Texto.startsWith(QStringLiteral("Os XMLs de 02/2026 (CT-e (57)) JÁ foram enviados em ")));
     EXPECT_TRUE(dialogos.Ultimo().Texto.endsWith(QStringLiteral("\r\n\r\nMandar de novo?")));
     EXPECT_EQ(Envios().size(), 1);
+
+    // O mês corrente (o período padrão da lista) avisa que o mês não terminou.
+    const QDate hoje = QDate::currentDate();
+    const QDate inicio(hoje.year(), hoje.month(), 1);
+    dialogos.Limpa();
+    dialogos.RespondeConfirma(false);
+    EXPECT_FALSE(Envia(inicio, inicio.addMonths(1).addDays(-1)));
+    EXPECT_EQ(dialogos.Ultimo().Texto,
+              QStringLiteral("Enviar os XMLs de %1 (CT-e (57)) para a contabilidade?\r\nPara: contador@escritorio.com.br\r\n"
+                             "Atenção: este mês ainda não terminou.\r\n\r\nVai um .zip com os XMLs do mês e um relatório "
+                             "do período.")
+                  .arg(inicio.toString(QStringLiteral("MM/yyyy"))));
+    EXPECT_EQ(Envios().size(), 1);
 }
 
 TEST_F(CTContabilidadePacote, PacoteVaiPorEmailComOsXMLsEORelatorio)
@@ -118,6 +131,10 @@ TEST_F(CTContabilidadePacote, PacoteVaiPorEmailComOsXMLsEORelatorio)
     ASSERT_TRUE(Envia(Marco, FimMarco)) << dialogos.Mensagens().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(dialogos.Mensagens(),
               QStringList{QStringLiteral("XMLs de 03/2026 (3 documento(s)) enviados para contador@escritorio.com.br.")});
+    EXPECT_EQ(janelaCT->Chamadas,
+              (QStringList{QStringLiteral("carregando Enviando os XMLs para a contabilidade..."),
+                           QStringLiteral("detalhe Separando os XMLs do período..."), QStringLiteral("detalhe Compactando..."),
+                           QStringLiteral("detalhe Enviando o e-mail..."), QStringLiteral("carregado")}));
     EXPECT_EQ(ponte->Para, QStringLiteral("contador@escritorio.com.br"));
     EXPECT_EQ(ponte->Copia, QStringLiteral("empresa@teste.com.br"));
     EXPECT_EQ(ponte->Assunto, QStringLiteral("XMLs CTEs 03/2026 - TRANSPORTADORA TESTE LTDA"));
@@ -262,6 +279,9 @@ TEST_F(CTContabilidadePacote, RecusasAntesDeMontarOPacote)
         {"do dia 2", [] {}, QDate(2026, 3, 2), FimMarco, mesInteiro.arg(QStringLiteral("01/03/2026 a 31/03/2026"))},
         {"dois meses", [] {}, QDate(2026, 2, 1), FimMarco, mesInteiro.arg(QStringLiteral("01/02/2026 a 28/02/2026"))},
         {"sem escritório", [] { Config->SetContabilidadeID(5); }, Marco, FimMarco,
+         QStringLiteral("Não há contabilidade configurada.\r\n\r\nEscolha o escritório e confira o e-mail na aba Fiscal "
+                        "da Configuração.")},
+        {"escritório 0", [] { Config->SetContabilidadeID(0); }, Marco, FimMarco,
          QStringLiteral("Não há contabilidade configurada.\r\n\r\nEscolha o escritório e confira o e-mail na aba Fiscal "
                         "da Configuração.")},
         {"sem e-mail", [] { Config->SetContabilidadeEmail(QStringLiteral("  ")); }, Marco, FimMarco,
