@@ -278,3 +278,26 @@ TEST_F(CTImportaXml, CTeOSTrazOTomadorEOServicoDoDocumento)
               QStringList{QStringLiteral("67|6|11222333000181|EMPRESA CONTRATANTE SA|SAO PAULO|1|90|800.0000|96.0000|5.2000|"
                                          "FRETAMENTO EVENTUAL|40.0000|123456789012|ABC1D23|SP|1|800.0000|150")});
 }
+
+TEST_F(CTImportaXml, FalhaNosGruposDesfazOsFilhosEApagaOCabecalho)
+{
+    TCTeXmlTeste x;
+    x.Numero = 400;
+    x.NFes = {{TCTeXmlTeste::ChaveNFe(), QString()}};
+    // A carga é gravada depois dos componentes: eles também não podem ficar.
+    banco.Executa(QStringLiteral("CREATE EXCEPTION TESTE_FALHA 'carga recusada pelo teste'"));
+    banco.Executa(QStringLiteral("CREATE TRIGGER TESTE_FALHA_CARGA FOR CTE_CARGA BEFORE INSERT AS BEGIN "
+                                 "EXCEPTION TESTE_FALHA; END"));
+    const TRetornoImportCT r = Importa(Grava(QStringLiteral("falha.xml"), x.Xml()));
+    EXPECT_FALSE(r.Sucesso);
+    EXPECT_EQ(r.ID, 0);
+    EXPECT_TRUE(r.Mensagem.startsWith(QStringLiteral("Falha ao gravar os grupos do CT-e: "))) << r.Mensagem.toStdString();
+    EXPECT_TRUE(r.Mensagem.contains(QStringLiteral("carga recusada pelo teste"))) << r.Mensagem.toStdString();
+    for (const char* tabela : {"CTE", "CTE_COMP", "CTE_CARGA", "CTE_DOC", "CTE_IBSCBS"})
+        EXPECT_EQ(int(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QString::fromLatin1(tabela)))), 0)
+            << tabela;
+
+    // Sem a falha, o mesmo arquivo entra (nada ficou preso à chave).
+    banco.Executa(QStringLiteral("DROP TRIGGER TESTE_FALHA_CARGA"));
+    EXPECT_TRUE(Importa(Grava(QStringLiteral("falha.xml"), x.Xml())).Sucesso);
+}
