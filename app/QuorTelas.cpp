@@ -10,6 +10,7 @@
 #include "app/view.login.h"
 #include "app/view.permissao.h"
 #include "app/view.usuario.h"
+#include "issuing/cte/view.cte_eventos.h"
 #include "issuing/nfe/view.nf_cadastro.h"
 #include "issuing/nfe/view.nf_eventos.h"
 #include "issuing/nfe/view.nf_lista.h"
@@ -130,7 +131,7 @@ std::array<TTela, QuantidadeTelas> MontaTabela()
         Linha(32, "TNFCadastroView", "Cadastro de NF-e", ID | Modo | Inicia, CriaTela<TNFCadastroView>(),
               [](TPadraoView* t) { static_cast<TNFCadastroView*>(t)->SetModelo(55); }),
         Linha(33, "TNFEventosView", "Eventos da NF", ID | Inicia, CriaTela<TNFEventosView>()),
-        Linha(34, "TCTEventosView", "Eventos do CT-e", ID | Inicia),
+        Linha(34, "TCTEventosView", "Eventos do CT-e", ID | Inicia, CriaTela<TCTEventosView>()),
         Linha(35, "TPermissaoView", "Permissões do usuário", ID | Inicia, CriaTela<TPermissaoView>()),
         Linha(36, "TImportaEstoqueXmlView", "Entradas de estoque pelo XML", ID | Inicia | Enter,
               CriaTela<TImportaEstoqueXmlView>()),

@@ -1,7 +1,120 @@
-// Importação de XMLs de CT-e próprios pelo controlador de CT-e.
+// Importação de XMLs de CT-e próprios pelo controlador de CT-e: escolha dos
+// arquivos, confirmação, um modelo de importação por arquivo e um relatório
+// só, com uma linha por arquivo e as observações do lote.
 #include "issuing/cte/controller.cte.h"
 
-bool TCTController::ImportaXML(int)
+#include "app/QuorCore.h"
+#include "app/QuorTypes.h"
+#include "issuing/cte/model.cte_importa.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+namespace {
+
+const QString Quebra = QStringLiteral("\r\n");
+const QString TituloImportacao = QStringLiteral("Importar XMLs de CT-e");
+
+// Camada "Carregando" enquanto o objeto vive (desligada também quando passa exceção).
+class TCarregandoImportacao {
+public:
+    explicit TCarregandoImportacao(const QString& titulo)
+    {
+        if (JanelaCT()) JanelaCT()->Carregando(true, titulo);
+    }
+    ~TCarregandoImportacao()
+    {
+        try {
+            if (JanelaCT()) JanelaCT()->Carregando(false, QString());
+        } catch (...) {
+        }
+    }
+    TCarregandoImportacao(const TCarregandoImportacao&) = delete;
+    TCarregandoImportacao& operator=(const TCarregandoImportacao&) = delete;
+};
+
+} // namespace
+
+bool TCTController::ImportaXML(int modelo)
 {
-    return false;
+    QStringList arquivos;
+    if (!Tools->SelecionaArquivos(TituloImportacao, QStringLiteral("XML do CT-e|*.xml|Todos os arquivos|*.*"), arquivos) ||
+        arquivos.isEmpty())
+        return false;
+    const int total = int(arquivos.size());
+    const QStringList pergunta = {
+        QStringLiteral("Importar %1 arquivo(s)?").arg(total),
+        QString(),
+        QStringLiteral("Só entra o CT-e emitido por VOCÊ, recuperado como está na SEFAZ: mesma chave,"),
+        QStringLiteral("mesma série, mesmo número, mesmo protocolo e mesma situação."),
+        QStringLiteral("CT-e de TERCEIRO é recusado — ele se informa como documento anterior, na aba"),
+        QStringLiteral("própria do cadastro do seu CT-e."),
+        QString(),
+        QStringLiteral("Só entra documento autorizado ou cancelado na SEFAZ, e chave que já está"),
+        QStringLiteral("cadastrada é recusada."),
+        QString(),
+        QStringLiteral("Atenção: o CT-e cancelado quase sempre entra como AUTORIZADO, porque o XML"),
+        QStringLiteral("guardado é o da autorização. Use o Consultar depois para trazer a situação"),
+        QStringLiteral("real e os eventos da SEFAZ."),
+    };
+    if (!Tools->Confirma(TituloImportacao, pergunta.join(Quebra))) return false;
+
+    int importados = 0, recusados = 0, terceiros = 0, outroModelo = 0, tomadorCopiado = 0;
+    QString linhas;
+    {
+        TCarregandoImportacao carregando(QStringLiteral("Importando os XMLs..."));
+        for (int i = 0; i < total; ++i) {
+            const QString nome = QFileInfo(arquivos[i]).fileName();
+            if (JanelaCT()) JanelaCT()->DetalheCarregando(QStringLiteral("Arquivo %1 de %2: %3").arg(i + 1).arg(total).arg(nome));
+            QCoreApplication::processEvents();
+            TRetornoImportCT retorno;
+            try {
+                auto importador = NovoCTImportModel();
+                importador->LimpaRetorno(retorno);
+                importador->ImportaArquivo(arquivos[i], retorno);
+            } catch (const std::exception& e) {
+                NovoCTImportModel()->LimpaRetorno(retorno);
+                retorno.Mensagem = QStringLiteral("Erro inesperado: ") + TextoErro(e);
+            }
+            if (retorno.Sucesso) {
+                ++importados;
+                if (retorno.Modelo != modelo) ++outroModelo;
+                if (retorno.TomadorCopiado) ++tomadorCopiado;
+            } else {
+                ++recusados;
+                if (retorno.Terceiro) ++terceiros;
+            }
+            linhas += Quebra + QStringLiteral("%1 %2: %3")
+                                   .arg(retorno.Sucesso ? QStringLiteral("OK    ") : QStringLiteral("RECUSADO "), nome,
+                                        retorno.Mensagem);
+        }
+    }
+    if (outroModelo > 0)
+        linhas += Quebra + Quebra +
+                  QStringLiteral("Atenção: %1 CT-e entrou(aram) no OUTRO modelo e não aparece(m) nesta listagem. Abra a "
+                                 "listagem do outro modelo para vê-lo(s).")
+                      .arg(outroModelo);
+    if (tomadorCopiado > 0)
+        linhas += Quebra + Quebra +
+                  QStringLiteral("Atenção: em %1 CT-e o tomador foi COPIADO da parte indicada no XML (remetente, "
+                                 "expedidor, recebedor ou destinatário), porque o documento foi emitido sem o grupo do "
+                                 "tomador. Confira no cadastro.")
+                      .arg(tomadorCopiado);
+    if (importados > 0)
+        linhas += Quebra + Quebra +
+                  QStringLiteral("Atenção: esta listagem abre no MÊS CORRENTE. O CT-e importado com data de emissão de ") +
+                  QStringLiteral("outro mês entrou no banco — mude o PERÍODO da tela, ou use as setas ao lado dele, ") +
+                  QStringLiteral("para vê-lo.");
+    const QString relatorio = QStringLiteral("%1 importado(s), %2 recusado(s) — %3 por ser de terceiro — de %4 arquivo(s).")
+                                  .arg(importados)
+                                  .arg(recusados)
+                                  .arg(terceiros)
+                                  .arg(total) +
+                              Quebra + linhas;
+    if (importados == 0) {
+        Tools->Aviso(TituloImportacao, relatorio);
+        return false;
+    }
+    Tools->Sucesso(relatorio);
+    return true;
 }

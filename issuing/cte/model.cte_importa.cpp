@@ -1,0 +1,640 @@
+#include "issuing/cte/model.cte_importa.h"
+
+#include "app/QuorCore.h"
+#include "app/QuorTypes.h"
+#include "data/QuorDB.h"
+#include "fiscal/bridge/QuorDox.h"
+#include "fiscal/cte/DoxCTe.h"
+#include "fiscal/cte/DoxCTeConhecimentos.h"
+#include "fiscal/cte/pcteConversaoCTe.h"
+#include "fiscal/cte/pcteCTe.h"
+#include "fiscal/engine/DoxDFeConversao.h"
+#include "issuing/cte/dbo.cte.h"
+#include "issuing/cte/model.cte.h"
+#include "issuing/nfe/model.nf_comum.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+using namespace cte;
+
+namespace {
+
+// Texto livre: maiúsculo, limpo e cortado.
+QString T(const QString& texto, int tamanho)
+{
+    return Tools->LimpaTexto(texto, true, tamanho);
+}
+
+QString Doc(const QString& texto)
+{
+    return Tools->LimpaDoc(texto);
+}
+
+// Só os dígitos (vazio quando não há).
+QString Digitos(const QString& texto)
+{
+    return Tools->SoNumeros(texto, true);
+}
+
+// Inscrição estadual: "ISENTO" fica como está, o resto só com os dígitos.
+QString IE(const QString& texto)
+{
+    const QString t = texto.trimmed().toUpper();
+    return t == QLatin1String("ISENTO") ? t : Digitos(t);
+}
+
+// Código do leiaute (texto do conversor) como número; o padrão quando não é número.
+int Codigo(const QString& texto, int padrao)
+{
+    bool ok = false;
+    const int n = texto.trimmed().toInt(&ok);
+    return ok ? n : padrao;
+}
+
+// Valores do grupo da reforma (double) com quatro casas.
+Currency C4(double valor)
+{
+    return Currency::DeDouble(valor);
+}
+
+// As colunas de uma parte do CT-e (remetente, expedidor, recebedor,
+// destinatário ou tomador), do jeito que o ICT as recebe.
+struct TParte {
+    QString CNPJCPF, IE, XNOME, XFANT, FONE, EMAIL, XLGR, NRO, XCPL, XBAIRRO, XMUN, UF, ISUF;
+    int CMUN = 0, CEP = 0;
+};
+
+TParte Parte(const QString& cnpjcpf, const QString& ie, const QString& xNome, const QString& xFant,
+             const QString& fone, const QString& email, const TEnderecoBase& e)
+{
+    TParte p;
+    p.CNPJCPF = Doc(cnpjcpf);
+    p.IE = IE(ie);
+    p.XNOME = T(xNome, 60);
+    p.XFANT = T(xFant, 60);
+    p.FONE = Digitos(fone);
+    p.EMAIL = email.trimmed();
+    p.XLGR = T(e.xLgr, 60);
+    p.NRO = T(e.nro, 60);
+    p.XCPL = T(e.xCpl, 60);
+    p.XBAIRRO = T(e.xBairro, 60);
+    p.CMUN = e.cMun;
+    p.XMUN = T(e.xMun, 60);
+    p.UF = e.UF.trimmed();
+    p.CEP = e.CEP;
+    return p;
+}
+
+#define BALVEX_PARTE_PARA_CT(ct, PREFIXO, p)                                                                          \
+    do {                                                                                                              \
+        (ct).Set##PREFIXO##CNPJCPF((p).CNPJCPF);                                                                      \
+        (ct).Set##PREFIXO##IE((p).IE);                                                                                \
+        (ct).Set##PREFIXO##XNOME((p).XNOME);                                                                          \
+        (ct).Set##PREFIXO##FONE((p).FONE);                                                                            \
+        (ct).Set##PREFIXO##EMAIL((p).EMAIL);                                                                          \
+        (ct).Set##PREFIXO##XLGR((p).XLGR);                                                                            \
+        (ct).Set##PREFIXO##NRO((p).NRO);                                                                              \
+        (ct).Set##PREFIXO##XCPL((p).XCPL);                                                                            \
+        (ct).Set##PREFIXO##XBAIRRO((p).XBAIRRO);                                                                      \
+        (ct).Set##PREFIXO##CMUN((p).CMUN);                                                                            \
+        (ct).Set##PREFIXO##XMUN((p).XMUN);                                                                            \
+        (ct).Set##PREFIXO##UF((p).UF);                                                                                \
+        (ct).Set##PREFIXO##CEP((p).CEP);                                                                              \
+    } while (false)
+
+// Grava o texto do parâmetro, ou NULL quando vazio.
+void TextoOuNulo(TParametro& p, const QString& texto)
+{
+    if (texto.isEmpty())
+        p.Clear();
+    else
+        p.SetString(texto);
+}
+
+class TCTImportModel final : public ICTImportModel {
+public:
+    void LimpaRetorno(TRetornoImportCT& retorno) override { retorno = TRetornoImportCT(); }
+    bool ImportaArquivo(const QString& arquivo, TRetornoImportCT& retorno) override;
+
+private:
+    void Preenche(const TCTe& cte, ICT& ct, TRetornoImportCT& retorno);
+    void LeCancelamento(const QString& arquivo, ICT& ct, TRetornoImportCT& retorno);
+    void GravaFilhos(TQuorDB& db, const TCTe& cte, int id, TRetornoImportCT& retorno);
+};
+
+bool TCTImportModel::ImportaArquivo(const QString& arquivo, TRetornoImportCT& retorno)
+{
+    LimpaRetorno(retorno);
+    if (!QFileInfo::exists(arquivo)) {
+        retorno.Mensagem = QStringLiteral("Arquivo não encontrado.");
+        return false;
+    }
+    auto dox = std::make_unique<TDoxCTe>();
+    try {
+        dox->Conhecimentos().LoadFromFile(arquivo, false);
+    } catch (const std::exception& e) {
+        retorno.Mensagem = QStringLiteral("Não foi possível ler o XML: ") + TextoErro(e);
+        return false;
+    }
+    if (dox->Conhecimentos().Count() == 0) {
+        retorno.Mensagem = QStringLiteral("O arquivo não contém um CT-e (evento ou XML de outro tipo).");
+        return false;
+    }
+    Conhecimento& conhecimento = dox->Conhecimentos().Items(0);
+    const TCTe& cte = conhecimento.CTe;
+    TDoxTools ferramentas;
+    retorno.Modelo = cte.ide.mod;
+    retorno.Serie = cte.ide.serie;
+    retorno.Numero = cte.ide.nCT;
+    retorno.cStat = cte.procCTe.cStat;
+    retorno.Chave = ferramentas.ExtraiChave(cte.infCTe.Id);
+
+    if (retorno.Modelo != 57 && retorno.Modelo != 67) {
+        retorno.Mensagem = QStringLiteral("Modelo %1 não é CT-e (57) nem CT-e OS (67).").arg(retorno.Modelo);
+        return false;
+    }
+    if (Codigo(tpCTeToStr(cte.ide.tpCTe), 0) >= 4) {
+        retorno.Mensagem = QStringLiteral("Este XML é GTVe ou CT-e Simplificado — leiaute que este sistema não cadastra.");
+        return false;
+    }
+    if (cte.ide.modal != TModal::mdRodoviario) {
+        retorno.Mensagem = QStringLiteral("CT-e de modal diferente do rodoviário — fora do escopo deste sistema.");
+        return false;
+    }
+    if (retorno.Chave.size() != 44) {
+        retorno.Mensagem = QStringLiteral("XML sem chave de acesso válida.");
+        return false;
+    }
+    const QString emitente = Doc(cte.Emit.CNPJCPF);
+    const QString empresa = Doc(Tools->TextoVazio(Config->GetCNPJ()) ? Config->GetCPF() : Config->GetCNPJ());
+    if (emitente.isEmpty() || emitente != empresa) {
+        retorno.Terceiro = true;
+        retorno.Mensagem = QStringLiteral("Este CT-e foi emitido por outra empresa (") + cte.Emit.xNome.trimmed() +
+                           QStringLiteral(") e não entra por aqui.") + QLatin1Char(' ') +
+                           QStringLiteral("CT-e de terceiro que interessa ao seu documento se informa como DOCUMENTO "
+                                          "ANTERIOR,") +
+                           QLatin1Char(' ') + QStringLiteral("na aba própria do cadastro do CT-e.");
+        return false;
+    }
+    if (TDoxCTe::CstatCancelado(retorno.cStat)) {
+        retorno.Situacao = scCancelado;
+    } else if (TDoxCTe::CstatConfirmado(retorno.cStat)) {
+        retorno.Situacao = scAutorizado;
+    } else if (retorno.cStat == 0) {
+        retorno.Mensagem = QStringLiteral("XML sem protocolo de autorização (não foi transmitido ou é um rascunho).");
+        return false;
+    } else {
+        retorno.Mensagem = QStringLiteral("Situação %1 na SEFAZ: %2. Só entra CT-e autorizado ou cancelado.")
+                               .arg(retorno.cStat)
+                               .arg(cte.procCTe.xMotivo.trimmed());
+        return false;
+    }
+
+    auto modeloCT = NovoCTModel();
+    const int existente = modeloCT->idPorChave(retorno.Chave);
+    if (existente > 0) {
+        retorno.Mensagem = QStringLiteral("Esta chave já está cadastrada (CT-e interno nº %1). Exclua o CT-e existente "
+                                          "antes de importar de novo.")
+                               .arg(existente);
+        return false;
+    }
+    {
+        TQuorDB db;
+        db.Query.SetSQL(QStringLiteral("SELECT FIRST 1 ID FROM CTE WHERE MODELO = :MODELO AND SERIE = :SERIE AND NCT = :NCT"));
+        db.Query.ParamByName(QStringLiteral("MODELO")).SetInteger(retorno.Modelo);
+        db.Query.ParamByName(QStringLiteral("SERIE")).SetInteger(retorno.Serie);
+        db.Query.ParamByName(QStringLiteral("NCT")).SetInteger(retorno.Numero);
+        db.Query.Open();
+        if (!db.Query.Eof()) {
+            retorno.Mensagem = QStringLiteral("Já existe CT-e modelo %1, série %2, número %3 neste sistema (registro nº "
+                                              "%4) — apague o rascunho que está com esse número antes de importar.")
+                                   .arg(retorno.Modelo)
+                                   .arg(retorno.Serie)
+                                   .arg(retorno.Numero)
+                                   .arg(db.Query.Fields(0).AsInteger());
+            return false;
+        }
+    }
+
+    std::shared_ptr<ICT> ct = NovoCT();
+    Preenche(cte, *ct, retorno);
+    ct->SetXML(conhecimento.XMLAtual());
+    LeCancelamento(arquivo, *ct, retorno);
+
+    int id = 0;
+    if (!modeloCT->importa(ct, id) || id <= 0) {
+        retorno.Mensagem = QStringLiteral("Falha ao gravar o cabeçalho do CT-e.");
+        return false;
+    }
+
+    {
+        TQuorDB db;
+        try {
+            GravaFilhos(db, cte, id, retorno);
+            db.Conexao.Commit();
+        } catch (const std::exception& e) {
+            NFComum::Desfaz(db);
+            const QString erro = TextoErro(e);
+            // O cabeçalho já foi confirmado pelo modelo: sai de novo (os
+            // filhos e o grupo IBS/CBS vão junto).
+            try {
+                TQuorDB apaga;
+                apaga.Query.SetSQL(QStringLiteral("DELETE FROM CTE WHERE ID = :ID"));
+                apaga.Query.ParamByName(QStringLiteral("ID")).SetInteger(id);
+                apaga.Query.ExecSQL();
+                apaga.Conexao.Commit();
+            } catch (...) {
+            }
+            retorno.QtdComponentes = retorno.QtdCargas = retorno.QtdDocumentos = retorno.QtdDocumentosAnteriores = 0;
+            retorno.Mensagem = QStringLiteral("Falha ao gravar os grupos do CT-e: ") + erro;
+            return false;
+        }
+    }
+
+    retorno.ID = id;
+    retorno.Sucesso = true;
+    retorno.Mensagem = QStringLiteral("CT-e recuperado: modelo %1, série %2, nº %3 — %4 componente(s), %5 quantidade(s) "
+                                      "de carga, %6 documento(s) transportado(s) e %7 documento(s) anterior(es).")
+                           .arg(retorno.Modelo)
+                           .arg(retorno.Serie)
+                           .arg(retorno.Numero)
+                           .arg(retorno.QtdComponentes)
+                           .arg(retorno.QtdCargas)
+                           .arg(retorno.QtdDocumentos)
+                           .arg(retorno.QtdDocumentosAnteriores);
+    if (retorno.Situacao == scCancelado) retorno.Mensagem += QStringLiteral(" Está CANCELADO na SEFAZ.");
+    if (retorno.TomadorCopiado)
+        retorno.Mensagem += QStringLiteral(" O tomador foi copiado da parte indicada no toma3 ") +
+                            QStringLiteral("(o XML não traz o grupo do tomador) — confira no cadastro.");
+    if (retorno.QtdRecusadas > 0)
+        retorno.Mensagem += QStringLiteral(" %1 linha(s) de grupo não passaram na crítica do leiaute e ficaram de fora.")
+                                .arg(retorno.QtdRecusadas);
+    return true;
+}
+
+// O arquivo de cancelamento ao lado (chave + "-cte-cancelado.xml") só vale
+// quando é o mesmo CT-e e o protocolo dele é de cancelamento; qualquer outro
+// conteúdo (uma cópia da autorização, outro CT-e, um arquivo estragado) é
+// deixado de lado e o CT-e entra como autorizado.
+void TCTImportModel::LeCancelamento(const QString& arquivo, ICT& ct, TRetornoImportCT& retorno)
+{
+    const QString irmao = QFileInfo(arquivo).absoluteDir().filePath(retorno.Chave + QStringLiteral("-cte-cancelado.xml"));
+    if (!QFileInfo::exists(irmao)) return;
+    auto dox = std::make_unique<TDoxCTe>();
+    try {
+        dox->Conhecimentos().LoadFromFile(irmao, false);
+    } catch (...) {
+        ct.SetXML_CANCELADO(QString());
+        return;
+    }
+    if (dox->Conhecimentos().Count() == 0) return;
+    const Conhecimento& cancelado = dox->Conhecimentos().Items(0);
+    TDoxTools ferramentas;
+    if (ferramentas.ExtraiChave(cancelado.CTe.infCTe.Id) != retorno.Chave) return;
+    const TProcCTe& prot = cancelado.CTe.procCTe;
+    if (!TDoxCTe::CstatCancelado(prot.cStat)) return;
+    ct.SetXML_CANCELADO(cancelado.XMLAtual());
+    ct.SetSITUACAO(int16_t(scCancelado));
+    retorno.Situacao = scCancelado;
+    ct.SetCSTAT(prot.cStat);
+    ct.SetXMOTIVO(prot.xMotivo.trimmed());
+    ct.SetNPROT(prot.nProt.trimmed());
+    retorno.cStat = prot.cStat;
+}
+
+void TCTImportModel::Preenche(const TCTe& cte, ICT& ct, TRetornoImportCT& retorno)
+{
+    const TIde& ide = cte.ide;
+    ct.SetMODELO(int16_t(ide.mod));
+    ct.SetSERIE(int16_t(ide.serie));
+    ct.SetNCT(ide.nCT);
+    ct.SetCHAVE(retorno.Chave);
+    ct.SetCFOP(ide.CFOP > 0 ? QString::number(ide.CFOP).rightJustified(4, QLatin1Char('0')) : QString());
+    ct.SetNATOP(ide.natOp);
+    ct.SetMODAL(1);
+    ct.SetTPSERV(int16_t(Codigo(TipoServicoCTeToStr(ide.tpServ), 0)));
+    ct.SetTPCTE(int16_t(Codigo(tpCTeToStr(ide.tpCTe), 0)));
+    ct.SetTPEMIS(int16_t(Codigo(TipoEmissaoToStr(ide.tpEmis), 1)));
+    ct.SetTPAMB(int16_t(Codigo(TipoAmbienteToStr(ide.tpAmb), 2)));
+    ct.SetFORPAG(0);
+    ct.SetDATA_EMISSAO(ide.dhEmi.date());
+    ct.SetHORA_EMISSAO(ide.dhEmi.time());
+    ct.SetTPIMP(ide.tpImp == TDoxTipoImpressao::tiPaisagem ? 2 : 1);
+    ct.SetCRT(int16_t(Codigo(CRTCTeToStr(cte.Emit.CRT), Config->GetRegime())));
+    ct.SetINDGLOBALIZADO(ide.indGlobalizado == TIndicador::tiSim ? 1 : 0);
+    ct.SetCMUNENV(ide.cMunEnv);
+    ct.SetXMUNENV(T(ide.xMunEnv, 60));
+    ct.SetUFENV(ide.UFEnv.trimmed());
+    ct.SetCMUNINI(ide.cMunIni);
+    ct.SetXMUNINI(T(ide.xMunIni, 60));
+    ct.SetUFINI(ide.UFIni.trimmed());
+    ct.SetCMUNFIM(ide.cMunFim);
+    ct.SetXMUNFIM(T(ide.xMunFim, 60));
+    ct.SetUFFIM(ide.UFFim.trimmed());
+    ct.SetRETIRA(int16_t(Codigo(RetiraCTeToStr(ide.retira), 1)));
+    ct.SetXDETRETIRA(T(ide.xDetRetira, 60));
+
+    // Partes do documento.
+    const TParte rem = Parte(cte.rem.CNPJCPF, cte.rem.IE, cte.rem.xNome, cte.rem.xFant, cte.rem.fone, cte.rem.email,
+                             cte.rem.enderReme);
+    const TParte exp = Parte(cte.exped.CNPJCPF, cte.exped.IE, cte.exped.xNome, QString(), cte.exped.fone,
+                             cte.exped.email, cte.exped.enderExped);
+    const TParte rec = Parte(cte.receb.CNPJCPF, cte.receb.IE, cte.receb.xNome, QString(), cte.receb.fone,
+                             cte.receb.email, cte.receb.enderReceb);
+    TParte dest = Parte(cte.dest.CNPJCPF, cte.dest.IE, cte.dest.xNome, QString(), cte.dest.fone, cte.dest.email,
+                        cte.dest.enderDest);
+    dest.ISUF = Digitos(cte.dest.ISUF);
+    BALVEX_PARTE_PARA_CT(ct, REM_, rem);
+    ct.SetREM_XFANT(rem.XFANT);
+    BALVEX_PARTE_PARA_CT(ct, EXP_, exp);
+    BALVEX_PARTE_PARA_CT(ct, REC_, rec);
+    BALVEX_PARTE_PARA_CT(ct, DEST_, dest);
+    ct.SetDEST_ISUF(dest.ISUF);
+
+    // Tomador: o grupo do CT-e OS, o toma4 do CT-e, ou a parte que o toma3 indica.
+    TParte toma;
+    int indIEToma = 9;
+    if (ide.mod == 67) {
+        toma = Parte(cte.toma.CNPJCPF, cte.toma.IE, cte.toma.xNome, cte.toma.xFant, cte.toma.fone, cte.toma.email,
+                     cte.toma.enderToma);
+        indIEToma = Codigo(indIEDestToStr(cte.toma.indIEToma), 9);
+    } else {
+        indIEToma = Codigo(indIEDestToStr(ide.indIEToma), 9);
+        if (!ide.toma4.xNome.trimmed().isEmpty()) {
+            const TToma4& t = ide.toma4;
+            toma = Parte(t.CNPJCPF, t.IE, t.xNome, t.xFant, t.fone, t.email, t.enderToma);
+        } else {
+            retorno.TomadorCopiado = true;
+            switch (ide.toma03.toma) {
+            case TpcteTomador::tmExpedidor: toma = exp; break;
+            case TpcteTomador::tmRecebedor: toma = rec; break;
+            case TpcteTomador::tmDestinatario: toma = dest; break;
+            default: toma = rem; break;
+            }
+        }
+    }
+    BALVEX_PARTE_PARA_CT(ct, TOMA_, toma);
+    ct.SetTOMA_XFANT(toma.XFANT);
+    ct.SetTOMA_ISUF(toma.ISUF);
+    ct.SetINDIETOMA(int16_t(indIEToma));
+
+    const TCompl& compl_ = cte.Compl;
+    ct.SetXCARACAD(T(compl_.xCaracAd, 30));
+    ct.SetXCARACSER(T(compl_.xCaracSer, 30));
+    ct.SetXEMI(T(compl_.xEmi, 20));
+    ct.SetORIGCALC(T(compl_.origCalc, 40));
+    ct.SetDESTCALC(T(compl_.destCalc, 40));
+    ct.SetXOBS(compl_.xObs.trimmed().left(2000));
+
+    ct.SetVTPREST(cte.vPrest.vTPrest);
+    ct.SetVREC(cte.vPrest.vRec);
+    const TInfCTeNorm& norm = cte.infCTeNorm;
+    ct.SetVCARGA(norm.infCarga.vCarga);
+    ct.SetVCARGAAVERB(norm.infCarga.vCargaAverb);
+    ct.SetPROPRED(T(norm.infCarga.proPred, 60));
+    ct.SetXOUTCAT(T(norm.infCarga.xOutCat, 30));
+    ct.SetXDESCSERV(norm.infServico.xDescServ.trimmed().left(2000));
+    ct.SetQCARGA(norm.infServico.qCarga);
+    QString rntrc = norm.rodo.RNTRC.trimmed();
+    if (rntrc.isEmpty()) rntrc = cte.infModal.rodo.RNTRC.trimmed();
+    ct.SetRNTRC(rntrc);
+    ct.SetTAF(norm.rodoOS.TAF.trimmed());
+    ct.SetNROREGESTADUAL(norm.rodoOS.NroRegEstadual.trimmed());
+    ct.SetVEIC_PLACA(norm.rodoOS.veic.placa.trimmed());
+    ct.SetVEIC_UF(norm.rodoOS.veic.UF.trimmed());
+    ct.SetVEIC_RENAVAM(norm.rodoOS.veic.RENAVAM.trimmed());
+    ct.SetTPFRETAMENTO(int16_t(norm.rodoOS.infFretamento.tpFretamento));
+    ct.SetDHVIAGEM(norm.rodoOS.infFretamento.dhViagem);
+
+    // ICMS pelo grupo presente.
+    const TICMS& icms = cte.imp.ICMS;
+    switch (icms.SituTrib) {
+    case TCSTIcms::cst00:
+        ct.SetICMS_CST(0);
+        ct.SetICMS_VBC(icms.ICMS00.vBC);
+        ct.SetICMS_PICMS(icms.ICMS00.pICMS);
+        ct.SetICMS_VICMS(icms.ICMS00.vICMS);
+        break;
+    case TCSTIcms::cst20:
+        ct.SetICMS_CST(20);
+        ct.SetICMS_PREDBC(icms.ICMS20.pRedBC);
+        ct.SetICMS_VBC(icms.ICMS20.vBC);
+        ct.SetICMS_PICMS(icms.ICMS20.pICMS);
+        ct.SetICMS_VICMS(icms.ICMS20.vICMS);
+        break;
+    case TCSTIcms::cst40:
+    case TCSTIcms::cst41:
+    case TCSTIcms::cst51: ct.SetICMS_CST(int16_t(Codigo(CSTIcmsToStr(icms.SituTrib), 90))); break;
+    case TCSTIcms::cst60:
+        ct.SetICMS_CST(60);
+        ct.SetICMS_VBCSTRET(icms.ICMS60.vBCSTRet);
+        ct.SetICMS_VICMSSTRET(icms.ICMS60.vICMSSTRet);
+        ct.SetICMS_PICMSSTRET(icms.ICMS60.pICMSSTRet);
+        ct.SetICMS_VCRED(icms.ICMS60.vCred);
+        break;
+    case TCSTIcms::cst90:
+        ct.SetICMS_CST(90);
+        ct.SetICMS_PREDBC(icms.ICMS90.pRedBC);
+        ct.SetICMS_VBC(icms.ICMS90.vBC);
+        ct.SetICMS_PICMS(icms.ICMS90.pICMS);
+        ct.SetICMS_VICMS(icms.ICMS90.vICMS);
+        ct.SetICMS_VCRED(icms.ICMS90.vCred);
+        break;
+    case TCSTIcms::cstICMSOutraUF:
+        ct.SetICMS_CST(91);
+        ct.SetICMS_PREDBC_OUTRAUF(icms.ICMSOutraUF.pRedBCOutraUF);
+        ct.SetICMS_VBC_OUTRAUF(icms.ICMSOutraUF.vBCOutraUF);
+        ct.SetICMS_PICMS_OUTRAUF(icms.ICMSOutraUF.pICMSOutraUF);
+        ct.SetICMS_VICMS_OUTRAUF(icms.ICMSOutraUF.vICMSOutraUF);
+        break;
+    case TCSTIcms::cstICMSSN:
+        ct.SetICMS_CST(99);
+        ct.SetICMS_INDSN(int16_t(icms.ICMSSN.indSN));
+        break;
+    default: ct.SetICMS_CST(90); break;
+    }
+    ct.SetVTOTTRIB(cte.imp.vTotTrib);
+    ct.SetINFADFISCO(cte.imp.infAdFisco.trimmed().left(2000));
+    const TICMSUFFim& dif = cte.imp.ICMSUFFim;
+    ct.SetDIF_VBCUFFIM(dif.vBCUFFim);
+    ct.SetDIF_PFCPUFFIM(dif.pFCPUFFim);
+    ct.SetDIF_PICMSUFFIM(dif.pICMSUFFim);
+    ct.SetDIF_PICMSINTER(dif.pICMSInter);
+    ct.SetDIF_PICMSINTERPART(dif.pICMSInterPart);
+    ct.SetDIF_VFCPUFFIM(dif.vFCPUFFim);
+    ct.SetDIF_VICMSUFFIM(dif.vICMSUFFim);
+    ct.SetDIF_VICMSUFINI(dif.vICMSUFIni);
+    const TinfTribFed& fed = cte.imp.infTribFed;
+    ct.SetVPIS(fed.vPIS);
+    ct.SetVCOFINS(fed.vCOFINS);
+    ct.SetVIR(fed.vIR);
+    ct.SetVINSS(fed.vINSS);
+    ct.SetVCSLL(fed.vCSLL);
+
+    const TIBSCBS& ibscbs = cte.imp.IBSCBS;
+    if (!ibscbs.cClassTrib.trimmed().isEmpty()) {
+        std::shared_ptr<ICTIBSCBS> g = ct.GetIBSCBS();
+        if (!g) {
+            g = NovoCTIBSCBS();
+            ct.SetIBSCBS(g);
+        }
+        const TgIBSCBS& v = ibscbs.gIBSCBS;
+        g->SetCST(int16_t(Codigo(CSTIBSCBSToStr(ibscbs.CST), 0)));
+        g->SetCCLASSTRIB(ibscbs.cClassTrib.trimmed());
+        g->SetVBC(C4(v.vBC));
+        g->SetPIBSUF(C4(v.gIBSUF.pIBSUF));
+        g->SetVIBSUF(C4(v.gIBSUF.vIBSUF));
+        g->SetPIBSMUN(C4(v.gIBSMun.pIBSMun));
+        g->SetVIBSMUN(C4(v.gIBSMun.vIBSMun));
+        g->SetVIBS(C4(v.vIBS));
+        g->SetPCBS(C4(v.gCBS.pCBS));
+        g->SetVCBS(C4(v.gCBS.vCBS));
+        g->SetPRED_IBS(C4(v.gIBSUF.gRed.pRedAliq));
+        g->SetPALIQEFET_IBSUF(C4(v.gIBSUF.gRed.pAliqEfet));
+        g->SetPALIQEFET_IBSMUN(C4(v.gIBSMun.gRed.pAliqEfet));
+        g->SetPRED_CBS(C4(v.gCBS.gRed.pRedAliq));
+        g->SetPALIQEFET_CBS(C4(v.gCBS.gRed.pAliqEfet));
+        ct.SetVTOTDFE(C4(cte.imp.vTotDFe));
+    }
+
+    ct.SetSITUACAO(int16_t(retorno.Situacao));
+    ct.SetCSTAT(retorno.cStat);
+    ct.SetXMOTIVO(cte.procCTe.xMotivo.trimmed());
+    ct.SetNPROT(cte.procCTe.nProt.trimmed());
+    ct.SetDATA_AUTORIZACAO(cte.procCTe.dhRecbto);
+}
+
+void TCTImportModel::GravaFilhos(TQuorDB& db, const TCTe& cte, int id, TRetornoImportCT& retorno)
+{
+    TQuorQuery& q = db.Query;
+    TDoxTools ferramentas;
+
+    // Componentes do valor da prestação.
+    for (int i = 0; i < cte.vPrest.Comp.Count(); ++i) {
+        const TCompCollectionItem& c = cte.vPrest.Comp.Items(i);
+        const QString nome = c.xNome.trimmed();
+        if (nome.isEmpty() || nome.size() > 15 || c.vComp <= Currency()) {
+            ++retorno.QtdRecusadas;
+            continue;
+        }
+        q.SetSQL(QStringLiteral("INSERT INTO CTE_COMP (ID_CTE, XNOME, VCOMP) VALUES (:ID_CTE, :XNOME, :VCOMP)"));
+        q.ParamByName(QStringLiteral("ID_CTE")).SetInteger(id);
+        q.ParamByName(QStringLiteral("XNOME")).SetString(T(nome, 15));
+        q.ParamByName(QStringLiteral("VCOMP")).SetCurrency(c.vComp.ArredondaCasas(2));
+        q.ExecSQL();
+        ++retorno.QtdComponentes;
+    }
+
+    // Quantidades da carga.
+    const TInfCarga& carga = cte.infCTeNorm.infCarga;
+    for (int i = 0; i < carga.infQ.Count(); ++i) {
+        const TInfQCollectionItem& c = carga.infQ.Items(i);
+        if (c.tpMed.trimmed().isEmpty() || c.qCarga <= Currency()) {
+            ++retorno.QtdRecusadas;
+            continue;
+        }
+        q.SetSQL(QStringLiteral("INSERT INTO CTE_CARGA (ID_CTE, CUNID, TPMED, QCARGA) VALUES (:ID_CTE, :CUNID, :TPMED, "
+                                ":QCARGA)"));
+        q.ParamByName(QStringLiteral("ID_CTE")).SetInteger(id);
+        q.ParamByName(QStringLiteral("CUNID")).SetInteger(int(c.cUnid));
+        q.ParamByName(QStringLiteral("TPMED")).SetString(T(c.tpMed, 20));
+        q.ParamByName(QStringLiteral("QCARGA")).SetCurrency(c.qCarga);
+        q.ExecSQL();
+        ++retorno.QtdCargas;
+    }
+
+    // NF-e transportadas.
+    const TInfNFeCollection& nfes = cte.infCTeNorm.infDoc.infNFe;
+    for (int i = 0; i < nfes.Count(); ++i) {
+        const TInfNFeCollectionItem& n = nfes.Items(i);
+        const QString chave = ferramentas.ExtraiChave(n.chave);
+        const QString pin = n.PIN.trimmed();
+        const bool pinValido = pin.isEmpty() || (pin.size() >= 2 && pin.size() <= 9 &&
+                                                 std::all_of(pin.cbegin(), pin.cend(),
+                                                             [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }) &&
+                                                 !pin.startsWith(QLatin1Char('0')));
+        if (chave.size() != 44 || !ferramentas.ValidaChave(chave, false) || !pinValido) {
+            ++retorno.QtdRecusadas;
+            continue;
+        }
+        q.SetSQL(QStringLiteral("INSERT INTO CTE_DOC (ID_CTE, TIPO, CHAVE, PIN, DPREV) VALUES (:ID_CTE, 1, :CHAVE, :PIN, "
+                                ":DPREV)"));
+        q.ParamByName(QStringLiteral("ID_CTE")).SetInteger(id);
+        q.ParamByName(QStringLiteral("CHAVE")).SetString(chave);
+        TextoOuNulo(q.ParamByName(QStringLiteral("PIN")), pin);
+        if (n.dPrev.isValid() && n.dPrev.year() > 1899)
+            q.ParamByName(QStringLiteral("DPREV")).SetDate(n.dPrev);
+        else
+            q.ParamByName(QStringLiteral("DPREV")).Clear();
+        q.ExecSQL();
+        ++retorno.QtdDocumentos;
+    }
+
+    // Documentos anteriores, por emitente.
+    const TEmiDocAntCollection& emitentes = cte.infCTeNorm.docAnt.emiDocAnt;
+    for (int i = 0; i < emitentes.Count(); ++i) {
+        const TEmiDocAntCollectionItem& e = emitentes.Items(i);
+        const QString doc = Doc(e.CNPJCPF);
+        const QString ie = IE(e.IE);
+        const QString uf = e.UF.trimmed().toUpper();
+        const bool emitenteValido =
+            (doc.size() == 11 || doc.size() == 14) && !ie.isEmpty() && uf.size() == 2 && !e.xNome.trimmed().isEmpty();
+        for (int g = 0; g < e.idDocAnt.Count(); ++g) {
+            const TIdDocAntCollectionItem& grupo = e.idDocAnt.Items(g);
+            auto poeEmitente = [&] {
+                q.ParamByName(QStringLiteral("ID_CTE")).SetInteger(id);
+                q.ParamByName(QStringLiteral("EMIT_CNPJCPF")).SetString(doc);
+                q.ParamByName(QStringLiteral("EMIT_IE")).SetString(ie);
+                q.ParamByName(QStringLiteral("EMIT_UF")).SetString(uf);
+                q.ParamByName(QStringLiteral("EMIT_XNOME")).SetString(T(e.xNome, 60));
+            };
+            for (int p = 0; p < grupo.idDocAntPap.Count(); ++p) {
+                const TIdDocAntPapCollectionItem& pap = grupo.idDocAntPap.Items(p);
+                const int tpDoc = Codigo(TipoDocumentoAnteriorCTeToStr(pap.tpDoc), 0);
+                const QString serie = pap.serie.trimmed();
+                const QString subser = pap.subser.trimmed();
+                const QString nDoc = pap.nDoc.trimmed();
+                if (!emitenteValido || tpDoc < 7 || tpDoc > 13 || serie.isEmpty() || serie.size() > 3 ||
+                    subser.size() > 2 || nDoc.isEmpty() || nDoc.size() > 30 || !pap.dEmi.isValid() ||
+                    pap.dEmi.year() < 1900) {
+                    ++retorno.QtdRecusadas;
+                    continue;
+                }
+                q.SetSQL(QStringLiteral("INSERT INTO CTE_DOC_ANT (ID_CTE, EMIT_CNPJCPF, EMIT_IE, EMIT_UF, EMIT_XNOME, TIPO, "
+                                        "TPDOC, SERIE, SUBSER, NDOC, DEMI) VALUES (:ID_CTE, :EMIT_CNPJCPF, :EMIT_IE, "
+                                        ":EMIT_UF, :EMIT_XNOME, 1, :TPDOC, :SERIE, :SUBSER, :NDOC, :DEMI)"));
+                poeEmitente();
+                q.ParamByName(QStringLiteral("TPDOC")).SetInteger(tpDoc);
+                q.ParamByName(QStringLiteral("SERIE")).SetString(serie);
+                TextoOuNulo(q.ParamByName(QStringLiteral("SUBSER")), subser);
+                q.ParamByName(QStringLiteral("NDOC")).SetString(nDoc);
+                q.ParamByName(QStringLiteral("DEMI")).SetDate(pap.dEmi);
+                q.ExecSQL();
+                ++retorno.QtdDocumentosAnteriores;
+            }
+            for (int el = 0; el < grupo.idDocAntEle.Count(); ++el) {
+                const TIdDocAntEleCollectionItem& ele = grupo.idDocAntEle.Items(el);
+                const QString chave = ferramentas.ExtraiChave(ele.chCTe.isEmpty() ? ele.chave : ele.chCTe);
+                if (!emitenteValido || chave.size() != 44 || !ferramentas.ValidaChave(chave, false)) {
+                    ++retorno.QtdRecusadas;
+                    continue;
+                }
+                q.SetSQL(QStringLiteral("INSERT INTO CTE_DOC_ANT (ID_CTE, EMIT_CNPJCPF, EMIT_IE, EMIT_UF, EMIT_XNOME, TIPO, "
+                                        "CHCTE) VALUES (:ID_CTE, :EMIT_CNPJCPF, :EMIT_IE, :EMIT_UF, :EMIT_XNOME, 2, "
+                                        ":CHCTE)"));
+                poeEmitente();
+                q.ParamByName(QStringLiteral("CHCTE")).SetString(chave);
+                q.ExecSQL();
+                ++retorno.QtdDocumentosAnteriores;
+            }
+        }
+    }
+}
+
+} // namespace
+
+std::shared_ptr<ICTImportModel> NovoCTImportModel()
+{
+    return std::make_shared<TCTImportModel>();
+}
