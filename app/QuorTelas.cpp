@@ -10,6 +10,7 @@
 #include "app/view.login.h"
 #include "app/view.permissao.h"
 #include "app/view.usuario.h"
+#include "issuing/cte/view.cte.h"
 #include "issuing/cte/view.cte_eventos.h"
 #include "issuing/nfe/view.nf_cadastro.h"
 #include "issuing/nfe/view.nf_eventos.h"
@@ -140,9 +141,11 @@ std::array<TTela, QuantidadeTelas> MontaTabela()
         Linha(38, "TNFRelatorioEnvioXmlView", "Relatório de envio de XML", Inicia,
               CriaTela<TNFRelatorioEnvioXmlView>()),
         // 39 a 42: ajuste da classe Modelo := 57 ou 67.
-        Linha(39, "TCTView", "CT-e", Inicia),
+        Linha(39, "TCTView", "CT-e", Inicia, CriaTela<TCTView>(),
+              [](TPadraoView* t) { static_cast<TCTView*>(t)->SetModelo(57); }),
         Linha(40, "TCTCadastroView", "Cadastro de CT-e", ID | Modo | Inicia),
-        Linha(41, "TCTView", "CT-e OS", Inicia),
+        Linha(41, "TCTView", "CT-e OS", Inicia, CriaTela<TCTView>(),
+              [](TPadraoView* t) { static_cast<TCTView*>(t)->SetModelo(67); }),
         Linha(42, "TCTCadastroView", "Cadastro de CT-e OS", ID | Modo | Inicia),
         Linha(43, "TEtiquetaView", "Etiquetas", Inicia, CriaTela<TEtiquetaView>()),
         Linha(44, "TMDFView", "MDF-e", Inicia),

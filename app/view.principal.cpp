@@ -16,6 +16,9 @@
 #include "data/thread.restaura.h"
 #include "fiscal/bridge/QuorDoxConfigura.h"
 #include "fiscal/engine/DoxDFeSSL.h"
+#include "issuing/cte/controller.cte.h"
+#include "issuing/cte/model.cte.h"
+#include "issuing/cte/view.cte.h"
 #include "issuing/mdfe/model.mdf.h"
 #include "issuing/nfe/controller.nf.h"
 #include "issuing/nfe/controller.nf_contabilidade.h"
@@ -86,11 +89,7 @@ int ContaPendentesNF(int modelo)
 
 int ContaPendentesCT(int modelo)
 {
-    TQuorDB db;
-    db.Query.SetSQL(QStringLiteral("SELECT COUNT(ID) T FROM CTE WHERE MODELO = :MODELO AND SITUACAO IN (0, 1, 3)"));
-    db.Query.ParamByName(QStringLiteral("MODELO")).SetInteger(modelo);
-    db.Query.Open();
-    return db.Query.FieldByName(QStringLiteral("T")).AsInteger();
+    return NovoCTModel()->pendentes(modelo);
 }
 
 int ContaMDFNaoEncerrados(int dias)
@@ -109,10 +108,12 @@ QString NomeVendedor(int id)
     return db.Query.Eof() ? QString() : db.Query.FieldByName(QStringLiteral("NOME")).AsString();
 }
 
-// Conferência mensal do pacote da contabilidade do CT-e: fica com o
-// controlador de CT-e quando ele estiver no programa (a da NF é do controlador
-// de NF).
-void VerificaContabilidadeCT() {}
+// Conferência mensal do pacote da contabilidade do CT-e (a da NF é do
+// controlador de NF).
+void VerificaContabilidadeCT()
+{
+    NovoCTController()->VerificaContabilidade();
+}
 
 // Data de vencimento do certificado A1 (arquivo PFX) lida pela camada de
 // segurança do motor fiscal; false quando não foi possível ler (senha errada,
@@ -238,6 +239,7 @@ TPrincipalView::TPrincipalView(QWidget* pai, bool iniciaCarregamento)
     // Os fluxos de NF (também os do caixa) trocam de tela e ligam a camada
     // "Carregando" por esta janela.
     if (!JanelaNF()) DefineJanelaNF(NovaJanelaNFPrincipal());
+    if (!JanelaCT()) DefineJanelaCT(NovaJanelaCTPrincipal());
     // A busca por CEP e o combo de municípios das telas leem o banco.
     if (!FonteMunicipios()) {
         m_fonteMunicipios = NovaFonteMunicipiosBanco();

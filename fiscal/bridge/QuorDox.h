@@ -168,6 +168,17 @@ public:
     // Carta de correção do CT-e autorizado (1 a 999 correções), com a próxima
     // sequência dos eventos gravados; true quando registrada e gravada.
     virtual bool CartaCorrecaoCTe(int id, const TCorrecoesCT& correcoes, QString& mensagem) = 0;
+
+    // --- Impressão e exportação do CT-e (nenhuma mostra diálogo: o resultado
+    // e a mensagem voltam a quem chama)
+    // DACTE do CT-e guardado; rascunho sem XML sai como pré-visualização.
+    virtual bool ImprimeCTe(int id, QString& mensagem) = 0;
+    // XML guardados (o do cancelamento também) e o PDF na pasta.
+    virtual bool ExportaCTe(int id, const QString& pasta, QString& mensagem) = 0;
+    // Documento de um evento guardado (tipo 1 cancelamento, 2 carta de correção).
+    virtual bool ImprimeEventoCTe(int id, int idEvento, int tipo, QString& mensagem) = 0;
+    // XML e PDF do evento na pasta.
+    virtual bool ExportaEventoCTe(int id, int idEvento, int tipo, const QString& pasta, QString& mensagem) = 0;
 };
 
 class TDoxTools final : public IDoxTools {
@@ -240,4 +251,8 @@ public:
     bool ConsultaCTe(int id, TRetornoCT& retorno, QString& mensagem) override;
     bool CancelaCTe(int id, const QString& justificativa, QString& mensagem) override;
     bool CartaCorrecaoCTe(int id, const TCorrecoesCT& correcoes, QString& mensagem) override;
+    bool ImprimeCTe(int id, QString& mensagem) override;
+    bool ExportaCTe(int id, const QString& pasta, QString& mensagem) override;
+    bool ImprimeEventoCTe(int id, int idEvento, int tipo, QString& mensagem) override;
+    bool ExportaEventoCTe(int id, int idEvento, int tipo, const QString& pasta, QString& mensagem) override;
 };
