@@ -17,6 +17,7 @@
 #include "fiscal/bridge/QuorDoxConfigura.h"
 #include "fiscal/engine/DoxDFeSSL.h"
 #include "issuing/mdfe/model.mdf.h"
+#include "issuing/mdfe/view.mdf_janela.h"
 #include "issuing/nfe/controller.nf.h"
 #include "issuing/nfe/controller.nf_contabilidade.h"
 #include "issuing/nfe/controller.nf_contingencia.h"
@@ -238,6 +239,8 @@ TPrincipalView::TPrincipalView(QWidget* pai, bool iniciaCarregamento)
     // Os fluxos de NF (também os do caixa) trocam de tela e ligam a camada
     // "Carregando" por esta janela.
     if (!JanelaNF()) DefineJanelaNF(NovaJanelaNFPrincipal());
+    // E as operações do MDF-e, com o diálogo do encerramento.
+    if (!JanelaMDF()) DefineJanelaMDF(NovaJanelaMDFPrincipal());
     // A busca por CEP e o combo de municípios das telas leem o banco.
     if (!FonteMunicipios()) {
         m_fonteMunicipios = NovaFonteMunicipiosBanco();
