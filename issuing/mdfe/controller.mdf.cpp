@@ -4,6 +4,7 @@
 #include "app/QuorPermissoes.h"
 #include "app/QuorTypes.h"
 #include "fiscal/bridge/QuorDox.h"
+#include "fiscal/bridge/QuorDoxMDFe.h"
 #include "issuing/mdfe/model.mdf.h"
 #include "issuing/mdfe/model.mdf_import.h"
 
@@ -349,7 +350,11 @@ bool TMDFController::Cancela(int id)
     QString idade = QStringLiteral("Sem data de autorização gravada.");
     const QDateTime autorizado = mdf->GetDATA_AUTORIZACAO();
     if (autorizado.isValid() && autorizado.date() > QDate(1899, 12, 30)) {
-        const double horas = double(autorizado.secsTo(QDateTime::currentDateTime())) / 3600.0;
+        // A data gravada é a hora do relógio do estado da empresa: compara com
+        // o agora desse mesmo relógio, em qualquer fuso da máquina.
+        const QDateTime agora = AgoraNaUF();
+        const auto relogio = [](const QDateTime& t) { return QDateTime(t.date(), t.time(), Qt::UTC); };
+        const double horas = double(relogio(autorizado).secsTo(relogio(agora))) / 3600.0;
         if (horas < 24)
             idade = QStringLiteral("Autorizado há %1 hora(s).").arg(Tools->FormataValor(horas, 1, false));
         else

@@ -1,6 +1,7 @@
 // Controlador do MDF-e com a ponte fiscal e a janela imitadas e os diálogos
 // roteirizados: o que o usuário vê em cada operação, o que vai para a ponte
 // e o que fica gravado.
+#include "fiscal/bridge/QuorDoxMDFe.h"
 #include "issuing/mdfe/controller.mdf.h"
 #include "tests/mdfe_emissao/MDFTeste.h"
 #include "tests/mdfe_emissao/MDFXmlTeste.h"
@@ -353,4 +354,75 @@ TEST_F(MDFController, ImportacaoContaImportadosRecusadosEDeTerceiro)
     EXPECT_EQ(dialogos.Ultimo().Tipo, TTipoDialogo::Aviso);
     EXPECT_TRUE(dialogos.Ultimo().Texto.startsWith(
         QStringLiteral("0 importado(s), 1 recusado(s) — 1 por ser de terceiro — de 1 arquivo(s).")));
+}
+
+TEST_F(MDFController, ExclusaoSoDeRascunhoComOSuporteEClone)
+{
+    const int autorizado = InsereMDF(1, 20, 2);
+    EXPECT_FALSE(NovoMDFController()->Exclui(autorizado));
+    EXPECT_EQ(dialogos.Avisos(), QStringList{QStringLiteral("O MDF-e nº 20 não está mais em rascunho.") + Quebra +
+                                             QStringLiteral("Só o MDF-e em RASCUNHO pode ser excluído.")});
+
+    // Rascunho: a pergunta e, sem a senha do suporte, nada sai.
+    dialogos.Limpa();
+    const int rascunho = InsereMDF(1, 21, 0);
+    dialogos.RespondeConfirma(true).Cancela(TTipoDialogo::InputTexto);
+    EXPECT_FALSE(NovoMDFController()->Exclui(rascunho));
+    EXPECT_TRUE(dialogos.DoTipo(TTipoDialogo::Confirma).value(0).Texto.startsWith(
+        QStringLiteral("Excluir o MDF-e nº 21 (série 1, modelo 58)?")));
+    EXPECT_EQ(Inteiro(QStringLiteral("SELECT COUNT(*) FROM MDFE WHERE ID = %1").arg(rascunho)), 1);
+
+    // Clone: confirmado nasce um rascunho novo; recusado, nada.
+    dialogos.Limpa();
+    int novo = -1;
+    dialogos.RespondeConfirma(false);
+    EXPECT_FALSE(NovoMDFController()->Clona(autorizado, novo));
+    EXPECT_EQ(novo, 0);
+    dialogos.RespondeConfirma(true);
+    EXPECT_TRUE(NovoMDFController()->Clona(autorizado, novo));
+    ASSERT_GT(novo, 0);
+    EXPECT_EQ(SituacaoDe(novo), 0);
+    EXPECT_TRUE(dialogos.DoTipo(TTipoDialogo::Confirma).value(1).Texto.startsWith(
+        QStringLiteral("Clonar o MDF-e nº 20 (série 1)?")));
+    EXPECT_TRUE(dialogos.Mensagens().isEmpty()) << qPrintable(dialogos.Mensagens().join('\n'));
+    // Manifesto que não existe.
+    EXPECT_FALSE(NovoMDFController()->Clona(novo + 100, novo));
+    EXPECT_EQ(dialogos.Avisos(), QStringList{QStringLiteral("MDF-e não encontrado!")});
+}
+
+TEST_F(MDFController, PerguntaDoCancelamentoDizHaQuantoTempoFoiAutorizado)
+{
+    // A data gravada é a do relógio do estado da empresa (SP), seja qual for
+    // o fuso da máquina.
+    const QDateTime agora = AgoraNaUF();
+    const auto data = [&](qint64 segundos) {
+        return QStringLiteral("'%1'").arg(agora.addSecs(-segundos).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    };
+    struct Caso {
+        QString valor;
+        QString linha;
+    };
+    const Caso casos[] = {
+        {data(2 * 3600 + 60), QStringLiteral("Autorizado há 2,0 hora(s).")},
+        {data(3 * 86400 + 3600), QStringLiteral("Autorizado há 3 dia(s).")},
+        {QStringLiteral("NULL"), QStringLiteral("Sem data de autorização gravada.")},
+    };
+    int numero = 30;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(qPrintable(c.linha));
+        dialogos.Limpa();
+        const int id = InsereMDF(1, numero, 2, QStringLiteral("DATA_AUTORIZACAO"), c.valor);
+        dialogos.RespondeConfirma(false);
+        EXPECT_FALSE(NovoMDFController()->Cancela(id));
+        EXPECT_EQ(dialogos.Ultimo().Texto, QStringLiteral("Cancelar o MDF-e nº %1 na SEFAZ?").arg(numero) + Quebra + c.linha +
+                                               Quebra + Quebra + QStringLiteral("O cancelamento é DEFINITIVO."));
+        ++numero;
+    }
+    EXPECT_TRUE(ponte->Chamadas.isEmpty());
+
+    // Encerrado não se cancela.
+    dialogos.Limpa();
+    EXPECT_FALSE(NovoMDFController()->Cancela(InsereMDF(1, 40, 6)));
+    EXPECT_EQ(dialogos.Avisos(), QStringList{QStringLiteral("Este MDF-e está ENCERRADO.") + Quebra +
+                                             QStringLiteral("Manifesto encerrado não se cancela — a viagem já foi cumprida.")});
 }
