@@ -20,6 +20,7 @@
 #include "issuing/cte/model.cte.h"
 #include "issuing/cte/view.cte.h"
 #include "issuing/mdfe/model.mdf.h"
+#include "issuing/mdfe/view.mdf_janela.h"
 #include "issuing/nfe/controller.nf.h"
 #include "issuing/nfe/controller.nf_contabilidade.h"
 #include "issuing/nfe/controller.nf_contingencia.h"
@@ -240,6 +241,8 @@ TPrincipalView::TPrincipalView(QWidget* pai, bool iniciaCarregamento)
     // "Carregando" por esta janela.
     if (!JanelaNF()) DefineJanelaNF(NovaJanelaNFPrincipal());
     if (!JanelaCT()) DefineJanelaCT(NovaJanelaCTPrincipal());
+    // E as operações do MDF-e, com o diálogo do encerramento.
+    if (!JanelaMDF()) DefineJanelaMDF(NovaJanelaMDFPrincipal());
     // A busca por CEP e o combo de municípios das telas leem o banco.
     if (!FonteMunicipios()) {
         m_fonteMunicipios = NovaFonteMunicipiosBanco();

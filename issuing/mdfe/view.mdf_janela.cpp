@@ -1,7 +1,9 @@
 #include "issuing/mdfe/view.mdf_janela.h"
 
 #include "app/view.principal.h"
+#include "issuing/mdfe/view.mdf_encerra.h"
 
+#include <QApplication>
 #include <QLabel>
 
 namespace {
@@ -27,7 +29,19 @@ public:
         PrincipalView->LabelDescr->setText(texto);
         PrincipalView->LabelDescr->repaint();
     }
-    bool PedeEncerramento(int, TEncerramentoMDF&) override { return false; }
+    bool PedeEncerramento(int idMDF, TEncerramentoMDF& dados) override
+    {
+        TMDFEncerraView janela(QApplication::activeWindow());
+        janela.IdMDF = idMDF;
+        janela.exec();
+        if (!janela.Confirmado) return false;
+        dados.Data = janela.DataEnc;
+        dados.CodUF = janela.CodUF;
+        dados.CodMunicipio = janela.CodMunicipio;
+        dados.UF = janela.UFEncerramento;
+        dados.Municipio = janela.MunicipioEncerramento;
+        return true;
+    }
 };
 
 } // namespace
