@@ -210,7 +210,11 @@ TCTCadastroView::TCTCadastroView(QWidget* dono) : TPadraoView(dono)
         {TabSheetIBSCBS, QStringLiteral("Tributação IBS/CBS")},
         {TabSheetCompl, QStringLiteral("Informações complementares")},
     };
-    for (const auto& [aba, legenda] : abas) PageControlCTe->addTab(aba, legenda);
+    for (const auto& [aba, legenda] : abas) PageControlCTe->setTabToolTip(PageControlCTe->addTab(aba, legenda), legenda);
+    // Onze abas: numa janela estreita as legendas encurtam (com a legenda
+    // inteira na dica) em vez de esconder abas atrás de botões de rolagem.
+    PageControlCTe->setUsesScrollButtons(false);
+    PageControlCTe->setElideMode(Qt::ElideRight);
     arranjo->addWidget(PageControlCTe, 1);
     connect(PageControlCTe, &QTabWidget::currentChanged, this, [this] { PageControlCTeChange(); });
 

@@ -727,3 +727,192 @@ TEST_F(CTeCadastroTela, TodoBotaoECampoDeCadaAbaSeAlcancaPeloTab)
         }
     }
 }
+
+namespace {
+
+// Chave de 44 com o dígito verificador certo (módulo 11) para os 43 dados.
+QString ComDigito(const QString& base43)
+{
+    int soma = 0;
+    int peso = 2;
+    for (int i = base43.size() - 1; i >= 0; --i) {
+        soma += base43.at(i).digitValue() * peso;
+        peso = peso == 9 ? 2 : peso + 1;
+    }
+    const int resto = soma % 11;
+    return base43 + QString::number(resto < 2 ? 0 : 11 - resto);
+}
+
+} // namespace
+
+TEST_F(CTeCadastroTela, TomadorEParticipantesPelaBuscaELimpeza)
+{
+    banco.Executa(QStringLiteral(
+        "INSERT INTO CLIENTES (RAZAO, FANTASIA, CNPJ, IE, INDIEDEST, UF, MUNICIPIO, CEP, LOGRADOURO, NUMERO, BAIRRO, "
+        "TEL1, EMAIL, ATIVO) VALUES ('CLIENTE SA', 'CLIENTE', '11222333000181', '9012345678', 1, 'SP', 'CAMPINAS', "
+        "13010000, 'RUA DAS FLORES', '10', 'CENTRO', '1933334444', 'cliente@exemplo.com.br', TRUE)"));
+    clienteDaBusca = int(banco.Inteiro(QStringLiteral("SELECT MAX(ID) FROM CLIENTES")));
+    TCTCadastroView* t = Edita(40, 1);
+    ASSERT_NE(t, nullptr);
+    VaiPara(t, t->TabSheetDadosPrincipais);
+    Digita(t->Toma.ISUF, QStringLiteral("12345678"));
+    Aperta(t->Toma.btnBusca);
+    EXPECT_EQ(t->Toma.CNPJCPF->text(), QStringLiteral("11.222.333/0001-81"));
+    EXPECT_EQ(t->Toma.XNome->text(), QStringLiteral("CLIENTE SA"));
+    EXPECT_EQ(t->Toma.XFant->text(), QStringLiteral("CLIENTE"));
+    EXPECT_EQ(t->Toma.CEP->text(), QStringLiteral("13010-000"));
+    EXPECT_EQ(t->Toma.UF->currentText(), QStringLiteral("SP"));
+    EXPECT_EQ(t->Toma.XMun->currentText(), QStringLiteral("CAMPINAS"));
+    EXPECT_EQ(t->Toma.XMun->currentData().toInt(), 3509502);
+    EXPECT_EQ(t->ComboBoxIndIEToma->currentData().toInt(), 1) << "o indicador do cliente";
+    EXPECT_TRUE(CorFundo(t->Toma.IE) == CorCampoValido || CorFundo(t->Toma.IE) == CorCampoInvalido)
+        << "a IE é colorida com a UF";
+
+    // Destinatário pela busca: sem fantasia (não há) e sem mexer no SUFRAMA.
+    VaiPara(t, t->TabSheetPartes);
+    Digita(t->Dest.ISUF, QStringLiteral("87654321"));
+    Aperta(t->Dest.btnBusca);
+    EXPECT_EQ(t->Dest.XNome->text(), QStringLiteral("CLIENTE SA"));
+    EXPECT_EQ(t->Dest.ISUF->text(), QStringLiteral("87654321"));
+    // Limpar o destinatário guarda o SUFRAMA; limpar o tomador o apaga.
+    Aperta(t->Dest.btnLimpar);
+    EXPECT_TRUE(t->Dest.XNome->text().isEmpty());
+    EXPECT_EQ(t->Dest.UF->currentIndex(), -1);
+    EXPECT_EQ(t->Dest.ISUF->text(), QStringLiteral("87654321"));
+    VaiPara(t, t->TabSheetDadosPrincipais);
+    Aperta(t->Toma.btnLimpar);
+    EXPECT_TRUE(t->Toma.CNPJCPF->text().isEmpty());
+    EXPECT_TRUE(t->Toma.ISUF->text().isEmpty());
+    EXPECT_NE(CorFundo(t->Toma.IE), CorCampoValido);
+    EXPECT_NE(CorFundo(t->Toma.IE), CorCampoInvalido);
+    EXPECT_EQ(t->ComboBoxIndIEToma->currentData().toInt(), 1) << "o indicador não muda";
+
+    // IE do tomador só com dígitos ("ISENTO" fica vazio).
+    Digita(t->Toma.IE, QStringLiteral("isento"));
+    EXPECT_TRUE(t->Toma.IE->text().isEmpty());
+    // Busca sem escolha não muda nada.
+    clienteDaBusca = 0;
+    Digita(t->Toma.XNome, QStringLiteral("manual"));
+    Aperta(t->Toma.btnBusca);
+    EXPECT_EQ(t->Toma.XNome->text(), QStringLiteral("MANUAL"));
+}
+
+TEST_F(CTeCadastroTela, ComponentesCargaEDocumentosPelasGrades)
+{
+    TCTCadastroView* t = Edita(40, 1);
+    ASSERT_NE(t, nullptr);
+    const int id = t->GetID();
+
+    VaiPara(t, t->TabSheetValores);
+    EXPECT_FALSE(t->btnCompExcluir->isEnabled());
+    Digita(t->EditCompXNome, QStringLiteral("pedagio"));
+    Digita(t->EditCompVComp, QStringLiteral("1234,5"));
+    Aperta(t->btnCompAdicionar);
+    EXPECT_EQ(t->QtdComp, 1);
+    EXPECT_EQ(t->LabelCompTotal->text(), QStringLiteral("Componentes: R$ 1.234,50"));
+    EXPECT_TRUE(t->EditCompXNome->text().isEmpty());
+    EXPECT_EQ(t->EditCompVComp->text(), QStringLiteral("0,00"));
+    EXPECT_TRUE(t->btnCompExcluir->isEnabled());
+
+    VaiPara(t, t->TabSheetCarga);
+    Escolhe(t->ComboBoxCUnid, 1);
+    Digita(t->EditTpMed, QStringLiteral("peso bruto"));
+    Digita(t->EditQCarga, QStringLiteral("10,5"));
+    EXPECT_EQ(t->EditQCarga->text(), QStringLiteral("10,5000"));
+    Aperta(t->btnCargaAdicionar);
+    EXPECT_EQ(t->QtdCarga, 1);
+    EXPECT_EQ(t->ComboBoxCUnid->currentIndex(), -1);
+    EXPECT_EQ(t->EditQCarga->text(), QStringLiteral("0,0000"));
+    EXPECT_EQ(QApplication::focusWidget(), t->ComboBoxCUnid);
+    // Excluir a única quantidade desliga o botão.
+    dialogos.RespondeConfirma(true);
+    Aperta(t->btnCargaExcluir);
+    EXPECT_EQ(dialogos.Ultimo().Texto, QStringLiteral("A quantidade \"PESO BRUTO\" será removida do CT-e. Confirma?"));
+    EXPECT_EQ(t->QtdCarga, 0);
+    EXPECT_FALSE(t->btnCargaExcluir->isEnabled());
+
+    // Chave colada com o prefixo: fica só a chave; a cor diz se vale.
+    VaiPara(t, t->TabSheetDocumentos);
+    const QString chave = ComDigito(QStringLiteral("4126121122233300018155001000000001100000001"));
+    Digita(t->EditDocChave, QStringLiteral("NFe") + chave);
+    EXPECT_EQ(t->EditDocChave->text(), chave);
+    EXPECT_EQ(CorFundo(t->EditDocChave), CorCampoValido);
+    QString errada = chave;
+    errada[43] = QChar(u'0' + (chave.at(43).digitValue() + 1) % 10);
+    Digita(t->EditDocChave, errada);
+    EXPECT_EQ(CorFundo(t->EditDocChave), CorCampoInvalido);
+    Aperta(t->btnDocAdicionar);
+    EXPECT_EQ(t->QtdDoc, 0) << "o modelo recusa a chave";
+    EXPECT_EQ(t->EditDocChave->text(), errada) << "a entrada fica para corrigir";
+    dialogos.Limpa();
+    Digita(t->EditDocChave, chave);
+    t->dtpDocDPrev->SetData(QDate(2026, 12, 24));
+    Aperta(t->btnDocAdicionar);
+    EXPECT_TRUE(dialogos.Avisos().isEmpty()) << dialogos.Avisos().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(t->QtdDoc, 1);
+    EXPECT_TRUE(t->EditDocChave->text().isEmpty());
+    EXPECT_TRUE(t->dtpDocDPrev->Vazia());
+    EXPECT_EQ(Texto(QStringLiteral("SELECT DPREV FROM CTE_DOC WHERE ID_CTE = %1").arg(id)), QStringLiteral("24/12/2026"));
+
+    // O resumo da primeira aba conta as linhas.
+    VaiPara(t, t->TabSheetInicio);
+    EXPECT_EQ(t->LabelResumoComp->text(), QStringLiteral("Componentes: 1"));
+    EXPECT_EQ(t->LabelResumoDoc->text(), QStringLiteral("Documentos transportados: 1"));
+    EXPECT_EQ(t->LabelResumoCarga->text(), QStringLiteral("Itens de carga: 0"));
+}
+
+TEST_F(CTeCadastroTela, ServicoDoCTeOSRegistroEFretamento)
+{
+    TCTCadastroView* t = Edita(42, 1);
+    ASSERT_NE(t, nullptr);
+    VaiPara(t, t->TabSheetServico);
+    EXPECT_TRUE(t->EditTAF->isEnabled());
+    EXPECT_FALSE(t->EditNroRegEstadual->isEnabled());
+    EXPECT_FALSE(t->dtpDhViagem->isEnabled());
+
+    struct Caso {
+        int registro;
+        int fretamento;
+        QDate data;
+        QTime hora;
+        const char* taf;
+        const char* estadual;
+        QDateTime viagem;
+    };
+    const QDate dia(2026, 12, 20);
+    for (const Caso& c : {Caso{0, 1, dia, QTime(), "123456789012", "", QDateTime(dia, QTime(0, 0))},
+                          Caso{0, 1, dia, QTime(8, 15, 0), "123456789012", "", QDateTime(dia, QTime(8, 15))},
+                          Caso{1, 2, dia, QTime(8, 15, 0), "", "1234567890123456789012345", QDateTime()},
+                          Caso{1, 0, dia, QTime(8, 15, 0), "", "1234567890123456789012345", QDateTime()},
+                          Caso{0, 1, QDate(), QTime(8, 15, 0), "123456789012", "", QDateTime()}}) {
+        SCOPED_TRACE(std::to_string(c.registro) + "/" + std::to_string(c.fretamento));
+        // Os dois números digitados; a escolha do registro apaga o outro.
+        Escolhe(t->ComboBoxRodoOSRegistro, 0);
+        Digita(t->EditTAF, QStringLiteral("123456789012"));
+        Escolhe(t->ComboBoxRodoOSRegistro, 1);
+        EXPECT_TRUE(t->EditTAF->text().isEmpty());
+        Digita(t->EditNroRegEstadual, QStringLiteral("1234567890123456789012345"));
+        if (c.registro == 0) {
+            Escolhe(t->ComboBoxRodoOSRegistro, 0);
+            EXPECT_TRUE(t->EditNroRegEstadual->text().isEmpty());
+            Digita(t->EditTAF, QStringLiteral("123456789012"));
+        }
+        Escolhe(t->ComboBoxTpFretamento, 1);
+        ASSERT_TRUE(t->dtpDhViagem->isEnabled());
+        t->dtpDhViagem->SetData(c.data);
+        t->dtpHoraDhViagem->SetHora(c.hora);
+        Escolhe(t->ComboBoxTpFretamento, c.fretamento);
+        EXPECT_EQ(t->dtpDhViagem->isEnabled(), c.fretamento == 1);
+        if (c.fretamento != 1) {
+            EXPECT_TRUE(t->dtpDhViagem->Vazia());
+        }
+
+        std::shared_ptr<ICT> ct;
+        t->MontaCT(ct);
+        EXPECT_EQ(ct->GetTPSERV(), 6);
+        EXPECT_EQ(ct->GetTAF(), QString::fromLatin1(c.taf));
+        EXPECT_EQ(ct->GetNROREGESTADUAL(), QString::fromLatin1(c.estadual));
+        EXPECT_EQ(ct->GetTPFRETAMENTO(), c.fretamento);
+        EXPECT_EQ(ct->GetDHVIAGEM(), c.viagem);
+    }
+}
