@@ -107,7 +107,7 @@ public:
         const bool volta = tecla->key() == Qt::Key_Backtab || (tecla->key() == Qt::Key_Tab && !tab);
         if (!tab && !volta) return false;
         auto* campo = qobject_cast<QDateTimeEdit*>(alvo);
-        if (!campo || campo->text().trimmed().isEmpty() == false) return false;
+        if (!campo || !campo->text().trimmed().isEmpty()) return false;
         QWidget* proximo = tab ? campo->nextInFocusChain() : campo->previousInFocusChain();
         for (int i = 0; proximo && i < 500 && (!proximo->isEnabled() || !proximo->isVisible() ||
                                                 !(proximo->focusPolicy() & Qt::TabFocus) || proximo == campo ||
