@@ -12,6 +12,7 @@
 #include "app/view.usuario.h"
 #include "issuing/cte/view.cte.h"
 #include "issuing/cte/view.cte_eventos.h"
+#include "issuing/cte/view.cte_cadastro.h"
 #include "issuing/nfe/view.nf_cadastro.h"
 #include "issuing/nfe/view.nf_eventos.h"
 #include "issuing/nfe/view.nf_lista.h"
@@ -143,10 +144,12 @@ std::array<TTela, QuantidadeTelas> MontaTabela()
         // 39 a 42: ajuste da classe Modelo := 57 ou 67.
         Linha(39, "TCTView", "CT-e", Inicia, CriaTela<TCTView>(),
               [](TPadraoView* t) { static_cast<TCTView*>(t)->SetModelo(57); }),
-        Linha(40, "TCTCadastroView", "Cadastro de CT-e", ID | Modo | Inicia),
+        Linha(40, "TCTCadastroView", "Cadastro de CT-e", ID | Modo | Inicia, CriaTela<TCTCadastroView>(),
+              [](TPadraoView* t) { static_cast<TCTCadastroView*>(t)->Modelo = 57; }),
         Linha(41, "TCTView", "CT-e OS", Inicia, CriaTela<TCTView>(),
               [](TPadraoView* t) { static_cast<TCTView*>(t)->SetModelo(67); }),
-        Linha(42, "TCTCadastroView", "Cadastro de CT-e OS", ID | Modo | Inicia),
+        Linha(42, "TCTCadastroView", "Cadastro de CT-e OS", ID | Modo | Inicia, CriaTela<TCTCadastroView>(),
+              [](TPadraoView* t) { static_cast<TCTCadastroView*>(t)->Modelo = 67; }),
         Linha(43, "TEtiquetaView", "Etiquetas", Inicia, CriaTela<TEtiquetaView>()),
         Linha(44, "TMDFView", "MDF-e", Inicia),
         Linha(45, "TMDFCadastroView", "Cadastro de MDF-e", ID | Modo | Inicia),
