@@ -44,6 +44,8 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* evento) override;
+    // O Tab sai do controle (não anda entre dia, mês e ano).
+    bool focusNextPrevChild(bool seguinte) override { return QWidget::focusNextPrevChild(seguinte); }
 };
 
 // Hora que pode ficar vazia (00:00 é o vazio, e vale a meia-noite).
@@ -55,6 +57,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* evento) override;
+    bool focusNextPrevChild(bool seguinte) override { return QWidget::focusNextPrevChild(seguinte); }
 };
 
 class TMDFCadastroView : public TPadraoView {
@@ -255,9 +258,13 @@ public:
     QStandardItemModel* BufAverb = nullptr;
 
 protected:
+    void showEvent(QShowEvent* evento) override;
     void resizeEvent(QResizeEvent* evento) override;
 
 private:
+    // O estilo das grades faz o Tab andar de célula em célula (e nunca sair
+    // da grade); aqui as setas andam nas linhas e o Tab vai ao controle seguinte.
+    void TiraGradesDoTab();
     QWidget* MontaIdentificacao();
     QWidget* MontaPercurso();
     QWidget* MontaVeiculo();

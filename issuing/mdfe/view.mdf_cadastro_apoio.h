@@ -166,6 +166,14 @@ inline void MostraLista(QTableView* grade, QStandardItemModel* dados, const QLis
     int fixas = 0;
     for (const auto& c : colunas) fixas += c.Largura;
     VendasTela::AjustaLarguras(grade, colunas, std::max(80, grade->viewport()->width() - fixas - 2));
+    // A coluna do resto acompanha a largura da grade (também nas abas que
+    // ainda não foram mostradas, que não têm largura quando a lista carrega).
+    QHeaderView* cabecalho = grade->horizontalHeader();
+    for (const auto& c : colunas) {
+        const int coluna = VendasTela::Coluna(dados, c.Campo);
+        if (coluna >= 0)
+            cabecalho->setSectionResizeMode(coluna, c.Largura > 0 ? QHeaderView::Interactive : QHeaderView::Stretch);
+    }
 }
 
 // Um conjunto vazio com as colunas da grade (antes da primeira carga).

@@ -163,6 +163,7 @@ QWidget* TMDFCadastroView::MontaCarga()
     Campo(ls, QStringLiteral("Responsável"), ComboBoxSeguroResp, 1, 0);
     Campo(ls, QStringLiteral("CNPJ/CPF do contratante"), EditSeguroRespDoc, 1, 1);
     auto* botoes = new QHBoxLayout();
+    botoes->setSpacing(6);
     botoes->addWidget(btnSeguroAdicionar);
     botoes->addWidget(btnSeguroExcluir);
     ls->addLayout(botoes, 3, 2);

@@ -363,3 +363,21 @@ TEST_F(MDFCadastroTela, SemMDFeGravadoCadaListaPedeParaGravarAntes)
     EXPECT_TRUE(dialogos.Dialogos().isEmpty());
     EXPECT_EQ(Inteiro(QStringLiteral("SELECT COUNT(*) FROM MDFE")), 0);
 }
+
+TEST_F(MDFCadastroTela, TodoCampoEBotaoDeCadaAbaSeAlcancaPeloTab)
+{
+    const int id = Manifesto(9, 0, QStringLiteral("2026-04-01"));
+    const int descarga = Descarga(id, 55, 1);
+    (void)descarga;
+    banco.Executa(QStringLiteral("INSERT INTO MDFE_PERCURSO (ID_MDFE, UFPER) VALUES (%1, 'PR')").arg(id));
+    banco.Executa(QStringLiteral("INSERT INTO MDFE_PERCURSO (ID_MDFE, UFPER) VALUES (%1, 'SC')").arg(id));
+    banco.Executa(QStringLiteral("INSERT INTO MDFE_SEGURO (ID_MDFE, RESPSEG, XSEG) VALUES (%1, 2, 'X')").arg(id));
+    TMDFCadastroView* tela = Abre<TMDFCadastroView>(45, id, 2);
+    ASSERT_NE(tela, nullptr);
+    for (int aba = 0; aba < tela->PageControl1->count(); ++aba) {
+        tela->PageControl1->setCurrentIndex(aba);
+        Processa();
+        EXPECT_EQ(ForaDoTab(tela, tela->btnFecha).join(", ").toStdString(), "") << tela->PageControl1->tabText(aba).toStdString();
+    }
+    EXPECT_TRUE(dialogos.Dialogos().isEmpty());
+}

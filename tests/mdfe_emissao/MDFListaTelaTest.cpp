@@ -97,6 +97,7 @@ TEST_F(MDFListaTela, SetaDeJaneiroVaiParaDezembroDoAnoAnteriorEVolta)
     const int janeiro = Manifesto(6, 0, QStringLiteral("2026-01-01"));
     TMDFView* tela = Abre<TMDFView>(44);
     ASSERT_NE(tela, nullptr);
+    EXPECT_EQ(ForaDoTab(tela, tela->btnFecha), QStringList());
     tela->dtpInicio->setDate(QDate(2026, 1, 1));
     tela->dtpFim->setDate(QDate(2026, 1, 31));
     Processa();
@@ -288,6 +289,7 @@ TEST_F(MDFListaTela, EventosVaziosAvisamSemChamarNadaEManifestoSumidoVoltaALista
     ASSERT_NE(tela, nullptr);
     EXPECT_EQ(tela->LabelQtdReg->text(), QStringLiteral("0 evento(s) registrado(s) na SEFAZ"));
     EXPECT_EQ(tela->LabelDetalhe->text(), QStringLiteral("Detalhe:"));
+    EXPECT_EQ(ForaDoTab(tela, tela->btnFecha), QStringList());
     Tecla(Qt::Key_F1);
     Tecla(Qt::Key_F2);
     ASSERT_EQ(dialogos.Dialogos().size(), 2);

@@ -9,7 +9,11 @@
 #include "issuing/mdfe/controller.mdf.h"
 #include "tests/mdfe_emissao/MDFTeste.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QHeaderView>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -83,6 +87,28 @@ protected:
         QTest::keyClick(botao, Qt::Key_Space);
         Processa();
     }
+    // Controles visíveis e habilitados de `area` (botões, caixas, combos,
+    // datas, memos e grades) que o Tab não alcança andando a partir de `inicio`.
+    static QStringList ForaDoTab(QWidget* area, QWidget* inicio)
+    {
+        QList<QWidget*> faltam;
+        for (QWidget* w : area->findChildren<QWidget*>()) {
+            if (!w->isVisible() || !w->isEnabled() || !(w->focusPolicy() & Qt::TabFocus)) continue;
+            if (qobject_cast<TBotao*>(w) || qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w) ||
+                qobject_cast<QAbstractSpinBox*>(w) || qobject_cast<QPlainTextEdit*>(w) || qobject_cast<QTableView*>(w))
+                if (!qobject_cast<QAbstractSpinBox*>(w->parentWidget())) faltam << w;
+        }
+        QApplication::setActiveWindow(area->window());
+        inicio->setFocus();
+        for (int i = 0; i < 200 && !faltam.isEmpty() && QApplication::focusWidget(); ++i) {
+            for (QWidget* f = QApplication::focusWidget(); f; f = f->parentWidget()) faltam.removeAll(f);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        QStringList nomes;
+        for (QWidget* w : faltam) nomes << w->objectName() + QStringLiteral(" (") + w->metaObject()->className() + ")";
+        return nomes;
+    }
+
     // Coluna do campo no conjunto da grade (-1 quando não há).
     static int ColunaDoCampo(QStandardItemModel* dados, const QString& campo)
     {
