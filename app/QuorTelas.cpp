@@ -13,6 +13,9 @@
 #include "issuing/cte/view.cte.h"
 #include "issuing/cte/view.cte_eventos.h"
 #include "issuing/cte/view.cte_cadastro.h"
+#include "issuing/mdfe/view.mdf.h"
+#include "issuing/mdfe/view.mdf_cadastro.h"
+#include "issuing/mdfe/view.mdf_eventos.h"
 #include "issuing/nfe/view.nf_cadastro.h"
 #include "issuing/nfe/view.nf_eventos.h"
 #include "issuing/nfe/view.nf_lista.h"
@@ -151,9 +154,9 @@ std::array<TTela, QuantidadeTelas> MontaTabela()
         Linha(42, "TCTCadastroView", "Cadastro de CT-e OS", ID | Modo | Inicia, CriaTela<TCTCadastroView>(),
               [](TPadraoView* t) { static_cast<TCTCadastroView*>(t)->Modelo = 67; }),
         Linha(43, "TEtiquetaView", "Etiquetas", Inicia, CriaTela<TEtiquetaView>()),
-        Linha(44, "TMDFView", "MDF-e", Inicia),
-        Linha(45, "TMDFCadastroView", "Cadastro de MDF-e", ID | Modo | Inicia),
-        Linha(46, "TMDFEventosView", "Eventos do MDF-e", ID | Inicia),
+        Linha(44, "TMDFView", "MDF-e", Inicia, CriaTela<TMDFView>()),
+        Linha(45, "TMDFCadastroView", "Cadastro de MDF-e", ID | Modo | Inicia, CriaTela<TMDFCadastroView>()),
+        Linha(46, "TMDFEventosView", "Eventos do MDF-e", ID | Inicia, CriaTela<TMDFEventosView>()),
         Linha(47, "TDFeView", "Utilidades DANFE", ID | Inicia | Enter, CriaTela<TDFeView>()),
         Linha(48, "TMesaView", "Mesas", Inicia | Enter, CriaTela<TMesaView>()),
         Linha(49, "TMesaItemView", "Itens da mesa", ID | Inicia | Enter, CriaTela<TMesaItemView>()),
