@@ -85,8 +85,9 @@ TImpressaoRelatorio& ImpressaoRelatorio();
 // Atalho: ImpressaoRelatorio().ImprimeRelatorio(...).
 void ImprimeRelatorio(const QString& nome, const QAbstractItemModel* dados, double x = 0, double y = 0);
 
-// Modelos que o programa traz consigo ("auditoria.lrf"): o texto do modelo,
-// vazio quando o nome não é um deles.
+// Modelos que o programa traz consigo ("auditoria.lrf"), lidos dos recursos
+// (report/*.lrf do projeto): o texto do modelo, vazio quando o nome não é um
+// deles. A lista sai em ordem de nome.
 QByteArray ModeloRelatorioPadrao(const QString& nome);
 QStringList ModelosRelatorioPadrao();
 // Grava em ".\report\" os modelos do programa que faltam; devolve quantos gravou.

@@ -190,10 +190,8 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/app/QuorSinais.cpp
   ${CMAKE_SOURCE_DIR}/masterdata/consultas.lista_compras.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/bridge/QuorDoxConsultas.cpp
-  ${CMAKE_SOURCE_DIR}/restaurant/relatorio.pedido.cpp
   PROPERTIES UNITY_GROUP balvex_models_1)
 set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/pos/relatorio.modelos.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/bridge/QuorDoxValidaNF.cpp
   PROPERTIES UNITY_GROUP balvex_models_2)
 set_source_files_properties(

@@ -14,6 +14,7 @@ PACKAGES=(
   poppler-utils fonts-liberation2
   firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-utils firebird3.0-common firebird3.0-server
   xvfb xauth
+  python3
 )
 
 missing=()

@@ -143,8 +143,8 @@ public:
 TEST(EncerramentoPrograma, PrimeiraPartidaESinalSaiSozinhoComBancoInteiro)
 {
     ProgramaNaPasta prog;
-    if (!QFileInfo(QCoreApplication::applicationDirPath() + QStringLiteral("/balvex")).isExecutable())
-        GTEST_SKIP() << "programa balvex não montado nesta pasta";
+    ASSERT_TRUE(QFileInfo(QCoreApplication::applicationDirPath() + QStringLiteral("/balvex")).isExecutable())
+        << "programa balvex não montado ao lado dos testes: monte o alvo balvex (make build)";
     ASSERT_TRUE(prog.Prepara());
     prog.Inicia();
     ASSERT_TRUE(prog.p.waitForStarted(30000));
@@ -170,8 +170,8 @@ TEST(EncerramentoPrograma, PrimeiraPartidaESinalSaiSozinhoComBancoInteiro)
 TEST(EncerramentoPrograma, SinalNoMeioDaPrimeiraPartidaSaiLogoEAProximaCompleta)
 {
     ProgramaNaPasta prog;
-    if (!QFileInfo(QCoreApplication::applicationDirPath() + QStringLiteral("/balvex")).isExecutable())
-        GTEST_SKIP() << "programa balvex não montado nesta pasta";
+    ASSERT_TRUE(QFileInfo(QCoreApplication::applicationDirPath() + QStringLiteral("/balvex")).isExecutable())
+        << "programa balvex não montado ao lado dos testes: monte o alvo balvex (make build)";
     ASSERT_TRUE(prog.Prepara());
     prog.Inicia();
     ASSERT_TRUE(prog.p.waitForStarted(30000));

@@ -132,7 +132,6 @@ protected:
     void SetUp() override
     {
         TesteComDialogos::SetUp();
-        if (SchemaVazio()) GTEST_SKIP() << "esquema ainda sem tabelas";
         banco = std::make_unique<TBancoTeste>(true);
         janela = std::make_unique<TPrincipalView>(nullptr, false);
     }

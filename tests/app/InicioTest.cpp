@@ -167,7 +167,6 @@ protected:
     void SetUp() override
     {
         TesteComDialogos::SetUp();
-        if (SchemaVazio()) GTEST_SKIP() << "esquema ainda sem tabelas";
         banco = std::make_unique<TBancoTeste>(true);
         ASSERT_TRUE(servidor.Ok());
         servidor.ConfiguraPrograma();

@@ -11,6 +11,7 @@
 #include "data/FirebirdCliente.h"
 #include "data/QuorDB.h"
 #include "tests/app/AuditoriaTesteBase.h"
+#include "tests/support/Ferramentas.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -18,7 +19,6 @@
 #include <QFile>
 #include <QPointer>
 #include <QHash>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -149,8 +149,6 @@ protected:
         LiberaConexoesBanco();
         TesteAuditoriaBase::TearDown();
     }
-
-    static bool TemGbak() { return !QStandardPaths::findExecutable(QStringLiteral("gbak")).isEmpty(); }
 
     // O ".fbk" do banco antigo (com as linhas extras), montado uma vez por
     // processo para cada conjunto de extras e copiado para a pasta do teste.
@@ -290,7 +288,7 @@ TEST(MigracaoTexto, PastaDoDocumentoPelaDataOuPelaChave)
 
 TEST_F(Migracao, CopiaCompletaConfereTudo)
 {
-    if (!TemGbak()) GTEST_SKIP() << "gbak ausente";
+    ASSERT_TRUE(TemFerramenta(QStringLiteral("gbak")));
     bool aprovado = false;
     const QStringList r = Migra(BackupAntigo(), &aprovado);
     const QString todo = r.join(QLatin1Char('\n'));
@@ -375,7 +373,7 @@ TEST_F(Migracao, CopiaCompletaConfereTudo)
 
 TEST_F(Migracao, LinhasRecusadasComMotivoEReticencias)
 {
-    if (!TemGbak()) GTEST_SKIP() << "gbak ausente";
+    ASSERT_TRUE(TemFerramenta(QStringLiteral("gbak")));
     // 45 vendas de um caixa que não existe (canceladas, para os valores
     // continuarem fechando), com um item e um pagamento.
     QStringList extras;
@@ -405,7 +403,7 @@ TEST_F(Migracao, LinhasRecusadasComMotivoEReticencias)
 
 TEST_F(Migracao, FalhaNaCopiaDeixaODestinoComoEstava)
 {
-    if (!TemGbak()) GTEST_SKIP() << "gbak ausente";
+    ASSERT_TRUE(TemFerramenta(QStringLiteral("gbak")));
     banco.Executa("INSERT INTO CLIENTES (RAZAO, ATIVO) VALUES ('CLIENTE DO DESTINO', TRUE)");
     const QString fbk = BackupAntigo();
     const QStringList antes = FotoDestino();
@@ -443,7 +441,7 @@ TEST_F(Migracao, FalhaNaCopiaDeixaODestinoComoEstava)
 
 TEST_F(Migracao, PreVooRecusaDestinoComVenda)
 {
-    if (!TemGbak()) GTEST_SKIP() << "gbak ausente";
+    ASSERT_TRUE(TemFerramenta(QStringLiteral("gbak")));
     banco.Executa("INSERT INTO ABERTURAS_CAIXAS (ID_USUARIO, PDV) VALUES (1, 1)");
     banco.Executa("INSERT INTO VENDAS (ID_CLIENTE, ID_USUARIO, ID_TIPO_VENDA, ID_ABERTURA_CAIXA) VALUES (1, 1, 1, 1)");
     // Uma coluna obrigatória sem padrão que o antigo não tem e a cópia não fabrica.

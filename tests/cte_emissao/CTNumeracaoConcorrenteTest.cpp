@@ -172,7 +172,8 @@ TEST_F(CTNumeracaoConcorrente, ProcessosNumServidorNuncaRepetemNumero)
     constexpr int PorEstacao = 40;
     QString motivo;
     TServidorFirebird* servidor = ServidorFirebirdDosTestes(motivo);
-    if (!servidor) GTEST_SKIP() << "Servidor Firebird de teste indisponível: " << motivo.toStdString();
+    ASSERT_NE(servidor, nullptr) << "Servidor Firebird de teste indisponível: " << motivo.toStdString()
+                                 << " (rode scripts/install-deps.sh)";
     TBancoTeste doServidor(*servidor, true);
     doServidor.Executa(QStringLiteral("DELETE FROM CONFIG WHERE CAMPO = 'NF_NUMERO_67'"));
     LiberaConexoesBanco();

@@ -6,6 +6,7 @@
 #include "data/QuorDB.h"
 #include "platform/ArquivosFirebird.h"
 #include "tests/support/BancoTeste.h"
+#include "tests/support/Ferramentas.h"
 #include "tests/support/ServidorFirebird.h"
 
 #include <QDir>
@@ -110,10 +111,10 @@ protected:
     {
         return QDir(pasta.Arquivo(QStringLiteral("bkp"))).entryList({QStringLiteral("*.fbk")}, QDir::Files, QDir::Name);
     }
-    static bool TemFerramentasReais()
+    static ::testing::AssertionResult TemFerramentasReais()
     {
-        return !QStandardPaths::findExecutable(QStringLiteral("gbak")).isEmpty() &&
-               !QStandardPaths::findExecutable(QStringLiteral("gfix")).isEmpty();
+        ::testing::AssertionResult gbak = TemFerramenta(QStringLiteral("gbak"));
+        return gbak ? TemFerramenta(QStringLiteral("gfix")) : gbak;
     }
 
     std::vector<int> esperas;
@@ -123,7 +124,7 @@ protected:
 
 TEST_F(Backup, CopiaRealVerificadaERestauravel)
 {
-    if (!TemFerramentasReais()) GTEST_SKIP() << "gbak/gfix ausentes";
+    ASSERT_TRUE(TemFerramentasReais());
     banco.Executa(QStringLiteral("INSERT INTO VENDEDORES (NOME, ATIVO) VALUES ('MARIA', TRUE)"));
     TQuorDB db;
     db.OpenSQL(QStringLiteral("SELECT COUNT(*) FROM VENDEDORES")); // deixa o objeto conectado
@@ -422,7 +423,7 @@ TEST_F(Backup, RodizioMantemOsSeteMaisNovosPeloNome)
 
 TEST_F(Backup, SenhaNuncaApareceNaLinhaDeComandoDasFerramentas)
 {
-    if (!TemFerramentasReais()) GTEST_SKIP() << "gbak/gfix ausentes";
+    ASSERT_TRUE(TemFerramentasReais());
     const QString gbakReal = QStandardPaths::findExecutable(QStringLiteral("gbak"));
     const QString gfixReal = QStandardPaths::findExecutable(QStringLiteral("gfix"));
     const QString senha = QStringLiteral("Sgr") + QString::number(QRandomGenerator::global()->bounded(100000000, 999999999));
@@ -501,8 +502,9 @@ TEST(BackupServidor, SenhaPeloAmbienteAbreOBancoDoServidor)
 {
     QString motivo;
     TServidorFirebird* servidor = ServidorFirebirdDosTestes(motivo);
-    if (!servidor) GTEST_SKIP() << "Servidor Firebird de teste indisponível: " << motivo.toStdString();
-    if (QStandardPaths::findExecutable(QStringLiteral("gbak")).isEmpty()) GTEST_SKIP() << "gbak ausente";
+    ASSERT_NE(servidor, nullptr) << "Servidor Firebird de teste indisponível: " << motivo.toStdString()
+                                 << " (rode scripts/install-deps.sh)";
+    ASSERT_TRUE(TemFerramenta(QStringLiteral("gbak")));
     TPastaTemporaria pasta;
     IniciaQuor();
     IniciaConfig();
@@ -603,7 +605,7 @@ public:
 
 TEST_F(CriarBanco, CriaComOIsqlEOBancoFicaUtilizavel)
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("isql-fb")).isEmpty()) GTEST_SKIP() << "isql-fb ausente";
+    ASSERT_TRUE(TemFerramenta(QStringLiteral("isql-fb")));
     const QStringList antes = ScriptsTemporarios();
     QString retorno;
     {

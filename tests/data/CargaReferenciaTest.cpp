@@ -30,7 +30,6 @@ class CargaReferencia : public TesteComSchema {
 protected:
     void SetUp() override
     {
-        if (SchemaVazio()) GTEST_SKIP() << "esquema ainda sem tabelas";
         IniciaQuor();
         // Serviço inalcançável: um download pedido falha na hora.
         GravaConfigIni({{QStringLiteral("Api Endereco"), QStringLiteral("https://127.0.0.1:1")}});

@@ -5,6 +5,7 @@
 #include "data/FirebirdCliente.h"
 #include "data/QuorDB.h"
 #include "tests/support/BancoTeste.h"
+#include "tests/support/Ferramentas.h"
 #include "tests/support/ServidorFirebird.h"
 
 #include <QProcess>
@@ -25,7 +26,8 @@ protected:
         if (GetParam() == TAlvo::Servidor) {
             QString motivo;
             servidor = ServidorFirebirdDosTestes(motivo);
-            if (!servidor) GTEST_SKIP() << "Servidor Firebird de teste indisponível: " << motivo.toStdString();
+            ASSERT_NE(servidor, nullptr) << "Servidor Firebird de teste indisponível: " << motivo.toStdString()
+                                         << " (rode scripts/install-deps.sh)";
             banco = std::make_unique<TBancoTeste>(*servidor);
         } else {
             banco = std::make_unique<TBancoTeste>();
@@ -225,11 +227,13 @@ TEST_P(ComandosPreparadosGuardados, AnexoFechadoLevaOsSeusComandosENaoPassaDoLim
 // Outro processo (o isql do Firebird, como uma estação ou a atualização do
 // banco em outra máquina) muda a tabela enquanto este guarda comandos dela no
 // reservatório.
-TEST_P(ComandosPreparadosGuardados, OutroProcessoMudaATabelaComComandosGuardados)
+// Só com servidor: o embarcado abre o arquivo sozinho.
+class ComandosGuardadosNoServidor : public ComandosPreparadosGuardados {};
+
+TEST_P(ComandosGuardadosNoServidor, OutroProcessoMudaATabelaComComandosGuardados)
 {
-    if (GetParam() != TAlvo::Servidor) GTEST_SKIP() << "só com servidor: o embarcado abre o arquivo sozinho";
+    ASSERT_TRUE(TemFerramenta(QStringLiteral("isql-fb")));
     const QString isql = QStandardPaths::findExecutable(QStringLiteral("isql-fb"));
-    if (isql.isEmpty()) GTEST_SKIP() << "isql-fb (firebird3.0-utils) não instalado";
     {
         TQuorDB a;
         a.OpenSQL(QStringLiteral("SELECT * FROM T"));
@@ -280,9 +284,13 @@ TEST_P(ComandosPreparadosGuardados, OutroProcessoMudaATabelaComComandosGuardados
                 b.Query.FieldNames().join(QLatin1Char(',')).toUtf8().constData());
 }
 
+std::string NomeDoAlvo(const ::testing::TestParamInfo<TAlvo>& i)
+{
+    return i.param == TAlvo::Embarcado ? std::string("Embarcado") : std::string("Servidor");
+}
+
 INSTANTIATE_TEST_SUITE_P(Conexao, ComandosPreparadosGuardados, ::testing::Values(TAlvo::Embarcado, TAlvo::Servidor),
-                         [](const ::testing::TestParamInfo<TAlvo>& i) {
-                             return i.param == TAlvo::Embarcado ? std::string("Embarcado") : std::string("Servidor");
-                         });
+                         NomeDoAlvo);
+INSTANTIATE_TEST_SUITE_P(Conexao, ComandosGuardadosNoServidor, ::testing::Values(TAlvo::Servidor), NomeDoAlvo);
 
 } // namespace

@@ -96,7 +96,8 @@ TEST_F(EscritaRelativa, DuasEstacoesNoMesmoProdutoNaoPerdemNemRecusamAjuste)
     if (!qgetenv(VarBanco).isEmpty()) GTEST_SKIP();
     QString motivo;
     TServidorFirebird* servidor = ServidorFirebirdDosTestes(motivo);
-    if (!servidor) GTEST_SKIP() << "Servidor Firebird de teste indisponível: " << motivo.toStdString();
+    ASSERT_NE(servidor, nullptr) << "Servidor Firebird de teste indisponível: " << motivo.toStdString()
+                                 << " (rode scripts/install-deps.sh)";
     TBancoTeste servido(*servidor, true);
     InsereProduto(servido);
     LiberaConexoesBanco();

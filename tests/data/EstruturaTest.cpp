@@ -194,10 +194,6 @@ TEST_F(Atualizacao, ErroNaAtualizacaoTrazOTextoDoExecuteSQL)
 
 class EsquemaCompleto : public TesteComSchema {
 protected:
-    void SetUp() override
-    {
-        if (SchemaVazio()) GTEST_SKIP() << "o esquema do programa ainda não tem tabelas";
-    }
     bool Tem(const char* tabela) const
     {
         for (const auto& t : TabelasDoSchema())
@@ -249,17 +245,17 @@ TEST_F(EsquemaCompleto, TodasAsTabelasELinhasPadrao)
         {"CONFIG", "SELECT COUNT(*) FROM CONFIG", 0},
     };
     for (const auto& p : padroes) {
-        if (!Tem(p.tabela)) continue;
+        ASSERT_TRUE(Tem(p.tabela)) << p.tabela;
         EXPECT_EQ(Conta(Texto(p.sql)), p.esperado) << p.sql;
     }
-    if (Tem("TRIB")) {
-        // Os perfis das atualizações existem (pelo CFOP e CST).
-        for (const char* par : {"5202/900", "6202/900", "5411/900", "6411/900", "5949/400", "6949/400", "5949/900", "6949/900",
-                                "5124/400", "6124/400"}) {
-            const QStringList p = Texto(par).split(QLatin1Char('/'));
-            EXPECT_GE(Conta(QStringLiteral("SELECT COUNT(*) FROM TRIB WHERE CFOP = '") + p[0] + QStringLiteral("' AND ICMS_CST = ") + p[1]), 1)
-                << par;
-        }
+    // Os perfis das atualizações existem (pelo CFOP e CST).
+    for (const char* par : {"5202/900", "6202/900", "5411/900", "6411/900", "5949/400", "6949/400", "5949/900",
+                            "6949/900", "5124/400", "6124/400"}) {
+        const QStringList p = Texto(par).split(QLatin1Char('/'));
+        EXPECT_GE(Conta(QStringLiteral("SELECT COUNT(*) FROM TRIB WHERE CFOP = '") + p[0] +
+                        QStringLiteral("' AND ICMS_CST = ") + p[1]),
+                  1)
+            << par;
     }
 }
 
@@ -278,7 +274,6 @@ TEST_F(EsquemaCompleto, SegundaCriacaoNaoMudaNada)
 
 TEST_F(EsquemaCompleto, TotalDosItensCalculadoPeloBanco)
 {
-    if (!Tem("CAIXA_ITENS") || !Tem("PRODUTOS")) GTEST_SKIP();
     banco.Executa(QStringLiteral("INSERT INTO PRODUTOS (ID, CPROD, ID_GRUPO, ID_FORNECEDOR, ID_TRIB) VALUES (1, '1', 1, 1, 1)"));
     const struct {
         const char *valor, *qtd, *desconto;
@@ -320,8 +315,6 @@ TEST_F(EsquemaCompleto, ExclusaoEmCascata)
         {"MDFE_SEGURO", "ID_MDFE", 0}, {"MDFE_SEGURO_AVERB", "ID_MDFE_SEGURO", 7}, {"MDFE_EVENTOS", "ID_MDFE", 0},
     };
     auto testa = [&](const TNo* nos, size_t n, const QString& raiz) {
-        for (size_t i = 0; i < n; ++i)
-            if (!Tem(nos[i].tabela)) GTEST_SKIP() << "tabela " << nos[i].tabela << " ausente do esquema";
         TQuorDB db;
         std::vector<int> ids(n, 0);
         for (size_t i = 0; i < n; ++i) {
@@ -336,7 +329,8 @@ TEST_F(EsquemaCompleto, ExclusaoEmCascata)
             db.Query.SetSQL(sql);
             if (nos[i].pai >= 0) db.Query.ParamByName(QStringLiteral("PAI")).SetInteger(ids[size_t(nos[i].pai)]);
             db.Query.ExecSQL();
-            if (db.Query.FieldExists(QStringLiteral("ID"))) ids[i] = db.Query.FieldByName(QStringLiteral("ID")).AsInteger();
+            if (db.Query.FieldExists(QStringLiteral("ID")))
+                ids[i] = db.Query.FieldByName(QStringLiteral("ID")).AsInteger();
         }
         db.Conexao.Commit();
         db.ExecuteSQL(QStringLiteral("DELETE FROM ") + Texto(nos[0].tabela), true);
@@ -367,7 +361,7 @@ TEST_F(EsquemaCompleto, RestricoesUnicas)
          "INSERT INTO NF (MODELO, SERIE, NNF) VALUES (55, '1', 10)"},
     };
     for (const auto& c : casos) {
-        if (!Tem(c.tabela)) continue;
+        ASSERT_TRUE(Tem(c.tabela)) << c.tabela;
         banco.Executa(Texto(c.primeira));
         try {
             banco.Executa(Texto(c.repetida));

@@ -3,6 +3,7 @@
 #include "data/FirebirdCliente.h"
 #include "data/QuorDB.h"
 #include "tests/support/BancoTeste.h"
+#include "tests/support/Ferramentas.h"
 #include "tests/support/ServidorFirebird.h"
 
 #include <QFile>
@@ -40,7 +41,8 @@ protected:
         if (GetParam() == TAlvo::Servidor) {
             QString motivo;
             TServidorFirebird* servidor = ServidorFirebirdDosTestes(motivo);
-            if (!servidor) GTEST_SKIP() << "Servidor Firebird de teste indisponível: " << motivo.toStdString();
+            ASSERT_NE(servidor, nullptr) << "Servidor Firebird de teste indisponível: " << motivo.toStdString()
+                                         << " (rode scripts/install-deps.sh)";
             banco = std::make_unique<TBancoTeste>(*servidor);
         } else {
             banco = std::make_unique<TBancoTeste>();
@@ -587,8 +589,8 @@ TEST_F(QuorDBEmbarcado, AnexosReaproveitadosSaoLiberadosParaAsFerramentas)
     EXPECT_EQ(ConexoesOciosas(), 0);
 
     // Com os anexos soltos, o gbak (outro processo) abre o banco.
+    ASSERT_TRUE(TemFerramenta(QStringLiteral("gbak")));
     const QString gbak = QStandardPaths::findExecutable(QStringLiteral("gbak"));
-    if (gbak.isEmpty()) GTEST_SKIP() << "gbak (firebird3.0-utils) não instalado";
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(gbak, {QStringLiteral("-b"), QStringLiteral("-user"), QStringLiteral("SYSDBA"), banco.Caminho(), pasta.Arquivo(QStringLiteral("c.fbk"))});

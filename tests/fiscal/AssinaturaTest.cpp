@@ -4,6 +4,7 @@
 #include "fiscal/engine/DoxDFeXsLibXml2.h"
 #include "fiscal/engine/DoxXmlTextoGravado.h"
 #include "tests/support/CertificadosTeste.h"
+#include "tests/support/Ferramentas.h"
 #include "tests/support/PastaTemporaria.h"
 
 #include <QFile>
@@ -152,7 +153,7 @@ TEST_F(AssinaturaTest, AlteracaoDetectada)
 
 TEST_F(AssinaturaTest, FormaCanonicaIgualAoXmllint)
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("xmllint")).isEmpty()) GTEST_SKIP() << "xmllint ausente";
+    ASSERT_TRUE(TemFerramenta(QStringLiteral("xmllint")));
     const QString assinado = ssl.Assinar(nfe, QStringLiteral("NFe"), QStringLiteral("infNFe"));
     // Documento com declaração, atributos fora de ordem, tag vazia, referências.
     for (const QString& xml : {assinado, QStringLiteral("<?xml version=\"1.0\"?>\n<a xmlns=\"urn:x\" "

@@ -161,7 +161,7 @@ std::vector<TCaso> Casos()
         {"10 FCP na 3.10 não sai", crt3, C::cst10, S::csosnVazio, 3.10,
          [](TNFe&, TICMS& i) { i.vBCFCP = 100; i.vBCFCPST = 100; i.vICMSSTDeson = 3; }, N, N, "ICMS10",
          "orig,CST,modBC,vBC,pICMS,vICMS,modBCST,vBCST,pICMSST,vICMSST", "", false},
-        {"Part 10 desonerado", crt3, C::cstPart10, S::csosnVazio, 4.00,
+        {"ICMSPart CST 10 desonerado", crt3, C::cstPart10, S::csosnVazio, 4.00,
          [](TNFe&, TICMS& i) { i.vICMSDeson = 5; i.UFST = QStringLiteral("RJ"); i.pBCOp = 40; }, N, N,
          "ICMSPart",
          "orig,CST,modBC,vBC,pICMS,vICMS,modBCST,vBCST,pICMSST,vICMSST,pBCOp,UFST,vICMSDeson,motDesICMS",
@@ -178,9 +178,9 @@ std::vector<TCaso> Casos()
          [](TNFe&, TICMS& i) { i.vICMSDeson = 5; i.indDeduzDeson = TIndicadorEx::tieSim; i.vBCFCP = 1; }, N, N,
          "ICMS20", "orig,CST,modBC,pRedBC,vBC,pICMS,vICMS,vBCFCP,pFCP,vFCP,vICMSDeson,motDesICMS,indDeduzDeson",
          "<indDeduzDeson>1</indDeduzDeson>", true},
-        {"Part 20 na 3.10", crt3, C::cstPart20, S::csosnVazio, 3.10, [](TNFe&, TICMS& i) { i.vICMSDeson = 5; },
+        {"ICMSPart CST 20 na 3.10", crt3, C::cstPart20, S::csosnVazio, 3.10, [](TNFe&, TICMS& i) { i.vICMSDeson = 5; },
          N, N, "ICMS20", "orig,CST,modBC,pRedBC,vBC,pICMS,vICMS", "", false},
-        {"Part 20 na 4.00", crt3, C::cstPart20, S::csosnVazio, 4.00, [](TNFe&, TICMS& i) { i.vICMSDeson = 5; },
+        {"ICMSPart CST 20 na 4.00", crt3, C::cstPart20, S::csosnVazio, 4.00, [](TNFe&, TICMS& i) { i.vICMSDeson = 5; },
          N, N, "ICMS20", "orig,CST,modBC,pRedBC,vBC,pICMS,vICMS,vICMSDeson,motDesICMS", "", false},
         {"30 desonerado", crt3, C::cst30, S::csosnVazio, 4.00,
          [](TNFe&, TICMS& i) { i.vICMSDeson = 5; i.pFCPST = 2; }, N, N, "ICMS30",
@@ -272,7 +272,7 @@ std::vector<TCaso> Casos()
          "orig,CST,modBC,vBC,pICMS,vICMS,vFCP,pFCPDif,vFCPDif,modBCST,vBCST,pICMSST,vICMSST,vBCFCPST,vICMSDeson,"
          "motDesICMS,pBCOp,UFST,vICMSSTDeson,motDesICMSST",
          "", true},
-        {"Part 90", crt3, C::cstPart90, S::csosnVazio, 4.00,
+        {"ICMSPart CST 90", crt3, C::cstPart90, S::csosnVazio, 4.00,
          [](TNFe&, TICMS& i) {
              i.vBC = 100; i.vICMS = 18; i.pDif = 10; i.vFCP = 1; i.vBCST = 10; i.vFCPST = 1; i.vICMSSTDeson = 2;
              i.UFST = QStringLiteral("MG"); i.pBCOp = 50;

@@ -6,6 +6,7 @@
 #include "fiscal/engine/DoxDFePKCS11.h"
 #include "fiscal/engine/DoxDFeSSL.h"
 #include "tests/support/CertificadosTeste.h"
+#include "tests/support/Ferramentas.h"
 #include "tests/support/PastaTemporaria.h"
 #include "tests/support/ServidorHttpsFalso.h"
 #include "tests/support/TempoTeste.h"
@@ -46,7 +47,8 @@ protected:
     {
         if (!QFileInfo::exists(ModuloSoftHSM) || QStandardPaths::findExecutable(QStringLiteral("softhsm2-util")).isEmpty()
             || QStandardPaths::findExecutable(QStringLiteral("pkcs11-tool")).isEmpty()) {
-            s_pular = QStringLiteral("softhsm2 ou opensc ausente (scripts/install-deps.sh os instala)");
+            s_erro =
+                QStringLiteral("softhsm2 ou opensc ausente (pacotes softhsm2 e opensc): rode scripts/install-deps.sh");
             return;
         }
         const auto& certs = TCertificadosTeste::Instancia();
@@ -106,7 +108,6 @@ protected:
 
     void SetUp() override
     {
-        if (!s_pular.isEmpty()) GTEST_SKIP() << s_pular.toStdString();
         ASSERT_TRUE(s_erro.isEmpty()) << s_erro.toStdString();
         ASSERT_FALSE(s_serie.isEmpty());
     }
@@ -124,13 +125,11 @@ protected:
     }
 
     static QString s_serie;
-    static QString s_pular;
     static QString s_erro;
     static QTemporaryDir* s_pasta;
 };
 
 QString RepositorioPKCS11Test::s_serie;
-QString RepositorioPKCS11Test::s_pular;
 QString RepositorioPKCS11Test::s_erro;
 QTemporaryDir* RepositorioPKCS11Test::s_pasta = nullptr;
 
@@ -249,7 +248,7 @@ TEST_F(RepositorioPKCS11Test, AssinaNFeIgualAoA1DaMesmaChaveEConferidaPorXmlsec)
     ASSERT_TRUE(PreparaAssinaturaTeste(a1));
     EXPECT_EQ(assinado, a1.Assinar(nfe, QStringLiteral("NFe"), QStringLiteral("infNFe")));
 
-    if (QStandardPaths::findExecutable(QStringLiteral("xmlsec1")).isEmpty()) GTEST_SKIP() << "xmlsec1 ausente";
+    ASSERT_TRUE(TemFerramenta(QStringLiteral("xmlsec1")));
     TPastaTemporaria pasta;
     pasta.Grava(QStringLiteral("assinado.xml"), assinado.toUtf8());
     QByteArray saida;

@@ -3,6 +3,7 @@
 #include "fiscal/engine/DoxDFeOpenSSL.h"
 #include "fiscal/engine/DoxDFeSSL.h"
 #include "tests/support/CertificadosTeste.h"
+#include "tests/support/Ferramentas.h"
 #include "tests/support/PastaTemporaria.h"
 
 #include <QBuffer>
@@ -420,7 +421,8 @@ public:
             "s.serve_forever()\n",
             pasta});
         m_proc.start();
-        if (m_proc.waitForStarted(5000) && m_proc.waitForReadyRead(5000))
+        // O interpretador pode levar segundos para subir numa máquina ocupada.
+        if (m_proc.waitForStarted(30000) && m_proc.waitForReadyRead(30000))
             m_porta = m_proc.readLine().trimmed().toInt();
     }
     ~TServidorArquivos()
@@ -448,7 +450,8 @@ TEST(SegurancaURL, BaixaUsaCacheERecusaCNPJDiferente)
     QFile::copy(c.PFXVencendo, site + QStringLiteral("/vencendo.pfx"));
     QFile::copy(c.PFXSoSAN, site + QStringLiteral("/outro.pfx"));
     TServidorArquivos servidor(site);
-    if (servidor.Porta() == 0) GTEST_SKIP() << "python3 indisponível para o servidor HTTP de teste";
+    ASSERT_TRUE(TemFerramenta(QStringLiteral("python3")));
+    ASSERT_NE(servidor.Porta(), 0) << "o servidor HTTP de teste (python3 -m http.server) não iniciou";
 
     auto carregar = [&](const QString& arquivoSite, const QString& cache) {
         auto ssl = NovoSSL();

@@ -76,7 +76,8 @@ void QuatroEstacoes(bool semContador, int notas)
 {
     QString motivo;
     TServidorFirebird* servidor = ServidorFirebirdDosTestes(motivo);
-    if (!servidor) GTEST_SKIP() << "Servidor Firebird de teste indisponível: " << motivo.toStdString();
+    ASSERT_NE(servidor, nullptr) << "Servidor Firebird de teste indisponível: " << motivo.toStdString()
+                                 << " (rode scripts/install-deps.sh)";
     TBancoTeste banco(*servidor, true);
     if (semContador) banco.Executa(QStringLiteral("DELETE FROM CONFIG WHERE CAMPO = 'NF_NUMERO_65'"));
     else banco.Executa(QStringLiteral("UPDATE OR INSERT INTO CONFIG (CAMPO, VALOR) VALUES ('NF_NUMERO_65', '1') MATCHING (CAMPO)"));

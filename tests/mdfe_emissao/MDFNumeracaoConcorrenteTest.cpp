@@ -83,7 +83,8 @@ TEST_F(NumeracaoMDFConcorrente, DuasEstacoesNuncaRepetemNumero)
     if (!qgetenv(VarBanco).isEmpty()) GTEST_SKIP();
     QString motivo;
     TServidorFirebird* servidor = ServidorFirebirdDosTestes(motivo);
-    if (!servidor) GTEST_SKIP() << "Servidor Firebird de teste indisponível: " << motivo.toStdString();
+    ASSERT_NE(servidor, nullptr) << "Servidor Firebird de teste indisponível: " << motivo.toStdString()
+                                 << " (rode scripts/install-deps.sh)";
     TBancoTeste banco(*servidor, true);
     banco.Executa(QStringLiteral("DELETE FROM CONFIG WHERE CAMPO = 'NF_NUMERO_58'"));
     // Origem dos clones: série 9 (fora da numeração contada), com filhos.

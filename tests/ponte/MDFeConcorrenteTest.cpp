@@ -129,7 +129,8 @@ TEST_F(TransmissaoConcorrenteMDFe, DuasEstacoesUmaSoTransmite)
     if (!Env(VarBanco).isEmpty()) GTEST_SKIP();
     QString motivo;
     TServidorFirebird* servidor = ServidorFirebirdDosTestes(motivo);
-    if (!servidor) GTEST_SKIP() << "Servidor Firebird de teste indisponível: " << motivo.toStdString();
+    ASSERT_NE(servidor, nullptr) << "Servidor Firebird de teste indisponível: " << motivo.toStdString()
+                                 << " (rode scripts/install-deps.sh)";
     const TCertificadosTeste& certs = TCertificadosTeste::Instancia();
     ASSERT_TRUE(certs.Ok()) << certs.Erro().toStdString();
     // A autorização sai só depois que a outra estação respondeu (ou, se as

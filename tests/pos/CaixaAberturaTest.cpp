@@ -197,7 +197,8 @@ TEST_F(AberturaCaixaServidor, DoisTerminaisAbrindoJuntosSoUmAbre)
 {
     QString motivo;
     TServidorFirebird* servidor = ServidorFirebirdDosTestes(motivo);
-    if (!servidor) GTEST_SKIP() << "Servidor Firebird de teste indisponível: " << motivo.toStdString();
+    ASSERT_NE(servidor, nullptr) << "Servidor Firebird de teste indisponível: " << motivo.toStdString()
+                                 << " (rode scripts/install-deps.sh)";
     TBancoTeste banco(*servidor, true);
     QTemporaryDir dir;
     for (int rodada = 0; rodada < 3; ++rodada) {

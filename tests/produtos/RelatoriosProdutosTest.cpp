@@ -5,7 +5,6 @@
 #include "masterdata/QuorEtiqueta.h"
 #include "masterdata/dbo.produto.h"
 #include "masterdata/model.etiqueta.h"
-#include "masterdata/relatorio.modelos.h"
 #include "tests/produtos/ProdutosTeste.h"
 
 #include <QDir>
@@ -71,23 +70,9 @@ protected:
 
 } // namespace
 
-// O programa traz os três modelos iguais aos do projeto, e os instala na
-// pasta report quando faltam.
-TEST_F(RelatoriosProdutos, ModelosTrazidosIguaisAoProjeto)
+// Os formatos de folha A4 apontam para modelos que o programa traz.
+TEST_F(RelatoriosProdutos, FormatosA4UsamModelosDoPrograma)
 {
-    QSet<QString> nomes;
-    for (const TModeloRelatorioCadastro& m : ModelosRelatorioCadastros()) {
-        const QString nome = QString::fromLatin1(m.Nome);
-        nomes.insert(nome);
-        // A pasta report do projeto, a partir deste arquivo de testes.
-        QFile projeto(QFileInfo(QStringLiteral(__FILE__)).absoluteDir().absoluteFilePath(QStringLiteral("../../report/")) +
-                      nome);
-        ASSERT_TRUE(projeto.open(QIODevice::ReadOnly)) << projeto.fileName().toStdString();
-        EXPECT_EQ(ModeloRelatorioPadrao(nome), projeto.readAll()) << m.Nome;
-    }
-    EXPECT_EQ(nomes, (QSet<QString>{QStringLiteral("produtos.lrf"), QStringLiteral("etiqueta_a4.lrf"),
-                                    QStringLiteral("etiqueta_a4_promo.lrf")}));
-    // Os formatos de folha A4 apontam para eles.
     EXPECT_EQ(NovoEtiquetaDesenho()->Formato(10).Relatorio, QStringLiteral("etiqueta_a4.lrf"));
     EXPECT_EQ(NovoEtiquetaDesenho()->Formato(20).Relatorio, QStringLiteral("etiqueta_a4_promo.lrf"));
 }

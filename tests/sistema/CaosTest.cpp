@@ -285,7 +285,8 @@ TEST_F(Caos, EstacoesComFalhasNaoPerdemVendaNemRepetemNota)
 
     QString motivo;
     TServidorFirebird* servidor = ServidorFirebirdDosTestes(motivo);
-    if (!servidor) GTEST_SKIP() << "Servidor Firebird de teste indisponível: " << motivo.toStdString();
+    ASSERT_NE(servidor, nullptr) << "Servidor Firebird de teste indisponível: " << motivo.toStdString()
+                                 << " (rode scripts/install-deps.sh)";
     const TCertificadosTeste& certs = TCertificadosTeste::Instancia();
     ASSERT_TRUE(certs.Ok()) << certs.Erro().toStdString();
     TAutorizadoraCaos sefaz(semente);

@@ -348,7 +348,8 @@ TEST_F(EnvioComFalhas, CadaDocumentoAutorizadoUmaVezENoBanco)
     if (!Env(VarBanco).isEmpty()) GTEST_SKIP();
     QString motivo;
     TServidorFirebird* servidor = ServidorFirebirdDosTestes(motivo);
-    if (!servidor) GTEST_SKIP() << "Servidor Firebird de teste indisponível: " << motivo.toStdString();
+    ASSERT_NE(servidor, nullptr) << "Servidor Firebird de teste indisponível: " << motivo.toStdString()
+                                 << " (rode scripts/install-deps.sh)";
     const TCertificadosTeste& certs = TCertificadosTeste::Instancia();
     ASSERT_TRUE(certs.Ok()) << certs.Erro().toStdString();
     TAutorizadoraRoteirizada sefaz;

@@ -57,11 +57,6 @@ QString ArquivoModelo()
 
 } // namespace
 
-bool SchemaVazio()
-{
-    return TabelasDoSchema().empty();
-}
-
 TBancoTeste::TBancoTeste(bool comSchema)
 {
     m_caminho = PastaPrograma() + QStringLiteral("/DB.fdb");
@@ -86,7 +81,7 @@ TBancoTeste::TBancoTeste(TServidorFirebird& servidor, bool comSchema)
 
 void TBancoTeste::Cria(bool comSchema)
 {
-    if (comSchema && !SchemaVazio()) {
+    if (comSchema) {
         const QString modelo = ArquivoModelo();
         QFile::remove(m_caminho);
         if (!QFile::copy(modelo, m_caminho)) throw EQuor(QStringLiteral("Não foi possível copiar o banco modelo para ") + m_caminho);

@@ -44,6 +44,3 @@ protected:
     TesteComSchema() : banco(true) {}
     TBancoTeste banco;
 };
-
-// true quando o esquema do programa ainda não tem tabelas.
-bool SchemaVazio();

@@ -1,12 +1,11 @@
-// Modelos A4 do caixa, das vendas e do financeiro: cada um é o do projeto,
-// cabe na folha, e sai em PDF com os dados dos modelos de verdade no banco de
-// teste (títulos, linhas, grupos, totais e páginas conferidos no texto do PDF).
+// Modelos A4 do caixa, das vendas e do financeiro: cada um vem com o
+// programa, cabe na folha, e sai em PDF com os dados dos modelos de verdade
+// no banco de teste (títulos, linhas, grupos, totais e páginas conferidos no texto do PDF).
 #include "app/QuorRelatorio.h"
 #include "masterdata/model.produto.h"
 #include "masterdata/model.produto_lote.h"
 #include "pos/model.conta_pagar.h"
 #include "pos/model.venda_item.h"
-#include "pos/relatorio.modelos.h"
 #include "pos/view.balanco.h"
 #include "pos/view.caixa_movimento.h"
 #include "pos/view.venda.h"
@@ -89,22 +88,14 @@ const std::map<QString, QSet<QString>> kConjuntos = {
 
 } // namespace
 
-// O programa traz cada modelo igual ao do projeto; todo objeto cabe entre as
-// margens da folha e as bandas de dados usam os conjuntos que a tela liga.
-TEST(ModelosRelatorioVendasProjeto, IguaisAoProjetoECabemNaFolha)
+// O programa traz cada modelo; todo objeto cabe entre as margens da folha e
+// as bandas de dados usam os conjuntos que a tela liga.
+TEST(ModelosRelatorioVendasProjeto, CabemNaFolhaEUsamOsConjuntosDaTela)
 {
-    std::set<QString> trazidos;
-    for (const TModeloRelatorioTexto& m : ModelosRelatorioVendas()) trazidos.insert(QString::fromLatin1(m.Nome));
-    std::set<QString> esperados;
-    for (const auto& [nome, _] : kConjuntos) esperados.insert(nome);
-    EXPECT_EQ(trazidos, esperados);
-
     for (const auto& [nome, conjuntos] : kConjuntos) {
         SCOPED_TRACE(nome.toStdString());
-        QFile projeto(PastaFontes() + QStringLiteral("/report/") + nome);
-        ASSERT_TRUE(projeto.open(QIODevice::ReadOnly));
-        const QByteArray texto = projeto.readAll();
-        EXPECT_EQ(ModeloRelatorioPadrao(nome), texto);
+        const QByteArray texto = ModeloRelatorioPadrao(nome);
+        ASSERT_FALSE(texto.isEmpty());
         const TModeloRelatorio m = TModeloRelatorio::DeTexto(texto, nome);
         ASSERT_EQ(m.Paginas.size(), 1u);
         const TPaginaModelo& p = m.Paginas.front();

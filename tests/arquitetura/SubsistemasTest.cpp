@@ -1,0 +1,211 @@
+// Os subsistemas também apontam para um lado só: cada #include entre as
+// pastas de subsistemas do programa é conferido contra a tabela de quem pode
+// usar quem. As pastas de serviço comum (app, data, platform e os motores
+// fiscais) ficam de fora: por elas manda a conferência das camadas.
+//
+// As arestas que hoje correm contra a tabela estão na lista de exceções
+// conhecidas, que só pode diminuir: uma aresta nova contra a tabela falha.
+#include "tests/support/PastaTemporaria.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QMap>
+#include <QRegularExpression>
+#include <QSet>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+namespace {
+
+// O subsistema de um arquivo pela pasta; vazio fora dos subsistemas.
+QString SubsistemaDe(const QString& arquivo)
+{
+    if (arquivo.startsWith(QLatin1String("fiscal/bridge/"))) return QStringLiteral("ponte");
+    const QString pasta = arquivo.section(QLatin1Char('/'), 0, 0);
+    for (const char* s : {"masterdata", "issuing", "pos", "restaurant", "purchases"})
+        if (pasta == QLatin1String(s) && arquivo.contains(QLatin1Char('/'))) return pasta;
+    return {};
+}
+
+// Quem cada subsistema pode incluir (além de si mesmo). Os cadastros não
+// usam ninguém; a ponte fiscal só os cadastros; a emissão usa a ponte pela
+// sua interface; o caixa usa os cadastros e a emissão; o restaurante usa o
+// caixa; as compras usam os cadastros e a emissão.
+const QHash<QString, QSet<QString>>& SubsistemasPermitidos()
+{
+    static const QHash<QString, QSet<QString>> permitidos = {
+        {QStringLiteral("masterdata"), {}},
+        {QStringLiteral("ponte"), {QStringLiteral("masterdata")}},
+        {QStringLiteral("issuing"), {QStringLiteral("masterdata"), QStringLiteral("ponte")}},
+        {QStringLiteral("pos"), {QStringLiteral("masterdata"), QStringLiteral("issuing"), QStringLiteral("ponte")}},
+        {QStringLiteral("restaurant"), {QStringLiteral("masterdata"), QStringLiteral("pos"), QStringLiteral("ponte")}},
+        {QStringLiteral("purchases"),
+         {QStringLiteral("masterdata"), QStringLiteral("issuing"), QStringLiteral("ponte")}},
+    };
+    return permitidos;
+}
+
+// Arestas "pasta -> pasta" que hoje correm contra a tabela. A lista só
+// diminui: quem desfaz uma aresta a tira daqui; nenhuma entra.
+const QSet<QString>& ExcecoesConhecidas()
+{
+    static const QSet<QString> excecoes = {
+        QStringLiteral("fiscal/bridge -> issuing/cte"),
+        QStringLiteral("fiscal/bridge -> issuing/mdfe"),
+        QStringLiteral("fiscal/bridge -> issuing/nfe"),
+        QStringLiteral("fiscal/bridge -> purchases"),
+        QStringLiteral("issuing/nfe -> pos"),
+        QStringLiteral("issuing/nfe -> purchases"),
+        QStringLiteral("masterdata -> pos"),
+        QStringLiteral("pos -> restaurant"),
+        QStringLiteral("purchases -> pos"),
+    };
+    return excecoes;
+}
+
+QString PastaDe(const QString& arquivo)
+{
+    return QFileInfo(arquivo).path();
+}
+
+// Arestas contra a tabela nos arquivos dados (relativos à raiz), com quantas
+// inclusões cada uma tem.
+QMap<QString, int> ArestasContraATabela(const QString& raiz, const QStringList& arquivos)
+{
+    static const QRegularExpression inclusao(QStringLiteral(R"re(^\s*#\s*include\s*"([^"]+)")re"),
+                                             QRegularExpression::MultilineOption);
+    QMap<QString, int> arestas;
+    for (const QString& arquivo : arquivos) {
+        const QString origem = SubsistemaDe(arquivo);
+        if (origem.isEmpty()) continue;
+        QFile fonte(raiz + QLatin1Char('/') + arquivo);
+        if (!fonte.open(QIODevice::ReadOnly)) {
+            ADD_FAILURE() << "não abriu " << qPrintable(fonte.fileName());
+            continue;
+        }
+        const QString texto = QString::fromUtf8(fonte.readAll());
+        for (auto it = inclusao.globalMatch(texto); it.hasNext();) {
+            const QString alvo = it.next().captured(1).trimmed();
+            const QString destino = SubsistemaDe(alvo);
+            if (destino.isEmpty() || destino == origem || SubsistemasPermitidos().value(origem).contains(destino))
+                continue;
+            ++arestas[PastaDe(arquivo) + QStringLiteral(" -> ") + PastaDe(alvo)];
+        }
+    }
+    return arestas;
+}
+
+// As arestas contra a tabela que não estão entre as exceções conhecidas.
+QStringList ArestasNovas(const QMap<QString, int>& arestas)
+{
+    QStringList novas;
+    for (auto it = arestas.cbegin(); it != arestas.cend(); ++it)
+        if (!ExcecoesConhecidas().contains(it.key())) novas << QStringLiteral("%1 (%2)").arg(it.key()).arg(it.value());
+    return novas;
+}
+
+// Os arquivos do programa, pelo manifesto que a montagem escreveu.
+QStringList ArquivosDoPrograma()
+{
+    QStringList arquivos;
+    QFile manifesto(QStringLiteral(BALVEX_BINARY_DIR "/camadas.txt"));
+    if (!manifesto.open(QIODevice::ReadOnly)) return arquivos;
+    for (const QString& linha : QString::fromUtf8(manifesto.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const QString camada = linha.section(QLatin1Char(' '), 0, 0);
+        if (camada != QLatin1String("widgets")) arquivos << linha.section(QLatin1Char(' '), 1).trimmed();
+    }
+    return arquivos;
+}
+
+// Segue as arestas permitidas a partir de um subsistema; true se volta a ele.
+bool VoltaA(const QString& inicio, const QString& atual, QSet<QString>& vistos)
+{
+    for (const QString& proximo : SubsistemasPermitidos().value(atual)) {
+        if (proximo == inicio) return true;
+        if (vistos.contains(proximo)) continue;
+        vistos.insert(proximo);
+        if (VoltaA(inicio, proximo, vistos)) return true;
+    }
+    return false;
+}
+
+} // namespace
+
+TEST(Subsistemas, TabelaSemCiclo)
+{
+    for (auto it = SubsistemasPermitidos().cbegin(); it != SubsistemasPermitidos().cend(); ++it) {
+        QSet<QString> vistos;
+        EXPECT_FALSE(VoltaA(it.key(), it.key(), vistos)) << qPrintable(it.key());
+        for (const QString& usado : it.value())
+            EXPECT_TRUE(SubsistemasPermitidos().contains(usado)) << qPrintable(it.key() + " -> " + usado);
+    }
+}
+
+TEST(Subsistemas, NenhumaArestaNovaContraATabela)
+{
+    const QStringList arquivos = ArquivosDoPrograma();
+    ASSERT_FALSE(arquivos.isEmpty()) << "o CMake escreve camadas.txt na pasta da montagem";
+    const QMap<QString, int> arestas = ArestasContraATabela(PastaFontes(), arquivos);
+    const QStringList novas = ArestasNovas(arestas);
+    EXPECT_TRUE(novas.isEmpty())
+        << "Inclusões entre subsistemas contra a tabela (os cadastros não usam ninguém; a ponte, os cadastros; a "
+           "emissão, os cadastros e a ponte; o caixa, os cadastros, a emissão e a ponte; o restaurante, o caixa; as "
+           "compras, os cadastros, a emissão e a ponte):\n"
+        << qPrintable(novas.join(QLatin1Char('\n')));
+    // Exceção que já não acontece: pode sair da lista.
+    for (const QString& e : ExcecoesConhecidas())
+        if (!arestas.contains(e))
+            std::printf("[ info ] a exceção \"%s\" já não acontece: tire-a da lista\n", qPrintable(e));
+}
+
+// Numa cópia do programa, uma inclusão contra a tabela faz a conferência
+// falhar; uma permitida não. Também falha a aresta nova entre pastas de
+// subsistemas já com exceção em outra pasta.
+TEST(Subsistemas, InclusaoErradaNumaCopiaFalha)
+{
+    const QStringList arquivos = ArquivosDoPrograma();
+    ASSERT_FALSE(arquivos.isEmpty());
+    TPastaTemporaria copia;
+    QStringList subsistemas;
+    for (const QString& a : arquivos) {
+        if (SubsistemaDe(a).isEmpty()) continue;
+        QDir().mkpath(copia.Arquivo(PastaDe(a)));
+        ASSERT_TRUE(QFile::copy(PastaFontes() + QLatin1Char('/') + a, copia.Arquivo(a))) << qPrintable(a);
+        subsistemas << a;
+    }
+    ASSERT_TRUE(ArestasNovas(ArestasContraATabela(copia.Caminho(), subsistemas)).isEmpty());
+
+    const struct {
+        const char* arquivo;
+        const char* inclusao;
+        const char* aresta; // nulo: aceita
+    } casos[] = {
+        {"masterdata/model.cliente.cpp", "restaurant/model.pedido.h", "masterdata -> restaurant"},
+        {"masterdata/model.cliente.cpp", "issuing/nfe/model.nf.h", "masterdata -> issuing/nfe"},
+        {"issuing/cte/model.cte.cpp", "pos/model.venda.h", "issuing/cte -> pos"},
+        {"fiscal/bridge/QuorDox.cpp", "pos/model.venda.h", "fiscal/bridge -> pos"},
+        {"pos/model.venda.cpp", "purchases/model.entrada_xml.h", "pos -> purchases"},
+        {"pos/model.venda.cpp", "masterdata/model.cliente.h", nullptr},
+        {"restaurant/model.pedido.cpp", "pos/model.venda.h", nullptr},
+        {"issuing/nfe/model.nf.cpp", "fiscal/bridge/QuorDox.h", nullptr},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string(c.arquivo) + " inclui " + c.inclusao);
+        const QByteArray original = copia.Le(QString::fromLatin1(c.arquivo));
+        ASSERT_FALSE(original.isEmpty());
+        copia.Grava(QString::fromLatin1(c.arquivo), original + "\n#include \"" + c.inclusao + "\"\n");
+        const QStringList novas = ArestasNovas(ArestasContraATabela(copia.Caminho(), subsistemas));
+        if (c.aresta) {
+            ASSERT_EQ(novas.size(), 1) << qPrintable(novas.join('\n'));
+            EXPECT_TRUE(novas.first().startsWith(QString::fromLatin1(c.aresta))) << qPrintable(novas.first());
+        } else {
+            EXPECT_TRUE(novas.isEmpty()) << qPrintable(novas.join('\n'));
+        }
+        copia.Grava(QString::fromLatin1(c.arquivo), original);
+    }
+}
