@@ -1147,6 +1147,7 @@ bool TConfig::TrocaNFNumero(int modelo, int esperado, int novo, int& atual)
     TQuorDB db;
     TQuorQuery& q = db.Query;
     try {
+        TTransacao transacao(db);
         // A linha fica travada até o commit: quem emite nesse meio tempo espera.
         q.Close();
         q.SetSQL(QStringLiteral("SELECT VALOR FROM CONFIG WHERE CAMPO = :CAMPO WITH LOCK"));
@@ -1156,7 +1157,7 @@ bool TConfig::TrocaNFNumero(int modelo, int esperado, int novo, int& atual)
         q.Close();
         atual = MinimoOuPadrao(LeInteiro(texto), 1);
         if (atual != esperado) {
-            db.Conexao.Rollback();
+            transacao.Desfaz();
             numero = atual;
             return false;
         }
@@ -1164,12 +1165,8 @@ bool TConfig::TrocaNFNumero(int modelo, int esperado, int novo, int& atual)
         q.ParamByName(QStringLiteral("CAMPO")).SetString(campo);
         q.ParamByName(QStringLiteral("VALOR")).SetString(QString::number(novo));
         q.ExecSQL();
-        db.Conexao.Commit();
+        transacao.Confirma();
     } catch (const std::exception& e) {
-        try {
-            db.Conexao.Rollback();
-        } catch (...) {
-        }
         throw EQuor(Local(QStringLiteral("TConfig"), QStringLiteral("TrocaNFNumero"), __LINE__) + QuebraMensagem +
                     QStringLiteral("Erro ao salvar a numeração do modelo %1!").arg(modelo) + QuebraMensagem +
                     QStringLiteral("Erro: ") + TextoErro(e));

@@ -7,6 +7,7 @@
 #include "app/QuorTools.h"
 #include "app/QuorProgresso.h"
 #include "app/QuorTypes.h"
+#include "platform/DocumentosBR.h"
 
 #include <QAbstractItemModel>
 #include <QClipboard>
@@ -455,11 +456,7 @@ Currency TQuor::Multiplica(Currency a, Currency b)
 
 QString TQuor::SoNumeros(const QString& texto, bool vazioSemZero)
 {
-    QString r;
-    r.reserve(texto.size());
-    for (QChar c : texto) {
-        if (c.unicode() >= u'0' && c.unicode() <= u'9') r += c;
-    }
+    const QString r = SomenteDigitos(texto);
     if (r.isEmpty() && !vazioSemZero) return QStringLiteral("0");
     return r;
 }

@@ -75,7 +75,7 @@ bool TAuditoriaModel::registra(const QString& tabela, const QString& campo, cons
         const QString mensagem = TextoErro(e);
         try {
             if (db) {
-                if (db->Conexao.InTransaction()) db->Conexao.Rollback();
+                DesfazTransacao(*db);
                 db->GravaLog(metodo, mensagem);
             } else {
                 GravaLogSemConexao(metodo, mensagem);
@@ -95,6 +95,7 @@ void TAuditoriaModel::get(QStandardItemModel& destino, const QString& busca, con
     const QString texto = Tools ? Tools->LimpaTexto(busca, false, 512) : busca.trimmed().left(512);
     TQuorDB db;
     try {
+        TTransacao transacao(db);
         TQuorQuery& q = db.Query;
         QString sql = QStringLiteral("SELECT DATA, HORA, IDENTIFICACAO, TABELA, CAMPO,\n"
                                      "       VALOR_ANTIGO, VALOR_NOVO, USUARIO\n"
@@ -130,12 +131,8 @@ void TAuditoriaModel::get(QStandardItemModel& destino, const QString& busca, con
                 destino.setItem(r, c, item);
             }
         }
-        db.Conexao.Commit();
+        transacao.Confirma();
     } catch (const std::exception& e) {
-        try {
-            if (db.Conexao.InTransaction()) db.Conexao.Rollback();
-        } catch (...) {
-        }
         throw EQuor(Local(ClasseAuditoriaModel, QStringLiteral("get"), __LINE__) + QuebraMensagem +
                     QStringLiteral("Erro ao listar a auditoria!") + QuebraMensagem + QStringLiteral("Erro: ") +
                     TextoErro(e));

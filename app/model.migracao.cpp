@@ -5,7 +5,6 @@
 #include "app/QuorTypes.h"
 #include "data/QuorDB.h"
 #include "platform/PastaPrograma.h"
-#include "pos/model.pos_comum.h"
 #include "pos/model.venda.h"
 
 #include <QDateTime>
@@ -1580,7 +1579,7 @@ void DefineGanchoBomba(TGanchoBomba gancho)
 
 QString FormataValorMigracao(Currency valor)
 {
-    return PosComum::FormataValor(valor, 2, true);
+    return valor.ParaTextoBR();
 }
 
 QStringList QuebraListaColunas(const QString& rotulo, const QStringList& nomes)

@@ -29,6 +29,7 @@ TPermissoes TPermissaoModel::carrega(int idUsuario)
     if (idUsuario <= 0) return p;
     TQuorDB db;
     try {
+        TTransacao transacao(db);
         db.Query.SetSQL(QStringLiteral("SELECT PERMISSAO, ATIVO FROM PERMISSOES WHERE ID_USUARIO = :ID_USUARIO"));
         db.Query.ParamByName(QStringLiteral("ID_USUARIO")).SetInteger(idUsuario);
         db.Query.Open();
@@ -38,9 +39,8 @@ TPermissoes TPermissaoModel::carrega(int idUsuario)
             if (db.Query.FieldByName(QStringLiteral("ATIVO")).AsBoolean()) p |= TPermissoes(1) << i;
             else p &= ~(TPermissoes(1) << i);
         }
-        db.Conexao.Commit();
+        transacao.Confirma();
     } catch (const std::exception& e) {
-        DesfazTransacao(db);
         throw EQuor(Local(ClassePermissaoModel, QStringLiteral("carrega"), __LINE__) + QuebraMensagem +
                     QStringLiteral("Erro ao carregar as permissões do usuário!") + QuebraMensagem +
                     QStringLiteral("Erro: ") + TextoErro(e));
@@ -57,6 +57,7 @@ bool TPermissaoModel::salvar(int idUsuario, int permissao, bool ativo)
     }
     TQuorDB db;
     try {
+        TTransacao transacao(db);
         db.Query.SetSQL(QStringLiteral("UPDATE OR INSERT INTO PERMISSOES(ID_USUARIO, PERMISSAO, ATIVO)\n"
                                        "VALUES(:ID_USUARIO, :PERMISSAO, :ATIVO)\n"
                                        "MATCHING(ID_USUARIO, PERMISSAO)"));
@@ -64,9 +65,8 @@ bool TPermissaoModel::salvar(int idUsuario, int permissao, bool ativo)
         db.Query.ParamByName(QStringLiteral("PERMISSAO")).SetInteger(permissao);
         db.Query.ParamByName(QStringLiteral("ATIVO")).SetBoolean(ativo);
         db.Query.ExecSQL();
-        db.Conexao.Commit();
+        transacao.Confirma();
     } catch (const std::exception& e) {
-        DesfazTransacao(db);
         throw EQuor(Local(ClassePermissaoModel, QStringLiteral("salvar"), __LINE__) + QuebraMensagem +
                     QStringLiteral("Erro ao salvar a permissão do usuário!") + QuebraMensagem +
                     QStringLiteral("Erro: ") + TextoErro(e));

@@ -19,12 +19,6 @@ namespace {
 
 const QString ClasseInicioThread = QStringLiteral("TInicioThread");
 
-QString TextoDaFalha(const std::exception& e)
-{
-    if (const auto* q = dynamic_cast<const EQuor*>(&e)) return q->Mensagem();
-    return QString::fromUtf8(e.what());
-}
-
 // Tabelas de referência: download, carregador, condição extra, código e texto do erro.
 struct TTabelaReferencia {
     const char* Tabela;
@@ -76,7 +70,7 @@ void TInicioThread::run()
         Execute();
     } catch (const std::exception& e) {
         // Falha fora dos passos protegidos: a thread acaba sem mensagem.
-        qWarning("TInicioThread (modo %d): %s", Modo, qPrintable(TextoDaFalha(e)));
+        qWarning("TInicioThread (modo %d): %s", Modo, qPrintable(TextoErro(e)));
     } catch (...) {
         qWarning("TInicioThread (modo %d): falha desconhecida", Modo);
     }
@@ -151,7 +145,7 @@ void TInicioThread::ExecutaInicio()
                 }
             }
         } catch (const std::exception& e) {
-            Falha(19, QStringLiteral("Erro ao atualizar o sistema!") + QuebraMensagem + TextoDaFalha(e));
+            Falha(19, QStringLiteral("Erro ao atualizar o sistema!") + QuebraMensagem + TextoErro(e));
         }
     }
 
@@ -167,7 +161,7 @@ void TInicioThread::ExecutaInicio()
         try {
             api.VerificaDLLs();
         } catch (const std::exception& e) {
-            Falha(24, QStringLiteral("Erro ao verificar/baixar as DLLs!") + QuebraMensagem + TextoDaFalha(e));
+            Falha(24, QStringLiteral("Erro ao verificar/baixar as DLLs!") + QuebraMensagem + TextoErro(e));
         }
     }
 
@@ -183,7 +177,7 @@ void TInicioThread::ExecutaInicio()
             QString retorno;
             db.CriarBanco(retorno);
         } catch (const std::exception& e) {
-            Falha(2, QStringLiteral("Erro ao criar banco de dados firebird!") + QuebraMensagem + TextoDaFalha(e));
+            Falha(2, QStringLiteral("Erro ao criar banco de dados firebird!") + QuebraMensagem + TextoErro(e));
         }
     }
 
@@ -198,7 +192,7 @@ void TInicioThread::ExecutaInicio()
         Sincroniza(&TInicioThread::SyncTitulo);
     } catch (const std::exception& e) {
         Falha(3, QStringLiteral("Erro ao conectar ao banco de dados ") + Config->GetLocalBanco() + QStringLiteral("!") +
-                     QuebraMensagem + TextoDaFalha(e));
+                     QuebraMensagem + TextoErro(e));
         return;
     }
     // A primeira conexão pôs os tratadores de sinal da biblioteca do Firebird
@@ -222,7 +216,7 @@ void TInicioThread::ExecutaInicio()
     try {
         if ((primeiroDoDia && api.BaixaSchemas()) || api.SchemasAusentes()) api.InstalaSchemas();
     } catch (const std::exception& e) {
-        Falha(23, QStringLiteral("Erro ao atualizar os schemas da NF-e!") + QuebraMensagem + TextoDaFalha(e));
+        Falha(23, QStringLiteral("Erro ao atualizar os schemas da NF-e!") + QuebraMensagem + TextoErro(e));
     }
 
     if (Interrompida()) return;
@@ -236,7 +230,7 @@ void TInicioThread::ExecutaInicio()
             api.InstalaReports();
         }
     } catch (const std::exception& e) {
-        Falha(25, QStringLiteral("Erro ao atualizar os relatórios!") + QuebraMensagem + TextoDaFalha(e));
+        Falha(25, QStringLiteral("Erro ao atualizar os relatórios!") + QuebraMensagem + TextoErro(e));
     }
 
     if (primeiroDoDia && !Interrompida()) {
@@ -266,7 +260,7 @@ void TInicioThread::CarregaTabelas(TQuorDB& db, TQuorApi& api, bool verificar, b
             }
             if (recarrega) t.Cria(db);
         } catch (const std::exception& e) {
-            Falha(t.Codigo, QString::fromUtf8(t.Erro) + QuebraMensagem + TextoDaFalha(e));
+            Falha(t.Codigo, QString::fromUtf8(t.Erro) + QuebraMensagem + TextoErro(e));
         }
     }
 }
@@ -284,7 +278,7 @@ void TInicioThread::ExecutaBackup()
                 okLocal = db.BackupLocal();
             } catch (const std::exception& e) {
                 okLocal = false;
-                erroLocal = TextoDaFalha(e);
+                erroLocal = TextoErro(e);
             }
             if (online && okLocal) {
                 TQuorApi api;
@@ -294,7 +288,7 @@ void TInicioThread::ExecutaBackup()
                     okOnline = true;
                 } catch (const std::exception& e) {
                     okOnline = false;
-                    erroOnline = TextoDaFalha(e);
+                    erroOnline = TextoErro(e);
                 }
             }
         } catch (...) {
@@ -321,7 +315,7 @@ void TInicioThread::ExecutaBackup()
         }
         Sincroniza(&TInicioThread::SyncResultadoBackup);
     } catch (const std::exception& e) {
-        Falha(11, QStringLiteral("Erro ao realizar o backup!") + QuebraMensagem + TextoDaFalha(e));
+        Falha(11, QStringLiteral("Erro ao realizar o backup!") + QuebraMensagem + TextoErro(e));
     }
 }
 

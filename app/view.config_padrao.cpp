@@ -37,7 +37,7 @@ Currency ValorDigitado(const QString& texto)
 
 QString MostraValor(Currency v)
 {
-    return Tools->FormataValor(v.ParaDouble(), 2, false);
+    return v.ParaTextoBR(2, false);
 }
 
 } // namespace

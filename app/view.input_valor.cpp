@@ -66,7 +66,7 @@ Currency TInputValorView::GetValor() const
 
 void TInputValorView::SetValor(Currency valor)
 {
-    EditValor->setText(Tools->FormataValor(valor.ParaDouble(), Decimais, false));
+    EditValor->setText(valor.ParaTextoBR(Decimais, false));
 }
 
 void TInputValorView::EditValorKeyPress(QObject*, QChar& tecla)

@@ -219,12 +219,6 @@ private:
     std::function<void(int64_t, int64_t)> m_andamento;
 };
 
-QString TextoExcecao(const std::exception& e)
-{
-    if (const auto* q = dynamic_cast<const EQuor*>(&e)) return q->Mensagem();
-    return QString::fromUtf8(e.what());
-}
-
 QString TextoStatus(long status, const QString& rota, const QByteArray& resposta)
 {
     return QStringLiteral("Servidor retornou HTTP %1. Verifique a rota: %2").arg(status).arg(rota) + CRLF +
@@ -382,7 +376,7 @@ bool TQuorApi::API_POST(const QString& ARota, const TJsonObjeto* AConteudo, QJso
         AResposta = QJsonValue();
         throw EQuor(Local(ClasseQuorApi, QStringLiteral("API_POST"), __LINE__) + CR +
                     QStringLiteral("Erro ao efetuar o POST em: ") + cfg.Endereco + ARota + QStringLiteral("!") + CR +
-                    QStringLiteral("Erro: ") + TextoExcecao(e));
+                    QStringLiteral("Erro: ") + TextoErro(e));
     }
 }
 
@@ -418,7 +412,7 @@ bool TQuorApi::API_GET(const QString& ARota, QJsonValue& AResposta)
         AResposta = QJsonValue();
         throw EQuor(Local(ClasseQuorApi, QStringLiteral("API_GET"), __LINE__) + CR +
                     QStringLiteral("Erro ao efetuar GET em ") + cfg.Endereco + ARota + QStringLiteral("!") + CR +
-                    QStringLiteral("Erro: ") + TextoExcecao(e));
+                    QStringLiteral("Erro: ") + TextoErro(e));
     }
 }
 
@@ -455,7 +449,7 @@ bool TQuorApi::API_UPLOAD(const QString& ARota, const QString& AArquivo)
     } catch (const std::exception& e) {
         throw EQuor(Local(ClasseQuorApi, QStringLiteral("API_UPLOAD"), __LINE__) + CR +
                     QStringLiteral("Erro ao efetuar UPLOAD em: ") + cfg.Endereco + ARota + CR +
-                    QStringLiteral("Arquivo: ") + AArquivo + CR + QStringLiteral("Erro: ") + TextoExcecao(e));
+                    QStringLiteral("Arquivo: ") + AArquivo + CR + QStringLiteral("Erro: ") + TextoErro(e));
     }
 }
 
@@ -484,7 +478,7 @@ QString TQuorApi::API_HASH(const QString& ARota, QString& AHash)
         AHash.clear();
         throw EQuor(Local(ClasseQuorApi, QStringLiteral("API_HASH"), __LINE__) + CR +
                     QStringLiteral("Erro ao Hash SHA1 do arquivo ") + arquivo + QStringLiteral("!") + CR +
-                    QStringLiteral("Erro: ") + TextoExcecao(e));
+                    QStringLiteral("Erro: ") + TextoErro(e));
     }
 }
 
@@ -553,7 +547,7 @@ bool TQuorApi::API_DOWNLOAD(const QString& ARota, const QString& ADestino, const
         if (QFileInfo::exists(ADestino)) QFile::remove(ADestino);
         throw EQuor(Local(ClasseQuorApi, QStringLiteral("API_DOWNLOAD"), __LINE__) + CR +
                     QStringLiteral("Erro ao baixar arquivo ") + ARota + QStringLiteral("!") + CR +
-                    QStringLiteral("Erro: ") + TextoExcecao(e));
+                    QStringLiteral("Erro: ") + TextoErro(e));
     }
 }
 

@@ -67,12 +67,6 @@ struct TRef {
     }
 };
 
-QString TextoDaExcecao(const std::exception& e)
-{
-    if (auto q = dynamic_cast<const EQuor*>(&e)) return q->Mensagem();
-    return QString::fromUtf8(e.what());
-}
-
 bool ErroDeRede(const std::exception& e)
 {
     auto b = dynamic_cast<const EBanco*>(&e);
@@ -1449,7 +1443,7 @@ TQuorDB::TCriacao ParametrosDeCriacao()
         c.Parametros = ParametrosSemSenha();
         c.Erro = LocalQuorDB(QStringLiteral("Create"), __LINE__) + QuebraMensagem +
                  QStringLiteral("Erro ao obter a senha do banco de dados!");
-        c.Detalhe = TextoDaExcecao(e);
+        c.Detalhe = TextoErro(e);
     }
     return c;
 }
@@ -1475,14 +1469,14 @@ TQuorDB::~TQuorDB()
             Conexao.Disconnect();
         }
     } catch (const std::exception& e) {
-        GravaLog(QStringLiteral("Destroy: erro ao desconectar"), TextoDaExcecao(e));
+        GravaLog(QStringLiteral("Destroy: erro ao desconectar"), TextoErro(e));
     } catch (...) {
     }
     try {
         Query.Close();
         Query2.Close();
     } catch (const std::exception& e) {
-        GravaLog(QStringLiteral("Destroy: erro ao fechar querys"), TextoDaExcecao(e));
+        GravaLog(QStringLiteral("Destroy: erro ao fechar querys"), TextoErro(e));
     } catch (...) {
     }
 }
@@ -1498,35 +1492,29 @@ void TQuorDB::LancaSemErro(const QString& metodo, int linha, const QString& fras
     throw EQuor(LocalQuorDB(metodo, linha) + QuebraMensagem + frase);
 }
 
-void TQuorDB::DesfazSeConectado()
-{
-    if (!Conexao.Connected()) return;
-    try {
-        Conexao.Rollback();
-    } catch (...) {
-    }
-}
-
 bool TQuorDB::ExecuteSQL(const QString& sql, bool commit)
 {
     try {
+        // Sem commit, o comando fica na transação de quem chama.
+        TTransacao transacao = TTransacao::Emprestada(*this);
         Conexao.ExecuteDirect(sql);
         if (commit) Conexao.Commit();
+        transacao.Confirma();
         return true;
     } catch (const std::exception& e) {
-        DesfazSeConectado();
-        Lanca(QStringLiteral("ExecuteSQL"), __LINE__, QStringLiteral("Erro ao executar comando SQL!"), TextoDaExcecao(e));
+        Lanca(QStringLiteral("ExecuteSQL"), __LINE__, QStringLiteral("Erro ao executar comando SQL!"), TextoErro(e));
     }
 }
 
 bool TQuorDB::OpenSQL(const QString& sql)
 {
     try {
+        TTransacao transacao = TTransacao::Emprestada(*this);
         Query.Close();
         Query.SetSQL(sql);
+        transacao.Confirma();
     } catch (const std::exception& e) {
-        DesfazSeConectado();
-        Lanca(QStringLiteral("OpenSQL"), __LINE__, QStringLiteral("Erro ao fazer consulta SQL: ") + sql + QStringLiteral("!"), TextoDaExcecao(e));
+        Lanca(QStringLiteral("OpenSQL"), __LINE__, QStringLiteral("Erro ao fazer consulta SQL: ") + sql + QStringLiteral("!"), TextoErro(e));
     }
     AbreConsulta();
     return true;
@@ -1535,10 +1523,11 @@ bool TQuorDB::OpenSQL(const QString& sql)
 void TQuorDB::AbreConsulta()
 {
     try {
+        TTransacao transacao = TTransacao::Emprestada(*this);
         Query.Open();
+        transacao.Confirma();
     } catch (const std::exception& e) {
-        DesfazSeConectado();
-        const QString msg = TextoDaExcecao(e);
+        const QString msg = TextoErro(e);
         if (msg.contains(QLatin1String("335544721")) || msg.contains(QLatin1String("335544722"))) {
             if (Conexao.Parametros().Tipo == TTipoConexao::tcInstalado)
                 Lanca(QStringLiteral("OpenSQL"), __LINE__, QStringLiteral("Verifique se o serviço Firebird 5 está ativo!"), msg);
@@ -1567,6 +1556,7 @@ void TQuorDB::GravaLog(const QString& metodo, const QString& mensagem)
 void TQuorDB::setConfig(const QString& campo, const QString& valor)
 {
     try {
+        TTransacao transacao(*this);
         Query.Close();
         Query.SetSQL(QStringLiteral("UPDATE OR INSERT INTO CONFIG(CAMPO, VALOR) VALUES(:CAMPO, :VALOR) MATCHING (CAMPO)"));
         Query.ParamByName(QStringLiteral("CAMPO")).SetString(NormalizaCampoConfig(campo));
@@ -1574,10 +1564,9 @@ void TQuorDB::setConfig(const QString& campo, const QString& valor)
         // Outra estação gravando a mesma chave agora: espera a gravação dela
         // terminar e grava por cima (vale a última), em vez de recusar.
         Query.ExecSQLRelativo();
-        Conexao.Commit();
+        transacao.Confirma();
     } catch (const std::exception& e) {
-        DesfazSeConectado();
-        Lanca(QStringLiteral("setConfig"), __LINE__, QStringLiteral("Erro ao salvar configuração!"), TextoDaExcecao(e));
+        Lanca(QStringLiteral("setConfig"), __LINE__, QStringLiteral("Erro ao salvar configuração!"), TextoErro(e));
     }
 }
 
@@ -1585,14 +1574,15 @@ void TQuorDB::getConfig(const QString& campo, QString& valor)
 {
     valor.clear();
     try {
+        TTransacao transacao = TTransacao::Emprestada(*this);
         Query.Close();
         Query.SetSQL(QStringLiteral("SELECT VALOR FROM CONFIG WHERE CAMPO = :CAMPO"));
         Query.ParamByName(QStringLiteral("CAMPO")).SetString(NormalizaCampoConfig(campo));
         Query.Open();
         if (!Query.Eof()) valor = Query.FieldByName(QStringLiteral("VALOR")).AsString();
+        transacao.Confirma();
     } catch (const std::exception& e) {
-        DesfazSeConectado();
-        Lanca(QStringLiteral("getConfig"), __LINE__, QStringLiteral("Erro ao carregar configuração!"), TextoDaExcecao(e));
+        Lanca(QStringLiteral("getConfig"), __LINE__, QStringLiteral("Erro ao carregar configuração!"), TextoErro(e));
     }
 }
 
@@ -1632,8 +1622,8 @@ bool TQuorDB::ExisteValor(const QString& tabela, const QString& campo, const QSt
         Query.Open();
         return Query.FieldByName(QStringLiteral("T")).AsInteger() > 0;
     } catch (const std::exception& e) {
-        DesfazSeConectado();
-        Lanca(QStringLiteral("ExisteValor"), __LINE__, frase, TextoDaExcecao(e));
+        DesfazTransacao(*this);
+        Lanca(QStringLiteral("ExisteValor"), __LINE__, frase, TextoErro(e));
     }
 }
 
@@ -1664,8 +1654,8 @@ bool TQuorDB::ExisteDoc(const QString& tabela, const QString& cnpj, const QStrin
         Query.Open();
         return Query.FieldByName(QStringLiteral("T")).AsInteger() > 0;
     } catch (const std::exception& e) {
-        DesfazSeConectado();
-        Lanca(QStringLiteral("ExisteDoc"), __LINE__, frase, TextoDaExcecao(e));
+        DesfazTransacao(*this);
+        Lanca(QStringLiteral("ExisteDoc"), __LINE__, frase, TextoErro(e));
     }
 }
 
@@ -1696,6 +1686,7 @@ void CriaContadorSeFalta(TQuorDB& db, const QString& campo, int idFixo, int valo
     TEsperaConflito espera;
     for (;;) {
         try {
+            TTransacao transacao(db);
             TQuorQuery& q = db.Query;
             q.SetSQL(QStringLiteral(
                 "UPDATE CONFIG SET VALOR = :VALOR WHERE CAMPO = :CAMPO AND COALESCE(TRIM(VALOR), '') = ''"));
@@ -1712,14 +1703,14 @@ void CriaContadorSeFalta(TQuorDB& db, const QString& campo, int idFixo, int valo
             q.ParamByName(QStringLiteral("CAMPO")).SetString(campo);
             q.ParamByName(QStringLiteral("VALOR")).SetString(QString::number(valor));
             q.ExecSQL();
-            db.Conexao.Commit();
+            transacao.Confirma();
             return;
         } catch (const std::exception& e) {
-            // Outra estação criando (ou acabando de criar) a mesma linha.
+            // Outra estação criando (ou acabando de criar) a mesma linha; a
+            // transação já foi desfeita ao sair do try.
             const auto* b = dynamic_cast<const EBanco*>(&e);
             const bool repetida = b && b->TemCodigo(CodigoFirebird::ViolacaoUnica);
             if (!(repetida ? espera.NoPrazo() : espera.TentaDeNovo(e))) throw;
-            DesfazTransacao(db);
             espera.Pausa();
         }
     }
@@ -1738,7 +1729,7 @@ bool TQuorDB::ConflitoDeBloqueio(const std::exception& e)
     // embrulhado numa mensagem do programa.
     if (const auto* b = dynamic_cast<const EBanco*>(&e); b && b->EhConflito()) return true;
     try {
-        return ConflitoDeBloqueio(TextoDaExcecao(e));
+        return ConflitoDeBloqueio(TextoErro(e));
     } catch (...) {
         return false;
     }
@@ -1757,4 +1748,20 @@ void DesfazELanca(TQuorDB& db, const QString& classe, const QString& metodo, int
 {
     DesfazTransacao(db);
     LancaErroMetodo(classe, metodo, linha, frase, erro);
+}
+
+TTransacao::~TTransacao()
+{
+    if (!m_confirmada || std::uncaught_exceptions() > m_excecoes) DesfazTransacao(m_db);
+}
+
+void TTransacao::Confirma()
+{
+    if (!m_emprestada) m_db.Conexao.Commit();
+    m_confirmada = true;
+}
+
+void TTransacao::Desfaz() noexcept
+{
+    DesfazTransacao(m_db);
 }

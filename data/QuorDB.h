@@ -30,6 +30,7 @@
 #include <QTime>
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -440,7 +441,6 @@ private:
     explicit TQuorDB(const TCriacao& criacao);
     [[noreturn]] void Lanca(const QString& metodo, int linha, const QString& frase, const QString& erroBanco);
     [[noreturn]] void LancaSemErro(const QString& metodo, int linha, const QString& frase);
-    void DesfazSeConectado();
     // Abre Query (SQL e parâmetros já postos) com o tratamento de erro de OpenSQL.
     void AbreConsulta();
     void CriaVinculosTribInter();
@@ -453,6 +453,42 @@ void DesfazTransacao(TQuorDB& db) noexcept;
 // a exceção do método (LancaErroMetodo).
 [[noreturn]] void DesfazELanca(TQuorDB& db, const QString& classe, const QString& metodo, int linha,
                                const QString& frase, const QString& erro);
+
+// Transação de um escopo sobre uma conexão: Confirma() a confirma; sair do
+// escopo sem confirmar (retorno antecipado) ou por uma exceção (mesmo depois
+// de uma confirmação no meio) desfaz o que a conexão tem aberto. O destrutor
+// nunca lança. Declarada dentro do try, desfaz antes de o catch rodar.
+//     TQuorDB db;
+//     TTransacao transacao(db);
+//     ... gravações ...
+//     transacao.Confirma();
+// Com a conexão emprestada de quem chama (TTransacao::Emprestada), a
+// confirmação é de quem emprestou: Confirma só marca a parte deste escopo como
+// concluída, e sair sem ela desfaz a transação inteira do chamador, que não
+// pode seguir com metade do trabalho gravado.
+class TTransacao {
+public:
+    explicit TTransacao(TQuorDB& db) noexcept : m_db(db) {}
+    [[nodiscard]] static TTransacao Emprestada(TQuorDB& db) noexcept { return TTransacao(db, true); }
+    ~TTransacao();
+    TTransacao(const TTransacao&) = delete;
+    TTransacao& operator=(const TTransacao&) = delete;
+
+    TQuorDB& db() const noexcept { return m_db; }
+    // Confirma a transação (na emprestada, só marca o escopo como concluído).
+    // Uma falha da confirmação lança e a saída do escopo desfaz.
+    void Confirma();
+    // Desfaz agora o que está aberto, sem lançar (antes de tentar de novo no
+    // mesmo escopo); o escopo continua valendo.
+    void Desfaz() noexcept;
+
+private:
+    TTransacao(TQuorDB& db, bool emprestada) noexcept : m_db(db), m_emprestada(emprestada) {}
+    TQuorDB& m_db;
+    bool m_emprestada = false;
+    bool m_confirmada = false;
+    int m_excecoes = std::uncaught_exceptions();
+};
 
 // Espera entre as tentativas de um trabalho que esbarrou numa linha presa por
 // outra estação (as transações não esperam pela trava): pausas curtas,

@@ -90,12 +90,6 @@ QString Milhar(qint64 valor)
     return negativo ? QLatin1Char('-') + d : d;
 }
 
-QString TextoExcecao(const std::exception& e)
-{
-    if (auto q = dynamic_cast<const EQuor*>(&e)) return q->Mensagem();
-    return QString::fromUtf8(e.what());
-}
-
 // Saída da ferramenta sem a quebra de linha final.
 QString SemQuebraFinal(QString texto)
 {
@@ -265,7 +259,7 @@ void TQuorDB::CriarBanco(QString& retorno)
             Conexao.Rollback();
             Conexao.Disconnect();
         } catch (const std::exception& e) {
-            Lanca(QStringLiteral("CriarBanco"), __LINE__, QStringLiteral("Erro ao desconectar!"), TextoExcecao(e));
+            Lanca(QStringLiteral("CriarBanco"), __LINE__, QStringLiteral("Erro ao desconectar!"), TextoErro(e));
         }
     }
     if (Conexao.SemSenha())
@@ -355,7 +349,7 @@ bool TQuorDB::BackupExtraLocal(const QString& pastaBackup)
     try {
         livre = EspacoLivre(pasta);
     } catch (const std::exception& e) {
-        log.Add(QStringLiteral("[AVISO] Não foi possível verificar espaço em disco: ") + TextoExcecao(e));
+        log.Add(QStringLiteral("[AVISO] Não foi possível verificar espaço em disco: ") + TextoErro(e));
     }
     if (livre) {
         const qint64 livreMB = *livre / 1048576;
@@ -391,7 +385,7 @@ bool TQuorDB::BackupExtraLocal(const QString& pastaBackup)
             log.Add(QStringLiteral("[INFO] Já estava desconectado"));
         }
     } catch (const std::exception& e) {
-        log.Add(QStringLiteral("[AVISO] Erro ao desconectar: ") + TextoExcecao(e));
+        log.Add(QStringLiteral("[AVISO] Erro ao desconectar: ") + TextoErro(e));
     }
     LiberaConexoesBanco();
     log.Add(Hifens);
@@ -510,7 +504,7 @@ bool TQuorDB::BackupExtraLocal(const QString& pastaBackup)
     try {
         RotacionaBackups(pasta, BackupsMantidos, log.Lista());
     } catch (const std::exception& e) {
-        log.Add(QStringLiteral("[AVISO] Erro na rotação de backups: ") + TextoExcecao(e));
+        log.Add(QStringLiteral("[AVISO] Erro na rotação de backups: ") + TextoErro(e));
     }
     log.Add(Hifens);
 
@@ -525,7 +519,7 @@ bool TQuorDB::BackupExtraLocal(const QString& pastaBackup)
         try {
             log.Salva();
         } catch (const std::exception& e) {
-            Lanca(metodo, __LINE__, QStringLiteral("Não foi possível salvar o log de backup!"), TextoExcecao(e));
+            Lanca(metodo, __LINE__, QStringLiteral("Não foi possível salvar o log de backup!"), TextoErro(e));
         }
         return true;
     }
@@ -553,7 +547,7 @@ void TQuorDB::RotacionaBackups(const QString& pasta, int manter, QStringList& lo
                 log.append(QStringLiteral("[AVISO] Não foi possível remover: ") + nome);
             }
         } catch (const std::exception& e) {
-            log.append(QStringLiteral("[AVISO] Erro ao remover ") + nome + QStringLiteral(": ") + TextoExcecao(e));
+            log.append(QStringLiteral("[AVISO] Erro ao remover ") + nome + QStringLiteral(": ") + TextoErro(e));
         }
     }
     if (removidos == 0) log.append(QStringLiteral("[OK] Nenhum backup antigo para remover"));
@@ -571,7 +565,7 @@ void TQuorDB::Restaura(const QString& origem, const QString& destino, QString& r
             Conexao.Rollback();
             Conexao.Disconnect();
         } catch (const std::exception& e) {
-            Lanca(QStringLiteral("Restaura"), __LINE__, QStringLiteral("Erro ao desconectar"), TextoExcecao(e));
+            Lanca(QStringLiteral("Restaura"), __LINE__, QStringLiteral("Erro ao desconectar"), TextoErro(e));
         }
     }
     LiberaConexoesBanco();

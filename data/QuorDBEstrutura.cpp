@@ -5,12 +5,6 @@
 
 namespace {
 
-QString TextoDaExcecao(const std::exception& e)
-{
-    if (auto q = dynamic_cast<const EQuor*>(&e)) return q->Mensagem();
-    return QString::fromUtf8(e.what());
-}
-
 struct TRenomeio {
     const char* De;
     const char* Para;
@@ -74,15 +68,14 @@ void TQuorDB::VersaoFirebird(QString& versao)
 {
     versao.clear();
     try {
+        TTransacao transacao(*this);
         OpenSQL(QStringLiteral("SELECT RDB$GET_CONTEXT('SYSTEM','ENGINE_VERSION') AS VERSION FROM RDB$DATABASE"));
         versao = Query.FieldByName(QStringLiteral("VERSION")).AsString();
         Query.Close();
-        Conexao.Rollback();
     } catch (const std::exception& e) {
-        DesfazSeConectado();
         Lanca(QStringLiteral("VersaoFirebird"), __LINE__,
               QStringLiteral("Não foi possível acessar o banco de dados em \"") + Conexao.Parametros().LocalBanco + QStringLiteral("\""),
-              TextoDaExcecao(e));
+              TextoErro(e));
     }
     CriaTabelas();
 }
@@ -177,21 +170,22 @@ bool TQuorDB::AlargaColuna(const QString& tabela, const QString& coluna, int tam
 void TQuorDB::RenomeiaTrib(const QString& de, const QString& para)
 {
     try {
+        TTransacao transacao(*this);
         Query.Close();
         Query.SetSQL(QStringLiteral("UPDATE TRIB SET DESCR = :PARA, VERSAO = VERSAO + 1 WHERE DESCR = :DE"));
         Query.ParamByName(QStringLiteral("PARA")).SetString(para);
         Query.ParamByName(QStringLiteral("DE")).SetString(de);
         Query.ExecSQL();
-        Conexao.Commit();
+        transacao.Confirma();
     } catch (const std::exception& e) {
-        DesfazSeConectado();
-        Lanca(QStringLiteral("ExecuteSQL"), __LINE__, QStringLiteral("Erro ao executar comando SQL!"), TextoDaExcecao(e));
+        Lanca(QStringLiteral("ExecuteSQL"), __LINE__, QStringLiteral("Erro ao executar comando SQL!"), TextoErro(e));
     }
 }
 
 void TQuorDB::InsereTrib(const QString& descr, const QString& cfop, int icmsCst, int pisCst, int cofinsCst, int ipiCst)
 {
     try {
+        TTransacao transacao(*this);
         Query.Close();
         Query.SetSQL(QStringLiteral(
             "INSERT INTO TRIB (DESCR, CFOP, ICMS_ORIGEM, ICMS_CST, PIS_CST, COFINS_CST, IPI_CST, IBSCBS_CST, CCLASSTRIB, "
@@ -207,16 +201,16 @@ void TQuorDB::InsereTrib(const QString& descr, const QString& cfop, int icmsCst,
         Query.ParamByName(QStringLiteral("COFINS_CST")).SetInteger(cofinsCst);
         Query.ParamByName(QStringLiteral("IPI_CST")).SetInteger(ipiCst);
         Query.ExecSQL();
-        Conexao.Commit();
+        transacao.Confirma();
     } catch (const std::exception& e) {
-        DesfazSeConectado();
-        Lanca(QStringLiteral("ExecuteSQL"), __LINE__, QStringLiteral("Erro ao executar comando SQL!"), TextoDaExcecao(e));
+        Lanca(QStringLiteral("ExecuteSQL"), __LINE__, QStringLiteral("Erro ao executar comando SQL!"), TextoErro(e));
     }
 }
 
 void TQuorDB::InsereTribInter(const QString& cfopInterno, int cstInterno, const QString& cfopInter, int cstInter)
 {
     try {
+        TTransacao transacao(*this);
         Query.Close();
         Query.SetSQL(QStringLiteral(
             "INSERT INTO TRIB_INTER (ID_TRIB_INTERNO, ID_TRIB_FINAL, ID_TRIB_REVENDA) "
@@ -231,9 +225,8 @@ void TQuorDB::InsereTribInter(const QString& cfopInterno, int cstInterno, const 
         Query.ParamByName(QStringLiteral("CFOP_INTER")).SetString(cfopInter);
         Query.ParamByName(QStringLiteral("CST_INTER")).SetInteger(cstInter);
         Query.ExecSQL();
-        Conexao.Commit();
+        transacao.Confirma();
     } catch (const std::exception& e) {
-        DesfazSeConectado();
-        Lanca(QStringLiteral("ExecuteSQL"), __LINE__, QStringLiteral("Erro ao executar comando SQL!"), TextoDaExcecao(e));
+        Lanca(QStringLiteral("ExecuteSQL"), __LINE__, QStringLiteral("Erro ao executar comando SQL!"), TextoErro(e));
     }
 }

@@ -106,12 +106,6 @@ void Reporta(TQuorDB& db, int total, int posicao, const QString& titulo, const Q
     if (db.Progresso) db.Progresso->Atualiza(total, posicao, titulo, texto);
 }
 
-QString TextoExcecao(const std::exception& e)
-{
-    if (const auto* q = dynamic_cast<const EQuor*>(&e)) return q->Mensagem();
-    return QString::fromUtf8(e.what());
-}
-
 // Linhas de um arquivo de texto simples (Contabilidade.txt).
 QList<QStringList> LeLinhas(const QString& caminho)
 {
@@ -172,11 +166,12 @@ bool Carrega(TQuorDB& db, const TCarga& c)
             if (!LeArquivoCSV(caminho, c.Opcoes, linhas, erro)) throw EQuor(erro);
         }
     } catch (const std::exception& e) {
-        throw EQuor(LocalQuorDB(c.Metodo, __LINE__) + CR + c.Frase + CR + QStringLiteral("Erro: ") + TextoExcecao(e));
+        throw EQuor(LocalQuorDB(c.Metodo, __LINE__) + CR + c.Frase + CR + QStringLiteral("Erro: ") + TextoErro(e));
     }
     if (c.Confere) c.Confere(linhas);
 
     try {
+        TTransacao transacao(db);
         if (c.Apaga) {
             db.Query.Close();
             db.Query.SetSQL(QStringLiteral("DELETE FROM ") + c.Tabela);
@@ -192,15 +187,9 @@ bool Carrega(TQuorDB& db, const TCarga& c)
             for (const auto& v : p.Valores) db.Query.ParamByName(v.first).SetValor(v.second);
             db.Query.ExecSQL();
         }
-        db.Conexao.Commit();
+        transacao.Confirma();
     } catch (const std::exception& e) {
-        const QString msg = TextoExcecao(e);
-        try {
-            db.Query.Close();
-            db.Conexao.Rollback();
-        } catch (const std::exception&) {
-        }
-        throw EQuor(LocalQuorDB(c.Metodo, __LINE__) + CR + c.Frase + CR + QStringLiteral("Erro: ") + msg);
+        throw EQuor(LocalQuorDB(c.Metodo, __LINE__) + CR + c.Frase + CR + QStringLiteral("Erro: ") + TextoErro(e));
     }
     // A limpeza do cache das listas (municípios, cClassTrib, CFOP, CENQ_IPI,
     // contabilidades) fica com os preenchedores de combos quando existirem.

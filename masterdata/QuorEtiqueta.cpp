@@ -2,7 +2,6 @@
 
 #include "app/QuorCore.h"
 #include "app/QuorTypes.h"
-#include "pos/model.pos_comum.h"
 
 #include <QHash>
 #include <QStandardItemModel>
@@ -207,7 +206,7 @@ void TEtiquetaDesenho::DesenhaEtiqueta(const TFormatoEtiqueta& f, const QStandar
     Currency preco = ValorCurrency(dados, linha, QStringLiteral("VENDA"));
     const Currency promo = ValorCurrency(dados, linha, QStringLiteral("VALOR_PROMO"));
     if (f.Promocao && promo > Currency()) preco = promo;
-    const QString textoPreco = QStringLiteral("R$ ") + PosComum::FormataValor(preco, 2, true);
+    const QString textoPreco = QStringLiteral("R$ ") + preco.ParaTextoBR(2, true);
     const QString cprod = Valor(dados, linha, QStringLiteral("CPROD")).toString();
     const QString xprod = Valor(dados, linha, QStringLiteral("XPROD")).toString();
 

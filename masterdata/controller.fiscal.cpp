@@ -7,6 +7,7 @@
 #include "masterdata/model.cliente_fornecedor_comum.h"
 #include "masterdata/model.trib.h"
 #include "masterdata/thread.trib_get.h"
+#include "platform/DocumentosBR.h"
 
 #include <QStandardItemModel>
 
@@ -23,14 +24,6 @@ std::shared_ptr<IJanelaTrib>& LigacaoJanela()
 }
 
 // Só os dígitos do texto.
-QString Digitos(const QString& texto)
-{
-    QString r;
-    for (const QChar c : texto)
-        if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) r += c;
-    return r;
-}
-
 struct TItemFixo {
     int Codigo;
     const char* Texto;
@@ -184,14 +177,14 @@ void AbreBusca(const TConsultaFiscal& c, QStandardItemModel& dados, const QStrin
     TQuorDB db;
     TQuorQuery& q = db.Query;
     try {
+        TTransacao transacao(db);
         q.SetSQL(c.SQL);
         for (const auto& p : c.Parametros) q.ParamByName(p.first).SetString(p.second);
         q.Open();
         ListaCadastro::CopiaParaDados(q, dados);
         q.Close();
-        DesfazTransacao(db);
     } catch (const std::exception& e) {
-        DesfazELanca(db, ClasseFiscalController, metodo, linha, frase, TextoErro(e));
+        LancaErroMetodo(ClasseFiscalController, metodo, linha, frase, TextoErro(e));
     }
 }
 
@@ -203,14 +196,14 @@ QString Descricao(const QString& tabela, const QString& codigo, const QString& m
     TQuorQuery& q = db.Query;
     QString r;
     try {
+        TTransacao transacao(db);
         q.SetSQL(QStringLiteral("SELECT DESCR FROM ") + tabela + QStringLiteral(" WHERE COD = :BUSCA"));
         q.ParamByName(QStringLiteral("BUSCA")).SetString(codigo);
         q.Open();
         if (!q.IsEmpty()) r = q.Fields(0).AsString();
         q.Close();
-        DesfazTransacao(db);
     } catch (const std::exception& e) {
-        DesfazELanca(db, ClasseFiscalController, metodo, linha, frase, TextoErro(e));
+        LancaErroMetodo(ClasseFiscalController, metodo, linha, frase, TextoErro(e));
     }
     return r;
 }
@@ -270,7 +263,7 @@ public:
     void findNCM(QString& descricao) override
     {
         descricao.clear();
-        const QString k = Digitos(FBusca);
+        const QString k = SomenteDigitos(FBusca);
         if (k.isEmpty() || k.size() > 8) return;
         descricao = Descricao(QStringLiteral("NCM"), k, QStringLiteral("findNCM"), __LINE__,
                               QStringLiteral("Erro ao carregar descrição do ncm!"));
@@ -278,7 +271,7 @@ public:
     void findCEST(QString& descricao) override
     {
         descricao.clear();
-        const QString k = Digitos(FBusca);
+        const QString k = SomenteDigitos(FBusca);
         if (k.isEmpty() || k.size() > 7) return;
         descricao = Descricao(QStringLiteral("CEST"), k, QStringLiteral("findCEST"), __LINE__,
                               QStringLiteral("Erro ao carregar descrição do cest!"));
@@ -450,7 +443,7 @@ TConsultaFiscal MontaBuscaNCM(const QString& busca)
     QString condicao = QStringLiteral("DESCR CONTAINING :BUSCA");
     TConsultaFiscal c;
     c.Parametros.append({QStringLiteral("BUSCA"), t});
-    const QString d = Digitos(t);
+    const QString d = SomenteDigitos(t);
     if (!d.isEmpty() && d.size() <= 8) {
         condicao = QStringLiteral("COD STARTING WITH :COD OR ") + condicao;
         c.Parametros.append({QStringLiteral("COD"), d});
@@ -461,13 +454,13 @@ TConsultaFiscal MontaBuscaNCM(const QString& busca)
 
 TConsultaFiscal MontaBuscaCEST(const QString& busca)
 {
-    QString n = Digitos(busca);
+    QString n = SomenteDigitos(busca);
     if (n != busca) n.clear();
     if (n.size() > 8) n = n.left(8);
     QString condicao = QStringLiteral("DESCR CONTAINING :BUSCA");
     TConsultaFiscal c;
     c.Parametros.append({QStringLiteral("BUSCA"), busca});
-    const QString cod = Digitos(busca);
+    const QString cod = SomenteDigitos(busca);
     if (!cod.isEmpty() && cod.size() <= 7) {
         condicao = QStringLiteral("COD CONTAINING :COD OR ") + condicao;
         c.Parametros.append({QStringLiteral("COD"), cod});

@@ -12,7 +12,7 @@ QString Texto(const QString& valor, bool maiusculo, int tamanho)
 
 QString Digitos(const QString& valor, int tamanho)
 {
-    return Tools->SoNumeros(valor, true).left(tamanho);
+    return SomenteDigitos(valor).left(tamanho);
 }
 
 QString CNPJ(const QString& valor)

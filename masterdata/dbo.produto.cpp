@@ -1,17 +1,13 @@
 #include "masterdata/dbo.produto.h"
 
 #include "app/QuorCore.h"
+#include "platform/DocumentosBR.h"
 
 namespace {
 
 QString Texto(const QString& valor, int tamanho)
 {
     return Tools->LimpaTexto(valor, true, tamanho);
-}
-
-QString Digitos(const QString& valor, int tamanho)
-{
-    return Tools->SoNumeros(valor, true).left(tamanho);
 }
 
 // Valores que não aceitam negativo: o negativo é ignorado.
@@ -37,13 +33,13 @@ TProduto::TProduto()
 void TProduto::SetCPROD(const QString& valor) { FCPROD = Texto(valor, 60); }
 void TProduto::SetCBARRA(const QString& valor) { FCBARRA = Texto(valor, 30); }
 void TProduto::SetCBARRATRIB(const QString& valor) { FCBARRATRIB = Texto(valor, 30); }
-void TProduto::SetCEAN(const QString& valor) { FCEAN = Digitos(valor, 14); }
+void TProduto::SetCEAN(const QString& valor) { FCEAN = SomenteDigitos(valor).left(14); }
 void TProduto::SetVALOR_PROMO(Currency valor) { GuardaNaoNegativo(FVALOR_PROMO, valor); }
-void TProduto::SetCEANTRIB(const QString& valor) { FCEANTRIB = Digitos(valor, 14); }
+void TProduto::SetCEANTRIB(const QString& valor) { FCEANTRIB = SomenteDigitos(valor).left(14); }
 void TProduto::SetXPROD(const QString& valor) { FXPROD = Texto(valor, 120); }
-void TProduto::SetNCM(const QString& valor) { FNCM = Digitos(valor, 8); }
+void TProduto::SetNCM(const QString& valor) { FNCM = SomenteDigitos(valor).left(8); }
 void TProduto::SetINFADPROD(const QString& valor) { FINFADPROD = Texto(valor, 500); }
-void TProduto::SetCEST(const QString& valor) { FCEST = Digitos(valor, 7); }
+void TProduto::SetCEST(const QString& valor) { FCEST = SomenteDigitos(valor).left(7); }
 void TProduto::SetUCOM(const QString& valor) { FUCOM = Texto(valor, 6); }
 void TProduto::SetUTRIB(const QString& valor) { FUTRIB = Texto(valor, 6); }
 void TProduto::SetQTRIB(Currency valor) { GuardaNaoNegativo(FQTRIB, valor); }

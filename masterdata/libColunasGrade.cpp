@@ -1,12 +1,11 @@
 #include "masterdata/libColunasGrade.h"
 
-#include "pos/model.pos_comum.h"
 
 #include <QDate>
 
 QString FormataValorGrade(Currency valor, int casas)
 {
-    return PosComum::FormataValor(valor, casas, true);
+    return valor.ParaTextoBR(casas);
 }
 
 QString TColunasGrade::Campo(int coluna) const

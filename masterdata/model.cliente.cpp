@@ -93,11 +93,11 @@ void TClienteModel::get(QStandardItemModel& dados, const QStringList& colunas)
 {
     TQuorDB db;
     try {
+        TTransacao transacao(db);
         Consulta(db.Query, colunas);
         CopiaParaDados(db.Query, dados);
-        db.Conexao.Commit();
+        transacao.Confirma();
     } catch (const std::exception& e) {
-        DesfazTransacao(db);
         LancaErroMetodo(ClasseClienteModel, QStringLiteral("get"), __LINE__, QStringLiteral("Erro ao listar clientes!"), TextoErro(e));
     }
 }
@@ -119,9 +119,10 @@ std::shared_ptr<ICliente> TClienteModel::find(int id, TQuorDB& db)
     FCliente->SetID(id);
 
     try {
+        TTransacao transacao = TTransacao::Emprestada(db);
         Consulta(db.Query, {QStringLiteral("*")});
+        transacao.Confirma();
     } catch (const std::exception& e) {
-        DesfazTransacao(db);
         LancaErroMetodo(ClasseClienteModel, QStringLiteral("get"), __LINE__, QStringLiteral("Erro ao listar clientes!"), TextoErro(e));
     }
     TQuorQuery& q = db.Query;
@@ -208,13 +209,14 @@ bool TClienteModel::salvar(int& id)
     TQuorDB db;
     TQuorQuery& q = db.Query;
     try {
+        TTransacao transacao(db);
         if (q.Active()) q.Close();
         if (FOperacao == 3 || FOperacao == 4) {
             q.SetSQL(FOperacao == 3 ? QStringLiteral("UPDATE CLIENTES SET ATIVO = FALSE WHERE ID = :ID")
                                     : QStringLiteral("UPDATE CLIENTES SET ATIVO = TRUE WHERE ID = :ID"));
             q.ParamByName(QStringLiteral("ID")).SetInteger(FCliente->GetID());
             q.ExecSQL();
-            db.Conexao.Commit();
+            transacao.Confirma();
             return true;
         }
         if (FOperacao == 1) {
@@ -265,10 +267,9 @@ bool TClienteModel::salvar(int& id)
             DesfazTransacao(db);
             return aviso(__LINE__, MsgAlterado);
         }
-        db.Conexao.Commit();
+        transacao.Confirma();
         return true;
     } catch (const std::exception& e) {
-        DesfazTransacao(db);
         const QString erro = TextoErro(e);
         if (TQuorDB::ConflitoDeBloqueio(e)) return aviso(__LINE__, MsgAlterado);
         if (erro.contains(QLatin1String("UNQ_CLIENTES_CNPJ_CPF_IE"), Qt::CaseInsensitive))

@@ -4,7 +4,6 @@
 #include "app/QuorTypes.h"
 #include "data/QuorDB.h"
 #include "masterdata/thread.produto_get.h"
-#include "pos/model.pos_comum.h"
 
 #include <QStandardItemModel>
 
@@ -65,6 +64,7 @@ bool TEtiquetaModel::salvar(int& id)
     }
     TQuorDB db;
     try {
+        TTransacao transacao(db);
         TQuorQuery& q = db.Query;
         if (FModo == 3) {
             q.SetSQL(QStringLiteral("DELETE FROM ETIQUETAS WHERE ID = :ID"));
@@ -89,9 +89,9 @@ bool TEtiquetaModel::salvar(int& id)
             id = q.Fields(0).AsInteger();
             q.Close();
         }
-        db.Conexao.Commit();
+        transacao.Confirma();
     } catch (const std::exception& erro) {
-        DesfazELanca(db, ClasseEtiquetaModel, metodo, __LINE__, QStringLiteral("Erro ao salvar a etiqueta!"), TextoErro(erro));
+        LancaErroMetodo(ClasseEtiquetaModel, metodo, __LINE__, QStringLiteral("Erro ao salvar a etiqueta!"), TextoErro(erro));
     }
     return true;
 }
@@ -106,12 +106,13 @@ bool TEtiquetaModel::excluirTodas()
 {
     TQuorDB db;
     try {
+        TTransacao transacao(db);
         db.Query.SetSQL(QStringLiteral("DELETE FROM ETIQUETAS"));
         db.Query.ExecSQL();
-        db.Conexao.Commit();
+        transacao.Confirma();
     } catch (const std::exception& e) {
-        DesfazELanca(db, ClasseEtiquetaModel, QStringLiteral("excluirTodas"), __LINE__,
-                     QStringLiteral("Erro ao limpar a fila de etiquetas!"), TextoErro(e));
+        LancaErroMetodo(ClasseEtiquetaModel, QStringLiteral("excluirTodas"), __LINE__,
+                        QStringLiteral("Erro ao limpar a fila de etiquetas!"), TextoErro(e));
     }
     return true;
 }
@@ -148,6 +149,7 @@ void TEtiquetaModel::get(QStandardItemModel& dados)
 {
     TQuorDB db;
     try {
+        TTransacao transacao(db);
         TQuorQuery& q = db.Query;
         q.SetSQL(QStringLiteral("SELECT ID, CPROD, XPROD, UCOM, VENDA, VALOR_PROMO, QTD\n"
                                 "FROM ETIQUETAS\n"
@@ -155,10 +157,10 @@ void TEtiquetaModel::get(QStandardItemModel& dados)
         q.Open();
         PreencheDadosProduto(q.FieldNames(), q.Linhas(), dados);
         q.Close();
-        db.Conexao.Commit();
+        transacao.Confirma();
     } catch (const std::exception& e) {
-        DesfazELanca(db, ClasseEtiquetaModel, QStringLiteral("get"), __LINE__, QStringLiteral("Erro ao listar a fila de etiquetas!"),
-                     TextoErro(e));
+        LancaErroMetodo(ClasseEtiquetaModel, QStringLiteral("get"), __LINE__, QStringLiteral("Erro ao listar a fila de etiquetas!"),
+                        TextoErro(e));
     }
 }
 
@@ -172,6 +174,7 @@ void TEtiquetaModel::expande(QStandardItemModel& dados)
     etiquetas.setHorizontalHeaderLabels(campos);
     TQuorDB db;
     try {
+        TTransacao transacao(db);
         TQuorQuery& q = db.Query;
         q.SetSQL(QStringLiteral("SELECT CPROD, XPROD, UCOM, VENDA, VALOR_PROMO, QTD\n"
                                 "FROM ETIQUETAS\n"
@@ -183,20 +186,20 @@ void TEtiquetaModel::expande(QStandardItemModel& dados)
             const QString cprod = q.FieldByName(QStringLiteral("CPROD")).AsString();
             const QString xprod = q.FieldByName(QStringLiteral("XPROD")).AsString();
             const QString ucom = q.FieldByName(QStringLiteral("UCOM")).AsString();
-            const QString valor = QStringLiteral("R$ ") + PosComum::FormataValor(venda, 2, true);
-            const QString textoPromo = QStringLiteral("Promoção: R$ ") + PosComum::FormataValor(promo, 2, true);
+            const QString valor = QStringLiteral("R$ ") + venda.ParaTextoBR(2, true);
+            const QString textoPromo = QStringLiteral("Promoção: R$ ") + promo.ParaTextoBR(2, true);
             // O preço que vale na prateleira: o promocional, quando há um.
-            const QString preco = promo > Currency() ? QStringLiteral("R$ ") + PosComum::FormataValor(promo, 2, true) : valor;
+            const QString preco = promo > Currency() ? QStringLiteral("R$ ") + promo.ParaTextoBR(2, true) : valor;
             const int qtd = q.FieldByName(QStringLiteral("QTD")).AsInteger();
             for (int i = 0; i < qtd; ++i)
                 etiquetas.appendRow({Item(cprod), Item(xprod), Item(ucom), Item(QVariant::fromValue(venda)),
                                      Item(QVariant::fromValue(promo)), Item(valor), Item(textoPromo), Item(preco)});
         }
         q.Close();
-        db.Conexao.Commit();
+        transacao.Confirma();
     } catch (const std::exception& e) {
-        DesfazELanca(db, ClasseEtiquetaModel, QStringLiteral("expande"), __LINE__,
-                     QStringLiteral("Erro ao preparar as etiquetas para impressão!"), TextoErro(e));
+        LancaErroMetodo(ClasseEtiquetaModel, QStringLiteral("expande"), __LINE__,
+                        QStringLiteral("Erro ao preparar as etiquetas para impressão!"), TextoErro(e));
     }
     dados.clear();
     dados.setColumnCount(etiquetas.columnCount());

@@ -81,11 +81,11 @@ void TFornecedorModel::get(QStandardItemModel& dados, const QStringList& colunas
 {
     TQuorDB db;
     try {
+        TTransacao transacao(db);
         Consulta(db.Query, colunas);
         CopiaParaDados(db.Query, dados);
-        db.Conexao.Commit();
+        transacao.Confirma();
     } catch (const std::exception& e) {
-        DesfazTransacao(db);
         LancaErroMetodo(ClasseFornecedorModel, QStringLiteral("get"), __LINE__, QStringLiteral("Erro ao listar Fornecedores!"), TextoErro(e));
     }
 }
@@ -97,9 +97,11 @@ std::shared_ptr<IFornecedor> TFornecedorModel::find()
 
     TQuorDB db;
     try {
+        // A leitura segue depois do try na mesma transação.
+        TTransacao transacao = TTransacao::Emprestada(db);
         Consulta(db.Query, {QStringLiteral("*")});
+        transacao.Confirma();
     } catch (const std::exception& e) {
-        DesfazTransacao(db);
         LancaErroMetodo(ClasseFornecedorModel, QStringLiteral("get"), __LINE__, QStringLiteral("Erro ao listar Fornecedores!"), TextoErro(e));
     }
     TQuorQuery& q = db.Query;
@@ -186,13 +188,14 @@ bool TFornecedorModel::salvar(int& id)
     TQuorDB db;
     TQuorQuery& q = db.Query;
     try {
+        TTransacao transacao(db);
         if (q.Active()) q.Close();
         if (FOperacao == 3 || FOperacao == 4) {
             q.SetSQL(FOperacao == 3 ? QStringLiteral("UPDATE FORNECEDORES SET ATIVO = FALSE WHERE ID = :ID")
                                     : QStringLiteral("UPDATE FORNECEDORES SET ATIVO = TRUE WHERE ID = :ID"));
             q.ParamByName(QStringLiteral("ID")).SetInteger(FID);
             q.ExecSQL();
-            db.Conexao.Commit();
+            transacao.Confirma();
             return true;
         }
         if (FOperacao == 1) {
@@ -238,10 +241,9 @@ bool TFornecedorModel::salvar(int& id)
             DesfazTransacao(db);
             return aviso(__LINE__, MsgAlterado);
         }
-        db.Conexao.Commit();
+        transacao.Confirma();
         return true;
     } catch (const std::exception& e) {
-        DesfazTransacao(db);
         const QString erro = TextoErro(e);
         if (TQuorDB::ConflitoDeBloqueio(e)) return aviso(__LINE__, MsgAlterado);
         if (erro.contains(QLatin1String("UNQ_FORNECEDORES_CNPJ_CPF_IE"), Qt::CaseInsensitive))

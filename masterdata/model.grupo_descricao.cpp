@@ -7,18 +7,6 @@
 
 #include <QStandardItemModel>
 
-namespace {
-
-void Desfaz(TQuorDB& db)
-{
-    try {
-        if (db.Conexao.InTransaction()) db.Conexao.Rollback();
-    } catch (...) {
-    }
-}
-
-} // namespace
-
 bool TModeloGrupoDescricao::Salvar(int modo, bool temGrupo, int idGrupo, const QString& descr, int& id)
 {
     auto aviso = [this](int linha, const QString& texto) {
@@ -39,6 +27,7 @@ bool TModeloGrupoDescricao::Salvar(int modo, bool temGrupo, int idGrupo, const Q
     TQuorDB db;
     TQuorQuery& q = db.Query;
     try {
+        TTransacao transacao(db);
         switch (modo) {
         case 1:
             q.SetSQL(QStringLiteral("INSERT INTO ") + m_t.Tabela + QStringLiteral("(DESCR) VALUES(:DESCR) RETURNING(ID)"));
@@ -60,10 +49,9 @@ bool TModeloGrupoDescricao::Salvar(int modo, bool temGrupo, int idGrupo, const Q
         default:
             return true;
         }
-        db.Conexao.Commit();
+        transacao.Confirma();
         return true;
     } catch (const std::exception& e) {
-        Desfaz(db);
         throw EQuor(Local(m_t.Classe, QStringLiteral("salvar"), __LINE__) + QuebraMensagem + m_t.ErroSalvar +
                     QuebraMensagem + QStringLiteral("Erro: ") + TextoErro(e));
     }
@@ -74,6 +62,7 @@ bool TModeloGrupoDescricao::Carrega(int id, int& idLido, QString& descr)
     TQuorDB db;
     TQuorQuery& q = db.Query;
     try {
+        TTransacao transacao(db);
         q.SetSQL(QStringLiteral("SELECT ID, DESCR FROM ") + m_t.Tabela + QStringLiteral(" WHERE ID = :ID"));
         q.ParamByName(QStringLiteral("ID")).SetInteger(id);
         q.Open();
@@ -82,10 +71,9 @@ bool TModeloGrupoDescricao::Carrega(int id, int& idLido, QString& descr)
             idLido = q.FieldByName(QStringLiteral("ID")).AsInteger();
             descr = q.FieldByName(QStringLiteral("DESCR")).AsString();
         }
-        db.Conexao.Commit();
+        transacao.Confirma();
         return achou;
     } catch (const std::exception& e) {
-        Desfaz(db);
         throw EQuor(Local(m_t.Classe, QStringLiteral("find"), __LINE__) + QuebraMensagem + m_t.ErroCarregar +
                     QuebraMensagem + QStringLiteral("Erro: ") + TextoErro(e));
     }
@@ -103,14 +91,14 @@ bool TModeloGrupoDescricao::EmUso(int id)
     TQuorDB db;
     TQuorQuery& q = db.Query;
     try {
+        TTransacao transacao(db);
         q.SetSQL(QStringLiteral("SELECT COUNT(ID) T FROM ") + m_t.TabelaUso + QStringLiteral(" WHERE ID_GRUPO = :ID"));
         q.ParamByName(QStringLiteral("ID")).SetInteger(id);
         q.Open();
         const bool emUso = q.FieldByName(QStringLiteral("T")).AsInteger() > 0;
-        db.Conexao.Commit();
+        transacao.Confirma();
         return emUso;
     } catch (const std::exception& e) {
-        Desfaz(db);
         throw EQuor(Local(m_t.Classe, QStringLiteral("EmUso"), __LINE__) + QuebraMensagem + m_t.ErroEmUso +
                     QuebraMensagem + QStringLiteral("Erro: ") + TextoErro(e));
     }
@@ -128,12 +116,12 @@ void TModeloGrupoDescricao::Lista(QStandardItemModel& dados)
     TQuorDB db;
     TQuorQuery& q = db.Query;
     try {
+        TTransacao transacao(db);
         q.SetSQL(QStringLiteral("SELECT ID, DESCR FROM ") + m_t.Tabela + QStringLiteral(" ORDER BY DESCR"));
         q.Open();
         ListaCadastro::CopiaParaDados(q, dados);
-        db.Conexao.Commit();
+        transacao.Confirma();
     } catch (const std::exception& e) {
-        Desfaz(db);
         throw EQuor(Local(m_t.Classe, QStringLiteral("get"), __LINE__) + QuebraMensagem + m_t.ErroListar +
                     QuebraMensagem + QStringLiteral("Erro: ") + TextoErro(e));
     }

@@ -64,7 +64,7 @@ Currency DivideArredondando(Currency a, Currency b)
 
 QString FormataDinheiro(Currency v, int casas)
 {
-    return Tools->FormataValor(v.ParaDouble(), casas, true);
+    return v.ParaTextoBR(casas);
 }
 
 QString TextoAuditoria(Currency custo, Currency venda, Currency estoque)
@@ -332,6 +332,7 @@ TListaCombo TProdutoModel::CarregaComboBoxGrupo(bool todos)
     lista.Limpa = false;
     TQuorDB db;
     try {
+        TTransacao transacao(db);
         TQuorQuery& q = db.Query;
         q.SetSQL(QStringLiteral("SELECT ID, DESCR FROM PRODUTOS_GRUPOS ORDER BY DESCR"));
         q.Open();
@@ -339,9 +340,9 @@ TListaCombo TProdutoModel::CarregaComboBoxGrupo(bool todos)
         for (q.First(); !q.Eof(); q.Next())
             lista.Itens.append({q.FieldByName(QStringLiteral("DESCR")).AsString(),
                                 q.FieldByName(QStringLiteral("ID")).AsInteger()});
-        db.Conexao.Commit();
+        transacao.Confirma();
     } catch (const std::exception& e) {
-        DesfazELanca(db, ClasseProdutoModel, QStringLiteral("CarregaComboBoxGrupo"), __LINE__,
+        LancaErroMetodo(ClasseProdutoModel, QStringLiteral("CarregaComboBoxGrupo"), __LINE__,
               QStringLiteral("Erro ao carregar ComboBox Grupo de produtos!"), TextoErro(e));
     }
     return lista;
@@ -391,6 +392,7 @@ void TProdutoModel::getBusca(QStandardItemModel& dados, const QStringList& colun
     }
     TQuorDB db;
     try {
+        TTransacao transacao(db);
         TQuorQuery& q = db.Query;
         q.SetSQL(sql.join(QLatin1Char('\n')));
         q.ParamByName(QStringLiteral("LIMITE")).SetInteger(limite);
@@ -398,9 +400,9 @@ void TProdutoModel::getBusca(QStandardItemModel& dados, const QStringList& colun
         if (!FBusca.isEmpty()) q.ParamByName(QStringLiteral("BUSCA")).SetString(FBusca);
         q.Open();
         PreencheDadosProduto(q.FieldNames(), q.Linhas(), dados);
-        db.Conexao.Commit();
+        transacao.Confirma();
     } catch (const std::exception& e) {
-        DesfazELanca(db, ClasseProdutoModel, QStringLiteral("getBusca"), __LINE__, QStringLiteral("Erro ao buscar produtos!"), TextoErro(e));
+        LancaErroMetodo(ClasseProdutoModel, QStringLiteral("getBusca"), __LINE__, QStringLiteral("Erro ao buscar produtos!"), TextoErro(e));
     }
 }
 
@@ -437,10 +439,11 @@ void TProdutoModel::getPorCodigo(const QString& codigo, QStandardItemModel& dado
     if (codigo.trimmed().size() > 60) return;
     TQuorDB db;
     try {
+        TTransacao transacao(db);
         ProcuraPorCodigo(db, codigo, dados, codigoAlternativo);
-        db.Conexao.Commit();
+        transacao.Confirma();
     } catch (const std::exception& e) {
-        DesfazELanca(db, ClasseProdutoModel, QStringLiteral("getPorCodigo"), __LINE__, QStringLiteral("Erro ao buscar produto por código!"), TextoErro(e));
+        LancaErroMetodo(ClasseProdutoModel, QStringLiteral("getPorCodigo"), __LINE__, QStringLiteral("Erro ao buscar produto por código!"), TextoErro(e));
     }
 }
 
@@ -510,11 +513,12 @@ void TProdutoModel::GeraCPROD(const QString& codigoDigitado, int id, QString& co
 {
     TQuorDB db;
     try {
+        TTransacao transacao(db);
         const QString d = Tools->SoNumeros(codigoDigitado, true);
         // Um código digitado sem nenhum dígito conta como não digitado.
         if (!d.isEmpty() && !db.ExisteValor(QStringLiteral("PRODUTOS"), QStringLiteral("CPROD"), d, id, FOperacao)) {
             codigo = d;
-            db.Conexao.Commit();
+            transacao.Confirma();
             return;
         }
         TQuorQuery& q = db.Query;
@@ -525,9 +529,9 @@ void TProdutoModel::GeraCPROD(const QString& codigoDigitado, int id, QString& co
         while (db.ExisteValor(QStringLiteral("PRODUTOS"), QStringLiteral("CPROD"), QString::number(n), id, FOperacao))
             ++n;
         codigo = QString::number(n);
-        db.Conexao.Commit();
+        transacao.Confirma();
     } catch (const std::exception& e) {
-        DesfazELanca(db, ClasseProdutoModel, QStringLiteral("GeraCPROD"), __LINE__, QStringLiteral("Erro ao gerar CPROD!"), TextoErro(e));
+        LancaErroMetodo(ClasseProdutoModel, QStringLiteral("GeraCPROD"), __LINE__, QStringLiteral("Erro ao gerar CPROD!"), TextoErro(e));
     }
 }
 
@@ -607,13 +611,14 @@ bool TProdutoModel::salvar(int& id)
 
     TQuorDB db;
     try {
+        TTransacao transacao(db);
         TQuorQuery& q = db.Query;
         if (FOperacao == 3 || FOperacao == 4) {
             q.SetSQL(FOperacao == 3 ? QStringLiteral("UPDATE PRODUTOS SET ATIVO = FALSE WHERE ID = :ID")
                                     : QStringLiteral("UPDATE PRODUTOS SET ATIVO = TRUE WHERE ID = :ID"));
             q.ParamByName(QStringLiteral("ID")).SetInteger(FProduto->GetID());
             q.ExecSQL();
-            db.Conexao.Commit();
+            transacao.Confirma();
             return true;
         }
         if (FOperacao == 2) return Altera(db, id);
@@ -630,14 +635,13 @@ bool TProdutoModel::salvar(int& id)
         q.ParamByName(QStringLiteral("ESTOQUE")).SetCurrency(FProduto->GetESTOQUE());
         q.Open();
         id = q.FieldByName(QStringLiteral("ID")).AsInteger();
-        db.Conexao.Commit();
+        transacao.Confirma();
     } catch (const std::exception& e) {
-        DesfazTransacao(db);
         if (TQuorDB::ConflitoDeBloqueio(e)) {
             Aviso(QStringLiteral("salvar"), __LINE__, MsgConflito);
             return false;
         }
-        DesfazELanca(db, ClasseProdutoModel, QStringLiteral("salvar"), __LINE__, QStringLiteral("Erro ao salvar produto!"), TextoErro(e));
+        LancaErroMetodo(ClasseProdutoModel, QStringLiteral("salvar"), __LINE__, QStringLiteral("Erro ao salvar produto!"), TextoErro(e));
     }
 
     // Inclusão gravada: etiqueta automática, quando ligada.
@@ -716,12 +720,13 @@ void TProdutoModel::find(int id, std::shared_ptr<IProduto>& produto)
 {
     TQuorDB db;
     try {
+        TTransacao transacao(db);
         db.Query.SetSQL(SqlProdutoCompleto);
         std::shared_ptr<IProduto> p = LeProdutoCompleto(db.Query, id);
-        db.Conexao.Commit();
+        transacao.Confirma();
         produto = p;
     } catch (const std::exception& e) {
-        DesfazELanca(db, ClasseProdutoModel, QStringLiteral("find"), __LINE__, QStringLiteral("Erro ao carregar produto!"), TextoErro(e));
+        LancaErroMetodo(ClasseProdutoModel, QStringLiteral("find"), __LINE__, QStringLiteral("Erro ao carregar produto!"), TextoErro(e));
     }
 }
 
@@ -731,10 +736,11 @@ void TProdutoModel::findTodos(const std::vector<int>& ids, std::vector<std::shar
     std::vector<std::shared_ptr<IProduto>> lista;
     ProdutosCompletos(db, ids, lista);
     try {
-        db.Conexao.Commit();
+        TTransacao transacao(db);
+        transacao.Confirma();
     } catch (const std::exception& e) {
-        DesfazELanca(db, ClasseProdutoModel, QStringLiteral("findTodos"), __LINE__, QStringLiteral("Erro ao carregar produto!"),
-                     TextoErro(e));
+        LancaErroMetodo(ClasseProdutoModel, QStringLiteral("findTodos"), __LINE__, QStringLiteral("Erro ao carregar produto!"),
+                        TextoErro(e));
     }
     produtos = std::move(lista);
 }
@@ -744,14 +750,16 @@ void TProdutoModel::findTodos(const std::vector<int>& ids, std::vector<std::shar
 void ProdutosCompletos(TQuorDB& db, const std::vector<int>& ids, std::vector<std::shared_ptr<IProduto>>& produtos)
 {
     try {
+        TTransacao transacao = TTransacao::Emprestada(db);
         db.Query.SetSQL(SqlProdutoCompleto);
         std::vector<std::shared_ptr<IProduto>> lista;
         lista.reserve(ids.size());
         for (int id : ids) lista.push_back(LeProdutoCompleto(db.Query, id));
         produtos = std::move(lista);
+        transacao.Confirma();
     } catch (const std::exception& e) {
-        DesfazELanca(db, ClasseProdutoModel, QStringLiteral("findTodos"), __LINE__, QStringLiteral("Erro ao carregar produto!"),
-                     TextoErro(e));
+        LancaErroMetodo(ClasseProdutoModel, QStringLiteral("findTodos"), __LINE__, QStringLiteral("Erro ao carregar produto!"),
+                        TextoErro(e));
     }
 }
 
@@ -766,15 +774,16 @@ bool TProdutoModel::AjustaEstoque(int id, Currency delta)
     }
     TQuorDB db;
     try {
+        TTransacao transacao(db);
         TQuorQuery& q = db.Query;
         q.SetSQL(QStringLiteral("UPDATE PRODUTOS SET ESTOQUE = ESTOQUE + :DELTA WHERE ID = :ID"));
         q.ParamByName(QStringLiteral("DELTA")).SetCurrency(delta);
         q.ParamByName(QStringLiteral("ID")).SetInteger(id);
         q.ExecSQLRelativo();
-        db.Conexao.Commit();
+        transacao.Confirma();
         return true;
     } catch (const std::exception& e) {
-        DesfazELanca(db, ClasseProdutoModel, QStringLiteral("AjustaEstoque"), __LINE__, QStringLiteral("Erro ao ajustar o estoque do produto!"), TextoErro(e));
+        LancaErroMetodo(ClasseProdutoModel, QStringLiteral("AjustaEstoque"), __LINE__, QStringLiteral("Erro ao ajustar o estoque do produto!"), TextoErro(e));
     }
 }
 
@@ -782,6 +791,7 @@ int TProdutoModel::UltimaTribPorNCMCest(const QString& ncm, const QString& cest,
 {
     TQuorDB db;
     try {
+        TTransacao transacao(db);
         TQuorQuery& q = db.Query;
         q.SetSQL(QStringLiteral("SELECT FIRST 1 ID_TRIB FROM PRODUTOS\n"
                                 "WHERE ATIVO = TRUE AND NCM = :NCM AND CEST = :CEST AND ID <> :ID\n"
@@ -791,10 +801,10 @@ int TProdutoModel::UltimaTribPorNCMCest(const QString& ncm, const QString& cest,
         q.ParamByName(QStringLiteral("ID")).SetInteger(id);
         q.Open();
         const int trib = q.Eof() ? 0 : q.FieldByName(QStringLiteral("ID_TRIB")).AsInteger();
-        db.Conexao.Commit();
+        transacao.Confirma();
         return trib;
     } catch (const std::exception& e) {
-        DesfazELanca(db, ClasseProdutoModel, QStringLiteral("UltimaTribPorNCMCest"), __LINE__,
+        LancaErroMetodo(ClasseProdutoModel, QStringLiteral("UltimaTribPorNCMCest"), __LINE__,
               QStringLiteral("Erro ao buscar a tributação por NCM/CEST!"), TextoErro(e));
     }
 }

@@ -5,7 +5,6 @@
 #include "data/QuorDB.h"
 #include "masterdata/thread.produto_get.h"
 #include "platform/PastaPrograma.h"
-#include "pos/model.pos_comum.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -32,7 +31,7 @@ const QString NaoInformado = QStringLiteral("(não informado)");
 
 QString Dinheiro(Currency v, int casas)
 {
-    return PosComum::FormataValor(v, casas, true);
+    return v.ParaTextoBR(casas);
 }
 
 // Telefones: um, o outro ou os dois separados por " / ".
@@ -51,15 +50,16 @@ void ListaProdutos(QStandardItemModel& dados, const QString& sql, const QString&
 {
     TQuorDB db;
     try {
+        TTransacao transacao(db);
         TQuorQuery& q = db.Query;
         q.SetSQL(sql);
         parametros(q);
         q.Open();
         PreencheDadosProduto(q.FieldNames(), q.Linhas(), dados);
         q.Close();
-        db.Conexao.Commit();
+        transacao.Confirma();
     } catch (const std::exception& e) {
-        DesfazELanca(db, ClasseProdutoModelListas, metodo, __LINE__, frase, TextoErro(e));
+        LancaErroMetodo(ClasseProdutoModelListas, metodo, __LINE__, frase, TextoErro(e));
     }
 }
 
@@ -92,6 +92,7 @@ void getListaCompras(QStandardItemModel& dados, int idFornecedor)
 
     TQuorDB db;
     try {
+        TTransacao transacao(db);
         TQuorQuery& q = db.Query;
         q.SetSQL(sql.join(QLatin1Char('\n')));
         if (idFornecedor > 0) q.ParamByName(QStringLiteral("ID_FORNECEDOR")).SetInteger(idFornecedor);
@@ -147,10 +148,10 @@ void getListaCompras(QStandardItemModel& dados, int idFornecedor)
             dados.appendRow(linha);
         }
         q.Close();
-        db.Conexao.Commit();
+        transacao.Confirma();
     } catch (const std::exception& e) {
-        DesfazELanca(db, ClasseProdutoModelListas, QStringLiteral("getListaCompras"), __LINE__,
-                     QStringLiteral("Erro ao montar a lista de compras!"), TextoErro(e));
+        LancaErroMetodo(ClasseProdutoModelListas, QStringLiteral("getListaCompras"), __LINE__,
+                        QStringLiteral("Erro ao montar a lista de compras!"), TextoErro(e));
     }
 }
 
@@ -204,6 +205,7 @@ int AtribuiTrib(const QStringList& ids, int idTrib)
         pendentes.clear();
     };
     try {
+        TTransacao transacao(db);
         for (const QString& texto : ids) {
             bool ok = false;
             const int id = texto.trimmed().toInt(&ok);
@@ -214,17 +216,16 @@ int AtribuiTrib(const QStringList& ids, int idTrib)
             if (total % 500 == 0) aplica();
         }
         aplica();
-        db.Conexao.Commit();
+        transacao.Confirma();
     } catch (const std::exception& e) {
         if (TQuorDB::ConflitoDeBloqueio(e)) {
-            DesfazTransacao(db);
             Tools->Aviso(Local(ClasseProdutoModelListas, QStringLiteral("AtribuiTrib"), __LINE__),
                          QStringLiteral("Outro usuário alterou este registro enquanto você editava.") + QuebraMensagem +
                              QStringLiteral("Recarregue o cadastro e salve novamente."));
             return 0;
         }
-        DesfazELanca(db, ClasseProdutoModelListas, QStringLiteral("AtribuiTrib"), __LINE__,
-                     QStringLiteral("Erro ao atribuir a tributação aos produtos!"), TextoErro(e));
+        LancaErroMetodo(ClasseProdutoModelListas, QStringLiteral("AtribuiTrib"), __LINE__,
+                        QStringLiteral("Erro ao atribuir a tributação aos produtos!"), TextoErro(e));
     }
     return total;
 }
@@ -271,6 +272,7 @@ bool GerarArquivoBalanca(QString& arquivo, int& quantidade)
     QStringList deFora;
     TQuorDB db;
     try {
+        TTransacao transacao(db);
         TQuorQuery& q = db.Query;
         q.SetSQL(QStringLiteral("SELECT CPROD, XPROD, VENDA FROM PRODUTOS\n"
                                 "WHERE BALANCA = TRUE AND ATIVO = TRUE\n"
@@ -296,10 +298,10 @@ bool GerarArquivoBalanca(QString& arquivo, int& quantidade)
             }
         }
         q.Close();
-        db.Conexao.Commit();
+        transacao.Confirma();
     } catch (const std::exception& e) {
-        DesfazELanca(db, ClasseProdutoModelListas, QStringLiteral("GerarArquivoBalanca"), __LINE__,
-                     QStringLiteral("Erro ao listar os produtos de balança!"), TextoErro(e));
+        LancaErroMetodo(ClasseProdutoModelListas, QStringLiteral("GerarArquivoBalanca"), __LINE__,
+                        QStringLiteral("Erro ao listar os produtos de balança!"), TextoErro(e));
     }
 
     if (registros == 0) {

@@ -21,13 +21,6 @@ const QString ClasseProdutoLoteModel = QStringLiteral("TProdutoLoteModel");
                 TextoErro(e));
 }
 
-void Desfaz(TQuorDB& db)
-{
-    try {
-        if (db.Conexao.InTransaction()) db.Conexao.Rollback();
-    } catch (...) {
-    }
-}
 
 QString Data(const TValorBanco& v)
 {
@@ -64,6 +57,7 @@ bool TProdutoLoteModel::adiciona(int idProduto, const QString& lote, const QDate
     QString descr;
     Currency atual;
     try {
+        TTransacao transacao(db);
         db.Query.SetSQL(QStringLiteral("SELECT XPROD, ESTOQUE FROM PRODUTOS WHERE ID = :ID"));
         db.Query.ParamByName(QStringLiteral("ID")).SetInteger(idProduto);
         db.Query.Open();
@@ -93,10 +87,9 @@ bool TProdutoLoteModel::adiciona(int idProduto, const QString& lote, const QDate
             db.Query.ExecSQL();
             estoque = atual + qtd;
         }
-        db.Conexao.Commit();
+        transacao.Confirma();
     } catch (const std::exception& e) {
         estoque = Currency();
-        Desfaz(db);
         Lanca(QStringLiteral("adiciona"), __LINE__, QStringLiteral("Erro ao adicionar o lote ao produto!"), e);
     }
     if (somaEstoque)
@@ -117,12 +110,12 @@ bool TProdutoLoteModel::remove(int id)
     }
     TQuorDB db;
     try {
+        TTransacao transacao(db);
         db.Query.SetSQL(QStringLiteral("DELETE FROM PRODUTO_LOTES WHERE ID = :ID"));
         db.Query.ParamByName(QStringLiteral("ID")).SetInteger(id);
         db.Query.ExecSQL();
-        db.Conexao.Commit();
+        transacao.Confirma();
     } catch (const std::exception& e) {
-        Desfaz(db);
         Lanca(QStringLiteral("remove"), __LINE__, QStringLiteral("Erro ao remover o lote do produto!"), e);
     }
     return true;
@@ -132,6 +125,7 @@ void TProdutoLoteModel::get(QStandardItemModel& dados, int idProduto)
 {
     TQuorDB db;
     try {
+        TTransacao transacao(db);
         db.Query.SetSQL(QStringLiteral("SELECT ID, LOTE, ENTRADA, VALIDADE, QTD\n"
                                        "FROM PRODUTO_LOTES\n"
                                        "WHERE ID_PRODUTO = :ID_PRODUTO\n"
@@ -140,9 +134,8 @@ void TProdutoLoteModel::get(QStandardItemModel& dados, int idProduto)
         db.Query.Open();
         ListaCadastro::CopiaParaDados(db.Query, dados);
         db.Query.Close();
-        db.Conexao.Commit();
+        transacao.Confirma();
     } catch (const std::exception& e) {
-        Desfaz(db);
         Lanca(QStringLiteral("get"), __LINE__, QStringLiteral("Erro ao listar os lotes do produto!"), e);
     }
 }
@@ -162,6 +155,7 @@ void TProdutoLoteModel::getLotesValidade(QStandardItemModel& dados, bool somente
 
     TQuorDB db;
     try {
+        TTransacao transacao(db);
         QString sql = QStringLiteral("SELECT P.CPROD AS CODIGO, P.XPROD AS DESCR, P.UCOM AS UNID,\n"
                                      "       COALESCE(P.CUSTO, 0) AS CUSTO,\n"
                                      "       COALESCE(P.VENDA, 0) AS VENDA,\n"
@@ -217,9 +211,8 @@ void TProdutoLoteModel::getLotesValidade(QStandardItemModel& dados, bool somente
             dados.appendRow(linha);
         }
         q.Close();
-        db.Conexao.Commit();
+        transacao.Confirma();
     } catch (const std::exception& e) {
-        Desfaz(db);
         Lanca(QStringLiteral("getLotesValidade"), __LINE__, QStringLiteral("Erro ao listar os lotes por validade!"), e);
     }
 }

@@ -23,6 +23,7 @@ public:
         TQuorDB db;
         TQuorQuery& q = db.Query;
         try {
+            TTransacao transacao(db);
             q.SetSQL((Colunas + QStringList{QStringLiteral("WHERE P.ATIVO = TRUE"),
                                             QStringLiteral("AND COALESCE(P.NCM, '') = :NCM"),
                                             QStringLiteral("AND COALESCE(P.CEST, '') = :CEST"),
@@ -33,10 +34,9 @@ public:
             q.Open();
             ListaCadastro::CopiaParaDados(q, dados);
             q.Close();
-            DesfazTransacao(db);
         } catch (const std::exception& e) {
-            DesfazELanca(db, ClasseProdutoModelTrib, QStringLiteral("getPorNCMCest"), __LINE__,
-                         QStringLiteral("Erro ao buscar produtos por NCM e CEST!"), TextoErro(e));
+            LancaErroMetodo(ClasseProdutoModelTrib, QStringLiteral("getPorNCMCest"), __LINE__,
+                            QStringLiteral("Erro ao buscar produtos por NCM e CEST!"), TextoErro(e));
         }
     }
 
@@ -45,6 +45,7 @@ public:
         TQuorDB db;
         TQuorQuery& q = db.Query;
         try {
+            TTransacao transacao(db);
             q.SetSQL((Colunas + QStringList{QStringLiteral("WHERE P.ATIVO = TRUE AND P.ID_TRIB = :ID_TRIB"),
                                             QStringLiteral("ORDER BY P.XPROD")})
                          .join(QLatin1Char('\n')));
@@ -52,10 +53,9 @@ public:
             q.Open();
             ListaCadastro::CopiaParaDados(q, dados);
             q.Close();
-            DesfazTransacao(db);
         } catch (const std::exception& e) {
-            DesfazELanca(db, ClasseProdutoModelTrib, QStringLiteral("getPorTrib"), __LINE__,
-                         QStringLiteral("Erro ao buscar produtos pela tributação!"), TextoErro(e));
+            LancaErroMetodo(ClasseProdutoModelTrib, QStringLiteral("getPorTrib"), __LINE__,
+                            QStringLiteral("Erro ao buscar produtos pela tributação!"), TextoErro(e));
         }
     }
 
@@ -68,6 +68,7 @@ public:
         TQuorDB db;
         TQuorQuery& q = db.Query;
         try {
+            TTransacao transacao(db);
             for (int inicio = 0; inicio < validos.size(); inicio += IDsPorComandoTrib) {
                 q.SetSQL(QStringList{QStringLiteral("UPDATE PRODUTOS SET ID_TRIB = :ID_TRIB,"),
                                      QStringLiteral("DATA_ALTERACAO = CURRENT_DATE, HORA_ALTERACAO = CURRENT_TIME,"),
@@ -79,9 +80,8 @@ public:
                 q.ParamByName(QStringLiteral("ID_TRIB")).SetInteger(idTrib);
                 q.ExecSQL();
             }
-            db.Conexao.Commit();
+            transacao.Confirma();
         } catch (const std::exception& e) {
-            DesfazTransacao(db);
             if (TQuorDB::ConflitoDeBloqueio(e)) {
                 Tools->Aviso(Local(ClasseProdutoModelTrib, QStringLiteral("AtribuiTrib"), __LINE__),
                              QStringLiteral("Outro usuário alterou este registro enquanto você editava.") +

@@ -98,6 +98,7 @@ void TTribModel::find(std::shared_ptr<ITrib>& trib)
     TQuorDB db;
     TQuorQuery& q = db.Query;
     try {
+        TTransacao transacao(db);
         q.SetSQL(QStringLiteral("SELECT * FROM TRIB WHERE ID = :ID"));
         q.ParamByName(QStringLiteral("ID")).SetInteger(FID);
         q.Open();
@@ -112,9 +113,8 @@ void TTribModel::find(std::shared_ptr<ITrib>& trib)
                                  [&campo](const char* c) { return campo(c).AsCurrency(); }});
         }
         q.Close();
-        DesfazTransacao(db);
     } catch (const std::exception& e) {
-        DesfazELanca(db, ClasseTribModel, QStringLiteral("find"), __LINE__, QStringLiteral("Erro ao carregar trib!"), TextoErro(e));
+        LancaErroMetodo(ClasseTribModel, QStringLiteral("find"), __LINE__, QStringLiteral("Erro ao carregar trib!"), TextoErro(e));
     }
 }
 
@@ -123,15 +123,15 @@ void TTribModel::get(QStandardItemModel& dados, const QStringList& campos)
     TQuorDB db;
     TQuorQuery& q = db.Query;
     try {
+        TTransacao transacao(db);
         // Os campos vêm do programa; Selecao recusa o que não for nome de coluna.
         q.SetSQL(ListaCadastro::Selecao(campos) + QStringLiteral("\nFROM TRIB ORDER BY DESCR"));
         q.Open();
         ListaCadastro::CopiaParaDados(q, dados);
         q.Close();
-        DesfazTransacao(db);
     } catch (const std::exception& e) {
-        DesfazELanca(db, ClasseTribModel, QStringLiteral("get"), __LINE__, QStringLiteral("Erro ao listar regras fiscais!"),
-                     TextoErro(e));
+        LancaErroMetodo(ClasseTribModel, QStringLiteral("get"), __LINE__, QStringLiteral("Erro ao listar regras fiscais!"),
+                        TextoErro(e));
     }
 }
 
@@ -173,6 +173,7 @@ bool TTribModel::salvar(int& id)
     TQuorDB db;
     TQuorQuery& q = db.Query;
     try {
+        TTransacao transacao(db);
         q.SetSQL(FModo == 1 ? SqlInsere : SqlAltera);
         PreencheParametros(q, *FTrib);
         if (FModo == 2) {
@@ -191,9 +192,8 @@ bool TTribModel::salvar(int& id)
             DesfazTransacao(db);
             return aviso(__LINE__, AvisoConflitoTrib());
         }
-        db.Conexao.Commit();
+        transacao.Confirma();
     } catch (const std::exception& e) {
-        DesfazTransacao(db);
         if (TQuorDB::ConflitoDeBloqueio(e)) return aviso(__LINE__, AvisoConflitoTrib());
         LancaErroMetodo(ClasseTribModel, QStringLiteral("salvar"), __LINE__, QStringLiteral("Erro ao salvar regras fiscais!"),
                         TextoErro(e));

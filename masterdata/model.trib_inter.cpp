@@ -19,6 +19,7 @@ public:
         TQuorDB db;
         TQuorQuery& q = db.Query;
         try {
+            TTransacao transacao(db);
             q.SetSQL(QStringList{QStringLiteral("SELECT T.ID_TRIB_INTERNO, T.ID_TRIB_FINAL, T.ID_TRIB_REVENDA,"),
                                  QStringLiteral("       I.DESCR AS DESCR_INTERNO, F.DESCR AS DESCR_FINAL, R.DESCR AS DESCR_REVENDA"),
                                  QStringLiteral("FROM TRIB_INTER T"),
@@ -30,10 +31,9 @@ public:
             q.Open();
             ListaCadastro::CopiaParaDados(q, dados);
             q.Close();
-            DesfazTransacao(db);
         } catch (const std::exception& e) {
-            DesfazELanca(db, ClasseTribInterModel, QStringLiteral("get"), __LINE__,
-                         QStringLiteral("Erro ao listar as tributações interestaduais!"), TextoErro(e));
+            LancaErroMetodo(ClasseTribInterModel, QStringLiteral("get"), __LINE__,
+                            QStringLiteral("Erro ao listar as tributações interestaduais!"), TextoErro(e));
         }
     }
 
@@ -51,6 +51,7 @@ public:
         TQuorQuery& q = db.Query;
         QString outra;
         try {
+            TTransacao transacao(db);
             q.SetSQL(QStringList{QStringLiteral("SELECT FIRST 1 COALESCE(I.DESCR, '(tributação apagada)') AS DESCR"),
                                  QStringLiteral("FROM TRIB_INTER T"),
                                  QStringLiteral("  LEFT JOIN TRIB I ON I.ID = T.ID_TRIB_INTERNO"),
@@ -87,11 +88,11 @@ public:
             q.ParamByName(QStringLiteral("ID_TRIB_FINAL")).SetInteger(final);
             q.ParamByName(QStringLiteral("ID_TRIB_REVENDA")).SetInteger(revenda);
             q.ExecSQL();
-            db.Conexao.Commit();
+            transacao.Confirma();
             return true;
         } catch (const std::exception& e) {
-            DesfazELanca(db, ClasseTribInterModel, QStringLiteral("salvar"), __LINE__,
-                         QStringLiteral("Erro ao gravar a tributação interestadual!"), TextoErro(e));
+            LancaErroMetodo(ClasseTribInterModel, QStringLiteral("salvar"), __LINE__,
+                            QStringLiteral("Erro ao gravar a tributação interestadual!"), TextoErro(e));
         }
     }
 
@@ -101,14 +102,15 @@ public:
         TQuorDB db;
         TQuorQuery& q = db.Query;
         try {
+            TTransacao transacao(db);
             q.SetSQL(QStringLiteral("DELETE FROM TRIB_INTER WHERE ID_TRIB_INTERNO = :ID_TRIB_INTERNO"));
             q.ParamByName(QStringLiteral("ID_TRIB_INTERNO")).SetInteger(interno);
             q.ExecSQL();
-            db.Conexao.Commit();
+            transacao.Confirma();
             return true;
         } catch (const std::exception& e) {
-            DesfazELanca(db, ClasseTribInterModel, QStringLiteral("remove"), __LINE__,
-                         QStringLiteral("Erro ao excluir a tributação interestadual!"), TextoErro(e));
+            LancaErroMetodo(ClasseTribInterModel, QStringLiteral("remove"), __LINE__,
+                            QStringLiteral("Erro ao excluir a tributação interestadual!"), TextoErro(e));
         }
     }
 
@@ -119,6 +121,7 @@ public:
         TQuorQuery& q = db.Query;
         int r = id;
         try {
+            TTransacao transacao(db);
             q.SetSQL(QStringList{QStringLiteral("SELECT FIRST 1 ID_TRIB_INTERNO, ID_TRIB_FINAL, ID_TRIB_REVENDA"),
                                  QStringLiteral("FROM TRIB_INTER"),
                                  QStringLiteral("WHERE ID_TRIB_INTERNO = :ID1 OR ID_TRIB_FINAL = :ID2 OR ID_TRIB_REVENDA = :ID3"),
@@ -137,10 +140,9 @@ public:
                 }
             }
             q.Close();
-            DesfazTransacao(db);
         } catch (const std::exception& e) {
-            DesfazELanca(db, ClasseTribInterModel, QStringLiteral("resolve"), __LINE__,
-                         QStringLiteral("Erro ao resolver a tributação do cenário!"), TextoErro(e));
+            LancaErroMetodo(ClasseTribInterModel, QStringLiteral("resolve"), __LINE__,
+                            QStringLiteral("Erro ao resolver a tributação do cenário!"), TextoErro(e));
         }
         return r < 1 ? id : r;
     }

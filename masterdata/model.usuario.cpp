@@ -78,15 +78,15 @@ QDateTime TUsuarioModel::GetUltimoAcesso()
 {
     TQuorDB db;
     try {
+        TTransacao transacao(db);
         db.Query.SetSQL(QStringLiteral("SELECT ULTIMO_ACESSO FROM USUARIOS WHERE NOME = :NOME"));
         db.Query.ParamByName(QStringLiteral("NOME")).SetString(Config->GetUsuarioNome());
         db.Query.Open();
         const QDateTime r =
             db.Query.IsEmpty() ? QDateTime() : db.Query.FieldByName(QStringLiteral("ULTIMO_ACESSO")).AsDateTime();
-        db.Conexao.Commit();
+        transacao.Confirma();
         return r;
     } catch (const std::exception& e) {
-        DesfazTransacao(db);
         LancaErroMetodo(ClasseUsuarioModel, QStringLiteral("GetUltimoAcesso"), __LINE__, QStringLiteral("Erro ao acessar último acesso do usuário!"),
               TextoErro(e));
     }
@@ -96,13 +96,13 @@ void TUsuarioModel::SetUltimoAcesso(const QDateTime& momento)
 {
     TQuorDB db;
     try {
+        TTransacao transacao(db);
         db.Query.SetSQL(QStringLiteral("UPDATE USUARIOS SET ULTIMO_ACESSO = :ULTIMO_ACESSO WHERE NOME = :NOME"));
         db.Query.ParamByName(QStringLiteral("NOME")).SetString(Config->GetUsuarioNome());
         db.Query.ParamByName(QStringLiteral("ULTIMO_ACESSO")).SetDateTime(momento);
         db.Query.ExecSQL();
-        db.Conexao.Commit();
+        transacao.Confirma();
     } catch (const std::exception& e) {
-        DesfazTransacao(db);
         LancaErroMetodo(ClasseUsuarioModel, QStringLiteral("SetUltimoAcesso"), __LINE__, QStringLiteral("Erro ao salvar último acesso do usuário!"),
               TextoErro(e));
     }
@@ -118,20 +118,21 @@ bool TUsuarioModel::login()
     TQuorDB db;
     TQuorQuery& q = db.Query;
     try {
+        TTransacao transacao(db);
         // Só usuários ativos: quem foi desativado em outro terminal não entra
         // nem por uma lista carregada antes.
         q.SetSQL(QStringLiteral("SELECT ID, SENHA FROM USUARIOS WHERE NOME = :NOME AND ATIVO = TRUE"));
         q.ParamByName(QStringLiteral("NOME")).SetString(FUsuario->GetNOME());
         q.Open();
         if (q.IsEmpty()) {
-            db.Conexao.Commit();
+            transacao.Confirma();
             return false;
         }
         const int id = q.FieldByName(QStringLiteral("ID")).AsInteger();
         const QString guardada = q.FieldByName(QStringLiteral("SENHA")).AsString();
         q.Close();
         if (!ConfereSenhaUsuario(digitada, guardada)) {
-            db.Conexao.Commit();
+            transacao.Confirma();
             return false;
         }
         if (!EhHashSenha(guardada)) {
@@ -149,11 +150,10 @@ bool TUsuarioModel::login()
                 q.ExecSQL();
             }
         }
-        db.Conexao.Commit();
+        transacao.Confirma();
         FUsuario->SetID(id);
         return true;
     } catch (const std::exception& e) {
-        DesfazTransacao(db);
         LancaErroMetodo(ClasseUsuarioModel, QStringLiteral("login"), __LINE__, QStringLiteral("Erro ao buscar dados do usuário selecionado!"),
               TextoErro(e));
     }
@@ -195,6 +195,7 @@ bool TUsuarioModel::salvar(int& id)
     TQuorDB db;
     TQuorQuery& q = db.Query;
     try {
+        TTransacao transacao(db);
         QString nomeAntigo, senhaAntiga;
         if (FOperacao != 1) {
             q.SetSQL(QStringLiteral("SELECT NOME, SENHA FROM USUARIOS WHERE ID = :ID"));
@@ -215,7 +216,7 @@ bool TUsuarioModel::salvar(int& id)
                               : QStringLiteral("UPDATE USUARIOS SET ATIVO = TRUE WHERE ID = :ID"));
             q.ParamByName(QStringLiteral("ID")).SetInteger(id);
             q.ExecSQL();
-            db.Conexao.Commit();
+            transacao.Confirma();
             if (desativa) {
                 Audita(QStringLiteral("ATIVO"), QStringLiteral("SIM"), QStringLiteral("NÃO"),
                        QStringLiteral("EXCLUSÃO do usuário %1 - %2").arg(id).arg(nomeAntigo));
@@ -232,7 +233,7 @@ bool TUsuarioModel::salvar(int& id)
             q.ParamByName(QStringLiteral("SENHA")).SetString(resumo);
             q.Open();
             id = q.FieldByName(QStringLiteral("ID")).AsInteger();
-            db.Conexao.Commit();
+            transacao.Confirma();
             Audita(QStringLiteral("CRIAÇÃO"), Travessao, nome, QStringLiteral("Usuário CRIADO: %1 - %2").arg(id).arg(nome));
             return true;
         }
@@ -248,10 +249,10 @@ bool TUsuarioModel::salvar(int& id)
             q.Open();
             if (q.IsEmpty() || q.FieldByName(QStringLiteral("ID")).IsNull()) {
                 // Outro terminal salvou antes (VERSAO mudou) ou a linha sumiu.
-                DesfazTransacao(db);
+                transacao.Desfaz();
                 return aviso(__LINE__, MsgAlterado);
             }
-            db.Conexao.Commit();
+            transacao.Confirma();
             if (nomeAntigo != nome)
                 Audita(QStringLiteral("NOME"), nomeAntigo, nome, QStringLiteral("Nome alterado do usuário %1").arg(id));
             // Nenhum valor de senha vai para a auditoria.
@@ -262,7 +263,6 @@ bool TUsuarioModel::salvar(int& id)
         }
         }
     } catch (const std::exception& e) {
-        DesfazTransacao(db);
         const QString erro = TextoErro(e);
         if (TQuorDB::ConflitoDeBloqueio(e)) return aviso(__LINE__, MsgAlterado);
         if (erro.contains(QLatin1String("UNQ_USUARIO_NOME"), Qt::CaseInsensitive)) {
@@ -297,6 +297,7 @@ void TUsuarioModel::find(int id, std::shared_ptr<IUsuario>& usuario)
     usuario = NovoUsuario();
     TQuorDB db;
     try {
+        TTransacao transacao(db);
         db.Query.SetSQL(QStringLiteral("SELECT ID, NOME, SENHA, ATIVO, VERSAO FROM USUARIOS WHERE ID = :ID"));
         db.Query.ParamByName(QStringLiteral("ID")).SetInteger(id);
         db.Query.Open();
@@ -307,9 +308,8 @@ void TUsuarioModel::find(int id, std::shared_ptr<IUsuario>& usuario)
         usuario->SetSENHA(achou ? campo("SENHA").AsString() : QString());
         usuario->SetATIVO(achou && campo("ATIVO").AsBoolean());
         usuario->SetVERSAO(achou ? campo("VERSAO").AsInteger() : 0);
-        db.Conexao.Commit();
+        transacao.Confirma();
     } catch (const std::exception& e) {
-        DesfazTransacao(db);
         LancaErroMetodo(ClasseUsuarioModel, QStringLiteral("find"), __LINE__, QStringLiteral("Erro ao carregar usuário!"), TextoErro(e));
     }
 }
@@ -320,15 +320,15 @@ TListaCombo TUsuarioModel::listaUsuarios()
     lista.Limpa = false;
     TQuorDB db;
     try {
+        TTransacao transacao(db);
         db.Query.SetSQL(QStringLiteral("SELECT ID, NOME FROM USUARIOS WHERE ATIVO = TRUE"));
         db.Query.Open();
         for (db.Query.First(); !db.Query.Eof(); db.Query.Next()) {
             lista.Itens.append({db.Query.FieldByName(QStringLiteral("NOME")).AsString(),
                                 db.Query.FieldByName(QStringLiteral("ID")).AsInteger()});
         }
-        db.Conexao.Commit();
+        transacao.Confirma();
     } catch (const std::exception& e) {
-        DesfazTransacao(db);
         LancaErroMetodo(ClasseUsuarioModel, QStringLiteral("listaUsuarios"), __LINE__,
               QStringLiteral("Erro ao carregar combobox de listagem do usuário!"), TextoErro(e));
     }
@@ -339,13 +339,13 @@ void TUsuarioModel::get(QStandardItemModel& dados)
 {
     TQuorDB db;
     try {
+        TTransacao transacao(db);
         db.Query.SetSQL(QStringLiteral("SELECT ID, NOME FROM USUARIOS WHERE ATIVO = :ATIVO ORDER BY NOME"));
         db.Query.ParamByName(QStringLiteral("ATIVO")).SetBoolean(FUsuario ? FUsuario->GetATIVO() : true);
         db.Query.Open();
         ListaCadastro::CopiaParaDados(db.Query, dados);
-        db.Conexao.Commit();
+        transacao.Confirma();
     } catch (const std::exception& e) {
-        DesfazTransacao(db);
         LancaErroMetodo(ClasseUsuarioModel, QStringLiteral("get"), __LINE__, QStringLiteral("Erro ao listar usuários!"), TextoErro(e));
     }
 }

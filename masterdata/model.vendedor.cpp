@@ -17,13 +17,6 @@ const QString ClasseVendedorModel = QStringLiteral("TVendedorModel");
                 TextoErro(e));
 }
 
-void Desfaz(TQuorDB& db)
-{
-    try {
-        if (db.Conexao.InTransaction()) db.Conexao.Rollback();
-    } catch (...) {
-    }
-}
 
 } // namespace
 
@@ -38,6 +31,7 @@ void TVendedorModel::getBusca(QStandardItemModel& dados, const QStringList& camp
     TQuorDB db;
     TQuorQuery& q = db.Query;
     try {
+        TTransacao transacao(db);
         // Os campos vêm do programa; ListaCadastro::Selecao recusa o que não
         // for nome de coluna simples.
         q.SetSQL(QStringLiteral("SELECT FIRST :LIMITE ") + ListaCadastro::Selecao(campos).mid(7) +
@@ -46,9 +40,8 @@ void TVendedorModel::getBusca(QStandardItemModel& dados, const QStringList& camp
         q.ParamByName(QStringLiteral("BUSCA")).SetString(FBusca);
         q.Open();
         ListaCadastro::CopiaParaDados(q, dados);
-        db.Conexao.Commit();
+        transacao.Confirma();
     } catch (const std::exception& e) {
-        Desfaz(db);
         Lanca(QStringLiteral("getBusca"), __LINE__, QStringLiteral("Erro ao buscar vendedores!"), e);
     }
 }
@@ -66,6 +59,7 @@ void TVendedorModel::find(int id, std::shared_ptr<IVendedor>& vendedor)
     TQuorDB db;
     TQuorQuery& q = db.Query;
     try {
+        TTransacao transacao(db);
         q.SetSQL(QStringLiteral("SELECT ID, NOME, ATIVO FROM VENDEDORES WHERE ID = :ID"));
         q.ParamByName(QStringLiteral("ID")).SetInteger(id);
         q.Open();
@@ -74,9 +68,8 @@ void TVendedorModel::find(int id, std::shared_ptr<IVendedor>& vendedor)
             vendedor->SetNOME(q.FieldByName(QStringLiteral("NOME")).AsString());
             vendedor->SetATIVO(q.FieldByName(QStringLiteral("ATIVO")).AsBoolean());
         }
-        db.Conexao.Commit();
+        transacao.Confirma();
     } catch (const std::exception& e) {
-        Desfaz(db);
         Lanca(QStringLiteral("find"), __LINE__, QStringLiteral("Erro ao carregar vendedor!"), e);
     }
 }
@@ -118,6 +111,7 @@ bool TVendedorModel::salvar(int& id)
     TQuorDB db;
     TQuorQuery& q = db.Query;
     try {
+        TTransacao transacao(db);
         switch (FModo) {
         case 1:
             q.SetSQL(QStringLiteral("INSERT INTO VENDEDORES(NOME, ATIVO) VALUES(:NOME, TRUE) RETURNING(ID)"));
@@ -141,10 +135,9 @@ bool TVendedorModel::salvar(int& id)
         default:
             return true;
         }
-        db.Conexao.Commit();
+        transacao.Confirma();
         return true;
     } catch (const std::exception& e) {
-        Desfaz(db);
         Lanca(QStringLiteral("salvar"), __LINE__, QStringLiteral("Erro ao salvar o vendedor!"), e);
     }
 }
@@ -162,13 +155,13 @@ void TVendedorModel::get(QStandardItemModel& dados)
     TQuorDB db;
     TQuorQuery& q = db.Query;
     try {
+        TTransacao transacao(db);
         q.SetSQL(QStringLiteral("SELECT ID, NOME FROM VENDEDORES WHERE ATIVO = :ATIVO ORDER BY NOME"));
         q.ParamByName(QStringLiteral("ATIVO")).SetBoolean(FVendedor ? FVendedor->GetATIVO() : true);
         q.Open();
         ListaCadastro::CopiaParaDados(q, dados);
-        db.Conexao.Commit();
+        transacao.Confirma();
     } catch (const std::exception& e) {
-        Desfaz(db);
         Lanca(QStringLiteral("get"), __LINE__, QStringLiteral("Erro ao listar vendedores!"), e);
     }
 }

@@ -101,6 +101,7 @@ void TProdutoGetThread::run()
     try {
         TQuorDB db;
         try {
+            TTransacao transacao(db);
             TQuorQuery& q = db.Query;
             q.SetSQL(MontaSQL());
             q.ParamByName(QStringLiteral("ATIVO")).SetBoolean(m_ativo);
@@ -110,12 +111,8 @@ void TProdutoGetThread::run()
             m_resultado.Campos = q.FieldNames();
             m_resultado.Linhas = q.Linhas();
             m_resultado.Aberto = true;
-            db.Conexao.Commit();
+            transacao.Confirma();
         } catch (const std::exception& e) {
-            try {
-                if (db.Conexao.InTransaction()) db.Conexao.Rollback();
-            } catch (...) {
-            }
             SyncErro(TextoErro(e));
         }
     } catch (const std::exception& e) {

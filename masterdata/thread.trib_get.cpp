@@ -52,6 +52,7 @@ void TTribGetThread::run()
     try {
         TQuorDB db;
         try {
+            TTransacao transacao(db);
             const struct {
                 const char* sql;
                 TReferenciaTrib* destino;
@@ -68,9 +69,7 @@ void TTribGetThread::run()
                 Copia(db.Query, *l.destino);
                 db.Query.Close();
             }
-            DesfazTransacao(db);
         } catch (const std::exception& e) {
-            DesfazTransacao(db);
             m_erro = TextoErro(e);
             SyncErro();
         }

@@ -9,6 +9,7 @@
 #include "masterdata/view.busca_cest.h"
 #include "masterdata/view.busca_ncm.h"
 #include "masterdata/view.grade_titulos.h"
+#include "platform/DocumentosBR.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -24,14 +25,6 @@
 namespace {
 
 const QString ClasseAjusteTribProdView = QStringLiteral("TAjusteTribProdView");
-
-QString Digitos(const QString& texto)
-{
-    QString r;
-    for (const QChar c : texto)
-        if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) r += c;
-    return r;
-}
 
 } // namespace
 
@@ -129,7 +122,7 @@ TAjusteTribProdView::TAjusteTribProdView(QWidget* pai)
 
 void TAjusteTribProdView::EditNCMExit()
 {
-    const QString d = Digitos(EditNCM->text());
+    const QString d = SomenteDigitos(EditNCM->text());
     EditNCM->setText(d);
     QString descricao;
     NovoFiscalController()->DefinirBusca(d).findNCM(descricao);
@@ -138,7 +131,7 @@ void TAjusteTribProdView::EditNCMExit()
 
 void TAjusteTribProdView::EditCESTExit()
 {
-    const QString d = Digitos(EditCEST->text());
+    const QString d = SomenteDigitos(EditCEST->text());
     EditCEST->setText(d);
     QString descricao;
     NovoFiscalController()->DefinirBusca(d).findCEST(descricao);
@@ -164,8 +157,8 @@ void TAjusteTribProdView::btnBuscaCestClick()
 
 void TAjusteTribProdView::btnFiltrarNCMCESTClick()
 {
-    const QString ncm = Digitos(EditNCM->text());
-    const QString cest = Digitos(EditCEST->text());
+    const QString ncm = SomenteDigitos(EditNCM->text());
+    const QString cest = SomenteDigitos(EditCEST->text());
     if (ncm.isEmpty() && cest.isEmpty()) {
         const QString texto = QStringList{QStringLiteral("NCM e CEST estão em branco."),
                                           QStringLiteral("Isso lista os produtos que NÃO têm NCM nem CEST cadastrados."),

@@ -11,7 +11,6 @@
 #include "masterdata/model.etiqueta.h"
 #include "masterdata/model.produto.h"
 #include "masterdata/view.busca_produto.h"
-#include "pos/model.pos_comum.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -369,8 +368,8 @@ void TEtiquetaView::PreencheDoProduto(int id)
     EditCodigo->setText(p->GetCPROD());
     EditDescricao->setText(p->GetXPROD());
     EditUnidade->setText(p->GetUCOM());
-    EditValorUnit->setText(PosComum::FormataValor(p->GetVENDA(), 2, false));
-    EditValorPromo->setText(PosComum::FormataValor(p->GetVALOR_PROMO(), 2, false));
+    EditValorUnit->setText(p->GetVENDA().ParaTextoBR(2, false));
+    EditValorPromo->setText(p->GetVALOR_PROMO().ParaTextoBR(2, false));
 }
 
 void TEtiquetaView::EditCodigoExit()

@@ -14,7 +14,6 @@
 #include "masterdata/model.fornecedor.h"
 #include "masterdata/model.produto.h"
 #include "masterdata/model.produto_lote.h"
-#include "pos/model.pos_comum.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -87,7 +86,7 @@ Currency ValorCaixa(const QLineEdit* e, int casas)
 
 QString Texto(Currency v, int casas)
 {
-    return PosComum::FormataValor(v, casas, false);
+    return v.ParaTextoBR(casas, false);
 }
 
 class TDelegadoLotes final : public QStyledItemDelegate {

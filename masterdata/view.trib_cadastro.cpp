@@ -39,7 +39,7 @@ public:
 
 QString Texto4(Currency v)
 {
-    return v.ParaTextoFixo(4, QLatin1Char(','));
+    return v.ParaTextoBR(4, false);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "platform/CodigoBarras.h"
 
+#include "platform/DocumentosBR.h"
+
 #include <QPainter>
 
 namespace {
@@ -39,14 +41,6 @@ const char* const kEanR[10] = {"1110010", "1100110", "1101100", "1000010", "1011
 const char* const kEanParidade[10] = {"LLLLLL", "LLGLGG", "LLGGLG", "LLGGGL", "LGLLGG",
                                       "LGGLLG", "LGGGLL", "LGLGLG", "LGLGGL", "LGGLGL"};
 
-bool SoDigitos(const QString& t)
-{
-    if (t.isEmpty()) return false;
-    for (QChar c : t)
-        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return false;
-    return true;
-}
-
 void Acrescenta(QVector<bool>& m, const char* bits)
 {
     for (const char* p = bits; *p; ++p) m.push_back(*p == '1');
@@ -80,7 +74,7 @@ bool TipoCodigoBarrasPorNome(const QString& nome, TTipoCodigoBarras& tipo)
 
 int DigitoEAN13(const QString& dozeDigitos)
 {
-    if (dozeDigitos.size() != 12 || !SoDigitos(dozeDigitos)) return -1;
+    if (dozeDigitos.size() != 12 || !TemSoDigitos(dozeDigitos)) return -1;
     int soma = 0;
     for (int i = 0; i < 12; ++i) soma += (dozeDigitos[i].unicode() - '0') * ((i % 2) ? 3 : 1);
     return (10 - soma % 10) % 10;
@@ -89,7 +83,7 @@ int DigitoEAN13(const QString& dozeDigitos)
 QVector<bool> ModulosEAN13(const QString& texto, bool calculaDigito, QString* textoFinal)
 {
     const QString t = texto.trimmed();
-    if (!SoDigitos(t)) return {};
+    if (!TemSoDigitos(t)) return {};
     QString codigo;
     if (calculaDigito) {
         if (t.size() != 12 && t.size() != 13) return {};

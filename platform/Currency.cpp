@@ -112,6 +112,31 @@ QString Currency::ParaTextoFixo(int casas, QChar separadorDecimal) const
     return s;
 }
 
+QString Currency::ParaTextoBR(int casas, bool milhar) const
+{
+    QString texto = ParaTextoFixo(casas, QLatin1Char(','));
+    if (!milhar) return texto;
+    const bool negativo = texto.startsWith(QLatin1Char('-'));
+    if (negativo) texto.remove(0, 1);
+    qsizetype virgula = texto.indexOf(QLatin1Char(','));
+    if (virgula < 0) virgula = texto.size();
+    for (qsizetype i = virgula - 3; i > 0; i -= 3) texto.insert(i, QLatin1Char('.'));
+    return negativo ? QLatin1Char('-') + texto : texto;
+}
+
+Currency Currency::ArredondaPar(int casas) const
+{
+    if (casas >= 4) return *this;
+    if (casas < 0) casas = 0;
+    const int64_t passo = potencia10(4 - casas);
+    int64_t q = m_bruto / passo;
+    int64_t r = m_bruto % passo;
+    if (r < 0) r = -r;
+    const int64_t metade = passo / 2;
+    if (r > metade || (r == metade && (q % 2 != 0))) q += m_bruto < 0 ? -1 : 1;
+    return DeBruto(q * passo);
+}
+
 Currency Currency::ArredondaCasas(int casas) const
 {
     if (casas >= 4) return *this;

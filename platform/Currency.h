@@ -42,8 +42,15 @@ public:
     // metade para longe do zero quando corta casas.
     QString ParaTextoFixo(int casas, QChar separadorDecimal = QLatin1Char('.')) const;
 
+    // Texto brasileiro com `casas` decimais (0 a 4; metade para longe do zero),
+    // vírgula decimal e, com milhar, pontos de milhar: 1234.5 → "1.234,50".
+    QString ParaTextoBR(int casas = 2, bool milhar = true) const;
+
     // Arredonda para 0..4 casas, metade para longe do zero.
     Currency ArredondaCasas(int casas) const;
+    // Arredonda para 0..4 casas com a metade indo para o par (valores
+    // digitados e divisão em parcelas).
+    Currency ArredondaPar(int casas = 2) const;
 
     constexpr Currency operator-() const { return DeBruto(-m_bruto); }
     constexpr Currency operator+(Currency o) const { return DeBruto(m_bruto + o.m_bruto); }

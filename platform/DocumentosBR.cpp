@@ -52,6 +52,11 @@ QString SomenteDigitos(const QString& texto)
     return r;
 }
 
+bool TemSoDigitos(const QString& texto)
+{
+    return !texto.isEmpty() && std::all_of(texto.begin(), texto.end(), EhDigito);
+}
+
 int DigitoModulo11(const QString& texto, int pesoMaximo)
 {
     if (texto.isEmpty() || pesoMaximo < 2)

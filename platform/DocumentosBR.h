@@ -6,8 +6,10 @@
 // Só os caracteres que compõem um CNPJ/CPF: dígitos e letras A-Z (letras
 // minúsculas passam para maiúsculas); pontuação, espaços e acentos saem.
 QString SomenteCaracteresCNPJCPF(const QString& texto);
-// Só os dígitos 0-9.
+// Só os dígitos 0-9 do texto (os demais caracteres saem).
 QString SomenteDigitos(const QString& texto);
+// O texto tem algum caractere e todos são dígitos 0-9.
+bool TemSoDigitos(const QString& texto);
 
 // Dígito verificador módulo 11 com pesos de 2 a pesoMaximo repetidos a partir
 // da direita; cada caractere vale o seu código menos o de "0" (assim "A" = 17).

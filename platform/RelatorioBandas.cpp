@@ -339,18 +339,6 @@ void TModeloRelatorio::GravaArquivo(const QString& caminho) const
 
 namespace {
 
-// Número com separador de milhar "." e decimal ",".
-QString NumeroBR(Currency v, int casas, bool milhar)
-{
-    QString t = v.ParaTextoFixo(casas, QLatin1Char(','));
-    if (!milhar) return t;
-    const bool negativo = t.startsWith(QLatin1Char('-'));
-    if (negativo) t.remove(0, 1);
-    int virgula = t.indexOf(QLatin1Char(','));
-    if (virgula < 0) virgula = int(t.size());
-    for (int i = virgula - 3; i > 0; i -= 3) t.insert(i, QLatin1Char('.'));
-    return negativo ? QLatin1Char('-') + t : t;
-}
 
 std::optional<Currency> ParaCurrency(const QVariant& v)
 {
@@ -396,7 +384,7 @@ QString FormataValorRelatorio(const QVariant& valor, const QString& formato)
         int casas = 2;
         if (f == QLatin1String("inteiro")) casas = 0;
         else if (f.size() == 6 && f[5].isDigit()) casas = std::min(4, f[5].digitValue());
-        const QString n = NumeroBR(*c, casas, true);
+        const QString n = c->ParaTextoBR(casas);
         return f == QLatin1String("moeda") ? QStringLiteral("R$ ") + n : n;
     }
     if (f == QLatin1String("maiusculas")) return FormataValorRelatorio(valor).toUpper();
@@ -413,13 +401,13 @@ QString FormataValorRelatorio(const QVariant& valor, const QString& formato)
     }
     case QMetaType::Double:
     case QMetaType::Float:
-        return NumeroBR(Currency::DeDouble(valor.toDouble()), 2, true);
+        return Currency::DeDouble(valor.toDouble()).ParaTextoBR();
     case QMetaType::Bool:
         return valor.toBool() ? QStringLiteral("SIM") : QStringLiteral("NÃO");
     default:
         break;
     }
-    if (valor.metaType() == QMetaType::fromType<Currency>()) return NumeroBR(valor.value<Currency>(), 2, true);
+    if (valor.metaType() == QMetaType::fromType<Currency>()) return valor.value<Currency>().ParaTextoBR();
     return valor.toString();
 }
 

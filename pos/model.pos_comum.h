@@ -1,8 +1,11 @@
 #pragma once
-// Peças comuns dos modelos do caixa, das vendas e do financeiro: o texto das
-// exceções de banco, o desfazer silencioso, a formatação exata de dinheiro e a
+// Peças comuns dos modelos do caixa, das vendas e do financeiro: a leitura de
+// valores digitados, o ajuste de estoque, a conexão emprestada ou própria e a
 // procura do caixa aberto de um terminal (uma só consulta para todos os
-// modelos que precisam dela).
+// modelos que precisam dela). O texto das exceções, o desfazer, o dinheiro em
+// texto e o arredondamento têm casa própria (app/QuorTypes.h, data/QuorDB.h e
+// Currency); os nomes daqui só repassam para eles.
+#include "app/QuorTypes.h"
 #include "platform/Currency.h"
 
 #include <QString>
@@ -13,20 +16,21 @@ class TQuorDB;
 
 namespace PosComum {
 
-// Lança EQuor com o local, a frase ("Erro ao ...") e "Erro: <texto>", unidos
-// pelo separador de mensagens.
-[[noreturn]] void Lanca(const QString& classe, const QString& metodo, int linha, const QString& frase,
-                        const QString& erro);
-// Desfaz a transação do objeto, se houver, sem lançar.
+[[noreturn]] inline void Lanca(const QString& classe, const QString& metodo, int linha, const QString& frase,
+                               const QString& erro)
+{
+    LancaErroMetodo(classe, metodo, linha, frase, erro);
+}
+// DesfazTransacao.
 void Desfaz(TQuorDB& db);
-
-// Valor com `casas` decimais (0 a 4; metade para longe do zero), vírgula
-// decimal e, com milhar, pontos de milhar: 1234.5 → "1.234,50". Exato, sem
-// passar por double.
-QString FormataValor(Currency valor, int casas = 2, bool milhar = true);
-// Arredonda para `casas` decimais com a metade indo para o centavo par (valores
-// digitados e divisão em parcelas).
-Currency ArredondaPar(Currency valor, int casas = 2);
+inline QString FormataValor(Currency valor, int casas = 2, bool milhar = true)
+{
+    return valor.ParaTextoBR(casas, milhar);
+}
+inline Currency ArredondaPar(Currency valor, int casas = 2)
+{
+    return valor.ArredondaPar(casas);
+}
 
 // Valor digitado numa caixa de texto: vírgula decimal (pontos de milhar
 // ignorados) ou, sem vírgula, ponto decimal. Vazio ou inválido: nullopt.

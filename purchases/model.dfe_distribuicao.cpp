@@ -153,6 +153,7 @@ bool TDFeModel::adiciona(int servico, const TDocumentoDFe& documento)
     TQuorDB db;
     TQuorQuery& q = db.Query;
     try {
+        TTransacao transacao(db);
         if (IdPorNSU(db, servico, documento.NSU) > 0) {
             db.Conexao.Commit();
             return false;
@@ -202,19 +203,18 @@ bool TDFeModel::adiciona(int servico, const TDocumentoDFe& documento)
         q.ExecSQL();
         q.Close();
         if (documento.TpEvento == 110111) MarcaCanceladaPorChave(db, servico, chave);
-        db.Conexao.Commit();
+        transacao.Confirma();
     } catch (const std::exception& e) {
         // Outra estação gravou o mesmo NSU primeiro (chave única): nada a fazer.
         try {
-            db.Conexao.Rollback();
             TQuorDB outra;
             const bool jaGravado = IdPorNSU(outra, servico, documento.NSU) > 0;
             outra.Conexao.Commit();
             if (jaGravado) return false;
         } catch (const std::exception&) {
         }
-        DesfazELanca(db, ClasseDFeModel, QStringLiteral("adiciona"), __LINE__,
-                     QStringLiteral("Erro ao gravar o documento da SEFAZ!"), TextoErro(e));
+        LancaErroMetodo(ClasseDFeModel, QStringLiteral("adiciona"), __LINE__,
+                        QStringLiteral("Erro ao gravar o documento da SEFAZ!"), TextoErro(e));
     }
     return true;
 }
@@ -231,11 +231,12 @@ int TDFeModel::adicionaPorChave(const QString& chave, bool& jaExistia)
     TQuorQuery& q = db.Query;
     int id = 0;
     try {
+        TTransacao transacao(db);
         // Só a linha da nota conta: um evento da chave não é a nota.
         const TNotaDaChave existente = DocumentoPorChave(db, 55, c);
         if (existente.ID > 0) {
             jaExistia = true;
-            db.Conexao.Commit();
+            transacao.Confirma();
             return existente.ID;
         }
         bool ok = false;
@@ -252,10 +253,10 @@ int TDFeModel::adicionaPorChave(const QString& chave, bool& jaExistia)
         q.ExecSQL();
         id = Retornou(q) ? q.Fields(0).AsInteger() : 0;
         q.Close();
-        db.Conexao.Commit();
+        transacao.Confirma();
     } catch (const std::exception& e) {
-        DesfazELanca(db, ClasseDFeModel, QStringLiteral("adicionaPorChave"), __LINE__,
-                     QStringLiteral("Erro ao acrescentar o documento pela chave!"), TextoErro(e));
+        LancaErroMetodo(ClasseDFeModel, QStringLiteral("adicionaPorChave"), __LINE__,
+                        QStringLiteral("Erro ao acrescentar o documento pela chave!"), TextoErro(e));
     }
     return id;
 }
@@ -268,6 +269,7 @@ bool TDFeModel::gravaCompleta(const QString& chave, const QString& xml)
     TQuorQuery& q = db.Query;
     bool gravou = false;
     try {
+        TTransacao transacao(db);
         // O resumo, ou a nota marcada completa que ficou sem XML; a nota que já
         // tem o XML completo não é trocada.
         q.SetSQL(QStringLiteral("UPDATE DFE SET TIPO = 2, XML = :XML\n"
@@ -277,10 +279,10 @@ bool TDFeModel::gravaCompleta(const QString& chave, const QString& xml)
         q.ExecSQL();
         gravou = q.RowsAffected() > 0;
         q.Close();
-        db.Conexao.Commit();
+        transacao.Confirma();
     } catch (const std::exception& e) {
-        DesfazELanca(db, ClasseDFeModel, QStringLiteral("gravaCompleta"), __LINE__,
-                     QStringLiteral("Erro ao gravar o XML completo do documento!"), TextoErro(e));
+        LancaErroMetodo(ClasseDFeModel, QStringLiteral("gravaCompleta"), __LINE__,
+                        QStringLiteral("Erro ao gravar o XML completo do documento!"), TextoErro(e));
     }
     return gravou;
 }
@@ -292,6 +294,7 @@ bool TDFeModel::marcaManifestacao(int id, int manifestacao, const QString& xMoti
     TQuorDB db;
     TQuorQuery& q = db.Query;
     try {
+        TTransacao transacao(db);
         q.SetSQL(QStringLiteral(
             "UPDATE DFE SET\n"
             "  MANIFESTACAO = :MANIFESTACAO, DATA_MANIFESTACAO = :DATA_MANIFESTACAO,\n"
@@ -306,10 +309,10 @@ bool TDFeModel::marcaManifestacao(int id, int manifestacao, const QString& xMoti
         TextoOuNulo(q.ParamByName(QStringLiteral("XMOTIVO_MANIF")), Tools->LimpaTexto(xMotivo, false, 255));
         q.ExecSQL();
         q.Close();
-        db.Conexao.Commit();
+        transacao.Confirma();
     } catch (const std::exception& e) {
-        DesfazELanca(db, ClasseDFeModel, QStringLiteral("marcaManifestacao"), __LINE__,
-                     QStringLiteral("Erro ao gravar a manifestação!"), TextoErro(e));
+        LancaErroMetodo(ClasseDFeModel, QStringLiteral("marcaManifestacao"), __LINE__,
+                        QStringLiteral("Erro ao gravar a manifestação!"), TextoErro(e));
     }
     return true;
 }
@@ -319,15 +322,16 @@ bool TDFeModel::vinculaEntrada(int id, int idEntrada)
     TQuorDB db;
     TQuorQuery& q = db.Query;
     try {
+        TTransacao transacao(db);
         q.SetSQL(QStringLiteral("UPDATE DFE SET ID_ENTRADA = :ID_ENTRADA WHERE ID = :ID"));
         q.ParamByName(QStringLiteral("ID")).SetInteger(id);
         q.ParamByName(QStringLiteral("ID_ENTRADA")).SetInteger(idEntrada);
         q.ExecSQL();
         q.Close();
-        db.Conexao.Commit();
+        transacao.Confirma();
     } catch (const std::exception& e) {
-        DesfazELanca(db, ClasseDFeModel, QStringLiteral("vinculaEntrada"), __LINE__,
-                     QStringLiteral("Erro ao vincular o documento à entrada de estoque!"), TextoErro(e));
+        LancaErroMetodo(ClasseDFeModel, QStringLiteral("vinculaEntrada"), __LINE__,
+                        QStringLiteral("Erro ao vincular o documento à entrada de estoque!"), TextoErro(e));
     }
     return true;
 }
@@ -339,6 +343,7 @@ bool TDFeModel::busca(int id, TDocumentoDFe& documento)
     TQuorQuery& q = db.Query;
     bool achou = false;
     try {
+        TTransacao transacao(db);
         q.SetSQL(QStringLiteral(
             "SELECT D.ID, D.NSU, D.TIPO, D.MODELO, D.CHAVE, D.CNPJ_EMIT, D.IE_EMIT,\n"
             "  D.RAZAO_EMIT, D.DATA_EMISSAO, D.VNF, D.NPROT, D.SITUACAO, D.TPNF,\n"
@@ -368,10 +373,10 @@ bool TDFeModel::busca(int id, TDocumentoDFe& documento)
             documento.IDEntrada = q.Fields(17).AsInteger();
         }
         q.Close();
-        db.Conexao.Commit();
+        transacao.Confirma();
     } catch (const std::exception& e) {
-        DesfazELanca(db, ClasseDFeModel, QStringLiteral("busca"), __LINE__,
-                     QStringLiteral("Erro ao ler o documento da SEFAZ!"), TextoErro(e));
+        LancaErroMetodo(ClasseDFeModel, QStringLiteral("busca"), __LINE__,
+                        QStringLiteral("Erro ao ler o documento da SEFAZ!"), TextoErro(e));
     }
     return achou;
 }
@@ -384,16 +389,17 @@ bool TDFeModel::temCompleta(const QString& chave)
     TQuorQuery& q = db.Query;
     bool tem = false;
     try {
+        TTransacao transacao(db);
         q.SetSQL(QStringLiteral("SELECT FIRST 1 D.ID FROM DFE D\n"
                                 "WHERE D.CHAVE = :CHAVE AND D.TIPO = 2 AND D.XML IS NOT NULL"));
         q.ParamByName(QStringLiteral("CHAVE")).SetString(c);
         q.Open();
         tem = !q.IsEmpty();
         q.Close();
-        db.Conexao.Commit();
+        transacao.Confirma();
     } catch (const std::exception& e) {
-        DesfazELanca(db, ClasseDFeModel, QStringLiteral("temCompleta"), __LINE__,
-                     QStringLiteral("Erro ao conferir o XML completo!"), TextoErro(e));
+        LancaErroMetodo(ClasseDFeModel, QStringLiteral("temCompleta"), __LINE__,
+                        QStringLiteral("Erro ao conferir o XML completo!"), TextoErro(e));
     }
     return tem;
 }
@@ -404,6 +410,7 @@ int TDFeModel::naoManifestados()
     TQuorQuery& q = db.Query;
     int total = 0;
     try {
+        TTransacao transacao(db);
         q.SetSQL(QStringLiteral("SELECT COUNT(D.ID) AS T FROM DFE D\n"
                                 "WHERE D.TIPO IN (1, 2)\n"
                                 "  AND COALESCE(D.MANIFESTACAO, 0) = 0\n"
@@ -411,10 +418,10 @@ int TDFeModel::naoManifestados()
         q.Open();
         total = q.IsEmpty() ? 0 : q.Fields(0).AsInteger();
         q.Close();
-        db.Conexao.Commit();
+        transacao.Confirma();
     } catch (const std::exception& e) {
-        DesfazELanca(db, ClasseDFeModel, QStringLiteral("naoManifestados"), __LINE__,
-                     QStringLiteral("Erro ao contar os documentos sem manifestação!"), TextoErro(e));
+        LancaErroMetodo(ClasseDFeModel, QStringLiteral("naoManifestados"), __LINE__,
+                        QStringLiteral("Erro ao contar os documentos sem manifestação!"), TextoErro(e));
     }
     return total;
 }
@@ -463,6 +470,7 @@ void TDFeModel::get(QStandardItemModel& dados, int filtro, const QDate& dataInic
     TQuorDB db;
     TQuorQuery& q = db.Query;
     try {
+        TTransacao transacao(db);
         q.SetSQL(sql);
         q.ParamByName(QStringLiteral("DTINI")).SetDate(dataInicial);
         q.ParamByName(QStringLiteral("DTFIM")).SetDate(dataFinal);
@@ -473,10 +481,10 @@ void TDFeModel::get(QStandardItemModel& dados, int filtro, const QDate& dataInic
         q.Open();
         ListaCadastro::CopiaParaDados(q, dados);
         q.Close();
-        db.Conexao.Commit();
+        transacao.Confirma();
     } catch (const std::exception& e) {
-        DesfazELanca(db, ClasseDFeModel, QStringLiteral("get"), __LINE__,
-                     QStringLiteral("Erro ao listar os documentos da SEFAZ!"), TextoErro(e));
+        LancaErroMetodo(ClasseDFeModel, QStringLiteral("get"), __LINE__,
+                        QStringLiteral("Erro ao listar os documentos da SEFAZ!"), TextoErro(e));
     }
 }
 
@@ -486,15 +494,16 @@ QString TDFeModel::xml(int id)
     TQuorQuery& q = db.Query;
     QString texto;
     try {
+        TTransacao transacao(db);
         q.SetSQL(QStringLiteral("SELECT D.XML FROM DFE D WHERE D.ID = :ID"));
         q.ParamByName(QStringLiteral("ID")).SetInteger(id);
         q.Open();
         texto = q.IsEmpty() ? QString() : q.Fields(0).AsString();
         q.Close();
-        db.Conexao.Commit();
+        transacao.Confirma();
     } catch (const std::exception& e) {
-        DesfazELanca(db, ClasseDFeModel, QStringLiteral("xml"), __LINE__,
-                     QStringLiteral("Erro ao ler o XML do documento!"), TextoErro(e));
+        LancaErroMetodo(ClasseDFeModel, QStringLiteral("xml"), __LINE__,
+                        QStringLiteral("Erro ao ler o XML do documento!"), TextoErro(e));
     }
     return texto;
 }
@@ -504,6 +513,7 @@ bool TDFeModel::excluir(int id)
     TQuorDB db;
     TQuorQuery& q = db.Query;
     try {
+        TTransacao transacao(db);
         // A condição do estoque vai no próprio DELETE: um vínculo feito por
         // outra estação entre a leitura e a exclusão não se perde.
         q.SetSQL(QStringLiteral("DELETE FROM DFE WHERE ID = :ID AND ID_ENTRADA IS NULL RETURNING ID"));
@@ -517,17 +527,17 @@ bool TDFeModel::excluir(int id)
             q.Open();
             const int entrada = q.IsEmpty() ? 0 : q.Fields(0).AsInteger();
             q.Close();
-            db.Conexao.Commit();
+            transacao.Confirma();
             if (entrada > 0)
                 return Aviso(QStringLiteral("excluir"), __LINE__,
                              QStringLiteral("Este documento já virou uma entrada de estoque.\r"
                                             "Exclua primeiro a entrada, na tela de entrada de XML."));
             return false;
         }
-        db.Conexao.Commit();
+        transacao.Confirma();
     } catch (const std::exception& e) {
-        DesfazELanca(db, ClasseDFeModel, QStringLiteral("excluir"), __LINE__,
-                     QStringLiteral("Erro ao excluir o documento!"), TextoErro(e));
+        LancaErroMetodo(ClasseDFeModel, QStringLiteral("excluir"), __LINE__,
+                        QStringLiteral("Erro ao excluir o documento!"), TextoErro(e));
     }
     return true;
 }
@@ -541,6 +551,7 @@ void TDFeModel::lerNSU(int servico, qint64& ultNSU, qint64& maxNSU, QDateTime& d
     TQuorDB db;
     TQuorQuery& q = db.Query;
     try {
+        TTransacao transacao(db);
         q.SetSQL(QStringLiteral("SELECT N.ULTNSU, N.MAXNSU, N.DATA_HORA_CONSULTA, N.CSTAT_ULTIMA\n"
                                 "FROM DFE_NSU N WHERE N.SERVICO = :SERVICO"));
         q.ParamByName(QStringLiteral("SERVICO")).SetInteger(servico);
@@ -552,10 +563,10 @@ void TDFeModel::lerNSU(int servico, qint64& ultNSU, qint64& maxNSU, QDateTime& d
             cStatUltima = q.Fields(3).AsInteger();
         }
         q.Close();
-        db.Conexao.Commit();
+        transacao.Confirma();
     } catch (const std::exception& e) {
-        DesfazELanca(db, ClasseDFeModel, QStringLiteral("lerNSU"), __LINE__,
-                     QStringLiteral("Erro ao ler o contador de NSU!"), TextoErro(e));
+        LancaErroMetodo(ClasseDFeModel, QStringLiteral("lerNSU"), __LINE__,
+                        QStringLiteral("Erro ao ler o contador de NSU!"), TextoErro(e));
     }
 }
 
@@ -564,6 +575,7 @@ void TDFeModel::gravaNSU(int servico, int cStat, qint64 ultNSU, qint64 maxNSU)
     TQuorDB db;
     TQuorQuery& q = db.Query;
     try {
+        TTransacao transacao(db);
         // Uma linha por serviço; duas estações ao mesmo tempo: a última vale.
         q.SetSQL(QStringLiteral(
             "UPDATE OR INSERT INTO DFE_NSU\n"
@@ -577,10 +589,10 @@ void TDFeModel::gravaNSU(int servico, int cStat, qint64 ultNSU, qint64 maxNSU)
         q.ParamByName(QStringLiteral("CSTAT")).SetInteger(cStat);
         q.ExecSQL();
         q.Close();
-        db.Conexao.Commit();
+        transacao.Confirma();
     } catch (const std::exception& e) {
-        DesfazELanca(db, ClasseDFeModel, QStringLiteral("gravaNSU"), __LINE__,
-                     QStringLiteral("Erro ao gravar o contador de NSU!"), TextoErro(e));
+        LancaErroMetodo(ClasseDFeModel, QStringLiteral("gravaNSU"), __LINE__,
+                        QStringLiteral("Erro ao gravar o contador de NSU!"), TextoErro(e));
     }
 }
 

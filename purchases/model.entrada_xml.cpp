@@ -11,7 +11,7 @@
 #include "masterdata/dbo.fornecedor.h"
 #include "masterdata/model.cliente_fornecedor_comum.h"
 #include "masterdata/model.fornecedor.h"
-#include "pos/model.pos_comum.h"
+#include "platform/DocumentosBR.h"
 #include "purchases/model.produto_vinculo.h"
 
 #include <QFile>
@@ -34,11 +34,6 @@ constexpr std::array<int, 38> CFOPsNaoCompra = {
 QString T(const QString& texto, int tamanho)
 {
     return Tools->LimpaTexto(texto, true, tamanho);
-}
-
-QString Digitos(const QString& texto)
-{
-    return Tools->SoNumeros(texto, true);
 }
 
 // Código de barras do XML: vazio quando o fornecedor mandou "SEM GTIN".
@@ -89,7 +84,7 @@ void Aviso(const QString& metodo, int linha, const QString& texto)
 
 QString Valor4(Currency valor)
 {
-    return PosComum::FormataValor(valor, 4, false);
+    return valor.ParaTextoBR(4, false);
 }
 
 // Linha de auditoria preparada antes do commit e gravada depois dele.
@@ -245,6 +240,7 @@ bool TEntradaXmlModel::importaNota(const QString& arquivo, QString xml, TRetorno
     retorno.IDFornecedor = resolveFornecedor(nfe.Emit, retorno.FornecedorCadastrado);
 
     try {
+        TTransacao transacao(db);
         TQuorQuery& q = db.Query;
         q.SetSQL(QStringLiteral(
             "INSERT INTO ENTRADA_XML\n"
@@ -264,7 +260,7 @@ bool TEntradaXmlModel::importaNota(const QString& arquivo, QString xml, TRetorno
         par("SERIE").SetInteger(retorno.Serie);
         par("NNF").SetInteger(retorno.NNF);
         par("CNPJ_EMIT").SetString(emitente);
-        par("IE_EMIT").SetString(Digitos(nfe.Emit.IE).left(20));
+        par("IE_EMIT").SetString(SomenteDigitos(nfe.Emit.IE).left(20));
         par("RAZAO_EMIT").SetString(retorno.RazaoEmitente);
         par("NATOP").SetString(T(nfe.Ide.natOp, 60));
         DataOuNula(par("DATA_EMISSAO"), nfe.Ide.dEmi);
@@ -283,9 +279,8 @@ bool TEntradaXmlModel::importaNota(const QString& arquivo, QString xml, TRetorno
         retorno.ID = q.Fields(0).AsInteger();
         q.Close();
         gravaItens(db, nfe, retorno.ID, retorno);
-        db.Conexao.Commit();
+        transacao.Confirma();
     } catch (const std::exception& e) {
-        DesfazTransacao(db);
         const TRetornoEntradaXml cabecalho = retorno;
         limpaRetorno(retorno);
         retorno.Modelo = cabecalho.Modelo;
@@ -356,7 +351,7 @@ int TEntradaXmlModel::resolveFornecedor(const TEmit& dadosEmit, bool& cadastrado
     else f->SetCPF(doc);
     const TEndereco& e = dadosEmit.EnderEmit;
     f->SetINDIEDEST(1);
-    f->SetIE(Digitos(dadosEmit.IE));
+    f->SetIE(SomenteDigitos(dadosEmit.IE));
     f->SetRAZAO(T(dadosEmit.xNome, 60));
     f->SetFANTASIA(T(dadosEmit.xNome, 60));
     f->SetLOGRADOURO(T(e.xLgr, 60));
@@ -367,7 +362,7 @@ int TEntradaXmlModel::resolveFornecedor(const TEmit& dadosEmit, bool& cadastrado
     f->SetCOD_MUNIC(e.cMun);
     f->SetUF(e.UF.trimmed());
     f->SetCEP(e.CEP);
-    f->SetTEL1(Digitos(e.fone));
+    f->SetTEL1(SomenteDigitos(e.fone));
     f->SetTEL2(QString());
     f->SetEMAIL(QString());
     f->SetOBS(QStringLiteral("Cadastrado pela entrada de XML no estoque."));
@@ -464,9 +459,9 @@ void TEntradaXmlModel::gravaItens(TQuorDB& db, const TNFe& nfe, int idEntrada, T
         par("CPROD_EXT").SetString(T(p.cProd, 60));
         par("CEAN_EXT").SetString(LimpaGTIN(p.cEAN).left(14));
         par("XPROD_EXT").SetString(T(p.xProd, 120));
-        par("NCM").SetString(Digitos(p.NCM).left(8));
-        par("CEST").SetString(Digitos(p.CEST).left(7));
-        par("CFOP").SetString(Digitos(p.CFOP).left(4));
+        par("NCM").SetString(SomenteDigitos(p.NCM).left(8));
+        par("CEST").SetString(SomenteDigitos(p.CEST).left(7));
+        par("CFOP").SetString(SomenteDigitos(p.CFOP).left(4));
         par("UCOM_EXT").SetString(T(p.uCom, 6));
         par("QCOM_EXT").SetCurrency(p.qCom);
         par("VUNCOM_EXT").SetCurrency(Currency::DeDouble(p.vUnCom));
@@ -501,6 +496,7 @@ bool TEntradaXmlModel::adicionaEstoque(int id)
     TQuorDB db;
     TQuorQuery& q = db.Query;
     try {
+        TTransacao transacao(db);
         q.SetSQL(QStringLiteral("SELECT NNF, COALESCE(IMPORTADO, FALSE) IMPORTADO FROM ENTRADA_XML WHERE ID = :ID"));
         q.ParamByName(QStringLiteral("ID")).SetInteger(id);
         q.Open();
@@ -591,11 +587,10 @@ bool TEntradaXmlModel::adicionaEstoque(int id)
                 q.Close();
             }
         }
-        if (aviso.isEmpty()) db.Conexao.Commit();
-        else db.Conexao.Rollback();
+        if (aviso.isEmpty()) transacao.Confirma();
     } catch (const std::exception& e) {
-        DesfazELanca(db, ClasseEntradaXmlModel, metodo, __LINE__, QStringLiteral("Erro ao dar entrada no estoque!"),
-                     TextoErro(e));
+        LancaErroMetodo(ClasseEntradaXmlModel, metodo, __LINE__, QStringLiteral("Erro ao dar entrada no estoque!"),
+                        TextoErro(e));
     }
     if (!aviso.isEmpty()) {
         Aviso(metodo, linhaAviso, aviso);
@@ -617,6 +612,7 @@ bool TEntradaXmlModel::estornaEstoque(int id)
     TQuorDB db;
     TQuorQuery& q = db.Query;
     try {
+        TTransacao transacao(db);
         q.SetSQL(QStringLiteral("SELECT NNF, COALESCE(IMPORTADO, FALSE) IMPORTADO FROM ENTRADA_XML WHERE ID = :ID"));
         q.ParamByName(QStringLiteral("ID")).SetInteger(id);
         q.Open();
@@ -670,11 +666,10 @@ bool TEntradaXmlModel::estornaEstoque(int id)
             }
             q.Close();
         }
-        if (aviso.isEmpty()) db.Conexao.Commit();
-        else db.Conexao.Rollback();
+        if (aviso.isEmpty()) transacao.Confirma();
     } catch (const std::exception& e) {
-        DesfazELanca(db, ClasseEntradaXmlModel, metodo, __LINE__, QStringLiteral("Erro ao estornar o estoque!"),
-                     TextoErro(e));
+        LancaErroMetodo(ClasseEntradaXmlModel, metodo, __LINE__, QStringLiteral("Erro ao estornar o estoque!"),
+                        TextoErro(e));
     }
     if (!aviso.isEmpty()) {
         Aviso(metodo, linhaAviso, aviso);
@@ -718,6 +713,7 @@ void TEntradaXmlModel::get(QStandardItemModel& dados, int situacao, const QDate&
     TQuorDB db;
     TQuorQuery& q = db.Query;
     try {
+        TTransacao transacao(db);
         q.SetSQL(sql);
         q.ParamByName(QStringLiteral("DTINI")).SetDate(dataIni);
         q.ParamByName(QStringLiteral("DTFIM")).SetDate(dataFim);
@@ -728,10 +724,10 @@ void TEntradaXmlModel::get(QStandardItemModel& dados, int situacao, const QDate&
         q.Open();
         ListaCadastro::CopiaParaDados(q, dados);
         q.Close();
-        db.Conexao.Commit();
+        transacao.Confirma();
     } catch (const std::exception& e) {
-        DesfazELanca(db, ClasseEntradaXmlModel, QStringLiteral("get"), __LINE__,
-                     QStringLiteral("Erro ao listar as entradas de XML!"), TextoErro(e));
+        LancaErroMetodo(ClasseEntradaXmlModel, QStringLiteral("get"), __LINE__,
+                        QStringLiteral("Erro ao listar as entradas de XML!"), TextoErro(e));
     }
 }
 
@@ -759,6 +755,7 @@ bool TEntradaXmlModel::excluir(int id)
     TQuorDB db;
     TQuorQuery& q = db.Query;
     try {
+        TTransacao transacao(db);
         q.SetSQL(QStringLiteral("DELETE FROM ENTRADA_XML\n"
                                 "WHERE ID = :ID AND COALESCE(IMPORTADO, FALSE) = FALSE\n"
                                 "RETURNING ID"));
@@ -766,10 +763,10 @@ bool TEntradaXmlModel::excluir(int id)
         q.ExecSQL();
         excluiu = Retornou(q);
         q.Close();
-        db.Conexao.Commit();
+        transacao.Confirma();
     } catch (const std::exception& e) {
-        DesfazELanca(db, ClasseEntradaXmlModel, QStringLiteral("excluir"), __LINE__,
-                     QStringLiteral("Erro ao excluir a entrada de XML!"), TextoErro(e));
+        LancaErroMetodo(ClasseEntradaXmlModel, QStringLiteral("excluir"), __LINE__,
+                        QStringLiteral("Erro ao excluir a entrada de XML!"), TextoErro(e));
     }
     return excluiu;
 }
@@ -792,6 +789,7 @@ void TEntradaXmlModel::getCabecalho(QStandardItemModel& dados, int id)
     TQuorDB db;
     TQuorQuery& q = db.Query;
     try {
+        TTransacao transacao(db);
         q.SetSQL(ColunasEntrada + QStringLiteral(
             "  (SELECT COUNT(*) FROM ENTRADA_XML_ITENS I WHERE I.ID_ENTRADA = E.ID) AS ITENS,\n"
             "  (SELECT COUNT(*) FROM ENTRADA_XML_ITENS I WHERE I.ID_ENTRADA = E.ID AND I.ID_PRODUTO IS NULL\n"
@@ -804,10 +802,10 @@ void TEntradaXmlModel::getCabecalho(QStandardItemModel& dados, int id)
         q.Open();
         ListaCadastro::CopiaParaDados(q, dados);
         q.Close();
-        db.Conexao.Commit();
+        transacao.Confirma();
     } catch (const std::exception& e) {
-        DesfazELanca(db, ClasseEntradaXmlModel, QStringLiteral("getCabecalho"), __LINE__,
-                     QStringLiteral("Erro ao ler o cabeçalho da entrada de XML!"), TextoErro(e));
+        LancaErroMetodo(ClasseEntradaXmlModel, QStringLiteral("getCabecalho"), __LINE__,
+                        QStringLiteral("Erro ao ler o cabeçalho da entrada de XML!"), TextoErro(e));
     }
 }
 

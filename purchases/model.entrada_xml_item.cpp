@@ -11,7 +11,6 @@
 #include "masterdata/dbo.trib.h"
 #include "masterdata/model.cliente_fornecedor_comum.h"
 #include "masterdata/model.produto.h"
-#include "pos/model.pos_comum.h"
 #include "purchases/model.entrada_xml.h"
 #include "purchases/model.produto_vinculo.h"
 
@@ -135,15 +134,15 @@ bool TEntradaXmlItemModel::gravaItem(const QString& metodo, int linha, const QSt
     TQuorDB db;
     TQuorQuery& q = db.Query;
     try {
+        TTransacao transacao(db);
         q.SetSQL(sql + SoForaDoEstoque);
         parametros(q);
         q.ExecSQL();
         gravou = !q.IsEmpty() && !q.Fields(0).IsNull();
         q.Close();
-        if (gravou) db.Conexao.Commit();
-        else db.Conexao.Rollback();
+        if (gravou) transacao.Confirma();
     } catch (const std::exception& e) {
-        DesfazELanca(db, ClasseItemModel, metodo, linha, erro, TextoErro(e));
+        LancaErroMetodo(ClasseItemModel, metodo, linha, erro, TextoErro(e));
     }
     if (!gravou) Aviso(metodo, linha, AvisoNoEstoque);
     return gravou;
@@ -154,6 +153,7 @@ void TEntradaXmlItemModel::get(QStandardItemModel& dados, int idEntrada)
     TQuorDB db;
     TQuorQuery& q = db.Query;
     try {
+        TTransacao transacao(db);
         q.SetSQL(QStringLiteral(
             "SELECT I.ID, I.NITEM, I.CPROD_EXT, I.CEAN_EXT, I.XPROD_EXT, I.NCM, I.CEST, I.CFOP, I.UCOM_EXT,\n"
             "  I.QCOM_EXT, I.VUNCOM_EXT, I.VPROD, I.VDESC, I.VFRETE, I.VSEG, I.VOUTRO, I.VIPI, I.VICMSST,\n"
@@ -168,10 +168,10 @@ void TEntradaXmlItemModel::get(QStandardItemModel& dados, int idEntrada)
         q.Open();
         ListaCadastro::CopiaParaDados(q, dados);
         q.Close();
-        db.Conexao.Commit();
+        transacao.Confirma();
     } catch (const std::exception& e) {
-        DesfazELanca(db, ClasseItemModel, QStringLiteral("get"), __LINE__,
-                     QStringLiteral("Erro ao listar os itens da entrada de XML!"), TextoErro(e));
+        LancaErroMetodo(ClasseItemModel, QStringLiteral("get"), __LINE__,
+                        QStringLiteral("Erro ao listar os itens da entrada de XML!"), TextoErro(e));
     }
 }
 
@@ -182,16 +182,17 @@ int TEntradaXmlItemModel::pendentes(int idEntrada)
     TQuorDB db;
     TQuorQuery& q = db.Query;
     try {
+        TTransacao transacao(db);
         q.SetSQL(QStringLiteral("SELECT COUNT(*) FROM ENTRADA_XML_ITENS\n"
                                 "WHERE ID_ENTRADA = :ID AND ID_PRODUTO IS NULL AND COALESCE(IGNORADO, FALSE) = FALSE"));
         q.ParamByName(QStringLiteral("ID")).SetInteger(idEntrada);
         q.Open();
         n = q.Fields(0).AsInteger();
         q.Close();
-        db.Conexao.Commit();
+        transacao.Confirma();
     } catch (const std::exception& e) {
-        DesfazELanca(db, ClasseItemModel, QStringLiteral("pendentes"), __LINE__,
-                     QStringLiteral("Erro ao contar os itens pendentes!"), TextoErro(e));
+        LancaErroMetodo(ClasseItemModel, QStringLiteral("pendentes"), __LINE__,
+                        QStringLiteral("Erro ao contar os itens pendentes!"), TextoErro(e));
     }
     return n;
 }
@@ -376,6 +377,7 @@ bool TEntradaXmlItemModel::ajustaVenda(int idEntrada, int idItem, Currency marge
     TQuorDB db;
     TQuorQuery& q = db.Query;
     try {
+        TTransacao transacao(db);
         QString sql = QStringLiteral("SELECT I.ID_PRODUTO, I.CUSTO, P.CPROD, P.XPROD, P.VENDA\n"
                                      "FROM ENTRADA_XML_ITENS I\n"
                                      "JOIN PRODUTOS P ON P.ID = I.ID_PRODUTO\n"
@@ -391,7 +393,7 @@ bool TEntradaXmlItemModel::ajustaVenda(int idEntrada, int idItem, Currency marge
         u.SetSQL(QStringLiteral("UPDATE PRODUTOS SET VENDA = :VENDA, LUCRO = :LUCRO, DATA_ALTERACAO = CURRENT_DATE,\n"
                                 "  HORA_ALTERACAO = CURRENT_TIME, VERSAO = VERSAO + 1\n"
                                 "WHERE ID = :ID"));
-        const QString margemTexto = PosComum::FormataValor(margem, 4, false);
+        const QString margemTexto = margem.ParaTextoBR(4, false);
         for (q.First(); !q.Eof(); q.Next()) {
             const Currency custo = q.Fields(1).AsCurrency();
             const Currency venda = (custo * (Currency(1) + margem / Currency(100))).ArredondaCasas(4);
@@ -400,16 +402,16 @@ bool TEntradaXmlItemModel::ajustaVenda(int idEntrada, int idItem, Currency marge
             u.ParamByName(QStringLiteral("ID")).SetInteger(q.Fields(0).AsInteger());
             u.ExecSQL();
             auditoria << TLinhaAuditoria{
-                PosComum::FormataValor(Moeda(q.Fields(4)), 4, false), PosComum::FormataValor(venda, 4, false),
+                Moeda(q.Fields(4)).ParaTextoBR(4, false), venda.ParaTextoBR(4, false),
                 QStringLiteral("Ajuste de venda pela entrada de XML (entrada nº %1, margem %2%) - produto %3 - %4")
                     .arg(idEntrada)
                     .arg(margemTexto, q.Fields(2).AsString().trimmed(), q.Fields(3).AsString().trimmed())};
         }
         q.Close();
-        db.Conexao.Commit();
+        transacao.Confirma();
     } catch (const std::exception& e) {
-        DesfazELanca(db, ClasseItemModel, metodo, __LINE__,
-                     QStringLiteral("Erro ao ajustar o preço de venda pela margem!"), TextoErro(e));
+        LancaErroMetodo(ClasseItemModel, metodo, __LINE__,
+                        QStringLiteral("Erro ao ajustar o preço de venda pela margem!"), TextoErro(e));
     }
     auto registro = NovoAuditoriaModel();
     for (const TLinhaAuditoria& a : auditoria)

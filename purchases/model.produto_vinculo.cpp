@@ -64,16 +64,17 @@ int TProdutoVinculoModel::idProduto(const QString& cnpj, const QString& cprodExt
     TQuorQuery& q = db.Query;
     int id = 0;
     try {
+        TTransacao transacao(db);
         q.SetSQL(QStringLiteral("SELECT ID_PRODUTO FROM PRODUTO_VINCULO\n"
                                 "WHERE CNPJ = :CNPJ AND CPROD_EXT = :CPROD_EXT"));
         PoeChave(q, doc, cprodExt);
         q.Open();
         id = q.IsEmpty() ? 0 : q.Fields(0).AsInteger();
         q.Close();
-        db.Conexao.Commit();
+        transacao.Confirma();
     } catch (const std::exception& e) {
-        DesfazELanca(db, ClasseProdutoVinculoModel, QStringLiteral("idProduto"), __LINE__,
-                     QStringLiteral("Erro ao buscar o vínculo do produto!"), TextoErro(e));
+        LancaErroMetodo(ClasseProdutoVinculoModel, QStringLiteral("idProduto"), __LINE__,
+                        QStringLiteral("Erro ao buscar o vínculo do produto!"), TextoErro(e));
     }
     return id;
 }
@@ -90,6 +91,7 @@ bool TProdutoVinculoModel::grava(const QString& cnpj, const QString& cprodExt, c
     TQuorDB db;
     TQuorQuery& q = db.Query;
     try {
+        TTransacao transacao(db);
         // FATOR, UCOM_EXT e VUNCOM_EXT ficam de fora: trocar o produto de um
         // vínculo não apaga o fracionamento aprendido.
         q.SetSQL(QStringLiteral(
@@ -103,10 +105,10 @@ bool TProdutoVinculoModel::grava(const QString& cnpj, const QString& cprodExt, c
         q.ParamByName(QStringLiteral("ID_PRODUTO")).SetInteger(idProduto);
         q.ParamByName(QStringLiteral("ID_USUARIO")).SetInteger(Config ? Config->GetUsuarioID() : 0);
         q.ExecSQL();
-        db.Conexao.Commit();
+        transacao.Confirma();
     } catch (const std::exception& e) {
-        DesfazELanca(db, ClasseProdutoVinculoModel, QStringLiteral("grava"), __LINE__,
-                     QStringLiteral("Erro ao gravar o vínculo do produto!"), TextoErro(e));
+        LancaErroMetodo(ClasseProdutoVinculoModel, QStringLiteral("grava"), __LINE__,
+                        QStringLiteral("Erro ao gravar o vínculo do produto!"), TextoErro(e));
     }
     return true;
 }
@@ -117,13 +119,14 @@ bool TProdutoVinculoModel::remove(int id)
     TQuorDB db;
     TQuorQuery& q = db.Query;
     try {
+        TTransacao transacao(db);
         q.SetSQL(QStringLiteral("DELETE FROM PRODUTO_VINCULO WHERE ID = :ID"));
         q.ParamByName(QStringLiteral("ID")).SetInteger(id);
         q.ExecSQL();
-        db.Conexao.Commit();
+        transacao.Confirma();
     } catch (const std::exception& e) {
-        DesfazELanca(db, ClasseProdutoVinculoModel, QStringLiteral("remove"), __LINE__,
-                     QStringLiteral("Erro ao remover o vínculo do produto!"), TextoErro(e));
+        LancaErroMetodo(ClasseProdutoVinculoModel, QStringLiteral("remove"), __LINE__,
+                        QStringLiteral("Erro ao remover o vínculo do produto!"), TextoErro(e));
     }
     return true;
 }
@@ -135,13 +138,14 @@ bool TProdutoVinculoModel::removePorItem(const QString& cnpj, const QString& cpr
     TQuorDB db;
     TQuorQuery& q = db.Query;
     try {
+        TTransacao transacao(db);
         q.SetSQL(QStringLiteral("DELETE FROM PRODUTO_VINCULO WHERE CNPJ = :CNPJ AND CPROD_EXT = :CPROD_EXT"));
         PoeChave(q, doc, cprodExt);
         q.ExecSQL();
-        db.Conexao.Commit();
+        transacao.Confirma();
     } catch (const std::exception& e) {
-        DesfazELanca(db, ClasseProdutoVinculoModel, QStringLiteral("removePorItem"), __LINE__,
-                     QStringLiteral("Erro ao remover o vínculo do produto!"), TextoErro(e));
+        LancaErroMetodo(ClasseProdutoVinculoModel, QStringLiteral("removePorItem"), __LINE__,
+                        QStringLiteral("Erro ao remover o vínculo do produto!"), TextoErro(e));
     }
     return true;
 }
@@ -158,15 +162,16 @@ void TProdutoVinculoModel::get(QStandardItemModel& dados, const QString& cnpj)
     TQuorDB db;
     TQuorQuery& q = db.Query;
     try {
+        TTransacao transacao(db);
         q.SetSQL(sql);
         if (!doc.isEmpty()) q.ParamByName(QStringLiteral("CNPJ")).SetString(doc);
         q.Open();
         ListaCadastro::CopiaParaDados(q, dados);
         q.Close();
-        db.Conexao.Commit();
+        transacao.Confirma();
     } catch (const std::exception& e) {
-        DesfazELanca(db, ClasseProdutoVinculoModel, QStringLiteral("get"), __LINE__,
-                     QStringLiteral("Erro ao listar os vínculos de produto!"), TextoErro(e));
+        LancaErroMetodo(ClasseProdutoVinculoModel, QStringLiteral("get"), __LINE__,
+                        QStringLiteral("Erro ao listar os vínculos de produto!"), TextoErro(e));
     }
 }
 
@@ -182,6 +187,7 @@ bool TProdutoVinculoModel::buscaVinculo(const QString& cnpj, const QString& cpro
     TQuorDB db;
     TQuorQuery& q = db.Query;
     try {
+        TTransacao transacao(db);
         q.SetSQL(QStringLiteral("SELECT ID_PRODUTO, FATOR, UCOM_EXT, VUNCOM_EXT FROM PRODUTO_VINCULO\n"
                                 "WHERE CNPJ = :CNPJ AND CPROD_EXT = :CPROD_EXT"));
         PoeChave(q, doc, cprodExt);
@@ -193,10 +199,10 @@ bool TProdutoVinculoModel::buscaVinculo(const QString& cnpj, const QString& cpro
             vUnCom = q.Fields(3).IsNull() ? Currency() : q.Fields(3).AsCurrency();
         }
         q.Close();
-        db.Conexao.Commit();
+        transacao.Confirma();
     } catch (const std::exception& e) {
-        DesfazELanca(db, ClasseProdutoVinculoModel, QStringLiteral("buscaVinculo"), __LINE__,
-                     QStringLiteral("Erro ao buscar o vínculo do produto!"), TextoErro(e));
+        LancaErroMetodo(ClasseProdutoVinculoModel, QStringLiteral("buscaVinculo"), __LINE__,
+                        QStringLiteral("Erro ao buscar o vínculo do produto!"), TextoErro(e));
     }
     return idProduto > 0;
 }
@@ -215,6 +221,7 @@ bool TProdutoVinculoModel::gravaFator(const QString& cnpj, const QString& cprodE
     TQuorDB db;
     TQuorQuery& q = db.Query;
     try {
+        TTransacao transacao(db);
         q.SetSQL(QStringLiteral("UPDATE PRODUTO_VINCULO SET FATOR = :FATOR, UCOM_EXT = :UCOM_EXT,\n"
                                 "  VUNCOM_EXT = :VUNCOM_EXT, DATA = CURRENT_DATE, HORA = CURRENT_TIME,\n"
                                 "  ID_USUARIO = :ID_USUARIO\n"
@@ -228,10 +235,10 @@ bool TProdutoVinculoModel::gravaFator(const QString& cnpj, const QString& cprodE
         q.ExecSQL();
         gravou = Retornou(q);
         q.Close();
-        db.Conexao.Commit();
+        transacao.Confirma();
     } catch (const std::exception& e) {
-        DesfazELanca(db, ClasseProdutoVinculoModel, QStringLiteral("gravaFator"), __LINE__,
-                     QStringLiteral("Erro ao gravar o fracionamento do vínculo!"), TextoErro(e));
+        LancaErroMetodo(ClasseProdutoVinculoModel, QStringLiteral("gravaFator"), __LINE__,
+                        QStringLiteral("Erro ao gravar o fracionamento do vínculo!"), TextoErro(e));
     }
     return gravou;
 }
@@ -244,15 +251,16 @@ bool TProdutoVinculoModel::ignorado(const QString& cnpj, const QString& cprodExt
     TQuorDB db;
     TQuorQuery& q = db.Query;
     try {
+        TTransacao transacao(db);
         q.SetSQL(QStringLiteral("SELECT ID FROM PRODUTO_IGNORADO WHERE CNPJ = :CNPJ AND CPROD_EXT = :CPROD_EXT"));
         PoeChave(q, doc, cprodExt);
         q.Open();
         achou = !q.IsEmpty();
         q.Close();
-        db.Conexao.Commit();
+        transacao.Confirma();
     } catch (const std::exception& e) {
-        DesfazELanca(db, ClasseProdutoVinculoModel, QStringLiteral("ignorado"), __LINE__,
-                     QStringLiteral("Erro ao consultar a memória do item ignorado!"), TextoErro(e));
+        LancaErroMetodo(ClasseProdutoVinculoModel, QStringLiteral("ignorado"), __LINE__,
+                        QStringLiteral("Erro ao consultar a memória do item ignorado!"), TextoErro(e));
     }
     return achou;
 }
@@ -264,6 +272,7 @@ bool TProdutoVinculoModel::gravaIgnorado(const QString& cnpj, const QString& cpr
     TQuorDB db;
     TQuorQuery& q = db.Query;
     try {
+        TTransacao transacao(db);
         q.SetSQL(QStringLiteral(
             "UPDATE OR INSERT INTO PRODUTO_IGNORADO (CNPJ, CPROD_EXT, XPROD_EXT, DATA, HORA, ID_USUARIO)\n"
             "VALUES (:CNPJ, :CPROD_EXT, :XPROD_EXT, CURRENT_DATE, CURRENT_TIME, :ID_USUARIO)\n"
@@ -272,10 +281,10 @@ bool TProdutoVinculoModel::gravaIgnorado(const QString& cnpj, const QString& cpr
         TextoOuNulo(q.ParamByName(QStringLiteral("XPROD_EXT")), Tools->LimpaTexto(xprodExt, true, 120));
         q.ParamByName(QStringLiteral("ID_USUARIO")).SetInteger(Config ? Config->GetUsuarioID() : 0);
         q.ExecSQL();
-        db.Conexao.Commit();
+        transacao.Confirma();
     } catch (const std::exception& e) {
-        DesfazELanca(db, ClasseProdutoVinculoModel, QStringLiteral("gravaIgnorado"), __LINE__,
-                     QStringLiteral("Erro ao gravar a memória do item ignorado!"), TextoErro(e));
+        LancaErroMetodo(ClasseProdutoVinculoModel, QStringLiteral("gravaIgnorado"), __LINE__,
+                        QStringLiteral("Erro ao gravar a memória do item ignorado!"), TextoErro(e));
     }
     return true;
 }
@@ -287,13 +296,14 @@ bool TProdutoVinculoModel::removeIgnorado(const QString& cnpj, const QString& cp
     TQuorDB db;
     TQuorQuery& q = db.Query;
     try {
+        TTransacao transacao(db);
         q.SetSQL(QStringLiteral("DELETE FROM PRODUTO_IGNORADO WHERE CNPJ = :CNPJ AND CPROD_EXT = :CPROD_EXT"));
         PoeChave(q, doc, cprodExt);
         q.ExecSQL();
-        db.Conexao.Commit();
+        transacao.Confirma();
     } catch (const std::exception& e) {
-        DesfazELanca(db, ClasseProdutoVinculoModel, QStringLiteral("removeIgnorado"), __LINE__,
-                     QStringLiteral("Erro ao remover a memória do item ignorado!"), TextoErro(e));
+        LancaErroMetodo(ClasseProdutoVinculoModel, QStringLiteral("removeIgnorado"), __LINE__,
+                        QStringLiteral("Erro ao remover a memória do item ignorado!"), TextoErro(e));
     }
     return true;
 }

@@ -5,7 +5,6 @@
 #include "app/libBotao.h"
 #include "app/view.principal.h"
 #include "fiscal/bridge/QuorDox.h"
-#include "pos/model.pos_comum.h"
 #include "pos/view.vendas_comum.h"
 #include "purchases/controller.dfe_distribuicao.h"
 #include "purchases/model.dfe_distribuicao.h"
@@ -345,7 +344,7 @@ void TDFeView::AtualizaTitulo()
         const Currency valor = Valor(BufDados, l, QStringLiteral("VNF"));
         if (!razao.isEmpty()) titulo += Separador + razao;
         if (!cnpj.isEmpty()) titulo += Separador + Tools->FormataCNPJCPF(cnpj);
-        if (valor > Currency(0)) titulo += Separador + QStringLiteral("R$ ") + PosComum::FormataValor(valor, 2, true);
+        if (valor > Currency(0)) titulo += Separador + QStringLiteral("R$ ") + valor.ParaTextoBR(2, true);
     }
     LabelTitulo->setText(titulo);
 }

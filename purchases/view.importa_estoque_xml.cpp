@@ -3,7 +3,6 @@
 #include "app/QuorCore.h"
 #include "app/libBotao.h"
 #include "app/view.principal.h"
-#include "pos/model.pos_comum.h"
 #include "pos/view.vendas_comum.h"
 #include "purchases/controller.entrada_xml.h"
 #include "purchases/model.entrada_xml.h"
@@ -200,7 +199,7 @@ void TImportaEstoqueXmlView::Carrega()
     const int linhas = BufDados->rowCount();
     LabelQtdReg->setText(QStringLiteral("%1 nota(s) encontrada(s)").arg(linhas));
     LabelTotal->setText(QStringLiteral("Total: R$ ") +
-                        PosComum::FormataValor(Soma(BufDados, QStringLiteral("VNF")), 2, true));
+                        Soma(BufDados, QStringLiteral("VNF")).ParaTextoBR(2, true));
     const int linha = LinhaDoID(BufDados, atual);
     PosicionaLinha(DBGridDados, linha >= 0 ? linha : 0);
     AtualizaBotoes();
@@ -233,7 +232,7 @@ void TImportaEstoqueXmlView::AtualizaTitulo()
         if (!razao.isEmpty()) titulo += Separador + razao;
         if (!cnpj.isEmpty()) titulo += Separador + Tools->FormataCNPJCPF(cnpj);
         titulo += Separador + QStringLiteral("R$ ") +
-                  PosComum::FormataValor(Valor(BufDados, l, QStringLiteral("VNF")), 2, true);
+                  Valor(BufDados, l, QStringLiteral("VNF")).ParaTextoBR(2, true);
     }
     LabelTitulo->setText(titulo);
 }

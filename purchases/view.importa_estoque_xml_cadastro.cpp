@@ -6,7 +6,6 @@
 #include "app/view.principal.h"
 #include "masterdata/controller.produto.h"
 #include "masterdata/view.busca_produto.h"
-#include "pos/model.pos_comum.h"
 #include "pos/view.vendas_comum.h"
 #include "purchases/controller.entrada_xml.h"
 #include "purchases/model.entrada_xml.h"
@@ -196,7 +195,7 @@ void TImportaEstoqueXmlCadastroView::CarregaCabecalho()
         if (!razao.isEmpty()) titulo += Separador + razao;
         if (!cnpj.isEmpty()) titulo += Separador + Tools->FormataCNPJCPF(cnpj);
         titulo += Separador + QStringLiteral("R$ ") +
-                  PosComum::FormataValor(Valor(&cabecalho, 0, QStringLiteral("VNF")), 2, true);
+                  Valor(&cabecalho, 0, QStringLiteral("VNF")).ParaTextoBR(2, true);
         if (FNoEstoque) titulo += Separador + QStringLiteral("JÁ NO ESTOQUE");
     }
     LabelTitulo->setText(titulo);
@@ -265,7 +264,7 @@ void TImportaEstoqueXmlCadastroView::AtualizaItem()
     for (const char* campo : {"VFRETE", "VSEG", "VOUTRO", "VIPI", "VICMSST"})
         extras += Valor(BufDados, l, QString::fromLatin1(campo));
     if (extras > Currency())
-        linha += QStringLiteral("   [+ R$ %1 de frete/IPI/ST no custo]").arg(PosComum::FormataValor(extras, 2, true));
+        linha += QStringLiteral("   [+ R$ %1 de frete/IPI/ST no custo]").arg(extras.ParaTextoBR(2, true));
     LabelItem->setText(linha);
 }
 

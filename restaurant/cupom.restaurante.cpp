@@ -2,13 +2,11 @@
 
 #include "app/QuorCore.h"
 #include "fiscal/bridge/QuorDoxTermica.h"
-#include "pos/model.pos_comum.h"
 #include "restaurant/restaurante.comum.h"
 
 #include <QDateTime>
 #include <QStandardItemModel>
 
-using PosComum::FormataValor;
 using namespace RestauranteComum;
 
 namespace CupomRestaurante {
@@ -38,12 +36,12 @@ QStringList LinhasMesa(int mesa, const QStandardItemModel* dados)
         const Currency t = Dinheiro(*dados, i, QStringLiteral("TOTAL"));
         l << Texto(*dados, i, QStringLiteral("CODIGO")) + QStringLiteral(" - ") + Texto(*dados, i, QStringLiteral("DESCR"));
         l << QStringLiteral("%1 x %2 = %3")
-                 .arg(FormataValor(Dinheiro(*dados, i, QStringLiteral("QTD")), 4),
-                      FormataValor(Dinheiro(*dados, i, QStringLiteral("VALOR")), 2), FormataValor(t, 2));
+                 .arg(Dinheiro(*dados, i, QStringLiteral("QTD")).ParaTextoBR(4),
+                      Dinheiro(*dados, i, QStringLiteral("VALOR")).ParaTextoBR(2), t.ParaTextoBR(2));
         l << QStringLiteral("</linha_simples>");
         total += t;
     }
-    l << QStringLiteral("<n>TOTAL: R$ ") + FormataValor(total, 2) + QStringLiteral("</n>");
+    l << QStringLiteral("<n>TOTAL: R$ ") + total.ParaTextoBR(2) + QStringLiteral("</n>");
     l << QStringLiteral("</linha_dupla>");
     l << QStringLiteral("</ce>CONFERENCIA - NAO E DOCUMENTO FISCAL</ae>");
     l << QStringLiteral("</pular_linhas>");

@@ -5,12 +5,10 @@
 #include "app/model.auditoria.h"
 #include "data/QuorDB.h"
 #include "masterdata/model.cliente_fornecedor_comum.h"
-#include "pos/model.pos_comum.h"
 #include "restaurant/restaurante.comum.h"
 
 #include <QStandardItemModel>
 
-using PosComum::FormataValor;
 
 namespace {
 const QString ClasseMesaItemModel = QStringLiteral("TMesaItemModel");
@@ -58,6 +56,7 @@ bool TMesaItemModel::salvar(int& id)
     TQuorDB db;
     TQuorQuery& q = db.Query;
     try {
+        TTransacao transacao(db);
         switch (FOperacao) {
         case 1:
             q.SetSQL(QStringLiteral(
@@ -123,10 +122,10 @@ bool TMesaItemModel::salvar(int& id)
         default:
             break;
         }
-        db.Conexao.Commit();
+        transacao.Confirma();
     } catch (const std::exception& e) {
-        DesfazELanca(db, ClasseMesaItemModel, QStringLiteral("salvar"), __LINE__, QStringLiteral("Erro ao salvar o item da mesa!"),
-                     TextoErro(e));
+        LancaErroMetodo(ClasseMesaItemModel, QStringLiteral("salvar"), __LINE__, QStringLiteral("Erro ao salvar o item da mesa!"),
+                        TextoErro(e));
     }
     // Outro terminal fechou o item antes: nada mudou, e dizer que mudou
     // deixaria uma auditoria do que não aconteceu.
@@ -134,7 +133,7 @@ bool TMesaItemModel::salvar(int& id)
     if (FOperacao == 3)
         NovoAuditoriaModel()->registra(
             QStringLiteral("MESA_ITENS"), QStringLiteral("EXCLUSÃO"),
-            QStringLiteral("%1 x R$ %2 = R$ %3").arg(FormataValor(qtd, 4), FormataValor(valor, 2), FormataValor(total, 2)),
+            QStringLiteral("%1 x R$ %2 = R$ %3").arg(qtd.ParaTextoBR(4), valor.ParaTextoBR(2), total.ParaTextoBR(2)),
             RestauranteComum::Travessao,
             QStringLiteral("Item excluído da mesa %1: %2 - %3").arg(RestauranteComum::DoisDigitos(mesa), cprod, descr));
     return true;
@@ -146,6 +145,7 @@ std::shared_ptr<IMesaItem> TMesaItemModel::find(int id)
     TQuorDB db;
     TQuorQuery& q = db.Query;
     try {
+        TTransacao transacao(db);
         q.SetSQL(QStringLiteral("SELECT ID, MESA, PDV, ID_USUARIO, ID_VENDEDOR, ID_PRODUTO, DESCR, VALOR, QTD,\n"
                                 " ATIVO, FATURADO, DATA, HORA, DATA_BAIXA, HORA_BAIXA\n"
                                 "FROM MESA_ITENS WHERE ID = :ID"));
@@ -169,10 +169,10 @@ std::shared_ptr<IMesaItem> TMesaItemModel::find(int id)
         item->SetDATA_BAIXA(campo("DATA_BAIXA").AsDate());
         item->SetHORA_BAIXA(campo("HORA_BAIXA").AsTime());
         q.Close();
-        db.Conexao.Commit();
+        transacao.Confirma();
     } catch (const std::exception& e) {
-        DesfazELanca(db, ClasseMesaItemModel, QStringLiteral("find"), __LINE__, QStringLiteral("Erro ao carregar o item da mesa!"),
-                     TextoErro(e));
+        LancaErroMetodo(ClasseMesaItemModel, QStringLiteral("find"), __LINE__, QStringLiteral("Erro ao carregar o item da mesa!"),
+                        TextoErro(e));
     }
     return item;
 }
@@ -182,13 +182,13 @@ bool TMesaItemModel::faturar(int id)
     TQuorDB db;
     TQuorQuery& q = db.Query;
     try {
+        TTransacao transacao(db);
         q.SetSQL(QStringLiteral("SELECT ID FROM MESA_ITENS WHERE ID = :ID AND ATIVO = TRUE AND FATURADO = FALSE"));
         q.ParamByName(QStringLiteral("ID")).SetInteger(id);
         q.Open();
         const int lido = q.IsEmpty() ? 0 : q.Fields(0).AsInteger();
         q.Close();
         if (id <= 0 || lido != id) {
-            db.Conexao.Rollback();
             return false;
         }
         // A leitura acima não reserva a linha: a gravação condicional decide.
@@ -202,11 +202,11 @@ bool TMesaItemModel::faturar(int id)
         q.ExecSQL();
         const bool faturou = RestauranteComum::Retornou(q);
         q.Close();
-        db.Conexao.Commit();
+        transacao.Confirma();
         return faturou;
     } catch (const std::exception& e) {
-        DesfazELanca(db, ClasseMesaItemModel, QStringLiteral("faturar"), __LINE__, QStringLiteral("Erro ao faturar o item da mesa!"),
-                     TextoErro(e));
+        LancaErroMetodo(ClasseMesaItemModel, QStringLiteral("faturar"), __LINE__, QStringLiteral("Erro ao faturar o item da mesa!"),
+                        TextoErro(e));
     }
 }
 
@@ -215,6 +215,7 @@ void TMesaItemModel::get(QStandardItemModel& dados, int mesa)
     TQuorDB db;
     TQuorQuery& q = db.Query;
     try {
+        TTransacao transacao(db);
         q.SetSQL(QStringLiteral("SELECT CAST(' ' AS VARCHAR(1)) AS SEL,\n"
                                 " ROW_NUMBER() OVER (ORDER BY M.ID) AS SEQ, M.ID, M.ID_PRODUTO, P.CPROD AS CODIGO,\n"
                                 " M.DESCR, M.VALOR, M.QTD, M.TOTAL, M.ID_VENDEDOR, V.NOME AS VENDEDOR, M.DATA, M.HORA\n"
@@ -227,10 +228,10 @@ void TMesaItemModel::get(QStandardItemModel& dados, int mesa)
         q.Open();
         ListaCadastro::CopiaParaDados(q, dados);
         q.Close();
-        db.Conexao.Commit();
+        transacao.Confirma();
     } catch (const std::exception& e) {
-        DesfazELanca(db, ClasseMesaItemModel, QStringLiteral("get"), __LINE__, QStringLiteral("Erro ao listar os itens da mesa!"),
-                     TextoErro(e));
+        LancaErroMetodo(ClasseMesaItemModel, QStringLiteral("get"), __LINE__, QStringLiteral("Erro ao listar os itens da mesa!"),
+                        TextoErro(e));
     }
 }
 
@@ -239,6 +240,7 @@ void TMesaItemModel::getOcupadas(QStandardItemModel& dados)
     TQuorDB db;
     TQuorQuery& q = db.Query;
     try {
+        TTransacao transacao(db);
         q.SetSQL(QStringLiteral("SELECT MESA, COUNT(ID) AS QTD_ITENS, COALESCE(SUM(TOTAL), 0) AS TOTAL\n"
                                 "FROM MESA_ITENS\n"
                                 "WHERE ATIVO = TRUE AND FATURADO = FALSE\n"
@@ -247,10 +249,10 @@ void TMesaItemModel::getOcupadas(QStandardItemModel& dados)
         q.Open();
         ListaCadastro::CopiaParaDados(q, dados);
         q.Close();
-        db.Conexao.Commit();
+        transacao.Confirma();
     } catch (const std::exception& e) {
-        DesfazELanca(db, ClasseMesaItemModel, QStringLiteral("getOcupadas"), __LINE__,
-                     QStringLiteral("Erro ao verificar as mesas ocupadas!"), TextoErro(e));
+        LancaErroMetodo(ClasseMesaItemModel, QStringLiteral("getOcupadas"), __LINE__,
+                        QStringLiteral("Erro ao verificar as mesas ocupadas!"), TextoErro(e));
     }
 }
 

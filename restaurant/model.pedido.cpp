@@ -5,12 +5,10 @@
 #include "app/model.auditoria.h"
 #include "data/QuorDB.h"
 #include "masterdata/model.cliente_fornecedor_comum.h"
-#include "pos/model.pos_comum.h"
 #include "restaurant/restaurante.comum.h"
 
 #include <QStandardItemModel>
 
-using PosComum::FormataValor;
 
 namespace {
 const QString ClassePedidoModel = QStringLiteral("TPedidoModel");
@@ -77,6 +75,7 @@ bool TPedidoModel::salvar(int& id)
     TQuorDB db;
     TQuorQuery& q = db.Query;
     try {
+        TTransacao transacao(db);
         switch (FOperacao) {
         case 1:
             q.SetSQL(QStringLiteral("INSERT INTO PEDIDOS\n"
@@ -140,13 +139,10 @@ bool TPedidoModel::salvar(int& id)
         default:
             break;
         }
-        if (mudou)
-            db.Conexao.Commit();
-        else
-            db.Conexao.Rollback();
+        if (mudou) transacao.Confirma();
     } catch (const std::exception& e) {
-        DesfazELanca(db, ClassePedidoModel, QStringLiteral("salvar"), __LINE__, QStringLiteral("Erro ao salvar o pedido!"),
-                     TextoErro(e));
+        LancaErroMetodo(ClassePedidoModel, QStringLiteral("salvar"), __LINE__, QStringLiteral("Erro ao salvar o pedido!"),
+                        TextoErro(e));
     }
     if (!mudou) {
         const QString palavra = FOperacao == 3 && tipo == 0 ? QStringLiteral("orçamento") : QStringLiteral("pedido");
@@ -171,6 +167,7 @@ std::shared_ptr<IPedido> TPedidoModel::find(int id)
     TQuorDB db;
     TQuorQuery& q = db.Query;
     try {
+        TTransacao transacao(db);
         q.SetSQL(QStringLiteral("SELECT ID, TIPO, ID_CLIENTE, ID_USUARIO, ID_VENDEDOR, PDV, ATIVO, FATURADO,\n"
                                 " DATA, HORA, DATA_BAIXA, HORA_BAIXA\n"
                                 "FROM PEDIDOS WHERE ID = :ID"));
@@ -191,10 +188,10 @@ std::shared_ptr<IPedido> TPedidoModel::find(int id)
         p->SetDATA_BAIXA(campo("DATA_BAIXA").AsDate());
         p->SetHORA_BAIXA(campo("HORA_BAIXA").AsTime());
         q.Close();
-        db.Conexao.Commit();
+        transacao.Confirma();
     } catch (const std::exception& e) {
-        DesfazELanca(db, ClassePedidoModel, QStringLiteral("find"), __LINE__, QStringLiteral("Erro ao carregar o pedido!"),
-                     TextoErro(e));
+        LancaErroMetodo(ClassePedidoModel, QStringLiteral("find"), __LINE__, QStringLiteral("Erro ao carregar o pedido!"),
+                        TextoErro(e));
     }
     return p;
 }
@@ -227,6 +224,7 @@ void TPedidoModel::get(QStandardItemModel& dados, int tipo, int situacao, int id
     TQuorDB db;
     TQuorQuery& q = db.Query;
     try {
+        TTransacao transacao(db);
         q.SetSQL(sql);
         q.ParamByName(QStringLiteral("TIPO")).SetInteger(tipo);
         q.ParamByName(QStringLiteral("DATA_INICIO")).SetDate(inicio);
@@ -235,10 +233,10 @@ void TPedidoModel::get(QStandardItemModel& dados, int tipo, int situacao, int id
         q.Open();
         ListaCadastro::CopiaParaDados(q, dados);
         q.Close();
-        db.Conexao.Commit();
+        transacao.Confirma();
     } catch (const std::exception& e) {
-        DesfazELanca(db, ClassePedidoModel, QStringLiteral("get"), __LINE__, QStringLiteral("Erro ao listar os pedidos!"),
-                     TextoErro(e));
+        LancaErroMetodo(ClassePedidoModel, QStringLiteral("get"), __LINE__, QStringLiteral("Erro ao listar os pedidos!"),
+                        TextoErro(e));
     }
 }
 
@@ -250,6 +248,7 @@ void TPedidoModel::getImpressao(QStandardItemModel& dados, int id)
     TQuorQuery& q = db.Query;
     QStringList cabecalho;
     try {
+        TTransacao transacao(db);
         q.SetSQL(QStringLiteral("SELECT P.ID, P.TIPO, P.DATA, P.HORA, P.ATIVO, P.FATURADO,\n"
                                 "  C.RAZAO, C.CNPJ, C.CPF, C.LOGRADOURO, C.NUMERO, C.BAIRRO, C.MUNICIPIO, C.UF, C.TEL1,\n"
                                 "  V.NOME AS VENDEDOR,\n"
@@ -263,7 +262,7 @@ void TPedidoModel::getImpressao(QStandardItemModel& dados, int id)
         q.Open();
         if (q.IsEmpty()) {
             q.Close();
-            db.Conexao.Commit();
+            transacao.Confirma();
             return;
         }
         auto texto = [&](const char* c) { return q.FieldByName(QString::fromLatin1(c)).AsString().trimmed(); };
@@ -271,7 +270,7 @@ void TPedidoModel::getImpressao(QStandardItemModel& dados, int id)
         if (!texto("NUMERO").isEmpty()) ender += QStringLiteral(", ") + texto("NUMERO");
         if (!texto("BAIRRO").isEmpty()) ender += QStringLiteral(" - ") + texto("BAIRRO");
         if (!texto("MUNICIPIO").isEmpty()) ender += QStringLiteral(" - ") + texto("MUNICIPIO") + QLatin1Char('/') + texto("UF");
-        const QString total = QStringLiteral("R$ ") + FormataValor(q.FieldByName(QStringLiteral("TOTAL")).AsCurrency(), 2);
+        const QString total = QStringLiteral("R$ ") + (q.FieldByName(QStringLiteral("TOTAL")).AsCurrency()).ParaTextoBR(2);
         cabecalho = {q.FieldByName(QStringLiteral("TIPO")).AsInteger() == 0 ? QStringLiteral("ORÇAMENTO")
                                                                            : QStringLiteral("PEDIDO"),
                      QString::number(q.FieldByName(QStringLiteral("ID")).AsInteger()),
@@ -308,9 +307,9 @@ void TPedidoModel::getImpressao(QStandardItemModel& dados, int id)
                 cabecalho.at(0), cabecalho.at(1), cabecalho.at(2), cabecalho.at(3), cabecalho.at(4), cabecalho.at(5),
                 cabecalho.at(6), cabecalho.at(7), cabecalho.at(8), cabecalho.at(9), cabecalho.at(10), QString::number(n),
                 q.FieldByName(QStringLiteral("CODIGO")).AsString(), q.FieldByName(QStringLiteral("DESCR")).AsString(),
-                FormataValor(q.FieldByName(QStringLiteral("QTD")).AsCurrency(), 4),
-                FormataValor(q.FieldByName(QStringLiteral("VALOR")).AsCurrency(), 2),
-                FormataValor(q.FieldByName(QStringLiteral("TOTAL")).AsCurrency(), 2), cabecalho.at(11),
+                (q.FieldByName(QStringLiteral("QTD")).AsCurrency()).ParaTextoBR(4),
+                (q.FieldByName(QStringLiteral("VALOR")).AsCurrency()).ParaTextoBR(2),
+                (q.FieldByName(QStringLiteral("TOTAL")).AsCurrency()).ParaTextoBR(2), cabecalho.at(11),
                 Config->GetFantasia(), emissorDoc, Config->GetLogradouro(), Config->GetNumero(), Config->GetBairro(),
                 Config->GetMunicipios(), Config->GetUF(), Tools->FormataFone(Config->GetTelefone())};
             QList<QStandardItem*> linha;
@@ -323,10 +322,10 @@ void TPedidoModel::getImpressao(QStandardItemModel& dados, int id)
             dados.appendRow(linha);
         }
         q.Close();
-        db.Conexao.Commit();
+        transacao.Confirma();
     } catch (const std::exception& e) {
-        DesfazELanca(db, ClassePedidoModel, QStringLiteral("getImpressao"), __LINE__,
-                     QStringLiteral("Erro ao montar a impressão do pedido!"), TextoErro(e));
+        LancaErroMetodo(ClassePedidoModel, QStringLiteral("getImpressao"), __LINE__,
+                        QStringLiteral("Erro ao montar a impressão do pedido!"), TextoErro(e));
     }
 }
 

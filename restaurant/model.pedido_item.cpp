@@ -5,12 +5,10 @@
 #include "app/model.auditoria.h"
 #include "data/QuorDB.h"
 #include "masterdata/model.cliente_fornecedor_comum.h"
-#include "pos/model.pos_comum.h"
 #include "restaurant/restaurante.comum.h"
 
 #include <QStandardItemModel>
 
-using PosComum::FormataValor;
 
 namespace {
 const QString ClassePedidoItemModel = QStringLiteral("TPedidoItemModel");
@@ -86,6 +84,7 @@ bool TPedidoItemModel::salvar(int& id)
     TQuorDB db;
     TQuorQuery& q = db.Query;
     try {
+        TTransacao transacao(db);
         switch (FOperacao) {
         case 1:
             q.SetSQL(QStringLiteral(
@@ -156,19 +155,16 @@ bool TPedidoItemModel::salvar(int& id)
         default:
             break;
         }
-        if (mudou)
-            db.Conexao.Commit();
-        else
-            db.Conexao.Rollback();
+        if (mudou) transacao.Confirma();
     } catch (const std::exception& e) {
-        DesfazELanca(db, ClassePedidoItemModel, QStringLiteral("salvar"), __LINE__, QStringLiteral("Erro ao salvar o item do pedido!"),
-                     TextoErro(e));
+        LancaErroMetodo(ClassePedidoItemModel, QStringLiteral("salvar"), __LINE__, QStringLiteral("Erro ao salvar o item do pedido!"),
+                        TextoErro(e));
     }
     if (!mudou) return aviso(__LINE__, RestauranteComum::AvisoItemFechado);
     if (FOperacao == 3)
         NovoAuditoriaModel()->registra(
             QStringLiteral("PEDIDO_ITENS"), QStringLiteral("EXCLUSÃO"),
-            QStringLiteral("%1 x R$ %2 = R$ %3").arg(FormataValor(qtd, 4), FormataValor(valor, 2), FormataValor(total, 2)),
+            QStringLiteral("%1 x R$ %2 = R$ %3").arg(qtd.ParaTextoBR(4), valor.ParaTextoBR(2), total.ParaTextoBR(2)),
             RestauranteComum::Travessao,
             QStringLiteral("Item excluído do pedido nº %1: %2 - %3").arg(pedido).arg(cprod, descr));
     return true;
@@ -180,6 +176,7 @@ std::shared_ptr<IPedidoItem> TPedidoItemModel::find(int id)
     TQuorDB db;
     TQuorQuery& q = db.Query;
     try {
+        TTransacao transacao(db);
         q.SetSQL(QStringLiteral("SELECT ID, ID_PEDIDO, PDV, ID_USUARIO, ID_VENDEDOR, ID_PRODUTO, DESCR, VALOR, QTD,\n"
                                 " ATIVO, FATURADO, DATA, HORA, DATA_BAIXA, HORA_BAIXA\n"
                                 "FROM PEDIDO_ITENS WHERE ID = :ID"));
@@ -203,10 +200,10 @@ std::shared_ptr<IPedidoItem> TPedidoItemModel::find(int id)
         item->SetDATA_BAIXA(campo("DATA_BAIXA").AsDate());
         item->SetHORA_BAIXA(campo("HORA_BAIXA").AsTime());
         q.Close();
-        db.Conexao.Commit();
+        transacao.Confirma();
     } catch (const std::exception& e) {
-        DesfazELanca(db, ClassePedidoItemModel, QStringLiteral("find"), __LINE__, QStringLiteral("Erro ao carregar o item do pedido!"),
-                     TextoErro(e));
+        LancaErroMetodo(ClassePedidoItemModel, QStringLiteral("find"), __LINE__, QStringLiteral("Erro ao carregar o item do pedido!"),
+                        TextoErro(e));
     }
     return item;
 }
@@ -216,6 +213,7 @@ bool TPedidoItemModel::faturar(int id)
     TQuorDB db;
     TQuorQuery& q = db.Query;
     try {
+        TTransacao transacao(db);
         q.SetSQL(QStringLiteral("SELECT ID, ID_PEDIDO FROM PEDIDO_ITENS\n"
                                 "WHERE ID = :ID AND ATIVO = TRUE AND FATURADO = FALSE"));
         q.ParamByName(QStringLiteral("ID")).SetInteger(id);
@@ -224,7 +222,6 @@ bool TPedidoItemModel::faturar(int id)
         const int pedido = q.IsEmpty() ? 0 : q.Fields(1).AsInteger();
         q.Close();
         if (id <= 0 || lido != id) {
-            db.Conexao.Rollback();
             return false;
         }
         q.SetSQL(QStringLiteral("UPDATE PEDIDO_ITENS SET\n"
@@ -238,15 +235,14 @@ bool TPedidoItemModel::faturar(int id)
         const bool faturou = RestauranteComum::Retornou(q);
         q.Close();
         if (!faturou) {
-            db.Conexao.Rollback();
             return false;
         }
         AtualizaFaturadoPedido(db, pedido);
-        db.Conexao.Commit();
+        transacao.Confirma();
         return true;
     } catch (const std::exception& e) {
-        DesfazELanca(db, ClassePedidoItemModel, QStringLiteral("faturar"), __LINE__, QStringLiteral("Erro ao faturar o item do pedido!"),
-                     TextoErro(e));
+        LancaErroMetodo(ClassePedidoItemModel, QStringLiteral("faturar"), __LINE__, QStringLiteral("Erro ao faturar o item do pedido!"),
+                        TextoErro(e));
     }
 }
 
@@ -255,17 +251,18 @@ int TPedidoItemModel::Count(int idPedido)
     TQuorDB db;
     TQuorQuery& q = db.Query;
     try {
+        TTransacao transacao(db);
         q.SetSQL(QStringLiteral("SELECT COUNT(ID) AS QTD FROM PEDIDO_ITENS\n"
                                 "WHERE ID_PEDIDO = :ID_PEDIDO AND ATIVO = TRUE"));
         q.ParamByName(QStringLiteral("ID_PEDIDO")).SetInteger(idPedido);
         q.Open();
         const int n = q.Fields(0).AsInteger();
         q.Close();
-        db.Conexao.Commit();
+        transacao.Confirma();
         return n;
     } catch (const std::exception& e) {
-        DesfazELanca(db, ClassePedidoItemModel, QStringLiteral("Count"), __LINE__, QStringLiteral("Erro ao contar os itens do pedido!"),
-                     TextoErro(e));
+        LancaErroMetodo(ClassePedidoItemModel, QStringLiteral("Count"), __LINE__, QStringLiteral("Erro ao contar os itens do pedido!"),
+                        TextoErro(e));
     }
 }
 
@@ -274,6 +271,7 @@ void TPedidoItemModel::get(QStandardItemModel& dados, int idPedido)
     TQuorDB db;
     TQuorQuery& q = db.Query;
     try {
+        TTransacao transacao(db);
         q.SetSQL(QStringLiteral("SELECT CAST(' ' AS VARCHAR(1)) AS SEL,\n"
                                 " ROW_NUMBER() OVER (ORDER BY I.ID) AS SEQ, I.ID, I.ID_PRODUTO, P.CPROD AS CODIGO,\n"
                                 " I.DESCR, I.VALOR, I.QTD, I.TOTAL, I.ID_VENDEDOR, V.NOME AS VENDEDOR, I.DATA, I.HORA\n"
@@ -286,10 +284,10 @@ void TPedidoItemModel::get(QStandardItemModel& dados, int idPedido)
         q.Open();
         ListaCadastro::CopiaParaDados(q, dados);
         q.Close();
-        db.Conexao.Commit();
+        transacao.Confirma();
     } catch (const std::exception& e) {
-        DesfazELanca(db, ClassePedidoItemModel, QStringLiteral("get"), __LINE__, QStringLiteral("Erro ao listar os itens do pedido!"),
-                     TextoErro(e));
+        LancaErroMetodo(ClassePedidoItemModel, QStringLiteral("get"), __LINE__, QStringLiteral("Erro ao listar os itens do pedido!"),
+                        TextoErro(e));
     }
 }
 

@@ -27,7 +27,6 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-using PosComum::FormataValor;
 using namespace RestauranteComum;
 
 namespace {
@@ -66,9 +65,9 @@ public:
         if (papel == Qt::DisplayRole) {
             const QVariant v = QIdentityProxyModel::data(i, Qt::EditRole);
             if (campo == QLatin1String("QTD"))
-                return FormataValor(Currency::DeTexto(v.toString()).value_or(Currency()), 4);
+                return (Currency::DeTexto(v.toString()).value_or(Currency())).ParaTextoBR(4);
             if (campo == QLatin1String("VALOR") || campo == QLatin1String("TOTAL"))
-                return FormataValor(Currency::DeTexto(v.toString()).value_or(Currency()), 2);
+                return (Currency::DeTexto(v.toString()).value_or(Currency())).ParaTextoBR(2);
             if (campo == QLatin1String("HORA")) return v.toTime().toString(QStringLiteral("HH:mm"));
             return v;
         }
@@ -282,7 +281,7 @@ void TItensBaseView::Atualiza(int id)
     }
     AjustaColunas();
     if (BufDados->rowCount() > 0) PosicionaLinha(linhaID >= 0 ? linhaID : BufDados->rowCount() - 1);
-    LabelTotal->setText(QStringLiteral("R$ ") + FormataValor(FTotal, 2));
+    LabelTotal->setText(QStringLiteral("R$ ") + FTotal.ParaTextoBR(2));
     LabelQtd->setText(BufDados->rowCount() == 1 ? QStringLiteral("1 item")
                                                 : QStringLiteral("%1 itens").arg(BufDados->rowCount()));
     FCaixaAberto = NovoAberturaCaixaModel()->CaixaAbertoDoPDV(PDV()) > 0;
@@ -302,7 +301,7 @@ void TItensBaseView::SomaMarcados()
         ++FQtdMarcados;
         FTotalMarcados += Dinheiro(*BufDados, l, QStringLiteral("TOTAL"));
     }
-    LabelTotalSelecionado->setText(QStringLiteral("R$ ") + FormataValor(FTotalMarcados, 2));
+    LabelTotalSelecionado->setText(QStringLiteral("R$ ") + FTotalMarcados.ParaTextoBR(2));
 }
 
 bool TItensBaseView::PodeImprimir() const
@@ -389,10 +388,10 @@ void TItensBaseView::DefineQuantidade(const QString& texto)
                   .arg(texto));
     else if (qtd > Currency(9999))
         Aviso(QStringLiteral("DefineQuantidade"), __LINE__,
-              QStringLiteral("Quantidade muito alta! O máximo permitido é %1.").arg(FormataValor(Currency(9999), 0)));
+              QStringLiteral("Quantidade muito alta! O máximo permitido é %1.").arg(Currency(9999).ParaTextoBR(0)));
     else {
         FQtd = qtd;
-        LabelQtdProd->setText(FormataValor(FQtd, 4, false) + QStringLiteral(" X"));
+        LabelQtdProd->setText(FQtd.ParaTextoBR(4, false) + QStringLiteral(" X"));
     }
     EditCod->clear();
     EditCod->setFocus();
@@ -521,7 +520,7 @@ void TItensBaseView::btnQtdClick()
                    if (q > Currency(9999)) {
                        Aviso(QStringLiteral("btnQtdClick"), __LINE__,
                              QStringLiteral("Quantidade muito alta! O máximo permitido é %1.")
-                                 .arg(FormataValor(Currency(9999), 0)));
+                                 .arg(Currency(9999).ParaTextoBR(0)));
                        return false;
                    }
                    // Zero ou negativa não é quantidade de item aberto.
@@ -531,8 +530,8 @@ void TItensBaseView::btnQtdClick()
                        return false;
                    }
                    campo = QStringLiteral("QTD");
-                   antigo = FormataValor(i.QTD, 4);
-                   novo = FormataValor(q, 4);
+                   antigo = i.QTD.ParaTextoBR(4);
+                   novo = q.ParaTextoBR(4);
                    identificacao = QStringLiteral("Quantidade alterada - Item: %1 - %2").arg(i.DESCR, Origem());
                    i.QTD = q;
                    return true;
@@ -549,8 +548,8 @@ void TItensBaseView::btnValorUnitarioClick()
                    if (!Tools->InputValor(QStringLiteral("Alterar valor unitário"), v, 2)) return false;
                    if (v < Currency()) return false;
                    campo = QStringLiteral("VALOR");
-                   antigo = FormataValor(i.VALOR, 2);
-                   novo = FormataValor(v, 2);
+                   antigo = i.VALOR.ParaTextoBR(2);
+                   novo = v.ParaTextoBR(2);
                    identificacao = QStringLiteral("Item: %1 - %2").arg(i.DESCR, Origem());
                    i.VALOR = v;
                    return true;
@@ -608,7 +607,7 @@ void TItensBaseView::btnFaturarClick()
         Aviso(metodo, __LINE__, AvisoVendaEmAndamento());
         return;
     }
-    if (!Tools->Confirma(TituloFaturar(), PerguntaFaturar(FQtdMarcados, FormataValor(FTotalMarcados, 2)))) return;
+    if (!Tools->Confirma(TituloFaturar(), PerguntaFaturar(FQtdMarcados, FTotalMarcados.ParaTextoBR(2)))) return;
 
     const QList<TItemFaturar> itens = ItensMarcados(*BufDados);
     const int linhaAtual = DBGridDados->currentIndex().isValid() ? DBGridDados->currentIndex().row() : -1;

@@ -2,7 +2,6 @@
 
 #include "app/QuorCore.h"
 #include "app/libBotao.h"
-#include "pos/model.pos_comum.h"
 #include "restaurant/libTelaRestaurante.h"
 #include "restaurant/model.mesa_item.h"
 #include "restaurant/restaurante.comum.h"
@@ -136,7 +135,7 @@ void TMesaView::AtualizaMesas()
         Botoes[size_t(n)]->setToolTip(QStringLiteral("Mesa %1 - %2 item(ns) - R$ %3")
                                           .arg(DoisDigitos(n))
                                           .arg(Inteiro(ocupadas, l, QStringLiteral("QTD_ITENS")))
-                                          .arg(PosComum::FormataValor(Dinheiro(ocupadas, l, QStringLiteral("TOTAL")), 2)));
+                                          .arg(Dinheiro(ocupadas, l, QStringLiteral("TOTAL")).ParaTextoBR(2)));
     }
 }
 

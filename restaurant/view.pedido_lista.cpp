@@ -6,7 +6,6 @@
 #include "app/view.principal.h"
 #include "masterdata/model.cliente.h"
 #include "masterdata/model.vendedor.h"
-#include "pos/model.pos_comum.h"
 #include "restaurant/libBuscasRestaurante.h"
 #include "restaurant/libTelaRestaurante.h"
 #include "restaurant/model.pedido.h"
@@ -25,7 +24,6 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-using PosComum::FormataValor;
 using namespace RestauranteComum;
 
 namespace {
@@ -55,7 +53,7 @@ public:
         const QString campo = Campo(i.column());
         if (papel == Qt::DisplayRole) {
             const QVariant v = QIdentityProxyModel::data(i, Qt::EditRole);
-            if (campo == QLatin1String("TOTAL")) return FormataValor(Dinheiro(Dados(), i.row(), campo), 2);
+            if (campo == QLatin1String("TOTAL")) return Dinheiro(Dados(), i.row(), campo).ParaTextoBR(2);
             if (campo == QLatin1String("HORA")) return v.toTime().toString(QStringLiteral("HH:mm"));
             if (campo == QLatin1String("DATA")) return v.toDate().toString(QStringLiteral("dd/MM/yyyy"));
             return v;
@@ -260,7 +258,7 @@ void TPedidoListaView::Carrega()
     LabelQtd->setText(QStringLiteral("%1 registro(s)").arg(FLinhas));
     Currency total;
     for (int l = 0; l < FLinhas; ++l) total += Dinheiro(*BufDados, l, QStringLiteral("TOTAL"));
-    LabelTotal->setText(QStringLiteral("R$ ") + FormataValor(total, 2));
+    LabelTotal->setText(QStringLiteral("R$ ") + total.ParaTextoBR(2));
     if (FLinhas > 0) {
         DBGridDados->selectRow(0);
         DBGridDados->setCurrentIndex(DBGridDados->model()->index(0, 0));
@@ -381,7 +379,7 @@ void TPedidoListaView::btnCancelarClick()
     const int l = LinhaAtual();
     const int id = Inteiro(*BufDados, l, QStringLiteral("ID"));
     const QString cliente = Texto(*BufDados, l, QStringLiteral("CLIENTE"));
-    const QString total = FormataValor(Dinheiro(*BufDados, l, QStringLiteral("TOTAL")), 2);
+    const QString total = Dinheiro(*BufDados, l, QStringLiteral("TOTAL")).ParaTextoBR(2);
     if (!Tools->Confirma(QStringLiteral("Cancelar %1").arg(TipoDescr()),
                          QStringLiteral("Deseja realmente cancelar o %1 nº %2 de %3, no valor de R$ %4?")
                              .arg(TipoDescr().toLower())

@@ -190,7 +190,7 @@ void TPizzaView::Recalcula()
     for (int i = 0; i < TMontagemPizza::MaximoSabores; ++i) MostraDescricao(LabelSaborDescr[size_t(i)], i + 1);
     MemoDescr->setPlainText(m_pizza.Descricao());
     Valor = m_pizza.Valor();
-    LabelTotal->setText(QStringLiteral("Total: R$ ") + Tools->FormataValor(Valor.ParaDouble(), 2, true));
+    LabelTotal->setText(QStringLiteral("Total: R$ ") + Valor.ParaTextoBR(2, true));
 }
 
 void TPizzaView::btnAdicionarClick()

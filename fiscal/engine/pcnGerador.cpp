@@ -14,14 +14,6 @@ QString FiltrarTextoPcn(bool retirarEspacos, const QString& texto, bool retirarA
     return FiltrarTextoXmlWriter(retirarEspacos, r, false, true, quebraLinha);
 }
 
-bool SomenteDigitos(const QString& texto)
-{
-    if (texto.isEmpty()) return false;
-    for (QChar c : texto)
-        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return false;
-    return true;
-}
-
 int PosAPartirDe(const QString& sub, const QString& texto, int inicio)
 {
     if (sub.isEmpty() || inicio < 1) return 0;

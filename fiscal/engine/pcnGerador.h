@@ -44,8 +44,6 @@ namespace pcn {
 // espaços repetidos, quebras de linha trocadas por quebraLinha, aparo.
 QString FiltrarTextoPcn(bool retirarEspacos, const QString& texto, bool retirarAcentos,
                         const QString& quebraLinha);
-// Texto não vazio só de dígitos.
-bool SomenteDigitos(const QString& texto);
 // Posição (a partir de 1) de sub em texto começando em inicio; 0 se não há.
 int PosAPartirDe(const QString& sub, const QString& texto, int inicio);
 // Posição (a partir de 1) da última ocorrência de sub; 0 se não há.

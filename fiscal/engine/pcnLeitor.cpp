@@ -47,7 +47,7 @@ QDate DataPorPosicoes(const QString& t, int pa, int pm, int pd, bool& ok)
     ok = true;
     if (t.isEmpty()) return QDate();
     const QString a = t.mid(pa, 4), m = t.mid(pm, 2), d = t.mid(pd, 2);
-    if (a.size() != 4 || m.size() != 2 || d.size() != 2 || !pcn::SomenteDigitos(a + m + d)) {
+    if (a.size() != 4 || m.size() != 2 || d.size() != 2 || !TemSoDigitos(a + m + d)) {
         ok = false;
         return QDate();
     }

@@ -50,3 +50,49 @@ TEST(Currency, ArredondamentosDefinidos)
     const Currency grande = Currency::DeBruto(int64_t(99999999999) * 10000);
     EXPECT_EQ((grande * Currency(1)).Bruto(), grande.Bruto());
 }
+
+// Texto brasileiro exato (sem double no caminho) e o arredondamento para o
+// par usado em valores digitados e parcelas.
+TEST(Currency, TextoBrasileiroEArredondamentoPar)
+{
+    const struct {
+        int64_t bruto;
+        int casas;
+        bool milhar;
+        const char* esperado;
+    } textos[] = {
+        {12345000, 2, true, "1.234,50"},
+        {12345000, 2, false, "1234,50"},
+        {-12345678900, 2, true, "-1.234.567,89"},
+        {9999999999999999, 4, true, "999.999.999.999,9999"},   // além da precisão de um double
+        {10050, 2, true, "1,01"},                              // metade para longe do zero
+        {-10050, 2, true, "-1,01"},
+        {-49, 2, true, "0,00"},                                // sem "-0,00"
+        {1234560000, 0, true, "123.456"},
+        {5000, 7, true, "0,5000"},                             // casas além de 4 ficam em 4
+        {9990000, -1, true, "999"},
+    };
+    for (const auto& c : textos) {
+        SCOPED_TRACE(c.esperado);
+        EXPECT_EQ(Currency::DeBruto(c.bruto).ParaTextoBR(c.casas, c.milhar), QString::fromUtf8(c.esperado));
+    }
+    EXPECT_EQ(Currency(1234).ParaTextoBR(), QStringLiteral("1.234,00"));
+
+    const struct {
+        int64_t bruto;
+        int casas;
+        int64_t esperado;
+    } pares[] = {
+        {10050, 2, 10000},    // 1,005 → 1,00 (o par)
+        {10150, 2, 10200},    // 1,015 → 1,02
+        {-10150, 2, -10200},
+        {10051, 2, 10100},    // acima da metade sobe
+        {25000, 0, 20000},
+        {35000, 0, 40000},
+        {12345, 4, 12345},
+    };
+    for (const auto& c : pares) {
+        SCOPED_TRACE(c.bruto);
+        EXPECT_EQ(Currency::DeBruto(c.bruto).ArredondaPar(c.casas).Bruto(), c.esperado);
+    }
+}
