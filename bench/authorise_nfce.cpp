@@ -1,122 +1,30 @@
 // Medida da autorização de uma NFC-e de 10 itens: montar, assinar (com o
-// QR-Code), validar e enviar à autorizadora, que aqui é um servidor HTTP em
-// 127.0.0.1 respondendo na hora com a autorização. Imprime a mediana.
+// QR-Code), validar e enviar à autorizadora, que aqui é o servidor HTTPS
+// falso dos testes em 127.0.0.1 (o transporte só aceita HTTPS), respondendo
+// na hora com a autorização. Imprime a mediana.
 //
 // Uso: bench_authorise_nfce [pasta dos schemas NF-e]
-// O certificado de teste é feito na hora com o comando "openssl".
+// O certificado de teste vem do apoio dos testes (feito na hora com o
+// comando "openssl").
 #include "fiscal/nfe/DoxNFe.h"
 #include "fiscal/nfe/DoxNFeNotasFiscais.h"
 #include "fiscal/nfe/DoxNFeWebServices.h"
+#include "tests/support/CertificadosTeste.h"
+#include "tests/support/ServidorHttpsFalso.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <mutex>
-#include <thread>
 #include <vector>
 
 namespace {
 
-bool Rodar(const QStringList& args)
-{
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(QStringLiteral("openssl"), args);
-    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
-        std::fprintf(stderr, "openssl falhou: %s\n%s\n", qPrintable(args.join(' ')), p.readAll().constData());
-        return false;
-    }
-    return true;
-}
-
 Currency M(const char* t) { return *Currency::DeTexto(QString::fromLatin1(t)); }
-
-// Autorizadora de mentira: lê a requisição HTTP inteira e devolve a
-// resposta preparada (o protocolo da última chave e digest pedidos).
-class Autorizadora {
-public:
-    bool Iniciar()
-    {
-        m_escuta = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (::bind(m_escuta, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(m_escuta, 16) != 0) return false;
-        socklen_t n = sizeof a;
-        ::getsockname(m_escuta, reinterpret_cast<sockaddr*>(&a), &n);
-        m_porta = ntohs(a.sin_port);
-        m_thread = std::thread([this] { Atender(); });
-        return true;
-    }
-    ~Autorizadora()
-    {
-        m_parar = true;
-        ::shutdown(m_escuta, SHUT_RDWR);
-        ::close(m_escuta);
-        if (m_thread.joinable()) m_thread.join();
-    }
-    int Porta() const { return m_porta; }
-    void Preparar(const QByteArray& corpo)
-    {
-        std::lock_guard<std::mutex> t(m_trava);
-        m_corpo = corpo;
-    }
-
-private:
-    void Atender()
-    {
-        while (!m_parar) {
-            const int s = ::accept(m_escuta, nullptr, nullptr);
-            if (s < 0) continue;
-            for (;;) {  // conexão mantida viva entre as requisições
-                QByteArray req;
-                char bloco[16384];
-                qsizetype fimCab = -1;
-                qsizetype tamanho = 0;
-                while (true) {
-                    const ssize_t n = ::recv(s, bloco, sizeof bloco, 0);
-                    if (n <= 0) break;
-                    req.append(bloco, n);
-                    if (fimCab < 0 && (fimCab = req.indexOf("\r\n\r\n")) >= 0) {
-                        const qsizetype p = req.toLower().indexOf("content-length:");
-                        tamanho = p >= 0 ? req.mid(p + 15, req.indexOf("\r\n", p) - p - 15).trimmed().toLongLong() : 0;
-                    }
-                    if (fimCab >= 0 && req.size() - fimCab - 4 >= tamanho) break;
-                }
-                if (fimCab < 0) break;
-                QByteArray corpo;
-                {
-                    std::lock_guard<std::mutex> t(m_trava);
-                    corpo = m_corpo;
-                }
-                const QByteArray resp = "HTTP/1.1 200 OK\r\nContent-Type: application/soap+xml; charset=utf-8\r\n"
-                                        "Content-Length: "
-                    + QByteArray::number(corpo.size()) + "\r\n\r\n" + corpo;
-                if (::send(s, resp.constData(), size_t(resp.size()), MSG_NOSIGNAL) < 0) break;
-            }
-            ::close(s);
-        }
-    }
-
-    int m_escuta = -1;
-    int m_porta = 0;
-    std::atomic<bool> m_parar{false};
-    std::thread m_thread;
-    std::mutex m_trava;
-    QByteArray m_corpo;
-};
 
 void MontarNFCe(TNFe& nfe)
 {
@@ -209,20 +117,22 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    QTemporaryDir dir;
-    const QString d = dir.path();
-    if (!Rodar({"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", d + "/k.pem", "-out", d + "/c.pem", "-days",
-            "365", "-subj", "/C=BR/O=ICP-Brasil/CN=EMPRESA TESTE:12345678000195"})
-        || !Rodar({"pkcs12", "-export", "-inkey", d + "/k.pem", "-in", d + "/c.pem", "-out", d + "/c.pfx", "-passout",
-            "pass:1234"}))
-        return 1;
-
-    Autorizadora sefaz;
-    if (!sefaz.Iniciar()) {
-        std::fprintf(stderr, "servidor local não abriu\n");
+    const TCertificadosTeste& certs = TCertificadosTeste::Instancia();
+    if (!certs.Ok()) {
+        std::fprintf(stderr, "certificados de teste: %s\n", qPrintable(certs.Erro()));
         return 1;
     }
-    const QString ws = QStringLiteral("http://127.0.0.1:%1/ws/NFeAutorizacao4.asmx").arg(sefaz.Porta());
+    QTemporaryDir dir;
+    const QString d = dir.path();
+
+    TServidorHttpsFalso::TOpcoes opcoes;
+    opcoes.LimiteSegundos = 300;
+    TServidorHttpsFalso sefaz(opcoes);
+    if (!sefaz.Ok()) {
+        std::fprintf(stderr, "servidor local não abriu: %s\n", qPrintable(sefaz.Erro()));
+        return 1;
+    }
+    const QString ws = sefaz.Url(QStringLiteral("/ws/NFeAutorizacao4.asmx"));
 
     TDoxNFe nfe;
     TConfiguracoesNFe& c = nfe.Configuracoes();
@@ -244,8 +154,9 @@ int main(int argc, char** argv)
     c.WebServices().SetParams({QStringLiteral("[NFCe_SP_H]"), QStringLiteral("NfeAutorizacao_4.00=") + ws,
         QStringLiteral("URL-QRCode_2.00=https://www.homologacao.nfce.fazenda.sp.gov.br/qrcode"),
         QStringLiteral("URL-ConsultaNFCe_2.00=https://www.homologacao.nfce.fazenda.sp.gov.br/consulta")});
-    c.Certificados().SetArquivoPFX(d + "/c.pfx");
-    c.Certificados().SetSenha(QStringLiteral("1234"));
+    c.WebServices().SetArquivoCA(TServidorHttpsFalso::ArquivoCAServidor());
+    c.Certificados().SetArquivoPFX(certs.PFXEmpresa);
+    c.Certificados().SetSenha(certs.Senha);
 
     std::vector<double> tempos;
     for (int i = 0; i < 31; ++i) {
@@ -256,7 +167,9 @@ int main(int argc, char** argv)
             NotaFiscal& n = nfe.NotasFiscais().Add();
             MontarNFCe(n.NFe());
             n.Assinar();
-            sefaz.Preparar(Resposta(n.NumID(), n.NFe().signature.DigestValue));
+            TRespostaHttps r;
+            r.Corpo = Resposta(n.NumID(), n.NFe().signature.DigestValue);
+            sefaz.Responde(r);
             nfe.NotasFiscais().Clear();
         }
         const auto t0 = std::chrono::steady_clock::now();

@@ -1,11 +1,18 @@
 // Mede a geração do XML (escritor novo, GerarXml e o texto do documento) de
 // uma NF-e com 990 itens (o máximo do leiaute) e de uma NFC-e com 10 itens,
 // documentos de venda válidos no esquema oficial (conferidos antes de medir),
-// e o tempo de liberar o documento da NF-e.
+// e o tempo de liberar o documento da NF-e (com 990 e 5.000 itens, para ver
+// se cresce na mesma proporção dos itens).
+//
+// O piso da escrita é medido no mesmo processo: juntar num texto só, um
+// depois do outro, os mesmos pedaços do documento escrito (cada marca e cada
+// valor, já prontos), como faria o escritor mais simples possível.
 //
 // Uso: bench_nfe_write [pasta dos esquemas NF-e]
 // Saída: nfe_write_990_items_median, nfce_write_10_items_median,
-// nfe_free_990_items_median (ms).
+// nfe_write_990_items_floor (ms), nfe_write_990_items_floor_ratio (x),
+// nfe_free_990_items_median, nfe_free_5000_items_median (ms) e
+// nfe_free_5000_990_items_ratio (x; 5,05 é linear).
 #include "bench/ApoioBench.h"
 
 #include <memory>
@@ -37,6 +44,33 @@ double MedirLiberacao(TNFe& nfe, int rodadas, int chamadas, int aquecimento)
     });
 }
 
+// Pedaços do texto: cada marca ("<...>") e cada trecho entre marcas.
+std::vector<QString> Pedacos(const QString& texto)
+{
+    std::vector<QString> pedacos;
+    qsizetype i = 0;
+    while (i < texto.size()) {
+        const bool marca = texto.at(i) == QLatin1Char('<');
+        qsizetype fim = marca ? texto.indexOf(QLatin1Char('>'), i) + 1 : texto.indexOf(QLatin1Char('<'), i);
+        if (fim <= 0) fim = texto.size();
+        pedacos.push_back(texto.mid(i, fim - i));
+        i = fim;
+    }
+    return pedacos;
+}
+
+double MedirPiso(const std::vector<QString>& pedacos, qsizetype tamanho, int rodadas, int chamadas, int aquecimento)
+{
+    return bench::MedianaDasRodadas(rodadas, chamadas, aquecimento, [&] {
+        QString texto;
+        const double ms = bench::Ms([&] {
+            for (const QString& p : pedacos) texto += p;
+        });
+        if (texto.size() != tamanho) std::abort();
+        return ms;
+    });
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -56,8 +90,22 @@ int main(int argc, char** argv)
     bench::ExigirValido(ssl, pastaSchemas, bench::Escrever(nfe), "a NF-e de 990 itens");
     bench::ExigirValido(ssl, pastaSchemas, bench::Escrever(nfce), "a NFC-e de 10 itens");
 
-    std::printf("nfe_write_990_items_median %.3f ms\n", MedirEscrita(nfe, 5, 31, 5));
+    const QString texto = bench::Escrever(nfe);
+    const std::vector<QString> pedacos = Pedacos(texto);
+    TNFe nfe5000;
+    bench::Montar(nfe5000, 55, 5000);
+    bench::AssinaturaFicticia(nfe5000);
+
+    const double escrita = MedirEscrita(nfe, 5, 31, 5);
+    const double piso = MedirPiso(pedacos, texto.size(), 5, 31, 5);
+    const double liberacao990 = MedirLiberacao(nfe, 5, 31, 5);
+    const double liberacao5000 = MedirLiberacao(nfe5000, 3, 11, 2);
+    std::printf("nfe_write_990_items_median %.3f ms\n", escrita);
     std::printf("nfce_write_10_items_median %.3f ms\n", MedirEscrita(nfce, 5, 501, 50));
-    std::printf("nfe_free_990_items_median %.3f ms\n", MedirLiberacao(nfe, 5, 31, 5));
+    std::printf("nfe_write_990_items_floor %.3f ms\n", piso);
+    std::printf("nfe_write_990_items_floor_ratio %.2f x\n", escrita / piso);
+    std::printf("nfe_free_990_items_median %.3f ms\n", liberacao990);
+    std::printf("nfe_free_5000_items_median %.3f ms\n", liberacao5000);
+    std::printf("nfe_free_5000_990_items_ratio %.2f x\n", liberacao5000 / liberacao990);
     return 0;
 }

@@ -7,10 +7,16 @@
 //
 // Banco embarcado numa pasta temporária; aquecimento, rodadas de vendas
 // (uma venda nova por medida) e a mediana das medianas das rodadas.
-// Saída: sale_to_nfce_median <valor> ms e sale_to_nfce_prepares <valor>
-// per_sale (comandos SQL preparados do Ctrl+Enter à volta da tecla, média das
-// vendas medidas, sem as de aquecimento). Sai com código 1 quando alguma
-// NFC-e não é autorizada.
+// Saída: sale_to_nfce_median <valor> ms; as partes, cada uma a mediana das
+// medianas das rodadas: sale_to_nfce_close_median (do Ctrl+Enter ao começo da
+// transmissão: venda fechada e NF da venda gravada),
+// sale_to_nfce_build_sign_median (leitura da NF, montagem, assinatura,
+// validação e o envio gravado, até a situação "Transmitindo"),
+// sale_to_nfce_send_median (daí até a autorizadora falsa responder) e
+// sale_to_nfce_record_median (daí até a resposta lida e gravada); e
+// sale_to_nfce_prepares <valor> per_sale (comandos SQL preparados do
+// Ctrl+Enter à volta da tecla, média das vendas medidas, sem as de
+// aquecimento). Sai com código 1 quando alguma NFC-e não é autorizada.
 #include "app/QuorCore.h"
 #include "app/libBotao.h"
 #include "app/view.principal.h"
@@ -29,11 +35,15 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTest>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 namespace {
 
@@ -51,11 +61,13 @@ using Relogio = std::chrono::steady_clock;
 class TPonteMedida final : public IPonteNF {
 public:
     explicit TPonteMedida(std::shared_ptr<IPonteNF> real) : m_real(std::move(real)) {}
+    Relogio::time_point Inicio{};
     Relogio::time_point Gravada{};
     TRetornoNF Ultimo;
 
     bool TransmiteNF(int id, TRetornoNF& retorno) override
     {
+        Inicio = Relogio::now();
         const bool ok = m_real->TransmiteNF(id, retorno);
         Gravada = Relogio::now();
         Ultimo = retorno;
@@ -124,6 +136,7 @@ int main(int argc, char** argv)
     DefineApresentador(nullptr);
     double mediana = 0;
     double preparosPorVenda = 0;
+    double medianaParte[4] = {};
     try {
         TPastaTemporaria pasta;
         TBancoTeste banco(true);
@@ -131,7 +144,16 @@ int main(int argc, char** argv)
         if (!certs.Ok()) Falha(QStringLiteral("certificados de teste: ") + certs.Erro());
         SefazFalsa::TAutorizadora sefaz;
         if (!sefaz.servidor.Ok()) Falha(QStringLiteral("autorizadora falsa: ") + sefaz.servidor.Erro());
-        sefaz.envios = {sefaz.Protocolo(100, QStringLiteral("Autorizado o uso da NF-e"))};
+        // A hora em que a autorizadora respondeu (na thread do servidor).
+        std::atomic<Relogio::rep> respondida{0};
+        {
+            auto protocolo = sefaz.Protocolo(100, QStringLiteral("Autorizado o uso da NF-e"));
+            sefaz.envios = {[protocolo, &respondida] {
+                TRespostaHttps r = protocolo();
+                respondida = Relogio::now().time_since_epoch().count();
+                return r;
+            }};
+        }
 
         // A empresa, o contador da NFC-e e os produtos.
         IniciaQuor();
@@ -169,6 +191,15 @@ int main(int argc, char** argv)
         RegistraPonteNF();
         auto ponte = std::make_shared<TPonteMedida>(PonteNF());
         DefinePonteNF(ponte);
+        // A situação "Transmitindo" marca o começo do envio; o texto continua
+        // indo para a janela, como no programa.
+        Relogio::time_point transmitindo{};
+        QPointer<TPrincipalView> principal(janela.get());
+        DefineMostraStatus([principal, &transmitindo](const QString& texto) {
+            if (transmitindo == Relogio::time_point{} && texto.startsWith(QStringLiteral("Transmitindo")))
+                transmitindo = Relogio::now();
+            if (principal && principal->LabelDescr) principal->LabelDescr->setText(texto);
+        });
         Config->SetTerminal(Terminal);
         Config->SetUsuarioID(1);
         Config->SetUsuarioNome(QStringLiteral("GERENTE"));
@@ -183,6 +214,11 @@ int main(int argc, char** argv)
         // da medida); medido do Ctrl+Enter à NFC-e autorizada gravada.
         int vendas = 0;
         quint64 preparos = 0;
+        // Partes da venda em medida e as de cada rodada.
+        enum { Fechar, MontarAssinar, Enviar, Gravar, Partes };
+        double parte[Partes] = {};
+        std::vector<double> rodada[Partes];
+        std::vector<double> medianas[Partes];
         auto venda = [&]() -> double {
             for (int i = 0; i < Itens; ++i)
                 banco.Executa(QStringLiteral("INSERT INTO CAIXA_ITENS (PDV, ID_USUARIO, ID_VENDEDOR, ID_PRODUTO, DESCR, "
@@ -203,6 +239,9 @@ int main(int argc, char** argv)
                 Falha(QStringLiteral("o pagamento não fechou a venda"));
             QWidget* alvo = QApplication::focusWidget() ? QApplication::focusWidget() : janela.get();
             ponte->Gravada = {};
+            ponte->Inicio = {};
+            transmitindo = {};
+            respondida = 0;
             const quint64 preparosAntes = ComandosPreparados();
             const auto inicio = Relogio::now();
             QTest::keyClick(alvo, Qt::Key_Return, Qt::ControlModifier);
@@ -214,6 +253,16 @@ int main(int argc, char** argv)
                           .arg(QString::fromLatin1(janela->FrameAtual ? janela->FrameAtual->metaObject()->className()
                                                                       : "nenhuma")));
             const double ms = std::chrono::duration<double, std::milli>(ponte->Gravada - inicio).count();
+            const Relogio::time_point resposta{Relogio::duration(respondida.load())};
+            if (transmitindo == Relogio::time_point{} || respondida == 0)
+                Falha(QStringLiteral("a venda não passou pela situação \"Transmitindo\" ou a autorizadora não respondeu"));
+            auto emMs = [](Relogio::time_point a, Relogio::time_point b) {
+                return std::chrono::duration<double, std::milli>(b - a).count();
+            };
+            parte[Fechar] = emMs(inicio, ponte->Inicio);
+            parte[MontarAssinar] = emMs(ponte->Inicio, transmitindo);
+            parte[Enviar] = emMs(transmitindo, resposta);
+            parte[Gravar] = emMs(resposta, ponte->Gravada);
 
             // Conferência: a NFC-e desta venda está autorizada no banco.
             const int idVenda = Inteiro(QStringLiteral("SELECT MAX(ID) FROM VENDAS"));
@@ -230,12 +279,18 @@ int main(int argc, char** argv)
                           .arg(cStat)
                           .arg(ponte->Ultimo.xMotivo));
             ++vendas;
+            if (vendas > Aquecimento) {
+                for (int i = 0; i < Partes; ++i) rodada[i].push_back(parte[i]);
+                if (rodada[0].size() == size_t(VendasPorRodada))
+                    for (int i = 0; i < Partes; ++i) medianas[i].push_back(bench::Mediana(std::exchange(rodada[i], {})));
+            }
             // As telas trocadas saem como no laço de eventos do programa (cada
             // tela de caixa guarda a sua conexão enquanto vive).
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             return ms;
         };
         mediana = bench::MedianaDasRodadas(Rodadas, VendasPorRodada, Aquecimento, venda);
+        for (int i = 0; i < Partes; ++i) medianaParte[i] = bench::Mediana(medianas[i]);
         if (vendas > Aquecimento) preparosPorVenda = double(preparos) / (vendas - Aquecimento);
         {
             std::lock_guard<std::mutex> g(sefaz.trava);
@@ -245,6 +300,7 @@ int main(int argc, char** argv)
         janela.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         DefinePonteNF(nullptr);
+        DefineMostraStatus(nullptr);
         DefinePreparoComponente(nullptr);
         Config.reset();
         Tools.reset();
@@ -253,6 +309,10 @@ int main(int argc, char** argv)
         Falha(TextoErro(e));
     }
     std::printf("sale_to_nfce_median %.2f ms\n", mediana);
+    std::printf("sale_to_nfce_close_median %.2f ms\n", medianaParte[0]);
+    std::printf("sale_to_nfce_build_sign_median %.2f ms\n", medianaParte[1]);
+    std::printf("sale_to_nfce_send_median %.2f ms\n", medianaParte[2]);
+    std::printf("sale_to_nfce_record_median %.2f ms\n", medianaParte[3]);
     std::printf("sale_to_nfce_prepares %.1f per_sale\n", preparosPorVenda);
     return 0;
 }

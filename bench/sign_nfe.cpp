@@ -2,14 +2,29 @@
 // escritor e válidos no esquema oficial (conferidos antes de medir):
 // assinar uma NFC-e de 10 itens; assinar, conferir a assinatura e validar no
 // esquema a mesma NFC-e; assinar uma NF-e de 990 itens; escrever e assinar
-// (como numa venda) a NFC-e e a NF-e, e o pico de memória desta última.
+// (como numa venda) a NFC-e e a NF-e, e o pico de memória desta última; o
+// caminho da NFC-e no programa (o documento de TDoxNFe assinado, com o QR
+// Code). Cada figura sai ao lado do piso medido no mesmo processo:
+// - piso da assinatura: SHA-1 sobre o texto UTF-8 do documento mais uma
+//   assinatura RSA (SHA-1) de um SignedInfo, direto na OpenSSL, com a mesma
+//   chave (sign_nfe_990_items_floor e sign_nfe_990_items_floor_ratio);
+// - uma assinatura RSA sozinha contra o caminho da NFC-e no programa
+//   (nfce_program_path_10_items_rsa_ratio);
+// - o crescimento da memória com o primeiro documento de 990 itens do
+//   processo (escrito e assinado antes de qualquer outra coisa), contra o
+//   tamanho do documento assinado (nfe_write_sign_990_items_first_growth_ratio).
 //
 // Uso: bench_sign_nfe [pasta dos esquemas NF-e]
 // O certificado de teste é feito na hora com o comando "openssl".
 #include "bench/ApoioBench.h"
+#include "fiscal/nfe/DoxNFe.h"
+#include "fiscal/nfe/DoxNFeNotasFiscais.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
+
+#include <openssl/evp.h>
+#include <openssl/pem.h>
 
 namespace {
 
@@ -39,6 +54,63 @@ double EscreverEAssinar(TDFeSSL& ssl, TNFe& nfe)
     return ms;
 }
 
+// A chave privada do PEM (nula quando não abre).
+EVP_PKEY* LerChave(const QString& arquivo)
+{
+    FILE* f = std::fopen(QFile::encodeName(arquivo).constData(), "rb");
+    if (!f) return nullptr;
+    EVP_PKEY* chave = PEM_read_PrivateKey(f, nullptr, nullptr, nullptr);
+    std::fclose(f);
+    return chave;
+}
+
+// Piso da assinatura: SHA-1 dos bytes do documento e uma assinatura RSA de um
+// SignedInfo do tamanho do real (o SHA-1 dele incluso).
+bool AssinaturaPiso(EVP_PKEY* chave, const QByteArray& documento, const QByteArray& signedInfo, QByteArray& saida)
+{
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int n = 0;
+    if (!EVP_Digest(documento.constData(), size_t(documento.size()), digest, &n, EVP_sha1(), nullptr)) return false;
+    EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+    size_t tamanho = size_t(saida.size());
+    const bool ok = ctx && EVP_DigestSignInit(ctx, nullptr, EVP_sha1(), nullptr, chave) == 1
+        && EVP_DigestSign(ctx, reinterpret_cast<unsigned char*>(saida.data()), &tamanho,
+               reinterpret_cast<const unsigned char*>(signedInfo.constData()), size_t(signedInfo.size())) == 1;
+    EVP_MD_CTX_free(ctx);
+    return ok && n > 0;
+}
+
+// O SignedInfo do documento assinado (o texto entre as marcas, como veio).
+QByteArray SignedInfo(const QString& assinado)
+{
+    const qsizetype a = assinado.indexOf(QStringLiteral("<SignedInfo"));
+    const qsizetype b = assinado.indexOf(QStringLiteral("</SignedInfo>"));
+    return a >= 0 && b > a ? assinado.mid(a, b + 13 - a).toUtf8() : QByteArray(600, 'x');
+}
+
+// Componente do programa para a NFC-e: modelo 65, CSC e endereços do QR Code,
+// o certificado do PFX, sem gravar arquivos.
+void ConfigurarComponente(TDoxNFe& componente, const QString& pfx, const QString& pastaSchemas)
+{
+    TConfiguracoesNFe& c = componente.Configuracoes();
+    c.Geral().SetModeloDF(TpcnModeloDF::moNFCe);
+    c.Geral().SetVersaoDF(TpcnVersaoDF::ve400);
+    c.Geral().SetCSC(QStringLiteral("0123456789ABCDEF0123456789ABCDEF"));
+    c.Geral().SetIdCSC(QStringLiteral("1"));
+    c.Geral().SetSSLCryptLib(TSSLCryptLib::cryOpenSSL);
+    c.Geral().SetSSLXmlSignLib(TSSLXmlSignLib::xsLibXml2);
+    c.Arquivos().SetPathSchemas(pastaSchemas + QLatin1Char('/'));
+    c.Arquivos().SetSalvar(false);
+    c.Geral().SetSalvar(false);
+    c.WebServices().SetUF(QStringLiteral("SP"));
+    c.WebServices().SetAmbiente(TDoxTipoAmbiente::taHomologacao);
+    c.WebServices().SetParams({QStringLiteral("[NFCe_SP_H]"),
+        QStringLiteral("URL-QRCode_2.00=https://www.homologacao.nfce.fazenda.sp.gov.br/qrcode"),
+        QStringLiteral("URL-ConsultaNFCe_2.00=https://www.homologacao.nfce.fazenda.sp.gov.br/consulta")});
+    c.Certificados().SetArquivoPFX(pfx);
+    c.Certificados().SetSenha(QStringLiteral("1234"));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -62,10 +134,17 @@ int main(int argc, char** argv)
     ssl.SetSenha(QStringLiteral("1234"));
     ssl.CarregarCertificado();
 
-    TNFe modeloNFCe;
-    bench::Montar(modeloNFCe, 65, 10);
+    // O primeiro documento do processo: a NF-e de 990 itens escrita e
+    // assinada antes de qualquer outro texto (o modelo já montado).
     TNFe modeloNFe;
     bench::Montar(modeloNFe, 55, 990);
+    const double antes = bench::PicoMemoriaMB();
+    const QString primeira = Assinar(ssl, bench::Escrever(modeloNFe));
+    const double crescimento = bench::PicoMemoriaMB() - antes;
+    const double tamanhoAssinada = double(primeira.toUtf8().size()) / (1024.0 * 1024.0);
+
+    TNFe modeloNFCe;
+    bench::Montar(modeloNFCe, 65, 10);
     const QString nfce = bench::Escrever(modeloNFCe);
     const QString nfe = bench::Escrever(modeloNFe);
 
@@ -98,11 +177,55 @@ int main(int argc, char** argv)
     });
     const double t3 = bench::MedianaDasRodadas(3, 31, 3, [&] { return bench::Ms([&] { Assinar(ssl, nfe); }); });
 
+    // Os pisos, com a mesma chave.
+    EVP_PKEY* chave = LerChave(d + "/k.pem");
+    if (!chave) {
+        std::fprintf(stderr, "a chave de teste não abriu\n");
+        return 1;
+    }
+    const QByteArray bytesNFe = nfe.toUtf8();
+    const QByteArray signedInfo = SignedInfo(primeira);
+    QByteArray saidaRSA(EVP_PKEY_get_size(chave), Qt::Uninitialized);
+    auto piso = [&](const QByteArray& documento) {
+        return bench::Ms([&] {
+            if (!AssinaturaPiso(chave, documento, signedInfo, saidaRSA)) std::abort();
+        });
+    };
+    const double pisoAssinatura990 = bench::MedianaDasRodadas(3, 31, 3, [&] { return piso(bytesNFe); });
+    const double rsa = bench::MedianaDasRodadas(5, 301, 30, [&] { return piso(QByteArray()); });
+    EVP_PKEY_free(chave);
+
+    // O caminho da NFC-e no programa: o documento do componente escrito,
+    // assinado e com o QR Code (o modelo montado fora da medida).
+    TDoxNFe componente;
+    ConfigurarComponente(componente, d + "/c.pfx", pastaSchemas);
+    auto caminhoPrograma = [&] {
+        componente.NotasFiscais().Clear();
+        NotaFiscal& n = componente.NotasFiscais().Add();
+        bench::Montar(n.NFe(), 65, 10);
+        n.NFe().infNFeSupl = TinfNFeSupl();
+        const double ms = bench::Ms([&] { n.Assinar(); });
+        if (n.XMLAssinadoAtual().isEmpty() || n.NFe().infNFeSupl.qrCode.isEmpty()) std::abort();
+        return ms;
+    };
+    caminhoPrograma();
+    bench::ExigirValido(ssl, pastaSchemas, componente.NotasFiscais().Items(0).XMLAssinadoAtual(),
+        "a NFC-e assinada pelo componente");
+    const double programa = bench::MedianaDasRodadas(5, 301, 30, caminhoPrograma);
+
     std::printf("sign_nfce_median %.3f ms\n", t1);
     std::printf("sign_verify_validate_nfce_median %.3f ms\n", t2);
     std::printf("sign_nfe_990_items_median %.3f ms\n", t3);
     std::printf("nfe_write_sign_990_items_median %.3f ms\n", escreverAssinar990);
     std::printf("nfce_write_sign_10_items_median %.3f ms\n", escreverAssinar10);
     std::printf("nfe_write_sign_990_items_peak_rss %.1f MB\n", pico);
+    std::printf("sign_nfe_990_items_floor %.3f ms\n", pisoAssinatura990);
+    std::printf("sign_nfe_990_items_floor_ratio %.2f x\n", t3 / pisoAssinatura990);
+    std::printf("rsa_sign_median %.3f ms\n", rsa);
+    std::printf("nfce_program_path_10_items_median %.3f ms\n", programa);
+    std::printf("nfce_program_path_10_items_rsa_ratio %.2f x\n", programa / rsa);
+    std::printf("nfe_signed_990_items_size %.3f MB\n", tamanhoAssinada);
+    std::printf("nfe_write_sign_990_items_first_growth %.1f MB\n", crescimento);
+    std::printf("nfe_write_sign_990_items_first_growth_ratio %.2f x\n", crescimento / tamanhoAssinada);
     return 0;
 }

@@ -14,6 +14,7 @@ std::unique_ptr<TDadosNF> LeDadosNF(int id)
     TQuorDB db;
     CarregaNFComVersao(db, id, dados->NF, dados->Versao);
     if (!dados->NF || dados->NF->GetID() == 0) return dados;
+    dados->Envios = EnviosAbertosNaLeitura(db, id);
     dados->Itens = ItensDaNF(db, id);
     PagamentosDaNF(db, dados->Listas.Pag, id);
     DuplicatasDaNF(db, dados->Listas.Dup, id);

@@ -3,6 +3,7 @@
 // banco, lido de uma vez numa só conexão e transação: cada leitura à parte
 // abriria a sua, e o início de cada transação é uma gravação síncrona no banco.
 #include "issuing/nfe/model.nf.h"
+#include "issuing/nfe/model.nf_envio.h"
 
 #include <QStandardItemModel>
 #include <QStringList>
@@ -26,9 +27,13 @@ struct TDadosNF {
     TListasNF Listas;
     // Token do CSRT do ambiente atual (CSRTConfigurado), lido junto.
     QString CSRT;
+    // O código numérico da chave guardado na nota e as versões dela ainda
+    // sem desfecho, lidos na mesma transação.
+    TEnviosAbertosNF Envios;
 };
 
-// Lê a nota do ID e as configurações que a transmissão usa (responsável
+// Lê a nota do ID, as versões abertas dela e as configurações que a
+// transmissão usa (responsável
 // técnico e CSRT, por último: uma falha ali só os deixa vazios, como na
 // leitura à parte); sem a nota, só o registro vazio. Erro do banco: como nos
 // modelos (EQuor com o local e a frase).

@@ -301,8 +301,11 @@ namespace {
 // sem gerar nem assinar de novo) e chega ao desfecho dela: resposta, ou a
 // consulta da chave quando a resposta se perdeu. O desfecho fica gravado na
 // versão; sem desfecho, ela continua "enviando" e a próxima ação na NF
-// começa pela consulta.
-void EnviaVersaoGuardada(TDoxNFe& nfe, const TEnvioNF& envio, TRetornoNF& retorno)
+// começa pela consulta. Com adiado, o desfecho da resposta (o caminho comum)
+// volta ali em vez de gravado, para quem chama gravá-lo junto com o retorno
+// na NF.
+void EnviaVersaoGuardada(TDoxNFe& nfe, const TEnvioNF& envio, TRetornoNF& retorno,
+                         TDesfechoEnvioNF* adiado = nullptr)
 {
     auto envios = NovoNFEnvioModel();
     const QString lote = QString::number(envio.IDNF);
@@ -412,6 +415,10 @@ void EnviaVersaoGuardada(TDoxNFe& nfe, const TEnvioNF& envio, TRetornoNF& retorn
         }
     }
     if (retorno.TalvezAutorizada) return; // continua "enviando": a próxima ação consulta
+    if (adiado) {
+        *adiado = {envio.ID, ResultadoDoEnvio(retorno), retorno.cStat, retorno.xMotivo, retorno.nProt};
+        return;
+    }
     envios->gravaResultado(envio.ID, ResultadoDoEnvio(retorno), retorno.cStat, retorno.xMotivo, retorno.nProt);
 }
 
@@ -441,7 +448,7 @@ bool TransmiteOuGuardaNF(TDoxTools& dox, int id, TRetornoNF& retorno, bool conti
         retorno.xMotivo = QStringLiteral("A contingência offline é só da NFC-e (modelo 65).");
         return false;
     }
-    if (contingencia && NFComEnvioPendente(id)) {
+    if (contingencia && dados->Envios.Algum()) {
         retorno.xMotivo = QStringLiteral("Esta NF já foi enviada à SEFAZ, ou já foi emitida em contingência: ela "
                                          "não é assinada de novo. Use Transmitir ou Consultar na NF.");
         return false;
@@ -454,8 +461,10 @@ bool TransmiteOuGuardaNF(TDoxTools& dox, int id, TRetornoNF& retorno, bool conti
 
     // Uma versão já enviada e sem desfecho: primeiro a consulta da chave dela;
     // só a SEFAZ dizendo que não a tem (217) libera o reenvio, e do mesmo texto.
-    TEnvioNF pendente;
-    if (envios->pendente(id, pendente)) {
+    // (As versões abertas vêm da leitura da nota: a trava abaixo é condicional
+    // e recusa a NF que outra estação tomou depois dela.)
+    if (dados->Envios.TemPendente) {
+        const TEnvioNF& pendente = dados->Envios.Pendente;
         if (!envios->trava(id)) {
             retorno.xMotivo = NFOcupada;
             return false;
@@ -507,8 +516,8 @@ bool TransmiteOuGuardaNF(TDoxTools& dox, int id, TRetornoNF& retorno, bool conti
     // A versão assinada em contingência (o DANFCe dela já saiu): vai à SEFAZ
     // o mesmo texto, nunca um documento montado de novo. A trava da NF é a
     // posse do envio: outra estação que chegue junto não manda nada.
-    TEnvioNF guardada;
-    if (envios->emContingencia(id, guardada)) {
+    if (dados->Envios.TemContingencia) {
+        const TEnvioNF& guardada = dados->Envios.Contingencia;
         if (!envios->trava(id)) {
             retorno.xMotivo = NFOcupada;
             return false;
@@ -585,10 +594,11 @@ bool TransmiteOuGuardaNF(TDoxTools& dox, int id, TRetornoNF& retorno, bool conti
 
     std::unique_ptr<TDoxNFe> nfe;
     TSoltaCertificado solta;
+    TDesfechoEnvioNF desfecho;
     try {
         // O código numérico da chave fica com a NF: sorteado uma vez, o mesmo
         // em toda versão nova do documento.
-        int cnf = envios->codigoNumerico(id);
+        int cnf = dados->Envios.CNF;
         if (cnf <= 0 || cnf == nf->GetNNF()) cnf = CodigoNumericoSorteado(nf->GetNNF());
 
         nfe = std::make_unique<TDoxNFe>();
@@ -654,7 +664,7 @@ bool TransmiteOuGuardaNF(TDoxTools& dox, int id, TRetornoNF& retorno, bool conti
             modelo->gravaRetorno(id, retorno);
             return true;
         }
-        EnviaVersaoGuardada(*nfe, envio, retorno);
+        EnviaVersaoGuardada(*nfe, envio, retorno, &desfecho);
     } catch (const std::exception& e) {
         FalhaTransmissaoNF(nfe.get(), e, retorno);
         retorno.Situacao = SituacaoPorCStat(retorno.cStat);
@@ -662,7 +672,19 @@ bool TransmiteOuGuardaNF(TDoxTools& dox, int id, TRetornoNF& retorno, bool conti
     }
     retorno.xMotivo = CorrigeUTF8Duplo(retorno.xMotivo);
     if (!retorno.DataAutorizacao.isValid()) retorno.DataAutorizacao = QDateTime::currentDateTime();
-    modelo->gravaRetorno(id, retorno);
+    // A resposta fica gravada de uma vez: o desfecho da versão e a NF na
+    // mesma transação (uma situação fora de 2, 3 e 5 segue pelo aviso de
+    // gravaRetorno, com o desfecho gravado antes, como sempre).
+    const bool situacaoValida =
+        retorno.Situacao == snAutorizada || retorno.Situacao == snRejeitada || retorno.Situacao == snDenegada;
+    if (desfecho.IDEnvio > 0 && situacaoValida) {
+        GravaDesfechoERetornoNF(desfecho, id, retorno);
+    } else {
+        if (desfecho.IDEnvio > 0)
+            envios->gravaResultado(desfecho.IDEnvio, desfecho.Resultado, desfecho.CStat, desfecho.XMotivo,
+                                   desfecho.NProt);
+        modelo->gravaRetorno(id, retorno);
+    }
     return retorno.Sucesso;
 }
 

@@ -902,20 +902,11 @@ bool TNFModel::marcaTransmitindo(int id, const QDateTime& emissao, const QDateTi
     }
 }
 
-bool TNFModel::gravaRetorno(int id, const TRetornoNF& retorno)
+// O UPDATE do retorno da SEFAZ na NF (só de transmitindo, rascunho ou
+// rejeitada), pronto para rodar em q.
+void PoeRetorno(TQuorQuery& q, int id, const TRetornoNF& retorno)
 {
-    if (id <= 0) {
-        Aviso(QStringLiteral("gravaRetorno"), __LINE__, QStringLiteral("NF sem ID para gravar o retorno!"));
-        return false;
-    }
     const int situacao = retorno.Situacao;
-    if (situacao != snAutorizada && situacao != snRejeitada && situacao != snDenegada) {
-        Aviso(QStringLiteral("gravaRetorno"), __LINE__,
-              QStringLiteral("Situação inválida no retorno da SEFAZ (esperado 2, 3 ou 5)!"));
-        return false;
-    }
-    TQuorDB db;
-    TQuorQuery& q = db.Query;
     QStringList linhas = {QStringLiteral("UPDATE NF SET"),
                           QStringLiteral("  SITUACAO = :SITUACAO, CSTAT = :CSTAT, XMOTIVO = :XMOTIVO,"),
                           QStringLiteral("  CHAVE = :CHAVE, NPROT = :NPROT,"),
@@ -934,6 +925,22 @@ bool TNFModel::gravaRetorno(int id, const TRetornoNF& retorno)
         q.ParamByName(QStringLiteral("DATA_AUTORIZACAO")).Clear();
     TextoOuNulo(q, QStringLiteral("XML"), retorno.XML);
     q.ParamByName(QStringLiteral("ID")).SetInteger(id);
+}
+
+bool TNFModel::gravaRetorno(int id, const TRetornoNF& retorno)
+{
+    if (id <= 0) {
+        Aviso(QStringLiteral("gravaRetorno"), __LINE__, QStringLiteral("NF sem ID para gravar o retorno!"));
+        return false;
+    }
+    const int situacao = retorno.Situacao;
+    if (situacao != snAutorizada && situacao != snRejeitada && situacao != snDenegada) {
+        Aviso(QStringLiteral("gravaRetorno"), __LINE__,
+              QStringLiteral("Situação inválida no retorno da SEFAZ (esperado 2, 3 ou 5)!"));
+        return false;
+    }
+    TQuorDB db;
+    PoeRetorno(db.Query, id, retorno);
     return RodaCondicional(db, QStringLiteral("gravaRetorno"), __LINE__,
                            QStringLiteral("Erro ao gravar o retorno da SEFAZ na NF!"));
 }
@@ -1709,4 +1716,14 @@ QString NormalizaSerieNF(const QString& serie, int* valor)
     const int n = s.toInt(&ok);
     if (valor) *valor = ok ? n : -1;
     return QString::number(ok ? n : 0);
+}
+
+bool GravaRetornoNFNaTransacao(TQuorDB& db, int id, const TRetornoNF& retorno)
+{
+    TQuorQuery& q = db.Query;
+    PoeRetorno(q, id, retorno);
+    q.Open();
+    const bool casou = !q.Eof() && !q.Fields(0).IsNull();
+    q.Close();
+    return casou;
 }

@@ -194,28 +194,37 @@ bool TNFEnvioModel::voltaParaContingencia(int idEnvio, const QString& xMotivo)
     }
 }
 
+// O desfecho da versão na transação do db (sem confirmar); true quando a
+// versão ainda não tinha desfecho final.
+bool GravaResultadoNaTransacao(TQuorDB& db, int idEnvio, int resultado, int cStat, const QString& xMotivo,
+                               const QString& nProt)
+{
+    TQuorQuery& q = db.Query;
+    // Uma versão autorizada ou denegada fica assim: nada a leva de volta.
+    q.SetSQL(QStringLiteral("UPDATE NF_ENVIOS SET RESULTADO = :RESULTADO, CSTAT = :CSTAT, XMOTIVO = :XMOTIVO, "
+                            "NPROT = :NPROT WHERE ID = :ID AND RESULTADO NOT IN (2, 5) RETURNING ID"));
+    q.ParamByName(QStringLiteral("RESULTADO")).SetInteger(resultado);
+    if (cStat > 0) q.ParamByName(QStringLiteral("CSTAT")).SetInteger(cStat);
+    else q.ParamByName(QStringLiteral("CSTAT")).Clear();
+    const QString motivo = MotivoCortado(xMotivo);
+    if (motivo.isEmpty()) q.ParamByName(QStringLiteral("XMOTIVO")).Clear();
+    else q.ParamByName(QStringLiteral("XMOTIVO")).SetString(motivo);
+    const QString prot = nProt.trimmed().left(60);
+    if (prot.isEmpty()) q.ParamByName(QStringLiteral("NPROT")).Clear();
+    else q.ParamByName(QStringLiteral("NPROT")).SetString(prot);
+    q.ParamByName(QStringLiteral("ID")).SetInteger(idEnvio);
+    q.Open();
+    const bool casou = !q.Eof() && !q.Fields(0).IsNull();
+    q.Close();
+    return casou;
+}
+
 bool TNFEnvioModel::gravaResultado(int idEnvio, int resultado, int cStat, const QString& xMotivo, const QString& nProt)
 {
     if (idEnvio <= 0) return false;
     TQuorDB db;
-    TQuorQuery& q = db.Query;
     try {
-        // Uma versão autorizada ou denegada fica assim: nada a leva de volta.
-        q.SetSQL(QStringLiteral("UPDATE NF_ENVIOS SET RESULTADO = :RESULTADO, CSTAT = :CSTAT, XMOTIVO = :XMOTIVO, "
-                                "NPROT = :NPROT WHERE ID = :ID AND RESULTADO NOT IN (2, 5) RETURNING ID"));
-        q.ParamByName(QStringLiteral("RESULTADO")).SetInteger(resultado);
-        if (cStat > 0) q.ParamByName(QStringLiteral("CSTAT")).SetInteger(cStat);
-        else q.ParamByName(QStringLiteral("CSTAT")).Clear();
-        const QString motivo = MotivoCortado(xMotivo);
-        if (motivo.isEmpty()) q.ParamByName(QStringLiteral("XMOTIVO")).Clear();
-        else q.ParamByName(QStringLiteral("XMOTIVO")).SetString(motivo);
-        const QString prot = nProt.trimmed().left(60);
-        if (prot.isEmpty()) q.ParamByName(QStringLiteral("NPROT")).Clear();
-        else q.ParamByName(QStringLiteral("NPROT")).SetString(prot);
-        q.ParamByName(QStringLiteral("ID")).SetInteger(idEnvio);
-        q.Open();
-        const bool casou = !q.Eof() && !q.Fields(0).IsNull();
-        q.Close();
+        const bool casou = GravaResultadoNaTransacao(db, idEnvio, resultado, cStat, xMotivo, nProt);
         db.Conexao.Commit();
         return casou;
     } catch (const std::exception& e) {
@@ -312,6 +321,52 @@ int TNFEnvioModel::codigoNumerico(int idNF)
 std::shared_ptr<INFEnvioModel> NovoNFEnvioModel()
 {
     return std::make_shared<TNFEnvioModel>();
+}
+
+bool GravaDesfechoERetornoNF(const TDesfechoEnvioNF& desfecho, int idNF, const TRetornoNF& retorno)
+{
+    TQuorDB db;
+    try {
+        GravaResultadoNaTransacao(db, desfecho.IDEnvio, desfecho.Resultado, desfecho.CStat, desfecho.XMotivo,
+                                  desfecho.NProt);
+        const bool casou = GravaRetornoNFNaTransacao(db, idNF, retorno);
+        db.Conexao.Commit();
+        return casou;
+    } catch (const std::exception& e) {
+        Falha(db, ClasseNFEnvioModel, QStringLiteral("GravaDesfechoERetornoNF"), __LINE__,
+              QStringLiteral("Erro ao gravar o retorno da SEFAZ na NF!"), e);
+    }
+}
+
+TEnviosAbertosNF EnviosAbertosNaLeitura(TQuorDB& db, int idNF)
+{
+    TEnviosAbertosNF abertos;
+    if (idNF <= 0) return abertos;
+    TQuorQuery& q = db.Query;
+    // A NF com as versões abertas ao lado (uma linha sem versão quando não há).
+    QString colunas;
+    for (const QString& c : ColunasEnvio.split(QStringLiteral(", ")))
+        colunas += QStringLiteral(", E.") + c;
+    q.SetSQL(QStringLiteral("SELECT N.CNF AS CNF_NF") + colunas +
+             QStringLiteral(" FROM NF N LEFT JOIN NF_ENVIOS E ON E.ID_NF = N.ID AND E.RESULTADO IN (0, 4)"
+                            " WHERE N.ID = :ID_NF ORDER BY E.ID"));
+    q.ParamByName(QStringLiteral("ID_NF")).SetInteger(idNF);
+    q.Open();
+    if (!q.Eof()) abertos.CNF = q.FieldByName(QStringLiteral("CNF_NF")).AsInteger();
+    // Na ordem dos IDs: fica a mais nova de cada desfecho.
+    for (; !q.Eof(); q.Next()) {
+        if (q.FieldByName(QStringLiteral("ID")).IsNull()) continue;
+        TEnvioNF e = LeEnvio(q);
+        if (e.Resultado == reEnviando) {
+            abertos.Pendente = std::move(e);
+            abertos.TemPendente = true;
+        } else {
+            abertos.Contingencia = std::move(e);
+            abertos.TemContingencia = true;
+        }
+    }
+    q.Close();
+    return abertos;
 }
 
 namespace {

@@ -87,6 +87,41 @@ public:
 
 std::shared_ptr<INFEnvioModel> NovoNFEnvioModel();
 
+// As versões da NF ainda sem desfecho final (enviando, ou assinada em
+// contingência aguardando a transmissão), lidas na transação de quem chama.
+struct TEnviosAbertosNF {
+    int CNF = 0;                  // cNF guardado na NF (INFEnvioModel::codigoNumerico)
+    bool TemPendente = false;     // a mais nova "enviando" (INFEnvioModel::pendente)
+    TEnvioNF Pendente;
+    bool TemContingencia = false; // a mais nova aguardando (INFEnvioModel::emContingencia)
+    TEnvioNF Contingencia;
+    // Alguma das duas (NFComEnvioPendente).
+    bool Algum() const { return TemPendente || TemContingencia; }
+};
+// Lê o cNF e as versões abertas da NF numa consulta só, na transação do db
+// (usa db.Query e não confirma). Erro do banco: lança.
+class TQuorDB;
+TEnviosAbertosNF EnviosAbertosNaLeitura(TQuorDB& db, int idNF);
+
+// O desfecho de uma versão, para gravar junto com o retorno na NF.
+struct TDesfechoEnvioNF {
+    int IDEnvio = 0; // 0: nenhum a gravar
+    int Resultado = reEnviando;
+    int CStat = 0;
+    QString XMotivo;
+    QString NProt;
+};
+struct TRetornoNF;
+// Numa transação só, confirmada no fim: o desfecho da versão
+// (INFEnvioModel::gravaResultado) e o retorno da SEFAZ na NF
+// (INFModel::gravaRetorno, que confere a situação antes). true quando a NF
+// recebeu o retorno. Erro do banco: nada fica gravado e lança, como nos
+// modelos.
+bool GravaDesfechoERetornoNF(const TDesfechoEnvioNF& desfecho, int idNF, const TRetornoNF& retorno);
+// O retorno na NF, na transação do db (sem confirmar; definida com o modelo da
+// NF). true quando a NF estava em transmissão, rascunho ou rejeitada.
+bool GravaRetornoNFNaTransacao(TQuorDB& db, int idNF, const TRetornoNF& retorno);
+
 // Há versão da NF sem desfecho, ou assinada em contingência e aguardando a
 // transmissão (a NF não pode ser alterada, excluída nem inutilizada)?
 bool NFComEnvioPendente(int idNF);
