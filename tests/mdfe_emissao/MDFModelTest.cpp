@@ -304,7 +304,11 @@ TEST_F(MDFModel, ContagensDePendentesENaoEncerrados)
     // Sem data de autorização vale a de emissão, depois a de cadastro (hoje).
     InsereMDF(1, 4, 2, QStringLiteral("DATA_EMISSAO"),
               QStringLiteral("'%1'").arg(hoje.addDays(-30).toString(QStringLiteral("yyyy-MM-dd"))));
-    InsereMDF(1, 5, 2);
+    // O cadastro vai com o dia do estado: o CURRENT_DATE do banco segue o
+    // fuso da máquina e, entre 00:00 e 03:00 UTC, já é amanhã para SP.
+    banco.Executa(QStringLiteral("UPDATE MDFE SET DATA_CADASTRO = '%1' WHERE ID = %2")
+                      .arg(hoje.toString(QStringLiteral("yyyy-MM-dd")))
+                      .arg(InsereMDF(1, 5, 2)));
     // Encerrado não conta.
     InsereMDF(1, 6, 6, QStringLiteral("DATA_AUTORIZACAO"), QStringLiteral("'2020-01-01 10:00:00'"));
     auto m = NovoMDFModel();
