@@ -59,6 +59,11 @@ const QSet<QString>& ExcecoesConhecidas()
         QStringLiteral("fiscal/bridge -> issuing/mdfe"),
         QStringLiteral("fiscal/bridge -> issuing/nfe"),
         QStringLiteral("fiscal/bridge -> purchases"),
+        // As telas do CT-e e do MDF-e usam os ajudantes de grade, botão e
+        // valor de pos/view.vendas_comum.h e pos/model.pos_comum.h, que são
+        // de qualquer tela: saem quando eles forem para uma pasta comum.
+        QStringLiteral("issuing/cte -> pos"),
+        QStringLiteral("issuing/mdfe -> pos"),
         QStringLiteral("issuing/nfe -> pos"),
         QStringLiteral("issuing/nfe -> purchases"),
         QStringLiteral("masterdata -> pos"),
@@ -187,7 +192,7 @@ TEST(Subsistemas, InclusaoErradaNumaCopiaFalha)
     } casos[] = {
         {"masterdata/model.cliente.cpp", "restaurant/model.pedido.h", "masterdata -> restaurant"},
         {"masterdata/model.cliente.cpp", "issuing/nfe/model.nf.h", "masterdata -> issuing/nfe"},
-        {"issuing/cte/model.cte.cpp", "pos/model.venda.h", "issuing/cte -> pos"},
+        {"issuing/cte/model.cte.cpp", "restaurant/model.pedido.h", "issuing/cte -> restaurant"},
         {"fiscal/bridge/QuorDox.cpp", "pos/model.venda.h", "fiscal/bridge -> pos"},
         {"pos/model.venda.cpp", "purchases/model.entrada_xml.h", "pos -> purchases"},
         {"pos/model.venda.cpp", "masterdata/model.cliente.h", nullptr},
