@@ -5,6 +5,21 @@
 // Todo getter responde da memória; todo setter muda a memória e grava o seu
 // lugar na hora (a chave do Config.ini é gravada na mesma chamada).
 // Ninguém mais lê ou grava o Config.ini: só por aqui.
+#include "app/QuorConfigBanco.h"
+#include "app/QuorConfigManutencao.h"
+#include "app/QuorConfigSessao.h"
+#include "app/QuorConfigEmpresa.h"
+#include "app/QuorConfigCaixa.h"
+#include "app/QuorConfigEstoque.h"
+#include "app/QuorConfigFinanceiro.h"
+#include "app/QuorConfigRestaurante.h"
+#include "app/QuorConfigImpressao.h"
+#include "app/QuorConfigCertificado.h"
+#include "app/QuorConfigFiscal.h"
+#include "app/QuorConfigNumeracao.h"
+#include "app/QuorConfigContabilidade.h"
+#include "app/QuorConfigPreferencias.h"
+#include "app/QuorConfigSeguranca.h"
 #include "app/QuorTypes.h"
 #include "platform/Currency.h"
 
@@ -13,33 +28,6 @@
 
 #include <array>
 #include <optional>
-
-// Último filtro da lista de produtos, guardado por máquina.
-struct TFiltroProduto {
-    int Grupo = 0;
-    int OrdenarPor = 1;
-    int Ordem = 1;
-    int Estoque = 0;
-    bool operator==(const TFiltroProduto&) const = default;
-};
-
-// Tabelas da codificação reversível das senhas guardadas (Codifica e
-// Decodifica do objeto de ferramentas): um multiplicador e uma soma para cada
-// posição (1 a 32) do caractere. Cada byte codificado cabe em três dígitos
-// hexadecimais (255 * multiplicador + soma < 4096). As tabelas padrão são as
-// de sempre; a configuração "Chave Codificacao" pode trocá-las.
-struct TChaveCodificacao {
-    static constexpr int Posicoes = 32;
-    std::array<int, Posicoes> Multiplicador{};
-    std::array<int, Posicoes> Soma{};
-
-    static TChaveCodificacao Padrao();
-    // Texto "m1,...,m32,s1,...,s32" (64 inteiros decimais). Vazio, com outra
-    // contagem ou com algum par fora da regra acima dá nullopt.
-    static std::optional<TChaveCodificacao> DeTexto(const QString& texto);
-    QString ParaTexto() const;
-    bool operator==(const TChaveCodificacao&) const = default;
-};
 
 // Codificação em grupos de três dígitos hexadecimais (maiúsculos), um por
 // byte UTF-8 do texto sem os caracteres abaixo de 33 das pontas. Textos com
@@ -66,289 +54,29 @@ QString PastaDeSchemasNFe(const QString& configurada);
 // Situações tributárias de IBS/CBS com redução (200 e 515).
 bool CSTComReducao(uint16_t cst);
 
-class IConfig {
+// O objeto de configuração inteiro: a soma dos papéis, cada um no seu
+// cabeçalho (app/QuorConfig<Papel>.h). Quem lê só uma parte das
+// configurações recebe o papel que usa (app/QuorConfigPapel.h).
+// As chaves da tabela CONFIG valem para todas as máquinas. Antes de
+// CarregaConfig ficam com os valores iniciais; cada setter normaliza, guarda
+// na memória e grava a chave na hora (uma conexão e um commit por chamada).
+class IConfig : public IConfigBanco,
+                public IConfigManutencao,
+                public IConfigSessao,
+                public IConfigEmpresa,
+                public IConfigCaixa,
+                public IConfigEstoque,
+                public IConfigFinanceiro,
+                public IConfigRestaurante,
+                public IConfigImpressao,
+                public IConfigCertificado,
+                public IConfigFiscal,
+                public IConfigNumeracao,
+                public IConfigContabilidade,
+                public IConfigPreferencias,
+                public IConfigSeguranca {
 public:
-    virtual ~IConfig() = default;
-
-    // --- Configurações desta máquina (".\Config.ini", seção [DADOS]) ---
-    virtual QString GetSenhaBanco() = 0;           // cifrada; decifrar com Tools->Decodifica
-    virtual QString GetIPServidorBanco() = 0;
-    virtual int GetPortaBanco() = 0;
-    virtual QString GetLocalBanco() = 0;
-    virtual QString GetUsuarioBanco() = 0;
-    virtual TTipoConexao GetTipoConexao() = 0;
-
-    virtual QString GetLocalBackup() = 0;
-    virtual void SetLocalBackup(const QString& valor) = 0;
-    virtual bool GetBackupOnline() = 0;
-    virtual void SetBackupOnline(bool valor) = 0;
-    virtual bool GetAtualizarReports() = 0;
-    virtual void SetAtualizarReports(bool valor) = 0;
-    virtual int GetTerminal() = 0;
-    virtual void SetTerminal(int valor) = 0;
-    virtual int GetUltimoVendedor() = 0;
-    virtual void SetUltimoVendedor(int valor) = 0;
-    virtual QDateTime GetUltimaVerificacaoTabelas() = 0;
-    virtual void SetUltimaVerificacaoTabelas(const QDateTime& valor) = 0;
-    virtual QString GetHashSistema() = 0;
-    virtual void SetHashSistema(const QString& valor) = 0;
-
-    virtual QString GetTermicaImpressora() = 0;
-    virtual void SetTermicaImpressora(const QString& valor) = 0;
-    virtual int GetTermicaColunas() = 0;
-    virtual void SetTermicaColunas(int valor) = 0;
-    virtual bool GetTermicaCortaPapel() = 0;
-    virtual void SetTermicaCortaPapel(bool valor) = 0;
-    virtual bool GetTermicaCondensada() = 0;
-    virtual void SetTermicaCondensada(bool valor) = 0;
-    virtual int GetTermicaLinhasInicio() = 0;
-    virtual void SetTermicaLinhasInicio(int valor) = 0;
-    virtual int GetTermicaLinhasFim() = 0;
-    virtual void SetTermicaLinhasFim(int valor) = 0;
-    virtual bool GetTermicaAbrirGaveta() = 0;
-    virtual void SetTermicaAbrirGaveta(bool valor) = 0;
-    virtual bool GetTermicaSemAcento() = 0;
-    virtual void SetTermicaSemAcento(bool valor) = 0;
-    // Para onde vai o DANFCe da NFC-e autorizada: 0 impressora térmica do
-    // caixa, 1 impressora do sistema, 2 visualizar e salvar o PDF.
-    virtual int GetDANFCeSaida() = 0;
-    virtual void SetDANFCeSaida(int valor) = 0;
-
-    virtual int GetEtiquetaModelo() = 0;
-    virtual void SetEtiquetaModelo(int valor) = 0;
-    virtual QString GetEtiquetaImpressora() = 0;
-    virtual void SetEtiquetaImpressora(const QString& valor) = 0;
-    virtual QString GetEtiquetaPapel() = 0;
-    virtual void SetEtiquetaPapel(const QString& valor) = 0;
-    virtual int GetEtiquetaAjusteX() = 0;
-    virtual void SetEtiquetaAjusteX(int valor) = 0;
-    virtual int GetEtiquetaAjusteY() = 0;
-    virtual void SetEtiquetaAjusteY(int valor) = 0;
-    virtual bool GetEtiquetaAbaTopo() = 0;
-    virtual void SetEtiquetaAbaTopo(bool valor) = 0;
-
-    virtual TFiltroProduto GetFiltroProduto() = 0;
-    virtual void SetFiltroProduto(const TFiltroProduto& valor) = 0;
-    virtual bool FiltroProdutoMudou(const TFiltroProduto& valor) = 0;
-
-    virtual int GetCaixaEmitirDocumento() = 0;
-    virtual void SetCaixaEmitirDocumento(int valor) = 0;
-    virtual QString GetUltimaPasta() = 0;
-    virtual void SetUltimaPasta(const QString& valor) = 0;
-    virtual QString GetUltimaPastaExportacao() = 0;
-    virtual void SetUltimaPastaExportacao(const QString& valor) = 0;
-
-    virtual QString GetNFCertificadoA1() = 0;
-    virtual void SetNFCertificadoA1(const QString& valor) = 0;
-    // Arquivo PEM (ou pasta) com autoridades certificadoras a mais em que o
-    // transporte dos documentos fiscais confia, além das do sistema (um
-    // proxy que inspeciona a conexão, um ambiente de testes); vazio: nenhuma.
-    virtual QString GetNFArquivoCA() = 0;
-    virtual void SetNFArquivoCA(const QString& valor) = 0;
-    virtual QString GetNFLocalSchemas() = 0;
-    virtual void SetNFLocalSchemas(const QString& valor) = 0;
-    virtual QString GetNFLogoNFe() = 0;
-    virtual void SetNFLogoNFe(const QString& valor) = 0;
-    virtual QString GetNFLocalArquivos() = 0;
-    virtual void SetNFLocalArquivos(const QString& valor) = 0;
-    virtual QString GetNFLocalExportXML() = 0;
-    virtual void SetNFLocalExportXML(const QString& valor) = 0;
-    virtual QString GetNFLocalExportModelos() = 0;
-    virtual void SetNFLocalExportModelos(const QString& valor) = 0;
-    virtual QString GetNFSerialWindows() = 0;
-    virtual void SetNFSerialWindows(const QString& valor) = 0;
-    // Módulo PKCS#11 do cartão ou token do certificado A3 (vazio: o padrão do sistema).
-    virtual QString GetNFModuloPKCS11() = 0;
-    virtual QDateTime GetNFCertificadoVencimento() = 0;
-    virtual void SetNFCertificadoVencimento(const QDateTime& valor) = 0;
-
-    // Tabelas de Codifica/Decodifica ("Chave Codificacao"; sem a chave, ou
-    // com um valor inválido, as tabelas padrão).
-    virtual TChaveCodificacao GetChaveCodificacao() = 0;
-    // Senha do suporte cifrada com Codifica ("Senha Suporte"); vazia quando
-    // a máquina usa a senha padrão do programa.
-    virtual QString GetSenhaSuporte() = 0;
-    // Grava a senha do suporte desta máquina (já cifrada com Codifica).
-    virtual void SetSenhaSuporte(const QString& valor) = 0;
-
-    // --- Conexão com o banco ---
-    virtual QString TipoConexaoParaTexto(TTipoConexao tipo) = 0;
-    virtual int TipoConexaoParaInteiro(TTipoConexao tipo) = 0;
-    virtual TTipoConexao InteiroParaTipoConexao(int valor) = 0;
-    virtual bool ConexaoEmRede(TTipoConexao tipo) = 0;
-    // O tipo configurado é de rede?
-    virtual bool ConexaoEmRede() = 0;
-    // Tipo, servidor, arquivo do banco, usuário e porta; nunca grava "Senha Banco".
-    virtual void SalvaConexao(TTipoConexao tipo, const QString& servidor, const QString& localBanco,
-                              const QString& usuario, int porta) = 0;
-
-    // --- Usuário logado (só em memória) ---
-    virtual QString GetUsuarioNome() = 0;
-    virtual void SetUsuarioNome(const QString& valor) = 0;
-    virtual int GetUsuarioID() = 0;
-    virtual void SetUsuarioID(int valor) = 0;
-
-    // --- Configurações da empresa (tabela CONFIG) ---
-    // Valem para todas as máquinas. Antes de CarregaConfig ficam com os
-    // valores iniciais; cada setter normaliza, guarda na memória e grava a
-    // chave na hora (uma conexão e um commit por chamada).
-    virtual QString GetCNPJ() = 0;
-    virtual void SetCNPJ(const QString& valor) = 0;
-    virtual QString GetCPF() = 0;
-    virtual void SetCPF(const QString& valor) = 0;
-    virtual QString GetRazao() = 0;
-    virtual void SetRazao(const QString& valor) = 0;
-    virtual QString GetFantasia() = 0;
-    virtual void SetFantasia(const QString& valor) = 0;
-    virtual QString GetLogradouro() = 0;
-    virtual void SetLogradouro(const QString& valor) = 0;
-    virtual QString GetNumero() = 0;
-    virtual void SetNumero(const QString& valor) = 0;
-    virtual QString GetTelefone() = 0;
-    virtual void SetTelefone(const QString& valor) = 0;
-    virtual QString GetBairro() = 0;
-    virtual void SetBairro(const QString& valor) = 0;
-    virtual int GetCEP() = 0;
-    virtual void SetCEP(int valor) = 0;
-    virtual QString GetUF() = 0;
-    virtual void SetUF(const QString& valor) = 0;
-    virtual QString GetMunicipios() = 0;
-    virtual void SetMunicipios(const QString& valor) = 0;
-    virtual QString GetEmail() = 0;
-    virtual void SetEmail(const QString& valor) = 0;
-    virtual QString GetComplemento() = 0;
-    virtual void SetComplemento(const QString& valor) = 0;
-    virtual QString GetIE() = 0;
-    virtual void SetIE(const QString& valor) = 0;
-    virtual int GetIndIEDest() = 0;
-    virtual void SetIndIEDest(int valor) = 0;
-    virtual int GetRegime() = 0;
-    virtual void SetRegime(int valor) = 0;
-    virtual int GetCodMunic() = 0;
-    virtual void SetCodMunic(int valor) = 0;
-    virtual Currency GetMultaPadrao() = 0;
-    virtual void SetMultaPadrao(Currency valor) = 0;
-    virtual Currency GetJurosPadrao() = 0;
-    virtual void SetJurosPadrao(Currency valor) = 0;
-    virtual bool GetCobrarAcrescimoPadrao() = 0;
-    virtual void SetCobrarAcrescimoPadrao(bool valor) = 0;
-    virtual bool GetBloqueiaAtraso() = 0;
-    virtual void SetBloqueiaAtraso(bool valor) = 0;
-    virtual Currency GetMargemPadrao() = 0;
-    virtual void SetMargemPadrao(Currency valor) = 0;
-    virtual bool GetEtiquetaAuto() = 0;
-    virtual void SetEtiquetaAuto(bool valor) = 0;
-    virtual QString GetPizzaCProd() = 0;
-    virtual void SetPizzaCProd(const QString& valor) = 0;
-    // Etiqueta de balança: 0 sem etiquetas, 1 valor em R$, 2 peso em kg.
-    virtual int GetBalancaConteudo() = 0;
-    virtual void SetBalancaConteudo(int valor) = 0;
-    virtual QString GetBalancaPrefixo() = 0;
-    virtual void SetBalancaPrefixo(const QString& valor) = 0;
-    virtual int GetBalancaDigitos() = 0;
-    virtual void SetBalancaDigitos(int valor) = 0;
-    virtual int GetBalancaValor() = 0;
-    virtual void SetBalancaValor(int valor) = 0;
-    virtual QString GetCupomMsgInicio() = 0;
-    virtual void SetCupomMsgInicio(const QString& valor) = 0;
-    virtual QString GetCupomMsgFim() = 0;
-    virtual void SetCupomMsgFim(const QString& valor) = 0;
-    virtual bool GetCupomImprimeEndereco() = 0;
-    virtual void SetCupomImprimeEndereco(bool valor) = 0;
-    virtual bool GetCupomDeclaracaoDivida() = 0;
-    virtual void SetCupomDeclaracaoDivida(bool valor) = 0;
-    virtual bool GetCupomImprimeRecebimento() = 0;
-    virtual void SetCupomImprimeRecebimento(bool valor) = 0;
-    virtual bool GetCupomImprimeDespesa() = 0;
-    virtual void SetCupomImprimeDespesa(bool valor) = 0;
-    virtual bool GetCupomComFiscal() = 0;
-    virtual void SetCupomComFiscal(bool valor) = 0;
-    // 0 arquivo A1, 1 certificado do repositório do sistema.
-    virtual int GetNFTipoCert() = 0;
-    virtual void SetNFTipoCert(int valor) = 0;
-    // A senha fica cifrada no CONFIG (chave "Chave Cifra" do Config.ini);
-    // aqui, em claro. Um valor antigo em claro é lido e volta cifrado na
-    // próxima gravação.
-    virtual QString GetNFSenhaCert() = 0;
-    virtual void SetNFSenhaCert(const QString& valor) = 0;
-    // A senha gravada não decifra com a chave desta máquina (outra chave).
-    virtual bool GetNFSenhaCertIlegivel() = 0;
-    // 0 só cabeçalho, 1 cabeçalho e item, 2 só item.
-    virtual int GetNFDevolucaoRef() = 0;
-    virtual void SetNFDevolucaoRef(int valor) = 0;
-    virtual bool GetNFItemRepeteNCM() = 0;
-    virtual void SetNFItemRepeteNCM(bool valor) = 0;
-    virtual QString GetNFIdCSC() = 0;
-    virtual void SetNFIdCSC(const QString& valor) = 0;
-    // O CSC fica cifrado no CONFIG como a senha do certificado; aqui, em
-    // claro. Um valor antigo em claro é lido e volta cifrado na próxima gravação.
-    virtual QString GetNFCSC() = 0;
-    virtual void SetNFCSC(const QString& valor) = 0;
-    // O CSC gravado não decifra com a chave desta máquina (outra chave).
-    virtual bool GetNFCSCIlegivel() = 0;
-    virtual bool GetNFAmbienteProducao() = 0;
-    virtual void SetNFAmbienteProducao(bool valor) = 0;
-    virtual bool GetNFContingencia() = 0;
-    virtual void SetNFContingencia(bool valor) = 0;
-    virtual int GetNFServidorOffline() = 0;
-    virtual void SetNFServidorOffline(int valor) = 0;
-    virtual bool GetNFAtiva55() = 0;
-    virtual void SetNFAtiva55(bool valor) = 0;
-    virtual bool GetNFAtiva65() = 0;
-    virtual void SetNFAtiva65(bool valor) = 0;
-    virtual bool GetNFAtiva57() = 0;
-    virtual void SetNFAtiva57(bool valor) = 0;
-    virtual bool GetNFAtiva58() = 0;
-    virtual void SetNFAtiva58(bool valor) = 0;
-    virtual bool GetNFAtiva67() = 0;
-    virtual void SetNFAtiva67(bool valor) = 0;
-    // Série e próximo número de cada modelo. Os modelos avançam o número no
-    // banco pelo contador; a memória só muda pelo setter e por CarregaConfig.
-    virtual int GetNFSerie55() = 0;
-    virtual void SetNFSerie55(int valor) = 0;
-    virtual int GetNFNumero55() = 0;
-    virtual void SetNFNumero55(int valor) = 0;
-    virtual int GetNFSerie65() = 0;
-    virtual void SetNFSerie65(int valor) = 0;
-    virtual int GetNFNumero65() = 0;
-    virtual void SetNFNumero65(int valor) = 0;
-    virtual int GetNFSerie57() = 0;
-    virtual void SetNFSerie57(int valor) = 0;
-    virtual int GetNFNumero57() = 0;
-    virtual void SetNFNumero57(int valor) = 0;
-    virtual int GetNFSerie58() = 0;
-    virtual void SetNFSerie58(int valor) = 0;
-    virtual int GetNFNumero58() = 0;
-    virtual void SetNFNumero58(int valor) = 0;
-    virtual int GetNFSerie67() = 0;
-    virtual void SetNFSerie67(int valor) = 0;
-    virtual int GetNFNumero67() = 0;
-    virtual void SetNFNumero67(int valor) = 0;
-    // Só a memória do próximo número do modelo (55, 57, 58, 65 ou 67), sem
-    // gravar o CONFIG: para quem já avançou o contador no banco e não pode
-    // escrever por cima do que outra estação reservou nesse meio tempo.
-    virtual void LembraNFNumero(int modelo, int valor) = 0;
-    // Próximo número do modelo lido agora do banco (também fica na memória).
-    virtual int RecarregaNFNumero(int modelo) = 0;
-    // Grava o próximo número do modelo só se o do banco ainda é `esperado`
-    // (ninguém o avançou desde que foi lido). Em `atual`, o número do banco.
-    virtual bool TrocaNFNumero(int modelo, int esperado, int novo, int& atual) = 0;
-    virtual QString GetNFRNTRC() = 0;
-    virtual void SetNFRNTRC(const QString& valor) = 0;
-    virtual int GetNFCupomLargura() = 0;
-    virtual void SetNFCupomLargura(int valor) = 0;
-    virtual int GetNFCupomMargEsq() = 0;
-    virtual void SetNFCupomMargEsq(int valor) = 0;
-    virtual int GetNFCupomMargCima() = 0;
-    virtual void SetNFCupomMargCima(int valor) = 0;
-    virtual int GetNFCupomMargDir() = 0;
-    virtual void SetNFCupomMargDir(int valor) = 0;
-    virtual int GetNFCupomMargBaixo() = 0;
-    virtual void SetNFCupomMargBaixo(int valor) = 0;
-    virtual int GetContabilidadeID() = 0;
-    virtual void SetContabilidadeID(int valor) = 0;
-    virtual QString GetContabilidadeEmail() = 0;
-    virtual void SetContabilidadeEmail(const QString& valor) = 0;
+    ~IConfig() override = default;
 
     // Lê todas as chaves da tabela CONFIG para a memória (uma conexão só).
     // Erros do banco sobem ao chamador; textos inválidos dão os padrões.
