@@ -3,6 +3,7 @@
 // parcelas recebidas, reimpressão do último cupom e gaveta. Cada cupom é
 // montado como uma lista de linhas na linguagem de marcas da impressora e
 // entregue à impressão térmica da ponte fiscal.
+#include "app/QuorConfigPapel.h"
 #include "platform/Currency.h"
 
 #include <QDate>
@@ -59,6 +60,13 @@ public:
 
 class TCupomController final : public ICupomController {
 public:
+    TCupomController() = default;
+    // Um teste passa o seu falso de cada papel; o que vier vazio é o Config global.
+    TCupomController(std::shared_ptr<IConfigCaixa> caixa, std::shared_ptr<IConfigSessao> sessao)
+        : Config(std::move(caixa), std::move(sessao))
+    {
+    }
+
     void ImprimeVenda(int idVenda) override;
     void ImprimeRecebimento(const QList<TParcelaRecibo>& parcelas, Currency recebido, Currency troco) override;
     void ReimprimeUltimo() override;
@@ -79,6 +87,10 @@ public:
     QStringList LinhasSangria(int idSangria) override;
     QStringList LinhasPizza(const QString& texto) override;
     QStringList LinhasMesa(int mesa, const QStandardItemModel* itens) override;
+
+private:
+    // Configurações que a classe lê (frente de caixa, usuário e terminal); encobre o Config global.
+    TConfigPapeis<IConfigCaixa, IConfigSessao> Config;
 };
 
 std::shared_ptr<ICupomController> NovoCupomController();

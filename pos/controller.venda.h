@@ -4,6 +4,7 @@
 // pagamentos e estornos, excluir e restaurar) e a conferência de crédito do
 // cliente. Cada operação mostra as suas falhas e responde true quando foi
 // feita.
+#include "app/QuorConfigPapel.h"
 #include "platform/Currency.h"
 
 #include <QDate>
@@ -64,6 +65,13 @@ public:
 
 class TVendaController final : public IVendaController {
 public:
+    TVendaController() = default;
+    // Um teste passa o seu falso de cada papel; o que vier vazio é o Config global.
+    TVendaController(std::shared_ptr<IConfigSessao> sessao, std::shared_ptr<IConfigFinanceiro> financeiro)
+        : Config(std::move(sessao), std::move(financeiro))
+    {
+    }
+
     bool FecharVenda(int idCliente, int idTipoVenda, const QList<TPagamentoFechamento>& pagamentos,
                      const QList<TParcelaFechamento>& parcelas, int& idVenda) override;
     bool ReceberParcelas(const QList<TParcelaReceber>& parcelas, int idForma, int idBandeira, Currency valorRecebido,
@@ -80,6 +88,10 @@ public:
     bool ExcluirRestaurarVenda(int idVenda, bool excluir, const QString& cliente, Currency valor,
                                const QString& justificativa) override;
     bool VerificaCredito(int idCliente, const QString& titulo, Currency valor) override;
+
+private:
+    // Configurações que a classe lê (usuário e terminal, contas a receber); encobre o Config global.
+    TConfigPapeis<IConfigSessao, IConfigFinanceiro> Config;
 };
 
 std::shared_ptr<IVendaController> NovoVendaController();

@@ -2,6 +2,7 @@
 // Modelo das aberturas de caixa: abrir, achar, ajustar o fundo de troco e
 // fechar o turno de um terminal. Cada operação usa o seu próprio TQuorDB e
 // confirma na hora. Regras quebradas viram aviso (Tools->Aviso) e false.
+#include "app/QuorConfigPapel.h"
 #include "platform/Currency.h"
 
 #include <QString>
@@ -33,12 +34,20 @@ public:
 
 class TAberturaCaixaModel final : public IAberturaCaixaModel {
 public:
+    TAberturaCaixaModel() = default;
+    // Um teste passa o seu falso de cada papel; o que vier vazio é o Config global.
+    explicit TAberturaCaixaModel(std::shared_ptr<IConfigSessao> sessao) : Config(std::move(sessao)) {}
+
     int Quantidade() override;
     int CaixaAbertoDoPDV(int pdv) override;
     bool Abrir(int pdv, Currency troco, int& id) override;
     bool Fechar(int id, Currency receitas, Currency despesas, Currency emCaixa) override;
     bool AjustarTroco(int id, Currency valor, const QString& justificativa) override;
     void dadosAbertura(QStandardItemModel& dados, int id) override;
+
+private:
+    // Configurações que a classe lê (usuário e terminal); encobre o Config global.
+    TConfigPapeis<IConfigSessao> Config;
 };
 
 std::shared_ptr<IAberturaCaixaModel> NovoAberturaCaixaModel();

@@ -3,6 +3,7 @@
 // reservando o estoque, lista, soma e limpa o carrinho. Cada mudança de linha
 // e o movimento de estoque dela são uma só transação: ou os dois ficam, ou
 // nenhum.
+#include "app/QuorConfigPapel.h"
 #include "pos/dbo.caixa_item.h"
 
 #include <memory>
@@ -47,6 +48,10 @@ public:
 
 class TCaixaItemModel final : public ICaixaItemModel {
 public:
+    TCaixaItemModel() = default;
+    // Um teste passa o seu falso de cada papel; o que vier vazio é o Config global.
+    explicit TCaixaItemModel(std::shared_ptr<IConfigSessao> sessao) : Config(std::move(sessao)) {}
+
     ICaixaItemModel& DefinirModo(int modo) override;
     ICaixaItemModel& DefinirItem(std::shared_ptr<ICaixaItem> item) override;
     bool salvar(int& id) override;
@@ -65,6 +70,8 @@ private:
     int FModo = 0;
     std::shared_ptr<ICaixaItem> FItem;
     TQuorDB* FConexao = nullptr;
+    // Configurações que a classe lê (usuário e terminal); encobre o Config global.
+    TConfigPapeis<IConfigSessao> Config;
 };
 
 std::shared_ptr<ICaixaItemModel> NovoCaixaItemModel();

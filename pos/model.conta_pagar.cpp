@@ -1,4 +1,5 @@
 #include "pos/model.conta_pagar.h"
+#include "app/QuorConfigPapel.h"
 
 #include "app/QuorConfig.h"
 #include "app/QuorCore.h"
@@ -24,6 +25,10 @@ QString ValorVencimento(Currency valor, const QDate& vencimento)
 
 class TContaPagarModel final : public IContaPagarModel {
 public:
+    TContaPagarModel() = default;
+    // Um teste passa o seu falso de cada papel; o que vier vazio é o Config global.
+    explicit TContaPagarModel(std::shared_ptr<IConfigSessao> sessao) : Config(std::move(sessao)) {}
+
     IContaPagarModel& DefinirModo(int modo) override
     {
         FModo = modo;
@@ -58,6 +63,8 @@ public:
 private:
     int FModo = 0;
     std::shared_ptr<IContaPagar> FConta;
+    // Configurações que a classe lê (usuário e terminal); encobre o Config global.
+    TConfigPapeis<IConfigSessao> Config;
 };
 
 bool TContaPagarModel::salvar(int& id)

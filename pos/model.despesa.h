@@ -2,6 +2,7 @@
 // Modelo das despesas: lista filtrada, grupos para os combos, caixa aberto do
 // terminal, carga e gravação (1 inclui no caixa aberto do terminal, 2 altera
 // grupo, descrição e valor com auditoria, 3 desativa, 4 reativa).
+#include "app/QuorConfigPapel.h"
 #include "data/QuorDB.h"
 #include "pos/dbo.despesa.h"
 
@@ -32,6 +33,10 @@ public:
 
 class TDespesaModel final : public IDespesaModel {
 public:
+    TDespesaModel() = default;
+    // Um teste passa o seu falso de cada papel; o que vier vazio é o Config global.
+    explicit TDespesaModel(std::shared_ptr<IConfigSessao> sessao) : Config(std::move(sessao)) {}
+
     IDespesaModel& DefinirModo(int modo) override;
     IDespesaModel& DefinirDespesa(std::shared_ptr<IDespesa> despesa) override;
     bool salvar(int& id) override;
@@ -46,6 +51,8 @@ public:
 private:
     int FModo = 0;
     std::shared_ptr<IDespesa> FDespesa;
+    // Configurações que a classe lê (usuário e terminal); encobre o Config global.
+    TConfigPapeis<IConfigSessao> Config;
 };
 
 std::shared_ptr<IDespesaModel> NovoDespesaModel();

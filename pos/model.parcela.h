@@ -3,6 +3,7 @@
 // lista as abertas com o que já foi pago, totais, maior atraso do cliente, e
 // monta os dados do carnê e do relatório de parcelas a receber com multa e
 // juros de atraso.
+#include "app/QuorConfigPapel.h"
 #include "platform/Currency.h"
 
 #include <QDate>
@@ -49,6 +50,13 @@ public:
 
 class TParcelaModel final : public IParcelaModel {
 public:
+    TParcelaModel() = default;
+    // Um teste passa o seu falso de cada papel; o que vier vazio é o Config global.
+    TParcelaModel(std::shared_ptr<IConfigEmpresa> empresa, std::shared_ptr<IConfigFinanceiro> financeiro)
+        : Config(std::move(empresa), std::move(financeiro))
+    {
+    }
+
     IParcelaModel& DefinirConexao(TQuorDB* db) override;
     int Quantidade() override;
     bool grava(int idVenda, int idCliente, int idUsuario, const QString& descr, Currency valor,
@@ -63,6 +71,8 @@ public:
 
 private:
     TQuorDB* FConexao = nullptr;
+    // Configurações que a classe lê (dados da empresa, contas a receber); encobre o Config global.
+    TConfigPapeis<IConfigEmpresa, IConfigFinanceiro> Config;
 };
 
 std::shared_ptr<IParcelaModel> NovoParcelaModel();

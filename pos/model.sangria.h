@@ -2,6 +2,7 @@
 // Modelo das sangrias: lista do caixa aberto do terminal, carga e gravação
 // (1 inclui no caixa aberto do terminal, 2 altera descrição e valor,
 // 3 desativa, 4 reativa). Cada operação usa a sua conexão e confirma na hora.
+#include "app/QuorConfigPapel.h"
 #include "pos/dbo.sangria.h"
 
 #include <memory>
@@ -27,6 +28,10 @@ public:
 
 class TSangriaModel final : public ISangriaModel {
 public:
+    TSangriaModel() = default;
+    // Um teste passa o seu falso de cada papel; o que vier vazio é o Config global.
+    explicit TSangriaModel(std::shared_ptr<IConfigSessao> sessao) : Config(std::move(sessao)) {}
+
     ISangriaModel& DefinirModo(int modo) override;
     ISangriaModel& DefinirSangria(std::shared_ptr<ISangria> sangria) override;
     bool salvar(int& id) override;
@@ -39,6 +44,8 @@ public:
 private:
     int FModo = 0;
     std::shared_ptr<ISangria> FSangria;
+    // Configurações que a classe lê (usuário e terminal); encobre o Config global.
+    TConfigPapeis<IConfigSessao> Config;
 };
 
 std::shared_ptr<ISangriaModel> NovoSangriaModel();
