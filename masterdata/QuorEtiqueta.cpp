@@ -1,4 +1,5 @@
 #include "masterdata/QuorEtiqueta.h"
+#include "app/QuorConfigPapel.h"
 
 #include "app/QuorCore.h"
 #include "app/QuorTypes.h"
@@ -86,6 +87,10 @@ const QList<TFormatoEtiqueta>& Formatos()
 
 class TEtiquetaDesenho final : public IEtiquetaDesenho {
 public:
+    TEtiquetaDesenho() = default;
+    // Um teste passa o seu falso de cada papel; o que vier vazio é o Config global.
+    explicit TEtiquetaDesenho(std::shared_ptr<IConfigEmpresa> empresa) : Config(std::move(empresa)) {}
+
     TFormatoEtiqueta Formato(int id) override
     {
         for (const TFormatoEtiqueta& f : Formatos())
@@ -148,6 +153,8 @@ private:
     int FDpiY = 203;
     double FAjusteX = 0;
     double FAjusteY = 0;
+    // Configurações que a classe lê (dados da empresa); encobre o Config global.
+    TConfigPapeis<IConfigEmpresa> Config;
 };
 
 QStringList TEtiquetaDesenho::QuebraLinhas(const QString& texto, int maximo, double largura)

@@ -3,6 +3,7 @@
 // não a quantidade ao estoque do produto), remoção, a lista dos lotes de um
 // produto e o relatório dos lotes que vencem até uma data. Os lotes não
 // mexem no estoque ao sair. Sem estado: cada método recebe o que usa.
+#include "app/QuorConfigPapel.h"
 #include "platform/Currency.h"
 
 #include <QDate>
@@ -29,11 +30,22 @@ public:
 
 class TProdutoLoteModel final : public IProdutoLoteModel {
 public:
+    TProdutoLoteModel() = default;
+    // Um teste passa o seu falso de cada papel; o que vier vazio é o Config global.
+    TProdutoLoteModel(std::shared_ptr<IConfigSessao> sessao, std::shared_ptr<IConfigEmpresa> empresa)
+        : Config(std::move(sessao), std::move(empresa))
+    {
+    }
+
     bool adiciona(int idProduto, const QString& lote, const QDate& entrada, const QDate& validade, Currency qtd,
                   bool somaEstoque, Currency& estoque) override;
     bool remove(int id) override;
     void get(QStandardItemModel& dados, int idProduto) override;
     void getLotesValidade(QStandardItemModel& dados, bool somenteComEstoque, const QDate& ate, int ordem) override;
+
+private:
+    // Configurações que a classe lê (usuário e terminal, dados da empresa); encobre o Config global.
+    TConfigPapeis<IConfigSessao, IConfigEmpresa> Config;
 };
 
 std::shared_ptr<IProdutoLoteModel> NovoProdutoLoteModel();

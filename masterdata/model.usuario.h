@@ -13,6 +13,7 @@
 // "senha sem mudança". Uma senha ainda guardada na forma codificada antiga é
 // aceita uma vez e trocada pelo resumo nesse login; o GERENTE com a senha
 // padrão da instalação precisa definir uma senha nova (PrecisaTrocarSenha).
+#include "app/QuorConfigPapel.h"
 #include "data/QuorListas.h"
 #include "masterdata/dbo.usuario.h"
 
@@ -57,6 +58,10 @@ public:
 
 class TUsuarioModel final : public IUsuarioModel {
 public:
+    TUsuarioModel() = default;
+    // Um teste passa o seu falso de cada papel; o que vier vazio é o Config global.
+    explicit TUsuarioModel(std::shared_ptr<IConfigSessao> sessao) : Config(std::move(sessao)) {}
+
     QDateTime GetUltimoAcesso() override;
     void SetUltimoAcesso(const QDateTime& momento) override;
     bool login() override;
@@ -75,6 +80,8 @@ private:
     int FOperacao = 0;
     std::shared_ptr<IUsuario> FUsuario;
     bool FTrocarSenha = false;
+    // Configurações que a classe lê (usuário e terminal); encobre o Config global.
+    TConfigPapeis<IConfigSessao> Config;
 };
 
 std::shared_ptr<IUsuarioModel> NovoUsuarioModel();

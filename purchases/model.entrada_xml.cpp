@@ -1,4 +1,5 @@
 #include "purchases/model.entrada_xml.h"
+#include "app/QuorConfigPapel.h"
 
 #include "app/QuorCore.h"
 #include "app/QuorTypes.h"
@@ -103,6 +104,13 @@ const QString ColunasEntrada = QStringLiteral(
 
 class TEntradaXmlModel final : public IEntradaXmlModel {
 public:
+    TEntradaXmlModel() = default;
+    // Um teste passa o seu falso de cada papel; o que vier vazio é o Config global.
+    TEntradaXmlModel(std::shared_ptr<IConfigSessao> sessao, std::shared_ptr<IConfigEmpresa> empresa)
+        : Config(std::move(sessao), std::move(empresa))
+    {
+    }
+
     void limpaRetorno(TRetornoEntradaXml& retorno) override { retorno = TRetornoEntradaXml(); }
     bool importaArquivo(const QString& arquivo, TRetornoEntradaXml& retorno) override
     {
@@ -135,6 +143,8 @@ private:
     TCasamento casaItem(TQuorDB& db, IProdutoVinculoModel& vinculos, const QString& cnpj, const TProd& prod,
                         TRetornoEntradaXml& retorno);
     int idPorGTIN(TQuorDB& db, const QString& cean);
+    // Configurações que a classe lê (usuário e terminal, dados da empresa); encobre o Config global.
+    TConfigPapeis<IConfigSessao, IConfigEmpresa> Config;
 };
 
 // ---------------------------------------------------------------------------

@@ -1,4 +1,5 @@
 #include "purchases/model.entrada_xml_item.h"
+#include "app/QuorConfigPapel.h"
 
 #include "app/QuorConfig.h"
 #include "app/QuorCore.h"
@@ -43,6 +44,10 @@ Currency Moeda(const TCampo& campo)
 
 class TEntradaXmlItemModel final : public IEntradaXmlItemModel {
 public:
+    TEntradaXmlItemModel() = default;
+    // Um teste passa o seu falso de cada papel; o que vier vazio é o Config global.
+    explicit TEntradaXmlItemModel(std::shared_ptr<IConfigEstoque> estoque) : Config(std::move(estoque)) {}
+
     void get(QStandardItemModel& dados, int idEntrada) override;
     int pendentes(int idEntrada) override;
     bool vincula(int idItem, int idProduto) override;
@@ -61,6 +66,8 @@ private:
     // entrou no estoque nesse meio tempo.
     bool gravaItem(const QString& metodo, int linha, const QString& erro, const QString& sql,
                    const std::function<void(TQuorQuery&)>& parametros);
+    // Configurações que a classe lê (produtos e estoque); encobre o Config global.
+    TConfigPapeis<IConfigEstoque> Config;
 };
 
 bool TEntradaXmlItemModel::leItem(int idItem, TItemEntradaXml& item)

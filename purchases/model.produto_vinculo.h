@@ -9,6 +9,7 @@
 // Sem estado: cada operação abre a sua conexão e confirma na hora. Regra
 // quebrada: aviso pelo Tools e false, nada gravado. Erro do banco: desfaz e
 // lança EQuor com o local, a frase da operação e "Erro: ...".
+#include "app/QuorConfigPapel.h"
 #include "platform/Currency.h"
 
 #include <QString>
@@ -45,6 +46,10 @@ public:
 
 class TProdutoVinculoModel final : public IProdutoVinculoModel {
 public:
+    TProdutoVinculoModel() = default;
+    // Um teste passa o seu falso de cada papel; o que vier vazio é o Config global.
+    explicit TProdutoVinculoModel(std::shared_ptr<IConfigSessao> sessao) : Config(std::move(sessao)) {}
+
     int idProduto(const QString& cnpj, const QString& cprodExt) override;
     bool grava(const QString& cnpj, const QString& cprodExt, const QString& ceanExt, const QString& xprodExt,
                int idProduto) override;
@@ -58,6 +63,10 @@ public:
     bool ignorado(const QString& cnpj, const QString& cprodExt) override;
     bool gravaIgnorado(const QString& cnpj, const QString& cprodExt, const QString& xprodExt) override;
     bool removeIgnorado(const QString& cnpj, const QString& cprodExt) override;
+
+private:
+    // Configurações que a classe lê (usuário e terminal); encobre o Config global.
+    TConfigPapeis<IConfigSessao> Config;
 };
 
 std::shared_ptr<IProdutoVinculoModel> NovoProdutoVinculoModel();

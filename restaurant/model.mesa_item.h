@@ -4,6 +4,7 @@
 // de uma mesa e os totais das mesas ocupadas. Toda mudança é condicionada a
 // "ATIVO = TRUE AND FATURADO = FALSE": o que outro terminal já fechou não
 // muda de novo.
+#include "app/QuorConfigPapel.h"
 #include "restaurant/dbo.mesa_item.h"
 
 #include <memory>
@@ -32,6 +33,10 @@ public:
 
 class TMesaItemModel final : public IMesaItemModel {
 public:
+    TMesaItemModel() = default;
+    // Um teste passa o seu falso de cada papel; o que vier vazio é o Config global.
+    explicit TMesaItemModel(std::shared_ptr<IConfigSessao> sessao) : Config(std::move(sessao)) {}
+
     IMesaItemModel& DefinirOperacao(int operacao) override;
     IMesaItemModel& DefinirItem(std::shared_ptr<IMesaItem> item) override;
     bool salvar(int& id) override;
@@ -44,6 +49,8 @@ public:
 private:
     int FOperacao = 0;
     std::shared_ptr<IMesaItem> FItem;
+    // Configurações que a classe lê (usuário e terminal); encobre o Config global.
+    TConfigPapeis<IConfigSessao> Config;
 };
 
 std::shared_ptr<IMesaItemModel> NovoMesaItemModel();

@@ -2,6 +2,7 @@
 // Modelo dos pedidos e orçamentos (PEDIDOS): inclusão, troca de cliente e
 // vendedor, cancelamento, carga, a lista por período, cliente e situação e o
 // conjunto da impressão "pedido.lrf".
+#include "app/QuorConfigPapel.h"
 #include "restaurant/dbo.pedido.h"
 
 #include <QDate>
@@ -36,6 +37,13 @@ public:
 
 class TPedidoModel final : public IPedidoModel {
 public:
+    TPedidoModel() = default;
+    // Um teste passa o seu falso de cada papel; o que vier vazio é o Config global.
+    TPedidoModel(std::shared_ptr<IConfigSessao> sessao, std::shared_ptr<IConfigEmpresa> empresa)
+        : Config(std::move(sessao), std::move(empresa))
+    {
+    }
+
     IPedidoModel& DefinirOperacao(int operacao) override;
     IPedidoModel& DefinirPedido(std::shared_ptr<IPedido> pedido) override;
     bool salvar(int& id) override;
@@ -48,6 +56,8 @@ public:
 private:
     int FOperacao = 0;
     std::shared_ptr<IPedido> FPedido;
+    // Configurações que a classe lê (usuário e terminal, dados da empresa); encobre o Config global.
+    TConfigPapeis<IConfigSessao, IConfigEmpresa> Config;
 };
 
 std::shared_ptr<IPedidoModel> NovoPedidoModel();

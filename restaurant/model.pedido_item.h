@@ -2,6 +2,7 @@
 // Modelo dos itens dos pedidos e orçamentos (PEDIDO_ITENS): os mesmos itens
 // das mesas, ligados a um cabeçalho, com a marca FATURADO do cabeçalho
 // refeita na mesma transação de cada inclusão, exclusão e faturamento.
+#include "app/QuorConfigPapel.h"
 #include "restaurant/dbo.pedido_item.h"
 
 #include <memory>
@@ -30,6 +31,10 @@ public:
 
 class TPedidoItemModel final : public IPedidoItemModel {
 public:
+    TPedidoItemModel() = default;
+    // Um teste passa o seu falso de cada papel; o que vier vazio é o Config global.
+    explicit TPedidoItemModel(std::shared_ptr<IConfigSessao> sessao) : Config(std::move(sessao)) {}
+
     IPedidoItemModel& DefinirOperacao(int operacao) override;
     IPedidoItemModel& DefinirItem(std::shared_ptr<IPedidoItem> item) override;
     bool salvar(int& id) override;
@@ -42,6 +47,8 @@ public:
 private:
     int FOperacao = 0;
     std::shared_ptr<IPedidoItem> FItem;
+    // Configurações que a classe lê (usuário e terminal); encobre o Config global.
+    TConfigPapeis<IConfigSessao> Config;
 };
 
 std::shared_ptr<IPedidoItemModel> NovoPedidoItemModel();
