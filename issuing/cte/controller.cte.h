@@ -13,6 +13,7 @@
 // sem ponte registrada o controlador usa a ponte global (Dox); sem janela
 // registrada não há camada "Carregando" nem troca de tela. Os testes
 // registram as suas imitações.
+#include "app/QuorConfigPapel.h"
 #include "fiscal/bridge/QuorDoxRetornosCTe.h"
 #include "issuing/cte/dbo.cte.h"
 
@@ -116,6 +117,13 @@ std::shared_ptr<ICTController> NovoCTController();
 // (controller.cte_importa.cpp e controller.cte_contabilidade.cpp).
 class TCTController final : public ICTController {
 public:
+    TCTController() = default;
+    // Um teste passa o seu falso de cada papel; o que vier vazio é o Config global.
+    TCTController(std::shared_ptr<IConfigEmpresa> empresa, std::shared_ptr<IConfigFiscal> fiscal)
+        : Config(std::move(empresa), std::move(fiscal))
+    {
+    }
+
     void AbreLista() override;
     void AbreCadastro() override;
     ICTController& SetModo(int modo) override;
@@ -160,4 +168,6 @@ private:
     int FID = 0;
     int FModelo = 57;
     std::shared_ptr<ICT> FCT;
+    // Configurações que a classe lê (dados da empresa, emissão fiscal); encobre o Config global.
+    TConfigPapeis<IConfigEmpresa, IConfigFiscal> Config;
 };

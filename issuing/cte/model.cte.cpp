@@ -1,4 +1,5 @@
 #include "issuing/cte/model.cte.h"
+#include "app/QuorConfigPapel.h"
 
 #include "app/QuorCore.h"
 #include "app/QuorTypes.h"
@@ -399,6 +400,14 @@ QString ProtocoloLimpo(const QString& protocolo)
 
 class TCTModel final : public ICTModel {
 public:
+    TCTModel() = default;
+    // Um teste passa o seu falso de cada papel; o que vier vazio é o Config global.
+    TCTModel(std::shared_ptr<IConfigSessao> sessao, std::shared_ptr<IConfigEmpresa> empresa,
+             std::shared_ptr<IConfigFiscal> fiscal, std::shared_ptr<IConfigNumeracao> numeracao)
+        : Config(std::move(sessao), std::move(empresa), std::move(fiscal), std::move(numeracao))
+    {
+    }
+
     int pendentes(int modelo) override;
     void get(QStandardItemModel& dados, int modelo, const QDate& dataInicial, const QDate& dataFinal) override;
     ICTModel& DefinirAcao(int acao) override
@@ -436,6 +445,9 @@ private:
 
     int FAcao = 0;
     std::shared_ptr<ICT> FCT;
+    // Configurações que a classe lê (usuário e terminal, dados da empresa,
+    // emissão e numeração fiscal); encobre o Config global.
+    TConfigPapeis<IConfigSessao, IConfigEmpresa, IConfigFiscal, IConfigNumeracao> Config;
 };
 
 // ---------------------------------------------------------------------------

@@ -1,4 +1,5 @@
 #include "issuing/cte/model.cte_importa.h"
+#include "app/QuorConfigPapel.h"
 
 #include "app/QuorCore.h"
 #include "app/QuorTypes.h"
@@ -114,6 +115,10 @@ void TextoOuNulo(TParametro& p, const QString& texto)
 
 class TCTImportModel final : public ICTImportModel {
 public:
+    TCTImportModel() = default;
+    // Um teste passa o seu falso de cada papel; o que vier vazio é o Config global.
+    explicit TCTImportModel(std::shared_ptr<IConfigEmpresa> empresa) : Config(std::move(empresa)) {}
+
     void LimpaRetorno(TRetornoImportCT& retorno) override { retorno = TRetornoImportCT(); }
     bool ImportaArquivo(const QString& arquivo, TRetornoImportCT& retorno) override;
 
@@ -121,6 +126,8 @@ private:
     void Preenche(const TCTe& cte, ICT& ct, TRetornoImportCT& retorno);
     void LeCancelamento(const QString& arquivo, ICT& ct, TRetornoImportCT& retorno);
     void GravaFilhos(TQuorDB& db, const TCTe& cte, int id, TRetornoImportCT& retorno);
+    // Configurações que a classe lê (dados da empresa); encobre o Config global.
+    TConfigPapeis<IConfigEmpresa> Config;
 };
 
 bool TCTImportModel::ImportaArquivo(const QString& arquivo, TRetornoImportCT& retorno)

@@ -1,4 +1,5 @@
 #include "issuing/mdfe/controller.mdf.h"
+#include "app/QuorConfigPapel.h"
 
 #include "app/QuorCore.h"
 #include "app/QuorPermissoes.h"
@@ -97,6 +98,10 @@ void ConsultaEGrava(IPonteMDF& ponte, int id)
 
 class TMDFController final : public IMDFController {
 public:
+    TMDFController() = default;
+    // Um teste passa o seu falso de cada papel; o que vier vazio é o Config global.
+    explicit TMDFController(std::shared_ptr<IConfigFiscal> fiscal) : Config(std::move(fiscal)) {}
+
     void AbreLista() override
     {
         if (Janela()) Janela()->AbreTela(44, FID, FModo);
@@ -146,6 +151,8 @@ private:
     int FModo = 0;
     int FID = 0;
     std::shared_ptr<IMDF> FMDF;
+    // Configurações que a classe lê (emissão fiscal); encobre o Config global.
+    TConfigPapeis<IConfigFiscal> Config;
 };
 
 std::shared_ptr<IMDF> TMDFController::Carrega(int id, const QString& titulo)

@@ -1,4 +1,5 @@
 #include "issuing/mdfe/model.mdf.h"
+#include "app/QuorConfigPapel.h"
 
 #include "app/QuorCore.h"
 #include "app/QuorTypes.h"
@@ -273,6 +274,14 @@ const char* const SqlLista[] = {
 
 class TMDFModel final : public IMDFModel {
 public:
+    TMDFModel() = default;
+    // Um teste passa o seu falso de cada papel; o que vier vazio é o Config global.
+    TMDFModel(std::shared_ptr<IConfigSessao> sessao, std::shared_ptr<IConfigEmpresa> empresa,
+              std::shared_ptr<IConfigFiscal> fiscal, std::shared_ptr<IConfigNumeracao> numeracao)
+        : Config(std::move(sessao), std::move(empresa), std::move(fiscal), std::move(numeracao))
+    {
+    }
+
     int contaPendentes() override;
     int contaNaoEncerrados(int dias) override;
     void get(QStandardItemModel& dados, const QDate& dataInicial, const QDate& dataFinal) override;
@@ -312,6 +321,9 @@ private:
 
     int FModo = 0;
     std::shared_ptr<IMDF> FMDF;
+    // Configurações que a classe lê (usuário e terminal, dados da empresa,
+    // emissão e numeração fiscal); encobre o Config global.
+    TConfigPapeis<IConfigSessao, IConfigEmpresa, IConfigFiscal, IConfigNumeracao> Config;
 };
 
 // ---------------------------------------------------------------------------

@@ -1,4 +1,5 @@
 #include "issuing/mdfe/model.mdf_import.h"
+#include "app/QuorConfigPapel.h"
 
 #include "app/QuorCore.h"
 #include "data/QuorDB.h"
@@ -72,6 +73,10 @@ QString TextoOuNulo(TQuorQuery& q, const QString& nome, const QString& valor)
 
 class TMDFImportModel final : public IMDFImportModel {
 public:
+    TMDFImportModel() = default;
+    // Um teste passa o seu falso de cada papel; o que vier vazio é o Config global.
+    explicit TMDFImportModel(std::shared_ptr<IConfigEmpresa> empresa) : Config(std::move(empresa)) {}
+
     void limpaRetorno(TRetornoImportMDF& retorno) override { retorno = TRetornoImportMDF{}; }
     bool importaArquivo(const QString& arquivo, TRetornoImportMDF& retorno) override;
 
@@ -88,6 +93,8 @@ private:
     void GravaReboques(TQuorDB& db, int id, const TMDFe& doc, TRetornoImportMDF& r);
     void GravaDescargas(TQuorDB& db, int id, int tpEmit, const TMDFe& doc, TRetornoImportMDF& r);
     void GravaSeguros(TQuorDB& db, int id, int tpEmit, const TMDFe& doc, TRetornoImportMDF& r);
+    // Configurações que a classe lê (dados da empresa); encobre o Config global.
+    TConfigPapeis<IConfigEmpresa> Config;
 };
 
 bool TMDFImportModel::importaArquivo(const QString& arquivo, TRetornoImportMDF& retorno)

@@ -1,4 +1,5 @@
 #include "issuing/nfe/controller.nf.h"
+#include "app/QuorConfigPapel.h"
 
 #include "app/QuorCore.h"
 #include "app/QuorPermissoes.h"
@@ -68,6 +69,13 @@ const QString SemPonte = QStringLiteral("A ponte fiscal não está disponível n
 
 class TNFController final : public INFController {
 public:
+    TNFController() = default;
+    // Um teste passa o seu falso de cada papel; o que vier vazio é o Config global.
+    TNFController(std::shared_ptr<IConfigEmpresa> empresa, std::shared_ptr<IConfigFiscal> fiscal)
+        : Config(std::move(empresa), std::move(fiscal))
+    {
+    }
+
     void AbreLista() override
     {
         if (Janela()) Janela()->AbreTela(FModelo == 55 ? 30 : 29, FID, FModo);
@@ -134,6 +142,8 @@ private:
     int FID = 0;
     int FModelo = 65;
     std::shared_ptr<INF> FNF;
+    // Configurações que a classe lê (dados da empresa, emissão fiscal); encobre o Config global.
+    TConfigPapeis<IConfigEmpresa, IConfigFiscal> Config;
 };
 
 bool TNFController::Transmite(int id)

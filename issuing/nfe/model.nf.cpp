@@ -1,4 +1,5 @@
 #include "issuing/nfe/model.nf.h"
+#include "app/QuorConfigPapel.h"
 
 #include "app/QuorCore.h"
 #include "app/QuorTypes.h"
@@ -326,6 +327,14 @@ void PoeSQL(TQuorQuery& q, const char* const (&linhas)[N])
 
 class TNFModel final : public INFModel {
 public:
+    TNFModel() = default;
+    // Um teste passa o seu falso de cada papel; o que vier vazio é o Config global.
+    TNFModel(std::shared_ptr<IConfigSessao> sessao, std::shared_ptr<IConfigEmpresa> empresa,
+             std::shared_ptr<IConfigFiscal> fiscal, std::shared_ptr<IConfigNumeracao> numeracao)
+        : Config(std::move(sessao), std::move(empresa), std::move(fiscal), std::move(numeracao))
+    {
+    }
+
     int quantidade(int modelo) override;
     int pendentes(int modelo) override;
     void get(QStandardItemModel& dados, int modelo, int idCliente, const QDate& dataInicial,
@@ -380,6 +389,9 @@ private:
 
     int FAcao = 0;
     std::shared_ptr<INF> FNF;
+    // Configurações que a classe lê (usuário e terminal, dados da empresa,
+    // emissão e numeração fiscal); encobre o Config global.
+    TConfigPapeis<IConfigSessao, IConfigEmpresa, IConfigFiscal, IConfigNumeracao> Config;
 };
 
 // ---------------------------------------------------------------------------

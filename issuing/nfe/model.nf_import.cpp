@@ -1,4 +1,5 @@
 #include "issuing/nfe/model.nf_import.h"
+#include "app/QuorConfigPapel.h"
 
 #include "app/QuorCore.h"
 #include "app/QuorTypes.h"
@@ -58,6 +59,13 @@ QString LimpaGTIN(const QString& texto)
 
 class TNFImportModel final : public INFImportModel {
 public:
+    TNFImportModel() = default;
+    // Um teste passa o seu falso de cada papel; o que vier vazio é o Config global.
+    TNFImportModel(std::shared_ptr<IConfigEmpresa> empresa, std::shared_ptr<IConfigNumeracao> numeracao)
+        : Config(std::move(empresa), std::move(numeracao))
+    {
+    }
+
     void limpaRetorno(TRetornoImportNF& retorno) override { retorno = TRetornoImportNF(); }
     bool importaXML(const QString& arquivoXML, TRetornoImportNF& retorno) override;
 
@@ -73,6 +81,8 @@ private:
     void GravaVolumesImportados(TQuorDB& db, const TNFe& nfe, int idNF);
     void GravaCobrancaImportada(TQuorDB& db, const TNFe& nfe, int idNF);
     void GravaReferenciasImportadas(TQuorDB& db, const TNFe& nfe, int idNF);
+    // Configurações que a classe lê (dados da empresa, numeração fiscal); encobre o Config global.
+    TConfigPapeis<IConfigEmpresa, IConfigNumeracao> Config;
 };
 
 // ---------------------------------------------------------------------------
