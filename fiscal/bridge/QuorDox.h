@@ -3,6 +3,7 @@
 // fiscais por aqui. O objeto não guarda estado: cada operação cria o
 // componente de que precisa, configura pelas configurações atuais, usa e
 // solta antes de voltar.
+#include "app/QuorConfigPapel.h"
 #include "fiscal/bridge/QuorDoxRetornos.h"
 #include "fiscal/bridge/QuorDoxRetornosCTe.h"
 #include "data/QuorListas.h"
@@ -184,6 +185,12 @@ public:
 class TDoxTools final : public IDoxTools {
 public:
     TDoxTools() = default;
+    // Um teste passa o seu falso de cada papel; o que vier vazio é o Config global.
+    TDoxTools(std::shared_ptr<IConfigEmpresa> empresa, std::shared_ptr<IConfigFiscal> fiscal,
+              std::shared_ptr<IConfigCertificado> certificado)
+        : Config(std::move(empresa), std::move(fiscal), std::move(certificado))
+    {
+    }
 
     void ConsultaCNPJ(const QString& cnpj, TDadosEmpresa& dados) override;
     void ConsultaCEP(const QString& cep, TDadosEmpresa& dados) override;
@@ -255,4 +262,9 @@ public:
     bool ExportaCTe(int id, const QString& pasta, QString& mensagem) override;
     bool ImprimeEventoCTe(int id, int idEvento, int tipo, QString& mensagem) override;
     bool ExportaEventoCTe(int id, int idEvento, int tipo, const QString& pasta, QString& mensagem) override;
+
+private:
+    // Configurações que a classe lê (dados da empresa, emissão fiscal,
+    // certificado); encobre o Config global.
+    TConfigPapeis<IConfigEmpresa, IConfigFiscal, IConfigCertificado> Config;
 };
