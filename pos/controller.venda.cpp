@@ -15,7 +15,6 @@
 
 #include <stdexcept>
 
-using PosComum::FormataValor;
 
 namespace {
 
@@ -97,7 +96,7 @@ QList<Currency> DivideParcelas(Currency valor, int n)
 {
     QList<Currency> r;
     if (n < 1) return r;
-    const int64_t centavos = PosComum::ArredondaPar(valor, 2).Bruto() / 100;
+    const int64_t centavos = valor.ArredondaPar(2).Bruto() / 100;
     const int64_t base = centavos / n;
     const int64_t resto = centavos - base * n;
     for (int i = 1; i <= n; ++i) r << Currency::DeBruto((base + (i <= resto ? 1 : 0)) * 100);
@@ -117,14 +116,14 @@ bool TVendaController::FecharVenda(int idCliente, int idTipoVenda, const QList<T
     TQuorDB db;
     const int caixa = CaixaAbertoDoPDVNaTransacao(db, pdv);
     if (caixa == 0) {
-        PosComum::Desfaz(db);
+        DesfazTransacao(db);
         AvisaSemCaixa(titulo, QStringLiteral("fechar a venda"), pdv);
         return false;
     }
     // Item gravado fora dos limites de valor (banco de antes deles): o total
     // dele não tem conta no banco, e a venda não pode levá-lo.
     if (NovoCaixaItemModel()->DefinirConexao(&db).ItensForaDoLimitePDV(pdv) > 0) {
-        PosComum::Desfaz(db);
+        DesfazTransacao(db);
         Tools->Aviso(titulo, QStringLiteral("O carrinho tem item com preço ou quantidade fora do limite, e o total dele "
                                             "não pode ser calculado.\r\nExclua esse item (F3 - Excluir Item) ou limpe "
                                             "a venda (F4) e lance de novo com o valor certo. Nada foi gravado."));
@@ -135,7 +134,7 @@ bool TVendaController::FecharVenda(int idCliente, int idTipoVenda, const QList<T
     // de crédito (para as outras ela aceita sem olhar o carrinho); ela pode
     // parar num aviso, e a transação da venda não fica aberta esperando.
     if (idCliente > 1) {
-        PosComum::Desfaz(db);
+        DesfazTransacao(db);
         Currency pago;
         for (const TPagamentoFechamento& p : pagamentos) pago += p.VALOR;
         if (!VerificaCredito(idCliente, titulo, NovoCaixaItemModel()->TotalPDV(pdv) - pago)) return false;
@@ -151,7 +150,7 @@ bool TVendaController::FecharVenda(int idCliente, int idTipoVenda, const QList<T
             // pagamentos têm de fechar com o total que vai ser gravado.
             const int itens = NovoCaixaItemModel()->DefinirConexao(&db).ItensPDV(pdv);
             if (itens == 0) {
-                PosComum::Desfaz(db);
+                DesfazTransacao(db);
                 Tools->Aviso(titulo, QStringLiteral("O carrinho deste terminal está vazio: não há venda para fechar.\r\n"
                                                     "Se a venda já foi fechada, ela está na lista de vendas."));
                 return false;
@@ -164,11 +163,11 @@ bool TVendaController::FecharVenda(int idCliente, int idTipoVenda, const QList<T
             // pagamentos e as parcelas somam exatamente o total.
             const bool confere = idTipoVenda == 3 ? recebido <= total : recebido == total;
             if (!confere) {
-                PosComum::Desfaz(db);
+                DesfazTransacao(db);
                 Tools->Aviso(titulo, QStringLiteral("Os pagamentos e parcelas somam R$ %1, mas o total do carrinho é "
                                                     "R$ %2.\r\nNada foi gravado: confira os itens e os pagamentos e "
                                                     "feche a venda de novo.")
-                                         .arg(FormataValor(recebido), FormataValor(total)));
+                                         .arg(recebido.ParaTextoBR(), total.ParaTextoBR()));
                 return false;
             }
             if (!NovoVendaModel()->DefinirConexao(&db).grava(idCliente, usuario, idTipoVenda, caixa, id)) return false;
@@ -194,7 +193,7 @@ bool TVendaController::FecharVenda(int idCliente, int idTipoVenda, const QList<T
                 throw std::runtime_error("o carrinho mudou durante o fechamento (fechado em outra estação?)");
             db.Conexao.Commit();
         } catch (...) {
-            PosComum::Desfaz(db);
+            DesfazTransacao(db);
             throw;
         }
     } catch (const std::exception& e) {
@@ -237,8 +236,8 @@ bool TVendaController::VerificaCredito(int idCliente, const QString& titulo, Cur
                                             "Dívida atual:      R$ %3\r\n"
                                             "Esta operação:     R$ %4\r\n"
                                             "Ficaria em:        R$ %5")
-                                 .arg(cliente->GetNOME(), FormataValor(limite), FormataValor(divida), FormataValor(valor),
-                                      FormataValor(divida + valor)));
+                                 .arg(cliente->GetNOME(), limite.ParaTextoBR(), divida.ParaTextoBR(), valor.ParaTextoBR(),
+                                      (divida + valor).ParaTextoBR()));
         return false;
     }
     return true;
@@ -328,7 +327,7 @@ bool TVendaController::ExcluirRestaurarParcela(int idParcela, int idVenda, bool 
                    .arg(excluir ? QStringLiteral("EXCLUSÃO") : QStringLiteral("RESTAURAÇÃO"), parcela)
                    .arg(idParcela)
                    .arg(idVenda)
-                   .arg(FormataValor(valor), justificativa));
+                   .arg(valor.ParaTextoBR(), justificativa));
         return true;
     } catch (const std::exception& e) {
         Tools->Erro(excluir ? QStringLiteral("Excluir Parcela") : QStringLiteral("Restaurar Parcela"),
@@ -379,7 +378,7 @@ bool TVendaController::CriarParcelas(int idVenda, int quantidade, const QDate& p
            QStringLiteral("CRIAÇÃO de %1 parcela(s) na Venda Nº %2, total R$ %3, 1º vencimento %4")
                .arg(quantidade)
                .arg(idVenda)
-               .arg(FormataValor(total), primeiroVencimento.toString(QStringLiteral("dd/MM/yyyy"))));
+               .arg(total.ParaTextoBR(), primeiroVencimento.toString(QStringLiteral("dd/MM/yyyy"))));
     return true;
 }
 
@@ -414,8 +413,8 @@ bool TVendaController::EstornarPagamento(int idVenda, int idForma, int idBandeir
         return false;
     }
     if (valor > aMaior) {
-        Tools->Aviso(titulo, QStringLiteral("O valor do estorno (R$ ") + FormataValor(valor) +
-                                 QStringLiteral(") excede o pago a maior (R$ ") + FormataValor(aMaior) +
+        Tools->Aviso(titulo, QStringLiteral("O valor do estorno (R$ ") + valor.ParaTextoBR() +
+                                 QStringLiteral(") excede o pago a maior (R$ ") + aMaior.ParaTextoBR() +
                                  QStringLiteral(")."));
         return false;
     }
@@ -433,9 +432,9 @@ bool TVendaController::EstornarPagamento(int idVenda, int idForma, int idBandeir
         Tools->Erro(titulo, QStringLiteral("Não foi possível registrar o estorno.\r\nErro: ") + TextoDe(e));
         return false;
     }
-    Audita(QStringLiteral("PAGAMENTOS"), QStringLiteral("ESTORNO"), Travessao, QStringLiteral("R$ ") + FormataValor(valor),
+    Audita(QStringLiteral("PAGAMENTOS"), QStringLiteral("ESTORNO"), Travessao, QStringLiteral("R$ ") + valor.ParaTextoBR(),
            QStringLiteral("ESTORNO de R$ %1 na Venda Nº %2 - Justificativa: %3")
-               .arg(FormataValor(valor))
+               .arg(valor.ParaTextoBR())
                .arg(idVenda)
                .arg(justificativa));
     return true;
@@ -456,7 +455,7 @@ bool TVendaController::ExcluirRestaurarPagamento(int idPagamento, int idVenda, b
                    .arg(excluir ? QStringLiteral("EXCLUSÃO") : QStringLiteral("RESTAURAÇÃO"), descr)
                    .arg(idPagamento)
                    .arg(idVenda)
-                   .arg(FormataValor(valor), justificativa));
+                   .arg(valor.ParaTextoBR(), justificativa));
         return true;
     } catch (const std::exception& e) {
         Tools->Erro(excluir ? QStringLiteral("Excluir Pagamento") : QStringLiteral("Restaurar Pagamento"),
@@ -482,7 +481,7 @@ bool TVendaController::ExcluirRestaurarVenda(int idVenda, bool excluir, const QS
                QStringLiteral("%1 da Venda Nº %2 de %3, valor R$ %4 - Justificativa: %5")
                    .arg(excluir ? QStringLiteral("EXCLUSÃO") : QStringLiteral("RESTAURAÇÃO"))
                    .arg(idVenda)
-                   .arg(cliente, FormataValor(valor), justificativa));
+                   .arg(cliente, valor.ParaTextoBR(), justificativa));
         return true;
     } catch (const std::exception& e) {
         Tools->Erro(excluir ? QStringLiteral("Excluir Venda") : QStringLiteral("Restaurar Venda"),

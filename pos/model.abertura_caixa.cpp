@@ -43,8 +43,8 @@ int TAberturaCaixaModel::CaixaAbertoDoPDV(int pdv)
         db.Conexao.Commit();
         return id;
     } catch (const std::exception& e) {
-        Desfaz(db);
-        Lanca(ClasseAberturaCaixaModel, QStringLiteral("CaixaAbertoDoPDV"), __LINE__,
+        DesfazTransacao(db);
+        LancaErroMetodo(ClasseAberturaCaixaModel, QStringLiteral("CaixaAbertoDoPDV"), __LINE__,
               QStringLiteral("Erro ao verificar o caixa aberto do terminal!"), TextoErro(e));
     }
 }
@@ -54,8 +54,8 @@ int CaixaAbertoDoPDVNaTransacao(TQuorDB& db, int pdv)
     try {
         return PosComum::CaixaAbertoDoPDV(db, pdv);
     } catch (const std::exception& e) {
-        Desfaz(db);
-        Lanca(ClasseAberturaCaixaModel, QStringLiteral("CaixaAbertoDoPDV"), __LINE__,
+        DesfazTransacao(db);
+        LancaErroMetodo(ClasseAberturaCaixaModel, QStringLiteral("CaixaAbertoDoPDV"), __LINE__,
               QStringLiteral("Erro ao verificar o caixa aberto do terminal!"), TextoErro(e));
     }
 }
@@ -77,7 +77,7 @@ bool TAberturaCaixaModel::Abrir(int pdv, Currency troco, int& id)
             q.Open();
             q.Close();
             if (PosComum::CaixaAbertoDoPDV(db, pdv) > 0) {
-                Desfaz(db);
+                DesfazTransacao(db);
                 return Aviso(QStringLiteral("Abrir"), __LINE__,
                              QStringLiteral("Já existe um caixa aberto no terminal (PDV %1)!").arg(pdv));
             }
@@ -98,12 +98,12 @@ bool TAberturaCaixaModel::Abrir(int pdv, Currency troco, int& id)
             id = novo;
             return true;
         } catch (const std::exception& e) {
-            Desfaz(db);
+            DesfazTransacao(db);
             if (TQuorDB::ConflitoDeBloqueio(e) && tentativa < TentativasTrava) {
                 QThread::msleep(EsperaTravaMs);
                 continue;
             }
-            Lanca(ClasseAberturaCaixaModel, QStringLiteral("Abrir"), __LINE__, QStringLiteral("Erro ao abrir o caixa!"), TextoErro(e));
+            LancaErroMetodo(ClasseAberturaCaixaModel, QStringLiteral("Abrir"), __LINE__, QStringLiteral("Erro ao abrir o caixa!"), TextoErro(e));
         }
     }
 }
@@ -132,8 +132,8 @@ bool TAberturaCaixaModel::Fechar(int id, Currency receitas, Currency despesas, C
         fechado = q.IsEmpty() ? 0 : q.Fields(0).AsInteger();
         db.Conexao.Commit();
     } catch (const std::exception& e) {
-        Desfaz(db);
-        Lanca(ClasseAberturaCaixaModel, QStringLiteral("Fechar"), __LINE__, QStringLiteral("Erro ao fechar o caixa!"), TextoErro(e));
+        DesfazTransacao(db);
+        LancaErroMetodo(ClasseAberturaCaixaModel, QStringLiteral("Fechar"), __LINE__, QStringLiteral("Erro ao fechar o caixa!"), TextoErro(e));
     }
     // Caixa já fechado (aqui ou em outro terminal): nada foi gravado, e a
     // tela não pode dizer que fechou nem imprimir totais que não existem.
@@ -166,7 +166,7 @@ bool TAberturaCaixaModel::AjustarTroco(int id, Currency valor, const QString& ju
             q.Open();
             if (q.IsEmpty()) {
                 q.Close();
-                Desfaz(db);
+                DesfazTransacao(db);
                 return Aviso(metodo, __LINE__, QStringLiteral("A abertura de caixa informada não está aberta!"));
             }
             antigo = q.FieldByName(QStringLiteral("TROCO")).AsCurrency();
@@ -174,11 +174,11 @@ bool TAberturaCaixaModel::AjustarTroco(int id, Currency valor, const QString& ju
             q.Close();
             novo = antigo + valor;
             if (novo < Currency()) {
-                Desfaz(db);
+                DesfazTransacao(db);
                 return Aviso(metodo, __LINE__,
                              QStringLiteral("O fundo de troco é de R$ %1: não é possível retirar R$ %2.\r\n"
                                             "Para tirar dinheiro das vendas use a Sangria.")
-                                 .arg(FormataValor(antigo), FormataValor(-valor)));
+                                 .arg(antigo.ParaTextoBR(), (-valor).ParaTextoBR()));
             }
             // A soma é feita pelo banco, com a condição de não ficar negativo:
             // dois ajustes ao mesmo tempo não se perdem.
@@ -199,18 +199,18 @@ bool TAberturaCaixaModel::AjustarTroco(int id, Currency valor, const QString& ju
             if (!gravou)
                 return Aviso(metodo, __LINE__, QStringLiteral("A abertura de caixa informada não está aberta!"));
         } catch (const std::exception& e) {
-            Desfaz(db);
-            Lanca(ClasseAberturaCaixaModel, metodo, __LINE__, QStringLiteral("Erro ao ajustar o fundo de troco do caixa!"), TextoErro(e));
+            DesfazTransacao(db);
+            LancaErroMetodo(ClasseAberturaCaixaModel, metodo, __LINE__, QStringLiteral("Erro ao ajustar o fundo de troco do caixa!"), TextoErro(e));
         }
     }
     QString identificacao = QStringLiteral("%1 de R$ %2 no fundo de troco - Abertura Nº %3 (PDV %4)")
                                 .arg(valor > Currency() ? QStringLiteral("ACRÉSCIMO") : QStringLiteral("RETIRADA"),
-                                     FormataValor(valor < Currency() ? -valor : valor))
+                                     (valor < Currency() ? -valor : valor).ParaTextoBR())
                                 .arg(id)
                                 .arg(pdv);
     if (!motivo.isEmpty()) identificacao += QStringLiteral(" - Justificativa: ") + motivo;
-    NovoAuditoriaModel()->registra(QStringLiteral("ABERTURAS_CAIXAS"), QStringLiteral("TROCO"), FormataValor(antigo),
-                                   FormataValor(novo), identificacao);
+    NovoAuditoriaModel()->registra(QStringLiteral("ABERTURAS_CAIXAS"), QStringLiteral("TROCO"), antigo.ParaTextoBR(),
+                                   novo.ParaTextoBR(), identificacao);
     return true;
 }
 
@@ -234,8 +234,8 @@ void TAberturaCaixaModel::dadosAbertura(QStandardItemModel& dados, int id)
         ListaCadastro::CopiaParaDados(q, dados);
         db.Conexao.Commit();
     } catch (const std::exception& e) {
-        Desfaz(db);
-        Lanca(ClasseAberturaCaixaModel, QStringLiteral("dadosAbertura"), __LINE__,
+        DesfazTransacao(db);
+        LancaErroMetodo(ClasseAberturaCaixaModel, QStringLiteral("dadosAbertura"), __LINE__,
               QStringLiteral("Erro ao buscar os dados da abertura de caixa!"), TextoErro(e));
     }
 }

@@ -4,11 +4,8 @@
 #include "app/QuorTypes.h"
 #include "data/QuorDB.h"
 #include "masterdata/model.cliente_fornecedor_comum.h"
-#include "pos/model.pos_comum.h"
 
 #include <QStandardItemModel>
-
-using namespace PosComum;
 
 namespace {
 
@@ -52,8 +49,8 @@ void Pagamentos(QStandardItemModel& dados, bool estornos, int idForma, const QDa
         ListaCadastro::CopiaParaDados(q, dados);
         db.Conexao.Commit();
     } catch (const std::exception& e) {
-        Desfaz(db);
-        Lanca(ClasseBalancoModel, estornos ? QStringLiteral("estornos") : QStringLiteral("receitas"), __LINE__,
+        DesfazTransacao(db);
+        LancaErroMetodo(ClasseBalancoModel, estornos ? QStringLiteral("estornos") : QStringLiteral("receitas"), __LINE__,
               estornos ? QStringLiteral("Erro ao listar os estornos do balanço!")
                        : QStringLiteral("Erro ao listar as receitas do balanço!"),
               TextoErro(e));
@@ -91,8 +88,8 @@ void TBalancoModel::despesas(QStandardItemModel& dados, int pdv, const QDate& in
         ListaCadastro::CopiaParaDados(q, dados);
         db.Conexao.Commit();
     } catch (const std::exception& e) {
-        Desfaz(db);
-        Lanca(ClasseBalancoModel, QStringLiteral("despesas"), __LINE__, QStringLiteral("Erro ao listar as despesas do balanço!"),
+        DesfazTransacao(db);
+        LancaErroMetodo(ClasseBalancoModel, QStringLiteral("despesas"), __LINE__, QStringLiteral("Erro ao listar as despesas do balanço!"),
               TextoErro(e));
     }
 }
@@ -112,8 +109,8 @@ TListaCombo TBalancoModel::carregaComboBoxTerminais()
         }
         db.Conexao.Commit();
     } catch (const std::exception& e) {
-        Desfaz(db);
-        Lanca(ClasseBalancoModel, QStringLiteral("carregaComboBoxTerminais"), __LINE__, QStringLiteral("Erro ao carregar os terminais!"),
+        DesfazTransacao(db);
+        LancaErroMetodo(ClasseBalancoModel, QStringLiteral("carregaComboBoxTerminais"), __LINE__, QStringLiteral("Erro ao carregar os terminais!"),
               TextoErro(e));
     }
     return lista;

@@ -36,7 +36,7 @@ std::optional<Currency> TotalDaLinha(Currency valor, Currency qtd, Currency desc
 
 QString TextoTotal(std::optional<Currency> total)
 {
-    return total ? FormataValor(*total, 2) : QStringLiteral("(fora do limite)");
+    return total ? (*total).ParaTextoBR(2) : QStringLiteral("(fora do limite)");
 }
 } // namespace
 
@@ -189,12 +189,12 @@ bool TCaixaItemModel::salvar(int& id)
         uso.Confirma();
     } catch (const std::exception& e) {
         uso.Desfaz();
-        Lanca(ClasseCaixaItemModel, QStringLiteral("salvar"), __LINE__, QStringLiteral("Erro ao salvar o item do caixa!"), TextoErro(e));
+        LancaErroMetodo(ClasseCaixaItemModel, QStringLiteral("salvar"), __LINE__, QStringLiteral("Erro ao salvar o item do caixa!"), TextoErro(e));
     }
     if (FModo == 3 && excluiu)
         NovoAuditoriaModel()->registra(
             QStringLiteral("CAIXA_ITENS"), QStringLiteral("EXCLUSÃO"),
-            QStringLiteral("%1 x R$ %2 = R$ %3").arg(FormataValor(qtd, 4), FormataValor(valor, 2), TextoTotal(total)),
+            QStringLiteral("%1 x R$ %2 = R$ %3").arg(qtd.ParaTextoBR(4), valor.ParaTextoBR(2), TextoTotal(total)),
             Travessao,
             QStringLiteral("Item excluído da venda em andamento: %1 - Caixa (PDV %2)").arg(descr).arg(pdv));
     return true;
@@ -228,8 +228,8 @@ void TCaixaItemModel::find(int id, std::shared_ptr<ICaixaItem>& item)
         }
         db.Conexao.Commit();
     } catch (const std::exception& e) {
-        Desfaz(db);
-        Lanca(ClasseCaixaItemModel, QStringLiteral("find"), __LINE__, QStringLiteral("Erro ao carregar o item do caixa!"), TextoErro(e));
+        DesfazTransacao(db);
+        LancaErroMetodo(ClasseCaixaItemModel, QStringLiteral("find"), __LINE__, QStringLiteral("Erro ao carregar o item do caixa!"), TextoErro(e));
     }
 }
 
@@ -305,7 +305,7 @@ void TCaixaItemModel::get(QStandardItemModel& dados, int pdv)
         uso.Confirma();
     } catch (const std::exception& e) {
         uso.Desfaz();
-        Lanca(ClasseCaixaItemModel, QStringLiteral("get"), __LINE__, QStringLiteral("Erro ao listar os itens do caixa!"), TextoErro(e));
+        LancaErroMetodo(ClasseCaixaItemModel, QStringLiteral("get"), __LINE__, QStringLiteral("Erro ao listar os itens do caixa!"), TextoErro(e));
     }
 }
 
@@ -337,8 +337,8 @@ void TCaixaItemModel::limparPDV(int pdv)
         // Estoque devolvido e carrinho apagado confirmados juntos.
         db.Conexao.Commit();
     } catch (const std::exception& e) {
-        Desfaz(db);
-        Lanca(ClasseCaixaItemModel, QStringLiteral("limparPDV"), __LINE__, QStringLiteral("Erro ao limpar os itens do caixa!"),
+        DesfazTransacao(db);
+        LancaErroMetodo(ClasseCaixaItemModel, QStringLiteral("limparPDV"), __LINE__, QStringLiteral("Erro ao limpar os itens do caixa!"),
               TextoErro(e));
     }
     if (linhas > 0)
@@ -361,7 +361,7 @@ int TCaixaItemModel::esvaziaPDV(int pdv)
         return linhas;
     } catch (const std::exception& e) {
         uso.Desfaz();
-        Lanca(ClasseCaixaItemModel, QStringLiteral("esvaziaPDV"), __LINE__, QStringLiteral("Erro ao esvaziar o carrinho!"), TextoErro(e));
+        LancaErroMetodo(ClasseCaixaItemModel, QStringLiteral("esvaziaPDV"), __LINE__, QStringLiteral("Erro ao esvaziar o carrinho!"), TextoErro(e));
     }
 }
 

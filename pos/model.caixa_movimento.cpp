@@ -4,11 +4,8 @@
 #include "app/QuorTypes.h"
 #include "data/QuorDB.h"
 #include "masterdata/model.cliente_fornecedor_comum.h"
-#include "pos/model.pos_comum.h"
 
 #include <QStandardItemModel>
-
-using namespace PosComum;
 
 namespace {
 
@@ -28,8 +25,8 @@ void Lista(QStandardItemModel& dados, const QString& sql, int idAbertura, int id
         ListaCadastro::CopiaParaDados(q, dados);
         db.Conexao.Commit();
     } catch (const std::exception& e) {
-        Desfaz(db);
-        Lanca(ClasseCaixaMovimentoModel, metodo, __LINE__, frase, TextoErro(e));
+        DesfazTransacao(db);
+        LancaErroMetodo(ClasseCaixaMovimentoModel, metodo, __LINE__, frase, TextoErro(e));
     }
 }
 
@@ -107,8 +104,8 @@ Currency TCaixaMovimentoModel::fundoTroco(int idAbertura)
         if (!q.IsEmpty()) troco = q.FieldByName(QStringLiteral("TROCO")).AsCurrency();
         db.Conexao.Commit();
     } catch (const std::exception& e) {
-        Desfaz(db);
-        Lanca(ClasseCaixaMovimentoModel, QStringLiteral("fundoTroco"), __LINE__,
+        DesfazTransacao(db);
+        LancaErroMetodo(ClasseCaixaMovimentoModel, QStringLiteral("fundoTroco"), __LINE__,
               QStringLiteral("Erro ao buscar o fundo de troco da abertura!"), TextoErro(e));
     }
     return troco;
@@ -148,8 +145,8 @@ QStringList TCaixaMovimentoModel::notasPendentes(int idAbertura)
         }
         db.Conexao.Commit();
     } catch (const std::exception& e) {
-        Desfaz(db);
-        Lanca(ClasseCaixaMovimentoModel, QStringLiteral("notasPendentes"), __LINE__,
+        DesfazTransacao(db);
+        LancaErroMetodo(ClasseCaixaMovimentoModel, QStringLiteral("notasPendentes"), __LINE__,
               QStringLiteral("Erro ao listar as notas pendentes do caixa!"), TextoErro(e));
     }
     return notas;

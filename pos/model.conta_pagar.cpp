@@ -19,7 +19,7 @@ const QString ClasseContaPagarModel = QStringLiteral("TContaPagarModel");
 
 QString ValorVencimento(Currency valor, const QDate& vencimento)
 {
-    return QStringLiteral("R$ %1 - venc. %2").arg(FormataValor(valor), vencimento.toString(QStringLiteral("dd/MM/yyyy")));
+    return QStringLiteral("R$ %1 - venc. %2").arg(valor.ParaTextoBR(), vencimento.toString(QStringLiteral("dd/MM/yyyy")));
 }
 
 class TContaPagarModel final : public IContaPagarModel {
@@ -133,8 +133,8 @@ bool TContaPagarModel::salvar(int& id)
             db.Conexao.Commit();
         }
     } catch (const std::exception& e) {
-        Desfaz(db);
-        Lanca(ClasseContaPagarModel, metodo, __LINE__, QStringLiteral("Erro ao salvar a conta à pagar!"), TextoErro(e));
+        DesfazTransacao(db);
+        LancaErroMetodo(ClasseContaPagarModel, metodo, __LINE__, QStringLiteral("Erro ao salvar a conta à pagar!"), TextoErro(e));
     }
     if (FModo == 3) {
         NovoAuditoriaModel()->registra(QStringLiteral("CONTAS_PAGAR"), QStringLiteral("EXCLUSÃO"),
@@ -172,8 +172,8 @@ void TContaPagarModel::find(int id, std::shared_ptr<IContaPagar>& conta)
         db.Query.Close();
         db.Conexao.Commit();
     } catch (const std::exception& e) {
-        Desfaz(db);
-        Lanca(ClasseContaPagarModel, QStringLiteral("find"), __LINE__, QStringLiteral("Erro ao carregar a conta à pagar!"), TextoErro(e));
+        DesfazTransacao(db);
+        LancaErroMetodo(ClasseContaPagarModel, QStringLiteral("find"), __LINE__, QStringLiteral("Erro ao carregar a conta à pagar!"), TextoErro(e));
     }
 }
 
@@ -189,8 +189,8 @@ Currency TContaPagarModel::totalDetalhes(int id)
         db.Query.Close();
         db.Conexao.Commit();
     } catch (const std::exception& e) {
-        Desfaz(db);
-        Lanca(ClasseContaPagarModel, QStringLiteral("totalDetalhes"), __LINE__, QStringLiteral("Erro ao somar os detalhes da conta à pagar!"),
+        DesfazTransacao(db);
+        LancaErroMetodo(ClasseContaPagarModel, QStringLiteral("totalDetalhes"), __LINE__, QStringLiteral("Erro ao somar os detalhes da conta à pagar!"),
               TextoErro(e));
     }
     return t;
@@ -260,17 +260,17 @@ bool TContaPagarModel::salvarDetalhe(int modo, int id, int idConta, const QStrin
         }
         db.Conexao.Commit();
     } catch (const std::exception& e) {
-        Desfaz(db);
-        Lanca(ClasseContaPagarModel, metodo, __LINE__, QStringLiteral("Erro ao salvar o detalhe da conta à pagar!"), TextoErro(e));
+        DesfazTransacao(db);
+        LancaErroMetodo(ClasseContaPagarModel, metodo, __LINE__, QStringLiteral("Erro ao salvar o detalhe da conta à pagar!"), TextoErro(e));
     }
     if (modo == 3) {
         NovoAuditoriaModel()->registra(QStringLiteral("CONTAS_PAGAR_DET"), QStringLiteral("EXCLUSÃO"),
-                                       QStringLiteral("R$ ") + FormataValor(valorAntigo), QStringLiteral("—"),
+                                       QStringLiteral("R$ ") + valorAntigo.ParaTextoBR(), QStringLiteral("—"),
                                        QStringLiteral("EXCLUSÃO do detalhe %1 da conta à pagar: %2").arg(id).arg(descrAntiga));
     } else if (modo == 2 && (valorAntigo != valor || descrAntiga != descr)) {
         NovoAuditoriaModel()->registra(QStringLiteral("CONTAS_PAGAR_DET"), QStringLiteral("EDIÇÃO"),
-                                       QStringLiteral("R$ ") + FormataValor(valorAntigo),
-                                       QStringLiteral("R$ ") + FormataValor(valor),
+                                       QStringLiteral("R$ ") + valorAntigo.ParaTextoBR(),
+                                       QStringLiteral("R$ ") + valor.ParaTextoBR(),
                                        QStringLiteral("Alteração do detalhe %1 da conta à pagar %2 - DE \"%3\" PARA \"%4\"")
                                            .arg(id)
                                            .arg(idConta)
@@ -298,7 +298,7 @@ bool TContaPagarModel::pagar(int id, int& idDespesa)
         q.ParamByName(QStringLiteral("ID")).SetInteger(id);
         q.Open();
         if (q.Eof()) {
-            Desfaz(db);
+            DesfazTransacao(db);
             Tools->Aviso(Local(ClasseContaPagarModel, metodo, __LINE__), QStringLiteral("A conta à pagar não foi encontrada! Atualize a lista."));
             return false;
         }
@@ -306,7 +306,7 @@ bool TContaPagarModel::pagar(int id, int& idDespesa)
         const Currency total = q.FieldByName(QStringLiteral("TOTAL")).AsCurrency();
         q.Close();
         if (total <= Currency()) {
-            Desfaz(db);
+            DesfazTransacao(db);
             Tools->Aviso(Local(ClasseContaPagarModel, metodo, __LINE__),
                          QStringLiteral("O total desta conta é zero — não há o que pagar!\rCorrija o valor da conta ou "
                                         "dos detalhes antes de pagar."));
@@ -322,7 +322,7 @@ bool TContaPagarModel::pagar(int id, int& idDespesa)
             q.Close();
         }
         if (grupo == 0) {
-            Desfaz(db);
+            DesfazTransacao(db);
             Tools->Aviso(Local(ClasseContaPagarModel, metodo, __LINE__),
                          QStringLiteral("Não há nenhum grupo de despesa cadastrado!\rCadastre um grupo antes de pagar contas."));
             return false;
@@ -330,7 +330,7 @@ bool TContaPagarModel::pagar(int id, int& idDespesa)
         const int pdv = Config->GetTerminal();
         const int caixa = CaixaAbertoDoPDV(db, pdv);
         if (caixa == 0) {
-            Desfaz(db);
+            DesfazTransacao(db);
             Tools->Aviso(Local(ClasseContaPagarModel, metodo, __LINE__),
                          QStringLiteral("Não há caixa aberto no terminal (PDV %1). Abra o caixa antes de pagar contas!").arg(pdv));
             return false;
@@ -357,8 +357,8 @@ bool TContaPagarModel::pagar(int id, int& idDespesa)
         idDespesa = despesa;
     } catch (const std::exception& e) {
         idDespesa = 0;
-        Desfaz(db);
-        Lanca(ClasseContaPagarModel, metodo, __LINE__, QStringLiteral("Erro ao pagar a conta à pagar!"), TextoErro(e));
+        DesfazTransacao(db);
+        LancaErroMetodo(ClasseContaPagarModel, metodo, __LINE__, QStringLiteral("Erro ao pagar a conta à pagar!"), TextoErro(e));
     }
     return true;
 }
@@ -395,8 +395,8 @@ void TContaPagarModel::get(QStandardItemModel& dados, const QString& busca, cons
         q.Close();
         db.Conexao.Commit();
     } catch (const std::exception& e) {
-        Desfaz(db);
-        Lanca(ClasseContaPagarModel, QStringLiteral("get"), __LINE__, QStringLiteral("Erro ao listar as contas à pagar!"), TextoErro(e));
+        DesfazTransacao(db);
+        LancaErroMetodo(ClasseContaPagarModel, QStringLiteral("get"), __LINE__, QStringLiteral("Erro ao listar as contas à pagar!"), TextoErro(e));
     }
 }
 
@@ -420,8 +420,8 @@ void TContaPagarModel::getDetalhes(QStandardItemModel& dados, int id)
         q.Close();
         db.Conexao.Commit();
     } catch (const std::exception& e) {
-        Desfaz(db);
-        Lanca(ClasseContaPagarModel, QStringLiteral("getDetalhes"), __LINE__, QStringLiteral("Erro ao listar os detalhes da conta à pagar!"),
+        DesfazTransacao(db);
+        LancaErroMetodo(ClasseContaPagarModel, QStringLiteral("getDetalhes"), __LINE__, QStringLiteral("Erro ao listar os detalhes da conta à pagar!"),
               TextoErro(e));
     }
 }

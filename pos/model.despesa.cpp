@@ -116,16 +116,16 @@ bool TDespesaModel::salvar(int& id)
         }
         db.Conexao.Commit();
     } catch (const std::exception& e) {
-        Desfaz(db);
-        Lanca(ClasseDespesaModel, QStringLiteral("salvar"), __LINE__, QStringLiteral("Erro ao salvar a despesa!"), TextoErro(e));
+        DesfazTransacao(db);
+        LancaErroMetodo(ClasseDespesaModel, QStringLiteral("salvar"), __LINE__, QStringLiteral("Erro ao salvar a despesa!"), TextoErro(e));
     }
 
     if (FModo == 2 && leuAntigo &&
         (descrAntiga != FDespesa->GetDESCR() || valorAntigo != FDespesa->GetVALOR())) {
         NovoAuditoriaModel()->registra(
             QStringLiteral("DESPESAS"), QStringLiteral("EDIÇÃO"),
-            QStringLiteral("%1 - R$ %2").arg(descrAntiga, FormataValor(valorAntigo)),
-            QStringLiteral("%1 - R$ %2").arg(FDespesa->GetDESCR(), FormataValor(FDespesa->GetVALOR())),
+            QStringLiteral("%1 - R$ %2").arg(descrAntiga, valorAntigo.ParaTextoBR()),
+            QStringLiteral("%1 - R$ %2").arg(FDespesa->GetDESCR(), FDespesa->GetVALOR().ParaTextoBR()),
             QStringLiteral("Alteração da Despesa Nº %1").arg(id));
     }
     return true;
@@ -152,8 +152,8 @@ void TDespesaModel::find(int id, std::shared_ptr<IDespesa>& despesa)
         }
         db.Conexao.Commit();
     } catch (const std::exception& e) {
-        Desfaz(db);
-        Lanca(ClasseDespesaModel, QStringLiteral("find"), __LINE__, QStringLiteral("Erro ao carregar a despesa!"), TextoErro(e));
+        DesfazTransacao(db);
+        LancaErroMetodo(ClasseDespesaModel, QStringLiteral("find"), __LINE__, QStringLiteral("Erro ao carregar a despesa!"), TextoErro(e));
     }
 }
 
@@ -196,8 +196,8 @@ void TDespesaModel::get(QStandardItemModel& dados, int idGrupo, const QString& b
         ListaCadastro::CopiaParaDados(q, dados);
         db.Conexao.Commit();
     } catch (const std::exception& e) {
-        Desfaz(db);
-        Lanca(ClasseDespesaModel, QStringLiteral("get"), __LINE__, QStringLiteral("Erro ao listar as despesas!"), TextoErro(e));
+        DesfazTransacao(db);
+        LancaErroMetodo(ClasseDespesaModel, QStringLiteral("get"), __LINE__, QStringLiteral("Erro ao listar as despesas!"), TextoErro(e));
     }
 }
 
@@ -214,8 +214,8 @@ TListaItens TDespesaModel::CarregaComboBoxGrupo(bool todos)
             itens.append({q.FieldByName(QStringLiteral("DESCR")).AsString(), q.FieldByName(QStringLiteral("ID")).AsInteger()});
         db.Conexao.Commit();
     } catch (const std::exception& e) {
-        Desfaz(db);
-        Lanca(ClasseDespesaModel, QStringLiteral("CarregaComboBoxGrupo"), __LINE__,
+        DesfazTransacao(db);
+        LancaErroMetodo(ClasseDespesaModel, QStringLiteral("CarregaComboBoxGrupo"), __LINE__,
               QStringLiteral("Erro ao carregar o ComboBox de grupos de despesas!"), TextoErro(e));
     }
     return itens;

@@ -6,11 +6,6 @@
 
 namespace PosComum {
 
-void Desfaz(TQuorDB& db)
-{
-    DesfazTransacao(db);
-}
-
 void AjustaEstoque(TQuorDB& db, int idProduto, Currency delta)
 {
     TQuorQuery& q = ComandoSQL(db, QStringLiteral("UPDATE PRODUTOS SET ESTOQUE = ESTOQUE + :DELTA WHERE ID = :ID"), db.Query2);
@@ -42,7 +37,7 @@ void TUsoConexao::Confirma()
 
 void TUsoConexao::Desfaz()
 {
-    if (m_propria) PosComum::Desfaz(*m_db);
+    if (m_propria) DesfazTransacao(*m_db);
 }
 
 int CaixaAbertoDoPDV(TQuorDB& db, int pdv)
@@ -57,18 +52,6 @@ int CaixaAbertoDoPDV(TQuorDB& db, int pdv)
     const int id = q.IsEmpty() ? 0 : q.FieldByName(QStringLiteral("ID")).AsInteger();
     q.Close();
     return id;
-}
-
-std::optional<Currency> LeValor(const QString& texto)
-{
-    QString t = texto.trimmed();
-    if (t.startsWith(QStringLiteral("R$"))) t = t.mid(2).trimmed();
-    if (t.isEmpty()) return std::nullopt;
-    if (t.contains(QLatin1Char(','))) {
-        t.remove(QLatin1Char('.'));
-        return Currency::DeTexto(t, QLatin1Char(','));
-    }
-    return Currency::DeTexto(t, QLatin1Char('.'));
 }
 
 } // namespace PosComum

@@ -1,40 +1,15 @@
 #pragma once
-// Peças comuns dos modelos do caixa, das vendas e do financeiro: a leitura de
-// valores digitados, o ajuste de estoque, a conexão emprestada ou própria e a
-// procura do caixa aberto de um terminal (uma só consulta para todos os
-// modelos que precisam dela). O texto das exceções, o desfazer, o dinheiro em
-// texto e o arredondamento têm casa própria (app/QuorTypes.h, data/QuorDB.h e
-// Currency); os nomes daqui só repassam para eles.
-#include "app/QuorTypes.h"
+// Peças comuns dos modelos do caixa, das vendas e do financeiro: o ajuste de
+// estoque, a conexão emprestada ou própria e a procura do caixa aberto de um
+// terminal (uma só consulta para todos os modelos que precisam dela). O texto
+// das exceções, o desfazer, o dinheiro em texto, o arredondamento e a leitura
+// de valores digitados têm casa própria (app/QuorTypes.h, data/QuorDB.h e
+// Currency).
 #include "platform/Currency.h"
-
-#include <QString>
-#include <exception>
-#include <optional>
 
 class TQuorDB;
 
 namespace PosComum {
-
-[[noreturn]] inline void Lanca(const QString& classe, const QString& metodo, int linha, const QString& frase,
-                               const QString& erro)
-{
-    LancaErroMetodo(classe, metodo, linha, frase, erro);
-}
-// DesfazTransacao.
-void Desfaz(TQuorDB& db);
-inline QString FormataValor(Currency valor, int casas = 2, bool milhar = true)
-{
-    return valor.ParaTextoBR(casas, milhar);
-}
-inline Currency ArredondaPar(Currency valor, int casas = 2)
-{
-    return valor.ArredondaPar(casas);
-}
-
-// Valor digitado numa caixa de texto: vírgula decimal (pontos de milhar
-// ignorados) ou, sem vírgula, ponto decimal. Vazio ou inválido: nullopt.
-std::optional<Currency> LeValor(const QString& texto);
 
 // Soma o delta ao estoque do produto no banco da conexão dada, sem confirmar:
 // a mudança do estoque vai na mesma transação da mudança que a causou.

@@ -100,8 +100,8 @@ bool TSangriaModel::salvar(int& id)
         }
         db.Conexao.Commit();
     } catch (const std::exception& e) {
-        Desfaz(db);
-        Lanca(ClasseSangriaModel, QStringLiteral("salvar"), __LINE__, QStringLiteral("Erro ao salvar a sangria!"), TextoErro(e));
+        DesfazTransacao(db);
+        LancaErroMetodo(ClasseSangriaModel, QStringLiteral("salvar"), __LINE__, QStringLiteral("Erro ao salvar a sangria!"), TextoErro(e));
     }
     return true;
 }
@@ -128,8 +128,8 @@ std::shared_ptr<ISangria> TSangriaModel::find(int id)
         }
         db.Conexao.Commit();
     } catch (const std::exception& e) {
-        Desfaz(db);
-        Lanca(ClasseSangriaModel, QStringLiteral("find"), __LINE__, QStringLiteral("Erro ao carregar a sangria!"), TextoErro(e));
+        DesfazTransacao(db);
+        LancaErroMetodo(ClasseSangriaModel, QStringLiteral("find"), __LINE__, QStringLiteral("Erro ao carregar a sangria!"), TextoErro(e));
     }
     return s;
 }
@@ -164,8 +164,8 @@ void TSangriaModel::get(QStandardItemModel& dados, bool ativo)
         ListaCadastro::CopiaParaDados(q, dados);
         db.Conexao.Commit();
     } catch (const std::exception& e) {
-        Desfaz(db);
-        Lanca(ClasseSangriaModel, QStringLiteral("get"), __LINE__, QStringLiteral("Erro ao listar as sangrias!"), TextoErro(e));
+        DesfazTransacao(db);
+        LancaErroMetodo(ClasseSangriaModel, QStringLiteral("get"), __LINE__, QStringLiteral("Erro ao listar as sangrias!"), TextoErro(e));
     }
 }
 

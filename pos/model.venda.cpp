@@ -63,7 +63,7 @@ bool TVendaModel::grava(int idCliente, int idUsuario, int idTipoVenda, int idAbe
         return true;
     } catch (const std::exception& e) {
         uso.Desfaz();
-        Lanca(ClasseVendaModel, QStringLiteral("grava"), __LINE__, QStringLiteral("Erro ao gravar a venda!"), TextoErro(e));
+        LancaErroMetodo(ClasseVendaModel, QStringLiteral("grava"), __LINE__, QStringLiteral("Erro ao gravar a venda!"), TextoErro(e));
     }
 }
 
@@ -80,7 +80,7 @@ bool TVendaModel::exclui(int idVenda)
         return true;
     } catch (const std::exception& e) {
         uso.Desfaz();
-        Lanca(ClasseVendaModel, QStringLiteral("exclui"), __LINE__, QStringLiteral("Erro ao excluir a venda!"), TextoErro(e));
+        LancaErroMetodo(ClasseVendaModel, QStringLiteral("exclui"), __LINE__, QStringLiteral("Erro ao excluir a venda!"), TextoErro(e));
     }
 }
 
@@ -121,7 +121,7 @@ bool TVendaModel::reanalisa(int idVenda)
         return true;
     } catch (const std::exception& e) {
         uso.Desfaz();
-        Lanca(ClasseVendaModel, QStringLiteral("reanalisa"), __LINE__, QStringLiteral("Erro ao reanalisar a situação da venda!"),
+        LancaErroMetodo(ClasseVendaModel, QStringLiteral("reanalisa"), __LINE__, QStringLiteral("Erro ao reanalisar a situação da venda!"),
               TextoErro(e));
     }
 }
@@ -142,7 +142,7 @@ QDate TVendaModel::dataPrimeiraVenda(int idCliente)
         return r;
     } catch (const std::exception& e) {
         uso.Desfaz();
-        Lanca(ClasseVendaModel, QStringLiteral("dataPrimeiraVenda"), __LINE__,
+        LancaErroMetodo(ClasseVendaModel, QStringLiteral("dataPrimeiraVenda"), __LINE__,
               QStringLiteral("Erro ao buscar a primeira venda do cliente!"), TextoErro(e));
     }
 }
@@ -180,7 +180,7 @@ bool TVendaModel::resumo(int idVenda, std::shared_ptr<ICliente>& cliente, Curren
         return achou;
     } catch (const std::exception& e) {
         uso.Desfaz();
-        Lanca(ClasseVendaModel, QStringLiteral("resumo"), __LINE__, QStringLiteral("Erro ao buscar o resumo da venda!"),
+        LancaErroMetodo(ClasseVendaModel, QStringLiteral("resumo"), __LINE__, QStringLiteral("Erro ao buscar o resumo da venda!"),
               TextoErro(e));
     }
 }
@@ -218,7 +218,7 @@ bool TVendaModel::cabecalhoCupom(int idVenda, QDate& data, QTime& hora, QString&
         return achou;
     } catch (const std::exception& e) {
         uso.Desfaz();
-        Lanca(ClasseVendaModel, QStringLiteral("cabecalhoCupom"), __LINE__, QStringLiteral("Erro ao buscar o cabeçalho do cupom!"),
+        LancaErroMetodo(ClasseVendaModel, QStringLiteral("cabecalhoCupom"), __LINE__, QStringLiteral("Erro ao buscar o cabeçalho do cupom!"),
               TextoErro(e));
     }
 }
@@ -244,7 +244,7 @@ bool TVendaModel::resumoCliente(int idCliente, Currency& valor, Currency& pago)
         return true;
     } catch (const std::exception& e) {
         uso.Desfaz();
-        Lanca(ClasseVendaModel, QStringLiteral("resumoCliente"), __LINE__, QStringLiteral("Erro ao buscar o resumo do cliente!"),
+        LancaErroMetodo(ClasseVendaModel, QStringLiteral("resumoCliente"), __LINE__, QStringLiteral("Erro ao buscar o resumo do cliente!"),
               TextoErro(e));
     }
 }
@@ -298,7 +298,7 @@ bool TVendaModel::ativo(int idVenda, bool ativo)
         return mudou;
     } catch (const std::exception& e) {
         uso.Desfaz();
-        Lanca(ClasseVendaModel, QStringLiteral("ativo"), __LINE__, QStringLiteral("Erro ao excluir/restaurar a venda!"),
+        LancaErroMetodo(ClasseVendaModel, QStringLiteral("ativo"), __LINE__, QStringLiteral("Erro ao excluir/restaurar a venda!"),
               TextoErro(e));
     }
 }
@@ -331,7 +331,7 @@ bool TVendaModel::documentoFiscal(int idVenda, int& modelo, int& numero, int& si
         return achou;
     } catch (const std::exception& e) {
         uso.Desfaz();
-        Lanca(ClasseVendaModel, QStringLiteral("documentoFiscal"), __LINE__,
+        LancaErroMetodo(ClasseVendaModel, QStringLiteral("documentoFiscal"), __LINE__,
               QStringLiteral("Erro ao buscar o documento fiscal da venda!"), TextoErro(e));
     }
 }
@@ -380,7 +380,7 @@ void TVendaModel::get(QStandardItemModel& dados, int idTipoVenda, int situacao, 
         uso.Confirma();
     } catch (const std::exception& e) {
         uso.Desfaz();
-        Lanca(ClasseVendaModel, QStringLiteral("get"), __LINE__, QStringLiteral("Erro ao listar as vendas!"), TextoErro(e));
+        LancaErroMetodo(ClasseVendaModel, QStringLiteral("get"), __LINE__, QStringLiteral("Erro ao listar as vendas!"), TextoErro(e));
     }
 }
 
