@@ -16,7 +16,6 @@
 #include <QDateTime>
 #include <QStandardItemModel>
 
-
 namespace {
 
 QDateTime MomentoFixo;

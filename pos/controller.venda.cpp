@@ -15,7 +15,6 @@
 
 #include <stdexcept>
 
-
 namespace {
 
 const QString Travessao = QStringLiteral("\u2014");
@@ -46,11 +45,6 @@ void Audita(const QString& tabela, const QString& campo, const QString& antigo, 
 QString SimNao(bool sim)
 {
     return sim ? QStringLiteral("SIM") : QStringLiteral("NÃO");
-}
-
-QString TextoDe(const std::exception& e)
-{
-    return ::TextoErro(e);
 }
 
 // A exclusão ou restauração não mudou nada: outra estação já tinha feito a
@@ -144,13 +138,14 @@ bool TVendaController::FecharVenda(int idCliente, int idTipoVenda, const QList<T
     // meio não deixa venda pela metade, e tentar de novo não faz outra venda.
     int id = 0;
     try {
-        try {
+        {
+            TTransacao transacao(db);
             // O carrinho é lido na própria transação da venda: vazio (já
             // fechado, aqui ou em outra estação) não vira venda, e os
             // pagamentos têm de fechar com o total que vai ser gravado.
             const int itens = NovoCaixaItemModel()->DefinirConexao(&db).ItensPDV(pdv);
             if (itens == 0) {
-                DesfazTransacao(db);
+                transacao.Desfaz();
                 Tools->Aviso(titulo, QStringLiteral("O carrinho deste terminal está vazio: não há venda para fechar.\r\n"
                                                     "Se a venda já foi fechada, ela está na lista de vendas."));
                 return false;
@@ -163,7 +158,7 @@ bool TVendaController::FecharVenda(int idCliente, int idTipoVenda, const QList<T
             // pagamentos e as parcelas somam exatamente o total.
             const bool confere = idTipoVenda == 3 ? recebido <= total : recebido == total;
             if (!confere) {
-                DesfazTransacao(db);
+                transacao.Desfaz();
                 Tools->Aviso(titulo, QStringLiteral("Os pagamentos e parcelas somam R$ %1, mas o total do carrinho é "
                                                     "R$ %2.\r\nNada foi gravado: confira os itens e os pagamentos e "
                                                     "feche a venda de novo.")
@@ -191,14 +186,11 @@ bool TVendaController::FecharVenda(int idCliente, int idTipoVenda, const QList<T
             // Outra estação esvaziou o mesmo carrinho no meio: esta venda não vale.
             if (NovoCaixaItemModel()->DefinirConexao(&db).esvaziaPDV(pdv) != itens)
                 throw std::runtime_error("o carrinho mudou durante o fechamento (fechado em outra estação?)");
-            db.Conexao.Commit();
-        } catch (...) {
-            DesfazTransacao(db);
-            throw;
+            transacao.Confirma();
         }
     } catch (const std::exception& e) {
         Tools->Erro(titulo, QStringLiteral("Não foi possível fechar a venda. Nenhum dado foi mantido.\r\nErro: ") +
-                                TextoDe(e));
+                                TextoErro(e));
         return false;
     }
     idVenda = id;
@@ -305,7 +297,7 @@ bool TVendaController::ReceberParcelas(const QList<TParcelaReceber>& parcelas, i
         troco = Currency();
         Tools->Erro(titulo, QStringLiteral("Falha ao registrar o recebimento. Os pagamentos já gravados foram "
                                            "mantidos.\r\nErro: ") +
-                                TextoDe(e));
+                                TextoErro(e));
         return false;
     }
     troco = trocoTotal;
@@ -331,7 +323,7 @@ bool TVendaController::ExcluirRestaurarParcela(int idParcela, int idVenda, bool 
         return true;
     } catch (const std::exception& e) {
         Tools->Erro(excluir ? QStringLiteral("Excluir Parcela") : QStringLiteral("Restaurar Parcela"),
-                    QStringLiteral("Não foi possível concluir a operação.\r\nErro: ") + TextoDe(e));
+                    QStringLiteral("Não foi possível concluir a operação.\r\nErro: ") + TextoErro(e));
         return false;
     }
 }
@@ -371,7 +363,7 @@ bool TVendaController::CriarParcelas(int idVenda, int quantidade, const QDate& p
     } catch (const std::exception& e) {
         Tools->Erro(titulo, QStringLiteral("Falha ao criar as parcelas. As já gravadas foram mantidas \u2014 confira a "
                                            "grade.\r\nErro: ") +
-                                TextoDe(e));
+                                TextoErro(e));
         return false;
     }
     Audita(QStringLiteral("PARCELAS"), QStringLiteral("CRIAÇÃO"), Travessao, QStringLiteral("%1x").arg(quantidade),
@@ -395,7 +387,7 @@ bool TVendaController::AdicionarPagamento(int idVenda, int idForma, int idBandei
         return true;
     } catch (const std::exception& e) {
         Tools->Erro(QStringLiteral("Adicionar Pagamento"),
-                    QStringLiteral("Não foi possível registrar o pagamento.\r\nErro: ") + TextoDe(e));
+                    QStringLiteral("Não foi possível registrar o pagamento.\r\nErro: ") + TextoErro(e));
         return false;
     }
 }
@@ -429,7 +421,7 @@ bool TVendaController::EstornarPagamento(int idVenda, int idForma, int idBandeir
         }
         NovoVendaModel()->reanalisa(idVenda);
     } catch (const std::exception& e) {
-        Tools->Erro(titulo, QStringLiteral("Não foi possível registrar o estorno.\r\nErro: ") + TextoDe(e));
+        Tools->Erro(titulo, QStringLiteral("Não foi possível registrar o estorno.\r\nErro: ") + TextoErro(e));
         return false;
     }
     Audita(QStringLiteral("PAGAMENTOS"), QStringLiteral("ESTORNO"), Travessao, QStringLiteral("R$ ") + valor.ParaTextoBR(),
@@ -459,7 +451,7 @@ bool TVendaController::ExcluirRestaurarPagamento(int idPagamento, int idVenda, b
         return true;
     } catch (const std::exception& e) {
         Tools->Erro(excluir ? QStringLiteral("Excluir Pagamento") : QStringLiteral("Restaurar Pagamento"),
-                    QStringLiteral("Não foi possível concluir a operação.\r\nErro: ") + TextoDe(e));
+                    QStringLiteral("Não foi possível concluir a operação.\r\nErro: ") + TextoErro(e));
         return false;
     }
 }
@@ -485,7 +477,7 @@ bool TVendaController::ExcluirRestaurarVenda(int idVenda, bool excluir, const QS
         return true;
     } catch (const std::exception& e) {
         Tools->Erro(excluir ? QStringLiteral("Excluir Venda") : QStringLiteral("Restaurar Venda"),
-                    QStringLiteral("Não foi possível concluir a operação.\r\nErro: ") + TextoDe(e));
+                    QStringLiteral("Não foi possível concluir a operação.\r\nErro: ") + TextoErro(e));
         return false;
     }
 }

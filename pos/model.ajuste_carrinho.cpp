@@ -9,7 +9,6 @@
 #include <QList>
 #include <QStandardItemModel>
 
-
 namespace {
 
 const QString ClasseCaixaView = QStringLiteral("TCaixaView");

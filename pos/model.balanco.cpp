@@ -40,6 +40,7 @@ void Pagamentos(QStandardItemModel& dados, bool estornos, int idForma, const QDa
     TQuorDB db;
     TQuorQuery& q = db.Query;
     try {
+        TTransacao transacao(db);
         q.SetSQL(SqlPagamentos(estornos));
         q.ParamByName(QStringLiteral("DTINI")).SetDate(inicio);
         q.ParamByName(QStringLiteral("DTFIM")).SetDate(fim);
@@ -47,9 +48,8 @@ void Pagamentos(QStandardItemModel& dados, bool estornos, int idForma, const QDa
         q.ParamByName(QStringLiteral("PDV")).SetInteger(pdv);
         q.Open();
         ListaCadastro::CopiaParaDados(q, dados);
-        db.Conexao.Commit();
+        transacao.Confirma();
     } catch (const std::exception& e) {
-        DesfazTransacao(db);
         LancaErroMetodo(ClasseBalancoModel, estornos ? QStringLiteral("estornos") : QStringLiteral("receitas"), __LINE__,
               estornos ? QStringLiteral("Erro ao listar os estornos do balanço!")
                        : QStringLiteral("Erro ao listar as receitas do balanço!"),
@@ -74,6 +74,7 @@ void TBalancoModel::despesas(QStandardItemModel& dados, int pdv, const QDate& in
     TQuorDB db;
     TQuorQuery& q = db.Query;
     try {
+        TTransacao transacao(db);
         q.SetSQL(QStringLiteral("SELECT D.ID, D.DATA, D.HORA, D.DESCR, D.VALOR, AC.PDV\n"
                                 "FROM DESPESAS D\n"
                                 "JOIN ABERTURAS_CAIXAS AC ON AC.ID = D.ID_ABERTURA_CAIXA\n"
@@ -86,9 +87,8 @@ void TBalancoModel::despesas(QStandardItemModel& dados, int pdv, const QDate& in
         q.ParamByName(QStringLiteral("PDV")).SetInteger(pdv);
         q.Open();
         ListaCadastro::CopiaParaDados(q, dados);
-        db.Conexao.Commit();
+        transacao.Confirma();
     } catch (const std::exception& e) {
-        DesfazTransacao(db);
         LancaErroMetodo(ClasseBalancoModel, QStringLiteral("despesas"), __LINE__, QStringLiteral("Erro ao listar as despesas do balanço!"),
               TextoErro(e));
     }
@@ -101,15 +101,15 @@ TListaCombo TBalancoModel::carregaComboBoxTerminais()
     TQuorDB db;
     TQuorQuery& q = db.Query;
     try {
+        TTransacao transacao(db);
         q.SetSQL(QStringLiteral("SELECT DISTINCT PDV FROM ABERTURAS_CAIXAS ORDER BY PDV"));
         q.Open();
         for (q.First(); !q.Eof(); q.Next()) {
             const int pdv = q.Fields(0).AsInteger();
             lista.Itens << TItemLista{QString::number(pdv), pdv};
         }
-        db.Conexao.Commit();
+        transacao.Confirma();
     } catch (const std::exception& e) {
-        DesfazTransacao(db);
         LancaErroMetodo(ClasseBalancoModel, QStringLiteral("carregaComboBoxTerminais"), __LINE__, QStringLiteral("Erro ao carregar os terminais!"),
               TextoErro(e));
     }

@@ -188,7 +188,6 @@ bool TCaixaItemModel::salvar(int& id)
         }
         uso.Confirma();
     } catch (const std::exception& e) {
-        uso.Desfaz();
         LancaErroMetodo(ClasseCaixaItemModel, QStringLiteral("salvar"), __LINE__, QStringLiteral("Erro ao salvar o item do caixa!"), TextoErro(e));
     }
     if (FModo == 3 && excluiu)
@@ -206,6 +205,7 @@ void TCaixaItemModel::find(int id, std::shared_ptr<ICaixaItem>& item)
     TQuorDB db;
     TQuorQuery& q = db.Query;
     try {
+        TTransacao transacao(db);
         q.SetSQL(QStringLiteral("SELECT ID, PDV, ID_USUARIO, ID_VENDEDOR, ID_PRODUTO, DESCR, VALOR, QTD, DESCONTO, DATA, HORA\n"
                                 "FROM CAIXA_ITENS WHERE ID = :ID"));
         q.ParamByName(QStringLiteral("ID")).SetInteger(id);
@@ -226,9 +226,8 @@ void TCaixaItemModel::find(int id, std::shared_ptr<ICaixaItem>& item)
             item->SetDATA(QDate());
             item->SetHORA(QTime());
         }
-        db.Conexao.Commit();
+        transacao.Confirma();
     } catch (const std::exception& e) {
-        DesfazTransacao(db);
         LancaErroMetodo(ClasseCaixaItemModel, QStringLiteral("find"), __LINE__, QStringLiteral("Erro ao carregar o item do caixa!"), TextoErro(e));
     }
 }
@@ -304,7 +303,6 @@ void TCaixaItemModel::get(QStandardItemModel& dados, int pdv)
         q.Close();
         uso.Confirma();
     } catch (const std::exception& e) {
-        uso.Desfaz();
         LancaErroMetodo(ClasseCaixaItemModel, QStringLiteral("get"), __LINE__, QStringLiteral("Erro ao listar os itens do caixa!"), TextoErro(e));
     }
 }
@@ -316,6 +314,7 @@ void TCaixaItemModel::limparPDV(int pdv)
     TQuorDB db;
     TQuorQuery& q = db.Query;
     try {
+        TTransacao transacao(db);
         // Sem o TOTAL calculado pelo banco: um item gravado fora dos limites
         // não impede limpar o carrinho.
         q.SetSQL(QStringLiteral("SELECT ID_PRODUTO, QTD, VALOR, DESCONTO FROM CAIXA_ITENS WHERE PDV = :PDV"));
@@ -335,9 +334,8 @@ void TCaixaItemModel::limparPDV(int pdv)
         q.ParamByName(QStringLiteral("PDV")).SetInteger(pdv);
         q.ExecSQL();
         // Estoque devolvido e carrinho apagado confirmados juntos.
-        db.Conexao.Commit();
+        transacao.Confirma();
     } catch (const std::exception& e) {
-        DesfazTransacao(db);
         LancaErroMetodo(ClasseCaixaItemModel, QStringLiteral("limparPDV"), __LINE__, QStringLiteral("Erro ao limpar os itens do caixa!"),
               TextoErro(e));
     }
@@ -360,7 +358,6 @@ int TCaixaItemModel::esvaziaPDV(int pdv)
         uso.Confirma();
         return linhas;
     } catch (const std::exception& e) {
-        uso.Desfaz();
         LancaErroMetodo(ClasseCaixaItemModel, QStringLiteral("esvaziaPDV"), __LINE__, QStringLiteral("Erro ao esvaziar o carrinho!"), TextoErro(e));
     }
 }

@@ -18,14 +18,14 @@ void Lista(QStandardItemModel& dados, const QString& sql, int idAbertura, int id
     TQuorDB db;
     TQuorQuery& q = db.Query;
     try {
+        TTransacao transacao(db);
         q.SetSQL(sql);
         q.ParamByName(QStringLiteral("ID_ABERTURA")).SetInteger(idAbertura);
         if (comForma) q.ParamByName(QStringLiteral("ID_FORMA")).SetInteger(idForma);
         q.Open();
         ListaCadastro::CopiaParaDados(q, dados);
-        db.Conexao.Commit();
+        transacao.Confirma();
     } catch (const std::exception& e) {
-        DesfazTransacao(db);
         LancaErroMetodo(ClasseCaixaMovimentoModel, metodo, __LINE__, frase, TextoErro(e));
     }
 }
@@ -98,13 +98,13 @@ Currency TCaixaMovimentoModel::fundoTroco(int idAbertura)
     TQuorDB db;
     TQuorQuery& q = db.Query;
     try {
+        TTransacao transacao(db);
         q.SetSQL(QStringLiteral("SELECT COALESCE(TROCO, 0) AS TROCO FROM ABERTURAS_CAIXAS WHERE ID = :ID"));
         q.ParamByName(QStringLiteral("ID")).SetInteger(idAbertura);
         q.Open();
         if (!q.IsEmpty()) troco = q.FieldByName(QStringLiteral("TROCO")).AsCurrency();
-        db.Conexao.Commit();
+        transacao.Confirma();
     } catch (const std::exception& e) {
-        DesfazTransacao(db);
         LancaErroMetodo(ClasseCaixaMovimentoModel, QStringLiteral("fundoTroco"), __LINE__,
               QStringLiteral("Erro ao buscar o fundo de troco da abertura!"), TextoErro(e));
     }
@@ -117,6 +117,7 @@ QStringList TCaixaMovimentoModel::notasPendentes(int idAbertura)
     TQuorDB db;
     TQuorQuery& q = db.Query;
     try {
+        TTransacao transacao(db);
         q.SetSQL(QStringLiteral("SELECT N.MODELO, N.NNF, N.SITUACAO, N.ID_VENDA, COALESCE(N.CSTAT, 0) AS CSTAT,\n"
                                 "       COALESCE(N.XMOTIVO, '') AS XMOTIVO\n"
                                 "FROM NF N\n"
@@ -143,9 +144,8 @@ QStringList TCaixaMovimentoModel::notasPendentes(int idAbertura)
                 linha += QStringLiteral(" (%1 - %2)").arg(q.FieldByName(QStringLiteral("CSTAT")).AsInteger()).arg(motivo);
             notas << linha;
         }
-        db.Conexao.Commit();
+        transacao.Confirma();
     } catch (const std::exception& e) {
-        DesfazTransacao(db);
         LancaErroMetodo(ClasseCaixaMovimentoModel, QStringLiteral("notasPendentes"), __LINE__,
               QStringLiteral("Erro ao listar as notas pendentes do caixa!"), TextoErro(e));
     }

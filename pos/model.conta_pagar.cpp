@@ -100,12 +100,13 @@ bool TContaPagarModel::salvar(int& id)
         q.Close();
     };
     try {
+        TTransacao transacao(db);
         if (FModo == 3) {
             leGravado();
             q.SetSQL(QStringLiteral("DELETE FROM CONTAS_PAGAR WHERE ID = :ID"));
             q.ParamByName(QStringLiteral("ID")).SetInteger(FConta->GetID());
             q.ExecSQL();
-            db.Conexao.Commit();
+            transacao.Confirma();
         } else if (FModo == 1 || FModo == 2) {
             if (FModo == 1) {
                 q.SetSQL(QStringLiteral("INSERT INTO CONTAS_PAGAR(DESCR, VALOR, VENCIMENTO, OPERACAO)\n"
@@ -128,12 +129,11 @@ bool TContaPagarModel::salvar(int& id)
             } else {
                 q.ExecSQL();
             }
-            db.Conexao.Commit();
+            transacao.Confirma();
         } else {
-            db.Conexao.Commit();
+            transacao.Confirma();
         }
     } catch (const std::exception& e) {
-        DesfazTransacao(db);
         LancaErroMetodo(ClasseContaPagarModel, metodo, __LINE__, QStringLiteral("Erro ao salvar a conta à pagar!"), TextoErro(e));
     }
     if (FModo == 3) {
@@ -159,6 +159,7 @@ void TContaPagarModel::find(int id, std::shared_ptr<IContaPagar>& conta)
     conta = NovoContaPagar();
     TQuorDB db;
     try {
+        TTransacao transacao(db);
         db.Query.SetSQL(QStringLiteral("SELECT ID, DESCR, VALOR, VENCIMENTO, OPERACAO FROM CONTAS_PAGAR WHERE ID = :ID"));
         db.Query.ParamByName(QStringLiteral("ID")).SetInteger(id);
         db.Query.Open();
@@ -170,9 +171,8 @@ void TContaPagarModel::find(int id, std::shared_ptr<IContaPagar>& conta)
             conta->SetOPERACAO(db.Query.FieldByName(QStringLiteral("OPERACAO")).AsDate());
         }
         db.Query.Close();
-        db.Conexao.Commit();
+        transacao.Confirma();
     } catch (const std::exception& e) {
-        DesfazTransacao(db);
         LancaErroMetodo(ClasseContaPagarModel, QStringLiteral("find"), __LINE__, QStringLiteral("Erro ao carregar a conta à pagar!"), TextoErro(e));
     }
 }
@@ -182,14 +182,14 @@ Currency TContaPagarModel::totalDetalhes(int id)
     TQuorDB db;
     Currency t;
     try {
+        TTransacao transacao(db);
         db.Query.SetSQL(QStringLiteral("SELECT COALESCE(SUM(VALOR), 0) T FROM CONTAS_PAGAR_DET WHERE ID_CONTAS_PAGAR = :ID"));
         db.Query.ParamByName(QStringLiteral("ID")).SetInteger(id);
         db.Query.Open();
         t = db.Query.FieldByName(QStringLiteral("T")).AsCurrency();
         db.Query.Close();
-        db.Conexao.Commit();
+        transacao.Confirma();
     } catch (const std::exception& e) {
-        DesfazTransacao(db);
         LancaErroMetodo(ClasseContaPagarModel, QStringLiteral("totalDetalhes"), __LINE__, QStringLiteral("Erro ao somar os detalhes da conta à pagar!"),
               TextoErro(e));
     }
@@ -233,6 +233,7 @@ bool TContaPagarModel::salvarDetalhe(int modo, int id, int idConta, const QStrin
         q.Close();
     };
     try {
+        TTransacao transacao(db);
         if (modo == 3) {
             leGravado();
             q.SetSQL(QStringLiteral("DELETE FROM CONTAS_PAGAR_DET WHERE ID = :ID"));
@@ -258,9 +259,8 @@ bool TContaPagarModel::salvarDetalhe(int modo, int id, int idConta, const QStrin
             q.ParamByName(QStringLiteral("OPERACAO")).SetDate(operacao);
             q.ExecSQL();
         }
-        db.Conexao.Commit();
+        transacao.Confirma();
     } catch (const std::exception& e) {
-        DesfazTransacao(db);
         LancaErroMetodo(ClasseContaPagarModel, metodo, __LINE__, QStringLiteral("Erro ao salvar o detalhe da conta à pagar!"), TextoErro(e));
     }
     if (modo == 3) {
@@ -290,6 +290,7 @@ bool TContaPagarModel::pagar(int id, int& idDespesa)
     TQuorDB db;
     TQuorQuery& q = db.Query;
     try {
+        TTransacao transacao(db);
         q.SetSQL(QStringLiteral("SELECT C.DESCR,\n"
                                 "  C.VALOR + COALESCE((SELECT SUM(D.VALOR) FROM CONTAS_PAGAR_DET D WHERE "
                                 "D.ID_CONTAS_PAGAR = C.ID), 0) AS TOTAL\n"
@@ -298,7 +299,7 @@ bool TContaPagarModel::pagar(int id, int& idDespesa)
         q.ParamByName(QStringLiteral("ID")).SetInteger(id);
         q.Open();
         if (q.Eof()) {
-            DesfazTransacao(db);
+            transacao.Desfaz();
             Tools->Aviso(Local(ClasseContaPagarModel, metodo, __LINE__), QStringLiteral("A conta à pagar não foi encontrada! Atualize a lista."));
             return false;
         }
@@ -306,7 +307,7 @@ bool TContaPagarModel::pagar(int id, int& idDespesa)
         const Currency total = q.FieldByName(QStringLiteral("TOTAL")).AsCurrency();
         q.Close();
         if (total <= Currency()) {
-            DesfazTransacao(db);
+            transacao.Desfaz();
             Tools->Aviso(Local(ClasseContaPagarModel, metodo, __LINE__),
                          QStringLiteral("O total desta conta é zero — não há o que pagar!\rCorrija o valor da conta ou "
                                         "dos detalhes antes de pagar."));
@@ -322,7 +323,7 @@ bool TContaPagarModel::pagar(int id, int& idDespesa)
             q.Close();
         }
         if (grupo == 0) {
-            DesfazTransacao(db);
+            transacao.Desfaz();
             Tools->Aviso(Local(ClasseContaPagarModel, metodo, __LINE__),
                          QStringLiteral("Não há nenhum grupo de despesa cadastrado!\rCadastre um grupo antes de pagar contas."));
             return false;
@@ -330,7 +331,7 @@ bool TContaPagarModel::pagar(int id, int& idDespesa)
         const int pdv = Config->GetTerminal();
         const int caixa = CaixaAbertoDoPDV(db, pdv);
         if (caixa == 0) {
-            DesfazTransacao(db);
+            transacao.Desfaz();
             Tools->Aviso(Local(ClasseContaPagarModel, metodo, __LINE__),
                          QStringLiteral("Não há caixa aberto no terminal (PDV %1). Abra o caixa antes de pagar contas!").arg(pdv));
             return false;
@@ -353,11 +354,10 @@ bool TContaPagarModel::pagar(int id, int& idDespesa)
         q.SetSQL(QStringLiteral("DELETE FROM CONTAS_PAGAR WHERE ID = :ID"));
         q.ParamByName(QStringLiteral("ID")).SetInteger(id);
         q.ExecSQL();
-        db.Conexao.Commit();
+        transacao.Confirma();
         idDespesa = despesa;
     } catch (const std::exception& e) {
         idDespesa = 0;
-        DesfazTransacao(db);
         LancaErroMetodo(ClasseContaPagarModel, metodo, __LINE__, QStringLiteral("Erro ao pagar a conta à pagar!"), TextoErro(e));
     }
     return true;
@@ -370,6 +370,7 @@ void TContaPagarModel::get(QStandardItemModel& dados, const QString& busca, cons
     TQuorDB db;
     TQuorQuery& q = db.Query;
     try {
+        TTransacao transacao(db);
         QString sql = QStringLiteral(
             "SELECT CAST(' ' AS VARCHAR(1)) AS SEL,\n"
             "  C.ID, C.DESCR, C.VALOR, C.VENCIMENTO, C.OPERACAO,\n"
@@ -393,9 +394,8 @@ void TContaPagarModel::get(QStandardItemModel& dados, const QString& busca, cons
         q.Open();
         ListaCadastro::CopiaParaDados(q, dados);
         q.Close();
-        db.Conexao.Commit();
+        transacao.Confirma();
     } catch (const std::exception& e) {
-        DesfazTransacao(db);
         LancaErroMetodo(ClasseContaPagarModel, QStringLiteral("get"), __LINE__, QStringLiteral("Erro ao listar as contas à pagar!"), TextoErro(e));
     }
 }
@@ -405,6 +405,7 @@ void TContaPagarModel::getDetalhes(QStandardItemModel& dados, int id)
     TQuorDB db;
     TQuorQuery& q = db.Query;
     try {
+        TTransacao transacao(db);
         q.SetSQL(QStringLiteral("SELECT 0 AS ORDEM, C.ID, C.DESCR, C.VALOR, C.OPERACAO\n"
                                 "FROM CONTAS_PAGAR C\n"
                                 "WHERE C.ID = :ID_CONTA\n"
@@ -418,9 +419,8 @@ void TContaPagarModel::getDetalhes(QStandardItemModel& dados, int id)
         q.Open();
         ListaCadastro::CopiaParaDados(q, dados);
         q.Close();
-        db.Conexao.Commit();
+        transacao.Confirma();
     } catch (const std::exception& e) {
-        DesfazTransacao(db);
         LancaErroMetodo(ClasseContaPagarModel, QStringLiteral("getDetalhes"), __LINE__, QStringLiteral("Erro ao listar os detalhes da conta à pagar!"),
               TextoErro(e));
     }

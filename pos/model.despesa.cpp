@@ -67,6 +67,7 @@ bool TDespesaModel::salvar(int& id)
     TQuorDB db;
     TQuorQuery& q = db.Query;
     try {
+        TTransacao transacao(db);
         switch (FModo) {
         case 1:
             q.SetSQL(QStringLiteral(
@@ -114,9 +115,8 @@ bool TDespesaModel::salvar(int& id)
         default:
             break;
         }
-        db.Conexao.Commit();
+        transacao.Confirma();
     } catch (const std::exception& e) {
-        DesfazTransacao(db);
         LancaErroMetodo(ClasseDespesaModel, QStringLiteral("salvar"), __LINE__, QStringLiteral("Erro ao salvar a despesa!"), TextoErro(e));
     }
 
@@ -137,6 +137,7 @@ void TDespesaModel::find(int id, std::shared_ptr<IDespesa>& despesa)
     TQuorDB db;
     TQuorQuery& q = db.Query;
     try {
+        TTransacao transacao(db);
         q.SetSQL(QStringLiteral("SELECT ID, ID_GRUPO, DESCR, VALOR, DATA, HORA, ATIVO\n"
                                 "FROM DESPESAS WHERE ID = :ID"));
         q.ParamByName(QStringLiteral("ID")).SetInteger(id);
@@ -150,9 +151,8 @@ void TDespesaModel::find(int id, std::shared_ptr<IDespesa>& despesa)
             despesa->SetHORA(q.FieldByName(QStringLiteral("HORA")).AsTime());
             despesa->SetATIVO(q.FieldByName(QStringLiteral("ATIVO")).AsBoolean());
         }
-        db.Conexao.Commit();
+        transacao.Confirma();
     } catch (const std::exception& e) {
-        DesfazTransacao(db);
         LancaErroMetodo(ClasseDespesaModel, QStringLiteral("find"), __LINE__, QStringLiteral("Erro ao carregar a despesa!"), TextoErro(e));
     }
 }
@@ -177,6 +177,7 @@ void TDespesaModel::get(QStandardItemModel& dados, int idGrupo, const QString& b
     TQuorDB db;
     TQuorQuery& q = db.Query;
     try {
+        TTransacao transacao(db);
         QString sql = QStringLiteral("SELECT D.ID, D.ID_GRUPO, G.DESCR AS GRUPO, D.DATA, D.HORA,\n"
                                      "       D.DESCR, D.VALOR, D.ATIVO\n"
                                      "FROM DESPESAS D\n"
@@ -194,9 +195,8 @@ void TDespesaModel::get(QStandardItemModel& dados, int idGrupo, const QString& b
         if (!texto.isEmpty()) q.ParamByName(QStringLiteral("BUSCA")).SetString(texto);
         q.Open();
         ListaCadastro::CopiaParaDados(q, dados);
-        db.Conexao.Commit();
+        transacao.Confirma();
     } catch (const std::exception& e) {
-        DesfazTransacao(db);
         LancaErroMetodo(ClasseDespesaModel, QStringLiteral("get"), __LINE__, QStringLiteral("Erro ao listar as despesas!"), TextoErro(e));
     }
 }
@@ -208,13 +208,13 @@ TListaItens TDespesaModel::CarregaComboBoxGrupo(bool todos)
     TQuorDB db;
     TQuorQuery& q = db.Query;
     try {
+        TTransacao transacao(db);
         q.SetSQL(QStringLiteral("SELECT ID, DESCR FROM DESPESA_GRUPOS ORDER BY DESCR"));
         q.Open();
         for (q.First(); !q.Eof(); q.Next())
             itens.append({q.FieldByName(QStringLiteral("DESCR")).AsString(), q.FieldByName(QStringLiteral("ID")).AsInteger()});
-        db.Conexao.Commit();
+        transacao.Confirma();
     } catch (const std::exception& e) {
-        DesfazTransacao(db);
         LancaErroMetodo(ClasseDespesaModel, QStringLiteral("CarregaComboBoxGrupo"), __LINE__,
               QStringLiteral("Erro ao carregar o ComboBox de grupos de despesas!"), TextoErro(e));
     }

@@ -1,6 +1,5 @@
 #include "pos/model.limites_valores.h"
 
-
 namespace LimitesValores {
 
 namespace {

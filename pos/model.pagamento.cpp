@@ -77,7 +77,6 @@ bool TPagamentoModel::Insere(const QString& metodo, const QString& frase, bool a
         id = novo;
         return true;
     } catch (const std::exception& e) {
-        uso.Desfaz();
         LancaErroMetodo(ClassePagamentoModel, metodo, __LINE__, frase, TextoErro(e));
     }
 }
@@ -123,7 +122,6 @@ void TPagamentoModel::get(QStandardItemModel& dados, int idVenda, bool ativo)
         q.Close();
         uso.Confirma();
     } catch (const std::exception& e) {
-        uso.Desfaz();
         LancaErroMetodo(ClassePagamentoModel, QStringLiteral("get"), __LINE__, QStringLiteral("Erro ao listar os pagamentos!"), TextoErro(e));
     }
 }
@@ -143,7 +141,6 @@ bool TPagamentoModel::ativo(int id, bool ativo)
         uso.Confirma();
         return mudou;
     } catch (const std::exception& e) {
-        uso.Desfaz();
         LancaErroMetodo(ClassePagamentoModel, QStringLiteral("ativo"), __LINE__, QStringLiteral("Erro ao excluir/restaurar o pagamento!"),
               TextoErro(e));
     }

@@ -144,7 +144,6 @@ bool TParcelaModel::grava(int idVenda, int idCliente, int idUsuario, const QStri
         id = novo;
         return true;
     } catch (const std::exception& e) {
-        uso.Desfaz();
         LancaErroMetodo(ClasseParcelaModel, QStringLiteral("grava"), __LINE__, QStringLiteral("Erro ao gravar a parcela!"), TextoErro(e));
     }
 }
@@ -178,7 +177,6 @@ void TParcelaModel::get(QStandardItemModel& dados, int idVenda, bool clienteTodo
         q.Close();
         uso.Confirma();
     } catch (const std::exception& e) {
-        uso.Desfaz();
         LancaErroMetodo(ClasseParcelaModel, QStringLiteral("get"), __LINE__, QStringLiteral("Erro ao listar as parcelas!"), TextoErro(e));
     }
 }
@@ -233,7 +231,6 @@ void TParcelaModel::getCarne(QStandardItemModel& dados, int idVenda)
         q.Close();
         uso.Confirma();
     } catch (const std::exception& e) {
-        uso.Desfaz();
         LancaErroMetodo(ClasseParcelaModel, QStringLiteral("getCarne"), __LINE__, QStringLiteral("Erro ao montar o carnê!"), TextoErro(e));
     }
 }
@@ -331,7 +328,6 @@ void TParcelaModel::getAReceber(QStandardItemModel& dados, int idCliente, const 
         }
         uso.Confirma();
     } catch (const std::exception& e) {
-        uso.Desfaz();
         LancaErroMetodo(ClasseParcelaModel, QStringLiteral("getAReceber"), __LINE__, QStringLiteral("Erro ao listar as parcelas a receber!"),
               TextoErro(e));
     }
@@ -369,7 +365,6 @@ bool TParcelaModel::ativo(int id, bool ativo)
         uso.Confirma();
         return mudou;
     } catch (const std::exception& e) {
-        uso.Desfaz();
         LancaErroMetodo(ClasseParcelaModel, QStringLiteral("ativo"), __LINE__, QStringLiteral("Erro ao excluir/restaurar a parcela!"),
               TextoErro(e));
     }

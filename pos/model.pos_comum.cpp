@@ -22,22 +22,25 @@ TUsoConexao::TUsoConexao(TQuorDB* externa)
     } else {
         m_db = new TQuorDB();
         m_propria = true;
+        m_transacao = std::make_unique<TTransacao>(*m_db);
     }
 }
 
 TUsoConexao::~TUsoConexao()
 {
+    // A transação sai antes da conexão que ela usa.
+    m_transacao.reset();
     if (m_propria) delete m_db;
 }
 
 void TUsoConexao::Confirma()
 {
-    if (m_propria) m_db->Conexao.Commit();
+    if (m_transacao) m_transacao->Confirma();
 }
 
 void TUsoConexao::Desfaz()
 {
-    if (m_propria) DesfazTransacao(*m_db);
+    if (m_transacao) m_transacao->Desfaz();
 }
 
 int CaixaAbertoDoPDV(TQuorDB& db, int pdv)

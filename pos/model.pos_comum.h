@@ -7,7 +7,10 @@
 // Currency).
 #include "platform/Currency.h"
 
+#include <memory>
+
 class TQuorDB;
+class TTransacao;
 
 namespace PosComum {
 
@@ -16,7 +19,9 @@ namespace PosComum {
 void AjustaEstoque(TQuorDB& db, int idProduto, Currency delta);
 
 // A conexão de uma operação de modelo: a do chamador (que confirma tudo de uma
-// vez no fim) ou uma própria, confirmada pela operação.
+// vez no fim) ou uma própria, confirmada pela operação. A própria vem com a
+// transação do escopo: sair sem Confirma (retorno antecipado ou exceção)
+// desfaz o que ela tem aberto; a do chamador fica por conta dele.
 class TUsoConexao {
 public:
     explicit TUsoConexao(TQuorDB* externa);
@@ -32,6 +37,7 @@ public:
 private:
     TQuorDB* m_db = nullptr;
     bool m_propria = false;
+    std::unique_ptr<TTransacao> m_transacao;
 };
 
 // ID do caixa aberto mais novo do terminal no banco da conexão dada; 0 quando

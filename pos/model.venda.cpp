@@ -62,7 +62,6 @@ bool TVendaModel::grava(int idCliente, int idUsuario, int idTipoVenda, int idAbe
         idVenda = id;
         return true;
     } catch (const std::exception& e) {
-        uso.Desfaz();
         LancaErroMetodo(ClasseVendaModel, QStringLiteral("grava"), __LINE__, QStringLiteral("Erro ao gravar a venda!"), TextoErro(e));
     }
 }
@@ -79,7 +78,6 @@ bool TVendaModel::exclui(int idVenda)
         uso.Confirma();
         return true;
     } catch (const std::exception& e) {
-        uso.Desfaz();
         LancaErroMetodo(ClasseVendaModel, QStringLiteral("exclui"), __LINE__, QStringLiteral("Erro ao excluir a venda!"), TextoErro(e));
     }
 }
@@ -120,7 +118,6 @@ bool TVendaModel::reanalisa(int idVenda)
         uso.Confirma();
         return true;
     } catch (const std::exception& e) {
-        uso.Desfaz();
         LancaErroMetodo(ClasseVendaModel, QStringLiteral("reanalisa"), __LINE__, QStringLiteral("Erro ao reanalisar a situação da venda!"),
               TextoErro(e));
     }
@@ -141,7 +138,6 @@ QDate TVendaModel::dataPrimeiraVenda(int idCliente)
         uso.Confirma();
         return r;
     } catch (const std::exception& e) {
-        uso.Desfaz();
         LancaErroMetodo(ClasseVendaModel, QStringLiteral("dataPrimeiraVenda"), __LINE__,
               QStringLiteral("Erro ao buscar a primeira venda do cliente!"), TextoErro(e));
     }
@@ -179,7 +175,6 @@ bool TVendaModel::resumo(int idVenda, std::shared_ptr<ICliente>& cliente, Curren
         uso.Confirma();
         return achou;
     } catch (const std::exception& e) {
-        uso.Desfaz();
         LancaErroMetodo(ClasseVendaModel, QStringLiteral("resumo"), __LINE__, QStringLiteral("Erro ao buscar o resumo da venda!"),
               TextoErro(e));
     }
@@ -217,7 +212,6 @@ bool TVendaModel::cabecalhoCupom(int idVenda, QDate& data, QTime& hora, QString&
         uso.Confirma();
         return achou;
     } catch (const std::exception& e) {
-        uso.Desfaz();
         LancaErroMetodo(ClasseVendaModel, QStringLiteral("cabecalhoCupom"), __LINE__, QStringLiteral("Erro ao buscar o cabeçalho do cupom!"),
               TextoErro(e));
     }
@@ -243,7 +237,6 @@ bool TVendaModel::resumoCliente(int idCliente, Currency& valor, Currency& pago)
         uso.Confirma();
         return true;
     } catch (const std::exception& e) {
-        uso.Desfaz();
         LancaErroMetodo(ClasseVendaModel, QStringLiteral("resumoCliente"), __LINE__, QStringLiteral("Erro ao buscar o resumo do cliente!"),
               TextoErro(e));
     }
@@ -297,7 +290,6 @@ bool TVendaModel::ativo(int idVenda, bool ativo)
         uso.Confirma();
         return mudou;
     } catch (const std::exception& e) {
-        uso.Desfaz();
         LancaErroMetodo(ClasseVendaModel, QStringLiteral("ativo"), __LINE__, QStringLiteral("Erro ao excluir/restaurar a venda!"),
               TextoErro(e));
     }
@@ -330,7 +322,6 @@ bool TVendaModel::documentoFiscal(int idVenda, int& modelo, int& numero, int& si
         uso.Confirma();
         return achou;
     } catch (const std::exception& e) {
-        uso.Desfaz();
         LancaErroMetodo(ClasseVendaModel, QStringLiteral("documentoFiscal"), __LINE__,
               QStringLiteral("Erro ao buscar o documento fiscal da venda!"), TextoErro(e));
     }
@@ -379,7 +370,6 @@ void TVendaModel::get(QStandardItemModel& dados, int idTipoVenda, int situacao, 
         q.Close();
         uso.Confirma();
     } catch (const std::exception& e) {
-        uso.Desfaz();
         LancaErroMetodo(ClasseVendaModel, QStringLiteral("get"), __LINE__, QStringLiteral("Erro ao listar as vendas!"), TextoErro(e));
     }
 }

@@ -82,7 +82,6 @@ bool TVendaItemModel::gravaDoCarrinho(int idVenda, int pdv)
         uso.Confirma();
         return true;
     } catch (const std::exception& e) {
-        uso.Desfaz();
         LancaErroMetodo(ClasseVendaItemModel, QStringLiteral("gravaDoCarrinho"), __LINE__, QStringLiteral("Erro ao gravar os itens da venda!"),
               TextoErro(e));
     }
@@ -151,7 +150,6 @@ bool TVendaItemModel::adiciona(std::shared_ptr<IVendaItem> item)
         AjustaEstoque(uso.db(), item->GetProduto()->GetID(), -item->GetQTD());
         uso.Confirma();
     } catch (const std::exception& e) {
-        uso.Desfaz();
         LancaErroMetodo(ClasseVendaItemModel, metodo, __LINE__, QStringLiteral("Erro ao adicionar o item à venda!"), TextoErro(e));
     }
     const QString qtd = item->GetQTD().ParaTextoBR(4);
@@ -214,7 +212,6 @@ bool TVendaItemModel::remove(int id, Currency qtd)
         AjustaEstoque(uso.db(), idProduto, qtd);
         uso.Confirma();
     } catch (const std::exception& e) {
-        uso.Desfaz();
         LancaErroMetodo(ClasseVendaItemModel, metodo, __LINE__, QStringLiteral("Erro ao remover o item da venda!"), TextoErro(e));
     }
     if (qtd == qtdLinha)
@@ -258,7 +255,6 @@ bool TVendaItemModel::desconto(int id, Currency desconto)
         uso.Confirma();
         return true;
     } catch (const std::exception& e) {
-        uso.Desfaz();
         LancaErroMetodo(ClasseVendaItemModel, metodo, __LINE__, QStringLiteral("Erro ao aplicar o desconto no item da venda!"), TextoErro(e));
     }
 }
@@ -297,7 +293,6 @@ bool TVendaItemModel::valor(int id, Currency valor)
         uso.Confirma();
         return true;
     } catch (const std::exception& e) {
-        uso.Desfaz();
         LancaErroMetodo(ClasseVendaItemModel, metodo, __LINE__, QStringLiteral("Erro ao alterar o valor do item da venda!"), TextoErro(e));
     }
 }
@@ -321,7 +316,6 @@ void TVendaItemModel::get(QStandardItemModel& dados, int idVenda)
         q.Close();
         uso.Confirma();
     } catch (const std::exception& e) {
-        uso.Desfaz();
         LancaErroMetodo(ClasseVendaItemModel, QStringLiteral("get"), __LINE__, QStringLiteral("Erro ao listar os itens da venda!"), TextoErro(e));
     }
 }

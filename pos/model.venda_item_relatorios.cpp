@@ -59,6 +59,7 @@ void EncheRelatorio(QStandardItemModel& dados, const QString& metodo, const QStr
     TQuorDB db;
     TQuorQuery& q = db.Query;
     try {
+        TTransacao transacao(db);
         q.SetSQL(sql);
         q.ParamByName(QStringLiteral("INICIO")).SetDate(inicio);
         q.ParamByName(QStringLiteral("FIM")).SetDate(fim);
@@ -81,9 +82,8 @@ void EncheRelatorio(QStandardItemModel& dados, const QString& metodo, const QStr
             dados.appendRow(linha);
         }
         q.Close();
-        db.Conexao.Commit();
+        transacao.Confirma();
     } catch (const std::exception& e) {
-        DesfazTransacao(db);
         LancaErroMetodo(ClasseVendaItemModelRelatorios, metodo, __LINE__, frase, TextoErro(e));
     }
 }

@@ -19,7 +19,6 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-
 namespace {
 
 QVariant Campo(const QStandardItemModel* d, int linha, const QString& campo)

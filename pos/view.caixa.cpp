@@ -34,7 +34,6 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-
 namespace {
 
 const QString ClasseCaixaView = QStringLiteral("TCaixaView");

@@ -32,7 +32,6 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-
 namespace {
 
 const QString ClasseCaixaFecharVendaView = QStringLiteral("TCaixaFecharVendaView");

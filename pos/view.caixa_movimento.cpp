@@ -24,7 +24,6 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-
 namespace {
 
 const QString ClasseCaixaMovimentoView = QStringLiteral("TCaixaMovimentoView");

@@ -19,7 +19,6 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-
 namespace {
 const QString ClasseSangriaView = QStringLiteral("TSangriaView");
 const QString Travessao = QStringLiteral("\u2014");

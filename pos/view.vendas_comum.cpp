@@ -1,6 +1,5 @@
 #include "pos/view.vendas_comum.h"
 
-
 #include "app/QuorCore.h"
 #include "app/libBotao.h"
 
