@@ -16,7 +16,6 @@
 #include <algorithm>
 #include <functional>
 
-using NFComum::Desfaz;
 using NFComum::Falha;
 
 namespace {
@@ -537,7 +536,7 @@ int TCTModel::Insere(TQuorDB& db, int& numero)
             // Outra estação está tomando um número agora: espera um pouco e
             // tenta de novo (o desfazer devolve o número a quem vier).
             if (!espera.TentaDeNovo(e)) throw;
-            Desfaz(db);
+            DesfazTransacao(db);
             espera.Pausa();
         }
     }
@@ -559,7 +558,7 @@ bool TCTModel::Altera(TQuorDB& db)
     const int serie = ct.GetSERIE();
     const int numero = ct.GetNCT() > 0 ? ct.GetNCT() : numeroGravado;
     if ((serie != serieGravada || numero != numeroGravado) && ExisteNumero(db, ct.GetMODELO(), serie, numero, id)) {
-        Desfaz(db);
+        DesfazTransacao(db);
         Aviso(QStringLiteral("salvar"), __LINE__,
               QStringLiteral("Já existe CT-e modelo %1, série %2, número %3 — escolha outra série ou outro número.")
                   .arg(ct.GetMODELO())
@@ -590,7 +589,7 @@ bool TCTModel::Altera(TQuorDB& db)
         const bool existe = !q.Eof();
         const int situacao = existe ? Le<int>(q.Fields(0)) : -1;
         q.Close();
-        Desfaz(db);
+        DesfazTransacao(db);
         if (!existe)
             Aviso(QStringLiteral("salvar"), __LINE__, QStringLiteral("O CT-e deste registro não existe mais!"));
         else
@@ -762,7 +761,7 @@ bool TCTModel::marcaTransmitindo(int id, const QDateTime& emissao)
         // confirmou: o CT-e não é desta estação (a mesma resposta de quem
         // perde a marca).
         if (e.EhConflito()) {
-            Desfaz(db);
+            DesfazTransacao(db);
             return false;
         }
         Falha(db, ClasseCTModel, QStringLiteral("marcaTransmitindo"), __LINE__,
@@ -943,7 +942,7 @@ bool TCTModel::importa(const std::shared_ptr<ICT>& registro, int& id)
             const bool mesmaChave = !q.Eof();
             q.Close();
             if (mesmaChave) {
-                Desfaz(db);
+                DesfazTransacao(db);
                 Aviso(QStringLiteral("importa"), __LINE__,
                       QStringLiteral("Este CT-e já está cadastrado (mesma chave de acesso)!"));
                 return false;
@@ -957,7 +956,7 @@ bool TCTModel::importa(const std::shared_ptr<ICT>& registro, int& id)
             const bool mesmoNumero = !q.Eof();
             q.Close();
             if (mesmoNumero) {
-                Desfaz(db);
+                DesfazTransacao(db);
                 Aviso(QStringLiteral("importa"), __LINE__,
                       QStringLiteral("Já existe CT-e modelo %1, série %2, número %3 neste sistema — apague o rascunho "
                                      "que está com esse número antes de importar.")
@@ -1041,7 +1040,7 @@ bool TCTModel::importa(const std::shared_ptr<ICT>& registro, int& id)
             id = 0;
             // Outra estação está com o contador preso: tenta de novo do início.
             if (espera.TentaDeNovo(e)) {
-                Desfaz(db);
+                DesfazTransacao(db);
                 espera.Pausa();
                 continue;
             }
@@ -1140,7 +1139,7 @@ bool TCTModel::clona(int idAntigo, int& idNovo)
         modelo = existe ? Le<int>(db.Query.Fields(0)) : 0;
         db.Query.Close();
         if (!existe) {
-            Desfaz(db);
+            DesfazTransacao(db);
             Aviso(QStringLiteral("clona"), __LINE__, QStringLiteral("O CT-e que você quer clonar não existe mais!"));
             return false;
         }
@@ -1210,7 +1209,7 @@ bool TCTModel::clona(int idAntigo, int& idNovo)
             // Outra estação está com o contador preso: tenta de novo do início
             // (o desfazer devolve o número).
             if (espera.TentaDeNovo(e)) {
-                Desfaz(db);
+                DesfazTransacao(db);
                 espera.Pausa();
                 continue;
             }
