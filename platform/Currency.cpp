@@ -1,4 +1,5 @@
 #include "platform/Currency.h"
+#include "platform/ValorDigitado.h"
 
 #include <cmath>
 #include <stdexcept>
@@ -79,6 +80,18 @@ std::optional<Currency> Currency::DeTexto(const QString& texto, QChar separadorD
     while (casas < 4) { fracao *= 10; ++casas; }
     int64_t bruto = int64_t(inteiro) * Escala + fracao + (arredondaAcima ? 1 : 0);
     return DeBruto(negativo ? -bruto : bruto);
+}
+
+std::optional<Currency> LeValorDigitado(const QString& texto)
+{
+    QString t = texto.trimmed();
+    if (t.startsWith(QStringLiteral("R$"))) t = t.mid(2).trimmed();
+    if (t.isEmpty()) return std::nullopt;
+    if (t.contains(QLatin1Char(','))) {
+        t.remove(QLatin1Char('.'));
+        return Currency::DeTexto(t, QLatin1Char(','));
+    }
+    return Currency::DeTexto(t, QLatin1Char('.'));
 }
 
 QString Currency::ParaTexto() const

@@ -6,6 +6,10 @@ namespace {
 
 bool EhDigito(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
 bool EhLetraMaiuscula(QChar c) { return c >= QLatin1Char('A') && c <= QLatin1Char('Z'); }
+bool EhLetraOuDigito(QChar c)
+{
+    return EhDigito(c) || EhLetraMaiuscula(c) || (c >= QLatin1Char('a') && c <= QLatin1Char('z'));
+}
 
 bool TodosIguais(const QString& s)
 {
@@ -55,6 +59,20 @@ QString SomenteDigitos(const QString& texto)
 bool TemSoDigitos(const QString& texto)
 {
     return !texto.isEmpty() && std::all_of(texto.begin(), texto.end(), EhDigito);
+}
+
+QString SomenteLetrasDigitos(const QString& texto)
+{
+    QString r;
+    r.reserve(texto.size());
+    for (QChar c : texto)
+        if (EhLetraOuDigito(c)) r += c;
+    return r;
+}
+
+bool TemSoLetrasDigitos(const QString& texto)
+{
+    return !texto.isEmpty() && std::all_of(texto.begin(), texto.end(), EhLetraOuDigito);
 }
 
 int DigitoModulo11(const QString& texto, int pesoMaximo)

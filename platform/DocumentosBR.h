@@ -10,6 +10,12 @@ QString SomenteCaracteresCNPJCPF(const QString& texto);
 QString SomenteDigitos(const QString& texto);
 // O texto tem algum caractere e todos são dígitos 0-9.
 bool TemSoDigitos(const QString& texto);
+// Só as letras A-Z e a-z e os dígitos 0-9 do texto, como estão (acentos,
+// pontuação e espaços saem).
+QString SomenteLetrasDigitos(const QString& texto);
+// O texto tem algum caractere e todos são letras A-Z, a-z ou dígitos 0-9
+// (serve de nome de arquivo: nada de "/", "\" ou "..").
+bool TemSoLetrasDigitos(const QString& texto);
 
 // Dígito verificador módulo 11 com pesos de 2 a pesoMaximo repetidos a partir
 // da direita; cada caractere vale o seu código menos o de "0" (assim "A" = 17).

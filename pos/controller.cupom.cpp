@@ -10,14 +10,11 @@
 #include "pos/model.despesa.h"
 #include "pos/model.pagamento.h"
 #include "pos/model.parcela.h"
-#include "pos/model.pos_comum.h"
 #include "pos/model.venda.h"
 #include "pos/model.venda_item.h"
 
 #include <QDateTime>
 #include <QStandardItemModel>
-
-using PosComum::FormataValor;
 
 namespace {
 
@@ -119,7 +116,7 @@ QStringList Comprovante(const QString& titulo, const QString& verbo, const QDate
     Titulo(l, titulo);
     DataHora(l, data, hora);
     l << QStringLiteral("</linha_dupla>");
-    l << verbo + QStringLiteral(" a quantia de <n>R$ ") + FormataValor(valor) + QStringLiteral("</n>");
+    l << verbo + QStringLiteral(" a quantia de <n>R$ ") + valor.ParaTextoBR() + QStringLiteral("</n>");
     if (!Tools->TextoVazio(descr)) l << QStringLiteral("referente a ") + descr;
     l << QStringLiteral("</linha_dupla>") << QStringLiteral("</pular_linhas>") << QStringLiteral("</pular_linhas>")
       << QString(31, QLatin1Char('_')) << QStringLiteral("Responsavel") << QStringLiteral("</linha_simples>");
@@ -136,11 +133,11 @@ void SecaoMovimento(QStringList& l, const QStandardItemModel& dados, const QStri
     for (int i = 0; i < d.Linhas(); ++i) {
         l << Data(d.Valor(i, QStringLiteral("DATA")).toDate()) + QLatin1Char(' ') +
                  Hora(d.Valor(i, QStringLiteral("HORA")).toTime()) + QStringLiteral(" - R$ ") +
-                 FormataValor(d.Dinheiro(i, QStringLiteral("VALOR")));
+                 d.Dinheiro(i, QStringLiteral("VALOR")).ParaTextoBR();
         const QString descr = d.Texto(i, QStringLiteral("DESCR"));
         if (!Tools->TextoVazio(descr)) l << QStringLiteral("  ") + descr;
     }
-    l << QStringLiteral("Total: R$ ") + FormataValor(SomaValor(dados)) << QStringLiteral("</linha_simples>");
+    l << QStringLiteral("Total: R$ ") + SomaValor(dados).ParaTextoBR() << QStringLiteral("</linha_simples>");
 }
 
 void Imprime(const QStringList& l)
@@ -209,17 +206,17 @@ QStringList TCupomController::LinhasVenda(int idVenda)
     for (int i = 0; i < it.Linhas(); ++i) {
         l << QStringLiteral("Cod: ") + it.Texto(i, QStringLiteral("CODIGO"));
         l << it.Texto(i, QStringLiteral("DESCR"));
-        l << FormataValor(it.Dinheiro(i, QStringLiteral("VALOR"))) + QStringLiteral(" Vun x ") +
-                 FormataValor(it.Dinheiro(i, QStringLiteral("QTD")), 4) + QStringLiteral(" Qtd - Desc ") +
-                 FormataValor(it.Dinheiro(i, QStringLiteral("DESCONTO")));
-        l << QStringLiteral("Total Item: R$ ") + FormataValor(it.Dinheiro(i, QStringLiteral("TOTAL")));
+        l << it.Dinheiro(i, QStringLiteral("VALOR")).ParaTextoBR() + QStringLiteral(" Vun x ") +
+                 it.Dinheiro(i, QStringLiteral("QTD")).ParaTextoBR(4) + QStringLiteral(" Qtd - Desc ") +
+                 it.Dinheiro(i, QStringLiteral("DESCONTO")).ParaTextoBR();
+        l << QStringLiteral("Total Item: R$ ") + it.Dinheiro(i, QStringLiteral("TOTAL")).ParaTextoBR();
         if (i < it.Linhas() - 1) l << QStringLiteral("--");
     }
     l << QStringLiteral("</linha_simples>");
-    l << QStringLiteral("Total dos Itens: R$ ") + FormataValor(valor);
-    l << QStringLiteral("Total Pago:      R$ ") + FormataValor(pago);
-    l << QStringLiteral("Restante:        R$ ") + FormataValor(valor - pago);
-    if (troco > Currency()) l << QStringLiteral("Troco:           R$ ") + FormataValor(troco);
+    l << QStringLiteral("Total dos Itens: R$ ") + valor.ParaTextoBR();
+    l << QStringLiteral("Total Pago:      R$ ") + pago.ParaTextoBR();
+    l << QStringLiteral("Restante:        R$ ") + (valor - pago).ParaTextoBR();
+    if (troco > Currency()) l << QStringLiteral("Troco:           R$ ") + troco.ParaTextoBR();
     if (pg.Linhas() > 0) {
         l << QStringLiteral("</linha_simples>") << QStringLiteral("<e><n>PAGAMENTOS</n></e>") << QStringLiteral("</pular_linhas>");
         for (int i = 0; i < pg.Linhas(); ++i) {
@@ -230,10 +227,10 @@ QStringList TCupomController::LinhasVenda(int idVenda)
             l << Data(pg.Valor(i, QStringLiteral("DATA")).toDate()) + QLatin1Char(' ') +
                      Hora(pg.Valor(i, QStringLiteral("HORA")).toTime()) + QStringLiteral(" - ") +
                      pg.Texto(i, QStringLiteral("FORMA"));
-            l << QStringLiteral("Valor: ") + FormataValor(v) + QStringLiteral(" + Juros: ") + FormataValor(j);
-            if (m > Currency()) l << QStringLiteral("Multa: ") + FormataValor(m);
-            l << QStringLiteral("Total: R$ ") + FormataValor(v + m + j);
-            if (t > Currency()) l << QStringLiteral("Troco: R$ ") + FormataValor(t);
+            l << QStringLiteral("Valor: ") + v.ParaTextoBR() + QStringLiteral(" + Juros: ") + j.ParaTextoBR();
+            if (m > Currency()) l << QStringLiteral("Multa: ") + m.ParaTextoBR();
+            l << QStringLiteral("Total: R$ ") + (v + m + j).ParaTextoBR();
+            if (t > Currency()) l << QStringLiteral("Troco: R$ ") + t.ParaTextoBR();
             if (!pg.Texto(i, QStringLiteral("DESCR")).trimmed().isEmpty())
                 l << QStringLiteral("Descr: ") + pg.Texto(i, QStringLiteral("DESCR"));
             if (!pg.Texto(i, QStringLiteral("BANDEIRA")).trimmed().isEmpty())
@@ -248,9 +245,9 @@ QStringList TCupomController::LinhasVenda(int idVenda)
             l << QStringLiteral("Parcela: ") + pc.Texto(i, QStringLiteral("DESCR"));
             l << QStringLiteral("Data: ") + Data(pc.Valor(i, QStringLiteral("DATA")).toDate()) + QStringLiteral(" - Venc: ") +
                      Data(pc.Valor(i, QStringLiteral("VENCIMENTO")).toDate());
-            l << QStringLiteral("Valor: R$ ") + FormataValor(pc.Dinheiro(i, QStringLiteral("VALOR")));
-            l << QStringLiteral("Pago: R$ ") + FormataValor(pc.Dinheiro(i, QStringLiteral("PAGO"))) +
-                     QStringLiteral(" - Rest: R$ ") + FormataValor(pc.Dinheiro(i, QStringLiteral("RESTANTE")));
+            l << QStringLiteral("Valor: R$ ") + pc.Dinheiro(i, QStringLiteral("VALOR")).ParaTextoBR();
+            l << QStringLiteral("Pago: R$ ") + pc.Dinheiro(i, QStringLiteral("PAGO")).ParaTextoBR() +
+                     QStringLiteral(" - Rest: R$ ") + pc.Dinheiro(i, QStringLiteral("RESTANTE")).ParaTextoBR();
             if (i < pc.Linhas() - 1) l << QStringLiteral("--");
         }
     }
@@ -278,14 +275,14 @@ QStringList TCupomController::LinhasRecebimento(const QList<TParcelaRecibo>& par
     for (const TParcelaRecibo& p : parcelas) {
         if (p.SEL != QLatin1String("X")) continue;
         l << p.DESCR + QStringLiteral(" (Venc: ") + Data(p.VENCIMENTO) + QLatin1Char(')');
-        l << QStringLiteral("  Venda no. %1 - R$ %2").arg(p.ID_VENDA).arg(FormataValor(p.TOTAL));
+        l << QStringLiteral("  Venda no. %1 - R$ %2").arg(p.ID_VENDA).arg(p.TOTAL.ParaTextoBR());
         soma += p.TOTAL;
     }
     l << QStringLiteral("</linha_simples>");
-    l << QStringLiteral("Total das Parcelas: R$ ") + FormataValor(soma);
-    l << QStringLiteral("Valor Recebido:     R$ ") + FormataValor(recebido);
-    if (troco > Currency()) l << QStringLiteral("Troco:              R$ ") + FormataValor(troco);
-    l << QStringLiteral("<n>Total Pago:         R$ ") + FormataValor(recebido - troco) + QStringLiteral("</n>");
+    l << QStringLiteral("Total das Parcelas: R$ ") + soma.ParaTextoBR();
+    l << QStringLiteral("Valor Recebido:     R$ ") + recebido.ParaTextoBR();
+    if (troco > Currency()) l << QStringLiteral("Troco:              R$ ") + troco.ParaTextoBR();
+    l << QStringLiteral("<n>Total Pago:         R$ ") + (recebido - troco).ParaTextoBR() + QStringLiteral("</n>");
     l << QStringLiteral("</linha_simples>");
     Mensagem(l, Config->GetCupomMsgFim());
     return l;
@@ -318,7 +315,7 @@ QStringList TCupomController::LinhasAbertura(int idAbertura)
     QStandardItemModel dados;
     if (!CabecalhoCaixa(l, idAbertura, QStringLiteral("ABERTURA DE CAIXA"), dados)) return {};
     const TLeitor a(dados);
-    l << QStringLiteral("Fundo de Troco: R$ ") + FormataValor(a.Dinheiro(0, QStringLiteral("TROCO")));
+    l << QStringLiteral("Fundo de Troco: R$ ") + a.Dinheiro(0, QStringLiteral("TROCO")).ParaTextoBR();
     l << QStringLiteral("</linha_simples>");
     Mensagem(l, Config->GetCupomMsgFim());
     return l;
@@ -330,10 +327,10 @@ QStringList TCupomController::LinhasFechamento(int idAbertura)
     QStandardItemModel dados;
     if (!CabecalhoCaixa(l, idAbertura, QStringLiteral("FECHAMENTO DE CAIXA"), dados)) return {};
     const TLeitor a(dados);
-    l << QStringLiteral("Fundo de Troco: R$ ") + FormataValor(a.Dinheiro(0, QStringLiteral("TROCO")));
-    l << QStringLiteral("Receitas:       R$ ") + FormataValor(a.Dinheiro(0, QStringLiteral("RECEITAS")));
-    l << QStringLiteral("Despesas:       R$ ") + FormataValor(a.Dinheiro(0, QStringLiteral("DESPESAS")));
-    l << QStringLiteral("<n>Em Caixa:       R$ ") + FormataValor(a.Dinheiro(0, QStringLiteral("EM_CAIXA"))) +
+    l << QStringLiteral("Fundo de Troco: R$ ") + a.Dinheiro(0, QStringLiteral("TROCO")).ParaTextoBR();
+    l << QStringLiteral("Receitas:       R$ ") + a.Dinheiro(0, QStringLiteral("RECEITAS")).ParaTextoBR();
+    l << QStringLiteral("Despesas:       R$ ") + a.Dinheiro(0, QStringLiteral("DESPESAS")).ParaTextoBR();
+    l << QStringLiteral("<n>Em Caixa:       R$ ") + a.Dinheiro(0, QStringLiteral("EM_CAIXA")).ParaTextoBR() +
              QStringLiteral("</n>");
     l << QStringLiteral("</linha_simples>");
     Mensagem(l, Config->GetCupomMsgFim());
@@ -379,13 +376,13 @@ QStringList TCupomController::LinhasMesa(int mesa, const QStandardItemModel* ite
         if (it.Texto(i, QStringLiteral("SEL")) != QLatin1String("X")) continue;
         l << it.Texto(i, QStringLiteral("CODIGO")) + QStringLiteral(" - ") + it.Texto(i, QStringLiteral("DESCR"));
         l << QStringLiteral("%1 x %2 = %3")
-                 .arg(FormataValor(it.Dinheiro(i, QStringLiteral("QTD")), 4),
-                      FormataValor(it.Dinheiro(i, QStringLiteral("VALOR"))),
-                      FormataValor(it.Dinheiro(i, QStringLiteral("TOTAL"))));
+                 .arg(it.Dinheiro(i, QStringLiteral("QTD")).ParaTextoBR(4),
+                      it.Dinheiro(i, QStringLiteral("VALOR")).ParaTextoBR(),
+                      it.Dinheiro(i, QStringLiteral("TOTAL")).ParaTextoBR());
         l << QStringLiteral("</linha_simples>");
         total += it.Dinheiro(i, QStringLiteral("TOTAL"));
     }
-    l << QStringLiteral("<n>TOTAL: R$ ") + FormataValor(total) + QStringLiteral("</n>");
+    l << QStringLiteral("<n>TOTAL: R$ ") + total.ParaTextoBR() + QStringLiteral("</n>");
     l << QStringLiteral("</linha_dupla>") << QStringLiteral("</ce>CONFERENCIA - NAO E DOCUMENTO FISCAL</ae>")
       << QStringLiteral("</pular_linhas>");
     return l;
@@ -412,11 +409,11 @@ QStringList TCupomController::LinhasExtrato(int idAbertura, bool resumo)
             for (int i = 0; i < r.Linhas(); ++i) {
                 l << Data(r.Valor(i, QStringLiteral("DATA")).toDate()) + QLatin1Char(' ') +
                          Hora(r.Valor(i, QStringLiteral("HORA")).toTime()) + QStringLiteral(" - R$ ") +
-                         FormataValor(r.Dinheiro(i, QStringLiteral("VALOR")));
+                         r.Dinheiro(i, QStringLiteral("VALOR")).ParaTextoBR();
                 const QString descr = r.Texto(i, QStringLiteral("DESCR"));
                 if (!Tools->TextoVazio(descr)) l << QStringLiteral("  ") + descr;
             }
-            l << QStringLiteral("Total ") + forma.Texto + QStringLiteral(": R$ ") + FormataValor(soma)
+            l << QStringLiteral("Total ") + forma.Texto + QStringLiteral(": R$ ") + soma.ParaTextoBR()
               << QStringLiteral("</linha_simples>");
         }
         QStandardItemModel mov;
@@ -428,13 +425,13 @@ QStringList TCupomController::LinhasExtrato(int idAbertura, bool resumo)
         SecaoMovimento(l, mov, QStringLiteral("SANGRIAS"));
     }
     const TTotaisCaixa t = TotaisCaixa(idAbertura);
-    l << QStringLiteral("<n>") << QStringLiteral("Receitas: R$ ") + FormataValor(t.Receitas)
-      << QStringLiteral("Estornos: R$ ") + FormataValor(t.Estornos)
-      << QStringLiteral("Despesas: R$ ") + FormataValor(t.Despesas)
-      << QStringLiteral("Sangrias: R$ ") + FormataValor(t.Sangrias)
-      << QStringLiteral("Troco:    R$ ") + FormataValor(t.Troco)
-      << QStringLiteral("Saldo:    R$ ") + FormataValor(t.Saldo())
-      << QStringLiteral("Em Caixa: R$ ") + FormataValor(t.EmCaixa()) << QStringLiteral("</n>")
+    l << QStringLiteral("<n>") << QStringLiteral("Receitas: R$ ") + t.Receitas.ParaTextoBR()
+      << QStringLiteral("Estornos: R$ ") + t.Estornos.ParaTextoBR()
+      << QStringLiteral("Despesas: R$ ") + t.Despesas.ParaTextoBR()
+      << QStringLiteral("Sangrias: R$ ") + t.Sangrias.ParaTextoBR()
+      << QStringLiteral("Troco:    R$ ") + t.Troco.ParaTextoBR()
+      << QStringLiteral("Saldo:    R$ ") + t.Saldo().ParaTextoBR()
+      << QStringLiteral("Em Caixa: R$ ") + t.EmCaixa().ParaTextoBR() << QStringLiteral("</n>")
       << QStringLiteral("</linha_simples>");
     Mensagem(l, Config->GetCupomMsgFim());
     return l;

@@ -15,8 +15,6 @@
 
 #include <stdexcept>
 
-using PosComum::FormataValor;
-
 namespace {
 
 const QString Travessao = QStringLiteral("\u2014");
@@ -47,11 +45,6 @@ void Audita(const QString& tabela, const QString& campo, const QString& antigo, 
 QString SimNao(bool sim)
 {
     return sim ? QStringLiteral("SIM") : QStringLiteral("NÃO");
-}
-
-QString TextoDe(const std::exception& e)
-{
-    return ::TextoErro(e);
 }
 
 // A exclusão ou restauração não mudou nada: outra estação já tinha feito a
@@ -97,7 +90,7 @@ QList<Currency> DivideParcelas(Currency valor, int n)
 {
     QList<Currency> r;
     if (n < 1) return r;
-    const int64_t centavos = PosComum::ArredondaPar(valor, 2).Bruto() / 100;
+    const int64_t centavos = valor.ArredondaPar(2).Bruto() / 100;
     const int64_t base = centavos / n;
     const int64_t resto = centavos - base * n;
     for (int i = 1; i <= n; ++i) r << Currency::DeBruto((base + (i <= resto ? 1 : 0)) * 100);
@@ -117,14 +110,14 @@ bool TVendaController::FecharVenda(int idCliente, int idTipoVenda, const QList<T
     TQuorDB db;
     const int caixa = CaixaAbertoDoPDVNaTransacao(db, pdv);
     if (caixa == 0) {
-        PosComum::Desfaz(db);
+        DesfazTransacao(db);
         AvisaSemCaixa(titulo, QStringLiteral("fechar a venda"), pdv);
         return false;
     }
     // Item gravado fora dos limites de valor (banco de antes deles): o total
     // dele não tem conta no banco, e a venda não pode levá-lo.
     if (NovoCaixaItemModel()->DefinirConexao(&db).ItensForaDoLimitePDV(pdv) > 0) {
-        PosComum::Desfaz(db);
+        DesfazTransacao(db);
         Tools->Aviso(titulo, QStringLiteral("O carrinho tem item com preço ou quantidade fora do limite, e o total dele "
                                             "não pode ser calculado.\r\nExclua esse item (F3 - Excluir Item) ou limpe "
                                             "a venda (F4) e lance de novo com o valor certo. Nada foi gravado."));
@@ -135,7 +128,7 @@ bool TVendaController::FecharVenda(int idCliente, int idTipoVenda, const QList<T
     // de crédito (para as outras ela aceita sem olhar o carrinho); ela pode
     // parar num aviso, e a transação da venda não fica aberta esperando.
     if (idCliente > 1) {
-        PosComum::Desfaz(db);
+        DesfazTransacao(db);
         Currency pago;
         for (const TPagamentoFechamento& p : pagamentos) pago += p.VALOR;
         if (!VerificaCredito(idCliente, titulo, NovoCaixaItemModel()->TotalPDV(pdv) - pago)) return false;
@@ -145,13 +138,14 @@ bool TVendaController::FecharVenda(int idCliente, int idTipoVenda, const QList<T
     // meio não deixa venda pela metade, e tentar de novo não faz outra venda.
     int id = 0;
     try {
-        try {
+        {
+            TTransacao transacao(db);
             // O carrinho é lido na própria transação da venda: vazio (já
             // fechado, aqui ou em outra estação) não vira venda, e os
             // pagamentos têm de fechar com o total que vai ser gravado.
             const int itens = NovoCaixaItemModel()->DefinirConexao(&db).ItensPDV(pdv);
             if (itens == 0) {
-                PosComum::Desfaz(db);
+                transacao.Desfaz();
                 Tools->Aviso(titulo, QStringLiteral("O carrinho deste terminal está vazio: não há venda para fechar.\r\n"
                                                     "Se a venda já foi fechada, ela está na lista de vendas."));
                 return false;
@@ -164,11 +158,11 @@ bool TVendaController::FecharVenda(int idCliente, int idTipoVenda, const QList<T
             // pagamentos e as parcelas somam exatamente o total.
             const bool confere = idTipoVenda == 3 ? recebido <= total : recebido == total;
             if (!confere) {
-                PosComum::Desfaz(db);
+                transacao.Desfaz();
                 Tools->Aviso(titulo, QStringLiteral("Os pagamentos e parcelas somam R$ %1, mas o total do carrinho é "
                                                     "R$ %2.\r\nNada foi gravado: confira os itens e os pagamentos e "
                                                     "feche a venda de novo.")
-                                         .arg(FormataValor(recebido), FormataValor(total)));
+                                         .arg(recebido.ParaTextoBR(), total.ParaTextoBR()));
                 return false;
             }
             if (!NovoVendaModel()->DefinirConexao(&db).grava(idCliente, usuario, idTipoVenda, caixa, id)) return false;
@@ -192,14 +186,11 @@ bool TVendaController::FecharVenda(int idCliente, int idTipoVenda, const QList<T
             // Outra estação esvaziou o mesmo carrinho no meio: esta venda não vale.
             if (NovoCaixaItemModel()->DefinirConexao(&db).esvaziaPDV(pdv) != itens)
                 throw std::runtime_error("o carrinho mudou durante o fechamento (fechado em outra estação?)");
-            db.Conexao.Commit();
-        } catch (...) {
-            PosComum::Desfaz(db);
-            throw;
+            transacao.Confirma();
         }
     } catch (const std::exception& e) {
         Tools->Erro(titulo, QStringLiteral("Não foi possível fechar a venda. Nenhum dado foi mantido.\r\nErro: ") +
-                                TextoDe(e));
+                                TextoErro(e));
         return false;
     }
     idVenda = id;
@@ -237,8 +228,8 @@ bool TVendaController::VerificaCredito(int idCliente, const QString& titulo, Cur
                                             "Dívida atual:      R$ %3\r\n"
                                             "Esta operação:     R$ %4\r\n"
                                             "Ficaria em:        R$ %5")
-                                 .arg(cliente->GetNOME(), FormataValor(limite), FormataValor(divida), FormataValor(valor),
-                                      FormataValor(divida + valor)));
+                                 .arg(cliente->GetNOME(), limite.ParaTextoBR(), divida.ParaTextoBR(), valor.ParaTextoBR(),
+                                      (divida + valor).ParaTextoBR()));
         return false;
     }
     return true;
@@ -306,7 +297,7 @@ bool TVendaController::ReceberParcelas(const QList<TParcelaReceber>& parcelas, i
         troco = Currency();
         Tools->Erro(titulo, QStringLiteral("Falha ao registrar o recebimento. Os pagamentos já gravados foram "
                                            "mantidos.\r\nErro: ") +
-                                TextoDe(e));
+                                TextoErro(e));
         return false;
     }
     troco = trocoTotal;
@@ -328,11 +319,11 @@ bool TVendaController::ExcluirRestaurarParcela(int idParcela, int idVenda, bool 
                    .arg(excluir ? QStringLiteral("EXCLUSÃO") : QStringLiteral("RESTAURAÇÃO"), parcela)
                    .arg(idParcela)
                    .arg(idVenda)
-                   .arg(FormataValor(valor), justificativa));
+                   .arg(valor.ParaTextoBR(), justificativa));
         return true;
     } catch (const std::exception& e) {
         Tools->Erro(excluir ? QStringLiteral("Excluir Parcela") : QStringLiteral("Restaurar Parcela"),
-                    QStringLiteral("Não foi possível concluir a operação.\r\nErro: ") + TextoDe(e));
+                    QStringLiteral("Não foi possível concluir a operação.\r\nErro: ") + TextoErro(e));
         return false;
     }
 }
@@ -372,14 +363,14 @@ bool TVendaController::CriarParcelas(int idVenda, int quantidade, const QDate& p
     } catch (const std::exception& e) {
         Tools->Erro(titulo, QStringLiteral("Falha ao criar as parcelas. As já gravadas foram mantidas \u2014 confira a "
                                            "grade.\r\nErro: ") +
-                                TextoDe(e));
+                                TextoErro(e));
         return false;
     }
     Audita(QStringLiteral("PARCELAS"), QStringLiteral("CRIAÇÃO"), Travessao, QStringLiteral("%1x").arg(quantidade),
            QStringLiteral("CRIAÇÃO de %1 parcela(s) na Venda Nº %2, total R$ %3, 1º vencimento %4")
                .arg(quantidade)
                .arg(idVenda)
-               .arg(FormataValor(total), primeiroVencimento.toString(QStringLiteral("dd/MM/yyyy"))));
+               .arg(total.ParaTextoBR(), primeiroVencimento.toString(QStringLiteral("dd/MM/yyyy"))));
     return true;
 }
 
@@ -396,7 +387,7 @@ bool TVendaController::AdicionarPagamento(int idVenda, int idForma, int idBandei
         return true;
     } catch (const std::exception& e) {
         Tools->Erro(QStringLiteral("Adicionar Pagamento"),
-                    QStringLiteral("Não foi possível registrar o pagamento.\r\nErro: ") + TextoDe(e));
+                    QStringLiteral("Não foi possível registrar o pagamento.\r\nErro: ") + TextoErro(e));
         return false;
     }
 }
@@ -414,8 +405,8 @@ bool TVendaController::EstornarPagamento(int idVenda, int idForma, int idBandeir
         return false;
     }
     if (valor > aMaior) {
-        Tools->Aviso(titulo, QStringLiteral("O valor do estorno (R$ ") + FormataValor(valor) +
-                                 QStringLiteral(") excede o pago a maior (R$ ") + FormataValor(aMaior) +
+        Tools->Aviso(titulo, QStringLiteral("O valor do estorno (R$ ") + valor.ParaTextoBR() +
+                                 QStringLiteral(") excede o pago a maior (R$ ") + aMaior.ParaTextoBR() +
                                  QStringLiteral(")."));
         return false;
     }
@@ -430,12 +421,12 @@ bool TVendaController::EstornarPagamento(int idVenda, int idForma, int idBandeir
         }
         NovoVendaModel()->reanalisa(idVenda);
     } catch (const std::exception& e) {
-        Tools->Erro(titulo, QStringLiteral("Não foi possível registrar o estorno.\r\nErro: ") + TextoDe(e));
+        Tools->Erro(titulo, QStringLiteral("Não foi possível registrar o estorno.\r\nErro: ") + TextoErro(e));
         return false;
     }
-    Audita(QStringLiteral("PAGAMENTOS"), QStringLiteral("ESTORNO"), Travessao, QStringLiteral("R$ ") + FormataValor(valor),
+    Audita(QStringLiteral("PAGAMENTOS"), QStringLiteral("ESTORNO"), Travessao, QStringLiteral("R$ ") + valor.ParaTextoBR(),
            QStringLiteral("ESTORNO de R$ %1 na Venda Nº %2 - Justificativa: %3")
-               .arg(FormataValor(valor))
+               .arg(valor.ParaTextoBR())
                .arg(idVenda)
                .arg(justificativa));
     return true;
@@ -456,11 +447,11 @@ bool TVendaController::ExcluirRestaurarPagamento(int idPagamento, int idVenda, b
                    .arg(excluir ? QStringLiteral("EXCLUSÃO") : QStringLiteral("RESTAURAÇÃO"), descr)
                    .arg(idPagamento)
                    .arg(idVenda)
-                   .arg(FormataValor(valor), justificativa));
+                   .arg(valor.ParaTextoBR(), justificativa));
         return true;
     } catch (const std::exception& e) {
         Tools->Erro(excluir ? QStringLiteral("Excluir Pagamento") : QStringLiteral("Restaurar Pagamento"),
-                    QStringLiteral("Não foi possível concluir a operação.\r\nErro: ") + TextoDe(e));
+                    QStringLiteral("Não foi possível concluir a operação.\r\nErro: ") + TextoErro(e));
         return false;
     }
 }
@@ -482,11 +473,11 @@ bool TVendaController::ExcluirRestaurarVenda(int idVenda, bool excluir, const QS
                QStringLiteral("%1 da Venda Nº %2 de %3, valor R$ %4 - Justificativa: %5")
                    .arg(excluir ? QStringLiteral("EXCLUSÃO") : QStringLiteral("RESTAURAÇÃO"))
                    .arg(idVenda)
-                   .arg(cliente, FormataValor(valor), justificativa));
+                   .arg(cliente, valor.ParaTextoBR(), justificativa));
         return true;
     } catch (const std::exception& e) {
         Tools->Erro(excluir ? QStringLiteral("Excluir Venda") : QStringLiteral("Restaurar Venda"),
-                    QStringLiteral("Não foi possível concluir a operação.\r\nErro: ") + TextoDe(e));
+                    QStringLiteral("Não foi possível concluir a operação.\r\nErro: ") + TextoErro(e));
         return false;
     }
 }

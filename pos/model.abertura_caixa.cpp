@@ -40,11 +40,11 @@ int TAberturaCaixaModel::CaixaAbertoDoPDV(int pdv)
     TQuorDB db;
     const int id = CaixaAbertoDoPDVNaTransacao(db, pdv);
     try {
-        db.Conexao.Commit();
+        TTransacao transacao(db);
+        transacao.Confirma();
         return id;
     } catch (const std::exception& e) {
-        Desfaz(db);
-        Lanca(ClasseAberturaCaixaModel, QStringLiteral("CaixaAbertoDoPDV"), __LINE__,
+        LancaErroMetodo(ClasseAberturaCaixaModel, QStringLiteral("CaixaAbertoDoPDV"), __LINE__,
               QStringLiteral("Erro ao verificar o caixa aberto do terminal!"), TextoErro(e));
     }
 }
@@ -52,10 +52,12 @@ int TAberturaCaixaModel::CaixaAbertoDoPDV(int pdv)
 int CaixaAbertoDoPDVNaTransacao(TQuorDB& db, int pdv)
 {
     try {
-        return PosComum::CaixaAbertoDoPDV(db, pdv);
+        TTransacao transacao = TTransacao::Emprestada(db);
+        const int id = PosComum::CaixaAbertoDoPDV(db, pdv);
+        transacao.Confirma();
+        return id;
     } catch (const std::exception& e) {
-        Desfaz(db);
-        Lanca(ClasseAberturaCaixaModel, QStringLiteral("CaixaAbertoDoPDV"), __LINE__,
+        LancaErroMetodo(ClasseAberturaCaixaModel, QStringLiteral("CaixaAbertoDoPDV"), __LINE__,
               QStringLiteral("Erro ao verificar o caixa aberto do terminal!"), TextoErro(e));
     }
 }
@@ -73,11 +75,12 @@ bool TAberturaCaixaModel::Abrir(int pdv, Currency troco, int& id)
         TQuorDB db;
         TQuorQuery& q = db.Query;
         try {
+            TTransacao transacao(db);
             q.SetSQL(QStringLiteral("SELECT ID FROM TIPOS_VENDA WHERE ID = 1 WITH LOCK"));
             q.Open();
             q.Close();
             if (PosComum::CaixaAbertoDoPDV(db, pdv) > 0) {
-                Desfaz(db);
+                transacao.Desfaz();
                 return Aviso(QStringLiteral("Abrir"), __LINE__,
                              QStringLiteral("Já existe um caixa aberto no terminal (PDV %1)!").arg(pdv));
             }
@@ -94,16 +97,15 @@ bool TAberturaCaixaModel::Abrir(int pdv, Currency troco, int& id)
             q.ParamByName(QStringLiteral("TROCO")).SetCurrency(troco);
             q.Open();
             const int novo = q.Fields(0).AsInteger();
-            db.Conexao.Commit();
+            transacao.Confirma();
             id = novo;
             return true;
         } catch (const std::exception& e) {
-            Desfaz(db);
             if (TQuorDB::ConflitoDeBloqueio(e) && tentativa < TentativasTrava) {
                 QThread::msleep(EsperaTravaMs);
                 continue;
             }
-            Lanca(ClasseAberturaCaixaModel, QStringLiteral("Abrir"), __LINE__, QStringLiteral("Erro ao abrir o caixa!"), TextoErro(e));
+            LancaErroMetodo(ClasseAberturaCaixaModel, QStringLiteral("Abrir"), __LINE__, QStringLiteral("Erro ao abrir o caixa!"), TextoErro(e));
         }
     }
 }
@@ -116,6 +118,7 @@ bool TAberturaCaixaModel::Fechar(int id, Currency receitas, Currency despesas, C
     TQuorDB db;
     TQuorQuery& q = db.Query;
     try {
+        TTransacao transacao(db);
         q.SetSQL(QStringLiteral("UPDATE ABERTURAS_CAIXAS SET\n"
                                 "  DATA_FECHAMENTO = :DATA_FECHAMENTO, HORA_FECHAMENTO = :HORA_FECHAMENTO,\n"
                                 "  RECEITAS = :RECEITAS, DESPESAS = :DESPESAS, EM_CAIXA = :EM_CAIXA, ABERTO = FALSE\n"
@@ -130,10 +133,9 @@ bool TAberturaCaixaModel::Fechar(int id, Currency receitas, Currency despesas, C
         q.ExecSQL();
         // Um UPDATE ... RETURNING sem linha devolve NULL.
         fechado = q.IsEmpty() ? 0 : q.Fields(0).AsInteger();
-        db.Conexao.Commit();
+        transacao.Confirma();
     } catch (const std::exception& e) {
-        Desfaz(db);
-        Lanca(ClasseAberturaCaixaModel, QStringLiteral("Fechar"), __LINE__, QStringLiteral("Erro ao fechar o caixa!"), TextoErro(e));
+        LancaErroMetodo(ClasseAberturaCaixaModel, QStringLiteral("Fechar"), __LINE__, QStringLiteral("Erro ao fechar o caixa!"), TextoErro(e));
     }
     // Caixa já fechado (aqui ou em outro terminal): nada foi gravado, e a
     // tela não pode dizer que fechou nem imprimir totais que não existem.
@@ -160,13 +162,14 @@ bool TAberturaCaixaModel::AjustarTroco(int id, Currency valor, const QString& ju
         TQuorDB db;
         TQuorQuery& q = db.Query;
         try {
+            TTransacao transacao(db);
             q.SetSQL(QStringLiteral("SELECT COALESCE(TROCO, 0) AS TROCO, PDV FROM ABERTURAS_CAIXAS\n"
                                     "WHERE ID = :ID AND ABERTO = TRUE"));
             q.ParamByName(QStringLiteral("ID")).SetInteger(id);
             q.Open();
             if (q.IsEmpty()) {
                 q.Close();
-                Desfaz(db);
+                transacao.Desfaz();
                 return Aviso(metodo, __LINE__, QStringLiteral("A abertura de caixa informada não está aberta!"));
             }
             antigo = q.FieldByName(QStringLiteral("TROCO")).AsCurrency();
@@ -174,11 +177,11 @@ bool TAberturaCaixaModel::AjustarTroco(int id, Currency valor, const QString& ju
             q.Close();
             novo = antigo + valor;
             if (novo < Currency()) {
-                Desfaz(db);
+                transacao.Desfaz();
                 return Aviso(metodo, __LINE__,
                              QStringLiteral("O fundo de troco é de R$ %1: não é possível retirar R$ %2.\r\n"
                                             "Para tirar dinheiro das vendas use a Sangria.")
-                                 .arg(FormataValor(antigo), FormataValor(-valor)));
+                                 .arg(antigo.ParaTextoBR(), (-valor).ParaTextoBR()));
             }
             // A soma é feita pelo banco, com a condição de não ficar negativo:
             // dois ajustes ao mesmo tempo não se perdem.
@@ -195,22 +198,21 @@ bool TAberturaCaixaModel::AjustarTroco(int id, Currency valor, const QString& ju
                 antigo = novo - valor;
             }
             q.Close();
-            db.Conexao.Commit();
+            transacao.Confirma();
             if (!gravou)
                 return Aviso(metodo, __LINE__, QStringLiteral("A abertura de caixa informada não está aberta!"));
         } catch (const std::exception& e) {
-            Desfaz(db);
-            Lanca(ClasseAberturaCaixaModel, metodo, __LINE__, QStringLiteral("Erro ao ajustar o fundo de troco do caixa!"), TextoErro(e));
+            LancaErroMetodo(ClasseAberturaCaixaModel, metodo, __LINE__, QStringLiteral("Erro ao ajustar o fundo de troco do caixa!"), TextoErro(e));
         }
     }
     QString identificacao = QStringLiteral("%1 de R$ %2 no fundo de troco - Abertura Nº %3 (PDV %4)")
                                 .arg(valor > Currency() ? QStringLiteral("ACRÉSCIMO") : QStringLiteral("RETIRADA"),
-                                     FormataValor(valor < Currency() ? -valor : valor))
+                                     (valor < Currency() ? -valor : valor).ParaTextoBR())
                                 .arg(id)
                                 .arg(pdv);
     if (!motivo.isEmpty()) identificacao += QStringLiteral(" - Justificativa: ") + motivo;
-    NovoAuditoriaModel()->registra(QStringLiteral("ABERTURAS_CAIXAS"), QStringLiteral("TROCO"), FormataValor(antigo),
-                                   FormataValor(novo), identificacao);
+    NovoAuditoriaModel()->registra(QStringLiteral("ABERTURAS_CAIXAS"), QStringLiteral("TROCO"), antigo.ParaTextoBR(),
+                                   novo.ParaTextoBR(), identificacao);
     return true;
 }
 
@@ -219,6 +221,7 @@ void TAberturaCaixaModel::dadosAbertura(QStandardItemModel& dados, int id)
     TQuorDB db;
     TQuorQuery& q = db.Query;
     try {
+        TTransacao transacao(db);
         q.SetSQL(QStringLiteral("SELECT A.ID, A.PDV, U.NOME AS OPERADOR,\n"
                                 "       A.DATA_ABERTURA, A.HORA_ABERTURA,\n"
                                 "       A.DATA_FECHAMENTO, A.HORA_FECHAMENTO, A.ABERTO,\n"
@@ -232,10 +235,9 @@ void TAberturaCaixaModel::dadosAbertura(QStandardItemModel& dados, int id)
         q.ParamByName(QStringLiteral("ID")).SetInteger(id);
         q.Open();
         ListaCadastro::CopiaParaDados(q, dados);
-        db.Conexao.Commit();
+        transacao.Confirma();
     } catch (const std::exception& e) {
-        Desfaz(db);
-        Lanca(ClasseAberturaCaixaModel, QStringLiteral("dadosAbertura"), __LINE__,
+        LancaErroMetodo(ClasseAberturaCaixaModel, QStringLiteral("dadosAbertura"), __LINE__,
               QStringLiteral("Erro ao buscar os dados da abertura de caixa!"), TextoErro(e));
     }
 }

@@ -5,12 +5,9 @@
 #include "app/model.auditoria.h"
 #include "masterdata/model.produto.h"
 #include "pos/model.caixa_item.h"
-#include "pos/model.pos_comum.h"
 
 #include <QList>
 #include <QStandardItemModel>
-
-using PosComum::FormataValor;
 
 namespace {
 
@@ -51,8 +48,8 @@ void GravaLinha(const std::shared_ptr<ICaixaItem>& item, const QString& campo, C
 {
     // Linha recusada (já avisada): nada mudou, nada a auditar.
     if (!NovoCaixaItemModel()->DefinirModo(2).DefinirItem(item).salvar()) return;
-    NovoAuditoriaModel()->registra(QStringLiteral("CAIXA_ITENS"), campo, FormataValor(antigo, 2),
-                                   FormataValor(novo, 2),
+    NovoAuditoriaModel()->registra(QStringLiteral("CAIXA_ITENS"), campo, antigo.ParaTextoBR(2),
+                                   novo.ParaTextoBR(2),
                                    QStringLiteral("%1 - Item: %2 - Caixa (PDV %3)")
                                        .arg(ajuste.Descricao, item->GetDESCR())
                                        .arg(pdv));

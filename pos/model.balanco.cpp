@@ -4,11 +4,8 @@
 #include "app/QuorTypes.h"
 #include "data/QuorDB.h"
 #include "masterdata/model.cliente_fornecedor_comum.h"
-#include "pos/model.pos_comum.h"
 
 #include <QStandardItemModel>
-
-using namespace PosComum;
 
 namespace {
 
@@ -43,6 +40,7 @@ void Pagamentos(QStandardItemModel& dados, bool estornos, int idForma, const QDa
     TQuorDB db;
     TQuorQuery& q = db.Query;
     try {
+        TTransacao transacao(db);
         q.SetSQL(SqlPagamentos(estornos));
         q.ParamByName(QStringLiteral("DTINI")).SetDate(inicio);
         q.ParamByName(QStringLiteral("DTFIM")).SetDate(fim);
@@ -50,10 +48,9 @@ void Pagamentos(QStandardItemModel& dados, bool estornos, int idForma, const QDa
         q.ParamByName(QStringLiteral("PDV")).SetInteger(pdv);
         q.Open();
         ListaCadastro::CopiaParaDados(q, dados);
-        db.Conexao.Commit();
+        transacao.Confirma();
     } catch (const std::exception& e) {
-        Desfaz(db);
-        Lanca(ClasseBalancoModel, estornos ? QStringLiteral("estornos") : QStringLiteral("receitas"), __LINE__,
+        LancaErroMetodo(ClasseBalancoModel, estornos ? QStringLiteral("estornos") : QStringLiteral("receitas"), __LINE__,
               estornos ? QStringLiteral("Erro ao listar os estornos do balanço!")
                        : QStringLiteral("Erro ao listar as receitas do balanço!"),
               TextoErro(e));
@@ -77,6 +74,7 @@ void TBalancoModel::despesas(QStandardItemModel& dados, int pdv, const QDate& in
     TQuorDB db;
     TQuorQuery& q = db.Query;
     try {
+        TTransacao transacao(db);
         q.SetSQL(QStringLiteral("SELECT D.ID, D.DATA, D.HORA, D.DESCR, D.VALOR, AC.PDV\n"
                                 "FROM DESPESAS D\n"
                                 "JOIN ABERTURAS_CAIXAS AC ON AC.ID = D.ID_ABERTURA_CAIXA\n"
@@ -89,10 +87,9 @@ void TBalancoModel::despesas(QStandardItemModel& dados, int pdv, const QDate& in
         q.ParamByName(QStringLiteral("PDV")).SetInteger(pdv);
         q.Open();
         ListaCadastro::CopiaParaDados(q, dados);
-        db.Conexao.Commit();
+        transacao.Confirma();
     } catch (const std::exception& e) {
-        Desfaz(db);
-        Lanca(ClasseBalancoModel, QStringLiteral("despesas"), __LINE__, QStringLiteral("Erro ao listar as despesas do balanço!"),
+        LancaErroMetodo(ClasseBalancoModel, QStringLiteral("despesas"), __LINE__, QStringLiteral("Erro ao listar as despesas do balanço!"),
               TextoErro(e));
     }
 }
@@ -104,16 +101,16 @@ TListaCombo TBalancoModel::carregaComboBoxTerminais()
     TQuorDB db;
     TQuorQuery& q = db.Query;
     try {
+        TTransacao transacao(db);
         q.SetSQL(QStringLiteral("SELECT DISTINCT PDV FROM ABERTURAS_CAIXAS ORDER BY PDV"));
         q.Open();
         for (q.First(); !q.Eof(); q.Next()) {
             const int pdv = q.Fields(0).AsInteger();
             lista.Itens << TItemLista{QString::number(pdv), pdv};
         }
-        db.Conexao.Commit();
+        transacao.Confirma();
     } catch (const std::exception& e) {
-        Desfaz(db);
-        Lanca(ClasseBalancoModel, QStringLiteral("carregaComboBoxTerminais"), __LINE__, QStringLiteral("Erro ao carregar os terminais!"),
+        LancaErroMetodo(ClasseBalancoModel, QStringLiteral("carregaComboBoxTerminais"), __LINE__, QStringLiteral("Erro ao carregar os terminais!"),
               TextoErro(e));
     }
     return lista;

@@ -36,7 +36,7 @@ std::optional<Currency> TotalDaLinha(Currency valor, Currency qtd, Currency desc
 
 QString TextoTotal(std::optional<Currency> total)
 {
-    return total ? FormataValor(*total, 2) : QStringLiteral("(fora do limite)");
+    return total ? (*total).ParaTextoBR(2) : QStringLiteral("(fora do limite)");
 }
 } // namespace
 
@@ -188,13 +188,12 @@ bool TCaixaItemModel::salvar(int& id)
         }
         uso.Confirma();
     } catch (const std::exception& e) {
-        uso.Desfaz();
-        Lanca(ClasseCaixaItemModel, QStringLiteral("salvar"), __LINE__, QStringLiteral("Erro ao salvar o item do caixa!"), TextoErro(e));
+        LancaErroMetodo(ClasseCaixaItemModel, QStringLiteral("salvar"), __LINE__, QStringLiteral("Erro ao salvar o item do caixa!"), TextoErro(e));
     }
     if (FModo == 3 && excluiu)
         NovoAuditoriaModel()->registra(
             QStringLiteral("CAIXA_ITENS"), QStringLiteral("EXCLUSÃO"),
-            QStringLiteral("%1 x R$ %2 = R$ %3").arg(FormataValor(qtd, 4), FormataValor(valor, 2), TextoTotal(total)),
+            QStringLiteral("%1 x R$ %2 = R$ %3").arg(qtd.ParaTextoBR(4), valor.ParaTextoBR(2), TextoTotal(total)),
             Travessao,
             QStringLiteral("Item excluído da venda em andamento: %1 - Caixa (PDV %2)").arg(descr).arg(pdv));
     return true;
@@ -206,6 +205,7 @@ void TCaixaItemModel::find(int id, std::shared_ptr<ICaixaItem>& item)
     TQuorDB db;
     TQuorQuery& q = db.Query;
     try {
+        TTransacao transacao(db);
         q.SetSQL(QStringLiteral("SELECT ID, PDV, ID_USUARIO, ID_VENDEDOR, ID_PRODUTO, DESCR, VALOR, QTD, DESCONTO, DATA, HORA\n"
                                 "FROM CAIXA_ITENS WHERE ID = :ID"));
         q.ParamByName(QStringLiteral("ID")).SetInteger(id);
@@ -226,10 +226,9 @@ void TCaixaItemModel::find(int id, std::shared_ptr<ICaixaItem>& item)
             item->SetDATA(QDate());
             item->SetHORA(QTime());
         }
-        db.Conexao.Commit();
+        transacao.Confirma();
     } catch (const std::exception& e) {
-        Desfaz(db);
-        Lanca(ClasseCaixaItemModel, QStringLiteral("find"), __LINE__, QStringLiteral("Erro ao carregar o item do caixa!"), TextoErro(e));
+        LancaErroMetodo(ClasseCaixaItemModel, QStringLiteral("find"), __LINE__, QStringLiteral("Erro ao carregar o item do caixa!"), TextoErro(e));
     }
 }
 
@@ -304,8 +303,7 @@ void TCaixaItemModel::get(QStandardItemModel& dados, int pdv)
         q.Close();
         uso.Confirma();
     } catch (const std::exception& e) {
-        uso.Desfaz();
-        Lanca(ClasseCaixaItemModel, QStringLiteral("get"), __LINE__, QStringLiteral("Erro ao listar os itens do caixa!"), TextoErro(e));
+        LancaErroMetodo(ClasseCaixaItemModel, QStringLiteral("get"), __LINE__, QStringLiteral("Erro ao listar os itens do caixa!"), TextoErro(e));
     }
 }
 
@@ -316,6 +314,7 @@ void TCaixaItemModel::limparPDV(int pdv)
     TQuorDB db;
     TQuorQuery& q = db.Query;
     try {
+        TTransacao transacao(db);
         // Sem o TOTAL calculado pelo banco: um item gravado fora dos limites
         // não impede limpar o carrinho.
         q.SetSQL(QStringLiteral("SELECT ID_PRODUTO, QTD, VALOR, DESCONTO FROM CAIXA_ITENS WHERE PDV = :PDV"));
@@ -335,10 +334,9 @@ void TCaixaItemModel::limparPDV(int pdv)
         q.ParamByName(QStringLiteral("PDV")).SetInteger(pdv);
         q.ExecSQL();
         // Estoque devolvido e carrinho apagado confirmados juntos.
-        db.Conexao.Commit();
+        transacao.Confirma();
     } catch (const std::exception& e) {
-        Desfaz(db);
-        Lanca(ClasseCaixaItemModel, QStringLiteral("limparPDV"), __LINE__, QStringLiteral("Erro ao limpar os itens do caixa!"),
+        LancaErroMetodo(ClasseCaixaItemModel, QStringLiteral("limparPDV"), __LINE__, QStringLiteral("Erro ao limpar os itens do caixa!"),
               TextoErro(e));
     }
     if (linhas > 0)
@@ -360,8 +358,7 @@ int TCaixaItemModel::esvaziaPDV(int pdv)
         uso.Confirma();
         return linhas;
     } catch (const std::exception& e) {
-        uso.Desfaz();
-        Lanca(ClasseCaixaItemModel, QStringLiteral("esvaziaPDV"), __LINE__, QStringLiteral("Erro ao esvaziar o carrinho!"), TextoErro(e));
+        LancaErroMetodo(ClasseCaixaItemModel, QStringLiteral("esvaziaPDV"), __LINE__, QStringLiteral("Erro ao esvaziar o carrinho!"), TextoErro(e));
     }
 }
 

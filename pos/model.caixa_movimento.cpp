@@ -4,11 +4,8 @@
 #include "app/QuorTypes.h"
 #include "data/QuorDB.h"
 #include "masterdata/model.cliente_fornecedor_comum.h"
-#include "pos/model.pos_comum.h"
 
 #include <QStandardItemModel>
-
-using namespace PosComum;
 
 namespace {
 
@@ -21,15 +18,15 @@ void Lista(QStandardItemModel& dados, const QString& sql, int idAbertura, int id
     TQuorDB db;
     TQuorQuery& q = db.Query;
     try {
+        TTransacao transacao(db);
         q.SetSQL(sql);
         q.ParamByName(QStringLiteral("ID_ABERTURA")).SetInteger(idAbertura);
         if (comForma) q.ParamByName(QStringLiteral("ID_FORMA")).SetInteger(idForma);
         q.Open();
         ListaCadastro::CopiaParaDados(q, dados);
-        db.Conexao.Commit();
+        transacao.Confirma();
     } catch (const std::exception& e) {
-        Desfaz(db);
-        Lanca(ClasseCaixaMovimentoModel, metodo, __LINE__, frase, TextoErro(e));
+        LancaErroMetodo(ClasseCaixaMovimentoModel, metodo, __LINE__, frase, TextoErro(e));
     }
 }
 
@@ -101,14 +98,14 @@ Currency TCaixaMovimentoModel::fundoTroco(int idAbertura)
     TQuorDB db;
     TQuorQuery& q = db.Query;
     try {
+        TTransacao transacao(db);
         q.SetSQL(QStringLiteral("SELECT COALESCE(TROCO, 0) AS TROCO FROM ABERTURAS_CAIXAS WHERE ID = :ID"));
         q.ParamByName(QStringLiteral("ID")).SetInteger(idAbertura);
         q.Open();
         if (!q.IsEmpty()) troco = q.FieldByName(QStringLiteral("TROCO")).AsCurrency();
-        db.Conexao.Commit();
+        transacao.Confirma();
     } catch (const std::exception& e) {
-        Desfaz(db);
-        Lanca(ClasseCaixaMovimentoModel, QStringLiteral("fundoTroco"), __LINE__,
+        LancaErroMetodo(ClasseCaixaMovimentoModel, QStringLiteral("fundoTroco"), __LINE__,
               QStringLiteral("Erro ao buscar o fundo de troco da abertura!"), TextoErro(e));
     }
     return troco;
@@ -120,6 +117,7 @@ QStringList TCaixaMovimentoModel::notasPendentes(int idAbertura)
     TQuorDB db;
     TQuorQuery& q = db.Query;
     try {
+        TTransacao transacao(db);
         q.SetSQL(QStringLiteral("SELECT N.MODELO, N.NNF, N.SITUACAO, N.ID_VENDA, COALESCE(N.CSTAT, 0) AS CSTAT,\n"
                                 "       COALESCE(N.XMOTIVO, '') AS XMOTIVO\n"
                                 "FROM NF N\n"
@@ -146,10 +144,9 @@ QStringList TCaixaMovimentoModel::notasPendentes(int idAbertura)
                 linha += QStringLiteral(" (%1 - %2)").arg(q.FieldByName(QStringLiteral("CSTAT")).AsInteger()).arg(motivo);
             notas << linha;
         }
-        db.Conexao.Commit();
+        transacao.Confirma();
     } catch (const std::exception& e) {
-        Desfaz(db);
-        Lanca(ClasseCaixaMovimentoModel, QStringLiteral("notasPendentes"), __LINE__,
+        LancaErroMetodo(ClasseCaixaMovimentoModel, QStringLiteral("notasPendentes"), __LINE__,
               QStringLiteral("Erro ao listar as notas pendentes do caixa!"), TextoErro(e));
     }
     return notas;

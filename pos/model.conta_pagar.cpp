@@ -20,7 +20,7 @@ const QString ClasseContaPagarModel = QStringLiteral("TContaPagarModel");
 
 QString ValorVencimento(Currency valor, const QDate& vencimento)
 {
-    return QStringLiteral("R$ %1 - venc. %2").arg(FormataValor(valor), vencimento.toString(QStringLiteral("dd/MM/yyyy")));
+    return QStringLiteral("R$ %1 - venc. %2").arg(valor.ParaTextoBR(), vencimento.toString(QStringLiteral("dd/MM/yyyy")));
 }
 
 class TContaPagarModel final : public IContaPagarModel {
@@ -107,12 +107,13 @@ bool TContaPagarModel::salvar(int& id)
         q.Close();
     };
     try {
+        TTransacao transacao(db);
         if (FModo == 3) {
             leGravado();
             q.SetSQL(QStringLiteral("DELETE FROM CONTAS_PAGAR WHERE ID = :ID"));
             q.ParamByName(QStringLiteral("ID")).SetInteger(FConta->GetID());
             q.ExecSQL();
-            db.Conexao.Commit();
+            transacao.Confirma();
         } else if (FModo == 1 || FModo == 2) {
             if (FModo == 1) {
                 q.SetSQL(QStringLiteral("INSERT INTO CONTAS_PAGAR(DESCR, VALOR, VENCIMENTO, OPERACAO)\n"
@@ -135,13 +136,12 @@ bool TContaPagarModel::salvar(int& id)
             } else {
                 q.ExecSQL();
             }
-            db.Conexao.Commit();
+            transacao.Confirma();
         } else {
-            db.Conexao.Commit();
+            transacao.Confirma();
         }
     } catch (const std::exception& e) {
-        Desfaz(db);
-        Lanca(ClasseContaPagarModel, metodo, __LINE__, QStringLiteral("Erro ao salvar a conta à pagar!"), TextoErro(e));
+        LancaErroMetodo(ClasseContaPagarModel, metodo, __LINE__, QStringLiteral("Erro ao salvar a conta à pagar!"), TextoErro(e));
     }
     if (FModo == 3) {
         NovoAuditoriaModel()->registra(QStringLiteral("CONTAS_PAGAR"), QStringLiteral("EXCLUSÃO"),
@@ -166,6 +166,7 @@ void TContaPagarModel::find(int id, std::shared_ptr<IContaPagar>& conta)
     conta = NovoContaPagar();
     TQuorDB db;
     try {
+        TTransacao transacao(db);
         db.Query.SetSQL(QStringLiteral("SELECT ID, DESCR, VALOR, VENCIMENTO, OPERACAO FROM CONTAS_PAGAR WHERE ID = :ID"));
         db.Query.ParamByName(QStringLiteral("ID")).SetInteger(id);
         db.Query.Open();
@@ -177,10 +178,9 @@ void TContaPagarModel::find(int id, std::shared_ptr<IContaPagar>& conta)
             conta->SetOPERACAO(db.Query.FieldByName(QStringLiteral("OPERACAO")).AsDate());
         }
         db.Query.Close();
-        db.Conexao.Commit();
+        transacao.Confirma();
     } catch (const std::exception& e) {
-        Desfaz(db);
-        Lanca(ClasseContaPagarModel, QStringLiteral("find"), __LINE__, QStringLiteral("Erro ao carregar a conta à pagar!"), TextoErro(e));
+        LancaErroMetodo(ClasseContaPagarModel, QStringLiteral("find"), __LINE__, QStringLiteral("Erro ao carregar a conta à pagar!"), TextoErro(e));
     }
 }
 
@@ -189,15 +189,15 @@ Currency TContaPagarModel::totalDetalhes(int id)
     TQuorDB db;
     Currency t;
     try {
+        TTransacao transacao(db);
         db.Query.SetSQL(QStringLiteral("SELECT COALESCE(SUM(VALOR), 0) T FROM CONTAS_PAGAR_DET WHERE ID_CONTAS_PAGAR = :ID"));
         db.Query.ParamByName(QStringLiteral("ID")).SetInteger(id);
         db.Query.Open();
         t = db.Query.FieldByName(QStringLiteral("T")).AsCurrency();
         db.Query.Close();
-        db.Conexao.Commit();
+        transacao.Confirma();
     } catch (const std::exception& e) {
-        Desfaz(db);
-        Lanca(ClasseContaPagarModel, QStringLiteral("totalDetalhes"), __LINE__, QStringLiteral("Erro ao somar os detalhes da conta à pagar!"),
+        LancaErroMetodo(ClasseContaPagarModel, QStringLiteral("totalDetalhes"), __LINE__, QStringLiteral("Erro ao somar os detalhes da conta à pagar!"),
               TextoErro(e));
     }
     return t;
@@ -240,6 +240,7 @@ bool TContaPagarModel::salvarDetalhe(int modo, int id, int idConta, const QStrin
         q.Close();
     };
     try {
+        TTransacao transacao(db);
         if (modo == 3) {
             leGravado();
             q.SetSQL(QStringLiteral("DELETE FROM CONTAS_PAGAR_DET WHERE ID = :ID"));
@@ -265,19 +266,18 @@ bool TContaPagarModel::salvarDetalhe(int modo, int id, int idConta, const QStrin
             q.ParamByName(QStringLiteral("OPERACAO")).SetDate(operacao);
             q.ExecSQL();
         }
-        db.Conexao.Commit();
+        transacao.Confirma();
     } catch (const std::exception& e) {
-        Desfaz(db);
-        Lanca(ClasseContaPagarModel, metodo, __LINE__, QStringLiteral("Erro ao salvar o detalhe da conta à pagar!"), TextoErro(e));
+        LancaErroMetodo(ClasseContaPagarModel, metodo, __LINE__, QStringLiteral("Erro ao salvar o detalhe da conta à pagar!"), TextoErro(e));
     }
     if (modo == 3) {
         NovoAuditoriaModel()->registra(QStringLiteral("CONTAS_PAGAR_DET"), QStringLiteral("EXCLUSÃO"),
-                                       QStringLiteral("R$ ") + FormataValor(valorAntigo), QStringLiteral("—"),
+                                       QStringLiteral("R$ ") + valorAntigo.ParaTextoBR(), QStringLiteral("—"),
                                        QStringLiteral("EXCLUSÃO do detalhe %1 da conta à pagar: %2").arg(id).arg(descrAntiga));
     } else if (modo == 2 && (valorAntigo != valor || descrAntiga != descr)) {
         NovoAuditoriaModel()->registra(QStringLiteral("CONTAS_PAGAR_DET"), QStringLiteral("EDIÇÃO"),
-                                       QStringLiteral("R$ ") + FormataValor(valorAntigo),
-                                       QStringLiteral("R$ ") + FormataValor(valor),
+                                       QStringLiteral("R$ ") + valorAntigo.ParaTextoBR(),
+                                       QStringLiteral("R$ ") + valor.ParaTextoBR(),
                                        QStringLiteral("Alteração do detalhe %1 da conta à pagar %2 - DE \"%3\" PARA \"%4\"")
                                            .arg(id)
                                            .arg(idConta)
@@ -297,6 +297,7 @@ bool TContaPagarModel::pagar(int id, int& idDespesa)
     TQuorDB db;
     TQuorQuery& q = db.Query;
     try {
+        TTransacao transacao(db);
         q.SetSQL(QStringLiteral("SELECT C.DESCR,\n"
                                 "  C.VALOR + COALESCE((SELECT SUM(D.VALOR) FROM CONTAS_PAGAR_DET D WHERE "
                                 "D.ID_CONTAS_PAGAR = C.ID), 0) AS TOTAL\n"
@@ -305,7 +306,7 @@ bool TContaPagarModel::pagar(int id, int& idDespesa)
         q.ParamByName(QStringLiteral("ID")).SetInteger(id);
         q.Open();
         if (q.Eof()) {
-            Desfaz(db);
+            transacao.Desfaz();
             Tools->Aviso(Local(ClasseContaPagarModel, metodo, __LINE__), QStringLiteral("A conta à pagar não foi encontrada! Atualize a lista."));
             return false;
         }
@@ -313,7 +314,7 @@ bool TContaPagarModel::pagar(int id, int& idDespesa)
         const Currency total = q.FieldByName(QStringLiteral("TOTAL")).AsCurrency();
         q.Close();
         if (total <= Currency()) {
-            Desfaz(db);
+            transacao.Desfaz();
             Tools->Aviso(Local(ClasseContaPagarModel, metodo, __LINE__),
                          QStringLiteral("O total desta conta é zero — não há o que pagar!\rCorrija o valor da conta ou "
                                         "dos detalhes antes de pagar."));
@@ -329,7 +330,7 @@ bool TContaPagarModel::pagar(int id, int& idDespesa)
             q.Close();
         }
         if (grupo == 0) {
-            Desfaz(db);
+            transacao.Desfaz();
             Tools->Aviso(Local(ClasseContaPagarModel, metodo, __LINE__),
                          QStringLiteral("Não há nenhum grupo de despesa cadastrado!\rCadastre um grupo antes de pagar contas."));
             return false;
@@ -337,7 +338,7 @@ bool TContaPagarModel::pagar(int id, int& idDespesa)
         const int pdv = Config->GetTerminal();
         const int caixa = CaixaAbertoDoPDV(db, pdv);
         if (caixa == 0) {
-            Desfaz(db);
+            transacao.Desfaz();
             Tools->Aviso(Local(ClasseContaPagarModel, metodo, __LINE__),
                          QStringLiteral("Não há caixa aberto no terminal (PDV %1). Abra o caixa antes de pagar contas!").arg(pdv));
             return false;
@@ -360,12 +361,11 @@ bool TContaPagarModel::pagar(int id, int& idDespesa)
         q.SetSQL(QStringLiteral("DELETE FROM CONTAS_PAGAR WHERE ID = :ID"));
         q.ParamByName(QStringLiteral("ID")).SetInteger(id);
         q.ExecSQL();
-        db.Conexao.Commit();
+        transacao.Confirma();
         idDespesa = despesa;
     } catch (const std::exception& e) {
         idDespesa = 0;
-        Desfaz(db);
-        Lanca(ClasseContaPagarModel, metodo, __LINE__, QStringLiteral("Erro ao pagar a conta à pagar!"), TextoErro(e));
+        LancaErroMetodo(ClasseContaPagarModel, metodo, __LINE__, QStringLiteral("Erro ao pagar a conta à pagar!"), TextoErro(e));
     }
     return true;
 }
@@ -377,6 +377,7 @@ void TContaPagarModel::get(QStandardItemModel& dados, const QString& busca, cons
     TQuorDB db;
     TQuorQuery& q = db.Query;
     try {
+        TTransacao transacao(db);
         QString sql = QStringLiteral(
             "SELECT CAST(' ' AS VARCHAR(1)) AS SEL,\n"
             "  C.ID, C.DESCR, C.VALOR, C.VENCIMENTO, C.OPERACAO,\n"
@@ -400,10 +401,9 @@ void TContaPagarModel::get(QStandardItemModel& dados, const QString& busca, cons
         q.Open();
         ListaCadastro::CopiaParaDados(q, dados);
         q.Close();
-        db.Conexao.Commit();
+        transacao.Confirma();
     } catch (const std::exception& e) {
-        Desfaz(db);
-        Lanca(ClasseContaPagarModel, QStringLiteral("get"), __LINE__, QStringLiteral("Erro ao listar as contas à pagar!"), TextoErro(e));
+        LancaErroMetodo(ClasseContaPagarModel, QStringLiteral("get"), __LINE__, QStringLiteral("Erro ao listar as contas à pagar!"), TextoErro(e));
     }
 }
 
@@ -412,6 +412,7 @@ void TContaPagarModel::getDetalhes(QStandardItemModel& dados, int id)
     TQuorDB db;
     TQuorQuery& q = db.Query;
     try {
+        TTransacao transacao(db);
         q.SetSQL(QStringLiteral("SELECT 0 AS ORDEM, C.ID, C.DESCR, C.VALOR, C.OPERACAO\n"
                                 "FROM CONTAS_PAGAR C\n"
                                 "WHERE C.ID = :ID_CONTA\n"
@@ -425,10 +426,9 @@ void TContaPagarModel::getDetalhes(QStandardItemModel& dados, int id)
         q.Open();
         ListaCadastro::CopiaParaDados(q, dados);
         q.Close();
-        db.Conexao.Commit();
+        transacao.Confirma();
     } catch (const std::exception& e) {
-        Desfaz(db);
-        Lanca(ClasseContaPagarModel, QStringLiteral("getDetalhes"), __LINE__, QStringLiteral("Erro ao listar os detalhes da conta à pagar!"),
+        LancaErroMetodo(ClasseContaPagarModel, QStringLiteral("getDetalhes"), __LINE__, QStringLiteral("Erro ao listar os detalhes da conta à pagar!"),
               TextoErro(e));
     }
 }

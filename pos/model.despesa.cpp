@@ -67,6 +67,7 @@ bool TDespesaModel::salvar(int& id)
     TQuorDB db;
     TQuorQuery& q = db.Query;
     try {
+        TTransacao transacao(db);
         switch (FModo) {
         case 1:
             q.SetSQL(QStringLiteral(
@@ -114,18 +115,17 @@ bool TDespesaModel::salvar(int& id)
         default:
             break;
         }
-        db.Conexao.Commit();
+        transacao.Confirma();
     } catch (const std::exception& e) {
-        Desfaz(db);
-        Lanca(ClasseDespesaModel, QStringLiteral("salvar"), __LINE__, QStringLiteral("Erro ao salvar a despesa!"), TextoErro(e));
+        LancaErroMetodo(ClasseDespesaModel, QStringLiteral("salvar"), __LINE__, QStringLiteral("Erro ao salvar a despesa!"), TextoErro(e));
     }
 
     if (FModo == 2 && leuAntigo &&
         (descrAntiga != FDespesa->GetDESCR() || valorAntigo != FDespesa->GetVALOR())) {
         NovoAuditoriaModel()->registra(
             QStringLiteral("DESPESAS"), QStringLiteral("EDIÇÃO"),
-            QStringLiteral("%1 - R$ %2").arg(descrAntiga, FormataValor(valorAntigo)),
-            QStringLiteral("%1 - R$ %2").arg(FDespesa->GetDESCR(), FormataValor(FDespesa->GetVALOR())),
+            QStringLiteral("%1 - R$ %2").arg(descrAntiga, valorAntigo.ParaTextoBR()),
+            QStringLiteral("%1 - R$ %2").arg(FDespesa->GetDESCR(), FDespesa->GetVALOR().ParaTextoBR()),
             QStringLiteral("Alteração da Despesa Nº %1").arg(id));
     }
     return true;
@@ -137,6 +137,7 @@ void TDespesaModel::find(int id, std::shared_ptr<IDespesa>& despesa)
     TQuorDB db;
     TQuorQuery& q = db.Query;
     try {
+        TTransacao transacao(db);
         q.SetSQL(QStringLiteral("SELECT ID, ID_GRUPO, DESCR, VALOR, DATA, HORA, ATIVO\n"
                                 "FROM DESPESAS WHERE ID = :ID"));
         q.ParamByName(QStringLiteral("ID")).SetInteger(id);
@@ -150,10 +151,9 @@ void TDespesaModel::find(int id, std::shared_ptr<IDespesa>& despesa)
             despesa->SetHORA(q.FieldByName(QStringLiteral("HORA")).AsTime());
             despesa->SetATIVO(q.FieldByName(QStringLiteral("ATIVO")).AsBoolean());
         }
-        db.Conexao.Commit();
+        transacao.Confirma();
     } catch (const std::exception& e) {
-        Desfaz(db);
-        Lanca(ClasseDespesaModel, QStringLiteral("find"), __LINE__, QStringLiteral("Erro ao carregar a despesa!"), TextoErro(e));
+        LancaErroMetodo(ClasseDespesaModel, QStringLiteral("find"), __LINE__, QStringLiteral("Erro ao carregar a despesa!"), TextoErro(e));
     }
 }
 
@@ -177,6 +177,7 @@ void TDespesaModel::get(QStandardItemModel& dados, int idGrupo, const QString& b
     TQuorDB db;
     TQuorQuery& q = db.Query;
     try {
+        TTransacao transacao(db);
         QString sql = QStringLiteral("SELECT D.ID, D.ID_GRUPO, G.DESCR AS GRUPO, D.DATA, D.HORA,\n"
                                      "       D.DESCR, D.VALOR, D.ATIVO\n"
                                      "FROM DESPESAS D\n"
@@ -194,10 +195,9 @@ void TDespesaModel::get(QStandardItemModel& dados, int idGrupo, const QString& b
         if (!texto.isEmpty()) q.ParamByName(QStringLiteral("BUSCA")).SetString(texto);
         q.Open();
         ListaCadastro::CopiaParaDados(q, dados);
-        db.Conexao.Commit();
+        transacao.Confirma();
     } catch (const std::exception& e) {
-        Desfaz(db);
-        Lanca(ClasseDespesaModel, QStringLiteral("get"), __LINE__, QStringLiteral("Erro ao listar as despesas!"), TextoErro(e));
+        LancaErroMetodo(ClasseDespesaModel, QStringLiteral("get"), __LINE__, QStringLiteral("Erro ao listar as despesas!"), TextoErro(e));
     }
 }
 
@@ -208,14 +208,14 @@ TListaItens TDespesaModel::CarregaComboBoxGrupo(bool todos)
     TQuorDB db;
     TQuorQuery& q = db.Query;
     try {
+        TTransacao transacao(db);
         q.SetSQL(QStringLiteral("SELECT ID, DESCR FROM DESPESA_GRUPOS ORDER BY DESCR"));
         q.Open();
         for (q.First(); !q.Eof(); q.Next())
             itens.append({q.FieldByName(QStringLiteral("DESCR")).AsString(), q.FieldByName(QStringLiteral("ID")).AsInteger()});
-        db.Conexao.Commit();
+        transacao.Confirma();
     } catch (const std::exception& e) {
-        Desfaz(db);
-        Lanca(ClasseDespesaModel, QStringLiteral("CarregaComboBoxGrupo"), __LINE__,
+        LancaErroMetodo(ClasseDespesaModel, QStringLiteral("CarregaComboBoxGrupo"), __LINE__,
               QStringLiteral("Erro ao carregar o ComboBox de grupos de despesas!"), TextoErro(e));
     }
     return itens;

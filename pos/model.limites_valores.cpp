@@ -1,7 +1,5 @@
 #include "pos/model.limites_valores.h"
 
-#include "pos/model.pos_comum.h"
-
 namespace LimitesValores {
 
 namespace {
@@ -18,14 +16,14 @@ QString ConferePreco(Currency preco, const QString& nome)
     if (!Passa(preco, PrecoMaximo)) return {};
     return QStringLiteral("%1 (R$ %2) passa do limite de R$ %3.\r\nConfira o valor digitado (um código de barras lido "
                           "no campo do preço, por exemplo). Nada foi gravado.")
-        .arg(nome, PosComum::FormataValor(preco, 2), PosComum::FormataValor(PrecoMaximo, 2));
+        .arg(nome, preco.ParaTextoBR(2), PrecoMaximo.ParaTextoBR(2));
 }
 
 QString ConfereQuantidade(Currency quantidade, const QString& nome)
 {
     if (!Passa(quantidade, QuantidadeMaxima)) return {};
     return QStringLiteral("%1 (%2) passa do limite de %3.\r\nConfira o número digitado. Nada foi gravado.")
-        .arg(nome, PosComum::FormataValor(quantidade, 4), PosComum::FormataValor(QuantidadeMaxima, 0));
+        .arg(nome, quantidade.ParaTextoBR(4), QuantidadeMaxima.ParaTextoBR(0));
 }
 
 bool LinhaForaDoLimite(Currency valor, Currency quantidade)
@@ -43,8 +41,8 @@ QString ConfereLinha(Currency valor, Currency quantidade, Currency desconto)
     if (r.isEmpty() && LinhaForaDoLimite(valor, quantidade))
         r = QStringLiteral("O total do item (%1 × R$ %2) passa do limite de R$ %3.\r\nConfira o preço e a quantidade. "
                            "Nada foi gravado.")
-                .arg(PosComum::FormataValor(quantidade, 4), PosComum::FormataValor(valor, 2),
-                     PosComum::FormataValor(TotalLinhaMaximo, 2));
+                .arg(quantidade.ParaTextoBR(4), valor.ParaTextoBR(2),
+                     TotalLinhaMaximo.ParaTextoBR(2));
     return r;
 }
 

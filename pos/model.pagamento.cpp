@@ -77,8 +77,7 @@ bool TPagamentoModel::Insere(const QString& metodo, const QString& frase, bool a
         id = novo;
         return true;
     } catch (const std::exception& e) {
-        uso.Desfaz();
-        Lanca(ClassePagamentoModel, metodo, __LINE__, frase, TextoErro(e));
+        LancaErroMetodo(ClassePagamentoModel, metodo, __LINE__, frase, TextoErro(e));
     }
 }
 
@@ -123,8 +122,7 @@ void TPagamentoModel::get(QStandardItemModel& dados, int idVenda, bool ativo)
         q.Close();
         uso.Confirma();
     } catch (const std::exception& e) {
-        uso.Desfaz();
-        Lanca(ClassePagamentoModel, QStringLiteral("get"), __LINE__, QStringLiteral("Erro ao listar os pagamentos!"), TextoErro(e));
+        LancaErroMetodo(ClassePagamentoModel, QStringLiteral("get"), __LINE__, QStringLiteral("Erro ao listar os pagamentos!"), TextoErro(e));
     }
 }
 
@@ -143,8 +141,7 @@ bool TPagamentoModel::ativo(int id, bool ativo)
         uso.Confirma();
         return mudou;
     } catch (const std::exception& e) {
-        uso.Desfaz();
-        Lanca(ClassePagamentoModel, QStringLiteral("ativo"), __LINE__, QStringLiteral("Erro ao excluir/restaurar o pagamento!"),
+        LancaErroMetodo(ClassePagamentoModel, QStringLiteral("ativo"), __LINE__, QStringLiteral("Erro ao excluir/restaurar o pagamento!"),
               TextoErro(e));
     }
 }

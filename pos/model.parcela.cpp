@@ -144,8 +144,7 @@ bool TParcelaModel::grava(int idVenda, int idCliente, int idUsuario, const QStri
         id = novo;
         return true;
     } catch (const std::exception& e) {
-        uso.Desfaz();
-        Lanca(ClasseParcelaModel, QStringLiteral("grava"), __LINE__, QStringLiteral("Erro ao gravar a parcela!"), TextoErro(e));
+        LancaErroMetodo(ClasseParcelaModel, QStringLiteral("grava"), __LINE__, QStringLiteral("Erro ao gravar a parcela!"), TextoErro(e));
     }
 }
 
@@ -178,8 +177,7 @@ void TParcelaModel::get(QStandardItemModel& dados, int idVenda, bool clienteTodo
         q.Close();
         uso.Confirma();
     } catch (const std::exception& e) {
-        uso.Desfaz();
-        Lanca(ClasseParcelaModel, QStringLiteral("get"), __LINE__, QStringLiteral("Erro ao listar as parcelas!"), TextoErro(e));
+        LancaErroMetodo(ClasseParcelaModel, QStringLiteral("get"), __LINE__, QStringLiteral("Erro ao listar as parcelas!"), TextoErro(e));
     }
 }
 
@@ -224,17 +222,16 @@ void TParcelaModel::getCarne(QStandardItemModel& dados, int idVenda)
             const QString rs = QStringLiteral("R$ ");
             AcrescentaLinha(dados, {razao, idCli, doc, q.FieldByName(QStringLiteral("DESCR")).AsString(), emissao,
                                     Data(q.FieldByName(QStringLiteral("VENCIMENTO")).AsDate()),
-                                    rs + FormataValor(restante), rs + FormataValor(a.Juros),
-                                    rs + FormataValor(a.Multa), rs + FormataValor(a.Total), Config->GetFantasia(),
+                                    rs + restante.ParaTextoBR(), rs + a.Juros.ParaTextoBR(),
+                                    rs + a.Multa.ParaTextoBR(), rs + a.Total.ParaTextoBR(), Config->GetFantasia(),
                                     docEmissor, Config->GetLogradouro(), Config->GetNumero(), Config->GetBairro(),
                                     Config->GetMunicipios(), Config->GetUF(), Tools->FormataFone(Config->GetTelefone()),
-                                    FormataValor(multaPadrao), FormataValor(jurosPadrao)});
+                                    multaPadrao.ParaTextoBR(), jurosPadrao.ParaTextoBR()});
         }
         q.Close();
         uso.Confirma();
     } catch (const std::exception& e) {
-        uso.Desfaz();
-        Lanca(ClasseParcelaModel, QStringLiteral("getCarne"), __LINE__, QStringLiteral("Erro ao montar o carnê!"), TextoErro(e));
+        LancaErroMetodo(ClasseParcelaModel, QStringLiteral("getCarne"), __LINE__, QStringLiteral("Erro ao montar o carnê!"), TextoErro(e));
     }
 }
 
@@ -306,8 +303,8 @@ void TParcelaModel::getAReceber(QStandardItemModel& dados, int idCliente, const 
                                Data(q.FieldByName(QStringLiteral("DATA_COMPRA")).AsDate()),
                                q.FieldByName(QStringLiteral("DESCR")).AsString(),
                                Data(q.FieldByName(QStringLiteral("VENCIMENTO")).AsDate()), QString::number(a.Dias),
-                               FormataValor(valor), FormataValor(pago), FormataValor(saldo), FormataValor(a.Juros),
-                               FormataValor(a.Multa), FormataValor(a.Total)}});
+                               valor.ParaTextoBR(), pago.ParaTextoBR(), saldo.ParaTextoBR(), a.Juros.ParaTextoBR(),
+                               a.Multa.ParaTextoBR(), a.Total.ParaTextoBR()}});
         }
         q.Close();
         if (idCliente >= 1 && !linhas.empty())
@@ -323,16 +320,15 @@ void TParcelaModel::getAReceber(QStandardItemModel& dados, int idCliente, const 
             const TSomas& c = porCli[l.Cliente];
             QStringList v{titulo, textoLimite, filtro, emissao, emissor};
             v << l.Campos;
-            v << QString::number(c.Parcelas) << FormataValor(c.Saldo) << FormataValor(c.Juros) << FormataValor(c.Multa)
-              << FormataValor(c.Final);
-            v << QString::number(geral.Parcelas) << QString::number(porCli.size()) << FormataValor(geral.Saldo)
-              << FormataValor(geral.Juros) << FormataValor(geral.Multa) << FormataValor(geral.Final);
+            v << QString::number(c.Parcelas) << c.Saldo.ParaTextoBR() << c.Juros.ParaTextoBR() << c.Multa.ParaTextoBR()
+              << c.Final.ParaTextoBR();
+            v << QString::number(geral.Parcelas) << QString::number(porCli.size()) << geral.Saldo.ParaTextoBR()
+              << geral.Juros.ParaTextoBR() << geral.Multa.ParaTextoBR() << geral.Final.ParaTextoBR();
             AcrescentaLinha(dados, v);
         }
         uso.Confirma();
     } catch (const std::exception& e) {
-        uso.Desfaz();
-        Lanca(ClasseParcelaModel, QStringLiteral("getAReceber"), __LINE__, QStringLiteral("Erro ao listar as parcelas a receber!"),
+        LancaErroMetodo(ClasseParcelaModel, QStringLiteral("getAReceber"), __LINE__, QStringLiteral("Erro ao listar as parcelas a receber!"),
               TextoErro(e));
     }
 }
@@ -369,8 +365,7 @@ bool TParcelaModel::ativo(int id, bool ativo)
         uso.Confirma();
         return mudou;
     } catch (const std::exception& e) {
-        uso.Desfaz();
-        Lanca(ClasseParcelaModel, QStringLiteral("ativo"), __LINE__, QStringLiteral("Erro ao excluir/restaurar a parcela!"),
+        LancaErroMetodo(ClasseParcelaModel, QStringLiteral("ativo"), __LINE__, QStringLiteral("Erro ao excluir/restaurar a parcela!"),
               TextoErro(e));
     }
 }

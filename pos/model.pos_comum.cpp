@@ -6,11 +6,6 @@
 
 namespace PosComum {
 
-void Desfaz(TQuorDB& db)
-{
-    DesfazTransacao(db);
-}
-
 void AjustaEstoque(TQuorDB& db, int idProduto, Currency delta)
 {
     TQuorQuery& q = ComandoSQL(db, QStringLiteral("UPDATE PRODUTOS SET ESTOQUE = ESTOQUE + :DELTA WHERE ID = :ID"), db.Query2);
@@ -27,22 +22,25 @@ TUsoConexao::TUsoConexao(TQuorDB* externa)
     } else {
         m_db = new TQuorDB();
         m_propria = true;
+        m_transacao = std::make_unique<TTransacao>(*m_db);
     }
 }
 
 TUsoConexao::~TUsoConexao()
 {
+    // A transação sai antes da conexão que ela usa.
+    m_transacao.reset();
     if (m_propria) delete m_db;
 }
 
 void TUsoConexao::Confirma()
 {
-    if (m_propria) m_db->Conexao.Commit();
+    if (m_transacao) m_transacao->Confirma();
 }
 
 void TUsoConexao::Desfaz()
 {
-    if (m_propria) PosComum::Desfaz(*m_db);
+    if (m_transacao) m_transacao->Desfaz();
 }
 
 int CaixaAbertoDoPDV(TQuorDB& db, int pdv)
@@ -57,18 +55,6 @@ int CaixaAbertoDoPDV(TQuorDB& db, int pdv)
     const int id = q.IsEmpty() ? 0 : q.FieldByName(QStringLiteral("ID")).AsInteger();
     q.Close();
     return id;
-}
-
-std::optional<Currency> LeValor(const QString& texto)
-{
-    QString t = texto.trimmed();
-    if (t.startsWith(QStringLiteral("R$"))) t = t.mid(2).trimmed();
-    if (t.isEmpty()) return std::nullopt;
-    if (t.contains(QLatin1Char(','))) {
-        t.remove(QLatin1Char('.'));
-        return Currency::DeTexto(t, QLatin1Char(','));
-    }
-    return Currency::DeTexto(t, QLatin1Char('.'));
 }
 
 } // namespace PosComum

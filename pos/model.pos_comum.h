@@ -1,47 +1,27 @@
 #pragma once
-// Peças comuns dos modelos do caixa, das vendas e do financeiro: a leitura de
-// valores digitados, o ajuste de estoque, a conexão emprestada ou própria e a
-// procura do caixa aberto de um terminal (uma só consulta para todos os
-// modelos que precisam dela). O texto das exceções, o desfazer, o dinheiro em
-// texto e o arredondamento têm casa própria (app/QuorTypes.h, data/QuorDB.h e
-// Currency); os nomes daqui só repassam para eles.
-#include "app/QuorTypes.h"
+// Peças comuns dos modelos do caixa, das vendas e do financeiro: o ajuste de
+// estoque, a conexão emprestada ou própria e a procura do caixa aberto de um
+// terminal (uma só consulta para todos os modelos que precisam dela). O texto
+// das exceções, o desfazer, o dinheiro em texto, o arredondamento e a leitura
+// de valores digitados têm casa própria (app/QuorTypes.h, data/QuorDB.h e
+// Currency).
 #include "platform/Currency.h"
 
-#include <QString>
-#include <exception>
-#include <optional>
+#include <memory>
 
 class TQuorDB;
+class TTransacao;
 
 namespace PosComum {
-
-[[noreturn]] inline void Lanca(const QString& classe, const QString& metodo, int linha, const QString& frase,
-                               const QString& erro)
-{
-    LancaErroMetodo(classe, metodo, linha, frase, erro);
-}
-// DesfazTransacao.
-void Desfaz(TQuorDB& db);
-inline QString FormataValor(Currency valor, int casas = 2, bool milhar = true)
-{
-    return valor.ParaTextoBR(casas, milhar);
-}
-inline Currency ArredondaPar(Currency valor, int casas = 2)
-{
-    return valor.ArredondaPar(casas);
-}
-
-// Valor digitado numa caixa de texto: vírgula decimal (pontos de milhar
-// ignorados) ou, sem vírgula, ponto decimal. Vazio ou inválido: nullopt.
-std::optional<Currency> LeValor(const QString& texto);
 
 // Soma o delta ao estoque do produto no banco da conexão dada, sem confirmar:
 // a mudança do estoque vai na mesma transação da mudança que a causou.
 void AjustaEstoque(TQuorDB& db, int idProduto, Currency delta);
 
 // A conexão de uma operação de modelo: a do chamador (que confirma tudo de uma
-// vez no fim) ou uma própria, confirmada pela operação.
+// vez no fim) ou uma própria, confirmada pela operação. A própria vem com a
+// transação do escopo: sair sem Confirma (retorno antecipado ou exceção)
+// desfaz o que ela tem aberto; a do chamador fica por conta dele.
 class TUsoConexao {
 public:
     explicit TUsoConexao(TQuorDB* externa);
@@ -57,6 +37,7 @@ public:
 private:
     TQuorDB* m_db = nullptr;
     bool m_propria = false;
+    std::unique_ptr<TTransacao> m_transacao;
 };
 
 // ID do caixa aberto mais novo do terminal no banco da conexão dada; 0 quando

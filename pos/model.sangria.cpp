@@ -62,6 +62,7 @@ bool TSangriaModel::salvar(int& id)
     TQuorDB db;
     TQuorQuery& q = db.Query;
     try {
+        TTransacao transacao(db);
         switch (FModo) {
         case 1:
             q.SetSQL(QStringLiteral("INSERT INTO SANGRIAS\n"
@@ -98,10 +99,9 @@ bool TSangriaModel::salvar(int& id)
         default:
             break;
         }
-        db.Conexao.Commit();
+        transacao.Confirma();
     } catch (const std::exception& e) {
-        Desfaz(db);
-        Lanca(ClasseSangriaModel, QStringLiteral("salvar"), __LINE__, QStringLiteral("Erro ao salvar a sangria!"), TextoErro(e));
+        LancaErroMetodo(ClasseSangriaModel, QStringLiteral("salvar"), __LINE__, QStringLiteral("Erro ao salvar a sangria!"), TextoErro(e));
     }
     return true;
 }
@@ -112,6 +112,7 @@ std::shared_ptr<ISangria> TSangriaModel::find(int id)
     TQuorDB db;
     TQuorQuery& q = db.Query;
     try {
+        TTransacao transacao(db);
         q.SetSQL(QStringLiteral("SELECT ID, ID_ABERTURA_CAIXA, ID_USUARIO, DESCR, VALOR, DATA, HORA, ATIVO\n"
                                 "FROM SANGRIAS WHERE ID = :ID"));
         q.ParamByName(QStringLiteral("ID")).SetInteger(id);
@@ -126,10 +127,9 @@ std::shared_ptr<ISangria> TSangriaModel::find(int id)
             s->SetHORA(q.FieldByName(QStringLiteral("HORA")).AsTime());
             s->SetATIVO(q.FieldByName(QStringLiteral("ATIVO")).AsBoolean());
         }
-        db.Conexao.Commit();
+        transacao.Confirma();
     } catch (const std::exception& e) {
-        Desfaz(db);
-        Lanca(ClasseSangriaModel, QStringLiteral("find"), __LINE__, QStringLiteral("Erro ao carregar a sangria!"), TextoErro(e));
+        LancaErroMetodo(ClasseSangriaModel, QStringLiteral("find"), __LINE__, QStringLiteral("Erro ao carregar a sangria!"), TextoErro(e));
     }
     return s;
 }
@@ -153,6 +153,7 @@ void TSangriaModel::get(QStandardItemModel& dados, bool ativo)
     TQuorDB db;
     TQuorQuery& q = db.Query;
     try {
+        TTransacao transacao(db);
         q.SetSQL(QStringLiteral("SELECT S.ID, S.DATA, S.HORA, S.DESCR, S.VALOR, S.ATIVO\n"
                                 "FROM SANGRIAS S\n"
                                 "WHERE S.ID_ABERTURA_CAIXA = :ABERTURA\n"
@@ -162,10 +163,9 @@ void TSangriaModel::get(QStandardItemModel& dados, bool ativo)
         q.ParamByName(QStringLiteral("ATIVO")).SetBoolean(ativo);
         q.Open();
         ListaCadastro::CopiaParaDados(q, dados);
-        db.Conexao.Commit();
+        transacao.Confirma();
     } catch (const std::exception& e) {
-        Desfaz(db);
-        Lanca(ClasseSangriaModel, QStringLiteral("get"), __LINE__, QStringLiteral("Erro ao listar as sangrias!"), TextoErro(e));
+        LancaErroMetodo(ClasseSangriaModel, QStringLiteral("get"), __LINE__, QStringLiteral("Erro ao listar as sangrias!"), TextoErro(e));
     }
 }
 

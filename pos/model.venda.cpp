@@ -62,8 +62,7 @@ bool TVendaModel::grava(int idCliente, int idUsuario, int idTipoVenda, int idAbe
         idVenda = id;
         return true;
     } catch (const std::exception& e) {
-        uso.Desfaz();
-        Lanca(ClasseVendaModel, QStringLiteral("grava"), __LINE__, QStringLiteral("Erro ao gravar a venda!"), TextoErro(e));
+        LancaErroMetodo(ClasseVendaModel, QStringLiteral("grava"), __LINE__, QStringLiteral("Erro ao gravar a venda!"), TextoErro(e));
     }
 }
 
@@ -79,8 +78,7 @@ bool TVendaModel::exclui(int idVenda)
         uso.Confirma();
         return true;
     } catch (const std::exception& e) {
-        uso.Desfaz();
-        Lanca(ClasseVendaModel, QStringLiteral("exclui"), __LINE__, QStringLiteral("Erro ao excluir a venda!"), TextoErro(e));
+        LancaErroMetodo(ClasseVendaModel, QStringLiteral("exclui"), __LINE__, QStringLiteral("Erro ao excluir a venda!"), TextoErro(e));
     }
 }
 
@@ -120,8 +118,7 @@ bool TVendaModel::reanalisa(int idVenda)
         uso.Confirma();
         return true;
     } catch (const std::exception& e) {
-        uso.Desfaz();
-        Lanca(ClasseVendaModel, QStringLiteral("reanalisa"), __LINE__, QStringLiteral("Erro ao reanalisar a situação da venda!"),
+        LancaErroMetodo(ClasseVendaModel, QStringLiteral("reanalisa"), __LINE__, QStringLiteral("Erro ao reanalisar a situação da venda!"),
               TextoErro(e));
     }
 }
@@ -141,8 +138,7 @@ QDate TVendaModel::dataPrimeiraVenda(int idCliente)
         uso.Confirma();
         return r;
     } catch (const std::exception& e) {
-        uso.Desfaz();
-        Lanca(ClasseVendaModel, QStringLiteral("dataPrimeiraVenda"), __LINE__,
+        LancaErroMetodo(ClasseVendaModel, QStringLiteral("dataPrimeiraVenda"), __LINE__,
               QStringLiteral("Erro ao buscar a primeira venda do cliente!"), TextoErro(e));
     }
 }
@@ -179,8 +175,7 @@ bool TVendaModel::resumo(int idVenda, std::shared_ptr<ICliente>& cliente, Curren
         uso.Confirma();
         return achou;
     } catch (const std::exception& e) {
-        uso.Desfaz();
-        Lanca(ClasseVendaModel, QStringLiteral("resumo"), __LINE__, QStringLiteral("Erro ao buscar o resumo da venda!"),
+        LancaErroMetodo(ClasseVendaModel, QStringLiteral("resumo"), __LINE__, QStringLiteral("Erro ao buscar o resumo da venda!"),
               TextoErro(e));
     }
 }
@@ -217,8 +212,7 @@ bool TVendaModel::cabecalhoCupom(int idVenda, QDate& data, QTime& hora, QString&
         uso.Confirma();
         return achou;
     } catch (const std::exception& e) {
-        uso.Desfaz();
-        Lanca(ClasseVendaModel, QStringLiteral("cabecalhoCupom"), __LINE__, QStringLiteral("Erro ao buscar o cabeçalho do cupom!"),
+        LancaErroMetodo(ClasseVendaModel, QStringLiteral("cabecalhoCupom"), __LINE__, QStringLiteral("Erro ao buscar o cabeçalho do cupom!"),
               TextoErro(e));
     }
 }
@@ -243,8 +237,7 @@ bool TVendaModel::resumoCliente(int idCliente, Currency& valor, Currency& pago)
         uso.Confirma();
         return true;
     } catch (const std::exception& e) {
-        uso.Desfaz();
-        Lanca(ClasseVendaModel, QStringLiteral("resumoCliente"), __LINE__, QStringLiteral("Erro ao buscar o resumo do cliente!"),
+        LancaErroMetodo(ClasseVendaModel, QStringLiteral("resumoCliente"), __LINE__, QStringLiteral("Erro ao buscar o resumo do cliente!"),
               TextoErro(e));
     }
 }
@@ -297,8 +290,7 @@ bool TVendaModel::ativo(int idVenda, bool ativo)
         uso.Confirma();
         return mudou;
     } catch (const std::exception& e) {
-        uso.Desfaz();
-        Lanca(ClasseVendaModel, QStringLiteral("ativo"), __LINE__, QStringLiteral("Erro ao excluir/restaurar a venda!"),
+        LancaErroMetodo(ClasseVendaModel, QStringLiteral("ativo"), __LINE__, QStringLiteral("Erro ao excluir/restaurar a venda!"),
               TextoErro(e));
     }
 }
@@ -330,8 +322,7 @@ bool TVendaModel::documentoFiscal(int idVenda, int& modelo, int& numero, int& si
         uso.Confirma();
         return achou;
     } catch (const std::exception& e) {
-        uso.Desfaz();
-        Lanca(ClasseVendaModel, QStringLiteral("documentoFiscal"), __LINE__,
+        LancaErroMetodo(ClasseVendaModel, QStringLiteral("documentoFiscal"), __LINE__,
               QStringLiteral("Erro ao buscar o documento fiscal da venda!"), TextoErro(e));
     }
 }
@@ -379,8 +370,7 @@ void TVendaModel::get(QStandardItemModel& dados, int idTipoVenda, int situacao, 
         q.Close();
         uso.Confirma();
     } catch (const std::exception& e) {
-        uso.Desfaz();
-        Lanca(ClasseVendaModel, QStringLiteral("get"), __LINE__, QStringLiteral("Erro ao listar as vendas!"), TextoErro(e));
+        LancaErroMetodo(ClasseVendaModel, QStringLiteral("get"), __LINE__, QStringLiteral("Erro ao listar as vendas!"), TextoErro(e));
     }
 }
 

@@ -82,8 +82,7 @@ bool TVendaItemModel::gravaDoCarrinho(int idVenda, int pdv)
         uso.Confirma();
         return true;
     } catch (const std::exception& e) {
-        uso.Desfaz();
-        Lanca(ClasseVendaItemModel, QStringLiteral("gravaDoCarrinho"), __LINE__, QStringLiteral("Erro ao gravar os itens da venda!"),
+        LancaErroMetodo(ClasseVendaItemModel, QStringLiteral("gravaDoCarrinho"), __LINE__, QStringLiteral("Erro ao gravar os itens da venda!"),
               TextoErro(e));
     }
 }
@@ -151,11 +150,10 @@ bool TVendaItemModel::adiciona(std::shared_ptr<IVendaItem> item)
         AjustaEstoque(uso.db(), item->GetProduto()->GetID(), -item->GetQTD());
         uso.Confirma();
     } catch (const std::exception& e) {
-        uso.Desfaz();
-        Lanca(ClasseVendaItemModel, metodo, __LINE__, QStringLiteral("Erro ao adicionar o item à venda!"), TextoErro(e));
+        LancaErroMetodo(ClasseVendaItemModel, metodo, __LINE__, QStringLiteral("Erro ao adicionar o item à venda!"), TextoErro(e));
     }
-    const QString qtd = FormataValor(item->GetQTD(), 4);
-    const QString valor = FormataValor(item->GetVALOR(), 2);
+    const QString qtd = item->GetQTD().ParaTextoBR(4);
+    const QString valor = item->GetVALOR().ParaTextoBR(2);
     if (somou)
         Audita(QStringLiteral("QTD"), Travessao, QStringLiteral("+ ") + qtd,
                QStringLiteral("Quantidade SOMADA a item já existente da venda %1: %2 (%3 x R$ %4)")
@@ -197,7 +195,7 @@ bool TVendaItemModel::remove(int id, Currency qtd)
             uso.Desfaz();
             return Aviso(metodo, __LINE__,
                          QStringLiteral("A quantidade a remover (%1) é maior que a quantidade do item (%2)!")
-                             .arg(FormataValor(qtd, 4), FormataValor(qtdLinha, 4)));
+                             .arg(qtd.ParaTextoBR(4), qtdLinha.ParaTextoBR(4)));
         }
         if (qtd == qtdLinha) {
             q.SetSQL(QStringLiteral("DELETE FROM VENDA_ITENS WHERE ID = :ID"));
@@ -214,16 +212,15 @@ bool TVendaItemModel::remove(int id, Currency qtd)
         AjustaEstoque(uso.db(), idProduto, qtd);
         uso.Confirma();
     } catch (const std::exception& e) {
-        uso.Desfaz();
-        Lanca(ClasseVendaItemModel, metodo, __LINE__, QStringLiteral("Erro ao remover o item da venda!"), TextoErro(e));
+        LancaErroMetodo(ClasseVendaItemModel, metodo, __LINE__, QStringLiteral("Erro ao remover o item da venda!"), TextoErro(e));
     }
     if (qtd == qtdLinha)
-        Audita(QStringLiteral("EXCLUSÃO"), QStringLiteral("%1 x R$ %2").arg(FormataValor(qtdLinha, 4), FormataValor(valorLinha, 2)),
+        Audita(QStringLiteral("EXCLUSÃO"), QStringLiteral("%1 x R$ %2").arg(qtdLinha.ParaTextoBR(4), valorLinha.ParaTextoBR(2)),
                Travessao, QStringLiteral("Item removido POR INTEIRO da venda %1: %2").arg(idVenda).arg(descr));
     else
-        Audita(QStringLiteral("QTD"), FormataValor(qtdLinha, 4), FormataValor(qtdLinha - qtd, 4),
+        Audita(QStringLiteral("QTD"), qtdLinha.ParaTextoBR(4), (qtdLinha - qtd).ParaTextoBR(4),
                QStringLiteral("Remoção parcial de %1 do item na venda %2: %3")
-                   .arg(FormataValor(qtd, 4))
+                   .arg(qtd.ParaTextoBR(4))
                    .arg(idVenda)
                    .arg(descr));
     return true;
@@ -258,8 +255,7 @@ bool TVendaItemModel::desconto(int id, Currency desconto)
         uso.Confirma();
         return true;
     } catch (const std::exception& e) {
-        uso.Desfaz();
-        Lanca(ClasseVendaItemModel, metodo, __LINE__, QStringLiteral("Erro ao aplicar o desconto no item da venda!"), TextoErro(e));
+        LancaErroMetodo(ClasseVendaItemModel, metodo, __LINE__, QStringLiteral("Erro ao aplicar o desconto no item da venda!"), TextoErro(e));
     }
 }
 
@@ -297,8 +293,7 @@ bool TVendaItemModel::valor(int id, Currency valor)
         uso.Confirma();
         return true;
     } catch (const std::exception& e) {
-        uso.Desfaz();
-        Lanca(ClasseVendaItemModel, metodo, __LINE__, QStringLiteral("Erro ao alterar o valor do item da venda!"), TextoErro(e));
+        LancaErroMetodo(ClasseVendaItemModel, metodo, __LINE__, QStringLiteral("Erro ao alterar o valor do item da venda!"), TextoErro(e));
     }
 }
 
@@ -321,8 +316,7 @@ void TVendaItemModel::get(QStandardItemModel& dados, int idVenda)
         q.Close();
         uso.Confirma();
     } catch (const std::exception& e) {
-        uso.Desfaz();
-        Lanca(ClasseVendaItemModel, QStringLiteral("get"), __LINE__, QStringLiteral("Erro ao listar os itens da venda!"), TextoErro(e));
+        LancaErroMetodo(ClasseVendaItemModel, QStringLiteral("get"), __LINE__, QStringLiteral("Erro ao listar os itens da venda!"), TextoErro(e));
     }
 }
 

@@ -8,12 +8,9 @@
 #include "app/QuorCore.h"
 #include "app/QuorTypes.h"
 #include "data/QuorDB.h"
-#include "pos/model.pos_comum.h"
 
 #include <QDateTime>
 #include <QStandardItemModel>
-
-using namespace PosComum;
 
 namespace {
 
@@ -34,8 +31,8 @@ QString Formata(const TQuorQuery& q, const TCampoRelatorio& c)
     switch (c.Formato) {
     case TFormato::Texto: return v.IsNull() ? QString() : v.AsString();
     case TFormato::Inteiro: return v.IsNull() ? QStringLiteral("0") : QString::number(v.AsInt64());
-    case TFormato::Qtd: return FormataValor(v.IsNull() ? Currency() : v.AsCurrency(), 4, true);
-    case TFormato::Dinheiro: return FormataValor(v.IsNull() ? Currency() : v.AsCurrency(), 2, true);
+    case TFormato::Qtd: return (v.IsNull() ? Currency() : v.AsCurrency()).ParaTextoBR(4, true);
+    case TFormato::Dinheiro: return (v.IsNull() ? Currency() : v.AsCurrency()).ParaTextoBR(2, true);
     case TFormato::Data: return v.IsNull() ? QString() : v.AsDate().toString(QStringLiteral("dd/MM/yyyy"));
     case TFormato::DataHora: {
         const TValorBanco h = q.FieldByName(QStringLiteral("HORA")).Valor();
@@ -62,6 +59,7 @@ void EncheRelatorio(QStandardItemModel& dados, const QString& metodo, const QStr
     TQuorDB db;
     TQuorQuery& q = db.Query;
     try {
+        TTransacao transacao(db);
         q.SetSQL(sql);
         q.ParamByName(QStringLiteral("INICIO")).SetDate(inicio);
         q.ParamByName(QStringLiteral("FIM")).SetDate(fim);
@@ -84,10 +82,9 @@ void EncheRelatorio(QStandardItemModel& dados, const QString& metodo, const QStr
             dados.appendRow(linha);
         }
         q.Close();
-        db.Conexao.Commit();
+        transacao.Confirma();
     } catch (const std::exception& e) {
-        Desfaz(db);
-        Lanca(ClasseVendaItemModelRelatorios, metodo, __LINE__, frase, TextoErro(e));
+        LancaErroMetodo(ClasseVendaItemModelRelatorios, metodo, __LINE__, frase, TextoErro(e));
     }
 }
 

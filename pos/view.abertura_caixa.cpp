@@ -4,7 +4,6 @@
 #include "app/QuorTypes.h"
 #include "app/libBotao.h"
 #include "app/view.padrao.h"
-#include "pos/model.pos_comum.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -73,7 +72,7 @@ void TAberturaCaixaView::btnConfirmarClick()
         return;
     }
     if (!Tools->Confirma(QStringLiteral("Abertura de Caixa:"),
-                         QStringLiteral("Confirma a abertura do caixa com o valor de R$ ") + PosComum::FormataValor(v)))
+                         QStringLiteral("Confirma a abertura do caixa com o valor de R$ ") + v.ParaTextoBR()))
         return;
     Valor = v;
     Confirmado = true;

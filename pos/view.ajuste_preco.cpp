@@ -4,7 +4,7 @@
 #include "app/QuorTypes.h"
 #include "app/libBotao.h"
 #include "app/view.padrao.h"
-#include "pos/model.pos_comum.h"
+#include "platform/ValorDigitado.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -104,7 +104,7 @@ void TAjustePrecoView::SelecionaItem(int indice)
 void TAjustePrecoView::DescricaoAjuste(QString& texto) const
 {
     const QString w = Palavra();
-    const QString v = PosComum::FormataValor(Valor, 2);
+    const QString v = Valor.ParaTextoBR(2);
     switch (Forma) {
     case 0: texto = QStringLiteral("%1 no valor unitário (item selecionado): R$ %2").arg(w, v); break;
     case 1: texto = QStringLiteral("%1 no valor total (item selecionado): R$ %2").arg(w, v); break;
@@ -130,7 +130,7 @@ void TAjustePrecoView::btnAplicarClick()
         accept();
         return;
     }
-    const Currency v = PosComum::LeValor(EditValor->text()).value_or(Currency(-1));
+    const Currency v = LeValorDigitado(EditValor->text()).value_or(Currency(-1));
     if (v <= Currency()) {
         Tools->Aviso(Local(ClasseAjustePrecoView, QStringLiteral("btnAplicarClick"), __LINE__),
                      QStringLiteral("Informe um valor maior que zero!"));

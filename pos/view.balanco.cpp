@@ -8,7 +8,6 @@
 #include "data/QuorDB.h"
 #include "pos/model.balanco.h"
 #include "pos/model.caixa_movimento.h"
-#include "pos/model.pos_comum.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -19,8 +18,6 @@
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QVBoxLayout>
-
-using PosComum::FormataValor;
 
 namespace {
 
@@ -47,7 +44,7 @@ void MostraNaGrade(QTableView* grade, const QStandardItemModel* dados, const QLi
             QString t = v.toString();
             if (c.first == QLatin1String("DATA")) t = v.toDate().toString(QStringLiteral("dd/MM/yyyy"));
             else if (c.first == QLatin1String("HORA")) t = v.toTime().toString(QStringLiteral("HH:mm:ss"));
-            else if (c.first == QLatin1String("VALOR")) t = FormataValor(Currency::DeTexto(t).value_or(Currency()));
+            else if (c.first == QLatin1String("VALOR")) t = Currency::DeTexto(t).value_or(Currency()).ParaTextoBR();
             auto* item = new QStandardItem(t);
             if (c.first != QLatin1String("CLIENTE") && c.first != QLatin1String("DESCR"))
                 item->setTextAlignment(Qt::AlignCenter);
@@ -198,10 +195,10 @@ void TBalancoView::CarregaDados()
     const Currency receitas = SomaValor(*BufReceitas), estornos = SomaValor(*BufEstornos),
                    despesas = SomaValor(*BufDespesas);
     const Currency saldo = receitas - despesas - estornos;
-    LabelReceitas->setText(QStringLiteral("R$ ") + FormataValor(receitas));
-    LabelEstornos->setText(QStringLiteral("R$ ") + FormataValor(estornos));
-    LabelDespesas->setText(QStringLiteral("R$ ") + FormataValor(despesas));
-    LabelSaldo->setText(QStringLiteral("R$ ") + FormataValor(saldo));
+    LabelReceitas->setText(QStringLiteral("R$ ") + receitas.ParaTextoBR());
+    LabelEstornos->setText(QStringLiteral("R$ ") + estornos.ParaTextoBR());
+    LabelDespesas->setText(QStringLiteral("R$ ") + despesas.ParaTextoBR());
+    LabelSaldo->setText(QStringLiteral("R$ ") + saldo.ParaTextoBR());
     LabelSaldo->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;")
                                   .arg(saldo < Currency() ? QStringLiteral("#FF0000") : QStringLiteral("#0000FF")));
 }

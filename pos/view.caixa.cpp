@@ -34,8 +34,6 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-using PosComum::FormataValor;
-
 namespace {
 
 const QString ClasseCaixaView = QStringLiteral("TCaixaView");
@@ -415,7 +413,7 @@ void TCaixaView::MostraCarrinho(int id)
         QList<QStandardItem*> linha;
         for (int c = 0; c < 8; ++c) {
             const TColuna& col = Colunas[c];
-            const QString texto = col.Casas >= 0 ? FormataValor(dinheiro(i, campos[c]), col.Casas)
+            const QString texto = col.Casas >= 0 ? dinheiro(i, campos[c]).ParaTextoBR(col.Casas)
                                                  : valor(i, campos[c]).toString();
             if (nova) {
                 auto* item = new QStandardItem(texto);
@@ -434,7 +432,7 @@ void TCaixaView::MostraCarrinho(int id)
     if (n > 0) DBGridDados->selectRow(selecionar >= 0 ? selecionar : n - 1);
     FrameResize();
 
-    LabelTotalVenda->setText(QStringLiteral("R$ ") + FormataValor(total));
+    LabelTotalVenda->setText(QStringLiteral("R$ ") + total.ParaTextoBR());
     LabelQtdItens->setText(n == 1 ? QStringLiteral("1 item na venda") : QStringLiteral("%1 itens na venda").arg(n));
 }
 
@@ -509,10 +507,10 @@ void TCaixaView::DefineQuantidade(const QString& texto)
                          .arg(texto));
     } else if (v > QtdMaxima) {
         Tools->Aviso(Local(ClasseCaixaView, QStringLiteral("DefineQuantidade"), __LINE__),
-                     QStringLiteral("Quantidade muito alta! O máximo permitido é %1.").arg(FormataValor(QtdMaxima, 0)));
+                     QStringLiteral("Quantidade muito alta! O máximo permitido é %1.").arg(QtdMaxima.ParaTextoBR(0)));
     } else {
         Qtd = v;
-        LabelQtd->setText(FormataValor(Qtd, 4, false) + QStringLiteral(" X"));
+        LabelQtd->setText(Qtd.ParaTextoBR(4, false) + QStringLiteral(" X"));
     }
     EditCod->clear();
     EditCod->setFocus();
@@ -785,13 +783,13 @@ void TCaixaView::btnQtdItemClick()
     if (!Tools->InputValor(QStringLiteral("Alterar quantidade"), q, 4)) return;
     if (q > QtdMaxima) {
         Tools->Aviso(Local(ClasseCaixaView, QStringLiteral("btnQtdItemClick"), __LINE__),
-                     QStringLiteral("Quantidade muito alta! O máximo permitido é %1.").arg(FormataValor(QtdMaxima, 0)));
+                     QStringLiteral("Quantidade muito alta! O máximo permitido é %1.").arg(QtdMaxima.ParaTextoBR(0)));
         return;
     }
     item->SetQTD(q);
     if (!NovoCaixaItemModel()->DefinirModo(2).DefinirItem(item).salvar()) return;
-    NovoAuditoriaModel()->registra(QStringLiteral("CAIXA_ITENS"), QStringLiteral("QTD"), FormataValor(antiga, 4),
-                                   FormataValor(q, 4),
+    NovoAuditoriaModel()->registra(QStringLiteral("CAIXA_ITENS"), QStringLiteral("QTD"), antiga.ParaTextoBR(4),
+                                   q.ParaTextoBR(4),
                                    QStringLiteral("Quantidade alterada - Item: %1 - Caixa (PDV %2)")
                                        .arg(item->GetDESCR())
                                        .arg(Terminal()));
@@ -815,8 +813,8 @@ void TCaixaView::btnValorUnClick()
     if (!Tools->InputValor(QStringLiteral("Alterar valor unitário"), v, 2)) return;
     item->SetVALOR(v);
     if (!NovoCaixaItemModel()->DefinirModo(2).DefinirItem(item).salvar()) return;
-    NovoAuditoriaModel()->registra(QStringLiteral("CAIXA_ITENS"), QStringLiteral("VALOR"), FormataValor(antigo, 2),
-                                   FormataValor(v, 2),
+    NovoAuditoriaModel()->registra(QStringLiteral("CAIXA_ITENS"), QStringLiteral("VALOR"), antigo.ParaTextoBR(2),
+                                   v.ParaTextoBR(2),
                                    QStringLiteral("Valor unitário alterado na mão - Item: %1 - Caixa (PDV %2)")
                                        .arg(item->GetDESCR())
                                        .arg(Terminal()));
@@ -946,7 +944,7 @@ void TCaixaView::btnTrocoClick()
     const Currency quantia = retirar ? -valor : valor;
     if (NovoAberturaCaixaModel()->AjustarTroco(caixa, quantia, justificativa))
         Tools->Sucesso(QStringLiteral("%1 de R$ %2 no fundo de troco!")
-                           .arg(retirar ? QStringLiteral("Retirada") : QStringLiteral("Acréscimo"), FormataValor(valor)));
+                           .arg(retirar ? QStringLiteral("Retirada") : QStringLiteral("Acréscimo"), valor.ParaTextoBR()));
     if (EditCod->isEnabled()) EditCod->setFocus();
 }
 

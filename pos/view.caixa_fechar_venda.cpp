@@ -10,11 +10,11 @@
 #include "masterdata/dbo.cliente.h"
 #include "masterdata/model.cliente.h"
 #include "platform/DocumentosBR.h"
+#include "platform/ValorDigitado.h"
 #include "pos/controller.cupom.h"
 #include "pos/controller.venda.h"
 #include "pos/model.caixa_item.h"
 #include "pos/model.parcela.h"
-#include "pos/model.pos_comum.h"
 #include "pos/view.janelas_caixa.h"
 
 #include <QApplication>
@@ -31,8 +31,6 @@
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QVBoxLayout>
-
-using PosComum::FormataValor;
 
 namespace {
 
@@ -57,7 +55,7 @@ Currency Soma(const QStandardItemModel* d, int coluna)
 
 QStandardItem* ItemValor(Currency v)
 {
-    auto* i = new QStandardItem(FormataValor(v));
+    auto* i = new QStandardItem(v.ParaTextoBR());
     i->setData(v.ParaTexto(), Qt::UserRole);
     i->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
     return i;
@@ -317,7 +315,7 @@ void TCaixaFecharVendaView::FrameResize()
 
 QString TCaixaFecharVendaView::Dinheiro(Currency v) const
 {
-    return QStringLiteral("R$ ") + FormataValor(v);
+    return QStringLiteral("R$ ") + v.ParaTextoBR();
 }
 
 int TCaixaFecharVendaView::TipoVenda() const
@@ -451,7 +449,7 @@ void TCaixaFecharVendaView::PreencheValor()
         EditValor->setEnabled(false);
         return;
     }
-    EditValor->setText(FormataValor(Restante, 2, false));
+    EditValor->setText(Restante.ParaTextoBR(2, false));
     EditValor->setEnabled(Restante > Currency());
 }
 
@@ -495,7 +493,7 @@ void TCaixaFecharVendaView::EditValorExit()
 {
     // Prévia do troco só enquanto há o que pagar (a caixa desabilitada perde o foco sozinha).
     if (FormaPagamento() != 1 || !EditValor->isEnabled()) return;
-    const Currency valor = PosComum::LeValor(EditValor->text()).value_or(Currency());
+    const Currency valor = LeValorDigitado(EditValor->text()).value_or(Currency());
     Currency troco = valor - Restante;
     if (troco < Currency()) troco = Currency();
     EditValor->setText(Tools->FormataValorTexto(EditValor->text(), 2, false));
@@ -514,7 +512,7 @@ void TCaixaFecharVendaView::btnRegistrarPagamentoClick()
 void TCaixaFecharVendaView::RegistraPagamento()
 {
     // Caixa vazia ou texto que não é número: vale zero (aviso, nada lançado).
-    const Currency valor = PosComum::ArredondaPar(PosComum::LeValor(EditValor->text()).value_or(Currency()), 2);
+    const Currency valor = LeValorDigitado(EditValor->text()).value_or(Currency()).ArredondaPar(2);
     if (valor <= Currency()) {
         Tools->Aviso(Titulo, QStringLiteral("Informe um valor de pagamento maior que zero."));
         EditValor->setFocus();
@@ -529,8 +527,8 @@ void TCaixaFecharVendaView::RegistraPagamento()
     Currency v = valor, troco;
     if (valor > cobrir) {
         if (forma != 1) {
-            Tools->Aviso(Titulo, QStringLiteral("O valor informado (R$ ") + FormataValor(valor) +
-                                     QStringLiteral(") excede o restante da venda (R$ ") + FormataValor(cobrir) +
+            Tools->Aviso(Titulo, QStringLiteral("O valor informado (R$ ") + valor.ParaTextoBR() +
+                                     QStringLiteral(") excede o restante da venda (R$ ") + cobrir.ParaTextoBR() +
                                      QStringLiteral(")."));
             EditValor->setFocus();
             return;
@@ -550,7 +548,7 @@ void TCaixaFecharVendaView::RegistraPagamento()
 
 void TCaixaFecharVendaView::GeraCrediario()
 {
-    const Currency valor = PosComum::LeValor(EditValor->text()).value_or(Currency());
+    const Currency valor = LeValorDigitado(EditValor->text()).value_or(Currency());
     if (valor <= Currency()) {
         Tools->Aviso(Titulo, QStringLiteral("Informe o valor a financiar maior que zero."));
         EditValor->setFocus();
@@ -562,8 +560,8 @@ void TCaixaFecharVendaView::GeraCrediario()
         return;
     }
     if (valor > cobrir) {
-        Tools->Aviso(Titulo, QStringLiteral("O valor a financiar (R$ ") + FormataValor(valor) +
-                                 QStringLiteral(") excede o restante da venda (R$ ") + FormataValor(cobrir) +
+        Tools->Aviso(Titulo, QStringLiteral("O valor a financiar (R$ ") + valor.ParaTextoBR() +
+                                 QStringLiteral(") excede o restante da venda (R$ ") + cobrir.ParaTextoBR() +
                                  QStringLiteral(")."));
         EditValor->setFocus();
         return;
@@ -779,7 +777,7 @@ void TCaixaFecharVendaView::btnFecharVendaClick()
     int documento = EmitirSelecionado();
     if (documento == 2 && TotalVenda > Currency(3000) &&
         !Tools->Confirma(Titulo, QStringLiteral("Confirma o fechamento da venda no valor de R$ %1 com emissão fiscal?")
-                                     .arg(FormataValor(TotalVenda))))
+                                     .arg(TotalVenda.ParaTextoBR())))
         return;
 
     QList<TPagamentoFechamento> pagamentos;

@@ -24,8 +24,6 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-using PosComum::FormataValor;
-
 namespace {
 
 const QString ClasseCaixaMovimentoView = QStringLiteral("TCaixaMovimentoView");
@@ -59,8 +57,8 @@ void MostraNaGrade(QTableView* grade, const QStandardItemModel* dados)
         m->appendRow({centro(Campo(dados, i, QStringLiteral("DATA")).toDate().toString(QStringLiteral("dd/MM/yyyy"))),
                       centro(Campo(dados, i, QStringLiteral("HORA")).toTime().toString(QStringLiteral("HH:mm:ss"))),
                       new QStandardItem(Campo(dados, i, QStringLiteral("DESCR")).toString()),
-                      centro(FormataValor(Currency::DeTexto(Campo(dados, i, QStringLiteral("VALOR")).toString())
-                                              .value_or(Currency())))});
+                      centro((Currency::DeTexto(Campo(dados, i, QStringLiteral("VALOR")).toString())
+                                              .value_or(Currency())).ParaTextoBR())});
     }
 }
 
@@ -242,7 +240,7 @@ void TCaixaMovimentoView::AtualizaTotais()
     t.Estornos = SomaValor(*BufEstornos);
     t.Sangrias = SomaValor(*BufSangrias);
     t.Troco = NovoCaixaMovimentoModel()->fundoTroco(IDAbertura);
-    auto r = [](Currency v) { return QStringLiteral("R$ ") + FormataValor(v); };
+    auto r = [](Currency v) { return QStringLiteral("R$ ") + v.ParaTextoBR(); };
     LabelReceitas->setText(r(t.Receitas));
     LabelDespesas->setText(r(t.Despesas));
     LabelEstornos->setText(r(t.Estornos));
@@ -340,7 +338,7 @@ void TCaixaMovimentoView::btnFecharClick()
                                         "venda: consulta ou transmite de novo). O caixa pode ser fechado assim "
                                         "mesmo."));
     const int r = Tools->ConfirmaOpcoes(QStringLiteral("Fechar caixa"),
-                                        QStringLiteral("Valor em caixa: R$ ") + FormataValor(EmCaixa),
+                                        QStringLiteral("Valor em caixa: R$ ") + EmCaixa.ParaTextoBR(),
                                         QStringLiteral("Fechar o caixa e sair"), QStringLiteral("Sair sem fechar o caixa"),
                                         2);
     if (r == 6) {

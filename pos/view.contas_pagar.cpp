@@ -8,7 +8,6 @@
 #include "app/libBotao.h"
 #include "app/view.principal.h"
 #include "pos/model.conta_pagar.h"
-#include "pos/model.pos_comum.h"
 #include "pos/view.contas_pagar_detalhe.h"
 #include "pos/view.vendas_comum.h"
 
@@ -345,7 +344,7 @@ void TContasPagarView::btnEditarClick()
     HabilitaEdicao(true);
     DefineCorFundo(EditDescr, QColor());
     EditDescr->setText(Texto(BufDados, l, QStringLiteral("DESCR")));
-    EditValor->setText(PosComum::FormataValor(Valor(BufDados, l, QStringLiteral("VALOR")), 2, false));
+    EditValor->setText(Valor(BufDados, l, QStringLiteral("VALOR")).ParaTextoBR(2, false));
     dtpVencimento->setDate(Celula(BufDados, l, QStringLiteral("VENCIMENTO")).toDate());
     dtpOperacao->setDate(Celula(BufDados, l, QStringLiteral("OPERACAO")).toDate());
     ComboBoxRepetir->setCurrentIndex(0);
@@ -441,7 +440,7 @@ void TContasPagarView::btnPagarClick()
     if (!Tools->Confirma(QStringLiteral("Pagar conta à pagar"),
                          QStringLiteral("Pagar \"%1\", no valor de R$ %2?\rA conta vira despesa no caixa e sai da lista.")
                              .arg(Texto(BufDados, l, QStringLiteral("DESCR")),
-                                  PosComum::FormataValor(Valor(BufDados, l, QStringLiteral("TOTAL"))))))
+                                  Valor(BufDados, l, QStringLiteral("TOTAL")).ParaTextoBR())))
         return;
     int despesa = 0;
     if (!NovoContaPagarModel()->pagar(id, despesa)) return;

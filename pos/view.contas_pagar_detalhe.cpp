@@ -5,7 +5,6 @@
 #include "app/libBotao.h"
 #include "app/view.padrao.h"
 #include "pos/model.conta_pagar.h"
-#include "pos/model.pos_comum.h"
 #include "pos/view.vendas_comum.h"
 
 #include <QApplication>
@@ -97,7 +96,7 @@ TContasPagarDetalheView::TContasPagarDetalheView(QWidget* pai) : QDialog(pai)
     // A tecla passa pelo filtro de valor; ao sair, o valor com 2 casas; a
     // descrição limpa (o modelo põe em maiúsculas ao gravar).
     LigaTecla(EditValor, [](QObject*, QChar& c) { c = Tools->FiltraTeclaValor(c); });
-    LigaSaida(EditValor, [this](QObject*) { EditValor->setText(PosComum::FormataValor(LeValor(EditValor->text()), 2, false)); });
+    LigaSaida(EditValor, [this](QObject*) { EditValor->setText(LeValor(EditValor->text()).ParaTextoBR(2, false)); });
     LigaSaida(EditDescr, [this](QObject*) { EditDescr->setText(Tools->LimpaTexto(EditDescr->text(), false, 0)); });
     if (Tools) Tools->AplicaEstilo(this);
 }
@@ -176,8 +175,8 @@ void TContasPagarDetalheView::CarregaDados()
     PosicionaLinha(DBGridDados, l >= 0 ? l : 0);
     const Currency detalhes = NovoContaPagarModel()->totalDetalhes(IDConta);
     setWindowTitle(QStringLiteral("Detalhes da Conta: %1   -   Conta: R$ %2   +   Detalhes: R$ %3   =   Total: R$ %4")
-                       .arg(descr, PosComum::FormataValor(valor), PosComum::FormataValor(detalhes),
-                            PosComum::FormataValor(valor + detalhes)));
+                       .arg(descr, valor.ParaTextoBR(), detalhes.ParaTextoBR(),
+                            (valor + detalhes).ParaTextoBR()));
     AjustaLarguras(DBGridDados, Colunas(DBGridDados->viewport()->width() - 203), 0);
     FIDDetalhe = 0;
     FModo = 0;
@@ -218,7 +217,7 @@ void TContasPagarDetalheView::btnEditarClick()
     DefineCorFundo(EditDescr, QColor());
     DefineCorFundo(EditValor, QColor());
     EditDescr->setText(Texto(BufDados, l, QStringLiteral("DESCR")));
-    EditValor->setText(PosComum::FormataValor(Valor(BufDados, l, QStringLiteral("VALOR")), 2, false));
+    EditValor->setText(Valor(BufDados, l, QStringLiteral("VALOR")).ParaTextoBR(2, false));
     dtpOperacao->setDate(Celula(BufDados, l, QStringLiteral("OPERACAO")).toDate());
     EditDescr->setFocus();
 }

@@ -9,7 +9,6 @@
 #include "app/model.auditoria.h"
 #include "app/view.principal.h"
 #include "pos/model.despesa.h"
-#include "pos/model.pos_comum.h"
 #include "pos/view.vendas_comum.h"
 
 #include <QCheckBox>
@@ -222,7 +221,7 @@ void TDespesaView::btnNovoClick()
     if (ComboBoxGrupo->count() > 0) ComboBoxGrupo->setCurrentIndex(0);
     DefineCorFundo(EditDescr, QColor());
     EditDescr->clear();
-    EditValor->setText(PosComum::FormataValor(Currency(), 2, false));
+    EditValor->setText(Currency().ParaTextoBR(2, false));
     EditDescr->setFocus();
 }
 
@@ -237,7 +236,7 @@ void TDespesaView::btnEditarClick()
     Tools->SelecionaComboID(ComboBoxGrupo, Inteiro(BufDados, l, QStringLiteral("ID_GRUPO")));
     DefineCorFundo(EditDescr, QColor());
     EditDescr->setText(Texto(BufDados, l, QStringLiteral("DESCR")));
-    EditValor->setText(PosComum::FormataValor(Valor(BufDados, l, QStringLiteral("VALOR")), 2, false));
+    EditValor->setText(Valor(BufDados, l, QStringLiteral("VALOR")).ParaTextoBR(2, false));
     EditDescr->setFocus();
 }
 
@@ -287,7 +286,7 @@ void TDespesaView::btnExcluirClick()
     const bool excluir = CheckBoxAtivos->isChecked();
     const int id = Inteiro(BufDados, l, QStringLiteral("ID"));
     const QString descr = Texto(BufDados, l, QStringLiteral("DESCR")).trimmed();
-    const QString valor = PosComum::FormataValor(Valor(BufDados, l, QStringLiteral("VALOR")), 2, true);
+    const QString valor = Valor(BufDados, l, QStringLiteral("VALOR")).ParaTextoBR(2, true);
     const bool sim = excluir
                          ? Tools->Confirma(QStringLiteral("Excluir despesa"),
                                            QStringLiteral("Confirma a EXCLUSÃO da despesa \"%1\", no valor de R$ %2?")

@@ -6,7 +6,7 @@
 #include "app/model.auditoria.h"
 #include "app/view.principal.h"
 #include "pos/controller.cupom.h"
-#include "pos/model.pos_comum.h"
+#include "platform/ValorDigitado.h"
 #include "pos/model.sangria.h"
 
 #include <QCheckBox>
@@ -18,8 +18,6 @@
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QVBoxLayout>
-
-using PosComum::FormataValor;
 
 namespace {
 const QString ClasseSangriaView = QStringLiteral("TSangriaView");
@@ -186,8 +184,8 @@ void TSangriaView::CarregaDados()
                           centro(Campo(i, QStringLiteral("DATA")).toDate().toString(QStringLiteral("dd/MM/yyyy"))),
                           centro(Campo(i, QStringLiteral("HORA")).toTime().toString(QStringLiteral("HH:mm:ss"))),
                           new QStandardItem(Campo(i, QStringLiteral("DESCR")).toString()),
-                          centro(FormataValor(Currency::DeTexto(Campo(i, QStringLiteral("VALOR")).toString())
-                                                  .value_or(Currency())))});
+                          centro((Currency::DeTexto(Campo(i, QStringLiteral("VALOR")).toString())
+                                                  .value_or(Currency())).ParaTextoBR())});
         if (Campo(i, QStringLiteral("ID")).toInt() == FID) posicao = i;
     }
     if (FQtdRegistros > 0) DBGridDados->selectRow(posicao);
@@ -212,7 +210,7 @@ void TSangriaView::btnNovoClick()
     HabilitaEdicao(true);
     EditDescr->clear();
     DefineCorFundo(EditDescr, QColor());
-    EditValor->setText(FormataValor(Currency(), 2, false));
+    EditValor->setText(Currency().ParaTextoBR(2, false));
     EditDescr->setFocus();
 }
 
@@ -227,7 +225,7 @@ void TSangriaView::btnEditarClick()
     DefineCorFundo(EditDescr, QColor());
     EditDescr->setText(Campo(r, QStringLiteral("DESCR")).toString());
     EditValor->setText(
-        FormataValor(Currency::DeTexto(Campo(r, QStringLiteral("VALOR")).toString()).value_or(Currency()), 2, false));
+        (Currency::DeTexto(Campo(r, QStringLiteral("VALOR")).toString()).value_or(Currency())).ParaTextoBR(2, false));
     EditDescr->setFocus();
 }
 
@@ -265,22 +263,22 @@ void TSangriaView::btnSalvarClick()
     auto s = NovoSangria();
     s->SetID(FID);
     s->SetDESCR(EditDescr->text());
-    s->SetVALOR(PosComum::LeValor(EditValor->text()).value_or(Currency()));
+    s->SetVALOR(LeValorDigitado(EditValor->text()).value_or(Currency()));
     int id = FID;
     const int modo = FModo;
     if (!NovoSangriaModel()->DefinirModo(modo).DefinirSangria(s).salvar(id)) return;
     if (modo == 1) {
         NovoCupomController()->ImprimeSangria(id);
         NovoAuditoriaModel()->registra(QStringLiteral("SANGRIAS"), QStringLiteral("CRIAÇÃO"), Travessao,
-                                       QStringLiteral("R$ ") + FormataValor(s->GetVALOR()),
+                                       QStringLiteral("R$ ") + s->GetVALOR().ParaTextoBR(),
                                        QStringLiteral("CRIAÇÃO de sangria (ID %1): %2, valor R$ %3")
                                            .arg(id)
-                                           .arg(s->GetDESCR(), FormataValor(s->GetVALOR())));
+                                           .arg(s->GetDESCR(), s->GetVALOR().ParaTextoBR()));
     } else if (modo == 2) {
         NovoAuditoriaModel()->registra(
             QStringLiteral("SANGRIAS"), QStringLiteral("EDIÇÃO"),
-            QStringLiteral("%1 / R$ %2").arg(descrAntiga, FormataValor(valorAntigo)),
-            QStringLiteral("%1 / R$ %2").arg(s->GetDESCR(), FormataValor(s->GetVALOR())),
+            QStringLiteral("%1 / R$ %2").arg(descrAntiga, valorAntigo.ParaTextoBR()),
+            QStringLiteral("%1 / R$ %2").arg(s->GetDESCR(), s->GetVALOR().ParaTextoBR()),
             QStringLiteral("EDIÇÃO da sangria (ID %1) - Justificativa: %2").arg(id).arg(justificativa));
     }
     FID = id;
@@ -310,7 +308,7 @@ void TSangriaView::btnExcluirClick()
                                    QStringLiteral("%1 da sangria %2 (ID %3), valor R$ %4 - Justificativa: %5")
                                        .arg(excluir ? QStringLiteral("EXCLUSÃO") : QStringLiteral("RESTAURAÇÃO"), descr)
                                        .arg(id)
-                                       .arg(FormataValor(valor), justificativa));
+                                       .arg(valor.ParaTextoBR(), justificativa));
     FID = r > 0 ? Campo(r - 1, QStringLiteral("ID")).toInt() : 0;
     CarregaDados();
 }

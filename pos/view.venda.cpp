@@ -16,7 +16,6 @@
 #include "pos/controller.venda.h"
 #include "pos/model.pagamento.h"
 #include "pos/model.parcela.h"
-#include "pos/model.pos_comum.h"
 #include "pos/model.venda.h"
 #include "pos/model.venda_item.h"
 #include "pos/view.vendas_comum.h"
@@ -534,7 +533,7 @@ void TVendasView::btnExcluirVendaClick()
     QString pergunta = QStringLiteral("Confirma %1 da Venda Nº %2 de %3 no valor de R$ %4?")
                            .arg(excluir ? QStringLiteral("a EXCLUSÃO") : QStringLiteral("a RESTAURAÇÃO"))
                            .arg(id)
-                           .arg(cliente, PosComum::FormataValor(valor));
+                           .arg(cliente, valor.ParaTextoBR());
     if (excluir)
         pergunta += QStringLiteral("\r\nAs parcelas e pagamentos dela deixam de contar enquanto a venda estiver excluída.");
     if (!Tools->Confirma(excluir ? QStringLiteral("Excluir Venda") : QStringLiteral("Restaurar Venda"), pergunta)) return;

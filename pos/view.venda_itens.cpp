@@ -14,7 +14,6 @@
 #include "masterdata/view.busca_vendedor.h"
 #include "pos/controller.venda.h"
 #include "pos/dbo.venda_item.h"
-#include "pos/model.pos_comum.h"
 #include "pos/model.venda.h"
 #include "pos/model.venda_item.h"
 #include "pos/view.ajuste_preco.h"
@@ -242,8 +241,8 @@ void TVendaItensView::PosicionaItem(int idItem)
 void TVendaItensView::Audita(const QString& campo, Currency antigo, Currency novo, const QString& descricao,
                              const QString& item, const QString& justificativa)
 {
-    NovoAuditoriaModel()->registra(QStringLiteral("VENDA_ITENS"), campo, PosComum::FormataValor(antigo),
-                                   PosComum::FormataValor(novo),
+    NovoAuditoriaModel()->registra(QStringLiteral("VENDA_ITENS"), campo, antigo.ParaTextoBR(),
+                                   novo.ParaTextoBR(),
                                    QStringLiteral("%1 - Item: %2 - Venda Nº %3 - Justificativa: %4")
                                        .arg(descricao, item)
                                        .arg(FIDVenda)
@@ -270,7 +269,7 @@ void TVendaItensView::btnAddItemClick()
     if (!Tools->InputValor(QStringLiteral("Quantidade do item"), qtd, 4)) return;
     if (qtd > Currency(9999)) {
         Tools->Aviso(local, QStringLiteral("Quantidade muito alta! O máximo permitido é %1.")
-                                .arg(PosComum::FormataValor(Currency(9999), 0, true)));
+                                .arg(Currency(9999).ParaTextoBR(0, true)));
         return;
     }
     if (!NovoVendaController()->VerificaCredito(IDCliente, QStringLiteral("Adicionar Item"), produto->GetVENDA() * qtd))
@@ -305,13 +304,13 @@ void TVendaItensView::btnRemoverItemClick()
     if (!Tools->InputValor(QStringLiteral("Quantidade a remover"), qtd, 4)) return;
     if (qtd > qtdItem) {
         Tools->Aviso(local, QStringLiteral("A quantidade a remover (%1) é maior que a quantidade do item (%2)!")
-                                .arg(PosComum::FormataValor(qtd, 4, true), PosComum::FormataValor(qtdItem, 4, true)));
+                                .arg(qtd.ParaTextoBR(4, true), qtdItem.ParaTextoBR(4, true)));
         return;
     }
     const bool tudo = qtd == qtdItem;
     const QString pergunta =
         tudo ? QStringLiteral("Remover a quantidade total: o item \"%1\" será excluído da venda. Confirma?").arg(descr)
-             : QStringLiteral("Remover %1 do item \"%2\"?").arg(PosComum::FormataValor(qtd, 4, true), descr);
+             : QStringLiteral("Remover %1 do item \"%2\"?").arg(qtd.ParaTextoBR(4, true), descr);
     if (!Tools->Confirma(QStringLiteral("Remover item"), pergunta)) return;
     if (!NovoVendaItemModel()->remove(id, qtd)) return;
     NovoVendaModel()->reanalisa(FIDVenda);

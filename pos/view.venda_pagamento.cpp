@@ -9,7 +9,6 @@
 #include "pos/controller.venda.h"
 #include "pos/model.parcela.h"
 #include "pos/model.pagamento.h"
-#include "pos/model.pos_comum.h"
 #include "pos/model.venda.h"
 #include "pos/view.vendas_comum.h"
 
@@ -245,7 +244,7 @@ void TVendaPagamentoView::EditValorExit()
     const Currency valor = LeValor(EditValor->text());
     if (Descoberto > Currency() && IDCombo(ComboBoxFormaPagamento) == 1)
         troco = std::max(valor - Descoberto, Currency());
-    EditValor->setText(PosComum::FormataValor(valor, 2, false));
+    EditValor->setText(valor.ParaTextoBR(2, false));
     LabelTroco->setText(Dinheiro(troco));
 }
 
@@ -257,7 +256,7 @@ void TVendaPagamentoView::btnAdicionarPagamentoClick()
         return;
     }
     const QString titulo = QStringLiteral("Adicionar Pagamento");
-    const Currency valor = PosComum::ArredondaPar(LeValor(EditValor->text()), 2);
+    const Currency valor = LeValor(EditValor->text()).ArredondaPar(2);
     if (valor <= Currency()) {
         Tools->Aviso(titulo, QStringLiteral("Informe um valor de pagamento maior que zero."));
         EditValor->setFocus();
@@ -275,9 +274,9 @@ void TVendaPagamentoView::btnAdicionarPagamentoClick()
     Currency troco;
     if (valor > descoberto) {
         if (forma != 1) {
-            Tools->Aviso(titulo, QStringLiteral("O valor informado (R$ ") + PosComum::FormataValor(valor) +
+            Tools->Aviso(titulo, QStringLiteral("O valor informado (R$ ") + valor.ParaTextoBR() +
                                      QStringLiteral(") excede o valor descoberto da venda (R$ ") +
-                                     PosComum::FormataValor(descoberto) +
+                                     descoberto.ParaTextoBR() +
                                      QStringLiteral(").\r\nO que falta além disso está em parcelas (receba pela tela "
                                                     "de Parcelas).\r\nSomente DINHEIRO permite troco."));
             EditValor->setFocus();
@@ -287,7 +286,7 @@ void TVendaPagamentoView::btnAdicionarPagamentoClick()
         troco = valor - descoberto;
     }
     if (!Tools->Confirma(titulo, QStringLiteral("Confirma o pagamento de R$ %1 (%2) na Venda Nº %3?")
-                                     .arg(PosComum::FormataValor(valor), ComboBoxFormaPagamento->currentText())
+                                     .arg(valor.ParaTextoBR(), ComboBoxFormaPagamento->currentText())
                                      .arg(FIDVenda)))
         return;
     QString ident = EditIdentificacaoPagamento->text().trimmed();
@@ -306,7 +305,7 @@ void TVendaPagamentoView::btnAdicionarPagamentoClick()
 void TVendaPagamentoView::EstornarDiferenca()
 {
     const QString titulo = QStringLiteral("Estornar Diferença");
-    const Currency valor = PosComum::ArredondaPar(LeValor(EditValor->text()), 2);
+    const Currency valor = LeValor(EditValor->text()).ArredondaPar(2);
     if (valor <= Currency()) {
         Tools->Aviso(titulo, QStringLiteral("Informe um valor de estorno maior que zero."));
         EditValor->setFocus();
@@ -319,14 +318,14 @@ void TVendaPagamentoView::EstornarDiferenca()
         return;
     }
     if (valor > pagoAMaior) {
-        Tools->Aviso(titulo, QStringLiteral("O valor do estorno (R$ ") + PosComum::FormataValor(valor) +
-                                 QStringLiteral(") excede o pago a maior (R$ ") + PosComum::FormataValor(pagoAMaior) +
+        Tools->Aviso(titulo, QStringLiteral("O valor do estorno (R$ ") + valor.ParaTextoBR() +
+                                 QStringLiteral(") excede o pago a maior (R$ ") + pagoAMaior.ParaTextoBR() +
                                  QStringLiteral(")."));
         EditValor->setFocus();
         return;
     }
     if (!Tools->Confirma(titulo, QStringLiteral("Confirma o ESTORNO de R$ %1 (%2) ao cliente na Venda Nº %3?")
-                                     .arg(PosComum::FormataValor(valor), ComboBoxFormaPagamento->currentText())
+                                     .arg(valor.ParaTextoBR(), ComboBoxFormaPagamento->currentText())
                                      .arg(FIDVenda)))
         return;
     QString justificativa;
@@ -356,7 +355,7 @@ void TVendaPagamentoView::btnExcluirPagamentoClick()
                                      .arg(excluir ? QStringLiteral("a EXCLUSÃO") : QStringLiteral("a RESTAURAÇÃO"),
                                           Texto(BufDados, linha, QStringLiteral("FORMA")), descr)
                                      .arg(FIDVenda)
-                                     .arg(PosComum::FormataValor(valor))))
+                                     .arg(valor.ParaTextoBR())))
         return;
     QString justificativa;
     if (!Tools->InputTexto(excluir ? QStringLiteral("Justificativa da Exclusão")

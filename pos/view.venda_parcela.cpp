@@ -11,7 +11,6 @@
 #include "pos/controller.cupom.h"
 #include "pos/controller.venda.h"
 #include "pos/model.parcela.h"
-#include "pos/model.pos_comum.h"
 #include "pos/model.venda.h"
 #include "pos/view.vendas_comum.h"
 
@@ -235,8 +234,8 @@ void TVendaParcelaView::Iniciar()
 {
     FCarregando = true;
     dtpDataCalculo->setDate(QDate::currentDate());
-    EditMulta->setText(PosComum::FormataValor(Config->GetMultaPadrao(), 2, false));
-    EditJuros->setText(PosComum::FormataValor(Config->GetJurosPadrao(), 2, false));
+    EditMulta->setText(Config->GetMultaPadrao().ParaTextoBR(2, false));
+    EditJuros->setText(Config->GetJurosPadrao().ParaTextoBR(2, false));
     const bool cobra = Config->GetCobrarAcrescimoPadrao();
     CheckBoxCobrarAcrescimo->setChecked(cobra);
     for (QWidget* w : {static_cast<QWidget*>(dtpDataCalculo), static_cast<QWidget*>(EditMulta),
@@ -383,7 +382,7 @@ void TVendaParcelaView::EditValorExit()
     const Currency valor = LeValor(EditValor->text());
     Currency troco;
     if (IDCombo(ComboBoxFormaPagamento) == 1) troco = std::max(valor - TotalSelecionado, Currency());
-    EditValor->setText(PosComum::FormataValor(valor, 2, false));
+    EditValor->setText(valor.ParaTextoBR(2, false));
     LabelTroco->setText(Dinheiro(troco));
 }
 
@@ -395,7 +394,7 @@ void TVendaParcelaView::btnReceberParcelasSelecionadasClick()
         Tools->Aviso(titulo, QStringLiteral("Selecione ao menos uma parcela (coluna X) para receber."));
         return;
     }
-    const Currency valor = PosComum::ArredondaPar(LeValor(EditValor->text()), 2);
+    const Currency valor = LeValor(EditValor->text()).ArredondaPar(2);
     if (valor <= Currency()) {
         Tools->Aviso(titulo, QStringLiteral("Informe um valor de recebimento maior que zero."));
         EditValor->setFocus();
@@ -403,15 +402,15 @@ void TVendaParcelaView::btnReceberParcelasSelecionadasClick()
     }
     const int forma = IDCombo(ComboBoxFormaPagamento);
     if (valor > TotalSelecionado && forma != 1) {
-        Tools->Aviso(titulo, QStringLiteral("O valor informado (R$ ") + PosComum::FormataValor(valor) +
+        Tools->Aviso(titulo, QStringLiteral("O valor informado (R$ ") + valor.ParaTextoBR() +
                                  QStringLiteral(") excede o total selecionado (R$ ") +
-                                 PosComum::FormataValor(TotalSelecionado) +
+                                 TotalSelecionado.ParaTextoBR() +
                                  QStringLiteral(").\r\nSomente DINHEIRO permite troco."));
         EditValor->setFocus();
         return;
     }
     if (!Tools->Confirma(titulo, QStringLiteral("Confirma o recebimento de R$ %1 (%2)?")
-                                     .arg(PosComum::FormataValor(valor), ComboBoxFormaPagamento->currentText())))
+                                     .arg(valor.ParaTextoBR(), ComboBoxFormaPagamento->currentText())))
         return;
     QString ident = EditIdentificacaoPagamento->text().trimmed();
     if (ident.isEmpty()) ident = ComboBoxFormaPagamento->currentText();
@@ -463,13 +462,13 @@ void TVendaParcelaView::btnExcluirParcelaClick()
     const Currency pago = Valor(BufDados, linha, QStringLiteral("PAGO"));
     if (excluir && pago > Currency()) {
         Tools->Aviso(titulo, QStringLiteral("A parcela em foco já possui pagamento vinculado (R$ ") +
-                                 PosComum::FormataValor(pago) + QStringLiteral(") e não pode ser excluída."));
+                                 pago.ParaTextoBR() + QStringLiteral(") e não pode ser excluída."));
         return;
     }
     if (!Tools->Confirma(titulo, QStringLiteral("Confirma %1 da parcela %2 (Venda Nº %3) no valor de R$ %4?")
                                      .arg(excluir ? QStringLiteral("a EXCLUSÃO") : QStringLiteral("a RESTAURAÇÃO"), descr)
                                      .arg(idVenda)
-                                     .arg(PosComum::FormataValor(valor))))
+                                     .arg(valor.ParaTextoBR())))
         return;
     QString justificativa;
     if (!Tools->InputTexto(excluir ? QStringLiteral("Justificativa da Exclusão")
@@ -501,7 +500,7 @@ void TVendaParcelaView::btnCriarParcelasClick()
     if (!Tools->Confirma(titulo, QStringLiteral("Confirma a criação de %1 parcela(s) sobre R$ %2 (Venda Nº %3), com 1º "
                                                 "vencimento em %4?")
                                      .arg(quantidade)
-                                     .arg(PosComum::FormataValor(valor))
+                                     .arg(valor.ParaTextoBR())
                                      .arg(FIDVenda)
                                      .arg(vencimento.toString(QStringLiteral("dd/MM/yyyy")))))
         return;

@@ -1,7 +1,5 @@
 #include "pos/view.vendas_comum.h"
 
-#include "pos/model.pos_comum.h"
-
 #include "app/QuorCore.h"
 #include "app/libBotao.h"
 
@@ -112,12 +110,12 @@ Currency LeValor(const QString& texto)
 
 QString Dinheiro(Currency valor)
 {
-    return QStringLiteral("R$ ") + PosComum::FormataValor(valor, 2, true);
+    return QStringLiteral("R$ ") + valor.ParaTextoBR(2, true);
 }
 
 QString ValorCaixa(Currency valor)
 {
-    return PosComum::FormataValor(valor, 2, false);
+    return valor.ParaTextoBR(2, false);
 }
 
 // --- grade ------------------------------------------------------------------
@@ -146,7 +144,7 @@ void TDelegadoVendas::initStyleOption(QStyleOptionViewItem* opcao, const QModelI
             const Currency n = v.metaType().id() == QMetaType::LongLong || v.metaType().id() == QMetaType::Int
                                    ? Currency(v.toLongLong())
                                    : Currency::DeTexto(v.toString().trimmed()).value_or(Currency());
-            opcao->text = PosComum::FormataValor(n, c.Formato.endsWith(QLatin1String("0000")) ? 4 : 2, true);
+            opcao->text = n.ParaTextoBR(c.Formato.endsWith(QLatin1String("0000")) ? 4 : 2, true);
         }
         break;
     }

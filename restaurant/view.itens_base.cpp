@@ -7,7 +7,7 @@
 #include "masterdata/model.vendedor.h"
 #include "pos/model.abertura_caixa.h"
 #include "pos/model.caixa_item.h"
-#include "pos/model.pos_comum.h"
+#include "platform/Currency.h"
 #include "restaurant/controller.faturamento.h"
 #include "restaurant/libBuscasRestaurante.h"
 #include "restaurant/libTelaRestaurante.h"

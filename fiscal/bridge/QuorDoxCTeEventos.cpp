@@ -27,11 +27,6 @@ namespace {
 
 const QString CRLF = QStringLiteral("\r\n");
 
-QString TextoExcecao(const std::exception& e)
-{
-    return GaranteUTF8(TextoExcecaoNF(e).toUtf8());
-}
-
 // Conta caracteres, não unidades UTF-16: letra acentuada vale um.
 int Caracteres(const QString& texto)
 {
@@ -109,7 +104,7 @@ bool ConfirmaEventoPelaConsulta(cte::TDoxCTe& componente, int id, const QString&
         c.ExtrairEventos = false;
         c.Executar();
     } catch (const std::exception& e) {
-        falha = TextoExcecao(e);
+        falha = TextoExcecaoNF(e);
     }
     int outros = 0;
     if (c.cStat > 0) {
@@ -246,7 +241,7 @@ bool TDoxTools::CancelaCTe(int id, const QString& justificativa, QString& mensag
                                       ct->GetTPAMB(), chave, just, protocolo, cStat, motivo, xml);
         return true;
     } catch (const std::exception& e) {
-        mensagem = QStringLiteral("Falha ao cancelar o CT-e: ") + TextoExcecao(e);
+        mensagem = QStringLiteral("Falha ao cancelar o CT-e: ") + TextoExcecaoNF(e);
         return false;
     }
 }
@@ -338,7 +333,7 @@ bool TDoxTools::CartaCorrecaoCTe(int id, const TCorrecoesCT& correcoes, QString&
                           chave, texto, protocolo, cStat, motivo, xml);
         return true;
     } catch (const std::exception& e) {
-        mensagem = QStringLiteral("Falha ao enviar a carta de correção: ") + TextoExcecao(e);
+        mensagem = QStringLiteral("Falha ao enviar a carta de correção: ") + TextoExcecaoNF(e);
         return false;
     }
 }

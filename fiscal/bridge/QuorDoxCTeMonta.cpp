@@ -29,7 +29,7 @@ bool Difere(Currency a, Currency b)
 
 QString Valor(Currency v)
 {
-    return Tools->FormataValor(v.ParaDouble(), 2, true);
+    return v.ParaTextoBR(2, true);
 }
 
 // Sem brancos nem caracteres de controle nas pontas.

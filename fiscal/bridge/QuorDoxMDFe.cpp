@@ -44,11 +44,6 @@ bool SemResposta(int cStat)
     return cStat == 0 || cStat == 108 || cStat == 109;
 }
 
-QString TextoExcecao(const std::exception& e)
-{
-    return GaranteUTF8(TextoExcecaoNF(e).toUtf8());
-}
-
 // Resposta do envio: o protocolo do manifesto, senão a da recepção.
 void LeRetornoEnvio(mdfe::TDoxMDFe& componente, TRetornoMDF& retorno)
 {
@@ -76,7 +71,7 @@ void LeRetornoFalha(mdfe::TDoxMDFe* componente, const std::exception& e, TRetorn
     retorno.Chave.clear();
     retorno.nProt.clear();
     retorno.cStat = 0;
-    retorno.xMotivo = QStringLiteral("Falha na transmissão: ") + TextoExcecao(e);
+    retorno.xMotivo = QStringLiteral("Falha na transmissão: ") + TextoExcecaoNF(e);
     if (!componente) return;
     const mdfe::TMDFeRecepcao& r = componente->WebServices().Enviar();
     const mdfe::TMDFeRecibo& rr = componente->WebServices().Recibo();
@@ -230,7 +225,7 @@ bool TDoxTools::TransmiteMDFe(int id, TRetornoMDF& retorno)
             retorno.Chave.clear();
             retorno.XML.clear();
             retorno.xMotivo = QStringLiteral("O MDF-e não foi enviado à SEFAZ: falha ao assinar ou validar o XML. ") +
-                              TextoExcecao(e);
+                              TextoExcecaoNF(e);
         }
 
         if (pronto) {

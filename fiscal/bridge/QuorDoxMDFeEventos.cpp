@@ -38,11 +38,6 @@ struct TSoltaCertificadoMDFe {
     }
 };
 
-QString TextoExcecao(const std::exception& e)
-{
-    return GaranteUTF8(TextoExcecaoNF(e).toUtf8());
-}
-
 QString DataBr(const QDate& d)
 {
     return d.toString(QStringLiteral("dd/MM/yyyy"));
@@ -146,7 +141,7 @@ bool EnviaEvento(mdfe::TDoxMDFe& componente, int id, const QString& semResposta,
         componente.EnviarEvento(id);
     } catch (const std::exception& e) {
         // Uma rejeição também chega como exceção: a resposta lida vale.
-        falha = TextoExcecao(e);
+        falha = TextoExcecaoNF(e);
     }
     cStat = 0;
     const mdfe::TMDFeEnvEvento& servico = componente.WebServices().EnvEvento();
@@ -302,7 +297,7 @@ bool TDoxTools::ConsultaMDFe(int id, TRetornoMDF& retorno, QString& mensagem)
             c.Executar();
         } catch (const std::exception& e) {
             if (c.cStat == 0) {
-                mensagem = QStringLiteral("Não foi possível consultar o MDF-e na SEFAZ: ") + TextoExcecao(e);
+                mensagem = QStringLiteral("Não foi possível consultar o MDF-e na SEFAZ: ") + TextoExcecaoNF(e);
                 return false;
             }
         }
@@ -395,7 +390,7 @@ bool TDoxTools::ConsultaMDFe(int id, TRetornoMDF& retorno, QString& mensagem)
         return true;
     } catch (const std::exception& e) {
         retorno.Situacao = 0;
-        mensagem = QStringLiteral("Falha ao consultar o MDF-e: ") + TextoExcecao(e);
+        mensagem = QStringLiteral("Falha ao consultar o MDF-e: ") + TextoExcecaoNF(e);
         return false;
     }
 }
@@ -430,7 +425,7 @@ bool TDoxTools::CancelaMDFe(int id, const QString& justificativa, QString& mensa
         return EnviaEGravaEvento(*componente, *mdf, temCancelamento, QStringLiteral("cancelamento"), chave, just,
                                  mensagem);
     } catch (const std::exception& e) {
-        mensagem = QStringLiteral("Falha ao cancelar o MDF-e: ") + TextoExcecao(e);
+        mensagem = QStringLiteral("Falha ao cancelar o MDF-e: ") + TextoExcecaoNF(e);
         return false;
     }
 }
@@ -490,7 +485,7 @@ bool TDoxTools::EncerraMDFe(int id, int cUF, const QDateTime& data, int cMun, QS
             QStringLiteral("Encerrado em %1, %2 (IBGE %3)").arg(DataBr(data.date()), CodigoIBGEParaUF(cUF)).arg(cMun),
             mensagem);
     } catch (const std::exception& e) {
-        mensagem = QStringLiteral("Falha ao encerrar o MDF-e: ") + TextoExcecao(e);
+        mensagem = QStringLiteral("Falha ao encerrar o MDF-e: ") + TextoExcecaoNF(e);
         return false;
     }
 }

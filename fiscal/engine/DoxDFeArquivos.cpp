@@ -1,6 +1,7 @@
 #include "fiscal/engine/DoxDFeArquivos.h"
 
 #include "fiscal/engine/DoxExcecao.h"
+#include "platform/DocumentosBR.h"
 
 #include <QFile>
 
@@ -30,8 +31,5 @@ QString LerArquivoXmlDFe(const QString& arquivo)
 
 bool NomeArquivoSeguroDFe(const QString& texto)
 {
-    if (texto.isEmpty()) return false;
-    for (const QChar c : texto)
-        if (c.unicode() > 127 || !c.isLetterOrNumber()) return false;
-    return true;
+    return TemSoLetrasDigitos(texto);
 }

@@ -97,17 +97,6 @@ QByteArray LerRecursoServicos(const QString& nome)
     return f ? f() : QByteArray();
 }
 
-QString SomenteLetrasDigitos(const QString& texto)
-{
-    QString r;
-    r.reserve(texto.size());
-    for (QChar c : texto) {
-        const ushort u = c.unicode();
-        if ((u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z')) r += c;
-    }
-    return r;
-}
-
 void CriarPasta(const QString& pasta)
 {
     if (pasta.isEmpty()) return;

@@ -17,6 +17,7 @@
 #include "fiscal/engine/DoxDFeSSL.h"
 #include "fiscal/engine/DoxExcecao.h"
 #include "platform/ArquivoIni.h"
+#include "platform/DocumentosBR.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -451,7 +452,5 @@ private:
     std::unique_ptr<TRespTecConf> m_RespTec;
 };
 
-// Apoio: só letras e dígitos (ASCII).
-QString SomenteLetrasDigitos(const QString& texto);
 // Cria a pasta com as que faltam; falha levanta EDoxDFeException.
 void CriarPasta(const QString& pasta);

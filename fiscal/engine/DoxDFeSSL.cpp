@@ -40,19 +40,6 @@ std::map<TSSLHttpLib, TFabricaSSLHttp>& FabricasHttp()
     return f;
 }
 
-// Só letras e dígitos, em maiúsculas.
-QString SoLetrasDigitos(const QString& s)
-{
-    QString r;
-    r.reserve(s.size());
-    for (QChar c : s) {
-        if ((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
-            || (c >= QLatin1Char('A') && c <= QLatin1Char('Z')))
-            r += c.toUpper();
-    }
-    return r;
-}
-
 } // namespace
 
 // ---------------------------------------------------------------- nomes
@@ -142,7 +129,7 @@ QString TDadosCertificado::CNPJDoNome(const QString& nome)
     if (p < 0) return {};
     const int dp = nome.indexOf(QLatin1Char(':'), p + 3);
     if (dp < 0) return {};
-    const QString doc = SoLetrasDigitos(nome.mid(dp + 1, 14));
+    const QString doc = SomenteCaracteresCNPJCPF(nome.mid(dp + 1, 14));
     if (CNPJEhValido(doc) && doc.size() == 14) return doc;
     if (doc.size() == 11 && CPFEhValido(doc)) return doc;
     return {};
@@ -974,9 +961,9 @@ void TDFeSSL::LerCertificadosStore() { m_SSLCryptClass->LerCertificadosStore(); 
 
 void TDFeSSL::ValidarCNPJCertificado(const QString& CNPJDocumento)
 {
-    const QString doc = SoLetrasDigitos(CNPJDocumento);
+    const QString doc = SomenteCaracteresCNPJCPF(CNPJDocumento);
     if (doc.size() != 14) return;
-    const QString cert = SoLetrasDigitos(CertCNPJ());
+    const QString cert = SomenteCaracteresCNPJCPF(CertCNPJ());
     if (cert.size() != 14) return;
     const QString erro = ValidarCNPJ(doc);
     if (!erro.isEmpty()) throw EDoxDFeException(QStringLiteral("Erro CNPJ Documento: ") + erro);

@@ -9,6 +9,7 @@
 #include "fiscal/mdfe/DoxMDFe.ConsSit.h"
 #include "fiscal/mdfe/DoxMDFe.EnvEvento.h"
 #include "fiscal/mdfe/DoxMDFeManifestos.h"
+#include "platform/DocumentosBR.h"
 #include "platform/EstadosBR.h"
 
 #include <QFileInfo>
@@ -77,13 +78,6 @@ TVersaoMDFe VersaoDosManifestos(TManifestos& manifestos, const TConfiguracoesMDF
 }
 
 // Partes de nomes de arquivo vindas de fora: só letras e dígitos.
-bool SoLetrasDigitos(const QString& texto)
-{
-    if (texto.isEmpty()) return false;
-    for (QChar c : texto)
-        if (!(c.isDigit() || (c.unicode() < 128 && c.isLetter()))) return false;
-    return true;
-}
 
 } // namespace
 
@@ -667,7 +661,7 @@ void TMDFeConsulta::GravarEventosConsulta(QString texto)
         QString id;
         const qsizetype p = xml.indexOf(QStringLiteral("Id="));
         if (p >= 0) id = xml.mid(p + 6, 52);
-        if (!SoLetrasDigitos(id)) id = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss"));
+        if (!TemSoLetrasDigitos(id)) id = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss"));
 
         TDoxXmlDocument doc;
         TDoxTipoEvento tipo = TDoxTipoEvento::teNaoMapeado;
@@ -893,7 +887,7 @@ bool TMDFeEnvEvento::TratarResposta()
 
             if (FPConfiguracoesMDFe->Arquivos().SalvarEvento()) {
                 const QString id = RetirarPrefixoChave(item.InfEvento.Id);
-                if (SoLetrasDigitos(id)) {
+                if (TemSoLetrasDigitos(id)) {
                     QString pasta = GerarPathEvento(item.InfEvento.CNPJCPF, QString());
                     if (!pasta.endsWith(QLatin1Char('/'))) pasta += QLatin1Char('/');
                     const QString arquivo = pasta + id + QStringLiteral("-procEventoMDFe.xml");
@@ -1073,10 +1067,10 @@ bool TDistribuicaoDFe::TratarResposta()
         QString base;
         if (item.schema == TSchemaDFe::schprocMDFe) {
             base = RetirarPrefixoChave(item.resDFe.chDFe);
-            if (SoLetrasDigitos(base)) NomeArq = base + QStringLiteral("-mdfe.xml");
+            if (TemSoLetrasDigitos(base)) NomeArq = base + QStringLiteral("-mdfe.xml");
         } else if (item.schema == TSchemaDFe::schprocEventoMDFe) {
             base = RetirarPrefixoChave(item.procEvento.Id);
-            if (SoLetrasDigitos(base)) NomeArq = base + QStringLiteral("-procEventoMDFe.xml");
+            if (TemSoLetrasDigitos(base)) NomeArq = base + QStringLiteral("-procEventoMDFe.xml");
         }
         if (!NomeArq.isEmpty()) ListaArqs << NomeArq;
         QString pasta = GerarPathDistribuicao(item);

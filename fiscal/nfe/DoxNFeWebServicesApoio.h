@@ -3,6 +3,7 @@
 // formato brasileiro dos registros de log, declaração XML e nomes de
 // arquivo feitos com dados recebidos.
 #include "fiscal/nfe/pcnEventoNFe.h"
+#include "platform/DocumentosBR.h"
 
 #include <QDateTime>
 #include <QString>
@@ -32,10 +33,8 @@ inline QString SemDeclaracao(const QString& xml)
 // (0 = qualquer) e só letras e dígitos ASCII: nada de "/", "\" ou "..".
 inline bool NomeSeguro(const QString& s, int tamanho = 0)
 {
-    if (s.isEmpty() || (tamanho > 0 && s.size() != tamanho)) return false;
-    for (const QChar c : s)
-        if (c.unicode() > 127 || !c.isLetterOrNumber()) return false;
-    return true;
+    if (tamanho > 0 && s.size() != tamanho) return false;
+    return TemSoLetrasDigitos(s);
 }
 
 } // namespace ApoioWSNFe

@@ -7,6 +7,7 @@
 #include "fiscal/printouts/DAMDFeRLRetrato.h"
 #include "fiscal/printouts/DoxCTeDACTeRL.h"
 #include "fiscal/printouts/DoxNFeDANFeClasses.h"
+#include "platform/DocumentosBR.h"
 
 #include <QBuffer>
 #include <QFileDevice>
@@ -38,9 +39,7 @@ QString ChaveComparavel(const QString& chave)
 QString IdMDFeParaArquivo(const QString& id)
 {
     const QString chave = RetirarPrefixoChave(id.trimmed());
-    bool ok = !chave.isEmpty();
-    for (const QChar c : chave)
-        if (!(c.unicode() < 128 && c.isLetterOrNumber())) ok = false;
+    const bool ok = TemSoLetrasDigitos(chave);
     if (!ok) throw EDoxDFeException(QStringLiteral("Identificação inválida para o nome do PDF: ") + id);
     return chave;
 }

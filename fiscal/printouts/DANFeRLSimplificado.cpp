@@ -28,13 +28,6 @@ QString Endereco(const TEndereco& e)
     return r + QStringLiteral(", ") + e.xMun + QStringLiteral("/ ") + e.UF;
 }
 
-bool SoDigitos(const QString& t)
-{
-    for (const QChar c : t)
-        if (!c.isDigit()) return false;
-    return !t.isEmpty();
-}
-
 // Blocos comuns aos dois leiautes.
 struct TBlocos {
     TDoxNFeDANFeRL& D;
@@ -58,7 +51,7 @@ struct TBlocos {
         }
         b.Memo(QStringLiteral("RLlChave"), FormatarChaveAcesso(chave), Fonte(kTimes, 9, true));
         const double modulo = std::min(0.3, PxParaMm(W - 10) / 277.0);
-        if (SoDigitos(chave)) {
+        if (TemSoDigitos(chave)) {
             b.Banda.CodigoBarras(QStringLiteral("RLBarcode1"), 5, b.y + 2, W - 10, 40, chave, modulo);
             b.y += 44;
         } else {

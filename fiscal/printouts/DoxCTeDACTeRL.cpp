@@ -78,9 +78,7 @@ QString NumeroCTeFormatado(int numero)
 QString ChaveCTeParaArquivo(const QString& id)
 {
     const QString chave = RetirarPrefixoChave(id);
-    bool ok = !chave.isEmpty();
-    for (const QChar c : chave)
-        if (!(c.unicode() < 128 && c.isLetterOrNumber())) ok = false;
+    const bool ok = TemSoLetrasDigitos(chave);
     // O Id pode vir de um arquivo escolhido pelo usuário: nada de pastas no nome.
     if (!ok) throw EDoxCTeException(QStringLiteral("Chave de acesso inválida para o nome do PDF: ") + id);
     return chave;
@@ -404,9 +402,7 @@ TCTe* TDoxCTeDACTeRL::ConhecimentoDoEvento(const QString& chave)
 QString TDoxCTeDACTeRL::NomeArquivoPDFEvento(const QString& id, int posicao)
 {
     // o Id pode vir de um arquivo escolhido pelo usuário: só letras e dígitos no nome
-    QString base;
-    for (const QChar c : RetirarPrefixoChave(id.trimmed()))
-        if (c.unicode() < 128 && c.isLetterOrNumber()) base += c;
+    QString base = SomenteLetrasDigitos(RetirarPrefixoChave(id.trimmed()));
     if (base.isEmpty()) base = QStringLiteral("evento-%1").arg(posicao);
     return DefinirNomeArquivo(PathPDF(), base + QStringLiteral("-procEventoCTe.pdf"), NomeDocumento(), QStringLiteral("pdf"));
 }
@@ -477,9 +473,7 @@ void TDoxCTeDACTeRL::ImprimirEVENTOPDF(QIODevice* stream, TCTe* cte)
 
 QString TDoxCTeDACTeRL::NomeArquivoPDFInutilizacao(const QString& id)
 {
-    QString base;
-    for (const QChar c : RetirarPrefixoChave(id.trimmed()))
-        if (c.unicode() < 128 && c.isLetterOrNumber()) base += c;
+    QString base = SomenteLetrasDigitos(RetirarPrefixoChave(id.trimmed()));
     if (base.isEmpty()) base = QStringLiteral("inutilizacao");
     return DefinirNomeArquivo(PathPDF(), base + QStringLiteral("-procInutCTe.pdf"), NomeDocumento(), QStringLiteral("pdf"));
 }

@@ -69,9 +69,7 @@ QString SerieDocumentoDFe(int serie)
 QString ChaveParaArquivo(const QString& id)
 {
     const QString chave = RetirarPrefixoChave(id);
-    bool ok = !chave.isEmpty();
-    for (const QChar c : chave)
-        if (!(c.unicode() < 128 && c.isLetterOrNumber())) ok = false;
+    const bool ok = TemSoLetrasDigitos(chave);
     if (!ok)
         throw EDoxNFeImpressaoException(QStringLiteral("Chave de acesso inválida para o nome do PDF: ") + id);
     return chave;

@@ -19,20 +19,11 @@ QString SemQuebrasNoFim(QString texto)
     return texto;
 }
 
-// Só letras e dígitos: partes de pasta vindas do XML não podem mudar o caminho.
-QString SoLetrasDigitos(const QString& texto)
-{
-    QString r;
-    for (const QChar c : texto)
-        if (c.isLetterOrNumber() && c.unicode() < 128) r += c;
-    return r;
-}
-
 } // namespace
 
 QString FormatarMoeda(const Currency& valor)
 {
-    return FormatarComMascara(valor.ParaDouble(), QStringLiteral(",0.00"));
+    return valor.ParaTextoBR(2, true);
 }
 
 QString FormatarMoeda(double valor)
@@ -135,7 +126,7 @@ QString TDoxDFeDANFeTextos::FormatarPathPDF(const QString& pasta)
     else if (nfe.Ide.mod == 0) modelo = m_doxNFe->NomeModeloDFe();
     const QString literal = m_doxNFe->AdicionarLiteral() ? modelo : QString();
     // CNPJ e IE vêm do XML: só letras e dígitos entram no caminho
-    return m_doxNFe->GetPath(pasta, literal, SoLetrasDigitos(nfe.Emit.CNPJCPF), SoLetrasDigitos(nfe.Emit.IE), data,
+    return m_doxNFe->GetPath(pasta, literal, SomenteLetrasDigitos(nfe.Emit.CNPJCPF), SomenteLetrasDigitos(nfe.Emit.IE), data,
         modelo);
 }
 

@@ -17,7 +17,6 @@
 #include <algorithm>
 #include <functional>
 
-using NFComum::Desfaz;
 using NFComum::Falha;
 
 namespace {
@@ -549,7 +548,7 @@ int TCTModel::Insere(TQuorDB& db, int& numero)
             // Outra estação está tomando um número agora: espera um pouco e
             // tenta de novo (o desfazer devolve o número a quem vier).
             if (!espera.TentaDeNovo(e)) throw;
-            Desfaz(db);
+            DesfazTransacao(db);
             espera.Pausa();
         }
     }
@@ -571,7 +570,7 @@ bool TCTModel::Altera(TQuorDB& db)
     const int serie = ct.GetSERIE();
     const int numero = ct.GetNCT() > 0 ? ct.GetNCT() : numeroGravado;
     if ((serie != serieGravada || numero != numeroGravado) && ExisteNumero(db, ct.GetMODELO(), serie, numero, id)) {
-        Desfaz(db);
+        DesfazTransacao(db);
         Aviso(QStringLiteral("salvar"), __LINE__,
               QStringLiteral("Já existe CT-e modelo %1, série %2, número %3 — escolha outra série ou outro número.")
                   .arg(ct.GetMODELO())
@@ -602,7 +601,7 @@ bool TCTModel::Altera(TQuorDB& db)
         const bool existe = !q.Eof();
         const int situacao = existe ? Le<int>(q.Fields(0)) : -1;
         q.Close();
-        Desfaz(db);
+        DesfazTransacao(db);
         if (!existe)
             Aviso(QStringLiteral("salvar"), __LINE__, QStringLiteral("O CT-e deste registro não existe mais!"));
         else
@@ -774,7 +773,7 @@ bool TCTModel::marcaTransmitindo(int id, const QDateTime& emissao)
         // confirmou: o CT-e não é desta estação (a mesma resposta de quem
         // perde a marca).
         if (e.EhConflito()) {
-            Desfaz(db);
+            DesfazTransacao(db);
             return false;
         }
         Falha(db, ClasseCTModel, QStringLiteral("marcaTransmitindo"), __LINE__,
@@ -955,7 +954,7 @@ bool TCTModel::importa(const std::shared_ptr<ICT>& registro, int& id)
             const bool mesmaChave = !q.Eof();
             q.Close();
             if (mesmaChave) {
-                Desfaz(db);
+                DesfazTransacao(db);
                 Aviso(QStringLiteral("importa"), __LINE__,
                       QStringLiteral("Este CT-e já está cadastrado (mesma chave de acesso)!"));
                 return false;
@@ -969,7 +968,7 @@ bool TCTModel::importa(const std::shared_ptr<ICT>& registro, int& id)
             const bool mesmoNumero = !q.Eof();
             q.Close();
             if (mesmoNumero) {
-                Desfaz(db);
+                DesfazTransacao(db);
                 Aviso(QStringLiteral("importa"), __LINE__,
                       QStringLiteral("Já existe CT-e modelo %1, série %2, número %3 neste sistema — apague o rascunho "
                                      "que está com esse número antes de importar.")
@@ -1053,7 +1052,7 @@ bool TCTModel::importa(const std::shared_ptr<ICT>& registro, int& id)
             id = 0;
             // Outra estação está com o contador preso: tenta de novo do início.
             if (espera.TentaDeNovo(e)) {
-                Desfaz(db);
+                DesfazTransacao(db);
                 espera.Pausa();
                 continue;
             }
@@ -1152,7 +1151,7 @@ bool TCTModel::clona(int idAntigo, int& idNovo)
         modelo = existe ? Le<int>(db.Query.Fields(0)) : 0;
         db.Query.Close();
         if (!existe) {
-            Desfaz(db);
+            DesfazTransacao(db);
             Aviso(QStringLiteral("clona"), __LINE__, QStringLiteral("O CT-e que você quer clonar não existe mais!"));
             return false;
         }
@@ -1222,7 +1221,7 @@ bool TCTModel::clona(int idAntigo, int& idNovo)
             // Outra estação está com o contador preso: tenta de novo do início
             // (o desfazer devolve o número).
             if (espera.TentaDeNovo(e)) {
-                Desfaz(db);
+                DesfazTransacao(db);
                 espera.Pausa();
                 continue;
             }

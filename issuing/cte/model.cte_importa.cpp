@@ -238,10 +238,10 @@ bool TCTImportModel::ImportaArquivo(const QString& arquivo, TRetornoImportCT& re
     {
         TQuorDB db;
         try {
+            TTransacao transacao(db);
             GravaFilhos(db, cte, id, retorno);
-            db.Conexao.Commit();
+            transacao.Confirma();
         } catch (const std::exception& e) {
-            NFComum::Desfaz(db);
             const QString erro = TextoErro(e);
             // O cabeçalho já foi confirmado pelo modelo: sai de novo (os
             // filhos e o grupo IBS/CBS vão junto).

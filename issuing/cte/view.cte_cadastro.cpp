@@ -648,7 +648,7 @@ void TCTCadastroView::ZeraCampos()
         e->setText(Texto(Currency(), 2));
     for (QLineEdit* e : {EditQCarga, EditIBSCBSPIBSUF, EditIBSCBSPIBSMun, EditIBSCBSPCBS})
         e->setText(Texto(Currency(), 4));
-    LabelCompTotal->setText(QStringLiteral("Componentes: R$ ") + PosComum::FormataValor(Currency(), 2, true));
+    LabelCompTotal->setText(QStringLiteral("Componentes: R$ ") + Currency().ParaTextoBR(2, true));
     ComboBoxICMSCST->setCurrentIndex(-1);
     HabilitaICMS();
     HabilitaPartilha();

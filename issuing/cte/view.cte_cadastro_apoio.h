@@ -5,7 +5,6 @@
 #include "app/QuorCore.h"
 #include "issuing/nfe/view.nf_cadastro_apoio.h"
 #include "platform/Currency.h"
-#include "pos/model.pos_comum.h"
 #include "pos/view.vendas_comum.h"
 
 #include <QComboBox>
@@ -72,7 +71,7 @@ inline Currency Valor(const QLineEdit* edit)
 // Valor com n casas, sem milhar ("1234,50").
 inline QString Texto(Currency valor, int casas)
 {
-    return PosComum::FormataValor(valor, casas, false);
+    return valor.ParaTextoBR(casas, false);
 }
 
 } // namespace CTCadastroTela

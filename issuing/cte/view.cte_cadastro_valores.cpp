@@ -248,7 +248,7 @@ void TCTCadastroView::CarregaComp()
     NFCadastroTela::MostraGrade(DBGridComp, BufComp, ColunasComp());
     QtdComp = BufComp->rowCount();
     const Currency total = VendasTela::Soma(BufComp, QStringLiteral("VCOMP"));
-    LabelCompTotal->setText(QStringLiteral("Componentes: R$ ") + PosComum::FormataValor(total, 2, true));
+    LabelCompTotal->setText(QStringLiteral("Componentes: R$ ") + total.ParaTextoBR(2, true));
     btnCompExcluir->setEnabled(QtdComp > 0);
 }
 

@@ -15,7 +15,6 @@
 
 #include <algorithm>
 
-using NFComum::Desfaz;
 using NFComum::Falha;
 
 namespace {
@@ -399,7 +398,7 @@ int TMDFModel::Insere(TQuorDB& db, int& numero)
         } catch (const std::exception& e) {
             // Outra estação está reservando agora: espera um pouco e tenta de novo.
             if (!espera.TentaDeNovo(e)) throw;
-            Desfaz(db);
+            DesfazTransacao(db);
             espera.Pausa();
         }
     }
@@ -419,7 +418,7 @@ bool TMDFModel::Altera(TQuorDB& db)
     const int serie = m.GetSERIE();
     const int numero = m.GetNMDF() > 0 ? m.GetNMDF() : numeroGravado;
     if ((serie != serieGravada || numero != numeroGravado) && ExisteNumero(db, serie, numero, m.GetID())) {
-        Desfaz(db);
+        DesfazTransacao(db);
         Aviso(QStringLiteral("salvar"), __LINE__,
               QStringLiteral("Já existe MDF-e série %1, número %2 — escolha outra série ou outro número.")
                   .arg(serie)
@@ -447,7 +446,7 @@ bool TMDFModel::Altera(TQuorDB& db)
     const bool existe = !q.Eof();
     const int situacao = existe ? q.Fields(0).AsInteger() : -1;
     q.Close();
-    Desfaz(db);
+    DesfazTransacao(db);
     if (!existe)
         Aviso(QStringLiteral("salvar"), __LINE__, QStringLiteral("O MDF-e deste registro não existe mais!"));
     else
@@ -657,7 +656,7 @@ bool TMDFModel::marcaTransmitindo(int id, const QDateTime& emissao)
         // Outra estação marcou o mesmo manifesto ao mesmo tempo e gravou
         // primeiro: ele não é desta estação (a resposta de quem perde a marca).
         if (e.EhConflito()) {
-            Desfaz(db);
+            DesfazTransacao(db);
             return false;
         }
         Falha(db, ClasseMDFModel, QStringLiteral("marcaTransmitindo"), __LINE__, frase, e);
@@ -834,7 +833,7 @@ bool TMDFModel::importa(const std::shared_ptr<IMDF>& registro, int& id)
         const bool mesmaChave = !q.Eof();
         q.Close();
         if (mesmaChave) {
-            Desfaz(db);
+            DesfazTransacao(db);
             Aviso(QStringLiteral("importa"), __LINE__,
                   QStringLiteral("Este MDF-e já está cadastrado (mesma chave de acesso)!"));
             return false;
@@ -848,7 +847,7 @@ bool TMDFModel::importa(const std::shared_ptr<IMDF>& registro, int& id)
         const bool mesmoNumero = !q.Eof();
         q.Close();
         if (mesmoNumero) {
-            Desfaz(db);
+            DesfazTransacao(db);
             Aviso(QStringLiteral("importa"), __LINE__,
                   QStringLiteral("Já existe MDF-e série %1, número %2 neste sistema — apague o rascunho que está com "
                                  "esse número antes de importar.")
@@ -1029,7 +1028,7 @@ bool TMDFModel::clona(int idAntigo, int& idNovo)
         const bool existe = !db.Query.Eof();
         db.Query.Close();
         if (!existe) {
-            Desfaz(db);
+            DesfazTransacao(db);
             Aviso(QStringLiteral("clona"), __LINE__, QStringLiteral("O MDF-e que você quer clonar não existe mais!"));
             return false;
         }
@@ -1106,7 +1105,7 @@ bool TMDFModel::clona(int idAntigo, int& idNovo)
         } catch (const std::exception& e) {
             // Outra estação está com o contador preso: tenta de novo do início.
             if (espera.TentaDeNovo(e)) {
-                Desfaz(db);
+                DesfazTransacao(db);
                 espera.Pausa();
                 continue;
             }

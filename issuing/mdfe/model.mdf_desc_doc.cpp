@@ -7,6 +7,7 @@
 #include "issuing/mdfe/model.mdf.h"
 #include "issuing/nfe/model.nf_comum.h"
 #include "masterdata/model.cliente_fornecedor_comum.h"
+#include "platform/DocumentosBR.h"
 
 #include <QStandardItemModel>
 #include <QStringList>
@@ -54,14 +55,6 @@ struct TOrigem {
 };
 constexpr TOrigem OrigemCTe{"CTE", "CT-e", "NCT", "VTPREST", 57};
 constexpr TOrigem OrigemNFe{"NF", "NF-e", "NNF", "VNF", 55};
-
-bool SoDigitos(const QString& texto)
-{
-    if (texto.isEmpty()) return false;
-    for (const QChar c : texto)
-        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return false;
-    return true;
-}
 
 class TMDFDescDocModel final : public IMDFDescDocModel {
 public:
@@ -226,7 +219,7 @@ public:
         dados.clear();
         if (idMDFe < 1) return;
         const QString busca = filtro.trimmed();
-        const bool numerico = SoDigitos(busca);
+        const bool numerico = TemSoDigitos(busca);
         if (numerico && busca.size() > 44) return;
         TQuorDB db;
         try {

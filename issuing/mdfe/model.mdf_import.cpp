@@ -44,19 +44,12 @@ QString LimpaTexto(const QString& texto, int tamanho)
     return Tools->LimpaTexto(texto.trimmed(), true, tamanho);
 }
 
-QString SoNumeros(const QString& texto)
-{
-    return Tools->SoNumeros(texto, true);
-}
-
 // A chave tirada do Id do XML: só dígitos entram (o Id vira nome de arquivo
 // do cancelamento ao lado do XML).
 QString ChaveDoId(const QString& id)
 {
     const QString chave = RetirarPrefixoChave(Tools->LimpaDoc(id));
-    for (QChar c : chave)
-        if (!c.isDigit() || c.unicode() > 127) return QString();
-    return chave;
+    return chave.isEmpty() || TemSoDigitos(chave) ? chave : QString();
 }
 
 bool ChaveValida(const QString& chave)
@@ -270,17 +263,17 @@ std::shared_ptr<IMDF> TMDFImportModel::MontaCabecalho(const TMDFe& doc, const QS
     m->SetDHINIVIAGEM(ide.dhIniViagem);
     m->SetUFINI(ide.UFIni.trimmed().toUpper());
     m->SetUFFIM(ide.UFFim.trimmed().toUpper());
-    QString rntrc = SoNumeros(rodo.infANTT.RNTRC);
-    if (rntrc.isEmpty()) rntrc = SoNumeros(rodo.RNTRC);
+    QString rntrc = Tools->SoNumeros(rodo.infANTT.RNTRC, true);
+    if (rntrc.isEmpty()) rntrc = Tools->SoNumeros(rodo.RNTRC, true);
     m->SetRNTRC(rntrc);
     if (rodo.infANTT.infCIOT.Count() > 0) {
-        m->SetCIOT(SoNumeros(rodo.infANTT.infCIOT.Items(0).CIOT));
+        m->SetCIOT(Tools->SoNumeros(rodo.infANTT.infCIOT.Items(0).CIOT, true));
         m->SetCIOT_CNPJCPF(Tools->LimpaDoc(rodo.infANTT.infCIOT.Items(0).CNPJCPF));
         retorno.Rejeitados += rodo.infANTT.infCIOT.Count() - 1;
     }
     m->SetVEIC_CINT(v.cInt.trimmed());
     m->SetVEIC_PLACA(Tools->LimpaPlaca(v.placa));
-    m->SetVEIC_RENAVAM(SoNumeros(v.RENAVAM));
+    m->SetVEIC_RENAVAM(Tools->SoNumeros(v.RENAVAM, true));
     m->SetVEIC_TARA(v.tara);
     m->SetVEIC_CAP_KG(v.capKG);
     m->SetVEIC_CAP_M3(int16_t(v.capM3));
@@ -411,7 +404,7 @@ void TMDFImportModel::GravaReboques(TQuorDB& db, int id, const TMDFe& doc, TReto
         const auto& b = reboques.Items(i);
         const QString placa = Tools->LimpaPlaca(b.placa);
         const QString cint = b.cInt.trimmed();
-        const QString renavam = SoNumeros(b.RENAVAM);
+        const QString renavam = Tools->SoNumeros(b.RENAVAM, true);
         const QString uf = LimpaTexto(b.UF, 2);
         const int tpCar = int(b.tpCar);
         const bool aceito = placa.size() == 7 && b.tara >= 1 && b.tara <= 999999 && b.capKG >= 1 &&

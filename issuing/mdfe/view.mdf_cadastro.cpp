@@ -11,7 +11,7 @@
 #include "issuing/mdfe/model.mdf.h"
 #include "issuing/mdfe/model.mdf_desc_doc.h"
 #include "issuing/mdfe/view.mdf_cadastro_apoio.h"
-#include "pos/model.pos_comum.h"
+#include "platform/Currency.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -475,8 +475,8 @@ void TMDFCadastroView::LimpaCampos()
     SelecionaCodigo(ComboBoxReboqueTpCar, 0);
     DefineCorFundo(EditDocChave, QColor());
     SelecionaCodigo(ComboBoxCUnid, 1);
-    EditQCarga->setText(PosComum::FormataValor(Currency(), 4, false));
-    EditVCarga->setText(PosComum::FormataValor(Currency(), 2, false));
+    EditQCarga->setText(Currency().ParaTextoBR(4, false));
+    EditVCarga->setText(Currency().ParaTextoBR(2, false));
     for (QLineEdit* e : {EditSeguroXSeg, EditSeguroCNPJ, EditSeguroNApol, EditSeguroRespDoc, EditAverbNAver}) e->clear();
     SelecionaCodigo(ComboBoxSeguroResp, 1);
     ComboBoxSeguroRespChange();
@@ -597,8 +597,8 @@ void TMDFCadastroView::CarregaMDFExistente()
     MemoInfCpl->setPlainText(Tools->BarrasParaQuebras(m->GetINFCPL()));
     MemoInfAdFisco->setPlainText(Tools->BarrasParaQuebras(m->GetINFADFISCO()));
     SelecionaCodigo(ComboBoxCUnid, m->GetCUNID());
-    EditQCarga->setText(PosComum::FormataValor(m->GetQCARGA(), 4, false));
-    EditVCarga->setText(PosComum::FormataValor(m->GetVCARGA(), 2, false));
+    EditQCarga->setText(m->GetQCARGA().ParaTextoBR(4, false));
+    EditVCarga->setText(m->GetVCARGA().ParaTextoBR(2, false));
 }
 
 std::shared_ptr<IMDF> TMDFCadastroView::MontaMDF()

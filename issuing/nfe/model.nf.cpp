@@ -528,7 +528,7 @@ int TNFModel::Insere(TQuorDB& db, int& numero, bool confirma)
         } catch (const std::exception& e) {
             // Outra estação está reservando agora: espera um pouco e tenta de novo.
             if (!espera.TentaDeNovo(e)) throw;
-            Desfaz(db);
+            DesfazTransacao(db);
             espera.Pausa();
         }
     }
@@ -554,7 +554,7 @@ bool TNFModel::Altera(TQuorDB& db, int& numeroEfetivo, int& numeroGravado, QStri
 
     if (!serie.isEmpty() && (serie != serieGravada || numeroEfetivo != numeroGravado) &&
         ExisteNumero(db, modelo, serie, numeroEfetivo, nf.GetID())) {
-        Desfaz(db);
+        DesfazTransacao(db);
         Aviso(QStringLiteral("salvar"), __LINE__,
               QStringLiteral("Já existe NF modelo %1, série %2, número %3 — escolha outra série ou outro número.")
                   .arg(modelo)
@@ -585,7 +585,7 @@ bool TNFModel::Altera(TQuorDB& db, int& numeroEfetivo, int& numeroGravado, QStri
         const bool aindaExiste = !q.Eof();
         const int situacao = aindaExiste ? q.Fields(0).AsInteger() : -1;
         q.Close();
-        Desfaz(db);
+        DesfazTransacao(db);
         if (!aindaExiste)
             Aviso(QStringLiteral("salvar"), __LINE__, QStringLiteral("A NF deste registro não existe mais!"));
         else if (LiberaEdicaoNF(situacao))
@@ -1456,7 +1456,7 @@ bool TNFModel::clona(int idAntigo, int& idNovo)
         db.Query.ParamByName(QStringLiteral("ID")).SetInteger(idAntigo);
         db.Query.Open();
         if (db.Query.Eof()) {
-            Desfaz(db);
+            DesfazTransacao(db);
             Aviso(QStringLiteral("clona"), __LINE__, QStringLiteral("A NF que você quer clonar não existe mais!"));
             return false;
         }
@@ -1557,7 +1557,7 @@ bool TNFModel::clona(int idAntigo, int& idNovo)
         } catch (const std::exception& e) {
             // Outra estação está com o contador preso: tenta de novo do início.
             if (espera.TentaDeNovo(e)) {
-                Desfaz(db);
+                DesfazTransacao(db);
                 espera.Pausa();
                 continue;
             }

@@ -15,18 +15,10 @@ void AvisoNF(const QString& classe, const QString& metodo, int linha, const QStr
     if (Tools) Tools->Aviso(Local(classe, metodo, linha), mensagem);
 }
 
-void Desfaz(TQuorDB& db)
-{
-    try {
-        if (db.Conexao.InTransaction()) db.Conexao.Rollback();
-    } catch (...) {
-    }
-}
-
 void Falha(TQuorDB& db, const QString& classe, const QString& metodo, int linha, const QString& frase,
            const std::exception& e)
 {
-    Desfaz(db);
+    DesfazTransacao(db);
     QString erro;
     if (const auto* q = dynamic_cast<const EQuor*>(&e)) erro = q->Mensagem();
     else erro = QString::fromUtf8(e.what());

@@ -1,6 +1,7 @@
 #pragma once
 // Partes comuns dos modelos da NF: aviso com o local, desfazer e lançar o erro
-// do banco, e o avanço do contador de números de um modelo.
+// do banco, e o avanço do contador de números de um modelo. O desfazer sozinho
+// é o DesfazTransacao de data/QuorDB.h.
 #include <QString>
 #include <exception>
 
@@ -10,8 +11,6 @@ namespace NFComum {
 
 // Aviso do Tools com o título "classe - método: Linha: n".
 void AvisoNF(const QString& classe, const QString& metodo, int linha, const QString& mensagem);
-// Desfaz a transação do db (nunca lança).
-void Desfaz(TQuorDB& db);
 // Desfaz e lança EQuor com três linhas (unidas por CR): o local, a frase e
 // "Erro: " com o texto do erro pego.
 [[noreturn]] void Falha(TQuorDB& db, const QString& classe, const QString& metodo, int linha, const QString& frase,

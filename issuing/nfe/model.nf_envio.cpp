@@ -72,7 +72,7 @@ private:
 bool PerdeuParaOutraEstacao(TQuorDB& db, const EBanco& e)
 {
     if (!e.EhConflito()) return false;
-    Desfaz(db);
+    DesfazTransacao(db);
     return true;
 }
 
@@ -112,7 +112,7 @@ int TNFEnvioModel::registra(const TEnvioNF& envio, const QDateTime& saida)
         const bool casou = !q.Eof() && !q.Fields(0).IsNull();
         q.Close();
         if (!casou) {
-            Desfaz(db);
+            DesfazTransacao(db);
             return 0;
         }
         q.ClearSQL();

@@ -840,7 +840,7 @@ bool TNFImportModel::importaXML(const QString& arquivoXML, TRetornoImportNF& ret
                           .left(5000));
         idNF = InsereNFNaTransacao(db, nf, numeroReservado);
         if (idNF <= 0) {
-            NFComum::Desfaz(db);
+            DesfazTransacao(db);
             retorno.Mensagem = QStringLiteral("Falha ao criar o rascunho da devolução.");
             return false;
         }
@@ -852,6 +852,7 @@ bool TNFImportModel::importaXML(const QString& arquivoXML, TRetornoImportNF& ret
 
     // Filhos, na conexão da importação, confirmados juntos no fim.
     try {
+        TTransacao transacao(db);
         GravaItensImportados(db, nfe, idNF, retorno.Propria, emitente, retorno);
         GravaVolumesImportados(db, nfe, idNF);
         if (retorno.Propria) {
@@ -884,20 +885,19 @@ bool TNFImportModel::importaXML(const QString& arquivoXML, TRetornoImportNF& ret
             q.ParamByName(QStringLiteral("IDNF")).SetInteger(idNF);
             q.ExecSQL();
         }
-        db.Conexao.Commit();
+        transacao.Confirma();
     } catch (const std::exception& e) {
-        NFComum::Desfaz(db);
         const QString motivo = TextoErro(e);
         // A nota própria foi gravada à parte (o número dela já é da SEFAZ);
         // o rascunho da devolução saiu com o desfazer acima.
         if (retorno.Propria) {
             try {
+                TTransacao transacao(db);
                 db.Query.SetSQL(QStringLiteral("DELETE FROM NF WHERE ID = :ID"));
                 db.Query.ParamByName(QStringLiteral("ID")).SetInteger(idNF);
                 db.Query.ExecSQL();
-                db.Conexao.Commit();
+                transacao.Confirma();
             } catch (...) {
-                NFComum::Desfaz(db);
             }
         }
         retorno.ReferenciaCriada = false;

@@ -850,7 +850,7 @@ bool TNFItemModel::remove(int id)
         q.ParamByName(QStringLiteral("ID")).SetInteger(id);
         q.Open();
         if (q.Eof()) {
-            Desfaz(db);
+            DesfazTransacao(db);
             Aviso(m, __LINE__, QStringLiteral("Item da NF não encontrado!"));
             return false;
         }
@@ -884,7 +884,7 @@ bool TNFItemModel::clona(int id, int& idNovo)
         q.ParamByName(QStringLiteral("ID")).SetInteger(id);
         q.Open();
         if (q.Eof()) {
-            Desfaz(db);
+            DesfazTransacao(db);
             Aviso(m, __LINE__, QStringLiteral("Item da NF não encontrado!"));
             return false;
         }
@@ -939,7 +939,7 @@ bool TNFItemModel::reordena(int id, bool paraCima)
         q.ParamByName(QStringLiteral("ID")).SetInteger(id);
         q.Open();
         if (q.Eof()) {
-            Desfaz(db);
+            DesfazTransacao(db);
             Aviso(m, __LINE__, QStringLiteral("Item da NF não encontrado!"));
             return false;
         }
@@ -955,7 +955,7 @@ bool TNFItemModel::reordena(int id, bool paraCima)
         const int p = int(it - ids.begin());
         const int alvo = paraCima ? p - 1 : p + 1;
         if (alvo < 0 || alvo >= int(ids.size())) {
-            Desfaz(db);
+            DesfazTransacao(db);
             return false;
         }
         std::swap(ids[size_t(p)], ids[size_t(alvo)]);
@@ -1072,7 +1072,7 @@ bool TNFItemModel::rateiaEncargos(int idNF, Currency frete, Currency seguro, Cur
         const int ultimo = q.FieldByName(QStringLiteral("ULTIMO")).AsInteger();
         q.Close();
         if (qtde < 1) {
-            Desfaz(db);
+            DesfazTransacao(db);
             Aviso(m, __LINE__, QStringLiteral("Lance os itens da nota antes de informar frete, seguro ou outras despesas!"));
             return false;
         }

@@ -178,14 +178,15 @@ bool TNFVendaModel::gera(int idVenda, int modelo, int& idNF, const QString& docu
     int id = 0, numero = 0;
     TVersaoNF versao;
     try {
+        TTransacao transacao(db);
         id = InsereNFNaTransacao(db, nf, numero);
         if (id <= 0) {
-            Desfaz(db);
+            transacao.Desfaz();
             return false;
         }
         VinculaVenda(db, id, idVenda);
         if (!itens.empty() && !Completa(db, id, itens, pagamentos)) {
-            Desfaz(db);
+            transacao.Desfaz();
             AvisoNF(ClasseNFVendaModel, m, __LINE__,
                     QStringLiteral("A NF da venda %1 não foi gerada: nada foi gravado e a venda continua sem NF.")
                         .arg(idVenda));
@@ -194,9 +195,8 @@ bool TNFVendaModel::gera(int idVenda, int modelo, int& idNF, const QString& docu
         // Os totais acabaram de ser refeitos nesta transação: a transmissão
         // logo a seguir não precisa refazê-los se ninguém mexer na nota antes.
         if (!itens.empty()) versao = VersaoDaNF(db, id);
-        db.Conexao.Commit();
+        transacao.Confirma();
     } catch (...) {
-        Desfaz(db);
         if (id > 0)
             AvisoNF(ClasseNFVendaModel, m, __LINE__,
                     QStringLiteral("A NF da venda %1 não foi gerada: nada foi gravado e a venda continua sem NF.")

@@ -4,7 +4,6 @@
 // os valores na forma brasileira.
 #include "app/QuorCore.h"
 #include "platform/Currency.h"
-#include "pos/model.pos_comum.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -66,7 +65,7 @@ inline void LocalizaNoCombo(QComboBox* combo, const QString& texto)
 // "1.234,56".
 inline QString ValorMilhar(Currency valor)
 {
-    return PosComum::FormataValor(valor, 2, true);
+    return valor.ParaTextoBR(2, true);
 }
 
 } // namespace NFCadastroTela

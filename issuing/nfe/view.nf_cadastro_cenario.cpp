@@ -25,7 +25,7 @@ namespace {
 
 QString Numero(Currency valor, int casas)
 {
-    return PosComum::FormataValor(valor, casas, false);
+    return valor.ParaTextoBR(casas, false);
 }
 
 // Descrição do código na lista "código=descrição" (vazia quando não há).

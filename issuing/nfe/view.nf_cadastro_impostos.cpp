@@ -31,7 +31,7 @@ namespace {
 
 QString Numero(Currency valor, int casas)
 {
-    return PosComum::FormataValor(valor, casas, false);
+    return valor.ParaTextoBR(casas, false);
 }
 
 // n ÷ d (d > 0) em inteiro; a metade vai para longe do zero ou, com `par`,

@@ -62,7 +62,7 @@ const QList<TColunaGrade>& ColunasItens()
 // Número na caixa sem milhar, com as casas pedidas.
 QString Numero(Currency valor, int casas)
 {
-    return PosComum::FormataValor(valor, casas, false);
+    return valor.ParaTextoBR(casas, false);
 }
 
 // Cores de validade das caixas de código ($EFFBEF válido, $A9A9F5 inválido).

@@ -60,8 +60,8 @@ const QSet<QString>& ExcecoesConhecidas()
         QStringLiteral("fiscal/bridge -> issuing/nfe"),
         QStringLiteral("fiscal/bridge -> purchases"),
         // As telas do CT-e e do MDF-e usam os ajudantes de grade, botão e
-        // valor de pos/view.vendas_comum.h e pos/model.pos_comum.h, que são
-        // de qualquer tela: saem quando eles forem para uma pasta comum.
+        // valor de pos/view.vendas_comum.h, que são de qualquer tela: saem
+        // quando eles forem para uma pasta comum.
         QStringLiteral("issuing/cte -> pos"),
         QStringLiteral("issuing/mdfe -> pos"),
         QStringLiteral("issuing/nfe -> pos"),

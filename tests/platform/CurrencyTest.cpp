@@ -1,4 +1,5 @@
 #include "platform/Currency.h"
+#include "platform/ValorDigitado.h"
 
 #include <gtest/gtest.h>
 
@@ -94,5 +95,31 @@ TEST(Currency, TextoBrasileiroEArredondamentoPar)
     for (const auto& c : pares) {
         SCOPED_TRACE(c.bruto);
         EXPECT_EQ(Currency::DeBruto(c.bruto).ArredondaPar(c.casas).Bruto(), c.esperado);
+    }
+}
+
+TEST(Currency, ValorDigitadoNaCaixaDeTexto)
+{
+    const struct {
+        const char* entrada;
+        std::optional<int64_t> bruto;
+    } casos[] = {
+        {"1.234,56", 12345600},     // vírgula decimal, ponto de milhar
+        {"1234.56", 12345600},      // sem vírgula, o ponto é decimal
+        {"R$ 1.234,5", 12345000},
+        {"  R$12,00 ", 120000},
+        {"-3,5", -35000},
+        {"1.000.000,00", 10000000000},
+        {"0,00005", 1},             // a quinta casa arredonda
+        {"", std::nullopt},
+        {"R$", std::nullopt},
+        {"1,2,3", std::nullopt},
+        {"12a", std::nullopt},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.entrada);
+        const auto v = LeValorDigitado(QString::fromUtf8(c.entrada));
+        ASSERT_EQ(v.has_value(), c.bruto.has_value());
+        if (v) EXPECT_EQ(v->Bruto(), *c.bruto);
     }
 }

@@ -78,3 +78,36 @@ TEST(DocumentosBR, FormatacaoELimpeza)
     EXPECT_EQ(SomenteCaracteresCNPJCPF(QStringLiteral("ÁÇ-1")), QStringLiteral("1"));
     EXPECT_EQ(SomenteDigitos(QStringLiteral("a1b2-3")), QStringLiteral("123"));
 }
+
+// Os filtros de caracteres servem também a nomes de arquivo feitos de dados
+// de fora: nada além de letras e dígitos ASCII passa, nem dígito de outra
+// escrita nem letra acentuada.
+TEST(DocumentosBR, FiltrosDeDigitosELetras)
+{
+    const struct {
+        const char* texto;
+        const char* digitos;
+        const char* letrasDigitos;
+        bool soDigitos;
+        bool soLetrasDigitos;
+    } casos[] = {
+        {"35241112345678000199550010000000011000000010", "35241112345678000199550010000000011000000010",
+         "35241112345678000199550010000000011000000010", true, true},
+        {"NFe3524", "3524", "NFe3524", false, true},
+        {"../../etc/passwd", "", "etcpasswd", false, false},
+        {"a\\b/c", "", "abc", false, false},
+        {"Isento-1", "1", "Isento1", false, false},
+        {"ÁÇé9", "9", "9", false, false},
+        {"\xd9\xa3\xd9\xa4", "", "", false, false},   // dígitos arábico-índicos
+        {" 12 ", "12", "12", false, false},
+        {"", "", "", false, false},
+    };
+    for (const auto& c : casos) {
+        const QString texto = QString::fromUtf8(c.texto);
+        SCOPED_TRACE(c.texto);
+        EXPECT_EQ(SomenteDigitos(texto), QString::fromUtf8(c.digitos));
+        EXPECT_EQ(SomenteLetrasDigitos(texto), QString::fromUtf8(c.letrasDigitos));
+        EXPECT_EQ(TemSoDigitos(texto), c.soDigitos);
+        EXPECT_EQ(TemSoLetrasDigitos(texto), c.soLetrasDigitos);
+    }
+}

@@ -3,7 +3,6 @@
 #include "pos/dbo.venda_item.h"
 #include "pos/model.pagamento.h"
 #include "pos/model.parcela.h"
-#include "pos/model.pos_comum.h"
 #include "pos/model.venda.h"
 #include "pos/model.venda_item.h"
 #include "tests/pos/PosTeste.h"

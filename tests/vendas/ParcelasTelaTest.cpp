@@ -1,6 +1,5 @@
 // Tela das parcelas de uma venda: multa e juros, marcação, recebimento,
 // exclusão, criação de parcelas e carnê, dirigida pelas teclas.
-#include "pos/model.pos_comum.h"
 #include "pos/view.venda_parcela.h"
 #include "pos/view.vendas_comum.h"
 #include "tests/vendas/VendasTeste.h"
@@ -39,7 +38,7 @@ protected:
     // "ATRASO|MULTA|JUROS|TOTAL" da linha, como a grade mostra.
     QString Calculo(int linha)
     {
-        auto f = [&](const char* campo) { return PosComum::FormataValor(VendasTela::Valor(tela->BufDados, linha, campo)); };
+        auto f = [&](const char* campo) { return VendasTela::Valor(tela->BufDados, linha, campo).ParaTextoBR(); };
         return QStringLiteral("%1|%2|%3|%4")
             .arg(VendasTela::Inteiro(tela->BufDados, linha, "ATRASO"))
             .arg(f("MULTA"), f("JUROS"), f("TOTAL"));
