@@ -11,8 +11,8 @@
 #include "masterdata/dbo.fornecedor.h"
 #include "masterdata/model.cliente_fornecedor_comum.h"
 #include "masterdata/model.fornecedor.h"
+#include "masterdata/model.produto_vinculo.h"
 #include "platform/DocumentosBR.h"
-#include "purchases/model.produto_vinculo.h"
 
 #include <QFile>
 #include <QFileInfo>

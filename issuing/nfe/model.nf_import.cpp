@@ -18,7 +18,7 @@
 #include "masterdata/dbo.trib.h"
 #include "masterdata/model.cliente.h"
 #include "masterdata/model.produto.h"
-#include "purchases/model.produto_vinculo.h"
+#include "masterdata/model.produto_vinculo.h"
 
 #include <QFileInfo>
 
