@@ -13,8 +13,8 @@
 // sem ponte registrada o controlador usa a ponte global (Dox); sem janela
 // registrada não há camada "Carregando" nem troca de tela. Os testes
 // registram as suas imitações.
-#include "fiscal/bridge/QuorDoxRetornosCTe.h"
 #include "issuing/cte/dbo.cte.h"
+#include "issuing/cte/dbo.cte_retorno.h"
 
 #include <QDate>
 #include <QString>
