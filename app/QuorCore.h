@@ -9,7 +9,7 @@
 
 #include <memory>
 
-// A ponte fiscal fica acima do banco: quem usa Dox inclui "fiscal/bridge/QuorDox.h".
+// A ponte fiscal fica acima do banco: quem usa Dox inclui "issuing/nfe/ponte.fiscal.h".
 class IDoxTools;
 
 extern std::shared_ptr<IQuor> Tools;

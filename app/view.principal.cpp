@@ -29,6 +29,8 @@
 #include "issuing/nfe/view.nf_lista.h"
 #include "masterdata/model.produto.h"
 #include "platform/PastaPrograma.h"
+#include "pos/view.janelas_caixa.h"
+#include "restaurant/view.pizza.h"
 
 #include <QAction>
 #include <QApplication>
@@ -583,6 +585,8 @@ void TPrincipalView::FormCreate(bool iniciaCarregamento)
     IniciaQuor();
     IniciaConfig();
     IniciaDox();
+    // A pizza do caixa é a janela do restaurante.
+    DefinePizzaPadrao(ComponhaPizza);
     // Os textos de situação da ponte fiscal (transmissão, consultas, e-mail)
     // aparecem no painel "Carregando" desta janela.
     QPointer<TPrincipalView> janela(this);

@@ -7,10 +7,10 @@
 #include "data/QuorComandos.h"
 #include "data/QuorDB.h"
 #include "masterdata/model.etiqueta.h"
+#include "masterdata/model.limites_valores.h"
 #include "masterdata/model.produto_codigo.h"
 #include "masterdata/model.produto_listas.h"
 #include "masterdata/thread.produto_get.h"
-#include "pos/model.limites_valores.h"
 
 #include <QStandardItemModel>
 

@@ -6,7 +6,6 @@
 #include "app/libCombos.h"
 #include "app/view.principal.h"
 #include "data/QuorDB.h"
-#include "fiscal/nfe/pcnNFeW.h"
 #include "masterdata/controller.produto.h"
 #include "masterdata/dbo.trib_colunas.h"
 #include "masterdata/libColunasGrade.h"
@@ -14,6 +13,7 @@
 #include "masterdata/model.fornecedor.h"
 #include "masterdata/model.produto.h"
 #include "masterdata/model.produto_lote.h"
+#include "platform/ValidaGTIN.h"
 
 #include <QCheckBox>
 #include <QComboBox>

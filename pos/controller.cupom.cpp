@@ -1,7 +1,7 @@
 #include "pos/controller.cupom.h"
 
 #include "app/QuorCore.h"
-#include "fiscal/bridge/QuorDoxTermica.h"
+#include "issuing/nfe/ponte.fiscal.h"
 #include "masterdata/model.cliente.h"
 #include "data/QuorDB.h"
 #include "pos/model.abertura_caixa.h"
@@ -142,7 +142,7 @@ void SecaoMovimento(QStringList& l, const QStandardItemModel& dados, const QStri
 
 void Imprime(const QStringList& l)
 {
-    if (!l.isEmpty()) DoxTermica::ImprimeTermica(l);
+    if (!l.isEmpty()) NovoDoxTools()->ImprimeTermica(l);
 }
 
 } // namespace
@@ -291,22 +291,22 @@ QStringList TCupomController::LinhasRecebimento(const QList<TParcelaRecibo>& par
 void TCupomController::ImprimeVenda(int idVenda)
 {
     const QStringList l = LinhasVenda(idVenda);
-    if (!l.isEmpty()) DoxTermica::ImprimeTermica(l);
+    if (!l.isEmpty()) NovoDoxTools()->ImprimeTermica(l);
 }
 
 void TCupomController::ImprimeRecebimento(const QList<TParcelaRecibo>& parcelas, Currency recebido, Currency troco)
 {
-    DoxTermica::ImprimeTermica(LinhasRecebimento(parcelas, recebido, troco));
+    NovoDoxTools()->ImprimeTermica(LinhasRecebimento(parcelas, recebido, troco));
 }
 
 void TCupomController::ReimprimeUltimo()
 {
-    DoxTermica::ReimprimeUltimoCupom();
+    NovoDoxTools()->ReimprimeUltimoCupom();
 }
 
 void TCupomController::AbreGaveta()
 {
-    DoxTermica::AbreGaveta();
+    NovoDoxTools()->AbreGaveta();
 }
 
 QStringList TCupomController::LinhasAbertura(int idAbertura)

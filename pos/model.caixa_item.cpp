@@ -6,8 +6,8 @@
 #include "data/QuorComandos.h"
 #include "data/QuorDB.h"
 #include "masterdata/model.cliente_fornecedor_comum.h"
+#include "masterdata/model.limites_valores.h"
 #include "pos/model.despesa.h"
-#include "pos/model.limites_valores.h"
 #include "pos/model.pos_comum.h"
 
 #include <QStandardItemModel>

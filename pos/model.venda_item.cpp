@@ -5,7 +5,7 @@
 #include "app/model.auditoria.h"
 #include "data/QuorDB.h"
 #include "masterdata/model.cliente_fornecedor_comum.h"
-#include "pos/model.limites_valores.h"
+#include "masterdata/model.limites_valores.h"
 #include "pos/model.pos_comum.h"
 
 #include <QStandardItemModel>

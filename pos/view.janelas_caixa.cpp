@@ -9,10 +9,14 @@
 #include "masterdata/view.busca_produto.h"
 #include "masterdata/view.busca_vendedor.h"
 #include "pos/view.abertura_caixa.h"
-#include "restaurant/view.pizza.h"
-
 
 namespace {
+
+std::function<TPizzaComposta(QWidget* dono)>& PizzaPadrao()
+{
+    static std::function<TPizzaComposta(QWidget* dono)> pizza;
+    return pizza;
+}
 
 std::shared_ptr<IProduto> BuscaProdutoPadrao(QWidget* dono, const QString& busca)
 {
@@ -51,13 +55,13 @@ std::shared_ptr<IVendedor> TJanelasCaixa::ChamaBuscaVendedor(QWidget* dono) cons
 TPizzaComposta TJanelasCaixa::ChamaPizza(QWidget* dono) const
 {
     if (Pizza) return Pizza(dono);
-    TPizzaView pizza(dono);
-    pizza.exec();
-    TPizzaComposta r;
-    r.Confirmado = pizza.Confirmado;
-    r.Descricao = pizza.Descricao;
-    r.Valor = pizza.Valor;
-    return r;
+    if (PizzaPadrao()) return PizzaPadrao()(dono);
+    return {};
+}
+
+void DefinePizzaPadrao(std::function<TPizzaComposta(QWidget* dono)> pizza)
+{
+    PizzaPadrao() = std::move(pizza);
 }
 
 std::optional<Currency> TJanelasCaixa::ChamaAberturaCaixa(QWidget* dono) const

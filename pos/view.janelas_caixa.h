@@ -46,3 +46,8 @@ struct TJanelasCaixa {
 
 // As janelas do caixa (uma por processo).
 TJanelasCaixa& JanelasCaixa();
+
+// A composição de pizza é do restaurante, que o caixa não conhece: o início do
+// programa registra aqui a janela padrão. Sem registro (e sem Pizza trocada),
+// a pizza volta não confirmada.
+void DefinePizzaPadrao(std::function<TPizzaComposta(QWidget* dono)> pizza);

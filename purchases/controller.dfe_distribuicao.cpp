@@ -3,8 +3,8 @@
 #include "app/QuorCore.h"
 #include "app/QuorProgresso.h"
 #include "app/QuorTypes.h"
-#include "fiscal/bridge/QuorDox.h"
-#include "fiscal/bridge/QuorDoxDistribuicao.h"
+#include "issuing/nfe/ponte.fiscal.h"
+#include "purchases/dbo.dfe_retorno.h"
 #include "purchases/model.dfe_distribuicao.h"
 #include "purchases/model.entrada_xml.h"
 

@@ -4,7 +4,7 @@
 #include "app/QuorNavegacao.h"
 #include "app/QuorProgresso.h"
 #include "app/QuorTypes.h"
-#include "fiscal/bridge/QuorDox.h"
+#include "issuing/nfe/ponte.fiscal.h"
 #include "purchases/model.entrada_xml.h"
 
 #include <QCoreApplication>

@@ -5,15 +5,15 @@
 #include "app/QuorTypes.h"
 #include "app/model.auditoria.h"
 #include "data/QuorDB.h"
-#include "fiscal/bridge/QuorDox.h"
 #include "fiscal/nfe/DoxNFe.h"
 #include "fiscal/nfe/DoxNFeNotasFiscais.h"
 #include "fiscal/nfe/pcnNFe.h"
+#include "issuing/nfe/ponte.fiscal.h"
 #include "masterdata/dbo.fornecedor.h"
 #include "masterdata/model.cliente_fornecedor_comum.h"
 #include "masterdata/model.fornecedor.h"
+#include "masterdata/model.produto_vinculo.h"
 #include "platform/DocumentosBR.h"
-#include "purchases/model.produto_vinculo.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -190,7 +190,7 @@ bool TEntradaXmlModel::importaNota(const QString& arquivo, QString xml, TRetorno
     retorno.CStat = nfe.procNFe.cStat;
     retorno.RazaoEmitente = T(nfe.Emit.xNome, 60);
     retorno.VNF = nfe.Total.ICMSTot.vNF;
-    retorno.Chave = TDoxTools().ExtraiChave(nfe.infNFe.ID);
+    retorno.Chave = NovoDoxTools()->ExtraiChave(nfe.infNFe.ID);
 
     if (retorno.Modelo != 55 && retorno.Modelo != 65)
         return recusa(QStringLiteral("Modelo %1 não é NF-e (55) nem NFC-e (65).").arg(retorno.Modelo));
@@ -386,7 +386,7 @@ int TEntradaXmlModel::resolveFornecedor(const TEmit& dadosEmit, bool& cadastrado
 int TEntradaXmlModel::idPorGTIN(TQuorDB& db, const QString& cean)
 {
     const QString ean = LimpaGTIN(cean);
-    if (ean.isEmpty() || !TDoxTools().ValidaGTIN(ean, false)) return 0;
+    if (ean.isEmpty() || !NovoDoxTools()->ValidaGTIN(ean, false)) return 0;
     TQuorQuery& q = db.Query2;
     q.SetSQL(QStringLiteral("SELECT FIRST 1 ID FROM PRODUTOS WHERE CEAN = :EAN OR CBARRA = :EAN ORDER BY ID"));
     q.ParamByName(QStringLiteral("EAN")).SetString(ean);

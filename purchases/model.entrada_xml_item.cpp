@@ -12,8 +12,8 @@
 #include "masterdata/dbo.trib.h"
 #include "masterdata/model.cliente_fornecedor_comum.h"
 #include "masterdata/model.produto.h"
+#include "masterdata/model.produto_vinculo.h"
 #include "purchases/model.entrada_xml.h"
-#include "purchases/model.produto_vinculo.h"
 
 #include <QStandardItemModel>
 

@@ -4,7 +4,7 @@
 #include "app/QuorTypes.h"
 #include "app/libBotao.h"
 #include "app/view.principal.h"
-#include "fiscal/bridge/QuorDox.h"
+#include "issuing/nfe/ponte.fiscal.h"
 #include "pos/view.vendas_comum.h"
 #include "purchases/controller.dfe_distribuicao.h"
 #include "purchases/model.dfe_distribuicao.h"

@@ -1,7 +1,7 @@
 #include "restaurant/cupom.restaurante.h"
 
 #include "app/QuorCore.h"
-#include "fiscal/bridge/QuorDoxTermica.h"
+#include "issuing/nfe/ponte.fiscal.h"
 #include "restaurant/restaurante.comum.h"
 
 #include <QDateTime>
@@ -63,13 +63,13 @@ QStringList LinhasPizza(const QString& texto)
 void ImprimeMesa(int mesa, const QStandardItemModel* dados)
 {
     const QStringList l = LinhasMesa(mesa, dados);
-    if (!l.isEmpty()) DoxTermica::ImprimeTermica(l);
+    if (!l.isEmpty()) NovoDoxTools()->ImprimeTermica(l);
 }
 
 void ImprimePizza(const QString& texto)
 {
     const QStringList l = LinhasPizza(texto);
-    if (!l.isEmpty()) DoxTermica::ImprimeTermica(l);
+    if (!l.isEmpty()) NovoDoxTools()->ImprimeTermica(l);
 }
 
 } // namespace CupomRestaurante

@@ -3,6 +3,7 @@
 #include "app/QuorCore.h"
 #include "app/libBotao.h"
 #include "app/view.padrao.h"
+#include "pos/view.janelas_caixa.h"
 #include "restaurant/cupom.restaurante.h"
 #include "restaurant/libBuscasRestaurante.h"
 
@@ -270,4 +271,15 @@ bool TPizzaView::eventFilter(QObject* alvo, QEvent* evento)
         if (tratada) return true;
     }
     return QDialog::eventFilter(alvo, evento);
+}
+
+TPizzaComposta ComponhaPizza(QWidget* dono)
+{
+    TPizzaView pizza(dono);
+    pizza.exec();
+    TPizzaComposta r;
+    r.Confirmado = pizza.Confirmado;
+    r.Descricao = pizza.Descricao;
+    r.Valor = pizza.Valor;
+    return r;
 }

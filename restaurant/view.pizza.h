@@ -58,3 +58,9 @@ private:
     int m_passoLinha = 48;
     int m_alturaBase = 0;
 };
+
+struct TPizzaComposta;
+
+// A janela de pizza na forma que o caixa pede (modal; não confirmada quando o
+// usuário fechou sem adicionar). O início do programa a registra no caixa.
+TPizzaComposta ComponhaPizza(QWidget* dono);

@@ -46,6 +46,11 @@ void LimpaRetornoNF(TRetornoNF& retorno)
     retorno.cStat = 0;
 }
 
+std::shared_ptr<IDoxTools> NovoDoxTools()
+{
+    return NovaInstancia<IDoxTools, TDoxTools>();
+}
+
 void IniciaDox()
 {
     Dox.reset();

@@ -3,7 +3,7 @@
 // chamada, a impressão do DACTE preparada para a ponte, a conferência antes
 // da transmissão, a montagem do documento do motor pela linha do banco, a
 // transmissão, os eventos e a consulta.
-#include "fiscal/bridge/QuorDoxRetornosCTe.h"
+#include "issuing/cte/dbo.cte_retorno.h"
 #include "platform/Currency.h"
 
 #include <QDate>

@@ -119,11 +119,6 @@ bool EnviaComponente(cte::TDoxCTe& componente, const QString& lote)
 
 } // namespace
 
-void LimpaRetornoCT(TRetornoCT& retorno)
-{
-    retorno = TRetornoCT{};
-}
-
 bool TDoxTools::TransmiteCTe(int id, TRetornoCT& retorno)
 {
     LimpaRetornoCT(retorno);

@@ -1,26 +1,12 @@
 #pragma once
 // Distribuição de DF-e (ambiente nacional, modelo 55) e manifestação do
-// destinatário: o resultado de uma busca, a regra de uma consulta por hora e o
-// documento que identifica a empresa.
+// destinatário: a regra de uma consulta por hora e o
+// documento que identifica a empresa. O resultado de uma busca é o registro
+// das compras (TRetornoDFe).
+#include "purchases/dbo.dfe_retorno.h"
+
 #include <QDateTime>
 #include <QString>
-
-// Resultado de uma busca na distribuição.
-struct TRetornoDFe {
-    bool Sucesso = false;       // a última resposta foi 137 ou 138
-    int Lotes = 0;
-    int Documentos = 0;
-    int Novos = 0;              // gravados como novos (ou resumo que virou nota)
-    int Resumos = 0;
-    int NotasCompletas = 0;
-    int Eventos = 0;
-    qint64 UltNSU = 0;
-    qint64 MaxNSU = 0;
-    int CStat = 0;
-    bool FilaEmDia = false;     // ProximaConsulta preenchida
-    QDateTime ProximaConsulta;  // nula: pode consultar já
-    QString Mensagem;
-};
 
 void LimpaRetornoDFe(TRetornoDFe& retorno);
 

@@ -2,6 +2,8 @@
 // Rotinas da ponte para o MDF-e gravado: a conferência de um manifesto antes
 // da transmissão (todas as regras quebradas de uma vez, em português) e a
 // montagem do documento do motor a partir da linha e das tabelas filhas.
+#include "issuing/mdfe/model.mdf.h"
+
 #include <QDateTime>
 #include <QString>
 
@@ -21,10 +23,6 @@ bool ValidaMDFe(const std::shared_ptr<IMDF>& mdf, QString& mensagem);
 // linha, com a emissão dada. A mesma linha e a mesma emissão dão a mesma
 // chave (o código numérico sai do número).
 void MontaMDFe(mdfe::TDoxMDFe& componente, const std::shared_ptr<IMDF>& mdf, const QDateTime& emissao);
-
-// Agora no relógio do estado da empresa (a máquina pode estar em outro fuso):
-// é o que fica gravado como data de autorização, de evento e de emissão.
-QDateTime AgoraNaUF();
 
 // Telefone só com os dígitos; vazio com menos de 7 ou mais de 12.
 QString LimpaTelefone(const QString& telefone);

@@ -113,11 +113,6 @@ bool RenavamInvalido(const QString& renavam)
 
 } // namespace
 
-QDateTime AgoraNaUF()
-{
-    return DataHoraNaUF(Config->GetUF(), QDateTime::currentDateTimeUtc());
-}
-
 QString LimpaTelefone(const QString& telefone)
 {
     const QString d = Digitos(telefone);

@@ -18,6 +18,7 @@
 #include "fiscal/engine/pcnProcDFe.h"
 #include "fiscal/nfe/pcnConversaoNFe.h"
 #include "fiscal/nfe/pcnNFe.h"
+#include "platform/ValidaGTIN.h"
 
 #include <QString>
 #include <cmath>
@@ -258,7 +259,3 @@ private:
                                           const QString& idCampo, const QString& idTexto);
     void ConferirGTIN(const QString& gtin, const QString& id, const QString& tag, const QString& descricao);
 };
-
-// Conferência de um GTIN (8, 12, 13 ou 14 dígitos, dígito verificador
-// módulo 10): "" quando válido, senão a mensagem do problema.
-QString ValidarGTIN(const QString& gtin);

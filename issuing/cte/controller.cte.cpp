@@ -3,9 +3,9 @@
 #include "app/QuorCore.h"
 #include "app/QuorPermissoes.h"
 #include "app/QuorTypes.h"
-#include "fiscal/bridge/QuorDox.h"
 #include "issuing/cte/model.cte.h"
 #include "issuing/cte/model.cte_evento.h"
+#include "issuing/nfe/ponte.fiscal.h"
 
 #include <QDateTime>
 #include <QDir>

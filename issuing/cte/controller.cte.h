@@ -14,8 +14,8 @@
 // registrada não há camada "Carregando" nem troca de tela. Os testes
 // registram as suas imitações.
 #include "app/QuorConfigPapel.h"
-#include "fiscal/bridge/QuorDoxRetornosCTe.h"
 #include "issuing/cte/dbo.cte.h"
+#include "issuing/cte/dbo.cte_retorno.h"
 
 #include <QDate>
 #include <QString>

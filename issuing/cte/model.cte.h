@@ -16,8 +16,8 @@
 // 3 rejeitado, 4 cancelado, 5 denegado. Só 0 e 3 são editáveis; só 0 é
 // excluído. Entre estações, quem garante isso são as condições em SITUACAO
 // dos próprios comandos (com RETURNING): a primeira estação ganha.
-#include "fiscal/bridge/QuorDoxRetornosCTe.h"
 #include "issuing/cte/dbo.cte.h"
+#include "issuing/cte/dbo.cte_retorno.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -3,9 +3,9 @@
 #include "app/QuorCore.h"
 #include "app/QuorTypes.h"
 #include "data/QuorDB.h"
-#include "fiscal/bridge/QuorDox.h"
 #include "issuing/cte/model.cte.h"
 #include "issuing/nfe/model.nf_comum.h"
+#include "issuing/nfe/ponte.fiscal.h"
 #include "masterdata/model.cliente_fornecedor_comum.h"
 
 #include <QStandardItemModel>
@@ -229,14 +229,14 @@ public:
             Aviso(ClasseDoc, metodo, __LINE__, QStringLiteral("Informe o CT-e do documento transportado!"));
             return false;
         }
-        TDoxTools dox;
-        const QString c = dox.ExtraiChave(chave);
+        const auto dox = NovoDoxTools();
+        const QString c = dox->ExtraiChave(chave);
         if (c.size() != 44) {
             Aviso(ClasseDoc, metodo, __LINE__,
                   QStringLiteral("A chave de acesso tem que ter 44 caracteres (a informada tem %1)!").arg(c.size()));
             return false;
         }
-        if (!dox.ValidaChave(c, false)) {
+        if (!dox->ValidaChave(c, false)) {
             Aviso(ClasseDoc, metodo, __LINE__,
                   QStringLiteral("Chave de acesso inválida! Confira os 44 caracteres — o dígito verificador, o código "
                                  "da UF, o mês/ano de emissão ou o CNPJ/CPF do emitente não conferem."));
@@ -273,7 +273,7 @@ public:
             Aviso(ClasseDoc, metodo, __LINE__, QStringLiteral("Informe o CT-e do documento transportado!"));
             return false;
         }
-        const QString c = TDoxTools().ExtraiChave(chave);
+        const QString c = NovoDoxTools()->ExtraiChave(chave);
         if (c.size() != 44) {
             Aviso(ClasseDoc, metodo, __LINE__,
                   QStringLiteral("A chave do BP-e tem que ter 44 caracteres (a informada tem %1)!").arg(c.size()));

@@ -4,7 +4,6 @@
 #include "app/QuorCore.h"
 #include "app/QuorTypes.h"
 #include "data/QuorDB.h"
-#include "fiscal/bridge/QuorDox.h"
 #include "fiscal/cte/DoxCTe.h"
 #include "fiscal/cte/DoxCTeConhecimentos.h"
 #include "fiscal/cte/pcteConversaoCTe.h"
@@ -13,6 +12,7 @@
 #include "issuing/cte/dbo.cte.h"
 #include "issuing/cte/model.cte.h"
 #include "issuing/nfe/model.nf_comum.h"
+#include "issuing/nfe/ponte.fiscal.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -150,12 +150,12 @@ bool TCTImportModel::ImportaArquivo(const QString& arquivo, TRetornoImportCT& re
     }
     Conhecimento& conhecimento = dox->Conhecimentos().Items(0);
     const TCTe& cte = conhecimento.CTe;
-    TDoxTools ferramentas;
+    const auto ferramentas = NovoDoxTools();
     retorno.Modelo = cte.ide.mod;
     retorno.Serie = cte.ide.serie;
     retorno.Numero = cte.ide.nCT;
     retorno.cStat = cte.procCTe.cStat;
-    retorno.Chave = ferramentas.ExtraiChave(cte.infCTe.Id);
+    retorno.Chave = ferramentas->ExtraiChave(cte.infCTe.Id);
 
     if (retorno.Modelo != 57 && retorno.Modelo != 67) {
         retorno.Mensagem = QStringLiteral("Modelo %1 não é CT-e (57) nem CT-e OS (67).").arg(retorno.Modelo);
@@ -297,8 +297,8 @@ void TCTImportModel::LeCancelamento(const QString& arquivo, ICT& ct, TRetornoImp
     }
     if (dox->Conhecimentos().Count() == 0) return;
     const Conhecimento& cancelado = dox->Conhecimentos().Items(0);
-    TDoxTools ferramentas;
-    if (ferramentas.ExtraiChave(cancelado.CTe.infCTe.Id) != retorno.Chave) return;
+    const auto ferramentas = NovoDoxTools();
+    if (ferramentas->ExtraiChave(cancelado.CTe.infCTe.Id) != retorno.Chave) return;
     const TProcCTe& prot = cancelado.CTe.procCTe;
     if (!TDoxCTe::CstatCancelado(prot.cStat)) return;
     ct.SetXML_CANCELADO(cancelado.XMLAtual());
@@ -515,7 +515,7 @@ void TCTImportModel::Preenche(const TCTe& cte, ICT& ct, TRetornoImportCT& retorn
 void TCTImportModel::GravaFilhos(TQuorDB& db, const TCTe& cte, int id, TRetornoImportCT& retorno)
 {
     TQuorQuery& q = db.Query;
-    TDoxTools ferramentas;
+    const auto ferramentas = NovoDoxTools();
 
     // Componentes do valor da prestação.
     for (int i = 0; i < cte.vPrest.Comp.Count(); ++i) {
@@ -555,13 +555,13 @@ void TCTImportModel::GravaFilhos(TQuorDB& db, const TCTe& cte, int id, TRetornoI
     const TInfNFeCollection& nfes = cte.infCTeNorm.infDoc.infNFe;
     for (int i = 0; i < nfes.Count(); ++i) {
         const TInfNFeCollectionItem& n = nfes.Items(i);
-        const QString chave = ferramentas.ExtraiChave(n.chave);
+        const QString chave = ferramentas->ExtraiChave(n.chave);
         const QString pin = n.PIN.trimmed();
         const bool pinValido = pin.isEmpty() || (pin.size() >= 2 && pin.size() <= 9 &&
                                                  std::all_of(pin.cbegin(), pin.cend(),
                                                              [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }) &&
                                                  !pin.startsWith(QLatin1Char('0')));
-        if (chave.size() != 44 || !ferramentas.ValidaChave(chave, false) || !pinValido) {
+        if (chave.size() != 44 || !ferramentas->ValidaChave(chave, false) || !pinValido) {
             ++retorno.QtdRecusadas;
             continue;
         }
@@ -622,8 +622,8 @@ void TCTImportModel::GravaFilhos(TQuorDB& db, const TCTe& cte, int id, TRetornoI
             }
             for (int el = 0; el < grupo.idDocAntEle.Count(); ++el) {
                 const TIdDocAntEleCollectionItem& ele = grupo.idDocAntEle.Items(el);
-                const QString chave = ferramentas.ExtraiChave(ele.chCTe.isEmpty() ? ele.chave : ele.chCTe);
-                if (!emitenteValido || chave.size() != 44 || !ferramentas.ValidaChave(chave, false)) {
+                const QString chave = ferramentas->ExtraiChave(ele.chCTe.isEmpty() ? ele.chave : ele.chCTe);
+                if (!emitenteValido || chave.size() != 44 || !ferramentas->ValidaChave(chave, false)) {
                     ++retorno.QtdRecusadas;
                     continue;
                 }

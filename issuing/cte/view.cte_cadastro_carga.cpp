@@ -3,12 +3,12 @@
 // registro do emitente, veículo e fretamento).
 #include "app/QuorCore.h"
 #include "app/libBotao.h"
-#include "fiscal/bridge/QuorDox.h"
 #include "issuing/cte/dbo.cte.h"
 #include "issuing/cte/model.cte_doc_ant.h"
 #include "issuing/cte/model.cte_filhos.h"
 #include "issuing/cte/view.cte_cadastro.h"
 #include "issuing/cte/view.cte_cadastro_apoio.h"
+#include "issuing/nfe/ponte.fiscal.h"
 #include "masterdata/dbo.cliente.h"
 #include "masterdata/model.cliente.h"
 #include "masterdata/view.cliente_cadastro.h"
@@ -80,12 +80,12 @@ QLineEdit* EditTexto(QWidget* pai, const QString& nome, int tamanho)
 // Cor da caixa de uma chave de acesso: padrão vazia, verde válida, vermelha inválida.
 void ColoreChave(QLineEdit* edit)
 {
-    TDoxTools dox;
-    edit->setText(dox.ExtraiChave(edit->text()));
+    const auto dox = NovoDoxTools();
+    edit->setText(dox->ExtraiChave(edit->text()));
     if (edit->text().trimmed().isEmpty())
         DefineCorFundo(edit, QColor());
     else
-        DefineCorFundo(edit, dox.ValidaChave(edit->text(), false) ? CorCampoValido : CorCampoInvalido);
+        DefineCorFundo(edit, dox->ValidaChave(edit->text(), false) ? CorCampoValido : CorCampoInvalido);
 }
 
 } // namespace

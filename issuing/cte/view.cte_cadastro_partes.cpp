@@ -3,10 +3,10 @@
 // a limpeza do grupo e a cor da inscrição estadual.
 #include "app/QuorCore.h"
 #include "app/libBotao.h"
-#include "fiscal/bridge/QuorDox.h"
 #include "issuing/cte/dbo.cte.h"
 #include "issuing/cte/view.cte_cadastro.h"
 #include "issuing/cte/view.cte_cadastro_apoio.h"
+#include "issuing/nfe/ponte.fiscal.h"
 #include "masterdata/dbo.cliente.h"
 #include "masterdata/model.cliente.h"
 
@@ -212,7 +212,7 @@ void TCTCadastroView::ColoreIE(QLineEdit* edit, QComboBox* uf)
         DefineCorFundo(edit, QColor());
         return;
     }
-    DefineCorFundo(edit, TDoxTools().ValidaIE(sigla, ie) ? CorCampoValido : CorCampoInvalido);
+    DefineCorFundo(edit, NovoDoxTools()->ValidaIE(sigla, ie) ? CorCampoValido : CorCampoInvalido);
 }
 
 void TCTCadastroView::ComboBoxIndIETomaChange()

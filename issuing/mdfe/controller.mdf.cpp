@@ -4,10 +4,9 @@
 #include "app/QuorCore.h"
 #include "app/QuorPermissoes.h"
 #include "app/QuorTypes.h"
-#include "fiscal/bridge/QuorDox.h"
-#include "fiscal/bridge/QuorDoxMDFe.h"
 #include "issuing/mdfe/model.mdf.h"
 #include "issuing/mdfe/model.mdf_import.h"
+#include "issuing/nfe/ponte.fiscal.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1244,3 +1244,8 @@ bool MDFEmEdicaoPelaNeta(const QString& neta, const QString& filho, const QStrin
     }
     return LiberaEdicaoMDFe(situacao);
 }
+
+QDateTime AgoraNaUF()
+{
+    return DataHoraNaUF(Config->GetUF(), QDateTime::currentDateTimeUtc());
+}

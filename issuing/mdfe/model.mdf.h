@@ -122,3 +122,7 @@ bool MDFEmEdicaoPeloFilho(const QString& tabela, int id);
 // ID_DESCARGA) ou MDFE_SEGURO_AVERB (filho MDFE_SEGURO, coluna
 // ID_MDFE_SEGURO); outra combinação levanta EQuor.
 bool MDFEmEdicaoPelaNeta(const QString& neta, const QString& filho, const QString& campo, int id);
+
+// Agora no relógio do estado da empresa (a máquina pode estar em outro fuso):
+// é o que fica gravado como data de autorização, de evento e de emissão.
+QDateTime AgoraNaUF();

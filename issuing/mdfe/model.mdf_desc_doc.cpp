@@ -3,9 +3,9 @@
 #include "app/QuorCore.h"
 #include "app/QuorTypes.h"
 #include "data/QuorDB.h"
-#include "fiscal/bridge/QuorDox.h"
 #include "issuing/mdfe/model.mdf.h"
 #include "issuing/nfe/model.nf_comum.h"
+#include "issuing/nfe/ponte.fiscal.h"
 #include "masterdata/model.cliente_fornecedor_comum.h"
 #include "platform/DocumentosBR.h"
 
@@ -65,14 +65,14 @@ public:
             Aviso(metodo, __LINE__, QStringLiteral("Informe o município de descarga do documento!"));
             return false;
         }
-        TDoxTools dox;
-        const QString c = dox.ExtraiChave(chave);
+        const auto dox = NovoDoxTools();
+        const QString c = dox->ExtraiChave(chave);
         if (c.size() != 44) {
             Aviso(metodo, __LINE__,
                   QStringLiteral("A chave de acesso tem que ter 44 caracteres (a informada tem %1)!").arg(c.size()));
             return false;
         }
-        if (!dox.ValidaChave(c, false)) {
+        if (!dox->ValidaChave(c, false)) {
             Aviso(metodo, __LINE__,
                   QStringLiteral("Chave de acesso inválida! Confira os 44 caracteres — o dígito verificador, o código "
                                  "da UF, o mês/ano de emissão ou o CNPJ/CPF do emitente não conferem."));
@@ -189,7 +189,7 @@ public:
 
     bool existeChave(int idMDFe, const QString& chave) override
     {
-        const QString c = TDoxTools().ExtraiChave(chave);
+        const QString c = NovoDoxTools()->ExtraiChave(chave);
         if (idMDFe < 1 || c.size() != 44) return false;
         TQuorDB db;
         TQuorQuery& q = db.Query;

@@ -3,9 +3,9 @@
 #include "app/QuorCore.h"
 #include "app/QuorTypes.h"
 #include "data/QuorDB.h"
-#include "fiscal/bridge/QuorDox.h"
 #include "issuing/mdfe/model.mdf.h"
 #include "issuing/nfe/model.nf_comum.h"
+#include "issuing/nfe/ponte.fiscal.h"
 #include "masterdata/model.cliente_fornecedor_comum.h"
 
 #include <QStandardItemModel>
@@ -312,7 +312,7 @@ public:
             Aviso(ClasseCondutor, metodo, __LINE__, QStringLiteral("Informe o CPF do condutor!"));
             return false;
         }
-        if (!TDoxTools().ValidaCNPJCPF(doc, false)) {
+        if (!NovoDoxTools()->ValidaCNPJCPF(doc, false)) {
             Aviso(ClasseCondutor, metodo, __LINE__, QStringLiteral("CPF do condutor inválido!"));
             return false;
         }
@@ -535,18 +535,18 @@ public:
         QString apolice = numeroApolice.trimmed();
         const QString cnpj = Tools->LimpaDoc(cnpjSeguradora);
         QString responsavel = Tools->LimpaDoc(cnpjCpfResponsavel);
-        TDoxTools dox;
+        const auto dox = NovoDoxTools();
         if (respSeg == 2) {
             if (responsavel.size() != 11 && responsavel.size() != 14)
                 return recusa(__LINE__, QStringLiteral("Informe o CNPJ ou o CPF do contratante responsável pelo seguro!"));
-            if (!dox.ValidaCNPJCPF(responsavel, false))
+            if (!dox->ValidaCNPJCPF(responsavel, false))
                 return recusa(__LINE__, QStringLiteral("CNPJ/CPF do responsável pelo seguro inválido!"));
         } else {
             responsavel.clear();
         }
         if (!cnpj.isEmpty()) {
             if (cnpj.size() != 14) return recusa(__LINE__, QStringLiteral("O CNPJ da seguradora tem que ter 14 dígitos!"));
-            if (!dox.ValidaCNPJCPF(cnpj, false)) return recusa(__LINE__, QStringLiteral("CNPJ da seguradora inválido!"));
+            if (!dox->ValidaCNPJCPF(cnpj, false)) return recusa(__LINE__, QStringLiteral("CNPJ da seguradora inválido!"));
         }
         if (!nome.isEmpty()) nome = Tools->LimpaTexto(nome, true, 30);
         if (!apolice.isEmpty()) apolice = Tools->LimpaTexto(apolice, true, 20);

@@ -4,12 +4,12 @@
 #include "app/QuorCore.h"
 #include "app/libBotao.h"
 #include "app/libCombos.h"
-#include "fiscal/bridge/QuorDox.h"
 #include "issuing/mdfe/model.mdf_desc_doc.h"
 #include "issuing/mdfe/model.mdf_filhos.h"
 #include "issuing/mdfe/view.busca_chave.h"
 #include "issuing/mdfe/view.mdf_cadastro.h"
 #include "issuing/mdfe/view.mdf_cadastro_apoio.h"
+#include "issuing/nfe/ponte.fiscal.h"
 
 #include <QApplication>
 #include <QGroupBox>

@@ -4,7 +4,7 @@
 #include "app/libBotao.h"
 #include "app/libCombos.h"
 #include "data/QuorDB.h"
-#include "fiscal/bridge/QuorDoxMDFe.h"
+#include "issuing/mdfe/model.mdf.h"
 #include "issuing/mdfe/model.mdf_filhos.h"
 
 #include <QComboBox>

@@ -8,8 +8,8 @@
 // A ponte fiscal e a janela principal entram por duas interfaces pequenas,
 // registradas por quem as tem (a janela, no início do programa; os testes,
 // com as suas imitações).
-#include "fiscal/bridge/QuorDoxRetornos.h"
 #include "issuing/nfe/dbo.nf.h"
+#include "issuing/nfe/dbo.nf_retorno.h"
 
 #include <QDate>
 #include <QString>

@@ -13,8 +13,8 @@
 //
 // Situações (NF.SITUACAO): 0 rascunho, 1 transmitindo, 2 autorizada,
 // 3 rejeitada, 4 cancelada, 5 denegada, 6 inutilizada. Só 0 e 3 são editáveis.
-#include "fiscal/bridge/QuorDoxRetornos.h"
 #include "issuing/nfe/dbo.nf.h"
+#include "issuing/nfe/dbo.nf_retorno.h"
 #include "masterdata/dbo.cliente.h"
 
 #include <QDate>

@@ -4,7 +4,6 @@
 #include "app/QuorCore.h"
 #include "app/QuorTypes.h"
 #include "data/QuorDB.h"
-#include "fiscal/bridge/QuorDox.h"
 #include "fiscal/engine/DoxDFeConversao.h"
 #include "fiscal/nfe/DoxNFe.h"
 #include "fiscal/nfe/DoxNFeNotasFiscais.h"
@@ -12,6 +11,7 @@
 #include "fiscal/nfe/pcnNFe.h"
 #include "issuing/nfe/model.nf.h"
 #include "issuing/nfe/model.nf_comum.h"
+#include "issuing/nfe/ponte.fiscal.h"
 #include "masterdata/dbo.cliente.h"
 #include "masterdata/dbo.fornecedor.h"
 #include "masterdata/dbo.produto.h"
@@ -19,7 +19,7 @@
 #include "masterdata/dbo.trib.h"
 #include "masterdata/model.cliente.h"
 #include "masterdata/model.produto.h"
-#include "purchases/model.produto_vinculo.h"
+#include "masterdata/model.produto_vinculo.h"
 
 #include <QFileInfo>
 
@@ -140,7 +140,7 @@ int TNFImportModel::ResolveCliente(const QString& documento, const QString& ie, 
 int TNFImportModel::ProdutoPorGTIN(TQuorDB& db, const QString& cean)
 {
     const QString ean = LimpaGTIN(cean);
-    if (ean.isEmpty() || !TDoxTools().ValidaGTIN(ean, false)) return 0;
+    if (ean.isEmpty() || !NovoDoxTools()->ValidaGTIN(ean, false)) return 0;
     TQuorQuery& q = db.Query2;
     q.SetSQL(QStringLiteral("SELECT FIRST 1 ID FROM PRODUTOS WHERE CEAN = :EAN OR CBARRA = :EAN ORDER BY ID"));
     q.ParamByName(QStringLiteral("EAN")).SetString(ean);
@@ -169,7 +169,7 @@ int TNFImportModel::CadastraProdutoImportado(const TProd& prod)
     NovoProdutoModel()->DefinirOperacao(1).GeraCPROD(QString(), 0, codigo);
     p->SetCPROD(codigo);
     const QString ean = LimpaGTIN(prod.cEAN);
-    const QString eanValido = !ean.isEmpty() && TDoxTools().ValidaGTIN(ean, false) ? ean : QString();
+    const QString eanValido = !ean.isEmpty() && NovoDoxTools()->ValidaGTIN(ean, false) ? ean : QString();
     p->SetCEAN(eanValido);
     p->SetCEANTRIB(eanValido);
     p->SetCBARRA(QString());
@@ -571,7 +571,7 @@ void TNFImportModel::GravaCobrancaImportada(TQuorDB& db, const TNFe& nfe, int id
 void TNFImportModel::GravaReferenciasImportadas(TQuorDB& db, const TNFe& nfe, int idNF)
 {
     TQuorQuery& q = db.Query;
-    TDoxTools dox;
+    const auto dox = NovoDoxTools();
     for (int i = 0; i < nfe.Ide.NFref.Count(); ++i) {
         const TNFrefCollectionItem& r = nfe.Ide.NFref.Items(i);
         q.ClearSQL();
@@ -584,10 +584,10 @@ void TNFImportModel::GravaReferenciasImportadas(TQuorDB& db, const TNFe& nfe, in
         int tipo = 0;
         if (!r.refNFe.trimmed().isEmpty()) {
             tipo = 1;
-            q.ParamByName(QStringLiteral("CHAVE")).SetString(dox.ExtraiChave(r.refNFe));
+            q.ParamByName(QStringLiteral("CHAVE")).SetString(dox->ExtraiChave(r.refNFe));
         } else if (!r.refCTe.trimmed().isEmpty()) {
             tipo = 4;
-            q.ParamByName(QStringLiteral("CHAVE")).SetString(dox.ExtraiChave(r.refCTe));
+            q.ParamByName(QStringLiteral("CHAVE")).SetString(dox->ExtraiChave(r.refCTe));
         } else if (r.RefNF.nNF >= 1) {
             tipo = 2;
             q.ParamByName(QStringLiteral("CUF")).SetInteger(r.RefNF.cUF);
@@ -648,12 +648,12 @@ bool TNFImportModel::importaXML(const QString& arquivoXML, TRetornoImportNF& ret
     }
     NotaFiscal& nota = dox->NotasFiscais().Items(0);
     const TNFe& nfe = nota.NFe();
-    TDoxTools ferramentas;
+    const auto ferramentas = NovoDoxTools();
     retorno.Modelo = nfe.Ide.mod;
     retorno.Serie = QString::number(nfe.Ide.serie);
     retorno.Numero = nfe.Ide.nNF;
     retorno.cStat = nfe.procNFe.cStat;
-    retorno.Chave = ferramentas.ExtraiChave(nfe.infNFe.ID);
+    retorno.Chave = ferramentas->ExtraiChave(nfe.infNFe.ID);
     if (retorno.Modelo != 55 && retorno.Modelo != 65) {
         retorno.Mensagem = QStringLiteral("Modelo %1 não é NF-e (55) nem NFC-e (65).").arg(retorno.Modelo);
         return false;

@@ -6,11 +6,11 @@
 #include "app/QuorCore.h"
 #include "app/libBotao.h"
 #include "app/libCombos.h"
-#include "fiscal/bridge/QuorDox.h"
 #include "issuing/nfe/dbo.nf.h"
 #include "issuing/nfe/model.nf.h"
 #include "issuing/nfe/model.nf_pag.h"
 #include "issuing/nfe/model.nf_ref.h"
+#include "issuing/nfe/ponte.fiscal.h"
 #include "issuing/nfe/view.nf_cadastro_apoio.h"
 #include "pos/view.vendas_comum.h"
 

@@ -193,7 +193,7 @@ TEST(Camadas, ManifestoDaMontagemCobreAsPastas)
         {"app/QuorTextoTela.cpp", "ui"},
         {"app/QuorApresentadorQt.cpp", "ui"},
         {"masterdata/view.cliente.cpp", "ui"},
-        {"purchases/model.produto_vinculo.cpp", "models"},
+        {"masterdata/model.produto_vinculo.cpp", "models"},
         {"purchases/model.entrada_xml.cpp", "models"},
         {"purchases/model.entrada_xml_item.cpp", "models"},
         {"purchases/controller.entrada_xml.cpp", "models"},

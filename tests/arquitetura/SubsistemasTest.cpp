@@ -3,8 +3,8 @@
 // usar quem. As pastas de serviço comum (app, data, platform e os motores
 // fiscais) ficam de fora: por elas manda a conferência das camadas.
 //
-// As arestas que hoje correm contra a tabela estão na lista de exceções
-// conhecidas, que só pode diminuir: uma aresta nova contra a tabela falha.
+// Nenhuma inclusão corre contra a tabela, com uma ressalva nomeada: os dois
+// cabeçalhos de uso geral que ainda moram em pos/ (ver CabecalhosDeSaida).
 #include "tests/support/PastaTemporaria.h"
 
 #include <QDir>
@@ -33,44 +33,39 @@ QString SubsistemaDe(const QString& arquivo)
 }
 
 // Quem cada subsistema pode incluir (além de si mesmo). Os cadastros não
-// usam ninguém; a ponte fiscal só os cadastros; a emissão usa a ponte pela
-// sua interface; o caixa usa os cadastros e a emissão; o restaurante usa o
-// caixa; as compras usam os cadastros e a emissão.
+// usam ninguém; a emissão usa os cadastros e chega à ponte fiscal só pela
+// interface que ela mesma declara (issuing/nfe/ponte.fiscal.h), que a ponte
+// implementa e o início do programa (app/) instala; a ponte usa a emissão, os
+// cadastros e as compras, e nenhum subsistema inclui a ponte. O caixa usa os
+// cadastros e a emissão; o restaurante, o caixa, os cadastros e a emissão (a
+// impressora térmica pela interface da ponte); as compras, os cadastros e a
+// emissão.
 const QHash<QString, QSet<QString>>& SubsistemasPermitidos()
 {
     static const QHash<QString, QSet<QString>> permitidos = {
         {QStringLiteral("masterdata"), {}},
-        {QStringLiteral("ponte"), {QStringLiteral("masterdata")}},
-        {QStringLiteral("issuing"), {QStringLiteral("masterdata"), QStringLiteral("ponte")}},
-        {QStringLiteral("pos"), {QStringLiteral("masterdata"), QStringLiteral("issuing"), QStringLiteral("ponte")}},
-        {QStringLiteral("restaurant"), {QStringLiteral("masterdata"), QStringLiteral("pos"), QStringLiteral("ponte")}},
-        {QStringLiteral("purchases"),
-         {QStringLiteral("masterdata"), QStringLiteral("issuing"), QStringLiteral("ponte")}},
+        {QStringLiteral("issuing"), {QStringLiteral("masterdata")}},
+        {QStringLiteral("pos"), {QStringLiteral("masterdata"), QStringLiteral("issuing")}},
+        {QStringLiteral("restaurant"),
+         {QStringLiteral("masterdata"), QStringLiteral("pos"), QStringLiteral("issuing")}},
+        {QStringLiteral("purchases"), {QStringLiteral("masterdata"), QStringLiteral("issuing")}},
+        {QStringLiteral("ponte"),
+         {QStringLiteral("masterdata"), QStringLiteral("issuing"), QStringLiteral("purchases")}},
     };
     return permitidos;
 }
 
-// Arestas "pasta -> pasta" que hoje correm contra a tabela. A lista só
-// diminui: quem desfaz uma aresta a tira daqui; nenhuma entra.
-const QSet<QString>& ExcecoesConhecidas()
+// Os ajudantes de tela e de valor de uso geral (grade, botão, texto de
+// dinheiro, desfazer) ainda moram em pos/ e são incluídos por telas de outros
+// subsistemas; a reorganização das pastas os tira de lá. Até lá, incluir um
+// deles não conta como usar o caixa. Saído o arquivo, a entrada sai daqui.
+const QSet<QString>& CabecalhosDeSaida()
 {
-    static const QSet<QString> excecoes = {
-        QStringLiteral("fiscal/bridge -> issuing/cte"),
-        QStringLiteral("fiscal/bridge -> issuing/mdfe"),
-        QStringLiteral("fiscal/bridge -> issuing/nfe"),
-        QStringLiteral("fiscal/bridge -> purchases"),
-        // As telas do CT-e e do MDF-e usam os ajudantes de grade, botão e
-        // valor de pos/view.vendas_comum.h, que são de qualquer tela: saem
-        // quando eles forem para uma pasta comum.
-        QStringLiteral("issuing/cte -> pos"),
-        QStringLiteral("issuing/mdfe -> pos"),
-        QStringLiteral("issuing/nfe -> pos"),
-        QStringLiteral("issuing/nfe -> purchases"),
-        QStringLiteral("masterdata -> pos"),
-        QStringLiteral("pos -> restaurant"),
-        QStringLiteral("purchases -> pos"),
+    static const QSet<QString> cabecalhos = {
+        QStringLiteral("pos/model.pos_comum.h"),
+        QStringLiteral("pos/view.vendas_comum.h"),
     };
-    return excecoes;
+    return cabecalhos;
 }
 
 QString PastaDe(const QString& arquivo)
@@ -96,6 +91,7 @@ QMap<QString, int> ArestasContraATabela(const QString& raiz, const QStringList& 
         const QString texto = QString::fromUtf8(fonte.readAll());
         for (auto it = inclusao.globalMatch(texto); it.hasNext();) {
             const QString alvo = it.next().captured(1).trimmed();
+            if (CabecalhosDeSaida().contains(alvo)) continue;
             const QString destino = SubsistemaDe(alvo);
             if (destino.isEmpty() || destino == origem || SubsistemasPermitidos().value(origem).contains(destino))
                 continue;
@@ -105,12 +101,12 @@ QMap<QString, int> ArestasContraATabela(const QString& raiz, const QStringList& 
     return arestas;
 }
 
-// As arestas contra a tabela que não estão entre as exceções conhecidas.
+// As arestas contra a tabela, uma por linha, com a contagem.
 QStringList ArestasNovas(const QMap<QString, int>& arestas)
 {
     QStringList novas;
     for (auto it = arestas.cbegin(); it != arestas.cend(); ++it)
-        if (!ExcecoesConhecidas().contains(it.key())) novas << QStringLiteral("%1 (%2)").arg(it.key()).arg(it.value());
+        novas << QStringLiteral("%1 (%2)").arg(it.key()).arg(it.value());
     return novas;
 }
 
@@ -158,19 +154,20 @@ TEST(Subsistemas, NenhumaArestaNovaContraATabela)
     const QMap<QString, int> arestas = ArestasContraATabela(PastaFontes(), arquivos);
     const QStringList novas = ArestasNovas(arestas);
     EXPECT_TRUE(novas.isEmpty())
-        << "Inclusões entre subsistemas contra a tabela (os cadastros não usam ninguém; a ponte, os cadastros; a "
-           "emissão, os cadastros e a ponte; o caixa, os cadastros, a emissão e a ponte; o restaurante, o caixa; as "
-           "compras, os cadastros, a emissão e a ponte):\n"
+        << "Inclusões entre subsistemas contra a tabela (os cadastros não usam ninguém; a emissão, os cadastros, "
+           "e a ponte só pela interface da emissão; o caixa, os cadastros e a emissão; o restaurante, o caixa, os "
+           "cadastros e a emissão; as compras, os cadastros e a emissão; a ponte, a emissão, os cadastros e as "
+           "compras; nenhum subsistema inclui a ponte):\n"
         << qPrintable(novas.join(QLatin1Char('\n')));
-    // Exceção que já não acontece: pode sair da lista.
-    for (const QString& e : ExcecoesConhecidas())
-        if (!arestas.contains(e))
-            std::printf("[ info ] a exceção \"%s\" já não acontece: tire-a da lista\n", qPrintable(e));
+    // Cabeçalho que já saiu de pos/: a entrada pode sair da lista.
+    for (const QString& c : CabecalhosDeSaida())
+        if (!QFileInfo::exists(PastaFontes() + QLatin1Char('/') + c))
+            std::printf("[ info ] \"%s\" já saiu de pos/: tire-o de CabecalhosDeSaida\n", qPrintable(c));
 }
 
 // Numa cópia do programa, uma inclusão contra a tabela faz a conferência
-// falhar; uma permitida não. Também falha a aresta nova entre pastas de
-// subsistemas já com exceção em outra pasta.
+// falhar; uma permitida não. Incluir a ponte de dentro de um subsistema falha;
+// a ponte incluir a emissão, não.
 TEST(Subsistemas, InclusaoErradaNumaCopiaFalha)
 {
     const QStringList arquivos = ArquivosDoPrograma();
@@ -195,9 +192,17 @@ TEST(Subsistemas, InclusaoErradaNumaCopiaFalha)
         {"issuing/cte/model.cte.cpp", "restaurant/model.pedido.h", "issuing/cte -> restaurant"},
         {"fiscal/bridge/QuorDox.cpp", "pos/model.venda.h", "fiscal/bridge -> pos"},
         {"pos/model.venda.cpp", "purchases/model.entrada_xml.h", "pos -> purchases"},
+        {"issuing/nfe/model.nf.cpp", "fiscal/bridge/QuorDox.h", "issuing/nfe -> fiscal/bridge"},
+        {"purchases/model.entrada_xml.cpp", "fiscal/bridge/QuorDoxDistribuicao.h", "purchases -> fiscal/bridge"},
+        {"pos/controller.cupom.cpp", "fiscal/bridge/QuorDoxTermica.h", "pos -> fiscal/bridge"},
+        {"masterdata/model.produto.cpp", "pos/model.venda_item.h", "masterdata -> pos"},
+        {"pos/model.venda.cpp", "restaurant/view.pizza.h", "pos -> restaurant"},
+        {"issuing/nfe/model.nf_import.cpp", "purchases/model.entrada_xml.h", "issuing/nfe -> purchases"},
         {"pos/model.venda.cpp", "masterdata/model.cliente.h", nullptr},
         {"restaurant/model.pedido.cpp", "pos/model.venda.h", nullptr},
-        {"issuing/nfe/model.nf.cpp", "fiscal/bridge/QuorDox.h", nullptr},
+        {"issuing/nfe/model.nf.cpp", "issuing/nfe/ponte.fiscal.h", nullptr},
+        {"fiscal/bridge/QuorDox.cpp", "issuing/cte/model.cte.h", nullptr},
+        {"fiscal/bridge/QuorDox.cpp", "purchases/model.dfe_distribuicao.h", nullptr},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(std::string(c.arquivo) + " inclui " + c.inclusao);

@@ -4,8 +4,8 @@
 // pequenas montadas aqui (um item por linha da lista).
 #include "app/QuorCore.h"
 #include "data/QuorDB.h"
+#include "masterdata/model.produto_vinculo.h"
 #include "purchases/model.entrada_xml.h"
-#include "purchases/model.produto_vinculo.h"
 #include "tests/support/BancoTeste.h"
 #include "tests/support/DialogosRoteirizados.h"
 

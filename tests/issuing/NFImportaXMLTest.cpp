@@ -5,7 +5,7 @@
 // segunda nota), e as recusas.
 #include "issuing/nfe/model.nf.h"
 #include "issuing/nfe/model.nf_import.h"
-#include "purchases/model.produto_vinculo.h"
+#include "masterdata/model.produto_vinculo.h"
 #include "tests/issuing/NFTeste.h"
 #include "tests/issuing/NFXmlTeste.h"
 

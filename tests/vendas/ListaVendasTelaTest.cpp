@@ -2,8 +2,8 @@
 // na ida e volta por uma tela de detalhe, venda escondida pelo filtro,
 // excluir/restaurar, impressão, situação fiscal e NF.
 #include "app/QuorRelatorio.h"
-#include "fiscal/bridge/QuorDoxRetornos.h"
 #include "issuing/nfe/controller.nf.h"
+#include "issuing/nfe/dbo.nf_retorno.h"
 #include "issuing/nfe/model.nf.h"
 #include "pos/view.venda.h"
 #include "pos/view.venda_itens.h"

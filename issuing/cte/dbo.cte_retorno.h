@@ -1,12 +1,13 @@
 #pragma once
-// Registro de troca da ponte fiscal com o modelo de CT-e.
+// Registros de troca do CT-e com a ponte fiscal: a resposta de uma
+// transmissão ou consulta e as correções da carta de correção.
 #include <QDateTime>
 #include <QString>
 
 #include <vector>
 
-// Resposta de uma transmissão ou consulta de CT-e. Zerado: Situacao 3, o
-// resto vazio.
+// Resposta de uma transmissão ou consulta de CT-e. Zerado (LimpaRetornoCT):
+// Situacao 3, o resto vazio.
 struct TRetornoCT {
     bool Sucesso = false; // não é lido pelo modelo
     int Situacao = 3;     // a nova CTE.SITUACAO
@@ -32,3 +33,8 @@ struct TCorrecaoCT {
     int NroItem = 0;
 };
 using TCorrecoesCT = std::vector<TCorrecaoCT>;
+
+inline void LimpaRetornoCT(TRetornoCT& retorno)
+{
+    retorno = TRetornoCT{};
+}

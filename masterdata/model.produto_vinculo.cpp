@@ -1,4 +1,4 @@
-#include "purchases/model.produto_vinculo.h"
+#include "masterdata/model.produto_vinculo.h"
 
 #include "app/QuorCore.h"
 #include "app/QuorTypes.h"

@@ -1,5 +1,6 @@
 #pragma once
-// Registros de troca da ponte fiscal com os modelos de emissão.
+// Resposta de uma transmissão ou consulta de NF, como a ponte fiscal a
+// devolve: o controlador mostra a mensagem e o modelo grava o resto.
 #include <QDateTime>
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "pos/model.limites_valores.h"
+#include "masterdata/model.limites_valores.h"
 
 namespace LimitesValores {
 
