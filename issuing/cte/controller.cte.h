@@ -13,6 +13,7 @@
 // sem ponte registrada o controlador usa a ponte global (Dox); sem janela
 // registrada não há camada "Carregando" nem troca de tela. Os testes
 // registram as suas imitações.
+#include "data/QuorTelaId.h"
 #include "fiscal/bridge/QuorDoxRetornosCTe.h"
 #include "issuing/cte/dbo.cte.h"
 
@@ -52,8 +53,8 @@ public:
 class IJanelaCT {
 public:
     virtual ~IJanelaCT() = default;
-    // Abre a tela de número `tela` com o registro e o modo de abertura.
-    virtual void AbreTela(int tela, int id, int modo) = 0;
+    // Abre a tela com o registro e o modo de abertura.
+    virtual void AbreTela(TTelaId tela, int id, int modo) = 0;
     // Camada "Carregando" com o título (desligada com ligado false).
     virtual void Carregando(bool ligado, const QString& titulo) = 0;
     // Linha de detalhe da camada "Carregando" (repintada na hora).
