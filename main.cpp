@@ -45,8 +45,8 @@ void PreparaCaptura(TPrincipalView& janela)
         // tela à mão, para a captura mostrar o que o usuário vê.
         if (QScreen* s = janela.screen()) janela.setGeometry(s->availableGeometry());
         bool ok = false;
-        const int numero = tela.toInt(&ok);
-        if (ok) janela.AbreTela(numero);
+        TTelaId id = TTelaId::Nenhuma;
+        if (TelaDoNumero(tela.toInt(&ok), id) && ok) janela.AbreTela(id);
         if (captura.isEmpty()) return;
         QTimer::singleShot(1500, &janela, [&janela, captura] {
             const bool gravou = janela.grab().save(captura, "PNG");

@@ -1,15 +1,17 @@
 #pragma once
 // Troca de telas pedida de baixo das telas: controladores e serviços abrem uma
-// tela pelo número, com o ID e o modo de passagem, sem conhecer a janela
+// tela pelo nome, com o ID e o modo de passagem, sem conhecer a janela
 // principal. A janela principal se registra aqui enquanto existe.
+#include "data/QuorTelaId.h"
+
 class INavegacao {
 public:
     virtual ~INavegacao() = default;
     // ID e modo que a próxima tela recebe (SetID e SetModo).
     virtual void DefineIDTela(int id) = 0;
     virtual void DefineModoTela(int modo) = 0;
-    // Troca de tela enfileirada; o número atual não faz nada.
-    virtual void AbreTela(int numero) = 0;
+    // Troca de tela enfileirada; a tela atual não faz nada.
+    virtual void AbreTela(TTelaId tela) = 0;
 };
 
 // A navegação registrada (nula sem janela principal).

@@ -133,8 +133,10 @@ TRotaPassos LePassos(const QString& celula)
 
 // --- as tabelas -------------------------------------------------------------------
 
+using T = TTelaId;
+
 struct TLinha {
-    QList<int> Telas;
+    QList<TTelaId> Telas;
     QStringList Celulas;
 };
 
@@ -142,57 +144,57 @@ struct TLinha {
 const QList<TLinha>& LinhasEscEnter()
 {
     static const QList<TLinha> linhas = {
-        {{0}, {"MostraInicio", "MenuLogin"}},
-        {{1}, {"MostraInicio", "—"}},
-        {{2}, {"AtualizaLogin(False)", "btnCaixa"}},
-        {{3}, {"btnFechar", "—"}},
-        {{4}, {"MostraInicio", "btnEditar se habilitado"}},
-        {{5}, {"btnFechar", "—"}},
-        {{6}, {"MostraInicio", "btnEditar se habilitado"}},
-        {{7}, {"btnFechar", "—"}},
-        {{8}, {"MostraInicio", "BuscaFeita falsa: btnBuscar; senão: btnEditar se habilitado"}},
-        {{9}, {"btnFechar", "—"}},
-        {{10}, {"btnFechar", "—"}},
-        {{11}, {"MostraInicio", "btnEditar se habilitado"}},
-        {{12}, {"btnFechar", "—"}},
-        {{13}, {"MostraInicio", "—"}},
-        {{14}, {"btnFechar", "—"}},
-        {{15}, {"btnFechar", "btnEditar se habilitado"}},
-        {{16}, {"MostraInicio", "AdicionaItemPorCodigo(EditCod.Text)"}},
-        {{17}, {"btnFechar", "—"}},
-        {{18}, {"btnFechar", "—"}},
-        {{19}, {"btnFechar", "EditIDCliente com foco: CarregaClientePorID(EditIDCliente.Text); senão: btnFiltrar"}},
-        {{20}, {"btnFechar", "—"}},
-        {{21}, {"btnFechar", "—"}},
-        {{22}, {"btnFechar", "—"}},
-        {{23}, {"btnFechar", "btnFiltrar"}},
-        {{24}, {"btnFechar", "—"}},
-        {{25, 26}, {"btnFechar", "—"}},
-        {{27}, {"btnFechar", "—"}},
-        {{28}, {"btnFechar", "DetalhaSelecionada()"}},
-        {{29, 30}, {"btnFecha", "EditIDCliente com foco: CarregaClientePorID(EditIDCliente.Text); senão: —"}},
-        {{31, 32}, {"btnFechar", "—"}},
-        {{33}, {"btnFecha", "—"}},
-        {{34}, {"btnFecha", "—"}},
-        {{35}, {"btnFechar", "—"}},
-        {{36}, {"btnFecha", "EditBusca com foco: btnFiltrar; senão: btnItens"}},
-        {{37}, {"btnFecha", "btnVincular se habilitado"}},
-        {{38}, {"btnFecha", "—"}},
-        {{39, 41}, {"btnFechar", "—"}},
-        {{40, 42}, {"btnFechar", "—"}},
-        {{43}, {"btnFecha", "—"}},
-        {{44}, {"btnFecha", "—"}},
-        {{45}, {"btnFecha", "—"}},
-        {{46}, {"btnFecha", "—"}},
-        {{47}, {"btnFechar", "EditBusca com foco: btnFiltrar; senão: MarcaLinha()"}},
-        {{48}, {"btnFechar", "AbreMesaDigitada()"}},
-        {{49}, {"btnFechar", "AdicionaItemPorCodigo(EditCod.Text)"}},
-        {{50, 51}, {"btnFechar", "EditIDCliente com foco: CarregaClientePorID(EditIDCliente.Text); senão: btnAbrir"}},
-        {{52},
+        {{T::Nenhuma}, {"MostraInicio", "MenuLogin"}},
+        {{T::Login}, {"MostraInicio", "—"}},
+        {{T::Inicio}, {"AtualizaLogin(False)", "btnCaixa"}},
+        {{T::Usuarios}, {"btnFechar", "—"}},
+        {{T::Clientes}, {"MostraInicio", "btnEditar se habilitado"}},
+        {{T::ClienteCadastro}, {"btnFechar", "—"}},
+        {{T::Fornecedores}, {"MostraInicio", "btnEditar se habilitado"}},
+        {{T::FornecedorCadastro}, {"btnFechar", "—"}},
+        {{T::Produtos}, {"MostraInicio", "BuscaFeita falsa: btnBuscar; senão: btnEditar se habilitado"}},
+        {{T::ProdutoCadastro}, {"btnFechar", "—"}},
+        {{T::ProdutoGrupos}, {"btnFechar", "—"}},
+        {{T::RegrasFiscais}, {"MostraInicio", "btnEditar se habilitado"}},
+        {{T::RegraFiscalCadastro}, {"btnFechar", "—"}},
+        {{T::Configuracoes}, {"MostraInicio", "—"}},
+        {{T::DespesaGrupos}, {"btnFechar", "—"}},
+        {{T::Despesas}, {"btnFechar", "btnEditar se habilitado"}},
+        {{T::Caixa}, {"MostraInicio", "AdicionaItemPorCodigo(EditCod.Text)"}},
+        {{T::Vendedores}, {"btnFechar", "—"}},
+        {{T::Sangrias}, {"btnFechar", "—"}},
+        {{T::Vendas}, {"btnFechar", "EditIDCliente com foco: CarregaClientePorID(EditIDCliente.Text); senão: btnFiltrar"}},
+        {{T::FechamentoVenda}, {"btnFechar", "—"}},
+        {{T::VendaItens}, {"btnFechar", "—"}},
+        {{T::VendaParcelas}, {"btnFechar", "—"}},
+        {{T::Auditoria}, {"btnFechar", "btnFiltrar"}},
+        {{T::VendaPagamentos}, {"btnFechar", "—"}},
+        {{T::CaixaMovimento, T::CaixaFechamento}, {"btnFechar", "—"}},
+        {{T::Balanco}, {"btnFechar", "—"}},
+        {{T::ContasPagar}, {"btnFechar", "DetalhaSelecionada()"}},
+        {{T::NFCe, T::NFe}, {"btnFecha", "EditIDCliente com foco: CarregaClientePorID(EditIDCliente.Text); senão: —"}},
+        {{T::NFCeCadastro, T::NFeCadastro}, {"btnFechar", "—"}},
+        {{T::NFEventos}, {"btnFecha", "—"}},
+        {{T::CTEventos}, {"btnFecha", "—"}},
+        {{T::Permissoes}, {"btnFechar", "—"}},
+        {{T::EntradasXml}, {"btnFecha", "EditBusca com foco: btnFiltrar; senão: btnItens"}},
+        {{T::EntradaXmlItens}, {"btnFecha", "btnVincular se habilitado"}},
+        {{T::RelatorioEnvioXml}, {"btnFecha", "—"}},
+        {{T::CTe, T::CTeOS}, {"btnFechar", "—"}},
+        {{T::CTeCadastro, T::CTeOSCadastro}, {"btnFechar", "—"}},
+        {{T::Etiquetas}, {"btnFecha", "—"}},
+        {{T::MDFe}, {"btnFecha", "—"}},
+        {{T::MDFeCadastro}, {"btnFecha", "—"}},
+        {{T::MDFeEventos}, {"btnFecha", "—"}},
+        {{T::DFeDistribuicao}, {"btnFechar", "EditBusca com foco: btnFiltrar; senão: MarcaLinha()"}},
+        {{T::Mesas}, {"btnFechar", "AbreMesaDigitada()"}},
+        {{T::MesaItens}, {"btnFechar", "AdicionaItemPorCodigo(EditCod.Text)"}},
+        {{T::Pedidos, T::Orcamentos}, {"btnFechar", "EditIDCliente com foco: CarregaClientePorID(EditIDCliente.Text); senão: btnAbrir"}},
+        {{T::Pedido},
          {"btnFechar",
           "EditIDCliente com foco: CarregaClientePorID(EditIDCliente.Text); senão: AdicionaItemPorCodigo(EditCod.Text)"}},
-        {{53}, {"btnFechar", "btnImprimir"}},
-        {{54}, {"btnFechar", "—"}},
+        {{T::Relatorios}, {"btnFechar", "btnImprimir"}},
+        {{T::Novidades}, {"btnFechar", "—"}},
     };
     return linhas;
 }
@@ -201,11 +203,10 @@ const QList<TLinha>& LinhasEscEnter()
 const QList<TLinha>& LinhasSetas()
 {
     static const QList<TLinha> linhas = {
-        {{3, 4, 6, 8, 10, 11, 14, 15, 16, 17, 18, 19, 21, 22, 23, 24, 28, 29, 30, 33, 34, 35, 39, 41, 44, 46, 49, 50,
-          51, 52},
+        {{T::Usuarios, T::Clientes, T::Fornecedores, T::Produtos, T::ProdutoGrupos, T::RegrasFiscais, T::DespesaGrupos, T::Despesas, T::Caixa, T::Vendedores, T::Sangrias, T::Vendas, T::VendaItens, T::VendaParcelas, T::Auditoria, T::VendaPagamentos, T::ContasPagar, T::NFCe, T::NFe, T::NFEventos, T::CTEventos, T::Permissoes, T::CTe, T::CTeOS, T::MDFe, T::MDFeEventos, T::MesaItens, T::Pedidos, T::Orcamentos, T::Pedido},
          {"DBGridDados com foco: deixa; senão: anterior DBGridDados",
           "DBGridDados com foco: deixa; senão: proximo DBGridDados"}},
-        {{54},
+        {{T::Novidades},
          {"TreeAlteracoes com foco: deixa; senão: SelecionaAnterior()",
           "TreeAlteracoes com foco: deixa; senão: SelecionaProximo()"}},
     };
@@ -216,46 +217,46 @@ const QList<TLinha>& LinhasSetas()
 const QList<TLinha>& LinhasF1F6()
 {
     static const QList<TLinha> linhas = {
-        {{2}, {"btnProdutos", "btnClientes", "btnVendas", "btnDespesas", "btnBalanco", "btnContasPagar"}},
-        {{3}, {"btnNovo", "btnEditar", "btnSalvar", "btnCancelar", "btnExcluir", "btnPermissoes"}},
-        {{4}, {"btnNovo", "btnEditar", "—", "—", "btnExcluir", "btnImprimir"}},
-        {{5}, {"—", "—", "btnSalvar", "—", "—", "—"}},
-        {{6}, {"btnNovo", "btnEditar", "—", "—", "btnExcluir", "btnImprimir"}},
-        {{7}, {"—", "—", "btnSalvar", "—", "—", "—"}},
-        {{8}, {"btnNovo", "btnEditar", "—", "—", "btnExcluir", "btnImprimir"}},
-        {{9}, {"—", "—", "btnSalvar", "—", "—", "—"}},
-        {{10}, {"btnNovo", "btnEditar", "btnSalvar", "btnCancelar", "btnExcluir", "—"}},
-        {{11}, {"btnNovo", "btnEditar", "—", "—", "—", "—"}},
-        {{12}, {"—", "—", "btnSalvar", "—", "—", "—"}},
-        {{14}, {"btnNovo", "btnEditar", "btnSalvar", "btnCancelar", "btnExcluir", "—"}},
-        {{15}, {"btnNovo", "btnEditar", "btnSalvar", "btnCancelar", "btnExcluir", "—"}},
-        {{16}, {"btnDesconto", "btnAcrescimo", "btnExcluirItem", "btnLimparVenda", "btnDespesas", "btnSangria"}},
-        {{17}, {"btnNovo", "btnEditar", "btnSalvar", "btnCancelar", "btnExcluir", "—"}},
-        {{18}, {"btnNovo", "btnEditar", "btnSalvar", "btnCancelar", "btnExcluir", "—"}},
-        {{19},
+        {{T::Inicio}, {"btnProdutos", "btnClientes", "btnVendas", "btnDespesas", "btnBalanco", "btnContasPagar"}},
+        {{T::Usuarios}, {"btnNovo", "btnEditar", "btnSalvar", "btnCancelar", "btnExcluir", "btnPermissoes"}},
+        {{T::Clientes}, {"btnNovo", "btnEditar", "—", "—", "btnExcluir", "btnImprimir"}},
+        {{T::ClienteCadastro}, {"—", "—", "btnSalvar", "—", "—", "—"}},
+        {{T::Fornecedores}, {"btnNovo", "btnEditar", "—", "—", "btnExcluir", "btnImprimir"}},
+        {{T::FornecedorCadastro}, {"—", "—", "btnSalvar", "—", "—", "—"}},
+        {{T::Produtos}, {"btnNovo", "btnEditar", "—", "—", "btnExcluir", "btnImprimir"}},
+        {{T::ProdutoCadastro}, {"—", "—", "btnSalvar", "—", "—", "—"}},
+        {{T::ProdutoGrupos}, {"btnNovo", "btnEditar", "btnSalvar", "btnCancelar", "btnExcluir", "—"}},
+        {{T::RegrasFiscais}, {"btnNovo", "btnEditar", "—", "—", "—", "—"}},
+        {{T::RegraFiscalCadastro}, {"—", "—", "btnSalvar", "—", "—", "—"}},
+        {{T::DespesaGrupos}, {"btnNovo", "btnEditar", "btnSalvar", "btnCancelar", "btnExcluir", "—"}},
+        {{T::Despesas}, {"btnNovo", "btnEditar", "btnSalvar", "btnCancelar", "btnExcluir", "—"}},
+        {{T::Caixa}, {"btnDesconto", "btnAcrescimo", "btnExcluirItem", "btnLimparVenda", "btnDespesas", "btnSangria"}},
+        {{T::Vendedores}, {"btnNovo", "btnEditar", "btnSalvar", "btnCancelar", "btnExcluir", "—"}},
+        {{T::Sangrias}, {"btnNovo", "btnEditar", "btnSalvar", "btnCancelar", "btnExcluir", "—"}},
+        {{T::Vendas},
          {"AlternaIDCliente()", "btnBuscaCliente", "btnLimpaCliente", "foco dtpInicio", "ProximoTipoVenda()",
           "btnImprimir"}},
-        {{20},
+        {{T::FechamentoVenda},
          {"AlternaIDCliente()", "btnBuscaCliente", "btnLimpaCliente", "btnEditaDadosCliente", "btnRegistrarPagamento",
           "btnExcluirPagamento"}},
-        {{21}, {"btnAddItem", "btnRemoverItem", "btnDesconto", "btnAcrescimo", "—", "—"}},
-        {{22}, {"btnRecalcular", "btnExcluirParcela", "btnCriarParcelas", "btnGerarCarne", "—", "—"}},
-        {{24}, {"—", "btnExcluirPagamento", "—", "—", "—", "—"}},
-        {{28}, {"btnNovo", "btnEditar", "btnSalvar", "btnCancelar", "btnExcluir", "btnImprimir"}},
-        {{29, 30}, {"AlternaIDCliente()", "btnBuscaCliente", "btnLimpaCliente", "—", "—", "—"}},
-        {{31, 32}, {"TeclaFuncao(1)", "TeclaFuncao(2)", "TeclaFuncao(3)", "TeclaFuncao(4)", "TeclaFuncao(5)", "—"}},
-        {{33}, {"btnImprimir", "btnExportar", "—", "—", "—", "—"}},
-        {{34}, {"btnImprimir", "btnExportar", "—", "—", "—", "—"}},
-        {{35}, {"btnAlternar", "—", "—", "—", "—", "—"}},
-        {{36}, {"btnImportar", "btnItens", "btnDanfe", "btnFiltrar", "btnExcluir", "—"}},
-        {{37},
+        {{T::VendaItens}, {"btnAddItem", "btnRemoverItem", "btnDesconto", "btnAcrescimo", "—", "—"}},
+        {{T::VendaParcelas}, {"btnRecalcular", "btnExcluirParcela", "btnCriarParcelas", "btnGerarCarne", "—", "—"}},
+        {{T::VendaPagamentos}, {"—", "btnExcluirPagamento", "—", "—", "—", "—"}},
+        {{T::ContasPagar}, {"btnNovo", "btnEditar", "btnSalvar", "btnCancelar", "btnExcluir", "btnImprimir"}},
+        {{T::NFCe, T::NFe}, {"AlternaIDCliente()", "btnBuscaCliente", "btnLimpaCliente", "—", "—", "—"}},
+        {{T::NFCeCadastro, T::NFeCadastro}, {"TeclaFuncao(1)", "TeclaFuncao(2)", "TeclaFuncao(3)", "TeclaFuncao(4)", "TeclaFuncao(5)", "—"}},
+        {{T::NFEventos}, {"btnImprimir", "btnExportar", "—", "—", "—", "—"}},
+        {{T::CTEventos}, {"btnImprimir", "btnExportar", "—", "—", "—", "—"}},
+        {{T::Permissoes}, {"btnAlternar", "—", "—", "—", "—", "—"}},
+        {{T::EntradasXml}, {"btnImportar", "btnItens", "btnDanfe", "btnFiltrar", "btnExcluir", "—"}},
+        {{T::EntradaXmlItens},
          {"TeclaFuncao(1)", "TeclaFuncao(2)", "TeclaFuncao(3)", "TeclaFuncao(4)", "TeclaFuncao(5)", "TeclaFuncao(6)"}},
-        {{43}, {"—", "btnBuscaProduto", "—", "—", "btnExcluir", "btnImprimir"}},
-        {{46}, {"btnImprimir", "btnExportar", "—", "—", "—", "—"}},
-        {{47}, {"btnBuscar", "btnCiencia", "btnImportar", "btnDanfe", "btnConfirmar", "btnRejeitar"}},
-        {{49}, {"—", "—", "btnExcluir", "—", "—", "—"}},
-        {{50, 51}, {"AlternaIDCliente()", "btnBuscaCliente", "btnLimpaCliente", "btnFiltrar", "btnCancelar", "btnImprimir"}},
-        {{52}, {"AlternaIDCliente()", "btnBuscaCliente", "btnLimpaCliente", "—", "btnExcluir", "—"}},
+        {{T::Etiquetas}, {"—", "btnBuscaProduto", "—", "—", "btnExcluir", "btnImprimir"}},
+        {{T::MDFeEventos}, {"btnImprimir", "btnExportar", "—", "—", "—", "—"}},
+        {{T::DFeDistribuicao}, {"btnBuscar", "btnCiencia", "btnImportar", "btnDanfe", "btnConfirmar", "btnRejeitar"}},
+        {{T::MesaItens}, {"—", "—", "btnExcluir", "—", "—", "—"}},
+        {{T::Pedidos, T::Orcamentos}, {"AlternaIDCliente()", "btnBuscaCliente", "btnLimpaCliente", "btnFiltrar", "btnCancelar", "btnImprimir"}},
+        {{T::Pedido}, {"AlternaIDCliente()", "btnBuscaCliente", "btnLimpaCliente", "—", "btnExcluir", "—"}},
     };
     return linhas;
 }
@@ -264,28 +265,28 @@ const QList<TLinha>& LinhasF1F6()
 const QList<TLinha>& LinhasF7CtrlEnter()
 {
     static const QList<TLinha> linhas = {
-        {{2}, {"btnNFC", "btnNFE", "btnMDF", "btnCTE", "btnCTEOS", "—", "—"}},
-        {{4}, {"foco LabeledEditBusca", "—", "btnAniversariantes", "btnClonarFornecedor", "—", "—", "—"}},
-        {{6}, {"foco LabeledEditBusca", "—", "—", "—", "—", "—", "—"}},
-        {{8}, {"foco EditBusca", "—", "—", "btnClonar", "—", "btnBuscar", "—"}},
-        {{16}, {"btnReimprimir", "btnOcultarBotoes", "btnVendas", "btnNF", "btnMovimento", "btnFecharCaixa", "—"}},
-        {{19}, {"foco ComboBoxFormaPagamento", "alterna CheckBoxAtivos", "ProximaSituacao()", "—", "—", "—", "—"}},
-        {{20},
+        {{T::Inicio}, {"btnNFC", "btnNFE", "btnMDF", "btnCTE", "btnCTEOS", "—", "—"}},
+        {{T::Clientes}, {"foco LabeledEditBusca", "—", "btnAniversariantes", "btnClonarFornecedor", "—", "—", "—"}},
+        {{T::Fornecedores}, {"foco LabeledEditBusca", "—", "—", "—", "—", "—", "—"}},
+        {{T::Produtos}, {"foco EditBusca", "—", "—", "btnClonar", "—", "btnBuscar", "—"}},
+        {{T::Caixa}, {"btnReimprimir", "btnOcultarBotoes", "btnVendas", "btnNF", "btnMovimento", "btnFecharCaixa", "—"}},
+        {{T::Vendas}, {"foco ComboBoxFormaPagamento", "alterna CheckBoxAtivos", "ProximaSituacao()", "—", "—", "—", "—"}},
+        {{T::FechamentoVenda},
          {"btnLimparParcelas", "alterna CheckBoxGerarCarne", "DefineEmitir(0)", "DefineEmitir(1)", "DefineEmitir(2)",
           "DefineEmitir(3)", "btnFecharVenda"}},
-        {{22}, {"—", "—", "—", "—", "—", "—", "btnReceberParcelasSelecionadas"}},
-        {{24}, {"—", "—", "—", "—", "—", "—", "btnAdicionarPagamento"}},
-        {{31, 32}, {"—", "—", "—", "TeclaFuncao(10)", "—", "—", "btnSalvar"}},
-        {{37}, {"TeclaFuncao(7)", "TeclaFuncao(8)", "TeclaFuncao(9)", "TeclaFuncao(10)", "—", "—", "—"}},
-        {{43}, {"—", "—", "—", "—", "—", "btnExcluirTodas", "btnAdd"}},
-        {{47}, {"btnChave", "btnExcluir", "btnBaixarXML", "btnExportarSelecionada", "—", "—", "—"}},
-        {{49}, {"btnImprimir", "—", "—", "—", "—", "—", "—"}},
-        {{52}, {"btnImprimir", "—", "—", "—", "—", "—", "—"}},
+        {{T::VendaParcelas}, {"—", "—", "—", "—", "—", "—", "btnReceberParcelasSelecionadas"}},
+        {{T::VendaPagamentos}, {"—", "—", "—", "—", "—", "—", "btnAdicionarPagamento"}},
+        {{T::NFCeCadastro, T::NFeCadastro}, {"—", "—", "—", "TeclaFuncao(10)", "—", "—", "btnSalvar"}},
+        {{T::EntradaXmlItens}, {"TeclaFuncao(7)", "TeclaFuncao(8)", "TeclaFuncao(9)", "TeclaFuncao(10)", "—", "—", "—"}},
+        {{T::Etiquetas}, {"—", "—", "—", "—", "—", "btnExcluirTodas", "btnAdd"}},
+        {{T::DFeDistribuicao}, {"btnChave", "btnExcluir", "btnBaixarXML", "btnExportarSelecionada", "—", "—", "—"}},
+        {{T::MesaItens}, {"btnImprimir", "—", "—", "—", "—", "—", "—"}},
+        {{T::Pedido}, {"btnImprimir", "—", "—", "—", "—", "—", "—"}},
     };
     return linhas;
 }
 
-using TChaveRota = std::pair<int, int>; // tela, tecla
+using TChaveRota = std::pair<TTelaId, int>; // tela, tecla
 
 std::map<TChaveRota, TRotaPassos> MontaRotas()
 {
@@ -296,7 +297,7 @@ std::map<TChaveRota, TRotaPassos> MontaRotas()
             for (int i = 0; i < teclas.size(); ++i) {
                 const TRotaPassos passos = LePassos(l.Celulas.at(i));
                 if (passos.isEmpty()) continue;
-                for (int tela : l.Telas) rotas[{tela, int(teclas.at(i))}] = passos;
+                for (TTelaId tela : l.Telas) rotas[{tela, int(teclas.at(i))}] = passos;
             }
         }
     };
@@ -324,9 +325,9 @@ TRegraCaractere Regra(const char* caracteres, const char* celula, const char* se
     return r;
 }
 
-std::map<int, TCaracteresTela> MontaCaracteres()
+std::map<TTelaId, TCaracteresTela> MontaCaracteres()
 {
-    std::map<int, TCaracteresTela> t;
+    std::map<TTelaId, TCaracteresTela> t;
     const char* digitos = ",.0123456789";
 
     TCaracteresTela caixa;
@@ -334,8 +335,8 @@ std::map<int, TCaracteresTela> MontaCaracteres()
         TRegraCaractere mesas;
         mesas.Caracteres = QStringLiteral("M");
         mesas.Rota.Acao = TAcaoTecla::AbreTela;
-        mesas.Rota.Numero = 48;
-        mesas.Rota.Voltar = 16;
+        mesas.Rota.Tela = TTelaId::Mesas;
+        mesas.Rota.Voltar = TTelaId::Caixa;
         caixa.Antes << mesas;
     }
     caixa.NadaSeDesabilitado = QStringLiteral("EditCod");
@@ -353,7 +354,7 @@ std::map<int, TCaracteresTela> MontaCaracteres()
         Regra("C", "btnCalc"),
         Regra("P", "AbrePizza()"),
     };
-    t[16] = caixa;
+    t[TTelaId::Caixa] = caixa;
 
     TCaracteresTela vendas;
     vendas.Regras = {
@@ -361,25 +362,25 @@ std::map<int, TCaracteresTela> MontaCaracteres()
         Regra("E", "btnExcluirVenda"), Regra("G", "btnGerarNFC"), Regra("R", "btnGerarNFE"),
         Regra("C", "btnCalc"),
     };
-    t[19] = vendas;
+    t[TTelaId::Vendas] = vendas;
 
     TCaracteresTela calc;
     calc.Regras = {Regra("C", "btnCalc")};
-    t[21] = calc;
+    t[TTelaId::VendaItens] = calc;
 
     TCaracteresTela parcelas = calc;
     parcelas.NadaSeFoco = QStringLiteral("EditIdentificacaoPagamento");
-    t[22] = parcelas;
-    t[24] = parcelas;
+    t[TTelaId::VendaParcelas] = parcelas;
+    t[TTelaId::VendaPagamentos] = parcelas;
 
     TCaracteresTela movimento = calc;
     movimento.NadaSeFoco = QStringLiteral("ComboBoxFormaPagamento");
-    t[25] = movimento;
+    t[TTelaId::CaixaMovimento] = movimento;
 
     TCaracteresTela nf = calc;
     nf.NadaSeFoco = QStringLiteral("EditIDCliente");
-    t[29] = nf;
-    t[30] = nf;
+    t[TTelaId::NFCe] = nf;
+    t[TTelaId::NFe] = nf;
 
     TCaracteresTela mesa;
     mesa.Regras = {
@@ -392,13 +393,13 @@ std::map<int, TCaracteresTela> MontaCaracteres()
         Regra("S", "btnSelecionarTodos"),
         Regra("U", "btnValorUnitario"),
     };
-    t[49] = mesa;
+    t[TTelaId::MesaItens] = mesa;
 
     TCaracteresTela pedidos;
     pedidos.NadaSeFoco = QStringLiteral("EditIDCliente");
     pedidos.Regras = {Regra("C", "btnCalc"), Regra("N", "btnNovo"), Regra("S", "ProximaSituacao()")};
-    t[50] = pedidos;
-    t[51] = pedidos;
+    t[TTelaId::Pedidos] = pedidos;
+    t[TTelaId::Orcamentos] = pedidos;
 
     TCaracteresTela pedido;
     pedido.NadaSeFoco = QStringLiteral("EditIDCliente");
@@ -412,13 +413,13 @@ std::map<int, TCaracteresTela> MontaCaracteres()
         Regra("S", "btnSelecionarTodos"),
         Regra("U", "btnValorUnitario"),
     };
-    t[52] = pedido;
+    t[TTelaId::Pedido] = pedido;
     return t;
 }
 
-const std::map<int, TCaracteresTela>& Caracteres()
+const std::map<TTelaId, TCaracteresTela>& Caracteres()
 {
-    static const std::map<int, TCaracteresTela> t = MontaCaracteres();
+    static const std::map<TTelaId, TCaracteresTela> t = MontaCaracteres();
     return t;
 }
 
@@ -504,15 +505,15 @@ bool MoveRegistro(QWidget* frame, const QString& nomeGrade, int passo)
 class TJanelaPrincipalTeclado final : public IJanelaTeclado {
 public:
     explicit TJanelaPrincipalTeclado(TPrincipalView* janela) : m_janela(janela) {}
-    int TelaAtual() override { return m_janela ? m_janela->TelaAtual : 0; }
+    TTelaId TelaAtual() override { return m_janela ? m_janela->TelaAtual : TTelaId::Nenhuma; }
     QWidget* FrameAtual() override { return m_janela ? static_cast<QWidget*>(m_janela->FrameAtual.data()) : nullptr; }
     bool Logado() override { return m_janela && m_janela->Logado; }
     bool EnterAtivo() override { return m_janela && m_janela->ActionEnter && m_janela->ActionEnter->isEnabled(); }
-    void SetTelaVoltar(int tela) override
+    void SetTelaVoltar(TTelaId tela) override
     {
         if (m_janela) m_janela->TelaVoltar = tela;
     }
-    void AbreTela(int tela) override
+    void AbreTela(TTelaId tela) override
     {
         if (m_janela) m_janela->AbreTela(tela);
     }
@@ -574,7 +575,8 @@ QString TRotaTecla::Descricao() const
     case TAcaoTecla::MostraInicio: return QStringLiteral("MostraInicio");
     case TAcaoTecla::Desloga: return QStringLiteral("AtualizaLogin(False)");
     case TAcaoTecla::DeixaComControle: return QStringLiteral("deixa");
-    case TAcaoTecla::AbreTela: return QStringLiteral("TelaVoltar %1, AbreTela(%2)").arg(Voltar).arg(Numero);
+    case TAcaoTecla::AbreTela:
+        return QStringLiteral("TelaVoltar %1, AbreTela(%2)").arg(NumeroTela(Voltar)).arg(NumeroTela(Tela));
     case TAcaoTecla::Chama:
         switch (Argumento) {
         case TArgumentoTecla::Nenhum: return Alvo + QStringLiteral("()");
@@ -586,7 +588,7 @@ QString TRotaTecla::Descricao() const
     return {};
 }
 
-const TRotaPassos& RotaTecla(int tela, TTecla tecla)
+const TRotaPassos& RotaTecla(TTelaId tela, TTecla tecla)
 {
     static const TRotaPassos vazia;
     const auto& rotas = Rotas();
@@ -594,7 +596,7 @@ const TRotaPassos& RotaTecla(int tela, TTecla tecla)
     return it == rotas.end() ? vazia : it->second;
 }
 
-const TCaracteresTela* CaracteresTela(int tela)
+const TCaracteresTela* CaracteresTela(TTelaId tela)
 {
     const auto& t = Caracteres();
     const auto it = t.find(tela);
@@ -667,7 +669,7 @@ bool TQuorTeclado::ExecutaAcao(const TRotaTecla& rota, QWidget* frame, QChar car
     case TAcaoTecla::ClicaMenu: m_host->ClicaMenu(rota.Alvo); return true;
     case TAcaoTecla::AbreTela:
         m_host->SetTelaVoltar(rota.Voltar);
-        m_host->AbreTela(rota.Numero);
+        m_host->AbreTela(rota.Tela);
         return true;
     }
     return false;
@@ -714,10 +716,10 @@ bool TQuorTeclado::Executa(TTecla tecla)
 
 bool TQuorTeclado::ActionEscExecute()
 {
-    const int tela = m_host->TelaAtual();
+    const TTelaId tela = m_host->TelaAtual();
     if (!m_host->Logado()) {
-        if (tela == 0) m_host->Fecha();
-        if (m_host->TelaAtual() == 1 || m_host->TelaAtual() == 13) m_host->AtualizaLogin(false);
+        if (tela == TTelaId::Nenhuma) m_host->Fecha();
+        if (m_host->TelaAtual() == TTelaId::Login || m_host->TelaAtual() == TTelaId::Configuracoes) m_host->AtualizaLogin(false);
         return true;
     }
     // Tela de um subsistema que ainda não está no programa: não tem o botão

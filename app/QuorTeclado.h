@@ -19,6 +19,8 @@
 //   do parâmetro).
 // Um alvo que a tela não tem é simplesmente pulado: a tela ainda não existe ou
 // não usa aquela tecla.
+#include "data/QuorTelaId.h"
+
 #include <QChar>
 #include <QList>
 #include <QObject>
@@ -59,7 +61,7 @@ enum class TAcaoTecla {
     MostraInicio,      // a janela mostra a tela inicial
     Desloga,           // a janela sai do login (AtualizaLogin(false))
     ClicaMenu,         // clica o item do menu principal
-    AbreTela,          // TelaVoltar := Voltar e abre a tela Numero
+    AbreTela,          // TelaVoltar := Voltar e abre a tela Tela
     DeixaComControle,  // nada: a tecla segue para o controle com foco
 };
 
@@ -76,8 +78,9 @@ struct TRotaTecla {
     QString Alvo;    // botão, controle, método ou item de menu
     TArgumentoTecla Argumento = TArgumentoTecla::Nenhum;
     QString Controle; // argumento Texto: a caixa cujo texto vai ao método
-    int Numero = 0;  // argumento Inteiro; AbreTela: a tela
-    int Voltar = 0;  // AbreTela: o valor de TelaVoltar
+    int Numero = 0;  // argumento Inteiro
+    TTelaId Tela = TTelaId::Nenhuma;   // AbreTela: a tela
+    TTelaId Voltar = TTelaId::Nenhuma; // AbreTela: o valor de TelaVoltar
 
     // Descrição curta ("btnNovo", "btnEditar se habilitado", "TeclaFuncao(3)",
     // "foco EditBusca", "MostraInicio"...), a mesma forma que a tabela usa.
@@ -104,7 +107,7 @@ using TRotaPassos = QList<TPassoTecla>;
 // Rota de uma tecla numa tela: vazia quando a tecla não faz nada ali. Esc
 // aqui é o Esc com usuário logado; Enter, o Enter da ação (só vale nas telas
 // em que a troca de tela religou a ação Enter).
-const TRotaPassos& RotaTecla(int tela, TTecla tecla);
+const TRotaPassos& RotaTecla(TTelaId tela, TTecla tecla);
 
 // Uma regra dos caracteres digitados.
 struct TRegraCaractere {
@@ -122,19 +125,19 @@ struct TCaracteresTela {
 };
 
 // Caracteres de uma tela; nulo quando a tela deixa os caracteres em paz.
-const TCaracteresTela* CaracteresTela(int tela);
+const TCaracteresTela* CaracteresTela(TTelaId tela);
 
 // A janela que hospeda as telas, como o roteamento a vê.
 class IJanelaTeclado {
 public:
     virtual ~IJanelaTeclado() = default;
-    virtual int TelaAtual() = 0;
+    virtual TTelaId TelaAtual() = 0;
     virtual QWidget* FrameAtual() = 0;
     virtual bool Logado() = 0;
     // A ação Enter está ligada (a troca de tela religou nesta tela).
     virtual bool EnterAtivo() = 0;
-    virtual void SetTelaVoltar(int tela) = 0;
-    virtual void AbreTela(int tela) = 0;
+    virtual void SetTelaVoltar(TTelaId tela) = 0;
+    virtual void AbreTela(TTelaId tela) = 0;
     virtual void MostraInicio() = 0;
     virtual void AtualizaLogin(bool logado) = 0;
     // Fecha a janela (o fechamento faz a sua pergunta).

@@ -69,11 +69,11 @@ enum Passos : unsigned {
     Enter = 8,    // a ação Enter volta a valer
 };
 
-TTela Linha(int numero, const char* classe, const char* descricao, unsigned passos,
+TTela Linha(TTelaId id, const char* classe, const char* descricao, unsigned passos,
             TCriaTela cria = {}, TAjustaTela ajusta = {})
 {
     TTela t;
-    t.Numero = numero;
+    t.Id = id;
     t.Classe = QString::fromUtf8(classe);
     t.Descricao = QString::fromUtf8(descricao);
     t.UsaID = passos & ID;
@@ -85,89 +85,89 @@ TTela Linha(int numero, const char* classe, const char* descricao, unsigned pass
     return t;
 }
 
-// A tabela do programa. Telas de subsistemas que ainda não estão no programa
+// A tabela do programa, na ordem dos valores de TTelaId. Telas de subsistemas que ainda não estão no programa
 // ficam sem fábrica; a linha ganha CriaTela<TClasse>() (e o ajuste da classe,
 // quando há) quando a tela chega.
 std::array<TTela, QuantidadeTelas> MontaTabela()
 {
     return {
-        Linha(0, "", "Tela vazia", Enter),
-        Linha(1, "TLoginView", "Login", Inicia, CriaTela<TLoginView>()),
+        Linha(TTelaId::Nenhuma, "", "Tela vazia", Enter),
+        Linha(TTelaId::Login, "TLoginView", "Login", Inicia, CriaTela<TLoginView>()),
         // A tela inicial não recebe Iniciar: a troca chama AtualizaBotoes (ajuste da classe).
-        Linha(2, "TInicioView", "Início", Enter, CriaTela<TInicioView>(),
+        Linha(TTelaId::Inicio, "TInicioView", "Início", Enter, CriaTela<TInicioView>(),
               [](TPadraoView* tela) { static_cast<TInicioView*>(tela)->AtualizaBotoes(); }),
-        Linha(3, "TUsuarioView", "Usuários", Inicia, CriaTela<TUsuarioView>()),
-        Linha(4, "TClienteView", "Clientes", ID | Inicia | Enter, CriaTela<TClienteView>()),
-        Linha(5, "TClienteCadastroView", "Cadastro de cliente", ID | Modo | Inicia, CriaTela<TClienteCadastroView>()),
-        Linha(6, "TFornecedorView", "Fornecedores", ID | Inicia | Enter, CriaTela<TFornecedorView>()),
-        Linha(7, "TFornecedorCadastroView", "Cadastro de fornecedor", ID | Modo | Inicia,
+        Linha(TTelaId::Usuarios, "TUsuarioView", "Usuários", Inicia, CriaTela<TUsuarioView>()),
+        Linha(TTelaId::Clientes, "TClienteView", "Clientes", ID | Inicia | Enter, CriaTela<TClienteView>()),
+        Linha(TTelaId::ClienteCadastro, "TClienteCadastroView", "Cadastro de cliente", ID | Modo | Inicia, CriaTela<TClienteCadastroView>()),
+        Linha(TTelaId::Fornecedores, "TFornecedorView", "Fornecedores", ID | Inicia | Enter, CriaTela<TFornecedorView>()),
+        Linha(TTelaId::FornecedorCadastro, "TFornecedorCadastroView", "Cadastro de fornecedor", ID | Modo | Inicia,
               CriaTela<TFornecedorCadastroView>()),
-        Linha(8, "TProdutoView", "Produtos", ID | Inicia | Enter, CriaTela<TProdutoView>()),
-        Linha(9, "TProdutoCadastroView", "Cadastro de produto", ID | Modo | Inicia,
+        Linha(TTelaId::Produtos, "TProdutoView", "Produtos", ID | Inicia | Enter, CriaTela<TProdutoView>()),
+        Linha(TTelaId::ProdutoCadastro, "TProdutoCadastroView", "Cadastro de produto", ID | Modo | Inicia,
               CriaTela<TProdutoCadastroView>()),
-        Linha(10, "TProdutoGrupoView", "Grupos de produtos", Inicia, CriaTela<TProdutoGrupoView>()),
-        Linha(11, "TTribView", "Regras fiscais", ID | Inicia | Enter, CriaTela<TTribView>()),
-        Linha(12, "TTribCadastroView", "Cadastro de regra fiscal", ID | Modo | Inicia, CriaTela<TTribCadastroView>()),
-        Linha(13, "TConfigView", "Configurações", Inicia, CriaTela<TConfigView>()),
-        Linha(14, "TDespesaGrupoView", "Grupos de despesas", Inicia, CriaTela<TDespesaGrupoView>()),
-        Linha(15, "TDespesaView", "Despesas", Inicia | Enter, CriaTela<TDespesaView>()),
-        Linha(16, "TCaixaView", "Caixa", Inicia | Enter, CriaTela<TCaixaView>()),
-        Linha(17, "TVendedorView", "Vendedores", Inicia, CriaTela<TVendedorView>()),
-        Linha(18, "TSangriaView", "Sangrias", Inicia, CriaTela<TSangriaView>()),
-        Linha(19, "TVendasView", "Vendas", Inicia | Enter, CriaTela<TVendasView>()),
-        Linha(20, "TCaixaFecharVendaView", "Fechamento da venda", Inicia, CriaTela<TCaixaFecharVendaView>()),
-        Linha(21, "TVendaItensView", "Itens da venda", ID | Inicia, CriaTela<TVendaItensView>()),
-        Linha(22, "TVendaParcelaView", "Parcelas da venda", ID | Inicia, CriaTela<TVendaParcelaView>()),
-        Linha(23, "TAuditoriaView", "Auditoria", Inicia | Enter, CriaTela<TAuditoriaView>()),
-        Linha(24, "TVendaPagamentoView", "Pagamentos da venda", ID | Inicia, CriaTela<TVendaPagamentoView>()),
-        Linha(25, "TCaixaMovimentoView", "Movimento do caixa", Inicia, CriaTela<TCaixaMovimentoView>()),
+        Linha(TTelaId::ProdutoGrupos, "TProdutoGrupoView", "Grupos de produtos", Inicia, CriaTela<TProdutoGrupoView>()),
+        Linha(TTelaId::RegrasFiscais, "TTribView", "Regras fiscais", ID | Inicia | Enter, CriaTela<TTribView>()),
+        Linha(TTelaId::RegraFiscalCadastro, "TTribCadastroView", "Cadastro de regra fiscal", ID | Modo | Inicia, CriaTela<TTribCadastroView>()),
+        Linha(TTelaId::Configuracoes, "TConfigView", "Configurações", Inicia, CriaTela<TConfigView>()),
+        Linha(TTelaId::DespesaGrupos, "TDespesaGrupoView", "Grupos de despesas", Inicia, CriaTela<TDespesaGrupoView>()),
+        Linha(TTelaId::Despesas, "TDespesaView", "Despesas", Inicia | Enter, CriaTela<TDespesaView>()),
+        Linha(TTelaId::Caixa, "TCaixaView", "Caixa", Inicia | Enter, CriaTela<TCaixaView>()),
+        Linha(TTelaId::Vendedores, "TVendedorView", "Vendedores", Inicia, CriaTela<TVendedorView>()),
+        Linha(TTelaId::Sangrias, "TSangriaView", "Sangrias", Inicia, CriaTela<TSangriaView>()),
+        Linha(TTelaId::Vendas, "TVendasView", "Vendas", Inicia | Enter, CriaTela<TVendasView>()),
+        Linha(TTelaId::FechamentoVenda, "TCaixaFecharVendaView", "Fechamento da venda", Inicia, CriaTela<TCaixaFecharVendaView>()),
+        Linha(TTelaId::VendaItens, "TVendaItensView", "Itens da venda", ID | Inicia, CriaTela<TVendaItensView>()),
+        Linha(TTelaId::VendaParcelas, "TVendaParcelaView", "Parcelas da venda", ID | Inicia, CriaTela<TVendaParcelaView>()),
+        Linha(TTelaId::Auditoria, "TAuditoriaView", "Auditoria", Inicia | Enter, CriaTela<TAuditoriaView>()),
+        Linha(TTelaId::VendaPagamentos, "TVendaPagamentoView", "Pagamentos da venda", ID | Inicia, CriaTela<TVendaPagamentoView>()),
+        Linha(TTelaId::CaixaMovimento, "TCaixaMovimentoView", "Movimento do caixa", Inicia, CriaTela<TCaixaMovimentoView>()),
         // Ajuste da classe: Fechamento := true.
-        Linha(26, "TCaixaMovimentoView", "Fechamento de caixa", Inicia, CriaTela<TCaixaMovimentoView>(),
+        Linha(TTelaId::CaixaFechamento, "TCaixaMovimentoView", "Fechamento de caixa", Inicia, CriaTela<TCaixaMovimentoView>(),
               [](TPadraoView* t) { static_cast<TCaixaMovimentoView*>(t)->ModoFechamento = true; }),
-        Linha(27, "TBalancoView", "Balanço", Inicia, CriaTela<TBalancoView>()),
-        Linha(28, "TContasPagarView", "Contas a pagar", Inicia | Enter, CriaTela<TContasPagarView>()),
+        Linha(TTelaId::Balanco, "TBalancoView", "Balanço", Inicia, CriaTela<TBalancoView>()),
+        Linha(TTelaId::ContasPagar, "TContasPagarView", "Contas a pagar", Inicia | Enter, CriaTela<TContasPagarView>()),
         // 29 a 32: ajuste da classe SetModelo(65) ou SetModelo(55).
-        Linha(29, "TNFView", "NFC-e", Inicia | Enter, CriaTela<TNFView>(),
+        Linha(TTelaId::NFCe, "TNFView", "NFC-e", Inicia | Enter, CriaTela<TNFView>(),
               [](TPadraoView* t) { static_cast<TNFView*>(t)->SetModelo(65); }),
-        Linha(30, "TNFView", "NF-e", Inicia | Enter, CriaTela<TNFView>(),
+        Linha(TTelaId::NFe, "TNFView", "NF-e", Inicia | Enter, CriaTela<TNFView>(),
               [](TPadraoView* t) { static_cast<TNFView*>(t)->SetModelo(55); }),
-        Linha(31, "TNFCadastroView", "Cadastro de NFC-e", ID | Modo | Inicia, CriaTela<TNFCadastroView>(),
+        Linha(TTelaId::NFCeCadastro, "TNFCadastroView", "Cadastro de NFC-e", ID | Modo | Inicia, CriaTela<TNFCadastroView>(),
               [](TPadraoView* t) { static_cast<TNFCadastroView*>(t)->SetModelo(65); }),
-        Linha(32, "TNFCadastroView", "Cadastro de NF-e", ID | Modo | Inicia, CriaTela<TNFCadastroView>(),
+        Linha(TTelaId::NFeCadastro, "TNFCadastroView", "Cadastro de NF-e", ID | Modo | Inicia, CriaTela<TNFCadastroView>(),
               [](TPadraoView* t) { static_cast<TNFCadastroView*>(t)->SetModelo(55); }),
-        Linha(33, "TNFEventosView", "Eventos da NF", ID | Inicia, CriaTela<TNFEventosView>()),
-        Linha(34, "TCTEventosView", "Eventos do CT-e", ID | Inicia, CriaTela<TCTEventosView>()),
-        Linha(35, "TPermissaoView", "Permissões do usuário", ID | Inicia, CriaTela<TPermissaoView>()),
-        Linha(36, "TImportaEstoqueXmlView", "Entradas de estoque pelo XML", ID | Inicia | Enter,
+        Linha(TTelaId::NFEventos, "TNFEventosView", "Eventos da NF", ID | Inicia, CriaTela<TNFEventosView>()),
+        Linha(TTelaId::CTEventos, "TCTEventosView", "Eventos do CT-e", ID | Inicia, CriaTela<TCTEventosView>()),
+        Linha(TTelaId::Permissoes, "TPermissaoView", "Permissões do usuário", ID | Inicia, CriaTela<TPermissaoView>()),
+        Linha(TTelaId::EntradasXml, "TImportaEstoqueXmlView", "Entradas de estoque pelo XML", ID | Inicia | Enter,
               CriaTela<TImportaEstoqueXmlView>()),
-        Linha(37, "TImportaEstoqueXmlCadastroView", "Entrada de estoque pelo XML", ID | Inicia | Enter,
+        Linha(TTelaId::EntradaXmlItens, "TImportaEstoqueXmlCadastroView", "Entrada de estoque pelo XML", ID | Inicia | Enter,
               CriaTela<TImportaEstoqueXmlCadastroView>()),
-        Linha(38, "TNFRelatorioEnvioXmlView", "Relatório de envio de XML", Inicia,
+        Linha(TTelaId::RelatorioEnvioXml, "TNFRelatorioEnvioXmlView", "Relatório de envio de XML", Inicia,
               CriaTela<TNFRelatorioEnvioXmlView>()),
         // 39 a 42: ajuste da classe Modelo := 57 ou 67.
-        Linha(39, "TCTView", "CT-e", Inicia, CriaTela<TCTView>(),
+        Linha(TTelaId::CTe, "TCTView", "CT-e", Inicia, CriaTela<TCTView>(),
               [](TPadraoView* t) { static_cast<TCTView*>(t)->SetModelo(57); }),
-        Linha(40, "TCTCadastroView", "Cadastro de CT-e", ID | Modo | Inicia, CriaTela<TCTCadastroView>(),
+        Linha(TTelaId::CTeCadastro, "TCTCadastroView", "Cadastro de CT-e", ID | Modo | Inicia, CriaTela<TCTCadastroView>(),
               [](TPadraoView* t) { static_cast<TCTCadastroView*>(t)->Modelo = 57; }),
-        Linha(41, "TCTView", "CT-e OS", Inicia, CriaTela<TCTView>(),
+        Linha(TTelaId::CTeOS, "TCTView", "CT-e OS", Inicia, CriaTela<TCTView>(),
               [](TPadraoView* t) { static_cast<TCTView*>(t)->SetModelo(67); }),
-        Linha(42, "TCTCadastroView", "Cadastro de CT-e OS", ID | Modo | Inicia, CriaTela<TCTCadastroView>(),
+        Linha(TTelaId::CTeOSCadastro, "TCTCadastroView", "Cadastro de CT-e OS", ID | Modo | Inicia, CriaTela<TCTCadastroView>(),
               [](TPadraoView* t) { static_cast<TCTCadastroView*>(t)->Modelo = 67; }),
-        Linha(43, "TEtiquetaView", "Etiquetas", Inicia, CriaTela<TEtiquetaView>()),
-        Linha(44, "TMDFView", "MDF-e", Inicia, CriaTela<TMDFView>()),
-        Linha(45, "TMDFCadastroView", "Cadastro de MDF-e", ID | Modo | Inicia, CriaTela<TMDFCadastroView>()),
-        Linha(46, "TMDFEventosView", "Eventos do MDF-e", ID | Inicia, CriaTela<TMDFEventosView>()),
-        Linha(47, "TDFeView", "Utilidades DANFE", ID | Inicia | Enter, CriaTela<TDFeView>()),
-        Linha(48, "TMesaView", "Mesas", Inicia | Enter, CriaTela<TMesaView>()),
-        Linha(49, "TMesaItemView", "Itens da mesa", ID | Inicia | Enter, CriaTela<TMesaItemView>()),
+        Linha(TTelaId::Etiquetas, "TEtiquetaView", "Etiquetas", Inicia, CriaTela<TEtiquetaView>()),
+        Linha(TTelaId::MDFe, "TMDFView", "MDF-e", Inicia, CriaTela<TMDFView>()),
+        Linha(TTelaId::MDFeCadastro, "TMDFCadastroView", "Cadastro de MDF-e", ID | Modo | Inicia, CriaTela<TMDFCadastroView>()),
+        Linha(TTelaId::MDFeEventos, "TMDFEventosView", "Eventos do MDF-e", ID | Inicia, CriaTela<TMDFEventosView>()),
+        Linha(TTelaId::DFeDistribuicao, "TDFeView", "Utilidades DANFE", ID | Inicia | Enter, CriaTela<TDFeView>()),
+        Linha(TTelaId::Mesas, "TMesaView", "Mesas", Inicia | Enter, CriaTela<TMesaView>()),
+        Linha(TTelaId::MesaItens, "TMesaItemView", "Itens da mesa", ID | Inicia | Enter, CriaTela<TMesaItemView>()),
         // 50 e 51: ajuste da classe Tipo := 1 (pedidos) ou 0 (orçamentos).
-        Linha(50, "TPedidoListaView", "Pedidos", Inicia | Enter, CriaTela<TPedidoListaView>(),
+        Linha(TTelaId::Pedidos, "TPedidoListaView", "Pedidos", Inicia | Enter, CriaTela<TPedidoListaView>(),
               [](TPadraoView* t) { static_cast<TPedidoListaView*>(t)->Tipo = 1; }),
-        Linha(51, "TPedidoListaView", "Orçamentos", Inicia | Enter, CriaTela<TPedidoListaView>(),
+        Linha(TTelaId::Orcamentos, "TPedidoListaView", "Orçamentos", Inicia | Enter, CriaTela<TPedidoListaView>(),
               [](TPadraoView* t) { static_cast<TPedidoListaView*>(t)->Tipo = 0; }),
-        Linha(52, "TPedidoView", "Pedido ou orçamento", ID | Inicia | Enter, CriaTela<TPedidoView>()),
-        Linha(53, "TRelatorioView", "Relatórios", Inicia | Enter, CriaTela<TRelatorioView>()),
-        Linha(54, "TChangeLogView", "Novidades", Inicia, CriaTela<TChangeLogView>()),
+        Linha(TTelaId::Pedido, "TPedidoView", "Pedido ou orçamento", ID | Inicia | Enter, CriaTela<TPedidoView>()),
+        Linha(TTelaId::Relatorios, "TRelatorioView", "Relatórios", Inicia | Enter, CriaTela<TRelatorioView>()),
+        Linha(TTelaId::Novidades, "TChangeLogView", "Novidades", Inicia, CriaTela<TChangeLogView>()),
     };
 }
 
@@ -184,14 +184,16 @@ TTabelaTelas& Tabela()
 
 } // namespace
 
-const TTela* Tela(int numero)
+const TTela* Tela(TTelaId tela)
 {
+    const int numero = NumeroTela(tela);
     if (numero < 0 || numero >= QuantidadeTelas) return nullptr;
     return &Tabela().Atual[size_t(numero)];
 }
 
-void DefineFabricaTela(int numero, TCriaTela cria, TAjustaTela ajusta)
+void DefineFabricaTela(TTelaId tela, TCriaTela cria, TAjustaTela ajusta)
 {
+    const int numero = NumeroTela(tela);
     if (numero <= 0 || numero >= QuantidadeTelas) return;
     TTabelaTelas& t = Tabela();
     TTela& linha = t.Atual[size_t(numero)];
@@ -204,11 +206,11 @@ void DefineFabricaTela(int numero, TCriaTela cria, TAjustaTela ajusta)
     }
 }
 
-QList<int> TelasPendentes()
+QList<TTelaId> TelasPendentes()
 {
-    QList<int> r;
+    QList<TTelaId> r;
     for (const TTela& t : Tabela().Atual) {
-        if (t.Pendente()) r << t.Numero;
+        if (t.Pendente()) r << t.Id;
     }
     return r;
 }
@@ -217,9 +219,9 @@ QList<int> TelasPendentes()
 
 TTelaPendente::TTelaPendente(const TTela& tela, QWidget* dono)
     : TPadraoView(dono)
-    , m_numero(tela.Numero)
+    , m_tela(tela.Id)
 {
-    setObjectName(QStringLiteral("TelaPendente%1").arg(tela.Numero));
+    setObjectName(QStringLiteral("TelaPendente%1").arg(NumeroTela(tela.Id)));
     auto* arranjo = new QVBoxLayout(this);
     arranjo->addStretch(1);
     m_titulo = new QLabel(tela.Descricao, this);
@@ -237,7 +239,7 @@ TTelaPendente::TTelaPendente(const TTela& tela, QWidget* dono)
     voltar->setObjectName(QStringLiteral("btnVoltar"));
     voltar->SetCaption(QStringLiteral("Voltar"));
     voltar->OnClick = [] {
-        if (INavegacao* nav = Navegacao()) nav->AbreTela(2);
+        if (INavegacao* nav = Navegacao()) nav->AbreTela(TTelaId::Inicio);
     };
     arranjo->addWidget(voltar, 0, Qt::AlignHCenter);
     arranjo->addStretch(2);

@@ -1,5 +1,5 @@
 #pragma once
-// A tabela das telas: para cada número de 0 a 54, a classe da tela, o que a
+// A tabela das telas: para cada tela (TTelaId), a classe da tela, o que a
 // troca de tela faz com ela depois de criá-la (ajustes da classe, SetID,
 // SetModo, Iniciar) e se a ação Enter da janela principal volta a valer.
 //
@@ -9,6 +9,7 @@
 // classe; os testes e as ferramentas podem trocar a fábrica em tempo de
 // execução com DefineFabricaTela.
 #include "app/view.padrao.h"
+#include "data/QuorTelaId.h"
 
 #include <QList>
 #include <QString>
@@ -22,7 +23,7 @@ using TCriaTela = std::function<TPadraoView*(QWidget* dono)>;
 using TAjustaTela = std::function<void(TPadraoView* tela)>;
 
 struct TTela {
-    int Numero = 0;
+    TTelaId Id = TTelaId::Nenhuma;
     QString Classe;      // classe da tela
     QString Descricao;   // o que a tela é
     bool UsaID = false;  // SetID com IDTela
@@ -32,18 +33,16 @@ struct TTela {
     TCriaTela Cria;      // vazia: tela ainda não construída (TTelaPendente)
     TAjustaTela Ajusta;  // ajustes da classe (só para a tela de verdade)
 
-    bool TemTela() const { return Numero != 0; }
-    bool Pendente() const { return Numero != 0 && !Cria; }
+    bool TemTela() const { return Id != TTelaId::Nenhuma; }
+    bool Pendente() const { return Id != TTelaId::Nenhuma && !Cria; }
 };
 
-inline constexpr int QuantidadeTelas = 55;
-
-// Linha da tabela; nulo para um número fora de 0..54.
-const TTela* Tela(int numero);
+// Linha da tabela; nulo para um valor fora da tabela.
+const TTela* Tela(TTelaId tela);
 // Troca a fábrica (e o ajuste) de uma tela; uma fábrica vazia volta à da tabela.
-void DefineFabricaTela(int numero, TCriaTela cria, TAjustaTela ajusta = {});
-// Números das telas ainda mostradas como pendentes, em ordem.
-QList<int> TelasPendentes();
+void DefineFabricaTela(TTelaId tela, TCriaTela cria, TAjustaTela ajusta = {});
+// Telas ainda mostradas como pendentes, em ordem.
+QList<TTelaId> TelasPendentes();
 
 // Fábrica de uma classe de tela com construtor (dono).
 template <class T>
@@ -65,11 +64,11 @@ public:
     void SetModo(int modo) override { m_modo = modo; }
     void Iniciar() override {}
 
-    int Numero() const { return m_numero; }
+    TTelaId Id() const { return m_tela; }
     QString Texto() const;
 
 private:
-    int m_numero = 0;
+    TTelaId m_tela = TTelaId::Nenhuma;
     int m_id = 0;
     int m_modo = 0;
     QLabel* m_titulo = nullptr;

@@ -163,7 +163,7 @@ void TAuditoriaView::btnImprimirClick()
 void TAuditoriaView::btnFecharClick()
 {
     emit PedeTela(2);
-    if (PrincipalView) PrincipalView->AbreTela(2);
+    if (PrincipalView) PrincipalView->AbreTela(TTelaId::Inicio);
 }
 
 void TAuditoriaView::resizeEvent(QResizeEvent* evento)

@@ -252,7 +252,7 @@ void TChangeLogView::SelecionaProximo()
 
 void TChangeLogView::btnFecharClick()
 {
-    if (PrincipalView) PrincipalView->AbreTela(2);
+    if (PrincipalView) PrincipalView->AbreTela(TTelaId::Inicio);
 }
 
 void TChangeLogView::AplicaFiltro(const QString& filtro)

@@ -9,6 +9,7 @@
 //
 // Aqui também ficam as ligações de eventos dos controles (tecla digitada,
 // entrada e saída do foco), usadas pelas telas e pelas janelas de entrada.
+#include "data/QuorTelaId.h"
 #include "platform/DocumentosBR.h"
 
 #include <QColor>

@@ -179,7 +179,7 @@ void TPermissaoView::btnAlternarClick()
 void TPermissaoView::btnFecharClick()
 {
     emit PedeTela(3);
-    if (PrincipalView) PrincipalView->AbreTela(3);
+    if (PrincipalView) PrincipalView->AbreTela(TTelaId::Usuarios);
 }
 
 bool TPermissaoView::eventFilter(QObject* alvo, QEvent* evento)

@@ -597,12 +597,12 @@ void TPrincipalView::FormCreate(bool iniciaCarregamento)
     // 3. Campos de passagem e estado.
     ModoTela = 0;
     IDTela = 0;
-    TelaVoltar = 2;
-    TelaRetorno = 0;
+    TelaVoltar = TTelaId::Inicio;
+    TelaRetorno = TTelaId::Nenhuma;
     IDRetorno = 0;
     IDSelecionado = 0;
     FrameAtual = nullptr;
-    TelaAtual = 0;
+    TelaAtual = TTelaId::Nenhuma;
     LimpaFiltroVendas();
     UltimoErro.clear();
     FecharAoCarregar = false;
@@ -764,7 +764,7 @@ void TPrincipalView::AtualizaLogin(bool logado)
         }
     } else {
         if (EnvioContingencia) EnvioContingencia->Para();
-        AbreTela(0);
+        AbreTela(TTelaId::Nenhuma);
         PainelStatus[0]->setText(QStringLiteral("Estado: Deslogado"));
         PainelStatus[1]->setText(QStringLiteral("Usuário:"));
         PainelStatus[3]->setText(QStringLiteral("Vendedor:"));
@@ -1011,7 +1011,7 @@ void TPrincipalView::TerminaCarregando(TInicioThread* sender)
         ApplicationPropertiesPrincipalException(std::current_exception());
     }
     // A partida termina na tela de login (como o item Login do menu).
-    if (!Logado && TelaAtual != 1) MenuLoginClick(nullptr);
+    if (!Logado && TelaAtual != TTelaId::Login) MenuLoginClick(nullptr);
     emit CarregamentoTerminado();
 }
 
@@ -1126,7 +1126,7 @@ QString TPrincipalView::TextoErroInesperado(const QString& mensagem, const QStri
 
 // --- troca de tela ---------------------------------------------------------------------------
 
-void TPrincipalView::AbreTela(int numero)
+void TPrincipalView::AbreTela(TTelaId numero)
 {
     if (numero == TelaAtual) return;
     QMetaObject::invokeMethod(this, [this, numero] { TrocaTela(numero); }, Qt::QueuedConnection);
@@ -1134,7 +1134,7 @@ void TPrincipalView::AbreTela(int numero)
 
 void TPrincipalView::MostraInicio()
 {
-    AbreTela(2);
+    AbreTela(TTelaId::Inicio);
 }
 
 void TPrincipalView::LimpaFiltroVendas()
@@ -1154,7 +1154,7 @@ QSize MinimoDaTela(QWidget* tela)
 }
 } // namespace
 
-void TPrincipalView::TrocaTela(int numero)
+void TPrincipalView::TrocaTela(TTelaId numero)
 {
     ActionEnter->setEnabled(false);
     PanelViews->setUpdatesEnabled(false);
@@ -1171,7 +1171,7 @@ void TPrincipalView::TrocaTela(int numero)
     auto finaliza = [this] {
         ModoTela = 0;
         IDTela = 0;
-        TelaRetorno = 0;
+        TelaRetorno = TTelaId::Nenhuma;
         IDRetorno = 0;
         IDSelecionado = 0;
         PanelViews->setUpdatesEnabled(true);
@@ -1198,7 +1198,7 @@ void TPrincipalView::TrocaTela(int numero)
                 if (tela->Inicia) frame->Iniciar();
             }
         } else if (tela) {
-            // Tela 0: vazia.
+            // Tela vazia.
             if (tela->AcaoEnter) ActionEnter->setEnabled(true);
         }
     } catch (...) {
@@ -1229,7 +1229,7 @@ QString TPrincipalView::TextoUltimoErro(const QString& ultimoErro)
 
 void TPrincipalView::MenuLoginClick(QObject*)
 {
-    AbreTela(1);
+    AbreTela(TTelaId::Login);
     MenuLogin->setEnabled(false);
 }
 
@@ -1245,10 +1245,10 @@ void TPrincipalView::MenuUltimoErroClick(QObject*)
 
 void TPrincipalView::MenuConfigClick(QObject*)
 {
-    if (PodeSuporte(QStringLiteral("abrir as Configurações"))) AbreTela(13);
+    if (PodeSuporte(QStringLiteral("abrir as Configurações"))) AbreTela(TTelaId::Configuracoes);
 }
 
-void TPrincipalView::MenuAuditoriaClick(QObject*) { AbreTela(23); }
+void TPrincipalView::MenuAuditoriaClick(QObject*) { AbreTela(TTelaId::Auditoria); }
 
 void TPrincipalView::MenuRestaurarBackupClick(QObject*)
 {
@@ -1315,65 +1315,65 @@ void TPrincipalView::MenuLogoutSuporteClick(QObject*)
     TimerSuporteTimer();
 }
 
-void TPrincipalView::MenuUsuariosClick(QObject*) { AbreTela(3); }
-void TPrincipalView::MenuProdutosClick(QObject*) { AbreTela(8); }
-void TPrincipalView::MenuProdutoGrupoClick(QObject*) { AbreTela(10); }
-void TPrincipalView::MenuClientesClick(QObject*) { AbreTela(4); }
-void TPrincipalView::MenuFornecedorClick(QObject*) { AbreTela(6); }
-void TPrincipalView::MenuDespesaGrupoClick(QObject*) { AbreTela(14); }
-void TPrincipalView::MenuVendedoresClick(QObject*) { AbreTela(17); }
-void TPrincipalView::MenuImportarEstoqueXMLClick(QObject*) { AbreTela(36); }
-void TPrincipalView::MenuCaixaClick(QObject*) { AbreTela(16); }
+void TPrincipalView::MenuUsuariosClick(QObject*) { AbreTela(TTelaId::Usuarios); }
+void TPrincipalView::MenuProdutosClick(QObject*) { AbreTela(TTelaId::Produtos); }
+void TPrincipalView::MenuProdutoGrupoClick(QObject*) { AbreTela(TTelaId::ProdutoGrupos); }
+void TPrincipalView::MenuClientesClick(QObject*) { AbreTela(TTelaId::Clientes); }
+void TPrincipalView::MenuFornecedorClick(QObject*) { AbreTela(TTelaId::Fornecedores); }
+void TPrincipalView::MenuDespesaGrupoClick(QObject*) { AbreTela(TTelaId::DespesaGrupos); }
+void TPrincipalView::MenuVendedoresClick(QObject*) { AbreTela(TTelaId::Vendedores); }
+void TPrincipalView::MenuImportarEstoqueXMLClick(QObject*) { AbreTela(TTelaId::EntradasXml); }
+void TPrincipalView::MenuCaixaClick(QObject*) { AbreTela(TTelaId::Caixa); }
 
 void TPrincipalView::MenuVendasClick(QObject*)
 {
-    TelaVoltar = 2;
-    AbreTela(19);
+    TelaVoltar = TTelaId::Inicio;
+    AbreTela(TTelaId::Vendas);
 }
 
 void TPrincipalView::MenuDespesasClick(QObject*)
 {
-    TelaVoltar = 2;
-    AbreTela(15);
+    TelaVoltar = TTelaId::Inicio;
+    AbreTela(TTelaId::Despesas);
 }
 
 // Sem teste de permissão aqui: o item só fica habilitado com a permissão.
-void TPrincipalView::MenuBalancoClick(QObject*) { AbreTela(27); }
-void TPrincipalView::MenuContasPagarClick(QObject*) { AbreTela(28); }
+void TPrincipalView::MenuBalancoClick(QObject*) { AbreTela(TTelaId::Balanco); }
+void TPrincipalView::MenuContasPagarClick(QObject*) { AbreTela(TTelaId::ContasPagar); }
 
 void TPrincipalView::MenuNFCClick(QObject*)
 {
-    TelaVoltar = 2;
-    AbreTela(29);
+    TelaVoltar = TTelaId::Inicio;
+    AbreTela(TTelaId::NFCe);
 }
 
 void TPrincipalView::MenuNFeClick(QObject*)
 {
-    TelaVoltar = 2;
-    AbreTela(30);
+    TelaVoltar = TTelaId::Inicio;
+    AbreTela(TTelaId::NFe);
 }
 
 void TPrincipalView::MenuMDFClick(QObject*)
 {
-    TelaVoltar = 2;
-    AbreTela(44);
+    TelaVoltar = TTelaId::Inicio;
+    AbreTela(TTelaId::MDFe);
 }
 
 void TPrincipalView::MenuCTEClick(QObject*)
 {
-    TelaVoltar = 2;
-    AbreTela(39);
+    TelaVoltar = TTelaId::Inicio;
+    AbreTela(TTelaId::CTe);
 }
 
 void TPrincipalView::MenuCTEOSClick(QObject*)
 {
-    TelaVoltar = 2;
-    AbreTela(41);
+    TelaVoltar = TTelaId::Inicio;
+    AbreTela(TTelaId::CTeOS);
 }
 
-void TPrincipalView::MenuDfeClick(QObject*) { AbreTela(47); }
-void TPrincipalView::MenuTribClick(QObject*) { AbreTela(11); }
-void TPrincipalView::MenuRelatorioEnvioXMLClick(QObject*) { AbreTela(38); }
+void TPrincipalView::MenuDfeClick(QObject*) { AbreTela(TTelaId::DFeDistribuicao); }
+void TPrincipalView::MenuTribClick(QObject*) { AbreTela(TTelaId::RegrasFiscais); }
+void TPrincipalView::MenuRelatorioEnvioXMLClick(QObject*) { AbreTela(TTelaId::RelatorioEnvioXml); }
 
 void TPrincipalView::MenuGerarChaveClick(QObject*)
 {
@@ -1385,12 +1385,12 @@ void TPrincipalView::MenuGerarChaveClick(QObject*)
     int id = 0;
     int modelo = 0;
     if (!GeradorChaves(id, modelo) || id == 0) return;
-    TelaVoltar = 2;
-    AbreTela(modelo == 55 ? 30 : 29);
+    TelaVoltar = TTelaId::Inicio;
+    AbreTela(modelo == 55 ? TTelaId::NFe : TTelaId::NFCe);
 }
 
-void TPrincipalView::MenuEtiquetasClick(QObject*) { AbreTela(43); }
-void TPrincipalView::MenuRelatoriosClick(QObject*) { AbreTela(53); }
+void TPrincipalView::MenuEtiquetasClick(QObject*) { AbreTela(TTelaId::Etiquetas); }
+void TPrincipalView::MenuRelatoriosClick(QObject*) { AbreTela(TTelaId::Relatorios); }
 
 void TPrincipalView::MenuExportBalancaClick(QObject*)
 {
@@ -1422,17 +1422,17 @@ void TPrincipalView::MenuExportBalancaClick(QObject*)
 
 void TPrincipalView::MenuPedidoClick(QObject*)
 {
-    TelaVoltar = 2;
-    AbreTela(50);
+    TelaVoltar = TTelaId::Inicio;
+    AbreTela(TTelaId::Pedidos);
 }
 
 void TPrincipalView::MenuOrcamentoClick(QObject*)
 {
-    TelaVoltar = 2;
-    AbreTela(51);
+    TelaVoltar = TTelaId::Inicio;
+    AbreTela(TTelaId::Orcamentos);
 }
 
-void TPrincipalView::MenuNovidadesClick(QObject*) { AbreTela(54); }
+void TPrincipalView::MenuNovidadesClick(QObject*) { AbreTela(TTelaId::Novidades); }
 
 void TPrincipalView::MenuAtualizarClick(QObject*)
 {

@@ -116,12 +116,12 @@ public:
     QDateTime InicioSessao;
 
     // --- campos de passagem entre telas ---
-    int TelaAtual = 0;
+    TTelaId TelaAtual = TTelaId::Nenhuma;
     QPointer<TPadraoView> FrameAtual;
     int IDTela = 0;
     int ModoTela = 0;
-    int TelaVoltar = 2;
-    int TelaRetorno = 0;
+    TTelaId TelaVoltar = TTelaId::Inicio;
+    TTelaId TelaRetorno = TTelaId::Nenhuma;
     int IDRetorno = 0;
     int IDSelecionado = 0;
     TFiltroVendas FiltroVendas;
@@ -207,9 +207,9 @@ public:
     // a exportação não está no programa: o menu avisa que ainda não está disponível.
     std::function<bool(QString& arquivo, int& quantidade)> GeraArquivoBalanca;
 
-    // Troca de tela: enfileirada; o número atual não faz nada.
-    void AbreTela(int numero) override;
-    void TrocaTela(int numero);
+    // Troca de tela: enfileirada; a tela atual não faz nada.
+    void AbreTela(TTelaId tela) override;
+    void TrocaTela(TTelaId tela);
     void MostraInicio();
     void LimpaFiltroVendas();
 

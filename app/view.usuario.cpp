@@ -24,7 +24,6 @@
 namespace {
 
 const QString ClasseUsuarioView = QStringLiteral("TUsuarioView");
-constexpr int TelaPermissoes = 35;
 
 // Títulos das colunas da grade sem mudar os nomes dos campos do conjunto de
 // dados: ID "Cód" centrado e NOME "Nome".
@@ -423,5 +422,5 @@ void TUsuarioView::btnPermissoesClick()
     }
     if (!PrincipalView) return;
     PrincipalView->IDTela = id;
-    PrincipalView->AbreTela(TelaPermissoes);
+    PrincipalView->AbreTela(TTelaId::Permissoes);
 }

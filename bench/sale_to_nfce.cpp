@@ -227,11 +227,11 @@ int main(int argc, char** argv)
                                   .arg(Terminal)
                                   .arg(1 + i % 3)
                                   .arg(PrimeiroProduto + i));
-            janela->TelaVoltar = 16;
-            janela->TrocaTela(20);
+            janela->TelaVoltar = TTelaId::Caixa;
+            janela->TrocaTela(TTelaId::FechamentoVenda);
             auto* tela = qobject_cast<TCaixaFecharVendaView*>(janela->FrameAtual.data());
             if (!tela) Falha(QStringLiteral("a tela de fechamento da venda não abriu"));
-            janela->TelaVoltar = 16;
+            janela->TelaVoltar = TTelaId::Caixa;
             tela->ComboBoxFormaPagamento->setCurrentIndex(tela->ComboBoxFormaPagamento->findData(1));
             emit tela->ComboBoxFormaPagamento->activated(tela->ComboBoxFormaPagamento->currentIndex());
             tela->btnRegistrarPagamentoClick();

@@ -9,7 +9,7 @@ void TClienteController::AbreLista()
     INavegacao* nav = Navegacao();
     if (!nav) return;
     nav->DefineIDTela(FID);
-    nav->AbreTela(TelaClientes);
+    nav->AbreTela(TTelaId::Clientes);
 }
 
 void TClienteController::AbreCadastro()
@@ -18,7 +18,7 @@ void TClienteController::AbreCadastro()
     if (!nav) return;
     nav->DefineIDTela(FID);
     nav->DefineModoTela(FOperacao);
-    nav->AbreTela(TelaClienteCadastro);
+    nav->AbreTela(TTelaId::ClienteCadastro);
 }
 
 IClienteController& TClienteController::DefinirOperacao(int operacao)

@@ -40,6 +40,3 @@ private:
 
 std::shared_ptr<IClienteController> NovoClienteController();
 
-// Números das telas de clientes.
-inline constexpr int TelaClientes = 4;
-inline constexpr int TelaClienteCadastro = 5;

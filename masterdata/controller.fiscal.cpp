@@ -282,7 +282,7 @@ public:
         INavegacao* n = Navegacao();
         if (!n) return;
         n->DefineIDTela(FID);
-        n->AbreTela(11);
+        n->AbreTela(TTelaId::RegrasFiscais);
     }
     void AbreCadastroTributacao() override
     {
@@ -290,7 +290,7 @@ public:
         if (!n) return;
         n->DefineIDTela(FID);
         n->DefineModoTela(FModo);
-        n->AbreTela(12);
+        n->AbreTela(TTelaId::RegraFiscalCadastro);
     }
 
     void CarregaReferencias() override

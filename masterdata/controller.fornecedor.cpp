@@ -9,7 +9,7 @@ void TFornecedorController::AbreLista()
     INavegacao* nav = Navegacao();
     if (!nav) return;
     nav->DefineIDTela(FID);
-    nav->AbreTela(TelaFornecedores);
+    nav->AbreTela(TTelaId::Fornecedores);
 }
 
 void TFornecedorController::AbreCadastro()
@@ -18,7 +18,7 @@ void TFornecedorController::AbreCadastro()
     if (!nav) return;
     nav->DefineIDTela(FID);
     nav->DefineModoTela(FOperacao);
-    nav->AbreTela(TelaFornecedorCadastro);
+    nav->AbreTela(TTelaId::FornecedorCadastro);
 }
 
 IFornecedorController& TFornecedorController::DefinirID(int id)

@@ -33,6 +33,3 @@ private:
 
 std::shared_ptr<IFornecedorController> NovoFornecedorController();
 
-// Números das telas de fornecedores.
-inline constexpr int TelaFornecedores = 6;
-inline constexpr int TelaFornecedorCadastro = 7;

@@ -34,7 +34,7 @@ void TProdutoController::AbreCadastro()
     if (!nav) return;
     nav->DefineIDTela(FID);
     nav->DefineModoTela(FOperacao);
-    nav->AbreTela(TelaProdutoCadastro);
+    nav->AbreTela(TTelaId::ProdutoCadastro);
 }
 
 void TProdutoController::AbreLista()
@@ -42,7 +42,7 @@ void TProdutoController::AbreLista()
     INavegacao* nav = Navegacao();
     if (!nav) return;
     nav->DefineIDTela(FID);
-    nav->AbreTela(TelaProdutos);
+    nav->AbreTela(TTelaId::Produtos);
 }
 
 bool TProdutoController::salvar()

@@ -42,6 +42,3 @@ private:
 
 std::shared_ptr<IProdutoController> NovoProdutoController();
 
-// Números das telas de produtos.
-inline constexpr int TelaProdutos = 8;
-inline constexpr int TelaProdutoCadastro = 9;

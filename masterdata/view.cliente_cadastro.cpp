@@ -230,7 +230,7 @@ void TClienteCadastroView::btnSalvarClick()
     c->SetOBS(Tools->QuebrasParaBarras(MemoObs->toPlainText()));
 
     auto controle = NovoClienteController();
-    controle->DefinirCliente(c).DefinirOperacao(FModo).DefinirVoltaLista(FTelaRetorno == 0);
+    controle->DefinirCliente(c).DefinirOperacao(FModo).DefinirVoltaLista(FTelaRetorno == TTelaId::Nenhuma);
     if (controle->salvar()) {
         FID = controle->GetID();
         VoltaRetorno();
@@ -239,7 +239,7 @@ void TClienteCadastroView::btnSalvarClick()
 
 bool TClienteCadastroView::VoltaRetorno()
 {
-    if (FTelaRetorno == 0 || !PrincipalView) return false;
+    if (FTelaRetorno == TTelaId::Nenhuma || !PrincipalView) return false;
     PrincipalView->IDTela = FIDRetorno;
     PrincipalView->IDSelecionado = FID;
     PrincipalView->ModoTela = 2;

@@ -47,7 +47,7 @@ public:
     bool VerificaDoc() override;
     bool VerificaValor(const QString& coluna, const QString& valor) override;
 
-    int TelaRetorno() const { return FTelaRetorno; }
+    TTelaId TelaRetorno() const { return FTelaRetorno; }
     int IDRetorno() const { return FIDRetorno; }
 
 protected:
@@ -55,6 +55,6 @@ protected:
     void AplicaAbertura(const QDate& data) override;
 
 private:
-    int FTelaRetorno = 0;
+    TTelaId FTelaRetorno = TTelaId::Nenhuma;
     int FIDRetorno = 0;
 };

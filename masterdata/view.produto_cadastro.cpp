@@ -662,7 +662,7 @@ void TProdutoCadastroView::btnSalvarClick()
     if (FModo == 2) p->SetEstoqueCarregado(FEstoqueCarregado);
 
     auto controle = NovoProdutoController();
-    controle->DefinirID(FID).DefinirOperacao(FModo).DefinirProduto(p).DefinirVoltaLista(FTelaRetorno == 0);
+    controle->DefinirID(FID).DefinirOperacao(FModo).DefinirProduto(p).DefinirVoltaLista(FTelaRetorno == TTelaId::Nenhuma);
     if (!controle->salvar()) return;
     FID = controle->GetID();
     VoltaRetorno();
@@ -670,7 +670,7 @@ void TProdutoCadastroView::btnSalvarClick()
 
 bool TProdutoCadastroView::VoltaRetorno()
 {
-    if (FTelaRetorno == 0 || !PrincipalView) return false;
+    if (FTelaRetorno == TTelaId::Nenhuma || !PrincipalView) return false;
     PrincipalView->IDTela = FIDRetorno;
     PrincipalView->IDSelecionado = FIDSelecionado;
     PrincipalView->AbreTela(FTelaRetorno);

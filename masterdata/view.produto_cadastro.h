@@ -127,7 +127,7 @@ private:
     int FID = 0;
     int FModo = 0;
     int FVersao = 0;
-    int FTelaRetorno = 0;
+    TTelaId FTelaRetorno = TTelaId::Nenhuma;
     int FIDRetorno = 0;
     int FIDSelecionado = 0;
     std::shared_ptr<IProduto> FProduto;   // o carregado (edição ou clone)

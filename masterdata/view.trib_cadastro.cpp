@@ -28,7 +28,7 @@ class TJanelaTribPrincipal final : public IJanelaTrib {
 public:
     IDestinoReferenciasTrib* CadastroTribAtual() override
     {
-        if (!PrincipalView || PrincipalView->TelaAtual != 12) return nullptr;
+        if (!PrincipalView || PrincipalView->TelaAtual != TTelaId::RegraFiscalCadastro) return nullptr;
         return qobject_cast<TTribCadastroView*>(PrincipalView->FrameAtual.data());
     }
     void DesligaCarregando() override
@@ -322,7 +322,7 @@ void TTribCadastroView::MostraCadastro()
 
 void TTribCadastroView::FocaDescricao()
 {
-    if (PrincipalView && (PrincipalView->TelaAtual != 12 || PrincipalView->FrameAtual.data() != this)) return;
+    if (PrincipalView && (PrincipalView->TelaAtual != TTelaId::RegraFiscalCadastro || PrincipalView->FrameAtual.data() != this)) return;
     PageControlCampos->setCurrentIndex(0);
     if (EditDescr->isEnabled()) EditDescr->setFocus();
 }

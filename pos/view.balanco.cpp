@@ -230,5 +230,5 @@ QVariant TBalancoView::ReportGetValue(const QString& nome) const
 
 void TBalancoView::btnFecharClick()
 {
-    if (PrincipalView) PrincipalView->AbreTela(2);
+    if (PrincipalView) PrincipalView->AbreTela(TTelaId::Inicio);
 }

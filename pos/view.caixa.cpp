@@ -659,17 +659,17 @@ void TCaixaView::btnFecharClick()
     if (PrincipalView) PrincipalView->MostraInicio();
 }
 
-void TCaixaView::AbreTelaVoltando(int tela, bool voltar)
+void TCaixaView::AbreTelaVoltando(TTelaId tela, bool voltar)
 {
     if (!PrincipalView) return;
-    if (voltar) PrincipalView->TelaVoltar = 16;
+    if (voltar) PrincipalView->TelaVoltar = TTelaId::Caixa;
     PrincipalView->AbreTela(tela);
 }
 
 void TCaixaView::btnFecharVendaClick()
 {
     if (!btnFecharVenda->isEnabled()) return;
-    AbreTelaVoltando(20, true);
+    AbreTelaVoltando(TTelaId::FechamentoVenda, true);
 }
 
 void TCaixaView::AjustaPreco(int tipo)
@@ -905,7 +905,7 @@ void TCaixaView::btnFecharCaixaClick()
     if (!btnFecharCaixa->isEnabled()) return;
     auto aberturas = NovoAberturaCaixaModel();
     if (aberturas->CaixaAbertoDoPDV(Terminal()) > 0) {
-        AbreTelaVoltando(26, false);
+        AbreTelaVoltando(TTelaId::CaixaFechamento, false);
         return;
     }
     const std::optional<Currency> valor = JanelasCaixa().ChamaAberturaCaixa(this);
@@ -951,32 +951,32 @@ void TCaixaView::btnTrocoClick()
 void TCaixaView::btnDespesasClick()
 {
     if (!btnDespesas->isEnabled()) return;
-    AbreTelaVoltando(15, true);
+    AbreTelaVoltando(TTelaId::Despesas, true);
 }
 
 void TCaixaView::btnSangriaClick()
 {
     if (!btnSangria->isEnabled()) return;
-    AbreTelaVoltando(18, true);
+    AbreTelaVoltando(TTelaId::Sangrias, true);
 }
 
 void TCaixaView::btnVendasClick()
 {
     if (!btnVendas->isEnabled()) return;
-    AbreTelaVoltando(19, true);
+    AbreTelaVoltando(TTelaId::Vendas, true);
 }
 
 void TCaixaView::btnNFClick()
 {
     if (!btnNF->isEnabled()) return;
-    if (Config->GetNFAtiva65()) AbreTelaVoltando(29, true);
-    else if (Config->GetNFAtiva55()) AbreTelaVoltando(30, true);
+    if (Config->GetNFAtiva65()) AbreTelaVoltando(TTelaId::NFCe, true);
+    else if (Config->GetNFAtiva55()) AbreTelaVoltando(TTelaId::NFe, true);
 }
 
 void TCaixaView::btnMovimentoClick()
 {
     if (!btnMovimento->isEnabled()) return;
-    AbreTelaVoltando(25, false);
+    AbreTelaVoltando(TTelaId::CaixaMovimento, false);
 }
 
 void TCaixaView::btnReimprimirClick()

@@ -117,7 +117,7 @@ private:
     TBotao* NovoBotao(const QString& nome, const QString& legenda, const QString& dica, void (TCaixaView::*tratador)());
     void Recarrega(int id);
     void AjustaPreco(int tipo);
-    void AbreTelaVoltando(int tela, bool voltar);
+    void AbreTelaVoltando(TTelaId tela, bool voltar);
     void MostraVendedorNaBarra();
     int Terminal() const;
     // Conexão da tela (aberta no primeiro uso, guardada até a tela sair): a

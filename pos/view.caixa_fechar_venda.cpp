@@ -686,7 +686,7 @@ void TCaixaFecharVendaView::btnLimpaClienteClick()
 void TCaixaFecharVendaView::btnEditaDadosClienteClick()
 {
     if (PrincipalView) {
-        PrincipalView->TelaRetorno = 20;
+        PrincipalView->TelaRetorno = TTelaId::FechamentoVenda;
         PrincipalView->IDRetorno = 0;
     }
     auto c = NovoClienteController();

@@ -443,5 +443,5 @@ void TRelatorioView::btnImprimirClick()
 
 void TRelatorioView::btnFecharClick()
 {
-    if (PrincipalView) PrincipalView->AbreTela(2);
+    if (PrincipalView) PrincipalView->AbreTela(TTelaId::Inicio);
 }

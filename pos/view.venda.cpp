@@ -284,7 +284,7 @@ void TVendasView::Iniciar()
         TelaRetorno = PrincipalView->TelaRetorno;
         IDRetorno = PrincipalView->IDRetorno;
     }
-    const bool vincular = (TelaRetorno == 29 || TelaRetorno == 30) && IDRetorno > 0;
+    const bool vincular = (TelaRetorno == TTelaId::NFCe || TelaRetorno == TTelaId::NFe) && IDRetorno > 0;
     btnVincular->setVisible(vincular);
     if (vincular) {
         std::shared_ptr<INF> nf;
@@ -499,7 +499,7 @@ void TVendasView::btnItensVendaClick()
     SalvaFiltro();
     if (PrincipalView) {
         PrincipalView->IDTela = IDVendaEmFoco();
-        PrincipalView->AbreTela(21);
+        PrincipalView->AbreTela(TTelaId::VendaItens);
     }
 }
 
@@ -508,7 +508,7 @@ void TVendasView::btnParcelasClick()
     SalvaFiltro();
     if (PrincipalView) {
         PrincipalView->IDTela = IDVendaEmFoco();
-        PrincipalView->AbreTela(22);
+        PrincipalView->AbreTela(TTelaId::VendaParcelas);
     }
 }
 
@@ -518,7 +518,7 @@ void TVendasView::btnPagamentosClick()
     SalvaFiltro();
     if (PrincipalView) {
         PrincipalView->IDTela = IDVendaEmFoco();
-        PrincipalView->AbreTela(24);
+        PrincipalView->AbreTela(TTelaId::VendaPagamentos);
     }
 }
 
@@ -743,7 +743,7 @@ void TVendasView::btnVincularClick()
 
 bool TVendasView::VoltaParaNF()
 {
-    if (TelaRetorno != 29 && TelaRetorno != 30) return false;
+    if (TelaRetorno != TTelaId::NFCe && TelaRetorno != TTelaId::NFe) return false;
     if (PrincipalView) {
         PrincipalView->IDTela = IDRetorno;
         PrincipalView->AbreTela(TelaRetorno);

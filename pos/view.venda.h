@@ -90,7 +90,7 @@ public:
     bool Iniciado = false;
     int QtdRegistros = 0;
     bool Zebra = false;
-    int TelaRetorno = 0;
+    TTelaId TelaRetorno = TTelaId::Nenhuma;
     int IDRetorno = 0;
 
     // Componentes.

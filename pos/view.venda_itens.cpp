@@ -477,7 +477,7 @@ void TVendaItensView::btnCalcClick()
 
 void TVendaItensView::btnFecharClick()
 {
-    if (PrincipalView) PrincipalView->AbreTela(19);
+    if (PrincipalView) PrincipalView->AbreTela(TTelaId::Vendas);
 }
 
 void TVendaItensView::resizeEvent(QResizeEvent* evento)

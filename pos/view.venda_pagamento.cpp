@@ -385,7 +385,7 @@ void TVendaPagamentoView::btnCalcClick()
 
 void TVendaPagamentoView::btnFecharClick()
 {
-    if (PrincipalView) PrincipalView->AbreTela(19);
+    if (PrincipalView) PrincipalView->AbreTela(TTelaId::Vendas);
 }
 
 void TVendaPagamentoView::resizeEvent(QResizeEvent* evento)

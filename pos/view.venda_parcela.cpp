@@ -565,7 +565,7 @@ void TVendaParcelaView::btnCalcClick()
 
 void TVendaParcelaView::btnFecharClick()
 {
-    if (PrincipalView) PrincipalView->AbreTela(19);
+    if (PrincipalView) PrincipalView->AbreTela(TTelaId::Vendas);
 }
 
 void TVendaParcelaView::resizeEvent(QResizeEvent* evento)

@@ -7,8 +7,6 @@
 #include <QStringList>
 #include <memory>
 
-inline constexpr int TelaDFeDistribuicao = 47;
-
 class IDFeController {
 public:
     virtual ~IDFeController() = default;

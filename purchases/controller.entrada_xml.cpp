@@ -23,8 +23,8 @@ QString Linhas(const QStringList& linhas)
 
 class TEntradaXmlController final : public IEntradaXmlController {
 public:
-    void AbreLista() override { abre(TelaEntradasXml); }
-    void AbreItens() override { abre(TelaEntradaXmlItens); }
+    void AbreLista() override { abre(TTelaId::EntradasXml); }
+    void AbreItens() override { abre(TTelaId::EntradaXmlItens); }
     IEntradaXmlController& DefinirID(int id) override
     {
         FID = id;
@@ -37,7 +37,7 @@ public:
     void ImprimeDANFE(int id) override;
 
 private:
-    void abre(int tela)
+    void abre(TTelaId tela)
     {
         INavegacao* nav = Navegacao();
         if (!nav) return;

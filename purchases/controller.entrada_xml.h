@@ -2,11 +2,8 @@
 // Fluxos da entrada de XML no estoque que o usuário vê: importar um ou vários
 // XMLs com o relatório de cada arquivo, confirmar e dar entrada, estornar,
 // excluir, imprimir o DANFE da nota do fornecedor e abrir as telas da lista
-// (36) e dos itens de uma nota (37).
+// e dos itens de uma nota.
 #include <memory>
-
-inline constexpr int TelaEntradasXml = 36;
-inline constexpr int TelaEntradaXmlItens = 37;
 
 class IEntradaXmlController {
 public:

@@ -320,7 +320,7 @@ void TImportaEstoqueXmlCadastroView::btnIrProdutoClick()
     const int produto = Inteiro(BufDados, l, QStringLiteral("ID_PRODUTO"));
     if (produto < 1) return;
     if (PrincipalView) {
-        PrincipalView->TelaRetorno = TelaEntradaXmlItens;
+        PrincipalView->TelaRetorno = TTelaId::EntradaXmlItens;
         PrincipalView->IDRetorno = FID;
         PrincipalView->IDSelecionado = IDItemAtual();
     }

@@ -29,7 +29,7 @@ TBotao* CriaBotao(QWidget* dono, const char* nome, const QString& legenda, const
     return b;
 }
 
-void AbreTela(int tela, int id)
+void AbreTela(TTelaId tela, int id)
 {
     INavegacao* nav = Navegacao();
     if (!nav) return;
@@ -37,9 +37,9 @@ void AbreTela(int tela, int id)
     nav->AbreTela(tela);
 }
 
-int TelaVoltar()
+TTelaId TelaVoltar()
 {
-    return PrincipalView ? PrincipalView->TelaVoltar : 2;
+    return PrincipalView ? PrincipalView->TelaVoltar : TTelaId::Inicio;
 }
 
 void MostraVendedor(const QString& nome)

@@ -1,6 +1,8 @@
 #pragma once
 // Peças de tela comuns às telas do restaurante: título, botões, troca de tela
 // pela janela principal e a barra de estado.
+#include "data/QuorTelaId.h"
+
 #include <QString>
 
 class QLabel;
@@ -12,9 +14,9 @@ namespace TelaRestaurante {
 QLabel* CriaTitulo(QWidget* dono, const QString& texto);
 TBotao* CriaBotao(QWidget* dono, const char* nome, const QString& legenda, const QString& dica = QString());
 // IDTela := id e abre a tela (sem janela principal, nada).
-void AbreTela(int tela, int id);
+void AbreTela(TTelaId tela, int id);
 // A tela de volta da janela principal (TelaVoltar).
-int TelaVoltar();
+TTelaId TelaVoltar();
 // "Vendedor: " + nome no painel 3 da barra de estado.
 void MostraVendedor(const QString& nome);
 // O número de dentro do texto (0 quando não é número).

@@ -631,7 +631,7 @@ void TItensBaseView::btnFaturarClick()
     Audita(QStringLiteral("FATURADO"), QStringLiteral("NÃO"), QStringLiteral("SIM"), AuditoriaFaturamento(r.Faturados, PDV()));
     Atualiza();
     if (!r.Parou && BufDados->rowCount() == 0)
-        TelaRestaurante::AbreTela(16, 0);
+        TelaRestaurante::AbreTela(TTelaId::Caixa, 0);
     else
         EditCod->setFocus();
 }

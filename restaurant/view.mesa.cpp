@@ -147,7 +147,7 @@ void TMesaView::AbreMesa(int mesa)
         EditNumeroMesa->setFocus();
         return;
     }
-    TelaRestaurante::AbreTela(49, mesa);
+    TelaRestaurante::AbreTela(TTelaId::MesaItens, mesa);
 }
 
 void TMesaView::AbreMesaDigitada()

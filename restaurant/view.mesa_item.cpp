@@ -180,5 +180,5 @@ void TMesaItemView::AbrePizza()
 
 void TMesaItemView::btnFecharClick()
 {
-    TelaRestaurante::AbreTela(48, 0);
+    TelaRestaurante::AbreTela(TTelaId::Mesas, 0);
 }

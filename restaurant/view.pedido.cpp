@@ -75,7 +75,7 @@ void TPedidoView::Iniciar()
         return;
     }
     Aviso(QStringLiteral("Iniciar"), __LINE__, QStringLiteral("O pedido nº %1 não foi encontrado!").arg(FID));
-    TelaRestaurante::AbreTela(50, 0);
+    TelaRestaurante::AbreTela(TTelaId::Pedidos, 0);
 }
 
 void TPedidoView::CarregaPedido()
@@ -302,5 +302,5 @@ void TPedidoView::btnFecharClick()
         p->SetID(FID);
         NovoPedidoModel()->DefinirOperacao(3).DefinirPedido(p).salvar();
     }
-    TelaRestaurante::AbreTela(FPedido->GetTIPO() != 0 ? 50 : 51, FID);
+    TelaRestaurante::AbreTela(FPedido->GetTIPO() != 0 ? TTelaId::Pedidos : TTelaId::Orcamentos, FID);
 }

@@ -364,13 +364,13 @@ void TPedidoListaView::btnNovoClick()
     p->SetVendedor(vendedor);
     int id = 0;
     if (!NovoPedidoModel()->DefinirOperacao(1).DefinirPedido(p).salvar(id)) return;
-    TelaRestaurante::AbreTela(52, id);
+    TelaRestaurante::AbreTela(TTelaId::Pedido, id);
 }
 
 void TPedidoListaView::btnAbrirClick()
 {
     if (!btnAbrir->isEnabled() || FLinhas == 0) return;
-    TelaRestaurante::AbreTela(52, GetID());
+    TelaRestaurante::AbreTela(TTelaId::Pedido, GetID());
 }
 
 void TPedidoListaView::btnCancelarClick()

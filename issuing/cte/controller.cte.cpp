@@ -125,12 +125,12 @@ std::shared_ptr<ICTController> NovoCTController()
 
 void TCTController::AbreLista()
 {
-    if (Janela()) Janela()->AbreTela(FModelo == 67 ? 41 : 39, FID, FModo);
+    if (Janela()) Janela()->AbreTela(FModelo == 67 ? TTelaId::CTeOS : TTelaId::CTe, FID, FModo);
 }
 
 void TCTController::AbreCadastro()
 {
-    if (Janela()) Janela()->AbreTela(FModelo == 67 ? 42 : 40, FID, FModo);
+    if (Janela()) Janela()->AbreTela(FModelo == 67 ? TTelaId::CTeOSCadastro : TTelaId::CTeCadastro, FID, FModo);
 }
 
 ICTController& TCTController::SetModo(int modo)

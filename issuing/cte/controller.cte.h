@@ -14,6 +14,7 @@
 // registrada não há camada "Carregando" nem troca de tela. Os testes
 // registram as suas imitações.
 #include "app/QuorConfigPapel.h"
+#include "data/QuorTelaId.h"
 #include "issuing/cte/dbo.cte.h"
 #include "issuing/cte/dbo.cte_retorno.h"
 
@@ -53,8 +54,8 @@ public:
 class IJanelaCT {
 public:
     virtual ~IJanelaCT() = default;
-    // Abre a tela de número `tela` com o registro e o modo de abertura.
-    virtual void AbreTela(int tela, int id, int modo) = 0;
+    // Abre a tela com o registro e o modo de abertura.
+    virtual void AbreTela(TTelaId tela, int id, int modo) = 0;
     // Camada "Carregando" com o título (desligada com ligado false).
     virtual void Carregando(bool ligado, const QString& titulo) = 0;
     // Linha de detalhe da camada "Carregando" (repintada na hora).

@@ -66,7 +66,7 @@ QGroupBox* Grupo(QWidget* pai, const QString& titulo, QHBoxLayout*& arranjo)
 
 class TJanelaCTPrincipal final : public IJanelaCT {
 public:
-    void AbreTela(int tela, int id, int modo) override
+    void AbreTela(TTelaId tela, int id, int modo) override
     {
         if (!PrincipalView) return;
         PrincipalView->IDTela = id;
@@ -457,7 +457,7 @@ void TCTView::btnEventosClick()
     if (!TemLinha("btnEventosClick", QStringLiteral("Não há CT-e selecionado para ver os eventos!"))) return;
     if (INavegacao* nav = Navegacao()) {
         nav->DefineIDTela(IDSelecionado());
-        nav->AbreTela(34);
+        nav->AbreTela(TTelaId::CTEventos);
     }
 }
 
@@ -505,5 +505,5 @@ void TCTView::btnFecharClick()
     if (PrincipalView)
         PrincipalView->AbreTela(PrincipalView->TelaVoltar);
     else if (INavegacao* nav = Navegacao())
-        nav->AbreTela(2);
+        nav->AbreTela(TTelaId::Inicio);
 }

@@ -73,7 +73,7 @@ int CodigoMunicipio(const QComboBox* combo)
 // "Carregando"), quando ninguém registrou outra antes.
 class TJanelaCTCadastro final : public IJanelaCT {
 public:
-    void AbreTela(int tela, int id, int modo) override
+    void AbreTela(TTelaId tela, int id, int modo) override
     {
         if (!PrincipalView) return;
         PrincipalView->IDTela = id;

@@ -42,7 +42,7 @@ const QList<TColunaGrade>& Colunas()
 // outra antes (a troca de tela e a camada "Carregando").
 class TJanelaCTPrincipal final : public IJanelaCT {
 public:
-    void AbreTela(int tela, int id, int modo) override
+    void AbreTela(TTelaId tela, int id, int modo) override
     {
         if (!PrincipalView) return;
         PrincipalView->IDTela = id;

@@ -103,11 +103,11 @@ public:
 
     void AbreLista() override
     {
-        if (Janela()) Janela()->AbreTela(44, FID, FModo);
+        if (Janela()) Janela()->AbreTela(TTelaId::MDFe, FID, FModo);
     }
     void AbreCadastro() override
     {
-        if (Janela()) Janela()->AbreTela(45, FID, FModo);
+        if (Janela()) Janela()->AbreTela(TTelaId::MDFeCadastro, FID, FModo);
     }
     IMDFController& Modo(int modo) override
     {

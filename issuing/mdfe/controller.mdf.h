@@ -10,6 +10,7 @@
 // sem ponte registrada vale a ponte do programa (Dox); a janela (telas,
 // camada "Carregando" e o diálogo do encerramento) é registrada pelas telas
 // (NovaJanelaMDFPrincipal, view.mdf_janela.h) ou pelos testes.
+#include "data/QuorTelaId.h"
 #include "issuing/mdfe/dbo.mdf.h"
 #include "issuing/mdfe/dbo.mdf_retorno.h"
 
@@ -45,8 +46,8 @@ struct TEncerramentoMDF {
 class IJanelaMDF {
 public:
     virtual ~IJanelaMDF() = default;
-    // Abre a tela de número `tela` (44 lista, 45 edição) com o registro e o modo.
-    virtual void AbreTela(int tela, int id, int modo) = 0;
+    // Abre a tela (a lista ou a edição) com o registro e o modo.
+    virtual void AbreTela(TTelaId tela, int id, int modo) = 0;
     // Camada "Carregando" com o título da operação (desligada com ligado false).
     virtual void Carregando(bool ligado, const QString& titulo) = 0;
     // Linha de detalhe da camada "Carregando" (repintada na hora).

@@ -429,7 +429,7 @@ void TMDFView::btnEventosClick()
     if (!TemLinha("btnEventosClick", QStringLiteral("Não há MDF-e selecionado para ver os eventos!"))) return;
     if (INavegacao* nav = Navegacao()) {
         nav->DefineIDTela(IDSelecionado());
-        nav->AbreTela(46);
+        nav->AbreTela(TTelaId::MDFeEventos);
     }
 }
 
@@ -438,7 +438,7 @@ void TMDFView::btnFechaClick()
     if (PrincipalView)
         PrincipalView->AbreTela(PrincipalView->TelaVoltar);
     else if (INavegacao* nav = Navegacao())
-        nav->AbreTela(2);
+        nav->AbreTela(TTelaId::Inicio);
 }
 
 // --- medidas ------------------------------------------------------------------------------------

@@ -10,7 +10,7 @@ namespace {
 
 class TJanelaMDFPrincipal final : public IJanelaMDF {
 public:
-    void AbreTela(int tela, int id, int modo) override
+    void AbreTela(TTelaId tela, int id, int modo) override
     {
         if (!PrincipalView) return;
         PrincipalView->IDTela = id;

@@ -78,11 +78,11 @@ public:
 
     void AbreLista() override
     {
-        if (Janela()) Janela()->AbreTela(FModelo == 55 ? 30 : 29, FID, FModo);
+        if (Janela()) Janela()->AbreTela(FModelo == 55 ? TTelaId::NFe : TTelaId::NFCe, FID, FModo);
     }
     void AbreCadastro() override
     {
-        if (Janela()) Janela()->AbreTela(FModelo == 55 ? 32 : 31, FID, FModo);
+        if (Janela()) Janela()->AbreTela(FModelo == 55 ? TTelaId::NFeCadastro : TTelaId::NFCeCadastro, FID, FModo);
     }
     INFController& Modo(int modo) override
     {

@@ -8,6 +8,7 @@
 // A ponte fiscal e a janela principal entram por duas interfaces pequenas,
 // registradas por quem as tem (a janela, no início do programa; os testes,
 // com as suas imitações).
+#include "data/QuorTelaId.h"
 #include "issuing/nfe/dbo.nf.h"
 #include "issuing/nfe/dbo.nf_retorno.h"
 
@@ -51,8 +52,8 @@ public:
 class IJanelaNF {
 public:
     virtual ~IJanelaNF() = default;
-    // Abre a tela de número `tela` com o registro e o modo de abertura.
-    virtual void AbreTela(int tela, int id, int modo) = 0;
+    // Abre a tela com o registro e o modo de abertura.
+    virtual void AbreTela(TTelaId tela, int id, int modo) = 0;
     // Camada "Carregando" com a linha de situação (desligada com ligado false).
     virtual void Carregando(bool ligado, const QString& situacao) = 0;
     // Linha de detalhe da camada "Carregando" (repintada na hora).

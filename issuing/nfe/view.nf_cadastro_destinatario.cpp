@@ -405,7 +405,7 @@ void TNFCadastroView::btnEditaDadosClienteClick()
     if (FID > 0) {
         if (!SalvaCabecalho()) return;
         if (PrincipalView) {
-            PrincipalView->TelaRetorno = FModelo == 55 ? 32 : 31;
+            PrincipalView->TelaRetorno = FModelo == 55 ? TTelaId::NFeCadastro : TTelaId::NFCeCadastro;
             PrincipalView->IDRetorno = FID;
         }
     }

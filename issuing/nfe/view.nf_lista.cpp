@@ -85,7 +85,7 @@ public:
 
 class TJanelaNFPrincipal final : public IJanelaNF {
 public:
-    void AbreTela(int tela, int id, int modo) override
+    void AbreTela(TTelaId tela, int id, int modo) override
     {
         if (!PrincipalView) return;
         PrincipalView->IDTela = id;
@@ -543,7 +543,7 @@ void TNFView::btnFechaClick()
     if (PrincipalView)
         PrincipalView->AbreTela(PrincipalView->TelaVoltar);
     else if (INavegacao* nav = Navegacao())
-        nav->AbreTela(2);
+        nav->AbreTela(TTelaId::Inicio);
 }
 
 void TNFView::DBGridDadosDblClick()
@@ -731,7 +731,7 @@ void TNFView::btnEventosClick()
     if (!TemLinha("btnEventosClick", QStringLiteral("Não há NF selecionada para ver os eventos!"))) return;
     if (INavegacao* nav = Navegacao()) {
         nav->DefineIDTela(IDSelecionado());
-        nav->AbreTela(33);
+        nav->AbreTela(TTelaId::NFEventos);
     }
 }
 
@@ -778,10 +778,10 @@ void TNFView::btnVincularVendaClick()
     if (venda < 1) {
         // Pedido de vínculo: a lista de vendas oferece a venda para esta NF.
         if (PrincipalView) {
-            PrincipalView->TelaRetorno = FModelo == 55 ? 30 : 29;
+            PrincipalView->TelaRetorno = FModelo == 55 ? TTelaId::NFe : TTelaId::NFCe;
             PrincipalView->IDRetorno = id;
         }
-        if (nav) nav->AbreTela(19);
+        if (nav) nav->AbreTela(TTelaId::Vendas);
         return;
     }
     const int escolha = Tools->ConfirmaOpcoes(
@@ -791,7 +791,7 @@ void TNFView::btnVincularVendaClick()
     if (escolha == 6) {
         if (nav) {
             nav->DefineIDTela(venda);
-            nav->AbreTela(19);
+            nav->AbreTela(TTelaId::Vendas);
         }
     } else if (escolha == 7) {
         if (NovoNFController()->DesvinculaVenda(id, venda)) CarregaLista();

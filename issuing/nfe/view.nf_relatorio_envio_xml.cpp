@@ -192,7 +192,7 @@ void TNFRelatorioEnvioXmlView::btnExcluirClick()
 
 void TNFRelatorioEnvioXmlView::btnFechaClick()
 {
-    if (INavegacao* nav = Navegacao()) nav->AbreTela(2);
+    if (INavegacao* nav = Navegacao()) nav->AbreTela(TTelaId::Inicio);
 }
 
 void TNFRelatorioEnvioXmlView::resizeEvent(QResizeEvent* evento)

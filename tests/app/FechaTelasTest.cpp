@@ -10,18 +10,18 @@ namespace {
 
 class FechaTelas : public JanelaMenuTeste {
 protected:
-    QSet<int> TelasReais() const override { return {23, 35}; }
+    QList<TTelaId> TelasReais() const override { return {TTelaId::Auditoria, TTelaId::Permissoes}; }
 };
 
 TEST_F(FechaTelas, FecharVoltaParaATelaDeOrigem)
 {
     Entra();
     struct Caso {
-        int tela;
-        int volta;
+        TTelaId tela;
+        TTelaId volta;
     };
-    for (const Caso& c : {Caso{23, 2}, Caso{35, 3}}) {
-        SCOPED_TRACE(c.tela);
+    for (const Caso& c : {Caso{TTelaId::Auditoria, TTelaId::Inicio}, Caso{TTelaId::Permissoes, TTelaId::Usuarios}}) {
+        SCOPED_TRACE(NumeroTela(c.tela));
         janela->IDTela = 1;
         janela->AbreTela(c.tela);
         Processa();

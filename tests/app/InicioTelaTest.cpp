@@ -14,7 +14,7 @@ namespace {
 
 class InicioTela : public JanelaMenuTeste {
 protected:
-    QSet<int> TelasReais() const override { return {2}; }
+    QList<TTelaId> TelasReais() const override { return {TTelaId::Inicio}; }
 
     TInicioView* Inicio() const { return dynamic_cast<TInicioView*>(janela->FrameAtual.data()); }
 
@@ -80,13 +80,13 @@ TEST_F(InicioTela, CadaBotaoClicaOItemDoMenu)
     ASSERT_NE(Inicio(), nullptr) << "o login abre a tela inicial de verdade";
     struct Caso {
         const char* botao;
-        int tela;
+        TTelaId tela;
     };
-    const Caso casos[] = {{"btnCaixa", 16},       {"btnProdutos", 8}, {"btnClientes", 4}, {"btnVendas", 19},
-                          {"btnDespesas", 15},    {"btnBalanco", 27}, {"btnContasPagar", 28}, {"btnNFC", 29},
-                          {"btnNFE", 30},         {"btnMDF", 44},     {"btnCTE", 39},     {"btnCTEOS", 41}};
+    const Caso casos[] = {{"btnCaixa", TTelaId::Caixa},       {"btnProdutos", TTelaId::Produtos}, {"btnClientes", TTelaId::Clientes}, {"btnVendas", TTelaId::Vendas},
+                          {"btnDespesas", TTelaId::Despesas},    {"btnBalanco", TTelaId::Balanco}, {"btnContasPagar", TTelaId::ContasPagar}, {"btnNFC", TTelaId::NFCe},
+                          {"btnNFE", TTelaId::NFe},         {"btnMDF", TTelaId::MDFe},     {"btnCTE", TTelaId::CTe},     {"btnCTEOS", TTelaId::CTeOS}};
     for (const Caso& c : casos) {
-        janela->AbreTela(2);
+        janela->AbreTela(TTelaId::Inicio);
         Processa();
         TInicioView* inicio = Inicio();
         ASSERT_NE(inicio, nullptr);
@@ -99,14 +99,14 @@ TEST_F(InicioTela, CadaBotaoClicaOItemDoMenu)
     }
 
     // Um nome fora da tabela não faz nada.
-    janela->AbreTela(2);
+    janela->AbreTela(TTelaId::Inicio);
     Processa();
     QObject outro;
     outro.setObjectName(QStringLiteral("btnOutro"));
     Inicio()->btnCaixaClick(&outro);
     Inicio()->btnCaixaClick(nullptr);
     Processa();
-    EXPECT_EQ(janela->TelaAtual, 2);
+    EXPECT_EQ(janela->TelaAtual, TTelaId::Inicio);
 }
 
 TEST_F(InicioTela, SemPermissaoOBalancoApareceENaoFazNada)
@@ -117,7 +117,7 @@ TEST_F(InicioTela, SemPermissaoOBalancoApareceENaoFazNada)
     EXPECT_FALSE(Inicio()->btnBalanco->isHidden());
     Inicio()->btnBalanco->click();
     Processa();
-    EXPECT_EQ(janela->TelaAtual, 2);
+    EXPECT_EQ(janela->TelaAtual, TTelaId::Inicio);
     EXPECT_TRUE(dialogos.Dialogos().isEmpty());
 
     // Deslogado, os itens desabilitados também não fazem nada pelos botões.
@@ -127,7 +127,7 @@ TEST_F(InicioTela, SemPermissaoOBalancoApareceENaoFazNada)
     solta.btnCaixa->click();
     solta.btnProdutos->click();
     Processa();
-    EXPECT_EQ(janela->TelaAtual, 0);
+    EXPECT_EQ(janela->TelaAtual, TTelaId::Nenhuma);
 }
 
 TEST_F(InicioTela, BotoesFiscaisPelosModelosLigados)
@@ -143,9 +143,9 @@ TEST_F(InicioTela, BotoesFiscaisPelosModelosLigados)
     for (const Caso& c : casos) {
         LigaModelos(c.nf55, c.nf65, c.ct57, c.mdf58, c.ct67);
         // A cada abertura os botões seguem os modelos ligados.
-        janela->AbreTela(0);
+        janela->AbreTela(TTelaId::Nenhuma);
         Processa();
-        janela->AbreTela(2);
+        janela->AbreTela(TTelaId::Inicio);
         Processa();
         TInicioView* inicio = Inicio();
         ASSERT_NE(inicio, nullptr);

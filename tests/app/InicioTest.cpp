@@ -106,7 +106,7 @@ TEST_F(Inicio, PrimeiraESegundaPartidaDoDia)
     EXPECT_TRUE(janela->TimerVirada->isActive());
     // A partida termina na tela de login, sem esperar um Enter, com o GERENTE escolhido.
     QCoreApplication::processEvents();
-    EXPECT_EQ(janela->TelaAtual, 1);
+    EXPECT_EQ(janela->TelaAtual, TTelaId::Login);
     auto* login = qobject_cast<TLoginView*>(janela->FrameAtual.data());
     ASSERT_NE(login, nullptr) << "a primeira partida terminou sem a tela de login";
     EXPECT_EQ(login->ComboBoxUsuario->currentText(), QStringLiteral("GERENTE"));

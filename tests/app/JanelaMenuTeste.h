@@ -1,7 +1,7 @@
 #pragma once
 // Base dos testes do menu principal e da tela inicial: banco com todas as
 // tabelas, a janela principal sem a partida e telas falsas no lugar das telas
-// de verdade (cada uma só diz o seu número), para que abrir uma tela não rode
+// de verdade (cada uma só diz qual é), para que abrir uma tela não rode
 // a tela em si.
 #include "app/QuorCore.h"
 #include "app/QuorPermissoes.h"
@@ -15,27 +15,28 @@
 
 class TTelaFalsa : public TPadraoView {
 public:
-    TTelaFalsa(QWidget* dono, int numero) : TPadraoView(dono), Numero(numero) {}
+    TTelaFalsa(QWidget* dono, TTelaId tela) : TPadraoView(dono), Tela(tela) {}
     int GetID() override { return 0; }
     void SetID(int) override {}
     int GetModo() override { return 0; }
     void SetModo(int) override {}
     void Iniciar() override {}
-    int Numero = 0;
+    TTelaId Tela = TTelaId::Nenhuma;
 };
 
 class JanelaMenuTeste : public TesteAuditoriaBase {
 protected:
     // Telas que ficam com a fábrica de verdade.
-    virtual QSet<int> TelasReais() const { return {}; }
+    virtual QList<TTelaId> TelasReais() const { return {}; }
 
     void SetUp() override
     {
         TesteAuditoriaBase::SetUp();
         for (int n = 1; n < QuantidadeTelas; ++n) {
-            if (TelasReais().contains(n)) continue;
-            trocadas << n;
-            DefineFabricaTela(n, [n](QWidget* dono) { return new TTelaFalsa(dono, n); });
+            const auto tela = static_cast<TTelaId>(n);
+            if (TelasReais().contains(tela)) continue;
+            trocadas << tela;
+            DefineFabricaTela(tela, [tela](QWidget* dono) { return new TTelaFalsa(dono, tela); });
         }
         janela = std::make_unique<TPrincipalView>(nullptr, false);
         janela->Carregando(false, false);
@@ -47,7 +48,7 @@ protected:
     }
     void TearDown() override
     {
-        for (int n : trocadas) DefineFabricaTela(n, {});
+        for (TTelaId n : trocadas) DefineFabricaTela(n, {});
         janela.reset();
         SuporteLiberadoAte = QDateTime();
         Dox.reset();
@@ -79,7 +80,7 @@ protected:
     }
 
     std::unique_ptr<TPrincipalView> janela;
-    QList<int> trocadas;
+    QList<TTelaId> trocadas;
     QStringList reinicios;
     bool terminou = false;
 };

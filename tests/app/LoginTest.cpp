@@ -52,7 +52,7 @@ protected:
     }
 
     template <class T>
-    T* Abre(int tela)
+    T* Abre(TTelaId tela)
     {
         janela->TrocaTela(tela);
         return qobject_cast<T*>(janela->FrameAtual.data());
@@ -145,7 +145,7 @@ TEST_F(LoginTela, ListaSoAtivosESelecionaOUsuarioAtual)
     Cria(QStringLiteral("ANA"), QStringLiteral("A"));
     Desativa(Cria(QStringLiteral("BETO"), QStringLiteral("B")));
     Config->SetUsuarioNome(QStringLiteral("ana"));
-    auto* tela = Abre<TLoginView>(1);
+    auto* tela = Abre<TLoginView>(TTelaId::Login);
     ASSERT_NE(tela, nullptr);
     EXPECT_EQ(Itens(tela->ComboBoxUsuario), (QStringList{"GERENTE", "ANA"}));
     EXPECT_EQ(tela->ComboBoxUsuario->currentText(), QStringLiteral("ANA"));
@@ -155,7 +155,7 @@ TEST_F(LoginTela, ListaSoAtivosESelecionaOUsuarioAtual)
     EXPECT_EQ(tela->EditSenha->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter), int('#'));
 
     Config->SetUsuarioNome(QString());
-    tela = Abre<TLoginView>(1);
+    tela = Abre<TLoginView>(TTelaId::Login);
     ASSERT_NE(tela, nullptr);
     EXPECT_EQ(tela->ComboBoxUsuario->currentText(), QStringLiteral("GERENTE")) << "sem o atual, o primeiro";
 }
@@ -163,7 +163,7 @@ TEST_F(LoginTela, ListaSoAtivosESelecionaOUsuarioAtual)
 TEST_F(LoginTela, SenhaDigitadaEmMinusculasEntra)
 {
     const int id = Cria(QStringLiteral("CAIO"), QStringLiteral("ABC"));
-    auto* tela = Abre<TLoginView>(1);
+    auto* tela = Abre<TLoginView>(TTelaId::Login);
     ASSERT_NE(tela, nullptr);
     tela->ComboBoxUsuario->setCurrentText(QStringLiteral("CAIO"));
     QTest::keyClicks(tela->EditSenha, QStringLiteral("abc"));
@@ -179,7 +179,7 @@ TEST_F(LoginTela, SenhaDigitadaEmMinusculasEntra)
 TEST_F(LoginTela, SenhaErradaSoPintaACaixa)
 {
     Cria(QStringLiteral("CAIO"), QStringLiteral("ABC"));
-    auto* tela = Abre<TLoginView>(1);
+    auto* tela = Abre<TLoginView>(TTelaId::Login);
     ASSERT_NE(tela, nullptr);
     tela->ComboBoxUsuario->setCurrentText(QStringLiteral("CAIO"));
     tela->EditSenha->setText(QStringLiteral("ABD"));
@@ -200,7 +200,7 @@ TEST_F(LoginTela, SenhaErradaSoPintaACaixa)
 TEST_F(LoginTela, DesativadoDepoisDeCarregadaAListaNaoEntra)
 {
     const int id = Cria(QStringLiteral("DORA"), QStringLiteral("D"));
-    auto* tela = Abre<TLoginView>(1);
+    auto* tela = Abre<TLoginView>(TTelaId::Login);
     ASSERT_NE(tela, nullptr);
     Desativa(id); // em outro terminal, com a lista já na tela
     tela->ComboBoxUsuario->setCurrentText(QStringLiteral("DORA"));
@@ -212,7 +212,7 @@ TEST_F(LoginTela, DesativadoDepoisDeCarregadaAListaNaoEntra)
 
 TEST_F(LoginTela, GerenteComSenhaPadraoDefineUmaNova)
 {
-    auto* tela = Abre<TLoginView>(1);
+    auto* tela = Abre<TLoginView>(TTelaId::Login);
     ASSERT_NE(tela, nullptr);
     tela->EditSenha->setText(QStringLiteral("1"));
     dialogos.RespondeTexto(QStringLiteral("nova1")).RespondeTexto(QStringLiteral("NOVA1"));
@@ -246,7 +246,7 @@ TEST_F(LoginTela, GerenteSemSenhaNovaValidaNaoEntra)
     };
     for (const Caso& c : casos) {
         dialogos.Limpa();
-        auto* tela = Abre<TLoginView>(1);
+        auto* tela = Abre<TLoginView>(TTelaId::Login);
         ASSERT_NE(tela, nullptr);
         tela->EditSenha->setText(QStringLiteral("1"));
         if (c.respostas.isEmpty()) dialogos.Cancela(TTipoDialogo::InputTexto);
@@ -262,12 +262,12 @@ TEST_F(LoginTela, GerenteSemSenhaNovaValidaNaoEntra)
 
 TEST_F(LoginTela, FecharMantemDeslogado)
 {
-    auto* tela = Abre<TLoginView>(1);
+    auto* tela = Abre<TLoginView>(TTelaId::Login);
     ASSERT_NE(tela, nullptr);
     tela->btnFecharClick();
     Processa();
     EXPECT_FALSE(janela->Logado);
-    EXPECT_EQ(janela->TelaAtual, 0);
+    EXPECT_EQ(janela->TelaAtual, TTelaId::Nenhuma);
 }
 
 // --- usuários ----------------------------------------------------------------------
@@ -276,7 +276,7 @@ TEST_F(UsuarioTela, NavegandoSemColunaDeSenha)
 {
     Loga(1, QStringLiteral("GERENTE"));
     Cria(QStringLiteral("ZULU"), QStringLiteral("Z"));
-    auto* tela = Abre<TUsuarioView>(3);
+    auto* tela = Abre<TUsuarioView>(TTelaId::Usuarios);
     ASSERT_NE(tela, nullptr);
     EXPECT_EQ(Nomes(tela), (QStringList{"GERENTE", "ZULU"}));
     ASSERT_EQ(tela->BufDados->columnCount(), 2);
@@ -303,7 +303,7 @@ TEST_F(UsuarioTela, NavegandoSemColunaDeSenha)
 TEST_F(UsuarioTela, NovoConfereSenhasENomeRepetido)
 {
     Loga(1, QStringLiteral("GERENTE"));
-    auto* tela = Abre<TUsuarioView>(3);
+    auto* tela = Abre<TUsuarioView>(TTelaId::Usuarios);
     ASSERT_NE(tela, nullptr);
     tela->btnNovoClick();
     EXPECT_EQ(tela->Modo, 1);
@@ -343,7 +343,7 @@ TEST_F(UsuarioTela, EdicaoComecaSemSenhaEVaziaNaoMuda)
     Loga(1, QStringLiteral("GERENTE"));
     const int id = Cria(QStringLiteral("MEL"), QStringLiteral("M1"));
     const QString guardada = Senha(id);
-    auto* tela = Abre<TUsuarioView>(3);
+    auto* tela = Abre<TUsuarioView>(TTelaId::Usuarios);
     ASSERT_NE(tela, nullptr);
     ASSERT_TRUE(SelecionaNome(tela, QStringLiteral("MEL")));
     tela->btnEditarClick();
@@ -377,7 +377,7 @@ TEST_F(UsuarioTela, EdicaoConcorrenteAvisaESegueEditando)
 {
     Loga(1, QStringLiteral("GERENTE"));
     const int id = Cria(QStringLiteral("NINA"), QStringLiteral("N"));
-    auto* tela = Abre<TUsuarioView>(3);
+    auto* tela = Abre<TUsuarioView>(TTelaId::Usuarios);
     ASSERT_NE(tela, nullptr);
     ASSERT_TRUE(SelecionaNome(tela, QStringLiteral("NINA")));
     tela->btnEditarClick();
@@ -401,7 +401,7 @@ TEST_F(UsuarioTela, EdicaoConcorrenteAvisaESegueEditando)
 TEST_F(UsuarioTela, GerenteSoPorEleMesmoECancelarDuasVezes)
 {
     Loga(5, QStringLiteral("OUTRO"));
-    auto* tela = Abre<TUsuarioView>(3);
+    auto* tela = Abre<TUsuarioView>(TTelaId::Usuarios);
     ASSERT_NE(tela, nullptr);
     ASSERT_TRUE(SelecionaNome(tela, QStringLiteral("GERENTE")));
     tela->btnEditarClick();
@@ -414,10 +414,10 @@ TEST_F(UsuarioTela, GerenteSoPorEleMesmoECancelarDuasVezes)
     tela->btnCancelarClick();
     EXPECT_EQ(tela->Modo, 0);
     EXPECT_TRUE(tela->LabeledEditNome->text().isEmpty());
-    EXPECT_EQ(janela->TelaAtual, 3);
+    EXPECT_EQ(janela->TelaAtual, TTelaId::Usuarios);
     tela->btnCancelarClick(); // nada em edição: volta à tela inicial
     Processa();
-    EXPECT_EQ(janela->TelaAtual, 2);
+    EXPECT_EQ(janela->TelaAtual, TTelaId::Inicio);
 }
 
 TEST_F(UsuarioTela, ExcluirERestaurar)
@@ -425,7 +425,7 @@ TEST_F(UsuarioTela, ExcluirERestaurar)
     Loga(1, QStringLiteral("GERENTE"));
     const int ana = Cria(QStringLiteral("ANA"), QStringLiteral("A"));
     Cria(QStringLiteral("BIA"), QStringLiteral("B"));
-    auto* tela = Abre<TUsuarioView>(3);
+    auto* tela = Abre<TUsuarioView>(TTelaId::Usuarios);
     ASSERT_NE(tela, nullptr);
     EXPECT_EQ(Nomes(tela), (QStringList{"ANA", "BIA", "GERENTE"}));
 
@@ -455,7 +455,7 @@ TEST_F(UsuarioTela, PermissoesRecusaGerenteEOProprio)
     const int ana = Cria(QStringLiteral("ANA"), QStringLiteral("A"));
     const int bia = Cria(QStringLiteral("BIA"), QStringLiteral("B"));
     Loga(ana, QStringLiteral("ANA"));
-    auto* tela = Abre<TUsuarioView>(3);
+    auto* tela = Abre<TUsuarioView>(TTelaId::Usuarios);
     ASSERT_NE(tela, nullptr);
     ASSERT_TRUE(SelecionaNome(tela, QStringLiteral("GERENTE")));
     tela->btnPermissoesClick();
@@ -466,7 +466,7 @@ TEST_F(UsuarioTela, PermissoesRecusaGerenteEOProprio)
     ASSERT_TRUE(SelecionaNome(tela, QStringLiteral("BIA")));
     tela->btnPermissoesClick();
     Processa();
-    EXPECT_EQ(janela->TelaAtual, 35);
+    EXPECT_EQ(janela->TelaAtual, TTelaId::Permissoes);
     ASSERT_TRUE(janela->FrameAtual);
     EXPECT_EQ(janela->FrameAtual->GetID(), bia);
 }

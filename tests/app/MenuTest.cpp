@@ -103,7 +103,7 @@ TEST_F(Menu, HabilitadosPeloLoginPermissoesEModelos)
 
     // O gerente (usuário 1) pode tudo.
     Entra();
-    EXPECT_EQ(janela->TelaAtual, 2);
+    EXPECT_EQ(janela->TelaAtual, TTelaId::Inicio);
     EXPECT_FALSE(janela->MenuLogin->isEnabled());
     for (QAction* a : todos) {
         const bool esperado = a != janela->MenuLogin &&
@@ -125,7 +125,7 @@ TEST_F(Menu, HabilitadosPeloLoginPermissoesEModelos)
 
     // O item desabilitado não abre nada.
     Clica(janela->MenuBalanco);
-    EXPECT_EQ(janela->TelaAtual, 2);
+    EXPECT_EQ(janela->TelaAtual, TTelaId::Inicio);
 }
 
 TEST_F(Menu, ItensQueAbremTelas)
@@ -138,33 +138,33 @@ TEST_F(Menu, ItensQueAbremTelas)
     Entra();
     struct Caso {
         QAction* item;
-        int tela;
-        bool volta2; // TelaVoltar := 2 antes
+        TTelaId tela;
+        bool volta2; // TelaVoltar := Inicio antes
     };
     const Caso casos[] = {
-        {janela->MenuUsuarios, 3, false},       {janela->MenuProdutos, 8, false},
-        {janela->MenuProdutoGrupo, 10, false},  {janela->MenuClientes, 4, false},
-        {janela->MenuFornecedor, 6, false},     {janela->MenuDespesaGrupo, 14, false},
-        {janela->MenuVendedores, 17, false},    {janela->MenuImportarEstoqueXML, 36, false},
-        {janela->MenuCaixa, 16, false},         {janela->MenuVendas, 19, true},
-        {janela->MenuDespesas, 15, true},       {janela->MenuBalanco, 27, false},
-        {janela->MenuContasPagar, 28, false},   {janela->MenuNFC, 29, true},
-        {janela->MenuNFe, 30, true},            {janela->MenuMDF, 44, true},
-        {janela->MenuCTE, 39, true},            {janela->MenuCTEOS, 41, true},
-        {janela->MenuDfe, 47, false},           {janela->MenuTrib, 11, false},
-        {janela->MenuRelatorioEnvioXML, 38, false}, {janela->MenuAuditoria, 23, false},
-        {janela->MenuEtiquetas, 43, false},     {janela->MenuRelatorios, 53, false},
-        {janela->MenuPedido, 50, true},         {janela->MenuOrcamento, 51, true},
-        {janela->MenuNovidades, 54, false},
+        {janela->MenuUsuarios, TTelaId::Usuarios, false},       {janela->MenuProdutos, TTelaId::Produtos, false},
+        {janela->MenuProdutoGrupo, TTelaId::ProdutoGrupos, false},  {janela->MenuClientes, TTelaId::Clientes, false},
+        {janela->MenuFornecedor, TTelaId::Fornecedores, false},     {janela->MenuDespesaGrupo, TTelaId::DespesaGrupos, false},
+        {janela->MenuVendedores, TTelaId::Vendedores, false},    {janela->MenuImportarEstoqueXML, TTelaId::EntradasXml, false},
+        {janela->MenuCaixa, TTelaId::Caixa, false},         {janela->MenuVendas, TTelaId::Vendas, true},
+        {janela->MenuDespesas, TTelaId::Despesas, true},       {janela->MenuBalanco, TTelaId::Balanco, false},
+        {janela->MenuContasPagar, TTelaId::ContasPagar, false},   {janela->MenuNFC, TTelaId::NFCe, true},
+        {janela->MenuNFe, TTelaId::NFe, true},            {janela->MenuMDF, TTelaId::MDFe, true},
+        {janela->MenuCTE, TTelaId::CTe, true},            {janela->MenuCTEOS, TTelaId::CTeOS, true},
+        {janela->MenuDfe, TTelaId::DFeDistribuicao, false},           {janela->MenuTrib, TTelaId::RegrasFiscais, false},
+        {janela->MenuRelatorioEnvioXML, TTelaId::RelatorioEnvioXml, false}, {janela->MenuAuditoria, TTelaId::Auditoria, false},
+        {janela->MenuEtiquetas, TTelaId::Etiquetas, false},     {janela->MenuRelatorios, TTelaId::Relatorios, false},
+        {janela->MenuPedido, TTelaId::Pedidos, true},         {janela->MenuOrcamento, TTelaId::Orcamentos, true},
+        {janela->MenuNovidades, TTelaId::Novidades, false},
     };
     for (const Caso& c : casos) {
-        janela->TelaVoltar = 16;
+        janela->TelaVoltar = TTelaId::Caixa;
         Clica(c.item);
         EXPECT_EQ(janela->TelaAtual, c.tela) << c.item->objectName().toStdString();
-        EXPECT_EQ(janela->TelaVoltar, c.volta2 ? 2 : 16) << c.item->objectName().toStdString();
+        EXPECT_EQ(janela->TelaVoltar, c.volta2 ? TTelaId::Inicio : TTelaId::Caixa) << c.item->objectName().toStdString();
         auto* tela = dynamic_cast<TTelaFalsa*>(janela->FrameAtual.data());
         ASSERT_NE(tela, nullptr) << c.item->objectName().toStdString();
-        EXPECT_EQ(tela->Numero, c.tela);
+        EXPECT_EQ(tela->Tela, c.tela);
     }
     EXPECT_TRUE(dialogos.Dialogos().isEmpty());
 }
@@ -172,13 +172,13 @@ TEST_F(Menu, ItensQueAbremTelas)
 TEST_F(Menu, LoginELogout)
 {
     Clica(janela->MenuLogin);
-    EXPECT_EQ(janela->TelaAtual, 1);
+    EXPECT_EQ(janela->TelaAtual, TTelaId::Login);
     EXPECT_FALSE(janela->MenuLogin->isEnabled()) << "desabilitado até o próximo logout";
     Entra();
     EXPECT_FALSE(janela->MenuLogin->isEnabled());
     Clica(janela->MenuLogout);
     EXPECT_FALSE(janela->Logado);
-    EXPECT_EQ(janela->TelaAtual, 0);
+    EXPECT_EQ(janela->TelaAtual, TTelaId::Nenhuma);
     EXPECT_TRUE(janela->MenuLogin->isEnabled());
     EXPECT_FALSE(janela->MenuLogout->isEnabled());
 }
@@ -319,17 +319,17 @@ TEST_F(Menu, ConfiguracoesPedemASenhaDoSuporte)
 {
     dialogos.RespondeTexto(QStringLiteral("000"));
     Clica(janela->MenuConfig);
-    EXPECT_EQ(janela->TelaAtual, 0);
+    EXPECT_EQ(janela->TelaAtual, TTelaId::Nenhuma);
     EXPECT_EQ(dialogos.Avisos(), QStringList{"Senha do suporte inválida!"});
 
     dialogos.RespondeTexto(SenhaSuporte);
     Clica(janela->MenuConfig);
-    EXPECT_EQ(janela->TelaAtual, 13);
+    EXPECT_EQ(janela->TelaAtual, TTelaId::Configuracoes);
     // Dentro da janela do suporte não pergunta de novo.
-    janela->AbreTela(0);
+    janela->AbreTela(TTelaId::Nenhuma);
     Processa();
     Clica(janela->MenuConfig);
-    EXPECT_EQ(janela->TelaAtual, 13);
+    EXPECT_EQ(janela->TelaAtual, TTelaId::Configuracoes);
 }
 
 TEST_F(Menu, GeradorDeChavesAbreAListaDoModelo)
@@ -341,16 +341,17 @@ TEST_F(Menu, GeradorDeChavesAbreAListaDoModelo)
     janela->GeradorChaves = nullptr;
     Clica(janela->MenuGerarChave);
     ASSERT_EQ(dialogos.Avisos().size(), 1) << "sem o gerador a função avisa";
-    EXPECT_EQ(janela->TelaAtual, 2);
+    EXPECT_EQ(janela->TelaAtual, TTelaId::Inicio);
 
     struct Caso {
-        int id, modelo, tela;
+        int id, modelo;
+        TTelaId tela;
     };
-    const Caso casos[] = {{7, 65, 29}, {8, 55, 30}, {0, 55, 2}};
+    const Caso casos[] = {{7, 65, TTelaId::NFCe}, {8, 55, TTelaId::NFe}, {0, 55, TTelaId::Inicio}};
     for (const Caso& c : casos) {
-        janela->AbreTela(2);
+        janela->AbreTela(TTelaId::Inicio);
         Processa();
-        janela->TelaVoltar = 16;
+        janela->TelaVoltar = TTelaId::Caixa;
         janela->GeradorChaves = [&c](int& id, int& modelo) {
             id = c.id;
             modelo = c.modelo;
@@ -358,7 +359,7 @@ TEST_F(Menu, GeradorDeChavesAbreAListaDoModelo)
         };
         Clica(janela->MenuGerarChave);
         EXPECT_EQ(janela->TelaAtual, c.tela) << c.id;
-        EXPECT_EQ(janela->TelaVoltar, c.id ? 2 : 16) << c.id;
+        EXPECT_EQ(janela->TelaVoltar, c.id ? TTelaId::Inicio : TTelaId::Caixa) << c.id;
     }
 }
 

@@ -233,14 +233,14 @@ TEST_F(Novidades, FecharVoltaParaOInicio)
 {
     tela.reset();
     TPrincipalView janela(nullptr, false);
-    janela.AbreTela(54);
+    janela.AbreTela(TTelaId::Novidades);
     QCoreApplication::processEvents();
     auto* novidades = dynamic_cast<TChangeLogView*>(janela.FrameAtual.data());
     ASSERT_NE(novidades, nullptr);
     EXPECT_GT(novidades->TreeAlteracoes->topLevelItemCount(), 0) << "a troca chama Iniciar";
     novidades->btnFecharClick();
     QCoreApplication::processEvents();
-    EXPECT_EQ(janela.TelaAtual, 2);
+    EXPECT_EQ(janela.TelaAtual, TTelaId::Inicio);
     janela.SaidaConfirmada = true;
     Dox.reset();
 }

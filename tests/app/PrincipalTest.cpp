@@ -124,7 +124,7 @@ TEST_F(Principal, CriacaoDeslogadaComPainelDeCarregamento)
     EXPECT_FALSE(janela->PanelCarregando->isHidden());
     EXPECT_TRUE(janela->TimerCarregando->isActive());
     EXPECT_FALSE(janela->TimerVirada->isActive());
-    EXPECT_EQ(janela->TelaVoltar, 2);
+    EXPECT_EQ(janela->TelaVoltar, TTelaId::Inicio);
     EXPECT_FALSE(janela->Logado);
     ASSERT_EQ(janela->PainelStatus.size(), 5);
     EXPECT_EQ(janela->PainelStatus[0]->text(), QStringLiteral("Estado: Deslogado"));

@@ -17,8 +17,8 @@ TEST_F(RolagemTelas, TelaMaiorQueAJanelaRolaEMostraOBotaoInteiro)
 {
     Entra();
     QPointer<QPushButton> botao;
-    DefineFabricaTela(4, [&botao](QWidget* dono) {
-        auto* t = new TTelaFalsa(dono, 4);
+    DefineFabricaTela(TTelaId::Clientes, [&botao](QWidget* dono) {
+        auto* t = new TTelaFalsa(dono, TTelaId::Clientes);
         auto* arranjo = new QVBoxLayout(t);
         auto* corpo = new QWidget(t);
         corpo->setMinimumSize(980, 640);
@@ -30,7 +30,7 @@ TEST_F(RolagemTelas, TelaMaiorQueAJanelaRolaEMostraOBotaoInteiro)
     janela->show();
     janela->setMinimumSize(0, 0);
     janela->resize(1024, 600);
-    janela->AbreTela(4);
+    janela->AbreTela(TTelaId::Clientes);
     Processa();
     ASSERT_TRUE(botao);
     ASSERT_TRUE(janela->FrameAtual);
@@ -48,7 +48,7 @@ TEST_F(RolagemTelas, TelaMaiorQueAJanelaRolaEMostraOBotaoInteiro)
     EXPECT_TRUE(rolagem->viewport()->rect().contains(naArea));
 
     // Uma tela que cabe: sem barra, ocupando a área inteira.
-    janela->AbreTela(5);
+    janela->AbreTela(TTelaId::ClienteCadastro);
     Processa();
     ASSERT_TRUE(janela->FrameAtual);
     EXPECT_FALSE(rolagem->verticalScrollBar()->isVisible());
@@ -78,10 +78,10 @@ namespace {
 
 class TodasAsTelas : public JanelaMenuTeste {
 protected:
-    QSet<int> TelasReais() const override
+    QList<TTelaId> TelasReais() const override
     {
-        QSet<int> s;
-        for (int n = 1; n < QuantidadeTelas; ++n) s.insert(n);
+        QList<TTelaId> s;
+        for (int n = 1; n < QuantidadeTelas; ++n) s << static_cast<TTelaId>(n);
         return s;
     }
 };
@@ -182,15 +182,15 @@ TEST_F(TodasAsTelas, BotoesECamposAoAlcanceEmTelasPequenas)
         janela->resize(t.janela);
         Processa();
         for (int n = 1; n < QuantidadeTelas; ++n) {
-            const TTela* tela = Tela(n);
+            const TTela* tela = Tela(static_cast<TTelaId>(n));
             if (!tela || tela->Pendente()) continue;
             SCOPED_TRACE(QStringLiteral("tela %1 (%2)").arg(n).arg(tela->Classe).toStdString());
-            janela->AbreTela(0);
+            janela->AbreTela(TTelaId::Nenhuma);
             Processa();
             janela->ModoTela = 1;
-            janela->AbreTela(n);
+            janela->AbreTela(tela->Id);
             Processa();
-            if (!janela->FrameAtual || janela->TelaAtual != n) continue; // a tela recusou abrir (aviso)
+            if (!janela->FrameAtual || janela->TelaAtual != tela->Id) continue; // a tela recusou abrir (aviso)
             QWidget* frame = janela->FrameAtual.data();
             QStringList fora = ForaDeAlcance(frame, janela.get());
             // Cada aba de cada conjunto de abas.

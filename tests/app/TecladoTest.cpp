@@ -62,22 +62,23 @@ public:
 // Host falso: registra o que o roteamento pede à janela.
 class THostFalso : public IJanelaTeclado {
 public:
+    // Número da tela, como as tabelas dos casos o escrevem.
     int Tela = 0;
     QWidget* Frame = nullptr;
     bool EstaLogado = true;
     bool Enter = true;
     int Voltar = 2;
 
-    int TelaAtual() override { return Tela; }
+    TTelaId TelaAtual() override { return static_cast<TTelaId>(Tela); }
     QWidget* FrameAtual() override { return Frame; }
     bool Logado() override { return EstaLogado; }
     bool EnterAtivo() override { return Enter; }
-    void SetTelaVoltar(int tela) override
+    void SetTelaVoltar(TTelaId tela) override
     {
-        Voltar = tela;
-        g_registro << QStringLiteral("TelaVoltar(%1)").arg(tela);
+        Voltar = NumeroTela(tela);
+        g_registro << QStringLiteral("TelaVoltar(%1)").arg(Voltar);
     }
-    void AbreTela(int tela) override { g_registro << QStringLiteral("AbreTela(%1)").arg(tela); }
+    void AbreTela(TTelaId tela) override { g_registro << QStringLiteral("AbreTela(%1)").arg(NumeroTela(tela)); }
     void MostraInicio() override { g_registro << "MostraInicio"; }
     void AtualizaLogin(bool logado) override { g_registro << QStringLiteral("AtualizaLogin(%1)").arg(logado); }
     void Fecha() override { g_registro << "Fecha"; }
@@ -369,7 +370,7 @@ TEST_F(Teclado, RotasCondicionaisDescritas)
 {
     auto descreve = [](int numero, TTecla tecla) {
         QStringList partes;
-        for (const TPassoTecla& p : RotaTecla(numero, tecla)) {
+        for (const TPassoTecla& p : RotaTecla(static_cast<TTelaId>(numero), tecla)) {
             QString s = p.Rota.Descricao();
             if (p.Condicao == TCondicaoTecla::ComFoco) s = p.Controle + " com foco: " + s;
             if (p.Condicao == TCondicaoTecla::BandeiraFalsa) s = p.Controle + " falsa: " + s;
@@ -825,8 +826,8 @@ protected:
     }
     void TearDown() override
     {
-        DefineFabricaTela(3, {});
-        DefineFabricaTela(4, {});
+        DefineFabricaTela(TTelaId::Usuarios, {});
+        DefineFabricaTela(TTelaId::Clientes, {});
         janela.reset();
         Config.reset();
         Dox.reset();
@@ -836,7 +837,7 @@ protected:
     {
         for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
     }
-    void Abre(int numero)
+    void Abre(TTelaId numero)
     {
         janela->AbreTela(numero);
         Processa();
@@ -851,25 +852,25 @@ protected:
 TEST_F(TecladoPrincipal, TeclasNaJanelaPrincipal)
 {
     ASSERT_NE(janela->findChild<TQuorTeclado*>(), nullptr);
-    DefineFabricaTela(3, [](QWidget* dono) { return new TUsuarioFalso(dono); });
+    DefineFabricaTela(TTelaId::Usuarios, [](QWidget* dono) { return new TUsuarioFalso(dono); });
     janela->Logado = true;
-    Abre(3);
+    Abre(TTelaId::Usuarios);
     QTest::keyClick(janela.get(), Qt::Key_F4);
     Processa();
-    EXPECT_EQ(janela->TelaAtual, 2);
+    EXPECT_EQ(janela->TelaAtual, TTelaId::Inicio);
 
-    Abre(16);
-    janela->TelaVoltar = 2;
+    Abre(TTelaId::Caixa);
+    janela->TelaVoltar = TTelaId::Inicio;
     QTest::keyClick(janela.get(), Qt::Key_M);
     Processa();
-    EXPECT_EQ(janela->TelaAtual, 48);
-    EXPECT_EQ(janela->TelaVoltar, 16);
+    EXPECT_EQ(janela->TelaAtual, TTelaId::Mesas);
+    EXPECT_EQ(janela->TelaVoltar, TTelaId::Caixa);
 
-    Abre(2);
+    Abre(TTelaId::Inicio);
     QTest::keyClick(janela.get(), Qt::Key_Escape);
     Processa();
     EXPECT_FALSE(janela->Logado);
-    EXPECT_EQ(janela->TelaAtual, 0);
+    EXPECT_EQ(janela->TelaAtual, TTelaId::Nenhuma);
 }
 
 // Sem login: Esc na tela vazia pergunta se sai; Enter na tela vazia clica o
@@ -897,9 +898,9 @@ TEST_F(TecladoPrincipal, TelaVaziaSemLogin)
 // Esc volta à tela inicial.
 TEST_F(TecladoPrincipal, ListaDeClientes)
 {
-    DefineFabricaTela(4, [](QWidget* dono) { return new TClienteViewTeste(dono); });
+    DefineFabricaTela(TTelaId::Clientes, [](QWidget* dono) { return new TClienteViewTeste(dono); });
     janela->Logado = true;
-    Abre(4);
+    Abre(TTelaId::Clientes);
     auto* lista = static_cast<TClienteView*>(janela->FrameAtual.data());
     ASSERT_EQ(lista->IDAtual(), 1);
     QTest::keyClick(janela.get(), Qt::Key_F7);
@@ -919,7 +920,7 @@ TEST_F(TecladoPrincipal, ListaDeClientes)
 
     QTest::keyClick(lista->LabeledEditBusca, Qt::Key_Escape);
     Processa();
-    EXPECT_EQ(janela->TelaAtual, 2);
+    EXPECT_EQ(janela->TelaAtual, TTelaId::Inicio);
 }
 
 #include "TecladoTest.moc"

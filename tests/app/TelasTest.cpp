@@ -54,7 +54,7 @@ protected:
     }
     void TearDown() override
     {
-        for (int n : trocadas) DefineFabricaTela(n, {});
+        for (TTelaId n : trocadas) DefineFabricaTela(n, {});
         janela.reset();
         Config.reset();
         Dox.reset();
@@ -62,7 +62,7 @@ protected:
     }
 
     // Fábrica de teste para a tela n; guarda a última tela criada.
-    void Registra(int n, bool falha = false)
+    void Registra(TTelaId n, bool falha = false)
     {
         trocadas << n;
         DefineFabricaTela(
@@ -83,7 +83,7 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
-    void Abre(int n)
+    void Abre(TTelaId n)
     {
         janela->AbreTela(n);
         Processa();
@@ -91,7 +91,7 @@ protected:
 
     std::unique_ptr<TPrincipalView> janela;
     QPointer<TTelaRegistro> ultima;
-    QList<int> trocadas;
+    QList<TTelaId> trocadas;
 };
 
 } // namespace
@@ -100,58 +100,65 @@ TEST(TabelaTelas, NumerosClassesEPassos)
 {
     int pendentes = 0;
     for (int n = 0; n < QuantidadeTelas; ++n) {
-        const TTela* t = Tela(n);
+        TTelaId id = TTelaId::Nenhuma;
+        ASSERT_TRUE(TelaDoNumero(n, id));
+        const TTela* t = Tela(id);
         ASSERT_NE(t, nullptr);
-        EXPECT_EQ(t->Numero, n);
+        EXPECT_EQ(NumeroTela(t->Id), n) << "a tela fica na linha do seu número";
         EXPECT_EQ(t->Classe.isEmpty(), n == 0) << n;
         if (t->Pendente()) ++pendentes;
     }
-    EXPECT_EQ(Tela(-1), nullptr);
-    EXPECT_EQ(Tela(55), nullptr);
+    TTelaId fora = TTelaId::Inicio;
+    EXPECT_FALSE(TelaDoNumero(-1, fora));
+    EXPECT_FALSE(TelaDoNumero(QuantidadeTelas, fora));
+    EXPECT_EQ(fora, TTelaId::Inicio) << "um número fora da tabela não vira tela";
+    EXPECT_EQ(Tela(static_cast<TTelaId>(-1)), nullptr);
+    EXPECT_EQ(Tela(static_cast<TTelaId>(QuantidadeTelas)), nullptr);
     EXPECT_EQ(TelasPendentes().size(), pendentes);
 
     struct Caso {
-        int n;
+        TTelaId n;
         const char* classe;
         bool id, modo, inicia, enter;
     };
     const Caso casos[] = {
-        {0, "", false, false, false, true},
-        {1, "TLoginView", false, false, true, false},
-        {2, "TInicioView", false, false, false, true},
-        {5, "TClienteCadastroView", true, true, true, false},
-        {8, "TProdutoView", true, false, true, true},
-        {15, "TDespesaView", false, false, true, true},
-        {25, "TCaixaMovimentoView", false, false, true, false},
-        {26, "TCaixaMovimentoView", false, false, true, false},
-        {28, "TContasPagarView", false, false, true, true},
-        {29, "TNFView", false, false, true, true},
-        {32, "TNFCadastroView", true, true, true, false},
-        {37, "TImportaEstoqueXmlCadastroView", true, false, true, true},
-        {42, "TCTCadastroView", true, true, true, false},
-        {51, "TPedidoListaView", false, false, true, true},
-        {54, "TChangeLogView", false, false, true, false},
+        {TTelaId::Nenhuma, "", false, false, false, true},
+        {TTelaId::Login, "TLoginView", false, false, true, false},
+        {TTelaId::Inicio, "TInicioView", false, false, false, true},
+        {TTelaId::ClienteCadastro, "TClienteCadastroView", true, true, true, false},
+        {TTelaId::Produtos, "TProdutoView", true, false, true, true},
+        {TTelaId::Despesas, "TDespesaView", false, false, true, true},
+        {TTelaId::CaixaMovimento, "TCaixaMovimentoView", false, false, true, false},
+        {TTelaId::CaixaFechamento, "TCaixaMovimentoView", false, false, true, false},
+        {TTelaId::ContasPagar, "TContasPagarView", false, false, true, true},
+        {TTelaId::NFCe, "TNFView", false, false, true, true},
+        {TTelaId::NFeCadastro, "TNFCadastroView", true, true, true, false},
+        {TTelaId::EntradaXmlItens, "TImportaEstoqueXmlCadastroView", true, false, true, true},
+        {TTelaId::CTeOSCadastro, "TCTCadastroView", true, true, true, false},
+        {TTelaId::Orcamentos, "TPedidoListaView", false, false, true, true},
+        {TTelaId::Novidades, "TChangeLogView", false, false, true, false},
     };
     for (const Caso& c : casos) {
         const TTela* t = Tela(c.n);
-        EXPECT_EQ(t->Classe, QString::fromLatin1(c.classe)) << c.n;
-        EXPECT_EQ(t->UsaID, c.id) << c.n;
-        EXPECT_EQ(t->UsaModo, c.modo) << c.n;
-        EXPECT_EQ(t->Inicia, c.inicia) << c.n;
-        EXPECT_EQ(t->AcaoEnter, c.enter) << c.n;
+        const int n = NumeroTela(c.n);
+        EXPECT_EQ(t->Classe, QString::fromLatin1(c.classe)) << n;
+        EXPECT_EQ(t->UsaID, c.id) << n;
+        EXPECT_EQ(t->UsaModo, c.modo) << n;
+        EXPECT_EQ(t->Inicia, c.inicia) << n;
+        EXPECT_EQ(t->AcaoEnter, c.enter) << n;
     }
 }
 
 TEST_F(Telas, MesmoNumeroNaoFazNada)
 {
-    Registra(4);
-    Abre(4);
+    Registra(TTelaId::Clientes);
+    Abre(TTelaId::Clientes);
     ASSERT_TRUE(ultima);
     TTelaRegistro* primeira = ultima;
     const int criadas = janela->TelasCriadas();
 
     janela->IDTela = 7;
-    janela->AbreTela(4);
+    janela->AbreTela(TTelaId::Clientes);
     Processa();
     EXPECT_EQ(janela->TelasCriadas(), criadas);
     EXPECT_EQ(janela->FrameAtual.data(), primeira);
@@ -160,44 +167,44 @@ TEST_F(Telas, MesmoNumeroNaoFazNada)
     // A tela 0 no começo também não troca nada.
     TPrincipalView outra(nullptr, false);
     const int antes = outra.TelasCriadas();
-    outra.AbreTela(0);
+    outra.AbreTela(TTelaId::Nenhuma);
     Processa();
     EXPECT_EQ(outra.TelasCriadas(), antes);
-    EXPECT_EQ(outra.TelaAtual, 0);
+    EXPECT_EQ(outra.TelaAtual, TTelaId::Nenhuma);
 }
 
 TEST_F(Telas, CamposDePassagemLidosNoInicioELimposDepois)
 {
-    Registra(5);
+    Registra(TTelaId::ClienteCadastro);
     janela->IDTela = 12;
     janela->ModoTela = 2;
-    janela->TelaRetorno = 20;
+    janela->TelaRetorno = TTelaId::FechamentoVenda;
     janela->IDRetorno = 3;
     janela->IDSelecionado = 9;
-    janela->TelaVoltar = 16;
+    janela->TelaVoltar = TTelaId::Caixa;
 
-    janela->AbreTela(5);
-    EXPECT_EQ(janela->TelaAtual, 0) << "a troca é enfileirada";
+    janela->AbreTela(TTelaId::ClienteCadastro);
+    EXPECT_EQ(janela->TelaAtual, TTelaId::Nenhuma) << "a troca é enfileirada";
     EXPECT_EQ(ultima.data(), nullptr);
     Processa();
 
     ASSERT_TRUE(ultima);
     EXPECT_EQ(ultima->Passos, (QStringList{"Create", "Ajusta", "SetID(12)", "SetModo(2)", "Iniciar"}));
     EXPECT_EQ(ultima->LidoNoInicio, 9);
-    EXPECT_EQ(janela->TelaAtual, 5);
+    EXPECT_EQ(janela->TelaAtual, TTelaId::ClienteCadastro);
     EXPECT_EQ(janela->FrameAtual.data(), ultima.data());
     EXPECT_EQ(janela->IDTela, 0);
     EXPECT_EQ(janela->ModoTela, 0);
-    EXPECT_EQ(janela->TelaRetorno, 0);
+    EXPECT_EQ(janela->TelaRetorno, TTelaId::Nenhuma);
     EXPECT_EQ(janela->IDRetorno, 0);
     EXPECT_EQ(janela->IDSelecionado, 0);
-    EXPECT_EQ(janela->TelaVoltar, 16) << "TelaVoltar sobrevive às trocas";
+    EXPECT_EQ(janela->TelaVoltar, TTelaId::Caixa) << "TelaVoltar sobrevive às trocas";
     EXPECT_FALSE(janela->ActionEnter->isEnabled()) << "tela 5 não religa o Enter";
 
     // Tela só com Iniciar: nada de SetID/SetModo.
-    Registra(3);
+    Registra(TTelaId::Usuarios);
     janela->IDTela = 4;
-    Abre(3);
+    Abre(TTelaId::Usuarios);
     ASSERT_TRUE(ultima);
     EXPECT_EQ(ultima->Passos, (QStringList{"Create", "Ajusta", "Iniciar"}));
     EXPECT_EQ(janela->IDTela, 0);
@@ -205,45 +212,45 @@ TEST_F(Telas, CamposDePassagemLidosNoInicioELimposDepois)
 
 TEST_F(Telas, AcaoEnterPorTelaEVariasTrocasNoMesmoTratador)
 {
-    Abre(1);
+    Abre(TTelaId::Login);
     EXPECT_FALSE(janela->ActionEnter->isEnabled());
-    Abre(2);
+    Abre(TTelaId::Inicio);
     EXPECT_TRUE(janela->ActionEnter->isEnabled());
-    Abre(1);
+    Abre(TTelaId::Login);
     EXPECT_FALSE(janela->ActionEnter->isEnabled());
-    Abre(0);
+    Abre(TTelaId::Nenhuma);
     EXPECT_TRUE(janela->ActionEnter->isEnabled());
     EXPECT_EQ(janela->FrameAtual.data(), nullptr);
 
     // Três pedidos no mesmo tratador: rodam em ordem, a última vence e as
     // telas anteriores são liberadas.
     // A última é uma tela ainda pendente (a de número mais alto).
-    const QList<int> pendentes = TelasPendentes();
+    const QList<TTelaId> pendentes = TelasPendentes();
     if (pendentes.isEmpty()) GTEST_SKIP() << "todas as telas já estão no programa";
-    const int ultimaPendente = pendentes.last();
-    Registra(10);
-    Registra(11);
-    janela->AbreTela(10);
-    janela->AbreTela(11);
+    const TTelaId ultimaPendente = pendentes.last();
+    Registra(TTelaId::ProdutoGrupos);
+    Registra(TTelaId::RegrasFiscais);
+    janela->AbreTela(TTelaId::ProdutoGrupos);
+    janela->AbreTela(TTelaId::RegrasFiscais);
     janela->AbreTela(ultimaPendente);
     Processa();
     EXPECT_EQ(janela->TelaAtual, ultimaPendente);
     auto* pendente = qobject_cast<TTelaPendente*>(janela->FrameAtual.data());
-    ASSERT_NE(pendente, nullptr) << "a tela " << ultimaPendente << " ainda é pendente";
-    EXPECT_EQ(pendente->Numero(), ultimaPendente);
+    ASSERT_NE(pendente, nullptr) << "a tela " << NumeroTela(ultimaPendente) << " ainda é pendente";
+    EXPECT_EQ(pendente->Id(), ultimaPendente);
     EXPECT_TRUE(pendente->Texto().contains(QStringLiteral("ainda não está disponível")));
     EXPECT_EQ(janela->PanelViews->findChildren<TPadraoView*>().size(), 1) << "só uma tela existe";
 }
 
 TEST_F(Telas, TelaQueFalhaAoIniciarDeixaAJanelaUsavel)
 {
-    Registra(8, true);
+    Registra(TTelaId::Produtos, true);
     janela->IDTela = 5;
     janela->IDSelecionado = 2;
-    Abre(8);
+    Abre(TTelaId::Produtos);
 
     ASSERT_TRUE(ultima);
-    EXPECT_EQ(janela->TelaAtual, 8);
+    EXPECT_EQ(janela->TelaAtual, TTelaId::Produtos);
     EXPECT_EQ(janela->FrameAtual.data(), ultima.data());
     EXPECT_EQ(janela->IDTela, 0);
     EXPECT_EQ(janela->IDSelecionado, 0);
@@ -253,20 +260,20 @@ TEST_F(Telas, TelaQueFalhaAoIniciarDeixaAJanelaUsavel)
     EXPECT_TRUE(dialogos.Erros().first().startsWith(QStringLiteral("Erro Inesperado: falhou ao iniciar\r\n\r\n")));
 
     // A janela segue trocando de tela.
-    Abre(2);
-    EXPECT_EQ(janela->TelaAtual, 2);
+    Abre(TTelaId::Inicio);
+    EXPECT_EQ(janela->TelaAtual, TTelaId::Inicio);
     EXPECT_TRUE(janela->ActionEnter->isEnabled());
     EXPECT_EQ(ultima.data(), nullptr) << "a tela que falhou foi liberada";
 }
 
 TEST_F(Telas, DeslogarVoltaATelaZero)
 {
-    janela->AbreTela(13);
+    janela->AbreTela(TTelaId::Configuracoes);
     Processa();
-    EXPECT_EQ(janela->TelaAtual, 13);
+    EXPECT_EQ(janela->TelaAtual, TTelaId::Configuracoes);
     janela->AtualizaLogin(false);
     Processa();
-    EXPECT_EQ(janela->TelaAtual, 0);
+    EXPECT_EQ(janela->TelaAtual, TTelaId::Nenhuma);
     EXPECT_EQ(janela->FrameAtual.data(), nullptr);
     EXPECT_FALSE(janela->MenuClientes->isEnabled());
     EXPECT_TRUE(janela->MenuLogin->isEnabled());
@@ -275,10 +282,10 @@ TEST_F(Telas, DeslogarVoltaATelaZero)
     janela->setEnabled(true);
     QTest::keyClick(janela.get(), Qt::Key_Return);
     Processa();
-    EXPECT_EQ(janela->TelaAtual, 1);
+    EXPECT_EQ(janela->TelaAtual, TTelaId::Login);
     EXPECT_FALSE(janela->ActionEnter->isEnabled());
     // Na tela de login o Enter da janela não age.
     QTest::keyClick(janela.get(), Qt::Key_Return);
     Processa();
-    EXPECT_EQ(janela->TelaAtual, 1);
+    EXPECT_EQ(janela->TelaAtual, TTelaId::Login);
 }

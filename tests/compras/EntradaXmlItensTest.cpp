@@ -305,14 +305,14 @@ TEST_F(EntradaXmlItens, ExcluirNotaNoEstoqueAvisaENaoExclui)
 
 class THostTela : public IJanelaTeclado {
 public:
-    int Tela = 37;
+    TTelaId Tela = TTelaId::EntradaXmlItens;
     QWidget* Frame = nullptr;
-    int TelaAtual() override { return Tela; }
+    TTelaId TelaAtual() override { return Tela; }
     QWidget* FrameAtual() override { return Frame; }
     bool Logado() override { return true; }
     bool EnterAtivo() override { return true; }
-    void SetTelaVoltar(int) override {}
-    void AbreTela(int) override {}
+    void SetTelaVoltar(TTelaId) override {}
+    void AbreTela(TTelaId) override {}
     void MostraInicio() override {}
     void AtualizaLogin(bool) override {}
     void Fecha() override {}
@@ -419,7 +419,7 @@ TEST_F(EntradaXmlItens, TelaDaListaBotoesPelaSituacao)
 
     // Pelas teclas: F5 com a nota no estoque não faz nada; F4 filtra.
     auto host = std::make_unique<THostTela>();
-    host->Tela = 36;
+    host->Tela = TTelaId::EntradasXml;
     host->Frame = &tela;
     TQuorTeclado teclado(&janela, std::move(host));
     teclado.Executa(TTecla::F5);

@@ -89,9 +89,9 @@ public:
     QStringList Telas;
     QStringList Titulos;
     int Ligada = 0;
-    void AbreTela(int tela, int id, int modo) override
+    void AbreTela(TTelaId tela, int id, int modo) override
     {
-        Telas << QStringLiteral("%1/%2/%3").arg(tela).arg(id).arg(modo);
+        Telas << QStringLiteral("%1/%2/%3").arg(NumeroTela(tela)).arg(id).arg(modo);
     }
     void Carregando(bool ligado, const QString& titulo) override
     {

@@ -57,7 +57,7 @@ protected:
     TCTEventosView* Abre(int id)
     {
         janela->IDTela = id;
-        janela->TrocaTela(34);
+        janela->TrocaTela(TTelaId::CTEventos);
         Processa();
         auto* t = qobject_cast<TCTEventosView*>(janela->FrameAtual.data());
         if (t)

@@ -111,7 +111,7 @@ protected:
     {
         for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
     }
-    TCTView* Abre(int tela = 39, int id = 0)
+    TCTView* Abre(TTelaId tela = TTelaId::CTe, int id = 0)
     {
         janela->IDTela = id;
         janela->TrocaTela(tela);
@@ -165,7 +165,7 @@ TEST_F(CTListaTela, ModeloDaTelaTituloEColunas)
     CTe(57, 2, QDate::currentDate().toString(Qt::ISODate));
     CTe(67, 2, QDate::currentDate().toString(Qt::ISODate));
     CTe(67, 0, QDate::currentDate().toString(Qt::ISODate));
-    TCTView* tela = Abre(41);
+    TCTView* tela = Abre(TTelaId::CTeOS);
     ASSERT_NE(tela, nullptr);
     EXPECT_EQ(tela->Modelo, 67);
     EXPECT_EQ(tela->LabelTitulo->text(), QStringLiteral("CT-e OS (Modelo 67)"));
@@ -174,7 +174,7 @@ TEST_F(CTListaTela, ModeloDaTelaTituloEColunas)
     EXPECT_EQ(tela->dtpInicio->date(), Tools->PrimeiroDiaMes(QDate::currentDate()));
     EXPECT_EQ(tela->dtpFim->date(), Tools->UltimoDiaMes(QDate::currentDate()).date());
 
-    tela = Abre(39);
+    tela = Abre(TTelaId::CTe);
     ASSERT_NE(tela, nullptr);
     EXPECT_EQ(tela->Modelo, 57);
     EXPECT_EQ(tela->LabelTitulo->text(), QStringLiteral("CT-e (Modelo 57)"));
@@ -341,7 +341,7 @@ TEST_F(CTListaTela, SemLinhaCadaBotaoAvisaENadaVaiParaAPonte)
     Aperta(tela->btnEditar);
     EXPECT_TRUE(dialogos.Dialogos().isEmpty());
     EXPECT_TRUE(ponte->Chamadas.isEmpty()) << ponte->Chamadas.join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(janela->TelaAtual, 39);
+    EXPECT_EQ(janela->TelaAtual, TTelaId::CTe);
 }
 
 TEST_F(CTListaTela, RecusasPelaSituacao)
@@ -413,16 +413,16 @@ TEST_F(CTListaTela, NovoEditarEventosEFecharTrocamDeTela)
     ASSERT_NE(tela, nullptr);
     Seleciona(tela, id);
     Aperta(tela->btnEventos);
-    EXPECT_EQ(janela->TelaAtual, 34);
+    EXPECT_EQ(janela->TelaAtual, TTelaId::CTEventos);
 
     // Esc na lista fecha e volta para a tela de retorno.
     tela = Abre();
     ASSERT_NE(tela, nullptr);
-    const int voltar = janela->TelaVoltar;
+    const TTelaId voltar = janela->TelaVoltar;
     QTest::keyClick(janela.get(), Qt::Key_Escape);
     Processa();
     EXPECT_EQ(janela->TelaAtual, voltar);
-    EXPECT_NE(voltar, 39);
+    EXPECT_NE(voltar, TTelaId::CTe);
 }
 
 TEST_F(CTListaTela, TodosOsBotoesAlcancaveisPeloTab)

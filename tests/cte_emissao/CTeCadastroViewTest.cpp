@@ -81,7 +81,7 @@ protected:
         for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
     }
     // A tela de edição aberta pela janela principal no modo e no CT-e dados.
-    TCTCadastroView* Edita(int tela, int modo, int id = 0)
+    TCTCadastroView* Edita(TTelaId tela, int modo, int id = 0)
     {
         janela->IDTela = id;
         janela->ModoTela = modo;
@@ -301,13 +301,13 @@ int GravaCompleto(int modelo)
 TEST_F(CTeCadastroTela, NovoAbreRascunhoNumeradoComAsAbasDoModelo)
 {
     struct Caso {
-        int tela;
+        TTelaId tela;
         int modelo;
         const char* titulo;
     };
-    for (const Caso& c : {Caso{40, 57, "CT-e (Modelo 57) nº 1 (rascunho)"},
-                          Caso{42, 67, "CT-e OS (Modelo 67) nº 1 (rascunho)"}}) {
-        SCOPED_TRACE(c.tela);
+    for (const Caso& c : {Caso{TTelaId::CTeCadastro, 57, "CT-e (Modelo 57) nº 1 (rascunho)"},
+                          Caso{TTelaId::CTeOSCadastro, 67, "CT-e OS (Modelo 67) nº 1 (rascunho)"}}) {
+        SCOPED_TRACE(NumeroTela(c.tela));
         TCTCadastroView* t = Edita(c.tela, 1);
         ASSERT_NE(t, nullptr);
         EXPECT_EQ(t->Modelo, c.modelo);
@@ -359,7 +359,7 @@ TEST_F(CTeCadastroTela, CabecalhoCarregadoEGravadoVoltaIgualAoBanco)
         const int id = GravaCompleto(modelo);
         ASSERT_GT(id, 0) << dialogos.Avisos().join(QLatin1Char('\n')).toStdString();
         const QStringList antes = Linha(id);
-        TCTCadastroView* t = Edita(modelo == 57 ? 40 : 42, 2, id);
+        TCTCadastroView* t = Edita(modelo == 57 ? TTelaId::CTeCadastro : TTelaId::CTeOSCadastro, 2, id);
         ASSERT_NE(t, nullptr);
         ASSERT_TRUE(dialogos.Avisos().isEmpty()) << dialogos.Avisos().join(QLatin1Char('\n')).toStdString();
         EXPECT_EQ(t->LabelTitulo->text(),
@@ -396,7 +396,7 @@ TEST_F(CTeCadastroTela, CabecalhoCarregadoEGravadoVoltaIgualAoBanco)
         // IS, que a tela não mostra, ficam).
         Aperta(t->btnSalvar);
         EXPECT_TRUE(dialogos.Avisos().isEmpty()) << dialogos.Avisos().join(QLatin1Char('\n')).toStdString();
-        EXPECT_EQ(janela->TelaAtual, modelo == 57 ? 39 : 41);
+        EXPECT_EQ(janela->TelaAtual, modelo == 57 ? TTelaId::CTe : TTelaId::CTeOS);
         EXPECT_EQ(Linha(id), antes);
         banco.Executa(QStringLiteral("DELETE FROM CTE"));
         Config->LembraNFNumero(57, 1);
@@ -408,7 +408,7 @@ TEST_F(CTeCadastroTela, CabecalhoCarregadoEGravadoVoltaIgualAoBanco)
 
 TEST_F(CTeCadastroTela, CSTDoICMSLigaSoOsCamposDoGrupoEZeraOsOutros)
 {
-    TCTCadastroView* t = Edita(40, 1);
+    TCTCadastroView* t = Edita(TTelaId::CTeCadastro, 1);
     ASSERT_NE(t, nullptr);
     VaiPara(t, t->TabSheetICMS);
     const QList<QLineEdit*> campos = {t->EditICMSVBC,      t->EditICMSPICMS,      t->EditICMSVICMS,
@@ -448,7 +448,7 @@ TEST_F(CTeCadastroTela, CSTDoICMSLigaSoOsCamposDoGrupoEZeraOsOutros)
 
 TEST_F(CTeCadastroTela, PartilhaSoEmPrestacaoInterestadualParaNaoContribuinte)
 {
-    TCTCadastroView* t = Edita(40, 1);
+    TCTCadastroView* t = Edita(TTelaId::CTeCadastro, 1);
     ASSERT_NE(t, nullptr);
     struct Caso {
         const char* ini;
@@ -488,7 +488,7 @@ TEST_F(CTeCadastroTela, PartilhaSoEmPrestacaoInterestadualParaNaoContribuinte)
 
 TEST_F(CTeCadastroTela, IBSCBSComReducaoCalculaAliquotasEfetivasValoresETotal)
 {
-    TCTCadastroView* t = Edita(40, 1);
+    TCTCadastroView* t = Edita(TTelaId::CTeCadastro, 1);
     ASSERT_NE(t, nullptr);
     VaiPara(t, t->TabSheetValores);
     Digita(t->EditVTPrest, QStringLiteral("1234,5"));
@@ -531,7 +531,7 @@ TEST_F(CTeCadastroTela, IBSCBSComReducaoCalculaAliquotasEfetivasValoresETotal)
     EXPECT_EQ(t->EditIBSCBSVCBS->text(), QStringLiteral("4,44"));
 
     // O mesmo CST 200 num CT-e OS desliga e zera o grupo inteiro.
-    TCTCadastroView* os = Edita(42, 1);
+    TCTCadastroView* os = Edita(TTelaId::CTeOSCadastro, 1);
     ASSERT_NE(os, nullptr);
     VaiPara(os, os->TabSheetValores);
     Digita(os->EditVTPrest, QStringLiteral("1234,5"));
@@ -548,7 +548,7 @@ TEST_F(CTeCadastroTela, IBSCBSComReducaoCalculaAliquotasEfetivasValoresETotal)
 TEST_F(CTeCadastroTela, SemOCTeGravadoAsGradesAvisamEFecharNaoGrava)
 {
     // Aberta sem modo de novo nem de edição: nenhum CT-e, ID 0.
-    TCTCadastroView* t = Edita(40, 0);
+    TCTCadastroView* t = Edita(TTelaId::CTeCadastro, 0);
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->GetID(), 0);
     EXPECT_TRUE(dialogos.Dialogos().isEmpty());
@@ -578,13 +578,13 @@ TEST_F(CTeCadastroTela, SemOCTeGravadoAsGradesAvisamEFecharNaoGrava)
     dialogos.Limpa();
     Aperta(t->btnFechar);
     EXPECT_TRUE(dialogos.Dialogos().isEmpty());
-    EXPECT_EQ(janela->TelaAtual, 39);
+    EXPECT_EQ(janela->TelaAtual, TTelaId::CTe);
     EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM CTE")), 0);
 }
 
 TEST_F(CTeCadastroTela, DocumentoAnteriorEmPapelMantemOEmitenteParaOProximo)
 {
-    TCTCadastroView* t = Edita(40, 1);
+    TCTCadastroView* t = Edita(TTelaId::CTeCadastro, 1);
     ASSERT_NE(t, nullptr);
     VaiPara(t, t->TabSheetDocAnt);
     EXPECT_TRUE(t->GroupBoxDocAntPapel->isEnabled());
@@ -646,14 +646,14 @@ TEST_F(CTeCadastroTela, DocumentoAnteriorEmPapelMantemOEmitenteParaOProximo)
 TEST_F(CTeCadastroTela, FecharGravaORascunhoENaoTocaNoAutorizado)
 {
     // Rascunho: o que foi digitado vai ao banco ao fechar pelo Esc.
-    TCTCadastroView* t = Edita(40, 1);
+    TCTCadastroView* t = Edita(TTelaId::CTeCadastro, 1);
     ASSERT_NE(t, nullptr);
     const int id = t->GetID();
     VaiPara(t, t->TabSheetDadosPrincipais);
     Digita(t->EditNatOp, QStringLiteral("frete de retorno"));
     QTest::keyClick(janela.get(), Qt::Key_Escape);
     Processa();
-    EXPECT_EQ(janela->TelaAtual, 39);
+    EXPECT_EQ(janela->TelaAtual, TTelaId::CTe);
     EXPECT_EQ(Texto(QStringLiteral("SELECT NATOP FROM CTE WHERE ID = %1").arg(id)), QStringLiteral("FRETE DE RETORNO"));
     EXPECT_TRUE(dialogos.Avisos().isEmpty()) << dialogos.Avisos().join(QLatin1Char('\n')).toStdString();
 
@@ -663,7 +663,7 @@ TEST_F(CTeCadastroTela, FecharGravaORascunhoENaoTocaNoAutorizado)
                                  "CHAVE = '41261211222333000181570010000000011000000010' WHERE ID = %1")
                       .arg(id));
     const QStringList antes = Linha(id);
-    t = Edita(40, 2, id);
+    t = Edita(TTelaId::CTeCadastro, 2, id);
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->LabelCapaSituacao->text(), QStringLiteral("Autorizado"));
     EXPECT_EQ(t->LabelCapaSituacao->palette().color(QPalette::WindowText), QColor(0, 128, 0));
@@ -675,22 +675,22 @@ TEST_F(CTeCadastroTela, FecharGravaORascunhoENaoTocaNoAutorizado)
     QTest::keyClick(janela.get(), Qt::Key_Escape);
     Processa();
     EXPECT_TRUE(dialogos.Avisos().isEmpty()) << dialogos.Avisos().join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(janela->TelaAtual, 39);
+    EXPECT_EQ(janela->TelaAtual, TTelaId::CTe);
     EXPECT_EQ(Linha(id), antes);
 
     // Salvar um autorizado mostra a recusa do modelo e fica na tela.
-    t = Edita(40, 2, id);
+    t = Edita(TTelaId::CTeCadastro, 2, id);
     ASSERT_NE(t, nullptr);
     Aperta(t->btnSalvar);
     EXPECT_EQ(dialogos.Avisos(), QStringList{QStringLiteral("Este CT-e está autorizado e não pode mais ser alterado!")});
-    EXPECT_EQ(janela->TelaAtual, 40);
+    EXPECT_EQ(janela->TelaAtual, TTelaId::CTeCadastro);
     EXPECT_EQ(Linha(id), antes);
 }
 
 TEST_F(CTeCadastroTela, TodoBotaoECampoDeCadaAbaSeAlcancaPeloTab)
 {
-    for (int tela : {40, 42}) {
-        SCOPED_TRACE(tela);
+    for (TTelaId tela : {TTelaId::CTeCadastro, TTelaId::CTeOSCadastro}) {
+        SCOPED_TRACE(NumeroTela(tela));
         TCTCadastroView* t = Edita(tela, 1);
         ASSERT_NE(t, nullptr);
         for (int i = 0; i < t->PageControlCTe->count(); ++i) {
@@ -752,7 +752,7 @@ TEST_F(CTeCadastroTela, TomadorEParticipantesPelaBuscaELimpeza)
         "TEL1, EMAIL, ATIVO) VALUES ('CLIENTE SA', 'CLIENTE', '11222333000181', '9012345678', 1, 'SP', 'CAMPINAS', "
         "13010000, 'RUA DAS FLORES', '10', 'CENTRO', '1933334444', 'cliente@exemplo.com.br', TRUE)"));
     clienteDaBusca = int(banco.Inteiro(QStringLiteral("SELECT MAX(ID) FROM CLIENTES")));
-    TCTCadastroView* t = Edita(40, 1);
+    TCTCadastroView* t = Edita(TTelaId::CTeCadastro, 1);
     ASSERT_NE(t, nullptr);
     VaiPara(t, t->TabSheetDadosPrincipais);
     Digita(t->Toma.ISUF, QStringLiteral("12345678"));
@@ -799,7 +799,7 @@ TEST_F(CTeCadastroTela, TomadorEParticipantesPelaBuscaELimpeza)
 
 TEST_F(CTeCadastroTela, ComponentesCargaEDocumentosPelasGrades)
 {
-    TCTCadastroView* t = Edita(40, 1);
+    TCTCadastroView* t = Edita(TTelaId::CTeCadastro, 1);
     ASSERT_NE(t, nullptr);
     const int id = t->GetID();
 
@@ -863,7 +863,7 @@ TEST_F(CTeCadastroTela, ComponentesCargaEDocumentosPelasGrades)
 
 TEST_F(CTeCadastroTela, ServicoDoCTeOSRegistroEFretamento)
 {
-    TCTCadastroView* t = Edita(42, 1);
+    TCTCadastroView* t = Edita(TTelaId::CTeOSCadastro, 1);
     ASSERT_NE(t, nullptr);
     VaiPara(t, t->TabSheetServico);
     EXPECT_TRUE(t->EditTAF->isEnabled());

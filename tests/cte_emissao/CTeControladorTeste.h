@@ -71,9 +71,9 @@ private:
 class TJanelaCTTeste final : public IJanelaCT {
 public:
     QStringList Chamadas;
-    void AbreTela(int tela, int id, int modo) override
+    void AbreTela(TTelaId tela, int id, int modo) override
     {
-        Chamadas << QStringLiteral("tela %1 %2 %3").arg(tela).arg(id).arg(modo);
+        Chamadas << QStringLiteral("tela %1 %2 %3").arg(NumeroTela(tela)).arg(id).arg(modo);
     }
     void Carregando(bool ligado, const QString& titulo) override
     {

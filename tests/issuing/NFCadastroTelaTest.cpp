@@ -55,7 +55,7 @@ protected:
     }
 
     // A tela de edição aberta pela janela principal no modo e na nota dados.
-    TNFCadastroView* Edita(int tela, int modo, int id = 0)
+    TNFCadastroView* Edita(TTelaId tela, int modo, int id = 0)
     {
         janela->ModoTela = modo;
         return Abre<TNFCadastroView>(tela, id);
@@ -112,12 +112,12 @@ protected:
 
 TEST_F(NFCadastroTela, NovaNFCePeloNovoDaListaGravaRascunhoComONumero)
 {
-    TNFView* lista = Abre<TNFView>(29);
+    TNFView* lista = Abre<TNFView>(TTelaId::NFCe);
     ASSERT_NE(lista, nullptr);
     dialogos.RespondeConfirma(true);
     Aperta(lista->btnNovo);
     Processa();
-    ASSERT_EQ(janela->TelaAtual, 31);
+    ASSERT_EQ(janela->TelaAtual, TTelaId::NFCeCadastro);
     auto* tela = Atual<TNFCadastroView>();
     ASSERT_NE(tela, nullptr);
     EXPECT_EQ(tela->LabelTitulo->text(), QStringLiteral("NFC-e (Modelo 65)"));
@@ -140,14 +140,14 @@ TEST_F(NFCadastroTela, NovaNFCePeloNovoDaListaGravaRascunhoComONumero)
     EXPECT_TRUE(dialogos.Avisos().isEmpty()) << dialogos.Avisos().join(QLatin1Char('\n')).toStdString();
 
     // Uma NF-e nova mostra as abas dela e leva o próximo número do seu contador.
-    tela = Edita(32, 1);
+    tela = Edita(TTelaId::NFeCadastro, 1);
     ASSERT_NE(tela, nullptr);
     EXPECT_EQ(tela->LabelTitulo->text(), QStringLiteral("NF-e (Modelo 55)"));
     EXPECT_TRUE(AbaVisivel(tela, tela->TabSheetDuplicatas));
     EXPECT_TRUE(AbaVisivel(tela, tela->TabSheetReferenciados));
     EXPECT_EQ(ColunaNF(tela->GetID(), QStringLiteral("MODELO")), QStringLiteral("55"));
     EXPECT_EQ(tela->EditNumero->text(), QStringLiteral("1"));
-    tela = Edita(31, 1);
+    tela = Edita(TTelaId::NFCeCadastro, 1);
     EXPECT_EQ(tela->EditNumero->text(), QStringLiteral("2"));
 
     // Outro modelo só muda o título.
@@ -157,7 +157,7 @@ TEST_F(NFCadastroTela, NovaNFCePeloNovoDaListaGravaRascunhoComONumero)
 
 TEST_F(NFCadastroTela, CabecalhoVaiAoBancoEVoltaIgual)
 {
-    TNFCadastroView* tela = Edita(32, 1);
+    TNFCadastroView* tela = Edita(TTelaId::NFeCadastro, 1);
     ASSERT_NE(tela, nullptr);
     const int id = tela->GetID();
     ASSERT_GT(id, 0);
@@ -205,7 +205,7 @@ TEST_F(NFCadastroTela, CabecalhoVaiAoBancoEVoltaIgual)
 
     // Fechar grava sem perguntar e volta à lista.
     Tecla(Qt::Key_Escape);
-    EXPECT_EQ(janela->TelaAtual, 30);
+    EXPECT_EQ(janela->TelaAtual, TTelaId::NFe);
     EXPECT_TRUE(dialogos.Dialogos().isEmpty());
     EXPECT_EQ(ColunaNF(id, QStringLiteral("INFCPL")), QStringLiteral("LINHA UM|LINHA DOIS"));
     EXPECT_EQ(ColunaNF(id, QStringLiteral("ENTREGA_CMUN")), QStringLiteral("4106902"));
@@ -214,7 +214,7 @@ TEST_F(NFCadastroTela, CabecalhoVaiAoBancoEVoltaIgual)
     EXPECT_EQ(ColunaNF(id, QStringLiteral("RETIRADA_XMUN")), QStringLiteral("VILA SEM CADASTRO"));
     EXPECT_EQ(ColunaNF(id, QStringLiteral("ID_CLIENTE")), QString::number(cliente));
 
-    tela = Edita(32, 2, id);
+    tela = Edita(TTelaId::NFeCadastro, 2, id);
     ASSERT_NE(tela, nullptr);
     EXPECT_EQ(tela->Cliente()->GetID(), cliente);
     const auto depois = tela->PreencheNF();
@@ -312,7 +312,7 @@ TEST_F(NFCadastroTela, PendenciasAntesDeSalvar)
             banco.Executa(QStringLiteral("INSERT INTO NF_PAG (ID_NF, TPAG, VPAG, VTROCO) VALUES (%1, 1, %2, %3)")
                               .arg(nf)
                               .arg(QString::fromLatin1(p.vpag), QString::fromLatin1(p.vtroco)));
-        TNFCadastroView* tela = Edita(c.modelo == 55 ? 32 : 31, 2, nf);
+        TNFCadastroView* tela = Edita(c.modelo == 55 ? TTelaId::NFeCadastro : TTelaId::NFCeCadastro, 2, nf);
         ASSERT_NE(tela, nullptr) << c.caso;
         if (*c.consumidor) tela->DefineConsumidor(QString::fromLatin1(c.consumidor), QString());
         QString texto;
@@ -326,7 +326,7 @@ TEST_F(NFCadastroTela, PendenciasAntesDeSalvar)
 TEST_F(NFCadastroTela, NaoEmSalvarAssimMesmoNaoGravaNada)
 {
     const int nf = InsereNF(55, QStringLiteral("1"), 7, 0, QStringLiteral("NATOP"), QStringLiteral("'VENDA'"));
-    TNFCadastroView* tela = Edita(32, 2, nf);
+    TNFCadastroView* tela = Edita(TTelaId::NFeCadastro, 2, nf);
     ASSERT_NE(tela, nullptr);
     EXPECT_EQ(tela->EditNatOp->text(), QStringLiteral("VENDA"));
     tela->EditNatOp->setText(QStringLiteral("OUTRA NATUREZA"));
@@ -340,33 +340,33 @@ TEST_F(NFCadastroTela, NaoEmSalvarAssimMesmoNaoGravaNada)
               QStringLiteral("A NF tem pendências:\r\r- A NF não tem nenhum item.\r\n"
                              "- NF-e (modelo 55) sem destinatário identificado.\r\n\rDeseja salvar assim mesmo?"));
     EXPECT_EQ(ColunaNF(nf, QStringLiteral("NATOP")), QStringLiteral("VENDA"));
-    EXPECT_EQ(janela->TelaAtual, 32);
+    EXPECT_EQ(janela->TelaAtual, TTelaId::NFeCadastro);
     EXPECT_EQ(tela->EditNatOp->text(), QStringLiteral("OUTRA NATUREZA"));
 
     // Sim grava e volta à lista da NF-e na nota.
     dialogos.RespondeConfirma(true);
     Aperta(tela->btnSalvar);
     EXPECT_EQ(ColunaNF(nf, QStringLiteral("NATOP")), QStringLiteral("OUTRA NATUREZA"));
-    EXPECT_EQ(janela->TelaAtual, 30);
+    EXPECT_EQ(janela->TelaAtual, TTelaId::NFe);
 }
 
 TEST_F(NFCadastroTela, FecharComGravacaoRecusadaFicaNaTela)
 {
     // Autorizada: o modelo recusa a gravação; a tela não perde o que foi digitado.
     const int nf = InsereNF(65, QStringLiteral("1"), 8, 2, QStringLiteral("NATOP"), QStringLiteral("'VENDA'"));
-    TNFCadastroView* tela = Edita(31, 2, nf);
+    TNFCadastroView* tela = Edita(TTelaId::NFCeCadastro, 2, nf);
     ASSERT_NE(tela, nullptr);
     tela->EditNatOp->setText(QStringLiteral("MUDOU"));
     Tecla(Qt::Key_Escape);
     EXPECT_FALSE(dialogos.Avisos().isEmpty());
-    EXPECT_EQ(janela->TelaAtual, 31);
+    EXPECT_EQ(janela->TelaAtual, TTelaId::NFCeCadastro);
     EXPECT_EQ(ColunaNF(nf, QStringLiteral("NATOP")), QStringLiteral("VENDA"));
 }
 
 TEST_F(NFCadastroTela, TeclasDeFuncaoPorAba)
 {
     // Sem nota gravada (modo 0): cada botão de lista responde com o seu aviso.
-    TNFCadastroView* tela = Edita(32, 0);
+    TNFCadastroView* tela = Edita(TTelaId::NFeCadastro, 0);
     ASSERT_NE(tela, nullptr);
     ASSERT_EQ(tela->GetID(), 0);
     tela->ComboBoxModFrete->setCurrentIndex(tela->ComboBoxModFrete->findData(0)); // transporte ligado
@@ -394,7 +394,7 @@ TEST_F(NFCadastroTela, TeclasDeFuncaoPorAba)
         dialogos.Limpa();
         VaiPara(tela, c.aba);
         Tecla(c.tecla);
-        ASSERT_EQ(janela->TelaAtual, 32);
+        ASSERT_EQ(janela->TelaAtual, TTelaId::NFeCadastro);
         EXPECT_EQ(dialogos.Avisos(), c.aviso.isEmpty() ? QStringList() : QStringList{c.aviso})
             << c.aba->objectName().toStdString() << " " << c.tecla;
     }
@@ -432,7 +432,7 @@ TEST_F(NFCadastroTela, TeclasDeFuncaoPorAba)
     // F4 com o cliente padrão abre o cadastro de cliente novo sem perguntar.
     Tecla(Qt::Key_F4);
     EXPECT_TRUE(dialogos.Dialogos().isEmpty());
-    EXPECT_EQ(janela->TelaAtual, 5);
+    EXPECT_EQ(janela->TelaAtual, TTelaId::ClienteCadastro);
 }
 
 TEST_F(NFCadastroTela, EncargosSaoRateadosEVoltamComItemAberto)
@@ -440,7 +440,7 @@ TEST_F(NFCadastroTela, EncargosSaoRateadosEVoltamComItemAberto)
     const int nf = InsereNF(55, QStringLiteral("1"), 9);
     ItemDireto(nf, "10");
     ItemDireto(nf, "30");
-    TNFCadastroView* tela = Edita(32, 2, nf);
+    TNFCadastroView* tela = Edita(TTelaId::NFeCadastro, 2, nf);
     ASSERT_NE(tela, nullptr);
     EXPECT_EQ(tela->QtdItens(), 2);
     EXPECT_TRUE(AbaVisivel(tela, tela->TabSheetTributacao));
@@ -466,7 +466,7 @@ TEST_F(NFCadastroTela, EncargosSaoRateadosEVoltamComItemAberto)
 
     // Sem itens, nada a ratear.
     const int vazia = InsereNF(55, QStringLiteral("1"), 10);
-    tela = Edita(32, 2, vazia);
+    tela = Edita(TTelaId::NFeCadastro, 2, vazia);
     dialogos.Limpa();
     Digita(tela->EditTotalSeg, QStringLiteral("3"));
     SaiDoCampo(tela->EditTotalSeg, tela->EditTotalOutro);
@@ -479,7 +479,7 @@ TEST_F(NFCadastroTela, PagamentosComTrocoFaltaEFormas)
 {
     const int nf = InsereNF(55, QStringLiteral("1"), 11, 0, QStringLiteral("VNF, VPROD"), QStringLiteral("80, 80"));
     ItemDireto(nf, "80");
-    TNFCadastroView* tela = Edita(32, 2, nf);
+    TNFCadastroView* tela = Edita(TTelaId::NFeCadastro, 2, nf);
     ASSERT_NE(tela, nullptr);
     VaiPara(tela, tela->TabSheetPagamentos);
     auto* forma = tela->ComboBoxFormaPag;
@@ -536,7 +536,7 @@ TEST_F(NFCadastroTela, PagamentosComTrocoFaltaEFormas)
 
     // NFC-e nunca oferece SEM PAGAMENTO.
     const int nfce = InsereNF(65, QStringLiteral("1"), 12);
-    tela = Edita(31, 2, nfce);
+    tela = Edita(TTelaId::NFCeCadastro, 2, nfce);
     EXPECT_EQ(tela->ComboBoxFormaPag->findData(90), -1);
     EXPECT_EQ(tela->ComboBoxFormaPag->findData(5), -1);
 }
@@ -544,7 +544,7 @@ TEST_F(NFCadastroTela, PagamentosComTrocoFaltaEFormas)
 TEST_F(NFCadastroTela, VolumesPeloTransporte)
 {
     const int nf = InsereNF(55, QStringLiteral("1"), 13);
-    TNFCadastroView* tela = Edita(32, 2, nf);
+    TNFCadastroView* tela = Edita(TTelaId::NFeCadastro, 2, nf);
     ASSERT_NE(tela, nullptr);
     tela->ComboBoxModFrete->setCurrentIndex(tela->ComboBoxModFrete->findData(0));
     VaiPara(tela, tela->TabSheetTransporte);
@@ -579,7 +579,7 @@ TEST_F(NFCadastroTela, LimiteDeDuplicatasEGeracao)
         banco.Executa(QStringLiteral("INSERT INTO NF_DUP (ID_NF, NDUP, DVENC, VDUP) VALUES (%1, '%2', '2026-06-01', 1)")
                           .arg(nf)
                           .arg(i, 3, 10, QLatin1Char('0')));
-    TNFCadastroView* tela = Edita(32, 2, nf);
+    TNFCadastroView* tela = Edita(TTelaId::NFeCadastro, 2, nf);
     ASSERT_NE(tela, nullptr);
     VaiPara(tela, tela->TabSheetDuplicatas);
     EXPECT_EQ(tela->QtdDup(), 119);
@@ -629,7 +629,7 @@ TEST_F(NFCadastroTela, ComplementarAceitaUmSoReferenciado)
     banco.Executa(QStringLiteral("INSERT INTO NF_REF (ID_NF, TIPO, CHAVE) VALUES (%1, 1, '%2')")
                       .arg(nf)
                       .arg(QStringLiteral("4").repeated(44)));
-    TNFCadastroView* tela = Edita(32, 2, nf);
+    TNFCadastroView* tela = Edita(TTelaId::NFeCadastro, 2, nf);
     ASSERT_NE(tela, nullptr);
     VaiPara(tela, tela->TabSheetReferenciados);
     EXPECT_EQ(tela->QtdRef(), 1);
@@ -650,7 +650,7 @@ TEST_F(NFCadastroTela, ComplementarAceitaUmSoReferenciado)
 TEST_F(NFCadastroTela, TransportadoraEscolhidaVaiParaOsCampos)
 {
     const int nf = InsereNF(55, QStringLiteral("1"), 16);
-    TNFCadastroView* tela = Edita(32, 2, nf);
+    TNFCadastroView* tela = Edita(TTelaId::NFeCadastro, 2, nf);
     ASSERT_NE(tela, nullptr);
     tela->ComboBoxModFrete->setCurrentIndex(tela->ComboBoxModFrete->findData(0));
     TNFCadastroView::BuscaTransportadora() = [] { return TDadosTransportadora{}; };
@@ -678,7 +678,7 @@ TEST_F(NFCadastroTela, TransportadoraEscolhidaVaiParaOsCampos)
 
 TEST_F(NFCadastroTela, TodoCampoDeCadaAbaAlcancavelPeloTab)
 {
-    TNFCadastroView* tela = Edita(32, 1);
+    TNFCadastroView* tela = Edita(TTelaId::NFeCadastro, 1);
     ASSERT_NE(tela, nullptr);
     tela->ComboBoxModFrete->setCurrentIndex(tela->ComboBoxModFrete->findData(0));
     tela->ComboBoxindIntermed->setCurrentIndex(tela->ComboBoxindIntermed->findData(1));
@@ -747,7 +747,7 @@ TEST_F(NFCadastroTela, ConsultasPreenchemSoOQueVeioEConsumidorSaiAoLimpar)
     DefineConsultasCadastro(consultas);
     const int nf = InsereNF(65, QStringLiteral("1"), 17, 0, QStringLiteral("ID_CLIENTE, DEST_CNPJCPF, DEST_XNOME"),
                             QStringLiteral("1, '52998224725', 'MARIA'"));
-    TNFCadastroView* tela = Edita(31, 2, nf);
+    TNFCadastroView* tela = Edita(TTelaId::NFCeCadastro, 2, nf);
     ASSERT_NE(tela, nullptr);
     EXPECT_EQ(tela->DocConsumidor(), QStringLiteral("52998224725"));
     EXPECT_EQ(tela->LabelCliente->text(), QStringLiteral("MARIA - CPF: 529.982.247-25"));
@@ -778,7 +778,7 @@ TEST_F(NFCadastroTela, ConsultasPreenchemSoOQueVeioEConsumidorSaiAoLimpar)
     EXPECT_TRUE(tela->DocConsumidor().isEmpty());
     EXPECT_FALSE(tela->LabelCliente->text().contains(QStringLiteral("529.982.247-25")));
     Tecla(Qt::Key_Escape);
-    EXPECT_EQ(janela->TelaAtual, 29);
+    EXPECT_EQ(janela->TelaAtual, TTelaId::NFCe);
     EXPECT_NE(ColunaNF(nf, QStringLiteral("COALESCE(DEST_CNPJCPF, '')")), QStringLiteral("52998224725"));
     DefineConsultasCadastro(nullptr);
 }
@@ -787,7 +787,7 @@ TEST_F(NFCadastroTela, EditarOClienteGravaANotaEVoltaParaEla)
 {
     const int jose = Cliente(QStringLiteral("JOSE"), QStringLiteral("52998224725"));
     const int nf = InsereNF(55, QStringLiteral("1"), 18, 0, QStringLiteral("NATOP"), QStringLiteral("'VENDA'"));
-    TNFCadastroView* tela = Edita(32, 2, nf);
+    TNFCadastroView* tela = Edita(TTelaId::NFeCadastro, 2, nf);
     ASSERT_NE(tela, nullptr);
     tela->CarregaClientePorID(QString::number(jose));
     tela->EditNatOp->setText(QStringLiteral("REMESSA"));
@@ -799,7 +799,7 @@ TEST_F(NFCadastroTela, EditarOClienteGravaANotaEVoltaParaEla)
     EXPECT_EQ(dialogos.Ultimo().Texto,
               QStringLiteral("Editar o cadastro de JOSE?\r\n\r\nA NF é gravada e a tela sai da nota.\r\n"
                              "Ao terminar o cadastro (Salvar ou Fechar) você volta para esta NF."));
-    EXPECT_EQ(janela->TelaAtual, 32);
+    EXPECT_EQ(janela->TelaAtual, TTelaId::NFeCadastro);
     EXPECT_EQ(ColunaNF(nf, QStringLiteral("NATOP")), QStringLiteral("VENDA"));
 
     // Sim: a nota é gravada, o cadastro abre e, ao fechar, volta à nota com o cliente.
@@ -807,9 +807,9 @@ TEST_F(NFCadastroTela, EditarOClienteGravaANotaEVoltaParaEla)
     Tecla(Qt::Key_F4);
     EXPECT_EQ(ColunaNF(nf, QStringLiteral("NATOP")), QStringLiteral("REMESSA"));
     EXPECT_EQ(ColunaNF(nf, QStringLiteral("ID_CLIENTE")), QString::number(jose));
-    ASSERT_EQ(janela->TelaAtual, 5);
+    ASSERT_EQ(janela->TelaAtual, TTelaId::ClienteCadastro);
     Tecla(Qt::Key_Escape);
-    ASSERT_EQ(janela->TelaAtual, 32);
+    ASSERT_EQ(janela->TelaAtual, TTelaId::NFeCadastro);
     tela = Atual<TNFCadastroView>();
     ASSERT_NE(tela, nullptr);
     EXPECT_EQ(tela->GetID(), nf);

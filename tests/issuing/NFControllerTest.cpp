@@ -109,7 +109,7 @@ public:
     QStringList Telas;
     int Ligada = 0;
     int MaxLigada = 0;
-    void AbreTela(int tela, int id, int modo) override { Telas << QStringLiteral("%1/%2/%3").arg(tela).arg(id).arg(modo); }
+    void AbreTela(TTelaId tela, int id, int modo) override { Telas << QStringLiteral("%1/%2/%3").arg(NumeroTela(tela)).arg(id).arg(modo); }
     QStringList Detalhes;
     void DetalheCarregando(const QString& texto) override { Detalhes << texto; }
     void Carregando(bool ligado, const QString&) override

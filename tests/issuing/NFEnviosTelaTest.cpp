@@ -31,8 +31,8 @@ class TNavegacaoFalsa final : public INavegacao {
 public:
     void DefineIDTela(int) override {}
     void DefineModoTela(int) override {}
-    void AbreTela(int numero) override { Telas << numero; }
-    QList<int> Telas;
+    void AbreTela(TTelaId tela) override { Telas << tela; }
+    QList<TTelaId> Telas;
 };
 
 class NFEnviosTela : public TesteNF {
@@ -297,7 +297,7 @@ TEST_F(NFEnviosTela, ExcluirSoComOSuporte)
 
 TEST_F(NFEnviosTela, AbertaPeloProgramaEFechaParaOInicio)
 {
-    const TTela* linha = Tela(38);
+    const TTela* linha = Tela(TTelaId::RelatorioEnvioXml);
     ASSERT_NE(linha, nullptr);
     ASSERT_FALSE(linha->Pendente());
     EXPECT_TRUE(linha->Inicia);
@@ -311,5 +311,5 @@ TEST_F(NFEnviosTela, AbertaPeloProgramaEFechaParaOInicio)
     DefineNavegacao(&navegacao);
     envios->btnFecha->Click();
     DefineNavegacao(nullptr);
-    EXPECT_EQ(navegacao.Telas, QList<int>{2});
+    EXPECT_EQ(navegacao.Telas, QList<TTelaId>{TTelaId::Inicio});
 }

@@ -37,7 +37,7 @@ protected:
 TEST_F(NFEventosTela, SemEventosNadaParaImprimir)
 {
     const int nf = InsereNF(55, QStringLiteral(" 2 "), 12, 2, QStringLiteral("DATA_EMISSAO"), QStringLiteral("'2026-03-10'"));
-    auto* tela = Abre<TNFEventosView>(33, nf);
+    auto* tela = Abre<TNFEventosView>(TTelaId::NFEventos, nf);
     ASSERT_NE(tela, nullptr);
     EXPECT_EQ(tela->LabelTitulo->text(), QStringLiteral("Eventos da NF nº 12 - série 2 - modelo 55"));
     EXPECT_EQ(tela->LabelQtdReg->text(), QStringLiteral("0 evento(s) registrado(s) na SEFAZ"));
@@ -60,7 +60,7 @@ TEST_F(NFEventosTela, DetalheCoresImpressaoEExportacao)
                              QStringLiteral("EVENTO REGISTRADO"));
     Evento(Nota(55, 14, 2, "2026-03-10"), 2, 1, QStringLiteral("2026-03-11T10:00:00"), QString(), QStringLiteral("OUTRA"));
 
-    auto* tela = Abre<TNFEventosView>(33, nf);
+    auto* tela = Abre<TNFEventosView>(TTelaId::NFEventos, nf);
     ASSERT_NE(tela, nullptr);
     EXPECT_EQ(tela->LabelQtdReg->text(), QStringLiteral("2 evento(s) registrado(s) na SEFAZ"));
     ASSERT_EQ(tela->BufDados->rowCount(), 2);
@@ -117,11 +117,11 @@ TEST_F(NFEventosTela, DetalheCoresImpressaoEExportacao)
 TEST_F(NFEventosTela, NotaQueNaoExisteVoltaParaALista)
 {
     // A tela avisa e já pede a lista (a troca roda junto com a abertura).
-    Abre<TNFEventosView>(33, 9999);
+    Abre<TNFEventosView>(TTelaId::NFEventos, 9999);
     EXPECT_EQ(dialogos.Avisos(), QStringList{QStringLiteral("NF não encontrada!")});
     EXPECT_EQ(dialogos.Ultimo().Titulo, QStringLiteral("TNFEventosView - Iniciar"));
     Processa();
-    EXPECT_EQ(janela->TelaAtual, 29);
+    EXPECT_EQ(janela->TelaAtual, TTelaId::NFCe);
 }
 
 TEST_F(NFEventosTela, EscVoltaParaAListaNaNota)
@@ -129,10 +129,10 @@ TEST_F(NFEventosTela, EscVoltaParaAListaNaNota)
     Nota(65, 1, 2, "2026-01-05");
     const int nf = Nota(65, 2, 4, "2026-01-06");
     Nota(65, 3, 2, "2026-01-07");
-    auto* tela = Abre<TNFEventosView>(33, nf);
+    auto* tela = Abre<TNFEventosView>(TTelaId::NFEventos, nf);
     ASSERT_NE(tela, nullptr);
     Tecla(Qt::Key_Escape);
-    ASSERT_EQ(janela->TelaAtual, 29);
+    ASSERT_EQ(janela->TelaAtual, TTelaId::NFCe);
     auto* lista = Atual<TNFView>();
     ASSERT_NE(lista, nullptr);
     EXPECT_EQ(lista->dtpInicio->date(), QDate(2026, 1, 1));

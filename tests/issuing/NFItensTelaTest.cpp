@@ -54,7 +54,7 @@ protected:
     TNFCadastroView* AbreItens()
     {
         janela->ModoTela = 2;
-        auto* t = Abre<TNFCadastroView>(32, nf);
+        auto* t = Abre<TNFCadastroView>(TTelaId::NFeCadastro, nf);
         if (!t) return nullptr;
         t->PageControlNF->setCurrentWidget(t->TabSheetNFItens);
         Processa();

@@ -48,7 +48,7 @@ TEST_F(NFListaTela, TotaisSeparadosPorTipoEFinalidadeEPeriodoDaNotaPedida)
     Nota(55, 7, 2, "2026-02-28", "TPNF, FINNFE, VNF", "1, 1, 888");
 
     // A lista aberta para a nota de entrada vai para março e a seleciona.
-    TNFView* tela = Abre<TNFView>(30, entrada);
+    TNFView* tela = Abre<TNFView>(TTelaId::NFe, entrada);
     ASSERT_NE(tela, nullptr);
     EXPECT_EQ(tela->Modelo(), 55);
     EXPECT_EQ(tela->dtpInicio->date(), QDate(2026, 3, 1));
@@ -81,7 +81,7 @@ TEST_F(NFListaTela, TotaisSeparadosPorTipoEFinalidadeEPeriodoDaNotaPedida)
 
 TEST_F(NFListaTela, PeriodoVazioZeraTudoEOTituloFicaSo)
 {
-    TNFView* tela = Abre<TNFView>(29);
+    TNFView* tela = Abre<TNFView>(TTelaId::NFCe);
     ASSERT_NE(tela, nullptr);
     const QDate hoje = QDate::currentDate();
     EXPECT_EQ(tela->dtpInicio->date(), QDate(hoje.year(), hoje.month(), 1));
@@ -111,7 +111,7 @@ TEST_F(NFListaTela, CorDaLinhaPelaSituacao)
     };
     QList<int> ids;
     for (const auto& c : casos) ids << Nota(55, 10 + c.situacao, c.situacao, "2026-05-05", "CSTAT", "0");
-    TNFView* tela = Abre<TNFView>(30, ids.first());
+    TNFView* tela = Abre<TNFView>(TTelaId::NFe, ids.first());
     ASSERT_NE(tela, nullptr);
     ASSERT_EQ(tela->BufDados->rowCount(), 7);
     tela->DBGridDados->selectionModel()->clearSelection();
@@ -145,7 +145,7 @@ TEST_F(NFListaTela, PeriodoVoltaUmMesComUmaSoCarga)
     // Ano bissexto: de 15 de março para 1 a 29 de fevereiro.
     const int fevereiro = Nota(55, 1, 2, "2028-02-29", "VNF", "10");
     Nota(55, 2, 2, "2028-03-01", "VNF", "20");
-    TNFView* tela = Abre<TNFView>(30);
+    TNFView* tela = Abre<TNFView>(TTelaId::NFe);
     ASSERT_NE(tela, nullptr);
     tela->dtpInicio->setDate(QDate(2028, 3, 15));
     tela->dtpFim->setDate(QDate(2028, 3, 20));
@@ -168,7 +168,7 @@ TEST_F(NFListaTela, PeriodoVoltaUmMesComUmaSoCarga)
 
 TEST_F(NFListaTela, SemLinhaCadaBotaoAvisaENadaVaiParaAPonte)
 {
-    TNFView* tela = Abre<TNFView>(30);
+    TNFView* tela = Abre<TNFView>(TTelaId::NFe);
     ASSERT_NE(tela, nullptr);
     const struct {
         TBotao* botao;
@@ -197,7 +197,7 @@ TEST_F(NFListaTela, SemLinhaCadaBotaoAvisaENadaVaiParaAPonte)
         EXPECT_EQ(dialogos.Ultimo().Titulo, QStringLiteral("TNFView - ") + QString::fromLatin1(c.tratador));
     }
     EXPECT_TRUE(ponte->Chamadas.isEmpty()) << ponte->Chamadas.join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(janela->TelaAtual, 30);
+    EXPECT_EQ(janela->TelaAtual, TTelaId::NFe);
 }
 
 TEST_F(NFListaTela, RecusasPelaSituacao)
@@ -215,7 +215,7 @@ TEST_F(NFListaTela, RecusasPelaSituacao)
 
     QList<int> ids;
     for (int s = 0; s <= 6; ++s) ids << Nota(55, 20 + s, s, "2026-04-04");
-    TNFView* tela = Abre<TNFView>(30, ids.first());
+    TNFView* tela = Abre<TNFView>(TTelaId::NFe, ids.first());
     ASSERT_NE(tela, nullptr);
     const struct {
         int situacao;
@@ -254,7 +254,7 @@ TEST_F(NFListaTela, TransmitirPerguntaChamaOControladorERecarrega)
 {
     const int rascunho = Nota(55, 7, 0, "2026-04-04");
     const int autorizada = Nota(55, 8, 2, "2026-04-05");
-    TNFView* tela = Abre<TNFView>(30, rascunho);
+    TNFView* tela = Abre<TNFView>(TTelaId::NFe, rascunho);
     ASSERT_NE(tela, nullptr);
     ASSERT_EQ(tela->IDSelecionado(), rascunho);
 
@@ -278,7 +278,7 @@ TEST_F(NFListaTela, TransmitirPerguntaChamaOControladorERecarrega)
 TEST_F(NFListaTela, ImpressaoPerguntaOFormatoSoNaNFCe)
 {
     const int nfce = Nota(65, 31, 2, "2026-04-04");
-    TNFView* tela = Abre<TNFView>(29, nfce);
+    TNFView* tela = Abre<TNFView>(TTelaId::NFCe, nfce);
     ASSERT_NE(tela, nullptr);
     const struct {
         int resposta;
@@ -305,7 +305,7 @@ TEST_F(NFListaTela, ImpressaoPerguntaOFormatoSoNaNFCe)
     const int nfe = Nota(55, 32, 4, "2026-04-04");
     ponte->Chamadas.clear();
     dialogos.Limpa();
-    tela = Abre<TNFView>(30, nfe);
+    tela = Abre<TNFView>(TTelaId::NFe, nfe);
     ASSERT_NE(tela, nullptr);
     Aperta(tela->btnImprimir);
     EXPECT_TRUE(dialogos.Dialogos().isEmpty());
@@ -315,28 +315,28 @@ TEST_F(NFListaTela, ImpressaoPerguntaOFormatoSoNaNFCe)
 TEST_F(NFListaTela, EditarENovoAbremAEdicaoPeloControlador)
 {
     const int rejeitada = Nota(55, 40, 3, "2026-04-04");
-    TNFView* tela = Abre<TNFView>(30, rejeitada);
+    TNFView* tela = Abre<TNFView>(TTelaId::NFe, rejeitada);
     ASSERT_NE(tela, nullptr);
     Aperta(tela->btnEditar);
     Processa();
     // A tela de edição recebe o ID e o modo 2.
-    ASSERT_EQ(janela->TelaAtual, 32);
+    ASSERT_EQ(janela->TelaAtual, TTelaId::NFeCadastro);
     auto* edicao = qobject_cast<TNFCadastroView*>(janela->FrameAtual.data());
     ASSERT_NE(edicao, nullptr);
     EXPECT_EQ(edicao->GetID(), rejeitada);
     EXPECT_EQ(edicao->GetModo(), 2);
 
-    tela = Abre<TNFView>(29);
+    tela = Abre<TNFView>(TTelaId::NFCe);
     ASSERT_NE(tela, nullptr);
     dialogos.RespondeConfirma(false);
     Aperta(tela->btnNovo);
     EXPECT_EQ(dialogos.Ultimo().Titulo, QStringLiteral("Nova NF"));
     EXPECT_EQ(dialogos.Ultimo().Texto, QStringLiteral("Criar uma nova NFC-e (65)?"));
-    EXPECT_EQ(janela->TelaAtual, 29);
+    EXPECT_EQ(janela->TelaAtual, TTelaId::NFCe);
     dialogos.RespondeConfirma(true);
     Aperta(tela->btnNovo);
     Processa();
-    ASSERT_EQ(janela->TelaAtual, 31);
+    ASSERT_EQ(janela->TelaAtual, TTelaId::NFCeCadastro);
     edicao = qobject_cast<TNFCadastroView*>(janela->FrameAtual.data());
     ASSERT_NE(edicao, nullptr);
     // A edição aberta no modo 1 grava o rascunho (uma nota nova só) e segue no modo 2.
@@ -350,7 +350,7 @@ TEST_F(NFListaTela, ExcluirPedeOSuporteEFicaNaLinhaDeCima)
     const int antiga = Nota(55, 50, 2, "2026-04-01");
     const int rascunho = Nota(55, 51, 0, "2026-04-02");
     const int nova = Nota(55, 52, 2, "2026-04-03");
-    TNFView* tela = Abre<TNFView>(30, rascunho);
+    TNFView* tela = Abre<TNFView>(TTelaId::NFe, rascunho);
     ASSERT_NE(tela, nullptr);
     EXPECT_EQ(tela->btnExcluir->toolTip(),
               QStringLiteral("Somente o Suporte pode excluir uma NF devido,\r\na integridade da numeração das NFs."));
@@ -381,27 +381,27 @@ TEST_F(NFListaTela, EventosVinculoEContabilidadeSeguemComANota)
     banco.Executa(QStringLiteral("UPDATE NF SET ID_VENDA = 90 WHERE ID = %1").arg(vinculada));
 
     // Eventos: a tela 33 recebe a nota.
-    TNFView* tela = Abre<TNFView>(30, nf);
+    TNFView* tela = Abre<TNFView>(TTelaId::NFe, nf);
     ASSERT_NE(tela, nullptr);
     Aperta(tela->btnEventos);
-    ASSERT_EQ(janela->TelaAtual, 33);
+    ASSERT_EQ(janela->TelaAtual, TTelaId::NFEventos);
     auto* eventos = Atual<TNFEventosView>();
     ASSERT_NE(eventos, nullptr);
     EXPECT_EQ(eventos->GetID(), nf);
 
     // Vínculo de nota sem venda: a lista de vendas abre pedindo a venda para esta NF.
-    tela = Abre<TNFView>(30, nf);
+    tela = Abre<TNFView>(TTelaId::NFe, nf);
     ASSERT_NE(tela, nullptr);
     Aperta(tela->btnVincularVenda);
-    ASSERT_EQ(janela->TelaAtual, 19);
+    ASSERT_EQ(janela->TelaAtual, TTelaId::Vendas);
     auto* vendas = Atual<TVendasView>();
     ASSERT_NE(vendas, nullptr);
-    EXPECT_EQ(vendas->TelaRetorno, 30);
+    EXPECT_EQ(vendas->TelaRetorno, TTelaId::NFe);
     EXPECT_EQ(vendas->IDRetorno, nf);
     EXPECT_EQ(vendas->LabelTitulo->text(), QStringLiteral("Selecione a venda para vincular à NF nº 60"));
 
     // Nota vinculada: a pergunta; "Ver a venda" abre a venda.
-    tela = Abre<TNFView>(30, vinculada);
+    tela = Abre<TNFView>(TTelaId::NFe, vinculada);
     ASSERT_NE(tela, nullptr);
     dialogos.Limpa();
     dialogos.RespondeOpcao(2);
@@ -409,7 +409,7 @@ TEST_F(NFListaTela, EventosVinculoEContabilidadeSeguemComANota)
     EXPECT_EQ(dialogos.Ultimo().Titulo, QStringLiteral("Vínculo da venda"));
     EXPECT_EQ(dialogos.Ultimo().Texto, QStringLiteral("A NF nº 61 está vinculada à venda nº 90."));
     EXPECT_EQ(dialogos.Ultimo().Opcoes, (QStringList{QStringLiteral("Ver a venda"), QStringLiteral("Desvincular")}));
-    EXPECT_EQ(janela->TelaAtual, 30);
+    EXPECT_EQ(janela->TelaAtual, TTelaId::NFe);
 
     // Contabilidade: vai com o modelo e o período da lista (um mês inteiro).
     Config->SetNFAmbienteProducao(true);
@@ -430,7 +430,7 @@ TEST_F(NFListaTela, TeclasDoClienteDaCalculadoraDaChaveEDoFechar)
                                "50, '35260612345678000195550010000000701000000709', 1234.5");
     const int consumidor = Nota(55, 71, 0, "2026-06-02", "DEST_XNOME, DEST_CNPJCPF, VNF",
                                 "'CONSUMIDOR AVULSO', '52998224725', 10");
-    TNFView* tela = Abre<TNFView>(30, consumidor);
+    TNFView* tela = Abre<TNFView>(TTelaId::NFe, consumidor);
     ASSERT_NE(tela, nullptr);
     EXPECT_EQ(tela->LabelTitulo->text(),
               QStringLiteral("NF-e (Modelo 55)   -   CONSUMIDOR AVULSO   -   529.982.247-25   -   R$ 10,00"));
@@ -495,7 +495,7 @@ TEST_F(NFListaTela, TeclasDoClienteDaCalculadoraDaChaveEDoFechar)
 
     // Esc volta à tela de onde a lista veio.
     Tecla(Qt::Key_Escape);
-    EXPECT_EQ(janela->TelaAtual, 2);
+    EXPECT_EQ(janela->TelaAtual, TTelaId::Inicio);
 }
 
 TEST_F(NFListaTela, TodosOsBotoesAlcancaveisPeloTab)
@@ -503,7 +503,7 @@ TEST_F(NFListaTela, TodosOsBotoesAlcancaveisPeloTab)
     // Com mais de uma linha: a grade não pode prender o Tab.
     Nota(55, 80, 2, "2026-04-04");
     const int segunda = Nota(55, 81, 0, "2026-04-05");
-    TNFView* tela = Abre<TNFView>(30, segunda);
+    TNFView* tela = Abre<TNFView>(TTelaId::NFe, segunda);
     ASSERT_NE(tela, nullptr);
     EXPECT_EQ(BotoesForaDoTab(tela, tela->DBGridDados), QStringList());
 }
@@ -513,7 +513,7 @@ TEST_F(NFListaTela, FluxosDeCadaBotaoVaoAoControlador)
     const int rascunho = Nota(55, 90, 0, "2026-03-10");
     const int autorizada = Nota(55, 91, 2, "2026-03-11");
     const QString r = QString::number(rascunho), a = QString::number(autorizada);
-    TNFView* tela = Abre<TNFView>(30, autorizada);
+    TNFView* tela = Abre<TNFView>(TTelaId::NFe, autorizada);
     ASSERT_NE(tela, nullptr);
     const struct {
         TBotao* botao;
@@ -556,14 +556,14 @@ TEST_F(NFListaTela, FluxosDeCadaBotaoVaoAoControlador)
 TEST_F(NFListaTela, ClonarAbreAEdicaoDoRascunhoNovo)
 {
     const int origem = Nota(55, 95, 2, "2026-03-10", "TPNF, FINNFE, VNF", "1, 1, 50");
-    TNFView* tela = Abre<TNFView>(30, origem);
+    TNFView* tela = Abre<TNFView>(TTelaId::NFe, origem);
     ASSERT_NE(tela, nullptr);
     dialogos.RespondeConfirma(true);
     Aperta(tela->btnClonar);
     Processa();
     const int novo = int(banco.Inteiro(QStringLiteral("SELECT MAX(ID) FROM NF")));
     ASSERT_NE(novo, origem);
-    ASSERT_EQ(janela->TelaAtual, 32);
+    ASSERT_EQ(janela->TelaAtual, TTelaId::NFeCadastro);
     auto* edicao = qobject_cast<TNFCadastroView*>(janela->FrameAtual.data());
     ASSERT_NE(edicao, nullptr);
     EXPECT_EQ(edicao->GetID(), novo);
@@ -583,7 +583,7 @@ TEST_F(NFListaTela, CorDaLinhaDeStatusPelaSituacao)
     for (const auto& c : casos)
         ids[c.situacao] = Nota(55, 300 + c.situacao, c.situacao, "2026-07-07", "CSTAT, XMOTIVO",
                                QStringLiteral("%1, ' Motivo %1 '").arg(200 + c.situacao));
-    TNFView* tela = Abre<TNFView>(30, ids.first());
+    TNFView* tela = Abre<TNFView>(TTelaId::NFe, ids.first());
     ASSERT_NE(tela, nullptr);
     for (const auto& c : casos) {
         Seleciona(tela, ids[c.situacao]);

@@ -126,7 +126,7 @@ protected:
         for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
     }
     template <class T>
-    T* Abre(int tela, int id = 0)
+    T* Abre(TTelaId tela, int id = 0)
     {
         janela->IDTela = id;
         janela->TrocaTela(tela);

@@ -66,11 +66,11 @@ protected:
         banco.Executa("INSERT INTO MUNICIPIOS (CODIGO, NOME, UF) VALUES (3550308, 'SÃO PAULO', 'SP')");
         janela = std::make_unique<TPrincipalView>(nullptr, false);
         janela->Carregando(false, false);
-        DefineFabricaTela(4, CriaTela<TClienteView>());
-        DefineFabricaTela(5, CriaTela<TClienteCadastroView>());
-        DefineFabricaTela(6, CriaTela<TFornecedorView>());
-        DefineFabricaTela(7, CriaTela<TFornecedorCadastroView>());
-        DefineFabricaTela(20, [](QWidget* dono) -> TPadraoView* { return new TTelaRetornoTeste(dono); });
+        DefineFabricaTela(TTelaId::Clientes, CriaTela<TClienteView>());
+        DefineFabricaTela(TTelaId::ClienteCadastro, CriaTela<TClienteCadastroView>());
+        DefineFabricaTela(TTelaId::Fornecedores, CriaTela<TFornecedorView>());
+        DefineFabricaTela(TTelaId::FornecedorCadastro, CriaTela<TFornecedorCadastroView>());
+        DefineFabricaTela(TTelaId::FechamentoVenda, [](QWidget* dono) -> TPadraoView* { return new TTelaRetornoTeste(dono); });
         consultas = std::make_shared<TConsultasTeste>();
         DefineConsultasCadastro(consultas);
         janela->show();
@@ -81,8 +81,9 @@ protected:
     {
         ImpressaoRelatorio().Visualizador = nullptr;
         DefineConsultasCadastro(nullptr);
-        DefineFabricaTela(20, {});
-        for (int t : {4, 5, 6, 7}) DefineFabricaTela(t, {});
+        DefineFabricaTela(TTelaId::FechamentoVenda, {});
+        for (TTelaId t : {TTelaId::Clientes, TTelaId::ClienteCadastro, TTelaId::Fornecedores, TTelaId::FornecedorCadastro})
+            DefineFabricaTela(t, {});
         janela.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         TesteCadastroPessoas::TearDown();
@@ -90,7 +91,7 @@ protected:
 
     // Troca de tela como a janela faz (com ID e modo) e devolve a tela nova.
     template <class T>
-    T* Abre(int tela, int id = 0, int modo = 0)
+    T* Abre(TTelaId tela, int id = 0, int modo = 0)
     {
         janela->IDTela = id;
         janela->ModoTela = modo;

@@ -35,7 +35,7 @@ protected:
         EXPECT_TRUE(NovoClienteModel()->DefinirCliente(c).DefinirOperacao(1).salvar(id));
         return id;
     }
-    TClienteCadastroView* Novo() { return Abre<TClienteCadastroView>(5, 0, 1); }
+    TClienteCadastroView* Novo() { return Abre<TClienteCadastroView>(TTelaId::ClienteCadastro, 0, 1); }
 };
 
 TEST_F(ClienteTelas, CadastroNovoComecaLimpo)
@@ -70,7 +70,7 @@ TEST_F(ClienteTelas, CadastroNovoComecaNoEstadoDaEmpresa)
     ASSERT_EQ(tela->ComboBoxMunicipio->count(), 1);
     EXPECT_EQ(tela->ComboBoxMunicipio->itemText(0), QStringLiteral("FLORIANÓPOLIS"));
 
-    auto* edicao = Abre<TClienteCadastroView>(5, id, 2);
+    auto* edicao = Abre<TClienteCadastroView>(TTelaId::ClienteCadastro, id, 2);
     ASSERT_NE(edicao, nullptr);
     EXPECT_EQ(edicao->ComboBoxUF->currentText(), "PR");
     EXPECT_EQ(edicao->ComboBoxMunicipio->currentText(), "CURITIBA");
@@ -221,7 +221,7 @@ TEST_F(ClienteTelas, SalvaIsentoSemDataEAbreALista)
     EXPECT_TRUE(Nulo(QStringLiteral("SELECT NASCIMENTO FROM CLIENTES WHERE ID = %1").arg(id)));
 
     // Sem tela de volta, a lista abre no cliente salvo.
-    EXPECT_EQ(janela->TelaAtual, 4);
+    EXPECT_EQ(janela->TelaAtual, TTelaId::Clientes);
     auto* lista = qobject_cast<TClienteView*>(janela->FrameAtual.data());
     ASSERT_NE(lista, nullptr);
     EXPECT_EQ(lista->IDAtual(), id);
@@ -229,11 +229,11 @@ TEST_F(ClienteTelas, SalvaIsentoSemDataEAbreALista)
 
 TEST_F(ClienteTelas, SalvaEVoltaATelaQueChamou)
 {
-    janela->TelaRetorno = 20;
+    janela->TelaRetorno = TTelaId::FechamentoVenda;
     janela->IDRetorno = 77;
     auto* tela = Novo();
     ASSERT_NE(tela, nullptr);
-    EXPECT_EQ(tela->TelaRetorno(), 20);
+    EXPECT_EQ(tela->TelaRetorno(), TTelaId::FechamentoVenda);
     tela->dtpNascimento->SetData(QDate(2001, 2, 3));
     Digita(tela->EditRazao, "para a venda", tela->EditLogradouro);
     tela->btnSalvarClick();
@@ -241,7 +241,7 @@ TEST_F(ClienteTelas, SalvaEVoltaATelaQueChamou)
     const int id = int(banco.Inteiro("SELECT MAX(ID) FROM CLIENTES"));
     EXPECT_EQ(NovoClienteModel()->find(id)->GetNASCIMENTO(), QDate(2001, 2, 3));
 
-    EXPECT_EQ(janela->TelaAtual, 20);
+    EXPECT_EQ(janela->TelaAtual, TTelaId::FechamentoVenda);
     auto* volta = dynamic_cast<TTelaRetornoTeste*>(janela->FrameAtual.data());
     ASSERT_NE(volta, nullptr);
     EXPECT_EQ(volta->IDSelecionado, id);
@@ -252,7 +252,7 @@ TEST_F(ClienteTelas, SalvaEVoltaATelaQueChamou)
 TEST_F(ClienteTelas, EditaEConflitoDeVersao)
 {
     const int id = InsereCliente("EDITAVEL", CNPJValido, 1); // 1 difere do calculado (sem IE: 2)
-    auto* tela = Abre<TClienteCadastroView>(5, id, 2);
+    auto* tela = Abre<TClienteCadastroView>(TTelaId::ClienteCadastro, id, 2);
     ASSERT_NE(tela, nullptr);
     EXPECT_EQ(tela->LabelTitulo->text(), QStringLiteral("Editando cliente: %1 - EDITAVEL").arg(id));
     EXPECT_EQ(tela->EditCNPJ->text(), "11.222.333/0001-81");
@@ -271,12 +271,12 @@ TEST_F(ClienteTelas, EditaEConflitoDeVersao)
     EXPECT_EQ(dialogos.Avisos(), QStringList{MsgAlterado});
     EXPECT_EQ(NovoClienteModel()->find(id)->GetFANTASIA(), "OUTRO TERMINAL");
     Processa();
-    EXPECT_EQ(janela->TelaAtual, 5); // ficou no cadastro
+    EXPECT_EQ(janela->TelaAtual, TTelaId::ClienteCadastro); // ficou no cadastro
 
     // Modo 2 sem ID; modo desconhecido.
     dialogos.Limpa();
-    Abre<TClienteCadastroView>(5, 0, 2);
-    Abre<TClienteCadastroView>(5, 0, 7);
+    Abre<TClienteCadastroView>(TTelaId::ClienteCadastro, 0, 2);
+    Abre<TClienteCadastroView>(TTelaId::ClienteCadastro, 0, 7);
     EXPECT_EQ(dialogos.Avisos(),
               (QStringList{"Não foi informado o ID para a alteração do Cliente!", "Ação inválida!"}));
 }
@@ -331,7 +331,7 @@ TEST_F(ClienteTelas, ListaEditaDesativaERestaura)
     const int a = InsereCliente("A PRIMEIRO");
     const int b = InsereCliente("B SEGUNDO");
     const int c = InsereCliente("C TERCEIRO");
-    auto* lista = Abre<TClienteView>(4, b);
+    auto* lista = Abre<TClienteView>(TTelaId::Clientes, b);
     ASSERT_NE(lista, nullptr);
     EXPECT_EQ(lista->IDAtual(), b); // posicionada no ID pedido
     EXPECT_EQ(lista->LabelQTD->text(), "4 registros encontrados.");
@@ -401,7 +401,7 @@ TEST_F(ClienteTelas, AniversariantesImprimeSoOMesEDepoisListaTodos)
     const QDate hoje = QDate::currentDate();
     InsereCliente("FAZ ANOS", {}, 9, QDate(1990, hoje.month(), 10));
     InsereCliente("OUTRO MES", {}, 9, QDate(1990, hoje.month() % 12 + 1, 10));
-    auto* lista = Abre<TClienteView>(4);
+    auto* lista = Abre<TClienteView>(TTelaId::Clientes);
     ASSERT_NE(lista, nullptr);
     int linhasImpressas = -1;
     ImpressaoRelatorio().Visualizador = [&](const TRelatorioPreparado&) {
@@ -420,7 +420,7 @@ TEST_F(ClienteTelas, ClonaFornecedorEscolhidoNaBusca)
     f->SetRAZAO("FORNECEDOR CLONADO");
     f->SetCNPJ(CNPJValido);
     ASSERT_TRUE(NovoFornecedorModel()->DefinirFornecedor(f).DefinirOperacao(1).salvar());
-    auto* lista = Abre<TClienteView>(4);
+    auto* lista = Abre<TClienteView>(TTelaId::Clientes);
     ASSERT_NE(lista, nullptr);
 
     // Esc: nada é clonado.
@@ -445,13 +445,13 @@ TEST_F(ClienteTelas, ControladorAbreTelas)
     auto controle = NovoClienteController();
     controle->DefinirOperacao(1).AbreCadastro();
     Processa();
-    EXPECT_EQ(janela->TelaAtual, 5);
+    EXPECT_EQ(janela->TelaAtual, TTelaId::ClienteCadastro);
 
     auto c = NovoCliente();
     c->SetRAZAO("pelo controlador");
     ASSERT_TRUE(NovoClienteController()->DefinirCliente(c).DefinirOperacao(1).DefinirVoltaLista(false).salvar());
     Processa();
-    EXPECT_EQ(janela->TelaAtual, 5); // sem voltar à lista
+    EXPECT_EQ(janela->TelaAtual, TTelaId::ClienteCadastro); // sem voltar à lista
 
     // Com a volta à lista (o padrão), a lista abre no cliente salvo.
     auto salva = NovoClienteController();
@@ -459,7 +459,7 @@ TEST_F(ClienteTelas, ControladorAbreTelas)
     ASSERT_TRUE(salva->DefinirCliente(c).DefinirOperacao(1).salvar());
     EXPECT_GT(salva->GetID(), 1);
     Processa();
-    EXPECT_EQ(janela->TelaAtual, 4);
+    EXPECT_EQ(janela->TelaAtual, TTelaId::Clientes);
     auto* lista = qobject_cast<TClienteView*>(janela->FrameAtual.data());
     ASSERT_NE(lista, nullptr);
     EXPECT_EQ(lista->IDAtual(), salva->GetID());

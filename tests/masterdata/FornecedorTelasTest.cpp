@@ -33,7 +33,7 @@ protected:
 
 TEST_F(FornecedorTelas, CadastroSalvaComMunicipioEAbreALista)
 {
-    auto* tela = Abre<TFornecedorCadastroView>(7, 0, 1);
+    auto* tela = Abre<TFornecedorCadastroView>(TTelaId::FornecedorCadastro, 0, 1);
     ASSERT_NE(tela, nullptr);
     EXPECT_EQ(tela->LabelTitulo->text(), "Criando novo Fornecedor...");
     Digita(tela->EditCNPJ, CNPJValido, tela->EditRazao);
@@ -53,7 +53,7 @@ TEST_F(FornecedorTelas, CadastroSalvaComMunicipioEAbreALista)
     EXPECT_EQ(f->GetCOD_MUNIC(), 4205407);
     EXPECT_EQ(f->GetUF(), "SC");
     EXPECT_EQ(f->GetINDIEDEST(), 2); // CNPJ sem IE
-    EXPECT_EQ(janela->TelaAtual, 6);
+    EXPECT_EQ(janela->TelaAtual, TTelaId::Fornecedores);
     auto* lista = qobject_cast<TFornecedorView*>(janela->FrameAtual.data());
     ASSERT_NE(lista, nullptr);
     EXPECT_EQ(lista->IDAtual(), id);
@@ -61,7 +61,7 @@ TEST_F(FornecedorTelas, CadastroSalvaComMunicipioEAbreALista)
 
 TEST_F(FornecedorTelas, IndicadorEscolhidoAMaoEhSobrescrito)
 {
-    auto* tela = Abre<TFornecedorCadastroView>(7, 0, 1);
+    auto* tela = Abre<TFornecedorCadastroView>(TTelaId::FornecedorCadastro, 0, 1);
     ASSERT_NE(tela, nullptr);
     tela->ComboBoxIndIEDest->setCurrentIndex(tela->ComboBoxIndIEDest->findData(9));
     Digita(tela->EditIE, IEParana, tela->EditRazao);
@@ -74,7 +74,7 @@ TEST_F(FornecedorTelas, IndicadorEscolhidoAMaoEhSobrescrito)
 TEST_F(FornecedorTelas, CadastroRecusaDocumentos)
 {
     InsereFornecedor("EXISTENTE", CNPJValido);
-    auto* tela = Abre<TFornecedorCadastroView>(7, 0, 1);
+    auto* tela = Abre<TFornecedorCadastroView>(TTelaId::FornecedorCadastro, 0, 1);
     ASSERT_NE(tela, nullptr);
     tela->EditRazao->setText("OUTRO");
     tela->EditCPF->setText("111.444.777-36");
@@ -93,24 +93,24 @@ TEST_F(FornecedorTelas, CadastroRecusaDocumentos)
 TEST_F(FornecedorTelas, EditaPeloCadastro)
 {
     const int id = InsereFornecedor("PARA EDITAR");
-    auto* tela = Abre<TFornecedorCadastroView>(7, id, 2);
+    auto* tela = Abre<TFornecedorCadastroView>(TTelaId::FornecedorCadastro, id, 2);
     ASSERT_NE(tela, nullptr);
     EXPECT_EQ(tela->LabelTitulo->text(), QStringLiteral("Editando Fornecedor: %1 - PARA EDITAR").arg(id));
     tela->EditFantasia->setText("NOVA FANTASIA");
     tela->btnSalvarClick();
     Processa();
     EXPECT_EQ(NovoFornecedorModel()->DefinirID(id).find()->GetFANTASIA(), "NOVA FANTASIA");
-    EXPECT_EQ(janela->TelaAtual, 6);
+    EXPECT_EQ(janela->TelaAtual, TTelaId::Fornecedores);
 
     dialogos.Limpa();
-    Abre<TFornecedorCadastroView>(7, 0, 2);
+    Abre<TFornecedorCadastroView>(TTelaId::FornecedorCadastro, 0, 2);
     EXPECT_EQ(dialogos.Avisos(), QStringList{"Não foi informado o ID para a alteração do Fornecedor!"});
 }
 
 TEST_F(FornecedorTelas, ListaRecusaOPadraoEDesativa)
 {
     const int a = InsereFornecedor("A FORNECEDOR");
-    auto* lista = Abre<TFornecedorView>(6, 1);
+    auto* lista = Abre<TFornecedorView>(TTelaId::Fornecedores, 1);
     ASSERT_NE(lista, nullptr);
     EXPECT_EQ(lista->IDAtual(), 1);
     EXPECT_EQ(lista->LabelQTD->text(), "2 registros encontrados.");
@@ -136,14 +136,14 @@ TEST_F(FornecedorTelas, ListaRecusaOPadraoEDesativa)
     EXPECT_EQ(cadastro->GetModo(), 1);
     cadastro->btnFecharClick();
     Processa();
-    EXPECT_EQ(janela->TelaAtual, 6);
+    EXPECT_EQ(janela->TelaAtual, TTelaId::Fornecedores);
 }
 
 TEST_F(FornecedorTelas, ListaImprime)
 {
     GravaModelo("fornecedores.lrf");
     InsereFornecedor("IMPRESSO");
-    auto* lista = Abre<TFornecedorView>(6);
+    auto* lista = Abre<TFornecedorView>(TTelaId::Fornecedores);
     ASSERT_NE(lista, nullptr);
     int impressos = -1;
     ImpressaoRelatorio().Visualizador = [&](const TRelatorioPreparado&) { impressos = lista->BufDados->rowCount(); };

@@ -44,7 +44,7 @@ TEST_F(MDFCadastroTela, NovoNasceRascunhoComONumeroReservadoEFicaNaListaAoSair)
 {
     GravaConfig(QStringLiteral("NF_NUMERO_58"), QStringLiteral("8"));
     Config->LembraNFNumero(58, 8);
-    TMDFCadastroView* tela = Abre<TMDFCadastroView>(45, 0, 1);
+    TMDFCadastroView* tela = Abre<TMDFCadastroView>(TTelaId::MDFeCadastro, 0, 1);
     ASSERT_NE(tela, nullptr);
     ASSERT_EQ(Inteiro(QStringLiteral("SELECT COUNT(*) FROM MDFE")), 1);
     const int id = Inteiro(QStringLiteral("SELECT ID FROM MDFE"));
@@ -69,7 +69,7 @@ TEST_F(MDFCadastroTela, NovoNasceRascunhoComONumeroReservadoEFicaNaListaAoSair)
     // Esc grava o rascunho e volta à lista, onde ele está.
     Tecla(Qt::Key_Escape);
     Processa();
-    ASSERT_EQ(janela->TelaAtual, 44);
+    ASSERT_EQ(janela->TelaAtual, TTelaId::MDFe);
     auto* lista = Atual<TMDFView>();
     ASSERT_NE(lista, nullptr);
     EXPECT_EQ(LinhaDoID(lista->BufDados, id), 0);
@@ -103,7 +103,7 @@ TEST_F(MDFCadastroTela, TipoDoEmitenteNaoTrocaComChavesQueONovoTipoNaoAceita)
     };
     for (const auto& c : casos) {
         dialogos.Limpa();
-        TMDFCadastroView* tela = Abre<TMDFCadastroView>(45, c.id, 2);
+        TMDFCadastroView* tela = Abre<TMDFCadastroView>(TTelaId::MDFeCadastro, c.id, 2);
         ASSERT_NE(tela, nullptr);
         ASSERT_EQ(Codigo(tela->ComboBoxTpEmit), c.de);
         tela->ComboBoxTpEmit->setFocus();
@@ -131,30 +131,30 @@ TEST_F(MDFCadastroTela, SaidaSoGravaOQueAindaSeEditaESalvarRecusadoFicaNaTela)
                                      QStringLiteral("'12345678'"));
 
     // Rascunho: o Esc grava o que foi digitado.
-    TMDFCadastroView* tela = Abre<TMDFCadastroView>(45, rascunho, 2);
+    TMDFCadastroView* tela = Abre<TMDFCadastroView>(TTelaId::MDFeCadastro, rascunho, 2);
     ASSERT_NE(tela, nullptr);
     EXPECT_EQ(tela->LabelTitulo->text(), QStringLiteral("MDF-e (Modelo 58) nº 3"));
     tela->EditVeicPlaca->setText(QStringLiteral("ABC1D23"));
     Tecla(Qt::Key_Escape);
     Processa();
-    EXPECT_EQ(janela->TelaAtual, 44);
+    EXPECT_EQ(janela->TelaAtual, TTelaId::MDFe);
     EXPECT_EQ(TextoDe(rascunho, QStringLiteral("VEIC_PLACA")), QStringLiteral("ABC1D23"));
     EXPECT_TRUE(dialogos.Dialogos().isEmpty());
 
     // Autorizado: Salvar mostra o aviso do modelo e a tela fica; o Esc sai
     // calado, sem gravar nada.
-    tela = Abre<TMDFCadastroView>(45, autorizado, 2);
+    tela = Abre<TMDFCadastroView>(TTelaId::MDFeCadastro, autorizado, 2);
     ASSERT_NE(tela, nullptr);
     tela->EditRNTRC->setText(QStringLiteral("87654321"));
     Aperta(tela->btnSalvar);
     Processa();
     ASSERT_EQ(dialogos.Avisos().size(), 1);
     EXPECT_TRUE(dialogos.Avisos().first().contains(QStringLiteral("não pode mais ser alterado"))) << dialogos.Avisos().first().toStdString();
-    EXPECT_EQ(janela->TelaAtual, 45);
+    EXPECT_EQ(janela->TelaAtual, TTelaId::MDFeCadastro);
     dialogos.Limpa();
     Tecla(Qt::Key_Escape);
     Processa();
-    EXPECT_EQ(janela->TelaAtual, 44);
+    EXPECT_EQ(janela->TelaAtual, TTelaId::MDFe);
     EXPECT_TRUE(dialogos.Dialogos().isEmpty());
     EXPECT_EQ(TextoDe(autorizado, QStringLiteral("RNTRC")), QStringLiteral("12345678"));
 }
@@ -162,7 +162,7 @@ TEST_F(MDFCadastroTela, SaidaSoGravaOQueAindaSeEditaESalvarRecusadoFicaNaTela)
 TEST_F(MDFCadastroTela, RegistroMontadoDaTelaEDeVoltaParaATela)
 {
     const int id = Manifesto(5, 0, QStringLiteral("2026-04-01"));
-    TMDFCadastroView* tela = Abre<TMDFCadastroView>(45, id, 2);
+    TMDFCadastroView* tela = Abre<TMDFCadastroView>(TTelaId::MDFeCadastro, id, 2);
     ASSERT_NE(tela, nullptr);
 
     // Início da viagem: as duas partes, só a data (meia-noite), só a hora (vazio).
@@ -212,9 +212,9 @@ TEST_F(MDFCadastroTela, RegistroMontadoDaTelaEDeVoltaParaATela)
     Aperta(tela->btnSalvar);
     Processa();
     ASSERT_TRUE(dialogos.Dialogos().isEmpty()) << dialogos.Ultimo().Texto.toStdString();
-    EXPECT_EQ(janela->TelaAtual, 44);
+    EXPECT_EQ(janela->TelaAtual, TTelaId::MDFe);
     EXPECT_EQ(TextoDe(id, QStringLiteral("INFCPL")), QStringLiteral("PRIMEIRA|TERCEIRA"));
-    tela = Abre<TMDFCadastroView>(45, id, 2);
+    tela = Abre<TMDFCadastroView>(TTelaId::MDFeCadastro, id, 2);
     ASSERT_NE(tela, nullptr);
     EXPECT_EQ(tela->MemoInfCpl->toPlainText(), QStringLiteral("PRIMEIRA\nTERCEIRA"));
     EXPECT_EQ(tela->dtpDhIniViagem->date(), QDate(2026, 4, 2));
@@ -225,7 +225,7 @@ TEST_F(MDFCadastroTela, RegistroMontadoDaTelaEDeVoltaParaATela)
 TEST_F(MDFCadastroTela, PercursoSobeEDesceComAUFSelecionada)
 {
     const int id = Manifesto(6, 0, QStringLiteral("2026-04-01"));
-    TMDFCadastroView* tela = Abre<TMDFCadastroView>(45, id, 2);
+    TMDFCadastroView* tela = Abre<TMDFCadastroView>(TTelaId::MDFeCadastro, id, 2);
     ASSERT_NE(tela, nullptr);
     EXPECT_FALSE(tela->btnPercursoSubir->isEnabled());
 
@@ -262,7 +262,7 @@ TEST_F(MDFCadastroTela, MunicipioComChavesSaiComElasDepoisDaPerguntaQueAsConta)
 {
     const int id = Manifesto(7, 0, QStringLiteral("2026-04-01"));
     Descarga(id, 55, 3);
-    TMDFCadastroView* tela = Abre<TMDFCadastroView>(45, id, 2);
+    TMDFCadastroView* tela = Abre<TMDFCadastroView>(TTelaId::MDFeCadastro, id, 2);
     ASSERT_NE(tela, nullptr);
     tela->PageControl1->setCurrentWidget(tela->TabSheetDocumentos);
     Processa();
@@ -299,7 +299,7 @@ TEST_F(MDFCadastroTela, SeguroDoContratanteLigaODocumentoEAApoliceSemNumeroPeloN
         QStringLiteral("INSERT INTO MDFE_SEGURO (ID_MDFE, RESPSEG, XSEG) VALUES (%1, 1, 'SEGURADORA X') RETURNING ID")
             .arg(id));
     banco.Executa(QStringLiteral("INSERT INTO MDFE_SEGURO_AVERB (ID_MDFE_SEGURO, NAVER) VALUES (%1, 'A1')").arg(seguro));
-    TMDFCadastroView* tela = Abre<TMDFCadastroView>(45, id, 2);
+    TMDFCadastroView* tela = Abre<TMDFCadastroView>(TTelaId::MDFeCadastro, id, 2);
     ASSERT_NE(tela, nullptr);
     EXPECT_EQ(tela->GroupBoxAverb->title(), QStringLiteral("Averbações da apólice (1 de 990)"));
     EXPECT_FALSE(tela->EditSeguroRespDoc->isEnabled());
@@ -372,7 +372,7 @@ TEST_F(MDFCadastroTela, TodoCampoEBotaoDeCadaAbaSeAlcancaPeloTab)
     banco.Executa(QStringLiteral("INSERT INTO MDFE_PERCURSO (ID_MDFE, UFPER) VALUES (%1, 'PR')").arg(id));
     banco.Executa(QStringLiteral("INSERT INTO MDFE_PERCURSO (ID_MDFE, UFPER) VALUES (%1, 'SC')").arg(id));
     banco.Executa(QStringLiteral("INSERT INTO MDFE_SEGURO (ID_MDFE, RESPSEG, XSEG) VALUES (%1, 2, 'X')").arg(id));
-    TMDFCadastroView* tela = Abre<TMDFCadastroView>(45, id, 2);
+    TMDFCadastroView* tela = Abre<TMDFCadastroView>(TTelaId::MDFeCadastro, id, 2);
     ASSERT_NE(tela, nullptr);
     for (int aba = 0; aba < tela->PageControl1->count(); ++aba) {
         tela->PageControl1->setCurrentIndex(aba);

@@ -78,7 +78,7 @@ public:
     TEncerramentoMDF Encerramento;
     int PedidosEncerramento = 0;
 
-    void AbreTela(int, int, int) override {}
+    void AbreTela(TTelaId, int, int) override {}
     void Carregando(bool ligado, const QString& titulo) override
     {
         Camada << (ligado ? QStringLiteral("+") + titulo : QStringLiteral("-"));

@@ -57,7 +57,7 @@ TEST_F(MDFListaTela, CorDaLinhaEDaSituacaoComOEncerramentoNaLinhaDeStatus)
         else
             ids << Manifesto(10 + c.situacao, c.situacao, emissao);
     }
-    TMDFView* tela = Abre<TMDFView>(44);
+    TMDFView* tela = Abre<TMDFView>(TTelaId::MDFe);
     ASSERT_NE(tela, nullptr);
     ASSERT_EQ(tela->BufDados->rowCount(), 7);
     EXPECT_EQ(tela->LabelQtdReg->text(), QStringLiteral("7 registro(s)"));
@@ -95,7 +95,7 @@ TEST_F(MDFListaTela, SetaDeJaneiroVaiParaDezembroDoAnoAnteriorEVolta)
 {
     const int dezembro = Manifesto(5, 2, QStringLiteral("2025-12-31"));
     const int janeiro = Manifesto(6, 0, QStringLiteral("2026-01-01"));
-    TMDFView* tela = Abre<TMDFView>(44);
+    TMDFView* tela = Abre<TMDFView>(TTelaId::MDFe);
     ASSERT_NE(tela, nullptr);
     EXPECT_EQ(ForaDoTab(tela, tela->btnFecha), QStringList());
     tela->dtpInicio->setDate(QDate(2026, 1, 1));
@@ -120,7 +120,7 @@ TEST_F(MDFListaTela, CadaBotaoRecusaComOAvisoDaSituacao)
     const QString emissao = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
     QMap<int, int> porSituacao;
     for (int s = 0; s <= 6; ++s) porSituacao[s] = Manifesto(100 + s, s, emissao);
-    TMDFView* tela = Abre<TMDFView>(44);
+    TMDFView* tela = Abre<TMDFView>(TTelaId::MDFe);
     ASSERT_NE(tela, nullptr);
     ASSERT_EQ(tela->BufDados->rowCount(), 7);
 
@@ -180,7 +180,7 @@ TEST_F(MDFListaTela, CadaBotaoRecusaComOAvisoDaSituacao)
 
 TEST_F(MDFListaTela, PeriodoVazioAvisaQueNaoHaMDFeSelecionadoEEditarNaoFazNada)
 {
-    TMDFView* tela = Abre<TMDFView>(44);
+    TMDFView* tela = Abre<TMDFView>(TTelaId::MDFe);
     ASSERT_NE(tela, nullptr);
     EXPECT_EQ(tela->LabelQtdReg->text(), QStringLiteral("0 registro(s)"));
     EXPECT_EQ(tela->LabelStatus->text(), QStringLiteral("Status:"));
@@ -224,7 +224,7 @@ TEST_F(MDFListaTela, PeriodoVazioAvisaQueNaoHaMDFeSelecionadoEEditarNaoFazNada)
     Aperta(tela->btnEditar);
     Processa();
     EXPECT_TRUE(dialogos.Dialogos().isEmpty());
-    EXPECT_EQ(janela->TelaAtual, 44);
+    EXPECT_EQ(janela->TelaAtual, TTelaId::MDFe);
 }
 
 TEST_F(MDFListaTela, EventosContamPintamPorTipoEJuntamODetalhe)
@@ -239,7 +239,7 @@ TEST_F(MDFListaTela, EventosContamPintamPorTipoEJuntamODetalhe)
                                  "XMOTIVO) VALUES (%1, 1, 1, '2026-03-12 09:30:00', '941260000000002', 135, "
                                  "'Erro na digitacao da placa', '')")
                       .arg(id));
-    TMDFEventosView* tela = Abre<TMDFEventosView>(46, id);
+    TMDFEventosView* tela = Abre<TMDFEventosView>(TTelaId::MDFeEventos, id);
     ASSERT_NE(tela, nullptr);
     EXPECT_EQ(tela->LabelTitulo->text(), QStringLiteral("Eventos do MDF-e nº 77 - série 2"));
     EXPECT_EQ(tela->LabelQtdReg->text(), QStringLiteral("2 evento(s) registrado(s) na SEFAZ"));
@@ -279,13 +279,13 @@ TEST_F(MDFListaTela, EventosContamPintamPorTipoEJuntamODetalhe)
     // Esc volta à lista, no mês corrente, sem perder o manifesto de vista.
     Tecla(Qt::Key_Escape);
     Processa();
-    EXPECT_EQ(janela->TelaAtual, 44);
+    EXPECT_EQ(janela->TelaAtual, TTelaId::MDFe);
 }
 
 TEST_F(MDFListaTela, EventosVaziosAvisamSemChamarNadaEManifestoSumidoVoltaALista)
 {
     const int id = Manifesto(78, 2, QStringLiteral("2026-03-10"));
-    TMDFEventosView* tela = Abre<TMDFEventosView>(46, id);
+    TMDFEventosView* tela = Abre<TMDFEventosView>(TTelaId::MDFeEventos, id);
     ASSERT_NE(tela, nullptr);
     EXPECT_EQ(tela->LabelQtdReg->text(), QStringLiteral("0 evento(s) registrado(s) na SEFAZ"));
     EXPECT_EQ(tela->LabelDetalhe->text(), QStringLiteral("Detalhe:"));
@@ -299,9 +299,9 @@ TEST_F(MDFListaTela, EventosVaziosAvisamSemChamarNadaEManifestoSumidoVoltaALista
     EXPECT_EQ(dialogos.Dialogos().at(1).Texto, QStringLiteral("Não há evento selecionado para exportar!"));
 
     dialogos.Limpa();
-    Abre<TMDFEventosView>(46, id + 1000);
+    Abre<TMDFEventosView>(TTelaId::MDFeEventos, id + 1000);
     Processa();
     EXPECT_EQ(dialogos.Avisos(), QStringList{QStringLiteral("MDF-e não encontrado!")});
     EXPECT_EQ(dialogos.Ultimo().Titulo, QStringLiteral("TMDFEventosView - Iniciar: Linha: 169"));
-    EXPECT_EQ(janela->TelaAtual, 44);
+    EXPECT_EQ(janela->TelaAtual, TTelaId::MDFe);
 }

@@ -58,7 +58,7 @@ protected:
     }
     // Abre a tela pela troca da janela principal, com o ID e o modo de passagem.
     template <class T>
-    T* Abre(int tela, int id = 0, int modo = 0)
+    T* Abre(TTelaId tela, int id = 0, int modo = 0)
     {
         janela->IDTela = id;
         janela->ModoTela = modo;

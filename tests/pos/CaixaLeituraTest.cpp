@@ -47,7 +47,7 @@ TEST_F(CaixaLeitura, FalhaNoEstoqueNaoDeixaLinhaEALeituraSeguinteFunciona)
     banco.Executa(QStringLiteral("CREATE TRIGGER T_TESTE_ESTOQUE FOR PRODUTOS BEFORE UPDATE AS BEGIN "
                                  "IF (NEW.CPROD = 'TRAVA' AND NEW.ESTOQUE <> OLD.ESTOQUE) THEN EXCEPTION "
                                  "E_TESTE_ESTOQUE; END"));
-    auto* tela = Abre<TCaixaView>(16);
+    auto* tela = Abre<TCaixaView>(TTelaId::Caixa);
     ASSERT_TRUE(tela);
 
     Le(QStringLiteral("7891234567895"));
@@ -82,7 +82,7 @@ TEST_F(CaixaLeitura, GradeSegueOBancoDepoisDeMudancasDeOutraEstacao)
     NoCarrinho(a, "10", "1", "PRIMEIRO");
     NoCarrinho(b, "2.5", "2", "SEGUNDO");
     NoCarrinho(a, "10", "3", "TERCEIRO");
-    auto* tela = Abre<TCaixaView>(16);
+    auto* tela = Abre<TCaixaView>(TTelaId::Caixa);
     ASSERT_TRUE(tela);
     ASSERT_EQ(Grade(tela).size(), 3);
 

@@ -20,7 +20,7 @@ protected:
 TEST_F(CaixaTela, CaixaFechadoNaoDeixaDigitarEF12AbreComCupom)
 {
     Produto("789", C("10"), C("100"), "7891234567895");
-    auto* tela = Abre<TCaixaView>(16);
+    auto* tela = Abre<TCaixaView>(TTelaId::Caixa);
     ASSERT_TRUE(tela);
     EXPECT_FALSE(tela->EditCod->isEnabled());
     EXPECT_EQ(Texto("LabelTitulo"), "CAIXA FECHADO");
@@ -54,7 +54,7 @@ TEST_F(CaixaTela, QuantidadeComAsteriscoCodigoDeBarrasEBusca)
 {
     AbreCaixa(3);
     const int produto = Produto("789", C("10"), C("100"), "7891234567895");
-    auto* tela = Abre<TCaixaView>(16);
+    auto* tela = Abre<TCaixaView>(TTelaId::Caixa);
     ASSERT_TRUE(tela->EditCod->isEnabled());
     EXPECT_EQ(Texto("LabelTitulo"), "CAIXA LIVRE");
 
@@ -116,7 +116,7 @@ TEST_F(CaixaTela, EtiquetaDeBalancaPorPrecoEPorPeso)
     banco.Executa(QStringLiteral("UPDATE PRODUTOS SET BALANCA = TRUE WHERE ID = %1").arg(balanca));
     Produto("0777", C("0"));
     banco.Executa("UPDATE PRODUTOS SET BALANCA = TRUE WHERE CPROD = '0777'");
-    auto* tela = Abre<TCaixaView>(16);
+    auto* tela = Abre<TCaixaView>(TTelaId::Caixa);
     ASSERT_TRUE(tela);
 
     // Prefixo 2, código 1234, valor 01250 (centavos) → 12,50 / 25,00 = 0,5.
@@ -148,7 +148,7 @@ TEST_F(CaixaTela, ComandosDasLinhasComConfirmacaoEAuditoria)
     const int produto = Produto("P1", C("10"), C("50"));
     NoCarrinho(produto, "10", "2", "CAFE");
     NoCarrinho(produto, "10", "1", "BOLO");
-    auto* tela = Abre<TCaixaView>(16);
+    auto* tela = Abre<TCaixaView>(TTelaId::Caixa);
     ASSERT_TRUE(tela);
     EXPECT_EQ(Texto("LabelTitulo"), "ÚLTIMO ITEM: BOLO");
 
@@ -203,7 +203,7 @@ TEST_F(CaixaTela, DescontoNaVendaTodaPelaJanelaDeAjuste)
     const int produto = Produto("P1", C("10"));
     NoCarrinho(produto, "30", "1", "CAFE");
     NoCarrinho(produto, "70", "1", "BOLO");
-    auto* tela = Abre<TCaixaView>(16);
+    auto* tela = Abre<TCaixaView>(TTelaId::Caixa);
     ASSERT_TRUE(tela);
 
     AoAbrirJanelaModal([](QWidget* j) {
@@ -287,7 +287,7 @@ TEST_F(CaixaTela, NovoVendedorPerguntaPelosItensDeOutros)
     NoCarrinho(produto, "10", "1", "A", 1);
     NoCarrinho(produto, "10", "1", "B", outro);
     NoCarrinho(produto, "10", "1", "C", terceiro);
-    auto* tela = Abre<TCaixaView>(16);
+    auto* tela = Abre<TCaixaView>(TTelaId::Caixa);
     ASSERT_TRUE(tela);
 
     // Esc na busca: nada muda.
@@ -319,7 +319,7 @@ TEST_F(CaixaTela, NovoVendedorPerguntaPelosItensDeOutros)
 TEST_F(CaixaTela, FundoDeTrocoAdicionaERetiraComJustificativa)
 {
     const int caixa = AbreCaixa(3, C("50"));
-    auto* tela = Abre<TCaixaView>(16);
+    auto* tela = Abre<TCaixaView>(TTelaId::Caixa);
     ASSERT_TRUE(tela);
 
     dialogos.RespondeOpcao(6).RespondeValor(C("20"));
@@ -347,18 +347,18 @@ TEST_F(CaixaTela, TeclasLevamAsOutrasTelas)
 {
     AbreCaixa(3);
     NoCarrinho(Produto("P1", C("10")), "10", "1");
-    Abre<TCaixaView>(16);
-    janela->TelaVoltar = 2;
+    Abre<TCaixaView>(TTelaId::Caixa);
+    janela->TelaVoltar = TTelaId::Inicio;
     Digita(" ");
     Processa();
-    EXPECT_EQ(janela->TelaAtual, 20);
-    EXPECT_EQ(janela->TelaVoltar, 16);
+    EXPECT_EQ(janela->TelaAtual, TTelaId::FechamentoVenda);
+    EXPECT_EQ(janela->TelaVoltar, TTelaId::Caixa);
     Tecla(Qt::Key_Escape);
     Processa();
-    EXPECT_EQ(janela->TelaAtual, 16);
+    EXPECT_EQ(janela->TelaAtual, TTelaId::Caixa);
     Tecla(Qt::Key_F9);
     Processa();
-    EXPECT_EQ(janela->TelaAtual, 19);
+    EXPECT_EQ(janela->TelaAtual, TTelaId::Vendas);
 }
 
 } // namespace

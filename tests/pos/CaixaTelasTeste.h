@@ -89,7 +89,7 @@ protected:
     }
 
     template <class T>
-    T* Abre(int tela)
+    T* Abre(TTelaId tela)
     {
         janela->TrocaTela(tela);
         return qobject_cast<T*>(janela->FrameAtual.data());

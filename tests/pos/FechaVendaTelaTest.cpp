@@ -19,13 +19,13 @@ protected:
         TesteTelasCaixa::SetUp();
         AbreCaixa(3);
         produto = Produto("P1", C("10"), C("1000"));
-        janela->TelaVoltar = 16;
+        janela->TelaVoltar = TTelaId::Caixa;
     }
     TCaixaFecharVendaView* Tela(int cliente = 0)
     {
         janela->IDSelecionado = cliente;
-        auto* t = Abre<TCaixaFecharVendaView>(20);
-        janela->TelaVoltar = 16;
+        auto* t = Abre<TCaixaFecharVendaView>(TTelaId::FechamentoVenda);
+        janela->TelaVoltar = TTelaId::Caixa;
         return t;
     }
     int Cliente()
@@ -107,7 +107,7 @@ TEST_F(FechaVendaTela, DinheiroComTrocoCartaoAcimaRecusadoEUmaVendaSo)
     EXPECT_EQ(Linhas(QStringLiteral("SELECT ID_FORMA_PAGAMENTO, VALOR, TROCO FROM PAGAMENTOS")),
               QStringList{"1|32.5|17.5"});
     EXPECT_EQ(Linhas(QStringLiteral("SELECT COUNT(*) FROM CAIXA_ITENS")), QStringList{"0"});
-    EXPECT_EQ(janela->TelaAtual, 16);
+    EXPECT_EQ(janela->TelaAtual, TTelaId::Caixa);
     EXPECT_TRUE(impresso->isEmpty()) << "documento padrão: nenhum";
 }
 

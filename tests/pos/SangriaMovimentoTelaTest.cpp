@@ -41,8 +41,8 @@ protected:
 
 TEST_F(SangriaMovimentoTela, SangriaNovaEditadaExcluidaERestaurada)
 {
-    janela->TelaVoltar = 16;
-    auto* t = Abre<TSangriaView>(18);
+    janela->TelaVoltar = TTelaId::Caixa;
+    auto* t = Abre<TSangriaView>(TTelaId::Sangrias);
     ASSERT_TRUE(t);
     EXPECT_FALSE(t->btnEditar->isEnabled());
     EXPECT_FALSE(t->btnSalvar->isEnabled());
@@ -98,11 +98,11 @@ TEST_F(SangriaMovimentoTela, SangriaNovaEditadaExcluidaERestaurada)
     Tecla(Qt::Key_Escape);
     EXPECT_FALSE(t->btnSalvar->isEnabled());
     Processa();
-    EXPECT_EQ(janela->TelaAtual, 18);
+    EXPECT_EQ(janela->TelaAtual, TTelaId::Sangrias);
     QTest::qWait(750); // o botão ignora um segundo clique logo depois do primeiro
     Tecla(Qt::Key_Escape);
     Processa();
-    EXPECT_EQ(janela->TelaAtual, 16);
+    EXPECT_EQ(janela->TelaAtual, TTelaId::Caixa);
 }
 
 TEST_F(SangriaMovimentoTela, MovimentoFiltraPorFormaEFechamentoGravaOsTotais)
@@ -118,7 +118,7 @@ TEST_F(SangriaMovimentoTela, MovimentoFiltraPorFormaEFechamentoGravaOsTotais)
                           "VALUES (1, %1, 'BANCO', 100, CURRENT_DATE, CURRENT_TIME, TRUE) RETURNING ID")
                .arg(caixa));
 
-    auto* m = Abre<TCaixaMovimentoView>(25);
+    auto* m = Abre<TCaixaMovimentoView>(TTelaId::CaixaMovimento);
     ASSERT_TRUE(m);
     EXPECT_EQ(Texto("LabelTitulo"), "Movimento do Caixa:");
     EXPECT_EQ(Texto("LabelReceitas"), "R$ 500,00");
@@ -138,24 +138,24 @@ TEST_F(SangriaMovimentoTela, MovimentoFiltraPorFormaEFechamentoGravaOsTotais)
     EXPECT_EQ(Texto("LabelEmCaixa"), "R$ -30,00");
 
     // Tela 26: combo desligado; Cancelar fica, "sair sem fechar" volta sem fechar.
-    auto* f = Abre<TCaixaMovimentoView>(26);
+    auto* f = Abre<TCaixaMovimentoView>(TTelaId::CaixaFechamento);
     ASSERT_TRUE(f);
     EXPECT_EQ(Texto("LabelTitulo"), "Fechamento de Caixa:");
     EXPECT_FALSE(f->ComboBoxFormaPagamento->isEnabled());
     dialogos.RespondeOpcao(2).RespondeOpcao(7);
     Tecla(Qt::Key_Escape);
     Processa();
-    EXPECT_EQ(janela->TelaAtual, 26);
+    EXPECT_EQ(janela->TelaAtual, TTelaId::CaixaFechamento);
     EXPECT_EQ(dialogos.DoTipo(TTipoDialogo::ConfirmaOpcoes).at(0).Texto, "Valor em caixa: R$ 400,00");
     QTest::qWait(750); // o botão ignora um segundo clique logo depois do primeiro
     Tecla(Qt::Key_Escape);
     Processa();
-    EXPECT_EQ(janela->TelaAtual, 16);
+    EXPECT_EQ(janela->TelaAtual, TTelaId::Caixa);
     EXPECT_EQ(Linhas(QStringLiteral("SELECT ABERTO FROM ABERTURAS_CAIXAS WHERE ID = %1").arg(caixa)),
               QStringList{"true"});
 
     // Fechar o caixa e sair: grava os totais e imprime o cupom do fechamento.
-    Abre<TCaixaMovimentoView>(26);
+    Abre<TCaixaMovimentoView>(TTelaId::CaixaFechamento);
     dialogos.RespondeOpcao(6);
     Tecla(Qt::Key_Escape);
     Processa();
@@ -164,14 +164,14 @@ TEST_F(SangriaMovimentoTela, MovimentoFiltraPorFormaEFechamentoGravaOsTotais)
               QStringList{"false|480|30|400"});
     EXPECT_EQ(dialogos.Mensagens().last(), "Caixa fechado com sucesso!");
     EXPECT_TRUE(impresso->contains("FECHAMENTO DE CAIXA"));
-    EXPECT_EQ(janela->TelaAtual, 16);
+    EXPECT_EQ(janela->TelaAtual, TTelaId::Caixa);
 
     // Sem caixa aberto: aviso e volta ao caixa.
     dialogos.Limpa();
-    Abre<TCaixaMovimentoView>(25);
+    Abre<TCaixaMovimentoView>(TTelaId::CaixaMovimento);
     Processa();
     EXPECT_EQ(dialogos.Mensagens(), QStringList{"Não há caixa aberto neste terminal!"});
-    EXPECT_EQ(janela->TelaAtual, 16);
+    EXPECT_EQ(janela->TelaAtual, TTelaId::Caixa);
 }
 
 // Fechamento com uma venda excluída e uma NFC-e rejeitada: o aviso nomeia a
@@ -188,7 +188,7 @@ TEST_F(SangriaMovimentoTela, FechamentoAvisaNotasPendentesESemVendaExcluida)
                                  "(65, 1, 44, 3, %1, 778, 'NCM INEXISTENTE')")
                       .arg(venda));
 
-    ASSERT_TRUE(Abre<TCaixaMovimentoView>(26));
+    ASSERT_TRUE(Abre<TCaixaMovimentoView>(TTelaId::CaixaFechamento));
     EXPECT_EQ(Texto("LabelReceitas"), "R$ 100,00");
     dialogos.RespondeOpcao(6);
     Tecla(Qt::Key_Escape);
@@ -221,7 +221,7 @@ TEST_F(SangriaMovimentoTela, BalancoPorPeriodoTerminalEFormaComSaldoNegativo)
                           "ATIVO) VALUES (1, %1, 1, 'ALUGUEL', 500, CURRENT_DATE, CURRENT_TIME, TRUE) RETURNING ID")
                .arg(outroCaixa));
 
-    auto* b = Abre<TBalancoView>(27);
+    auto* b = Abre<TBalancoView>(TTelaId::Balanco);
     ASSERT_TRUE(b);
     EXPECT_EQ(b->ComboBoxTerminais->count(), 3) << "TODOS, 3 e 7";
     EXPECT_EQ(Texto("LabelReceitas"), "R$ 153,50");

@@ -26,12 +26,7 @@ namespace {
 // As telas ainda não construídas ficam com a tela de aviso de verdade.
 class TelasPendentesTeste : public JanelaMenuTeste {
 protected:
-    QSet<int> TelasReais() const override
-    {
-        QSet<int> s;
-        for (int n : TelasPendentes()) s.insert(n);
-        return s;
-    }
+    QList<TTelaId> TelasReais() const override { return TelasPendentes(); }
 };
 
 } // namespace
@@ -39,17 +34,17 @@ protected:
 TEST_F(TelasPendentesTeste, EscEVoltarLevamAoInicioEmTodaTelaPendente)
 {
     Entra();
-    const QList<int> pendentes = TelasPendentes();
+    const QList<TTelaId> pendentes = TelasPendentes();
     // Com todas as telas construídas não resta tela de aviso a conferir.
     if (pendentes.isEmpty()) return;
-    for (int n : pendentes) {
-        SCOPED_TRACE(n);
+    for (TTelaId n : pendentes) {
+        SCOPED_TRACE(NumeroTela(n));
         janela->AbreTela(n);
         Processa();
         ASSERT_EQ(janela->TelaAtual, n);
         QTest::keyClick(janela.get(), Qt::Key_Escape);
         Processa();
-        EXPECT_EQ(janela->TelaAtual, 2) << "Esc";
+        EXPECT_EQ(janela->TelaAtual, TTelaId::Inicio) << "Esc";
 
         janela->AbreTela(n);
         Processa();
@@ -58,7 +53,7 @@ TEST_F(TelasPendentesTeste, EscEVoltarLevamAoInicioEmTodaTelaPendente)
         ASSERT_NE(voltar, nullptr);
         voltar->Click();
         Processa();
-        EXPECT_EQ(janela->TelaAtual, 2) << "Voltar";
+        EXPECT_EQ(janela->TelaAtual, TTelaId::Inicio) << "Voltar";
     }
 }
 
@@ -120,7 +115,7 @@ namespace {
 
 class ClientesTelas : public JanelaMenuTeste {
 protected:
-    QSet<int> TelasReais() const override { return {4, 5}; }
+    QList<TTelaId> TelasReais() const override { return {TTelaId::Clientes, TTelaId::ClienteCadastro}; }
 };
 
 } // namespace
@@ -130,7 +125,7 @@ TEST_F(ClientesTelas, LargurasDaGradeFicamDepoisDaBusca)
     Entra();
     janela->resize(1000, 670);
     janela->show();
-    janela->AbreTela(4);
+    janela->AbreTela(TTelaId::Clientes);
     Processa();
     auto* lista = qobject_cast<TClienteView*>(janela->FrameAtual.data());
     ASSERT_NE(lista, nullptr);
@@ -156,7 +151,7 @@ TEST_F(ClientesTelas, ObservacoesRecusamOQuePassaDoLimite)
     Entra();
     janela->IDTela = 0;
     janela->ModoTela = 1;
-    janela->AbreTela(5);
+    janela->AbreTela(TTelaId::ClienteCadastro);
     Processa();
     auto* cadastro = qobject_cast<TClienteCadastroView*>(janela->FrameAtual.data());
     ASSERT_NE(cadastro, nullptr);

@@ -21,8 +21,8 @@ protected:
 
 TEST_F(TelaGruposProdutos, IncluiRenomeiaERecusaRepetido)
 {
-    ASSERT_NE(Tela(10), nullptr);
-    EXPECT_FALSE(Tela(10)->Pendente());
+    ASSERT_NE(Tela(TTelaId::ProdutoGrupos), nullptr);
+    EXPECT_FALSE(Tela(TTelaId::ProdutoGrupos)->Pendente());
 
     TProdutoGrupoView tela;
     tela.Iniciar();

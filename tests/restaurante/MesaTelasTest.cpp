@@ -54,7 +54,7 @@ protected:
     TMesaItemView* AbreMesaComVendedor(int mesa)
     {
         Config->SetUltimoVendedor(1);
-        return Abre<TMesaItemView>(49, mesa);
+        return Abre<TMesaItemView>(TTelaId::MesaItens, mesa);
     }
 };
 
@@ -62,7 +62,7 @@ TEST_F(MesaTelas, MapaMostraOcupadasEAbrePeloNumero)
 {
     IncluiMesa(5, "2", "10");
     IncluiMesa(41, "1"); // fora do mapa: ignorada
-    auto* mapa = Abre<TMesaView>(48);
+    auto* mapa = Abre<TMesaView>(TTelaId::Mesas);
     ASSERT_TRUE(mapa);
     EXPECT_EQ(mapa->ImagemMesa(5), 1);
     EXPECT_EQ(mapa->ImagemMesa(6), 0);
@@ -81,7 +81,7 @@ TEST_F(MesaTelas, MapaMostraOcupadasEAbrePeloNumero)
     Teclas(mapa->EditNumeroMesa, QStringLiteral("5"));
     QTest::keyClick(mapa->EditNumeroMesa, Qt::Key_Return);
     Processa();
-    EXPECT_EQ(janela->TelaAtual, 49);
+    EXPECT_EQ(janela->TelaAtual, TTelaId::MesaItens);
     auto* itens = qobject_cast<TMesaItemView*>(janela->FrameAtual.data());
     ASSERT_TRUE(itens);
     EXPECT_EQ(itens->GetID(), 5);
@@ -89,7 +89,7 @@ TEST_F(MesaTelas, MapaMostraOcupadasEAbrePeloNumero)
     // Esc volta ao mapa.
     QTest::keyClick(itens->EditCod, Qt::Key_Escape);
     Processa();
-    EXPECT_EQ(janela->TelaAtual, 48);
+    EXPECT_EQ(janela->TelaAtual, TTelaId::Mesas);
 }
 
 TEST_F(MesaTelas, QuantidadeCodigoEBuscaPeloTeclado)
@@ -136,7 +136,7 @@ TEST_F(MesaTelas, QuantidadeCodigoEBuscaPeloTeclado)
 TEST_F(MesaTelas, SemVendedorPedeUmEGuarda)
 {
     Config->SetUltimoVendedor(0);
-    auto* t = Abre<TMesaItemView>(49, 3);
+    auto* t = Abre<TMesaItemView>(TTelaId::MesaItens, 3);
     ASSERT_TRUE(t);
     vendedorDaBusca = 0;
     t->AdicionaItemPorCodigo(QStringLiteral("10"));
@@ -223,7 +223,7 @@ TEST_F(MesaTelas, MarcasTitulosEFaturamentoDeTudo)
     EXPECT_EQ(dialogos.DoTipo(TTipoDialogo::Confirma).last().Texto,
               QStringLiteral("Deseja retirar os 2 item(ns) marcados da mesa 06 (R$ 20,00) e mandá-los para o caixa?"));
     Processa();
-    EXPECT_EQ(janela->TelaAtual, 16);
+    EXPECT_EQ(janela->TelaAtual, TTelaId::Caixa);
     EXPECT_EQ(Linhas(QStringLiteral("SELECT PDV, QTD, VALOR FROM CAIXA_ITENS ORDER BY ID")),
               (QStringList{QStringLiteral("3|1|10"), QStringLiteral("3|2|5")}));
     EXPECT_EQ(Auditoria().last(), QStringLiteral("MESA_ITENS|FATURADO|NÃO|SIM|2 item(ns) da mesa 06 faturados no caixa (PDV 3)"));
@@ -255,7 +255,7 @@ TEST_F(MesaTelas, FaturamentoParaNoItemQueOCarrinhoRecusa)
     EXPECT_EQ(Auditoria(), QStringList{QStringLiteral("MESA_ITENS|FATURADO|NÃO|SIM|1 item(ns) da mesa 09 faturados no caixa (PDV 3)")});
     EXPECT_EQ(t->BufDados->rowCount(), 2);
     Processa();
-    EXPECT_EQ(janela->TelaAtual, 49);
+    EXPECT_EQ(janela->TelaAtual, TTelaId::MesaItens);
 }
 
 // Outro terminal faturou o 1º item depois da leitura desta tela: a linha que

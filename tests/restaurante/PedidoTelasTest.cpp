@@ -67,12 +67,12 @@ TEST_F(PedidoTelas, ListaPorTipoESituacaoPelaTeclaS)
 {
     const int pedido = Doc(1);
     const int orcamento = Doc(0);
-    auto* lista = Abre<TPedidoListaView>(51);
+    auto* lista = Abre<TPedidoListaView>(TTelaId::Orcamentos);
     ASSERT_TRUE(lista);
     EXPECT_EQ(lista->LabelTitulo->text(), QStringLiteral("Orçamentos"));
     EXPECT_EQ(lista->btnNovo->Caption(), QStringLiteral("N - Novo Orçamento"));
     EXPECT_EQ(lista->GetID(), orcamento);
-    lista = Abre<TPedidoListaView>(50);
+    lista = Abre<TPedidoListaView>(TTelaId::Pedidos);
     EXPECT_EQ(lista->LabelTitulo->text(), QStringLiteral("Pedidos"));
     EXPECT_EQ(lista->GetID(), pedido);
     EXPECT_EQ(lista->dtpInicio->date(), QDate(QDate::currentDate().year(), QDate::currentDate().month(), 1));
@@ -100,8 +100,8 @@ TEST_F(PedidoTelas, ListaPorTipoESituacaoPelaTeclaS)
 // Numa janela de 1000 de largura as legendas dos botões aparecem inteiras.
 TEST_F(PedidoTelas, LegendasDosBotoesInteiras)
 {
-    for (int tela : {50, 51}) {
-        SCOPED_TRACE(tela);
+    for (TTelaId tela : {TTelaId::Pedidos, TTelaId::Orcamentos}) {
+        SCOPED_TRACE(NumeroTela(tela));
         auto* lista = Abre<TPedidoListaView>(tela);
         ASSERT_NE(lista, nullptr);
         lista->resize(1000, 620);
@@ -118,7 +118,7 @@ TEST_F(PedidoTelas, LegendasDosBotoesInteiras)
 TEST_F(PedidoTelas, NovoPedeVendedorEAbreODocumento)
 {
     Config->SetUltimoVendedor(0);
-    auto* lista = Abre<TPedidoListaView>(51);
+    auto* lista = Abre<TPedidoListaView>(TTelaId::Orcamentos);
     ASSERT_TRUE(lista);
     vendedorDaBusca = 0;
     QTest::keyClick(lista->DBGridDados, 'n');
@@ -129,7 +129,7 @@ TEST_F(PedidoTelas, NovoPedeVendedorEAbreODocumento)
     Processa();
     EXPECT_EQ(Linhas(QStringLiteral("SELECT TIPO, ID_CLIENTE, ID_VENDEDOR FROM PEDIDOS")), QStringList{"0|1|1"});
     EXPECT_EQ(Config->GetUltimoVendedor(), 1);
-    ASSERT_EQ(janela->TelaAtual, 52);
+    ASSERT_EQ(janela->TelaAtual, TTelaId::Pedido);
     auto* doc = qobject_cast<TPedidoView*>(janela->FrameAtual.data());
     ASSERT_TRUE(doc);
     EXPECT_EQ(doc->LabelTitulo->text(),
@@ -140,7 +140,7 @@ TEST_F(PedidoTelas, NovoPedeVendedorEAbreODocumento)
     Processa();
     EXPECT_EQ(dialogos.DoTipo(TTipoDialogo::Confirma).last().Texto,
               QStringLiteral("Este orçamento está sem itens. Deseja cancelá-lo?"));
-    EXPECT_EQ(janela->TelaAtual, 51);
+    EXPECT_EQ(janela->TelaAtual, TTelaId::Orcamentos);
     EXPECT_EQ(Linhas(QStringLiteral("SELECT ATIVO FROM PEDIDOS")), QStringList{"true"});
 }
 
@@ -151,7 +151,7 @@ TEST_F(PedidoTelas, DocumentoItensClienteEFaturamento)
                                                "'PR', TRUE) RETURNING ID"));
     const int p = Doc(1);
     Config->SetUltimoVendedor(1);
-    auto* doc = Abre<TPedidoView>(52, p);
+    auto* doc = Abre<TPedidoView>(TTelaId::Pedido, p);
     ASSERT_TRUE(doc);
     EXPECT_EQ(doc->LabelTitulo->text(), QStringLiteral("Pedido nº %1").arg(p));
     EXPECT_FALSE(doc->btnImprimir->isEnabled());
@@ -188,7 +188,7 @@ TEST_F(PedidoTelas, DocumentoItensClienteEFaturamento)
               QStringLiteral("Deseja retirar os 1 item(ns) marcados do pedido nº %1 (R$ 25,00) e mandá-los para o caixa?")
                   .arg(p));
     Processa();
-    EXPECT_EQ(janela->TelaAtual, 16);
+    EXPECT_EQ(janela->TelaAtual, TTelaId::Caixa);
     EXPECT_EQ(Linhas(QStringLiteral("SELECT ATIVO, FATURADO FROM PEDIDOS")), QStringList{"true|true"});
     EXPECT_EQ(Auditoria().last(),
               QStringLiteral("PEDIDO_ITENS|FATURADO|NÃO|SIM|1 item(ns) do pedido nº %1 faturados no caixa (PDV 3)").arg(p));
@@ -202,7 +202,7 @@ TEST_F(PedidoTelas, CanceladoEInexistente)
     cancela->SetID(p);
     ASSERT_TRUE(NovoPedidoModel()->DefinirOperacao(3).DefinirPedido(cancela).salvar());
     Config->SetUltimoVendedor(1);
-    auto* doc = Abre<TPedidoView>(52, p);
+    auto* doc = Abre<TPedidoView>(TTelaId::Pedido, p);
     ASSERT_TRUE(doc);
     EXPECT_EQ(doc->LabelTitulo->text(), QStringLiteral("Pedido nº %1 - CANCELADO").arg(p));
     EXPECT_EQ(doc->BufDados->rowCount(), 0);
@@ -211,10 +211,10 @@ TEST_F(PedidoTelas, CanceladoEInexistente)
     doc->AdicionaItemPorCodigo(QStringLiteral("10"));
     EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM PEDIDO_ITENS WHERE ATIVO = TRUE")), 0);
 
-    Abre<TPedidoView>(52, 4242);
+    Abre<TPedidoView>(TTelaId::Pedido, 4242);
     Processa();
     EXPECT_EQ(dialogos.Avisos().last(), QStringLiteral("O pedido nº 4242 não foi encontrado!"));
-    EXPECT_EQ(janela->TelaAtual, 50);
+    EXPECT_EQ(janela->TelaAtual, TTelaId::Pedidos);
 }
 
 } // namespace

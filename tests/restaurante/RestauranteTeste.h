@@ -75,7 +75,7 @@ protected:
     }
     // Troca de tela como a janela faz e devolve a tela nova.
     template <class T>
-    T* Abre(int tela, int id = 0)
+    T* Abre(TTelaId tela, int id = 0)
     {
         janela->IDTela = id;
         janela->TrocaTela(tela);

@@ -224,7 +224,7 @@ TEST_F(DiaNoBalcao, LoginCaixaTresVendasComNFCeExclusaoRecusadaEFechamento)
     // --- login: Enter na janela deslogada abre a tela de login ---
     ASSERT_FALSE(janela->Logado);
     Tecla(Qt::Key_Return);
-    ASSERT_EQ(janela->TelaAtual, 1) << "Enter sem login abre a tela de login";
+    ASSERT_EQ(janela->TelaAtual, TTelaId::Login) << "Enter sem login abre a tela de login";
     ASSERT_EQ(NomeFoco(), "ComboBoxUsuario");
     Tecla(Qt::Key_Return); // do usuário para a senha
     ASSERT_EQ(NomeFoco(), "EditSenha");
@@ -239,7 +239,7 @@ TEST_F(DiaNoBalcao, LoginCaixaTresVendasComNFCeExclusaoRecusadaEFechamento)
 
     // --- o caixa: Enter na tela inicial, F12 abre o caixa com 100,00 ---
     Tecla(Qt::Key_Return);
-    ASSERT_EQ(janela->TelaAtual, 16);
+    ASSERT_EQ(janela->TelaAtual, TTelaId::Caixa);
     dialogos.Limpa();
     dialogos.RespondeConfirma(true);
     NaJanelaModal([this] {
@@ -265,7 +265,7 @@ TEST_F(DiaNoBalcao, LoginCaixaTresVendasComNFCeExclusaoRecusadaEFechamento)
     EXPECT_EQ(Linhas(QStringLiteral("SELECT DESCR, QTD, VALOR, ID_VENDEDOR FROM CAIXA_ITENS ORDER BY ID")),
               (QStringList{"AGUA MINERAL 500ML|1|2.5|1", "REFRIGERANTE LATA|3|4.75|1"}));
     Digita(QStringLiteral(" "));
-    ASSERT_EQ(janela->TelaAtual, 20);
+    ASSERT_EQ(janela->TelaAtual, TTelaId::FechamentoVenda);
     auto* fecha = qobject_cast<TCaixaFecharVendaView*>(janela->FrameAtual.data());
     ASSERT_TRUE(fecha);
     EXPECT_EQ(NomeFoco(), "ComboBoxTipoVenda");
@@ -279,7 +279,7 @@ TEST_F(DiaNoBalcao, LoginCaixaTresVendasComNFCeExclusaoRecusadaEFechamento)
     EXPECT_EQ(NomeFoco(), "btnFecharVenda");
     dialogos.RespondeDoc(QString()); // sem CPF na nota
     Tecla(Qt::Key_Return, Qt::ControlModifier);
-    EXPECT_EQ(janela->TelaAtual, 16);
+    EXPECT_EQ(janela->TelaAtual, TTelaId::Caixa);
     EXPECT_EQ(dialogos.Mensagens(), QStringList{MensagemDANFCe(1)});
 
     // --- venda 2: 2 biscoitos e uma água; 5,00 em dinheiro e o resto no
@@ -290,7 +290,7 @@ TEST_F(DiaNoBalcao, LoginCaixaTresVendasComNFCeExclusaoRecusadaEFechamento)
     Le("7891000300305");
     Le("7891000100103");
     Digita(QStringLiteral(" "));
-    ASSERT_EQ(janela->TelaAtual, 20);
+    ASSERT_EQ(janela->TelaAtual, TTelaId::FechamentoVenda);
     fecha = qobject_cast<TCaixaFecharVendaView*>(janela->FrameAtual.data());
     ASSERT_TRUE(fecha);
     EXPECT_TRUE(fecha->OpcoesEmitir.at(2)->isChecked()) << "NFC-e é o padrão do caixa agora";
@@ -304,7 +304,7 @@ TEST_F(DiaNoBalcao, LoginCaixaTresVendasComNFCeExclusaoRecusadaEFechamento)
     Tecla(Qt::Key_F5);
     dialogos.RespondeDoc(QString());
     Tecla(Qt::Key_Return, Qt::ControlModifier);
-    EXPECT_EQ(janela->TelaAtual, 16);
+    EXPECT_EQ(janela->TelaAtual, TTelaId::Caixa);
     EXPECT_EQ(dialogos.Mensagens(), QStringList{MensagemDANFCe(2)});
 
     // --- venda 3: refrigerante e biscoito; Cima volta ao refrigerante e Q
@@ -319,7 +319,7 @@ TEST_F(DiaNoBalcao, LoginCaixaTresVendasComNFCeExclusaoRecusadaEFechamento)
     EXPECT_EQ(Linhas(QStringLiteral("SELECT DESCR, QTD, VALOR FROM CAIXA_ITENS ORDER BY ID")),
               (QStringList{"REFRIGERANTE LATA|4|4.75", "BISCOITO RECHEADO|1|3.9"}));
     Digita(QStringLiteral(" "));
-    ASSERT_EQ(janela->TelaAtual, 20);
+    ASSERT_EQ(janela->TelaAtual, TTelaId::FechamentoVenda);
     fecha = qobject_cast<TCaixaFecharVendaView*>(janela->FrameAtual.data());
     ASSERT_TRUE(fecha);
     EscolheForma(fecha, 4);
@@ -327,14 +327,14 @@ TEST_F(DiaNoBalcao, LoginCaixaTresVendasComNFCeExclusaoRecusadaEFechamento)
     Tecla(Qt::Key_F5);
     dialogos.RespondeDoc(QString());
     Tecla(Qt::Key_Return, Qt::ControlModifier);
-    EXPECT_EQ(janela->TelaAtual, 16);
+    EXPECT_EQ(janela->TelaAtual, TTelaId::Caixa);
     EXPECT_EQ(dialogos.Mensagens(), QStringList{MensagemDANFCe(3)});
 
     // --- a exclusão da venda 2 (NFC-e autorizada) é recusada e a nota fica ---
     VoltaAJanela();
     dialogos.Limpa();
     Tecla(Qt::Key_F9);
-    ASSERT_EQ(janela->TelaAtual, 19);
+    ASSERT_EQ(janela->TelaAtual, TTelaId::Vendas);
     auto* lista = qobject_cast<TVendasView*>(janela->FrameAtual.data());
     ASSERT_TRUE(lista);
     EXPECT_EQ(lista->IDVendaEmFoco(), 3);
@@ -348,15 +348,15 @@ TEST_F(DiaNoBalcao, LoginCaixaTresVendasComNFCeExclusaoRecusadaEFechamento)
                           "venda. Passado o prazo, a nota continua valendo e a venda fica."});
     EXPECT_EQ(Linhas(QStringLiteral("SELECT ATIVO FROM VENDAS WHERE ID = 2")), QStringList{"True"});
     Tecla(Qt::Key_Escape);
-    EXPECT_EQ(janela->TelaAtual, 16);
+    EXPECT_EQ(janela->TelaAtual, TTelaId::Caixa);
 
     // --- fechamento: F12 mostra o movimento do caixa, Esc pergunta e fecha ---
     dialogos.Limpa();
     Tecla(Qt::Key_F12);
-    ASSERT_EQ(janela->TelaAtual, 26);
+    ASSERT_EQ(janela->TelaAtual, TTelaId::CaixaFechamento);
     dialogos.RespondeOpcao(6);
     Tecla(Qt::Key_Escape);
-    EXPECT_EQ(janela->TelaAtual, 16);
+    EXPECT_EQ(janela->TelaAtual, TTelaId::Caixa);
     ASSERT_EQ(dialogos.DoTipo(TTipoDialogo::ConfirmaOpcoes).size(), 1);
     EXPECT_EQ(dialogos.DoTipo(TTipoDialogo::ConfirmaOpcoes).first().Texto, "Valor em caixa: R$ 149,95");
     EXPECT_EQ(dialogos.Mensagens(),

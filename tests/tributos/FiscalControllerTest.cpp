@@ -21,10 +21,10 @@ class TNavegacaoFalsa final : public INavegacao {
 public:
     void DefineIDTela(int id) override { ID = id; }
     void DefineModoTela(int modo) override { Modo = modo; }
-    void AbreTela(int numero) override { Telas << numero; }
+    void AbreTela(TTelaId tela) override { Telas << tela; }
     int ID = -1;
     int Modo = -1;
-    QList<int> Telas;
+    QList<TTelaId> Telas;
 };
 
 } // namespace
@@ -214,7 +214,7 @@ TEST_F(FiscalController, SalvaTributacaoAbreAListaNaRegraGravada)
     auto c = NovoFiscalController();
     EXPECT_TRUE(c->DefinirModo(1).DefinirTrib(t).SalvaTributacao());
     EXPECT_GT(c->GetID(), 0);
-    EXPECT_EQ(nav.Telas, QList<int>{11});
+    EXPECT_EQ(nav.Telas, QList<TTelaId>{TTelaId::RegrasFiscais});
     EXPECT_EQ(nav.ID, c->GetID());
 
     // Recusada: nada se abre.
@@ -225,7 +225,7 @@ TEST_F(FiscalController, SalvaTributacaoAbreAListaNaRegraGravada)
 
     // Cadastro: ID e modo de passagem.
     NovoFiscalController()->DefinirModo(2).DefinirID(7).AbreCadastroTributacao();
-    EXPECT_EQ(nav.Telas, QList<int>{12});
+    EXPECT_EQ(nav.Telas, QList<TTelaId>{TTelaId::RegraFiscalCadastro});
     EXPECT_EQ(nav.ID, 7);
     EXPECT_EQ(nav.Modo, 2);
     DefineNavegacao(nullptr);

@@ -55,7 +55,7 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     // Abre a tela e espera a carga em segundo plano acabar.
-    void Abre(int tela, int id = 0, int modo = 0)
+    void Abre(TTelaId tela, int id = 0, int modo = 0)
     {
         janela->IDTela = id;
         janela->ModoTela = modo;
@@ -80,7 +80,7 @@ TEST_F(TribTelas, EdicaoCarregaDepoisDasReferenciasETrocaDeCClassTribMudaReducoe
                                              "CCLASSTRIB, IBS_PREDALIQ, CBS_PREDALIQ, IS_CST, COMB_CPRODANP, COMB_UFCONS, "
                                              "ICMS_PORCENT) VALUES ('SAUDE', '6108', 20, 50, '001', 1, 1, 200, '200025', "
                                              "10, 20, 5, '620501001', 'SP', 12.3456)"));
-    Abre(12, id, 2);
+    Abre(TTelaId::RegraFiscalCadastro, id, 2);
     TTribCadastroView* f = Cadastro();
     ASSERT_NE(f, nullptr);
     EXPECT_TRUE(janela->PanelCarregando->isHidden()) << "carregando some depois da carga";
@@ -122,7 +122,7 @@ TEST_F(TribTelas, EdicaoCarregaDepoisDasReferenciasETrocaDeCClassTribMudaReducoe
     EXPECT_EQ(Texto(QStringLiteral("SELECT COMB_UFCONS") + onde), QStringLiteral("SP"));
 
     // A lista abre na regra salva.
-    ASSERT_EQ(janela->TelaAtual, 11);
+    ASSERT_EQ(janela->TelaAtual, TTelaId::RegrasFiscais);
     auto* lista = qobject_cast<TTribView*>(janela->FrameAtual.data());
     ASSERT_NE(lista, nullptr);
     EXPECT_EQ(lista->BufDados->index(lista->DBGridDados->currentIndex().row(), 0).data().toInt(), id);
@@ -131,7 +131,7 @@ TEST_F(TribTelas, EdicaoCarregaDepoisDasReferenciasETrocaDeCClassTribMudaReducoe
 TEST_F(TribTelas, RegraComCFOPForaDaTabelaNaoEGravadaSemCFOP)
 {
     const int id = RegraSalva(QStringLiteral("CFOP, ICMS_CST) VALUES ('OUTRA', '5949', 102)"));
-    Abre(12, id, 2);
+    Abre(TTelaId::RegraFiscalCadastro, id, 2);
     TTribCadastroView* f = Cadastro();
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->ComboBoxCFOP->currentIndex(), -1);
@@ -139,14 +139,14 @@ TEST_F(TribTelas, RegraComCFOPForaDaTabelaNaoEGravadaSemCFOP)
     f->btnSalvarClick();
     Processa();
     EXPECT_EQ(dialogos.Avisos(), QStringList{QStringLiteral("Selecione um CFOP da lista para a regra fiscal!")});
-    EXPECT_EQ(janela->TelaAtual, 12);
+    EXPECT_EQ(janela->TelaAtual, TTelaId::RegraFiscalCadastro);
     EXPECT_EQ(Texto(QStringLiteral("SELECT CFOP || DESCR FROM TRIB WHERE ID = ") + QString::number(id)),
               QStringLiteral("5949OUTRA"));
 }
 
 TEST_F(TribTelas, RegraNovaComOsPadroesEConflitoDeVersaoDeixaATelaAberta)
 {
-    Abre(12, 0, 1);
+    Abre(TTelaId::RegraFiscalCadastro, 0, 1);
     TTribCadastroView* f = Cadastro();
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->EditAliqICMSRedBC->text(), QStringLiteral("0,0000"));
@@ -170,14 +170,14 @@ TEST_F(TribTelas, RegraNovaComOsPadroesEConflitoDeVersaoDeixaATelaAberta)
 
     // Outra estação grava a regra enquanto ela está aberta aqui.
     const int id = int(banco.Inteiro(QStringLiteral("SELECT ID") + onde));
-    Abre(12, id, 2);
+    Abre(TTelaId::RegraFiscalCadastro, id, 2);
     f = Cadastro();
     ASSERT_NE(f, nullptr);
     banco.Executa(QStringLiteral("UPDATE TRIB SET VERSAO = VERSAO + 1 WHERE ID = ") + QString::number(id));
     f->btnSalvarClick();
     Processa();
     EXPECT_EQ(dialogos.Avisos(), QStringList{AvisoConflitoTrib()});
-    EXPECT_EQ(janela->TelaAtual, 12);
+    EXPECT_EQ(janela->TelaAtual, TTelaId::RegraFiscalCadastro);
 }
 
 TEST_F(TribTelas, FimDaCargaSemOCadastroNaTelaSoDesligaCarregando)
@@ -193,13 +193,13 @@ TEST_F(TribTelas, FimDaCargaSemOCadastroNaTelaSoDesligaCarregando)
     DefineJanelaTrib(nullptr);
     janela->IDTela = 0;
     janela->ModoTela = 1;
-    janela->AbreTela(12);
-    janela->AbreTela(11);
+    janela->AbreTela(TTelaId::RegraFiscalCadastro);
+    janela->AbreTela(TTelaId::RegrasFiscais);
     Processa();
     for (int i = 0; i < 200 && !janela->PanelCarregando->isHidden(); ++i) QTest::qWait(25);
     QTest::qWait(100);
     Processa();
-    EXPECT_EQ(janela->TelaAtual, 11);
+    EXPECT_EQ(janela->TelaAtual, TTelaId::RegrasFiscais);
     EXPECT_TRUE(janela->PanelCarregando->isHidden());
     EXPECT_TRUE(dialogos.Dialogos().isEmpty());
 }
@@ -207,7 +207,7 @@ TEST_F(TribTelas, FimDaCargaSemOCadastroNaTelaSoDesligaCarregando)
 TEST_F(TribTelas, ListaPosicionaNoIDEEditarAbreOCadastro)
 {
     const int id = RegraSalva(QStringLiteral("CFOP, ICMS_CST) VALUES ('MMM NO MEIO', '5102', 102)"));
-    Abre(11, id);
+    Abre(TTelaId::RegrasFiscais, id);
     auto* l = qobject_cast<TTribView*>(janela->FrameAtual.data());
     ASSERT_NE(l, nullptr);
     EXPECT_EQ(l->BufDados->index(l->DBGridDados->currentIndex().row(), 1).data().toString(), QStringLiteral("MMM NO MEIO"));
@@ -229,7 +229,7 @@ TEST_F(TribTelas, ListaPosicionaNoIDEEditarAbreOCadastro)
     EXPECT_EQ(Cadastro()->EditDescr->text(), QStringLiteral("MMM NO MEIO"));
     Cadastro()->btnFecharClick();
     Processa();
-    EXPECT_EQ(janela->TelaAtual, 11);
+    EXPECT_EQ(janela->TelaAtual, TTelaId::RegrasFiscais);
 }
 
 TEST_F(TribTelas, AjusteInterestadualGravaRecusaEExclui)

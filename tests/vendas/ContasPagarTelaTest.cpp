@@ -19,14 +19,14 @@ protected:
     void SetUp() override
     {
         TesteVendas::SetUp();
-        DefineFabricaTela(28, CriaTela<TContasPagarView>());
-        DefineFabricaTela(2, CriaTela<TTelaVoltaVendas>());
+        DefineFabricaTela(TTelaId::ContasPagar, CriaTela<TContasPagarView>());
+        DefineFabricaTela(TTelaId::Inicio, CriaTela<TTelaVoltaVendas>());
     }
     void TearDown() override
     {
         TContasPagarView::Detalha() = nullptr;
-        DefineFabricaTela(28, {});
-        DefineFabricaTela(2, {});
+        DefineFabricaTela(TTelaId::ContasPagar, {});
+        DefineFabricaTela(TTelaId::Inicio, {});
         TesteVendas::TearDown();
     }
 };
@@ -35,7 +35,7 @@ protected:
 // fevereiro, 31/03); marcar soma o selecionado; Vencidas; pagar vira despesa.
 TEST_F(TelaContasPagar, RepetirMarcarPagar)
 {
-    tela = Abre<TContasPagarView>(28);
+    tela = Abre<TContasPagarView>(TTelaId::ContasPagar);
     ASSERT_TRUE(tela);
     const int ano = QDate::currentDate().year() + 1;
     Tecla(Qt::Key_F1);
@@ -95,7 +95,7 @@ TEST_F(TelaContasPagar, RepetirMarcarPagar)
 
     // Esc volta ao início.
     Tecla(Qt::Key_Escape);
-    EXPECT_EQ(janela->TelaAtual, 2);
+    EXPECT_EQ(janela->TelaAtual, TTelaId::Inicio);
 }
 
 // Janela de detalhes: legenda com as somas; valor 0, negativo e texto
@@ -152,7 +152,7 @@ TEST_F(TelaContasPagar, EnterDetalhaAContaEmFoco)
         detalhadas << id;
         return false;
     };
-    tela = Abre<TContasPagarView>(28);
+    tela = Abre<TContasPagarView>(TTelaId::ContasPagar);
     ASSERT_TRUE(tela);
     ASSERT_EQ(tela->QtdRegistros, 1);
     Tecla(Qt::Key_Return);

@@ -18,13 +18,13 @@ protected:
     void SetUp() override
     {
         TesteVendas::SetUp();
-        DefineFabricaTela(15, CriaTela<TDespesaView>());
+        DefineFabricaTela(TTelaId::Despesas, CriaTela<TDespesaView>());
         TDespesaView::ImprimeComprovante() = [this](int id) { impressos << id; };
     }
     void TearDown() override
     {
         TDespesaView::ImprimeComprovante() = nullptr;
-        DefineFabricaTela(15, {});
+        DefineFabricaTela(TTelaId::Despesas, {});
         TesteVendas::TearDown();
     }
     QStringList Despesas()
@@ -35,9 +35,9 @@ protected:
 
 TEST_F(TelaDespesas, NovaEditarExcluirRestaurar)
 {
-    janela->TelaVoltar = 16;
-    DefineFabricaTela(16, CriaTela<TTelaVoltaVendas>());
-    tela = Abre<TDespesaView>(15);
+    janela->TelaVoltar = TTelaId::Caixa;
+    DefineFabricaTela(TTelaId::Caixa, CriaTela<TTelaVoltaVendas>());
+    tela = Abre<TDespesaView>(TTelaId::Despesas);
     ASSERT_TRUE(tela);
     EXPECT_FALSE(tela->btnSalvar->isEnabled());
     EXPECT_FALSE(tela->btnEditar->isEnabled());
@@ -105,18 +105,18 @@ TEST_F(TelaDespesas, NovaEditarExcluirRestaurar)
     // Esc editando cancela; navegando volta ao caixa.
     Tecla(Qt::Key_F1);
     Tecla(Qt::Key_Escape);
-    EXPECT_EQ(janela->TelaAtual, 15);
+    EXPECT_EQ(janela->TelaAtual, TTelaId::Despesas);
     EXPECT_FALSE(tela->btnSalvar->isEnabled());
     Tecla(Qt::Key_Escape);
-    EXPECT_EQ(janela->TelaAtual, 16);
-    DefineFabricaTela(16, {});
+    EXPECT_EQ(janela->TelaAtual, TTelaId::Caixa);
+    DefineFabricaTela(TTelaId::Caixa, {});
 }
 
 // Sem caixa aberto no terminal: o aviso do modelo e nada gravado.
 TEST_F(TelaDespesas, SemCaixaAberto)
 {
     banco.Executa("UPDATE ABERTURAS_CAIXAS SET ABERTO = FALSE");
-    tela = Abre<TDespesaView>(15);
+    tela = Abre<TDespesaView>(TTelaId::Despesas);
     Tecla(Qt::Key_F1);
     tela->EditDescr->setText("luz");
     tela->EditValor->setText("10");
@@ -134,7 +134,7 @@ TEST_F(TelaDespesas, EnterEditaADespesaEmFoco)
     Insere(QStringLiteral("INSERT INTO DESPESAS (ID_GRUPO, ID_ABERTURA_CAIXA, ID_USUARIO, DESCR, VALOR, DATA, HORA, "
                           "ATIVO) VALUES (1, %1, 1, 'PAPEL', 12, CURRENT_DATE, CURRENT_TIME, TRUE) RETURNING ID")
                .arg(caixa));
-    tela = Abre<TDespesaView>(15);
+    tela = Abre<TDespesaView>(TTelaId::Despesas);
     ASSERT_TRUE(tela);
     ASSERT_EQ(tela->QtdRegistros, 1);
     ASSERT_TRUE(tela->btnEditar->isEnabled());

@@ -26,8 +26,8 @@ protected:
     {
         TesteVendas::SetUp();
         ajustePadrao = TVendaItensView::EscolheAjuste();
-        DefineFabricaTela(21, CriaTela<TVendaItensView>());
-        DefineFabricaTela(19, CriaTela<TTelaVoltaVendas>());
+        DefineFabricaTela(TTelaId::VendaItens, CriaTela<TVendaItensView>());
+        DefineFabricaTela(TTelaId::Vendas, CriaTela<TTelaVoltaVendas>());
         TVendaItensView::EscolheAjuste() = [this](int) { return ajuste; };
         TVendaItensView::BuscaVendedor() = [] { return 1; };
     }
@@ -40,7 +40,7 @@ protected:
     }
     TVendaItensView* AbreItens(int venda)
     {
-        tela = Abre<TVendaItensView>(21, venda);
+        tela = Abre<TVendaItensView>(TTelaId::VendaItens, venda);
         return tela;
     }
     void Ajuste(int forma, const char* valor, const char* descricao = "AJUSTE")

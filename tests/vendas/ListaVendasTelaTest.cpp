@@ -74,11 +74,11 @@ protected:
     void SetUp() override
     {
         TesteVendas::SetUp();
-        DefineFabricaTela(19, CriaTela<TVendasView>());
-        DefineFabricaTela(21, CriaTela<TVendaItensView>());
-        DefineFabricaTela(22, CriaTela<TTelaVoltaVendas>());
-        DefineFabricaTela(24, CriaTela<TTelaVoltaVendas>());
-        janela->TelaVoltar = 2;
+        DefineFabricaTela(TTelaId::Vendas, CriaTela<TVendasView>());
+        DefineFabricaTela(TTelaId::VendaItens, CriaTela<TVendaItensView>());
+        DefineFabricaTela(TTelaId::VendaParcelas, CriaTela<TTelaVoltaVendas>());
+        DefineFabricaTela(TTelaId::VendaPagamentos, CriaTela<TTelaVoltaVendas>());
+        janela->TelaVoltar = TTelaId::Inicio;
     }
     void TearDown() override
     {
@@ -108,7 +108,7 @@ protected:
     }
     TVendasView* AbreLista(int id = 0)
     {
-        lista = Abre<TVendasView>(19, id);
+        lista = Abre<TVendasView>(TTelaId::Vendas, id);
         return lista;
     }
 };
@@ -209,10 +209,10 @@ TEST_F(TelaListaVendas, FiltroGuardadoNaIdaEVolta)
     Tecla(Qt::Key_Down);
     ASSERT_EQ(lista->IDVendaEmFoco(), a);
     Tecla(Qt::Key_I);
-    ASSERT_EQ(janela->TelaAtual, 21);
+    ASSERT_EQ(janela->TelaAtual, TTelaId::VendaItens);
     EXPECT_EQ(janela->FrameAtual->GetID(), a);
     Tecla(Qt::Key_Escape);
-    ASSERT_EQ(janela->TelaAtual, 19);
+    ASSERT_EQ(janela->TelaAtual, TTelaId::Vendas);
     lista = qobject_cast<TVendasView*>(janela->FrameAtual.data());
     ASSERT_TRUE(lista);
     EXPECT_EQ(lista->Situacao(), 2);
@@ -221,7 +221,7 @@ TEST_F(TelaListaVendas, FiltroGuardadoNaIdaEVolta)
     EXPECT_FALSE(janela->FiltroVendas.Salvo);
 
     // Qualquer outra entrada começa do padrão.
-    janela->TrocaTela(2);
+    janela->TrocaTela(TTelaId::Inicio);
     ASSERT_TRUE(AbreLista());
     EXPECT_EQ(lista->Situacao(), 0);
 
@@ -233,7 +233,7 @@ TEST_F(TelaListaVendas, FiltroGuardadoNaIdaEVolta)
     EXPECT_EQ(lista->IDVendaEmFoco(), velha);
 
     // Lista vazia: itens e pagamentos não fazem nada; parcelas abre com ID 0.
-    janela->TrocaTela(2);
+    janela->TrocaTela(TTelaId::Inicio);
     ASSERT_TRUE(AbreLista());
     lista->dtpInicio->setDate(hoje.addYears(-10));
     lista->dtpFim->setDate(hoje.addYears(-10));
@@ -241,9 +241,9 @@ TEST_F(TelaListaVendas, FiltroGuardadoNaIdaEVolta)
     ASSERT_EQ(lista->QtdRegistros, 0);
     Tecla(Qt::Key_I);
     Tecla(Qt::Key_A);
-    EXPECT_EQ(janela->TelaAtual, 19);
+    EXPECT_EQ(janela->TelaAtual, TTelaId::Vendas);
     Tecla(Qt::Key_P);
-    ASSERT_EQ(janela->TelaAtual, 22);
+    ASSERT_EQ(janela->TelaAtual, TTelaId::VendaParcelas);
     EXPECT_EQ(static_cast<TTelaVoltaVendas*>(janela->FrameAtual.data())->IDRecebido, 0);
 }
 
@@ -420,8 +420,8 @@ TEST_F(TelaListaVendas, GerarNFCAgeNaNotaRejeitada)
 TEST_F(TelaListaVendas, ModoVincular)
 {
     const int nf = Insere("INSERT INTO NF (MODELO, SERIE, NNF, SITUACAO) VALUES (65, 1, 77, 0) RETURNING ID");
-    DefineFabricaTela(29, CriaTela<TTelaVoltaVendas>());
-    janela->TelaRetorno = 29;
+    DefineFabricaTela(TTelaId::NFCe, CriaTela<TTelaVoltaVendas>());
+    janela->TelaRetorno = TTelaId::NFCe;
     janela->IDRetorno = nf;
     janela->FiltroVendas.Salvo = true;
     janela->FiltroVendas.Valores["Situacao"] = 2;
@@ -431,10 +431,10 @@ TEST_F(TelaListaVendas, ModoVincular)
     EXPECT_EQ(lista->Situacao(), 0);
     EXPECT_FALSE(janela->FiltroVendas.Salvo);
     Tecla(Qt::Key_Escape);
-    ASSERT_EQ(janela->TelaAtual, 29);
+    ASSERT_EQ(janela->TelaAtual, TTelaId::NFCe);
     EXPECT_EQ(static_cast<TTelaVoltaVendas*>(janela->FrameAtual.data())->IDRecebido, nf);
-    DefineFabricaTela(29, {});
-    janela->TelaRetorno = 0;
+    DefineFabricaTela(TTelaId::NFCe, {});
+    janela->TelaRetorno = TTelaId::Nenhuma;
     janela->IDRetorno = 0;
 }
 

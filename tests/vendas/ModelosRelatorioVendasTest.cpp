@@ -233,11 +233,11 @@ TEST_F(RelatoriosA4, ContasPagarComSomas)
 // teste (a investigar).
 TEST_F(RelatoriosA4, VendaEmFolhaA4PelaLista)
 {
-    DefineFabricaTela(19, CriaTela<TVendasView>());
+    DefineFabricaTela(TTelaId::Vendas, CriaTela<TVendasView>());
     const int v = NovaVenda();
     Item(v, "1234.5", "1");
     Pagamento(v, 1, "1000");
-    auto* lista = Abre<TVendasView>(19);
+    auto* lista = Abre<TVendasView>(TTelaId::Vendas);
     ASSERT_TRUE(lista);
     Tecla(Qt::Key_Return);
     ASSERT_EQ(lista->BufDados->rowCount(), 1);
@@ -283,7 +283,7 @@ TEST_F(RelatoriosA4, MovimentoDoCaixaComQuatroConjuntos)
     Insere(QStringLiteral("INSERT INTO SANGRIAS (ID_USUARIO, ID_ABERTURA_CAIXA, DESCR, VALOR, DATA, HORA, ATIVO) "
                           "VALUES (1, %1, 'DEPOSITO NO BANCO', 100, CURRENT_DATE, CURRENT_TIME, TRUE) RETURNING ID")
                .arg(caixa));
-    auto* m = Abre<TCaixaMovimentoView>(25);
+    auto* m = Abre<TCaixaMovimentoView>(TTelaId::CaixaMovimento);
     ASSERT_TRUE(m);
     EXPECT_EQ(m->ReportGetValue("Titulo").toString(), "Movimento de Caixa");
     EXPECT_TRUE(m->ReportGetValue("Cabecalho").toString().startsWith(
@@ -298,7 +298,7 @@ TEST_F(RelatoriosA4, MovimentoDoCaixaComQuatroConjuntos)
     // Dois pagamentos de receita e um estorno: três linhas zebradas de venda.
     EXPECT_EQ(t.count(QStringLiteral("450,00")), 2); // a linha e o saldo
 
-    auto* f = Abre<TCaixaMovimentoView>(26);
+    auto* f = Abre<TCaixaMovimentoView>(TTelaId::CaixaFechamento);
     ASSERT_TRUE(f);
     f->btnA4->Click();
     Contem(TextoPDF(mostrado), {"Fechamento de Caixa"});
@@ -313,7 +313,7 @@ TEST_F(RelatoriosA4, BalancoComPeriodoETotais)
     Insere(QStringLiteral("INSERT INTO DESPESAS (ID_GRUPO, ID_ABERTURA_CAIXA, ID_USUARIO, DESCR, VALOR, DATA, HORA, "
                           "ATIVO) VALUES (1, %1, 1, 'LUZ', 130, CURRENT_DATE, CURRENT_TIME, TRUE) RETURNING ID")
                .arg(caixa));
-    auto* b = Abre<TBalancoView>(27);
+    auto* b = Abre<TBalancoView>(TTelaId::Balanco);
     ASSERT_TRUE(b);
     const QDate hoje = QDate::currentDate();
     const QString periodo = QDate(hoje.year(), hoje.month(), 1).toString("dd/MM/yyyy") + " a " +

@@ -20,12 +20,12 @@ protected:
     void SetUp() override
     {
         TesteVendas::SetUp();
-        DefineFabricaTela(24, CriaTela<TVendaPagamentoView>());
-        DefineFabricaTela(19, CriaTela<TTelaVoltaVendas>());
+        DefineFabricaTela(TTelaId::VendaPagamentos, CriaTela<TVendaPagamentoView>());
+        DefineFabricaTela(TTelaId::Vendas, CriaTela<TTelaVoltaVendas>());
     }
     TVendaPagamentoView* AbrePagamentos(int venda)
     {
-        tela = Abre<TVendaPagamentoView>(24, venda);
+        tela = Abre<TVendaPagamentoView>(TTelaId::VendaPagamentos, venda);
         return tela;
     }
     void Forma(int id)
@@ -218,13 +218,13 @@ TEST_F(TelaPagamentos, VendaNaoEncontradaEEsc)
     Processa();
     EXPECT_EQ(dialogos.Avisos(), QStringList{"Venda não encontrada!"});
     EXPECT_TRUE(dialogos.Ultimo().Titulo.startsWith("TVendaPagamentoView - CarregaDados: Linha: "));
-    EXPECT_EQ(janela->TelaAtual, 19);
+    EXPECT_EQ(janela->TelaAtual, TTelaId::Vendas);
 
     const int venda = NovaVenda();
     Item(venda, "10", "1");
     ASSERT_TRUE(AbrePagamentos(venda));
     Tecla(Qt::Key_Escape);
-    EXPECT_EQ(janela->TelaAtual, 19);
+    EXPECT_EQ(janela->TelaAtual, TTelaId::Vendas);
 }
 
 } // namespace

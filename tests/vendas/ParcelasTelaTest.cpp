@@ -23,8 +23,8 @@ protected:
     void SetUp() override
     {
         TesteVendas::SetUp();
-        DefineFabricaTela(22, CriaTela<TVendaParcelaView>());
-        DefineFabricaTela(19, CriaTela<TTelaVoltaVendas>());
+        DefineFabricaTela(TTelaId::VendaParcelas, CriaTela<TVendaParcelaView>());
+        DefineFabricaTela(TTelaId::Vendas, CriaTela<TTelaVoltaVendas>());
         Config->SetMultaPadrao(C("2"));
         Config->SetJurosPadrao(C("3"));
         Config->SetCobrarAcrescimoPadrao(true);
@@ -32,7 +32,7 @@ protected:
     }
     TVendaParcelaView* AbreParcelas(int venda)
     {
-        tela = Abre<TVendaParcelaView>(22, venda);
+        tela = Abre<TVendaParcelaView>(TTelaId::VendaParcelas, venda);
         return tela;
     }
     // "ATRASO|MULTA|JUROS|TOTAL" da linha, como a grade mostra.
@@ -260,7 +260,7 @@ TEST_F(TelaParcelas, VendaNaoEncontrada)
     AbreParcelas(0);
     Processa();
     EXPECT_EQ(dialogos.Avisos(), QStringList{"Venda não encontrada!"});
-    EXPECT_EQ(janela->TelaAtual, 19);
+    EXPECT_EQ(janela->TelaAtual, TTelaId::Vendas);
 }
 
 } // namespace

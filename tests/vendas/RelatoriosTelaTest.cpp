@@ -22,7 +22,7 @@ protected:
     void SetUp() override
     {
         TesteVendas::SetUp();
-        DefineFabricaTela(53, CriaTela<TRelatorioView>());
+        DefineFabricaTela(TTelaId::Relatorios, CriaTela<TRelatorioView>());
         TRelatorioView::Imprime() = [this](const QString& modelo, const QAbstractItemModel* dados) {
             impressos << modelo + ":" + QString::number(dados->rowCount());
         };
@@ -31,14 +31,14 @@ protected:
     {
         TRelatorioView::Imprime() = nullptr;
         TRelatorioView::BuscaCliente() = nullptr;
-        DefineFabricaTela(53, {});
+        DefineFabricaTela(TTelaId::Relatorios, {});
         TesteVendas::TearDown();
     }
 };
 
 TEST_F(TelaRelatorios, FiltrosEImpressao)
 {
-    tela = Abre<TRelatorioView>(53);
+    tela = Abre<TRelatorioView>(TTelaId::Relatorios);
     ASSERT_TRUE(tela);
     // Padrão: vendedor "TODOS" e o mês corrente.
     EXPECT_EQ(tela->Relatorio(), 0);
@@ -99,7 +99,7 @@ TEST_F(TelaRelatorios, FiltrosEImpressao)
     EXPECT_EQ(VendasTela::Texto(tela->BufDados, 0, "REPOR"), "100,0000");
 
     Tecla(Qt::Key_Escape);
-    EXPECT_EQ(janela->TelaAtual, 2);
+    EXPECT_EQ(janela->TelaAtual, TTelaId::Inicio);
 }
 
 } // namespace

@@ -58,7 +58,8 @@ protected:
     }
     void TearDown() override
     {
-        for (int t : {19, 21, 22, 24}) DefineFabricaTela(t, {});
+        for (TTelaId t : {TTelaId::Vendas, TTelaId::VendaItens, TTelaId::VendaParcelas, TTelaId::VendaPagamentos})
+            DefineFabricaTela(t, {});
         janela.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         TestePos::TearDown();
@@ -72,7 +73,7 @@ protected:
     // Abre a tela como a janela faz, com o ID de passagem; os botões da tela
     // aceitam cliques seguidos (o teste não espera o intervalo do botão).
     template <class T>
-    T* Abre(int tela, int id = 0)
+    T* Abre(TTelaId tela, int id = 0)
     {
         janela->IDTela = id;
         janela->TrocaTela(tela);
