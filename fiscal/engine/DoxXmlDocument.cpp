@@ -858,7 +858,7 @@ public:
     {
         // descontos pendentes desta thread podem apontar para estes blocos
         t_corteNos.DescontarPendentes();
-        for (TDoxXmlNode* n : registro) n->LiberarExtras();
+        LiberarExtrasDoRegistro();
         registro.clear();
         void* guardar = nullptr;
         if (!t_blocoGuardado.memoria) {
@@ -889,6 +889,37 @@ public:
         // as referências do documento e dos blocos; quem ainda acaba de
         // liberar um nó solto (em outra thread) solta a sua depois
         if (m_refs.fetch_sub(blocos + 1, std::memory_order_acq_rel) == blocos + 1) Destruir();
+    }
+
+    // Os nós do registro ficam espalhados pela arena e os atributos de cada
+    // um pelo heap: num documento grande, fora do cache, liberar um a um
+    // esperava a memória a cada nó (o tempo crescia mais que os itens). Cada
+    // nó, o objeto das listas e as entradas são pedidos à memória alguns
+    // passos antes da vez deles, e as esperas se sobrepõem.
+    void LiberarExtrasDoRegistro()
+    {
+        constexpr size_t kAntesNo = 24, kAntesExtras = 16, kAntesEntradas = 8;
+        const size_t total = registro.size();
+        TDoxXmlNode* const* nos = registro.data();
+        for (size_t i = 0; i < total; ++i) {
+            if (i + kAntesNo < total) __builtin_prefetch(nos[i + kAntesNo]);
+            if (i + kAntesExtras < total) {
+                if (const TDoxXmlNode::TExtras* e = nos[i + kAntesExtras]->m_extras) __builtin_prefetch(e);
+            }
+            if (i + kAntesEntradas < total) {
+                if (const TDoxXmlNode::TExtras* e = nos[i + kAntesEntradas]->m_extras) {
+                    TrazerEntradas(e->attributes);
+                    TrazerEntradas(e->namespaces);
+                }
+            }
+            nos[i]->LiberarExtras();
+        }
+    }
+    template <class T>
+    static void TrazerEntradas(const TDoxXmlLista<T>& lista)
+    {
+        const uint32_t n = lista.m_n < 4 ? lista.m_n : 4;
+        for (uint32_t k = 0; k < n; ++k) __builtin_prefetch(lista.m_dados[k]);
     }
 
     // O documento deixa a arena com nós ainda vivos: cada bloco volta ao

@@ -14,6 +14,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <utility>
+
 using namespace ApoioWSNFe;
 
 namespace {
@@ -34,7 +36,49 @@ QString Trecho(const QString& texto, const QString& abre, const QString& fecha, 
     return texto.mid(i, fim - i);
 }
 
+// O grupo infNFeSupl do modelo com os mesmos bytes que a escrita do
+// documento lhe dá ("" quando o grupo fica de fora); os alertas dele entram
+// nos do escritor. false: o documento do escritor não é gravado direto
+// (árvore da libxml2, recuo, tags vazias abreviadas) e só uma escrita
+// completa dá o texto.
+bool GravarInfNFeSupl(TNFeXmlWriter& escritor, QString& texto)
+{
+    texto.clear();
+    if (escritor.Document().SaveOptions != (DoxXmlSave::NoDecl | DoxXmlSave::NoEmpty)) return false;
+    const std::unique_ptr<TDoxXmlNode> no = escritor.GerarInfNFeSupl();
+    if (!no) return true;
+    // o nó montado grava como a gravação direta do documento com NoEmpty (o
+    // grupo não tem atributos); o da árvore da libxml2, não
+    if (no->XmlNode()) return false;
+    texto = no->OuterXml();
+    return true;
+}
 
+// O texto assinado (declaração e documento, sem quebras de linha), escrito
+// sem infNFeSupl, vira o que uma escrita completa do modelo daria: o grupo
+// logo depois de infNFe, antes da assinatura, e a quebra de linha do fim; os
+// alertas passam a ser os dessa escrita. Fora dessa forma, false e nada muda
+// (quem chama escreve o documento de novo).
+bool PorInfNFeSupl(TNFeXmlWriter& escritor, QString& assinado, QString& alertas)
+{
+    const QString fimInf = QStringLiteral("</infNFe>");
+    const qsizetype p = assinado.indexOf(fimInf);
+    if (!assinado.startsWith(DECLARACAO_UTF8) || p < 0 || assinado.endsWith(QLatin1Char('\n'))
+        || !QStringView(assinado).sliced(p + fimInf.size()).startsWith(QLatin1String("<Signature ")))
+        return false;
+    QString grupo;
+    if (!GravarInfNFeSupl(escritor, grupo)) return false;
+    const qsizetype q = p + fimInf.size();
+    QString texto;
+    texto.reserve(assinado.size() + grupo.size() + 1);
+    texto.append(QStringView(assinado).first(q))
+        .append(grupo)
+        .append(QStringView(assinado).sliced(q))
+        .append(QLatin1Char('\n'));
+    assinado = std::move(texto);
+    alertas = escritor.ListaDeAlertas.join(QLatin1Char('\n'));
+    return true;
+}
 
 } // namespace
 
@@ -131,7 +175,26 @@ void NotaFiscal::Assinar()
     TDFeSSL& ssl = m_DoxNFe.SSL();
     if (!ssl.AntesDeAssinar()) ssl.ValidarCNPJCertificado(m_NFe->Emit.CNPJCPF);
 
-    const QString xml = ConverteXMLtoUTF8(GerarXML());
+    // QR-Code e URL de consulta ficam em infNFeSupl, fora do que é assinado
+    // (o QR da contingência leva o DigestValue): o texto é escrito sem o
+    // grupo, assinado, e o grupo novo entra no texto assinado, sem escrever
+    // o documento de novo. Com o texto trocado antes de assinar, o documento
+    // é escrito de novo depois do QR-Code, como sempre foi.
+    const bool comQRCode = m_NFe->Ide.mod == 65 || m_NFe->Ide.tpImp == TDoxTipoImpressao::tiSimplificadoTipo2;
+    const bool inserirQRCode = comQRCode && !ssl.AntesDeAssinar();
+    QString xml;
+    if (inserirQRCode) {
+        TinfNFeSupl anterior = std::exchange(m_NFe->infNFeSupl, TinfNFeSupl());
+        try {
+            xml = ConverteXMLtoUTF8(GerarXML());
+        } catch (...) {
+            m_NFe->infNFeSupl = std::move(anterior);
+            throw;
+        }
+        m_NFe->infNFeSupl = std::move(anterior);
+    } else {
+        xml = ConverteXMLtoUTF8(GerarXML());
+    }
     const QString assinado = ssl.Assinar(xml, QStringLiteral("NFe"), QStringLiteral("infNFe"));
     m_XMLAssinado = assinado;
     m_XMLAtual = assinado;
@@ -149,12 +212,14 @@ void NotaFiscal::Assinar()
     sig.X509Certificate =
         RetornarConteudoEntre(assinado, QStringLiteral("<X509Certificate>"), QStringLiteral("</X509Certificate>"));
 
-    // QR-Code e URL de consulta ficam em infNFeSupl, fora do que foi assinado.
-    if (m_NFe->Ide.mod == 65 || m_NFe->Ide.tpImp == TDoxTipoImpressao::tiSimplificadoTipo2) {
+    if (comQRCode) {
         m_NFe->infNFeSupl.qrCode = m_DoxNFe.GetURLQRCode(*m_NFe);
         if (m_NFe->infNFe.Versao >= 4.0 - 1e-9)
             m_NFe->infNFeSupl.urlChave = m_DoxNFe.GetURLConsulta(m_NFe->Ide.cUF, m_NFe->Ide.tpAmb, m_NFe->infNFe.Versao);
-        GerarXML();
+        if (inserirQRCode && PorInfNFeSupl(*m_Escritor, m_XMLAssinado, m_Alertas))
+            m_XMLAtual = m_XMLAssinado;
+        else
+            GerarXML();
     }
 
     const TArquivosConfNFe& arq = Configuracoes().Arquivos();

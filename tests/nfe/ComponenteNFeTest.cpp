@@ -7,6 +7,9 @@
 
 #include <QFile>
 
+#include <functional>
+#include <vector>
+
 using namespace ApoioComponenteNFe;
 
 namespace {
@@ -381,6 +384,53 @@ TEST_F(ComponenteNFeTeste, XMLAssinadoAssinaQuandoPreciso)
     // Gerar de novo depois de assinado repete a assinatura do modelo.
     EXPECT_EQ(nota.GerarXML(), xml);
     EXPECT_EQ(nota.XMLAssinadoAtual(), xml);
+}
+
+TEST_F(ComponenteNFeTeste, QRCodePostoNoTextoAssinadoTemOsBytesDeUmaNovaEscrita)
+{
+    // O grupo do QR-Code entra no texto assinado sem escrever o documento de
+    // novo: o texto, os alertas e a assinatura têm de ser os de uma escrita
+    // completa do modelo, também ao assinar de novo.
+    struct Caso {
+        const char* nome;
+        std::function<void(TNFe&)> preparar;
+    };
+    const std::vector<Caso> casos{
+        {"normal", [](TNFe&) {}},
+        {"contingência offline (QR com o digest)", [](TNFe& n) { n.Ide.tpEmis = TDoxTipoEmissao::teOffLine; }},
+        {"campo obrigatório vazio (alerta)", [](TNFe& n) { n.Emit.xNome.clear(); }},
+        {"QR antigo no modelo e protocolo (raiz nfeProc)",
+            [](TNFe& n) {
+                n.infNFeSupl.qrCode = QStringLiteral("https://antigo.teste/qrcode?p=velho");
+                n.infNFeSupl.urlChave = QStringLiteral("https://antigo.teste");
+                n.procNFe.nProt = QStringLiteral("135250000000001");
+                n.procNFe.chDFe = ChaveNFCe;
+                n.procNFe.cStat = 100;
+            }},
+        {"texto com acento e caractere de marcação",
+            [](TNFe& n) { n.Det.Items(0).Prod.xProd = QStringLiteral("PÃO & CAFÉ <ESPECIAL>"); }},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        nfe->NotasFiscais().Clear();
+        NotaFiscal& nota = NotaNFCe();
+        c.preparar(nota.NFe());
+        nota.Assinar();
+        const QString xml = nota.XMLAssinadoAtual();
+        const QString alertas = nota.Alertas();
+        EXPECT_EQ(nota.XMLAtual(), xml);
+        EXPECT_EQ(xml.count(QStringLiteral("<infNFeSupl>")), 1);
+        EXPECT_TRUE(xml.contains(QStringLiteral("<urlChave>") + URLConsultaSP + QStringLiteral("</urlChave>")));
+        QString msg;
+        EXPECT_TRUE(nfe->SSL().SSLXmlSignClass()->ValidarAssinatura(xml, msg, QStringLiteral("infNFe")))
+            << msg.toStdString();
+
+        EXPECT_EQ(nota.GerarXML(), xml);
+        EXPECT_EQ(nota.Alertas(), alertas);
+        nota.Assinar();
+        EXPECT_EQ(nota.XMLAssinadoAtual(), xml);
+        EXPECT_EQ(nota.Alertas(), alertas);
+    }
 }
 
 TEST_F(ComponenteNFeTeste, NomesDeArquivo)
