@@ -116,6 +116,7 @@
 #include <vector>
 
 class QAbstractItemModel;
+class QFontMetricsF;
 class QIODevice;
 class QPainter;
 class QPrinter;
@@ -271,6 +272,8 @@ public:
     // PDF num arquivo ou num dispositivo aberto para escrita; erro lança ERelatorio.
     void ExportaPDF(const QString& arquivo) const;
     void ExportaPDF(QIODevice* destino) const;
+    // PDF com outro título no documento (o relatório não muda nem é copiado).
+    void ExportaPDF(QIODevice* destino, const QString& titulo) const;
     // Imprime na impressora já configurada (papel inteiro, margens do modelo).
     void Imprime(QPrinter& impressora) const;
 };
@@ -324,3 +327,7 @@ private:
 // não é aceito pela simbologia.
 double LarguraCodigoBarrasMm(const TObjetoRelatorio& objeto, const QString& texto);
 
+// Métricas de uma fonte de relatório no dispositivo de medida (600 pontos por
+// polegada, o mesmo das alturas dos textos), guardadas por fonte em cada
+// thread: as medidas da preparação não montam a fonte a cada texto.
+const QFontMetricsF& MetricasFonteRelatorio(const TFonteRelatorio& fonte);

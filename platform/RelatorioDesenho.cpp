@@ -5,6 +5,7 @@
 #include "platform/RelatorioBandas.h"
 
 #include <QFontMetricsF>
+#include <QHash>
 #include <QImage>
 #include <QPageSize>
 #include <QPainter>
@@ -14,6 +15,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <utility>
+#include <vector>
 
 extern const QChar MarcaTotalPaginas;
 
@@ -44,6 +48,44 @@ QImage& DispositivoMedida()
         return i;
     }();
     return img;
+}
+
+bool MesmaFonte(const TFonteRelatorio& a, const TFonteRelatorio& b)
+{
+    return a.Tamanho == b.Tamanho && a.Negrito == b.Negrito && a.Italico == b.Italico &&
+           a.Sublinhado == b.Sublinhado && a.Nome == b.Nome;
+}
+
+// Uma fonte de relatório já resolvida: a fonte do Qt e as métricas no
+// dispositivo de medida. Um relatório usa poucas fontes e mede milhares de
+// textos: montar a fonte e as métricas a cada medida custava mais que medir.
+struct TFonteResolvida {
+    TFonteRelatorio Fonte;
+    QFont Qt;
+    QFontMetricsF Metricas;
+    // Alturas já medidas (texto, largura, modo): numa nota, as colunas dos
+    // itens repetem os mesmos valores linha após linha.
+    QHash<std::pair<QString, std::pair<double, int>>, double> Alturas;
+};
+
+TFonteResolvida& FonteResolvida(const TFonteRelatorio& f)
+{
+    // Uma lista por thread (as fontes do Qt não são divididas entre threads);
+    // a última achada é conferida primeiro.
+    thread_local std::vector<std::unique_ptr<TFonteResolvida>> fontes;
+    thread_local size_t ultima = 0;
+    if (ultima < fontes.size() && MesmaFonte(fontes[ultima]->Fonte, f)) return *fontes[ultima];
+    for (size_t i = 0; i < fontes.size(); ++i)
+        if (MesmaFonte(fontes[i]->Fonte, f)) {
+            ultima = i;
+            return *fontes[i];
+        }
+    // Fontes demais (nomes vindos de modelos): recomeça a lista.
+    if (fontes.size() >= 64) fontes.clear();
+    const QFont qt = FonteQt(f);
+    fontes.push_back(std::make_unique<TFonteResolvida>(TFonteResolvida{f, qt, QFontMetricsF(qt, &DispositivoMedida()), {}}));
+    ultima = fontes.size() - 1;
+    return *fontes.back();
 }
 
 QString TextoFinal(const QString& texto, int totalPaginas)
@@ -128,12 +170,21 @@ private:
     void Texto(const TObjetoRelatorio& o, const QRectF& r, const QString& texto)
     {
         if (texto.isEmpty()) return;
-        m_p.setFont(FonteQt(o.Fonte));
+        // A fonte só muda quando o texto pede outra (a maioria dos textos
+        // seguidos de uma página usa a mesma).
+        if (!m_temFonte || !MesmaFonte(m_fonte, o.Fonte)) {
+            m_p.setFont(FonteResolvida(o.Fonte).Qt);
+            m_fonte = o.Fonte;
+            m_temFonte = true;
+        }
         m_p.setPen(o.Cor.isValid() ? o.Cor : QColor(Qt::black));
         const int flags = FlagsTexto(o);
-        m_p.save();
+        // O estado do pintor só é guardado quando o texto gira ou é cortado.
+        bool guardado = false;
         QRectF area = r;
         if (o.Rotacao) {
+            m_p.save();
+            guardado = true;
             m_p.translate(r.center());
             m_p.rotate(-o.Rotacao);
             area = (o.Rotacao == 90 || o.Rotacao == 270) ? QRectF(-r.height() / 2, -r.width() / 2, r.height(), r.width())
@@ -142,10 +193,13 @@ private:
         const QRectF interna = area.adjusted(kFolgaTexto * m_fx, 0, -kFolgaTexto * m_fx, 0);
         // Texto maior que o quadro é cortado nas bordas do quadro.
         const QRectF precisa = m_p.fontMetrics().boundingRect(interna.toRect(), flags, texto);
-        if (precisa.width() > interna.width() + 0.5 || precisa.height() > area.height() + 0.5)
+        if (precisa.width() > interna.width() + 0.5 || precisa.height() > area.height() + 0.5) {
+            if (!guardado) m_p.save();
+            guardado = true;
             m_p.setClipRect(area, Qt::IntersectClip);
+        }
         m_p.drawText(interna, flags, texto);
-        m_p.restore();
+        if (guardado) m_p.restore();
     }
 
     void Forma(const TObjetoRelatorio& o, const QRectF& r)
@@ -212,10 +266,11 @@ private:
         if (modulos.isEmpty()) return;
         const double modulo = o.Modulo * (o.Zoom > 0 ? o.Zoom : 1) * m_fx;
         QRectF barras = r;
-        QFont fonte = FonteQt(o.Fonte);
         double alturaTexto = 0;
         if (o.MostraTexto) {
-            m_p.setFont(fonte);
+            m_p.setFont(FonteResolvida(o.Fonte).Qt);
+            m_fonte = o.Fonte;
+            m_temFonte = true;
             alturaTexto = m_p.fontMetrics().height();
             barras.setHeight(std::max(0.0, r.height() - alturaTexto));
         }
@@ -239,6 +294,9 @@ private:
     QPainter& m_p;
     int m_total;
     double m_fx = 1, m_fy = 1;
+    // A fonte posta no pintor pelo último texto.
+    TFonteRelatorio m_fonte;
+    bool m_temFonte = false;
 };
 
 // Tamanho do papel sempre em retrato; a orientação diz se a folha deita.
@@ -255,15 +313,26 @@ QPageLayout::Orientation Orientacao(const TPaginaPreparada& p)
 
 } // namespace
 
+const QFontMetricsF& MetricasFonteRelatorio(const TFonteRelatorio& fonte)
+{
+    return FonteResolvida(fonte).Metricas;
+}
+
 double AlturaTextoMm(const TObjetoRelatorio& o, const QString& texto)
 {
     const QString t = TextoFinal(texto, 999);
     if (t.isEmpty()) return 0;
     const double fx = kDpiMedida / 25.4;
-    const QFontMetricsF m(FonteQt(o.Fonte), &DispositivoMedida());
+    TFonteResolvida& fonte = FonteResolvida(o.Fonte);
     const double largura = std::max(1.0, (o.Largura - 2 * kFolgaTexto) * fx);
-    const QRectF r = m.boundingRect(QRectF(0, 0, largura, 1e7), FlagsTexto(o), t);
-    return r.height() / fx + 0.3;
+    const int flags = FlagsTexto(o);
+    auto chave = std::make_pair(t, std::make_pair(largura, flags));
+    if (const auto achada = fonte.Alturas.constFind(chave); achada != fonte.Alturas.constEnd()) return *achada;
+    const QRectF r = fonte.Metricas.boundingRect(QRectF(0, 0, largura, 1e7), flags, t);
+    const double altura = r.height() / fx + 0.3;
+    if (fonte.Alturas.size() >= 20000) fonte.Alturas.clear();
+    fonte.Alturas.insert(std::move(chave), altura);
+    return altura;
 }
 
 void TRelatorioPreparado::DesenhaPagina(QPainter& pintor, int pagina) const
@@ -295,11 +364,11 @@ QImage TRelatorioPreparado::ImagemPagina(int pagina, double dpi) const
 
 namespace {
 
-void EscrevePDF(QPdfWriter& w, const TRelatorioPreparado& r, const QString& destino)
+void EscrevePDF(QPdfWriter& w, const TRelatorioPreparado& r, const QString& destino, const QString& titulo)
 {
     w.setResolution(600);
     w.setCreator(QStringLiteral("Balvex"));
-    if (!r.Titulo.isEmpty()) w.setTitle(r.Titulo);
+    if (!titulo.isEmpty()) w.setTitle(titulo);
     w.setPageMargins(QMarginsF(0, 0, 0, 0));
     if (!r.Paginas.empty()) {
         w.setPageSize(TamanhoPagina(r.Paginas.front()));
@@ -328,16 +397,21 @@ void TRelatorioPreparado::ExportaPDF(const QString& arquivo) const
                          QStringLiteral(")"));
     {
         QPdfWriter w(&f);
-        EscrevePDF(w, *this, arquivo);
+        EscrevePDF(w, *this, arquivo, Titulo);
     }
     f.close();
 }
 
 void TRelatorioPreparado::ExportaPDF(QIODevice* destino) const
 {
+    ExportaPDF(destino, Titulo);
+}
+
+void TRelatorioPreparado::ExportaPDF(QIODevice* destino, const QString& titulo) const
+{
     if (!destino || !destino->isWritable()) throw ERelatorio(QStringLiteral("Erro ao gerar PDF: destino não definido"));
     QPdfWriter w(destino);
-    EscrevePDF(w, *this, QStringLiteral("fluxo"));
+    EscrevePDF(w, *this, QStringLiteral("fluxo"), titulo);
 }
 
 void TRelatorioPreparado::Imprime(QPrinter& impressora) const

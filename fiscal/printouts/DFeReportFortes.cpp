@@ -11,6 +11,8 @@
 #include <QPrinterInfo>
 #include <QRegularExpression>
 
+#include <utility>
+
 namespace TDFeReportFortes {
 
 std::function<bool(QPrinter&)> DialogoImpressao;
@@ -118,10 +120,13 @@ QString PreencherTexto(const QString& texto, int n)
 
 QString JustificarTexto(const QString& texto, double largura, const TFonteRelatorio& fonte)
 {
-    int n = int(texto.size()) + 1;
-    // limite de segurança: uma largura impossível não prende o laço
-    const int limite = n + 2000;
-    while (n < limite && LarguraTextoPx(PreencherTexto(texto, n), fonte) < largura) ++n;
+    const int inicio = int(texto.size()) + 1;
+    // limite de segurança: uma largura impossível não prende a busca
+    const int limite = inicio + 2000;
+    // cada branco a mais só alarga o texto: o primeiro tamanho que alcança a
+    // largura sai da busca, e fica o anterior a ele
+    const int n = PrimeiroQueAlcanca(inicio, limite,
+                                     [&](int k) { return LarguraTextoPx(PreencherTexto(texto, k), fonte) >= largura; });
     return PreencherTexto(texto, n - 1);
 }
 
@@ -154,7 +159,7 @@ QByteArray TextoPdf(const QString& texto)
 
 // Acrescenta ao PDF uma atualização com o dicionário de informações (título,
 // autor, criador e palavras-chave), que o escritor do Qt não escreve todo.
-QByteArray ComInformacoes(const QByteArray& pdf, const TInformacoesPDF& info)
+QByteArray ComInformacoes(QByteArray pdf, const TInformacoesPDF& info)
 {
     const int posStart = int(pdf.lastIndexOf("startxref"));
     const int posTrailer = int(pdf.lastIndexOf("trailer"));
@@ -168,7 +173,8 @@ QByteArray ComInformacoes(const QByteArray& pdf, const TInformacoesPDF& info)
     const auto mPrev = reNum.match(QString::fromLatin1(pdf.mid(posStart)));
     if (!mRoot.hasMatch() || !mSize.hasMatch() || !mPrev.hasMatch()) return pdf;
     const int num = mSize.captured(1).toInt();
-    QByteArray r = pdf;
+    // A atualização vai no fim do próprio texto, sem cópia do PDF.
+    QByteArray& r = pdf;
     if (!r.endsWith('\n')) r += '\n';
     const qint64 posObj = r.size();
     r += QByteArray::number(num) + " 0 obj\n<<";
@@ -190,11 +196,9 @@ QByteArray BytesPDF(const TRelatorioPreparado& relatorio, const TInformacoesPDF&
 {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
-    TRelatorioPreparado r = relatorio;
-    r.Titulo = info.Titulo;
-    r.ExportaPDF(&buffer);
+    relatorio.ExportaPDF(&buffer, info.Titulo);
     buffer.close();
-    return ComInformacoes(buffer.data(), info);
+    return ComInformacoes(std::exchange(buffer.buffer(), QByteArray()), info);
 }
 
 } // namespace

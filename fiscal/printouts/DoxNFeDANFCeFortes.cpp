@@ -395,10 +395,13 @@ TRelatorioPreparado TDoxNFeDANFCeFortes::MontarRelatorio(TNFe& nfe, bool cancela
             const QString vUnit = FormatarValorUnitario(p.vUnCom);
             auto ajustarDescricao = [&](const QString& linha) {
                 const QString desc = p.xProd.trimmed();
-                for (int n = 10; n < 400; ++n) {
-                    const QString t = QString(linha).replace(QStringLiteral("[DesProd]"), desc.left(n).leftJustified(n, QLatin1Char(' ')));
-                    if (LarguraTextoPx(t, FonteLinhaItem) >= W - 40) return t;
-                }
+                auto comDescricao = [&](int n) {
+                    return QString(linha).replace(QStringLiteral("[DesProd]"), desc.left(n).leftJustified(n, QLatin1Char(' ')));
+                };
+                // a linha só alarga com a descrição mais comprida: a primeira
+                // que alcança a largura sai da busca
+                const int n = PrimeiroQueAlcanca(10, 400, [&](int k) { return LarguraTextoPx(comDescricao(k), FonteLinhaItem) >= W - 40; });
+                if (n < 400) return comDescricao(n);
                 return QString(linha).replace(QStringLiteral("[DesProd]"), desc);
             };
             if (ImprimeEmUmaLinha()) {

@@ -5,26 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
-// Da plataforma: a fonte do Qt de uma fonte de relatório e a altura do texto
-// quebrado, as mesmas que o desenho usa.
-QFont FonteQt(const TFonteRelatorio& f);
+// Da plataforma: a altura do texto quebrado, a mesma que o desenho usa.
 double AlturaTextoMm(const TObjetoRelatorio& o, const QString& texto);
-
-namespace {
-
-QImage& DispositivoMedida()
-{
-    static QImage img = [] {
-        QImage i(4, 4, QImage::Format_ARGB32);
-        const int dpm = int(std::lround(600 / 0.0254));
-        i.setDotsPerMeterX(dpm);
-        i.setDotsPerMeterY(dpm);
-        return i;
-    }();
-    return img;
-}
-
-} // namespace
 
 TFonteRelatorio Fonte(const QString& nome, double tamanho, bool negrito, bool italico)
 {
@@ -38,8 +20,7 @@ TFonteRelatorio Fonte(const QString& nome, double tamanho, bool negrito, bool it
 
 double LarguraTextoPx(const QString& texto, const TFonteRelatorio& fonte)
 {
-    const QFontMetricsF m(FonteQt(fonte), &DispositivoMedida());
-    return m.horizontalAdvance(texto) / 600.0 * 96.0;
+    return MetricasFonteRelatorio(fonte).horizontalAdvance(texto) / 600.0 * 96.0;
 }
 
 double AlturaTextoPx(const QString& texto, const TFonteRelatorio& fonte, double largura, bool quebra)
@@ -56,12 +37,33 @@ bool TextoCabe(const QString& texto, const TFonteRelatorio& fonte, double largur
 {
     if (texto.isEmpty()) return true;
     if (AlturaTextoPx(texto, fonte, largura) > altura) return false;
-    const QFontMetricsF m(FonteQt(fonte), &DispositivoMedida());
+    const QFontMetricsF& m = MetricasFonteRelatorio(fonte);
     const double w = largura / 96.0 * 600.0;
     QString t = texto;
     t.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
     const QRectF r = m.boundingRect(QRectF(0, 0, w, 1e7), Qt::TextWordWrap, t);
     return r.width() <= w + 0.5;
+}
+
+int PrimeiroQueAlcanca(int de, int ate, const std::function<bool(int)>& alcanca)
+{
+    if (de >= ate) return ate;
+    // Saltos que dobram a partir de de, até o primeiro que alcança; o
+    // primeiro de todos fica entre o último salto que não alcançou e ele.
+    int baixo = de, passo = 1;
+    int alto = de;
+    while (alto < ate && !alcanca(alto)) {
+        baixo = alto + 1;
+        alto = std::min(ate, de + passo);
+        passo *= 2;
+    }
+    if (alto >= ate) alto = ate;
+    while (baixo < alto) {
+        const int meio = baixo + (alto - baixo) / 2;
+        if (alcanca(meio)) alto = meio;
+        else baixo = meio + 1;
+    }
+    return baixo;
 }
 
 // ---------------------------------------------------------------------------

@@ -30,6 +30,11 @@ double LarguraTextoPx(const QString& texto, const TFonteRelatorio& fonte);
 double AlturaTextoPx(const QString& texto, const TFonteRelatorio& fonte, double largura, bool quebra = true);
 // O texto quebrado na largura cabe na altura, sem palavra mais larga que o quadro.
 bool TextoCabe(const QString& texto, const TFonteRelatorio& fonte, double largura, double altura);
+// O primeiro n de [de, ate) em que alcanca(n) é verdadeiro, para um alcanca
+// que, verdadeiro num n, é verdadeiro em todos os seguintes (a largura de um
+// texto que só cresce com n); ate quando nenhum. Por saltos e metades: poucas
+// medidas de texto, em vez de uma por n.
+int PrimeiroQueAlcanca(int de, int ate, const std::function<bool(int)>& alcanca);
 
 class TBandaDFe {
 public:

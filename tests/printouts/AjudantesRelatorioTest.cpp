@@ -45,6 +45,52 @@ TEST(AjudantesRelatorio, JustificarTextoFicaNaLarguraSemPassar)
     EXPECT_EQ(TDFeReportFortes::JustificarTexto(t, 5, f), QStringLiteral("# Cód Descrição Qtd"));
 }
 
+TEST(AjudantesRelatorio, PrimeiroQueAlcancaAchaOLimiteComPoucasPerguntas)
+{
+    // alcanca(n) = n >= limite; o esperado é o limite dentro de [de, ate]
+    struct {
+        int de, ate, limite, esperado;
+    } casos[] = {
+        {10, 400, 0, 10},    {10, 400, 10, 10},   {10, 400, 11, 11},   {10, 400, 17, 17},
+        {10, 400, 257, 257}, {10, 400, 399, 399}, {10, 400, 400, 400}, {10, 400, 5000, 400},
+        {21, 2021, 47, 47},  {21, 2021, 2020, 2020}, {5, 5, 0, 5},     {7, 8, 8, 8},
+    };
+    for (const auto& c : casos) {
+        int perguntas = 0;
+        const int n = PrimeiroQueAlcanca(c.de, c.ate, [&](int k) {
+            ++perguntas;
+            EXPECT_GE(k, c.de);
+            EXPECT_LT(k, c.ate);
+            return k >= c.limite;
+        });
+        EXPECT_EQ(n, c.esperado) << c.de << ".." << c.ate << " limite " << c.limite;
+        // saltos e metades: duas vezes o logaritmo da faixa, não uma pergunta por n
+        EXPECT_LE(perguntas, 2 * 12 + 2) << c.de << ".." << c.ate << " limite " << c.limite;
+    }
+}
+
+TEST(AjudantesRelatorio, JustificarTextoIgualAoDeUmBrancoPorVez)
+{
+    // O texto justificado é o mesmo que acrescentar um branco por vez até
+    // alcançar a largura (a forma direta, aqui como referência).
+    auto porBranco = [](const QString& texto, double largura, const TFonteRelatorio& f) {
+        int n = int(texto.size()) + 1;
+        while (n < int(texto.size()) + 2001 &&
+               LarguraTextoPx(TDFeReportFortes::PreencherTexto(texto, n), f) < largura)
+            ++n;
+        return TDFeReportFortes::PreencherTexto(texto, n - 1);
+    };
+    const TFonteRelatorio f9 = Fonte(QStringLiteral("Arial"), 9, true);
+    const TFonteRelatorio f7 = Fonte(QStringLiteral("Courier New"), 7);
+    const QString textos[] = {QStringLiteral("#|Cód|Descrição|Qtd|Un|Vl Unit.|Vl Total"), QStringLiteral("| 1,000|UN X 3,49|"),
+                              QStringLiteral("SEM MARCAS")};
+    for (const QString& t : textos)
+        for (const double largura : {5.0, 120.0, 250.0, 283.0, 700.0})
+            for (const TFonteRelatorio& f : {f9, f7})
+                EXPECT_EQ(TDFeReportFortes::JustificarTexto(t, largura, f), porBranco(t, largura, f))
+                    << t.toStdString() << " em " << largura;
+}
+
 TEST(AjudantesRelatorio, AjustarTamanhoFonteNuncaAbaixoDeUm)
 {
     TFonteRelatorio f = Fonte(QStringLiteral("Arial"), 13);
