@@ -33,15 +33,6 @@ bool FormatarDireto(const TDoxXmlWriterOptions& op, TTipoCampoXml tipo, const TV
     return FormatarCampoUtf8(forma, casas, valor, ocorrencias, min, max, op.DecimalChar, op.SuprimirDecimais, campo);
 }
 
-QString SomenteLetrasEDigitos(const QString& texto)
-{
-    QString r;
-    for (QChar c : texto)
-        if ((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c.unicode() < 128 && c.isLetter()))
-            r += c;
-    return r;
-}
-
 // Completa com zeros à esquerda; um texto maior fica com os primeiros caracteres.
 QString AjustarTamanho(const QString& texto, int tamanho)
 {
@@ -210,7 +201,7 @@ std::unique_ptr<TDoxXmlNode> TDoxXmlWriter::AddNodeCNPJCPF(const QString& idCNPJ
                                                            const QString& documento, bool obrigatorio,
                                                            bool preencherZeros)
 {
-    QString valor = SomenteLetrasEDigitos(documento.trimmed());
+    QString valor = SomenteLetrasDigitos(documento.trimmed());
     qsizetype tamanho = valor.size();
     const int ocorrencias = obrigatorio ? 1 : 0;
     std::unique_ptr<TDoxXmlNode> elemento;
