@@ -5,6 +5,7 @@
 #include "app/QuorCore.h"
 #include "app/QuorTypes.h"
 #include "fiscal/bridge/QuorDox.h"
+#include "fiscal/bridge/QuorDoxComum.h"
 #include "fiscal/bridge/QuorDoxConfigura.h"
 #include "fiscal/bridge/QuorDoxNF.h"
 #include "fiscal/engine/DoxDFeUtil.h"
@@ -25,18 +26,6 @@ namespace {
 
 const QString CRLF = QStringLiteral("\r\n");
 const QString NadaAlterado = QStringLiteral("Confira a internet e tente de novo — nada foi alterado neste MDF-e.");
-
-struct TSoltaCertificadoMDFe {
-    mdfe::TDoxMDFe* componente = nullptr;
-    ~TSoltaCertificadoMDFe()
-    {
-        if (!componente) return;
-        try {
-            componente->SSL().DescarregarCertificado();
-        } catch (...) {
-        }
-    }
-};
 
 QString TextoExcecao(const std::exception& e)
 {
@@ -257,7 +246,7 @@ bool TDoxTools::ConsultaMDFe(int id, TRetornoMDF& retorno, QString& mensagem)
         if (duplicidade) chave = chaveNoMotivo;
 
         auto componente = std::make_unique<mdfe::TDoxMDFe>();
-        TSoltaCertificadoMDFe solta{componente.get()};
+        TSoltaCertificadoDFe solta{componente.get()};
         ConfiguraMDFe(*componente);
         componente->Configuracoes().Arquivos().SetSalvar(false);
         mdfe::TManifestos& lista = componente->Manifestos();
@@ -423,7 +412,7 @@ bool TDoxTools::CancelaMDFe(int id, const QString& justificativa, QString& mensa
         if (!ChaveDoEvento(*mdf, QStringLiteral("cancelar"), QStringLiteral("cancelamento"), chave, mensagem)) return false;
 
         auto componente = std::make_unique<mdfe::TDoxMDFe>();
-        TSoltaCertificadoMDFe solta{componente.get()};
+        TSoltaCertificadoDFe solta{componente.get()};
         ConfiguraMDFe(*componente);
         mdfe::TInfEvento& inf = NovoEvento(*componente, *mdf, chave, TDoxTipoEvento::teCancelamento);
         inf.detEvento.xJust = just;
@@ -478,7 +467,7 @@ bool TDoxTools::EncerraMDFe(int id, int cUF, const QDateTime& data, int cMun, QS
         if (!ChaveDoEvento(*mdf, QStringLiteral("encerrar"), QStringLiteral("encerramento"), chave, mensagem)) return false;
 
         auto componente = std::make_unique<mdfe::TDoxMDFe>();
-        TSoltaCertificadoMDFe solta{componente.get()};
+        TSoltaCertificadoDFe solta{componente.get()};
         ConfiguraMDFe(*componente);
         mdfe::TInfEvento& inf = NovoEvento(*componente, *mdf, chave, TDoxTipoEvento::teEncerramento);
         inf.detEvento.dtEnc = data.date();
