@@ -4,6 +4,7 @@
 #include "app/QuorTypes.h"
 #include "data/QuorDB.h"
 #include "fiscal/bridge/QuorDoxConfigura.h"
+#include "fiscal/bridge/QuorDoxMDFe.h"
 #include "fiscal/engine/DoxDFe.h"
 #include "fiscal/engine/DoxDFeSSL.h"
 
@@ -69,4 +70,10 @@ QString TextoStatusServico(int cStat, const QString& xMotivo, TDoxTipoAmbiente t
 QString FalhaStatusServico(const std::exception& e)
 {
     return QStringLiteral("Não foi possível falar com a SEFAZ.") + CRLF + TextoErro(e);
+}
+
+QDateTime RegistroDoEventoConsultado(const QDateTime& registro, const QDateTime& dhEvento)
+{
+    if (registro.isValid()) return registro;
+    return dhEvento.isValid() ? dhEvento : AgoraNaUF();
 }

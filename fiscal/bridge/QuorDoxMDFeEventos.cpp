@@ -80,48 +80,25 @@ int GravaEventosDaConsulta(mdfe::TDoxMDFe& componente, int id, const QString& ch
     TDoxTools dox;
     auto eventos = NovoMDFEventoModel();
     const mdfe::TMDFeConsulta& c = componente.WebServices().Consulta();
-    int gravados = 0;
     if (!c.procEventoMDFe) return 0;
-    for (int i = 0; i < c.procEventoMDFe->Count(); ++i) {
-        const mdfe::TRetEventoMDFe& ev = c.procEventoMDFe->Items(i).RetEventoMDFe;
-        const mdfe::TInfEvento& inf = ev.InfEvento;
-        int tipo = 0;
-        if (inf.tpEvento == TDoxTipoEvento::teCancelamento) tipo = temCancelamento;
-        else if (inf.tpEvento == TDoxTipoEvento::teEncerramento) tipo = temEncerramento;
-        if (tipo == 0) {
-            ++outros;
-            continue;
-        }
-        const QString ch = dox.ExtraiChave(inf.chMDFe);
-        if (!ch.isEmpty() && ch != chave) continue;
-        const int seq = std::max(1, inf.nSeqEvento);
-        if (eventos->existe(id, tipo, seq)) continue;
-        int cStat = 0;
-        QString motivo, protocolo;
-        QDateTime registro;
-        if (ev.retEvento.Count() > 0) {
-            const mdfe::TRetInfEvento& r = ev.retEvento.Items(0).RetInfEvento;
-            cStat = r.cStat;
-            motivo = CorrigeUTF8Duplo(r.xMotivo);
-            protocolo = r.nProt;
-            registro = r.dhRegEvento;
-        }
-        if (cStat == 0) continue;
-        if (!registro.isValid()) registro = inf.dhEvento.isValid() ? inf.dhEvento : AgoraNaUF();
-        QString descr;
-        if (tipo == temCancelamento) {
-            descr = inf.detEvento.xJust.trimmed();
-        } else {
-            descr = inf.detEvento.dtEnc.isValid() ? QStringLiteral("Encerrado em ") + DataBr(inf.detEvento.dtEnc)
-                                                  : QStringLiteral("Encerrado");
+    return GravaEventosConsultados(
+        *eventos, id, chave, tpAmb, outros, c.procEventoMDFe->Count(),
+        [&](int i) -> const mdfe::TRetEventoMDFe& { return c.procEventoMDFe->Items(i).RetEventoMDFe; },
+        [](const mdfe::TInfEvento& inf) {
+            if (inf.tpEvento == TDoxTipoEvento::teCancelamento) return int(temCancelamento);
+            if (inf.tpEvento == TDoxTipoEvento::teEncerramento) return int(temEncerramento);
+            return 0;
+        },
+        [&](const mdfe::TInfEvento& inf) { return dox.ExtraiChave(inf.chMDFe); },
+        [](int tipo, const mdfe::TInfEvento& inf) {
+            if (tipo == temCancelamento) return inf.detEvento.xJust.trimmed();
+            QString descr = inf.detEvento.dtEnc.isValid()
+                                ? QStringLiteral("Encerrado em ") + DataBr(inf.detEvento.dtEnc)
+                                : QStringLiteral("Encerrado");
             if (inf.detEvento.cMun > 0)
                 descr += QStringLiteral(", %1 (IBGE %2)").arg(CodigoIBGEParaUF(inf.detEvento.cUF)).arg(inf.detEvento.cMun);
-        }
-        if (eventos->adiciona(id, tipo, seq, registro, tpAmb, ch.isEmpty() ? chave : ch, descr, protocolo, cStat, motivo,
-                              ev.XML))
-            ++gravados;
-    }
-    return gravados;
+            return descr;
+        });
 }
 
 // Envia o único evento preparado no componente e lê a resposta. Uma falha
