@@ -2,6 +2,7 @@
 
 #include "app/QuorCore.h"
 #include "app/QuorTypes.h"
+#include "fiscal/bridge/QuorDoxComum.h"
 #include "fiscal/bridge/QuorDoxConfigura.h"
 #include "fiscal/bridge/QuorDoxConsultas.h"
 #include "fiscal/bridge/QuorDoxNF.h"
@@ -18,18 +19,6 @@ namespace {
 
 const QString ClasseDoxTools = QStringLiteral("TDoxTools");
 const QString CRLF = QStringLiteral("\r\n");
-
-// Solta o certificado do componente na saída da operação, aconteça o que acontecer.
-struct TDescarregaCertificado {
-    TDoxDFe& componente;
-    ~TDescarregaCertificado()
-    {
-        try {
-            componente.SSL().DescarregarCertificado();
-        } catch (...) {
-        }
-    }
-};
 
 } // namespace
 
@@ -102,7 +91,7 @@ bool TDoxTools::LerCertificado(int tipo, const QString& arquivoPFX, const QStrin
 
     try {
         TDoxNFe nfe;
-        TDescarregaCertificado descarrega{nfe};
+        TSoltaCertificadoDFe solta{&nfe};
         ConfiguraDFe(nfe, tipo, arquivoPFX, senha, numeroSerie);
         TDFeSSL& ssl = nfe.SSL();
         ssl.CarregarCertificado();
@@ -149,42 +138,18 @@ void TDoxTools::ListaCertificados(QStringList& itens, int& selecionado)
 
 bool TDoxTools::StatusServicoNF(int modelo, QString& texto)
 {
-    texto.clear();
-    if (Config->GetUF().trimmed().isEmpty()) {
-        texto = QStringLiteral("A UF da empresa não está preenchida em Configurações.");
-        return false;
-    }
-    const QString pasta = PastaSchemasNFe(Config->GetNFLocalSchemas());
-    if (!ExisteSchema(pasta)) {
-        texto = QStringList{QStringLiteral("Não foram encontrados os arquivos de schema (.xsd) em:"), pasta,
-                            QStringLiteral("Copie a pasta Schemas\\NFe do Dox e confira o caminho em Configurações > "
-                                           "Fiscal.")}
-                    .join(CRLF);
-        return false;
-    }
+    texto = ImpedimentoStatusServico(PastaSchemasNFe(Config->GetNFLocalSchemas()), QStringLiteral("NFe"));
+    if (!texto.isEmpty()) return false;
     try {
         TDoxNFe nfe;
-        TDescarregaCertificado descarrega{nfe};
+        TSoltaCertificadoDFe solta{&nfe};
         ConfiguraNFe(nfe, modelo);
         TNFeStatusServico& s = nfe.WebServices().NFeStatusServico();
         s.Executar();
-        const bool ok = s.cStat == 107;
-        QStringList linhas{
-            QStringLiteral("cStat %1 - %2").arg(s.cStat).arg(s.xMotivo),
-            QStringLiteral("Ambiente: ") + (s.tpAmb == TDoxTipoAmbiente::taProducao ? QStringLiteral("PRODUÇÃO")
-                                                                                     : QStringLiteral("HOMOLOGAÇÃO")),
-            QStringLiteral("UF: ") + Config->GetUF() + QStringLiteral("   Modelo: ") + QString::number(modelo),
-            QStringLiteral("Versão do aplicativo: ") + s.verAplic,
-            QStringLiteral("Tempo médio de resposta: ") + QString::number(s.TMed) + QStringLiteral("s")};
-        if (s.dhRetorno.isValid())
-            linhas << QStringLiteral("Previsão de retorno: ") +
-                          QLocale(QLocale::Portuguese, QLocale::Brazil)
-                              .toString(s.dhRetorno, QStringLiteral("dd/MM/yyyy HH:mm:ss"));
-        if (!s.xObs.trimmed().isEmpty()) linhas << QStringLiteral("Observação: ") + s.xObs;
-        texto = linhas.join(CRLF);
-        return ok;
+        texto = TextoStatusServico(s, QString::number(modelo));
+        return s.cStat == 107;
     } catch (const std::exception& e) {
-        texto = QStringLiteral("Não foi possível falar com a SEFAZ.") + CRLF + TextoErro(e);
+        texto = FalhaStatusServico(e);
         return false;
     }
 }

@@ -5,6 +5,7 @@
 #include "app/QuorTypes.h"
 #include "data/QuorDB.h"
 #include "fiscal/bridge/QuorDox.h"
+#include "fiscal/bridge/QuorDoxComum.h"
 #include "fiscal/bridge/QuorDoxConfigura.h"
 #include "fiscal/cte/DoxCTe.h"
 #include "fiscal/cte/DoxCTeWebServices.h"
@@ -56,58 +57,25 @@ void ConfiguraDACTE(cte::TDoxCTeDACTeRL& dacte)
     dacte.SetMargemInferior(7);
     dacte.SetMargemEsquerda(7);
     dacte.TamanhoPapel = cte::TpcnTamanhoPapel::tpA4;
-    // Linha de crédito das impressões ("Velmarde - " e o endereço do
-    // fabricante, configurável no CONFIG "SITE_FABRICANTE").
-    QString site;
-    try {
-        TQuorDB db;
-        db.getConfig(QStringLiteral("SITE_FABRICANTE"), site);
-    } catch (const std::exception&) {
-    }
-    site = site.trimmed();
-    dacte.SetSistema(site.isEmpty() ? QStringLiteral("Velmarde") : QStringLiteral("Velmarde - ") + site);
+    dacte.SetSistema(LinhaCreditoImpressoes());
 }
 
 // ---------------------------------------------------------------- status do serviço
 
 bool TDoxTools::StatusServicoCTe(int modelo, QString& texto)
 {
-    texto.clear();
-    if (Config->GetUF().trimmed().isEmpty()) {
-        texto = QStringLiteral("A UF da empresa não está preenchida em Configurações.");
-        return false;
-    }
-    const QString pasta = PastaSchemasCTe(Config->GetNFLocalSchemas());
-    if (!ExisteSchema(pasta)) {
-        texto = QStringList{QStringLiteral("Não foram encontrados os arquivos de schema (.xsd) em:"), pasta,
-                            QStringLiteral("Copie a pasta Schemas\\CTe do Dox e confira o caminho em Configurações > "
-                                           "Fiscal.")}
-                    .join(CRLF);
-        return false;
-    }
+    texto = ImpedimentoStatusServico(PastaSchemasCTe(Config->GetNFLocalSchemas()), QStringLiteral("CTe"));
+    if (!texto.isEmpty()) return false;
     try {
         cte::TDoxCTe componente;
         TSoltaCertificadoCTe solta{&componente};
         ConfiguraCTe(componente, modelo);
         cte::TCTeStatusServico& s = componente.WebServices().StatusServico();
         s.Executar();
-        const bool ok = s.cStat == 107;
-        QStringList linhas{
-            QStringLiteral("cStat %1 - %2").arg(s.cStat).arg(s.xMotivo),
-            QStringLiteral("Ambiente: ") + (s.tpAmb == TDoxTipoAmbiente::taProducao ? QStringLiteral("PRODUÇÃO")
-                                                                                     : QStringLiteral("HOMOLOGAÇÃO")),
-            QStringLiteral("UF: ") + Config->GetUF() + QStringLiteral("   Modelo: ") + QString::number(modelo),
-            QStringLiteral("Versão do aplicativo: ") + s.verAplic,
-            QStringLiteral("Tempo médio de resposta: ") + QString::number(s.TMed) + QStringLiteral("s")};
-        if (s.dhRetorno.isValid())
-            linhas << QStringLiteral("Previsão de retorno: ") +
-                          QLocale(QLocale::Portuguese, QLocale::Brazil)
-                              .toString(s.dhRetorno, QStringLiteral("dd/MM/yyyy HH:mm:ss"));
-        if (!s.xObs.trimmed().isEmpty()) linhas << QStringLiteral("Observação: ") + s.xObs;
-        texto = linhas.join(CRLF);
-        return ok;
+        texto = TextoStatusServico(s, QString::number(modelo));
+        return s.cStat == 107;
     } catch (const std::exception& e) {
-        texto = QStringLiteral("Não foi possível falar com a SEFAZ.") + CRLF + TextoErro(e);
+        texto = FalhaStatusServico(e);
         return false;
     }
 }

@@ -7,6 +7,7 @@
 #include "app/QuorCore.h"
 #include "app/QuorTypes.h"
 #include "fiscal/bridge/QuorDox.h"
+#include "fiscal/bridge/QuorDoxComum.h"
 #include "fiscal/bridge/QuorDoxConfigura.h"
 #include "fiscal/bridge/QuorDoxMDFe.h"
 #include "fiscal/bridge/QuorDoxNF.h"
@@ -157,40 +158,20 @@ int RegistraEventosConsultaCTe(cte::TDoxCTe& componente, int id, const QString& 
     TDoxTools dox;
     auto eventos = NovoCTEventoModel();
     const cte::TCTeConsulta& c = componente.WebServices().Consulta();
-    int gravados = 0;
     if (!c.procEventoCTe) return 0;
-    for (int i = 0; i < c.procEventoCTe->Count(); ++i) {
-        const cte::TRetEventoCTe& ev = c.procEventoCTe->Items(i).RetEventoCTe;
-        const cte::TInfEvento& inf = ev.InfEvento;
-        int tipo = 0;
-        if (inf.tpEvento == TDoxTipoEvento::teCancelamento) tipo = tecCancelamento;
-        else if (inf.tpEvento == TDoxTipoEvento::teCCe) tipo = tecCartaCorrecao;
-        if (tipo == 0) {
-            ++ignorados;
-            continue;
-        }
-        const QString ch = dox.ExtraiChave(inf.chCTe);
-        if (!ch.isEmpty() && ch != chave) continue;
-        const int seq = std::max(1, inf.nSeqEvento);
-        if (eventos->existe(id, tipo, seq)) continue;
-        int cStat = 0;
-        QString motivo, protocolo;
-        QDateTime registro;
-        if (ev.retEvento.Count() > 0) {
-            const cte::TRetInfEvento& r = ev.retEvento.Items(0).RetInfEvento;
-            cStat = r.cStat;
-            motivo = CorrigeUTF8Duplo(r.xMotivo);
-            protocolo = r.nProt;
-            registro = r.dhRegEvento;
-        }
-        if (cStat == 0) continue;
-        if (!registro.isValid()) registro = inf.dhEvento.isValid() ? inf.dhEvento : AgoraNaUF();
-        const QString descr = tipo == tecCancelamento ? inf.detEvento.xJust.trimmed()
-                                                      : TextoDasCorrecoes(inf.detEvento.infCorrecao);
-        if (eventos->adiciona(id, tipo, seq, registro, tpAmb, ch.isEmpty() ? chave : ch, descr, protocolo, cStat, motivo, ev.XML))
-            ++gravados;
-    }
-    return gravados;
+    return GravaEventosConsultados(
+        *eventos, id, chave, tpAmb, ignorados, c.procEventoCTe->Count(),
+        [&](int i) -> const cte::TRetEventoCTe& { return c.procEventoCTe->Items(i).RetEventoCTe; },
+        [](const cte::TInfEvento& inf) {
+            if (inf.tpEvento == TDoxTipoEvento::teCancelamento) return int(tecCancelamento);
+            if (inf.tpEvento == TDoxTipoEvento::teCCe) return int(tecCartaCorrecao);
+            return 0;
+        },
+        [&](const cte::TInfEvento& inf) { return dox.ExtraiChave(inf.chCTe); },
+        [](int tipo, const cte::TInfEvento& inf) {
+            return tipo == tecCancelamento ? inf.detEvento.xJust.trimmed()
+                                           : TextoDasCorrecoes(inf.detEvento.infCorrecao);
+        });
 }
 
 bool TDoxTools::CancelaCTe(int id, const QString& justificativa, QString& mensagem)

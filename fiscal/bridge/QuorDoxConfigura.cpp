@@ -101,6 +101,52 @@ void ConfiguraDFe(TDoxDFe& componente, int tipoCertificado, const QString& arqui
     }
 }
 
+namespace {
+
+// Geral igual nos três modelos: grava os documentos, mostra o erro de schema
+// e tira os acentos.
+void ConfiguraGeralComum(TGeralConf& g)
+{
+    g.SetSalvar(true);
+    g.SetExibirErroSchema(true);
+    g.SetRetirarAcentos(true);
+}
+
+// Web services iguais nos três modelos: UF e ambiente da empresa, sem
+// mostrar nem gravar as mensagens, 30 s de espera.
+void ConfiguraWebServicesComum(TWebServicesConf& w, bool producao)
+{
+    w.SetUF(Config->GetUF());
+    w.SetAmbiente(producao ? TDoxTipoAmbiente::taProducao : TDoxTipoAmbiente::taHomologacao);
+    w.SetVisualizar(false);
+    w.SetSalvar(false);
+    w.SetAjustaAguardaConsultaRet(true);
+    w.SetTimeOut(30000);
+    // Autoridades certificadoras a mais desta máquina; ".\ca.pem" é relativo à
+    // pasta do programa. Vazio: só as do sistema.
+    const QString ca = Config->GetNFArquivoCA().trimmed();
+    w.SetArquivoCA(ca.isEmpty() ? QString() : CaminhoPrograma(ca));
+}
+
+// Arquivos iguais nos três modelos: grava separando por mês e por modelo,
+// com o literal, os schemas dados e "Docs" sob a pasta dos XML. Devolve a
+// pasta dos XML como digitada (".\XMLs" fica sob a pasta do programa;
+// vazia continua vazia).
+QString ConfiguraArquivosComum(TArquivosConf& a, const QString& pastaSchemas)
+{
+    a.SetSalvar(true);
+    a.SetSepararPorMes(true);
+    a.SetSepararPorModelo(true);
+    a.SetAdicionarLiteral(true);
+    a.SetPathSchemas(pastaSchemas);
+    const QString xmls = Config->GetNFLocalArquivos();
+    const QString pastaXml = xmls.trimmed().isEmpty() ? QString() : CaminhoPrograma(xmls);
+    if (!xmls.trimmed().isEmpty()) a.SetPathSalvar(ComBarra(pastaXml) + QStringLiteral("Docs"));
+    return pastaXml;
+}
+
+} // namespace
+
 void ConfiguraNFe(TDoxNFe& nfe, int modelo, const QString* csrt)
 {
     ConfiguraDFe(nfe, Config->GetNFTipoCert(), Config->GetNFCertificadoA1(), Config->GetNFSenhaCert(),
@@ -116,39 +162,19 @@ void ConfiguraNFe(TDoxNFe& nfe, int modelo, const QString* csrt)
     g.SetIdCSC(Config->GetNFIdCSC());
     g.SetCSC(Config->GetNFCSC());
     g.SetVersaoQRCode(TpcnVersaoQrCode::veqr200);
-    g.SetSalvar(true);
-    g.SetExibirErroSchema(true);
-    g.SetRetirarAcentos(true);
+    ConfiguraGeralComum(g);
     g.SetAtualizarXMLCancelado(false);
 
-    TWebServicesConf& w = c.WebServices();
-    w.SetUF(Config->GetUF());
-    w.SetAmbiente(producao ? TDoxTipoAmbiente::taProducao : TDoxTipoAmbiente::taHomologacao);
-    w.SetVisualizar(false);
-    w.SetSalvar(false);
-    w.SetAjustaAguardaConsultaRet(true);
-    w.SetTimeOut(30000);
-    // Autoridades certificadoras a mais desta máquina; ".\ca.pem" é relativo à
-    // pasta do programa. Vazio: só as do sistema.
-    const QString ca = Config->GetNFArquivoCA().trimmed();
-    w.SetArquivoCA(ca.isEmpty() ? QString() : CaminhoPrograma(ca));
+    ConfiguraWebServicesComum(c.WebServices(), producao);
 
     TArquivosConfNFe& a = c.Arquivos();
-    a.SetSalvar(true);
-    a.SetSepararPorMes(true);
-    a.SetSepararPorModelo(true);
+    const QString pastaXml = ConfiguraArquivosComum(a, PastaSchemasNFe(Config->GetNFLocalSchemas()));
     a.SetSepararPorCNPJ(false);
-    a.SetAdicionarLiteral(true);
     a.SetEmissaoPathNFe(true);
     a.SetSalvarEvento(true);
-    a.SetPathSchemas(PastaSchemasNFe(Config->GetNFLocalSchemas()));
-    const QString xmls = Config->GetNFLocalArquivos();
-    // A pasta dos XML como digitada; ".\XMLs" fica sob a pasta do programa.
-    const QString pastaXml = xmls.trimmed().isEmpty() ? QString() : CaminhoPrograma(xmls);
     a.SetPathNFe(pastaXml);
     a.SetPathInu(pastaXml);
     a.SetPathEvento(pastaXml);
-    if (!xmls.trimmed().isEmpty()) a.SetPathSalvar(ComBarra(pastaXml) + QStringLiteral("Docs"));
 
     c.RespTec().SetIdCSRT(producao ? 1 : 2);
     c.RespTec().SetCSRT(csrt ? *csrt : CSRTConfigurado(producao, nullptr));
@@ -167,35 +193,18 @@ void ConfiguraCTe(cte::TDoxCTe& cte, int modelo)
     g.SetModeloDF(modelo == 57 ? cte::TModeloCTe::moCTe : cte::TModeloCTe::moCTeOS);
     g.SetVersaoDF(cte::TVersaoCTe::ve400);
     g.SetFormaEmissao(TDoxTipoEmissao::teNormal);
-    g.SetSalvar(true);
-    g.SetExibirErroSchema(true);
-    g.SetRetirarAcentos(true);
+    ConfiguraGeralComum(g);
 
-    TWebServicesConf& w = c.WebServices();
-    w.SetUF(Config->GetUF());
-    w.SetAmbiente(producao ? TDoxTipoAmbiente::taProducao : TDoxTipoAmbiente::taHomologacao);
-    w.SetVisualizar(false);
-    w.SetSalvar(false);
-    w.SetAjustaAguardaConsultaRet(true);
-    w.SetTimeOut(30000);
-    const QString ca = Config->GetNFArquivoCA().trimmed();
-    w.SetArquivoCA(ca.isEmpty() ? QString() : CaminhoPrograma(ca));
+    ConfiguraWebServicesComum(c.WebServices(), producao);
 
     // A separação por CNPJ fica como o componente vem.
     cte::TArquivosConfCTe& a = c.Arquivos();
-    a.SetSalvar(true);
-    a.SetSepararPorMes(true);
-    a.SetSepararPorModelo(true);
-    a.SetAdicionarLiteral(true);
+    const QString pastaXml = ConfiguraArquivosComum(a, PastaSchemasCTe(Config->GetNFLocalSchemas()));
     a.SetEmissaoPathCTe(true);
     a.SetSalvarEvento(true);
-    a.SetPathSchemas(PastaSchemasCTe(Config->GetNFLocalSchemas()));
-    const QString xmls = Config->GetNFLocalArquivos();
-    const QString pastaXml = xmls.trimmed().isEmpty() ? QString() : CaminhoPrograma(xmls);
     a.SetPathCTe(pastaXml);
     a.SetPathInu(pastaXml);
     a.SetPathEvento(pastaXml);
-    if (!xmls.trimmed().isEmpty()) a.SetPathSalvar(ComBarra(pastaXml) + QStringLiteral("Docs"));
 
     if (Preparo()) Preparo()(cte);
 }
@@ -210,34 +219,17 @@ void ConfiguraMDFe(mdfe::TDoxMDFe& mdfe)
     mdfe::TGeralConfMDFe& g = c.Geral();
     g.SetVersaoDF(mdfe::TVersaoMDFe::ve300);
     g.SetFormaEmissao(TDoxTipoEmissao::teNormal);
-    g.SetSalvar(true);
-    g.SetExibirErroSchema(true);
-    g.SetRetirarAcentos(true);
+    ConfiguraGeralComum(g);
 
-    TWebServicesConf& w = c.WebServices();
-    w.SetUF(Config->GetUF());
-    w.SetAmbiente(producao ? TDoxTipoAmbiente::taProducao : TDoxTipoAmbiente::taHomologacao);
-    w.SetVisualizar(false);
-    w.SetSalvar(false);
-    w.SetAjustaAguardaConsultaRet(true);
-    w.SetTimeOut(30000);
-    const QString ca = Config->GetNFArquivoCA().trimmed();
-    w.SetArquivoCA(ca.isEmpty() ? QString() : CaminhoPrograma(ca));
+    ConfiguraWebServicesComum(c.WebServices(), producao);
 
     // Separar por CNPJ fica como o componente traz.
     mdfe::TArquivosConfMDFe& a = c.Arquivos();
-    a.SetSalvar(true);
-    a.SetSepararPorMes(true);
-    a.SetSepararPorModelo(true);
-    a.SetAdicionarLiteral(true);
+    const QString pastaXml = ConfiguraArquivosComum(a, PastaSchemasMDFe(Config->GetNFLocalSchemas()));
     a.SetEmissaoPathMDFe(true);
     a.SetSalvarEvento(true);
-    a.SetPathSchemas(PastaSchemasMDFe(Config->GetNFLocalSchemas()));
-    const QString xmls = Config->GetNFLocalArquivos();
-    const QString pastaXml = xmls.trimmed().isEmpty() ? QString() : CaminhoPrograma(xmls);
     a.SetPathMDFe(pastaXml);
     a.SetPathEvento(pastaXml);
-    if (!xmls.trimmed().isEmpty()) a.SetPathSalvar(ComBarra(pastaXml) + QStringLiteral("Docs"));
 
     c.RespTec().SetIdCSRT(producao ? 1 : 2);
     c.RespTec().SetCSRT(CSRTConfigurado(producao, nullptr));

@@ -3,6 +3,7 @@
 #include "app/QuorTypes.h"
 #include "data/QuorDB.h"
 #include "fiscal/bridge/QuorDox.h"
+#include "fiscal/bridge/QuorDoxComum.h"
 #include "fiscal/bridge/QuorDoxConfigura.h"
 #include "fiscal/bridge/QuorDoxNF.h"
 #include "fiscal/bridge/QuorDoxPreencheNF.h"
@@ -34,20 +35,6 @@
 #include <memory>
 
 namespace {
-
-// Linha de crédito das impressões ("Velmarde - " e o endereço do fabricante,
-// configurável no CONFIG "SITE_FABRICANTE").
-QString LinhaCredito()
-{
-    QString site;
-    try {
-        TQuorDB db;
-        db.getConfig(QStringLiteral("SITE_FABRICANTE"), site);
-    } catch (const std::exception&) {
-    }
-    site = site.trimmed();
-    return site.isEmpty() ? QStringLiteral("Velmarde") : QStringLiteral("Velmarde - ") + site;
-}
 
 QString LogoConfigurado()
 {
@@ -187,12 +174,12 @@ void ConfiguraDANFeA4(TDoxNFeDANFeRL& danfe)
     danfe.SetMargemInferior(7);
     danfe.SetMargemEsquerda(7);
     danfe.LarguraCodProd = 100;
-    danfe.SetSistema(LinhaCredito());
+    danfe.SetSistema(LinhaCreditoImpressoes());
 }
 
 void ConfiguraDANFCeA4(TDoxNFeDANFCeFortesA4& danfce)
 {
-    danfce.SetSistema(LinhaCredito());
+    danfce.SetSistema(LinhaCreditoImpressoes());
 }
 
 void ConfiguraDANFCeBobina(TDoxNFeDANFCeFortes& danfce)
@@ -207,7 +194,7 @@ void ConfiguraDANFCeBobina(TDoxNFeDANFCeFortes& danfce)
     danfce.SetMargemSuperior(Config->GetNFCupomMargCima());
     danfce.SetMargemInferior(Config->GetNFCupomMargBaixo());
     danfce.FormularioContinuo = true;
-    danfce.SetSistema(LinhaCredito());
+    danfce.SetSistema(LinhaCreditoImpressoes());
 }
 
 bool TDoxTools::ImprimeNF(int id, int tipo, QString& mensagem)

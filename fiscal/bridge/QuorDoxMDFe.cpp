@@ -4,6 +4,7 @@
 #include "app/QuorCore.h"
 #include "app/QuorTypes.h"
 #include "fiscal/bridge/QuorDox.h"
+#include "fiscal/bridge/QuorDoxComum.h"
 #include "fiscal/bridge/QuorDoxConfigura.h"
 #include "fiscal/bridge/QuorDoxNF.h"
 #include "fiscal/engine/DoxDFeUtil.h"
@@ -25,19 +26,6 @@ const QString CRLF = QStringLiteral("\r\n");
 const QString MDFOcupado = QStringLiteral("O MDF-e já está sendo transmitido em outra estação, ou não está mais em "
                                           "rascunho/rejeitado.");
 const QString EnviadoAguardando = QStringLiteral("Enviado à SEFAZ, aguardando a resposta.");
-
-// Solta o certificado do componente na saída, aconteça o que acontecer.
-struct TSoltaCertificadoMDFe {
-    mdfe::TDoxMDFe* componente = nullptr;
-    ~TSoltaCertificadoMDFe()
-    {
-        if (!componente) return;
-        try {
-            componente->SSL().DescarregarCertificado();
-        } catch (...) {
-        }
-    }
-};
 
 bool SemResposta(int cStat)
 {
@@ -132,42 +120,18 @@ int ConfirmaPorConsulta(mdfe::TDoxMDFe* componente, TRetornoMDF& retorno, bool& 
 
 bool TDoxTools::StatusServicoMDFe(QString& texto)
 {
-    texto.clear();
-    if (Config->GetUF().trimmed().isEmpty()) {
-        texto = QStringLiteral("A UF da empresa não está preenchida em Configurações.");
-        return false;
-    }
-    const QString pasta = PastaSchemasMDFe(Config->GetNFLocalSchemas());
-    if (!ExisteSchema(pasta)) {
-        texto = QStringList{QStringLiteral("Não foram encontrados os arquivos de schema (.xsd) em:"), pasta,
-                            QStringLiteral("Copie a pasta Schemas\\MDFe do Dox e confira o caminho em Configurações > "
-                                           "Fiscal.")}
-                    .join(CRLF);
-        return false;
-    }
+    texto = ImpedimentoStatusServico(PastaSchemasMDFe(Config->GetNFLocalSchemas()), QStringLiteral("MDFe"));
+    if (!texto.isEmpty()) return false;
     try {
         mdfe::TDoxMDFe componente;
-        TSoltaCertificadoMDFe solta{&componente};
+        TSoltaCertificadoDFe solta{&componente};
         ConfiguraMDFe(componente);
         mdfe::TMDFeStatusServico& s = componente.WebServices().StatusServico();
         s.Executar();
-        const bool ok = s.cStat == 107;
-        QStringList linhas{
-            QStringLiteral("cStat %1 - %2").arg(s.cStat).arg(s.xMotivo),
-            QStringLiteral("Ambiente: ") + (s.tpAmb == TDoxTipoAmbiente::taProducao ? QStringLiteral("PRODUÇÃO")
-                                                                                     : QStringLiteral("HOMOLOGAÇÃO")),
-            QStringLiteral("UF: ") + Config->GetUF() + QStringLiteral("   Modelo: 58"),
-            QStringLiteral("Versão do aplicativo: ") + s.verAplic,
-            QStringLiteral("Tempo médio de resposta: ") + QString::number(s.TMed) + QStringLiteral("s")};
-        if (s.dhRetorno.isValid())
-            linhas << QStringLiteral("Previsão de retorno: ") +
-                          QLocale(QLocale::Portuguese, QLocale::Brazil)
-                              .toString(s.dhRetorno, QStringLiteral("dd/MM/yyyy HH:mm:ss"));
-        if (!s.xObs.trimmed().isEmpty()) linhas << QStringLiteral("Observação: ") + s.xObs;
-        texto = linhas.join(CRLF);
-        return ok;
+        texto = TextoStatusServico(s, QStringLiteral("58"));
+        return s.cStat == 107;
     } catch (const std::exception& e) {
-        texto = QStringLiteral("Não foi possível falar com a SEFAZ.") + CRLF + TextoErro(e);
+        texto = FalhaStatusServico(e);
         return false;
     }
 }
@@ -204,7 +168,7 @@ bool TDoxTools::TransmiteMDFe(int id, TRetornoMDF& retorno)
     }
 
     std::unique_ptr<mdfe::TDoxMDFe> componente;
-    TSoltaCertificadoMDFe solta;
+    TSoltaCertificadoDFe solta;
     bool incerto = false; // enviado sem desfecho: fica transmitindo, a consulta resolve
     try {
         componente = std::make_unique<mdfe::TDoxMDFe>();

@@ -5,6 +5,7 @@
 #include "app/QuorCore.h"
 #include "app/QuorTypes.h"
 #include "fiscal/bridge/QuorDox.h"
+#include "fiscal/bridge/QuorDoxComum.h"
 #include "fiscal/bridge/QuorDoxConfigura.h"
 #include "fiscal/bridge/QuorDoxNF.h"
 #include "fiscal/engine/DoxDFeUtil.h"
@@ -26,17 +27,6 @@ namespace {
 const QString CRLF = QStringLiteral("\r\n");
 const QString NadaAlterado = QStringLiteral("Confira a internet e tente de novo — nada foi alterado neste MDF-e.");
 
-struct TSoltaCertificadoMDFe {
-    mdfe::TDoxMDFe* componente = nullptr;
-    ~TSoltaCertificadoMDFe()
-    {
-        if (!componente) return;
-        try {
-            componente->SSL().DescarregarCertificado();
-        } catch (...) {
-        }
-    }
-};
 
 QString DataBr(const QDate& d)
 {
@@ -86,48 +76,25 @@ int GravaEventosDaConsulta(mdfe::TDoxMDFe& componente, int id, const QString& ch
     TDoxTools dox;
     auto eventos = NovoMDFEventoModel();
     const mdfe::TMDFeConsulta& c = componente.WebServices().Consulta();
-    int gravados = 0;
     if (!c.procEventoMDFe) return 0;
-    for (int i = 0; i < c.procEventoMDFe->Count(); ++i) {
-        const mdfe::TRetEventoMDFe& ev = c.procEventoMDFe->Items(i).RetEventoMDFe;
-        const mdfe::TInfEvento& inf = ev.InfEvento;
-        int tipo = 0;
-        if (inf.tpEvento == TDoxTipoEvento::teCancelamento) tipo = temCancelamento;
-        else if (inf.tpEvento == TDoxTipoEvento::teEncerramento) tipo = temEncerramento;
-        if (tipo == 0) {
-            ++outros;
-            continue;
-        }
-        const QString ch = dox.ExtraiChave(inf.chMDFe);
-        if (!ch.isEmpty() && ch != chave) continue;
-        const int seq = std::max(1, inf.nSeqEvento);
-        if (eventos->existe(id, tipo, seq)) continue;
-        int cStat = 0;
-        QString motivo, protocolo;
-        QDateTime registro;
-        if (ev.retEvento.Count() > 0) {
-            const mdfe::TRetInfEvento& r = ev.retEvento.Items(0).RetInfEvento;
-            cStat = r.cStat;
-            motivo = CorrigeUTF8Duplo(r.xMotivo);
-            protocolo = r.nProt;
-            registro = r.dhRegEvento;
-        }
-        if (cStat == 0) continue;
-        if (!registro.isValid()) registro = inf.dhEvento.isValid() ? inf.dhEvento : AgoraNaUF();
-        QString descr;
-        if (tipo == temCancelamento) {
-            descr = inf.detEvento.xJust.trimmed();
-        } else {
-            descr = inf.detEvento.dtEnc.isValid() ? QStringLiteral("Encerrado em ") + DataBr(inf.detEvento.dtEnc)
-                                                  : QStringLiteral("Encerrado");
+    return GravaEventosConsultados(
+        *eventos, id, chave, tpAmb, outros, c.procEventoMDFe->Count(),
+        [&](int i) -> const mdfe::TRetEventoMDFe& { return c.procEventoMDFe->Items(i).RetEventoMDFe; },
+        [](const mdfe::TInfEvento& inf) {
+            if (inf.tpEvento == TDoxTipoEvento::teCancelamento) return int(temCancelamento);
+            if (inf.tpEvento == TDoxTipoEvento::teEncerramento) return int(temEncerramento);
+            return 0;
+        },
+        [&](const mdfe::TInfEvento& inf) { return dox.ExtraiChave(inf.chMDFe); },
+        [](int tipo, const mdfe::TInfEvento& inf) {
+            if (tipo == temCancelamento) return inf.detEvento.xJust.trimmed();
+            QString descr = inf.detEvento.dtEnc.isValid()
+                                ? QStringLiteral("Encerrado em ") + DataBr(inf.detEvento.dtEnc)
+                                : QStringLiteral("Encerrado");
             if (inf.detEvento.cMun > 0)
                 descr += QStringLiteral(", %1 (IBGE %2)").arg(CodigoIBGEParaUF(inf.detEvento.cUF)).arg(inf.detEvento.cMun);
-        }
-        if (eventos->adiciona(id, tipo, seq, registro, tpAmb, ch.isEmpty() ? chave : ch, descr, protocolo, cStat, motivo,
-                              ev.XML))
-            ++gravados;
-    }
-    return gravados;
+            return descr;
+        });
 }
 
 // Envia o único evento preparado no componente e lê a resposta. Uma falha
@@ -252,7 +219,7 @@ bool TDoxTools::ConsultaMDFe(int id, TRetornoMDF& retorno, QString& mensagem)
         if (duplicidade) chave = chaveNoMotivo;
 
         auto componente = std::make_unique<mdfe::TDoxMDFe>();
-        TSoltaCertificadoMDFe solta{componente.get()};
+        TSoltaCertificadoDFe solta{componente.get()};
         ConfiguraMDFe(*componente);
         componente->Configuracoes().Arquivos().SetSalvar(false);
         mdfe::TManifestos& lista = componente->Manifestos();
@@ -418,7 +385,7 @@ bool TDoxTools::CancelaMDFe(int id, const QString& justificativa, QString& mensa
         if (!ChaveDoEvento(*mdf, QStringLiteral("cancelar"), QStringLiteral("cancelamento"), chave, mensagem)) return false;
 
         auto componente = std::make_unique<mdfe::TDoxMDFe>();
-        TSoltaCertificadoMDFe solta{componente.get()};
+        TSoltaCertificadoDFe solta{componente.get()};
         ConfiguraMDFe(*componente);
         mdfe::TInfEvento& inf = NovoEvento(*componente, *mdf, chave, TDoxTipoEvento::teCancelamento);
         inf.detEvento.xJust = just;
@@ -473,7 +440,7 @@ bool TDoxTools::EncerraMDFe(int id, int cUF, const QDateTime& data, int cMun, QS
         if (!ChaveDoEvento(*mdf, QStringLiteral("encerrar"), QStringLiteral("encerramento"), chave, mensagem)) return false;
 
         auto componente = std::make_unique<mdfe::TDoxMDFe>();
-        TSoltaCertificadoMDFe solta{componente.get()};
+        TSoltaCertificadoDFe solta{componente.get()};
         ConfiguraMDFe(*componente);
         mdfe::TInfEvento& inf = NovoEvento(*componente, *mdf, chave, TDoxTipoEvento::teEncerramento);
         inf.detEvento.dtEnc = data.date();

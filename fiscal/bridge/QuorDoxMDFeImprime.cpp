@@ -5,6 +5,7 @@
 #include "app/QuorCore.h"
 #include "data/QuorDB.h"
 #include "fiscal/bridge/QuorDox.h"
+#include "fiscal/bridge/QuorDoxComum.h"
 #include "fiscal/bridge/QuorDoxMDFe.h"
 #include "fiscal/bridge/QuorDoxNF.h"
 #include "fiscal/engine/DoxExcecao.h"
@@ -25,20 +26,6 @@ using namespace mdfe;
 
 namespace {
 
-// Linha de crédito do DAMDFE ("Velmarde - " e o endereço do fabricante,
-// configurável no CONFIG "SITE_FABRICANTE").
-QString CreditoDAMDFE()
-{
-    QString site;
-    try {
-        TQuorDB db;
-        db.getConfig(QStringLiteral("SITE_FABRICANTE"), site);
-    } catch (const std::exception&) {
-    }
-    site = site.trimmed();
-    return site.isEmpty() ? QStringLiteral("Velmarde") : QStringLiteral("Velmarde - ") + site;
-}
-
 // Logotipo, margens, município de descarregamento e crédito do DAMDFE.
 void ConfiguraDAMDFE(TDoxMDFeDAMDFeRL& damdfe)
 {
@@ -49,7 +36,7 @@ void ConfiguraDAMDFE(TDoxMDFeDAMDFeRL& damdfe)
     damdfe.SetMargemInferior(7.0);
     damdfe.SetMargemEsquerda(7.0);
     damdfe.ExibirMunicipioDescarregamento = true;
-    damdfe.SetSistema(CreditoDAMDFE());
+    damdfe.SetSistema(LinhaCreditoImpressoes());
 }
 
 // Componente do MDF-e de uma impressão: o estado da empresa e nenhuma
