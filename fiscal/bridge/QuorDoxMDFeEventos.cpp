@@ -27,7 +27,6 @@ namespace {
 const QString CRLF = QStringLiteral("\r\n");
 const QString NadaAlterado = QStringLiteral("Confira a internet e tente de novo — nada foi alterado neste MDF-e.");
 
-
 QString DataBr(const QDate& d)
 {
     return d.toString(QStringLiteral("dd/MM/yyyy"));
