@@ -132,6 +132,8 @@ public:
 private:
     // A NF do ID; avisa e devolve nullptr quando não existe.
     std::shared_ptr<INF> Carrega(int id, const QString& titulo);
+    // A transmissão de uma NF já lida (nf->GetID() == 0: não encontrada).
+    bool TransmiteLida(const std::shared_ptr<INF>& nf);
     // Justificativa de 15 caracteres ou mais (false quando o usuário desiste).
     bool PedeJustificativa(const QString& pergunta, QString& texto, const QString& titulo);
     void ExportaAutomatico(int id, int modelo);
@@ -148,13 +150,19 @@ private:
 
 bool TNFController::Transmite(int id)
 {
-    const QString titulo = QStringLiteral("Emissão da NF");
     std::shared_ptr<INF> nf;
     NovoNFModel()->find(id, nf);
-    if (nf->GetID() == 0) {
+    return TransmiteLida(nf);
+}
+
+bool TNFController::TransmiteLida(const std::shared_ptr<INF>& nf)
+{
+    const QString titulo = QStringLiteral("Emissão da NF");
+    if (!nf || nf->GetID() == 0) {
         Tools->Aviso(titulo, QStringLiteral("NF não encontrada!"));
         return false;
     }
+    const int id = nf->GetID();
 
     // NFC-e: o consumidor.
     if (nf->GetMODELO() == 65) {
@@ -342,12 +350,14 @@ bool TNFController::Consulta(int id)
 bool TNFController::EmiteDaVenda(int idVenda, int modelo, const QString& documento)
 {
     int idNF = 0;
-    if (!NovoNFVendaModel()->gera(idVenda, modelo, idNF, documento)) return false;
+    std::shared_ptr<INF> nf;
+    if (!NovoNFVendaModel()->gera(idVenda, modelo, idNF, documento, &nf)) return false;
     if (modelo == 55) {
         Modo(2).ID(idNF).Modelo(55).AbreCadastro();
         return true;
     }
-    return Transmite(idNF);
+    // A NF acabou de ser gravada e lida na mesma transação.
+    return TransmiteLida(nf);
 }
 
 std::shared_ptr<INF> TNFController::Carrega(int id, const QString& titulo)

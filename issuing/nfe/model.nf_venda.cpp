@@ -117,7 +117,7 @@ std::vector<std::shared_ptr<INFItem>> ItensDaNota(TQuorDB& leitura, const QStand
 
 class TNFVendaModel final : public INFVendaModel {
 public:
-    bool gera(int idVenda, int modelo, int& idNF, const QString& documento) override;
+    bool gera(int idVenda, int modelo, int& idNF, const QString& documento, std::shared_ptr<INF>* nota) override;
 
 private:
     // Itens, totais e pagamentos da nota na transação do db (não confirma);
@@ -126,7 +126,7 @@ private:
                   const QStandardItemModel& pagamentos);
 };
 
-bool TNFVendaModel::gera(int idVenda, int modelo, int& idNF, const QString& documento)
+bool TNFVendaModel::gera(int idVenda, int modelo, int& idNF, const QString& documento, std::shared_ptr<INF>* nota)
 {
     const QString m = QStringLiteral("gera");
     idNF = 0;
@@ -194,7 +194,15 @@ bool TNFVendaModel::gera(int idVenda, int modelo, int& idNF, const QString& docu
         }
         // Os totais acabaram de ser refeitos nesta transação: a transmissão
         // logo a seguir não precisa refazê-los se ninguém mexer na nota antes.
-        if (!itens.empty()) versao = VersaoDaNF(db, id);
+        if (nota) {
+            // A nota gravada, lida antes da confirmação: a transmissão usa
+            // esta leitura, sem outra transação.
+            TVersaoNF lida;
+            CarregaNFComVersao(db, id, *nota, lida);
+            if (!itens.empty()) versao = lida;
+        } else if (!itens.empty()) {
+            versao = VersaoDaNF(db, id);
+        }
         transacao.Confirma();
     } catch (...) {
         if (id > 0)

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 
+class INF;
 class QStandardItemModel;
 class TQuorDB;
 
@@ -22,8 +23,11 @@ public:
     // transação: numa recusa ou falha no meio nada fica gravado, a venda
     // continua sem NF e idNF volta 0. Só a venda sem itens deixa a nota como
     // rascunho (false, com aviso, idNF com o ID dela). documento: o CPF/CNPJ
-    // digitado no caixa (pode vir vazio ou com pontuação).
-    virtual bool gera(int idVenda, int modelo, int& idNF, const QString& documento) = 0;
+    // digitado no caixa (pode vir vazio ou com pontuação). Com nota, ela
+    // recebe a NF como ficou gravada, lida na mesma transação (quem transmite
+    // logo a seguir não abre outra só para lê-la).
+    virtual bool gera(int idVenda, int modelo, int& idNF, const QString& documento,
+                      std::shared_ptr<INF>* nota = nullptr) = 0;
 };
 
 std::shared_ptr<INFVendaModel> NovoNFVendaModel();

@@ -116,12 +116,24 @@ TEST_F(NFVenda, NotaBateComAVendaAteOCentavo)
     GravaConfig(QStringLiteral("NF_NUMERO_65"), QStringLiteral("300"));
 
     int idNF = -1;
-    ASSERT_TRUE(NovoNFVendaModel()->gera(venda, 65, idNF, QString()));
+    std::shared_ptr<INF> lida;
+    ASSERT_TRUE(NovoNFVendaModel()->gera(venda, 65, idNF, QString(), &lida));
     ASSERT_GT(idNF, 0);
     EXPECT_TRUE(dialogos.Dialogos().isEmpty()) << dialogos.Mensagens().join(QLatin1Char('|')).toStdString();
 
     std::shared_ptr<INF> nf;
     NovoNFModel()->find(idNF, nf);
+    // A nota devolvida (lida na transação que a gravou) é a que ficou no banco,
+    // já com os totais refeitos: a transmissão usa esta leitura.
+    ASSERT_TRUE(lida);
+    EXPECT_EQ(lida->GetID(), idNF);
+    EXPECT_EQ(lida->GetNNF(), nf->GetNNF());
+    EXPECT_EQ(lida->GetMODELO(), nf->GetMODELO());
+    EXPECT_EQ(lida->GetSITUACAO(), nf->GetSITUACAO());
+    EXPECT_EQ(lida->GetID_CLIENTE(), nf->GetID_CLIENTE());
+    EXPECT_EQ(lida->GetDEST_CNPJCPF(), nf->GetDEST_CNPJCPF());
+    EXPECT_EQ(lida->GetFINNFE(), nf->GetFINNFE());
+    EXPECT_EQ(lida->GetVNF(), nf->GetVNF());
     EXPECT_EQ(nf->GetMODELO(), 65);
     EXPECT_EQ(nf->GetNNF(), 300);
     EXPECT_EQ(nf->GetSITUACAO(), 0);
