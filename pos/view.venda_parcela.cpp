@@ -13,6 +13,7 @@
 #include "pos/model.parcela.h"
 #include "pos/model.pos_comum.h"
 #include "pos/model.venda.h"
+#include "pos/view.vendas_bandeira.h"
 #include "pos/view.vendas_comum.h"
 
 #include <QCheckBox>
