@@ -10,6 +10,7 @@
 #include "pos/model.parcela.h"
 #include "pos/model.pagamento.h"
 #include "pos/model.venda.h"
+#include "pos/view.vendas_bandeira.h"
 #include "pos/view.vendas_comum.h"
 
 #include <QCheckBox>

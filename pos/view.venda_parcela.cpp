@@ -12,6 +12,7 @@
 #include "pos/controller.venda.h"
 #include "pos/model.parcela.h"
 #include "pos/model.venda.h"
+#include "pos/view.vendas_bandeira.h"
 #include "pos/view.vendas_comum.h"
 
 #include <QCheckBox>

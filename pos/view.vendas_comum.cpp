@@ -282,18 +282,6 @@ int IDCombo(QComboBox* combo)
     return std::max(Tools->ComboID(combo), 0);
 }
 
-void AjustaBandeira(QComboBox* forma, QComboBox* bandeira)
-{
-    const int id = IDCombo(forma);
-    if (id == 3 || id == 4) {
-        bandeira->setEnabled(true);
-        if (bandeira->currentIndex() < 0 && bandeira->count() > 0) bandeira->setCurrentIndex(0);
-    } else {
-        bandeira->setCurrentIndex(-1);
-        bandeira->setEnabled(false);
-    }
-}
-
 void LegendaExcluir(TBotao* botao, bool ativos, const QString& excluir, const QString& dicaExcluir,
                     const QString& restaurar, const QString& dicaRestaurar)
 {

@@ -96,10 +96,6 @@ QLabel* Titulo(QWidget* pai, const QString& texto);
 
 // ID do item escolhido no combo; 0 sem escolha.
 int IDCombo(QComboBox* combo);
-// Bandeira do cartão: só para as formas 3 e 4 (crédito e débito), com a
-// primeira bandeira escolhida quando nada estava; nas outras, vazia e
-// desligada.
-void AjustaBandeira(QComboBox* forma, QComboBox* bandeira);
 // Legenda, dica e imagem do botão de excluir/restaurar conforme "Ativos".
 void LegendaExcluir(TBotao* botao, bool ativos, const QString& excluir, const QString& dicaExcluir,
                     const QString& restaurar, const QString& dicaRestaurar);
