@@ -1,6 +1,6 @@
 // Balvex: o bloco do programa.
-#include "app/QuorCore.h"
-#include "app/QuorJanelaTela.h"
+#include "data/QuorCore.h"
+#include "widgets/QuorJanelaTela.h"
 #include "app/QuorSinais.h"
 #include "app/view.principal.h"
 

@@ -2,9 +2,9 @@
 // ser o apresentador padrão dos diálogos e as ferramentas de tela ficam à
 // disposição do objeto de ferramentas. O programa e os testes ligam esta
 // biblioteca inteira, então o registro roda antes de main.
-#include "app/QuorApresentadorQt.h"
+#include "widgets/QuorApresentadorQt.h"
 #include "fiscal/printouts/DFeReportFortes.h"
-#include "platform/RelatorioVisualizador.h"
+#include "widgets/RelatorioVisualizador.h"
 
 #include <QApplication>
 

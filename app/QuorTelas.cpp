@@ -1,7 +1,7 @@
 #include "app/QuorTelas.h"
 
-#include "app/QuorNavegacao.h"
-#include "app/libBotao.h"
+#include "data/QuorNavegacao.h"
+#include "widgets/libBotao.h"
 
 #include "app/view.auditoria.h"
 #include "app/view.change_log.h"

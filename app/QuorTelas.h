@@ -8,7 +8,7 @@
 // em QuorTelas.cpp (CriaTela<TClasse>) e, quando a tabela pede, o ajuste da
 // classe; os testes e as ferramentas podem trocar a fábrica em tempo de
 // execução com DefineFabricaTela.
-#include "app/view.padrao.h"
+#include "widgets/view.padrao.h"
 #include "data/QuorTelaId.h"
 
 #include <QList>

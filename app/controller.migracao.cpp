@@ -1,8 +1,8 @@
 #include "app/controller.migracao.h"
 
-#include "app/QuorCore.h"
-#include "app/QuorPermissoes.h"
-#include "app/QuorTypes.h"
+#include "data/QuorCore.h"
+#include "data/QuorPermissoes.h"
+#include "data/QuorTypes.h"
 #include "app/thread.migracao.h"
 
 #include <QFileInfo>

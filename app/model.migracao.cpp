@@ -1,8 +1,8 @@
 #include "app/model.migracao.h"
 
-#include "app/QuorCore.h"
-#include "app/QuorProgresso.h"
-#include "app/QuorTypes.h"
+#include "data/QuorCore.h"
+#include "data/QuorProgresso.h"
+#include "data/QuorTypes.h"
 #include "data/QuorDB.h"
 #include "platform/PastaPrograma.h"
 #include "pos/model.venda.h"

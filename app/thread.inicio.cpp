@@ -1,7 +1,7 @@
 #include "app/thread.inicio.h"
 
-#include "app/QuorCore.h"
-#include "app/QuorProgresso.h"
+#include "data/QuorCore.h"
+#include "data/QuorProgresso.h"
 #include "app/QuorSinais.h"
 #include "data/QuorApi.h"
 #include "data/QuorDB.h"

@@ -1,8 +1,8 @@
 #include "app/thread.migracao.h"
 
-#include "app/QuorCore.h"
-#include "app/QuorProgresso.h"
-#include "app/QuorTypes.h"
+#include "data/QuorCore.h"
+#include "data/QuorProgresso.h"
+#include "data/QuorTypes.h"
 #include "app/model.migracao.h"
 
 #include <QCoreApplication>

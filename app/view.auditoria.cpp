@@ -1,9 +1,9 @@
 #include "app/view.auditoria.h"
 
-#include "app/QuorCore.h"
-#include "app/QuorRelatorio.h"
-#include "app/libBotao.h"
-#include "app/model.auditoria.h"
+#include "data/QuorCore.h"
+#include "widgets/QuorRelatorio.h"
+#include "widgets/libBotao.h"
+#include "data/model.auditoria.h"
 #include "app/view.principal.h"
 
 #include <QDateEdit>

@@ -1,7 +1,7 @@
 #pragma once
 // Tela da auditoria (tela 23): lista as linhas de um período, filtra pela
 // identificação e imprime com o modelo "auditoria.lrf".
-#include "app/view.padrao.h"
+#include "widgets/view.padrao.h"
 
 class QDateEdit;
 class QLabel;

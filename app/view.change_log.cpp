@@ -1,7 +1,7 @@
 #include "app/view.change_log.h"
 
-#include "app/QuorCore.h"
-#include "app/libBotao.h"
+#include "data/QuorCore.h"
+#include "widgets/libBotao.h"
 #include "app/view.principal.h"
 
 #include <QDate>

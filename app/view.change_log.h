@@ -3,7 +3,7 @@
 // para a mais antiga, com as alterações de cada uma numa árvore colorida pelo
 // tipo (novo, melhoria, correção), a caixa de busca que filtra a árvore e o
 // detalhe do item escolhido.
-#include "app/view.padrao.h"
+#include "widgets/view.padrao.h"
 
 #include <QList>
 #include <QString>

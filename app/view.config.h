@@ -12,8 +12,8 @@
 // Fontes: view.config.cpp (moldura e Emissor), view.config_padrao.cpp
 // (Padrões e Impressão), view.config_dados.cpp (Dados e ADM) e
 // view.config_fiscal.cpp (Fiscal).
-#include "app/QuorTypes.h"
-#include "app/view.padrao.h"
+#include "data/QuorTypes.h"
+#include "widgets/view.padrao.h"
 
 #include <QStringList>
 

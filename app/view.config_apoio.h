@@ -1,7 +1,7 @@
 #pragma once
 // Peças de montagem das abas da tela de configurações (uso interno dos
 // fontes view.config*.cpp).
-#include "app/libBotao.h"
+#include "widgets/libBotao.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -2,8 +2,8 @@
 // e "ADM" (migração, diagnóstico de conexão e ajustes de tributação).
 #include "app/view.config.h"
 
-#include "app/QuorConfig.h"
-#include "app/QuorCore.h"
+#include "data/QuorConfig.h"
+#include "data/QuorCore.h"
 #include "app/controller.migracao.h"
 #include "app/thread.migracao.h"
 #include "app/thread.inicio.h"

@@ -2,12 +2,12 @@
 // contingência, certificado, pastas, exportação e testes de status).
 #include "app/view.config.h"
 
-#include "app/QuorConfig.h"
-#include "app/QuorCore.h"
-#include "app/libCombos.h"
+#include "data/QuorConfig.h"
+#include "data/QuorCore.h"
+#include "widgets/libCombos.h"
 #include "app/view.config_apoio.h"
 #include "app/view.principal.h"
-#include "fiscal/bridge/QuorDox.h"
+#include "bridge/QuorDox.h"
 
 #include <QDate>
 #include <QFileInfo>

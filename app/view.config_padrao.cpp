@@ -2,10 +2,10 @@
 // balança) e "Impressão".
 #include "app/view.config.h"
 
-#include "app/QuorConfig.h"
-#include "app/QuorCore.h"
+#include "data/QuorConfig.h"
+#include "data/QuorCore.h"
 #include "app/view.config_apoio.h"
-#include "fiscal/bridge/QuorDox.h"
+#include "bridge/QuorDox.h"
 #include "masterdata/dbo.produto.h"
 #include "masterdata/model.produto.h"
 #include "masterdata/view.busca_produto.h"

@@ -1,7 +1,7 @@
 #include "app/view.inicio.h"
 
-#include "app/QuorCore.h"
-#include "app/libBotao.h"
+#include "data/QuorCore.h"
+#include "widgets/libBotao.h"
 #include "app/view.principal.h"
 
 #include <QAction>

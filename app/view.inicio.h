@@ -4,7 +4,7 @@
 // exatamente o que o menu faz e respeita o mesmo estado (sem login ou sem
 // permissão o item desabilitado não faz nada). Os botões fiscais aparecem só
 // para os modelos de documento ligados nas configurações da empresa.
-#include "app/view.padrao.h"
+#include "widgets/view.padrao.h"
 
 #include <QList>
 #include <QString>

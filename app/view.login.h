@@ -2,7 +2,7 @@
 // Tela de login (tela 1): o usuário escolhe o nome na lista dos usuários
 // ativos e digita a senha. Com o login certo a janela principal passa ao
 // estado logado (AtualizaLogin(true): direitos, menus e a tela inicial).
-#include "app/view.padrao.h"
+#include "widgets/view.padrao.h"
 
 class QComboBox;
 class QFrame;

@@ -1,10 +1,10 @@
 #include "app/view.permissao.h"
 
-#include "app/QuorCore.h"
-#include "app/QuorPermissoes.h"
-#include "app/QuorTypes.h"
-#include "app/libBotao.h"
-#include "app/model.auditoria.h"
+#include "data/QuorCore.h"
+#include "data/QuorPermissoes.h"
+#include "data/QuorTypes.h"
+#include "widgets/libBotao.h"
+#include "data/model.auditoria.h"
 #include "app/view.principal.h"
 #include "data/QuorDB.h"
 

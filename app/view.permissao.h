@@ -1,7 +1,7 @@
 #pragma once
 // Tela de permissões de um usuário (tela 35): os cinco direitos com "SIM" ou
 // "NÃO" e o botão que alterna o direito da linha atual.
-#include "app/view.padrao.h"
+#include "widgets/view.padrao.h"
 
 class QLabel;
 class QStandardItemModel;

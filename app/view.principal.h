@@ -3,8 +3,8 @@
 // partida atrás da tela de carregamento, cuida do estado de login dos menus e
 // da barra de estado, hospeda a tela atual (uma por vez, escolhida pelo
 // número) e decide no fechamento se o backup roda antes.
-#include "app/QuorNavegacao.h"
-#include "app/QuorProgresso.h"
+#include "data/QuorNavegacao.h"
+#include "data/QuorProgresso.h"
 #include "app/thread.inicio.h"
 
 #include <QDateTime>

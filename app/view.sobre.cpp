@@ -1,8 +1,8 @@
 #include "app/view.sobre.h"
 
-#include "app/QuorConfig.h"
-#include "app/QuorCore.h"
-#include "app/libBotao.h"
+#include "data/QuorConfig.h"
+#include "data/QuorCore.h"
+#include "widgets/libBotao.h"
 #include "data/QuorApi.h"
 
 #include <QApplication>

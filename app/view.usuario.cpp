@@ -1,8 +1,8 @@
 #include "app/view.usuario.h"
 
-#include "app/QuorCore.h"
-#include "app/QuorTypes.h"
-#include "app/libBotao.h"
+#include "data/QuorCore.h"
+#include "data/QuorTypes.h"
+#include "widgets/libBotao.h"
 #include "app/view.login.h"
 #include "app/view.principal.h"
 #include "masterdata/model.usuario.h"

@@ -5,7 +5,7 @@
 //
 // As senhas nunca aparecem: a lista não tem coluna de senha e, na edição,
 // as caixas de senha começam vazias; vazias ao salvar, a senha não muda.
-#include "app/view.padrao.h"
+#include "widgets/view.padrao.h"
 
 class QCheckBox;
 class QFrame;

@@ -1,7 +1,7 @@
 // Mede o fechamento de um carrinho de 20 itens numa venda com dois pagamentos
 // (FecharVenda do controlador de vendas) no banco embarcado.
 // Saída: close_sale_20_items_median <valor> ms (mediana de 30 fechamentos).
-#include "app/QuorCore.h"
+#include "data/QuorCore.h"
 #include "data/FirebirdCliente.h"
 #include "data/QuorDB.h"
 #include "platform/PastaPrograma.h"

@@ -1,6 +1,6 @@
 // Lista de 1.000 linhas em PDF pelo modelo da auditoria: mediana de várias
 // rodadas (preparação das páginas + gravação do PDF).
-#include "app/QuorRelatorio.h"
+#include "widgets/QuorRelatorio.h"
 #include "platform/PastaPrograma.h"
 
 #include <QApplication>

@@ -17,19 +17,19 @@
 // sale_to_nfce_prepares <valor> per_sale (comandos SQL preparados do
 // Ctrl+Enter à volta da tecla, média das vendas medidas, sem as de
 // aquecimento). Sai com código 1 quando alguma NFC-e não é autorizada.
-#include "app/QuorCore.h"
-#include "app/libBotao.h"
+#include "data/QuorCore.h"
+#include "widgets/libBotao.h"
 #include "app/view.principal.h"
 #include "bench/ApoioBench.h"
 #include "data/FirebirdCliente.h"
 #include "data/QuorDB.h"
-#include "fiscal/bridge/QuorDoxConfigura.h"
-#include "fiscal/bridge/QuorDoxNF.h"
+#include "bridge/QuorDoxConfigura.h"
+#include "bridge/QuorDoxNF.h"
 #include "issuing/nfe/controller.nf.h"
 #include "issuing/nfe/model.nf.h"
 #include "pos/model.abertura_caixa.h"
 #include "pos/view.caixa_fechar_venda.h"
-#include "tests/ponte/SefazFalsa.h"
+#include "tests/bridge/SefazFalsa.h"
 #include "tests/support/BancoTeste.h"
 #include "tests/support/PastaTemporaria.h"
 

@@ -3,7 +3,7 @@
 // produto, gravação da linha com estoque e recarga da grade) numa tabela de
 // 50.000 produtos, no banco embarcado.
 // Saída: scan_to_line_median <valor> ms (mediana de 40 leituras).
-#include "app/QuorCore.h"
+#include "data/QuorCore.h"
 #include "data/FirebirdCliente.h"
 #include "data/QuorDB.h"
 #include "platform/PastaPrograma.h"

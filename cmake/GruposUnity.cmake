@@ -154,17 +154,17 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/data/QuorComandos.cpp
   ${CMAKE_SOURCE_DIR}/data/QuorDBEstrutura.cpp
   ${CMAKE_SOURCE_DIR}/data/QuorSchema.cpp
-  ${CMAKE_SOURCE_DIR}/app/QuorApresentador.cpp
+  ${CMAKE_SOURCE_DIR}/data/QuorApresentador.cpp
   PROPERTIES UNITY_GROUP balvex_data_1)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/data/QuorApiArquivos.cpp
   ${CMAKE_SOURCE_DIR}/data/QuorApiRelatorios.cpp
   ${CMAKE_SOURCE_DIR}/data/QuorDBBackup.cpp
   ${CMAKE_SOURCE_DIR}/data/QuorSchemaCTeMDFe.cpp
-  ${CMAKE_SOURCE_DIR}/app/QuorArquivos.cpp
-  ${CMAKE_SOURCE_DIR}/app/QuorCore.cpp
-  ${CMAKE_SOURCE_DIR}/app/QuorDialogos.cpp
-  ${CMAKE_SOURCE_DIR}/app/QuorProgresso.cpp
+  ${CMAKE_SOURCE_DIR}/data/QuorArquivos.cpp
+  ${CMAKE_SOURCE_DIR}/data/QuorCore.cpp
+  ${CMAKE_SOURCE_DIR}/data/QuorDialogos.cpp
+  ${CMAKE_SOURCE_DIR}/data/QuorProgresso.cpp
   PROPERTIES UNITY_GROUP balvex_data_2)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/data/QuorDBListas.cpp
@@ -183,27 +183,27 @@ set_source_files_properties(
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/data/FirebirdCliente.cpp
   ${CMAKE_SOURCE_DIR}/data/referencia/MunicipiosPadrao.cpp
-  ${CMAKE_SOURCE_DIR}/app/QuorDiagnostico.cpp
+  ${CMAKE_SOURCE_DIR}/data/QuorDiagnostico.cpp
   PROPERTIES UNITY_GROUP balvex_data_5)
 set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/app/QuorNavegacao.cpp
+  ${CMAKE_SOURCE_DIR}/data/QuorNavegacao.cpp
   ${CMAKE_SOURCE_DIR}/app/QuorSinais.cpp
   ${CMAKE_SOURCE_DIR}/masterdata/consultas.lista_compras.cpp
-  ${CMAKE_SOURCE_DIR}/fiscal/bridge/QuorDoxConsultas.cpp
+  ${CMAKE_SOURCE_DIR}/bridge/QuorDoxConsultas.cpp
   PROPERTIES UNITY_GROUP balvex_models_1)
 set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/fiscal/bridge/QuorDoxValidaNF.cpp
+  ${CMAKE_SOURCE_DIR}/bridge/QuorDoxValidaNF.cpp
   PROPERTIES UNITY_GROUP balvex_models_2)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/issuing/nfe/dbo.nf.cpp
-  ${CMAKE_SOURCE_DIR}/fiscal/bridge/QuorDoxImprimeNF.cpp
+  ${CMAKE_SOURCE_DIR}/bridge/QuorDoxImprimeNF.cpp
   PROPERTIES UNITY_GROUP balvex_models_3)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/issuing/nfe/dbo.nf_item.cpp
-  ${CMAKE_SOURCE_DIR}/fiscal/bridge/QuorDoxEmail.cpp
+  ${CMAKE_SOURCE_DIR}/bridge/QuorDoxEmail.cpp
   PROPERTIES UNITY_GROUP balvex_models_4)
 set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/fiscal/bridge/QuorDox.cpp
+  ${CMAKE_SOURCE_DIR}/bridge/QuorDox.cpp
   ${CMAKE_SOURCE_DIR}/restaurant/controller.faturamento.cpp
   ${CMAKE_SOURCE_DIR}/restaurant/pizza.montagem.cpp
   PROPERTIES UNITY_GROUP balvex_models_5)
@@ -213,7 +213,7 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/restaurant/restaurante.comum.cpp
   PROPERTIES UNITY_GROUP balvex_models_6)
 set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/app/QuorPermissoes.cpp
+  ${CMAKE_SOURCE_DIR}/data/QuorPermissoes.cpp
   ${CMAKE_SOURCE_DIR}/masterdata/consultas.cliente_fornecedor.cpp
   ${CMAKE_SOURCE_DIR}/masterdata/dbo.produto.cpp
   ${CMAKE_SOURCE_DIR}/masterdata/model.produto_grupo.cpp
@@ -229,7 +229,7 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/issuing/nfe/dbo.nf_texto.cpp
   ${CMAKE_SOURCE_DIR}/issuing/nfe/model.nf.cpp
   ${CMAKE_SOURCE_DIR}/issuing/nfe/model.nf_comum.cpp
-  ${CMAKE_SOURCE_DIR}/fiscal/bridge/QuorDoxTermica.cpp
+  ${CMAKE_SOURCE_DIR}/bridge/QuorDoxTermica.cpp
   ${CMAKE_SOURCE_DIR}/restaurant/dbo.pedido.cpp
   PROPERTIES UNITY_GROUP balvex_models_8)
 set_source_files_properties(
@@ -260,24 +260,24 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/restaurant/dbo.pedido_item.cpp
   PROPERTIES UNITY_GROUP balvex_models_11)
 set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/app/model.permissao.cpp
+  ${CMAKE_SOURCE_DIR}/data/model.permissao.cpp
   ${CMAKE_SOURCE_DIR}/app/thread.inicio.cpp
   ${CMAKE_SOURCE_DIR}/masterdata/controller.fiscal.cpp
   ${CMAKE_SOURCE_DIR}/masterdata/model.produto.cpp
   ${CMAKE_SOURCE_DIR}/masterdata/model.produto_lote.cpp
   ${CMAKE_SOURCE_DIR}/masterdata/model.usuario.cpp
   ${CMAKE_SOURCE_DIR}/masterdata/thread.trib_get.cpp
-  ${CMAKE_SOURCE_DIR}/fiscal/bridge/QuorDoxConfigura.cpp
+  ${CMAKE_SOURCE_DIR}/bridge/QuorDoxConfigura.cpp
   PROPERTIES UNITY_GROUP balvex_models_12)
 set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/app/model.auditoria.cpp
+  ${CMAKE_SOURCE_DIR}/data/model.auditoria.cpp
   ${CMAKE_SOURCE_DIR}/masterdata/model.cliente.cpp
   ${CMAKE_SOURCE_DIR}/masterdata/model.grupo_descricao.cpp
   ${CMAKE_SOURCE_DIR}/masterdata/model.produto_trib.cpp
   ${CMAKE_SOURCE_DIR}/masterdata/model.trib.cpp
   ${CMAKE_SOURCE_DIR}/masterdata/model.trib_inter.cpp
   ${CMAKE_SOURCE_DIR}/masterdata/thread.produto_get.cpp
-  ${CMAKE_SOURCE_DIR}/fiscal/bridge/QuorDoxDadosNF.cpp
+  ${CMAKE_SOURCE_DIR}/bridge/QuorDoxDadosNF.cpp
   PROPERTIES UNITY_GROUP balvex_models_13)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/masterdata/model.fornecedor.cpp
@@ -289,9 +289,9 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/restaurant/model.pedido.cpp
   PROPERTIES UNITY_GROUP balvex_models_15)
 set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/app/QuorJanelaTela.cpp
+  ${CMAKE_SOURCE_DIR}/widgets/QuorJanelaTela.cpp
   ${CMAKE_SOURCE_DIR}/app/QuorTelas.cpp
-  ${CMAKE_SOURCE_DIR}/app/QuorTextoTela.cpp
+  ${CMAKE_SOURCE_DIR}/widgets/QuorTextoTela.cpp
   ${CMAKE_SOURCE_DIR}/app/libReiniciador.cpp
   ${CMAKE_SOURCE_DIR}/masterdata/view.grade_titulos.cpp
   PROPERTIES UNITY_GROUP balvex_ui_1)
@@ -300,11 +300,11 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/app/view.config.cpp
   PROPERTIES UNITY_GROUP balvex_ui_2)
 set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/app/QuorRelatorio.cpp
+  ${CMAKE_SOURCE_DIR}/widgets/QuorRelatorio.cpp
   ${CMAKE_SOURCE_DIR}/app/view.config_padrao.cpp
   PROPERTIES UNITY_GROUP balvex_ui_3)
 set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/app/QuorApresentadorQt.cpp
+  ${CMAKE_SOURCE_DIR}/widgets/QuorApresentadorQt.cpp
   ${CMAKE_SOURCE_DIR}/masterdata/view.busca_cest.cpp
   ${CMAKE_SOURCE_DIR}/masterdata/view.busca_cliente.cpp
   ${CMAKE_SOURCE_DIR}/masterdata/view.busca_ncm.cpp
@@ -315,22 +315,22 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/masterdata/libServicosFiscaisProduto.cpp
   PROPERTIES UNITY_GROUP balvex_ui_5)
 set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/app/libCombos.cpp
+  ${CMAKE_SOURCE_DIR}/widgets/libCombos.cpp
   ${CMAKE_SOURCE_DIR}/pos/view.janelas_caixa.cpp
   PROPERTIES UNITY_GROUP balvex_ui_6)
 set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/app/libBotao.cpp
-  ${CMAKE_SOURCE_DIR}/app/view.input_memo.cpp
+  ${CMAKE_SOURCE_DIR}/widgets/libBotao.cpp
+  ${CMAKE_SOURCE_DIR}/widgets/view.input_memo.cpp
   ${CMAKE_SOURCE_DIR}/masterdata/view.busca_base.cpp
   ${CMAKE_SOURCE_DIR}/masterdata/view.busca_fornecedor.cpp
   ${CMAKE_SOURCE_DIR}/masterdata/view.busca_vendedor.cpp
-  ${CMAKE_SOURCE_DIR}/pos/view.vendas_comum.cpp
+  ${CMAKE_SOURCE_DIR}/widgets/view.vendas_comum.cpp
   ${CMAKE_SOURCE_DIR}/issuing/nfe/view.gerador_chaves_fiscais.cpp
   ${CMAKE_SOURCE_DIR}/restaurant/libTelaRestaurante.cpp
   PROPERTIES UNITY_GROUP balvex_ui_7)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/app/view.login.cpp
-  ${CMAKE_SOURCE_DIR}/app/view.padrao.cpp
+  ${CMAKE_SOURCE_DIR}/widgets/view.padrao.cpp
   ${CMAKE_SOURCE_DIR}/app/view.permissao.cpp
   ${CMAKE_SOURCE_DIR}/masterdata/libFiltroProduto.cpp
   ${CMAKE_SOURCE_DIR}/masterdata/view.produto_grupo.cpp
@@ -339,9 +339,9 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/pos/view.despesa_grupo.cpp
   PROPERTIES UNITY_GROUP balvex_ui_8)
 set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/app/view.input_doc.cpp
-  ${CMAKE_SOURCE_DIR}/app/view.input_texto.cpp
-  ${CMAKE_SOURCE_DIR}/app/view.input_valor.cpp
+  ${CMAKE_SOURCE_DIR}/widgets/view.input_doc.cpp
+  ${CMAKE_SOURCE_DIR}/widgets/view.input_texto.cpp
+  ${CMAKE_SOURCE_DIR}/widgets/view.input_valor.cpp
   ${CMAKE_SOURCE_DIR}/masterdata/view.vendedor.cpp
   ${CMAKE_SOURCE_DIR}/pos/view.caixa_movimento.cpp
   PROPERTIES UNITY_GROUP balvex_ui_9)
@@ -375,7 +375,7 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/restaurant/view.pedido.cpp
   PROPERTIES UNITY_GROUP balvex_ui_14)
 set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/app/QuorTeclado.cpp
+  ${CMAKE_SOURCE_DIR}/widgets/QuorTeclado.cpp
   ${CMAKE_SOURCE_DIR}/app/view.inicio.cpp
   ${CMAKE_SOURCE_DIR}/masterdata/view.cadastro_simples.cpp
   ${CMAKE_SOURCE_DIR}/masterdata/view.cliente_cadastro.cpp
@@ -393,33 +393,33 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/tests/app/DialogosSoPeloApresentadorTest.cpp
   ${CMAKE_SOURCE_DIR}/tests/app/EncerramentoTest.cpp
   ${CMAKE_SOURCE_DIR}/tests/app/ReiniciadorTest.cpp
-  ${CMAKE_SOURCE_DIR}/tests/app/RelatorioImpressaoTest.cpp
+  ${CMAKE_SOURCE_DIR}/tests/widgets/RelatorioImpressaoTest.cpp
   PROPERTIES UNITY_GROUP test_app_1)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/tests/app/ConfigTelaTest.cpp
-  ${CMAKE_SOURCE_DIR}/tests/app/QuorArquivosFirebirdTest.cpp
-  ${CMAKE_SOURCE_DIR}/tests/app/QuorCoreTest.cpp
-  ${CMAKE_SOURCE_DIR}/tests/app/QuorProgressoTest.cpp
+  ${CMAKE_SOURCE_DIR}/tests/data/QuorArquivosFirebirdTest.cpp
+  ${CMAKE_SOURCE_DIR}/tests/data/QuorCoreTest.cpp
+  ${CMAKE_SOURCE_DIR}/tests/data/QuorProgressoTest.cpp
   PROPERTIES UNITY_GROUP test_app_2)
 set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/tests/app/DiagnosticoTest.cpp
-  ${CMAKE_SOURCE_DIR}/tests/app/DialogosTest.cpp
-  ${CMAKE_SOURCE_DIR}/tests/app/PadraoViewTest.cpp
-  ${CMAKE_SOURCE_DIR}/tests/app/QuorArquivosTest.cpp
-  ${CMAKE_SOURCE_DIR}/tests/app/QuorConfigTest.cpp
+  ${CMAKE_SOURCE_DIR}/tests/data/DiagnosticoTest.cpp
+  ${CMAKE_SOURCE_DIR}/tests/widgets/DialogosTest.cpp
+  ${CMAKE_SOURCE_DIR}/tests/widgets/PadraoViewTest.cpp
+  ${CMAKE_SOURCE_DIR}/tests/data/QuorArquivosTest.cpp
+  ${CMAKE_SOURCE_DIR}/tests/data/QuorConfigTest.cpp
   ${CMAKE_SOURCE_DIR}/tests/app/TelasTest.cpp
   PROPERTIES UNITY_GROUP test_app_3)
 set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/tests/app/BotaoTest.cpp
-  ${CMAKE_SOURCE_DIR}/tests/app/InputJanelasTest.cpp
+  ${CMAKE_SOURCE_DIR}/tests/widgets/BotaoTest.cpp
+  ${CMAKE_SOURCE_DIR}/tests/widgets/InputJanelasTest.cpp
   ${CMAKE_SOURCE_DIR}/tests/app/NovidadesTest.cpp
   PROPERTIES UNITY_GROUP test_app_4)
 set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/tests/app/AuditoriaTest.cpp
-  ${CMAKE_SOURCE_DIR}/tests/app/ConfigEmpresaTest.cpp
+  ${CMAKE_SOURCE_DIR}/tests/data/AuditoriaTest.cpp
+  ${CMAKE_SOURCE_DIR}/tests/data/ConfigEmpresaTest.cpp
   ${CMAKE_SOURCE_DIR}/tests/app/InicioTest.cpp
-  ${CMAKE_SOURCE_DIR}/tests/app/PermissaoTest.cpp
-  ${CMAKE_SOURCE_DIR}/tests/app/SenhaCertificadoTest.cpp
+  ${CMAKE_SOURCE_DIR}/tests/data/PermissaoTest.cpp
+  ${CMAKE_SOURCE_DIR}/tests/data/SenhaCertificadoTest.cpp
   PROPERTIES UNITY_GROUP test_app_5)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/tests/app/ErroInesperadoTest.cpp
@@ -454,63 +454,63 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/tests/data/EscritaRelativaTest.cpp
   PROPERTIES UNITY_GROUP test_data_4)
 set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/tests/fiscal/CampoMontadoTest.cpp
-  ${CMAKE_SOURCE_DIR}/tests/fiscal/ChaveAcessoTest.cpp
-  ${CMAKE_SOURCE_DIR}/tests/fiscal/ConversaoDFeTest.cpp
-  ${CMAKE_SOURCE_DIR}/tests/fiscal/FormatacaoCampoUtf8Test.cpp
+  ${CMAKE_SOURCE_DIR}/tests/fiscal_engine/CampoMontadoTest.cpp
+  ${CMAKE_SOURCE_DIR}/tests/fiscal_engine/ChaveAcessoTest.cpp
+  ${CMAKE_SOURCE_DIR}/tests/fiscal_engine/ConversaoDFeTest.cpp
+  ${CMAKE_SOURCE_DIR}/tests/fiscal_engine/FormatacaoCampoUtf8Test.cpp
   PROPERTIES UNITY_GROUP test_fiscal_1)
 set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/tests/fiscal/AssinaturaTest.cpp
-  ${CMAKE_SOURCE_DIR}/tests/fiscal/TransporteHttpsTest.cpp
-  ${CMAKE_SOURCE_DIR}/tests/fiscal/XmlReaderTest.cpp
+  ${CMAKE_SOURCE_DIR}/tests/fiscal_engine/AssinaturaTest.cpp
+  ${CMAKE_SOURCE_DIR}/tests/fiscal_engine/TransporteHttpsTest.cpp
+  ${CMAKE_SOURCE_DIR}/tests/fiscal_engine/XmlReaderTest.cpp
   PROPERTIES UNITY_GROUP test_fiscal_2)
 set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/tests/fiscal/SegurancaTest.cpp
-  ${CMAKE_SOURCE_DIR}/tests/fiscal/XmlWriterTest.cpp
+  ${CMAKE_SOURCE_DIR}/tests/fiscal_engine/SegurancaTest.cpp
+  ${CMAKE_SOURCE_DIR}/tests/fiscal_engine/XmlWriterTest.cpp
   PROPERTIES UNITY_GROUP test_fiscal_3)
 set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/tests/fiscal/ConfiancaTlsTest.cpp
-  ${CMAKE_SOURCE_DIR}/tests/fiscal/ConfiguracoesTest.cpp
-  ${CMAKE_SOURCE_DIR}/tests/fiscal/DFeBaseTest.cpp
-  ${CMAKE_SOURCE_DIR}/tests/fiscal/DistribuicaoTest.cpp
-  ${CMAKE_SOURCE_DIR}/tests/fiscal/GeradorTest.cpp
-  ${CMAKE_SOURCE_DIR}/tests/fiscal/LeitorTest.cpp
+  ${CMAKE_SOURCE_DIR}/tests/fiscal_engine/ConfiancaTlsTest.cpp
+  ${CMAKE_SOURCE_DIR}/tests/fiscal_engine/ConfiguracoesTest.cpp
+  ${CMAKE_SOURCE_DIR}/tests/fiscal_engine/DFeBaseTest.cpp
+  ${CMAKE_SOURCE_DIR}/tests/fiscal_engine/DistribuicaoTest.cpp
+  ${CMAKE_SOURCE_DIR}/tests/fiscal_engine/GeradorTest.cpp
+  ${CMAKE_SOURCE_DIR}/tests/fiscal_engine/LeitorTest.cpp
   PROPERTIES UNITY_GROUP test_fiscal_4)
 set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/tests/fiscal/MensagensTest.cpp
-  ${CMAKE_SOURCE_DIR}/tests/fiscal/ServicosTabelaTest.cpp
-  ${CMAKE_SOURCE_DIR}/tests/fiscal/StatusServicoTest.cpp
-  ${CMAKE_SOURCE_DIR}/tests/fiscal/XmlDocumentTest.cpp
+  ${CMAKE_SOURCE_DIR}/tests/fiscal_engine/MensagensTest.cpp
+  ${CMAKE_SOURCE_DIR}/tests/fiscal_engine/ServicosTabelaTest.cpp
+  ${CMAKE_SOURCE_DIR}/tests/fiscal_engine/StatusServicoTest.cpp
+  ${CMAKE_SOURCE_DIR}/tests/fiscal_engine/XmlDocumentTest.cpp
   PROPERTIES UNITY_GROUP test_fiscal_5)
 set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/tests/fiscal/EventoNFeTest.cpp
-  ${CMAKE_SOURCE_DIR}/tests/fiscal/WebServiceTest.cpp
+  ${CMAKE_SOURCE_DIR}/tests/fiscal_nfe/EventoNFeTest.cpp
+  ${CMAKE_SOURCE_DIR}/tests/fiscal_engine/WebServiceTest.cpp
   PROPERTIES UNITY_GROUP test_fiscal_6)
 set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/tests/fiscal/GravacaoDiretaXmlTest.cpp
-  ${CMAKE_SOURCE_DIR}/tests/fiscal/NFeModeloTest.cpp
+  ${CMAKE_SOURCE_DIR}/tests/fiscal_engine/GravacaoDiretaXmlTest.cpp
+  ${CMAKE_SOURCE_DIR}/tests/fiscal_nfe/NFeModeloTest.cpp
   PROPERTIES UNITY_GROUP test_fiscal_7)
 set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/tests/fiscal/NFeICMSTest.cpp
-  ${CMAKE_SOURCE_DIR}/tests/fiscal/RobustezTest.cpp
+  ${CMAKE_SOURCE_DIR}/tests/fiscal_nfe/NFeICMSTest.cpp
+  ${CMAKE_SOURCE_DIR}/tests/fiscal_engine/RobustezTest.cpp
   PROPERTIES UNITY_GROUP test_fiscal_8)
 set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/tests/issuing/NumeracaoConcorrenteTest.cpp
-  ${CMAKE_SOURCE_DIR}/tests/issuing/RegistrosNFTest.cpp
+  ${CMAKE_SOURCE_DIR}/tests/issuing_nfe/NumeracaoConcorrenteTest.cpp
+  ${CMAKE_SOURCE_DIR}/tests/issuing_nfe/RegistrosNFTest.cpp
   PROPERTIES UNITY_GROUP test_issuing_1)
 set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/tests/issuing/NFContabilidadeTest.cpp
-  ${CMAKE_SOURCE_DIR}/tests/issuing/NFEnviosTelaTest.cpp
-  ${CMAKE_SOURCE_DIR}/tests/issuing/NFFilhosTest.cpp
-  ${CMAKE_SOURCE_DIR}/tests/issuing/NFImportaClonaTest.cpp
-  ${CMAKE_SOURCE_DIR}/tests/issuing/NFModelTest.cpp
-  ${CMAKE_SOURCE_DIR}/tests/issuing/NFSituacaoTest.cpp
-  ${CMAKE_SOURCE_DIR}/tests/issuing/NFVendaTest.cpp
+  ${CMAKE_SOURCE_DIR}/tests/issuing_nfe/NFContabilidadeTest.cpp
+  ${CMAKE_SOURCE_DIR}/tests/issuing_nfe/NFEnviosTelaTest.cpp
+  ${CMAKE_SOURCE_DIR}/tests/issuing_nfe/NFFilhosTest.cpp
+  ${CMAKE_SOURCE_DIR}/tests/issuing_nfe/NFImportaClonaTest.cpp
+  ${CMAKE_SOURCE_DIR}/tests/issuing_nfe/NFModelTest.cpp
+  ${CMAKE_SOURCE_DIR}/tests/issuing_nfe/NFSituacaoTest.cpp
+  ${CMAKE_SOURCE_DIR}/tests/issuing_nfe/NFVendaTest.cpp
   PROPERTIES UNITY_GROUP test_issuing_2)
 set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/tests/issuing/NFControllerTest.cpp
-  ${CMAKE_SOURCE_DIR}/tests/issuing/NFImportaXMLTest.cpp
-  ${CMAKE_SOURCE_DIR}/tests/issuing/NFItensTest.cpp
+  ${CMAKE_SOURCE_DIR}/tests/issuing_nfe/NFControllerTest.cpp
+  ${CMAKE_SOURCE_DIR}/tests/issuing_nfe/NFImportaXMLTest.cpp
+  ${CMAKE_SOURCE_DIR}/tests/issuing_nfe/NFItensTest.cpp
   PROPERTIES UNITY_GROUP test_issuing_3)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/tests/masterdata/FornecedorModelTest.cpp
@@ -527,8 +527,8 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/tests/masterdata/ClienteTelasTest.cpp
   PROPERTIES UNITY_GROUP test_masterdata_3)
 set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/tests/nfe/ComponenteNFeTest.cpp
-  ${CMAKE_SOURCE_DIR}/tests/nfe/ImpressaoBaseTest.cpp
+  ${CMAKE_SOURCE_DIR}/tests/fiscal_nfe/ComponenteNFeTest.cpp
+  ${CMAKE_SOURCE_DIR}/tests/fiscal_nfe/ImpressaoBaseTest.cpp
   PROPERTIES UNITY_GROUP test_nfe_1)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/tests/platform/ArquivoIniTest.cpp
@@ -538,15 +538,15 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/tests/platform/ValidaIETest.cpp
   PROPERTIES UNITY_GROUP test_platform_1)
 set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/tests/ponte/ConfiguracaoPonteTest.cpp
-  ${CMAKE_SOURCE_DIR}/tests/ponte/ConsultasPonteTest.cpp
-  ${CMAKE_SOURCE_DIR}/tests/ponte/ImpressaoNFTest.cpp
-  ${CMAKE_SOURCE_DIR}/tests/ponte/StatusJanelaTest.cpp
-  ${CMAKE_SOURCE_DIR}/tests/ponte/ValidaNFTest.cpp
+  ${CMAKE_SOURCE_DIR}/tests/bridge/ConfiguracaoPonteTest.cpp
+  ${CMAKE_SOURCE_DIR}/tests/bridge/ConsultasPonteTest.cpp
+  ${CMAKE_SOURCE_DIR}/tests/bridge/ImpressaoNFTest.cpp
+  ${CMAKE_SOURCE_DIR}/tests/bridge/StatusJanelaTest.cpp
+  ${CMAKE_SOURCE_DIR}/tests/bridge/ValidaNFTest.cpp
   PROPERTIES UNITY_GROUP test_ponte_1)
 set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/tests/ponte/PreencheNFTest.cpp
-  ${CMAKE_SOURCE_DIR}/tests/ponte/TotaisNFVendaTest.cpp
+  ${CMAKE_SOURCE_DIR}/tests/bridge/PreencheNFTest.cpp
+  ${CMAKE_SOURCE_DIR}/tests/bridge/TotaisNFVendaTest.cpp
   PROPERTIES UNITY_GROUP test_ponte_2)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/tests/pos/AjusteCarrinhoTest.cpp
@@ -569,32 +569,32 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/tests/primeirouso/ReinicioTest.cpp
   PROPERTIES UNITY_GROUP test_primeirouso_1)
 set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/tests/printouts/AjudantesRelatorioTest.cpp
-  ${CMAKE_SOURCE_DIR}/tests/printouts/DANFCeBobinaTest.cpp
+  ${CMAKE_SOURCE_DIR}/tests/fiscal_printouts/AjudantesRelatorioTest.cpp
+  ${CMAKE_SOURCE_DIR}/tests/fiscal_printouts/DANFCeBobinaTest.cpp
   PROPERTIES UNITY_GROUP test_printouts_1)
 set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/tests/printouts/DANFCeA4Test.cpp
-  ${CMAKE_SOURCE_DIR}/tests/printouts/DANFePaisagemTest.cpp
-  ${CMAKE_SOURCE_DIR}/tests/printouts/DANFeRetratoTest.cpp
-  ${CMAKE_SOURCE_DIR}/tests/printouts/TextosImpressaoTest.cpp
+  ${CMAKE_SOURCE_DIR}/tests/fiscal_printouts/DANFCeA4Test.cpp
+  ${CMAKE_SOURCE_DIR}/tests/fiscal_printouts/DANFePaisagemTest.cpp
+  ${CMAKE_SOURCE_DIR}/tests/fiscal_printouts/DANFeRetratoTest.cpp
+  ${CMAKE_SOURCE_DIR}/tests/fiscal_printouts/TextosImpressaoTest.cpp
   PROPERTIES UNITY_GROUP test_printouts_2)
 set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/tests/produtos/BuscaProdutoTest.cpp
-  ${CMAKE_SOURCE_DIR}/tests/produtos/EtiquetaDesenhoTest.cpp
-  ${CMAKE_SOURCE_DIR}/tests/produtos/EtiquetaTelaTest.cpp
-  ${CMAKE_SOURCE_DIR}/tests/produtos/EtiquetasTest.cpp
-  ${CMAKE_SOURCE_DIR}/tests/produtos/GruposProdutosTelaTest.cpp
-  ${CMAKE_SOURCE_DIR}/tests/produtos/ListasBalancaTest.cpp
-  ${CMAKE_SOURCE_DIR}/tests/produtos/TelaCadastroProdutoTest.cpp
+  ${CMAKE_SOURCE_DIR}/tests/masterdata/BuscaProdutoTest.cpp
+  ${CMAKE_SOURCE_DIR}/tests/masterdata/EtiquetaDesenhoTest.cpp
+  ${CMAKE_SOURCE_DIR}/tests/masterdata/EtiquetaTelaTest.cpp
+  ${CMAKE_SOURCE_DIR}/tests/masterdata/EtiquetasTest.cpp
+  ${CMAKE_SOURCE_DIR}/tests/masterdata/GruposProdutosTelaTest.cpp
+  ${CMAKE_SOURCE_DIR}/tests/masterdata/ListasBalancaTest.cpp
+  ${CMAKE_SOURCE_DIR}/tests/masterdata/TelaCadastroProdutoTest.cpp
   PROPERTIES UNITY_GROUP test_produtos_1)
 set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/tests/restaurante/MesaTelasTest.cpp
-  ${CMAKE_SOURCE_DIR}/tests/restaurante/PedidoTelasTest.cpp
+  ${CMAKE_SOURCE_DIR}/tests/restaurant/MesaTelasTest.cpp
+  ${CMAKE_SOURCE_DIR}/tests/restaurant/PedidoTelasTest.cpp
   PROPERTIES UNITY_GROUP test_restaurante_1)
 set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/tests/restaurante/CupomRestauranteTest.cpp
-  ${CMAKE_SOURCE_DIR}/tests/restaurante/MesaItemModelTest.cpp
-  ${CMAKE_SOURCE_DIR}/tests/restaurante/PizzaTest.cpp
+  ${CMAKE_SOURCE_DIR}/tests/restaurant/CupomRestauranteTest.cpp
+  ${CMAKE_SOURCE_DIR}/tests/restaurant/MesaItemModelTest.cpp
+  ${CMAKE_SOURCE_DIR}/tests/restaurant/PizzaTest.cpp
   PROPERTIES UNITY_GROUP test_restaurante_2)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/tests/support/CertificadosTeste.cpp
@@ -610,27 +610,27 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/tests/support/ServidorHttpsFalso.cpp
   PROPERTIES UNITY_GROUP balvex_test_support_3)
 set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/tests/tributos/BuscaDialogosTest.cpp
-  ${CMAKE_SOURCE_DIR}/tests/tributos/TribInterProdutoTest.cpp
+  ${CMAKE_SOURCE_DIR}/tests/masterdata/BuscaDialogosTest.cpp
+  ${CMAKE_SOURCE_DIR}/tests/masterdata/TribInterProdutoTest.cpp
   PROPERTIES UNITY_GROUP test_tributos_1)
 set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/tests/tributos/FiscalControllerTest.cpp
-  ${CMAKE_SOURCE_DIR}/tests/tributos/TribModelTest.cpp
+  ${CMAKE_SOURCE_DIR}/tests/masterdata/FiscalControllerTest.cpp
+  ${CMAKE_SOURCE_DIR}/tests/masterdata/TribModelTest.cpp
   PROPERTIES UNITY_GROUP test_tributos_2)
 set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/tests/vendas/ContasPagarTelaTest.cpp
-  ${CMAKE_SOURCE_DIR}/tests/vendas/DespesasTelaTest.cpp
-  ${CMAKE_SOURCE_DIR}/tests/vendas/ItensVendaTelaTest.cpp
-  ${CMAKE_SOURCE_DIR}/tests/vendas/PagamentosTelaTest.cpp
+  ${CMAKE_SOURCE_DIR}/tests/pos/ContasPagarTelaTest.cpp
+  ${CMAKE_SOURCE_DIR}/tests/pos/DespesasTelaTest.cpp
+  ${CMAKE_SOURCE_DIR}/tests/pos/ItensVendaTelaTest.cpp
+  ${CMAKE_SOURCE_DIR}/tests/pos/PagamentosTelaTest.cpp
   PROPERTIES UNITY_GROUP test_vendas_1)
 set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/tests/vendas/ListaVendasTelaTest.cpp
-  ${CMAKE_SOURCE_DIR}/tests/vendas/RelatoriosTelaTest.cpp
+  ${CMAKE_SOURCE_DIR}/tests/pos/ListaVendasTelaTest.cpp
+  ${CMAKE_SOURCE_DIR}/tests/pos/RelatoriosTelaTest.cpp
   PROPERTIES UNITY_GROUP test_vendas_2)
 set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/tests/vendas/ModelosRelatorioVendasTest.cpp
-  ${CMAKE_SOURCE_DIR}/tests/vendas/ParcelasTelaTest.cpp
-  ${CMAKE_SOURCE_DIR}/tests/vendas/RelatoriosModelosTest.cpp
+  ${CMAKE_SOURCE_DIR}/tests/pos/ModelosRelatorioVendasTest.cpp
+  ${CMAKE_SOURCE_DIR}/tests/pos/ParcelasTelaTest.cpp
+  ${CMAKE_SOURCE_DIR}/tests/pos/RelatoriosModelosTest.cpp
   PROPERTIES UNITY_GROUP test_vendas_3)
 
 # Com "using" no escopo do arquivo: vão por último no grupo.
@@ -675,14 +675,14 @@ set(BALVEX_UNITY_ULTIMOS
   ${CMAKE_SOURCE_DIR}/pos/view.contas_pagar.cpp
   ${CMAKE_SOURCE_DIR}/pos/view.venda_itens.cpp
   ${CMAKE_SOURCE_DIR}/pos/view.sangria.cpp
-  ${CMAKE_SOURCE_DIR}/tests/fiscal/FormatacaoCampoUtf8Test.cpp
-  ${CMAKE_SOURCE_DIR}/tests/fiscal/GravacaoDiretaXmlTest.cpp
-  ${CMAKE_SOURCE_DIR}/tests/fiscal/NFeICMSTest.cpp
-  ${CMAKE_SOURCE_DIR}/tests/fiscal/EventoNFeTest.cpp
-  ${CMAKE_SOURCE_DIR}/tests/nfe/ComponenteNFeTest.cpp
-  ${CMAKE_SOURCE_DIR}/tests/ponte/TotaisNFVendaTest.cpp
-  ${CMAKE_SOURCE_DIR}/tests/restaurante/MesaTelasTest.cpp
-  ${CMAKE_SOURCE_DIR}/tests/vendas/ItensVendaTelaTest.cpp
-  ${CMAKE_SOURCE_DIR}/tests/vendas/ListaVendasTelaTest.cpp
-  ${CMAKE_SOURCE_DIR}/tests/vendas/ParcelasTelaTest.cpp
+  ${CMAKE_SOURCE_DIR}/tests/fiscal_engine/FormatacaoCampoUtf8Test.cpp
+  ${CMAKE_SOURCE_DIR}/tests/fiscal_engine/GravacaoDiretaXmlTest.cpp
+  ${CMAKE_SOURCE_DIR}/tests/fiscal_nfe/NFeICMSTest.cpp
+  ${CMAKE_SOURCE_DIR}/tests/fiscal_nfe/EventoNFeTest.cpp
+  ${CMAKE_SOURCE_DIR}/tests/fiscal_nfe/ComponenteNFeTest.cpp
+  ${CMAKE_SOURCE_DIR}/tests/bridge/TotaisNFVendaTest.cpp
+  ${CMAKE_SOURCE_DIR}/tests/restaurant/MesaTelasTest.cpp
+  ${CMAKE_SOURCE_DIR}/tests/pos/ItensVendaTelaTest.cpp
+  ${CMAKE_SOURCE_DIR}/tests/pos/ListaVendasTelaTest.cpp
+  ${CMAKE_SOURCE_DIR}/tests/pos/ParcelasTelaTest.cpp
 )

@@ -10,7 +10,7 @@
 // gbak/gfix, de restaurar ou de apagar o arquivo do banco, chame
 // LiberaConexoesOciosas: o servidor embarcado abre o arquivo com exclusividade
 // enquanto houver anexo aberto no processo.
-#include "app/QuorTypes.h"
+#include "data/QuorTypes.h"
 
 #include <QByteArray>
 #include <QList>

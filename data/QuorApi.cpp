@@ -3,10 +3,10 @@
 // conferidos contra as AC do sistema e a AC que a instalação indicar.
 #include "data/QuorApi.h"
 
-#include "app/QuorConfig.h"
-#include "app/QuorCore.h"
-#include "app/QuorProgresso.h"
-#include "app/QuorTypes.h"
+#include "data/QuorConfig.h"
+#include "data/QuorCore.h"
+#include "data/QuorProgresso.h"
+#include "data/QuorTypes.h"
 #include "platform/ArquivoIni.h"
 #include "platform/PastaPrograma.h"
 

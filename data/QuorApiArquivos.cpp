@@ -3,9 +3,9 @@
 // executável.
 #include "data/QuorApi.h"
 
-#include "app/QuorConfig.h"
-#include "app/QuorCore.h"
-#include "app/QuorTypes.h"
+#include "data/QuorConfig.h"
+#include "data/QuorCore.h"
+#include "data/QuorTypes.h"
 #include "platform/PastaPrograma.h"
 
 #include <QDir>

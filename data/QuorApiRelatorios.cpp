@@ -2,10 +2,10 @@
 // XML enviados à contabilidade) e o backup online.
 #include "data/QuorApi.h"
 
-#include "app/QuorConfig.h"
-#include "app/QuorCore.h"
-#include "app/QuorProgresso.h"
-#include "app/QuorTypes.h"
+#include "data/QuorConfig.h"
+#include "data/QuorCore.h"
+#include "data/QuorProgresso.h"
+#include "data/QuorTypes.h"
 
 #include <QFileInfo>
 #include <QJsonObject>

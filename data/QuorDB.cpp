@@ -1,6 +1,6 @@
 #include "data/QuorDB.h"
 
-#include "app/QuorCore.h"
+#include "data/QuorCore.h"
 #include "data/FirebirdCliente.h"
 #include "platform/PastaPrograma.h"
 

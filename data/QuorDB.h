@@ -14,7 +14,7 @@
 // automática. Os anexos físicos ao banco são reaproveitados entre objetos
 // (ver data/FirebirdCliente.h), com os comandos já preparados neles; cada
 // objeto tem sempre a sua transação.
-#include "app/QuorTypes.h"
+#include "data/QuorTypes.h"
 #include "data/QuorListas.h"
 #include "platform/Currency.h"
 

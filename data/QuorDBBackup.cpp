@@ -3,8 +3,8 @@
 // ferramentas do Firebird como processos filhos.
 #include "data/QuorDB.h"
 
-#include "app/QuorCore.h"
-#include "app/QuorProgresso.h"
+#include "data/QuorCore.h"
+#include "data/QuorProgresso.h"
 #include "data/FirebirdCliente.h"
 #include "platform/ArquivosFirebird.h"
 #include "platform/PastaPrograma.h"

@@ -4,7 +4,7 @@
 // contabilidade e reduções de um cClassTrib.
 #include "data/QuorDB.h"
 
-#include "app/QuorCore.h"
+#include "data/QuorCore.h"
 
 #include <QMutex>
 #include <QMutexLocker>

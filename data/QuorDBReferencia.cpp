@@ -1,9 +1,9 @@
 // Carregadores das tabelas de referência a partir dos arquivos de ".\data".
 #include "data/QuorDBReferencia.h"
 
-#include "app/QuorCore.h"
-#include "app/QuorProgresso.h"
-#include "app/QuorTypes.h"
+#include "data/QuorCore.h"
+#include "data/QuorProgresso.h"
+#include "data/QuorTypes.h"
 #include "data/LeitorCSV.h"
 #include "data/QuorApi.h"
 #include "data/QuorDB.h"

@@ -1,7 +1,7 @@
 #include "data/thread.restaura.h"
 
-#include "app/QuorCore.h"
-#include "app/QuorProgresso.h"
+#include "data/QuorCore.h"
+#include "data/QuorProgresso.h"
 #include "data/QuorDB.h"
 
 #include <QCoreApplication>

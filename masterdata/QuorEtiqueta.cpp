@@ -1,8 +1,8 @@
 #include "masterdata/QuorEtiqueta.h"
-#include "app/QuorConfigPapel.h"
+#include "data/QuorConfigPapel.h"
 
-#include "app/QuorCore.h"
-#include "app/QuorTypes.h"
+#include "data/QuorCore.h"
+#include "data/QuorTypes.h"
 
 #include <QHash>
 #include <QStandardItemModel>

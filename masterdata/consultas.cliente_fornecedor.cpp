@@ -1,6 +1,6 @@
 #include "masterdata/consultas.cliente_fornecedor.h"
 
-#include "app/QuorCore.h"
+#include "data/QuorCore.h"
 #include "platform/ValidaIE.h"
 
 namespace {

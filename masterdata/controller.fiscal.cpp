@@ -1,8 +1,8 @@
 #include "masterdata/controller.fiscal.h"
 
-#include "app/QuorCore.h"
-#include "app/QuorNavegacao.h"
-#include "app/QuorTypes.h"
+#include "data/QuorCore.h"
+#include "data/QuorNavegacao.h"
+#include "data/QuorTypes.h"
 #include "data/QuorDB.h"
 #include "masterdata/model.cliente_fornecedor_comum.h"
 #include "masterdata/model.trib.h"

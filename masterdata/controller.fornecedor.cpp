@@ -1,7 +1,7 @@
 #include "masterdata/controller.fornecedor.h"
 
-#include "app/QuorCore.h"
-#include "app/QuorNavegacao.h"
+#include "data/QuorCore.h"
+#include "data/QuorNavegacao.h"
 #include "masterdata/model.fornecedor.h"
 
 void TFornecedorController::AbreLista()

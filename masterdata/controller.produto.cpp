@@ -1,7 +1,7 @@
 #include "masterdata/controller.produto.h"
 
-#include "app/QuorCore.h"
-#include "app/QuorNavegacao.h"
+#include "data/QuorCore.h"
+#include "data/QuorNavegacao.h"
 #include "masterdata/model.produto.h"
 
 IProdutoController& TProdutoController::DefinirOperacao(int operacao)

@@ -1,6 +1,6 @@
 #include "masterdata/dbo.cliente.h"
 
-#include "app/QuorCore.h"
+#include "data/QuorCore.h"
 #include "platform/DocumentosBR.h"
 
 namespace NormalizaCadastro {

@@ -1,6 +1,6 @@
 #include "masterdata/dbo.etiqueta.h"
 
-#include "app/QuorCore.h"
+#include "data/QuorCore.h"
 
 void TEtiqueta::SetCPROD(const QString& valor)
 {

@@ -1,6 +1,6 @@
 #include "masterdata/dbo.fornecedor.h"
 
-#include "app/QuorCore.h"
+#include "data/QuorCore.h"
 #include "masterdata/dbo.cliente.h"
 
 using namespace NormalizaCadastro;

@@ -1,6 +1,6 @@
 #include "masterdata/dbo.produto_grupo.h"
 
-#include "app/QuorCore.h"
+#include "data/QuorCore.h"
 
 void TProdutoGrupo::SetDESCR(const QString& valor)
 {

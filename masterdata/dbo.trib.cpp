@@ -1,7 +1,7 @@
 #include "masterdata/dbo.trib.h"
 #include "masterdata/dbo.trib_colunas.h"
 
-#include "app/QuorCore.h"
+#include "data/QuorCore.h"
 
 namespace {
 

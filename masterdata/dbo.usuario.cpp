@@ -1,6 +1,6 @@
 #include "masterdata/dbo.usuario.h"
 
-#include "app/QuorCore.h"
+#include "data/QuorCore.h"
 
 void TUsuario::SetNOME(const QString& valor)
 {

@@ -1,6 +1,6 @@
 #include "masterdata/dbo.vendedor.h"
 
-#include "app/QuorCore.h"
+#include "data/QuorCore.h"
 
 void TVendedor::SetNOME(const QString& valor)
 {

@@ -1,7 +1,7 @@
 #include "masterdata/libFiltroProduto.h"
 
-#include "app/QuorCore.h"
-#include "app/libCombos.h"
+#include "data/QuorCore.h"
+#include "widgets/libCombos.h"
 #include "masterdata/model.produto.h"
 
 #include <QButtonGroup>

@@ -2,8 +2,8 @@
 // Peças comuns da lista de produtos e da busca de produtos: os combos de
 // grupo, ordem e direção, a situação do estoque e a combinação de filtros
 // guardada por máquina; e o invólucro dos tratadores de evento das telas.
-#include "app/QuorConfig.h"
-#include "app/libBotao.h"
+#include "data/QuorConfig.h"
+#include "widgets/libBotao.h"
 
 class QButtonGroup;
 class QComboBox;

@@ -1,6 +1,6 @@
 #include "masterdata/model.cliente.h"
 
-#include "app/QuorCore.h"
+#include "data/QuorCore.h"
 #include "data/QuorDB.h"
 #include "masterdata/model.cliente_fornecedor_comum.h"
 #include "masterdata/model.fornecedor.h"

@@ -1,6 +1,6 @@
 #include "masterdata/model.cliente_fornecedor_comum.h"
 
-#include "app/QuorTypes.h"
+#include "data/QuorTypes.h"
 #include "data/QuorDB.h"
 
 #include <QRegularExpression>

@@ -1,6 +1,6 @@
 #include "masterdata/model.fornecedor.h"
 
-#include "app/QuorCore.h"
+#include "data/QuorCore.h"
 #include "data/QuorDB.h"
 #include "masterdata/model.cliente_fornecedor_comum.h"
 

@@ -1,9 +1,9 @@
 #include "masterdata/model.produto.h"
 #include "masterdata/dbo.trib_colunas.h"
 
-#include "app/QuorCore.h"
-#include "app/QuorTypes.h"
-#include "app/model.auditoria.h"
+#include "data/QuorCore.h"
+#include "data/QuorTypes.h"
+#include "data/model.auditoria.h"
 #include "data/QuorComandos.h"
 #include "data/QuorDB.h"
 #include "masterdata/model.etiqueta.h"

@@ -1,6 +1,6 @@
 #include "masterdata/model.produto_grupo.h"
 
-#include "app/QuorCore.h"
+#include "data/QuorCore.h"
 
 #include <QStandardItemModel>
 

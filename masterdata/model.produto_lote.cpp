@@ -1,9 +1,9 @@
 #include "masterdata/model.produto_lote.h"
 
-#include "app/QuorConfig.h"
-#include "app/QuorCore.h"
-#include "app/QuorTypes.h"
-#include "app/model.auditoria.h"
+#include "data/QuorConfig.h"
+#include "data/QuorCore.h"
+#include "data/QuorTypes.h"
+#include "data/model.auditoria.h"
 #include "data/QuorDB.h"
 #include "masterdata/consultas.lista_compras.h"
 #include "masterdata/model.cliente_fornecedor_comum.h"

@@ -3,7 +3,7 @@
 // não a quantidade ao estoque do produto), remoção, a lista dos lotes de um
 // produto e o relatório dos lotes que vencem até uma data. Os lotes não
 // mexem no estoque ao sair. Sem estado: cada método recebe o que usa.
-#include "app/QuorConfigPapel.h"
+#include "data/QuorConfigPapel.h"
 #include "platform/Currency.h"
 
 #include <QDate>

@@ -1,7 +1,7 @@
 #include "masterdata/model.produto_vinculo.h"
 
-#include "app/QuorCore.h"
-#include "app/QuorTypes.h"
+#include "data/QuorCore.h"
+#include "data/QuorTypes.h"
 #include "data/QuorDB.h"
 #include "masterdata/model.cliente_fornecedor_comum.h"
 

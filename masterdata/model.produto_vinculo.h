@@ -9,7 +9,7 @@
 // Sem estado: cada operação abre a sua conexão e confirma na hora. Regra
 // quebrada: aviso pelo Tools e false, nada gravado. Erro do banco: desfaz e
 // lança EQuor com o local, a frase da operação e "Erro: ...".
-#include "app/QuorConfigPapel.h"
+#include "data/QuorConfigPapel.h"
 #include "platform/Currency.h"
 
 #include <QString>

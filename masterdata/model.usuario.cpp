@@ -1,8 +1,8 @@
 #include "masterdata/model.usuario.h"
 
-#include "app/QuorCore.h"
-#include "app/QuorPermissoes.h"
-#include "app/model.auditoria.h"
+#include "data/QuorCore.h"
+#include "data/QuorPermissoes.h"
+#include "data/model.auditoria.h"
 #include "data/QuorDB.h"
 #include "masterdata/model.cliente_fornecedor_comum.h"
 

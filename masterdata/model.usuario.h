@@ -13,7 +13,7 @@
 // "senha sem mudança". Uma senha ainda guardada na forma codificada antiga é
 // aceita uma vez e trocada pelo resumo nesse login; o GERENTE com a senha
 // padrão da instalação precisa definir uma senha nova (PrecisaTrocarSenha).
-#include "app/QuorConfigPapel.h"
+#include "data/QuorConfigPapel.h"
 #include "data/QuorListas.h"
 #include "masterdata/dbo.usuario.h"
 

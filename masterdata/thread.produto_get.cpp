@@ -1,7 +1,7 @@
 #include "masterdata/thread.produto_get.h"
 
-#include "app/QuorCore.h"
-#include "app/QuorTypes.h"
+#include "data/QuorCore.h"
+#include "data/QuorTypes.h"
 
 #include <QCoreApplication>
 #include <QStandardItem>

@@ -1,7 +1,7 @@
 #include "masterdata/thread.trib_get.h"
 
-#include "app/QuorCore.h"
-#include "app/QuorTypes.h"
+#include "data/QuorCore.h"
+#include "data/QuorTypes.h"
 #include "data/QuorDB.h"
 
 #include <QCoreApplication>

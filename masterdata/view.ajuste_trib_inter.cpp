@@ -1,9 +1,9 @@
 #include "masterdata/view.ajuste_trib_inter.h"
 
-#include "app/QuorCore.h"
-#include "app/libBotao.h"
-#include "app/libCombos.h"
-#include "app/view.padrao.h"
+#include "data/QuorCore.h"
+#include "widgets/libBotao.h"
+#include "widgets/libCombos.h"
+#include "widgets/view.padrao.h"
 #include "masterdata/controller.fiscal.h"
 #include "masterdata/model.trib_inter.h"
 #include "masterdata/view.grade_titulos.h"

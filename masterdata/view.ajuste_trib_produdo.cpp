@@ -1,9 +1,9 @@
 #include "masterdata/view.ajuste_trib_produdo.h"
 
-#include "app/QuorCore.h"
-#include "app/libBotao.h"
-#include "app/libCombos.h"
-#include "app/model.auditoria.h"
+#include "data/QuorCore.h"
+#include "widgets/libBotao.h"
+#include "widgets/libCombos.h"
+#include "data/model.auditoria.h"
 #include "masterdata/controller.fiscal.h"
 #include "masterdata/model.produto_trib.h"
 #include "masterdata/view.busca_cest.h"

@@ -1,7 +1,7 @@
 #include "masterdata/view.busca_base.h"
 
-#include "app/QuorCore.h"
-#include "app/libBotao.h"
+#include "data/QuorCore.h"
+#include "widgets/libBotao.h"
 #include "masterdata/view.grade_titulos.h"
 
 #include <QApplication>

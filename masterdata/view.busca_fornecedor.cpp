@@ -1,7 +1,7 @@
 #include "masterdata/view.busca_fornecedor.h"
 
-#include "app/QuorCore.h"
-#include "app/libBotao.h"
+#include "data/QuorCore.h"
+#include "widgets/libBotao.h"
 #include "masterdata/model.fornecedor.h"
 
 #include <QApplication>

@@ -1,9 +1,9 @@
 #include "masterdata/view.busca_produto.h"
 
-#include "app/QuorConfig.h"
-#include "app/QuorCore.h"
-#include "app/libBotao.h"
-#include "app/libCombos.h"
+#include "data/QuorConfig.h"
+#include "data/QuorCore.h"
+#include "widgets/libBotao.h"
+#include "widgets/libCombos.h"
 #include "masterdata/libColunasGrade.h"
 #include "masterdata/libFiltroProduto.h"
 #include "masterdata/model.produto.h"

@@ -3,7 +3,7 @@
 // conferência de CNPJ, CPF e IE enquanto se digita (cores), o indicador da
 // IE, a marcação de repetidos, as consultas de empresa e de CEP e as
 // conferências feitas antes de salvar.
-#include "app/view.padrao.h"
+#include "widgets/view.padrao.h"
 
 #include <QDate>
 #include <QString>

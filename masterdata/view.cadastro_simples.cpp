@@ -1,8 +1,8 @@
 #include "masterdata/view.cadastro_simples.h"
 
-#include "app/QuorCore.h"
-#include "app/QuorTypes.h"
-#include "app/libBotao.h"
+#include "data/QuorCore.h"
+#include "data/QuorTypes.h"
+#include "widgets/libBotao.h"
 #include "app/view.principal.h"
 
 #include <QHBoxLayout>

@@ -4,7 +4,7 @@
 // Salvar, Cancelar, Excluir e Fechar, com os modos 0 (navegando), 1 (novo),
 // 2 (editando), 3 e 4 (excluindo, restaurando). Cada tela diz como lê, grava,
 // exclui e confere repetição.
-#include "app/view.padrao.h"
+#include "widgets/view.padrao.h"
 
 class QHBoxLayout;
 class QLabel;

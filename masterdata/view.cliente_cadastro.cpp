@@ -1,7 +1,7 @@
 #include "masterdata/view.cliente_cadastro.h"
 
-#include "app/QuorCore.h"
-#include "app/libBotao.h"
+#include "data/QuorCore.h"
+#include "widgets/libBotao.h"
 #include "app/view.principal.h"
 #include "masterdata/controller.cliente.h"
 #include "masterdata/model.cliente.h"

@@ -1,9 +1,9 @@
 #include "masterdata/view.etiqueta.h"
 
-#include "app/QuorConfig.h"
-#include "app/QuorCore.h"
-#include "app/QuorRelatorio.h"
-#include "app/libBotao.h"
+#include "data/QuorConfig.h"
+#include "data/QuorCore.h"
+#include "widgets/QuorRelatorio.h"
+#include "widgets/libBotao.h"
 #include "app/view.principal.h"
 #include "masterdata/QuorEtiquetaQt.h"
 #include "masterdata/libColunasGrade.h"

@@ -3,7 +3,7 @@
 // papel do driver, ajuste de calibração, prévia da primeira página e
 // impressão (formatos desenhados vão direto para a impressora de etiquetas;
 // os de folha A4 vão pelo relatório).
-#include "app/view.padrao.h"
+#include "widgets/view.padrao.h"
 #include "masterdata/QuorEtiqueta.h"
 
 class QCheckBox;

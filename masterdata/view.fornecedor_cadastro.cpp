@@ -1,7 +1,7 @@
 #include "masterdata/view.fornecedor_cadastro.h"
 
-#include "app/QuorCore.h"
-#include "app/libBotao.h"
+#include "data/QuorCore.h"
+#include "widgets/libBotao.h"
 #include "masterdata/controller.fornecedor.h"
 #include "masterdata/model.fornecedor.h"
 

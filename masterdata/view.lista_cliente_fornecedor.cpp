@@ -1,7 +1,7 @@
 #include "masterdata/view.lista_cliente_fornecedor.h"
 
-#include "app/QuorCore.h"
-#include "app/libBotao.h"
+#include "data/QuorCore.h"
+#include "widgets/libBotao.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

@@ -2,7 +2,7 @@
 // Base das listas de clientes e de fornecedores: grade sobre o conjunto de
 // dados da tela, busca, ativos/inativos, contador, botões e o posicionamento
 // no registro pedido depois de cada carga.
-#include "app/view.padrao.h"
+#include "widgets/view.padrao.h"
 
 #include <QStringList>
 

@@ -4,7 +4,7 @@
 // lista, abre o cadastro para incluir, editar ou clonar, desativa e reativa.
 // Grupo, ordem, direção e situação do estoque podem virar o padrão desta
 // máquina (o mesmo da busca de produtos).
-#include "app/view.padrao.h"
+#include "widgets/view.padrao.h"
 
 struct TFiltroProduto;
 class QButtonGroup;

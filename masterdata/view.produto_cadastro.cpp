@@ -1,9 +1,9 @@
 #include "masterdata/view.produto_cadastro.h"
 
-#include "app/QuorConfig.h"
-#include "app/QuorCore.h"
-#include "app/libBotao.h"
-#include "app/libCombos.h"
+#include "data/QuorConfig.h"
+#include "data/QuorCore.h"
+#include "widgets/libBotao.h"
+#include "widgets/libCombos.h"
 #include "app/view.principal.h"
 #include "data/QuorDB.h"
 #include "masterdata/controller.produto.h"

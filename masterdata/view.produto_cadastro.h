@@ -3,7 +3,7 @@
 // GTIN, descrição, NCM e CEST com as descrições, unidades, custo, margem e
 // preço, estoque e mínimo, grupo, fornecedor, regra fiscal com o resumo,
 // balança) e cuida dos lotes do produto com as validades.
-#include "app/view.padrao.h"
+#include "widgets/view.padrao.h"
 #include "masterdata/dbo.produto.h"
 #include "masterdata/dbo.trib.h"
 

@@ -1,7 +1,7 @@
 #include "masterdata/view.produto_grupo.h"
 
-#include "app/QuorCore.h"
-#include "app/libBotao.h"
+#include "data/QuorCore.h"
+#include "widgets/libBotao.h"
 #include "masterdata/model.produto_grupo.h"
 
 #include <QLineEdit>

@@ -1,7 +1,7 @@
 #include "masterdata/view.trib.h"
 
-#include "app/QuorCore.h"
-#include "app/libBotao.h"
+#include "data/QuorCore.h"
+#include "widgets/libBotao.h"
 #include "app/view.principal.h"
 #include "masterdata/controller.fiscal.h"
 #include "masterdata/model.trib.h"

@@ -1,7 +1,7 @@
 #pragma once
 // Tela 11, Regras Fiscais: a lista das regras fiscais, de onde se cria uma
 // regra nova (F1) ou se edita a da linha atual (F2, Enter, clique duplo).
-#include "app/view.padrao.h"
+#include "widgets/view.padrao.h"
 
 class QLabel;
 class QStandardItemModel;

@@ -1,8 +1,8 @@
 #include "masterdata/view.trib_cadastro.h"
 
-#include "app/QuorCore.h"
-#include "app/libBotao.h"
-#include "app/libCombos.h"
+#include "data/QuorCore.h"
+#include "widgets/libBotao.h"
+#include "widgets/libCombos.h"
 #include "app/view.principal.h"
 #include "masterdata/model.trib.h"
 

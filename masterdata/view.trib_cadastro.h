@@ -4,7 +4,7 @@
 // de referência (CFOP, enquadramento do IPI, ANP e UFs) chegam de uma carga
 // em segundo plano enquanto "Carregando" cobre a janela; a regra (modo 2) é
 // carregada só depois delas.
-#include "app/view.padrao.h"
+#include "widgets/view.padrao.h"
 #include "masterdata/controller.fiscal.h"
 
 #include <QStringList>

@@ -1,7 +1,7 @@
 #include "masterdata/view.vendedor.h"
 
-#include "app/QuorCore.h"
-#include "app/libBotao.h"
+#include "data/QuorCore.h"
+#include "widgets/libBotao.h"
 #include "masterdata/model.vendedor.h"
 
 #include <QCheckBox>

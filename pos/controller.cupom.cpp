@@ -1,6 +1,6 @@
 #include "pos/controller.cupom.h"
 
-#include "app/QuorCore.h"
+#include "data/QuorCore.h"
 #include "issuing/nfe/ponte.fiscal.h"
 #include "masterdata/model.cliente.h"
 #include "data/QuorDB.h"

@@ -3,7 +3,7 @@
 // parcelas recebidas, reimpressão do último cupom e gaveta. Cada cupom é
 // montado como uma lista de linhas na linguagem de marcas da impressora e
 // entregue à impressão térmica da ponte fiscal.
-#include "app/QuorConfigPapel.h"
+#include "data/QuorConfigPapel.h"
 #include "platform/Currency.h"
 
 #include <QDate>

@@ -4,7 +4,7 @@
 // pagamentos e estornos, excluir e restaurar) e a conferência de crédito do
 // cliente. Cada operação mostra as suas falhas e responde true quando foi
 // feita.
-#include "app/QuorConfigPapel.h"
+#include "data/QuorConfigPapel.h"
 #include "platform/Currency.h"
 
 #include <QDate>

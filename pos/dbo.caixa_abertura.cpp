@@ -1,6 +1,6 @@
 #include "pos/dbo.caixa_abertura.h"
 
-#include "app/QuorCore.h"
+#include "data/QuorCore.h"
 
 TCaixaAbertura::TCaixaAbertura()
     : FDATA_ABERTURA(QDate::currentDate()),

@@ -1,6 +1,6 @@
 #include "pos/dbo.caixa_item.h"
 
-#include "app/QuorCore.h"
+#include "data/QuorCore.h"
 #include "pos/dbo.venda_item.h"
 
 TCaixaItem::TCaixaItem()

@@ -1,6 +1,6 @@
 #include "pos/dbo.conta_pagar.h"
 
-#include "app/QuorCore.h"
+#include "data/QuorCore.h"
 
 void TContaPagar::SetDESCR(const QString& valor)
 {

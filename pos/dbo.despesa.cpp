@@ -1,6 +1,6 @@
 #include "pos/dbo.despesa.h"
 
-#include "app/QuorCore.h"
+#include "data/QuorCore.h"
 
 TDespesa::TDespesa() : FCaixa(NovoCaixaAbertura()), FGrupo(NovoDespesaGrupo()), FUsuario(NovoUsuario()) {}
 

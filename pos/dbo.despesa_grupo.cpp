@@ -1,6 +1,6 @@
 #include "pos/dbo.despesa_grupo.h"
 
-#include "app/QuorCore.h"
+#include "data/QuorCore.h"
 
 void TDespesaGrupo::SetDESCR(const QString& valor)
 {

@@ -1,6 +1,6 @@
 #include "pos/dbo.sangria.h"
 
-#include "app/QuorCore.h"
+#include "data/QuorCore.h"
 
 TSangria::TSangria() : FCaixa(NovoCaixaAbertura()), FUsuario(NovoUsuario()) {}
 

@@ -1,6 +1,6 @@
 #include "pos/dbo.tipo_venda.h"
 
-#include "app/QuorCore.h"
+#include "data/QuorCore.h"
 
 std::shared_ptr<ITipoVenda> NovoTipoVenda()
 {

@@ -1,6 +1,6 @@
 #include "pos/dbo.venda.h"
 
-#include "app/QuorCore.h"
+#include "data/QuorCore.h"
 
 TVenda::TVenda()
 {

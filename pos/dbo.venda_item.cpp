@@ -1,6 +1,6 @@
 #include "pos/dbo.venda_item.h"
 
-#include "app/QuorCore.h"
+#include "data/QuorCore.h"
 
 Currency TotalLinha(Currency valor, Currency qtd, Currency desconto)
 {

@@ -2,7 +2,7 @@
 // Modelo das aberturas de caixa: abrir, achar, ajustar o fundo de troco e
 // fechar o turno de um terminal. Cada operação usa o seu próprio TQuorDB e
 // confirma na hora. Regras quebradas viram aviso (Tools->Aviso) e false.
-#include "app/QuorConfigPapel.h"
+#include "data/QuorConfigPapel.h"
 #include "platform/Currency.h"
 
 #include <QString>

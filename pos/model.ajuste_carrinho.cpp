@@ -1,8 +1,8 @@
 #include "pos/model.ajuste_carrinho.h"
 
-#include "app/QuorCore.h"
-#include "app/QuorTypes.h"
-#include "app/model.auditoria.h"
+#include "data/QuorCore.h"
+#include "data/QuorTypes.h"
+#include "data/model.auditoria.h"
 #include "masterdata/model.produto.h"
 #include "pos/model.caixa_item.h"
 

@@ -1,8 +1,8 @@
 #include "pos/model.caixa_item.h"
 
-#include "app/QuorCore.h"
-#include "app/QuorTypes.h"
-#include "app/model.auditoria.h"
+#include "data/QuorCore.h"
+#include "data/QuorTypes.h"
+#include "data/model.auditoria.h"
 #include "data/QuorComandos.h"
 #include "data/QuorDB.h"
 #include "masterdata/model.cliente_fornecedor_comum.h"

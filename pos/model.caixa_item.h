@@ -3,7 +3,7 @@
 // reservando o estoque, lista, soma e limpa o carrinho. Cada mudança de linha
 // e o movimento de estoque dela são uma só transação: ou os dois ficam, ou
 // nenhum.
-#include "app/QuorConfigPapel.h"
+#include "data/QuorConfigPapel.h"
 #include "pos/dbo.caixa_item.h"
 
 #include <memory>

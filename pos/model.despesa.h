@@ -2,7 +2,7 @@
 // Modelo das despesas: lista filtrada, grupos para os combos, caixa aberto do
 // terminal, carga e gravação (1 inclui no caixa aberto do terminal, 2 altera
 // grupo, descrição e valor com auditoria, 3 desativa, 4 reativa).
-#include "app/QuorConfigPapel.h"
+#include "data/QuorConfigPapel.h"
 #include "data/QuorDB.h"
 #include "pos/dbo.despesa.h"
 

@@ -1,6 +1,6 @@
 #include "pos/model.despesa_grupo.h"
 
-#include "app/QuorCore.h"
+#include "data/QuorCore.h"
 
 #include <QStandardItemModel>
 

@@ -3,7 +3,7 @@
 // lista as abertas com o que já foi pago, totais, maior atraso do cliente, e
 // monta os dados do carnê e do relatório de parcelas a receber com multa e
 // juros de atraso.
-#include "app/QuorConfigPapel.h"
+#include "data/QuorConfigPapel.h"
 #include "platform/Currency.h"
 
 #include <QDate>

@@ -1,6 +1,6 @@
 #include "pos/model.pos_comum.h"
 
-#include "app/QuorTypes.h"
+#include "data/QuorTypes.h"
 #include "data/QuorComandos.h"
 #include "data/QuorDB.h"
 

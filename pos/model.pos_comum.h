@@ -3,7 +3,7 @@
 // estoque, a conexão emprestada ou própria e a procura do caixa aberto de um
 // terminal (uma só consulta para todos os modelos que precisam dela). O texto
 // das exceções, o desfazer, o dinheiro em texto, o arredondamento e a leitura
-// de valores digitados têm casa própria (app/QuorTypes.h, data/QuorDB.h e
+// de valores digitados têm casa própria (data/QuorTypes.h, data/QuorDB.h e
 // Currency).
 #include "platform/Currency.h"
 

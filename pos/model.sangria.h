@@ -2,7 +2,7 @@
 // Modelo das sangrias: lista do caixa aberto do terminal, carga e gravação
 // (1 inclui no caixa aberto do terminal, 2 altera descrição e valor,
 // 3 desativa, 4 reativa). Cada operação usa a sua conexão e confirma na hora.
-#include "app/QuorConfigPapel.h"
+#include "data/QuorConfigPapel.h"
 #include "pos/dbo.sangria.h"
 
 #include <memory>

@@ -4,9 +4,9 @@
 // conjunto da tela como textos já formatados.
 #include "pos/model.venda_item.h"
 
-#include "app/QuorConfig.h"
-#include "app/QuorCore.h"
-#include "app/QuorTypes.h"
+#include "data/QuorConfig.h"
+#include "data/QuorCore.h"
+#include "data/QuorTypes.h"
 #include "data/QuorDB.h"
 
 #include <QDateTime>

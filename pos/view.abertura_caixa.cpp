@@ -1,9 +1,9 @@
 #include "pos/view.abertura_caixa.h"
 
-#include "app/QuorCore.h"
-#include "app/QuorTypes.h"
-#include "app/libBotao.h"
-#include "app/view.padrao.h"
+#include "data/QuorCore.h"
+#include "data/QuorTypes.h"
+#include "widgets/libBotao.h"
+#include "widgets/view.padrao.h"
 
 #include <QApplication>
 #include <QKeyEvent>

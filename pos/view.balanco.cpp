@@ -1,9 +1,9 @@
 #include "pos/view.balanco.h"
 
-#include "app/QuorCore.h"
-#include "app/QuorRelatorio.h"
-#include "app/libBotao.h"
-#include "app/libCombos.h"
+#include "data/QuorCore.h"
+#include "widgets/QuorRelatorio.h"
+#include "widgets/libBotao.h"
+#include "widgets/libCombos.h"
 #include "app/view.principal.h"
 #include "data/QuorDB.h"
 #include "pos/model.balanco.h"

@@ -2,7 +2,7 @@
 // Tela 27, Balanço: receitas, estornos e despesas de um período, de um
 // terminal ou de todos, e de uma forma de pagamento ou de todas, com os totais
 // e o saldo.
-#include "app/view.padrao.h"
+#include "widgets/view.padrao.h"
 
 class QComboBox;
 class QDateEdit;

@@ -5,7 +5,7 @@
 // acréscimo, excluir item, limpar a venda, descrição, quantidade e valor
 // unitário da linha, vendedor, fundo de troco, gaveta, reimpressão, abrir e
 // fechar o caixa e o caminho para as outras telas do caixa.
-#include "app/view.padrao.h"
+#include "widgets/view.padrao.h"
 #include "platform/Currency.h"
 
 #include <memory>

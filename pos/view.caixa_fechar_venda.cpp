@@ -1,9 +1,9 @@
 #include "pos/view.caixa_fechar_venda.h"
 
-#include "app/QuorCore.h"
-#include "app/QuorTypes.h"
-#include "app/libBotao.h"
-#include "app/libCombos.h"
+#include "data/QuorCore.h"
+#include "data/QuorTypes.h"
+#include "widgets/libBotao.h"
+#include "widgets/libCombos.h"
 #include "app/view.principal.h"
 #include "data/QuorDB.h"
 #include "masterdata/controller.cliente.h"

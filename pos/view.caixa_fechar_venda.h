@@ -3,7 +3,7 @@
 // carrinho, recebe o cliente, o tipo de venda, os pagamentos e as parcelas,
 // escolhe o documento (nenhum, cupom não fiscal, NFC-e ou NF-e) e, com
 // Ctrl+Enter, fecha o carrinho numa venda pelo controlador de vendas.
-#include "app/view.padrao.h"
+#include "widgets/view.padrao.h"
 #include "platform/Currency.h"
 
 #include <memory>

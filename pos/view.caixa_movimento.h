@@ -2,7 +2,7 @@
 // Telas 25 (movimento) e 26 (fechamento) do caixa aberto do terminal:
 // receitas, despesas, estornos e sangrias em quatro grades, os sete totais,
 // extrato e resumo no cupom, relatório A4 e, na 26, o fechamento do caixa.
-#include "app/view.padrao.h"
+#include "widgets/view.padrao.h"
 #include "platform/Currency.h"
 
 class QComboBox;

@@ -1,15 +1,15 @@
 #include "pos/view.contas_pagar.h"
 #include "pos/controller.cupom.h"
 
-#include "app/QuorConfig.h"
-#include "app/QuorCore.h"
-#include "app/QuorRelatorio.h"
-#include "app/QuorTypes.h"
-#include "app/libBotao.h"
+#include "data/QuorConfig.h"
+#include "data/QuorCore.h"
+#include "widgets/QuorRelatorio.h"
+#include "data/QuorTypes.h"
+#include "widgets/libBotao.h"
 #include "app/view.principal.h"
 #include "pos/model.conta_pagar.h"
 #include "pos/view.contas_pagar_detalhe.h"
-#include "pos/view.vendas_comum.h"
+#include "widgets/view.vendas_comum.h"
 
 #include <QComboBox>
 #include <QDateEdit>

@@ -3,7 +3,7 @@
 // vencidas, com busca, total da lista e das marcadas; inclusão (com
 // repetição mensal), edição, exclusão, detalhes, pagamento (vira despesa do
 // caixa aberto) e impressão da lista.
-#include "app/view.padrao.h"
+#include "widgets/view.padrao.h"
 
 #include <functional>
 

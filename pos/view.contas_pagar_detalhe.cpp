@@ -1,11 +1,11 @@
 #include "pos/view.contas_pagar_detalhe.h"
 
-#include "app/QuorCore.h"
-#include "app/QuorTypes.h"
-#include "app/libBotao.h"
-#include "app/view.padrao.h"
+#include "data/QuorCore.h"
+#include "data/QuorTypes.h"
+#include "widgets/libBotao.h"
+#include "widgets/view.padrao.h"
 #include "pos/model.conta_pagar.h"
-#include "pos/view.vendas_comum.h"
+#include "widgets/view.vendas_comum.h"
 
 #include <QApplication>
 #include <QDateEdit>

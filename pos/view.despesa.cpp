@@ -1,15 +1,15 @@
 #include "pos/view.despesa.h"
 #include "pos/controller.cupom.h"
 
-#include "app/QuorConfig.h"
-#include "app/QuorCore.h"
-#include "app/QuorTypes.h"
-#include "app/libBotao.h"
-#include "app/libCombos.h"
-#include "app/model.auditoria.h"
+#include "data/QuorConfig.h"
+#include "data/QuorCore.h"
+#include "data/QuorTypes.h"
+#include "widgets/libBotao.h"
+#include "widgets/libCombos.h"
+#include "data/model.auditoria.h"
 #include "app/view.principal.h"
 #include "pos/model.despesa.h"
-#include "pos/view.vendas_comum.h"
+#include "widgets/view.vendas_comum.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -3,7 +3,7 @@
 // os terminais e caixas, com filtro por grupo, texto e ativas/excluídas, e a
 // digitação, edição, exclusão e restauração (com justificativa) de uma
 // despesa. Uma despesa nova entra no caixa aberto deste terminal.
-#include "app/view.padrao.h"
+#include "widgets/view.padrao.h"
 
 #include <functional>
 

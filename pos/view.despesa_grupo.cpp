@@ -1,7 +1,7 @@
 #include "pos/view.despesa_grupo.h"
 
-#include "app/QuorCore.h"
-#include "app/libBotao.h"
+#include "data/QuorCore.h"
+#include "widgets/libBotao.h"
 #include "pos/model.despesa_grupo.h"
 
 #include <QLineEdit>

@@ -1,7 +1,7 @@
 #include "pos/view.janelas_caixa.h"
 
-#include "app/QuorCore.h"
-#include "app/QuorTypes.h"
+#include "data/QuorCore.h"
+#include "data/QuorTypes.h"
 #include "issuing/nfe/controller.nf.h"
 #include "masterdata/dbo.produto.h"
 #include "masterdata/dbo.vendedor.h"

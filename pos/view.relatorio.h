@@ -3,7 +3,7 @@
 // painel os filtros que ele aceita e imprime com o modelo do relatório. Os
 // valores dos filtros ficam na tela enquanto ela está aberta, e passam de um
 // relatório a outro.
-#include "app/view.padrao.h"
+#include "widgets/view.padrao.h"
 
 #include <QDate>
 #include <functional>

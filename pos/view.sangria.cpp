@@ -1,9 +1,9 @@
 #include "pos/view.sangria.h"
 
-#include "app/QuorCore.h"
-#include "app/QuorTypes.h"
-#include "app/libBotao.h"
-#include "app/model.auditoria.h"
+#include "data/QuorCore.h"
+#include "data/QuorTypes.h"
+#include "widgets/libBotao.h"
+#include "data/model.auditoria.h"
 #include "app/view.principal.h"
 #include "pos/controller.cupom.h"
 #include "platform/ValorDigitado.h"

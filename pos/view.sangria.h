@@ -2,7 +2,7 @@
 // Tela 18, Sangrias: lista as sangrias do caixa aberto do terminal (ativas ou
 // inativas), lança, edita com justificativa, exclui e restaura, com
 // comprovante impresso na criação e auditoria de cada mudança.
-#include "app/view.padrao.h"
+#include "widgets/view.padrao.h"
 
 class QCheckBox;
 class QLabel;

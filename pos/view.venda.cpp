@@ -2,11 +2,11 @@
 #include <QApplication>
 #include "masterdata/view.busca_cliente.h"
 
-#include "app/QuorCore.h"
-#include "app/QuorRelatorio.h"
-#include "app/QuorTypes.h"
-#include "app/libBotao.h"
-#include "app/libCombos.h"
+#include "data/QuorCore.h"
+#include "widgets/QuorRelatorio.h"
+#include "data/QuorTypes.h"
+#include "widgets/libBotao.h"
+#include "widgets/libCombos.h"
 #include "app/view.principal.h"
 #include "data/QuorDB.h"
 #include "issuing/nfe/controller.nf.h"
@@ -18,7 +18,7 @@
 #include "pos/model.parcela.h"
 #include "pos/model.venda.h"
 #include "pos/model.venda_item.h"
-#include "pos/view.vendas_comum.h"
+#include "widgets/view.vendas_comum.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

@@ -6,7 +6,7 @@
 // ou folha A4), emitir NFC-e ou NF-e, ver a situação fiscal e, quando a lista
 // de NF pediu, vincular a venda a uma NF. O filtro fica guardado na janela
 // principal enquanto uma tela de detalhe está aberta.
-#include "app/view.padrao.h"
+#include "widgets/view.padrao.h"
 #include "platform/Currency.h"
 
 #include <functional>

@@ -2,12 +2,12 @@
 #include <QApplication>
 #include "masterdata/view.busca_produto.h"
 
-#include "app/QuorConfig.h"
-#include "app/QuorCore.h"
-#include "app/QuorPermissoes.h"
-#include "app/QuorTypes.h"
-#include "app/libBotao.h"
-#include "app/model.auditoria.h"
+#include "data/QuorConfig.h"
+#include "data/QuorCore.h"
+#include "data/QuorPermissoes.h"
+#include "data/QuorTypes.h"
+#include "widgets/libBotao.h"
+#include "data/model.auditoria.h"
 #include "app/view.principal.h"
 #include "masterdata/model.produto.h"
 #include "masterdata/model.vendedor.h"
@@ -17,7 +17,7 @@
 #include "pos/model.venda.h"
 #include "pos/model.venda_item.h"
 #include "pos/view.ajuste_preco.h"
-#include "pos/view.vendas_comum.h"
+#include "widgets/view.vendas_comum.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -5,7 +5,7 @@
 // pelo modelo dos itens e é seguida da reanálise da venda; o que aumenta a
 // dívida do cliente passa antes pela conferência de crédito. Volta sempre à
 // lista de vendas (tela 19).
-#include "app/view.padrao.h"
+#include "widgets/view.padrao.h"
 #include "platform/Currency.h"
 
 #include <functional>

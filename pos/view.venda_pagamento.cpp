@@ -1,9 +1,9 @@
 #include "pos/view.venda_pagamento.h"
 
-#include "app/QuorCore.h"
-#include "app/QuorTypes.h"
-#include "app/libBotao.h"
-#include "app/libCombos.h"
+#include "data/QuorCore.h"
+#include "data/QuorTypes.h"
+#include "widgets/libBotao.h"
+#include "widgets/libCombos.h"
 #include "app/view.principal.h"
 #include "data/QuorDB.h"
 #include "pos/controller.venda.h"
@@ -11,7 +11,7 @@
 #include "pos/model.pagamento.h"
 #include "pos/model.venda.h"
 #include "pos/view.vendas_bandeira.h"
-#include "pos/view.vendas_comum.h"
+#include "widgets/view.vendas_comum.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -4,7 +4,7 @@
 // troco só em dinheiro), o estorno do que o cliente pagou a mais e a exclusão
 // ou restauração de um pagamento com justificativa. Volta sempre à lista de
 // vendas (tela 19).
-#include "app/view.padrao.h"
+#include "widgets/view.padrao.h"
 #include "platform/Currency.h"
 
 class QCheckBox;

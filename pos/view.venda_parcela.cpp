@@ -1,11 +1,11 @@
 #include "pos/view.venda_parcela.h"
 
-#include "app/QuorConfig.h"
-#include "app/QuorCore.h"
-#include "app/QuorRelatorio.h"
-#include "app/QuorTypes.h"
-#include "app/libBotao.h"
-#include "app/libCombos.h"
+#include "data/QuorConfig.h"
+#include "data/QuorCore.h"
+#include "widgets/QuorRelatorio.h"
+#include "data/QuorTypes.h"
+#include "widgets/libBotao.h"
+#include "widgets/libCombos.h"
 #include "app/view.principal.h"
 #include "data/QuorDB.h"
 #include "pos/controller.cupom.h"
@@ -13,7 +13,7 @@
 #include "pos/model.parcela.h"
 #include "pos/model.venda.h"
 #include "pos/view.vendas_bandeira.h"
-#include "pos/view.vendas_comum.h"
+#include "widgets/view.vendas_comum.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -4,7 +4,7 @@
 // marcação das parcelas a receber e o recebimento com uma forma de
 // pagamento, exclusão e restauração com justificativa, criação de parcelas
 // sobre o valor ainda sem parcela e o carnê. Volta sempre à lista de vendas.
-#include "app/view.padrao.h"
+#include "widgets/view.padrao.h"
 #include "platform/Currency.h"
 
 class QCheckBox;

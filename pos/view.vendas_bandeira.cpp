@@ -1,6 +1,6 @@
 #include "pos/view.vendas_bandeira.h"
 
-#include "pos/view.vendas_comum.h"
+#include "widgets/view.vendas_comum.h"
 
 #include <QComboBox>
 

@@ -1,8 +1,8 @@
 #include "purchases/controller.dfe_distribuicao.h"
 
-#include "app/QuorCore.h"
-#include "app/QuorProgresso.h"
-#include "app/QuorTypes.h"
+#include "data/QuorCore.h"
+#include "data/QuorProgresso.h"
+#include "data/QuorTypes.h"
 #include "issuing/nfe/ponte.fiscal.h"
 #include "purchases/dbo.dfe_retorno.h"
 #include "purchases/model.dfe_distribuicao.h"

@@ -1,9 +1,9 @@
 #include "purchases/controller.entrada_xml.h"
 
-#include "app/QuorCore.h"
-#include "app/QuorNavegacao.h"
-#include "app/QuorProgresso.h"
-#include "app/QuorTypes.h"
+#include "data/QuorCore.h"
+#include "data/QuorNavegacao.h"
+#include "data/QuorProgresso.h"
+#include "data/QuorTypes.h"
 #include "issuing/nfe/ponte.fiscal.h"
 #include "purchases/model.entrada_xml.h"
 

@@ -1,9 +1,9 @@
 #include "purchases/model.entrada_xml.h"
-#include "app/QuorConfigPapel.h"
+#include "data/QuorConfigPapel.h"
 
-#include "app/QuorCore.h"
-#include "app/QuorTypes.h"
-#include "app/model.auditoria.h"
+#include "data/QuorCore.h"
+#include "data/QuorTypes.h"
+#include "data/model.auditoria.h"
 #include "data/QuorDB.h"
 #include "fiscal/nfe/DoxNFe.h"
 #include "fiscal/nfe/DoxNFeNotasFiscais.h"

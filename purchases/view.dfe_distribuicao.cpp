@@ -1,11 +1,11 @@
 #include "purchases/view.dfe_distribuicao.h"
 
-#include "app/QuorCore.h"
-#include "app/QuorTypes.h"
-#include "app/libBotao.h"
+#include "data/QuorCore.h"
+#include "data/QuorTypes.h"
+#include "widgets/libBotao.h"
 #include "app/view.principal.h"
 #include "issuing/nfe/ponte.fiscal.h"
-#include "pos/view.vendas_comum.h"
+#include "widgets/view.vendas_comum.h"
 #include "purchases/controller.dfe_distribuicao.h"
 #include "purchases/model.dfe_distribuicao.h"
 

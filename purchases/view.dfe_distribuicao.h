@@ -5,7 +5,7 @@
 // documento pela chave, exclusão, DANFE e exportação. Mostra a posição da
 // fila de NSU e, enquanto a regra de uma consulta por hora segura a busca, a
 // hora em que ela volta.
-#include "app/view.padrao.h"
+#include "widgets/view.padrao.h"
 
 class QComboBox;
 class QDateEdit;

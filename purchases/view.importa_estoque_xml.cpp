@@ -1,9 +1,9 @@
 #include "purchases/view.importa_estoque_xml.h"
 
-#include "app/QuorCore.h"
-#include "app/libBotao.h"
+#include "data/QuorCore.h"
+#include "widgets/libBotao.h"
 #include "app/view.principal.h"
-#include "pos/view.vendas_comum.h"
+#include "widgets/view.vendas_comum.h"
 #include "purchases/controller.entrada_xml.h"
 #include "purchases/model.entrada_xml.h"
 

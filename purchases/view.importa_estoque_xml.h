@@ -3,7 +3,7 @@
 // busca; importar XMLs, ver os itens de uma nota, imprimir o DANFE e excluir
 // a nota que ainda não deu entrada. Verde: no estoque; vermelho: com item
 // pendente; laranja: com item para conferir; amarelo: pronta para lançar.
-#include "app/view.padrao.h"
+#include "widgets/view.padrao.h"
 
 class QComboBox;
 class QDateEdit;

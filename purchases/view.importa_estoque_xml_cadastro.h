@@ -4,7 +4,7 @@
 // produto, ajustar a venda pela margem, dar entrada no estoque e estornar.
 // Cinza: ignorado; vermelho: pendente; laranja: embalagem para conferir;
 // amarelo: custo acima da venda.
-#include "app/view.padrao.h"
+#include "widgets/view.padrao.h"
 
 #include <functional>
 

@@ -1,6 +1,6 @@
 #include "restaurant/cupom.restaurante.h"
 
-#include "app/QuorCore.h"
+#include "data/QuorCore.h"
 #include "issuing/nfe/ponte.fiscal.h"
 #include "restaurant/restaurante.comum.h"
 

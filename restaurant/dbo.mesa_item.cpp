@@ -1,6 +1,6 @@
 #include "restaurant/dbo.mesa_item.h"
 
-#include "app/QuorCore.h"
+#include "data/QuorCore.h"
 
 TMesaItem::TMesaItem()
     : FUsuario(NovoUsuario()),

@@ -1,6 +1,6 @@
 #include "restaurant/dbo.pedido.h"
 
-#include "app/QuorCore.h"
+#include "data/QuorCore.h"
 
 TPedido::TPedido()
     : FCliente(NovoCliente()),

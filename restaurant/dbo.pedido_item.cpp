@@ -1,6 +1,6 @@
 #include "restaurant/dbo.pedido_item.h"
 
-#include "app/QuorCore.h"
+#include "data/QuorCore.h"
 
 TPedidoItem::TPedidoItem()
     : FUsuario(NovoUsuario()),

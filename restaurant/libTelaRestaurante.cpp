@@ -1,7 +1,7 @@
 #include "restaurant/libTelaRestaurante.h"
 
-#include "app/QuorNavegacao.h"
-#include "app/libBotao.h"
+#include "data/QuorNavegacao.h"
+#include "widgets/libBotao.h"
 #include "app/view.principal.h"
 
 #include <QLabel>

@@ -4,7 +4,7 @@
 // de uma mesa e os totais das mesas ocupadas. Toda mudança é condicionada a
 // "ATIVO = TRUE AND FATURADO = FALSE": o que outro terminal já fechou não
 // muda de novo.
-#include "app/QuorConfigPapel.h"
+#include "data/QuorConfigPapel.h"
 #include "restaurant/dbo.mesa_item.h"
 
 #include <memory>

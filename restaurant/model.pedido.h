@@ -2,7 +2,7 @@
 // Modelo dos pedidos e orçamentos (PEDIDOS): inclusão, troca de cliente e
 // vendedor, cancelamento, carga, a lista por período, cliente e situação e o
 // conjunto da impressão "pedido.lrf".
-#include "app/QuorConfigPapel.h"
+#include "data/QuorConfigPapel.h"
 #include "restaurant/dbo.pedido.h"
 
 #include <QDate>

@@ -1,8 +1,8 @@
 #include "restaurant/model.pedido_item.h"
 
-#include "app/QuorCore.h"
-#include "app/QuorTypes.h"
-#include "app/model.auditoria.h"
+#include "data/QuorCore.h"
+#include "data/QuorTypes.h"
+#include "data/model.auditoria.h"
 #include "data/QuorDB.h"
 #include "masterdata/model.cliente_fornecedor_comum.h"
 #include "restaurant/restaurante.comum.h"

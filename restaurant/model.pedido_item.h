@@ -2,7 +2,7 @@
 // Modelo dos itens dos pedidos e orçamentos (PEDIDO_ITENS): os mesmos itens
 // das mesas, ligados a um cabeçalho, com a marca FATURADO do cabeçalho
 // refeita na mesma transação de cada inclusão, exclusão e faturamento.
-#include "app/QuorConfigPapel.h"
+#include "data/QuorConfigPapel.h"
 #include "restaurant/dbo.pedido_item.h"
 
 #include <memory>

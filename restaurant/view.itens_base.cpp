@@ -1,8 +1,8 @@
 #include "restaurant/view.itens_base.h"
 
-#include "app/QuorCore.h"
-#include "app/libBotao.h"
-#include "app/model.auditoria.h"
+#include "data/QuorCore.h"
+#include "widgets/libBotao.h"
+#include "data/model.auditoria.h"
 #include "masterdata/model.produto.h"
 #include "masterdata/model.vendedor.h"
 #include "pos/model.abertura_caixa.h"

@@ -7,7 +7,7 @@
 //
 // Cada tela diz de onde vêm e para onde vão os itens (mesa ou pedido) e os
 // seus textos; o resto é igual nas duas.
-#include "app/view.padrao.h"
+#include "widgets/view.padrao.h"
 #include "masterdata/dbo.produto.h"
 #include "masterdata/dbo.vendedor.h"
 #include "platform/Currency.h"

@@ -1,7 +1,7 @@
 #include "restaurant/view.mesa.h"
 
-#include "app/QuorCore.h"
-#include "app/libBotao.h"
+#include "data/QuorCore.h"
+#include "widgets/libBotao.h"
 #include "restaurant/libTelaRestaurante.h"
 #include "restaurant/model.mesa_item.h"
 #include "restaurant/restaurante.comum.h"

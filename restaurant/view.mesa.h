@@ -1,7 +1,7 @@
 #pragma once
 // Mapa das mesas (tela 48): as 40 mesas, livres ou ocupadas com a quantidade
 // de itens e o total; uma mesa abre com um clique ou pelo número digitado.
-#include "app/view.padrao.h"
+#include "widgets/view.padrao.h"
 
 #include <QIcon>
 #include <array>

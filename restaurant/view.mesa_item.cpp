@@ -1,7 +1,7 @@
 #include "restaurant/view.mesa_item.h"
 
-#include "app/QuorCore.h"
-#include "app/libBotao.h"
+#include "data/QuorCore.h"
+#include "widgets/libBotao.h"
 #include "masterdata/model.produto.h"
 #include "restaurant/cupom.restaurante.h"
 #include "restaurant/libBuscasRestaurante.h"

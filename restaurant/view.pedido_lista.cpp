@@ -1,8 +1,8 @@
 #include "restaurant/view.pedido_lista.h"
 
-#include "app/QuorCore.h"
-#include "app/QuorRelatorio.h"
-#include "app/libBotao.h"
+#include "data/QuorCore.h"
+#include "widgets/QuorRelatorio.h"
+#include "widgets/libBotao.h"
 #include "app/view.principal.h"
 #include "masterdata/model.cliente.h"
 #include "masterdata/model.vendedor.h"

@@ -2,7 +2,7 @@
 // Lista de pedidos (tela 50) ou de orçamentos (tela 51): por período,
 // situação e cliente, com quantidade de itens, total e situação; novo,
 // abrir, cancelar e imprimir.
-#include "app/view.padrao.h"
+#include "widgets/view.padrao.h"
 #include "masterdata/dbo.cliente.h"
 
 #include <cstdint>

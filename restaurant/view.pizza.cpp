@@ -1,8 +1,8 @@
 #include "restaurant/view.pizza.h"
 
-#include "app/QuorCore.h"
-#include "app/libBotao.h"
-#include "app/view.padrao.h"
+#include "data/QuorCore.h"
+#include "widgets/libBotao.h"
+#include "widgets/view.padrao.h"
 #include "pos/view.janelas_caixa.h"
 #include "restaurant/cupom.restaurante.h"
 #include "restaurant/libBuscasRestaurante.h"

@@ -17,7 +17,7 @@ import re
 import sys
 
 PASTAS_PROGRAMA = ["app", "data", "fiscal", "issuing", "masterdata", "platform", "pos", "purchases",
-                   "restaurant"]
+                   "restaurant", "widgets", "bridge"]
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.M)
 
 raiz = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))

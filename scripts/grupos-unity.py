@@ -43,7 +43,7 @@ import sys
 TAMANHO = 8
 MACROS_TESTE = {"TEST", "TEST_F", "TEST_P", "TYPED_TEST", "TYPED_TEST_P",
                 "INSTANTIATE_TEST_SUITE_P", "TYPED_TEST_SUITE", "REGISTER_TYPED_TEST_SUITE_P"}
-SOZINHOS = {"app/QuorTexto.cpp", "tests/app/QuorTextoTest.cpp"}  # definições por arquivo
+SOZINHOS = {"data/QuorTexto.cpp", "tests/data/QuorTextoTest.cpp"}  # definições por arquivo
 # Chamadas sem o nome escrito no fonte: por ADL de dentro da biblioteca padrão,
 # do Qt ou do GoogleTest (e operadores).
 GANCHOS = {"swap", "begin", "end", "cbegin", "cend", "rbegin", "rend", "size", "ssize",

@@ -17,7 +17,7 @@ BUILD="${BUILD_DIR:-$RAIZ/build}"
 case "$BUILD" in /*) ;; *) BUILD="$RAIZ/$BUILD" ;; esac
 
 if [ "${MONTAR:-1}" != "0" ]; then
-  cmake --build "$BUILD" -j3 --target test_printouts
+  cmake --build "$BUILD" -j3 --target test_fiscal_printouts
 fi
 mkdir -p "$SAIDA"
 BALVEX_IMPRESSOS_SAIDA="$SAIDA" QT_QPA_PLATFORM=offscreen "$BUILD/test_printouts" >/dev/null

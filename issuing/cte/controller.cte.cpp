@@ -1,8 +1,8 @@
 #include "issuing/cte/controller.cte.h"
 
-#include "app/QuorCore.h"
-#include "app/QuorPermissoes.h"
-#include "app/QuorTypes.h"
+#include "data/QuorCore.h"
+#include "data/QuorPermissoes.h"
+#include "data/QuorTypes.h"
 #include "issuing/cte/model.cte.h"
 #include "issuing/cte/model.cte_evento.h"
 #include "issuing/nfe/ponte.fiscal.h"

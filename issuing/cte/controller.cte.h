@@ -13,7 +13,7 @@
 // sem ponte registrada o controlador usa a ponte global (Dox); sem janela
 // registrada não há camada "Carregando" nem troca de tela. Os testes
 // registram as suas imitações.
-#include "app/QuorConfigPapel.h"
+#include "data/QuorConfigPapel.h"
 #include "data/QuorTelaId.h"
 #include "issuing/cte/dbo.cte.h"
 #include "issuing/cte/dbo.cte_retorno.h"

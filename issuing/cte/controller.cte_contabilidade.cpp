@@ -5,8 +5,8 @@
 // NF_CONTABILIDADE e o aviso ao serviço do fornecedor).
 #include "issuing/cte/controller.cte_contabilidade.h"
 
-#include "app/QuorCore.h"
-#include "app/QuorTypes.h"
+#include "data/QuorCore.h"
+#include "data/QuorTypes.h"
 #include "data/QuorApi.h"
 #include "issuing/cte/controller.cte.h"
 #include "issuing/cte/model.cte_contabilidade.h"

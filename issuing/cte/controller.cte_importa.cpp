@@ -3,8 +3,8 @@
 // só, com uma linha por arquivo e as observações do lote.
 #include "issuing/cte/controller.cte.h"
 
-#include "app/QuorCore.h"
-#include "app/QuorTypes.h"
+#include "data/QuorCore.h"
+#include "data/QuorTypes.h"
 #include "issuing/cte/model.cte_importa.h"
 
 #include <QCoreApplication>

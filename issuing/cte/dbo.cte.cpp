@@ -1,6 +1,6 @@
 #include "issuing/cte/dbo.cte.h"
 
-#include "app/QuorCore.h"
+#include "data/QuorCore.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "issuing/cte/model.cte_doc_ant.h"
 
-#include "app/QuorCore.h"
-#include "app/QuorTypes.h"
+#include "data/QuorCore.h"
+#include "data/QuorTypes.h"
 #include "data/QuorDB.h"
 #include "issuing/cte/model.cte.h"
 #include "issuing/nfe/model.nf_comum.h"

@@ -1,12 +1,12 @@
 #include "issuing/cte/view.cte.h"
 
-#include "app/QuorCore.h"
-#include "app/QuorNavegacao.h"
-#include "app/libBotao.h"
+#include "data/QuorCore.h"
+#include "data/QuorNavegacao.h"
+#include "widgets/libBotao.h"
 #include "app/view.principal.h"
 #include "issuing/cte/controller.cte.h"
 #include "issuing/cte/model.cte.h"
-#include "pos/view.vendas_comum.h"
+#include "widgets/view.vendas_comum.h"
 
 #include <QDateEdit>
 #include <QGridLayout>

@@ -6,7 +6,7 @@
 // correção, eventos, XMLs, clonar, e-mail e o envio do mês à contabilidade).
 // Cada operação vai por um controlador de CT-e novo; depois das que mudam o
 // CT-e a lista é recarregada e volta ao que estava selecionado.
-#include "app/view.padrao.h"
+#include "widgets/view.padrao.h"
 
 #include <QColor>
 #include <memory>

@@ -2,10 +2,10 @@
 // municípios, informações complementares, carga do cabeçalho e gravação.
 #include "issuing/cte/view.cte_cadastro.h"
 
-#include "app/QuorConfig.h"
-#include "app/QuorCore.h"
-#include "app/libBotao.h"
-#include "app/libCombos.h"
+#include "data/QuorConfig.h"
+#include "data/QuorCore.h"
+#include "widgets/libBotao.h"
+#include "widgets/libCombos.h"
 #include "app/view.principal.h"
 #include "issuing/cte/controller.cte.h"
 #include "issuing/cte/dbo.cte.h"

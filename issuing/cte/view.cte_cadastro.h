@@ -18,7 +18,7 @@
 //   view.cte_cadastro_carga.cpp    carga, documentos, documentos anteriores e o
 //                                  serviço do CT-e OS
 //   view.cte_cadastro_dicas.cpp    dica de cada campo (a tag do leiaute e a regra)
-#include "app/view.padrao.h"
+#include "widgets/view.padrao.h"
 #include "platform/Currency.h"
 
 #include <QStringList>

@@ -2,10 +2,10 @@
 // Peças pequenas dos arquivos da tela de edição do CT-e: a legenda acima do
 // campo na grade do grupo, os combos de itens fixos (texto e ID) e os valores
 // na forma brasileira, lidos e escritos sem passar por double.
-#include "app/QuorCore.h"
+#include "data/QuorCore.h"
 #include "issuing/nfe/view.nf_cadastro_apoio.h"
 #include "platform/Currency.h"
-#include "pos/view.vendas_comum.h"
+#include "widgets/view.vendas_comum.h"
 
 #include <QComboBox>
 #include <QGridLayout>

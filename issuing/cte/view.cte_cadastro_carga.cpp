@@ -1,8 +1,8 @@
 // Tela de edição do CT-e: carga e as suas quantidades, NF-e transportadas,
 // documentos anteriores (papel ou CT-e) e o serviço do CT-e OS (passageiros,
 // registro do emitente, veículo e fretamento).
-#include "app/QuorCore.h"
-#include "app/libBotao.h"
+#include "data/QuorCore.h"
+#include "widgets/libBotao.h"
 #include "issuing/cte/dbo.cte.h"
 #include "issuing/cte/model.cte_doc_ant.h"
 #include "issuing/cte/model.cte_filhos.h"

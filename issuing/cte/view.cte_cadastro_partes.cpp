@@ -1,8 +1,8 @@
 // Tela de edição do CT-e: tomador e demais participantes (remetente,
 // destinatário, expedidor e recebedor), com a busca no cadastro de clientes,
 // a limpeza do grupo e a cor da inscrição estadual.
-#include "app/QuorCore.h"
-#include "app/libBotao.h"
+#include "data/QuorCore.h"
+#include "widgets/libBotao.h"
 #include "issuing/cte/dbo.cte.h"
 #include "issuing/cte/view.cte_cadastro.h"
 #include "issuing/cte/view.cte_cadastro_apoio.h"

@@ -1,10 +1,10 @@
 // Tela de edição do CT-e: valores da prestação e os seus componentes, ICMS
 // (os campos ligados pelo CST), a partilha para a UF de término e o grupo
 // IBS/CBS com as contas feitas enquanto o usuário digita.
-#include "app/QuorConfig.h"
-#include "app/QuorCore.h"
-#include "app/libBotao.h"
-#include "app/libCombos.h"
+#include "data/QuorConfig.h"
+#include "data/QuorCore.h"
+#include "widgets/libBotao.h"
+#include "widgets/libCombos.h"
 #include "issuing/cte/dbo.cte.h"
 #include "issuing/cte/model.cte_filhos.h"
 #include "issuing/cte/view.cte_cadastro.h"

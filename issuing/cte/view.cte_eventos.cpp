@@ -1,12 +1,12 @@
 #include "issuing/cte/view.cte_eventos.h"
 
-#include "app/QuorCore.h"
-#include "app/libBotao.h"
+#include "data/QuorCore.h"
+#include "widgets/libBotao.h"
 #include "app/view.principal.h"
 #include "issuing/cte/controller.cte.h"
 #include "issuing/cte/model.cte.h"
 #include "issuing/cte/model.cte_evento.h"
-#include "pos/view.vendas_comum.h"
+#include "widgets/view.vendas_comum.h"
 
 #include <QHBoxLayout>
 #include <QItemSelectionModel>

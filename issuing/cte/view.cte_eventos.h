@@ -3,7 +3,7 @@
 // que a SEFAZ registrou, com o detalhe do selecionado (a justificativa ou
 // correção e a resposta), a impressão do documento do evento e a exportação.
 // Fechar volta à lista do modelo do CT-e, no CT-e.
-#include "app/view.padrao.h"
+#include "widgets/view.padrao.h"
 
 #include <QColor>
 

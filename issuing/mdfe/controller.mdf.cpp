@@ -1,9 +1,9 @@
 #include "issuing/mdfe/controller.mdf.h"
-#include "app/QuorConfigPapel.h"
+#include "data/QuorConfigPapel.h"
 
-#include "app/QuorCore.h"
-#include "app/QuorPermissoes.h"
-#include "app/QuorTypes.h"
+#include "data/QuorCore.h"
+#include "data/QuorPermissoes.h"
+#include "data/QuorTypes.h"
 #include "issuing/mdfe/model.mdf.h"
 #include "issuing/mdfe/model.mdf_import.h"
 #include "issuing/nfe/ponte.fiscal.h"

@@ -1,6 +1,6 @@
 #include "issuing/mdfe/dbo.mdf.h"
 
-#include "app/QuorCore.h"
+#include "data/QuorCore.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "issuing/mdfe/model.mdf_import.h"
-#include "app/QuorConfigPapel.h"
+#include "data/QuorConfigPapel.h"
 
-#include "app/QuorCore.h"
+#include "data/QuorCore.h"
 #include "data/QuorDB.h"
 #include "fiscal/engine/DoxDFeConversao.h"
 #include "fiscal/engine/DoxDFeUtil.h"

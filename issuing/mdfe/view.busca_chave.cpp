@@ -1,8 +1,8 @@
 #include "issuing/mdfe/view.busca_chave.h"
 
-#include "app/QuorCore.h"
-#include "app/QuorTypes.h"
-#include "app/libBotao.h"
+#include "data/QuorCore.h"
+#include "data/QuorTypes.h"
+#include "widgets/libBotao.h"
 #include "issuing/mdfe/model.mdf_desc_doc.h"
 #include "masterdata/view.grade_titulos.h"
 #include "platform/Currency.h"

@@ -1,13 +1,13 @@
 #include "issuing/mdfe/view.mdf.h"
 
-#include "app/QuorCore.h"
-#include "app/QuorNavegacao.h"
-#include "app/libBotao.h"
+#include "data/QuorCore.h"
+#include "data/QuorNavegacao.h"
+#include "widgets/libBotao.h"
 #include "app/view.principal.h"
 #include "issuing/mdfe/controller.mdf.h"
 #include "issuing/mdfe/view.mdf_janela.h"
 #include "issuing/mdfe/model.mdf.h"
-#include "pos/view.vendas_comum.h"
+#include "widgets/view.vendas_comum.h"
 
 #include <QDateEdit>
 #include <QGridLayout>

@@ -5,7 +5,7 @@
 // imprimir, XMLs e eventos. A tela só confere a situação que cada botão
 // exige; o resto (perguntas, progresso, respostas) é do controlador. Depois
 // das ações que mudam o manifesto a lista é recarregada e volta a ele.
-#include "app/view.padrao.h"
+#include "widgets/view.padrao.h"
 
 #include <QColor>
 

@@ -14,7 +14,7 @@
 //                                    condutores e reboques
 //   view.mdf_cadastro_documentos.cpp municípios de descarga, chaves, seguros e
 //                                    averbações
-#include "app/view.padrao.h"
+#include "widgets/view.padrao.h"
 
 #include <QDateEdit>
 #include <QTimeEdit>

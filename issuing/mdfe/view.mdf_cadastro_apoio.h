@@ -2,7 +2,7 @@
 // Peças pequenas dos arquivos da tela de edição do MDF-e: controles montados
 // do mesmo jeito, os combos de código ("1 - KG", dado do item = o código) e a
 // grade das listas filhas (coluna N na frente, uma coluna com o resto).
-#include "pos/view.vendas_comum.h"
+#include "widgets/view.vendas_comum.h"
 
 #include <QComboBox>
 #include <QGridLayout>

@@ -1,9 +1,9 @@
 // Tela de edição do MDF-e: abas Documentos (municípios de descarga e as chaves
 // dos documentos de cada um) e Carga e seguro (carga transportada, seguros e
 // as averbações de cada seguro).
-#include "app/QuorCore.h"
-#include "app/libBotao.h"
-#include "app/libCombos.h"
+#include "data/QuorCore.h"
+#include "widgets/libBotao.h"
+#include "widgets/libCombos.h"
 #include "issuing/mdfe/model.mdf_desc_doc.h"
 #include "issuing/mdfe/model.mdf_filhos.h"
 #include "issuing/mdfe/view.busca_chave.h"

@@ -1,8 +1,8 @@
 // Tela de edição do MDF-e: abas Percurso (municípios de carregamento e UFs de
 // percurso) e Veículo (veículo de tração, condutores e reboques).
-#include "app/QuorCore.h"
-#include "app/libBotao.h"
-#include "app/libCombos.h"
+#include "data/QuorCore.h"
+#include "widgets/libBotao.h"
+#include "widgets/libCombos.h"
 #include "issuing/mdfe/model.mdf_filhos.h"
 #include "issuing/mdfe/view.mdf_cadastro.h"
 #include "issuing/mdfe/view.mdf_cadastro_apoio.h"

@@ -1,13 +1,13 @@
 #include "issuing/mdfe/view.mdf_eventos.h"
 
-#include "app/QuorCore.h"
-#include "app/libBotao.h"
+#include "data/QuorCore.h"
+#include "widgets/libBotao.h"
 #include "issuing/mdfe/controller.mdf.h"
 #include "issuing/mdfe/view.mdf_janela.h"
 #include "issuing/mdfe/dbo.mdf.h"
 #include "issuing/mdfe/model.mdf.h"
 #include "issuing/mdfe/model.mdf_evento.h"
-#include "pos/view.vendas_comum.h"
+#include "widgets/view.vendas_comum.h"
 
 #include <QHBoxLayout>
 #include <QItemSelectionModel>

@@ -3,7 +3,7 @@
 // registrou, com o protocolo e a resposta, o detalhe do selecionado (a
 // justificativa ou os dados do encerramento e o motivo), a impressão do
 // documento do evento e a exportação. Fechar volta à lista, no manifesto.
-#include "app/view.padrao.h"
+#include "widgets/view.padrao.h"
 
 #include <QColor>
 

@@ -1,7 +1,7 @@
 #include "issuing/nfe/controller.nf_contabilidade.h"
 
-#include "app/QuorCore.h"
-#include "app/QuorTypes.h"
+#include "data/QuorCore.h"
+#include "data/QuorTypes.h"
 #include "data/QuorApi.h"
 #include "issuing/nfe/controller.nf.h"
 #include "issuing/nfe/model.nf_contabilidade.h"

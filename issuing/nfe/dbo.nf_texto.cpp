@@ -1,6 +1,6 @@
 #include "issuing/nfe/dbo.nf_texto.h"
 
-#include "app/QuorCore.h"
+#include "data/QuorCore.h"
 
 namespace NFTexto {
 

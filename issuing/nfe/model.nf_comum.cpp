@@ -2,8 +2,8 @@
 
 #include "data/FirebirdCliente.h"
 
-#include "app/QuorCore.h"
-#include "app/QuorTypes.h"
+#include "data/QuorCore.h"
+#include "data/QuorTypes.h"
 #include "data/QuorDB.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "issuing/nfe/model.nf_envio.h"
 
-#include "app/QuorCore.h"
+#include "data/QuorCore.h"
 #include "data/FirebirdCliente.h"
 #include "data/QuorDB.h"
 #include "issuing/nfe/model.nf_comum.h"

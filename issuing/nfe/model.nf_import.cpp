@@ -1,8 +1,8 @@
 #include "issuing/nfe/model.nf_import.h"
-#include "app/QuorConfigPapel.h"
+#include "data/QuorConfigPapel.h"
 
-#include "app/QuorCore.h"
-#include "app/QuorTypes.h"
+#include "data/QuorCore.h"
+#include "data/QuorTypes.h"
 #include "data/QuorDB.h"
 #include "fiscal/engine/DoxDFeConversao.h"
 #include "fiscal/nfe/DoxNFe.h"

@@ -1,8 +1,8 @@
 #include "issuing/nfe/model.nf_item.h"
 #include "masterdata/dbo.trib_colunas.h"
 
-#include "app/QuorCore.h"
-#include "app/QuorTypes.h"
+#include "data/QuorCore.h"
+#include "data/QuorTypes.h"
 #include "data/QuorComandos.h"
 #include "data/QuorDB.h"
 #include "issuing/nfe/model.nf.h"

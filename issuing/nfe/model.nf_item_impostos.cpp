@@ -1,8 +1,8 @@
 // Impostos de um item de NF a partir de uma regra fiscal.
 #include "issuing/nfe/model.nf_item.h"
 
-#include "app/QuorConfig.h"
-#include "app/QuorCore.h"
+#include "data/QuorConfig.h"
+#include "data/QuorCore.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "issuing/nfe/model.nf_ref.h"
 
-#include "app/QuorCore.h"
-#include "app/QuorTypes.h"
+#include "data/QuorCore.h"
+#include "data/QuorTypes.h"
 #include "data/QuorDB.h"
 #include "fiscal/engine/DoxDFeUtil.h"
 #include "issuing/nfe/model.nf.h"

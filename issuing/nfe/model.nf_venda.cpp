@@ -1,7 +1,7 @@
 #include "issuing/nfe/model.nf_venda.h"
 
-#include "app/QuorCore.h"
-#include "app/QuorTypes.h"
+#include "data/QuorCore.h"
+#include "data/QuorTypes.h"
 #include "data/QuorComandos.h"
 #include "data/QuorDB.h"
 #include "issuing/nfe/model.nf.h"

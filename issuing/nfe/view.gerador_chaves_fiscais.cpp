@@ -1,8 +1,8 @@
 #include "issuing/nfe/view.gerador_chaves_fiscais.h"
 
-#include "app/QuorCore.h"
-#include "app/QuorTypes.h"
-#include "app/libBotao.h"
+#include "data/QuorCore.h"
+#include "data/QuorTypes.h"
+#include "widgets/libBotao.h"
 #include "issuing/nfe/controller.nf.h"
 
 #include <QComboBox>

@@ -2,8 +2,8 @@
 // intermediador, carga do cabeçalho, pendências e gravação.
 #include "issuing/nfe/view.nf_cadastro.h"
 
-#include "app/QuorCore.h"
-#include "app/libBotao.h"
+#include "data/QuorCore.h"
+#include "widgets/libBotao.h"
 #include "app/view.principal.h"
 #include "issuing/nfe/controller.nf.h"
 #include "issuing/nfe/dbo.nf.h"
@@ -14,7 +14,7 @@
 #include "masterdata/dbo.cliente.h"
 #include "masterdata/model.cliente.h"
 #include "masterdata/view.busca_cliente.h"
-#include "pos/view.vendas_comum.h"
+#include "widgets/view.vendas_comum.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -15,7 +15,7 @@
 //   view.nf_cadastro_itens.cpp        grade e editor dos itens, NCM e CEST
 //   view.nf_cadastro_impostos.cpp     impostos do item (Outras Tributações)
 //   view.nf_cadastro_cenario.cpp      cenário tributário e a troca de regra dos itens
-#include "app/view.padrao.h"
+#include "widgets/view.padrao.h"
 #include "issuing/nfe/view.nf_transportadora_busca.h"
 #include "platform/Currency.h"
 

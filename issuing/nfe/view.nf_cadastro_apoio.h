@@ -2,7 +2,7 @@
 // Peças pequenas dos arquivos da tela de edição da NF: controles montados do
 // mesmo jeito, os combos de código ("1 - Saída", dado do item = o código) e
 // os valores na forma brasileira.
-#include "app/QuorCore.h"
+#include "data/QuorCore.h"
 #include "platform/Currency.h"
 
 #include <QComboBox>
@@ -70,7 +70,7 @@ inline QString ValorMilhar(Currency valor)
 
 } // namespace NFCadastroTela
 
-#include "pos/view.vendas_comum.h"
+#include "widgets/view.vendas_comum.h"
 
 #include <QStandardItemModel>
 #include <QTableView>

@@ -5,13 +5,13 @@
 // seus impostos; as dicas de CFOP e de enquadramento do IPI.
 #include "issuing/nfe/view.nf_cadastro.h"
 
-#include "app/QuorCore.h"
+#include "data/QuorCore.h"
 #include "issuing/nfe/model.nf_item.h"
 #include "issuing/nfe/view.nf_cadastro_apoio.h"
 #include "masterdata/dbo.trib.h"
 #include "masterdata/model.trib.h"
 #include "masterdata/model.trib_inter.h"
-#include "pos/view.vendas_comum.h"
+#include "widgets/view.vendas_comum.h"
 
 #include <QComboBox>
 #include <QLineEdit>

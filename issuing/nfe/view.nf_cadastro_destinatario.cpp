@@ -4,9 +4,9 @@
 // CNPJ e de CEP.
 #include "issuing/nfe/view.nf_cadastro.h"
 
-#include "app/QuorCore.h"
-#include "app/libBotao.h"
-#include "app/libCombos.h"
+#include "data/QuorCore.h"
+#include "widgets/libBotao.h"
+#include "widgets/libCombos.h"
 #include "app/view.principal.h"
 #include "issuing/nfe/view.nf_cadastro_apoio.h"
 #include "masterdata/consultas.cliente_fornecedor.h"
@@ -14,7 +14,7 @@
 #include "masterdata/dbo.cliente.h"
 #include "masterdata/model.cliente.h"
 #include "platform/DocumentosBR.h"
-#include "pos/view.vendas_comum.h"
+#include "widgets/view.vendas_comum.h"
 
 #include <QGridLayout>
 #include <QGroupBox>

@@ -3,16 +3,16 @@
 // nota se refere). Só na NF-e.
 #include "issuing/nfe/view.nf_cadastro.h"
 
-#include "app/QuorCore.h"
-#include "app/libBotao.h"
-#include "app/libCombos.h"
+#include "data/QuorCore.h"
+#include "widgets/libBotao.h"
+#include "widgets/libCombos.h"
 #include "issuing/nfe/dbo.nf.h"
 #include "issuing/nfe/model.nf.h"
 #include "issuing/nfe/model.nf_pag.h"
 #include "issuing/nfe/model.nf_ref.h"
 #include "issuing/nfe/ponte.fiscal.h"
 #include "issuing/nfe/view.nf_cadastro_apoio.h"
-#include "pos/view.vendas_comum.h"
+#include "widgets/view.vendas_comum.h"
 
 #include <QDateEdit>
 #include <QGridLayout>

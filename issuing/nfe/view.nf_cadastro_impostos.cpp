@@ -7,14 +7,14 @@
 // grava.
 #include "issuing/nfe/view.nf_cadastro.h"
 
-#include "app/QuorCore.h"
-#include "app/libCombos.h"
+#include "data/QuorCore.h"
+#include "widgets/libCombos.h"
 #include "data/QuorDB.h"
 #include "issuing/nfe/dbo.nf_item.h"
 #include "issuing/nfe/ponte.fiscal.h"
 #include "issuing/nfe/view.nf_cadastro_apoio.h"
 #include "masterdata/controller.fiscal.h"
-#include "pos/view.vendas_comum.h"
+#include "widgets/view.vendas_comum.h"
 
 #include <QGridLayout>
 #include <QGroupBox>

@@ -6,10 +6,10 @@
 // pelo modelo de itens e a grade é lida de novo.
 #include "issuing/nfe/view.nf_cadastro.h"
 
-#include "app/QuorCore.h"
-#include "app/QuorPermissoes.h"
-#include "app/libBotao.h"
-#include "app/libCombos.h"
+#include "data/QuorCore.h"
+#include "data/QuorPermissoes.h"
+#include "widgets/libBotao.h"
+#include "widgets/libCombos.h"
 #include "data/QuorDB.h"
 #include "issuing/nfe/dbo.nf.h"
 #include "issuing/nfe/dbo.nf_item.h"
@@ -22,7 +22,7 @@
 #include "masterdata/view.busca_cest.h"
 #include "masterdata/view.busca_ncm.h"
 #include "masterdata/view.busca_produto.h"
-#include "pos/view.vendas_comum.h"
+#include "widgets/view.vendas_comum.h"
 
 #include <QApplication>
 #include <QGridLayout>

@@ -3,14 +3,14 @@
 // hora pelos modelos; a nota precisa estar gravada.
 #include "issuing/nfe/view.nf_cadastro.h"
 
-#include "app/QuorCore.h"
-#include "app/libBotao.h"
-#include "app/libCombos.h"
+#include "data/QuorCore.h"
+#include "widgets/libBotao.h"
+#include "widgets/libCombos.h"
 #include "issuing/nfe/dbo.nf.h"
 #include "issuing/nfe/model.nf.h"
 #include "issuing/nfe/model.nf_pag.h"
 #include "issuing/nfe/view.nf_cadastro_apoio.h"
-#include "pos/view.vendas_comum.h"
+#include "widgets/view.vendas_comum.h"
 
 #include <QGridLayout>
 #include <QGroupBox>

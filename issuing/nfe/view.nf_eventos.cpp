@@ -1,12 +1,12 @@
 #include "issuing/nfe/view.nf_eventos.h"
 
-#include "app/QuorCore.h"
-#include "app/libBotao.h"
+#include "data/QuorCore.h"
+#include "widgets/libBotao.h"
 #include "issuing/nfe/controller.nf.h"
 #include "issuing/nfe/model.nf.h"
 #include "issuing/nfe/model.nf_ref.h"
 #include "issuing/nfe/view.nf_lista.h"
-#include "pos/view.vendas_comum.h"
+#include "widgets/view.vendas_comum.h"
 
 #include <QHBoxLayout>
 #include <QItemSelectionModel>

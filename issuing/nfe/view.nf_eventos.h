@@ -4,7 +4,7 @@
 // justificativa ou correção e a resposta), a impressão do documento do evento
 // e a exportação do XML e do PDF. Fechar volta à lista de notas do modelo,
 // na nota.
-#include "app/view.padrao.h"
+#include "widgets/view.padrao.h"
 
 #include <QColor>
 

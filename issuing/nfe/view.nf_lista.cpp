@@ -1,15 +1,15 @@
 #include "issuing/nfe/view.nf_lista.h"
 
-#include "app/QuorCore.h"
-#include "app/QuorNavegacao.h"
-#include "app/libBotao.h"
+#include "data/QuorCore.h"
+#include "data/QuorNavegacao.h"
+#include "widgets/libBotao.h"
 #include "app/view.principal.h"
 #include "issuing/nfe/controller.nf.h"
 #include "issuing/nfe/model.nf.h"
 #include "masterdata/dbo.cliente.h"
 #include "masterdata/model.cliente.h"
 #include "masterdata/view.busca_cliente.h"
-#include "pos/view.vendas_comum.h"
+#include "widgets/view.vendas_comum.h"
 
 #include <QApplication>
 #include <QDateEdit>

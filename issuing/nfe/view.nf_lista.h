@@ -8,7 +8,7 @@
 // vínculo com a venda. Cada fluxo vai por um controlador de NF novo; depois
 // dos que mudam a nota a lista é recarregada e volta à nota que estava
 // selecionada.
-#include "app/view.padrao.h"
+#include "widgets/view.padrao.h"
 #include "platform/Currency.h"
 
 #include <QColor>

@@ -1,11 +1,11 @@
 #include "issuing/nfe/view.nf_relatorio_envio_xml.h"
 
-#include "app/QuorCore.h"
-#include "app/QuorNavegacao.h"
-#include "app/QuorPermissoes.h"
-#include "app/libBotao.h"
+#include "data/QuorCore.h"
+#include "data/QuorNavegacao.h"
+#include "data/QuorPermissoes.h"
+#include "widgets/libBotao.h"
 #include "issuing/nfe/model.nf_contabilidade.h"
-#include "pos/view.vendas_comum.h"
+#include "widgets/view.vendas_comum.h"
 
 #include <QDateEdit>
 #include <QGroupBox>

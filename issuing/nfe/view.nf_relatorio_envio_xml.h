@@ -3,7 +3,7 @@
 // NF_CONTABILIDADE de um período, em verde os meses que tinham documentos e
 // em cinza os meses vazios. Excluir um registro (só o suporte) faz o mês
 // voltar a contar como não enviado, e o envio automático o refaz.
-#include "app/view.padrao.h"
+#include "widgets/view.padrao.h"
 
 #include <QColor>
 

@@ -1,7 +1,7 @@
 // Tela da auditoria: filtro pelo período e pela busca, contagem e impressão
 // com o modelo "auditoria.lrf".
-#include "app/QuorRelatorio.h"
-#include "app/model.auditoria.h"
+#include "widgets/QuorRelatorio.h"
+#include "data/model.auditoria.h"
 #include "app/view.auditoria.h"
 #include "tests/app/AuditoriaTesteBase.h"
 

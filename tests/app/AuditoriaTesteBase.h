@@ -1,8 +1,8 @@
 #pragma once
 // Base dos testes de auditoria, permissões e suporte: pasta própria, Tools com
 // diálogos roteirizados, Config da pasta e um banco com todas as tabelas.
-#include "app/QuorCore.h"
-#include "app/QuorPermissoes.h"
+#include "data/QuorCore.h"
+#include "data/QuorPermissoes.h"
 #include "tests/support/BancoTeste.h"
 #include "tests/support/DialogosRoteirizados.h"
 

@@ -1,11 +1,11 @@
 // Tela de configurações, aba por aba: conferências, mensagens e o que cada
 // "Salvar" grava (e o que não grava). A proteção da numeração usa uma
 // segunda conexão que avança o contador com a tela aberta.
-#include "app/QuorConfig.h"
-#include "app/QuorCore.h"
+#include "data/QuorConfig.h"
+#include "data/QuorCore.h"
 #include "app/view.config.h"
-#include "app/libBotao.h"
-#include "fiscal/bridge/QuorDox.h"
+#include "widgets/libBotao.h"
+#include "bridge/QuorDox.h"
 #include "platform/Cifra.h"
 #include "tests/support/BancoTeste.h"
 #include "tests/support/CertificadosTeste.h"

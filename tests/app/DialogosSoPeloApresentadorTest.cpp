@@ -12,14 +12,14 @@ TEST(DialogosSoPeloApresentador, NenhumOutroFonteAbreDialogoDoQt)
     const QRegularExpression proibido(
         QStringLiteral(R"(\b(QMessageBox|QFileDialog|QInputDialog|QColorDialog|QFontDialog|QErrorMessage)\b)"));
     const QStringList pastas{"app", "data", "masterdata", "pos", "issuing", "fiscal", "purchases", "restaurant",
-                             "platform"};
+                             "platform", "widgets", "bridge"};
     QStringList achados;
     for (const QString& p : pastas) {
         QDirIterator it(PastaFontes() + "/" + p, {"*.cpp", "*.h"}, QDir::Files, QDirIterator::Subdirectories);
         while (it.hasNext()) {
             const QString arquivo = it.next();
             // O apresentador Qt é o único que abre as janelas do Qt.
-            if (arquivo.endsWith("/app/QuorApresentadorQt.cpp")) continue;
+            if (arquivo.endsWith("/widgets/QuorApresentadorQt.cpp")) continue;
             QFile f(arquivo);
             if (!f.open(QIODevice::ReadOnly)) continue;
             const QString texto = QString::fromUtf8(f.readAll());

@@ -2,8 +2,8 @@
 // erro do banco de texto maior que o campo (as linhas amigáveis antes dele),
 // o local da falha e o caminho de execução; e o caminho de um erro que escapa
 // do clique de um botão ou de um item do menu.
-#include "app/QuorCore.h"
-#include "app/libBotao.h"
+#include "data/QuorCore.h"
+#include "widgets/libBotao.h"
 #include "app/view.principal.h"
 #include "tests/support/BancoTeste.h"
 #include "tests/support/CertificadosTeste.h"

@@ -1,7 +1,7 @@
 // Partida do programa: a janela principal numa pasta do programa vazia, com o
 // serviço da Velmarde falso; tabelas de referência por terminal; erros da
 // partida e resultado do backup.
-#include "app/QuorCore.h"
+#include "data/QuorCore.h"
 #include "app/thread.inicio.h"
 #include "app/view.login.h"
 #include "app/view.principal.h"

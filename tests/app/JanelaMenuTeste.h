@@ -3,8 +3,8 @@
 // tabelas, a janela principal sem a partida e telas falsas no lugar das telas
 // de verdade (cada uma só diz qual é), para que abrir uma tela não rode
 // a tela em si.
-#include "app/QuorCore.h"
-#include "app/QuorPermissoes.h"
+#include "data/QuorCore.h"
+#include "data/QuorPermissoes.h"
 #include "app/QuorTelas.h"
 #include "app/libReiniciador.h"
 #include "app/view.principal.h"

@@ -3,10 +3,10 @@
 // errada, inativo, primeiro acesso do GERENTE, e a tela de usuários com as
 // caixas de senha vazias na edição, VERSAO, desativar/restaurar, permissões e
 // os tratadores que conferem o próprio botão.
-#include "app/QuorCore.h"
-#include "app/QuorPermissoes.h"
+#include "data/QuorCore.h"
+#include "data/QuorPermissoes.h"
 #include "app/QuorTelas.h"
-#include "app/libBotao.h"
+#include "widgets/libBotao.h"
 #include "app/view.login.h"
 #include "app/view.principal.h"
 #include "app/view.usuario.h"

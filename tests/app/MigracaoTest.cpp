@@ -3,8 +3,8 @@
 // valores, linhas recusadas, XMLs resgatados, numeração das identidades, a
 // falha no meio da cópia que não deixa nada, o pré-voo que recusa destino com
 // venda, e o controlador com a senha do suporte.
-#include "app/QuorCore.h"
-#include "app/QuorPermissoes.h"
+#include "data/QuorCore.h"
+#include "data/QuorPermissoes.h"
 #include "app/controller.migracao.h"
 #include "app/model.migracao.h"
 #include "app/thread.migracao.h"

@@ -1,8 +1,8 @@
 // Novidades e Sobre: as versões na ordem com a quantidade de itens de cada
 // tipo, o detalhe do item escolhido, a busca que filtra a árvore, a navegação
 // pelas setas, e a janela Sobre com a procura e a instalação da versão nova.
-#include "app/QuorCore.h"
-#include "app/libBotao.h"
+#include "data/QuorCore.h"
+#include "widgets/libBotao.h"
 #include "app/view.change_log.h"
 #include "app/view.principal.h"
 #include "app/view.sobre.h"

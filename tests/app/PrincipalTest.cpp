@@ -1,8 +1,8 @@
 // Janela principal: textos dos pendentes, tela de carregamento, título e
 // suporte, vencimento do certificado, virada do dia e fechamento.
-#include "app/QuorCore.h"
-#include "app/QuorPermissoes.h"
-#include "app/QuorProgresso.h"
+#include "data/QuorCore.h"
+#include "data/QuorPermissoes.h"
+#include "data/QuorProgresso.h"
 #include "app/libReiniciador.h"
 #include "app/view.principal.h"
 #include "platform/Processos.h"

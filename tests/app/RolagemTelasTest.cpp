@@ -63,7 +63,7 @@ TEST_F(RolagemTelas, TelaMaiorQueAJanelaRolaEMostraOBotaoInteiro)
 // de tarefas e a moldura): cada botão e cada campo habilitado aparece inteiro
 // ou está dentro de uma área de rolagem que o leva à vista. Os botões de
 // todas as abas são conferidos.
-#include "app/QuorJanelaTela.h"
+#include "widgets/QuorJanelaTela.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>

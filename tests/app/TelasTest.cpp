@@ -1,6 +1,6 @@
 // Troca de telas da janela principal: a tabela das 55 telas, a troca
 // enfileirada, os campos de passagem e a tela que falha ao iniciar.
-#include "app/QuorCore.h"
+#include "data/QuorCore.h"
 #include "app/QuorTelas.h"
 #include "app/view.principal.h"
 #include "tests/support/DialogosRoteirizados.h"

@@ -91,14 +91,14 @@ QStringList Problemas(const TManifesto& m, const QString& arquivo, const QString
 TManifesto ManifestoDeExemplo()
 {
     return LeManifesto(QStringLiteral("platform platform/Currency.h\n"
-                                      "platform_ui platform/RelatorioVisualizador.h\n"
+                                      "ui widgets/RelatorioVisualizador.h\n"
                                       "fiscal fiscal/nfe/pcnNFe.h\n"
                                       "data data/QuorDB.h\n"
-                                      "data app/QuorCore.h\n"
+                                      "data data/QuorCore.h\n"
                                       "models masterdata/model.cliente.h\n"
-                                      "models fiscal/bridge/QuorDox.h\n"
-                                      "ui app/view.padrao.h\n"
-                                      "ui app/libBotao.h\n"
+                                      "models bridge/QuorDox.h\n"
+                                      "ui widgets/view.padrao.h\n"
+                                      "ui widgets/libBotao.h\n"
                                       "widgets QComboBox\n"
                                       "widgets QWidget\n"));
 }
@@ -124,23 +124,23 @@ TEST(Camadas, ConferenciaDosIncludes)
     const Caso casos[] = {
         // para baixo ou na mesma camada: aceito
         {"masterdata/model.cliente.h", "#include \"data/QuorDB.h\"", true},
-        {"masterdata/model.cliente.h", "#include \"app/QuorCore.h\"", true},
-        {"app/view.padrao.h", "#include \"masterdata/model.cliente.h\"", true},
-        {"app/view.padrao.h", "#include <QComboBox>", true},
-        {"platform/RelatorioVisualizador.h", "#include <QWidget>", true},
+        {"masterdata/model.cliente.h", "#include \"data/QuorCore.h\"", true},
+        {"widgets/view.padrao.h", "#include \"masterdata/model.cliente.h\"", true},
+        {"widgets/view.padrao.h", "#include <QComboBox>", true},
+        {"widgets/RelatorioVisualizador.h", "#include <QWidget>", true},
         {"data/QuorDB.h", "#include <QString>", true},
         {"data/QuorDB.h", "#include \"platform/Currency.h\"", true},
         {"fiscal/nfe/pcnNFe.h", "#include \"platform/Currency.h\"", true},
         // para cima: recusado
-        {"data/QuorDB.h", "#include \"app/view.padrao.h\"", false},
+        {"data/QuorDB.h", "#include \"widgets/view.padrao.h\"", false},
         {"data/QuorDB.h", "#include \"masterdata/model.cliente.h\"", false},
-        {"masterdata/model.cliente.h", "#  include \"app/view.padrao.h\"", false},
-        {"masterdata/model.cliente.h", "#include \"app/libBotao.h\"", false},
+        {"masterdata/model.cliente.h", "#  include \"widgets/view.padrao.h\"", false},
+        {"masterdata/model.cliente.h", "#include \"widgets/libBotao.h\"", false},
         {"fiscal/nfe/pcnNFe.h", "#include \"data/QuorDB.h\"", false},
-        {"fiscal/nfe/pcnNFe.h", "#include \"fiscal/bridge/QuorDox.h\"", false},
+        {"fiscal/nfe/pcnNFe.h", "#include \"bridge/QuorDox.h\"", false},
         {"platform/Currency.h", "#include \"fiscal/nfe/pcnNFe.h\"", false},
-        {"platform/Currency.h", "#include \"platform/RelatorioVisualizador.h\"", false},
-        {"models/x.h", "#include \"app/view.padrao.h\"", true}, // fora do manifesto: não é do programa
+        {"platform/Currency.h", "#include \"widgets/RelatorioVisualizador.h\"", false},
+        {"models/x.h", "#include \"widgets/view.padrao.h\"", true}, // fora do manifesto: não é do programa
         // Qt Widgets abaixo das telas: recusado
         {"masterdata/model.cliente.h", "#include <QComboBox>", false},
         {"data/QuorDB.h", "#include <QtWidgets/QWidget>", false},
@@ -163,16 +163,16 @@ TEST(Camadas, ManifestoDaMontagemCobreAsPastas)
         const char* camada;
     } esperados[] = {
         {"platform/Currency.h", "platform"},
-        {"platform/RelatorioVisualizador.cpp", "platform_ui"},
+        {"widgets/RelatorioVisualizador.cpp", "ui"},
         {"fiscal/nfe/pcnNFe.h", "fiscal"},
         {"data/QuorDB.cpp", "data"},
-        {"app/QuorConfig.cpp", "data"},
-        {"app/QuorTools.h", "data"},
+        {"data/QuorConfig.cpp", "data"},
+        {"data/QuorTools.h", "data"},
         {"app/thread.inicio.cpp", "models"},
         {"app/model.migracao.cpp", "models"},
         {"app/thread.migracao.cpp", "models"},
         {"app/controller.migracao.cpp", "models"},
-        {"app/QuorNavegacao.h", "models"},
+        {"data/QuorNavegacao.h", "data"},
         {"masterdata/model.cliente.cpp", "models"},
         {"masterdata/controller.cliente.cpp", "models"},
         {"masterdata/dbo.cliente.cpp", "models"},
@@ -188,10 +188,10 @@ TEST(Camadas, ManifestoDaMontagemCobreAsPastas)
         {"issuing/cte/model.cte_doc_ant.cpp", "models"},
         {"issuing/cte/model.cte_evento.cpp", "models"},
         {"app/view.principal.cpp", "ui"},
-        {"app/libBotao.cpp", "ui"},
+        {"widgets/libBotao.cpp", "ui"},
         {"app/QuorTelas.cpp", "ui"},
-        {"app/QuorTextoTela.cpp", "ui"},
-        {"app/QuorApresentadorQt.cpp", "ui"},
+        {"widgets/QuorTextoTela.cpp", "ui"},
+        {"widgets/QuorApresentadorQt.cpp", "ui"},
         {"masterdata/view.cliente.cpp", "ui"},
         {"masterdata/model.produto_vinculo.cpp", "models"},
         {"purchases/model.entrada_xml.cpp", "models"},
@@ -202,7 +202,7 @@ TEST(Camadas, ManifestoDaMontagemCobreAsPastas)
         {"purchases/model.dfe_distribuicao.cpp", "models"},
         {"purchases/controller.dfe_distribuicao.cpp", "models"},
         {"purchases/view.dfe_distribuicao.cpp", "ui"},
-        {"fiscal/bridge/QuorDoxDistribuicao.cpp", "models"},
+        {"bridge/QuorDoxDistribuicao.cpp", "models"},
         {"main.cpp", "exe"},
     };
     for (const auto& e : esperados)

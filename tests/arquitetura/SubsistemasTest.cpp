@@ -25,7 +25,7 @@ namespace {
 // O subsistema de um arquivo pela pasta; vazio fora dos subsistemas.
 QString SubsistemaDe(const QString& arquivo)
 {
-    if (arquivo.startsWith(QLatin1String("fiscal/bridge/"))) return QStringLiteral("ponte");
+    if (arquivo.startsWith(QLatin1String("bridge/"))) return QStringLiteral("ponte");
     const QString pasta = arquivo.section(QLatin1Char('/'), 0, 0);
     for (const char* s : {"masterdata", "issuing", "pos", "restaurant", "purchases"})
         if (pasta == QLatin1String(s) && arquivo.contains(QLatin1Char('/'))) return pasta;
@@ -63,7 +63,7 @@ const QSet<QString>& CabecalhosDeSaida()
 {
     static const QSet<QString> cabecalhos = {
         QStringLiteral("pos/model.pos_comum.h"),
-        QStringLiteral("pos/view.vendas_comum.h"),
+        QStringLiteral("widgets/view.vendas_comum.h"),
     };
     return cabecalhos;
 }
@@ -190,19 +190,19 @@ TEST(Subsistemas, InclusaoErradaNumaCopiaFalha)
         {"masterdata/model.cliente.cpp", "restaurant/model.pedido.h", "masterdata -> restaurant"},
         {"masterdata/model.cliente.cpp", "issuing/nfe/model.nf.h", "masterdata -> issuing/nfe"},
         {"issuing/cte/model.cte.cpp", "restaurant/model.pedido.h", "issuing/cte -> restaurant"},
-        {"fiscal/bridge/QuorDox.cpp", "pos/model.venda.h", "fiscal/bridge -> pos"},
+        {"bridge/QuorDox.cpp", "pos/model.venda.h", "bridge -> pos"},
         {"pos/model.venda.cpp", "purchases/model.entrada_xml.h", "pos -> purchases"},
-        {"issuing/nfe/model.nf.cpp", "fiscal/bridge/QuorDox.h", "issuing/nfe -> fiscal/bridge"},
-        {"purchases/model.entrada_xml.cpp", "fiscal/bridge/QuorDoxDistribuicao.h", "purchases -> fiscal/bridge"},
-        {"pos/controller.cupom.cpp", "fiscal/bridge/QuorDoxTermica.h", "pos -> fiscal/bridge"},
+        {"issuing/nfe/model.nf.cpp", "bridge/QuorDox.h", "issuing/nfe -> bridge"},
+        {"purchases/model.entrada_xml.cpp", "bridge/QuorDoxDistribuicao.h", "purchases -> bridge"},
+        {"pos/controller.cupom.cpp", "bridge/QuorDoxTermica.h", "pos -> bridge"},
         {"masterdata/model.produto.cpp", "pos/model.venda_item.h", "masterdata -> pos"},
         {"pos/model.venda.cpp", "restaurant/view.pizza.h", "pos -> restaurant"},
         {"issuing/nfe/model.nf_import.cpp", "purchases/model.entrada_xml.h", "issuing/nfe -> purchases"},
         {"pos/model.venda.cpp", "masterdata/model.cliente.h", nullptr},
         {"restaurant/model.pedido.cpp", "pos/model.venda.h", nullptr},
         {"issuing/nfe/model.nf.cpp", "issuing/nfe/ponte.fiscal.h", nullptr},
-        {"fiscal/bridge/QuorDox.cpp", "issuing/cte/model.cte.h", nullptr},
-        {"fiscal/bridge/QuorDox.cpp", "purchases/model.dfe_distribuicao.h", nullptr},
+        {"bridge/QuorDox.cpp", "issuing/cte/model.cte.h", nullptr},
+        {"bridge/QuorDox.cpp", "purchases/model.dfe_distribuicao.h", nullptr},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(std::string(c.arquivo) + " inclui " + c.inclusao);

@@ -3,9 +3,9 @@
 // 127.0.0.1.
 #include "data/QuorApi.h"
 
-#include "app/QuorCore.h"
-#include "app/QuorProgresso.h"
-#include "app/QuorTypes.h"
+#include "data/QuorCore.h"
+#include "data/QuorProgresso.h"
+#include "data/QuorTypes.h"
 #include "tests/support/DialogosRoteirizados.h"
 #include "tests/support/ServidorFalso.h"
 

@@ -1,9 +1,9 @@
 // Relatórios ao serviço (versão, pacotes de XML) e backup online.
 #include "data/QuorApi.h"
 
-#include "app/QuorConfig.h"
-#include "app/QuorCore.h"
-#include "app/QuorTypes.h"
+#include "data/QuorConfig.h"
+#include "data/QuorCore.h"
+#include "data/QuorTypes.h"
 #include "tests/support/DialogosRoteirizados.h"
 #include "tests/support/ServidorFalso.h"
 

@@ -3,8 +3,8 @@
 // executável com a volta do anterior quando a troca falha.
 #include "data/QuorApi.h"
 
-#include "app/QuorConfig.h"
-#include "app/QuorCore.h"
+#include "data/QuorConfig.h"
+#include "data/QuorCore.h"
 #include "tests/support/DialogosRoteirizados.h"
 #include "tests/support/ServidorFalso.h"
 

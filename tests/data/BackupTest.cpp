@@ -2,7 +2,7 @@
 // uma cópia real verificada, os caminhos de falha com ferramentas de mentira
 // no PATH, o espaço livre, o rodízio, o ".\Backup.log" e a senha que nunca
 // aparece na linha de comando das ferramentas.
-#include "app/QuorCore.h"
+#include "data/QuorCore.h"
 #include "data/QuorDB.h"
 #include "platform/ArquivosFirebird.h"
 #include "tests/support/BancoTeste.h"

@@ -4,8 +4,8 @@
 #include "data/QuorDB.h"
 #include "data/QuorDBReferencia.h"
 
-#include "app/QuorCore.h"
-#include "app/QuorProgresso.h"
+#include "data/QuorCore.h"
+#include "data/QuorProgresso.h"
 #include "tests/support/BancoTeste.h"
 #include "tests/support/ServidorFalso.h"
 

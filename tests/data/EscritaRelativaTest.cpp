@@ -5,7 +5,7 @@
 // O teste de duas estações inicia um servidor Firebird, cria o banco e roda
 // este mesmo executável duas vezes só com o teste "Estacao", que lê o banco e
 // a sua parte pelo ambiente (sem as variáveis ele não faz nada).
-#include "app/QuorCore.h"
+#include "data/QuorCore.h"
 #include "data/QuorDB.h"
 #include "pos/model.pos_comum.h"
 #include "tests/support/ProcessoFilho.h"

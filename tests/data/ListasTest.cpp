@@ -1,7 +1,7 @@
 // Listas dos combos com o cache do processo, e as consultas pequenas ao lado
 // delas (município por CEP, e-mail de contabilidade, reduções de cClassTrib).
-#include "app/QuorCore.h"
-#include "app/libCombos.h"
+#include "data/QuorCore.h"
+#include "widgets/libCombos.h"
 #include "data/QuorDB.h"
 #include "tests/support/BancoTeste.h"
 

@@ -1,6 +1,6 @@
 // Restauração de um ".fbk": o julgamento da saída do gbak (com um gbak de
 // mentira no PATH) e a thread de restauração com os seus diálogos.
-#include "app/QuorCore.h"
+#include "data/QuorCore.h"
 #include "data/QuorDB.h"
 #include "data/thread.restaura.h"
 #include "tests/support/BancoTeste.h"

@@ -2,7 +2,7 @@
 // Apoio dos testes das telas: a janela principal (sem a partida), as telas
 // de clientes e fornecedores ligadas à tabela, municípios de exemplo e
 // digitação com saída do campo.
-#include "app/QuorRelatorio.h"
+#include "widgets/QuorRelatorio.h"
 #include "app/QuorTelas.h"
 #include "app/view.principal.h"
 #include "masterdata/consultas.cliente_fornecedor.h"

@@ -2,7 +2,7 @@
 // Apoio dos testes de clientes e fornecedores: banco real com o esquema,
 // diálogos roteirizados e a janela principal (sem a partida) para as trocas
 // de tela.
-#include "app/QuorCore.h"
+#include "data/QuorCore.h"
 #include "data/QuorDB.h"
 #include "tests/support/BancoTeste.h"
 #include "tests/support/DialogosRoteirizados.h"

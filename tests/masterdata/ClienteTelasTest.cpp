@@ -1,5 +1,5 @@
 // Telas de clientes: lista, cadastro e controlador, dirigidos sem tela.
-#include "app/libBotao.h"
+#include "widgets/libBotao.h"
 #include "masterdata/controller.cliente.h"
 #include "masterdata/model.cliente.h"
 #include "masterdata/model.fornecedor.h"

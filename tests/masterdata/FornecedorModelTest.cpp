@@ -1,5 +1,5 @@
 // Fornecedores: objeto de dados e modelo sobre o banco real.
-#include "app/libCombos.h"
+#include "widgets/libCombos.h"
 #include "masterdata/dbo.fornecedor.h"
 #include "masterdata/model.fornecedor.h"
 #include "tests/masterdata/ClienteFornecedorTeste.h"

@@ -1,5 +1,5 @@
 // Telas de fornecedores e a busca de fornecedor, dirigidas sem tela.
-#include "app/libBotao.h"
+#include "widgets/libBotao.h"
 #include "masterdata/controller.fornecedor.h"
 #include "masterdata/model.fornecedor.h"
 #include "masterdata/view.busca_fornecedor.h"

@@ -1,8 +1,8 @@
 // Modelo de produtos num banco embarcado de verdade: gravação com versão,
 // desativação, carga, procura por código e por etiqueta de balança, código
 // sugerido, estoque, auditoria e cadastro rápido.
-#include "app/libCombos.h"
-#include "app/QuorCore.h"
+#include "widgets/libCombos.h"
+#include "data/QuorCore.h"
 #include "masterdata/model.produto.h"
 #include "tests/support/BancoTeste.h"
 #include "tests/support/DialogosRoteirizados.h"

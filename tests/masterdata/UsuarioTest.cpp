@@ -1,9 +1,9 @@
 // Usuários: objeto de dados, login (senha em resumo salgado, forma antiga
 // aceita uma vez, GERENTE com a senha padrão, inativos fora), gravação com
 // auditoria e VERSAO, listas e a regra do usuário principal.
-#include "app/libCombos.h"
-#include "app/QuorCore.h"
-#include "app/QuorPermissoes.h"
+#include "widgets/libCombos.h"
+#include "data/QuorCore.h"
+#include "data/QuorPermissoes.h"
 #include "data/QuorDB.h"
 #include "masterdata/model.usuario.h"
 #include "tests/support/BancoTeste.h"

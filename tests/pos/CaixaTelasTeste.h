@@ -3,7 +3,7 @@
 // o roteamento das teclas, as janelas de outras partes trocadas por respostas
 // do teste e a impressora térmica gravando os bytes.
 #include "app/QuorTelas.h"
-#include "app/libBotao.h"
+#include "widgets/libBotao.h"
 #include "app/view.principal.h"
 #include "masterdata/dbo.produto.h"
 #include "masterdata/dbo.vendedor.h"

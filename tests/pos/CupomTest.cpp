@@ -1,6 +1,6 @@
 // Cupons não fiscais e a impressora térmica: linhas exatas dos cupons, bytes
 // ESC/POS, porta de rede 9100 num servidor local do teste, último cupom.
-#include "fiscal/bridge/QuorDoxTermica.h"
+#include "bridge/QuorDoxTermica.h"
 #include "platform/ImpressoraTermica.h"
 #include "platform/PastaPrograma.h"
 #include "pos/controller.cupom.h"

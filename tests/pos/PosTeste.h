@@ -2,7 +2,7 @@
 // Base dos testes do caixa: pasta própria, banco com todas as tabelas,
 // diálogos roteirizados, configurações com terminal e usuário logado, e
 // atalhos para preparar dados direto no banco.
-#include "app/QuorCore.h"
+#include "data/QuorCore.h"
 #include "data/QuorDB.h"
 #include "tests/support/BancoTeste.h"
 #include "tests/support/DialogosRoteirizados.h"

@@ -346,7 +346,7 @@ TEST_F(BuscaVendedor, EscNaoEscolheEEnterEscolhe)
 } // namespace
 
 // --- tela de grupos de despesas -------------------------------------------------
-#include "app/libBotao.h"
+#include "widgets/libBotao.h"
 #include "pos/view.despesa_grupo.h"
 
 namespace {

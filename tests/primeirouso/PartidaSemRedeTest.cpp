@@ -1,6 +1,6 @@
 // Partida sem rede: a consulta de atualização desiste no prazo curto e diz
 // que não há atualização, sem segurar a tela de carregamento.
-#include "app/QuorCore.h"
+#include "data/QuorCore.h"
 #include "data/QuorApi.h"
 #include "tests/support/DialogosRoteirizados.h"
 #include "tests/support/ServidorFalso.h"

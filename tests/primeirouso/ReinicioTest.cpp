@@ -1,6 +1,6 @@
 // Reinício com usuário logado: o processo novo não herda arquivos nem
 // soquetes deste, e abre o mesmo banco embarcado até a tela de login.
-#include "app/QuorCore.h"
+#include "data/QuorCore.h"
 #include "app/view.login.h"
 #include "data/QuorDB.h"
 #include "platform/Processos.h"

@@ -1,8 +1,8 @@
 // O que um usuário novo encontra primeiro: sair de toda tela com Esc, a
 // janela dentro de uma tela pequena, o Qt em português, as larguras da grade
 // depois de uma busca e o limite das observações.
-#include "app/QuorJanelaTela.h"
-#include "app/libBotao.h"
+#include "widgets/QuorJanelaTela.h"
+#include "widgets/libBotao.h"
 #include "app/view.principal.h"
 #include "masterdata/view.cliente.h"
 #include "masterdata/view.cliente_cadastro.h"

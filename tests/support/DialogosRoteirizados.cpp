@@ -1,6 +1,6 @@
 #include "tests/support/DialogosRoteirizados.h"
 
-#include "app/QuorCore.h"
+#include "data/QuorCore.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -13,7 +13,7 @@
 //       ...código que pergunta e depois avisa...
 //       EXPECT_EQ(dialogos.Mensagens(), QStringList{"Registro salvo!"});
 //   }
-#include "app/QuorApresentador.h"
+#include "data/QuorApresentador.h"
 #include "tests/support/PastaTemporaria.h"
 
 #include <QList>

@@ -1,0 +1,425 @@
+// Transmissão do CT-e gravado: conferência, posse da linha, documento
+// assinado gravado antes do envio, uma nova tentativa depois de 7 s sem
+// resposta, confirmação pela chave quando o desfecho é incerto e a resposta
+// gravada no CT-e.
+#include "bridge/QuorDoxCTe.h"
+
+#include "data/QuorCore.h"
+#include "data/QuorTypes.h"
+#include "bridge/QuorDox.h"
+#include "bridge/QuorDoxConfigura.h"
+#include "bridge/QuorDoxNF.h"
+#include "fiscal/cte/DoxCTe.h"
+#include "fiscal/cte/DoxCTeConhecimentos.h"
+#include "fiscal/cte/DoxCTeWebServices.h"
+#include "fiscal/engine/DoxDFeUtil.h"
+#include "issuing/cte/model.cte.h"
+#include "platform/EstadosBR.h"
+
+#include <QTimeZone>
+
+namespace {
+
+const QString Ocupado = QStringLiteral(
+    "O CT-e já está sendo transmitido em outra estação, ou não está mais em rascunho/rejeitado.");
+
+QString TextoDoConhecimento(cte::Conhecimento& c)
+{
+    const QString atual = c.XMLAtual();
+    return atual.trimmed().isEmpty() ? c.XMLAssinado() : atual;
+}
+
+// Resposta do envio: o protocolo do primeiro documento, senão a do lote.
+void PreencheRetornoEnvioCTe(cte::TDoxCTe& componente, TRetornoCT& r)
+{
+    cte::Conhecimento& c = componente.Conhecimentos().Items(0);
+    r.cStat = c.CTe.procCTe.cStat;
+    r.xMotivo = c.CTe.procCTe.xMotivo;
+    r.nProt = c.CTe.procCTe.nProt;
+    r.DataAutorizacao = c.CTe.procCTe.dhRecbto;
+    r.Chave = RetirarPrefixoChave(c.CTe.infCTe.Id);
+    r.XML = TextoDoConhecimento(c);
+    if (r.cStat == 0) {
+        r.cStat = componente.WebServices().Enviar().cStat;
+        r.xMotivo = componente.WebServices().Enviar().xMotivo;
+    }
+}
+
+// Resposta depois de uma exceção do envio.
+void PreencheRetornoFalhaCTe(cte::TDoxCTe* componente, const std::exception& e, TRetornoCT& r)
+{
+    r.Sucesso = false;
+    r.DataAutorizacao = QDateTime::currentDateTime();
+    r.Chave.clear();
+    r.nProt.clear();
+    r.cStat = 0;
+    r.xMotivo = QStringLiteral("Falha na transmissão: ") + GaranteUTF8(TextoExcecaoNF(e).toUtf8());
+    if (!componente) return;
+    const int lote = componente->WebServices().Enviar().cStat;
+    const int retorno = componente->WebServices().Retorno().cStat;
+    if (lote >= 1) {
+        r.cStat = lote;
+        r.xMotivo = componente->WebServices().Enviar().xMotivo;
+    } else if (retorno > 0) {
+        r.cStat = retorno;
+        r.xMotivo = componente->WebServices().Retorno().xMotivo;
+    }
+    // Uma autorização que o documento não recebeu (o protocolo não conferiu
+    // com ele) não é adotada pelo código do lote: o desfecho fica incerto e
+    // a consulta pela chave decide.
+    if (SituacaoPorCStat(r.cStat) == 2) {
+        r.cStat = 0;
+        r.xMotivo = QStringLiteral("Falha na transmissão: ") + GaranteUTF8(TextoExcecaoNF(e).toUtf8());
+    }
+    if (componente->Conhecimentos().Count() > 0) {
+        cte::Conhecimento& c = componente->Conhecimentos().Items(0);
+        r.Chave = RetirarPrefixoChave(c.CTe.infCTe.Id);
+        r.XML = TextoDoConhecimento(c);
+    }
+}
+
+// Pergunta à SEFAZ pela chave; uma autorização com o digest do documento
+// carregado é adotada (o motor recusa outro digest). Outra resposta, ou
+// nenhuma, deixa o retorno como está. Devolve o cStat da consulta (0 sem resposta).
+int ConfirmaSituacaoCTe(cte::TDoxCTe& componente, TRetornoCT& r)
+{
+    if (r.Chave.trimmed().isEmpty()) return 0;
+    AtualizaStatus(QStringLiteral("Confirmando a situação do CT-e na SEFAZ..."));
+    cte::TCTeConsulta& consulta = componente.WebServices().Consulta();
+    try {
+        consulta.Clear();
+        consulta.SetCTeChave(r.Chave);
+        consulta.ExtrairEventos = false;
+        componente.Configuracoes().Geral().SetValidarDigest(true);
+        consulta.Executar();
+    } catch (const std::exception&) {
+        // Sem resposta, ou outra assinatura na SEFAZ: nada é adotado.
+        return 0;
+    }
+    if (consulta.cStat == 100 || consulta.cStat == 150) {
+        r.cStat = consulta.cStat;
+        r.xMotivo = consulta.xMotivo;
+        r.nProt = consulta.Protocolo;
+        r.DataAutorizacao = consulta.dhRecbto.isValid() ? consulta.dhRecbto : QDateTime::currentDateTime();
+        if (componente.Conhecimentos().Count() > 0) r.XML = TextoDoConhecimento(componente.Conhecimentos().Items(0));
+        r.Situacao = SituacaoPorCStat(r.cStat);
+        r.Sucesso = r.Situacao == 2;
+    }
+    return consulta.cStat;
+}
+
+bool EnviaComponente(cte::TDoxCTe& componente, const QString& lote)
+{
+    componente.WebServices().Enviar().Clear();
+    componente.WebServices().Retorno().Clear();
+    return componente.Configuracoes().Geral().ModeloDF() == cte::TModeloCTe::moCTeOS
+               ? componente.WebServices().EnviaOS(lote)
+               : componente.WebServices().Envia(lote, true);
+}
+
+} // namespace
+
+bool TDoxTools::TransmiteCTe(int id, TRetornoCT& retorno)
+{
+    LimpaRetornoCT(retorno);
+    const auto ct = CarregaCTe(id, retorno.xMotivo);
+    if (!ct) return false;
+    if (ct->GetSITUACAO() != 0 && ct->GetSITUACAO() != 3) {
+        retorno.xMotivo = QStringLiteral("Somente CT-e em rascunho ou rejeitado pode ser transmitido.");
+        return false;
+    }
+    const QString pasta = PastaSchemasCTe(Config->GetNFLocalSchemas());
+    if (!ExisteSchema(pasta)) {
+        retorno.xMotivo = QStringLiteral("Não foram encontrados os arquivos de schema (.xsd) em: ") + pasta;
+        return false;
+    }
+    const TFilhosCTe filhos = LeFilhosCTe(id);
+    QString mensagem;
+    if (!ValidaCTe(*ct, filhos, mensagem)) {
+        retorno.xMotivo = mensagem;
+        return false;
+    }
+
+    auto modelo = NovoCTModel();
+    // Um documento já enviado sem desfecho (sem resposta, ou serviço
+    // paralisado) está gravado com a sua chave: a SEFAZ pode tê-lo
+    // autorizado. Antes de montar outro, a consulta da chave dele; só a SEFAZ
+    // dizendo que não o tem (217) libera um envio novo.
+    const int cStatGravado = ct->GetCSTAT();
+    const bool pendente = ct->GetSITUACAO() == 3 && !Tools->TextoVazio(ct->GetXML()) &&
+                          ValidaChave(ct->GetCHAVE(), false) &&
+                          (cStatGravado == 0 || cStatGravado == 108 || cStatGravado == 109);
+    const QTimeZone fuso = FusoDaUF(Config->GetUF());
+    if (pendente) {
+        const QDateTime emissaoGravada(ct->GetDATA_EMISSAO(), ct->GetHORA_EMISSAO(), fuso);
+        if (!modelo->marcaTransmitindo(id, emissaoGravada)) {
+            retorno.xMotivo = Ocupado;
+            return false;
+        }
+        std::unique_ptr<cte::TDoxCTe> componente;
+        TSoltaCertificadoCTe solta;
+        int cStatConsulta = 0;
+        retorno.Chave = ExtraiChave(ct->GetCHAVE());
+        retorno.XML = ct->GetXML();
+        try {
+            componente = NovoComponenteCTe(ct->GetMODELO());
+            solta.cte = componente.get();
+            componente->Conhecimentos().LoadFromString(ct->GetXML());
+            cStatConsulta = ConfirmaSituacaoCTe(*componente, retorno);
+        } catch (const std::exception&) {
+            cStatConsulta = 0;
+        }
+        if (!retorno.Sucesso && cStatConsulta != 217) {
+            retorno.Situacao = 3;
+            retorno.cStat = 0;
+            retorno.xMotivo =
+                cStatConsulta == 0
+                    ? QStringLiteral("A SEFAZ não respondeu à consulta deste CT-e, enviado antes sem resposta: ele "
+                                     "pode ter sido autorizado e NÃO foi enviado de novo. Consulte o CT-e assim que "
+                                     "a internet voltar.")
+                    : QStringLiteral("A SEFAZ respondeu à consulta deste CT-e, enviado antes sem resposta, com cStat "
+                                     "%1. Ele NÃO foi enviado de novo: use Consultar no CT-e.")
+                          .arg(cStatConsulta);
+        }
+        if (retorno.Sucesso || cStatConsulta != 217) {
+            retorno.xMotivo = CorrigeUTF8Duplo(retorno.xMotivo);
+            if (!retorno.DataAutorizacao.isValid()) retorno.DataAutorizacao = QDateTime::currentDateTime();
+            modelo->gravaRetorno(id, retorno);
+            return retorno.Sucesso;
+        }
+        // 217: a SEFAZ não tem o documento; segue o envio de um novo (a
+        // linha continua transmitindo, desta estação).
+        LimpaRetornoCT(retorno);
+    } else {
+        // O instante de agora no relógio da UF do emitente, qualquer que seja
+        // o fuso desta máquina: é o do dhEmi e o que fica gravado no CT-e.
+        const QDateTime agora = AgoraNoFusoUF(UFParaCodigoIBGE(Config->GetUF()));
+        if (!modelo->marcaTransmitindo(id, agora)) {
+            retorno.xMotivo = Ocupado;
+            return false;
+        }
+        ct->SetDATA_EMISSAO(agora.date());
+        ct->SetHORA_EMISSAO(agora.time());
+    }
+    const QDateTime emissao(ct->GetDATA_EMISSAO(), ct->GetHORA_EMISSAO(), fuso);
+
+    std::unique_ptr<cte::TDoxCTe> componente;
+    TSoltaCertificadoCTe solta;
+    QString enviado;
+    try {
+        componente = std::make_unique<cte::TDoxCTe>();
+        solta.cte = componente.get();
+        ConfiguraCTe(*componente, ct->GetMODELO());
+        MontaCTe(*componente, *ct, filhos, emissao);
+
+        // Assinatura e schema antes de qualquer envio: uma falha daqui é do
+        // programa ou do certificado, e nada foi enviado.
+        try {
+            componente->Conhecimentos().Assinar();
+            componente->Conhecimentos().Validar();
+        } catch (const std::exception& e) {
+            retorno.xMotivo = QStringLiteral("O CT-e não foi enviado à SEFAZ: falha ao assinar ou validar o XML. ") +
+                              GaranteUTF8(TextoExcecaoNF(e).toUtf8());
+            retorno.cStat = 0;
+            retorno.Situacao = 3;
+            retorno.DataAutorizacao = QDateTime::currentDateTime();
+            modelo->gravaRetorno(id, retorno);
+            return false;
+        }
+        cte::Conhecimento& doc = componente->Conhecimentos().Items(0);
+        enviado = doc.XMLAssinado();
+        retorno.Chave = RetirarPrefixoChave(doc.CTe.infCTe.Id);
+        // O que vai à SEFAZ fica gravado antes do primeiro byte sair.
+        if (!modelo->gravaEnvio(id, retorno.Chave, enviado)) {
+            retorno.xMotivo = Ocupado;
+            return false;
+        }
+
+        const int tentativas = 2;
+        for (int n = 1; n <= tentativas; ++n) {
+            AtualizaStatus(n == 1 ? QStringLiteral("Transmitindo o CT-e para a SEFAZ...")
+                                  : QStringLiteral("Sem resposta. Tentativa %1 de %2...").arg(n).arg(tentativas));
+            try {
+                EnviaComponente(*componente, QString::number(id));
+                PreencheRetornoEnvioCTe(*componente, retorno);
+            } catch (const std::exception& e) {
+                PreencheRetornoFalhaCTe(componente.get(), e, retorno);
+            }
+            const bool repete = retorno.cStat == 0 || retorno.cStat == 108 || retorno.cStat == 109;
+            if (!repete || n == tentativas) break;
+            AtualizaStatus(QStringLiteral("Aguardando %1 segundos para tentar de novo...").arg(7));
+            Aguarda(7000);
+        }
+        if (!retorno.DataAutorizacao.isValid()) retorno.DataAutorizacao = QDateTime::currentDateTime();
+        retorno.Situacao = SituacaoPorCStat(retorno.cStat);
+        retorno.Sucesso = retorno.Situacao == 2;
+        if (!retorno.Sucesso && !retorno.Chave.trimmed().isEmpty() &&
+            (retorno.cStat == 0 || retorno.cStat == 108 || retorno.cStat == 109 || retorno.cStat == 204))
+            ConfirmaSituacaoCTe(*componente, retorno);
+    } catch (const std::exception& e) {
+        PreencheRetornoFalhaCTe(componente.get(), e, retorno);
+        retorno.Situacao = SituacaoPorCStat(retorno.cStat);
+        retorno.Sucesso = false;
+    }
+    // O documento enviado nunca sai da linha por falta de resposta.
+    if (retorno.XML.trimmed().isEmpty()) retorno.XML = enviado;
+    retorno.xMotivo = CorrigeUTF8Duplo(retorno.xMotivo);
+    modelo->gravaRetorno(id, retorno);
+    return retorno.Sucesso;
+}
+
+// ---------------------------------------------------------------- consulta
+
+bool TDoxTools::ConsultaCTe(int id, TRetornoCT& retorno, QString& mensagem)
+{
+    LimpaRetornoCT(retorno);
+    retorno.Situacao = 0;
+    mensagem.clear();
+    const auto ct = CarregaCTe(id, mensagem);
+    if (!ct) return false;
+    const int gravada = ct->GetSITUACAO();
+    if (gravada == 0) {
+        mensagem = QStringLiteral("Só dá para consultar CT-e que já foi enviado à SEFAZ.");
+        return false;
+    }
+    QString chave = ExtraiChave(ct->GetCHAVE());
+    const QString chaveNoMotivo = ProcuraChaveNoTexto(ct->GetXMOTIVO());
+    const bool duplicado = ct->GetCSTAT() == 204 && !chaveNoMotivo.isEmpty() && chaveNoMotivo != chave;
+    if (duplicado) chave = chaveNoMotivo;
+
+    std::unique_ptr<cte::TDoxCTe> componente;
+    TSoltaCertificadoCTe solta;
+    try {
+        componente = NovoComponenteCTe(ct->GetMODELO());
+        solta.cte = componente.get();
+        cte::TConhecimentos& lista = componente->Conhecimentos();
+        bool refeito = false;
+        if (!duplicado) {
+            if (!Tools->TextoVazio(ct->GetXML())) {
+                AtualizaStatus(QStringLiteral("Lendo o XML guardado..."));
+                lista.LoadFromString(ct->GetXML());
+            }
+            if (lista.Count() == 0 && ValidaChave(chave, false)) {
+                const QString arquivo = ProcuraArquivoXML(chave, QStringLiteral("-cte.xml"));
+                if (!arquivo.isEmpty()) {
+                    AtualizaStatus(QStringLiteral("Lendo o XML gravado em disco..."));
+                    lista.LoadFromFile(arquivo);
+                }
+            }
+            if (lista.Count() == 0 && ct->GetDATA_EMISSAO().isValid()) {
+                AtualizaStatus(QStringLiteral("Refazendo o XML do CT-e..."));
+                lista.Clear();
+                MontaCTe(*componente, *ct,
+                         QDateTime(ct->GetDATA_EMISSAO(), ct->GetHORA_EMISSAO(), FusoDaUF(Config->GetUF())));
+                lista.Assinar();
+                refeito = lista.Count() > 0;
+            }
+        }
+        const bool carregado = lista.Count() > 0;
+        if (!ValidaChave(chave, false) && carregado) chave = ExtraiChave(lista.Items(0).CTe.infCTe.Id);
+        if (!ValidaChave(chave, false)) {
+            mensagem = QStringLiteral("Não foi possível descobrir a chave deste CT-e para consultar na SEFAZ.\r\nSem "
+                                      "chave, e sem data de emissão gravada, não há o que perguntar.");
+            return false;
+        }
+
+        AtualizaStatus(QStringLiteral("Consultando a situação do CT-e na SEFAZ..."));
+        cte::TCTeConsulta& consulta = componente->WebServices().Consulta();
+        consulta.Clear();
+        consulta.SetCTeChave(chave);
+        consulta.ExtrairEventos = false;
+        componente->Configuracoes().Geral().SetValidarDigest(true);
+        bool confere = true;
+        try {
+            consulta.Executar();
+        } catch (const std::exception& e) {
+            const QString local = carregado ? lista.Items(0).CTe.signature.DigestValue.trimmed().toUpper() : QString();
+            const QString remoto = consulta.protCTe ? consulta.protCTe->digVal.trimmed().toUpper() : QString();
+            confere = local.isEmpty() || remoto.isEmpty() || local == remoto;
+            if (confere && consulta.cStat == 0) {
+                mensagem = QStringLiteral("Não foi possível consultar o CT-e na SEFAZ: ") + TextoExcecaoNF(e);
+                return false;
+            }
+        }
+        retorno.cStat = consulta.cStat;
+        retorno.xMotivo = CorrigeUTF8Duplo(consulta.xMotivo);
+        retorno.nProt = consulta.Protocolo;
+        retorno.DataAutorizacao = consulta.dhRecbto;
+        retorno.Chave = chave;
+        if (retorno.cStat == 0) {
+            mensagem = QStringLiteral("A SEFAZ não respondeu à consulta.\r\nConfira a internet e tente de novo — nada "
+                                      "foi alterado neste CT-e.");
+            return false;
+        }
+        if (!retorno.DataAutorizacao.isValid()) retorno.DataAutorizacao = QDateTime::currentDateTime();
+
+        const int c = retorno.cStat;
+        if (c == 100 || c == 150) retorno.Situacao = 2;
+        else if (cte::TDoxCTe::CstatCancelado(c)) retorno.Situacao = 4;
+        else if (c == 110 || c == 301 || c == 302 || c == 303) retorno.Situacao = 5;
+        else if (c == 217) retorno.Situacao = 3;
+        else retorno.Situacao = 0;
+        if (retorno.Situacao == 3 && (gravada == 2 || gravada == 4)) retorno.Situacao = 0;
+        if (duplicado) retorno.Situacao = 0;
+        retorno.Sucesso = retorno.Situacao == 2;
+
+        const bool definitivo = retorno.Situacao == 2 || retorno.Situacao == 4;
+        if (carregado && confere && definitivo) {
+            cte::Conhecimento& doc = lista.Items(0);
+            retorno.XML = TextoDoConhecimento(doc);
+            if (retorno.Situacao == 4) {
+                doc.CTe.procCTe.nProt = retorno.nProt;
+                doc.CTe.procCTe.cStat = retorno.cStat;
+                doc.CTe.procCTe.xMotivo = retorno.xMotivo;
+                doc.CTe.procCTe.dhRecbto = retorno.DataAutorizacao;
+                retorno.XMLCancelado = doc.GerarXML();
+            }
+        }
+        // Outra assinatura na SEFAZ: o XML que a linha tem não é o documento
+        // autorizado e não fica nela (a situação é gravada, o arquivo sai).
+        if (carregado && !confere && definitivo) retorno.SemArquivo = true;
+
+        // Os cancelamentos e cartas de correção que só a SEFAZ tinha entram
+        // na tabela de eventos; uma falha aqui não derruba a consulta.
+        int registrados = 0, ignorados = 0;
+        if (!duplicado) {
+            try {
+                registrados = RegistraEventosConsultaCTe(*componente, id, chave, ct->GetTPAMB(), ignorados);
+            } catch (const std::exception&) {
+                registrados = 0;
+            }
+        }
+
+        mensagem = QStringLiteral("cStat %1 - %2").arg(retorno.cStat).arg(retorno.xMotivo);
+        const QString separa = QStringLiteral("\r\n\r\n");
+        if (duplicado)
+            mensagem += separa + QStringLiteral("Esta é a situação do CT-e que JÁ OCUPOU a sua numeração (chave ") +
+                        chave +
+                        QStringLiteral(").\r\nO seu CT-e continua como está — troque a SÉRIE ou o NÚMERO e transmita "
+                                       "de novo.\r\nO número perdido fica como buraco na sequência: o CT-e 4.00 NÃO tem "
+                                       "inutilização.");
+        else if (carregado && !confere)
+            mensagem += separa + QStringLiteral("ATENÇÃO: o XML que temos NÃO é o documento autorizado (a assinatura "
+                                                "não confere).\r\nA situação foi atualizada, mas este CT-e ficou SEM "
+                                                "ARQUIVO — avise a contabilidade.");
+        else if (refeito && !retorno.XML.trimmed().isEmpty())
+            mensagem += separa + QStringLiteral("O XML deste CT-e foi REFEITO e conferido com a assinatura registrada "
+                                                "na SEFAZ.");
+        else if (retorno.Situacao == 3 && gravada == 1)
+            mensagem += separa + QStringLiteral("Este CT-e não chegou a ser autorizado e estava travado em "
+                                                "\"transmitindo\".\r\nEle voltou para REJEITADO — dá para corrigir e "
+                                                "transmitir de novo.");
+        if (registrados > 0)
+            mensagem += separa +
+                        QStringLiteral("%1 evento(s) que estavam só na SEFAZ foram registrados neste CT-e.").arg(registrados);
+        if (ignorados > 0)
+            mensagem += separa +
+                        QStringLiteral("A SEFAZ tem ainda %1 evento(s) deste CT-e que o sistema não registra").arg(ignorados) +
+                        QStringLiteral("\r\n(EPEC, prestação em desacordo, comprovante de entrega e afins).");
+        return true;
+    } catch (const std::exception& e) {
+        retorno.Situacao = 0;
+        mensagem = QStringLiteral("Falha ao consultar o CT-e: ") + TextoExcecaoNF(e);
+        return false;
+    }
+}

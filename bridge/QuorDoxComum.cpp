@@ -1,0 +1,79 @@
+#include "bridge/QuorDoxComum.h"
+
+#include "data/QuorCore.h"
+#include "data/QuorTypes.h"
+#include "data/QuorDB.h"
+#include "bridge/QuorDoxConfigura.h"
+#include "bridge/QuorDoxMDFe.h"
+#include "fiscal/engine/DoxDFe.h"
+#include "fiscal/engine/DoxDFeSSL.h"
+
+#include <QLocale>
+#include <QStringList>
+
+namespace {
+
+const QString CRLF = QStringLiteral("\r\n");
+
+} // namespace
+
+TSoltaCertificadoDFe::~TSoltaCertificadoDFe()
+{
+    if (!componente) return;
+    try {
+        componente->SSL().DescarregarCertificado();
+    } catch (...) {
+    }
+}
+
+QString LinhaCreditoImpressoes()
+{
+    QString site;
+    try {
+        TQuorDB db;
+        db.getConfig(QStringLiteral("SITE_FABRICANTE"), site);
+    } catch (const std::exception&) {
+    }
+    site = site.trimmed();
+    return site.isEmpty() ? QStringLiteral("Velmarde") : QStringLiteral("Velmarde - ") + site;
+}
+
+QString ImpedimentoStatusServico(const QString& pastaSchemas, const QString& subpasta)
+{
+    if (Config->GetUF().trimmed().isEmpty()) return QStringLiteral("A UF da empresa não está preenchida em Configurações.");
+    if (ExisteSchema(pastaSchemas)) return QString();
+    return QStringList{QStringLiteral("Não foram encontrados os arquivos de schema (.xsd) em:"), pastaSchemas,
+                       QStringLiteral("Copie a pasta Schemas\\%1 do Dox e confira o caminho em Configurações > "
+                                      "Fiscal.")
+                           .arg(subpasta)}
+        .join(CRLF);
+}
+
+QString TextoStatusServico(int cStat, const QString& xMotivo, TDoxTipoAmbiente tpAmb, const QString& modelo,
+                           const QString& verAplic, int tMed, const QDateTime& dhRetorno, const QString& xObs)
+{
+    QStringList linhas{
+        QStringLiteral("cStat %1 - %2").arg(cStat).arg(xMotivo),
+        QStringLiteral("Ambiente: ") +
+            (tpAmb == TDoxTipoAmbiente::taProducao ? QStringLiteral("PRODUÇÃO") : QStringLiteral("HOMOLOGAÇÃO")),
+        QStringLiteral("UF: ") + Config->GetUF() + QStringLiteral("   Modelo: ") + modelo,
+        QStringLiteral("Versão do aplicativo: ") + verAplic,
+        QStringLiteral("Tempo médio de resposta: ") + QString::number(tMed) + QStringLiteral("s")};
+    if (dhRetorno.isValid())
+        linhas << QStringLiteral("Previsão de retorno: ") +
+                      QLocale(QLocale::Portuguese, QLocale::Brazil)
+                          .toString(dhRetorno, QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+    if (!xObs.trimmed().isEmpty()) linhas << QStringLiteral("Observação: ") + xObs;
+    return linhas.join(CRLF);
+}
+
+QString FalhaStatusServico(const std::exception& e)
+{
+    return QStringLiteral("Não foi possível falar com a SEFAZ.") + CRLF + TextoErro(e);
+}
+
+QDateTime RegistroDoEventoConsultado(const QDateTime& registro, const QDateTime& dhEvento)
+{
+    if (registro.isValid()) return registro;
+    return dhEvento.isValid() ? dhEvento : AgoraNaUF();
+}

@@ -1,0 +1,83 @@
+#pragma once
+// Partes iguais na NF-e, no CT-e e no MDF-e: o certificado solto na saída,
+// a linha de crédito das impressões e o status do serviço da SEFAZ (a
+// conferência antes da consulta e o texto da resposta).
+#include "bridge/QuorDoxConfigura.h"
+#include "fiscal/engine/DoxDFeConversao.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <algorithm>
+#include <exception>
+
+class TDoxDFe;
+
+// Solta o certificado do componente na saída, aconteça o que acontecer.
+struct TSoltaCertificadoDFe {
+    TDoxDFe* componente = nullptr;
+    ~TSoltaCertificadoDFe();
+};
+
+// Linha de crédito das impressões: "Velmarde - " e o endereço do fabricante
+// (CONFIG "SITE_FABRICANTE"); sem ele, ou sem banco, só "Velmarde".
+QString LinhaCreditoImpressoes();
+
+// Por que não dá para consultar: UF da empresa vazia ou nenhum schema (.xsd)
+// em pastaSchemas (subpasta: "NFe", "CTe" ou "MDFe", citada na orientação).
+// Vazio: pode consultar.
+QString ImpedimentoStatusServico(const QString& pastaSchemas, const QString& subpasta);
+
+// Texto da resposta, uma linha por dado (CR LF): cStat e motivo, ambiente,
+// UF e modelo, versão do aplicativo, tempo médio e, quando vierem, a
+// previsão de retorno e a observação.
+QString TextoStatusServico(int cStat, const QString& xMotivo, TDoxTipoAmbiente tpAmb, const QString& modelo,
+                           const QString& verAplic, int tMed, const QDateTime& dhRetorno, const QString& xObs);
+
+// O mesmo, lido da resposta do serviço de qualquer modelo.
+template <typename TStatus>
+QString TextoStatusServico(const TStatus& s, const QString& modelo)
+{
+    return TextoStatusServico(s.cStat, s.xMotivo, s.tpAmb, modelo, s.verAplic, s.TMed, s.dhRetorno, s.xObs);
+}
+
+// Texto da falha de comunicação com a SEFAZ.
+QString FalhaStatusServico(const std::exception& e);
+
+// Data gravada de um evento trazido pela consulta: a do registro na SEFAZ;
+// sem ela, a do evento; sem nenhuma, a hora do estado da empresa.
+QDateTime RegistroDoEventoConsultado(const QDateTime& registro, const QDateTime& dhEvento);
+
+// Grava os eventos que a consulta do CT-e ou do MDF-e trouxe e a linha ainda
+// não tem; devolve quantos gravou. evento(i) dá o i-ésimo dos quantos;
+// tipoDe(inf) o tipo gravado (0: tipo que o sistema não registra, contado em
+// outros); chaveDe(inf) a chave do evento (vazia: a do documento).
+// Evento de outra chave, já gravado ou sem resposta da SEFAZ fica de fora;
+// descricaoDe(tipo, inf) dá o texto gravado.
+template <typename TEventos, typename FEvento, typename FTipo, typename FChave, typename FDescricao>
+int GravaEventosConsultados(TEventos& eventos, int id, const QString& chave, int tpAmb, int& outros, int quantos,
+                            FEvento evento, FTipo tipoDe, FChave chaveDe, FDescricao descricaoDe)
+{
+    int gravados = 0;
+    for (int i = 0; i < quantos; ++i) {
+        const auto& ev = evento(i);
+        const auto& inf = ev.InfEvento;
+        const int tipo = tipoDe(inf);
+        if (tipo == 0) {
+            ++outros;
+            continue;
+        }
+        const QString ch = chaveDe(inf);
+        if (!ch.isEmpty() && ch != chave) continue;
+        const int seq = std::max(1, inf.nSeqEvento);
+        if (eventos.existe(id, tipo, seq)) continue;
+        if (ev.retEvento.Count() == 0) continue;
+        const auto& r = ev.retEvento.Items(0).RetInfEvento;
+        if (r.cStat == 0) continue;
+        const QDateTime registro = RegistroDoEventoConsultado(r.dhRegEvento, inf.dhEvento);
+        if (eventos.adiciona(id, tipo, seq, registro, tpAmb, ch.isEmpty() ? chave : ch, descricaoDe(tipo, inf), r.nProt,
+                             r.cStat, CorrigeUTF8Duplo(r.xMotivo), ev.XML))
+            ++gravados;
+    }
+    return gravados;
+}

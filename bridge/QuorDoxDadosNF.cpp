@@ -1,0 +1,27 @@
+#include "bridge/QuorDoxDadosNF.h"
+
+#include "data/QuorCore.h"
+#include "data/QuorDB.h"
+#include "bridge/QuorDoxConfigura.h"
+#include "bridge/QuorDoxPreencheNF.h"
+#include "issuing/nfe/model.nf_item.h"
+#include "issuing/nfe/model.nf_pag.h"
+#include "issuing/nfe/model.nf_ref.h"
+
+std::unique_ptr<TDadosNF> LeDadosNF(int id)
+{
+    auto dados = std::make_unique<TDadosNF>();
+    TQuorDB db;
+    CarregaNFComVersao(db, id, dados->NF, dados->Versao);
+    if (!dados->NF || dados->NF->GetID() == 0) return dados;
+    dados->Envios = EnviosAbertosNaLeitura(db, id);
+    dados->Itens = ItensDaNF(db, id);
+    PagamentosDaNF(db, dados->Listas.Pag, id);
+    DuplicatasDaNF(db, dados->Listas.Dup, id);
+    ReferenciasDaNF(db, dados->Listas.Ref, id);
+    VolumesDaNF(db, dados->Listas.Vol, id);
+    IBPTDaNF(db, dados->Listas.IBPT, id);
+    dados->Listas.RespTec = RespTecConfigurado(&db);
+    dados->CSRT = CSRTConfigurado(Config->GetNFAmbienteProducao(), &db);
+    return dados;
+}

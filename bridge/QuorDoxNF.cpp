@@ -1,0 +1,701 @@
+#include "bridge/QuorDoxNF.h"
+
+#include "data/QuorCore.h"
+#include "data/QuorTypes.h"
+#include "data/FirebirdCliente.h"
+#include "bridge/QuorDox.h"
+#include "bridge/QuorDoxConfigura.h"
+#include "bridge/QuorDoxDadosNF.h"
+#include "bridge/QuorDoxPreencheNF.h"
+#include "bridge/QuorDoxValidaNF.h"
+#include "fiscal/engine/DoxExcecao.h"
+#include "fiscal/nfe/DoxNFe.h"
+#include "fiscal/nfe/DoxNFeConfiguracoes.h"
+#include "fiscal/nfe/DoxNFeNotasFiscais.h"
+#include "fiscal/nfe/DoxNFeWebServices.h"
+#include "fiscal/nfe/DoxNFeWebServicesApoio.h"
+#include "fiscal/nfe/pcnRetConsSitNFe.h"
+#include "fiscal/engine/pcnProcDFe.h"
+#include "fiscal/engine/DoxDFeUtil.h"
+#include "platform/EstadosBR.h"
+#include "fiscal/nfe/pcnNFe.h"
+#include "issuing/nfe/controller.nf.h"
+#include "issuing/nfe/model.nf.h"
+#include "issuing/nfe/model.nf_envio.h"
+#include "issuing/nfe/model.nf_item.h"
+
+#include <openssl/rand.h>
+
+#include <algorithm>
+#include <iterator>
+#include <memory>
+
+namespace {
+
+const QString NFOcupada = QStringLiteral("A NF já está sendo transmitida em outra estação, ou não está mais em "
+                                        "rascunho/rejeitada.");
+const QString SemRespostaNemConsulta =
+    QStringLiteral("A SEFAZ não respondeu ao envio nem à consulta da chave: a nota pode ter sido autorizada. Ela "
+                   "NÃO foi enviada de novo — consulte a NF antes de transmitir outra vez. ");
+
+const QString NaoSaiuDaMaquina =
+    QStringLiteral("A NF NÃO foi enviada à SEFAZ: a conexão foi recusada e nada saiu desta máquina. Confira a "
+                   "internet e transmita de novo. ");
+const QString EnviadaSemResposta =
+    QStringLiteral("A NF foi enviada e a resposta da SEFAZ não chegou: consultando a chave na SEFAZ...");
+const QString AguardandoTransmissao =
+    QStringLiteral("NFC-e emitida em CONTINGÊNCIA (sem comunicação com a SEFAZ): o DANFCe vale para o consumidor e "
+                   "a nota aguarda a transmissão, que o programa faz sozinho quando a comunicação voltar.");
+// Justificativa da entrada em contingência (a SEFAZ pede de 15 a 256 caracteres).
+const QString JustificativaContingencia = QStringLiteral("Sem comunicacao com a SEFAZ no momento da venda");
+const QString PendenteDeAntes =
+    QStringLiteral("Esta NF foi enviada antes e ficou sem resposta: consultando a chave na SEFAZ...");
+
+bool SemResposta(int cStat)
+{
+    return cStat == 0 || cStat == 108 || cStat == 109;
+}
+
+// O texto que o componente tem da nota (o assinado, quando há).
+QString TextoDaNota(NotaFiscal& nota)
+{
+    return nota.XMLAssinadoAtual().isEmpty() ? nota.XMLAtual() : nota.XMLAssinadoAtual();
+}
+
+// Desfecho de uma versão pela resposta final da transmissão.
+int ResultadoDoEnvio(const TRetornoNF& r)
+{
+    if (r.Sucesso) return reAutorizado;
+    if (r.Situacao == 5) return reDenegado;
+    return reRecusado;
+}
+
+// O controlador de NF chega à ponte por aqui.
+class TPonteNF final : public IPonteNF {
+public:
+    bool TransmiteNF(int id, TRetornoNF& retorno) override { return TDoxTools().TransmiteNF(id, retorno); }
+    bool EmiteContingenciaNF(int id, TRetornoNF& retorno) override
+    {
+        return TDoxTools().EmiteContingenciaNF(id, retorno);
+    }
+    bool ImprimeNF(int id, int formato, QString& mensagem) override
+    {
+        return TDoxTools().ImprimeNF(id, formato, mensagem);
+    }
+    bool ConsultaNF(int id, TRetornoNF& retorno, QString& mensagem) override
+    {
+        return TDoxTools().ConsultaNF(id, retorno, mensagem);
+    }
+    bool ExportaNF(int id, const QString& pasta, QString& mensagem) override
+    {
+        return TDoxTools().ExportaNF(id, pasta, mensagem);
+    }
+    bool CancelaNF(int id, const QString& justificativa, QString& mensagem) override
+    {
+        return TDoxTools().CancelaNF(id, justificativa, mensagem);
+    }
+    bool InutilizaNF(int id, const QString& justificativa, QString& mensagem) override
+    {
+        return TDoxTools().InutilizaNF(id, justificativa, mensagem);
+    }
+    bool CartaCorrecaoNF(int id, const QString& texto, QString& mensagem) override
+    {
+        return TDoxTools().CartaCorrecaoNF(id, texto, mensagem);
+    }
+    bool ImprimeEventoNF(int id, int idEvento, int tipo, QString& mensagem) override
+    {
+        return TDoxTools().ImprimeEventoNF(id, idEvento, tipo, mensagem);
+    }
+    bool ExportaEventoNF(int id, int idEvento, int tipo, const QString& pasta, QString& mensagem) override
+    {
+        return TDoxTools().ExportaEventoNF(id, idEvento, tipo, pasta, mensagem);
+    }
+    bool GeraChaveNF(int modelo, int serie, int numero, const QDate& mesAno, QString& chave,
+                     QString& mensagem) override
+    {
+        return TDoxTools().GeraChaveNF(modelo, serie, numero, mesAno, chave, mensagem);
+    }
+    bool EnviaEmailNF(int id, const QString& endereco, QString& mensagem) override
+    {
+        return TDoxTools().EnviaEmailNF(id, endereco, mensagem);
+    }
+    bool EnviaEmail(const QString& para, const QString& segundo, const QString& assunto, const QStringList& corpo,
+                    const QStringList& anexos, QString& mensagem) override
+    {
+        return TDoxTools().EnviaEmail(para, segundo, assunto, &corpo, anexos, mensagem);
+    }
+};
+
+} // namespace
+
+QString TextoExcecaoNF(const std::exception& e)
+{
+    if (const auto* d = dynamic_cast<const EDoxException*>(&e)) return d->Mensagem();
+    return TextoErro(e);
+}
+
+std::shared_ptr<INF> CarregaNF(int id, QString& mensagem)
+{
+    std::shared_ptr<INF> nf;
+    NovoNFModel()->find(id, nf);
+    if (nf && nf->GetID() != 0) return nf;
+    mensagem = QStringLiteral("NF não encontrada.");
+    return nullptr;
+}
+
+std::unique_ptr<TDoxNFe> NovoComponenteNF(int modelo)
+{
+    auto nfe = std::make_unique<TDoxNFe>();
+    ConfiguraNFe(*nfe, modelo);
+    nfe->Configuracoes().Arquivos().SetSalvar(false);
+    nfe->Configuracoes().Arquivos().SetSalvarEvento(false);
+    return nfe;
+}
+
+TSoltaCertificado::~TSoltaCertificado()
+{
+    if (!nfe) return;
+    try {
+        nfe->SSL().DescarregarCertificado();
+    } catch (...) {
+    }
+}
+
+void RegistraPonteNF()
+{
+    DefinePonteNF(std::make_shared<TPonteNF>());
+}
+
+void LeRetornoNF(TDoxNFe& nfe, TRetornoNF& retorno)
+{
+    if (nfe.NotasFiscais().Count() == 0) return;
+    NotaFiscal& nota = nfe.NotasFiscais().Items(0);
+    const TProcDFe& prot = nota.NFe().procNFe;
+    retorno.cStat = prot.cStat;
+    retorno.xMotivo = prot.xMotivo;
+    retorno.nProt = prot.nProt;
+    retorno.DataAutorizacao = prot.dhRecbto;
+    retorno.Chave = TDoxTools().ExtraiChave(nota.NFe().infNFe.ID);
+    retorno.XML = nota.XMLAssinadoAtual().isEmpty() ? nota.XMLAtual() : nota.XMLAssinadoAtual();
+    if (retorno.cStat == 0) {
+        const TNFeRecepcao& lote = nfe.WebServices().NFeRecepcao();
+        retorno.cStat = lote.cStat;
+        retorno.xMotivo = lote.xMotivo;
+    }
+    if (retorno.cStat == 120 && !prot.xMsg.trimmed().isEmpty())
+        retorno.xMotivo = QStringLiteral("%1 — alerta %2: %3").arg(retorno.xMotivo).arg(prot.cMsg).arg(prot.xMsg.trimmed());
+}
+
+void FalhaTransmissaoNF(TDoxNFe* nfe, const std::exception& e, TRetornoNF& retorno)
+{
+    retorno.Sucesso = false;
+    retorno.DataAutorizacao = QDateTime::currentDateTime();
+    retorno.Chave.clear();
+    retorno.nProt.clear();
+    retorno.cStat = 0;
+    retorno.xMotivo = QStringLiteral("Falha na transmissão: ") + GaranteUTF8(TextoExcecaoNF(e).toUtf8());
+    if (!nfe) return;
+    const TNFeRecepcao& lote = nfe->WebServices().NFeRecepcao();
+    if (lote.cStat > 0) {
+        retorno.cStat = lote.cStat;
+        retorno.xMotivo = lote.xMotivo;
+    } else if (nfe->WebServices().NFeRetRecepcao().cStat > 0) {
+        retorno.cStat = nfe->WebServices().NFeRetRecepcao().cStat;
+        retorno.xMotivo = nfe->WebServices().NFeRetRecepcao().xMotivo;
+    }
+    if (nfe->NotasFiscais().Count() > 0) {
+        NotaFiscal& nota = nfe->NotasFiscais().Items(0);
+        retorno.Chave = TDoxTools().ExtraiChave(nota.NFe().infNFe.ID);
+        retorno.XML = nota.XMLAssinadoAtual().isEmpty() ? nota.XMLAtual() : nota.XMLAssinadoAtual();
+    }
+}
+
+QString MontaNFeProc(const QString& nfeAssinada, const QString& protNFe)
+{
+    TProcDFe proc(QStringLiteral("4.00"), ApoioWSNFe::NAME_SPACE, QStringLiteral("nfeProc"), QStringLiteral("NFe"));
+    proc.XmlDFe = ApoioWSNFe::SemDeclaracao(nfeAssinada);
+    proc.XmlProt = protNFe;
+    return ConverteXMLtoUTF8(proc.GerarXML());
+}
+
+int CodigoNumericoSorteado(int numero)
+{
+    return GeraCodigoNumericoAleatorio(numero);
+}
+
+void ConfirmaPorConsultaNF(TDoxNFe* nfe, TRetornoNF& retorno, int idNF)
+{
+    if (!nfe || retorno.Chave.trimmed().isEmpty()) return;
+    const QString chave = TDoxTools().ExtraiChave(retorno.Chave);
+    TNFeConsulta& c = nfe->WebServices().NFeConsulta();
+    auto outroConteudo = [&] {
+        // Fica rejeitada (editável) sem o cStat de autorização, que não é desta nota.
+        retorno.cStat = 0;
+        retorno.xMotivo = QStringLiteral("A SEFAZ tem esta chave autorizada (cStat %1, protocolo %2), mas com "
+                                         "conteúdo diferente do enviado agora. A nota não foi marcada como "
+                                         "autorizada: consulte a NF para recuperar o XML autorizado.")
+                              .arg(c.cStat)
+                              .arg(c.Protocolo.isEmpty() ? c.protNFe().nProt : c.Protocolo);
+        retorno.Situacao = 3;
+        retorno.Sucesso = false;
+    };
+    AtualizaStatus(QStringLiteral("Confirmando a situação da nota na SEFAZ..."));
+    try {
+        c.Clear();
+        c.SetNFeChave(chave);
+        c.ExtrairEventos = false;
+        c.Executar();
+    } catch (const std::exception&) {
+        // O motor recusa o protocolo de um digest diferente do da nota
+        // carregada; a resposta lida continua valendo para a conferência abaixo.
+    }
+    if (!TDoxNFe::CstatConfirmada(c.cStat)) return;
+    // Só um documento que esta NF mandou (mesmo digest) é adotado: a nota
+    // carregada agora ou uma das versões guardadas com a mesma chave.
+    const QString digestSefaz = c.protNFe().digVal.trimmed();
+    if (digestSefaz.isEmpty()) {
+        outroConteudo();
+        return;
+    }
+    QString xml;
+    for (int i = 0; i < nfe->NotasFiscais().Count(); ++i) {
+        NotaFiscal& nota = nfe->NotasFiscais().Items(i);
+        if (nota.NumID() != chave || nota.NFe().signature.DigestValue.trimmed() != digestSefaz) continue;
+        const QString texto = TextoDaNota(nota);
+        if (texto.contains(QStringLiteral("<nfeProc"))) xml = texto;
+    }
+    TEnvioNF envio;
+    const bool guardada = idNF > 0 && NovoNFEnvioModel()->porChave(idNF, chave, digestSefaz, envio);
+    if (xml.isEmpty() && guardada) {
+        try {
+            xml = MontaNFeProc(envio.XML, c.Retorno().XMLprotNFe);
+        } catch (const std::exception&) {
+            xml.clear();
+        }
+    }
+    if (xml.isEmpty()) {
+        outroConteudo();
+        return;
+    }
+    retorno.Chave = chave;
+    retorno.cStat = c.cStat;
+    retorno.xMotivo = c.xMotivo;
+    retorno.nProt = c.Protocolo;
+    retorno.DataAutorizacao = c.dhRecbto.isValid() ? c.dhRecbto : QDateTime::currentDateTime();
+    retorno.XML = xml;
+    retorno.TalvezAutorizada = false;
+    retorno.Situacao = SituacaoPorCStat(retorno.cStat);
+    retorno.Sucesso = retorno.Situacao == 2;
+    if (guardada && retorno.Sucesso)
+        NovoNFEnvioModel()->gravaResultado(envio.ID, reAutorizado, retorno.cStat, retorno.xMotivo, retorno.nProt);
+}
+
+void ConfirmaPorConsultaNF(TDoxNFe* nfe, TRetornoNF& retorno)
+{
+    ConfirmaPorConsultaNF(nfe, retorno, 0);
+}
+
+namespace {
+
+// Manda a versão guardada e já carregada no componente (o texto assinado,
+// sem gerar nem assinar de novo) e chega ao desfecho dela: resposta, ou a
+// consulta da chave quando a resposta se perdeu. O desfecho fica gravado na
+// versão; sem desfecho, ela continua "enviando" e a próxima ação na NF
+// começa pela consulta. Com adiado, o desfecho da resposta (o caminho comum)
+// volta ali em vez de gravado, para quem chama gravá-lo junto com o retorno
+// na NF.
+void EnviaVersaoGuardada(TDoxNFe& nfe, const TEnvioNF& envio, TRetornoNF& retorno,
+                         TDesfechoEnvioNF* adiado = nullptr)
+{
+    auto envios = NovoNFEnvioModel();
+    const QString lote = QString::number(envio.IDNF);
+    bool naoSaiu = false;
+    for (int tentativa = 1; tentativa <= 2; ++tentativa) {
+        AtualizaStatus(tentativa == 1 ? QStringLiteral("Transmitindo para a SEFAZ...")
+                                      : QStringLiteral("Sem resposta. Tentativa %1 de %2...").arg(2).arg(2));
+        naoSaiu = false;
+        try {
+            nfe.EnviarAssinadas(lote, true, false);
+            LeRetornoNF(nfe, retorno);
+        } catch (const EDoxDFeExceptionNaoEnviado& e) {
+            FalhaTransmissaoNF(&nfe, e, retorno);
+            naoSaiu = true;
+        } catch (const std::exception& e) {
+            FalhaTransmissaoNF(&nfe, e, retorno);
+        }
+        retorno.Chave = envio.Chave;
+        // Nada saiu nesta tentativa, e a anterior (108/109, ou 217 na
+        // consulta) também não deixou a nota na SEFAZ.
+        if (naoSaiu) break;
+        if (!SemResposta(retorno.cStat) || tentativa == 2) break;
+        // Resposta perdida no caminho: a SEFAZ pode ter guardado a nota;
+        // pergunta antes de mandar de novo.
+        if (retorno.cStat == 0) {
+            AtualizaStatus(EnviadaSemResposta);
+            TRetornoNF consulta = retorno;
+            ConfirmaPorConsultaNF(&nfe, consulta, envio.IDNF);
+            if (consulta.Sucesso || consulta.cStat != 0) {
+                retorno = consulta;
+                break;
+            }
+            // A consulta também ficou sem resposta: não se sabe se a SEFAZ
+            // guardou a nota, e mandar de novo seria enviá-la duas vezes. Só
+            // uma resposta da consulta libera o reenvio.
+            if (nfe.WebServices().NFeConsulta().cStat != 217) {
+                retorno.xMotivo = SemRespostaNemConsulta + retorno.xMotivo;
+                retorno.TalvezAutorizada = true;
+                break;
+            }
+        }
+        AtualizaStatus(QStringLiteral("Aguardando %1 segundos para tentar de novo...").arg(7));
+        Aguarda(7000);
+    }
+    if (!retorno.DataAutorizacao.isValid()) retorno.DataAutorizacao = QDateTime::currentDateTime();
+    retorno.Situacao = SituacaoPorCStat(retorno.cStat);
+    retorno.Sucesso = retorno.Situacao == 2;
+
+    if (naoSaiu) {
+        retorno.cStat = 0;
+        retorno.Situacao = 3;
+        retorno.TalvezAutorizada = false;
+        retorno.NaoEnviada = true;
+        // A versão offline é um documento válido (o DANFCe dela pode estar com
+        // o consumidor): volta para a fila da transmissão, sem mudar nada.
+        if (envio.TpEmis == 9 && envios->voltaParaContingencia(envio.ID, retorno.xMotivo)) {
+            retorno.EmContingencia = true;
+            retorno.xMotivo = AguardandoTransmissao + QStringLiteral(" ") + retorno.xMotivo;
+            return;
+        }
+        retorno.xMotivo = NaoSaiuDaMaquina + retorno.xMotivo;
+        envios->gravaResultado(envio.ID, reNaoEnviado, 0, retorno.xMotivo, QString());
+        return;
+    }
+
+    const int c = retorno.cStat;
+    if (!retorno.Sucesso && !retorno.TalvezAutorizada && (SemResposta(c) || c == 204 || c == 539)) {
+        // 204: a SEFAZ já tem esta chave; 539: o número foi usado com outra
+        // chave, que pode ser de uma versão anterior desta mesma NF.
+        QString chave = envio.Chave;
+        TEnvioNF outra;
+        if (c == 539) {
+            const QString citada = ProcuraChaveNoTexto(retorno.xMotivo);
+            chave = (!citada.isEmpty() && NovoNFEnvioModel()->porChave(envio.IDNF, citada, QString(), outra))
+                        ? citada
+                        : QString();
+        }
+        if (!chave.isEmpty()) {
+            const TRetornoNF resposta = retorno;
+            TRetornoNF consulta = retorno;
+            consulta.Chave = chave;
+            ConfirmaPorConsultaNF(&nfe, consulta, envio.IDNF);
+            const int cStatConsulta = nfe.WebServices().NFeConsulta().cStat;
+            if (consulta.Sucesso) {
+                retorno = consulta;
+                if (c == 539) envios->gravaResultado(envio.ID, reRecusado, c, resposta.xMotivo, QString());
+                return;
+            }
+            if (consulta.cStat == 0 && TDoxNFe::CstatConfirmada(cStatConsulta)) {
+                // Autorizada com um conteúdo que esta NF nunca mandou.
+                retorno = consulta;
+            } else if (c == 204 || (SemResposta(c) && cStatConsulta != 217)) {
+                if (cStatConsulta != 217) {
+                    // Duplicidade sem a consulta confirmar: a nota pode estar
+                    // autorizada; nada de "rejeitada" nem de reenvio.
+                    retorno.TalvezAutorizada = true;
+                    retorno.cStat = 0;
+                    retorno.Situacao = 3;
+                    retorno.xMotivo = (c == 204 ? QStringLiteral("A SEFAZ respondeu que já tem esta chave (204 - "
+                                                                 "duplicidade), e a consulta não confirmou a "
+                                                                 "autorização. ")
+                                                : QString()) +
+                                      SemRespostaNemConsulta + resposta.xMotivo;
+                    return;
+                }
+            }
+        }
+    }
+    if (retorno.TalvezAutorizada) return; // continua "enviando": a próxima ação consulta
+    if (adiado) {
+        *adiado = {envio.ID, ResultadoDoEnvio(retorno), retorno.cStat, retorno.xMotivo, retorno.nProt};
+        return;
+    }
+    envios->gravaResultado(envio.ID, ResultadoDoEnvio(retorno), retorno.cStat, retorno.xMotivo, retorno.nProt);
+}
+
+} // namespace
+
+namespace {
+
+// Monta, assina e transmite a NF (ou, na contingência, só guarda a versão
+// assinada). true quando autorizada (na contingência: quando guardada).
+bool TransmiteOuGuardaNF(TDoxTools& dox, int id, TRetornoNF& retorno, bool contingencia)
+{
+    LimpaRetornoNF(retorno);
+    auto modelo = NovoNFModel();
+    auto envios = NovoNFEnvioModel();
+    // A nota, os itens e as listas numa leitura só (uma transação).
+    std::unique_ptr<TDadosNF> dados = LeDadosNF(id);
+    std::shared_ptr<INF> nf = dados->NF;
+    if (!nf || nf->GetID() == 0) {
+        retorno.xMotivo = QStringLiteral("NF não encontrada.");
+        return false;
+    }
+    if (nf->GetSITUACAO() != 0 && nf->GetSITUACAO() != 3) {
+        retorno.xMotivo = QStringLiteral("Somente NF em rascunho ou rejeitada pode ser transmitida.");
+        return false;
+    }
+    if (contingencia && nf->GetMODELO() != 65) {
+        retorno.xMotivo = QStringLiteral("A contingência offline é só da NFC-e (modelo 65).");
+        return false;
+    }
+    if (contingencia && dados->Envios.Algum()) {
+        retorno.xMotivo = QStringLiteral("Esta NF já foi enviada à SEFAZ, ou já foi emitida em contingência: ela "
+                                         "não é assinada de novo. Use Transmitir ou Consultar na NF.");
+        return false;
+    }
+    const QString pasta = PastaSchemasNFe(Config->GetNFLocalSchemas());
+    if (!ExisteSchema(pasta)) {
+        retorno.xMotivo = QStringLiteral("Não foram encontrados os arquivos de schema (.xsd) em: ") + pasta;
+        return false;
+    }
+
+    // Uma versão já enviada e sem desfecho: primeiro a consulta da chave dela;
+    // só a SEFAZ dizendo que não a tem (217) libera o reenvio, e do mesmo texto.
+    // (As versões abertas vêm da leitura da nota: a trava abaixo é condicional
+    // e recusa a NF que outra estação tomou depois dela.)
+    if (dados->Envios.TemPendente) {
+        const TEnvioNF& pendente = dados->Envios.Pendente;
+        if (!envios->trava(id)) {
+            retorno.xMotivo = NFOcupada;
+            return false;
+        }
+        std::unique_ptr<TDoxNFe> nfe;
+        TSoltaCertificado solta;
+        retorno.Chave = pendente.Chave;
+        try {
+            nfe = std::make_unique<TDoxNFe>();
+            solta.nfe = nfe.get();
+            ConfiguraNFe(*nfe, nf->GetMODELO(), &dados->CSRT);
+            nfe->NotasFiscais().LoadFromString(pendente.XML);
+            AtualizaStatus(PendenteDeAntes);
+            ConfirmaPorConsultaNF(nfe.get(), retorno, id);
+            const int cStatConsulta = nfe->WebServices().NFeConsulta().cStat;
+            if (retorno.Sucesso) {
+                // Já autorizada: nada é enviado.
+            } else if (cStatConsulta == 217) {
+                envios->marcaReenvio(pendente.ID);
+                EnviaVersaoGuardada(*nfe, pendente, retorno);
+            } else {
+                retorno.TalvezAutorizada = retorno.cStat == 0;
+                retorno.Situacao = 3;
+                if (cStatConsulta == 0)
+                    retorno.xMotivo = QStringLiteral("A SEFAZ não respondeu à consulta desta NF, enviada antes sem "
+                                                     "resposta: ela pode ter sido autorizada e NÃO foi enviada de "
+                                                     "novo. Consulte a NF assim que a internet voltar.");
+                else if (retorno.xMotivo.isEmpty() || retorno.cStat != 0)
+                    retorno.xMotivo = QStringLiteral("A SEFAZ respondeu à consulta desta NF, enviada antes sem "
+                                                     "resposta, com cStat %1 - %2. Ela NÃO foi enviada de novo: use "
+                                                     "Consultar na NF.")
+                                          .arg(cStatConsulta)
+                                          .arg(CorrigeUTF8Duplo(nfe->WebServices().NFeConsulta().xMotivo));
+                retorno.cStat = 0;
+            }
+        } catch (const std::exception& e) {
+            FalhaTransmissaoNF(nullptr, e, retorno);
+            retorno.Chave = pendente.Chave;
+            retorno.Situacao = 3;
+            retorno.TalvezAutorizada = true;
+            retorno.xMotivo = SemRespostaNemConsulta + retorno.xMotivo;
+        }
+        retorno.xMotivo = CorrigeUTF8Duplo(retorno.xMotivo);
+        if (!retorno.DataAutorizacao.isValid()) retorno.DataAutorizacao = QDateTime::currentDateTime();
+        modelo->gravaRetorno(id, retorno);
+        return retorno.Sucesso;
+    }
+
+    // A versão assinada em contingência (o DANFCe dela já saiu): vai à SEFAZ
+    // o mesmo texto, nunca um documento montado de novo. A trava da NF é a
+    // posse do envio: outra estação que chegue junto não manda nada.
+    if (dados->Envios.TemContingencia) {
+        const TEnvioNF& guardada = dados->Envios.Contingencia;
+        if (!envios->trava(id)) {
+            retorno.xMotivo = NFOcupada;
+            return false;
+        }
+        if (!envios->marcaReenvio(guardada.ID)) {
+            // Outra estação levou a versão entre a leitura e a trava.
+            retorno.xMotivo = NFOcupada;
+            retorno.Chave = guardada.Chave;
+            retorno.XML = guardada.XML;
+            retorno.Situacao = 3;
+            modelo->gravaRetorno(id, retorno);
+            return false;
+        }
+        std::unique_ptr<TDoxNFe> nfe;
+        TSoltaCertificado solta;
+        retorno.Chave = guardada.Chave;
+        retorno.XML = guardada.XML;
+        try {
+            nfe = std::make_unique<TDoxNFe>();
+            solta.nfe = nfe.get();
+            ConfiguraNFe(*nfe, nf->GetMODELO(), &dados->CSRT);
+            nfe->NotasFiscais().LoadFromString(guardada.XML);
+            EnviaVersaoGuardada(*nfe, guardada, retorno);
+        } catch (const std::exception& e) {
+            // Falha antes do envio (certificado, leitura): a versão volta para a fila.
+            FalhaTransmissaoNF(nullptr, e, retorno);
+            retorno.Chave = guardada.Chave;
+            retorno.XML = guardada.XML;
+            retorno.Situacao = 3;
+            if (envios->voltaParaContingencia(guardada.ID, retorno.xMotivo)) retorno.EmContingencia = true;
+        }
+        if (!retorno.Sucesso && retorno.XML.trimmed().isEmpty()) retorno.XML = guardada.XML;
+        retorno.xMotivo = CorrigeUTF8Duplo(retorno.xMotivo);
+        if (!retorno.DataAutorizacao.isValid()) retorno.DataAutorizacao = QDateTime::currentDateTime();
+        modelo->gravaRetorno(id, retorno);
+        return retorno.Sucesso;
+    }
+
+    // A NF feita da venda agora há pouco, neste processo, e ainda na mesma
+    // versão já tem os totais refeitos na transação que a gravou.
+    if (!TotaisJaRecalculados(id, dados->Versao)) {
+        try {
+            NovoNFItemModel()->recalculaTotais(id);
+        } catch (const EBanco& e) {
+            // Outra estação mexe nesta NF agora (transmitindo ao mesmo tempo).
+            if (e.EhConflito()) {
+                retorno.xMotivo = NFOcupada;
+                return false;
+            }
+            throw;
+        }
+        dados = LeDadosNF(id);
+        nf = dados->NF;
+    }
+    // Os itens (com os impostos) e as listas servem à conferência e à montagem.
+    const std::vector<std::shared_ptr<INFItem>>& itens = dados->Itens;
+    QString mensagem;
+    if (!ValidaNF(nf, itens, &dados->Listas, mensagem)) {
+        retorno.xMotivo = mensagem;
+        return false;
+    }
+
+    // O instante de agora no relógio da UF do emitente: é o que vai no dhEmi e
+    // o que fica gravado na NF, qualquer que seja o fuso desta máquina.
+    const QDateTime agora = AgoraNoFusoUF(UFParaCodigoIBGE(Config->GetUF()));
+    QDateTime saiEnt;
+    if (nf->GetDATA_SAI_ENT().isValid()) {
+        saiEnt = QDateTime(nf->GetDATA_SAI_ENT(), nf->GetHORA_SAI_ENT().isValid() ? nf->GetHORA_SAI_ENT() : QTime(0, 0),
+                           FusoDaUF(Config->GetUF()));
+        if (saiEnt < agora) saiEnt = agora;
+        nf->SetDATA_SAI_ENT(saiEnt.date());
+        nf->SetHORA_SAI_ENT(saiEnt.time());
+    }
+
+    std::unique_ptr<TDoxNFe> nfe;
+    TSoltaCertificado solta;
+    TDesfechoEnvioNF desfecho;
+    try {
+        // O código numérico da chave fica com a NF: sorteado uma vez, o mesmo
+        // em toda versão nova do documento.
+        int cnf = dados->Envios.CNF;
+        if (cnf <= 0 || cnf == nf->GetNNF()) cnf = CodigoNumericoSorteado(nf->GetNNF());
+
+        nfe = std::make_unique<TDoxNFe>();
+        solta.nfe = nfe.get();
+        ConfiguraNFe(*nfe, nf->GetMODELO(), &dados->CSRT);
+        if (contingencia) nfe->Configuracoes().Geral().SetFormaEmissao(TDoxTipoEmissao::teOffLine);
+        PreencheNFe(*nfe, nf, itens, &dados->Listas, agora);
+        TIde& ide = nfe->NotasFiscais().Items(0).NFe().Ide;
+        ide.cNF = cnf;
+        // O documento offline diz quando e por que entrou em contingência.
+        if (ide.tpEmis == TDoxTipoEmissao::teOffLine) {
+            ide.dhCont = agora;
+            ide.xJust = JustificativaContingencia;
+        }
+
+        // Assinatura e schema antes de qualquer envio: uma falha daqui é do
+        // programa ou do certificado, não da SEFAZ, e nada foi enviado.
+        try {
+            nfe->NotasFiscais().Assinar();
+            nfe->NotasFiscais().Validar();
+        } catch (const std::exception& e) {
+            FalhaTransmissaoNF(nfe.get(), e, retorno);
+            retorno.cStat = 0;
+            retorno.Chave.clear();
+            retorno.XML.clear();
+            retorno.xMotivo = QStringLiteral("A NF não foi enviada à SEFAZ: falha ao assinar ou validar o XML. ") +
+                              GaranteUTF8(TextoExcecaoNF(e).toUtf8());
+            retorno.Situacao = 3;
+            retorno.Sucesso = false;
+            retorno.DataAutorizacao = QDateTime::currentDateTime();
+            modelo->gravaRetorno(id, retorno);
+            return false;
+        }
+
+        // O que vai ser enviado fica gravado (e a NF travada) antes do
+        // primeiro byte sair.
+        NotaFiscal& nota = nfe->NotasFiscais().Items(0);
+        TEnvioNF envio;
+        envio.IDNF = id;
+        envio.Chave = dox.ExtraiChave(nota.NFe().infNFe.ID);
+        envio.CNF = nota.NFe().Ide.cNF;
+        envio.TpEmis = TipoEmissaoToStr(nota.NFe().Ide.tpEmis).toInt();
+        envio.Emissao = agora;
+        envio.Digest = nota.NFe().signature.DigestValue.trimmed();
+        envio.XML = TextoDaNota(nota);
+        if (contingencia) envio.Resultado = reContingencia;
+        envio.ID = envios->registra(envio, saiEnt);
+        if (envio.ID <= 0) {
+            retorno.xMotivo = NFOcupada;
+            return false;
+        }
+        retorno.Chave = envio.Chave;
+        if (contingencia) {
+            // Nada sai agora: a NF fica com o texto assinado (o do DANFCe) e
+            // a versão aguarda a transmissão em segundo plano.
+            retorno.XML = envio.XML;
+            retorno.cStat = 0;
+            retorno.Situacao = 3;
+            retorno.Sucesso = false;
+            retorno.EmContingencia = true;
+            retorno.xMotivo = AguardandoTransmissao;
+            retorno.DataAutorizacao = QDateTime();
+            modelo->gravaRetorno(id, retorno);
+            return true;
+        }
+        EnviaVersaoGuardada(*nfe, envio, retorno, &desfecho);
+    } catch (const std::exception& e) {
+        FalhaTransmissaoNF(nfe.get(), e, retorno);
+        retorno.Situacao = SituacaoPorCStat(retorno.cStat);
+        retorno.Sucesso = false;
+    }
+    retorno.xMotivo = CorrigeUTF8Duplo(retorno.xMotivo);
+    if (!retorno.DataAutorizacao.isValid()) retorno.DataAutorizacao = QDateTime::currentDateTime();
+    // A resposta fica gravada de uma vez: o desfecho da versão e a NF na
+    // mesma transação (uma situação fora de 2, 3 e 5 segue pelo aviso de
+    // gravaRetorno, com o desfecho gravado antes, como sempre).
+    const bool situacaoValida =
+        retorno.Situacao == snAutorizada || retorno.Situacao == snRejeitada || retorno.Situacao == snDenegada;
+    if (desfecho.IDEnvio > 0 && situacaoValida) {
+        GravaDesfechoERetornoNF(desfecho, id, retorno);
+    } else {
+        if (desfecho.IDEnvio > 0)
+            envios->gravaResultado(desfecho.IDEnvio, desfecho.Resultado, desfecho.CStat, desfecho.XMotivo,
+                                   desfecho.NProt);
+        modelo->gravaRetorno(id, retorno);
+    }
+    return retorno.Sucesso;
+}
+
+} // namespace
+
+bool TDoxTools::TransmiteNF(int id, TRetornoNF& retorno)
+{
+    return TransmiteOuGuardaNF(*this, id, retorno, false);
+}
+
+bool TDoxTools::EmiteContingenciaNF(int id, TRetornoNF& retorno)
+{
+    return TransmiteOuGuardaNF(*this, id, retorno, true);
+}

@@ -1,0 +1,231 @@
+#include "data/QuorApresentador.h"
+
+#include <cmath>
+#include <cstdio>
+
+// --- apresentador atual -------------------------------------------------------
+
+namespace {
+
+std::shared_ptr<IApresentadorDialogos> g_apresentador;
+TFabricaApresentador g_fabricaPadrao = nullptr;
+
+// Sem a biblioteca das telas não há janela para mostrar: as mensagens vão
+// para a saída de erro e toda pergunta ou prompt fica sem resposta
+// (cancelado), nunca com um "sim" que ninguém deu.
+class TApresentadorSemTela final : public IApresentadorDialogos {
+public:
+    void Mensagem(TTipoDialogo tipo, const QString& legenda, const QString& titulo, const QString& texto) override
+    {
+        std::fprintf(stderr, "%s: %s %s\n", qUtf8Printable(NomeTipoDialogo(tipo) + QStringLiteral(" ") + legenda),
+                     qUtf8Printable(titulo), qUtf8Printable(texto));
+    }
+    bool Confirma(const QString& legenda, const QString& titulo, const QString& texto) override
+    {
+        Mensagem(TTipoDialogo::Confirma, legenda, titulo, texto);
+        return false;
+    }
+    int ConfirmaOpcoes(const QString& legenda, const QString& titulo, const QString& texto, const QString&,
+                       const QString&, int) override
+    {
+        Mensagem(TTipoDialogo::ConfirmaOpcoes, legenda, titulo, texto);
+        return 2;
+    }
+    bool InputData(const QString&, QDate&) override { return false; }
+    bool InputTexto(const QString&, QString&, bool, bool, bool) override { return false; }
+    bool InputMemo(const QString&, QString&, int, int) override { return false; }
+    bool InputValor(const QString&, Currency&, int) override { return false; }
+    bool InputDoc(const QString&, QString&, bool, bool) override { return false; }
+    bool AbreArquivo(const QString&, const QString&, QString&) override { return false; }
+    bool SalvaArquivo(const QString&, const QString&, QString&) override { return false; }
+    bool SelecionaArquivos(const QString&, const QString&, const QString&, QStringList&) override { return false; }
+    bool SelecionaPasta(const QString&, const QString&, QString&) override { return false; }
+    void Calculadora(const QString&, IEventosCalculadora&) override {}
+    void AbreLink(const QString&) override {}
+};
+
+} // namespace
+
+QString NomeTipoDialogo(TTipoDialogo tipo)
+{
+    switch (tipo) {
+    case TTipoDialogo::Aviso: return QStringLiteral("Aviso");
+    case TTipoDialogo::Erro: return QStringLiteral("Erro");
+    case TTipoDialogo::Confirma: return QStringLiteral("Confirma");
+    case TTipoDialogo::ConfirmaOpcoes: return QStringLiteral("ConfirmaOpcoes");
+    case TTipoDialogo::Sucesso: return QStringLiteral("Sucesso");
+    case TTipoDialogo::InputData: return QStringLiteral("InputData");
+    case TTipoDialogo::InputTexto: return QStringLiteral("InputTexto");
+    case TTipoDialogo::InputMemo: return QStringLiteral("InputMemo");
+    case TTipoDialogo::InputValor: return QStringLiteral("InputValor");
+    case TTipoDialogo::InputDoc: return QStringLiteral("InputDoc");
+    case TTipoDialogo::AbreArquivo: return QStringLiteral("AbreArquivo");
+    case TTipoDialogo::SalvaArquivo: return QStringLiteral("SalvaArquivo");
+    case TTipoDialogo::SelecionaArquivos: return QStringLiteral("SelecionaArquivos");
+    case TTipoDialogo::SelecionaPasta: return QStringLiteral("SelecionaPasta");
+    case TTipoDialogo::Calculadora: return QStringLiteral("Calculadora");
+    case TTipoDialogo::AbreLink: return QStringLiteral("AbreLink");
+    }
+    return QStringLiteral("?");
+}
+
+std::shared_ptr<IApresentadorDialogos> Apresentador()
+{
+    if (!g_apresentador)
+        g_apresentador = g_fabricaPadrao ? g_fabricaPadrao() : std::make_shared<TApresentadorSemTela>();
+    return g_apresentador;
+}
+
+std::shared_ptr<IApresentadorDialogos> DefineApresentador(std::shared_ptr<IApresentadorDialogos> novo)
+{
+    auto anterior = std::move(g_apresentador);
+    g_apresentador = std::move(novo);
+    return anterior;
+}
+
+void DefineApresentadorPadrao(TFabricaApresentador fabrica)
+{
+    g_fabricaPadrao = fabrica;
+}
+
+QString ConverteFiltroArquivos(const QString& filtro)
+{
+    if (filtro.trimmed().isEmpty()) return {};
+    const QStringList partes = filtro.split(QLatin1Char('|'));
+    QStringList saida;
+    for (qsizetype i = 0; i < partes.size(); i += 2) {
+        const QString descricao = partes.at(i).trimmed();
+        const QString padroes = i + 1 < partes.size() ? partes.at(i + 1) : descricao;
+        QStringList lista;
+        for (QString p : padroes.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+            p = p.trimmed();
+            if (p == QLatin1String("*.*")) p = QStringLiteral("*");
+            if (!p.isEmpty()) lista << p;
+        }
+        if (lista.isEmpty()) lista << QStringLiteral("*");
+        saida << (descricao.isEmpty() ? lista.join(QLatin1Char(' '))
+                                      : descricao + QStringLiteral(" (") + lista.join(QLatin1Char(' ')) + QLatin1Char(')'));
+    }
+    return saida.join(QStringLiteral(";;"));
+}
+
+// --- motor da calculadora -------------------------------------------------------
+
+namespace {
+
+double leNumero(const QString& texto)
+{
+    QString t = texto;
+    t.replace(QLatin1Char(','), QLatin1Char('.'));
+    if (t.endsWith(QLatin1Char('.'))) t.chop(1);
+    bool ok = false;
+    const double v = t.toDouble(&ok);
+    return ok ? v : 0;
+}
+
+} // namespace
+
+QString TMotorCalculadora::TextoVisor() const
+{
+    if (!m_novoNumero && !m_digitando.isEmpty()) return m_digitando;
+    if (!std::isfinite(m_visor)) return QStringLiteral("Erro");
+    QString t = QString::number(m_visor, 'f', 10);
+    if (t.contains(QLatin1Char('.'))) {
+        while (t.endsWith(QLatin1Char('0'))) t.chop(1);
+        if (t.endsWith(QLatin1Char('.'))) t.chop(1);
+    }
+    if (t == QLatin1String("-0")) t = QStringLiteral("0");
+    t.replace(QLatin1Char('.'), QLatin1Char(','));
+    return t;
+}
+
+void TMotorCalculadora::MudaVisor(double valor)
+{
+    m_visor = valor;
+}
+
+void TMotorCalculadora::Calcula()
+{
+    const double a = m_acumulado;
+    const double b = m_visor;
+    double r = b;
+    switch (m_operacao.unicode()) {
+    case '+': r = a + b; break;
+    case '-': r = a - b; break;
+    case 'x': r = a * b; break;
+    case '/': r = b == 0 ? std::nan("") : a / b; break;
+    default: break;
+    }
+    MudaVisor(r);
+}
+
+void TMotorCalculadora::Tecla(QChar tecla)
+{
+    const char16_t k = tecla.unicode();
+    if (!std::isfinite(m_visor) && k != 'C') {
+        // Depois de um erro só o "C" ou um número novo recomeçam.
+        m_visor = 0;
+        m_acumulado = 0;
+        m_operacao = QChar();
+    }
+    if (k >= '0' && k <= '9') {
+        if (m_novoNumero) {
+            m_digitando.clear();
+            m_novoNumero = false;
+        }
+        if (m_digitando == QLatin1String("0")) m_digitando.clear();
+        m_digitando += tecla;
+        m_temOperando = true;
+        MudaVisor(leNumero(m_digitando));
+    } else if (k == ',') {
+        if (m_novoNumero) {
+            m_digitando = QStringLiteral("0");
+            m_novoNumero = false;
+        }
+        if (m_digitando.isEmpty()) m_digitando = QStringLiteral("0");
+        if (!m_digitando.contains(QLatin1Char(','))) m_digitando += QLatin1Char(',');
+        m_temOperando = true;
+        MudaVisor(leNumero(m_digitando));
+    } else if (k == '+' || k == '-' || k == 'x' || k == '/') {
+        if (!m_operacao.isNull() && m_temOperando) Calcula();
+        m_acumulado = m_visor;
+        m_operacao = tecla;
+        m_novoNumero = true;
+        m_temOperando = false;
+    } else if (k == '=') {
+        if (!m_operacao.isNull()) Calcula();
+        m_acumulado = m_visor;
+        m_operacao = QChar();
+        m_novoNumero = true;
+        m_temOperando = false;
+    } else if (k == '%') {
+        MudaVisor(m_operacao.isNull() ? m_visor / 100 : m_acumulado * m_visor / 100);
+        m_novoNumero = true;
+        m_temOperando = true;
+    } else if (k == 'C') {
+        m_visor = 0;
+        m_acumulado = 0;
+        m_operacao = QChar();
+        m_digitando.clear();
+        m_novoNumero = true;
+        m_temOperando = false;
+    } else if (k == 8) {
+        if (!m_novoNumero && !m_digitando.isEmpty()) {
+            m_digitando.chop(1);
+            MudaVisor(leNumero(m_digitando));
+        }
+    } else {
+        return;
+    }
+    if (m_eventos) {
+        m_eventos->VisorAlterado(std::isfinite(m_visor) ? m_visor : 0);
+        m_eventos->TeclaPressionada(tecla);
+    }
+}
+
+void TMotorCalculadora::Teclas(const QString& teclas)
+{
+    for (QChar c : teclas) {
+        if (c != QLatin1Char(' ')) Tecla(c);
+    }
+}

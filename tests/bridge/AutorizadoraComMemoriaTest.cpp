@@ -1,0 +1,424 @@
+// Cada operação fiscal da NF contra uma autorizadora falsa estrita e com
+// memória, como a de verdade: ela confere o envelope e o pedido pelos
+// esquemas oficiais, guarda as notas, os eventos e as inutilizações que
+// aceitou, e responde à consulta pelo que guarda. Cada operação é feita com
+// a resposta entregue e com a resposta perdida uma vez (a autorizadora grava
+// e a conexão cai antes da resposta). No fim, a situação de cada NF no banco
+// é a da autorizadora, e todo XML guardado (nfeProc, procEventoNFe,
+// procInutNFe) é válido pelo esquema oficial e tem a assinatura conferida.
+#include "tests/bridge/PonteApoio.h"
+#include "tests/bridge/SefazFalsa.h"
+
+#include "data/QuorCore.h"
+#include "data/QuorDB.h"
+#include "issuing/nfe/controller.nf.h"
+#include "issuing/nfe/model.nf.h"
+#include "issuing/nfe/model.nf_ref.h"
+#include "issuing/nfe/model.nf_venda.h"
+
+#include <QMap>
+#include <QRegularExpression>
+#include <QSet>
+
+#include <mutex>
+
+using namespace SefazFalsa;
+
+namespace {
+
+QString Tag(const QString& texto, const QString& nome)
+{
+    return QRegularExpression(QStringLiteral("<%1>([^<]*)</%1>").arg(nome)).match(texto).captured(1);
+}
+
+QString Elemento(const QString& texto, const QString& nome)
+{
+    return QRegularExpression(QStringLiteral("<%1[ >].*</%1>").arg(nome), QRegularExpression::DotMatchesEverythingOption)
+        .match(texto)
+        .captured(0);
+}
+
+// Série e número de uma chave (posições 23 a 34) com o modelo.
+QString NumeroDaChave(const QString& chave)
+{
+    return chave.mid(20, 2) + QLatin1Char('|') + chave.mid(22, 12);
+}
+
+const QString Hora = QStringLiteral("2026-12-13T10:00:05-03:00");
+
+// O que a autorizadora guarda de uma nota.
+struct TNotaGuardada {
+    QString digest;
+    bool cancelada = false;
+    QSet<QString> eventos;     // tpEvento|nSeqEvento
+    QStringList procEventos;   // como ela devolve na consulta
+};
+
+class AutorizadoraComMemoria : public TestePonteComSefaz {
+protected:
+    void SetUp() override
+    {
+        TestePonteComSefaz::SetUp();
+        sefaz.envios = {[this] { return Autoriza(); }};
+        sefaz.consultaPorChave = [this](const QString& c) { return Consulta(c); };
+        sefaz.evento = [this](const QString& p) { return Evento(p); };
+        sefaz.inutilizacao = [this](const QString& p) { return Inutiliza(p); };
+        Config->SetNFSerie55(1);
+        banco.Executa(QStringLiteral(
+            "INSERT INTO TRIB (ID, DESCR, CFOP, ICMS_ORIGEM, ICMS_CST, ICMS_PORCENT, PIS_CST, COFINS_CST, IPI_CST, "
+            "IBSCBS_CST, IS_CST, COMB_CPRODANP) VALUES (900, 'VENDA', '5102', 0, 102, 0, 49, 49, 99, -1, -1, '')"));
+        banco.Executa(QStringLiteral("INSERT INTO PRODUTOS (ID, ID_GRUPO, ID_FORNECEDOR, ID_TRIB, CPROD, XPROD, NCM, "
+                                     "UCOM, QTRIB, VENDA, ATIVO) VALUES (500, 1, 1, 900, 'P500', 'CAFE MOIDO', "
+                                     "'09012100', 'UN', 1, 10, TRUE)"));
+        banco.Executa(QStringLiteral(
+            "INSERT INTO CLIENTES (ID, INDIEDEST, RAZAO, FANTASIA, CNPJ, IE, LOGRADOURO, NUMERO, BAIRRO, COD_MUNIC, "
+            "MUNICIPIO, UF, CEP, ATIVO) VALUES (60, 1, 'MERCADO BOM LTDA', 'MERCADO BOM', '11222333000181', "
+            "'110042490114', 'RUA DO COMERCIO', '100', 'CENTRO', 3550308, 'SAO PAULO', 'SP', 1001000, TRUE)"));
+        banco.Executa(QStringLiteral("INSERT INTO ABERTURAS_CAIXAS (ID, ID_USUARIO, PDV, ABERTO) VALUES (1, 1, 1, TRUE)"));
+        IniciaDox();
+    }
+    void TearDown() override
+    {
+        Dox.reset();
+        DefinePonteNF(nullptr);
+        TestePonteComSefaz::TearDown();
+    }
+
+    // --- a autorizadora (chamada com sefaz.trava presa)
+
+    // A próxima resposta da rota é perdida depois de a autorizadora gravar.
+    TRespostaHttps Responde(const QString& rota, const QString& corpo)
+    {
+        if (perder.remove(rota)) return TAutorizadora::Perdida()();
+        return Soap(corpo);
+    }
+
+    TRespostaHttps Autoriza()
+    {
+        const QString chave = sefaz.chave;
+        const QString digest = sefaz.digest;
+        int cStat = 100;
+        QString motivo = QStringLiteral("Autorizado o uso da NF-e");
+        if (notas.contains(chave)) {
+            cStat = 204;
+            motivo = QStringLiteral("Rejeição: Duplicidade de NF-e [nRec:351000000000001]");
+        } else if (inutilizados.contains(NumeroDaChave(chave))) {
+            cStat = 206;
+            motivo = QStringLiteral("Rejeição: NF-e já está inutilizada na Base de dados da SEFAZ");
+        } else {
+            for (auto it = notas.cbegin(); it != notas.cend(); ++it)
+                if (NumeroDaChave(it.key()) == NumeroDaChave(chave)) {
+                    cStat = 539;
+                    motivo = QStringLiteral("Rejeição: Duplicidade de NF-e com diferença na Chave de Acesso [chNFe:%1]")
+                                 .arg(it.key());
+                }
+        }
+        if (cStat == 100) notas[chave].digest = digest;
+        return Responde(QStringLiteral("autorizacao"),
+                        RetEnvi(104, QStringLiteral("Lote processado"),
+                                ProtNFe(chave, cStat, motivo, notas.contains(chave) ? notas[chave].digest : digest,
+                                        QStringLiteral("135260000000001"))));
+    }
+
+    TRespostaHttps Consulta(const QString& chave)
+    {
+        ++consultas;
+        if (!notas.contains(chave)) return Responde(QStringLiteral("consulta"), RetConsSit(chave, 217, QString()));
+        const TNotaGuardada& n = notas[chave];
+        return Responde(QStringLiteral("consulta"),
+                        QStringLiteral("<retConsSitNFe versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\">"
+                                       "<tpAmb>2</tpAmb><verAplic>SP_NFE_PL009_V4</verAplic><cStat>%1</cStat><xMotivo>"
+                                       "%2</xMotivo><cUF>35</cUF><dhRecbto>2026-12-13T10:10:00-03:00</dhRecbto><chNFe>")
+                                .arg(n.cancelada ? 101 : 100)
+                                .arg(n.cancelada ? QStringLiteral("Cancelamento de NF-e homologado")
+                                                 : QStringLiteral("Autorizado o uso da NF-e")) +
+                            chave + QStringLiteral("</chNFe>") +
+                            ProtNFe(chave, 100, QStringLiteral("Autorizado o uso da NF-e"), n.digest,
+                                    QStringLiteral("135260000000001")) +
+                            n.procEventos.join(QString()) + QStringLiteral("</retConsSitNFe>"));
+    }
+
+    TRespostaHttps Evento(const QString& pedido)
+    {
+        const QString evento = Elemento(pedido, QStringLiteral("evento"));
+        const QString chave = Tag(evento, QStringLiteral("chNFe"));
+        const QString tipo = Tag(evento, QStringLiteral("tpEvento"));
+        const QString seq = Tag(evento, QStringLiteral("nSeqEvento"));
+        int cStat = 135;
+        QString motivo = QStringLiteral("Evento registrado e vinculado a NF-e");
+        if (!notas.contains(chave)) {
+            cStat = 217;
+            motivo = QStringLiteral("Rejeição: NF-e não consta na base de dados da SEFAZ");
+        } else if (notas[chave].eventos.contains(tipo + QLatin1Char('|') + seq) ||
+                   (tipo == QStringLiteral("110111") && notas[chave].cancelada)) {
+            cStat = 573;
+            motivo = QStringLiteral("Rejeição: Duplicidade de evento");
+        } else if (notas[chave].cancelada) {
+            cStat = 218;
+            motivo = QStringLiteral("Rejeição: NF-e já está cancelada na base de dados da SEFAZ");
+        }
+        const QString ret =
+            QStringLiteral("<retEvento versao=\"1.00\"><infEvento><tpAmb>2</tpAmb><verAplic>SP_EVENTOS</verAplic>"
+                           "<cOrgao>35</cOrgao><cStat>%1</cStat><xMotivo>%2</xMotivo><chNFe>%3</chNFe><tpEvento>%4"
+                           "</tpEvento><nSeqEvento>%5</nSeqEvento><dhRegEvento>%6</dhRegEvento>")
+                .arg(cStat)
+                .arg(motivo, chave, tipo, seq, Hora) +
+            (cStat == 135 ? QStringLiteral("<nProt>1352600000%1</nProt>").arg(++protocolos, 5, 10, QLatin1Char('0'))
+                          : QString()) +
+            QStringLiteral("</infEvento></retEvento>");
+        if (cStat == 135) {
+            TNotaGuardada& n = notas[chave];
+            n.eventos.insert(tipo + QLatin1Char('|') + seq);
+            if (tipo == QStringLiteral("110111")) n.cancelada = true;
+            n.procEventos << QStringLiteral("<procEventoNFe versao=\"1.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\">") +
+                                 evento + ret + QStringLiteral("</procEventoNFe>");
+        }
+        return Responde(QStringLiteral("evento"),
+                        QStringLiteral("<retEnvEvento versao=\"1.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\">"
+                                       "<idLote>%1</idLote><tpAmb>2</tpAmb><verAplic>SP_EVENTOS</verAplic><cOrgao>35"
+                                       "</cOrgao><cStat>128</cStat><xMotivo>Lote de evento processado</xMotivo>")
+                                .arg(Tag(pedido, QStringLiteral("idLote"))) +
+                            ret + QStringLiteral("</retEnvEvento>"));
+    }
+
+    TRespostaHttps Inutiliza(const QString& p)
+    {
+        const QString mod = Tag(p, QStringLiteral("mod"));
+        const QString numero = QStringLiteral("%1%2")
+                                   .arg(Tag(p, QStringLiteral("serie")).toInt(), 3, 10, QLatin1Char('0'))
+                                   .arg(Tag(p, QStringLiteral("nNFIni")).toInt(), 9, 10, QLatin1Char('0'));
+        const QString faixa = mod + QLatin1Char('|') + numero;
+        int cStat = 102;
+        QString motivo = QStringLiteral("Inutilização de número homologado");
+        if (inutilizados.contains(faixa)) {
+            cStat = 563;
+            motivo = QStringLiteral("Rejeição: Já existe pedido de Inutilização com a mesma faixa de inutilização");
+        } else {
+            for (auto it = notas.cbegin(); it != notas.cend(); ++it)
+                if (NumeroDaChave(it.key()) == faixa) {
+                    cStat = 241;
+                    motivo = QStringLiteral("Rejeição: Um número da faixa já foi utilizado");
+                }
+        }
+        if (cStat == 102) inutilizados.insert(faixa);
+        return Responde(
+            QStringLiteral("inutilizacao"),
+            QStringLiteral("<retInutNFe versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\"><infInut><tpAmb>2"
+                           "</tpAmb><verAplic>SP_NFE</verAplic><cStat>%1</cStat><xMotivo>%2</xMotivo><cUF>35</cUF>"
+                           "<ano>%3</ano><CNPJ>%4</CNPJ><mod>%5</mod><serie>%6</serie><nNFIni>%7</nNFIni><nNFFin>%8"
+                           "</nNFFin><dhRecbto>%9</dhRecbto>")
+                    .arg(cStat)
+                    .arg(motivo, Tag(p, QStringLiteral("ano")), Tag(p, QStringLiteral("CNPJ")), mod,
+                         Tag(p, QStringLiteral("serie")), Tag(p, QStringLiteral("nNFIni")),
+                         Tag(p, QStringLiteral("nNFFin")), Hora) +
+                (cStat == 102 ? QStringLiteral("<nProt>135260000000321</nProt>") : QString()) +
+                QStringLiteral("</infInut></retInutNFe>"));
+    }
+
+    void Perde(const QString& rota)
+    {
+        std::lock_guard<std::mutex> g(sefaz.trava);
+        perder.insert(rota);
+    }
+    bool Pendente(const QString& rota)
+    {
+        std::lock_guard<std::mutex> g(sefaz.trava);
+        return perder.contains(rota);
+    }
+
+    // --- o programa
+
+    // NF-e 55 de uma venda a prazo para o mercado, pronta para transmitir.
+    int NFeDaVenda()
+    {
+        const int venda = ++proximaVenda;
+        const int tipoVenda = int(banco.Inteiro(QStringLiteral("SELECT MIN(ID) FROM TIPOS_VENDA")));
+        const int vendedor = int(banco.Inteiro(QStringLiteral("SELECT MIN(ID) FROM VENDEDORES")));
+        banco.Executa(QStringLiteral("INSERT INTO VENDAS (ID, ID_CLIENTE, ID_USUARIO, ID_TIPO_VENDA, ID_ABERTURA_CAIXA, "
+                                     "DATA, ATIVO) VALUES (%1, 60, 1, %2, 1, CURRENT_DATE, TRUE)")
+                          .arg(venda)
+                          .arg(tipoVenda));
+        banco.Executa(QStringLiteral("INSERT INTO VENDA_ITENS (ID_VENDA, ID_PRODUTO, ID_VENDEDOR, DESCR, QTD, VALOR, "
+                                     "DESCONTO) VALUES (%1, 500, %2, 'CAFE MOIDO', 3, 10, 0)")
+                          .arg(venda)
+                          .arg(vendedor));
+        banco.Executa(QStringLiteral("INSERT INTO PAGAMENTOS (ID_VENDA, ID_ABERTURA_CAIXA, ID_FORMA_PAGAMENTO, "
+                                     "ID_USUARIO, VALOR, TROCO, DESCR, ATIVO) VALUES (%1, 1, 1, 1, 30, 0, '', TRUE)")
+                          .arg(venda));
+        int idNF = 0;
+        EXPECT_TRUE(NovoNFVendaModel()->gera(venda, 55, idNF, QString()))
+            << dialogos.Mensagens().join(QLatin1Char('|')).toStdString();
+        return idNF;
+    }
+
+    std::shared_ptr<INF> Linha(int id)
+    {
+        std::shared_ptr<INF> nf;
+        NovoNFModel()->find(id, nf);
+        return nf;
+    }
+    int Situacao(int id) { return int(banco.Inteiro(QStringLiteral("SELECT SITUACAO FROM NF WHERE ID = %1").arg(id))); }
+
+    // Transmite; com a resposta perdida, a ponte reenvia o texto guardado ou
+    // consulta a chave: a NF termina autorizada do mesmo jeito.
+    void Autorizada(int id)
+    {
+        TRetornoNF r;
+        const bool ok = dox->TransmiteNF(id, r);
+        if (!ok && r.TalvezAutorizada) {
+            ASSERT_TRUE(NovoNFController()->Consulta(id)) << Dialogos();
+        } else {
+            ASSERT_TRUE(ok) << r.xMotivo.toStdString();
+        }
+        EXPECT_EQ(Situacao(id), 2) << r.xMotivo.toStdString();
+    }
+    std::string Dialogos() { return dialogos.Mensagens().join(QLatin1Char('|')).toStdString(); }
+
+    // Consulta como o usuário faz na lista; sem resposta, ele consulta de novo.
+    void Consulta(int id, bool perde)
+    {
+        if (perde) Perde(QStringLiteral("consulta"));
+        dialogos.Limpa();
+        NovoNFController()->Consulta(id);
+        if (perde) {
+            EXPECT_FALSE(Pendente(QStringLiteral("consulta")));
+            dialogos.Limpa();
+            EXPECT_TRUE(NovoNFController()->Consulta(id)) << Dialogos();
+        }
+    }
+
+    // A situação de cada NF no banco é a da autorizadora, e cada XML
+    // guardado é válido pelo esquema oficial e tem a assinatura conferida.
+    void ConfereTudo(const QMap<int, int>& esperadas)
+    {
+        QMap<QString, TNotaGuardada> n;
+        QSet<QString> inut;
+        {
+            std::lock_guard<std::mutex> g(sefaz.trava);
+            n = notas;
+            inut = inutilizados;
+        }
+        for (auto it = esperadas.cbegin(); it != esperadas.cend(); ++it) {
+            SCOPED_TRACE(QStringLiteral("NF %1").arg(it.key()).toStdString());
+            const auto nf = Linha(it.key());
+            ASSERT_TRUE(nf);
+            EXPECT_EQ(nf->GetSITUACAO(), it.value());
+            if (it.value() == 6) {
+                EXPECT_TRUE(inut.contains(QStringLiteral("%1|%2").arg(nf->GetMODELO()).arg(
+                    QStringLiteral("%1%2").arg(nf->GetSERIE().toInt(), 3, 10, QLatin1Char('0')).arg(nf->GetNNF(), 9, 10,
+                                                                                                     QLatin1Char('0')))));
+                continue;
+            }
+            ASSERT_TRUE(n.contains(nf->GetCHAVE())) << "a SEFAZ não tem a chave da NF";
+            EXPECT_EQ(n[nf->GetCHAVE()].cancelada, it.value() == 4);
+            const QString xml = nf->GetXML();
+            EXPECT_EQ(ErrosPeloEsquemaDoDocumento(xml), QString());
+            EXPECT_TRUE(xml.contains(QStringLiteral("<nfeProc")));
+            EXPECT_EQ(Tag(xml, QStringLiteral("DigestValue")).trimmed(), n[nf->GetCHAVE()].digest);
+            const QString assinatura = ApoioComponenteNFe::Xmlsec(pasta, xml, QStringLiteral("infNFe"));
+            if (assinatura != QStringLiteral("pular")) EXPECT_EQ(assinatura, QString());
+        }
+        // Cada evento e inutilização guardados: válidos e assinados.
+        TQuorDB db;
+        db.Query.SetSQL(QStringLiteral("SELECT ID_NF, TIPO, SEQUENCIA, XML, CSTAT FROM NF_EVENTOS ORDER BY ID"));
+        db.Query.Open();
+        int eventos = 0;
+        for (; !db.Query.Eof(); db.Query.Next()) {
+            ++eventos;
+            const int tipo = db.Query.Fields(1).AsInteger();
+            const QString xml = db.Query.Fields(3).AsString();
+            SCOPED_TRACE(QStringLiteral("evento tipo %1 seq %2 da NF %3")
+                             .arg(tipo)
+                             .arg(db.Query.Fields(2).AsInteger())
+                             .arg(db.Query.Fields(0).AsInteger())
+                             .toStdString());
+            EXPECT_EQ(ErrosPeloEsquemaDoDocumento(xml), QString()) << xml.left(300).toStdString();
+            const QString assinatura = ApoioComponenteNFe::Xmlsec(pasta, xml, tipo == 3 ? QStringLiteral("infInut") : QStringLiteral("infEvento"));
+            if (assinatura != QStringLiteral("pular")) EXPECT_EQ(assinatura, QString());
+        }
+        db.Query.Close();
+        int registrados = int(inut.size());
+        for (const TNotaGuardada& g : n) registrados += int(g.eventos.size());
+        EXPECT_EQ(eventos, registrados) << "eventos no banco e na SEFAZ";
+    }
+
+    QMap<QString, TNotaGuardada> notas;
+    QSet<QString> inutilizados;
+    QSet<QString> perder;
+    int consultas = 0;
+    int protocolos = 0;
+    int proximaVenda = 70;
+};
+
+TEST_F(AutorizadoraComMemoria, CadaOperacaoComARespostaEntregueEPerdidaUmaVez)
+{
+    const QString justCancela = QStringLiteral("Cancelada a pedido do cliente na loja");
+    const QString justInutiliza = QStringLiteral("Numero pulado por falha do sistema");
+    for (const bool perde : {false, true}) {
+        SCOPED_TRACE(perde ? "resposta perdida uma vez" : "resposta entregue");
+        QMap<int, int> esperadas;
+        auto perdeSe = [&](const char* rota) {
+            if (perde) Perde(QString::fromLatin1(rota));
+        };
+
+        // NF-e 55 de uma venda.
+        const int nfe = NFeDaVenda();
+        ASSERT_GT(nfe, 0);
+        perdeSe("autorizacao");
+        Autorizada(nfe);
+        EXPECT_FALSE(Pendente(QStringLiteral("autorizacao")));
+
+        // NFC-e autorizada e cancelada.
+        const int nfce = NFCe();
+        Autorizada(nfce);
+        perdeSe("evento");
+        dialogos.Limpa();
+        dialogos.RespondeConfirma(true).RespondeTexto(justCancela);
+        EXPECT_TRUE(NovoNFController()->Cancela(nfce)) << Dialogos();
+        EXPECT_FALSE(Pendente(QStringLiteral("evento")));
+        EXPECT_EQ(Situacao(nfce), 4) << Dialogos();
+
+        // Duas cartas de correção na NF-e, depois o cancelamento dela.
+        for (int carta = 1; carta <= 2; ++carta) {
+            perdeSe("evento");
+            dialogos.Limpa();
+            dialogos.RespondeConfirma(true).RespondeMemo(
+                QStringLiteral("Correcao numero %1 do endereco de entrega da mercadoria").arg(carta));
+            EXPECT_TRUE(NovoNFController()->CartaCorrecao(nfe)) << Dialogos();
+            EXPECT_TRUE(NovoNFEventoModel()->existe(nfe, 2, carta)) << carta;
+        }
+        perdeSe("evento");
+        dialogos.Limpa();
+        dialogos.RespondeConfirma(true).RespondeTexto(justCancela);
+        EXPECT_TRUE(NovoNFController()->Cancela(nfe)) << Dialogos();
+        EXPECT_EQ(Situacao(nfe), 4) << Dialogos();
+
+        // Inutilização de um número nunca usado. Sem a resposta, a NF fica
+        // como estava e o usuário pede de novo: a SEFAZ diz que a faixa já
+        // está inutilizada (563) e a NF é marcada.
+        const int livre = NFCe();
+        perdeSe("inutilizacao");
+        dialogos.Limpa();
+        dialogos.RespondeConfirma(true).RespondeTexto(justInutiliza);
+        const bool inutilizou = NovoNFController()->Inutiliza(livre);
+        EXPECT_EQ(inutilizou, !perde) << Dialogos();
+        if (perde) {
+            EXPECT_EQ(Situacao(livre), 0);
+            EXPECT_TRUE(dialogos.Mensagens().join(QLatin1Char('|')).contains(QStringLiteral("pode ter sido registrada")))
+                << Dialogos();
+            dialogos.Limpa();
+            dialogos.RespondeConfirma(true).RespondeTexto(justInutiliza);
+            EXPECT_TRUE(NovoNFController()->Inutiliza(livre)) << Dialogos();
+        }
+        EXPECT_EQ(Situacao(livre), 6);
+
+        // Uma consulta de cada: a situação não muda e nada é perdido.
+        for (const int id : {nfe, nfce}) Consulta(id, perde);
+        esperadas[nfe] = 4;
+        esperadas[nfce] = 4;
+        esperadas[livre] = 6;
+        ConfereTudo(esperadas);
+    }
+}
+
+} // namespace

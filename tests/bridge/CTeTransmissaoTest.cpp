@@ -1,0 +1,273 @@
+// Transmissão do CT-e pela ponte contra a autorizadora falsa: recusas sem
+// mudar o banco, o documento gravado antes do envio, a nova tentativa depois
+// de 7 s, a confirmação pela chave, o que fica gravado em cada desfecho e o
+// documento de desfecho incerto que não é montado de novo.
+#include "tests/bridge/CTePonteApoio.h"
+
+#include "bridge/QuorDoxCTe.h"
+#include "tests/support/ValidaPedidoSefaz.h"
+
+#include <QDir>
+
+namespace {
+
+using SefazFalsaCTe::TAutorizadoraCTe;
+
+class CTeTransmissaoTeste : public CTePonteTeste {
+protected:
+    QString Coluna(int id, const QString& coluna)
+    {
+        TQuorDB db;
+        db.Query.SetSQL(QStringLiteral("SELECT %1 FROM CTE WHERE ID = %2").arg(coluna).arg(id));
+        db.Query.Open();
+        return db.Query.Fields(0).IsNull() ? QStringLiteral("<NULL>") : db.Query.Fields(0).AsString();
+    }
+};
+
+TEST_F(CTeTransmissaoTeste, AutorizadoGravaOProcessadoEConfereOPedido)
+{
+    const int id = CTeCompleto();
+    sefaz.envios = {sefaz.Protocolo(100, QStringLiteral("Autorizado o uso do CT-e"))};
+    TRetornoCT r;
+    ASSERT_TRUE(dox->TransmiteCTe(id, r)) << r.xMotivo.toStdString();
+    EXPECT_EQ(r.Situacao, 2);
+    EXPECT_EQ(r.cStat, 100);
+    EXPECT_EQ(r.nProt, QStringLiteral("135260000000001"));
+    EXPECT_EQ(r.Chave, sefaz.chave);
+    EXPECT_EQ(sefaz.quantosEnvios, 1);
+    // O pedido passou pelo schema oficial (a autorizadora é estrita) e o
+    // documento enviado é o CT-e montado da linha.
+    EXPECT_TRUE(sefaz.pedidoAutorizacao.contains(QStringLiteral("<xNome>TOMADOR TESTE SA</xNome>")) ||
+                sefaz.pedidoAutorizacao.contains(QStringLiteral("TOMADOR")))
+        << sefaz.pedidoAutorizacao.left(300).toStdString();
+    EXPECT_EQ(ErrosPeloEsquema(sefaz.pedidoAutorizacao,
+                               PastaDados() + QStringLiteral("/schemas/CTe/PL_CTe_400/cte_v4.00.xsd")),
+              QString());
+
+    EXPECT_EQ(SituacaoCTe(id), 2);
+    EXPECT_EQ(Coluna(id, QStringLiteral("CHAVE")), sefaz.chave);
+    EXPECT_EQ(Coluna(id, QStringLiteral("NPROT")), QStringLiteral("135260000000001"));
+    EXPECT_TRUE(Coluna(id, QStringLiteral("XML")).contains(QStringLiteral("<cteProc")));
+    EXPECT_EQ(ErrosPeloEsquema(Coluna(id, QStringLiteral("XML")),
+                               PastaDados() + QStringLiteral("/schemas/CTe/PL_CTe_400/procCTe_v4.00.xsd")),
+              QString());
+    EXPECT_EQ(Esperas, QList<int>{});
+    EXPECT_TRUE(Situacoes.contains(QStringLiteral("Transmitindo o CT-e para a SEFAZ...")));
+}
+
+// Sequências de respostas da autorizadora e o que fica gravado.
+TEST_F(CTeTransmissaoTeste, SequenciasDeRespostaEOQueFicaGravado)
+{
+    struct Caso {
+        const char* nome;
+        std::function<void(TAutorizadoraCTe&)> roteiro;
+        int envios;
+        QList<int> esperas;
+        int situacao;
+        int cStat;
+        bool consultou;
+    };
+    const Caso casos[] = {
+        {"108 e depois 100",
+         [](TAutorizadoraCTe& s) { s.envios = {TAutorizadoraCTe::Lote(108), s.Protocolo(100, QStringLiteral("Ok"))}; },
+         2, {7000}, 2, 100, false},
+        {"108 duas vezes, a consulta não acha",
+         [](TAutorizadoraCTe& s) { s.envios = {TAutorizadoraCTe::Lote(108)}; }, 2, {7000}, 3, 108, true},
+        {"sem resposta e depois 100",
+         [](TAutorizadoraCTe& s) { s.envios = {TAutorizadoraCTe::Perdida(), s.Protocolo(100, QStringLiteral("Ok"))}; },
+         2, {7000}, 2, 100, false},
+        {"204 e a consulta autorizada com o mesmo digest",
+         [](TAutorizadoraCTe& s) {
+             s.envios = {TAutorizadoraCTe::Lote(204)};
+             s.consulta = [&s](const QString& chave) { return TAutorizadoraCTe::Consulta(chave, 100, s.digest); };
+         },
+         1, {}, 2, 100, true},
+        {"rejeitado 539", [](TAutorizadoraCTe& s) { s.envios = {TAutorizadoraCTe::Lote(539)}; }, 1, {}, 3, 539, false},
+        {"denegado 301",
+         [](TAutorizadoraCTe& s) { s.envios = {s.Protocolo(301, QStringLiteral("Uso denegado"))}; }, 1, {}, 5, 301,
+         false},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        sefaz.quantosEnvios = 0;
+        sefaz.consulta = nullptr;
+        sefaz.chaveConsultada.clear();
+        Esperas.clear();
+        c.roteiro(sefaz);
+        const int id = CTeCompleto();
+        TRetornoCT r;
+        EXPECT_EQ(dox->TransmiteCTe(id, r), c.situacao == 2) << r.xMotivo.toStdString();
+        EXPECT_EQ(sefaz.quantosEnvios, c.envios);
+        EXPECT_EQ(Esperas, c.esperas);
+        EXPECT_EQ(SituacaoCTe(id), c.situacao);
+        EXPECT_EQ(Coluna(id, QStringLiteral("CSTAT")).toInt(), c.cStat);
+        EXPECT_EQ(!sefaz.chaveConsultada.isEmpty(), c.consultou);
+        if (c.consultou) EXPECT_EQ(sefaz.chaveConsultada, sefaz.chave);
+        // A chave e o documento enviado ficam na linha em todo desfecho.
+        EXPECT_EQ(Coluna(id, QStringLiteral("CHAVE")), sefaz.chave);
+        EXPECT_TRUE(Coluna(id, QStringLiteral("XML")).contains(sefaz.digest));
+        if (c.situacao == 2) EXPECT_EQ(r.nProt.isEmpty(), false);
+    }
+}
+
+// Um protocolo de autorização que não é do documento enviado (outro digest)
+// não autoriza a linha: a consulta pela chave decide, e sem ela o CT-e fica
+// rejeitado com o documento enviado guardado.
+TEST_F(CTeTransmissaoTeste, ProtocoloDeOutroDocumentoNaoAutoriza)
+{
+    const int id = CTeCompleto();
+    sefaz.envios = {[this] {
+        return TAutorizadoraCTe::Sincrona(
+            100, SefazFalsaCTe::ProtCTe(sefaz.chave, 100, QStringLiteral("Autorizado"), QStringLiteral("b3V0cm8="),
+                                        QStringLiteral("135260000000009")));
+    }};
+    TRetornoCT r;
+    EXPECT_FALSE(dox->TransmiteCTe(id, r));
+    EXPECT_NE(SituacaoCTe(id), 2);
+    EXPECT_EQ(sefaz.chaveConsultada, sefaz.chave);
+    EXPECT_EQ(Coluna(id, QStringLiteral("NPROT")), QStringLiteral("<NULL>"));
+    EXPECT_TRUE(Coluna(id, QStringLiteral("XML")).contains(sefaz.digest));
+}
+
+// O documento enviado sem desfecho não é montado nem assinado de novo: a
+// transmissão seguinte consulta a chave dele e só envia outro quando a
+// SEFAZ não o tem.
+TEST_F(CTeTransmissaoTeste, DesfechoIncertoConsultaAntesDeMontarOutro)
+{
+    const int id = CTeCompleto();
+    sefaz.envios = {TAutorizadoraCTe::Perdida()};
+    sefaz.consulta = [](const QString&) {
+        TRespostaHttps r;
+        r.FecharSemResposta = true;
+        return r;
+    };
+    TRetornoCT r;
+    EXPECT_FALSE(dox->TransmiteCTe(id, r));
+    EXPECT_EQ(sefaz.quantosEnvios, 2);
+    EXPECT_EQ(SituacaoCTe(id), 3);
+    const QString enviado = Coluna(id, QStringLiteral("XML"));
+    EXPECT_TRUE(enviado.contains(sefaz.digest));
+    const QString chave = sefaz.chave;
+
+    // A consulta continua sem resposta: nada sai, e a mensagem diz por quê.
+    EXPECT_FALSE(dox->TransmiteCTe(id, r));
+    EXPECT_EQ(sefaz.quantosEnvios, 2);
+    EXPECT_TRUE(r.xMotivo.contains(QStringLiteral("NÃO foi enviado de novo"))) << r.xMotivo.toStdString();
+    EXPECT_EQ(SituacaoCTe(id), 3);
+    EXPECT_EQ(Coluna(id, QStringLiteral("XML")), enviado);
+
+    // A SEFAZ tinha autorizado: a autorização é adotada sem outro envio.
+    const QString digest = sefaz.digest;
+    sefaz.consulta = [digest](const QString& c) { return TAutorizadoraCTe::Consulta(c, 100, digest); };
+    ASSERT_TRUE(dox->TransmiteCTe(id, r)) << r.xMotivo.toStdString();
+    EXPECT_EQ(sefaz.quantosEnvios, 2);
+    EXPECT_EQ(SituacaoCTe(id), 2);
+    EXPECT_EQ(Coluna(id, QStringLiteral("CHAVE")), chave);
+    EXPECT_EQ(Coluna(id, QStringLiteral("NPROT")), QStringLiteral("135260000000777"));
+    EXPECT_TRUE(Coluna(id, QStringLiteral("XML")).contains(QStringLiteral("<cteProc")));
+}
+
+TEST_F(CTeTransmissaoTeste, RecusasAntesDeEnviarNaoMudamOBanco)
+{
+    const int autorizado = CTeCompleto();
+    banco.Executa(QStringLiteral("UPDATE CTE SET SITUACAO = 2 WHERE ID = %1").arg(autorizado));
+    const int invalido = CTeCompleto(57, [](ICT& ct) { ct.SetNATOP(QString()); });
+    const int semSchema = CTeCompleto();
+    struct Caso {
+        int id;
+        QString inicio;
+        int situacao;
+        std::function<void()> antes;
+    };
+    const Caso casos[] = {
+        {999999, QStringLiteral("CT-e não encontrado."), -1, nullptr},
+        {autorizado, QStringLiteral("Somente CT-e em rascunho ou rejeitado pode ser transmitido."), 2, nullptr},
+        {invalido,
+         QStringLiteral("O CT-e não pode ser transmitido:\r\n\r\n- Natureza da operação não preenchida.\r\n"), 0,
+         nullptr},
+        {semSchema, QStringLiteral("Não foram encontrados os arquivos de schema (.xsd) em: "), 0,
+         [] { Config->SetNFLocalSchemas(QStringLiteral("vazia")); }},
+    };
+    for (const Caso& c : casos) {
+        if (c.antes) c.antes();
+        TRetornoCT r;
+        EXPECT_FALSE(dox->TransmiteCTe(c.id, r));
+        EXPECT_TRUE(r.xMotivo.startsWith(c.inicio)) << r.xMotivo.toStdString();
+        EXPECT_EQ(r.Situacao, 3);
+        EXPECT_EQ(r.cStat, 0);
+        if (c.situacao >= 0) EXPECT_EQ(SituacaoCTe(c.id), c.situacao);
+        if (c.situacao >= 0) EXPECT_EQ(Coluna(c.id, QStringLiteral("XML")), QStringLiteral("<NULL>"));
+    }
+    EXPECT_EQ(sefaz.quantosEnvios, 0);
+}
+
+// ------------------------------------------------------------------ consulta
+
+TEST_F(CTeTransmissaoTeste, ConsultaDestravaERecusaRascunho)
+{
+    const int rascunho = CTeCompleto();
+    TRetornoCT r;
+    QString msg;
+    EXPECT_FALSE(dox->ConsultaCTe(rascunho, r, msg));
+    EXPECT_EQ(msg, QStringLiteral("Só dá para consultar CT-e que já foi enviado à SEFAZ."));
+    EXPECT_EQ(r.Situacao, 0);
+
+    // Enviado sem resposta e travado em "transmitindo": a SEFAZ não o tem (217).
+    const int id = CTeCompleto();
+    sefaz.envios = {TAutorizadoraCTe::Perdida()};
+    EXPECT_FALSE(dox->TransmiteCTe(id, r));
+    banco.Executa(QStringLiteral("UPDATE CTE SET SITUACAO = 1 WHERE ID = %1").arg(id));
+    ASSERT_TRUE(dox->ConsultaCTe(id, r, msg)) << msg.toStdString();
+    EXPECT_EQ(r.Situacao, 3);
+    EXPECT_EQ(sefaz.chaveConsultada, sefaz.chave);
+    EXPECT_TRUE(msg.startsWith(QStringLiteral("cStat 217 - ")));
+    EXPECT_TRUE(msg.endsWith(QStringLiteral("Ele voltou para REJEITADO — dá para corrigir e transmitir de novo.")))
+        << msg.toStdString();
+    EXPECT_TRUE(NovoCTModel()->gravaConsulta(id, r));
+    EXPECT_EQ(SituacaoCTe(id), 3);
+}
+
+// A SEFAZ tem outra assinatura para a chave: a situação vale, mas o XML da
+// linha (nunca autorizado) sai dela.
+TEST_F(CTeTransmissaoTeste, ConsultaComOutraAssinaturaDeixaOCTeSemArquivo)
+{
+    const int id = CTeCompleto();
+    sefaz.envios = {sefaz.Protocolo(100, QStringLiteral("Autorizado o uso do CT-e"))};
+    TRetornoCT r;
+    ASSERT_TRUE(dox->TransmiteCTe(id, r)) << r.xMotivo.toStdString();
+    sefaz.consulta = [](const QString& c) { return TAutorizadoraCTe::Consulta(c, 100, QStringLiteral("b3V0cm8=")); };
+    QString msg;
+    ASSERT_TRUE(dox->ConsultaCTe(id, r, msg)) << msg.toStdString();
+    EXPECT_EQ(r.Situacao, 2);
+    EXPECT_TRUE(r.SemArquivo);
+    EXPECT_TRUE(r.XML.isEmpty());
+    EXPECT_TRUE(msg.contains(QStringLiteral("ficou SEM ARQUIVO"))) << msg.toStdString();
+    EXPECT_TRUE(NovoCTModel()->gravaConsulta(id, r));
+    EXPECT_EQ(SituacaoCTe(id), 2);
+    EXPECT_EQ(Coluna(id, QStringLiteral("XML")), QStringLiteral("<NULL>"));
+}
+
+// Sem XML na linha nem no disco: o documento é refeito com a emissão gravada
+// e conferido com o digest registrado.
+TEST_F(CTeTransmissaoTeste, ConsultaRefazOXMLPerdido)
+{
+    const int id = CTeCompleto();
+    sefaz.envios = {sefaz.Protocolo(100, QStringLiteral("Autorizado o uso do CT-e"))};
+    TRetornoCT r;
+    ASSERT_TRUE(dox->TransmiteCTe(id, r)) << r.xMotivo.toStdString();
+    banco.Executa(QStringLiteral("UPDATE CTE SET XML = NULL WHERE ID = %1").arg(id));
+    QDir(pasta.Arquivo(QStringLiteral("XMLs"))).removeRecursively();
+    const QString digest = sefaz.digest;
+    sefaz.consulta = [digest](const QString& c) { return TAutorizadoraCTe::Consulta(c, 100, digest); };
+    QString msg;
+    ASSERT_TRUE(dox->ConsultaCTe(id, r, msg)) << msg.toStdString();
+    EXPECT_EQ(r.Situacao, 2);
+    EXPECT_FALSE(r.SemArquivo);
+    EXPECT_TRUE(r.XML.contains(digest));
+    EXPECT_TRUE(Situacoes.contains(QStringLiteral("Refazendo o XML do CT-e...")));
+    EXPECT_TRUE(msg.endsWith(QStringLiteral("O XML deste CT-e foi REFEITO e conferido com a assinatura registrada na "
+                                            "SEFAZ.")))
+        << msg.toStdString();
+}
+
+} // namespace

@@ -1,0 +1,504 @@
+// Distribuição de DF-e pela ponte contra a autorizadora falsa em 127.0.0.1:
+// a regra de uma consulta por hora, o laço de lotes (esperas, NSU que não
+// cresce, teto de 50 lotes, 656), a gravação de cada documento, a
+// manifestação do destinatário e o pedido do XML completo.
+#include "tests/bridge/PonteApoio.h"
+#include "tests/bridge/SefazFalsa.h"
+
+#include "bridge/QuorDoxDistribuicao.h"
+#include "fiscal/engine/pcnRetDistDFeInt.h"
+#include "platform/DocumentosBR.h"
+#include "purchases/controller.dfe_distribuicao.h"
+#include "purchases/model.dfe_distribuicao.h"
+
+#include <QRegularExpression>
+
+using namespace SefazFalsa;
+
+namespace {
+
+const QByteArray RotaDistribuicao = QByteArrayLiteral("/ws/AN/NFeDistribuicaoDFe.asmx");
+const QByteArray RotaEventoAN = QByteArrayLiteral("/ws/AN/RecepcaoEvento4.asmx");
+
+// Chave válida de uma nota do fornecedor de número n.
+QString ChaveFornecedor(int n)
+{
+    const QString base = QStringLiteral("352603459974180001535500100") + QString::number(n).rightJustified(7, '0')
+                         + QStringLiteral("112345678");
+    return base + QString::number(DigitoModulo11(base));
+}
+
+QString ResNFe(const QString& chave, int cSit = 1)
+{
+    return QStringLiteral("<resNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"1.01\"><chNFe>%1</chNFe>"
+                          "<CNPJ>45997418000153</CNPJ><xNome>Distribuidora Exemplo</xNome><IE>111222333444</IE>"
+                          "<dhEmi>2026-03-10T09:00:00-03:00</dhEmi><tpNF>1</tpNF><vNF>150.00</vNF><digVal>AAAA"
+                          "</digVal><dhRecbto>2026-03-10T09:01:00-03:00</dhRecbto><nProt>135260000000001</nProt>"
+                          "<cSitNFe>%2</cSitNFe></resNFe>")
+        .arg(chave)
+        .arg(cSit);
+}
+
+QString ProcNFe(const QString& chave)
+{
+    return QStringLiteral("<nfeProc xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><NFe><infNFe "
+                          "Id=\"NFe%1\" versao=\"4.00\"><ide><dhEmi>2026-03-10T09:00:00-03:00</dhEmi><tpNF>1</tpNF>"
+                          "</ide><emit><CNPJ>45997418000153</CNPJ><xNome>Distribuidora Exemplo</xNome><IE>111222333444"
+                          "</IE></emit><total><ICMSTot><vNF>150.00</vNF></ICMSTot></total></infNFe></NFe><protNFe "
+                          "versao=\"4.00\"><infProt><chNFe>%1</chNFe><nProt>135260000000001</nProt><cStat>100</cStat>"
+                          "</infProt></protNFe></nfeProc>")
+        .arg(chave);
+}
+
+QString DocZip(qint64 nsu, const QString& schema, const QString& documento)
+{
+    return QStringLiteral("<docZip NSU=\"%1\" schema=\"%2\">%3</docZip>")
+        .arg(QString::number(nsu).rightJustified(15, '0'), schema,
+             QString::fromLatin1(CompactarGZip(documento.toUtf8()).toBase64()));
+}
+
+TRespostaHttps RetDist(int cStat, qint64 ult, qint64 max, const QString& lote = QString())
+{
+    return Soap(QStringLiteral("<retDistDFeInt xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"1.01\"><tpAmb>2"
+                               "</tpAmb><verAplic>1.5.11</verAplic><cStat>%1</cStat><xMotivo>Motivo %1</xMotivo>"
+                               "<dhResp>2026-03-10T12:00:00-03:00</dhResp><ultNSU>%2</ultNSU><maxNSU>%3</maxNSU>")
+                    .arg(cStat)
+                    .arg(QString::number(ult).rightJustified(15, '0'), QString::number(max).rightJustified(15, '0'))
+                + (lote.isEmpty() ? QString() : QStringLiteral("<loteDistDFeInt>") + lote + QStringLiteral("</loteDistDFeInt>"))
+                + QStringLiteral("</retDistDFeInt>"));
+}
+
+// retEnvEvento da manifestação pedida, com o cStat dado.
+TRespostaHttps RetEvento(const QString& pedido, int cStat)
+{
+    const auto campo = [&pedido](const QString& nome) {
+        return QRegularExpression(QStringLiteral("<%1>([^<]*)</%1>").arg(nome)).match(pedido).captured(1);
+    };
+    return Soap(QStringLiteral("<retEnvEvento xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"1.00\"><idLote>%1"
+                               "</idLote><tpAmb>2</tpAmb><verAplic>AN</verAplic><cOrgao>91</cOrgao><cStat>128</cStat>"
+                               "<xMotivo>Lote de Evento Processado</xMotivo><retEvento versao=\"1.00\"><infEvento>"
+                               "<tpAmb>2</tpAmb><verAplic>AN</verAplic><cOrgao>91</cOrgao><cStat>%2</cStat><xMotivo>"
+                               "Evento registrado</xMotivo><chNFe>%3</chNFe><tpEvento>%4</tpEvento><nSeqEvento>1"
+                               "</nSeqEvento><dhRegEvento>2026-03-10T12:00:05-03:00</dhRegEvento><nProt>891260000000009"
+                               "</nProt></infEvento></retEvento></retEnvEvento>")
+                    .arg(campo(QStringLiteral("idLote")))
+                    .arg(cStat)
+                    .arg(campo(QStringLiteral("chNFe")), campo(QStringLiteral("tpEvento"))));
+}
+
+// O pedido da distribuição vem dentro de nfeDistDFeInteresse (o envelope do
+// serviço do ambiente nacional): o distDFeInt de dentro é conferido pelo
+// esquema oficial; os outros pedidos, como a autorizadora os confere.
+QString ConfereDistribuicao(const QString& corpo)
+{
+    const auto achado =
+        QRegularExpression(QStringLiteral("<distDFeInt[\\s\\S]*</distDFeInt>")).match(corpo);
+    if (!corpo.contains(QStringLiteral("<nfeDistDFeInteresse")) || !achado.hasMatch())
+        return QStringLiteral("pedido de distribuição sem nfeDistDFeInteresse/distDFeInt");
+    return ErrosPeloEsquemaDoDocumento(achado.captured(0));
+}
+
+class DistribuicaoPonte : public TestePonteComSefaz {
+protected:
+    void SetUp() override
+    {
+        TestePonteComSefaz::SetUp();
+        sefaz.servidor.ConfereCom([](const TRequisicaoHttps& r) {
+            return r.Rota.startsWith(RotaDistribuicao) ? ConfereDistribuicao(QString::fromUtf8(r.Corpo))
+                                                       : ConfereRequisicaoSefaz(r);
+        });
+        sefaz.servidor.RespondeCom(RotaDistribuicao, [this](const TRequisicaoHttps& r) {
+            std::lock_guard<std::mutex> g(trava);
+            pedidosDist << QString::fromUtf8(r.Corpo);
+            return distribuicao(int(pedidosDist.size()), QString::fromUtf8(r.Corpo));
+        });
+        sefaz.servidor.RespondeCom(RotaEventoAN, [this](const TRequisicaoHttps& r) {
+            std::lock_guard<std::mutex> g(trava);
+            pedidosManif << QString::fromUtf8(r.Corpo);
+            return RetEvento(QString::fromUtf8(r.Corpo), cStatManif);
+        });
+    }
+
+    // Linha de nota no banco; o id.
+    int Nota(const QString& chave, int tipo, int manifestacao, int situacao = 1)
+    {
+        TQuorDB db;
+        db.Query.SetSQL(QStringLiteral("INSERT INTO DFE (SERVICO, NSU, TIPO, MODELO, CHAVE, RAZAO_EMIT, SITUACAO, "
+                                       "MANIFESTACAO, XML) VALUES (55, :NSU, :TIPO, 55, :CHAVE, 'DISTRIBUIDORA', "
+                                       ":SITUACAO, :MANIF, :XML) RETURNING ID"));
+        db.Query.ParamByName(QStringLiteral("NSU")).SetInt64(++nsuManual);
+        db.Query.ParamByName(QStringLiteral("TIPO")).SetInteger(tipo);
+        db.Query.ParamByName(QStringLiteral("CHAVE")).SetString(chave);
+        db.Query.ParamByName(QStringLiteral("SITUACAO")).SetInteger(situacao);
+        db.Query.ParamByName(QStringLiteral("MANIF")).SetInteger(manifestacao);
+        db.Query.ParamByName(QStringLiteral("XML")).SetString(ResNFe(chave));
+        db.Query.ExecSQL();
+        const int id = db.Query.Fields(0).AsInteger();
+        db.Conexao.Commit();
+        return id;
+    }
+    // Estado do NSU como se a última consulta tivesse sido há minutos.
+    void EstadoNSU(int cStat, qint64 ult, qint64 max, int minutosAtras)
+    {
+        banco.Executa(QStringLiteral("UPDATE DFE_NSU SET CSTAT_ULTIMA = %1, ULTNSU = %2, MAXNSU = %3, "
+                                     "DATA_HORA_CONSULTA = DATEADD(%4 MINUTE TO CURRENT_TIMESTAMP) WHERE SERVICO = 55")
+                          .arg(cStat)
+                          .arg(ult)
+                          .arg(max)
+                          .arg(-minutosAtras));
+    }
+    int QuantosDist()
+    {
+        std::lock_guard<std::mutex> g(trava);
+        return int(pedidosDist.size());
+    }
+
+    std::mutex trava;
+    std::function<TRespostaHttps(int n, const QString& pedido)> distribuicao = [](int, const QString&) {
+        return RetDist(137, 0, 0);
+    };
+    int cStatManif = 135;
+    QStringList pedidosDist, pedidosManif;
+    qint64 nsuManual = 1000;
+};
+
+} // namespace
+
+TEST(ProximaConsultaDFe, RegraDeUmaPorHora)
+{
+    const QDateTime agora = QDateTime::currentDateTime();
+    const struct {
+        const char* nome;
+        int cStat;
+        qint64 ult, max;
+        int minutosAtras;  // < 0: sem consulta anterior
+        bool espera;
+    } casos[] = {
+        {"137 há 30 min", 137, 10, 20, 30, true},
+        {"137 há 61 min", 137, 10, 20, 61, false},
+        {"138 vazio nunca está em dia", 138, 0, 0, 10, false},
+        {"138 em dia há 10 min", 138, 500, 500, 10, true},
+        {"138 com fila", 138, 400, 500, 10, false},
+        {"656 há 10 min", 656, 400, 500, 10, true},
+        {"sem consulta anterior", 137, 0, 0, -1, false},
+    };
+    for (const auto& c : casos) {
+        const QDateTime momento = c.minutosAtras < 0 ? QDateTime() : agora.addSecs(-60 * c.minutosAtras);
+        const QDateTime proxima = ProximaConsultaDFe(c.cStat, c.ult, c.max, momento);
+        EXPECT_EQ(proxima.isValid(), c.espera) << c.nome;
+        if (c.espera) {
+            EXPECT_EQ(proxima, momento.addSecs(3600)) << c.nome;
+        }
+    }
+}
+
+TEST_F(DistribuicaoPonte, LotesAteONSUParareDeCrescerComEsperas)
+{
+    // Três lotes 138 com NSU crescendo; o quarto não cresce e encerra.
+    distribuicao = [](int n, const QString&) {
+        const qint64 ult = std::min(n, 3);
+        const QString lote = n <= 3 ? DocZip(ult, QStringLiteral("resNFe_v1.01.xsd"), ResNFe(ChaveFornecedor(n)))
+                                    : QString();
+        return RetDist(138, ult, 10, lote);
+    };
+    TRetornoDFe r;
+    EXPECT_TRUE(dox->ConsultaDistribuicao(r)) << qPrintable(r.Mensagem);
+    EXPECT_EQ(r.Lotes, 4);
+    EXPECT_EQ(r.Documentos, 3);
+    EXPECT_EQ(r.Novos, 3);
+    EXPECT_EQ(r.Resumos, 3);
+    EXPECT_EQ(r.UltNSU, 3);
+    EXPECT_EQ(r.MaxNSU, 10);
+    EXPECT_FALSE(r.FilaEmDia);
+    EXPECT_EQ(Esperas, (QList<int>{2000, 2000, 2000}));
+    // Cada pedido parte do último NSU da resposta anterior e é válido pelo esquema.
+    ASSERT_EQ(pedidosDist.size(), 4);
+    const QStringList esperados{"000000000000000", "000000000000001", "000000000000002", "000000000000003"};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_TRUE(pedidosDist[i].contains(QStringLiteral("<ultNSU>%1</ultNSU>").arg(esperados[i]))) << i;
+        EXPECT_EQ(ConfereDistribuicao(pedidosDist[i]), QString()) << i;
+    }
+    EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM DFE WHERE TIPO = 1 AND SERVICO = 55")), 3);
+    EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT ULTNSU FROM DFE_NSU WHERE SERVICO = 55")), 3);
+    EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM DFE WHERE RAZAO_EMIT = 'DISTRIBUIDORA EXEMPLO'")), 3);
+
+    // A mesma fila de novo: nada novo, nada duplicado.
+    pedidosDist.clear();
+    Esperas.clear();
+    distribuicao = [](int, const QString&) {
+        return RetDist(138, 3, 10, DocZip(3, QStringLiteral("resNFe_v1.01.xsd"), ResNFe(ChaveFornecedor(3))));
+    };
+    EXPECT_TRUE(dox->ConsultaDistribuicao(r));
+    EXPECT_EQ(r.Documentos, 1);
+    EXPECT_EQ(r.Novos, 0);
+    EXPECT_EQ(r.Lotes, 1);
+    EXPECT_TRUE(Esperas.isEmpty());
+}
+
+TEST_F(DistribuicaoPonte, TetoDeCinquentaLotes)
+{
+    distribuicao = [](int n, const QString&) { return RetDist(138, n, 100000); };
+    TRetornoDFe r;
+    EXPECT_TRUE(dox->ConsultaDistribuicao(r));
+    EXPECT_EQ(r.Lotes, 50);
+    EXPECT_EQ(QuantosDist(), 50);
+    EXPECT_EQ(Esperas.size(), 49);
+    EXPECT_EQ(r.UltNSU, 50);
+}
+
+TEST_F(DistribuicaoPonte, ConsumoIndevidoEARegraDaHora)
+{
+    distribuicao = [](int, const QString&) { return RetDist(656, 0, 0); };
+    TRetornoDFe r;
+    EXPECT_FALSE(dox->ConsultaDistribuicao(r));
+    EXPECT_EQ(r.CStat, 656);
+    EXPECT_TRUE(r.FilaEmDia);
+    EXPECT_EQ(r.Mensagem, QStringLiteral("A SEFAZ recusou por CONSUMO INDEVIDO (656).\r\n"
+                                         "O CNPJ fica 1 hora sem poder consultar a distribuição, e cada nova "
+                                         "tentativa dentro\r\nda hora reinicia a contagem. Nada foi perdido: a fila "
+                                         "continua de onde parou."));
+    // Dentro da hora nada sai desta máquina.
+    QDateTime proxima;
+    QString mensagem;
+    EXPECT_FALSE(dox->DistribuicaoLiberada(proxima, mensagem));
+    EXPECT_TRUE(mensagem.startsWith(QStringLiteral("A SEFAZ limita a distribuição a uma consulta por hora")));
+    EXPECT_TRUE(mensagem.contains(proxima.toString(QStringLiteral("hh:mm"))));
+    EXPECT_FALSE(dox->ConsultaDistribuicao(r));
+    EXPECT_TRUE(r.Mensagem.startsWith(QStringLiteral("A SEFAZ não aceita nova consulta agora")));
+    EXPECT_EQ(QuantosDist(), 1);
+
+    // 137 há 61 minutos: liberado.
+    EstadoNSU(137, 5, 5, 61);
+    EXPECT_TRUE(dox->DistribuicaoLiberada(proxima, mensagem));
+}
+
+TEST_F(DistribuicaoPonte, RespostaIlegivelGuardaOQueLeuEAFilaParaNoUltimo)
+{
+    distribuicao = [](int, const QString&) {
+        return RetDist(138, 9, 20,
+                       DocZip(7, QStringLiteral("resNFe_v1.01.xsd"), ResNFe(ChaveFornecedor(7)))
+                           + QStringLiteral("<docZip NSU=\"000000000000008\" schema=\"resNFe_v1.01.xsd\">"
+                                            "bm8gZ3ppcA==</docZip>")
+                           + DocZip(9, QStringLiteral("resNFe_v1.01.xsd"), ResNFe(ChaveFornecedor(9))));
+    };
+    TRetornoDFe r;
+    EXPECT_FALSE(dox->ConsultaDistribuicao(r));
+    EXPECT_EQ(r.Documentos, 1);
+    EXPECT_EQ(r.UltNSU, 7);
+    EXPECT_TRUE(r.Mensagem.contains(QStringLiteral("NSU 000000000000008"))) << qPrintable(r.Mensagem);
+    EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT ULTNSU FROM DFE_NSU WHERE SERVICO = 55")), 7);
+    EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM DFE")), 1);
+}
+
+TEST_F(DistribuicaoPonte, SequenciaDaManifestacao)
+{
+    const struct {
+        const char* nome;
+        int guardada, pedida, situacao, tipo;
+        const char* justificativa;
+        bool aceita;
+        const char* mensagem;  // começo
+    } casos[] = {
+        {"ciência de nova", 0, 210, 1, 1, "", true, "cStat 135"},
+        {"confirmação depois da ciência", 210, 200, 1, 1, "", true, "cStat 135"},
+        {"desconhecimento sem motivo", 0, 220, 1, 1, "", true, "cStat 135"},
+        {"não realizada com motivo", 210, 240, 1, 1, "Mercadoria recusada na porta", true, "cStat 135"},
+        {"ciência depois de confirmada", 200, 210, 1, 1, "", false,
+         "Este documento já tem manifestação definitiva registrada."},
+        {"repetida", 210, 210, 1, 1, "", false, "Este documento já está manifestado assim."},
+        {"desconhecimento com 10 caracteres", 0, 220, 1, 1, "curto demais", false,
+         "A justificativa, quando informada, tem de ter de 15 a 255 caracteres."},
+        {"não realizada sem motivo", 0, 240, 1, 1, "", false,
+         "A justificativa da Operação não Realizada tem de ter de 15 a 255 caracteres."},
+        {"cancelada", 0, 210, 3, 1, "", false, "Esta nota está CANCELADA na SEFAZ"},
+        {"denegada", 0, 210, 2, 1, "", false, "Esta nota está DENEGADA na SEFAZ"},
+        {"evento", 0, 210, 1, 3, "", false, "Esta linha é um EVENTO"},
+        {"código desconhecido", 0, 230, 1, 1, "", false, "Manifestação desconhecida."},
+    };
+    int n = 100;
+    for (const auto& c : casos) {
+        const int id = Nota(ChaveFornecedor(++n), c.tipo, c.guardada, c.situacao);
+        const qsizetype antes = pedidosManif.size();
+        QString mensagem;
+        EXPECT_EQ(dox->ManifestaDestinatario(id, c.pedida, QString::fromUtf8(c.justificativa), mensagem), c.aceita)
+            << c.nome << ": " << qPrintable(mensagem);
+        EXPECT_TRUE(mensagem.startsWith(QString::fromUtf8(c.mensagem))) << c.nome << ": " << qPrintable(mensagem);
+        // Recusa: nada foi enviado e a linha ficou como estava.
+        EXPECT_EQ(pedidosManif.size() - antes, c.aceita ? 1 : 0) << c.nome;
+        EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT COALESCE(MANIFESTACAO, 0) FROM DFE WHERE ID = %1").arg(id)),
+                  c.aceita ? c.pedida : c.guardada)
+            << c.nome;
+        if (c.aceita) {
+            const QString pedido = pedidosManif.last();
+            EXPECT_EQ(ConferePedidoSefaz(pedido.toUtf8()), QString()) << c.nome;
+            EXPECT_TRUE(pedido.contains(QStringLiteral("<cOrgao>91</cOrgao>"))) << c.nome;
+            EXPECT_TRUE(pedido.contains(QStringLiteral("<tpEvento>210%1</tpEvento>").arg(c.pedida % 1000))) << c.nome;
+            EXPECT_EQ(pedido.contains(QStringLiteral("<xJust>")), QByteArray(c.justificativa).size() > 0) << c.nome;
+        }
+    }
+
+    // 573: a SEFAZ já tinha esta manifestação; o sistema se acerta com ela.
+    cStatManif = 573;
+    const int id = Nota(ChaveFornecedor(200), 1, 0);
+    QString mensagem;
+    EXPECT_TRUE(dox->ManifestaDestinatario(id, 210, QString(), mensagem));
+    EXPECT_EQ(mensagem, QStringLiteral("Esta manifestação já constava na SEFAZ — o sistema apenas se acertou com ela."));
+    EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT MANIFESTACAO FROM DFE WHERE ID = %1").arg(id)), 210);
+}
+
+TEST_F(DistribuicaoPonte, XMLCompletoSoDepoisDaManifestacao)
+{
+    const QString chave = ChaveFornecedor(300);
+    const int id = Nota(chave, 1, 0);
+    QString mensagem;
+    EXPECT_FALSE(dox->BaixaXMLCompleto(id, mensagem));
+    EXPECT_EQ(mensagem, QStringLiteral("A SEFAZ só entrega o XML completo depois da manifestação.\r\n"
+                                       "Dê a Ciência nesta nota primeiro."));
+    EXPECT_EQ(QuantosDist(), 0);
+
+    // Bloqueio de 656 guardado: recusado antes de enviar.
+    banco.Executa(QStringLiteral("UPDATE DFE SET MANIFESTACAO = 210 WHERE ID = %1").arg(id));
+    EstadoNSU(656, 5, 9, 10);
+    EXPECT_FALSE(dox->BaixaXMLCompleto(id, mensagem));
+    EXPECT_TRUE(mensagem.startsWith(QStringLiteral("O CNPJ está bloqueado pela SEFAZ por consumo indevido (656).")));
+    EXPECT_EQ(QuantosDist(), 0);
+
+    // Liberado: a SEFAZ ainda não tem o XML.
+    EstadoNSU(138, 5, 9, 120);
+    distribuicao = [](int, const QString&) { return RetDist(137, 0, 0); };
+    EXPECT_FALSE(dox->BaixaXMLCompleto(id, mensagem));
+    EXPECT_TRUE(mensagem.startsWith(QStringLiteral("A SEFAZ ainda não liberou o XML completo desta nota.")));
+
+    // Com o XML: guardado, e pedir de novo não vai à SEFAZ.
+    distribuicao = [chave](int, const QString& pedido) {
+        EXPECT_TRUE(pedido.contains(QStringLiteral("<chNFe>%1</chNFe>").arg(chave)));
+        return RetDist(138, 0, 0, DocZip(55, QStringLiteral("procNFe_v4.00.xsd"), ProcNFe(chave)));
+    };
+    EXPECT_TRUE(dox->BaixaXMLCompleto(id, mensagem)) << qPrintable(mensagem);
+    EXPECT_EQ(mensagem, QStringLiteral("XML completo baixado e guardado."));
+    EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT TIPO FROM DFE WHERE ID = %1").arg(id)), 2);
+    const int pedidos = QuantosDist();
+    EXPECT_TRUE(dox->BaixaXMLCompleto(id, mensagem));
+    EXPECT_EQ(mensagem, QStringLiteral("O XML completo desta nota já está guardado."));
+    EXPECT_EQ(QuantosDist(), pedidos);
+    EXPECT_EQ(ConfereDistribuicao(pedidosDist.last()), QString());
+}
+
+// --- o controlador da tela 47, com a ponte de verdade e os diálogos roteirizados
+
+class DistribuicaoControle : public DistribuicaoPonte {
+protected:
+    void SetUp() override
+    {
+        DistribuicaoPonte::SetUp();
+        Dox = dox;
+    }
+    void TearDown() override
+    {
+        Dox.reset();
+        DistribuicaoPonte::TearDown();
+    }
+    std::shared_ptr<IDFeController> controle = NovoDFeController();
+};
+
+TEST_F(DistribuicaoControle, BuscarMostraOResumoOuARegraDaHora)
+{
+    distribuicao = [](int n, const QString&) {
+        return n == 1 ? RetDist(138, 2, 2,
+                                DocZip(1, QStringLiteral("resNFe_v1.01.xsd"), ResNFe(ChaveFornecedor(1)))
+                                    + DocZip(2, QStringLiteral("procNFe_v4.00.xsd"), ProcNFe(ChaveFornecedor(2))))
+                      : RetDist(137, 2, 2);
+    };
+    dialogos.RespondeConfirma(true);
+    EXPECT_TRUE(controle->Buscar());
+    const QString texto = dialogos.Ultimo().Texto;
+    EXPECT_TRUE(texto.startsWith(QStringLiteral("2 documento(s) em 1 lote(s) — 2 novo(s).\r\n"
+                                                "   Resumos: 1 · Notas completas: 1 · Eventos: 0\r\nNSU 2 de 2.")))
+        << qPrintable(texto);
+    // A fila ficou em dia: a regra da hora aparece, e a próxima busca não sai.
+    EXPECT_TRUE(texto.contains(QStringLiteral("Fila em dia. A SEFAZ só aceita a próxima consulta às ")));
+    EXPECT_TRUE(texto.contains(QStringLiteral("RESUMO não tem itens.")));
+    dialogos.Limpa();
+    EXPECT_FALSE(controle->Buscar());
+    EXPECT_EQ(dialogos.Dialogos().size(), 1);
+    EXPECT_TRUE(dialogos.Avisos().value(0).startsWith(QStringLiteral("A SEFAZ limita a distribuição")));
+    EXPECT_EQ(QuantosDist(), 1);
+}
+
+TEST_F(DistribuicaoControle, ManifestarVariasComUmaJaConfirmada)
+{
+    const int a = Nota(ChaveFornecedor(11), 1, 0);
+    const int b = Nota(ChaveFornecedor(12), 1, 200);
+    const int c = Nota(ChaveFornecedor(13), 1, 0);
+    // Depois da ciência o XML completo ainda não existe (137).
+    dialogos.RespondeConfirma(true);
+    EXPECT_TRUE(controle->Manifestar({QString::number(a), QString::number(b), QString::number(c)}, 210));
+    const QString texto = dialogos.Ultimo().Texto;
+    EXPECT_TRUE(texto.startsWith(QStringLiteral("2 manifestado(s), 1 com falha de 3 documento(s).\r\n\r\n"
+                                                "FALHOU  DISTRIBUIDORA: Este documento já tem manifestação "
+                                                "definitiva registrada.")))
+        << qPrintable(texto);
+    EXPECT_TRUE(texto.contains(QStringLiteral("As demais ainda estão como resumo")));
+    EXPECT_EQ(pedidosManif.size(), 2);
+
+    // Rejeitar pede o motivo antes; cancelado, nada mais é perguntado.
+    dialogos.Limpa();
+    dialogos.Cancela(TTipoDialogo::InputMemo);
+    EXPECT_FALSE(controle->Manifestar({QString::number(c)}, 220));
+    EXPECT_EQ(dialogos.Dialogos().size(), 1);
+    EXPECT_EQ(pedidosManif.size(), 2);
+
+    dialogos.Limpa();
+    EXPECT_FALSE(controle->Manifestar({}, 210));
+    EXPECT_EQ(dialogos.Avisos(), QStringList{QStringLiteral("Selecione ao menos um documento.")});
+}
+
+TEST_F(DistribuicaoControle, BaixarXMLPulaOQueNaoEspera)
+{
+    const int semManif = Nota(ChaveFornecedor(21), 1, 0);
+    const int cancelada = Nota(ChaveFornecedor(22), 1, 210, 3);
+    dialogos.RespondeConfirma(true);
+    EXPECT_FALSE(controle->BaixarXML({QString::number(semManif), QString::number(cancelada)}));
+    EXPECT_EQ(dialogos.Avisos().value(0),
+              QStringLiteral("Nenhum dos documentos selecionados está esperando o XML completo.\r\n"
+                             "O XML só é pedido para nota com Ciência ou Confirmação que ainda está como resumo."));
+    EXPECT_EQ(QuantosDist(), 0);
+}
+
+TEST_F(DistribuicaoControle, ImportarRecusasEPorChave)
+{
+    const int resumo = Nota(ChaveFornecedor(31), 1, 210);
+    const int cancelada = Nota(ChaveFornecedor(32), 2, 210, 3);
+    const struct {
+        int id;
+        const char* aviso;
+    } casos[] = {
+        {0, "Selecione um documento."},
+        {999999, "Documento não encontrado."},
+        {resumo, "Esta linha ainda é um RESUMO"},
+        {cancelada, "Esta nota está CANCELADA na SEFAZ — a mercadoria dela não é sua."},
+    };
+    for (const auto& c : casos) {
+        dialogos.Limpa();
+        EXPECT_FALSE(controle->Importar(c.id)) << c.aviso;
+        EXPECT_TRUE(dialogos.Avisos().value(0).startsWith(QString::fromUtf8(c.aviso)))
+            << c.aviso << ": " << qPrintable(dialogos.Avisos().value(0));
+    }
+
+    // Pela chave: a que já está na lista é posicionada, não repetida.
+    dialogos.Limpa();
+    dialogos.RespondeTexto(ChaveFornecedor(31));
+    int id = 0;
+    EXPECT_TRUE(controle->AdicionarPorChave(id));
+    EXPECT_EQ(id, resumo);
+    EXPECT_EQ(dialogos.Avisos(), QStringList{QStringLiteral("Esta chave já estava na lista — a linha dela foi "
+                                                           "posicionada na grade.")});
+    dialogos.RespondeTexto(QStringLiteral("NFe") + ChaveFornecedor(33));
+    EXPECT_TRUE(controle->AdicionarPorChave(id));
+    EXPECT_GT(id, cancelada);
+    EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT NSU FROM DFE WHERE ID = %1").arg(id)), -1);
+    dialogos.RespondeTexto(QStringLiteral("1234"));
+    EXPECT_FALSE(controle->AdicionarPorChave(id));
+    EXPECT_EQ(dialogos.Avisos().last(), QStringLiteral("Chave de acesso inválida."));
+}
+

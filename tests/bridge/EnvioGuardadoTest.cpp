@@ -1,0 +1,844 @@
+// O documento enviado é gravado antes de sair e nunca refeito enquanto a SEFAZ
+// pode tê-lo: resposta perdida, consulta sem resposta ou enganada, contingência
+// ligada no meio, estação que caiu entre o envio e a gravação, duplicidade (204)
+// e número ocupado por uma versão anterior da própria NF (539), conexão
+// recusada, o código numérico da chave, e os eventos com a resposta perdida.
+// A autorizadora falsa guarda o que recebe como a de verdade (chave, número e
+// digest) e responde à consulta pelo que guarda; cada caso termina conferindo
+// o banco contra ela.
+#include "tests/bridge/PonteApoio.h"
+#include "tests/bridge/SefazFalsa.h"
+
+#include "bridge/QuorDoxNF.h"
+#include "fiscal/engine/DoxExcecao.h"
+#include "issuing/nfe/controller.nf.h"
+#include "issuing/nfe/controller.nf_contingencia.h"
+#include "issuing/nfe/model.nf.h"
+#include "issuing/nfe/model.nf_envio.h"
+#include "issuing/nfe/model.nf_ref.h"
+
+#include "fiscal/printouts/DFeReportFortes.h"
+#include "platform/PastaPrograma.h"
+#include "platform/RelatorioBandas.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMap>
+#include <QProcess>
+#include <QSet>
+#include <QRegularExpression>
+
+#include <mutex>
+
+using namespace SefazFalsa;
+
+namespace {
+
+// O que acontece com cada envio e com cada consulta, em ordem (o último se repete).
+enum class TEnvio { Responde, GuardaEPerde, PerdeSemGuardar };
+enum class TConsulta { Responde, Perde, NegaQueTem };
+
+QString Tag(const QString& texto, const QString& nome)
+{
+    return QRegularExpression(QStringLiteral("<%1>([^<]*)</%1>").arg(nome)).match(texto).captured(1);
+}
+
+QString DigestDoXML(const QString& xml)
+{
+    return Tag(xml, QStringLiteral("DigestValue")).trimmed();
+}
+
+// O elemento NFe de um texto (pedido SOAP ou documento guardado), como está.
+QString SoONFe(const QString& texto)
+{
+    return QRegularExpression(QStringLiteral("<NFe [^>]*>.*</NFe>"), QRegularExpression::DotMatchesEverythingOption)
+        .match(texto)
+        .captured(0);
+}
+
+// Série e número de uma chave (posições 23 a 34).
+QString NumeroDaChave(const QString& chave)
+{
+    return chave.mid(22, 12);
+}
+
+class EnvioGuardado : public TestePonteComSefaz {
+protected:
+    void SetUp() override
+    {
+        TestePonteComSefaz::SetUp();
+        sefaz.envios = {[this] { return Recebe(); }};
+        sefaz.consultaPorChave = [this](const QString& c) { return Consulta(c); };
+    }
+
+    // --- a autorizadora (chamada com sefaz.trava presa)
+    TRespostaHttps Recebe()
+    {
+        const TEnvio falta = envios.empty() ? TEnvio::Responde : envios[std::min(nEnvio++, envios.size() - 1)];
+        const QString chave = sefaz.chave;
+        const QString digest = sefaz.digest;
+        if (falta == TEnvio::PerdeSemGuardar) return TAutorizadora::Perdida()();
+        QString motivo;
+        int cStat = 100;
+        if (guardadas.contains(chave)) {
+            cStat = 204;
+            motivo = QStringLiteral("Rejeição: Duplicidade de NF-e [nRec:351000000000001]");
+        } else {
+            for (auto it = guardadas.cbegin(); it != guardadas.cend(); ++it) {
+                if (NumeroDaChave(it.key()) == NumeroDaChave(chave)) {
+                    cStat = 539;
+                    motivo = QStringLiteral("Rejeição: Duplicidade de NF-e com diferença na Chave de Acesso [chNFe:%1]"
+                                            "[nRec:351000000000001]")
+                                 .arg(it.key());
+                }
+            }
+        }
+        if (cStat == 100) {
+            guardadas[chave] = digest;
+            motivo = QStringLiteral("Autorizado o uso da NF-e");
+        }
+        if (falta == TEnvio::GuardaEPerde) return TAutorizadora::Perdida()();
+        return Soap(RetEnvi(104, QStringLiteral("Lote processado"),
+                            ProtNFe(chave, cStat, motivo, digest, QStringLiteral("135260000000001"))));
+    }
+    TRespostaHttps Consulta(const QString& chave)
+    {
+        ++consultadas;
+        chavesConsultadas << chave;
+        const TConsulta falta = consultas.empty() ? TConsulta::Responde : consultas[std::min(nConsulta++, consultas.size() - 1)];
+        if (falta == TConsulta::Perde) return TAutorizadora::Perdida()();
+        if (falta == TConsulta::NegaQueTem || !guardadas.contains(chave)) return Soap(RetConsSit(chave, 217, QString()));
+        return Soap(RetConsSit(chave, 100, guardadas.value(chave)));
+    }
+
+    void Roteiro(std::vector<TEnvio> e, std::vector<TConsulta> c)
+    {
+        std::lock_guard<std::mutex> g(sefaz.trava);
+        envios = std::move(e);
+        consultas = std::move(c);
+        nEnvio = nConsulta = 0;
+    }
+    int Envios()
+    {
+        std::lock_guard<std::mutex> g(sefaz.trava);
+        return sefaz.quantosEnvios;
+    }
+    // O NFe de cada pedido de autorização, como chegou.
+    QStringList DocumentosRecebidos()
+    {
+        QStringList l;
+        for (const TRequisicaoHttps& r : sefaz.servidor.Requisicoes())
+            if (r.Rota.startsWith(RotaAutorizacao))
+                l << SoONFe(QString::fromUtf8(r.Corpo));
+        return l;
+    }
+    std::shared_ptr<INF> Linha(int id)
+    {
+        std::shared_ptr<INF> nf;
+        NovoNFModel()->find(id, nf);
+        return nf;
+    }
+
+    // Tudo o que a autorizadora guarda é uma NF autorizada no banco com a
+    // mesma chave, o mesmo digest e o nfeProc; nenhum número com duas chaves.
+    void ConfereComAAutorizadora()
+    {
+        QMap<QString, QString> g;
+        {
+            std::lock_guard<std::mutex> t(sefaz.trava);
+            g = guardadas;
+        }
+        QMap<QString, QString> numeros;
+        for (auto it = g.cbegin(); it != g.cend(); ++it) {
+            EXPECT_FALSE(numeros.contains(NumeroDaChave(it.key()))) << "número autorizado duas vezes";
+            numeros[NumeroDaChave(it.key())] = it.key();
+            const int id = NovoNFModel()->idPorChave(it.key());
+            ASSERT_GT(id, 0) << "a SEFAZ tem a chave " << it.key().toStdString() << " e o banco não";
+            const auto nf = Linha(id);
+            EXPECT_EQ(nf->GetSITUACAO(), 2);
+            EXPECT_TRUE(nf->GetXML().contains(QStringLiteral("<nfeProc"))) << nf->GetXML().left(120).toStdString();
+            EXPECT_TRUE(nf->GetXML().contains(QStringLiteral("<protNFe")));
+            EXPECT_EQ(DigestDoXML(nf->GetXML()), it.value());
+            TEnvioNF e;
+            EXPECT_TRUE(NovoNFEnvioModel()->porChave(id, it.key(), it.value(), e));
+            EXPECT_EQ(e.Resultado, reAutorizado);
+        }
+    }
+
+    std::vector<TEnvio> envios;
+    std::vector<TConsulta> consultas;
+    size_t nEnvio = 0, nConsulta = 0;
+    int consultadas = 0;
+    QStringList chavesConsultadas;
+    QMap<QString, QString> guardadas; // chave -> digest
+};
+
+// O texto gravado antes do envio é o texto que a SEFAZ recebeu, e a NF
+// guarda a chave, o cNF e a forma de emissão dele.
+TEST_F(EnvioGuardado, OQueSaiEstaGravadoComAChaveEOCodigoNumerico)
+{
+    const int id = NFCe();
+    TRetornoNF r;
+    ASSERT_TRUE(dox->TransmiteNF(id, r)) << r.xMotivo.toStdString();
+    const auto versoes = NovoNFEnvioModel()->daNF(id);
+    ASSERT_EQ(versoes.size(), 1u);
+    const TEnvioNF& v = versoes.front();
+    EXPECT_EQ(DocumentosRecebidos(), QStringList{SoONFe(v.XML)});
+    EXPECT_EQ(v.Digest, DigestDoXML(v.XML));
+    EXPECT_EQ(v.Resultado, reAutorizado);
+    const auto nf = Linha(id);
+    EXPECT_EQ(nf->GetCHAVE(), v.Chave);
+    EXPECT_EQ(nf->GetTPEMIS(), 1);
+    // cNF: oito dígitos da chave, o guardado na NF, sorteado (nem o número
+    // nem o antigo 3 x número).
+    const int cnf = v.Chave.mid(35, 8).toInt();
+    EXPECT_EQ(NovoNFEnvioModel()->codigoNumerico(id), cnf);
+    EXPECT_NE(cnf, nf->GetNNF());
+    EXPECT_NE(cnf, 3 * nf->GetNNF());
+    ConfereComAAutorizadora();
+}
+
+TEST_F(EnvioGuardado, CodigoNumericoSorteadoEValido)
+{
+    QSet<int> vistos;
+    for (int i = 0; i < 200; ++i) {
+        const int c = CodigoNumericoSorteado(12345678);
+        EXPECT_GE(c, 1);
+        EXPECT_LE(c, 99999999);
+        EXPECT_NE(c, 12345678);
+        vistos.insert(c);
+    }
+    EXPECT_GT(vistos.size(), 190); // uma fonte que se repete não serve de segredo da chave
+}
+
+// Recusada pela SEFAZ: a versão nova da mesma NF tem o mesmo cNF (a mesma
+// chave no mesmo mês e forma), e a recusada fica guardada.
+TEST_F(EnvioGuardado, VersaoNovaDepoisDaRecusaMantemOCodigoNumerico)
+{
+    sefaz.envios = {sefaz.Protocolo(225, QStringLiteral("Rejeição: Falha no Schema XML")), [this] { return Recebe(); }};
+    const int id = NFCe();
+    TRetornoNF r;
+    EXPECT_FALSE(dox->TransmiteNF(id, r));
+    EXPECT_EQ(Linha(id)->GetSITUACAO(), 3);
+    ASSERT_TRUE(dox->TransmiteNF(id, r)) << r.xMotivo.toStdString();
+    const auto versoes = NovoNFEnvioModel()->daNF(id);
+    ASSERT_EQ(versoes.size(), 2u);
+    EXPECT_EQ(versoes[0].Resultado, reRecusado);
+    EXPECT_EQ(versoes[0].CStat, 225);
+    EXPECT_EQ(versoes[0].CNF, versoes[1].CNF);
+    EXPECT_EQ(versoes[1].Resultado, reAutorizado);
+    ConfereComAAutorizadora();
+}
+
+// Os caminhos de uma resposta perdida até o desfecho. Em cada um, a SEFAZ
+// guarda a nota do primeiro envio e a resposta dele se perde.
+TEST_F(EnvioGuardado, RespostaPerdidaAteODesfecho)
+{
+    struct TCaso {
+        const char* nome;
+        std::vector<TEnvio> envios;
+        std::vector<TConsulta> consultas;   // na primeira transmissão
+        std::vector<TConsulta> depois;      // da segunda ação em diante
+        bool contingencia;                  // ligada entre as duas ações
+        bool caiu;                          // a estação caiu entre o envio e a gravação
+        int enviosNoFim;
+        int cStatDaLinha;                   // depois da primeira transmissão
+    };
+    const TCaso casos[] = {
+        // Transmitir de novo consulta a chave guardada e adota a autorização.
+        {"perdida e Transmitir", {TEnvio::GuardaEPerde}, {TConsulta::Perde}, {TConsulta::Responde}, false, false, 1, 0},
+        // Com a contingência ligada no meio, nada de documento novo com outra chave.
+        {"perdida, contingência e Transmitir", {TEnvio::GuardaEPerde}, {TConsulta::Perde}, {TConsulta::Responde}, true,
+         false, 1, 0},
+        // A consulta nega ter a nota (217): o mesmo texto vai de novo, a SEFAZ
+        // responde 204 e a consulta seguinte confirma.
+        {"204 depois de consulta inconclusiva", {TEnvio::GuardaEPerde, TEnvio::Responde}, {TConsulta::Perde},
+         {TConsulta::NegaQueTem, TConsulta::Responde}, false, false, 2, 0},
+        // A estação caiu depois de enviar: a linha ficou "transmitindo", sem
+        // XML; Consultar (com a contingência ligada) pergunta pela chave enviada.
+        {"caiu entre envio e gravação, contingência e Consultar", {TEnvio::GuardaEPerde}, {TConsulta::Perde},
+         {TConsulta::Responde}, true, true, 1, 0},
+    };
+    for (const TCaso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        Roteiro(c.envios, c.consultas);
+        const int enviosAntes = Envios();
+        const int id = NFCe();
+        TRetornoNF r;
+        EXPECT_FALSE(dox->TransmiteNF(id, r));
+        EXPECT_TRUE(r.TalvezAutorizada);
+        EXPECT_TRUE(r.xMotivo.contains(QStringLiteral("consulte a NF antes de transmitir outra vez"))) << r.xMotivo.toStdString();
+        const auto primeira = Linha(id);
+        EXPECT_EQ(primeira->GetSITUACAO(), 3);
+        EXPECT_EQ(primeira->GetCSTAT(), c.cStatDaLinha);
+        TEnvioNF pendente;
+        ASSERT_TRUE(NovoNFEnvioModel()->pendente(id, pendente));
+        const QString chave = pendente.Chave;
+        // Enquanto a SEFAZ pode ter a nota, ela não muda nem some.
+        EXPECT_FALSE(NFEmEdicao(id));
+        EXPECT_FALSE(NovoNFModel()->exclui(id));
+        QString msg;
+        EXPECT_FALSE(dox->InutilizaNF(id, QStringLiteral("Numero pulado por erro no sistema"), msg));
+        EXPECT_TRUE(msg.contains(QStringLiteral("Use Consultar na NF primeiro"))) << msg.toStdString();
+
+        {
+            std::lock_guard<std::mutex> g(sefaz.trava);
+            consultas = c.depois;
+            nConsulta = 0;
+            chavesConsultadas.clear();
+        }
+        Config->SetNFContingencia(c.contingencia);
+        if (c.caiu) {
+            banco.Executa(QStringLiteral("UPDATE NF SET SITUACAO = 1, XML = NULL, CSTAT = NULL, XMOTIVO = NULL "
+                                         "WHERE ID = %1").arg(id));
+            IniciaDox();
+            EXPECT_TRUE(NovoNFController()->Consulta(id)) << dialogos.Mensagens().join(QStringLiteral("|")).toStdString();
+            Dox.reset();
+            DefinePonteNF(nullptr);
+        } else {
+            ASSERT_TRUE(dox->TransmiteNF(id, r)) << r.xMotivo.toStdString();
+            EXPECT_FALSE(r.xMotivo.contains(QStringLiteral("Duplicidade"))) << r.xMotivo.toStdString();
+        }
+        Config->SetNFContingencia(false);
+        {
+            std::lock_guard<std::mutex> g(sefaz.trava);
+            for (const QString& k : chavesConsultadas) EXPECT_EQ(k, chave);
+        }
+        EXPECT_EQ(Envios() - enviosAntes, c.enviosNoFim);
+        const auto fim = Linha(id);
+        EXPECT_EQ(fim->GetSITUACAO(), 2);
+        EXPECT_EQ(fim->GetCHAVE(), chave);
+        EXPECT_FALSE(NovoNFEnvioModel()->pendente(id, pendente));
+        ConfereComAAutorizadora();
+        // O que saiu de novo é o mesmo texto, byte a byte.
+        const QStringList docs = DocumentosRecebidos();
+        for (int i = int(docs.size()) - (Envios() - enviosAntes); i < docs.size(); ++i)
+            EXPECT_EQ(docs[i], SoONFe(pendente.XML)) << i;
+    }
+}
+
+// Resposta perdida e a consulta enganada (diz não ter a nota que tem) duas
+// vezes: a versão fica como recusada. Com a contingência ligada, a versão
+// nova (outra chave) recebe 539 apontando a primeira: ela é consultada e
+// adotada, e a NF não vira uma segunda nota da mesma venda.
+TEST_F(EnvioGuardado, Rejeicao539QueApontaAVersaoAnteriorDaPropriaNF)
+{
+    Roteiro({TEnvio::GuardaEPerde, TEnvio::PerdeSemGuardar, TEnvio::Responde},
+            {TConsulta::NegaQueTem, TConsulta::NegaQueTem, TConsulta::Responde});
+    const int id = NFCe();
+    TRetornoNF r;
+    EXPECT_FALSE(dox->TransmiteNF(id, r));
+    EXPECT_FALSE(r.TalvezAutorizada) << r.xMotivo.toStdString();
+    const QString primeira = Linha(id)->GetCHAVE();
+    TEnvioNF pendente;
+    EXPECT_FALSE(NovoNFEnvioModel()->pendente(id, pendente));
+
+    Config->SetNFContingencia(true);
+    ASSERT_TRUE(dox->TransmiteNF(id, r)) << r.xMotivo.toStdString();
+    Config->SetNFContingencia(false);
+    EXPECT_EQ(Envios(), 3);
+    const auto nf = Linha(id);
+    EXPECT_EQ(nf->GetSITUACAO(), 2);
+    EXPECT_EQ(nf->GetCHAVE(), primeira);
+    const auto versoes = NovoNFEnvioModel()->daNF(id);
+    ASSERT_EQ(versoes.size(), 2u);
+    EXPECT_NE(versoes[1].Chave, primeira);
+    EXPECT_EQ(versoes[1].TpEmis, 9);
+    EXPECT_EQ(versoes[1].Resultado, reRecusado);
+    EXPECT_EQ(versoes[1].CStat, 539);
+    ConfereComAAutorizadora();
+}
+
+// 204 sem consulta que confirme: nada de "rejeitada"; a NF espera a consulta.
+TEST_F(EnvioGuardado, Duplicidade204SemConfirmacaoPedeConsulta)
+{
+    Roteiro({TEnvio::GuardaEPerde, TEnvio::Responde}, {TConsulta::Perde});
+    const int id = NFCe();
+    TRetornoNF r;
+    EXPECT_FALSE(dox->TransmiteNF(id, r));
+    Roteiro({TEnvio::Responde}, {TConsulta::NegaQueTem, TConsulta::Perde});
+    EXPECT_FALSE(dox->TransmiteNF(id, r));
+    EXPECT_TRUE(r.TalvezAutorizada);
+    EXPECT_EQ(r.cStat, 0);
+    EXPECT_TRUE(r.xMotivo.contains(QStringLiteral("204"))) << r.xMotivo.toStdString();
+    EXPECT_TRUE(r.xMotivo.contains(QStringLiteral("consulte a NF"))) << r.xMotivo.toStdString();
+    TEnvioNF pendente;
+    EXPECT_TRUE(NovoNFEnvioModel()->pendente(id, pendente));
+    EXPECT_EQ(Linha(id)->GetCSTAT(), 0);
+
+    Roteiro({TEnvio::Responde}, {TConsulta::Responde});
+    ASSERT_TRUE(dox->TransmiteNF(id, r)) << r.xMotivo.toStdString();
+    EXPECT_EQ(Envios(), 2);
+    ConfereComAAutorizadora();
+}
+
+// Conexão recusada: nada saiu, e a mensagem diz isso (não "pode ter sido
+// autorizada"); a NF volta a ser editável e a próxima transmissão sai.
+TEST_F(EnvioGuardado, ConexaoRecusadaDizQueNaoFoiEnviada)
+{
+    bool recusa = true;
+    DefinePreparoComponente([this, &recusa](TDoxDFe& c) {
+        c.Configuracoes().WebServices().SetParams(ApoioComponenteNFe::Tabela(enderecoSefaz));
+        c.Configuracoes().WebServices().SetArquivoCA(TServidorHttpsFalso::ArquivoCAServidor());
+        if (recusa)
+            c.OnTransmit = [](const QString&, const QString&, const QString&, const QString&, QString&, int&, int&) {
+                throw EDoxDFeExceptionNaoEnviado(QStringLiteral("Conexão recusada por 127.0.0.1"));
+            };
+    });
+    const int id = NFCe();
+    TRetornoNF r;
+    EXPECT_FALSE(dox->TransmiteNF(id, r));
+    EXPECT_TRUE(r.xMotivo.startsWith(QStringLiteral("A NF NÃO foi enviada à SEFAZ: a conexão foi recusada"))) << r.xMotivo.toStdString();
+    EXPECT_FALSE(r.xMotivo.contains(QStringLiteral("pode ter sido autorizada")));
+    EXPECT_FALSE(r.TalvezAutorizada);
+    EXPECT_EQ(sefaz.servidor.QuantidadeRequisicoes(), 0);
+    TEnvioNF v;
+    ASSERT_TRUE(NovoNFEnvioModel()->ultimo(id, v));
+    EXPECT_EQ(v.Resultado, reNaoEnviado);
+    EXPECT_EQ(Linha(id)->GetSITUACAO(), 3);
+    EXPECT_TRUE(NFEmEdicao(id));
+
+    recusa = false;
+    ASSERT_TRUE(dox->TransmiteNF(id, r)) << r.xMotivo.toStdString();
+    EXPECT_EQ(Envios(), 1);
+    ConfereComAAutorizadora();
+}
+
+// Inutilizar uma NF enviada sem resposta: a consulta vem antes. A SEFAZ com
+// a nota: ela é gravada como autorizada e o número não é inutilizado; sem a
+// nota (217): a inutilização segue.
+TEST_F(EnvioGuardado, InutilizacaoDeNFSemDesfechoConsultaAntes)
+{
+    const QString just = QStringLiteral("Numero pulado por erro no sistema");
+    Roteiro({TEnvio::GuardaEPerde}, {TConsulta::Perde});
+    const int id = NFCe();
+    TRetornoNF r;
+    EXPECT_FALSE(dox->TransmiteNF(id, r));
+    Roteiro({TEnvio::Responde}, {TConsulta::Responde});
+    QString msg;
+    EXPECT_FALSE(dox->InutilizaNF(id, just, msg));
+    EXPECT_TRUE(msg.contains(QStringLiteral("o número está usado"))) << msg.toStdString();
+    EXPECT_EQ(Linha(id)->GetSITUACAO(), 2);
+    ConfereComAAutorizadora();
+
+    Roteiro({TEnvio::PerdeSemGuardar}, {TConsulta::Perde});
+    const int outra = NFCe();
+    EXPECT_FALSE(dox->TransmiteNF(outra, r));
+    Roteiro({TEnvio::Responde}, {TConsulta::Responde});
+    {
+        std::lock_guard<std::mutex> g(sefaz.trava);
+        EXPECT_TRUE(sefaz.pedidosInutilizacao.isEmpty());
+        sefaz.inutilizacao = [](const QString& p) {
+            return Soap(QStringLiteral("<retInutNFe versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\">"
+                                       "<infInut><tpAmb>2</tpAmb><verAplic>SP_NFE</verAplic><cStat>102</cStat><xMotivo>"
+                                       "Inutilização de número homologado</xMotivo><cUF>35</cUF><ano>%1</ano><CNPJ>%2"
+                                       "</CNPJ><mod>%3</mod><serie>%4</serie><nNFIni>%5</nNFIni><nNFFin>%6</nNFFin>"
+                                       "<dhRecbto>2026-12-13T10:00:00-03:00</dhRecbto><nProt>135260000000321</nProt>"
+                                       "</infInut></retInutNFe>")
+                            .arg(Tag(p, QStringLiteral("ano")), Tag(p, QStringLiteral("CNPJ")),
+                                 Tag(p, QStringLiteral("mod")), Tag(p, QStringLiteral("serie")),
+                                 Tag(p, QStringLiteral("nNFIni")), Tag(p, QStringLiteral("nNFFin"))));
+        };
+    }
+    EXPECT_TRUE(dox->InutilizaNF(outra, just, msg)) << msg.toStdString();
+    EXPECT_EQ(Linha(outra)->GetSITUACAO(), 6);
+    TEnvioNF v;
+    ASSERT_TRUE(NovoNFEnvioModel()->ultimo(outra, v));
+    EXPECT_EQ(v.Resultado, reRecusado);
+    EXPECT_EQ(v.CStat, 217);
+}
+
+// --------------------------------------------------------------------------- eventos
+
+// procEventoNFe (sequência 1) como a SEFAZ devolve na consulta.
+QString ProcEvento(const QString& chave, const QString& tpEvento, const QString& detalhe)
+{
+    return QStringLiteral("<procEventoNFe versao=\"1.00\"><evento versao=\"1.00\"><infEvento Id=\"ID") + tpEvento +
+           chave + QStringLiteral("01\"><cOrgao>35</cOrgao><tpAmb>2</tpAmb><CNPJ>12345678000195</CNPJ><chNFe>") + chave +
+           QStringLiteral("</chNFe><dhEvento>2026-12-13T10:00:00-03:00</dhEvento><tpEvento>") + tpEvento +
+           QStringLiteral("</tpEvento><nSeqEvento>1</nSeqEvento><verEvento>1.00</verEvento><detEvento versao=\"1.00\">") +
+           detalhe +
+           QStringLiteral("</detEvento></infEvento></evento><retEvento versao=\"1.00\"><infEvento><tpAmb>2</tpAmb>"
+                          "<verAplic>SP</verAplic><cOrgao>35</cOrgao><cStat>135</cStat><xMotivo>Evento registrado e "
+                          "vinculado a NF-e</xMotivo><chNFe>") +
+           chave + QStringLiteral("</chNFe><tpEvento>") + tpEvento +
+           QStringLiteral("</tpEvento><nSeqEvento>1</nSeqEvento><dhRegEvento>2026-12-13T10:00:05-03:00</dhRegEvento>"
+                          "<nProt>135260000004444</nProt></infEvento></retEvento></procEventoNFe>");
+}
+
+QString ProcCancelamento(const QString& chave)
+{
+    return ProcEvento(chave, QStringLiteral("110111"),
+                      QStringLiteral("<descEvento>Cancelamento</descEvento><nProt>135260000000001</nProt><xJust>"
+                                     "Cancelada por erro nos dados do cliente</xJust>"));
+}
+
+// Cancelamento com a resposta perdida ou com 573 (já registrado): a consulta
+// dos eventos da chave decide; "nada foi alterado" não é dito quando a SEFAZ
+// pode ter registrado.
+TEST_F(EnvioGuardado, CancelamentoSemRespostaOu573ResolvidoPelaConsulta)
+{
+    struct TCaso {
+        const char* nome;
+        bool perde;          // senão 573
+        bool consultaTem;    // a consulta traz o cancelamento
+        bool consultaPerde;  // a consulta fica sem resposta
+        bool registrado;
+        const char* trecho;
+    };
+    const TCaso casos[] = {
+        {"perdida, consulta confirma", true, true, false, true, "A consulta da nota confirmou"},
+        {"573, consulta confirma", false, true, false, true, "A consulta da nota confirmou"},
+        {"perdida, consulta sem resposta", true, false, true, false, "PODE ter sido registrado"},
+        {"perdida, consulta sem o evento", true, false, false, false, "não foi registrado na SEFAZ"},
+    };
+    for (const TCaso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        Roteiro({TEnvio::Responde}, {TConsulta::Responde});
+        const int id = NFCe();
+        TRetornoNF r;
+        ASSERT_TRUE(dox->TransmiteNF(id, r)) << r.xMotivo.toStdString();
+        const QString chave = Linha(id)->GetCHAVE();
+        QString digest;
+        {
+            std::lock_guard<std::mutex> g(sefaz.trava);
+            digest = guardadas.value(chave);
+            sefaz.evento = [&c](const QString& p) {
+                if (c.perde) return TAutorizadora::Perdida()();
+                return Soap(QStringLiteral("<retEnvEvento versao=\"1.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\">"
+                                           "<idLote>1</idLote><tpAmb>2</tpAmb><verAplic>SP</verAplic><cOrgao>35</cOrgao>"
+                                           "<cStat>128</cStat><xMotivo>Lote de evento processado</xMotivo><retEvento "
+                                           "versao=\"1.00\"><infEvento><tpAmb>2</tpAmb><verAplic>SP</verAplic><cOrgao>"
+                                           "35</cOrgao><cStat>573</cStat><xMotivo>Rejeição: Duplicidade de evento"
+                                           "</xMotivo><chNFe>") +
+                            Tag(p, QStringLiteral("chNFe")) +
+                            QStringLiteral("</chNFe><tpEvento>110111</tpEvento><nSeqEvento>1</nSeqEvento>"
+                                           "<dhRegEvento>2026-12-13T10:00:05-03:00</dhRegEvento></infEvento>"
+                                           "</retEvento></retEnvEvento>"));
+            };
+            sefaz.consultaPorChave = [&c, digest](const QString& k) {
+                if (c.consultaPerde) return TAutorizadora::Perdida()();
+                const QString proc = c.consultaTem ? ProcCancelamento(k) : QString();
+                return Soap(QStringLiteral("<retConsSitNFe versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\">"
+                                           "<tpAmb>2</tpAmb><verAplic>SP_NFE_PL009_V4</verAplic><cStat>%1</cStat>"
+                                           "<xMotivo>x</xMotivo><cUF>35</cUF><dhRecbto>2026-12-13T09:40:00-03:00"
+                                           "</dhRecbto><chNFe>")
+                                .arg(c.consultaTem ? 101 : 100) +
+                            k + QStringLiteral("</chNFe>") +
+                            ProtNFe(k, 100, QStringLiteral("Autorizado o uso da NF-e"), digest,
+                                    QStringLiteral("135260000000001")) +
+                            proc + QStringLiteral("</retConsSitNFe>"));
+            };
+        }
+        QString msg;
+        EXPECT_EQ(dox->CancelaNF(id, QStringLiteral("Cancelada por erro nos dados do cliente"), msg), c.registrado)
+            << msg.toStdString();
+        EXPECT_TRUE(msg.contains(QString::fromUtf8(c.trecho))) << msg.toStdString();
+        EXPECT_FALSE(msg.contains(QStringLiteral("nada foi alterado"))) << msg.toStdString();
+        EXPECT_EQ(NovoNFEventoModel()->existe(id, 1, 1), c.registrado);
+        {
+            std::lock_guard<std::mutex> g(sefaz.trava);
+            sefaz.evento = nullptr;
+            sefaz.consultaPorChave = [this](const QString& k) { return Consulta(k); };
+        }
+    }
+}
+
+// Carta de correção com a resposta perdida: a consulta dos eventos decide.
+TEST_F(EnvioGuardado, CartaDeCorrecaoSemRespostaResolvidaPelaConsulta)
+{
+    for (const bool consultaResponde : {true, false}) {
+        SCOPED_TRACE(consultaResponde ? "consulta traz a carta" : "consulta sem resposta");
+        QString chave, msg;
+        ASSERT_TRUE(dox->GeraChaveNF(55, 1, consultaResponde ? 700 : 701, QDate::currentDate(), chave, msg));
+        const int id = InsereNF(55, QStringLiteral("1"), consultaResponde ? 700 : 701, 2,
+                                QStringLiteral("CHAVE, NPROT, TPAMB"),
+                                QStringLiteral("'%1', '135260000000001', 2").arg(chave));
+        {
+            std::lock_guard<std::mutex> g(sefaz.trava);
+            sefaz.evento = [](const QString&) { return TAutorizadora::Perdida()(); };
+            sefaz.consultaPorChave = [consultaResponde](const QString& k) {
+                if (!consultaResponde) return TAutorizadora::Perdida()();
+                return Soap(QStringLiteral("<retConsSitNFe versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\">"
+                                           "<tpAmb>2</tpAmb><verAplic>SP_NFE_PL009_V4</verAplic><cStat>100</cStat>"
+                                           "<xMotivo>Autorizado o uso da NF-e</xMotivo><cUF>35</cUF><dhRecbto>"
+                                           "2026-12-13T09:40:00-03:00</dhRecbto><chNFe>") +
+                            k + QStringLiteral("</chNFe>") +
+                            ProcEvento(k, QStringLiteral("110110"),
+                                       QStringLiteral("<descEvento>Carta de Correcao</descEvento><xCorrecao>Correcao do "
+                                                      "endereco de entrega</xCorrecao><xCondUso>A Carta de Correcao e "
+                                                      "disciplinada</xCondUso>")) +
+                            QStringLiteral("</retConsSitNFe>"));
+            };
+        }
+        EXPECT_EQ(dox->CartaCorrecaoNF(id, QStringLiteral("Correcao do endereco de entrega"), msg), consultaResponde)
+            << msg.toStdString();
+        EXPECT_TRUE(msg.startsWith(QStringLiteral("A SEFAZ não respondeu à carta de correção."))) << msg.toStdString();
+        EXPECT_FALSE(msg.contains(QStringLiteral("nada foi registrado"))) << msg.toStdString();
+        EXPECT_EQ(NovoNFEventoModel()->existe(id, 2, 1), consultaResponde);
+        if (!consultaResponde) EXPECT_TRUE(msg.contains(QStringLiteral("PODE ter sido registrado"))) << msg.toStdString();
+    }
+}
+
+// Contingência offline no caixa: com a contingência ligada (nada vai à SEFAZ
+// na venda), ou com a conexão recusada e o caixa aceitando a contingência. A
+// NFC-e é assinada uma vez (tpEmis 9, dhCont, xJust), o DANFCe offline sai
+// dela, e a nota fica travada como um documento enviado. O envio em segundo
+// plano manda depois o MESMO texto: com a SEFAZ ainda fora, a nota segue na
+// fila; com ela de volta, fica autorizada com o nfeProc daquele texto.
+TEST_F(EnvioGuardado, ContingenciaOfflineAssinadaUmaVezETransmitidaDepois)
+{
+    bool recusa = false;
+    DefinePreparoComponente([this, &recusa](TDoxDFe& c) {
+        c.Configuracoes().WebServices().SetParams(ApoioComponenteNFe::Tabela(enderecoSefaz));
+        c.Configuracoes().WebServices().SetArquivoCA(TServidorHttpsFalso::ArquivoCAServidor());
+        if (recusa)
+            c.OnTransmit = [](const QString&, const QString&, const QString&, const QString&, QString&, int&, int&) {
+                throw EDoxDFeExceptionNaoEnviado(QStringLiteral("Conexão recusada por 127.0.0.1"));
+            };
+    });
+    int visualizados = 0;
+    TDFeReportFortes::VisualizadorImpressao = [&visualizados](const TRelatorioPreparado&) { ++visualizados; };
+    Config->SetDANFCeSaida(2); // PDF na pasta dos DANFCe
+    RegistraPonteNF();
+
+    struct TCaso {
+        const char* nome;
+        bool ligada;  // a contingência ligada na configuração
+        bool recusa;  // a SEFAZ fora do alcance na venda
+        size_t versoes;
+    };
+    const TCaso casos[] = {
+        {"contingência ligada", true, false, 1},
+        {"conexão recusada e o caixa aceita a contingência", false, true, 2},
+    };
+    for (const TCaso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const int enviosAntes = Envios();
+        const int requisicoesAntes = sefaz.servidor.QuantidadeRequisicoes();
+        const int id = NFCe();
+        recusa = c.recusa;
+        Config->SetNFContingencia(c.ligada);
+        dialogos.Limpa();
+        dialogos.RespondeDoc(QString());
+        if (c.recusa) dialogos.RespondeConfirma(true);
+        visualizados = 0;
+        EXPECT_TRUE(NovoNFController()->Transmite(id)) << dialogos.Mensagens().join('|').toStdString();
+        Config->SetNFContingencia(false);
+        EXPECT_EQ(dialogos.Pendentes(), 0);
+        EXPECT_EQ(sefaz.servidor.QuantidadeRequisicoes(), requisicoesAntes);
+
+        const auto versoes = NovoNFEnvioModel()->daNF(id);
+        ASSERT_EQ(versoes.size(), c.versoes);
+        const TEnvioNF v = versoes.back();
+        EXPECT_EQ(v.Resultado, reContingencia);
+        EXPECT_EQ(v.TpEmis, 9);
+        EXPECT_EQ(v.Chave.mid(34, 1), QStringLiteral("9"));
+        EXPECT_TRUE(v.XML.contains(QStringLiteral("<tpEmis>9</tpEmis>")));
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("<dhCont>\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d-03:00</dhCont>"))
+                        .match(v.XML)
+                        .hasMatch())
+            << v.XML.left(900).toStdString();
+        EXPECT_EQ(Tag(v.XML, QStringLiteral("dhCont")), Tag(v.XML, QStringLiteral("dhEmi")));
+        EXPECT_EQ(Tag(v.XML, QStringLiteral("xJust")), QStringLiteral("Sem comunicacao com a SEFAZ no momento da venda"));
+        auto nf = Linha(id);
+        EXPECT_EQ(nf->GetTPEMIS(), 9);
+        EXPECT_EQ(nf->GetSITUACAO(), 3);
+        EXPECT_EQ(nf->GetCHAVE(), v.Chave);
+        EXPECT_EQ(SoONFe(nf->GetXML()), SoONFe(v.XML));
+
+        // O DANFCe offline saiu do texto assinado, na venda.
+        const QString pdf = QDir(PastaPrograma()).filePath(QStringLiteral("Documentos/DANFCe/") + v.Chave +
+                                                           QStringLiteral("-nfe.pdf"));
+        ASSERT_TRUE(QFile::exists(pdf)) << dialogos.Mensagens().join('|').toStdString();
+        EXPECT_EQ(visualizados, 1);
+        QProcess texto;
+        texto.start(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), pdf, QStringLiteral("-")});
+        ASSERT_TRUE(texto.waitForFinished(30000)); // o pdftotext de um DANFCe: bem menos que isso
+        const QString lido = QString::fromUtf8(texto.readAllStandardOutput());
+        EXPECT_TRUE(lido.contains(QStringLiteral("EMITIDA EM CONTINGÊNCIA"))) << lido.toStdString();
+
+        // Travada como um documento enviado: nada a refaz, apaga ou inutiliza.
+        dialogos.Limpa();
+        EXPECT_FALSE(NFEmEdicao(id));
+        EXPECT_TRUE(dialogos.Mensagens().join('|').contains(QStringLiteral("CONTINGÊNCIA")));
+        EXPECT_FALSE(NovoNFModel()->exclui(id));
+        EXPECT_FALSE(NovoNFModel()->gravaDestinatario(id, QStringLiteral("11144477735"), QStringLiteral("OUTRO")));
+        QString msg;
+        EXPECT_FALSE(dox->InutilizaNF(id, QStringLiteral("Numero pulado por erro no sistema"), msg));
+        EXPECT_TRUE(msg.contains(QStringLiteral("CONTINGÊNCIA"))) << msg.toStdString();
+        TRetornoNF r;
+        EXPECT_FALSE(dox->EmiteContingenciaNF(id, r));
+        EXPECT_EQ(NovoNFEnvioModel()->daNF(id).size(), c.versoes);
+        // Consultar antes da transmissão: a SEFAZ não a tem (217), e a nota
+        // continua na fila, travada, com o mesmo texto.
+        if (!c.recusa) {
+            dialogos.Limpa();
+            EXPECT_TRUE(NovoNFController()->Consulta(id));
+            EXPECT_TRUE(dialogos.Mensagens().join('|').contains(QStringLiteral("emitida em CONTINGÊNCIA e ainda não foi "
+                                                                             "transmitida")))
+                << dialogos.Mensagens().join('|').toStdString();
+            EXPECT_TRUE(NFEmContingencia(id));
+            EXPECT_EQ(SoONFe(Linha(id)->GetXML()), SoONFe(v.XML));
+            EXPECT_EQ(Envios(), enviosAntes);
+        }
+
+        TEnvioContingencia envio;
+        if (c.recusa) {
+            // A SEFAZ ainda fora: nada sai, e a nota segue na fila, igual.
+            const TRodadaContingencia rodada = envio.Rodada();
+            EXPECT_EQ(rodada.SemComunicacao, 1);
+            EXPECT_EQ(rodada.Autorizadas, 0);
+            TEnvioNF ainda;
+            ASSERT_TRUE(NovoNFEnvioModel()->ultimo(id, ainda));
+            EXPECT_EQ(ainda.ID, v.ID);
+            EXPECT_EQ(ainda.Resultado, reContingencia);
+            EXPECT_EQ(ainda.XML, v.XML);
+            EXPECT_FALSE(NFEmEdicao(id));
+            recusa = false;
+        }
+        const TRodadaContingencia rodada = envio.Rodada();
+        EXPECT_EQ(rodada.Autorizadas, 1);
+        EXPECT_EQ(Envios() - enviosAntes, 1);
+        EXPECT_EQ(DocumentosRecebidos().back(), SoONFe(v.XML));
+        nf = Linha(id);
+        EXPECT_EQ(nf->GetSITUACAO(), 2);
+        EXPECT_EQ(nf->GetTPEMIS(), 9);
+        EXPECT_TRUE(nf->GetXML().contains(QStringLiteral("<nfeProc")));
+        EXPECT_EQ(SoONFe(nf->GetXML()), SoONFe(v.XML)); // o mesmo texto, só com o protocolo
+        EXPECT_EQ(NovoNFEnvioModel()->daNF(id).back().Resultado, reAutorizado);
+        EXPECT_TRUE(NFsAguardandoTransmissao().empty());
+        EXPECT_EQ(envio.Rodada().Autorizadas, 0);
+        EXPECT_EQ(Envios() - enviosAntes, 1);
+    }
+    ConfereComAAutorizadora();
+    TDFeReportFortes::VisualizadorImpressao = nullptr;
+    DefinePonteNF(nullptr);
+}
+
+// Duas estações com o envio em segundo plano e uma nota só: a que tem a
+// trava da transmissão manda; a outra não manda nada, nem enquanto a trava é
+// da primeira, nem depois que ela autorizou.
+TEST_F(EnvioGuardado, EnvioEmSegundoPlanoDeDuasEstacoesMandaUmaVez)
+{
+    RegistraPonteNF();
+    const int id = NFCe();
+    TRetornoNF r;
+    ASSERT_TRUE(dox->EmiteContingenciaNF(id, r)) << r.xMotivo.toStdString();
+    EXPECT_EQ(Envios(), 0);
+    int quantas = 0;
+    qint64 segundos = -1;
+    ResumoContingencia(quantas, segundos);
+    EXPECT_EQ(quantas, 1);
+    EXPECT_GE(segundos, 0);
+
+    // A outra estação está transmitindo esta nota agora (tem a trava).
+    ASSERT_TRUE(NovoNFEnvioModel()->trava(id));
+    TEnvioContingencia estacaoA, estacaoB;
+    const TRodadaContingencia ocupada = estacaoB.Rodada();
+    EXPECT_EQ(ocupada.Ocupadas, 1);
+    EXPECT_EQ(ocupada.Autorizadas, 0);
+    EXPECT_EQ(Envios(), 0);
+    TEnvioNF v;
+    ASSERT_TRUE(NovoNFEnvioModel()->emContingencia(id, v));
+    banco.Executa(QStringLiteral("UPDATE NF SET SITUACAO = 3 WHERE ID = %1").arg(id)); // a outra soltou sem enviar
+
+    EXPECT_EQ(estacaoA.Rodada().Autorizadas, 1);
+    const TRodadaContingencia depois = estacaoB.Rodada();
+    EXPECT_EQ(depois.Autorizadas + depois.Ocupadas + depois.SemComunicacao + depois.Recusadas, 0);
+    EXPECT_EQ(Envios(), 1);
+    EXPECT_EQ(DocumentosRecebidos(), QStringList{SoONFe(v.XML)});
+    ResumoContingencia(quantas, segundos);
+    EXPECT_EQ(quantas, 0);
+    ConfereComAAutorizadora();
+    DefinePonteNF(nullptr);
+}
+
+// A SEFAZ recusa a nota da contingência: a NF mostra a rejeição e volta a ser
+// editável (o usuário corrige e emite de novo pelos caminhos da lista).
+TEST_F(EnvioGuardado, ContingenciaRecusadaMostraARejeicaoELiberaANF)
+{
+    RegistraPonteNF();
+    const int id = NFCe();
+    TRetornoNF r;
+    ASSERT_TRUE(dox->EmiteContingenciaNF(id, r)) << r.xMotivo.toStdString();
+    {
+        std::lock_guard<std::mutex> g(sefaz.trava);
+        sefaz.envios = {[this] {
+            return Soap(RetEnvi(104, QStringLiteral("Lote processado"),
+                                ProtNFe(sefaz.chave, 778, QStringLiteral("Rejeição: Informado NCM inexistente"),
+                                        sefaz.digest, QString())));
+        }};
+    }
+    const TRodadaContingencia rodada = TEnvioContingencia().Rodada();
+    EXPECT_EQ(rodada.Recusadas, 1);
+    const auto nf = Linha(id);
+    EXPECT_EQ(nf->GetSITUACAO(), 3);
+    EXPECT_EQ(nf->GetCSTAT(), 778);
+    EXPECT_EQ(NovoNFEnvioModel()->daNF(id).back().Resultado, reRecusado);
+    EXPECT_TRUE(NFsAguardandoTransmissao().empty());
+    EXPECT_TRUE(NFEmEdicao(id));
+    DefinePonteNF(nullptr);
+}
+
+// Com a SEFAZ fora do alcance, a rodada para na primeira nota (cada tentativa
+// prende a estação pelo tempo da conexão); de volta a SEFAZ, todas saem, da
+// mais antiga para a mais nova.
+TEST_F(EnvioGuardado, RodadaSemComunicacaoParaNaPrimeiraNota)
+{
+    bool recusa = true;
+    int tentativas = 0;
+    DefinePreparoComponente([this, &recusa, &tentativas](TDoxDFe& c) {
+        c.Configuracoes().WebServices().SetParams(ApoioComponenteNFe::Tabela(enderecoSefaz));
+        c.Configuracoes().WebServices().SetArquivoCA(TServidorHttpsFalso::ArquivoCAServidor());
+        if (recusa)
+            c.OnTransmit = [&tentativas](const QString&, const QString&, const QString&, const QString&, QString&,
+                                         int&, int&) {
+                ++tentativas;
+                throw EDoxDFeExceptionNaoEnviado(QStringLiteral("Conexão recusada por 127.0.0.1"));
+            };
+    });
+    RegistraPonteNF();
+    std::vector<int> ids;
+    for (int i = 0; i < 3; ++i) {
+        ids.push_back(NFCe());
+        TRetornoNF r;
+        ASSERT_TRUE(dox->EmiteContingenciaNF(ids.back(), r)) << r.xMotivo.toStdString();
+    }
+    EXPECT_EQ(NFsAguardandoTransmissao(), ids);
+    TEnvioContingencia envio;
+    const TRodadaContingencia fora = envio.Rodada();
+    EXPECT_EQ(fora.SemComunicacao, 1);
+    EXPECT_EQ(tentativas, 1);
+    EXPECT_EQ(NFsAguardandoTransmissao(), ids);
+
+    recusa = false;
+    EXPECT_EQ(envio.Rodada().Autorizadas, 3);
+    EXPECT_EQ(Envios(), 3);
+    EXPECT_TRUE(NFsAguardandoTransmissao().empty());
+    ConfereComAAutorizadora();
+    DefinePonteNF(nullptr);
+}
+
+// A espera entre as rodadas: dobra enquanto a SEFAZ não responde, até 10 min,
+// e volta a 30 s na primeira rodada que chega a ela.
+TEST(EsperaContingencia, DobraAteOTetoEVoltaQuandoChega)
+{
+    TEsperaContingencia espera;
+    EXPECT_EQ(espera.Atual(), 30000);
+    const std::pair<bool, int> passos[] = {{true, 60000},   {true, 120000},  {true, 240000}, {true, 480000},
+                                           {true, 600000},  {true, 600000},  {false, 30000}, {true, 60000},
+                                           {false, 30000},  {false, 30000}};
+    for (const auto& [semComunicacao, esperado] : passos) EXPECT_EQ(espera.Depois(semComunicacao), esperado);
+}
+
+TEST(EsperaContingencia, TextoDaJanela)
+{
+    EXPECT_EQ(TextoContingencia(0, 500), QString());
+    EXPECT_EQ(TextoContingencia(1, 20), QStringLiteral("1 NFC-e em contingência aguardando transmissão (a mais antiga "
+                                                       "há menos de 1 min)"));
+    EXPECT_EQ(TextoContingencia(3, 3 * 3600 + 125),
+              QStringLiteral("3 NFC-e em contingência aguardando transmissão (a mais antiga há 3 h 2 min)"));
+}
+
+} // namespace

@@ -1,0 +1,239 @@
+// Consulta, cancelamento e encerramento de um MDF-e já enviado, contra a
+// autorizadora falsa: a situação a gravar pela resposta e pela situação
+// anterior, o XML só quando a assinatura confere, os eventos que só a SEFAZ
+// tinha, as recusas antes do envio e os eventos aceitos gravados.
+#include "bridge/QuorDoxMDFe.h"
+#include "issuing/mdfe/dbo.mdf_retorno.h"
+#include "issuing/mdfe/model.mdf_evento.h"
+#include "tests/bridge/SefazFalsaMDFe.h"
+
+#include <QStandardItemModel>
+
+#include <gtest/gtest.h>
+
+using namespace SefazFalsaMDFe;
+
+namespace {
+
+const QString EvCanc = QStringLiteral("<evCancMDFe><descEvento>Cancelamento</descEvento><nProt>935260000000001</nProt>"
+                                      "<xJust>Manifesto emitido com erro de digitacao</xJust></evCancMDFe>");
+const QString EvEnc = QStringLiteral("<evEncMDFe><descEvento>Encerramento</descEvento><nProt>935260000000001</nProt>"
+                                     "<dtEnc>2026-12-14</dtEnc><cUF>33</cUF><cMun>3304557</cMun></evEncMDFe>");
+const QString EvCondutor = QStringLiteral("<evIncCondutorMDFe><descEvento>Inclusao Condutor</descEvento><condutor>"
+                                          "<xNome>MARIA</xNome><CPF>52998224725</CPF></condutor></evIncCondutorMDFe>");
+
+class MDFeEventos : public TestePonteMDFe {
+protected:
+    // Um manifesto autorizado pela autorizadora falsa (CHAVE, NPROT e XML gravados).
+    int Autorizado()
+    {
+        const int id = MDFPronto();
+        sefaz.envios = {sefaz.Autoriza()};
+        TRetornoMDF r;
+        EXPECT_TRUE(dox->TransmiteMDFe(id, r)) << r.xMotivo.toStdString();
+        return id;
+    }
+    void Situacao(int id, int situacao)
+    {
+        banco.Executa(QStringLiteral("UPDATE MDFE SET SITUACAO = %1 WHERE ID = %2").arg(situacao).arg(id));
+    }
+    // Eventos gravados: "TIPO|DESCR|CSTAT".
+    QStringList Eventos(int id)
+    {
+        QStandardItemModel dados;
+        NovoMDFEventoModel()->get(dados, id);
+        QStringList r;
+        auto col = [&dados](const char* nome) {
+            for (int c = 0; c < dados.columnCount(); ++c)
+                if (dados.headerData(c, Qt::Horizontal).toString() == QLatin1String(nome)) return c;
+            return -1;
+        };
+        for (int l = 0; l < dados.rowCount(); ++l)
+            r << QStringLiteral("%1|%2|%3")
+                     .arg(dados.index(l, col("TIPO")).data().toString(), dados.index(l, col("DESCR")).data().toString(),
+                          dados.index(l, col("CSTAT")).data().toString());
+        return r;
+    }
+    int Pedidos() { return sefaz.servidor.QuantidadeRequisicoes(); }
+};
+
+} // namespace
+
+TEST_F(MDFeEventos, ConsultaDaASituacaoPelaRespostaEPelaAnterior)
+{
+    const int id = Autorizado();
+    const QString chave = sefaz.chave;
+    struct Caso {
+        const char* nome;
+        int anterior;
+        int cStat;
+        bool mesmoDigest;
+        QString eventos;
+        int situacao;
+        bool comXML;
+        QString trecho; // parte esperada da mensagem
+    };
+    const std::vector<Caso> casos = {
+        {"autorizado segue autorizado", 2, 100, true, QString(), 2, true, QStringLiteral("cStat 100 - ")},
+        {"encerrado não volta a autorizado", 6, 100, true, QString(), 0, false, QString()},
+        {"217 num autorizado não mexe", 2, 217, true, QString(), 0, false, QStringLiteral("cStat 217 - ")},
+        {"digest diferente: situação sem o XML", 2, 100, false, QString(), 2, false,
+         QStringLiteral("ficou SEM ARQUIVO")},
+        {"cancelado, com o evento que faltava", 2, 101, true, ProcEvento(chave, QStringLiteral("110111"), EvCanc, 135,
+                                                                         QStringLiteral("935260000000055")),
+         4, true, QStringLiteral("1 evento(s) que estavam só na SEFAZ foram registrados neste MDF-e.")},
+        {"encerrado pelo evento; outro tipo não é gravado", 2, 100, true,
+         ProcEvento(chave, QStringLiteral("110112"), EvEnc, 135, QStringLiteral("935260000000056")) +
+             ProcEvento(chave, QStringLiteral("110114"), EvCondutor, 135, QStringLiteral("935260000000057")),
+         6, true, QStringLiteral("Este MDF-e está ENCERRADO desde 14/12/2026, em RJ.")},
+    };
+    for (const Caso& c : casos) {
+        Situacao(id, c.anterior);
+        const QString digest = c.mesmoDigest ? sefaz.digest : QStringLiteral("b3V0cm8gZGlnZXN0byBxdWFscXVlcg==");
+        const int cStat = c.cStat;
+        const QString eventos = c.eventos;
+        sefaz.consulta = [chave, cStat, digest, eventos] {
+            return RetConsSit(chave, cStat, QStringLiteral("Motivo %1").arg(cStat), digest, eventos);
+        };
+        TRetornoMDF r;
+        QString mensagem;
+        EXPECT_TRUE(dox->ConsultaMDFe(id, r, mensagem)) << c.nome << ": " << mensagem.toStdString();
+        EXPECT_EQ(r.Situacao, c.situacao) << c.nome;
+        EXPECT_EQ(!r.XML.isEmpty(), c.comXML) << c.nome;
+        EXPECT_TRUE(mensagem.contains(c.trecho)) << c.nome << ": " << mensagem.toStdString();
+        EXPECT_EQ(r.Chave, chave);
+        if (c.situacao == 4) {
+            EXPECT_FALSE(r.XMLCancelado.isEmpty());
+        }
+        if (c.situacao == 6) {
+            EXPECT_TRUE(r.Encerrado);
+            EXPECT_EQ(r.EncUF, QStringLiteral("RJ"));
+            EXPECT_EQ(r.EncCMun, 3304557);
+            EXPECT_TRUE(r.XMLEncerrado.contains(QStringLiteral("110112")));
+            EXPECT_TRUE(mensagem.contains(QStringLiteral("A SEFAZ tem ainda 1 evento(s) deste MDF-e que o sistema não "
+                                                         "registra")));
+        }
+    }
+    QStringList eventos = Eventos(id);
+    eventos.sort();
+    EXPECT_EQ(eventos, (QStringList{QStringLiteral("1|MANIFESTO EMITIDO COM ERRO DE DIGITACAO|135"),
+                                    QStringLiteral("2|ENCERRADO EM 14/12/2026, RJ (IBGE 3304557)|135")}));
+    // A consulta não grava o MDF-e: quem chama grava.
+    EXPECT_EQ(Linha(id)->GetSITUACAO(), smAutorizado);
+    EXPECT_EQ(Linha(id)->GetCSTAT(), 100);
+}
+
+TEST_F(MDFeEventos, ConsultaDeDuplicidadeESemChave)
+{
+    const QString outra = MontarChaveAcesso(35, QDateTime(QDate(2026, 12, 1), QTime(9, 0), QTimeZone("America/Sao_Paulo")),
+                                            TCertificadosTeste::CNPJEmpresa(), 1, 77, 1, 10000002, 58);
+    const int id = MDFPronto(3, QStringLiteral("CSTAT, XMOTIVO"),
+                             QStringLiteral("204, 'REJEICAO: DUPLICIDADE DE MDF-E [CHMDFE: %1]'").arg(outra));
+    sefaz.consulta = [outra] { return RetConsSit(outra, 100, QStringLiteral("Autorizado"), QStringLiteral("eA==")); };
+    TRetornoMDF r;
+    QString mensagem;
+    EXPECT_TRUE(dox->ConsultaMDFe(id, r, mensagem)) << mensagem.toStdString();
+    EXPECT_EQ(sefaz.chaveConsultada, outra);
+    EXPECT_EQ(r.Situacao, 0);
+    EXPECT_TRUE(mensagem.contains(QStringLiteral("JÁ OCUPOU a sua numeração (chave ") + outra)) << mensagem.toStdString();
+    EXPECT_TRUE(Eventos(id).isEmpty());
+
+    const int semNada = MDFPronto(3);
+    EXPECT_FALSE(dox->ConsultaMDFe(semNada, r, mensagem));
+    EXPECT_EQ(mensagem, QStringLiteral("Não foi possível descobrir a chave deste MDF-e para consultar na SEFAZ.\r\n"
+                                       "Sem chave, e sem data de emissão gravada, não há o que perguntar."));
+    EXPECT_FALSE(dox->ConsultaMDFe(MDFPronto(0), r, mensagem));
+    EXPECT_EQ(mensagem, QStringLiteral("Só dá para consultar MDF-e que já foi enviado à SEFAZ."));
+}
+
+TEST_F(MDFeEventos, CancelamentoPelaJustificativaEEventoGravado)
+{
+    const int id = Autorizado();
+    const QString chave = sefaz.chave;
+    const int antes = Pedidos();
+    QString mensagem;
+    for (const int tamanho : {14, 256}) {
+        EXPECT_FALSE(dox->CancelaMDFe(id, QString(tamanho, QLatin1Char('x')), mensagem));
+        EXPECT_EQ(mensagem, QStringLiteral("A justificativa do cancelamento tem de ter de 15 a 255 caracteres."));
+    }
+    EXPECT_EQ(Pedidos(), antes);
+
+    sefaz.evento = [chave](const QString&) {
+        return RetEvento(chave, QStringLiteral("110111"), 135, QStringLiteral("Evento registrado e vinculado a MDF-e"));
+    };
+    const QString justificativa = QStringLiteral("Manifesto emitido em duplicidade, ação do operador ") +
+                                  QString(255 - 51, QLatin1Char('z'));
+    ASSERT_EQ(justificativa.size(), 255);
+    EXPECT_TRUE(dox->CancelaMDFe(id, QStringLiteral("  ") + justificativa + QStringLiteral(" "), mensagem))
+        << mensagem.toStdString() << QStringList(sefaz.servidor.Recusas()).join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(mensagem, QStringLiteral("cStat 135 - Evento registrado e vinculado a MDF-e"));
+    EXPECT_EQ(sefaz.servidor.Recusas().size(), 0);
+    ASSERT_EQ(sefaz.pedidosEvento.size(), 1);
+    EXPECT_TRUE(sefaz.pedidosEvento[0].contains(QStringLiteral("<tpEvento>110111</tpEvento>")));
+    EXPECT_TRUE(sefaz.pedidosEvento[0].contains(QStringLiteral("<nProt>935260000000001</nProt>")));
+    EXPECT_EQ(Eventos(id), QStringList{QStringLiteral("1|") + justificativa.toUpper() + QStringLiteral("|135")});
+
+    // Encerrado ou não autorizado: nada sai.
+    Situacao(id, 6);
+    EXPECT_FALSE(dox->CancelaMDFe(id, justificativa, mensagem));
+    EXPECT_EQ(mensagem, QStringLiteral("Este MDF-e está ENCERRADO — manifesto encerrado não se cancela."));
+    Situacao(id, 3);
+    EXPECT_FALSE(dox->CancelaMDFe(id, justificativa, mensagem));
+    EXPECT_EQ(mensagem, QStringLiteral("Somente MDF-e AUTORIZADO pode ser cancelado."));
+    EXPECT_EQ(sefaz.pedidosEvento.size(), 1);
+}
+
+TEST_F(MDFeEventos, FalhaLocalNoEventoNaoPassaPorFaltaDeResposta)
+{
+    const int id = Autorizado();
+    const int antes = Pedidos();
+    Config->SetNFSenhaCert(QStringLiteral("senha-errada"));
+    QString mensagem;
+    EXPECT_FALSE(dox->CancelaMDFe(id, QStringLiteral("Justificativa de teste com 30 letras"), mensagem));
+    const QStringList linhas = mensagem.split(QStringLiteral("\r\n"));
+    ASSERT_GE(linhas.size(), 3) << mensagem.toStdString();
+    EXPECT_EQ(linhas[0], QStringLiteral("A SEFAZ não respondeu ao cancelamento."));
+    EXPECT_EQ(linhas[1], QStringLiteral("Confira a internet e tente de novo — nada foi alterado neste MDF-e."));
+    EXPECT_FALSE(linhas[2].trimmed().isEmpty()); // o motivo de verdade
+    EXPECT_EQ(Pedidos(), antes);
+    EXPECT_TRUE(Eventos(id).isEmpty());
+}
+
+TEST_F(MDFeEventos, EncerramentoConfereUFMunicipioEDataEGravaOEvento)
+{
+    const int id = Autorizado();
+    const QString chave = sefaz.chave;
+    const QDateTime hoje = DataHoraNaUF(QStringLiteral("SP"), QDateTime::currentDateTimeUtc());
+    const int antes = Pedidos();
+    struct Caso {
+        int cUF, cMun;
+        QDateTime data;
+        QString mensagem;
+    };
+    const std::vector<Caso> recusas = {
+        {33, 3550308, hoje, QStringLiteral("O município de encerramento não pertence à UF informada.")},
+        {10, 1000000, hoje, QStringLiteral("UF de encerramento inválida — o cUF é o código IBGE da UF, de 11 a 53.")},
+        {33, 330455, hoje, QStringLiteral("Município de encerramento inválido — o código IBGE tem 7 dígitos.")},
+        {33, 3304557, hoje.addDays(1), QStringLiteral("A data do encerramento não pode ser no futuro.")},
+        {33, 3304557, QDateTime(), QStringLiteral("Informe a data do encerramento.")},
+    };
+    QString mensagem;
+    for (const Caso& c : recusas) {
+        EXPECT_FALSE(dox->EncerraMDFe(id, c.cUF, c.data, c.cMun, mensagem));
+        EXPECT_EQ(mensagem, c.mensagem);
+    }
+    EXPECT_EQ(Pedidos(), antes);
+
+    sefaz.evento = [chave](const QString&) {
+        return RetEvento(chave, QStringLiteral("110112"), 135, QStringLiteral("Evento registrado e vinculado a MDF-e"));
+    };
+    EXPECT_TRUE(dox->EncerraMDFe(id, 33, hoje, 3304557, mensagem)) << mensagem.toStdString();
+    ASSERT_EQ(sefaz.pedidosEvento.size(), 1);
+    EXPECT_TRUE(sefaz.pedidosEvento[0].contains(QStringLiteral("<cMun>3304557</cMun>")));
+    EXPECT_FALSE(sefaz.pedidosEvento[0].contains(QStringLiteral("indEncPorTerceiro")));
+    EXPECT_EQ(Eventos(id), QStringList{QStringLiteral("2|ENCERRADO EM %1, RJ (IBGE 3304557)|135")
+                                           .arg(hoje.date().toString(QStringLiteral("dd/MM/yyyy")))});
+    Situacao(id, 6);
+    EXPECT_FALSE(dox->EncerraMDFe(id, 33, hoje, 3304557, mensagem));
+    EXPECT_EQ(mensagem, QStringLiteral("Este MDF-e já está ENCERRADO."));
+}

@@ -1,0 +1,218 @@
+// Totais da NF feita de uma venda e transmitida logo a seguir: gravados uma vez
+// só (na transação que fez a nota), iguais ao que o recálculo daria, e o
+// recálculo volta a rodar quando alguém mexeu na nota ou quando ela é
+// transmitida de novo depois de rejeitada.
+#include "tests/bridge/PonteApoio.h"
+#include "tests/bridge/SefazFalsa.h"
+
+#include "data/QuorDB.h"
+#include "issuing/nfe/model.nf.h"
+#include "issuing/nfe/model.nf_item.h"
+#include "issuing/nfe/model.nf_venda.h"
+
+#include <QRegularExpression>
+
+using namespace SefazFalsa;
+
+namespace {
+
+// Totais do cabeçalho e valores de cada item, na ordem dos itens.
+using TTotais = std::vector<QString>;
+
+TTotais LeTotais(TQuorQuery& q, int idNF)
+{
+    TTotais t;
+    q.SetSQL(QStringLiteral("SELECT VPROD, VDESC, VFRETE, VSEG, VOUTRO, VIPI, VNF FROM NF WHERE ID = :ID"));
+    q.ParamByName(QStringLiteral("ID")).SetInteger(idNF);
+    q.Open();
+    for (int c = 0; c < 7; ++c) t.push_back(q.Fields(c).AsCurrency().ParaTexto());
+    q.SetSQL(QStringLiteral("SELECT ID, VPROD, VDESC, VFRETE, VSEG, VOUTRO, IPI_VBC, IPI_VALOR FROM NF_ITENS "
+                            "WHERE ID_NF = :ID ORDER BY ID"));
+    q.ParamByName(QStringLiteral("ID")).SetInteger(idNF);
+    q.Open();
+    for (; !q.Eof(); q.Next())
+        for (int c = 0; c < 8; ++c) t.push_back(q.Fields(c).AsCurrency().ParaTexto());
+    q.Close();
+    return t;
+}
+
+class TotaisNFVenda : public TestePonteComSefaz {
+protected:
+    void SetUp() override
+    {
+        TestePonteComSefaz::SetUp();
+        Config->SetNFSerie65(1);
+        // Três regras: Simples sem ST, Simples 900 com ICMS próprio, ST e
+        // FCP-ST (somam no total da nota) e 400.
+        banco.Executa(QStringLiteral(
+            "INSERT INTO TRIB (ID, DESCR, CFOP, ICMS_ORIGEM, ICMS_CST, ICMS_PORCENT, PIS_CST, COFINS_CST, IPI_CST, "
+            "IBSCBS_CST, IS_CST, COMB_CPRODANP) VALUES (900, 'VENDA', '5102', 0, 102, 0, 49, 49, 99, -1, -1, '')"));
+        banco.Executa(QStringLiteral(
+            "INSERT INTO TRIB (ID, DESCR, CFOP, ICMS_ORIGEM, ICMS_CST, ICMS_PORCENT, ICMS_MVA, ICMS_ST_PORCENT, "
+            "FCP_ST_PORCENT, PIS_CST, COFINS_CST, IPI_CST, IBSCBS_CST, IS_CST, COMB_CPRODANP) VALUES "
+            "(901, 'VENDA ST', '5102', 0, 900, 18, 40, 18, 2, 49, 49, 99, -1, -1, '')"));
+        banco.Executa(QStringLiteral(
+            "INSERT INTO TRIB (ID, DESCR, CFOP, ICMS_ORIGEM, ICMS_CST, ICMS_PORCENT, PIS_CST, COFINS_CST, IPI_CST, "
+            "IBSCBS_CST, IS_CST, COMB_CPRODANP) VALUES (902, 'NAO TRIBUTADA', '5102', 0, 400, 0, 49, 49, 99, -1, -1, '')"));
+        const char* produtos[][4] = {{"500", "900", "CERVEJA", "22030000"},
+                                     {"501", "901", "QUEIJO", "04069090"},
+                                     {"502", "902", "PAO", "19059090"}};
+        for (const auto& p : produtos)
+            banco.Executa(QStringLiteral("INSERT INTO PRODUTOS (ID, ID_GRUPO, ID_FORNECEDOR, ID_TRIB, CPROD, XPROD, NCM, "
+                                         "UCOM, QTRIB, VENDA, ATIVO) VALUES (%1, 1, 1, %2, 'P%1', '%3', '%4', 'UN', 1, "
+                                         "10, TRUE)")
+                              .arg(QString::fromLatin1(p[0]), QString::fromLatin1(p[1]), QString::fromLatin1(p[2]),
+                                   QString::fromLatin1(p[3])));
+        banco.Executa(QStringLiteral("INSERT INTO CLIENTES (ID, RAZAO, CNPJ, UF, ATIVO) VALUES "
+                                     "(60, 'MERCADO BOM', '11222333000181', 'SP', TRUE)"));
+        banco.Executa(QStringLiteral("INSERT INTO ABERTURAS_CAIXAS (ID, ID_USUARIO, PDV, ABERTO) VALUES (1, 1, 1, TRUE)"));
+        tipoVenda = int(banco.Inteiro(QStringLiteral("SELECT MIN(ID) FROM TIPOS_VENDA")));
+        vendedor = int(banco.Inteiro(QStringLiteral("SELECT MIN(ID) FROM VENDEDORES")));
+    }
+
+    int tipoVenda = 0;
+    int vendedor = 0;
+    int proximaVenda = 70;
+
+    // Venda com desconto, um item acima do preço de tabela, quantidades
+    // quebradas e as três regras; parte em dinheiro, o resto vira crédito loja.
+    int NFDaVenda()
+    {
+        const int venda = ++proximaVenda;
+        banco.Executa(QStringLiteral("INSERT INTO VENDAS (ID, ID_CLIENTE, ID_USUARIO, ID_TIPO_VENDA, ID_ABERTURA_CAIXA, "
+                                     "DATA, ATIVO) VALUES (%1, 60, 1, %2, 1, CURRENT_DATE, TRUE)")
+                          .arg(venda)
+                          .arg(tipoVenda));
+        const char* itens[][4] = {{"500", "3", "3.3333", "0"},
+                                  {"501", "2", "12.50", "1.50"},
+                                  {"500", "1.5", "7.99", "0.99"},
+                                  {"502", "1", "11.75", "0"},
+                                  {"501", "0.333", "19.90", "0.01"}};
+        for (const auto& i : itens)
+            banco.Executa(QStringLiteral("INSERT INTO VENDA_ITENS (ID_VENDA, ID_PRODUTO, ID_VENDEDOR, DESCR, QTD, VALOR, "
+                                         "DESCONTO) VALUES (%1, %2, %3, 'ITEM', %4, %5, %6)")
+                              .arg(venda)
+                              .arg(QString::fromLatin1(i[0]))
+                              .arg(vendedor)
+                              .arg(QString::fromLatin1(i[1]), QString::fromLatin1(i[2]), QString::fromLatin1(i[3])));
+        banco.Executa(QStringLiteral("INSERT INTO PAGAMENTOS (ID_VENDA, ID_ABERTURA_CAIXA, ID_FORMA_PAGAMENTO, "
+                                     "ID_USUARIO, VALOR, TROCO, DESCR, ATIVO) VALUES (%1, 1, 1, 1, 20, 0, '', TRUE)")
+                          .arg(venda));
+        int idNF = 0;
+        EXPECT_TRUE(NovoNFVendaModel()->gera(venda, 65, idNF, QString()))
+            << dialogos.Mensagens().join(QLatin1Char('|')).toStdString();
+        return idNF;
+    }
+
+    TTotais Gravados(int idNF)
+    {
+        TQuorDB db;
+        return LeTotais(db.Query, idNF);
+    }
+    // O que o recálculo gravaria, sem gravar.
+    TTotais Recalculados(int idNF)
+    {
+        TQuorDB db;
+        RecalculaTotaisNF(db, idNF);
+        TTotais t = LeTotais(db.Query, idNF);
+        db.Conexao.Rollback();
+        return t;
+    }
+    // Transações que gravaram os itens por último (muda a cada UPDATE neles).
+    QString VersaoItens(int idNF)
+    {
+        return QStringLiteral("%1-%2").arg(
+            banco.Inteiro(QStringLiteral("SELECT MIN(RDB$RECORD_VERSION) FROM NF_ITENS WHERE ID_NF = %1").arg(idNF)),
+            banco.Inteiro(QStringLiteral("SELECT MAX(RDB$RECORD_VERSION) FROM NF_ITENS WHERE ID_NF = %1").arg(idNF)));
+    }
+    QString NoXML(int idNF, const QString& tag)
+    {
+        std::shared_ptr<INF> nf;
+        NovoNFModel()->find(idNF, nf);
+        const auto m = QRegularExpression(QStringLiteral("<%1>([^<]*)</%1>").arg(tag)).match(nf->GetXML());
+        return m.hasMatch() ? m.captured(1) : QStringLiteral("(sem %1)").arg(tag);
+    }
+    void Autorizada(int idNF)
+    {
+        TRetornoNF r;
+        ASSERT_TRUE(dox->TransmiteNF(idNF, r)) << r.xMotivo.toStdString();
+        EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT SITUACAO FROM NF WHERE ID = %1").arg(idNF)), 2);
+    }
+    // Total da nota no formato do XML (2 casas, ponto).
+    QString VNF(int idNF)
+    {
+        return QString::number(
+            double(banco.Inteiro(QStringLiteral("SELECT CAST(VNF * 100 AS BIGINT) FROM NF WHERE ID = %1").arg(idNF))) / 100,
+            'f', 2);
+    }
+};
+
+} // namespace
+
+TEST_F(TotaisNFVenda, NotaDaVendaTransmitidaSemRefazerOsTotais)
+{
+    sefaz.envios = {sefaz.Protocolo(100, QStringLiteral("Autorizado o uso da NF-e"))};
+    const int id = NFDaVenda();
+    ASSERT_GT(id, 0);
+    const QString itens = VersaoItens(id);
+    ASSERT_NO_FATAL_FAILURE(Autorizada(id));
+
+    // Os itens não foram regravados: o recálculo da transmissão não rodou.
+    EXPECT_EQ(VersaoItens(id), itens);
+    // E o que ficou gravado é o que ele gravaria.
+    EXPECT_EQ(Gravados(id), Recalculados(id));
+    // O ST e o FCP-ST entram no total; o XML autorizado tem o total gravado.
+    EXPECT_GT(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM NF_ITEM_ICMS M JOIN NF_ITENS I ON I.ID = M.ID_ITEM "
+                                           "WHERE I.ID_NF = %1 AND M.VICMSST > 0 AND M.VFCPST > 0")
+                                .arg(id)),
+              0);
+    EXPECT_GT(banco.Inteiro(QStringLiteral("SELECT CAST((VNF - VPROD + VDESC) * 100 AS BIGINT) FROM NF WHERE ID = %1").arg(id)),
+              0);
+    EXPECT_EQ(NoXML(id, QStringLiteral("vNF")), VNF(id));
+}
+
+TEST_F(TotaisNFVenda, NotaMexidaDepoisDeFeitaTemOsTotaisRefeitos)
+{
+    sefaz.envios = {sefaz.Protocolo(100, QStringLiteral("Autorizado o uso da NF-e"))};
+    const int id = NFDaVenda();
+    ASSERT_GT(id, 0);
+    const TTotais certos = Gravados(id);
+    // Outra estação (ou um programa antigo) grava o cabeçalho com totais errados.
+    banco.Executa(QStringLiteral("UPDATE NF SET VPROD = 1, VDESC = 0, VNF = 1 WHERE ID = %1").arg(id));
+    const QString itens = VersaoItens(id);
+    ASSERT_NO_FATAL_FAILURE(Autorizada(id));
+
+    EXPECT_NE(VersaoItens(id), itens);
+    EXPECT_EQ(Gravados(id), certos);
+    EXPECT_EQ(NoXML(id, QStringLiteral("vNF")), VNF(id));
+}
+
+TEST_F(TotaisNFVenda, RejeitadaTransmitidaDeNovoRefazOsTotais)
+{
+    sefaz.envios = {sefaz.Protocolo(539, QStringLiteral("Rejeição: Duplicidade de NF-e com diferença na Chave")),
+                    sefaz.Protocolo(100, QStringLiteral("Autorizado o uso da NF-e"))};
+    const int id = NFDaVenda();
+    ASSERT_GT(id, 0);
+    TRetornoNF r;
+    EXPECT_FALSE(dox->TransmiteNF(id, r));
+    EXPECT_EQ(r.Situacao, 3);
+    const QString itens = VersaoItens(id);
+    ASSERT_NO_FATAL_FAILURE(Autorizada(id));
+    EXPECT_NE(VersaoItens(id), itens);
+    EXPECT_EQ(Gravados(id), Recalculados(id));
+}
+
+TEST_F(TotaisNFVenda, MarcaValeSoParaAMesmaVersaoEUmaVez)
+{
+    TVersaoNF v{QStringLiteral("banco-a"), 40};
+    LembraTotaisRecalculados(7, v);
+    EXPECT_FALSE(TotaisJaRecalculados(8, v));
+    EXPECT_FALSE(TotaisJaRecalculados(7, TVersaoNF{QStringLiteral("banco-b"), 40})); // outro banco: e a marca se vai
+    EXPECT_FALSE(TotaisJaRecalculados(7, v));
+    LembraTotaisRecalculados(7, v);
+    EXPECT_FALSE(TotaisJaRecalculados(7, TVersaoNF{QStringLiteral("banco-a"), 41}));
+    LembraTotaisRecalculados(7, v);
+    EXPECT_TRUE(TotaisJaRecalculados(7, v));
+    EXPECT_FALSE(TotaisJaRecalculados(7, v)); // uma vez só
+    EXPECT_FALSE(TotaisJaRecalculados(7, TVersaoNF{}));
+}

@@ -1,0 +1,441 @@
+// Assinatura XML (XML-DSig envelopada), conferência da assinatura e
+// validação por schema, com verificação independente por xmlsec1 e xmllint.
+#include "fiscal/engine/DoxDFeSSL.h"
+#include "fiscal/engine/DoxDFeXsLibXml2.h"
+#include "fiscal/engine/DoxXmlTextoGravado.h"
+#include "tests/support/CertificadosTeste.h"
+#include "tests/support/Ferramentas.h"
+#include "tests/support/PastaTemporaria.h"
+
+#include <QFile>
+#include <QStandardPaths>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/TextoNasFalhas.h"
+
+namespace {
+
+QString Fixture(const QString& nome)
+{
+    return QString::fromUtf8(
+        TCertificadosTeste::LerArquivo(PastaFontes() + QStringLiteral("/tests/fiscal_engine/dados/") + nome));
+}
+
+QString SchemaNFe()
+{
+    return ::PastaDados() + QStringLiteral("/schemas/NFe/PL_010b_V1.30/nfe_v4.00.xsd");
+}
+
+const QString IdNFe = QStringLiteral("NFe35260112345678000195550010000001231123456785");
+
+class AssinaturaTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(PreparaAssinaturaTeste(ssl)) << TCertificadosTeste::Instancia().Erro().toStdString();
+        nfe = Fixture(QStringLiteral("nfe_teste.xml"));
+        ASSERT_FALSE(nfe.isEmpty());
+    }
+
+    TDFeSSLXmlSignLibXml2* Signer() { return static_cast<TDFeSSLXmlSignLibXml2*>(ssl.SSLXmlSignClass()); }
+
+    bool Confere(const QString& xml, QString& msg, const QString& inf = QStringLiteral("infNFe"))
+    {
+        return ssl.SSLXmlSignClass()->ValidarAssinatura(xml, msg, inf);
+    }
+
+    // xmlsec1 --verify do texto; vazio = conferiu; "pular" sem a ferramenta.
+    QString Xmlsec(const QString& xml, const QString& idAttr = QStringLiteral("infNFe"))
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("xmlsec1")).isEmpty()) return QStringLiteral("pular");
+        pasta.Grava(QStringLiteral("assinado.xml"), xml.toUtf8());
+        QStringList args{"--verify", "--insecure", "--enabled-reference-uris", "same-doc,empty"};
+        if (!idAttr.isEmpty()) args << "--id-attr:Id" << idAttr;
+        args << pasta.Arquivo(QStringLiteral("assinado.xml"));
+        QByteArray saida;
+        const int rc = TCertificadosTeste::Rodar(QStringLiteral("xmlsec1"), args, &saida);
+        return rc == 0 ? QString() : QString::fromUtf8(saida);
+    }
+
+    TPastaTemporaria pasta;
+    TDFeSSL ssl;
+    QString nfe;
+};
+
+} // namespace
+
+TEST_F(AssinaturaTest, AssinaNFeComUmaAssinaturaConferidaPorXmlsec)
+{
+    const QString assinado = ssl.Assinar(nfe, QStringLiteral("NFe"), QStringLiteral("infNFe"));
+    EXPECT_TRUE(assinado.startsWith(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><NFe ")));
+    EXPECT_FALSE(assinado.contains(QLatin1Char('\n')));
+    EXPECT_FALSE(assinado.contains(QLatin1Char('\r')));
+    EXPECT_EQ(assinado.count(QStringLiteral("<Signature ")), 1);
+    EXPECT_TRUE(assinado.endsWith(QStringLiteral("</Signature></NFe>")));
+    EXPECT_TRUE(assinado.contains(QStringLiteral("<Reference URI=\"#") + IdNFe + QStringLiteral("\">")));
+    EXPECT_TRUE(assinado.contains(QStringLiteral("<xFant>LOJA DO JOÃO &amp; FILHOS</xFant>")));
+    EXPECT_TRUE(assinado.contains(QStringLiteral("Algorithm=\"http://www.w3.org/2000/09/xmldsig#rsa-sha1\"")));
+    EXPECT_TRUE(assinado.contains(QStringLiteral("<X509Certificate>") + ssl.DadosCertificado().DERBase64()));
+
+    QString msg;
+    EXPECT_TRUE(Confere(assinado, msg)) << msg.toStdString();
+    EXPECT_EQ(msg, QString());
+    const QString xs = Xmlsec(assinado);
+    if (xs == QLatin1String("pular"))
+        std::cout << "[ aviso ] xmlsec1 não instalado: conferência independente pulada\n";
+    else
+        EXPECT_EQ(xs, QString()) << xs.toStdString();
+
+    // Assinar de novo troca a assinatura, não acrescenta outra.
+    const QString deNovo = ssl.Assinar(assinado, QStringLiteral("NFe"), QStringLiteral("infNFe"));
+    EXPECT_EQ(deNovo.count(QStringLiteral("<Signature ")), 1);
+    EXPECT_EQ(deNovo, assinado); // RSA PKCS#1 v1.5 é determinístico
+    EXPECT_TRUE(Confere(deNovo, msg)) << msg.toStdString();
+}
+
+TEST_F(AssinaturaTest, DigestsSHA256ESHA512EC14NExclusiva)
+{
+    struct Caso {
+        TSSLDgst dgst;
+        TSSLC14NMode modo;
+        const char* algoritmo;
+    };
+    const Caso casos[] = {
+        {TSSLDgst::dgstSHA256, TSSLC14NMode::cmC14N_1_0, "http://www.w3.org/2001/04/xmldsig-more#rsa-sha256"},
+        {TSSLDgst::dgstSHA512, TSSLC14NMode::cmC14N_1_0, "http://www.w3.org/2001/04/xmldsig-more#rsa-sha512"},
+        {TSSLDgst::dgstSHA1, TSSLC14NMode::cmC14N_EXCLUSIVE, "http://www.w3.org/2000/09/xmldsig#rsa-sha1"},
+    };
+    for (const auto& c : casos) {
+        ssl.SetSSLDgst(c.dgst);
+        ssl.SetSSLC14NMode(c.modo);
+        const QString assinado = ssl.Assinar(nfe, QStringLiteral("NFe"), QStringLiteral("infNFe"));
+        EXPECT_TRUE(assinado.contains(QString::fromUtf8(c.algoritmo)));
+        QString msg;
+        EXPECT_TRUE(Confere(assinado, msg)) << msg.toStdString();
+        const QString xs = Xmlsec(assinado);
+        if (xs != QLatin1String("pular")) { EXPECT_EQ(xs, QString()) << c.algoritmo << xs.toStdString(); }
+    }
+}
+
+TEST_F(AssinaturaTest, AlteracaoDetectada)
+{
+    const QString assinado = ssl.Assinar(nfe, QStringLiteral("NFe"), QStringLiteral("infNFe"));
+    QString msg;
+
+    QString alterado = assinado;
+    alterado.replace(QStringLiteral("<vNF>35.50</vNF>"), QStringLiteral("<vNF>35.51</vNF>"));
+    EXPECT_FALSE(Confere(alterado, msg));
+    EXPECT_EQ(msg, QStringLiteral("DigestValue não confere. Conteúdo de \"infNFe\" foi alterado"));
+    if (Xmlsec(alterado) != QLatin1String("pular")) { EXPECT_NE(Xmlsec(alterado), QString()); }
+
+    // Assinatura trocada: falso, sem mensagem.
+    const int p = assinado.indexOf(QStringLiteral("<SignatureValue>")) + 16;
+    QString sigAlterada = assinado;
+    sigAlterada[p + 5] = sigAlterada[p + 5] == QLatin1Char('A') ? QLatin1Char('B') : QLatin1Char('A');
+    EXPECT_FALSE(Confere(sigAlterada, msg));
+    EXPECT_EQ(msg, QString());
+
+    // DigestValue com bytes a mais em volta do certo não passa.
+    const int d1 = assinado.indexOf(QStringLiteral("<DigestValue>")) + 13;
+    const int d2 = assinado.indexOf(QStringLiteral("</DigestValue>"));
+    const QByteArray digest = QByteArray::fromBase64(assinado.mid(d1, d2 - d1).toLatin1());
+    QString inchado = assinado;
+    inchado.replace(d1, d2 - d1, QString::fromLatin1(("xx" + digest + "yy").toBase64()));
+    EXPECT_FALSE(Confere(inchado, msg));
+
+    // Sem assinatura / XML quebrado: mensagens, sem exceção.
+    EXPECT_FALSE(Confere(nfe, msg));
+    EXPECT_EQ(msg, QStringLiteral("Erro: Falha ao localizar o nó de Assinatura"));
+    EXPECT_FALSE(Confere(QStringLiteral("<NFe><infNFe>"), msg));
+    EXPECT_TRUE(msg.startsWith(QStringLiteral("Erro: Falha ao interpretar o XML \"xmlParseDoc\" --> "))) << msg.toStdString();
+}
+
+TEST_F(AssinaturaTest, FormaCanonicaIgualAoXmllint)
+{
+    ASSERT_TRUE(TemFerramenta(QStringLiteral("xmllint")));
+    const QString assinado = ssl.Assinar(nfe, QStringLiteral("NFe"), QStringLiteral("infNFe"));
+    // Documento com declaração, atributos fora de ordem, tag vazia, referências.
+    for (const QString& xml : {assinado, QStringLiteral("<?xml version=\"1.0\"?>\n<a xmlns=\"urn:x\" "
+                                                          "b='1' a=\"2\"><c/>  <d>x &amp; &#xE7;</d></a>\n")}) {
+        pasta.Grava(QStringLiteral("c.xml"), xml.toUtf8());
+        QByteArray saida;
+        ASSERT_EQ(TCertificadosTeste::Rodar(QStringLiteral("xmllint"), {"--c14n", pasta.Arquivo("c.xml")}, &saida), 0);
+        EXPECT_EQ(Signer()->Canonizar(xml), saida);
+    }
+    // infNFe sozinho leva o namespace herdado da raiz.
+    EXPECT_TRUE(Signer()->Canonizar(nfe, QStringLiteral("infNFe"))
+                    .startsWith("<infNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" Id=\""));
+}
+
+TEST_F(AssinaturaTest, DeclaracaoQuebrasDeLinhaETagsVazias)
+{
+    const QString semDecl = QStringLiteral("<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\"><infNFe Id=\"NFe1\" "
+                                           "versao=\"4.00\"><a/><b></b><c>ç</c></infNFe></NFe>");
+    const QString assinado = ssl.Assinar(semDecl, QStringLiteral("NFe"), QStringLiteral("infNFe"));
+    EXPECT_TRUE(assinado.startsWith(QStringLiteral("<NFe xmlns=")));
+    EXPECT_TRUE(assinado.contains(QStringLiteral("<a></a><b></b><c>ç</c>")));
+    EXPECT_FALSE(assinado.contains(QStringLiteral("/>")));
+    QString msg;
+    EXPECT_TRUE(Confere(assinado, msg)) << msg.toStdString();
+
+    // Declaração em minúsculas volta igual.
+    const QString minusc = QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>") + semDecl;
+    EXPECT_TRUE(ssl.Assinar(minusc, QStringLiteral("NFe"), QStringLiteral("infNFe"))
+                    .startsWith(QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?><NFe")));
+
+    // Declaração de outra codificação: o texto já é Unicode; sai sem declaração.
+    const QString latin = QStringLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>") + semDecl;
+    const QString assinadoLatin = ssl.Assinar(latin, QStringLiteral("NFe"), QStringLiteral("infNFe"));
+    EXPECT_TRUE(assinadoLatin.startsWith(QStringLiteral("<NFe xmlns=")));
+    EXPECT_TRUE(assinadoLatin.contains(QStringLiteral("<c>ç</c>")));
+    EXPECT_TRUE(Confere(assinadoLatin, msg)) << msg.toStdString();
+
+    // Texto com quebras de linha e recuos: a assinatura vale para o texto devolvido.
+    QString bonito = nfe;
+    bonito.replace(QStringLiteral("><"), QStringLiteral(">\r\n  <"));
+    const QString assinadoBonito = ssl.Assinar(bonito, QStringLiteral("NFe"), QStringLiteral("infNFe"));
+    EXPECT_FALSE(assinadoBonito.contains(QLatin1Char('\n')));
+    EXPECT_TRUE(Confere(assinadoBonito, msg)) << msg.toStdString();
+    if (Xmlsec(assinadoBonito) != QLatin1String("pular")) { EXPECT_EQ(Xmlsec(assinadoBonito), QString()); }
+}
+
+TEST_F(AssinaturaTest, SemIdAssinaODocumentoInteiro)
+{
+    const QString xml = QStringLiteral("<evento xmlns=\"urn:teste\"><dados>1</dados></evento>");
+    const QString assinado = ssl.Assinar(xml, QStringLiteral("evento"), QStringLiteral("dados"));
+    EXPECT_TRUE(assinado.contains(QStringLiteral("<Reference URI=\"\">")));
+    QString msg;
+    EXPECT_TRUE(Confere(assinado, msg, QStringLiteral("dados"))) << msg.toStdString();
+    const QString xs = Xmlsec(assinado, QString());
+    if (xs != QLatin1String("pular")) { EXPECT_EQ(xs, QString()) << xs.toStdString(); }
+}
+
+TEST_F(AssinaturaTest, AntesDeAssinarPodeTrocarOTexto)
+{
+    QString recebido;
+    ssl.SetAntesDeAssinar([&](QString& xml, const QString& doc, const QString& inf, const QString&, const QString&,
+                              const QString&) {
+        recebido = doc + QLatin1Char('/') + inf;
+        if (xml.contains(QStringLiteral("<trocar/>"))) xml = QStringLiteral("<trocado/>");
+    });
+    EXPECT_EQ(ssl.Assinar(QStringLiteral("<a><trocar/></a>"), QStringLiteral("a"), QStringLiteral("b")),
+        QStringLiteral("<trocado/>"));
+    EXPECT_EQ(recebido, QStringLiteral("a/b"));
+    // Sem troca, assina normalmente.
+    EXPECT_EQ(ssl.Assinar(nfe, QStringLiteral("NFe"), QStringLiteral("infNFe")).count(QStringLiteral("<Signature ")), 1);
+}
+
+TEST_F(AssinaturaTest, ErrosAoAssinar)
+{
+    auto msgDe = [&](const QString& xml, const QString& doc, const QString& inf) {
+        try {
+            ssl.Assinar(xml, doc, inf);
+        } catch (const EDoxException& e) {
+            return e.Mensagem();
+        }
+        return QString();
+    };
+    EXPECT_EQ(msgDe(QStringLiteral("<NFe><infNFe Id=\"NFe1></infNFe></NFe>"), "NFe", "infNFe"),
+        QStringLiteral("Não encontrei inicio do URI: aspas final"));
+    EXPECT_EQ(msgDe(QStringLiteral("<NFe><infNFe Id=NFe1></infNFe></NFe>"), "NFe", "infNFe"),
+        QStringLiteral("Não encontrei inicio do URI: aspas inicial"));
+    EXPECT_EQ(msgDe(QStringLiteral("<NFe><infNFe Id=\"NFe1\"></infNFe></NFe>"), "NFe", "outro"),
+        QStringLiteral("Erro: Falha ao localizar o nó de Assinatura"));
+    EXPECT_EQ(msgDe(QStringLiteral("<NFe><infNFe Id=\"NFe1\"></infNFe></NFe>"), "Outro", "infNFe"),
+        QStringLiteral("Nenhum elemento encontrado"));
+    EXPECT_TRUE(msgDe(QStringLiteral("<NFe><infNFe Id=\"NFe1\"></NFe>"), "NFe", "infNFe")
+                    .startsWith(QStringLiteral("Erro: Falha ao interpretar o XML \"xmlParseDoc\" --> ")));
+}
+
+TEST_F(AssinaturaTest, ValidacaoPorSchema)
+{
+    const QString assinado = ssl.Assinar(nfe, QStringLiteral("NFe"), QStringLiteral("infNFe"));
+    QString msg;
+    EXPECT_TRUE(ssl.Validar(assinado, SchemaNFe(), msg)) << msg.toStdString();
+    EXPECT_EQ(msg, QString());
+
+    // Sem assinatura o schema recusa; um campo faltando também.
+    EXPECT_FALSE(ssl.Validar(nfe, SchemaNFe(), msg));
+    EXPECT_TRUE(msg.startsWith(QStringLiteral(" --> "))) << msg.toStdString();
+    QString quebrado = assinado;
+    quebrado.remove(QStringLiteral("<natOp>VENDA DE MERCADORIA</natOp>"));
+    EXPECT_FALSE(ssl.Validar(quebrado, SchemaNFe(), msg));
+    EXPECT_TRUE(msg.startsWith(QStringLiteral(" --> 1871 - Element '{http://www.portalfiscal.inf.br/nfe}mod'")))
+        << msg.toStdString();
+
+    EXPECT_FALSE(ssl.Validar(QStringLiteral("<NFe>"), SchemaNFe(), msg));
+    EXPECT_TRUE(msg.startsWith(QStringLiteral("Erro: Falha ao interpretar o XML \"xmlParseDoc\" --> ")));
+
+    try {
+        ssl.Validar(assinado, QString(), msg);
+        ADD_FAILURE();
+    } catch (const EDoxException& e) {
+        EXPECT_EQ(e.Mensagem(), QStringLiteral("Arquivo de Schema não especificado"));
+    }
+    try {
+        ssl.Validar(assinado, QStringLiteral("/nao/existe.xsd"), msg);
+        ADD_FAILURE();
+    } catch (const EDoxException& e) {
+        EXPECT_EQ(e.Mensagem(), QStringLiteral("Arquivo \r\n/nao/existe.xsd\r\nNão encontrado"));
+    }
+    pasta.Grava(QStringLiteral("ruim.xsd"), "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\"><xs:element/></xs:schema>");
+    EXPECT_FALSE(ssl.Validar(assinado, pasta.Arquivo(QStringLiteral("ruim.xsd")), msg));
+    EXPECT_TRUE(msg.startsWith(QStringLiteral("Erro: Schema inválido --> "))) << msg.toStdString();
+}
+
+TEST_F(AssinaturaTest, EntidadesExternasNaoSaoLidas)
+{
+    pasta.Grava(QStringLiteral("segredo.txt"), "SEGREDO");
+    const QString xml = QStringLiteral("<?xml version=\"1.0\"?><!DOCTYPE NFe [<!ENTITY s SYSTEM \"file://%1\">]>"
+                                       "<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\"><infNFe Id=\"NFe1\">&s;</infNFe></NFe>")
+                            .arg(pasta.Arquivo(QStringLiteral("segredo.txt")));
+    QString msg;
+    EXPECT_FALSE(ssl.Validar(xml, SchemaNFe(), msg));
+    EXPECT_FALSE(msg.contains(QStringLiteral("SEGREDO")));
+    try {
+        const QString r = ssl.Assinar(xml, QStringLiteral("NFe"), QStringLiteral("infNFe"));
+        EXPECT_FALSE(r.contains(QStringLiteral("SEGREDO")));
+    } catch (const EDoxException& e) {
+        EXPECT_FALSE(e.Mensagem().contains(QStringLiteral("SEGREDO")));
+    }
+    try {
+        EXPECT_FALSE(Signer()->Canonizar(xml).contains("SEGREDO"));
+    } catch (const EDoxException&) {
+        // recusado: também serve
+    }
+}
+
+// O atalho do texto (assinatura posta direto no texto já gravado) tem de dar
+// o mesmo resultado, byte a byte, que o caminho pela árvore da libxml2, ou o
+// mesmo erro; e tem de valer de fato para o que o escritor produz.
+TEST_F(AssinaturaTest, AtalhoDoTextoIgualAoCaminhoPelaArvore)
+{
+    auto ler = [](const QString& relativo) {
+        return QString::fromUtf8(
+            TCertificadosTeste::LerArquivo(PastaFontes() + QStringLiteral("/tests/fiscal_engine/dados/") + relativo));
+    };
+    const QString nfe55 = ler(QStringLiteral("nfe_xml/nfe55.xml"));
+    const QString nfce65 = ler(QStringLiteral("nfe_xml/nfce65.xml"));
+    ASSERT_FALSE(nfe55.isEmpty());
+    ASSERT_FALSE(nfce65.isEmpty());
+    const QString nfeAssinada = ssl.Assinar(nfe55, QStringLiteral("NFe"), QStringLiteral("infNFe"));
+    const QString semDecl = QStringLiteral("<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\"><infNFe versao=\"4.00\" "
+                                           "Id=\"NFe1\"><a b=\"1\" c=\"2\">x &amp; y &lt; z</a>%1</infNFe>%2</NFe>");
+
+    struct Caso {
+        Caso(const char* n, QString x, QString d = {}, QString i = {}, bool a = false)
+            : nome(n), xml(std::move(x)), doc(std::move(d)), inf(std::move(i)), atalho(a)
+        {
+        }
+        const char* nome;
+        QString xml;
+        QString doc;  // vazio: NFe
+        QString inf;  // vazio: infNFe
+        bool atalho;  // o texto está na forma que o atalho aceita
+    };
+    std::vector<Caso> casos = {
+        {"NF-e do escritor", nfe55, {}, {}, true},
+        {"NFC-e do escritor", nfce65, {}, {}, true},
+        {"CDATA fora do assinado", semDecl.arg(QString(), QStringLiteral("<q><![CDATA[a<b&c]]></q><r><![CDATA[]]></r>")),
+         {}, {}, true},
+        {"acentos no texto e nos atributos", semDecl.arg(QStringLiteral("<v a=\"é\">ção</v>"),
+                                                         QStringLiteral("<w b=\"ã\">ü</w>")), {}, {}, true},
+        {"NF-e com declaração e quebra de linha", nfe, {}, {}, true},
+        {"NF-e já assinada (troca a assinatura)", nfeAssinada, {}, {}, true},
+        {"nfeProc com protocolo", ler(QStringLiteral("dfe/procNFe.xml")), {}, {}, true},
+        {"evento", ler(QStringLiteral("nfe/evento_cce.xml")), QStringLiteral("evento"), QStringLiteral("infEvento"), true},
+        {"evento EPEC", ler(QStringLiteral("nfe/evento_epec65.xml")), QStringLiteral("evento"),
+         QStringLiteral("infEvento"), true},
+        {"assinatura como último filho da raiz",
+         QStringLiteral("<nfeProc xmlns=\"http://www.portalfiscal.inf.br/nfe\"><NFe><infNFe Id=\"NFe1\"><a>1</a>"
+                        "</infNFe></NFe><Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\"><x>1</x></Signature>"
+                        "</nfeProc>"),
+         {}, {}, true},
+        {"simples", semDecl.arg(QString(), QString()), {}, {}, true},
+        {"tag vazia abreviada", semDecl.arg(QStringLiteral("<v/>"), QString())},
+        {"comentário", semDecl.arg(QStringLiteral("<!-- c -->"), QString())},
+        {"aspas simples", semDecl.arg(QStringLiteral("<v a='1'></v>"), QString())},
+        {"entidades que a gravação troca", semDecl.arg(QStringLiteral("<v>&quot;&#233;&#x41;&apos;</v>"), QString())},
+        {"maior que sem entidade", semDecl.arg(QStringLiteral("<v>a > b</v>"), QString())},
+        {"tabulação no texto", semDecl.arg(QStringLiteral("<v>a\tb</v>"), QString())},
+        {"atributos fora de ordem no assinado", semDecl.arg(QStringLiteral("<v z=\"1\" a=\"2\"></v>"), QString())},
+        {"atributos fora de ordem fora do assinado", semDecl.arg(QString(), QStringLiteral("<v z=\"1\" a=\"2\"></v>")),
+         {}, {}, true},
+        {"namespace repetido no assinado",
+         semDecl.arg(QStringLiteral("<v xmlns=\"http://www.portalfiscal.inf.br/nfe\"></v>"), QString())},
+        {"namespace com prefixo",
+         semDecl.arg(QStringLiteral("<p:v xmlns:p=\"urn:p\"></p:v>"), QString())},
+        {"CDATA no assinado", semDecl.arg(QStringLiteral("<v><![CDATA[a<b]]></v>"), QString())},
+        {"espaço na tag", semDecl.arg(QStringLiteral("<v ></v>"), QString())},
+        {"espaços entre os elementos", semDecl.arg(QStringLiteral(" <v> </v> "), QStringLiteral(" ")), {}, {}, true},
+        {"declaração latin-1", QStringLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>")
+                                   + semDecl.arg(QStringLiteral("<v>ç</v>"), QString()), {}, {}, true},
+        {"declaração utf-8 minúscula", QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>")
+                                           + semDecl.arg(QString(), QString()), {}, {}, true},
+        {"declaração com aspas simples", QStringLiteral("<?xml version='1.0' encoding='UTF-8'?>")
+                                             + semDecl.arg(QString(), QString())},
+        {"DTD", QStringLiteral("<!DOCTYPE NFe [<!ENTITY e \"x\">]>") + semDecl.arg(QStringLiteral("<v>&e;</v>"), QString())},
+        {"malformado", semDecl.arg(QStringLiteral("<v></w>"), QString())},
+        {"texto depois da raiz", semDecl.arg(QString(), QString()) + QStringLiteral("x")},
+        {"destino inexistente", semDecl.arg(QString(), QString()), QStringLiteral("Outro")},
+        {"assinado inexistente", semDecl.arg(QString(), QString()), {}, QStringLiteral("outro")},
+        {"namespace relativo", QStringLiteral("<NFe xmlns=\"nfe\"><infNFe Id=\"NFe1\"></infNFe></NFe>")},
+        {"atributo repetido", semDecl.arg(QStringLiteral("<v a=\"1\" a=\"2\"></v>"), QString())},
+        {"controle no texto", semDecl.arg(QStringLiteral("<v>a") + QChar(0x01) + QStringLiteral("</v>"), QString())},
+        {"controle no atributo", semDecl.arg(QStringLiteral("<v a=\"x") + QChar(0x1F) + QStringLiteral("y\"></v>"), QString())},
+        {"não caractere U+FFFF no texto", semDecl.arg(QStringLiteral("<v>a") + QChar(0xFFFF) + QStringLiteral("</v>"), QString())},
+        {"não caractere U+FFFE no atributo",
+         semDecl.arg(QStringLiteral("<v a=\"") + QChar(0xFFFE) + QStringLiteral("\"></v>"), QString())},
+        {"maior que e e comercial no atributo", semDecl.arg(QStringLiteral("<v a=\"1>2\"></v><w b=\"&amp;\"></w>"), QString())},
+        {"U+FFFD, uso privado e aspas no texto e nos atributos",
+         semDecl.arg(QStringLiteral("<v a=\"") + QChar(0xFFFD) + QChar(0xF000) + QStringLiteral("\">\"") + QChar(0xFFFD)
+                         + QStringLiteral("</v>"),
+             QStringLiteral("<w>") + QChar(0xF000) + QStringLiteral("</w>")),
+         {}, {}, true},
+    };
+
+    auto assinar = [&](bool atalho, const Caso& c) {
+        Signer()->AtalhoDoTexto = atalho;
+        try {
+            return ssl.Assinar(c.xml, c.doc, c.inf);
+        } catch (const EDoxException& e) {
+            return QStringLiteral("erro: ") + e.Mensagem();
+        }
+    };
+    const std::pair<TSSLDgst, TSSLC14NMode> modos[] = {
+        {TSSLDgst::dgstSHA1, TSSLC14NMode::cmC14N_1_0},
+        {TSSLDgst::dgstSHA256, TSSLC14NMode::cmC14N_EXCLUSIVE},
+    };
+    for (const auto& [dgst, modo] : modos) {
+        ssl.SetSSLDgst(dgst);
+        ssl.SetSSLC14NMode(modo);
+        for (Caso c : casos) {
+            ASSERT_FALSE(c.xml.isEmpty()) << c.nome;
+            if (c.doc.isEmpty()) c.doc = QStringLiteral("NFe");
+            if (c.inf.isEmpty()) c.inf = QStringLiteral("infNFe");
+            const QString pelaArvore = assinar(false, c);
+            const QString peloTexto = assinar(true, c);
+            EXPECT_EQ(peloTexto, pelaArvore) << c.nome;
+
+            QByteArray texto = c.xml.toUtf8();
+            texto.removeIf([](char x) { return x == '\n' || x == '\r'; });
+            if (texto.startsWith("<?xml") && !texto.left(50).toLower().contains("utf-8"))
+                texto.remove(0, texto.indexOf("?>") + 2);
+            TXmlTextoGravado t;
+            EXPECT_EQ(t.Analisar(texto, c.inf.toUtf8(), c.doc.toUtf8()), c.atalho) << c.nome;
+        }
+    }
+    Signer()->AtalhoDoTexto = true;
+
+    // O que o atalho assina confere, também por uma ferramenta independente.
+    ssl.SetSSLDgst(TSSLDgst::dgstSHA1);
+    ssl.SetSSLC14NMode(TSSLC14NMode::cmC14N_1_0);
+    for (const QString& xml : {nfe55, nfce65}) {
+        const QString assinado = ssl.Assinar(xml, QStringLiteral("NFe"), QStringLiteral("infNFe"));
+        QString msg;
+        EXPECT_TRUE(Confere(assinado, msg)) << msg.toStdString();
+        const QString xs = Xmlsec(assinado);
+        if (xs != QLatin1String("pular")) { EXPECT_EQ(xs, QString()) << xs.toStdString(); }
+    }
+}

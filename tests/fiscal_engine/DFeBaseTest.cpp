@@ -1,0 +1,191 @@
+#include "fiscal/engine/DoxDFe.h"
+
+#include "tests/fiscal_engine/DFeBaseApoio.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <gtest/gtest.h>
+
+#include "tests/support/TextoNasFalhas.h"
+
+namespace {
+
+class DFeBase : public TesteComPasta {
+protected:
+    TDoxDFeTeste dfe;
+};
+
+// Correio falso: registra as chamadas na ordem.
+class TMailFalso : public TDoxMail {
+public:
+    QStringList chamadas;
+    void Clear() override { chamadas << "Clear"; }
+    void AddAddress(const QString& e) override { chamadas << "To:" + e; }
+    void SetSubject(const QString& a) override { chamadas << "Subject:" + a; }
+    void SetBody(const QString& t) override { chamadas << "Body:" + t; }
+    void SetAltBody(const QString& t) override { chamadas << "AltBody:" + t; }
+    void ClearAttachments() override { chamadas << "ClearAttachments"; }
+    void AddAttachment(const QString& a) override { chamadas << "File:" + a; }
+    void AddAttachment(QIODevice& s, const QString& n) override
+    {
+        chamadas << "Stream:" + n + "=" + QString::fromUtf8(s.readAll());
+    }
+    void AddCC(const QString& e) override { chamadas << "CC:" + e; }
+    void AddBCC(const QString& e) override { chamadas << "BCC:" + e; }
+    void AddReplyTo(const QString& e) override { chamadas << "ReplyTo:" + e; }
+    void Send() override { chamadas << "Send"; }
+};
+
+} // namespace
+
+TEST_F(DFeBase, SalvarArquivoNaPastaPadraoComDeclaracao)
+{
+    // Sem pasta no nome e sem pasta padrão: PathSalvar, criada na hora.
+    ASSERT_TRUE(dfe.SalvarArquivo(QStringLiteral("a-nfe.xml"), QStringLiteral("<NFe>ação<-><-></NFe>")));
+    EXPECT_EQ(pasta.Le(QStringLiteral("Docs/a-nfe.xml")),
+        QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?><NFe>a\xC3\xA7\xC3\xA3o</NFe>"));
+
+    // Pasta padrão; declaração UTF-8 mantida; outra declaração trocada.
+    const QString outra = pasta.Arquivo(QStringLiteral("x/y"));
+    ASSERT_TRUE(dfe.SalvarArquivo(QStringLiteral("b.xml"), QStringLiteral("<?xml version='1.0' encoding='utf-8'?><a/>"),
+        outra));
+    EXPECT_EQ(pasta.Le(QStringLiteral("x/y/b.xml")), QByteArray("<?xml version='1.0' encoding='utf-8'?><a/>"));
+    ASSERT_TRUE(dfe.SalvarArquivo(outra + QStringLiteral("/c.xml"),
+        QStringLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a/>"), QString(), false));
+    EXPECT_EQ(pasta.Le(QStringLiteral("x/y/c.xml")), QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?><a/>"));
+}
+
+TEST_F(DFeBase, ErrosLogTratado)
+{
+    QStringList log;
+    bool tratar = false;
+    dfe.OnGerarLog = [&](const QString& linha, bool& tratado) {
+        log << linha;
+        tratado = tratar;
+    };
+
+    // Sem nome de arquivo: registrada e levantada, a não ser que tratada.
+    try {
+        dfe.SalvarArquivo(pasta.Arquivo(QStringLiteral("z/")), QStringLiteral("<a/>"));
+        ADD_FAILURE();
+    } catch (const EDoxDFeException& e) {
+        EXPECT_EQ(e.Mensagem(), "Nome de arquivo não informado");
+    }
+    tratar = true;
+    EXPECT_FALSE(dfe.SalvarArquivo(QString(), QStringLiteral("<a/>")));
+    EXPECT_EQ(log, QStringList({"ERRO: Nome de arquivo não informado", "ERRO: Nome de arquivo não informado"}));
+
+    // GerarErro: a mensagem da exceção vai depois de uma quebra de linha.
+    log.clear();
+    const std::runtime_error causa("disco cheio");
+    dfe.GerarErro(QStringLiteral("Erro ao salvar."), &causa);
+    dfe.GerarErro(QString(), &causa);
+    EXPECT_EQ(log, QStringList({"ERRO: Erro ao salvar.\r\ndisco cheio", "ERRO: disco cheio"}));
+    tratar = false;
+    try {
+        dfe.GerarErro(QStringLiteral("ERRO: falhou"));
+        ADD_FAILURE();
+    } catch (const EDoxDFeException& e) {
+        EXPECT_EQ(e.Mensagem(), "ERRO: falhou");
+    }
+    EXPECT_EQ(log.last(), "ERRO: ERRO: falhou");
+
+    // FazerLog: linha vazia não chega ao evento.
+    log.clear();
+    EXPECT_FALSE(dfe.FazerLog(QString()));
+    EXPECT_TRUE(log.isEmpty());
+    TDoxDFeTeste semEvento;
+    EXPECT_FALSE(semEvento.FazerLog(QStringLiteral("x")));
+}
+
+TEST_F(DFeBase, LocalizarArquivoSchema)
+{
+    for (const char* nome : {"consStatServ_v3.10.xsd", "consStatServ_v4.00.xsd", "envEvento_v1.00.xsd",
+             "consCad_v2.00.xsd", "leiauteNFe.xsd", "consStatServ_vx.xsd"})
+        pasta.Grava(QStringLiteral("S/") + nome, "<x/>");
+    dfe.Configuracoes().Arquivos().SetPathSchemas(pasta.Arquivo(QStringLiteral("S")));
+    const QString base = pasta.Arquivo(QStringLiteral("S")) + QLatin1Char('/');
+    struct Caso {
+        QString nome;
+        double pedida;
+        QString arquivo;
+        double achada;
+    };
+    const Caso casos[] = {
+        {"consStatServ", 4.00, "consStatServ_v4.00.xsd", 4.00},
+        {"CONSSTATSERV", 3.10, "consStatServ_v3.10.xsd", 3.10},  // exato: maiúsculas não contam
+        {"consStatServ", 3.50, "consStatServ_v3.10.xsd", 3.10},
+        {"consStatServ", 3.00, "", 0},
+        {"consCad", 4.00, "consCad_v2.00.xsd", 2.00},
+        {"leiauteNFe", 0, "leiauteNFe.xsd", 0},
+        {"inexistente", 4.00, "", 0},
+    };
+    for (const Caso& c : casos) {
+        double v = c.pedida;
+        const QString r = dfe.LocalizarArquivoSchema(c.nome, v);
+        EXPECT_EQ(r, c.arquivo.isEmpty() ? QString() : base + c.arquivo) << c.nome.toStdString() << c.pedida;
+        EXPECT_DOUBLE_EQ(v, c.achada) << c.nome.toStdString() << c.pedida;
+    }
+    double v = 4.0;
+    EXPECT_TRUE(dfe.LocalizarArquivoSchema(QString(), v).isEmpty());
+    EXPECT_DOUBLE_EQ(v, 4.0);
+    EXPECT_EQ(dfe.ListaDeSchemas().first(), "consCad_v2.00.xsd");
+
+    // Pasta trocada para uma vazia: a mensagem pedida.
+    QDir().mkpath(pasta.Arquivo(QStringLiteral("V")));
+    dfe.Configuracoes().Arquivos().SetPathSchemas(pasta.Arquivo(QStringLiteral("V")));
+    try {
+        dfe.LocalizarArquivoSchema(QStringLiteral("consStatServ"), v);
+        ADD_FAILURE();
+    } catch (const EDoxDFeException& e) {
+        EXPECT_EQ(e.Mensagem(),
+            QStringLiteral("Nenhum arquivo de Schema encontrado na pasta: \r\n") + pasta.Arquivo(QStringLiteral("V/")));
+    }
+}
+
+TEST_F(DFeBase, VersoesEmTexto)
+{
+    EXPECT_EQ(dfe.FormatarVersao(4), "4.00");
+    EXPECT_EQ(dfe.FormatarVersao(1.01), "1.01");
+    EXPECT_EQ(dfe.FormatarVersao(0), "");
+    EXPECT_DOUBLE_EQ(dfe.StrToVersao(QStringLiteral("3.10")), 3.1);
+    EXPECT_DOUBLE_EQ(dfe.StrToVersao(QStringLiteral("abc")), 0);
+    EXPECT_EQ(dfe.ExtrairVersaoNomeSchema(QStringLiteral("consStatServ_v4.00.xsd")), "4.00");
+}
+
+TEST_F(DFeBase, EnviarEmailPeloComponenteDeCorreio)
+{
+    try {
+        dfe.EnviarEmail(QStringLiteral("a@b.com"), QStringLiteral("NF-e"));
+        ADD_FAILURE();
+    } catch (const EDoxDFeException& e) {
+        EXPECT_EQ(e.Mensagem(), "Componente DoxMail não associado");
+    }
+    TMailFalso mail;
+    dfe.SetMAIL(&mail);
+    QBuffer xml;
+    xml.setData("<NFe/>");
+    xml.open(QIODevice::ReadOnly);
+    dfe.EnviarEmail(QStringLiteral("a@b.com"), QStringLiteral("Sua NF-e"), {QStringLiteral("<b>Olá</b>")},
+        {QStringLiteral("cc@b.com")}, {QStringLiteral("/tmp/danfe.pdf")}, &xml, QStringLiteral("nfe.xml"),
+        {QStringLiteral("r@b.com")}, {QStringLiteral("bcc@b.com")});
+    EXPECT_EQ(mail.chamadas,
+        QStringList({"Clear", "To:a@b.com", "Subject:Sua NF-e", "Body:<b>Olá</b>\r\n", "AltBody:Olá\r\n",
+            "ClearAttachments", "Stream:nfe.xml=<NFe/>", "File:/tmp/danfe.pdf", "CC:cc@b.com", "BCC:bcc@b.com",
+            "ReplyTo:r@b.com", "Send"}));
+}
+
+TEST_F(DFeBase, ConstrucaoCopiaConfiguracoesParaOSSL)
+{
+    EXPECT_EQ(dfe.SSL().NameSpaceURI(), "http://www.portalfiscal.inf.br/nfe");
+    EXPECT_EQ(dfe.SSL().TimeOut(), 5000);
+    EXPECT_EQ(dfe.Configuracoes().WebServices().ResourceName(), "DoxNFeServicos");
+    EXPECT_EQ(dfe.Configuracoes().Owner(), &dfe);
+    bool chamado = false;
+    dfe.SetOnAntesDeAssinar([&](QString&, const QString&, const QString&, const QString&, const QString&,
+                                const QString&) { chamado = true; });
+    ASSERT_TRUE(bool(dfe.SSL().AntesDeAssinar()));
+    QString x;
+    dfe.OnAntesDeAssinar()(x, {}, {}, {}, {}, {});
+    EXPECT_TRUE(chamado);
+}

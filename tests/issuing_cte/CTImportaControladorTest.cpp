@@ -1,0 +1,99 @@
+// Importação de XMLs pelo controlador de CT-e: a escolha dos arquivos, a
+// confirmação, uma linha por arquivo no relatório e as observações do lote.
+#include "tests/issuing_cte/CTeControladorTeste.h"
+#include "tests/issuing_cte/CTeXmlTeste.h"
+
+namespace {
+
+class CTImportaControlador : public TesteControladorCTe {
+protected:
+    void SetUp() override
+    {
+        TesteControladorCTe::SetUp();
+        Config->SetCNPJ(QStringLiteral("12345678000195"));
+    }
+    QString Grava(const QString& nome, const TCTeXmlTeste& x)
+    {
+        pasta.Grava(nome, x.Xml().toUtf8());
+        return pasta.Arquivo(nome);
+    }
+};
+
+} // namespace
+
+TEST_F(CTImportaControlador, RelatorioComUmaLinhaPorArquivo)
+{
+    TCTeXmlTeste proprio;
+    proprio.Numero = 50;
+    TCTeXmlTeste terceiro;
+    terceiro.Emitente = QStringLiteral("11222333000181");
+    TCTeXmlTeste rascunho;
+    rascunho.Numero = 51;
+    rascunho.cStat = 0;
+    const QStringList arquivos = {Grava(QStringLiteral("proprio.xml"), proprio), Grava(QStringLiteral("terceiro.xml"), terceiro),
+                                  Grava(QStringLiteral("rascunho.xml"), rascunho), pasta.Arquivo(QStringLiteral("proprio.xml"))};
+    dialogos.RespondeArquivos(arquivos).RespondeConfirma(true);
+    // Da lista do CT-e OS: o CT-e entra no outro modelo.
+    ASSERT_TRUE(NovoCTController()->ImportaXML(67));
+
+    const TDialogoRegistrado pergunta = dialogos.DoTipo(TTipoDialogo::Confirma).first();
+    EXPECT_EQ(pergunta.Titulo, QStringLiteral("Importar XMLs de CT-e"));
+    EXPECT_TRUE(pergunta.Texto.startsWith(QStringLiteral("Importar 4 arquivo(s)?\r\n\r\nSó entra o CT-e emitido por VOCÊ")));
+    EXPECT_TRUE(pergunta.Texto.endsWith(QStringLiteral("real e os eventos da SEFAZ.")));
+
+    std::shared_ptr<ICT> ct;
+    const int id = NovoCTModel()->idPorChave(proprio.Chave());
+    ASSERT_GT(id, 0);
+    const QString recuperado =
+        QStringLiteral("CT-e recuperado: modelo 57, série 1, nº 50 — 2 componente(s), 1 quantidade(s) de carga, 0 "
+                       "documento(s) transportado(s) e 0 documento(s) anterior(es). O tomador foi copiado da parte "
+                       "indicada no toma3 (o XML não traz o grupo do tomador) — confira no cadastro. 1 linha(s) de grupo "
+                       "não passaram na crítica do leiaute e ficaram de fora.");
+    const QString esperado =
+        QStringLiteral("1 importado(s), 3 recusado(s) — 1 por ser de terceiro — de 4 arquivo(s).\r\n") +
+        QStringLiteral("\r\nOK     proprio.xml: ") + recuperado +
+        QStringLiteral("\r\nRECUSADO  terceiro.xml: Este CT-e foi emitido por outra empresa (TRANSPORTADORA TESTE LTDA) e "
+                       "não entra por aqui. CT-e de terceiro que interessa ao seu documento se informa como DOCUMENTO "
+                       "ANTERIOR, na aba própria do cadastro do CT-e.") +
+        QStringLiteral("\r\nRECUSADO  rascunho.xml: XML sem protocolo de autorização (não foi transmitido ou é um "
+                       "rascunho).") +
+        QStringLiteral("\r\nRECUSADO  proprio.xml: Esta chave já está cadastrada (CT-e interno nº %1). Exclua o CT-e "
+                       "existente antes de importar de novo.")
+            .arg(id) +
+        QStringLiteral("\r\n\r\nAtenção: 1 CT-e entrou(aram) no OUTRO modelo e não aparece(m) nesta listagem. Abra a "
+                       "listagem do outro modelo para vê-lo(s).") +
+        QStringLiteral("\r\n\r\nAtenção: em 1 CT-e o tomador foi COPIADO da parte indicada no XML (remetente, expedidor, "
+                       "recebedor ou destinatário), porque o documento foi emitido sem o grupo do tomador. Confira no "
+                       "cadastro.") +
+        QStringLiteral("\r\n\r\nAtenção: esta listagem abre no MÊS CORRENTE. O CT-e importado com data de emissão de "
+                       "outro mês entrou no banco — mude o PERÍODO da tela, ou use as setas ao lado dele, para vê-lo.");
+    EXPECT_EQ(dialogos.Ultimo().Tipo, TTipoDialogo::Sucesso);
+    EXPECT_EQ(dialogos.Ultimo().Texto, esperado);
+    EXPECT_EQ(janelaCT->Chamadas.first(), QStringLiteral("carregando Importando os XMLs..."));
+    EXPECT_EQ(janelaCT->Chamadas.at(1), QStringLiteral("detalhe Arquivo 1 de 4: proprio.xml"));
+    EXPECT_EQ(janelaCT->Chamadas.last(), QStringLiteral("carregado"));
+}
+
+TEST_F(CTImportaControlador, NadaImportadoEAviso)
+{
+    // Sem arquivo escolhido: nada.
+    dialogos.RespondeArquivos({});
+    EXPECT_FALSE(NovoCTController()->ImportaXML(57));
+    EXPECT_EQ(dialogos.Dialogos().size(), 1);
+
+    // Não na confirmação: nada.
+    TCTeXmlTeste x;
+    pasta.Grava(QStringLiteral("a.xml"), x.Xml().toUtf8());
+    dialogos.Limpa();
+    dialogos.RespondeArquivos({pasta.Arquivo(QStringLiteral("a.xml"))}).RespondeConfirma(false);
+    EXPECT_FALSE(NovoCTController()->ImportaXML(57));
+    EXPECT_EQ(int(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM CTE"))), 0);
+
+    // Só recusas: aviso com o título.
+    dialogos.Limpa();
+    dialogos.RespondeArquivos({pasta.Arquivo(QStringLiteral("sumiu.xml"))}).RespondeConfirma(true);
+    EXPECT_FALSE(NovoCTController()->ImportaXML(57));
+    EXPECT_EQ(dialogos.Avisos(), QStringList{QStringLiteral("0 importado(s), 1 recusado(s) — 0 por ser de terceiro — de 1 "
+                                                            "arquivo(s).\r\n\r\nRECUSADO  sumiu.xml: Arquivo não encontrado.")});
+    EXPECT_EQ(dialogos.Ultimo().Titulo, QStringLiteral("Importar XMLs de CT-e"));
+}

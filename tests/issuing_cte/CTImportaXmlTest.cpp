@@ -1,0 +1,303 @@
+// Importação de XML do próprio CT-e: o documento autorizado com os grupos
+// filhos e as linhas que não passam na crítica, o cancelado pelo arquivo ao
+// lado (só quando é mesmo o cancelamento daquele CT-e) e as recusas, cada uma
+// com a sua frase e sem nada gravado.
+#include "issuing/cte/model.cte_importa.h"
+#include "tests/issuing_cte/CTeTeste.h"
+#include "tests/issuing_cte/CTeXmlTeste.h"
+
+#include <QFile>
+
+namespace {
+
+class CTImportaXml : public TesteCTe {
+protected:
+    void SetUp() override
+    {
+        TesteCTe::SetUp();
+        Config->SetCNPJ(QStringLiteral("12.345.678/0001-95"));
+        Config->SetRegime(3);
+    }
+    QString Grava(const QString& nome, const QString& xml)
+    {
+        pasta.Grava(nome, xml.toUtf8());
+        return pasta.Arquivo(nome);
+    }
+    TRetornoImportCT Importa(const QString& arquivo)
+    {
+        TRetornoImportCT r;
+        NovoCTImportModel()->ImportaArquivo(arquivo, r);
+        return r;
+    }
+    int Conta(const QString& tabela, int id)
+    {
+        return int(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE ID_CTE = %2").arg(tabela).arg(id)));
+    }
+    // As linhas de uma consulta, cada uma com as colunas unidas por "|".
+    QStringList Linhas(const QString& sql)
+    {
+        TQuorDB db;
+        db.Query.SetSQL(sql);
+        db.Query.Open();
+        QStringList linhas;
+        for (; !db.Query.Eof(); db.Query.Next()) {
+            QStringList c;
+            for (int i = 0; i < db.Query.FieldCount(); ++i)
+                c << (db.Query.Fields(i).IsNull() ? QStringLiteral("<NULL>") : db.Query.Fields(i).AsString());
+            linhas << c.join(QLatin1Char('|'));
+        }
+        return linhas;
+    }
+};
+
+} // namespace
+
+TEST_F(CTImportaXml, AutorizadoEntraComOsFilhosEAsLinhasRecusadasFicamDeFora)
+{
+    TCTeXmlTeste x;
+    x.Numero = 123;
+    x.Componentes = {{QStringLiteral("FRETE PESO"), QStringLiteral("1200.00")},
+                     {QStringLiteral("PEDAGIO COM 15C"), QStringLiteral("300.005")},
+                     {QStringLiteral("PEDAGIO COM 16CH"), QStringLiteral("10.00")},
+                     {QStringLiteral("ZERADO"), QStringLiteral("0.00")}};
+    const QString nfe = TCTeXmlTeste::ChaveNFe();
+    x.NFes = {{nfe, QStringLiteral("123")}, {nfe, QString()}, {nfe, QStringLiteral("0123")},
+              {nfe, QStringLiteral("1234567890")}, {nfe.left(43) + QString::number((nfe.right(1).toInt() + 1) % 10), QString()}};
+    x.DocAnt = TCTeXmlTeste::DocAntPapelEEletronico();
+    const QString arquivo = Grava(QStringLiteral("autorizado.xml"), x.Xml());
+
+    const TRetornoImportCT r = Importa(arquivo);
+    ASSERT_TRUE(r.Sucesso) << r.Mensagem.toStdString();
+    EXPECT_GT(r.ID, 0);
+    EXPECT_FALSE(r.Terceiro);
+    EXPECT_EQ(r.Modelo, 57);
+    EXPECT_EQ(r.Serie, 1);
+    EXPECT_EQ(r.Numero, 123);
+    EXPECT_EQ(r.Chave, x.Chave());
+    EXPECT_EQ(r.Situacao, 2);
+    EXPECT_EQ(r.cStat, 100);
+    EXPECT_TRUE(r.TomadorCopiado);
+    // 16 caracteres e valor zero; carga zerada; PIN com zero à esquerda, PIN de 10 e chave com DV errado.
+    EXPECT_EQ(r.QtdRecusadas, 6);
+    EXPECT_EQ(r.Mensagem,
+              QStringLiteral("CT-e recuperado: modelo 57, série 1, nº 123 — 2 componente(s), 1 quantidade(s) de carga, 2 "
+                             "documento(s) transportado(s) e 2 documento(s) anterior(es). O tomador foi copiado da parte "
+                             "indicada no toma3 (o XML não traz o grupo do tomador) — confira no cadastro. 6 linha(s) de "
+                             "grupo não passaram na crítica do leiaute e ficaram de fora."));
+
+    EXPECT_EQ(Linhas(QStringLiteral("SELECT MODELO, SERIE, NCT, CHAVE, SITUACAO, CSTAT, NPROT, XMOTIVO, CFOP, TPAMB, "
+                                    "CRT, DATA_EMISSAO, HORA_EMISSAO, TOMA_CNPJCPF, TOMA_XNOME, TOMA_XMUN, VTPREST, "
+                                    "ICMS_CST, ICMS_VICMS, RNTRC FROM CTE WHERE ID = %1")
+                         .arg(r.ID)),
+              QStringList{QStringLiteral("57|1|123|%1|2|100|135260000000123|AUTORIZADO O USO DO CT-E|5353|2|3|10/03/2026|"
+                                         "14:05:00|11222333000181|REMETENTE TESTE LTDA|SAO PAULO|1500.0000|0|180.0000|"
+                                         "12345678")
+                              .arg(x.Chave())});
+    EXPECT_EQ(Texto(QStringLiteral("SELECT XML FROM CTE WHERE ID = %1").arg(r.ID)).left(8), QStringLiteral("<cteProc"));
+    EXPECT_EQ(Texto(QStringLiteral("SELECT XML_CANCELADO FROM CTE WHERE ID = %1").arg(r.ID)), QStringLiteral("<NULL>"));
+    EXPECT_EQ(Linhas(QStringLiteral("SELECT CCLASSTRIB, VBC, VCBS FROM CTE_IBSCBS WHERE ID_CTE = %1").arg(r.ID)),
+              QStringList{QStringLiteral("000001|1500.0000|13.5000")});
+    EXPECT_EQ(Linhas(QStringLiteral("SELECT XNOME, VCOMP FROM CTE_COMP WHERE ID_CTE = %1 ORDER BY ID").arg(r.ID)),
+              (QStringList{QStringLiteral("FRETE PESO|1200.0000"), QStringLiteral("PEDAGIO COM 15C|300.0100")}));
+    EXPECT_EQ(Linhas(QStringLiteral("SELECT CUNID, TPMED, QCARGA FROM CTE_CARGA WHERE ID_CTE = %1").arg(r.ID)),
+              QStringList{QStringLiteral("1|PESO BRUTO|1234.5678")});
+    EXPECT_EQ(Linhas(QStringLiteral("SELECT TIPO, CHAVE, PIN, DPREV FROM CTE_DOC WHERE ID_CTE = %1 ORDER BY ID").arg(r.ID)),
+              (QStringList{QStringLiteral("1|%1|123|<NULL>").arg(nfe), QStringLiteral("1|%1|<NULL>|<NULL>").arg(nfe)}));
+    EXPECT_EQ(Linhas(QStringLiteral("SELECT EMIT_CNPJCPF, EMIT_IE, EMIT_UF, EMIT_XNOME, TIPO, TPDOC, SERIE, SUBSER, NDOC, "
+                                    "DEMI, CHCTE FROM CTE_DOC_ANT WHERE ID_CTE = %1 ORDER BY ID")
+                         .arg(r.ID)),
+              (QStringList{QStringLiteral("11222333000181|ISENTO|SP|TRANSPORTADORA ANTERIOR|1|7|1|<NULL>|555|01/03/2026|<NULL>"),
+                           QStringLiteral("11222333000181|ISENTO|SP|TRANSPORTADORA ANTERIOR|2|<NULL>|<NULL>|<NULL>|<NULL>|"
+                                          "<NULL>|%1")
+                               .arg(TCTeXmlTeste::ChaveCTeAnterior())}));
+    EXPECT_TRUE(dialogos.Dialogos().isEmpty());
+}
+
+TEST_F(CTImportaXml, CanceladoSoPeloArquivoDeCancelamentoDoMesmoCTe)
+{
+    const struct {
+        const char* caso;
+        int cStatIrmao;      // 0: sem arquivo ao lado
+        bool mesmaChave;
+        bool estragado;
+        int situacao, cStat;
+    } casos[] = {
+        {"sem arquivo ao lado", 0, true, false, 2, 100},
+        {"cancelamento do mesmo CT-e", 101, true, false, 4, 101},
+        {"cópia da autorização", 100, true, false, 2, 100},
+        {"cancelamento de outro CT-e", 101, false, false, 2, 100},
+        {"arquivo estragado", 101, true, true, 2, 100},
+    };
+    int numero = 200;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        TCTeXmlTeste x;
+        x.Numero = ++numero;
+        const QString arquivo = Grava(QStringLiteral("cte%1.xml").arg(numero), x.Xml());
+        if (c.cStatIrmao > 0) {
+            TCTeXmlTeste irmao = x;
+            irmao.cStat = c.cStatIrmao;
+            irmao.xMotivo = QStringLiteral("Cancelamento de CT-e homologado");
+            irmao.Protocolo = QStringLiteral("135260000000999");
+            if (!c.mesmaChave) irmao.Numero = 999;
+            QString texto = irmao.Xml();
+            if (c.estragado) texto = texto.left(texto.size() / 2);
+            Grava(x.Chave() + QStringLiteral("-cte-cancelado.xml"), texto);
+        }
+        const TRetornoImportCT r = Importa(arquivo);
+        ASSERT_TRUE(r.Sucesso) << r.Mensagem.toStdString();
+        EXPECT_EQ(r.Situacao, c.situacao);
+        EXPECT_EQ(r.cStat, c.cStat);
+        EXPECT_EQ(r.Mensagem.contains(QStringLiteral("e 0 documento(s) anterior(es). Está CANCELADO na SEFAZ. O tomador")),
+                  c.situacao == 4)
+            << r.Mensagem.toStdString();
+        EXPECT_EQ(Linhas(QStringLiteral("SELECT SITUACAO, CSTAT, NPROT FROM CTE WHERE ID = %1").arg(r.ID)),
+                  QStringList{QStringLiteral("%1|%2|%3")
+                                  .arg(c.situacao)
+                                  .arg(c.cStat)
+                                  .arg(c.situacao == 4 ? QStringLiteral("135260000000999")
+                                                       : QStringLiteral("135260000000123"))});
+        EXPECT_EQ(Texto(QStringLiteral("SELECT XML_CANCELADO IS NOT NULL FROM CTE WHERE ID = %1").arg(r.ID)),
+                  c.situacao == 4 ? QStringLiteral("True") : QStringLiteral("False"));
+    }
+}
+
+TEST_F(CTImportaXml, RecusasDizemOMotivoENadaEGravado)
+{
+    // Um rascunho com a série e o número 77 e um CT-e já importado (a 78).
+    const int rascunho = NovoPeloModelo();
+    banco.Executa(QStringLiteral("UPDATE CTE SET NCT = 77 WHERE ID = %1").arg(rascunho));
+    TCTeXmlTeste ja;
+    ja.Numero = 78;
+    const TRetornoImportCT primeiro = Importa(Grava(QStringLiteral("ja.xml"), ja.Xml()));
+    ASSERT_TRUE(primeiro.Sucesso) << primeiro.Mensagem.toStdString();
+    const int linhasAntes = int(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM CTE")));
+
+    const struct {
+        const char* caso;
+        std::function<void(TCTeXmlTeste&)> muda;
+        QString mensagem;
+        bool terceiro;
+    } casos[] = {
+        {"terceiro",
+         [](TCTeXmlTeste& c) { c.Emitente = QStringLiteral("11222333000181"); },
+         QStringLiteral("Este CT-e foi emitido por outra empresa (TRANSPORTADORA TESTE LTDA) e não entra por aqui. CT-e "
+                        "de terceiro que interessa ao seu documento se informa como DOCUMENTO ANTERIOR, na aba própria "
+                        "do cadastro do CT-e."),
+         true},
+        {"sem protocolo", [](TCTeXmlTeste& c) { c.cStat = 0; },
+         QStringLiteral("XML sem protocolo de autorização (não foi transmitido ou é um rascunho)."), false},
+        {"denegado",
+         [](TCTeXmlTeste& c) {
+             c.cStat = 110;
+             c.xMotivo = QStringLiteral(" Uso Denegado ");
+         },
+         QStringLiteral("Situação 110 na SEFAZ: Uso Denegado. Só entra CT-e autorizado ou cancelado."), false},
+        {"chave repetida", [](TCTeXmlTeste& c) { c.Numero = 78; },
+         QStringLiteral("Esta chave já está cadastrada (CT-e interno nº %1). Exclua o CT-e existente antes de importar "
+                        "de novo.")
+             .arg(primeiro.ID),
+         false},
+        {"número de um rascunho", [](TCTeXmlTeste& c) { c.Numero = 77; },
+         QStringLiteral("Já existe CT-e modelo 57, série 1, número 77 neste sistema (registro nº %1) — apague o rascunho "
+                        "que está com esse número antes de importar.")
+             .arg(rascunho),
+         false},
+        {"modal aéreo", [](TCTeXmlTeste& c) { c.Modal = QStringLiteral("02"); },
+         QStringLiteral("CT-e de modal diferente do rodoviário — fora do escopo deste sistema."), false},
+        {"modelo 55", [](TCTeXmlTeste& c) { c.Modelo = 55; },
+         QStringLiteral("Modelo 55 não é CT-e (57) nem CT-e OS (67)."), false},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        TCTeXmlTeste x;
+        x.Numero = 90;
+        c.muda(x);
+        const TRetornoImportCT r = Importa(Grava(QStringLiteral("recusa.xml"), x.Xml()));
+        EXPECT_FALSE(r.Sucesso);
+        EXPECT_EQ(r.Mensagem, c.mensagem);
+        EXPECT_EQ(r.Terceiro, c.terceiro);
+        EXPECT_EQ(r.ID, 0);
+    }
+    const struct {
+        const char* caso;
+        QByteArray conteudo;
+        QString mensagem;
+    } arquivos[] = {
+        {"evento", QByteArray("<procEventoCTe xmlns=\"http://www.portalfiscal.inf.br/cte\"/>"),
+         QStringLiteral("O arquivo não contém um CT-e (evento ou XML de outro tipo).")},
+        {"com DTD", QByteArray("<!DOCTYPE CTe [<!ENTITY x SYSTEM \"file:///etc/passwd\">]><CTe><infCte>&x;</infCte></CTe>"),
+         QStringLiteral("Não foi possível ler o XML: XML recusado: documentos com DTD (<!DOCTYPE) não são aceitos.")},
+    };
+    for (const auto& a : arquivos) {
+        SCOPED_TRACE(a.caso);
+        pasta.Grava(QStringLiteral("outro.xml"), a.conteudo);
+        const TRetornoImportCT r = Importa(pasta.Arquivo(QStringLiteral("outro.xml")));
+        EXPECT_FALSE(r.Sucesso);
+        EXPECT_EQ(r.Mensagem, a.mensagem);
+    }
+    EXPECT_EQ(Importa(pasta.Arquivo(QStringLiteral("nao-existe.xml"))).Mensagem, QStringLiteral("Arquivo não encontrado."));
+    EXPECT_EQ(int(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM CTE"))), linhasAntes);
+    EXPECT_TRUE(dialogos.Dialogos().isEmpty());
+}
+
+TEST_F(CTImportaXml, EmpresaComCPFQuandoOCNPJEstaEmBranco)
+{
+    Config->SetCNPJ(QString());
+    Config->SetCPF(QStringLiteral("529.982.247-25"));
+    TCTeXmlTeste x;
+    x.Emitente = QStringLiteral("52998224725");
+    x.Numero = 300;
+    const TRetornoImportCT r = Importa(Grava(QStringLiteral("cpf.xml"), x.Xml()));
+    EXPECT_TRUE(r.Sucesso) << r.Mensagem.toStdString();
+}
+
+TEST_F(CTImportaXml, CTeOSTrazOTomadorEOServicoDoDocumento)
+{
+    QFile modelo(PastaFontes() + QStringLiteral("/tests/fiscal_cte/dados/cteos-400.xml"));
+    ASSERT_TRUE(modelo.open(QIODevice::ReadOnly));
+    const QString chave = QStringLiteral("35240312345678000195670010000001231123456789");
+    const QString xml = QStringLiteral("<cteOSProc xmlns=\"http://www.portalfiscal.inf.br/cte\" versao=\"4.00\">") +
+                        QString::fromUtf8(modelo.readAll()).trimmed() +
+                        QStringLiteral("<protCTe versao=\"4.00\"><infProt><tpAmb>2</tpAmb><verAplic>SP</verAplic><chCTe>%1"
+                                       "</chCTe><dhRecbto>2024-03-10T14:06:00-03:00</dhRecbto><nProt>135240000000001"
+                                       "</nProt><digVal>YWJj</digVal><cStat>150</cStat><xMotivo>Autorizado o uso do CT-e"
+                                       "</xMotivo></infProt></protCTe></cteOSProc>")
+                            .arg(chave);
+    const TRetornoImportCT r = Importa(Grava(QStringLiteral("os.xml"), xml));
+    ASSERT_TRUE(r.Sucesso) << r.Mensagem.toStdString();
+    EXPECT_EQ(r.Modelo, 67);
+    EXPECT_EQ(r.Situacao, 2);
+    EXPECT_FALSE(r.TomadorCopiado);
+    EXPECT_EQ(r.Mensagem, QStringLiteral("CT-e recuperado: modelo 67, série 1, nº 123 — 0 componente(s), 0 quantidade(s) "
+                                         "de carga, 0 documento(s) transportado(s) e 0 documento(s) anterior(es)."));
+    EXPECT_EQ(Linhas(QStringLiteral("SELECT MODELO, TPSERV, TOMA_CNPJCPF, TOMA_XNOME, TOMA_XMUN, INDIETOMA, ICMS_CST, "
+                                    "ICMS_VBC, ICMS_VICMS, VPIS, XDESCSERV, QCARGA, TAF, VEIC_PLACA, VEIC_UF, "
+                                    "TPFRETAMENTO, VTPREST, CSTAT FROM CTE WHERE ID = %1")
+                         .arg(r.ID)),
+              QStringList{QStringLiteral("67|6|11222333000181|EMPRESA CONTRATANTE SA|SAO PAULO|1|90|800.0000|96.0000|5.2000|"
+                                         "FRETAMENTO EVENTUAL|40.0000|123456789012|ABC1D23|SP|1|800.0000|150")});
+}
+
+TEST_F(CTImportaXml, FalhaNosGruposDesfazOsFilhosEApagaOCabecalho)
+{
+    TCTeXmlTeste x;
+    x.Numero = 400;
+    x.NFes = {{TCTeXmlTeste::ChaveNFe(), QString()}};
+    // A carga é gravada depois dos componentes: eles também não podem ficar.
+    banco.Executa(QStringLiteral("CREATE EXCEPTION TESTE_FALHA 'carga recusada pelo teste'"));
+    banco.Executa(QStringLiteral("CREATE TRIGGER TESTE_FALHA_CARGA FOR CTE_CARGA BEFORE INSERT AS BEGIN "
+                                 "EXCEPTION TESTE_FALHA; END"));
+    const TRetornoImportCT r = Importa(Grava(QStringLiteral("falha.xml"), x.Xml()));
+    EXPECT_FALSE(r.Sucesso);
+    EXPECT_EQ(r.ID, 0);
+    EXPECT_TRUE(r.Mensagem.startsWith(QStringLiteral("Falha ao gravar os grupos do CT-e: "))) << r.Mensagem.toStdString();
+    EXPECT_TRUE(r.Mensagem.contains(QStringLiteral("carga recusada pelo teste"))) << r.Mensagem.toStdString();
+    for (const char* tabela : {"CTE", "CTE_COMP", "CTE_CARGA", "CTE_DOC", "CTE_IBSCBS"})
+        EXPECT_EQ(int(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QString::fromLatin1(tabela)))), 0)
+            << tabela;
+
+    // Sem a falha, o mesmo arquivo entra (nada ficou preso à chave).
+    banco.Executa(QStringLiteral("DROP TRIGGER TESTE_FALHA_CARGA"));
+    EXPECT_TRUE(Importa(Grava(QStringLiteral("falha.xml"), x.Xml())).Sucesso);
+}

@@ -1,0 +1,153 @@
+// Importação de arquivos XML de MDF-e: o manifesto da própria empresa volta
+// com o cabeçalho e as linhas filhas que passam na crítica; o de terceiro,
+// o sem protocolo ou com outra situação é recusado sem gravar nada; o
+// arquivo do cancelamento ao lado faz o manifesto entrar cancelado.
+#include "issuing/mdfe/model.mdf_import.h"
+#include "tests/issuing_mdfe/MDFTeste.h"
+#include "tests/issuing_mdfe/MDFXmlTeste.h"
+
+#include <QDir>
+
+using namespace mdfe_xml_teste;
+
+class MDFImportaXML : public TesteMDF {
+protected:
+    void SetUp() override
+    {
+        TesteMDF::SetUp();
+        Config->SetCNPJ(CNPJEmitente);
+        QDir().mkpath(Pasta());
+    }
+    QString Pasta() const { return pasta.Caminho() + QStringLiteral("/xmls"); }
+    QString GravaXml(const QString& nome, const QString& xml) { return Grava(Pasta() + QLatin1Char('/') + nome, xml); }
+    int Linhas(const QString& tabela, const QString& condicao)
+    {
+        return Inteiro(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(tabela, condicao));
+    }
+};
+
+TEST_F(MDFImportaXML, ManifestoProprioEntraComOsFilhosContados)
+{
+    const QString xml = XmlDoExemplo({});
+    const QString chave = ChaveDoXml(xml);
+    ASSERT_EQ(chave.size(), 44);
+    TRetornoImportMDF r;
+    ASSERT_TRUE(NovoMDFImportModel()->importaArquivo(GravaXml(QStringLiteral("a.xml"), xml), r)) << qPrintable(r.Mensagem);
+
+    EXPECT_TRUE(r.Sucesso);
+    EXPECT_FALSE(r.Terceiro);
+    EXPECT_EQ(r.Situacao, 2);
+    EXPECT_EQ(r.CStat, 100);
+    EXPECT_EQ(r.Chave, chave);
+    EXPECT_EQ(r.Mensagem,
+              QStringLiteral("MDF-e recuperado: série 1, nº 123 — 1 carregamento(s), 1 UF(s) de percurso, 1 condutor(es), "
+                             "1 reboque(s), 1 descarga(s) com 1 chave(s) e 1 seguro(s) com 1 averbação(ões). 3 linha(s) "
+                             "de grupo não passaram na crítica do leiaute e ficaram de fora."));
+
+    const int id = r.ID;
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(SituacaoDe(id), 2);
+    EXPECT_EQ(TextoDe(id, QStringLiteral("CHAVE")), chave);
+    EXPECT_EQ(TextoDe(id, QStringLiteral("NPROT")), QStringLiteral("935260000000001"));
+    EXPECT_EQ(TextoDe(id, QStringLiteral("VEIC_PLACA")), QStringLiteral("ABC1D23"));
+    EXPECT_EQ(TextoDe(id, QStringLiteral("RNTRC")), QStringLiteral("12345678"));
+    EXPECT_EQ(TextoDe(id, QStringLiteral("VCARGA")).toDouble(), 1500.0);
+    const QString doManifesto = QStringLiteral("ID_MDFE = %1").arg(id);
+    EXPECT_EQ(Linhas(QStringLiteral("MDFE_CARREGA"), doManifesto), 1);
+    EXPECT_EQ(Linhas(QStringLiteral("MDFE_PERCURSO"), doManifesto), 1);
+    EXPECT_EQ(Linhas(QStringLiteral("MDFE_CONDUTOR"), doManifesto), 1);
+    EXPECT_EQ(Linhas(QStringLiteral("MDFE_REBOQUE"), doManifesto), 1);
+    EXPECT_EQ(Linhas(QStringLiteral("MDFE_DESCARGA"), doManifesto), 1);
+    EXPECT_EQ(Linhas(QStringLiteral("MDFE_SEGURO"), doManifesto), 1);
+    EXPECT_EQ(Linhas(QStringLiteral("MDFE_DESC_DOC"),
+                     QStringLiteral("ID_DESCARGA IN (SELECT ID FROM MDFE_DESCARGA WHERE %1) AND MODELO = 57").arg(doManifesto)),
+              1);
+    EXPECT_EQ(Linhas(QStringLiteral("MDFE_SEGURO_AVERB"),
+                     QStringLiteral("ID_MDFE_SEGURO IN (SELECT ID FROM MDFE_SEGURO WHERE %1)").arg(doManifesto)),
+              1);
+
+    // O mesmo arquivo outra vez: recusado pela chave, nada novo gravado.
+    TRetornoImportMDF de_novo;
+    EXPECT_FALSE(NovoMDFImportModel()->importaArquivo(Pasta() + QStringLiteral("/a.xml"), de_novo));
+    EXPECT_EQ(de_novo.Mensagem, QStringLiteral("Esta chave já está cadastrada (MDF-e interno nº %1). Exclua o MDF-e "
+                                               "existente antes de importar de novo.")
+                                    .arg(id));
+    EXPECT_EQ(Inteiro(QStringLiteral("SELECT COUNT(*) FROM MDFE")), 1);
+}
+
+TEST_F(MDFImportaXML, RecusasNaoGravamNada)
+{
+    struct Caso {
+        const char* nome;
+        TProtocolo protocolo;
+        QString cnpjEmpresa;
+        bool terceiro;
+        QString mensagem;
+    };
+    const Caso casos[] = {
+        {"terceiro", {}, QStringLiteral("11222333000181"), true,
+         QStringLiteral("Este MDF-e foi emitido por outra empresa (TRANSPORTES TESTE LTDA) e não entra por aqui. O "
+                        "manifesto é sempre do transportador que o emitiu — o de terceiro não tem onde ser cadastrado "
+                        "neste sistema.")},
+        {"evento registrado", {135, QStringLiteral("Evento registrado e vinculado a MDF-e"), QStringLiteral("935260000000002")},
+         CNPJEmitente, false,
+         QStringLiteral("Situação 135 na SEFAZ: Evento registrado e vinculado a MDF-e. Só entra MDF-e autorizado ou "
+                        "cancelado.")},
+        {"sem protocolo", {0, QString(), QString()}, CNPJEmitente, false,
+         QStringLiteral("XML sem protocolo de autorização (não foi transmitido ou é um rascunho).")},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        Config->SetCNPJ(c.cnpjEmpresa);
+        TRetornoImportMDF r;
+        EXPECT_FALSE(NovoMDFImportModel()->importaArquivo(GravaXml(QStringLiteral("r.xml"), XmlDoExemplo(c.protocolo)), r));
+        EXPECT_FALSE(r.Sucesso);
+        EXPECT_EQ(r.Terceiro, c.terceiro);
+        EXPECT_EQ(r.Mensagem, c.mensagem);
+        EXPECT_EQ(Inteiro(QStringLiteral("SELECT COUNT(*) FROM MDFE")), 0);
+    }
+
+    // Arquivo que falta e arquivo de outro tipo.
+    TRetornoImportMDF r;
+    EXPECT_FALSE(NovoMDFImportModel()->importaArquivo(Pasta() + QStringLiteral("/nao-existe.xml"), r));
+    EXPECT_EQ(r.Mensagem, QStringLiteral("Arquivo não encontrado."));
+    EXPECT_FALSE(NovoMDFImportModel()->importaArquivo(
+        GravaXml(QStringLiteral("evento.xml"), QStringLiteral("<procEventoMDFe versao=\"3.00\" "
+                                                               "xmlns=\"http://www.portalfiscal.inf.br/mdfe\"/>")),
+        r));
+    EXPECT_EQ(r.Mensagem, QStringLiteral("O arquivo não contém um MDF-e (evento ou XML de outro tipo)."));
+}
+
+TEST_F(MDFImportaXML, ArquivoDoCancelamentoAoLadoFazEntrarCancelado)
+{
+    const QString xml = XmlDoExemplo({});
+    const QString chave = ChaveDoXml(xml);
+    GravaXml(chave + QStringLiteral("-mdfe.xml"), xml);
+    GravaXml(chave + QStringLiteral("-mdfe-cancelado.xml"),
+             XmlDoExemplo({101, QStringLiteral("Cancelamento de MDF-e homologado"), QStringLiteral("935260000000009")}));
+
+    TRetornoImportMDF r;
+    ASSERT_TRUE(NovoMDFImportModel()->importaArquivo(Pasta() + QLatin1Char('/') + chave + QStringLiteral("-mdfe.xml"), r))
+        << qPrintable(r.Mensagem);
+    EXPECT_EQ(r.Situacao, 4);
+    EXPECT_EQ(r.CStat, 101);
+    EXPECT_TRUE(r.Mensagem.endsWith(QStringLiteral(" Está CANCELADO na SEFAZ. 3 linha(s) de grupo não passaram na "
+                                                   "crítica do leiaute e ficaram de fora.")))
+        << qPrintable(r.Mensagem);
+    EXPECT_TRUE(r.Mensagem.contains(QStringLiteral("averbação(ões). Está CANCELADO na SEFAZ.")));
+    EXPECT_EQ(SituacaoDe(r.ID), 4);
+    EXPECT_EQ(TextoDe(r.ID, QStringLiteral("CSTAT")), QStringLiteral("101"));
+    EXPECT_EQ(TextoDe(r.ID, QStringLiteral("NPROT")), QStringLiteral("935260000000009"));
+    EXPECT_TRUE(TextoDe(r.ID, QStringLiteral("XML_CANCELADO")).contains(QStringLiteral("<cStat>101</cStat>")));
+}
+
+TEST_F(MDFImportaXML, FalhaNosGruposNaoDeixaCabecalhoPelaMetade)
+{
+    // Uma restrição posta pelo teste faz o banco recusar a UF de percurso.
+    banco.Executa(QStringLiteral("ALTER TABLE MDFE_PERCURSO ADD CONSTRAINT CK_TESTE_PERCURSO CHECK (UFPER <> 'MG')"));
+    TRetornoImportMDF r;
+    EXPECT_FALSE(NovoMDFImportModel()->importaArquivo(GravaXml(QStringLiteral("f.xml"), XmlDoExemplo({})), r));
+    EXPECT_TRUE(r.Mensagem.startsWith(QStringLiteral("Falha ao gravar os grupos do MDF-e: "))) << qPrintable(r.Mensagem);
+    EXPECT_EQ(Inteiro(QStringLiteral("SELECT COUNT(*) FROM MDFE")), 0);
+    EXPECT_EQ(Inteiro(QStringLiteral("SELECT COUNT(*) FROM MDFE_CARREGA")), 0);
+}

@@ -1,0 +1,530 @@
+// O caminho de uma venda sob carga e falhas: várias estações (processos) num
+// servidor Firebird de verdade, cada uma com o seu terminal e o seu caixa
+// aberto, fazendo vendas com NFC-e pelos controladores do programa (carrinho,
+// fechamento da venda, NF da venda, transmissão pela ponte) contra uma só
+// autorizadora falsa que atrasa, para (108, 109), perde respostas (também as
+// da consulta), responde HTTP 500 depois de guardar a nota e fica calada até o
+// tempo esgotar.
+//
+// No fim, depois de consultar cada NFC-e pendente (como o usuário faria),
+// confere e imprime: vendas feitas e gravadas, números usados (sem repetição
+// e sem buraco), o que a autorizadora guarda contra o que o banco diz que
+// está autorizado, notas enviadas duas vezes e carrinhos que sobraram.
+//
+// O teste pai roda este mesmo executável como estação, só com o teste
+// "Estacao" (que sem as variáveis de ambiente não faz nada). Contagem pequena
+// na bateria de testes (2 x 30); BALVEX_CAOS_COMPLETO=1 roda 4 estações x 250 vendas.
+// BALVEX_CAOS_SEMENTE escolhe a semente das falhas.
+#include "data/QuorCore.h"
+#include "data/QuorTypes.h"
+#include "data/QuorDB.h"
+#include "bridge/QuorDox.h"
+#include "bridge/QuorDoxConfigura.h"
+#include "bridge/QuorDoxNF.h"
+#include "fiscal/engine/DoxDFe.h"
+#include "fiscal/nfe/DoxNFe.h"
+#include "fiscal/nfe/DoxNFeNotasFiscais.h"
+#include "fiscal/nfe/DoxNFeWebServices.h"
+#include "fiscal/printouts/DFeReportFortes.h"
+#include "issuing/nfe/controller.nf.h"
+#include "issuing/nfe/model.nf.h"
+#include "masterdata/dbo.vendedor.h"
+#include "platform/ArquivoIni.h"
+#include "platform/RelatorioBandas.h"
+#include "masterdata/model.produto.h"
+#include "pos/controller.venda.h"
+#include "pos/dbo.caixa_item.h"
+#include "pos/model.abertura_caixa.h"
+#include "pos/model.caixa_item.h"
+#include "tests/fiscal_nfe/NFeComponenteApoio.h"
+#include "tests/bridge/PonteApoio.h"
+#include "tests/issuing_nfe/AutorizadoraCaos.h"
+#include "tests/support/ProcessoFilho.h"
+#include "tests/support/BancoTeste.h"
+#include "tests/support/CertificadosTeste.h"
+#include "tests/support/DialogosRoteirizados.h"
+#include "tests/support/ServidorFirebird.h"
+#include "tests/support/ServidorHttpsFalso.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <random>
+#include <set>
+
+namespace {
+
+const char* const VarBanco = "BALVEX_CAOS_BANCO";
+const char* const VarPorta = "BALVEX_CAOS_PORTA";
+const char* const VarSenha = "BALVEX_CAOS_SENHA";
+const char* const VarEstacao = "BALVEX_CAOS_ESTACAO";
+const char* const VarVendas = "BALVEX_CAOS_VENDAS";
+const char* const VarSefaz = "BALVEX_CAOS_SEFAZ";
+const char* const VarCA = "BALVEX_CAOS_CA";
+const char* const VarPFX = "BALVEX_CAOS_PFX";
+const char* const VarSenhaPFX = "BALVEX_CAOS_SENHA_PFX";
+const char* const VarTempo = "BALVEX_CAOS_TEMPO_MS";
+const char* const VarSemente = "BALVEX_CAOS_SEMENTE";
+const char* const VarChaveCifra = "BALVEX_CAOS_CHAVE_CIFRA";
+
+constexpr int Produtos = 5;
+constexpr int PrimeiroProduto = 501;
+
+QString Env(const char* nome)
+{
+    return QString::fromUtf8(qgetenv(nome));
+}
+
+// O operador de caixa com pressa: lê as mensagens, não dá CPF na nota e diz
+// "não" a toda pergunta.
+class TOperadorApressado final : public IApresentadorDialogos {
+public:
+    QStringList Mensagens;
+
+    void Mensagem(TTipoDialogo tipo, const QString&, const QString& titulo, const QString& texto) override
+    {
+        Mensagens << NomeTipoDialogo(tipo) + QStringLiteral(" [") + titulo + QStringLiteral("] ") +
+                         QString(texto).replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QString());
+    }
+    bool Confirma(const QString&, const QString& titulo, const QString&) override
+    {
+        Mensagens << QStringLiteral("Confirma [") + titulo + QStringLiteral("] não");
+        return false;
+    }
+    int ConfirmaOpcoes(const QString&, const QString&, const QString&, const QString&, const QString&, int) override
+    {
+        return 2;
+    }
+    bool InputData(const QString&, QDate&) override { return false; }
+    bool InputTexto(const QString&, QString&, bool, bool, bool) override { return false; }
+    bool InputMemo(const QString&, QString&, int, int) override { return false; }
+    bool InputValor(const QString&, Currency&, int) override { return false; }
+    bool InputDoc(const QString&, QString&, bool, bool) override { return false; }
+    bool AbreArquivo(const QString&, const QString&, QString&) override { return false; }
+    bool SalvaArquivo(const QString&, const QString&, QString&) override { return false; }
+    bool SelecionaArquivos(const QString&, const QString&, const QString&, QStringList&) override { return false; }
+    bool SelecionaPasta(const QString&, const QString&, QString&) override { return false; }
+    void Calculadora(const QString&, IEventosCalculadora&) override {}
+    void AbreLink(const QString&) override {}
+};
+
+TParametrosConexao ParametrosDoAmbiente()
+{
+    TParametrosConexao p;
+    p.Tipo = TTipoConexao::tcRedeLinux;
+    p.Servidor = QStringLiteral("127.0.0.1");
+    p.Porta = qEnvironmentVariableIntValue(VarPorta);
+    p.LocalBanco = Env(VarBanco);
+    p.Usuario = QStringLiteral("SYSDBA");
+    p.Senha = Env(VarSenha);
+    return p;
+}
+
+// Todo componente fiscal montado pela ponte fala com a autorizadora falsa,
+// com o tempo de espera curto do teste.
+void ApontaParaAutorizadora(const QString& endereco, const QString& ca, int tempoMs)
+{
+    DefinePreparoComponente([endereco, ca, tempoMs](TDoxDFe& c) {
+        c.Configuracoes().WebServices().SetParams(ApoioComponenteNFe::Tabela(endereco));
+        c.Configuracoes().WebServices().SetArquivoCA(ca);
+        c.Configuracoes().WebServices().SetTimeOut(tempoMs);
+    });
+}
+
+int Inteiro(TQuorDB& db, const QString& sql)
+{
+    db.OpenSQL(sql);
+    const int v = db.Query.Eof() ? 0 : db.Query.Fields(0).AsInteger();
+    db.Query.Close();
+    return v;
+}
+
+QString DigestDoXML(const QString& xml)
+{
+    return QRegularExpression(QStringLiteral("<DigestValue>([^<]+)</DigestValue>")).match(xml).captured(1).trimmed();
+}
+
+class Caos : public TesteComDialogos {
+protected:
+    static void TearDownTestSuite() { ParaServidorFirebirdDosTestes(); }
+};
+
+// Uma estação: abre o seu caixa, faz as suas vendas com NFC-e e imprime o que
+// conseguiu; o teste pai confere no banco.
+TEST_F(Caos, Estacao)
+{
+    if (Env(VarBanco).isEmpty()) GTEST_SKIP() << "só roda como estação da prova de carga";
+    const int estacao = qEnvironmentVariableIntValue(VarEstacao);
+    const int vendas = qEnvironmentVariableIntValue(VarVendas);
+    DefineParametrosConexao(ParametrosDoAmbiente());
+    auto operador = std::make_shared<TOperadorApressado>();
+    auto anterior = DefineApresentador(operador);
+    {
+        // A "Chave Cifra" da máquina que gravou as configurações fiscais,
+        // copiada para o Config.ini da estação (os segredos vão cifrados).
+        TArquivoIni ini(TConfig::CaminhoArquivo());
+        ini.GravaTexto(QStringLiteral("DADOS"), QStringLiteral("Chave Cifra"), Env(VarChaveCifra));
+        ini.Salva();
+    }
+    IniciaConfig();
+    Config->CarregaConfig();
+    Config->SetTerminal(estacao);
+    Config->SetUsuarioID(1);
+    Config->SetNFCertificadoA1(Env(VarPFX));
+    // A senha do certificado vem do teste pai: a guardada no banco é cifrada
+    // para a máquina que a gravou.
+    Config->SetNFSenhaCert(Env(VarSenhaPFX));
+    Config->SetNFLocalSchemas(PastaDados() + QStringLiteral("/schemas/NFe/PL_010b_V1.30"));
+    Config->SetNFLocalArquivos(pasta.Arquivo(QStringLiteral("XMLs")));
+    ApontaParaAutorizadora(Env(VarSefaz), Env(VarCA), qEnvironmentVariableIntValue(VarTempo));
+    // A espera de 7 s entre as tentativas encolhe (a conta das esperas fica).
+    int esperas = 0;
+    DefineEspera([&esperas](int ms) {
+        ++esperas;
+        QThread::msleep(ulong(ms / 70));
+    });
+    // O DANFCe vai para a pré-visualização em vez da impressora.
+    int impressos = 0;
+    TDFeReportFortes::VisualizadorImpressao = [&impressos](const TRelatorioPreparado&) { ++impressos; };
+    RegistraPonteNF();
+
+    int idCaixa = 0;
+    ASSERT_TRUE(NovoAberturaCaixaModel()->Abrir(estacao, Currency(100), idCaixa)) << operador->Mensagens.join(QLatin1Char('\n')).toStdString();
+    int tipoVenda = 0;
+    {
+        TQuorDB db;
+        tipoVenda = Inteiro(db, QStringLiteral("SELECT MIN(ID) FROM TIPOS_VENDA"));
+    }
+    auto vendedor = NovoVendedor();
+    vendedor->SetID(1);
+
+    std::mt19937 sorte(quint32(qEnvironmentVariableIntValue(VarSemente) * 131 + estacao));
+    int feitas = 0, autorizadas = 0, falhasItem = 0, falhasFechamento = 0;
+    for (int v = 0; v < vendas; ++v) {
+        const int itens = 1 + int(sorte() % 3);
+        for (int i = 0; i < itens; ++i) {
+            std::shared_ptr<IProduto> produto;
+            NovoProdutoModel()->find(PrimeiroProduto + int(sorte() % Produtos), produto);
+            auto item = NovoCaixaItem();
+            item->SetProduto(produto);
+            item->SetVendedor(vendedor);
+            item->SetDESCR(produto->GetXPROD());
+            item->SetVALOR(produto->GetVENDA());
+            item->SetQTD(Currency(1 + int(sorte() % 3)));
+            try {
+                if (!NovoCaixaItemModel()->DefinirModo(1).DefinirItem(item).salvar()) ++falhasItem;
+            } catch (const std::exception& e) {
+                ++falhasItem;
+                operador->Mensagens << QStringLiteral("exceção no item: ") + TextoErro(e);
+            }
+        }
+        const Currency total = NovoCaixaItemModel()->TotalPDV(estacao);
+        int idVenda = 0;
+        if (!NovoVendaController()->FecharVenda(1, tipoVenda, {{1, 0, total, Currency(), QString()}}, {}, idVenda)) {
+            ++falhasFechamento;
+            continue;
+        }
+        ++feitas;
+        try {
+            if (NovoNFController()->EmiteDaVenda(idVenda, 65, QString())) ++autorizadas;
+        } catch (const std::exception& e) {
+            operador->Mensagens << QStringLiteral("exceção na NFC-e da venda %1: ").arg(idVenda) + TextoErro(e);
+        }
+    }
+    int sobrou = 0;
+    {
+        TQuorDB db;
+        sobrou = Inteiro(db, QStringLiteral("SELECT COUNT(*) FROM CAIXA_ITENS WHERE PDV = %1").arg(estacao));
+    }
+
+    std::printf("caos_estacao %d vendas_feitas %d nfce_autorizadas %d falhas_item %d falhas_fechamento %d "
+                "carrinho_sobrou %d esperas %d impressos %d mensagens %d\n",
+                estacao, feitas, autorizadas, falhasItem, falhasFechamento, sobrou, esperas, impressos,
+                int(operador->Mensagens.size()));
+    // As mensagens diferentes que o operador viu (sem números), para o relatório.
+    std::map<QString, int> tipos;
+    for (const QString& m : operador->Mensagens) tipos[QString(m).replace(QRegularExpression(QStringLiteral("\\d+")), QStringLiteral("#")).left(220)]++;
+    for (const auto& [m, n] : tipos) std::printf("caos_mensagem %d x %s\n", n, m.toUtf8().constData());
+    std::fflush(stdout);
+
+    TDFeReportFortes::VisualizadorImpressao = nullptr;
+    DefineEspera(nullptr);
+    DefinePreparoComponente(nullptr);
+    DefinePonteNF(nullptr);
+    Config.reset();
+    DefineApresentador(anterior);
+    DefineParametrosConexao(std::nullopt);
+    LiberaConexoesBanco();
+}
+
+// Números de uma linha "caos_estacao ..." (nome -> valor).
+std::map<QString, int> LeLinhaEstacao(const QString& linha)
+{
+    std::map<QString, int> r;
+    const QStringList p = linha.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    for (int i = 2; i + 1 < p.size(); i += 2) r[p[i]] = p[i + 1].toInt();
+    return r;
+}
+
+TEST_F(Caos, EstacoesComFalhasNaoPerdemVendaNemRepetemNota)
+{
+    if (!Env(VarBanco).isEmpty()) GTEST_SKIP();
+    const bool completo = qEnvironmentVariableIntValue("BALVEX_CAOS_COMPLETO") == 1;
+    const int estacoes = completo ? 4 : 2;
+    const int vendasPorEstacao = completo ? 250 : 30;
+    const int tempoMs = 1500;
+    const quint32 semente = qEnvironmentVariableIsSet(VarSemente) ? quint32(qEnvironmentVariableIntValue(VarSemente)) : 45u;
+
+    QString motivo;
+    TServidorFirebird* servidor = ServidorFirebirdDosTestes(motivo);
+    ASSERT_NE(servidor, nullptr) << "Servidor Firebird de teste indisponível: " << motivo.toStdString()
+                                 << " (rode scripts/install-deps.sh)";
+    const TCertificadosTeste& certs = TCertificadosTeste::Instancia();
+    ASSERT_TRUE(certs.Ok()) << certs.Erro().toStdString();
+    TAutorizadoraCaos sefaz(semente);
+    ASSERT_TRUE(sefaz.Ok()) << sefaz.Erro().toStdString();
+
+    TBancoTeste banco(*servidor, true);
+    // A empresa (configurações de todas as máquinas) e os produtos.
+    IniciaConfig();
+    Config->SetUF(QStringLiteral("SP"));
+    Config->SetNFTipoCert(0);
+    Config->SetNFSenhaCert(certs.Senha);
+    Config->SetNFAmbienteProducao(false);
+    Config->SetNFContingencia(false);
+    Config->SetNFIdCSC(QStringLiteral("000001"));
+    Config->SetNFCSC(ApoioComponenteNFe::CSCTeste);
+    EmpresaTesteNasConfiguracoes();
+    banco.Executa(QStringLiteral("UPDATE OR INSERT INTO CONFIG (CAMPO, VALOR) VALUES ('NF_NUMERO_65', '1') MATCHING (CAMPO)"));
+    for (int p = 0; p < Produtos; ++p)
+        banco.Executa(QStringLiteral("INSERT INTO PRODUTOS (ID, ID_GRUPO, ID_FORNECEDOR, ID_TRIB, CPROD, XPROD, NCM, UCOM, "
+                                     "QTRIB, VENDA, CUSTO, ESTOQUE, MINIMO, ATIVO, BALANCA) VALUES (%1, 1, 1, 1, '%1', "
+                                     "'PRODUTO %1', '22021000', 'UN', 1, %2, 0, 1000000, 0, TRUE, FALSE)")
+                          .arg(PrimeiroProduto + p)
+                          .arg(QStringLiteral("%1.%2").arg(3 + p).arg(p * 17 % 100, 2, 10, QLatin1Char('0'))));
+    const QString chaveCifra = TArquivoIni(TConfig::CaminhoArquivo())
+                                   .LeTexto(QStringLiteral("DADOS"), QStringLiteral("Chave Cifra"));
+    Config.reset();
+    LiberaConexoesBanco();
+
+    QElapsedTimer relogio;
+    relogio.start();
+    std::vector<std::unique_ptr<QProcess>> filhos;
+    for (int i = 1; i <= estacoes; ++i) {
+        auto p = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QString::fromLatin1(VarBanco), banco.Caminho());
+        env.insert(QString::fromLatin1(VarPorta), QString::number(servidor->Porta()));
+        env.insert(QString::fromLatin1(VarSenha), servidor->Senha());
+        env.insert(QString::fromLatin1(VarEstacao), QString::number(i));
+        env.insert(QString::fromLatin1(VarVendas), QString::number(vendasPorEstacao));
+        env.insert(QString::fromLatin1(VarSefaz), sefaz.Endereco());
+        env.insert(QString::fromLatin1(VarCA), TServidorHttpsFalso::ArquivoCAServidor());
+        env.insert(QString::fromLatin1(VarPFX), certs.PFXEmpresa);
+        env.insert(QString::fromLatin1(VarSenhaPFX), certs.Senha);
+        env.insert(QString::fromLatin1(VarTempo), QString::number(tempoMs));
+        env.insert(QString::fromLatin1(VarSemente), QString::number(semente));
+        env.insert(QString::fromLatin1(VarChaveCifra), chaveCifra);
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        FilhoSemBuscaDeVazamentos(env);
+        p->setProcessEnvironment(env);
+        p->setProcessChannelMode(QProcess::MergedChannels);
+        p->start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=Caos.Estacao")});
+        filhos.push_back(std::move(p));
+    }
+    int feitas = 0, sobrouNaEstacao = 0, falhasItem = 0, falhasFechamento = 0;
+    for (auto& p : filhos) {
+        ASSERT_TRUE(p->waitForFinished(completo ? 4 * 3600 * 1000 : 600000));
+        const QString saida = QString::fromUtf8(p->readAll());
+        EXPECT_EQ(p->exitCode(), 0) << saida.toStdString();
+        for (const QString& linha : saida.split(QLatin1Char('\n'))) {
+            if (linha.startsWith(QLatin1String("caos_estacao "))) {
+                const auto n = LeLinhaEstacao(linha);
+                feitas += n.at(QStringLiteral("vendas_feitas"));
+                sobrouNaEstacao += n.at(QStringLiteral("carrinho_sobrou"));
+                falhasItem += n.at(QStringLiteral("falhas_item"));
+                falhasFechamento += n.at(QStringLiteral("falhas_fechamento"));
+                std::printf("%s\n", linha.toUtf8().constData());
+            } else if (linha.startsWith(QLatin1String("caos_mensagem "))) {
+                std::printf("%s\n", linha.toUtf8().constData());
+            }
+        }
+    }
+    const qint64 msEstacoes = relogio.elapsed();
+
+    // Passada de consulta: cada NFC-e pendente (travada em "transmitindo" ou
+    // sem resposta definitiva) é consultada, como o usuário faria.
+    DefineParametrosConexao(banco.Parametros());
+    IniciaConfig();
+    Config->CarregaConfig();
+    Config->SetNFCertificadoA1(certs.PFXEmpresa);
+    Config->SetNFSenhaCert(certs.Senha);
+    Config->SetNFLocalSchemas(PastaDados() + QStringLiteral("/schemas/NFe/PL_010b_V1.30"));
+    ApontaParaAutorizadora(sefaz.Endereco(), TServidorHttpsFalso::ArquivoCAServidor(), 10000);
+    // Pendente: travada em "transmitindo", sem resposta definitiva (0, 108,
+    // 109, 204) ou com uma versão enviada ainda sem desfecho.
+    const QString sqlPendentes = QStringLiteral(
+        "SELECT ID FROM NF WHERE MODELO = 65 AND (SITUACAO = 1 OR "
+        "(SITUACAO = 3 AND COALESCE(CSTAT, 0) IN (0, 108, 109, 204)) OR "
+        "EXISTS (SELECT 1 FROM NF_ENVIOS E WHERE E.ID_NF = NF.ID AND E.RESULTADO = 0))");
+    QList<int> pendentes;
+    {
+        TQuorDB db;
+        db.OpenSQL(sqlPendentes);
+        for (; !db.Query.Eof(); db.Query.Next()) pendentes << db.Query.Fields(0).AsInteger();
+    }
+    // A consulta da tela de NF: a ponte pergunta pela chave e o controlador
+    // grava a situação que ela trouxer. A resposta da consulta também se perde
+    // às vezes: quem continua pendente é consultado de novo (como o usuário
+    // faria), algumas vezes no máximo.
+    RegistraPonteNF();
+    QList<int> aConsultar = pendentes;
+    for (int rodada = 0; rodada < 5 && !aConsultar.isEmpty(); ++rodada) {
+        for (const int id : aConsultar) NovoNFController()->Consulta(id);
+        aConsultar.clear();
+        TQuorDB db;
+        db.OpenSQL(sqlPendentes);
+        for (; !db.Query.Eof(); db.Query.Next()) aConsultar << db.Query.Fields(0).AsInteger();
+    }
+    DefinePonteNF(nullptr);
+    int aindaPendentes = 0;
+    {
+        TQuorDB db;
+        db.OpenSQL(sqlPendentes);
+        for (; !db.Query.Eof(); db.Query.Next()) ++aindaPendentes;
+    }
+    const int resolvidas = int(pendentes.size()) - aindaPendentes;
+
+    // --- conferência ---
+    TQuorDB db;
+    const int gravadas = Inteiro(db, QStringLiteral("SELECT COUNT(*) FROM VENDAS V WHERE EXISTS (SELECT 1 FROM "
+                                                    "VENDA_ITENS I WHERE I.ID_VENDA = V.ID)"));
+    const int vendasSemNota =
+        Inteiro(db, QStringLiteral("SELECT COUNT(*) FROM VENDAS V WHERE NOT EXISTS (SELECT 1 FROM NF N WHERE "
+                                   "N.ID_VENDA = V.ID AND N.MODELO = 65)"));
+    const int carrinhos = Inteiro(db, QStringLiteral("SELECT COUNT(DISTINCT PDV) FROM CAIXA_ITENS"));
+
+    // Números: distintos e seguidos por série, sem buraco (fora os inutilizados).
+    std::map<QString, std::map<int, int>> porSerie; // série -> número -> quantas notas
+    std::map<int, int> situacoes;
+    int semDesfecho = 0;
+    db.OpenSQL(QStringLiteral("SELECT COALESCE(SERIE, ''), NNF, SITUACAO, COALESCE(CSTAT, 0), COALESCE(XMOTIVO, ''), "
+                              "COALESCE(CHAVE, '') FROM NF WHERE MODELO = 65"));
+    std::map<QString, int> porChaveNoBanco;
+    for (; !db.Query.Eof(); db.Query.Next()) {
+        ++porSerie[db.Query.Fields(0).AsString().trimmed()][db.Query.Fields(1).AsInteger()];
+        const int situacao = db.Query.Fields(2).AsInteger();
+        ++situacoes[situacao];
+        const bool comMotivo = !db.Query.Fields(4).AsString().trimmed().isEmpty();
+        // Autorizada; rejeitada com motivo; pendente (1, ou 3 sem resposta)
+        // com o motivo escrito. Rascunho ou sem motivo: sem desfecho.
+        if (situacao == 0 || (situacao != 2 && !comMotivo)) ++semDesfecho;
+        if (!db.Query.Fields(5).AsString().isEmpty()) ++porChaveNoBanco[db.Query.Fields(5).AsString()];
+    }
+    db.Query.Close();
+    int duplicados = sefaz.Contagem().NumeroRepetido, buracos = 0, numeros = 0;
+    for (const auto& [serie, usados] : porSerie) {
+        for (const auto& [numero, n] : usados) {
+            numeros += 1;
+            duplicados += n - 1;
+        }
+        if (!usados.empty()) buracos += usados.rbegin()->first - usados.begin()->first + 1 - int(usados.size());
+    }
+    for (const auto& [chave, n] : porChaveNoBanco) duplicados += n - 1;
+
+    // O que a autorizadora guarda contra o que o banco diz autorizado.
+    const auto guardadas = sefaz.Guardadas();
+    int divergentes = 0;
+    std::set<QString> autorizadasNoBanco;
+    int xmlPerdido = 0;
+    db.OpenSQL(QStringLiteral("SELECT CHAVE, XML FROM NF WHERE MODELO = 65 AND SITUACAO = 2"));
+    for (; !db.Query.Eof(); db.Query.Next()) {
+        const QString chave = db.Query.Fields(0).AsString();
+        autorizadasNoBanco.insert(chave);
+        if (!db.Query.Fields(1).AsString().contains(QStringLiteral("<nfeProc"))) ++xmlPerdido;
+        if (!guardadas.contains(chave) || guardadas.value(chave).Digest != DigestDoXML(db.Query.Fields(1).AsString()))
+            ++divergentes;
+    }
+    db.Query.Close();
+    for (auto it = guardadas.cbegin(); it != guardadas.cend(); ++it)
+        if (!autorizadasNoBanco.count(it.key())) ++divergentes;
+    // Toda nota que a autorizadora guarda tem a versão enviada no banco, com o mesmo digest.
+    for (auto it = guardadas.cbegin(); it != guardadas.cend(); ++it) {
+        db.Query.SetSQL(QStringLiteral("SELECT COUNT(*) FROM NF_ENVIOS WHERE CHAVE = :CHAVE AND DIGEST = :DIGEST"));
+        db.Query.ParamByName(QStringLiteral("CHAVE")).SetString(it.key());
+        db.Query.ParamByName(QStringLiteral("DIGEST")).SetString(it.value().Digest);
+        db.Query.Open();
+        if (db.Query.Fields(0).AsInteger() == 0) ++xmlPerdido;
+        db.Query.Close();
+    }
+    // Nenhuma venda com duas notas autorizadas.
+    const int vendasComDuasAutorizadas =
+        Inteiro(db, QStringLiteral("SELECT COUNT(*) FROM (SELECT ID_VENDA FROM NF WHERE MODELO = 65 AND SITUACAO = 2 "
+                                   "AND ID_VENDA IS NOT NULL GROUP BY ID_VENDA HAVING COUNT(*) > 1)"));
+
+    const TAutorizadoraCaos::TContagem c = sefaz.Contagem();
+    std::printf("chaos_workstations %d count\n", estacoes);
+    std::printf("chaos_sales_made %d count\n", feitas);
+    std::printf("chaos_sales_stored %d count\n", gravadas);
+    std::printf("chaos_cart_item_failures %d count\n", falhasItem);
+    std::printf("chaos_close_sale_failures %d count\n", falhasFechamento);
+    std::printf("chaos_sales_lost %d count\n", std::max(0, feitas - gravadas));
+    std::printf("chaos_sales_without_nfce %d count\n", vendasSemNota);
+    std::printf("chaos_nfce_numbers_used %d count\n", numeros);
+    std::printf("chaos_numbers_duplicated %d count\n", duplicados);
+    std::printf("chaos_numbers_gaps %d count\n", buracos);
+    std::printf("chaos_authority_sends %d count\n", c.Envios);
+    std::printf("chaos_authority_faults_108_109 %d count\n", c.Paralisadas);
+    std::printf("chaos_authority_faults_lost_answer %d count\n", c.Perdidas);
+    std::printf("chaos_authority_faults_http_500 %d count\n", c.Erros500);
+    std::printf("chaos_authority_queries_lost %d count\n", c.ConsultasPerdidas);
+    std::printf("chaos_authority_faults_silent %d count\n", c.Caladas);
+    std::printf("chaos_authority_delayed %d count\n", c.Atrasadas);
+    std::printf("chaos_authority_queries %d count\n", c.Consultas);
+    std::printf("chaos_authority_holds %d count\n", int(guardadas.size()));
+    std::printf("chaos_database_authorised %d count\n", situacoes[2]);
+    std::printf("chaos_authorised_mismatch %d count\n", divergentes);
+    std::printf("chaos_documents_sent_twice %d count\n", c.Repetidas);
+    std::printf("chaos_xml_lost %d count\n", xmlPerdido);
+    std::printf("chaos_sales_with_two_authorised %d count\n", vendasComDuasAutorizadas);
+    std::printf("chaos_pending_queried %d count\n", int(pendentes.size()));
+    std::printf("chaos_pending_resolved %d count\n", resolvidas);
+    std::printf("chaos_nfce_rejected %d count\n", situacoes[3]);
+    std::printf("chaos_nfce_pending %d count\n", situacoes[1]);
+    std::printf("chaos_nfce_without_outcome %d count\n", semDesfecho);
+    std::printf("chaos_carts_left %d count\n", carrinhos + sobrouNaEstacao);
+    std::printf("chaos_workstations_time %lld ms\n", static_cast<long long>(msEstacoes));
+    std::fflush(stdout);
+
+    EXPECT_GT(feitas, 0);
+    EXPECT_EQ(feitas, gravadas) << "venda perdida";
+    EXPECT_EQ(vendasSemNota, 0);
+    EXPECT_EQ(falhasItem, 0) << "item que não entrou no carrinho";
+    EXPECT_EQ(falhasFechamento, 0) << "venda que não fechou";
+    EXPECT_EQ(duplicados, 0) << "número usado duas vezes";
+    EXPECT_EQ(buracos, 0) << "buraco na numeração";
+    EXPECT_EQ(divergentes, 0) << "autorizadora e banco discordam";
+    EXPECT_EQ(c.Repetidas, 0) << "nota enviada duas vezes";
+    EXPECT_EQ(xmlPerdido, 0) << "documento autorizado sem o XML enviado";
+    EXPECT_EQ(vendasComDuasAutorizadas, 0) << "venda com duas notas autorizadas";
+    EXPECT_EQ(semDesfecho, 0) << "NFC-e sem desfecho";
+    EXPECT_EQ(carrinhos + sobrouNaEstacao, 0) << "carrinho sobrando";
+    QString contador;
+    db.getConfig(QStringLiteral("NF_NUMERO_65"), contador);
+    EXPECT_EQ(contador.toInt(), numeros + 1);
+
+    DefinePreparoComponente(nullptr);
+    Config.reset();
+    DefineParametrosConexao(std::nullopt);
+    LiberaConexoesBanco();
+}
+
+} // namespace

@@ -1,0 +1,243 @@
+// Pacote da contabilidade com uma ponte de mentira que guarda o e-mail e um
+// aviso ao serviço de mentira: os XMLs e o relatório do mês (com os números
+// sem registro e o total autorizado), as recusas do envio manual e o envio
+// automático do mês anterior.
+#include "issuing/nfe/controller.nf.h"
+#include "issuing/nfe/controller.nf_contabilidade.h"
+#include "issuing/nfe/model.nf_contabilidade.h"
+#include "tests/issuing_nfe/NFTeste.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace {
+
+class TPonteEmail final : public IPonteNF {
+public:
+    bool TransmiteNF(int, TRetornoNF&) override { return false; }
+    bool ImprimeNF(int, int, QString&) override { return false; }
+    bool ConsultaNF(int, TRetornoNF&, QString&) override { return false; }
+    bool ExportaNF(int, const QString&, QString&) override { return false; }
+    bool CancelaNF(int, const QString&, QString&) override { return false; }
+    bool InutilizaNF(int, const QString&, QString&) override { return false; }
+    bool CartaCorrecaoNF(int, const QString&, QString&) override { return false; }
+    bool ImprimeEventoNF(int, int, int, QString&) override { return false; }
+    bool ExportaEventoNF(int, int, int, const QString&, QString&) override { return false; }
+    bool GeraChaveNF(int, int, int, const QDate&, QString&, QString&) override { return false; }
+    bool EnviaEmail(const QString& para, const QString& segundo, const QString& assunto, const QStringList& corpo,
+                    const QStringList& anexos, QString& mensagem) override
+    {
+        Para = para;
+        Segundo = segundo;
+        Assunto = assunto;
+        Corpo = corpo;
+        // O anexo some com a pasta do pacote: fica uma cópia para o teste.
+        for (const QString& a : anexos) {
+            QFile::remove(Copia);
+            QFile::copy(a, Copia);
+            Anexos << QFileInfo(a).fileName();
+        }
+        mensagem = QStringLiteral("Falha no SMTP");
+        return EnviaOK;
+    }
+    QString Copia;
+    QString Para, Segundo, Assunto;
+    QStringList Corpo, Anexos;
+    bool EnviaOK = true;
+};
+
+class NFContabilidade : public TesteNF {
+protected:
+    std::shared_ptr<TPonteEmail> ponte = std::make_shared<TPonteEmail>();
+    QStringList avisos;
+    bool avisoOK = true;
+
+    void SetUp() override
+    {
+        TesteNF::SetUp();
+        ponte->Copia = pasta.Arquivo(QStringLiteral("anexo.zip"));
+        DefinePonteNF(ponte);
+        DefineAvisoRelatorioXml([this](int modelo, const QString& doc, bool emitido) {
+            avisos << QStringLiteral("%1 %2 %3").arg(modelo).arg(doc).arg(emitido ? "true" : "false");
+            return avisoOK;
+        });
+        Config->SetNFAmbienteProducao(true);
+        Config->SetContabilidadeID(1);
+        Config->SetContabilidadeEmail(QStringLiteral(" Contador@Escritorio.com.br "));
+        Config->SetRazao(QStringLiteral("MERCADO EXEMPLO LTDA"));
+        Config->SetCNPJ(QStringLiteral("11222333000181"));
+        Config->SetEmail(QStringLiteral("loja@exemplo.com.br"));
+        Config->SetNFAtiva55(true);
+        Config->SetNFAtiva65(false);
+    }
+    void TearDown() override
+    {
+        DefinePonteNF(nullptr);
+        DefineAvisoRelatorioXml(nullptr);
+        TesteNF::TearDown();
+    }
+    // Nota do mês com chave e XML (ou sem eles).
+    int Nota(int nnf, int situacao, const QDate& data, const QString& vnf, bool comXML = true,
+             const QString& serie = QStringLiteral("1"))
+    {
+        const QString chave = QStringLiteral("3526031122233300018155001%1").arg(nnf, 19, 10, QLatin1Char('0'));
+        return InsereNF(55, serie, nnf, situacao,
+                        QStringLiteral("DATA_EMISSAO, VNF, CHAVE, XML, TPNF, NATOP, DEST_XNOME, DEST_CNPJCPF, DEST_UF"),
+                        QStringLiteral("'%1', %2, '%3', %4, 1, 'VENDA; BALCAO', 'CLIENTE %5', '52998224725', 'SP'")
+                            .arg(data.toString(Qt::ISODate), vnf, chave,
+                                 comXML ? QStringLiteral("'<nfeProc>%1</nfeProc>'").arg(nnf) : QStringLiteral("NULL"))
+                            .arg(nnf));
+    }
+    int Conta(const QString& sql) { return int(banco.Inteiro(sql)); }
+};
+
+TEST_F(NFContabilidade, PacoteDoMesComRelatorioZipEmailERegistro)
+{
+    const QDate marco(2026, 3, 5);
+    Nota(10, 2, marco, QStringLiteral("100.50"));
+    Nota(11, 2, marco, QStringLiteral("20"));
+    Nota(14, 2, marco, QStringLiteral("5"), false);
+    const int cancelada = Nota(15, 4, marco, QStringLiteral("7"));
+    banco.Executa(QStringLiteral("UPDATE NF SET XML_CANCELADO = '<cancelada/>' WHERE ID = %1").arg(cancelada));
+    const int inutilizada = Nota(16, 6, marco, QStringLiteral("0"));
+    // Dois eventos de inutilização do mesmo número: uma linha só no relatório.
+    for (int i = 0; i < 2; ++i)
+        banco.Executa(QStringLiteral("INSERT INTO NF_EVENTOS (ID_NF, TIPO, SEQUENCIA, XML) VALUES (%1, 3, 1, '<inut%2/>')")
+                          .arg(inutilizada)
+                          .arg(i));
+    Nota(5, 2, marco, QStringLiteral("1"), true, QStringLiteral("2"));
+    Nota(30, 2, QDate(2026, 4, 1), QStringLiteral("1")); // outro mês
+
+    dialogos.RespondeConfirma(true);
+    ASSERT_TRUE(NovoNFController()->EnviaContabilidade(55, QDate(2026, 3, 1), QDate(2026, 3, 31)));
+    EXPECT_EQ(dialogos.Mensagens(),
+              QStringList{QStringLiteral("XMLs de 03/2026 (6 documento(s)) enviados para contador@escritorio.com.br.")});
+    EXPECT_EQ(ponte->Para, QStringLiteral("contador@escritorio.com.br"));
+    EXPECT_EQ(ponte->Segundo, QStringLiteral("loja@exemplo.com.br"));
+    EXPECT_EQ(ponte->Assunto, QStringLiteral("XMLs NFEs 03/2026 - MERCADO EXEMPLO LTDA"));
+    EXPECT_EQ(ponte->Anexos, QStringList{QStringLiteral("Xml_NFEs_202603.zip")});
+    EXPECT_TRUE(ponte->Corpo.contains(QStringLiteral("Empresa: MERCADO EXEMPLO LTDA - 11.222.333/0001-81")));
+    EXPECT_TRUE(ponte->Corpo.contains(QStringLiteral("Documentos no período: 6 (modelo 55)")));
+    EXPECT_TRUE(ponte->Corpo.contains(
+        QStringLiteral("Obs.: 1 nota(s) do período estão sem o XML guardado — ver a coluna Status do relatório.")));
+    EXPECT_TRUE(ponte->Corpo.contains(
+        QStringLiteral("Obs.: 2 número(s) do período não têm registro no sistema — ver o relatório.")));
+
+    // O zip: os XMLs e o relatório.
+    const QString saida = pasta.Arquivo(QStringLiteral("zip"));
+    Tools->Descompacta(ponte->Copia, saida, nullptr);
+    auto chave = [](int nnf) { return QStringLiteral("3526031122233300018155001%1").arg(nnf, 19, 10, QLatin1Char('0')); };
+    QStringList esperados = {chave(10) + QStringLiteral("-nfe.xml"), chave(11) + QStringLiteral("-nfe.xml"),
+                             chave(15) + QStringLiteral("_cancelada.xml"), chave(5) + QStringLiteral("-nfe.xml"),
+                             QStringLiteral("Relatorio_NFEs_202603.csv"), QStringLiteral("inutilizacao_1_16.xml")};
+    esperados.sort();
+    EXPECT_EQ(QDir(saida).entryList(QDir::Files, QDir::Name), esperados);
+    QFile csv(QDir(saida).filePath(QStringLiteral("Relatorio_NFEs_202603.csv")));
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    const QByteArray bruto = csv.readAll();
+    EXPECT_TRUE(bruto.startsWith("\xEF\xBB\xBF"));
+    const QStringList linhas = QString::fromUtf8(bruto.mid(3)).split(QStringLiteral("\r\n"));
+    EXPECT_EQ(linhas.value(0), QStringLiteral("Numero;Serie;Data;Operacao;Natureza da operacao;Destinatario;CNPJ / CPF;"
+                                              "Municipio;UF;Total da NF;Status;Chave"));
+    EXPECT_EQ(linhas.value(1), QStringLiteral("10;1;05/03/2026;SAIDA;VENDA, BALCAO;CLIENTE 10;529.982.247-25;;SP;100,50;"
+                                              "AUTORIZADA;") + chave(10));
+    EXPECT_EQ(linhas.value(3), QStringLiteral("12;1;;;;;;;;;NUMERO SEM REGISTRO NO SISTEMA;"));
+    EXPECT_EQ(linhas.value(4), QStringLiteral("13;1;;;;;;;;;NUMERO SEM REGISTRO NO SISTEMA;"));
+    EXPECT_TRUE(linhas.value(5).contains(QStringLiteral(";AUTORIZADA - SEM XML GUARDADO;")));
+    EXPECT_TRUE(linhas.value(6).contains(QStringLiteral(";CANCELADA;")));
+    EXPECT_TRUE(linhas.value(7).startsWith(QStringLiteral("16;1;05/03/2026;;;CLIENTE 16;")));
+    EXPECT_TRUE(linhas.value(7).contains(QStringLiteral(";INUTILIZADA;")));
+    EXPECT_TRUE(linhas.value(8).startsWith(QStringLiteral("5;2;")));
+    EXPECT_EQ(linhas.value(9), QString(11, QLatin1Char(';')));
+    EXPECT_EQ(linhas.value(10), QStringLiteral(";;;;;;;;Total autorizado;126,50;;"));
+
+    EXPECT_EQ(Conta(QStringLiteral("SELECT COUNT(*) FROM NF_CONTABILIDADE WHERE MODELO = 55 AND QTD = 6 AND POSSUI "
+                                   "AND MEIO = 1 AND AVISADO AND NOT AUTOMATICO AND PERIODO = '2026-03-01'")),
+              1);
+    EXPECT_EQ(avisos, QStringList{QStringLiteral("55 11222333000181 true")});
+    EXPECT_FALSE(QDir(QDir(QDir::tempPath()).filePath(QStringLiteral("contab_NFEs_202603"))).exists());
+
+    // De novo: pergunta se manda outra vez; Não encerra sem nada.
+    dialogos.Limpa();
+    dialogos.RespondeConfirma(false);
+    EXPECT_FALSE(NovoNFController()->EnviaContabilidade(55, QDate(2026, 3, 1), QDate(2026, 3, 31)));
+    EXPECT_TRUE(dialogos.Ultimo().Texto.startsWith(QStringLiteral("Os XMLs de 03/2026 (NF-e (55)) JÁ foram enviados em ")));
+}
+
+TEST_F(NFContabilidade, EnvioManualRecusado)
+{
+    const QDate marco(2026, 3, 1), fim(2026, 3, 31);
+    // Mês sem todos os XMLs: nada registrado.
+    Nota(10, 2, QDate(2026, 3, 2), QStringLiteral("1"), false);
+    dialogos.RespondeConfirma(true);
+    EXPECT_FALSE(NovoNFController()->EnviaContabilidade(55, marco, fim));
+    EXPECT_EQ(dialogos.Avisos(), QStringList{QStringLiteral("As 1 nota(s) de 03/2026 estão SEM o XML guardado.\r\n"
+                                                            "Rode o Consultar nelas: ele recupera o arquivo.")});
+    EXPECT_EQ(Conta(QStringLiteral("SELECT COUNT(*) FROM NF_CONTABILIDADE")), 0);
+
+    dialogos.Limpa();
+    EXPECT_FALSE(NovoNFController()->EnviaContabilidade(55, marco, QDate(2026, 3, 30)));
+    EXPECT_TRUE(dialogos.Avisos().value(0).endsWith(
+        QStringLiteral("Ajuste o período para 01/03/2026 a 31/03/2026 (ou para o mês que quiser mandar) e tente de novo.")));
+
+    dialogos.Limpa();
+    Config->SetContabilidadeEmail(QString());
+    EXPECT_FALSE(NovoNFController()->EnviaContabilidade(55, marco, fim));
+    EXPECT_TRUE(dialogos.Avisos().value(0).startsWith(QStringLiteral("Não há contabilidade configurada.")));
+
+    dialogos.Limpa();
+    Config->SetContabilidadeEmail(QStringLiteral("c@e.com"));
+    for (int n = 20; n < 36; ++n) InsereNF(55, QStringLiteral("1"), n, 0, QStringLiteral("DATA_EMISSAO"), QStringLiteral("'2026-03-09'"));
+    EXPECT_FALSE(NovoNFController()->EnviaContabilidade(55, marco, fim));
+    const QStringList linhas = dialogos.Avisos().value(0).split(QStringLiteral("\r\n"));
+    EXPECT_EQ(linhas.value(0), QStringLiteral("Existem 16 nota(s) pendente(s) em 03/2026, e o pacote não pode sair pela metade:"));
+    EXPECT_EQ(linhas.value(2), QStringLiteral("   nº 20 - Rascunho - 09/03/2026"));
+    EXPECT_EQ(linhas.value(17), QStringLiteral("   ... e mais 1."));
+
+    dialogos.Limpa();
+    Config->SetNFAmbienteProducao(false);
+    EXPECT_FALSE(NovoNFController()->EnviaContabilidade(55, marco, fim));
+    EXPECT_TRUE(dialogos.Avisos().value(0).startsWith(QStringLiteral("O sistema está em ambiente de HOMOLOGAÇÃO (teste).")));
+}
+
+TEST_F(NFContabilidade, AutomaticoRegistraMesVazioUmaVezERefazOAviso)
+{
+    avisoOK = false;
+    NovoNFController()->VerificaContabilidade();
+    const QDate anterior = QDate::currentDate().addMonths(-1);
+    const QString mes = anterior.toString(QStringLiteral("MM/yyyy"));
+    EXPECT_EQ(dialogos.Mensagens(), QStringList{QStringLiteral("Não há NFEs autorizada em %1 — nada a enviar.").arg(mes)});
+    EXPECT_EQ(Conta(QStringLiteral("SELECT COUNT(*) FROM NF_CONTABILIDADE WHERE QTD = 0 AND NOT POSSUI AND AUTOMATICO "
+                                   "AND NOT AVISADO")),
+              1);
+    EXPECT_EQ(avisos, QStringList{QStringLiteral("55 11222333000181 false")});
+
+    // Na abertura seguinte o mês não é refeito, e o aviso que falhou sai.
+    dialogos.Limpa();
+    avisos.clear();
+    avisoOK = true;
+    NovoNFController()->VerificaContabilidade();
+    EXPECT_TRUE(dialogos.Dialogos().isEmpty());
+    EXPECT_EQ(avisos, QStringList{QStringLiteral("55 11222333000181 false")});
+    EXPECT_EQ(Conta(QStringLiteral("SELECT COUNT(*) FROM NF_CONTABILIDADE WHERE AVISADO")), 1);
+    EXPECT_EQ(Conta(QStringLiteral("SELECT COUNT(*) FROM NF_CONTABILIDADE")), 1);
+
+    // Sem contabilidade escolhida: nada, nem o aviso.
+    avisos.clear();
+    Config->SetContabilidadeID(5);
+    banco.Executa(QStringLiteral("UPDATE NF_CONTABILIDADE SET AVISADO = FALSE"));
+    NovoNFController()->VerificaContabilidade();
+    EXPECT_TRUE(avisos.isEmpty());
+}
+
+TEST_F(NFContabilidade, FalhaNoEmailNaoRegistra)
+{
+    Nota(10, 2, QDate(2026, 3, 2), QStringLiteral("1"));
+    ponte->EnviaOK = false;
+    dialogos.RespondeConfirma(true);
+    EXPECT_FALSE(NovoNFController()->EnviaContabilidade(55, QDate(2026, 3, 1), QDate(2026, 3, 31)));
+    EXPECT_EQ(dialogos.Avisos(), QStringList{QStringLiteral("Falha no SMTP")});
+    EXPECT_EQ(Conta(QStringLiteral("SELECT COUNT(*) FROM NF_CONTABILIDADE")), 0);
+}
+
+} // namespace

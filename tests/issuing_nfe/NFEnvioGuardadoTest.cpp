@@ -1,0 +1,97 @@
+// Versões enviadas da NF (NF_ENVIOS): a gravação antes do envio é também a
+// trava da transmissão; uma versão sem desfecho segura a nota (sem outra
+// versão, sem edição, exclusão ou inutilização); uma versão autorizada não
+// volta atrás.
+#include "issuing/nfe/model.nf.h"
+#include "issuing/nfe/model.nf_envio.h"
+#include "tests/issuing_nfe/NFTeste.h"
+
+namespace {
+
+class NFEnvioGuardado : public TesteNF {
+protected:
+    TEnvioNF Versao(int id, const QString& digest, int tpEmis = 1)
+    {
+        TEnvioNF e;
+        e.IDNF = id;
+        e.Chave = QStringLiteral("3526121234567800019565001000000101%1").arg(tpEmis == 9 ? QStringLiteral("9") : QStringLiteral("1")) +
+                  QStringLiteral("12345678") + QStringLiteral("0");
+        e.CNF = 12345678;
+        e.TpEmis = tpEmis;
+        e.Emissao = QDateTime(QDate(2026, 12, 14), QTime(10, 30));
+        e.Digest = digest;
+        e.XML = QStringLiteral("<NFe><DigestValue>%1</DigestValue></NFe>").arg(digest);
+        return e;
+    }
+    int Situacao(int id) { return int(banco.Inteiro(QStringLiteral("SELECT SITUACAO FROM NF WHERE ID = %1").arg(id))); }
+};
+
+} // namespace
+
+TEST_F(NFEnvioGuardado, GravacaoAntesDoEnvioTravaANotaEGuardaODocumento)
+{
+    auto envios = NovoNFEnvioModel();
+    const int id = InsereNF(65, QStringLiteral("1"), 101);
+    const int v1 = envios->registra(Versao(id, QStringLiteral("AAA="), 9), QDateTime());
+    ASSERT_GT(v1, 0);
+    EXPECT_EQ(Situacao(id), 1);
+    std::shared_ptr<INF> nf;
+    NovoNFModel()->find(id, nf);
+    EXPECT_EQ(nf->GetCHAVE().size(), 44);
+    EXPECT_EQ(nf->GetTPEMIS(), 9);
+    EXPECT_EQ(nf->GetDATA_EMISSAO(), QDate(2026, 12, 14));
+    EXPECT_EQ(envios->codigoNumerico(id), 12345678);
+
+    // A mesma nota não é registrada de novo: nem travada, nem com versão pendente.
+    EXPECT_EQ(envios->registra(Versao(id, QStringLiteral("BBB=")), QDateTime()), 0);
+    banco.Executa(QStringLiteral("UPDATE NF SET SITUACAO = 3 WHERE ID = %1").arg(id));
+    EXPECT_EQ(envios->registra(Versao(id, QStringLiteral("BBB=")), QDateTime()), 0);
+    TEnvioNF pendente;
+    ASSERT_TRUE(envios->pendente(id, pendente));
+    EXPECT_EQ(pendente.ID, v1);
+    EXPECT_EQ(pendente.XML, QStringLiteral("<NFe><DigestValue>AAA=</DigestValue></NFe>"));
+
+    // Enquanto pendente, a nota (situação 3) não muda, não some e não é inutilizada.
+    EXPECT_FALSE(NFEmEdicao(id));
+    EXPECT_FALSE(NovoNFModel()->exclui(id));
+    EXPECT_FALSE(NovoNFModel()->marcaInutilizada(id, 102, QStringLiteral("1"), QStringLiteral("X")));
+    EXPECT_FALSE(NovoNFModel()->gravaDestinatario(id, QStringLiteral("52998224725"), QStringLiteral("MARIA")));
+    EXPECT_FALSE(NovoNFModel()->marcaTransmitindo(id, QDateTime::currentDateTime(), QDateTime()));
+
+    // Recusada: libera a nota para uma versão nova; as duas ficam guardadas.
+    EXPECT_TRUE(envios->gravaResultado(v1, reRecusado, 225, QStringLiteral("Rejeição"), QString()));
+    EXPECT_TRUE(NFEmEdicao(id));
+    const int v2 = envios->registra(Versao(id, QStringLiteral("BBB=")), QDateTime());
+    ASSERT_GT(v2, v1);
+    EXPECT_EQ(envios->daNF(id).size(), 2u);
+    TEnvioNF achada;
+    EXPECT_TRUE(envios->porChave(id, Versao(id, QString(), 9).Chave, QStringLiteral("AAA="), achada));
+    EXPECT_EQ(achada.ID, v1);
+    EXPECT_FALSE(envios->porChave(id, Versao(id, QString(), 9).Chave, QStringLiteral("BBB="), achada));
+    EXPECT_FALSE(envios->porChave(id + 1, Versao(id, QString(), 9).Chave, QString(), achada));
+
+    // Autorizada não volta: nem a pendente, nem recusada.
+    EXPECT_TRUE(envios->gravaResultado(v2, reAutorizado, 100, QStringLiteral("Autorizado"), QStringLiteral("135")));
+    EXPECT_FALSE(envios->marcaReenvio(v2));
+    EXPECT_FALSE(envios->gravaResultado(v2, reRecusado, 217, QString(), QString()));
+    ASSERT_TRUE(envios->ultimo(id, achada));
+    EXPECT_EQ(achada.Resultado, reAutorizado);
+    EXPECT_EQ(achada.NProt, QStringLiteral("135"));
+}
+
+TEST_F(NFEnvioGuardado, RegistroRecusaVersaoIncompleta)
+{
+    auto envios = NovoNFEnvioModel();
+    const int id = InsereNF(65, QStringLiteral("1"), 102);
+    TEnvioNF semXML = Versao(id, QStringLiteral("AAA="));
+    semXML.XML.clear();
+    TEnvioNF semDigest = Versao(id, QString());
+    TEnvioNF semChave = Versao(id, QStringLiteral("AAA="));
+    semChave.Chave = QStringLiteral("123");
+    for (const TEnvioNF& e : {semXML, semDigest, semChave}) {
+        EXPECT_EQ(envios->registra(e, QDateTime()), 0);
+        EXPECT_EQ(dialogos.Mensagens().size() > 0, true);
+    }
+    EXPECT_EQ(Situacao(id), 0);
+    EXPECT_TRUE(envios->daNF(id).empty());
+}

@@ -1,0 +1,237 @@
+// Importação de XML de NF num banco embarcado de verdade, com arquivos
+// pequenos montados aqui: nota própria recuperada como está (autorizada ou
+// cancelada, filhos e contadores), nota de terceiro virando rascunho de
+// devolução (cliente e produtos cadastrados, vínculos reaproveitados na
+// segunda nota), e as recusas.
+#include "issuing/nfe/model.nf.h"
+#include "issuing/nfe/model.nf_import.h"
+#include "masterdata/model.produto_vinculo.h"
+#include "tests/issuing_nfe/NFTeste.h"
+#include "tests/issuing_nfe/NFXmlTeste.h"
+
+
+namespace {
+
+class NFImportaXML : public TesteNF {
+protected:
+    void SetUp() override
+    {
+        TesteNF::SetUp();
+        Config->SetCNPJ(CnpjEmpresa);
+        Config->SetNFSerie55(1);
+    }
+    QString Arquivo(const QString& nome, const QString& conteudo) { return GravaArquivoNF(pasta.Arquivo(nome), conteudo); }
+    TRetornoImportNF Importa(const QString& caminho)
+    {
+        TRetornoImportNF r;
+        NovoNFImportModel()->importaXML(caminho, r);
+        return r;
+    }
+    int Conta(const QString& sql) { return int(banco.Inteiro(sql)); }
+};
+
+TEST_F(NFImportaXML, NotaPropriaVoltaComoEstaComOsFilhos)
+{
+    GravaConfig(QStringLiteral("NF_SERIE_55"), QStringLiteral("1"));
+    GravaConfig(QStringLiteral("NF_NUMERO_55"), QStringLiteral("100"));
+    TArquivoNF a;
+    a.extrasIde = QStringLiteral("<NFref><refCTe>35260311222333000181570010000000011123456780</refCTe></NFref>");
+    const QString caminho = Arquivo(QStringLiteral("propria.xml"), Xml(a));
+    const TRetornoImportNF r = Importa(caminho);
+    ASSERT_TRUE(r.Sucesso) << r.Mensagem.toStdString();
+    EXPECT_TRUE(r.Propria);
+    EXPECT_EQ(r.Mensagem, QStringLiteral("Nota PRÓPRIA recuperada: modelo 55, série 1, nº 120, 2 item(ns)."));
+    EXPECT_EQ(r.Situacao, 2);
+    EXPECT_EQ(r.Chave, Chave(a));
+    EXPECT_TRUE(r.ClienteNovo) << "NF-e com destinatário de documento cadastra o cliente";
+    EXPECT_GT(r.IDCliente, 1);
+
+    std::shared_ptr<INF> nf;
+    NovoNFModel()->find(r.ID, nf);
+    EXPECT_EQ(nf->GetSITUACAO(), 2);
+    EXPECT_EQ(nf->GetCSTAT(), 100);
+    EXPECT_EQ(nf->GetXMOTIVO(), QStringLiteral("AUTORIZADO O USO DA NF-E"));
+    EXPECT_EQ(nf->GetNPROT(), QStringLiteral("135260000012345"));
+    EXPECT_EQ(nf->GetVNF(), Currency::DeBruto(161800));
+    EXPECT_TRUE(nf->GetXML().contains(QStringLiteral("<nfeProc")));
+    EXPECT_EQ(ValorConfig(QStringLiteral("NF_NUMERO_55")), QStringLiteral("121"));
+
+    // Itens com todas as linhas de imposto; IBS/CBS e IS ausentes = -1; IPI ausente = NULL.
+    EXPECT_EQ(Conta(QStringLiteral("SELECT COUNT(*) FROM NF_ITENS WHERE ID_NF = %1 AND IPI_CST IS NULL AND CEAN = ''").arg(r.ID)), 2);
+    EXPECT_EQ(Conta(QStringLiteral("SELECT COUNT(*) FROM NF_ITEM_ICMS M JOIN NF_ITENS I ON I.ID = M.ID_ITEM WHERE I.ID_NF = %1").arg(r.ID)), 2);
+    EXPECT_EQ(Conta(QStringLiteral("SELECT COUNT(*) FROM NF_ITEM_IBSCBS M JOIN NF_ITENS I ON I.ID = M.ID_ITEM "
+                                   "WHERE I.ID_NF = %1 AND M.CST = -1 AND M.IS_CST = -1").arg(r.ID)), 2);
+    EXPECT_EQ(Conta(QStringLiteral("SELECT CSOSN_CST FROM NF_ITENS WHERE ID_NF = %1 AND NITEM = 1").arg(r.ID)), 102);
+    EXPECT_EQ(Conta(QStringLiteral("SELECT CSOSN_CST FROM NF_ITENS WHERE ID_NF = %1 AND NITEM = 2").arg(r.ID)), 10);
+    EXPECT_EQ(Conta(QStringLiteral("SELECT COUNT(*) FROM NF_ITEM_ICMS M JOIN NF_ITENS I ON I.ID = M.ID_ITEM "
+                                   "WHERE I.ID_NF = %1 AND M.VICMSST = 0.18 AND M.MOTDESICMS IS NULL").arg(r.ID)), 1);
+    // Troco só no primeiro pagamento; duplicata, volume com lacres, referência ao CT-e.
+    EXPECT_EQ(Conta(QStringLiteral("SELECT COUNT(*) FROM NF_PAG WHERE ID_NF = %1").arg(r.ID)), 2);
+    EXPECT_EQ(Conta(QStringLiteral("SELECT COUNT(*) FROM NF_PAG WHERE ID_NF = %1 AND VTROCO = 3.82 AND TPAG = 1").arg(r.ID)), 1);
+    EXPECT_EQ(Conta(QStringLiteral("SELECT COUNT(*) FROM NF_DUP WHERE ID_NF = %1 AND DVENC = '2026-04-10'").arg(r.ID)), 1);
+    EXPECT_EQ(Conta(QStringLiteral("SELECT COUNT(*) FROM NF_VOL_LACRE L JOIN NF_VOL V ON V.ID = L.ID_VOL WHERE V.ID_NF = %1").arg(r.ID)), 2);
+    EXPECT_EQ(Conta(QStringLiteral("SELECT TIPO FROM NF_REF WHERE ID_NF = %1").arg(r.ID)), 4);
+
+    // O mesmo arquivo de novo: recusado com o ID interno da primeira.
+    const TRetornoImportNF r2 = Importa(caminho);
+    EXPECT_FALSE(r2.Sucesso);
+    EXPECT_EQ(r2.Mensagem, QStringLiteral("Esta chave já está cadastrada (NF interna nº %1). Exclua a nota existente "
+                                          "antes de importar de novo.").arg(r.ID));
+}
+
+TEST_F(NFImportaXML, CanceladaEntraCanceladaEEmpresaPorCPF)
+{
+    Config->SetCNPJ(QString());
+    Config->SetCPF(QStringLiteral("52998224725"));
+    TArquivoNF a;
+    a.emitente = QStringLiteral("00052998224725");
+    a.modelo = 65;
+    a.cStat = 101;
+    a.xMotivo = QStringLiteral("Cancelamento de NF-e homologado");
+    // Sem CNPJ da empresa a chave tem o CPF com zeros à esquerda, e o emitente
+    // vem no XML como CPF.
+    QString xml = Xml(a);
+    xml.replace(QStringLiteral("<CNPJ>00052998224725</CNPJ>"), QStringLiteral("<CPF>52998224725</CPF>"));
+    const TRetornoImportNF r = Importa(Arquivo(QStringLiteral("cancelada.xml"), xml));
+    ASSERT_TRUE(r.Sucesso) << r.Mensagem.toStdString();
+    EXPECT_TRUE(r.Propria);
+    EXPECT_EQ(r.Situacao, 4);
+    EXPECT_TRUE(r.Mensagem.endsWith(QStringLiteral(" Está CANCELADA na SEFAZ.")));
+    EXPECT_EQ(r.IDCliente, 1) << "NFC-e própria fica com o consumidor padrão";
+    EXPECT_FALSE(r.ClienteNovo);
+}
+
+TEST_F(NFImportaXML, ArquivosRecusadosNaoGravamNada)
+{
+    TArquivoNF semProtocolo;
+    semProtocolo.semProtocolo = true;
+    TArquivoNF rejeitada;
+    rejeitada.cStat = 302;
+    rejeitada.xMotivo = QStringLiteral("Uso Denegado");
+    const struct {
+        QString arquivo;
+        QString mensagem;
+    } casos[] = {
+        {pasta.Arquivo(QStringLiteral("nao_existe.xml")), QStringLiteral("Arquivo não encontrado.")},
+        {Arquivo(QStringLiteral("sem_protocolo.xml"), Xml(semProtocolo)),
+         QStringLiteral("XML sem protocolo de autorização (não foi transmitido ou é um rascunho).")},
+        {Arquivo(QStringLiteral("denegada.xml"), Xml(rejeitada)),
+         QStringLiteral("Situação 302 na SEFAZ: Uso Denegado. Só entram 100, 101, 120 e 150.")},
+        {Arquivo(QStringLiteral("evento.xml"),
+                 QStringLiteral("<procEventoNFe versao=\"1.00\"><evento><infEvento Id=\"ID1101113526\"/></evento>"
+                                "</procEventoNFe>")),
+         QStringLiteral("O arquivo não contém uma NF-e/NFC-e (evento ou XML de outro tipo).")},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.arquivo.toStdString());
+        const TRetornoImportNF r = Importa(c.arquivo);
+        EXPECT_FALSE(r.Sucesso);
+        EXPECT_EQ(r.Mensagem, c.mensagem);
+    }
+    EXPECT_EQ(Conta(QStringLiteral("SELECT COUNT(*) FROM NF")), 0);
+    EXPECT_TRUE(dialogos.Dialogos().isEmpty());
+}
+
+TEST_F(NFImportaXML, NotaDeTerceiroViraDevolucaoEASegundaReaproveitaOsProdutos)
+{
+    GravaConfig(QStringLiteral("NF_NUMERO_55"), QStringLiteral("40"));
+    Config->LembraNFNumero(55, 40);
+    TArquivoNF a;
+    a.emitente = CnpjFornecedor;
+    a.modelo = 65;
+    const TRetornoImportNF r = Importa(Arquivo(QStringLiteral("fornecedor.xml"), Xml(a)));
+    ASSERT_TRUE(r.Sucesso) << r.Mensagem.toStdString();
+    EXPECT_FALSE(r.Propria);
+    EXPECT_EQ(r.Modelo, 55);
+    EXPECT_EQ(r.Numero, 40);
+    EXPECT_EQ(r.Situacao, 0);
+    EXPECT_TRUE(r.ClienteNovo);
+    EXPECT_GT(r.IDCliente, 1);
+    EXPECT_TRUE(r.ReferenciaCriada);
+    EXPECT_EQ(r.ProdutosNovos, 2);
+    EXPECT_EQ(r.ProdutosAproveitados, 0);
+    EXPECT_TRUE(r.Mensagem.startsWith(QStringLiteral("Devolução criada em RASCUNHO: modelo 55, série 1, nº 40, 2 item(ns) — "
+                                                     "2 produto(s) novo(s) e 0 aproveitado(s) do cadastro.")));
+    std::shared_ptr<INF> nf;
+    NovoNFModel()->find(r.ID, nf);
+    EXPECT_EQ(nf->GetMODELO(), 55);
+    EXPECT_EQ(nf->GetDEST_CNPJCPF(), CnpjFornecedor);
+    EXPECT_EQ(nf->GetINFCPL(), QStringLiteral("DEVOLUCAO REFERENTE A NF 120, SERIE 1."));
+    // Totais da devolução pelos itens: 15 + frete 1 + ST 0,18.
+    EXPECT_EQ(nf->GetVNF(), Currency::DeBruto(161800));
+    EXPECT_EQ(Conta(QStringLiteral("SELECT COUNT(*) FROM NF_REF WHERE ID_NF = %1 AND TIPO = 1 AND CHAVE = '%2'").arg(r.ID).arg(Chave(a))), 1);
+    EXPECT_EQ(Conta(QStringLiteral("SELECT COUNT(*) FROM NF_PAG WHERE ID_NF = %1").arg(r.ID)), 0);
+    EXPECT_EQ(Conta(QStringLiteral("SELECT COUNT(*) FROM PRODUTOS WHERE CEAN = '' AND XPROD = 'CERVEJA LATA'")), 1);
+    EXPECT_EQ(Conta(QStringLiteral("SELECT COUNT(*) FROM PRODUTO_VINCULO WHERE CNPJ = '%1'").arg(CnpjFornecedor)), 2);
+
+    // Outra nota do mesmo fornecedor: cliente e produtos reaproveitados.
+    TArquivoNF b = a;
+    b.numero = 121;
+    const TRetornoImportNF r2 = Importa(Arquivo(QStringLiteral("fornecedor2.xml"), Xml(b)));
+    ASSERT_TRUE(r2.Sucesso) << r2.Mensagem.toStdString();
+    EXPECT_FALSE(r2.ClienteNovo);
+    EXPECT_EQ(r2.IDCliente, r.IDCliente);
+    EXPECT_EQ(r2.ProdutosNovos, 0);
+    EXPECT_EQ(r2.ProdutosAproveitados, 2);
+    EXPECT_EQ(r2.Numero, 41);
+}
+
+TEST_F(NFImportaXML, DevolucaoRecusadaNoMeioDevolveONumeroAoContador)
+{
+    GravaConfig(QStringLiteral("NF_NUMERO_55"), QStringLiteral("40"));
+    Config->LembraNFNumero(55, 40);
+    TArquivoNF a;
+    a.emitente = CnpjFornecedor;
+    // A referência à nota de origem é gravada depois dos itens: recusá-la
+    // derruba a importação quando o número já foi reservado.
+    banco.Executa(QStringLiteral("CREATE EXCEPTION E_TESTE 'falha de teste'"));
+    banco.Executa(QStringLiteral("CREATE TRIGGER T_TESTE FOR NF_REF BEFORE INSERT AS BEGIN EXCEPTION E_TESTE; END"));
+    const QString arquivo = Arquivo(QStringLiteral("fornecedor.xml"), Xml(a));
+    for (int vez = 1; vez <= 2; ++vez) {
+        SCOPED_TRACE(vez);
+        const TRetornoImportNF r = Importa(arquivo);
+        EXPECT_FALSE(r.Sucesso);
+        EXPECT_TRUE(r.Mensagem.startsWith(QStringLiteral("Falha ao gravar os itens da nota: "))) << r.Mensagem.toStdString();
+        EXPECT_EQ(ValorConfig(QStringLiteral("NF_NUMERO_55")), QStringLiteral("40"));
+        EXPECT_EQ(Conta(QStringLiteral("SELECT COUNT(*) FROM NF")), 0);
+        EXPECT_EQ(Conta(QStringLiteral("SELECT COUNT(*) FROM NF_ITENS")), 0);
+    }
+
+    // Sem a falha, o rascunho sai com o número que estava no contador.
+    banco.Executa(QStringLiteral("DROP TRIGGER T_TESTE"));
+    const TRetornoImportNF r = Importa(arquivo);
+    ASSERT_TRUE(r.Sucesso) << r.Mensagem.toStdString();
+    EXPECT_EQ(r.Numero, 40);
+    EXPECT_EQ(ValorConfig(QStringLiteral("NF_NUMERO_55")), QStringLiteral("41"));
+}
+
+TEST_F(NFImportaXML, VinculoDaEntradaDeEstoqueValeNaDevolucao)
+{
+    // As memórias do fornecedor são as mesmas da entrada de XML no estoque:
+    // um código guardado lá (em minúsculas) casa o item aqui, e o vínculo
+    // regravado mantém o fracionamento aprendido.
+    GravaConfig(QStringLiteral("NF_NUMERO_55"), QStringLiteral("40"));
+    Config->LembraNFNumero(55, 40);
+    banco.Executa(QStringLiteral("INSERT INTO PRODUTOS (ID_GRUPO, ID_FORNECEDOR, ID_TRIB, CPROD, XPROD, UCOM, VENDA, ATIVO) "
+                                 "VALUES (1, 1, 1, '900', 'CERVEJA DA CASA', 'UN', 5, TRUE)"));
+    const int produto = int(banco.Inteiro(QStringLiteral("SELECT ID FROM PRODUTOS WHERE CPROD = '900'")));
+    auto vinculos = NovoProdutoVinculoModel();
+    ASSERT_TRUE(vinculos->grava(CnpjFornecedor, QStringLiteral("p1"), {}, QStringLiteral("Cerveja"), produto));
+    ASSERT_TRUE(vinculos->gravaFator(CnpjFornecedor, QStringLiteral("P1"), Currency(12), QStringLiteral("CX"), Currency(120)));
+    TArquivoNF a;
+    a.emitente = CnpjFornecedor;
+    const TRetornoImportNF r = Importa(Arquivo(QStringLiteral("fornecedor.xml"), Xml(a)));
+    ASSERT_TRUE(r.Sucesso) << r.Mensagem.toStdString();
+    EXPECT_EQ(r.ProdutosAproveitados, 1);
+    EXPECT_EQ(r.ProdutosNovos, 1);
+    EXPECT_EQ(Conta(QStringLiteral("SELECT COUNT(*) FROM NF_ITENS WHERE ID_NF = %1 AND NITEM = 1 AND ID_PRODUTO = %2")
+                        .arg(r.ID)
+                        .arg(produto)),
+              1);
+    EXPECT_EQ(Conta(QStringLiteral("SELECT COUNT(*) FROM PRODUTO_VINCULO WHERE CNPJ = '%1'").arg(CnpjFornecedor)), 2);
+    EXPECT_EQ(Conta(QStringLiteral("SELECT COUNT(*) FROM PRODUTO_VINCULO WHERE CPROD_EXT = 'P1' AND FATOR = 12 "
+                                   "AND ID_PRODUTO = %1").arg(produto)),
+              1);
+}
+
+} // namespace

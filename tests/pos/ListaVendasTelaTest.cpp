@@ -1,0 +1,441 @@
+// Lista de vendas (tela 19): filtro padrão e totais, cliente, filtro guardado
+// na ida e volta por uma tela de detalhe, venda escondida pelo filtro,
+// excluir/restaurar, impressão, situação fiscal e NF.
+#include "widgets/QuorRelatorio.h"
+#include "issuing/nfe/controller.nf.h"
+#include "issuing/nfe/dbo.nf_retorno.h"
+#include "issuing/nfe/model.nf.h"
+#include "pos/view.venda.h"
+#include "pos/view.venda_itens.h"
+#include "widgets/view.vendas_comum.h"
+#include "tests/pos/VendasTeste.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QStandardItemModel>
+#include <QTableView>
+
+using namespace VendasTela;
+
+namespace {
+
+// Ponte fiscal de mentira: registra as chamadas, responde a consulta como
+// preparada e autoriza o que transmite.
+class TPonteVendas final : public IPonteNF {
+public:
+    QStringList Chamadas;
+    TRetornoNF Consulta;
+    bool ConsultaOK = true;
+    QString MensagemConsulta;
+
+    bool TransmiteNF(int id, TRetornoNF& retorno) override
+    {
+        Chamadas << QStringLiteral("transmite %1").arg(id);
+        retorno = TRetornoNF();
+        retorno.Situacao = 2;
+        retorno.cStat = 100;
+        retorno.xMotivo = QStringLiteral("Autorizado o uso da NF-e");
+        retorno.Sucesso = true;
+        NovoNFModel()->marcaTransmitindo(id, QDateTime::currentDateTime(), QDateTime());
+        NovoNFModel()->gravaRetorno(id, retorno);
+        return true;
+    }
+    bool ImprimeNF(int id, int formato, QString& mensagem) override
+    {
+        Chamadas << QStringLiteral("imprime %1 %2").arg(id).arg(formato);
+        mensagem = QStringLiteral("Impressora desligada");
+        return false;
+    }
+    bool ConsultaNF(int id, TRetornoNF& retorno, QString& mensagem) override
+    {
+        Chamadas << QStringLiteral("consulta %1").arg(id);
+        retorno = Consulta;
+        mensagem = MensagemConsulta;
+        return ConsultaOK;
+    }
+    bool ExportaNF(int, const QString&, QString&) override { return true; }
+    bool CancelaNF(int, const QString&, QString&) override { return false; }
+    bool InutilizaNF(int, const QString&, QString&) override { return false; }
+    bool CartaCorrecaoNF(int, const QString&, QString&) override { return false; }
+    bool ImprimeEventoNF(int, int, int, QString&) override { return false; }
+    bool ExportaEventoNF(int, int, int, const QString&, QString&) override { return false; }
+    bool GeraChaveNF(int, int, int, const QDate&, QString&, QString&) override { return false; }
+};
+
+class TelaListaVendas : public TesteVendas {
+protected:
+    TVendasView* lista = nullptr;
+    QDate hoje = QDate::currentDate();
+
+    void SetUp() override
+    {
+        TesteVendas::SetUp();
+        DefineFabricaTela(TTelaId::Vendas, CriaTela<TVendasView>());
+        DefineFabricaTela(TTelaId::VendaItens, CriaTela<TVendaItensView>());
+        DefineFabricaTela(TTelaId::VendaParcelas, CriaTela<TTelaVoltaVendas>());
+        DefineFabricaTela(TTelaId::VendaPagamentos, CriaTela<TTelaVoltaVendas>());
+        janela->TelaVoltar = TTelaId::Inicio;
+    }
+    void TearDown() override
+    {
+        TVendasView::BuscaCliente() = nullptr;
+        TesteVendas::TearDown();
+    }
+    int ClienteNovo(const char* nome)
+    {
+        return Insere(QStringLiteral("INSERT INTO CLIENTES (RAZAO, FANTASIA, ATIVO, LIMITE) VALUES ('%1', '%1', TRUE, 0) "
+                                     "RETURNING ID")
+                          .arg(QString::fromUtf8(nome)));
+    }
+    // Venda com um item do valor e a data dada.
+    int VendaEm(const QDate& data, const char* valor, int cliente = 1)
+    {
+        const int v = NovaVenda(cliente);
+        Item(v, valor, "1");
+        banco.Executa(QStringLiteral("UPDATE VENDAS SET DATA = '%1' WHERE ID = %2").arg(data.toString(Qt::ISODate)).arg(v));
+        NovoVendaModel()->reanalisa(v);
+        return v;
+    }
+    QList<int> IDs()
+    {
+        QList<int> r;
+        for (int l = 0; l < lista->BufDados->rowCount(); ++l) r << VendasTela::Inteiro(lista->BufDados, l, "ID");
+        return r;
+    }
+    TVendasView* AbreLista(int id = 0)
+    {
+        lista = Abre<TVendasView>(TTelaId::Vendas, id);
+        return lista;
+    }
+};
+
+// Sem filtro: as vendas ativas do mês, mais novas primeiro, com a contagem e
+// os três totais; outra do mês passado e uma excluída ficam de fora.
+TEST_F(TelaListaVendas, FiltroPadraoETotais)
+{
+    const QDate inicioMes(hoje.year(), hoje.month(), 1);
+    const int a = VendaEm(inicioMes, "100");
+    const int b = VendaEm(inicioMes, "50");
+    Pagamento(b, 1, "20");
+    VendaEm(inicioMes.addDays(-1), "70");
+    const int excluida = VendaEm(inicioMes, "30");
+    banco.Executa(QStringLiteral("UPDATE VENDAS SET ATIVO = FALSE WHERE ID = %1").arg(excluida));
+    ASSERT_TRUE(AbreLista());
+    EXPECT_EQ(IDs(), (QList<int>{b, a}));
+    EXPECT_EQ(lista->LabelQtd->text(), "2 venda(s)");
+    EXPECT_EQ(lista->LabelTotalVendas->text(), "R$ 150,00");
+    EXPECT_EQ(lista->LabelTotalPago->text(), "R$ 20,00");
+    EXPECT_EQ(lista->LabelTotalRestante->text(), "R$ 130,00");
+    EXPECT_EQ(lista->LabelCliente->text(), "Todos");
+    EXPECT_EQ(lista->LabelcStatNF->text(), "Status Fiscal: Pendente de Emissão fiscal");
+
+    // F9 duas vezes: "Pendentes"; F8: excluídas (e o botão vira Restaurar).
+    Tecla(Qt::Key_F9);
+    EXPECT_EQ(lista->Situacao(), 1);
+    EXPECT_TRUE(IDs().isEmpty());
+    Tecla(Qt::Key_F9);
+    EXPECT_EQ(IDs(), (QList<int>{b, a}));
+    Tecla(Qt::Key_F9);
+    Tecla(Qt::Key_F8);
+    EXPECT_EQ(IDs(), QList<int>{excluida});
+    EXPECT_EQ(lista->btnExcluirVenda->Caption(), "R&estaurar Venda");
+    // F5 passa pelos tipos e volta a "Todas".
+    for (int i = 0; i < 5; ++i) Tecla(Qt::Key_F5);
+    EXPECT_EQ(lista->TipoVenda(), 0);
+}
+
+// Cliente escolhido: o início vai à primeira venda dele e a situação a
+// "Pendentes"; o fim fica; limpar volta ao mês e a "Todas". Busca cancelada
+// limpa o cliente. Enter com o código digitado carrega o cliente.
+TEST_F(TelaListaVendas, FiltroPorCliente)
+{
+    const int ana = ClienteNovo("ANA");
+    const QDate antiga = hoje.addMonths(-3);
+    const int v1 = VendaEm(antiga, "40", ana);
+    const int v2 = VendaEm(hoje, "60", ana);
+    VendaEm(hoje, "10");
+    ASSERT_TRUE(AbreLista());
+    const QDate fim = lista->dtpFim->date();
+
+    TVendasView::BuscaCliente() = [&] { return ana; };
+    Tecla(Qt::Key_F2);
+    EXPECT_EQ(lista->dtpInicio->date(), antiga);
+    EXPECT_EQ(lista->dtpFim->date(), fim);
+    EXPECT_EQ(lista->Situacao(), 2);
+    EXPECT_EQ(IDs(), (QList<int>{v2, v1}));
+    EXPECT_EQ(lista->LabelCliente->text(), "ANA");
+    EXPECT_EQ(lista->EditIDCliente->text(), QString::number(ana));
+
+    Tecla(Qt::Key_F3);
+    EXPECT_EQ(lista->dtpInicio->date(), QDate(hoje.year(), hoje.month(), 1));
+    EXPECT_EQ(lista->Situacao(), 0);
+    EXPECT_EQ(lista->LabelCliente->text(), "Todos");
+    EXPECT_EQ(IDs().size(), 2);
+
+    TVendasView::BuscaCliente() = [&] { return ana; };
+    Tecla(Qt::Key_F2);
+    TVendasView::BuscaCliente() = [] { return 0; };
+    Tecla(Qt::Key_F2);
+    EXPECT_EQ(lista->LabelCliente->text(), "Todos");
+    EXPECT_EQ(lista->Situacao(), 0);
+
+    // F1 liga a caixa do código; Enter nela carrega o cliente.
+    Tecla(Qt::Key_F1);
+    ASSERT_TRUE(lista->EditIDCliente->isEnabled());
+    ASSERT_TRUE(lista->EditIDCliente->hasFocus());
+    QTest::keyClicks(lista->EditIDCliente, QString::number(ana));
+    Tecla(Qt::Key_Return);
+    EXPECT_EQ(lista->LabelCliente->text(), "ANA");
+    EXPECT_FALSE(lista->EditIDCliente->isEnabled());
+    EXPECT_EQ(IDs(), (QList<int>{v2, v1}));
+}
+
+// Ida aos itens e volta: mesmos filtros e a mesma venda em foco. Uma venda
+// passada por ID que o filtro esconde é achada abrindo o mês dela.
+TEST_F(TelaListaVendas, FiltroGuardadoNaIdaEVolta)
+{
+    const int a = VendaEm(hoje, "10");
+    const int b = VendaEm(hoje, "20");
+    const int c = VendaEm(hoje, "30");
+    Pagamento(c, 1, "30");
+    ASSERT_TRUE(AbreLista());
+    Tecla(Qt::Key_F9);
+    Tecla(Qt::Key_F9); // Pendentes: a e b
+    ASSERT_EQ(IDs(), (QList<int>{b, a}));
+    Tecla(Qt::Key_Down);
+    ASSERT_EQ(lista->IDVendaEmFoco(), a);
+    Tecla(Qt::Key_I);
+    ASSERT_EQ(janela->TelaAtual, TTelaId::VendaItens);
+    EXPECT_EQ(janela->FrameAtual->GetID(), a);
+    Tecla(Qt::Key_Escape);
+    ASSERT_EQ(janela->TelaAtual, TTelaId::Vendas);
+    lista = qobject_cast<TVendasView*>(janela->FrameAtual.data());
+    ASSERT_TRUE(lista);
+    EXPECT_EQ(lista->Situacao(), 2);
+    EXPECT_EQ(IDs(), (QList<int>{b, a}));
+    EXPECT_EQ(lista->IDVendaEmFoco(), a);
+    EXPECT_FALSE(janela->FiltroVendas.Salvo);
+
+    // Qualquer outra entrada começa do padrão.
+    janela->TrocaTela(TTelaId::Inicio);
+    ASSERT_TRUE(AbreLista());
+    EXPECT_EQ(lista->Situacao(), 0);
+
+    // Venda antiga passada por ID: o período vira o mês dela.
+    const QDate antiga = hoje.addMonths(-2);
+    const int velha = VendaEm(antiga, "5");
+    ASSERT_TRUE(AbreLista(velha));
+    EXPECT_EQ(lista->dtpInicio->date(), QDate(antiga.year(), antiga.month(), 1));
+    EXPECT_EQ(lista->IDVendaEmFoco(), velha);
+
+    // Lista vazia: itens e pagamentos não fazem nada; parcelas abre com ID 0.
+    janela->TrocaTela(TTelaId::Inicio);
+    ASSERT_TRUE(AbreLista());
+    lista->dtpInicio->setDate(hoje.addYears(-10));
+    lista->dtpFim->setDate(hoje.addYears(-10));
+    Tecla(Qt::Key_Return);
+    ASSERT_EQ(lista->QtdRegistros, 0);
+    Tecla(Qt::Key_I);
+    Tecla(Qt::Key_A);
+    EXPECT_EQ(janela->TelaAtual, TTelaId::Vendas);
+    Tecla(Qt::Key_P);
+    ASSERT_EQ(janela->TelaAtual, TTelaId::VendaParcelas);
+    EXPECT_EQ(static_cast<TTelaVoltaVendas*>(janela->FrameAtual.data())->IDRecebido, 0);
+}
+
+// Excluir avisa que parcelas e pagamentos deixam de contar; restaurar
+// pergunta sem a nota e passa pela conferência de crédito.
+TEST_F(TelaListaVendas, ExcluirERestaurar)
+{
+    const int ana = ClienteNovo("ANA");
+    banco.Executa(QStringLiteral("UPDATE CLIENTES SET LIMITE = 50 WHERE ID = %1").arg(ana));
+    const int v = VendaEm(hoje, "80", ana);
+    ASSERT_TRUE(AbreLista());
+    dialogos.RespondeConfirma(true).RespondeTexto("duplicada");
+    Tecla(Qt::Key_E);
+    EXPECT_EQ(dialogos.DoTipo(TTipoDialogo::Confirma).value(0).Texto,
+              QStringLiteral("Confirma a EXCLUSÃO da Venda Nº %1 de ANA no valor de R$ 80,00?\r\nAs parcelas e "
+                             "pagamentos dela deixam de contar enquanto a venda estiver excluída.")
+                  .arg(v));
+    EXPECT_EQ(dialogos.Mensagens(), QStringList{"Venda excluída!"});
+    EXPECT_EQ(lista->QtdRegistros, 0);
+
+    Tecla(Qt::Key_F8);
+    ASSERT_EQ(IDs(), QList<int>{v});
+    // Limite 50,00: a dívida de 80,00 passa do limite e a restauração é recusada.
+    dialogos.Limpa();
+    dialogos.RespondeConfirma(true).RespondeTexto("engano");
+    Tecla(Qt::Key_E);
+    EXPECT_EQ(dialogos.DoTipo(TTipoDialogo::Confirma).value(0).Texto,
+              QStringLiteral("Confirma a RESTAURAÇÃO da Venda Nº %1 de ANA no valor de R$ 80,00?").arg(v));
+    EXPECT_EQ(dialogos.Avisos().size(), 1);
+    EXPECT_EQ(Linhas(QStringLiteral("SELECT ATIVO FROM VENDAS WHERE ID = %1").arg(v)), QStringList{"false"});
+
+    banco.Executa(QStringLiteral("UPDATE CLIENTES SET LIMITE = 1000 WHERE ID = %1").arg(ana));
+    dialogos.Limpa();
+    dialogos.RespondeConfirma(true).RespondeTexto("engano");
+    Tecla(Qt::Key_E);
+    EXPECT_EQ(dialogos.Mensagens(), QStringList{"Venda restaurada!"});
+    EXPECT_EQ(Linhas(QStringLiteral("SELECT ATIVO FROM VENDAS WHERE ID = %1").arg(v)), QStringList{"true"});
+
+    // Nas excluídas os botões de NF recusam.
+    VendaEm(hoje, "5");
+    banco.Executa(QStringLiteral("UPDATE VENDAS SET ATIVO = FALSE"));
+    Tecla(Qt::Key_Return);
+    dialogos.Limpa();
+    Tecla(Qt::Key_G);
+    Tecla(Qt::Key_R);
+    EXPECT_EQ(dialogos.Avisos(), QStringList(2, "Esta venda está EXCLUÍDA. Restaure a venda antes de gerar a NF."));
+}
+
+// Impressão: lista vazia avisa; Cancelar não imprime; a folha A4 recebe as
+// variáveis da venda em foco e a zebra alterna começando em branco.
+TEST_F(TelaListaVendas, ImprimirFolhaA4)
+{
+    ASSERT_TRUE(AbreLista());
+    Tecla(Qt::Key_F6);
+    EXPECT_EQ(dialogos.Avisos(), QStringList{"Selecione uma venda para imprimir."});
+
+    const int v = VendaEm(hoje, "1234.5");
+    Pagamento(v, 1, "1000");
+    Tecla(Qt::Key_Return);
+    dialogos.Limpa();
+    dialogos.RespondeOpcao(2);
+    Tecla(Qt::Key_F6);
+    EXPECT_EQ(dialogos.Ultimo().Texto, QStringLiteral("Como imprimir a venda nº %1?").arg(v));
+    EXPECT_EQ(dialogos.Ultimo().Opcoes, (QStringList{"Cupom 80mm", "Folha A4"}));
+    EXPECT_EQ(dialogos.Ultimo().Padrao, 7);
+
+    EXPECT_EQ(lista->ReportGetValue("Numero").toInt(), v);
+    EXPECT_EQ(lista->ReportGetValue("DataVenda").toString(), hoje.toString("dd/MM/yyyy"));
+    EXPECT_EQ(lista->ReportGetValue("ValorTotal").toString(), "R$ 1.234,50");
+    EXPECT_EQ(lista->ReportGetValue("Restante").toString(), "R$ 234,50");
+    lista->Zebra = false;
+    QStringList cores;
+    for (int i = 0; i < 3; ++i) {
+        TObjetoRelatorio o;
+        o.Nome = QStringLiteral("ShapeZebra%1").arg(i);
+        lista->ReportEnterRect(o);
+        cores << o.Fundo.name();
+    }
+    TObjetoRelatorio outro;
+    outro.Nome = "Memo1";
+    lista->ReportEnterRect(outro);
+    EXPECT_EQ(cores, (QStringList{"#ffffff", "#f0f0f0", "#ffffff"}));
+}
+
+// Situação fiscal pela última NF da venda: sem motivo, rascunho em vermelho;
+// autorizada em azul com número, motivo e cStat.
+TEST_F(TelaListaVendas, SituacaoFiscal)
+{
+    const int v = VendaEm(hoje, "10");
+    const int nf = Insere(QStringLiteral("INSERT INTO NF (MODELO, SERIE, NNF, SITUACAO, ID_VENDA) VALUES (65, 1, 321, 0, %1) "
+                                         "RETURNING ID").arg(v));
+    ASSERT_TRUE(AbreLista());
+    EXPECT_EQ(lista->LabelcStatNF->text(), "Status Fiscal: Pendente de Emissão fiscal (NF nº 321 em rascunho)");
+    EXPECT_EQ(lista->LabelcStatNF->palette().color(QPalette::WindowText), QColor(0xFF, 0, 0));
+    banco.Executa(QStringLiteral("UPDATE NF SET SITUACAO = 2, CSTAT = 100, XMOTIVO = ' Autorizado o uso da NF-e ' "
+                                 "WHERE ID = %1").arg(nf));
+    Tecla(Qt::Key_Return);
+    EXPECT_EQ(lista->LabelcStatNF->text(), "Status Fiscal: NF nº 321 - Autorizado o uso da NF-e [100]");
+    EXPECT_EQ(lista->LabelcStatNF->toolTip(), "Autorizado o uso da NF-e");
+    EXPECT_EQ(lista->LabelcStatNF->palette().color(QPalette::WindowText), QColor(0, 0, 0xFF));
+
+    // Transmitindo: o botão consulta a nota; sem resposta da consulta, a
+    // mensagem dela fica e nada é transmitido de novo.
+    banco.Executa(QStringLiteral("UPDATE NF SET SITUACAO = 1 WHERE ID = %1").arg(nf));
+    auto ponte = std::make_shared<TPonteVendas>();
+    ponte->Consulta.Situacao = 0;
+    ponte->ConsultaOK = false;
+    ponte->MensagemConsulta = QStringLiteral("A SEFAZ não respondeu. Confira a internet e consulte de novo.");
+    DefinePonteNF(ponte);
+    Tecla(Qt::Key_G);
+    EXPECT_EQ(ponte->Chamadas, QStringList{QStringLiteral("consulta %1").arg(nf)});
+    EXPECT_EQ(dialogos.Avisos(), QStringList{"A SEFAZ não respondeu. Confira a internet e consulte de novo."});
+    DefinePonteNF(nullptr);
+}
+
+// Gerar NFC 65 numa venda com a NFC-e rejeitada: consulta a nota e, ela
+// continuando rejeitada, oferece transmitir de novo; sim transmite (e a
+// DANFCe vai para a impressão), não deixa a nota como está. Rascunho:
+// oferece transmitir.
+TEST_F(TelaListaVendas, GerarNFCAgeNaNotaRejeitada)
+{
+    const int v = VendaEm(hoje, "10");
+    const int nf = Insere(QStringLiteral("INSERT INTO NF (MODELO, SERIE, NNF, SITUACAO, ID_VENDA, CHAVE, CSTAT, XMOTIVO, "
+                                         "DEST_CNPJCPF) VALUES (65, 1, 321, 3, %1, "
+                                         "'35260512345678000190650010000003211000003210', 778, "
+                                         "'Rejeicao: Informado NCM inexistente', '12345678909') RETURNING ID")
+                              .arg(v));
+    auto ponte = std::make_shared<TPonteVendas>();
+    ponte->Consulta.Situacao = 3;
+    ponte->Consulta.cStat = 217;
+    ponte->Consulta.xMotivo = QStringLiteral("Rejeicao: NF-e nao consta na base de dados da SEFAZ");
+    ponte->MensagemConsulta = QStringLiteral("NF-e não consta na base de dados da SEFAZ.");
+    DefinePonteNF(ponte);
+    ASSERT_TRUE(AbreLista());
+    const QString pergunta = QStringLiteral(
+        "A NFC-e nº 321 desta venda está REJEITADA (cStat 217 - REJEICAO: NF-E NAO CONSTA NA BASE DE DADOS DA SEFAZ)."
+        "\r\n\r\n"
+        "Transmitir de novo agora?\r\n\r\nSe o motivo for um dado da nota (produto, cliente, tributação), "
+        "transmitir de novo dá a mesma rejeição: corrija a nota na tela de Notas Fiscais ou chame o suporte.");
+
+    // Não: só a consulta.
+    dialogos.RespondeConfirma(false);
+    Tecla(Qt::Key_G);
+    EXPECT_EQ(ponte->Chamadas, QStringList{QStringLiteral("consulta %1").arg(nf)});
+    EXPECT_EQ(dialogos.Avisos(), QStringList{"NF-e não consta na base de dados da SEFAZ."});
+    EXPECT_EQ(dialogos.Ultimo().Texto, pergunta);
+    EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT SITUACAO FROM NF WHERE ID = %1").arg(nf)), 3);
+
+    // Sim: consulta, transmite, e a autorizada vai para a impressão.
+    ponte->Chamadas.clear();
+    dialogos.Limpa();
+    dialogos.RespondeConfirma(true);
+    Tecla(Qt::Key_G);
+    EXPECT_EQ(ponte->Chamadas, (QStringList{QStringLiteral("consulta %1").arg(nf), QStringLiteral("transmite %1").arg(nf),
+                                            QStringLiteral("imprime %1 0").arg(nf)}));
+    EXPECT_EQ(dialogos.Avisos(), (QStringList{"NF-e não consta na base de dados da SEFAZ.", "Impressora desligada"}));
+    EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT SITUACAO FROM NF WHERE ID = %1").arg(nf)), 2);
+    EXPECT_EQ(lista->LabelcStatNF->text(), "Status Fiscal: NF nº 321 - AUTORIZADO O USO DA NF-E [100]");
+
+    // Rascunho: pergunta e transmite, sem consultar.
+    banco.Executa(QStringLiteral("UPDATE NF SET SITUACAO = 0, CSTAT = NULL, XMOTIVO = NULL WHERE ID = %1").arg(nf));
+    ponte->Chamadas.clear();
+    dialogos.Limpa();
+    dialogos.RespondeConfirma(true).RespondeTexto(QString());
+    Tecla(Qt::Key_G);
+    EXPECT_EQ(dialogos.DoTipo(TTipoDialogo::Confirma).value(0).Texto,
+              "A NFC-e nº 321 desta venda está em RASCUNHO: ainda não foi transmitida.\r\n\r\nTransmitir agora?");
+    EXPECT_EQ(ponte->Chamadas.value(0), QStringLiteral("transmite %1").arg(nf));
+    DefinePonteNF(nullptr);
+}
+
+// Aberta pela lista de NFC-e para vincular: título com o número, botão
+// visível, filtro guardado ignorado; Esc volta à lista de NF com o ID.
+TEST_F(TelaListaVendas, ModoVincular)
+{
+    const int nf = Insere("INSERT INTO NF (MODELO, SERIE, NNF, SITUACAO) VALUES (65, 1, 77, 0) RETURNING ID");
+    DefineFabricaTela(TTelaId::NFCe, CriaTela<TTelaVoltaVendas>());
+    janela->TelaRetorno = TTelaId::NFCe;
+    janela->IDRetorno = nf;
+    janela->FiltroVendas.Salvo = true;
+    janela->FiltroVendas.Valores["Situacao"] = 2;
+    ASSERT_TRUE(AbreLista());
+    EXPECT_TRUE(lista->btnVincular->isVisibleTo(lista));
+    EXPECT_EQ(lista->LabelTitulo->text(), "Selecione a venda para vincular à NF nº 77");
+    EXPECT_EQ(lista->Situacao(), 0);
+    EXPECT_FALSE(janela->FiltroVendas.Salvo);
+    Tecla(Qt::Key_Escape);
+    ASSERT_EQ(janela->TelaAtual, TTelaId::NFCe);
+    EXPECT_EQ(static_cast<TTelaVoltaVendas*>(janela->FrameAtual.data())->IDRecebido, nf);
+    DefineFabricaTela(TTelaId::NFCe, {});
+    janela->TelaRetorno = TTelaId::Nenhuma;
+    janela->IDRetorno = 0;
+}
+
+} // namespace

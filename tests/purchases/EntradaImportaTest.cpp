@@ -1,0 +1,345 @@
+// Importação de XML de fornecedor para a entrada de estoque: as recusas (nada
+// gravado), a nota que entra com fornecedor cadastrado e itens casados por
+// vínculo e código de barras, o fracionamento reaplicado ou para conferir, e
+// o custo unitário com a metade para o par.
+#include "tests/purchases/ComprasTeste.h"
+
+namespace {
+
+class EntradaImporta : public TesteCompras {};
+
+TEST_F(EntradaImporta, RecusasNaoGravamNada)
+{
+    struct Caso {
+        const char* nome;
+        QString xml;
+        QString mensagem;
+        bool prefixo = false;  // a mensagem é o começo do texto
+    };
+    auto nota = [](auto muda) {
+        TNotaFornecedor n;
+        muda(n);
+        return XmlNota(n);
+    };
+    const QString evento = QStringLiteral(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><procEventoNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" "
+        "versao=\"1.00\"><evento versao=\"1.00\"><infEvento Id=\"ID2102003526034599741800015355001000000321112345678001\">"
+        "<cOrgao>91</cOrgao><tpEvento>210200</tpEvento></infEvento></evento></procEventoNFe>");
+    const QString naoCompra = QStringLiteral("O arquivo não contém uma NF-e/NFC-e (evento ou XML de outro tipo).");
+    const QList<Caso> casos = {
+        {"vazio", QStringLiteral("   "), QStringLiteral("Nada a importar: nem arquivo, nem XML.")},
+        {"evento", evento, naoCompra},
+        {"outro XML", QStringLiteral("<pedido><item/></pedido>"), naoCompra},
+        {"quebrado", QStringLiteral("<nfeProc><NFe><infNFe Id=\"NFe1\"><ide></NFe>"),
+         QStringLiteral("Não foi possível ler o XML: "), true},
+        {"entidade externa",
+         QStringLiteral("<?xml version=\"1.0\"?><!DOCTYPE NFe [<!ENTITY x SYSTEM \"file:///etc/passwd\">]>") +
+             nota([](TNotaFornecedor& n) { n.razao = QStringLiteral("&x;"); }).mid(38),
+         QStringLiteral("Não foi possível ler o XML: "), true},
+        {"modelo 57", nota([](TNotaFornecedor& n) { n.modelo = 57; }),
+         QStringLiteral("Modelo 57 não é NF-e (55) nem NFC-e (65).")},
+        {"sem itens", nota([](TNotaFornecedor& n) { n.itens.clear(); }),
+         QStringLiteral("O XML não tem itens — não há o que dar entrada.")},
+        {"cancelada", nota([](TNotaFornecedor& n) { n.cStat = 101; }), QStringLiteral("Esta nota está CANCELADA na SEFAZ.")},
+        {"denegada 110", nota([](TNotaFornecedor& n) { n.cStat = 110; }), QStringLiteral("Esta nota está DENEGADA na SEFAZ.")},
+        {"denegada 301", nota([](TNotaFornecedor& n) { n.cStat = 301; }), QStringLiteral("Esta nota está DENEGADA na SEFAZ.")},
+        {"denegada 302", nota([](TNotaFornecedor& n) { n.cStat = 302; }), QStringLiteral("Esta nota está DENEGADA na SEFAZ.")},
+        {"duplicidade 204",
+         nota([](TNotaFornecedor& n) {
+             n.cStat = 204;
+             n.xMotivo = QStringLiteral("Rejeição: Duplicidade de NF-e");
+         }),
+         QStringLiteral("Situação 204 na SEFAZ: Rejeição: Duplicidade de NF-e. Só entram 100 e 150 (ou XML sem protocolo).")},
+        {"nota própria", nota([](TNotaFornecedor& n) { n.emitente = CnpjLoja; }),
+         QStringLiteral("Esta nota foi emitida por VOCÊ: é documento seu de saída, e quem trata nota própria é a importação "
+                        "de XML da tela de NF.")},
+        {"sem destinatário", nota([](TNotaFornecedor& n) { n.destDoc.clear(); }),
+         QStringLiteral("O XML não traz destinatário, então não há como provar que a compra é sua.")},
+        {"outro destinatário",
+         nota([](TNotaFornecedor& n) { n.destDoc = QStringLiteral("<CNPJ>11111111000191</CNPJ>"); }),
+         QStringLiteral("O destinatário desta nota é 11111111000191, e não a sua loja (%1): não é uma compra sua.")
+             .arg(CnpjLoja)},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        TRetornoEntradaXml r;
+        EXPECT_FALSE(NovoEntradaXmlModel()->importaXml(c.xml, r));
+        EXPECT_FALSE(r.Sucesso);
+        if (c.prefixo)
+            EXPECT_TRUE(r.Mensagem.startsWith(c.mensagem)) << r.Mensagem.toStdString();
+        else
+            EXPECT_EQ(r.Mensagem, c.mensagem);
+    }
+    EXPECT_EQ(Conta(QStringLiteral("SELECT COUNT(*) FROM ENTRADA_XML")), 0);
+    EXPECT_EQ(Conta(QStringLiteral("SELECT COUNT(*) FROM FORNECEDORES WHERE ID > 1")), 0);
+    EXPECT_TRUE(dialogos.Dialogos().isEmpty());
+
+    // Arquivo: inexistente, grande demais; loja sem CNPJ nem CPF.
+    TRetornoEntradaXml r;
+    EXPECT_FALSE(NovoEntradaXmlModel()->importaArquivo(pasta.Arquivo(QStringLiteral("nao-existe.xml")), r));
+    EXPECT_EQ(r.Mensagem, QStringLiteral("Arquivo não encontrado."));
+    const QString grande = Arquivo(QStringLiteral("grande.xml"),
+                                   XmlNota(TNotaFornecedor()) + QString(EntradaXml::TamanhoMaximoXml, QLatin1Char(' ')));
+    EXPECT_FALSE(NovoEntradaXmlModel()->importaArquivo(grande, r));
+    EXPECT_EQ(r.Mensagem, QStringLiteral("O XML tem mais de 10 MB e não é uma NF-e: não foi lido."));
+    Config->SetCNPJ(QString());
+    Config->SetCPF(QString());
+    EXPECT_FALSE(NovoEntradaXmlModel()->importaXml(XmlNota(TNotaFornecedor()), r));
+    EXPECT_TRUE(r.Mensagem.startsWith(QStringLiteral("O CNPJ/CPF da loja não está preenchido na Configuração")));
+    EXPECT_EQ(Conta(QStringLiteral("SELECT COUNT(*) FROM ENTRADA_XML")), 0);
+}
+
+TEST_F(EntradaImporta, NotaEntraComFornecedorNovoEItensCasados)
+{
+    const int porBarras = Produto(QStringLiteral("10"), C("50"), Currency(), GtinValido);
+    const int outro = Produto(QStringLiteral("11"), C("50"), Currency(), GtinValido2);
+    TNotaFornecedor n;
+    TItemNota a;  // código de barras válido de um produto: casa e vira vínculo
+    a.cProd = QStringLiteral("a-1");
+    a.cEAN = GtinValido;
+    a.qCom = QStringLiteral("2.0000");
+    a.vUnCom = QStringLiteral("10.00");
+    a.vProd = QStringLiteral("20.00");
+    a.extrasProd = QStringLiteral("<vFrete>2.00</vFrete><vSeg>0.30</vSeg><vDesc>4.00</vDesc><vOutro>0.20</vOutro>");
+    a.vIPI = QStringLiteral("5.00");
+    a.vICMSST = QStringLiteral("1.50");
+    TItemNota b = a;  // mesmo código: já casa pelo vínculo que o primeiro gravou
+    b.extrasProd.clear();
+    b.vIPI.clear();
+    b.vICMSST.clear();
+    TItemNota remessa;  // CFOP de remessa: entra ignorado
+    remessa.cProd = QStringLiteral("R");
+    remessa.CFOP = QStringLiteral("5915");
+    TItemNota bonificacao;  // 5910 é compra (bonificação): entra pendente
+    bonificacao.cProd = QStringLiteral("BONUS");
+    bonificacao.CFOP = QStringLiteral("5910");
+    TItemNota digitoErrado;  // código de barras com dígito errado: não é procurado
+    digitoErrado.cProd = QStringLiteral("D");
+    digitoErrado.cEAN = QStringLiteral("7891000315515");
+    TItemNota zerado;  // quantidade zero: QTD e CUSTO zero
+    zerado.cProd = QStringLiteral("Z");
+    zerado.qCom = QStringLiteral("0.0000");
+    n.itens = {a, b, remessa, bonificacao, digitoErrado, zerado};
+    Q_UNUSED(outro);
+
+    const TRetornoEntradaXml r = Importa(n);
+    ASSERT_TRUE(r.Sucesso) << r.Mensagem.toStdString();
+    EXPECT_GT(r.ID, 0);
+    EXPECT_EQ(r.Chave, ChaveNota(n));
+    EXPECT_EQ(r.CStat, 100);
+    EXPECT_FALSE(r.SemProtocolo);
+    EXPECT_EQ(r.CNPJEmitente, CnpjFornecedor);
+    EXPECT_EQ(r.RazaoEmitente, QStringLiteral("DISTRIBUIDORA EXEMPLO LTDA"));
+    EXPECT_TRUE(r.FornecedorCadastrado);
+    EXPECT_GT(r.IDFornecedor, 1);
+    EXPECT_EQ(r.Itens, 6);
+    EXPECT_EQ(r.PorCodigoBarras, 1);
+    EXPECT_EQ(r.PorVinculo, 1);
+    EXPECT_EQ(r.Pendentes, 3);
+    EXPECT_EQ(r.Ignorados, 1);
+    EXPECT_EQ(r.Conferir, 0);
+    EXPECT_EQ(r.VNF, C("105"));
+    EXPECT_EQ(r.Mensagem,
+              QStringLiteral("Nota 321, série 1, de DISTRIBUIDORA EXEMPLO LTDA: 6 item(ns) — 1 por vínculo, 1 por código de "
+                             "barras, 3 pendente(s). 1 item(ns) entraram IGNORADOS: CFOP que não é de compra, ou item que "
+                             "você já ignorou antes deste fornecedor. Fornecedor cadastrado automaticamente pelos dados do "
+                             "XML."));
+
+    // Cabeçalho da nota.
+    const QString e = QStringLiteral(" FROM ENTRADA_XML WHERE ID = %1").arg(r.ID);
+    EXPECT_EQ(Conta(QStringLiteral("SELECT COUNT(*)") + e +
+                    QStringLiteral(" AND ID_FORNECEDOR = %1 AND MODELO = 55 AND SERIE = 1 AND NNF = 321"
+                                   " AND CNPJ_EMIT = '%2' AND IE_EMIT = '111111111111' AND NATOP = 'VENDA DE MERCADORIA'"
+                                   " AND DATA_EMISSAO = '2026-03-10' AND DATA_ENTRADA IS NULL AND IMPORTADO = FALSE"
+                                   " AND VPROD = 100 AND VDESC = 4 AND VFRETE = 2 AND VSEG = 0.3 AND VOUTRO = 0.2"
+                                   " AND VIPI = 5 AND VICMSST = 1.5 AND VNF = 105 AND DATA_CADASTRO IS NOT NULL")
+                        .arg(r.IDFornecedor)
+                        .arg(CnpjFornecedor)),
+              1);
+    EXPECT_TRUE(NovoEntradaXmlModel()->getXml(r.ID).contains(QStringLiteral("<nfeProc")));
+
+    // Fornecedor cadastrado pelos dados do emitente.
+    const QString f = QStringLiteral(" FROM FORNECEDORES WHERE ID = %1").arg(r.IDFornecedor);
+    EXPECT_EQ(Conta(QStringLiteral("SELECT COUNT(*)") + f +
+                    QStringLiteral(" AND CNPJ = '%1' AND CPF IS NULL AND INDIEDEST = 1 AND IE = '111111111111'"
+                                   " AND RAZAO = 'DISTRIBUIDORA EXEMPLO LTDA' AND TEL1 = '1133334444' AND UF = 'SP'"
+                                   " AND OBS = 'Cadastrado pela entrada de XML no estoque.'")
+                        .arg(CnpjFornecedor)),
+              1);
+
+    // Itens: produto, ignorado, fator, quantidade e custo.
+    struct Esperado {
+        int nItem;
+        int idProduto;  // 0: NULL
+        bool ignorado;
+        const char* qtd;
+        const char* custo;
+        const char* cean;
+    };
+    const Esperado esperados[] = {
+        // (20 - 4 + 2 + 0,30 + 0,20 + 5 + 1,50) / 2 = 12,50
+        {1, porBarras, false, "2", "12.5", "7891000315507"},
+        {2, porBarras, false, "2", "10", "7891000315507"},
+        {3, 0, true, "1", "10", ""},
+        {4, 0, false, "1", "10", ""},
+        {5, 0, false, "1", "10", "7891000315515"},
+        {6, 0, false, "0", "0", ""},
+    };
+    for (const Esperado& x : esperados) {
+        SCOPED_TRACE(x.nItem);
+        const QString w = QStringLiteral(" FROM ENTRADA_XML_ITENS WHERE ID_ENTRADA = %1 AND NITEM = %2").arg(r.ID).arg(x.nItem);
+        EXPECT_EQ(Conta(QStringLiteral("SELECT COALESCE(ID_PRODUTO, 0)") + w), x.idProduto);
+        EXPECT_EQ(Booleano(QStringLiteral("SELECT IGNORADO") + w), x.ignorado);
+        EXPECT_EQ(Valor(QStringLiteral("SELECT QTD") + w), C(x.qtd));
+        EXPECT_EQ(Valor(QStringLiteral("SELECT CUSTO") + w), C(x.custo));
+        EXPECT_EQ(Valor(QStringLiteral("SELECT FATOR") + w), Currency(1));
+        EXPECT_EQ(Texto(QStringLiteral("SELECT CEAN_EXT") + w), QString::fromLatin1(x.cean));
+    }
+    EXPECT_EQ(Texto(QStringLiteral("SELECT CPROD_EXT FROM ENTRADA_XML_ITENS WHERE NITEM = 1")), QStringLiteral("A-1"));
+    EXPECT_EQ(Conta(QStringLiteral("SELECT COUNT(*) FROM ENTRADA_XML_ITENS WHERE NITEM = 1 AND VIPI = 5 AND VICMSST = 1.5"
+                                   " AND VFRETE = 2 AND CFOP = '5102' AND NCM = '22030000' AND UCOM_EXT = 'UN'"
+                                   " AND QCOM_EXT = 2 AND VUNCOM_EXT = 10")),
+              1);
+    // O código de barras ficou lembrado como vínculo.
+    EXPECT_EQ(NovoProdutoVinculoModel()->idProduto(CnpjFornecedor, QStringLiteral("a-1")), porBarras);
+
+    // Outra nota do mesmo emitente acha o fornecedor; a mesma nota de novo é recusada.
+    TNotaFornecedor outra;
+    outra.numero = 322;
+    outra.semProtocolo = true;
+    const TRetornoEntradaXml r2 = Importa(outra);
+    ASSERT_TRUE(r2.Sucesso) << r2.Mensagem.toStdString();
+    EXPECT_FALSE(r2.FornecedorCadastrado);
+    EXPECT_EQ(r2.IDFornecedor, r.IDFornecedor);
+    EXPECT_TRUE(r2.SemProtocolo);
+    EXPECT_TRUE(r2.Mensagem.endsWith(QStringLiteral(" O XML veio SEM protocolo de autorização.")));
+    const TRetornoEntradaXml r3 = Importa(n);
+    EXPECT_FALSE(r3.Sucesso);
+    EXPECT_EQ(r3.Mensagem, QStringLiteral("Esta chave já está cadastrada (entrada nº %1). Exclua a entrada existente antes "
+                                          "de importar de novo.")
+                               .arg(r.ID));
+    EXPECT_EQ(Conta(QStringLiteral("SELECT COUNT(*) FROM ENTRADA_XML")), 2);
+    EXPECT_EQ(Conta(QStringLiteral("SELECT COUNT(*) FROM FORNECEDORES WHERE ID > 1")), 1);
+}
+
+TEST_F(EntradaImporta, FracionamentoReaplicadoOuParaConferir)
+{
+    auto vinculos = NovoProdutoVinculoModel();
+    const int lata = Produto(QStringLiteral("LATA"), C("50"));
+    ASSERT_TRUE(vinculos->grava(CnpjFornecedor, QStringLiteral("CX12"), {}, {}, lata));
+    ASSERT_TRUE(vinculos->gravaFator(CnpjFornecedor, QStringLiteral("CX12"), C("12"), QStringLiteral("CX"), C("120")));
+    ASSERT_TRUE(vinculos->grava(CnpjFornecedor, QStringLiteral("FD6"), {}, {}, lata));
+    ASSERT_TRUE(vinculos->gravaFator(CnpjFornecedor, QStringLiteral("FD6"), C("6"), QStringLiteral("FD"), Currency()));
+    // Item ignorado antes: entra ignorado, e o fracionamento não conta para conferir.
+    ASSERT_TRUE(vinculos->gravaIgnorado(CnpjFornecedor, QStringLiteral("fd6"), {}));
+
+    struct Caso {
+        const char* nome;
+        const char* cProd;
+        const char* uCom;
+        const char* vUnCom;
+        bool conferir;
+        const char* fator;
+        const char* qtd;    // qCom 2
+        const char* custo;
+        int contaConferir;
+    };
+    const Caso casos[] = {
+        {"mesma embalagem, preço novo", "CX12", "cx", "125.00", false, "12", "24", "10.4167", 0},
+        {"preço de uma lata", "CX12", "CX", "10.40", true, "1", "2", "10.4", 1},
+        {"unidade mudou", "CX12", "UN", "125.00", true, "1", "2", "125", 1},
+        {"sem preço guardado", "FD6", "FD", "30.00", false, "6", "12", "5", 0},
+    };
+    int numero = 500;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        TNotaFornecedor n;
+        n.numero = ++numero;
+        TItemNota i;
+        i.cProd = QString::fromLatin1(c.cProd);
+        i.uCom = QString::fromLatin1(c.uCom);
+        i.qCom = QStringLiteral("2.0000");
+        i.vUnCom = QString::fromLatin1(c.vUnCom);
+        i.vProd = (C(c.vUnCom) * Currency(2)).ParaTextoFixo(2);
+        n.itens = {i};
+        const TRetornoEntradaXml r = Importa(n);
+        ASSERT_TRUE(r.Sucesso) << r.Mensagem.toStdString();
+        EXPECT_EQ(r.PorVinculo, 1);
+        EXPECT_EQ(r.Conferir, c.contaConferir);
+        const QString w = QStringLiteral(" FROM ENTRADA_XML_ITENS WHERE ID_ENTRADA = %1").arg(r.ID);
+        EXPECT_EQ(Conta(QStringLiteral("SELECT ID_PRODUTO") + w), lata);
+        EXPECT_EQ(Booleano(QStringLiteral("SELECT CONFERIR") + w), c.conferir);
+        EXPECT_EQ(Valor(QStringLiteral("SELECT FATOR") + w), C(c.fator));
+        EXPECT_EQ(Valor(QStringLiteral("SELECT QTD") + w), C(c.qtd));
+        EXPECT_EQ(Valor(QStringLiteral("SELECT CUSTO") + w), C(c.custo));
+        EXPECT_EQ(r.Mensagem.contains(QStringLiteral("para CONFERIR")), c.contaConferir > 0) << r.Mensagem.toStdString();
+    }
+}
+
+TEST_F(EntradaImporta, CustoUnitarioArredondaAMetadeParaOPar)
+{
+    using EntradaXml::CustoUnitario;
+    const Currency z;
+    struct Caso {
+        Currency total;
+        Currency qtd;
+        Currency custo;
+    };
+    const Caso casos[] = {
+        {C("1"), C("32"), C("0.0312")},      // 0,03125: a metade vai para o par (2)
+        {C("3"), C("32"), C("0.0938")},      // 0,09375: a metade vai para o par (8)
+        {C("0.01"), C("8"), C("0.0012")},    // 0,00125
+        {C("10"), C("3"), C("3.3333")},
+        {C("10"), Currency(), Currency()},  // sem quantidade: zero
+        {C("10"), C("-1"), Currency()},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE((c.total.ParaTexto() + QStringLiteral(" / ") + c.qtd.ParaTexto()).toStdString());
+        EXPECT_EQ(CustoUnitario(c.total, z, z, z, z, z, z, c.qtd), c.custo);
+    }
+    // Todas as parcelas entram: 100 - 4 + 2 + 0,30 + 0,20 + 5 + 1,50 = 105 em 8.
+    EXPECT_EQ(CustoUnitario(C("100"), C("4"), C("2"), C("0.3"), C("0.2"), C("5"), C("1.5"), C("8")), C("13.125"));
+
+    // Na nota: 1,00 em 32 unidades.
+    TNotaFornecedor n;
+    n.itens.first().qCom = QStringLiteral("32.0000");
+    n.itens.first().vUnCom = QStringLiteral("0.03125");
+    n.itens.first().vProd = QStringLiteral("1.00");
+    const TRetornoEntradaXml r = Importa(n);
+    ASSERT_TRUE(r.Sucesso) << r.Mensagem.toStdString();
+    EXPECT_EQ(Valor(QStringLiteral("SELECT CUSTO FROM ENTRADA_XML_ITENS WHERE ID_ENTRADA = %1").arg(r.ID)), C("0.0312"));
+}
+
+TEST_F(EntradaImporta, LojaSoComCpfEStatus150)
+{
+    Config->SetCNPJ(QString());
+    Config->SetCPF(QStringLiteral("529.982.247-25"));
+    TNotaFornecedor n;
+    n.destDoc = QStringLiteral("<CPF>52998224725</CPF>");
+    n.cStat = 150;
+    const TRetornoEntradaXml r = Importa(n);
+    ASSERT_TRUE(r.Sucesso) << r.Mensagem.toStdString();
+    EXPECT_EQ(r.CStat, 150);
+    EXPECT_FALSE(r.Mensagem.contains(QStringLiteral("SEM protocolo")));
+}
+
+TEST_F(EntradaImporta, FalhaAoGravarItensDesfazANota)
+{
+    banco.Executa(QStringLiteral("CREATE EXCEPTION E_TESTE 'falha de teste'"));
+    banco.Executa(QStringLiteral("CREATE TRIGGER T_TESTE FOR ENTRADA_XML_ITENS BEFORE INSERT AS BEGIN EXCEPTION E_TESTE; END"));
+    const TRetornoEntradaXml r = Importa(TNotaFornecedor());
+    EXPECT_FALSE(r.Sucesso);
+    EXPECT_TRUE(r.Mensagem.startsWith(QStringLiteral("Falha ao gravar a nota de entrada: "))) << r.Mensagem.toStdString();
+    EXPECT_EQ(r.ID, 0);
+    EXPECT_EQ(Conta(QStringLiteral("SELECT COUNT(*) FROM ENTRADA_XML")), 0);
+    // O fornecedor, cadastrado antes da nota, fica.
+    EXPECT_TRUE(r.FornecedorCadastrado);
+    EXPECT_EQ(Conta(QStringLiteral("SELECT COUNT(*) FROM FORNECEDORES WHERE ID > 1")), 1);
+
+    banco.Executa(QStringLiteral("DROP TRIGGER T_TESTE"));
+    const TRetornoEntradaXml r2 = Importa(TNotaFornecedor());
+    ASSERT_TRUE(r2.Sucesso) << r2.Mensagem.toStdString();
+    EXPECT_FALSE(r2.FornecedorCadastrado);
+}
+
+} // namespace

@@ -1,0 +1,306 @@
+// Telas das mesas pela janela principal (sem a partida): o mapa, os itens
+// pelo teclado, as mudanças com auditoria, as marcas, os títulos pelo estado
+// do caixa e o faturamento no carrinho, inclusive parado no meio.
+#include "app/QuorTelas.h"
+#include "widgets/libBotao.h"
+#include "pos/model.caixa_item.h"
+#include "app/view.principal.h"
+#include "restaurant/libBuscasRestaurante.h"
+#include "restaurant/restaurante.comum.h"
+#include "restaurant/view.mesa.h"
+#include "restaurant/view.mesa_item.h"
+#include "tests/restaurant/RestauranteTeste.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+using namespace RestauranteComum;
+
+class MesaTelas : public TesteTelasRestaurante {
+protected:
+    QStringList buscasProduto;
+    int vendedorDaBusca = 1;
+
+    void SetUp() override
+    {
+        TesteTelasRestaurante::SetUp();
+        BuscasRestaurante::DefineBuscaProduto([this](QWidget*, const QString& texto) {
+            buscasProduto << texto;
+            return NovoProduto();
+        });
+        BuscasRestaurante::DefineBuscaVendedor([this](QWidget*) {
+            auto v = NovoVendedor();
+            v->SetID(vendedorDaBusca);
+            v->SetNOME(vendedorDaBusca > 0 ? QStringLiteral("GERENTE") : QString());
+            return v;
+        });
+    }
+    // Teclas de verdade na tela atual, pelo filtro da janela principal.
+    void Teclas(QWidget* alvo, const QString& texto)
+    {
+        alvo->setFocus();
+        for (QChar c : texto) {
+            QWidget* foco = QApplication::focusWidget();
+            QTest::keyClick(foco ? foco : alvo, c.toLatin1());
+        }
+    }
+    TMesaItemView* AbreMesaComVendedor(int mesa)
+    {
+        Config->SetUltimoVendedor(1);
+        return Abre<TMesaItemView>(TTelaId::MesaItens, mesa);
+    }
+};
+
+TEST_F(MesaTelas, MapaMostraOcupadasEAbrePeloNumero)
+{
+    IncluiMesa(5, "2", "10");
+    IncluiMesa(41, "1"); // fora do mapa: ignorada
+    auto* mapa = Abre<TMesaView>(TTelaId::Mesas);
+    ASSERT_TRUE(mapa);
+    EXPECT_EQ(mapa->ImagemMesa(5), 1);
+    EXPECT_EQ(mapa->ImagemMesa(6), 0);
+    EXPECT_EQ(mapa->Botoes[5]->toolTip(), QStringLiteral("Mesa 05 - 1 item(ns) - R$ 20,00"));
+    EXPECT_EQ(mapa->Botoes[6]->toolTip(), QStringLiteral("Mesa 06 - livre"));
+    EXPECT_EQ(mapa->Numeros[7]->text(), QStringLiteral("07"));
+
+    // Só números entram na caixa; 41 e 0 são recusados; vazio não faz nada.
+    Teclas(mapa->EditNumeroMesa, QStringLiteral("4a1"));
+    EXPECT_EQ(mapa->EditNumeroMesa->text(), QStringLiteral("41"));
+    QTest::keyClick(mapa->EditNumeroMesa, Qt::Key_Return);
+    mapa->EditNumeroMesa->setText(QStringLiteral("0"));
+    QTest::keyClick(mapa->EditNumeroMesa, Qt::Key_Return);
+    QTest::keyClick(mapa->EditNumeroMesa, Qt::Key_Return);
+    EXPECT_EQ(dialogos.Avisos(), QStringList(2, QStringLiteral("Mesa inválida! Informe um número de 1 a 40.")));
+    Teclas(mapa->EditNumeroMesa, QStringLiteral("5"));
+    QTest::keyClick(mapa->EditNumeroMesa, Qt::Key_Return);
+    Processa();
+    EXPECT_EQ(janela->TelaAtual, TTelaId::MesaItens);
+    auto* itens = qobject_cast<TMesaItemView*>(janela->FrameAtual.data());
+    ASSERT_TRUE(itens);
+    EXPECT_EQ(itens->GetID(), 5);
+    EXPECT_EQ(itens->LabelQtd->text(), QStringLiteral("1 item"));
+    // Esc volta ao mapa.
+    QTest::keyClick(itens->EditCod, Qt::Key_Escape);
+    Processa();
+    EXPECT_EQ(janela->TelaAtual, TTelaId::Mesas);
+}
+
+TEST_F(MesaTelas, QuantidadeCodigoEBuscaPeloTeclado)
+{
+    Produto(QStringLiteral("789"), C("3.5"), Currency(100), QStringLiteral("7891000100103"));
+    auto* t = AbreMesaComVendedor(8);
+    ASSERT_TRUE(t);
+    Teclas(t->DBGridDados, QStringLiteral("2.5*"));
+    EXPECT_EQ(t->LabelQtdProd->text(), QStringLiteral("2,5000 X"));
+    Teclas(t->btnQtd, QStringLiteral("789"));
+    EXPECT_EQ(t->EditCod->text(), QStringLiteral("789"));
+    QTest::keyClick(t->EditCod, Qt::Key_Return);
+    EXPECT_EQ(t->LabelQtdProd->text(), QStringLiteral("1,0000 X"));
+    EXPECT_TRUE(t->EditCod->text().isEmpty());
+    // Pelo código de barras, com a quantidade de volta a 1.
+    t->EditCod->setText(QStringLiteral("7891000100103"));
+    QTest::keyClick(t->EditCod, Qt::Key_Return);
+    EXPECT_EQ(Linhas(QStringLiteral("SELECT MESA, DESCR, QTD, VALOR, TOTAL FROM MESA_ITENS ORDER BY ID")),
+              (QStringList{QStringLiteral("8|PRODUTO 789|2.5|3.5|8.75"), QStringLiteral("8|PRODUTO 789|1|3.5|3.5")}));
+    EXPECT_EQ(t->LabelTotal->text(), QStringLiteral("R$ 12,25"));
+    EXPECT_EQ(t->LabelQtd->text(), QStringLiteral("2 itens"));
+
+    // Quantidades inválidas.
+    for (const char* q : {"0", "abc", "10000"}) {
+        t->EditCod->setText(QString::fromLatin1(q));
+        t->DefineQuantidade(t->EditCod->text());
+    }
+    EXPECT_EQ(dialogos.Avisos(),
+              (QStringList{QStringLiteral("\"0\" não é uma quantidade válida! Digite apenas números, com vírgula ou ponto "
+                                          "para casas decimais (ex.: 2 ou 2,5)."),
+                           QStringLiteral("\"abc\" não é uma quantidade válida! Digite apenas números, com vírgula ou "
+                                          "ponto para casas decimais (ex.: 2 ou 2,5)."),
+                           QStringLiteral("Quantidade muito alta! O máximo permitido é 9.999.")}));
+    // Código que não acha produto (ou acha dois) abre a busca com o texto.
+    Produto(QStringLiteral("55"), C("1"));
+    Produto(QStringLiteral("56"), C("1"), Currency(1), QStringLiteral("55"));
+    for (const char* c : {"4040", "55"}) {
+        t->EditCod->setText(QString::fromLatin1(c));
+        QTest::keyClick(t->EditCod, Qt::Key_Return);
+    }
+    EXPECT_EQ(buscasProduto, (QStringList{QStringLiteral("4040"), QStringLiteral("55")}));
+}
+
+TEST_F(MesaTelas, SemVendedorPedeUmEGuarda)
+{
+    Config->SetUltimoVendedor(0);
+    auto* t = Abre<TMesaItemView>(TTelaId::MesaItens, 3);
+    ASSERT_TRUE(t);
+    vendedorDaBusca = 0;
+    t->AdicionaItemPorCodigo(QStringLiteral("10"));
+    EXPECT_EQ(dialogos.Avisos(), QStringList{QStringLiteral("Informe o vendedor do item!")});
+    EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM MESA_ITENS")), 0);
+    vendedorDaBusca = 1;
+    t->AdicionaItemPorCodigo(QStringLiteral("10"));
+    EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM MESA_ITENS")), 1);
+    EXPECT_EQ(Config->GetUltimoVendedor(), 1);
+    EXPECT_EQ(janela->PainelStatus[3]->text(), QStringLiteral("Vendedor: GERENTE"));
+}
+
+TEST_F(MesaTelas, MudancasDoItemComAuditoria)
+{
+    IncluiMesa(2, "1", "10");
+    auto* t = AbreMesaComVendedor(2);
+    ASSERT_TRUE(t);
+    dialogos.RespondeTexto(QStringLiteral("sem cebola"));
+    QTest::keyClick(t->EditCod, 'd');
+    dialogos.RespondeValor(C("3"));
+    QTest::keyClick(t->EditCod, 'q');
+    dialogos.RespondeValor(C("12.5"));
+    QTest::keyClick(t->EditCod, 'u');
+    EXPECT_EQ(Linhas(QStringLiteral("SELECT DESCR, QTD, VALOR, TOTAL FROM MESA_ITENS")),
+              QStringList{QStringLiteral("SEM CEBOLA|3|12.5|37.5")});
+    EXPECT_EQ(Auditoria(), (QStringList{QStringLiteral("MESA_ITENS|QTD|1,0000|3,0000|Quantidade alterada - Item: SEM "
+                                                       "CEBOLA - Mesa 02"),
+                                        QStringLiteral("MESA_ITENS|VALOR|10,00|12,50|Item: SEM CEBOLA - Mesa 02")}));
+    // O mesmo vendedor não grava nem audita.
+    t->MenuTrocarVendedorClick();
+    EXPECT_EQ(Auditoria().size(), 2);
+    // Quantidade acima do máximo: nada gravado.
+    dialogos.RespondeValor(C("10000"));
+    t->btnQtdClick();
+    EXPECT_EQ(dialogos.Avisos().last(), QStringLiteral("Quantidade muito alta! O máximo permitido é 9.999."));
+    EXPECT_EQ(Auditoria().size(), 2);
+    // Exclusão pela tecla F3, com a pergunta.
+    dialogos.RespondeConfirma(true);
+    QTest::keyClick(t->EditCod, Qt::Key_F3);
+    EXPECT_EQ(dialogos.DoTipo(TTipoDialogo::Confirma).last().Texto,
+              QStringLiteral("Deseja realmente excluir o item \"SEM CEBOLA\" da mesa 02?"));
+    EXPECT_EQ(Auditoria().size(), 3);
+    EXPECT_EQ(t->BufDados->rowCount(), 0);
+    dialogos.Limpa();
+    t->btnExcluirClick(); // desabilitado sem linhas
+    EXPECT_TRUE(dialogos.Dialogos().isEmpty());
+}
+
+TEST_F(MesaTelas, MarcasTitulosEFaturamentoDeTudo)
+{
+    const int a = IncluiMesa(6, "1", "10");
+    IncluiMesa(6, "2", "5");
+    auto* t = AbreMesaComVendedor(6);
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->LabelTitulo->text(), QStringLiteral("Mesa 06 - CAIXA FECHADO: dá para lançar, não dá para faturar"));
+    QTest::keyClick(t->EditCod, 's');
+    EXPECT_EQ(t->QtdMarcados(), 2);
+    EXPECT_EQ(t->LabelTotalSelecionado->text(), QStringLiteral("R$ 20,00"));
+    EXPECT_FALSE(t->btnFaturar->isEnabled());
+    EXPECT_TRUE(t->btnImprimir->isEnabled());
+
+    // Venda em andamento no carrinho deste terminal.
+    AbreCaixa(3);
+    auto linha = NovoCaixaItem();
+    linha->GetProduto()->SetID(produto);
+    linha->GetVendedor()->SetID(1);
+    linha->SetQTD(C("1"));
+    int idCarrinho = 0;
+    ASSERT_TRUE(NovoCaixaItemModel()->DefinirModo(1).DefinirItem(linha).salvar(idCarrinho));
+    t->Atualiza(a);
+    EXPECT_EQ(t->QtdMarcados(), 2); // as marcas sobrevivem à releitura
+    EXPECT_EQ(t->LabelTitulo->text(),
+              QStringLiteral("Mesa 06 - VENDA EM ANDAMENTO NO CAIXA: feche ou limpe a venda para faturar"));
+    EXPECT_FALSE(t->btnFaturar->isEnabled());
+    auto tira = NovoCaixaItem();
+    tira->SetID(idCarrinho);
+    ASSERT_TRUE(NovoCaixaItemModel()->DefinirModo(3).DefinirItem(tira).salvar());
+    t->Atualiza();
+    EXPECT_EQ(t->LabelTitulo->text(), QStringLiteral("Mesa 06"));
+    EXPECT_TRUE(t->btnFaturar->isEnabled());
+
+    dialogos.RespondeConfirma(true);
+    QTest::keyClick(t->EditCod, 'f');
+    EXPECT_EQ(dialogos.DoTipo(TTipoDialogo::Confirma).last().Texto,
+              QStringLiteral("Deseja retirar os 2 item(ns) marcados da mesa 06 (R$ 20,00) e mandá-los para o caixa?"));
+    Processa();
+    EXPECT_EQ(janela->TelaAtual, TTelaId::Caixa);
+    EXPECT_EQ(Linhas(QStringLiteral("SELECT PDV, QTD, VALOR FROM CAIXA_ITENS ORDER BY ID")),
+              (QStringList{QStringLiteral("3|1|10"), QStringLiteral("3|2|5")}));
+    EXPECT_EQ(Auditoria().last(), QStringLiteral("MESA_ITENS|FATURADO|NÃO|SIM|2 item(ns) da mesa 06 faturados no caixa (PDV 3)"));
+}
+
+// A inclusão no carrinho falha no 2º de 3 marcados: 1 faturado, aviso, uma
+// auditoria, e o 2º e o 3º continuam na mesa.
+TEST_F(MesaTelas, FaturamentoParaNoItemQueOCarrinhoRecusa)
+{
+    AbreCaixa(3);
+    IncluiMesa(9, "1", "10");
+    // Quantidade zero só entra direto no banco: o carrinho recusa.
+    banco.Executa(QStringLiteral("INSERT INTO MESA_ITENS (MESA, PDV, ID_USUARIO, ID_VENDEDOR, ID_PRODUTO, DESCR, VALOR, "
+                                 "QTD, ATIVO, FATURADO) VALUES (9, 1, 1, 1, %1, 'ZERO', 1, 0, TRUE, FALSE)")
+                      .arg(produto));
+    IncluiMesa(9, "1", "7");
+    auto* t = AbreMesaComVendedor(9);
+    ASSERT_TRUE(t);
+    t->btnSelecionarTodosClick();
+    dialogos.RespondeConfirma(true);
+    t->btnFaturarClick();
+    EXPECT_EQ(dialogos.Avisos(),
+              (QStringList{QStringLiteral("Informe uma quantidade maior que zero!"),
+                           QStringLiteral("O faturamento parou no item 2: 1 item(ns) já foram para o caixa e o resto "
+                                          "continua na mesa. Confira o carrinho do caixa antes de tentar de novo.")}));
+    EXPECT_EQ(Linhas(QStringLiteral("SELECT DESCR FROM MESA_ITENS WHERE FATURADO = FALSE ORDER BY ID")),
+              (QStringList{QStringLiteral("ZERO"), QStringLiteral("PIZZA GRANDE")}));
+    EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM CAIXA_ITENS")), 1);
+    EXPECT_EQ(Auditoria(), QStringList{QStringLiteral("MESA_ITENS|FATURADO|NÃO|SIM|1 item(ns) da mesa 09 faturados no caixa (PDV 3)")});
+    EXPECT_EQ(t->BufDados->rowCount(), 2);
+    Processa();
+    EXPECT_EQ(janela->TelaAtual, TTelaId::MesaItens);
+}
+
+// Outro terminal faturou o 1º item depois da leitura desta tela: a linha que
+// entrou no carrinho sai de novo e nada é cobrado duas vezes.
+TEST_F(MesaTelas, ItemFechadoEmOutroTerminalNaoFicaNoCarrinho)
+{
+    AbreCaixa(3);
+    const int a = IncluiMesa(11, "1", "10");
+    IncluiMesa(11, "1", "7");
+    auto* t = AbreMesaComVendedor(11);
+    ASSERT_TRUE(t);
+    t->btnSelecionarTodosClick();
+    ASSERT_TRUE(NovoMesaItemModel()->faturar(a)); // o outro terminal
+    dialogos.RespondeConfirma(true);
+    t->btnFaturarClick();
+    EXPECT_EQ(dialogos.Avisos(),
+              QStringList{QStringLiteral("O faturamento parou no item 1: 0 item(ns) já foram para o caixa e o resto "
+                                         "continua na mesa. Confira o carrinho do caixa antes de tentar de novo.")});
+    EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM CAIXA_ITENS")), 0);
+    EXPECT_EQ(Valor(QStringLiteral("SELECT ESTOQUE FROM PRODUTOS WHERE ID = %1").arg(produto)), Currency(100));
+    EXPECT_EQ(t->BufDados->rowCount(), 1);
+}
+
+TEST_F(MesaTelas, PizzaEComanda)
+{
+    auto* t = AbreMesaComVendedor(1);
+    ASSERT_TRUE(t);
+    QTest::keyClick(t->EditCod, 'p');
+    EXPECT_EQ(dialogos.Avisos(), QStringList{QStringLiteral("O produto usado nas pizzas ainda não foi configurado!\nInforme o "
+                                                            "código dele em Configurações > Padrões > Pizza.")});
+    Config->SetPizzaCProd(QStringLiteral("10"));
+    BuscasRestaurante::DefineMontaPizza([](QWidget*, QString& d, Currency& v) {
+        d = QStringLiteral("1/2 - 12 MUSSARELA, 1/2 - 15 CALABRESA");
+        v = C("53");
+        return true;
+    });
+    t->DefineQuantidade(QStringLiteral("2"));
+    QTest::keyClick(t->EditCod, 'p');
+    EXPECT_EQ(Linhas(QStringLiteral("SELECT ID_PRODUTO, DESCR, QTD, VALOR FROM MESA_ITENS")),
+              QStringList{QStringLiteral("%1|1/2 - 12 MUSSARELA, 1/2 - 15 CALABRESA|2|53").arg(produto)});
+    // Comanda sem marca: aviso.
+    dialogos.Limpa();
+    t->btnImprimir->setEnabled(true);
+    t->btnImprimirClick();
+    EXPECT_EQ(dialogos.Avisos(), QStringList{QStringLiteral("Marque na coluna X os itens que devem sair na comanda!")});
+}
+
+} // namespace

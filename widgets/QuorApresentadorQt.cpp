@@ -1,0 +1,386 @@
+#include "widgets/QuorApresentadorQt.h"
+
+#include "widgets/view.input_doc.h"
+#include "widgets/view.input_memo.h"
+#include "widgets/view.input_texto.h"
+#include "widgets/view.input_valor.h"
+
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Textos do programa usam #13 como quebra de linha; a tela quer "\n".
+QString quebrasParaTela(QString texto)
+{
+    texto.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    texto.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return texto;
+}
+
+QWidget* janelaDona()
+{
+    if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+    return QApplication::activeWindow();
+}
+
+} // namespace
+
+// --- janelas do apresentador Qt ---------------------------------------------------
+
+namespace {
+
+class TCalendarioView : public QDialog {
+public:
+    TCalendarioView(const QString& titulo, const QDate& data, QWidget* pai)
+        : QDialog(pai)
+    {
+        setObjectName(QStringLiteral("CalendarioView"));
+        setWindowTitle(titulo);
+        Calendario = new QCalendarWidget(this);
+        Calendario->setObjectName(QStringLiteral("Calendario"));
+        Calendario->setSelectedDate(data);
+        Calendario->setGridVisible(true);
+        auto* ok = new QPushButton(QStringLiteral("OK"), this);
+        ok->setObjectName(QStringLiteral("btnOK"));
+        ok->setDefault(true);
+        auto* cancelar = new QPushButton(QStringLiteral("Cancelar"), this);
+        cancelar->setObjectName(QStringLiteral("btnCancelar"));
+        auto* botoes = new QHBoxLayout;
+        botoes->addStretch();
+        botoes->addWidget(ok);
+        botoes->addWidget(cancelar);
+        auto* arranjo = new QVBoxLayout(this);
+        arranjo->addWidget(Calendario);
+        arranjo->addLayout(botoes);
+        connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+        connect(cancelar, &QPushButton::clicked, this, &QDialog::reject);
+        connect(Calendario, &QCalendarWidget::activated, this, &QDialog::accept);
+    }
+    QCalendarWidget* Calendario = nullptr;
+};
+
+class TCalculadoraView : public QDialog {
+public:
+    TCalculadoraView(const QString& titulo, IEventosCalculadora& eventos, QWidget* pai)
+        : QDialog(pai), m_eventos(eventos), m_motor(nullptr)
+    {
+        setObjectName(QStringLiteral("CalculadoraView"));
+        setWindowTitle(titulo);
+        m_repassa.m_dono = this;
+        m_motor = TMotorCalculadora(&m_repassa);
+
+        Visor = new QLineEdit(QStringLiteral("0"), this);
+        Visor->setObjectName(QStringLiteral("Visor"));
+        Visor->setReadOnly(true);
+        Visor->setAlignment(Qt::AlignRight);
+        Visor->setFocusPolicy(Qt::NoFocus);
+        QFont f = Visor->font();
+        f.setPointSize(16);
+        Visor->setFont(f);
+
+        auto* grade = new QGridLayout;
+        const char* teclas[5][4] = {
+            {"C", "\b", "%", "/"},
+            {"7", "8", "9", "x"},
+            {"4", "5", "6", "-"},
+            {"1", "2", "3", "+"},
+            {"0", ",", "=", nullptr},
+        };
+        for (int l = 0; l < 5; ++l) {
+            for (int c = 0; c < 4; ++c) {
+                if (!teclas[l][c]) continue;
+                const QChar k = QLatin1Char(teclas[l][c][0]);
+                auto* b = new QPushButton(k == QChar(8) ? QStringLiteral("←") : QString(k), this);
+                b->setObjectName(QStringLiteral("Tecla_") + (k == QChar(8) ? QStringLiteral("BS") : QString(k)));
+                b->setFocusPolicy(Qt::NoFocus);
+                b->setMinimumSize(48, 40);
+                connect(b, &QPushButton::clicked, this, [this, k] { Tecla(k); });
+                if (k == QLatin1Char('=')) {
+                    grade->addWidget(b, l, c, 1, 2);
+                } else {
+                    grade->addWidget(b, l, c);
+                }
+            }
+        }
+        auto* arranjo = new QVBoxLayout(this);
+        arranjo->addWidget(Visor);
+        arranjo->addLayout(grade);
+        if (QScreen* tela = screen()) {
+            const QSize tam = sizeHint();
+            move(tela->availableGeometry().center() - QPoint(tam.width() / 2, tam.height() / 2));
+        }
+    }
+
+    void Tecla(QChar k)
+    {
+        m_motor.Tecla(k);
+        Visor->setText(m_motor.TextoVisor());
+    }
+
+    QLineEdit* Visor = nullptr;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        const QString t = e->text();
+        switch (e->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            Tecla(QLatin1Char('='));
+            return;
+        case Qt::Key_Backspace:
+            Tecla(QChar(8));
+            return;
+        case Qt::Key_Delete:
+            Tecla(QLatin1Char('C'));
+            return;
+        default:
+            break;
+        }
+        if (t.size() == 1) {
+            QChar k = t.at(0);
+            if (k == QLatin1Char('.')) k = QLatin1Char(',');
+            if (k == QLatin1Char('*') || k == QLatin1Char('X')) k = QLatin1Char('x');
+            if (k == QLatin1Char('c')) k = QLatin1Char('C');
+            if (QStringLiteral("0123456789,+-x/%=C").contains(k)) {
+                Tecla(k);
+                return;
+            }
+        }
+        QDialog::keyPressEvent(e);
+    }
+
+private:
+    struct TRepassa : IEventosCalculadora {
+        TCalculadoraView* m_dono = nullptr;
+        void VisorAlterado(double v) override { m_dono->m_eventos.VisorAlterado(v); }
+        void TeclaPressionada(QChar k) override { m_dono->m_eventos.TeclaPressionada(k); }
+    };
+    IEventosCalculadora& m_eventos;
+    TRepassa m_repassa;
+    TMotorCalculadora m_motor;
+};
+
+void negritoNoTitulo(QMessageBox& caixa)
+{
+    if (auto* rotulo = caixa.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
+        QFont f = rotulo->font();
+        f.setBold(true);
+        rotulo->setFont(f);
+        rotulo->setTextFormat(Qt::PlainText);
+        // O título (o local da mensagem) aparece inteiro numa linha: a caixa
+        // mede a largura com a fonte comum e quebraria ou cortaria o negrito.
+        const QFontMetrics medida(f);
+        int largura = 0;
+        for (const QString& linha : caixa.text().split(QLatin1Char('\n')))
+            largura = std::max(largura, medida.horizontalAdvance(linha));
+        rotulo->setMinimumWidth(std::min(largura + medida.averageCharWidth(), 900));
+    }
+    if (auto* corpo = caixa.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"))) {
+        corpo->setTextFormat(Qt::PlainText);
+    }
+}
+
+void montaCaixa(QMessageBox& caixa, QMessageBox::Icon icone, const QString& legenda, const QString& titulo,
+                const QString& texto)
+{
+    caixa.setObjectName(QStringLiteral("CaixaMensagem"));
+    caixa.setIcon(icone);
+    caixa.setWindowTitle(legenda);
+    caixa.setTextFormat(Qt::PlainText);
+    caixa.setText(quebrasParaTela(titulo));
+    caixa.setInformativeText(quebrasParaTela(texto));
+    negritoNoTitulo(caixa);
+}
+
+class TApresentadorQt final : public IApresentadorDialogos {
+public:
+    void Mensagem(TTipoDialogo tipo, const QString& legenda, const QString& titulo, const QString& texto) override
+    {
+        QMessageBox::Icon icone = QMessageBox::Warning;
+        if (tipo == TTipoDialogo::Erro) icone = QMessageBox::Critical;
+        if (tipo == TTipoDialogo::Sucesso) icone = QMessageBox::Information;
+        QMessageBox caixa(janelaDona());
+        montaCaixa(caixa, icone, legenda, titulo, texto);
+        QPushButton* ok = caixa.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+        ok->setObjectName(QStringLiteral("btnOK"));
+        caixa.setDefaultButton(ok);
+        caixa.setEscapeButton(ok);
+        caixa.exec();
+    }
+
+    bool Confirma(const QString& legenda, const QString& titulo, const QString& texto) override
+    {
+        QMessageBox caixa(janelaDona());
+        montaCaixa(caixa, QMessageBox::Question, legenda, titulo, texto);
+        QPushButton* sim = caixa.addButton(QStringLiteral("Sim"), QMessageBox::YesRole);
+        sim->setObjectName(QStringLiteral("btnSim"));
+        QPushButton* nao = caixa.addButton(QStringLiteral("Não"), QMessageBox::NoRole);
+        nao->setObjectName(QStringLiteral("btnNao"));
+        caixa.setDefaultButton(nao);
+        caixa.setEscapeButton(nao);
+        caixa.exec();
+        return caixa.clickedButton() == sim;
+    }
+
+    int ConfirmaOpcoes(const QString& legenda, const QString& titulo, const QString& texto, const QString& opcao1,
+                       const QString& opcao2, int padrao) override
+    {
+        QMessageBox caixa(janelaDona());
+        montaCaixa(caixa, QMessageBox::Question, legenda, titulo, texto);
+        // Mesma função para os três: o Qt mantém a ordem em que entraram.
+        QPushButton* b1 = caixa.addButton(opcao1, QMessageBox::ActionRole);
+        b1->setObjectName(QStringLiteral("btnOpcao1"));
+        QPushButton* b2 = caixa.addButton(opcao2, QMessageBox::ActionRole);
+        b2->setObjectName(QStringLiteral("btnOpcao2"));
+        QPushButton* cancelar = caixa.addButton(QStringLiteral("Cancelar"), QMessageBox::ActionRole);
+        cancelar->setObjectName(QStringLiteral("btnCancelar"));
+        caixa.setEscapeButton(cancelar);
+        caixa.setDefaultButton(padrao == 6 ? b1 : padrao == 7 ? b2 : cancelar);
+        caixa.exec();
+        if (caixa.clickedButton() == b1) return 6;
+        if (caixa.clickedButton() == b2) return 7;
+        return 2;
+    }
+
+    bool InputData(const QString& titulo, QDate& data) override
+    {
+        TCalendarioView janela(titulo, data, janelaDona());
+        if (janela.exec() != QDialog::Accepted) return false;
+        data = janela.Calendario->selectedDate();
+        return true;
+    }
+
+    bool InputTexto(const QString& titulo, QString& texto, bool obrigatorio, bool minusculo, bool senha) override
+    {
+        TInputTextoView janela(janelaDona());
+        janela.SetTitulo(titulo);
+        janela.Obrigatorio = obrigatorio;
+        janela.SetMinusculas(minusculo);
+        janela.SetSenha(senha);
+        janela.SetTexto(texto);
+        janela.exec();
+        if (!janela.Confirmado) return false;
+        texto = janela.GetTexto();
+        return true;
+    }
+
+    bool InputMemo(const QString& titulo, QString& texto, int minimo, int maximo) override
+    {
+        TInputMemoView janela(janelaDona());
+        janela.SetTitulo(titulo);
+        janela.Minimo = minimo;
+        janela.Maximo = maximo;
+        janela.SetTexto(texto);
+        janela.exec();
+        if (!janela.Confirmado) return false;
+        texto = janela.GetTexto();
+        return true;
+    }
+
+    bool InputValor(const QString& titulo, Currency& valor, int decimais) override
+    {
+        TInputValorView janela(janelaDona());
+        janela.SetTitulo(titulo);
+        janela.Decimais = decimais;
+        janela.SetValor(valor);
+        janela.exec();
+        if (!janela.Confirmado) return false;
+        valor = janela.GetValor();
+        return true;
+    }
+
+    bool InputDoc(const QString& titulo, QString& documento, bool obrigatorio, bool somenteCPF) override
+    {
+        TInputDocView janela(janelaDona());
+        janela.SetTitulo(titulo);
+        janela.Obrigatorio = obrigatorio;
+        janela.SoCPF = somenteCPF;
+        janela.SetDocumento(documento);
+        janela.exec();
+        if (!janela.Confirmado) return false;
+        documento = janela.GetDocumento();
+        return true;
+    }
+
+    bool AbreArquivo(const QString& titulo, const QString& filtro, QString& arquivo) override
+    {
+        QFileDialog dialogo(janelaDona(), titulo, QString(), ConverteFiltroArquivos(filtro));
+        dialogo.setObjectName(QStringLiteral("DialogoArquivo"));
+        dialogo.setAcceptMode(QFileDialog::AcceptOpen);
+        dialogo.setFileMode(QFileDialog::ExistingFile);
+        if (dialogo.exec() != QDialog::Accepted || dialogo.selectedFiles().isEmpty()) return false;
+        arquivo = dialogo.selectedFiles().constFirst();
+        return true;
+    }
+
+    bool SalvaArquivo(const QString& titulo, const QString& filtro, QString& arquivo) override
+    {
+        QFileDialog dialogo(janelaDona(), titulo, QString(), ConverteFiltroArquivos(filtro));
+        dialogo.setObjectName(QStringLiteral("DialogoArquivo"));
+        dialogo.setAcceptMode(QFileDialog::AcceptSave);
+        dialogo.setFileMode(QFileDialog::AnyFile);
+        if (dialogo.exec() != QDialog::Accepted || dialogo.selectedFiles().isEmpty()) return false;
+        arquivo = dialogo.selectedFiles().constFirst();
+        return true;
+    }
+
+    bool SelecionaArquivos(const QString& titulo, const QString& filtro, const QString& pastaInicial,
+                           QStringList& arquivos) override
+    {
+        QFileDialog dialogo(janelaDona(), titulo, pastaInicial, ConverteFiltroArquivos(filtro));
+        dialogo.setObjectName(QStringLiteral("DialogoArquivo"));
+        dialogo.setAcceptMode(QFileDialog::AcceptOpen);
+        dialogo.setFileMode(QFileDialog::ExistingFiles);
+        if (dialogo.exec() != QDialog::Accepted) return false;
+        arquivos = dialogo.selectedFiles();
+        return !arquivos.isEmpty();
+    }
+
+    bool SelecionaPasta(const QString& titulo, const QString& pastaInicial, QString& pasta) override
+    {
+        QFileDialog dialogo(janelaDona(), titulo, pastaInicial);
+        dialogo.setObjectName(QStringLiteral("DialogoPasta"));
+        dialogo.setFileMode(QFileDialog::Directory);
+        dialogo.setOption(QFileDialog::ShowDirsOnly, true);
+        if (dialogo.exec() != QDialog::Accepted || dialogo.selectedFiles().isEmpty()) return false;
+        pasta = dialogo.selectedFiles().constFirst();
+        return true;
+    }
+
+    void Calculadora(const QString& titulo, IEventosCalculadora& eventos) override
+    {
+        TCalculadoraView janela(titulo, eventos, janelaDona());
+        janela.exec();
+    }
+
+    void AbreLink(const QString& endereco) override
+    {
+        QDesktopServices::openUrl(QUrl::fromUserInput(endereco));
+    }
+};
+
+} // namespace
+
+std::shared_ptr<IApresentadorDialogos> NovoApresentadorQt()
+{
+    return std::make_shared<TApresentadorQt>();
+}

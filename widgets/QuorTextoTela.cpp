@@ -1,0 +1,396 @@
+// Ferramentas de tela do objeto de ferramentas: caixas de texto, combos e o
+// estilo das telas e diálogos.
+#include "widgets/QuorApresentadorQt.h"
+#include "data/QuorTools.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QScreen>
+#include <QScrollArea>
+#include <QSignalBlocker>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTextCursor>
+#include <QTextEdit>
+#include <QTreeView>
+#include <QWidget>
+
+namespace {
+
+// Maiúscula só de a-z (como a busca das listas, que ignora só a caixa de A a Z).
+QString maiusculaAscii(const QString& s)
+{
+    QString r = s;
+    for (QChar& c : r) {
+        if (c.unicode() >= u'a' && c.unicode() <= u'z') c = QChar(c.unicode() - 32);
+    }
+    return r;
+}
+
+QString normalizaBusca(IQuor& q, const QString& texto)
+{
+    return q.RemoveAcentos(q.LimpaTexto(texto, true, 0));
+}
+
+// --- estilo das telas -------------------------------------------------------
+
+const QColor CorFundoTela(0xFF, 0xBB, 0x08);   // #FFBB08
+const QColor CorFundoControle(0xF8, 0xF9, 0xFA); // #F8F9FA
+const QColor CorRotulo(0x19, 0x76, 0xD2);      // #1976D2
+
+const char* const PropMaiusculo = "balvexMaiusculo";
+const char* const PropTeclaDialogo = "balvexTeclaDialogo";
+
+void pintaFundo(QWidget* w, const QColor& cor)
+{
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::Window, cor);
+    w->setPalette(pal);
+    w->setAutoFillBackground(true);
+}
+
+// Caixa alta nas caixas de texto. A tela que precisar manter minúsculas põe a
+// propriedade "balvexMaiusculo" do controle em false depois de AplicaEstilo.
+void ligaMaiusculo(QLineEdit* e)
+{
+    const bool jaLigado = e->property(PropMaiusculo).isValid();
+    e->setProperty(PropMaiusculo, true);
+    if (jaLigado) return;
+    QObject::connect(e, &QLineEdit::textEdited, e, [e](const QString& texto) {
+        if (!e->property(PropMaiusculo).toBool()) return;
+        const QString alto = texto.toUpper();
+        if (alto == texto || alto.size() != texto.size()) return;
+        const int pos = e->cursorPosition();
+        e->setText(alto);
+        e->setCursorPosition(pos);
+    });
+}
+
+template <class Memo>
+void ligaMaiusculoMemo(Memo* m)
+{
+    const bool jaLigado = m->property(PropMaiusculo).isValid();
+    m->setProperty(PropMaiusculo, true);
+    if (jaLigado) return;
+    QObject::connect(m, &Memo::textChanged, m, [m]() {
+        if (!m->property(PropMaiusculo).toBool()) return;
+        const QString texto = m->toPlainText();
+        const QString alto = texto.toUpper();
+        if (alto == texto || alto.size() != texto.size()) return;
+        QTextCursor cursor = m->textCursor();
+        const int pos = cursor.position();
+        const QSignalBlocker bloqueio(m);
+        m->setPlainText(alto);
+        cursor = m->textCursor();
+        cursor.setPosition(pos);
+        m->setTextCursor(cursor);
+    });
+}
+
+// Teclas dos diálogos: Enter numa caixa de texto de uma linha passa ao próximo
+// controle; Esc fecha a janela. Vê as teclas antes dos controles da janela.
+class TTeclaDialogo : public QObject {
+public:
+    explicit TTeclaDialogo(QWidget* janela) : QObject(janela), m_janela(janela) {}
+
+protected:
+    bool eventFilter(QObject* alvo, QEvent* evento) override
+    {
+        if (evento->type() != QEvent::KeyPress || !m_janela) return false;
+        auto* w = qobject_cast<QWidget*>(alvo);
+        if (!w || w->window() != m_janela) return false;
+        auto* tecla = static_cast<QKeyEvent*>(evento);
+        if (tecla->key() == Qt::Key_Return || tecla->key() == Qt::Key_Enter) {
+            if (qobject_cast<QLineEdit*>(w)) {
+                proximoControle(w);
+                return true;
+            }
+            return false;
+        }
+        if (tecla->key() == Qt::Key_Escape) {
+            m_janela->close();
+            return true;
+        }
+        return false;
+    }
+
+private:
+    // Foco no próximo controle da ordem de tabulação da janela.
+    void proximoControle(QWidget* atual)
+    {
+        for (QWidget* w = atual->nextInFocusChain(); w && w != atual; w = w->nextInFocusChain()) {
+            if (w->window() == m_janela && w->isEnabled() && w->isVisible()
+                && (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && !w->focusProxy()) {
+                w->setFocus(Qt::TabFocusReason);
+                return;
+            }
+        }
+    }
+
+    QPointer<QWidget> m_janela;
+};
+
+bool ehJanelaPrincipal(const QWidget* w)
+{
+    return w->objectName() == QLatin1String("PrincipalView") || w->inherits("TPrincipalView");
+}
+
+QWidget* janelaPrincipal()
+{
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (ehJanelaPrincipal(w)) return w;
+    }
+    return nullptr;
+}
+
+void estiloJanela(QWidget* janela)
+{
+    pintaFundo(janela, CorFundoTela);
+    if (ehJanelaPrincipal(janela)) return;
+
+    const bool visivel = janela->isVisible();
+    janela->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                           | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
+                           | Qt::MSWindowsFixedSizeDialogHint);
+    if (janela->layout()) {
+        janela->layout()->setSizeConstraint(QLayout::SetFixedSize);
+    } else {
+        janela->setFixedSize(janela->size());
+    }
+    // centraliza sobre a janela principal (ou a tela, sem ela)
+    QRect base;
+    if (QWidget* principal = janelaPrincipal(); principal && principal != janela) {
+        base = principal->frameGeometry();
+    } else if (QScreen* tela = janela->screen()) {
+        base = tela->availableGeometry();
+    }
+    if (base.isValid()) {
+        const QSize tam = janela->layout() ? janela->sizeHint().expandedTo(janela->minimumSize()) : janela->size();
+        janela->move(base.center() - QPoint(tam.width() / 2, tam.height() / 2));
+    }
+    if (!janela->property(PropTeclaDialogo).toBool()) {
+        janela->setProperty(PropTeclaDialogo, true);
+        qApp->installEventFilter(new TTeclaDialogo(janela));
+    }
+    if (visivel) janela->show();
+}
+
+void estiloGrade(QAbstractItemView* grade)
+{
+    QPalette pal = grade->palette();
+    pal.setColor(QPalette::Base, CorFundoControle);
+    grade->setPalette(pal);
+    grade->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    grade->setTabKeyNavigation(true);
+    grade->setSelectionBehavior(QAbstractItemView::SelectRows);
+    if (auto* tabela = qobject_cast<QTableView*>(grade)) {
+        tabela->setShowGrid(true);
+        tabela->horizontalHeader()->setVisible(true);
+    } else if (auto* arvore = qobject_cast<QTreeView*>(grade)) {
+        arvore->setHeaderHidden(false);
+    }
+}
+
+void estiloFilhos(QWidget* pai);
+
+void estiloControle(QWidget* w)
+{
+    if (auto* combo = qobject_cast<QComboBox*>(w)) {
+        combo->setCursor(Qt::PointingHandCursor);
+        QPalette pal = combo->palette();
+        pal.setColor(QPalette::Base, CorFundoControle);
+        pal.setColor(QPalette::Button, CorFundoControle);
+        combo->setPalette(pal);
+        return;
+    }
+    if (auto* rotulo = qobject_cast<QLabel*>(w)) {
+        QFont f = rotulo->font();
+        if (rotulo->objectName() == QLatin1String("LabelTitulo")) {
+            f.setFamily(QStringLiteral("Segoe UI Semibold"));
+            f.setPointSize(12);
+        } else {
+            f.setFamily(QStringLiteral("Segoe UI"));
+        }
+        rotulo->setFont(f);
+        QPalette pal = rotulo->palette();
+        pal.setColor(QPalette::WindowText, CorRotulo);
+        rotulo->setPalette(pal);
+        return;
+    }
+    if (auto* marca = qobject_cast<QCheckBox*>(w)) {
+        marca->setFocusPolicy(Qt::ClickFocus);
+        return;
+    }
+    if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+        ligaMaiusculo(edit);
+        return;
+    }
+    if (auto* memo = qobject_cast<QPlainTextEdit*>(w)) {
+        ligaMaiusculoMemo(memo);
+        return;
+    }
+    if (auto* memo = qobject_cast<QTextEdit*>(w)) {
+        ligaMaiusculoMemo(memo);
+        return;
+    }
+    if (auto* grade = qobject_cast<QAbstractItemView*>(w)) {
+        estiloGrade(grade);
+        return;
+    }
+    // Recipientes: painéis, abas e grupos recebem o estilo nos seus filhos.
+    if (auto* abas = qobject_cast<QTabWidget*>(w)) {
+        for (int i = abas->count() - 1; i >= 0; --i) estiloFilhos(abas->widget(i));
+        return;
+    }
+    if (auto* pilha = qobject_cast<QStackedWidget*>(w)) {
+        for (int i = pilha->count() - 1; i >= 0; --i) estiloFilhos(pilha->widget(i));
+        return;
+    }
+    if (auto* rolagem = qobject_cast<QScrollArea*>(w)) {
+        if (rolagem->widget()) estiloFilhos(rolagem->widget());
+        return;
+    }
+    const QMetaObject* mo = w->metaObject();
+    if (qobject_cast<QGroupBox*>(w) || mo == &QWidget::staticMetaObject || mo == &QFrame::staticMetaObject) {
+        estiloFilhos(w);
+    }
+}
+
+void estiloFilhos(QWidget* pai)
+{
+    const QList<QWidget*> filhos = pai->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    for (qsizetype i = filhos.size() - 1; i >= 0; --i) {
+        QWidget* w = filhos.at(i);
+        if (w->isWindow()) continue; // outra janela com este pai não é controle dele
+        estiloControle(w);
+    }
+}
+
+class TFerramentasTela final : public IFerramentasTela {
+public:
+    void FocaFim(QLineEdit* edit) override
+    {
+        if (!edit) return;
+        edit->setFocus();
+        edit->deselect();
+        edit->setCursorPosition(int(edit->text().size()));
+    }
+
+    bool CampoVazio(IQuor& q, QWidget* controle) override
+    {
+        if (!controle) return true;
+        if (auto* e = qobject_cast<QLineEdit*>(controle)) return q.TextoVazio(e->text());
+        if (auto* c = qobject_cast<QComboBox*>(controle)) return q.TextoVazio(c->currentText());
+        if (auto* m = qobject_cast<QPlainTextEdit*>(controle)) return q.TextoVazio(m->toPlainText());
+        if (auto* m = qobject_cast<QTextEdit*>(controle)) return q.TextoVazio(m->toPlainText());
+        const QVariant texto = controle->property("text");
+        if (texto.isValid()) return q.TextoVazio(texto.toString());
+        return q.TextoVazio(controle->windowTitle());
+    }
+
+    bool SelecionaComboInicio(IQuor& q, QComboBox* combo, const QString& texto) override
+    {
+        if (!combo || texto.trimmed().isEmpty()) return false;
+        const QString n = normalizaBusca(q, texto);
+        if (n.isEmpty()) return false;
+        for (int i = 0; i < combo->count(); ++i) {
+            if (normalizaBusca(q, combo->itemText(i)).startsWith(n, Qt::CaseInsensitive)) {
+                combo->setCurrentIndex(i);
+                return true;
+            }
+        }
+        return false;
+    }
+
+    bool LocalizaCombo(IQuor& q, QComboBox* combo, const QString& texto) override
+    {
+        if (!combo) return false;
+        combo->setCurrentIndex(-1);
+        const QString n = normalizaBusca(q, texto);
+        if (n.isEmpty()) return false;
+
+        // 1) igual ao texto aparado, sem diferença de caixa de A a Z
+        const QString alvo = maiusculaAscii(texto.trimmed());
+        for (int i = 0; i < combo->count(); ++i) {
+            if (maiusculaAscii(combo->itemText(i)) == alvo) {
+                combo->setCurrentIndex(i);
+                return true;
+            }
+        }
+        // 2) igual depois de normalizar
+        QStringList normais;
+        normais.reserve(combo->count());
+        for (int i = 0; i < combo->count(); ++i) {
+            normais.append(normalizaBusca(q, combo->itemText(i)));
+            if (normais.last() == n) {
+                combo->setCurrentIndex(i);
+                return true;
+            }
+        }
+        // 3) um único item que comece com o texto
+        int achado = -1;
+        for (int i = 0; i < normais.size(); ++i) {
+            if (normais.at(i).startsWith(n, Qt::CaseInsensitive)) {
+                if (achado >= 0) return false; // mais de um: ambíguo
+                achado = i;
+            }
+        }
+        if (achado < 0) return false;
+        combo->setCurrentIndex(achado);
+        return true;
+    }
+
+    bool SelecionaComboID(QComboBox* combo, int id) override
+    {
+        if (!combo) return true;
+        for (int i = 0; i < combo->count(); ++i) {
+            bool ok = false;
+            const int valor = combo->itemData(i).toInt(&ok);
+            if (ok && valor == id) {
+                combo->setCurrentIndex(i);
+                return true;
+            }
+        }
+        combo->setCurrentIndex(-1);
+        return true;
+    }
+
+    int ComboID(QComboBox* combo) override
+    {
+        if (!combo) return -1;
+        const int i = combo->currentIndex();
+        if (i < 0) return -1;
+        bool ok = false;
+        const int valor = combo->itemData(i).toInt(&ok);
+        return ok ? valor : -1;
+    }
+
+    void AplicaEstilo(QWidget* tela) override
+    {
+        if (!tela) return;
+        if (tela->isWindow()) {
+            estiloJanela(tela);
+        } else {
+            pintaFundo(tela, CorFundoTela);
+        }
+        estiloFilhos(tela);
+    }
+};
+
+} // namespace
+
+std::shared_ptr<IFerramentasTela> NovaFerramentasTela()
+{
+    return std::make_shared<TFerramentasTela>();
+}

@@ -1,0 +1,92 @@
+#include "widgets/view.input_valor.h"
+
+#include "data/QuorCore.h"
+#include "data/QuorTypes.h"
+#include "widgets/libBotao.h"
+#include "widgets/view.padrao.h"
+
+#include <QLabel>
+#include <QLineEdit>
+
+namespace {
+
+std::optional<Currency> leValor(const QString& texto)
+{
+    return Currency::DeTexto(texto, QLatin1Char(','));
+}
+
+} // namespace
+
+TInputValorView::TInputValorView(QWidget* pai)
+    : QDialog(pai)
+{
+    setObjectName(QStringLiteral("InputValorView"));
+    setWindowTitle(QStringLiteral("Digite um valor"));
+    resize(127, 114);
+
+    LabelValor = new QLabel(QStringLiteral("Valor"), this);
+    LabelValor->setObjectName(QStringLiteral("LabelValor"));
+    LabelValor->setGeometry(4, 4, 119, 20);
+
+    EditValor = new QLineEdit(this);
+    EditValor->setObjectName(QStringLiteral("EditValor"));
+    EditValor->setGeometry(4, 26, 119, 34);
+    QFont fonte = EditValor->font();
+    fonte.setPixelSize(16);
+    EditValor->setFont(fonte);
+
+    btnOK = new TBotao(this);
+    btnOK->setObjectName(QStringLiteral("btnOK"));
+    btnOK->SetCaption(QStringLiteral("OK"));
+    btnOK->setGeometry(4, 72, 119, 34);
+    btnOK->SetImages(ImagensBotoes24());
+    btnOK->SetImageIndex(0);
+    btnOK->SetTextoAguarde(QStringLiteral("Aguarde..."));
+    btnOK->OnClick = [this] { btnOKClick(); };
+
+    LigaTecla(EditValor, [this](QObject* s, QChar& t) { EditValorKeyPress(s, t); });
+    LigaSaida(EditValor, [this](QObject* s) { EditValorExit(s); });
+
+    Confirmado = false;
+    Decimais = 2;
+    if (Tools) Tools->AplicaEstilo(this);
+    EditValor->setText(QStringLiteral("0,00"));
+}
+
+void TInputValorView::SetTitulo(const QString& texto)
+{
+    setWindowTitle(texto);
+    LabelValor->setText(texto);
+}
+
+Currency TInputValorView::GetValor() const
+{
+    return leValor(EditValor->text()).value_or(Currency());
+}
+
+void TInputValorView::SetValor(Currency valor)
+{
+    EditValor->setText(valor.ParaTextoBR(Decimais, false));
+}
+
+void TInputValorView::EditValorKeyPress(QObject*, QChar& tecla)
+{
+    tecla = Tools->FiltraTeclaValor(tecla);
+}
+
+void TInputValorView::EditValorExit(QObject*)
+{
+    EditValor->setText(Tools->FormataValorTexto(EditValor->text(), Decimais, false));
+}
+
+void TInputValorView::btnOKClick()
+{
+    const Currency v = leValor(EditValor->text()).value_or(Currency(-1));
+    if (v <= Currency(0)) {
+        Tools->Aviso(Local(QStringLiteral("TInputValorView"), QStringLiteral("btnOKClick"), __LINE__),
+                     QStringLiteral("Informe um valor maior que zero!"));
+        return;
+    }
+    Confirmado = true;
+    accept();
+}
