@@ -3,8 +3,7 @@
 // usar quem. As pastas de serviço comum (app, data, platform e os motores
 // fiscais) ficam de fora: por elas manda a conferência das camadas.
 //
-// Nenhuma inclusão corre contra a tabela, com uma ressalva nomeada: os dois
-// cabeçalhos de uso geral que ainda moram em pos/ (ver CabecalhosDeSaida).
+// Nenhuma inclusão corre contra a tabela.
 #include "tests/support/PastaTemporaria.h"
 
 #include <QDir>
@@ -55,19 +54,6 @@ const QHash<QString, QSet<QString>>& SubsistemasPermitidos()
     return permitidos;
 }
 
-// Os ajudantes de tela e de valor de uso geral (grade, botão, texto de
-// dinheiro, desfazer) ainda moram em pos/ e são incluídos por telas de outros
-// subsistemas; a reorganização das pastas os tira de lá. Até lá, incluir um
-// deles não conta como usar o caixa. Saído o arquivo, a entrada sai daqui.
-const QSet<QString>& CabecalhosDeSaida()
-{
-    static const QSet<QString> cabecalhos = {
-        QStringLiteral("pos/model.pos_comum.h"),
-        QStringLiteral("widgets/view.vendas_comum.h"),
-    };
-    return cabecalhos;
-}
-
 QString PastaDe(const QString& arquivo)
 {
     return QFileInfo(arquivo).path();
@@ -91,7 +77,6 @@ QMap<QString, int> ArestasContraATabela(const QString& raiz, const QStringList& 
         const QString texto = QString::fromUtf8(fonte.readAll());
         for (auto it = inclusao.globalMatch(texto); it.hasNext();) {
             const QString alvo = it.next().captured(1).trimmed();
-            if (CabecalhosDeSaida().contains(alvo)) continue;
             const QString destino = SubsistemaDe(alvo);
             if (destino.isEmpty() || destino == origem || SubsistemasPermitidos().value(origem).contains(destino))
                 continue;
@@ -159,10 +144,6 @@ TEST(Subsistemas, NenhumaArestaNovaContraATabela)
            "cadastros e a emissão; as compras, os cadastros e a emissão; a ponte, a emissão, os cadastros e as "
            "compras; nenhum subsistema inclui a ponte):\n"
         << qPrintable(novas.join(QLatin1Char('\n')));
-    // Cabeçalho que já saiu de pos/: a entrada pode sair da lista.
-    for (const QString& c : CabecalhosDeSaida())
-        if (!QFileInfo::exists(PastaFontes() + QLatin1Char('/') + c))
-            std::printf("[ info ] \"%s\" já saiu de pos/: tire-o de CabecalhosDeSaida\n", qPrintable(c));
 }
 
 // Numa cópia do programa, uma inclusão contra a tabela faz a conferência
