@@ -1,6 +1,5 @@
 // A biblioteca das telas se apresenta ao carregar: o apresentador Qt passa a
-// ser o apresentador padrão dos diálogos e as ferramentas de tela ficam à
-// disposição do objeto de ferramentas. O programa e os testes ligam esta
+// ser o apresentador padrão dos diálogos. O programa e os testes ligam esta
 // biblioteca inteira, então o registro roda antes de main.
 #include "widgets/QuorApresentadorQt.h"
 #include "fiscal/printouts/DFeReportFortes.h"
@@ -14,7 +13,6 @@ struct TRegistroTela {
     TRegistroTela()
     {
         DefineApresentadorPadrao(&NovoApresentadorQt);
-        DefineFerramentasTela(NovaFerramentasTela());
         TDFeReportFortes::VisualizadorImpressao = [](const TRelatorioPreparado& r) { VisualizaRelatorio(r, QApplication::activeWindow()); };
     }
 };

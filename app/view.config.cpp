@@ -264,12 +264,12 @@ void TConfigView::CarregaEmissor()
     EditBairro->setText(Config->GetBairro());
     EditComplemento->setText(Config->GetComplemento());
     EditCEP->setText(Config->GetCEP() > 0 ? Tools->FormataCEP(Config->GetCEP()) : QString());
-    Tools->LocalizaCombo(ComboBoxUF, Config->GetUF());
+    LocalizaCombo(ComboBoxUF, Config->GetUF());
     CarregaMunicipios();
-    Tools->LocalizaCombo(ComboBoxMunicipio, Config->GetMunicipios());
+    LocalizaCombo(ComboBoxMunicipio, Config->GetMunicipios());
     ComboBoxMunicipioExit();
-    Tools->SelecionaComboID(ComboBoxIndIEDest, Config->GetIndIEDest());
-    Tools->SelecionaComboID(ComboBoxRegime, Config->GetRegime());
+    SelecionaComboID(ComboBoxIndIEDest, Config->GetIndIEDest());
+    SelecionaComboID(ComboBoxRegime, Config->GetRegime());
     EditTel01->setText(Tools->FormataFone(Config->GetTelefone()));
     EditEmail->setText(Config->GetEmail());
 }
@@ -332,7 +332,7 @@ void TConfigView::EditIEExit()
     }
     auto semIE = [this] {
         const QString doc = Tools->LimpaDoc(EditCNPJ->text());
-        Tools->SelecionaComboID(ComboBoxIndIEDest, !doc.isEmpty() && Dox->ValidaCNPJCPF(doc, false) ? 2 : 9);
+        SelecionaComboID(ComboBoxIndIEDest, !doc.isEmpty() && Dox->ValidaCNPJCPF(doc, false) ? 2 : 9);
     };
     if (ie.isEmpty()) {
         DefineCorFundo(EditIE, QColor());
@@ -342,12 +342,12 @@ void TConfigView::EditIEExit()
     if (ie == QLatin1String("ISENTO")) {
         EditIE->setText(ie);
         DefineCorFundo(EditIE, CorCampoValido);
-        Tools->SelecionaComboID(ComboBoxIndIEDest, 2);
+        SelecionaComboID(ComboBoxIndIEDest, 2);
         return;
     }
     if (Dox->ValidaIE(uf, ie)) {
         DefineCorFundo(EditIE, CorCampoValido);
-        Tools->SelecionaComboID(ComboBoxIndIEDest, 1);
+        SelecionaComboID(ComboBoxIndIEDest, 1);
     } else {
         DefineCorFundo(EditIE, CorCampoInvalido);
         semIE();
@@ -392,7 +392,7 @@ void TConfigView::ComboBoxUFExit()
 
 void TConfigView::ComboBoxMunicipioExit()
 {
-    const int codigo = ComboBoxMunicipio->currentIndex() >= 0 ? Tools->ComboID(ComboBoxMunicipio) : 0;
+    const int codigo = ComboBoxMunicipio->currentIndex() >= 0 ? ComboID(ComboBoxMunicipio) : 0;
     LabelCodMunicValor->setText(QString::number(codigo));
 }
 
@@ -417,14 +417,14 @@ void TConfigView::btnBuscaCNPJClick()
     PoeSeVeio(EditBairro, d.Bairro);
     if (d.CEP > 0) EditCEP->setText(Tools->FormataCEP(d.CEP));
     if (!d.UF.trimmed().isEmpty()) {
-        Tools->LocalizaCombo(ComboBoxUF, d.UF);
+        LocalizaCombo(ComboBoxUF, d.UF);
         CarregaMunicipios();
-        Tools->LocalizaCombo(ComboBoxMunicipio, d.Municipio);
+        LocalizaCombo(ComboBoxMunicipio, d.Municipio);
         ComboBoxMunicipioExit();
     }
     if (!d.Telefone.trimmed().isEmpty()) EditTel01->setText(Tools->FormataFone(d.Telefone));
     PoeSeVeio(EditEmail, d.Email);
-    if (d.CRT >= 1 && d.CRT <= 4) Tools->SelecionaComboID(ComboBoxRegime, d.CRT);
+    if (d.CRT >= 1 && d.CRT <= 4) SelecionaComboID(ComboBoxRegime, d.CRT);
     EditIEExit();
 }
 
@@ -435,10 +435,10 @@ void TConfigView::btnBuscaCepClick()
     PoeSeVeio(EditLogradouro, d.Logradouro);
     PoeSeVeio(EditBairro, d.Bairro);
     if (!d.UF.trimmed().isEmpty()) {
-        Tools->LocalizaCombo(ComboBoxUF, d.UF);
+        LocalizaCombo(ComboBoxUF, d.UF);
         CarregaMunicipios();
     }
-    if (!d.Municipio.trimmed().isEmpty()) Tools->LocalizaCombo(ComboBoxMunicipio, d.Municipio);
+    if (!d.Municipio.trimmed().isEmpty()) LocalizaCombo(ComboBoxMunicipio, d.Municipio);
     ComboBoxMunicipioExit();
     EditIEExit();
 }
@@ -451,10 +451,10 @@ void TConfigView::btnBuscaCEPLogrClick()
     PoeSeVeio(EditLogradouro, d.Logradouro);
     PoeSeVeio(EditBairro, d.Bairro);
     if (!d.UF.trimmed().isEmpty()) {
-        Tools->LocalizaCombo(ComboBoxUF, d.UF);
+        LocalizaCombo(ComboBoxUF, d.UF);
         CarregaMunicipios();
     }
-    if (!d.Municipio.trimmed().isEmpty()) Tools->LocalizaCombo(ComboBoxMunicipio, d.Municipio);
+    if (!d.Municipio.trimmed().isEmpty()) LocalizaCombo(ComboBoxMunicipio, d.Municipio);
     ComboBoxMunicipioExit();
     if (d.CEP > 0) EditCEP->setText(Tools->FormataCEP(d.CEP));
     EditIEExit();
@@ -465,7 +465,7 @@ void TConfigView::btnSalvarEmissorClick()
     Config->SetCNPJ(EditCNPJ->text());
     Config->SetCPF(EditCPF->text());
     Config->SetIE(EditIE->text());
-    Config->SetIndIEDest(Tools->ComboID(ComboBoxIndIEDest));
+    Config->SetIndIEDest(ComboID(ComboBoxIndIEDest));
     Config->SetRazao(EditRazao->text());
     Config->SetFantasia(EditFantasia->text());
     Config->SetLogradouro(EditLogradouro->text());
@@ -475,10 +475,10 @@ void TConfigView::btnSalvarEmissorClick()
     Config->SetCEP(Tools->SoNumerosInt(EditCEP->text()));
     Config->SetUF(ComboBoxUF->currentText());
     Config->SetMunicipios(ComboBoxMunicipio->currentText());
-    Config->SetCodMunic(ComboBoxMunicipio->currentIndex() >= 0 ? Tools->ComboID(ComboBoxMunicipio) : 0);
+    Config->SetCodMunic(ComboBoxMunicipio->currentIndex() >= 0 ? ComboID(ComboBoxMunicipio) : 0);
     Config->SetTelefone(EditTel01->text());
     Config->SetEmail(EditEmail->text());
-    Config->SetRegime(Tools->ComboID(ComboBoxRegime));
+    Config->SetRegime(ComboID(ComboBoxRegime));
     if (PrincipalView) PrincipalView->AtualizaTitulo();
     Tools->Sucesso(QStringLiteral("Dados do emissor salvos com sucesso!"));
 }

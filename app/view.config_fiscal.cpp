@@ -372,7 +372,7 @@ void TConfigView::SalvaFiscal()
     Config->SetNFCupomMargCima(Inteiro(EditMargCima->text(), 3));
     Config->SetNFCupomMargDir(Inteiro(EditMargemDireitaNFC->text(), 3));
     Config->SetNFCupomMargBaixo(Inteiro(EditMargemBaixo->text(), 3));
-    Config->SetContabilidadeID(std::max(0, Tools->ComboID(ComboBoxContabilidades)));
+    Config->SetContabilidadeID(std::max(0, ComboID(ComboBoxContabilidades)));
     Config->SetContabilidadeEmail(EditEmailContabilidade->text().trimmed());
     // 5.
     CarregaFiscal();
@@ -538,7 +538,7 @@ void TConfigView::ComboBoxContabilidadesChange()
 {
     QString email;
     TQuorDB db;
-    db.EmailContabilidade(std::max(0, Tools->ComboID(ComboBoxContabilidades)), email);
+    db.EmailContabilidade(std::max(0, ComboID(ComboBoxContabilidades)), email);
     EditEmailContabilidade->setText(email);
 }
 

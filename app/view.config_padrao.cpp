@@ -348,7 +348,7 @@ void TConfigView::CarregaImpressao()
 {
     ComboBoxImpressora->clear();
     ComboBoxImpressora->addItems(Dox->CarregaComboImpressoras());
-    Tools->LocalizaCombo(ComboBoxImpressora, Config->GetTermicaImpressora());
+    LocalizaCombo(ComboBoxImpressora, Config->GetTermicaImpressora());
     SpinEditColunas->setValue(Config->GetTermicaColunas());
     SpinEditLnInicio->setValue(Config->GetTermicaLinhasInicio());
     SpinEditLnFim->setValue(Config->GetTermicaLinhasFim());

@@ -126,7 +126,7 @@ void TLoginView::Iniciar()
     MascaraSenha(EditSenha);
     ComboBoxUsuario->clear();
     PoeNoCombo(ComboBoxUsuario, NovoUsuarioModel()->listaUsuarios());
-    if (!Tools->LocalizaCombo(ComboBoxUsuario, Config->GetUsuarioNome()) && ComboBoxUsuario->count() > 0)
+    if (!LocalizaCombo(ComboBoxUsuario, Config->GetUsuarioNome()) && ComboBoxUsuario->count() > 0)
         ComboBoxUsuario->setCurrentIndex(0);
     ComboBoxUsuario->setFocus();
 }
@@ -145,7 +145,7 @@ void TLoginView::btnEntrarClick()
         DefineCorFundo(EditSenha, CorCampoInvalido);
         return;
     }
-    const int id = usuario->GetID() > 0 ? usuario->GetID() : Tools->ComboID(ComboBoxUsuario);
+    const int id = usuario->GetID() > 0 ? usuario->GetID() : ComboID(ComboBoxUsuario);
 
     QString novaSenha;
     if (modelo->PrecisaTrocarSenha() && !PedeNovaSenha(usuario->GetSENHA(), novaSenha)) return;

@@ -628,7 +628,7 @@ void TPrincipalView::FormCreate(bool iniciaCarregamento)
         IniciaThread(0, &TPrincipalView::TerminaCarregando);
     }
     // 9.
-    Tools->AplicaEstilo(this);
+    AplicaEstilo(this);
 }
 
 void TPrincipalView::IniciaThread(int modo, void (TPrincipalView::*aoTerminar)(TInicioThread*))

@@ -3,6 +3,7 @@
 #include "data/QuorConfig.h"
 #include "data/QuorCore.h"
 #include "widgets/libBotao.h"
+#include "widgets/QuorTextoTela.h"
 #include "data/QuorApi.h"
 
 #include <QApplication>
@@ -121,7 +122,7 @@ QString TSobreView::EnderecoSite()
 
 void TSobreView::FormCreate()
 {
-    if (Tools) Tools->AplicaEstilo(this);
+    AplicaEstilo(this);
     Verificado = false;
     Atualizou = false;
     LabelVersaoDisponivel->hide();

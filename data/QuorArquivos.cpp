@@ -668,25 +668,3 @@ TQuor::TQuor()
 }
 
 TQuor::~TQuor() = default;
-
-// --- ferramentas de tela ----------------------------------------------------
-
-namespace {
-
-std::shared_ptr<IFerramentasTela>& FerramentasTelaRegistradas()
-{
-    static std::shared_ptr<IFerramentasTela> ferramentas;
-    return ferramentas;
-}
-
-} // namespace
-
-IFerramentasTela* FerramentasTela()
-{
-    return FerramentasTelaRegistradas().get();
-}
-
-void DefineFerramentasTela(std::shared_ptr<IFerramentasTela> ferramentas)
-{
-    FerramentasTelaRegistradas() = std::move(ferramentas);
-}

@@ -38,7 +38,6 @@
 #include <vector>
 
 class IQuorProgresso;
-class QComboBox;
 struct TAcessoBanco;
 namespace Firebird {
 class IAttachment;

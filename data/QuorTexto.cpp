@@ -316,17 +316,6 @@ Currency celulaParaCurrency(const QVariant& v)
 
 // --- limpeza de textos ------------------------------------------------------
 
-void TQuor::FocaFim(QLineEdit* edit)
-{
-    if (auto* tela = FerramentasTela()) tela->FocaFim(edit);
-}
-
-bool TQuor::CampoVazio(QWidget* controle)
-{
-    auto* tela = FerramentasTela();
-    return tela ? tela->CampoVazio(*this, controle) : true;
-}
-
 bool TQuor::TextoVazio(const QString& texto)
 {
     for (QChar c : texto) {
@@ -345,30 +334,6 @@ QDateTime TQuor::UltimoDiaMes(const QDate& data)
 {
     if (!data.isValid()) return {};
     return QDateTime(QDate(data.year(), data.month(), data.daysInMonth()), QTime(23, 59, 59, 999));
-}
-
-bool TQuor::SelecionaComboInicio(QComboBox* combo, const QString& texto)
-{
-    auto* tela = FerramentasTela();
-    return tela && tela->SelecionaComboInicio(*this, combo, texto);
-}
-
-bool TQuor::LocalizaCombo(QComboBox* combo, const QString& texto)
-{
-    auto* tela = FerramentasTela();
-    return tela && tela->LocalizaCombo(*this, combo, texto);
-}
-
-bool TQuor::SelecionaComboID(QComboBox* combo, int id)
-{
-    auto* tela = FerramentasTela();
-    return tela ? tela->SelecionaComboID(combo, id) : true;
-}
-
-int TQuor::ComboID(QComboBox* combo)
-{
-    auto* tela = FerramentasTela();
-    return tela ? tela->ComboID(combo) : -1;
 }
 
 QString TQuor::VersaoSistema()
@@ -646,11 +611,6 @@ QString TQuor::FormataInteiro(int valor)
 QString TQuor::FormataInteiroTexto(const QString& texto)
 {
     return FormataInteiro(SoNumerosInt(texto));
-}
-
-void TQuor::AplicaEstilo(QWidget* tela)
-{
-    if (auto* ferramentas = FerramentasTela()) ferramentas->AplicaEstilo(tela);
 }
 
 // --- leitura de datas, horas e valores --------------------------------------

@@ -7,8 +7,8 @@
 //   QuorTexto.cpp      texto, número e data
 //   QuorArquivos.cpp   construtor, zip, SHA-1, Codifica/Decodifica, senha de suporte
 //   QuorDiagnostico.cpp diagnóstico de conexão
-// As operações sobre controles da tela (campos, combos, estilo) passam às
-// ferramentas de tela, que a biblioteca das telas registra (QuorTextoTela.cpp).
+// As operações sobre controles da tela (campos, combos, estilo) são das
+// telas: widgets/QuorTextoTela.h.
 #include "data/QuorProgresso.h"
 #include "platform/Currency.h"
 
@@ -20,9 +20,6 @@
 #include <memory>
 
 class QAbstractItemModel;
-class QComboBox;
-class QLineEdit;
-class QWidget;
 
 class IQuor {
 public:
@@ -50,20 +47,14 @@ public:
                              std::shared_ptr<IQuorProgresso> progresso) = 0;
     virtual bool Compacta(const QStringList& arquivos, const QString& arquivo,
                           std::shared_ptr<IQuorProgresso> progresso) = 0;
-    virtual void FocaFim(QLineEdit* edit) = 0;
     virtual QString Codifica(const QString& texto) = 0;
     virtual QString Decodifica(const QString& texto) = 0;
     virtual QString Sha1Texto(const QString& texto) = 0;
     virtual QString ExtraiSha1(const QString& arquivo) = 0;
-    virtual bool CampoVazio(QWidget* controle) = 0;
     virtual bool TextoVazio(const QString& texto) = 0;
     virtual QDate PrimeiroDiaMes(const QDate& data) = 0;
     virtual QDateTime UltimoDiaMes(const QDate& data) = 0;
     virtual bool SalvaArquivo(const QString& titulo, const QString& filtro, QString& arquivo) = 0;
-    virtual bool SelecionaComboInicio(QComboBox* combo, const QString& texto) = 0;
-    virtual bool LocalizaCombo(QComboBox* combo, const QString& texto) = 0;
-    virtual bool SelecionaComboID(QComboBox* combo, int id) = 0;
-    virtual int ComboID(QComboBox* combo) = 0;
     virtual QString VersaoSistema() = 0;
     virtual int SoNumerosInt(const QString& texto) = 0;
     virtual QString BoolParaTexto(bool valor) = 0;
@@ -87,7 +78,6 @@ public:
     virtual QString FormataValorTexto(const QString& texto, int decimais, bool milhar) = 0;
     virtual QString FormataInteiro(int valor) = 0;
     virtual QString FormataInteiroTexto(const QString& texto) = 0;
-    virtual void AplicaEstilo(QWidget* tela) = 0;
     virtual QDate TextoParaData(const QString& texto) = 0;
     virtual QTime TextoParaHora(const QString& texto) = 0;
     virtual QDateTime TextoParaDataHora(const QString& texto) = 0;
@@ -98,25 +88,6 @@ public:
     virtual QString GetClipBoard() = 0;
     virtual void SetClipBoard(const QString& texto) = 0;
 };
-
-// Operações do objeto de ferramentas sobre controles da tela. A biblioteca das
-// telas as implementa e registra ao carregar; sem ela não há controles, e as
-// operações de TQuor não fazem nada (campo vazio, combo sem seleção).
-class IFerramentasTela {
-public:
-    virtual ~IFerramentasTela() = default;
-    virtual void FocaFim(QLineEdit* edit) = 0;
-    virtual bool CampoVazio(IQuor& ferramentas, QWidget* controle) = 0;
-    virtual bool SelecionaComboInicio(IQuor& ferramentas, QComboBox* combo, const QString& texto) = 0;
-    virtual bool LocalizaCombo(IQuor& ferramentas, QComboBox* combo, const QString& texto) = 0;
-    virtual bool SelecionaComboID(QComboBox* combo, int id) = 0;
-    virtual int ComboID(QComboBox* combo) = 0;
-    virtual void AplicaEstilo(QWidget* tela) = 0;
-};
-
-// Ferramentas de tela registradas (nulo sem a biblioteca das telas).
-IFerramentasTela* FerramentasTela();
-void DefineFerramentasTela(std::shared_ptr<IFerramentasTela> ferramentas);
 
 class TQuor final : public IQuor {
 public:
@@ -145,20 +116,14 @@ public:
                      std::shared_ptr<IQuorProgresso> progresso) override;
     bool Compacta(const QStringList& arquivos, const QString& arquivo,
                   std::shared_ptr<IQuorProgresso> progresso) override;
-    void FocaFim(QLineEdit* edit) override;
     QString Codifica(const QString& texto) override;
     QString Decodifica(const QString& texto) override;
     QString Sha1Texto(const QString& texto) override;
     QString ExtraiSha1(const QString& arquivo) override;
-    bool CampoVazio(QWidget* controle) override;
     bool TextoVazio(const QString& texto) override;
     QDate PrimeiroDiaMes(const QDate& data) override;
     QDateTime UltimoDiaMes(const QDate& data) override;
     bool SalvaArquivo(const QString& titulo, const QString& filtro, QString& arquivo) override;
-    bool SelecionaComboInicio(QComboBox* combo, const QString& texto) override;
-    bool LocalizaCombo(QComboBox* combo, const QString& texto) override;
-    bool SelecionaComboID(QComboBox* combo, int id) override;
-    int ComboID(QComboBox* combo) override;
     QString VersaoSistema() override;
     int SoNumerosInt(const QString& texto) override;
     QString BoolParaTexto(bool valor) override;
@@ -182,7 +147,6 @@ public:
     QString FormataValorTexto(const QString& texto, int decimais, bool milhar) override;
     QString FormataInteiro(int valor) override;
     QString FormataInteiroTexto(const QString& texto) override;
-    void AplicaEstilo(QWidget* tela) override;
     QDate TextoParaData(const QString& texto) override;
     QTime TextoParaHora(const QString& texto) override;
     QDateTime TextoParaDataHora(const QString& texto) override;

@@ -40,7 +40,7 @@ void AplicaFiltroProduto(const TFiltroProduto& filtro, QComboBox* grupo, QComboB
                          QButtonGroup* estoque)
 {
     auto seleciona = [](QComboBox* combo, int id) {
-        Tools->SelecionaComboID(combo, id);
+        SelecionaComboID(combo, id);
         if (combo->currentIndex() < 0 && combo->count() > 0) combo->setCurrentIndex(0);
     };
     seleciona(grupo, filtro.Grupo);
@@ -59,9 +59,9 @@ int SituacaoEstoque(const QButtonGroup* estoque)
 TFiltroProduto LeFiltroProduto(QComboBox* grupo, QComboBox* ordem, QComboBox* direcao, QButtonGroup* estoque)
 {
     TFiltroProduto f;
-    f.Grupo = Tools->ComboID(grupo);
-    f.OrdenarPor = Tools->ComboID(ordem);
-    f.Ordem = Tools->ComboID(direcao);
+    f.Grupo = ComboID(grupo);
+    f.OrdenarPor = ComboID(ordem);
+    f.Ordem = ComboID(direcao);
     f.Estoque = SituacaoEstoque(estoque);
     return f;
 }

@@ -86,7 +86,7 @@ TAjusteTribInterView::TAjusteTribInterView(QWidget* pai)
     btnAdicionar->OnClick = [this] { btnAdicionarClick(); };
     btnExcluir->OnClick = [this] { btnExcluirClick(); };
 
-    if (Tools) Tools->AplicaEstilo(this);
+    AplicaEstilo(this);
     resize(1100, 560);
 
     auto c = NovoFiscalController();
@@ -156,9 +156,9 @@ void TAjusteTribInterView::LinhaAtualMudou()
 {
     const QModelIndex i = DBGridDados->currentIndex();
     if (BufDados->rowCount() == 0 || !i.isValid()) return;
-    Tools->SelecionaComboID(ComboBoxInterno, ValorGrade(*BufDados, i.row(), QStringLiteral("ID_TRIB_INTERNO")).toInt());
-    Tools->SelecionaComboID(ComboBoxFinal, ValorGrade(*BufDados, i.row(), QStringLiteral("ID_TRIB_FINAL")).toInt());
-    Tools->SelecionaComboID(ComboBoxRevenda, ValorGrade(*BufDados, i.row(), QStringLiteral("ID_TRIB_REVENDA")).toInt());
+    SelecionaComboID(ComboBoxInterno, ValorGrade(*BufDados, i.row(), QStringLiteral("ID_TRIB_INTERNO")).toInt());
+    SelecionaComboID(ComboBoxFinal, ValorGrade(*BufDados, i.row(), QStringLiteral("ID_TRIB_FINAL")).toInt());
+    SelecionaComboID(ComboBoxRevenda, ValorGrade(*BufDados, i.row(), QStringLiteral("ID_TRIB_REVENDA")).toInt());
 }
 
 void TAjusteTribInterView::resizeEvent(QResizeEvent* evento)
@@ -174,9 +174,9 @@ void TAjusteTribInterView::resizeEvent(QResizeEvent* evento)
 
 void TAjusteTribInterView::btnAdicionarClick()
 {
-    const int interno = Tools->ComboID(ComboBoxInterno);
-    const int final = Tools->ComboID(ComboBoxFinal);
-    const int revenda = Tools->ComboID(ComboBoxRevenda);
+    const int interno = ComboID(ComboBoxInterno);
+    const int final = ComboID(ComboBoxFinal);
+    const int revenda = ComboID(ComboBoxRevenda);
     auto aviso = [](int linha, const QString& texto, QComboBox* foco) {
         Tools->Aviso(Local(ClasseAjusteTribInterView, QStringLiteral("btnAdicionarClick"), linha), texto);
         foco->setFocus();

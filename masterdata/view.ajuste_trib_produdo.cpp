@@ -114,7 +114,7 @@ TAjusteTribProdView::TAjusteTribProdView(QWidget* pai)
         return busca.CodigoSelecionado;
     };
 
-    if (Tools) Tools->AplicaEstilo(this);
+    AplicaEstilo(this);
     resize(1100, 600);
     PoeNoCombo(ComboBoxTrib, NovoFiscalController()->CarregaComboBoxTributacoes());
     AtualizaTitulo();
@@ -174,7 +174,7 @@ void TAjusteTribProdView::btnFiltrarNCMCESTClick()
 
 void TAjusteTribProdView::btnFiltrarTribClick()
 {
-    const int id = Tools->ComboID(ComboBoxTrib);
+    const int id = ComboID(ComboBoxTrib);
     if (id <= 0) {
         Tools->Aviso(Local(ClasseAjusteTribProdView, QStringLiteral("btnFiltrarTribClick"), __LINE__),
                      QStringLiteral("Selecione a tributação que você quer procurar!"));
@@ -245,7 +245,7 @@ void TAjusteTribProdView::btnAtribuirClick()
                      QStringLiteral("Filtre os produtos antes de atribuir a tributação!"));
         return;
     }
-    const int regra = Tools->ComboID(ComboBoxTrib);
+    const int regra = ComboID(ComboBoxTrib);
     if (regra <= 0) {
         Tools->Aviso(Local(ClasseAjusteTribProdView, QStringLiteral("btnAtribuirClick"), __LINE__),
                      QStringLiteral("Selecione a tributação que será atribuída aos produtos!"));

@@ -2,6 +2,7 @@
 
 #include "data/QuorCore.h"
 #include "widgets/libBotao.h"
+#include "widgets/QuorTextoTela.h"
 #include "masterdata/view.grade_titulos.h"
 
 #include <QApplication>
@@ -59,7 +60,7 @@ TBuscaBaseView::TBuscaBaseView(QWidget* pai, const QString& nome, const QString&
     TimerBusca->setInterval(300);
     TimerBusca->stop();
 
-    if (Tools) Tools->AplicaEstilo(this);
+    AplicaEstilo(this);
 
     btnSelecionar->OnClick = [this] { btnSelecionarClick(); };
     connect(DBGridDados, &QTableView::doubleClicked, this, [this] { btnSelecionarClick(); });

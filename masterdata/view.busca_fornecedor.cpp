@@ -2,6 +2,7 @@
 
 #include "data/QuorCore.h"
 #include "widgets/libBotao.h"
+#include "widgets/QuorTextoTela.h"
 #include "masterdata/model.fornecedor.h"
 
 #include <QApplication>
@@ -89,7 +90,7 @@ void TBuscaFornecedorView::FormCreate()
     TimerBusca->setSingleShot(false);
     TimerBusca->stop();
 
-    if (Tools) Tools->AplicaEstilo(this);
+    AplicaEstilo(this);
     resize(1043, 500);
 
     btnSelecionar->OnClick = [this] { btnSelecionarClick(); };

@@ -125,7 +125,7 @@ void TBuscaProdutoView::FormCreate()
     TimerBusca->setInterval(300);
     TimerBusca->setSingleShot(true);
 
-    if (Tools) Tools->AplicaEstilo(this);
+    AplicaEstilo(this);
     resize(693, 460);
 
     // Grupos ("TODOS" primeiro), colunas de ordem e direção.
@@ -182,14 +182,14 @@ void TBuscaProdutoView::Busca()
     }
     auto filtro = NovoProduto();
     auto grupo = NovoProdutoGrupo();
-    grupo->SetID(Tools->ComboID(ComboBoxGrupo) < 0 ? 0 : Tools->ComboID(ComboBoxGrupo));
+    grupo->SetID(ComboID(ComboBoxGrupo) < 0 ? 0 : ComboID(ComboBoxGrupo));
     filtro->SetGrupo(grupo);
 
     DBGridDados->setUpdatesEnabled(false);
     try {
         NovoProdutoModel()
-            ->DefinirOrdem(Tools->ComboID(ComboBoxOrderBy))
-            .DefinirDirecao(Tools->ComboID(ComboBoxOrderAscDesc) == 1 ? 0 : 1)
+            ->DefinirOrdem(ComboID(ComboBoxOrderBy))
+            .DefinirDirecao(ComboID(ComboBoxOrderAscDesc) == 1 ? 0 : 1)
             .DefinirFiltroEstoque(FiltroEstoque())
             .DefinirProduto(filtro)
             .DefinirBusca(texto.trimmed())

@@ -2,6 +2,7 @@
 
 #include "data/QuorCore.h"
 #include "widgets/libBotao.h"
+#include "widgets/QuorTextoTela.h"
 #include "masterdata/model.vendedor.h"
 
 #include <QApplication>
@@ -74,7 +75,7 @@ void TBuscaVendedorView::FormCreate()
     botoes->addWidget(btnSelecionar);
     arranjo->addLayout(botoes);
 
-    if (Tools) Tools->AplicaEstilo(this);
+    AplicaEstilo(this);
     resize(373, 400);
 
     btnSelecionar->OnClick = [this] { btnSelecionarClick(); };

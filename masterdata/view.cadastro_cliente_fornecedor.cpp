@@ -271,7 +271,7 @@ void TCadastroClienteFornecedorView::CarregaUF()
     // Um cadastro novo começa no estado da empresa (o de um cadastro aberto
     // para alteração vem depois, com os dados dele).
     const QString uf = Config ? Config->GetUF().trimmed() : QString();
-    if (!uf.isEmpty()) Tools->LocalizaCombo(ComboBoxUF, uf);
+    if (!uf.isEmpty()) LocalizaCombo(ComboBoxUF, uf);
 }
 
 // --- documentos ---------------------------------------------------------------
@@ -386,7 +386,7 @@ void TCadastroClienteFornecedorView::ComboBoxUFExit()
 
 void TCadastroClienteFornecedorView::ComboBoxMunicipioExit()
 {
-    LabelCodMunicValor->setText(QString::number(Tools->ComboID(ComboBoxMunicipio)));
+    LabelCodMunicValor->setText(QString::number(ComboID(ComboBoxMunicipio)));
 }
 
 // --- IE e o seu indicador --------------------------------------------------------
@@ -406,7 +406,7 @@ void TCadastroClienteFornecedorView::AplicaIndIEDest(int valor)
 {
     if (IndIEDestManual || valor < 0) return;
     AtualizandoIndIEDest = true;
-    Tools->SelecionaComboID(ComboBoxIndIEDest, valor);
+    SelecionaComboID(ComboBoxIndIEDest, valor);
     AtualizandoIndIEDest = false;
 }
 
@@ -437,9 +437,9 @@ void TCadastroClienteFornecedorView::EditIEExit()
 
 void TCadastroClienteFornecedorView::SelecionaUFMunicipio(const QString& uf, const QString& municipio)
 {
-    Tools->LocalizaCombo(ComboBoxUF, uf);
+    LocalizaCombo(ComboBoxUF, uf);
     ComboBoxUFExit();
-    Tools->LocalizaCombo(ComboBoxMunicipio, municipio);
+    LocalizaCombo(ComboBoxMunicipio, municipio);
     ComboBoxMunicipioExit();
 }
 

@@ -146,12 +146,12 @@ void TClienteCadastroView::PreencheTela(const std::shared_ptr<ICliente>& c)
     EditBairro->setText(c->GetBAIRRO());
     EditComplemento->setText(c->GetCOMPLEMENTO());
     EditCEP->setText(Tools->FormataCEP(c->GetCEP()));
-    Tools->LocalizaCombo(ComboBoxUF, c->GetUF());
+    LocalizaCombo(ComboBoxUF, c->GetUF());
     ComboBoxUFExit();
-    Tools->LocalizaCombo(ComboBoxMunicipio, c->GetMUNICIPIO());
+    LocalizaCombo(ComboBoxMunicipio, c->GetMUNICIPIO());
     ComboBoxMunicipioExit();
     AtualizandoIndIEDest = true;
-    Tools->SelecionaComboID(ComboBoxIndIEDest, c->GetINDIEDEST());
+    SelecionaComboID(ComboBoxIndIEDest, c->GetINDIEDEST());
     AtualizandoIndIEDest = false;
     // Indicador gravado diferente do calculado: foi escolhido à mão.
     IndIEDestManual = c->GetINDIEDEST() != CalculaIndIEDest();
@@ -160,7 +160,7 @@ void TClienteCadastroView::PreencheTela(const std::shared_ptr<ICliente>& c)
     EditEmail->setText(c->GetEMAIL());
     dtpNascimento->SetData(c->GetNASCIMENTO());
     EditLimite->setText(c->GetLIMITE().ParaTextoFixo(2, QLatin1Char(',')));
-    Tools->LocalizaCombo(ComboBoxEstadoCivil, c->GetESTADO_CIVIL());
+    LocalizaCombo(ComboBoxEstadoCivil, c->GetESTADO_CIVIL());
     MemoObs->setPlainText(Tools->BarrasParaQuebras(c->GetOBS()));
 }
 
@@ -210,7 +210,7 @@ void TClienteCadastroView::btnSalvarClick()
     c->SetCNPJ(EditCNPJ->text());
     c->SetCPF(EditCPF->text());
     c->SetIE(EditIE->text());
-    c->SetINDIEDEST(int16_t(Tools->ComboID(ComboBoxIndIEDest)));
+    c->SetINDIEDEST(int16_t(ComboID(ComboBoxIndIEDest)));
     c->SetRAZAO(EditRazao->text());
     c->SetFANTASIA(EditFantasia->text());
     c->SetLOGRADOURO(EditLogradouro->text());
@@ -220,7 +220,7 @@ void TClienteCadastroView::btnSalvarClick()
     c->SetCEP(Tools->SoNumerosInt(EditCEP->text()));
     c->SetUF(ComboBoxUF->currentText());
     c->SetMUNICIPIO(ComboBoxMunicipio->currentText());
-    c->SetCOD_MUNIC(Tools->ComboID(ComboBoxMunicipio));
+    c->SetCOD_MUNIC(ComboID(ComboBoxMunicipio));
     c->SetTEL1(EditTel01->text());
     c->SetTEL2(EditTel02->text());
     c->SetEMAIL(EditEmail->text());

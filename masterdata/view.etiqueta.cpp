@@ -244,7 +244,7 @@ void TEtiquetaView::Iniciar()
     ComboBoxModelo->clear();
     auto desenho = NovoEtiquetaDesenho();
     for (const auto& f : desenho->ListaFormatos()) ComboBoxModelo->addItem(f.first, f.second);
-    if (!Tools->SelecionaComboID(ComboBoxModelo, Config->GetEtiquetaModelo())) ComboBoxModelo->setCurrentIndex(0);
+    if (!SelecionaComboID(ComboBoxModelo, Config->GetEtiquetaModelo())) ComboBoxModelo->setCurrentIndex(0);
     ComboBoxImpressora->clear();
     ComboBoxImpressora->addItem(QString(), -1);
     if (auto imp = Impressoras ? Impressoras() : nullptr)
@@ -278,7 +278,7 @@ void TEtiquetaView::PreenchePapeis()
 
 TFormatoEtiqueta TEtiquetaView::FormatoAtual() const
 {
-    TFormatoEtiqueta f = NovoEtiquetaDesenho()->Formato(Tools->ComboID(ComboBoxModelo));
+    TFormatoEtiqueta f = NovoEtiquetaDesenho()->Formato(ComboID(ComboBoxModelo));
     const QString papel = ComboBoxPapel->currentText().trimmed();
     if (!papel.isEmpty()) f.Papel = papel.left(40);
     f.AbaTopo = CheckBoxAbaTopo->isChecked();
@@ -491,7 +491,7 @@ void TEtiquetaView::btnFechaClick()
 void TEtiquetaView::ComboBoxModeloChange()
 {
     if (!FPronto || ComboBoxModelo->currentIndex() < 0) return;
-    Config->SetEtiquetaModelo(Tools->ComboID(ComboBoxModelo));
+    Config->SetEtiquetaModelo(ComboID(ComboBoxModelo));
     HabilitaControles();
     PaintBoxPreview->update();
 }

@@ -50,7 +50,7 @@ void TFornecedorCadastroView::PreencheTela(const std::shared_ptr<IFornecedor>& f
     EditCPF->setText(Tools->FormataCNPJCPF(f->GetCPF()));
     EditIE->setText(f->GetIE());
     AtualizandoIndIEDest = true;
-    Tools->SelecionaComboID(ComboBoxIndIEDest, f->GetINDIEDEST());
+    SelecionaComboID(ComboBoxIndIEDest, f->GetINDIEDEST());
     AtualizandoIndIEDest = false;
     EditRazao->setText(f->GetRAZAO());
     EditFantasia->setText(f->GetFANTASIA());
@@ -59,9 +59,9 @@ void TFornecedorCadastroView::PreencheTela(const std::shared_ptr<IFornecedor>& f
     EditBairro->setText(f->GetBAIRRO());
     EditComplemento->setText(f->GetCOMPLEMENTO());
     EditCEP->setText(Tools->FormataCEP(f->GetCEP()));
-    Tools->LocalizaCombo(ComboBoxUF, f->GetUF());
+    LocalizaCombo(ComboBoxUF, f->GetUF());
     ComboBoxUFExit();
-    Tools->LocalizaCombo(ComboBoxMunicipio, f->GetMUNICIPIO());
+    LocalizaCombo(ComboBoxMunicipio, f->GetMUNICIPIO());
     ComboBoxMunicipioExit();
     EditTel01->setText(Tools->FormataFone(f->GetTEL1()));
     EditTel02->setText(Tools->FormataFone(f->GetTEL2()));
@@ -97,7 +97,7 @@ void TFornecedorCadastroView::btnSalvarClick()
     f->SetCNPJ(EditCNPJ->text());
     f->SetCPF(EditCPF->text());
     f->SetIE(EditIE->text());
-    f->SetINDIEDEST(int16_t(Tools->ComboID(ComboBoxIndIEDest)));
+    f->SetINDIEDEST(int16_t(ComboID(ComboBoxIndIEDest)));
     f->SetRAZAO(EditRazao->text());
     f->SetFANTASIA(EditFantasia->text());
     f->SetLOGRADOURO(EditLogradouro->text());
@@ -107,7 +107,7 @@ void TFornecedorCadastroView::btnSalvarClick()
     f->SetCEP(Tools->SoNumerosInt(EditCEP->text()));
     f->SetUF(ComboBoxUF->currentText());
     f->SetMUNICIPIO(ComboBoxMunicipio->currentText());
-    f->SetCOD_MUNIC(Tools->ComboID(ComboBoxMunicipio));
+    f->SetCOD_MUNIC(ComboID(ComboBoxMunicipio));
     f->SetTEL1(EditTel01->text());
     f->SetTEL2(EditTel02->text());
     f->SetEMAIL(EditEmail->text());

@@ -235,15 +235,15 @@ void TProdutoView::CarregaDados()
     DBGridDados->setUpdatesEnabled(false);
     auto filtro = NovoProduto();
     auto grupo = NovoProdutoGrupo();
-    grupo->SetID(qMax(0, Tools->ComboID(ComboBoxGrupo)));
+    grupo->SetID(qMax(0, ComboID(ComboBoxGrupo)));
     filtro->SetGrupo(grupo);
     filtro->SetATIVO(CheckBoxAtivos->isChecked());
     btnExcluir->SetCaption(CheckBoxAtivos->isChecked() ? QStringLiteral("Excluir") : QStringLiteral("Restaurar"));
     btnExcluir->SetImageIndex(CheckBoxAtivos->isChecked() ? 5 : 6);
     try {
         NovoProdutoModel()
-            ->DefinirOrdem(Tools->ComboID(ComboBoxOrderBy))
-            .DefinirDirecao(Tools->ComboID(ComboBoxOrderAscDesc) == 1 ? 0 : 1)
+            ->DefinirOrdem(ComboID(ComboBoxOrderBy))
+            .DefinirDirecao(ComboID(ComboBoxOrderAscDesc) == 1 ? 0 : 1)
             .DefinirBusca(EditBusca->text())
             .DefinirFiltroEstoque(FiltroEstoque())
             .DefinirProduto(filtro)
@@ -286,7 +286,7 @@ void TProdutoView::DadosCarregados()
     btnExcluir->setEnabled(temLinhas);
     btnImprimir->setEnabled(temLinhas);
     DBGridDados->setUpdatesEnabled(true);
-    Tools->FocaFim(EditBusca);
+    FocaFim(EditBusca);
 }
 
 void TProdutoView::PosicionaLinha(int linha)

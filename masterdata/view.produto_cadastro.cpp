@@ -387,11 +387,11 @@ void TProdutoCadastroView::Iniciar()
 
 void TProdutoCadastroView::PreencheDoProduto(const IProduto& p, bool clone)
 {
-    Tools->SelecionaComboID(ComboBoxGrupo, p.GetGrupo() ? p.GetGrupo()->GetID() : 1);
-    Tools->SelecionaComboID(ComboBoxFornecedor, p.GetFornecedor() ? p.GetFornecedor()->GetID() : 1);
+    SelecionaComboID(ComboBoxGrupo, p.GetGrupo() ? p.GetGrupo()->GetID() : 1);
+    SelecionaComboID(ComboBoxFornecedor, p.GetFornecedor() ? p.GetFornecedor()->GetID() : 1);
     {
         const QSignalBlocker b(ComboBoxTrib);
-        Tools->SelecionaComboID(ComboBoxTrib, p.GetTrib() ? p.GetTrib()->GetID() : 1);
+        SelecionaComboID(ComboBoxTrib, p.GetTrib() ? p.GetTrib()->GetID() : 1);
     }
     MostraTrib();
     if (!clone) {
@@ -512,7 +512,7 @@ void TProdutoCadastroView::SugereTrib()
     const int id = NovoProdutoModel()->UltimaTribPorNCMCest(EditNCM->text(), EditCest->text(), FID);
     if (id <= 0) return;
     const QSignalBlocker b(ComboBoxTrib);
-    Tools->SelecionaComboID(ComboBoxTrib, id);
+    SelecionaComboID(ComboBoxTrib, id);
     MostraTrib();
 }
 
@@ -584,7 +584,7 @@ QStringList TProdutoCadastroView::LinhasTrib() const
 
 void TProdutoCadastroView::MostraTrib()
 {
-    const int id = Tools->ComboID(ComboBoxTrib);
+    const int id = ComboID(ComboBoxTrib);
     FTrib = Servicos().Regra ? Servicos().Regra(id) : RegraDaTabela(id);
     while (QLayoutItem* item = FArranjoTrib->takeAt(0)) {
         delete item->widget();
@@ -628,9 +628,9 @@ void TProdutoCadastroView::btnSalvarClick()
     auto p = NovoProduto();
     p->SetID(FID);
     p->SetVERSAO(FVersao);
-    p->GetGrupo()->SetID(Tools->ComboID(ComboBoxGrupo));
-    p->GetFornecedor()->SetID(Tools->ComboID(ComboBoxFornecedor));
-    p->GetTrib()->SetID(Tools->ComboID(ComboBoxTrib));
+    p->GetGrupo()->SetID(ComboID(ComboBoxGrupo));
+    p->GetFornecedor()->SetID(ComboID(ComboBoxFornecedor));
+    p->GetTrib()->SetID(ComboID(ComboBoxTrib));
     p->SetCPROD(EditCPROD->text());
     p->SetXPROD(EditXPROD->text());
     p->SetCBARRA(EditCBARRA->text());

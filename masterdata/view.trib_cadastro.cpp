@@ -340,24 +340,24 @@ void TTribCadastroView::CarregaCadastro()
         return ok ? n : seNao;
     };
     EditDescr->setText(t->GetDESCR());
-    Tools->SelecionaComboID(ComboBoxCFOP, numero(t->GetCFOP(), 5102));
-    Tools->SelecionaComboID(ComboBoxOrigem, t->GetICMS_ORIGEM());
-    Tools->SelecionaComboID(ComboBoxCSTCSOSN, t->GetICMS_CST());
-    Tools->SelecionaComboID(ComboBoxIPICST, t->GetIPI_CST());
-    Tools->SelecionaComboID(ComboBoxPISCST, t->GetPIS_CST());
-    Tools->SelecionaComboID(ComboBoxCOFINSCST, t->GetCOFINS_CST());
-    Tools->SelecionaComboID(ComboBoxISCST, t->GetIS_CST());
-    Tools->SelecionaComboID(ComboBoxIPICodEnq, numero(t->GetIPI_CENQ(), 0));
-    Tools->SelecionaComboID(ComboBoxCOMB_CPRODANP, numero(t->GetCOMB_CPRODANP(), 0));
-    Tools->LocalizaCombo(ComboBoxCOMB_UFCONS, t->GetCOMB_UFCONS());
+    SelecionaComboID(ComboBoxCFOP, numero(t->GetCFOP(), 5102));
+    SelecionaComboID(ComboBoxOrigem, t->GetICMS_ORIGEM());
+    SelecionaComboID(ComboBoxCSTCSOSN, t->GetICMS_CST());
+    SelecionaComboID(ComboBoxIPICST, t->GetIPI_CST());
+    SelecionaComboID(ComboBoxPISCST, t->GetPIS_CST());
+    SelecionaComboID(ComboBoxCOFINSCST, t->GetCOFINS_CST());
+    SelecionaComboID(ComboBoxISCST, t->GetIS_CST());
+    SelecionaComboID(ComboBoxIPICodEnq, numero(t->GetIPI_CENQ(), 0));
+    SelecionaComboID(ComboBoxCOMB_CPRODANP, numero(t->GetCOMB_CPRODANP(), 0));
+    LocalizaCombo(ComboBoxCOMB_UFCONS, t->GetCOMB_UFCONS());
     for (const TCampoValor& c : FValores) c.Edit->setText(Texto4(((*t).*c.Get)()));
     EditCClassTribIS->setText(t->GetCCLASSTRIB_IS());
     EditCOMB_CODIF->setText(t->GetCOMB_CODIF());
 
     // As reduções gravadas ficam como estão: não são recalculadas ao abrir.
-    Tools->SelecionaComboID(ComboBoxIBSCBSCST, t->GetIBSCBS_CST());
+    SelecionaComboID(ComboBoxIBSCBSCST, t->GetIBSCBS_CST());
     CarregaCClassTrib();
-    Tools->LocalizaCombo(ComboBoxCClassTrib, t->GetCCLASSTRIB());
+    LocalizaCombo(ComboBoxCClassTrib, t->GetCCLASSTRIB());
     AtualizaDicaCClassTrib();
     FCarregando = false;
 }
@@ -367,7 +367,7 @@ void TTribCadastroView::CarregaCClassTrib()
     const bool carregando = FCarregando;
     FCarregando = true;
     const QString atual = ComboBoxCClassTrib->currentText().trimmed();
-    PoeNoCombo(ComboBoxCClassTrib, NovoFiscalController()->CarregaComboBoxCClassTrib(Tools->ComboID(ComboBoxIBSCBSCST),
+    PoeNoCombo(ComboBoxCClassTrib, NovoFiscalController()->CarregaComboBoxCClassTrib(ComboID(ComboBoxIBSCBSCST),
                                                                                      55, &DescricoesCClassTrib));
     const int i = atual.isEmpty() ? -1 : ComboBoxCClassTrib->findText(atual);
     ComboBoxCClassTrib->setCurrentIndex(i >= 0 ? i : 0);
@@ -424,7 +424,7 @@ void TTribCadastroView::btnSalvarClick()
 {
     // Sem CFOP escolhido (a regra tinha um CFOP fora da tabela) a regra não é
     // gravada: o CFOP vai para cada item das notas emitidas com ela.
-    if (Tools->ComboID(ComboBoxCFOP) < 1) {
+    if (ComboID(ComboBoxCFOP) < 1) {
         Tools->Aviso(Local(ClasseTribCadastroView, QStringLiteral("btnSalvarClick"), __LINE__),
                      QStringLiteral("Selecione um CFOP da lista para a regra fiscal!"));
         PageControlCampos->setCurrentIndex(0);
@@ -440,18 +440,18 @@ void TTribCadastroView::btnSalvarClick()
         ((*t).*c.Set)(v);
     }
     t->SetDESCR(EditDescr->text());
-    t->SetCFOP(QString::number(Tools->ComboID(ComboBoxCFOP)));
-    t->SetICMS_CST(int16_t(Tools->ComboID(ComboBoxCSTCSOSN)));
-    t->SetICMS_ORIGEM(int16_t(Tools->ComboID(ComboBoxOrigem)));
-    t->SetIPI_CST(int16_t(Tools->ComboID(ComboBoxIPICST)));
+    t->SetCFOP(QString::number(ComboID(ComboBoxCFOP)));
+    t->SetICMS_CST(int16_t(ComboID(ComboBoxCSTCSOSN)));
+    t->SetICMS_ORIGEM(int16_t(ComboID(ComboBoxOrigem)));
+    t->SetIPI_CST(int16_t(ComboID(ComboBoxIPICST)));
     t->SetIPI_CENQ(ComboBoxIPICodEnq->currentText());
-    t->SetPIS_CST(int16_t(Tools->ComboID(ComboBoxPISCST)));
-    t->SetCOFINS_CST(int16_t(Tools->ComboID(ComboBoxCOFINSCST)));
-    t->SetIBSCBS_CST(int16_t(Tools->ComboID(ComboBoxIBSCBSCST)));
+    t->SetPIS_CST(int16_t(ComboID(ComboBoxPISCST)));
+    t->SetCOFINS_CST(int16_t(ComboID(ComboBoxCOFINSCST)));
+    t->SetIBSCBS_CST(int16_t(ComboID(ComboBoxIBSCBSCST)));
     t->SetCCLASSTRIB(ComboBoxCClassTrib->currentText().trimmed());
-    t->SetIS_CST(int16_t(Tools->ComboID(ComboBoxISCST)));
+    t->SetIS_CST(int16_t(ComboID(ComboBoxISCST)));
     t->SetCCLASSTRIB_IS(EditCClassTribIS->text());
-    t->SetCOMB_CPRODANP(QString::number(Tools->ComboID(ComboBoxCOMB_CPRODANP)));
+    t->SetCOMB_CPRODANP(QString::number(ComboID(ComboBoxCOMB_CPRODANP)));
     t->SetCOMB_UFCONS(ComboBoxCOMB_UFCONS->currentText());
     t->SetCOMB_CODIF(EditCOMB_CODIF->text());
     NovoFiscalController()->DefinirModo(FModo).DefinirTrib(t).SalvaTributacao();

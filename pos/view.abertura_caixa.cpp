@@ -40,7 +40,7 @@ TAberturaCaixaView::TAberturaCaixaView(QWidget* pai)
 
     Valor = Currency();
     Confirmado = false;
-    if (Tools) Tools->AplicaEstilo(this);
+    AplicaEstilo(this);
     EditValor->setText(QStringLiteral("0,00"));
     // O valor digitado ao abrir a janela toma o lugar do "0,00".
     EditValor->selectAll();

@@ -53,7 +53,7 @@ TAjustePrecoView::TAjustePrecoView(QWidget* pai)
 
     Confirmado = false;
     Valor = Currency();
-    if (Tools) Tools->AplicaEstilo(this);
+    AplicaEstilo(this);
     DefineTipo(0);
     EditValor->setText(QStringLiteral("0,00"));
 }

@@ -98,7 +98,7 @@ TContasPagarDetalheView::TContasPagarDetalheView(QWidget* pai) : QDialog(pai)
     LigaTecla(EditValor, [](QObject*, QChar& c) { c = Tools->FiltraTeclaValor(c); });
     LigaSaida(EditValor, [this](QObject*) { EditValor->setText(LeValor(EditValor->text()).ParaTextoBR(2, false)); });
     LigaSaida(EditDescr, [this](QObject*) { EditDescr->setText(Tools->LimpaTexto(EditDescr->text(), false, 0)); });
-    if (Tools) Tools->AplicaEstilo(this);
+    AplicaEstilo(this);
 }
 
 TContasPagarDetalheView::~TContasPagarDetalheView() = default;

@@ -187,7 +187,7 @@ void TDespesaView::HabilitaEdicao(bool editando)
 void TDespesaView::CarregaDados()
 {
     TPinturaSuspensa pintura(DBGridDados);
-    NovoDespesaModel()->get(*BufDados, Tools->ComboID(ComboBoxGrupoFiltro), EditBusca->text(), dtpInicio->date(),
+    NovoDespesaModel()->get(*BufDados, ComboID(ComboBoxGrupoFiltro), EditBusca->text(), dtpInicio->date(),
                             dtpFim->date(), CheckBoxAtivos->isChecked());
     ArrumaGrade(DBGridDados, BufDados, Colunas(0));
     QtdRegistros = BufDados->rowCount();
@@ -233,7 +233,7 @@ void TDespesaView::btnEditarClick()
     FModo = 2;
     FID = Inteiro(BufDados, l, QStringLiteral("ID"));
     HabilitaEdicao(true);
-    Tools->SelecionaComboID(ComboBoxGrupo, Inteiro(BufDados, l, QStringLiteral("ID_GRUPO")));
+    SelecionaComboID(ComboBoxGrupo, Inteiro(BufDados, l, QStringLiteral("ID_GRUPO")));
     DefineCorFundo(EditDescr, QColor());
     EditDescr->setText(Texto(BufDados, l, QStringLiteral("DESCR")));
     EditValor->setText(Valor(BufDados, l, QStringLiteral("VALOR")).ParaTextoBR(2, false));
@@ -252,7 +252,7 @@ void TDespesaView::btnSalvarClick()
     }
     auto despesa = NovoDespesa();
     despesa->SetID(FID);
-    despesa->GetGrupo()->SetID(Tools->ComboID(ComboBoxGrupo));
+    despesa->GetGrupo()->SetID(ComboID(ComboBoxGrupo));
     despesa->SetDESCR(EditDescr->text());
     despesa->SetVALOR(std::max(LeValor(EditValor->text()), Currency()));
     int id = FID;

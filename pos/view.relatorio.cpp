@@ -280,11 +280,11 @@ void TRelatorioView::BlocoVendedor()
         TQuorDB db;
         PoeNoCombo(combo, db.CarregaComboBoxVendedores());
     }
-    if (!Tools->SelecionaComboID(combo, IDVendedor)) {
+    if (!SelecionaComboID(combo, IDVendedor)) {
         combo->setCurrentIndex(0);
         IDVendedor = 0;
     }
-    connect(combo, &QComboBox::currentIndexChanged, this, [this, combo] { IDVendedor = std::max(Tools->ComboID(combo), 0); });
+    connect(combo, &QComboBox::currentIndexChanged, this, [this, combo] { IDVendedor = std::max(ComboID(combo), 0); });
     a->addWidget(combo);
     FArranjoFiltros->addWidget(bloco);
 }

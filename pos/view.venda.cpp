@@ -319,7 +319,7 @@ void TVendasView::CarregaDados()
 
     const int lembrada = IDVendaEmFoco();
     NovoVendaModel()->get(*BufDados, TipoVenda(), Situacao(), Cliente ? Cliente->GetID() : 0,
-                          Tools->ComboID(ComboBoxFormaPagamento), dtpInicio->date(), dtpFim->date(),
+                          ComboID(ComboBoxFormaPagamento), dtpInicio->date(), dtpFim->date(),
                           CheckBoxAtivos->isChecked());
     ArrumaGrade(DBGridDados, BufDados, Colunas());
     QtdRegistros = BufDados->rowCount();
@@ -442,7 +442,7 @@ void TVendasView::SalvaFiltro()
     f.Valores[QStringLiteral("IDCliente")] = Cliente ? Cliente->GetID() : 0;
     f.Valores[QStringLiteral("TipoVenda")] = TipoVenda();
     f.Valores[QStringLiteral("Situacao")] = Situacao();
-    f.Valores[QStringLiteral("IDForma")] = Tools->ComboID(ComboBoxFormaPagamento);
+    f.Valores[QStringLiteral("IDForma")] = ComboID(ComboBoxFormaPagamento);
     f.Valores[QStringLiteral("Inicio")] = dtpInicio->date();
     f.Valores[QStringLiteral("Fim")] = dtpFim->date();
     f.Valores[QStringLiteral("Ativo")] = CheckBoxAtivos->isChecked();
@@ -466,7 +466,7 @@ bool TVendasView::RestauraFiltro()
     dtpInicio->setDate(f.Valores.value(QStringLiteral("Inicio")).toDate());
     dtpFim->setDate(f.Valores.value(QStringLiteral("Fim")).toDate());
     CheckBoxAtivos->setChecked(f.Valores.value(QStringLiteral("Ativo")).toBool());
-    if (!Tools->SelecionaComboID(ComboBoxFormaPagamento, f.Valores.value(QStringLiteral("IDForma")).toInt()))
+    if (!SelecionaComboID(ComboBoxFormaPagamento, f.Valores.value(QStringLiteral("IDForma")).toInt()))
         ComboBoxFormaPagamento->setCurrentIndex(0);
     Iniciado = true;
     CarregaDados();

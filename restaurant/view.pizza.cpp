@@ -87,7 +87,7 @@ void TPizzaView::FormCreate()
     m_passoLinha = EditSabor[1]->y() - EditSabor[0]->y();
     if (m_passoLinha < 1) m_passoLinha = 48;
     m_alturaBase = yBorda + 214;
-    if (Tools) Tools->AplicaEstilo(this);
+    AplicaEstilo(this);
     // As teclas desta janela passam por aqui antes do estilo comum (que faria
     // do Enter só um "próximo campo").
     qApp->installEventFilter(this);

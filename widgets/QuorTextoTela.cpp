@@ -1,6 +1,6 @@
-// Ferramentas de tela do objeto de ferramentas: caixas de texto, combos e o
-// estilo das telas e diálogos.
-#include "widgets/QuorApresentadorQt.h"
+// Ferramentas de tela: caixas de texto, combos e o estilo das telas e diálogos.
+#include "widgets/QuorTextoTela.h"
+#include "data/QuorCore.h"
 #include "data/QuorTools.h"
 
 #include <QAbstractItemView>
@@ -277,120 +277,115 @@ void estiloFilhos(QWidget* pai)
     }
 }
 
-class TFerramentasTela final : public IFerramentasTela {
-public:
-    void FocaFim(QLineEdit* edit) override
-    {
-        if (!edit) return;
-        edit->setFocus();
-        edit->deselect();
-        edit->setCursorPosition(int(edit->text().size()));
-    }
-
-    bool CampoVazio(IQuor& q, QWidget* controle) override
-    {
-        if (!controle) return true;
-        if (auto* e = qobject_cast<QLineEdit*>(controle)) return q.TextoVazio(e->text());
-        if (auto* c = qobject_cast<QComboBox*>(controle)) return q.TextoVazio(c->currentText());
-        if (auto* m = qobject_cast<QPlainTextEdit*>(controle)) return q.TextoVazio(m->toPlainText());
-        if (auto* m = qobject_cast<QTextEdit*>(controle)) return q.TextoVazio(m->toPlainText());
-        const QVariant texto = controle->property("text");
-        if (texto.isValid()) return q.TextoVazio(texto.toString());
-        return q.TextoVazio(controle->windowTitle());
-    }
-
-    bool SelecionaComboInicio(IQuor& q, QComboBox* combo, const QString& texto) override
-    {
-        if (!combo || texto.trimmed().isEmpty()) return false;
-        const QString n = normalizaBusca(q, texto);
-        if (n.isEmpty()) return false;
-        for (int i = 0; i < combo->count(); ++i) {
-            if (normalizaBusca(q, combo->itemText(i)).startsWith(n, Qt::CaseInsensitive)) {
-                combo->setCurrentIndex(i);
-                return true;
-            }
-        }
-        return false;
-    }
-
-    bool LocalizaCombo(IQuor& q, QComboBox* combo, const QString& texto) override
-    {
-        if (!combo) return false;
-        combo->setCurrentIndex(-1);
-        const QString n = normalizaBusca(q, texto);
-        if (n.isEmpty()) return false;
-
-        // 1) igual ao texto aparado, sem diferença de caixa de A a Z
-        const QString alvo = maiusculaAscii(texto.trimmed());
-        for (int i = 0; i < combo->count(); ++i) {
-            if (maiusculaAscii(combo->itemText(i)) == alvo) {
-                combo->setCurrentIndex(i);
-                return true;
-            }
-        }
-        // 2) igual depois de normalizar
-        QStringList normais;
-        normais.reserve(combo->count());
-        for (int i = 0; i < combo->count(); ++i) {
-            normais.append(normalizaBusca(q, combo->itemText(i)));
-            if (normais.last() == n) {
-                combo->setCurrentIndex(i);
-                return true;
-            }
-        }
-        // 3) um único item que comece com o texto
-        int achado = -1;
-        for (int i = 0; i < normais.size(); ++i) {
-            if (normais.at(i).startsWith(n, Qt::CaseInsensitive)) {
-                if (achado >= 0) return false; // mais de um: ambíguo
-                achado = i;
-            }
-        }
-        if (achado < 0) return false;
-        combo->setCurrentIndex(achado);
-        return true;
-    }
-
-    bool SelecionaComboID(QComboBox* combo, int id) override
-    {
-        if (!combo) return true;
-        for (int i = 0; i < combo->count(); ++i) {
-            bool ok = false;
-            const int valor = combo->itemData(i).toInt(&ok);
-            if (ok && valor == id) {
-                combo->setCurrentIndex(i);
-                return true;
-            }
-        }
-        combo->setCurrentIndex(-1);
-        return true;
-    }
-
-    int ComboID(QComboBox* combo) override
-    {
-        if (!combo) return -1;
-        const int i = combo->currentIndex();
-        if (i < 0) return -1;
-        bool ok = false;
-        const int valor = combo->itemData(i).toInt(&ok);
-        return ok ? valor : -1;
-    }
-
-    void AplicaEstilo(QWidget* tela) override
-    {
-        if (!tela) return;
-        if (tela->isWindow()) {
-            estiloJanela(tela);
-        } else {
-            pintaFundo(tela, CorFundoTela);
-        }
-        estiloFilhos(tela);
-    }
-};
-
 } // namespace
 
-std::shared_ptr<IFerramentasTela> NovaFerramentasTela()
+void FocaFim(QLineEdit* edit)
 {
-    return std::make_shared<TFerramentasTela>();
+    if (!edit) return;
+    edit->setFocus();
+    edit->deselect();
+    edit->setCursorPosition(int(edit->text().size()));
+}
+
+bool CampoVazio(QWidget* controle)
+{
+    IQuor* q = Tools.get();
+    if (!controle || !q) return true;
+    if (auto* e = qobject_cast<QLineEdit*>(controle)) return q->TextoVazio(e->text());
+    if (auto* c = qobject_cast<QComboBox*>(controle)) return q->TextoVazio(c->currentText());
+    if (auto* m = qobject_cast<QPlainTextEdit*>(controle)) return q->TextoVazio(m->toPlainText());
+    if (auto* m = qobject_cast<QTextEdit*>(controle)) return q->TextoVazio(m->toPlainText());
+    const QVariant texto = controle->property("text");
+    if (texto.isValid()) return q->TextoVazio(texto.toString());
+    return q->TextoVazio(controle->windowTitle());
+}
+
+bool SelecionaComboInicio(QComboBox* combo, const QString& texto)
+{
+    IQuor* q = Tools.get();
+    if (!combo || !q || texto.trimmed().isEmpty()) return false;
+    const QString n = normalizaBusca(*q, texto);
+    if (n.isEmpty()) return false;
+    for (int i = 0; i < combo->count(); ++i) {
+        if (normalizaBusca(*q, combo->itemText(i)).startsWith(n, Qt::CaseInsensitive)) {
+            combo->setCurrentIndex(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool LocalizaCombo(QComboBox* combo, const QString& texto)
+{
+    IQuor* q = Tools.get();
+    if (!combo || !q) return false;
+    combo->setCurrentIndex(-1);
+    const QString n = normalizaBusca(*q, texto);
+    if (n.isEmpty()) return false;
+
+    // 1) igual ao texto aparado, sem diferença de caixa de A a Z
+    const QString alvo = maiusculaAscii(texto.trimmed());
+    for (int i = 0; i < combo->count(); ++i) {
+        if (maiusculaAscii(combo->itemText(i)) == alvo) {
+            combo->setCurrentIndex(i);
+            return true;
+        }
+    }
+    // 2) igual depois de normalizar
+    QStringList normais;
+    normais.reserve(combo->count());
+    for (int i = 0; i < combo->count(); ++i) {
+        normais.append(normalizaBusca(*q, combo->itemText(i)));
+        if (normais.last() == n) {
+            combo->setCurrentIndex(i);
+            return true;
+        }
+    }
+    // 3) um único item que comece com o texto
+    int achado = -1;
+    for (int i = 0; i < normais.size(); ++i) {
+        if (normais.at(i).startsWith(n, Qt::CaseInsensitive)) {
+            if (achado >= 0) return false; // mais de um: ambíguo
+            achado = i;
+        }
+    }
+    if (achado < 0) return false;
+    combo->setCurrentIndex(achado);
+    return true;
+}
+
+bool SelecionaComboID(QComboBox* combo, int id)
+{
+    if (!combo) return true;
+    for (int i = 0; i < combo->count(); ++i) {
+        bool ok = false;
+        const int valor = combo->itemData(i).toInt(&ok);
+        if (ok && valor == id) {
+            combo->setCurrentIndex(i);
+            return true;
+        }
+    }
+    combo->setCurrentIndex(-1);
+    return true;
+}
+
+int ComboID(QComboBox* combo)
+{
+    if (!combo) return -1;
+    const int i = combo->currentIndex();
+    if (i < 0) return -1;
+    bool ok = false;
+    const int valor = combo->itemData(i).toInt(&ok);
+    return ok ? valor : -1;
+}
+
+void AplicaEstilo(QWidget* tela)
+{
+    if (!tela) return;
+    if (tela->isWindow()) {
+        estiloJanela(tela);
+    } else {
+        pintaFundo(tela, CorFundoTela);
+    }
+    estiloFilhos(tela);
 }

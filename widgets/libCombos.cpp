@@ -19,13 +19,13 @@ void PoeNoCombo(QComboBox* combo, const TListaCombo& lista)
         combo->setCurrentIndex(-1);
         break;
     case TListaCombo::TInicio::Texto:
-        Tools->LocalizaCombo(combo, lista.Texto);
+        LocalizaCombo(combo, lista.Texto);
         break;
     case TListaCombo::TInicio::Anterior:
-        Tools->LocalizaCombo(combo, anterior);
+        LocalizaCombo(combo, anterior);
         break;
     case TListaCombo::TInicio::ID:
-        Tools->SelecionaComboID(combo, lista.ID);
+        SelecionaComboID(combo, lista.ID);
         break;
     }
 }

@@ -39,7 +39,7 @@ TInputDocView::TInputDocView(QWidget* pai)
     Confirmado = false;
     Obrigatorio = false;
     SoCPF = false;
-    if (Tools) Tools->AplicaEstilo(this);
+    AplicaEstilo(this);
 }
 
 void TInputDocView::SetTitulo(const QString& texto)

@@ -3,6 +3,7 @@
 #include "data/QuorCore.h"
 #include "data/QuorTypes.h"
 #include "widgets/libBotao.h"
+#include "widgets/QuorTextoTela.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -46,7 +47,7 @@ TInputMemoView::TInputMemoView(QWidget* pai)
     Minimo = 0;
     Maximo = 1000;
     setWindowTitle(QStringLiteral("Digite um Texto"));
-    if (Tools) Tools->AplicaEstilo(this);
+    AplicaEstilo(this);
     // O memo guarda maiúsculas e minúsculas como foram digitadas.
     MemoDescr->setProperty("balvexMaiusculo", false);
     MemoDescr->setToolTip(QStringLiteral("Ctrl + Enter quebra a linha"));

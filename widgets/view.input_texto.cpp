@@ -61,7 +61,7 @@ TInputTextoView::TInputTextoView(QWidget* pai)
 
     Confirmado = false;
     Obrigatorio = true;
-    if (Tools) Tools->AplicaEstilo(this);
+    AplicaEstilo(this);
 }
 
 TInputTextoView::~TInputTextoView() = default;

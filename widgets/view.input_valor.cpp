@@ -49,7 +49,7 @@ TInputValorView::TInputValorView(QWidget* pai)
 
     Confirmado = false;
     Decimais = 2;
-    if (Tools) Tools->AplicaEstilo(this);
+    AplicaEstilo(this);
     EditValor->setText(QStringLiteral("0,00"));
 }
 

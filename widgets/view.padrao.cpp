@@ -221,7 +221,7 @@ TPadraoView::TPadraoView(QWidget* dono)
             pai->installEventFilter(this);
         }
     }
-    if (Tools) Tools->AplicaEstilo(this);
+    AplicaEstilo(this);
 }
 
 TPadraoView::~TPadraoView()
@@ -270,7 +270,7 @@ bool TPadraoView::event(QEvent* evento)
     // aplicado de novo, uma vez, antes de a tela aparecer.
     if (evento->type() == QEvent::Polish && !m_estiloAplicado) {
         m_estiloAplicado = true;
-        if (Tools) Tools->AplicaEstilo(this);
+        AplicaEstilo(this);
     }
     return QFrame::event(evento);
 }
@@ -427,7 +427,7 @@ void TPadraoView::PadraoComboBoxKeyPress(QObject* sender, QChar& tecla)
         return;
     }
     BuscaCombo += tecla;
-    if (combo) Tools->SelecionaComboInicio(combo, BuscaCombo);
+    if (combo) SelecionaComboInicio(combo, BuscaCombo);
     tecla = QChar();
 }
 
@@ -502,13 +502,13 @@ void TPadraoView::PreencheUFMunicipio(QLineEdit* edit)
         // mudanças dos combos; a do município é avisada no fim.
         const QSignalBlocker bloqueiaUF(comboUF);
         const QSignalBlocker bloqueiaMun(comboMun);
-        Tools->LocalizaCombo(comboUF, achado->UF);
+        LocalizaCombo(comboUF, achado->UF);
         fonte->CarregaComboBoxMunicipios(comboMun, comboUF->currentText());
         if (achado->CodigoIBGE > 0) {
-            Tools->SelecionaComboID(comboMun, achado->CodigoIBGE);
-            if (comboMun->currentIndex() < 0) Tools->LocalizaCombo(comboMun, achado->Nome);
+            SelecionaComboID(comboMun, achado->CodigoIBGE);
+            if (comboMun->currentIndex() < 0) LocalizaCombo(comboMun, achado->Nome);
         } else {
-            Tools->LocalizaCombo(comboMun, achado->Nome);
+            LocalizaCombo(comboMun, achado->Nome);
         }
     }
     emit comboMun->currentIndexChanged(comboMun->currentIndex());

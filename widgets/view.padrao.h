@@ -11,6 +11,7 @@
 // entrada e saída do foco), usadas pelas telas e pelas janelas de entrada.
 #include "data/QuorTelaId.h"
 #include "platform/DocumentosBR.h"
+#include "widgets/QuorTextoTela.h" // campos, combos e estilo, que toda tela usa
 
 #include <QColor>
 #include <QFrame>

@@ -2,6 +2,7 @@
 
 #include "data/QuorCore.h"
 #include "widgets/libBotao.h"
+#include "widgets/QuorTextoTela.h"
 
 #include <QBoxLayout>
 #include <QComboBox>
@@ -279,7 +280,7 @@ QLabel* Titulo(QWidget* pai, const QString& texto)
 
 int IDCombo(QComboBox* combo)
 {
-    return std::max(Tools->ComboID(combo), 0);
+    return std::max(ComboID(combo), 0);
 }
 
 void LegendaExcluir(TBotao* botao, bool ativos, const QString& excluir, const QString& dicaExcluir,

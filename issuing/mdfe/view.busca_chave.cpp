@@ -3,6 +3,7 @@
 #include "data/QuorCore.h"
 #include "data/QuorTypes.h"
 #include "widgets/libBotao.h"
+#include "widgets/QuorTextoTela.h"
 #include "issuing/mdfe/model.mdf_desc_doc.h"
 #include "masterdata/view.grade_titulos.h"
 #include "platform/Currency.h"
@@ -164,7 +165,7 @@ TBuscaChaveView::TBuscaChaveView(QWidget* pai) : QDialog(pai)
     TimerBusca->setInterval(300);
     TimerBusca->stop();
 
-    if (Tools) Tools->AplicaEstilo(this);
+    AplicaEstilo(this);
 
     btnSelecionar->OnClick = [this] { btnSelecionarClick(); };
     connect(DBGridDados, &QTableView::doubleClicked, this, [this] { btnSelecionarClick(); });

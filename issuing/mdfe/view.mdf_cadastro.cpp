@@ -451,7 +451,7 @@ void TMDFCadastroView::PreencheCombosUF()
     for (QComboBox* c : combos) PoeNoCombo(c, ufs);
     const QString uf = Config ? Config->GetUF() : QString();
     for (QComboBox* c : {ComboBoxCarregaUF, ComboBoxDescargaUF}) {
-        Tools->LocalizaCombo(c, uf);
+        LocalizaCombo(c, uf);
         PoeNoCombo(c == ComboBoxCarregaUF ? ComboBoxCarregaXMun : ComboBoxDescargaXMun,
                    TQuorDB().CarregaComboBoxMunicipios(c->currentText()));
     }
@@ -571,8 +571,8 @@ void TMDFCadastroView::CarregaMDFExistente()
     EditNMDF->setText(QString::number(m->GetNMDF()));
     AjustaTpEmit(m->GetTPEMIT());
     FTpEmitAtual = m->GetTPEMIT();
-    Tools->LocalizaCombo(ComboBoxUFIni, m->GetUFINI());
-    Tools->LocalizaCombo(ComboBoxUFFim, m->GetUFFIM());
+    LocalizaCombo(ComboBoxUFIni, m->GetUFINI());
+    LocalizaCombo(ComboBoxUFFim, m->GetUFFIM());
     const QDateTime inicio = m->GetDHINIVIAGEM();
     if (inicio.isValid()) {
         dtpDhIniViagem->setDate(inicio.date());

@@ -298,7 +298,7 @@ void TMDFCadastroView::btnDescargaAdicionarClick()
     if (!ExigeMDF("btnDescargaAdicionarClick",
                   QStringLiteral("Grave o MDF-e antes de incluir municípios de descarga!")))
         return;
-    const int codigo = ComboBoxDescargaXMun->currentIndex() >= 0 ? Tools->ComboID(ComboBoxDescargaXMun) : -1;
+    const int codigo = ComboBoxDescargaXMun->currentIndex() >= 0 ? ComboID(ComboBoxDescargaXMun) : -1;
     int id = 0;
     if (!NovoMDFDescargaModel()->adiciona(FID, codigo, ComboBoxDescargaXMun->currentText().trimmed(), id)) return;
     CarregaListaDescarga(id);

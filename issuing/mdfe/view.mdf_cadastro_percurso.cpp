@@ -282,7 +282,7 @@ void TMDFCadastroView::btnCarregaAdicionarClick()
     if (!ExigeMDF("btnCarregaAdicionarClick",
                   QStringLiteral("Grave o MDF-e antes de incluir municípios de carregamento!")))
         return;
-    const int codigo = ComboBoxCarregaXMun->currentIndex() >= 0 ? Tools->ComboID(ComboBoxCarregaXMun) : -1;
+    const int codigo = ComboBoxCarregaXMun->currentIndex() >= 0 ? ComboID(ComboBoxCarregaXMun) : -1;
     if (!NovoMDFCarregaModel()->adiciona(FID, codigo, ComboBoxCarregaXMun->currentText().trimmed())) return;
     CarregaListaCarrega();
     ComboBoxCarregaXMun->setCurrentIndex(-1);

@@ -93,14 +93,14 @@ TMDFEncerraView::TMDFEncerraView(QWidget* pai) : QDialog(pai)
     setTabOrder(ComboBoxUF, ComboBoxMunicipio);
     setTabOrder(ComboBoxMunicipio, btnEncerrar);
 
-    if (Tools) Tools->AplicaEstilo(this);
+    AplicaEstilo(this);
 
     // A lista de UFs e a da empresa escolhida; os municípios dela.
     {
         TQuorDB db;
         const QSignalBlocker bloqueia(ComboBoxUF);
         PoeNoCombo(ComboBoxUF, db.CarregaComboBoxUF());
-        if (Config && Tools) Tools->LocalizaCombo(ComboBoxUF, Config->GetUF().trimmed());
+        if (Config) LocalizaCombo(ComboBoxUF, Config->GetUF().trimmed());
     }
     CarregaMunicipios();
 
@@ -163,9 +163,9 @@ void TMDFEncerraView::CarregaLocalDescarga()
     if (coluna < 0) return;
     const int proposta = descargas.data(descargas.index(0, coluna)).toInt();
     if (proposta <= 999999) return;
-    Tools->SelecionaComboID(ComboBoxUF, proposta / 100000);
+    SelecionaComboID(ComboBoxUF, proposta / 100000);
     CarregaMunicipios();
-    Tools->SelecionaComboID(ComboBoxMunicipio, proposta);
+    SelecionaComboID(ComboBoxMunicipio, proposta);
 }
 
 bool TMDFEncerraView::FormKeyDown(int tecla)
@@ -236,7 +236,7 @@ bool TMDFEncerraView::ComboBoxKeyPress(QComboBox* combo, QKeyEvent* evento)
         m_comboDaBusca = combo;
     }
     BuscaCombo += texto;
-    if (Tools) Tools->SelecionaComboInicio(combo, BuscaCombo);
+    SelecionaComboInicio(combo, BuscaCombo);
     return true;
 }
 
@@ -256,8 +256,8 @@ void TMDFEncerraView::btnEncerrarClick()
         return;
     }
     DataEnc = dtpData->date();
-    CodUF = Tools->ComboID(ComboBoxUF);
-    CodMunicipio = Tools->ComboID(ComboBoxMunicipio);
+    CodUF = ComboID(ComboBoxUF);
+    CodMunicipio = ComboID(ComboBoxMunicipio);
     UFEncerramento = ComboBoxUF->currentText().trimmed();
     MunicipioEncerramento = ComboBoxMunicipio->currentText().trimmed();
     Confirmado = true;

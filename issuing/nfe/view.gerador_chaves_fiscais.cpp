@@ -3,6 +3,7 @@
 #include "data/QuorCore.h"
 #include "data/QuorTypes.h"
 #include "widgets/libBotao.h"
+#include "widgets/QuorTextoTela.h"
 #include "issuing/nfe/controller.nf.h"
 
 #include <QComboBox>
@@ -61,7 +62,7 @@ void TGeradorChavesFiscaisView::FormCreate()
     edtSerie->setRange(0, 999);
     edtNumero->setRange(1, 999999999);
     dtpMesAno->setDate(QDate::currentDate());
-    if (Tools) Tools->AplicaEstilo(this);
+    AplicaEstilo(this);
 }
 
 void TGeradorChavesFiscaisView::btnGerarClick()

@@ -119,7 +119,7 @@ void TNFCadastroView::AplicaTribNoItem(const std::shared_ptr<ITrib>& trib)
     CarregaCombosFiscais();
     auto seleciona = [](QComboBox* c, int valor) {
         c->setCurrentIndex(-1);
-        Tools->SelecionaComboID(c, valor);
+        SelecionaComboID(c, valor);
     };
     auto poe = [](QLineEdit* e, Currency v, int casas) { e->setText(Numero(v, casas)); };
     seleciona(ComboBoxICMS_CFOP, trib->GetCFOP().trimmed().toInt());
@@ -142,7 +142,7 @@ void TNFCadastroView::AplicaTribNoItem(const std::shared_ptr<ITrib>& trib)
     ComboBoxIPI_CEnq->setCurrentIndex(-1);
     seleciona(ComboBoxIPI_CST, trib->GetIPI_CST());
     if (!trib->GetIPI_CENQ().trimmed().isEmpty())
-        Tools->SelecionaComboID(ComboBoxIPI_CEnq, trib->GetIPI_CENQ().trimmed().toInt());
+        SelecionaComboID(ComboBoxIPI_CEnq, trib->GetIPI_CENQ().trimmed().toInt());
     poe(EditIPI_PIPI, trib->GetIPI_PORCENT(), 2);
     seleciona(ComboBoxIBSCBS_CST, trib->GetIBSCBS_CST());
     CarregaCClassTrib();

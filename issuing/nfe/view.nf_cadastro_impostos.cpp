@@ -457,7 +457,7 @@ void TNFCadastroView::CarregaTribItem(const std::shared_ptr<INFItem>& item)
     CarregaCombosFiscais();
     auto seleciona = [](QComboBox* c, int valor) {
         c->setCurrentIndex(-1);
-        Tools->SelecionaComboID(c, valor);
+        SelecionaComboID(c, valor);
     };
     auto poe = [](QLineEdit* e, Currency v, int casas) { e->setText(Numero(v, casas)); };
     EditTribBase->setText(Numero(item->GetVPROD() - item->GetVDESC(), 2));
@@ -505,7 +505,7 @@ void TNFCadastroView::CarregaTribItem(const std::shared_ptr<INFItem>& item)
     poe(EditCOFINS_VAliqProd, cofins->GetVALIQPROD(), 4);
     seleciona(ComboBoxIPI_CST, item->GetIPI_CST());
     ComboBoxIPI_CEnq->setCurrentIndex(-1);
-    if (!item->GetIPI_CENQ().trimmed().isEmpty()) Tools->SelecionaComboID(ComboBoxIPI_CEnq, item->GetIPI_CENQ().trimmed().toInt());
+    if (!item->GetIPI_CENQ().trimmed().isEmpty()) SelecionaComboID(ComboBoxIPI_CEnq, item->GetIPI_CENQ().trimmed().toInt());
     poe(EditIPI_VBC, item->GetIPI_VBC(), 2);
     poe(EditIPI_PIPI, item->GetIPI_PORCENT(), 2);
     poe(EditIPI_VIPI, item->GetIPI_VALOR(), 2);

@@ -447,7 +447,7 @@ void TNFCadastroView::CarregaProdutoNoItem(int idProduto)
     FIDProduto = idProduto;
     FFatorTrib = produto->GetQTRIB() > Currency() ? produto->GetQTRIB() : Currency(1);
     const int regra = NovoTribInterModel()->resolve((produto->GetTrib() ? produto->GetTrib()->GetID() : 0), CenarioTrib());
-    Tools->SelecionaComboID(ComboBoxTrib, regra);
+    SelecionaComboID(ComboBoxTrib, regra);
     EditCodigo->setText(produto->GetCPROD());
     FCodigoProcurado = produto->GetCPROD();
     EditDescricao->setText(produto->GetXPROD());

@@ -109,14 +109,14 @@ TEST_F(ConfigTela, RegrasDaIEPorEstadoEIndicador)
     t.EditCNPJ->setText(QStringLiteral("12.345.678/0001-95"));
     // Sem UF: nem cor nem indicador mudam.
     t.ComboBoxUF->setCurrentIndex(-1);
-    Tools->SelecionaComboID(t.ComboBoxIndIEDest, 1);
+    SelecionaComboID(t.ComboBoxIndIEDest, 1);
     t.EditIE->setText(QStringLiteral("123"));
     t.EditIEExit();
-    EXPECT_EQ(Tools->ComboID(t.ComboBoxIndIEDest), 1);
+    EXPECT_EQ(ComboID(t.ComboBoxIndIEDest), 1);
     EXPECT_NE(CorFundo(t.EditIE), CorCampoValido);
     EXPECT_NE(CorFundo(t.EditIE), CorCampoInvalido);
 
-    Tools->LocalizaCombo(t.ComboBoxUF, QStringLiteral("SP"));
+    LocalizaCombo(t.ComboBoxUF, QStringLiteral("SP"));
     const struct {
         const char* ie;
         int indicador;
@@ -130,7 +130,7 @@ TEST_F(ConfigTela, RegrasDaIEPorEstadoEIndicador)
     for (const auto& c : casos) {
         t.EditIE->setText(QString::fromUtf8(c.ie));
         t.EditIEExit();
-        EXPECT_EQ(Tools->ComboID(t.ComboBoxIndIEDest), c.indicador) << c.ie;
+        EXPECT_EQ(ComboID(t.ComboBoxIndIEDest), c.indicador) << c.ie;
         if (c.cor.isValid()) {
             EXPECT_EQ(CorFundo(t.EditIE), c.cor) << c.ie;
         } else {
@@ -146,7 +146,7 @@ TEST_F(ConfigTela, RegrasDaIEPorEstadoEIndicador)
     t.EditCNPJ->clear();
     t.EditIE->clear();
     t.EditIEExit();
-    EXPECT_EQ(Tools->ComboID(t.ComboBoxIndIEDest), 9);
+    EXPECT_EQ(ComboID(t.ComboBoxIndIEDest), 9);
 }
 
 TEST_F(ConfigTela, EmissorSalvaTudoEAvisa)
@@ -161,12 +161,12 @@ TEST_F(ConfigTela, EmissorSalvaTudoEAvisa)
     EXPECT_EQ(t.EditFantasia->text(), QStringLiteral("MERCADO BOM PREÇO LTDA"));
     t.EditCNPJ->setText(QStringLiteral("12.345.678/0001-95"));
     t.EditCEP->setText(QStringLiteral("85.501-000"));
-    Tools->LocalizaCombo(t.ComboBoxUF, QStringLiteral("PR"));
+    LocalizaCombo(t.ComboBoxUF, QStringLiteral("PR"));
     t.ComboBoxUFExit();
-    Tools->LocalizaCombo(t.ComboBoxMunicipio, QStringLiteral("PATO BRANCO"));
+    LocalizaCombo(t.ComboBoxMunicipio, QStringLiteral("PATO BRANCO"));
     t.ComboBoxMunicipioExit();
     EXPECT_EQ(t.LabelCodMunicValor->text(), QStringLiteral("4118204"));
-    Tools->SelecionaComboID(t.ComboBoxRegime, 3);
+    SelecionaComboID(t.ComboBoxRegime, 3);
     t.btnSalvarEmissorClick();
     EXPECT_EQ(dialogos.Mensagens(), QStringList{"Dados do emissor salvos com sucesso!"});
     EXPECT_EQ(Config->GetCNPJ(), QStringLiteral("12345678000195"));
@@ -180,7 +180,7 @@ TEST_F(ConfigTela, EmissorSalvaTudoEAvisa)
     TConfigView& outra = Abre();
     EXPECT_EQ(outra.EditCNPJ->text(), QStringLiteral("12.345.678/0001-95"));
     EXPECT_EQ(outra.ComboBoxMunicipio->currentText(), QStringLiteral("PATO BRANCO"));
-    EXPECT_EQ(Tools->ComboID(outra.ComboBoxRegime), 3);
+    EXPECT_EQ(ComboID(outra.ComboBoxRegime), 3);
 }
 
 // --- Padrões --------------------------------------------------------------
@@ -481,7 +481,7 @@ TEST_F(ConfigTela, IDCSCSerialEContabilidade)
     EXPECT_EQ(SerialDoItem(QStringLiteral(" 0A1B2C ")), QStringLiteral("0A1B2C"));
     EXPECT_EQ(SerialDoItem(QStringLiteral("A|B|C")), QStringLiteral("B|C"));
 
-    Tools->LocalizaCombo(t.ComboBoxContabilidades, QStringLiteral("ESCRITORIO B"));
+    LocalizaCombo(t.ComboBoxContabilidades, QStringLiteral("ESCRITORIO B"));
     EXPECT_EQ(t.EditEmailContabilidade->text(), QStringLiteral("b@contab.com"));
     t.btnSalvarFiscalClick();
     EXPECT_EQ(Gravado("CONTABILIDADE_ID"), QStringLiteral("7"));

@@ -2,6 +2,7 @@
 // com busca pendente, Esc sem escolha.
 #include "data/QuorConfig.h"
 #include "widgets/libBotao.h"
+#include "widgets/QuorTextoTela.h"
 #include "masterdata/view.busca_produto.h"
 #include "tests/masterdata/ProdutosTeste.h"
 
@@ -145,7 +146,7 @@ TEST_F(BuscaProduto, FiltroGuardadoAbreAListaEGrupoBuscaNaHora)
     EXPECT_EQ(Codigos(busca), (QStringList{QStringLiteral("9"), QStringLiteral("11"), QStringLiteral("10")}));
 
     // Trocar o grupo busca sem esperar o intervalo.
-    Tools->SelecionaComboID(busca.ComboBoxGrupo, bebidas);
+    SelecionaComboID(busca.ComboBoxGrupo, bebidas);
     EXPECT_FALSE(busca.TimerBusca->isActive());
     EXPECT_EQ(Codigos(busca), (QStringList{QStringLiteral("9"), QStringLiteral("10")}));
 

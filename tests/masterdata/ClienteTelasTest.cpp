@@ -183,7 +183,7 @@ TEST_F(ClienteTelas, IndicadorDaIE)
     EXPECT_EQ(tela->ComboBoxIndIEDest->currentData().toInt(), 9);
 
     // Escolhido à mão, o indicador não muda mais.
-    Tools->LocalizaCombo(tela->ComboBoxUF, "PR");
+    LocalizaCombo(tela->ComboBoxUF, "PR");
     EXPECT_FALSE(tela->IndIEDestManual);
     tela->ComboBoxIndIEDest->setCurrentIndex(isento);
     EXPECT_TRUE(tela->IndIEDestManual);
@@ -198,7 +198,7 @@ TEST_F(ClienteTelas, SalvaIsentoSemDataEAbreALista)
     ASSERT_NE(tela, nullptr);
     Digita(tela->EditRazao, "cliente isento", tela->EditIE);
     Digita(tela->EditIE, "ISENTO", tela->EditLogradouro);
-    Tools->LocalizaCombo(tela->ComboBoxMunicipio, "LONDRINA");
+    LocalizaCombo(tela->ComboBoxMunicipio, "LONDRINA");
     tela->ComboBoxMunicipioExit();
     EXPECT_EQ(tela->LabelCodMunicValor->text(), "4113700");
     tela->EditLimite->setText("1500,50");

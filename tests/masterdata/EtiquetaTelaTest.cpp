@@ -116,14 +116,14 @@ TEST_F(TelaEtiquetas, FormatoA4PapeisDaImpressoraEAjuste)
     Config->SetEtiquetaImpressora(QStringLiteral("Argox"));
     Config->SetEtiquetaPapel(QStringLiteral("Etiqueta 80x60"));
     auto tela = Abre();
-    EXPECT_EQ(Tools->ComboID(tela->ComboBoxModelo), 40);
+    EXPECT_EQ(ComboID(tela->ComboBoxModelo), 40);
     EXPECT_EQ(tela->ComboBoxImpressora->currentText(), QStringLiteral("Argox"));
     EXPECT_EQ(tela->ComboBoxPapel->currentText(), QStringLiteral("Etiqueta 80x60"));
     EXPECT_TRUE(tela->btnCalibrar->isEnabled());
     EXPECT_TRUE(tela->TextoPreview().isEmpty());
 
     // Folha A4: impressora, papel, aba e calibração desligados; a prévia é um texto.
-    Tools->SelecionaComboID(tela->ComboBoxModelo, 10);
+    SelecionaComboID(tela->ComboBoxModelo, 10);
     EXPECT_EQ(Config->GetEtiquetaModelo(), 10);
     for (QWidget* w : std::initializer_list<QWidget*>{tela->ComboBoxImpressora, tela->ComboBoxPapel,
                                                       tela->CheckBoxAbaTopo, tela->btnCalibrar})
@@ -132,7 +132,7 @@ TEST_F(TelaEtiquetas, FormatoA4PapeisDaImpressoraEAjuste)
     EXPECT_EQ(tela->TextoPreview().first(), QStringLiteral("Folha A4 adesiva: 4 x 9 etiquetas por página."));
 
     // Outra impressora: a lista de papéis muda e o papel guardado só fica se existir nela.
-    Tools->SelecionaComboID(tela->ComboBoxModelo, 40);
+    SelecionaComboID(tela->ComboBoxModelo, 40);
     tela->ComboBoxImpressora->setCurrentIndex(tela->ComboBoxImpressora->findText(QStringLiteral("Zebra")));
     EXPECT_EQ(Config->GetEtiquetaImpressora(), QStringLiteral("Zebra"));
     EXPECT_EQ(tela->ComboBoxPapel->count(), 2);

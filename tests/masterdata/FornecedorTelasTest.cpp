@@ -38,9 +38,9 @@ TEST_F(FornecedorTelas, CadastroSalvaComMunicipioEAbreALista)
     EXPECT_EQ(tela->LabelTitulo->text(), "Criando novo Fornecedor...");
     Digita(tela->EditCNPJ, CNPJValido, tela->EditRazao);
     Digita(tela->EditRazao, "fornecedor novo", tela->EditLogradouro);
-    Tools->LocalizaCombo(tela->ComboBoxUF, "SC");
+    LocalizaCombo(tela->ComboBoxUF, "SC");
     tela->ComboBoxUFExit();
-    Tools->LocalizaCombo(tela->ComboBoxMunicipio, "FLORIANÓPOLIS");
+    LocalizaCombo(tela->ComboBoxMunicipio, "FLORIANÓPOLIS");
     tela->ComboBoxMunicipioExit();
     tela->btnSalvarClick();
     EXPECT_TRUE(dialogos.Mensagens().isEmpty()) << dialogos.Mensagens().join("|").toStdString();

@@ -49,8 +49,8 @@ TEST_F(TelaCadastroProduto, NovoGTINCodigoSugeridoEPrecoPeloCustoEMargem)
     auto tela = Abre(1, 0);
     EXPECT_EQ(tela->EditUCOM->text(), QStringLiteral("UN"));
     EXPECT_EQ(tela->EditQTRIB->text(), QStringLiteral("1,0000"));
-    EXPECT_EQ(Tools->ComboID(tela->ComboBoxTrib), 1);
-    EXPECT_EQ(Tools->ComboID(tela->ComboBoxFornecedor), 1);
+    EXPECT_EQ(ComboID(tela->ComboBoxTrib), 1);
+    EXPECT_EQ(ComboID(tela->ComboBoxFornecedor), 1);
     ASSERT_FALSE(tela->LinhasTrib().isEmpty()); // resumo da regra 1
     EXPECT_TRUE(tela->LinhasTrib().first().startsWith(QStringLiteral("CFOP: ")));
 
@@ -164,7 +164,7 @@ TEST_F(TelaCadastroProduto, EdicaoCloneEResumoDaRegra)
     EXPECT_EQ(clone->EditXPROD->text(), QStringLiteral("CAFE"));
     EXPECT_EQ(clone->EditNCM->text(), QStringLiteral("09012100"));
     EXPECT_EQ(clone->EditVENDA->text(), QStringLiteral("13,00"));
-    EXPECT_EQ(Tools->ComboID(clone->ComboBoxTrib), regra);
+    EXPECT_EQ(ComboID(clone->ComboBoxTrib), regra);
     EXPECT_EQ(clone->EditCPROD->text(), QString::number(cafe + 1));
     for (QLineEdit* e : {clone->EditCBARRA, clone->EditCBARRATRIB, clone->EditCEAN, clone->EditCEANTrib})
         EXPECT_TRUE(e->text().isEmpty()) << e->objectName().toStdString();
@@ -197,11 +197,11 @@ TEST_F(TelaCadastroProduto, RegraSugeridaPeloNCMECest)
     tela->EditNCM->setText(QStringLiteral("2203.00.00"));
     tela->EditNCMExit(nullptr); // sem sender: só a descrição
     EXPECT_EQ(tela->EditNCM->text(), QStringLiteral("22030000"));
-    EXPECT_EQ(Tools->ComboID(tela->ComboBoxTrib), 1);
+    EXPECT_EQ(ComboID(tela->ComboBoxTrib), 1);
     EXPECT_TRUE(tela->LabelNCMDescr->text().startsWith(QStringLiteral("NCM: ")));
     tela->EditCest->setText(QStringLiteral("03.021.00"));
     tela->EditCestExit(tela->EditCest);
-    EXPECT_EQ(Tools->ComboID(tela->ComboBoxTrib), regra);
+    EXPECT_EQ(ComboID(tela->ComboBoxTrib), regra);
     EXPECT_TRUE(tela->LinhasTrib().contains(QStringLiteral("CFOP: 5405")));
 
     // Os serviços fiscais registrados dão descrições e a busca do CEST parte do NCM.

@@ -55,9 +55,9 @@ TEST_F(TelaProdutos, CarregaPosicionaEFiltra)
     EXPECT_EQ(tela.BufDados->columnCount(), 9);
 
     // Cada filtro recarrega.
-    ASSERT_TRUE(Carrega(tela, [&] { Tools->SelecionaComboID(tela.ComboBoxGrupo, bebidas); }));
+    ASSERT_TRUE(Carrega(tela, [&] { SelecionaComboID(tela.ComboBoxGrupo, bebidas); }));
     EXPECT_EQ(Codigos(tela), QStringList{QStringLiteral("3")});
-    ASSERT_TRUE(Carrega(tela, [&] { Tools->SelecionaComboID(tela.ComboBoxGrupo, 0); }));
+    ASSERT_TRUE(Carrega(tela, [&] { SelecionaComboID(tela.ComboBoxGrupo, 0); }));
     ASSERT_TRUE(Carrega(tela, [&] { tela.BotoesFiltroEstoque->button(1)->click(); }));
     EXPECT_EQ(Codigos(tela), QStringList{QStringLiteral("3")});
     ASSERT_TRUE(Carrega(tela, [&] { tela.BotoesFiltroEstoque->button(3)->click(); }));
@@ -65,7 +65,7 @@ TEST_F(TelaProdutos, CarregaPosicionaEFiltra)
     EXPECT_EQ(tela.LabelQtdReg->text(), QStringLiteral("0 registros encontrados"));
     for (TBotao* b : {tela.btnClonar, tela.btnEditar, tela.btnExcluir, tela.btnImprimir}) EXPECT_FALSE(b->isEnabled());
     ASSERT_TRUE(Carrega(tela, [&] { tela.BotoesFiltroEstoque->button(0)->click(); }));
-    ASSERT_TRUE(Carrega(tela, [&] { Tools->SelecionaComboID(tela.ComboBoxOrderAscDesc, 2); }));
+    ASSERT_TRUE(Carrega(tela, [&] { SelecionaComboID(tela.ComboBoxOrderAscDesc, 2); }));
     EXPECT_EQ(Codigos(tela), (QStringList{QStringLiteral("3"), QStringLiteral("1"), QStringLiteral("2")}));
     tela.EditBusca->setText(QStringLiteral("ban"));
     ASSERT_TRUE(Carrega(tela, [&] { tela.btnBuscarClick(); }));

@@ -105,7 +105,7 @@ TEST_F(TribTelas, EdicaoCarregaDepoisDasReferenciasETrocaDeCClassTribMudaReducoe
     EXPECT_EQ(f->EditPRedCBS->text(), QStringLiteral("100,0000"));
     EXPECT_EQ(f->ComboBoxCClassTrib->toolTip(), QStringLiteral("cClassTrib - 200003 - Cesta básica"));
     // De volta a "Selecione...": só o item vazio e reduções zeradas.
-    Tools->SelecionaComboID(f->ComboBoxIBSCBSCST, -1);
+    SelecionaComboID(f->ComboBoxIBSCBSCST, -1);
     EXPECT_EQ(f->ComboBoxCClassTrib->count(), 1);
     EXPECT_EQ(f->EditPRedIBS->text(), QStringLiteral("0,0000"));
     EXPECT_TRUE(f->ComboBoxCClassTrib->toolTip().startsWith(QStringLiteral("cClassTrib - código de classificação")));
@@ -241,13 +241,13 @@ TEST_F(TribTelas, AjusteInterestadualGravaRecusaEExclui)
     TAjusteTribInterView v;
     EXPECT_EQ(v.windowTitle(), QStringLiteral("Ajuste de Tributações Interestaduais  -  0 regra(s)"));
     EXPECT_FALSE(v.btnExcluir->isEnabledTo(&v));
-    Tools->SelecionaComboID(v.ComboBoxInterno, a);
+    SelecionaComboID(v.ComboBoxInterno, a);
     v.ComboBoxFinal->setCurrentIndex(-1);
     v.btnAdicionarClick();
     EXPECT_EQ(dialogos.Avisos(), QStringList{QStringLiteral("Selecione a tributação interestadual para consumidor final!")});
     dialogos.Limpa();
-    Tools->SelecionaComboID(v.ComboBoxFinal, b);
-    Tools->SelecionaComboID(v.ComboBoxRevenda, c);
+    SelecionaComboID(v.ComboBoxFinal, b);
+    SelecionaComboID(v.ComboBoxRevenda, c);
     v.btnAdicionarClick();
     EXPECT_EQ(dialogos.Mensagens(), QStringList{QStringLiteral("Regra gravada.")});
     EXPECT_EQ(v.windowTitle(), QStringLiteral("Ajuste de Tributações Interestaduais  -  1 regra(s)"));
@@ -303,7 +303,7 @@ TEST_F(TribTelas, AjusteDeProdutosFiltraAtribuiEAudita)
     EXPECT_EQ(v.windowTitle(), QStringLiteral("Ajuste de Tributações de Produtos  -  NCM 22021000 + CEST (vazio): 3 produto(s)"));
 
     dialogos.Limpa();
-    Tools->SelecionaComboID(v.ComboBoxTrib, 2);
+    SelecionaComboID(v.ComboBoxTrib, 2);
     const QString regra = v.ComboBoxTrib->currentText();
     dialogos.RespondeConfirma(true);
     v.btnAtribuirClick();
@@ -319,7 +319,7 @@ TEST_F(TribTelas, AjusteDeProdutosFiltraAtribuiEAudita)
     // Pela regra: depois de atribuir outra, a lista esvazia.
     v.btnFiltrarTribClick();
     EXPECT_EQ(v.BufDados->rowCount(), 4);
-    Tools->SelecionaComboID(v.ComboBoxTrib, 1);
+    SelecionaComboID(v.ComboBoxTrib, 1);
     dialogos.RespondeConfirma(true);
     v.btnAtribuirClick();
     EXPECT_EQ(v.BufDados->rowCount(), 0);

@@ -30,7 +30,7 @@ protected:
     }
     void Forma(int id)
     {
-        Tools->SelecionaComboID(tela->ComboBoxFormaPagamento, id);
+        SelecionaComboID(tela->ComboBoxFormaPagamento, id);
     }
     QStringList PagamentosDaVenda(int venda)
     {

@@ -139,7 +139,7 @@ TEST_F(TelaParcelas, ReceberMarcadas)
     };
     for (const auto& r : recusas) {
         dialogos.Limpa();
-        Tools->SelecionaComboID(tela->ComboBoxFormaPagamento, r.forma);
+        SelecionaComboID(tela->ComboBoxFormaPagamento, r.forma);
         tela->EditValor->setText(r.valor);
         if (!r.aviso) dialogos.RespondeConfirma(false);
         Tecla(Qt::Key_Return, Qt::ControlModifier);
@@ -152,7 +152,7 @@ TEST_F(TelaParcelas, ReceberMarcadas)
     EXPECT_EQ(VendasTela::Texto(tela->BufDados, 0, "SEL"), "X");
 
     dialogos.Limpa();
-    Tools->SelecionaComboID(tela->ComboBoxFormaPagamento, 1);
+    SelecionaComboID(tela->ComboBoxFormaPagamento, 1);
     tela->EditValor->setText("110");
     dialogos.RespondeConfirma(true);
     Tecla(Qt::Key_Return, Qt::ControlModifier);

@@ -1,0 +1,35 @@
+#pragma once
+// Ferramentas de tela: caixas de texto, combos e o estilo das telas e
+// diálogos. Só as telas as usam; as rotinas de texto que as buscas dos combos
+// pedem (limpeza, acentos) são as do objeto de ferramentas.
+#include <QString>
+
+class QComboBox;
+class QLineEdit;
+class QWidget;
+
+// Foco na caixa, sem seleção, com o cursor no fim do texto.
+void FocaFim(QLineEdit* edit);
+
+// Texto do controle vazio (só brancos e controles). Nulo conta como vazio.
+bool CampoVazio(QWidget* controle);
+
+// Seleciona o primeiro item que começa com o texto (sem acentos e sem
+// diferença de caixa); false e nada muda quando nenhum começa.
+bool SelecionaComboInicio(QComboBox* combo, const QString& texto);
+
+// Localiza o item do texto: igual sem diferença de caixa de A a Z; senão igual
+// depois de limpar e tirar acentos; senão o único que começa com ele. Sem
+// achado (ou com mais de um que começa) o combo fica sem seleção e dá false.
+bool LocalizaCombo(QComboBox* combo, const QString& texto);
+
+// Seleciona o item cujo dado é o ID; sem ele o combo fica sem seleção. Sempre
+// true (as telas contam com isso).
+bool SelecionaComboID(QComboBox* combo, int id);
+
+// ID (dado inteiro) do item selecionado; -1 sem seleção, sem dado ou sem combo.
+int ComboID(QComboBox* combo);
+
+// Estilo comum: cores, fontes, caixa alta nas caixas de texto; numa janela de
+// diálogo também o tamanho fixo, a posição e as teclas Enter e Esc.
+void AplicaEstilo(QWidget* tela);
