@@ -1,6 +1,9 @@
 // As camadas apontam para um lado só: cada #include de cada fonte é conferido
 // contra a biblioteca em que a montagem pôs o arquivo (o manifesto
 // "camadas.txt" que o CMake escreve) e contra os cabeçalhos do Qt Widgets.
+// Abaixo das telas o código também não nomeia classe do Qt Widgets, nem só
+// declarada (class QComboBox;): a lista das classes é a dos cabeçalhos do Qt
+// Widgets instalado, que o CMake lê ao configurar e põe no manifesto.
 #include "tests/support/PastaTemporaria.h"
 
 #include <QFile>
@@ -59,9 +62,64 @@ TManifesto LeManifesto(const QString& texto)
     return m;
 }
 
+// O código sem comentários, sem literais de texto e de caractere (também os
+// crus, R"(...)") e sem as linhas de #include, que a conferência das
+// inclusões já vê. Sobra o que o compilador lê como nomes.
+QString SoCodigo(const QString& conteudo)
+{
+    static const QRegularExpression textoCru(QStringLiteral(R"(^(?:u8|u|U|L)?R"([^()\\\s]{0,16})\()"));
+    static const QRegularExpression inclusao(QStringLiteral(R"(^\s*#\s*include\b.*$)"),
+                                             QRegularExpression::MultilineOption);
+    QString r;
+    r.reserve(conteudo.size());
+    const qsizetype n = conteudo.size();
+    const QStringView texto(conteudo);
+    auto ehNome = [](QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); };
+    qsizetype i = 0;
+    while (i < n) {
+        const QChar c = conteudo.at(i);
+        if (texto.mid(i, 2) == QLatin1String("//")) {
+            const qsizetype fim = conteudo.indexOf(QLatin1Char('\n'), i);
+            i = fim < 0 ? n : fim;
+            continue;
+        }
+        if (texto.mid(i, 2) == QLatin1String("/*")) {
+            const qsizetype fim = conteudo.indexOf(QLatin1String("*/"), i + 2);
+            r += QLatin1Char(' ');
+            i = fim < 0 ? n : fim + 2;
+            continue;
+        }
+        const bool inicioDeNome = i == 0 || !ehNome(conteudo.at(i - 1));
+        if (inicioDeNome && (c == QLatin1Char('R') || c == QLatin1Char('u') || c == QLatin1Char('U')
+                             || c == QLatin1Char('L'))) {
+            const auto cru = textoCru.match(texto.mid(i, 24));
+            if (cru.hasMatch()) {
+                const QString fecho = QStringLiteral(")") + cru.captured(1) + QStringLiteral("\"");
+                const qsizetype fim = conteudo.indexOf(fecho, i + cru.capturedLength());
+                r += QLatin1String("\"\"");
+                i = fim < 0 ? n : fim + fecho.size();
+                continue;
+            }
+        }
+        // '...' só quando não segue um número (1'000 separa dígitos)
+        if (c == QLatin1Char('"') || (c == QLatin1Char('\'') && inicioDeNome)) {
+            qsizetype j = i + 1;
+            while (j < n && conteudo.at(j) != c && conteudo.at(j) != QLatin1Char('\n'))
+                j += conteudo.at(j) == QLatin1Char('\\') ? 2 : 1;
+            r += QLatin1String("\"\"");
+            i = j + 1;
+            continue;
+        }
+        r += c;
+        ++i;
+    }
+    return r.remove(inclusao);
+}
+
 // Problemas de um arquivo: um por #include que sobe de camada ou que traz o
-// Qt Widgets para baixo das telas. Texto de cada problema:
-// "arquivo (camada) inclui alvo (camada)".
+// Qt Widgets para baixo das telas, e um por classe do Qt Widgets que o código
+// abaixo das telas nomeia. Texto de cada problema: "arquivo (camada) inclui
+// alvo (camada)" ou "arquivo (camada) nomeia Classe (Qt Widgets)".
 QStringList Problemas(const TManifesto& m, const QString& arquivo, const QString& conteudo)
 {
     static const QRegularExpression inclusao(QStringLiteral(R"(^\s*#\s*include\s*([<"])([^>"]+)[>"])"),
@@ -85,6 +143,16 @@ QStringList Problemas(const TManifesto& m, const QString& arquivo, const QString
         if (alvo.startsWith(QLatin1String("QtWidgets")) || m.Widgets.contains(nome))
             problemas << QStringLiteral("%1 (%2) inclui %3 (Qt Widgets)").arg(arquivo, camada, alvo);
     }
+    if (PodeUsarWidgets(camada)) return problemas;
+    static const QRegularExpression nomeQt(QStringLiteral(R"(\bQ\w+)"));
+    QSet<QString> vistos;
+    auto nomes = nomeQt.globalMatch(SoCodigo(conteudo));
+    while (nomes.hasNext()) {
+        const QString nome = nomes.next().captured(0);
+        if (!m.Widgets.contains(nome) || vistos.contains(nome)) continue;
+        vistos.insert(nome);
+        problemas << QStringLiteral("%1 (%2) nomeia %3 (Qt Widgets)").arg(arquivo, camada, nome);
+    }
     return problemas;
 }
 
@@ -100,6 +168,7 @@ TManifesto ManifestoDeExemplo()
                                       "ui widgets/view.padrao.h\n"
                                       "ui widgets/libBotao.h\n"
                                       "widgets QComboBox\n"
+                                      "widgets QLineEdit\n"
                                       "widgets QWidget\n"));
 }
 
@@ -146,6 +215,20 @@ TEST(Camadas, ConferenciaDosIncludes)
         {"data/QuorDB.h", "#include <QtWidgets/QWidget>", false},
         {"data/QuorDB.h", "#include <QtWidgets>", false},
         {"platform/Currency.h", "#include <QWidget>", false},
+        // classe do Qt Widgets nomeada abaixo das telas, mesmo sem o include: recusado
+        {"data/QuorDB.h", "class QComboBox;", false},
+        {"masterdata/model.cliente.h", "virtual void FocaFim(QLineEdit* edit) = 0;", false},
+        {"bridge/QuorDox.h", "void f(QWidget *w);", false},
+        {"fiscal/nfe/pcnNFe.h", "auto* c = qobject_cast<QComboBox*>(o);", false},
+        {"platform/Currency.h", "int x = 1'000; QWidget* w;", false},
+        {"data/QuorDB.h", "auto s = R\"(x)\"; QWidget* w;", false},
+        // nas telas, em comentários e em textos, ou classes do QtCore: aceito
+        {"widgets/view.padrao.h", "class QComboBox;", true},
+        {"data/QuorDB.h", "// quem usa QComboBox são as telas\nint x;", true},
+        {"data/QuorDB.h", "/* QLineEdit */ int x;", true},
+        {"data/QuorDB.h", "auto s = \"QWidget\"; auto c = 'Q';", true},
+        {"data/QuorDB.h", "auto s = R\"sql(SELECT \"QWidget\" FROM T)sql\";", true},
+        {"data/QuorDB.h", "class QAbstractItemModel; class QThread; QComboBoxes* x;", true},
     };
     for (const Caso& c : casos) {
         const QStringList p = Problemas(m, QString::fromUtf8(c.arquivo), QString::fromUtf8(c.include));
@@ -222,6 +305,6 @@ TEST(Camadas, NenhumIncludeSobeDeCamada)
     problemas.sort();
     EXPECT_TRUE(problemas.isEmpty())
         << "Inclusões contra as camadas (telas são view.*, lib*, *Tela.*; modelos, controladores, objetos e "
-           "threads não incluem telas nem Qt Widgets):\n"
+           "threads não incluem telas nem Qt Widgets, nem nomeiam classes do Qt Widgets):\n"
         << qPrintable(problemas.join(QLatin1Char('\n')));
 }
