@@ -1,5 +1,6 @@
 #include "bridge/QuorDoxValidaNF.h"
 
+#include "data/QuorCodigosVenda.h"
 #include "data/QuorCore.h"
 #include "bridge/QuorDox.h"
 #include "bridge/QuorDoxDadosNF.h"
@@ -279,8 +280,8 @@ void ValidaPagamentos(QStringList& r, const INF& nf, const TLista& pags)
         somaPag += pags.Dinheiro(i, QStringLiteral("VPAG"));
         somaTroco += pags.Dinheiro(i, QStringLiteral("VTROCO"));
         const int tPag = pags.Inteiro(i, QStringLiteral("TPAG"));
-        soSemPagamento = soSemPagamento && tPag == 90;
-        algumSemPagamento = algumSemPagamento || tPag == 90;
+        soSemPagamento = soSemPagamento && tPag == FormasPagamento::SemPagamento;
+        algumSemPagamento = algumSemPagamento || tPag == FormasPagamento::SemPagamento;
     }
     if (finNFe == 4 && !soSemPagamento)
         r << QStringLiteral("- Devolução: todas as formas de pagamento têm de ser SEM PAGAMENTO — rejeição 871.");

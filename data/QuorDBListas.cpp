@@ -3,6 +3,7 @@
 // pequenas que vivem ao lado delas: município por CEP, e-mail de uma
 // contabilidade e reduções de um cClassTrib.
 #include "data/QuorDB.h"
+#include "data/QuorCodigosVenda.h"
 
 #include "data/QuorCore.h"
 
@@ -145,14 +146,18 @@ TListaCombo TQuorDB::CarregaComboBoxMunicipios(const QString& uf)
 
 TListaCombo TQuorDB::CarregaComboBoxTipoVenda(bool comCliente)
 {
+    using namespace TiposVenda;
     TListaCombo r;
     if (comCliente) {
         r.Itens = CarregaLista(QStringLiteral("TIPO_VENDA|CAD"),
-                               QStringLiteral("SELECT ID, DESCR FROM TIPOS_VENDA WHERE ID IN (1,2,3) ORDER BY ID"),
+                               QStringLiteral("SELECT ID, DESCR FROM TIPOS_VENDA WHERE ID IN (%1,%2,%3) ORDER BY ID")
+                                   .arg(AVista)
+                                   .arg(Parcelada)
+                                   .arg(Consignada),
                                QStringLiteral("DESCR"), QStringLiteral("ID"));
     } else {
         r.Itens = CarregaLista(QStringLiteral("TIPO_VENDA|SEM"),
-                               QStringLiteral("SELECT ID, DESCR FROM TIPOS_VENDA WHERE ID = 1"),
+                               QStringLiteral("SELECT ID, DESCR FROM TIPOS_VENDA WHERE ID = %1").arg(AVista),
                                QStringLiteral("DESCR"), QStringLiteral("ID"));
     }
     return r;
@@ -160,14 +165,24 @@ TListaCombo TQuorDB::CarregaComboBoxTipoVenda(bool comCliente)
 
 TListaCombo TQuorDB::CarregaComboBoxFormaPagamento(int tipo)
 {
+    using FormasPagamento::CreditoLoja;
+    using FormasPagamento::SemPagamento;
     QString sql;
     switch (tipo) {
-    case 2: sql = QStringLiteral("SELECT ID, DESCR FROM FORMAS_PAGAMENTO WHERE ID = 5 ORDER BY ID"); break;
-    case 3: sql = QStringLiteral("SELECT ID, DESCR FROM FORMAS_PAGAMENTO WHERE ID = 90 ORDER BY ID"); break;
-    case 4: sql = QStringLiteral("SELECT ID, DESCR FROM FORMAS_PAGAMENTO WHERE ID <> 5 ORDER BY ID"); break;
+    case TiposVenda::Parcelada:
+        sql = QStringLiteral("SELECT ID, DESCR FROM FORMAS_PAGAMENTO WHERE ID = %1 ORDER BY ID").arg(CreditoLoja);
+        break;
+    case TiposVenda::Consignada:
+        sql = QStringLiteral("SELECT ID, DESCR FROM FORMAS_PAGAMENTO WHERE ID = %1 ORDER BY ID").arg(SemPagamento);
+        break;
+    case TiposVenda::Irregular:
+        sql = QStringLiteral("SELECT ID, DESCR FROM FORMAS_PAGAMENTO WHERE ID <> %1 ORDER BY ID").arg(CreditoLoja);
+        break;
     default:
-        tipo = 1;
-        sql = QStringLiteral("SELECT ID, DESCR FROM FORMAS_PAGAMENTO WHERE ID NOT IN (5, 90) ORDER BY ID");
+        tipo = TiposVenda::AVista;
+        sql = QStringLiteral("SELECT ID, DESCR FROM FORMAS_PAGAMENTO WHERE ID NOT IN (%1, %2) ORDER BY ID")
+                  .arg(CreditoLoja)
+                  .arg(SemPagamento);
         break;
     }
     TListaCombo r;

@@ -1,5 +1,6 @@
 // Tabelas do caixa, das vendas, do financeiro e do restaurante.
 #include "data/QuorSchemaInterno.h"
+#include "data/QuorCodigosVenda.h"
 
 namespace QuorSchema {
 
@@ -12,11 +13,11 @@ struct TLinhaIdDescr {
 
 // Formas de pagamento: os ids são os códigos tPag do layout da NF-e.
 const TLinhaIdDescr kFormasPagamento[] = {
-    {1, "DINHEIRO"},
-    {2, "CHEQUE"},
-    {3, "CARTÃO DE CRÉDITO"},
-    {4, "CARTÃO DE DÉBITO"},
-    {5, "CRÉDITO LOJA"},
+    {FormasPagamento::Dinheiro, "DINHEIRO"},
+    {FormasPagamento::Cheque, "CHEQUE"},
+    {FormasPagamento::CartaoCredito, "CARTÃO DE CRÉDITO"},
+    {FormasPagamento::CartaoDebito, "CARTÃO DE DÉBITO"},
+    {FormasPagamento::CreditoLoja, "CRÉDITO LOJA"},
     {10, "VALE ALIMENTAÇÃO"},
     {11, "VALE REFEIÇÃO"},
     {12, "VALE PRESENTE"},
@@ -29,8 +30,8 @@ const TLinhaIdDescr kFormasPagamento[] = {
     {20, "PIX ESTÁTICO"},
     {21, "CRÉDITO EM LOJA"},
     {22, "FALHA PAGAMENTO ELETRÔNICO"},
-    {90, "SEM PAGAMENTO"},
-    {99, "OUTROS"},
+    {FormasPagamento::SemPagamento, "SEM PAGAMENTO"},
+    {FormasPagamento::Outros, "OUTROS"},
 };
 
 // Bandeiras de cartão: os ids são os códigos tBand do layout da NF-e.
@@ -54,11 +55,21 @@ QStringList InsertsIdDescr(const QString& tabela, const TLinhaIdDescr (&linhas)[
     return r;
 }
 
+// Na ordem dos ids que a identidade da tabela dá (o insert não leva o ID).
+constexpr TLinhaIdDescr kTiposVenda[] = {
+    {TiposVenda::AVista, "A VISTA"},
+    {TiposVenda::Parcelada, "PARCELADA"},
+    {TiposVenda::Consignada, "CONSIGNADA"},
+    {TiposVenda::Irregular, "IRREGULAR"},
+};
+static_assert(kTiposVenda[0].Id == 1 && kTiposVenda[1].Id == 2 && kTiposVenda[2].Id == 3 && kTiposVenda[3].Id == 4,
+              "os tipos de venda entram na ordem dos seus ids");
+
 QStringList InsertsTiposVenda()
 {
     QStringList r;
-    for (const char* d : {"A VISTA", "PARCELADA", "CONSIGNADA", "IRREGULAR"})
-        r << QStringLiteral("INSERT INTO TIPOS_VENDA (DESCR) VALUES (") + Aspas(QString::fromLatin1(d)) +
+    for (const TLinhaIdDescr& t : kTiposVenda)
+        r << QStringLiteral("INSERT INTO TIPOS_VENDA (DESCR) VALUES (") + Aspas(QString::fromLatin1(t.Descr)) +
                  QStringLiteral(")");
     return r;
 }

@@ -1,5 +1,6 @@
 #include "pos/controller.venda.h"
 
+#include "data/QuorCodigosVenda.h"
 #include "data/QuorCore.h"
 #include "data/QuorTypes.h"
 #include "data/model.auditoria.h"
@@ -156,7 +157,7 @@ bool TVendaController::FecharVenda(int idCliente, int idTipoVenda, const QList<T
             for (const TParcelaFechamento& p : parcelas) recebido += p.VALOR.ArredondaCasas(2);
             // Na consignada o que não foi pago fica consignado; nas outras os
             // pagamentos e as parcelas somam exatamente o total.
-            const bool confere = idTipoVenda == 3 ? recebido <= total : recebido == total;
+            const bool confere = idTipoVenda == TiposVenda::Consignada ? recebido <= total : recebido == total;
             if (!confere) {
                 transacao.Desfaz();
                 Tools->Aviso(titulo, QStringLiteral("Os pagamentos e parcelas somam R$ %1, mas o total do carrinho é "
@@ -177,10 +178,11 @@ bool TVendaController::FecharVenda(int idCliente, int idTipoVenda, const QList<T
                 NovoParcelaModel()->DefinirConexao(&db).grava(id, idCliente, usuario, p.PARCELA, p.VALOR, p.VENCIMENTO,
                                                              idParc);
             }
-            if (idTipoVenda == 3) {
+            if (idTipoVenda == TiposVenda::Consignada) {
                 int idPag = 0;
-                NovoPagamentoModel()->DefinirConexao(&db).grava(id, caixa, 90, usuario, 0, Currency(), Currency(),
-                                                               QStringLiteral("CONSIGNADA"), idPag);
+                NovoPagamentoModel()->DefinirConexao(&db).grava(id, caixa, FormasPagamento::SemPagamento, usuario, 0,
+                                                               Currency(), Currency(), QStringLiteral("CONSIGNADA"),
+                                                               idPag);
             }
             NovoVendaModel()->DefinirConexao(&db).reanalisa(id);
             // Outra estação esvaziou o mesmo carrinho no meio: esta venda não vale.

@@ -1,5 +1,6 @@
 #include "pos/model.balanco.h"
 
+#include "data/QuorCodigosVenda.h"
 #include "data/QuorCore.h"
 #include "data/QuorTypes.h"
 #include "data/QuorDB.h"
@@ -28,8 +29,9 @@ QString SqlPagamentos(bool estornos)
                           "  AND PG.ATIVO = TRUE\n"
                           "  AND V.ATIVO = TRUE\n") +
            (estornos ? QStringLiteral("  AND PG.VALOR < 0\n")
-                     : QStringLiteral("  AND PG.ID_FORMA_PAGAMENTO <> 90\n"
-                                      "  AND PG.VALOR > 0\n")) +
+                     : QStringLiteral("  AND PG.ID_FORMA_PAGAMENTO <> %1\n"
+                                      "  AND PG.VALOR > 0\n")
+                           .arg(FormasPagamento::SemPagamento)) +
            QStringLiteral("  AND (:ID_FORMA = 0 OR PG.ID_FORMA_PAGAMENTO = :ID_FORMA)\n"
                           "  AND (:PDV = -1 OR AC.PDV = :PDV)\n"
                           "ORDER BY PG.DATA DESC, PG.HORA DESC, PG.ID DESC");

@@ -1,5 +1,6 @@
 #include "pos/model.caixa_movimento.h"
 
+#include "data/QuorCodigosVenda.h"
 #include "data/QuorCore.h"
 #include "data/QuorTypes.h"
 #include "data/QuorDB.h"
@@ -45,10 +46,11 @@ void TCaixaMovimentoModel::receitas(QStandardItemModel& dados, int idAbertura, i
                          "WHERE PG.ID_ABERTURA_CAIXA = :ID_ABERTURA\n"
                          "  AND PG.ATIVO = TRUE\n"
                          "  AND V.ATIVO = TRUE\n"
-                         "  AND PG.ID_FORMA_PAGAMENTO <> 90\n"
+                         "  AND PG.ID_FORMA_PAGAMENTO <> %1\n"
                          "  AND PG.VALOR > 0\n"
                          "  AND (:ID_FORMA = 0 OR PG.ID_FORMA_PAGAMENTO = :ID_FORMA)\n"
-                         "ORDER BY PG.DATA DESC, PG.HORA DESC, PG.ID DESC"),
+                         "ORDER BY PG.DATA DESC, PG.HORA DESC, PG.ID DESC")
+              .arg(FormasPagamento::SemPagamento),
           idAbertura, idForma, true, QStringLiteral("receitas"), QStringLiteral("Erro ao listar as receitas do caixa!"));
 }
 

@@ -1,5 +1,6 @@
 #include "pos/model.pagamento.h"
 
+#include "data/QuorCodigosVenda.h"
 #include "data/QuorCore.h"
 #include "data/QuorTypes.h"
 #include "data/QuorDB.h"
@@ -38,8 +39,9 @@ bool TPagamentoModel::Insere(const QString& metodo, const QString& frase, bool a
     TUsoConexao uso(FConexao);
     TQuorQuery& q = uso.db().Query;
     try {
-        if (apagaSempre || idFormaPagamento != 90) {
-            q.SetSQL(QStringLiteral("DELETE FROM PAGAMENTOS WHERE ID_VENDA = :ID_VENDA AND ID_FORMA_PAGAMENTO = 90"));
+        if (apagaSempre || idFormaPagamento != FormasPagamento::SemPagamento) {
+            q.SetSQL(QStringLiteral("DELETE FROM PAGAMENTOS WHERE ID_VENDA = :ID_VENDA AND ID_FORMA_PAGAMENTO = %1")
+                         .arg(FormasPagamento::SemPagamento));
             q.ParamByName(QStringLiteral("ID_VENDA")).SetInteger(idVenda);
             q.ExecSQL();
         }

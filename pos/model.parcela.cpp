@@ -1,5 +1,6 @@
 #include "pos/model.parcela.h"
 
+#include "data/QuorCodigosVenda.h"
 #include "data/QuorCore.h"
 #include "data/QuorTypes.h"
 #include "data/QuorDB.h"
@@ -121,7 +122,8 @@ bool TParcelaModel::grava(int idVenda, int idCliente, int idUsuario, const QStri
     TUsoConexao uso(FConexao);
     TQuorQuery& q = uso.db().Query;
     try {
-        q.SetSQL(QStringLiteral("DELETE FROM PAGAMENTOS WHERE ID_VENDA = :ID_VENDA AND ID_FORMA_PAGAMENTO = 90"));
+        q.SetSQL(QStringLiteral("DELETE FROM PAGAMENTOS WHERE ID_VENDA = :ID_VENDA AND ID_FORMA_PAGAMENTO = %1")
+                     .arg(FormasPagamento::SemPagamento));
         q.ParamByName(QStringLiteral("ID_VENDA")).SetInteger(idVenda);
         q.ExecSQL();
         q.SetSQL(QStringLiteral("INSERT INTO PARCELAS\n"

@@ -1,5 +1,6 @@
 #include "pos/model.venda.h"
 
+#include "data/QuorCodigosVenda.h"
 #include "data/QuorCore.h"
 #include "data/QuorTypes.h"
 #include "data/QuorDB.h"
@@ -97,10 +98,10 @@ bool TVendaModel::reanalisa(int idVenda)
             "         COALESCE((SELECT SUM(I.TOTAL) FROM VENDA_ITENS I WHERE I.ID_VENDA = V.ID), 0)),\n"
             "  ID_TIPO_VENDA = CASE\n"
             "    WHEN COALESCE((SELECT SUM(I.TOTAL) FROM VENDA_ITENS I\n"
-            "                   WHERE I.ID_VENDA = V.ID), 0) = 0 THEN 4\n"
+            "                   WHERE I.ID_VENDA = V.ID), 0) = 0 THEN %1\n"
             "    WHEN EXISTS(SELECT 1 FROM PAGAMENTOS PM\n"
             "                WHERE PM.ID_VENDA = V.ID AND PM.ATIVO = TRUE\n"
-            "                  AND PM.ID_FORMA_PAGAMENTO = 90) THEN 3\n"
+            "                  AND PM.ID_FORMA_PAGAMENTO = %2) THEN %3\n"
             "    WHEN COALESCE((SELECT SUM(PC.VALOR) FROM PARCELAS PC\n"
             "                   WHERE PC.ID_VENDA = V.ID AND PC.ATIVO = TRUE), 0)\n"
             "       + COALESCE((SELECT SUM(P.VALOR) FROM PAGAMENTOS P\n"
@@ -109,10 +110,15 @@ bool TVendaModel::reanalisa(int idVenda)
             "         COALESCE((SELECT SUM(I.TOTAL) FROM VENDA_ITENS I WHERE I.ID_VENDA = V.ID), 0)\n"
             "    THEN CASE WHEN EXISTS(SELECT 1 FROM PARCELAS PC2\n"
             "                          WHERE PC2.ID_VENDA = V.ID AND PC2.ATIVO = TRUE)\n"
-            "              THEN 2 ELSE 1 END\n"
-            "    ELSE 4\n"
+            "              THEN %4 ELSE %5 END\n"
+            "    ELSE %1\n"
             "  END\n"
-            "WHERE V.ID = :ID"));
+            "WHERE V.ID = :ID")
+                     .arg(TiposVenda::Irregular)
+                     .arg(FormasPagamento::SemPagamento)
+                     .arg(TiposVenda::Consignada)
+                     .arg(TiposVenda::Parcelada)
+                     .arg(TiposVenda::AVista));
         q.ParamByName(QStringLiteral("ID")).SetInteger(idVenda);
         q.ExecSQL();
         uso.Confirma();

@@ -1,5 +1,6 @@
 #include "pos/view.caixa_fechar_venda.h"
 
+#include "data/QuorCodigosVenda.h"
 #include "data/QuorCore.h"
 #include "data/QuorTypes.h"
 #include "widgets/libBotao.h"
@@ -393,7 +394,7 @@ void TCaixaFecharVendaView::ComboBoxTipoVendaChange()
     PoeNoCombo(ComboBoxFormaPagamento, TQuorDB().CarregaComboBoxFormaPagamento(tipo));
     if (ComboBoxFormaPagamento->count() > 0) ComboBoxFormaPagamento->setCurrentIndex(0);
     ComboBoxNumParcelas->clear();
-    if (tipo == 2) {
+    if (tipo == TiposVenda::Parcelada) {
         for (int i = 1; i <= 60; ++i) ComboBoxNumParcelas->addItem(QString::number(i));
         ComboBoxNumParcelas->setEnabled(true);
     } else {
@@ -402,7 +403,7 @@ void TCaixaFecharVendaView::ComboBoxTipoVendaChange()
     }
     ComboBoxNumParcelas->setCurrentIndex(0);
     bool apagou = false;
-    if (tipo == 3 && (BufPagamentos->rowCount() > 0 || BufParcelas->rowCount() > 0)) {
+    if (tipo == TiposVenda::Consignada && (BufPagamentos->rowCount() > 0 || BufParcelas->rowCount() > 0)) {
         BufPagamentos->removeRows(0, BufPagamentos->rowCount());
         BufParcelas->removeRows(0, BufParcelas->rowCount());
         apagou = true;
@@ -414,7 +415,7 @@ void TCaixaFecharVendaView::ComboBoxTipoVendaChange()
 void TCaixaFecharVendaView::ComboBoxFormaPagamentoChange()
 {
     const int forma = FormaPagamento();
-    if (forma == 3 || forma == 4) {
+    if (forma == FormasPagamento::CartaoCredito || forma == FormasPagamento::CartaoDebito) {
         ComboBoxBandeiraCartao->setEnabled(true);
         if (ComboBoxBandeiraCartao->currentIndex() < 0 && ComboBoxBandeiraCartao->count() > 0)
             ComboBoxBandeiraCartao->setCurrentIndex(0);
@@ -444,7 +445,7 @@ void TCaixaFecharVendaView::AtualizaTotais()
 
 void TCaixaFecharVendaView::PreencheValor()
 {
-    if (FormaPagamento() == 90) {
+    if (FormaPagamento() == FormasPagamento::SemPagamento) {
         EditValor->setText(QStringLiteral("0,00"));
         EditValor->setEnabled(false);
         return;
@@ -455,7 +456,8 @@ void TCaixaFecharVendaView::PreencheValor()
 
 void TCaixaFecharVendaView::HabilitaFecharVenda()
 {
-    btnFecharVenda->setEnabled(TotalVenda > Currency() && (Restante.EhZero() || FormaPagamento() == 90));
+    btnFecharVenda->setEnabled(TotalVenda > Currency()
+                               && (Restante.EhZero() || FormaPagamento() == FormasPagamento::SemPagamento));
 }
 
 void TCaixaFecharVendaView::HabilitaControles()
@@ -464,7 +466,7 @@ void TCaixaFecharVendaView::HabilitaControles()
     btnRegistrarPagamento->setEnabled(falta);
     ComboBoxTipoVenda->setEnabled(falta);
     ComboBoxFormaPagamento->setEnabled(falta);
-    EditIdentificacaoPagamento->setEnabled(falta && FormaPagamento() != 5);
+    EditIdentificacaoPagamento->setEnabled(falta && FormaPagamento() != FormasPagamento::CreditoLoja);
     btnExcluirPagamento->setEnabled(BufPagamentos->rowCount() > 0);
     btnLimparParcelas->setEnabled(BufParcelas->rowCount() > 0);
     CheckBoxGerarCarne->setEnabled(BufParcelas->rowCount() > 0);
@@ -492,7 +494,7 @@ Currency TCaixaFecharVendaView::ValorALancar() const
 void TCaixaFecharVendaView::EditValorExit()
 {
     // Prévia do troco só enquanto há o que pagar (a caixa desabilitada perde o foco sozinha).
-    if (FormaPagamento() != 1 || !EditValor->isEnabled()) return;
+    if (FormaPagamento() != FormasPagamento::Dinheiro || !EditValor->isEnabled()) return;
     const Currency valor = LeValorDigitado(EditValor->text()).value_or(Currency());
     Currency troco = valor - Restante;
     if (troco < Currency()) troco = Currency();
@@ -504,8 +506,9 @@ void TCaixaFecharVendaView::btnRegistrarPagamentoClick()
 {
     if (!btnRegistrarPagamento->isEnabled()) return;
     const int forma = FormaPagamento();
-    if (forma == 5) GeraCrediario();
-    else if (forma == 90) Tools->Aviso(Titulo, QStringLiteral("Venda consignada não registra pagamento."));
+    if (forma == FormasPagamento::CreditoLoja) GeraCrediario();
+    else if (forma == FormasPagamento::SemPagamento)
+        Tools->Aviso(Titulo, QStringLiteral("Venda consignada não registra pagamento."));
     else RegistraPagamento();
 }
 
@@ -526,7 +529,7 @@ void TCaixaFecharVendaView::RegistraPagamento()
     const int forma = FormaPagamento();
     Currency v = valor, troco;
     if (valor > cobrir) {
-        if (forma != 1) {
+        if (forma != FormasPagamento::Dinheiro) {
             Tools->Aviso(Titulo, QStringLiteral("O valor informado (R$ ") + valor.ParaTextoBR() +
                                      QStringLiteral(") excede o restante da venda (R$ ") + cobrir.ParaTextoBR() +
                                      QStringLiteral(")."));

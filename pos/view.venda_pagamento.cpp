@@ -1,5 +1,6 @@
 #include "pos/view.venda_pagamento.h"
 
+#include "data/QuorCodigosVenda.h"
 #include "data/QuorCore.h"
 #include "data/QuorTypes.h"
 #include "widgets/libBotao.h"
@@ -243,7 +244,7 @@ void TVendaPagamentoView::EditValorExit()
 {
     Currency troco;
     const Currency valor = LeValor(EditValor->text());
-    if (Descoberto > Currency() && IDCombo(ComboBoxFormaPagamento) == 1)
+    if (Descoberto > Currency() && IDCombo(ComboBoxFormaPagamento) == FormasPagamento::Dinheiro)
         troco = std::max(valor - Descoberto, Currency());
     EditValor->setText(valor.ParaTextoBR(2, false));
     LabelTroco->setText(Dinheiro(troco));
@@ -274,7 +275,7 @@ void TVendaPagamentoView::btnAdicionarPagamentoClick()
     Currency quantia = valor;
     Currency troco;
     if (valor > descoberto) {
-        if (forma != 1) {
+        if (forma != FormasPagamento::Dinheiro) {
             Tools->Aviso(titulo, QStringLiteral("O valor informado (R$ ") + valor.ParaTextoBR() +
                                      QStringLiteral(") excede o valor descoberto da venda (R$ ") +
                                      descoberto.ParaTextoBR() +
@@ -347,7 +348,7 @@ void TVendaPagamentoView::btnExcluirPagamentoClick()
     const int id = Inteiro(BufDados, linha, QStringLiteral("ID"));
     const QString descr = Texto(BufDados, linha, QStringLiteral("DESCR"));
     const Currency valor = Valor(BufDados, linha, QStringLiteral("VALOR"));
-    if (Inteiro(BufDados, linha, QStringLiteral("ID_FORMA_PAGAMENTO")) == 90) {
+    if (Inteiro(BufDados, linha, QStringLiteral("ID_FORMA_PAGAMENTO")) == FormasPagamento::SemPagamento) {
         Tools->Aviso(titulo, QStringLiteral("O registro em foco é o marcador de venda consignada e não pode ser "
                                             "alterado por aqui."));
         return;

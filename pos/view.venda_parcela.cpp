@@ -1,5 +1,6 @@
 #include "pos/view.venda_parcela.h"
 
+#include "data/QuorCodigosVenda.h"
 #include "data/QuorConfig.h"
 #include "data/QuorCore.h"
 #include "widgets/QuorRelatorio.h"
@@ -382,7 +383,8 @@ void TVendaParcelaView::EditValorExit()
 {
     const Currency valor = LeValor(EditValor->text());
     Currency troco;
-    if (IDCombo(ComboBoxFormaPagamento) == 1) troco = std::max(valor - TotalSelecionado, Currency());
+    if (IDCombo(ComboBoxFormaPagamento) == FormasPagamento::Dinheiro)
+        troco = std::max(valor - TotalSelecionado, Currency());
     EditValor->setText(valor.ParaTextoBR(2, false));
     LabelTroco->setText(Dinheiro(troco));
 }
@@ -402,7 +404,7 @@ void TVendaParcelaView::btnReceberParcelasSelecionadasClick()
         return;
     }
     const int forma = IDCombo(ComboBoxFormaPagamento);
-    if (valor > TotalSelecionado && forma != 1) {
+    if (valor > TotalSelecionado && forma != FormasPagamento::Dinheiro) {
         Tools->Aviso(titulo, QStringLiteral("O valor informado (R$ ") + valor.ParaTextoBR() +
                                  QStringLiteral(") excede o total selecionado (R$ ") +
                                  TotalSelecionado.ParaTextoBR() +

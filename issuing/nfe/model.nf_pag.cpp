@@ -1,5 +1,6 @@
 #include "issuing/nfe/model.nf_pag.h"
 
+#include "data/QuorCodigosVenda.h"
 #include "data/QuorCore.h"
 #include "data/QuorTypes.h"
 #include "data/QuorComandos.h"
@@ -59,7 +60,7 @@ bool RemoveLinha(const QString& tabela, int id, const QString& classe, const QSt
 
 const QString ClassePag = QStringLiteral("TNFPagModel");
 
-// Conferências do pagamento novo (avisa na recusa); a forma 90 vai com valor 0.
+// Conferências do pagamento novo (avisa na recusa); a forma SEM PAGAMENTO vai com valor 0.
 bool PagamentoValido(int idNF, int tPag, Currency& vPag)
 {
     const QString m = QStringLiteral("adiciona");
@@ -71,7 +72,7 @@ bool PagamentoValido(int idNF, int tPag, Currency& vPag)
         AvisoNF(ClassePag, m, __LINE__, QStringLiteral("Informe a forma de pagamento!"));
         return false;
     }
-    if (tPag == 90) {
+    if (tPag == FormasPagamento::SemPagamento) {
         vPag = Currency();
     } else if (vPag <= Currency()) {
         AvisoNF(ClassePag, m, __LINE__, QStringLiteral("Informe um valor de pagamento maior que zero!"));

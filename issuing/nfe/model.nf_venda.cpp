@@ -1,5 +1,6 @@
 #include "issuing/nfe/model.nf_venda.h"
 
+#include "data/QuorCodigosVenda.h"
 #include "data/QuorCore.h"
 #include "data/QuorTypes.h"
 #include "data/QuorComandos.h"
@@ -243,8 +244,9 @@ bool TNFVendaModel::Completa(TQuorDB& db, int idNF, std::vector<std::shared_ptr<
         const Currency valor = CelulaValor(pagamentos, r, QStringLiteral("VALOR"));
         const Currency troco = CelulaValor(pagamentos, r, QStringLiteral("TROCO"));
         const QString descr = Celula(pagamentos, r, QStringLiteral("DESCR")).toString();
-        if (!AdicionaPagamentoNFNaTransacao(db, idNF, tPag, (tPag == 3 || tPag == 4) ? bandeira : 0, valor + troco,
-                                            troco, tPag == 99 ? descr : QString()))
+        const bool cartao = tPag == FormasPagamento::CartaoCredito || tPag == FormasPagamento::CartaoDebito;
+        if (!AdicionaPagamentoNFNaTransacao(db, idNF, tPag, cartao ? bandeira : 0, valor + troco, troco,
+                                            tPag == FormasPagamento::Outros ? descr : QString()))
             return false;
         pago += valor;
     }

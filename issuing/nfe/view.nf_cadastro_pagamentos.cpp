@@ -3,6 +3,7 @@
 // hora pelos modelos; a nota precisa estar gravada.
 #include "issuing/nfe/view.nf_cadastro.h"
 
+#include "data/QuorCodigosVenda.h"
 #include "data/QuorCore.h"
 #include "widgets/libBotao.h"
 #include "widgets/libCombos.h"
@@ -25,13 +26,6 @@ using namespace VendasTela;
 using namespace NFCadastroTela;
 
 namespace {
-
-// Formas de pagamento de que a tela depende.
-constexpr int FormaDinheiro = 1;
-constexpr int FormaCredito = 3;
-constexpr int FormaDebito = 4;
-constexpr int FormaSemPagamento = 90;
-constexpr int FormaOutros = 99;
 
 const QList<TColunaGrade>& ColunasPag()
 {
@@ -163,14 +157,14 @@ void TNFCadastroView::IniciaPagamentos()
 void TNFCadastroView::AplicaFormaPagamento()
 {
     const int forma = IDCombo(ComboBoxFormaPag);
-    const bool cartao = forma == FormaCredito || forma == FormaDebito;
+    const bool cartao = forma == FormasPagamento::CartaoCredito || forma == FormasPagamento::CartaoDebito;
     ComboBoxBandeiraPag->setEnabled(cartao);
     EditAutorizacaoPag->setEnabled(cartao);
     if (!cartao) {
         ComboBoxBandeiraPag->setCurrentIndex(-1);
         EditAutorizacaoPag->clear();
     }
-    if (forma == FormaSemPagamento) {
+    if (forma == FormasPagamento::SemPagamento) {
         EditValorPag->setText(QStringLiteral("0,00"));
         EditValorPag->setEnabled(false);
     } else {
@@ -204,7 +198,7 @@ void TNFCadastroView::AtualizaPagamentos()
     LabelTotalPago->setText(Dinheiro(FTotalPago));
     LabelTroco->setText(Dinheiro(FTotalTroco));
     LabelFalta->setText(Dinheiro(falta));
-    if (IDCombo(ComboBoxFormaPag) == FormaSemPagamento) EditValorPag->setText(QStringLiteral("0,00"));
+    if (IDCombo(ComboBoxFormaPag) == FormasPagamento::SemPagamento) EditValorPag->setText(QStringLiteral("0,00"));
     else EditValorPag->setText(ValorCaixa(falta > Currency() ? falta : Currency()));
     btnPagExcluir->setEnabled(FQtdPagamentos > 0);
 }
@@ -223,13 +217,13 @@ void TNFCadastroView::btnPagAdicionarClick()
         return;
     }
     const QString descricao = EditxPag->text().trimmed();
-    if (forma == FormaOutros && descricao.isEmpty()) {
+    if (forma == FormasPagamento::Outros && descricao.isEmpty()) {
         Tools->Aviso(titulo, QStringLiteral("Informe a descrição do meio de pagamento para a forma \"OUTROS\"!"));
         EditxPag->setFocus();
         return;
     }
     Currency valor = LeValor(EditValorPag->text());
-    if (forma == FormaSemPagamento) {
+    if (forma == FormasPagamento::SemPagamento) {
         valor = Currency();
     } else if (valor <= Currency()) {
         Tools->Aviso(titulo, QStringLiteral("Informe um valor maior que zero!"));
@@ -238,13 +232,13 @@ void TNFCadastroView::btnPagAdicionarClick()
     }
     int bandeira = 0;
     QString autorizacao;
-    if (forma == FormaCredito || forma == FormaDebito) {
+    if (forma == FormasPagamento::CartaoCredito || forma == FormasPagamento::CartaoDebito) {
         bandeira = ComboBoxBandeiraPag->currentIndex() >= 0 ? ComboBoxBandeiraPag->currentData().toInt() : -1;
         autorizacao = EditAutorizacaoPag->text().trimmed();
     }
     // Só o dinheiro dá troco: o que passa do que falta pagar.
     Currency troco;
-    if (forma == FormaDinheiro) {
+    if (forma == FormasPagamento::Dinheiro) {
         std::shared_ptr<INF> nf;
         NovoNFModel()->find(FID, nf);
         FTotalNF = nf->GetVNF();

@@ -1,5 +1,6 @@
 // Listas dos combos com o cache do processo, e as consultas pequenas ao lado
 // delas (município por CEP, e-mail de contabilidade, reduções de cClassTrib).
+#include "data/QuorCodigosVenda.h"
 #include "data/QuorCore.h"
 #include "widgets/libCombos.h"
 #include "data/QuorDB.h"
@@ -148,6 +149,57 @@ TEST_F(Listas, FormasDePagamentoPorTipo)
     EXPECT_EQ(combo.itemText(0), QStringLiteral("TODOS"));
     EXPECT_EQ(combo.itemData(0).toInt(), 0);
     EXPECT_EQ(combo.currentIndex(), 0);
+}
+
+// Os nomes dos códigos de venda são os das linhas que o esquema grava: o tipo
+// de venda sai da identidade da tabela, na ordem dos inserts.
+TEST_F(Listas, CodigosDeVendaSaoOsDasLinhasPadrao)
+{
+    const struct {
+        const char* tabela;
+        int id;
+        const char* descr;
+    } linhas[] = {
+        {"TIPOS_VENDA", TiposVenda::AVista, "A VISTA"},
+        {"TIPOS_VENDA", TiposVenda::Parcelada, "PARCELADA"},
+        {"TIPOS_VENDA", TiposVenda::Consignada, "CONSIGNADA"},
+        {"TIPOS_VENDA", TiposVenda::Irregular, "IRREGULAR"},
+        {"FORMAS_PAGAMENTO", FormasPagamento::Dinheiro, "DINHEIRO"},
+        {"FORMAS_PAGAMENTO", FormasPagamento::Cheque, "CHEQUE"},
+        {"FORMAS_PAGAMENTO", FormasPagamento::CartaoCredito, "CARTÃO DE CRÉDITO"},
+        {"FORMAS_PAGAMENTO", FormasPagamento::CartaoDebito, "CARTÃO DE DÉBITO"},
+        {"FORMAS_PAGAMENTO", FormasPagamento::CreditoLoja, "CRÉDITO LOJA"},
+        {"FORMAS_PAGAMENTO", FormasPagamento::SemPagamento, "SEM PAGAMENTO"},
+        {"FORMAS_PAGAMENTO", FormasPagamento::Outros, "OUTROS"},
+    };
+    for (const auto& l : linhas) {
+        EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE ID = %2 AND DESCR = '%3'")
+                                    .arg(QString::fromLatin1(l.tabela))
+                                    .arg(l.id)
+                                    .arg(QString::fromUtf8(l.descr))),
+                  1)
+            << l.tabela << " " << l.id << " " << l.descr;
+    }
+
+    QComboBox combo;
+    TQuorDB db;
+    PoeNoCombo(&combo, db.CarregaComboBoxTipoVenda(true));
+    EXPECT_EQ(Textos(combo), (QStringList{"A VISTA", "PARCELADA", "CONSIGNADA"}));
+    EXPECT_EQ(Objetos(combo), (QList<int>{TiposVenda::AVista, TiposVenda::Parcelada, TiposVenda::Consignada}));
+    PoeNoCombo(&combo, db.CarregaComboBoxTipoVenda(false));
+    EXPECT_EQ(Objetos(combo), (QList<int>{TiposVenda::AVista}));
+
+    // Formas que cada tipo de venda oferece no fechamento.
+    PoeNoCombo(&combo, db.CarregaComboBoxFormaPagamento(TiposVenda::Consignada));
+    EXPECT_EQ(Objetos(combo), (QList<int>{FormasPagamento::SemPagamento}));
+    PoeNoCombo(&combo, db.CarregaComboBoxFormaPagamento(TiposVenda::Irregular));
+    const QList<int> irregular = Objetos(combo);
+    EXPECT_EQ(irregular.size(), 18);
+    EXPECT_FALSE(irregular.contains(FormasPagamento::CreditoLoja));
+    EXPECT_TRUE(irregular.contains(FormasPagamento::SemPagamento));
+    PoeNoCombo(&combo, db.CarregaComboBoxFormaPagamento(TiposVenda::AVista));
+    EXPECT_EQ(Objetos(combo).size(), 17);
+    EXPECT_EQ(combo.itemData(0).toInt(), FormasPagamento::Dinheiro);
 }
 
 TEST_F(Listas, CombosComItemInicial)
