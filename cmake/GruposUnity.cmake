@@ -256,8 +256,7 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/pos/dbo.sangria.cpp
   ${CMAKE_SOURCE_DIR}/pos/dbo.tipo_venda.cpp
   ${CMAKE_SOURCE_DIR}/pos/model.ajuste_carrinho.cpp
-  ${CMAKE_SOURCE_DIR}/restaurant/dbo.mesa_item.cpp
-  ${CMAKE_SOURCE_DIR}/restaurant/dbo.pedido_item.cpp
+  ${CMAKE_SOURCE_DIR}/restaurant/dbo.item_restaurante.cpp
   PROPERTIES UNITY_GROUP balvex_models_11)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/data/model.permissao.cpp

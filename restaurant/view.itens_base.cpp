@@ -11,6 +11,7 @@
 #include "restaurant/controller.faturamento.h"
 #include "restaurant/libBuscasRestaurante.h"
 #include "restaurant/libTelaRestaurante.h"
+#include "restaurant/model.item_restaurante.h"
 #include "restaurant/restaurante.comum.h"
 
 #include <QAction>
@@ -98,6 +99,59 @@ QLabel* TotalEmGrupo(QWidget* dono, QGroupBox*& grupo, const QString& titulo, co
 }
 
 } // namespace
+
+void TItensBaseView::CarregaItens(QStandardItemModel& dados)
+{
+    NovoItemRestauranteModel(TipoItens())->get(dados, GetID());
+}
+
+bool TItensBaseView::IncluiItem(std::shared_ptr<IProduto> produto, std::shared_ptr<IVendedor> vendedor,
+                                const QString& descr, Currency valor, Currency qtd)
+{
+    auto item = NovoItemRestaurante(TipoItens());
+    item->SetDONO(GetID());
+    item->SetProduto(std::move(produto));
+    item->SetVendedor(std::move(vendedor));
+    item->SetDESCR(descr);
+    item->SetVALOR(valor);
+    item->SetQTD(qtd);
+    return NovoItemRestauranteModel(TipoItens())->DefinirOperacao(1).DefinirItem(item).salvar();
+}
+
+TItemTela TItensBaseView::LeItem(int id)
+{
+    auto item = NovoItemRestauranteModel(TipoItens())->find(id);
+    TItemTela t;
+    t.ID = item->GetID();
+    t.IDVendedor = item->GetVendedor()->GetID();
+    t.DESCR = item->GetDESCR();
+    t.QTD = item->GetQTD();
+    t.VALOR = item->GetVALOR();
+    return t;
+}
+
+bool TItensBaseView::GravaItem(const TItemTela& t)
+{
+    auto modelo = NovoItemRestauranteModel(TipoItens());
+    auto item = modelo->find(t.ID);
+    item->GetVendedor()->SetID(t.IDVendedor);
+    item->SetDESCR(t.DESCR);
+    item->SetQTD(t.QTD);
+    item->SetVALOR(t.VALOR);
+    return modelo->DefinirOperacao(2).DefinirItem(item).salvar();
+}
+
+bool TItensBaseView::ExcluiItem(int id)
+{
+    auto item = NovoItemRestaurante(TipoItens());
+    item->SetID(id);
+    return NovoItemRestauranteModel(TipoItens())->DefinirOperacao(3).DefinirItem(item).salvar();
+}
+
+bool TItensBaseView::FaturaItem(int id)
+{
+    return NovoItemRestauranteModel(TipoItens())->faturar(id);
+}
 
 TItensBaseView::TItensBaseView(QWidget* dono)
     : TPadraoView(dono), FVendedor(NovoVendedor())

@@ -10,6 +10,7 @@
 #include "widgets/view.padrao.h"
 #include "masterdata/dbo.produto.h"
 #include "masterdata/dbo.vendedor.h"
+#include "restaurant/dbo.item_restaurante.h"
 #include "platform/Currency.h"
 
 #include <QList>
@@ -105,13 +106,10 @@ public:
 protected:
     // --- o que cada tela define ---
     virtual QString NomeClasse() const = 0;
-    virtual void CarregaItens(QStandardItemModel& dados) = 0;
-    virtual bool IncluiItem(std::shared_ptr<IProduto> produto, std::shared_ptr<IVendedor> vendedor,
-                            const QString& descr, Currency valor, Currency qtd) = 0;
-    virtual TItemTela LeItem(int id) = 0;
-    virtual bool GravaItem(const TItemTela& item) = 0;
-    virtual bool ExcluiItem(int id) = 0;
-    virtual bool FaturaItem(int id) = 0;
+    // De quem são os itens (mesa ou pedido); o dono é o GetID() da tela.
+    virtual TTipoItemRestaurante TipoItens() const = 0;
+    // Os itens abertos do dono (o pedido conta também os ativos).
+    virtual void CarregaItens(QStandardItemModel& dados);
     // Tabela da auditoria ("MESA_ITENS") e o fim das identificações ("Mesa 05").
     virtual QString TabelaAuditoria() const = 0;
     virtual QString Origem() const = 0;
@@ -147,6 +145,13 @@ protected:
     bool FOcupado = false;
 
 private:
+    // Leitura e gravação dos itens do dono pelo modelo do tipo.
+    bool IncluiItem(std::shared_ptr<IProduto> produto, std::shared_ptr<IVendedor> vendedor, const QString& descr,
+                    Currency valor, Currency qtd);
+    TItemTela LeItem(int id);
+    bool GravaItem(const TItemTela& item);
+    bool ExcluiItem(int id);
+    bool FaturaItem(int id);
     void AlteraItem(const QString& metodo, int linha, const QString& semItem,
                     const std::function<bool(TItemTela&, QString& campo, QString& antigo, QString& novo,
                                              QString& identificacao)>& muda);

@@ -3,7 +3,7 @@
 #include "data/QuorCore.h"
 #include "widgets/libBotao.h"
 #include "restaurant/libTelaRestaurante.h"
-#include "restaurant/model.mesa_item.h"
+#include "restaurant/model.item_restaurante.h"
 #include "restaurant/restaurante.comum.h"
 
 #include <QEvent>
@@ -125,7 +125,7 @@ void TMesaView::AtualizaMesas()
         Botoes[size_t(n)]->setToolTip(QStringLiteral("Mesa %1 - livre").arg(RestauranteComum::DoisDigitos(n)));
     }
     QStandardItemModel ocupadas;
-    NovoMesaItemModel()->getOcupadas(ocupadas);
+    NovoItemRestauranteModel(TTipoItemRestaurante::Mesa)->getOcupadas(ocupadas);
     using namespace RestauranteComum;
     for (int l = 0; l < ocupadas.rowCount(); ++l) {
         const int n = Inteiro(ocupadas, l, QStringLiteral("MESA"));

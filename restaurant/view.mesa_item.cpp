@@ -6,7 +6,6 @@
 #include "restaurant/cupom.restaurante.h"
 #include "restaurant/libBuscasRestaurante.h"
 #include "restaurant/libTelaRestaurante.h"
-#include "restaurant/model.mesa_item.h"
 #include "restaurant/restaurante.comum.h"
 
 #include <QGroupBox>
@@ -37,58 +36,6 @@ void TMesaItemView::Iniciar()
 QString TMesaItemView::Origem() const
 {
     return QStringLiteral("Mesa ") + DoisDigitos(FMesa);
-}
-
-void TMesaItemView::CarregaItens(QStandardItemModel& dados)
-{
-    NovoMesaItemModel()->get(dados, FMesa);
-}
-
-bool TMesaItemView::IncluiItem(std::shared_ptr<IProduto> produto, std::shared_ptr<IVendedor> vendedor,
-                               const QString& descr, Currency valor, Currency qtd)
-{
-    auto item = NovoMesaItem();
-    item->SetMESA(FMesa);
-    item->SetProduto(std::move(produto));
-    item->SetVendedor(std::move(vendedor));
-    item->SetDESCR(descr);
-    item->SetVALOR(valor);
-    item->SetQTD(qtd);
-    return NovoMesaItemModel()->DefinirOperacao(1).DefinirItem(item).salvar();
-}
-
-TItemTela TMesaItemView::LeItem(int id)
-{
-    auto item = NovoMesaItemModel()->find(id);
-    TItemTela t;
-    t.ID = item->GetID();
-    t.IDVendedor = item->GetVendedor()->GetID();
-    t.DESCR = item->GetDESCR();
-    t.QTD = item->GetQTD();
-    t.VALOR = item->GetVALOR();
-    return t;
-}
-
-bool TMesaItemView::GravaItem(const TItemTela& t)
-{
-    auto item = NovoMesaItemModel()->find(t.ID);
-    item->GetVendedor()->SetID(t.IDVendedor);
-    item->SetDESCR(t.DESCR);
-    item->SetQTD(t.QTD);
-    item->SetVALOR(t.VALOR);
-    return NovoMesaItemModel()->DefinirOperacao(2).DefinirItem(item).salvar();
-}
-
-bool TMesaItemView::ExcluiItem(int id)
-{
-    auto item = NovoMesaItem();
-    item->SetID(id);
-    return NovoMesaItemModel()->DefinirOperacao(3).DefinirItem(item).salvar();
-}
-
-bool TMesaItemView::FaturaItem(int id)
-{
-    return NovoMesaItemModel()->faturar(id);
 }
 
 QString TMesaItemView::PerguntaExcluir(const QString& descr) const

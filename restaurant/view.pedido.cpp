@@ -8,7 +8,7 @@
 #include "restaurant/libBuscasRestaurante.h"
 #include "restaurant/libTelaRestaurante.h"
 #include "restaurant/model.pedido.h"
-#include "restaurant/model.pedido_item.h"
+#include "restaurant/model.item_restaurante.h"
 
 #include <QBoxLayout>
 #include <QGroupBox>
@@ -166,55 +166,8 @@ void TPedidoView::btnCalcClick()
 
 void TPedidoView::CarregaItens(QStandardItemModel& dados)
 {
-    NovoPedidoItemModel()->get(dados, FID);
-    FAtivos = NovoPedidoItemModel()->Count(FID);
-}
-
-bool TPedidoView::IncluiItem(std::shared_ptr<IProduto> produto, std::shared_ptr<IVendedor> vendedor,
-                             const QString& descr, Currency valor, Currency qtd)
-{
-    auto item = NovoPedidoItem();
-    item->SetID_PEDIDO(FID);
-    item->SetProduto(std::move(produto));
-    item->SetVendedor(std::move(vendedor));
-    item->SetDESCR(descr);
-    item->SetVALOR(valor);
-    item->SetQTD(qtd);
-    return NovoPedidoItemModel()->DefinirOperacao(1).DefinirItem(item).salvar();
-}
-
-TItemTela TPedidoView::LeItem(int id)
-{
-    auto item = NovoPedidoItemModel()->find(id);
-    TItemTela t;
-    t.ID = item->GetID();
-    t.IDVendedor = item->GetVendedor()->GetID();
-    t.DESCR = item->GetDESCR();
-    t.QTD = item->GetQTD();
-    t.VALOR = item->GetVALOR();
-    return t;
-}
-
-bool TPedidoView::GravaItem(const TItemTela& t)
-{
-    auto item = NovoPedidoItemModel()->find(t.ID);
-    item->GetVendedor()->SetID(t.IDVendedor);
-    item->SetDESCR(t.DESCR);
-    item->SetQTD(t.QTD);
-    item->SetVALOR(t.VALOR);
-    return NovoPedidoItemModel()->DefinirOperacao(2).DefinirItem(item).salvar();
-}
-
-bool TPedidoView::ExcluiItem(int id)
-{
-    auto item = NovoPedidoItem();
-    item->SetID(id);
-    return NovoPedidoItemModel()->DefinirOperacao(3).DefinirItem(item).salvar();
-}
-
-bool TPedidoView::FaturaItem(int id)
-{
-    return NovoPedidoItemModel()->faturar(id);
+    TItensBaseView::CarregaItens(dados);
+    FAtivos = NovoItemRestauranteModel(TTipoItemRestaurante::Pedido)->Count(FID);
 }
 
 QString TPedidoView::PerguntaExcluir(const QString& descr) const

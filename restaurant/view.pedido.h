@@ -40,13 +40,8 @@ public:
 
 protected:
     QString NomeClasse() const override { return QStringLiteral("TPedidoView"); }
+    TTipoItemRestaurante TipoItens() const override { return TTipoItemRestaurante::Pedido; }
     void CarregaItens(QStandardItemModel& dados) override;
-    bool IncluiItem(std::shared_ptr<IProduto> produto, std::shared_ptr<IVendedor> vendedor, const QString& descr,
-                    Currency valor, Currency qtd) override;
-    TItemTela LeItem(int id) override;
-    bool GravaItem(const TItemTela& item) override;
-    bool ExcluiItem(int id) override;
-    bool FaturaItem(int id) override;
     QString TabelaAuditoria() const override { return QStringLiteral("PEDIDO_ITENS"); }
     QString Origem() const override;
     QString PerguntaExcluir(const QString& descr) const override;

@@ -515,6 +515,8 @@ int TCTModel::Insere(TQuorDB& db, int& numero)
     TEsperaConflito espera;
     for (;;) {
         try {
+            // Uma transação por tentativa: o conflito a desfaz antes da espera.
+            TTransacao transacao(db);
             numero = ReservaNumero(db, campo, modelo, ct.GetSERIE());
             if (numero <= 0)
                 throw EQuor(QStringLiteral("O contador ") + campo + QStringLiteral(" não tem número válido."));
@@ -542,13 +544,12 @@ int TCTModel::Insere(TQuorDB& db, int& numero)
 
             InsereIBSCBS(db, ct, id);
 
-            db.Conexao.Commit();
+            transacao.Confirma();
             return id;
         } catch (const std::exception& e) {
             // Outra estação está tomando um número agora: espera um pouco e
             // tenta de novo (o desfazer devolve o número a quem vier).
             if (!espera.TentaDeNovo(e)) throw;
-            DesfazTransacao(db);
             espera.Pausa();
         }
     }
@@ -559,6 +560,9 @@ bool TCTModel::Altera(TQuorDB& db)
     const ICT& ct = *FCT;
     const int id = ct.GetID();
     TQuorQuery& q = db.Query;
+    // Os avisos saem depois de desfazer: a estação não segura o CT-e com o
+    // diálogo aberto.
+    TTransacao transacao(db);
 
     q.SetSQL(QStringLiteral("SELECT NCT, SERIE FROM CTE WHERE ID = :ID"));
     q.ParamByName(QStringLiteral("ID")).SetInteger(id);
@@ -570,7 +574,7 @@ bool TCTModel::Altera(TQuorDB& db)
     const int serie = ct.GetSERIE();
     const int numero = ct.GetNCT() > 0 ? ct.GetNCT() : numeroGravado;
     if ((serie != serieGravada || numero != numeroGravado) && ExisteNumero(db, ct.GetMODELO(), serie, numero, id)) {
-        DesfazTransacao(db);
+        transacao.Desfaz();
         Aviso(QStringLiteral("salvar"), __LINE__,
               QStringLiteral("Já existe CT-e modelo %1, série %2, número %3 — escolha outra série ou outro número.")
                   .arg(ct.GetMODELO())
@@ -601,7 +605,7 @@ bool TCTModel::Altera(TQuorDB& db)
         const bool existe = !q.Eof();
         const int situacao = existe ? Le<int>(q.Fields(0)) : -1;
         q.Close();
-        DesfazTransacao(db);
+        transacao.Desfaz();
         if (!existe)
             Aviso(QStringLiteral("salvar"), __LINE__, QStringLiteral("O CT-e deste registro não existe mais!"));
         else
@@ -617,7 +621,7 @@ bool TCTModel::Altera(TQuorDB& db)
     q.ParamByName(QStringLiteral("ID_CTE")).SetInteger(id);
     q.ExecSQL();
 
-    db.Conexao.Commit();
+    transacao.Confirma();
     return true;
 }
 
@@ -763,19 +767,17 @@ bool TCTModel::marcaTransmitindo(int id, const QDateTime& emissao)
     q.ParamByName(QStringLiteral("HORA_EMISSAO")).SetTime(emissao.time());
     q.ParamByName(QStringLiteral("ID")).SetInteger(id);
     try {
+        TTransacao transacao(db);
         q.Open();
         const bool casou = !q.Eof() && !q.Fields(0).IsNull();
         q.Close();
-        db.Conexao.Commit();
+        transacao.Confirma();
         return casou;
     } catch (const EBanco& e) {
         // Outra estação marcou o mesmo CT-e ao mesmo tempo e ainda não
         // confirmou: o CT-e não é desta estação (a mesma resposta de quem
-        // perde a marca).
-        if (e.EhConflito()) {
-            DesfazTransacao(db);
-            return false;
-        }
+        // perde a marca). O escopo já desfez a tentativa.
+        if (e.EhConflito()) return false;
         Falha(db, ClasseCTModel, QStringLiteral("marcaTransmitindo"), __LINE__,
               QStringLiteral("Erro ao marcar o CT-e como transmitindo!"), e);
     } catch (const std::exception& e) {
@@ -947,6 +949,8 @@ bool TCTModel::importa(const std::shared_ptr<ICT>& registro, int& id)
     TEsperaConflito espera;
     for (;;) {
         try {
+            // Uma transação por tentativa: o conflito a desfaz antes da espera.
+            TTransacao transacao(db);
             TQuorQuery& q = db.Query;
             q.SetSQL(QStringLiteral("SELECT FIRST 1 ID FROM CTE WHERE CHAVE = :CHAVE"));
             q.ParamByName(QStringLiteral("CHAVE")).SetString(chave);
@@ -954,7 +958,7 @@ bool TCTModel::importa(const std::shared_ptr<ICT>& registro, int& id)
             const bool mesmaChave = !q.Eof();
             q.Close();
             if (mesmaChave) {
-                DesfazTransacao(db);
+                transacao.Desfaz();
                 Aviso(QStringLiteral("importa"), __LINE__,
                       QStringLiteral("Este CT-e já está cadastrado (mesma chave de acesso)!"));
                 return false;
@@ -968,7 +972,7 @@ bool TCTModel::importa(const std::shared_ptr<ICT>& registro, int& id)
             const bool mesmoNumero = !q.Eof();
             q.Close();
             if (mesmoNumero) {
-                DesfazTransacao(db);
+                transacao.Desfaz();
                 Aviso(QStringLiteral("importa"), __LINE__,
                       QStringLiteral("Já existe CT-e modelo %1, série %2, número %3 neste sistema — apague o rascunho "
                                      "que está com esse número antes de importar.")
@@ -1046,13 +1050,12 @@ bool TCTModel::importa(const std::shared_ptr<ICT>& registro, int& id)
                 db.getConfig(campoNumero, v);
                 proximo = Tools->SoNumerosInt(v);
             }
-            db.Conexao.Commit();
+            transacao.Confirma();
             break;
         } catch (const std::exception& e) {
             id = 0;
             // Outra estação está com o contador preso: tenta de novo do início.
             if (espera.TentaDeNovo(e)) {
-                DesfazTransacao(db);
                 espera.Pausa();
                 continue;
             }
@@ -1144,6 +1147,8 @@ bool TCTModel::clona(int idAntigo, int& idNovo)
     TQuorDB db;
     int modelo = 0;
     try {
+        // Conferência e contador; a leitura não precisa ser confirmada.
+        TTransacao transacao(db);
         db.Query.SetSQL(QStringLiteral("SELECT MODELO FROM CTE WHERE ID = :ID"));
         db.Query.ParamByName(QStringLiteral("ID")).SetInteger(idAntigo);
         db.Query.Open();
@@ -1151,7 +1156,7 @@ bool TCTModel::clona(int idAntigo, int& idNovo)
         modelo = existe ? Le<int>(db.Query.Fields(0)) : 0;
         db.Query.Close();
         if (!existe) {
-            DesfazTransacao(db);
+            transacao.Desfaz();
             Aviso(QStringLiteral("clona"), __LINE__, QStringLiteral("O CT-e que você quer clonar não existe mais!"));
             return false;
         }
@@ -1167,6 +1172,8 @@ bool TCTModel::clona(int idAntigo, int& idNovo)
     TEsperaConflito espera;
     for (;;) {
         try {
+            // Uma transação por tentativa: o conflito a desfaz antes da espera.
+            TTransacao transacao(db);
             const QString filhos = QStringLiteral("ID,ID_CTE");
             const QString cCTe = ColunasCopiaveis(
                 db, QStringLiteral("CTE"),
@@ -1214,14 +1221,13 @@ bool TCTModel::clona(int idAntigo, int& idNovo)
             q.ParamByName(QStringLiteral("ID_CONF")).SetInteger(novo);
             q.ExecSQL();
 
-            db.Conexao.Commit();
+            transacao.Confirma();
             break;
         } catch (const std::exception& e) {
             novo = 0;
             // Outra estação está com o contador preso: tenta de novo do início
             // (o desfazer devolve o número).
             if (espera.TentaDeNovo(e)) {
-                DesfazTransacao(db);
                 espera.Pausa();
                 continue;
             }

@@ -381,6 +381,8 @@ int TMDFModel::Insere(TQuorDB& db, int& numero)
     TEsperaConflito espera;
     for (;;) {
         try {
+            // Uma transação por tentativa: o conflito a desfaz antes da espera.
+            TTransacao transacao(db);
             numero = ReservaNumero(db, m.GetSERIE());
             TQuorQuery& q = db.Query;
             PoeSQL(q, SqlInsere);
@@ -393,12 +395,11 @@ int TMDFModel::Insere(TQuorDB& db, int& numero)
             q.Open();
             const int id = q.Fields(0).AsInteger();
             q.Close();
-            db.Conexao.Commit();
+            transacao.Confirma();
             return id;
         } catch (const std::exception& e) {
             // Outra estação está reservando agora: espera um pouco e tenta de novo.
             if (!espera.TentaDeNovo(e)) throw;
-            DesfazTransacao(db);
             espera.Pausa();
         }
     }
@@ -408,6 +409,9 @@ bool TMDFModel::Altera(TQuorDB& db)
 {
     const IMDF& m = *FMDF;
     TQuorQuery& q = db.Query;
+    // Os avisos saem depois de desfazer: a estação não segura o manifesto com
+    // o diálogo aberto.
+    TTransacao transacao(db);
     q.SetSQL(QStringLiteral("SELECT NMDF, SERIE FROM MDFE WHERE ID = :ID"));
     q.ParamByName(QStringLiteral("ID")).SetInteger(m.GetID());
     q.Open();
@@ -418,7 +422,7 @@ bool TMDFModel::Altera(TQuorDB& db)
     const int serie = m.GetSERIE();
     const int numero = m.GetNMDF() > 0 ? m.GetNMDF() : numeroGravado;
     if ((serie != serieGravada || numero != numeroGravado) && ExisteNumero(db, serie, numero, m.GetID())) {
-        DesfazTransacao(db);
+        transacao.Desfaz();
         Aviso(QStringLiteral("salvar"), __LINE__,
               QStringLiteral("Já existe MDF-e série %1, número %2 — escolha outra série ou outro número.")
                   .arg(serie)
@@ -435,7 +439,7 @@ bool TMDFModel::Altera(TQuorDB& db)
     const bool gravou = !q.Eof() && !q.Fields(0).IsNull();
     q.Close();
     if (gravou) {
-        db.Conexao.Commit();
+        transacao.Confirma();
         return true;
     }
     // Outra estação começou a transmitir (ou apagou) o manifesto: nada foi
@@ -446,7 +450,7 @@ bool TMDFModel::Altera(TQuorDB& db)
     const bool existe = !q.Eof();
     const int situacao = existe ? q.Fields(0).AsInteger() : -1;
     q.Close();
-    DesfazTransacao(db);
+    transacao.Desfaz();
     if (!existe)
         Aviso(QStringLiteral("salvar"), __LINE__, QStringLiteral("O MDF-e deste registro não existe mais!"));
     else
@@ -647,18 +651,17 @@ bool TMDFModel::marcaTransmitindo(int id, const QDateTime& emissao)
     q.ParamByName(QStringLiteral("ID")).SetInteger(id);
     const QString frase = QStringLiteral("Erro ao marcar o MDF-e como transmitindo!");
     try {
+        TTransacao transacao(db);
         q.Open();
         const bool casou = !q.Eof() && !q.Fields(0).IsNull();
         q.Close();
-        db.Conexao.Commit();
+        transacao.Confirma();
         return casou;
     } catch (const EBanco& e) {
         // Outra estação marcou o mesmo manifesto ao mesmo tempo e gravou
         // primeiro: ele não é desta estação (a resposta de quem perde a marca).
-        if (e.EhConflito()) {
-            DesfazTransacao(db);
-            return false;
-        }
+        // O escopo já desfez a tentativa.
+        if (e.EhConflito()) return false;
         Falha(db, ClasseMDFModel, QStringLiteral("marcaTransmitindo"), __LINE__, frase, e);
     } catch (const std::exception& e) {
         Falha(db, ClasseMDFModel, QStringLiteral("marcaTransmitindo"), __LINE__, frase, e);
@@ -826,6 +829,7 @@ bool TMDFModel::importa(const std::shared_ptr<IMDF>& registro, int& id)
     int proximo = 0;
     TQuorDB db;
     try {
+        TTransacao transacao(db);
         TQuorQuery& q = db.Query;
         q.SetSQL(QStringLiteral("SELECT FIRST 1 ID FROM MDFE WHERE CHAVE = :CHAVE"));
         q.ParamByName(QStringLiteral("CHAVE")).SetString(chave);
@@ -833,7 +837,7 @@ bool TMDFModel::importa(const std::shared_ptr<IMDF>& registro, int& id)
         const bool mesmaChave = !q.Eof();
         q.Close();
         if (mesmaChave) {
-            DesfazTransacao(db);
+            transacao.Desfaz();
             Aviso(QStringLiteral("importa"), __LINE__,
                   QStringLiteral("Este MDF-e já está cadastrado (mesma chave de acesso)!"));
             return false;
@@ -847,7 +851,7 @@ bool TMDFModel::importa(const std::shared_ptr<IMDF>& registro, int& id)
         const bool mesmoNumero = !q.Eof();
         q.Close();
         if (mesmoNumero) {
-            DesfazTransacao(db);
+            transacao.Desfaz();
             Aviso(QStringLiteral("importa"), __LINE__,
                   QStringLiteral("Já existe MDF-e série %1, número %2 neste sistema — apague o rascunho que está com "
                                  "esse número antes de importar.")
@@ -909,7 +913,7 @@ bool TMDFModel::importa(const std::shared_ptr<IMDF>& registro, int& id)
             db.getConfig(CampoNumero, v);
             proximo = Tools->SoNumerosInt(v);
         }
-        db.Conexao.Commit();
+        transacao.Confirma();
     } catch (const std::exception& e) {
         id = 0;
         Falha(db, ClasseMDFModel, QStringLiteral("importa"), __LINE__,
@@ -1022,13 +1026,15 @@ bool TMDFModel::clona(int idAntigo, int& idNovo)
     int numero = 0;
     int novo = 0;
     try {
+        // Conferência e contador; a leitura não precisa ser confirmada.
+        TTransacao transacao(db);
         db.Query.SetSQL(QStringLiteral("SELECT FIRST 1 ID FROM MDFE WHERE ID = :ID"));
         db.Query.ParamByName(QStringLiteral("ID")).SetInteger(idAntigo);
         db.Query.Open();
         const bool existe = !db.Query.Eof();
         db.Query.Close();
         if (!existe) {
-            DesfazTransacao(db);
+            transacao.Desfaz();
             Aviso(QStringLiteral("clona"), __LINE__, QStringLiteral("O MDF-e que você quer clonar não existe mais!"));
             return false;
         }
@@ -1041,6 +1047,8 @@ bool TMDFModel::clona(int idAntigo, int& idNovo)
     TEsperaConflito espera;
     for (;;) {
         try {
+            // Uma transação por tentativa: o conflito a desfaz antes da espera.
+            TTransacao transacao(db);
             const QString filhos = QStringLiteral("ID,ID_MDFE");
             const QString cMDFE = ListaColunas(
                 db, QStringLiteral("MDFE"),
@@ -1100,12 +1108,11 @@ bool TMDFModel::clona(int idAntigo, int& idNovo)
                     CopiaFilhos(db, QStringLiteral("MDFE_SEGURO_AVERB"), cAverb, QStringLiteral("ID_MDFE_SEGURO"),
                                 novoSeguro, seguro);
             }
-            db.Conexao.Commit();
+            transacao.Confirma();
             break;
         } catch (const std::exception& e) {
             // Outra estação está com o contador preso: tenta de novo do início.
             if (espera.TentaDeNovo(e)) {
-                DesfazTransacao(db);
                 espera.Pausa();
                 continue;
             }

@@ -198,14 +198,12 @@ bool TMDFImportModel::importaArquivo(const QString& arquivo, TRetornoImportMDF& 
     }
 
     try {
+        TTransacao transacao(db);
         GravaGrupos(db, id, mdf->GetTPEMIT(), doc, retorno);
-        db.Conexao.Commit();
+        transacao.Confirma();
     } catch (const std::exception& e) {
+        // Os grupos já saíram com o escopo da transação.
         const QString erro = QString::fromUtf8(e.what());
-        try {
-            db.Conexao.Rollback();
-        } catch (...) {
-        }
         // Nada de manifesto pela metade: o cabeçalho sai junto.
         try {
             TQuorDB apaga;

@@ -509,6 +509,9 @@ int TNFModel::Insere(TQuorDB& db, int& numero, bool confirma)
     TEsperaConflito espera;
     for (;;) {
         try {
+            // Uma transação por tentativa: o conflito a desfaz antes da espera.
+            // Sem confirmar aqui, ela é de quem chama.
+            TTransacao transacao = confirma ? TTransacao(db) : TTransacao::Emprestada(db);
             numero = ReservaNumero(db, campo, modelo, serie);
 
             TQuorQuery& q = db.Query;
@@ -523,12 +526,11 @@ int TNFModel::Insere(TQuorDB& db, int& numero, bool confirma)
             q.Open();
             const int id = q.Fields(0).AsInteger();
             q.Close();
-            if (confirma) db.Conexao.Commit();
+            transacao.Confirma();
             return id;
         } catch (const std::exception& e) {
             // Outra estação está reservando agora: espera um pouco e tenta de novo.
             if (!espera.TentaDeNovo(e)) throw;
-            DesfazTransacao(db);
             espera.Pausa();
         }
     }
@@ -540,6 +542,9 @@ bool TNFModel::Altera(TQuorDB& db, int& numeroEfetivo, int& numeroGravado, QStri
     const INF& nf = *FNF;
     const int modelo = nf.GetMODELO();
     TQuorQuery& q = db.Query;
+    // Os avisos saem depois de desfazer: a estação não segura a nota com o
+    // diálogo aberto.
+    TTransacao transacao(db);
 
     q.SetSQL(QStringLiteral("SELECT NNF, COALESCE(SERIE, '') AS SERIE, SITUACAO FROM NF WHERE ID = :ID"));
     q.ParamByName(QStringLiteral("ID")).SetInteger(nf.GetID());
@@ -554,7 +559,7 @@ bool TNFModel::Altera(TQuorDB& db, int& numeroEfetivo, int& numeroGravado, QStri
 
     if (!serie.isEmpty() && (serie != serieGravada || numeroEfetivo != numeroGravado) &&
         ExisteNumero(db, modelo, serie, numeroEfetivo, nf.GetID())) {
-        DesfazTransacao(db);
+        transacao.Desfaz();
         Aviso(QStringLiteral("salvar"), __LINE__,
               QStringLiteral("Já existe NF modelo %1, série %2, número %3 — escolha outra série ou outro número.")
                   .arg(modelo)
@@ -585,14 +590,14 @@ bool TNFModel::Altera(TQuorDB& db, int& numeroEfetivo, int& numeroGravado, QStri
         const bool aindaExiste = !q.Eof();
         const int situacao = aindaExiste ? q.Fields(0).AsInteger() : -1;
         q.Close();
-        DesfazTransacao(db);
+        transacao.Desfaz();
         if (!aindaExiste)
             Aviso(QStringLiteral("salvar"), __LINE__, QStringLiteral("A NF deste registro não existe mais!"));
         else if (LiberaEdicaoNF(situacao))
             Aviso(QStringLiteral("salvar"), __LINE__, TextoEnvioPendente);
         return false;
     }
-    db.Conexao.Commit();
+    transacao.Confirma();
     return true;
 }
 
@@ -891,21 +896,17 @@ bool TNFModel::marcaTransmitindo(int id, const QDateTime& emissao, const QDateTi
     }
     q.ParamByName(QStringLiteral("ID")).SetInteger(id);
     try {
+        TTransacao transacao(db);
         q.Open();
         const bool casou = !q.Eof() && !q.Fields(0).IsNull();
         q.Close();
-        db.Conexao.Commit();
+        transacao.Confirma();
         return casou;
     } catch (const EBanco& e) {
         // Outra estação marcou a mesma NF ao mesmo tempo e gravou primeiro:
         // a nota não é desta estação (a mesma resposta de quem perde a marca).
-        if (e.EhConflito()) {
-            try {
-                db.Conexao.Rollback();
-            } catch (const std::exception&) {
-            }
-            return false;
-        }
+        // O escopo já desfez a tentativa.
+        if (e.EhConflito()) return false;
         Falha(db, ClasseNFModel, QStringLiteral("marcaTransmitindo"), __LINE__,
               QStringLiteral("Erro ao marcar a NF como transmitindo!"), e);
     } catch (const std::exception& e) {
@@ -1451,17 +1452,20 @@ bool TNFModel::clona(int idAntigo, int& idNovo)
     }
     TQuorDB db;
     int modelo = 0;
+    bool existe = false;
     {
+        // Só leitura: o escopo a desfaz ao sair, antes do aviso.
+        TTransacao leitura(db);
         db.Query.SetSQL(QStringLiteral("SELECT MODELO FROM NF WHERE ID = :ID"));
         db.Query.ParamByName(QStringLiteral("ID")).SetInteger(idAntigo);
         db.Query.Open();
-        if (db.Query.Eof()) {
-            DesfazTransacao(db);
-            Aviso(QStringLiteral("clona"), __LINE__, QStringLiteral("A NF que você quer clonar não existe mais!"));
-            return false;
-        }
-        modelo = db.Query.Fields(0).AsInteger();
+        existe = !db.Query.Eof();
+        if (existe) modelo = db.Query.Fields(0).AsInteger();
         db.Query.Close();
+    }
+    if (!existe) {
+        Aviso(QStringLiteral("clona"), __LINE__, QStringLiteral("A NF que você quer clonar não existe mais!"));
+        return false;
     }
 
     int numero = 0;
@@ -1469,6 +1473,8 @@ bool TNFModel::clona(int idAntigo, int& idNovo)
     TEsperaConflito espera;
     for (;;) {
         try {
+            // Uma transação por tentativa: o conflito a desfaz antes da espera.
+            TTransacao transacao(db);
             const QString filhos = QStringLiteral("ID, ID_NF");
             const QString cNF = ColunasCopiaveis(
                 db, QStringLiteral("NF"),
@@ -1552,12 +1558,11 @@ bool TNFModel::clona(int idAntigo, int& idNovo)
                                     QStringLiteral("ID_COMB"));
                 }
             }
-            db.Conexao.Commit();
+            transacao.Confirma();
             break;
         } catch (const std::exception& e) {
             // Outra estação está com o contador preso: tenta de novo do início.
             if (espera.TentaDeNovo(e)) {
-                DesfazTransacao(db);
                 espera.Pausa();
                 continue;
             }

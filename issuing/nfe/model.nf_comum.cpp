@@ -18,6 +18,7 @@ void AvisoNF(const QString& classe, const QString& metodo, int linha, const QStr
 void Falha(TQuorDB& db, const QString& classe, const QString& metodo, int linha, const QString& frase,
            const std::exception& e)
 {
+    // Fica: nem toda chamada vem de dentro de um escopo TTransacao.
     DesfazTransacao(db);
     QString erro;
     if (const auto* q = dynamic_cast<const EQuor*>(&e)) erro = q->Mensagem();

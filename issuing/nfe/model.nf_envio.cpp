@@ -72,6 +72,7 @@ private:
 bool PerdeuParaOutraEstacao(TQuorDB& db, const EBanco& e)
 {
     if (!e.EhConflito()) return false;
+    // Chamada no catch: o escopo da transação, quando há, já desfez.
     DesfazTransacao(db);
     return true;
 }
@@ -86,6 +87,7 @@ int TNFEnvioModel::registra(const TEnvioNF& envio, const QDateTime& saida)
     TQuorDB db;
     TQuorQuery& q = db.Query;
     try {
+        TTransacao transacao(db);
         const bool comSaida = saida.isValid();
         q.ClearSQL();
         // A versão da contingência não sai agora: a NF fica livre para o envio
@@ -111,10 +113,7 @@ int TNFEnvioModel::registra(const TEnvioNF& envio, const QDateTime& saida)
         q.Open();
         const bool casou = !q.Eof() && !q.Fields(0).IsNull();
         q.Close();
-        if (!casou) {
-            DesfazTransacao(db);
-            return 0;
-        }
+        if (!casou) return 0;
         q.ClearSQL();
         q.AddSQL(QStringLiteral("INSERT INTO NF_ENVIOS (ID_NF, CHAVE, CNF, TPEMIS, EMISSAO, REGISTRO, DIGEST, XML, RESULTADO)"));
         q.AddSQL(QStringLiteral("VALUES (:ID_NF, :CHAVE, :CNF, :TPEMIS, :EMISSAO, CURRENT_TIMESTAMP, :DIGEST, :XML, :RESULTADO)"));
@@ -130,7 +129,7 @@ int TNFEnvioModel::registra(const TEnvioNF& envio, const QDateTime& saida)
         q.Open();
         const int id = q.Fields(0).AsInteger();
         q.Close();
-        db.Conexao.Commit();
+        transacao.Confirma();
         return id;
     } catch (const EBanco& e) {
         if (PerdeuParaOutraEstacao(db, e)) return 0;

@@ -838,9 +838,14 @@ bool TNFImportModel::importaXML(const QString& arquivoXML, TRetornoImportNF& ret
                           .arg(nfe.Ide.nNF)
                           .arg(nfe.Ide.serie)
                           .left(5000));
-        idNF = InsereNFNaTransacao(db, nf, numeroReservado);
+        {
+            // O rascunho fica aberto na conexão para os filhos abaixo; sem o
+            // ID, sair do escopo o desfaz.
+            TTransacao rascunho = TTransacao::Emprestada(db);
+            idNF = InsereNFNaTransacao(db, nf, numeroReservado);
+            if (idNF > 0) rascunho.Confirma();
+        }
         if (idNF <= 0) {
-            DesfazTransacao(db);
             retorno.Mensagem = QStringLiteral("Falha ao criar o rascunho da devolução.");
             return false;
         }

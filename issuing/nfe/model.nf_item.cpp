@@ -845,12 +845,13 @@ bool TNFItemModel::remove(int id)
     if (!NFEmEdicaoPeloFilho(QStringLiteral("NF_ITENS"), id)) return false;
     TQuorDB db;
     try {
+        TTransacao transacao(db);
         TQuorQuery& q = db.Query;
         q.SetSQL(QStringLiteral("SELECT ID_NF FROM NF_ITENS WHERE ID = :ID"));
         q.ParamByName(QStringLiteral("ID")).SetInteger(id);
         q.Open();
         if (q.Eof()) {
-            DesfazTransacao(db);
+            transacao.Desfaz();
             Aviso(m, __LINE__, QStringLiteral("Item da NF não encontrado!"));
             return false;
         }
@@ -860,7 +861,7 @@ bool TNFItemModel::remove(int id)
         q.ParamByName(QStringLiteral("ID")).SetInteger(id);
         q.ExecSQL();
         RecalculaTotaisNF(db, idNF);
-        db.Conexao.Commit();
+        transacao.Confirma();
         return true;
     } catch (const std::exception& e) {
         Falha(db, ClasseNFItemModel, m, __LINE__, QStringLiteral("Erro ao remover o item da NF!"), e);
@@ -878,13 +879,14 @@ bool TNFItemModel::clona(int id, int& idNovo)
     if (!NFEmEdicaoPeloFilho(QStringLiteral("NF_ITENS"), id)) return false;
     TQuorDB db;
     try {
+        TTransacao transacao(db);
         TQuorQuery& q = db.Query;
         PoeLinhas(q, {QStringLiteral("SELECT I.ID_NF, (SELECT COALESCE(MAX(I2.NITEM),0)+1 FROM NF_ITENS I2 WHERE I2.ID_NF = I.ID_NF) AS PROX"),
                       QStringLiteral("FROM NF_ITENS I WHERE I.ID = :ID")});
         q.ParamByName(QStringLiteral("ID")).SetInteger(id);
         q.Open();
         if (q.Eof()) {
-            DesfazTransacao(db);
+            transacao.Desfaz();
             Aviso(m, __LINE__, QStringLiteral("Item da NF não encontrado!"));
             return false;
         }
@@ -916,7 +918,7 @@ bool TNFItemModel::clona(int id, int& idNovo)
             q.ExecSQL();
         }
         RecalculaTotaisNF(db, idNF);
-        db.Conexao.Commit();
+        transacao.Confirma();
         idNovo = novo;
         return true;
     } catch (const std::exception& e) {
@@ -934,12 +936,13 @@ bool TNFItemModel::reordena(int id, bool paraCima)
     if (!NFEmEdicaoPeloFilho(QStringLiteral("NF_ITENS"), id)) return false;
     TQuorDB db;
     try {
+        TTransacao transacao(db);
         TQuorQuery& q = db.Query;
         q.SetSQL(QStringLiteral("SELECT ID_NF FROM NF_ITENS WHERE ID = :ID"));
         q.ParamByName(QStringLiteral("ID")).SetInteger(id);
         q.Open();
         if (q.Eof()) {
-            DesfazTransacao(db);
+            transacao.Desfaz();
             Aviso(m, __LINE__, QStringLiteral("Item da NF não encontrado!"));
             return false;
         }
@@ -954,10 +957,7 @@ bool TNFItemModel::reordena(int id, bool paraCima)
         const auto it = std::find(ids.begin(), ids.end(), id);
         const int p = int(it - ids.begin());
         const int alvo = paraCima ? p - 1 : p + 1;
-        if (alvo < 0 || alvo >= int(ids.size())) {
-            DesfazTransacao(db);
-            return false;
-        }
+        if (alvo < 0 || alvo >= int(ids.size())) return false;
         std::swap(ids[size_t(p)], ids[size_t(alvo)]);
         q.SetSQL(QStringLiteral("UPDATE NF_ITENS SET NITEM = :NITEM WHERE ID = :ID"));
         for (size_t i = 0; i < ids.size(); ++i) {
@@ -965,7 +965,7 @@ bool TNFItemModel::reordena(int id, bool paraCima)
             q.ParamByName(QStringLiteral("ID")).SetInteger(ids[i]);
             q.ExecSQL();
         }
-        db.Conexao.Commit();
+        transacao.Confirma();
         return true;
     } catch (const std::exception& e) {
         Falha(db, ClasseNFItemModel, m, __LINE__, QStringLiteral("Erro ao reordenar o item da NF!"), e);
@@ -1061,6 +1061,7 @@ bool TNFItemModel::rateiaEncargos(int idNF, Currency frete, Currency seguro, Cur
     if (!NFEmEdicao(idNF)) return false;
     TQuorDB db;
     try {
+        TTransacao transacao(db);
         TQuorQuery& q = db.Query;
         PoeLinhas(q, {QStringLiteral("SELECT COALESCE(SUM(COALESCE(VPROD,0) - COALESCE(VDESC,0)), 0) AS BASE,"),
                       QStringLiteral("       COUNT(*) AS QTDE,"), QStringLiteral("       COALESCE(MAX(ID), 0) AS ULTIMO"),
@@ -1072,7 +1073,7 @@ bool TNFItemModel::rateiaEncargos(int idNF, Currency frete, Currency seguro, Cur
         const int ultimo = q.FieldByName(QStringLiteral("ULTIMO")).AsInteger();
         q.Close();
         if (qtde < 1) {
-            DesfazTransacao(db);
+            transacao.Desfaz();
             Aviso(m, __LINE__, QStringLiteral("Lance os itens da nota antes de informar frete, seguro ou outras despesas!"));
             return false;
         }
@@ -1111,7 +1112,7 @@ bool TNFItemModel::rateiaEncargos(int idNF, Currency frete, Currency seguro, Cur
         }
         q.Close();
         RecalculaTotaisNF(db, idNF);
-        db.Conexao.Commit();
+        transacao.Confirma();
         return true;
     } catch (const std::exception& e) {
         Falha(db, ClasseNFItemModel, m, __LINE__,

@@ -12,16 +12,16 @@ using MesaItemModel = TesteRestaurante;
 
 TEST_F(MesaItemModel, DadoNovoTemPadroesEIgnoraValoresInvalidos)
 {
-    auto i = NovoMesaItem();
+    auto i = NovoItemRestaurante(TTipoItemRestaurante::Mesa);
     EXPECT_EQ(i->GetID(), 0);
     EXPECT_TRUE(i->GetATIVO());
     EXPECT_FALSE(i->GetFATURADO());
     EXPECT_EQ(i->GetDATA(), QDate::currentDate());
     EXPECT_FALSE(i->GetDATA_BAIXA().isValid());
-    i->SetMESA(5);
-    i->SetMESA(0);
+    i->SetDONO(5);
+    i->SetDONO(0);
     i->SetPDV(-1);
-    EXPECT_EQ(i->GetMESA(), 5);
+    EXPECT_EQ(i->GetDONO(), 5);
     EXPECT_EQ(i->GetPDV(), 0);
     i->SetQTD(C("-2"));
     EXPECT_EQ(i->GetQTD(), Currency());
@@ -35,7 +35,7 @@ TEST_F(MesaItemModel, TotalDoObjetoCom4CasasEDoBancoCom2)
     auto i = ItemMesa(1, "3.333", "1.5");
     EXPECT_EQ(i->GetTOTAL(), C("4.9995"));
     int id = 0;
-    ASSERT_TRUE(NovoMesaItemModel()->DefinirOperacao(1).DefinirItem(i).salvar(id));
+    ASSERT_TRUE(NovoItemRestauranteModel(TTipoItemRestaurante::Mesa)->DefinirOperacao(1).DefinirItem(i).salvar(id));
     EXPECT_EQ(Valor(QStringLiteral("SELECT TOTAL FROM MESA_ITENS WHERE ID = %1").arg(id)), C("5"));
     // Empate de 4 casas vai para o par: 0,00005 × 1 não existe; 2,5 × 0,00001 não
     // cabe; 0,0125 × 0,5 = 0,00625 → 0,0062.
@@ -51,7 +51,7 @@ TEST_F(MesaItemModel, InclusaoConfereNaOrdemENaoGravaNada)
     auto semVendedor = ItemMesa(1, "1", "12.5", 0);
     auto negativa = ItemMesa(1, "-3"); // ignorada: fica 0
     const struct {
-        std::shared_ptr<IMesaItem> item;
+        std::shared_ptr<IItemRestaurante> item;
         const char* aviso;
     } casos[] = {
         {semMesa, "Informe o número da mesa!"},
@@ -63,7 +63,7 @@ TEST_F(MesaItemModel, InclusaoConfereNaOrdemENaoGravaNada)
     };
     for (const auto& c : casos) {
         dialogos.Limpa();
-        EXPECT_FALSE(NovoMesaItemModel()->DefinirOperacao(1).DefinirItem(c.item).salvar());
+        EXPECT_FALSE(NovoItemRestauranteModel(TTipoItemRestaurante::Mesa)->DefinirOperacao(1).DefinirItem(c.item).salvar());
         EXPECT_EQ(dialogos.Avisos(), QStringList{QString::fromUtf8(c.aviso)});
         EXPECT_TRUE(dialogos.Ultimo().Titulo.startsWith(QStringLiteral("TMesaItemModel - salvar: Linha: ")));
     }
@@ -76,16 +76,16 @@ TEST_F(MesaItemModel, InclusaoUsaTerminalEUsuarioDaEstacao)
     i->SetPDV(99);
     i->GetUsuario()->SetID(55);
     int id = 0;
-    ASSERT_TRUE(NovoMesaItemModel()->DefinirOperacao(1).DefinirItem(i).salvar(id));
+    ASSERT_TRUE(NovoItemRestauranteModel(TTipoItemRestaurante::Mesa)->DefinirOperacao(1).DefinirItem(i).salvar(id));
     EXPECT_GT(id, 0);
     EXPECT_EQ(Linhas(QStringLiteral("SELECT MESA, PDV, ID_USUARIO, DESCR, QTD, ATIVO, FATURADO FROM MESA_ITENS")),
               QStringList{QStringLiteral("7|3|1|PIZZA GRANDE|2|true|false")});
-    auto lido = NovoMesaItemModel()->find(id);
-    EXPECT_EQ(lido->GetMESA(), 7);
+    auto lido = NovoItemRestauranteModel(TTipoItemRestaurante::Mesa)->find(id);
+    EXPECT_EQ(lido->GetDONO(), 7);
     EXPECT_EQ(lido->GetProduto()->GetID(), produto);
     EXPECT_EQ(lido->GetTOTAL(), C("25"));
     EXPECT_EQ(lido->GetDATA(), QDate::currentDate());
-    auto nada = NovoMesaItemModel()->find(id + 100);
+    auto nada = NovoItemRestauranteModel(TTipoItemRestaurante::Mesa)->find(id + 100);
     EXPECT_EQ(nada->GetID(), 0);
     EXPECT_FALSE(nada->GetATIVO());
     EXPECT_FALSE(nada->GetDATA().isValid());
@@ -95,27 +95,27 @@ TEST_F(MesaItemModel, AlteraExcluiEFaturaSoItemAberto)
 {
     const int a = IncluiMesa(2, "1");
     const int b = IncluiMesa(2, "2");
-    auto alt = NovoMesaItemModel()->find(a);
+    auto alt = NovoItemRestauranteModel(TTipoItemRestaurante::Mesa)->find(a);
     alt->SetQTD(C("4"));
     alt->SetDESCR(QStringLiteral("calabresa"));
-    ASSERT_TRUE(NovoMesaItemModel()->DefinirOperacao(2).DefinirItem(alt).salvar());
+    ASSERT_TRUE(NovoItemRestauranteModel(TTipoItemRestaurante::Mesa)->DefinirOperacao(2).DefinirItem(alt).salvar());
     EXPECT_EQ(Linhas(QStringLiteral("SELECT QTD, DESCR, TOTAL FROM MESA_ITENS WHERE ID = %1").arg(a)),
               QStringList{QStringLiteral("4|CALABRESA|50")});
     EXPECT_TRUE(Auditoria().isEmpty());
 
-    ASSERT_TRUE(NovoMesaItemModel()->faturar(b));
-    EXPECT_FALSE(NovoMesaItemModel()->faturar(b));
-    EXPECT_FALSE(NovoMesaItemModel()->faturar(0));
+    ASSERT_TRUE(NovoItemRestauranteModel(TTipoItemRestaurante::Mesa)->faturar(b));
+    EXPECT_FALSE(NovoItemRestauranteModel(TTipoItemRestaurante::Mesa)->faturar(b));
+    EXPECT_FALSE(NovoItemRestauranteModel(TTipoItemRestaurante::Mesa)->faturar(0));
     EXPECT_TRUE(dialogos.Mensagens().isEmpty());
 
     // O item faturado não muda mais: nem alteração, nem exclusão, nem auditoria.
     dialogos.Limpa();
-    auto velho = NovoMesaItemModel()->find(b);
+    auto velho = NovoItemRestauranteModel(TTipoItemRestaurante::Mesa)->find(b);
     velho->SetQTD(C("9"));
-    EXPECT_FALSE(NovoMesaItemModel()->DefinirOperacao(2).DefinirItem(velho).salvar());
-    auto so = NovoMesaItem();
+    EXPECT_FALSE(NovoItemRestauranteModel(TTipoItemRestaurante::Mesa)->DefinirOperacao(2).DefinirItem(velho).salvar());
+    auto so = NovoItemRestaurante(TTipoItemRestaurante::Mesa);
     so->SetID(b);
-    EXPECT_FALSE(NovoMesaItemModel()->DefinirOperacao(3).DefinirItem(so).salvar());
+    EXPECT_FALSE(NovoItemRestauranteModel(TTipoItemRestaurante::Mesa)->DefinirOperacao(3).DefinirItem(so).salvar());
     EXPECT_EQ(dialogos.Avisos().size(), 2);
     EXPECT_EQ(Linhas(QStringLiteral("SELECT QTD, ATIVO, FATURADO, DATA_BAIXA IS NOT NULL FROM MESA_ITENS WHERE ID = %1")
                          .arg(b)),
@@ -123,13 +123,13 @@ TEST_F(MesaItemModel, AlteraExcluiEFaturaSoItemAberto)
     EXPECT_TRUE(Auditoria().isEmpty());
 
     // Exclusão do aberto: uma linha de auditoria.
-    auto ex = NovoMesaItem();
+    auto ex = NovoItemRestaurante(TTipoItemRestaurante::Mesa);
     ex->SetID(a);
-    ASSERT_TRUE(NovoMesaItemModel()->DefinirOperacao(3).DefinirItem(ex).salvar());
+    ASSERT_TRUE(NovoItemRestauranteModel(TTipoItemRestaurante::Mesa)->DefinirOperacao(3).DefinirItem(ex).salvar());
     EXPECT_EQ(Auditoria(), QStringList{QStringLiteral(
                                "MESA_ITENS|EXCLUSÃO|4,0000 x R$ 12,50 = R$ 50,00|\u2014|Item excluído da mesa 02: 10 - "
                                "CALABRESA")});
-    EXPECT_FALSE(NovoMesaItemModel()->faturar(a));
+    EXPECT_FALSE(NovoItemRestauranteModel(TTipoItemRestaurante::Mesa)->faturar(a));
 }
 
 TEST_F(MesaItemModel, ListaAbertosEMesasOcupadas)
@@ -138,13 +138,13 @@ TEST_F(MesaItemModel, ListaAbertosEMesasOcupadas)
     IncluiMesa(3, "2", "1.255");
     const int c = IncluiMesa(9, "1", "7");
     const int d = IncluiMesa(12, "1", "5");
-    ASSERT_TRUE(NovoMesaItemModel()->faturar(c));
-    auto ex = NovoMesaItem();
+    ASSERT_TRUE(NovoItemRestauranteModel(TTipoItemRestaurante::Mesa)->faturar(c));
+    auto ex = NovoItemRestaurante(TTipoItemRestaurante::Mesa);
     ex->SetID(d);
-    ASSERT_TRUE(NovoMesaItemModel()->DefinirOperacao(3).DefinirItem(ex).salvar());
+    ASSERT_TRUE(NovoItemRestauranteModel(TTipoItemRestaurante::Mesa)->DefinirOperacao(3).DefinirItem(ex).salvar());
 
     QStandardItemModel itens;
-    NovoMesaItemModel()->get(itens, 3);
+    NovoItemRestauranteModel(TTipoItemRestaurante::Mesa)->get(itens, 3);
     ASSERT_EQ(itens.rowCount(), 2);
     using RestauranteComum::Dinheiro;
     using RestauranteComum::Inteiro;
@@ -157,7 +157,7 @@ TEST_F(MesaItemModel, ListaAbertosEMesasOcupadas)
     EXPECT_EQ(Dinheiro(itens, 1, "TOTAL"), C("2.51"));
 
     QStandardItemModel ocupadas;
-    NovoMesaItemModel()->getOcupadas(ocupadas);
+    NovoItemRestauranteModel(TTipoItemRestaurante::Mesa)->getOcupadas(ocupadas);
     ASSERT_EQ(ocupadas.rowCount(), 1); // 9 faturada e 12 excluída não contam
     EXPECT_EQ(Inteiro(ocupadas, 0, "MESA"), 3);
     EXPECT_EQ(Inteiro(ocupadas, 0, "QTD_ITENS"), 2);
@@ -177,10 +177,10 @@ TEST_F(MesaItemModel, DuasConexoesSoUmaFechaOItem)
     ASSERT_FALSE(outra.Query.Fields(0).IsNull());
     outra.Conexao.Commit();
 
-    auto ex = NovoMesaItem();
+    auto ex = NovoItemRestaurante(TTipoItemRestaurante::Mesa);
     ex->SetID(id);
-    EXPECT_FALSE(NovoMesaItemModel()->DefinirOperacao(3).DefinirItem(ex).salvar());
-    EXPECT_FALSE(NovoMesaItemModel()->faturar(id));
+    EXPECT_FALSE(NovoItemRestauranteModel(TTipoItemRestaurante::Mesa)->DefinirOperacao(3).DefinirItem(ex).salvar());
+    EXPECT_FALSE(NovoItemRestauranteModel(TTipoItemRestaurante::Mesa)->faturar(id));
     EXPECT_EQ(Linhas(QStringLiteral("SELECT ATIVO, FATURADO FROM MESA_ITENS")), QStringList{QStringLiteral("true|true")});
     EXPECT_TRUE(Auditoria().isEmpty());
 }

@@ -268,7 +268,7 @@ TEST_F(MesaTelas, ItemFechadoEmOutroTerminalNaoFicaNoCarrinho)
     auto* t = AbreMesaComVendedor(11);
     ASSERT_TRUE(t);
     t->btnSelecionarTodosClick();
-    ASSERT_TRUE(NovoMesaItemModel()->faturar(a)); // o outro terminal
+    ASSERT_TRUE(NovoItemRestauranteModel(TTipoItemRestaurante::Mesa)->faturar(a)); // o outro terminal
     dialogos.RespondeConfirma(true);
     t->btnFaturarClick();
     EXPECT_EQ(dialogos.Avisos(),

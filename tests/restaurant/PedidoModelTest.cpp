@@ -4,7 +4,7 @@
 #include "widgets/QuorRelatorio.h"
 #include "restaurant/dbo.pedido.h"
 #include "restaurant/model.pedido.h"
-#include "restaurant/model.pedido_item.h"
+#include "restaurant/model.item_restaurante.h"
 #include "restaurant/restaurante.comum.h"
 #include "tests/restaurant/RestauranteTeste.h"
 
@@ -26,22 +26,22 @@ protected:
     }
     int Item(int pedido, const char* qtd = "1", const char* valor = "10")
     {
-        auto i = NovoPedidoItem();
-        i->SetID_PEDIDO(pedido);
+        auto i = NovoItemRestaurante(TTipoItemRestaurante::Pedido);
+        i->SetDONO(pedido);
         i->GetProduto()->SetID(produto);
         i->GetVendedor()->SetID(1);
         i->SetDESCR(QStringLiteral("item"));
         i->SetQTD(C(qtd));
         i->SetVALOR(C(valor));
         int id = 0;
-        EXPECT_TRUE(NovoPedidoItemModel()->DefinirOperacao(1).DefinirItem(i).salvar(id));
+        EXPECT_TRUE(NovoItemRestauranteModel(TTipoItemRestaurante::Pedido)->DefinirOperacao(1).DefinirItem(i).salvar(id));
         return id;
     }
     bool Exclui(int item)
     {
-        auto i = NovoPedidoItem();
+        auto i = NovoItemRestaurante(TTipoItemRestaurante::Pedido);
         i->SetID(item);
-        return NovoPedidoItemModel()->DefinirOperacao(3).DefinirItem(i).salvar();
+        return NovoItemRestauranteModel(TTipoItemRestaurante::Pedido)->DefinirOperacao(3).DefinirItem(i).salvar();
     }
     bool Cancela(int pedido)
     {
@@ -96,11 +96,11 @@ TEST_F(PedidoModel, DadoNovoEConferencias)
     EXPECT_EQ(NovoPedidoModel()->find(id + 50)->GetID(), 0);
     // Item sem pedido.
     dialogos.Limpa();
-    auto i = NovoPedidoItem();
+    auto i = NovoItemRestaurante(TTipoItemRestaurante::Pedido);
     i->GetProduto()->SetID(produto);
     i->GetVendedor()->SetID(1);
     i->SetQTD(C("1"));
-    EXPECT_FALSE(NovoPedidoItemModel()->DefinirOperacao(1).DefinirItem(i).salvar());
+    EXPECT_FALSE(NovoItemRestauranteModel(TTipoItemRestaurante::Pedido)->DefinirOperacao(1).DefinirItem(i).salvar());
     EXPECT_EQ(dialogos.Avisos(), QStringList{QStringLiteral("Informe o pedido do item!")});
 }
 
@@ -109,19 +109,19 @@ TEST_F(PedidoModel, FaturadoSegueOsItens)
     const int p = NovoDoc();
     const int a = Item(p);
     EXPECT_EQ(Estado(p), QStringLiteral("true|false|false"));
-    ASSERT_TRUE(NovoPedidoItemModel()->faturar(a));
+    ASSERT_TRUE(NovoItemRestauranteModel(TTipoItemRestaurante::Pedido)->faturar(a));
     EXPECT_EQ(Estado(p), QStringLiteral("true|true|true"));
-    EXPECT_FALSE(NovoPedidoItemModel()->faturar(a));
+    EXPECT_FALSE(NovoItemRestauranteModel(TTipoItemRestaurante::Pedido)->faturar(a));
     const int b = Item(p); // item novo reabre
     EXPECT_EQ(Estado(p), QStringLiteral("true|false|false"));
     ASSERT_TRUE(Exclui(b)); // excluir o último aberto com faturado: faturado
     EXPECT_EQ(Estado(p), QStringLiteral("true|true|true"));
-    EXPECT_EQ(NovoPedidoItemModel()->Count(p), 1);
+    EXPECT_EQ(NovoItemRestauranteModel(TTipoItemRestaurante::Pedido)->Count(p), 1);
     // Pedido sem faturados: excluir o último deixa aberto e vazio.
     const int q = NovoDoc();
     ASSERT_TRUE(Exclui(Item(q)));
     EXPECT_EQ(Estado(q), QStringLiteral("true|false|false"));
-    EXPECT_EQ(NovoPedidoItemModel()->Count(q), 0);
+    EXPECT_EQ(NovoItemRestauranteModel(TTipoItemRestaurante::Pedido)->Count(q), 0);
     EXPECT_EQ(Auditoria().size(), 2);
     EXPECT_TRUE(Auditoria().at(0).startsWith(QStringLiteral("PEDIDO_ITENS|EXCLUSÃO|1,0000 x R$ 10,00 = R$ 10,00|\u2014|Item "
                                                             "excluído do pedido nº %1: 10 - ITEM").arg(p)));
@@ -133,7 +133,7 @@ TEST_F(PedidoModel, CancelamentoComItensAbertosEFaturados)
     Item(p, "1", "10");
     Item(p, "2", "10");
     const int c = Item(p, "1", "7.5");
-    ASSERT_TRUE(NovoPedidoItemModel()->faturar(c));
+    ASSERT_TRUE(NovoItemRestauranteModel(TTipoItemRestaurante::Pedido)->faturar(c));
     ASSERT_TRUE(Cancela(p));
     EXPECT_EQ(Estado(p), QStringLiteral("false|false|true"));
     EXPECT_EQ(Linhas(QStringLiteral("SELECT ATIVO, FATURADO FROM PEDIDO_ITENS ORDER BY ID")),
@@ -155,7 +155,7 @@ TEST_F(PedidoModel, CancelamentoComItensAbertosEFaturados)
     EXPECT_FALSE(Cancela(p));
     EXPECT_EQ(dialogos.Avisos().size(), 1);
     const int f = NovoDoc();
-    ASSERT_TRUE(NovoPedidoItemModel()->faturar(Item(f)));
+    ASSERT_TRUE(NovoItemRestauranteModel(TTipoItemRestaurante::Pedido)->faturar(Item(f)));
     EXPECT_FALSE(Cancela(f));
     EXPECT_EQ(Estado(f), QStringLiteral("true|true|true"));
     EXPECT_EQ(Auditoria().size(), 1);
@@ -167,7 +167,7 @@ TEST_F(PedidoModel, ListaPorTipoSituacaoClienteEPeriodo)
                                                "'PR', TRUE) RETURNING ID"));
     const int aberto = NovoDoc();
     const int faturado = NovoDoc(1, cliente2);
-    ASSERT_TRUE(NovoPedidoItemModel()->faturar(Item(faturado)));
+    ASSERT_TRUE(NovoItemRestauranteModel(TTipoItemRestaurante::Pedido)->faturar(Item(faturado)));
     const int cancelado = NovoDoc();
     ASSERT_TRUE(Cancela(cancelado));
     const int orcamento = NovoDoc(0);
@@ -200,7 +200,7 @@ TEST_F(PedidoModel, ConjuntoDaImpressao)
     Item(p, "1", "1000");
     Item(p, "2", "100");
     const int c = Item(p, "1", "34.5");
-    ASSERT_TRUE(NovoPedidoItemModel()->faturar(c));
+    ASSERT_TRUE(NovoItemRestauranteModel(TTipoItemRestaurante::Pedido)->faturar(c));
     QStandardItemModel d;
     NovoPedidoModel()->getImpressao(d, p);
     QStringList nomes;

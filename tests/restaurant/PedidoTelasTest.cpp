@@ -6,7 +6,7 @@
 #include "app/view.principal.h"
 #include "restaurant/libBuscasRestaurante.h"
 #include "restaurant/model.pedido.h"
-#include "restaurant/model.pedido_item.h"
+#include "restaurant/model.item_restaurante.h"
 #include "restaurant/restaurante.comum.h"
 #include "restaurant/view.pedido.h"
 #include "restaurant/view.pedido_lista.h"
@@ -51,14 +51,14 @@ protected:
     }
     int Item(int pedido, const char* valor = "10")
     {
-        auto i = NovoPedidoItem();
-        i->SetID_PEDIDO(pedido);
+        auto i = NovoItemRestaurante(TTipoItemRestaurante::Pedido);
+        i->SetDONO(pedido);
         i->GetProduto()->SetID(produto);
         i->GetVendedor()->SetID(1);
         i->SetQTD(C("1"));
         i->SetVALOR(C(valor));
         int id = 0;
-        EXPECT_TRUE(NovoPedidoItemModel()->DefinirOperacao(1).DefinirItem(i).salvar(id));
+        EXPECT_TRUE(NovoItemRestauranteModel(TTipoItemRestaurante::Pedido)->DefinirOperacao(1).DefinirItem(i).salvar(id));
         return id;
     }
 };

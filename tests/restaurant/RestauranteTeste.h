@@ -2,8 +2,8 @@
 // Base dos testes do restaurante: a base do caixa (banco com todas as
 // tabelas, diálogos roteirizados, terminal 3 e usuário 1) e atalhos para
 // itens de mesa e pedidos.
-#include "restaurant/dbo.mesa_item.h"
-#include "restaurant/model.mesa_item.h"
+#include "restaurant/dbo.item_restaurante.h"
+#include "restaurant/model.item_restaurante.h"
 #include "app/view.principal.h"
 #include "restaurant/libBuscasRestaurante.h"
 #include "tests/pos/PosTeste.h"
@@ -25,10 +25,10 @@ protected:
         produto = Produto(QStringLiteral("10"), C("12.5"));
     }
 
-    std::shared_ptr<IMesaItem> ItemMesa(int mesa, const char* qtd, const char* valor = "12.5", int vendedor = 1)
+    std::shared_ptr<IItemRestaurante> ItemMesa(int mesa, const char* qtd, const char* valor = "12.5", int vendedor = 1)
     {
-        auto i = NovoMesaItem();
-        i->SetMESA(mesa);
+        auto i = NovoItemRestaurante(TTipoItemRestaurante::Mesa);
+        i->SetDONO(mesa);
         i->GetProduto()->SetID(produto);
         i->GetVendedor()->SetID(vendedor);
         i->SetDESCR(QStringLiteral("Pizza grande"));
@@ -40,7 +40,7 @@ protected:
     int IncluiMesa(int mesa, const char* qtd, const char* valor = "12.5")
     {
         int id = 0;
-        if (!NovoMesaItemModel()->DefinirOperacao(1).DefinirItem(ItemMesa(mesa, qtd, valor)).salvar(id)) return 0;
+        if (!NovoItemRestauranteModel(TTipoItemRestaurante::Mesa)->DefinirOperacao(1).DefinirItem(ItemMesa(mesa, qtd, valor)).salvar(id)) return 0;
         return id;
     }
 };

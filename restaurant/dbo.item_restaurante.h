@@ -1,7 +1,9 @@
 #pragma once
-// Item de uma mesa do restaurante (tabela MESA_ITENS). TOTAL = VALOR × QTD com
-// 4 casas (o produto exato com a metade indo para o par); as telas mostram o
-// TOTAL do banco, com 2 casas.
+// Item do restaurante: de uma mesa (tabela MESA_ITENS, dono na coluna MESA) ou
+// de um pedido ou orçamento (tabela PEDIDO_ITENS, dono na coluna ID_PEDIDO).
+// Os dois tipos têm os mesmos campos e as mesmas regras; só o dono muda.
+// TOTAL = VALOR × QTD com 4 casas (o produto exato com a metade indo para o
+// par); as telas e a impressão usam o TOTAL do banco, com 2 casas.
 #include "masterdata/dbo.produto.h"
 #include "masterdata/dbo.usuario.h"
 #include "masterdata/dbo.vendedor.h"
@@ -11,12 +13,17 @@
 #include <QTime>
 #include <memory>
 
-class IMesaItem {
-public:
-    virtual ~IMesaItem() = default;
+// De quem é o item.
+enum class TTipoItemRestaurante { Mesa, Pedido };
 
+class IItemRestaurante {
+public:
+    virtual ~IItemRestaurante() = default;
+
+    virtual TTipoItemRestaurante GetTipo() const = 0;
     virtual int GetID() const = 0;
-    virtual int GetMESA() const = 0;
+    // O número da mesa ou o ID do pedido, conforme o tipo.
+    virtual int GetDONO() const = 0;
     virtual int GetPDV() const = 0;
     virtual std::shared_ptr<IUsuario> GetUsuario() const = 0;
     virtual std::shared_ptr<IVendedor> GetVendedor() const = 0;
@@ -33,8 +40,8 @@ public:
     virtual QTime GetHORA_BAIXA() const = 0;
 
     virtual void SetID(int valor) = 0;
-    // MESA e PDV: só acima de 0.
-    virtual void SetMESA(int valor) = 0;
+    // DONO e PDV: só acima de 0.
+    virtual void SetDONO(int valor) = 0;
     virtual void SetPDV(int valor) = 0;
     virtual void SetUsuario(std::shared_ptr<IUsuario> valor) = 0;
     virtual void SetVendedor(std::shared_ptr<IVendedor> valor) = 0;
@@ -52,12 +59,13 @@ public:
     virtual void SetHORA_BAIXA(const QTime& valor) = 0;
 };
 
-class TMesaItem final : public IMesaItem {
+class TItemRestaurante final : public IItemRestaurante {
 public:
-    TMesaItem();
+    explicit TItemRestaurante(TTipoItemRestaurante tipo);
 
+    TTipoItemRestaurante GetTipo() const override { return FTipo; }
     int GetID() const override { return FID; }
-    int GetMESA() const override { return FMESA; }
+    int GetDONO() const override { return FDONO; }
     int GetPDV() const override { return FPDV; }
     std::shared_ptr<IUsuario> GetUsuario() const override { return FUsuario; }
     std::shared_ptr<IVendedor> GetVendedor() const override { return FVendedor; }
@@ -74,7 +82,7 @@ public:
     QTime GetHORA_BAIXA() const override { return FHORA_BAIXA; }
 
     void SetID(int valor) override { FID = valor; }
-    void SetMESA(int valor) override;
+    void SetDONO(int valor) override;
     void SetPDV(int valor) override;
     void SetUsuario(std::shared_ptr<IUsuario> valor) override { FUsuario = std::move(valor); }
     void SetVendedor(std::shared_ptr<IVendedor> valor) override { FVendedor = std::move(valor); }
@@ -90,8 +98,9 @@ public:
     void SetHORA_BAIXA(const QTime& valor) override { FHORA_BAIXA = valor; }
 
 private:
+    TTipoItemRestaurante FTipo;
     int FID = 0;
-    int FMESA = 0;
+    int FDONO = 0;
     int FPDV = 0;
     std::shared_ptr<IUsuario> FUsuario;
     std::shared_ptr<IVendedor> FVendedor;
@@ -108,4 +117,4 @@ private:
     QTime FHORA_BAIXA;
 };
 
-std::shared_ptr<IMesaItem> NovoMesaItem();
+std::shared_ptr<IItemRestaurante> NovoItemRestaurante(TTipoItemRestaurante tipo);
