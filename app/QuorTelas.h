@@ -3,11 +3,12 @@
 // troca de tela faz com ela depois de criá-la (ajustes da classe, SetID,
 // SetModo, Iniciar) e se a ação Enter da janela principal volta a valer.
 //
-// Uma tela cujo subsistema ainda não existe aparece como TTelaPendente (um
-// aviso simples). Para ligar a tela de verdade basta dar a fábrica da linha
-// em QuorTelas.cpp (CriaTela<TClasse>) e, quando a tabela pede, o ajuste da
-// classe; os testes e as ferramentas podem trocar a fábrica em tempo de
-// execução com DefineFabricaTela.
+// As classes das telas dos subsistemas não aparecem aqui: cada subsistema
+// registra as fábricas das suas (widgets/QuorFabricaTelas.h) e a tabela as
+// busca ao ser montada. Uma tela sem fábrica aparece como TTelaPendente (um
+// aviso simples). Os testes e as ferramentas podem trocar a fábrica em tempo
+// de execução com DefineFabricaTela.
+#include "widgets/QuorFabricaTelas.h"
 #include "widgets/view.padrao.h"
 #include "data/QuorTelaId.h"
 
@@ -16,11 +17,6 @@
 #include <functional>
 
 class QLabel;
-
-// Cria a tela com o dono dado (a janela principal).
-using TCriaTela = std::function<TPadraoView*(QWidget* dono)>;
-// Ajustes da classe, feitos logo depois do construtor (SetModelo, Tipo...).
-using TAjustaTela = std::function<void(TPadraoView* tela)>;
 
 struct TTela {
     TTelaId Id = TTelaId::Nenhuma;
@@ -43,13 +39,6 @@ const TTela* Tela(TTelaId tela);
 void DefineFabricaTela(TTelaId tela, TCriaTela cria, TAjustaTela ajusta = {});
 // Telas ainda mostradas como pendentes, em ordem.
 QList<TTelaId> TelasPendentes();
-
-// Fábrica de uma classe de tela com construtor (dono).
-template <class T>
-TCriaTela CriaTela()
-{
-    return [](QWidget* dono) -> TPadraoView* { return new T(dono); };
-}
 
 // Tela de um subsistema que ainda não está no programa: mostra o nome da tela
 // e diz que ela ainda não está disponível. Aceita ID e modo e os devolve.

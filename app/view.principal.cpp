@@ -4,6 +4,7 @@
 #include "data/QuorPermissoes.h"
 #include "widgets/QuorRelatorio.h"
 #include "widgets/QuorTeclado.h"
+#include "app/libTecladoPrincipal.h"
 #include "widgets/QuorJanelaTela.h"
 #include "app/QuorTelas.h"
 #include "widgets/libBotao.h"
@@ -239,6 +240,8 @@ TPrincipalView::TPrincipalView(QWidget* pai, bool iniciaCarregamento)
     InstalaTraducoesQt();
     PrincipalView = this;
     DefineNavegacao(this);
+    DefineNavegador(this);
+    DefineAvisosJanela(this);
     // Os fluxos de NF (também os do caixa) trocam de tela e ligam a camada
     // "Carregando" por esta janela.
     if (!JanelaNF()) DefineJanelaNF(NovaJanelaNFPrincipal());
@@ -284,6 +287,8 @@ TPrincipalView::~TPrincipalView()
     DefineAoLiberarSuporte(nullptr);
     if (PrincipalView == this) PrincipalView = nullptr;
     if (Navegacao() == this) DefineNavegacao(nullptr);
+    if (Navegador() == this) DefineNavegador(nullptr);
+    if (AvisosJanela() == this) DefineAvisosJanela(nullptr);
     if (m_fonteMunicipios && FonteMunicipios() == m_fonteMunicipios) DefineFonteMunicipios(nullptr);
 }
 
@@ -387,7 +392,7 @@ void TPrincipalView::CriaComponentes()
     addAction(ActionEnter);
     // Roteamento do teclado: vê as teclas da janela antes dos controles e as
     // manda à tela atual (a ação Enter também passa por ele).
-    auto* teclado = new TQuorTeclado(this);
+    auto* teclado = new TQuorTeclado(this, NovaJanelaTeclado(this));
     connect(ActionEnter, &QAction::triggered, teclado, &TQuorTeclado::ActionEnterExecute);
 
     CriaMenu();
@@ -485,42 +490,60 @@ void TPrincipalView::CriaMenu()
         {MenuLogout, &TPrincipalView::MenuLogoutClick},
         {MenuUltimoErro, &TPrincipalView::MenuUltimoErroClick},
         {MenuConfig, &TPrincipalView::MenuConfigClick},
-        {MenuAuditoria, &TPrincipalView::MenuAuditoriaClick},
         {MenuRestaurarBackup, &TPrincipalView::MenuRestaurarBackupClick},
         {MenuReiniciar, &TPrincipalView::MenuReiniciarClick},
         {MenuLoginSuporte, &TPrincipalView::MenuLoginSuporteClick},
         {MenuLogoutSuporte, &TPrincipalView::MenuLogoutSuporteClick},
-        {MenuUsuarios, &TPrincipalView::MenuUsuariosClick},
-        {MenuProdutos, &TPrincipalView::MenuProdutosClick},
-        {MenuProdutoGrupo, &TPrincipalView::MenuProdutoGrupoClick},
-        {MenuClientes, &TPrincipalView::MenuClientesClick},
-        {MenuFornecedor, &TPrincipalView::MenuFornecedorClick},
-        {MenuDespesaGrupo, &TPrincipalView::MenuDespesaGrupoClick},
-        {MenuVendedores, &TPrincipalView::MenuVendedoresClick},
-        {MenuImportarEstoqueXML, &TPrincipalView::MenuImportarEstoqueXMLClick},
-        {MenuCaixa, &TPrincipalView::MenuCaixaClick},
-        {MenuVendas, &TPrincipalView::MenuVendasClick},
-        {MenuDespesas, &TPrincipalView::MenuDespesasClick},
-        {MenuBalanco, &TPrincipalView::MenuBalancoClick},
-        {MenuContasPagar, &TPrincipalView::MenuContasPagarClick},
-        {MenuNFC, &TPrincipalView::MenuNFCClick},
-        {MenuNFe, &TPrincipalView::MenuNFeClick},
-        {MenuMDF, &TPrincipalView::MenuMDFClick},
-        {MenuCTE, &TPrincipalView::MenuCTEClick},
-        {MenuCTEOS, &TPrincipalView::MenuCTEOSClick},
-        {MenuDfe, &TPrincipalView::MenuDfeClick},
-        {MenuTrib, &TPrincipalView::MenuTribClick},
-        {MenuRelatorioEnvioXML, &TPrincipalView::MenuRelatorioEnvioXMLClick},
         {MenuGerarChave, &TPrincipalView::MenuGerarChaveClick},
-        {MenuEtiquetas, &TPrincipalView::MenuEtiquetasClick},
-        {MenuRelatorios, &TPrincipalView::MenuRelatoriosClick},
         {MenuExportBalanca, &TPrincipalView::MenuExportBalancaClick},
-        {MenuPedido, &TPrincipalView::MenuPedidoClick},
-        {MenuOrcamento, &TPrincipalView::MenuOrcamentoClick},
-        {MenuNovidades, &TPrincipalView::MenuNovidadesClick},
         {MenuAtualizar, &TPrincipalView::MenuAtualizarClick},
     };
     for (const auto& [acao, tratador] : tratadores) liga(acao, tratador);
+
+    // Itens que só abrem uma tela; os das listas abertas do menu voltam ao
+    // início. Sem teste de permissão aqui: o item só fica habilitado com a
+    // permissão.
+    const struct {
+        QAction* acao;
+        TTelaId tela;
+        bool voltaAoInicio;
+    } telas[] = {
+        {MenuAuditoria, TTelaId::Auditoria, false},
+        {MenuUsuarios, TTelaId::Usuarios, false},
+        {MenuProdutos, TTelaId::Produtos, false},
+        {MenuProdutoGrupo, TTelaId::ProdutoGrupos, false},
+        {MenuClientes, TTelaId::Clientes, false},
+        {MenuFornecedor, TTelaId::Fornecedores, false},
+        {MenuDespesaGrupo, TTelaId::DespesaGrupos, false},
+        {MenuVendedores, TTelaId::Vendedores, false},
+        {MenuImportarEstoqueXML, TTelaId::EntradasXml, false},
+        {MenuCaixa, TTelaId::Caixa, false},
+        {MenuVendas, TTelaId::Vendas, true},
+        {MenuDespesas, TTelaId::Despesas, true},
+        {MenuBalanco, TTelaId::Balanco, false},
+        {MenuContasPagar, TTelaId::ContasPagar, false},
+        {MenuNFC, TTelaId::NFCe, true},
+        {MenuNFe, TTelaId::NFe, true},
+        {MenuMDF, TTelaId::MDFe, true},
+        {MenuCTE, TTelaId::CTe, true},
+        {MenuCTEOS, TTelaId::CTeOS, true},
+        {MenuDfe, TTelaId::DFeDistribuicao, false},
+        {MenuTrib, TTelaId::RegrasFiscais, false},
+        {MenuRelatorioEnvioXML, TTelaId::RelatorioEnvioXml, false},
+        {MenuEtiquetas, TTelaId::Etiquetas, false},
+        {MenuRelatorios, TTelaId::Relatorios, false},
+        {MenuPedido, TTelaId::Pedidos, true},
+        {MenuOrcamento, TTelaId::Orcamentos, true},
+        {MenuNovidades, TTelaId::Novidades, false},
+    };
+    for (const auto& t : telas) {
+        const TTelaId tela = t.tela;
+        const bool volta = t.voltaAoInicio;
+        connect(t.acao, &QAction::triggered, this, [this, tela, volta] {
+            if (volta) TelaVoltar = TTelaId::Inicio;
+            AbreTela(tela);
+        });
+    }
 }
 
 void TPrincipalView::CriaPainelCarregando()
@@ -691,6 +714,23 @@ void TPrincipalView::MostraProgresso(int maximo, int posicao, const QString& tit
     barra->setValue(posicao);
     LabelTituloCarregando->setText(titulo);
     LabelDescr->setText(texto);
+}
+
+void TPrincipalView::MostraTituloCarregando(const QString& titulo)
+{
+    if (LabelTituloCarregando) LabelTituloCarregando->setText(titulo);
+}
+
+void TPrincipalView::MostraDescricaoCarregando(const QString& texto)
+{
+    if (!LabelDescr) return;
+    LabelDescr->setText(texto);
+    LabelDescr->repaint();
+}
+
+void TPrincipalView::MostraVendedor(const QString& nome)
+{
+    if (PainelStatus.size() > 3) PainelStatus[3]->setText(QStringLiteral("Vendedor: ") + nome);
 }
 
 void TPrincipalView::TimerCarregandoTimer()
@@ -1142,6 +1182,18 @@ void TPrincipalView::LimpaFiltroVendas()
     FiltroVendas.Salvo = false;
 }
 
+TPadraoView* TPrincipalView::FrameAberto() const
+{
+    return FrameAtual.data();
+}
+
+TFiltroVendas TPrincipalView::RetiraFiltroVendas()
+{
+    const TFiltroVendas f = FiltroVendas;
+    LimpaFiltroVendas();
+    return f;
+}
+
 namespace {
 // Menor tamanho em que a tela mostra tudo: o mínimo do arranjo dela ou o
 // mínimo posto pela própria tela.
@@ -1248,7 +1300,6 @@ void TPrincipalView::MenuConfigClick(QObject*)
     if (PodeSuporte(QStringLiteral("abrir as Configurações"))) AbreTela(TTelaId::Configuracoes);
 }
 
-void TPrincipalView::MenuAuditoriaClick(QObject*) { AbreTela(TTelaId::Auditoria); }
 
 void TPrincipalView::MenuRestaurarBackupClick(QObject*)
 {
@@ -1315,65 +1366,8 @@ void TPrincipalView::MenuLogoutSuporteClick(QObject*)
     TimerSuporteTimer();
 }
 
-void TPrincipalView::MenuUsuariosClick(QObject*) { AbreTela(TTelaId::Usuarios); }
-void TPrincipalView::MenuProdutosClick(QObject*) { AbreTela(TTelaId::Produtos); }
-void TPrincipalView::MenuProdutoGrupoClick(QObject*) { AbreTela(TTelaId::ProdutoGrupos); }
-void TPrincipalView::MenuClientesClick(QObject*) { AbreTela(TTelaId::Clientes); }
-void TPrincipalView::MenuFornecedorClick(QObject*) { AbreTela(TTelaId::Fornecedores); }
-void TPrincipalView::MenuDespesaGrupoClick(QObject*) { AbreTela(TTelaId::DespesaGrupos); }
-void TPrincipalView::MenuVendedoresClick(QObject*) { AbreTela(TTelaId::Vendedores); }
-void TPrincipalView::MenuImportarEstoqueXMLClick(QObject*) { AbreTela(TTelaId::EntradasXml); }
-void TPrincipalView::MenuCaixaClick(QObject*) { AbreTela(TTelaId::Caixa); }
 
-void TPrincipalView::MenuVendasClick(QObject*)
-{
-    TelaVoltar = TTelaId::Inicio;
-    AbreTela(TTelaId::Vendas);
-}
 
-void TPrincipalView::MenuDespesasClick(QObject*)
-{
-    TelaVoltar = TTelaId::Inicio;
-    AbreTela(TTelaId::Despesas);
-}
-
-// Sem teste de permissão aqui: o item só fica habilitado com a permissão.
-void TPrincipalView::MenuBalancoClick(QObject*) { AbreTela(TTelaId::Balanco); }
-void TPrincipalView::MenuContasPagarClick(QObject*) { AbreTela(TTelaId::ContasPagar); }
-
-void TPrincipalView::MenuNFCClick(QObject*)
-{
-    TelaVoltar = TTelaId::Inicio;
-    AbreTela(TTelaId::NFCe);
-}
-
-void TPrincipalView::MenuNFeClick(QObject*)
-{
-    TelaVoltar = TTelaId::Inicio;
-    AbreTela(TTelaId::NFe);
-}
-
-void TPrincipalView::MenuMDFClick(QObject*)
-{
-    TelaVoltar = TTelaId::Inicio;
-    AbreTela(TTelaId::MDFe);
-}
-
-void TPrincipalView::MenuCTEClick(QObject*)
-{
-    TelaVoltar = TTelaId::Inicio;
-    AbreTela(TTelaId::CTe);
-}
-
-void TPrincipalView::MenuCTEOSClick(QObject*)
-{
-    TelaVoltar = TTelaId::Inicio;
-    AbreTela(TTelaId::CTeOS);
-}
-
-void TPrincipalView::MenuDfeClick(QObject*) { AbreTela(TTelaId::DFeDistribuicao); }
-void TPrincipalView::MenuTribClick(QObject*) { AbreTela(TTelaId::RegrasFiscais); }
-void TPrincipalView::MenuRelatorioEnvioXMLClick(QObject*) { AbreTela(TTelaId::RelatorioEnvioXml); }
 
 void TPrincipalView::MenuGerarChaveClick(QObject*)
 {
@@ -1389,8 +1383,6 @@ void TPrincipalView::MenuGerarChaveClick(QObject*)
     AbreTela(modelo == 55 ? TTelaId::NFe : TTelaId::NFCe);
 }
 
-void TPrincipalView::MenuEtiquetasClick(QObject*) { AbreTela(TTelaId::Etiquetas); }
-void TPrincipalView::MenuRelatoriosClick(QObject*) { AbreTela(TTelaId::Relatorios); }
 
 void TPrincipalView::MenuExportBalancaClick(QObject*)
 {
@@ -1420,19 +1412,6 @@ void TPrincipalView::MenuExportBalancaClick(QObject*)
     if (ok) Tools->Sucesso(QStringLiteral("%1 produto(s) exportados para:%2%3").arg(quantidade).arg(CRLF, arquivo));
 }
 
-void TPrincipalView::MenuPedidoClick(QObject*)
-{
-    TelaVoltar = TTelaId::Inicio;
-    AbreTela(TTelaId::Pedidos);
-}
-
-void TPrincipalView::MenuOrcamentoClick(QObject*)
-{
-    TelaVoltar = TTelaId::Inicio;
-    AbreTela(TTelaId::Orcamentos);
-}
-
-void TPrincipalView::MenuNovidadesClick(QObject*) { AbreTela(TTelaId::Novidades); }
 
 void TPrincipalView::MenuAtualizarClick(QObject*)
 {

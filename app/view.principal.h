@@ -3,9 +3,8 @@
 // partida atrás da tela de carregamento, cuida do estado de login dos menus e
 // da barra de estado, hospeda a tela atual (uma por vez, escolhida pelo
 // número) e decide no fechamento se o backup roda antes.
-#include "data/QuorNavegacao.h"
-#include "data/QuorProgresso.h"
 #include "app/thread.inicio.h"
+#include "widgets/QuorNavegador.h"
 
 #include <QDateTime>
 #include <QMainWindow>
@@ -34,14 +33,7 @@ class TPadraoView;
 class TReiniciador;
 class IFonteMunicipios;
 
-// Filtro guardado pela lista de vendas; o primeiro membro diz se há filtro
-// guardado. Os demais valores são da lista de vendas.
-struct TFiltroVendas {
-    bool Salvo = false;
-    QVariantMap Valores;
-};
-
-class TPrincipalView : public QMainWindow, public IPainelCarregando, public INavegacao, public IJanelaInicio {
+class TPrincipalView : public QMainWindow, public IAvisosJanela, public INavegador, public IJanelaInicio {
     Q_OBJECT
 public:
     // iniciaCarregamento false não roda a partida (testes da troca de telas).
@@ -127,7 +119,7 @@ public:
     TFiltroVendas FiltroVendas;
 
     // --- operações ---
-    void Carregando(bool mostrar, bool animaBarra);
+    void Carregando(bool mostrar, bool animaBarra) override;
     void SetTitulo(const QString& texto) override;
     void AtualizaTitulo();
     QString MontaTitulo();
@@ -158,44 +150,17 @@ public:
     // Texto do "Último Erro" do menu.
     static QString TextoUltimoErro(const QString& ultimoErro);
 
-    // --- menu principal ---
+    // --- menu principal (os itens que só abrem uma tela vão direto à troca) ---
     void MenuLoginClick(QObject* sender = nullptr);
     void MenuLogoutClick(QObject* sender = nullptr);
     void MenuUltimoErroClick(QObject* sender = nullptr);
     void MenuConfigClick(QObject* sender = nullptr);
-    void MenuAuditoriaClick(QObject* sender = nullptr);
     void MenuRestaurarBackupClick(QObject* sender = nullptr);
     void MenuReiniciarClick(QObject* sender = nullptr);
     void MenuLoginSuporteClick(QObject* sender = nullptr);
     void MenuLogoutSuporteClick(QObject* sender = nullptr);
-    void MenuUsuariosClick(QObject* sender = nullptr);
-    void MenuProdutosClick(QObject* sender = nullptr);
-    void MenuProdutoGrupoClick(QObject* sender = nullptr);
-    void MenuClientesClick(QObject* sender = nullptr);
-    void MenuFornecedorClick(QObject* sender = nullptr);
-    void MenuDespesaGrupoClick(QObject* sender = nullptr);
-    void MenuVendedoresClick(QObject* sender = nullptr);
-    void MenuImportarEstoqueXMLClick(QObject* sender = nullptr);
-    void MenuCaixaClick(QObject* sender = nullptr);
-    void MenuVendasClick(QObject* sender = nullptr);
-    void MenuDespesasClick(QObject* sender = nullptr);
-    void MenuBalancoClick(QObject* sender = nullptr);
-    void MenuContasPagarClick(QObject* sender = nullptr);
-    void MenuNFCClick(QObject* sender = nullptr);
-    void MenuNFeClick(QObject* sender = nullptr);
-    void MenuMDFClick(QObject* sender = nullptr);
-    void MenuCTEClick(QObject* sender = nullptr);
-    void MenuCTEOSClick(QObject* sender = nullptr);
-    void MenuDfeClick(QObject* sender = nullptr);
-    void MenuTribClick(QObject* sender = nullptr);
-    void MenuRelatorioEnvioXMLClick(QObject* sender = nullptr);
     void MenuGerarChaveClick(QObject* sender = nullptr);
-    void MenuEtiquetasClick(QObject* sender = nullptr);
-    void MenuRelatoriosClick(QObject* sender = nullptr);
     void MenuExportBalancaClick(QObject* sender = nullptr);
-    void MenuPedidoClick(QObject* sender = nullptr);
-    void MenuOrcamentoClick(QObject* sender = nullptr);
-    void MenuNovidadesClick(QObject* sender = nullptr);
     void MenuAtualizarClick(QObject* sender = nullptr);
 
     // Gerador de chaves fiscais (janela modal): true com a NF criada (id e
@@ -210,11 +175,11 @@ public:
     // Troca de tela: enfileirada; a tela atual não faz nada.
     void AbreTela(TTelaId tela) override;
     void TrocaTela(TTelaId tela);
-    void MostraInicio();
+    void MostraInicio() override;
     void LimpaFiltroVendas();
 
     // Impressão de um modelo de ".\report\" com os dados (ajustes em mm).
-    void ImprimeRelatorio(const QString& arquivo, const QAbstractItemModel* dados, double x = 0, double y = 0);
+    void ImprimeRelatorio(const QString& arquivo, const QAbstractItemModel* dados, double x = 0, double y = 0) override;
 
     // Relógios.
     void TimerCarregandoTimer();
@@ -229,15 +194,35 @@ public:
     static QString MensagemNFPendentes(int nf55, int nf65, int ct57, int ct67);
     static QString MensagemMDFNaoEncerrados(int n);
 
-    // INavegacao.
+    // INavegador.
     void DefineIDTela(int id) override { IDTela = id; }
     void DefineModoTela(int modo) override { ModoTela = modo; }
+    TTelaId TelaAberta() const override { return TelaAtual; }
+    TPadraoView* FrameAberto() const override;
+    TTelaId TelaDeVolta() const override { return TelaVoltar; }
+    void DefineTelaDeVolta(TTelaId tela) override { TelaVoltar = tela; }
+    int IDPassado() const override { return IDTela; }
+    TTelaId TelaDeRetorno() const override { return TelaRetorno; }
+    int IDDeRetorno() const override { return IDRetorno; }
+    void DefineRetorno(TTelaId tela, int id) override
+    {
+        TelaRetorno = tela;
+        IDRetorno = id;
+    }
+    int IDEscolhido() const override { return IDSelecionado; }
+    void DefineIDEscolhido(int id) override { IDSelecionado = id; }
+    void GuardaFiltroVendas(const TFiltroVendas& filtro) override { FiltroVendas = filtro; }
+    TFiltroVendas RetiraFiltroVendas() override;
     // IJanelaInicio.
     void FechaAoCarregar() override { FecharAoCarregar = true; }
     void GuardaUltimoErro(const QString& erro) override { UltimoErro = erro; }
 
-    // IPainelCarregando.
+    // IAvisosJanela.
     void MostraProgresso(int maximo, int posicao, const QString& titulo, const QString& texto) override;
+    void MostraTituloCarregando(const QString& titulo) override;
+    void MostraDescricaoCarregando(const QString& texto) override;
+    void Redesenha() override { repaint(); }
+    void MostraVendedor(const QString& nome) override;
 
     // Hora atual (os testes trocam).
     std::function<QDateTime()> Agora;

@@ -3,7 +3,7 @@
 #include "data/QuorCore.h"
 #include "data/QuorTypes.h"
 #include "widgets/libBotao.h"
-#include "app/view.principal.h"
+#include "widgets/QuorNavegador.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -167,7 +167,7 @@ void TCadastroSimplesView::btnSalvarClick()
 void TCadastroSimplesView::btnCancelarClick()
 {
     if (!btnCancelar->isEnabled()) {
-        if (PrincipalView) PrincipalView->MostraInicio();
+        if (INavegador* nav = Navegador()) nav->MostraInicio();
         return;
     }
     Modo = 0;

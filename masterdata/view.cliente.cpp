@@ -3,7 +3,7 @@
 #include "data/QuorCore.h"
 #include "widgets/QuorRelatorio.h"
 #include "widgets/libBotao.h"
-#include "app/view.principal.h"
+#include "widgets/QuorNavegador.h"
 #include "masterdata/controller.cliente.h"
 #include "masterdata/model.cliente.h"
 #include "masterdata/view.busca_fornecedor.h"
@@ -17,8 +17,8 @@ namespace {
 
 void Imprime(const QString& modelo, const QAbstractItemModel* dados)
 {
-    if (PrincipalView)
-        PrincipalView->ImprimeRelatorio(modelo, dados, 0, 0);
+    if (IAvisosJanela* avisos = AvisosJanela())
+        avisos->ImprimeRelatorio(modelo, dados, 0, 0);
     else
         ImprimeRelatorio(modelo, dados, 0, 0);
 }
@@ -121,5 +121,5 @@ void TClienteView::btnClonarFornecedorClick()
 void TClienteView::btnFechaClick()
 {
     if (!btnFecha->isEnabled()) return;
-    if (PrincipalView) PrincipalView->MostraInicio();
+    if (INavegador* nav = Navegador()) nav->MostraInicio();
 }

@@ -2,7 +2,7 @@
 
 #include "data/QuorCore.h"
 #include "widgets/libBotao.h"
-#include "app/view.principal.h"
+#include "widgets/QuorNavegador.h"
 #include "masterdata/controller.cliente.h"
 #include "masterdata/model.cliente.h"
 
@@ -93,9 +93,9 @@ TClienteCadastroView::TClienteCadastroView(QWidget* dono)
 
 void TClienteCadastroView::Iniciar()
 {
-    if (PrincipalView) {
-        FTelaRetorno = PrincipalView->TelaRetorno;
-        FIDRetorno = PrincipalView->IDRetorno;
+    if (INavegador* nav = Navegador()) {
+        FTelaRetorno = nav->TelaDeRetorno();
+        FIDRetorno = nav->IDDeRetorno();
     }
     EditLimite->setText(QStringLiteral("0,00"));
     // Sem data escolhida o cliente fica sem data de nascimento.
@@ -239,11 +239,12 @@ void TClienteCadastroView::btnSalvarClick()
 
 bool TClienteCadastroView::VoltaRetorno()
 {
-    if (FTelaRetorno == TTelaId::Nenhuma || !PrincipalView) return false;
-    PrincipalView->IDTela = FIDRetorno;
-    PrincipalView->IDSelecionado = FID;
-    PrincipalView->ModoTela = 2;
-    PrincipalView->AbreTela(FTelaRetorno);
+    INavegador* nav = Navegador();
+    if (FTelaRetorno == TTelaId::Nenhuma || !nav) return false;
+    nav->DefineIDTela(FIDRetorno);
+    nav->DefineIDEscolhido(FID);
+    nav->DefineModoTela(2);
+    nav->AbreTela(FTelaRetorno);
     return true;
 }
 

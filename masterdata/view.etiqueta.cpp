@@ -4,7 +4,7 @@
 #include "data/QuorCore.h"
 #include "widgets/QuorRelatorio.h"
 #include "widgets/libBotao.h"
-#include "app/view.principal.h"
+#include "widgets/QuorNavegador.h"
 #include "masterdata/QuorEtiquetaQt.h"
 #include "masterdata/libColunasGrade.h"
 #include "masterdata/libFiltroProduto.h"
@@ -458,8 +458,8 @@ void TEtiquetaView::btnImprimirClick()
     }
     if (BufImpressao->rowCount() == 0) return;
     if (!f.Relatorio.isEmpty()) {
-        if (PrincipalView)
-            PrincipalView->ImprimeRelatorio(f.Relatorio, BufImpressao, SpinAjusteX->value(), SpinAjusteY->value());
+        if (IAvisosJanela* avisos = AvisosJanela())
+            avisos->ImprimeRelatorio(f.Relatorio, BufImpressao, SpinAjusteX->value(), SpinAjusteY->value());
         else
             ImprimeRelatorio(f.Relatorio, BufImpressao, SpinAjusteX->value(), SpinAjusteY->value());
         return;
@@ -485,7 +485,7 @@ void TEtiquetaView::btnCalibrarClick()
 
 void TEtiquetaView::btnFechaClick()
 {
-    if (PrincipalView) PrincipalView->MostraInicio();
+    if (INavegador* nav = Navegador()) nav->MostraInicio();
 }
 
 void TEtiquetaView::ComboBoxModeloChange()

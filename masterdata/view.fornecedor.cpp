@@ -3,7 +3,7 @@
 #include "data/QuorCore.h"
 #include "widgets/QuorRelatorio.h"
 #include "widgets/libBotao.h"
-#include "app/view.principal.h"
+#include "widgets/QuorNavegador.h"
 #include "masterdata/controller.fornecedor.h"
 #include "masterdata/model.fornecedor.h"
 
@@ -63,8 +63,8 @@ void TFornecedorView::btnEditarClick()
 void TFornecedorView::btnImprimirClick()
 {
     if (!btnImprimir->isEnabled()) return;
-    if (PrincipalView)
-        PrincipalView->ImprimeRelatorio(QStringLiteral("fornecedores.lrf"), BufDados, 0, 0);
+    if (IAvisosJanela* avisos = AvisosJanela())
+        avisos->ImprimeRelatorio(QStringLiteral("fornecedores.lrf"), BufDados, 0, 0);
     else
         ImprimeRelatorio(QStringLiteral("fornecedores.lrf"), BufDados, 0, 0);
 }
@@ -72,5 +72,5 @@ void TFornecedorView::btnImprimirClick()
 void TFornecedorView::btnFecharClick()
 {
     if (!btnFechar->isEnabled()) return;
-    if (PrincipalView) PrincipalView->MostraInicio();
+    if (INavegador* nav = Navegador()) nav->MostraInicio();
 }

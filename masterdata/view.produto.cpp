@@ -5,7 +5,7 @@
 #include "widgets/QuorRelatorio.h"
 #include "widgets/libBotao.h"
 #include "widgets/libCombos.h"
-#include "app/view.principal.h"
+#include "widgets/QuorNavegador.h"
 #include "masterdata/controller.produto.h"
 #include "masterdata/libColunasGrade.h"
 #include "masterdata/libFiltroProduto.h"
@@ -48,7 +48,8 @@ public:
     bool ListaProdutosMostrando(const QStandardItemModel* destino) override
     {
         if (!Tela || Tela->BufDados != destino) return false;
-        return !PrincipalView || PrincipalView->FrameAtual.isNull() || PrincipalView->FrameAtual.data() == Tela.data();
+        INavegador* nav = Navegador();
+        return !nav || !nav->FrameAberto() || nav->FrameAberto() == Tela.data();
     }
     void ListaProdutosCarregada() override
     {
@@ -56,7 +57,7 @@ public:
     }
     void DesligaCarregando() override
     {
-        if (PrincipalView) PrincipalView->Carregando(false, false);
+        if (IAvisosJanela* avisos = AvisosJanela()) avisos->Carregando(false, false);
     }
 };
 
@@ -228,9 +229,9 @@ void TProdutoView::Iniciar()
 
 void TProdutoView::CarregaDados()
 {
-    if (PrincipalView) {
-        PrincipalView->Carregando(true, true);
-        PrincipalView->MostraProgresso(0, 0, QStringLiteral("Carregando produtos..."), QString());
+    if (IAvisosJanela* avisos = AvisosJanela()) {
+        avisos->Carregando(true, true);
+        avisos->MostraProgresso(0, 0, QStringLiteral("Carregando produtos..."), QString());
     }
     DBGridDados->setUpdatesEnabled(false);
     auto filtro = NovoProduto();
@@ -250,7 +251,7 @@ void TProdutoView::CarregaDados()
             .getEmSegundoPlano(BufDados, ColunasLista);
     } catch (...) {
         DBGridDados->setUpdatesEnabled(true);
-        if (PrincipalView) PrincipalView->Carregando(false, false);
+        if (IAvisosJanela* avisos = AvisosJanela()) avisos->Carregando(false, false);
         throw;
     }
 }
@@ -266,7 +267,7 @@ void TProdutoView::AjustaColunas()
 
 void TProdutoView::DadosCarregados()
 {
-    if (PrincipalView) PrincipalView->Carregando(false, false);
+    if (IAvisosJanela* avisos = AvisosJanela()) avisos->Carregando(false, false);
     QtdRegistros = BufDados->rowCount();
     LabelQtdReg->setText(Tools->FormataInteiro(QtdRegistros) + QStringLiteral(" registros encontrados"));
     AjustaColunas();
@@ -383,8 +384,8 @@ void TProdutoView::btnExcluirClick()
 void TProdutoView::btnImprimirClick()
 {
     if (!btnImprimir->isEnabled()) return;
-    if (PrincipalView)
-        PrincipalView->ImprimeRelatorio(QStringLiteral("produtos.lrf"), BufDados, 0, 0);
+    if (IAvisosJanela* avisos = AvisosJanela())
+        avisos->ImprimeRelatorio(QStringLiteral("produtos.lrf"), BufDados, 0, 0);
     else
         ImprimeRelatorio(QStringLiteral("produtos.lrf"), BufDados, 0, 0);
 }
@@ -403,5 +404,5 @@ void TProdutoView::PerguntaFiltroPadrao()
 void TProdutoView::btnFecharClick()
 {
     PerguntaFiltroPadrao();
-    if (PrincipalView) PrincipalView->MostraInicio();
+    if (INavegador* nav = Navegador()) nav->MostraInicio();
 }

@@ -4,7 +4,7 @@
 #include "data/QuorCore.h"
 #include "widgets/libBotao.h"
 #include "widgets/libCombos.h"
-#include "app/view.principal.h"
+#include "widgets/QuorNavegador.h"
 #include "data/QuorDB.h"
 #include "masterdata/controller.produto.h"
 #include "masterdata/dbo.trib_colunas.h"
@@ -374,10 +374,10 @@ void TProdutoCadastroView::LimpaLote()
 
 void TProdutoCadastroView::Iniciar()
 {
-    if (PrincipalView) {
-        FTelaRetorno = PrincipalView->TelaRetorno;
-        FIDRetorno = PrincipalView->IDRetorno;
-        FIDSelecionado = PrincipalView->IDSelecionado;
+    if (INavegador* nav = Navegador()) {
+        FTelaRetorno = nav->TelaDeRetorno();
+        FIDRetorno = nav->IDDeRetorno();
+        FIDSelecionado = nav->IDEscolhido();
     }
     if (FModo == 1 && FID > 0) ClonaProduto();
     else if (FModo == 1) MostraTrib();
@@ -670,10 +670,11 @@ void TProdutoCadastroView::btnSalvarClick()
 
 bool TProdutoCadastroView::VoltaRetorno()
 {
-    if (FTelaRetorno == TTelaId::Nenhuma || !PrincipalView) return false;
-    PrincipalView->IDTela = FIDRetorno;
-    PrincipalView->IDSelecionado = FIDSelecionado;
-    PrincipalView->AbreTela(FTelaRetorno);
+    INavegador* nav = Navegador();
+    if (FTelaRetorno == TTelaId::Nenhuma || !nav) return false;
+    nav->DefineIDTela(FIDRetorno);
+    nav->DefineIDEscolhido(FIDSelecionado);
+    nav->AbreTela(FTelaRetorno);
     return true;
 }
 

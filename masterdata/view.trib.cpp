@@ -2,7 +2,7 @@
 
 #include "data/QuorCore.h"
 #include "widgets/libBotao.h"
-#include "app/view.principal.h"
+#include "widgets/QuorNavegador.h"
 #include "masterdata/controller.fiscal.h"
 #include "masterdata/model.trib.h"
 #include "masterdata/view.grade_titulos.h"
@@ -113,5 +113,5 @@ void TTribView::btnEditarClick()
 
 void TTribView::btnFecharClick()
 {
-    if (PrincipalView) PrincipalView->MostraInicio();
+    if (INavegador* nav = Navegador()) nav->MostraInicio();
 }

@@ -3,7 +3,7 @@
 #include "data/QuorCore.h"
 #include "widgets/libBotao.h"
 #include "widgets/libCombos.h"
-#include "app/view.principal.h"
+#include "widgets/QuorNavegador.h"
 #include "masterdata/model.trib.h"
 
 #include <QApplication>
@@ -28,12 +28,13 @@ class TJanelaTribPrincipal final : public IJanelaTrib {
 public:
     IDestinoReferenciasTrib* CadastroTribAtual() override
     {
-        if (!PrincipalView || PrincipalView->TelaAtual != TTelaId::RegraFiscalCadastro) return nullptr;
-        return qobject_cast<TTribCadastroView*>(PrincipalView->FrameAtual.data());
+        INavegador* nav = Navegador();
+        if (!nav || nav->TelaAberta() != TTelaId::RegraFiscalCadastro) return nullptr;
+        return qobject_cast<TTribCadastroView*>(nav->FrameAberto());
     }
     void DesligaCarregando() override
     {
-        if (PrincipalView) PrincipalView->Carregando(false, false);
+        if (IAvisosJanela* avisos = AvisosJanela()) avisos->Carregando(false, false);
     }
 };
 
@@ -270,10 +271,10 @@ void TTribCadastroView::DefineDicas()
 void TTribCadastroView::Iniciar()
 {
     try {
-        if (PrincipalView) {
-            PrincipalView->Carregando(true, false);
-            PrincipalView->MostraProgresso(1, 0, QStringLiteral("Carregando tributação..."), QString());
-            PrincipalView->repaint();
+        if (IAvisosJanela* avisos = AvisosJanela()) {
+            avisos->Carregando(true, false);
+            avisos->MostraProgresso(1, 0, QStringLiteral("Carregando tributação..."), QString());
+            avisos->Redesenha();
         }
         auto c = NovoFiscalController();
         FCarregando = true;
@@ -289,7 +290,7 @@ void TTribCadastroView::Iniciar()
         c->CarregaReferencias();
     } catch (const std::exception& e) {
         FCarregando = false;
-        if (PrincipalView) PrincipalView->Carregando(false, false);
+        if (IAvisosJanela* avisos = AvisosJanela()) avisos->Carregando(false, false);
         Tools->Erro(Local(ClasseTribCadastroView, QStringLiteral("Iniciar"), __LINE__),
                     QStringLiteral("Erro ao carregar a tela de tributação!") + QuebraMensagem + QStringLiteral("Erro: ") +
                         TextoErro(e));
@@ -315,14 +316,14 @@ void TTribCadastroView::MostraCadastro()
                     QStringLiteral("Erro ao finalizar a tela de tributação!") + QuebraMensagem + QStringLiteral("Erro: ") +
                         TextoErro(e));
     }
-    if (PrincipalView) PrincipalView->Carregando(false, false);
+    if (IAvisosJanela* avisos = AvisosJanela()) avisos->Carregando(false, false);
     // Com a tela como contexto: a chamada some se a tela for destruída antes.
     QTimer::singleShot(0, this, [this] { FocaDescricao(); });
 }
 
 void TTribCadastroView::FocaDescricao()
 {
-    if (PrincipalView && (PrincipalView->TelaAtual != TTelaId::RegraFiscalCadastro || PrincipalView->FrameAtual.data() != this)) return;
+    if (INavegador* nav = Navegador(); nav && (nav->TelaAberta() != TTelaId::RegraFiscalCadastro || nav->FrameAberto() != this)) return;
     PageControlCampos->setCurrentIndex(0);
     if (EditDescr->isEnabled()) EditDescr->setFocus();
 }

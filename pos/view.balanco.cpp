@@ -4,7 +4,7 @@
 #include "widgets/QuorRelatorio.h"
 #include "widgets/libBotao.h"
 #include "widgets/libCombos.h"
-#include "app/view.principal.h"
+#include "widgets/QuorNavegador.h"
 #include "data/QuorDB.h"
 #include "pos/model.balanco.h"
 #include "pos/model.caixa_movimento.h"
@@ -230,5 +230,5 @@ QVariant TBalancoView::ReportGetValue(const QString& nome) const
 
 void TBalancoView::btnFecharClick()
 {
-    if (PrincipalView) PrincipalView->AbreTela(TTelaId::Inicio);
+    if (INavegador* nav = Navegador()) nav->AbreTela(TTelaId::Inicio);
 }

@@ -5,7 +5,7 @@
 #include "data/QuorTypes.h"
 #include "widgets/libBotao.h"
 #include "data/model.auditoria.h"
-#include "app/view.principal.h"
+#include "widgets/QuorNavegador.h"
 #include "data/QuorComandos.h"
 #include "data/QuorDB.h"
 #include "masterdata/dbo.produto.h"
@@ -291,8 +291,7 @@ int TCaixaView::Terminal() const
 
 void TCaixaView::MostraVendedorNaBarra()
 {
-    if (PrincipalView && PrincipalView->PainelStatus.size() > 3)
-        PrincipalView->PainelStatus[3]->setText(QStringLiteral("Vendedor: ") + Vendedor->GetNOME());
+    if (IAvisosJanela* avisos = AvisosJanela()) avisos->MostraVendedor(Vendedor->GetNOME());
 }
 
 void TCaixaView::CarregaVendedorPadrao(std::shared_ptr<IVendedor>& vendedor)
@@ -656,14 +655,15 @@ bool TCaixaView::eventFilter(QObject* alvo, QEvent* evento)
 
 void TCaixaView::btnFecharClick()
 {
-    if (PrincipalView) PrincipalView->MostraInicio();
+    if (INavegador* nav = Navegador()) nav->MostraInicio();
 }
 
 void TCaixaView::AbreTelaVoltando(TTelaId tela, bool voltar)
 {
-    if (!PrincipalView) return;
-    if (voltar) PrincipalView->TelaVoltar = TTelaId::Caixa;
-    PrincipalView->AbreTela(tela);
+    INavegador* nav = Navegador();
+    if (!nav) return;
+    if (voltar) nav->DefineTelaDeVolta(TTelaId::Caixa);
+    nav->AbreTela(tela);
 }
 
 void TCaixaView::btnFecharVendaClick()

@@ -5,7 +5,7 @@
 #include "data/QuorTypes.h"
 #include "widgets/libBotao.h"
 #include "widgets/libCombos.h"
-#include "app/view.principal.h"
+#include "widgets/QuorNavegador.h"
 #include "data/QuorDB.h"
 #include "masterdata/controller.cliente.h"
 #include "masterdata/dbo.cliente.h"
@@ -340,8 +340,8 @@ void TCaixaFecharVendaView::Iniciar()
 {
     CarregaTotais();
     PoeNoCombo(ComboBoxBandeiraCartao, TQuorDB().CarregaComboBoxBandeiraCartao());
-    if (PrincipalView && PrincipalView->IDSelecionado > 0) {
-        auto c = NovoClienteModel()->find(PrincipalView->IDSelecionado);
+    if (Navegador() && Navegador()->IDEscolhido() > 0) {
+        auto c = NovoClienteModel()->find(Navegador()->IDEscolhido());
         if (c && c->GetID() > 1) {
             Cliente = c;
             MostraCliente();
@@ -688,9 +688,8 @@ void TCaixaFecharVendaView::btnLimpaClienteClick()
 
 void TCaixaFecharVendaView::btnEditaDadosClienteClick()
 {
-    if (PrincipalView) {
-        PrincipalView->TelaRetorno = TTelaId::FechamentoVenda;
-        PrincipalView->IDRetorno = 0;
+    if (INavegador* nav = Navegador()) {
+        nav->DefineRetorno(TTelaId::FechamentoVenda, 0);
     }
     auto c = NovoClienteController();
     if (Cliente->GetID() > 1) c->DefinirOperacao(2).DefinirID(Cliente->GetID());
@@ -760,7 +759,7 @@ void TCaixaFecharVendaView::PerguntaEmitirPadrao()
 
 void TCaixaFecharVendaView::btnFecharClick()
 {
-    if (PrincipalView) PrincipalView->AbreTela(PrincipalView->TelaVoltar);
+    if (INavegador* nav = Navegador()) nav->AbreTela(nav->TelaDeVolta());
 }
 
 void TCaixaFecharVendaView::btnFecharVendaClick()
@@ -808,7 +807,7 @@ void TCaixaFecharVendaView::btnFecharVendaClick()
     if (CheckBoxGerarCarne->isChecked()) {
         QStandardItemModel carne;
         NovoParcelaModel()->getCarne(carne, idVenda);
-        if (carne.rowCount() > 0 && PrincipalView) PrincipalView->ImprimeRelatorio(QStringLiteral("carne.lrf"), &carne, 0, 0);
+        if (carne.rowCount() > 0 && AvisosJanela()) AvisosJanela()->ImprimeRelatorio(QStringLiteral("carne.lrf"), &carne, 0, 0);
     }
     if (!DocumentoHabilitado(documento)) {
         documento = 0;
@@ -828,7 +827,7 @@ void TCaixaFecharVendaView::btnFecharVendaClick()
         break;
     default: break;
     }
-    if (PrincipalView) PrincipalView->AbreTela(PrincipalView->TelaVoltar);
+    if (INavegador* nav = Navegador()) nav->AbreTela(nav->TelaDeVolta());
 }
 
 bool TCaixaFecharVendaView::eventFilter(QObject* alvo, QEvent* evento)

@@ -6,7 +6,7 @@
 #include "data/QuorConfig.h"
 #include "widgets/QuorRelatorio.h"
 #include "widgets/libCombos.h"
-#include "app/view.principal.h"
+#include "widgets/QuorNavegador.h"
 #include "data/QuorDB.h"
 #include "pos/controller.cupom.h"
 #include "pos/model.abertura_caixa.h"
@@ -207,7 +207,7 @@ void TCaixaMovimentoView::Iniciar()
     if (IDAbertura <= 0) {
         Tools->Aviso(Local(ClasseCaixaMovimentoView, QStringLiteral("Iniciar"), __LINE__),
                      QStringLiteral("Não há caixa aberto neste terminal!"));
-        if (PrincipalView) PrincipalView->AbreTela(TTelaId::Caixa);
+        if (INavegador* nav = Navegador()) nav->AbreTela(TTelaId::Caixa);
         return;
     }
     PoeNoCombo(ComboBoxFormaPagamento, TQuorDB().CarregaComboBoxFormaPagamentoFiltro());
@@ -323,7 +323,7 @@ QVariant TCaixaMovimentoView::ReportGetValue(const QString& nome) const
 void TCaixaMovimentoView::btnFecharClick()
 {
     if (!ModoFechamento || IDAbertura <= 0) {
-        if (PrincipalView) PrincipalView->AbreTela(TTelaId::Caixa);
+        if (INavegador* nav = Navegador()) nav->AbreTela(TTelaId::Caixa);
         return;
     }
     // Notas das vendas deste caixa sem desfecho na SEFAZ: o aviso nomeia cada
@@ -345,8 +345,8 @@ void TCaixaMovimentoView::btnFecharClick()
         if (!NovoAberturaCaixaModel()->Fechar(IDAbertura, ReceitasLiquidas, Despesas, EmCaixa)) return;
         NovoCupomController()->ImprimeFechamento(IDAbertura);
         Tools->Sucesso(QStringLiteral("Caixa fechado com sucesso!"));
-        if (PrincipalView) PrincipalView->AbreTela(TTelaId::Caixa);
+        if (INavegador* nav = Navegador()) nav->AbreTela(TTelaId::Caixa);
     } else if (r == 7) {
-        if (PrincipalView) PrincipalView->AbreTela(TTelaId::Caixa);
+        if (INavegador* nav = Navegador()) nav->AbreTela(TTelaId::Caixa);
     }
 }

@@ -6,7 +6,7 @@
 #include "widgets/QuorRelatorio.h"
 #include "data/QuorTypes.h"
 #include "widgets/libBotao.h"
-#include "app/view.principal.h"
+#include "widgets/QuorNavegador.h"
 #include "pos/model.conta_pagar.h"
 #include "pos/view.contas_pagar_detalhe.h"
 #include "widgets/view.vendas_comum.h"
@@ -395,7 +395,7 @@ void TContasPagarView::btnCancelarClick()
         ComboBoxRepetir->setCurrentIndex(0);
         return;
     }
-    if (PrincipalView) PrincipalView->MostraInicio();
+    if (INavegador* nav = Navegador()) nav->MostraInicio();
 }
 
 void TContasPagarView::btnExcluirClick()
@@ -425,8 +425,8 @@ void TContasPagarView::btnExcluirClick()
 void TContasPagarView::btnImprimirClick()
 {
     if (!btnImprimir->isEnabled()) return;
-    if (PrincipalView)
-        PrincipalView->ImprimeRelatorio(QStringLiteral("contas_pagar.lrf"), BufDados, 0, 0);
+    if (IAvisosJanela* avisos = AvisosJanela())
+        avisos->ImprimeRelatorio(QStringLiteral("contas_pagar.lrf"), BufDados, 0, 0);
     else
         ImprimeRelatorio(QStringLiteral("contas_pagar.lrf"), BufDados, 0, 0);
 }
@@ -451,7 +451,7 @@ void TContasPagarView::btnPagarClick()
 
 void TContasPagarView::btnFecharClick()
 {
-    if (PrincipalView) PrincipalView->MostraInicio();
+    if (INavegador* nav = Navegador()) nav->MostraInicio();
 }
 
 void TContasPagarView::resizeEvent(QResizeEvent* evento)

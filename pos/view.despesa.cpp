@@ -7,7 +7,7 @@
 #include "widgets/libBotao.h"
 #include "widgets/libCombos.h"
 #include "data/model.auditoria.h"
-#include "app/view.principal.h"
+#include "widgets/QuorNavegador.h"
 #include "pos/model.despesa.h"
 #include "widgets/view.vendas_comum.h"
 
@@ -275,7 +275,7 @@ void TDespesaView::btnCancelarClick()
         EditValor->clear();
         return;
     }
-    if (PrincipalView) PrincipalView->AbreTela(PrincipalView->TelaVoltar);
+    if (INavegador* nav = Navegador()) nav->AbreTela(nav->TelaDeVolta());
 }
 
 void TDespesaView::btnExcluirClick()

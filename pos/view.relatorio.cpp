@@ -5,7 +5,7 @@
 #include "data/QuorCore.h"
 #include "widgets/libBotao.h"
 #include "widgets/libCombos.h"
-#include "app/view.principal.h"
+#include "widgets/QuorNavegador.h"
 #include "widgets/QuorRelatorio.h"
 #include "data/QuorDB.h"
 #include "masterdata/dbo.cliente.h"
@@ -97,8 +97,8 @@ int BuscaFornecedorPadrao()
 
 void ImprimePadrao(const QString& modelo, const QAbstractItemModel* dados)
 {
-    if (PrincipalView)
-        PrincipalView->ImprimeRelatorio(modelo, dados, 0, 0);
+    if (IAvisosJanela* avisos = AvisosJanela())
+        avisos->ImprimeRelatorio(modelo, dados, 0, 0);
     else
         ImprimeRelatorio(modelo, dados, 0, 0);
 }
@@ -443,5 +443,5 @@ void TRelatorioView::btnImprimirClick()
 
 void TRelatorioView::btnFecharClick()
 {
-    if (PrincipalView) PrincipalView->AbreTela(TTelaId::Inicio);
+    if (INavegador* nav = Navegador()) nav->AbreTela(TTelaId::Inicio);
 }

@@ -4,7 +4,7 @@
 #include "data/QuorTypes.h"
 #include "widgets/libBotao.h"
 #include "data/model.auditoria.h"
-#include "app/view.principal.h"
+#include "widgets/QuorNavegador.h"
 #include "pos/controller.cupom.h"
 #include "platform/ValorDigitado.h"
 #include "pos/model.sangria.h"
@@ -239,7 +239,7 @@ void TSangriaView::btnCancelarClick()
         EditValor->clear();
         return;
     }
-    if (PrincipalView) PrincipalView->AbreTela(PrincipalView->TelaVoltar);
+    if (INavegador* nav = Navegador()) nav->AbreTela(nav->TelaDeVolta());
 }
 
 void TSangriaView::btnSalvarClick()

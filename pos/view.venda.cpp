@@ -7,7 +7,7 @@
 #include "data/QuorTypes.h"
 #include "widgets/libBotao.h"
 #include "widgets/libCombos.h"
-#include "app/view.principal.h"
+#include "widgets/QuorNavegador.h"
 #include "data/QuorDB.h"
 #include "issuing/nfe/controller.nf.h"
 #include "issuing/nfe/model.nf.h"
@@ -280,9 +280,9 @@ int TVendasView::IDVendaEmFoco()
 
 void TVendasView::Iniciar()
 {
-    if (PrincipalView) {
-        TelaRetorno = PrincipalView->TelaRetorno;
-        IDRetorno = PrincipalView->IDRetorno;
+    if (INavegador* nav = Navegador()) {
+        TelaRetorno = nav->TelaDeRetorno();
+        IDRetorno = nav->IDDeRetorno();
     }
     const bool vincular = (TelaRetorno == TTelaId::NFCe || TelaRetorno == TTelaId::NFe) && IDRetorno > 0;
     btnVincular->setVisible(vincular);
@@ -293,7 +293,7 @@ void TVendasView::Iniciar()
     }
     if (!RestauraFiltro()) CarregaDados();
     FrameResize();
-    const int id = PrincipalView ? PrincipalView->IDTela : FIDTela;
+    const int id = Navegador() ? Navegador()->IDPassado() : FIDTela;
     if (id > 0) {
         if (LinhaDoID(BufDados, id) >= 0)
             PosicionaVenda(id);
@@ -435,10 +435,10 @@ void TVendasView::btnFiltrarClick()
 
 void TVendasView::SalvaFiltro()
 {
-    if (!PrincipalView) return;
-    TFiltroVendas& f = PrincipalView->FiltroVendas;
+    INavegador* nav = Navegador();
+    if (!nav) return;
+    TFiltroVendas f;
     f.Salvo = true;
-    f.Valores.clear();
     f.Valores[QStringLiteral("IDCliente")] = Cliente ? Cliente->GetID() : 0;
     f.Valores[QStringLiteral("TipoVenda")] = TipoVenda();
     f.Valores[QStringLiteral("Situacao")] = Situacao();
@@ -447,13 +447,14 @@ void TVendasView::SalvaFiltro()
     f.Valores[QStringLiteral("Fim")] = dtpFim->date();
     f.Valores[QStringLiteral("Ativo")] = CheckBoxAtivos->isChecked();
     f.Valores[QStringLiteral("IDVenda")] = IDVendaEmFoco();
+    nav->GuardaFiltroVendas(f);
 }
 
 bool TVendasView::RestauraFiltro()
 {
-    if (!PrincipalView) return false;
-    const TFiltroVendas f = PrincipalView->FiltroVendas;
-    PrincipalView->LimpaFiltroVendas();
+    INavegador* nav = Navegador();
+    if (!nav) return false;
+    const TFiltroVendas f = nav->RetiraFiltroVendas();
     if (!f.Salvo || btnVincular->isVisibleTo(this)) return false;
     Iniciado = false;
     const int idCliente = f.Valores.value(QStringLiteral("IDCliente")).toInt();
@@ -497,18 +498,18 @@ void TVendasView::btnItensVendaClick()
 {
     if (QtdRegistros == 0) return;
     SalvaFiltro();
-    if (PrincipalView) {
-        PrincipalView->IDTela = IDVendaEmFoco();
-        PrincipalView->AbreTela(TTelaId::VendaItens);
+    if (INavegador* nav = Navegador()) {
+        nav->DefineIDTela(IDVendaEmFoco());
+        nav->AbreTela(TTelaId::VendaItens);
     }
 }
 
 void TVendasView::btnParcelasClick()
 {
     SalvaFiltro();
-    if (PrincipalView) {
-        PrincipalView->IDTela = IDVendaEmFoco();
-        PrincipalView->AbreTela(TTelaId::VendaParcelas);
+    if (INavegador* nav = Navegador()) {
+        nav->DefineIDTela(IDVendaEmFoco());
+        nav->AbreTela(TTelaId::VendaParcelas);
     }
 }
 
@@ -516,9 +517,9 @@ void TVendasView::btnPagamentosClick()
 {
     if (QtdRegistros == 0) return;
     SalvaFiltro();
-    if (PrincipalView) {
-        PrincipalView->IDTela = IDVendaEmFoco();
-        PrincipalView->AbreTela(TTelaId::VendaPagamentos);
+    if (INavegador* nav = Navegador()) {
+        nav->DefineIDTela(IDVendaEmFoco());
+        nav->AbreTela(TTelaId::VendaPagamentos);
     }
 }
 
@@ -744,9 +745,9 @@ void TVendasView::btnVincularClick()
 bool TVendasView::VoltaParaNF()
 {
     if (TelaRetorno != TTelaId::NFCe && TelaRetorno != TTelaId::NFe) return false;
-    if (PrincipalView) {
-        PrincipalView->IDTela = IDRetorno;
-        PrincipalView->AbreTela(TelaRetorno);
+    if (INavegador* nav = Navegador()) {
+        nav->DefineIDTela(IDRetorno);
+        nav->AbreTela(TelaRetorno);
     }
     return true;
 }
@@ -754,7 +755,7 @@ bool TVendasView::VoltaParaNF()
 void TVendasView::btnFecharClick()
 {
     if (VoltaParaNF()) return;
-    if (PrincipalView) PrincipalView->AbreTela(PrincipalView->TelaVoltar);
+    if (INavegador* nav = Navegador()) nav->AbreTela(nav->TelaDeVolta());
 }
 
 void TVendasView::btnCalcClick()

@@ -8,7 +8,7 @@
 #include "data/QuorTypes.h"
 #include "widgets/libBotao.h"
 #include "data/model.auditoria.h"
-#include "app/view.principal.h"
+#include "widgets/QuorNavegador.h"
 #include "masterdata/model.produto.h"
 #include "masterdata/model.vendedor.h"
 #include "masterdata/view.busca_vendedor.h"
@@ -477,7 +477,7 @@ void TVendaItensView::btnCalcClick()
 
 void TVendaItensView::btnFecharClick()
 {
-    if (PrincipalView) PrincipalView->AbreTela(TTelaId::Vendas);
+    if (INavegador* nav = Navegador()) nav->AbreTela(TTelaId::Vendas);
 }
 
 void TVendaItensView::resizeEvent(QResizeEvent* evento)

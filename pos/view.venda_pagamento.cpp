@@ -5,7 +5,7 @@
 #include "data/QuorTypes.h"
 #include "widgets/libBotao.h"
 #include "widgets/libCombos.h"
-#include "app/view.principal.h"
+#include "widgets/QuorNavegador.h"
 #include "data/QuorDB.h"
 #include "pos/controller.venda.h"
 #include "pos/model.parcela.h"
@@ -387,7 +387,7 @@ void TVendaPagamentoView::btnCalcClick()
 
 void TVendaPagamentoView::btnFecharClick()
 {
-    if (PrincipalView) PrincipalView->AbreTela(TTelaId::Vendas);
+    if (INavegador* nav = Navegador()) nav->AbreTela(TTelaId::Vendas);
 }
 
 void TVendaPagamentoView::resizeEvent(QResizeEvent* evento)

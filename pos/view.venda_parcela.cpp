@@ -7,7 +7,7 @@
 #include "data/QuorTypes.h"
 #include "widgets/libBotao.h"
 #include "widgets/libCombos.h"
-#include "app/view.principal.h"
+#include "widgets/QuorNavegador.h"
 #include "data/QuorDB.h"
 #include "pos/controller.cupom.h"
 #include "pos/controller.venda.h"
@@ -521,8 +521,8 @@ void TVendaParcelaView::btnGerarCarneClick()
         Tools->Aviso(QStringLiteral("Gerar Carnê"), QStringLiteral("Não há parcelas pendentes para gerar o carnê."));
         return;
     }
-    if (PrincipalView)
-        PrincipalView->ImprimeRelatorio(QStringLiteral("carne.lrf"), &carne, 0, 0);
+    if (IAvisosJanela* avisos = AvisosJanela())
+        avisos->ImprimeRelatorio(QStringLiteral("carne.lrf"), &carne, 0, 0);
     else
         ImprimeRelatorio(QStringLiteral("carne.lrf"), &carne, 0, 0);
 }
@@ -568,7 +568,7 @@ void TVendaParcelaView::btnCalcClick()
 
 void TVendaParcelaView::btnFecharClick()
 {
-    if (PrincipalView) PrincipalView->AbreTela(TTelaId::Vendas);
+    if (INavegador* nav = Navegador()) nav->AbreTela(TTelaId::Vendas);
 }
 
 void TVendaParcelaView::resizeEvent(QResizeEvent* evento)

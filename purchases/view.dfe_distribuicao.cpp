@@ -3,7 +3,7 @@
 #include "data/QuorCore.h"
 #include "data/QuorTypes.h"
 #include "widgets/libBotao.h"
-#include "app/view.principal.h"
+#include "widgets/QuorNavegador.h"
 #include "issuing/nfe/ponte.fiscal.h"
 #include "widgets/view.vendas_comum.h"
 #include "purchases/controller.dfe_distribuicao.h"
@@ -459,7 +459,7 @@ void TDFeView::btnDanfeClick()
 
 void TDFeView::btnFecharClick()
 {
-    if (PrincipalView) PrincipalView->MostraInicio();
+    if (INavegador* nav = Navegador()) nav->MostraInicio();
 }
 
 void TDFeView::resizeEvent(QResizeEvent* evento)

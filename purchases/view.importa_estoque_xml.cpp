@@ -2,7 +2,7 @@
 
 #include "data/QuorCore.h"
 #include "widgets/libBotao.h"
-#include "app/view.principal.h"
+#include "widgets/QuorNavegador.h"
 #include "widgets/view.vendas_comum.h"
 #include "purchases/controller.entrada_xml.h"
 #include "purchases/model.entrada_xml.h"
@@ -279,7 +279,7 @@ void TImportaEstoqueXmlView::btnDANFEClick()
 
 void TImportaEstoqueXmlView::btnFechaClick()
 {
-    if (PrincipalView) PrincipalView->MostraInicio();
+    if (INavegador* nav = Navegador()) nav->MostraInicio();
 }
 
 void TImportaEstoqueXmlView::resizeEvent(QResizeEvent* evento)

@@ -3,7 +3,7 @@
 #include "data/QuorConfig.h"
 #include "data/QuorCore.h"
 #include "widgets/libBotao.h"
-#include "app/view.principal.h"
+#include "widgets/QuorNavegador.h"
 #include "masterdata/controller.produto.h"
 #include "masterdata/view.busca_produto.h"
 #include "widgets/view.vendas_comum.h"
@@ -169,10 +169,10 @@ void TImportaEstoqueXmlCadastroView::Iniciar()
     CarregaCabecalho();
     Carrega();
     AjustaColunas();
-    if (PrincipalView && PrincipalView->IDSelecionado > 0) {
-        const int linha = LinhaDoID(BufDados, PrincipalView->IDSelecionado);
+    if (INavegador* nav = Navegador(); nav && nav->IDEscolhido() > 0) {
+        const int linha = LinhaDoID(BufDados, nav->IDEscolhido());
         if (linha >= 0) PosicionaLinha(DBGridDados, linha);
-        PrincipalView->IDSelecionado = 0;
+        nav->DefineIDEscolhido(0);
         AtualizaBotoes();
         AtualizaItem();
     }
@@ -319,10 +319,9 @@ void TImportaEstoqueXmlCadastroView::btnIrProdutoClick()
     if (l < 0) return;
     const int produto = Inteiro(BufDados, l, QStringLiteral("ID_PRODUTO"));
     if (produto < 1) return;
-    if (PrincipalView) {
-        PrincipalView->TelaRetorno = TTelaId::EntradaXmlItens;
-        PrincipalView->IDRetorno = FID;
-        PrincipalView->IDSelecionado = IDItemAtual();
+    if (INavegador* nav = Navegador()) {
+        nav->DefineRetorno(TTelaId::EntradaXmlItens, FID);
+        nav->DefineIDEscolhido(IDItemAtual());
     }
     NovoProdutoController()->DefinirOperacao(2).DefinirID(produto).AbreCadastro();
 }

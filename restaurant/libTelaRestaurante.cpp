@@ -2,7 +2,7 @@
 
 #include "data/QuorNavegacao.h"
 #include "widgets/libBotao.h"
-#include "app/view.principal.h"
+#include "widgets/QuorNavegador.h"
 
 #include <QLabel>
 
@@ -39,13 +39,12 @@ void AbreTela(TTelaId tela, int id)
 
 TTelaId TelaVoltar()
 {
-    return PrincipalView ? PrincipalView->TelaVoltar : TTelaId::Inicio;
+    return Navegador() ? Navegador()->TelaDeVolta() : TTelaId::Inicio;
 }
 
 void MostraVendedor(const QString& nome)
 {
-    if (PrincipalView && PrincipalView->PainelStatus.size() > 3)
-        PrincipalView->PainelStatus[3]->setText(QStringLiteral("Vendedor: ") + nome);
+    if (IAvisosJanela* avisos = AvisosJanela()) avisos->MostraVendedor(nome);
 }
 
 int Numero(const QString& texto)

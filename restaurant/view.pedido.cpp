@@ -3,7 +3,7 @@
 #include "data/QuorCore.h"
 #include "widgets/QuorRelatorio.h"
 #include "widgets/libBotao.h"
-#include "app/view.principal.h"
+#include "widgets/QuorNavegador.h"
 #include "masterdata/model.cliente.h"
 #include "restaurant/libBuscasRestaurante.h"
 #include "restaurant/libTelaRestaurante.h"
@@ -216,8 +216,8 @@ void TPedidoView::ImprimeItens()
               QStringLiteral("O %1 nº %2 não tem item nenhum para imprimir!").arg(Palavra()).arg(FID));
         return;
     }
-    if (PrincipalView)
-        PrincipalView->ImprimeRelatorio(QStringLiteral("pedido.lrf"), BufImpressao, 0, 0);
+    if (IAvisosJanela* avisos = AvisosJanela())
+        avisos->ImprimeRelatorio(QStringLiteral("pedido.lrf"), BufImpressao, 0, 0);
     else
         ImprimeRelatorio(QStringLiteral("pedido.lrf"), BufImpressao, 0, 0);
     EditCod->setFocus();

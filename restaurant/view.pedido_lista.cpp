@@ -3,7 +3,7 @@
 #include "data/QuorCore.h"
 #include "widgets/QuorRelatorio.h"
 #include "widgets/libBotao.h"
-#include "app/view.principal.h"
+#include "widgets/QuorNavegador.h"
 #include "masterdata/model.cliente.h"
 #include "masterdata/model.vendedor.h"
 #include "restaurant/libBuscasRestaurante.h"
@@ -233,7 +233,7 @@ void TPedidoListaView::Iniciar()
     btnNovo->AjustaLarguraALegenda();
     Carrega();
     AjustaColunas();
-    const int id = PrincipalView ? PrincipalView->IDTela : 0;
+    const int id = Navegador() ? Navegador()->IDPassado() : 0;
     if (id >= 1) SetID(id);
     AtualizaEstado();
     DBGridDados->setFocus();
@@ -403,8 +403,8 @@ void TPedidoListaView::btnImprimirClick()
                      QStringLiteral("O %1 nº %2 não tem item nenhum para imprimir!").arg(TipoDescr().toLower()).arg(id));
         return;
     }
-    if (PrincipalView)
-        PrincipalView->ImprimeRelatorio(QStringLiteral("pedido.lrf"), BufImpressao, 0, 0);
+    if (IAvisosJanela* avisos = AvisosJanela())
+        avisos->ImprimeRelatorio(QStringLiteral("pedido.lrf"), BufImpressao, 0, 0);
     else
         ImprimeRelatorio(QStringLiteral("pedido.lrf"), BufImpressao, 0, 0);
 }

@@ -2,7 +2,6 @@
 
 #include "widgets/libBotao.h"
 #include "widgets/view.padrao.h"
-#include "app/view.principal.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -500,45 +499,6 @@ bool MoveRegistro(QWidget* frame, const QString& nomeGrade, int passo)
     return true;
 }
 
-// --- a janela principal como host ------------------------------------------------
-
-class TJanelaPrincipalTeclado final : public IJanelaTeclado {
-public:
-    explicit TJanelaPrincipalTeclado(TPrincipalView* janela) : m_janela(janela) {}
-    TTelaId TelaAtual() override { return m_janela ? m_janela->TelaAtual : TTelaId::Nenhuma; }
-    QWidget* FrameAtual() override { return m_janela ? static_cast<QWidget*>(m_janela->FrameAtual.data()) : nullptr; }
-    bool Logado() override { return m_janela && m_janela->Logado; }
-    bool EnterAtivo() override { return m_janela && m_janela->ActionEnter && m_janela->ActionEnter->isEnabled(); }
-    void SetTelaVoltar(TTelaId tela) override
-    {
-        if (m_janela) m_janela->TelaVoltar = tela;
-    }
-    void AbreTela(TTelaId tela) override
-    {
-        if (m_janela) m_janela->AbreTela(tela);
-    }
-    void MostraInicio() override
-    {
-        if (m_janela) m_janela->MostraInicio();
-    }
-    void AtualizaLogin(bool logado) override
-    {
-        if (m_janela) m_janela->AtualizaLogin(logado);
-    }
-    void Fecha() override
-    {
-        if (m_janela) m_janela->close();
-    }
-    void ClicaMenu(const QString& item) override
-    {
-        if (!m_janela) return;
-        if (auto* a = m_janela->findChild<QAction*>(item)) a->trigger();
-    }
-
-private:
-    QPointer<TPrincipalView> m_janela;
-};
-
 } // namespace
 
 // --- nomes e descrições -------------------------------------------------------------
@@ -603,17 +563,7 @@ const TCaracteresTela* CaracteresTela(TTelaId tela)
     return it == t.end() ? nullptr : &it->second;
 }
 
-std::unique_ptr<IJanelaTeclado> NovaJanelaTeclado(TPrincipalView* janela)
-{
-    return std::make_unique<TJanelaPrincipalTeclado>(janela);
-}
-
 // --- o despachante ----------------------------------------------------------------
-
-TQuorTeclado::TQuorTeclado(TPrincipalView* janela)
-    : TQuorTeclado(janela, NovaJanelaTeclado(janela))
-{
-}
 
 TQuorTeclado::TQuorTeclado(QWidget* janela, std::unique_ptr<IJanelaTeclado> host)
     : QObject(janela)

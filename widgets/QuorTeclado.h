@@ -31,7 +31,6 @@
 
 class QKeyEvent;
 class QWidget;
-class TPrincipalView;
 
 // As teclas das ações da janela principal.
 enum class TTecla {
@@ -146,17 +145,12 @@ public:
     virtual void ClicaMenu(const QString& item) = 0;
 };
 
-// A janela principal vista pelo roteamento.
-std::unique_ptr<IJanelaTeclado> NovaJanelaTeclado(TPrincipalView* janela);
-
 // O despachante: vê as teclas da janela antes dos controles, roteia as teclas
 // das ações e os caracteres digitados e faz o Enter passar ao próximo
 // controle nas telas em que a ação Enter está desligada.
 class TQuorTeclado : public QObject {
     Q_OBJECT
 public:
-    // Roteia as teclas da janela principal (filho dela).
-    explicit TQuorTeclado(TPrincipalView* janela);
     // Roteia as teclas da janela dada, com as operações de host.
     TQuorTeclado(QWidget* janela, std::unique_ptr<IJanelaTeclado> host);
     ~TQuorTeclado() override;

@@ -3,7 +3,7 @@
 #include "data/QuorCore.h"
 #include "data/QuorNavegacao.h"
 #include "widgets/libBotao.h"
-#include "app/view.principal.h"
+#include "widgets/QuorNavegador.h"
 #include "issuing/cte/controller.cte.h"
 #include "issuing/cte/model.cte.h"
 #include "widgets/view.vendas_comum.h"
@@ -68,22 +68,22 @@ class TJanelaCTPrincipal final : public IJanelaCT {
 public:
     void AbreTela(TTelaId tela, int id, int modo) override
     {
-        if (!PrincipalView) return;
-        PrincipalView->IDTela = id;
-        PrincipalView->ModoTela = modo;
-        PrincipalView->AbreTela(tela);
+        INavegador* nav = Navegador();
+        if (!nav) return;
+        nav->DefineIDTela(id);
+        nav->DefineModoTela(modo);
+        nav->AbreTela(tela);
     }
     void Carregando(bool ligado, const QString& titulo) override
     {
-        if (!PrincipalView) return;
-        PrincipalView->Carregando(ligado, false);
-        if (ligado && PrincipalView->LabelTituloCarregando) PrincipalView->LabelTituloCarregando->setText(titulo);
+        IAvisosJanela* avisos = AvisosJanela();
+        if (!avisos) return;
+        avisos->Carregando(ligado, false);
+        if (ligado) avisos->MostraTituloCarregando(titulo);
     }
     void DetalheCarregando(const QString& texto) override
     {
-        if (!PrincipalView || !PrincipalView->LabelDescr) return;
-        PrincipalView->LabelDescr->setText(texto);
-        PrincipalView->LabelDescr->repaint();
+        if (IAvisosJanela* avisos = AvisosJanela()) avisos->MostraDescricaoCarregando(texto);
     }
 };
 
@@ -222,7 +222,7 @@ void TCTView::Iniciar()
     CarregaLista();
     FrameResize();
     // Volta ao CT-e que a troca de tela pede, quando ele está no período.
-    const int id = PrincipalView ? PrincipalView->IDTela : 0;
+    const int id = Navegador() ? Navegador()->IDPassado() : 0;
     const int linha = LinhaDoID(BufDados, id);
     if (linha >= 0) PosicionaLinha(DBGridDados, linha);
     if (BufDados->rowCount() > 0 && DBGridDados->isVisible()) DBGridDados->setFocus();
@@ -502,8 +502,8 @@ void TCTView::btnEnviarPeridoContabilidadeClick()
 
 void TCTView::btnFecharClick()
 {
-    if (PrincipalView)
-        PrincipalView->AbreTela(PrincipalView->TelaVoltar);
+    if (INavegador* nav = Navegador())
+        nav->AbreTela(nav->TelaDeVolta());
     else if (INavegacao* nav = Navegacao())
         nav->AbreTela(TTelaId::Inicio);
 }

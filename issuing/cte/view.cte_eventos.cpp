@@ -2,7 +2,7 @@
 
 #include "data/QuorCore.h"
 #include "widgets/libBotao.h"
-#include "app/view.principal.h"
+#include "widgets/QuorNavegador.h"
 #include "issuing/cte/controller.cte.h"
 #include "issuing/cte/model.cte.h"
 #include "issuing/cte/model.cte_evento.h"
@@ -44,22 +44,22 @@ class TJanelaCTPrincipal final : public IJanelaCT {
 public:
     void AbreTela(TTelaId tela, int id, int modo) override
     {
-        if (!PrincipalView) return;
-        PrincipalView->IDTela = id;
-        PrincipalView->ModoTela = modo;
-        PrincipalView->AbreTela(tela);
+        INavegador* nav = Navegador();
+        if (!nav) return;
+        nav->DefineIDTela(id);
+        nav->DefineModoTela(modo);
+        nav->AbreTela(tela);
     }
     void Carregando(bool ligado, const QString& titulo) override
     {
-        if (!PrincipalView) return;
-        PrincipalView->Carregando(ligado, false);
-        if (ligado && PrincipalView->LabelTituloCarregando) PrincipalView->LabelTituloCarregando->setText(titulo);
+        IAvisosJanela* avisos = AvisosJanela();
+        if (!avisos) return;
+        avisos->Carregando(ligado, false);
+        if (ligado) avisos->MostraTituloCarregando(titulo);
     }
     void DetalheCarregando(const QString& texto) override
     {
-        if (!PrincipalView || !PrincipalView->LabelDescr) return;
-        PrincipalView->LabelDescr->setText(texto);
-        PrincipalView->LabelDescr->repaint();
+        if (IAvisosJanela* avisos = AvisosJanela()) avisos->MostraDescricaoCarregando(texto);
     }
 };
 

@@ -3,7 +3,7 @@
 #include "data/QuorCore.h"
 #include "data/QuorNavegacao.h"
 #include "widgets/libBotao.h"
-#include "app/view.principal.h"
+#include "widgets/QuorNavegador.h"
 #include "issuing/mdfe/controller.mdf.h"
 #include "issuing/mdfe/view.mdf_janela.h"
 #include "issuing/mdfe/model.mdf.h"
@@ -175,7 +175,7 @@ TMDFView::~TMDFView() = default;
 void TMDFView::Iniciar()
 {
     // O manifesto que a troca de tela pede (IDTela da janela principal).
-    if (PrincipalView) FIDTela = PrincipalView->IDTela;
+    if (INavegador* nav = Navegador()) FIDTela = nav->IDPassado();
     LabelTitulo->setText(QStringLiteral("MDF-e (Modelo 58)"));
     CarregaLista();
     if (FIDTela > 0) {
@@ -435,8 +435,8 @@ void TMDFView::btnEventosClick()
 
 void TMDFView::btnFechaClick()
 {
-    if (PrincipalView)
-        PrincipalView->AbreTela(PrincipalView->TelaVoltar);
+    if (INavegador* nav = Navegador())
+        nav->AbreTela(nav->TelaDeVolta());
     else if (INavegacao* nav = Navegacao())
         nav->AbreTela(TTelaId::Inicio);
 }

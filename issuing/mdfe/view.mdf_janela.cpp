@@ -1,6 +1,6 @@
 #include "issuing/mdfe/view.mdf_janela.h"
 
-#include "app/view.principal.h"
+#include "widgets/QuorNavegador.h"
 #include "issuing/mdfe/view.mdf_encerra.h"
 
 #include <QApplication>
@@ -12,22 +12,22 @@ class TJanelaMDFPrincipal final : public IJanelaMDF {
 public:
     void AbreTela(TTelaId tela, int id, int modo) override
     {
-        if (!PrincipalView) return;
-        PrincipalView->IDTela = id;
-        PrincipalView->ModoTela = modo;
-        PrincipalView->AbreTela(tela);
+        INavegador* nav = Navegador();
+        if (!nav) return;
+        nav->DefineIDTela(id);
+        nav->DefineModoTela(modo);
+        nav->AbreTela(tela);
     }
     void Carregando(bool ligado, const QString& titulo) override
     {
-        if (!PrincipalView) return;
-        PrincipalView->Carregando(ligado, false);
-        if (ligado && PrincipalView->LabelTituloCarregando) PrincipalView->LabelTituloCarregando->setText(titulo);
+        IAvisosJanela* avisos = AvisosJanela();
+        if (!avisos) return;
+        avisos->Carregando(ligado, false);
+        if (ligado) avisos->MostraTituloCarregando(titulo);
     }
     void DetalheCarregando(const QString& texto) override
     {
-        if (!PrincipalView || !PrincipalView->LabelDescr) return;
-        PrincipalView->LabelDescr->setText(texto);
-        PrincipalView->LabelDescr->repaint();
+        if (IAvisosJanela* avisos = AvisosJanela()) avisos->MostraDescricaoCarregando(texto);
     }
     bool PedeEncerramento(int idMDF, TEncerramentoMDF& dados) override
     {

@@ -4,7 +4,7 @@
 
 #include "data/QuorCore.h"
 #include "widgets/libBotao.h"
-#include "app/view.principal.h"
+#include "widgets/QuorNavegador.h"
 #include "issuing/nfe/controller.nf.h"
 #include "issuing/nfe/dbo.nf.h"
 #include "issuing/nfe/model.nf.h"
@@ -456,7 +456,7 @@ void TNFCadastroView::Iniciar()
     }
 
     // Cliente escolhido em outra tela (o cadastro de clientes volta com ele).
-    const int selecionado = PrincipalView ? PrincipalView->IDSelecionado : 0;
+    const int selecionado = Navegador() ? Navegador()->IDEscolhido() : 0;
     if (selecionado > 0) {
         auto cliente = NovoClienteModel()->find(selecionado);
         if (cliente && cliente->GetID() > 1) {

@@ -7,7 +7,7 @@
 #include "data/QuorCore.h"
 #include "widgets/libBotao.h"
 #include "widgets/libCombos.h"
-#include "app/view.principal.h"
+#include "widgets/QuorNavegador.h"
 #include "issuing/nfe/view.nf_cadastro_apoio.h"
 #include "masterdata/consultas.cliente_fornecedor.h"
 #include "masterdata/controller.cliente.h"
@@ -404,9 +404,8 @@ void TNFCadastroView::btnEditaDadosClienteClick()
     }
     if (FID > 0) {
         if (!SalvaCabecalho()) return;
-        if (PrincipalView) {
-            PrincipalView->TelaRetorno = FModelo == 55 ? TTelaId::NFeCadastro : TTelaId::NFCeCadastro;
-            PrincipalView->IDRetorno = FID;
+        if (INavegador* nav = Navegador()) {
+            nav->DefineRetorno(FModelo == 55 ? TTelaId::NFeCadastro : TTelaId::NFCeCadastro, FID);
         }
     }
     NovoClienteController()->DefinirOperacao(existente ? 2 : 1).DefinirID(existente ? FCliente->GetID() : 0).AbreCadastro();

@@ -3,7 +3,7 @@
 #include "data/QuorCore.h"
 #include "data/QuorNavegacao.h"
 #include "widgets/libBotao.h"
-#include "app/view.principal.h"
+#include "widgets/QuorNavegador.h"
 #include "issuing/nfe/controller.nf.h"
 #include "issuing/nfe/model.nf.h"
 #include "masterdata/dbo.cliente.h"
@@ -87,22 +87,22 @@ class TJanelaNFPrincipal final : public IJanelaNF {
 public:
     void AbreTela(TTelaId tela, int id, int modo) override
     {
-        if (!PrincipalView) return;
-        PrincipalView->IDTela = id;
-        PrincipalView->ModoTela = modo;
-        PrincipalView->AbreTela(tela);
+        INavegador* nav = Navegador();
+        if (!nav) return;
+        nav->DefineIDTela(id);
+        nav->DefineModoTela(modo);
+        nav->AbreTela(tela);
     }
     void Carregando(bool ligado, const QString& situacao) override
     {
-        if (!PrincipalView) return;
-        PrincipalView->Carregando(ligado, false);
-        if (ligado && PrincipalView->LabelTituloCarregando) PrincipalView->LabelTituloCarregando->setText(situacao);
+        IAvisosJanela* avisos = AvisosJanela();
+        if (!avisos) return;
+        avisos->Carregando(ligado, false);
+        if (ligado) avisos->MostraTituloCarregando(situacao);
     }
     void DetalheCarregando(const QString& texto) override
     {
-        if (!PrincipalView || !PrincipalView->LabelDescr) return;
-        PrincipalView->LabelDescr->setText(texto);
-        PrincipalView->LabelDescr->repaint();
+        if (IAvisosJanela* avisos = AvisosJanela()) avisos->MostraDescricaoCarregando(texto);
     }
 };
 
@@ -320,7 +320,7 @@ void TNFView::SetModelo(int modelo)
 void TNFView::Iniciar()
 {
     // A nota que a troca de tela pede (IDTela da janela principal).
-    if (PrincipalView) FIDTela = PrincipalView->IDTela;
+    if (INavegador* nav = Navegador()) FIDTela = nav->IDPassado();
     CarregaLista();
     FrameResize();
     const int id = FIDTela;
@@ -540,8 +540,8 @@ void TNFView::btnCalcClick()
 
 void TNFView::btnFechaClick()
 {
-    if (PrincipalView)
-        PrincipalView->AbreTela(PrincipalView->TelaVoltar);
+    if (INavegador* nav = Navegador())
+        nav->AbreTela(nav->TelaDeVolta());
     else if (INavegacao* nav = Navegacao())
         nav->AbreTela(TTelaId::Inicio);
 }
@@ -777,9 +777,8 @@ void TNFView::btnVincularVendaClick()
     INavegacao* nav = Navegacao();
     if (venda < 1) {
         // Pedido de vínculo: a lista de vendas oferece a venda para esta NF.
-        if (PrincipalView) {
-            PrincipalView->TelaRetorno = FModelo == 55 ? TTelaId::NFe : TTelaId::NFCe;
-            PrincipalView->IDRetorno = id;
+        if (INavegador* nav = Navegador()) {
+            nav->DefineRetorno(FModelo == 55 ? TTelaId::NFe : TTelaId::NFCe, id);
         }
         if (nav) nav->AbreTela(TTelaId::Vendas);
         return;

@@ -4,9 +4,12 @@
 #include "app/QuorTelas.h"
 #include "app/view.principal.h"
 #include "tests/support/DialogosRoteirizados.h"
+#include "widgets/QuorFabricaTelas.h"
+#include "widgets/QuorNavegador.h"
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QLabel>
 #include <QPointer>
 #include <QTest>
 
@@ -147,6 +150,98 @@ TEST(TabelaTelas, NumerosClassesEPassos)
         EXPECT_EQ(t->Inicia, c.inicia) << n;
         EXPECT_EQ(t->AcaoEnter, c.enter) << n;
     }
+}
+
+// As telas dos subsistemas chegam à tabela pelos registros de cada
+// subsistema: nenhuma fica pendente, e as que a troca ajusta depois do
+// construtor trazem o ajuste junto da fábrica.
+TEST(TabelaTelas, TelasDosSubsistemasRegistradas)
+{
+    EXPECT_TRUE(TelasPendentes().isEmpty()) << NumeroTela(TelasPendentes().value(0));
+    const struct {
+        TTelaId n;
+        bool doPrograma; // tela de app/, com a fábrica na própria tabela
+        bool ajusta;
+    } casos[] = {
+        {TTelaId::Login, true, false},        {TTelaId::Inicio, true, true},
+        {TTelaId::Configuracoes, true, false}, {TTelaId::Clientes, false, false},
+        {TTelaId::Caixa, false, false},        {TTelaId::CaixaMovimento, false, false},
+        {TTelaId::CaixaFechamento, false, true}, {TTelaId::NFCe, false, true},
+        {TTelaId::NFe, false, true},           {TTelaId::NFCeCadastro, false, true},
+        {TTelaId::NFeCadastro, false, true},   {TTelaId::CTe, false, true},
+        {TTelaId::CTeOSCadastro, false, true}, {TTelaId::MDFe, false, false},
+        {TTelaId::Pedidos, false, true},       {TTelaId::Orcamentos, false, true},
+        {TTelaId::EntradasXml, false, false},  {TTelaId::Mesas, false, false},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(NumeroTela(c.n));
+        const TTela* t = Tela(c.n);
+        ASSERT_NE(t, nullptr);
+        EXPECT_TRUE(bool(t->Cria));
+        EXPECT_EQ(bool(t->Ajusta), c.ajusta);
+        EXPECT_EQ(FabricaRegistrada(c.n) == nullptr, c.doPrograma);
+    }
+}
+
+// As telas dos subsistemas falam com a janela principal pela navegação e
+// pelos avisos: a janela se registra nos dois enquanto existe, e o que passa
+// por eles chega aos mesmos campos que a troca de tela usa.
+TEST_F(Telas, NavegadorEAvisosDaJanelaPrincipal)
+{
+    INavegador* nav = Navegador();
+    ASSERT_EQ(nav, static_cast<INavegador*>(janela.get()));
+    ASSERT_EQ(AvisosJanela(), static_cast<IAvisosJanela*>(janela.get()));
+
+    Registra(TTelaId::ClienteCadastro);
+    nav->DefineIDTela(12);
+    nav->DefineModoTela(2);
+    nav->DefineRetorno(TTelaId::FechamentoVenda, 3);
+    nav->DefineIDEscolhido(9);
+    nav->DefineTelaDeVolta(TTelaId::Caixa);
+    EXPECT_EQ(nav->IDPassado(), 12);
+    EXPECT_EQ(nav->TelaDeRetorno(), TTelaId::FechamentoVenda);
+    EXPECT_EQ(nav->IDDeRetorno(), 3);
+    nav->AbreTela(TTelaId::ClienteCadastro);
+    Processa();
+    ASSERT_TRUE(ultima);
+    EXPECT_EQ(ultima->Passos, (QStringList{"Create", "Ajusta", "SetID(12)", "SetModo(2)", "Iniciar"}));
+    EXPECT_EQ(ultima->LidoNoInicio, 9);
+    EXPECT_EQ(nav->TelaAberta(), TTelaId::ClienteCadastro);
+    EXPECT_EQ(nav->FrameAberto(), ultima.data());
+    EXPECT_EQ(nav->IDPassado(), 0);
+    EXPECT_EQ(nav->TelaDeRetorno(), TTelaId::Nenhuma);
+    EXPECT_EQ(nav->IDEscolhido(), 0);
+    EXPECT_EQ(nav->TelaDeVolta(), TTelaId::Caixa) << "a tela de volta sobrevive às trocas";
+
+    TFiltroVendas filtro;
+    filtro.Salvo = true;
+    filtro.Valores[QStringLiteral("IDVenda")] = 5;
+    nav->GuardaFiltroVendas(filtro);
+    const TFiltroVendas lido = nav->RetiraFiltroVendas();
+    EXPECT_TRUE(lido.Salvo);
+    EXPECT_EQ(lido.Valores.value(QStringLiteral("IDVenda")).toInt(), 5);
+    EXPECT_FALSE(nav->RetiraFiltroVendas().Salvo) << "o filtro é lido uma vez só";
+
+    IAvisosJanela* avisos = AvisosJanela();
+    avisos->MostraVendedor(QStringLiteral("Ana"));
+    ASSERT_GT(janela->PainelStatus.size(), 3);
+    EXPECT_EQ(janela->PainelStatus[3]->text(), QStringLiteral("Vendedor: Ana"));
+    avisos->Carregando(true, false);
+    avisos->MostraTituloCarregando(QStringLiteral("Consultando"));
+    avisos->MostraDescricaoCarregando(QStringLiteral("NF 12"));
+    EXPECT_EQ(janela->LabelTituloCarregando->text(), QStringLiteral("Consultando"));
+    EXPECT_EQ(janela->LabelDescr->text(), QStringLiteral("NF 12"));
+    EXPECT_FALSE(janela->isEnabled());
+    avisos->Carregando(false, false);
+    EXPECT_TRUE(janela->isEnabled());
+
+    nav->MostraInicio();
+    Processa();
+    EXPECT_EQ(nav->TelaAberta(), TTelaId::Inicio);
+
+    janela.reset();
+    EXPECT_EQ(Navegador(), nullptr);
+    EXPECT_EQ(AvisosJanela(), nullptr);
 }
 
 TEST_F(Telas, MesmoNumeroNaoFazNada)

@@ -3,6 +3,11 @@
 // usar quem. As pastas de serviço comum (app, data, platform e os motores
 // fiscais) ficam de fora: por elas manda a conferência das camadas.
 //
+// app/ (a janela principal, a tabela das telas e a partida) só é incluída de
+// dentro de app/ e pelo main.cpp: as telas chegam à janela principal pela
+// navegação de widgets/ e registram as suas fábricas, e nada abaixo delas
+// conhece a janela principal.
+//
 // Nenhuma inclusão corre contra a tabela.
 #include "tests/support/PastaTemporaria.h"
 
@@ -59,6 +64,12 @@ QString PastaDe(const QString& arquivo)
     return QFileInfo(arquivo).path();
 }
 
+// Quem pode incluir app/: a própria app/ e o início do programa.
+bool PodeIncluirApp(const QString& arquivo)
+{
+    return arquivo.startsWith(QLatin1String("app/")) || arquivo == QLatin1String("main.cpp");
+}
+
 // Arestas contra a tabela nos arquivos dados (relativos à raiz), com quantas
 // inclusões cada uma tem.
 QMap<QString, int> ArestasContraATabela(const QString& raiz, const QStringList& arquivos)
@@ -68,7 +79,7 @@ QMap<QString, int> ArestasContraATabela(const QString& raiz, const QStringList& 
     QMap<QString, int> arestas;
     for (const QString& arquivo : arquivos) {
         const QString origem = SubsistemaDe(arquivo);
-        if (origem.isEmpty()) continue;
+        if (origem.isEmpty() && PodeIncluirApp(arquivo)) continue;
         QFile fonte(raiz + QLatin1Char('/') + arquivo);
         if (!fonte.open(QIODevice::ReadOnly)) {
             ADD_FAILURE() << "não abriu " << qPrintable(fonte.fileName());
@@ -77,6 +88,11 @@ QMap<QString, int> ArestasContraATabela(const QString& raiz, const QStringList& 
         const QString texto = QString::fromUtf8(fonte.readAll());
         for (auto it = inclusao.globalMatch(texto); it.hasNext();) {
             const QString alvo = it.next().captured(1).trimmed();
+            if (alvo.startsWith(QLatin1String("app/")) && !PodeIncluirApp(arquivo)) {
+                ++arestas[PastaDe(arquivo) + QStringLiteral(" -> app")];
+                continue;
+            }
+            if (origem.isEmpty()) continue;
             const QString destino = SubsistemaDe(alvo);
             if (destino.isEmpty() || destino == origem || SubsistemasPermitidos().value(origem).contains(destino))
                 continue;
@@ -142,13 +158,14 @@ TEST(Subsistemas, NenhumaArestaNovaContraATabela)
         << "Inclusões entre subsistemas contra a tabela (os cadastros não usam ninguém; a emissão, os cadastros, "
            "e a ponte só pela interface da emissão; o caixa, os cadastros e a emissão; o restaurante, o caixa, os "
            "cadastros e a emissão; as compras, os cadastros e a emissão; a ponte, a emissão, os cadastros e as "
-           "compras; nenhum subsistema inclui a ponte):\n"
+           "compras; nenhum subsistema inclui a ponte; fora de app/ só o main.cpp inclui app/):\n"
         << qPrintable(novas.join(QLatin1Char('\n')));
 }
 
 // Numa cópia do programa, uma inclusão contra a tabela faz a conferência
 // falhar; uma permitida não. Incluir a ponte de dentro de um subsistema falha;
-// a ponte incluir a emissão, não.
+// a ponte incluir a emissão, não. Incluir app/ de fora dela falha (de uma
+// tela de subsistema ou das peças comuns de widgets/); de dentro dela, não.
 TEST(Subsistemas, InclusaoErradaNumaCopiaFalha)
 {
     const QStringList arquivos = ArquivosDoPrograma();
@@ -156,7 +173,8 @@ TEST(Subsistemas, InclusaoErradaNumaCopiaFalha)
     TPastaTemporaria copia;
     QStringList subsistemas;
     for (const QString& a : arquivos) {
-        if (SubsistemaDe(a).isEmpty()) continue;
+        if (SubsistemaDe(a).isEmpty() && !a.startsWith(QLatin1String("widgets/")) && !a.startsWith(QLatin1String("app/")))
+            continue;
         QDir().mkpath(copia.Arquivo(PastaDe(a)));
         ASSERT_TRUE(QFile::copy(PastaFontes() + QLatin1Char('/') + a, copia.Arquivo(a))) << qPrintable(a);
         subsistemas << a;
@@ -184,6 +202,13 @@ TEST(Subsistemas, InclusaoErradaNumaCopiaFalha)
         {"issuing/nfe/model.nf.cpp", "issuing/nfe/ponte.fiscal.h", nullptr},
         {"bridge/QuorDox.cpp", "issuing/cte/model.cte.h", nullptr},
         {"bridge/QuorDox.cpp", "purchases/model.dfe_distribuicao.h", nullptr},
+        {"pos/view.caixa.cpp", "app/view.principal.h", "pos -> app"},
+        {"issuing/nfe/view.nf_lista.cpp", "app/QuorTelas.h", "issuing/nfe -> app"},
+        {"masterdata/model.cliente.cpp", "app/view.principal.h", "masterdata -> app"},
+        {"widgets/QuorTeclado.cpp", "app/view.principal.h", "widgets -> app"},
+        {"bridge/QuorDox.cpp", "app/QuorTelas.h", "bridge -> app"},
+        {"app/view.inicio.cpp", "app/view.principal.h", nullptr},
+        {"app/QuorTelas.cpp", "pos/CaixaTelas.h", nullptr},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(std::string(c.arquivo) + " inclui " + c.inclusao);
