@@ -508,8 +508,11 @@ QString TDFeSSLXmlSignLibXml2::Assinar(const QString& ConteudoXML, const QString
     // mesmo do caminho pela árvore, byte a byte.
     if (AtalhoDoTexto && IdSignature.isEmpty() && IdSignatureValue.isEmpty() && !id.isEmpty()
         && TextoSimples(id, "_.-")) {
+        // O texto que o escritor acabou de gravar já vem com as marcas da
+        // gravação; o de fora é lido.
         TXmlTextoGravado texto;
-        if (texto.Analisar(xml, ParteLocal(infElement), ParteLocal(docElement))) {
+        const QByteArray assinado = ParteLocal(infElement), destino = ParteLocal(docElement);
+        if (texto.DoEscritor(xml, assinado, destino) || texto.Analisar(xml, assinado, destino)) {
             const TSSLDgst dgst = FpDFeSSL->SSLDgst();
             const Algoritmos alg = AlgoritmosDe(dgst, FpDFeSSL->SSLC14NMode());
             const QByteArray digest = FpDFeSSL->CalcHash(texto.Canonico(), dgst, TDFeSaidaHash::shBase64, false);

@@ -1,5 +1,7 @@
 #include "fiscal/engine/DoxXmlDocument.h"
 
+#include "fiscal/engine/DoxXmlTextoGravado.h"
+
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <libxml/xmlerror.h>
@@ -49,6 +51,22 @@ public:
     void operator+=(std::string_view v) { append(v.data(), v.size()); }
     size_t Tamanho() const { return m_n; }
     std::string_view Texto() const { return std::string_view(m_texto.data(), m_n); }
+
+    // Anotações para quem assina o texto gravado (TXmlTextoGravado):
+    // foraDaForma conta o que a leitura do texto recusa em qualquer lugar
+    // (entidade além de &amp; &lt; &gt;, tag abreviada, nome ou namespace
+    // que não é simples...); soForaDoAssinado, o que ela aceita fora do
+    // elemento assinado mas não dentro dele (declaração de namespace,
+    // atributos fora de ordem, CDATA). As da abertura de um filho da raiz
+    // (que pode ser o assinado) vão para daAberturaDoFilho.
+    uint32_t foraDaForma = 0;
+    uint32_t soForaDoAssinado = 0;
+    uint32_t daAberturaDoFilho = 0;
+    // Elementos abertos agora e o máximo deles durante a gravação.
+    int profundidade = 0;
+    int profundidadeMaxima = 0;
+    // Filhos da raiz, anotados quando não é nulo.
+    std::vector<TFilhoGravado>* filhosDaRaiz = nullptr;
 
 private:
     [[gnu::noinline]] void Crescer(size_t n) { m_texto.resize(std::max(m_texto.size() * 2, m_n + n + 4096)); }
@@ -308,7 +326,11 @@ void EscaparTexto(TSaidaXml& saida, std::string_view texto)
         case '<': troca = "&lt;"; n = 4; break;
         case '>': troca = "&gt;"; n = 4; break;
         case '&': troca = "&amp;"; n = 5; break;
-        case '\r': troca = "&#13;"; n = 5; break;
+        case '\r':
+            troca = "&#13;";
+            n = 5;
+            ++saida.foraDaForma;
+            break;
         default: continue;
         }
         saida.append(inicio, size_t(p - inicio));
@@ -360,12 +382,14 @@ void EscaparAtributo(TSaidaXml& saida, const std::string& texto, bool referencia
         default: break;
         }
         if (troca) {
+            ++saida.foraDaForma;
             antes();
             saida.append(troca, n);
             base = ++cur;
             continue;
         }
         if (referencias && *cur >= 0x80 && cur[1] != 0) {
+            ++saida.foraDaForma;
             antes();
             unsigned val = 0;
             int l = 1;
@@ -722,7 +746,11 @@ struct TBlocoNos {
     int64_t cortados = 0;           // nós cortados (bloco de arena)
 };
 
-constexpr size_t CABECALHO_NO = 16;   // endereço do bloco, nó alinhado em 16
+// Endereço do bloco logo antes de cada nó. O nó pede alinhamento de 8 (os
+// ponteiros dele): um cabeçalho de 8 e passos de 8 bastam, sem os 8 bytes
+// de enchimento por nó que o alinhamento em 16 custava.
+constexpr size_t CABECALHO_NO = 8;
+static_assert(alignof(TDoxXmlNode) <= CABECALHO_NO && alignof(TBlocoNos*) <= CABECALHO_NO);
 constexpr size_t INICIO_BLOCO = (sizeof(TBlocoNos) + 15) & ~size_t(15);
 
 TBlocoNos* BlocoDe(const void* no)
@@ -732,7 +760,7 @@ TBlocoNos* BlocoDe(const void* no)
 
 size_t PassoDoNo(size_t tamanho)
 {
-    return (CABECALHO_NO + tamanho + 15) & ~size_t(15);
+    return (CABECALHO_NO + tamanho + 7) & ~size_t(7);
 }
 
 void DevolverAoBloco(TBlocoNos* bloco, int64_t quantos);
@@ -1602,6 +1630,31 @@ namespace {
     std::memcpy(d, t, 16);
 }
 
+// Nome simples (ASCII, sem prefixo: o que a leitura do texto gravado aceita)
+// de até 15 bytes guardado no próprio nó, onde há sempre 16 bytes para ler.
+[[gnu::always_inline]] inline bool NomeCurtoSimples(const char* p, size_t n)
+{
+    const char c = p[0];
+    if (n == 0 || !((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_')) return false;
+#if defined(__SSE2__)
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    // (v - inicio), sem sinal, até a largura da faixa: a subtração com
+    // saturação dá zero
+    auto faixa = [&v](__m128i x, char inicio, char largura) {
+        const __m128i d = _mm_sub_epi8(x, _mm_set1_epi8(inicio));
+        return _mm_cmpeq_epi8(_mm_subs_epu8(d, _mm_set1_epi8(largura)), _mm_setzero_si128());
+    };
+    __m128i ok = faixa(_mm_or_si128(v, _mm_set1_epi8(0x20)), 'a', 25); // letra
+    ok = _mm_or_si128(ok, faixa(v, '0', 9));
+    ok = _mm_or_si128(ok, faixa(v, '-', 1)); // "-" e "."
+    ok = _mm_or_si128(ok, _mm_cmpeq_epi8(v, _mm_set1_epi8('_')));
+    const unsigned quer = (1u << n) - 1u;
+    return (unsigned(_mm_movemask_epi8(ok)) & quer) == quer;
+#else
+    return TXmlTextoGravado::NomeSimples(QByteArrayView(p, qsizetype(n)));
+#endif
+}
+
 } // namespace
 
 // O campo comum, <nome>texto</nome>, com nome e texto curtos (guardados no
@@ -1615,6 +1668,7 @@ namespace {
     const size_t nn = m_valor.size();
     const size_t nt = m_texto.size();
     if (!m_textoLimpo && TemEspecialNoTexto(m_texto.data(), nt)) return false;
+    if (!NomeCurtoSimples(m_valor.data(), nn)) ++saida.foraDaForma;
     // o último pedaço de 16 começa em 2 + nn + 1 + nt + 2: até 51 bytes
     char* w = saida.Abrir(2 * nn + nt + 5, 2 * 16 + 19);
     w[0] = '<';
@@ -1635,11 +1689,17 @@ void TDoxXmlNode::Gravar(TSaidaXml& saida, bool abreviarVazio, bool referenciasN
     if (GravarCampoCurto(saida)) return;
     switch (m_forma) {
     case TForma::Texto: EscaparTexto(saida, std::string_view(m_valor.data(), m_valor.size())); return;
-    case TForma::CDATA: GravarCDATA(saida, m_valor); return;
+    case TForma::CDATA:
+        ++saida.soForaDoAssinado;
+        GravarCDATA(saida, m_valor);
+        return;
     case TForma::Elemento: break;
-    case TForma::Arvore: return;
+    case TForma::Arvore: ++saida.foraDaForma; return;
     }
     const std::string_view nome(m_valor.data(), m_valor.size());
+    if (!(m_valor.Externo() ? TXmlTextoGravado::NomeSimples(QByteArrayView(nome.data(), qsizetype(nome.size())))
+                            : NomeCurtoSimples(nome.data(), nome.size())))
+        ++saida.foraDaForma;
     const bool semExtras = SemExtras();
     if (m_textoProprio && semExtras) {
         // o campo comum: <nome>texto</nome>, de uma vez quando o texto não
@@ -1669,23 +1729,43 @@ void TDoxXmlNode::Gravar(TSaidaXml& saida, bool abreviarVazio, bool referenciasN
     }
     saida += '<';
     saida += nome;
-    for (const TDoxXmlNamespace* ns : Namespaces()) {
-        if (ns->m_prefixo == "xml") continue; // já declarado em todo documento
-        if (ns->m_prefixo.empty()) {
-            saida += " xmlns=";
-        } else {
-            saida += " xmlns:";
-            saida += ns->m_prefixo;
-            saida += '=';
+    if (!semExtras) {
+        // o que a leitura do texto gravado recusaria dentro do assinado conta à
+        // parte na abertura de um filho da raiz (que pode ser o assinado)
+        uint32_t& soFora = saida.profundidade == 1 ? saida.daAberturaDoFilho : saida.soForaDoAssinado;
+        int declaracoes = 0;
+        for (const TDoxXmlNamespace* ns : Namespaces()) {
+            if (ns->m_prefixo == "xml") continue; // já declarado em todo documento
+            const bool simples = ns->m_prefixo.empty() && TXmlTextoGravado::UriSimples(QByteArrayView(ns->m_uri));
+            if (++declaracoes > 1 || !simples) ++saida.foraDaForma;
+            ++soFora;
+            if (ns->m_prefixo.empty()) {
+                saida += " xmlns=";
+            } else {
+                saida += " xmlns:";
+                saida += ns->m_prefixo;
+                saida += '=';
+            }
+            AspasNamespace(saida, ns->m_uri);
         }
-        AspasNamespace(saida, ns->m_uri);
-    }
-    for (const TDoxXmlAttribute* a : Attributes()) {
-        saida += ' ';
-        saida += a->m_nome;
-        saida += "=\"";
-        EscaparAtributo(saida, a->m_valor, referenciasNoAtributo);
-        saida += '"';
+        if (Attributes().Count() > 16) ++saida.foraDaForma;
+        const std::string* anterior = nullptr;
+        for (const TDoxXmlAttribute* a : Attributes()) {
+            // um "xmlns" posto como atributo é lido como declaração
+            if (!TXmlTextoGravado::NomeSimples(QByteArrayView(a->m_nome)) || a->m_nome == "xmlns")
+                ++saida.foraDaForma;
+            if (anterior) {
+                const int ordem = anterior->compare(a->m_nome);
+                if (ordem == 0) ++saida.foraDaForma;
+                else if (ordem > 0) ++soFora;
+            }
+            anterior = &a->m_nome;
+            saida += ' ';
+            saida += a->m_nome;
+            saida += "=\"";
+            EscaparAtributo(saida, a->m_valor, referenciasNoAtributo);
+            saida += '"';
+        }
     }
     if (m_textoProprio) {
         saida += '>';
@@ -1695,6 +1775,7 @@ void TDoxXmlNode::Gravar(TSaidaXml& saida, bool abreviarVazio, bool referenciasN
     }
     if (m_children.Count() == 0) {
         if (abreviarVazio) {
+            ++saida.foraDaForma;
             saida += "/>";
         } else {
             saida += '>';
@@ -1703,8 +1784,25 @@ void TDoxXmlNode::Gravar(TSaidaXml& saida, bool abreviarVazio, bool referenciasN
         return;
     }
     saida += '>';
-    for (const TDoxXmlNode* f : m_children)
-        if (!f->GravarCampoCurto(saida)) f->Gravar(saida, abreviarVazio, referenciasNoAtributo);
+    if (++saida.profundidade > saida.profundidadeMaxima) saida.profundidadeMaxima = saida.profundidade;
+    if (saida.profundidade == 1 && saida.filhosDaRaiz) {
+        // a raiz: onde fica cada filho e se há, abaixo da abertura dele, algo
+        // que a leitura do texto recusaria dentro do assinado
+        for (const TDoxXmlNode* f : m_children) {
+            TFilhoGravado marca;
+            marca.ini = int64_t(saida.Tamanho());
+            marca.elemento = f->m_forma == TForma::Elemento;
+            const uint32_t antes = saida.soForaDoAssinado;
+            if (!f->GravarCampoCurto(saida)) f->Gravar(saida, abreviarVazio, referenciasNoAtributo);
+            marca.fim = int64_t(saida.Tamanho());
+            marca.limpo = saida.soForaDoAssinado == antes;
+            saida.filhosDaRaiz->push_back(marca);
+        }
+    } else {
+        for (const TDoxXmlNode* f : m_children)
+            if (!f->GravarCampoCurto(saida)) f->Gravar(saida, abreviarVazio, referenciasNoAtributo);
+    }
+    --saida.profundidade;
     Fechar(saida, nome);
 }
 
@@ -1936,6 +2034,19 @@ constexpr int kOpcoesDiretas =
 // Maior espaço de gravação guardado entre um documento e outro.
 constexpr std::size_t kEspacoGuardado = std::size_t(8) << 20;
 
+// Texto da última gravação direta desta thread, e o que se sabe dele para
+// quem for assinar (UltimoTextoGravado).
+thread_local std::string t_textoGravado;
+struct TMarcasDoTexto {
+    bool valido = false;
+    size_t tamanho = 0;   // sem a quebra de linha final
+    std::vector<TFilhoGravado> filhos;
+};
+thread_local TMarcasDoTexto t_marcasDoTexto;
+
+// Elementos abertos que a leitura do texto gravado aceita.
+constexpr int kProfundidadeMaximaDoTexto = 200;
+
 } // namespace
 
 QString TDoxXmlDocument::SaveToXml() const
@@ -1943,19 +2054,43 @@ QString TDoxXmlDocument::SaveToXml() const
     if (!m_arvore && (!m_root || m_root->Montado()) && (SaveOptions & ~kOpcoesDiretas) == 0) {
         // O espaço do texto fica para a próxima gravação desta linha de
         // execução: crescer um texto de 1 MB do zero a cada documento custa
-        // mais que escrevê-lo.
-        thread_local std::string texto;
+        // mais que escrevê-lo. As marcas descrevem o texto que está nele.
+        std::string& texto = t_textoGravado;
+        TMarcasDoTexto& marcas = t_marcasDoTexto;
+        marcas.valido = false;
+        marcas.filhos.clear();
         TSaidaXml saida(texto);
+        // só o texto sem declaração e sem tags abreviadas pode ser o que a
+        // leitura do texto gravado aceita
+        const bool marcar = (SaveOptions & DoxXmlSave::NoDecl) && (SaveOptions & DoxXmlSave::NoEmpty) && m_root;
+        if (marcar) saida.filhosDaRaiz = &marcas.filhos;
         if (!(SaveOptions & DoxXmlSave::NoDecl)) saida += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
         if (m_root) {
             m_root->Gravar(saida, !(SaveOptions & DoxXmlSave::NoEmpty), false);
             saida += '\n';
         }
         const QString r = DeUtf8(saida.Texto());
-        if (texto.capacity() > kEspacoGuardado) std::string().swap(texto);
+        if (texto.capacity() > kEspacoGuardado) {
+            std::string().swap(texto);
+            marcas.filhos.clear();
+        } else if (marcar) {
+            // a leitura recusa mais de kProfundidadeMaximaDoTexto elementos abertos
+            // (os campos ficam um nível abaixo do mais fundo com filhos)
+            marcas.valido = saida.foraDaForma == 0 && saida.profundidadeMaxima < kProfundidadeMaximaDoTexto;
+            marcas.tamanho = saida.Tamanho() - 1;
+        }
         return r;
     }
     return QString::fromUtf8(GravarPelaLibXml2(SaveOptions));
+}
+
+QByteArrayView UltimoTextoGravado(const std::vector<TFilhoGravado>*& filhos)
+{
+    const TMarcasDoTexto& marcas = t_marcasDoTexto;
+    filhos = nullptr;
+    if (!marcas.valido) return {};
+    filhos = &marcas.filhos;
+    return QByteArrayView(t_textoGravado.data(), qsizetype(marcas.tamanho));
 }
 
 QByteArray TDoxXmlDocument::GravarPelaLibXml2(int opcoes) const

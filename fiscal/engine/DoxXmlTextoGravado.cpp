@@ -4,6 +4,10 @@
 #include <array>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 const QByteArrayView kDsig("http://www.w3.org/2000/09/xmldsig#");
@@ -33,21 +37,6 @@ bool ParteNome(char c)
 bool Letra(char c)
 {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
-// Namespace com esquema (a forma canônica recusa namespace relativo) e só
-// com caracteres que não pedem conferência de URI.
-bool UriSimples(QByteArrayView v)
-{
-    if (v.isEmpty() || !Letra(v[0])) return false;
-    bool esquema = false;
-    for (char c : v) {
-        if (c == ':') esquema = true;
-        else if (!(Letra(c) || (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_' || c == '~' || c == '/'
-                   || c == '#'))
-            return false;
-    }
-    return esquema;
 }
 
 // Caractere que a libxml2 recusa ou grava diferente: controle (a gravação
@@ -113,7 +102,140 @@ bool DeclaracaoSimples(const QByteArray& xml, qsizetype& i)
     return true;
 }
 
+// Algum byte de [p, p + n) é recusado (controle, U+FFFE/U+FFFF)? Dezesseis
+// bytes por vez; só o bloco que acusa controle ou 0xEF é olhado byte a byte.
+bool TemByteRecusado(const char* p, qsizetype n)
+{
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    const __m128i ateControle = _mm_set1_epi8(0x1F);
+    const __m128i ef = _mm_set1_epi8(char(0xEF));
+    for (; i + 16 <= n; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        // byte <= 0x1F (sem sinal: o mínimo com 0x1F é ele mesmo) ou 0xEF
+        const __m128i suspeito = _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(v, ateControle), v), _mm_cmpeq_epi8(v, ef));
+        if (_mm_movemask_epi8(suspeito)) {
+            for (qsizetype k = i; k < i + 16; ++k)
+                if (ByteRecusado(p, k, n)) return true;
+        }
+    }
+#endif
+    for (; i < n; ++i)
+        if (ByteRecusado(p, i, n)) return true;
+    return false;
+}
+
+// Nome que começa em i (depois do '<'): até o espaço ou o '>'.
+QByteArrayView NomeEm(const char* p, qsizetype i, qsizetype n)
+{
+    qsizetype j = i;
+    while (j < n && p[j] != ' ' && p[j] != '>') ++j;
+    return QByteArrayView(p + i, j - i);
+}
+
 } // namespace
+
+// Namespace com esquema (a forma canônica recusa namespace relativo) e só
+// com caracteres que não pedem conferência de URI.
+bool TXmlTextoGravado::UriSimples(QByteArrayView v)
+{
+    if (v.isEmpty() || !Letra(v[0])) return false;
+    bool esquema = false;
+    for (char c : v) {
+        if (c == ':') esquema = true;
+        else if (!(Letra(c) || (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_' || c == '~' || c == '/'
+                   || c == '#'))
+            return false;
+    }
+    return esquema;
+}
+
+bool TXmlTextoGravado::NomeSimples(QByteArrayView v)
+{
+    if (v.isEmpty() || !InicioNome(v[0])) return false;
+    for (char c : v)
+        if (!ParteNome(c)) return false;
+    return true;
+}
+
+bool TXmlTextoGravado::DoEscritor(const QByteArray& xml, QByteArrayView assinado, QByteArrayView destino)
+{
+    *this = TXmlTextoGravado();
+    m_xml = &xml;
+    // um assinado chamado Signature poderia ser tomado pela assinatura antiga
+    if (assinado.isEmpty() || assinado == kSignature) return false;
+    const std::vector<TFilhoGravado>* filhos = nullptr;
+    const QByteArrayView gravado = UltimoTextoGravado(filhos);
+    if (gravado.isEmpty() || !filhos || filhos->empty()) return false;
+
+    qsizetype base = 0;
+    if (xml.startsWith("<?xml") && !DeclaracaoSimples(xml, base)) return false;
+    const char* p = xml.constData();
+    const qsizetype n = xml.size();
+    if (n - base != gravado.size() || std::memcmp(p + base, gravado.data(), size_t(gravado.size())) != 0)
+        return false;
+    if (TemByteRecusado(p + base, n - base)) return false;
+
+    // A raiz: o nome, o namespace padrão declarado nela e o fechamento.
+    const QByteArrayView raiz = NomeEm(p, base + 1, n);
+    if (raiz.isEmpty() || raiz == assinado || !(destino.isEmpty() || destino == raiz)) return false;
+    // Namespace padrão declarado na abertura [ini, corpo) de um elemento do
+    // texto gravado (atributos sem entidades nem '>' nos valores).
+    auto abertura = [&](qsizetype ini, QByteArrayView& ns,
+                        std::vector<std::pair<QByteArrayView, QByteArrayView>>* atributos) {
+        const qsizetype corpo = xml.indexOf('>', ini) + 1;
+        if (corpo <= 0) return qsizetype(-1);
+        qsizetype j = ini + 1;
+        while (j < corpo && p[j] != ' ' && p[j] != '>') ++j;
+        while (j < corpo - 1) {
+            // ' ' nome '=' '"' valor '"'
+            const qsizetype igual = xml.indexOf("=\"", j + 1);
+            if (igual < 0 || igual >= corpo) return qsizetype(-1);
+            const qsizetype fecha = xml.indexOf('"', igual + 2);
+            if (fecha < 0 || fecha >= corpo) return qsizetype(-1);
+            const QByteArrayView nome(p + j + 1, igual - j - 1);
+            const QByteArrayView valor(p + igual + 2, fecha - igual - 2);
+            if (nome == "xmlns") ns = valor;
+            else if (atributos) atributos->emplace_back(nome, valor);
+            j = fecha + 1;
+        }
+        return corpo;
+    };
+    QByteArrayView nsRaiz;
+    if (abertura(base, nsRaiz, nullptr) < 0) return false;
+    m_insercao = n - raiz.size() - 3;
+    if (m_insercao <= base || p[m_insercao] != '<' || p[m_insercao + 1] != '/') return false;
+
+    // O assinado é o primeiro filho da raiz (o primeiro elemento com o nome
+    // em ordem de documento, já que a raiz tem outro nome).
+    const TFilhoGravado& inf = filhos->front();
+    if (!inf.elemento || !inf.limpo) return false;
+    m_infIni = base + inf.ini;
+    m_infFim = base + inf.fim;
+    m_infNome = NomeEm(p, m_infIni + 1, n);
+    if (m_infNome != assinado) return false;
+    QByteArrayView nsInf = nsRaiz;
+    m_infCorpo = abertura(m_infIni, nsInf, &m_infAtributos);
+    if (m_infCorpo < 0 || m_infCorpo > m_infFim) return false;
+    m_infNs = nsInf;
+    std::sort(m_infAtributos.begin(), m_infAtributos.end(),
+              [](const auto& x, const auto& y) { return x.first < y.first; });
+
+    // A assinatura antiga: a última Signature do XML-DSig entre os irmãos
+    // seguintes.
+    for (size_t k = 1; k < filhos->size(); ++k) {
+        const TFilhoGravado& f = (*filhos)[k];
+        if (!f.elemento) continue;
+        const qsizetype ini = base + f.ini;
+        if (NomeEm(p, ini + 1, n) != kSignature) continue;
+        QByteArrayView ns = nsRaiz;
+        if (abertura(ini, ns, nullptr) < 0) return false;
+        if (ns != kDsig) continue;
+        m_sigIni = ini;
+        m_sigFim = base + f.fim;
+    }
+    return true;
+}
 
 bool TXmlTextoGravado::Analisar(const QByteArray& xml, QByteArrayView assinado, QByteArrayView destino)
 {

@@ -13,8 +13,27 @@
 #include <QByteArray>
 #include <QByteArrayView>
 
+#include <cstdint>
 #include <utility>
 #include <vector>
+
+// Um filho da raiz no último texto que o escritor de documentos gravou
+// (posições no texto, a raiz começando em 0).
+struct TFilhoGravado {
+    int64_t ini = 0;        // '<' da abertura
+    int64_t fim = 0;        // depois do '>' do fechamento
+    bool elemento = false;  // elemento (não texto nem CDATA)
+    // Dentro dele (abaixo da abertura) nada fica fora da forma canônica:
+    // nenhuma declaração de namespace, atributos em ordem, nenhum CDATA.
+    bool limpo = false;
+};
+
+// O último texto gravado direto por esta thread (TDoxXmlDocument::SaveToXml),
+// sem a quebra de linha final, quando a gravação o deixou na forma que
+// Analisar aceita em toda parte (nomes simples, só &amp; &lt; &gt;, nada de
+// tag abreviada, namespaces sem prefixo e simples), com os filhos da raiz em
+// filhos; vazio nos outros casos. Vale até a próxima gravação da thread.
+QByteArrayView UltimoTextoGravado(const std::vector<TFilhoGravado>*& filhos);
 
 class TXmlTextoGravado {
 public:
@@ -25,6 +44,16 @@ public:
     // assinatura nova como último filho. O texto precisa viver mais que o
     // objeto.
     bool Analisar(const QByteArray& xml, QByteArrayView assinado, QByteArrayView destino);
+    // O mesmo resultado de Analisar sem ler o texto de novo, quando ele é,
+    // byte a byte, o último que o escritor gravou nesta thread (com uma
+    // declaração na forma simples antes, ou sem) e o assinado é o primeiro
+    // filho da raiz; false nos outros casos (quem chama segue com Analisar).
+    bool DoEscritor(const QByteArray& xml, QByteArrayView assinado, QByteArrayView destino);
+    // Namespace que a leitura aceita: com esquema e só com caracteres que não
+    // pedem conferência de URI.
+    static bool UriSimples(QByteArrayView v);
+    // Nome que a leitura aceita: ASCII, sem prefixo.
+    static bool NomeSimples(QByteArrayView v);
 
     // Forma canônica (C14N sem comentários; a inclusiva e a exclusiva
     // coincidem sem prefixos) do elemento assinado no seu contexto.

@@ -2,6 +2,7 @@
 // validação por schema, com verificação independente por xmlsec1 e xmllint.
 #include "fiscal/engine/DoxDFeSSL.h"
 #include "fiscal/engine/DoxDFeXsLibXml2.h"
+#include "fiscal/engine/DoxXmlDocument.h"
 #include "fiscal/engine/DoxXmlTextoGravado.h"
 #include "tests/support/CertificadosTeste.h"
 #include "tests/support/Ferramentas.h"
@@ -9,6 +10,8 @@
 
 #include <QFile>
 #include <QStandardPaths>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -362,7 +365,7 @@ TEST_F(AssinaturaTest, AtalhoDoTextoIgualAoCaminhoPelaArvore)
         {"atributos fora de ordem no assinado", semDecl.arg(QStringLiteral("<v z=\"1\" a=\"2\"></v>"), QString())},
         {"atributos fora de ordem fora do assinado", semDecl.arg(QString(), QStringLiteral("<v z=\"1\" a=\"2\"></v>")),
          {}, {}, true},
-        {"namespace repetido no assinado",
+        {"namespace no assinado",
          semDecl.arg(QStringLiteral("<v xmlns=\"http://www.portalfiscal.inf.br/nfe\"></v>"), QString())},
         {"namespace com prefixo",
          semDecl.arg(QStringLiteral("<p:v xmlns:p=\"urn:p\"></p:v>"), QString())},
@@ -438,4 +441,165 @@ TEST_F(AssinaturaTest, AtalhoDoTextoIgualAoCaminhoPelaArvore)
         const QString xs = Xmlsec(assinado);
         if (xs != QLatin1String("pular")) { EXPECT_EQ(xs, QString()) << xs.toStdString(); }
     }
+}
+
+
+// O texto que o escritor acabou de gravar é assinado com as marcas da
+// gravação, sem ser lido de novo: o resultado é o mesmo da leitura do texto
+// e do caminho pela árvore, e tudo o que a leitura recusaria (ou um texto que
+// não é, byte a byte, o gravado) fica com os caminhos de sempre.
+TEST_F(AssinaturaTest, TextoDoEscritorAssinadoComAsMarcasDaGravacao)
+{
+    const QString nsNFe = QStringLiteral("http://www.portalfiscal.inf.br/nfe");
+    const QString nsDsig = QStringLiteral("http://www.w3.org/2000/09/xmldsig#");
+    auto e = [](TDoxXmlNode* pai, const char* nome, const QString& texto = QString()) {
+        TDoxXmlNode* n = pai->AddChild(QString::fromUtf8(nome));
+        if (!texto.isEmpty()) n->SetContent(texto);
+        return n;
+    };
+    // NFe > infNFe (com o que "dentro" puser) > irmãos de "depois"
+    using Montagem = std::function<void(TDoxXmlNode* raiz, TDoxXmlNode* inf)>;
+    auto gravar = [&](const Montagem& dentro, const Montagem& depois = {}, bool infPrimeiro = true) {
+        TDoxXmlDocument doc;
+        doc.SaveOptions = DoxXmlSave::NoDecl | DoxXmlSave::NoEmpty;
+        auto raiz = doc.CreateElement(QStringLiteral("NFe"), nsNFe);
+        if (!infPrimeiro) e(raiz.get(), "antes", QStringLiteral("1"));
+        TDoxXmlNode* inf = raiz->AddChild(QStringLiteral("infNFe"));
+        inf->SetAttribute(QStringLiteral("versao"), QStringLiteral("4.00"));
+        inf->SetAttribute(QStringLiteral("Id"), QStringLiteral("NFe35260112345678000195550010000001231123456785"));
+        TDoxXmlNode* ide = e(inf, "ide");
+        e(ide, "cUF", QStringLiteral("35"));
+        e(ide, "natOp", QStringLiteral("VENDA DE MERCADORIA & SERVIÇO <A>"));
+        TDoxXmlNode* det = e(inf, "det");
+        det->SetAttribute(QStringLiteral("nItem"), QStringLiteral("1"));
+        e(e(det, "prod"), "xProd", QStringLiteral("PRODUTO COM NOME LONGO PARA SAIR DO NÓ 123"));
+        if (dentro) dentro(raiz.get(), inf);
+        if (depois) depois(raiz.get(), inf);
+        doc.SetRoot(std::move(raiz));
+        return doc.SaveToXml();
+    };
+    auto assinaturaAntiga = [&](TDoxXmlNode* raiz, TDoxXmlNode*) {
+        e(raiz, "infNFeSupl")->AddChild(QStringLiteral("qrCode"))->AddCDATA(QStringLiteral("https://q/?p=1&a=<2>"));
+        TDoxXmlNode* sig = raiz->AppendChild(raiz->Document()->CreateElement(QStringLiteral("Signature"), nsDsig));
+        e(sig, "SignatureValue", QStringLiteral("antiga"));
+    };
+
+    struct Caso {
+        const char* nome;
+        Montagem dentro;
+        Montagem depois;
+        bool infPrimeiro;
+        bool marcas;   // assinado com as marcas da gravação
+    };
+    const Caso casos[] = {
+        {"documento do escritor", {}, {}, true, true},
+        {"QR Code em CDATA e assinatura antiga depois do assinado", {}, assinaturaAntiga, true, true},
+        {"atributos fora de ordem fora do assinado", {},
+         [&](TDoxXmlNode* raiz, TDoxXmlNode*) {
+             TDoxXmlNode* x = e(raiz, "x");
+             x->SetAttribute(QStringLiteral("z"), QStringLiteral("1"));
+             x->SetAttribute(QStringLiteral("a"), QStringLiteral("2"));
+         },
+         true, true},
+        {"atributos fora de ordem no assinado",
+         [&](TDoxXmlNode*, TDoxXmlNode* inf) {
+             TDoxXmlNode* v = e(inf, "v");
+             v->SetAttribute(QStringLiteral("z"), QStringLiteral("1"));
+             v->SetAttribute(QStringLiteral("a"), QStringLiteral("2"));
+         },
+         {}, true, false},
+        {"namespace no assinado",
+         [&](TDoxXmlNode*, TDoxXmlNode* inf) {
+             e(inf, "v")->SetNamespace(QStringLiteral("http://exemplo.com.br/outro"));
+         },
+         {}, true, false},
+        {"CDATA no assinado",
+         [&](TDoxXmlNode*, TDoxXmlNode* inf) { e(inf, "v")->AddCDATA(QStringLiteral("a<b")); }, {}, true, false},
+        {"retorno de carro no texto",
+         [&](TDoxXmlNode*, TDoxXmlNode* inf) { e(inf, "v", QStringLiteral("a\rb")); }, {}, true, false},
+        {"controle no texto",
+         [&](TDoxXmlNode*, TDoxXmlNode* inf) { e(inf, "v", QStringLiteral("a") + QChar(0x01) + QStringLiteral("b")); },
+         {}, true, false},
+        {"U+FFFF no texto fora do assinado", {},
+         [&](TDoxXmlNode* raiz, TDoxXmlNode*) { e(raiz, "v", QStringLiteral("a") + QChar(0xFFFF)); }, true, false},
+        {"aspas e sinais no atributo",
+         [&](TDoxXmlNode*, TDoxXmlNode* inf) {
+             e(inf, "v")->SetAttribute(QStringLiteral("a"), QStringLiteral("\"<&"));
+         },
+         {}, true, false},
+        {"xmlns posto como atributo fora do assinado", {},
+         [&](TDoxXmlNode* raiz, TDoxXmlNode*) {
+             e(raiz, "x")->SetAttribute(QStringLiteral("xmlns"), QStringLiteral("http://exemplo.com.br/outro"));
+         },
+         true, false},
+        {"nome com prefixo no campo", [&](TDoxXmlNode*, TDoxXmlNode* inf) { e(inf, "p:v", QStringLiteral("1")); }, {},
+         true, false},
+        {"nome longo com prefixo",
+         [&](TDoxXmlNode*, TDoxXmlNode* inf) { e(e(inf, "grupo:com:nome:longo:demais"), "v"); }, {}, true, false},
+        {"tag vazia", [&](TDoxXmlNode*, TDoxXmlNode* inf) { e(inf, "vazia"); }, {}, true, true},
+        {"assinado depois de outro filho da raiz", {}, {}, false, false},
+    };
+
+    auto assinar = [&](const QString& xml, bool atalho) {
+        Signer()->AtalhoDoTexto = atalho;
+        QString r;
+        try {
+            r = ssl.Assinar(xml, QStringLiteral("NFe"), QStringLiteral("infNFe"));
+        } catch (const EDoxException& erro) {
+            r = QStringLiteral("erro: ") + erro.Mensagem();
+        }
+        Signer()->AtalhoDoTexto = true;
+        return r;
+    };
+    for (const Caso& c : casos) {
+        const QString xml = gravar(c.dentro, c.depois, c.infPrimeiro);
+        QByteArray bytes = xml.toUtf8();
+        bytes.chop(1); // a quebra de linha final, que quem assina tira
+        TXmlTextoGravado marcas, lido;
+        const bool peloEscritor = marcas.DoEscritor(bytes, "infNFe", "NFe");
+        EXPECT_EQ(peloEscritor, c.marcas) << c.nome;
+        if (peloEscritor && lido.Analisar(bytes, "infNFe", "NFe")) {
+            EXPECT_EQ(marcas.Canonico(), lido.Canonico()) << c.nome;
+            EXPECT_EQ(marcas.Montar("<S></S>"), lido.Montar("<S></S>")) << c.nome;
+        } else if (peloEscritor) {
+            ADD_FAILURE() << c.nome << ": aceito pelas marcas e recusado pela leitura";
+        }
+        // a árvore não mexe no texto gravado: as marcas ainda valem para ele
+        const QString esperado = assinar(xml, false);
+        EXPECT_EQ(assinar(xml, true), esperado) << c.nome;
+        // com declaração na frente as marcas também valem
+        const QString comDeclaracao = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>") + xml;
+        EXPECT_EQ(marcas.DoEscritor(QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>") + bytes, "infNFe", "NFe"),
+                  c.marcas)
+            << c.nome;
+        const QString esperadoComDeclaracao = assinar(comDeclaracao, false);
+        EXPECT_EQ(assinar(comDeclaracao, true), esperadoComDeclaracao) << c.nome;
+    }
+
+    // Só o texto gravado por último, byte a byte, com destino na raiz.
+    const QString gravado = gravar({}, assinaturaAntiga);
+    QByteArray bytes = gravado.toUtf8();
+    bytes.chop(1);
+    TXmlTextoGravado t;
+    EXPECT_TRUE(t.DoEscritor(bytes, "infNFe", "NFe"));
+    EXPECT_FALSE(t.DoEscritor(bytes, "infNFe", "infNFeSupl")) << "destino fora da raiz";
+    EXPECT_FALSE(t.DoEscritor(bytes, "NFe", "")) << "a raiz como assinado";
+    QByteArray trocado = bytes;
+    trocado[trocado.indexOf("35")] = '4';
+    EXPECT_FALSE(t.DoEscritor(trocado, "infNFe", "NFe")) << "um byte trocado";
+    EXPECT_FALSE(t.DoEscritor(bytes + "\n", "infNFe", "NFe")) << "tamanho diferente";
+    const QString outro = gravar({}, {});
+    EXPECT_FALSE(t.DoEscritor(bytes, "infNFe", "NFe")) << "outro texto gravado depois";
+    const QString gravadoPelaArvore = assinar(gravado, false);
+    EXPECT_EQ(assinar(gravado, true), gravadoPelaArvore);
+    QByteArray bytesOutro = outro.toUtf8();
+    bytesOutro.chop(1);
+    EXPECT_TRUE(t.DoEscritor(bytesOutro, "infNFe", "NFe"));
+
+    // A assinatura pelas marcas confere também numa ferramenta independente.
+    const QString assinado = ssl.Assinar(gravar({}, assinaturaAntiga), QStringLiteral("NFe"), QStringLiteral("infNFe"));
+    QString msg;
+    EXPECT_TRUE(Confere(assinado, msg)) << msg.toStdString();
+    const QString xs = Xmlsec(assinado);
+    if (xs != QLatin1String("pular")) { EXPECT_EQ(xs, QString()) << xs.toStdString(); }
 }
