@@ -202,7 +202,7 @@ bool TDoxTools::CancelaCTe(int id, const QString& justificativa, QString& mensag
         }
 
         auto componente = NovoComponenteCTe(ct->GetMODELO());
-        TSoltaCertificadoCTe solta{componente.get()};
+        TSoltaCertificadoDFe solta{componente.get()};
         cte::TInfEvento& inf = NovoEvento(*componente, chave, TDoxTipoEvento::teCancelamento, 1);
         inf.detEvento.nProt = Tools->SoNumeros(ct->GetNPROT(), true);
         inf.detEvento.xJust = just;
@@ -284,7 +284,7 @@ bool TDoxTools::CartaCorrecaoCTe(int id, const TCorrecoesCT& correcoes, QString&
         }
 
         auto componente = NovoComponenteCTe(ct->GetMODELO());
-        TSoltaCertificadoCTe solta{componente.get()};
+        TSoltaCertificadoDFe solta{componente.get()};
         cte::TInfEvento& inf = NovoEvento(*componente, chave, TDoxTipoEvento::teCCe, seq);
         inf.detEvento.infCorrecao.Clear();
         for (const TCorrecaoCT& c : correcoes) {

@@ -8,6 +8,8 @@
 #include "fiscal/engine/DoxDFe.h"
 #include "fiscal/engine/DoxDFeSSL.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QLocale>
 #include <QStringList>
 
@@ -24,6 +26,22 @@ TSoltaCertificadoDFe::~TSoltaCertificadoDFe()
         componente->SSL().DescarregarCertificado();
     } catch (...) {
     }
+}
+
+bool PastaDeExportacao(const QString& pasta, const QString& semPasta, QString& destino, QString& mensagem)
+{
+    const QString p = pasta.trimmed();
+    if (p.isEmpty()) {
+        mensagem = semPasta;
+        return false;
+    }
+    if (!QFileInfo(p).isDir()) {
+        mensagem = QStringLiteral("A pasta escolhida não existe: ") + p;
+        return false;
+    }
+    destino = QDir::fromNativeSeparators(p);
+    if (!destino.endsWith(QLatin1Char('/'))) destino += QLatin1Char('/');
+    return true;
 }
 
 QString LinhaCreditoImpressoes()

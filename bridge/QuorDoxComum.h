@@ -19,6 +19,10 @@ struct TSoltaCertificadoDFe {
     ~TSoltaCertificadoDFe();
 };
 
+// A pasta escolhida para exportar, em destino com a barra no fim; vazia
+// (semPasta vai na mensagem) ou inexistente: false.
+bool PastaDeExportacao(const QString& pasta, const QString& semPasta, QString& destino, QString& mensagem);
+
 // Linha de crédito das impressões: "Velmarde - " e o endereço do fabricante
 // (CONFIG "SITE_FABRICANTE"); sem ele, ou sem banco, só "Velmarde".
 QString LinhaCreditoImpressoes();
@@ -43,6 +47,29 @@ QString TextoStatusServico(const TStatus& s, const QString& modelo)
 
 // Texto da falha de comunicação com a SEFAZ.
 QString FalhaStatusServico(const std::exception& e);
+
+// Status do serviço com um componente novo: configura(componente) o prepara
+// e servico(componente) dá o serviço de status dele. O texto da resposta (ou
+// do que impediu a consulta, ou da falha) vai em texto; true com cStat 107.
+template <typename TComponente, typename FConfigura, typename FServico>
+bool ConsultaStatusServico(const QString& pastaSchemas, const QString& subpasta, const QString& modelo,
+                           FConfigura configura, FServico servico, QString& texto)
+{
+    texto = ImpedimentoStatusServico(pastaSchemas, subpasta);
+    if (!texto.isEmpty()) return false;
+    try {
+        TComponente componente;
+        TSoltaCertificadoDFe solta{&componente};
+        configura(componente);
+        auto& s = servico(componente);
+        s.Executar();
+        texto = TextoStatusServico(s, modelo);
+        return s.cStat == 107;
+    } catch (const std::exception& e) {
+        texto = FalhaStatusServico(e);
+        return false;
+    }
+}
 
 // Data gravada de um evento trazido pela consulta: a do registro na SEFAZ;
 // sem ela, a do evento; sem nenhuma, a hora do estado da empresa.

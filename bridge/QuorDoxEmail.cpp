@@ -7,6 +7,7 @@
 #include "bridge/QuorDox.h"
 #include "bridge/QuorDoxConfigura.h"
 #include "bridge/QuorDoxCTe.h"
+#include "bridge/QuorDoxComum.h"
 #include "bridge/QuorDoxNF.h"
 #include "fiscal/cte/DoxCTe.h"
 #include "fiscal/cte/DoxCTeConhecimentos.h"
@@ -213,7 +214,7 @@ bool TDoxTools::EnviaEmailNF(int id, const QString& destinatario, QString& mensa
     if (nfe) {
         nfe->SetMAIL(nullptr);
         nfe->SetDANFE(nullptr);
-        TSoltaCertificado solta{nfe.get()};
+        TSoltaCertificadoDFe solta{nfe.get()};
     }
     return ok;
 }
@@ -293,7 +294,7 @@ bool TDoxTools::EnviaEmailCTe(int id, const QString& destinatario, QString& mens
     if (componente) {
         componente->SetMAIL(nullptr);
         componente->SetDACTE(nullptr);
-        TSoltaCertificadoCTe solta{componente.get()};
+        TSoltaCertificadoDFe solta{componente.get()};
     }
     return ok;
 }
