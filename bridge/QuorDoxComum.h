@@ -71,6 +71,29 @@ bool ConsultaStatusServico(const QString& pastaSchemas, const QString& subpasta,
     }
 }
 
+// Resposta do envio de um evento do CT-e ou do MDF-e: a do próprio evento
+// quando veio; sem ela (cStat 0), a do lote. O motivo sai com o UTF-8
+// corrigido; cStat 0 é falta de resposta.
+template <typename TServicoEvento>
+void LeRespostaEvento(const TServicoEvento& servico, int& cStat, QString& motivo, QString& protocolo, QString& xml,
+                      QDateTime& registro)
+{
+    cStat = 0;
+    if (servico.EventoRetorno && servico.EventoRetorno->retEvento.Count() > 0) {
+        const auto& r = servico.EventoRetorno->retEvento.Items(0).RetInfEvento;
+        cStat = r.cStat;
+        motivo = r.xMotivo;
+        protocolo = r.nProt;
+        xml = r.XML;
+        registro = r.dhRegEvento;
+    }
+    if (cStat == 0) {
+        cStat = servico.cStat;
+        motivo = servico.xMotivo;
+    }
+    motivo = CorrigeUTF8Duplo(motivo);
+}
+
 // Data gravada de um evento trazido pela consulta: a do registro na SEFAZ;
 // sem ela, a do evento; sem nenhuma, a hora do estado da empresa.
 QDateTime RegistroDoEventoConsultado(const QDateTime& registro, const QDateTime& dhEvento);
