@@ -28,6 +28,14 @@ TSoltaCertificadoDFe::~TSoltaCertificadoDFe()
     }
 }
 
+QString AparaControles(const QString& texto)
+{
+    qsizetype i = 0, f = texto.size();
+    while (i < f && texto.at(i).unicode() <= 0x20) ++i;
+    while (f > i && texto.at(f - 1).unicode() <= 0x20) --f;
+    return texto.mid(i, f - i);
+}
+
 bool PastaDeExportacao(const QString& pasta, const QString& semPasta, QString& destino, QString& mensagem)
 {
     const QString p = pasta.trimmed();

@@ -19,6 +19,18 @@ struct TSoltaCertificadoDFe {
     ~TSoltaCertificadoDFe();
 };
 
+// O texto sem brancos nem caracteres de controle (até U+0020) nas pontas.
+QString AparaControles(const QString& texto);
+
+// Código guardado como número, convertido pelo conversor do motor a partir
+// do texto decimal (o sucesso não é lido: fica o padrão do conversor).
+template <typename T, typename F>
+T ConverteCodigo(F conversor, int valor)
+{
+    bool ok = false;
+    return conversor(ok, QString::number(valor));
+}
+
 // A pasta escolhida para exportar, em destino com a barra no fim; vazia
 // (semPasta vai na mensagem) ou inexistente: false.
 bool PastaDeExportacao(const QString& pasta, const QString& semPasta, QString& destino, QString& mensagem);
