@@ -138,18 +138,8 @@ void TDoxTools::ListaCertificados(QStringList& itens, int& selecionado)
 
 bool TDoxTools::StatusServicoNF(int modelo, QString& texto)
 {
-    texto = ImpedimentoStatusServico(PastaSchemasNFe(Config->GetNFLocalSchemas()), QStringLiteral("NFe"));
-    if (!texto.isEmpty()) return false;
-    try {
-        TDoxNFe nfe;
-        TSoltaCertificadoDFe solta{&nfe};
-        ConfiguraNFe(nfe, modelo);
-        TNFeStatusServico& s = nfe.WebServices().NFeStatusServico();
-        s.Executar();
-        texto = TextoStatusServico(s, QString::number(modelo));
-        return s.cStat == 107;
-    } catch (const std::exception& e) {
-        texto = FalhaStatusServico(e);
-        return false;
-    }
+    return ConsultaStatusServico<TDoxNFe>(
+        PastaSchemasNFe(Config->GetNFLocalSchemas()), QStringLiteral("NFe"), QString::number(modelo),
+        [modelo](TDoxNFe& nfe) { ConfiguraNFe(nfe, modelo); },
+        [](TDoxNFe& nfe) -> TNFeStatusServico& { return nfe.WebServices().NFeStatusServico(); }, texto);
 }

@@ -39,15 +39,6 @@ std::unique_ptr<cte::TDoxCTe> NovoComponenteCTe(int modelo)
     return c;
 }
 
-TSoltaCertificadoCTe::~TSoltaCertificadoCTe()
-{
-    if (!cte) return;
-    try {
-        cte->SSL().DescarregarCertificado();
-    } catch (...) {
-    }
-}
-
 void ConfiguraDACTE(cte::TDoxCTeDACTeRL& dacte)
 {
     const QString logo = CaminhoPrograma(Config->GetNFLogoNFe());
@@ -64,18 +55,8 @@ void ConfiguraDACTE(cte::TDoxCTeDACTeRL& dacte)
 
 bool TDoxTools::StatusServicoCTe(int modelo, QString& texto)
 {
-    texto = ImpedimentoStatusServico(PastaSchemasCTe(Config->GetNFLocalSchemas()), QStringLiteral("CTe"));
-    if (!texto.isEmpty()) return false;
-    try {
-        cte::TDoxCTe componente;
-        TSoltaCertificadoCTe solta{&componente};
-        ConfiguraCTe(componente, modelo);
-        cte::TCTeStatusServico& s = componente.WebServices().StatusServico();
-        s.Executar();
-        texto = TextoStatusServico(s, QString::number(modelo));
-        return s.cStat == 107;
-    } catch (const std::exception& e) {
-        texto = FalhaStatusServico(e);
-        return false;
-    }
+    return ConsultaStatusServico<cte::TDoxCTe>(
+        PastaSchemasCTe(Config->GetNFLocalSchemas()), QStringLiteral("CTe"), QString::number(modelo),
+        [modelo](cte::TDoxCTe& c) { ConfiguraCTe(c, modelo); },
+        [](cte::TDoxCTe& c) -> cte::TCTeStatusServico& { return c.WebServices().StatusServico(); }, texto);
 }

@@ -26,12 +26,6 @@ std::shared_ptr<ICT> CarregaCTe(int id, QString& mensagem);
 // conta própria (consultas, eventos e e-mail).
 std::unique_ptr<cte::TDoxCTe> NovoComponenteCTe(int modelo);
 
-// Solta o certificado do componente na saída, aconteça o que acontecer.
-struct TSoltaCertificadoCTe {
-    cte::TDoxCTe* cte = nullptr;
-    ~TSoltaCertificadoCTe();
-};
-
 // Preparo do DACTE: logo configurado (quando o arquivo existe), margens de
 // 7 mm, A4 retrato e a linha de crédito das impressões.
 void ConfiguraDACTE(cte::TDoxCTeDACTeRL& dacte);

@@ -3,6 +3,7 @@
 // resposta, confirmação pela chave quando o desfecho é incerto e a resposta
 // gravada no CT-e.
 #include "bridge/QuorDoxCTe.h"
+#include "bridge/QuorDoxComum.h"
 
 #include "data/QuorCore.h"
 #include "data/QuorTypes.h"
@@ -157,13 +158,13 @@ bool TDoxTools::TransmiteCTe(int id, TRetornoCT& retorno)
             return false;
         }
         std::unique_ptr<cte::TDoxCTe> componente;
-        TSoltaCertificadoCTe solta;
+        TSoltaCertificadoDFe solta;
         int cStatConsulta = 0;
         retorno.Chave = ExtraiChave(ct->GetCHAVE());
         retorno.XML = ct->GetXML();
         try {
             componente = NovoComponenteCTe(ct->GetMODELO());
-            solta.cte = componente.get();
+            solta.componente = componente.get();
             componente->Conhecimentos().LoadFromString(ct->GetXML());
             cStatConsulta = ConfirmaSituacaoCTe(*componente, retorno);
         } catch (const std::exception&) {
@@ -204,11 +205,11 @@ bool TDoxTools::TransmiteCTe(int id, TRetornoCT& retorno)
     const QDateTime emissao(ct->GetDATA_EMISSAO(), ct->GetHORA_EMISSAO(), fuso);
 
     std::unique_ptr<cte::TDoxCTe> componente;
-    TSoltaCertificadoCTe solta;
+    TSoltaCertificadoDFe solta;
     QString enviado;
     try {
         componente = std::make_unique<cte::TDoxCTe>();
-        solta.cte = componente.get();
+        solta.componente = componente.get();
         ConfiguraCTe(*componente, ct->GetMODELO());
         MontaCTe(*componente, *ct, filhos, emissao);
 
@@ -288,10 +289,10 @@ bool TDoxTools::ConsultaCTe(int id, TRetornoCT& retorno, QString& mensagem)
     if (duplicado) chave = chaveNoMotivo;
 
     std::unique_ptr<cte::TDoxCTe> componente;
-    TSoltaCertificadoCTe solta;
+    TSoltaCertificadoDFe solta;
     try {
         componente = NovoComponenteCTe(ct->GetMODELO());
-        solta.cte = componente.get();
+        solta.componente = componente.get();
         cte::TConhecimentos& lista = componente->Conhecimentos();
         bool refeito = false;
         if (!duplicado) {

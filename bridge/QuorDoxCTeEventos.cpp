@@ -67,21 +67,7 @@ bool EnviaEvento(cte::TDoxCTe& componente, int id, const QString& semResposta, i
     } catch (const std::exception&) {
         // Uma rejeição também chega como exceção: vale a resposta lida.
     }
-    cStat = 0;
-    const cte::TCTeEnvEvento& servico = componente.WebServices().EnvEvento();
-    if (servico.EventoRetorno && servico.EventoRetorno->retEvento.Count() > 0) {
-        const cte::TRetInfEvento& r = servico.EventoRetorno->retEvento.Items(0).RetInfEvento;
-        cStat = r.cStat;
-        motivo = r.xMotivo;
-        protocolo = r.nProt;
-        xml = r.XML;
-        registro = r.dhRegEvento;
-    }
-    if (cStat == 0) {
-        cStat = servico.cStat;
-        motivo = servico.xMotivo;
-    }
-    motivo = CorrigeUTF8Duplo(motivo);
+    LeRespostaEvento(componente.WebServices().EnvEvento(), cStat, motivo, protocolo, xml, registro);
     if (cStat == 0) {
         mensagem = semResposta;
         return false;
@@ -202,7 +188,7 @@ bool TDoxTools::CancelaCTe(int id, const QString& justificativa, QString& mensag
         }
 
         auto componente = NovoComponenteCTe(ct->GetMODELO());
-        TSoltaCertificadoCTe solta{componente.get()};
+        TSoltaCertificadoDFe solta{componente.get()};
         cte::TInfEvento& inf = NovoEvento(*componente, chave, TDoxTipoEvento::teCancelamento, 1);
         inf.detEvento.nProt = Tools->SoNumeros(ct->GetNPROT(), true);
         inf.detEvento.xJust = just;
@@ -284,7 +270,7 @@ bool TDoxTools::CartaCorrecaoCTe(int id, const TCorrecoesCT& correcoes, QString&
         }
 
         auto componente = NovoComponenteCTe(ct->GetMODELO());
-        TSoltaCertificadoCTe solta{componente.get()};
+        TSoltaCertificadoDFe solta{componente.get()};
         cte::TInfEvento& inf = NovoEvento(*componente, chave, TDoxTipoEvento::teCCe, seq);
         inf.detEvento.infCorrecao.Clear();
         for (const TCorrecaoCT& c : correcoes) {

@@ -5,6 +5,7 @@
 #include "data/QuorCore.h"
 #include "bridge/QuorDox.h"
 #include "bridge/QuorDoxCTe.h"
+#include "bridge/QuorDoxComum.h"
 #include "bridge/QuorDoxNF.h"
 #include "fiscal/cte/DoxCTe.h"
 #include "fiscal/cte/DoxCTeConhecimentos.h"
@@ -39,27 +40,10 @@ struct TImpressaoCTe {
     {
         if (componente) {
             componente->SetDACTE(nullptr);
-            TSoltaCertificadoCTe solta{componente.get()};
+            TSoltaCertificadoDFe solta{componente.get()};
         }
     }
 };
-
-// A pasta de exportação com a barra no fim; vazia ou inexistente: a mensagem.
-bool PastaExportacao(const QString& pasta, const QString& semPasta, QString& destino, QString& mensagem)
-{
-    const QString p = pasta.trimmed();
-    if (p.isEmpty()) {
-        mensagem = semPasta;
-        return false;
-    }
-    if (!QFileInfo(p).isDir()) {
-        mensagem = QStringLiteral("A pasta escolhida não existe: ") + pasta;
-        return false;
-    }
-    destino = QDir::fromNativeSeparators(p);
-    if (!destino.endsWith(QLatin1Char('/'))) destino += QLatin1Char('/');
-    return true;
-}
 
 // Lê o evento guardado para o componente e, quando o CT-e tem XML, também o
 // CT-e (para o documento mostrar os dados dele).
@@ -158,7 +142,7 @@ bool TDoxTools::ExportaCTe(int id, const QString& pasta, QString& mensagem)
 {
     mensagem.clear();
     QString destino;
-    if (!PastaExportacao(pasta, QStringLiteral("Escolha a pasta para onde exportar o CT-e."), destino, mensagem))
+    if (!PastaDeExportacao(pasta, QStringLiteral("Escolha a pasta para onde exportar o CT-e."), destino, mensagem))
         return false;
     const std::shared_ptr<ICT> ct = CarregaCTe(id, mensagem);
     if (!ct) return false;
@@ -202,7 +186,7 @@ bool TDoxTools::ExportaEventoCTe(int id, int idEvento, int tipo, const QString& 
 {
     mensagem.clear();
     QString destino;
-    if (!PastaExportacao(pasta, QStringLiteral("Escolha a pasta para onde exportar o evento."), destino, mensagem))
+    if (!PastaDeExportacao(pasta, QStringLiteral("Escolha a pasta para onde exportar o evento."), destino, mensagem))
         return false;
     if (!GeraDocumentoEventoCTe(id, idEvento, tipo, mensagem, destino)) return false;
     mensagem = QStringLiteral("Evento exportado (XML e PDF) para:\r\n") + pasta;

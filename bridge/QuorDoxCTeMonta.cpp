@@ -5,6 +5,7 @@
 #include "data/QuorCore.h"
 #include "data/QuorDB.h"
 #include "bridge/QuorDox.h"
+#include "bridge/QuorDoxComum.h"
 #include "bridge/QuorDoxPreencheNF.h"
 #include "fiscal/cte/DoxCTe.h"
 #include "fiscal/cte/DoxCTeConhecimentos.h"
@@ -30,15 +31,6 @@ bool Difere(Currency a, Currency b)
 QString Valor(Currency v)
 {
     return v.ParaTextoBR(2, true);
-}
-
-// Sem brancos nem caracteres de controle nas pontas.
-QString Aparado(const QString& texto)
-{
-    qsizetype i = 0, f = texto.size();
-    while (i < f && texto.at(i).unicode() <= 0x20) ++i;
-    while (f > i && texto.at(f - 1).unicode() <= 0x20) --f;
-    return texto.mid(i, f - i);
 }
 
 // Tamanho em bytes do texto em UTF-8 (a letra acentuada conta 2).
@@ -68,8 +60,9 @@ public:
     {
         if (codigo < 1000000 || codigo > 9999999)
             Add(QStringLiteral("- %1: código do IBGE do município não informado (são 7 dígitos).").arg(rotulo));
-        if (Bytes(Aparado(nome)) < 2) Add(QStringLiteral("- %1: nome do município não informado.").arg(rotulo));
-        if (Aparado(uf).size() != 2) Add(QStringLiteral("- %1: UF não informada.").arg(rotulo));
+        if (Bytes(AparaControles(nome)) < 2)
+            Add(QStringLiteral("- %1: nome do município não informado.").arg(rotulo));
+        if (AparaControles(uf).size() != 2) Add(QStringLiteral("- %1: UF não informada.").arg(rotulo));
     }
 
     void Participante(const QString& rotulo, bool obrigatorio, const QString& documento, const QString& nome,
@@ -78,23 +71,24 @@ public:
     {
         const QString doc = Tools->LimpaDoc(documento);
         if (!obrigatorio && Vazio(nome) && doc.isEmpty()) return;
-        if (Bytes(Aparado(nome)) < 2)
+        if (Bytes(AparaControles(nome)) < 2)
             Add(QStringLiteral("- %1: nome não informado (o leiaute pede de 2 a 60 caracteres).").arg(rotulo));
         if (!doc.isEmpty() && doc.size() != 11 && doc.size() != 14)
             Add(QStringLiteral("- %1: CPF/CNPJ inválido.").arg(rotulo));
         else if (doc.isEmpty())
             Add(QStringLiteral("- %1: CPF/CNPJ não informado.").arg(rotulo));
-        if (Bytes(Aparado(logradouro)) < 2) Add(QStringLiteral("- %1: logradouro não informado.").arg(rotulo));
+        if (Bytes(AparaControles(logradouro)) < 2) Add(QStringLiteral("- %1: logradouro não informado.").arg(rotulo));
         if (Vazio(numero)) Add(QStringLiteral("- %1: número não informado.").arg(rotulo));
-        if (Bytes(Aparado(bairro)) < 2) Add(QStringLiteral("- %1: bairro não informado.").arg(rotulo));
+        if (Bytes(AparaControles(bairro)) < 2) Add(QStringLiteral("- %1: bairro não informado.").arg(rotulo));
         if (cMun < 1000000 || cMun > 9999999)
             Add(QStringLiteral("- %1: código do IBGE do município não informado (são 7 dígitos).").arg(rotulo));
-        if (Bytes(Aparado(xMun)) < 2) Add(QStringLiteral("- %1: nome do município não informado.").arg(rotulo));
-        if (Aparado(uf).size() != 2) Add(QStringLiteral("- %1: UF não informada.").arg(rotulo));
+        if (Bytes(AparaControles(xMun)) < 2)
+            Add(QStringLiteral("- %1: nome do município não informado.").arg(rotulo));
+        if (AparaControles(uf).size() != 2) Add(QStringLiteral("- %1: UF não informada.").arg(rotulo));
         if (cep < 1000000 || cep > 99999999)
             Add(QStringLiteral("- %1: CEP não informado (no CT-e o CEP é obrigatório em todo endereço).").arg(rotulo));
-        const QString ieAparada = Aparado(ie);
-        const QString ufAparada = Aparado(uf);
+        const QString ieAparada = AparaControles(ie);
+        const QString ufAparada = AparaControles(uf);
         if (!ieAparada.isEmpty() && ieAparada.toUpper() != QLatin1String("ISENTO") && ufAparada.size() == 2 &&
             !Ponte.ValidaIE(ufAparada, ieAparada))
             Add(QStringLiteral("- %1: inscrição estadual inválida para a UF %2.").arg(rotulo, ufAparada));
@@ -154,7 +148,7 @@ void ConfereICMS(const ICT& ct, TColetor& c)
         c.Add(QStringLiteral("- ICMS: código do benefício (cBenef) preenchido sem valor desonerado. O Dox só manda os "
                              "dois juntos — informe o valor ou apague o código."));
     if (comDesoneracao) {
-        if (Bytes(Aparado(ct.GetICMS_CBENEF())) < 8)
+        if (Bytes(AparaControles(ct.GetICMS_CBENEF())) < 8)
             c.Add(QStringLiteral("- ICMS: com valor desonerado informado, o código do benefício (cBenef) é "
                                  "obrigatório e tem no mínimo 8 caracteres."));
         if (ct.GetICMS_CST() == 0 || ct.GetICMS_CST() == 99)
@@ -314,9 +308,9 @@ bool ValidaCTe(const ICT& ct, const TFilhosCTe& filhos, QString& mensagem)
         const qsizetype doc = Tools->LimpaDoc(ant.EMIT_CNPJCPF).size();
         if (doc != 11 && doc != 14)
             c.Add(QStringLiteral("- Documento anterior %1: CPF/CNPJ do emitente inválido.").arg(n));
-        if (Bytes(Aparado(ant.EMIT_XNOME)) < 2)
+        if (Bytes(AparaControles(ant.EMIT_XNOME)) < 2)
             c.Add(QStringLiteral("- Documento anterior %1: nome do emitente não informado.").arg(n));
-        if (Aparado(ant.EMIT_UF).size() != 2)
+        if (AparaControles(ant.EMIT_UF).size() != 2)
             c.Add(QStringLiteral("- Documento anterior %1: UF do emitente não informada.").arg(n));
         if (ant.TIPO == 2) {
             if (!Ponte.ValidaChave(Ponte.ExtraiChave(ant.CHCTE), false))
@@ -333,7 +327,7 @@ bool ValidaCTe(const ICT& ct, const TFilhosCTe& filhos, QString& mensagem)
 
     ConfereICMS(ct, c);
 
-    if (Aparado(ct.GetUFINI()) != Aparado(ct.GetUFFIM()) && indIE == 9) {
+    if (AparaControles(ct.GetUFINI()) != AparaControles(ct.GetUFFIM()) && indIE == 9) {
         if (!(ct.GetDIF_VBCUFFIM() > zero))
             c.Add(QStringLiteral("- Partilha do ICMS: base de cálculo da UF de fim não informada. Prestação "
                                  "interestadual para não contribuinte leva o grupo ICMSUFFim."));
@@ -344,7 +338,7 @@ bool ValidaCTe(const ICT& ct, const TFilhosCTe& filhos, QString& mensagem)
     }
 
     const auto ibs = ct.GetIBSCBS();
-    const bool grupoIBS = ibs && ibs->GetCST() >= 0 && !Aparado(ibs->GetCCLASSTRIB()).isEmpty();
+    const bool grupoIBS = ibs && ibs->GetCST() >= 0 && !AparaControles(ibs->GetCCLASSTRIB()).isEmpty();
     if (grupoIBS) {
         if (!(ct.GetVTOTDFE() > zero)) {
             c.Add(QStringLiteral("- IBS/CBS: o total do documento (vTotDFe) está zerado. Com o grupo ligado ele é "
@@ -363,7 +357,7 @@ bool ValidaCTe(const ICT& ct, const TFilhosCTe& filhos, QString& mensagem)
     if (os) {
         if (Vazio(ct.GetXDESCSERV()))
             c.Add(QStringLiteral("- Descrição do serviço não informada na aba Serviço."));
-        else if (Aparado(ct.GetXDESCSERV()).size() > 30)
+        else if (AparaControles(ct.GetXDESCSERV()).size() > 30)
             c.Add(QStringLiteral("- Descrição do serviço: o leiaute do CT-e OS aceita no máximo 30 caracteres."));
         const QString taf = Digitos(ct.GetTAF());
         const QString reg = Digitos(ct.GetNROREGESTADUAL());
@@ -385,21 +379,21 @@ bool ValidaCTe(const ICT& ct, const TFilhosCTe& filhos, QString& mensagem)
             const qsizetype renavam = Digitos(ct.GetVEIC_RENAVAM()).size();
             if (!Vazio(ct.GetVEIC_RENAVAM()) && (renavam < 9 || renavam > 11))
                 c.Add(QStringLiteral("- RENAVAM inválido: são de 9 a 11 dígitos, ou deixe em branco."));
-            if (!Vazio(ct.GetVEIC_UF()) && Aparado(ct.GetVEIC_UF()).size() != 2)
+            if (!Vazio(ct.GetVEIC_UF()) && AparaControles(ct.GetVEIC_UF()).size() != 2)
                 c.Add(QStringLiteral("- UF do veículo inválida."));
         }
         if (ct.GetTPFRETAMENTO() < 0 || ct.GetTPFRETAMENTO() > 2)
             c.Add(QStringLiteral("- Tipo de fretamento inválido na aba Serviço."));
     } else {
-        const QString rntrc = Aparado(ct.GetRNTRC()).toUpper();
-        if (rntrc != QLatin1String("ISENTO") && Digitos(Aparado(ct.GetRNTRC())).size() != 8)
+        const QString rntrc = AparaControles(ct.GetRNTRC()).toUpper();
+        if (rntrc != QLatin1String("ISENTO") && Digitos(AparaControles(ct.GetRNTRC())).size() != 8)
             c.Add(QStringLiteral("- RNTRC inválido: são 8 dígitos, ou a palavra ISENTO. Preencha na aba Informações "
                                  "complementares (o padrão vem de Configurações > Fiscal)."));
     }
 
-    if (Aparado(ct.GetORIGCALC()).size() == 1)
+    if (AparaControles(ct.GetORIGCALC()).size() == 1)
         c.Add(QStringLiteral("- Origem do cálculo do frete: informe pelo menos 2 caracteres, ou deixe em branco."));
-    if (Aparado(ct.GetDESTCALC()).size() == 1)
+    if (AparaControles(ct.GetDESTCALC()).size() == 1)
         c.Add(QStringLiteral("- Destino do cálculo do frete: informe pelo menos 2 caracteres, ou deixe em branco."));
 
     if (Vazio(Config->GetCNPJ()))
@@ -420,7 +414,7 @@ bool ValidaCTe(const ICT& ct, const TFilhosCTe& filhos, QString& mensagem)
     if (cMun < 1000000 || cMun > 9999999) {
         c.Add(QStringLiteral("- Código IBGE do município da empresa não preenchido em Configurações."));
     } else {
-        const int cUF = UFParaCodigoIBGE(Aparado(Config->GetUF()));
+        const int cUF = UFParaCodigoIBGE(AparaControles(Config->GetUF()));
         if (cUF >= 1 && cMun / 100000 != cUF)
             c.Add(QStringLiteral("- O código IBGE do município da empresa não é da UF informada em Configurações — "
                                  "rejeição 226."));
@@ -442,7 +436,7 @@ namespace {
 // Nome de fantasia: o texto aparado, ou vazio com menos de 2 bytes.
 QString TextoMinimo(const QString& texto)
 {
-    const QString t = Aparado(texto);
+    const QString t = AparaControles(texto);
     return Bytes(t) < 2 ? QString() : t;
 }
 
@@ -455,7 +449,7 @@ QString LimpaTelefone(const QString& texto)
 
 QString LimpaIECTe(const QString& texto)
 {
-    const QString t = Aparado(texto);
+    const QString t = AparaControles(texto);
     return t.toUpper() == QLatin1String("ISENTO") ? QStringLiteral("ISENTO") : Digitos(t);
 }
 
@@ -489,15 +483,6 @@ void Endereco(cte::TEndereco& e, const QString& xLgr, const QString& nro, const 
 #define BALVEX_ENDERECO_CT(ct, P)                                                                                     \
     ct.Get##P##XLGR(), ct.Get##P##NRO(), ct.Get##P##XCPL(), ct.Get##P##XBAIRRO(), ct.Get##P##CMUN(),               \
         ct.Get##P##XMUN(), ct.Get##P##UF(), ct.Get##P##CEP()
-
-// Número guardado como texto decimal, pelo conversor do motor (o sucesso
-// não é lido: o padrão do conversor fica).
-template <typename T, typename F>
-T Converte(F conversor, int valor)
-{
-    bool ok = false;
-    return conversor(ok, QString::number(valor));
-}
 
 TCSTIcms CSTDe(int cst)
 {
@@ -537,23 +522,23 @@ void MontaCTe(cte::TDoxCTe& componente, const ICT& ct, const TFilhosCTe& filhos,
     ide.natOp = ct.GetNATOP();
     ide.verProc = QStringLiteral("Velmarde ") + Tools->VersaoSistema();
     ide.procEmi = TDoxProcessoEmissao::peAplicativoContribuinte;
-    ide.tpCTe = Converte<TpcteTipoCTe>(StrToTipoCTe, ct.GetTPCTE());
+    ide.tpCTe = ConverteCodigo<TpcteTipoCTe>(StrToTipoCTe, ct.GetTPCTE());
     ide.tpAmb = cfg.WebServices().Ambiente();
     ide.tpEmis = cfg.Geral().FormaEmissao();
-    ide.forPag = Converte<TpcteFormaPagamento>(StrToFormaPagamentoCTe, ct.GetFORPAG());
+    ide.forPag = ConverteCodigo<TpcteFormaPagamento>(StrToFormaPagamentoCTe, ct.GetFORPAG());
     ide.tpImp = ct.GetTPIMP() == 2 ? TDoxTipoImpressao::tiPaisagem : TDoxTipoImpressao::tiRetrato;
     ide.indGlobalizado = ct.GetINDGLOBALIZADO() == 1 ? TIndicador::tiSim : TIndicador::tiNao;
     ide.cMunEnv = ct.GetCMUNENV();
     ide.xMunEnv = ct.GetXMUNENV();
     ide.UFEnv = ct.GetUFENV();
-    ide.tpServ = Converte<TpcteTipoServico>(StrToTipoServicoCTe, ct.GetTPSERV());
+    ide.tpServ = ConverteCodigo<TpcteTipoServico>(StrToTipoServicoCTe, ct.GetTPSERV());
     ide.cMunIni = ct.GetCMUNINI();
     ide.xMunIni = ct.GetXMUNINI();
     ide.UFIni = ct.GetUFINI();
     ide.cMunFim = ct.GetCMUNFIM();
     ide.xMunFim = ct.GetXMUNFIM();
     ide.UFFim = ct.GetUFFIM();
-    ide.retira = Converte<TpcteRetira>(StrToRetiraCTe, ct.GetRETIRA());
+    ide.retira = ConverteCodigo<TpcteRetira>(StrToRetiraCTe, ct.GetRETIRA());
     ide.xDetRetira = ct.GetXDETRETIRA();
     ide.indIEToma = StrToindIEDest(QString::number(ct.GetINDIETOMA()));
     ide.modal = TModal::mdRodoviario;
@@ -592,7 +577,7 @@ void MontaCTe(cte::TDoxCTe& componente, const ICT& ct, const TFilhosCTe& filhos,
     e.IE = Digitos(Config->GetIE());
     e.xNome = Config->GetRazao();
     e.xFant = TextoMinimo(Config->GetFantasia());
-    e.CRT = Converte<TCRT>(StrToCRTCTe, crt);
+    e.CRT = ConverteCodigo<TCRT>(StrToCRTCTe, crt);
     e.enderEmit.xLgr = Config->GetLogradouro();
     e.enderEmit.nro = Config->GetNumero();
     e.enderEmit.xCpl = Config->GetComplemento();
@@ -641,7 +626,7 @@ void MontaCTe(cte::TDoxCTe& componente, const ICT& ct, const TFilhosCTe& filhos,
 
     TICMS& icms = c.imp.ICMS;
     const double deson = ct.GetICMS_VICMSDESON().ParaDouble();
-    const QString cBenef = Aparado(ct.GetICMS_CBENEF());
+    const QString cBenef = AparaControles(ct.GetICMS_CBENEF());
     switch (ct.GetICMS_CST()) {
     case 0:
         icms.SituTrib = TCSTIcms::cst00;
@@ -720,7 +705,7 @@ void MontaCTe(cte::TDoxCTe& componente, const ICT& ct, const TFilhosCTe& filhos,
     dif.vICMSUFIni = ct.GetDIF_VICMSUFINI();
 
     const auto ibs = ct.GetIBSCBS();
-    if (ibs && ibs->GetCST() >= 0 && !Aparado(ibs->GetCCLASSTRIB()).isEmpty()) {
+    if (ibs && ibs->GetCST() >= 0 && !AparaControles(ibs->GetCCLASSTRIB()).isEmpty()) {
         TIBSCBS& g = c.imp.IBSCBS;
         g.CST = StrToCSTIBSCBS(QStringLiteral("%1").arg(ibs->GetCST(), 3, 10, QLatin1Char('0')));
         g.cClassTrib = ibs->GetCCLASSTRIB();
@@ -756,7 +741,7 @@ void MontaCTe(cte::TDoxCTe& componente, const ICT& ct, const TFilhosCTe& filhos,
         if (doc.TIPO != 1) continue;
         auto& nfe = norm.infDoc.infNFe.New();
         nfe.chave = Ponte.ExtraiChave(doc.CHAVE);
-        nfe.PIN = Aparado(doc.PIN);
+        nfe.PIN = AparaControles(doc.PIN);
         nfe.dPrev = doc.DPREV;
     }
     for (const auto& ant : filhos.Anteriores) {
@@ -771,7 +756,7 @@ void MontaCTe(cte::TDoxCTe& componente, const ICT& ct, const TFilhosCTe& filhos,
             emitente = &norm.docAnt.emiDocAnt.New();
             emitente->CNPJCPF = doc;
             emitente->IE = LimpaIECTe(ant.EMIT_IE);
-            emitente->UF = Aparado(ant.EMIT_UF);
+            emitente->UF = AparaControles(ant.EMIT_UF);
             emitente->xNome = ant.EMIT_XNOME;
         }
         const bool eletronico = ant.TIPO == 2;
@@ -797,7 +782,7 @@ void MontaCTe(cte::TDoxCTe& componente, const ICT& ct, const TFilhosCTe& filhos,
         }
     }
 
-    const QString rntrcTexto = Aparado(ct.GetRNTRC());
+    const QString rntrcTexto = AparaControles(ct.GetRNTRC());
     const QString rntrc = rntrcTexto.toUpper() == QLatin1String("ISENTO") ? QStringLiteral("ISENTO")
                                                                           : Digitos(ct.GetRNTRC());
     norm.rodo.RNTRC = rntrc;
@@ -808,9 +793,9 @@ void MontaCTe(cte::TDoxCTe& componente, const ICT& ct, const TFilhosCTe& filhos,
         norm.infServico.qCarga = ct.GetQCARGA();
         norm.rodoOS.TAF = Digitos(ct.GetTAF());
         norm.rodoOS.NroRegEstadual = Digitos(ct.GetNROREGESTADUAL());
-        norm.rodoOS.veic.placa = Aparado(ct.GetVEIC_PLACA());
+        norm.rodoOS.veic.placa = AparaControles(ct.GetVEIC_PLACA());
         norm.rodoOS.veic.RENAVAM = Digitos(ct.GetVEIC_RENAVAM());
-        norm.rodoOS.veic.UF = Aparado(ct.GetVEIC_UF());
+        norm.rodoOS.veic.UF = AparaControles(ct.GetVEIC_UF());
         const int fret = ct.GetTPFRETAMENTO();
         norm.rodoOS.infFretamento.tpFretamento = fret >= 0 && fret <= 2 ? TtpFretamento(fret) : TtpFretamento::tfNenhum;
         norm.rodoOS.infFretamento.dhViagem = emissao > ct.GetDHVIAGEM() ? emissao : ct.GetDHVIAGEM();

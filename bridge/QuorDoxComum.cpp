@@ -8,6 +8,8 @@
 #include "fiscal/engine/DoxDFe.h"
 #include "fiscal/engine/DoxDFeSSL.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QLocale>
 #include <QStringList>
 
@@ -24,6 +26,30 @@ TSoltaCertificadoDFe::~TSoltaCertificadoDFe()
         componente->SSL().DescarregarCertificado();
     } catch (...) {
     }
+}
+
+QString AparaControles(const QString& texto)
+{
+    qsizetype i = 0, f = texto.size();
+    while (i < f && texto.at(i).unicode() <= 0x20) ++i;
+    while (f > i && texto.at(f - 1).unicode() <= 0x20) --f;
+    return texto.mid(i, f - i);
+}
+
+bool PastaDeExportacao(const QString& pasta, const QString& semPasta, QString& destino, QString& mensagem)
+{
+    const QString p = pasta.trimmed();
+    if (p.isEmpty()) {
+        mensagem = semPasta;
+        return false;
+    }
+    if (!QFileInfo(p).isDir()) {
+        mensagem = QStringLiteral("A pasta escolhida não existe: ") + p;
+        return false;
+    }
+    destino = QDir::fromNativeSeparators(p);
+    if (!destino.endsWith(QLatin1Char('/'))) destino += QLatin1Char('/');
+    return true;
 }
 
 QString LinhaCreditoImpressoes()

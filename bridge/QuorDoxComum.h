@@ -19,6 +19,22 @@ struct TSoltaCertificadoDFe {
     ~TSoltaCertificadoDFe();
 };
 
+// O texto sem brancos nem caracteres de controle (até U+0020) nas pontas.
+QString AparaControles(const QString& texto);
+
+// Código guardado como número, convertido pelo conversor do motor a partir
+// do texto decimal (o sucesso não é lido: fica o padrão do conversor).
+template <typename T, typename F>
+T ConverteCodigo(F conversor, int valor)
+{
+    bool ok = false;
+    return conversor(ok, QString::number(valor));
+}
+
+// A pasta escolhida para exportar, em destino com a barra no fim; vazia
+// (semPasta vai na mensagem) ou inexistente: false.
+bool PastaDeExportacao(const QString& pasta, const QString& semPasta, QString& destino, QString& mensagem);
+
 // Linha de crédito das impressões: "Velmarde - " e o endereço do fabricante
 // (CONFIG "SITE_FABRICANTE"); sem ele, ou sem banco, só "Velmarde".
 QString LinhaCreditoImpressoes();
@@ -43,6 +59,52 @@ QString TextoStatusServico(const TStatus& s, const QString& modelo)
 
 // Texto da falha de comunicação com a SEFAZ.
 QString FalhaStatusServico(const std::exception& e);
+
+// Status do serviço com um componente novo: configura(componente) o prepara
+// e servico(componente) dá o serviço de status dele. O texto da resposta (ou
+// do que impediu a consulta, ou da falha) vai em texto; true com cStat 107.
+template <typename TComponente, typename FConfigura, typename FServico>
+bool ConsultaStatusServico(const QString& pastaSchemas, const QString& subpasta, const QString& modelo,
+                           FConfigura configura, FServico servico, QString& texto)
+{
+    texto = ImpedimentoStatusServico(pastaSchemas, subpasta);
+    if (!texto.isEmpty()) return false;
+    try {
+        TComponente componente;
+        TSoltaCertificadoDFe solta{&componente};
+        configura(componente);
+        auto& s = servico(componente);
+        s.Executar();
+        texto = TextoStatusServico(s, modelo);
+        return s.cStat == 107;
+    } catch (const std::exception& e) {
+        texto = FalhaStatusServico(e);
+        return false;
+    }
+}
+
+// Resposta do envio de um evento do CT-e ou do MDF-e: a do próprio evento
+// quando veio; sem ela (cStat 0), a do lote. O motivo sai com o UTF-8
+// corrigido; cStat 0 é falta de resposta.
+template <typename TServicoEvento>
+void LeRespostaEvento(const TServicoEvento& servico, int& cStat, QString& motivo, QString& protocolo, QString& xml,
+                      QDateTime& registro)
+{
+    cStat = 0;
+    if (servico.EventoRetorno && servico.EventoRetorno->retEvento.Count() > 0) {
+        const auto& r = servico.EventoRetorno->retEvento.Items(0).RetInfEvento;
+        cStat = r.cStat;
+        motivo = r.xMotivo;
+        protocolo = r.nProt;
+        xml = r.XML;
+        registro = r.dhRegEvento;
+    }
+    if (cStat == 0) {
+        cStat = servico.cStat;
+        motivo = servico.xMotivo;
+    }
+    motivo = CorrigeUTF8Duplo(motivo);
+}
 
 // Data gravada de um evento trazido pela consulta: a do registro na SEFAZ;
 // sem ela, a do evento; sem nenhuma, a hora do estado da empresa.

@@ -8,6 +8,7 @@
 #include "data/QuorCore.h"
 #include "data/QuorTypes.h"
 #include "bridge/QuorDox.h"
+#include "bridge/QuorDoxComum.h"
 #include "bridge/QuorDoxConfigura.h"
 #include "bridge/QuorDoxNF.h"
 #include "fiscal/engine/DoxDFeConversao.h"
@@ -227,7 +228,7 @@ bool TDoxTools::ConsultaDistribuicao(TRetornoDFe& retorno)
     try {
         // O componente vive mais que quem solta o certificado dele.
         auto nfe = NovoComponenteNF(55);
-        TSoltaCertificado solta{nfe.get()};
+        TSoltaCertificadoDFe solta{nfe.get()};
         const int cUF = UFParaCodigoIBGE(uf);
         for (int lote = 1; lote <= MaximoLotes; ++lote) {
             const qint64 inicio = ult;
@@ -368,7 +369,7 @@ bool TDoxTools::ManifestaDestinatario(int id, int manifestacao, const QString& j
 
         // O componente vive mais que quem solta o certificado dele.
         auto nfe = NovoComponenteNF(55);
-        TSoltaCertificado solta{nfe.get()};
+        TSoltaCertificadoDFe solta{nfe.get()};
         TEventoNFe& lote = nfe->EventoNFe();
         lote.Evento.Clear();
         TInfEvento& inf = lote.Evento.New().InfEvento;
@@ -463,7 +464,7 @@ bool TDoxTools::BaixaXMLCompleto(int id, QString& mensagem)
 
         // O componente vive mais que quem solta o certificado dele.
         auto nfe = NovoComponenteNF(55);
-        TSoltaCertificado solta{nfe.get()};
+        TSoltaCertificadoDFe solta{nfe.get()};
         AtualizaStatus(QStringLiteral("Baixando o XML completo na SEFAZ..."));
         TDistribuicaoDFe& servico = nfe->WebServices().DistribuicaoDFe();
         servico.Clear();

@@ -7,6 +7,7 @@
 #include "bridge/QuorDox.h"
 #include "bridge/QuorDoxConfigura.h"
 #include "bridge/QuorDoxCTe.h"
+#include "bridge/QuorDoxComum.h"
 #include "bridge/QuorDoxNF.h"
 #include "fiscal/cte/DoxCTe.h"
 #include "fiscal/cte/DoxCTeConhecimentos.h"
@@ -44,6 +45,51 @@ QString LeConfig(TQuorDB& db, const QString& campo)
     QString v;
     db.getConfig(campo, v);
     return v.trimmed();
+}
+
+// Confere o que o envio de um documento por e-mail pede: autorizado, com o
+// XML guardado (é ele que vai anexado) e com destinatário válido. Na falta de
+// um deles, o texto dado (ou o do e-mail inválido) vai na mensagem.
+bool PodeEnviarPorEmail(int situacao, const QString& xml, const QString& endereco, const QString& naoAutorizado,
+                        const QString& semXML, QString& mensagem)
+{
+    if (situacao != 2) {
+        mensagem = naoAutorizado;
+        return false;
+    }
+    if (Tools->TextoVazio(xml)) {
+        mensagem = semXML;
+        return false;
+    }
+    if (!ValidarEmail(endereco).isEmpty()) {
+        mensagem = QStringLiteral("E-mail do destinatário inválido: ") + endereco;
+        return false;
+    }
+    return true;
+}
+
+// Corpo do e-mail de um documento: a abertura, número, série e modelo, a
+// chave de acesso (já sem prefixo) e o aviso de que o e-mail não recebe resposta.
+QStringList CorpoEmailDocumento(const QString& abertura, int numero, const QString& serie, int modelo,
+                                const QString& chave)
+{
+    return {
+        abertura,
+        QString(),
+        QStringLiteral("Número: %1   Série: %2   Modelo: %3").arg(numero).arg(serie).arg(modelo),
+        QStringLiteral("Chave de acesso: ") + chave,
+        QString(),
+        QStringLiteral("Esse email foi gerado pelo sistema, favor não responder ou enviar algo por ele."),
+    };
+}
+
+// Cópia (e resposta) para o e-mail da empresa, quando configurado.
+QStringList CopiaEmailEmpresa()
+{
+    QStringList copia;
+    const QString emailEmpresa = Config->GetEmail().trimmed();
+    if (!emailEmpresa.isEmpty()) copia << emailEmpresa;
+    return copia;
 }
 
 } // namespace
@@ -139,19 +185,12 @@ bool TDoxTools::EnviaEmailNF(int id, const QString& destinatario, QString& mensa
     const QString endereco = destinatario.trimmed();
     const auto nf = CarregaNF(id, mensagem);
     if (!nf) return false;
-    if (nf->GetSITUACAO() != 2) {
-        mensagem = QStringLiteral("Só dá para enviar por e-mail a NF AUTORIZADA.");
+    if (!PodeEnviarPorEmail(nf->GetSITUACAO(), nf->GetXML(), endereco,
+                            QStringLiteral("Só dá para enviar por e-mail a NF AUTORIZADA."),
+                            QStringLiteral("Esta NF não tem o XML guardado, e é ele que vai anexado.\r\nRode o "
+                                           "Consultar na nota: ele recupera o arquivo."),
+                            mensagem))
         return false;
-    }
-    if (Tools->TextoVazio(nf->GetXML())) {
-        mensagem = QStringLiteral("Esta NF não tem o XML guardado, e é ele que vai anexado.\r\nRode o Consultar na "
-                                  "nota: ele recupera o arquivo.");
-        return false;
-    }
-    if (!ValidarEmail(endereco).isEmpty()) {
-        mensagem = QStringLiteral("E-mail do destinatário inválido: ") + endereco;
-        return false;
-    }
 
     std::unique_ptr<TQuorMail> mail;
     std::unique_ptr<TDoxDFeDANFeTextos> danfe;
@@ -183,20 +222,10 @@ bool TDoxTools::EnviaEmailNF(int id, const QString& destinatario, QString& mensa
             nfe->SetMAIL(mail.get());
 
             const QString razao = Config->GetRazao().trimmed();
-            const QStringList corpo{
-                QStringLiteral("Segue em anexo a nota fiscal emitida."),
-                QString(),
-                QStringLiteral("Número: %1   Série: %2   Modelo: %3")
-                    .arg(nf->GetNNF())
-                    .arg(nf->GetSERIE().trimmed())
-                    .arg(nf->GetMODELO()),
-                QStringLiteral("Chave de acesso: ") + ExtraiChave(nf->GetCHAVE()),
-                QString(),
-                QStringLiteral("Esse email foi gerado pelo sistema, favor não responder ou enviar algo por ele."),
-            };
-            QStringList copia;
-            const QString emailEmpresa = Config->GetEmail().trimmed();
-            if (!emailEmpresa.isEmpty()) copia << emailEmpresa;
+            const QStringList corpo = CorpoEmailDocumento(QStringLiteral("Segue em anexo a nota fiscal emitida."),
+                                                          nf->GetNNF(), nf->GetSERIE().trimmed(), nf->GetMODELO(),
+                                                          ExtraiChave(nf->GetCHAVE()));
+            const QStringList copia = CopiaEmailEmpresa();
 
             AtualizaStatus(TextoEnviando);
             nota.EnviarEmail(endereco, QStringLiteral("Nota fiscal da empresa ") + razao, corpo, true, copia, {},
@@ -213,7 +242,7 @@ bool TDoxTools::EnviaEmailNF(int id, const QString& destinatario, QString& mensa
     if (nfe) {
         nfe->SetMAIL(nullptr);
         nfe->SetDANFE(nullptr);
-        TSoltaCertificado solta{nfe.get()};
+        TSoltaCertificadoDFe solta{nfe.get()};
     }
     return ok;
 }
@@ -224,19 +253,12 @@ bool TDoxTools::EnviaEmailCTe(int id, const QString& destinatario, QString& mens
     const QString endereco = destinatario.trimmed();
     const auto ct = CarregaCTe(id, mensagem);
     if (!ct) return false;
-    if (ct->GetSITUACAO() != 2) {
-        mensagem = QStringLiteral("Só dá para enviar por e-mail o CT-e AUTORIZADO.");
+    if (!PodeEnviarPorEmail(ct->GetSITUACAO(), ct->GetXML(), endereco,
+                            QStringLiteral("Só dá para enviar por e-mail o CT-e AUTORIZADO."),
+                            QStringLiteral("Este CT-e não tem o XML guardado, e é ele que vai anexado.\r\nRode o "
+                                           "Consultar no CT-e: ele recupera o arquivo."),
+                            mensagem))
         return false;
-    }
-    if (Tools->TextoVazio(ct->GetXML())) {
-        mensagem = QStringLiteral("Este CT-e não tem o XML guardado, e é ele que vai anexado.\r\nRode o Consultar "
-                                  "no CT-e: ele recupera o arquivo.");
-        return false;
-    }
-    if (!ValidarEmail(endereco).isEmpty()) {
-        mensagem = QStringLiteral("E-mail do destinatário inválido: ") + endereco;
-        return false;
-    }
 
     // O PDF do DACTE vai para uma pasta temporária só desta chamada (nome
     // imprevisível, apagada na saída, também quando o envio falha).
@@ -264,20 +286,11 @@ bool TDoxTools::EnviaEmailCTe(int id, const QString& destinatario, QString& mens
             componente->SetMAIL(mail.get());
 
             const QString razao = Config->GetRazao().trimmed();
-            const QStringList corpo{
-                QStringLiteral("Segue em anexo o conhecimento de transporte emitido."),
-                QString(),
-                QStringLiteral("Número: %1   Série: %2   Modelo: %3")
-                    .arg(ct->GetNCT())
-                    .arg(ct->GetSERIE())
-                    .arg(ct->GetMODELO()),
-                QStringLiteral("Chave de acesso: ") + ExtraiChave(ct->GetCHAVE()),
-                QString(),
-                QStringLiteral("Esse email foi gerado pelo sistema, favor não responder ou enviar algo por ele."),
-            };
-            QStringList copia;
-            const QString emailEmpresa = Config->GetEmail().trimmed();
-            if (!emailEmpresa.isEmpty()) copia << emailEmpresa;
+            const QStringList corpo =
+                CorpoEmailDocumento(QStringLiteral("Segue em anexo o conhecimento de transporte emitido."),
+                                    ct->GetNCT(), QString::number(ct->GetSERIE()), ct->GetMODELO(),
+                                    ExtraiChave(ct->GetCHAVE()));
+            const QStringList copia = CopiaEmailEmpresa();
 
             AtualizaStatus(TextoEnviando);
             componente->Conhecimentos().Items(0).EnviarEmail(
@@ -293,7 +306,7 @@ bool TDoxTools::EnviaEmailCTe(int id, const QString& destinatario, QString& mens
     if (componente) {
         componente->SetMAIL(nullptr);
         componente->SetDACTE(nullptr);
-        TSoltaCertificadoCTe solta{componente.get()};
+        TSoltaCertificadoDFe solta{componente.get()};
     }
     return ok;
 }

@@ -4,6 +4,7 @@
 #include "data/QuorCore.h"
 #include "data/QuorTypes.h"
 #include "bridge/QuorDox.h"
+#include "bridge/QuorDoxComum.h"
 #include "bridge/QuorDoxConfigura.h"
 #include "bridge/QuorDoxNF.h"
 #include "bridge/QuorDoxPreencheNF.h"
@@ -40,10 +41,10 @@ QString Linhas(const QStringList& linhas)
     return linhas.join(Quebra);
 }
 
-std::unique_ptr<TDoxNFe> NovoComponente(int modelo, TSoltaCertificado& solta)
+std::unique_ptr<TDoxNFe> NovoComponente(int modelo, TSoltaCertificadoDFe& solta)
 {
     auto nfe = NovoComponenteNF(modelo);
-    solta.nfe = nfe.get();
+    solta.componente = nfe.get();
     return nfe;
 }
 
@@ -300,7 +301,7 @@ bool TDoxTools::ConsultaNF(int id, TRetornoNF& retorno, QString& mensagem)
     }
 
     std::unique_ptr<TDoxNFe> nfe;
-    TSoltaCertificado solta;
+    TSoltaCertificadoDFe solta;
     try {
         nfe = NovoComponente(nf->GetMODELO(), solta);
         TNotasFiscais& notas = nfe->NotasFiscais();
@@ -528,7 +529,7 @@ bool TDoxTools::CancelaNF(int id, const QString& justificativa, QString& mensage
     }
 
     std::unique_ptr<TDoxNFe> nfe; // solto depois do certificado
-    TSoltaCertificado solta;
+    TSoltaCertificadoDFe solta;
     try {
         nfe = NovoComponente(nf->GetMODELO(), solta);
         TPedidoEvento pedido;
@@ -615,7 +616,7 @@ bool TDoxTools::InutilizaNF(int id, const QString& justificativa, QString& mensa
     }
 
     std::unique_ptr<TDoxNFe> nfe; // solto depois do certificado
-    TSoltaCertificado solta;
+    TSoltaCertificadoDFe solta;
     try {
         bool ok = false;
         int serie = nf->GetSERIE().trimmed().toInt(&ok);
@@ -742,7 +743,7 @@ bool TDoxTools::CartaCorrecaoNF(int id, const QString& correcao, QString& mensag
     }
 
     std::unique_ptr<TDoxNFe> nfe; // solto depois do certificado
-    TSoltaCertificado solta;
+    TSoltaCertificadoDFe solta;
     try {
         auto eventos = NovoNFEventoModel();
         const int seq = eventos->proximaSequencia(id, 2);

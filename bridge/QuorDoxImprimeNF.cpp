@@ -336,24 +336,6 @@ QString NomeArquivoDaChave(const QString& id)
 
 namespace {
 
-// A pasta escolhida, com a barra final; vazia e inexistente recusadas com a
-// mensagem do caso.
-bool PastaDeExportacao(const QString& pasta, const QString& semPasta, QString& destino, QString& mensagem)
-{
-    const QString p = pasta.trimmed();
-    if (p.isEmpty()) {
-        mensagem = semPasta;
-        return false;
-    }
-    if (!QFileInfo(p).isDir()) {
-        mensagem = QStringLiteral("A pasta escolhida não existe: ") + p;
-        return false;
-    }
-    destino = QDir::fromNativeSeparators(p);
-    if (!destino.endsWith(QLatin1Char('/'))) destino += QLatin1Char('/');
-    return true;
-}
-
 // Lê o XML do evento gravado para o componente (o lote de eventos ou a
 // inutilização) e, quando a NF tem XML, a nota também.
 bool GeraDocumentoEvento(TDoxNFe& nfe, const INF& nf, int idEvento, QString& mensagem, int tipo)

@@ -120,20 +120,10 @@ int ConfirmaPorConsulta(mdfe::TDoxMDFe* componente, TRetornoMDF& retorno, bool& 
 
 bool TDoxTools::StatusServicoMDFe(QString& texto)
 {
-    texto = ImpedimentoStatusServico(PastaSchemasMDFe(Config->GetNFLocalSchemas()), QStringLiteral("MDFe"));
-    if (!texto.isEmpty()) return false;
-    try {
-        mdfe::TDoxMDFe componente;
-        TSoltaCertificadoDFe solta{&componente};
-        ConfiguraMDFe(componente);
-        mdfe::TMDFeStatusServico& s = componente.WebServices().StatusServico();
-        s.Executar();
-        texto = TextoStatusServico(s, QStringLiteral("58"));
-        return s.cStat == 107;
-    } catch (const std::exception& e) {
-        texto = FalhaStatusServico(e);
-        return false;
-    }
+    return ConsultaStatusServico<mdfe::TDoxMDFe>(
+        PastaSchemasMDFe(Config->GetNFLocalSchemas()), QStringLiteral("MDFe"), QStringLiteral("58"),
+        [](mdfe::TDoxMDFe& c) { ConfiguraMDFe(c); },
+        [](mdfe::TDoxMDFe& c) -> mdfe::TMDFeStatusServico& { return c.WebServices().StatusServico(); }, texto);
 }
 
 bool TDoxTools::TransmiteMDFe(int id, TRetornoMDF& retorno)

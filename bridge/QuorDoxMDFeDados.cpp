@@ -2,6 +2,7 @@
 
 #include "data/QuorCore.h"
 #include "bridge/QuorDox.h"
+#include "bridge/QuorDoxComum.h"
 #include "bridge/QuorDoxPreencheNF.h"
 #include "fiscal/mdfe/DoxMDFe.h"
 #include "fiscal/mdfe/DoxMDFeManifestos.h"
@@ -55,18 +56,9 @@ int Inteiro(const QVariantMap& l, const char* campo)
     return l.value(QLatin1String(campo)).toInt();
 }
 
-// Sem espaços nem caracteres de controle nas pontas.
-QString Aparado(const QString& s)
-{
-    qsizetype i = 0, f = s.size();
-    while (i < f && s.at(i).unicode() <= 32) ++i;
-    while (f > i && s.at(f - 1).unicode() <= 32) --f;
-    return s.mid(i, f - i);
-}
-
 bool UFValida(const QString& uf)
 {
-    return UFParaCodigoIBGE(Aparado(uf).toUpper()) > 0;
+    return UFParaCodigoIBGE(AparaControles(uf).toUpper()) > 0;
 }
 
 QString Digitos(const QString& s)
@@ -101,7 +93,8 @@ void ValidaMunicipio(QStringList& linhas, const QString& rotulo, int codigo, con
 {
     if (codigo < 1000000 || codigo > 9999999)
         linhas << QStringLiteral("- %1: código do IBGE do município não informado (são 7 dígitos).").arg(rotulo);
-    if (Aparado(nome).size() < 2) linhas << QStringLiteral("- %1: nome do município não informado.").arg(rotulo);
+    if (AparaControles(nome).size() < 2)
+        linhas << QStringLiteral("- %1: nome do município não informado.").arg(rotulo);
 }
 
 bool RenavamInvalido(const QString& renavam)
@@ -145,7 +138,7 @@ bool ValidaMDFe(const std::shared_ptr<IMDF>& mdf, QString& mensagem)
                  QStringLiteral(" — rejeição 252. Crie um MDF-e novo neste ambiente.");
     if (!UFValida(m.GetUFINI())) l << QStringLiteral("- UF de início da viagem não informada ou inválida.");
     if (!UFValida(m.GetUFFIM())) l << QStringLiteral("- UF de fim da viagem não informada ou inválida.");
-    if (tpEmit == 3 && Aparado(m.GetUFINI()).toUpper() != Aparado(m.GetUFFIM()).toUpper())
+    if (tpEmit == 3 && AparaControles(m.GetUFINI()).toUpper() != AparaControles(m.GetUFFIM()).toUpper())
         l << QStringLiteral("- No emitente de CT-e globalizado (tipo 3) a UF de início e a de fim têm de ser a "
                             "MESMA — rejeição 541.");
 
@@ -177,7 +170,7 @@ bool ValidaMDFe(const std::shared_ptr<IMDF>& mdf, QString& mensagem)
     if (f.condutores.empty()) l << QStringLiteral("- Nenhum condutor informado (o leiaute exige pelo menos um).");
     if (f.condutores.size() > 10) l << QStringLiteral("- Condutores acima do limite do leiaute (10).");
     for (size_t i = 0; i < f.condutores.size(); ++i) {
-        if (Aparado(Texto(f.condutores[i], "XNOME")).size() < 2)
+        if (AparaControles(Texto(f.condutores[i], "XNOME")).size() < 2)
             l << QStringLiteral("- Condutor %1: nome com menos de 2 caracteres.").arg(i + 1);
         if (Tools->LimpaDoc(Texto(f.condutores[i], "CPF")).size() != 11)
             l << QStringLiteral("- Condutor %1: CPF inválido (são 11 dígitos).").arg(i + 1);
@@ -201,7 +194,8 @@ bool ValidaMDFe(const std::shared_ptr<IMDF>& mdf, QString& mensagem)
         const QString rotulo = QStringLiteral("Descarga %1").arg(i + 1);
         ValidaMunicipio(l, rotulo, Inteiro(d, "CMUNDESCARGA"), Texto(d, "XMUNDESCARGA"));
         if (Inteiro(d, "QTDE_DOC") == 0)
-            l << QStringLiteral("- %1 (%2): nenhum documento lançado.").arg(rotulo, Aparado(Texto(d, "XMUNDESCARGA")));
+            l << QStringLiteral("- %1 (%2): nenhum documento lançado.")
+                 .arg(rotulo, AparaControles(Texto(d, "XMUNDESCARGA")));
         for (size_t j = 0; j < f.docs[i].size(); ++j) {
             const QString chave = dox.ExtraiChave(Texto(f.docs[i][j], "CHAVE"));
             if (!dox.ValidaChave(chave, false)) {
@@ -291,7 +285,7 @@ bool ValidaMDFe(const std::shared_ptr<IMDF>& mdf, QString& mensagem)
     const int cMun = Config->GetCodMunic();
     if (cMun < 1000000 || cMun > 9999999)
         l << QStringLiteral("- Código IBGE do município da empresa não preenchido em Configurações.");
-    else if (UFValida(Config->GetUF()) && cMun / 100000 != UFParaCodigoIBGE(Aparado(Config->GetUF()).toUpper()))
+    else if (UFValida(Config->GetUF()) && cMun / 100000 != UFParaCodigoIBGE(AparaControles(Config->GetUF()).toUpper()))
         l << QStringLiteral("- O código IBGE do município da empresa não é da UF informada em Configurações — "
                             "rejeição 226.");
 
@@ -323,8 +317,8 @@ void MontaMDFe(mdfe::TDoxMDFe& componente, const std::shared_ptr<IMDF>& mdf, con
     bool ok = false;
     ide.tpEmit = mdfe::StrToTpEmitente(ok, QString::number(m.GetTPEMIT()));
     ide.modal = mdfe::TModalMDFe::moRodoviario;
-    ide.UFIni = Aparado(m.GetUFINI()).toUpper();
-    ide.UFFim = Aparado(m.GetUFFIM()).toUpper();
+    ide.UFIni = AparaControles(m.GetUFINI()).toUpper();
+    ide.UFFim = AparaControles(m.GetUFFIM()).toUpper();
     ide.dhIniViagem = m.GetDHINIVIAGEM();
     ide.indCanalVerde = TIndicador::tiNao;
     ide.indCarregaPosterior = TIndicador::tiNao;
@@ -333,13 +327,13 @@ void MontaMDFe(mdfe::TDoxMDFe& componente, const std::shared_ptr<IMDF>& mdf, con
         item.cMunCarrega = Inteiro(c, "CMUNCARREGA");
         item.xMunCarrega = Texto(c, "XMUNCARREGA");
     }
-    for (const QVariantMap& p : f.percurso) ide.infPercurso.New().UFPer = Aparado(Texto(p, "UFPER")).toUpper();
+    for (const QVariantMap& p : f.percurso) ide.infPercurso.New().UFPer = AparaControles(Texto(p, "UFPER")).toUpper();
 
     mdfe::Temit& e = d.Emit;
     e.CNPJCPF = Tools->LimpaDoc(Config->GetCNPJ().isEmpty() ? Config->GetCPF() : Config->GetCNPJ());
     e.IE = Digitos(Config->GetIE());
     e.xNome = Config->GetRazao();
-    e.xFant = Aparado(Config->GetFantasia());
+    e.xFant = AparaControles(Config->GetFantasia());
     e.enderEmit.xLgr = Config->GetLogradouro();
     e.enderEmit.nro = Config->GetNumero();
     e.enderEmit.xCpl = Config->GetComplemento();
@@ -349,7 +343,7 @@ void MontaMDFe(mdfe::TDoxMDFe& componente, const std::shared_ptr<IMDF>& mdf, con
     e.enderEmit.CEP = Config->GetCEP();
     e.enderEmit.UF = Config->GetUF();
     e.enderEmit.fone = LimpaTelefone(Config->GetTelefone());
-    e.enderEmit.email = Aparado(Config->GetEmail());
+    e.enderEmit.email = AparaControles(Config->GetEmail());
 
     // Responsável técnico: os dados de implantação (os mesmos da NF-e); sem
     // CNPJ o grupo não sai. O CSRT vem das configurações do componente.
@@ -367,7 +361,7 @@ void MontaMDFe(mdfe::TDoxMDFe& componente, const std::shared_ptr<IMDF>& mdf, con
         ciot.CNPJCPF = Tools->LimpaDoc(m.GetCIOT_CNPJCPF());
     }
     mdfe::TveicTracao& v = rodo.veicTracao;
-    v.cInt = Aparado(m.GetVEIC_CINT());
+    v.cInt = AparaControles(m.GetVEIC_CINT());
     v.placa = Tools->LimpaPlaca(m.GetVEIC_PLACA());
     v.RENAVAM = Digitos(m.GetVEIC_RENAVAM());
     v.tara = m.GetVEIC_TARA();
@@ -377,7 +371,7 @@ void MontaMDFe(mdfe::TDoxMDFe& componente, const std::shared_ptr<IMDF>& mdf, con
     v.tpRod = tpRod < 0 || tpRod > 6 ? TTipoRodado::trOutros : TTipoRodado(tpRod);
     const int tpCar = m.GetVEIC_TPCAR();
     v.tpCar = tpCar < 0 || tpCar > 5 ? TTipoCarroceria::tcNaoAplicavel : TTipoCarroceria(tpCar);
-    v.UF = Aparado(m.GetVEIC_UF()).toUpper();
+    v.UF = AparaControles(m.GetVEIC_UF()).toUpper();
     for (const QVariantMap& c : f.condutores) {
         auto& cond = v.condutor.New();
         cond.xNome = Texto(c, "XNOME");
@@ -385,7 +379,7 @@ void MontaMDFe(mdfe::TDoxMDFe& componente, const std::shared_ptr<IMDF>& mdf, con
     }
     for (const QVariantMap& r : f.reboques) {
         auto& reb = rodo.veicReboque.New();
-        reb.cInt = Aparado(Texto(r, "CINT"));
+        reb.cInt = AparaControles(Texto(r, "CINT"));
         reb.placa = Tools->LimpaPlaca(Texto(r, "PLACA"));
         reb.RENAVAM = Digitos(Texto(r, "RENAVAM"));
         reb.tara = Inteiro(r, "TARA");
@@ -393,7 +387,7 @@ void MontaMDFe(mdfe::TDoxMDFe& componente, const std::shared_ptr<IMDF>& mdf, con
         reb.capM3 = Inteiro(r, "CAP_M3");
         const int car = Inteiro(r, "TPCAR");
         reb.tpCar = car < 0 || car > 5 ? TTipoCarroceria::tcNaoAplicavel : TTipoCarroceria(car);
-        reb.UF = Aparado(Texto(r, "UF")).toUpper();
+        reb.UF = AparaControles(Texto(r, "UF")).toUpper();
     }
 
     int qCTe = 0, qNFe = 0;
@@ -418,10 +412,10 @@ void MontaMDFe(mdfe::TDoxMDFe& componente, const std::shared_ptr<IMDF>& mdf, con
         auto& seg = d.seg.New();
         seg.respSeg = mdfe::StrToRspSegMDFe(ok, QString::number(Inteiro(s, "RESPSEG")));
         seg.CNPJCPF = Tools->LimpaDoc(Texto(s, "CNPJCPF_RESP"));
-        seg.xSeg = Aparado(Texto(s, "XSEG"));
+        seg.xSeg = AparaControles(Texto(s, "XSEG"));
         seg.CNPJ = Tools->LimpaDoc(Texto(s, "CNPJ_SEGURADORA"));
-        seg.nApol = Aparado(Texto(s, "NAPOL"));
-        for (const QVariantMap& a : f.averbs[i]) seg.aver.New().nAver = Aparado(Texto(a, "NAVER"));
+        seg.nApol = AparaControles(Texto(s, "NAPOL"));
+        for (const QVariantMap& a : f.averbs[i]) seg.aver.New().nAver = AparaControles(Texto(a, "NAVER"));
     }
 
     d.tot.qCTe = qCTe;

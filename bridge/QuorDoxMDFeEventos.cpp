@@ -109,21 +109,7 @@ bool EnviaEvento(mdfe::TDoxMDFe& componente, int id, const QString& semResposta,
         // Uma rejeição também chega como exceção: a resposta lida vale.
         falha = TextoExcecaoNF(e);
     }
-    cStat = 0;
-    const mdfe::TMDFeEnvEvento& servico = componente.WebServices().EnvEvento();
-    if (servico.EventoRetorno && servico.EventoRetorno->retEvento.Count() > 0) {
-        const mdfe::TRetInfEvento& r = servico.EventoRetorno->retEvento.Items(0).RetInfEvento;
-        cStat = r.cStat;
-        motivo = r.xMotivo;
-        protocolo = r.nProt;
-        xml = r.XML;
-        registro = r.dhRegEvento;
-    }
-    if (cStat == 0) {
-        cStat = servico.cStat;
-        motivo = servico.xMotivo;
-    }
-    motivo = CorrigeUTF8Duplo(motivo);
+    LeRespostaEvento(componente.WebServices().EnvEvento(), cStat, motivo, protocolo, xml, registro);
     if (cStat == 0) {
         mensagem = semResposta + CRLF + NadaAlterado;
         if (!falha.isEmpty()) mensagem += CRLF + falha;

@@ -74,23 +74,6 @@ std::shared_ptr<IMDF> CarregaMDF(int id, QString& mensagem)
     return nullptr;
 }
 
-// A pasta de exportação com a barra no fim; vazia ou inexistente: a mensagem.
-bool PastaExportacao(const QString& pasta, const QString& semPasta, QString& destino, QString& mensagem)
-{
-    const QString p = pasta.trimmed();
-    if (p.isEmpty()) {
-        mensagem = semPasta;
-        return false;
-    }
-    if (!QFileInfo(p).isDir()) {
-        mensagem = QStringLiteral("A pasta escolhida não existe: ") + p;
-        return false;
-    }
-    destino = QDir::fromNativeSeparators(p);
-    if (!destino.endsWith(QLatin1Char('/'))) destino += QLatin1Char('/');
-    return true;
-}
-
 // Lê o evento guardado para o componente e, quando o manifesto tem XML,
 // também o manifesto (para o documento mostrar os dados dele).
 bool CarregaEventoMDFe(TDoxMDFe& componente, const IMDF& mdf, int idEvento, QString& mensagem)
@@ -194,7 +177,7 @@ bool TDoxTools::ExportaMDFe(int id, const QString& pasta, QString& mensagem)
 {
     mensagem.clear();
     QString destino;
-    if (!PastaExportacao(pasta, QStringLiteral("Escolha a pasta para onde exportar o MDF-e."), destino, mensagem))
+    if (!PastaDeExportacao(pasta, QStringLiteral("Escolha a pasta para onde exportar o MDF-e."), destino, mensagem))
         return false;
     const std::shared_ptr<IMDF> mdf = CarregaMDF(id, mensagem);
     if (!mdf) return false;
@@ -241,7 +224,7 @@ bool TDoxTools::ExportaEventoMDFe(int id, int idEvento, int tipo, const QString&
 {
     mensagem.clear();
     QString destino;
-    if (!PastaExportacao(pasta, QStringLiteral("Escolha a pasta para onde exportar o evento."), destino, mensagem))
+    if (!PastaDeExportacao(pasta, QStringLiteral("Escolha a pasta para onde exportar o evento."), destino, mensagem))
         return false;
     if (!ProcessaEventoMDFe(id, idEvento, tipo, destino, mensagem)) return false;
     mensagem = QStringLiteral("Evento exportado (XML e PDF) para:\r\n") + pasta;

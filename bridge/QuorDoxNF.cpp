@@ -4,6 +4,7 @@
 #include "data/QuorTypes.h"
 #include "data/FirebirdCliente.h"
 #include "bridge/QuorDox.h"
+#include "bridge/QuorDoxComum.h"
 #include "bridge/QuorDoxConfigura.h"
 #include "bridge/QuorDoxDadosNF.h"
 #include "bridge/QuorDoxPreencheNF.h"
@@ -150,15 +151,6 @@ std::unique_ptr<TDoxNFe> NovoComponenteNF(int modelo)
     nfe->Configuracoes().Arquivos().SetSalvar(false);
     nfe->Configuracoes().Arquivos().SetSalvarEvento(false);
     return nfe;
-}
-
-TSoltaCertificado::~TSoltaCertificado()
-{
-    if (!nfe) return;
-    try {
-        nfe->SSL().DescarregarCertificado();
-    } catch (...) {
-    }
 }
 
 void RegistraPonteNF()
@@ -470,11 +462,11 @@ bool TransmiteOuGuardaNF(TDoxTools& dox, int id, TRetornoNF& retorno, bool conti
             return false;
         }
         std::unique_ptr<TDoxNFe> nfe;
-        TSoltaCertificado solta;
+        TSoltaCertificadoDFe solta;
         retorno.Chave = pendente.Chave;
         try {
             nfe = std::make_unique<TDoxNFe>();
-            solta.nfe = nfe.get();
+            solta.componente = nfe.get();
             ConfiguraNFe(*nfe, nf->GetMODELO(), &dados->CSRT);
             nfe->NotasFiscais().LoadFromString(pendente.XML);
             AtualizaStatus(PendenteDeAntes);
@@ -532,12 +524,12 @@ bool TransmiteOuGuardaNF(TDoxTools& dox, int id, TRetornoNF& retorno, bool conti
             return false;
         }
         std::unique_ptr<TDoxNFe> nfe;
-        TSoltaCertificado solta;
+        TSoltaCertificadoDFe solta;
         retorno.Chave = guardada.Chave;
         retorno.XML = guardada.XML;
         try {
             nfe = std::make_unique<TDoxNFe>();
-            solta.nfe = nfe.get();
+            solta.componente = nfe.get();
             ConfiguraNFe(*nfe, nf->GetMODELO(), &dados->CSRT);
             nfe->NotasFiscais().LoadFromString(guardada.XML);
             EnviaVersaoGuardada(*nfe, guardada, retorno);
@@ -593,7 +585,7 @@ bool TransmiteOuGuardaNF(TDoxTools& dox, int id, TRetornoNF& retorno, bool conti
     }
 
     std::unique_ptr<TDoxNFe> nfe;
-    TSoltaCertificado solta;
+    TSoltaCertificadoDFe solta;
     TDesfechoEnvioNF desfecho;
     try {
         // O código numérico da chave fica com a NF: sorteado uma vez, o mesmo
@@ -602,7 +594,7 @@ bool TransmiteOuGuardaNF(TDoxTools& dox, int id, TRetornoNF& retorno, bool conti
         if (cnf <= 0 || cnf == nf->GetNNF()) cnf = CodigoNumericoSorteado(nf->GetNNF());
 
         nfe = std::make_unique<TDoxNFe>();
-        solta.nfe = nfe.get();
+        solta.componente = nfe.get();
         ConfiguraNFe(*nfe, nf->GetMODELO(), &dados->CSRT);
         if (contingencia) nfe->Configuracoes().Geral().SetFormaEmissao(TDoxTipoEmissao::teOffLine);
         PreencheNFe(*nfe, nf, itens, &dados->Listas, agora);

@@ -22,12 +22,6 @@ std::shared_ptr<INF> CarregaNF(int id, QString& mensagem);
 // conta própria (consultas, eventos, inutilizações e exportações).
 std::unique_ptr<TDoxNFe> NovoComponenteNF(int modelo);
 
-// Solta o certificado do componente na saída, aconteça o que acontecer.
-struct TSoltaCertificado {
-    TDoxNFe* nfe = nullptr;
-    ~TSoltaCertificado();
-};
-
 // Resposta do envio (protocolo do primeiro documento, senão a do lote).
 void LeRetornoNF(TDoxNFe& nfe, TRetornoNF& retorno);
 // Resultado depois de uma exceção do envio.

@@ -3,6 +3,7 @@
 #include "data/QuorCore.h"
 #include "data/QuorDB.h"
 #include "bridge/QuorDox.h"
+#include "bridge/QuorDoxComum.h"
 #include "bridge/QuorDoxDadosNF.h"
 #include "bridge/QuorDoxListas.h"
 #include "fiscal/nfe/DoxNFe.h"
@@ -61,13 +62,6 @@ QString SemMilhar(Currency v, int casas)
 double D(Currency v)
 {
     return v.ParaDouble();
-}
-
-template <typename E, typename F>
-E Converte(F conversor, int valor)
-{
-    bool ok = false;
-    return conversor(ok, QString::number(valor));
 }
 
 using TLista = TListaNF;
@@ -205,13 +199,13 @@ void PreencheIdentificacao(TIde& ide, const INF& nf, const TConfiguracoesNFe& cf
     ide.tpAmb = cfg.WebServices().Ambiente();
     ide.tpEmis = cfg.Geral().FormaEmissao();
     const int indPres = nf.GetINDPRES();
-    ide.indIntermed = Converte<TindIntermed>(StrToindIntermed,
+    ide.indIntermed = ConverteCodigo<TindIntermed>(StrToindIntermed,
                                              (indPres == 2 || indPres == 3 || indPres == 4 || indPres == 9) ? 1 : 0);
     ide.tpNF = nf.GetTPNF() != 0 ? TTipoNFe::tnSaida : TTipoNFe::tnEntrada;
-    ide.idDest = Converte<TidDest>(StrToidDest, nf.GetIDDEST());
-    ide.finNFe = Converte<TpcnFinalidadeNFe>(StrToFinalidadeNFe, nf.GetFINNFE());
-    ide.indFinal = Converte<TindFinal>(StrToindFinal, nf.GetINDFINAL());
-    ide.indPres = Converte<TindPres>(StrToindPres, indPres);
+    ide.idDest = ConverteCodigo<TidDest>(StrToidDest, nf.GetIDDEST());
+    ide.finNFe = ConverteCodigo<TpcnFinalidadeNFe>(StrToFinalidadeNFe, nf.GetFINNFE());
+    ide.indFinal = ConverteCodigo<TindFinal>(StrToindFinal, nf.GetINDFINAL());
+    ide.indPres = ConverteCodigo<TindPres>(StrToindPres, indPres);
     ide.tpImp = modelo == 65 ? TDoxTipoImpressao::tiNFCe : TDoxTipoImpressao::tiRetrato;
     if (modelo == 55) {
         if (nf.GetDATA_SAI_ENT().isValid())
@@ -286,7 +280,7 @@ void PreencheEmitente(TEmit& e, int regime)
     e.IE = Digitos(Config->GetIE());
     e.xNome = Config->GetRazao();
     e.xFant = Config->GetFantasia();
-    e.CRT = Converte<TCRT>(StrToCRT, regime);
+    e.CRT = ConverteCodigo<TCRT>(StrToCRT, regime);
     e.EnderEmit.fone = Digitos(Config->GetTelefone());
     e.EnderEmit.CEP = Config->GetCEP();
     e.EnderEmit.xLgr = Config->GetLogradouro();
@@ -404,7 +398,7 @@ void PreencheProduto(TProd& p, const INFItem& it, int nItem)
     p.vFrete = it.GetVFRETE();
     p.vSeg = it.GetVSEG();
     p.vOutro = it.GetVOUTRO();
-    p.indTot = Converte<TindTot>(StrToindTot, it.GetINDTOT());
+    p.indTot = ConverteCodigo<TindTot>(StrToindTot, it.GetINDTOT());
     p.xPed = it.GetXPED().trimmed();
     if (it.GetNITEMPED() > 0) p.nItemPed = QString::number(it.GetNITEMPED());
     if (!Vazio(it.GetCEST())) p.CEST = Digitos(it.GetCEST());
@@ -430,8 +424,8 @@ QString InformacaoDoItem(const INFItem& it)
 
 void CopiaValoresICMS(TICMS& ic, const INFItemICMS& icms)
 {
-    ic.modBC = Converte<TmodBC>(StrTomodBC, icms.GetMODBC());
-    ic.modBCST = Converte<TmodBCST>(StrTomodBCST, icms.GetMODBCST());
+    ic.modBC = ConverteCodigo<TmodBC>(StrTomodBC, icms.GetMODBC());
+    ic.modBCST = ConverteCodigo<TmodBCST>(StrTomodBCST, icms.GetMODBCST());
     ic.pRedBC = icms.GetPREDBC();
     ic.vBC = icms.GetVBC();
     ic.pICMS = icms.GetPICMS();
@@ -630,7 +624,7 @@ void PreencheTotais(TTotal& total, const INF& nf, const TSomasNF& s)
 // Transporte da NF-e: modalidade, transportadora, veículo e volumes.
 void PreencheTransporte(TNFe& n, const INF& nf, const TListasNF* listas)
 {
-    n.Transp.modFrete = Converte<TpcnModalidadeFrete>(StrToModalidadeFrete, nf.GetMODFRETE());
+    n.Transp.modFrete = ConverteCodigo<TpcnModalidadeFrete>(StrToModalidadeFrete, nf.GetMODFRETE());
     if (!Vazio(nf.GetTRANSP_XNOME())) {
         TTransporta& tr = n.Transp.Transporta;
         tr.CNPJCPF = Limpo(nf.GetTRANSP_CNPJCPF());

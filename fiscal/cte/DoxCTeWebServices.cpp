@@ -40,21 +40,6 @@ QString Versao2Casas(double versao)
     return QString::number(versao, 'f', 2);
 }
 
-QString DataHoraBr(const QDateTime& dh)
-{
-    return dh.isValid() ? dh.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")) : QString();
-}
-
-QString SemDeclaracao(QString texto)
-{
-    texto = texto.trimmed();
-    if (texto.startsWith(QStringLiteral("<?xml"))) {
-        const qsizetype fim = texto.indexOf(QStringLiteral("?>"));
-        if (fim >= 0) texto = texto.mid(fim + 2);
-    }
-    return texto;
-}
-
 // O elemento inteiro (marcas incluídas) da primeira ocorrência de nome; a
 // marca de início é "<nome" seguida de espaço ou ">" (CTe não casa CTeOS).
 QString ElementoInteiro(const QString& texto, const QString& nome)
@@ -67,11 +52,6 @@ QString ElementoInteiro(const QString& texto, const QString& nome)
     const qsizetype f = texto.indexOf(fecha, i);
     if (f < 0) return QString();
     return texto.mid(i, f + fecha.size() - i);
-}
-
-QString Inoperante(const QString& titulo)
-{
-    return titulo + CRLF + QStringLiteral("- Inativo ou Inoperante tente novamente.");
 }
 
 QString ComBarra(QString pasta)
@@ -164,7 +144,7 @@ void MontarEGravarProcessado(TConfiguracoesCTe& conf, Conhecimento& doc, const Q
     const QString& xmlProt, const QString& versaoServico)
 {
     TProcCTe proc;
-    proc.XML_CTe = SemDeclaracao(xmlDocumento);
+    proc.XML_CTe = SemDeclaracaoXml(xmlDocumento);
     proc.XML_Prot = xmlProt;
     proc.Versao = versaoServico;
     proc.GerarXML();
@@ -345,7 +325,7 @@ void TCTeWebService::LerURLDosConhecimentos(TConhecimentos& conhecimentos, TVers
 QString TCTeWebService::GerarVersaoDadosSoap()
 {
     if (VersaoServico.isEmpty()) VersaoServico = FPDoxCTe->LerVersaoDeParams(Layout);
-    return QStringLiteral("<versaoDados>") + VersaoServico + QStringLiteral("</versaoDados>");
+    return VersaoDadosSoap(VersaoServico);
 }
 
 // ---------------------------------------------------------------- TCTeStatusServico
@@ -363,18 +343,7 @@ void TCTeStatusServico::Clear()
     Layout = TLayOutCTe::LayCTeStatusServico;
     SufixoEnvio = QStringLiteral("ped-sta");
     SufixoResposta = QStringLiteral("sta");
-    versao.clear();
-    verAplic.clear();
-    xMotivo.clear();
-    xObs.clear();
-    cStat = 0;
-    TMed = 0;
-    dhRecbto = QDateTime();
-    dhRetorno = QDateTime();
-    if (FPConfiguracoesCTe) {
-        tpAmb = FPConfiguracoesCTe->WebServices().Ambiente();
-        cUF = FPConfiguracoesCTe->WebServices().UFCodigo();
-    }
+    LimpaResposta(FPConfiguracoesCTe ? &FPConfiguracoesCTe->WebServices() : nullptr);
 }
 
 void TCTeStatusServico::DefinirURL()
@@ -404,34 +373,20 @@ bool TCTeStatusServico::TratarResposta()
     TRetConsStatServ ret(QStringLiteral("CTe"));
     ret.XmlRetorno = RespostaServico;
     ret.LerXml();
-    versao = ret.versao;
-    tpAmb = ret.tpAmb;
-    verAplic = ret.verAplic;
-    cStat = ret.cStat;
-    xMotivo = ret.xMotivo;
-    cUF = ret.cUF;
-    dhRecbto = ret.dhRecbto;
-    TMed = ret.tMed;
-    dhRetorno = ret.dhRetorno;
-    xObs = ret.xObs;
+    CopiaResposta(ret);
     Mensagem = xMotivo + CRLF + xObs;
-    TWebServicesConf& ws = FPConfiguracoesCTe->WebServices();
-    if (ws.AjustaAguardaConsultaRet()) ws.SetAguardarConsultaRet(uint32_t(std::max(TMed, 0)) * 1000u);
+    AjustaEsperaRetorno(FPConfiguracoesCTe->WebServices());
     return cStat == 107 || cStat == 113;
 }
 
 QString TCTeStatusServico::GerarMsgLog()
 {
-    return QStringLiteral("Versão Layout: %1 \r\nAmbiente: %2\r\nVersão Aplicativo: %3 \r\nStatus Código: %4\r\n"
-                          "Status Descrição: %5\r\nUF: %6\r\nRecebimento: %7\r\nTempo Médio: %8\r\nRetorno: %9\r\n"
-                          "Observação: %10\r\n")
-        .arg(versao, TipoAmbienteToStr(tpAmb), verAplic, QString::number(cStat), xMotivo, CodigoIBGEParaUF(cUF),
-            DataHoraBr(dhRecbto), QString::number(TMed), DataHoraBr(dhRetorno), xObs);
+    return TextoLog();
 }
 
 QString TCTeStatusServico::GerarMsgErro(const std::exception&)
 {
-    return Inoperante(QStringLiteral("WebService Consulta Status serviço:"));
+    return TextoServicoInoperante(QStringLiteral("WebService Consulta Status serviço:"));
 }
 
 // ---------------------------------------------------------------- TCTeRecepcao
@@ -685,13 +640,13 @@ QString TCTeRecepcao::GerarMsgLog()
         return QStringLiteral("Versão Layout: %1 \r\nAmbiente: %2 \r\nVersão Aplicativo: %3 \r\nStatus Código: %4 \r\n"
                               "Status Descrição: %5 \r\nUF: %6 \r\ndhRecbto: %7 \r\nchCTe: %8 \r\n")
             .arg(r.versao, TipoAmbienteToStr(r.tpAmb), r.verAplic, QString::number(cStat), r.protCTe.xMotivo,
-                CodigoIBGEParaUF(r.cUF), DataHoraBr(dhRecbto), r.protCTe.chDFe);
+                CodigoIBGEParaUF(r.cUF), DataHoraLogDFe(dhRecbto), r.protCTe.chDFe);
     }
     const TretEnvDFe& r = *RetornoLote;
     return QStringLiteral("Versão Layout: %1 \r\nAmbiente: %2 \r\nVersão Aplicativo: %3 \r\nStatus Código: %4 \r\n"
                           "Status Descrição: %5 \r\nUF: %6 \r\nRecibo: %7 \r\nRecebimento: %8 \r\nTempo Médio: %9 \r\n")
         .arg(r.versao, TipoAmbienteToStr(r.tpAmb), r.verAplic, QString::number(r.cStat), r.xMotivo,
-            CodigoIBGEParaUF(r.cUF), r.infRec.nRec, DataHoraBr(r.infRec.dhRecbto), QString::number(r.infRec.tMed));
+            CodigoIBGEParaUF(r.cUF), r.infRec.nRec, DataHoraLogDFe(r.infRec.dhRecbto), QString::number(r.infRec.tMed));
 }
 
 // ---------------------------------------------------------------- TCTeConsultaRecibo
@@ -1120,7 +1075,7 @@ bool TCTeConsulta::TratarResposta()
         CopiarProtocolo(doc, prot);
 
         // O documento assinado, sem um invólucro de processado anterior.
-        QString documento = SemDeclaracao(doc.XMLAtual());
+        QString documento = SemDeclaracaoXml(doc.XMLAtual());
         for (const char* raiz : {"CTe", "CTeOS", "GTVe", "CTeSimp"}) {
             const QString so = ElementoInteiro(documento, QString::fromLatin1(raiz));
             if (!so.isEmpty()) {
@@ -1207,7 +1162,8 @@ QString TCTeConsulta::GerarMsgLog()
                           "Status Código: %5 \r\nStatus Descrição: %6 \r\nUF: %7 \r\nChave Acesso: %8 \r\n"
                           "Recebimento: %9 \r\nProtocolo: %10 \r\nDigest Value: %11 \r\n")
         .arg(versao, FCTeChave, TipoAmbienteToStr(tpAmb), verAplic, QString::number(cStat), xMotivo,
-            CodigoIBGEParaUF(cUF), FCTeChave, DataHoraBr(dhRecbto), Protocolo, protCTe ? protCTe->digVal : QString());
+            CodigoIBGEParaUF(cUF), FCTeChave, DataHoraLogDFe(dhRecbto), Protocolo,
+            protCTe ? protCTe->digVal : QString());
 }
 
 // ---------------------------------------------------------------- TCTeEnvEvento
@@ -1291,7 +1247,7 @@ void TCTeEnvEvento::DefinirDadosMsg()
         const qsizetype f = resto.indexOf(fecha) + fecha.size();
         AssinarXML(resto.left(f), QStringLiteral("eventoCTe"), QStringLiteral("infEvento"),
             QStringLiteral("Falha ao assinar o Envio de Evento "));
-        assinados += SemDeclaracao(DadosMsg);
+        assinados += SemDeclaracaoXml(DadosMsg);
         resto = resto.mid(f);
     }
     DadosMsg = assinados;
@@ -1401,7 +1357,8 @@ QString TCTeEnvEvento::GerarMsgLog()
                             r.retEvento.Count() > 0 ? r.retEvento.Items(0).RetInfEvento.verAplic : QString(),
                             QString::number(r.cStat), r.xMotivo);
     if (r.retEvento.Count() > 0)
-        texto += QStringLiteral("Recebimento: %1 \r\n").arg(DataHoraBr(r.retEvento.Items(0).RetInfEvento.dhRegEvento));
+        texto += QStringLiteral("Recebimento: %1 \r\n")
+                     .arg(DataHoraLogDFe(r.retEvento.Items(0).RetInfEvento.dhRegEvento));
     return texto;
 }
 
@@ -1504,7 +1461,7 @@ bool TCTeInutilizacao::TratarResposta()
 
     if (cStat == 102 || cStat == 682) {
         XML_ProcInutCTe = DECLARACAO + QStringLiteral("<ProcInutCTe versao=\"") + VersaoServico + QStringLiteral("\" ")
-            + NameSpaceAtributo() + QLatin1Char('>') + SemDeclaracao(DadosMsg) + SemDeclaracao(RespostaServico)
+            + NameSpaceAtributo() + QLatin1Char('>') + SemDeclaracaoXml(DadosMsg) + SemDeclaracaoXml(RespostaServico)
             + QStringLiteral("</ProcInutCTe>");
         const QString prefixo = GerarPrefixoArquivo();
         if (NomeArquivoSeguroDFe(prefixo)) {
@@ -1521,7 +1478,7 @@ QString TCTeInutilizacao::GerarMsgLog()
     return QStringLiteral("Versão Layout: %1 \r\nAmbiente: %2 \r\nVersão Aplicativo: %3 \r\nStatus Código: %4 \r\n"
                           "Status Descrição: %5 \r\nUF: %6 \r\nRecebimento: %7 \r\n")
         .arg(versao, TipoAmbienteToStr(tpAmb), verAplic, QString::number(cStat), xMotivo, CodigoIBGEParaUF(cUF),
-            DataHoraBr(dhRecbto));
+            DataHoraLogDFe(dhRecbto));
 }
 
 // ---------------------------------------------------------------- TCTeConsultaCadastro
@@ -1615,7 +1572,7 @@ QString TCTeConsultaCadastro::GerarMsgLog()
 {
     return QStringLiteral("Versão Layout: %1 \r\nVersão Aplicativo: %2 \r\nStatus Código: %3 \r\nStatus Descrição: %4 \r\n"
                           "UF: %5 \r\nConsulta: %6 \r\n")
-        .arg(versao, verAplic, QString::number(cStat), xMotivo, CodigoIBGEParaUF(cUF), DataHoraBr(dhCons));
+        .arg(versao, verAplic, QString::number(cStat), xMotivo, CodigoIBGEParaUF(cUF), DataHoraLogDFe(dhCons));
 }
 
 // ---------------------------------------------------------------- TDistribuicaoDFe
@@ -1723,16 +1680,12 @@ bool TDistribuicaoDFe::TratarResposta()
 
 QString TDistribuicaoDFe::GerarMsgLog()
 {
-    const TRetDistDFeInt& r = *retDistDFeInt;
-    return QStringLiteral("Versão Layout: %1 \r\nAmbiente: %2 \r\nVersão Aplicativo: %3 \r\nStatus Código: %4 \r\n"
-                          "Status Descrição: %5 \r\nResposta: %6 \r\nÚltimo NSU: %7 \r\nMáximo NSU: %8 \r\n")
-        .arg(r.versao, TipoAmbienteToStr(r.tpAmb), r.verAplic, QString::number(r.cStat), r.xMotivo,
-            DataHoraBr(r.dhResp), r.ultNSU, r.maxNSU);
+    return TextoLogDistribuicao(*retDistDFeInt);
 }
 
 QString TDistribuicaoDFe::GerarMsgErro(const std::exception&)
 {
-    return Inoperante(QStringLiteral("WebService Distribuição de DFe:"));
+    return TextoServicoInoperante(QStringLiteral("WebService Distribuição de DFe:"));
 }
 
 // ---------------------------------------------------------------- TCTeEnvioWebService
@@ -1777,7 +1730,7 @@ void TCTeEnvioWebService::DefinirDadosMsg()
 
 QString TCTeEnvioWebService::GerarVersaoDadosSoap()
 {
-    return QStringLiteral("<versaoDados>") + Versao + QStringLiteral("</versaoDados>");
+    return VersaoDadosSoap(Versao);
 }
 
 bool TCTeEnvioWebService::TratarResposta()
@@ -1788,7 +1741,7 @@ bool TCTeEnvioWebService::TratarResposta()
 
 QString TCTeEnvioWebService::GerarMsgErro(const std::exception&)
 {
-    return Inoperante(QStringLiteral("WebService: ") + Servico);
+    return TextoServicoInoperante(QStringLiteral("WebService: ") + Servico);
 }
 
 // ---------------------------------------------------------------- TWebServices

@@ -65,22 +65,11 @@ protected:
     bool FSoap11 = false;
 };
 
-class TCTeStatusServico : public TCTeWebService {
+class TCTeStatusServico : public TCTeWebService, public TDFeRespostaStatusServico {
 public:
     explicit TCTeStatusServico(TDoxCTe* AOwner);
     void Clear() override;
     QString NomeClasse() const override { return QStringLiteral("TCTeStatusServico"); }
-
-    QString versao;
-    TDoxTipoAmbiente tpAmb = TDoxTipoAmbiente::taHomologacao;
-    QString verAplic;
-    int cStat = 0;
-    QString xMotivo;
-    int cUF = 0;
-    QDateTime dhRecbto;
-    int TMed = 0;
-    QDateTime dhRetorno;
-    QString xObs;
 
 protected:
     void DefinirURL() override;

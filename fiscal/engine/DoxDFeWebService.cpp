@@ -6,12 +6,16 @@
 #include "fiscal/engine/DoxXmlDocument.h"
 #include "fiscal/engine/DoxXmlWriter.h"
 #include "fiscal/engine/pcnGerador.h"
+#include "fiscal/engine/pcnRetConsStatServ.h"
+#include "fiscal/engine/pcnRetDistDFeInt.h"
+#include "platform/EstadosBR.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
 
 #include <cxxabi.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
@@ -88,6 +92,87 @@ QString SeparaDadosArray(const QStringList& nomes, const QString& texto)
         if (!r.isEmpty()) return r;
     }
     return QString();
+}
+
+// ---------------------------------------------------------------- TDFeWebService
+
+QString DataHoraLogDFe(const QDateTime& dh)
+{
+    return dh.isValid() ? dh.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")) : QString();
+}
+
+QString TextoServicoInoperante(const QString& titulo)
+{
+    return titulo + CRLF + QStringLiteral("- Inativo ou Inoperante tente novamente.");
+}
+
+QString SemDeclaracaoXml(QString texto)
+{
+    texto = texto.trimmed();
+    if (texto.startsWith(QStringLiteral("<?xml"))) {
+        const qsizetype fim = texto.indexOf(QStringLiteral("?>"));
+        if (fim >= 0) texto = texto.mid(fim + 2);
+    }
+    return texto;
+}
+
+QString VersaoDadosSoap(const QString& versao)
+{
+    return QStringLiteral("<versaoDados>") + versao + QStringLiteral("</versaoDados>");
+}
+
+QString TextoLogDistribuicao(const TRetDistDFeInt& r)
+{
+    return QStringLiteral("Versão Layout: %1 \r\nAmbiente: %2 \r\nVersão Aplicativo: %3 \r\nStatus Código: %4 \r\n"
+                          "Status Descrição: %5 \r\nResposta: %6 \r\nÚltimo NSU: %7 \r\nMáximo NSU: %8 \r\n")
+        .arg(r.versao, TipoAmbienteToStr(r.tpAmb), r.verAplic, QString::number(r.cStat), r.xMotivo,
+            DataHoraLogDFe(r.dhResp), r.ultNSU, r.maxNSU);
+}
+
+// ---------------------------------------------------------------- TDFeRespostaStatusServico
+
+void TDFeRespostaStatusServico::LimpaResposta(const TWebServicesConf* ws)
+{
+    versao.clear();
+    verAplic.clear();
+    xMotivo.clear();
+    xObs.clear();
+    cStat = 0;
+    TMed = 0;
+    dhRecbto = QDateTime();
+    dhRetorno = QDateTime();
+    if (ws) {
+        tpAmb = ws->Ambiente();
+        cUF = ws->UFCodigo();
+    }
+}
+
+void TDFeRespostaStatusServico::CopiaResposta(const TRetConsStatServ& ret)
+{
+    versao = ret.versao;
+    tpAmb = ret.tpAmb;
+    verAplic = ret.verAplic;
+    cStat = ret.cStat;
+    xMotivo = ret.xMotivo;
+    cUF = ret.cUF;
+    dhRecbto = ret.dhRecbto;
+    TMed = ret.tMed;
+    dhRetorno = ret.dhRetorno;
+    xObs = ret.xObs;
+}
+
+void TDFeRespostaStatusServico::AjustaEsperaRetorno(TWebServicesConf& ws) const
+{
+    if (ws.AjustaAguardaConsultaRet()) ws.SetAguardarConsultaRet(uint32_t(std::max(TMed, 0)) * 1000u);
+}
+
+QString TDFeRespostaStatusServico::TextoLog() const
+{
+    return QStringLiteral("Versão Layout: %1 \r\nAmbiente: %2\r\nVersão Aplicativo: %3 \r\nStatus Código: %4\r\n"
+                          "Status Descrição: %5\r\nUF: %6\r\nRecebimento: %7\r\nTempo Médio: %8\r\nRetorno: %9\r\n"
+                          "Observação: %10\r\n")
+        .arg(versao, TipoAmbienteToStr(tpAmb), verAplic, QString::number(cStat), xMotivo, CodigoIBGEParaUF(cUF),
+            DataHoraLogDFe(dhRecbto), QString::number(TMed), DataHoraLogDFe(dhRetorno), xObs);
 }
 
 // ---------------------------------------------------------------- TDFeWebService

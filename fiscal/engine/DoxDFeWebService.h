@@ -14,8 +14,10 @@
 // Observação para as classes derivadas: em C++ o construtor da base só chama
 // o Clear da base; cada construtor derivado que estende Clear chama Clear()
 // de novo no fim.
+#include "fiscal/engine/DoxDFeConversao.h"
 #include "fiscal/engine/DoxExcecao.h"
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
@@ -27,6 +29,9 @@ class TConfiguracoes;
 class TGeradorOpcoes;
 class TDoxXmlWriterOptions;
 class TTimeZoneConf;
+class TRetConsStatServ;
+class TRetDistDFeInt;
+class TWebServicesConf;
 
 // Código interno de erro que o transporte devolve quando o tempo se esgota
 // (o mesmo código de soquete usado pelos transportes).
@@ -49,6 +54,49 @@ void DefinirTimeZoneConfProcesso(const TTimeZoneConf& conf);
 QString SeparaDadosArray(const QStringList& nomes, const QString& texto);
 // O mesmo para um só elemento.
 QString SeparaDados(const QString& texto, const QString& nome);
+
+// Data e hora dos registros de log: "dd/MM/yyyy hh:mm:ss"; vazio para data
+// nula.
+QString DataHoraLogDFe(const QDateTime& dh);
+
+// Texto de falha de um serviço que não respondeu: o título e, na linha de
+// baixo, "- Inativo ou Inoperante tente novamente.".
+QString TextoServicoInoperante(const QString& titulo);
+
+// O texto aparado e sem a declaração XML do começo.
+QString SemDeclaracaoXml(QString texto);
+
+// "<versaoDados>versao</versaoDados>" do cabeçalho SOAP.
+QString VersaoDadosSoap(const QString& versao);
+
+// Registro de log da resposta da distribuição de DF-e (versão, ambiente,
+// status, data da resposta e os NSU).
+QString TextoLogDistribuicao(const TRetDistDFeInt& r);
+
+// Campos da resposta do status do serviço, os mesmos em todo modelo (tpAmb e
+// cUF começam com os do pedido).
+struct TDFeRespostaStatusServico {
+    QString versao;
+    TDoxTipoAmbiente tpAmb = TDoxTipoAmbiente::taHomologacao;
+    QString verAplic;
+    int cStat = 0;
+    QString xMotivo;
+    int cUF = 0;
+    QDateTime dhRecbto;
+    int TMed = 0;
+    QDateTime dhRetorno;
+    QString xObs;
+
+    // Esvazia a resposta; tpAmb e cUF voltam aos configurados.
+    void LimpaResposta(const TWebServicesConf* ws);
+    // Copia a resposta lida.
+    void CopiaResposta(const TRetConsStatServ& ret);
+    // Com o ajuste ligado nas configurações, a espera da consulta do retorno
+    // passa a ser o tempo médio informado.
+    void AjustaEsperaRetorno(TWebServicesConf& ws) const;
+    // Registro de log da resposta.
+    QString TextoLog() const;
+};
 
 class TDFeWebService {
 public:

@@ -2,6 +2,7 @@
 
 #include "fiscal/engine/DoxDFeArquivos.h"
 #include "fiscal/engine/DoxDFeUtil.h"
+#include "fiscal/engine/DoxDFeWebService.h"
 #include "fiscal/engine/DoxExcecao.h"
 #include "fiscal/mdfe/DoxMDFe.h"
 
@@ -17,16 +18,6 @@ const QString CRLF = QStringLiteral("\r\n");
 QString SemBOM(QString texto)
 {
     if (texto.startsWith(QChar(0xFEFF))) texto.remove(0, 1);
-    return texto;
-}
-
-QString SemDeclaracaoXml(QString texto)
-{
-    texto = texto.trimmed();
-    if (texto.startsWith(QStringLiteral("<?xml"))) {
-        const qsizetype fim = texto.indexOf(QStringLiteral("?>"));
-        if (fim >= 0) texto = texto.mid(fim + 2);
-    }
     return texto;
 }
 

@@ -26,21 +26,6 @@ QString NameSpaceAtributo()
     return QStringLiteral("xmlns=\"") + NAME_SPACE_MDFE + QLatin1Char('"');
 }
 
-QString DataHoraBr(const QDateTime& dh)
-{
-    return dh.isValid() ? dh.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")) : QString();
-}
-
-QString SemDeclaracao(QString texto)
-{
-    texto = texto.trimmed();
-    if (texto.startsWith(QStringLiteral("<?xml"))) {
-        const qsizetype fim = texto.indexOf(QStringLiteral("?>"));
-        if (fim >= 0) texto = texto.mid(fim + 2);
-    }
-    return texto;
-}
-
 // O elemento inteiro (marcas incluídas) da primeira ocorrência de nome.
 QString ElementoInteiro(const QString& texto, const QString& nome)
 {
@@ -50,12 +35,6 @@ QString ElementoInteiro(const QString& texto, const QString& nome)
     const qsizetype f = texto.indexOf(fecha, i);
     if (f < 0) return QString();
     return texto.mid(i, f + fecha.size() - i);
-}
-
-// Texto de falha de um serviço que não respondeu.
-QString Inoperante(const QString& titulo)
-{
-    return titulo + CRLF + QStringLiteral("- Inativo ou Inoperante tente novamente.");
 }
 
 // UF do primeiro manifesto carregado (ou a configurada), recusando um
@@ -131,7 +110,7 @@ void TMDFeWebService::DefinirURL()
 QString TMDFeWebService::GerarVersaoDadosSoap()
 {
     if (VersaoServico.isEmpty()) VersaoServico = FPDoxMDFe->VersaoServico(Layout);
-    return QStringLiteral("<versaoDados>") + VersaoServico + QStringLiteral("</versaoDados>");
+    return VersaoDadosSoap(VersaoServico);
 }
 
 // ---------------------------------------------------------------- TMDFeStatusServico
@@ -149,18 +128,7 @@ void TMDFeStatusServico::Clear()
     Layout = TLayOutMDFe::LayMDFeStatusServico;
     SufixoEnvio = QStringLiteral("ped-sta");
     SufixoResposta = QStringLiteral("sta");
-    versao.clear();
-    verAplic.clear();
-    xMotivo.clear();
-    xObs.clear();
-    cStat = 0;
-    TMed = 0;
-    dhRecbto = QDateTime();
-    dhRetorno = QDateTime();
-    if (FPConfiguracoesMDFe) {
-        tpAmb = FPConfiguracoesMDFe->WebServices().Ambiente();
-        cUF = FPConfiguracoesMDFe->WebServices().UFCodigo();
-    }
+    LimpaResposta(FPConfiguracoesMDFe ? &FPConfiguracoesMDFe->WebServices() : nullptr);
 }
 
 void TMDFeStatusServico::DefinirServicoEAction()
@@ -182,34 +150,20 @@ bool TMDFeStatusServico::TratarResposta()
     TRetConsStatServ ret(QStringLiteral("MDFe"));
     ret.XmlRetorno = RespostaServico;
     ret.LerXml();
-    versao = ret.versao;
-    tpAmb = ret.tpAmb;
-    verAplic = ret.verAplic;
-    cStat = ret.cStat;
-    xMotivo = ret.xMotivo;
-    cUF = ret.cUF;
-    dhRecbto = ret.dhRecbto;
-    TMed = ret.tMed;
-    dhRetorno = ret.dhRetorno;
-    xObs = ret.xObs;
+    CopiaResposta(ret);
     Mensagem = xMotivo + CRLF + xObs;
-    TWebServicesConf& ws = FPConfiguracoesMDFe->WebServices();
-    if (ws.AjustaAguardaConsultaRet()) ws.SetAguardarConsultaRet(uint32_t(std::max(TMed, 0)) * 1000u);
+    AjustaEsperaRetorno(FPConfiguracoesMDFe->WebServices());
     return cStat == 107;
 }
 
 QString TMDFeStatusServico::GerarMsgLog()
 {
-    return QStringLiteral("Versão Layout: %1 \r\nAmbiente: %2\r\nVersão Aplicativo: %3 \r\nStatus Código: %4\r\n"
-                          "Status Descrição: %5\r\nUF: %6\r\nRecebimento: %7\r\nTempo Médio: %8\r\nRetorno: %9\r\n"
-                          "Observação: %10\r\n")
-        .arg(versao, TipoAmbienteToStr(tpAmb), verAplic, QString::number(cStat), xMotivo, CodigoIBGEParaUF(cUF),
-            DataHoraBr(dhRecbto), QString::number(TMed), DataHoraBr(dhRetorno), xObs);
+    return TextoLog();
 }
 
 QString TMDFeStatusServico::GerarMsgErro(const std::exception&)
 {
-    return Inoperante(QStringLiteral("WebService Consulta Status serviço:"));
+    return TextoServicoInoperante(QStringLiteral("WebService Consulta Status serviço:"));
 }
 
 // ---------------------------------------------------------------- TMDFeRecepcao
@@ -249,7 +203,6 @@ void TMDFeRecepcao::InicializarServico()
     VersaoDF = VersaoDosManifestos(FManifestos, *FPConfiguracoesMDFe);
     TMDFeWebService::InicializarServico();
 }
-
 
 void TMDFeRecepcao::DefinirURL()
 {
@@ -338,7 +291,7 @@ bool TMDFeRecepcao::TratarResposta()
         p.xMotivo = r.protMDFe.xMotivo;
 
         TProcDFe proc(VersaoServico, NameSpaceAtributo(), QStringLiteral("mdfeProc"), QStringLiteral("MDFe"));
-        proc.XmlDFe = SemDeclaracao(m.XMLAssinado());
+        proc.XmlDFe = SemDeclaracaoXml(m.XMLAssinado());
         proc.XmlProt = r.XMLprotMDFe;
         m.SetXMLTexto(proc.GerarXML());
 
@@ -357,7 +310,7 @@ QString TMDFeRecepcao::GerarMsgLog()
     return QStringLiteral("Versão Layout: %1 \r\nAmbiente: %2 \r\nVersão Aplicativo: %3 \r\nStatus Código: %4 \r\n"
                           "Status Descrição: %5 \r\nUF: %6 \r\ndhRecbto: %7 \r\nchMDFe: %8 \r\n")
         .arg(r.versao, TipoAmbienteToStr(r.tpAmb), r.verAplic, QString::number(r.cStat), r.xMotivo,
-            CodigoIBGEParaUF(r.cUF), DataHoraBr(r.protMDFe.dhRecbto), r.chMDFe);
+            CodigoIBGEParaUF(r.cUF), DataHoraLogDFe(r.protMDFe.dhRecbto), r.chMDFe);
 }
 
 // ---------------------------------------------------------------- TMDFeRecibo
@@ -607,7 +560,7 @@ bool TMDFeConsulta::TratarResposta()
             mp.xMotivo = xMotivo;
 
             TProcDFe proc(VersaoServico, NameSpaceAtributo(), QStringLiteral("mdfeProc"), QStringLiteral("MDFe"));
-            proc.XmlDFe = SemDeclaracao(m.XMLTexto());
+            proc.XmlDFe = SemDeclaracaoXml(m.XMLTexto());
             if (proc.XmlDFe.startsWith(QStringLiteral("<mdfeProc")))
                 proc.XmlDFe = ElementoInteiro(proc.XmlDFe, QStringLiteral("MDFe"));
             proc.XmlProt = ret.XMLprotMDFe;
@@ -691,7 +644,8 @@ QString TMDFeConsulta::GerarMsgLog()
                           "Status Código: %5 \r\nStatus Descrição: %6 \r\nUF: %7 \r\nChave Acesso: %8 \r\n"
                           "Recebimento: %9 \r\nProtocolo: %10 \r\nDigest Value: %11 \r\n")
         .arg(versao, FMDFeChave, TipoAmbienteToStr(tpAmb), verAplic, QString::number(cStat), xMotivo,
-            CodigoIBGEParaUF(cUF), FMDFeChave, DataHoraBr(DhRecbto), Protocolo, protMDFe ? protMDFe->digVal : QString());
+            CodigoIBGEParaUF(cUF), FMDFeChave, DataHoraLogDFe(DhRecbto), Protocolo,
+            protMDFe ? protMDFe->digVal : QString());
 }
 
 // ---------------------------------------------------------------- TMDFeEnvEvento
@@ -914,7 +868,7 @@ QString TMDFeEnvEvento::GerarMsgLog()
                             QString::number(EventoRetorno->cStat), EventoRetorno->xMotivo);
     if (EventoRetorno->retEvento.Count() > 0)
         texto += QStringLiteral("Recebimento: %1 \r\n")
-                     .arg(DataHoraBr(EventoRetorno->retEvento.Items(0).RetInfEvento.dhRegEvento));
+                     .arg(DataHoraLogDFe(EventoRetorno->retEvento.Items(0).RetInfEvento.dhRegEvento));
     return texto;
 }
 
@@ -997,7 +951,7 @@ QString TMDFeConsultaMDFeNaoEnc::GerarMsgLog()
 
 QString TMDFeConsultaMDFeNaoEnc::GerarMsgErro(const std::exception&)
 {
-    return Inoperante(QStringLiteral("WebService Consulta MDF-e nao Encerradas:"));
+    return TextoServicoInoperante(QStringLiteral("WebService Consulta MDF-e nao Encerradas:"));
 }
 
 // ---------------------------------------------------------------- TDistribuicaoDFe
@@ -1090,16 +1044,12 @@ bool TDistribuicaoDFe::TratarResposta()
 
 QString TDistribuicaoDFe::GerarMsgLog()
 {
-    const TRetDistDFeInt& r = *RetDistDFeInt;
-    return QStringLiteral("Versão Layout: %1 \r\nAmbiente: %2 \r\nVersão Aplicativo: %3 \r\nStatus Código: %4 \r\n"
-                          "Status Descrição: %5 \r\nResposta: %6 \r\nÚltimo NSU: %7 \r\nMáximo NSU: %8 \r\n")
-        .arg(r.versao, TipoAmbienteToStr(r.tpAmb), r.verAplic, QString::number(r.cStat), r.xMotivo,
-            DataHoraBr(r.dhResp), r.ultNSU, r.maxNSU);
+    return TextoLogDistribuicao(*RetDistDFeInt);
 }
 
 QString TDistribuicaoDFe::GerarMsgErro(const std::exception&)
 {
-    return Inoperante(QStringLiteral("WebService Distribuição de DFe:"));
+    return TextoServicoInoperante(QStringLiteral("WebService Distribuição de DFe:"));
 }
 
 // ---------------------------------------------------------------- TMDFeEnvioWebService
@@ -1136,7 +1086,7 @@ void TMDFeEnvioWebService::DefinirDadosMsg()
 
 QString TMDFeEnvioWebService::GerarVersaoDadosSoap()
 {
-    return QStringLiteral("<versaoDados>") + Versao + QStringLiteral("</versaoDados>");
+    return VersaoDadosSoap(Versao);
 }
 
 bool TMDFeEnvioWebService::TratarResposta()
@@ -1147,7 +1097,7 @@ bool TMDFeEnvioWebService::TratarResposta()
 
 QString TMDFeEnvioWebService::GerarMsgErro(const std::exception&)
 {
-    return Inoperante(QStringLiteral("WebService: ") + Servico);
+    return TextoServicoInoperante(QStringLiteral("WebService: ") + Servico);
 }
 
 // ---------------------------------------------------------------- TWebServices

@@ -49,22 +49,11 @@ protected:
     TConfiguracoesMDFe* FPConfiguracoesMDFe = nullptr;
 };
 
-class TMDFeStatusServico : public TMDFeWebService {
+class TMDFeStatusServico : public TMDFeWebService, public TDFeRespostaStatusServico {
 public:
     explicit TMDFeStatusServico(TDoxMDFe* AOwner);
     void Clear() override;
     QString NomeClasse() const override { return QStringLiteral("TMDFeStatusServico"); }
-
-    QString versao;
-    TDoxTipoAmbiente tpAmb = TDoxTipoAmbiente::taHomologacao;
-    QString verAplic;
-    int cStat = 0;
-    QString xMotivo;
-    int cUF = 0;
-    QDateTime dhRecbto;
-    int TMed = 0;
-    QDateTime dhRetorno;
-    QString xObs;
 
 protected:
     void DefinirServicoEAction() override;

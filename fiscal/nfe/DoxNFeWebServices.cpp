@@ -87,7 +87,7 @@ void TNFeWebService::DefinirURL()
 QString TNFeWebService::GerarVersaoDadosSoap()
 {
     if (VersaoServico.isEmpty()) VersaoServico = FPDoxNFe->LerVersaoDeParams(FPLayout);
-    return QStringLiteral("<versaoDados>") + VersaoServico + QStringLiteral("</versaoDados>");
+    return VersaoDadosSoap(VersaoServico);
 }
 
 // ---------------------------------------------------------------- TNFeStatusServico
@@ -106,19 +106,8 @@ void TNFeStatusServico::Clear()
     SufixoEnvio = QStringLiteral("ped-sta");
     SufixoResposta = QStringLiteral("sta");
 
-    versao.clear();
-    verAplic.clear();
-    xMotivo.clear();
-    xObs.clear();
-    cStat = 0;
-    TMed = 0;
-    dhRecbto = QDateTime();
-    dhRetorno = QDateTime();
 
-    if (FPConfiguracoesNFe) {
-        tpAmb = FPConfiguracoesNFe->WebServices().Ambiente();
-        cUF = FPConfiguracoesNFe->WebServices().UFCodigo();
-    }
+    LimpaResposta(FPConfiguracoesNFe ? &FPConfiguracoesNFe->WebServices() : nullptr);
 }
 
 void TNFeStatusServico::DefinirServicoEAction()
@@ -157,48 +146,32 @@ bool TNFeStatusServico::TratarResposta()
     ret.XmlRetorno = RespostaServico;
     ret.LerXml();
 
-    versao = ret.versao;
-    tpAmb = ret.tpAmb;
-    verAplic = ret.verAplic;
-    cStat = ret.cStat;
-    xMotivo = ret.xMotivo;
-    cUF = ret.cUF;
+    CopiaResposta(ret);
 
     // A SVRS já devolveu a hora de recebimento uma hora adiantada fora do
     // horário de verão: corrigida quando a diferença para agora passa de 50
     // minutos.
-    dhRecbto = ret.dhRecbto;
     if (ret.dhRecbto.isValid() && URL.contains(HostAutorizadoraSVRS, Qt::CaseInsensitive)) {
         const qint64 minutos = std::llabs(ret.dhRecbto.secsTo(QDateTime::currentDateTime()) / 60);
         if (minutos > 50 && !HorarioDeVeraoNaUF(CodigoIBGEParaUF(cUF), ret.dhRecbto))
             dhRecbto = ret.dhRecbto.addSecs(-3600);
     }
 
-    TMed = ret.tMed;
-    dhRetorno = ret.dhRetorno;
-    xObs = ret.xObs;
-
     Mensagem = xMotivo + CRLF + xObs;
 
-    TWebServicesConf& ws = FPConfiguracoesNFe->WebServices();
-    if (ws.AjustaAguardaConsultaRet()) ws.SetAguardarConsultaRet(uint32_t(std::max(TMed, 0)) * 1000u);
+    AjustaEsperaRetorno(FPConfiguracoesNFe->WebServices());
 
     return cStat == 107;
 }
 
 QString TNFeStatusServico::GerarMsgLog()
 {
-    return QStringLiteral("Versão Layout: %1 \r\nAmbiente: %2\r\nVersão Aplicativo: %3 \r\nStatus Código: %4\r\n"
-                          "Status Descrição: %5\r\nUF: %6\r\nRecebimento: %7\r\nTempo Médio: %8\r\nRetorno: %9\r\n"
-                          "Observação: %10\r\n")
-        .arg(versao, TipoAmbienteToStr(tpAmb), verAplic, QString::number(cStat), xMotivo, CodigoIBGEParaUF(cUF),
-            FormatDateTimeBr(dhRecbto), QString::number(TMed), FormatDateTimeBr(dhRetorno), xObs);
+    return TextoLog();
 }
 
 QString TNFeStatusServico::GerarMsgErro(const std::exception&)
 {
-    return QStringLiteral("WebService Consulta Status serviço:") + CRLF
-           + QStringLiteral("- Inativo ou Inoperante tente novamente.");
+    return TextoServicoInoperante(QStringLiteral("WebService Consulta Status serviço:"));
 }
 
 // ---------------------------------------------------------------- TWebServices

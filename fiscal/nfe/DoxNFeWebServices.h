@@ -82,23 +82,11 @@ protected:
     QString FPElementoCabecalhoAnterior;
 };
 
-class TNFeStatusServico : public TNFeWebService {
+class TNFeStatusServico : public TNFeWebService, public TDFeRespostaStatusServico {
 public:
     explicit TNFeStatusServico(TDoxNFe* AOwner);
 
     void Clear() override;
-
-    // Campos da resposta (tpAmb e cUF começam com os do pedido).
-    QString versao;
-    TDoxTipoAmbiente tpAmb = TDoxTipoAmbiente::taHomologacao;
-    QString verAplic;
-    int cStat = 0;
-    QString xMotivo;
-    int cUF = 0;
-    QDateTime dhRecbto;
-    int TMed = 0;
-    QDateTime dhRetorno;
-    QString xObs;
 
 protected:
     void DefinirServicoEAction() override;

@@ -2,6 +2,7 @@
 // Apoio comum aos serviços da NF-e: namespace do leiaute, data e hora no
 // formato brasileiro dos registros de log, declaração XML e nomes de
 // arquivo feitos com dados recebidos.
+#include "fiscal/engine/DoxDFeWebService.h"
 #include "fiscal/nfe/pcnEventoNFe.h"
 #include "platform/DocumentosBR.h"
 
@@ -16,7 +17,7 @@ inline const QString NAME_SPACE = QStringLiteral("xmlns=\"") + NFeNameSpaceURI +
 // "dd/MM/yyyy hh:mm:ss"; vazio para data nula.
 inline QString FormatDateTimeBr(const QDateTime& dh)
 {
-    return dh.isValid() ? dh.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")) : QString();
+    return DataHoraLogDFe(dh);
 }
 
 // O texto sem a declaração XML do começo.

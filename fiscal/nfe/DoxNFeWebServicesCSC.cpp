@@ -66,7 +66,7 @@ QString TAdministrarCSCNFCe::GerarMsgLog()
 
 QString TAdministrarCSCNFCe::GerarMsgErro(const std::exception&)
 {
-    return QStringLiteral("WebService Administrar CSC da NFC-e:\r\n- Inativo ou Inoperante tente novamente.");
+    return TextoServicoInoperante(QStringLiteral("WebService Administrar CSC da NFC-e:"));
 }
 
 // ---------------------------------------------------------------- TNFeEnvioWebService
@@ -108,10 +108,10 @@ bool TNFeEnvioWebService::TratarResposta()
 
 QString TNFeEnvioWebService::GerarMsgErro(const std::exception&)
 {
-    return QStringLiteral("WebService: ") + Servico + QStringLiteral("\r\n- Inativo ou Inoperante tente novamente.");
+    return TextoServicoInoperante(QStringLiteral("WebService: ") + Servico);
 }
 
 QString TNFeEnvioWebService::GerarVersaoDadosSoap()
 {
-    return QStringLiteral("<versaoDados>") + VersaoDados + QStringLiteral("</versaoDados>");
+    return VersaoDadosSoap(VersaoDados);
 }

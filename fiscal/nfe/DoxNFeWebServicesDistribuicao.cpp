@@ -145,14 +145,10 @@ bool TDistribuicaoDFe::TratarResposta()
 
 QString TDistribuicaoDFe::GerarMsgLog()
 {
-    const TRetDistDFeInt& r = *FRetDistDFeInt;
-    return QStringLiteral("Versão Layout: %1 \r\nAmbiente: %2 \r\nVersão Aplicativo: %3 \r\nStatus Código: %4 \r\n"
-                          "Status Descrição: %5 \r\nResposta: %6 \r\nÚltimo NSU: %7 \r\nMáximo NSU: %8 \r\n")
-        .arg(r.versao, TipoAmbienteToStr(r.tpAmb), r.verAplic, QString::number(r.cStat), r.xMotivo,
-            FormatDateTimeBr(r.dhResp), r.ultNSU, r.maxNSU);
+    return TextoLogDistribuicao(*FRetDistDFeInt);
 }
 
 QString TDistribuicaoDFe::GerarMsgErro(const std::exception&)
 {
-    return QStringLiteral("WebService Distribuição de DFe:\r\n- Inativo ou Inoperante tente novamente.");
+    return TextoServicoInoperante(QStringLiteral("WebService Distribuição de DFe:"));
 }

@@ -6,6 +6,7 @@
 
 #include "data/QuorDB.h"
 #include "bridge/QuorDoxCTe.h"
+#include "bridge/QuorDoxComum.h"
 #include "bridge/QuorDoxEmail.h"
 #include "fiscal/cte/DoxCTeConhecimentos.h"
 #include "issuing/cte/model.cte.h"
@@ -154,7 +155,7 @@ protected:
         // O número vem do contador na gravação; aqui, um fixo.
         banco.Executa(QStringLiteral("UPDATE CTE SET NCT = %1 WHERE ID = %2").arg(numeroCTe++).arg(id));
         auto componente = NovoComponenteCTe(57);
-        TSoltaCertificadoCTe solta{componente.get()};
+        TSoltaCertificadoDFe solta{componente.get()};
         MontaCTe(*componente, *LeCTe(id), QDateTime::currentDateTime());
         cte::Conhecimento& c = componente->Conhecimentos().Items(0);
         c.Assinar();
