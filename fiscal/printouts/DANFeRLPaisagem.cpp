@@ -716,7 +716,7 @@ TRelatorioPreparado TfrlDANFeRLPaisagem::Preparar()
             m.Pg.NovaPagina();
             b = montar(larguraPagina(m.Pg.PaginaAtual()));
         }
-        m.Pg.Adiciona(b);
+        m.Pg.Adiciona(std::move(b));
     };
     for (int i = 0; i < n.Det.Count(); ++i) {
         adicionaNaLargura([&](double Wc) { return linhaItem(i, Wc); });

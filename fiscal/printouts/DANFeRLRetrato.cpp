@@ -674,7 +674,7 @@ TRelatorioPreparado TfrlDANFeRLRetrato::Preparar()
             b.Linha(0, altura, W, altura, 0.5);
         }
         b.Altura = altura;
-        m.Pg.Adiciona(b);
+        m.Pg.Adiciona(std::move(b));
         QString infAd = p.xProd.isEmpty() ? QString() : det.infAdProd.trimmed();
         if (!d.QuebraDeLinha().isEmpty()) infAd.replace(d.QuebraDeLinha(), QStringLiteral("\r\n"));
         if (!infAd.isEmpty() && d.ExibeInforAdicProduto == TinfAdcProd::infSeparadamente) {
@@ -687,7 +687,7 @@ TRelatorioPreparado TfrlDANFeRLRetrato::Preparar()
                 bi.Linha(0, h, W, h, 0.5);
             }
             bi.Altura = h;
-            m.Pg.Adiciona(bi);
+            m.Pg.Adiciona(std::move(bi));
         }
     }
 

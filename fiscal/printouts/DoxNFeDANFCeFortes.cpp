@@ -431,7 +431,7 @@ TRelatorioPreparado TDoxNFeDANFCeFortes::MontarRelatorio(TNFe& nfe, bool cancela
                     FonteLinhaItem, TAlinhamento::Direita);
                 item.y += h;
             }
-            pg.Adiciona(item.Banda);
+            pg.Adiciona(std::move(item.Banda));
 
             if (!ImprimeDescAcrescItem) continue;
             const Currency desconto = CalcularDescontoItem(nfe, i);
@@ -443,7 +443,7 @@ TRelatorioPreparado TDoxNFeDANFCeFortes::MontarRelatorio(TNFe& nfe, bool cancela
                 if ((p.vFrete + outros) <= Currency())
                     b.Par(QStringLiteral("lTitDescValLiq"), QStringLiteral("Valor Líquido"), QStringLiteral("lDescValLiq"),
                         FormatarMoeda(CalcularValorLiquidoItem(nfe, i, vliDesconto)), FonteLinhaItem, FonteLinhaItem, 54);
-                pg.Adiciona(b.Banda);
+                pg.Adiciona(std::move(b.Banda));
             }
             if (p.vFrete > Currency()) {
                 TPilhaDFe b(QStringLiteral("rlbFreteItem"), W);
@@ -452,7 +452,7 @@ TRelatorioPreparado TDoxNFeDANFCeFortes::MontarRelatorio(TNFe& nfe, bool cancela
                 if (outros <= Currency())
                     b.Par(QStringLiteral("lTitFreteItemValLiq"), QStringLiteral("Valor Líquido"), QStringLiteral("lFreteItemValLiq"),
                         FormatarMoeda(CalcularValorLiquidoItem(nfe, i, vliDesconto | vliFrete | vliSeguro)), a9, a9, 64);
-                pg.Adiciona(b.Banda);
+                pg.Adiciona(std::move(b.Banda));
             }
             if (outros > Currency()) {
                 TPilhaDFe b(QStringLiteral("rlbOutroItem"), W);
@@ -461,7 +461,7 @@ TRelatorioPreparado TDoxNFeDANFCeFortes::MontarRelatorio(TNFe& nfe, bool cancela
                 b.Par(QStringLiteral("lTitOutroValLiq"), QStringLiteral("Valor Líquido"), QStringLiteral("lOutroValLiq"),
                     FormatarMoeda(CalcularValorLiquidoItem(nfe, i, vliDesconto | vliFrete | vliSeguro | vliOutro)),
                     FonteLinhaItem, FonteLinhaItem, 64);
-                pg.Adiciona(b.Banda);
+                pg.Adiciona(std::move(b.Banda));
             }
         }
         TBandaDFe gap(QStringLiteral("rlbGap"), W, 2);

@@ -194,11 +194,12 @@ void TPaginasDFe::Garante()
     if (m_paginas.empty()) NovaPagina();
 }
 
-void TPaginasDFe::AdicionaEm(const TBandaDFe& banda, double y)
+TPaginaPreparada& TPaginasDFe::PaginaDaBanda(const TBandaDFe& banda, double y, double& x0, double& y0)
 {
     Garante();
     TPaginaPreparada& p = m_paginas.back();
-    const double x0 = m_esq + PxParaMm(DeslocamentoX), y0 = m_topo + PxParaMm(y);
+    x0 = m_esq + PxParaMm(DeslocamentoX);
+    y0 = m_topo + PxParaMm(y);
     if (banda.Fundo.isValid()) {
         TItemPreparado f;
         f.Objeto.Tipo = TTipoObjeto::Retangulo;
@@ -211,16 +212,44 @@ void TPaginasDFe::AdicionaEm(const TBandaDFe& banda, double y)
         f.Objeto.Fundo = banda.Fundo;
         p.Itens.push_back(std::move(f));
     }
-    for (TItemPreparado item : banda.Itens()) {
-        TObjetoRelatorio& o = item.Objeto;
-        o.X = x0 + PxParaMm(o.X);
-        o.Y = y0 + PxParaMm(o.Y);
-        o.Largura = PxParaMm(o.Largura);
-        o.Altura = PxParaMm(o.Altura);
-        p.Itens.push_back(std::move(item));
-    }
+    return p;
+}
+
+void TPaginasDFe::PosicionaItem(TItemPreparado& item, double x0, double y0)
+{
+    TObjetoRelatorio& o = item.Objeto;
+    o.X = x0 + PxParaMm(o.X);
+    o.Y = y0 + PxParaMm(o.Y);
+    o.Largura = PxParaMm(o.Largura);
+    o.Altura = PxParaMm(o.Altura);
+}
+
+void TPaginasDFe::FechaBanda(TPaginaPreparada& p, const TBandaDFe& banda, double y)
+{
     m_cursor = std::max(m_cursor, y + banda.Altura);
     if (m_ilimitada) p.Altura = std::max(p.Altura, m_topo + PxParaMm(m_cursor) + m_base);
+}
+
+void TPaginasDFe::AdicionaEm(const TBandaDFe& banda, double y)
+{
+    double x0 = 0, y0 = 0;
+    TPaginaPreparada& p = PaginaDaBanda(banda, y, x0, y0);
+    for (const TItemPreparado& original : banda.Itens()) {
+        p.Itens.push_back(original);
+        PosicionaItem(p.Itens.back(), x0, y0);
+    }
+    FechaBanda(p, banda, y);
+}
+
+void TPaginasDFe::AdicionaEm(TBandaDFe&& banda, double y)
+{
+    double x0 = 0, y0 = 0;
+    TPaginaPreparada& p = PaginaDaBanda(banda, y, x0, y0);
+    for (TItemPreparado& item : banda.TiraItens()) {
+        PosicionaItem(item, x0, y0);
+        p.Itens.push_back(std::move(item));
+    }
+    FechaBanda(p, banda, y);
 }
 
 void TPaginasDFe::Adiciona(const TBandaDFe& banda)
@@ -228,6 +257,13 @@ void TPaginasDFe::Adiciona(const TBandaDFe& banda)
     Garante();
     if (!m_ilimitada && banda.Altura > EspacoRestante() && m_cursor > 0) NovaPagina();
     AdicionaEm(banda, m_cursor);
+}
+
+void TPaginasDFe::Adiciona(TBandaDFe&& banda)
+{
+    Garante();
+    if (!m_ilimitada && banda.Altura > EspacoRestante() && m_cursor > 0) NovaPagina();
+    AdicionaEm(std::move(banda), m_cursor);
 }
 
 TRelatorioPreparado TPaginasDFe::Finaliza(const QString& titulo)

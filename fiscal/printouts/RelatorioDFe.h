@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <utility>
 #include <vector>
 
 // Marca trocada pelo total de páginas do documento ("fl. 1/3").
@@ -61,6 +62,9 @@ public:
         double moduloMm = UnidadeRelatorioMm);
 
     const std::vector<TItemPreparado>& Itens() const { return m_itens; }
+    // Os objetos saem da banda (ela fica vazia): para quem a põe na página e
+    // não a usa mais.
+    std::vector<TItemPreparado> TiraItens() { return std::exchange(m_itens, {}); }
     // A banda cresce para conter o fundo dado.
     void Cresce(double fundo) { if (fundo > Altura) Altura = fundo; }
 
@@ -131,10 +135,14 @@ public:
     // Chamado antes de fechar cada página (rodapés); recebe o número da página.
     std::function<void(TPaginasDFe&, int)> AoTerminarPagina;
 
-    // Põe a banda na página; quando não cabe, abre outra antes.
+    // Põe a banda na página; quando não cabe, abre outra antes. A banda
+    // passada como temporária (ou com std::move) tem os objetos movidos para a
+    // página em vez de copiados.
     void Adiciona(const TBandaDFe& banda);
+    void Adiciona(TBandaDFe&& banda);
     // Põe a banda numa posição da página atual (pixels a partir da margem).
     void AdicionaEm(const TBandaDFe& banda, double y);
+    void AdicionaEm(TBandaDFe&& banda, double y);
     void NovaPagina();
     double Cursor() const { return m_cursor; }
     void DefineCursor(double y) { m_cursor = y; }
@@ -145,6 +153,11 @@ public:
 
 private:
     void Garante();
+    // A página atual, com o fundo da banda já posto; a origem dela em x0, y0 (mm).
+    TPaginaPreparada& PaginaDaBanda(const TBandaDFe& banda, double y, double& x0, double& y0);
+    // O objeto da banda levado à posição da página.
+    static void PosicionaItem(TItemPreparado& item, double x0, double y0);
+    void FechaBanda(TPaginaPreparada& p, const TBandaDFe& banda, double y);
     double m_largura, m_altura, m_esq, m_dir, m_topo, m_base;
     bool m_ilimitada;
     double m_cursor = 0;

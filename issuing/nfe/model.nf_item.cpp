@@ -168,14 +168,18 @@ TQuorQuery& Comando(TQuorDB& db, const QStringList& linhas)
 }
 
 // Grava o item novo e as linhas de impostos na transação aberta do db (não
-// confirma nem recalcula os totais); lança no erro do banco.
+// confirma nem recalcula os totais); lança no erro do banco. nItem 0: o
+// número é o seguinte ao maior já gravado na nota (e volta em nItem).
 void GravaItemNovo(TQuorDB& db, const std::shared_ptr<INFItem>& item, const TItemNovo& n, int& id, int& nItem)
 {
-    TQuorQuery* q = &Comando(db, {QStringLiteral("SELECT COALESCE(MAX(NITEM),0)+1 AS PROX FROM NF_ITENS WHERE ID_NF = :IDNF")});
-    q->ParamByName(QStringLiteral("IDNF")).SetInteger(item->GetID_NF());
-    q->Open();
-    nItem = q->FieldByName(QStringLiteral("PROX")).AsInteger();
-    q->Close();
+    TQuorQuery* q = nullptr;
+    if (nItem <= 0) {
+        q = &Comando(db, {QStringLiteral("SELECT COALESCE(MAX(NITEM),0)+1 AS PROX FROM NF_ITENS WHERE ID_NF = :IDNF")});
+        q->ParamByName(QStringLiteral("IDNF")).SetInteger(item->GetID_NF());
+        q->Open();
+        nItem = q->FieldByName(QStringLiteral("PROX")).AsInteger();
+        q->Close();
+    }
 
     q = &Comando(db, {QStringLiteral("INSERT INTO NF_ITENS"),
                   QStringLiteral("  (ID_NF, NITEM, ID_PRODUTO, ID_TRIB, CPROD, CEAN, CBARRA, XPROD, NCM, CEST, CBENEF,"),
@@ -1250,7 +1254,10 @@ bool AdicionaItemNFNaTransacao(TQuorDB& db, const std::shared_ptr<INFItem>& item
 {
     if (!ItemNovoValido(item)) return false;
     const TItemNovo n = CalculaItemNovo(item);
-    int id = 0, nItem = 0;
+    // O número que o item já traz vale (quem grava todos os itens de uma nota
+    // nova na mesma transação os numera em memória); sem ele, o seguinte ao
+    // maior já gravado.
+    int id = 0, nItem = std::max(0, item->GetNITEM());
     try {
         GravaItemNovo(db, item, n, id, nItem);
     } catch (const std::exception& e) {

@@ -231,8 +231,12 @@ bool TNFVendaModel::gera(int idVenda, int modelo, int& idNF, const QString& docu
 bool TNFVendaModel::Completa(TQuorDB& db, int idNF, std::vector<std::shared_ptr<INFItem>>& itens,
                              const QStandardItemModel& pagamentos)
 {
+    // A nota acabou de nascer nesta transação: os itens são numerados aqui,
+    // na ordem da venda, sem perguntar ao banco o maior número a cada um.
+    int nItem = 0;
     for (const auto& item : itens) {
         item->SetID_NF(idNF);
+        item->SetNITEM(++nItem);
         if (!AdicionaItemNFNaTransacao(db, item)) return false;
     }
     RecalculaTotaisNF(db, idNF);

@@ -159,6 +159,8 @@ TEST_F(NFVenda, NotaBateComAVendaAteOCentavo)
     const QList<Currency> liquidos = {V("10"), V("23.5"), V("11")};
     for (int i = 0; i < 3; ++i, db.Query.Next()) {
         ASSERT_FALSE(db.Query.Eof());
+        // Numerados 1, 2, 3 na ordem da venda, sem buracos nem repetidos.
+        EXPECT_EQ(db.Query.FieldByName(QStringLiteral("NITEM")).AsInteger(), i + 1);
         EXPECT_EQ(db.Query.FieldByName(QStringLiteral("XPROD")).AsString(), descricoes[i]);
         EXPECT_EQ(db.Query.FieldByName(QStringLiteral("LIQ")).AsCurrency(), liquidos[i]);
         EXPECT_EQ(db.Query.FieldByName(QStringLiteral("CFOP")).AsString(), QStringLiteral("5102"));
