@@ -7,6 +7,7 @@
 #include "data/QuorCore.h"
 #include "data/QuorTypes.h"
 #include "platform/PastaPrograma.h"
+#include "data/QuorConfigPapel.h"
 
 #include <QDir>
 #include <QFile>
@@ -39,7 +40,7 @@ void RemovePastaVazia(const QString& relativo)
 
 QString SchemasConfigurados()
 {
-    const std::shared_ptr<IConfig> config = Config;
+    const std::shared_ptr<IConfigFiscal> config = PapelDoConfig<IConfigFiscal>();
     return config ? config->GetNFLocalSchemas() : QString();
 }
 
@@ -212,7 +213,7 @@ void TQuorApi::VerificaDLLs()
 
 bool TQuorApi::VerificaArquivosFirebird()
 {
-    const std::shared_ptr<IConfig> config = Config;
+    const std::shared_ptr<IConfigBanco> config = PapelDoConfig<IConfigBanco>();
     const int tipo = config ? int(config->GetTipoConexao()) : 0;
     if (tipo < 0 || tipo > 3) return false;
     if (!BaixaArquivosDaPlataforma) {
@@ -338,7 +339,7 @@ bool TQuorApi::ExisteAtualizacao()
         return false;
     }
     PrazoTotalMs = prazoAnterior;
-    const std::shared_ptr<IConfig> config = Config;
+    const std::shared_ptr<IConfigManutencao> config = PapelDoConfig<IConfigManutencao>();
     const QString instalado = config ? config->GetHashSistema() : QString();
     if (!hash.isEmpty() && hash != instalado) {
         HashAtualizacao = hash;
@@ -403,7 +404,7 @@ bool TQuorApi::AtualizaSistema()
             LimpaAtualizacao();
             return false;
         }
-        const std::shared_ptr<IConfig> config = Config;
+        const std::shared_ptr<IConfigManutencao> config = PapelDoConfig<IConfigManutencao>();
         if (config) config->SetHashSistema(esperado);
         LimpaAtualizacao();
         return true;

@@ -6,6 +6,7 @@
 #include "data/QuorCore.h"
 #include "data/QuorProgresso.h"
 #include "data/QuorTypes.h"
+#include "data/QuorConfigPapel.h"
 
 #include <QFileInfo>
 #include <QJsonObject>
@@ -53,7 +54,7 @@ bool TQuorApi::RegistraRelatorioXml(int modelo, bool emitido, const QString& cnp
 
 void TQuorApi::BackupOnline(const QString& ACNPJ, const QString& AArquivo)
 {
-    const std::shared_ptr<IConfig> config = Config;
+    const std::shared_ptr<IConfigBanco> config = PapelDoConfig<IConfigBanco>();
     if (config && config->ConexaoEmRede()) return;
     Reporta(1, 1, QStringLiteral("Realizando Backup Online..."), QStringLiteral("Aguarde..."));
     if (!QFileInfo(AArquivo).isFile()) {

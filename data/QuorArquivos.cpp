@@ -7,6 +7,7 @@
 #include "data/QuorProgresso.h"
 #include "data/QuorTypes.h"
 #include "platform/ArquivosFirebird.h"
+#include "data/QuorConfigPapel.h"
 
 #include <QDir>
 #include <QFile>
@@ -313,7 +314,7 @@ QString Apara(const QString& texto)
 
 TChaveCodificacao ChaveAtual()
 {
-    const std::shared_ptr<IConfig> config = Config;
+    const std::shared_ptr<IConfigSeguranca> config = PapelDoConfig<IConfigSeguranca>();
     return config ? config->GetChaveCodificacao() : TChaveCodificacao::Padrao();
 }
 
@@ -640,7 +641,7 @@ QString TQuor::SenhaSuporte()
     // salgado ou, em instalações antigas, a própria senha); sem ela, ou com um
     // valor danificado, vale o resumo padrão. Quem confere a senha digitada é
     // ConfereSenhaSuporte, em tempo constante.
-    const std::shared_ptr<IConfig> config = Config;
+    const std::shared_ptr<IConfigSeguranca> config = PapelDoConfig<IConfigSeguranca>();
     if (config) {
         const QString cifrada = config->GetSenhaSuporte();
         if (!cifrada.isEmpty()) {

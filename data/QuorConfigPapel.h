@@ -9,6 +9,11 @@
 // compilador recusa o resto). Cada papel vem do objeto que o construtor
 // recebeu (um teste passa o seu falso só daquele papel) ou, sem ele, do
 // Config global no momento do uso, como no programa.
+//
+// Uma função livre declara o mesmo TConfigPapeis como variável local, com o
+// mesmo nome, ou pega o papel com posse por PapelDoConfig<Papel>(). Fora das
+// configurações, da partida (app/) e dos testes, ninguém nomeia IConfig nem
+// o Config global inteiro (tests/arquitetura confere).
 #include "data/QuorConfig.h"
 
 #include <memory>
@@ -455,8 +460,9 @@ public:
 template <class... Papeis>
 class TConfigPapeis {
 public:
-    // Sem objetos próprios: todos os papéis vêm do Config global.
-    TConfigPapeis() : TConfigPapeis(std::shared_ptr<Papeis>()...) {}
+    // Sem objetos próprios: todos os papéis vêm do Config global (um objeto
+    // só por combinação de papéis, que não guarda nada além das fontes).
+    TConfigPapeis() : m_juntos(DoGlobal()) {}
     // Um objeto por papel, na ordem dos papéis; o que vier vazio vem do Config global.
     explicit TConfigPapeis(std::shared_ptr<Papeis>... proprios)
         : m_juntos(std::make_shared<TConfigJuntos<Papeis...>>(std::move(proprios)...))
@@ -469,5 +475,20 @@ public:
     explicit operator bool() const { return (m_juntos->TRepassaConfig<Papeis>::FonteExiste() && ...); }
 
 private:
+    static const std::shared_ptr<TConfigJuntos<Papeis...>>& DoGlobal()
+    {
+        static const auto juntos = std::make_shared<TConfigJuntos<Papeis...>>(std::shared_ptr<Papeis>()...);
+        return juntos;
+    }
+
     std::shared_ptr<TConfigJuntos<Papeis...>> m_juntos;
 };
+
+// O Config global visto só pelo papel pedido, com posse (vazio enquanto o
+// Config não existe): para a função livre que segura o objeto durante a
+// chamada inteira. Quem não precisa da posse declara um TConfigPapeis local.
+template <class Papel>
+std::shared_ptr<Papel> PapelDoConfig()
+{
+    return ::Config;
+}

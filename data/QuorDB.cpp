@@ -5,6 +5,7 @@
 #include "platform/PastaPrograma.h"
 
 #include "data/FirebirdStatus.h"
+#include "data/QuorConfigPapel.h"
 
 #include <firebird/Interface.h>
 #include <ibase.h>
@@ -288,6 +289,8 @@ QMutex g_travaLog;
 namespace {
 TParametrosConexao ParametrosSemSenha()
 {
+    // Configurações que a função lê (conexão com o banco); encobre o Config global.
+    const TConfigPapeis<IConfigBanco> Config;
     TParametrosConexao p;
     if (!Config) return p; // antes do objeto de configuração: os padrões
     p.Tipo = Config->GetTipoConexao();
@@ -301,6 +304,8 @@ TParametrosConexao ParametrosSemSenha()
 
 TParametrosConexao ParametrosConexaoDoConfig()
 {
+    // Configurações que a função lê (conexão com o banco); encobre o Config global.
+    const TConfigPapeis<IConfigBanco> Config;
     TParametrosConexao p = ParametrosSemSenha();
     if (!Config) return p;
     // A senha fica cifrada nas configurações; decifrada só em memória.

@@ -8,6 +8,7 @@
 #include "data/FirebirdCliente.h"
 #include "platform/ArquivosFirebird.h"
 #include "platform/PastaPrograma.h"
+#include "data/QuorConfigPapel.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -299,6 +300,8 @@ void TQuorDB::CriarBanco(QString& retorno)
 
 bool TQuorDB::BackupLocal()
 {
+    // Configurações que a função lê (manutenção); encobre o Config global.
+    const TConfigPapeis<IConfigManutencao> Config;
     if (ConexaoEmRede(Conexao.Parametros().Tipo))
         LancaSemErro(QStringLiteral("BackupLocal"), __LINE__,
                      QStringLiteral("Em rede o backup e responsabilidade do servidor, nao do cliente."));

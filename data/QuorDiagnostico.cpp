@@ -6,6 +6,7 @@
 #include "data/QuorTools.h"
 #include "data/QuorApi.h"
 #include "platform/PastaPrograma.h"
+#include "data/QuorConfigPapel.h"
 
 #include <curl/curl.h>
 #include <ibase.h>
@@ -470,6 +471,8 @@ void DiagAvisos(QStringList& linhas, const TDiagFatos& f)
 
 bool DiagnosticoCompleto(QStringList& linhas)
 {
+    // Configurações que a função lê (conexão com o banco); encobre o Config global.
+    const TConfigPapeis<IConfigBanco> Config;
     TDiagFatos f;
     const TDiagDestinos destinos = DestinosDiagnostico();
     const QString pasta = PastaPrograma() + QLatin1Char('/');

@@ -6,6 +6,7 @@
 #include "data/QuorTools.h"
 #include "data/QuorTypes.h"
 #include "platform/PastaPrograma.h"
+#include "data/QuorConfigPapel.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,21 +29,29 @@ const QString ArquivoFita = QStringLiteral(".\\MemCalc.txt");
 // nada é lembrado).
 QString UltimaPasta()
 {
+    // Configurações que a função lê (preferências); encobre o Config global.
+    const TConfigPapeis<IConfigPreferencias> Config;
     return Config ? Config->GetUltimaPasta() : QString();
 }
 
 void GuardaUltimaPasta(const QString& pasta)
 {
+    // Configurações que a função lê (preferências); encobre o Config global.
+    const TConfigPapeis<IConfigPreferencias> Config;
     if (Config) Config->SetUltimaPasta(pasta);
 }
 
 QString UltimaPastaExportacao()
 {
+    // Configurações que a função lê (preferências); encobre o Config global.
+    const TConfigPapeis<IConfigPreferencias> Config;
     return Config ? Config->GetUltimaPastaExportacao() : QString();
 }
 
 void GuardaUltimaPastaExportacao(const QString& pasta)
 {
+    // Configurações que a função lê (preferências); encobre o Config global.
+    const TConfigPapeis<IConfigPreferencias> Config;
     if (Config) Config->SetUltimaPastaExportacao(pasta);
 }
 

@@ -3,6 +3,7 @@
 #include "data/QuorCore.h"
 #include "data/QuorTypes.h"
 #include "data/model.auditoria.h"
+#include "data/QuorConfigPapel.h"
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
@@ -24,7 +25,7 @@ QDateTime Agora()
 
 int UsuarioLogado()
 {
-    const std::shared_ptr<IConfig> config = Config;
+    const std::shared_ptr<IConfigSessao> config = PapelDoConfig<IConfigSessao>();
     return config ? config->GetUsuarioID() : 0;
 }
 
@@ -116,6 +117,8 @@ namespace {
 // resumo salgado cifrado; false quando a pessoa desiste ou erra a confirmação.
 bool TrocaSenhaSuportePadrao(const QString& senhaAtual)
 {
+    // Configurações que a função lê (segurança); encobre o Config global.
+    const TConfigPapeis<IConfigSeguranca> Config;
     const QString local = LocalUnidade(QStringLiteral("QuorCore.PodeSuporte"), __LINE__);
     QString senha, confirma;
     if (!Tools->InputTexto(QStringLiteral("Primeiro acesso: defina a nova senha do suporte"), senha, true, false, true))

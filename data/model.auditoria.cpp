@@ -4,6 +4,7 @@
 #include "data/QuorTypes.h"
 #include "data/QuorDB.h"
 #include "platform/PastaPrograma.h"
+#include "data/QuorConfigPapel.h"
 
 #include <QFile>
 #include <QStandardItemModel>
@@ -47,7 +48,7 @@ bool TAuditoriaModel::registra(const QString& tabela, const QString& campo, cons
         db = std::make_unique<TQuorDB>();
         int idUsuario = 0;
         QString usuario;
-        if (const std::shared_ptr<IConfig> config = Config) {
+        if (const std::shared_ptr<IConfigSessao> config = PapelDoConfig<IConfigSessao>()) {
             idUsuario = config->GetUsuarioID();
             usuario = config->GetUsuarioNome().trimmed();
         }
