@@ -1,6 +1,7 @@
 #include "masterdata/model.produto.h"
 #include "masterdata/dbo.trib_colunas.h"
 
+#include "data/QuorConfigPapel.h"
 #include "data/QuorCore.h"
 #include "data/QuorTypes.h"
 #include "data/model.auditoria.h"
@@ -39,7 +40,7 @@ struct TConfigProduto {
 TConfigProduto LeConfigProduto()
 {
     TConfigProduto c;
-    if (const std::shared_ptr<IConfig> config = Config) {
+    if (const std::shared_ptr<IConfigEstoque> config = PapelDoConfig<IConfigEstoque>()) {
         c.BalancaPrefixo = config->GetBalancaPrefixo();
         c.BalancaDigitos = config->GetBalancaDigitos();
         c.BalancaValor = config->GetBalancaValor();

@@ -5,6 +5,7 @@
 #include "data/QuorDB.h"
 #include "masterdata/thread.produto_get.h"
 #include "platform/PastaPrograma.h"
+#include "data/QuorConfigPapel.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -67,6 +68,8 @@ void ListaProdutos(QStandardItemModel& dados, const QString& sql, const QString&
 
 void getListaCompras(QStandardItemModel& dados, int idFornecedor)
 {
+    // Configurações que a função lê (dados da empresa); encobre o Config global.
+    const TConfigPapeis<IConfigEmpresa> Config;
     QStringList sql{
         QStringLiteral("SELECT X.COD_FORN, X.RAZAO, X.CNPJ, X.CPF, X.TEL1, X.TEL2,"),
         QStringLiteral("       X.CODIGO, X.DESCR, X.UNID, X.CUSTO, X.ESTOQUE, X.MINIMO, X.REPOR,"),

@@ -8,6 +8,7 @@
 // Uso: criar, DefinirBusca (opcional), exec, ProdutoSelecionado. Saindo com
 // Esc (sem escolher) o produto devolvido tem ID 0.
 #include "masterdata/dbo.produto.h"
+#include "data/QuorConfigPapel.h"
 
 #include <QDialog>
 #include <memory>
@@ -74,4 +75,7 @@ private:
     bool FFiltroOferecido = false;
     int FIDSelecionado = 0;
     std::shared_ptr<IProduto> FSelecionado;
+
+    // Configurações que a tela lê (preferências); encobre o Config global.
+    TConfigPapeis<IConfigPreferencias> Config;
 };

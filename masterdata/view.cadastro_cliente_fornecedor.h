@@ -4,6 +4,7 @@
 // IE, a marcação de repetidos, as consultas de empresa e de CEP e as
 // conferências feitas antes de salvar.
 #include "widgets/view.padrao.h"
+#include "data/QuorConfigPapel.h"
 
 #include <QDate>
 #include <QString>
@@ -114,4 +115,8 @@ protected:
     int FID = 0;
     int FVERSAO = 0;
     int FModo = 0;
+
+private:
+    // Configurações que a tela lê (dados da empresa); encobre o Config global.
+    TConfigPapeis<IConfigEmpresa> Config;
 };

@@ -5,6 +5,7 @@
 // os de folha A4 vão pelo relatório).
 #include "widgets/view.padrao.h"
 #include "masterdata/QuorEtiqueta.h"
+#include "data/QuorConfigPapel.h"
 
 class QCheckBox;
 class QComboBox;
@@ -90,4 +91,7 @@ private:
     bool FPronto = false;
     bool FOcupado = false;
     int FIDPosicao = 0;
+
+    // Configurações que a tela lê (impressão); encobre o Config global.
+    TConfigPapeis<IConfigImpressao> Config;
 };

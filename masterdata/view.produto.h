@@ -5,6 +5,7 @@
 // Grupo, ordem, direção e situação do estoque podem virar o padrão desta
 // máquina (o mesmo da busca de produtos).
 #include "widgets/view.padrao.h"
+#include "data/QuorConfigPapel.h"
 
 struct TFiltroProduto;
 class QButtonGroup;
@@ -87,4 +88,7 @@ private:
     TColunasGrade* FColunas = nullptr;
     int FIDPosicao = 0;
     bool FCriado = false;
+
+    // Configurações que a tela lê (preferências); encobre o Config global.
+    TConfigPapeis<IConfigPreferencias> Config;
 };

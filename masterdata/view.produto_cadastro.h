@@ -6,6 +6,7 @@
 #include "widgets/view.padrao.h"
 #include "masterdata/dbo.produto.h"
 #include "masterdata/dbo.trib.h"
+#include "data/QuorConfigPapel.h"
 
 #include <QColor>
 #include <functional>
@@ -133,4 +134,7 @@ private:
     std::shared_ptr<IProduto> FProduto;   // o carregado (edição ou clone)
     std::shared_ptr<ITrib> FTrib;
     std::optional<Currency> FEstoqueCarregado;
+
+    // Configurações que a tela lê (estoque); encobre o Config global.
+    TConfigPapeis<IConfigEstoque> Config;
 };
