@@ -12,6 +12,7 @@
 #include "pos/model.parcela.h"
 #include "pos/model.venda.h"
 #include "pos/model.venda_item.h"
+#include "data/QuorConfigPapel.h"
 
 #include <QDateTime>
 #include <QStandardItemModel>
@@ -87,6 +88,8 @@ void DataHora(QStringList& l, const QDate& d, const QTime& t)
 // Cabeçalho dos cupons do turno; false quando a abertura não existe.
 bool CabecalhoCaixa(QStringList& l, int idAbertura, const QString& titulo, QStandardItemModel& dados)
 {
+    // Configurações que a função lê (caixa); encobre o Config global.
+    const TConfigPapeis<IConfigCaixa> Config;
     if (idAbertura <= 0) return false;
     NovoAberturaCaixaModel()->dadosAbertura(dados, idAbertura);
     const TLeitor a(dados);
@@ -111,6 +114,8 @@ bool CabecalhoCaixa(QStringList& l, int idAbertura, const QString& titulo, QStan
 QStringList Comprovante(const QString& titulo, const QString& verbo, const QDate& data, const QTime& hora,
                         Currency valor, const QString& descr)
 {
+    // Configurações que a função lê (caixa); encobre o Config global.
+    const TConfigPapeis<IConfigCaixa> Config;
     QStringList l;
     Mensagem(l, Config->GetCupomMsgInicio());
     Titulo(l, titulo);

@@ -13,6 +13,7 @@
 #include "pos/model.pos_comum.h"
 #include "pos/model.venda.h"
 #include "pos/model.venda_item.h"
+#include "data/QuorConfigPapel.h"
 
 #include <stdexcept>
 
@@ -31,6 +32,8 @@ void AvisaSemCaixa(const QString& titulo, const QString& acao, int pdv)
 // Caixa aberto deste terminal; 0 (com o aviso da operação) quando não há.
 int CaixaAberto(const QString& titulo, const QString& acao)
 {
+    // Configurações que a função lê (usuário e terminal); encobre o Config global.
+    const TConfigPapeis<IConfigSessao> Config;
     const int pdv = Config->GetTerminal();
     const int caixa = NovoAberturaCaixaModel()->CaixaAbertoDoPDV(pdv);
     if (caixa == 0) AvisaSemCaixa(titulo, acao, pdv);

@@ -8,6 +8,7 @@
 #include "data/QuorCore.h"
 #include "data/QuorTypes.h"
 #include "data/QuorDB.h"
+#include "data/QuorConfigPapel.h"
 
 #include <QDateTime>
 #include <QStandardItemModel>
@@ -52,6 +53,8 @@ void EncheRelatorio(QStandardItemModel& dados, const QString& metodo, const QStr
                     const std::function<QString(const TQuorQuery&)>& filtroDaLinha,
                     const QList<TCampoRelatorio>& campos)
 {
+    // Configurações que a função lê (dados da empresa); encobre o Config global.
+    const TConfigPapeis<IConfigEmpresa> Config;
     const QString periodo = QStringLiteral("Período de %1 a %2")
                                 .arg(inicio.toString(QStringLiteral("dd/MM/yyyy")), fim.toString(QStringLiteral("dd/MM/yyyy")));
     const QString emissao = QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm"));

@@ -7,6 +7,7 @@
 // fechar o caixa e o caminho para as outras telas do caixa.
 #include "widgets/view.padrao.h"
 #include "platform/Currency.h"
+#include "data/QuorConfigPapel.h"
 
 #include <memory>
 
@@ -134,4 +135,7 @@ private:
     void MostraCarrinho(int id);
     bool m_colunaVendedor = false;
     std::unique_ptr<TConexaoCaixa> m_conexao;
+
+    // Configurações que a tela lê (estoque, emissão fiscal, restaurante, usuário e terminal); encobre o Config global.
+    TConfigPapeis<IConfigEstoque, IConfigFiscal, IConfigRestaurante, IConfigSessao> Config;
 };

@@ -5,6 +5,7 @@
 // Ctrl+Enter, fecha o carrinho numa venda pelo controlador de vendas.
 #include "widgets/view.padrao.h"
 #include "platform/Currency.h"
+#include "data/QuorConfigPapel.h"
 
 #include <memory>
 
@@ -107,4 +108,7 @@ private:
     void MontaGrades();
     void DefineCliente(std::shared_ptr<ICliente> cliente);
     QString Dinheiro(Currency v) const;
+
+    // Configurações que a tela lê (caixa, emissão fiscal, impressão, usuário e terminal); encobre o Config global.
+    TConfigPapeis<IConfigCaixa, IConfigFiscal, IConfigImpressao, IConfigSessao> Config;
 };

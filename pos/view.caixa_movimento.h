@@ -4,6 +4,7 @@
 // extrato e resumo no cupom, relatório A4 e, na 26, o fechamento do caixa.
 #include "widgets/view.padrao.h"
 #include "platform/Currency.h"
+#include "data/QuorConfigPapel.h"
 
 class QComboBox;
 class QLabel;
@@ -58,4 +59,7 @@ protected:
 
 private:
     bool FIniciado = false;
+
+    // Configurações que a tela lê (usuário e terminal); encobre o Config global.
+    TConfigPapeis<IConfigSessao> Config;
 };

@@ -4,6 +4,7 @@
 // repetição mensal), edição, exclusão, detalhes, pagamento (vira despesa do
 // caixa aberto) e impressão da lista.
 #include "widgets/view.padrao.h"
+#include "data/QuorConfigPapel.h"
 
 #include <functional>
 
@@ -90,4 +91,7 @@ private:
     int FModo = 0;
     int FID = 0;
     bool FIniciado = false;
+
+    // Configurações que a tela lê (caixa); encobre o Config global.
+    TConfigPapeis<IConfigCaixa> Config;
 };

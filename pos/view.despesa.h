@@ -4,6 +4,7 @@
 // digitação, edição, exclusão e restauração (com justificativa) de uma
 // despesa. Uma despesa nova entra no caixa aberto deste terminal.
 #include "widgets/view.padrao.h"
+#include "data/QuorConfigPapel.h"
 
 #include <functional>
 
@@ -72,4 +73,7 @@ private:
     int FModo = 0;
     int FID = 0;
     bool FIniciado = false;
+
+    // Configurações que a tela lê (caixa); encobre o Config global.
+    TConfigPapeis<IConfigCaixa> Config;
 };

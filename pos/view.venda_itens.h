@@ -7,6 +7,7 @@
 // lista de vendas (tela 19).
 #include "widgets/view.padrao.h"
 #include "platform/Currency.h"
+#include "data/QuorConfigPapel.h"
 
 #include <functional>
 #include <memory>
@@ -85,4 +86,7 @@ private:
                 const QString& item, const QString& justificativa);
     int FIDVenda = 0;
     bool FIniciado = false;
+
+    // Configurações que a tela lê (usuário e terminal); encobre o Config global.
+    TConfigPapeis<IConfigSessao> Config;
 };

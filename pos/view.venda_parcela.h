@@ -6,6 +6,7 @@
 // sobre o valor ainda sem parcela e o carnê. Volta sempre à lista de vendas.
 #include "widgets/view.padrao.h"
 #include "platform/Currency.h"
+#include "data/QuorConfigPapel.h"
 
 class QCheckBox;
 class QComboBox;
@@ -101,4 +102,7 @@ private:
     int FIDVenda = 0;
     bool FIniciado = false;
     bool FCarregando = false;
+
+    // Configurações que a tela lê (caixa, financeiro); encobre o Config global.
+    TConfigPapeis<IConfigCaixa, IConfigFinanceiro> Config;
 };
