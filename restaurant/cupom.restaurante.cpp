@@ -3,6 +3,7 @@
 #include "data/QuorCore.h"
 #include "issuing/nfe/ponte.fiscal.h"
 #include "restaurant/restaurante.comum.h"
+#include "data/QuorConfigPapel.h"
 
 #include <QDateTime>
 #include <QStandardItemModel>
@@ -15,6 +16,8 @@ namespace {
 
 void Cabecalho(QStringList& l, const QString& titulo)
 {
+    // Configurações que a função lê (usuário e terminal); encobre o Config global.
+    const TConfigPapeis<IConfigSessao> Config;
     const QDateTime agora = QDateTime::currentDateTime();
     l << QStringLiteral("<e></ce><n>") << titulo << QStringLiteral("</n></e></ae>");
     l << QStringLiteral("Data: ") + agora.date().toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" - Hora: ") +

@@ -12,6 +12,7 @@
 #include "masterdata/dbo.vendedor.h"
 #include "restaurant/dbo.item_restaurante.h"
 #include "platform/Currency.h"
+#include "data/QuorConfigPapel.h"
 
 #include <QList>
 #include <memory>
@@ -165,4 +166,7 @@ private:
     Currency FTotalMarcados;
     Currency FTotal;
     bool FColunaVendedor = false;
+
+    // Configurações que a tela lê (usuário e terminal); encobre o Config global.
+    TConfigPapeis<IConfigSessao> Config;
 };

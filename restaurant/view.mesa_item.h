@@ -3,6 +3,7 @@
 // código, etiqueta de balança, busca ou pizza, mudanças, marcas, comanda e
 // faturamento dos marcados no carrinho do caixa.
 #include "restaurant/view.itens_base.h"
+#include "data/QuorConfigPapel.h"
 
 class TMesaItemView : public TItensBaseView {
     Q_OBJECT
@@ -35,4 +36,7 @@ protected:
 
 private:
     int FMesa = 0;
+
+    // Configurações que a tela lê (restaurante); encobre o Config global.
+    TConfigPapeis<IConfigRestaurante> Config;
 };

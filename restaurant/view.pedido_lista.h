@@ -4,6 +4,7 @@
 // abrir, cancelar e imprimir.
 #include "widgets/view.padrao.h"
 #include "masterdata/dbo.cliente.h"
+#include "data/QuorConfigPapel.h"
 
 #include <cstdint>
 #include <memory>
@@ -81,4 +82,7 @@ private:
     std::shared_ptr<ICliente> FCliente;
     bool FConstruida = false;
     int FLinhas = 0;
+
+    // Configurações que a tela lê (usuário e terminal); encobre o Config global.
+    TConfigPapeis<IConfigSessao> Config;
 };
