@@ -5,6 +5,7 @@
 // Cinza: ignorado; vermelho: pendente; laranja: embalagem para conferir;
 // amarelo: custo acima da venda.
 #include "widgets/view.padrao.h"
+#include "data/QuorConfigPapel.h"
 
 #include <functional>
 
@@ -75,4 +76,7 @@ private:
     int FID = 0;
     bool FNoEstoque = false;
     bool FPronto = false;
+
+    // Configurações que a tela lê (estoque); encobre o Config global.
+    TConfigPapeis<IConfigEstoque> Config;
 };
