@@ -11,6 +11,7 @@
 #include "issuing/cte/controller.cte.h"
 #include "issuing/cte/model.cte_contabilidade.h"
 #include "issuing/nfe/model.nf_contabilidade.h"
+#include "data/QuorConfigPapel.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -55,18 +56,24 @@ public:
 
 QString EmailContabilidade()
 {
+    // Configurações que a função lê (contabilidade); encobre o Config global.
+    const TConfigPapeis<IConfigContabilidade> Config;
     return Config->GetContabilidadeEmail().trimmed().toLower();
 }
 
 // Escritório 5 é "nenhum" (e um valor abaixo de 1 vale como ele).
 bool SemContabilidade()
 {
+    // Configurações que a função lê (contabilidade); encobre o Config global.
+    const TConfigPapeis<IConfigContabilidade> Config;
     const int escritorio = Config->GetContabilidadeID();
     return escritorio < 1 || escritorio == 5 || EmailContabilidade().isEmpty();
 }
 
 QString DocumentoEmpresa()
 {
+    // Configurações que a função lê (dados da empresa); encobre o Config global.
+    const TConfigPapeis<IConfigEmpresa> Config;
     const QString cnpj = Tools->LimpaDoc(Config->GetCNPJ());
     return cnpj.isEmpty() ? Tools->LimpaDoc(Config->GetCPF()) : cnpj;
 }

@@ -286,6 +286,8 @@ QString CampoSerie(int modelo)
 
 int NumeroEmMemoria(int modelo)
 {
+    // Configurações que a função lê (numeração fiscal); encobre o Config global.
+    const TConfigPapeis<IConfigNumeracao> Config;
     if (!Config) return 1;
     return std::max(1, modelo == 57 ? Config->GetNFNumero57() : Config->GetNFNumero67());
 }

@@ -20,6 +20,7 @@
 //   view.cte_cadastro_dicas.cpp    dica de cada campo (a tag do leiaute e a regra)
 #include "widgets/view.padrao.h"
 #include "platform/Currency.h"
+#include "data/QuorConfigPapel.h"
 
 #include <QStringList>
 #include <QTime>
@@ -429,6 +430,9 @@ private:
     QStringList DescricoesCClassTrib;
     bool EmCriacao = false;
     QButtonGroup* FGrupoDocAntTipo = nullptr;
+
+    // Configurações que a tela lê (dados da empresa, emissão fiscal); encobre o Config global.
+    TConfigPapeis<IConfigEmpresa, IConfigFiscal> Config;
 };
 
 // Hora que pode ficar sem valor: vazia aparece em branco (a meia-noite é a

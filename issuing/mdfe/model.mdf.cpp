@@ -56,6 +56,8 @@ const TNeta TabelasNetas[] = {
 
 int NumeroEmMemoria()
 {
+    // Configurações que a função lê (numeração fiscal); encobre o Config global.
+    const TConfigPapeis<IConfigNumeracao> Config;
     return std::max(1, Config->GetNFNumero58());
 }
 
@@ -1254,5 +1256,7 @@ bool MDFEmEdicaoPelaNeta(const QString& neta, const QString& filho, const QStrin
 
 QDateTime AgoraNaUF()
 {
+    // Configurações que a função lê (dados da empresa); encobre o Config global.
+    const TConfigPapeis<IConfigEmpresa> Config;
     return DataHoraNaUF(Config->GetUF(), QDateTime::currentDateTimeUtc());
 }

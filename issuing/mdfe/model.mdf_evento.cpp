@@ -6,6 +6,7 @@
 #include "issuing/nfe/model.nf_comum.h"
 #include "masterdata/model.cliente_fornecedor_comum.h"
 #include "platform/EstadosBR.h"
+#include "data/QuorConfigPapel.h"
 
 #include <QStandardItemModel>
 
@@ -29,6 +30,8 @@ void TextoOuNulo(TQuorQuery& q, const QString& nome, const QString& original, co
 // Agora no relógio do estado da empresa (a máquina pode estar em outro fuso).
 QDateTime AgoraNoEstado()
 {
+    // Configurações que a função lê (dados da empresa); encobre o Config global.
+    const TConfigPapeis<IConfigEmpresa> Config;
     const QDateTime local = DataHoraNaUF(Config ? Config->GetUF() : QString(), QDateTime::currentDateTimeUtc());
     return QDateTime(local.date(), local.time());
 }

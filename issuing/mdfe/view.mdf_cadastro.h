@@ -15,6 +15,7 @@
 //   view.mdf_cadastro_documentos.cpp municípios de descarga, chaves, seguros e
 //                                    averbações
 #include "widgets/view.padrao.h"
+#include "data/QuorConfigPapel.h"
 
 #include <QDateEdit>
 #include <QTimeEdit>
@@ -298,4 +299,7 @@ private:
     bool FCarregandoDescarga = false;
     bool FCarregandoSeguro = false;
     bool FPronto = false;
+
+    // Configurações que a tela lê (dados da empresa, emissão fiscal); encobre o Config global.
+    TConfigPapeis<IConfigEmpresa, IConfigFiscal> Config;
 };

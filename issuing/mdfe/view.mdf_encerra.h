@@ -8,6 +8,8 @@
 // quando Confirmado é true. Enter confirma; Esc fecha sem confirmar. Nos dois
 // combos, as letras digitadas buscam o primeiro item que começa com elas
 // (sem acentos); Backspace limpa a busca e a escolha.
+#include "data/QuorConfigPapel.h"
+
 #include <QDate>
 #include <QDialog>
 #include <QString>
@@ -63,4 +65,7 @@ private:
     bool Ativado = false;
     QString m_ufMunicipios; // UF dos municípios que estão no combo
     QComboBox* m_comboDaBusca = nullptr; // o combo em que BuscaCombo foi digitado
+
+    // Configurações que a tela lê (dados da empresa); encobre o Config global.
+    TConfigPapeis<IConfigEmpresa> Config;
 };

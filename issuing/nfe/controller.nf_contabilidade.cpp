@@ -5,6 +5,7 @@
 #include "data/QuorApi.h"
 #include "issuing/nfe/controller.nf.h"
 #include "issuing/nfe/model.nf_contabilidade.h"
+#include "data/QuorConfigPapel.h"
 
 #include <QDir>
 #include <QFile>
@@ -75,17 +76,23 @@ QString Tipo(int modelo)
 
 QString DocumentoEmpresa()
 {
+    // Configurações que a função lê (dados da empresa); encobre o Config global.
+    const TConfigPapeis<IConfigEmpresa> Config;
     const QString cnpj = Tools->LimpaDoc(Config->GetCNPJ());
     return cnpj.isEmpty() ? Tools->LimpaDoc(Config->GetCPF()) : cnpj;
 }
 
 QString EmailContabilidade()
 {
+    // Configurações que a função lê (contabilidade); encobre o Config global.
+    const TConfigPapeis<IConfigContabilidade> Config;
     return Config->GetContabilidadeEmail().trimmed().toLower();
 }
 
 bool SemContabilidade()
 {
+    // Configurações que a função lê (contabilidade); encobre o Config global.
+    const TConfigPapeis<IConfigContabilidade> Config;
     return Config->GetContabilidadeID() == 5 || EmailContabilidade().isEmpty();
 }
 
@@ -140,6 +147,8 @@ void ReenviaAvisosContabilidade()
 
 bool MontaPacoteContabilidade(int modelo, bool automatico, QString& mensagem, const QDate& periodo)
 {
+    // Configurações que a função lê (dados da empresa); encobre o Config global.
+    const TConfigPapeis<IConfigEmpresa> Config;
     mensagem.clear();
     const QString tipo = Tipo(modelo);
     const QString mes = periodo.toString(QStringLiteral("MM/yyyy"));
@@ -258,6 +267,8 @@ bool MontaPacoteContabilidade(int modelo, bool automatico, QString& mensagem, co
 
 bool EnviaContabilidadeNF(int modelo, const QDate& inicio, const QDate& fim)
 {
+    // Configurações que a função lê (emissão fiscal); encobre o Config global.
+    const TConfigPapeis<IConfigFiscal> Config;
     const QString descricao = modelo == 55 ? QStringLiteral("NF-e (55)") : QStringLiteral("NFC-e (65)");
     if (!Config->GetNFAmbienteProducao()) {
         Tools->Aviso(Titulo, Linhas({QStringLiteral("O sistema está em ambiente de HOMOLOGAÇÃO (teste)."),
@@ -333,6 +344,8 @@ bool EnviaContabilidadeNF(int modelo, const QDate& inicio, const QDate& fim)
 
 void VerificaContabilidadeNF()
 {
+    // Configurações que a função lê (emissão fiscal); encobre o Config global.
+    const TConfigPapeis<IConfigFiscal> Config;
     if (!Config || !Tools || SemContabilidade()) return;
     ReenviaAvisosContabilidade();
     if (!Config->GetNFAmbienteProducao()) return;

@@ -59,6 +59,8 @@ QString CampoContador(int modelo)
 
 int NumeroEmMemoria(int modelo)
 {
+    // Configurações que a função lê (numeração fiscal); encobre o Config global.
+    const TConfigPapeis<IConfigNumeracao> Config;
     const int n = modelo == 55 ? Config->GetNFNumero55() : Config->GetNFNumero65();
     return std::max(1, n);
 }

@@ -5,6 +5,7 @@
 #include "data/QuorCore.h"
 #include "data/QuorTypes.h"
 #include "data/QuorDB.h"
+#include "data/QuorConfigPapel.h"
 
 #include <algorithm>
 
@@ -32,6 +33,8 @@ void Falha(TQuorDB& db, const QString& classe, const QString& metodo, int linha,
 
 void AtualizaContadorNF(int modelo, int proximo)
 {
+    // Configurações que a função lê (numeração fiscal); encobre o Config global.
+    const TConfigPapeis<IConfigNumeracao> Config;
     const QString campo = QStringLiteral("NF_NUMERO_%1").arg(modelo);
     TQuorDB db;
     TQuorQuery& q = db.Query;
@@ -55,6 +58,8 @@ void AtualizaContadorNF(int modelo, int proximo)
 
 void LembraContadorNF(int modelo, int proximo)
 {
+    // Configurações que a função lê (numeração fiscal); encobre o Config global.
+    const TConfigPapeis<IConfigNumeracao> Config;
     if (Config) Config->LembraNFNumero(modelo, proximo);
 }
 

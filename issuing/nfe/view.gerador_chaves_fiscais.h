@@ -3,6 +3,8 @@
 // NFC-e que existe (ou pode existir) na SEFAZ e não está no programa. A nota
 // nasce "transmitindo", sem itens e sem valor, com a chave montada pela ponte
 // fiscal; depois o usuário roda o Consultar nela.
+#include "data/QuorConfigPapel.h"
+
 #include <QDate>
 #include <QDialog>
 
@@ -34,6 +36,10 @@ public:
 
     void FormCreate();
     void btnGerarClick();
+
+private:
+    // Configurações que a tela lê (emissão fiscal); encobre o Config global.
+    TConfigPapeis<IConfigFiscal> Config;
 };
 
 // Abre o gerador (modal); true com a NF criada (id e modelo).

@@ -18,6 +18,7 @@
 #include "widgets/view.padrao.h"
 #include "issuing/nfe/view.nf_transportadora_busca.h"
 #include "platform/Currency.h"
+#include "data/QuorConfigPapel.h"
 
 #include <QStringList>
 #include <functional>
@@ -591,4 +592,7 @@ private:
     int FQtdVolumes = 0;
     int FQtdDup = 0;
     int FQtdRef = 0;
+
+    // Configurações que a tela lê (dados da empresa, emissão fiscal); encobre o Config global.
+    TConfigPapeis<IConfigEmpresa, IConfigFiscal> Config;
 };
