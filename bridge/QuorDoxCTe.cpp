@@ -12,6 +12,7 @@
 #include "fiscal/printouts/DoxCTeDACTeRL.h"
 #include "issuing/cte/model.cte.h"
 #include "platform/PastaPrograma.h"
+#include "data/QuorConfigPapel.h"
 
 #include <QFileInfo>
 #include <QLocale>
@@ -41,6 +42,8 @@ std::unique_ptr<cte::TDoxCTe> NovoComponenteCTe(int modelo)
 
 void ConfiguraDACTE(cte::TDoxCTeDACTeRL& dacte)
 {
+    // Configurações que a função lê (impressão); encobre o Config global.
+    const TConfigPapeis<IConfigImpressao> Config;
     const QString logo = CaminhoPrograma(Config->GetNFLogoNFe());
     if (QFileInfo(logo).isFile()) dacte.SetLogo(logo);
     dacte.SetMargemSuperior(7);

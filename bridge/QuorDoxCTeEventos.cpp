@@ -19,6 +19,7 @@
 #include "issuing/cte/dbo.cte.h"
 #include "issuing/cte/model.cte_evento.h"
 #include "platform/EstadosBR.h"
+#include "data/QuorConfigPapel.h"
 
 #include <QStringList>
 
@@ -126,6 +127,8 @@ bool ConfirmaEventoPelaConsulta(cte::TDoxCTe& componente, int id, const QString&
 // Prepara o único evento do lote do componente.
 cte::TInfEvento& NovoEvento(cte::TDoxCTe& componente, const QString& chave, TDoxTipoEvento tipo, int sequencia)
 {
+    // Configurações que a função lê (dados da empresa); encobre o Config global.
+    const TConfigPapeis<IConfigEmpresa> Config;
     componente.EventoCTe().Evento.Clear();
     cte::TInfEvento& inf = componente.EventoCTe().Evento.New().InfEvento;
     inf.CNPJ = Tools->LimpaDoc(Config->GetCNPJ());

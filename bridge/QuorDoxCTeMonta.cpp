@@ -12,6 +12,7 @@
 #include "fiscal/cte/pcteCTe.h"
 #include "issuing/cte/dbo.cte.h"
 #include "platform/EstadosBR.h"
+#include "data/QuorConfigPapel.h"
 
 #include <QStringList>
 
@@ -216,6 +217,8 @@ bool ValidaCTe(const ICT& ct, QString& mensagem)
 
 bool ValidaCTe(const ICT& ct, const TFilhosCTe& filhos, QString& mensagem)
 {
+    // Configurações que a função lê (dados da empresa, emissão fiscal); encobre o Config global.
+    const TConfigPapeis<IConfigEmpresa, IConfigFiscal> Config;
     mensagem.clear();
     TColetor c;
     const Currency zero;
@@ -505,6 +508,8 @@ void MontaCTe(cte::TDoxCTe& componente, const ICT& ct, const QDateTime& emissao)
 
 void MontaCTe(cte::TDoxCTe& componente, const ICT& ct, const TFilhosCTe& filhos, const QDateTime& emissao)
 {
+    // Configurações que a função lê (dados da empresa); encobre o Config global.
+    const TConfigPapeis<IConfigEmpresa> Config;
     using namespace cte;
     const int crt = ct.GetCRT() < 1 ? Config->GetRegime() : ct.GetCRT();
     const bool os = ct.GetMODELO() == 67;

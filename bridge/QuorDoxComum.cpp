@@ -7,6 +7,7 @@
 #include "bridge/QuorDoxMDFe.h"
 #include "fiscal/engine/DoxDFe.h"
 #include "fiscal/engine/DoxDFeSSL.h"
+#include "data/QuorConfigPapel.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -66,6 +67,8 @@ QString LinhaCreditoImpressoes()
 
 QString ImpedimentoStatusServico(const QString& pastaSchemas, const QString& subpasta)
 {
+    // Configurações que a função lê (dados da empresa); encobre o Config global.
+    const TConfigPapeis<IConfigEmpresa> Config;
     if (Config->GetUF().trimmed().isEmpty()) return QStringLiteral("A UF da empresa não está preenchida em Configurações.");
     if (ExisteSchema(pastaSchemas)) return QString();
     return QStringList{QStringLiteral("Não foram encontrados os arquivos de schema (.xsd) em:"), pastaSchemas,
@@ -78,6 +81,8 @@ QString ImpedimentoStatusServico(const QString& pastaSchemas, const QString& sub
 QString TextoStatusServico(int cStat, const QString& xMotivo, TDoxTipoAmbiente tpAmb, const QString& modelo,
                            const QString& verAplic, int tMed, const QDateTime& dhRetorno, const QString& xObs)
 {
+    // Configurações que a função lê (dados da empresa); encobre o Config global.
+    const TConfigPapeis<IConfigEmpresa> Config;
     QStringList linhas{
         QStringLiteral("cStat %1 - %2").arg(cStat).arg(xMotivo),
         QStringLiteral("Ambiente: ") +

@@ -8,6 +8,7 @@
 #include "fiscal/mdfe/DoxMDFe.h"
 #include "fiscal/nfe/DoxNFe.h"
 #include "platform/PastaPrograma.h"
+#include "data/QuorConfigPapel.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -76,6 +77,8 @@ bool UTF8Valido(const QByteArray& bytes)
 
 void PreparaRepositorioCertificados()
 {
+    // Configurações que a função lê (certificado digital); encobre o Config global.
+    const TConfigPapeis<IConfigCertificado> Config;
     RegistrarRepositorioPKCS11();
     if (Config) TDFePKCS11::SetCaminhoModulo(Config->GetNFModuloPKCS11());
 }
@@ -116,6 +119,8 @@ void ConfiguraGeralComum(TGeralConf& g)
 // mostrar nem gravar as mensagens, 30 s de espera.
 void ConfiguraWebServicesComum(TWebServicesConf& w, bool producao)
 {
+    // Configurações que a função lê (certificado digital, dados da empresa); encobre o Config global.
+    const TConfigPapeis<IConfigCertificado, IConfigEmpresa> Config;
     w.SetUF(Config->GetUF());
     w.SetAmbiente(producao ? TDoxTipoAmbiente::taProducao : TDoxTipoAmbiente::taHomologacao);
     w.SetVisualizar(false);
@@ -134,6 +139,8 @@ void ConfiguraWebServicesComum(TWebServicesConf& w, bool producao)
 // vazia continua vazia).
 QString ConfiguraArquivosComum(TArquivosConf& a, const QString& pastaSchemas)
 {
+    // Configurações que a função lê (emissão fiscal); encobre o Config global.
+    const TConfigPapeis<IConfigFiscal> Config;
     a.SetSalvar(true);
     a.SetSepararPorMes(true);
     a.SetSepararPorModelo(true);
@@ -149,6 +156,8 @@ QString ConfiguraArquivosComum(TArquivosConf& a, const QString& pastaSchemas)
 
 void ConfiguraNFe(TDoxNFe& nfe, int modelo, const QString* csrt)
 {
+    // Configurações que a função lê (certificado digital, emissão fiscal); encobre o Config global.
+    const TConfigPapeis<IConfigCertificado, IConfigFiscal> Config;
     ConfiguraDFe(nfe, Config->GetNFTipoCert(), Config->GetNFCertificadoA1(), Config->GetNFSenhaCert(),
                  Config->GetNFSerialWindows());
     TConfiguracoesNFe& c = nfe.Configuracoes();
@@ -184,6 +193,8 @@ void ConfiguraNFe(TDoxNFe& nfe, int modelo, const QString* csrt)
 
 void ConfiguraCTe(cte::TDoxCTe& cte, int modelo)
 {
+    // Configurações que a função lê (certificado digital, emissão fiscal); encobre o Config global.
+    const TConfigPapeis<IConfigCertificado, IConfigFiscal> Config;
     ConfiguraDFe(cte, Config->GetNFTipoCert(), Config->GetNFCertificadoA1(), Config->GetNFSenhaCert(),
                  Config->GetNFSerialWindows());
     cte::TConfiguracoesCTe& c = cte.Configuracoes();
@@ -211,6 +222,8 @@ void ConfiguraCTe(cte::TDoxCTe& cte, int modelo)
 
 void ConfiguraMDFe(mdfe::TDoxMDFe& mdfe)
 {
+    // Configurações que a função lê (certificado digital, emissão fiscal); encobre o Config global.
+    const TConfigPapeis<IConfigCertificado, IConfigFiscal> Config;
     ConfiguraDFe(mdfe, Config->GetNFTipoCert(), Config->GetNFCertificadoA1(), Config->GetNFSenhaCert(),
                  Config->GetNFSerialWindows());
     mdfe::TConfiguracoesMDFe& c = mdfe.Configuracoes();

@@ -7,9 +7,12 @@
 #include "issuing/nfe/model.nf_item.h"
 #include "issuing/nfe/model.nf_pag.h"
 #include "issuing/nfe/model.nf_ref.h"
+#include "data/QuorConfigPapel.h"
 
 std::unique_ptr<TDadosNF> LeDadosNF(int id)
 {
+    // Configurações que a função lê (emissão fiscal); encobre o Config global.
+    const TConfigPapeis<IConfigFiscal> Config;
     auto dados = std::make_unique<TDadosNF>();
     TQuorDB db;
     CarregaNFComVersao(db, id, dados->NF, dados->Versao);

@@ -18,6 +18,7 @@
 #include "fiscal/nfe/pcnEnvEventoNFe.h"
 #include "platform/EstadosBR.h"
 #include "purchases/model.dfe_distribuicao.h"
+#include "data/QuorConfigPapel.h"
 
 #include <memory>
 
@@ -164,6 +165,8 @@ QDateTime ProximaConsultaDFe(int cStat, qint64 ultNSU, qint64 maxNSU, const QDat
 
 QString DocumentoEmpresa()
 {
+    // Configurações que a função lê (dados da empresa); encobre o Config global.
+    const TConfigPapeis<IConfigEmpresa> Config;
     const QString cnpj = Tools->LimpaDoc(Config->GetCNPJ());
     return cnpj.isEmpty() ? Tools->LimpaDoc(Config->GetCPF()) : cnpj;
 }

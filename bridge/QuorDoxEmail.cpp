@@ -20,6 +20,7 @@
 #include "fiscal/printouts/DoxCTeDACTeRL.h"
 #include "issuing/cte/model.cte.h"
 #include "issuing/nfe/model.nf.h"
+#include "data/QuorConfigPapel.h"
 
 #include <QDir>
 #include <QFile>
@@ -86,6 +87,8 @@ QStringList CorpoEmailDocumento(const QString& abertura, int numero, const QStri
 // Cópia (e resposta) para o e-mail da empresa, quando configurado.
 QStringList CopiaEmailEmpresa()
 {
+    // Configurações que a função lê (dados da empresa); encobre o Config global.
+    const TConfigPapeis<IConfigEmpresa> Config;
     QStringList copia;
     const QString emailEmpresa = Config->GetEmail().trimmed();
     if (!emailEmpresa.isEmpty()) copia << emailEmpresa;
@@ -156,6 +159,8 @@ void TQuorMail::Send()
 
 void ConfiguraEmail(TQuorMail& mail)
 {
+    // Configurações que a função lê (dados da empresa); encobre o Config global.
+    const TConfigPapeis<IConfigEmpresa> Config;
     TQuorDB db;
     TContaSMTP& c = mail.Correio.Conta;
     c.Host = LeConfig(db, CampoEmailHost);

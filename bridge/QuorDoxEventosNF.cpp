@@ -23,6 +23,7 @@
 #include "issuing/nfe/model.nf_ref.h"
 #include "platform/EstadosBR.h"
 #include "platform/PastaPrograma.h"
+#include "data/QuorConfigPapel.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -80,6 +81,8 @@ struct TRespostaEvento {
 bool EnviaEvento(TDoxNFe& nfe, int idLote, const QString& chave, const TPedidoEvento& pedido,
                  TRespostaEvento& resposta, QString& mensagem)
 {
+    // Configurações que a função lê (dados da empresa); encobre o Config global.
+    const TConfigPapeis<IConfigEmpresa> Config;
     TEventoNFe& lote = nfe.EventoNFe();
     lote.Evento.Clear();
     TInfEvento& inf = lote.Evento.New().InfEvento;
@@ -212,6 +215,8 @@ QString ProcuraChaveNoTexto(const QString& texto)
 
 QString ProcuraArquivoXML(const QString& nome, const QString& sufixo)
 {
+    // Configurações que a função lê (emissão fiscal); encobre o Config global.
+    const TConfigPapeis<IConfigFiscal> Config;
     const QString configurada = Config->GetNFLocalArquivos().trimmed();
     if (configurada.isEmpty()) return {};
     const QString pasta = CaminhoPrograma(configurada);

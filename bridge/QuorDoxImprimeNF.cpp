@@ -26,6 +26,7 @@
 #include "issuing/nfe/model.nf_envio.h"
 #include "platform/ImpressoraTermica.h"
 #include "platform/PastaPrograma.h"
+#include "data/QuorConfigPapel.h"
 
 #include <QDir>
 #include <QFile>
@@ -38,6 +39,8 @@ namespace {
 
 QString LogoConfigurado()
 {
+    // Configurações que a função lê (impressão); encobre o Config global.
+    const TConfigPapeis<IConfigImpressao> Config;
     const QString logo = CaminhoPrograma(Config->GetNFLogoNFe());
     return QFileInfo(logo).isFile() ? logo : QString();
 }
@@ -81,6 +84,8 @@ constexpr double DpiTermica = 203.0;
 // Bytes do DANFCe em bobina como imagem para a impressora térmica.
 QByteArray DANFCeEmPontos(const TRelatorioPreparado& relatorio)
 {
+    // Configurações que a função lê (impressão); encobre o Config global.
+    const TConfigPapeis<IConfigImpressao> Config;
     QByteArray bytes;
     for (int i = 0; i < relatorio.TotalPaginas(); ++i) {
         const double largura = relatorio.Paginas[size_t(i)].Largura;
@@ -97,6 +102,8 @@ QByteArray DANFCeEmPontos(const TRelatorioPreparado& relatorio)
 // Manda o DANFCe à impressora térmica; devolve o motivo quando não saiu.
 QString DANFCeNaTermica(TDoxNFeDANFCeFortes& danfce, TDoxNFe& nfe)
 {
+    // Configurações que a função lê (impressão); encobre o Config global.
+    const TConfigPapeis<IConfigImpressao> Config;
     const QString impressora = Config->GetTermicaImpressora().trimmed();
     if (impressora.isEmpty()) return QStringLiteral("Nenhuma impressora térmica configurada em Configurações.");
     try {
@@ -135,6 +142,8 @@ QString DANFCeNaImpressoraDoSistema(TDoxNFeDANFCeFortes& danfce, TDoxNFe& nfe)
 // DANFCe, a mensagem diz onde e a visualização se abre.
 void EntregaDANFCe(TDoxNFeDANFCeFortes& danfce, TDoxNFe& nfe, const INF& nf)
 {
+    // Configurações que a função lê (impressão); encobre o Config global.
+    const TConfigPapeis<IConfigImpressao> Config;
     const int saida = Config->GetDANFCeSaida();
     QString motivo;
     if (saida == 0) {
@@ -184,6 +193,8 @@ void ConfiguraDANFCeA4(TDoxNFeDANFCeFortesA4& danfce)
 
 void ConfiguraDANFCeBobina(TDoxNFeDANFCeFortes& danfce)
 {
+    // Configurações que a função lê (impressão); encobre o Config global.
+    const TConfigPapeis<IConfigImpressao> Config;
     danfce.SetLogo(LogoConfigurado());
     // Sem a largura gravada nas configurações, a bobina de 80 mm: com largura
     // zero o cupom sairia em branco.

@@ -10,6 +10,7 @@
 #include "issuing/mdfe/model.mdf_desc_doc.h"
 #include "issuing/mdfe/model.mdf_filhos.h"
 #include "platform/EstadosBR.h"
+#include "data/QuorConfigPapel.h"
 
 #include <QStandardItemModel>
 #include <QStringList>
@@ -114,6 +115,8 @@ QString LimpaTelefone(const QString& telefone)
 
 bool ValidaMDFe(const std::shared_ptr<IMDF>& mdf, QString& mensagem)
 {
+    // Configurações que a função lê (dados da empresa, emissão fiscal); encobre o Config global.
+    const TConfigPapeis<IConfigEmpresa, IConfigFiscal> Config;
     mensagem.clear();
     const IMDF& m = *mdf;
     const TFilhosMDF f = LeTudo(m.GetID());
@@ -296,6 +299,8 @@ bool ValidaMDFe(const std::shared_ptr<IMDF>& mdf, QString& mensagem)
 
 void MontaMDFe(mdfe::TDoxMDFe& componente, const std::shared_ptr<IMDF>& mdf, const QDateTime& emissao)
 {
+    // Configurações que a função lê (dados da empresa); encobre o Config global.
+    const TConfigPapeis<IConfigEmpresa> Config;
     const IMDF& m = *mdf;
     const TFilhosMDF f = LeTudo(m.GetID());
     TDoxTools dox;

@@ -17,6 +17,7 @@
 #include "issuing/mdfe/model.mdf.h"
 #include "issuing/mdfe/model.mdf_evento.h"
 #include "platform/EstadosBR.h"
+#include "data/QuorConfigPapel.h"
 
 #include <QStringList>
 
@@ -35,11 +36,15 @@ QString DataBr(const QDate& d)
 // A data de hoje no estado da empresa, qualquer que seja o fuso da máquina.
 QDate HojeNaUF()
 {
+    // Configurações que a função lê (dados da empresa); encobre o Config global.
+    const TConfigPapeis<IConfigEmpresa> Config;
     return DataHoraNaUF(Config->GetUF(), QDateTime::currentDateTimeUtc()).date();
 }
 
 QString DocumentoEmitente()
 {
+    // Configurações que a função lê (dados da empresa); encobre o Config global.
+    const TConfigPapeis<IConfigEmpresa> Config;
     return Tools->LimpaDoc(Config->GetCNPJ().trimmed().isEmpty() ? Config->GetCPF() : Config->GetCNPJ());
 }
 
@@ -152,6 +157,8 @@ bool ChaveDoEvento(const IMDF& mdf, const QString& verbo, const QString& evento,
 // emitente, a chave, a hora no fuso da UF e o protocolo de autorização.
 mdfe::TInfEvento& NovoEvento(mdfe::TDoxMDFe& componente, const IMDF& mdf, const QString& chave, TDoxTipoEvento tipo)
 {
+    // Configurações que a função lê (dados da empresa); encobre o Config global.
+    const TConfigPapeis<IConfigEmpresa> Config;
     componente.EventoMDFe().Evento.Clear();
     mdfe::TInfEvento& inf = componente.EventoMDFe().Evento.New().InfEvento;
     inf.CNPJCPF = DocumentoEmitente();

@@ -16,6 +16,7 @@
 #include "issuing/mdfe/model.mdf.h"
 #include "issuing/mdfe/model.mdf_evento.h"
 #include "platform/PastaPrograma.h"
+#include "data/QuorConfigPapel.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -29,6 +30,8 @@ namespace {
 // Logotipo, margens, município de descarregamento e crédito do DAMDFE.
 void ConfiguraDAMDFE(TDoxMDFeDAMDFeRL& damdfe)
 {
+    // Configurações que a função lê (impressão); encobre o Config global.
+    const TConfigPapeis<IConfigImpressao> Config;
     const QString logo = QFileInfo(CaminhoPrograma(Config->GetNFLogoNFe())).canonicalFilePath();
     if (!logo.isEmpty() && QFileInfo(logo).isFile()) damdfe.SetLogo(logo);
     damdfe.SetMargemSuperior(7.0);
@@ -43,6 +46,8 @@ void ConfiguraDAMDFE(TDoxMDFeDAMDFeRL& damdfe)
 // gravação de arquivos por conta própria (imprimir não assina nem envia).
 std::unique_ptr<TDoxMDFe> NovoComponenteImpressao()
 {
+    // Configurações que a função lê (dados da empresa); encobre o Config global.
+    const TConfigPapeis<IConfigEmpresa> Config;
     auto componente = std::make_unique<TDoxMDFe>();
     componente->Configuracoes().WebServices().SetUF(Config->GetUF());
     componente->Configuracoes().Arquivos().SetSalvar(false);

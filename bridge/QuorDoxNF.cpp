@@ -24,6 +24,7 @@
 #include "issuing/nfe/model.nf.h"
 #include "issuing/nfe/model.nf_envio.h"
 #include "issuing/nfe/model.nf_item.h"
+#include "data/QuorConfigPapel.h"
 
 #include <openssl/rand.h>
 
@@ -422,6 +423,8 @@ namespace {
 // assinada). true quando autorizada (na contingência: quando guardada).
 bool TransmiteOuGuardaNF(TDoxTools& dox, int id, TRetornoNF& retorno, bool contingencia)
 {
+    // Configurações que a função lê (dados da empresa, emissão fiscal); encobre o Config global.
+    const TConfigPapeis<IConfigEmpresa, IConfigFiscal> Config;
     LimpaRetornoNF(retorno);
     auto modelo = NovoNFModel();
     auto envios = NovoNFEnvioModel();

@@ -16,6 +16,7 @@
 #include "issuing/nfe/model.nf_pag.h"
 #include "issuing/nfe/model.nf_ref.h"
 #include "platform/EstadosBR.h"
+#include "data/QuorConfigPapel.h"
 
 #include <QHash>
 #include <QStandardItemModel>
@@ -184,6 +185,8 @@ TLista ListaDaNota(const TListasNF* listas, QStandardItemModel TListasNF::*campo
 
 void PreencheIdentificacao(TIde& ide, const INF& nf, const TConfiguracoesNFe& cfg, const QDateTime& emissao)
 {
+    // Configurações que a função lê (dados da empresa); encobre o Config global.
+    const TConfigPapeis<IConfigEmpresa> Config;
     const int modelo = nf.GetMODELO();
     bool ok = false;
     ide.natOp = nf.GetNATOP();
@@ -260,6 +263,8 @@ void PreencheReferenciado(TNFrefCollectionItem& r, const TLista& refs, int i)
 // referenciamento só por item (2), o grupo de referenciados não sai.
 QString PreencheReferenciados(TIde& ide, const INF& nf, const TListasNF* listas)
 {
+    // Configurações que a função lê (emissão fiscal); encobre o Config global.
+    const TConfigPapeis<IConfigFiscal> Config;
     QString chaveDevolucao;
     if (nf.GetMODELO() != 55) return chaveDevolucao;
     QStandardItemModel lido;
@@ -276,6 +281,8 @@ QString PreencheReferenciados(TIde& ide, const INF& nf, const TListasNF* listas)
 
 void PreencheEmitente(TEmit& e, int regime)
 {
+    // Configurações que a função lê (dados da empresa); encobre o Config global.
+    const TConfigPapeis<IConfigEmpresa> Config;
     e.CNPJCPF = Vazio(Config->GetCNPJ()) ? Limpo(Config->GetCPF()) : Limpo(Config->GetCNPJ());
     e.IE = Digitos(Config->GetIE());
     e.xNome = Config->GetRazao();
@@ -731,6 +738,8 @@ void PreencheResponsavelTecnico(TNFe& n, const TListasNF* listas)
 void PreencheNFe(TDoxNFe& componente, const std::shared_ptr<INF>& nf, const std::vector<std::shared_ptr<INFItem>>& itensNF,
                  const TListasNF* listas, const QDateTime& emissao)
 {
+    // Configurações que a função lê (dados da empresa); encobre o Config global.
+    const TConfigPapeis<IConfigEmpresa> Config;
     const TConfiguracoesNFe& cfg = componente.Configuracoes();
     TNFe& n = componente.NotasFiscais().Add().NFe();
     int regime = nf->GetCRT();

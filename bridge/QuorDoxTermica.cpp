@@ -6,6 +6,7 @@
 #include "data/QuorTypes.h"
 #include "platform/ImpressoraTermica.h"
 #include "platform/PastaPrograma.h"
+#include "data/QuorConfigPapel.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -48,6 +49,8 @@ int ColunasCondensada(int normal)
 
 QStringList MontaImpressao(const QStringList& linhas)
 {
+    // Configurações que a função lê (impressão); encobre o Config global.
+    const TConfigPapeis<IConfigImpressao> Config;
     const bool condensada = Config->GetTermicaCondensada();
     QStringList r;
     r << QStringLiteral("</zera>");
@@ -73,6 +76,8 @@ QStringList MontaImpressao(const QStringList& linhas)
 
 void ImprimeTermica(const QStringList& linhas)
 {
+    // Configurações que a função lê (impressão); encobre o Config global.
+    const TConfigPapeis<IConfigImpressao> Config;
     const QString impressora = Config->GetTermicaImpressora();
     if (impressora.trimmed().isEmpty()) {
         Tools->Aviso(TituloImpressao, QStringLiteral("Nenhuma impressora térmica configurada em Configurações."));
@@ -127,6 +132,8 @@ void ReimprimeUltimoCupom()
 
 void AbreGaveta()
 {
+    // Configurações que a função lê (impressão); encobre o Config global.
+    const TConfigPapeis<IConfigImpressao> Config;
     const QString impressora = Config->GetTermicaImpressora();
     if (impressora.trimmed().isEmpty()) {
         Tools->Aviso(QStringLiteral("Gaveta"), QStringLiteral("Nenhuma impressora térmica configurada."));
@@ -149,6 +156,8 @@ QStringList ListaImpressoras()
 
 void TestaImpressora()
 {
+    // Configurações que a função lê (impressão); encobre o Config global.
+    const TConfigPapeis<IConfigImpressao> Config;
     const QDateTime agora = QDateTime::currentDateTime();
     ImprimeTermica({QStringLiteral("<e></ce><n>"), QStringLiteral("TESTE DE IMPRESSAO"), QStringLiteral("</n></e></ae>"),
                     QStringLiteral("Data: ") + agora.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" - Hora: ") +

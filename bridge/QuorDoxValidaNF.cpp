@@ -11,6 +11,7 @@
 #include "issuing/nfe/model.nf_pag.h"
 #include "issuing/nfe/model.nf_ref.h"
 #include "platform/Currency.h"
+#include "data/QuorConfigPapel.h"
 
 #include <QStandardItemModel>
 
@@ -405,6 +406,8 @@ void ValidaTiposReferenciados(QStringList& r, const INF& nf, const TLista& refs,
 // em cada item.
 void ValidaOrigemDaDevolucao(QStringList& r, const TLista& refs, const TItensNF& itensNF)
 {
+    // Configurações que a função lê (emissão fiscal); encobre o Config global.
+    const TConfigPapeis<IConfigFiscal> Config;
     const int nRefs = refs.Linhas();
     if (nRefs == 0) {
         r << QStringLiteral("- NF-e de devolução/retorno exige o documento de origem na aba Referenciados "
@@ -481,6 +484,8 @@ void ValidaTransportadora(QStringList& r, const INF& nf)
 // Dados da empresa de que a nota precisa, nas Configurações.
 void ValidaEmpresa(QStringList& r)
 {
+    // Configurações que a função lê (dados da empresa); encobre o Config global.
+    const TConfigPapeis<IConfigEmpresa> Config;
     if (Vazio(Config->GetUF())) r << QStringLiteral("- UF da empresa não preenchida em Configurações.");
     if (Config->GetCodMunic() < 1)
         r << QStringLiteral("- Código IBGE do município da empresa não preenchido em Configurações.");
@@ -494,6 +499,8 @@ void ValidaEmpresa(QStringList& r)
 bool ValidaNF(const std::shared_ptr<INF>& nf, const std::vector<std::shared_ptr<INFItem>>& itensNF,
               const TListasNF* listas, QString& mensagem)
 {
+    // Configurações que a função lê (dados da empresa); encobre o Config global.
+    const TConfigPapeis<IConfigEmpresa> Config;
     mensagem.clear();
     QStringList r;
     const int id = nf->GetID();
