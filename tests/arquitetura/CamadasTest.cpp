@@ -4,6 +4,7 @@
 // Abaixo das telas o código também não nomeia classe do Qt Widgets, nem só
 // declarada (class QComboBox;): a lista das classes é a dos cabeçalhos do Qt
 // Widgets instalado, que o CMake lê ao configurar e põe no manifesto.
+#include "tests/arquitetura/CodigoFonte.h"
 #include "tests/support/PastaTemporaria.h"
 
 #include <QFile>
@@ -60,60 +61,6 @@ TManifesto LeManifesto(const QString& texto)
             m.CamadaDoArquivo.insert(nome, camada);
     }
     return m;
-}
-
-// O código sem comentários, sem literais de texto e de caractere (também os
-// crus, R"(...)") e sem as linhas de #include, que a conferência das
-// inclusões já vê. Sobra o que o compilador lê como nomes.
-QString SoCodigo(const QString& conteudo)
-{
-    static const QRegularExpression textoCru(QStringLiteral(R"(^(?:u8|u|U|L)?R"([^()\\\s]{0,16})\()"));
-    static const QRegularExpression inclusao(QStringLiteral(R"(^\s*#\s*include\b.*$)"),
-                                             QRegularExpression::MultilineOption);
-    QString r;
-    r.reserve(conteudo.size());
-    const qsizetype n = conteudo.size();
-    const QStringView texto(conteudo);
-    auto ehNome = [](QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); };
-    qsizetype i = 0;
-    while (i < n) {
-        const QChar c = conteudo.at(i);
-        if (texto.mid(i, 2) == QLatin1String("//")) {
-            const qsizetype fim = conteudo.indexOf(QLatin1Char('\n'), i);
-            i = fim < 0 ? n : fim;
-            continue;
-        }
-        if (texto.mid(i, 2) == QLatin1String("/*")) {
-            const qsizetype fim = conteudo.indexOf(QLatin1String("*/"), i + 2);
-            r += QLatin1Char(' ');
-            i = fim < 0 ? n : fim + 2;
-            continue;
-        }
-        const bool inicioDeNome = i == 0 || !ehNome(conteudo.at(i - 1));
-        if (inicioDeNome && (c == QLatin1Char('R') || c == QLatin1Char('u') || c == QLatin1Char('U')
-                             || c == QLatin1Char('L'))) {
-            const auto cru = textoCru.match(texto.mid(i, 24));
-            if (cru.hasMatch()) {
-                const QString fecho = QStringLiteral(")") + cru.captured(1) + QStringLiteral("\"");
-                const qsizetype fim = conteudo.indexOf(fecho, i + cru.capturedLength());
-                r += QLatin1String("\"\"");
-                i = fim < 0 ? n : fim + fecho.size();
-                continue;
-            }
-        }
-        // '...' só quando não segue um número (1'000 separa dígitos)
-        if (c == QLatin1Char('"') || (c == QLatin1Char('\'') && inicioDeNome)) {
-            qsizetype j = i + 1;
-            while (j < n && conteudo.at(j) != c && conteudo.at(j) != QLatin1Char('\n'))
-                j += conteudo.at(j) == QLatin1Char('\\') ? 2 : 1;
-            r += QLatin1String("\"\"");
-            i = j + 1;
-            continue;
-        }
-        r += c;
-        ++i;
-    }
-    return r.remove(inclusao);
 }
 
 // Problemas de um arquivo: um por #include que sobe de camada ou que traz o

@@ -9,6 +9,7 @@
 // conhece a janela principal.
 //
 // Nenhuma inclusão corre contra a tabela.
+#include "tests/arquitetura/CodigoFonte.h"
 #include "tests/support/PastaTemporaria.h"
 
 #include <QDir>
@@ -109,19 +110,6 @@ QStringList ArestasNovas(const QMap<QString, int>& arestas)
     for (auto it = arestas.cbegin(); it != arestas.cend(); ++it)
         novas << QStringLiteral("%1 (%2)").arg(it.key()).arg(it.value());
     return novas;
-}
-
-// Os arquivos do programa, pelo manifesto que a montagem escreveu.
-QStringList ArquivosDoPrograma()
-{
-    QStringList arquivos;
-    QFile manifesto(QStringLiteral(BALVEX_BINARY_DIR "/camadas.txt"));
-    if (!manifesto.open(QIODevice::ReadOnly)) return arquivos;
-    for (const QString& linha : QString::fromUtf8(manifesto.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-        const QString camada = linha.section(QLatin1Char(' '), 0, 0);
-        if (camada != QLatin1String("widgets")) arquivos << linha.section(QLatin1Char(' '), 1).trimmed();
-    }
-    return arquivos;
 }
 
 // Segue as arestas permitidas a partir de um subsistema; true se volta a ele.
