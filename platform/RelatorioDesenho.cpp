@@ -177,8 +177,9 @@ public:
         TChave chave{texto, f, quadro.width(), quadro.height(), flags, direcao};
         auto achado = m_textos.find(chave);
         if (achado != m_textos.end()) return achado->second;
-        // Textos demais (um relatório enorme de textos únicos): recomeça.
-        if (m_textos.size() >= 20000) m_textos.clear();
+        // Textos demais (um relatório enorme de textos únicos): recomeça, para
+        // a memória não crescer com o relatório.
+        if (m_textos.size() >= 4000) m_textos.clear();
         TTextoDisposto& d = m_textos[std::move(chave)];
         DisporTexto(d, texto, fonte, quadro, flags, direcao);
         return d;
