@@ -12,10 +12,12 @@
 #include <QPainterPath>
 #include <QPdfWriter>
 #include <QPrinter>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -115,9 +117,99 @@ int FlagsTexto(const TObjetoRelatorio& o)
     return f;
 }
 
+// Texto disposto em linhas no dispositivo do pintor, pela mesma regra do
+// drawText do Qt com quebra por palavra: as linhas saem em pixels inteiros,
+// separadas pela entrelinha da fonte, e só até a primeira que alcança a
+// altura do quadro (as de baixo não seriam vistas). Altura e Largura são as
+// do bloco dessas linhas, que decide o alinhamento e o corte.
+struct TTextoDisposto {
+    std::unique_ptr<QTextLayout> Layout;
+    qreal Altura = 0;
+    qreal Largura = 0;
+};
+
+// O texto dividido em linhas na largura e altura do quadro, uma vez só: o
+// corte e o desenho usam as mesmas linhas, sem medir o texto de novo.
+void DisporTexto(TTextoDisposto& d, const QString& texto, const QFont& fonte, const QSizeF& quadro, int flags,
+    Qt::LayoutDirection direcao)
+{
+    // Como no drawText: tabulação e CR viram espaço, LF vira quebra de linha.
+    QString t = texto;
+    for (QChar& c : t) {
+        if (c == u'\r' || c == u'\t') c = u' ';
+        else if (c == u'\n') c = QChar::LineSeparator;
+    }
+    d.Layout = std::make_unique<QTextLayout>(t, fonte);
+    QTextOption opcao;
+    opcao.setTextDirection(direcao);
+    opcao.setAlignment((flags & Qt::AlignJustify) ? Qt::AlignJustify : Qt::AlignLeft);
+    d.Layout->setTextOption(opcao);
+    d.Layout->setCacheEnabled(true);
+    const qreal larguraLinha = (flags & Qt::TextWordWrap) ? qMax<qreal>(0, quadro.width()) : 0x01000000;
+    const qreal entrelinha = QFontMetricsF(fonte).leading();
+    qreal altura = -entrelinha, largura = 0;
+    d.Layout->beginLayout();
+    for (;;) {
+        QTextLine l = d.Layout->createLine();
+        if (!l.isValid()) break;
+        l.setLineWidth(larguraLinha);
+        altura += entrelinha;
+        altura = qCeil(altura);
+        l.setPosition(QPointF(0, altura));
+        altura += l.ascent() + l.descent();
+        largura = qMax(largura, l.naturalTextWidth());
+        if (altura >= quadro.height()) break;
+    }
+    d.Layout->endLayout();
+    d.Altura = altura;
+    d.Largura = largura;
+}
+
+// Textos já dispostos durante o desenho de um relatório: numa nota, as
+// colunas dos itens repetem os mesmos valores no mesmo quadro linha após
+// linha, e cada um é disposto uma vez. Vale para um pintor só (as linhas são
+// do dispositivo dele).
+class TTextosDispostos {
+public:
+    const TTextoDisposto& Disposto(const QString& texto, const TFonteRelatorio& f, const QFont& fonte,
+        const QSizeF& quadro, int flags, Qt::LayoutDirection direcao)
+    {
+        TChave chave{texto, f, quadro.width(), quadro.height(), flags, direcao};
+        auto achado = m_textos.find(chave);
+        if (achado != m_textos.end()) return achado->second;
+        // Textos demais (um relatório enorme de textos únicos): recomeça, para
+        // a memória não crescer com o relatório.
+        if (m_textos.size() >= 4000) m_textos.clear();
+        TTextoDisposto& d = m_textos[std::move(chave)];
+        DisporTexto(d, texto, fonte, quadro, flags, direcao);
+        return d;
+    }
+
+private:
+    struct TChave {
+        QString Texto;
+        TFonteRelatorio Fonte;
+        qreal Largura, Altura;
+        int Flags;
+        Qt::LayoutDirection Direcao;
+        bool operator==(const TChave& o) const
+        {
+            return Largura == o.Largura && Altura == o.Altura && Flags == o.Flags && Direcao == o.Direcao &&
+                   MesmaFonte(Fonte, o.Fonte) && Texto == o.Texto;
+        }
+    };
+    struct THashChave {
+        size_t operator()(const TChave& c) const
+        {
+            return qHashMulti(0, c.Texto, c.Fonte.Nome, c.Fonte.Tamanho, c.Largura, c.Altura, c.Flags);
+        }
+    };
+    std::unordered_map<TChave, TTextoDisposto, THashChave> m_textos;
+};
+
 class TPintor {
 public:
-    TPintor(QPainter& p, int totalPaginas) : m_p(p), m_total(totalPaginas)
+    TPintor(QPainter& p, int totalPaginas, TTextosDispostos& textos) : m_p(p), m_total(totalPaginas), m_textos(textos)
     {
         QPaintDevice* d = p.device();
         m_fx = d->logicalDpiX() / 25.4;
@@ -177,7 +269,18 @@ private:
             m_fonte = o.Fonte;
             m_temFonte = true;
         }
-        m_p.setPen(o.Cor.isValid() ? o.Cor : QColor(Qt::black));
+        // O texto só usa a cor da caneta: a caneta das linhas fica quando a
+        // cor é a mesma (trocar a caneta a cada texto reescreve o estado do
+        // traço no PDF).
+        const QColor cor = o.Cor.isValid() ? o.Cor : QColor(Qt::black);
+        const QPen& atual = m_p.pen();
+        if (atual.style() == Qt::NoPen || atual.brush().style() != Qt::SolidPattern) {
+            m_p.setPen(cor);
+        } else if (atual.color() != cor) {
+            QPen caneta(atual);
+            caneta.setColor(cor);
+            m_p.setPen(caneta);
+        }
         const int flags = FlagsTexto(o);
         // O estado do pintor só é guardado quando o texto gira ou é cortado.
         bool guardado = false;
@@ -191,14 +294,34 @@ private:
                                                          : QRectF(-r.width() / 2, -r.height() / 2, r.width(), r.height());
         }
         const QRectF interna = area.adjusted(kFolgaTexto * m_fx, 0, -kFolgaTexto * m_fx, 0);
+        if (m_p.layoutDirection() == Qt::RightToLeft || texto.contains(QChar(0x9c))) {
+            // Escrita da direita para a esquerda ou texto de várias
+            // variantes: fica com o drawText do Qt.
+            m_p.drawText(interna, flags, texto);
+            if (guardado) m_p.restore();
+            return;
+        }
+        const TTextoDisposto& d =
+            m_textos.Disposto(texto, o.Fonte, m_p.font(), interna.size(), flags, m_p.layoutDirection());
+        double yoff = 0, xoff = 0;
+        if (flags & Qt::AlignBottom) yoff = interna.height() - d.Altura;
+        else if (flags & Qt::AlignVCenter) yoff = (interna.height() - d.Altura) / 2;
+        if (flags & Qt::AlignRight) xoff = interna.width() - d.Largura;
+        else if (flags & Qt::AlignHCenter) xoff = (interna.width() - d.Largura) / 2;
         // Texto maior que o quadro é cortado nas bordas do quadro.
-        const QRectF precisa = m_p.fontMetrics().boundingRect(interna.toRect(), flags, texto);
-        if (precisa.width() > interna.width() + 0.5 || precisa.height() > area.height() + 0.5) {
+        if (!interna.contains(QRectF(interna.x() + xoff, interna.y() + yoff, d.Largura, d.Altura))) {
             if (!guardado) m_p.save();
             guardado = true;
-            m_p.setClipRect(area, Qt::IntersectClip);
+            m_p.setClipRect(interna, Qt::IntersectClip);
         }
-        m_p.drawText(interna, flags, texto);
+        for (int i = 0; i < d.Layout->lineCount(); ++i) {
+            const QTextLine linha = d.Layout->lineAt(i);
+            const qreal avanco = linha.horizontalAdvance();
+            double x = 0;
+            if (flags & Qt::AlignRight) x = interna.width() - avanco;
+            else if (flags & Qt::AlignHCenter) x = (interna.width() - avanco) / 2;
+            linha.draw(&m_p, QPointF(interna.x() + x, interna.y() + yoff));
+        }
         if (guardado) m_p.restore();
     }
 
@@ -293,6 +416,7 @@ private:
 
     QPainter& m_p;
     int m_total;
+    TTextosDispostos& m_textos;
     double m_fx = 1, m_fy = 1;
     // A fonte posta no pintor pelo último texto.
     TFonteRelatorio m_fonte;
@@ -335,15 +459,25 @@ double AlturaTextoMm(const TObjetoRelatorio& o, const QString& texto)
     return altura;
 }
 
-void TRelatorioPreparado::DesenhaPagina(QPainter& pintor, int pagina) const
+namespace {
+
+void DesenhaPaginaCom(const TRelatorioPreparado& r, QPainter& pintor, int pagina, TTextosDispostos& textos)
 {
-    if (pagina < 0 || pagina >= TotalPaginas()) return;
+    if (pagina < 0 || pagina >= r.TotalPaginas()) return;
     pintor.save();
     pintor.setRenderHint(QPainter::Antialiasing, true);
     pintor.setRenderHint(QPainter::TextAntialiasing, true);
-    TPintor p(pintor, TotalPaginas());
-    for (const TItemPreparado& item : Paginas[size_t(pagina)].Itens) p.Desenha(item);
+    TPintor p(pintor, r.TotalPaginas(), textos);
+    for (const TItemPreparado& item : r.Paginas[size_t(pagina)].Itens) p.Desenha(item);
     pintor.restore();
+}
+
+} // namespace
+
+void TRelatorioPreparado::DesenhaPagina(QPainter& pintor, int pagina) const
+{
+    TTextosDispostos textos;
+    DesenhaPaginaCom(*this, pintor, pagina, textos);
 }
 
 QImage TRelatorioPreparado::ImagemPagina(int pagina, double dpi) const
@@ -376,13 +510,17 @@ void EscrevePDF(QPdfWriter& w, const TRelatorioPreparado& r, const QString& dest
     }
     QPainter p;
     if (!p.begin(&w)) throw ERelatorio(QStringLiteral("Erro ao gerar PDF: ") + destino);
-    for (int i = 0; i < r.TotalPaginas(); ++i) {
-        if (i > 0) {
-            w.setPageSize(TamanhoPagina(r.Paginas[size_t(i)]));
-            w.setPageOrientation(Orientacao(r.Paginas[size_t(i)]));
-            w.newPage();
+    {
+        // Os textos dispostos valem para todas as páginas deste PDF.
+        TTextosDispostos textos;
+        for (int i = 0; i < r.TotalPaginas(); ++i) {
+            if (i > 0) {
+                w.setPageSize(TamanhoPagina(r.Paginas[size_t(i)]));
+                w.setPageOrientation(Orientacao(r.Paginas[size_t(i)]));
+                w.newPage();
+            }
+            DesenhaPaginaCom(r, p, i, textos);
         }
-        r.DesenhaPagina(p, i);
     }
     p.end();
 }
@@ -430,13 +568,14 @@ void TRelatorioPreparado::Imprime(QPrinter& impressora) const
         de = std::max(1, impressora.fromPage());
         ate = std::min(TotalPaginas(), impressora.toPage() > 0 ? impressora.toPage() : TotalPaginas());
     }
+    TTextosDispostos textos;
     for (int i = de - 1; i < ate; ++i) {
         if (i > de - 1) {
             impressora.setPageSize(TamanhoPagina(Paginas[size_t(i)]));
             impressora.setPageOrientation(Orientacao(Paginas[size_t(i)]));
             impressora.newPage();
         }
-        DesenhaPagina(p, i);
+        DesenhaPaginaCom(*this, p, i, textos);
     }
     p.end();
 }

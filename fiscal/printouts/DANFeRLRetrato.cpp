@@ -638,30 +638,44 @@ TRelatorioPreparado TfrlDANFeRLRetrato::Preparar()
 
     // ---- itens ----
     const double alturaLinha = d.EspacoEntreProdutos > 12 ? d.EspacoEntreProdutos : 12;
+    // Os valores de uma linha vêm na ordem destes campos; cada coluna acha o
+    // seu campo uma vez por documento, e não pelo nome a cada linha.
+    const QStringList campos = {QStringLiteral("txtCodigo"), QStringLiteral("rlmDescricao"), QStringLiteral("txtNCM"),
+        QStringLiteral("txtCST"), QStringLiteral("txtCFOP"), QStringLiteral("txtUnidade"), QStringLiteral("txtQuantidade"),
+        QStringLiteral("txtValorUnitario"), QStringLiteral("txtValorTotal"), QStringLiteral("txtValorDesconto"),
+        QStringLiteral("txtBaseICMS"), QStringLiteral("txtValorICMS"), QStringLiteral("txtValorIPI"),
+        QStringLiteral("txtAliqICMS"), QStringLiteral("txtAliqIPI")};
+    std::vector<qsizetype> campoDaColuna;
+    campoDaColuna.reserve(colunas.size());
+    for (const TColunaDANFe& c : colunas) campoDaColuna.push_back(campos.indexOf(c.Nome));
+    std::vector<QString> valores(size_t(campos.size()));
+    const QString vazio;
+    auto valorDaColuna = [&](size_t k) -> const QString& {
+        return campoDaColuna[k] < 0 ? vazio : valores[size_t(campoDaColuna[k])];
+    };
     for (int i = 0; i < n.Det.Count(); ++i) {
         const TDetCollectionItem& det = n.Det[i];
         const TProd& p = det.Prod;
         const TICMS& icms = det.Imposto.ICMS;
-        const TUnidadeItemDANFe u = UnidadeItemDANFe(d, p);
-        const QString &unidade = u.Unidade, &quantidade = u.Quantidade, &valorUnitario = u.ValorUnitario;
-        const QString cst = det.Imposto.ISSQN.cListServ.isEmpty()
-                                ? OrigemMercadoriaToStr(icms.orig) + d.ObterCSTouCSOSN(n.Emit.CRT, icms.CSOSN, icms.CST)
-                                : QString();
-        QMap<QString, QString> valores{{QStringLiteral("txtCodigo"), d.ObterCodigoProduto(p.cEAN, p.cProd)},
-            {QStringLiteral("rlmDescricao"), d.ObterDescricaoProduto(n, i)}, {QStringLiteral("txtNCM"), p.NCM},
-            {QStringLiteral("txtCST"), cst}, {QStringLiteral("txtCFOP"), p.CFOP}, {QStringLiteral("txtUnidade"), unidade},
-            {QStringLiteral("txtQuantidade"), quantidade}, {QStringLiteral("txtValorUnitario"), valorUnitario},
-            {QStringLiteral("txtValorTotal"), FormatarMoeda(p.vProd)}, {QStringLiteral("txtValorDesconto"), FormatarMoeda(p.vDesc)},
-            {QStringLiteral("txtBaseICMS"), FormatarMoeda(icms.vBC)}, {QStringLiteral("txtValorICMS"), FormatarMoeda(icms.vICMS)},
-            {QStringLiteral("txtValorIPI"), FormatarMoeda(det.Imposto.IPI.vIPI)},
-            {QStringLiteral("txtAliqICMS"), FormatarMoeda(icms.pICMS)}, {QStringLiteral("txtAliqIPI"), FormatarMoeda(det.Imposto.IPI.pIPI)}};
+        TUnidadeItemDANFe u = UnidadeItemDANFe(d, p);
+        QString cst = det.Imposto.ISSQN.cListServ.isEmpty()
+                          ? OrigemMercadoriaToStr(icms.orig) + d.ObterCSTouCSOSN(n.Emit.CRT, icms.CSOSN, icms.CST)
+                          : QString();
+        valores = {d.ObterCodigoProduto(p.cEAN, p.cProd), d.ObterDescricaoProduto(n, i), p.NCM, std::move(cst), p.CFOP,
+            std::move(u.Unidade), std::move(u.Quantidade), std::move(u.ValorUnitario), FormatarMoeda(p.vProd),
+            FormatarMoeda(p.vDesc), FormatarMoeda(icms.vBC), FormatarMoeda(icms.vICMS), FormatarMoeda(det.Imposto.IPI.vIPI),
+            FormatarMoeda(icms.pICMS), FormatarMoeda(det.Imposto.IPI.pIPI)};
         double altura = alturaLinha;
-        for (const TColunaDANFe& c : colunas)
-            altura = std::max(altura, AlturaTextoPx(valores.value(c.Nome), m.Item, c.Direita - c.Esquerda - 3) + 1);
+        for (size_t k = 0; k < colunas.size(); ++k) {
+            const TColunaDANFe& c = colunas[k];
+            altura = std::max(altura, AlturaTextoPx(valorDaColuna(k), m.Item, c.Direita - c.Esquerda - 3) + 1);
+        }
         TBandaDFe b(QStringLiteral("rlbItens"), W, altura);
+        b.Reserva(2 * colunas.size() + 2);
         if (d.AlternaCoresProdutos && i % 2 == 1) b.Fundo = CorLinhaAlternada;
-        for (const TColunaDANFe& c : colunas) {
-            const QString v = valores.value(c.Nome);
+        for (size_t k = 0; k < colunas.size(); ++k) {
+            const TColunaDANFe& c = colunas[k];
+            const QString& v = valorDaColuna(k);
             if (!v.isEmpty()) {
                 TObjetoRelatorio& o = b.Texto(c.Nome, c.Esquerda + 1.5, 0.5, c.Direita - c.Esquerda - 3, altura - 1, v, m.Item, c.Alinhamento);
                 o.Quebra = true;

@@ -180,6 +180,9 @@ void TPaginasDFe::NovaPagina()
     TPaginaPreparada p;
     p.Largura = m_largura;
     p.Altura = m_altura;
+    // As páginas de um documento têm quase os mesmos objetos (cabeçalho e
+    // linhas de itens): a nova já nasce com o espaço da anterior.
+    if (!m_paginas.empty()) p.Itens.reserve(m_paginas.back().Itens.size());
     m_paginas.push_back(std::move(p));
     m_cursor = 0;
     if (AoIniciarPagina && !m_abrindo) {

@@ -62,6 +62,9 @@ public:
         double moduloMm = UnidadeRelatorioMm);
 
     const std::vector<TItemPreparado>& Itens() const { return m_itens; }
+    // Espaço para n objetos, para quem sabe quantos a banda terá (as linhas
+    // dos itens): os objetos não são movidos a cada vez que a lista cresce.
+    void Reserva(size_t n) { m_itens.reserve(n); }
     // Os objetos saem da banda (ela fica vazia): para quem a põe na página e
     // não a usa mais.
     std::vector<TItemPreparado> TiraItens() { return std::exchange(m_itens, {}); }

@@ -360,3 +360,56 @@ TEST_F(DANFeRetrato, CanhotoEmBarraComAChaveEOsCamposDoRecebedor)
 }
 
 } // namespace
+
+// Cada coluna da linha de um item leva o valor do seu campo, com e sem a
+// coluna do desconto (que muda as colunas à direita dela).
+TEST_F(DANFeRetrato, CadaColunaDoItemLevaOValorDoSeuCampo)
+{
+    TDetCollectionItem& det = nfe->Det[0];
+    TProd& p = det.Prod;
+    p.cProd = QStringLiteral("COD77");
+    p.cEAN = QStringLiteral("SEM GTIN");
+    p.xProd = QStringLiteral("PRODUTO DA COLUNA");
+    p.NCM = QStringLiteral("84713012");
+    p.CFOP = QStringLiteral("5405");
+    p.uCom = QStringLiteral("CX");
+    p.qCom = Currency(3);
+    p.vUnCom = 7.5;
+    p.vProd = *Currency::DeTexto(QStringLiteral("22.50"));
+    p.vDesc = *Currency::DeTexto(QStringLiteral("1.25"));
+    det.Imposto.ICMS.CST = TCSTIcms::cst20;
+    det.Imposto.ICMS.vBC = *Currency::DeTexto(QStringLiteral("15.10"));
+    det.Imposto.ICMS.vICMS = *Currency::DeTexto(QStringLiteral("2.72"));
+    det.Imposto.ICMS.pICMS = *Currency::DeTexto(QStringLiteral("18"));
+    det.Imposto.IPI.vIPI = *Currency::DeTexto(QStringLiteral("1.13"));
+    det.Imposto.IPI.pIPI = *Currency::DeTexto(QStringLiteral("5"));
+    struct {
+        const char* coluna;
+        QString valor;
+    } esperados[] = {
+        {"txtCodigo", QStringLiteral("COD77")},
+        {"rlmDescricao", QStringLiteral("PRODUTO DA COLUNA")},
+        {"txtNCM", QStringLiteral("84713012")},
+        {"txtCST", QStringLiteral("020")},
+        {"txtCFOP", QStringLiteral("5405")},
+        {"txtUnidade", QStringLiteral("CX")},
+        {"txtValorTotal", QStringLiteral("22,50")},
+        {"txtBaseICMS", QStringLiteral("15,10")},
+        {"txtValorICMS", QStringLiteral("2,72")},
+        {"txtValorIPI", QStringLiteral("1,13")},
+        {"txtAliqICMS", QStringLiteral("18,00")},
+        {"txtAliqIPI", QStringLiteral("5,00")},
+    };
+    for (const auto modo : {TpcnImprimeDescAcrescItem::idaiSempre, TpcnImprimeDescAcrescItem::idaiNunca}) {
+        danfe.ImprimeDescAcrescItem = modo;
+        const TRelatorioPreparado r = Montar();
+        for (const auto& e : esperados)
+            EXPECT_EQ(Texto(ObjetoPorNome(r, QString::fromLatin1(e.coluna))), e.valor) << e.coluna;
+        EXPECT_TRUE(Texto(ObjetoPorNome(r, QStringLiteral("txtQuantidade"))).startsWith(QLatin1Char('3')));
+        EXPECT_TRUE(Texto(ObjetoPorNome(r, QStringLiteral("txtValorUnitario"))).startsWith(QStringLiteral("7,50")));
+        if (modo == TpcnImprimeDescAcrescItem::idaiSempre)
+            EXPECT_EQ(Texto(ObjetoPorNome(r, QStringLiteral("txtValorDesconto"))), QStringLiteral("1,25"));
+        else
+            EXPECT_EQ(ObjetoPorNome(r, QStringLiteral("txtValorDesconto")), nullptr);
+    }
+}
