@@ -312,8 +312,14 @@ int main(int argc, char** argv)
                 if (rodada[0].size() == size_t(VendasPorRodada))
                     for (int i = 0; i < Partes; ++i) medianas[i].push_back(bench::Mediana(std::exchange(rodada[i], {})));
             }
-            // As telas trocadas saem como no laço de eventos do programa (cada
-            // tela de caixa guarda a sua conexão enquanto vive).
+            // A volta à tela do caixa, que o fim da venda pede pela fila de
+            // eventos, roda aqui, fora da medida, como no laço de eventos do
+            // programa logo depois da venda: deixada na fila, ela rodaria no
+            // meio da transmissão da venda seguinte (no processamento da fila
+            // a cada situação mostrada) e entraria na conta do envio. Depois
+            // as telas trocadas saem (cada tela de caixa guarda a sua conexão
+            // enquanto vive).
+            QCoreApplication::sendPostedEvents();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             return ms;
         };
