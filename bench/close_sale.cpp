@@ -1,6 +1,7 @@
 // Mede o fechamento de um carrinho de 20 itens numa venda com dois pagamentos
 // (FecharVenda do controlador de vendas) no banco embarcado.
-// Saída: close_sale_20_items_median <valor> ms (mediana de 30 fechamentos).
+// Saída: close_sale_20_items_median <valor> ms (mediana de 30 fechamentos), o
+// maior tempo e as transações e os comandos preparados por fechamento (média).
 #include "data/QuorCore.h"
 #include "data/FirebirdCliente.h"
 #include "data/QuorDB.h"
@@ -63,6 +64,8 @@ int main(int argc, char** argv)
             db.Conexao.Commit();
         }
         std::vector<double> tempos;
+        quint64 transacoes = 0;
+        quint64 preparos = 0;
         for (int r = 0; r < Rodadas; ++r) {
             {
                 TQuorDB db;
@@ -75,9 +78,13 @@ int main(int argc, char** argv)
             const QList<TPagamentoFechamento> pagamentos{{1, 0, Currency(60), Currency(), QString()},
                                                          {3, 1, Currency(40), Currency(), QString()}};
             int id = 0;
+            const quint64 transacoesAntes = TransacoesIniciadas();
+            const quint64 preparosAntes = ComandosPreparados();
             const auto inicio = std::chrono::steady_clock::now();
             const bool ok = NovoVendaController()->FecharVenda(1, 1, pagamentos, {}, id);
             const auto fim = std::chrono::steady_clock::now();
+            transacoes += TransacoesIniciadas() - transacoesAntes;
+            preparos += ComandosPreparados() - preparosAntes;
             if (!ok) {
                 std::fprintf(stderr, "falha ao fechar a venda\n");
                 return 1;
@@ -86,6 +93,8 @@ int main(int argc, char** argv)
         }
         std::printf("close_sale_20_items_median %.2f ms\n", Mediana(tempos));
         std::printf("close_sale_20_items_max %.2f ms\n", *std::max_element(tempos.begin(), tempos.end()));
+        std::printf("close_sale_20_items_transactions %.1f per_sale\n", double(transacoes) / Rodadas);
+        std::printf("close_sale_20_items_prepares %.1f per_sale\n", double(preparos) / Rodadas);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;

@@ -16,7 +16,11 @@
 // sale_to_nfce_record_median (daí até a resposta lida e gravada); e
 // sale_to_nfce_prepares <valor> per_sale (comandos SQL preparados do
 // Ctrl+Enter à volta da tecla, média das vendas medidas, sem as de
-// aquecimento). Sai com código 1 quando alguma NFC-e não é autorizada.
+// aquecimento); sale_to_nfce_transactions <valor> per_sale e a mesma conta em
+// cada parte (sale_to_nfce_close_transactions...: transações abertas no banco,
+// média das vendas medidas; o começo de cada uma é uma gravação síncrona) e
+// sale_to_nfce_attachments <valor> per_sale (anexos novos ao banco). Sai com
+// código 1 quando alguma NFC-e não é autorizada.
 #include "data/QuorCore.h"
 #include "widgets/libBotao.h"
 #include "app/view.principal.h"
@@ -63,13 +67,17 @@ public:
     explicit TPonteMedida(std::shared_ptr<IPonteNF> real) : m_real(std::move(real)) {}
     Relogio::time_point Inicio{};
     Relogio::time_point Gravada{};
+    quint64 TransacoesInicio = 0;
+    quint64 TransacoesGravada = 0;
     TRetornoNF Ultimo;
 
     bool TransmiteNF(int id, TRetornoNF& retorno) override
     {
+        TransacoesInicio = TransacoesIniciadas();
         Inicio = Relogio::now();
         const bool ok = m_real->TransmiteNF(id, retorno);
         Gravada = Relogio::now();
+        TransacoesGravada = TransacoesIniciadas();
         Ultimo = retorno;
         return ok;
     }
@@ -137,6 +145,9 @@ int main(int argc, char** argv)
     double mediana = 0;
     double preparosPorVenda = 0;
     double medianaParte[4] = {};
+    double transacoesPorVenda = 0;
+    double anexosPorVenda = 0;
+    double transacoesParte[4] = {};
     try {
         TPastaTemporaria pasta;
         TBancoTeste banco(true);
@@ -146,9 +157,11 @@ int main(int argc, char** argv)
         if (!sefaz.servidor.Ok()) Falha(QStringLiteral("autorizadora falsa: ") + sefaz.servidor.Erro());
         // A hora em que a autorizadora respondeu (na thread do servidor).
         std::atomic<Relogio::rep> respondida{0};
+        std::atomic<quint64> transacoesRespondida{0};
         {
             auto protocolo = sefaz.Protocolo(100, QStringLiteral("Autorizado o uso da NF-e"));
-            sefaz.envios = {[protocolo, &respondida] {
+            sefaz.envios = {[protocolo, &respondida, &transacoesRespondida] {
+                transacoesRespondida = TransacoesIniciadas();
                 TRespostaHttps r = protocolo();
                 respondida = Relogio::now().time_since_epoch().count();
                 return r;
@@ -194,10 +207,13 @@ int main(int argc, char** argv)
         // A situação "Transmitindo" marca o começo do envio; o texto continua
         // indo para a janela, como no programa.
         Relogio::time_point transmitindo{};
+        quint64 transacoesTransmitindo = 0;
         QPointer<TPrincipalView> principal(janela.get());
-        DefineMostraStatus([principal, &transmitindo](const QString& texto) {
-            if (transmitindo == Relogio::time_point{} && texto.startsWith(QStringLiteral("Transmitindo")))
+        DefineMostraStatus([principal, &transmitindo, &transacoesTransmitindo](const QString& texto) {
+            if (transmitindo == Relogio::time_point{} && texto.startsWith(QStringLiteral("Transmitindo"))) {
                 transmitindo = Relogio::now();
+                transacoesTransmitindo = TransacoesIniciadas();
+            }
             if (principal && principal->LabelDescr) principal->LabelDescr->setText(texto);
         });
         Config->SetTerminal(Terminal);
@@ -214,6 +230,8 @@ int main(int argc, char** argv)
         // da medida); medido do Ctrl+Enter à NFC-e autorizada gravada.
         int vendas = 0;
         quint64 preparos = 0;
+        quint64 transacoes = 0;
+        quint64 anexos = 0;
         // Partes da venda em medida e as de cada rodada.
         enum { Fechar, MontarAssinar, Enviar, Gravar, Partes };
         double parte[Partes] = {};
@@ -243,9 +261,19 @@ int main(int argc, char** argv)
             transmitindo = {};
             respondida = 0;
             const quint64 preparosAntes = ComandosPreparados();
+            const quint64 transacoesAntes = TransacoesIniciadas();
+            const quint64 anexosAntes = AnexosAbertos();
             const auto inicio = Relogio::now();
             QTest::keyClick(alvo, Qt::Key_Return, Qt::ControlModifier);
-            if (vendas >= Aquecimento) preparos += ComandosPreparados() - preparosAntes;
+            if (vendas >= Aquecimento) {
+                preparos += ComandosPreparados() - preparosAntes;
+                transacoes += TransacoesIniciadas() - transacoesAntes;
+                anexos += AnexosAbertos() - anexosAntes;
+                transacoesParte[0] += ponte->TransacoesInicio - transacoesAntes;
+                transacoesParte[1] += transacoesTransmitindo - ponte->TransacoesInicio;
+                transacoesParte[2] += transacoesRespondida - transacoesTransmitindo;
+                transacoesParte[3] += ponte->TransacoesGravada - transacoesRespondida;
+            }
             if (ponte->Gravada == Relogio::time_point{})
                 Falha(QStringLiteral("o Ctrl+Enter não transmitiu a NFC-e (vendas %1, NF %2, tela %3): ")
                           .arg(Inteiro(QStringLiteral("SELECT COUNT(*) FROM VENDAS")))
@@ -284,14 +312,25 @@ int main(int argc, char** argv)
                 if (rodada[0].size() == size_t(VendasPorRodada))
                     for (int i = 0; i < Partes; ++i) medianas[i].push_back(bench::Mediana(std::exchange(rodada[i], {})));
             }
-            // As telas trocadas saem como no laço de eventos do programa (cada
-            // tela de caixa guarda a sua conexão enquanto vive).
+            // A volta à tela do caixa, que o fim da venda pede pela fila de
+            // eventos, roda aqui, fora da medida, como no laço de eventos do
+            // programa logo depois da venda: deixada na fila, ela rodaria no
+            // meio da transmissão da venda seguinte (no processamento da fila
+            // a cada situação mostrada) e entraria na conta do envio. Depois
+            // as telas trocadas saem (cada tela de caixa guarda a sua conexão
+            // enquanto vive).
+            QCoreApplication::sendPostedEvents();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             return ms;
         };
         mediana = bench::MedianaDasRodadas(Rodadas, VendasPorRodada, Aquecimento, venda);
         for (int i = 0; i < Partes; ++i) medianaParte[i] = bench::Mediana(medianas[i]);
-        if (vendas > Aquecimento) preparosPorVenda = double(preparos) / (vendas - Aquecimento);
+        if (vendas > Aquecimento) {
+            preparosPorVenda = double(preparos) / (vendas - Aquecimento);
+            transacoesPorVenda = double(transacoes) / (vendas - Aquecimento);
+            anexosPorVenda = double(anexos) / (vendas - Aquecimento);
+            for (double& t : transacoesParte) t /= (vendas - Aquecimento);
+        }
         {
             std::lock_guard<std::mutex> g(sefaz.trava);
             if (sefaz.quantosEnvios != vendas)
@@ -314,5 +353,11 @@ int main(int argc, char** argv)
     std::printf("sale_to_nfce_send_median %.2f ms\n", medianaParte[2]);
     std::printf("sale_to_nfce_record_median %.2f ms\n", medianaParte[3]);
     std::printf("sale_to_nfce_prepares %.1f per_sale\n", preparosPorVenda);
+    std::printf("sale_to_nfce_transactions %.1f per_sale\n", transacoesPorVenda);
+    std::printf("sale_to_nfce_close_transactions %.1f per_sale\n", transacoesParte[0]);
+    std::printf("sale_to_nfce_build_sign_transactions %.1f per_sale\n", transacoesParte[1]);
+    std::printf("sale_to_nfce_send_transactions %.1f per_sale\n", transacoesParte[2]);
+    std::printf("sale_to_nfce_record_transactions %.1f per_sale\n", transacoesParte[3]);
+    std::printf("sale_to_nfce_attachments %.1f per_sale\n", anexosPorVenda);
     return 0;
 }

@@ -300,17 +300,32 @@ int SituacaoPorCStat(int cStat)
     }
 }
 
+QString CampoConfigCSRT(bool producao)
+{
+    return producao ? CampoCSRTProducao : CampoCSRTHomologacao;
+}
+
+QString CSRTDoValorGuardado(const QString& valor)
+{
+    try {
+        if (valor.trimmed().isEmpty() || !Tools) return QString();
+        return Tools->Decodifica(valor.trimmed()).trimmed();
+    } catch (const std::exception&) {
+        // Valor ilegível: a nota sai sem o hash do CSRT.
+        return QString();
+    }
+}
+
 QString CSRTConfigurado(bool producao, TQuorDB* db)
 {
     try {
         std::optional<TQuorDB> propria;
         if (!db) db = &propria.emplace();
         QString v;
-        db->getConfig(producao ? CampoCSRTProducao : CampoCSRTHomologacao, v);
-        if (v.trimmed().isEmpty() || !Tools) return QString();
-        return Tools->Decodifica(v.trimmed()).trimmed();
+        db->getConfig(CampoConfigCSRT(producao), v);
+        return CSRTDoValorGuardado(v);
     } catch (const std::exception&) {
-        // Sem banco ou com valor ilegível a nota sai sem o hash do CSRT.
+        // Sem banco a nota sai sem o hash do CSRT.
         return QString();
     }
 }

@@ -60,6 +60,11 @@ int SituacaoPorCStat(int cStat);
 // "NF_CSRT_HOMOLOGACAO"); vazio quando não configurado (a nota sai sem o
 // hash do CSRT). Com db, lido na conexão de quem chama.
 QString CSRTConfigurado(bool producao, TQuorDB* db = nullptr);
+// O campo do CONFIG do token do ambiente e o token a partir do valor guardado
+// nele (vazio quando não há ou é ilegível), para quem lê o CONFIG junto com
+// outros campos.
+QString CampoConfigCSRT(bool producao);
+QString CSRTDoValorGuardado(const QString& valor);
 void GravaCSRT(bool producao, const QString& token);
 
 // Texto da situação na camada "Carregando" da janela principal, e a fila de

@@ -24,7 +24,9 @@ std::unique_ptr<TDadosNF> LeDadosNF(int id)
     ReferenciasDaNF(db, dados->Listas.Ref, id);
     VolumesDaNF(db, dados->Listas.Vol, id);
     IBPTDaNF(db, dados->Listas.IBPT, id);
-    dados->Listas.RespTec = RespTecConfigurado(&db);
-    dados->CSRT = CSRTConfigurado(Config->GetNFAmbienteProducao(), &db);
+    // O responsável técnico e o token do CSRT numa consulta só.
+    QStringList valores = ValoresDoConfig(CamposRespTec() << CampoConfigCSRT(Config->GetNFAmbienteProducao()), &db);
+    dados->CSRT = CSRTDoValorGuardado(valores.takeLast());
+    dados->Listas.RespTec = valores;
     return dados;
 }

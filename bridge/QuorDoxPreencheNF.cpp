@@ -86,18 +86,28 @@ void PreencheLocal(TLocal& l, const QString& cnpjCpf, const QString& xNome, cons
     l.IE = Digitos(ie);
 }
 
-// Valores do CONFIG lidos numa conexão só (sem espaços nas pontas); vazios
-// quando faltam ou quando o banco falha. Sem a conexão de quem chama, uma própria.
+} // namespace
+
 QStringList ValoresDoConfig(const QStringList& campos, TQuorDB* conexao)
 {
     QStringList valores;
     try {
         std::optional<TQuorDB> propria;
         if (!conexao) conexao = &propria.emplace();
-        for (const QString& campo : campos) {
-            QString v;
-            conexao->getConfig(campo, v);
-            valores << v.trimmed();
+        if (!campos.isEmpty()) {
+            // Um comando próprio na conexão: a consulta de quem chama (Query,
+            // Query2) continua aberta e com o seu texto.
+            TQuorQuery q(conexao->Conexao);
+            QStringList marcas;
+            for (int i = 0; i < campos.size(); ++i) marcas << QStringLiteral(":C%1").arg(i);
+            q.SetSQL(QStringLiteral("SELECT CAMPO, VALOR FROM CONFIG WHERE CAMPO IN (%1)")
+                         .arg(marcas.join(QStringLiteral(", "))));
+            for (int i = 0; i < campos.size(); ++i) q.ParamByName(QStringLiteral("C%1").arg(i)).SetString(campos[i]);
+            q.Open();
+            QHash<QString, QString> lidos;
+            for (; !q.Eof(); q.Next()) lidos.insert(q.Fields(0).AsString().trimmed().toUpper(), q.Fields(1).AsString());
+            q.Close();
+            for (const QString& campo : campos) valores << lidos.value(campo.toUpper()).trimmed();
         }
     } catch (const std::exception&) {
         valores.clear();
@@ -106,11 +116,14 @@ QStringList ValoresDoConfig(const QStringList& campos, TQuorDB* conexao)
     return valores;
 }
 
-} // namespace
+QStringList CamposRespTec()
+{
+    return {RespTecCNPJ, RespTecContato, RespTecEmail, RespTecFone};
+}
 
 QStringList RespTecConfigurado(TQuorDB* db)
 {
-    return ValoresDoConfig({RespTecCNPJ, RespTecContato, RespTecEmail, RespTecFone}, db);
+    return ValoresDoConfig(CamposRespTec(), db);
 }
 
 int GeraCodigoNumerico(int numero)

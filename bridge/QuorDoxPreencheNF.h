@@ -28,6 +28,14 @@ void PreencheNFe(TDoxNFe& nfe, const std::shared_ptr<INF>& nf, const std::vector
 // "RESP_TEC_EMAIL", "RESP_TEC_FONE"), sem espaços nas pontas; os quatro
 // vazios quando faltam ou o banco falha. Com db, na conexão de quem chama.
 QStringList RespTecConfigurado(TQuorDB* db);
+// Os quatro campos do CONFIG do responsável técnico, na ordem acima.
+QStringList CamposRespTec();
+// Valores dos campos do CONFIG (nomes já normalizados, em maiúsculas) numa
+// consulta só, na ordem dos campos e sem espaços nas pontas; vazios quando
+// faltam ou quando o banco falha. Com conexao, na transação de quem chama,
+// num comando próprio (as consultas abertas dela ficam como estão); sem ela,
+// numa conexão própria.
+QStringList ValoresDoConfig(const QStringList& campos, TQuorDB* conexao);
 
 // Código numérico de 8 dígitos da chave: 3 x número (mod 10^8), pulando o
 // próprio número e os 20 códigos proibidos.

@@ -124,6 +124,8 @@ std::mutex g_travaComandos;
 std::unordered_map<IAttachment*, TComandosDoAnexo>* g_comandos = nullptr;
 quint64 g_geracaoComandos = 0; // muda a cada liberação geral
 std::atomic<quint64> g_preparos{0};
+std::atomic<quint64> g_anexosAbertos{0};
+std::atomic<quint64> g_transacoes{0};
 
 void LiberaComando(IStatement* comando)
 {
@@ -278,6 +280,7 @@ IAttachment* PegaAnexo(const TAcessoBanco& acesso, bool& reaproveitado)
                                  reinterpret_cast<const unsigned char*>(dpb.constData()));
     prov->release();
     st.Verifica();
+    ++g_anexosAbertos;
     return anexo;
 }
 
@@ -471,6 +474,21 @@ int ComandosGuardados()
 quint64 ComandosPreparados()
 {
     return g_preparos.load();
+}
+
+quint64 AnexosAbertos()
+{
+    return g_anexosAbertos.load();
+}
+
+quint64 TransacoesIniciadas()
+{
+    return g_transacoes.load();
+}
+
+void ContaTransacaoIniciada()
+{
+    ++g_transacoes;
 }
 
 void CriaBancoFirebird(const TAcessoBanco& acesso, int tamanhoPagina)

@@ -116,6 +116,11 @@ void LiberaComandosGuardados();
 int ComandosGuardados();
 // Comandos preparados pelo processo desde o início (testes e diagnóstico).
 quint64 ComandosPreparados();
+// Anexos novos abertos ao banco e transações iniciadas pelo processo desde o
+// início (testes e diagnóstico: quanto custa ao banco cada operação).
+quint64 AnexosAbertos();
+quint64 TransacoesIniciadas();
+void ContaTransacaoIniciada();
 
 // Cria um banco vazio (dialeto 3, conjunto de caracteres UTF8) e fecha o anexo.
 // Páginas de 8 KiB, ou o tamanho pedido.

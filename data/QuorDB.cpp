@@ -1309,6 +1309,7 @@ void TQuorConexao::Connect()
         TStatus st;
         ITransaction* tx = anexo->startTransaction(&st, unsigned(tpb.size()), reinterpret_cast<const unsigned char*>(tpb.constData()));
         if (!st.Erro()) {
+            ContaTransacaoIniciada();
             m_anexo = anexo;
             m_transacao = tx;
             m_saudavel = true;
@@ -1339,6 +1340,7 @@ ITransaction* TQuorConexao::Transacao()
             MarcaErro(erro);
             throw erro;
         }
+        ContaTransacaoIniciada();
         m_transacao = tx;
     }
     return m_transacao;

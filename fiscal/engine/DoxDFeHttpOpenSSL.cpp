@@ -19,6 +19,7 @@
 #include <openssl/x509.h>
 #include <openssl/x509_vfy.h>
 
+#include <dirent.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -107,13 +108,23 @@ QByteArray MarcaDoCaminho(const QByteArray& caminho)
     };
     marca += numeros(st);
     if (S_ISDIR(st.st_mode)) {
-        const QFileInfoList arquivos = QDir(QString::fromLocal8Bit(caminho))
-                                           .entryInfoList(QDir::Files | QDir::Readable, QDir::Name);
-        for (const QFileInfo& a : arquivos) {
-            const QByteArray nome = QFile::encodeName(a.absoluteFilePath());
+        // Lida a cada conexão (a pasta do sistema tem centenas de arquivos):
+        // direto do sistema, sem montar a lista de arquivos do Qt. Entram os
+        // arquivos não ocultos, os apontados por ligação também, em ordem de
+        // nome (um ilegível que muda também muda a marca).
+        std::vector<QByteArray> nomes;
+        if (DIR* pasta = ::opendir(caminho.constData())) {
+            while (const dirent* e = ::readdir(pasta))
+                if (e->d_name[0] != '.') nomes.emplace_back(e->d_name);
+            ::closedir(pasta);
+        }
+        std::sort(nomes.begin(), nomes.end());
+        const QByteArray base = caminho.endsWith('/') ? caminho : caminho + '/';
+        for (const QByteArray& nome : nomes) {
+            const QByteArray arquivo = base + nome;
             struct stat sa {};
-            marca += '\n' + nome;
-            if (::stat(nome.constData(), &sa) == 0) marca += numeros(sa);
+            if (::stat(arquivo.constData(), &sa) != 0 || !S_ISREG(sa.st_mode)) continue;
+            marca += '\n' + arquivo + numeros(sa);
         }
     }
     return marca;

@@ -176,6 +176,28 @@ TEST_F(PreencheTeste, ResponsavelTecnicoDosDadosDeImplantacao)
     EXPECT_EQ(n.infRespTec.fone, QStringLiteral("1133334444"));
 }
 
+// Os valores do CONFIG lidos numa consulta só saem na ordem pedida (o que
+// falta, vazio), e a consulta aberta de quem empresta a conexão continua
+// aberta, na mesma linha.
+TEST_F(PreencheTeste, ValoresDoConfigNumaConsultaSemMexerNaDeQuemChama)
+{
+    GravaConfig(QStringLiteral("RESP_TEC_FONE"), QStringLiteral(" (11) 3333-4444 "));
+    GravaConfig(QStringLiteral("RESP_TEC_CNPJ"), QStringLiteral("11.222.333/0001-81"));
+    TQuorDB db;
+    db.Query.SetSQL(QStringLiteral("SELECT 7 AS ID FROM RDB$DATABASE UNION ALL SELECT 8 FROM RDB$DATABASE"));
+    db.Query.Open();
+    db.Query.Next();
+    ASSERT_EQ(db.Query.Fields(0).AsInteger(), 8);
+
+    const QStringList valores = ValoresDoConfig(
+        {QStringLiteral("RESP_TEC_CNPJ"), QStringLiteral("CAMPO_QUE_NAO_EXISTE"), QStringLiteral("RESP_TEC_FONE")}, &db);
+    EXPECT_EQ(valores, QStringList({QStringLiteral("11.222.333/0001-81"), QString(), QStringLiteral("(11) 3333-4444")}));
+    ASSERT_TRUE(db.Query.Active());
+    EXPECT_EQ(db.Query.Fields(0).AsInteger(), 8);
+    EXPECT_EQ(ValoresDoConfig(CamposRespTec(), nullptr), RespTecConfigurado(&db));
+    EXPECT_TRUE(ValoresDoConfig({}, &db).isEmpty());
+}
+
 // A nota lida de uma vez (uma transação) monta o mesmo documento e recebe a
 // mesma conferência que a lida parte por parte pelos modelos.
 TEST_F(PreencheTeste, NotaLidaDeUmaVezIgualALidaPorPartes)
