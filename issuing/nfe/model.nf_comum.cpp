@@ -5,6 +5,7 @@
 #include "data/QuorCore.h"
 #include "data/QuorTypes.h"
 #include "data/QuorDB.h"
+#include "platform/EstadosBR.h"
 
 #include <algorithm>
 
@@ -56,6 +57,13 @@ void AtualizaContadorNF(int modelo, int proximo)
 void LembraContadorNF(int modelo, int proximo)
 {
     if (Config) Config->LembraNFNumero(modelo, proximo);
+}
+
+void PoeAgoraNaUF(TQuorQuery& q, const QString& data, const QString& hora)
+{
+    const QDateTime agora = AgoraNaUF(Config ? Config->GetUF() : QString());
+    q.ParamByName(data).SetDate(agora.date());
+    q.ParamByName(hora).SetTime(agora.time());
 }
 
 } // namespace NFComum
