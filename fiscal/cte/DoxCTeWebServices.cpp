@@ -406,17 +406,7 @@ void TCTeRecepcao::Clear()
     SufixoEnvio = QStringLiteral("env-lot");
     SufixoResposta = QStringLiteral("rec");
     Recibo.clear();
-    Protocolo.clear();
-    versao.clear();
-    verAplic.clear();
-    xMotivo.clear();
-    cStat = 0;
-    TMed = 0;
-    dhRecbto = QDateTime();
-    if (FPConfiguracoesCTe) {
-        tpAmb = FPConfiguracoesCTe->WebServices().Ambiente();
-        cUF = FPConfiguracoesCTe->WebServices().UFCodigo();
-    }
+    LimpaResposta(FPConfiguracoesCTe ? &FPConfiguracoesCTe->WebServices() : nullptr);
     RetornoLote = std::make_unique<TretEnvDFe>();
     RetornoSincrono = std::make_unique<TRetConsSitCTe>(VersaoServico);
 }
@@ -563,16 +553,8 @@ bool TCTeRecepcao::TratarResposta()
         RetornoLote = std::make_unique<TretEnvDFe>();
         RetornoLote->XmlRetorno = RespostaServico;
         RetornoLote->LerXml();
-        const TretEnvDFe& r = *RetornoLote;
-        versao = r.versao;
-        tpAmb = r.tpAmb;
-        verAplic = r.verAplic;
-        cStat = r.cStat;
-        xMotivo = r.xMotivo;
-        cUF = r.cUF;
-        dhRecbto = r.infRec.dhRecbto;
-        TMed = r.infRec.tMed;
-        Recibo = r.infRec.nRec;
+        CopiaRespostaLote(*RetornoLote);
+        Recibo = RetornoLote->infRec.nRec;
         Mensagem = xMotivo;
         return cStat == 103;
     }
@@ -600,13 +582,7 @@ bool TCTeRecepcao::TratarResposta()
     RetornoSincrono->LerXml();
 
     const TRetConsSitCTe& r = *RetornoSincrono;
-    versao = r.versao;
-    tpAmb = r.tpAmb;
-    verAplic = r.verAplic;
-    cUF = r.cUF;
-    dhRecbto = r.protCTe.dhRecbto;
-    cStat = r.protCTe.cStat > 0 ? r.protCTe.cStat : r.cStat;
-    xMotivo = !r.protCTe.xMotivo.isEmpty() ? r.protCTe.xMotivo : r.xMotivo;
+    CopiaRespostaSincrona(r, r.protCTe, r.protCTe.dhRecbto);
     Mensagem = xMotivo;
 
     if (!TDoxCTe::CstatProcessado(r.protCTe.cStat)) return false;

@@ -80,7 +80,7 @@ protected:
     QString GerarMsgErro(const std::exception& E) override;
 };
 
-class TCTeRecepcao : public TCTeWebService {
+class TCTeRecepcao : public TCTeWebService, public TDFeRespostaRecepcao {
 public:
     TCTeRecepcao(TDoxCTe* AOwner, TConhecimentos& conhecimentos);
     void Clear() override;
@@ -89,15 +89,6 @@ public:
     QString Lote;
     QString Recibo;
     bool Sincrono = false;     // não volta ao padrão no Clear
-    QString Protocolo;
-    QString versao;
-    TDoxTipoAmbiente tpAmb = TDoxTipoAmbiente::taHomologacao;
-    QString verAplic;
-    int cStat = 0;
-    int cUF = 0;
-    QString xMotivo;
-    QDateTime dhRecbto;
-    int TMed = 0;
     TVersaoCTe VersaoDF = TVersaoCTe::ve400;
     std::unique_ptr<TretEnvDFe> RetornoLote;
     std::unique_ptr<TRetConsSitCTe> RetornoSincrono;

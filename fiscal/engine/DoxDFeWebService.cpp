@@ -8,6 +8,7 @@
 #include "fiscal/engine/pcnGerador.h"
 #include "fiscal/engine/pcnRetConsStatServ.h"
 #include "fiscal/engine/pcnRetDistDFeInt.h"
+#include "fiscal/engine/pcnRetEnvDFe.h"
 #include "platform/EstadosBR.h"
 
 #include <QDateTime>
@@ -173,6 +174,35 @@ QString TDFeRespostaStatusServico::TextoLog() const
                           "Observação: %10\r\n")
         .arg(versao, TipoAmbienteToStr(tpAmb), verAplic, QString::number(cStat), xMotivo, CodigoIBGEParaUF(cUF),
             DataHoraLogDFe(dhRecbto), QString::number(TMed), DataHoraLogDFe(dhRetorno), xObs);
+}
+
+// ---------------------------------------------------------------- TDFeRespostaRecepcao
+
+void TDFeRespostaRecepcao::LimpaResposta(const TWebServicesConf* ws)
+{
+    Protocolo.clear();
+    versao.clear();
+    verAplic.clear();
+    xMotivo.clear();
+    cStat = 0;
+    TMed = 0;
+    dhRecbto = QDateTime();
+    if (ws) {
+        tpAmb = ws->Ambiente();
+        cUF = ws->UFCodigo();
+    }
+}
+
+void TDFeRespostaRecepcao::CopiaRespostaLote(const TretEnvDFe& ret)
+{
+    versao = ret.versao;
+    tpAmb = ret.tpAmb;
+    verAplic = ret.verAplic;
+    cStat = ret.cStat;
+    xMotivo = ret.xMotivo;
+    cUF = ret.cUF;
+    dhRecbto = ret.infRec.dhRecbto;
+    TMed = ret.infRec.tMed;
 }
 
 // ---------------------------------------------------------------- TDFeWebService

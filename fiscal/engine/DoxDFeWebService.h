@@ -31,6 +31,7 @@ class TDoxXmlWriterOptions;
 class TTimeZoneConf;
 class TRetConsStatServ;
 class TRetDistDFeInt;
+class TretEnvDFe;
 class TWebServicesConf;
 
 // Código interno de erro que o transporte devolve quando o tempo se esgota
@@ -96,6 +97,40 @@ struct TDFeRespostaStatusServico {
     void AjustaEsperaRetorno(TWebServicesConf& ws) const;
     // Registro de log da resposta.
     QString TextoLog() const;
+};
+
+// Campos da resposta da recepção de documentos (lote com recibo ou envio
+// síncrono), os mesmos em todo modelo (tpAmb e cUF começam com os do pedido).
+// O recibo fica com cada serviço.
+struct TDFeRespostaRecepcao {
+    QString Protocolo;
+    QString versao;
+    TDoxTipoAmbiente tpAmb = TDoxTipoAmbiente::taHomologacao;
+    QString verAplic;
+    int cStat = 0;
+    int cUF = 0;
+    QString xMotivo;
+    QDateTime dhRecbto;
+    int TMed = 0;
+
+    // Esvazia a resposta; tpAmb e cUF voltam aos configurados.
+    void LimpaResposta(const TWebServicesConf* ws);
+    // Copia a resposta de um lote recebido (retEnvi*).
+    void CopiaRespostaLote(const TretEnvDFe& ret);
+    // Copia a resposta síncrona lida como consulta da situação: status e
+    // motivo do protocolo quando ele veio, senão os da resposta; a data do
+    // recebimento é a que o modelo usa (a da resposta ou a do protocolo).
+    template <class TRet, class TProt>
+    void CopiaRespostaSincrona(const TRet& ret, const TProt& prot, const QDateTime& recebimento)
+    {
+        versao = ret.versao;
+        tpAmb = ret.tpAmb;
+        verAplic = ret.verAplic;
+        cUF = ret.cUF;
+        dhRecbto = recebimento;
+        cStat = prot.cStat > 0 ? prot.cStat : ret.cStat;
+        xMotivo = !prot.xMotivo.isEmpty() ? prot.xMotivo : ret.xMotivo;
+    }
 };
 
 class TDFeWebService {

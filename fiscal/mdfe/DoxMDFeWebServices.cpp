@@ -183,17 +183,7 @@ void TMDFeRecepcao::Clear()
     SufixoEnvio = QStringLiteral("env-lot");
     SufixoResposta = QStringLiteral("rec");
     Recibo.clear();
-    Protocolo.clear();
-    versao.clear();
-    verAplic.clear();
-    xMotivo.clear();
-    cStat = 0;
-    TMed = 0;
-    dhRecbto = QDateTime();
-    if (FPConfiguracoesMDFe) {
-        tpAmb = FPConfiguracoesMDFe->WebServices().Ambiente();
-        cUF = FPConfiguracoesMDFe->WebServices().UFCodigo();
-    }
+    LimpaResposta(FPConfiguracoesMDFe ? &FPConfiguracoesMDFe->WebServices() : nullptr);
     RetornoSincrono = std::make_unique<TRetConsSitMDFe>(VersaoServico);
 }
 
@@ -260,13 +250,7 @@ bool TMDFeRecepcao::TratarResposta()
     RetornoSincrono->LerXml();
 
     const TRetConsSitMDFe& r = *RetornoSincrono;
-    versao = r.versao;
-    tpAmb = r.tpAmb;
-    verAplic = r.verAplic;
-    cUF = r.cUF;
-    dhRecbto = r.protMDFe.dhRecbto;
-    cStat = r.protMDFe.cStat > 0 ? r.protMDFe.cStat : r.cStat;
-    xMotivo = !r.protMDFe.xMotivo.isEmpty() ? r.protMDFe.xMotivo : r.xMotivo;
+    CopiaRespostaSincrona(r, r.protMDFe, r.protMDFe.dhRecbto);
     Mensagem = xMotivo;
 
     const bool processado = r.cStat == 100 && TDoxMDFe::CstatProcessado(r.protMDFe.cStat);

@@ -63,7 +63,7 @@ protected:
     QString GerarMsgErro(const std::exception& E) override;
 };
 
-class TMDFeRecepcao : public TMDFeWebService {
+class TMDFeRecepcao : public TMDFeWebService, public TDFeRespostaRecepcao {
 public:
     TMDFeRecepcao(TDoxMDFe* AOwner, TManifestos& manifestos);
     void Clear() override;
@@ -72,15 +72,6 @@ public:
     QString Lote;
     bool Sincrono = true;
     QString Recibo;
-    QString Protocolo;
-    QString versao;
-    TDoxTipoAmbiente tpAmb = TDoxTipoAmbiente::taHomologacao;
-    QString verAplic;
-    int cStat = 0;
-    int cUF = 0;
-    QString xMotivo;
-    QDateTime dhRecbto;
-    int TMed = 0;
     TVersaoMDFe VersaoDF = TVersaoMDFe::ve300;
     QString MsgUnZip;
     std::unique_ptr<TRetConsSitMDFe> RetornoSincrono;

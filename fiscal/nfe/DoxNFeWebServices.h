@@ -98,7 +98,7 @@ protected:
 
 // Envio do lote (enviNFe): síncrono (NFC-e sempre, resposta com o protocolo)
 // ou assíncrono (resposta com o recibo, cStat 103).
-class TNFeRecepcao : public TNFeWebService {
+class TNFeRecepcao : public TNFeWebService, public TDFeRespostaRecepcao {
 public:
     TNFeRecepcao(TDoxNFe* AOwner, TNotasFiscais* notas);
     ~TNFeRecepcao() override;
@@ -108,15 +108,6 @@ public:
     void SetLote(const QString& v) { FLote = v; }
     QString Recibo() const { return FRecibo.trimmed(); }
 
-    QString versao;
-    TDoxTipoAmbiente tpAmb = TDoxTipoAmbiente::taHomologacao;
-    QString verAplic;
-    int cStat = 0;
-    int cUF = 0;
-    QString xMotivo;
-    QDateTime dhRecbto;
-    int TMed = 0;
-    QString Protocolo;
     bool Sincrono = false;
     bool Zipado = false;
     TpcnVersaoDF VersaoDF = TpcnVersaoDF::ve400;

@@ -161,19 +161,9 @@ void TNFeRecepcao::Clear()
     FPLayout = TLayOut::LayNfeRecepcao;
     SufixoEnvio = QStringLiteral("env-lot");
     SufixoResposta = QStringLiteral("rec");
-    versao.clear();
-    verAplic.clear();
-    xMotivo.clear();
     FRecibo.clear();
-    Protocolo.clear();
     FChaveSincrona.clear();
-    cStat = 0;
-    TMed = 0;
-    dhRecbto = QDateTime();
-    if (FPConfiguracoesNFe) {
-        tpAmb = FPConfiguracoesNFe->WebServices().Ambiente();
-        cUF = FPConfiguracoesNFe->WebServices().UFCodigo();
-    }
+    LimpaResposta(FPConfiguracoesNFe ? &FPConfiguracoesNFe->WebServices() : nullptr);
     FRetornoSincrono = std::make_unique<TRetConsSitNFe>(VersaoServico);
     FRetorno = std::make_unique<TretEnvDFe>();
 }
@@ -275,15 +265,9 @@ bool TNFeRecepcao::TratarResposta()
         TRetConsSitNFe& ret = *FRetornoSincrono;
         ret.XmlRetorno = texto;
         ret.LerXml();
-        versao = ret.versao;
-        tpAmb = ret.tpAmb;
-        verAplic = ret.verAplic;
-        dhRecbto = ret.dhRecbto;
-        cUF = ret.cUF;
+        CopiaRespostaSincrona(ret, ret.protNFe, ret.dhRecbto);
         FRecibo = ret.nRec;
         FChaveSincrona = ret.protNFe.chDFe;
-        cStat = ret.protNFe.cStat > 0 ? ret.protNFe.cStat : ret.cStat;
-        xMotivo = !ret.protNFe.xMotivo.isEmpty() ? ret.protNFe.xMotivo : ret.xMotivo;
         Mensagem = xMotivo;
 
         const bool resultado = ret.cStat == 104 && TDoxNFe::CstatProcessado(ret.protNFe.cStat);
@@ -307,14 +291,7 @@ bool TNFeRecepcao::TratarResposta()
     TretEnvDFe& ret = *FRetorno;
     ret.XmlRetorno = RespostaServico;
     ret.LerXml();
-    versao = ret.versao;
-    tpAmb = ret.tpAmb;
-    verAplic = ret.verAplic;
-    cStat = ret.cStat;
-    xMotivo = ret.xMotivo;
-    cUF = ret.cUF;
-    dhRecbto = ret.infRec.dhRecbto;
-    TMed = ret.infRec.tMed;
+    CopiaRespostaLote(ret);
     FRecibo = ret.infRec.nRec;
     Mensagem = xMotivo;
     return cStat == 103;
