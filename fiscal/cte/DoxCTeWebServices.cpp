@@ -9,7 +9,6 @@
 #include "fiscal/engine/DoxDFeUtil.h"
 #include "fiscal/engine/DoxXmlBase.h"
 #include "fiscal/engine/pcnConsCad.h"
-#include "fiscal/engine/pcnConsReciDFe.h"
 #include "fiscal/engine/pcnConsStatServ.h"
 #include "fiscal/engine/pcnDistDFeInt.h"
 #include "fiscal/engine/pcnLeituraDFe.h"
@@ -638,16 +637,7 @@ void TCTeConsultaRecibo::LimparResposta()
     Layout = TLayOutCTe::LayCTeRetRecepcao;
     SufixoEnvio = QStringLiteral("ped-rec");
     SufixoResposta = QStringLiteral("pro-rec");
-    versao.clear();
-    verAplic.clear();
-    xMotivo.clear();
-    xMsg.clear();
-    cStat = 0;
-    cMsg = 0;
-    if (FPConfiguracoesCTe) {
-        tpAmb = FPConfiguracoesCTe->WebServices().Ambiente();
-        cUF = FPConfiguracoesCTe->WebServices().UFCodigo();
-    }
+    LimpaResposta(FPConfiguracoesCTe ? &FPConfiguracoesCTe->WebServices() : nullptr);
     RetornoRecibo = std::make_unique<TRetConsReciDFe>(QStringLiteral("CTe"));
 }
 
@@ -672,11 +662,7 @@ void TCTeConsultaRecibo::DefinirServicoEAction()
 
 void TCTeConsultaRecibo::DefinirDadosMsg()
 {
-    pcnConsReciDFe::TConsReciDFe cons(VersaoServico, NameSpaceAtributo(), QStringLiteral("CTe"));
-    cons.tpAmb = tpAmb;
-    cons.nRec = Recibo;
-    cons.GerarXML();
-    DadosMsg = cons.Gerador.ArquivoFormatoXML;
+    DadosMsg = PedidoConsultaRecibo(VersaoServico, NameSpaceAtributo(), QStringLiteral("CTe"), tpAmb, Recibo);
 }
 
 void TCTeConsultaRecibo::LerRespostaRecibo()
@@ -685,15 +671,7 @@ void TCTeConsultaRecibo::LerRespostaRecibo()
     RetornoRecibo = std::make_unique<TRetConsReciDFe>(QStringLiteral("CTe"));
     RetornoRecibo->XmlRetorno = DecodificarEntidadesXml(RespostaServico);
     RetornoRecibo->LerXml();
-    const TRetConsReciDFe& r = *RetornoRecibo;
-    versao = r.versao;
-    tpAmb = r.tpAmb;
-    verAplic = r.verAplic;
-    cStat = r.cStat;
-    cUF = r.cUF;
-    xMotivo = r.xMotivo;
-    cMsg = r.cMsg;
-    xMsg = r.xMsg;
+    CopiaResposta(*RetornoRecibo);
     Mensagem = xMotivo;
 }
 
@@ -853,11 +831,7 @@ bool TCTeRecibo::TratarResposta()
 
 QString TCTeRecibo::GerarMsgLog()
 {
-    const TRetConsReciDFe& r = *RetornoRecibo;
-    return QStringLiteral("Versão Layout: %1 \r\nAmbiente: %2 \r\nVersão Aplicativo: %3 \r\nRecibo: %4 \r\n"
-                          "Status Código: %5 \r\nStatus Descrição: %6 \r\nUF: %7 \r\n")
-        .arg(r.versao, TipoAmbienteToStr(r.tpAmb), r.verAplic, r.nRec, QString::number(r.cStat), r.xMotivo,
-            CodigoIBGEParaUF(r.cUF));
+    return MsgLogRetornoRecibo(*RetornoRecibo);
 }
 
 // ---------------------------------------------------------------- TCTeConsulta

@@ -111,19 +111,11 @@ private:
 
 // Base das duas consultas de recibo de lote (consReciCTe): endereço pelo
 // primeiro conhecimento carregado, pedido e leitura da resposta.
-class TCTeConsultaRecibo : public TCTeWebService {
+class TCTeConsultaRecibo : public TCTeWebService, public TDFeRespostaRecibo {
 public:
     TCTeConsultaRecibo(TDoxCTe* AOwner, TConhecimentos& conhecimentos);
 
     QString Recibo;
-    QString versao;
-    TDoxTipoAmbiente tpAmb = TDoxTipoAmbiente::taHomologacao;
-    QString verAplic;
-    int cStat = 0;
-    int cUF = 0;
-    QString xMotivo;
-    int cMsg = 0;
-    QString xMsg;
     TVersaoCTe VersaoDF = TVersaoCTe::ve400;
     std::unique_ptr<TRetConsReciDFe> RetornoRecibo;
 

@@ -5,7 +5,9 @@
 #include "fiscal/engine/DoxDFeUtil.h"
 #include "fiscal/engine/DoxXmlDocument.h"
 #include "fiscal/engine/DoxXmlWriter.h"
+#include "fiscal/engine/pcnConsReciDFe.h"
 #include "fiscal/engine/pcnGerador.h"
+#include "fiscal/engine/pcnRetConsReciDFe.h"
 #include "fiscal/engine/pcnRetConsStatServ.h"
 #include "fiscal/engine/pcnRetDistDFeInt.h"
 #include "fiscal/engine/pcnRetEnvDFe.h"
@@ -203,6 +205,44 @@ void TDFeRespostaRecepcao::CopiaRespostaLote(const TretEnvDFe& ret)
     cUF = ret.cUF;
     dhRecbto = ret.infRec.dhRecbto;
     TMed = ret.infRec.tMed;
+}
+
+// ---------------------------------------------------------------- TDFeRespostaRecibo
+
+void TDFeRespostaRecibo::LimpaResposta(const TWebServicesConf* ws)
+{
+    versao.clear();
+    verAplic.clear();
+    xMotivo.clear();
+    xMsg.clear();
+    cStat = 0;
+    cMsg = 0;
+    if (ws) {
+        tpAmb = ws->Ambiente();
+        cUF = ws->UFCodigo();
+    }
+}
+
+void TDFeRespostaRecibo::CopiaResposta(const TRetConsReciDFe& ret)
+{
+    versao = ret.versao;
+    tpAmb = ret.tpAmb;
+    verAplic = ret.verAplic;
+    cStat = ret.cStat;
+    cUF = ret.cUF;
+    xMotivo = ret.xMotivo;
+    cMsg = ret.cMsg;
+    xMsg = ret.xMsg;
+}
+
+QString PedidoConsultaRecibo(const QString& versao, const QString& atributoNameSpace, const QString& tag,
+    TDoxTipoAmbiente tpAmb, const QString& recibo)
+{
+    pcnConsReciDFe::TConsReciDFe cons(versao, atributoNameSpace, tag);
+    cons.tpAmb = tpAmb;
+    cons.nRec = recibo;
+    cons.GerarXML();
+    return cons.Gerador.ArquivoFormatoXML;
 }
 
 // ---------------------------------------------------------------- TDFeWebService

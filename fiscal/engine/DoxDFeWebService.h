@@ -29,6 +29,7 @@ class TConfiguracoes;
 class TGeradorOpcoes;
 class TDoxXmlWriterOptions;
 class TTimeZoneConf;
+class TRetConsReciDFe;
 class TRetConsStatServ;
 class TRetDistDFeInt;
 class TretEnvDFe;
@@ -132,6 +133,29 @@ struct TDFeRespostaRecepcao {
         xMotivo = !prot.xMotivo.isEmpty() ? prot.xMotivo : ret.xMotivo;
     }
 };
+
+// Campos da resposta da consulta do recibo de um lote (retConsReci*), os
+// mesmos em todo modelo (tpAmb e cUF começam com os do pedido).
+struct TDFeRespostaRecibo {
+    QString versao;
+    TDoxTipoAmbiente tpAmb = TDoxTipoAmbiente::taHomologacao;
+    QString verAplic;
+    int cStat = 0;
+    int cUF = 0;
+    QString xMotivo;
+    int cMsg = 0;
+    QString xMsg;
+
+    // Esvazia a resposta; tpAmb e cUF voltam aos configurados.
+    void LimpaResposta(const TWebServicesConf* ws);
+    // Copia a resposta lida.
+    void CopiaResposta(const TRetConsReciDFe& ret);
+};
+
+// Pedido da consulta de um recibo ("consReci" + tag) no leiaute de texto do
+// CT-e e do MDF-e; atributoNameSpace é o atributo inteiro (xmlns="...").
+QString PedidoConsultaRecibo(const QString& versao, const QString& atributoNameSpace, const QString& tag,
+    TDoxTipoAmbiente tpAmb, const QString& recibo);
 
 class TDFeWebService {
 public:

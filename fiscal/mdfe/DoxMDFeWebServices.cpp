@@ -1,7 +1,6 @@
 #include "fiscal/mdfe/DoxMDFeWebServices.h"
 
 #include "fiscal/engine/DoxDFeUtil.h"
-#include "fiscal/engine/pcnConsReciDFe.h"
 #include "fiscal/engine/pcnConsStatServ.h"
 #include "fiscal/engine/pcnDistDFeInt.h"
 #include "fiscal/engine/pcnRetConsStatServ.h"
@@ -313,16 +312,7 @@ void TMDFeRecibo::Clear()
     Layout = TLayOutMDFe::LayMDFeRetRecepcao;
     SufixoEnvio = QStringLiteral("ped-rec");
     SufixoResposta = QStringLiteral("pro-rec");
-    versao.clear();
-    verAplic.clear();
-    xMotivo.clear();
-    xMsg.clear();
-    cStat = 0;
-    cMsg = 0;
-    if (FPConfiguracoesMDFe) {
-        tpAmb = FPConfiguracoesMDFe->WebServices().Ambiente();
-        cUF = FPConfiguracoesMDFe->WebServices().UFCodigo();
-    }
+    LimpaResposta(FPConfiguracoesMDFe ? &FPConfiguracoesMDFe->WebServices() : nullptr);
     RetornoRecibo = std::make_unique<TRetConsReciDFe>(QStringLiteral("MDFe"));
 }
 
@@ -352,11 +342,7 @@ void TMDFeRecibo::DefinirServicoEAction()
 
 void TMDFeRecibo::DefinirDadosMsg()
 {
-    pcnConsReciDFe::TConsReciDFe cons(VersaoServico, NameSpaceAtributo(), QStringLiteral("MDFe"));
-    cons.tpAmb = tpAmb;
-    cons.nRec = Recibo;
-    cons.GerarXML();
-    DadosMsg = cons.Gerador.ArquivoFormatoXML;
+    DadosMsg = PedidoConsultaRecibo(VersaoServico, NameSpaceAtributo(), QStringLiteral("MDFe"), tpAmb, Recibo);
 }
 
 bool TMDFeRecibo::TratarResposta()
@@ -365,15 +351,7 @@ bool TMDFeRecibo::TratarResposta()
     RetornoRecibo = std::make_unique<TRetConsReciDFe>(QStringLiteral("MDFe"));
     RetornoRecibo->XmlRetorno = DecodificarEntidadesXml(RespostaServico);
     RetornoRecibo->LerXml();
-    const TRetConsReciDFe& r = *RetornoRecibo;
-    versao = r.versao;
-    tpAmb = r.tpAmb;
-    verAplic = r.verAplic;
-    cStat = r.cStat;
-    xMotivo = r.xMotivo;
-    cUF = r.cUF;
-    xMsg = r.xMsg;
-    cMsg = r.cMsg;
+    CopiaResposta(*RetornoRecibo);
     Mensagem = xMotivo;
     return cStat == 104;
 }

@@ -90,21 +90,13 @@ private:
 };
 
 // Consulta de um recibo de lote pelo número (consReciMDFe).
-class TMDFeRecibo : public TMDFeWebService {
+class TMDFeRecibo : public TMDFeWebService, public TDFeRespostaRecibo {
 public:
     TMDFeRecibo(TDoxMDFe* AOwner, TManifestos& manifestos);
     void Clear() override;
     QString NomeClasse() const override { return QStringLiteral("TMDFeRecibo"); }
 
     QString Recibo;
-    QString versao;
-    TDoxTipoAmbiente tpAmb = TDoxTipoAmbiente::taHomologacao;
-    QString verAplic;
-    int cStat = 0;
-    QString xMotivo;
-    int cUF = 0;
-    QString xMsg;
-    int cMsg = 0;
     TVersaoMDFe VersaoDF = TVersaoMDFe::ve300;
     std::unique_ptr<TRetConsReciDFe> RetornoRecibo;
 

@@ -134,7 +134,7 @@ private:
 
 // Resultado do lote assíncrono pelo recibo: espera, repete enquanto a
 // autorizadora responde 105 e leva cada protocolo para a sua nota.
-class TNFeRetRecepcao : public TNFeWebService {
+class TNFeRetRecepcao : public TNFeWebService, public TDFeRespostaRecibo {
 public:
     TNFeRetRecepcao(TDoxNFe* AOwner, TNotasFiscais* notas);
     ~TNFeRetRecepcao() override;
@@ -146,14 +146,6 @@ public:
 
     QString Protocolo;
     QString ChaveNFe;
-    QString versao;
-    TDoxTipoAmbiente tpAmb = TDoxTipoAmbiente::taHomologacao;
-    QString verAplic;
-    int cStat = 0;
-    int cUF = 0;
-    QString xMotivo;
-    int cMsg = 0;
-    QString xMsg;
     TpcnVersaoDF VersaoDF = TpcnVersaoDF::ve400;
     TRetConsReciDFe& Retorno() { return *FRetorno; }
 
@@ -181,21 +173,13 @@ private:
 };
 
 // Uma consulta do recibo, sem mexer nas notas.
-class TNFeRecibo : public TNFeWebService {
+class TNFeRecibo : public TNFeWebService, public TDFeRespostaRecibo {
 public:
     TNFeRecibo(TDoxNFe* AOwner, TNotasFiscais* notas);
     ~TNFeRecibo() override;
     void Clear() override;
 
     QString Recibo;
-    QString versao;
-    TDoxTipoAmbiente tpAmb = TDoxTipoAmbiente::taHomologacao;
-    QString verAplic;
-    int cStat = 0;
-    QString xMotivo;
-    int cUF = 0;
-    QString xMsg;
-    int cMsg = 0;
     TpcnVersaoDF VersaoDF = TpcnVersaoDF::ve400;
     TRetConsReciDFe& Retorno() { return *FRetorno; }
 

@@ -345,16 +345,7 @@ void TNFeRetRecepcao::Clear()
     FPLayout = TLayOut::LayNfeRetRecepcao;
     SufixoEnvio = QStringLiteral("ped-rec");
     SufixoResposta = QStringLiteral("pro-rec");
-    verAplic.clear();
-    xMotivo.clear();
-    versao.clear();
-    xMsg.clear();
-    cStat = 0;
-    cMsg = 0;
-    if (FPConfiguracoesNFe) {
-        tpAmb = FPConfiguracoesNFe->WebServices().Ambiente();
-        cUF = FPConfiguracoesNFe->WebServices().UFCodigo();
-    }
+    LimpaResposta(FPConfiguracoesNFe ? &FPConfiguracoesNFe->WebServices() : nullptr);
     // Os protocolos que a resposta anterior tinha levado às notas saem delas.
     if (FRetorno && FNotasFiscais) {
         for (const TProtDFeCollectionItem& prot : FRetorno->ProtDFe) {
@@ -474,15 +465,7 @@ bool TNFeRetRecepcao::TratarResposta()
     RespostaServico = SeparaDadosArray(ResultadosRetorno(), RespostaSoap);
     VerificarResposta();
     LerRetornoRecibo(*FRetorno, RespostaServico);
-    const TRetConsReciDFe& r = *FRetorno;
-    versao = r.versao;
-    tpAmb = r.tpAmb;
-    verAplic = r.verAplic;
-    cStat = r.cStat;
-    cUF = r.cUF;
-    xMotivo = r.xMotivo;
-    cMsg = r.cMsg;
-    xMsg = r.xMsg;
+    CopiaResposta(*FRetorno);
     Mensagem = xMotivo;
     return cStat == 105;
 }
@@ -581,16 +564,7 @@ void TNFeRecibo::Clear()
     FPLayout = TLayOut::LayNfeRetRecepcao;
     SufixoEnvio = QStringLiteral("ped-rec");
     SufixoResposta = QStringLiteral("pro-rec");
-    versao.clear();
-    xMsg.clear();
-    verAplic.clear();
-    xMotivo.clear();
-    cMsg = 0;
-    cStat = 0;
-    if (FPConfiguracoesNFe) {
-        tpAmb = FPConfiguracoesNFe->WebServices().Ambiente();
-        cUF = FPConfiguracoesNFe->WebServices().UFCodigo();
-    }
+    LimpaResposta(FPConfiguracoesNFe ? &FPConfiguracoesNFe->WebServices() : nullptr);
     FRetorno = std::make_unique<TRetConsReciDFe>(QStringLiteral("NFe"));
 }
 
@@ -621,15 +595,7 @@ bool TNFeRecibo::TratarResposta()
     RespostaServico = SeparaDadosArray(ResultadosRetorno(), RespostaSoap);
     VerificarResposta();
     LerRetornoRecibo(*FRetorno, RespostaServico);
-    const TRetConsReciDFe& r = *FRetorno;
-    versao = r.versao;
-    tpAmb = r.tpAmb;
-    verAplic = r.verAplic;
-    cStat = r.cStat;
-    cUF = r.cUF;
-    xMotivo = r.xMotivo;
-    cMsg = r.cMsg;
-    xMsg = r.xMsg;
+    CopiaResposta(*FRetorno);
     Mensagem = xMotivo;
     return cStat == 104;
 }
