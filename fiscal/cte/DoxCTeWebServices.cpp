@@ -1641,7 +1641,7 @@ QString TDistribuicaoDFe::GerarMsgErro(const std::exception&)
 // ---------------------------------------------------------------- TCTeEnvioWebService
 
 TCTeEnvioWebService::TCTeEnvioWebService(TDoxCTe* AOwner)
-    : TCTeWebService(AOwner)
+    : TDFeEnvioLivre<TCTeWebService>(AOwner)
 {
     TCTeEnvioWebService::Clear();
 }
@@ -1656,16 +1656,6 @@ void TCTeEnvioWebService::Clear()
     Versao.clear();
 }
 
-void TCTeEnvioWebService::DefinirURL()
-{
-    URL = UrlServico;
-}
-
-void TCTeEnvioWebService::DefinirServicoEAction()
-{
-    Servico = SoapAction;
-}
-
 void TCTeEnvioWebService::DefinirDadosMsg()
 {
     TDoxXmlDocument doc;
@@ -1675,23 +1665,7 @@ void TCTeEnvioWebService::DefinirDadosMsg()
     } catch (const std::exception&) {
         Versao.clear();
     }
-    DadosMsg = XMLEnvio;
-}
-
-QString TCTeEnvioWebService::GerarVersaoDadosSoap()
-{
-    return VersaoDadosSoap(Versao);
-}
-
-bool TCTeEnvioWebService::TratarResposta()
-{
-    RespostaServico = SeparaDados(RespostaSoap, QStringLiteral("soap:Body"));
-    return true;
-}
-
-QString TCTeEnvioWebService::GerarMsgErro(const std::exception&)
-{
-    return TextoServicoInoperante(QStringLiteral("WebService: ") + Servico);
+    TDFeEnvioLivre<TCTeWebService>::DefinirDadosMsg();
 }
 
 // ---------------------------------------------------------------- TWebServices

@@ -327,23 +327,16 @@ private:
     QString GerarPathDistribuicao(const TdocZipCollectionItem& item);
 };
 
-class TCTeEnvioWebService : public TCTeWebService {
+class TCTeEnvioWebService : public TDFeEnvioLivre<TCTeWebService> {
 public:
     explicit TCTeEnvioWebService(TDoxCTe* AOwner);
+    // Também esvazia Versao: ela vem do XML de cada envio.
     void Clear() override;
     QString NomeClasse() const override { return QStringLiteral("TCTeEnvioWebService"); }
 
-    QString XMLEnvio;
-    QString UrlServico;
-    QString Versao;
-
 protected:
-    void DefinirURL() override;
-    void DefinirServicoEAction() override;
+    // A versão dos dados é o atributo versao da raiz do XML enviado.
     void DefinirDadosMsg() override;
-    bool TratarResposta() override;
-    QString GerarVersaoDadosSoap() override;
-    QString GerarMsgErro(const std::exception& E) override;
 };
 
 class TWebServices {

@@ -241,3 +241,32 @@ private:
     int FPHTTPResultCode = 0;
     int FPInternalErrorCode = 0;
 };
+
+// Envio livre de um XML pronto ao endereço e à ação que o chamador dá: nada do
+// pedido é montado aqui e a resposta é o corpo SOAP como veio. TBase é o web
+// service do modelo (estado do componente, cabeçalho e envelope). As entradas
+// XMLEnvio, UrlServico, Versao e SoapAction ficam de uma chamada para outra.
+template <class TBase>
+class TDFeEnvioLivre : public TBase {
+public:
+    using TBase::TBase;
+
+    QString XMLEnvio;
+    QString UrlServico;
+    QString Versao;
+
+protected:
+    void DefinirURL() override { this->URL = UrlServico; }
+    void DefinirServicoEAction() override { this->Servico = this->SoapAction; }
+    void DefinirDadosMsg() override { this->DadosMsg = XMLEnvio; }
+    QString GerarVersaoDadosSoap() override { return VersaoDadosSoap(Versao); }
+    bool TratarResposta() override
+    {
+        this->RespostaServico = SeparaDados(this->RespostaSoap, QStringLiteral("soap:Body"));
+        return true;
+    }
+    QString GerarMsgErro(const std::exception&) override
+    {
+        return TextoServicoInoperante(QStringLiteral("WebService: ") + this->Servico);
+    }
+};

@@ -1017,7 +1017,7 @@ QString TDistribuicaoDFe::GerarMsgErro(const std::exception&)
 // ---------------------------------------------------------------- TMDFeEnvioWebService
 
 TMDFeEnvioWebService::TMDFeEnvioWebService(TDoxMDFe* AOwner)
-    : TMDFeWebService(AOwner)
+    : TDFeEnvioLivre<TMDFeWebService>(AOwner)
 {
     TMDFeEnvioWebService::Clear();
 }
@@ -1029,37 +1029,6 @@ void TMDFeEnvioWebService::Clear()
     Status = TStatusMDFe::smEnvioWebService;
     SufixoEnvio.clear();
     SufixoResposta.clear();
-}
-
-void TMDFeEnvioWebService::DefinirURL()
-{
-    URL = UrlServico;
-}
-
-void TMDFeEnvioWebService::DefinirServicoEAction()
-{
-    Servico = SoapAction;
-}
-
-void TMDFeEnvioWebService::DefinirDadosMsg()
-{
-    DadosMsg = XMLEnvio;
-}
-
-QString TMDFeEnvioWebService::GerarVersaoDadosSoap()
-{
-    return VersaoDadosSoap(Versao);
-}
-
-bool TMDFeEnvioWebService::TratarResposta()
-{
-    RespostaServico = SeparaDados(RespostaSoap, QStringLiteral("soap:Body"));
-    return true;
-}
-
-QString TMDFeEnvioWebService::GerarMsgErro(const std::exception&)
-{
-    return TextoServicoInoperante(QStringLiteral("WebService: ") + Servico);
 }
 
 // ---------------------------------------------------------------- TWebServices

@@ -226,23 +226,11 @@ private:
     QString GerarPathDistribuicao(const TdocZipCollectionItem& item);
 };
 
-class TMDFeEnvioWebService : public TMDFeWebService {
+class TMDFeEnvioWebService : public TDFeEnvioLivre<TMDFeWebService> {
 public:
     explicit TMDFeEnvioWebService(TDoxMDFe* AOwner);
     void Clear() override;
     QString NomeClasse() const override { return QStringLiteral("TMDFeEnvioWebService"); }
-
-    QString XMLEnvio;
-    QString UrlServico;
-    QString Versao;
-
-protected:
-    void DefinirURL() override;
-    void DefinirServicoEAction() override;
-    void DefinirDadosMsg() override;
-    bool TratarResposta() override;
-    QString GerarVersaoDadosSoap() override;
-    QString GerarMsgErro(const std::exception& E) override;
 };
 
 class TWebServices {
