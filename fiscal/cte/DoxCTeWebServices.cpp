@@ -330,7 +330,7 @@ QString TCTeWebService::GerarVersaoDadosSoap()
 // ---------------------------------------------------------------- TCTeStatusServico
 
 TCTeStatusServico::TCTeStatusServico(TDoxCTe* AOwner)
-    : TCTeWebService(AOwner)
+    : TDFeStatusServico<TCTeWebService>(AOwner)
 {
     TCTeStatusServico::Clear();
 }
@@ -340,9 +340,7 @@ void TCTeStatusServico::Clear()
     TCTeWebService::Clear();
     Status = StatusCTe::stCTeStatusServico;
     Layout = TLayOutCTe::LayCTeStatusServico;
-    SufixoEnvio = QStringLiteral("ped-sta");
-    SufixoResposta = QStringLiteral("sta");
-    LimpaResposta(FPConfiguracoesCTe ? &FPConfiguracoesCTe->WebServices() : nullptr);
+    LimpaStatus(FPConfiguracoesCTe ? &FPConfiguracoesCTe->WebServices() : nullptr);
 }
 
 void TCTeStatusServico::DefinirURL()
@@ -376,16 +374,6 @@ bool TCTeStatusServico::TratarResposta()
     Mensagem = xMotivo + CRLF + xObs;
     AjustaEsperaRetorno(FPConfiguracoesCTe->WebServices());
     return cStat == 107 || cStat == 113;
-}
-
-QString TCTeStatusServico::GerarMsgLog()
-{
-    return TextoLog();
-}
-
-QString TCTeStatusServico::GerarMsgErro(const std::exception&)
-{
-    return TextoServicoInoperante(QStringLiteral("WebService Consulta Status serviço:"));
 }
 
 // ---------------------------------------------------------------- TCTeRecepcao

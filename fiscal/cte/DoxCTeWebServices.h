@@ -65,7 +65,7 @@ protected:
     bool FSoap11 = false;
 };
 
-class TCTeStatusServico : public TCTeWebService, public TDFeRespostaStatusServico {
+class TCTeStatusServico : public TDFeStatusServico<TCTeWebService> {
 public:
     explicit TCTeStatusServico(TDoxCTe* AOwner);
     void Clear() override;
@@ -76,8 +76,6 @@ protected:
     void DefinirServicoEAction() override;
     void DefinirDadosMsg() override;
     bool TratarResposta() override;
-    QString GerarMsgLog() override;
-    QString GerarMsgErro(const std::exception& E) override;
 };
 
 class TCTeRecepcao : public TCTeWebService, public TDFeRespostaRecepcao {

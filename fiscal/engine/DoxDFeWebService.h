@@ -270,3 +270,27 @@ protected:
         return TextoServicoInoperante(QStringLiteral("WebService: ") + this->Servico);
     }
 };
+
+// Consulta do status do serviço: os campos da resposta, o log e o texto da
+// falha são os mesmos em todo modelo; o modelo dá o endereço, a ação, o pedido
+// e a leitura. TBase é o web service do modelo.
+template <class TBase>
+class TDFeStatusServico : public TBase, public TDFeRespostaStatusServico {
+public:
+    using TBase::TBase;
+
+protected:
+    // Sufixos dos arquivos de pedido e resposta e a resposta esvaziada (ws:
+    // os web services configurados no modelo, ou nenhum).
+    void LimpaStatus(const TWebServicesConf* ws)
+    {
+        this->SufixoEnvio = QStringLiteral("ped-sta");
+        this->SufixoResposta = QStringLiteral("sta");
+        LimpaResposta(ws);
+    }
+    QString GerarMsgLog() override { return TextoLog(); }
+    QString GerarMsgErro(const std::exception&) override
+    {
+        return TextoServicoInoperante(QStringLiteral("WebService Consulta Status serviço:"));
+    }
+};

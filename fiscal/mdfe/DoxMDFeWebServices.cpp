@@ -115,7 +115,7 @@ QString TMDFeWebService::GerarVersaoDadosSoap()
 // ---------------------------------------------------------------- TMDFeStatusServico
 
 TMDFeStatusServico::TMDFeStatusServico(TDoxMDFe* AOwner)
-    : TMDFeWebService(AOwner)
+    : TDFeStatusServico<TMDFeWebService>(AOwner)
 {
     TMDFeStatusServico::Clear();
 }
@@ -125,9 +125,7 @@ void TMDFeStatusServico::Clear()
     TMDFeWebService::Clear();
     Status = TStatusMDFe::smStatusServico;
     Layout = TLayOutMDFe::LayMDFeStatusServico;
-    SufixoEnvio = QStringLiteral("ped-sta");
-    SufixoResposta = QStringLiteral("sta");
-    LimpaResposta(FPConfiguracoesMDFe ? &FPConfiguracoesMDFe->WebServices() : nullptr);
+    LimpaStatus(FPConfiguracoesMDFe ? &FPConfiguracoesMDFe->WebServices() : nullptr);
 }
 
 void TMDFeStatusServico::DefinirServicoEAction()
@@ -153,16 +151,6 @@ bool TMDFeStatusServico::TratarResposta()
     Mensagem = xMotivo + CRLF + xObs;
     AjustaEsperaRetorno(FPConfiguracoesMDFe->WebServices());
     return cStat == 107;
-}
-
-QString TMDFeStatusServico::GerarMsgLog()
-{
-    return TextoLog();
-}
-
-QString TMDFeStatusServico::GerarMsgErro(const std::exception&)
-{
-    return TextoServicoInoperante(QStringLiteral("WebService Consulta Status serviço:"));
 }
 
 // ---------------------------------------------------------------- TMDFeRecepcao

@@ -49,7 +49,7 @@ protected:
     TConfiguracoesMDFe* FPConfiguracoesMDFe = nullptr;
 };
 
-class TMDFeStatusServico : public TMDFeWebService, public TDFeRespostaStatusServico {
+class TMDFeStatusServico : public TDFeStatusServico<TMDFeWebService> {
 public:
     explicit TMDFeStatusServico(TDoxMDFe* AOwner);
     void Clear() override;
@@ -59,8 +59,6 @@ protected:
     void DefinirServicoEAction() override;
     void DefinirDadosMsg() override;
     bool TratarResposta() override;
-    QString GerarMsgLog() override;
-    QString GerarMsgErro(const std::exception& E) override;
 };
 
 class TMDFeRecepcao : public TMDFeWebService, public TDFeRespostaRecepcao {

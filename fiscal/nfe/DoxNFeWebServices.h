@@ -82,7 +82,7 @@ protected:
     QString FPElementoCabecalhoAnterior;
 };
 
-class TNFeStatusServico : public TNFeWebService, public TDFeRespostaStatusServico {
+class TNFeStatusServico : public TDFeStatusServico<TNFeWebService> {
 public:
     explicit TNFeStatusServico(TDoxNFe* AOwner);
 
@@ -92,8 +92,6 @@ protected:
     void DefinirServicoEAction() override;
     void DefinirDadosMsg() override;
     bool TratarResposta() override;
-    QString GerarMsgLog() override;
-    QString GerarMsgErro(const std::exception& E) override;
 };
 
 // Envio do lote (enviNFe): síncrono (NFC-e sempre, resposta com o protocolo)
