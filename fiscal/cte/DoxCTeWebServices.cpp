@@ -1258,16 +1258,11 @@ bool TCTeEnvEvento::TratarResposta()
         destino.xMotivo = ri.xMotivo;
         destino.chCTe = ri.chCTe;
         if (registrado(ri.cStat)) {
-            const QString versao = FPDoxCTe->LerVersaoDeParams(TLayOutCTe::LayCTeEvento);
-            const QString assinatura = QStringLiteral("<Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\">");
-            QString xml = QStringLiteral("<procEventoCTe versao=\"") + versao + QStringLiteral("\" xmlns=\"")
-                + NAME_SPACE_CTE + QStringLiteral("\"><eventoCTe versao=\"") + versao + QStringLiteral("\">")
-                + ElementoInteiro(DadosMsg, QStringLiteral("infEvento")) + assinatura
-                + RetornarConteudoEntre(DadosMsg, QStringLiteral("<Signature"), QStringLiteral("</Signature>"))
-                      .section(QLatin1Char('>'), 1)
-                + QStringLiteral("</Signature></eventoCTe><retEventoCTe versao=\"") + versao + QStringLiteral("\">")
-                + ElementoInteiro(RespostaServico, QStringLiteral("infEvento"))
-                + QStringLiteral("</retEventoCTe></procEventoCTe>");
+            QString xml = MontaProcEvento(QStringLiteral("CTe"), FPDoxCTe->LerVersaoDeParams(TLayOutCTe::LayCTeEvento),
+                NAME_SPACE_CTE, ElementoInteiro(DadosMsg, QStringLiteral("infEvento")),
+                RetornarConteudoEntre(DadosMsg, QStringLiteral("<Signature"), QStringLiteral("</Signature>"))
+                    .section(QLatin1Char('>'), 1),
+                ElementoInteiro(RespostaServico, QStringLiteral("infEvento")));
 
             if (FPConfiguracoesCTe->Arquivos().SalvarEvento()) {
                 const QString id = RetirarPrefixoChave(item.InfEvento.Id);
@@ -1288,16 +1283,7 @@ bool TCTeEnvEvento::TratarResposta()
 
 QString TCTeEnvEvento::GerarMsgLog()
 {
-    const TRetEventoCTe& r = *EventoRetorno;
-    QString texto = QStringLiteral("Versão Layout: %1 \r\nAmbiente: %2 \r\nVersão Aplicativo: %3 \r\nStatus Código: %4 \r\n"
-                                   "Status Descrição: %5 \r\n")
-                        .arg(r.versao, TipoAmbienteToStr(r.tpAmb),
-                            r.retEvento.Count() > 0 ? r.retEvento.Items(0).RetInfEvento.verAplic : QString(),
-                            QString::number(r.cStat), r.xMotivo);
-    if (r.retEvento.Count() > 0)
-        texto += QStringLiteral("Recebimento: %1 \r\n")
-                     .arg(DataHoraLogDFe(r.retEvento.Items(0).RetInfEvento.dhRegEvento));
-    return texto;
+    return TextoLogEvento(*EventoRetorno);
 }
 
 // ---------------------------------------------------------------- TCTeInutilizacao

@@ -132,6 +132,17 @@ QString TextoLogDistribuicao(const TRetDistDFeInt& r)
             DataHoraLogDFe(r.dhResp), r.ultNSU, r.maxNSU);
 }
 
+QString MontaProcEvento(const QString& tag, const QString& versao, const QString& nameSpace,
+    const QString& infEventoPedido, const QString& conteudoAssinatura, const QString& infEventoResposta)
+{
+    return QStringLiteral("<procEvento") + tag + QStringLiteral(" versao=\"") + versao + QStringLiteral("\" xmlns=\"")
+        + nameSpace + QStringLiteral("\"><evento") + tag + QStringLiteral(" versao=\"") + versao + QStringLiteral("\">")
+        + infEventoPedido + QStringLiteral("<Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\">")
+        + conteudoAssinatura + QStringLiteral("</Signature></evento") + tag + QStringLiteral("><retEvento") + tag
+        + QStringLiteral(" versao=\"") + versao + QStringLiteral("\">") + infEventoResposta + QStringLiteral("</retEvento")
+        + tag + QStringLiteral("></procEvento") + tag + QLatin1Char('>');
+}
+
 // ---------------------------------------------------------------- TDFeRespostaStatusServico
 
 void TDFeRespostaStatusServico::LimpaResposta(const TWebServicesConf* ws)

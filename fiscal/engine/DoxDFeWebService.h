@@ -75,6 +75,28 @@ QString VersaoDadosSoap(const QString& versao);
 // status, data da resposta e os NSU).
 QString TextoLogDistribuicao(const TRetDistDFeInt& r);
 
+// O evento processado ("procEvento" + tag, ex.: "procEventoCTe"): o infEvento
+// do pedido com o conteúdo da sua assinatura e o infEvento da resposta, na
+// versão e no namespace (a URI) dados.
+QString MontaProcEvento(const QString& tag, const QString& versao, const QString& nameSpace,
+    const QString& infEventoPedido, const QString& conteudoAssinatura, const QString& infEventoResposta);
+
+// Registro de log da resposta de um evento (retEvento* do CT-e e do MDF-e): a
+// versão do aplicativo e o recebimento são os do primeiro resultado.
+template <class TRetEvento>
+QString TextoLogEvento(const TRetEvento& r)
+{
+    QString texto = QStringLiteral("Versão Layout: %1 \r\nAmbiente: %2 \r\nVersão Aplicativo: %3 \r\nStatus Código: %4 \r\n"
+                                   "Status Descrição: %5 \r\n")
+                        .arg(r.versao, TipoAmbienteToStr(r.tpAmb),
+                            r.retEvento.Count() > 0 ? r.retEvento.Items(0).RetInfEvento.verAplic : QString(),
+                            QString::number(r.cStat), r.xMotivo);
+    if (r.retEvento.Count() > 0)
+        texto += QStringLiteral("Recebimento: %1 \r\n")
+                     .arg(DataHoraLogDFe(r.retEvento.Items(0).RetInfEvento.dhRegEvento));
+    return texto;
+}
+
 // Campos da resposta do status do serviço, os mesmos em todo modelo (tpAmb e
 // cUF começam com os do pedido).
 struct TDFeRespostaStatusServico {

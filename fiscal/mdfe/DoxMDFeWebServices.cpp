@@ -778,16 +778,12 @@ bool TMDFeEnvEvento::TratarResposta()
             destino.cStat = ri.cStat;
             destino.xMotivo = ri.xMotivo;
 
-            const QString versao = FPDoxMDFe->VersaoServico(TLayOutMDFe::LayMDFeEvento);
-            const QString xml = QStringLiteral("<procEventoMDFe versao=\"") + versao + QStringLiteral("\" xmlns=\"")
-                + NAME_SPACE_MDFE + QStringLiteral("\"><eventoMDFe versao=\"") + versao + QStringLiteral("\">")
-                + ElementoInteiro(DadosMsg, QStringLiteral("infEvento"))
-                + QStringLiteral("<Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\">")
-                + RetornarConteudoEntre(DadosMsg, QStringLiteral("<Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\">"),
-                    QStringLiteral("</Signature>"))
-                + QStringLiteral("</Signature></eventoMDFe><retEventoMDFe versao=\"") + versao + QStringLiteral("\">")
-                + ElementoInteiro(RespostaServico, QStringLiteral("infEvento"))
-                + QStringLiteral("</retEventoMDFe></procEventoMDFe>");
+            const QString xml = MontaProcEvento(QStringLiteral("MDFe"),
+                FPDoxMDFe->VersaoServico(TLayOutMDFe::LayMDFeEvento), NAME_SPACE_MDFE,
+                ElementoInteiro(DadosMsg, QStringLiteral("infEvento")),
+                RetornarConteudoEntre(DadosMsg, QStringLiteral("<Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\">"),
+                    QStringLiteral("</Signature>")),
+                ElementoInteiro(RespostaServico, QStringLiteral("infEvento")));
 
             if (FPConfiguracoesMDFe->Arquivos().SalvarEvento()) {
                 const QString id = RetirarPrefixoChave(item.InfEvento.Id);
@@ -810,16 +806,7 @@ bool TMDFeEnvEvento::TratarResposta()
 
 QString TMDFeEnvEvento::GerarMsgLog()
 {
-    QString texto = QStringLiteral("Versão Layout: %1 \r\nAmbiente: %2 \r\nVersão Aplicativo: %3 \r\nStatus Código: %4 \r\n"
-                                   "Status Descrição: %5 \r\n")
-                        .arg(EventoRetorno->versao, TipoAmbienteToStr(EventoRetorno->tpAmb),
-                            EventoRetorno->retEvento.Count() > 0 ? EventoRetorno->retEvento.Items(0).RetInfEvento.verAplic
-                                                                 : QString(),
-                            QString::number(EventoRetorno->cStat), EventoRetorno->xMotivo);
-    if (EventoRetorno->retEvento.Count() > 0)
-        texto += QStringLiteral("Recebimento: %1 \r\n")
-                     .arg(DataHoraLogDFe(EventoRetorno->retEvento.Items(0).RetInfEvento.dhRegEvento));
-    return texto;
+    return TextoLogEvento(*EventoRetorno);
 }
 
 // ---------------------------------------------------------------- TMDFeConsultaMDFeNaoEnc
