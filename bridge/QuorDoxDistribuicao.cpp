@@ -418,7 +418,7 @@ bool TDoxTools::ManifestaDestinatario(int id, int manifestacao, const QString& j
                        : QStringLiteral("cStat %1 - %2").arg(cStat).arg(xMotivo);
         if (sucesso)
             modelo->marcaManifestacao(id, manifestacao, xMotivo, cStat, nProt,
-                                      registro.isValid() ? registro : QDateTime::currentDateTime());
+                                      registro.isValid() ? registro : AgoraNaUF(Config->GetUF()));
         return sucesso;
     } catch (const std::exception& e) {
         mensagem = QStringLiteral("Falha ao manifestar: ") + TextoExcecaoNF(e);

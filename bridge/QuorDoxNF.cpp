@@ -182,7 +182,7 @@ void LeRetornoNF(TDoxNFe& nfe, TRetornoNF& retorno)
 void FalhaTransmissaoNF(TDoxNFe* nfe, const std::exception& e, TRetornoNF& retorno)
 {
     retorno.Sucesso = false;
-    retorno.DataAutorizacao = QDateTime::currentDateTime();
+    retorno.DataAutorizacao = AgoraNaUF(Config->GetUF());
     retorno.Chave.clear();
     retorno.nProt.clear();
     retorno.cStat = 0;
@@ -274,7 +274,7 @@ void ConfirmaPorConsultaNF(TDoxNFe* nfe, TRetornoNF& retorno, int idNF)
     retorno.cStat = c.cStat;
     retorno.xMotivo = c.xMotivo;
     retorno.nProt = c.Protocolo;
-    retorno.DataAutorizacao = c.dhRecbto.isValid() ? c.dhRecbto : QDateTime::currentDateTime();
+    retorno.DataAutorizacao = c.dhRecbto.isValid() ? c.dhRecbto : AgoraNaUF(Config->GetUF());
     retorno.XML = xml;
     retorno.TalvezAutorizada = false;
     retorno.Situacao = SituacaoPorCStat(retorno.cStat);
@@ -343,7 +343,7 @@ void EnviaVersaoGuardada(TDoxNFe& nfe, const TEnvioNF& envio, TRetornoNF& retorn
         AtualizaStatus(QStringLiteral("Aguardando %1 segundos para tentar de novo...").arg(7));
         Aguarda(7000);
     }
-    if (!retorno.DataAutorizacao.isValid()) retorno.DataAutorizacao = QDateTime::currentDateTime();
+    if (!retorno.DataAutorizacao.isValid()) retorno.DataAutorizacao = AgoraNaUF(Config->GetUF());
     retorno.Situacao = SituacaoPorCStat(retorno.cStat);
     retorno.Sucesso = retorno.Situacao == 2;
 
@@ -503,7 +503,7 @@ bool TransmiteOuGuardaNF(TDoxTools& dox, int id, TRetornoNF& retorno, bool conti
             retorno.xMotivo = SemRespostaNemConsulta + retorno.xMotivo;
         }
         retorno.xMotivo = CorrigeUTF8Duplo(retorno.xMotivo);
-        if (!retorno.DataAutorizacao.isValid()) retorno.DataAutorizacao = QDateTime::currentDateTime();
+        if (!retorno.DataAutorizacao.isValid()) retorno.DataAutorizacao = AgoraNaUF(Config->GetUF());
         modelo->gravaRetorno(id, retorno);
         return retorno.Sucesso;
     }
@@ -546,7 +546,7 @@ bool TransmiteOuGuardaNF(TDoxTools& dox, int id, TRetornoNF& retorno, bool conti
         }
         if (!retorno.Sucesso && retorno.XML.trimmed().isEmpty()) retorno.XML = guardada.XML;
         retorno.xMotivo = CorrigeUTF8Duplo(retorno.xMotivo);
-        if (!retorno.DataAutorizacao.isValid()) retorno.DataAutorizacao = QDateTime::currentDateTime();
+        if (!retorno.DataAutorizacao.isValid()) retorno.DataAutorizacao = AgoraNaUF(Config->GetUF());
         modelo->gravaRetorno(id, retorno);
         return retorno.Sucesso;
     }
@@ -623,7 +623,7 @@ bool TransmiteOuGuardaNF(TDoxTools& dox, int id, TRetornoNF& retorno, bool conti
                               GaranteUTF8(TextoExcecaoNF(e).toUtf8());
             retorno.Situacao = 3;
             retorno.Sucesso = false;
-            retorno.DataAutorizacao = QDateTime::currentDateTime();
+            retorno.DataAutorizacao = AgoraNaUF(Config->GetUF());
             modelo->gravaRetorno(id, retorno);
             return false;
         }
@@ -666,7 +666,7 @@ bool TransmiteOuGuardaNF(TDoxTools& dox, int id, TRetornoNF& retorno, bool conti
         retorno.Sucesso = false;
     }
     retorno.xMotivo = CorrigeUTF8Duplo(retorno.xMotivo);
-    if (!retorno.DataAutorizacao.isValid()) retorno.DataAutorizacao = QDateTime::currentDateTime();
+    if (!retorno.DataAutorizacao.isValid()) retorno.DataAutorizacao = AgoraNaUF(Config->GetUF());
     // A resposta fica gravada de uma vez: o desfecho da versão e a NF na
     // mesma transação (uma situação fora de 2, 3 e 5 segue pelo aviso de
     // gravaRetorno, com o desfecho gravado antes, como sempre).

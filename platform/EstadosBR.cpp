@@ -186,3 +186,8 @@ QDateTime DataHoraNaUF(const QString& uf, const QDateTime& instante)
         return instante.toOffsetFromUtc(-3 * 3600);
     return instante.toTimeZone(fuso);
 }
+
+QDateTime AgoraNaUF(const QString& uf)
+{
+    return DataHoraNaUF(uf, QDateTime::currentDateTimeUtc());
+}

@@ -41,5 +41,8 @@ QString DeslocamentoUTCdaUFNaHoraLocal(const QString& uf, const QDateTime& horaL
 bool HorarioDeVeraoNaUF(const QString& uf, const QDateTime& instante);
 // O instante na hora local do estado (QDateTime com o fuso do estado).
 QDateTime DataHoraNaUF(const QString& uf, const QDateTime& instante);
+// Agora no relógio do estado, qualquer que seja o fuso da máquina: é o que
+// se grava como data e hora de um documento, evento, cadastro ou baixa.
+QDateTime AgoraNaUF(const QString& uf);
 // Formata um deslocamento em segundos como "+hh:mm"/"-hh:mm".
 QString FormatarDeslocamentoUTC(int segundos);

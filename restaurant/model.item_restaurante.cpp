@@ -81,8 +81,7 @@ void AtualizaFaturadoPedido(TQuorDB& db, int idPedido)
                             "WHERE ID = :ID AND ATIVO = TRUE"));
     q.ParamByName(QStringLiteral("FATURADO")).SetBoolean(faturado);
     if (faturado) {
-        q.ParamByName(QStringLiteral("DATA")).SetDate(QDate::currentDate());
-        q.ParamByName(QStringLiteral("HORA")).SetTime(QTime::currentTime());
+        RestauranteComum::PoeDataHoraNaUF(q);
     } else {
         q.ParamByName(QStringLiteral("DATA")).Clear();
         q.ParamByName(QStringLiteral("HORA")).Clear();
@@ -159,8 +158,7 @@ bool TItemRestauranteModel::salvar(int& id)
             q.ParamByName(QStringLiteral("DESCR")).SetString(FItem->GetDESCR());
             q.ParamByName(QStringLiteral("VALOR")).SetCurrency(FItem->GetVALOR());
             q.ParamByName(QStringLiteral("QTD")).SetCurrency(FItem->GetQTD());
-            q.ParamByName(QStringLiteral("DATA")).SetDate(QDate::currentDate());
-            q.ParamByName(QStringLiteral("HORA")).SetTime(QTime::currentTime());
+            RestauranteComum::PoeDataHoraNaUF(q);
             q.Open();
             id = q.Fields(0).AsInteger();
             q.Close();
@@ -203,8 +201,7 @@ bool TItemRestauranteModel::salvar(int& id)
                                     "WHERE ID = :ID AND ATIVO = TRUE AND FATURADO = FALSE\n"
                                     "RETURNING ID")
                          .arg(t.Tabela));
-            q.ParamByName(QStringLiteral("DATA")).SetDate(QDate::currentDate());
-            q.ParamByName(QStringLiteral("HORA")).SetTime(QTime::currentTime());
+            RestauranteComum::PoeDataHoraNaUF(q);
             q.ParamByName(QStringLiteral("ID")).SetInteger(id);
             q.ExecSQL();
             mudou = RestauranteComum::Retornou(q);
@@ -295,8 +292,7 @@ bool TItemRestauranteModel::faturar(int id)
                                 "WHERE ID = :ID AND ATIVO = TRUE AND FATURADO = FALSE\n"
                                 "RETURNING ID")
                      .arg(t.Tabela));
-        q.ParamByName(QStringLiteral("DATA")).SetDate(QDate::currentDate());
-        q.ParamByName(QStringLiteral("HORA")).SetTime(QTime::currentTime());
+        RestauranteComum::PoeDataHoraNaUF(q);
         q.ParamByName(QStringLiteral("ID")).SetInteger(id);
         q.ExecSQL();
         const bool faturou = RestauranteComum::Retornou(q);

@@ -88,8 +88,7 @@ bool TPedidoModel::salvar(int& id)
             q.ParamByName(QStringLiteral("ID_USUARIO")).SetInteger(Config->GetUsuarioID());
             q.ParamByName(QStringLiteral("ID_VENDEDOR")).SetInteger(FPedido->GetVendedor()->GetID());
             q.ParamByName(QStringLiteral("PDV")).SetInteger(Config->GetTerminal());
-            q.ParamByName(QStringLiteral("DATA")).SetDate(QDate::currentDate());
-            q.ParamByName(QStringLiteral("HORA")).SetTime(QTime::currentTime());
+            RestauranteComum::PoeDataHoraNaUF(q);
             q.Open();
             id = q.Fields(0).AsInteger();
             q.Close();
@@ -120,8 +119,7 @@ bool TPedidoModel::salvar(int& id)
             q.SetSQL(QStringLiteral("UPDATE PEDIDOS SET ATIVO = FALSE, DATA_BAIXA = :DATA, HORA_BAIXA = :HORA\n"
                                     "WHERE ID = :ID AND ATIVO = TRUE AND FATURADO = FALSE\n"
                                     "RETURNING ID"));
-            q.ParamByName(QStringLiteral("DATA")).SetDate(QDate::currentDate());
-            q.ParamByName(QStringLiteral("HORA")).SetTime(QTime::currentTime());
+            RestauranteComum::PoeDataHoraNaUF(q);
             q.ParamByName(QStringLiteral("ID")).SetInteger(id);
             q.ExecSQL();
             mudou = RestauranteComum::Retornou(q);
@@ -129,8 +127,7 @@ bool TPedidoModel::salvar(int& id)
             if (mudou) {
                 q.SetSQL(QStringLiteral("UPDATE PEDIDO_ITENS SET ATIVO = FALSE, DATA_BAIXA = :DATA, HORA_BAIXA = :HORA\n"
                                         "WHERE ID_PEDIDO = :ID AND ATIVO = TRUE AND FATURADO = FALSE"));
-                q.ParamByName(QStringLiteral("DATA")).SetDate(QDate::currentDate());
-                q.ParamByName(QStringLiteral("HORA")).SetTime(QTime::currentTime());
+                RestauranteComum::PoeDataHoraNaUF(q);
                 q.ParamByName(QStringLiteral("ID")).SetInteger(id);
                 q.ExecSQL();
                 q.Close();

@@ -1,6 +1,8 @@
 #include "restaurant/restaurante.comum.h"
 
+#include "data/QuorCore.h"
 #include "data/QuorDB.h"
+#include "platform/EstadosBR.h"
 
 #include <QStandardItemModel>
 
@@ -77,6 +79,13 @@ std::shared_ptr<IProduto> ProdutoDaLinha(const QStandardItemModel& dados, int li
 bool Marcada(const QStandardItemModel& dados, int linha)
 {
     return Texto(dados, linha, QStringLiteral("SEL")) == QLatin1String("X");
+}
+
+void PoeDataHoraNaUF(TQuorQuery& q)
+{
+    const QDateTime agora = AgoraNaUF(Config ? Config->GetUF() : QString());
+    q.ParamByName(QStringLiteral("DATA")).SetDate(agora.date());
+    q.ParamByName(QStringLiteral("HORA")).SetTime(agora.time());
 }
 
 } // namespace RestauranteComum

@@ -24,6 +24,9 @@ inline const QString AvisoItemFechado =
 QString DoisDigitos(int n);
 // O comando com RETURNING achou linha (um UPDATE que não acha devolve NULLs).
 bool Retornou(const TQuorQuery& q);
+// :DATA e :HORA com agora no relógio do estado da empresa (lançamento e baixa
+// de pedidos e itens), e não no fuso da máquina.
+void PoeDataHoraNaUF(TQuorQuery& q);
 
 // Coluna do campo pelo cabeçalho; -1 quando não há.
 int Coluna(const QStandardItemModel& dados, const QString& campo);

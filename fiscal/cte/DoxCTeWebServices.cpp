@@ -9,7 +9,6 @@
 #include "fiscal/engine/DoxDFeUtil.h"
 #include "fiscal/engine/DoxXmlBase.h"
 #include "fiscal/engine/pcnConsCad.h"
-#include "fiscal/engine/pcnConsReciDFe.h"
 #include "fiscal/engine/pcnConsStatServ.h"
 #include "fiscal/engine/pcnDistDFeInt.h"
 #include "fiscal/engine/pcnLeituraDFe.h"
@@ -331,7 +330,7 @@ QString TCTeWebService::GerarVersaoDadosSoap()
 // ---------------------------------------------------------------- TCTeStatusServico
 
 TCTeStatusServico::TCTeStatusServico(TDoxCTe* AOwner)
-    : TCTeWebService(AOwner)
+    : TDFeStatusServico<TCTeWebService>(AOwner)
 {
     TCTeStatusServico::Clear();
 }
@@ -341,9 +340,7 @@ void TCTeStatusServico::Clear()
     TCTeWebService::Clear();
     Status = StatusCTe::stCTeStatusServico;
     Layout = TLayOutCTe::LayCTeStatusServico;
-    SufixoEnvio = QStringLiteral("ped-sta");
-    SufixoResposta = QStringLiteral("sta");
-    LimpaResposta(FPConfiguracoesCTe ? &FPConfiguracoesCTe->WebServices() : nullptr);
+    LimpaStatus(FPConfiguracoesCTe ? &FPConfiguracoesCTe->WebServices() : nullptr);
 }
 
 void TCTeStatusServico::DefinirURL()
@@ -379,16 +376,6 @@ bool TCTeStatusServico::TratarResposta()
     return cStat == 107 || cStat == 113;
 }
 
-QString TCTeStatusServico::GerarMsgLog()
-{
-    return TextoLog();
-}
-
-QString TCTeStatusServico::GerarMsgErro(const std::exception&)
-{
-    return TextoServicoInoperante(QStringLiteral("WebService Consulta Status serviço:"));
-}
-
 // ---------------------------------------------------------------- TCTeRecepcao
 
 TCTeRecepcao::TCTeRecepcao(TDoxCTe* AOwner, TConhecimentos& conhecimentos)
@@ -406,17 +393,7 @@ void TCTeRecepcao::Clear()
     SufixoEnvio = QStringLiteral("env-lot");
     SufixoResposta = QStringLiteral("rec");
     Recibo.clear();
-    Protocolo.clear();
-    versao.clear();
-    verAplic.clear();
-    xMotivo.clear();
-    cStat = 0;
-    TMed = 0;
-    dhRecbto = QDateTime();
-    if (FPConfiguracoesCTe) {
-        tpAmb = FPConfiguracoesCTe->WebServices().Ambiente();
-        cUF = FPConfiguracoesCTe->WebServices().UFCodigo();
-    }
+    LimpaResposta(FPConfiguracoesCTe ? &FPConfiguracoesCTe->WebServices() : nullptr);
     RetornoLote = std::make_unique<TretEnvDFe>();
     RetornoSincrono = std::make_unique<TRetConsSitCTe>(VersaoServico);
 }
@@ -563,16 +540,8 @@ bool TCTeRecepcao::TratarResposta()
         RetornoLote = std::make_unique<TretEnvDFe>();
         RetornoLote->XmlRetorno = RespostaServico;
         RetornoLote->LerXml();
-        const TretEnvDFe& r = *RetornoLote;
-        versao = r.versao;
-        tpAmb = r.tpAmb;
-        verAplic = r.verAplic;
-        cStat = r.cStat;
-        xMotivo = r.xMotivo;
-        cUF = r.cUF;
-        dhRecbto = r.infRec.dhRecbto;
-        TMed = r.infRec.tMed;
-        Recibo = r.infRec.nRec;
+        CopiaRespostaLote(*RetornoLote);
+        Recibo = RetornoLote->infRec.nRec;
         Mensagem = xMotivo;
         return cStat == 103;
     }
@@ -600,13 +569,7 @@ bool TCTeRecepcao::TratarResposta()
     RetornoSincrono->LerXml();
 
     const TRetConsSitCTe& r = *RetornoSincrono;
-    versao = r.versao;
-    tpAmb = r.tpAmb;
-    verAplic = r.verAplic;
-    cUF = r.cUF;
-    dhRecbto = r.protCTe.dhRecbto;
-    cStat = r.protCTe.cStat > 0 ? r.protCTe.cStat : r.cStat;
-    xMotivo = !r.protCTe.xMotivo.isEmpty() ? r.protCTe.xMotivo : r.xMotivo;
+    CopiaRespostaSincrona(r, r.protCTe, r.protCTe.dhRecbto);
     Mensagem = xMotivo;
 
     if (!TDoxCTe::CstatProcessado(r.protCTe.cStat)) return false;
@@ -662,16 +625,7 @@ void TCTeConsultaRecibo::LimparResposta()
     Layout = TLayOutCTe::LayCTeRetRecepcao;
     SufixoEnvio = QStringLiteral("ped-rec");
     SufixoResposta = QStringLiteral("pro-rec");
-    versao.clear();
-    verAplic.clear();
-    xMotivo.clear();
-    xMsg.clear();
-    cStat = 0;
-    cMsg = 0;
-    if (FPConfiguracoesCTe) {
-        tpAmb = FPConfiguracoesCTe->WebServices().Ambiente();
-        cUF = FPConfiguracoesCTe->WebServices().UFCodigo();
-    }
+    LimpaResposta(FPConfiguracoesCTe ? &FPConfiguracoesCTe->WebServices() : nullptr);
     RetornoRecibo = std::make_unique<TRetConsReciDFe>(QStringLiteral("CTe"));
 }
 
@@ -696,11 +650,7 @@ void TCTeConsultaRecibo::DefinirServicoEAction()
 
 void TCTeConsultaRecibo::DefinirDadosMsg()
 {
-    pcnConsReciDFe::TConsReciDFe cons(VersaoServico, NameSpaceAtributo(), QStringLiteral("CTe"));
-    cons.tpAmb = tpAmb;
-    cons.nRec = Recibo;
-    cons.GerarXML();
-    DadosMsg = cons.Gerador.ArquivoFormatoXML;
+    DadosMsg = PedidoConsultaRecibo(VersaoServico, NameSpaceAtributo(), QStringLiteral("CTe"), tpAmb, Recibo);
 }
 
 void TCTeConsultaRecibo::LerRespostaRecibo()
@@ -709,15 +659,7 @@ void TCTeConsultaRecibo::LerRespostaRecibo()
     RetornoRecibo = std::make_unique<TRetConsReciDFe>(QStringLiteral("CTe"));
     RetornoRecibo->XmlRetorno = DecodificarEntidadesXml(RespostaServico);
     RetornoRecibo->LerXml();
-    const TRetConsReciDFe& r = *RetornoRecibo;
-    versao = r.versao;
-    tpAmb = r.tpAmb;
-    verAplic = r.verAplic;
-    cStat = r.cStat;
-    cUF = r.cUF;
-    xMotivo = r.xMotivo;
-    cMsg = r.cMsg;
-    xMsg = r.xMsg;
+    CopiaResposta(*RetornoRecibo);
     Mensagem = xMotivo;
 }
 
@@ -877,11 +819,7 @@ bool TCTeRecibo::TratarResposta()
 
 QString TCTeRecibo::GerarMsgLog()
 {
-    const TRetConsReciDFe& r = *RetornoRecibo;
-    return QStringLiteral("Versão Layout: %1 \r\nAmbiente: %2 \r\nVersão Aplicativo: %3 \r\nRecibo: %4 \r\n"
-                          "Status Código: %5 \r\nStatus Descrição: %6 \r\nUF: %7 \r\n")
-        .arg(r.versao, TipoAmbienteToStr(r.tpAmb), r.verAplic, r.nRec, QString::number(r.cStat), r.xMotivo,
-            CodigoIBGEParaUF(r.cUF));
+    return MsgLogRetornoRecibo(*RetornoRecibo);
 }
 
 // ---------------------------------------------------------------- TCTeConsulta
@@ -1320,16 +1258,11 @@ bool TCTeEnvEvento::TratarResposta()
         destino.xMotivo = ri.xMotivo;
         destino.chCTe = ri.chCTe;
         if (registrado(ri.cStat)) {
-            const QString versao = FPDoxCTe->LerVersaoDeParams(TLayOutCTe::LayCTeEvento);
-            const QString assinatura = QStringLiteral("<Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\">");
-            QString xml = QStringLiteral("<procEventoCTe versao=\"") + versao + QStringLiteral("\" xmlns=\"")
-                + NAME_SPACE_CTE + QStringLiteral("\"><eventoCTe versao=\"") + versao + QStringLiteral("\">")
-                + ElementoInteiro(DadosMsg, QStringLiteral("infEvento")) + assinatura
-                + RetornarConteudoEntre(DadosMsg, QStringLiteral("<Signature"), QStringLiteral("</Signature>"))
-                      .section(QLatin1Char('>'), 1)
-                + QStringLiteral("</Signature></eventoCTe><retEventoCTe versao=\"") + versao + QStringLiteral("\">")
-                + ElementoInteiro(RespostaServico, QStringLiteral("infEvento"))
-                + QStringLiteral("</retEventoCTe></procEventoCTe>");
+            QString xml = MontaProcEvento(QStringLiteral("CTe"), FPDoxCTe->LerVersaoDeParams(TLayOutCTe::LayCTeEvento),
+                NAME_SPACE_CTE, ElementoInteiro(DadosMsg, QStringLiteral("infEvento")),
+                RetornarConteudoEntre(DadosMsg, QStringLiteral("<Signature"), QStringLiteral("</Signature>"))
+                    .section(QLatin1Char('>'), 1),
+                ElementoInteiro(RespostaServico, QStringLiteral("infEvento")));
 
             if (FPConfiguracoesCTe->Arquivos().SalvarEvento()) {
                 const QString id = RetirarPrefixoChave(item.InfEvento.Id);
@@ -1350,16 +1283,7 @@ bool TCTeEnvEvento::TratarResposta()
 
 QString TCTeEnvEvento::GerarMsgLog()
 {
-    const TRetEventoCTe& r = *EventoRetorno;
-    QString texto = QStringLiteral("Versão Layout: %1 \r\nAmbiente: %2 \r\nVersão Aplicativo: %3 \r\nStatus Código: %4 \r\n"
-                                   "Status Descrição: %5 \r\n")
-                        .arg(r.versao, TipoAmbienteToStr(r.tpAmb),
-                            r.retEvento.Count() > 0 ? r.retEvento.Items(0).RetInfEvento.verAplic : QString(),
-                            QString::number(r.cStat), r.xMotivo);
-    if (r.retEvento.Count() > 0)
-        texto += QStringLiteral("Recebimento: %1 \r\n")
-                     .arg(DataHoraLogDFe(r.retEvento.Items(0).RetInfEvento.dhRegEvento));
-    return texto;
+    return TextoLogEvento(*EventoRetorno);
 }
 
 // ---------------------------------------------------------------- TCTeInutilizacao
@@ -1691,7 +1615,7 @@ QString TDistribuicaoDFe::GerarMsgErro(const std::exception&)
 // ---------------------------------------------------------------- TCTeEnvioWebService
 
 TCTeEnvioWebService::TCTeEnvioWebService(TDoxCTe* AOwner)
-    : TCTeWebService(AOwner)
+    : TDFeEnvioLivre<TCTeWebService>(AOwner)
 {
     TCTeEnvioWebService::Clear();
 }
@@ -1706,16 +1630,6 @@ void TCTeEnvioWebService::Clear()
     Versao.clear();
 }
 
-void TCTeEnvioWebService::DefinirURL()
-{
-    URL = UrlServico;
-}
-
-void TCTeEnvioWebService::DefinirServicoEAction()
-{
-    Servico = SoapAction;
-}
-
 void TCTeEnvioWebService::DefinirDadosMsg()
 {
     TDoxXmlDocument doc;
@@ -1725,23 +1639,7 @@ void TCTeEnvioWebService::DefinirDadosMsg()
     } catch (const std::exception&) {
         Versao.clear();
     }
-    DadosMsg = XMLEnvio;
-}
-
-QString TCTeEnvioWebService::GerarVersaoDadosSoap()
-{
-    return VersaoDadosSoap(Versao);
-}
-
-bool TCTeEnvioWebService::TratarResposta()
-{
-    RespostaServico = SeparaDados(RespostaSoap, QStringLiteral("soap:Body"));
-    return true;
-}
-
-QString TCTeEnvioWebService::GerarMsgErro(const std::exception&)
-{
-    return TextoServicoInoperante(QStringLiteral("WebService: ") + Servico);
+    TDFeEnvioLivre<TCTeWebService>::DefinirDadosMsg();
 }
 
 // ---------------------------------------------------------------- TWebServices

@@ -65,7 +65,7 @@ protected:
     bool FSoap11 = false;
 };
 
-class TCTeStatusServico : public TCTeWebService, public TDFeRespostaStatusServico {
+class TCTeStatusServico : public TDFeStatusServico<TCTeWebService> {
 public:
     explicit TCTeStatusServico(TDoxCTe* AOwner);
     void Clear() override;
@@ -76,11 +76,9 @@ protected:
     void DefinirServicoEAction() override;
     void DefinirDadosMsg() override;
     bool TratarResposta() override;
-    QString GerarMsgLog() override;
-    QString GerarMsgErro(const std::exception& E) override;
 };
 
-class TCTeRecepcao : public TCTeWebService {
+class TCTeRecepcao : public TCTeWebService, public TDFeRespostaRecepcao {
 public:
     TCTeRecepcao(TDoxCTe* AOwner, TConhecimentos& conhecimentos);
     void Clear() override;
@@ -89,15 +87,6 @@ public:
     QString Lote;
     QString Recibo;
     bool Sincrono = false;     // não volta ao padrão no Clear
-    QString Protocolo;
-    QString versao;
-    TDoxTipoAmbiente tpAmb = TDoxTipoAmbiente::taHomologacao;
-    QString verAplic;
-    int cStat = 0;
-    int cUF = 0;
-    QString xMotivo;
-    QDateTime dhRecbto;
-    int TMed = 0;
     TVersaoCTe VersaoDF = TVersaoCTe::ve400;
     std::unique_ptr<TretEnvDFe> RetornoLote;
     std::unique_ptr<TRetConsSitCTe> RetornoSincrono;
@@ -120,19 +109,11 @@ private:
 
 // Base das duas consultas de recibo de lote (consReciCTe): endereço pelo
 // primeiro conhecimento carregado, pedido e leitura da resposta.
-class TCTeConsultaRecibo : public TCTeWebService {
+class TCTeConsultaRecibo : public TCTeWebService, public TDFeRespostaRecibo {
 public:
     TCTeConsultaRecibo(TDoxCTe* AOwner, TConhecimentos& conhecimentos);
 
     QString Recibo;
-    QString versao;
-    TDoxTipoAmbiente tpAmb = TDoxTipoAmbiente::taHomologacao;
-    QString verAplic;
-    int cStat = 0;
-    int cUF = 0;
-    QString xMotivo;
-    int cMsg = 0;
-    QString xMsg;
     TVersaoCTe VersaoDF = TVersaoCTe::ve400;
     std::unique_ptr<TRetConsReciDFe> RetornoRecibo;
 
@@ -344,23 +325,16 @@ private:
     QString GerarPathDistribuicao(const TdocZipCollectionItem& item);
 };
 
-class TCTeEnvioWebService : public TCTeWebService {
+class TCTeEnvioWebService : public TDFeEnvioLivre<TCTeWebService> {
 public:
     explicit TCTeEnvioWebService(TDoxCTe* AOwner);
+    // Também esvazia Versao: ela vem do XML de cada envio.
     void Clear() override;
     QString NomeClasse() const override { return QStringLiteral("TCTeEnvioWebService"); }
 
-    QString XMLEnvio;
-    QString UrlServico;
-    QString Versao;
-
 protected:
-    void DefinirURL() override;
-    void DefinirServicoEAction() override;
+    // A versão dos dados é o atributo versao da raiz do XML enviado.
     void DefinirDadosMsg() override;
-    bool TratarResposta() override;
-    QString GerarVersaoDadosSoap() override;
-    QString GerarMsgErro(const std::exception& E) override;
 };
 
 class TWebServices {

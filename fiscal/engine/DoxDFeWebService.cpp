@@ -5,9 +5,12 @@
 #include "fiscal/engine/DoxDFeUtil.h"
 #include "fiscal/engine/DoxXmlDocument.h"
 #include "fiscal/engine/DoxXmlWriter.h"
+#include "fiscal/engine/pcnConsReciDFe.h"
 #include "fiscal/engine/pcnGerador.h"
+#include "fiscal/engine/pcnRetConsReciDFe.h"
 #include "fiscal/engine/pcnRetConsStatServ.h"
 #include "fiscal/engine/pcnRetDistDFeInt.h"
+#include "fiscal/engine/pcnRetEnvDFe.h"
 #include "platform/EstadosBR.h"
 
 #include <QDateTime>
@@ -129,6 +132,17 @@ QString TextoLogDistribuicao(const TRetDistDFeInt& r)
             DataHoraLogDFe(r.dhResp), r.ultNSU, r.maxNSU);
 }
 
+QString MontaProcEvento(const QString& tag, const QString& versao, const QString& nameSpace,
+    const QString& infEventoPedido, const QString& conteudoAssinatura, const QString& infEventoResposta)
+{
+    return QStringLiteral("<procEvento") + tag + QStringLiteral(" versao=\"") + versao + QStringLiteral("\" xmlns=\"")
+        + nameSpace + QStringLiteral("\"><evento") + tag + QStringLiteral(" versao=\"") + versao + QStringLiteral("\">")
+        + infEventoPedido + QStringLiteral("<Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\">")
+        + conteudoAssinatura + QStringLiteral("</Signature></evento") + tag + QStringLiteral("><retEvento") + tag
+        + QStringLiteral(" versao=\"") + versao + QStringLiteral("\">") + infEventoResposta + QStringLiteral("</retEvento")
+        + tag + QStringLiteral("></procEvento") + tag + QLatin1Char('>');
+}
+
 // ---------------------------------------------------------------- TDFeRespostaStatusServico
 
 void TDFeRespostaStatusServico::LimpaResposta(const TWebServicesConf* ws)
@@ -173,6 +187,73 @@ QString TDFeRespostaStatusServico::TextoLog() const
                           "Observação: %10\r\n")
         .arg(versao, TipoAmbienteToStr(tpAmb), verAplic, QString::number(cStat), xMotivo, CodigoIBGEParaUF(cUF),
             DataHoraLogDFe(dhRecbto), QString::number(TMed), DataHoraLogDFe(dhRetorno), xObs);
+}
+
+// ---------------------------------------------------------------- TDFeRespostaRecepcao
+
+void TDFeRespostaRecepcao::LimpaResposta(const TWebServicesConf* ws)
+{
+    Protocolo.clear();
+    versao.clear();
+    verAplic.clear();
+    xMotivo.clear();
+    cStat = 0;
+    TMed = 0;
+    dhRecbto = QDateTime();
+    if (ws) {
+        tpAmb = ws->Ambiente();
+        cUF = ws->UFCodigo();
+    }
+}
+
+void TDFeRespostaRecepcao::CopiaRespostaLote(const TretEnvDFe& ret)
+{
+    versao = ret.versao;
+    tpAmb = ret.tpAmb;
+    verAplic = ret.verAplic;
+    cStat = ret.cStat;
+    xMotivo = ret.xMotivo;
+    cUF = ret.cUF;
+    dhRecbto = ret.infRec.dhRecbto;
+    TMed = ret.infRec.tMed;
+}
+
+// ---------------------------------------------------------------- TDFeRespostaRecibo
+
+void TDFeRespostaRecibo::LimpaResposta(const TWebServicesConf* ws)
+{
+    versao.clear();
+    verAplic.clear();
+    xMotivo.clear();
+    xMsg.clear();
+    cStat = 0;
+    cMsg = 0;
+    if (ws) {
+        tpAmb = ws->Ambiente();
+        cUF = ws->UFCodigo();
+    }
+}
+
+void TDFeRespostaRecibo::CopiaResposta(const TRetConsReciDFe& ret)
+{
+    versao = ret.versao;
+    tpAmb = ret.tpAmb;
+    verAplic = ret.verAplic;
+    cStat = ret.cStat;
+    cUF = ret.cUF;
+    xMotivo = ret.xMotivo;
+    cMsg = ret.cMsg;
+    xMsg = ret.xMsg;
+}
+
+QString PedidoConsultaRecibo(const QString& versao, const QString& atributoNameSpace, const QString& tag,
+    TDoxTipoAmbiente tpAmb, const QString& recibo)
+{
+    pcnConsReciDFe::TConsReciDFe cons(versao, atributoNameSpace, tag);
+    cons.tpAmb = tpAmb;
+    cons.nRec = recibo;
+    cons.GerarXML();
+    return cons.Gerador.ArquivoFormatoXML;
 }
 
 // ---------------------------------------------------------------- TDFeWebService

@@ -29,8 +29,10 @@ class TConfiguracoes;
 class TGeradorOpcoes;
 class TDoxXmlWriterOptions;
 class TTimeZoneConf;
+class TRetConsReciDFe;
 class TRetConsStatServ;
 class TRetDistDFeInt;
+class TretEnvDFe;
 class TWebServicesConf;
 
 // Código interno de erro que o transporte devolve quando o tempo se esgota
@@ -73,6 +75,28 @@ QString VersaoDadosSoap(const QString& versao);
 // status, data da resposta e os NSU).
 QString TextoLogDistribuicao(const TRetDistDFeInt& r);
 
+// O evento processado ("procEvento" + tag, ex.: "procEventoCTe"): o infEvento
+// do pedido com o conteúdo da sua assinatura e o infEvento da resposta, na
+// versão e no namespace (a URI) dados.
+QString MontaProcEvento(const QString& tag, const QString& versao, const QString& nameSpace,
+    const QString& infEventoPedido, const QString& conteudoAssinatura, const QString& infEventoResposta);
+
+// Registro de log da resposta de um evento (retEvento* do CT-e e do MDF-e): a
+// versão do aplicativo e o recebimento são os do primeiro resultado.
+template <class TRetEvento>
+QString TextoLogEvento(const TRetEvento& r)
+{
+    QString texto = QStringLiteral("Versão Layout: %1 \r\nAmbiente: %2 \r\nVersão Aplicativo: %3 \r\nStatus Código: %4 \r\n"
+                                   "Status Descrição: %5 \r\n")
+                        .arg(r.versao, TipoAmbienteToStr(r.tpAmb),
+                            r.retEvento.Count() > 0 ? r.retEvento.Items(0).RetInfEvento.verAplic : QString(),
+                            QString::number(r.cStat), r.xMotivo);
+    if (r.retEvento.Count() > 0)
+        texto += QStringLiteral("Recebimento: %1 \r\n")
+                     .arg(DataHoraLogDFe(r.retEvento.Items(0).RetInfEvento.dhRegEvento));
+    return texto;
+}
+
 // Campos da resposta do status do serviço, os mesmos em todo modelo (tpAmb e
 // cUF começam com os do pedido).
 struct TDFeRespostaStatusServico {
@@ -97,6 +121,63 @@ struct TDFeRespostaStatusServico {
     // Registro de log da resposta.
     QString TextoLog() const;
 };
+
+// Campos da resposta da recepção de documentos (lote com recibo ou envio
+// síncrono), os mesmos em todo modelo (tpAmb e cUF começam com os do pedido).
+// O recibo fica com cada serviço.
+struct TDFeRespostaRecepcao {
+    QString Protocolo;
+    QString versao;
+    TDoxTipoAmbiente tpAmb = TDoxTipoAmbiente::taHomologacao;
+    QString verAplic;
+    int cStat = 0;
+    int cUF = 0;
+    QString xMotivo;
+    QDateTime dhRecbto;
+    int TMed = 0;
+
+    // Esvazia a resposta; tpAmb e cUF voltam aos configurados.
+    void LimpaResposta(const TWebServicesConf* ws);
+    // Copia a resposta de um lote recebido (retEnvi*).
+    void CopiaRespostaLote(const TretEnvDFe& ret);
+    // Copia a resposta síncrona lida como consulta da situação: status e
+    // motivo do protocolo quando ele veio, senão os da resposta; a data do
+    // recebimento é a que o modelo usa (a da resposta ou a do protocolo).
+    template <class TRet, class TProt>
+    void CopiaRespostaSincrona(const TRet& ret, const TProt& prot, const QDateTime& recebimento)
+    {
+        versao = ret.versao;
+        tpAmb = ret.tpAmb;
+        verAplic = ret.verAplic;
+        cUF = ret.cUF;
+        dhRecbto = recebimento;
+        cStat = prot.cStat > 0 ? prot.cStat : ret.cStat;
+        xMotivo = !prot.xMotivo.isEmpty() ? prot.xMotivo : ret.xMotivo;
+    }
+};
+
+// Campos da resposta da consulta do recibo de um lote (retConsReci*), os
+// mesmos em todo modelo (tpAmb e cUF começam com os do pedido).
+struct TDFeRespostaRecibo {
+    QString versao;
+    TDoxTipoAmbiente tpAmb = TDoxTipoAmbiente::taHomologacao;
+    QString verAplic;
+    int cStat = 0;
+    int cUF = 0;
+    QString xMotivo;
+    int cMsg = 0;
+    QString xMsg;
+
+    // Esvazia a resposta; tpAmb e cUF voltam aos configurados.
+    void LimpaResposta(const TWebServicesConf* ws);
+    // Copia a resposta lida.
+    void CopiaResposta(const TRetConsReciDFe& ret);
+};
+
+// Pedido da consulta de um recibo ("consReci" + tag) no leiaute de texto do
+// CT-e e do MDF-e; atributoNameSpace é o atributo inteiro (xmlns="...").
+QString PedidoConsultaRecibo(const QString& versao, const QString& atributoNameSpace, const QString& tag,
+    TDoxTipoAmbiente tpAmb, const QString& recibo);
 
 class TDFeWebService {
 public:
@@ -181,4 +262,57 @@ private:
 
     int FPHTTPResultCode = 0;
     int FPInternalErrorCode = 0;
+};
+
+// Envio livre de um XML pronto ao endereço e à ação que o chamador dá: nada do
+// pedido é montado aqui e a resposta é o corpo SOAP como veio. TBase é o web
+// service do modelo (estado do componente, cabeçalho e envelope). As entradas
+// XMLEnvio, UrlServico, Versao e SoapAction ficam de uma chamada para outra.
+template <class TBase>
+class TDFeEnvioLivre : public TBase {
+public:
+    using TBase::TBase;
+
+    QString XMLEnvio;
+    QString UrlServico;
+    QString Versao;
+
+protected:
+    void DefinirURL() override { this->URL = UrlServico; }
+    void DefinirServicoEAction() override { this->Servico = this->SoapAction; }
+    void DefinirDadosMsg() override { this->DadosMsg = XMLEnvio; }
+    QString GerarVersaoDadosSoap() override { return VersaoDadosSoap(Versao); }
+    bool TratarResposta() override
+    {
+        this->RespostaServico = SeparaDados(this->RespostaSoap, QStringLiteral("soap:Body"));
+        return true;
+    }
+    QString GerarMsgErro(const std::exception&) override
+    {
+        return TextoServicoInoperante(QStringLiteral("WebService: ") + this->Servico);
+    }
+};
+
+// Consulta do status do serviço: os campos da resposta, o log e o texto da
+// falha são os mesmos em todo modelo; o modelo dá o endereço, a ação, o pedido
+// e a leitura. TBase é o web service do modelo.
+template <class TBase>
+class TDFeStatusServico : public TBase, public TDFeRespostaStatusServico {
+public:
+    using TBase::TBase;
+
+protected:
+    // Sufixos dos arquivos de pedido e resposta e a resposta esvaziada (ws:
+    // os web services configurados no modelo, ou nenhum).
+    void LimpaStatus(const TWebServicesConf* ws)
+    {
+        this->SufixoEnvio = QStringLiteral("ped-sta");
+        this->SufixoResposta = QStringLiteral("sta");
+        LimpaResposta(ws);
+    }
+    QString GerarMsgLog() override { return TextoLog(); }
+    QString GerarMsgErro(const std::exception&) override
+    {
+        return TextoServicoInoperante(QStringLiteral("WebService Consulta Status serviço:"));
+    }
 };

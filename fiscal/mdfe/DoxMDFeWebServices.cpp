@@ -1,7 +1,6 @@
 #include "fiscal/mdfe/DoxMDFeWebServices.h"
 
 #include "fiscal/engine/DoxDFeUtil.h"
-#include "fiscal/engine/pcnConsReciDFe.h"
 #include "fiscal/engine/pcnConsStatServ.h"
 #include "fiscal/engine/pcnDistDFeInt.h"
 #include "fiscal/engine/pcnRetConsStatServ.h"
@@ -116,7 +115,7 @@ QString TMDFeWebService::GerarVersaoDadosSoap()
 // ---------------------------------------------------------------- TMDFeStatusServico
 
 TMDFeStatusServico::TMDFeStatusServico(TDoxMDFe* AOwner)
-    : TMDFeWebService(AOwner)
+    : TDFeStatusServico<TMDFeWebService>(AOwner)
 {
     TMDFeStatusServico::Clear();
 }
@@ -126,9 +125,7 @@ void TMDFeStatusServico::Clear()
     TMDFeWebService::Clear();
     Status = TStatusMDFe::smStatusServico;
     Layout = TLayOutMDFe::LayMDFeStatusServico;
-    SufixoEnvio = QStringLiteral("ped-sta");
-    SufixoResposta = QStringLiteral("sta");
-    LimpaResposta(FPConfiguracoesMDFe ? &FPConfiguracoesMDFe->WebServices() : nullptr);
+    LimpaStatus(FPConfiguracoesMDFe ? &FPConfiguracoesMDFe->WebServices() : nullptr);
 }
 
 void TMDFeStatusServico::DefinirServicoEAction()
@@ -156,16 +153,6 @@ bool TMDFeStatusServico::TratarResposta()
     return cStat == 107;
 }
 
-QString TMDFeStatusServico::GerarMsgLog()
-{
-    return TextoLog();
-}
-
-QString TMDFeStatusServico::GerarMsgErro(const std::exception&)
-{
-    return TextoServicoInoperante(QStringLiteral("WebService Consulta Status serviço:"));
-}
-
 // ---------------------------------------------------------------- TMDFeRecepcao
 
 TMDFeRecepcao::TMDFeRecepcao(TDoxMDFe* AOwner, TManifestos& manifestos)
@@ -183,17 +170,7 @@ void TMDFeRecepcao::Clear()
     SufixoEnvio = QStringLiteral("env-lot");
     SufixoResposta = QStringLiteral("rec");
     Recibo.clear();
-    Protocolo.clear();
-    versao.clear();
-    verAplic.clear();
-    xMotivo.clear();
-    cStat = 0;
-    TMed = 0;
-    dhRecbto = QDateTime();
-    if (FPConfiguracoesMDFe) {
-        tpAmb = FPConfiguracoesMDFe->WebServices().Ambiente();
-        cUF = FPConfiguracoesMDFe->WebServices().UFCodigo();
-    }
+    LimpaResposta(FPConfiguracoesMDFe ? &FPConfiguracoesMDFe->WebServices() : nullptr);
     RetornoSincrono = std::make_unique<TRetConsSitMDFe>(VersaoServico);
 }
 
@@ -260,13 +237,7 @@ bool TMDFeRecepcao::TratarResposta()
     RetornoSincrono->LerXml();
 
     const TRetConsSitMDFe& r = *RetornoSincrono;
-    versao = r.versao;
-    tpAmb = r.tpAmb;
-    verAplic = r.verAplic;
-    cUF = r.cUF;
-    dhRecbto = r.protMDFe.dhRecbto;
-    cStat = r.protMDFe.cStat > 0 ? r.protMDFe.cStat : r.cStat;
-    xMotivo = !r.protMDFe.xMotivo.isEmpty() ? r.protMDFe.xMotivo : r.xMotivo;
+    CopiaRespostaSincrona(r, r.protMDFe, r.protMDFe.dhRecbto);
     Mensagem = xMotivo;
 
     const bool processado = r.cStat == 100 && TDoxMDFe::CstatProcessado(r.protMDFe.cStat);
@@ -329,16 +300,7 @@ void TMDFeRecibo::Clear()
     Layout = TLayOutMDFe::LayMDFeRetRecepcao;
     SufixoEnvio = QStringLiteral("ped-rec");
     SufixoResposta = QStringLiteral("pro-rec");
-    versao.clear();
-    verAplic.clear();
-    xMotivo.clear();
-    xMsg.clear();
-    cStat = 0;
-    cMsg = 0;
-    if (FPConfiguracoesMDFe) {
-        tpAmb = FPConfiguracoesMDFe->WebServices().Ambiente();
-        cUF = FPConfiguracoesMDFe->WebServices().UFCodigo();
-    }
+    LimpaResposta(FPConfiguracoesMDFe ? &FPConfiguracoesMDFe->WebServices() : nullptr);
     RetornoRecibo = std::make_unique<TRetConsReciDFe>(QStringLiteral("MDFe"));
 }
 
@@ -368,11 +330,7 @@ void TMDFeRecibo::DefinirServicoEAction()
 
 void TMDFeRecibo::DefinirDadosMsg()
 {
-    pcnConsReciDFe::TConsReciDFe cons(VersaoServico, NameSpaceAtributo(), QStringLiteral("MDFe"));
-    cons.tpAmb = tpAmb;
-    cons.nRec = Recibo;
-    cons.GerarXML();
-    DadosMsg = cons.Gerador.ArquivoFormatoXML;
+    DadosMsg = PedidoConsultaRecibo(VersaoServico, NameSpaceAtributo(), QStringLiteral("MDFe"), tpAmb, Recibo);
 }
 
 bool TMDFeRecibo::TratarResposta()
@@ -381,15 +339,7 @@ bool TMDFeRecibo::TratarResposta()
     RetornoRecibo = std::make_unique<TRetConsReciDFe>(QStringLiteral("MDFe"));
     RetornoRecibo->XmlRetorno = DecodificarEntidadesXml(RespostaServico);
     RetornoRecibo->LerXml();
-    const TRetConsReciDFe& r = *RetornoRecibo;
-    versao = r.versao;
-    tpAmb = r.tpAmb;
-    verAplic = r.verAplic;
-    cStat = r.cStat;
-    xMotivo = r.xMotivo;
-    cUF = r.cUF;
-    xMsg = r.xMsg;
-    cMsg = r.cMsg;
+    CopiaResposta(*RetornoRecibo);
     Mensagem = xMotivo;
     return cStat == 104;
 }
@@ -828,16 +778,12 @@ bool TMDFeEnvEvento::TratarResposta()
             destino.cStat = ri.cStat;
             destino.xMotivo = ri.xMotivo;
 
-            const QString versao = FPDoxMDFe->VersaoServico(TLayOutMDFe::LayMDFeEvento);
-            const QString xml = QStringLiteral("<procEventoMDFe versao=\"") + versao + QStringLiteral("\" xmlns=\"")
-                + NAME_SPACE_MDFE + QStringLiteral("\"><eventoMDFe versao=\"") + versao + QStringLiteral("\">")
-                + ElementoInteiro(DadosMsg, QStringLiteral("infEvento"))
-                + QStringLiteral("<Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\">")
-                + RetornarConteudoEntre(DadosMsg, QStringLiteral("<Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\">"),
-                    QStringLiteral("</Signature>"))
-                + QStringLiteral("</Signature></eventoMDFe><retEventoMDFe versao=\"") + versao + QStringLiteral("\">")
-                + ElementoInteiro(RespostaServico, QStringLiteral("infEvento"))
-                + QStringLiteral("</retEventoMDFe></procEventoMDFe>");
+            const QString xml = MontaProcEvento(QStringLiteral("MDFe"),
+                FPDoxMDFe->VersaoServico(TLayOutMDFe::LayMDFeEvento), NAME_SPACE_MDFE,
+                ElementoInteiro(DadosMsg, QStringLiteral("infEvento")),
+                RetornarConteudoEntre(DadosMsg, QStringLiteral("<Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\">"),
+                    QStringLiteral("</Signature>")),
+                ElementoInteiro(RespostaServico, QStringLiteral("infEvento")));
 
             if (FPConfiguracoesMDFe->Arquivos().SalvarEvento()) {
                 const QString id = RetirarPrefixoChave(item.InfEvento.Id);
@@ -860,16 +806,7 @@ bool TMDFeEnvEvento::TratarResposta()
 
 QString TMDFeEnvEvento::GerarMsgLog()
 {
-    QString texto = QStringLiteral("Versão Layout: %1 \r\nAmbiente: %2 \r\nVersão Aplicativo: %3 \r\nStatus Código: %4 \r\n"
-                                   "Status Descrição: %5 \r\n")
-                        .arg(EventoRetorno->versao, TipoAmbienteToStr(EventoRetorno->tpAmb),
-                            EventoRetorno->retEvento.Count() > 0 ? EventoRetorno->retEvento.Items(0).RetInfEvento.verAplic
-                                                                 : QString(),
-                            QString::number(EventoRetorno->cStat), EventoRetorno->xMotivo);
-    if (EventoRetorno->retEvento.Count() > 0)
-        texto += QStringLiteral("Recebimento: %1 \r\n")
-                     .arg(DataHoraLogDFe(EventoRetorno->retEvento.Items(0).RetInfEvento.dhRegEvento));
-    return texto;
+    return TextoLogEvento(*EventoRetorno);
 }
 
 // ---------------------------------------------------------------- TMDFeConsultaMDFeNaoEnc
@@ -1055,7 +992,7 @@ QString TDistribuicaoDFe::GerarMsgErro(const std::exception&)
 // ---------------------------------------------------------------- TMDFeEnvioWebService
 
 TMDFeEnvioWebService::TMDFeEnvioWebService(TDoxMDFe* AOwner)
-    : TMDFeWebService(AOwner)
+    : TDFeEnvioLivre<TMDFeWebService>(AOwner)
 {
     TMDFeEnvioWebService::Clear();
 }
@@ -1067,37 +1004,6 @@ void TMDFeEnvioWebService::Clear()
     Status = TStatusMDFe::smEnvioWebService;
     SufixoEnvio.clear();
     SufixoResposta.clear();
-}
-
-void TMDFeEnvioWebService::DefinirURL()
-{
-    URL = UrlServico;
-}
-
-void TMDFeEnvioWebService::DefinirServicoEAction()
-{
-    Servico = SoapAction;
-}
-
-void TMDFeEnvioWebService::DefinirDadosMsg()
-{
-    DadosMsg = XMLEnvio;
-}
-
-QString TMDFeEnvioWebService::GerarVersaoDadosSoap()
-{
-    return VersaoDadosSoap(Versao);
-}
-
-bool TMDFeEnvioWebService::TratarResposta()
-{
-    RespostaServico = SeparaDados(RespostaSoap, QStringLiteral("soap:Body"));
-    return true;
-}
-
-QString TMDFeEnvioWebService::GerarMsgErro(const std::exception&)
-{
-    return TextoServicoInoperante(QStringLiteral("WebService: ") + Servico);
 }
 
 // ---------------------------------------------------------------- TWebServices

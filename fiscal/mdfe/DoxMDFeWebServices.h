@@ -49,7 +49,7 @@ protected:
     TConfiguracoesMDFe* FPConfiguracoesMDFe = nullptr;
 };
 
-class TMDFeStatusServico : public TMDFeWebService, public TDFeRespostaStatusServico {
+class TMDFeStatusServico : public TDFeStatusServico<TMDFeWebService> {
 public:
     explicit TMDFeStatusServico(TDoxMDFe* AOwner);
     void Clear() override;
@@ -59,11 +59,9 @@ protected:
     void DefinirServicoEAction() override;
     void DefinirDadosMsg() override;
     bool TratarResposta() override;
-    QString GerarMsgLog() override;
-    QString GerarMsgErro(const std::exception& E) override;
 };
 
-class TMDFeRecepcao : public TMDFeWebService {
+class TMDFeRecepcao : public TMDFeWebService, public TDFeRespostaRecepcao {
 public:
     TMDFeRecepcao(TDoxMDFe* AOwner, TManifestos& manifestos);
     void Clear() override;
@@ -72,15 +70,6 @@ public:
     QString Lote;
     bool Sincrono = true;
     QString Recibo;
-    QString Protocolo;
-    QString versao;
-    TDoxTipoAmbiente tpAmb = TDoxTipoAmbiente::taHomologacao;
-    QString verAplic;
-    int cStat = 0;
-    int cUF = 0;
-    QString xMotivo;
-    QDateTime dhRecbto;
-    int TMed = 0;
     TVersaoMDFe VersaoDF = TVersaoMDFe::ve300;
     QString MsgUnZip;
     std::unique_ptr<TRetConsSitMDFe> RetornoSincrono;
@@ -99,21 +88,13 @@ private:
 };
 
 // Consulta de um recibo de lote pelo número (consReciMDFe).
-class TMDFeRecibo : public TMDFeWebService {
+class TMDFeRecibo : public TMDFeWebService, public TDFeRespostaRecibo {
 public:
     TMDFeRecibo(TDoxMDFe* AOwner, TManifestos& manifestos);
     void Clear() override;
     QString NomeClasse() const override { return QStringLiteral("TMDFeRecibo"); }
 
     QString Recibo;
-    QString versao;
-    TDoxTipoAmbiente tpAmb = TDoxTipoAmbiente::taHomologacao;
-    QString verAplic;
-    int cStat = 0;
-    QString xMotivo;
-    int cUF = 0;
-    QString xMsg;
-    int cMsg = 0;
     TVersaoMDFe VersaoDF = TVersaoMDFe::ve300;
     std::unique_ptr<TRetConsReciDFe> RetornoRecibo;
 
@@ -243,23 +224,11 @@ private:
     QString GerarPathDistribuicao(const TdocZipCollectionItem& item);
 };
 
-class TMDFeEnvioWebService : public TMDFeWebService {
+class TMDFeEnvioWebService : public TDFeEnvioLivre<TMDFeWebService> {
 public:
     explicit TMDFeEnvioWebService(TDoxMDFe* AOwner);
     void Clear() override;
     QString NomeClasse() const override { return QStringLiteral("TMDFeEnvioWebService"); }
-
-    QString XMLEnvio;
-    QString UrlServico;
-    QString Versao;
-
-protected:
-    void DefinirURL() override;
-    void DefinirServicoEAction() override;
-    void DefinirDadosMsg() override;
-    bool TratarResposta() override;
-    QString GerarVersaoDadosSoap() override;
-    QString GerarMsgErro(const std::exception& E) override;
 };
 
 class TWebServices {

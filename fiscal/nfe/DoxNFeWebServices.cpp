@@ -93,7 +93,7 @@ QString TNFeWebService::GerarVersaoDadosSoap()
 // ---------------------------------------------------------------- TNFeStatusServico
 
 TNFeStatusServico::TNFeStatusServico(TDoxNFe* AOwner)
-    : TNFeWebService(AOwner)
+    : TDFeStatusServico<TNFeWebService>(AOwner)
 {
     TNFeStatusServico::Clear();
 }
@@ -103,11 +103,7 @@ void TNFeStatusServico::Clear()
     TNFeWebService::Clear();
     FPStatus = TStatusDoxNFe::stNFeStatusServico;
     FPLayout = TLayOut::LayNfeStatusServico;
-    SufixoEnvio = QStringLiteral("ped-sta");
-    SufixoResposta = QStringLiteral("sta");
-
-
-    LimpaResposta(FPConfiguracoesNFe ? &FPConfiguracoesNFe->WebServices() : nullptr);
+    LimpaStatus(FPConfiguracoesNFe ? &FPConfiguracoesNFe->WebServices() : nullptr);
 }
 
 void TNFeStatusServico::DefinirServicoEAction()
@@ -162,16 +158,6 @@ bool TNFeStatusServico::TratarResposta()
     AjustaEsperaRetorno(FPConfiguracoesNFe->WebServices());
 
     return cStat == 107;
-}
-
-QString TNFeStatusServico::GerarMsgLog()
-{
-    return TextoLog();
-}
-
-QString TNFeStatusServico::GerarMsgErro(const std::exception&)
-{
-    return TextoServicoInoperante(QStringLiteral("WebService Consulta Status serviço:"));
 }
 
 // ---------------------------------------------------------------- TWebServices

@@ -82,7 +82,7 @@ protected:
     QString FPElementoCabecalhoAnterior;
 };
 
-class TNFeStatusServico : public TNFeWebService, public TDFeRespostaStatusServico {
+class TNFeStatusServico : public TDFeStatusServico<TNFeWebService> {
 public:
     explicit TNFeStatusServico(TDoxNFe* AOwner);
 
@@ -92,13 +92,11 @@ protected:
     void DefinirServicoEAction() override;
     void DefinirDadosMsg() override;
     bool TratarResposta() override;
-    QString GerarMsgLog() override;
-    QString GerarMsgErro(const std::exception& E) override;
 };
 
 // Envio do lote (enviNFe): síncrono (NFC-e sempre, resposta com o protocolo)
 // ou assíncrono (resposta com o recibo, cStat 103).
-class TNFeRecepcao : public TNFeWebService {
+class TNFeRecepcao : public TNFeWebService, public TDFeRespostaRecepcao {
 public:
     TNFeRecepcao(TDoxNFe* AOwner, TNotasFiscais* notas);
     ~TNFeRecepcao() override;
@@ -108,15 +106,6 @@ public:
     void SetLote(const QString& v) { FLote = v; }
     QString Recibo() const { return FRecibo.trimmed(); }
 
-    QString versao;
-    TDoxTipoAmbiente tpAmb = TDoxTipoAmbiente::taHomologacao;
-    QString verAplic;
-    int cStat = 0;
-    int cUF = 0;
-    QString xMotivo;
-    QDateTime dhRecbto;
-    int TMed = 0;
-    QString Protocolo;
     bool Sincrono = false;
     bool Zipado = false;
     TpcnVersaoDF VersaoDF = TpcnVersaoDF::ve400;
@@ -143,7 +132,7 @@ private:
 
 // Resultado do lote assíncrono pelo recibo: espera, repete enquanto a
 // autorizadora responde 105 e leva cada protocolo para a sua nota.
-class TNFeRetRecepcao : public TNFeWebService {
+class TNFeRetRecepcao : public TNFeWebService, public TDFeRespostaRecibo {
 public:
     TNFeRetRecepcao(TDoxNFe* AOwner, TNotasFiscais* notas);
     ~TNFeRetRecepcao() override;
@@ -155,14 +144,6 @@ public:
 
     QString Protocolo;
     QString ChaveNFe;
-    QString versao;
-    TDoxTipoAmbiente tpAmb = TDoxTipoAmbiente::taHomologacao;
-    QString verAplic;
-    int cStat = 0;
-    int cUF = 0;
-    QString xMotivo;
-    int cMsg = 0;
-    QString xMsg;
     TpcnVersaoDF VersaoDF = TpcnVersaoDF::ve400;
     TRetConsReciDFe& Retorno() { return *FRetorno; }
 
@@ -190,21 +171,13 @@ private:
 };
 
 // Uma consulta do recibo, sem mexer nas notas.
-class TNFeRecibo : public TNFeWebService {
+class TNFeRecibo : public TNFeWebService, public TDFeRespostaRecibo {
 public:
     TNFeRecibo(TDoxNFe* AOwner, TNotasFiscais* notas);
     ~TNFeRecibo() override;
     void Clear() override;
 
     QString Recibo;
-    QString versao;
-    TDoxTipoAmbiente tpAmb = TDoxTipoAmbiente::taHomologacao;
-    QString verAplic;
-    int cStat = 0;
-    QString xMotivo;
-    int cUF = 0;
-    QString xMsg;
-    int cMsg = 0;
     TpcnVersaoDF VersaoDF = TpcnVersaoDF::ve400;
     TRetConsReciDFe& Retorno() { return *FRetorno; }
 

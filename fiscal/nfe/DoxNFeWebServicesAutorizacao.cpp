@@ -161,19 +161,9 @@ void TNFeRecepcao::Clear()
     FPLayout = TLayOut::LayNfeRecepcao;
     SufixoEnvio = QStringLiteral("env-lot");
     SufixoResposta = QStringLiteral("rec");
-    versao.clear();
-    verAplic.clear();
-    xMotivo.clear();
     FRecibo.clear();
-    Protocolo.clear();
     FChaveSincrona.clear();
-    cStat = 0;
-    TMed = 0;
-    dhRecbto = QDateTime();
-    if (FPConfiguracoesNFe) {
-        tpAmb = FPConfiguracoesNFe->WebServices().Ambiente();
-        cUF = FPConfiguracoesNFe->WebServices().UFCodigo();
-    }
+    LimpaResposta(FPConfiguracoesNFe ? &FPConfiguracoesNFe->WebServices() : nullptr);
     FRetornoSincrono = std::make_unique<TRetConsSitNFe>(VersaoServico);
     FRetorno = std::make_unique<TretEnvDFe>();
 }
@@ -275,15 +265,9 @@ bool TNFeRecepcao::TratarResposta()
         TRetConsSitNFe& ret = *FRetornoSincrono;
         ret.XmlRetorno = texto;
         ret.LerXml();
-        versao = ret.versao;
-        tpAmb = ret.tpAmb;
-        verAplic = ret.verAplic;
-        dhRecbto = ret.dhRecbto;
-        cUF = ret.cUF;
+        CopiaRespostaSincrona(ret, ret.protNFe, ret.dhRecbto);
         FRecibo = ret.nRec;
         FChaveSincrona = ret.protNFe.chDFe;
-        cStat = ret.protNFe.cStat > 0 ? ret.protNFe.cStat : ret.cStat;
-        xMotivo = !ret.protNFe.xMotivo.isEmpty() ? ret.protNFe.xMotivo : ret.xMotivo;
         Mensagem = xMotivo;
 
         const bool resultado = ret.cStat == 104 && TDoxNFe::CstatProcessado(ret.protNFe.cStat);
@@ -307,14 +291,7 @@ bool TNFeRecepcao::TratarResposta()
     TretEnvDFe& ret = *FRetorno;
     ret.XmlRetorno = RespostaServico;
     ret.LerXml();
-    versao = ret.versao;
-    tpAmb = ret.tpAmb;
-    verAplic = ret.verAplic;
-    cStat = ret.cStat;
-    xMotivo = ret.xMotivo;
-    cUF = ret.cUF;
-    dhRecbto = ret.infRec.dhRecbto;
-    TMed = ret.infRec.tMed;
+    CopiaRespostaLote(ret);
     FRecibo = ret.infRec.nRec;
     Mensagem = xMotivo;
     return cStat == 103;
@@ -368,16 +345,7 @@ void TNFeRetRecepcao::Clear()
     FPLayout = TLayOut::LayNfeRetRecepcao;
     SufixoEnvio = QStringLiteral("ped-rec");
     SufixoResposta = QStringLiteral("pro-rec");
-    verAplic.clear();
-    xMotivo.clear();
-    versao.clear();
-    xMsg.clear();
-    cStat = 0;
-    cMsg = 0;
-    if (FPConfiguracoesNFe) {
-        tpAmb = FPConfiguracoesNFe->WebServices().Ambiente();
-        cUF = FPConfiguracoesNFe->WebServices().UFCodigo();
-    }
+    LimpaResposta(FPConfiguracoesNFe ? &FPConfiguracoesNFe->WebServices() : nullptr);
     // Os protocolos que a resposta anterior tinha levado às notas saem delas.
     if (FRetorno && FNotasFiscais) {
         for (const TProtDFeCollectionItem& prot : FRetorno->ProtDFe) {
@@ -497,15 +465,7 @@ bool TNFeRetRecepcao::TratarResposta()
     RespostaServico = SeparaDadosArray(ResultadosRetorno(), RespostaSoap);
     VerificarResposta();
     LerRetornoRecibo(*FRetorno, RespostaServico);
-    const TRetConsReciDFe& r = *FRetorno;
-    versao = r.versao;
-    tpAmb = r.tpAmb;
-    verAplic = r.verAplic;
-    cStat = r.cStat;
-    cUF = r.cUF;
-    xMotivo = r.xMotivo;
-    cMsg = r.cMsg;
-    xMsg = r.xMsg;
+    CopiaResposta(*FRetorno);
     Mensagem = xMotivo;
     return cStat == 105;
 }
@@ -604,16 +564,7 @@ void TNFeRecibo::Clear()
     FPLayout = TLayOut::LayNfeRetRecepcao;
     SufixoEnvio = QStringLiteral("ped-rec");
     SufixoResposta = QStringLiteral("pro-rec");
-    versao.clear();
-    xMsg.clear();
-    verAplic.clear();
-    xMotivo.clear();
-    cMsg = 0;
-    cStat = 0;
-    if (FPConfiguracoesNFe) {
-        tpAmb = FPConfiguracoesNFe->WebServices().Ambiente();
-        cUF = FPConfiguracoesNFe->WebServices().UFCodigo();
-    }
+    LimpaResposta(FPConfiguracoesNFe ? &FPConfiguracoesNFe->WebServices() : nullptr);
     FRetorno = std::make_unique<TRetConsReciDFe>(QStringLiteral("NFe"));
 }
 
@@ -644,15 +595,7 @@ bool TNFeRecibo::TratarResposta()
     RespostaServico = SeparaDadosArray(ResultadosRetorno(), RespostaSoap);
     VerificarResposta();
     LerRetornoRecibo(*FRetorno, RespostaServico);
-    const TRetConsReciDFe& r = *FRetorno;
-    versao = r.versao;
-    tpAmb = r.tpAmb;
-    verAplic = r.verAplic;
-    cStat = r.cStat;
-    cUF = r.cUF;
-    xMotivo = r.xMotivo;
-    cMsg = r.cMsg;
-    xMsg = r.xMsg;
+    CopiaResposta(*FRetorno);
     Mensagem = xMotivo;
     return cStat == 104;
 }

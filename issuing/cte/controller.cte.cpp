@@ -6,6 +6,7 @@
 #include "issuing/cte/model.cte.h"
 #include "issuing/cte/model.cte_evento.h"
 #include "issuing/nfe/ponte.fiscal.h"
+#include "platform/EstadosBR.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -312,7 +313,11 @@ bool TCTController::Cancela(int id)
     if (!ct) return false;
     QString idade = QStringLiteral("Sem data de autorização gravada.");
     if (ct->GetDATA_AUTORIZACAO().isValid()) {
-        const double horas = double(ct->GetDATA_AUTORIZACAO().secsTo(QDateTime::currentDateTime())) / 3600.0;
+        // A data gravada é a hora do relógio do estado da empresa: compara com
+        // o agora desse mesmo relógio, em qualquer fuso da máquina.
+        const QDateTime agora = AgoraNaUF(Config->GetUF());
+        const auto relogio = [](const QDateTime& t) { return QDateTime(t.date(), t.time(), Qt::UTC); };
+        const double horas = double(relogio(ct->GetDATA_AUTORIZACAO()).secsTo(relogio(agora))) / 3600.0;
         if (horas < 24)
             idade = QStringLiteral("Autorizado há %1 hora(s).").arg(Tools->FormataValor(horas, 1, false));
         else

@@ -530,9 +530,10 @@ int TCTModel::Insere(TQuorDB& db, int& numero)
             q.AddSQL(QStringLiteral("  SITUACAO, DATA_CADASTRO, HORA_CADASTRO)"));
             q.AddSQL(QStringLiteral("VALUES ("));
             PoeEmLinhas(q, ComoParametros(colunas), QStringLiteral(","));
-            q.AddSQL(QStringLiteral("  0, CURRENT_DATE, CURRENT_TIME)"));
+            q.AddSQL(QStringLiteral("  0, :DATA_CADASTRO, :HORA_CADASTRO)"));
             q.AddSQL(QStringLiteral("RETURNING(ID)"));
             PoeDadosCT(q, ct);
+            NFComum::PoeAgoraNaUF(q, QStringLiteral("DATA_CADASTRO"), QStringLiteral("HORA_CADASTRO"));
             q.ParamByName(QStringLiteral("ID_USUARIO")).SetInteger(Config ? Config->GetUsuarioID() : 0);
             q.ParamByName(QStringLiteral("MODELO")).SetInteger(modelo);
             q.ParamByName(QStringLiteral("SERIE")).SetInteger(ct.GetSERIE());
@@ -995,9 +996,10 @@ bool TCTModel::importa(const std::shared_ptr<ICT>& registro, int& id)
             q.AddSQL(QStringLiteral("  DATA_CADASTRO, HORA_CADASTRO)"));
             q.AddSQL(QStringLiteral("VALUES ("));
             PoeEmLinhas(q, ComoParametros(colunas), QStringLiteral(","));
-            q.AddSQL(QStringLiteral("  CURRENT_DATE, CURRENT_TIME)"));
+            q.AddSQL(QStringLiteral("  :DATA_CADASTRO, :HORA_CADASTRO)"));
             q.AddSQL(QStringLiteral("RETURNING(ID)"));
             PoeDadosCT(q, ct);
+            NFComum::PoeAgoraNaUF(q, QStringLiteral("DATA_CADASTRO"), QStringLiteral("HORA_CADASTRO"));
             q.ParamByName(QStringLiteral("ID_USUARIO")).SetInteger(Config ? Config->GetUsuarioID() : 0);
             q.ParamByName(QStringLiteral("MODELO")).SetInteger(modelo);
             q.ParamByName(QStringLiteral("SERIE")).SetInteger(serie);
@@ -1197,7 +1199,7 @@ bool TCTModel::clona(int idAntigo, int& idNovo)
             q.AddSQL(QStringLiteral("  DATA_CADASTRO, HORA_CADASTRO)"));
             q.AddSQL(QStringLiteral("SELECT ") + cCTe + QStringLiteral(","));
             q.AddSQL(QStringLiteral("  :ID_USUARIO, :SERIE, :NCT, :TPAMB, :CRT, 0,"));
-            q.AddSQL(QStringLiteral("  CURRENT_DATE, CURRENT_TIME"));
+            q.AddSQL(QStringLiteral("  CAST(:DATA_CADASTRO AS DATE), CAST(:HORA_CADASTRO AS TIME)"));
             q.AddSQL(QStringLiteral("FROM CTE WHERE ID = :ID_ANTIGO"));
             q.AddSQL(QStringLiteral("RETURNING ID"));
             q.ParamByName(QStringLiteral("ID_USUARIO")).SetInteger(Config ? Config->GetUsuarioID() : 0);
@@ -1206,6 +1208,7 @@ bool TCTModel::clona(int idAntigo, int& idNovo)
             q.ParamByName(QStringLiteral("TPAMB")).SetInteger(Config && Config->GetNFAmbienteProducao() ? 1 : 2);
             q.ParamByName(QStringLiteral("CRT")).SetInteger(Config ? Config->GetRegime() : 0);
             q.ParamByName(QStringLiteral("ID_ANTIGO")).SetInteger(idAntigo);
+            NFComum::PoeAgoraNaUF(q, QStringLiteral("DATA_CADASTRO"), QStringLiteral("HORA_CADASTRO"));
             q.Open();
             novo = q.Eof() || q.Fields(0).IsNull() ? 0 : q.Fields(0).AsInteger();
             q.Close();

@@ -206,7 +206,7 @@ const char* const SqlInsere[] = {
     "   :VEIC_CINT, :VEIC_PLACA, :VEIC_RENAVAM, :VEIC_TARA, :VEIC_CAP_KG, :VEIC_CAP_M3,",
     "   :VEIC_TPROD, :VEIC_TPCAR, :VEIC_UF,",
     "   :CUNID, :QCARGA, :VCARGA, :INFADFISCO, :INFCPL,",
-    "   0, CURRENT_DATE, CURRENT_TIME)",
+    "   0, :DATA_CADASTRO, :HORA_CADASTRO)",
     "RETURNING(ID)",
 };
 
@@ -242,7 +242,7 @@ const char* const SqlImporta[] = {
     "   :VEIC_TPROD, :VEIC_TPCAR, :VEIC_UF,",
     "   :CUNID, :QCARGA, :VCARGA, :INFADFISCO, :INFCPL,",
     "   :SITUACAO, :CSTAT, :XMOTIVO, :NPROT, :DATA_AUTORIZACAO, :XML, :XML_CANCELADO,",
-    "   CURRENT_DATE, CURRENT_TIME)",
+    "   :DATA_CADASTRO, :HORA_CADASTRO)",
     "RETURNING(ID)",
 };
 
@@ -389,6 +389,7 @@ int TMDFModel::Insere(TQuorDB& db, int& numero)
             TQuorQuery& q = db.Query;
             PoeSQL(q, SqlInsere);
             PoeParametros(q, m);
+            NFComum::PoeAgoraNaUF(q, QStringLiteral("DATA_CADASTRO"), QStringLiteral("HORA_CADASTRO"));
             q.ParamByName(QStringLiteral("ID_USUARIO")).SetInteger(Config->GetUsuarioID());
             q.ParamByName(QStringLiteral("MODELO")).SetInteger(ModeloMDF);
             q.ParamByName(QStringLiteral("SERIE")).SetInteger(m.GetSERIE());
@@ -868,6 +869,7 @@ bool TMDFModel::importa(const std::shared_ptr<IMDF>& registro, int& id)
 
         PoeSQL(q, SqlImporta);
         PoeParametros(q, m);
+        NFComum::PoeAgoraNaUF(q, QStringLiteral("DATA_CADASTRO"), QStringLiteral("HORA_CADASTRO"));
         q.ParamByName(QStringLiteral("ID_USUARIO")).SetInteger(Config->GetUsuarioID());
         q.ParamByName(QStringLiteral("MODELO")).SetInteger(ModeloMDF);
         q.ParamByName(QStringLiteral("SERIE")).SetInteger(serie);
@@ -1078,7 +1080,7 @@ bool TMDFModel::clona(int idAntigo, int& idNovo)
             q.AddSQL(QStringLiteral("  DATA_CADASTRO, HORA_CADASTRO)"));
             q.AddSQL(QStringLiteral("SELECT ") + cMDFE + QStringLiteral(","));
             q.AddSQL(QStringLiteral("  :ID_USUARIO, :SERIE, :NMDF, :TPAMB, 0,"));
-            q.AddSQL(QStringLiteral("  CURRENT_DATE, CURRENT_TIME"));
+            q.AddSQL(QStringLiteral("  CAST(:DATA_CADASTRO AS DATE), CAST(:HORA_CADASTRO AS TIME)"));
             q.AddSQL(QStringLiteral("FROM MDFE WHERE ID = :ID_ANTIGO"));
             q.AddSQL(QStringLiteral("RETURNING ID"));
             q.ParamByName(QStringLiteral("ID_USUARIO")).SetInteger(Config->GetUsuarioID());
@@ -1086,6 +1088,7 @@ bool TMDFModel::clona(int idAntigo, int& idNovo)
             q.ParamByName(QStringLiteral("NMDF")).SetInteger(numero);
             q.ParamByName(QStringLiteral("TPAMB")).SetInteger(Config->GetNFAmbienteProducao() ? 1 : 2);
             q.ParamByName(QStringLiteral("ID_ANTIGO")).SetInteger(idAntigo);
+            NFComum::PoeAgoraNaUF(q, QStringLiteral("DATA_CADASTRO"), QStringLiteral("HORA_CADASTRO"));
             q.Open();
             novo = q.Eof() || q.Fields(0).IsNull() ? 0 : q.Fields(0).AsInteger();
             q.Close();
@@ -1258,5 +1261,5 @@ QDateTime AgoraNaUF()
 {
     // Configurações que a função lê (dados da empresa); encobre o Config global.
     const TConfigPapeis<IConfigEmpresa> Config;
-    return DataHoraNaUF(Config->GetUF(), QDateTime::currentDateTimeUtc());
+    return AgoraNaUF(Config->GetUF());
 }

@@ -13,6 +13,7 @@
 #include "issuing/nfe/model.nf_venda.h"
 
 #include "masterdata/model.cliente.h"
+#include "platform/EstadosBR.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -390,7 +391,11 @@ bool TNFController::Cancela(int id)
     if (!nf) return false;
     QString idade = QStringLiteral("Sem data de autorização gravada.");
     if (nf->GetDATA_AUTORIZACAO().isValid()) {
-        const double horas = double(nf->GetDATA_AUTORIZACAO().secsTo(QDateTime::currentDateTime())) / 3600.0;
+        // A data gravada é a hora do relógio do estado da empresa: compara com
+        // o agora desse mesmo relógio, em qualquer fuso da máquina.
+        const QDateTime agora = AgoraNaUF(Config->GetUF());
+        const auto relogio = [](const QDateTime& t) { return QDateTime(t.date(), t.time(), Qt::UTC); };
+        const double horas = double(relogio(nf->GetDATA_AUTORIZACAO()).secsTo(relogio(agora))) / 3600.0;
         if (horas < 24)
             idade = QStringLiteral("Autorizada há %1 hora(s).").arg(Tools->FormataValor(horas, 1, false));
         else

@@ -8,6 +8,7 @@
 #include "issuing/nfe/model.nf_comum.h"
 #include "issuing/nfe/model.nf_envio.h"
 #include "masterdata/model.cliente_fornecedor_comum.h"
+#include "platform/EstadosBR.h"
 
 #include <QRandomGenerator>
 #include <QStandardItemModel>
@@ -281,7 +282,7 @@ const char* const SqlInsere[] = {
     "   :TRANSP_XMUN, :TRANSP_UF, :VEIC_PLACA, :VEIC_UF, :VEIC_RNTC,",
     "   :FAT_NFAT, :FAT_VORIG, :FAT_VDESC, :FAT_VLIQ,",
     "   :INFADFISCO, :INFCPL, :LEI_TRANSP_FISCAL,",
-    "   0, CURRENT_DATE, CURRENT_TIME)",
+    "   0, :DATA_CADASTRO, :HORA_CADASTRO)",
     "RETURNING(ID)",
 };
 
@@ -314,7 +315,7 @@ const char* const SqlAltera[] = {
     "  FAT_VDESC = :FAT_VDESC, FAT_VLIQ = :FAT_VLIQ,",
     "  INFADFISCO = :INFADFISCO, INFCPL = :INFCPL, ",
     "  LEI_TRANSP_FISCAL = :LEI_TRANSP_FISCAL,",
-    "  DATA_ALTERACAO = CURRENT_DATE, HORA_ALTERACAO = CURRENT_TIME",
+    "  DATA_ALTERACAO = :DATA_ALTERACAO, HORA_ALTERACAO = :HORA_ALTERACAO",
     " WHERE ID = :ID AND SITUACAO IN (0, 3)",
     "   AND NOT EXISTS (SELECT 1 FROM NF_ENVIOS E WHERE E.ID_NF = NF.ID AND E.RESULTADO IN (0, 4))",
     "RETURNING ID",
@@ -519,6 +520,7 @@ int TNFModel::Insere(TQuorDB& db, int& numero, bool confirma)
             TQuorQuery& q = db.Query;
             PoeSQL(q, SqlInsere);
             PoeParametros(q, nf);
+            PoeAgoraNaUF(q, QStringLiteral("DATA_CADASTRO"), QStringLiteral("HORA_CADASTRO"));
             q.ParamByName(QStringLiteral("ID_USUARIO")).SetInteger(Config->GetUsuarioID());
             q.ParamByName(QStringLiteral("MODELO")).SetInteger(modelo);
             TextoOuNulo(q, QStringLiteral("SERIE"), serie);
@@ -578,6 +580,7 @@ bool TNFModel::Altera(TQuorDB& db, int& numeroEfetivo, int& numeroGravado, QStri
 
     PoeSQL(q, SqlAltera);
     PoeParametros(q, nf);
+    PoeAgoraNaUF(q, QStringLiteral("DATA_ALTERACAO"), QStringLiteral("HORA_ALTERACAO"));
     TextoOuNulo(q, QStringLiteral("SERIE"), serie);
     q.ParamByName(QStringLiteral("NNF")).SetInteger(numeroEfetivo);
     q.ParamByName(QStringLiteral("ID")).SetInteger(nf.GetID());
@@ -792,7 +795,7 @@ void TNFModel::novaNF(int modelo, std::shared_ptr<INF>& nf)
     nf->SetINDFINAL(1);
     nf->SetINDPRES(1);
     nf->SetTPEMIS(1);
-    const QDateTime agora = QDateTime::currentDateTime();
+    const QDateTime agora = AgoraNaUF(Config->GetUF());
     nf->SetDATA_SAI_ENT(agora.date());
     nf->SetHORA_SAI_ENT(agora.time());
     if (m == 55) {
@@ -1242,7 +1245,7 @@ const char* const SqlImporta[] = {
     "   :VEIC_PLACA, :VEIC_UF, :VEIC_RNTC, :FAT_NFAT, :FAT_VORIG, :FAT_VDESC, :FAT_VLIQ,",
     "   :INFADFISCO, :INFCPL, :LEI_TRANSP_FISCAL,",
     "   :VPROD, :VDESC, :VFRETE, :VSEG, :VOUTRO, :VIPI, :VNF,",
-    "   :SITUACAO, :CSTAT, :XMOTIVO, :NPROT, :DATA_AUTORIZACAO, :XML, CURRENT_DATE, CURRENT_TIME)",
+    "   :SITUACAO, :CSTAT, :XMOTIVO, :NPROT, :DATA_AUTORIZACAO, :XML, :DATA_CADASTRO, :HORA_CADASTRO)",
     "RETURNING(ID)",
 };
 
@@ -1275,6 +1278,7 @@ bool TNFModel::importa(const std::shared_ptr<INF>& registro, int& id)
         TQuorQuery& q = db.Query;
         PoeSQL(q, SqlImporta);
         PoeParametros(q, nf);
+        PoeAgoraNaUF(q, QStringLiteral("DATA_CADASTRO"), QStringLiteral("HORA_CADASTRO"));
         q.ParamByName(QStringLiteral("ID_USUARIO")).SetInteger(Config->GetUsuarioID());
         q.ParamByName(QStringLiteral("MODELO")).SetInteger(modelo);
         TextoOuNulo(q, QStringLiteral("SERIE"), serie);
@@ -1515,14 +1519,15 @@ bool TNFModel::clona(int idAntigo, int& idNovo)
             q.AddSQL(QStringLiteral("  DATA_SAI_ENT, HORA_SAI_ENT, DATA_CADASTRO, HORA_CADASTRO)"));
             q.AddSQL(QStringLiteral("SELECT ") + cNF + QStringLiteral(","));
             q.AddSQL(QStringLiteral("  :ID_USUARIO, :SERIE, :NNF, :TPAMB, :CRT, 0,"));
-            q.AddSQL(QStringLiteral("  CASE WHEN DATA_SAI_ENT IS NULL THEN NULL ELSE CURRENT_DATE END,"));
-            q.AddSQL(QStringLiteral("  CASE WHEN HORA_SAI_ENT IS NULL THEN NULL ELSE CURRENT_TIME END,"));
-            q.AddSQL(QStringLiteral("  CURRENT_DATE, CURRENT_TIME"));
+            q.AddSQL(QStringLiteral("  CASE WHEN DATA_SAI_ENT IS NULL THEN NULL ELSE CAST(:DATA_CADASTRO AS DATE) END,"));
+            q.AddSQL(QStringLiteral("  CASE WHEN HORA_SAI_ENT IS NULL THEN NULL ELSE CAST(:HORA_CADASTRO AS TIME) END,"));
+            q.AddSQL(QStringLiteral("  CAST(:DATA_CADASTRO AS DATE), CAST(:HORA_CADASTRO AS TIME)"));
             q.AddSQL(QStringLiteral("FROM NF WHERE ID = :ID_ANTIGO"));
             q.AddSQL(QStringLiteral("RETURNING ID"));
             q.ParamByName(QStringLiteral("ID_USUARIO")).SetInteger(Config->GetUsuarioID());
             q.ParamByName(QStringLiteral("SERIE")).SetString(serie);
             q.ParamByName(QStringLiteral("NNF")).SetInteger(numero);
+            PoeAgoraNaUF(q, QStringLiteral("DATA_CADASTRO"), QStringLiteral("HORA_CADASTRO"));
             q.ParamByName(QStringLiteral("TPAMB")).SetInteger(Config->GetNFAmbienteProducao() ? 1 : 2);
             q.ParamByName(QStringLiteral("CRT")).SetInteger(Config->GetRegime());
             q.ParamByName(QStringLiteral("ID_ANTIGO")).SetInteger(idAntigo);

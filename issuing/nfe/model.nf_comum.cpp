@@ -6,6 +6,7 @@
 #include "data/QuorTypes.h"
 #include "data/QuorDB.h"
 #include "data/QuorConfigPapel.h"
+#include "platform/EstadosBR.h"
 
 #include <algorithm>
 
@@ -61,6 +62,15 @@ void LembraContadorNF(int modelo, int proximo)
     // Configurações que a função lê (numeração fiscal); encobre o Config global.
     const TConfigPapeis<IConfigNumeracao> Config;
     if (Config) Config->LembraNFNumero(modelo, proximo);
+}
+
+void PoeAgoraNaUF(TQuorQuery& q, const QString& data, const QString& hora)
+{
+    // Configurações que a função lê (dados da empresa); encobre o Config global.
+    const TConfigPapeis<IConfigEmpresa> Config;
+    const QDateTime agora = AgoraNaUF(Config ? Config->GetUF() : QString());
+    q.ParamByName(data).SetDate(agora.date());
+    q.ParamByName(hora).SetTime(agora.time());
 }
 
 } // namespace NFComum

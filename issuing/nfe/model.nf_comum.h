@@ -6,6 +6,7 @@
 #include <exception>
 
 class TQuorDB;
+class TQuorQuery;
 
 namespace NFComum {
 
@@ -27,5 +28,10 @@ void AtualizaContadorNF(int modelo, int proximo);
 // transação da nota; só a memória acompanha (sem outra conexão nem outra
 // confirmação).
 void LembraContadorNF(int modelo, int proximo);
+
+// Data e hora de agora no relógio do estado da empresa nos parâmetros `data` e
+// `hora`: a data de cadastro ou de alteração de um documento é o dia do estado,
+// não o do servidor do banco nem o da máquina.
+void PoeAgoraNaUF(TQuorQuery& q, const QString& data, const QString& hora);
 
 } // namespace NFComum

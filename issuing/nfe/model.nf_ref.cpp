@@ -7,6 +7,7 @@
 #include "issuing/nfe/model.nf.h"
 #include "issuing/nfe/model.nf_comum.h"
 #include "masterdata/model.cliente_fornecedor_comum.h"
+#include "platform/EstadosBR.h"
 
 #include <QStandardItemModel>
 
@@ -335,7 +336,7 @@ public:
             if (sequencia > 0) q.ParamByName(QStringLiteral("SEQUENCIA")).SetInteger(sequencia);
             else q.ParamByName(QStringLiteral("SEQUENCIA")).Clear();
             q.ParamByName(QStringLiteral("DATA_HORA"))
-                .SetDateTime(dataHora.isValid() ? dataHora : QDateTime::currentDateTime());
+                .SetDateTime(dataHora.isValid() ? dataHora : AgoraNaUF(Config ? Config->GetUF() : QString()));
             q.ParamByName(QStringLiteral("TPAMB")).SetInteger(tpAmb);
             texto(QStringLiteral("CHAVE"), chave.trimmed().isEmpty(), Tools->LimpaDoc(chave).left(44));
             texto(QStringLiteral("DESCR"), descr.trimmed().isEmpty(), Tools->LimpaTexto(descr, true, 1000));

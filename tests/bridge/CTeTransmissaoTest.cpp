@@ -5,9 +5,11 @@
 #include "tests/bridge/CTePonteApoio.h"
 
 #include "bridge/QuorDoxCTe.h"
+#include "tests/support/DataHoraGravada.h"
 #include "tests/support/ValidaPedidoSefaz.h"
 
 #include <QDir>
+#include <QRegularExpression>
 
 namespace {
 
@@ -107,6 +109,31 @@ TEST_F(CTeTransmissaoTeste, SequenciasDeRespostaEOQueFicaGravado)
         EXPECT_EQ(Coluna(id, QStringLiteral("CHAVE")), sefaz.chave);
         EXPECT_TRUE(Coluna(id, QStringLiteral("XML")).contains(sefaz.digest));
         if (c.situacao == 2) EXPECT_EQ(r.nProt.isEmpty(), false);
+    }
+}
+
+// A autorização confirmada por uma consulta que não traz a data do
+// recebimento fica com a hora do relógio do estado (SP), com a máquina em
+// qualquer fuso.
+TEST_F(CTeTransmissaoTeste, AutorizacaoSemDataFicaComAHoraDoEstadoEmQualquerFuso)
+{
+    sefaz.envios = {TAutorizadoraCTe::Lote(204)};
+    sefaz.consulta = [this](const QString& chave) {
+        TRespostaHttps r = TAutorizadoraCTe::Consulta(chave, 100, sefaz.digest);
+        r.Corpo = QString::fromUtf8(r.Corpo)
+                      .remove(QRegularExpression(QStringLiteral("<dhRecbto>[^<]*</dhRecbto>")))
+                      .toUtf8();
+        return r;
+    };
+    for (const char* zona : FusosDeMaquina) {
+        SCOPED_TRACE(zona);
+        TFusoDaMaquina fuso(zona);
+        const int id = CTeCompleto();
+        TRetornoCT r;
+        ASSERT_TRUE(dox->TransmiteCTe(id, r)) << r.xMotivo.toStdString();
+        EXPECT_EQ(SituacaoCTe(id), 2);
+        EXPECT_TRUE(GravadaAgoraNoFuso(QStringLiteral("CTE"), id, QStringLiteral("CAST(DATA_AUTORIZACAO AS DATE)"),
+                                       QStringLiteral("CAST(DATA_AUTORIZACAO AS TIME)"), "America/Sao_Paulo"));
     }
 }
 

@@ -110,6 +110,34 @@ TEST_F(TransmissaoTeste, DuplicidadeConfirmadaPelaConsultaComOMesmoDigest)
     EXPECT_EQ(Envios(), 1);
 }
 
+// A autorização confirmada por uma consulta que não traz a data do
+// recebimento fica com a hora do relógio do estado (SP), com a máquina em
+// qualquer fuso.
+TEST_F(TransmissaoTeste, AutorizacaoSemDataFicaComAHoraDoEstadoEmQualquerFuso)
+{
+    sefaz.envios = {sefaz.Protocolo(204, QStringLiteral("Rejeição: Duplicidade de NF-e"))};
+    const auto autorizada = sefaz.ConsultaAutorizada();
+    sefaz.consulta = [autorizada] {
+        TRespostaHttps r = autorizada();
+        r.Corpo = QString::fromUtf8(r.Corpo)
+                      .remove(QRegularExpression(QStringLiteral("<dhRecbto>[^<]*</dhRecbto>")))
+                      .toUtf8();
+        return r;
+    };
+    for (const char* zona : FusosDeMaquina) {
+        SCOPED_TRACE(zona);
+        TFusoDaMaquina fuso(zona);
+        const int id = NFCe();
+        TRetornoNF r;
+        ASSERT_TRUE(dox->TransmiteNF(id, r)) << r.xMotivo.toStdString();
+        std::shared_ptr<INF> nf;
+        NovoNFModel()->find(id, nf);
+        const QDateTime gravada = nf->GetDATA_AUTORIZACAO();
+        EXPECT_TRUE(PertoDeAgoraNoFuso(gravada.date(), gravada.time(), "America/Sao_Paulo"))
+            << gravada.toString(Qt::ISODate).toStdString();
+    }
+}
+
 TEST_F(TransmissaoTeste, AutorizacaoDeOutroConteudoNaoEAdotada)
 {
     sefaz.envios = {sefaz.Protocolo(204, QStringLiteral("Rejeição: Duplicidade de NF-e"))};

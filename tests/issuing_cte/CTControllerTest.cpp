@@ -6,6 +6,7 @@
 // antes.
 #include "issuing/cte/controller.cte.h"
 #include "tests/issuing_cte/CTeTeste.h"
+#include "tests/support/FusoDaMaquina.h"
 
 #include <QDir>
 
@@ -294,6 +295,26 @@ void RespondeCorrecao(TDialogosRoteirizados& d, const QString& grupo, const QStr
                       int item)
 {
     d.RespondeMemo(grupo).RespondeMemo(campo).RespondeMemo(valor).RespondeValor(Currency(item));
+}
+
+// A pergunta do cancelamento diz há quanto tempo o CT-e foi autorizado: a data
+// gravada é a do relógio do estado da empresa (sem UF, o de Brasília), e a
+// máquina pode estar em outro fuso.
+TEST_F(CTController, PerguntaDoCancelamentoContaAsHorasNoRelogioDoEstado)
+{
+    TFusoDaMaquina fuso("Asia/Tokyo");
+    const int id = CTeNaSituacao(2);
+    const QDateTime autorizado =
+        QDateTime::currentDateTimeUtc().toTimeZone(QTimeZone("America/Sao_Paulo")).addSecs(-(2 * 3600 + 60));
+    banco.Executa(QStringLiteral("UPDATE CTE SET DATA_AUTORIZACAO = '%1' WHERE ID = %2")
+                      .arg(autorizado.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))
+                      .arg(id));
+    dialogos.RespondeConfirma(false);
+    EXPECT_FALSE(NovoCTController()->Cancela(id));
+    EXPECT_TRUE(dialogos.DoTipo(TTipoDialogo::Confirma).value(0).Texto.contains(
+        QStringLiteral("Autorizado há 2,0 hora(s).")))
+        << dialogos.Mensagens().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(ponte->Chamadas.isEmpty());
 }
 
 TEST_F(CTController, CartaDeCorrecaoJuntaAsCorrecoesAteOUsuarioParar)

@@ -2,6 +2,7 @@
 // numeração pelo contador do CONFIG, gravação e alteração com as suas
 // conferências, travas de edição, lista, carga e exclusão.
 #include "tests/issuing_cte/CTeTeste.h"
+#include "tests/support/DataHoraGravada.h"
 
 #include <QStandardItemModel>
 
@@ -117,11 +118,37 @@ TEST_F(CTModel, NumeracaoPeloContadorDeCadaModelo)
     Config->SetRegime(3);
     const int d = NovoPeloModelo(57);
     EXPECT_EQ(Texto(QStringLiteral("SELECT SITUACAO || '|' || ID_USUARIO || '|' || TPAMB || '|' || CRT || '|' || "
-                                   "IIF(DATA_CADASTRO = CURRENT_DATE, 'SIM', 'NAO') FROM CTE WHERE ID = %1")
-                        .arg(d)),
+                                   "IIF(DATA_CADASTRO = '%2', 'SIM', 'NAO') FROM CTE WHERE ID = %1")
+                        .arg(d)
+                        // O dia do estado da empresa (sem UF configurada, o de Brasília).
+                        .arg(QDateTime::currentDateTimeUtc()
+                                 .toTimeZone(QTimeZone("America/Sao_Paulo"))
+                                 .date()
+                                 .toString(Qt::ISODate))),
               QStringLiteral("0|1|2|3|SIM"));
     EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM CTE_IBSCBS WHERE ID_CTE = %1").arg(d)), 1);
     EXPECT_TRUE(dialogos.Dialogos().isEmpty());
+}
+
+// Cadastro e clone gravam a data e a hora do relógio do estado da empresa
+// (AC, -05:00): nem o relógio do servidor do banco nem o da máquina, em
+// qualquer fuso.
+TEST_F(CTModel, DataDoCadastroNoRelogioDoEstadoEmQualquerFuso)
+{
+    Config->SetUF(QStringLiteral("AC"));
+    const char* const estado = "America/Rio_Branco";
+    const QString cte = QStringLiteral("CTE");
+    for (const char* zona : FusosDeMaquina) {
+        SCOPED_TRACE(zona);
+        TFusoDaMaquina fuso(zona);
+        const int id = NovoPeloModelo(57);
+        ASSERT_GT(id, 0);
+        EXPECT_TRUE(GravadaAgoraNoFuso(cte, id, QStringLiteral("DATA_CADASTRO"), QStringLiteral("HORA_CADASTRO"), estado));
+        int copia = 0;
+        ASSERT_TRUE(NovoCTModel()->clona(id, copia));
+        EXPECT_TRUE(GravadaAgoraNoFuso(cte, copia, QStringLiteral("DATA_CADASTRO"), QStringLiteral("HORA_CADASTRO"), estado));
+    }
+    EXPECT_TRUE(dialogos.Avisos().isEmpty()) << dialogos.Avisos().join(QLatin1Char('|')).toStdString();
 }
 
 // O contador do banco nunca volta: depois de gravar, só a memória acompanha

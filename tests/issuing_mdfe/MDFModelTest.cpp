@@ -3,6 +3,7 @@
 // contagens.
 #include "platform/EstadosBR.h"
 #include "tests/issuing_mdfe/MDFTeste.h"
+#include "tests/support/DataHoraGravada.h"
 
 #include <QStandardItemModel>
 
@@ -27,6 +28,27 @@ TEST_F(MDFModel, SemContadorOPrimeiroComecaPelaMemoria)
     EXPECT_EQ(ValorConfig(QStringLiteral("NF_NUMERO_58")), QStringLiteral("13"));
     EXPECT_EQ(Config->GetNFNumero58(), 13);
     EXPECT_TRUE(dialogos.Dialogos().isEmpty());
+}
+
+// Cadastro e clone gravam a data e a hora do relógio do estado da empresa
+// (AC, -05:00): nem o relógio do servidor do banco nem o da máquina, em
+// qualquer fuso.
+TEST_F(MDFModel, DataDoCadastroNoRelogioDoEstadoEmQualquerFuso)
+{
+    Config->SetUF(QStringLiteral("AC"));
+    const char* const estado = "America/Rio_Branco";
+    const QString mdfe = QStringLiteral("MDFE");
+    for (const char* zona : FusosDeMaquina) {
+        SCOPED_TRACE(zona);
+        TFusoDaMaquina fuso(zona);
+        const int id = SalvaNovo();
+        ASSERT_GT(id, 0);
+        EXPECT_TRUE(GravadaAgoraNoFuso(mdfe, id, QStringLiteral("DATA_CADASTRO"), QStringLiteral("HORA_CADASTRO"), estado));
+        int copia = 0;
+        ASSERT_TRUE(NovoMDFModel()->clona(id, copia));
+        EXPECT_TRUE(GravadaAgoraNoFuso(mdfe, copia, QStringLiteral("DATA_CADASTRO"), QStringLiteral("HORA_CADASTRO"), estado));
+    }
+    EXPECT_TRUE(dialogos.Avisos().isEmpty()) << dialogos.Avisos().join(QLatin1Char('|')).toStdString();
 }
 
 TEST_F(MDFModel, DuasGravacoesSeguidasTemNumerosSeguidos)

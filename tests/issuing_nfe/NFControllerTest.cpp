@@ -6,6 +6,7 @@
 #include "issuing/nfe/view.gerador_chaves_fiscais.h"
 #include "tests/issuing_nfe/NFTeste.h"
 #include "tests/issuing_nfe/NFXmlTeste.h"
+#include "tests/support/FusoDaMaquina.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -326,7 +327,12 @@ TEST_F(NFController, ConsultaGravaSoRespostaDefinitiva)
 
 TEST_F(NFController, CancelamentoPedeJustificativaDeQuinzeCaracteres)
 {
-    const QDateTime autorizada = QDateTime::currentDateTime().addSecs(-(23 * 3600 + 54 * 60));
+    // A data gravada é a do relógio do estado da empresa (sem UF, o de
+    // Brasília), e a máquina pode estar em outro fuso.
+    TFusoDaMaquina fuso("Asia/Tokyo");
+    const QDateTime autorizada = QDateTime::currentDateTimeUtc()
+                                     .toTimeZone(QTimeZone("America/Sao_Paulo"))
+                                     .addSecs(-(23 * 3600 + 54 * 60));
     const int id = InsereNF(65, QStringLiteral("1"), 1, 2, QStringLiteral("DATA_AUTORIZACAO, ID_VENDA"),
                             QStringLiteral("'") + autorizada.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) +
                                 QStringLiteral("', 80"));

@@ -4,6 +4,7 @@
 #include "issuing/nfe/model.nf.h"
 #include "masterdata/dbo.cliente.h"
 #include "tests/issuing_nfe/NFTeste.h"
+#include "tests/support/DataHoraGravada.h"
 
 #include <QRegularExpression>
 #include <QStandardItemModel>
@@ -72,8 +73,37 @@ TEST_F(NFModel, NotasSeguidasTemNumerosSeguidosPorModelo)
     EXPECT_EQ(db.Query.FieldByName(QStringLiteral("ID_USUARIO")).AsInteger(), 1);
     EXPECT_EQ(db.Query.FieldByName(QStringLiteral("TPAMB")).AsInteger(), 2);
     EXPECT_TRUE(db.Query.FieldByName(QStringLiteral("ID_VENDA")).IsNull());
-    EXPECT_EQ(db.Query.FieldByName(QStringLiteral("DATA_CADASTRO")).AsDate(), QDate::currentDate());
+    // O dia do estado da empresa (sem UF configurada, o de Brasília).
+    EXPECT_EQ(db.Query.FieldByName(QStringLiteral("DATA_CADASTRO")).AsDate(),
+              QDateTime::currentDateTimeUtc().toTimeZone(QTimeZone("America/Sao_Paulo")).date());
     EXPECT_EQ(db.Query.FieldByName(QStringLiteral("NATOP")).AsString(), QStringLiteral("VENDA"));
+}
+
+// Cadastro, alteração e clone gravam a data e a hora do relógio do estado da
+// empresa (AC, -05:00), e a saída de uma nota nova também: nem o relógio do
+// servidor do banco nem o da máquina, em qualquer fuso.
+TEST_F(NFModel, DatasDoCadastroNoRelogioDoEstadoEmQualquerFuso)
+{
+    Config->SetUF(QStringLiteral("AC"));
+    const char* const estado = "America/Rio_Branco";
+    const QString nf = QStringLiteral("NF");
+    for (const char* zona : FusosDeMaquina) {
+        SCOPED_TRACE(zona);
+        TFusoDaMaquina fuso(zona);
+        std::shared_ptr<INF> nota;
+        const int id = NovaPeloModelo(55, QStringLiteral("1"), &nota);
+        ASSERT_GT(id, 0);
+        EXPECT_TRUE(GravadaAgoraNoFuso(nf, id, QStringLiteral("DATA_CADASTRO"), QStringLiteral("HORA_CADASTRO"), estado));
+        EXPECT_TRUE(GravadaAgoraNoFuso(nf, id, QStringLiteral("DATA_SAI_ENT"), QStringLiteral("HORA_SAI_ENT"), estado));
+        nota->SetID(id);
+        ASSERT_TRUE(Altera(nota));
+        EXPECT_TRUE(GravadaAgoraNoFuso(nf, id, QStringLiteral("DATA_ALTERACAO"), QStringLiteral("HORA_ALTERACAO"), estado));
+        int copia = 0;
+        ASSERT_TRUE(NovoNFModel()->clona(id, copia));
+        EXPECT_TRUE(GravadaAgoraNoFuso(nf, copia, QStringLiteral("DATA_CADASTRO"), QStringLiteral("HORA_CADASTRO"), estado));
+        EXPECT_TRUE(GravadaAgoraNoFuso(nf, copia, QStringLiteral("DATA_SAI_ENT"), QStringLiteral("HORA_SAI_ENT"), estado));
+    }
+    EXPECT_TRUE(dialogos.Avisos().isEmpty()) << dialogos.Avisos().join(QLatin1Char('|')).toStdString();
 }
 
 TEST_F(NFModel, InclusaoQueFalhaNaoGastaNumero)

@@ -5,6 +5,7 @@
 #include "restaurant/model.pedido.h"
 #include "restaurant/restaurante.comum.h"
 #include "tests/restaurant/RestauranteTeste.h"
+#include "tests/support/DataHoraGravada.h"
 
 #include <QStandardItemModel>
 
@@ -179,6 +180,46 @@ TEST_F(ItemRestauranteModel, OutraEstacaoFechouOItem)
                   QStringList{QStringLiteral("true|true")});
         EXPECT_TRUE(Auditoria().isEmpty());
     }
+}
+
+// Lançamento e baixa (exclusão, faturamento, cancelamento do pedido) gravam a
+// data e a hora do relógio do estado da empresa (AC, -05:00), com a máquina
+// em qualquer fuso.
+TEST_F(ItemRestauranteModel, DataEHoraNoRelogioDoEstadoEmQualquerFuso)
+{
+    Config->SetUF(QStringLiteral("AC"));
+    const char* const estado = "America/Rio_Branco";
+    auto confere = [&](const QString& tabela, int id, const QString& data, const QString& hora) {
+        EXPECT_TRUE(GravadaAgoraNoFuso(tabela, id, data, hora, estado));
+    };
+    for (const char* zona : FusosDeMaquina) {
+        SCOPED_TRACE(zona);
+        TFusoDaMaquina fuso(zona);
+        for (const auto& c : Tipos) {
+            SCOPED_TRACE(c.tabela);
+            const QString tabela = QLatin1String(c.tabela);
+            const int dono = Dono(c.tipo);
+            const int excluido = Inclui(c.tipo, dono, "1");
+            const int faturado = Inclui(c.tipo, dono, "1");
+            confere(tabela, excluido, QStringLiteral("DATA"), QStringLiteral("HORA"));
+            ASSERT_TRUE(Exclui(c.tipo, excluido));
+            ASSERT_TRUE(NovoItemRestauranteModel(c.tipo)->faturar(faturado));
+            confere(tabela, excluido, QStringLiteral("DATA_BAIXA"), QStringLiteral("HORA_BAIXA"));
+            confere(tabela, faturado, QStringLiteral("DATA_BAIXA"), QStringLiteral("HORA_BAIXA"));
+            if (c.tipo != TTipoItemRestaurante::Pedido) continue;
+            confere(QStringLiteral("PEDIDOS"), dono, QStringLiteral("DATA"), QStringLiteral("HORA"));
+            confere(QStringLiteral("PEDIDOS"), dono, QStringLiteral("DATA_BAIXA"), QStringLiteral("HORA_BAIXA"));
+            // O cancelamento de um pedido aberto baixa o pedido e os itens.
+            const int cancelado = Dono(c.tipo);
+            const int item = Inclui(c.tipo, cancelado, "1");
+            auto p = NovoPedido();
+            p->SetID(cancelado);
+            ASSERT_TRUE(NovoPedidoModel()->DefinirOperacao(3).DefinirPedido(p).salvar());
+            confere(QStringLiteral("PEDIDOS"), cancelado, QStringLiteral("DATA_BAIXA"), QStringLiteral("HORA_BAIXA"));
+            confere(tabela, item, QStringLiteral("DATA_BAIXA"), QStringLiteral("HORA_BAIXA"));
+        }
+    }
+    EXPECT_TRUE(dialogos.Mensagens().isEmpty()) << dialogos.Mensagens().join(QLatin1Char('|')).toStdString();
 }
 
 } // namespace
