@@ -1270,14 +1270,17 @@ void TDoxXmlNode::Envolver()
 
 TDoxXmlNode::~TDoxXmlNode()
 {
-    if (const TDoxXmlNode* ultimo = m_children.Ultima()) TDoxXMLNodeList::Trazer(ultimo);
+    if (!m_textoProprio)
+        if (const TDoxXmlNode* ultimo = m_children.Ultima()) TDoxXMLNodeList::Trazer(ultimo);
     if (m_node) Liberar();
     LiberarExtras();
-    if (m_valor.Externo() || m_texto.Externo()) {
-        TArenaNos* arena = Arena();
-        m_valor.Liberar(arena);
-        m_texto.Liberar(arena);
+    if (m_textoProprio) {
+        if (m_texto.Externo()) m_texto.Liberar(Arena());
+        m_texto.~TTextoNo();
+    } else {
+        m_children.~TDoxXMLNodeList();
     }
+    if (m_valor.Externo()) m_valor.Liberar(Arena());
 }
 
 const TDoxXmlNode::TExtras& TDoxXmlNode::ExtrasOuVazio() const
@@ -1333,6 +1336,7 @@ void TDoxXmlNode::Soltar()
 void TDoxXmlNode::DefinirDocumento(TDoxXmlDocument* documento)
 {
     m_document = documento;
+    if (m_textoProprio) return;
     for (auto* filho : m_children) filho->DefinirDocumento(documento);
 }
 
@@ -1375,7 +1379,10 @@ void TDoxXmlNode::JuntarConteudo(std::string& saida) const
         saida.append(m_valor.data(), m_valor.size());
         return;
     }
-    if (m_textoProprio) saida.append(m_texto.data(), m_texto.size());
+    if (m_textoProprio) {
+        saida.append(m_texto.data(), m_texto.size());
+        return;
+    }
     for (const TDoxXmlNode* f : m_children) f->JuntarConteudo(saida);
 }
 
@@ -1422,14 +1429,14 @@ void TDoxXmlNode::SetContentUtf8(const char* texto, size_t tamanho)
 
 void TDoxXmlNode::AcrescentarTexto(std::string_view texto)
 {
-    if (m_children.Count() == 0) {
+    if (m_textoProprio || m_children.Count() == 0) {
         // só texto até aqui: fica no próprio elemento (textos seguidos se
         // fundem, como no nó de texto)
         if (m_textoProprio) {
             m_texto.append(texto.data(), texto.size(), Arena());
         } else {
+            ComecarTextoProprio();
             if (!m_texto.AssignCurto(texto.data(), texto.size())) m_texto.assign(texto.data(), texto.size(), Arena());
-            m_textoProprio = true;
         }
         m_textoLimpo = false;
         return;
@@ -1443,10 +1450,21 @@ void TDoxXmlNode::Desdobrar()
     std::unique_ptr<TDoxXmlNode> no = NovoFilho(TForma::Texto, std::string_view(m_texto.data(), m_texto.size()));
     TArenaNos* arena = Arena();
     Anexado(no.get(), arena);
-    m_children.Add(std::move(no), arena);
+    // o espaço do texto volta a ser o da lista
+    if (m_texto.Externo()) m_texto.Liberar(arena);
+    m_texto.~TTextoNo();
+    ::new (&m_children) TDoxXMLNodeList();
     m_textoProprio = false;
     m_textoLimpo = false;
-    m_texto.clear();
+    m_children.Add(std::move(no), arena);
+}
+
+void TDoxXmlNode::ComecarTextoProprio() noexcept
+{
+    // a lista está vazia (quem chama confere): nada a liberar além dela
+    m_children.~TDoxXMLNodeList();
+    ::new (&m_texto) TTextoNo();
+    m_textoProprio = true;
 }
 
 std::unique_ptr<TDoxXmlNode> TDoxXmlNode::NovoFilho(TForma forma, std::string_view valor)
@@ -1841,7 +1859,10 @@ _xmlNode* TDoxXmlNode::Materializar(_xmlDoc* doc) const
     for (const TDoxXmlNamespace* ns : Namespaces())
         xmlNewNs(no, X(ns->m_uri), ns->m_prefixo.empty() ? nullptr : X(ns->m_prefixo));
     for (const TDoxXmlAttribute* a : Attributes()) xmlSetProp(no, X(a->m_nome), X(a->m_valor));
-    if (m_textoProprio) xmlAddChild(no, xmlNewDocTextLen(doc, X(m_texto), int(m_texto.size())));
+    if (m_textoProprio) {
+        xmlAddChild(no, xmlNewDocTextLen(doc, X(m_texto), int(m_texto.size())));
+        return no;
+    }
     for (const TDoxXmlNode* f : m_children)
         if (xmlNodePtr c = f->Materializar(doc)) xmlAddChild(no, c);
     return no;
@@ -1954,8 +1975,8 @@ std::unique_ptr<TDoxXmlNode> TDoxXmlDocument::CreateElementComTexto(const QStrin
     std::unique_ptr<TDoxXmlNode> e = NovoElemento(nome);
     if (n) {
         // o texto fica no próprio elemento, como o primeiro SetContent deixaria
+        e->ComecarTextoProprio();
         if (!e->m_texto.AssignCurto(texto.data(), n)) e->m_texto.assign(texto.data(), n, ArenaAtual());
-        e->m_textoProprio = true;
         e->m_textoLimpo = !especial;
     }
     return e;

@@ -551,6 +551,8 @@ private:
     // O texto guardado no próprio elemento vira o nó de texto filho (quem
     // percorre ou mexe nos filhos vê a lista como sempre foi).
     void Desdobrar();
+    // Troca a lista de filhos (vazia) pelo texto próprio, vazio.
+    void ComecarTextoProprio() noexcept;
     // Texto acrescentado a um elemento montado: fica no próprio elemento
     // enquanto ele não tem filhos; senão vai para a lista, fundido com o
     // último texto.
@@ -610,8 +612,12 @@ public:
 private:
     // Nó montado: nome do elemento, ou o texto (sem entidades) do texto e do CDATA.
     TTextoNo m_valor;
-    TTextoNo m_texto;
-    TDoxXMLNodeList m_children;
+    // O texto próprio e a lista de filhos nunca valem juntos: dividem o
+    // mesmo espaço. Com m_textoProprio vale m_texto; sem ele, m_children.
+    union {
+        TDoxXMLNodeList m_children{};
+        TTextoNo m_texto;
+    };
     TExtras* m_extras = nullptr;
 };
 
