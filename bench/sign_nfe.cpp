@@ -1,13 +1,18 @@
 // Medida da assinatura de NF-e/NFC-e sobre documentos de venda escritos pelo
 // escritor e válidos no esquema oficial (conferidos antes de medir):
 // assinar uma NFC-e de 10 itens; assinar, conferir a assinatura e validar no
-// esquema a mesma NFC-e; assinar uma NF-e de 990 itens; escrever e assinar
-// (como numa venda) a NFC-e e a NF-e, e o pico de memória desta última; o
-// caminho da NFC-e no programa (o documento de TDoxNFe assinado, com o QR
-// Code). Cada figura sai ao lado do piso medido no mesmo processo:
+// esquema a mesma NFC-e; assinar uma NF-e de 990 itens logo depois de
+// escrevê-la (como o programa faz: o texto que o escritor acabou de gravar)
+// e assinar o mesmo texto vindo de fora (lido de novo pelo assinador);
+// escrever e assinar (como numa venda) a NFC-e e a NF-e, e o pico de memória
+// desta última; o caminho da NFC-e no programa (o documento de TDoxNFe
+// assinado, com o QR Code). Cada figura sai ao lado do piso medido no mesmo
+// processo:
 // - piso da assinatura: SHA-1 sobre o texto UTF-8 do documento mais uma
 //   assinatura RSA (SHA-1) de um SignedInfo, direto na OpenSSL, com a mesma
-//   chave (sign_nfe_990_items_floor e sign_nfe_990_items_floor_ratio);
+//   chave (sign_nfe_990_items_floor); contra ele, a assinatura logo depois
+//   da escrita (sign_nfe_990_items_floor_ratio) e a do texto vindo de fora
+//   (sign_nfe_990_items_read_text_floor_ratio);
 // - uma assinatura RSA sozinha contra o caminho da NFC-e no programa
 //   (nfce_program_path_10_items_rsa_ratio);
 // - o crescimento da memória com o primeiro documento de 990 itens do
@@ -175,7 +180,21 @@ int main(int argc, char** argv)
             ssl.Validar(a, schema, m);
         });
     });
-    const double t3 = bench::MedianaDasRodadas(3, 31, 3, [&] { return bench::Ms([&] { Assinar(ssl, nfe); }); });
+    // O texto vindo de fora (o escritor gravou outro depois dele): o
+    // assinador lê o texto inteiro para achar o que assina.
+    const double t3Lido = bench::MedianaDasRodadas(3, 31, 3, [&] {
+        bench::Escrever(modeloNFCe);
+        return bench::Ms([&] { Assinar(ssl, nfe); });
+    });
+    // O caminho do programa: o texto que o escritor acabou de gravar,
+    // assinado logo em seguida (só a assinatura é medida).
+    const double t3 = bench::MedianaDasRodadas(3, 31, 3, [&] {
+        const QString texto = bench::Escrever(modeloNFe);
+        QString assinado;
+        const double ms = bench::Ms([&] { assinado = Assinar(ssl, texto); });
+        if (assinado.isEmpty()) std::abort();
+        return ms;
+    });
 
     // Os pisos, com a mesma chave.
     EVP_PKEY* chave = LerChave(d + "/k.pem");
@@ -221,6 +240,8 @@ int main(int argc, char** argv)
     std::printf("nfe_write_sign_990_items_peak_rss %.1f MB\n", pico);
     std::printf("sign_nfe_990_items_floor %.3f ms\n", pisoAssinatura990);
     std::printf("sign_nfe_990_items_floor_ratio %.2f x\n", t3 / pisoAssinatura990);
+    std::printf("sign_nfe_990_items_read_text_median %.3f ms\n", t3Lido);
+    std::printf("sign_nfe_990_items_read_text_floor_ratio %.2f x\n", t3Lido / pisoAssinatura990);
     std::printf("rsa_sign_median %.3f ms\n", rsa);
     std::printf("nfce_program_path_10_items_median %.3f ms\n", programa);
     std::printf("nfce_program_path_10_items_rsa_ratio %.2f x\n", programa / rsa);

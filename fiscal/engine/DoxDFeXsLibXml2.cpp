@@ -3,6 +3,7 @@
 #include "fiscal/engine/DoxXmlTextoGravado.h"
 
 #include <QFile>
+#include <QIODevice>
 #include <QFileInfo>
 
 #include <libxml/c14n.h>
@@ -12,10 +13,12 @@
 #include <libxml/xmlsave.h>
 #include <libxml/xmlschemas.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace {
 
@@ -361,6 +364,43 @@ QByteArray SerializarNo(xmlNode* no)
     return r;
 }
 
+// Leitura de pedaços de texto seguidos, como um texto só, sem juntá-los
+// (quem lê copia aos blocos). Os pedaços precisam viver mais que o objeto.
+class TLeituraEmPedacos : public QIODevice {
+public:
+    explicit TLeituraEmPedacos(std::initializer_list<QByteArrayView> pedacos) : m_pedacos(pedacos)
+    {
+        for (const QByteArrayView& p : m_pedacos) m_total += p.size();
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+    qint64 size() const override { return m_total; }
+    bool isSequential() const override { return false; }
+
+protected:
+    qint64 readData(char* destino, qint64 maximo) override
+    {
+        qint64 posicao = pos();
+        qint64 lidos = 0;
+        for (const QByteArrayView& p : m_pedacos) {
+            if (lidos >= maximo) break;
+            if (posicao >= p.size()) {
+                posicao -= p.size();
+                continue;
+            }
+            const qint64 n = std::min<qint64>(p.size() - posicao, maximo - lidos);
+            std::memcpy(destino + lidos, p.data() + posicao, size_t(n));
+            lidos += n;
+            posicao = 0;
+        }
+        return lidos;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    std::vector<QByteArrayView> m_pedacos;
+    qint64 m_total = 0;
+};
+
 void RemoverQuebras(QByteArray& s)
 {
     while (!s.isEmpty() && (s.back() == '\n' || s.back() == '\r')) s.chop(1);
@@ -515,7 +555,10 @@ QString TDFeSSLXmlSignLibXml2::Assinar(const QString& ConteudoXML, const QString
         if (texto.DoEscritor(xml, assinado, destino) || texto.Analisar(xml, assinado, destino)) {
             const TSSLDgst dgst = FpDFeSSL->SSLDgst();
             const Algoritmos alg = AlgoritmosDe(dgst, FpDFeSSL->SSLC14NMode());
-            const QByteArray digest = FpDFeSSL->CalcHash(texto.Canonico(), dgst, TDFeSaidaHash::shBase64, false);
+            // a forma canônica lida em dois pedaços, sem uma cópia do documento
+            const QByteArray abertura = texto.AberturaCanonica();
+            TLeituraEmPedacos canonico({QByteArrayView(abertura), texto.CorpoCanonico()});
+            const QByteArray digest = FpDFeSSL->CalcHash(&canonico, dgst, TDFeSaidaHash::shBase64, false);
             const QByteArray filhos = FilhosSignedInfo(id, digest, alg);
             const QByteArray valor = FpDFeSSL->CalcHash(
                 "<SignedInfo xmlns=\"" + QByteArray(NS_DSIG) + "\">" + filhos + "</SignedInfo>", dgst,
@@ -528,7 +571,7 @@ QString TDFeSSLXmlSignLibXml2::Assinar(const QString& ConteudoXML, const QString
                 assinatura += "</SignedInfo><SignatureValue>" + valor;
                 assinatura += "</SignatureValue><KeyInfo><X509Data><X509Certificate>" + certificado;
                 assinatura += "</X509Certificate></X509Data></KeyInfo></Signature>";
-                return QString::fromUtf8(texto.Montar(assinatura));
+                return texto.MontarTexto(assinatura);
             }
         }
     }

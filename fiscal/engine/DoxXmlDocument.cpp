@@ -218,11 +218,6 @@ QString DeUtf8(std::string_view s)
     return QString::fromUtf8(s.data(), qsizetype(s.size()));
 }
 
-const xmlChar* X(const std::string& s)
-{
-    return reinterpret_cast<const xmlChar*>(s.c_str());
-}
-
 const xmlChar* X(const TTextoNo& s)
 {
     return reinterpret_cast<const xmlChar*>(s.c_str());
@@ -363,7 +358,7 @@ bool CaractereXml(unsigned c)
 // Valor de atributo entre aspas duplas. referencias: os caracteres fora do
 // ASCII saem como referências (gravação de um nó sem a codificação do
 // documento), como a libxml2 faz.
-void EscaparAtributo(TSaidaXml& saida, const std::string& texto, bool referencias)
+void EscaparAtributo(TSaidaXml& saida, const TTextoNo& texto, bool referencias)
 {
     const unsigned char* cur = reinterpret_cast<const unsigned char*>(texto.c_str());
     const unsigned char* base = cur;
@@ -425,13 +420,13 @@ void EscaparAtributo(TSaidaXml& saida, const std::string& texto, bool referencia
 
 // Endereço de namespace: entre aspas duplas; com aspas duplas dentro, entre
 // apóstrofos; com os dois, aspas duplas e &quot;.
-void AspasNamespace(TSaidaXml& saida, const std::string& texto)
+void AspasNamespace(TSaidaXml& saida, std::string_view texto)
 {
-    if (texto.find('"') == std::string::npos) {
+    if (texto.find('"') == std::string_view::npos) {
         saida += '"';
         saida += texto;
         saida += '"';
-    } else if (texto.find('\'') == std::string::npos) {
+    } else if (texto.find('\'') == std::string_view::npos) {
         saida += '\'';
         saida += texto;
         saida += '\'';
@@ -547,17 +542,56 @@ void ContarExtra(int64_t n)
 {
     g_extras.fetch_add(n, std::memory_order_relaxed);
 }
+// Atributos e declarações vivos na arena (que desconta os que restam quando
+// é largada sem visitar os nós).
+void ContarExtraDaArena(TArenaNos* arena, int64_t n) noexcept;
 } // namespace
 
-TDoxXmlNamespace::TDoxXmlNamespace(TDoxXmlNode* node, std::string uri, std::string prefixo)
-    : m_node(node), m_uri(std::move(uri)), m_prefixo(std::move(prefixo)), m_montado(true)
+TDoxXmlNamespace::TDoxXmlNamespace(TDoxXmlNode* node, std::string_view uri, std::string_view prefixo,
+                                   TArenaNos* arena)
+    : m_node(node), m_arena(arena), m_montado(true)
 {
+    try {
+        m_uri.assign(uri.data(), uri.size(), arena);
+        m_prefixo.assign(prefixo.data(), prefixo.size(), arena);
+    } catch (...) {
+        m_uri.Liberar(arena);
+        m_prefixo.Liberar(arena);
+        throw;
+    }
     ContarExtra(1);
+    ContarExtraDaArena(arena, 1);
+}
+
+std::unique_ptr<TDoxXmlNamespace> TDoxXmlNamespace::Montado(TDoxXmlNode* node, std::string_view uri,
+                                                            std::string_view prefixo, TArenaNos* arena)
+{
+    void* memoria = AlocarNoNo(arena, sizeof(TDoxXmlNamespace));
+    try {
+        return std::unique_ptr<TDoxXmlNamespace>(::new (memoria) TDoxXmlNamespace(node, uri, prefixo, arena));
+    } catch (...) {
+        LiberarDoNo(arena, memoria);
+        throw;
+    }
+}
+
+void TDoxXmlNamespace::operator delete(TDoxXmlNamespace* p, std::destroying_delete_t) noexcept
+{
+    const bool montado = p->m_montado;
+    TArenaNos* arena = p->m_arena;
+    p->~TDoxXmlNamespace();
+    if (montado) LiberarDoNo(arena, p);
+    else ::operator delete(p);
 }
 
 TDoxXmlNamespace::~TDoxXmlNamespace()
 {
-    if (m_montado) ContarExtra(-1);
+    if (m_montado) {
+        ContarExtra(-1);
+        ContarExtraDaArena(m_arena, -1);
+        m_uri.Liberar(m_arena);
+        m_prefixo.Liberar(m_arena);
+    }
     if (!m_ns) return;
     xmlNodePtr no = m_node ? m_node->XmlNode() : nullptr;
     if (no && no->type == XML_ELEMENT_NODE) {
@@ -581,33 +615,69 @@ TDoxXmlNamespace::~TDoxXmlNamespace()
 
 QString TDoxXmlNamespace::Prefixo() const
 {
-    if (!m_ns) return m_prefixo.empty() ? QString() : DeUtf8(m_prefixo);
+    if (!m_ns) return m_prefixo.empty() ? QString() : DeUtf8(m_prefixo.view());
     return DeXml(m_ns->prefix);
 }
 
 QString TDoxXmlNamespace::Uri() const
 {
-    return m_ns ? DeXml(m_ns->href) : DeUtf8(m_uri);
+    return m_ns ? DeXml(m_ns->href) : DeUtf8(m_uri.view());
 }
 
 // ---------------------------------------------------------------- atributo
 
-TDoxXmlAttribute::TDoxXmlAttribute(TDoxXmlNode* node, std::string nome, std::string valor)
-    : m_node(node), m_nome(std::move(nome)), m_valor(std::move(valor)), m_montado(true)
+TDoxXmlAttribute::TDoxXmlAttribute(TDoxXmlNode* node, std::string_view nome, std::string_view valor,
+                                   TArenaNos* arena)
+    : m_node(node), m_arena(arena), m_montado(true)
 {
+    try {
+        m_nome.assign(nome.data(), nome.size(), arena);
+        m_valor.assign(valor.data(), valor.size(), arena);
+    } catch (...) {
+        m_nome.Liberar(arena);
+        m_valor.Liberar(arena);
+        throw;
+    }
     ContarExtra(1);
+    ContarExtraDaArena(arena, 1);
+}
+
+std::unique_ptr<TDoxXmlAttribute> TDoxXmlAttribute::Montado(TDoxXmlNode* node, std::string_view nome,
+                                                            std::string_view valor, TArenaNos* arena)
+{
+    void* memoria = AlocarNoNo(arena, sizeof(TDoxXmlAttribute));
+    try {
+        return std::unique_ptr<TDoxXmlAttribute>(::new (memoria) TDoxXmlAttribute(node, nome, valor, arena));
+    } catch (...) {
+        LiberarDoNo(arena, memoria);
+        throw;
+    }
+}
+
+void TDoxXmlAttribute::operator delete(TDoxXmlAttribute* p, std::destroying_delete_t) noexcept
+{
+    const bool montado = p->m_montado;
+    TArenaNos* arena = p->m_arena;
+    p->~TDoxXmlAttribute();
+    if (montado) LiberarDoNo(arena, p);
+    else ::operator delete(p);
 }
 
 TDoxXmlAttribute::~TDoxXmlAttribute()
 {
-    if (m_montado) ContarExtra(-1);
+    if (m_montado) {
+        ContarExtra(-1);
+        ContarExtraDaArena(m_arena, -1);
+        m_nome.Liberar(m_arena);
+        m_valor.Liberar(m_arena);
+    }
     if (m_attr) xmlRemoveProp(m_attr);
     m_attr = nullptr;
 }
 
 QString TDoxXmlAttribute::Name() const
 {
-    if (!m_attr) return DeUtf8(m_nome);
+    if (!m_attr) return DeUtf8(m_nome.view());
     QString nome = DeXml(m_attr->name);
     if (m_attr->ns && m_attr->ns->prefix && !nome.contains(QLatin1Char(':')))
         nome = DeXml(m_attr->ns->prefix) + QLatin1Char(':') + nome;
@@ -616,7 +686,7 @@ QString TDoxXmlAttribute::Name() const
 
 QString TDoxXmlAttribute::Content() const
 {
-    if (!m_attr) return DeUtf8(m_valor);
+    if (!m_attr) return DeUtf8(m_valor.view());
     return TomarXml(xmlNodeGetContent(reinterpret_cast<xmlNodePtr>(m_attr)));
 }
 
@@ -685,14 +755,8 @@ inline bool TDoxXmlNode::ArenaViva() const
 
 inline void TDoxXmlNode::Anexado(TDoxXmlNode*, TArenaNos*) {}
 
-void TDoxXmlNode::Registrar() {}
-
 namespace {
-std::vector<TDoxXmlNode*>& RegistroDaArena(TArenaNos*)
-{
-    static std::vector<TDoxXmlNode*> nenhum;
-    return nenhum;
-}
+void ContarExtraDaArena(TArenaNos*, int64_t) noexcept {}
 void DescontarPendentesDaThread() {}
 } // namespace
 
@@ -886,8 +950,8 @@ public:
     {
         // descontos pendentes desta thread podem apontar para estes blocos
         t_corteNos.DescontarPendentes();
-        LiberarExtrasDoRegistro();
-        registro.clear();
+        // atributos e declarações estão nos blocos de dados: saem com eles
+        g_extras.fetch_sub(extras.load(std::memory_order_acquire), std::memory_order_relaxed);
         void* guardar = nullptr;
         if (!t_blocoGuardado.memoria) {
             for (TBlocoNos* b = m_blocos; b; b = b->proximo)
@@ -919,37 +983,6 @@ public:
         if (m_refs.fetch_sub(blocos + 1, std::memory_order_acq_rel) == blocos + 1) Destruir();
     }
 
-    // Os nós do registro ficam espalhados pela arena e os atributos de cada
-    // um pelo heap: num documento grande, fora do cache, liberar um a um
-    // esperava a memória a cada nó (o tempo crescia mais que os itens). Cada
-    // nó, o objeto das listas e as entradas são pedidos à memória alguns
-    // passos antes da vez deles, e as esperas se sobrepõem.
-    void LiberarExtrasDoRegistro()
-    {
-        constexpr size_t kAntesNo = 24, kAntesExtras = 16, kAntesEntradas = 8;
-        const size_t total = registro.size();
-        TDoxXmlNode* const* nos = registro.data();
-        for (size_t i = 0; i < total; ++i) {
-            if (i + kAntesNo < total) __builtin_prefetch(nos[i + kAntesNo]);
-            if (i + kAntesExtras < total) {
-                if (const TDoxXmlNode::TExtras* e = nos[i + kAntesExtras]->m_extras) __builtin_prefetch(e);
-            }
-            if (i + kAntesEntradas < total) {
-                if (const TDoxXmlNode::TExtras* e = nos[i + kAntesEntradas]->m_extras) {
-                    TrazerEntradas(e->attributes);
-                    TrazerEntradas(e->namespaces);
-                }
-            }
-            nos[i]->LiberarExtras();
-        }
-    }
-    template <class T>
-    static void TrazerEntradas(const TDoxXmlLista<T>& lista)
-    {
-        const uint32_t n = lista.m_n < 4 ? lista.m_n : 4;
-        for (uint32_t k = 0; k < n; ++k) __builtin_prefetch(lista.m_dados[k]);
-    }
-
     // O documento deixa a arena com nós ainda vivos: cada bloco volta ao
     // sistema com o último nó dele, e a arena com o último bloco.
     void Aposentar()
@@ -973,8 +1006,8 @@ public:
     // O documento deixou a arena (liberado ou limpo) com nós dela vivos:
     // nada mais é cortado daqui.
     std::atomic<bool> aposentada{false};
-    // Nós com atributos ou declarações (objetos fora da arena).
-    std::vector<TDoxXmlNode*> registro;
+    // Atributos e declarações de nós desta arena ainda vivos.
+    std::atomic<int64_t> extras{0};
 
 private:
     struct TBlocoDados {
@@ -1041,9 +1074,9 @@ void DevolverAoBloco(TBlocoNos* bloco, int64_t quantos)
     }
 }
 
-std::vector<TDoxXmlNode*>& RegistroDaArena(TArenaNos* arena)
+void ContarExtraDaArena(TArenaNos* arena, int64_t n) noexcept
 {
-    return arena->registro;
+    if (arena) arena->extras.fetch_add(n, std::memory_order_relaxed);
 }
 
 void DescontarPendentesDaThread()
@@ -1132,16 +1165,6 @@ inline void TDoxXmlNode::Anexado(TDoxXmlNode* filho, TArenaNos* destino)
     }
 }
 
-void TDoxXmlNode::Registrar()
-{
-    if (m_registrado) return;
-    TArenaNos* arena = Arena();
-    if (!arena) return;
-    m_indiceRegistro = uint32_t(arena->registro.size());
-    arena->registro.push_back(this);
-    m_registrado = true;
-}
-
 inline std::unique_ptr<TDoxXmlNode> TDoxXmlDocument::NovoNo(TDoxXmlNode::TForma forma, std::string_view valor)
 {
     TArenaNos* arena = ArenaAtual();
@@ -1200,18 +1223,23 @@ void TDoxXmlDocument::LiberarRaiz()
 
 // ---------------------------------------------------------------- nó
 
-void TTextoNo::Crescer(size_t n, TArenaNos* arena)
+void TTextoNo::Crescer(const char* p, size_t n, TArenaNos* arena)
 {
-    // o tamanho cabe em 32 bits (um texto de nó de 4 GB não é XML fiscal)
-    const size_t preciso = size_t(m_n) + n;
-    if (preciso >= UINT32_MAX / 2) throw std::bad_alloc();
-    size_t nova = size_t(m_capacidade) * 2;
+    // o tamanho cabe em 31 bits (um texto de nó de 2 GB não é XML fiscal)
+    const size_t atual = size();
+    const size_t preciso = atual + n;
+    if (preciso >= EXTERNO / 2) throw std::bad_alloc();
+    size_t nova = Externo() ? Capacidade() * 2 : CAPACIDADE_INTERNA * 2;
     if (nova < preciso) nova = preciso;
-    char* p = static_cast<char*>(AlocarNoNo(arena, nova + 1));
-    std::memcpy(p, m_p, size_t(m_n) + 1);
-    if (m_p != m_interno) LiberarDoNo(arena, m_p);
-    m_p = p;
-    m_capacidade = uint32_t(nova);
+    char* d = static_cast<char*>(AlocarNoNo(arena, nova + 1));
+    std::memcpy(d, data(), atual);
+    if (n) std::memcpy(d + atual, p, n);
+    d[preciso] = 0;
+    if (Externo()) LiberarDoNo(arena, Ponteiro());
+    std::memcpy(m_b, &d, sizeof(d));
+    GuardarTamanho(uint32_t(preciso));
+    const uint32_t capacidade = uint32_t(nova) | EXTERNO;
+    std::memcpy(m_b + 12, &capacidade, 4);
 }
 
 TDoxXmlNode::TDoxXmlNode(TDoxXmlDocument* document, _xmlNode* xmlNode)
@@ -1242,21 +1270,17 @@ void TDoxXmlNode::Envolver()
 
 TDoxXmlNode::~TDoxXmlNode()
 {
-    if (m_children.m_n) TDoxXMLNodeList::Trazer(m_children.m_dados[m_children.m_n - 1]);
+    if (!m_textoProprio)
+        if (const TDoxXmlNode* ultimo = m_children.Ultima()) TDoxXMLNodeList::Trazer(ultimo);
     if (m_node) Liberar();
-    if (m_registrado) {
-        std::vector<TDoxXmlNode*>& registro = RegistroDaArena(Arena());
-        TDoxXmlNode* ultimo = registro.back();
-        registro[m_indiceRegistro] = ultimo;
-        ultimo->m_indiceRegistro = m_indiceRegistro;
-        registro.pop_back();
-    }
     LiberarExtras();
-    if (m_valor.Externo() || m_texto.Externo()) {
-        TArenaNos* arena = Arena();
-        m_valor.Liberar(arena);
-        m_texto.Liberar(arena);
+    if (m_textoProprio) {
+        if (m_texto.Externo()) m_texto.Liberar(Arena());
+        m_texto.~TTextoNo();
+    } else {
+        m_children.~TDoxXMLNodeList();
     }
+    if (m_valor.Externo()) m_valor.Liberar(Arena());
 }
 
 const TDoxXmlNode::TExtras& TDoxXmlNode::ExtrasOuVazio() const
@@ -1271,9 +1295,6 @@ void TDoxXmlNode::CriarExtras()
     // na memória do nó, como os textos: a arena do documento (liberada com
     // ela) ou, sem arena, o sistema
     m_extras = ::new (AlocarNoNo(Arena(), sizeof(TExtras))) TExtras;
-    // o nó montado entra no registro da arena, que libera o objeto quando
-    // larga a arena sem visitar os nós
-    if (Montado()) Registrar();
 }
 
 void TDoxXmlNode::LiberarExtras() noexcept
@@ -1315,6 +1336,7 @@ void TDoxXmlNode::Soltar()
 void TDoxXmlNode::DefinirDocumento(TDoxXmlDocument* documento)
 {
     m_document = documento;
+    if (m_textoProprio) return;
     for (auto* filho : m_children) filho->DefinirDocumento(documento);
 }
 
@@ -1357,7 +1379,10 @@ void TDoxXmlNode::JuntarConteudo(std::string& saida) const
         saida.append(m_valor.data(), m_valor.size());
         return;
     }
-    if (m_textoProprio) saida.append(m_texto.data(), m_texto.size());
+    if (m_textoProprio) {
+        saida.append(m_texto.data(), m_texto.size());
+        return;
+    }
     for (const TDoxXmlNode* f : m_children) f->JuntarConteudo(saida);
 }
 
@@ -1404,14 +1429,14 @@ void TDoxXmlNode::SetContentUtf8(const char* texto, size_t tamanho)
 
 void TDoxXmlNode::AcrescentarTexto(std::string_view texto)
 {
-    if (m_children.Count() == 0) {
+    if (m_textoProprio || m_children.Count() == 0) {
         // só texto até aqui: fica no próprio elemento (textos seguidos se
         // fundem, como no nó de texto)
         if (m_textoProprio) {
             m_texto.append(texto.data(), texto.size(), Arena());
         } else {
+            ComecarTextoProprio();
             if (!m_texto.AssignCurto(texto.data(), texto.size())) m_texto.assign(texto.data(), texto.size(), Arena());
-            m_textoProprio = true;
         }
         m_textoLimpo = false;
         return;
@@ -1425,10 +1450,21 @@ void TDoxXmlNode::Desdobrar()
     std::unique_ptr<TDoxXmlNode> no = NovoFilho(TForma::Texto, std::string_view(m_texto.data(), m_texto.size()));
     TArenaNos* arena = Arena();
     Anexado(no.get(), arena);
-    m_children.Add(std::move(no), arena);
+    // o espaço do texto volta a ser o da lista
+    if (m_texto.Externo()) m_texto.Liberar(arena);
+    m_texto.~TTextoNo();
+    ::new (&m_children) TDoxXMLNodeList();
     m_textoProprio = false;
     m_textoLimpo = false;
-    m_texto.clear();
+    m_children.Add(std::move(no), arena);
+}
+
+void TDoxXmlNode::ComecarTextoProprio() noexcept
+{
+    // a lista está vazia (quem chama confere): nada a liberar além dela
+    m_children.~TDoxXMLNodeList();
+    ::new (&m_texto) TTextoNo();
+    m_textoProprio = true;
 }
 
 std::unique_ptr<TDoxXmlNode> TDoxXmlNode::NovoFilho(TForma forma, std::string_view valor)
@@ -1576,15 +1612,15 @@ TDoxXmlAttribute* TDoxXmlNode::SetAttribute(const QString& nome, const QString& 
 {
     if (Montado()) {
         if (m_forma != TForma::Elemento) throw EDoxXmlException(QStringLiteral("Erro ao adicionar atributo"));
-        std::string n = ParaUtf8(nome);
+        const std::string n = ParaUtf8(nome);
+        const std::string v = ParaUtf8(valor);
         for (auto* w : Extras().attributes)
             if (w->m_nome == n) {
-                w->m_valor = ParaUtf8(valor);
+                w->m_valor.assign(v.data(), v.size(), w->m_arena);
                 return w;
             }
-        TDoxXmlAttribute* a = Extras().attributes.Add(std::make_unique<TDoxXmlAttribute>(this, std::move(n), ParaUtf8(valor)), Arena());
-        Registrar();
-        return a;
+        TArenaNos* arena = Arena();
+        return Extras().attributes.Add(TDoxXmlAttribute::Montado(this, n, v, arena), arena);
     }
     xmlAttrPtr a = nullptr;
     if (m_node && m_node->type == XML_ELEMENT_NODE)
@@ -1600,15 +1636,14 @@ TDoxXmlNamespace* TDoxXmlNode::SetNamespace(const QString& uri, const QString& p
     if (uri.trimmed().isEmpty())
         throw EDoxXmlException(QStringLiteral("Erro Namespace não pode ser vazio ou nulo"));
     if (Montado()) {
-        std::string u = ParaUtf8(uri);
-        std::string p = ParaUtf8(prefixo.trimmed());
+        const std::string u = ParaUtf8(uri);
+        const std::string p = ParaUtf8(prefixo.trimmed());
         bool aceito = m_forma == TForma::Elemento && !(p == "xml" && u == XML_NS_XML);
         for (auto* d : Namespaces())
             if (d->m_prefixo == p) aceito = false;
         if (!aceito) throw EDoxXmlException(QStringLiteral("Erro ao adicionar namespace"));
-        TDoxXmlNamespace* d = Extras().namespaces.Add(std::make_unique<TDoxXmlNamespace>(this, std::move(u), std::move(p)), Arena());
-        Registrar();
-        return d;
+        TArenaNos* arena = Arena();
+        return Extras().namespaces.Add(TDoxXmlNamespace::Montado(this, u, p, arena), arena);
     }
     const QByteArray u = uri.toUtf8();
     const QByteArray p = prefixo.trimmed().toUtf8();
@@ -1736,32 +1771,37 @@ void TDoxXmlNode::Gravar(TSaidaXml& saida, bool abreviarVazio, bool referenciasN
         int declaracoes = 0;
         for (const TDoxXmlNamespace* ns : Namespaces()) {
             if (ns->m_prefixo == "xml") continue; // já declarado em todo documento
-            const bool simples = ns->m_prefixo.empty() && TXmlTextoGravado::UriSimples(QByteArrayView(ns->m_uri));
+            const bool simples = ns->m_prefixo.empty()
+                && TXmlTextoGravado::UriSimples(QByteArrayView(ns->m_uri.data(), qsizetype(ns->m_uri.size())));
             if (++declaracoes > 1 || !simples) ++saida.foraDaForma;
             ++soFora;
             if (ns->m_prefixo.empty()) {
                 saida += " xmlns=";
             } else {
                 saida += " xmlns:";
-                saida += ns->m_prefixo;
+                saida += ns->m_prefixo.view();
                 saida += '=';
             }
-            AspasNamespace(saida, ns->m_uri);
+            AspasNamespace(saida, ns->m_uri.view());
         }
         if (Attributes().Count() > 16) ++saida.foraDaForma;
-        const std::string* anterior = nullptr;
+        std::string_view anterior;
+        bool primeiro = true;
         for (const TDoxXmlAttribute* a : Attributes()) {
+            const std::string_view nomeAtributo = a->m_nome.view();
             // um "xmlns" posto como atributo é lido como declaração
-            if (!TXmlTextoGravado::NomeSimples(QByteArrayView(a->m_nome)) || a->m_nome == "xmlns")
+            if (!TXmlTextoGravado::NomeSimples(QByteArrayView(nomeAtributo.data(), qsizetype(nomeAtributo.size())))
+                || nomeAtributo == "xmlns")
                 ++saida.foraDaForma;
-            if (anterior) {
-                const int ordem = anterior->compare(a->m_nome);
+            if (!primeiro) {
+                const int ordem = anterior.compare(nomeAtributo);
                 if (ordem == 0) ++saida.foraDaForma;
                 else if (ordem > 0) ++soFora;
             }
-            anterior = &a->m_nome;
+            primeiro = false;
+            anterior = nomeAtributo;
             saida += ' ';
-            saida += a->m_nome;
+            saida += nomeAtributo;
             saida += "=\"";
             EscaparAtributo(saida, a->m_valor, referenciasNoAtributo);
             saida += '"';
@@ -1819,7 +1859,10 @@ _xmlNode* TDoxXmlNode::Materializar(_xmlDoc* doc) const
     for (const TDoxXmlNamespace* ns : Namespaces())
         xmlNewNs(no, X(ns->m_uri), ns->m_prefixo.empty() ? nullptr : X(ns->m_prefixo));
     for (const TDoxXmlAttribute* a : Attributes()) xmlSetProp(no, X(a->m_nome), X(a->m_valor));
-    if (m_textoProprio) xmlAddChild(no, xmlNewDocTextLen(doc, X(m_texto), int(m_texto.size())));
+    if (m_textoProprio) {
+        xmlAddChild(no, xmlNewDocTextLen(doc, X(m_texto), int(m_texto.size())));
+        return no;
+    }
     for (const TDoxXmlNode* f : m_children)
         if (xmlNodePtr c = f->Materializar(doc)) xmlAddChild(no, c);
     return no;
@@ -1843,16 +1886,13 @@ std::unique_ptr<TDoxXmlNode> TDoxXmlNode::Copiar(TDoxXmlDocument* document, cons
     }
     std::unique_ptr<TDoxXmlNode> e = document->NovoNo(TForma::Elemento, comPrefixo(no->name, no->ns));
     TArenaNos* arena = e->Arena();
-    for (const xmlNs* ns = no->nsDef; ns; ns = ns->next) {
-        e->Extras().namespaces.Add(std::make_unique<TDoxXmlNamespace>(e.get(), texto(ns->href), texto(ns->prefix)), arena);
-        e->Registrar();
-    }
+    for (const xmlNs* ns = no->nsDef; ns; ns = ns->next)
+        e->Extras().namespaces.Add(TDoxXmlNamespace::Montado(e.get(), texto(ns->href), texto(ns->prefix), arena), arena);
     for (const xmlAttr* a = no->properties; a; a = a->next) {
         xmlChar* v = xmlNodeGetContent(reinterpret_cast<const xmlNode*>(a));
         std::string valor = texto(v);
         if (v) xmlFree(v);
-        e->Extras().attributes.Add(std::make_unique<TDoxXmlAttribute>(e.get(), comPrefixo(a->name, a->ns), std::move(valor)), arena);
-        e->Registrar();
+        e->Extras().attributes.Add(TDoxXmlAttribute::Montado(e.get(), comPrefixo(a->name, a->ns), valor, arena), arena);
     }
     for (const xmlNode* f = no->children; f; f = f->next)
         e->AppendChild(Copiar(document, f));
@@ -1935,8 +1975,8 @@ std::unique_ptr<TDoxXmlNode> TDoxXmlDocument::CreateElementComTexto(const QStrin
     std::unique_ptr<TDoxXmlNode> e = NovoElemento(nome);
     if (n) {
         // o texto fica no próprio elemento, como o primeiro SetContent deixaria
+        e->ComecarTextoProprio();
         if (!e->m_texto.AssignCurto(texto.data(), n)) e->m_texto.assign(texto.data(), n, ArenaAtual());
-        e->m_textoProprio = true;
         e->m_textoLimpo = !especial;
     }
     return e;

@@ -20,6 +20,7 @@
 #include "fiscal/engine/DoxExcecao.h"
 
 #include <QString>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -68,20 +69,26 @@ void LiberarDoNo(TArenaNos* arena, void* p) noexcept;
     }
 }
 
-// Texto de um nó montado (nome do elemento, texto de um campo): até 15
-// bytes no próprio objeto; maior, na memória do nó (a arena dele, ou o
-// sistema sem arena), que quem acrescenta informa e o nó devolve com
-// Liberar. Sempre terminado em zero. O nó não se move: o objeto também não
-// (nem cópia nem movimento).
+// Texto de um nó montado (nome do elemento, texto de um campo, nome e valor
+// de um atributo) em 16 bytes: até 15 bytes no próprio objeto; maior, na
+// memória do nó (a arena dele, ou o sistema sem arena), que quem acrescenta
+// informa e o nó devolve com Liberar. Sempre terminado em zero.
+//
+// Curto: os bytes ficam em m_b[0..15) e m_b[15] guarda 15 menos o tamanho
+// (com 15 bytes é zero, que é também o terminador). Longo: ponteiro (8
+// bytes), tamanho e capacidade (4 cada), com o bit alto da capacidade aceso,
+// que é o bit alto de m_b[15] (x86 e ARM guardam o byte baixo primeiro).
+// Nos dois casos há 16 bytes para ler a partir de data() quando o texto é
+// curto. O objeto não se move (nem cópia nem movimento).
 class TTextoNo {
 public:
-    TTextoNo() { m_interno[0] = 0; }
+    TTextoNo() { ZerarInterno(); }
     TTextoNo(const char* p, size_t n, TArenaNos* arena)
     {
-        if (n < sizeof(m_interno)) {
+        if (n < CAPACIDADE_INTERNA + 1) {
             CopiarInterno(p, n);
         } else {
-            m_interno[0] = 0;
+            ZerarInterno();
             append(p, n, arena);
         }
     }
@@ -90,26 +97,30 @@ public:
     // Devolve a memória de fora do objeto (a mesma arena de quem acrescentou).
     void Liberar(TArenaNos* arena) noexcept
     {
-        if (m_p != m_interno) LiberarDoNo(arena, m_p);
-        m_p = m_interno;
-        m_capacidade = sizeof(m_interno) - 1;
-        clear();
+        if (Externo()) LiberarDoNo(arena, Ponteiro());
+        ZerarInterno();
     }
-    bool Externo() const { return m_p != m_interno; }
+    bool Externo() const { return static_cast<unsigned char>(m_b[15]) & 0x80u; }
 
-    const char* data() const { return m_p; }
-    const char* c_str() const { return m_p; }
-    size_t size() const { return m_n; }
-    bool empty() const { return m_n == 0; }
+    const char* data() const { return Externo() ? Ponteiro() : m_b; }
+    const char* c_str() const { return data(); }
+    size_t size() const { return Externo() ? TamanhoExterno() : size_t(CAPACIDADE_INTERNA - m_b[15]); }
+    bool empty() const { return size() == 0; }
+    std::string_view view() const { return std::string_view(data(), size()); }
+    bool operator==(std::string_view v) const { return view() == v; }
     void clear()
     {
-        m_n = 0;
-        m_p[0] = 0;
+        if (Externo()) {
+            GuardarTamanho(0);
+            Ponteiro()[0] = 0;
+        } else {
+            ZerarInterno();
+        }
     }
     // Troca o texto quando ele cabe no próprio objeto; false: use assign.
     bool AssignCurto(const char* p, size_t n)
     {
-        if (m_p != m_interno || n >= sizeof(m_interno)) return false;
+        if (Externo() || n > CAPACIDADE_INTERNA) return false;
         CopiarInterno(p, n);
         return true;
     }
@@ -121,42 +132,58 @@ public:
     }
     void append(const char* p, size_t n, TArenaNos* arena)
     {
-        if (n > size_t(m_capacidade) - m_n) Crescer(n, arena);
-        if (n) std::memcpy(m_p + m_n, p, n);
-        m_n += uint32_t(n);
-        m_p[m_n] = 0;
+        if (!Externo()) {
+            const size_t atual = size();
+            if (n <= CAPACIDADE_INTERNA - atual) {
+                if (n) std::memcpy(m_b + atual, p, n);
+                const size_t total = atual + n;
+                m_b[total < CAPACIDADE_INTERNA ? total : 15] = 0;
+                m_b[15] = char(CAPACIDADE_INTERNA - total);
+                return;
+            }
+        } else if (n <= Capacidade() - TamanhoExterno()) {
+            char* d = Ponteiro();
+            const size_t atual = TamanhoExterno();
+            if (n) std::memcpy(d + atual, p, n);
+            d[atual + n] = 0;
+            GuardarTamanho(uint32_t(atual + n));
+            return;
+        }
+        Crescer(p, n, arena);
     }
     // Texto novo vindo de um QString (o nome de um elemento) convertido direto
-    // para o próprio objeto, quatro caracteres por vez, quando é curto (menos
-    // de 16) e só tem ASCII sem caractere nulo. false: nada mudou, use a
+    // para o próprio objeto, quatro caracteres por vez, quando é curto (até
+    // 15) e só tem ASCII sem caractere nulo. false: nada mudou, use a
     // conversão geral. Lê só dentro de [s, s + n).
     bool AssignAsciiCurto(const char16_t* s, size_t n)
     {
-        if (m_p != m_interno || n >= sizeof(m_interno)) return false;
+        if (Externo() || n > CAPACIDADE_INTERNA) return false;
+        char buf[16];
         if (n < 4) {
             for (size_t i = 0; i < n; ++i)
                 if (unsigned(s[i]) - 1u >= 0x7Fu) return false;
-            for (size_t i = 0; i < n; ++i) m_interno[i] = char(s[i]);
+            for (size_t i = 0; i < n; ++i) buf[i] = char(s[i]);
         } else if (n <= 8) {
             const uint64_t a = Carregar4(s), b = Carregar4(s + n - 4);
             if (ForaDoAscii4(a) | ForaDoAscii4(b)) return false;
-            Guardar4(m_interno, a);
-            Guardar4(m_interno + n - 4, b);
+            Guardar4(buf, a);
+            Guardar4(buf + n - 4, b);
         } else {
             const uint64_t a = Carregar4(s), b = Carregar4(s + 4), c = Carregar4(s + n - 8),
                            d = Carregar4(s + n - 4);
             if (ForaDoAscii4(a) | ForaDoAscii4(b) | ForaDoAscii4(c) | ForaDoAscii4(d)) return false;
-            Guardar4(m_interno, a);
-            Guardar4(m_interno + 4, b);
-            Guardar4(m_interno + n - 8, c);
-            Guardar4(m_interno + n - 4, d);
+            Guardar4(buf, a);
+            Guardar4(buf + 4, b);
+            Guardar4(buf + n - 8, c);
+            Guardar4(buf + n - 4, d);
         }
-        m_interno[n] = 0;
-        m_n = uint32_t(n);
+        CopiarInterno(buf, n);
         return true;
     }
 
 private:
+    static constexpr size_t CAPACIDADE_INTERNA = 15;
+    static constexpr uint32_t EXTERNO = 0x80000000u;
     // Quatro caracteres UTF-16 num inteiro de 64 bits (um por 16 bits).
     static uint64_t Carregar4(const char16_t* s)
     {
@@ -180,20 +207,43 @@ private:
         const uint32_t r = uint32_t(v);
         std::memcpy(d, &r, 4);
     }
-    // Cópia curta (n < 16) sem chamar memcpy.
+    void ZerarInterno()
+    {
+        m_b[0] = 0;
+        m_b[15] = char(CAPACIDADE_INTERNA);
+    }
+    // Cópia curta (n <= 15) sem chamar memcpy, sempre no próprio objeto.
     void CopiarInterno(const char* p, size_t n)
     {
-        CopiarAte16(m_interno, p, n);
-        m_interno[n] = 0;
-        m_n = uint32_t(n);
+        CopiarAte16(m_b, p, n);
+        m_b[n < CAPACIDADE_INTERNA ? n : 15] = 0;
+        m_b[15] = char(CAPACIDADE_INTERNA - n);
     }
-    void Crescer(size_t n, TArenaNos* arena);
+    char* Ponteiro() const
+    {
+        char* p;
+        std::memcpy(&p, m_b, sizeof(p));
+        return p;
+    }
+    size_t TamanhoExterno() const
+    {
+        uint32_t n;
+        std::memcpy(&n, m_b + 8, 4);
+        return n;
+    }
+    size_t Capacidade() const
+    {
+        uint32_t c;
+        std::memcpy(&c, m_b + 12, 4);
+        return c & ~EXTERNO;
+    }
+    void GuardarTamanho(uint32_t n) { std::memcpy(m_b + 8, &n, 4); }
+    void Crescer(const char* p, size_t n, TArenaNos* arena);
 
-    char* m_p = m_interno;
-    uint32_t m_n = 0;
-    uint32_t m_capacidade = sizeof(m_interno) - 1; // sem o zero final
-    char m_interno[16];
+    alignas(8) char m_b[16];
 };
+static_assert(sizeof(TTextoNo) == 16);
+static_assert(std::endian::native == std::endian::little, "TTextoNo lê a capacidade pelo último byte");
 
 // Contagem da memória dos nós montados (conferência de que nada fica para
 // trás quando um documento é liberado).
@@ -233,8 +283,8 @@ constexpr int WsNonSig = 128;
 }
 
 // Lista de nós, atributos ou declarações em ordem de documento; dona das
-// entradas. Guarda a primeira entrada no próprio objeto: um elemento com um
-// só filho (o texto de um campo) não aloca nada além dos nós.
+// entradas. Guarda a primeira entrada no lugar do ponteiro das entradas: um
+// elemento com um só filho (o texto de um campo) não aloca nada além dos nós.
 template <class T>
 class TDoxXmlLista {
 public:
@@ -245,7 +295,7 @@ public:
     int Count() const { return int(m_n); }
     T* Items(int indice) const
     {
-        return (indice >= 0 && indice < Count()) ? m_dados[indice] : nullptr;
+        return (indice >= 0 && indice < Count()) ? Dados()[indice] : nullptr;
     }
     T* Add(std::unique_ptr<T> item) { return Add(std::move(item), nullptr); }
     // arena: a lista que crescer fica na arena (liberada com ela).
@@ -254,28 +304,32 @@ public:
         T* p = item.get();
         if (!p) return nullptr;
         if (m_n == Capacidade()) Crescer(arena);
-        m_dados[m_n++] = item.release();
+        Dados()[m_n++] = item.release();
         return p;
     }
 
     // Percurso com for (T* x : lista).
-    T* const* begin() const { return m_dados; }
-    T* const* end() const { return m_dados + m_n; }
+    T* const* begin() const { return Dados(); }
+    T* const* end() const { return Dados() + m_n; }
 
 protected:
     ~TDoxXmlLista()
     {
-        if (m_dados != m_interno && !(m_capacidade & NA_ARENA)) std::free(m_dados);
+        if (Capacidade() > 1 && !(m_capacidade & NA_ARENA)) std::free(m_dados);
     }
     static constexpr uint32_t NA_ARENA = 0x80000000u;
     uint32_t Capacidade() const { return m_capacidade & ~NA_ARENA; }
+    // Com capacidade 1 a entrada fica no próprio objeto (m_unico).
+    T* const* Dados() const { return m_capacidade == 1 ? &m_unico : m_dados; }
+    T** Dados() { return m_capacidade == 1 ? &m_unico : m_dados; }
     // Libera as entradas do fim para o começo e esvazia a lista.
     void Limpar()
     {
+        T* const* dados = Dados();
         while (m_n) {
-            T* p = m_dados[--m_n];
+            T* p = dados[--m_n];
             // a próxima entrada a sair já vem da memória enquanto esta é liberada
-            if (m_n) Trazer(m_dados[m_n - 1]);
+            if (m_n) Trazer(dados[m_n - 1]);
             delete p;
         }
     }
@@ -286,10 +340,10 @@ protected:
     }
     void TirarUltima()
     {
-        T* p = m_dados[--m_n];
+        T* p = Dados()[--m_n];
         delete p;
     }
-    T* Ultima() const { return m_n ? m_dados[m_n - 1] : nullptr; }
+    T* Ultima() const { return m_n ? Dados()[m_n - 1] : nullptr; }
     [[gnu::noinline]] void Crescer(TArenaNos* arena)
     {
         // de um para oito de uma vez: os grupos dos escritores têm quase
@@ -299,16 +353,18 @@ protected:
         auto** dados = static_cast<T**>(arena ? AlocarNoNo(arena, sizeof(T*) * nova)
                                               : std::malloc(sizeof(T*) * nova));
         if (!dados) throw std::bad_alloc();
-        std::memcpy(dados, m_dados, sizeof(T*) * m_n);
-        if (m_dados != m_interno && !(m_capacidade & NA_ARENA)) std::free(m_dados);
+        std::memcpy(dados, Dados(), sizeof(T*) * m_n);
+        if (atual > 1 && !(m_capacidade & NA_ARENA)) std::free(m_dados);
         m_dados = dados;
         m_capacidade = nova | (arena ? NA_ARENA : 0);
     }
 
-    T** m_dados = m_interno;
+    union {
+        T** m_dados;
+        T* m_unico = nullptr;
+    };
     uint32_t m_n = 0;
     uint32_t m_capacidade = 1;
-    T* m_interno[1] = {nullptr};
 
     friend class TDoxXmlNode;
     friend class TArenaNos;
@@ -338,15 +394,19 @@ public:
     ~TDoxXMLNamespaceList() { Limpar(); }
 };
 
+// Declarações e atributos de um nó montado ficam na memória dele (a arena do
+// documento, liberada com ela sem visitar cada um); os de um documento lido
+// envolvem a estrutura da libxml2.
 class TDoxXmlNamespace {
 public:
     TDoxXmlNamespace(TDoxXmlNode* node, _xmlNs* xmlNs) : m_node(node), m_ns(xmlNs) {}
-    // Declaração de um elemento montado (prefixo vazio = namespace padrão).
-    TDoxXmlNamespace(TDoxXmlNode* node, std::string uri, std::string prefixo);
     // Tira a declaração da cadeia do nó e a libera.
     ~TDoxXmlNamespace();
     TDoxXmlNamespace(const TDoxXmlNamespace&) = delete;
     TDoxXmlNamespace& operator=(const TDoxXmlNamespace&) = delete;
+    // Construtor que falhou (só os da libxml2 vêm do sistema com new).
+    static void operator delete(void* p) noexcept { ::operator delete(p); }
+    static void operator delete(TDoxXmlNamespace* p, std::destroying_delete_t) noexcept;
 
     TDoxXmlNode* Node() const { return m_node; }
     _xmlNs* XmlNs() const { return m_ns; }
@@ -355,22 +415,29 @@ public:
 
 private:
     friend class TDoxXmlNode;
+    // Declaração de um elemento montado (prefixo vazio = namespace padrão),
+    // na memória da arena (ou do sistema, sem arena).
+    TDoxXmlNamespace(TDoxXmlNode* node, std::string_view uri, std::string_view prefixo, TArenaNos* arena);
+    static std::unique_ptr<TDoxXmlNamespace> Montado(TDoxXmlNode* node, std::string_view uri,
+                                                     std::string_view prefixo, TArenaNos* arena);
     TDoxXmlNode* m_node;
     _xmlNs* m_ns = nullptr;
-    std::string m_uri;
-    std::string m_prefixo;
+    TArenaNos* m_arena = nullptr;
+    TTextoNo m_uri;
+    TTextoNo m_prefixo;
     bool m_montado = false;
 };
 
 class TDoxXmlAttribute {
 public:
     TDoxXmlAttribute(TDoxXmlNode* node, _xmlAttr* xmlAttr) : m_node(node), m_attr(xmlAttr) {}
-    // Atributo de um elemento montado (nome e valor em UTF-8).
-    TDoxXmlAttribute(TDoxXmlNode* node, std::string nome, std::string valor);
     // Remove o atributo do nó (xmlRemoveProp).
     ~TDoxXmlAttribute();
     TDoxXmlAttribute(const TDoxXmlAttribute&) = delete;
     TDoxXmlAttribute& operator=(const TDoxXmlAttribute&) = delete;
+    // Construtor que falhou (só os da libxml2 vêm do sistema com new).
+    static void operator delete(void* p) noexcept { ::operator delete(p); }
+    static void operator delete(TDoxXmlAttribute* p, std::destroying_delete_t) noexcept;
 
     TDoxXmlNode* Node() const { return m_node; }
     _xmlAttr* XmlAttr() const { return m_attr; }
@@ -379,10 +446,16 @@ public:
 
 private:
     friend class TDoxXmlNode;
+    // Atributo de um elemento montado (nome e valor em UTF-8), na memória da
+    // arena (ou do sistema, sem arena).
+    TDoxXmlAttribute(TDoxXmlNode* node, std::string_view nome, std::string_view valor, TArenaNos* arena);
+    static std::unique_ptr<TDoxXmlAttribute> Montado(TDoxXmlNode* node, std::string_view nome,
+                                                     std::string_view valor, TArenaNos* arena);
     TDoxXmlNode* m_node;
     _xmlAttr* m_attr = nullptr;
-    std::string m_nome;
-    std::string m_valor;
+    TArenaNos* m_arena = nullptr;
+    TTextoNo m_nome;
+    TTextoNo m_valor;
     bool m_montado = false;
 };
 
@@ -416,16 +489,9 @@ public:
     const TDoxXMLNodeList& Children() const { return const_cast<TDoxXmlNode*>(this)->Children(); }
     const TDoxXMLAttributeList& Attributes() const { return ExtrasOuVazio().attributes; }
 
-    // Lido por ObterValorNode: decimais gravados só com dígitos.
-    bool FloatIsIntString = false;
+    // Lido por ObterValorNode: decimais gravados só com dígitos. (Junto das
+    // marcas do nó, no fim da classe, sem aumentar o nó.)
 
-private:
-    // m_texto (o texto próprio) sabidamente sem byte que vire entidade: a
-    // gravação o copia sem procurar. Falso também quando não se sabe. (Aqui,
-    // no espaço que sobra depois do membro acima, sem aumentar o nó.)
-    bool m_textoLimpo = false;
-
-public:
     // Nome qualificado como escrito (com o prefixo); nós de texto chamam "text".
     QString Name() const;
     // Nome sem o prefixo (a parte depois do primeiro ":").
@@ -485,6 +551,8 @@ private:
     // O texto guardado no próprio elemento vira o nó de texto filho (quem
     // percorre ou mexe nos filhos vê a lista como sempre foi).
     void Desdobrar();
+    // Troca a lista de filhos (vazia) pelo texto próprio, vazio.
+    void ComecarTextoProprio() noexcept;
     // Texto acrescentado a um elemento montado: fica no próprio elemento
     // enquanto ele não tem filhos; senão vai para a lista, fundido com o
     // último texto.
@@ -505,8 +573,6 @@ private:
     // O filho (ou a raiz) entra numa árvore: sai da conta dos soltos da arena
     // dele, ou marca a arena deste nó como misturada.
     static inline void Anexado(TDoxXmlNode* filho, TArenaNos* destino);
-    // Nó montado com atributos ou declarações: a arena os libera ao largar.
-    void Registrar();
     inline TArenaNos* Arena() const;
     // Atributos e declarações ficam num objeto à parte, criado no primeiro
     // uso (quase todo elemento dos escritores não tem nenhum).
@@ -532,16 +598,26 @@ private:
     TForma m_forma = TForma::Arvore;
     // Cortado da arena e ainda não anexado (conta nos soltos dela).
     bool m_solto = false;
-    bool m_registrado = false;
     // Elemento montado cujo único filho é um texto guardado em m_texto, sem
     // nó próprio (o campo comum dos escritores); a lista de filhos fica vazia
     // até alguém percorrê-la ou mexer nela.
     bool m_textoProprio = false;
-    uint32_t m_indiceRegistro = 0;
+    // m_texto (o texto próprio) sabidamente sem byte que vire entidade: a
+    // gravação o copia sem procurar. Falso também quando não se sabe.
+    bool m_textoLimpo = false;
+
+public:
+    bool FloatIsIntString = false;
+
+private:
     // Nó montado: nome do elemento, ou o texto (sem entidades) do texto e do CDATA.
     TTextoNo m_valor;
-    TTextoNo m_texto;
-    TDoxXMLNodeList m_children;
+    // O texto próprio e a lista de filhos nunca valem juntos: dividem o
+    // mesmo espaço. Com m_textoProprio vale m_texto; sem ele, m_children.
+    union {
+        TDoxXMLNodeList m_children{};
+        TTextoNo m_texto;
+    };
     TExtras* m_extras = nullptr;
 };
 

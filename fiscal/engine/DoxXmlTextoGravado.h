@@ -12,6 +12,7 @@
 // segue pelo caminho da árvore, que dá o mesmo resultado ou o erro de sempre.
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QString>
 
 #include <cstdint>
 #include <utility>
@@ -58,8 +59,16 @@ public:
     // Forma canônica (C14N sem comentários; a inclusiva e a exclusiva
     // coincidem sem prefixos) do elemento assinado no seu contexto.
     QByteArray Canonico() const;
+    // A mesma forma canônica em dois pedaços, sem copiar o texto: a tag de
+    // abertura refeita e o resto do elemento como está no texto (que precisa
+    // viver enquanto o pedaço for usado).
+    QByteArray AberturaCanonica() const;
+    QByteArrayView CorpoCanonico() const;
     // O texto sem a assinatura antiga e com "assinatura" no fim do destino.
     QByteArray Montar(QByteArrayView assinatura) const;
+    // O mesmo texto já em UTF-16, convertido direto dos pedaços (sem o texto
+    // UTF-8 inteiro no meio).
+    QString MontarTexto(QByteArrayView assinatura) const;
 
 private:
     const QByteArray* m_xml = nullptr;

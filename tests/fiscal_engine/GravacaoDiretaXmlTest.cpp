@@ -156,6 +156,28 @@ std::vector<TCasoMontagem> Casos()
         f->SetAttribute(QStringLiteral("a"), Texto("só"));
         f->SetContent(Texto("corpo é"));
     }});
+    casos.push_back({"atributos e declarações em volta do espaço guardado no nó", [](TDoxXmlDocument& d) {
+        // Nomes e valores de atributos e endereços e prefixos de declarações
+        // curtos ficam no próprio objeto, os maiores em memória à parte:
+        // tamanhos em volta do limite, acento cortado no limite, escapes no
+        // limite e valores trocados de curto para longo e de volta.
+        TDoxXmlNode* r = d.SetRoot(d.CreateElement(QStringLiteral("r")));
+        for (int n : {1, 14, 15, 16, 17, 31, 32, 33, 100}) {
+            TDoxXmlNode* e = r->AddChild(QStringLiteral("e"));
+            const QString nome = QStringLiteral("a") + QString(n - 1, QLatin1Char('b'));
+            e->SetAttribute(nome, QString(n, QLatin1Char('v')));
+            e->SetAttribute(QStringLiteral("acento"), QString(n - 1, QLatin1Char('x')) + Texto("é"));
+            e->SetAttribute(QStringLiteral("escape"), QString(n - 1, QLatin1Char('x')) + QStringLiteral("&\"<\n"));
+            e->SetAttribute(QStringLiteral("trocado"), QString(n, QLatin1Char('1')));
+            e->SetAttribute(QStringLiteral("trocado"), QString(n + 20, QLatin1Char('2')));
+            e->SetAttribute(QStringLiteral("trocado"), QStringLiteral("3"));
+            e->SetAttribute(QStringLiteral("trocado"), Texto("quatro é ") + QString(n, QLatin1Char('4')));
+            e->SetNamespace(QStringLiteral("urn:") + QString(n, QLatin1Char('u')),
+                            QStringLiteral("p") + QString(n - 1, QLatin1Char('q')));
+            e->SetNamespace(QStringLiteral("urn:") + QString(n, QLatin1Char('w')));
+            e->SetContent(QString(n, QLatin1Char('t')));
+        }
+    }});
     casos.push_back({"namespaces", [](TDoxXmlDocument& d) {
         TDoxXmlNode* r = d.SetRoot(d.CreateElement(QStringLiteral("NFe"), QStringLiteral("http://www.portalfiscal.inf.br/nfe")));
         r->SetNamespace(QStringLiteral("http://www.w3.org/2001/XMLSchema-instance"), QStringLiteral("xsi"));

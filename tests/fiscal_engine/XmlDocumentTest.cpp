@@ -482,3 +482,82 @@ TEST(XmlDocument, NoSoltoGanhaFilhosDepoisQueODocumentoSai)
     EXPECT_EQ(m.arenas, base.arenas);
     EXPECT_EQ(m.extras, base.extras);
 }
+
+// Documento grande cujos nós têm atributos e declarações (que ficam na
+// memória do documento): parte dele levada a outro documento, que segue
+// depois que a origem sai; um elemento de documento lido, com atributos e
+// declarações, copiado para o montado. Os bytes gravados não mudam em
+// nenhuma etapa e, no fim, nada fica para trás.
+TEST(XmlDocument, DocumentoGrandeComAtributosLevadoECopiadoSaiInteiro)
+{
+    const TMemoriaNos base = MemoriaNos();
+    const QString acentos = QStringLiteral("AÇÃO & <ÚNICO> \"aspas\" é");
+    // elemento com itens que têm atributos curtos e longos, declarações e
+    // textos que pedem escape
+    auto preencher = [&](TDoxXmlNode* pai, int itens) {
+        for (int i = 0; i < itens; ++i) {
+            TDoxXmlNode* det = pai->AddChild(QStringLiteral("det"));
+            det->SetAttribute(QStringLiteral("nItem"), QString::number(i + 1));
+            det->SetAttribute(QStringLiteral("obs"), acentos + QString::number(i));
+            if (i % 50 == 0) det->SetNamespace(QStringLiteral("urn:item:") + QString::number(i), QStringLiteral("p"));
+            det->AddChild(QStringLiteral("xProd"))->SetContent(acentos + QStringLiteral(" PRODUTO ") + QString::number(i));
+            det->AddChild(QStringLiteral("vProd"))->SetContent(QStringLiteral("9.98"));
+        }
+    };
+    auto texto = [&](int itens) {
+        QString t = QStringLiteral("<lote>");
+        for (int i = 0; i < itens; ++i) {
+            const QString obs = QStringLiteral("AÇÃO &amp; &lt;ÚNICO&gt; &quot;aspas&quot; é") + QString::number(i);
+            t += QStringLiteral("<det");
+            if (i % 50 == 0) t += QStringLiteral(" xmlns:p=\"urn:item:") + QString::number(i) + QLatin1Char('"');
+            t += QStringLiteral(" nItem=\"") + QString::number(i + 1) + QStringLiteral("\" obs=\"") + obs
+                + QStringLiteral("\"><xProd>AÇÃO &amp; &lt;ÚNICO&gt; \"aspas\" é PRODUTO ") + QString::number(i)
+                + QStringLiteral("</xProd><vProd>9.98</vProd></det>");
+        }
+        return t + QStringLiteral("</lote>");
+    };
+    constexpr int kItens = 3000;
+    const QString esperado = texto(kItens);
+
+    // numa thread própria: os invólucros do documento lido vêm dos blocos
+    // dela, que voltam quando ela termina
+    std::thread([&] {
+        {   // montado e gravado
+            auto doc = DocumentoSemDeclaracao();
+            preencher(doc->SetRoot(doc->CreateElement(QStringLiteral("lote"))), kItens);
+            EXPECT_EQ(doc->SaveToXml().trimmed(), esperado);
+        }
+        {   // levado a outro documento, que segue depois que a origem sai
+            auto origem = DocumentoSemDeclaracao();
+            preencher(origem->SetRoot(origem->CreateElement(QStringLiteral("outro"))), 10);
+            auto lote = origem->CreateElement(QStringLiteral("lote"));
+            preencher(lote.get(), kItens);
+            auto destino = DocumentoSemDeclaracao();
+            destino->SetRoot(destino->CreateElement(QStringLiteral("d")))->AppendChild(std::move(lote));
+            origem.reset();
+            EXPECT_EQ(destino->SaveToXml().trimmed(),
+                      QStringLiteral("<d>") + esperado + QStringLiteral("</d>"));
+            const TDoxXmlNode* det = destino->Root()->Children().Items(0)->Children().Items(kItens - 1);
+            ASSERT_NE(det, nullptr);
+            EXPECT_EQ(det->Attributes().Items(QStringLiteral("obs"))->Content(), acentos + QString::number(kItens - 1));
+        }
+        {   // elemento de documento lido copiado para o montado
+            TDoxXmlDocument lido;
+            lido.LoadFromXml(QStringLiteral("<x/>"));
+            auto lote = lido.CreateElement(QStringLiteral("lote"));
+            preencher(lote.get(), kItens);
+            auto doc = DocumentoSemDeclaracao();
+            TDoxXmlNode* copia = doc->SetRoot(doc->CreateElement(QStringLiteral("d")))->AppendChild(std::move(lote));
+            ASSERT_NE(copia, nullptr);
+            EXPECT_EQ(copia->Children().Items(0)->Attributes().Items(QStringLiteral("obs"))->Content(),
+                      acentos + QStringLiteral("0"));
+            EXPECT_EQ(copia->Children().Items(0)->Namespaces().Items(0)->Uri(), QStringLiteral("urn:item:0"));
+            EXPECT_EQ(doc->SaveToXml().trimmed(), QStringLiteral("<d>") + esperado + QStringLiteral("</d>"));
+        }
+    }).join();
+    const TMemoriaNos m = MemoriaNos();
+    EXPECT_EQ(m.blocosDeNos, base.blocosDeNos);
+    EXPECT_EQ(m.blocosDeDados, base.blocosDeDados);
+    EXPECT_EQ(m.arenas, base.arenas);
+    EXPECT_EQ(m.extras, base.extras);
+}
