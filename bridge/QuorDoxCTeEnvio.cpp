@@ -16,6 +16,7 @@
 #include "fiscal/engine/DoxDFeUtil.h"
 #include "issuing/cte/model.cte.h"
 #include "platform/EstadosBR.h"
+#include "issuing/nfe/model.nf_comum.h"
 
 #include <QTimeZone>
 
@@ -50,7 +51,7 @@ void PreencheRetornoEnvioCTe(cte::TDoxCTe& componente, TRetornoCT& r)
 void PreencheRetornoFalhaCTe(cte::TDoxCTe* componente, const std::exception& e, TRetornoCT& r)
 {
     r.Sucesso = false;
-    r.DataAutorizacao = AgoraNaUF(Config->GetUF());
+    r.DataAutorizacao = NFComum::AgoraNaUFDaEmpresa();
     r.Chave.clear();
     r.nProt.clear();
     r.cStat = 0;
@@ -101,7 +102,7 @@ int ConfirmaSituacaoCTe(cte::TDoxCTe& componente, TRetornoCT& r)
         r.cStat = consulta.cStat;
         r.xMotivo = consulta.xMotivo;
         r.nProt = consulta.Protocolo;
-        r.DataAutorizacao = consulta.dhRecbto.isValid() ? consulta.dhRecbto : AgoraNaUF(Config->GetUF());
+        r.DataAutorizacao = consulta.dhRecbto.isValid() ? consulta.dhRecbto : NFComum::AgoraNaUFDaEmpresa();
         if (componente.Conhecimentos().Count() > 0) r.XML = TextoDoConhecimento(componente.Conhecimentos().Items(0));
         r.Situacao = SituacaoPorCStat(r.cStat);
         r.Sucesso = r.Situacao == 2;
@@ -184,7 +185,7 @@ bool TDoxTools::TransmiteCTe(int id, TRetornoCT& retorno)
         }
         if (retorno.Sucesso || cStatConsulta != 217) {
             retorno.xMotivo = CorrigeUTF8Duplo(retorno.xMotivo);
-            if (!retorno.DataAutorizacao.isValid()) retorno.DataAutorizacao = AgoraNaUF(Config->GetUF());
+            if (!retorno.DataAutorizacao.isValid()) retorno.DataAutorizacao = NFComum::AgoraNaUFDaEmpresa();
             modelo->gravaRetorno(id, retorno);
             return retorno.Sucesso;
         }
@@ -223,7 +224,7 @@ bool TDoxTools::TransmiteCTe(int id, TRetornoCT& retorno)
                               GaranteUTF8(TextoExcecaoNF(e).toUtf8());
             retorno.cStat = 0;
             retorno.Situacao = 3;
-            retorno.DataAutorizacao = AgoraNaUF(Config->GetUF());
+            retorno.DataAutorizacao = NFComum::AgoraNaUFDaEmpresa();
             modelo->gravaRetorno(id, retorno);
             return false;
         }
@@ -251,7 +252,7 @@ bool TDoxTools::TransmiteCTe(int id, TRetornoCT& retorno)
             AtualizaStatus(QStringLiteral("Aguardando %1 segundos para tentar de novo...").arg(7));
             Aguarda(7000);
         }
-        if (!retorno.DataAutorizacao.isValid()) retorno.DataAutorizacao = AgoraNaUF(Config->GetUF());
+        if (!retorno.DataAutorizacao.isValid()) retorno.DataAutorizacao = NFComum::AgoraNaUFDaEmpresa();
         retorno.Situacao = SituacaoPorCStat(retorno.cStat);
         retorno.Sucesso = retorno.Situacao == 2;
         if (!retorno.Sucesso && !retorno.Chave.trimmed().isEmpty() &&
@@ -352,7 +353,7 @@ bool TDoxTools::ConsultaCTe(int id, TRetornoCT& retorno, QString& mensagem)
                                       "foi alterado neste CT-e.");
             return false;
         }
-        if (!retorno.DataAutorizacao.isValid()) retorno.DataAutorizacao = AgoraNaUF(Config->GetUF());
+        if (!retorno.DataAutorizacao.isValid()) retorno.DataAutorizacao = NFComum::AgoraNaUFDaEmpresa();
 
         const int c = retorno.cStat;
         if (c == 100 || c == 150) retorno.Situacao = 2;

@@ -24,6 +24,7 @@
 #include "platform/EstadosBR.h"
 #include "platform/PastaPrograma.h"
 #include "data/QuorConfigPapel.h"
+#include "issuing/nfe/model.nf_comum.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -88,7 +89,7 @@ bool EnviaEvento(TDoxNFe& nfe, int idLote, const QString& chave, const TPedidoEv
     TInfEvento& inf = lote.Evento.New().InfEvento;
     inf.CNPJ = Tools->LimpaDoc(Config->GetCNPJ());
     inf.chNFe = chave;
-    inf.dhEvento = AgoraNaUF(Config->GetUF());
+    inf.dhEvento = NFComum::AgoraNaUFDaEmpresa();
     inf.tpEvento = pedido.tipo;
     inf.nSeqEvento = pedido.sequencia;
     inf.detEvento.nProt = pedido.nProt;
@@ -252,7 +253,7 @@ int RegistraEventosNF(TDoxNFe& nfe, int id, const QString& chave, int& outros, i
         if (ret.cStat == 0) continue;
         QDateTime registro = ret.dhRegEvento;
         if (!registro.isValid()) registro = inf.dhEvento;
-        if (!registro.isValid()) registro = AgoraNaUF(Config->GetUF());
+        if (!registro.isValid()) registro = NFComum::AgoraNaUFDaEmpresa();
         const QString descr = (tipo == 1 ? inf.detEvento.xJust : inf.detEvento.xCorrecao).trimmed();
         if (eventos->adiciona(id, tipo, seq, registro, tpAmb, chaveEvento.isEmpty() ? chave : chaveEvento, descr,
                               ret.nProt, ret.cStat, CorrigeUTF8Duplo(ret.xMotivo), ev.XML))
@@ -412,7 +413,7 @@ bool TDoxTools::ConsultaNF(int id, TRetornoNF& retorno, QString& mensagem)
                                QStringLiteral("Confira a internet e tente de novo — nada foi alterado nesta NF.")});
             return false;
         }
-        if (!retorno.DataAutorizacao.isValid()) retorno.DataAutorizacao = AgoraNaUF(Config->GetUF());
+        if (!retorno.DataAutorizacao.isValid()) retorno.DataAutorizacao = NFComum::AgoraNaUFDaEmpresa();
         int situacao = SituacaoDaConsulta(retorno.cStat);
         if (situacao == 3 && (situacaoLinha == 2 || situacaoLinha == 4)) situacao = 0;
         if (ocupado) situacao = 0;
@@ -549,7 +550,7 @@ bool TDoxTools::CancelaNF(int id, const QString& justificativa, QString& mensage
         if (!respondeu || r.cStat == 573)
             return ConfirmaEventoPelaConsulta(*nfe, id, chave, nf->GetTPAMB(), 1, 1, mensagem, mensagem);
         if (r.cStat != 135 && r.cStat != 155) return false;
-        NovoNFEventoModel()->adiciona(id, 1, 1, r.dhRegEvento.isValid() ? r.dhRegEvento : AgoraNaUF(Config->GetUF()),
+        NovoNFEventoModel()->adiciona(id, 1, 1, r.dhRegEvento.isValid() ? r.dhRegEvento : NFComum::AgoraNaUFDaEmpresa(),
                                       nf->GetTPAMB(), chave, just, r.nProt, r.cStat, r.xMotivo, r.xml);
         return true;
     } catch (const std::exception& e) {
@@ -658,7 +659,7 @@ bool TDoxTools::InutilizaNF(int id, const QString& justificativa, QString& mensa
         // 563: a faixa já estava inutilizada; o protocolo desta resposta não é o dela.
         const QString nProt = cStat == 563 ? QString() : inu.Protocolo;
         NovoNFEventoModel()->adiciona(
-            id, 3, 1, AgoraNaUF(Config->GetUF()), nf->GetTPAMB(), QString(),
+            id, 3, 1, NFComum::AgoraNaUFDaEmpresa(), nf->GetTPAMB(), QString(),
             QStringLiteral("Numeração %1, série %2, modelo %3, ano %4 - %5").arg(nnf).arg(serie).arg(modeloNF).arg(ano).arg(just),
             nProt, cStat, xMotivo, inu.XML_ProcInutNFe);
         if (!modelo->marcaInutilizada(id, cStat, nProt, xMotivo))
@@ -770,7 +771,7 @@ bool TDoxTools::CartaCorrecaoNF(int id, const QString& correcao, QString& mensag
         if (r.cStat != 135 && r.cStat != 136) return false;
         // A linha é a do evento enviado: a sequência dele e a resposta que a
         // SEFAZ deu a ele.
-        eventos->adiciona(id, 2, seq, r.dhRegEvento.isValid() ? r.dhRegEvento : AgoraNaUF(Config->GetUF()),
+        eventos->adiciona(id, 2, seq, r.dhRegEvento.isValid() ? r.dhRegEvento : NFComum::AgoraNaUFDaEmpresa(),
                           nf->GetTPAMB(), chave, texto, r.nProt, r.cStat, r.xMotivo, r.xml);
         if (r.cStat == 136)
             mensagem = Linhas({mensagem, QString(),

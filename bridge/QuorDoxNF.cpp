@@ -25,6 +25,7 @@
 #include "issuing/nfe/model.nf_envio.h"
 #include "issuing/nfe/model.nf_item.h"
 #include "data/QuorConfigPapel.h"
+#include "issuing/nfe/model.nf_comum.h"
 
 #include <openssl/rand.h>
 
@@ -182,7 +183,7 @@ void LeRetornoNF(TDoxNFe& nfe, TRetornoNF& retorno)
 void FalhaTransmissaoNF(TDoxNFe* nfe, const std::exception& e, TRetornoNF& retorno)
 {
     retorno.Sucesso = false;
-    retorno.DataAutorizacao = AgoraNaUF(Config->GetUF());
+    retorno.DataAutorizacao = NFComum::AgoraNaUFDaEmpresa();
     retorno.Chave.clear();
     retorno.nProt.clear();
     retorno.cStat = 0;
@@ -274,7 +275,7 @@ void ConfirmaPorConsultaNF(TDoxNFe* nfe, TRetornoNF& retorno, int idNF)
     retorno.cStat = c.cStat;
     retorno.xMotivo = c.xMotivo;
     retorno.nProt = c.Protocolo;
-    retorno.DataAutorizacao = c.dhRecbto.isValid() ? c.dhRecbto : AgoraNaUF(Config->GetUF());
+    retorno.DataAutorizacao = c.dhRecbto.isValid() ? c.dhRecbto : NFComum::AgoraNaUFDaEmpresa();
     retorno.XML = xml;
     retorno.TalvezAutorizada = false;
     retorno.Situacao = SituacaoPorCStat(retorno.cStat);
@@ -343,7 +344,7 @@ void EnviaVersaoGuardada(TDoxNFe& nfe, const TEnvioNF& envio, TRetornoNF& retorn
         AtualizaStatus(QStringLiteral("Aguardando %1 segundos para tentar de novo...").arg(7));
         Aguarda(7000);
     }
-    if (!retorno.DataAutorizacao.isValid()) retorno.DataAutorizacao = AgoraNaUF(Config->GetUF());
+    if (!retorno.DataAutorizacao.isValid()) retorno.DataAutorizacao = NFComum::AgoraNaUFDaEmpresa();
     retorno.Situacao = SituacaoPorCStat(retorno.cStat);
     retorno.Sucesso = retorno.Situacao == 2;
 
@@ -503,7 +504,7 @@ bool TransmiteOuGuardaNF(TDoxTools& dox, int id, TRetornoNF& retorno, bool conti
             retorno.xMotivo = SemRespostaNemConsulta + retorno.xMotivo;
         }
         retorno.xMotivo = CorrigeUTF8Duplo(retorno.xMotivo);
-        if (!retorno.DataAutorizacao.isValid()) retorno.DataAutorizacao = AgoraNaUF(Config->GetUF());
+        if (!retorno.DataAutorizacao.isValid()) retorno.DataAutorizacao = NFComum::AgoraNaUFDaEmpresa();
         modelo->gravaRetorno(id, retorno);
         return retorno.Sucesso;
     }
@@ -546,7 +547,7 @@ bool TransmiteOuGuardaNF(TDoxTools& dox, int id, TRetornoNF& retorno, bool conti
         }
         if (!retorno.Sucesso && retorno.XML.trimmed().isEmpty()) retorno.XML = guardada.XML;
         retorno.xMotivo = CorrigeUTF8Duplo(retorno.xMotivo);
-        if (!retorno.DataAutorizacao.isValid()) retorno.DataAutorizacao = AgoraNaUF(Config->GetUF());
+        if (!retorno.DataAutorizacao.isValid()) retorno.DataAutorizacao = NFComum::AgoraNaUFDaEmpresa();
         modelo->gravaRetorno(id, retorno);
         return retorno.Sucesso;
     }
@@ -623,7 +624,7 @@ bool TransmiteOuGuardaNF(TDoxTools& dox, int id, TRetornoNF& retorno, bool conti
                               GaranteUTF8(TextoExcecaoNF(e).toUtf8());
             retorno.Situacao = 3;
             retorno.Sucesso = false;
-            retorno.DataAutorizacao = AgoraNaUF(Config->GetUF());
+            retorno.DataAutorizacao = NFComum::AgoraNaUFDaEmpresa();
             modelo->gravaRetorno(id, retorno);
             return false;
         }
@@ -666,7 +667,7 @@ bool TransmiteOuGuardaNF(TDoxTools& dox, int id, TRetornoNF& retorno, bool conti
         retorno.Sucesso = false;
     }
     retorno.xMotivo = CorrigeUTF8Duplo(retorno.xMotivo);
-    if (!retorno.DataAutorizacao.isValid()) retorno.DataAutorizacao = AgoraNaUF(Config->GetUF());
+    if (!retorno.DataAutorizacao.isValid()) retorno.DataAutorizacao = NFComum::AgoraNaUFDaEmpresa();
     // A resposta fica gravada de uma vez: o desfecho da versão e a NF na
     // mesma transação (uma situação fora de 2, 3 e 5 segue pelo aviso de
     // gravaRetorno, com o desfecho gravado antes, como sempre).

@@ -3,6 +3,7 @@
 #include "data/QuorCore.h"
 #include "data/QuorDB.h"
 #include "platform/EstadosBR.h"
+#include "issuing/nfe/model.nf_comum.h"
 
 #include <QStandardItemModel>
 
@@ -83,7 +84,7 @@ bool Marcada(const QStandardItemModel& dados, int linha)
 
 void PoeDataHoraNaUF(TQuorQuery& q)
 {
-    const QDateTime agora = AgoraNaUF(Config ? Config->GetUF() : QString());
+    const QDateTime agora = NFComum::AgoraNaUFDaEmpresa();
     q.ParamByName(QStringLiteral("DATA")).SetDate(agora.date());
     q.ParamByName(QStringLiteral("HORA")).SetTime(agora.time());
 }

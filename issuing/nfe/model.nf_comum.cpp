@@ -64,11 +64,16 @@ void LembraContadorNF(int modelo, int proximo)
     if (Config) Config->LembraNFNumero(modelo, proximo);
 }
 
-void PoeAgoraNaUF(TQuorQuery& q, const QString& data, const QString& hora)
+QDateTime AgoraNaUFDaEmpresa()
 {
     // Configurações que a função lê (dados da empresa); encobre o Config global.
     const TConfigPapeis<IConfigEmpresa> Config;
-    const QDateTime agora = AgoraNaUF(Config ? Config->GetUF() : QString());
+    return AgoraNaUF(Config ? Config->GetUF() : QString());
+}
+
+void PoeAgoraNaUF(TQuorQuery& q, const QString& data, const QString& hora)
+{
+    const QDateTime agora = AgoraNaUFDaEmpresa();
     q.ParamByName(data).SetDate(agora.date());
     q.ParamByName(hora).SetTime(agora.time());
 }

@@ -2,6 +2,7 @@
 // Partes comuns dos modelos da NF: aviso com o local, desfazer e lançar o erro
 // do banco, e o avanço do contador de números de um modelo. O desfazer sozinho
 // é o DesfazTransacao de data/QuorDB.h.
+#include <QDateTime>
 #include <QString>
 #include <exception>
 
@@ -28,6 +29,9 @@ void AtualizaContadorNF(int modelo, int proximo);
 // transação da nota; só a memória acompanha (sem outra conexão nem outra
 // confirmação).
 void LembraContadorNF(int modelo, int proximo);
+
+// O instante de agora no fuso do estado da empresa, com a máquina em qualquer fuso.
+QDateTime AgoraNaUFDaEmpresa();
 
 // Data e hora de agora no relógio do estado da empresa nos parâmetros `data` e
 // `hora`: a data de cadastro ou de alteração de um documento é o dia do estado,

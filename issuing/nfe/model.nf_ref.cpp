@@ -336,7 +336,7 @@ public:
             if (sequencia > 0) q.ParamByName(QStringLiteral("SEQUENCIA")).SetInteger(sequencia);
             else q.ParamByName(QStringLiteral("SEQUENCIA")).Clear();
             q.ParamByName(QStringLiteral("DATA_HORA"))
-                .SetDateTime(dataHora.isValid() ? dataHora : AgoraNaUF(Config ? Config->GetUF() : QString()));
+                .SetDateTime(dataHora.isValid() ? dataHora : NFComum::AgoraNaUFDaEmpresa());
             q.ParamByName(QStringLiteral("TPAMB")).SetInteger(tpAmb);
             texto(QStringLiteral("CHAVE"), chave.trimmed().isEmpty(), Tools->LimpaDoc(chave).left(44));
             texto(QStringLiteral("DESCR"), descr.trimmed().isEmpty(), Tools->LimpaTexto(descr, true, 1000));
