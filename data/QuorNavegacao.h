@@ -12,6 +12,14 @@ public:
     virtual void DefineModoTela(int modo) = 0;
     // Troca de tela enfileirada; a tela atual não faz nada.
     virtual void AbreTela(TTelaId tela) = 0;
+
+    // Abre a tela passando o ID e o modo que ela recebe.
+    void AbreTelaCom(TTelaId tela, int id, int modo)
+    {
+        DefineIDTela(id);
+        DefineModoTela(modo);
+        AbreTela(tela);
+    }
 };
 
 // A navegação registrada (nula sem janela principal).

@@ -16,9 +16,7 @@ void TClienteController::AbreCadastro()
 {
     INavegacao* nav = Navegacao();
     if (!nav) return;
-    nav->DefineIDTela(FID);
-    nav->DefineModoTela(FOperacao);
-    nav->AbreTela(TTelaId::ClienteCadastro);
+    nav->AbreTelaCom(TTelaId::ClienteCadastro, FID, FOperacao);
 }
 
 IClienteController& TClienteController::DefinirOperacao(int operacao)

@@ -288,9 +288,7 @@ public:
     {
         INavegacao* n = Navegacao();
         if (!n) return;
-        n->DefineIDTela(FID);
-        n->DefineModoTela(FModo);
-        n->AbreTela(TTelaId::RegraFiscalCadastro);
+        n->AbreTelaCom(TTelaId::RegraFiscalCadastro, FID, FModo);
     }
 
     void CarregaReferencias() override

@@ -16,9 +16,7 @@ void TFornecedorController::AbreCadastro()
 {
     INavegacao* nav = Navegacao();
     if (!nav) return;
-    nav->DefineIDTela(FID);
-    nav->DefineModoTela(FOperacao);
-    nav->AbreTela(TTelaId::FornecedorCadastro);
+    nav->AbreTelaCom(TTelaId::FornecedorCadastro, FID, FOperacao);
 }
 
 IFornecedorController& TFornecedorController::DefinirID(int id)

@@ -32,9 +32,7 @@ void TProdutoController::AbreCadastro()
 {
     INavegacao* nav = Navegacao();
     if (!nav) return;
-    nav->DefineIDTela(FID);
-    nav->DefineModoTela(FOperacao);
-    nav->AbreTela(TTelaId::ProdutoCadastro);
+    nav->AbreTelaCom(TTelaId::ProdutoCadastro, FID, FOperacao);
 }
 
 void TProdutoController::AbreLista()

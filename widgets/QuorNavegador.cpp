@@ -26,3 +26,16 @@ void DefineAvisosJanela(IAvisosJanela* avisos)
 {
     g_avisosJanela = avisos;
 }
+
+void MostraCarregando(bool ligado, const QString& titulo)
+{
+    IAvisosJanela* avisos = AvisosJanela();
+    if (!avisos) return;
+    avisos->Carregando(ligado, false);
+    if (ligado) avisos->MostraTituloCarregando(titulo);
+}
+
+void MostraDetalheCarregando(const QString& texto)
+{
+    if (IAvisosJanela* avisos = AvisosJanela()) avisos->MostraDescricaoCarregando(texto);
+}

@@ -77,3 +77,8 @@ INavegador* Navegador();
 void DefineNavegador(INavegador* navegador);
 IAvisosJanela* AvisosJanela();
 void DefineAvisosJanela(IAvisosJanela* avisos);
+
+// A camada "Carregando" da janela registrada: ligada com o título, ou
+// desligada; e a sua linha de detalhe. Sem janela, nada acontece.
+void MostraCarregando(bool ligado, const QString& titulo);
+void MostraDetalheCarregando(const QString& texto);

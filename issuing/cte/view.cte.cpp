@@ -68,23 +68,10 @@ class TJanelaCTPrincipal final : public IJanelaCT {
 public:
     void AbreTela(TTelaId tela, int id, int modo) override
     {
-        INavegador* nav = Navegador();
-        if (!nav) return;
-        nav->DefineIDTela(id);
-        nav->DefineModoTela(modo);
-        nav->AbreTela(tela);
+        if (INavegador* nav = Navegador()) nav->AbreTelaCom(tela, id, modo);
     }
-    void Carregando(bool ligado, const QString& titulo) override
-    {
-        IAvisosJanela* avisos = AvisosJanela();
-        if (!avisos) return;
-        avisos->Carregando(ligado, false);
-        if (ligado) avisos->MostraTituloCarregando(titulo);
-    }
-    void DetalheCarregando(const QString& texto) override
-    {
-        if (IAvisosJanela* avisos = AvisosJanela()) avisos->MostraDescricaoCarregando(texto);
-    }
+    void Carregando(bool ligado, const QString& titulo) override { MostraCarregando(ligado, titulo); }
+    void DetalheCarregando(const QString& texto) override { MostraDetalheCarregando(texto); }
 };
 
 } // namespace

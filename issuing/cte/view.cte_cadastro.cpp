@@ -11,6 +11,7 @@
 #include "issuing/cte/dbo.cte.h"
 #include "issuing/cte/model.cte.h"
 #include "issuing/cte/view.cte_cadastro_apoio.h"
+#include "issuing/cte/view.cte.h"
 #include "masterdata/view.busca_cliente.h"
 #include "masterdata/view.cliente_cadastro.h"
 
@@ -68,31 +69,6 @@ int CodigoMunicipio(const QComboBox* combo)
 {
     return combo->currentIndex() >= 0 ? std::max(0, combo->currentData().toInt()) : 0;
 }
-
-// A janela principal para o controlador do CT-e (a troca de tela e a camada
-// "Carregando"), quando ninguém registrou outra antes.
-class TJanelaCTCadastro final : public IJanelaCT {
-public:
-    void AbreTela(TTelaId tela, int id, int modo) override
-    {
-        INavegador* nav = Navegador();
-        if (!nav) return;
-        nav->DefineIDTela(id);
-        nav->DefineModoTela(modo);
-        nav->AbreTela(tela);
-    }
-    void Carregando(bool ligado, const QString& titulo) override
-    {
-        IAvisosJanela* avisos = AvisosJanela();
-        if (!avisos) return;
-        avisos->Carregando(ligado, false);
-        if (ligado) avisos->MostraTituloCarregando(titulo);
-    }
-    void DetalheCarregando(const QString& texto) override
-    {
-        if (IAvisosJanela* avisos = AvisosJanela()) avisos->MostraDescricaoCarregando(texto);
-    }
-};
 
 // Tab numa data ou hora vazia: o campo não tem seção para percorrer, e o foco
 // ficaria preso nele; o Tab passa para o controle seguinte (ou o anterior).
@@ -167,7 +143,7 @@ std::function<int()>& TCTCadastroView::BuscaCliente()
 TCTCadastroView::TCTCadastroView(QWidget* dono) : TPadraoView(dono)
 {
     setObjectName(QStringLiteral("CTCadastroView"));
-    if (!JanelaCT()) DefineJanelaCT(std::make_shared<TJanelaCTCadastro>());
+    if (!JanelaCT()) DefineJanelaCT(NovaJanelaCTPrincipal());
     FID = 0;
     FModo = 0;
     Modelo = 57;

@@ -6,6 +6,7 @@
 #include "issuing/cte/controller.cte.h"
 #include "issuing/cte/model.cte.h"
 #include "issuing/cte/model.cte_evento.h"
+#include "issuing/cte/view.cte.h"
 #include "widgets/view.vendas_comum.h"
 
 #include <QHBoxLayout>
@@ -37,31 +38,6 @@ const QList<TColunaGrade>& Colunas()
     };
     return colunas;
 }
-
-// Janela principal vista pelo controlador de CT-e, quando ninguém registrou
-// outra antes (a troca de tela e a camada "Carregando").
-class TJanelaCTPrincipal final : public IJanelaCT {
-public:
-    void AbreTela(TTelaId tela, int id, int modo) override
-    {
-        INavegador* nav = Navegador();
-        if (!nav) return;
-        nav->DefineIDTela(id);
-        nav->DefineModoTela(modo);
-        nav->AbreTela(tela);
-    }
-    void Carregando(bool ligado, const QString& titulo) override
-    {
-        IAvisosJanela* avisos = AvisosJanela();
-        if (!avisos) return;
-        avisos->Carregando(ligado, false);
-        if (ligado) avisos->MostraTituloCarregando(titulo);
-    }
-    void DetalheCarregando(const QString& texto) override
-    {
-        if (IAvisosJanela* avisos = AvisosJanela()) avisos->MostraDescricaoCarregando(texto);
-    }
-};
 
 // Data e hora "dd/mm/aaaa hh:mm", alinhamento da coluna e a cor pelo tipo.
 class TDelegadoEventosCT : public QStyledItemDelegate {
@@ -114,7 +90,7 @@ TCoresEventoCT CoresEventoCT(int tipo)
 TCTEventosView::TCTEventosView(QWidget* dono) : TPadraoView(dono)
 {
     setObjectName(QStringLiteral("CTEventosView"));
-    if (!JanelaCT()) DefineJanelaCT(std::make_shared<TJanelaCTPrincipal>());
+    if (!JanelaCT()) DefineJanelaCT(NovaJanelaCTPrincipal());
     auto* arranjo = new QVBoxLayout(this);
     auto* topo = new QHBoxLayout();
     LabelTitulo = Titulo(this, QStringLiteral("Eventos:"));

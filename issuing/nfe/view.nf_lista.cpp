@@ -87,23 +87,10 @@ class TJanelaNFPrincipal final : public IJanelaNF {
 public:
     void AbreTela(TTelaId tela, int id, int modo) override
     {
-        INavegador* nav = Navegador();
-        if (!nav) return;
-        nav->DefineIDTela(id);
-        nav->DefineModoTela(modo);
-        nav->AbreTela(tela);
+        if (INavegador* nav = Navegador()) nav->AbreTelaCom(tela, id, modo);
     }
-    void Carregando(bool ligado, const QString& situacao) override
-    {
-        IAvisosJanela* avisos = AvisosJanela();
-        if (!avisos) return;
-        avisos->Carregando(ligado, false);
-        if (ligado) avisos->MostraTituloCarregando(situacao);
-    }
-    void DetalheCarregando(const QString& texto) override
-    {
-        if (IAvisosJanela* avisos = AvisosJanela()) avisos->MostraDescricaoCarregando(texto);
-    }
+    void Carregando(bool ligado, const QString& situacao) override { MostraCarregando(ligado, situacao); }
+    void DetalheCarregando(const QString& texto) override { MostraDetalheCarregando(texto); }
 };
 
 } // namespace
