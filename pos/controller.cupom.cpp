@@ -9,6 +9,7 @@
 #include "pos/model.sangria.h"
 #include "pos/model.despesa.h"
 #include "pos/model.pagamento.h"
+#include "pos/model.pos_comum.h"
 #include "pos/model.parcela.h"
 #include "pos/model.venda.h"
 #include "pos/model.venda_item.h"
@@ -23,7 +24,7 @@ QDateTime MomentoFixo;
 
 QDateTime Agora()
 {
-    return MomentoFixo.isValid() ? MomentoFixo : QDateTime::currentDateTime();
+    return MomentoFixo.isValid() ? MomentoFixo : PosComum::AgoraDoCaixa();
 }
 
 QString Data(const QDate& d)

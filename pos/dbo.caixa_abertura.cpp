@@ -1,14 +1,14 @@
 #include "pos/dbo.caixa_abertura.h"
 
 #include "data/QuorCore.h"
+#include "pos/model.pos_comum.h"
 
-TCaixaAbertura::TCaixaAbertura()
-    : FDATA_ABERTURA(QDate::currentDate()),
-      FDATA_FECHAMENTO(QDate::currentDate()),
-      FHORA_ABERTURA(QTime::currentTime()),
-      FHORA_FECHAMENTO(QTime::currentTime()),
-      FUsuario(NovoUsuario())
+TCaixaAbertura::TCaixaAbertura() : FUsuario(NovoUsuario())
 {
+    // Começa no agora do estado da empresa, o mesmo relógio do caixa gravado.
+    const QDateTime agora = PosComum::AgoraDoCaixa();
+    FDATA_ABERTURA = FDATA_FECHAMENTO = agora.date();
+    FHORA_ABERTURA = FHORA_FECHAMENTO = agora.time();
 }
 
 void TCaixaAbertura::SetDATA_FECHAMENTO(const QDate& valor)

@@ -2,14 +2,14 @@
 
 #include "data/QuorCore.h"
 #include "pos/dbo.venda_item.h"
+#include "pos/model.pos_comum.h"
 
-TCaixaItem::TCaixaItem()
-    : FUsuario(NovoUsuario()),
-      FVendedor(NovoVendedor()),
-      FProduto(NovoProduto()),
-      FDATA(QDate::currentDate()),
-      FHORA(QTime::currentTime())
+TCaixaItem::TCaixaItem() : FUsuario(NovoUsuario()), FVendedor(NovoVendedor()), FProduto(NovoProduto())
 {
+    // Começa no agora do estado da empresa, o mesmo relógio do item gravado.
+    const QDateTime agora = PosComum::AgoraDoCaixa();
+    FDATA = agora.date();
+    FHORA = agora.time();
 }
 
 void TCaixaItem::SetPDV(int valor)

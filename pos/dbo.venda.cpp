@@ -1,6 +1,7 @@
 #include "pos/dbo.venda.h"
 
 #include "data/QuorCore.h"
+#include "pos/model.pos_comum.h"
 
 TVenda::TVenda()
 {
@@ -10,8 +11,10 @@ TVenda::TVenda()
 void TVenda::Reinicia()
 {
     FID = 0;
-    FDATA = QDate::currentDate();
-    FHORA = QTime::currentTime();
+    // A venda nova começa no agora do estado da empresa, o relógio da venda gravada.
+    const QDateTime agora = PosComum::AgoraDoCaixa();
+    FDATA = agora.date();
+    FHORA = agora.time();
     FATIVO = true;
     FCaixa = NovoCaixaAbertura();
     FCliente = NovoCliente();

@@ -92,8 +92,7 @@ bool TAberturaCaixaModel::Abrir(int pdv, Currency troco, int& id)
                 "RETURNING(ID)"));
             q.ParamByName(QStringLiteral("ID_USUARIO")).SetInteger(Config->GetUsuarioID());
             q.ParamByName(QStringLiteral("PDV")).SetInteger(pdv);
-            q.ParamByName(QStringLiteral("DATA_ABERTURA")).SetDate(QDate::currentDate());
-            q.ParamByName(QStringLiteral("HORA_ABERTURA")).SetTime(QTime::currentTime());
+            PoeAgoraDoCaixa(q, QStringLiteral("DATA_ABERTURA"), QStringLiteral("HORA_ABERTURA"));
             q.ParamByName(QStringLiteral("TROCO")).SetCurrency(troco);
             q.Open();
             const int novo = q.Fields(0).AsInteger();
@@ -124,8 +123,7 @@ bool TAberturaCaixaModel::Fechar(int id, Currency receitas, Currency despesas, C
                                 "  RECEITAS = :RECEITAS, DESPESAS = :DESPESAS, EM_CAIXA = :EM_CAIXA, ABERTO = FALSE\n"
                                 "WHERE ID = :ID AND ABERTO = TRUE\n"
                                 "RETURNING ID"));
-        q.ParamByName(QStringLiteral("DATA_FECHAMENTO")).SetDate(QDate::currentDate());
-        q.ParamByName(QStringLiteral("HORA_FECHAMENTO")).SetTime(QTime::currentTime());
+        PoeAgoraDoCaixa(q, QStringLiteral("DATA_FECHAMENTO"), QStringLiteral("HORA_FECHAMENTO"));
         q.ParamByName(QStringLiteral("RECEITAS")).SetCurrency(receitas);
         q.ParamByName(QStringLiteral("DESPESAS")).SetCurrency(despesas);
         q.ParamByName(QStringLiteral("EM_CAIXA")).SetCurrency(emCaixa);

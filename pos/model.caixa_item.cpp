@@ -148,8 +148,7 @@ bool TCaixaItemModel::salvar(int& id)
             q.ParamByName(QStringLiteral("VALOR")).SetCurrency(FItem->GetVALOR());
             q.ParamByName(QStringLiteral("QTD")).SetCurrency(FItem->GetQTD());
             q.ParamByName(QStringLiteral("DESCONTO")).SetCurrency(FItem->GetDESCONTO().ArredondaCasas(2));
-            q.ParamByName(QStringLiteral("DATA")).SetDate(QDate::currentDate());
-            q.ParamByName(QStringLiteral("HORA")).SetTime(QTime::currentTime());
+            PoeAgoraDoCaixa(q);
             q.Open();
             id = q.Fields(0).AsInteger();
             q.Close();

@@ -353,8 +353,7 @@ bool TContaPagarModel::pagar(int id, int& idDespesa)
         q.ParamByName(QStringLiteral("ID_USUARIO")).SetInteger(Config->GetUsuarioID());
         q.ParamByName(QStringLiteral("DESCR")).SetString(descr.left(60));
         q.ParamByName(QStringLiteral("VALOR")).SetCurrency(total);
-        q.ParamByName(QStringLiteral("DATA")).SetDate(QDate::currentDate());
-        q.ParamByName(QStringLiteral("HORA")).SetTime(QTime::currentTime());
+        PoeAgoraDoCaixa(q);
         q.Open();
         const int despesa = q.Fields(0).AsInteger();
         q.Close();
@@ -392,7 +391,7 @@ void TContaPagarModel::get(QStandardItemModel& dados, const QString& busca, cons
         sql += QStringLiteral("ORDER BY C.VENCIMENTO, C.DESCR");
         q.SetSQL(sql);
         if (vencidas) {
-            q.ParamByName(QStringLiteral("HOJE")).SetDate(QDate::currentDate());
+            q.ParamByName(QStringLiteral("HOJE")).SetDate(HojeDoCaixa());
         } else {
             q.ParamByName(QStringLiteral("INICIO")).SetDate(inicio);
             q.ParamByName(QStringLiteral("FIM")).SetDate(fim);

@@ -81,8 +81,7 @@ bool TDespesaModel::salvar(int& id)
             q.ParamByName(QStringLiteral("ID_USUARIO")).SetInteger(Config->GetUsuarioID());
             q.ParamByName(QStringLiteral("DESCR")).SetString(FDespesa->GetDESCR());
             q.ParamByName(QStringLiteral("VALOR")).SetCurrency(FDespesa->GetVALOR());
-            q.ParamByName(QStringLiteral("DATA")).SetDate(QDate::currentDate());
-            q.ParamByName(QStringLiteral("HORA")).SetTime(QTime::currentTime());
+            PoeAgoraDoCaixa(q);
             q.Open();
             id = q.Fields(0).AsInteger();
             break;

@@ -70,8 +70,7 @@ bool TPagamentoModel::Insere(const QString& metodo, const QString& frase, bool a
         q.ParamByName(QStringLiteral("JUROS")).SetCurrency(juros.ArredondaCasas(2));
         q.ParamByName(QStringLiteral("TROCO")).SetCurrency(troco.ArredondaCasas(2));
         q.ParamByName(QStringLiteral("DESCR")).SetString(descr);
-        q.ParamByName(QStringLiteral("DATA")).SetDate(QDate::currentDate());
-        q.ParamByName(QStringLiteral("HORA")).SetTime(QTime::currentTime());
+        PoeAgoraDoCaixa(q);
         q.Open();
         const int novo = q.Fields(0).AsInteger();
         q.Close();

@@ -20,7 +20,7 @@ QDate HojeFixo;
 
 QDate Hoje()
 {
-    return HojeFixo.isValid() ? HojeFixo : QDate::currentDate();
+    return HojeFixo.isValid() ? HojeFixo : HojeDoCaixa();
 }
 
 // num / den com a metade para longe do zero (den > 0).
@@ -136,8 +136,7 @@ bool TParcelaModel::grava(int idVenda, int idCliente, int idUsuario, const QStri
         q.ParamByName(QStringLiteral("ID_USUARIO")).SetInteger(idUsuario);
         q.ParamByName(QStringLiteral("DESCR")).SetString(descr);
         q.ParamByName(QStringLiteral("VALOR")).SetCurrency(valor);
-        q.ParamByName(QStringLiteral("DATA")).SetDate(QDate::currentDate());
-        q.ParamByName(QStringLiteral("HORA")).SetTime(QTime::currentTime());
+        PoeAgoraDoCaixa(q);
         q.ParamByName(QStringLiteral("VENCIMENTO")).SetDate(vencimento);
         q.Open();
         const int novo = q.Fields(0).AsInteger();
@@ -245,7 +244,7 @@ void TParcelaModel::getAReceber(QStandardItemModel& dados, int idCliente, const 
         const QDate hoje = Hoje();
         const QString titulo = QStringLiteral("Parcelas a Receber") + (porCliente ? QStringLiteral(" por Cliente") : QString());
         const QString textoLimite = QStringLiteral("Parcelas com saldo vencendo até ") + Data(limite);
-        const QString emissao = QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm"));
+        const QString emissao = AgoraDoCaixa().toString(QStringLiteral("dd/MM/yyyy HH:mm"));
         const QString emissor = Config->GetFantasia();
         QString filtro = QStringLiteral("Cliente: TODOS");
         const Currency multaPadrao = Config->GetMultaPadrao();
@@ -398,7 +397,7 @@ int TParcelaModel::diasAtraso(int idCliente)
     TUsoConexao uso(FConexao);
     TQuorQuery& q = uso.db().Query;
     q.SetSQL(QStringLiteral("SELECT COALESCE(MAX(T.DIAS), 0) AS DIAS FROM (\n"
-                            "  SELECT CAST(CURRENT_DATE - P.VENCIMENTO AS INTEGER) AS DIAS,\n"
+                            "  SELECT CAST(CAST(:HOJE AS DATE) - P.VENCIMENTO AS INTEGER) AS DIAS,\n"
                             "         P.VALOR - COALESCE(SUM(PG.VALOR), 0) AS RESTANTE\n"
                             "  FROM PARCELAS P\n"
                             "  JOIN VENDAS V ON V.ID = P.ID_VENDA\n"
@@ -407,6 +406,8 @@ int TParcelaModel::diasAtraso(int idCliente)
                             "  GROUP BY P.ID, P.VALOR, P.VENCIMENTO\n"
                             ") T\n"
                             "WHERE T.RESTANTE > 0 AND T.DIAS > 0"));
+    // O atraso conta do dia de hoje no estado da empresa, não do servidor do banco.
+    q.ParamByName(QStringLiteral("HOJE")).SetDate(Hoje());
     q.ParamByName(QStringLiteral("IDCLIENTE")).SetInteger(idCliente);
     q.Open();
     const int r = q.FieldByName(QStringLiteral("DIAS")).AsInteger();

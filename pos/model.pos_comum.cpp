@@ -3,6 +3,7 @@
 #include "data/QuorTypes.h"
 #include "data/QuorComandos.h"
 #include "data/QuorDB.h"
+#include "issuing/nfe/model.nf_comum.h"
 
 namespace PosComum {
 
@@ -55,6 +56,21 @@ int CaixaAbertoDoPDV(TQuorDB& db, int pdv)
     const int id = q.IsEmpty() ? 0 : q.FieldByName(QStringLiteral("ID")).AsInteger();
     q.Close();
     return id;
+}
+
+QDateTime AgoraDoCaixa()
+{
+    return NFComum::AgoraNaUFDaEmpresa();
+}
+
+QDate HojeDoCaixa()
+{
+    return AgoraDoCaixa().date();
+}
+
+void PoeAgoraDoCaixa(TQuorQuery& q, const QString& data, const QString& hora)
+{
+    NFComum::PoeAgoraNaUF(q, data, hora);
 }
 
 } // namespace PosComum

@@ -1,15 +1,20 @@
 #pragma once
 // Peças comuns dos modelos do caixa, das vendas e do financeiro: o ajuste de
-// estoque, a conexão emprestada ou própria e a procura do caixa aberto de um
-// terminal (uma só consulta para todos os modelos que precisam dela). O texto
+// estoque, a conexão emprestada ou própria, a procura do caixa aberto de um
+// terminal (uma só consulta para todos os modelos que precisam dela) e o
+// relógio do caixa, que é o do estado da empresa. O texto
 // das exceções, o desfazer, o dinheiro em texto, o arredondamento e a leitura
 // de valores digitados têm casa própria (data/QuorTypes.h, data/QuorDB.h e
 // Currency).
 #include "platform/Currency.h"
 
+#include <QDate>
+#include <QDateTime>
+#include <QString>
 #include <memory>
 
 class TQuorDB;
+class TQuorQuery;
 class TTransacao;
 
 namespace PosComum {
@@ -43,5 +48,20 @@ private:
 // ID do caixa aberto mais novo do terminal no banco da conexão dada; 0 quando
 // não há. Não confirma nem desfaz: quem chama decide.
 int CaixaAbertoDoPDV(TQuorDB& db, int pdv);
+
+// Agora no relógio do estado da empresa, com a máquina em qualquer fuso: o
+// instante do que o caixa grava e imprime.
+QDateTime AgoraDoCaixa();
+// O dia de hoje nesse relógio: é o "hoje" das vendas, dos caixas e do
+// financeiro, tanto no que se grava quanto nos filtros que procuram as linhas
+// do dia ou as vencidas.
+QDate HojeDoCaixa();
+
+// Data e hora de agora no relógio do estado da empresa nos parâmetros `data`
+// e `hora` (um só instante para os dois): o dia de uma venda, de um caixa
+// aberto ou fechado, de um pagamento ou de uma despesa é o do estado, não o
+// da máquina nem o do servidor do banco.
+void PoeAgoraDoCaixa(TQuorQuery& q, const QString& data = QStringLiteral("DATA"),
+                     const QString& hora = QStringLiteral("HORA"));
 
 } // namespace PosComum

@@ -74,8 +74,7 @@ bool TSangriaModel::salvar(int& id)
             q.ParamByName(QStringLiteral("ID_USUARIO")).SetInteger(Config->GetUsuarioID());
             q.ParamByName(QStringLiteral("DESCR")).SetString(FSangria->GetDESCR());
             q.ParamByName(QStringLiteral("VALOR")).SetCurrency(FSangria->GetVALOR());
-            q.ParamByName(QStringLiteral("DATA")).SetDate(QDate::currentDate());
-            q.ParamByName(QStringLiteral("HORA")).SetTime(QTime::currentTime());
+            PoeAgoraDoCaixa(q);
             q.Open();
             id = q.Fields(0).AsInteger();
             q.Close();

@@ -54,8 +54,7 @@ bool TVendaModel::grava(int idCliente, int idUsuario, int idTipoVenda, int idAbe
         q.ParamByName(QStringLiteral("ID_USUARIO")).SetInteger(idUsuario);
         q.ParamByName(QStringLiteral("ID_TIPO_VENDA")).SetInteger(idTipoVenda);
         q.ParamByName(QStringLiteral("ID_ABERTURA_CAIXA")).SetInteger(idAberturaCaixa);
-        q.ParamByName(QStringLiteral("DATA")).SetDate(QDate::currentDate());
-        q.ParamByName(QStringLiteral("HORA")).SetTime(QTime::currentTime());
+        PoeAgoraDoCaixa(q);
         q.Open();
         const int id = q.Fields(0).AsInteger();
         q.Close();

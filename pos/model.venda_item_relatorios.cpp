@@ -9,6 +9,7 @@
 #include "data/QuorTypes.h"
 #include "data/QuorDB.h"
 #include "data/QuorConfigPapel.h"
+#include "pos/model.pos_comum.h"
 
 #include <QDateTime>
 #include <QStandardItemModel>
@@ -57,7 +58,7 @@ void EncheRelatorio(QStandardItemModel& dados, const QString& metodo, const QStr
     const TConfigPapeis<IConfigEmpresa> Config;
     const QString periodo = QStringLiteral("Período de %1 a %2")
                                 .arg(inicio.toString(QStringLiteral("dd/MM/yyyy")), fim.toString(QStringLiteral("dd/MM/yyyy")));
-    const QString emissao = QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm"));
+    const QString emissao = PosComum::AgoraDoCaixa().toString(QStringLiteral("dd/MM/yyyy HH:mm"));
     const QString emissor = Config ? Config->GetFantasia() : QString();
     TQuorDB db;
     TQuorQuery& q = db.Query;

@@ -8,6 +8,7 @@
 #include "data/QuorDB.h"
 #include "pos/model.balanco.h"
 #include "pos/model.caixa_movimento.h"
+#include "pos/model.pos_comum.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -157,7 +158,7 @@ TBalancoView::~TBalancoView() = default;
 
 void TBalancoView::Iniciar()
 {
-    const QDate hoje = QDate::currentDate();
+    const QDate hoje = PosComum::HojeDoCaixa();
     dtpInicio->setDate(QDate(hoje.year(), hoje.month(), 1));
     dtpFim->setDate(QDate(hoje.year(), hoje.month(), hoje.daysInMonth()));
     PoeNoCombo(ComboBoxFormaPagamento, TQuorDB().CarregaComboBoxFormaPagamentoFiltro());

@@ -17,6 +17,7 @@
 #include "pos/model.caixa_item.h"
 #include "pos/model.parcela.h"
 #include "pos/view.janelas_caixa.h"
+#include "pos/model.pos_comum.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -580,7 +581,7 @@ void TCaixaFecharVendaView::GeraCrediario()
         if (!Tools->Confirma(Titulo, QStringLiteral("Já existem parcelas geradas. Deseja substituí-las?"))) return;
         BufParcelas->removeRows(0, BufParcelas->rowCount());
     }
-    QDate primeiro = QDate::currentDate().addMonths(1);
+    QDate primeiro = PosComum::HojeDoCaixa().addMonths(1);
     if (!Tools->InputData(QStringLiteral("Vencimento da 1ª parcela"), primeiro)) return;
     GeraParcelas(n, primeiro, valor);
     ReiniciaTipoVenda();

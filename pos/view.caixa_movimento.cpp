@@ -310,7 +310,7 @@ QVariant TCaixaMovimentoView::ReportGetValue(const QString& nome) const
         return QStringLiteral("Terminal: %1     Abertura Nº: %2     Emitido em: %3")
             .arg(Config ? Config->GetTerminal() : 0)
             .arg(IDAbertura)
-            .arg(QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm")));
+            .arg(PosComum::AgoraDoCaixa().toString(QStringLiteral("dd/MM/yyyy HH:mm")));
     const std::pair<const char*, QLabel*> totais[] = {
         {"RECEITAS", LabelReceitas}, {"DESPESAS", LabelDespesas}, {"ESTORNOS", LabelEstornos},
         {"SANGRIAS", LabelSangrias}, {"TROCO", LabelTroco},       {"SALDO", LabelSaldo},

@@ -9,6 +9,7 @@
 #include "widgets/QuorNavegador.h"
 #include "pos/model.conta_pagar.h"
 #include "pos/view.contas_pagar_detalhe.h"
+#include "pos/model.pos_comum.h"
 #include "widgets/view.vendas_comum.h"
 
 #include <QComboBox>
@@ -114,7 +115,7 @@ TContasPagarView::TContasPagarView(QWidget* dono) : TPadraoView(dono)
     auto* delegado = new TDelegadoVendas(DBGridDados, Colunas(0));
     delegado->CorLinha = [this](int l) {
         if (!FIniciado || BufDados->rowCount() == 0) return TCoresLinha{};
-        const bool vencida = Celula(BufDados, l, QStringLiteral("VENCIMENTO")).toDate() < QDate::currentDate();
+        const bool vencida = Celula(BufDados, l, QStringLiteral("VENCIMENTO")).toDate() < PosComum::HojeDoCaixa();
         const bool detalhes = Inteiro(BufDados, l, QStringLiteral("QTD_DET")) > 0;
         if (vencida)
             return detalhes ? TCoresLinha{QColor(245, 201, 169), QColor(192, 48, 0)}
@@ -182,7 +183,7 @@ TContasPagarView::TContasPagarView(QWidget* dono) : TPadraoView(dono)
         botoes->addWidget(b);
     arranjo->addLayout(botoes);
 
-    const QDate hoje = QDate::currentDate();
+    const QDate hoje = PosComum::HojeDoCaixa();
     dtpInicio->setDate(Tools->PrimeiroDiaMes(hoje));
     dtpFim->setDate(Tools->UltimoDiaMes(hoje).date());
     dtpVencimento->setDate(hoje.addMonths(1));
@@ -297,7 +298,7 @@ void TContasPagarView::btnAnteriorClick()
 
 void TContasPagarView::btnAtualClick()
 {
-    MudaMes(QDate::currentDate());
+    MudaMes(PosComum::HojeDoCaixa());
 }
 
 void TContasPagarView::btnProximoClick()

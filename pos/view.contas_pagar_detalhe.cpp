@@ -5,6 +5,7 @@
 #include "widgets/libBotao.h"
 #include "widgets/view.padrao.h"
 #include "pos/model.conta_pagar.h"
+#include "pos/model.pos_comum.h"
 #include "widgets/view.vendas_comum.h"
 
 #include <QApplication>
@@ -198,7 +199,7 @@ void TContasPagarDetalheView::btnNovoClick()
     DefineCorFundo(EditValor, QColor());
     EditDescr->clear();
     EditValor->setText(QStringLiteral("0,00"));
-    dtpOperacao->setDate(QDate::currentDate());
+    dtpOperacao->setDate(PosComum::HojeDoCaixa());
     EditDescr->setFocus();
 }
 

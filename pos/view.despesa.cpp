@@ -9,6 +9,7 @@
 #include "data/model.auditoria.h"
 #include "widgets/QuorNavegador.h"
 #include "pos/model.despesa.h"
+#include "pos/model.pos_comum.h"
 #include "widgets/view.vendas_comum.h"
 
 #include <QCheckBox>
@@ -142,7 +143,7 @@ TDespesaView::TDespesaView(QWidget* dono) : TPadraoView(dono)
 
     PoeNoCombo(ComboBoxGrupo, Lista(NovoDespesaModel()->CarregaComboBoxGrupo(false)));
     PoeNoCombo(ComboBoxGrupoFiltro, Lista(NovoDespesaModel()->CarregaComboBoxGrupo(true)));
-    const QDate hoje = QDate::currentDate();
+    const QDate hoje = PosComum::HojeDoCaixa();
     dtpInicio->setDate(Tools->PrimeiroDiaMes(hoje));
     dtpFim->setDate(Tools->UltimoDiaMes(hoje).date());
 

@@ -19,6 +19,7 @@
 #include "pos/model.parcela.h"
 #include "pos/model.venda_item.h"
 #include "pos/view.venda_itens.h"
+#include "pos/model.pos_comum.h"
 #include "widgets/view.vendas_comum.h"
 
 #include <QButtonGroup>
@@ -184,7 +185,7 @@ TRelatorioView::TRelatorioView(QWidget* dono) : TPadraoView(dono)
     arranjo->addLayout(corpo, 1);
 
     BufDados = new QStandardItemModel(this);
-    const QDate hoje = QDate::currentDate();
+    const QDate hoje = PosComum::HojeDoCaixa();
     Inicio = Tools->PrimeiroDiaMes(hoje);
     Fim = Tools->UltimoDiaMes(hoje).date();
     LotesAte = hoje;

@@ -18,6 +18,7 @@
 #include "pos/model.parcela.h"
 #include "pos/model.venda.h"
 #include "pos/model.venda_item.h"
+#include "pos/model.pos_comum.h"
 #include "widgets/view.vendas_comum.h"
 
 #include <QButtonGroup>
@@ -230,7 +231,7 @@ TVendasView::TVendasView(QWidget* dono) : TPadraoView(dono)
         TQuorDB db;
         PoeNoCombo(ComboBoxFormaPagamento, db.CarregaComboBoxFormaPagamentoFiltro());
     }
-    const QDate hoje = QDate::currentDate();
+    const QDate hoje = PosComum::HojeDoCaixa();
     dtpInicio->setDate(Tools->PrimeiroDiaMes(hoje));
     dtpFim->setDate(Tools->UltimoDiaMes(hoje).date());
 
@@ -395,7 +396,7 @@ void TVendasView::btnLimpaClienteClick()
     Cliente = ClienteVazio();
     MostraCliente();
     Iniciado = false;
-    dtpInicio->setDate(Tools->PrimeiroDiaMes(QDate::currentDate()));
+    dtpInicio->setDate(Tools->PrimeiroDiaMes(PosComum::HojeDoCaixa()));
     DefineSituacao(0);
     Iniciado = true;
     CarregaDados();

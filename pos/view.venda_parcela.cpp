@@ -14,6 +14,7 @@
 #include "pos/model.parcela.h"
 #include "pos/model.venda.h"
 #include "pos/view.vendas_bandeira.h"
+#include "pos/model.pos_comum.h"
 #include "widgets/view.vendas_comum.h"
 
 #include <QCheckBox>
@@ -235,7 +236,7 @@ TVendaParcelaView::~TVendaParcelaView() = default;
 void TVendaParcelaView::Iniciar()
 {
     FCarregando = true;
-    dtpDataCalculo->setDate(QDate::currentDate());
+    dtpDataCalculo->setDate(PosComum::HojeDoCaixa());
     EditMulta->setText(Config->GetMultaPadrao().ParaTextoBR(2, false));
     EditJuros->setText(Config->GetJurosPadrao().ParaTextoBR(2, false));
     const bool cobra = Config->GetCobrarAcrescimoPadrao();
@@ -498,7 +499,7 @@ void TVendaParcelaView::btnCriarParcelasClick()
         Tools->Aviso(titulo, QStringLiteral("Informe uma quantidade de parcelas entre 1 e 99."));
         return;
     }
-    QDate vencimento = QDate::currentDate().addMonths(1);
+    QDate vencimento = PosComum::HojeDoCaixa().addMonths(1);
     if (!Tools->InputData(QStringLiteral("Vencimento da 1ª Parcela"), vencimento)) return;
     if (!Tools->Confirma(titulo, QStringLiteral("Confirma a criação de %1 parcela(s) sobre R$ %2 (Venda Nº %3), com 1º "
                                                 "vencimento em %4?")

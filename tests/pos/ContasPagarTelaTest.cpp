@@ -37,7 +37,7 @@ TEST_F(TelaContasPagar, RepetirMarcarPagar)
 {
     tela = Abre<TContasPagarView>(TTelaId::ContasPagar);
     ASSERT_TRUE(tela);
-    const int ano = QDate::currentDate().year() + 1;
+    const int ano = HojeNoEstado().year() + 1;
     Tecla(Qt::Key_F1);
     EXPECT_TRUE(tela->ComboBoxRepetir->isEnabled());
     Tecla(Qt::Key_F3);
@@ -85,7 +85,7 @@ TEST_F(TelaContasPagar, RepetirMarcarPagar)
     // Excluir pergunta pelos detalhes.
     int detalhe = 0;
     NovoContaPagarModel()->salvarDetalhe(1, 0, VendasTela::Inteiro(tela->BufDados, 0, "ID"), "x", Currency(1),
-                                         QDate::currentDate(), detalhe);
+                                         HojeNoEstado(), detalhe);
     tela->btnPeriodoClick();
     dialogos.Limpa();
     dialogos.RespondeConfirma(false);
@@ -105,7 +105,7 @@ TEST_F(TelaContasPagar, JanelaDeDetalhes)
     auto c = NovoContaPagar();
     c->SetDESCR("energia");
     c->SetVALOR(Currency(1000));
-    c->SetVENCIMENTO(QDate::currentDate());
+    c->SetVENCIMENTO(HojeNoEstado());
     int conta = 0;
     ASSERT_TRUE(NovoContaPagarModel()->DefinirModo(1).DefinirConta(c).salvar(conta));
     TContasPagarDetalheView dlg;
@@ -143,7 +143,7 @@ TEST_F(TelaContasPagar, JanelaDeDetalhes)
 // Enter na lista abre os detalhes da conta em foco; editando, não.
 TEST_F(TelaContasPagar, EnterDetalhaAContaEmFoco)
 {
-    const QDate hoje = QDate::currentDate();
+    const QDate hoje = HojeNoEstado();
     const int conta = Insere(QStringLiteral("INSERT INTO CONTAS_PAGAR (DESCR, VALOR, VENCIMENTO) VALUES ('AGUA', 80, "
                                             "'%1') RETURNING ID")
                                  .arg(hoje.toString(Qt::ISODate)));

@@ -10,7 +10,12 @@ namespace {
 
 class ContasPagar : public TestePos {
 protected:
-    QDate hoje = QDate::currentDate();
+    QDate hoje;
+    void SetUp() override
+    {
+        TestePos::SetUp();
+        hoje = HojeNoEstado();
+    }
     int Conta(const QString& descr, Currency valor, const QDate& vencimento)
     {
         auto c = NovoContaPagar();

@@ -131,9 +131,10 @@ TEST_F(TelaDespesas, SemCaixaAberto)
 // editando, Enter não salva nem cancela.
 TEST_F(TelaDespesas, EnterEditaADespesaEmFoco)
 {
-    Insere(QStringLiteral("INSERT INTO DESPESAS (ID_GRUPO, ID_ABERTURA_CAIXA, ID_USUARIO, DESCR, VALOR, DATA, HORA, "
-                          "ATIVO) VALUES (1, %1, 1, 'PAPEL', 12, CURRENT_DATE, CURRENT_TIME, TRUE) RETURNING ID")
-               .arg(caixa));
+    Insere(NoDiaDoEstado(
+        QStringLiteral("INSERT INTO DESPESAS (ID_GRUPO, ID_ABERTURA_CAIXA, ID_USUARIO, DESCR, VALOR, DATA, HORA, "
+                       "ATIVO) VALUES (1, %1, 1, 'PAPEL', 12, CURRENT_DATE, CURRENT_TIME, TRUE) RETURNING ID")
+            .arg(caixa)));
     tela = Abre<TDespesaView>(TTelaId::Despesas);
     ASSERT_TRUE(tela);
     ASSERT_EQ(tela->QtdRegistros, 1);

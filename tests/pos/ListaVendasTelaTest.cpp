@@ -69,11 +69,12 @@ public:
 class TelaListaVendas : public TesteVendas {
 protected:
     TVendasView* lista = nullptr;
-    QDate hoje = QDate::currentDate();
+    QDate hoje;
 
     void SetUp() override
     {
         TesteVendas::SetUp();
+        hoje = HojeNoEstado();
         DefineFabricaTela(TTelaId::Vendas, CriaTela<TVendasView>());
         DefineFabricaTela(TTelaId::VendaItens, CriaTela<TVendaItensView>());
         DefineFabricaTela(TTelaId::VendaParcelas, CriaTela<TTelaVoltaVendas>());

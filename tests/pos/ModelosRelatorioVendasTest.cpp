@@ -129,7 +129,7 @@ TEST_F(RelatoriosA4, VendasPorVendedorProdutoEDetalhadas)
     Item(a, "1234.5", "1", "4.5");
     const int b = NovaVenda();
     Item(b, "10", "3");
-    const QDate hoje = QDate::currentDate();
+    const QDate hoje = HojeNoEstado();
     QStandardItemModel dados;
 
     NovoVendaItemModel()->getVendidosPorVendedor(dados, 0, hoje, hoje);
@@ -164,7 +164,7 @@ TEST_F(RelatoriosA4, ComprasLotesEParcelas)
     Contem(t, {"Lista de Compras", "Fornecedor: TODOS", "Fornecedor: 1 - " + fornecedor, "PRODUTO P1", "130,0000",
                "30,0000", "Custo da reposição: R$ 75,00", "Total geral"});
 
-    const QDate hoje = QDate::currentDate();
+    const QDate hoje = HojeNoEstado();
     Currency estoque;
     ASSERT_TRUE(NovoProdutoLoteModel()->adiciona(produto, "L-VELHO", hoje.addDays(-40), hoje.addDays(-2), Currency(1),
                                                  false, estoque));
@@ -195,7 +195,7 @@ TEST_F(RelatoriosA4, CarneQuatroLaminasPorFolha)
 {
     const int v = NovaVenda();
     Item(v, "500", "1");
-    const QDate hoje = QDate::currentDate();
+    const QDate hoje = HojeNoEstado();
     for (int i = 1; i <= 5; ++i)
         Parcela(v, "100", hoje.addMonths(i), QStringLiteral("%1/5").arg(i).toUtf8().constData());
     QStandardItemModel carne;
@@ -210,7 +210,7 @@ TEST_F(RelatoriosA4, CarneQuatroLaminasPorFolha)
 // Contas à pagar: as linhas da lista com as somas do próprio relatório.
 TEST_F(RelatoriosA4, ContasPagarComSomas)
 {
-    const QDate hoje = QDate::currentDate();
+    const QDate hoje = HojeNoEstado();
     const int conta = Insere(QStringLiteral("INSERT INTO CONTAS_PAGAR (DESCR, VALOR, VENCIMENTO) VALUES ('ALUGUEL', "
                                             "1500.5, '%1') RETURNING ID")
                                  .arg(hoje.toString(Qt::ISODate)));
@@ -255,7 +255,7 @@ TEST_F(RelatoriosA4, VendaEmFolhaA4PelaLista)
     EXPECT_EQ(cores, (QStringList{"#ffffff", "#f0f0f0"}));
 
     // Com parcelas a seção aparece.
-    Parcela(v, "234.5", QDate::currentDate().addMonths(1), "1/1");
+    Parcela(v, "234.5", HojeNoEstado().addMonths(1), "1/1");
     Tecla(Qt::Key_Return);
     dialogos.RespondeOpcao(7);
     Tecla(Qt::Key_F6);
@@ -272,17 +272,20 @@ TEST_F(RelatoriosA4, MovimentoDoCaixaComQuatroConjuntos)
     Item(v, "500", "1");
     Pagamento(v, 1, "450");
     Pagamento(v, 3, "50");
-    Insere(QStringLiteral("INSERT INTO PAGAMENTOS (ID_VENDA, ID_ABERTURA_CAIXA, ID_FORMA_PAGAMENTO, ID_USUARIO, VALOR, "
-                          "MULTA, JUROS, TROCO, DATA, HORA, ATIVO) VALUES (%1, %2, 1, 1, -20, 0, 0, 0, CURRENT_DATE, "
-                          "CURRENT_TIME, TRUE) RETURNING ID")
-               .arg(v)
-               .arg(caixa));
-    Insere(QStringLiteral("INSERT INTO DESPESAS (ID_GRUPO, ID_ABERTURA_CAIXA, ID_USUARIO, DESCR, VALOR, DATA, HORA, "
-                          "ATIVO) VALUES (1, %1, 1, 'GAS DE COZINHA', 30, CURRENT_DATE, CURRENT_TIME, TRUE) RETURNING ID")
-               .arg(caixa));
-    Insere(QStringLiteral("INSERT INTO SANGRIAS (ID_USUARIO, ID_ABERTURA_CAIXA, DESCR, VALOR, DATA, HORA, ATIVO) "
-                          "VALUES (1, %1, 'DEPOSITO NO BANCO', 100, CURRENT_DATE, CURRENT_TIME, TRUE) RETURNING ID")
-               .arg(caixa));
+    Insere(NoDiaDoEstado(
+        QStringLiteral("INSERT INTO PAGAMENTOS (ID_VENDA, ID_ABERTURA_CAIXA, ID_FORMA_PAGAMENTO, ID_USUARIO, VALOR, "
+                       "MULTA, JUROS, TROCO, DATA, HORA, ATIVO) VALUES (%1, %2, 1, 1, -20, 0, 0, 0, CURRENT_DATE, "
+                       "CURRENT_TIME, TRUE) RETURNING ID")
+            .arg(v)
+            .arg(caixa)));
+    Insere(NoDiaDoEstado(
+        QStringLiteral("INSERT INTO DESPESAS (ID_GRUPO, ID_ABERTURA_CAIXA, ID_USUARIO, DESCR, VALOR, DATA, HORA, "
+                       "ATIVO) VALUES (1, %1, 1, 'GAS DE COZINHA', 30, CURRENT_DATE, CURRENT_TIME, TRUE) RETURNING ID")
+            .arg(caixa)));
+    Insere(NoDiaDoEstado(
+        QStringLiteral("INSERT INTO SANGRIAS (ID_USUARIO, ID_ABERTURA_CAIXA, DESCR, VALOR, DATA, HORA, ATIVO) "
+                       "VALUES (1, %1, 'DEPOSITO NO BANCO', 100, CURRENT_DATE, CURRENT_TIME, TRUE) RETURNING ID")
+            .arg(caixa)));
     auto* m = Abre<TCaixaMovimentoView>(TTelaId::CaixaMovimento);
     ASSERT_TRUE(m);
     EXPECT_EQ(m->ReportGetValue("Titulo").toString(), "Movimento de Caixa");
@@ -310,12 +313,13 @@ TEST_F(RelatoriosA4, BalancoComPeriodoETotais)
     const int v = NovaVenda();
     Item(v, "100", "1");
     Pagamento(v, 1, "100");
-    Insere(QStringLiteral("INSERT INTO DESPESAS (ID_GRUPO, ID_ABERTURA_CAIXA, ID_USUARIO, DESCR, VALOR, DATA, HORA, "
-                          "ATIVO) VALUES (1, %1, 1, 'LUZ', 130, CURRENT_DATE, CURRENT_TIME, TRUE) RETURNING ID")
-               .arg(caixa));
+    Insere(NoDiaDoEstado(
+        QStringLiteral("INSERT INTO DESPESAS (ID_GRUPO, ID_ABERTURA_CAIXA, ID_USUARIO, DESCR, VALOR, DATA, HORA, "
+                       "ATIVO) VALUES (1, %1, 1, 'LUZ', 130, CURRENT_DATE, CURRENT_TIME, TRUE) RETURNING ID")
+            .arg(caixa)));
     auto* b = Abre<TBalancoView>(TTelaId::Balanco);
     ASSERT_TRUE(b);
-    const QDate hoje = QDate::currentDate();
+    const QDate hoje = HojeNoEstado();
     const QString periodo = QDate(hoje.year(), hoje.month(), 1).toString("dd/MM/yyyy") + " a " +
                             b->dtpFim->date().toString("dd/MM/yyyy");
     EXPECT_EQ(b->ReportGetValue("Periodo").toString(), periodo);

@@ -247,11 +247,11 @@ TEST_F(MovimentoCaixa, SangriaGravaNoCaixaAbertoDoTerminal)
     s->SetVALOR(C("-1")); // ignorado
     int id = 0;
     ASSERT_TRUE(modelo->DefinirModo(1).DefinirSangria(s).salvar(id));
-    EXPECT_EQ(Linhas(QStringLiteral("SELECT DESCR, VALOR, ID_ABERTURA_CAIXA, ATIVO, DATA FROM SANGRIAS WHERE ID = %1")
-                         .arg(id)),
-              QStringList{QStringLiteral("TROCO PARA O BANCO|50|%1|true|%2")
-                              .arg(caixa)
-                              .arg(QDate::currentDate().toString(Qt::ISODate))});
+    EXPECT_EQ(
+        Linhas(
+            QStringLiteral("SELECT DESCR, VALOR, ID_ABERTURA_CAIXA, ATIVO, DATA FROM SANGRIAS WHERE ID = %1").arg(id)),
+        QStringList{
+            QStringLiteral("TROCO PARA O BANCO|50|%1|true|%2").arg(caixa).arg(HojeNoEstado().toString(Qt::ISODate))});
 
     // Recusas na ordem das conferências; nada gravado.
     auto vazia = NovoSangria();

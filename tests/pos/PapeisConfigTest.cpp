@@ -81,16 +81,18 @@ TEST_F(PapeisConfig, BloqueioPorAtrasoVemDoPapelFinanceiroRecebido)
     const int cli = Insere(QStringLiteral("INSERT INTO CLIENTES (RAZAO, FANTASIA, ATIVO, LIMITE) VALUES "
                                           "('CLIENTE ATRASADO', 'CLIENTE ATRASADO', TRUE, 0) RETURNING ID"));
     const int caixa = AbreCaixa(3);
-    const int venda = Insere(QStringLiteral("INSERT INTO VENDAS (ID_CLIENTE, ID_USUARIO, ID_TIPO_VENDA, "
+    const int venda =
+        Insere(NoDiaDoEstado(QStringLiteral("INSERT INTO VENDAS (ID_CLIENTE, ID_USUARIO, ID_TIPO_VENDA, "
                                             "ID_ABERTURA_CAIXA, DATA, HORA, ATIVO, PAGA) VALUES (%1, 1, 1, %2, "
                                             "CURRENT_DATE, CURRENT_TIME, TRUE, FALSE) RETURNING ID")
                                  .arg(cli)
-                                 .arg(caixa));
-    banco.Executa(QStringLiteral("INSERT INTO PARCELAS (ID_VENDA, ID_CLIENTE, ID_USUARIO, DESCR, VALOR, DATA, HORA, "
-                                 "VENCIMENTO, ATIVO) VALUES (%1, %2, 1, '1/1', 60, CURRENT_DATE, CURRENT_TIME, "
-                                 "CURRENT_DATE - 40, TRUE)")
-                      .arg(venda)
-                      .arg(cli));
+                                 .arg(caixa)));
+    banco.Executa(NoDiaDoEstado(
+        QStringLiteral("INSERT INTO PARCELAS (ID_VENDA, ID_CLIENTE, ID_USUARIO, DESCR, VALOR, DATA, HORA, "
+                       "VENCIMENTO, ATIVO) VALUES (%1, %2, 1, '1/1', 60, CURRENT_DATE, CURRENT_TIME, "
+                       "CURRENT_DATE - 40, TRUE)")
+            .arg(venda)
+            .arg(cli)));
     Config->SetBloqueiaAtraso(false);
     auto financeiro = std::make_shared<TFinanceiroFalso>();
     financeiro->BloqueiaAtraso = true;

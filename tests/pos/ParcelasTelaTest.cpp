@@ -50,7 +50,7 @@ protected:
 // acréscimo só o atraso aparece; no vencimento nada.
 TEST_F(TelaParcelas, MultaEJurosDoAtraso)
 {
-    const QDate hoje = QDate::currentDate();
+    const QDate hoje = HojeNoEstado();
     const int venda = NovaVenda();
     Item(venda, "300", "1");
     const int p1 = Parcela(venda, "100", hoje.addDays(-20), "1/3");
@@ -96,7 +96,7 @@ TEST_F(TelaParcelas, MultaEJurosDoAtraso)
 // = 0,16665 → 0,17; 0,005 → 0,01.
 TEST_F(TelaParcelas, ArredondamentoDosJuros)
 {
-    const QDate hoje = QDate::currentDate();
+    const QDate hoje = HojeNoEstado();
     const int venda = NovaVenda();
     Item(venda, "43.33", "1");
     Parcela(venda, "33.33", hoje.addDays(-5), "1/2");
@@ -112,7 +112,7 @@ TEST_F(TelaParcelas, ArredondamentoDosJuros)
 // com troco; a grade recarrega com a parcela paga.
 TEST_F(TelaParcelas, ReceberMarcadas)
 {
-    const QDate hoje = QDate::currentDate();
+    const QDate hoje = HojeNoEstado();
     const int venda = NovaVenda();
     Item(venda, "200", "1");
     Parcela(venda, "100", hoje.addDays(-10), "1/2");
@@ -177,7 +177,7 @@ TEST_F(TelaParcelas, ReceberMarcadas)
 // volta pela lista das desligadas (onde nada se marca e o carnê some).
 TEST_F(TelaParcelas, ExcluirERestaurar)
 {
-    const QDate hoje = QDate::currentDate();
+    const QDate hoje = HojeNoEstado();
     const int venda = NovaVenda();
     Item(venda, "200", "1");
     const int p1 = Parcela(venda, "100", hoje.addDays(10), "1/2");
@@ -227,7 +227,7 @@ TEST_F(TelaParcelas, CriarParcelasETodasVendas)
         EXPECT_EQ(dialogos.Avisos(), QStringList{"Informe uma quantidade de parcelas entre 1 e 99."}) << n;
     }
     dialogos.Limpa();
-    const QDate venc = QDate::currentDate().addMonths(1);
+    const QDate venc = HojeNoEstado().addMonths(1);
     dialogos.RespondeValor(Currency(3)).RespondeData(venc).RespondeConfirma(true);
     Tecla(Qt::Key_F3);
     EXPECT_EQ(dialogos.DoTipo(TTipoDialogo::Confirma).value(0).Texto,
@@ -242,7 +242,7 @@ TEST_F(TelaParcelas, CriarParcelasETodasVendas)
     // Outra venda do mesmo cliente com parcela: "Todas Vendas" junta as duas.
     const int outra = NovaVenda();
     Item(outra, "50", "1");
-    Parcela(outra, "50", QDate::currentDate().addDays(5));
+    Parcela(outra, "50", HojeNoEstado().addDays(5));
     tela->CheckBoxTodasVendas->setChecked(true);
     EXPECT_EQ(tela->LabelVenda->text(), QStringLiteral("Vendas: Nº %1, %2").arg(venda).arg(outra));
     EXPECT_EQ(tela->LabelTotalVenda->text(), "R$ 150,00");

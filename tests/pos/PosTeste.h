@@ -4,6 +4,7 @@
 // atalhos para preparar dados direto no banco.
 #include "data/QuorCore.h"
 #include "data/QuorDB.h"
+#include "platform/EstadosBR.h"
 #include "tests/support/BancoTeste.h"
 #include "tests/support/DialogosRoteirizados.h"
 
@@ -22,6 +23,22 @@ inline QString TextoCelula(const QVariant& v)
     static const QRegularExpression numero(QStringLiteral("^-?\\d+\\.\\d+$"));
     if (numero.match(t).hasMatch()) return Currency::DeTexto(t)->ParaTexto();
     return t;
+}
+
+// O dia de hoje no estado da empresa do teste: o dia que o caixa grava e que
+// os filtros de "hoje" procuram, com a máquina em qualquer fuso.
+inline QDate HojeNoEstado()
+{
+    return AgoraNaUF(Config ? Config->GetUF() : QString()).date();
+}
+
+// O SQL de uma linha montada direto no banco com o dia do estado no lugar de
+// CURRENT_DATE (o dia do servidor do banco, que segue o fuso da máquina): a
+// linha fica no mesmo dia das que o caixa grava.
+inline QString NoDiaDoEstado(QString sql)
+{
+    return sql.replace(QStringLiteral("CURRENT_DATE"),
+                       QStringLiteral("DATE '%1'").arg(HojeNoEstado().toString(Qt::ISODate)));
 }
 
 class TestePos : public TesteComDialogos {
@@ -46,9 +63,9 @@ protected:
     int AbreCaixa(int pdv, Currency troco = Currency(50))
     {
         TQuorDB db;
-        db.Query.SetSQL(QStringLiteral(
+        db.Query.SetSQL(NoDiaDoEstado(QStringLiteral(
             "INSERT INTO ABERTURAS_CAIXAS (ID_USUARIO, PDV, DATA_ABERTURA, HORA_ABERTURA, TROCO, RECEITAS, DESPESAS, "
-            "EM_CAIXA, ABERTO) VALUES (1, :PDV, CURRENT_DATE, CURRENT_TIME, :T, 0, 0, :T, TRUE) RETURNING ID"));
+            "EM_CAIXA, ABERTO) VALUES (1, :PDV, CURRENT_DATE, CURRENT_TIME, :T, 0, 0, :T, TRUE) RETURNING ID")));
         db.Query.ParamByName(QStringLiteral("PDV")).SetInteger(pdv);
         db.Query.ParamByName(QStringLiteral("T")).SetCurrency(troco);
         db.Query.Open();

@@ -12,10 +12,11 @@ namespace {
 class Relatorios : public TestePos {
 protected:
     int caixa = 0;
-    QDate hoje = QDate::currentDate();
+    QDate hoje;
     void SetUp() override
     {
         TestePos::SetUp();
+        hoje = HojeNoEstado();
         caixa = AbreCaixa(3);
     }
     // Linhas do conjunto com os campos pedidos unidos por "|".

@@ -42,7 +42,7 @@ TEST_F(TelaRelatorios, FiltrosEImpressao)
     ASSERT_TRUE(tela);
     // Padrão: vendedor "TODOS" e o mês corrente.
     EXPECT_EQ(tela->Relatorio(), 0);
-    const QDate hoje = QDate::currentDate();
+    const QDate hoje = HojeNoEstado();
     EXPECT_EQ(tela->Inicio, QDate(hoje.year(), hoje.month(), 1));
     auto* vendedor = tela->PanelFiltros->findChild<QComboBox*>("ComboBoxVendedor");
     ASSERT_TRUE(vendedor);

@@ -110,11 +110,12 @@ TEST_F(ControladorVenda, CreditoDoCliente)
     auto ctl = NovoVendaController();
     // Dívida de 60: venda de 60 sem pagamento.
     const int caixa = AbreCaixa(3);
-    const int venda = Insere(QStringLiteral("INSERT INTO VENDAS (ID_CLIENTE, ID_USUARIO, ID_TIPO_VENDA, "
-                                                       "ID_ABERTURA_CAIXA, DATA, HORA, ATIVO, PAGA) VALUES (%1, 1, 2, %2, "
-                                                       "CURRENT_DATE, CURRENT_TIME, TRUE, FALSE) RETURNING ID")
-                                            .arg(cli)
-                                            .arg(caixa));
+    const int venda =
+        Insere(NoDiaDoEstado(QStringLiteral("INSERT INTO VENDAS (ID_CLIENTE, ID_USUARIO, ID_TIPO_VENDA, "
+                                            "ID_ABERTURA_CAIXA, DATA, HORA, ATIVO, PAGA) VALUES (%1, 1, 2, %2, "
+                                            "CURRENT_DATE, CURRENT_TIME, TRUE, FALSE) RETURNING ID")
+                                 .arg(cli)
+                                 .arg(caixa)));
     banco.Executa(QStringLiteral("INSERT INTO VENDA_ITENS (ID_VENDA, ID_PRODUTO, ID_VENDEDOR, DESCR, VALOR, QTD, DESCONTO) "
                                  "VALUES (%1, %2, 1, 'X', 60, 1, 0)")
                       .arg(venda)
@@ -137,15 +138,16 @@ TEST_F(ControladorVenda, CreditoDoCliente)
 
     // Atraso: 30 dias passa, 31 bloqueia (só com o bloqueio ligado).
     banco.Executa(QStringLiteral("UPDATE CLIENTES SET LIMITE = 0 WHERE ID = %1").arg(cli));
-    banco.Executa(QStringLiteral("INSERT INTO PARCELAS (ID_VENDA, ID_CLIENTE, ID_USUARIO, DESCR, VALOR, DATA, HORA, "
-                                 "VENCIMENTO, ATIVO) VALUES (%1, %2, 1, '1/1', 60, CURRENT_DATE, CURRENT_TIME, "
-                                 "CURRENT_DATE - 30, TRUE)")
-                      .arg(venda)
-                      .arg(cli));
+    banco.Executa(NoDiaDoEstado(
+        QStringLiteral("INSERT INTO PARCELAS (ID_VENDA, ID_CLIENTE, ID_USUARIO, DESCR, VALOR, DATA, HORA, "
+                       "VENCIMENTO, ATIVO) VALUES (%1, %2, 1, '1/1', 60, CURRENT_DATE, CURRENT_TIME, "
+                       "CURRENT_DATE - 30, TRUE)")
+            .arg(venda)
+            .arg(cli)));
     Config->SetBloqueiaAtraso(true);
     dialogos.Limpa();
     EXPECT_TRUE(ctl->VerificaCredito(cli, QStringLiteral("Teste"), Currency(1)));
-    banco.Executa(QStringLiteral("UPDATE PARCELAS SET VENCIMENTO = CURRENT_DATE - 31"));
+    banco.Executa(NoDiaDoEstado(QStringLiteral("UPDATE PARCELAS SET VENCIMENTO = CURRENT_DATE - 31")));
     EXPECT_FALSE(ctl->VerificaCredito(cli, QStringLiteral("Teste"), Currency(1)));
     EXPECT_EQ(dialogos.Avisos(), QStringList{QStringLiteral("O cliente tem parcela vencida há 31 dias (o tolerado são 30).\r\n"
                                                             "Crédito bloqueado até a regularização.")});
@@ -160,7 +162,7 @@ TEST_F(ControladorVenda, FecharAPrazoConfereOLimiteComOCarrinhoEGravaTudoNumaVez
     const int cli = Cliente("100");
     AbreCaixa(3);
     NoCarrinho("10", "12");
-    const QDate venc = QDate::currentDate().addDays(30);
+    const QDate venc = HojeNoEstado().addDays(30);
     const struct {
         const char* pago;
         const char* prazo;
@@ -280,7 +282,7 @@ TEST_F(ControladorVenda, EstornoExclusaoERestauracaoComAuditoria)
 TEST_F(ControladorVenda, FechamentoConfereCarrinhoEPagamentosNaTransacao)
 {
     AbreCaixa(3);
-    const QDate venc = QDate::currentDate().addDays(30);
+    const QDate venc = HojeNoEstado().addDays(30);
     const QString vazio = QStringLiteral("O carrinho deste terminal está vazio: não há venda para fechar.\r\n"
                                          "Se a venda já foi fechada, ela está na lista de vendas.");
     auto naoFecha = [](const char* soma, const char* total) {
@@ -361,7 +363,7 @@ TEST_F(ControladorVenda, ExclusaoOuRestauracaoJaFeitaEmOutraEstacaoNaoAudita)
     NoCarrinho("100", "1");
     int venda = 0;
     ASSERT_TRUE(NovoVendaController()->FecharVenda(cli, 2, {{1, 0, Currency(40), Currency(), QString()}},
-                                                   {{QStringLiteral("1/1"), Currency(60), QDate::currentDate()}}, venda));
+                                                   {{QStringLiteral("1/1"), Currency(60), HojeNoEstado()}}, venda));
     const int pagamento = int(banco.Inteiro(QStringLiteral("SELECT ID FROM PAGAMENTOS")));
     const int parcela = int(banco.Inteiro(QStringLiteral("SELECT ID FROM PARCELAS")));
     auto ctl = NovoVendaController();

@@ -56,7 +56,7 @@ protected:
             NovoPagamentoModel()->grava(venda, caixa, forma, 1, 0, C(valor), Currency(), QString(), id);
         return id;
     }
-    int Parcela(int venda, const char* valor, const QDate& venc = QDate::currentDate().addDays(30))
+    int Parcela(int venda, const char* valor, const QDate& venc = HojeNoEstado().addDays(30))
     {
         int id = 0;
         NovoParcelaModel()->grava(venda, 1, 1, QStringLiteral("1/1"), C(valor), venc, id);
@@ -74,7 +74,7 @@ TEST_F(Vendas, ObjetoVendaNovo)
     auto v = NovoVenda();
     EXPECT_EQ(v->GetID(), 0);
     EXPECT_TRUE(v->GetATIVO());
-    EXPECT_EQ(v->GetDATA(), QDate::currentDate());
+    EXPECT_EQ(v->GetDATA(), HojeNoEstado());
     ASSERT_TRUE(v->GetCaixa() && v->GetCliente() && v->GetTipoVenda() && v->GetUsuario());
     EXPECT_EQ(v->GetCliente()->GetID(), 0);
     auto c = NovoCliente();
@@ -169,7 +169,7 @@ TEST_F(Vendas, ResumosDescobertoEListas)
     NovoVendaModel()->reanalisa(v);
     NovoVendaModel()->reanalisa(w);
     QStandardItemModel dados;
-    const QDate hoje = QDate::currentDate();
+    const QDate hoje = HojeNoEstado();
     NovoVendaModel()->get(dados, 0, 0, 0, 0, hoje, hoje, true);
     EXPECT_EQ(dados.rowCount(), 2);
     NovoVendaModel()->get(dados, 0, 2, 1, 1, hoje, hoje, true);

@@ -119,10 +119,11 @@ TEST_F(GruposDespesas, GrupoPadraoEGrupoEmUsoNaoSaoExcluidos)
     EXPECT_EQ(Linhas(QStringLiteral("SELECT DESCR FROM DESPESA_GRUPOS WHERE ID = %1").arg(luz)),
               QStringList{QStringLiteral("ENERGIA ELÉTRICA DA LOJA E DO")});
     const int caixa = AbreCaixa(3);
-    banco.Executa(QStringLiteral("INSERT INTO DESPESAS (ID_GRUPO, ID_ABERTURA_CAIXA, ID_USUARIO, DESCR, VALOR, DATA, "
-                                 "HORA, ATIVO) VALUES (%1, %2, 1, 'CONTA', 10, CURRENT_DATE, CURRENT_TIME, FALSE)")
-                      .arg(luz)
-                      .arg(caixa));
+    banco.Executa(NoDiaDoEstado(
+        QStringLiteral("INSERT INTO DESPESAS (ID_GRUPO, ID_ABERTURA_CAIXA, ID_USUARIO, DESCR, VALOR, DATA, "
+                       "HORA, ATIVO) VALUES (%1, %2, 1, 'CONTA', 10, CURRENT_DATE, CURRENT_TIME, FALSE)")
+            .arg(luz)
+            .arg(caixa)));
 
     EXPECT_FALSE(Salva(3, 1, QString()));
     EXPECT_FALSE(Salva(3, luz, QString()));
@@ -205,9 +206,10 @@ TEST_F(Despesas, IncluiNoCaixaMaisNovoEAuditaSoDescricaoEValor)
                     .DefinirDespesa(Nova(QStringLiteral("  conta   de água ") + QString(70, QLatin1Char('a')),
                                          Currency(10)))
                     .salvar(id));
-    EXPECT_EQ(Linhas(QStringLiteral("SELECT ID_ABERTURA_CAIXA, ID_USUARIO, CHAR_LENGTH(DESCR), VALOR, ATIVO, "
-                                    "DATA = CURRENT_DATE FROM DESPESAS")),
-              QStringList{QStringLiteral("%1|1|60|10|true|true").arg(caixa)});
+    EXPECT_EQ(
+        Linhas(NoDiaDoEstado(QStringLiteral("SELECT ID_ABERTURA_CAIXA, ID_USUARIO, CHAR_LENGTH(DESCR), VALOR, ATIVO, "
+                                            "DATA = CURRENT_DATE FROM DESPESAS"))),
+        QStringList{QStringLiteral("%1|1|60|10|true|true").arg(caixa)});
 
     // Só o grupo muda: sem auditoria.
     int grupo2 = 0;
@@ -250,7 +252,7 @@ TEST_F(Despesas, DesativaRestauraELista)
     ASSERT_TRUE(NovoDespesaModel()->DefinirModo(3).DefinirDespesa(so(a)).salvar());
     ASSERT_TRUE(NovoDespesaModel()->DefinirModo(3).DefinirDespesa(so(a)).salvar()); // já inativa: nada muda
 
-    const QDate hoje = QDate::currentDate();
+    const QDate hoje = HojeNoEstado();
     QStandardItemModel dados;
     auto m = NovoDespesaModel();
     m->get(dados, 0, QStringLiteral("   "), hoje, hoje, true);
