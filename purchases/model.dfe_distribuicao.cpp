@@ -3,6 +3,7 @@
 #include "data/QuorCore.h"
 #include "data/QuorTypes.h"
 #include "data/QuorDB.h"
+#include "issuing/nfe/model.nf_comum.h"
 #include "masterdata/model.cliente_fornecedor_comum.h"
 
 #include <QStandardItemModel>
@@ -303,7 +304,7 @@ bool TDFeModel::marcaManifestacao(int id, int manifestacao, const QString& xMoti
         q.ParamByName(QStringLiteral("ID")).SetInteger(id);
         q.ParamByName(QStringLiteral("MANIFESTACAO")).SetInteger(manifestacao);
         q.ParamByName(QStringLiteral("DATA_MANIFESTACAO"))
-            .SetDateTime(data.isValid() ? data : QDateTime::currentDateTime());
+            .SetDateTime(data.isValid() ? data : NFComum::AgoraNaUFDaEmpresa());
         TextoOuNulo(q.ParamByName(QStringLiteral("NPROT_MANIF")), Tools->SoNumeros(nProt.trimmed(), true).left(60));
         q.ParamByName(QStringLiteral("CSTAT_MANIF")).SetInteger(cStat);
         TextoOuNulo(q.ParamByName(QStringLiteral("XMOTIVO_MANIF")), Tools->LimpaTexto(xMotivo, false, 255));

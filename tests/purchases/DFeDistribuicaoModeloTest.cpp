@@ -5,6 +5,7 @@
 #include "tests/purchases/ComprasTeste.h"
 
 #include "purchases/model.dfe_distribuicao.h"
+#include "tests/support/DataHoraGravada.h"
 
 #include <QStandardItemModel>
 
@@ -92,6 +93,22 @@ TEST_F(DFeModelo, MesmoNSUUmaVezEResumoViraNotaCompleta)
     // O serviço é obrigatório.
     EXPECT_FALSE(dfe->adiciona(0, Resumo(20, ChaveB)));
     EXPECT_EQ(dialogos.Avisos(), QStringList{QStringLiteral("Informe o serviço de distribuição!")});
+}
+
+// A manifestação sem a data do registro fica com o agora do estado da empresa
+// (Acre), qualquer que seja o fuso da máquina.
+TEST_F(DFeModelo, ManifestacaoSemDataFicaComOAgoraDoEstado)
+{
+    Config->SetUF(QStringLiteral("AC"));
+    ASSERT_TRUE(dfe->adiciona(55, Resumo(1, ChaveA)));
+    const int id = Conta(QStringLiteral("SELECT ID FROM DFE WHERE NSU = 1"));
+    for (const char* zona : FusosDeMaquina) {
+        SCOPED_TRACE(zona);
+        TFusoDaMaquina fuso(zona);
+        ASSERT_TRUE(dfe->marcaManifestacao(id, 210, QStringLiteral("Evento registrado"), 135, QString(), QDateTime()));
+        EXPECT_TRUE(GravadaAgoraNoFuso(QStringLiteral("DFE"), id, QStringLiteral("CAST(DATA_MANIFESTACAO AS DATE)"),
+                                       QStringLiteral("CAST(DATA_MANIFESTACAO AS TIME)"), "America/Rio_Branco"));
+    }
 }
 
 TEST_F(DFeModelo, CancelamentoMarcaANotaEFicaComoEvento)
