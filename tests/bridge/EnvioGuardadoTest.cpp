@@ -576,7 +576,9 @@ TEST_F(EnvioGuardado, CartaDeCorrecaoSemRespostaResolvidaPelaConsulta)
         EXPECT_TRUE(msg.startsWith(QStringLiteral("A SEFAZ não respondeu à carta de correção."))) << msg.toStdString();
         EXPECT_FALSE(msg.contains(QStringLiteral("nada foi registrado"))) << msg.toStdString();
         EXPECT_EQ(NovoNFEventoModel()->existe(id, 2, 1), consultaResponde);
-        if (!consultaResponde) EXPECT_TRUE(msg.contains(QStringLiteral("PODE ter sido registrado"))) << msg.toStdString();
+        if (!consultaResponde) {
+            EXPECT_TRUE(msg.contains(QStringLiteral("PODE ter sido registrado"))) << msg.toStdString();
+        }
     }
 }
 
