@@ -4,12 +4,15 @@
 #include "pos/view.contas_pagar_detalhe.h"
 #include "widgets/view.vendas_comum.h"
 #include "tests/pos/VendasTeste.h"
+#include "tests/support/FusoDaMaquina.h"
 
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStandardItemModel>
+#include <QTableView>
+#include <QTimeZone>
 
 namespace {
 
@@ -161,6 +164,33 @@ TEST_F(TelaContasPagar, EnterDetalhaAContaEmFoco)
     ASSERT_TRUE(tela->btnSalvar->isEnabled());
     Tecla(Qt::Key_Return);
     EXPECT_EQ(detalhadas, QList<int>{conta});
+}
+
+// A cor de vencida segue o dia do estado da empresa (Acre), não o da máquina:
+// a conta de ontem lá está vencida e a de hoje lá não, em qualquer fuso.
+TEST_F(TelaContasPagar, VencidaPeloDiaDoEstado)
+{
+    Config->SetUF(QStringLiteral("AC"));
+    tela = Abre<TContasPagarView>(TTelaId::ContasPagar);
+    ASSERT_TRUE(tela);
+    auto* delegado = dynamic_cast<VendasTela::TDelegadoVendas*>(tela->DBGridDados->itemDelegate());
+    ASSERT_TRUE(delegado && delegado->CorLinha);
+    for (const char* zona : FusosDeMaquina) {
+        SCOPED_TRACE(zona);
+        TFusoDaMaquina fuso(zona);
+        const QDate hoje = QDateTime::currentDateTimeUtc().toTimeZone(QTimeZone("America/Rio_Branco")).date();
+        banco.Executa(QStringLiteral("DELETE FROM CONTAS_PAGAR"));
+        for (const QDate& vencimento : {hoje.addDays(-1), hoje})
+            Insere(QStringLiteral("INSERT INTO CONTAS_PAGAR (DESCR, VALOR, VENCIMENTO) VALUES ('CONTA', 10, '%1') "
+                                  "RETURNING ID")
+                       .arg(vencimento.toString(Qt::ISODate)));
+        tela->dtpInicio->setDate(hoje.addDays(-40));
+        tela->dtpFim->setDate(hoje.addDays(40));
+        tela->FiltroChange();
+        ASSERT_EQ(tela->QtdRegistros, 2);
+        EXPECT_EQ(delegado->CorLinha(0).Fundo, QColor(245, 169, 169)); // ontem: vencida
+        EXPECT_EQ(delegado->CorLinha(1).Fundo, QColor(239, 251, 239)); // hoje: em dia
+    }
 }
 
 } // namespace
