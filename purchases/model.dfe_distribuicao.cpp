@@ -192,12 +192,13 @@ bool TDFeModel::adiciona(int servico, const TDocumentoDFe& documento)
             "VALUES\n"
             "  (:SERVICO, :NSU, :TIPO, :MODELO, :CHAVE, :CNPJ_EMIT, :IE_EMIT, :RAZAO_EMIT,\n"
             "   :DATA_EMISSAO, :VNF, :NPROT, :SITUACAO, :TPNF, :TPEVENTO, :XEVENTO, :NSEQEVENTO,\n"
-            "   :XML, 0, CURRENT_DATE, CURRENT_TIME)"));
+            "   :XML, 0, :DATA_CADASTRO, :HORA_CADASTRO)"));
         q.ParamByName(QStringLiteral("SERVICO")).SetInteger(servico);
         q.ParamByName(QStringLiteral("NSU")).SetInt64(documento.NSU);
         q.ParamByName(QStringLiteral("TIPO")).SetInteger(documento.Tipo);
         TextoOuNulo(q.ParamByName(QStringLiteral("CHAVE")), Tools->LimpaDoc(documento.Chave).left(44));
         PoeDocumento(q, documento);
+        NFComum::PoeAgoraNaUF(q, QStringLiteral("DATA_CADASTRO"), QStringLiteral("HORA_CADASTRO"));
         InteiroOuNulo(q.ParamByName(QStringLiteral("TPEVENTO")), documento.TpEvento);
         TextoOuNulo(q.ParamByName(QStringLiteral("XEVENTO")), Tools->LimpaTexto(documento.XEvento, true, 60));
         InteiroOuNulo(q.ParamByName(QStringLiteral("NSEQEVENTO")), documento.NSeqEvento);
@@ -246,11 +247,12 @@ int TDFeModel::adicionaPorChave(const QString& chave, bool& jaExistia)
             "INSERT INTO DFE\n"
             "  (SERVICO, NSU, TIPO, MODELO, CHAVE, MANIFESTACAO, DATA_CADASTRO, HORA_CADASTRO)\n"
             "VALUES\n"
-            "  (55, :NSU, 1, :MODELO, :CHAVE, 0, CURRENT_DATE, CURRENT_TIME)\n"
+            "  (55, :NSU, 1, :MODELO, :CHAVE, 0, :DATA_CADASTRO, :HORA_CADASTRO)\n"
             "RETURNING ID"));
         q.ParamByName(QStringLiteral("NSU")).SetInt64(ProximoNSUManual(db, 55));
         q.ParamByName(QStringLiteral("MODELO")).SetInteger(ok ? modelo : 55);
         q.ParamByName(QStringLiteral("CHAVE")).SetString(c);
+        NFComum::PoeAgoraNaUF(q, QStringLiteral("DATA_CADASTRO"), QStringLiteral("HORA_CADASTRO"));
         q.ExecSQL();
         id = Retornou(q) ? q.Fields(0).AsInteger() : 0;
         q.Close();

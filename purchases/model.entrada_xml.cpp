@@ -8,6 +8,7 @@
 #include "fiscal/nfe/DoxNFe.h"
 #include "fiscal/nfe/DoxNFeNotasFiscais.h"
 #include "fiscal/nfe/pcnNFe.h"
+#include "issuing/nfe/model.nf_comum.h"
 #include "issuing/nfe/ponte.fiscal.h"
 #include "masterdata/dbo.fornecedor.h"
 #include "masterdata/model.cliente_fornecedor_comum.h"
@@ -260,7 +261,7 @@ bool TEntradaXmlModel::importaNota(const QString& arquivo, QString xml, TRetorno
             "VALUES\n"
             "  (:ID_FORNECEDOR, :CHAVE, :MODELO, :SERIE, :NNF, :CNPJ_EMIT, :IE_EMIT, :RAZAO_EMIT, :NATOP, :DATA_EMISSAO,\n"
             "   :DATA_ENTRADA, :VPROD, :VDESC, :VFRETE, :VSEG, :VOUTRO, :VIPI, :VICMSST, :VNF, :XML, FALSE,\n"
-            "   CURRENT_DATE, CURRENT_TIME)\n"
+            "   :DATA_CADASTRO, :HORA_CADASTRO)\n"
             "RETURNING(ID)"));
         auto par = [&q](const char* nome) -> TParametro& { return q.ParamByName(QString::fromLatin1(nome)); };
         if (retorno.IDFornecedor >= 1) par("ID_FORNECEDOR").SetInteger(retorno.IDFornecedor);
@@ -285,6 +286,7 @@ bool TEntradaXmlModel::importaNota(const QString& arquivo, QString xml, TRetorno
         par("VICMSST").SetCurrency(tot.vST);
         par("VNF").SetCurrency(tot.vNF);
         TextoOuNulo(par("XML"), nota.XMLAtual());
+        NFComum::PoeAgoraNaUF(q, QStringLiteral("DATA_CADASTRO"), QStringLiteral("HORA_CADASTRO"));
         q.Open();
         retorno.ID = q.Fields(0).AsInteger();
         q.Close();
@@ -552,12 +554,14 @@ bool TEntradaXmlModel::adicionaEstoque(int id)
         } else {
             // A entrada é tomada antes de tocar nos produtos: de duas estações
             // lançando a mesma nota, só uma acha a entrada ainda a lançar.
-            q.SetSQL(QStringLiteral("UPDATE ENTRADA_XML SET IMPORTADO = TRUE, DATA_IMPORTACAO = CURRENT_DATE,\n"
-                                    "  HORA_IMPORTACAO = CURRENT_TIME, ID_USUARIO = :ID_USUARIO\n"
+            q.SetSQL(QStringLiteral("UPDATE ENTRADA_XML SET IMPORTADO = TRUE, DATA_IMPORTACAO = :DATA_IMPORTACAO,\n"
+                                    "  HORA_IMPORTACAO = :HORA_IMPORTACAO, ID_USUARIO = :ID_USUARIO\n"
                                     "WHERE ID = :ID AND COALESCE(IMPORTADO, FALSE) = FALSE\n"
                                     "RETURNING ID"));
             q.ParamByName(QStringLiteral("ID")).SetInteger(id);
             q.ParamByName(QStringLiteral("ID_USUARIO")).SetInteger(Config ? Config->GetUsuarioID() : 0);
+            // O dia da entrada no estoque é o do estado da empresa.
+            NFComum::PoeAgoraNaUF(q, QStringLiteral("DATA_IMPORTACAO"), QStringLiteral("HORA_IMPORTACAO"));
             const bool tomou = Toma(q);
             if (!tomou) {
                 aviso = QStringLiteral("Esta nota JÁ deu entrada no estoque. Para lançar de novo, estorne antes.");

@@ -4,6 +4,7 @@
 #include "data/QuorTypes.h"
 #include "widgets/libBotao.h"
 #include "widgets/QuorNavegador.h"
+#include "issuing/nfe/model.nf_comum.h"
 #include "issuing/nfe/ponte.fiscal.h"
 #include "widgets/view.vendas_comum.h"
 #include "purchases/controller.dfe_distribuicao.h"
@@ -233,7 +234,7 @@ TDFeView::~TDFeView() = default;
 
 void TDFeView::Iniciar()
 {
-    const QDate hoje = QDate::currentDate();
+    const QDate hoje = NFComum::AgoraNaUFDaEmpresa().date();
     FPronto = false;
     dtpInicio->setDate(Tools->PrimeiroDiaMes(hoje));
     dtpFim->setDate(Tools->UltimoDiaMes(hoje).date());
@@ -376,7 +377,7 @@ void TDFeView::btnBuscarClick()
 {
     if (!btnBuscar->isEnabled()) return;
     if (NovoDFeController()->Buscar()) {
-        const QDate hoje = QDate::currentDate();
+        const QDate hoje = NFComum::AgoraNaUFDaEmpresa().date();
         FPronto = false;
         if (dtpInicio->date() > hoje.addDays(-90)) dtpInicio->setDate(hoje.addDays(-90));
         if (dtpFim->date() < hoje) dtpFim->setDate(Tools->UltimoDiaMes(hoje).date());
@@ -435,7 +436,7 @@ void TDFeView::btnChaveClick()
 {
     int id = 0;
     if (!NovoDFeController()->AdicionarPorChave(id)) return;
-    const QDate hoje = QDate::currentDate();
+    const QDate hoje = NFComum::AgoraNaUFDaEmpresa().date();
     FPronto = false;
     if (dtpFim->date() < hoje) dtpFim->setDate(Tools->UltimoDiaMes(hoje).date());
     FPronto = true;

@@ -4,6 +4,7 @@
 #include "widgets/libBotao.h"
 #include "widgets/QuorNavegador.h"
 #include "widgets/view.vendas_comum.h"
+#include "issuing/nfe/model.nf_comum.h"
 #include "purchases/controller.entrada_xml.h"
 #include "purchases/model.entrada_xml.h"
 
@@ -177,7 +178,7 @@ void TImportaEstoqueXmlView::Iniciar()
 
 void TImportaEstoqueXmlView::DefinePeriodo()
 {
-    const QDate hoje = QDate::currentDate();
+    const QDate hoje = NFComum::AgoraNaUFDaEmpresa().date();
     QDate data = NovoEntradaXmlModel()->primeiraDataPendente();
     if (!data.isValid()) data = hoje;
     // Sem recarregar a cada data: quem chama recarrega.

@@ -8,6 +8,7 @@
 #include "tests/support/DataHoraGravada.h"
 
 #include <QStandardItemModel>
+#include <QTimeZone>
 
 namespace {
 
@@ -95,19 +96,45 @@ TEST_F(DFeModelo, MesmoNSUUmaVezEResumoViraNotaCompleta)
     EXPECT_EQ(dialogos.Avisos(), QStringList{QStringLiteral("Informe o serviço de distribuição!")});
 }
 
-// A manifestação sem a data do registro fica com o agora do estado da empresa
-// (Acre), qualquer que seja o fuso da máquina.
-TEST_F(DFeModelo, ManifestacaoSemDataFicaComOAgoraDoEstado)
+// O cadastro de um documento recebido, o de um trazido pela chave e a
+// manifestação sem a data do registro ficam com o agora do estado da empresa
+// (Acre), qualquer que seja o fuso da máquina; o documento pela chave, sem
+// data de emissão, está na lista do dia do estado.
+TEST_F(DFeModelo, CadastroEManifestacaoNoAgoraDoEstado)
 {
     Config->SetUF(QStringLiteral("AC"));
-    ASSERT_TRUE(dfe->adiciona(55, Resumo(1, ChaveA)));
-    const int id = Conta(QStringLiteral("SELECT ID FROM DFE WHERE NSU = 1"));
+    const char* const estado = "America/Rio_Branco";
     for (const char* zona : FusosDeMaquina) {
         SCOPED_TRACE(zona);
         TFusoDaMaquina fuso(zona);
-        ASSERT_TRUE(dfe->marcaManifestacao(id, 210, QStringLiteral("Evento registrado"), 135, QString(), QDateTime()));
-        EXPECT_TRUE(GravadaAgoraNoFuso(QStringLiteral("DFE"), id, QStringLiteral("CAST(DATA_MANIFESTACAO AS DATE)"),
-                                       QStringLiteral("CAST(DATA_MANIFESTACAO AS TIME)"), "America/Rio_Branco"));
+        banco.Executa(QStringLiteral("DELETE FROM DFE"));
+        ASSERT_TRUE(dfe->adiciona(55, Resumo(1, ChaveA)));
+        const int recebido = Conta(QStringLiteral("SELECT ID FROM DFE WHERE NSU = 1"));
+        bool jaExistia = true;
+        const int pelaChave = dfe->adicionaPorChave(ChaveB, jaExistia);
+        ASSERT_GT(pelaChave, 0);
+        EXPECT_FALSE(jaExistia);
+        ASSERT_TRUE(
+            dfe->marcaManifestacao(recebido, 210, QStringLiteral("Evento registrado"), 135, QString(), QDateTime()));
+        const struct {
+            const char* caso;
+            int id;
+            const char* data;
+            const char* hora;
+        } casos[] = {
+            {"recebido", recebido, "DATA_CADASTRO", "HORA_CADASTRO"},
+            {"pela chave", pelaChave, "DATA_CADASTRO", "HORA_CADASTRO"},
+            {"manifestação", recebido, "CAST(DATA_MANIFESTACAO AS DATE)", "CAST(DATA_MANIFESTACAO AS TIME)"},
+        };
+        for (const auto& c : casos) {
+            SCOPED_TRACE(c.caso);
+            EXPECT_TRUE(GravadaAgoraNoFuso(QStringLiteral("DFE"), c.id, QString::fromLatin1(c.data),
+                                           QString::fromLatin1(c.hora), estado));
+        }
+        const QDate hoje = QDateTime::currentDateTimeUtc().toTimeZone(QTimeZone(QByteArray(estado))).date();
+        QStandardItemModel m;
+        dfe->get(m, 0, hoje, hoje, QString());
+        EXPECT_EQ(Coluna(m, QStringLiteral("CHAVE")), QStringList{ChaveB});
     }
 }
 

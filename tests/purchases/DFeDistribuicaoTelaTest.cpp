@@ -6,6 +6,7 @@
 #include "widgets/libBotao.h"
 #include "bridge/QuorDox.h"
 #include "widgets/view.vendas_comum.h"
+#include "platform/EstadosBR.h"
 #include "purchases/view.dfe_distribuicao.h"
 
 #include <QDateEdit>
@@ -40,8 +41,8 @@ protected:
         db.Query.ParamByName(QStringLiteral("TIPO")).SetInteger(tipo);
         db.Query.ParamByName(QStringLiteral("CHAVE"))
             .SetString(QStringLiteral("3526034599741800015355001") + QString::number(numero).rightJustified(19, '0'));
-        db.Query.ParamByName(QStringLiteral("DATA")).SetDateTime(QDateTime(QDate::currentDate().addDays(-diasAtras),
-                                                                          QTime(10, 0)));
+        db.Query.ParamByName(QStringLiteral("DATA"))
+            .SetDateTime(QDateTime(AgoraNaUF(Config->GetUF()).date().addDays(-diasAtras), QTime(10, 0)));
         db.Query.ParamByName(QStringLiteral("SITUACAO")).SetInteger(situacao);
         db.Query.ParamByName(QStringLiteral("MANIF")).SetInteger(manifestacao);
         db.Query.ExecSQL();
@@ -76,7 +77,7 @@ TEST_F(DFeTela, NoventaDiasBotoesPelaLinhaEMarcas)
     TDFeView tela(&janela);
     tela.Iniciar();
     // Nada no mês, mas notas sem manifestação: a tela mostra os últimos 90 dias.
-    EXPECT_EQ(tela.dtpInicio->date(), QDate::currentDate().addDays(-90));
+    EXPECT_EQ(tela.dtpInicio->date(), AgoraNaUF(Config->GetUF()).date().addDays(-90));
     ASSERT_EQ(tela.BufDados->rowCount(), 3);
     EXPECT_EQ(tela.LabelQtdReg->text(), QStringLiteral("3 documento(s) encontrado(s)"));
 

@@ -1,6 +1,7 @@
 // Lançamento da entrada no estoque e o estorno (estoque, custo, VERSAO e
 // auditoria), as recusas, a exclusão e as consultas da lista.
 #include "tests/purchases/ComprasTeste.h"
+#include "tests/support/DataHoraGravada.h"
 
 #include <QStandardItemModel>
 
@@ -82,6 +83,27 @@ TEST_F(EntradaEstoque, RecusasDoLancamento)
     EXPECT_EQ(Valor(QStringLiteral("SELECT ESTOQUE FROM PRODUTOS WHERE ID = %1").arg(lata)), C("5"));
     EXPECT_EQ(Conta(QStringLiteral("SELECT COUNT(*) FROM ENTRADA_XML WHERE IMPORTADO = TRUE")), 0);
     EXPECT_EQ(Conta(QStringLiteral("SELECT COUNT(*) FROM AUDITORIA")), 0);
+}
+
+// O cadastro da nota importada e a entrada no estoque ficam com o agora do
+// estado da empresa (Acre), qualquer que seja o fuso da máquina.
+TEST_F(EntradaEstoque, CadastroEEntradaNoAgoraDoEstado)
+{
+    Config->SetUF(QStringLiteral("AC"));
+    auto m = NovoEntradaXmlModel();
+    int numero = 800;
+    for (const char* zona : FusosDeMaquina) {
+        SCOPED_TRACE(zona);
+        TFusoDaMaquina fuso(zona);
+        const int id = NotaImportada(++numero);
+        EXPECT_TRUE(GravadaAgoraNoFuso(QStringLiteral("ENTRADA_XML"), id, QStringLiteral("DATA_CADASTRO"),
+                                       QStringLiteral("HORA_CADASTRO"), "America/Rio_Branco"));
+        banco.Executa(QStringLiteral("UPDATE ENTRADA_XML_ITENS SET IGNORADO = TRUE WHERE CPROD_EXT = 'BRINDE'"));
+        ASSERT_TRUE(m->adicionaEstoque(id));
+        EXPECT_TRUE(GravadaAgoraNoFuso(QStringLiteral("ENTRADA_XML"), id, QStringLiteral("DATA_IMPORTACAO"),
+                                       QStringLiteral("HORA_IMPORTACAO"), "America/Rio_Branco"));
+    }
+    EXPECT_TRUE(dialogos.Dialogos().isEmpty());
 }
 
 TEST_F(EntradaEstoque, LancaEEstornaComAuditoria)
