@@ -135,6 +135,9 @@ private:
 // Uma unidade de relatório na horizontal (o módulo padrão dos códigos de
 // barras): 25,4 mm / 91.
 inline constexpr double UnidadeRelatorioMm = 25.4 / 91.0;
+// Folga de cada lado entre a borda de um objeto de texto e o texto (mm): quem
+// encaixa um texto num quadro mede com a largura do quadro menos as duas.
+inline constexpr double FolgaTextoMm = 0.5;
 
 enum class TTipoBanda {
     CabecalhoPagina,

@@ -36,7 +36,7 @@ QFont FonteQt(const TFonteRelatorio& f)
 namespace {
 
 // Folga interna dos textos, na horizontal (mm).
-constexpr double kFolgaTexto = 0.5;
+constexpr double kFolgaTexto = FolgaTextoMm;
 // Resolução das medidas de texto independentes do dispositivo.
 constexpr int kDpiMedida = 600;
 

@@ -66,6 +66,103 @@ int PrimeiroQueAlcanca(int de, int ate, const std::function<bool(int)>& alcanca)
     return baixo;
 }
 
+namespace {
+
+// Largura da palavra mais larga do texto (pixels); as palavras se separam por
+// brancos e quebras de linha, onde o desenho pode quebrar a linha.
+double LarguraMaiorPalavraPx(const QString& texto, const TFonteRelatorio& fonte)
+{
+    double maior = 0;
+    qsizetype ini = -1;
+    for (qsizetype i = 0; i <= texto.size(); ++i) {
+        const bool separa = i == texto.size() || texto.at(i).isSpace();
+        if (!separa) {
+            if (ini < 0) ini = i;
+            continue;
+        }
+        if (ini >= 0) maior = std::max(maior, LarguraTextoPx(texto.mid(ini, i - ini), fonte));
+        ini = -1;
+    }
+    return maior;
+}
+
+// Onde partir a palavra que cabe até `cabe` caracteres: depois do último
+// separador de milhar, barra, hífen ou sublinhado que cabe ("1.234." e
+// "567,89"), ou onde a largura acaba quando não há nenhum.
+qsizetype CortePalavra(const QString& palavra, qsizetype cabe)
+{
+    for (qsizetype i = cabe - 1; i > 0; --i) {
+        const QChar c = palavra.at(i - 1);
+        if (c == QLatin1Char('.') || c == QLatin1Char('/') || c == QLatin1Char('-') || c == QLatin1Char('_')) return i;
+    }
+    return cabe;
+}
+
+// Cada palavra mais larga que a largura é partida em linhas que cabem nela
+// (ao menos um caractere por linha).
+QString PartirPalavrasLongas(const QString& texto, const TFonteRelatorio& fonte, double largura)
+{
+    QString r;
+    r.reserve(texto.size() + 8);
+    qsizetype ini = -1;
+    for (qsizetype i = 0; i <= texto.size(); ++i) {
+        const bool separa = i == texto.size() || texto.at(i).isSpace();
+        if (!separa) {
+            if (ini < 0) ini = i;
+            continue;
+        }
+        if (ini >= 0) {
+            QString palavra = texto.mid(ini, i - ini);
+            while (LarguraTextoPx(palavra, fonte) > largura && palavra.size() > 1) {
+                const int n = PrimeiroQueAlcanca(2, int(palavra.size()) + 1,
+                    [&](int k) { return LarguraTextoPx(palavra.left(k), fonte) > largura; });
+                const qsizetype cabe = CortePalavra(palavra, std::max(1, n - 1));
+                r += palavra.left(cabe);
+                r += QLatin1Char('\n');
+                palavra.remove(0, cabe);
+            }
+            r += palavra;
+            ini = -1;
+        }
+        if (i < texto.size()) r += texto.at(i);
+    }
+    return r;
+}
+
+} // namespace
+
+TTextoNaCelula EncaixarNaCelula(const QString& texto, const TFonteRelatorio& fonte, double x, double largura, double recuo,
+    double piso)
+{
+    TTextoNaCelula c{texto, fonte, x + recuo, largura - 2 * recuo};
+    const double folga = MmParaPx(FolgaTextoMm);
+    // margem para as diferenças de arredondamento entre a medida e o desenho
+    constexpr double kTolerancia = 0.25;
+    const double util = c.Largura - 2 * folga - kTolerancia;
+    // Sem medir: nenhum caractere da fonte passa da largura maior dela.
+    const double larguraMaxima = MetricasFonteRelatorio(fonte).maxWidth() / 600.0 * 96.0;
+    if (double(texto.size()) * larguraMaxima <= util) return c;
+    double maior = LarguraMaiorPalavraPx(texto, fonte);
+    if (maior <= util) return c;
+    // 1. o texto vai até o recuo, sobre a folga do desenho
+    c.X -= folga;
+    c.Largura += 2 * folga;
+    const double larguraTexto = util + 2 * folga;
+    if (maior <= larguraTexto) return c;
+    // 2. a fonte desce até a palavra mais larga caber, não abaixo do piso
+    const double minimo = std::min(piso, fonte.Tamanho);
+    double tamanho = std::max(minimo, std::floor(fonte.Tamanho * larguraTexto / maior * 4) / 4);
+    for (;;) {
+        c.Fonte.Tamanho = tamanho;
+        maior = LarguraMaiorPalavraPx(texto, c.Fonte);
+        if (maior <= larguraTexto || tamanho <= minimo) break;
+        tamanho = std::max(minimo, tamanho - 0.25);
+    }
+    // 3. no piso, a palavra que ainda não cabe é partida
+    if (maior > larguraTexto) c.Texto = PartirPalavrasLongas(texto, c.Fonte, larguraTexto);
+    return c;
+}
+
 // ---------------------------------------------------------------------------
 
 TBandaDFe::TBandaDFe(const QString& nome, double largura, double altura) : Nome(nome), Largura(largura), Altura(altura)
