@@ -191,6 +191,11 @@ struct TObjetoRelatorio {
     bool Quebra = false;
     bool Estica = false;
     int Rotacao = 0;
+    // Texto inclinado para a direita (tangente do ângulo; 0 = reto): o
+    // itálico de uma fonte desenhado com a face reta dela, que o PDF já leva,
+    // em vez de embutir mais uma face para poucas letras. Só pelo programa
+    // (não vai para o arquivo do modelo).
+    double Inclinacao = 0;
     TFormaObjeto Forma = TFormaObjeto::Retangulo;
     QString Arquivo;                  // imagem
     QByteArray Dados;                 // imagem embutida

@@ -81,6 +81,9 @@ public:
         double moduloMm = UnidadeRelatorioMm);
 
     const std::vector<TItemPreparado>& Itens() const { return m_itens; }
+    // O último objeto posto na banda (para um ajuste que as chamadas acima
+    // não têm); a banda não pode estar vazia.
+    TObjetoRelatorio& Ultimo() { return m_itens.back().Objeto; }
     // Espaço para n objetos, para quem sabe quantos a banda terá (as linhas
     // dos itens): os objetos não são movidos a cada vez que a lista cresce.
     void Reserva(size_t n) { m_itens.reserve(n); }
@@ -132,6 +135,20 @@ public:
     TBandaDFe Banda;
     double y = 0;
 };
+
+// Inclinação do itálico do Arial (12 graus), como tangente.
+inline constexpr double InclinacaoItalicoArial = 0.2126;
+// Memo em itálico desenhado com a face reta da fonte, inclinada no ângulo do
+// itálico: o crédito do rodapé dos cupons ("Balvex" em negrito itálico) sai
+// igual sem que o PDF embuta uma face inteira só para ele.
+inline void MemoInclinado(TPilhaDFe& pilha, const QString& nome, const QString& texto, TFonteRelatorio fonte,
+    TAlinhamento alinhamento)
+{
+    fonte.Italico = false;
+    const size_t antes = pilha.Banda.Itens().size();
+    pilha.Memo(nome, texto, fonte, alinhamento);
+    if (pilha.Banda.Itens().size() > antes) pilha.Banda.Ultimo().Inclinacao = InclinacaoItalicoArial;
+}
 
 class TPaginasDFe {
 public:

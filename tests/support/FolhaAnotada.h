@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTextItem>
+#include <QTransform>
 
 #include <climits>
 #include <vector>
@@ -22,6 +23,7 @@ struct TTextoAnotado {
     double Tamanho = 0;   // tamanho da fonte, em pontos
     bool Cortado = false; // havia um corte em vigor
     QRectF Corte;
+    QTransform Transformacao; // do pintor, no desenho do pedaço
 };
 
 // Motor que anota cada pedaço de texto desenhado.
@@ -46,6 +48,7 @@ public:
         a.Base = f;
         a.Largura = item.width() * t.m11();
         a.Tamanho = item.font().pointSizeF();
+        a.Transformacao = t;
         if (painter()->hasClipping()) {
             const QRectF c = painter()->clipBoundingRect();
             a.Cortado = true;
