@@ -1,5 +1,6 @@
 #include "platform/QRCode.h"
 
+#include <QImage>
 #include <QPainter>
 #include <qrencode.h>
 
@@ -23,26 +24,23 @@ bool DesenhaQRCode(QPainter& pintor, const QRectF& area, const QByteArray& texto
     const QVector<QVector<bool>> m = MatrizQRCode(texto);
     if (m.isEmpty() || area.width() <= 0 || area.height() <= 0) return false;
     const int n = int(m.size());
-    const double lado = std::min(area.width(), area.height());
-    const double modulo = lado / (n + 2);
-    const double x0 = area.left() + (area.width() - lado) / 2 + modulo;
-    const double y0 = area.top() + (area.height() - lado) / 2 + modulo;
-    pintor.save();
-    pintor.setPen(Qt::NoPen);
-    pintor.setBrush(Qt::white);
-    pintor.drawRect(QRectF(x0 - modulo, y0 - modulo, lado, lado));
-    pintor.setBrush(Qt::black);
+    // Imagem de um ponto por módulo, preto no branco, com a zona de silêncio
+    // de um módulo, esticada sem suavizar e sem perdas: os módulos saem
+    // quadrados e encostados, e o PDF leva uma imagem pequena em vez de um
+    // retângulo por trecho escuro.
+    QImage imagem(n + 2, n + 2, QImage::Format_Grayscale8);
+    imagem.fill(255);
     for (int y = 0; y < n; ++y) {
-        int x = 0;
-        while (x < n) {
-            if (!m[y][x]) { ++x; continue; }
-            int f = x;
-            while (f < n && m[y][f]) ++f;
-            // Leve sobreposição para não deixar frestas entre módulos.
-            pintor.drawRect(QRectF(x0 + x * modulo, y0 + y * modulo, (f - x) * modulo + modulo * 0.02, modulo * 1.02));
-            x = f;
-        }
+        uchar* linha = imagem.scanLine(y + 1);
+        for (int x = 0; x < n; ++x)
+            if (m[y][x]) linha[x + 1] = 0;
     }
+    const double lado = std::min(area.width(), area.height());
+    pintor.save();
+    pintor.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    pintor.setRenderHint(QPainter::LosslessImageRendering, true);
+    pintor.drawImage(QRectF(area.left() + (area.width() - lado) / 2, area.top() + (area.height() - lado) / 2, lado, lado),
+        imagem);
     pintor.restore();
     return true;
 }

@@ -135,6 +135,9 @@ private:
 // Uma unidade de relatório na horizontal (o módulo padrão dos códigos de
 // barras): 25,4 mm / 91.
 inline constexpr double UnidadeRelatorioMm = 25.4 / 91.0;
+// Folga de cada lado entre a borda de um objeto de texto e o texto (mm): quem
+// encaixa um texto num quadro mede com a largura do quadro menos as duas.
+inline constexpr double FolgaTextoMm = 0.5;
 
 enum class TTipoBanda {
     CabecalhoPagina,
@@ -188,6 +191,11 @@ struct TObjetoRelatorio {
     bool Quebra = false;
     bool Estica = false;
     int Rotacao = 0;
+    // Texto inclinado para a direita (tangente do ângulo; 0 = reto): o
+    // itálico de uma fonte desenhado com a face reta dela, que o PDF já leva,
+    // em vez de embutir mais uma face para poucas letras. Só pelo programa
+    // (não vai para o arquivo do modelo).
+    double Inclinacao = 0;
     TFormaObjeto Forma = TFormaObjeto::Retangulo;
     QString Arquivo;                  // imagem
     QByteArray Dados;                 // imagem embutida

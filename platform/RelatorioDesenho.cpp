@@ -36,7 +36,7 @@ QFont FonteQt(const TFonteRelatorio& f)
 namespace {
 
 // Folga interna dos textos, na horizontal (mm).
-constexpr double kFolgaTexto = 0.5;
+constexpr double kFolgaTexto = FolgaTextoMm;
 // Resolução das medidas de texto independentes do dispositivo.
 constexpr int kDpiMedida = 600;
 
@@ -320,7 +320,19 @@ private:
             double x = 0;
             if (flags & Qt::AlignRight) x = interna.width() - avanco;
             else if (flags & Qt::AlignHCenter) x = (interna.width() - avanco) / 2;
-            linha.draw(&m_p, QPointF(interna.x() + x, interna.y() + yoff));
+            const QPointF origem(interna.x() + x, interna.y() + yoff);
+            if (o.Inclinacao == 0) {
+                linha.draw(&m_p, origem);
+                continue;
+            }
+            // a linha inclina em torno da sua linha de base, que fica no lugar
+            const QTransform antes = m_p.transform();
+            const qreal base = origem.y() + linha.y() + linha.ascent();
+            m_p.translate(0, base);
+            m_p.shear(-o.Inclinacao, 0);
+            m_p.translate(0, -base);
+            linha.draw(&m_p, origem);
+            m_p.setTransform(antes);
         }
         if (guardado) m_p.restore();
     }

@@ -32,6 +32,13 @@ struct TColunaDANFe {
     TAlinhamento Alinhamento;
 };
 
+// Menor fonte (pontos) a que desce um valor ou título da grade dos itens que
+// não cabe na sua coluna: a das legendas dos quadros; abaixo dela o valor
+// é partido em linhas.
+inline constexpr double PisoFonteItemDANFe = 5;
+// Recuo do texto de cada lado da célula de um item (pixels).
+inline constexpr double RecuoCelulaItemDANFe = 1.5;
+
 // Unidade, quantidade e valor unitário pela opção ImprimeValor.
 struct TUnidadeItemDANFe {
     QString Unidade, Quantidade, ValorUnitario;

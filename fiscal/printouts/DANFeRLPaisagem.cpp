@@ -422,14 +422,19 @@ TRelatorioPreparado TfrlDANFeRLPaisagem::Preparar()
                 if (c.Esquerda > 0 && c.Nome != QLatin1String("txtAliqIPI")) b.Linha(c.Esquerda, 10, c.Esquerda, 35, 0.5);
                 if (c.Nome == QLatin1String("txtAliqIPI")) b.Linha(c.Esquerda, 22, c.Esquerda, 35, 0.5);
                 const double largura = c.Nome == QLatin1String("txtAliqICMS") ? Wc - c.Esquerda : c.Direita - c.Esquerda;
+                // o título que não cabe na coluna desce de fonte
                 if (!c.Titulo1.isEmpty()) {
-                    TObjetoRelatorio& t1 = b.Texto(QStringLiteral("Tit_") + c.Nome, c.Esquerda + 1, 11, largura - 2,
-                        c.Titulo2.isEmpty() ? 23 : 11, c.Titulo1, m.Legenda, TAlinhamento::Centro);
+                    const TTextoNaCelula t = EncaixarNaCelula(c.Titulo1, m.Legenda, c.Esquerda, largura, 1, PisoFonteItemDANFe - 1);
+                    TObjetoRelatorio& t1 = b.Texto(QStringLiteral("Tit_") + c.Nome, t.X, 11, t.Largura,
+                        c.Titulo2.isEmpty() ? 23 : 11, t.Texto, t.Fonte, TAlinhamento::Centro);
                     t1.Quebra = c.Titulo2.isEmpty();
                 }
-                if (!c.Titulo2.isEmpty())
-                    b.Texto(QStringLiteral("Tit2_") + c.Nome, c.Esquerda + 1, 23, c.Direita - c.Esquerda - 2, 11, c.Titulo2,
-                        Fonte(m.Legenda.Nome, c.Nome == QLatin1String("txtCST") && sn ? 4 : m.Legenda.Tamanho), TAlinhamento::Centro);
+                if (!c.Titulo2.isEmpty()) {
+                    const TTextoNaCelula t2 = EncaixarNaCelula(c.Titulo2,
+                        Fonte(m.Legenda.Nome, c.Nome == QLatin1String("txtCST") && sn ? 4 : m.Legenda.Tamanho), c.Esquerda,
+                        c.Direita - c.Esquerda, 1, PisoFonteItemDANFe - 1);
+                    b.Texto(QStringLiteral("Tit2_") + c.Nome, t2.X, 23, t2.Largura, 11, t2.Texto, t2.Fonte, TAlinhamento::Centro);
+                }
             }
         }
         return b;
@@ -688,15 +693,22 @@ TRelatorioPreparado TfrlDANFeRLPaisagem::Preparar()
             {QStringLiteral("txtBaseICMSST"), FormatarMoeda(icms.vBCST)}, {QStringLiteral("txtValorICMSST"), FormatarMoeda(icms.vICMSST)},
             {QStringLiteral("txtValorIPI"), FormatarMoeda(det.Imposto.IPI.vIPI)},
             {QStringLiteral("txtAliqICMS"), FormatarMoeda(icms.pICMS)}, {QStringLiteral("txtAliqIPI"), FormatarMoeda(det.Imposto.IPI.pIPI)}};
+        // cada valor sai inteiro na sua coluna (ver EncaixarNaCelula)
+        std::vector<TTextoNaCelula> celulas;
+        celulas.reserve(colunas.size());
         double altura = alturaLinha;
-        for (const TColunaDANFe& c : colunas)
-            altura = std::max(altura, AlturaTextoPx(valores.value(c.Nome), m.Item, c.Direita - c.Esquerda - 3) + 1);
+        for (const TColunaDANFe& c : colunas) {
+            celulas.push_back(EncaixarNaCelula(valores.value(c.Nome), m.Item, c.Esquerda, c.Direita - c.Esquerda,
+                RecuoCelulaItemDANFe, PisoFonteItemDANFe));
+            altura = std::max(altura, AlturaTextoPx(celulas.back().Texto, celulas.back().Fonte, celulas.back().Largura) + 1);
+        }
         TBandaDFe b(QStringLiteral("rlbItens"), Wc, altura);
         if (d.AlternaCoresProdutos && i % 2 == 1) b.Fundo = CorLinhaAlternada;
-        for (const TColunaDANFe& c : colunas) {
-            const QString v = valores.value(c.Nome);
-            if (!v.isEmpty()) {
-                TObjetoRelatorio& o = b.Texto(c.Nome, c.Esquerda + 1.5, 0, c.Direita - c.Esquerda - 3, altura, v, m.Item, c.Alinhamento);
+        for (size_t k = 0; k < colunas.size(); ++k) {
+            const TColunaDANFe& c = colunas[k];
+            const TTextoNaCelula& v = celulas[k];
+            if (!v.Texto.isEmpty()) {
+                TObjetoRelatorio& o = b.Texto(c.Nome, v.X, 0, v.Largura, altura, v.Texto, v.Fonte, c.Alinhamento);
                 o.Quebra = true;
                 o.Vertical = TAlinhamentoVertical::Topo;
             }

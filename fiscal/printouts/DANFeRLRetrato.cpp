@@ -354,11 +354,17 @@ TRelatorioPreparado TfrlDANFeRLRetrato::Preparar()
             b.Retangulo(0, 10, W, 21, 0.5, QColor(0xDD, 0xDD, 0xDD));
             for (const TColunaDANFe& c : colunas) {
                 if (c.Esquerda > 0) b.Linha(c.Esquerda, 10, c.Esquerda, 31, 0.5);
-                TObjetoRelatorio& t1 = b.Texto(QStringLiteral("Tit_") + c.Nome, c.Esquerda + 1, 11, c.Direita - c.Esquerda - 2,
-                    c.Titulo2.isEmpty() ? 19 : 9, c.Titulo1, m.Legenda, TAlinhamento::Centro);
+                // o título que não cabe na coluna ("CSOSN") desce de fonte
+                const TTextoNaCelula t =
+                    EncaixarNaCelula(c.Titulo1, m.Legenda, c.Esquerda, c.Direita - c.Esquerda, 1, PisoFonteItemDANFe - 1);
+                TObjetoRelatorio& t1 = b.Texto(QStringLiteral("Tit_") + c.Nome, t.X, 11, t.Largura, c.Titulo2.isEmpty() ? 19 : 9,
+                    t.Texto, t.Fonte, TAlinhamento::Centro);
                 t1.Quebra = c.Titulo2.isEmpty();
-                if (!c.Titulo2.isEmpty())
-                    b.Texto(QStringLiteral("Tit2_") + c.Nome, c.Esquerda + 1, 20, c.Direita - c.Esquerda - 2, 9, c.Titulo2, m.Legenda, TAlinhamento::Centro);
+                if (!c.Titulo2.isEmpty()) {
+                    const TTextoNaCelula t2 =
+                        EncaixarNaCelula(c.Titulo2, m.Legenda, c.Esquerda, c.Direita - c.Esquerda, 1, PisoFonteItemDANFe - 1);
+                    b.Texto(QStringLiteral("Tit2_") + c.Nome, t2.X, 20, t2.Largura, 9, t2.Texto, t2.Fonte, TAlinhamento::Centro);
+                }
             }
         }
         return b;
@@ -649,6 +655,7 @@ TRelatorioPreparado TfrlDANFeRLRetrato::Preparar()
     campoDaColuna.reserve(colunas.size());
     for (const TColunaDANFe& c : colunas) campoDaColuna.push_back(campos.indexOf(c.Nome));
     std::vector<QString> valores(size_t(campos.size()));
+    std::vector<TTextoNaCelula> celulas(colunas.size());
     const QString vazio;
     auto valorDaColuna = [&](size_t k) -> const QString& {
         return campoDaColuna[k] < 0 ? vazio : valores[size_t(campoDaColuna[k])];
@@ -665,19 +672,22 @@ TRelatorioPreparado TfrlDANFeRLRetrato::Preparar()
             std::move(u.Unidade), std::move(u.Quantidade), std::move(u.ValorUnitario), FormatarMoeda(p.vProd),
             FormatarMoeda(p.vDesc), FormatarMoeda(icms.vBC), FormatarMoeda(icms.vICMS), FormatarMoeda(det.Imposto.IPI.vIPI),
             FormatarMoeda(icms.pICMS), FormatarMoeda(det.Imposto.IPI.pIPI)};
+        // cada valor sai inteiro na sua coluna (ver EncaixarNaCelula)
         double altura = alturaLinha;
         for (size_t k = 0; k < colunas.size(); ++k) {
             const TColunaDANFe& c = colunas[k];
-            altura = std::max(altura, AlturaTextoPx(valorDaColuna(k), m.Item, c.Direita - c.Esquerda - 3) + 1);
+            celulas[k] = EncaixarNaCelula(valorDaColuna(k), m.Item, c.Esquerda, c.Direita - c.Esquerda, RecuoCelulaItemDANFe,
+                PisoFonteItemDANFe);
+            altura = std::max(altura, AlturaTextoPx(celulas[k].Texto, celulas[k].Fonte, celulas[k].Largura) + 1);
         }
         TBandaDFe b(QStringLiteral("rlbItens"), W, altura);
         b.Reserva(2 * colunas.size() + 2);
         if (d.AlternaCoresProdutos && i % 2 == 1) b.Fundo = CorLinhaAlternada;
         for (size_t k = 0; k < colunas.size(); ++k) {
             const TColunaDANFe& c = colunas[k];
-            const QString& v = valorDaColuna(k);
-            if (!v.isEmpty()) {
-                TObjetoRelatorio& o = b.Texto(c.Nome, c.Esquerda + 1.5, 0.5, c.Direita - c.Esquerda - 3, altura - 1, v, m.Item, c.Alinhamento);
+            const TTextoNaCelula& v = celulas[k];
+            if (!v.Texto.isEmpty()) {
+                TObjetoRelatorio& o = b.Texto(c.Nome, v.X, 0.5, v.Largura, altura - 1, v.Texto, v.Fonte, c.Alinhamento);
                 o.Quebra = true;
                 o.Vertical = TAlinhamentoVertical::Topo;
             }

@@ -1,6 +1,7 @@
 #include "fiscal/printouts/DANFeRLSimplificado.h"
 
 #include "fiscal/engine/DoxDFeUtil.h"
+#include "fiscal/printouts/DANFeRLComum.h"
 #include "fiscal/printouts/DoxNFeDANFCeFortes.h"
 #include "fiscal/printouts/RelatorioDFe.h"
 #include "platform/DocumentosBR.h"
@@ -191,7 +192,9 @@ TRelatorioPreparado TfrlDANFeRLSimplificado::Preparar()
         const double ws[6] = {0.12, 0.16, 0.14, 0.1, 0.24, 0.24};
         double x = 0;
         for (int c = 0; c < 6; ++c) {
-            cab.Texto(c == 1 ? QStringLiteral("rlCST") : QString(), x, 15, W * ws[c], 12, titulos[c], t8b,
+            // o título que não cabe na coluna ("Csosn/Cst") desce de fonte
+            const TTextoNaCelula t = EncaixarNaCelula(titulos[c], t8b, x, W * ws[c], 0, PisoFonteItemDANFe);
+            cab.Texto(c == 1 ? QStringLiteral("rlCST") : QString(), t.X, 15, t.Largura, 12, t.Texto, t.Fonte,
                 c >= 4 ? TAlinhamento::Direita : TAlinhamento::Esquerda);
             x += W * ws[c];
         }
@@ -205,7 +208,11 @@ TRelatorioPreparado TfrlDANFeRLSimplificado::Preparar()
             if (!adicional.isEmpty()) descricao += QStringLiteral("\r\n\r\n InfAd: ") + adicional;
             TBandaDFe l1(QStringLiteral("rlb05b_Desc_Itens"), W, 0);
             l1.Texto(QStringLiteral("rlmProdutoItem"), 0, 1, 24, 12, QString::number(i + 1).rightJustified(3, QLatin1Char('0')), t8);
-            l1.Texto(QStringLiteral("rlmProdutoCodigo"), 26, 1, cod, 12, d.ObterCodigoProduto(p.cEAN, p.cProd), t8);
+            // código, valores e títulos saem inteiros nas suas colunas (ver EncaixarNaCelula)
+            const TTextoNaCelula codigo = EncaixarNaCelula(d.ObterCodigoProduto(p.cEAN, p.cProd), t8, 26, cod, 0, PisoFonteItemDANFe);
+            l1.Texto(QStringLiteral("rlmProdutoCodigo"), codigo.X, 1, codigo.Largura,
+                  std::max(12.0, AlturaTextoPx(codigo.Texto, codigo.Fonte, codigo.Largura)), codigo.Texto, codigo.Fonte)
+                .Quebra = true;
             l1.Memo(QStringLiteral("rlmProdutoDescricao"), 26 + cod + 2, 1, W - cod - 28, descricao, t8);
             pg.Adiciona(l1);
             const TICMS& icms = det.Imposto.ICMS;
@@ -214,13 +221,19 @@ TRelatorioPreparado TfrlDANFeRLSimplificado::Preparar()
                 d.FormatarValorUnitario(p.vUnCom), FormatarMoeda(p.vProd)};
             const QString nomes[6] = {QStringLiteral("rlmProdutoCFOP"), QStringLiteral("rlmProdutoCST"), QStringLiteral("rlmProdutoQTDE"),
                 QStringLiteral("rlmProdutoUnidade"), QStringLiteral("rlmProdutoValor"), QStringLiteral("rlmProdutoTotal")};
-            TBandaDFe l2(QStringLiteral("rlb05b_Desc_Itens_Cont"), W, 14);
-            double xx = 0;
+            TTextoNaCelula celulas[6];
+            double xx = 0, altura = 13;
             for (int c = 0; c < 6; ++c) {
-                l2.Texto(nomes[c], xx, 0, W * ws[c], 13, valores[c], t8, c >= 2 && c != 3 ? TAlinhamento::Direita : TAlinhamento::Esquerda);
+                celulas[c] = EncaixarNaCelula(valores[c], t8, xx, W * ws[c], 0, PisoFonteItemDANFe);
+                altura = std::max(altura, AlturaTextoPx(celulas[c].Texto, celulas[c].Fonte, celulas[c].Largura));
                 xx += W * ws[c];
             }
-            l2.Linha(0, 14, W, 14, 0.5);
+            TBandaDFe l2(QStringLiteral("rlb05b_Desc_Itens_Cont"), W, altura + 1);
+            for (int c = 0; c < 6; ++c)
+                l2.Texto(nomes[c], celulas[c].X, 0, celulas[c].Largura, altura, celulas[c].Texto, celulas[c].Fonte,
+                      c >= 2 && c != 3 ? TAlinhamento::Direita : TAlinhamento::Esquerda)
+                    .Quebra = true;
+            l2.Linha(0, altura + 1, W, altura + 1, 0.5);
             pg.Adiciona(l2);
         }
         TPilhaDFe t(QStringLiteral("rlb06a_Totais"), W);

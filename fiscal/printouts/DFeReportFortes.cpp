@@ -4,6 +4,7 @@
 #include "platform/PastaPrograma.h"
 
 #include <QBuffer>
+#include <QFontMetricsF>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -11,6 +12,7 @@
 #include <QPrinterInfo>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <utility>
 
 namespace TDFeReportFortes {
@@ -125,8 +127,32 @@ QString JustificarTexto(const QString& texto, double largura, const TFonteRelato
     const int limite = inicio + 2000;
     // cada branco a mais só alarga o texto: o primeiro tamanho que alcança a
     // largura sai da busca, e fica o anterior a ele
-    const int n = PrimeiroQueAlcanca(inicio, limite,
-                                     [&](int k) { return LarguraTextoPx(PreencherTexto(texto, k), fonte) >= largura; });
+    auto alcanca = [&](int k) { return LarguraTextoPx(PreencherTexto(texto, k), fonte) >= largura; };
+    const double larguraInicio = LarguraTextoPx(PreencherTexto(texto, inicio), fonte);
+    if (larguraInicio >= largura) return PreencherTexto(texto, inicio - 1);
+    // A busca parte de onde os brancos que faltam, na largura do branco,
+    // cobririam a largura pedida: o tamanho achado fica a um ou dois dali, e
+    // bastam poucas medidas em volta.
+    const double branco = MetricasFonteRelatorio(fonte).horizontalAdvance(QLatin1Char(' ')) / 600.0 * 96.0;
+    const int palpite =
+        std::clamp(inicio + (branco > 0 ? int((largura - larguraInicio) / branco) : 1), inicio + 1, limite - 1);
+    int n;
+    if (!alcanca(palpite)) {
+        n = PrimeiroQueAlcanca(palpite + 1, limite, alcanca);
+    } else {
+        // o primeiro que alcança está entre o início (que não alcança) e o palpite
+        int baixo = inicio, alto = palpite, passo = 1;
+        while (alto - passo > baixo) {
+            const int k = alto - passo;
+            if (!alcanca(k)) {
+                baixo = k;
+                break;
+            }
+            alto = k;
+            passo *= 2;
+        }
+        n = PrimeiroQueAlcanca(baixo + 1, alto, alcanca);
+    }
     return PreencherTexto(texto, n - 1);
 }
 

@@ -320,7 +320,7 @@ TRelatorioPreparado TDoxNFeDANFCeFortes::MontarRelatorio(TNFe& nfe, bool cancela
         }
         rod.Memo(QStringLiteral("lProtocoloCanc"), QStringLiteral("Protocolo de Autorização: ") + nfe.procNFe.nProt +
                                                        QLatin1Char(' ') + FormatarDataHora(nfe.procNFe.dhRecbto), a8b);
-        rod.Memo(QStringLiteral("lSistemaCanc"), sistema, sistemaFonte, TAlinhamento::Direita);
+        MemoInclinado(rod, QStringLiteral("lSistemaCanc"), sistema, sistemaFonte, TAlinhamento::Direita);
         rod.Espaco(EspacoFinal);
         pg.Adiciona(rod.Banda);
         return pg.Finaliza(QString());
@@ -621,7 +621,7 @@ TRelatorioPreparado TDoxNFeDANFCeFortes::MontarRelatorio(TNFe& nfe, bool cancela
         else if (ImprimeTributos != TpcnTributos::trbNenhum && tot.vTotTrib > Currency())
             lei = QStringLiteral("Tributos Totais Incidentes(Lei Federal 12.741/12): R$ %1").arg(FormatarMoeda(tot.vTotTrib));
         r.Memo(QStringLiteral("lTitLei12741"), lei, a9);
-        r.Memo(QStringLiteral("lSistema"), sistema, sistemaFonte, TAlinhamento::Direita);
+        MemoInclinado(r, QStringLiteral("lSistema"), sistema, sistemaFonte, TAlinhamento::Direita);
         r.Espaco(EspacoFinal);
         pg.Adiciona(r.Banda);
     }

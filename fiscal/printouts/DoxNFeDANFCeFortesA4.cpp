@@ -404,7 +404,8 @@ TRelatorioPreparado TDoxNFeDANFCeFortesA4::MontarRelatorio(TNFe& nfe)
         b.Memo(QStringLiteral("lProtocolo"), QStringLiteral("Protocolo de Autorização: ") + nfe.procNFe.nProt + QLatin1Char(' ') +
                                                  FormatarDataHora(nfe.procNFe.dhRecbto), a8b);
         const TFonteRelatorio fs = Fonte(kArial, 8, true, true);
-        b.Memo(QStringLiteral("lSistema"), Sistema().trimmed().isEmpty() ? QStringLiteral("Balvex") : Sistema().trimmed(), fs, TAlinhamento::Direita);
+        MemoInclinado(b, QStringLiteral("lSistema"), Sistema().trimmed().isEmpty() ? QStringLiteral("Balvex") : Sistema().trimmed(), fs,
+            TAlinhamento::Direita);
         pg.Adiciona(b.Banda);
     }
     return pg.Finaliza(QString());

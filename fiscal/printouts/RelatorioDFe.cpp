@@ -1,9 +1,13 @@
 #include "fiscal/printouts/RelatorioDFe.h"
 
 #include <QFontMetricsF>
+#include <QHash>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <memory>
+#include <vector>
 
 // Da plataforma: a altura do texto quebrado, a mesma que o desenho usa.
 double AlturaTextoMm(const TObjetoRelatorio& o, const QString& texto);
@@ -64,6 +68,149 @@ int PrimeiroQueAlcanca(int de, int ate, const std::function<bool(int)>& alcanca)
         else baixo = meio + 1;
     }
     return baixo;
+}
+
+namespace {
+
+// Larguras numa fonte para o encaixe das células: a de cada caractere ASCII
+// (a soma delas decide, sem medir, que uma palavra cabe com sobra) e as das
+// palavras já medidas (as colunas dos itens repetem os mesmos valores linha
+// após linha, e numa nota de mil itens medir cada célula custava mais que
+// montar a página).
+struct TLargurasDaFonte {
+    TFonteRelatorio Fonte;
+    std::array<double, 128> Caractere{};
+    double Outro = 0;  // teto para os demais caracteres
+    QHash<QString, double> Palavras;
+};
+
+TLargurasDaFonte& LargurasDaFonte(const TFonteRelatorio& f)
+{
+    thread_local std::vector<std::unique_ptr<TLargurasDaFonte>> fontes;
+    for (const auto& l : fontes)
+        if (l->Fonte.Tamanho == f.Tamanho && l->Fonte.Negrito == f.Negrito && l->Fonte.Italico == f.Italico &&
+            l->Fonte.Nome == f.Nome)
+            return *l;
+    if (fontes.size() >= 32) fontes.clear();
+    auto l = std::make_unique<TLargurasDaFonte>();
+    l->Fonte = f;
+    const QFontMetricsF& m = MetricasFonteRelatorio(f);
+    for (int c = 0; c < 128; ++c) l->Caractere[size_t(c)] = m.horizontalAdvance(QChar(c)) / 600.0 * 96.0;
+    l->Outro = m.maxWidth() / 600.0 * 96.0;
+    fontes.push_back(std::move(l));
+    return *fontes.back();
+}
+
+// Largura de uma palavra, medida uma vez por fonte.
+double LarguraPalavraPx(TLargurasDaFonte& l, const QString& palavra)
+{
+    if (const auto achada = l.Palavras.constFind(palavra); achada != l.Palavras.constEnd()) return *achada;
+    if (l.Palavras.size() >= 20000) l.Palavras.clear();
+    const double w = LarguraTextoPx(palavra, l.Fonte);
+    l.Palavras.insert(palavra, w);
+    return w;
+}
+
+// Largura da palavra mais larga do texto que passa de `limite` (pixels), ou
+// 0 quando todas cabem nele. As palavras se separam por brancos e quebras de
+// linha, onde o desenho pode quebrar a linha; a que cabe com sobra pela soma
+// das larguras dos caracteres nem é medida.
+double MaiorPalavraAlemPx(const QString& texto, const TFonteRelatorio& fonte, double limite)
+{
+    TLargurasDaFonte& l = LargurasDaFonte(fonte);
+    double maior = 0, soma = 0;
+    qsizetype ini = -1;
+    for (qsizetype i = 0; i <= texto.size(); ++i) {
+        const bool separa = i == texto.size() || texto.at(i).isSpace();
+        if (!separa) {
+            if (ini < 0) ini = i;
+            const char16_t c = texto.at(i).unicode();
+            soma += c < 128 ? l.Caractere[c] : l.Outro;
+            continue;
+        }
+        // a sobra cobre o acerto entre pares de letras que a soma não vê
+        if (ini >= 0 && soma * 1.02 + 0.5 > limite) {
+            const double w = LarguraPalavraPx(l, texto.mid(ini, i - ini));
+            if (w > limite) maior = std::max(maior, w);
+        }
+        ini = -1;
+        soma = 0;
+    }
+    return maior;
+}
+
+// Onde partir a palavra que cabe até `cabe` caracteres: depois do último
+// separador de milhar, barra, hífen ou sublinhado que cabe ("1.234." e
+// "567,89"), ou onde a largura acaba quando não há nenhum.
+qsizetype CortePalavra(const QString& palavra, qsizetype cabe)
+{
+    for (qsizetype i = cabe - 1; i > 0; --i) {
+        const QChar c = palavra.at(i - 1);
+        if (c == QLatin1Char('.') || c == QLatin1Char('/') || c == QLatin1Char('-') || c == QLatin1Char('_')) return i;
+    }
+    return cabe;
+}
+
+// Cada palavra mais larga que a largura é partida em linhas que cabem nela
+// (ao menos um caractere por linha).
+QString PartirPalavrasLongas(const QString& texto, const TFonteRelatorio& fonte, double largura)
+{
+    QString r;
+    r.reserve(texto.size() + 8);
+    qsizetype ini = -1;
+    for (qsizetype i = 0; i <= texto.size(); ++i) {
+        const bool separa = i == texto.size() || texto.at(i).isSpace();
+        if (!separa) {
+            if (ini < 0) ini = i;
+            continue;
+        }
+        if (ini >= 0) {
+            QString palavra = texto.mid(ini, i - ini);
+            while (LarguraTextoPx(palavra, fonte) > largura && palavra.size() > 1) {
+                const int n = PrimeiroQueAlcanca(2, int(palavra.size()) + 1,
+                    [&](int k) { return LarguraTextoPx(palavra.left(k), fonte) > largura; });
+                const qsizetype cabe = CortePalavra(palavra, std::max(1, n - 1));
+                r += palavra.left(cabe);
+                r += QLatin1Char('\n');
+                palavra.remove(0, cabe);
+            }
+            r += palavra;
+            ini = -1;
+        }
+        if (i < texto.size()) r += texto.at(i);
+    }
+    return r;
+}
+
+} // namespace
+
+TTextoNaCelula EncaixarNaCelula(const QString& texto, const TFonteRelatorio& fonte, double x, double largura, double recuo,
+    double piso)
+{
+    TTextoNaCelula c{texto, fonte, x + recuo, largura - 2 * recuo};
+    const double folga = MmParaPx(FolgaTextoMm);
+    // margem para as diferenças de arredondamento entre a medida e o desenho
+    constexpr double kTolerancia = 0.25;
+    const double util = c.Largura - 2 * folga - kTolerancia;
+    double maior = MaiorPalavraAlemPx(texto, fonte, util);
+    if (maior <= 0) return c;
+    // 1. o texto vai até o recuo, sobre a folga do desenho
+    c.X -= folga;
+    c.Largura += 2 * folga;
+    const double larguraTexto = util + 2 * folga;
+    if (maior <= larguraTexto) return c;
+    // 2. a fonte desce até a palavra mais larga caber, não abaixo do piso
+    const double minimo = std::min(piso, fonte.Tamanho);
+    double tamanho = std::max(minimo, std::floor(fonte.Tamanho * larguraTexto / maior * 4) / 4);
+    for (;;) {
+        c.Fonte.Tamanho = tamanho;
+        maior = MaiorPalavraAlemPx(texto, c.Fonte, larguraTexto);
+        if (maior <= 0 || tamanho <= minimo) break;
+        tamanho = std::max(minimo, tamanho - 0.25);
+    }
+    // 3. no piso, a palavra que ainda não cabe é partida
+    if (maior > 0) c.Texto = PartirPalavrasLongas(texto, c.Fonte, larguraTexto);
+    return c;
 }
 
 // ---------------------------------------------------------------------------

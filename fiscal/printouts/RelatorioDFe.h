@@ -31,6 +31,25 @@ double LarguraTextoPx(const QString& texto, const TFonteRelatorio& fonte);
 double AlturaTextoPx(const QString& texto, const TFonteRelatorio& fonte, double largura, bool quebra = true);
 // O texto quebrado na largura cabe na altura, sem palavra mais larga que o quadro.
 bool TextoCabe(const QString& texto, const TFonteRelatorio& fonte, double largura, double altura);
+// Texto de uma célula estreita (as colunas dos itens dos DANFE) posto para
+// sair inteiro, sem corte: o quadro do texto (x e largura, pixels), a fonte e
+// o texto. Ver EncaixarNaCelula.
+struct TTextoNaCelula {
+    QString Texto;
+    TFonteRelatorio Fonte;
+    double X = 0, Largura = 0;
+};
+// Encaixa o texto na célula que vai de x a x + largura, com o quadro do texto
+// recuado `recuo` de cada lado (o desenho ainda tira a sua folga lá dentro).
+// Cada palavra tem de caber numa linha; quando uma não cabe:
+// 1. o quadro avança sobre a folga do desenho, e o texto chega a `recuo` das
+//    bordas da célula;
+// 2. a fonte desce de quarto em quarto de ponto até caber, no mínimo até `piso`;
+// 3. no piso, a palavra que ainda passa da largura é partida em linhas.
+// O texto que já cabe sai como antes: mesmo quadro, mesma fonte.
+TTextoNaCelula EncaixarNaCelula(const QString& texto, const TFonteRelatorio& fonte, double x, double largura, double recuo,
+    double piso);
+
 // O primeiro n de [de, ate) em que alcanca(n) é verdadeiro, para um alcanca
 // que, verdadeiro num n, é verdadeiro em todos os seguintes (a largura de um
 // texto que só cresce com n); ate quando nenhum. Por saltos e metades: poucas
@@ -62,6 +81,9 @@ public:
         double moduloMm = UnidadeRelatorioMm);
 
     const std::vector<TItemPreparado>& Itens() const { return m_itens; }
+    // O último objeto posto na banda (para um ajuste que as chamadas acima
+    // não têm); a banda não pode estar vazia.
+    TObjetoRelatorio& Ultimo() { return m_itens.back().Objeto; }
     // Espaço para n objetos, para quem sabe quantos a banda terá (as linhas
     // dos itens): os objetos não são movidos a cada vez que a lista cresce.
     void Reserva(size_t n) { m_itens.reserve(n); }
@@ -113,6 +135,20 @@ public:
     TBandaDFe Banda;
     double y = 0;
 };
+
+// Inclinação do itálico do Arial (12 graus), como tangente.
+inline constexpr double InclinacaoItalicoArial = 0.2126;
+// Memo em itálico desenhado com a face reta da fonte, inclinada no ângulo do
+// itálico: o crédito do rodapé dos cupons ("Balvex" em negrito itálico) sai
+// igual sem que o PDF embuta uma face inteira só para ele.
+inline void MemoInclinado(TPilhaDFe& pilha, const QString& nome, const QString& texto, TFonteRelatorio fonte,
+    TAlinhamento alinhamento)
+{
+    fonte.Italico = false;
+    const size_t antes = pilha.Banda.Itens().size();
+    pilha.Memo(nome, texto, fonte, alinhamento);
+    if (pilha.Banda.Itens().size() > antes) pilha.Banda.Ultimo().Inclinacao = InclinacaoItalicoArial;
+}
 
 class TPaginasDFe {
 public:

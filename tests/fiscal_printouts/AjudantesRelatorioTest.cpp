@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 using TAjudantes = TesteComPasta;
@@ -84,8 +86,12 @@ TEST(AjudantesRelatorio, JustificarTextoIgualAoDeUmBrancoPorVez)
     const TFonteRelatorio f7 = Fonte(QStringLiteral("Courier New"), 7);
     const QString textos[] = {QStringLiteral("#|Cód|Descrição|Qtd|Un|Vl Unit.|Vl Total"), QStringLiteral("| 1,000|UN X 3,49|"),
                               QStringLiteral("SEM MARCAS")};
+    // as larguras de sempre e uma varredura: a busca parte de uma estimativa
+    // pela largura do branco e tem de achar o mesmo tamanho dos dois lados dela
+    std::vector<double> larguras{5.0, 120.0, 250.0, 283.0, 700.0};
+    for (double l = 7.3; l < 700; l += 13.1) larguras.push_back(l);
     for (const QString& t : textos)
-        for (const double largura : {5.0, 120.0, 250.0, 283.0, 700.0})
+        for (const double largura : larguras)
             for (const TFonteRelatorio& f : {f9, f7})
                 EXPECT_EQ(TDFeReportFortes::JustificarTexto(t, largura, f), porBranco(t, largura, f))
                     << t.toStdString() << " em " << largura;

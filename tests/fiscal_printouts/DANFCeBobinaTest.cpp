@@ -11,6 +11,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -74,6 +75,32 @@ TEST_F(DANFCeBobina, PDFDaVendaComOsTextosNaOrdemEPapelDe80mm)
     EXPECT_TRUE(info.contains(QStringLiteral("Page size:       227 x 1134 pts"))) << info.toStdString();
     EXPECT_TRUE(info.contains(QStringLiteral("Title:           ") + chave + QStringLiteral("-nfe.xml")));
     EXPECT_NEAR(danfce.UltimoRelatorio().Paginas.at(0).Largura, 80, 1e-9);
+}
+
+// O crédito do rodapé ("Balvex", negrito itálico) sai com a face negrita
+// inclinada: o PDF da venda e o da via de cancelamento embutem só as faces
+// que o resto do cupom já usa, e o crédito continua texto no PDF.
+TEST_F(DANFCeBobina, CreditoEmItalicoSemEmbutirMaisUmaFace)
+{
+    for (const bool cancelado : {false, true}) {
+        if (cancelado) danfce.ImprimirEVENTOPDF(nfe.get());
+        else danfce.ImprimirDANFEPDF(nfe.get());
+        const QString arquivo = danfce.ArquivoPDF();
+        ASSERT_TRUE(QFile::exists(arquivo));
+        QProcess fontes;
+        fontes.start(QStringLiteral("pdffonts"), {arquivo});
+        ASSERT_TRUE(fontes.waitForFinished(30000));
+        const QString lista = QString::fromUtf8(fontes.readAllStandardOutput());
+        EXPECT_TRUE(lista.contains(QStringLiteral("Bold"))) << lista.toStdString();
+        EXPECT_FALSE(lista.contains(QStringLiteral("Italic")) || lista.contains(QStringLiteral("Oblique"))) << lista.toStdString();
+        EXPECT_TRUE(TextoPDF(arquivo).contains(QStringLiteral("Balvex")));
+        const TItemPreparado* sis =
+            ObjetoPorNome(danfce.UltimoRelatorio(), cancelado ? QStringLiteral("lSistemaCanc") : QStringLiteral("lSistema"));
+        ASSERT_NE(sis, nullptr);
+        EXPECT_TRUE(sis->Objeto.Fonte.Negrito);
+        EXPECT_FALSE(sis->Objeto.Fonte.Italico);
+        EXPECT_NEAR(sis->Objeto.Inclinacao, InclinacaoItalicoArial, 1e-9);
+    }
 }
 
 TEST_F(DANFCeBobina, QRCodeDoDocumentoOuDoComponente)

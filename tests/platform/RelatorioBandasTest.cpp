@@ -4,9 +4,11 @@
 #include "platform/Currency.h"
 #include "platform/QRCode.h"
 #include "platform/RelatorioBandas.h"
+#include "tests/support/FolhaAnotada.h"
 #include "tests/support/PastaTemporaria.h"
 
 #include <QBuffer>
+#include <QPainter>
 #include <QProcess>
 #include <QStandardItemModel>
 #include <gtest/gtest.h>
@@ -104,6 +106,91 @@ TEST(CodigoBarras, QRCodeTemMatrizQuadrada)
     ASSERT_FALSE(m.isEmpty());
     EXPECT_EQ(m.size(), m.front().size());
     EXPECT_TRUE(MatrizQRCode(QByteArray()).isEmpty());
+}
+
+// O QR code desenhado: cada módulo da matriz no seu lugar, a zona de silêncio
+// de um módulo branca, quadrado e centrado na área; no PDF, a imagem dos
+// módulos vai sem perdas (uma imagem em JPEG borraria as bordas dos módulos).
+TEST(CodigoBarras, QRCodeDesenhadoModuloAModuloESemPerdasNoPDF)
+{
+    const QByteArray texto = "https://www.fazenda.sp.gov.br/nfce/qrcode?p=35260311222333000181650010000012341123456781|2|1|1|ABCDEF";
+    const auto m = MatrizQRCode(texto);
+    ASSERT_FALSE(m.isEmpty());
+    const int n = int(m.size()), modulo = 6, lado = (n + 2) * modulo;
+    // área mais larga que alta: o quadrado fica no meio da largura
+    QImage img(lado + 40, lado, QImage::Format_RGB32);
+    img.fill(Qt::red);
+    {
+        QPainter p(&img);
+        ASSERT_TRUE(DesenhaQRCode(p, QRectF(0, 0, lado + 40, lado), texto));
+    }
+    auto escuro = [&](int mx, int my) { return qGray(img.pixel(20 + mx * modulo + modulo / 2, my * modulo + modulo / 2)) < 128; };
+    for (int y = -1; y <= n; ++y)
+        for (int x = -1; x <= n; ++x) {
+            const bool esperado = x >= 0 && y >= 0 && x < n && y < n && m[y][x];
+            ASSERT_EQ(escuro(x + 1, y + 1), esperado) << "módulo " << x << "," << y;
+        }
+    EXPECT_EQ(img.pixel(10, lado / 2), QColor(Qt::red).rgb());
+    EXPECT_EQ(img.pixel(lado + 30, lado / 2), QColor(Qt::red).rgb());
+
+    TRelatorioPreparado r;
+    TPaginaPreparada pagina;
+    TItemPreparado qr;
+    qr.Objeto.Tipo = TTipoObjeto::QRCode;
+    qr.Objeto.X = qr.Objeto.Y = 10;
+    qr.Objeto.Largura = qr.Objeto.Altura = 36;
+    qr.Texto = QString::fromUtf8(texto);
+    pagina.Itens.push_back(qr);
+    r.Paginas.push_back(pagina);
+    QBuffer pdf;
+    pdf.open(QIODevice::WriteOnly);
+    r.ExportaPDF(&pdf);
+    EXPECT_TRUE(pdf.data().contains("/Subtype /Image"));
+    EXPECT_FALSE(pdf.data().contains("/DCTDecode"));
+}
+
+// Texto inclinado (o itálico desenhado com a face reta): cada linha sai com a
+// fonte reta, inclinada em torno da sua linha de base, que fica onde estaria
+// o texto reto.
+TEST(RelatorioSaida, TextoInclinadoNaLinhaDeBaseComAFaceReta)
+{
+    TItemPreparado item;
+    item.Objeto.Tipo = TTipoObjeto::Texto;
+    item.Objeto.X = 20;
+    item.Objeto.Y = 30;
+    item.Objeto.Largura = 60;
+    item.Objeto.Altura = 12;
+    item.Objeto.Quebra = true;
+    item.Objeto.Alinhamento = TAlinhamento::Direita;
+    item.Objeto.Fonte.Tamanho = 8;
+    item.Objeto.Fonte.Negrito = true;
+    item.Texto = QStringLiteral("Balvex\nSistema de Gestão");
+    auto desenha = [](const TItemPreparado& i) {
+        TRelatorioPreparado r;
+        TPaginaPreparada p;
+        p.Itens.push_back(i);
+        r.Paginas.push_back(p);
+        TFolhaAnotada folha;
+        QPainter pintor(&folha);
+        r.DesenhaPagina(pintor, 0);
+        pintor.end();
+        return folha.Motor.Textos;
+    };
+    const std::vector<TTextoAnotado> reto = desenha(item);
+    item.Objeto.Inclinacao = 0.2126;
+    const std::vector<TTextoAnotado> inclinado = desenha(item);
+    ASSERT_EQ(reto.size(), 2u);
+    ASSERT_EQ(inclinado.size(), reto.size());
+    for (size_t i = 0; i < reto.size(); ++i) {
+        EXPECT_EQ(inclinado[i].Texto, reto[i].Texto);
+        // pontos de 600 por polegada: um centésimo é nada
+        EXPECT_NEAR(inclinado[i].Base.x(), reto[i].Base.x(), 0.01);
+        EXPECT_NEAR(inclinado[i].Base.y(), reto[i].Base.y(), 0.01);
+        EXPECT_NEAR(reto[i].Transformacao.m21(), 0, 1e-9);
+        // o alto das letras vai para a direita: x' = x + 0,2126 * (base - y)
+        EXPECT_NEAR(inclinado[i].Transformacao.m21() / inclinado[i].Transformacao.m22(), -0.2126, 1e-9);
+        EXPECT_FALSE(inclinado[i].Cortado);
+    }
 }
 
 TEST(RelatorioModelo, GravaELeDeVoltaOArquivo)

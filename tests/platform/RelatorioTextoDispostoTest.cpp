@@ -3,69 +3,16 @@
 // os do drawText do Qt (o caminho de antes: medir, decidir o corte e desenhar
 // de novo), num dispositivo que anota o que o pintor manda desenhar.
 #include "platform/RelatorioBandas.h"
+#include "tests/support/FolhaAnotada.h"
 
-#include <QPaintDevice>
-#include <QPaintEngine>
 #include <QPainter>
-#include <QTextItem>
 #include <gtest/gtest.h>
 
 QFont FonteQt(const TFonteRelatorio& f);
 
 namespace {
 
-constexpr int kDpi = 600;
-
-// Motor que anota cada pedaço de texto desenhado: texto, posição na folha
-// (com a rotação do pintor) e o retângulo do corte em vigor.
-class TMotorAnotador : public QPaintEngine {
-public:
-    TMotorAnotador() : QPaintEngine(QPaintEngine::AllFeatures) {}
-    QStringList Anotado;
-
-    bool begin(QPaintDevice*) override { return true; }
-    bool end() override { return true; }
-    void updateState(const QPaintEngineState&) override {}
-    void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
-    void drawTextItem(const QPointF& p, const QTextItem& item) override
-    {
-        const QPointF f = painter()->transform().map(p);
-        QString corte = QStringLiteral("sem corte");
-        if (painter()->hasClipping()) {
-            const QRectF c = painter()->clipBoundingRect();
-            corte = QStringLiteral("corte %1,%2 %3x%4").arg(c.x(), 0, 'f', 3).arg(c.y(), 0, 'f', 3)
-                        .arg(c.width(), 0, 'f', 3).arg(c.height(), 0, 'f', 3);
-        }
-        Anotado << QStringLiteral("%1 @ %2,%3 (%4)").arg(item.text()).arg(f.x(), 0, 'f', 4).arg(f.y(), 0, 'f', 4).arg(corte);
-    }
-    Type type() const override { return QPaintEngine::User; }
-};
-
-class TFolhaAnotada : public QPaintDevice {
-public:
-    TMotorAnotador Motor;
-    QPaintEngine* paintEngine() const override { return const_cast<TMotorAnotador*>(&Motor); }
-
-protected:
-    int metric(PaintDeviceMetric m) const override
-    {
-        switch (m) {
-        case PdmWidth: return 210 * kDpi * 10 / 254;
-        case PdmHeight: return 297 * kDpi * 10 / 254;
-        case PdmWidthMM: return 210;
-        case PdmHeightMM: return 297;
-        case PdmDpiX:
-        case PdmDpiY:
-        case PdmPhysicalDpiX:
-        case PdmPhysicalDpiY: return kDpi;
-        case PdmDepth: return 32;
-        case PdmNumColors: return INT_MAX;
-        case PdmDevicePixelRatio: return 1;
-        case PdmDevicePixelRatioScaled: return int(QPaintDevice::devicePixelRatioFScale());
-        }
-        return 0;
-    }
-};
+constexpr int kDpi = TFolhaAnotada::Dpi;
 
 // O caminho de antes, como era: o texto medido no quadro (para decidir o
 // corte nas bordas do quadro) e desenhado pelo drawText.
