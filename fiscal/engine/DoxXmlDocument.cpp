@@ -2089,39 +2089,62 @@ constexpr int kProfundidadeMaximaDoTexto = 200;
 
 } // namespace
 
+template <typename F>
+auto TDoxXmlDocument::GravarDireto(F&& entregar) const -> decltype(entregar(std::string_view()))
+{
+    // O espaço do texto fica para a próxima gravação desta linha de
+    // execução: crescer um texto de 1 MB do zero a cada documento custa
+    // mais que escrevê-lo. As marcas descrevem o texto que está nele.
+    std::string& texto = t_textoGravado;
+    TMarcasDoTexto& marcas = t_marcasDoTexto;
+    marcas.valido = false;
+    marcas.filhos.clear();
+    TSaidaXml saida(texto);
+    // só o texto sem declaração e sem tags abreviadas pode ser o que a
+    // leitura do texto gravado aceita
+    const bool marcar = (SaveOptions & DoxXmlSave::NoDecl) && (SaveOptions & DoxXmlSave::NoEmpty) && m_root;
+    if (marcar) saida.filhosDaRaiz = &marcas.filhos;
+    if (!(SaveOptions & DoxXmlSave::NoDecl)) saida += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    if (m_root) {
+        m_root->Gravar(saida, !(SaveOptions & DoxXmlSave::NoEmpty), false);
+        saida += '\n';
+    }
+    auto r = entregar(saida.Texto());
+    if (texto.capacity() > kEspacoGuardado) {
+        std::string().swap(texto);
+        marcas.filhos.clear();
+    } else if (marcar) {
+        // a leitura recusa mais de kProfundidadeMaximaDoTexto elementos abertos
+        // (os campos ficam um nível abaixo do mais fundo com filhos)
+        marcas.valido = saida.foraDaForma == 0 && saida.profundidadeMaxima < kProfundidadeMaximaDoTexto;
+        marcas.tamanho = saida.Tamanho() - 1;
+    }
+    return r;
+}
+
+bool TDoxXmlDocument::GravacaoDireta() const
+{
+    return !m_arvore && (!m_root || m_root->Montado()) && (SaveOptions & ~kOpcoesDiretas) == 0;
+}
+
 QString TDoxXmlDocument::SaveToXml() const
 {
-    if (!m_arvore && (!m_root || m_root->Montado()) && (SaveOptions & ~kOpcoesDiretas) == 0) {
-        // O espaço do texto fica para a próxima gravação desta linha de
-        // execução: crescer um texto de 1 MB do zero a cada documento custa
-        // mais que escrevê-lo. As marcas descrevem o texto que está nele.
-        std::string& texto = t_textoGravado;
-        TMarcasDoTexto& marcas = t_marcasDoTexto;
-        marcas.valido = false;
-        marcas.filhos.clear();
-        TSaidaXml saida(texto);
-        // só o texto sem declaração e sem tags abreviadas pode ser o que a
-        // leitura do texto gravado aceita
-        const bool marcar = (SaveOptions & DoxXmlSave::NoDecl) && (SaveOptions & DoxXmlSave::NoEmpty) && m_root;
-        if (marcar) saida.filhosDaRaiz = &marcas.filhos;
-        if (!(SaveOptions & DoxXmlSave::NoDecl)) saida += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-        if (m_root) {
-            m_root->Gravar(saida, !(SaveOptions & DoxXmlSave::NoEmpty), false);
-            saida += '\n';
-        }
-        const QString r = DeUtf8(saida.Texto());
-        if (texto.capacity() > kEspacoGuardado) {
-            std::string().swap(texto);
-            marcas.filhos.clear();
-        } else if (marcar) {
-            // a leitura recusa mais de kProfundidadeMaximaDoTexto elementos abertos
-            // (os campos ficam um nível abaixo do mais fundo com filhos)
-            marcas.valido = saida.foraDaForma == 0 && saida.profundidadeMaxima < kProfundidadeMaximaDoTexto;
-            marcas.tamanho = saida.Tamanho() - 1;
-        }
-        return r;
-    }
+    if (GravacaoDireta()) return GravarDireto([](std::string_view t) { return DeUtf8(t); });
     return QString::fromUtf8(GravarPelaLibXml2(SaveOptions));
+}
+
+QByteArray TDoxXmlDocument::SaveToXmlUtf8(QByteArrayView prefixo) const
+{
+    auto montar = [&](QByteArrayView t) {
+        // uma alocação só, do tamanho exato
+        QByteArray r(prefixo.size() + t.size(), Qt::Uninitialized);
+        if (!prefixo.isEmpty()) std::memcpy(r.data(), prefixo.data(), size_t(prefixo.size()));
+        if (!t.isEmpty()) std::memcpy(r.data() + prefixo.size(), t.data(), size_t(t.size()));
+        return r;
+    };
+    if (GravacaoDireta())
+        return GravarDireto([&](std::string_view t) { return montar(QByteArrayView(t.data(), qsizetype(t.size()))); });
+    return montar(GravarPelaLibXml2(SaveOptions));
 }
 
 QByteArrayView UltimoTextoGravado(const std::vector<TFilhoGravado>*& filhos)

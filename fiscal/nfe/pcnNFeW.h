@@ -74,6 +74,9 @@ public:
     // Monta o documento inteiro em Document() (o conteúdo anterior é
     // descartado) e refaz ListaDeAlertas. Sempre devolve true.
     bool GerarXml() override;
+    // Só a chave de acesso, como GerarXml a põe no modelo (infNFe.ID, cDV,
+    // cNF) e em ChaveAcesso; repetida, dá a mesma chave.
+    void DefinirChaveAcesso();
 
     // Grupos (o elemento, ou nullptr quando o grupo fica de fora).
     std::unique_ptr<TDoxXmlNode> GerarInfNFe();
