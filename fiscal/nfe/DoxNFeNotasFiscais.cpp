@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cctype>
 #include <utility>
 
@@ -75,10 +76,11 @@ bool PossuiAssinatura(const QByteArray& xml)
     return false;
 }
 
-// Texto entre as marcas (ASCII) do texto assinado, vazio quando falta uma.
-QString ConteudoEntre(const QByteArray& texto, QByteArrayView abre, QByteArrayView fecha)
+// Texto entre as marcas (ASCII) do texto assinado, a partir de inicio; vazio
+// quando falta uma.
+QString ConteudoEntre(const QByteArray& texto, qsizetype inicio, QByteArrayView abre, QByteArrayView fecha)
 {
-    const qsizetype i = texto.indexOf(abre);
+    const qsizetype i = texto.indexOf(abre, inicio);
     if (i < 0) return QString();
     const qsizetype ini = i + abre.size();
     const qsizetype f = texto.indexOf(fecha, ini);
@@ -197,12 +199,12 @@ void NotaFiscal::ConfigurarEscritor()
     m_Escritor->CSRT = c.RespTec().CSRT();
 }
 
-void NotaFiscal::DefinirTextos(QByteArray xml)
+void NotaFiscal::DefinirTextos(QByteArray xml, bool verAssinatura)
 {
     // o texto anterior sai antes de o novo ficar pronto
     m_XMLAssinado.clear();
     m_XMLAtual = ComDeclaracaoUTF8(std::move(xml));
-    if (PossuiAssinatura(m_XMLAtual)) m_XMLAssinado = m_XMLAtual;
+    if (verAssinatura && PossuiAssinatura(m_XMLAtual)) m_XMLAssinado = m_XMLAtual;
 }
 
 QString NotaFiscal::GerarXML()
@@ -212,6 +214,11 @@ QString NotaFiscal::GerarXML()
 
 const QByteArray& NotaFiscal::GerarXMLUtf8()
 {
+    return Gerar(true);
+}
+
+const QByteArray& NotaFiscal::Gerar(bool verAssinatura)
+{
     const QString idAnterior = m_NFe->infNFe.ID;
     ConfigurarEscritor();
     m_Escritor->GerarXml();
@@ -220,7 +227,8 @@ const QByteArray& NotaFiscal::GerarXMLUtf8()
     m_XMLAssinado.clear();
     m_XMLAtual.clear();
     DefinirTextos(doc.SaveToXmlUtf8((doc.SaveOptions & DoxXmlSave::NoDecl) ? QByteArrayView(DECLARACAO_UTF8_BYTES)
-                                                                             : QByteArrayView()));
+                                                                             : QByteArrayView()),
+                  verAssinatura);
 
     if (!m_NomeArq.isEmpty() && idAnterior != m_NFe->infNFe.ID)
         m_NomeArq = CalcularNomeArquivoCompleto(QString(), QFileInfo(m_NomeArq).path());
@@ -234,16 +242,18 @@ void NotaFiscal::GuardarAssinaturaNoModelo()
     // A assinatura volta ao modelo, para que uma nova geração a repita.
     TSignature& sig = m_NFe->signature;
     const QByteArray& assinado = m_XMLAssinado;
+    // as marcas são procuradas a partir da assinatura nova (no fim do texto)
+    const qsizetype inicio = std::max<qsizetype>(0, assinado.lastIndexOf("<SignedInfo"));
     const QByteArrayView marcaUri("<Reference URI=\"");
-    const qsizetype pUri = assinado.indexOf(marcaUri);
+    const qsizetype pUri = assinado.indexOf(marcaUri, inicio);
     if (pUri >= 0) {
         const qsizetype ini = pUri + marcaUri.size();
         const qsizetype fim = assinado.indexOf('"', ini);
         sig.URI = QString::fromUtf8(QByteArrayView(assinado).sliced(ini, (fim < 0 ? assinado.size() : fim) - ini));
     }
-    sig.DigestValue = ConteudoEntre(assinado, "<DigestValue>", "</DigestValue>");
-    sig.SignatureValue = ConteudoEntre(assinado, "<SignatureValue>", "</SignatureValue>");
-    sig.X509Certificate = ConteudoEntre(assinado, "<X509Certificate>", "</X509Certificate>");
+    sig.DigestValue = ConteudoEntre(assinado, inicio, "<DigestValue>", "</DigestValue>");
+    sig.SignatureValue = ConteudoEntre(assinado, inicio, "<SignatureValue>", "</SignatureValue>");
+    sig.X509Certificate = ConteudoEntre(assinado, inicio, "<X509Certificate>", "</X509Certificate>");
 }
 
 void NotaFiscal::Assinar()
@@ -272,18 +282,18 @@ void NotaFiscal::Assinar()
         m_NFe->infNFeSupl.qrCode = m_DoxNFe.GetURLQRCode(*m_NFe);
         if (versao4)
             m_NFe->infNFeSupl.urlChave = m_DoxNFe.GetURLConsulta(m_NFe->Ide.cUF, m_NFe->Ide.tpAmb, m_NFe->infNFe.Versao);
-        GerarXMLUtf8();
+        Gerar(false);
     } else if (inserirQRCode) {
         TinfNFeSupl anterior = std::exchange(m_NFe->infNFeSupl, TinfNFeSupl());
         try {
-            GerarXMLUtf8();
+            Gerar(false);
         } catch (...) {
             m_NFe->infNFeSupl = std::move(anterior);
             throw;
         }
         m_NFe->infNFeSupl = std::move(anterior);
     } else {
-        GerarXMLUtf8();
+        Gerar(false);
     }
 
     // O texto passa ao assinador sem outra referência (nenhuma cópia dele
@@ -296,7 +306,7 @@ void NotaFiscal::Assinar()
                                    QStringLiteral("infNFe"));
     } catch (...) {
         try {
-            GerarXMLUtf8();
+            Gerar(true);
         } catch (...) {
         }
         throw;
@@ -314,7 +324,7 @@ void NotaFiscal::Assinar()
         if (inserirQRCode && PorInfNFeSupl(*m_Escritor, m_XMLAssinado, m_Alertas))
             m_XMLAtual = m_XMLAssinado;
         else
-            GerarXMLUtf8();
+            Gerar(true); // o texto novo leva a assinatura do modelo
     }
 
     const TArquivosConfNFe& arq = Configuracoes().Arquivos();

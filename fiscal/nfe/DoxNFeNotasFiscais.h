@@ -83,7 +83,10 @@ public:
 private:
     void ConfigurarEscritor();
     // XMLAtual e XMLAssinado a partir de um texto gerado ou carregado.
-    void DefinirTextos(QByteArray xml);
+    // (verAssinatura falso: o texto é de quem vai assiná-lo já, e
+    // XMLAssinado fica vazio sem procurar a assinatura nele)
+    void DefinirTextos(QByteArray xml, bool verAssinatura = true);
+    const QByteArray& Gerar(bool verAssinatura);
     // Assinatura do texto assinado (URI, digest, valor, certificado) de volta
     // ao modelo.
     void GuardarAssinaturaNoModelo();
