@@ -271,17 +271,21 @@ void NotaFiscal::Assinar()
     const bool comQRCode = m_NFe->Ide.mod == 65 || m_NFe->Ide.tpImp == TDoxTipoImpressao::tiSimplificadoTipo2;
     const bool inserirQRCode = comQRCode && !ssl.AntesDeAssinar();
     const bool versao4 = m_NFe->infNFe.Versao >= 4.0 - 1e-9;
-    bool qrAntes = false;
-    if (inserirQRCode
-        && m_Escritor->Document().SaveOptions == (DoxXmlSave::NoDecl | DoxXmlSave::NoEmpty)) {
-        ConfigurarEscritor();
-        m_Escritor->DefinirChaveAcesso();
-        qrAntes = !m_DoxNFe.QRCodeLevaDigest(*m_NFe);
-    }
+    const bool qrAntes = inserirQRCode
+        && m_Escritor->Document().SaveOptions == (DoxXmlSave::NoDecl | DoxXmlSave::NoEmpty)
+        && !m_DoxNFe.QRCodeLevaDigest(*m_NFe);
     if (qrAntes) {
-        m_NFe->infNFeSupl.qrCode = m_DoxNFe.GetURLQRCode(*m_NFe);
-        if (versao4)
-            m_NFe->infNFeSupl.urlChave = m_DoxNFe.GetURLConsulta(m_NFe->Ide.cUF, m_NFe->Ide.tpAmb, m_NFe->infNFe.Versao);
+        // o QR-Code entra no modelo durante a escrita, assim que a chave existe
+        struct Limpa {
+            TNFeXmlWriter& e;
+            ~Limpa() { e.AntesDeInfNFeSupl = nullptr; }
+        } limpa{*m_Escritor};
+        m_Escritor->AntesDeInfNFeSupl = [this, versao4] {
+            m_NFe->infNFeSupl.qrCode = m_DoxNFe.GetURLQRCode(*m_NFe);
+            if (versao4)
+                m_NFe->infNFeSupl.urlChave =
+                    m_DoxNFe.GetURLConsulta(m_NFe->Ide.cUF, m_NFe->Ide.tpAmb, m_NFe->infNFe.Versao);
+        };
         Gerar(false);
     } else if (inserirQRCode) {
         TinfNFeSupl anterior = std::exchange(m_NFe->infNFeSupl, TinfNFeSupl());

@@ -100,7 +100,8 @@ bool TDoxNFe::QRCodeLevaDigest(const TNFe& nfe)
 {
     if (nfe.Ide.mod == 55) return false;
     switch (AjustarVersaoQRCode(Configuracoes().Geral().VersaoQRCode(), VersaoDaNota(nfe))) {
-    case TpcnVersaoQrCode::veqr200: return ExtrairTipoEmissaoChave(RetirarPrefixoChave(nfe.infNFe.ID)) == 9;
+    // a chave que o escritor monta leva o tipo de emissão do modelo
+    case TpcnVersaoQrCode::veqr200: return TipoEmissaoToStr(nfe.Ide.tpEmis).toInt() == 9;
     case TpcnVersaoQrCode::veqr300: return false;
     default: return true;
     }

@@ -141,6 +141,7 @@ bool TNFeXmlWriter::GerarXml()
     }
 
     noNFe->AppendChild(GerarInfNFe());
+    if (AntesDeInfNFeSupl) AntesDeInfNFeSupl();
     noNFe->AppendChild(GerarInfNFeSupl());
 
     const TSignature& sig = NFe.signature;
