@@ -183,9 +183,11 @@ inline void AssinaturaFicticia(TNFe& nfe)
     nfe.signature.X509Certificate = QStringLiteral("QUJDREVGR0g=");
 }
 
-// Texto do documento escrito por um escritor novo (como numa venda); um
-// alerta do escritor encerra o programa com código 1.
-inline QString Escrever(TNFe& nfe)
+// Escreve o documento com um escritor novo (como numa venda) e devolve o
+// que gravar(documento) devolve; um alerta do escritor encerra o programa
+// com código 1.
+template <typename G>
+auto EscreverCom(TNFe& nfe, G&& gravar)
 {
     TNFeXmlWriter w(nfe);
     w.ModeloDF = nfe.Ide.mod == 65 ? TpcnModeloDF::moNFCe : TpcnModeloDF::moNFe;
@@ -195,7 +197,19 @@ inline QString Escrever(TNFe& nfe)
                      static_cast<long long>(w.ListaDeAlertas.size()), qPrintable(w.ListaDeAlertas.first()));
         std::exit(1);
     }
-    return w.Document().SaveToXml();
+    return gravar(w.Document());
+}
+
+// Texto do documento escrito por um escritor novo.
+inline QString Escrever(TNFe& nfe)
+{
+    return EscreverCom(nfe, [](const TDoxXmlDocument& d) { return d.SaveToXml(); });
+}
+
+// O mesmo texto em UTF-8 (o caminho do programa, sem UTF-16).
+inline QByteArray EscreverUtf8(TNFe& nfe)
+{
+    return EscreverCom(nfe, [](const TDoxXmlDocument& d) { return d.SaveToXmlUtf8(); });
 }
 
 // Pasta dos esquemas da NF-e: a do argumento, a levada ao lado do programa

@@ -19,6 +19,9 @@
 //   processo (escrito e assinado antes de qualquer outra coisa), contra o
 //   tamanho do documento assinado (nfe_write_sign_990_items_first_growth_ratio).
 //
+// Os textos vão ao assinador em UTF-8 e voltam em UTF-8, como no programa
+// (o escritor grava direto em UTF-8; nenhuma cópia UTF-16 do documento).
+//
 // Uso: bench_sign_nfe [pasta dos esquemas NF-e]
 // O certificado de teste é feito na hora com o comando "openssl".
 #include "bench/ApoioBench.h"
@@ -27,6 +30,8 @@
 
 #include <QProcess>
 #include <QTemporaryDir>
+
+#include <utility>
 
 #include <openssl/evp.h>
 #include <openssl/pem.h>
@@ -45,16 +50,24 @@ bool Rodar(const QStringList& args)
     return true;
 }
 
-QString Assinar(TDFeSSL& ssl, const QString& xml)
+// Assinatura pelo caminho do programa: texto UTF-8 entregue ao assinador
+// (com std::move, quem chama não guarda cópia) e o assinado em UTF-8.
+QByteArray Assinar(TDFeSSL& ssl, QByteArray xml)
 {
-    return ssl.Assinar(xml, QStringLiteral("NFe"), QStringLiteral("infNFe"));
+    return ssl.AssinarUtf8(std::move(xml), QStringLiteral("NFe"), QStringLiteral("infNFe"));
+}
+
+// Cópia própria do texto (feita fora da medida), para a assinatura tomar.
+QByteArray Copia(const QByteArray& texto)
+{
+    return QByteArray(texto.constData(), texto.size());
 }
 
 // Escreve e assina o documento do modelo, como numa venda.
 double EscreverEAssinar(TDFeSSL& ssl, TNFe& nfe)
 {
-    QString assinado;
-    const double ms = bench::Ms([&] { assinado = Assinar(ssl, bench::Escrever(nfe)); });
+    QByteArray assinado;
+    const double ms = bench::Ms([&] { assinado = Assinar(ssl, bench::EscreverUtf8(nfe)); });
     if (assinado.isEmpty()) std::abort();
     return ms;
 }
@@ -86,11 +99,11 @@ bool AssinaturaPiso(EVP_PKEY* chave, const QByteArray& documento, const QByteArr
 }
 
 // O SignedInfo do documento assinado (o texto entre as marcas, como veio).
-QByteArray SignedInfo(const QString& assinado)
+QByteArray SignedInfo(const QByteArray& assinado)
 {
-    const qsizetype a = assinado.indexOf(QStringLiteral("<SignedInfo"));
-    const qsizetype b = assinado.indexOf(QStringLiteral("</SignedInfo>"));
-    return a >= 0 && b > a ? assinado.mid(a, b + 13 - a).toUtf8() : QByteArray(600, 'x');
+    const qsizetype a = assinado.indexOf("<SignedInfo");
+    const qsizetype b = assinado.indexOf("</SignedInfo>");
+    return a >= 0 && b > a ? assinado.mid(a, b + 13 - a) : QByteArray(600, 'x');
 }
 
 // Componente do programa para a NFC-e: modelo 65, CSC e endereços do QR Code,
@@ -144,24 +157,24 @@ int main(int argc, char** argv)
     TNFe modeloNFe;
     bench::Montar(modeloNFe, 55, 990);
     const double antes = bench::PicoMemoriaMB();
-    const QString primeira = Assinar(ssl, bench::Escrever(modeloNFe));
+    const QByteArray primeira = Assinar(ssl, bench::EscreverUtf8(modeloNFe));
     const double crescimento = bench::PicoMemoriaMB() - antes;
-    const double tamanhoAssinada = double(primeira.toUtf8().size()) / (1024.0 * 1024.0);
+    const double tamanhoAssinada = double(primeira.size()) / (1024.0 * 1024.0);
 
     TNFe modeloNFCe;
     bench::Montar(modeloNFCe, 65, 10);
-    const QString nfce = bench::Escrever(modeloNFCe);
-    const QString nfe = bench::Escrever(modeloNFe);
+    const QByteArray nfce = bench::EscreverUtf8(modeloNFCe);
+    const QByteArray nfe = bench::EscreverUtf8(modeloNFe);
 
     // Confere uma vez que tudo funciona antes de medir.
     QString msg;
-    const QString nfceAssinada = Assinar(ssl, nfce);
+    const QString nfceAssinada = QString::fromUtf8(Assinar(ssl, nfce));
     if (!ssl.SSLXmlSignClass()->ValidarAssinatura(nfceAssinada, msg, QStringLiteral("infNFe"))) {
         std::fprintf(stderr, "assinatura não confere: %s\n", qPrintable(msg));
         return 1;
     }
     bench::ExigirValido(ssl, pastaSchemas, nfceAssinada, "a NFC-e assinada");
-    bench::ExigirValido(ssl, pastaSchemas, Assinar(ssl, nfe), "a NF-e assinada");
+    bench::ExigirValido(ssl, pastaSchemas, QString::fromUtf8(Assinar(ssl, nfe)), "a NF-e assinada");
 
     // Escrever e assinar a NF-e grande primeiro: o pico de memória do
     // processo é o dela.
@@ -171,11 +184,15 @@ int main(int argc, char** argv)
     const double escreverAssinar10 =
         bench::MedianaDasRodadas(5, 301, 30, [&] { return EscreverEAssinar(ssl, modeloNFCe); });
 
-    const double t1 = bench::MedianaDasRodadas(5, 301, 30, [&] { return bench::Ms([&] { Assinar(ssl, nfce); }); });
+    const double t1 = bench::MedianaDasRodadas(5, 301, 30, [&] {
+        QByteArray texto = Copia(nfce);
+        return bench::Ms([&] { Assinar(ssl, std::move(texto)); });
+    });
     const double t2 = bench::MedianaDasRodadas(3, 301, 30, [&] {
+        QByteArray texto = Copia(nfce);
         return bench::Ms([&] {
             QString m;
-            const QString a = Assinar(ssl, nfce);
+            const QString a = QString::fromUtf8(Assinar(ssl, std::move(texto)));
             ssl.SSLXmlSignClass()->ValidarAssinatura(a, m, QStringLiteral("infNFe"));
             ssl.Validar(a, schema, m);
         });
@@ -183,15 +200,16 @@ int main(int argc, char** argv)
     // O texto vindo de fora (o escritor gravou outro depois dele): o
     // assinador lê o texto inteiro para achar o que assina.
     const double t3Lido = bench::MedianaDasRodadas(3, 31, 3, [&] {
-        bench::Escrever(modeloNFCe);
-        return bench::Ms([&] { Assinar(ssl, nfe); });
+        bench::EscreverUtf8(modeloNFCe);
+        QByteArray texto = Copia(nfe);
+        return bench::Ms([&] { Assinar(ssl, std::move(texto)); });
     });
     // O caminho do programa: o texto que o escritor acabou de gravar,
     // assinado logo em seguida (só a assinatura é medida).
     const double t3 = bench::MedianaDasRodadas(3, 31, 3, [&] {
-        const QString texto = bench::Escrever(modeloNFe);
-        QString assinado;
-        const double ms = bench::Ms([&] { assinado = Assinar(ssl, texto); });
+        QByteArray texto = bench::EscreverUtf8(modeloNFe);
+        QByteArray assinado;
+        const double ms = bench::Ms([&] { assinado = Assinar(ssl, std::move(texto)); });
         if (assinado.isEmpty()) std::abort();
         return ms;
     });
@@ -202,7 +220,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "a chave de teste não abriu\n");
         return 1;
     }
-    const QByteArray bytesNFe = nfe.toUtf8();
+    const QByteArray& bytesNFe = nfe;
     const QByteArray signedInfo = SignedInfo(primeira);
     QByteArray saidaRSA(EVP_PKEY_get_size(chave), Qt::Uninitialized);
     auto piso = [&](const QByteArray& documento) {
@@ -224,7 +242,7 @@ int main(int argc, char** argv)
         bench::Montar(n.NFe(), 65, 10);
         n.NFe().infNFeSupl = TinfNFeSupl();
         const double ms = bench::Ms([&] { n.Assinar(); });
-        if (n.XMLAssinadoAtual().isEmpty() || n.NFe().infNFeSupl.qrCode.isEmpty()) std::abort();
+        if (n.XMLAssinadoUtf8().isEmpty() || n.NFe().infNFeSupl.qrCode.isEmpty()) std::abort();
         return ms;
     };
     caminhoPrograma();

@@ -391,6 +391,9 @@ QByteArray TDFeOpenSSL::CalcHash(QIODevice& AStream, TSSLDgst Digest, bool Assin
     QByteArray resultado;
     bool ok;
     if (Assina) {
+        // assinatura feita uma vez só: o contexto é finalizado no lugar, sem
+        // a cópia que a OpenSSL faria para permitir continuar depois
+        EVP_MD_CTX_set_flags(ctx, EVP_MD_CTX_FLAG_FINALISE);
         ok = EVP_DigestSignInit(ctx, nullptr, md, nullptr, m_chavePrivada) == 1;
         if (ok)
             LerStream(AStream, [&](const unsigned char* d, size_t n) { ok = ok && EVP_DigestSignUpdate(ctx, d, n) == 1; });

@@ -6,6 +6,7 @@
 #include "fiscal/engine/DoxXmlDocument.h"
 #include "platform/DocumentosBR.h"
 
+#include <utility>
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
@@ -457,8 +458,16 @@ void TDFeSSLXmlSignClass::NaoSuportado(const QString& operacao) const
     throw EDoxDFeException(Aspas(operacao) + QStringLiteral(" não suportado em: ") + NomeClasse());
 }
 
-QString TDFeSSLXmlSignClass::Assinar(const QString&, const QString&, const QString&, const QString&, const QString&,
-    const QString&, const QString&, const QString&)
+QString TDFeSSLXmlSignClass::Assinar(const QString& ConteudoXML, const QString& docElement, const QString& infElement,
+    const QString& SignatureNode, const QString& SelectionNamespaces, const QString& IdSignature,
+    const QString& IdAttr, const QString& IdSignatureValue)
+{
+    return QString::fromUtf8(AssinarUtf8(ConteudoXML.toUtf8(), docElement, infElement, SignatureNode,
+        SelectionNamespaces, IdSignature, IdAttr, IdSignatureValue));
+}
+
+QByteArray TDFeSSLXmlSignClass::AssinarUtf8(QByteArray, const QString&, const QString&, const QString&,
+    const QString&, const QString&, const QString&, const QString&)
 {
     throw EDoxDFeException(NomeClasse() + QStringLiteral(".Assinar, não implementado"));
 }
@@ -803,32 +812,43 @@ QString TDFeSSL::Assinar(const QString& ConteudoXML, const QString& docElement, 
     const QString& SignatureNode, const QString& SelectionNamespaces, const QString& IdSignature,
     const QString& IdAttr, const QString& IdSignatureValue)
 {
+    return QString::fromUtf8(AssinarUtf8(ConteudoXML.toUtf8(), docElement, infElement, SignatureNode,
+        SelectionNamespaces, IdSignature, IdAttr, IdSignatureValue));
+}
+
+QByteArray TDFeSSL::AssinarUtf8(QByteArray ConteudoXML, const QString& docElement, const QString& infElement,
+    const QString& SignatureNode, const QString& SelectionNamespaces, const QString& IdSignature,
+    const QString& IdAttr, const QString& IdSignatureValue)
+{
     // Declaração XML que diz UTF-8, para devolvê-la igual.
-    QString declaracao;
+    QByteArray declaracao;
     {
-        const QString ini = ConteudoXML.left(50).toLower();
-        const int e = ini.indexOf(QLatin1String("encoding"));
-        if (e >= 0 && ini.indexOf(QLatin1String("utf-8"), e) > e) {
-            const int p = ConteudoXML.indexOf(QLatin1String("<?xml"));
-            const int f = p >= 0 ? ConteudoXML.indexOf(QLatin1String("?>"), p) : -1;
+        const QByteArray ini = ConteudoXML.left(50).toLower();
+        const qsizetype e = ini.indexOf("encoding");
+        if (e >= 0 && ini.indexOf("utf-8", e) > e) {
+            const qsizetype p = ConteudoXML.indexOf("<?xml");
+            const qsizetype f = p >= 0 ? ConteudoXML.indexOf("?>", p) : -1;
             if (p >= 0 && f > p) declaracao = ConteudoXML.mid(p, f + 2 - p);
         }
     }
 
     if (m_AntesDeAssinar) {
-        QString copia = ConteudoXML;
+        const QString original = QString::fromUtf8(ConteudoXML);
+        QString copia = original;
         m_AntesDeAssinar(copia, docElement, infElement, SignatureNode, SelectionNamespaces, IdSignature);
-        if (copia != ConteudoXML) return copia;
+        if (copia != original) return copia.toUtf8();
     }
 
-    QString assinado = m_SSLXmlSignClass->Assinar(ConteudoXML, docElement, infElement, SignatureNode,
-        SelectionNamespaces, IdSignature, IdAttr, IdSignatureValue);
+    // O texto passa adiante sem cópia: quem assina o solta assim que o
+    // assinado existe.
+    QByteArray assinado = m_SSLXmlSignClass->AssinarUtf8(std::move(ConteudoXML), docElement, infElement,
+        SignatureNode, SelectionNamespaces, IdSignature, IdAttr, IdSignatureValue);
     if (!declaracao.isEmpty()) {
-        if (!assinado.startsWith(QLatin1String("<?xml"))) {
+        if (!assinado.startsWith("<?xml")) {
             assinado.prepend(declaracao);
         } else {
-            const int f = assinado.indexOf(QLatin1String("?>"));
-            if (f > 0 && assinado.left(f + 2) != declaracao) assinado.replace(0, f + 2, declaracao);
+            const qsizetype f = assinado.indexOf("?>");
+            if (f > 0 && QByteArrayView(assinado).first(f + 2) != declaracao) assinado.replace(0, f + 2, declaracao);
         }
     }
     return assinado;

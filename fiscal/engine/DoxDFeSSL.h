@@ -209,7 +209,13 @@ public:
 
     virtual QString NomeClasse() const { return QStringLiteral("TDFeSSLXmlSignClass"); }
 
+    // O texto em UTF-16: o mesmo que AssinarUtf8, convertido na entrada e na saída.
     virtual QString Assinar(const QString& ConteudoXML, const QString& docElement, const QString& infElement,
+        const QString& SignatureNode, const QString& SelectionNamespaces, const QString& IdSignature,
+        const QString& IdAttr, const QString& IdSignatureValue);
+    // Assina o texto UTF-8 e devolve o assinado, também em UTF-8. O texto
+    // vem por valor: quem o passa com std::move não guarda cópia dele.
+    virtual QByteArray AssinarUtf8(QByteArray ConteudoXML, const QString& docElement, const QString& infElement,
         const QString& SignatureNode, const QString& SelectionNamespaces, const QString& IdSignature,
         const QString& IdAttr, const QString& IdSignatureValue);
     virtual bool Validar(const QString& ConteudoXML, const QString& ArqSchema, QString& MsgErro);
@@ -302,6 +308,11 @@ public:
 
     // Operações
     QString Assinar(const QString& ConteudoXML, const QString& docElement, const QString& infElement,
+        const QString& SignatureNode = {}, const QString& SelectionNamespaces = {},
+        const QString& IdSignature = {}, const QString& IdAttr = {}, const QString& IdSignatureValue = {});
+    // O mesmo sobre texto UTF-8, sem cópias em UTF-16 do documento (o
+    // caminho de quem gera e assina: o texto do escritor vai com std::move).
+    QByteArray AssinarUtf8(QByteArray ConteudoXML, const QString& docElement, const QString& infElement,
         const QString& SignatureNode = {}, const QString& SelectionNamespaces = {},
         const QString& IdSignature = {}, const QString& IdAttr = {}, const QString& IdSignatureValue = {});
     QString Enviar(QString& ConteudoXML, const QString& aURL, const QString& aSoapAction,

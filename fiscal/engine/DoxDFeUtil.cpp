@@ -656,7 +656,8 @@ QString ExtrairElementoComNameSpace(const QString& xml, const QString& nome, con
 
 bool XmlPossuiAssinatura(const QString& xml)
 {
-    return xml.toLower().contains(QLatin1String("<signature"));
+    // sem a cópia em minúsculas do documento inteiro
+    return xml.contains(QLatin1String("<signature"), Qt::CaseInsensitive);
 }
 
 QString RetirarDeclaracaoXml(const QString& xml)

@@ -18,6 +18,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -519,12 +520,12 @@ QByteArray TDFeSSLXmlSignLibXml2::Canonizar(const QString& ConteudoXML, const QS
     return CanonizarElemento(doc.get(), elemento, FpDFeSSL->SSLC14NMode());
 }
 
-QString TDFeSSLXmlSignLibXml2::Assinar(const QString& ConteudoXML, const QString& docElement,
+QByteArray TDFeSSLXmlSignLibXml2::AssinarUtf8(QByteArray ConteudoXML, const QString& docElement,
     const QString& infElement, const QString& SignatureNode, const QString& SelectionNamespaces,
     const QString& IdSignature, const QString& IdAttr, const QString& IdSignatureValue)
 {
     Iniciar();
-    QByteArray xml = ConteudoXML.toUtf8();
+    QByteArray xml = std::move(ConteudoXML);
     // O resultado sai sem quebras de linha; tirá-las antes faz o digest valer
     // para o texto devolvido.
     RemoverQuebras(xml);
@@ -571,7 +572,7 @@ QString TDFeSSLXmlSignLibXml2::Assinar(const QString& ConteudoXML, const QString
                 assinatura += "</SignedInfo><SignatureValue>" + valor;
                 assinatura += "</SignatureValue><KeyInfo><X509Data><X509Certificate>" + certificado;
                 assinatura += "</X509Certificate></X509Data></KeyInfo></Signature>";
-                return texto.MontarTexto(assinatura);
+                return texto.Montar(assinatura);
             }
         }
     }
@@ -580,6 +581,9 @@ QString TDFeSSLXmlSignLibXml2::Assinar(const QString& ConteudoXML, const QString
     if (!doc)
         throw EDoxDFeException(
             ErroLeitura());
+    // daqui em diante vale a árvore: o texto sai da memória
+    const qsizetype tamanhoPrevisto = xml.size();
+    xml = QByteArray();
 
     QString sigNode = SignatureNode, selNs = SelectionNamespaces;
     VerificarValoresPadrao(sigNode, selNs);
@@ -613,10 +617,10 @@ QString TDFeSSLXmlSignLibXml2::Assinar(const QString& ConteudoXML, const QString
     if (!x509) throw EDoxDFeException(QStringLiteral("Node X509Certificate não encontrado"));
     xmlNodeSetContent(x509, X(FpDFeSSL->DadosCertificado().DERBase64().toLatin1()));
 
-    QByteArray saida = Serializar(doc.get(), xml.size());
+    QByteArray saida = Serializar(doc.get(), tamanhoPrevisto);
     RemoverQuebras(saida);
     if (!declaracaoAcrescentada && !declaracao.isEmpty()) saida.prepend(declaracao);
-    return QString::fromUtf8(saida);
+    return saida;
 }
 
 bool TDFeSSLXmlSignLibXml2::Validar(const QString& ConteudoXML, const QString& ArqSchema, QString& MsgErro)

@@ -10,7 +10,7 @@ public:
 
     QString NomeClasse() const override { return QStringLiteral("TDFeSSLXmlSignLibXml2"); }
 
-    QString Assinar(const QString& ConteudoXML, const QString& docElement, const QString& infElement,
+    QByteArray AssinarUtf8(QByteArray ConteudoXML, const QString& docElement, const QString& infElement,
         const QString& SignatureNode, const QString& SelectionNamespaces, const QString& IdSignature,
         const QString& IdAttr, const QString& IdSignatureValue) override;
     bool Validar(const QString& ConteudoXML, const QString& ArqSchema, QString& MsgErro) override;

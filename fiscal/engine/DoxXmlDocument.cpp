@@ -15,12 +15,45 @@
 #include <functional>
 #include <mutex>
 
-// Texto da gravação direta: escreve no espaço já aberto do std::string e só
-// confere o tamanho quando falta espaço. O std::string fica com o tamanho do
-// espaço; o texto gravado são os primeiros Tamanho() bytes.
+// Espaço da gravação direta: bytes sem inicialização que crescem por
+// realloc (um texto grande cresce no lugar, sem cópia e sem tocar a memória
+// que ainda não foi escrita).
+struct TEspacoTexto {
+    char* dados = nullptr;
+    size_t capacidade = 0;
+
+    TEspacoTexto() = default;
+    TEspacoTexto(const TEspacoTexto&) = delete;
+    TEspacoTexto& operator=(const TEspacoTexto&) = delete;
+    ~TEspacoTexto() { std::free(dados); }
+
+    size_t size() const { return capacidade; }
+    char* data() { return dados; }
+    const char* data() const { return dados; }
+    size_t capacity() const { return capacidade; }
+    // Pelo menos "minimo" bytes; os já escritos ficam.
+    void Crescer(size_t minimo)
+    {
+        const size_t nova = std::max(capacidade * 2, minimo);
+        void* p = std::realloc(dados, nova);
+        if (!p) throw std::bad_alloc();
+        dados = static_cast<char*>(p);
+        capacidade = nova;
+    }
+    void Soltar()
+    {
+        std::free(dados);
+        dados = nullptr;
+        capacidade = 0;
+    }
+};
+
+// Texto da gravação direta: escreve no espaço já aberto e só confere o
+// tamanho quando falta espaço; o texto gravado são os primeiros Tamanho()
+// bytes.
 class TSaidaXml {
 public:
-    explicit TSaidaXml(std::string& texto) : m_texto(texto) {}
+    explicit TSaidaXml(TEspacoTexto& texto) : m_texto(texto) {}
     TSaidaXml(const TSaidaXml&) = delete;
     TSaidaXml& operator=(const TSaidaXml&) = delete;
 
@@ -69,9 +102,9 @@ public:
     std::vector<TFilhoGravado>* filhosDaRaiz = nullptr;
 
 private:
-    [[gnu::noinline]] void Crescer(size_t n) { m_texto.resize(std::max(m_texto.size() * 2, m_n + n + 4096)); }
+    [[gnu::noinline]] void Crescer(size_t n) { m_texto.Crescer(m_n + n + 4096); }
 
-    std::string& m_texto;
+    TEspacoTexto& m_texto;
     size_t m_n = 0;
 };
 
@@ -1490,7 +1523,7 @@ TDoxXmlNode* TDoxXmlNode::AddCDATA(const QString& texto)
 QString TDoxXmlNode::OuterXml() const
 {
     if (Montado()) {
-        std::string texto;
+        TEspacoTexto texto;
         TSaidaXml saida(texto);
         Gravar(saida, false, true);
         return DeUtf8(saida.Texto());
@@ -2076,7 +2109,7 @@ constexpr std::size_t kEspacoGuardado = std::size_t(8) << 20;
 
 // Texto da última gravação direta desta thread, e o que se sabe dele para
 // quem for assinar (UltimoTextoGravado).
-thread_local std::string t_textoGravado;
+thread_local TEspacoTexto t_textoGravado;
 struct TMarcasDoTexto {
     bool valido = false;
     size_t tamanho = 0;   // sem a quebra de linha final
@@ -2089,39 +2122,62 @@ constexpr int kProfundidadeMaximaDoTexto = 200;
 
 } // namespace
 
+template <typename F>
+auto TDoxXmlDocument::GravarDireto(F&& entregar) const -> decltype(entregar(std::string_view()))
+{
+    // O espaço do texto fica para a próxima gravação desta linha de
+    // execução: crescer um texto de 1 MB do zero a cada documento custa
+    // mais que escrevê-lo. As marcas descrevem o texto que está nele.
+    TEspacoTexto& texto = t_textoGravado;
+    TMarcasDoTexto& marcas = t_marcasDoTexto;
+    marcas.valido = false;
+    marcas.filhos.clear();
+    TSaidaXml saida(texto);
+    // só o texto sem declaração e sem tags abreviadas pode ser o que a
+    // leitura do texto gravado aceita
+    const bool marcar = (SaveOptions & DoxXmlSave::NoDecl) && (SaveOptions & DoxXmlSave::NoEmpty) && m_root;
+    if (marcar) saida.filhosDaRaiz = &marcas.filhos;
+    if (!(SaveOptions & DoxXmlSave::NoDecl)) saida += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    if (m_root) {
+        m_root->Gravar(saida, !(SaveOptions & DoxXmlSave::NoEmpty), false);
+        saida += '\n';
+    }
+    auto r = entregar(saida.Texto());
+    if (texto.capacity() > kEspacoGuardado) {
+        texto.Soltar();
+        marcas.filhos.clear();
+    } else if (marcar) {
+        // a leitura recusa mais de kProfundidadeMaximaDoTexto elementos abertos
+        // (os campos ficam um nível abaixo do mais fundo com filhos)
+        marcas.valido = saida.foraDaForma == 0 && saida.profundidadeMaxima < kProfundidadeMaximaDoTexto;
+        marcas.tamanho = saida.Tamanho() - 1;
+    }
+    return r;
+}
+
+bool TDoxXmlDocument::GravacaoDireta() const
+{
+    return !m_arvore && (!m_root || m_root->Montado()) && (SaveOptions & ~kOpcoesDiretas) == 0;
+}
+
 QString TDoxXmlDocument::SaveToXml() const
 {
-    if (!m_arvore && (!m_root || m_root->Montado()) && (SaveOptions & ~kOpcoesDiretas) == 0) {
-        // O espaço do texto fica para a próxima gravação desta linha de
-        // execução: crescer um texto de 1 MB do zero a cada documento custa
-        // mais que escrevê-lo. As marcas descrevem o texto que está nele.
-        std::string& texto = t_textoGravado;
-        TMarcasDoTexto& marcas = t_marcasDoTexto;
-        marcas.valido = false;
-        marcas.filhos.clear();
-        TSaidaXml saida(texto);
-        // só o texto sem declaração e sem tags abreviadas pode ser o que a
-        // leitura do texto gravado aceita
-        const bool marcar = (SaveOptions & DoxXmlSave::NoDecl) && (SaveOptions & DoxXmlSave::NoEmpty) && m_root;
-        if (marcar) saida.filhosDaRaiz = &marcas.filhos;
-        if (!(SaveOptions & DoxXmlSave::NoDecl)) saida += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-        if (m_root) {
-            m_root->Gravar(saida, !(SaveOptions & DoxXmlSave::NoEmpty), false);
-            saida += '\n';
-        }
-        const QString r = DeUtf8(saida.Texto());
-        if (texto.capacity() > kEspacoGuardado) {
-            std::string().swap(texto);
-            marcas.filhos.clear();
-        } else if (marcar) {
-            // a leitura recusa mais de kProfundidadeMaximaDoTexto elementos abertos
-            // (os campos ficam um nível abaixo do mais fundo com filhos)
-            marcas.valido = saida.foraDaForma == 0 && saida.profundidadeMaxima < kProfundidadeMaximaDoTexto;
-            marcas.tamanho = saida.Tamanho() - 1;
-        }
-        return r;
-    }
+    if (GravacaoDireta()) return GravarDireto([](std::string_view t) { return DeUtf8(t); });
     return QString::fromUtf8(GravarPelaLibXml2(SaveOptions));
+}
+
+QByteArray TDoxXmlDocument::SaveToXmlUtf8(QByteArrayView prefixo) const
+{
+    auto montar = [&](QByteArrayView t) {
+        // uma alocação só, do tamanho exato
+        QByteArray r(prefixo.size() + t.size(), Qt::Uninitialized);
+        if (!prefixo.isEmpty()) std::memcpy(r.data(), prefixo.data(), size_t(prefixo.size()));
+        if (!t.isEmpty()) std::memcpy(r.data() + prefixo.size(), t.data(), size_t(t.size()));
+        return r;
+    };
+    if (GravacaoDireta())
+        return GravarDireto([&](std::string_view t) { return montar(QByteArrayView(t.data(), qsizetype(t.size()))); });
+    return montar(GravarPelaLibXml2(SaveOptions));
 }
 
 QByteArrayView UltimoTextoGravado(const std::vector<TFilhoGravado>*& filhos)

@@ -19,6 +19,8 @@
 // libxml2).
 #include "fiscal/engine/DoxExcecao.h"
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <bit>
 #include <cstddef>
@@ -651,8 +653,11 @@ public:
     // Lê o texto. Em erro lança EDoxXmlException com a mensagem da libxml2 e
     // mantém o conteúdo anterior.
     void LoadFromXml(const QString& xml);
-    // O documento em UTF-8 com as opções de SaveOptions.
+    // O documento com as opções de SaveOptions.
     QString SaveToXml() const;
+    // O mesmo texto em UTF-8, sem passar por UTF-16, com "prefixo" (uma
+    // declaração XML, por exemplo) posto antes dele na mesma alocação.
+    QByteArray SaveToXmlUtf8(QByteArrayView prefixo = {}) const;
 
     // Daqui em diante os nós criados ficam na árvore da libxml2, como os de
     // um documento lido (a forma de antes, guardada para comparação).
@@ -661,6 +666,12 @@ public:
 private:
     friend class TDoxXmlNode;
     QByteArray GravarPelaLibXml2(int opcoes) const;
+    // As opções e a árvore permitem a gravação direta (sem a libxml2).
+    bool GravacaoDireta() const;
+    // Grava direto no espaço desta linha de execução e entrega o texto a
+    // "entregar", que devolve a cópia pedida por quem chama.
+    template <typename F>
+    auto GravarDireto(F&& entregar) const -> decltype(entregar(std::string_view()));
     // Nó montado novo, cortado da arena do documento.
     inline std::unique_ptr<TDoxXmlNode> NovoNo(TDoxXmlNode::TForma forma, std::string_view valor);
     // Elemento montado novo com o nome (o caminho de cada campo dos escritores).

@@ -1,7 +1,5 @@
 #include "fiscal/engine/DoxXmlTextoGravado.h"
 
-#include <QStringDecoder>
-
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -482,35 +480,5 @@ QByteArray TXmlTextoGravado::Montar(QByteArrayView assinatura) const
         copia(m_insercao, m_sigIni);
         copia(m_sigFim, n);
     }
-    return r;
-}
-
-QString TXmlTextoGravado::MontarTexto(QByteArrayView assinatura) const
-{
-    const char* p = m_xml->constData();
-    const qsizetype n = m_xml->size();
-    // O texto UTF-16 nunca tem mais unidades que os bytes do UTF-8. Os
-    // cortes caem entre tags (ASCII): nenhum caractere fica dividido.
-    QString r(n + assinatura.size(), Qt::Uninitialized);
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QChar* w = r.data();
-    auto copia = [&](qsizetype a, qsizetype b) { w = utf8.appendToBuffer(w, QByteArrayView(p + a, b - a)); };
-    auto assina = [&] { w = utf8.appendToBuffer(w, assinatura); };
-    if (m_sigIni < 0) {
-        copia(0, m_insercao);
-        assina();
-        copia(m_insercao, n);
-    } else if (m_sigFim <= m_insercao) {
-        copia(0, m_sigIni);
-        copia(m_sigFim, m_insercao);
-        assina();
-        copia(m_insercao, n);
-    } else {
-        copia(0, m_insercao);
-        assina();
-        copia(m_insercao, m_sigIni);
-        copia(m_sigFim, n);
-    }
-    r.truncate(w - r.constData());
     return r;
 }

@@ -66,9 +66,6 @@ public:
     QByteArrayView CorpoCanonico() const;
     // O texto sem a assinatura antiga e com "assinatura" no fim do destino.
     QByteArray Montar(QByteArrayView assinatura) const;
-    // O mesmo texto já em UTF-16, convertido direto dos pedaços (sem o texto
-    // UTF-8 inteiro no meio).
-    QString MontarTexto(QByteArrayView assinatura) const;
 
 private:
     const QByteArray* m_xml = nullptr;

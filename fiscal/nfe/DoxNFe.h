@@ -101,6 +101,9 @@ public:
 
     // --- QR-Code da NFC-e e URL de consulta
     QString GetURLQRCode(const TNFe& nfe);
+    // O QR-Code que GetURLQRCode dá para a nota leva o DigestValue da
+    // assinatura (só existe depois de assinar), pelo modelo antes de escrito.
+    bool QRCodeLevaDigest(const TNFe& nfe);
     QString GetURLConsulta(int cUF, TDoxTipoAmbiente ambiente, double versao);
     static TpcnVersaoQrCode AjustarVersaoQRCode(TpcnVersaoQrCode versaoQR, TpcnVersaoDF versaoDF);
     QString GerarURLQRCodeV1(const TNFe& nfe);

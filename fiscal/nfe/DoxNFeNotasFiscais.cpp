@@ -14,6 +14,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+#include <cctype>
 #include <utility>
 
 using namespace ApoioWSNFe;
@@ -36,12 +38,62 @@ QString Trecho(const QString& texto, const QString& abre, const QString& fecha, 
     return texto.mid(i, fim - i);
 }
 
+const QByteArray DECLARACAO_UTF8_BYTES("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
+
+// O texto declara UTF-8 nos primeiros 50 bytes (como ConverteXMLtoUTF8).
+bool DeclaraUTF8(const QByteArray& xml)
+{
+    const QByteArray inicio = xml.left(50).toLower();
+    const qsizetype p = inicio.indexOf("encoding");
+    return p >= 0 && inicio.indexOf("utf-8", p) > p;
+}
+
+// ConverteXMLtoUTF8 sobre o texto UTF-8: sem declaração de UTF-8, a antiga
+// (depois dos espaços do começo) sai e a de UTF-8 entra.
+QByteArray ComDeclaracaoUTF8(QByteArray xml)
+{
+    if (DeclaraUTF8(xml)) return xml;
+    qsizetype i = 0;
+    while (i < xml.size() && std::isspace(static_cast<unsigned char>(xml.at(i)))) ++i;
+    qsizetype corpo = 0;
+    if (QByteArrayView(xml).sliced(i).startsWith("<?xml")) {
+        const qsizetype fim = xml.indexOf("?>", i);
+        if (fim >= 0) corpo = fim + 2;
+    }
+    QByteArray r;
+    r.reserve(DECLARACAO_UTF8_BYTES.size() + xml.size() - corpo);
+    r.append(DECLARACAO_UTF8_BYTES).append(QByteArrayView(xml).sliced(corpo));
+    return r;
+}
+
+// Há "<signature" no texto, sem diferenciar maiúsculas (XmlPossuiAssinatura).
+bool PossuiAssinatura(const QByteArray& xml)
+{
+    static const char alvo[] = "<signature";
+    const qsizetype n = qsizetype(sizeof(alvo) - 1);
+    for (qsizetype i = xml.indexOf('<'); i >= 0 && i + n <= xml.size(); i = xml.indexOf('<', i + 1))
+        if (qstrnicmp(xml.constData() + i, alvo, n) == 0) return true;
+    return false;
+}
+
+// Texto entre as marcas (ASCII) do texto assinado, a partir de inicio; vazio
+// quando falta uma.
+QString ConteudoEntre(const QByteArray& texto, qsizetype inicio, QByteArrayView abre, QByteArrayView fecha)
+{
+    const qsizetype i = texto.indexOf(abre, inicio);
+    if (i < 0) return QString();
+    const qsizetype ini = i + abre.size();
+    const qsizetype f = texto.indexOf(fecha, ini);
+    if (f < 0) return QString();
+    return QString::fromUtf8(QByteArrayView(texto).sliced(ini, f - ini));
+}
+
 // O grupo infNFeSupl do modelo com os mesmos bytes que a escrita do
 // documento lhe dá ("" quando o grupo fica de fora); os alertas dele entram
 // nos do escritor. false: o documento do escritor não é gravado direto
 // (árvore da libxml2, recuo, tags vazias abreviadas) e só uma escrita
 // completa dá o texto.
-bool GravarInfNFeSupl(TNFeXmlWriter& escritor, QString& texto)
+bool GravarInfNFeSupl(TNFeXmlWriter& escritor, QByteArray& texto)
 {
     texto.clear();
     if (escritor.Document().SaveOptions != (DoxXmlSave::NoDecl | DoxXmlSave::NoEmpty)) return false;
@@ -50,7 +102,7 @@ bool GravarInfNFeSupl(TNFeXmlWriter& escritor, QString& texto)
     // o nó montado grava como a gravação direta do documento com NoEmpty (o
     // grupo não tem atributos); o da árvore da libxml2, não
     if (no->XmlNode()) return false;
-    texto = no->OuterXml();
+    texto = no->OuterXml().toUtf8();
     return true;
 }
 
@@ -59,22 +111,22 @@ bool GravarInfNFeSupl(TNFeXmlWriter& escritor, QString& texto)
 // logo depois de infNFe, antes da assinatura, e a quebra de linha do fim; os
 // alertas passam a ser os dessa escrita. Fora dessa forma, false e nada muda
 // (quem chama escreve o documento de novo).
-bool PorInfNFeSupl(TNFeXmlWriter& escritor, QString& assinado, QString& alertas)
+bool PorInfNFeSupl(TNFeXmlWriter& escritor, QByteArray& assinado, QString& alertas)
 {
-    const QString fimInf = QStringLiteral("</infNFe>");
+    const QByteArrayView fimInf("</infNFe>");
     const qsizetype p = assinado.indexOf(fimInf);
-    if (!assinado.startsWith(DECLARACAO_UTF8) || p < 0 || assinado.endsWith(QLatin1Char('\n'))
-        || !QStringView(assinado).sliced(p + fimInf.size()).startsWith(QLatin1String("<Signature ")))
+    if (!assinado.startsWith(DECLARACAO_UTF8_BYTES) || p < 0 || assinado.endsWith('\n')
+        || !QByteArrayView(assinado).sliced(p + fimInf.size()).startsWith("<Signature "))
         return false;
-    QString grupo;
+    QByteArray grupo;
     if (!GravarInfNFeSupl(escritor, grupo)) return false;
     const qsizetype q = p + fimInf.size();
-    QString texto;
+    QByteArray texto;
     texto.reserve(assinado.size() + grupo.size() + 1);
-    texto.append(QStringView(assinado).first(q))
+    texto.append(QByteArrayView(assinado).first(q))
         .append(grupo)
-        .append(QStringView(assinado).sliced(q))
-        .append(QLatin1Char('\n'));
+        .append(QByteArrayView(assinado).sliced(q))
+        .append('\n');
     assinado = std::move(texto);
     alertas = escritor.ListaDeAlertas.join(QLatin1Char('\n'));
     return true;
@@ -147,21 +199,36 @@ void NotaFiscal::ConfigurarEscritor()
     m_Escritor->CSRT = c.RespTec().CSRT();
 }
 
-void NotaFiscal::DefinirTextos(const QString& xml)
+void NotaFiscal::DefinirTextos(QByteArray xml, bool verAssinatura)
 {
-    m_XMLAtual = ConverteXMLtoUTF8(xml);
-    if (XmlPossuiAssinatura(m_XMLAtual))
-        m_XMLAssinado = m_XMLAtual;
-    else
-        m_XMLAssinado.clear();
+    // o texto anterior sai antes de o novo ficar pronto
+    m_XMLAssinado.clear();
+    m_XMLAtual = ComDeclaracaoUTF8(std::move(xml));
+    if (verAssinatura && PossuiAssinatura(m_XMLAtual)) m_XMLAssinado = m_XMLAtual;
 }
 
 QString NotaFiscal::GerarXML()
 {
+    return QString::fromUtf8(GerarXMLUtf8());
+}
+
+const QByteArray& NotaFiscal::GerarXMLUtf8()
+{
+    return Gerar(true);
+}
+
+const QByteArray& NotaFiscal::Gerar(bool verAssinatura)
+{
     const QString idAnterior = m_NFe->infNFe.ID;
     ConfigurarEscritor();
     m_Escritor->GerarXml();
-    DefinirTextos(m_Escritor->Document().SaveToXml());
+    const TDoxXmlDocument& doc = m_Escritor->Document();
+    // sem declaração, a de UTF-8 vai na mesma alocação do texto
+    m_XMLAssinado.clear();
+    m_XMLAtual.clear();
+    DefinirTextos(doc.SaveToXmlUtf8((doc.SaveOptions & DoxXmlSave::NoDecl) ? QByteArrayView(DECLARACAO_UTF8_BYTES)
+                                                                             : QByteArrayView()),
+                  verAssinatura);
 
     if (!m_NomeArq.isEmpty() && idAnterior != m_NFe->infNFe.ID)
         m_NomeArq = CalcularNomeArquivoCompleto(QString(), QFileInfo(m_NomeArq).path());
@@ -170,68 +237,110 @@ QString NotaFiscal::GerarXML()
     return m_XMLAtual;
 }
 
+void NotaFiscal::GuardarAssinaturaNoModelo()
+{
+    // A assinatura volta ao modelo, para que uma nova geração a repita.
+    TSignature& sig = m_NFe->signature;
+    const QByteArray& assinado = m_XMLAssinado;
+    // as marcas são procuradas a partir da assinatura nova (no fim do texto)
+    const qsizetype inicio = std::max<qsizetype>(0, assinado.lastIndexOf("<SignedInfo"));
+    const QByteArrayView marcaUri("<Reference URI=\"");
+    const qsizetype pUri = assinado.indexOf(marcaUri, inicio);
+    if (pUri >= 0) {
+        const qsizetype ini = pUri + marcaUri.size();
+        const qsizetype fim = assinado.indexOf('"', ini);
+        sig.URI = QString::fromUtf8(QByteArrayView(assinado).sliced(ini, (fim < 0 ? assinado.size() : fim) - ini));
+    }
+    sig.DigestValue = ConteudoEntre(assinado, inicio, "<DigestValue>", "</DigestValue>");
+    sig.SignatureValue = ConteudoEntre(assinado, inicio, "<SignatureValue>", "</SignatureValue>");
+    sig.X509Certificate = ConteudoEntre(assinado, inicio, "<X509Certificate>", "</X509Certificate>");
+}
+
 void NotaFiscal::Assinar()
 {
     TDFeSSL& ssl = m_DoxNFe.SSL();
     if (!ssl.AntesDeAssinar()) ssl.ValidarCNPJCertificado(m_NFe->Emit.CNPJCPF);
 
-    // QR-Code e URL de consulta ficam em infNFeSupl, fora do que é assinado
-    // (o QR da contingência leva o DigestValue): o texto é escrito sem o
-    // grupo, assinado, e o grupo novo entra no texto assinado, sem escrever
-    // o documento de novo. Com o texto trocado antes de assinar, o documento
-    // é escrito de novo depois do QR-Code, como sempre foi.
+    // QR-Code e URL de consulta ficam em infNFeSupl, fora do que é assinado.
+    // Quando o QR-Code não leva o DigestValue (emissão normal), ele é
+    // calculado antes e o documento é escrito uma vez só, já com o grupo, e
+    // assinado. O da contingência leva o DigestValue: o texto é escrito sem
+    // o grupo, assinado, e o grupo novo entra no texto assinado, sem
+    // escrever o documento de novo. Com o texto trocado antes de assinar, o
+    // documento é escrito de novo depois do QR-Code, como sempre foi.
     const bool comQRCode = m_NFe->Ide.mod == 65 || m_NFe->Ide.tpImp == TDoxTipoImpressao::tiSimplificadoTipo2;
     const bool inserirQRCode = comQRCode && !ssl.AntesDeAssinar();
-    QString xml;
-    if (inserirQRCode) {
+    const bool versao4 = m_NFe->infNFe.Versao >= 4.0 - 1e-9;
+    const bool qrAntes = inserirQRCode
+        && m_Escritor->Document().SaveOptions == (DoxXmlSave::NoDecl | DoxXmlSave::NoEmpty)
+        && !m_DoxNFe.QRCodeLevaDigest(*m_NFe);
+    if (qrAntes) {
+        // o QR-Code entra no modelo durante a escrita, assim que a chave existe
+        struct Limpa {
+            TNFeXmlWriter& e;
+            ~Limpa() { e.AntesDeInfNFeSupl = nullptr; }
+        } limpa{*m_Escritor};
+        m_Escritor->AntesDeInfNFeSupl = [this, versao4] {
+            m_NFe->infNFeSupl.qrCode = m_DoxNFe.GetURLQRCode(*m_NFe);
+            if (versao4)
+                m_NFe->infNFeSupl.urlChave =
+                    m_DoxNFe.GetURLConsulta(m_NFe->Ide.cUF, m_NFe->Ide.tpAmb, m_NFe->infNFe.Versao);
+        };
+        Gerar(false);
+    } else if (inserirQRCode) {
         TinfNFeSupl anterior = std::exchange(m_NFe->infNFeSupl, TinfNFeSupl());
         try {
-            xml = ConverteXMLtoUTF8(GerarXML());
+            Gerar(false);
         } catch (...) {
             m_NFe->infNFeSupl = std::move(anterior);
             throw;
         }
         m_NFe->infNFeSupl = std::move(anterior);
     } else {
-        xml = ConverteXMLtoUTF8(GerarXML());
+        Gerar(false);
     }
-    const QString assinado = ssl.Assinar(xml, QStringLiteral("NFe"), QStringLiteral("infNFe"));
-    m_XMLAssinado = assinado;
-    m_XMLAtual = assinado;
 
-    // A assinatura volta ao modelo, para que uma nova geração a repita.
-    TSignature& sig = m_NFe->signature;
-    const qsizetype pUri = assinado.indexOf(QStringLiteral("<Reference URI=\""));
-    if (pUri >= 0) {
-        const qsizetype ini = pUri + 16;
-        sig.URI = assinado.mid(ini, assinado.indexOf(QLatin1Char('"'), ini) - ini);
+    // O texto passa ao assinador sem outra referência (nenhuma cópia dele
+    // fica viva ao lado do assinado); se a assinatura falha, os textos são
+    // os da geração, como antes de assinar.
+    m_XMLAssinado.clear();
+    QByteArray assinado;
+    try {
+        assinado = ssl.AssinarUtf8(std::exchange(m_XMLAtual, QByteArray()), QStringLiteral("NFe"),
+                                   QStringLiteral("infNFe"));
+    } catch (...) {
+        try {
+            Gerar(true);
+        } catch (...) {
+        }
+        throw;
     }
-    sig.DigestValue = RetornarConteudoEntre(assinado, QStringLiteral("<DigestValue>"), QStringLiteral("</DigestValue>"));
-    sig.SignatureValue =
-        RetornarConteudoEntre(assinado, QStringLiteral("<SignatureValue>"), QStringLiteral("</SignatureValue>"));
-    sig.X509Certificate =
-        RetornarConteudoEntre(assinado, QStringLiteral("<X509Certificate>"), QStringLiteral("</X509Certificate>"));
+    // a escrita completa termina com a quebra de linha que a assinatura tira
+    if (qrAntes) assinado.append('\n');
+    m_XMLAssinado = std::move(assinado);
+    m_XMLAtual = m_XMLAssinado;
+    GuardarAssinaturaNoModelo();
 
-    if (comQRCode) {
+    if (comQRCode && !qrAntes) {
         m_NFe->infNFeSupl.qrCode = m_DoxNFe.GetURLQRCode(*m_NFe);
-        if (m_NFe->infNFe.Versao >= 4.0 - 1e-9)
+        if (versao4)
             m_NFe->infNFeSupl.urlChave = m_DoxNFe.GetURLConsulta(m_NFe->Ide.cUF, m_NFe->Ide.tpAmb, m_NFe->infNFe.Versao);
         if (inserirQRCode && PorInfNFeSupl(*m_Escritor, m_XMLAssinado, m_Alertas))
             m_XMLAtual = m_XMLAssinado;
         else
-            GerarXML();
+            Gerar(true); // o texto novo leva a assinatura do modelo
     }
 
     const TArquivosConfNFe& arq = Configuracoes().Arquivos();
     if (arq.Salvar() && !arq.SalvarApenasNFeProcessadas()) {
         const QString nome = m_NomeArq.isEmpty() ? CalcularNomeArquivoCompleto() : m_NomeArq;
-        m_DoxNFe.SalvarArquivo(nome, m_XMLAssinado, QString(), true);
+        m_DoxNFe.SalvarArquivo(nome, QString::fromUtf8(m_XMLAssinado), QString(), true);
     }
 }
 
 bool NotaFiscal::Validar()
 {
-    const QString texto = m_XMLAssinado.isEmpty() ? m_XMLAtual : m_XMLAssinado;
+    const QString texto = QString::fromUtf8(m_XMLAssinado.isEmpty() ? m_XMLAtual : m_XMLAssinado);
 
     bool ok = false;
     const TpcnVersaoDF versaoDF = DblToVersaoDF(ok, m_NFe->infNFe.Versao);
@@ -261,27 +370,27 @@ bool NotaFiscal::Validar()
 
 bool NotaFiscal::LerXML(const QString& xml)
 {
-    DefinirTextos(xml);
-    m_Leitor->Arquivo = m_XMLAtual;
+    DefinirTextos(xml.toUtf8());
+    m_Leitor->Arquivo = QString::fromUtf8(m_XMLAtual);
     return m_Leitor->LerXml();
 }
 
 bool NotaFiscal::GravarXML(const QString& nomeArquivo, const QString& pasta)
 {
-    if (m_XMLAtual.isEmpty()) GerarXML();
+    if (m_XMLAtual.isEmpty()) GerarXMLUtf8();
     m_NomeArq = CalcularNomeArquivoCompleto(nomeArquivo, pasta);
-    return m_DoxNFe.SalvarArquivo(m_NomeArq, m_XMLAtual, QString(), true);
+    return m_DoxNFe.SalvarArquivo(m_NomeArq, QString::fromUtf8(m_XMLAtual), QString(), true);
 }
 
 bool NotaFiscal::GravarStream(QIODevice& stream)
 {
-    if (m_XMLAtual.isEmpty()) GerarXML();
+    if (m_XMLAtual.isEmpty()) GerarXMLUtf8();
     if (auto* buffer = qobject_cast<QBuffer*>(&stream)) {
         buffer->close();
         buffer->setData(QByteArray());
     }
     if (!stream.isOpen()) stream.open(QIODevice::WriteOnly);
-    stream.write(m_XMLAtual.toUtf8());
+    stream.write(m_XMLAtual);
     return true;
 }
 
@@ -345,7 +454,7 @@ void NotaFiscal::EnviarEmail(const QString& sPara, const QString& sAssunto, cons
 QString NotaFiscal::XMLAssinado()
 {
     if (m_XMLAssinado.isEmpty()) Assinar();
-    return m_XMLAssinado;
+    return QString::fromUtf8(m_XMLAssinado);
 }
 
 // ---------------------------------------------------------------- TNotasFiscais
@@ -382,7 +491,7 @@ void TNotasFiscais::Delete(int indice)
 
 void TNotasFiscais::GerarNFe()
 {
-    for (auto& n : m_Itens) n->GerarXML();
+    for (auto& n : m_Itens) n->GerarXMLUtf8();
 }
 
 void TNotasFiscais::Assinar()

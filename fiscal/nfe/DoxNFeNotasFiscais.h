@@ -7,6 +7,7 @@
 // e-mail.
 #include "fiscal/nfe/pcnNFe.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -39,6 +40,8 @@ public:
 
     // Gera o XML pelo escritor; devolve XMLAtual.
     QString GerarXML();
+    // O mesmo, sem cópia em UTF-16: devolve XMLAtualUtf8.
+    const QByteArray& GerarXMLUtf8();
     // Assina infNFe, põe o QR-Code e a URL de consulta (NFC-e) e grava o
     // arquivo quando as configurações pedem.
     void Assinar();
@@ -61,12 +64,16 @@ public:
 
     // O XML assinado; uma nota ainda não assinada é assinada antes.
     QString XMLAssinado();
+    // Os textos ficam em UTF-8 (como são gravados e enviados); os acessos em
+    // QString convertem a cada chamada.
     // O texto assinado guardado, sem assinar ("" enquanto não assinada).
-    const QString& XMLAssinadoAtual() const { return m_XMLAssinado; }
+    QString XMLAssinadoAtual() const { return QString::fromUtf8(m_XMLAssinado); }
+    const QByteArray& XMLAssinadoUtf8() const { return m_XMLAssinado; }
     // Trocados pelos serviços (protocolo, cancelamento) ao refazer o texto.
-    void SetXMLAssinado(const QString& v) { m_XMLAssinado = v; }
-    const QString& XMLAtual() const { return m_XMLAtual; }
-    void SetXMLAtual(const QString& v) { m_XMLAtual = v; }
+    void SetXMLAssinado(const QString& v) { m_XMLAssinado = v.toUtf8(); }
+    QString XMLAtual() const { return QString::fromUtf8(m_XMLAtual); }
+    const QByteArray& XMLAtualUtf8() const { return m_XMLAtual; }
+    void SetXMLAtual(const QString& v) { m_XMLAtual = v.toUtf8(); }
     const QString& Alertas() const { return m_Alertas; }
     const QString& ErroValidacao() const { return m_ErroValidacao; }
     const QString& ErroValidacaoCompleto() const { return m_ErroValidacaoCompleto; }
@@ -76,15 +83,21 @@ public:
 private:
     void ConfigurarEscritor();
     // XMLAtual e XMLAssinado a partir de um texto gerado ou carregado.
-    void DefinirTextos(const QString& xml);
+    // (verAssinatura falso: o texto é de quem vai assiná-lo já, e
+    // XMLAssinado fica vazio sem procurar a assinatura nele)
+    void DefinirTextos(QByteArray xml, bool verAssinatura = true);
+    const QByteArray& Gerar(bool verAssinatura);
+    // Assinatura do texto assinado (URI, digest, valor, certificado) de volta
+    // ao modelo.
+    void GuardarAssinaturaNoModelo();
     TConfiguracoesNFe& Configuracoes() const;
 
     TDoxNFe& m_DoxNFe;
     std::unique_ptr<TNFe> m_NFe;
     std::unique_ptr<TNFeXmlWriter> m_Escritor;
     std::unique_ptr<TNFeXmlReader> m_Leitor;
-    QString m_XMLAssinado;
-    QString m_XMLAtual;
+    QByteArray m_XMLAssinado;
+    QByteArray m_XMLAtual;
     QString m_Alertas;
     QString m_ErroValidacao;
     QString m_ErroValidacaoCompleto;

@@ -96,6 +96,17 @@ QString TDoxNFe::GetURLQRCode(const TNFe& nfe)
     }
 }
 
+bool TDoxNFe::QRCodeLevaDigest(const TNFe& nfe)
+{
+    if (nfe.Ide.mod == 55) return false;
+    switch (AjustarVersaoQRCode(Configuracoes().Geral().VersaoQRCode(), VersaoDaNota(nfe))) {
+    // a chave que o escritor monta leva o tipo de emissão do modelo
+    case TpcnVersaoQrCode::veqr200: return TipoEmissaoToStr(nfe.Ide.tpEmis).toInt() == 9;
+    case TpcnVersaoQrCode::veqr300: return false;
+    default: return true;
+    }
+}
+
 QString TDoxNFe::GetURLConsulta(int cUF, TDoxTipoAmbiente ambiente, double versao)
 {
     bool ok = false;

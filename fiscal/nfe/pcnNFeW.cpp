@@ -97,18 +97,8 @@ void TNFeXmlWriter::AdicionarAlertaOcorrencias(const QString& id, const QString&
 // ---------------------------------------------------------------------------
 // Quadro do documento
 
-bool TNFeXmlWriter::GerarXml()
+void TNFeXmlWriter::DefinirChaveAcesso()
 {
-    TipoDFe = ModeloDF;
-    tpNFDebito = NFe.Ide.tpNFDebito;
-    IBSCBSGerado = false;  // IBSCBSTot só com grupo IBSCBS em item deste documento
-    ListaDeAlertas.clear();
-
-    const int versao = VersaoCentesimos();
-    Versao310OuSuperior = versao >= 310;
-    FormatoPercentual = Versao310OuSuperior ? T::tcDecimal4 : T::tcDecimal2;
-    FormatoValorUnitario = versao >= 200 ? T::tcDecimal10 : T::tcDecimal4;
-
     // Chave de acesso: o CNPJ da avulsa, quando há, no lugar do emitente. O
     // ano e o mês são os do instante da emissão no fuso do estado (o mesmo de
     // dhEmi), qualquer que seja o fuso da máquina.
@@ -121,6 +111,21 @@ bool TNFeXmlWriter::GerarXml()
     // Um código abaixo de -1 pede 00000000: o modelo o mantém, para que a
     // próxima geração não sorteie outro.
     if (ide.cNF >= -1) ide.cNF = ExtrairCodigoChave(ChaveAcesso);
+}
+
+bool TNFeXmlWriter::GerarXml()
+{
+    TipoDFe = ModeloDF;
+    tpNFDebito = NFe.Ide.tpNFDebito;
+    IBSCBSGerado = false;  // IBSCBSTot só com grupo IBSCBS em item deste documento
+    ListaDeAlertas.clear();
+
+    const int versao = VersaoCentesimos();
+    Versao310OuSuperior = versao >= 310;
+    FormatoPercentual = Versao310OuSuperior ? T::tcDecimal4 : T::tcDecimal2;
+    FormatoValorUnitario = versao >= 200 ? T::tcDecimal10 : T::tcDecimal4;
+
+    DefinirChaveAcesso();
 
     Document().Clear();
     No nfe = CreateElement(QStringLiteral("NFe"), kNameSpaceNFe);
@@ -136,6 +141,7 @@ bool TNFeXmlWriter::GerarXml()
     }
 
     noNFe->AppendChild(GerarInfNFe());
+    if (AntesDeInfNFeSupl) AntesDeInfNFeSupl();
     noNFe->AppendChild(GerarInfNFeSupl());
 
     const TSignature& sig = NFe.signature;

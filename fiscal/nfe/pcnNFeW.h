@@ -20,6 +20,7 @@
 #include "fiscal/nfe/pcnNFe.h"
 #include "platform/ValidaGTIN.h"
 
+#include <functional>
 #include <QString>
 #include <cmath>
 #include <memory>
@@ -59,6 +60,10 @@ public:
     TTipoCampoXml FormatoValorUnitario = TTipoCampoXml::tcDecimal10;
     TTipoCampoXml FormatoDiferimento = TTipoCampoXml::tcDecimal4;  // para pDif (ICMS)
     QString ChaveAcesso;  // a chave de 44 dígitos da última geração
+    // Chamado por GerarXml depois de infNFe (a chave já está no modelo) e
+    // antes de infNFeSupl: quem monta o QR-Code o põe no modelo aqui, e o
+    // documento sai numa escrita só. Vazio: nada é chamado.
+    std::function<void()> AntesDeInfNFeSupl;
 
     // Responsável técnico: o código (CSRT) só entra no hashCSRT, nunca no XML.
     int IdCSRT = 0;
@@ -74,6 +79,9 @@ public:
     // Monta o documento inteiro em Document() (o conteúdo anterior é
     // descartado) e refaz ListaDeAlertas. Sempre devolve true.
     bool GerarXml() override;
+    // Só a chave de acesso, como GerarXml a põe no modelo (infNFe.ID, cDV,
+    // cNF) e em ChaveAcesso; repetida, dá a mesma chave.
+    void DefinirChaveAcesso();
 
     // Grupos (o elemento, ou nullptr quando o grupo fica de fora).
     std::unique_ptr<TDoxXmlNode> GerarInfNFe();

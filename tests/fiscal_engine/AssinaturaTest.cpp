@@ -12,6 +12,7 @@
 #include <QStandardPaths>
 
 #include <functional>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -420,6 +421,14 @@ TEST_F(AssinaturaTest, AtalhoDoTextoIgualAoCaminhoPelaArvore)
             const QString pelaArvore = assinar(false, c);
             const QString peloTexto = assinar(true, c);
             EXPECT_EQ(peloTexto, pelaArvore) << c.nome;
+            // a entrada em UTF-8 assina os mesmos bytes (ou falha igual)
+            QString pelosBytes;
+            try {
+                pelosBytes = QString::fromUtf8(ssl.AssinarUtf8(c.xml.toUtf8(), c.doc, c.inf));
+            } catch (const EDoxException& e) {
+                pelosBytes = QStringLiteral("erro: ") + e.Mensagem();
+            }
+            EXPECT_EQ(pelosBytes, peloTexto) << c.nome;
 
             QByteArray texto = c.xml.toUtf8();
             texto.removeIf([](char x) { return x == '\n' || x == '\r'; });
@@ -574,6 +583,18 @@ TEST_F(AssinaturaTest, TextoDoEscritorAssinadoComAsMarcasDaGravacao)
             << c.nome;
         const QString esperadoComDeclaracao = assinar(comDeclaracao, false);
         EXPECT_EQ(assinar(comDeclaracao, true), esperadoComDeclaracao) << c.nome;
+        // o caminho do programa: o texto do escritor em UTF-8, entregue sem
+        // cópia, logo depois de gravado
+        gravar(c.dentro, c.depois, c.infPrimeiro);
+        QByteArray utf8 = xml.toUtf8();
+        QString pelosBytes;
+        try {
+            pelosBytes = QString::fromUtf8(
+                ssl.AssinarUtf8(std::move(utf8), QStringLiteral("NFe"), QStringLiteral("infNFe")));
+        } catch (const EDoxException& erro) {
+            pelosBytes = QStringLiteral("erro: ") + erro.Mensagem();
+        }
+        EXPECT_EQ(pelosBytes, esperado) << c.nome;
     }
 
     // Só o texto gravado por último, byte a byte, com destino na raiz.

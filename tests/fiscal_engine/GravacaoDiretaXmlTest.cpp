@@ -61,6 +61,14 @@ void CompararDocumentos(TDoxXmlDocument& montado, TDoxXmlDocument& arvore, const
         montado.SaveOptions = arvore.SaveOptions = opcoes;
         EXPECT_EQ(montado.SaveToXml().toUtf8(), arvore.SaveToXml().toUtf8())
             << caso.toStdString() << " opções " << opcoes;
+        // a gravação em UTF-8 dá os mesmos bytes, pelos dois caminhos, com e
+        // sem o texto posto na frente
+        const QByteArray prefixo("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
+        for (TDoxXmlDocument* d : {&montado, &arvore}) {
+            const QByteArray esperado = d->SaveToXml().toUtf8();
+            EXPECT_EQ(d->SaveToXmlUtf8(), esperado) << caso.toStdString() << " opções " << opcoes;
+            EXPECT_EQ(d->SaveToXmlUtf8(prefixo), prefixo + esperado) << caso.toStdString() << " opções " << opcoes;
+        }
     }
     CompararNos(montado.Root(), arvore.Root(), caso);
     // Depois do percurso (os textos guardados nos elementos já viraram nós)
