@@ -1,7 +1,8 @@
 // Mede o fechamento de um carrinho de 20 itens numa venda com dois pagamentos
 // (FecharVenda do controlador de vendas) no banco embarcado.
 // Saída: close_sale_20_items_median <valor> ms (mediana de 30 fechamentos), o
-// maior tempo e as transações e os comandos preparados por fechamento (média).
+// maior tempo e as transações, os comandos preparados e as páginas gravadas
+// no arquivo do banco e os comandos SQL executados por fechamento (média).
 #include "data/QuorCore.h"
 #include "data/FirebirdCliente.h"
 #include "data/QuorDB.h"
@@ -63,9 +64,14 @@ int main(int argc, char** argv)
                 "MINIMO, ATIVO, BALANCA) VALUES (1, 1, 1, '1', 'PRODUTO', 'UN', 5, 0, 1000000, 0, TRUE, FALSE)"));
             db.Conexao.Commit();
         }
+        // Anexo só de consulta das páginas gravadas (sem transação).
+        bool reaproveitado = false;
+        Firebird::IAttachment* anexoMedida = PegaAnexo(acesso, reaproveitado);
         std::vector<double> tempos;
         quint64 transacoes = 0;
         quint64 preparos = 0;
+        quint64 paginas = 0;
+        quint64 execucoes = 0;
         for (int r = 0; r < Rodadas; ++r) {
             {
                 TQuorDB db;
@@ -80,11 +86,15 @@ int main(int argc, char** argv)
             int id = 0;
             const quint64 transacoesAntes = TransacoesIniciadas();
             const quint64 preparosAntes = ComandosPreparados();
+            const quint64 paginasAntes = PaginasGravadas(anexoMedida);
+            const quint64 execucoesAntes = ComandosExecutados();
             const auto inicio = std::chrono::steady_clock::now();
             const bool ok = NovoVendaController()->FecharVenda(1, 1, pagamentos, {}, id);
             const auto fim = std::chrono::steady_clock::now();
             transacoes += TransacoesIniciadas() - transacoesAntes;
             preparos += ComandosPreparados() - preparosAntes;
+            paginas += PaginasGravadas(anexoMedida) - paginasAntes;
+            execucoes += ComandosExecutados() - execucoesAntes;
             if (!ok) {
                 std::fprintf(stderr, "falha ao fechar a venda\n");
                 return 1;
@@ -95,6 +105,9 @@ int main(int argc, char** argv)
         std::printf("close_sale_20_items_max %.2f ms\n", *std::max_element(tempos.begin(), tempos.end()));
         std::printf("close_sale_20_items_transactions %.1f per_sale\n", double(transacoes) / Rodadas);
         std::printf("close_sale_20_items_prepares %.1f per_sale\n", double(preparos) / Rodadas);
+        std::printf("close_sale_20_items_page_writes %.1f per_sale\n", double(paginas) / Rodadas);
+        std::printf("close_sale_20_items_statements %.1f per_sale\n", double(execucoes) / Rodadas);
+        DevolveAnexo(acesso, anexoMedida, true);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;

@@ -19,8 +19,13 @@
 // aquecimento); sale_to_nfce_transactions <valor> per_sale e a mesma conta em
 // cada parte (sale_to_nfce_close_transactions...: transações abertas no banco,
 // média das vendas medidas; o começo de cada uma é uma gravação síncrona) e
-// sale_to_nfce_attachments <valor> per_sale (anexos novos ao banco). Sai com
-// código 1 quando alguma NFC-e não é autorizada.
+// sale_to_nfce_attachments <valor> per_sale (anexos novos ao banco);
+// sale_to_nfce_close_statements <valor> per_sale (comandos SQL executados no
+// fechamento);
+// sale_to_nfce_page_writes e sale_to_nfce_close_page_writes <valor> per_sale
+// (páginas gravadas no arquivo do banco na venda inteira e no fechamento; com
+// a gravação forçada, cada uma é uma gravação síncrona). Sai com código 1
+// quando alguma NFC-e não é autorizada.
 #include "data/QuorCore.h"
 #include "widgets/libBotao.h"
 #include "app/view.principal.h"
@@ -60,6 +65,14 @@ constexpr int PrimeiroProduto = 501;
 
 using Relogio = std::chrono::steady_clock;
 
+// Anexo só de consulta das páginas gravadas (sem transação).
+Firebird::IAttachment* g_anexoMedida = nullptr;
+
+quint64 PaginasAgora()
+{
+    return PaginasGravadas(g_anexoMedida);
+}
+
 // A ponte do programa, sem a impressão; marca a hora em que a transmissão
 // terminou (a resposta já gravada na NF).
 class TPonteMedida final : public IPonteNF {
@@ -69,11 +82,15 @@ public:
     Relogio::time_point Gravada{};
     quint64 TransacoesInicio = 0;
     quint64 TransacoesGravada = 0;
+    quint64 PaginasInicio = 0;
+    quint64 ExecucoesInicio = 0;
     TRetornoNF Ultimo;
 
     bool TransmiteNF(int id, TRetornoNF& retorno) override
     {
         TransacoesInicio = TransacoesIniciadas();
+        PaginasInicio = PaginasAgora();
+        ExecucoesInicio = ComandosExecutados();
         Inicio = Relogio::now();
         const bool ok = m_real->TransmiteNF(id, retorno);
         Gravada = Relogio::now();
@@ -148,9 +165,19 @@ int main(int argc, char** argv)
     double transacoesPorVenda = 0;
     double anexosPorVenda = 0;
     double transacoesParte[4] = {};
+    double paginasPorVenda = 0;
+    double paginasFechamento = 0;
+    double execucoesFechamento = 0;
     try {
         TPastaTemporaria pasta;
         TBancoTeste banco(true);
+        TAcessoBanco acessoMedida;
+        acessoMedida.Banco = TextoConexao(banco.Parametros());
+        acessoMedida.Usuario = banco.Parametros().Usuario;
+        {
+            bool reaproveitado = false;
+            g_anexoMedida = PegaAnexo(acessoMedida, reaproveitado);
+        }
         const TCertificadosTeste& certs = TCertificadosTeste::Instancia();
         if (!certs.Ok()) Falha(QStringLiteral("certificados de teste: ") + certs.Erro());
         SefazFalsa::TAutorizadora sefaz;
@@ -232,6 +259,9 @@ int main(int argc, char** argv)
         quint64 preparos = 0;
         quint64 transacoes = 0;
         quint64 anexos = 0;
+        quint64 paginas = 0;
+        quint64 paginasFechar = 0;
+        quint64 execucoesFechar = 0;
         // Partes da venda em medida e as de cada rodada.
         enum { Fechar, MontarAssinar, Enviar, Gravar, Partes };
         double parte[Partes] = {};
@@ -263,12 +293,17 @@ int main(int argc, char** argv)
             const quint64 preparosAntes = ComandosPreparados();
             const quint64 transacoesAntes = TransacoesIniciadas();
             const quint64 anexosAntes = AnexosAbertos();
+            const quint64 paginasAntes = PaginasAgora();
+            const quint64 execucoesAntes = ComandosExecutados();
             const auto inicio = Relogio::now();
             QTest::keyClick(alvo, Qt::Key_Return, Qt::ControlModifier);
             if (vendas >= Aquecimento) {
                 preparos += ComandosPreparados() - preparosAntes;
                 transacoes += TransacoesIniciadas() - transacoesAntes;
                 anexos += AnexosAbertos() - anexosAntes;
+                paginas += PaginasAgora() - paginasAntes;
+                paginasFechar += ponte->PaginasInicio - paginasAntes;
+                execucoesFechar += ponte->ExecucoesInicio - execucoesAntes;
                 transacoesParte[0] += ponte->TransacoesInicio - transacoesAntes;
                 transacoesParte[1] += transacoesTransmitindo - ponte->TransacoesInicio;
                 transacoesParte[2] += transacoesRespondida - transacoesTransmitindo;
@@ -329,6 +364,9 @@ int main(int argc, char** argv)
             preparosPorVenda = double(preparos) / (vendas - Aquecimento);
             transacoesPorVenda = double(transacoes) / (vendas - Aquecimento);
             anexosPorVenda = double(anexos) / (vendas - Aquecimento);
+            paginasPorVenda = double(paginas) / (vendas - Aquecimento);
+            paginasFechamento = double(paginasFechar) / (vendas - Aquecimento);
+            execucoesFechamento = double(execucoesFechar) / (vendas - Aquecimento);
             for (double& t : transacoesParte) t /= (vendas - Aquecimento);
         }
         {
@@ -341,6 +379,7 @@ int main(int argc, char** argv)
         DefinePonteNF(nullptr);
         DefineMostraStatus(nullptr);
         DefinePreparoComponente(nullptr);
+        DevolveAnexo(acessoMedida, std::exchange(g_anexoMedida, nullptr), true);
         Config.reset();
         Tools.reset();
         LiberaConexoesBanco();
@@ -359,5 +398,8 @@ int main(int argc, char** argv)
     std::printf("sale_to_nfce_send_transactions %.1f per_sale\n", transacoesParte[2]);
     std::printf("sale_to_nfce_record_transactions %.1f per_sale\n", transacoesParte[3]);
     std::printf("sale_to_nfce_attachments %.1f per_sale\n", anexosPorVenda);
+    std::printf("sale_to_nfce_page_writes %.1f per_sale\n", paginasPorVenda);
+    std::printf("sale_to_nfce_close_page_writes %.1f per_sale\n", paginasFechamento);
+    std::printf("sale_to_nfce_close_statements %.1f per_sale\n", execucoesFechamento);
     return 0;
 }

@@ -124,6 +124,7 @@ std::mutex g_travaComandos;
 std::unordered_map<IAttachment*, TComandosDoAnexo>* g_comandos = nullptr;
 quint64 g_geracaoComandos = 0; // muda a cada liberação geral
 std::atomic<quint64> g_preparos{0};
+std::atomic<quint64> g_execucoes{0};
 std::atomic<quint64> g_anexosAbertos{0};
 std::atomic<quint64> g_transacoes{0};
 
@@ -489,6 +490,30 @@ quint64 TransacoesIniciadas()
 void ContaTransacaoIniciada()
 {
     ++g_transacoes;
+}
+
+quint64 ComandosExecutados()
+{
+    return g_execucoes.load(std::memory_order_relaxed);
+}
+
+void ContaComandoExecutado()
+{
+    g_execucoes.fetch_add(1, std::memory_order_relaxed);
+}
+
+quint64 PaginasGravadas(IAttachment* anexo)
+{
+    if (!anexo) return 0;
+    const unsigned char pedido[] = {isc_info_writes, isc_info_end};
+    unsigned char resposta[32] = {};
+    TStatus st;
+    anexo->getInfo(&st, sizeof(pedido), pedido, sizeof(resposta), resposta);
+    st.Verifica();
+    if (resposta[0] != isc_info_writes) return 0;
+    const short tamanho = short(isc_portable_integer(resposta + 1, 2));
+    if (tamanho <= 0 || tamanho > 8) return 0;
+    return quint64(isc_portable_integer(resposta + 3, tamanho));
 }
 
 void CriaBancoFirebird(const TAcessoBanco& acesso, int tamanhoPagina)

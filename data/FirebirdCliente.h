@@ -121,6 +121,14 @@ quint64 ComandosPreparados();
 quint64 AnexosAbertos();
 quint64 TransacoesIniciadas();
 void ContaTransacaoIniciada();
+// Comandos SQL executados pelo processo desde o início (cada execução de uma
+// consulta ou comando; testes e medidas).
+quint64 ComandosExecutados();
+void ContaComandoExecutado();
+// Páginas gravadas no arquivo do banco pelo motor deste processo desde que
+// ele abriu o banco (todas as conexões; com gravação forçada, cada uma é uma
+// gravação síncrona). Consulta o anexo sem abrir transação (medidas e testes).
+quint64 PaginasGravadas(Firebird::IAttachment* anexo);
 
 // Cria um banco vazio (dialeto 3, conjunto de caracteres UTF8) e fecha o anexo.
 // Páginas de 8 KiB, ou o tamanho pedido.

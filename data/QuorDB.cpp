@@ -1047,6 +1047,7 @@ void TQuorQuery::ExecutaUmaVez()
 {
     IAttachment* anexo = m_conexao.Anexo();
     ITransaction* tx = m_conexao.Transacao();
+    ContaComandoExecutado();
     TStatus st;
 
     // Entrada: um campo por "?", com o tipo do valor dado (o servidor converte).
@@ -1418,6 +1419,7 @@ void TQuorConexao::ExecuteDirect(const QString& sql)
     }
     TStatus st;
     const QByteArray texto = sql.toUtf8();
+    ContaComandoExecutado();
     ITransaction* r = m_anexo->execute(&st, tx, unsigned(texto.size()), texto.constData(), 3, nullptr, nullptr, nullptr, nullptr);
     if (st.Erro()) {
         QList<qint64> codigos;

@@ -380,6 +380,11 @@ public:
     bool ColunaVazia(const QString& tabela, const QString& coluna);
     bool ColunaExiste(const QString& tabela, const QString& coluna);
     bool AlargaColuna(const QString& tabela, const QString& coluna, int tamanho);
+    // Apaga os índices comuns que repetem um índice de chave (primária, única
+    // ou estrangeira) da mesma tabela: mesmas colunas, na mesma ordem e no
+    // mesmo sentido. O que não puder sair agora (em uso por outra estação)
+    // fica para a próxima partida. Devolve quantos saíram.
+    int RemoveIndicesRepetidos();
     void RenomeiaTrib(const QString& de, const QString& para);
     void InsereTrib(const QString& descr, const QString& cfop, int icmsCst, int pisCst, int cofinsCst, int ipiCst);
     void InsereTribInter(const QString& cfopInterno, int cstInterno, const QString& cfopInter, int cstInter);

@@ -102,6 +102,57 @@ void TQuorDB::AtualizaEstrutura()
     for (const TRenomeio& r : Renomeios) RenomeiaTrib(QString::fromUtf8(r.De), QString::fromUtf8(r.Para));
     for (const TTribNova& t : TribsNovas) InsereTrib(QString::fromUtf8(t.Descr), QString::fromUtf8(t.CFOP), t.ICMS_CST, 49, 49, 99);
     CriaVinculosTribInter();
+    RemoveIndicesRepetidos();
+}
+
+int TQuorDB::RemoveIndicesRepetidos()
+{
+    // O índice de uma chave já atende às buscas pelas suas colunas; um índice
+    // comum sobre as mesmas colunas (na mesma ordem e no mesmo sentido) só
+    // custa mais uma página gravada a cada linha incluída. Fica tudo o que
+    // tem outro papel: índice único, de expressão, de outra ordem ou sentido,
+    // ou de colunas a mais ou a menos.
+    Query.Close();
+    Query.SetSQL(QStringLiteral(
+        "SELECT TRIM(I.RDB$INDEX_NAME) AS INDICE FROM RDB$INDICES I "
+        "WHERE COALESCE(I.RDB$SYSTEM_FLAG, 0) = 0 AND COALESCE(I.RDB$UNIQUE_FLAG, 0) = 0 "
+        "AND I.RDB$EXPRESSION_BLR IS NULL AND I.RDB$FOREIGN_KEY IS NULL "
+        "AND NOT EXISTS (SELECT 1 FROM RDB$RELATION_CONSTRAINTS P WHERE P.RDB$INDEX_NAME = I.RDB$INDEX_NAME) "
+        "AND EXISTS (SELECT 1 FROM RDB$RELATION_CONSTRAINTS C "
+        "  JOIN RDB$INDICES K ON K.RDB$INDEX_NAME = C.RDB$INDEX_NAME "
+        "  WHERE C.RDB$RELATION_NAME = I.RDB$RELATION_NAME "
+        "  AND C.RDB$CONSTRAINT_TYPE IN ('PRIMARY KEY', 'UNIQUE', 'FOREIGN KEY') "
+        "  AND COALESCE(K.RDB$INDEX_INACTIVE, 0) = 0 "
+        "  AND COALESCE(K.RDB$INDEX_TYPE, 0) = COALESCE(I.RDB$INDEX_TYPE, 0) "
+        "  AND K.RDB$SEGMENT_COUNT = I.RDB$SEGMENT_COUNT "
+        "  AND NOT EXISTS (SELECT 1 FROM RDB$INDEX_SEGMENTS S WHERE S.RDB$INDEX_NAME = I.RDB$INDEX_NAME "
+        "    AND NOT EXISTS (SELECT 1 FROM RDB$INDEX_SEGMENTS T WHERE T.RDB$INDEX_NAME = K.RDB$INDEX_NAME "
+        "      AND T.RDB$FIELD_NAME = S.RDB$FIELD_NAME AND T.RDB$FIELD_POSITION = S.RDB$FIELD_POSITION))) "
+        "ORDER BY I.RDB$RELATION_NAME, I.RDB$INDEX_NAME"));
+    AbreConsulta();
+    QStringList repetidos;
+    for (const auto& linha : Query.Linhas()) repetidos << linha[0].AsString();
+    Query.Close();
+    Conexao.Commit();
+
+    int removidos = 0;
+    for (const QString& indice : repetidos) {
+        // O nome vem do catálogo do banco; entre aspas vale também o criado
+        // com minúsculas.
+        QString nome = indice;
+        nome.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+        try {
+            ExecuteSQL(QStringLiteral("DROP INDEX \"") + nome + QLatin1Char('"'), true);
+            ++removidos;
+        } catch (const std::exception& e) {
+            // Em uso por outra estação (ou já apagado por ela): o índice a
+            // mais não atrapalha, e a próxima partida tenta de novo.
+            DesfazTransacao(*this);
+            GravaLog(QStringLiteral("RemoveIndicesRepetidos"),
+                     QStringLiteral("o índice ") + indice + QStringLiteral(" fica para a próxima partida: ") + TextoErro(e));
+        }
+    }
+    return removidos;
 }
 
 bool TQuorDB::TabelaExiste(const QString& nome)

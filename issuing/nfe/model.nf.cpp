@@ -267,7 +267,7 @@ const char* const SqlInsere[] = {
     "   INFADFISCO, INFCPL, LEI_TRANSP_FISCAL,",
     "   SITUACAO, DATA_CADASTRO, HORA_CADASTRO)",
     "VALUES",
-    "  (NULL, :ID_CLIENTE, :ID_USUARIO, :MODELO, :SERIE, :NNF, :NATOP,",
+    "  (:ID_VENDA, :ID_CLIENTE, :ID_USUARIO, :MODELO, :SERIE, :NNF, :NATOP,",
     "   :DATA_SAI_ENT, :HORA_SAI_ENT, :TPNF, :IDDEST, :FINNFE, :INDFINAL, :INDPRES, :TPEMIS,",
     "   :TPAMB, :CRT,",
     "   :DEST_CNPJCPF, :DEST_IE, :DEST_INDIEDEST, :DEST_XNOME, :DEST_XLGR, :DEST_NRO, :DEST_XCPL,",
@@ -379,12 +379,13 @@ public:
     bool clona(int idAntigo, int& idNovo) override;
 
     // Cabeçalho novo na transação do chamador, sem confirmar.
-    int InsereSemConfirmar(TQuorDB& db, int& numero) { return Insere(db, numero, false); }
+    int InsereSemConfirmar(TQuorDB& db, int& numero, int idVenda) { return Insere(db, numero, false, idVenda); }
 
 private:
     // Partes da gravação (dentro da transação do db; lançam no erro do banco).
     // confirma: false deixa a transação aberta (a nota segue sendo gravada).
-    int Insere(TQuorDB& db, int& numero, bool confirma = true);
+    // idVenda: a venda que a nota nova já leva (0: nenhuma).
+    int Insere(TQuorDB& db, int& numero, bool confirma = true, int idVenda = 0);
     // false quando a nota não estava mais editável (já avisado).
     bool Altera(TQuorDB& db, int& numeroEfetivo, int& numeroGravado, QString& serie, int& serieConfig,
                 int& contadorConfig);
@@ -497,7 +498,7 @@ void TNFModel::getTransportadoras(QStandardItemModel& dados, const QString& busc
 // ---------------------------------------------------------------------------
 // Gravação e numeração
 
-int TNFModel::Insere(TQuorDB& db, int& numero, bool confirma)
+int TNFModel::Insere(TQuorDB& db, int& numero, bool confirma, int idVenda)
 {
     const INF& nf = *FNF;
     const int modelo = nf.GetMODELO();
@@ -522,6 +523,8 @@ int TNFModel::Insere(TQuorDB& db, int& numero, bool confirma)
             PoeParametros(q, nf);
             PoeAgoraNaUF(q, QStringLiteral("DATA_CADASTRO"), QStringLiteral("HORA_CADASTRO"));
             q.ParamByName(QStringLiteral("ID_USUARIO")).SetInteger(Config->GetUsuarioID());
+            if (idVenda > 0) q.ParamByName(QStringLiteral("ID_VENDA")).SetInteger(idVenda);
+            else q.ParamByName(QStringLiteral("ID_VENDA")).Clear();
             q.ParamByName(QStringLiteral("MODELO")).SetInteger(modelo);
             TextoOuNulo(q, QStringLiteral("SERIE"), serie);
             q.ParamByName(QStringLiteral("NNF")).SetInteger(numero);
@@ -1618,7 +1621,7 @@ TVersaoNF VersaoDaNF(TQuorDB& db, int id)
     return versao;
 }
 
-int InsereNFNaTransacao(TQuorDB& db, const std::shared_ptr<INF>& nf, int& numero)
+int InsereNFNaTransacao(TQuorDB& db, const std::shared_ptr<INF>& nf, int& numero, int idVenda)
 {
     numero = 0;
     if (!ModeloValidoParaSalvar(nf ? nf->GetMODELO() : 0) || !SerieValidaParaSalvar(*nf)) return 0;
@@ -1626,7 +1629,7 @@ int InsereNFNaTransacao(TQuorDB& db, const std::shared_ptr<INF>& nf, int& numero
     model.DefinirAcao(1).DefinirNF(nf);
     int id = 0;
     try {
-        id = model.InsereSemConfirmar(db, numero);
+        id = model.InsereSemConfirmar(db, numero, idVenda);
     } catch (const std::exception& e) {
         Falha(db, ClasseNFModel, QStringLiteral("salvar"), __LINE__, QStringLiteral("Erro ao salvar a NF!"), e);
     }

@@ -127,9 +127,10 @@ std::shared_ptr<INFModel> NovoNFModel();
 // transação aberta do db, SEM confirmar: quem chama grava o resto da nota na
 // mesma transação e confirma, ou desfaz tudo (o contador volta junto). Depois
 // de confirmar, quem chama acerta a memória com AtualizaContadorNF(modelo,
-// numero + 1). Devolve o ID (0 quando recusou, já avisado); lança no erro do
-// banco.
-int InsereNFNaTransacao(TQuorDB& db, const std::shared_ptr<INF>& nf, int& numero);
+// numero + 1). Com idVenda, a nota já nasce ligada à venda (sem outra
+// gravação da linha). Devolve o ID (0 quando recusou, já avisado); lança no
+// erro do banco.
+int InsereNFNaTransacao(TQuorDB& db, const std::shared_ptr<INF>& nf, int& numero, int idVenda = 0);
 
 // Versão de uma linha da NF: o banco (texto de conexão) e o número da
 // transação que gravou a linha por último. Toda gravação na nota (cabeçalho,

@@ -1145,7 +1145,7 @@ std::shared_ptr<INFItemModel> NovoNFItemModel()
     return std::make_shared<TNFItemModel>();
 }
 
-void RecalculaTotaisNF(TQuorDB& db, int idNF)
+Currency RecalculaTotaisNF(TQuorDB& db, int idNF)
 {
     TQuorQuery& q = db.Query;
     PoeLinhas(q, {QStringLiteral("UPDATE NF_ITENS SET"), QStringLiteral("  VPROD  = ROUND(VPROD, 2),"),
@@ -1169,10 +1169,13 @@ void RecalculaTotaisNF(TQuorDB& db, int idNF)
                   QStringLiteral("            FROM NF_ITENS I"),
                   QStringLiteral("            LEFT JOIN NF_ITEM_ICMS M ON M.ID_ITEM = I.ID"),
                   QStringLiteral("            WHERE I.ID_NF = N.ID)"),
-                  QStringLiteral("WHERE N.ID = :IDNF")});
+                  QStringLiteral("WHERE N.ID = :IDNF"),
+                  QStringLiteral("RETURNING VNF")});
     q.ParamByName(QStringLiteral("IDNF")).SetInteger(idNF);
     q.ExecSQL();
+    const Currency total = q.Eof() ? Currency() : q.Fields(0).AsCurrency();
     q.Close();
+    return total;
 }
 
 namespace {

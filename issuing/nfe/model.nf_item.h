@@ -70,8 +70,9 @@ void CalculaImpostosItem(const std::shared_ptr<INFItem>& item, const std::shared
                          Currency quantidade);
 
 // Arredonda os valores dos itens da nota em 2 casas e refaz os totais do
-// cabeçalho, na transação aberta do db (não confirma nem desfaz).
-void RecalculaTotaisNF(TQuorDB& db, int idNF);
+// cabeçalho, na transação aberta do db (não confirma nem desfaz). Devolve o
+// total da nota (VNF) recém-calculado.
+Currency RecalculaTotaisNF(TQuorDB& db, int idNF);
 
 // Totais já refeitos pela gravação que deixou a nota nesta versão (a NF feita
 // de uma venda, neste processo, marca a sua depois de confirmar): quem vai

@@ -70,25 +70,6 @@ int ClienteDaVenda(TQuorDB& db, int idVenda)
     return db.Query.Eof() ? 0 : db.Query.Fields(0).AsInteger();
 }
 
-// Total da nota (VNF) lido na transação aberta do db.
-Currency TotalDaNF(TQuorDB& db, int idNF)
-{
-    TQuorQuery& q = ComandoSQL(db, QStringLiteral("SELECT COALESCE(VNF, 0) AS VNF FROM NF WHERE ID = :ID"), db.Query);
-    q.ParamByName(QStringLiteral("ID")).SetInteger(idNF);
-    q.Open();
-    const Currency total = q.Eof() ? Currency() : q.Fields(0).AsCurrency();
-    q.Close();
-    return total;
-}
-
-void VinculaVenda(TQuorDB& db, int idNF, int idVenda)
-{
-    TQuorQuery& q = ComandoSQL(db, QStringLiteral("UPDATE NF SET ID_VENDA = :IDVENDA WHERE ID = :ID"), db.Query);
-    q.ParamByName(QStringLiteral("IDVENDA")).SetInteger(idVenda);
-    q.ParamByName(QStringLiteral("ID")).SetInteger(idNF);
-    q.ExecSQL();
-}
-
 // Os itens da nota montados com os dados da venda e o produto de cada um
 // (ainda sem a nota: o ID dela só existe depois do cabeçalho gravado).
 std::vector<std::shared_ptr<INFItem>> ItensDaNota(TQuorDB& leitura, const QStandardItemModel& itens)
@@ -172,7 +153,7 @@ bool TNFVendaModel::gera(int idVenda, int modelo, int& idNF, const QString& docu
     QStandardItemModel pagamentos;
     if (!itens.empty()) PagamentosDaVendaNaLeitura(db, idVenda, pagamentos);
 
-    // Cabeçalho, vínculo, itens com os impostos, totais e pagamentos numa só
+    // Cabeçalho já com o vínculo, itens com os impostos, totais e pagamentos numa só
     // transação, com os comandos preparados uma vez: uma falha no meio não
     // deixa nota pela metade (nem gasta o número).
     TComandosPreparados comandos(db);
@@ -180,12 +161,12 @@ bool TNFVendaModel::gera(int idVenda, int modelo, int& idNF, const QString& docu
     TVersaoNF versao;
     try {
         TTransacao transacao(db);
-        id = InsereNFNaTransacao(db, nf, numero);
+        // A nota nasce ligada à venda: a linha é gravada uma vez só.
+        id = InsereNFNaTransacao(db, nf, numero, idVenda);
         if (id <= 0) {
             transacao.Desfaz();
             return false;
         }
-        VinculaVenda(db, id, idVenda);
         if (!itens.empty() && !Completa(db, id, itens, pagamentos)) {
             transacao.Desfaz();
             AvisoNF(ClasseNFVendaModel, m, __LINE__,
@@ -239,7 +220,8 @@ bool TNFVendaModel::Completa(TQuorDB& db, int idNF, std::vector<std::shared_ptr<
         item->SetNITEM(++nItem);
         if (!AdicionaItemNFNaTransacao(db, item)) return false;
     }
-    RecalculaTotaisNF(db, idNF);
+    // O total vem do próprio recálculo, sem ler a nota de novo.
+    const Currency total = RecalculaTotaisNF(db, idNF);
 
     Currency pago;
     for (int r = 0; r < pagamentos.rowCount(); ++r) {
@@ -255,7 +237,7 @@ bool TNFVendaModel::Completa(TQuorDB& db, int idNF, std::vector<std::shared_ptr<
         pago += valor;
     }
     // O que a venda deixou para parcelas vai como crédito loja.
-    const Currency diferenca = TotalDaNF(db, idNF) - pago;
+    const Currency diferenca = total - pago;
     if (diferenca > Currency::DeBruto(50)) {
         if (!AdicionaPagamentoNFNaTransacao(db, idNF, 5, 0, diferenca, Currency(), QString())) return false;
     }

@@ -373,4 +373,131 @@ TEST_F(EsquemaCompleto, RestricoesUnicas)
     }
 }
 
+// ---------------------------------------------------------------------------
+// Índices que repetem o de uma chave.
+
+// Pares de índices da mesma tabela sobre as mesmas colunas, na mesma ordem e
+// no mesmo sentido, em que ao menos um não é de chave ("TABELA: A = B; ...").
+std::string IndicesRepetidos()
+{
+    TQuorDB db;
+    db.OpenSQL(QStringLiteral(
+        "SELECT TRIM(A.RDB$RELATION_NAME) || ': ' || TRIM(A.RDB$INDEX_NAME) || ' = ' || TRIM(B.RDB$INDEX_NAME) "
+        "FROM RDB$INDICES A JOIN RDB$INDICES B ON B.RDB$RELATION_NAME = A.RDB$RELATION_NAME "
+        "AND A.RDB$INDEX_NAME < B.RDB$INDEX_NAME "
+        "WHERE COALESCE(A.RDB$SYSTEM_FLAG, 0) = 0 AND COALESCE(B.RDB$SYSTEM_FLAG, 0) = 0 "
+        "AND A.RDB$SEGMENT_COUNT = B.RDB$SEGMENT_COUNT "
+        "AND COALESCE(A.RDB$INDEX_TYPE, 0) = COALESCE(B.RDB$INDEX_TYPE, 0) "
+        "AND A.RDB$EXPRESSION_BLR IS NULL AND B.RDB$EXPRESSION_BLR IS NULL "
+        "AND NOT (EXISTS (SELECT 1 FROM RDB$RELATION_CONSTRAINTS C WHERE C.RDB$INDEX_NAME = A.RDB$INDEX_NAME) "
+        "     AND EXISTS (SELECT 1 FROM RDB$RELATION_CONSTRAINTS C WHERE C.RDB$INDEX_NAME = B.RDB$INDEX_NAME)) "
+        "AND NOT EXISTS (SELECT 1 FROM RDB$INDEX_SEGMENTS S WHERE S.RDB$INDEX_NAME = A.RDB$INDEX_NAME "
+        "  AND NOT EXISTS (SELECT 1 FROM RDB$INDEX_SEGMENTS T WHERE T.RDB$INDEX_NAME = B.RDB$INDEX_NAME "
+        "    AND T.RDB$FIELD_NAME = S.RDB$FIELD_NAME AND T.RDB$FIELD_POSITION = S.RDB$FIELD_POSITION)) "
+        "ORDER BY 1"));
+    QStringList r;
+    for (const auto& linha : db.Query.Linhas()) r << linha[0].AsString();
+    return r.join(QStringLiteral("; ")).toStdString();
+}
+
+bool IndiceExiste(const QString& nome)
+{
+    TQuorDB db;
+    db.Query.SetSQL(QStringLiteral("SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME = :NOME"));
+    db.Query.ParamByName(QStringLiteral("NOME")).SetString(nome);
+    db.Query.Open();
+    return db.Query.Fields(0).AsInteger() > 0;
+}
+
+TEST_F(EsquemaCompleto, NenhumIndiceRepeteOutro)
+{
+    EXPECT_EQ(IndicesRepetidos(), "");
+    // Cada chave estrangeira das tabelas da venda e da NF continua com o seu
+    // índice (o da própria chave).
+    EXPECT_EQ(Conta(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATION_CONSTRAINTS C JOIN RDB$INDICES I "
+                                   "ON I.RDB$INDEX_NAME = C.RDB$INDEX_NAME WHERE C.RDB$CONSTRAINT_TYPE = 'FOREIGN KEY' "
+                                   "AND C.RDB$RELATION_NAME IN ('NF_ITENS', 'NF_PAG', 'VENDA_ITENS', 'PAGAMENTOS')")),
+              1 + 1 + 3 + 4);
+}
+
+TEST_F(EsquemaCompleto, BancoAntigoPerdeSoOsIndicesRepetidos)
+{
+    const struct {
+        const char* criacao;
+        const char* nome;
+        bool sai;
+    } casos[] = {
+        // Os que os bancos de antes criavam ao lado da chave estrangeira.
+        {"CREATE INDEX IDX_NF_ITENS_ID_NF ON NF_ITENS (ID_NF)", "IDX_NF_ITENS_ID_NF", true},
+        {"CREATE INDEX IDX_NF_REF_ID_NF ON NF_REF (ID_NF)", "IDX_NF_REF_ID_NF", true},
+        {"CREATE INDEX IDX_CAIXA_ITENS_ID_USUARIO ON CAIXA_ITENS (ID_USUARIO)", "IDX_CAIXA_ITENS_ID_USUARIO", true},
+        // Ao lado de uma restrição única, de uma e de três colunas.
+        {"CREATE INDEX IDX_PRODUTOS_CPROD ON PRODUTOS (CPROD)", "IDX_PRODUTOS_CPROD", true},
+        {"CREATE INDEX IDX_NF_MSN ON NF (MODELO, SERIE, NNF)", "IDX_NF_MSN", true},
+        // Nome criado entre aspas, com minúsculas.
+        {"CREATE INDEX \"idx_nf_pag\" ON NF_PAG (ID_NF)", "idx_nf_pag", true},
+        // Outro papel: ficam.
+        {"CREATE INDEX IDX_NF_SMN ON NF (SERIE, MODELO, NNF)", "IDX_NF_SMN", false},
+        {"CREATE INDEX IDX_NF_MS ON NF (MODELO, SERIE)", "IDX_NF_MS", false},
+        {"CREATE INDEX IDX_NF_ITENS_NF_NITEM ON NF_ITENS (ID_NF, NITEM)", "IDX_NF_ITENS_NF_NITEM", false},
+        {"CREATE DESCENDING INDEX IDX_NF_ITENS_DESC ON NF_ITENS (ID_NF)", "IDX_NF_ITENS_DESC", false},
+        {"CREATE UNIQUE INDEX IDX_NF_DUP_UNICO ON NF_DUP (ID_NF)", "IDX_NF_DUP_UNICO", false},
+        {"CREATE INDEX IDX_NF_VOL_EXPR ON NF_VOL COMPUTED BY (ID_NF)", "IDX_NF_VOL_EXPR", false},
+        {"CREATE INDEX IDX_VENDAS_DATA_CLIENTE ON VENDAS (DATA, ID_CLIENTE)", "IDX_VENDAS_DATA_CLIENTE", false},
+    };
+    for (const auto& c : casos) banco.Executa(Texto(c.criacao));
+    ASSERT_NE(IndicesRepetidos(), "");
+
+    {
+        TQuorDB db;
+        db.AtualizaEstrutura(); // como em cada partida
+    }
+    for (const auto& c : casos) EXPECT_EQ(IndiceExiste(Texto(c.nome)), !c.sai) << c.nome;
+    // Só o índice único, que tem o seu papel, repete as colunas de uma chave.
+    EXPECT_EQ(IndicesRepetidos(), "NF_DUP: FK_NF_DUP_ID_NF = IDX_NF_DUP_UNICO");
+    // Os índices de chave e os do esquema que não repetem nada continuam.
+    for (const char* nome : {"IDX_NF_DATA_EMISSAO", "IDX_NF_ID_VENDA", "IDX_VENDAS_DATA", "IDX_PAGAMENTOS_ID_PARCELA"})
+        EXPECT_TRUE(IndiceExiste(Texto(nome))) << nome;
+    EXPECT_EQ(Conta(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATION_CONSTRAINTS WHERE RDB$RELATION_NAME = 'NF_ITENS' "
+                                   "AND RDB$CONSTRAINT_TYPE = 'FOREIGN KEY'")),
+              1);
+
+    // De novo: nada a fazer, nada muda.
+    const int64_t indices = Conta(QStringLiteral("SELECT COUNT(*) FROM RDB$INDICES WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"));
+    {
+        TQuorDB db;
+        EXPECT_EQ(db.RemoveIndicesRepetidos(), 0);
+        db.AtualizaEstrutura();
+    }
+    EXPECT_EQ(Conta(QStringLiteral("SELECT COUNT(*) FROM RDB$INDICES WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0")), indices);
+
+    // A chave estrangeira continua valendo e servindo às buscas por ela.
+    EXPECT_THROW(banco.Executa(QStringLiteral("INSERT INTO NF_ITENS (ID_NF) VALUES (999999)")), EQuor);
+}
+
+TEST_F(EsquemaCompleto, IndiceQueNaoPodeSairNaoParaAPartida)
+{
+    banco.Executa(QStringLiteral("CREATE INDEX IDX_NF_ITENS_ID_NF ON NF_ITENS (ID_NF)"));
+    banco.Executa(QStringLiteral("CREATE INDEX IDX_NF_PAG_ID_NF ON NF_PAG (ID_NF)"));
+    // Um procedimento com o plano preso ao índice: o banco recusa apagá-lo.
+    banco.Executa(QStringLiteral("CREATE PROCEDURE ITENS_DA_NF (N INTEGER) RETURNS (Q INTEGER) AS BEGIN "
+                                 "SELECT COUNT(*) FROM NF_ITENS WHERE ID_NF = :N "
+                                 "PLAN (NF_ITENS INDEX (IDX_NF_ITENS_ID_NF)) INTO :Q; SUSPEND; END"));
+    {
+        TQuorDB db;
+        EXPECT_NO_THROW(db.AtualizaEstrutura());
+    }
+    EXPECT_TRUE(IndiceExiste(QStringLiteral("IDX_NF_ITENS_ID_NF")));
+    EXPECT_FALSE(IndiceExiste(QStringLiteral("IDX_NF_PAG_ID_NF")));
+    EXPECT_EQ(Conta(QStringLiteral("SELECT Q FROM ITENS_DA_NF(1)")), 0);
+
+    // Solto o índice, a partida seguinte o apaga.
+    banco.Executa(QStringLiteral("DROP PROCEDURE ITENS_DA_NF"));
+    {
+        TQuorDB db;
+        EXPECT_EQ(db.RemoveIndicesRepetidos(), 1);
+    }
+    EXPECT_FALSE(IndiceExiste(QStringLiteral("IDX_NF_ITENS_ID_NF")));
+}
+
 } // namespace
