@@ -14,7 +14,6 @@
 #include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
-#include <openssl/pkcs12.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 #include <openssl/x509_vfy.h>
@@ -285,17 +284,20 @@ public:
 private:
     static constexpr size_t MaximoItens = 4;
 
+    // O PFX decifrado é o mesmo da assinatura (TDFeOpenSSL::IdentidadePFX):
+    // o documento assinado e enviado logo a seguir decifra o arquivo uma vez.
     static std::shared_ptr<const TIdentidadeTLS> Ler(const QByteArray& pfx, const QByteArray& senha)
     {
-        auto id = std::make_shared<TIdentidadeTLS>();
-        BIO* bio = BIO_new_mem_buf(pfx.constData(), static_cast<int>(pfx.size()));
-        PKCS12* p12 = bio ? d2i_PKCS12_bio(bio, nullptr) : nullptr;
-        const bool ok = p12 && PKCS12_parse(p12, senha.constData(), &id->chave, &id->certificado, &id->cadeia) == 1
-            && id->certificado && id->chave;
-        PKCS12_free(p12);
-        BIO_free(bio);
+        const std::shared_ptr<const TIdentidadePFX> lido = TDFeOpenSSL::IdentidadePFX(pfx, senha);
         ERR_clear_error();
-        return ok ? id : nullptr;
+        if (!lido || !lido->Certificado || !lido->Chave) return nullptr;
+        auto id = std::make_shared<TIdentidadeTLS>();
+        X509_up_ref(lido->Certificado);
+        id->certificado = lido->Certificado;
+        EVP_PKEY_up_ref(lido->Chave);
+        id->chave = lido->Chave;
+        id->cadeia = lido->Cadeia ? X509_chain_up_ref(lido->Cadeia) : nullptr;
+        return id;
     }
 
     std::mutex m_trava;
