@@ -224,8 +224,10 @@ void NotaFiscal::Assinar()
 
     const TArquivosConfNFe& arq = Configuracoes().Arquivos();
     if (arq.Salvar() && !arq.SalvarApenasNFeProcessadas()) {
+        // Cópia na pasta dos XML: o documento que vai à SEFAZ fica registrado
+        // pelo programa antes do envio; a cópia não espera o disco.
         const QString nome = m_NomeArq.isEmpty() ? CalcularNomeArquivoCompleto() : m_NomeArq;
-        m_DoxNFe.SalvarArquivo(nome, m_XMLAssinado, QString(), true);
+        m_DoxNFe.SalvarArquivo(nome, m_XMLAssinado, QString(), true, false);
     }
 }
 
@@ -266,11 +268,11 @@ bool NotaFiscal::LerXML(const QString& xml)
     return m_Leitor->LerXml();
 }
 
-bool NotaFiscal::GravarXML(const QString& nomeArquivo, const QString& pasta)
+bool NotaFiscal::GravarXML(const QString& nomeArquivo, const QString& pasta, bool sincronizar)
 {
     if (m_XMLAtual.isEmpty()) GerarXML();
     m_NomeArq = CalcularNomeArquivoCompleto(nomeArquivo, pasta);
-    return m_DoxNFe.SalvarArquivo(m_NomeArq, m_XMLAtual, QString(), true);
+    return m_DoxNFe.SalvarArquivo(m_NomeArq, m_XMLAtual, QString(), true, sincronizar);
 }
 
 bool NotaFiscal::GravarStream(QIODevice& stream)

@@ -4,6 +4,7 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QFile>
 #include <gtest/gtest.h>
 
 #include "tests/support/TextoNasFalhas.h"
@@ -53,6 +54,43 @@ TEST_F(DFeBase, SalvarArquivoNaPastaPadraoComDeclaracao)
     ASSERT_TRUE(dfe.SalvarArquivo(outra + QStringLiteral("/c.xml"),
         QStringLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a/>"), QString(), false));
     EXPECT_EQ(pasta.Le(QStringLiteral("x/y/c.xml")), QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?><a/>"));
+}
+
+// Com e sem a espera pelo disco: o arquivo que já existe é trocado inteiro
+// (com as permissões dele), nenhum temporário fica na pasta, e a gravação
+// que não dá certo (o nome é de uma pasta) levanta o erro sem deixar nada.
+TEST_F(DFeBase, SalvarArquivoTrocaInteiroComESemSincronizar)
+{
+    for (const bool sincronizar : {true, false}) {
+        SCOPED_TRACE(sincronizar ? "sincronizando" : "sem sincronizar");
+        const QString sub = sincronizar ? QStringLiteral("com") : QStringLiteral("sem");
+        const QString destino = pasta.Arquivo(sub + QStringLiteral("/d-nfe.xml"));
+        ASSERT_TRUE(dfe.SalvarArquivo(destino, QStringLiteral("<a>primeiro texto, mais comprido</a>"), QString(), true,
+            sincronizar));
+        QFile::setPermissions(destino, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup);
+        ASSERT_TRUE(dfe.SalvarArquivo(destino, QStringLiteral("<a>novo</a>"), QString(), true, sincronizar));
+        EXPECT_EQ(pasta.Le(sub + QStringLiteral("/d-nfe.xml")),
+            QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?><a>novo</a>"));
+        EXPECT_EQ(QFile::permissions(destino),
+            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser
+                | QFileDevice::ReadGroup);
+        // Um arquivo novo é legível por todos, como os outros da pasta.
+        ASSERT_TRUE(dfe.SalvarArquivo(pasta.Arquivo(sub + QStringLiteral("/e.xml")), QStringLiteral("<e/>"), QString(),
+            true, sincronizar));
+        EXPECT_TRUE(QFile::permissions(pasta.Arquivo(sub + QStringLiteral("/e.xml"))) & QFileDevice::ReadOther);
+
+        QDir().mkpath(pasta.Arquivo(sub + QStringLiteral("/pasta.xml")));
+        try {
+            dfe.SalvarArquivo(pasta.Arquivo(sub + QStringLiteral("/pasta.xml")), QStringLiteral("<a/>"), QString(), true,
+                sincronizar);
+            ADD_FAILURE() << "gravou por cima de uma pasta";
+        } catch (const EDoxDFeException& e) {
+            EXPECT_TRUE(e.Mensagem().contains(QStringLiteral("Não foi possível gravar o arquivo")))
+                << e.Mensagem().toStdString();
+        }
+        EXPECT_EQ(QDir(pasta.Arquivo(sub)).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList({QStringLiteral("d-nfe.xml"), QStringLiteral("e.xml"), QStringLiteral("pasta.xml")}));
+    }
 }
 
 TEST_F(DFeBase, ErrosLogTratado)
