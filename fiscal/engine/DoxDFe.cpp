@@ -1,6 +1,7 @@
 #include "fiscal/engine/DoxDFe.h"
 #include "fiscal/engine/DoxDFeUtil.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QIODevice>
@@ -9,6 +10,8 @@
 #include <QTemporaryFile>
 
 #include <cerrno>
+#include <list>
+#include <mutex>
 #include <cstdio>
 #include <cstring>
 
@@ -228,6 +231,40 @@ double TDoxDFe::StrToVersao(const QString& texto) const
     return ok ? v : 0;
 }
 
+namespace {
+
+// Os .xsd da pasta, em ordem, lidos uma vez por processo (cada documento
+// monta um componente novo, e a pasta tem centenas de arquivos) e de novo
+// quando a pasta muda: arquivo posto, tirado ou renomeado muda a data dela.
+QStringList SchemasDaPasta(const QString& pasta)
+{
+    struct TLista {
+        QString pasta;
+        QDateTime modificada, alterada;
+        QStringList arquivos;
+    };
+    static std::mutex trava;
+    static std::list<TLista> listas;
+    const QFileInfo info(pasta);
+    const QDateTime modificada = info.lastModified();
+    const QDateTime alterada = info.metadataChangeTime();
+    {
+        std::lock_guard<std::mutex> g(trava);
+        for (const TLista& l : listas)
+            if (l.pasta == pasta && l.modificada == modificada && l.alterada == alterada) return l.arquivos;
+    }
+    QStringList lista = QDir(pasta).entryList({QStringLiteral("*.xsd")}, QDir::Files);
+    lista.sort();
+    if (lista.isEmpty()) return lista;
+    std::lock_guard<std::mutex> g(trava);
+    listas.remove_if([&pasta](const TLista& l) { return l.pasta == pasta; });
+    listas.push_front({pasta, modificada, alterada, lista});
+    while (listas.size() > 8) listas.pop_back();
+    return lista;
+}
+
+} // namespace
+
 QString TDoxDFe::LocalizarArquivoSchema(const QString& nome, double& versao)
 {
     if (nome.isEmpty()) return QString();
@@ -238,11 +275,9 @@ QString TDoxDFe::LocalizarArquivoSchema(const QString& nome, double& versao)
         m_PathDeSchemas = pasta;
     }
     if (m_ListaDeSchemas.isEmpty()) {
-        QStringList lista = QDir(pasta).entryList({QStringLiteral("*.xsd")}, QDir::Files);
-        if (lista.isEmpty())
+        m_ListaDeSchemas = SchemasDaPasta(pasta);
+        if (m_ListaDeSchemas.isEmpty())
             throw EDoxDFeException(QStringLiteral("Nenhum arquivo de Schema encontrado na pasta: ") + CRLF + pasta);
-        lista.sort();
-        m_ListaDeSchemas = lista;
     }
 
     const QString alvo = versao != 0 ? nome + m_SeparadorVersaoSchema + FormatarVersao(versao) + QStringLiteral(".xsd")

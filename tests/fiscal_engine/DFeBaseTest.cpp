@@ -7,6 +7,9 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include "tests/support/TextoNasFalhas.h"
 
 namespace {
@@ -134,6 +137,31 @@ TEST_F(DFeBase, ErrosLogTratado)
     EXPECT_TRUE(log.isEmpty());
     TDoxDFeTeste semEvento;
     EXPECT_FALSE(semEvento.FazerLog(QStringLiteral("x")));
+}
+
+// A lista dos schemas de uma pasta serve a todos os componentes (cada
+// documento monta um novo) e é lida de novo quando a pasta muda.
+TEST_F(DFeBase, ListaDeSchemasSegueAPasta)
+{
+    pasta.Grava(QStringLiteral("T/consStatServ_v4.00.xsd"), "<x/>");
+    const QString t = pasta.Arquivo(QStringLiteral("T"));
+    dfe.Configuracoes().Arquivos().SetPathSchemas(t);
+    double v = 1.0;
+    EXPECT_TRUE(dfe.LocalizarArquivoSchema(QStringLiteral("envEvento"), v).isEmpty());
+
+    pasta.Grava(QStringLiteral("T/envEvento_v1.00.xsd"), "<x/>");
+    // A data da pasta um segundo à frente: o arquivo novo pode cair no mesmo
+    // tique do relógio dos arquivos que a leitura anterior.
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(t).constData(), &st), 0);
+    const struct timespec datas[2] = {{st.st_atim.tv_sec + 1, 0}, {st.st_mtim.tv_sec + 1, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(t).constData(), datas, 0), 0);
+    TDoxDFeTeste outro;
+    outro.Configuracoes().Arquivos().SetPathSchemas(t);
+    v = 1.0;
+    EXPECT_EQ(outro.LocalizarArquivoSchema(QStringLiteral("envEvento"), v), t + QStringLiteral("/envEvento_v1.00.xsd"));
+    EXPECT_EQ(outro.ListaDeSchemas(),
+        QStringList({QStringLiteral("consStatServ_v4.00.xsd"), QStringLiteral("envEvento_v1.00.xsd")}));
 }
 
 TEST_F(DFeBase, LocalizarArquivoSchema)
