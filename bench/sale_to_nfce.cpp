@@ -88,15 +88,16 @@ public:
 
     bool TransmiteNF(int id, TRetornoNF& retorno) override
     {
-        TransacoesInicio = TransacoesIniciadas();
-        PaginasInicio = PaginasAgora();
-        ExecucoesInicio = ComandosExecutados();
-        Inicio = Relogio::now();
-        const bool ok = m_real->TransmiteNF(id, retorno);
-        Gravada = Relogio::now();
-        TransacoesGravada = TransacoesIniciadas();
-        Ultimo = retorno;
-        return ok;
+        return Mede(retorno, [&] { return m_real->TransmiteNF(id, retorno); });
+    }
+    // A leitura na transação que grava a NF conta no fechamento.
+    std::shared_ptr<TDadosNF> LeNFParaTransmitir(TQuorDB& db, int id) override
+    {
+        return m_real->LeNFParaTransmitir(db, id);
+    }
+    bool TransmiteNFLida(int id, std::shared_ptr<TDadosNF> dados, TRetornoNF& retorno) override
+    {
+        return Mede(retorno, [&] { return m_real->TransmiteNFLida(id, std::move(dados), retorno); });
     }
     bool ImprimeNF(int, int, QString&) override { return true; }
     bool ConsultaNF(int id, TRetornoNF& retorno, QString& mensagem) override
@@ -133,6 +134,20 @@ public:
     }
 
 private:
+    template <typename F>
+    bool Mede(TRetornoNF& retorno, F transmite)
+    {
+        TransacoesInicio = TransacoesIniciadas();
+        PaginasInicio = PaginasAgora();
+        ExecucoesInicio = ComandosExecutados();
+        Inicio = Relogio::now();
+        const bool ok = transmite();
+        Gravada = Relogio::now();
+        TransacoesGravada = TransacoesIniciadas();
+        Ultimo = retorno;
+        return ok;
+    }
+
     std::shared_ptr<IPonteNF> m_real;
 };
 

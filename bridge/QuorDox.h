@@ -12,6 +12,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
+struct TDadosNF;
+
 // A interface (IDoxTools) é a da emissão, em issuing/nfe/ponte.fiscal.h; aqui
 // fica a implementação. Os dados de empresa das consultas (TDadosEmpresa) são
 // os dos cadastros.
@@ -56,6 +60,9 @@ public:
     // DANFCe sai deste texto, e TransmiteNF (o envio em segundo plano) manda
     // depois o mesmo documento. true quando a versão ficou guardada.
     bool EmiteContingenciaNF(int id, TRetornoNF& retorno);
+    // TransmiteNF com a nota lida na transação que a gravou (LeDadosNFNaTransacao;
+    // nulo: lê pelo ID). Se a NF mudou depois dessa leitura, nada é enviado.
+    bool TransmiteNFLida(int id, std::shared_ptr<TDadosNF> dados, TRetornoNF& retorno);
     bool ImprimeNF(int id, int tipo, QString& mensagem) override;
     bool ImprimeDANFeXML(const QString& xml, QString& mensagem) override;
     bool ConsultaNF(int id, TRetornoNF& retorno, QString& mensagem) override;

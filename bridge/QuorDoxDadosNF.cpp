@@ -11,22 +11,27 @@
 
 std::unique_ptr<TDadosNF> LeDadosNF(int id)
 {
-    // Configurações que a função lê (emissão fiscal); encobre o Config global.
-    const TConfigPapeis<IConfigFiscal> Config;
     auto dados = std::make_unique<TDadosNF>();
     TQuorDB db;
-    CarregaNFComVersao(db, id, dados->NF, dados->Versao);
-    if (!dados->NF || dados->NF->GetID() == 0) return dados;
-    dados->Envios = EnviosAbertosNaLeitura(db, id);
-    dados->Itens = ItensDaNF(db, id);
-    PagamentosDaNF(db, dados->Listas.Pag, id);
-    DuplicatasDaNF(db, dados->Listas.Dup, id);
-    ReferenciasDaNF(db, dados->Listas.Ref, id);
-    VolumesDaNF(db, dados->Listas.Vol, id);
-    IBPTDaNF(db, dados->Listas.IBPT, id);
+    LeDadosNFNaTransacao(db, id, *dados);
+    return dados;
+}
+
+void LeDadosNFNaTransacao(TQuorDB& db, int id, TDadosNF& dados)
+{
+    // Configurações que a função lê (emissão fiscal); encobre o Config global.
+    const TConfigPapeis<IConfigFiscal> Config;
+    CarregaNFComVersao(db, id, dados.NF, dados.Versao);
+    if (!dados.NF || dados.NF->GetID() == 0) return;
+    dados.Envios = EnviosAbertosNaLeitura(db, id);
+    dados.Itens = ItensDaNF(db, id);
+    PagamentosDaNF(db, dados.Listas.Pag, id);
+    DuplicatasDaNF(db, dados.Listas.Dup, id);
+    ReferenciasDaNF(db, dados.Listas.Ref, id);
+    VolumesDaNF(db, dados.Listas.Vol, id);
+    IBPTDaNF(db, dados.Listas.IBPT, id);
     // O responsável técnico e o token do CSRT numa consulta só.
     QStringList valores = ValoresDoConfig(CamposRespTec() << CampoConfigCSRT(Config->GetNFAmbienteProducao()), &db);
-    dados->CSRT = CSRTDoValorGuardado(valores.takeLast());
-    dados->Listas.RespTec = valores;
-    return dados;
+    dados.CSRT = CSRTDoValorGuardado(valores.takeLast());
+    dados.Listas.RespTec = valores;
 }

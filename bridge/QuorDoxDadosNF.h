@@ -12,6 +12,7 @@
 #include <vector>
 
 class INFItem;
+class TQuorDB;
 
 // As listas dos filhos da nota, com as colunas do get de cada modelo.
 struct TListasNF {
@@ -38,3 +39,7 @@ struct TDadosNF {
 // leitura à parte); sem a nota, só o registro vazio. Erro do banco: como nos
 // modelos (EQuor com o local e a frase).
 std::unique_ptr<TDadosNF> LeDadosNF(int id);
+// O mesmo na transação do db de quem chama (usa db.Query e não confirma):
+// quem acabou de gravar a nota lê tudo antes de confirmar, sem abrir outra
+// transação só para a transmissão que vem logo a seguir.
+void LeDadosNFNaTransacao(TQuorDB& db, int id, TDadosNF& dados);

@@ -51,6 +51,9 @@ const QString AguardandoTransmissao =
                    "a nota aguarda a transmissão, que o programa faz sozinho quando a comunicação voltar.");
 // Justificativa da entrada em contingência (a SEFAZ pede de 15 a 256 caracteres).
 const QString JustificativaContingencia = QStringLiteral("Sem comunicacao com a SEFAZ no momento da venda");
+const QString NFAlterada =
+    QStringLiteral("A NF foi alterada (em outra estação ou tela) depois de montada para o envio: NADA foi enviado à "
+                   "SEFAZ. Confira a nota e transmita de novo.");
 const QString PendenteDeAntes =
     QStringLiteral("Esta NF foi enviada antes e ficou sem resposta: consultando a chave na SEFAZ...");
 
@@ -77,6 +80,21 @@ int ResultadoDoEnvio(const TRetornoNF& r)
 class TPonteNF final : public IPonteNF {
 public:
     bool TransmiteNF(int id, TRetornoNF& retorno) override { return TDoxTools().TransmiteNF(id, retorno); }
+    std::shared_ptr<TDadosNF> LeNFParaTransmitir(TQuorDB& db, int id) override
+    {
+        try {
+            auto dados = std::make_shared<TDadosNF>();
+            LeDadosNFNaTransacao(db, id, *dados);
+            if (dados->NF && dados->NF->GetID() == id) return dados;
+        } catch (const std::exception&) {
+            // A transmissão lê a nota de novo; a gravação de quem chama segue.
+        }
+        return nullptr;
+    }
+    bool TransmiteNFLida(int id, std::shared_ptr<TDadosNF> dados, TRetornoNF& retorno) override
+    {
+        return TDoxTools().TransmiteNFLida(id, std::move(dados), retorno);
+    }
     bool EmiteContingenciaNF(int id, TRetornoNF& retorno) override
     {
         return TDoxTools().EmiteContingenciaNF(id, retorno);
@@ -422,15 +440,20 @@ namespace {
 
 // Monta, assina e transmite a NF (ou, na contingência, só guarda a versão
 // assinada). true quando autorizada (na contingência: quando guardada).
-bool TransmiteOuGuardaNF(TDoxTools& dox, int id, TRetornoNF& retorno, bool contingencia)
+bool TransmiteOuGuardaNF(TDoxTools& dox, int id, TRetornoNF& retorno, bool contingencia,
+                         std::shared_ptr<TDadosNF> lidos = nullptr)
 {
     // Configurações que a função lê (dados da empresa, emissão fiscal); encobre o Config global.
     const TConfigPapeis<IConfigEmpresa, IConfigFiscal> Config;
     LimpaRetornoNF(retorno);
     auto modelo = NovoNFModel();
     auto envios = NovoNFEnvioModel();
-    // A nota, os itens e as listas numa leitura só (uma transação).
-    std::unique_ptr<TDadosNF> dados = LeDadosNF(id);
+    // A nota, os itens e as listas numa leitura só (uma transação), ou como
+    // quem a gravou agora há pouco já os leu na transação dele. A versão da
+    // nota lida segue até a gravação do que é enviado, que só toma a NF se
+    // ninguém a mudou desde a leitura.
+    std::shared_ptr<TDadosNF> dados = std::move(lidos);
+    if (!dados || !dados->NF || dados->NF->GetID() != id) dados = LeDadosNF(id);
     std::shared_ptr<INF> nf = dados->NF;
     if (!nf || nf->GetID() == 0) {
         retorno.xMotivo = QStringLiteral("NF não encontrada.");
@@ -641,9 +664,9 @@ bool TransmiteOuGuardaNF(TDoxTools& dox, int id, TRetornoNF& retorno, bool conti
         envio.Digest = nota.NFe().signature.DigestValue.trimmed();
         envio.XML = TextoDaNota(nota);
         if (contingencia) envio.Resultado = reContingencia;
-        envio.ID = envios->registra(envio, saiEnt);
+        envio.ID = envios->registra(envio, saiEnt, dados->Versao.Transacao);
         if (envio.ID <= 0) {
-            retorno.xMotivo = NFOcupada;
+            retorno.xMotivo = envio.ID == RegistroNFAlterada ? NFAlterada : NFOcupada;
             return false;
         }
         retorno.Chave = envio.Chave;
@@ -694,4 +717,9 @@ bool TDoxTools::TransmiteNF(int id, TRetornoNF& retorno)
 bool TDoxTools::EmiteContingenciaNF(int id, TRetornoNF& retorno)
 {
     return TransmiteOuGuardaNF(*this, id, retorno, true);
+}
+
+bool TDoxTools::TransmiteNFLida(int id, std::shared_ptr<TDadosNF> dados, TRetornoNF& retorno)
+{
+    return TransmiteOuGuardaNF(*this, id, retorno, false, std::move(dados));
 }

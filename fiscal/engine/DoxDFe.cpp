@@ -1,11 +1,19 @@
 #include "fiscal/engine/DoxDFe.h"
 #include "fiscal/engine/DoxDFeUtil.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QIODevice>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QTemporaryFile>
+
+#include <cerrno>
+#include <list>
+#include <mutex>
+#include <cstdio>
+#include <cstring>
 
 #include <cmath>
 
@@ -223,6 +231,40 @@ double TDoxDFe::StrToVersao(const QString& texto) const
     return ok ? v : 0;
 }
 
+namespace {
+
+// Os .xsd da pasta, em ordem, lidos uma vez por processo (cada documento
+// monta um componente novo, e a pasta tem centenas de arquivos) e de novo
+// quando a pasta muda: arquivo posto, tirado ou renomeado muda a data dela.
+QStringList SchemasDaPasta(const QString& pasta)
+{
+    struct TLista {
+        QString pasta;
+        QDateTime modificada, alterada;
+        QStringList arquivos;
+    };
+    static std::mutex trava;
+    static std::list<TLista> listas;
+    const QFileInfo info(pasta);
+    const QDateTime modificada = info.lastModified();
+    const QDateTime alterada = info.metadataChangeTime();
+    {
+        std::lock_guard<std::mutex> g(trava);
+        for (const TLista& l : listas)
+            if (l.pasta == pasta && l.modificada == modificada && l.alterada == alterada) return l.arquivos;
+    }
+    QStringList lista = QDir(pasta).entryList({QStringLiteral("*.xsd")}, QDir::Files);
+    lista.sort();
+    if (lista.isEmpty()) return lista;
+    std::lock_guard<std::mutex> g(trava);
+    listas.remove_if([&pasta](const TLista& l) { return l.pasta == pasta; });
+    listas.push_front({pasta, modificada, alterada, lista});
+    while (listas.size() > 8) listas.pop_back();
+    return lista;
+}
+
+} // namespace
+
 QString TDoxDFe::LocalizarArquivoSchema(const QString& nome, double& versao)
 {
     if (nome.isEmpty()) return QString();
@@ -233,11 +275,9 @@ QString TDoxDFe::LocalizarArquivoSchema(const QString& nome, double& versao)
         m_PathDeSchemas = pasta;
     }
     if (m_ListaDeSchemas.isEmpty()) {
-        QStringList lista = QDir(pasta).entryList({QStringLiteral("*.xsd")}, QDir::Files);
-        if (lista.isEmpty())
+        m_ListaDeSchemas = SchemasDaPasta(pasta);
+        if (m_ListaDeSchemas.isEmpty())
             throw EDoxDFeException(QStringLiteral("Nenhum arquivo de Schema encontrado na pasta: ") + CRLF + pasta);
-        lista.sort();
-        m_ListaDeSchemas = lista;
     }
 
     const QString alvo = versao != 0 ? nome + m_SeparadorVersaoSchema + FormatarVersao(versao) + QStringLiteral(".xsd")
@@ -276,8 +316,46 @@ QString TDoxDFe::GetNameSpaceURI() const
 
 // ---------------------------------------------------------------- arquivos
 
+namespace {
+
+// Grava num arquivo novo da mesma pasta e o troca pelo nome final (a troca é
+// atômica: quem lê vê o arquivo antigo ou o novo inteiro), sem esperar os
+// bytes chegarem ao disco. Um arquivo que já existe passa as permissões ao
+// novo. false com erro vazio: esta plataforma não troca por cima, e quem
+// chama grava do jeito comum; false com erro: a gravação falhou.
+bool TrocaArquivoSemSincronizar(const QString& destino, const QByteArray& dados, QString& erro)
+{
+#ifdef Q_OS_UNIX
+    QTemporaryFile f(destino + QStringLiteral(".XXXXXX"));
+    f.setAutoRemove(true);
+    if (!f.open() || f.write(dados) != dados.size() || !f.flush()) {
+        erro = f.errorString();
+        return false;
+    }
+    const QFileInfo antigo(destino);
+    f.setPermissions(antigo.exists() ? antigo.permissions()
+                                     : QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                                           | QFileDevice::ReadOther);
+    f.close();
+    if (::rename(QFile::encodeName(f.fileName()).constData(), QFile::encodeName(destino).constData()) != 0) {
+        erro = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    f.setAutoRemove(false);
+    return true;
+#else
+    Q_UNUSED(destino);
+    Q_UNUSED(dados);
+    Q_UNUSED(erro);
+    return false;
+#endif
+}
+
+} // namespace
+
+
 bool TDoxDFe::SalvarArquivo(const QString& nomeArquivo, const QString& conteudo, const QString& pastaPadrao,
-    bool conteudoEhUTF8)
+    bool conteudoEhUTF8, bool sincronizar)
 {
     Q_UNUSED(conteudoEhUTF8); // o texto já é Unicode: sai sempre em UTF-8
     try {
@@ -299,13 +377,18 @@ bool TDoxDFe::SalvarArquivo(const QString& nomeArquivo, const QString& conteudo,
         texto = ConverteXMLtoUTF8(texto);
 
         CriarPasta(pasta);
-        QSaveFile f(pasta + arquivo);
-        f.setDirectWriteFallback(true);
         const QByteArray dados = texto.toUtf8();
-        if (!f.open(QIODevice::WriteOnly) || f.write(dados) != dados.size() || !f.commit())
+        QString erro;
+        if (!sincronizar && TrocaArquivoSemSincronizar(pasta + arquivo, dados, erro)) return true;
+        if (erro.isEmpty()) {
+            QSaveFile f(pasta + arquivo);
+            f.setDirectWriteFallback(true);
+            if (!f.open(QIODevice::WriteOnly) || f.write(dados) != dados.size() || !f.commit()) erro = f.errorString();
+        }
+        if (!erro.isEmpty())
             throw std::runtime_error(
-                (QStringLiteral("Não foi possível gravar o arquivo ") + pasta + arquivo + QStringLiteral(": ")
-                 + f.errorString()).toStdString());
+                (QStringLiteral("Não foi possível gravar o arquivo ") + pasta + arquivo + QStringLiteral(": ") + erro)
+                    .toStdString());
         return true;
     } catch (const EDoxDFeException& e) {
         if (!FazerLog(QStringLiteral("ERRO: ") + e.Mensagem())) throw;

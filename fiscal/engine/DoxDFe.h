@@ -126,9 +126,13 @@ public:
     void LerChaveServico(const QString& secao, const QString& servico, double& versao, QString& valor);
 
     // Grava o texto XML em UTF-8; devolve falso quando a falha foi tratada
-    // pelo evento de log.
+    // pelo evento de log. O arquivo é trocado inteiro (quem lê nunca o vê pela
+    // metade). Com sincronizar, os bytes vão ao disco antes da troca; sem,
+    // ficam com o sistema (para cópias do que já está guardado em outro
+    // lugar, como o documento e a resposta que o banco do programa registra,
+    // e os registros de cada troca com o serviço).
     bool SalvarArquivo(const QString& nomeArquivo, const QString& conteudo, const QString& pastaPadrao = QString(),
-        bool conteudoEhUTF8 = true);
+        bool conteudoEhUTF8 = true, bool sincronizar = true);
 
     // Oferece a linha ao evento de log; devolve o Tratado do evento.
     bool FazerLog(const QString& linha);

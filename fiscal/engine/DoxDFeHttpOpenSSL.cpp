@@ -14,7 +14,6 @@
 #include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
-#include <openssl/pkcs12.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 #include <openssl/x509_vfy.h>
@@ -24,6 +23,7 @@
 
 #include <algorithm>
 #include <list>
+#include <mutex>
 #include <memory>
 #include <cstdio>
 #include <chrono>
@@ -91,8 +91,10 @@ const std::vector<X509*>& CertificadosICPBrasil()
 }
 
 // Marca de um arquivo ou pasta para saber se mudou: tamanho, datas e nó.
-// Numa pasta vale a marca de cada arquivo dela.
-QByteArray MarcaDoCaminho(const QByteArray& caminho)
+// Numa pasta vale a marca de cada arquivo dela. Com guardar (a pasta de AC do
+// sistema), a marca dos arquivos é refeita quando a própria pasta muda e, fora
+// isso, no máximo a cada ValidadeMarcaPasta.
+QByteArray MarcaDoCaminho(const QByteArray& caminho, bool guardar = false)
 {
     QByteArray marca = caminho;
     struct stat st {};
@@ -108,8 +110,27 @@ QByteArray MarcaDoCaminho(const QByteArray& caminho)
     };
     marca += numeros(st);
     if (S_ISDIR(st.st_mode)) {
-        // Lida a cada conexão (a pasta do sistema tem centenas de arquivos):
-        // direto do sistema, sem montar a lista de arquivos do Qt. Entram os
+        // A pasta do sistema tem centenas de arquivos, conferidos a cada
+        // conexão: a marca de cada um é refeita quando a própria pasta muda
+        // (arquivo posto, tirado ou renomeado, como a atualização das AC do
+        // sistema faz) e, fora isso, no máximo a cada ValidadeMarcaPasta; no
+        // meio, vale a última.
+        using Relogio = std::chrono::steady_clock;
+        static constexpr auto ValidadeMarcaPasta = std::chrono::seconds(30);
+        struct TMarcaPasta {
+            QByteArray pasta, marca;
+            Relogio::time_point lida;
+        };
+        static std::mutex trava;
+        static std::list<TMarcaPasta> guardadas;
+        const auto agora = Relogio::now();
+        if (guardar) {
+            std::lock_guard<std::mutex> g(trava);
+            for (const TMarcaPasta& m : guardadas)
+                if (m.pasta == marca && agora - m.lida < ValidadeMarcaPasta) return m.marca;
+        }
+        const QByteArray daPasta = marca;
+        // Direto do sistema, sem montar a lista de arquivos do Qt. Entram os
         // arquivos não ocultos, os apontados por ligação também, em ordem de
         // nome (um ilegível que muda também muda a marca).
         std::vector<QByteArray> nomes;
@@ -126,6 +147,15 @@ QByteArray MarcaDoCaminho(const QByteArray& caminho)
             if (::stat(arquivo.constData(), &sa) != 0 || !S_ISREG(sa.st_mode)) continue;
             marca += '\n' + arquivo + numeros(sa);
         }
+        if (!guardar) return marca;
+        // Guardada e comparada a cada conexão: só o resumo da marca dos arquivos.
+        marca = daPasta + "|arquivos:" + QCryptographicHash::hash(marca, QCryptographicHash::Sha256).toHex();
+        std::lock_guard<std::mutex> g(trava);
+        guardadas.remove_if([&daPasta, &caminho](const TMarcaPasta& m) {
+            return m.pasta == daPasta || m.pasta.startsWith(caminho + '|');
+        });
+        guardadas.push_front({daPasta, marca, agora});
+        while (guardadas.size() > 8) guardadas.pop_back();
     }
     return marca;
 }
@@ -157,7 +187,7 @@ public:
         const QByteArray pastaSistema = v && v->capath ? QByteArray(v->capath) : QByteArray();
         const QByteArray extras = QFile::encodeName(arquivoCA);
         // A pasta da ICP-Brasil é lida uma vez por processo: vale só o caminho.
-        const QByteArray chave = "sistema:" + MarcaDoCaminho(arquivoSistema) + "\npasta:" + MarcaDoCaminho(pastaSistema)
+        const QByteArray chave = "sistema:" + MarcaDoCaminho(arquivoSistema) + "\npasta:" + MarcaDoCaminho(pastaSistema, true)
             + "\nicp:" + QFile::encodeName(TDFeHttpOpenSSL::PastaCAICPBrasil())
             + "\nextras:" + (extras.isEmpty() ? QByteArray() : MarcaDoCaminho(extras));
         if (chaveUsada) *chaveUsada = chave;
@@ -285,17 +315,20 @@ public:
 private:
     static constexpr size_t MaximoItens = 4;
 
+    // O PFX decifrado é o mesmo da assinatura (TDFeOpenSSL::IdentidadePFX):
+    // o documento assinado e enviado logo a seguir decifra o arquivo uma vez.
     static std::shared_ptr<const TIdentidadeTLS> Ler(const QByteArray& pfx, const QByteArray& senha)
     {
-        auto id = std::make_shared<TIdentidadeTLS>();
-        BIO* bio = BIO_new_mem_buf(pfx.constData(), static_cast<int>(pfx.size()));
-        PKCS12* p12 = bio ? d2i_PKCS12_bio(bio, nullptr) : nullptr;
-        const bool ok = p12 && PKCS12_parse(p12, senha.constData(), &id->chave, &id->certificado, &id->cadeia) == 1
-            && id->certificado && id->chave;
-        PKCS12_free(p12);
-        BIO_free(bio);
+        const std::shared_ptr<const TIdentidadePFX> lido = TDFeOpenSSL::IdentidadePFX(pfx, senha);
         ERR_clear_error();
-        return ok ? id : nullptr;
+        if (!lido || !lido->Certificado || !lido->Chave) return nullptr;
+        auto id = std::make_shared<TIdentidadeTLS>();
+        X509_up_ref(lido->Certificado);
+        id->certificado = lido->Certificado;
+        EVP_PKEY_up_ref(lido->Chave);
+        id->chave = lido->Chave;
+        id->cadeia = lido->Cadeia ? X509_chain_up_ref(lido->Cadeia) : nullptr;
+        return id;
     }
 
     std::mutex m_trava;

@@ -15,6 +15,8 @@
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
+#include <atomic>
+#include <list>
 #include <map>
 #include <mutex>
 
@@ -184,16 +186,87 @@ TDFeOpenSSL::TDFeOpenSSL(TDFeSSL* aDFeSSL)
 TDFeOpenSSL::~TDFeOpenSSL()
 {
     DescarregarCertificado();
-    LimparCachePFX();
 }
 
-void TDFeOpenSSL::LimparCachePFX()
+TIdentidadePFX::~TIdentidadePFX()
 {
-    if (m_chaveCache) EVP_PKEY_free(m_chaveCache);
-    if (m_certCache) X509_free(m_certCache);
-    m_chaveCache = nullptr;
-    m_certCache = nullptr;
-    m_idCachePFX.clear();
+    X509_free(Certificado);
+    EVP_PKEY_free(Chave);
+    sk_X509_pop_free(Cadeia, X509_free);
+}
+
+namespace {
+
+std::atomic<quint64> ContadorPFXDecifrados{0};
+
+// PFX decifrados, os usados por último na frente.
+class TCachePFX {
+public:
+    static TCachePFX& Instancia()
+    {
+        static TCachePFX cache;
+        return cache;
+    }
+
+    std::shared_ptr<const TIdentidadePFX> Obter(const QByteArray& pfx, const QByteArray& senha)
+    {
+        // Resumo do tamanho, dos bytes e do resumo da senha.
+        QCryptographicHash h(QCryptographicHash::Sha256);
+        h.addData(QByteArray::number(pfx.size()) + ':');
+        h.addData(pfx);
+        h.addData(QCryptographicHash::hash(senha, QCryptographicHash::Sha256));
+        const QByteArray chave = h.result();
+        {
+            std::lock_guard<std::mutex> g(m_trava);
+            for (auto it = m_itens.begin(); it != m_itens.end(); ++it) {
+                if (it->first != chave) continue;
+                m_itens.splice(m_itens.begin(), m_itens, it);
+                return m_itens.front().second;
+            }
+        }
+        // Decifrado fora da trava (a derivação da senha é a parte cara); dois
+        // pedidos juntos do mesmo PFX decifram duas vezes e fica um.
+        auto identidade = Ler(pfx, senha);
+        if (!identidade) return nullptr;
+        std::lock_guard<std::mutex> g(m_trava);
+        for (auto it = m_itens.begin(); it != m_itens.end(); ++it)
+            if (it->first == chave) return it->second;
+        m_itens.emplace_front(chave, identidade);
+        while (m_itens.size() > MaximoItens) m_itens.pop_back();
+        return identidade;
+    }
+
+private:
+    static constexpr size_t MaximoItens = 4;
+
+    static std::shared_ptr<const TIdentidadePFX> Ler(const QByteArray& pfx, const QByteArray& senha)
+    {
+        auto id = std::make_shared<TIdentidadePFX>();
+        ++ContadorPFXDecifrados;
+        BIO* bio = BIO_new_mem_buf(pfx.constData(), static_cast<int>(pfx.size()));
+        PKCS12* p12 = bio ? d2i_PKCS12_bio(bio, nullptr) : nullptr;
+        const bool ok = p12 && PKCS12_parse(p12, senha.constData(), &id->Chave, &id->Certificado, &id->Cadeia) == 1
+            && id->Certificado;
+        PKCS12_free(p12);
+        BIO_free(bio);
+        return ok ? id : nullptr;
+    }
+
+    std::mutex m_trava;
+    std::list<std::pair<QByteArray, std::shared_ptr<const TIdentidadePFX>>> m_itens;
+};
+
+} // namespace
+
+std::shared_ptr<const TIdentidadePFX> TDFeOpenSSL::IdentidadePFX(const QByteArray& pfx, const QByteArray& senha)
+{
+    if (!IniciarOpenSSL()) return nullptr;
+    return TCachePFX::Instancia().Obter(pfx, senha);
+}
+
+quint64 TDFeOpenSSL::PFXDecifrados()
+{
+    return ContadorPFXDecifrados.load();
 }
 
 void* TDFeOpenSSL::GetCertContextWinApi()
@@ -206,72 +279,35 @@ void TDFeOpenSSL::CarregarCertificadoDeDadosPFX()
 {
     if (!IniciarOpenSSL()) throw EDoxDFeException(ErroBibliotecas);
 
-    const QByteArray dados = FpDFeSSL->DadosPFX();
-    const QByteArray senha = FpDFeSSL->Senha().toUtf8();
+    QByteArray senha = FpDFeSSL->Senha().toUtf8();
     ERR_clear_error();
 
     if (m_chavePrivada) {
         EVP_PKEY_free(m_chavePrivada);
         m_chavePrivada = nullptr;
     }
-
-    QCryptographicHash resumo(QCryptographicHash::Sha256);
-    resumo.addData(dados);
-    resumo.addData(QCryptographicHash::hash(senha, QCryptographicHash::Sha256));
-    const QByteArray id = resumo.result();
-    if (id == m_idCachePFX && m_certCache) {
-        if (m_certificado) X509_free(m_certificado);
-        X509_up_ref(m_certCache);
-        m_certificado = m_certCache;
-        if (m_chaveCache) {
-            EVP_PKEY_up_ref(m_chaveCache);
-            m_chavePrivada = m_chaveCache;
-        }
-        LerInfoX509();
-        return;
+    if (m_certificado) {
+        X509_free(m_certificado);
+        m_certificado = nullptr;
     }
 
-    bool ok = false;
-    BIO* bio = BIO_new(BIO_s_mem());
-    BIO_write(bio, dados.constData(), static_cast<int>(dados.size()));
-    PKCS12* p12 = d2i_PKCS12_bio(bio, nullptr);
-    if (p12) {
-        if (m_certificado) {
-            X509_free(m_certificado);
-            m_certificado = nullptr;
-        }
-        STACK_OF(X509)* ca = nullptr;
-        if (PKCS12_parse(p12, senha.constData(), &m_chavePrivada, &m_certificado, &ca) == 1 && m_certificado) {
-            LerInfoX509();
-            ok = true;
-            LimparCachePFX();
-            X509_up_ref(m_certificado);
-            m_certCache = m_certificado;
-            if (m_chavePrivada) {
-                EVP_PKEY_up_ref(m_chavePrivada);
-                m_chaveCache = m_chavePrivada;
-            }
-            m_idCachePFX = id;
-        }
-        if (ca) sk_X509_pop_free(ca, X509_free);
-        PKCS12_free(p12);
-    }
-    BIO_free_all(bio);
-
-    if (!ok) {
+    // O mesmo PFX com a mesma senha já decifrado neste processo serve
+    // (certificado e chave com uma referência a mais).
+    const std::shared_ptr<const TIdentidadePFX> id = IdentidadePFX(FpDFeSSL->DadosPFX(), senha);
+    senha.fill('\0');
+    if (!id) {
         const QString erro = ErroOpenSSL();
-        if (m_chavePrivada) {
-            EVP_PKEY_free(m_chavePrivada);
-            m_chavePrivada = nullptr;
-        }
-        if (m_certificado) {
-            X509_free(m_certificado);
-            m_certificado = nullptr;
-        }
         m_DadosCertificado.Clear();
         throw EDoxDFeException(
             QStringLiteral("Erro ao ler informações do Certificado.\r\nProvavelmente a senha está errada") + CRLF + erro);
     }
+    X509_up_ref(id->Certificado);
+    m_certificado = id->Certificado;
+    if (id->Chave) {
+        EVP_PKEY_up_ref(id->Chave);
+        m_chavePrivada = id->Chave;
+    }
+    LerInfoX509();
 }
 
 void TDFeOpenSSL::LerInfoX509()

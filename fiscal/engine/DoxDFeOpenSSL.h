@@ -3,8 +3,25 @@
 // (PKCS#12), dados do certificado, hashes e assinaturas RSA PKCS#1 v1.5.
 #include "fiscal/engine/DoxDFeSSL.h"
 
+#include <QByteArray>
+
+#include <memory>
+
 typedef struct evp_pkey_st EVP_PKEY;
 typedef struct x509_st X509;
+struct stack_st_X509;
+
+// Certificado, chave e cadeia de um PFX já decifrado; só na memória do
+// processo (as referências são liberadas com o último dono).
+struct TIdentidadePFX {
+    X509* Certificado = nullptr;
+    EVP_PKEY* Chave = nullptr;
+    stack_st_X509* Cadeia = nullptr; // as AC que vieram no PFX (pode ser nula)
+    TIdentidadePFX() = default;
+    TIdentidadePFX(const TIdentidadePFX&) = delete;
+    TIdentidadePFX& operator=(const TIdentidadePFX&) = delete;
+    ~TIdentidadePFX();
+};
 
 class TDFeOpenSSL : public TDFeSSLCryptClass {
 public:
@@ -30,6 +47,16 @@ public:
     // Nome do digest no OpenSSL ("sha1", "sha256"...).
     static QString NomeDigest(TSSLDgst Digest);
 
+    // O PFX decifrado, um por (conteúdo, senha) no processo: a assinatura e o
+    // transporte não refazem o PKCS#12 (derivação da senha e decifragem) a
+    // cada documento. Outro arquivo, outro conteúdo no mesmo arquivo ou outra
+    // senha dão outra chave de busca, e o PFX é lido de novo. A busca é por
+    // um resumo: nem o PFX nem a senha ficam guardados. Nulo quando o PFX não
+    // abre (arquivo inválido ou senha errada), sem guardar nada.
+    static std::shared_ptr<const TIdentidadePFX> IdentidadePFX(const QByteArray& pfx, const QByteArray& senha);
+    // Quantas vezes um PFX foi decifrado neste processo.
+    static quint64 PFXDecifrados();
+
     // Chave privada e certificado carregados (nulos sem certificado), para o
     // transporte TLS apresentar uma chave que não sai do cartão ou token.
     EVP_PKEY* ChavePrivada() const { return m_chavePrivada; }
@@ -45,13 +72,6 @@ private:
     QString ObterCNPJExtensao() const;
     void CalcularVersao();
 
-    void LimparCachePFX();
-
     QString m_VersaoOpenSSL;
     bool m_OpenSSLAntigo = false;
-    // Último PFX lido (resumo dos bytes e da senha): recarregar o mesmo
-    // certificado não refaz o PKCS#12 nem a preparação da chave RSA.
-    QByteArray m_idCachePFX;
-    EVP_PKEY* m_chaveCache = nullptr;
-    X509* m_certCache = nullptr;
 };

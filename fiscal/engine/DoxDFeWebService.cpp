@@ -543,16 +543,18 @@ QString TDFeWebService::GerarPrefixoArquivo()
     return QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss"));
 }
 
+// O pedido e a resposta de cada troca são o registro dela, não o documento
+// (que tem o seu arquivo): gravados sem esperar o disco.
 void TDFeWebService::SalvarEnvio()
 {
     if (SufixoEnvio.isEmpty() || !FPDFeOwner || !FPConfiguracoes) return;
     const QString prefixo = GerarPrefixoArquivo();
     if (FPConfiguracoes->Geral().Salvar())
         FPDFeOwner->SalvarArquivo(prefixo + QLatin1Char('-') + SufixoEnvio + QStringLiteral(".xml"), DadosMsg,
-            QString(), XmlPossuiAssinatura(DadosMsg));
+            QString(), XmlPossuiAssinatura(DadosMsg), false);
     if (FPConfiguracoes->WebServices().Salvar())
         FPDFeOwner->SalvarArquivo(prefixo + QLatin1Char('-') + SufixoEnvio + QStringLiteral("-soap.xml"),
-            EnvelopeSoap, QString(), XmlPossuiAssinatura(EnvelopeSoap));
+            EnvelopeSoap, QString(), XmlPossuiAssinatura(EnvelopeSoap), false);
 }
 
 void TDFeWebService::SalvarResposta()
@@ -561,10 +563,10 @@ void TDFeWebService::SalvarResposta()
     const QString prefixo = GerarPrefixoArquivo();
     if (FPConfiguracoes->Geral().Salvar())
         FPDFeOwner->SalvarArquivo(prefixo + QLatin1Char('-') + SufixoResposta + QStringLiteral(".xml"),
-            RespostaServico, QString(), true);
+            RespostaServico, QString(), true, false);
     if (FPConfiguracoes->WebServices().Salvar())
         FPDFeOwner->SalvarArquivo(prefixo + QLatin1Char('-') + SufixoResposta + QStringLiteral("-soap.xml"),
-            RespostaSoap, QString(), true);
+            RespostaSoap, QString(), true, false);
 }
 
 // ---------------------------------------------------------------- demais

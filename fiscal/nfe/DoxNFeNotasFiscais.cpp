@@ -333,8 +333,10 @@ void NotaFiscal::Assinar()
 
     const TArquivosConfNFe& arq = Configuracoes().Arquivos();
     if (arq.Salvar() && !arq.SalvarApenasNFeProcessadas()) {
+        // Cópia na pasta dos XML: o documento que vai à SEFAZ fica registrado
+        // pelo programa antes do envio; a cópia não espera o disco.
         const QString nome = m_NomeArq.isEmpty() ? CalcularNomeArquivoCompleto() : m_NomeArq;
-        m_DoxNFe.SalvarArquivo(nome, QString::fromUtf8(m_XMLAssinado), QString(), true);
+        m_DoxNFe.SalvarArquivo(nome, QString::fromUtf8(m_XMLAssinado), QString(), true, false);
     }
 }
 
@@ -375,11 +377,11 @@ bool NotaFiscal::LerXML(const QString& xml)
     return m_Leitor->LerXml();
 }
 
-bool NotaFiscal::GravarXML(const QString& nomeArquivo, const QString& pasta)
+bool NotaFiscal::GravarXML(const QString& nomeArquivo, const QString& pasta, bool sincronizar)
 {
     if (m_XMLAtual.isEmpty()) GerarXMLUtf8();
     m_NomeArq = CalcularNomeArquivoCompleto(nomeArquivo, pasta);
-    return m_DoxNFe.SalvarArquivo(m_NomeArq, QString::fromUtf8(m_XMLAtual), QString(), true);
+    return m_DoxNFe.SalvarArquivo(m_NomeArq, QString::fromUtf8(m_XMLAtual), QString(), true, sincronizar);
 }
 
 bool NotaFiscal::GravarStream(QIODevice& stream)

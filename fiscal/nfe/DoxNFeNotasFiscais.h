@@ -50,7 +50,8 @@ public:
     // Carrega o texto no modelo.
     bool LerXML(const QString& xml);
     // Grava XMLAtual (gerado antes quando vazio); nome e pasta podem ser vazios.
-    bool GravarXML(const QString& nomeArquivo = QString(), const QString& pasta = QString());
+    // sincronizar: como em TDoxDFe::SalvarArquivo.
+    bool GravarXML(const QString& nomeArquivo = QString(), const QString& pasta = QString(), bool sincronizar = true);
     bool GravarStream(QIODevice& stream);
 
     QString CalcularNomeArquivo() const;

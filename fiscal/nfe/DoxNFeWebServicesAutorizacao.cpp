@@ -136,10 +136,13 @@ void TNFeWebService::IncorporarProtocolo(NotaFiscal& nota, const TProcDFe& prot,
     if (arq.Salvar() && (!arq.SalvarApenasNFeProcessadas() || nota.Processada())) {
         QString gravado;
         if (!nota.NomeArq().isEmpty() && QFileInfo::exists(nota.NomeArq())) {
-            FPDoxNFe->SalvarArquivo(nota.NomeArq(), nota.XMLAtual(), QString(), true);
+            // Troca a cópia assinada pela processada; a resposta fica
+            // registrada pelo programa (e, perdida, vem de novo pela consulta
+            // da chave): a cópia não espera o disco.
+            FPDoxNFe->SalvarArquivo(nota.NomeArq(), nota.XMLAtual(), QString(), true, false);
             gravado = nota.NomeArq();
         }
-        if (gravado != nota.CalcularNomeArquivoCompleto()) nota.GravarXML();
+        if (gravado != nota.CalcularNomeArquivoCompleto()) nota.GravarXML(QString(), QString(), false);
     }
 }
 

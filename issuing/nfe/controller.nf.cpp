@@ -134,7 +134,9 @@ private:
     // A NF do ID; avisa e devolve nullptr quando não existe.
     std::shared_ptr<INF> Carrega(int id, const QString& titulo);
     // A transmissão de uma NF já lida (nf->GetID() == 0: não encontrada).
-    bool TransmiteLida(const std::shared_ptr<INF>& nf);
+    // lidos: o que a ponte leu da nota na transação que a gravou (nulo: a
+    // ponte lê pelo ID); deixado de lado quando o fluxo grava na nota antes.
+    bool TransmiteLida(const std::shared_ptr<INF>& nf, std::shared_ptr<TDadosNF> lidos = nullptr);
     // Justificativa de 15 caracteres ou mais (false quando o usuário desiste).
     bool PedeJustificativa(const QString& pergunta, QString& texto, const QString& titulo);
     void ExportaAutomatico(int id, int modelo);
@@ -156,7 +158,7 @@ bool TNFController::Transmite(int id)
     return TransmiteLida(nf);
 }
 
-bool TNFController::TransmiteLida(const std::shared_ptr<INF>& nf)
+bool TNFController::TransmiteLida(const std::shared_ptr<INF>& nf, std::shared_ptr<TDadosNF> lidos)
 {
     const QString titulo = QStringLiteral("Emissão da NF");
     if (!nf || nf->GetID() == 0) {
@@ -182,6 +184,8 @@ bool TNFController::TransmiteLida(const std::shared_ptr<INF>& nf)
             Tools->InputTexto(QStringLiteral("Nome do consumidor (opcional)"), nome, false, false, false);
             grava = true;
         }
+        // O CPF gravado muda a nota: a leitura da gravação não vale mais.
+        if (grava) lidos.reset();
         if (grava && !NovoNFModel()->gravaDestinatario(id, doc, nome)) {
             Tools->Erro(titulo, Linhas({QStringLiteral("Não foi possível gravar o CPF do consumidor nesta NF."),
                                         QStringLiteral("A emissão foi cancelada — confira a situação da nota e tente de novo.")}));
@@ -210,7 +214,8 @@ bool TNFController::TransmiteLida(const std::shared_ptr<INF>& nf)
     bool autorizada = false;
     {
         TCarregando carregando(QStringLiteral("Transmitindo a NF para a SEFAZ..."));
-        if (Ponte()) autorizada = Ponte()->TransmiteNF(id, retorno);
+        if (Ponte()) autorizada = lidos ? Ponte()->TransmiteNFLida(id, std::move(lidos), retorno)
+                                        : Ponte()->TransmiteNF(id, retorno);
         else retorno.xMotivo = SemPonte;
     }
     if (autorizada) {
@@ -352,13 +357,21 @@ bool TNFController::EmiteDaVenda(int idVenda, int modelo, const QString& documen
 {
     int idNF = 0;
     std::shared_ptr<INF> nf;
-    if (!NovoNFVendaModel()->gera(idVenda, modelo, idNF, documento, &nf)) return false;
+    // A NFC-e vai à SEFAZ logo a seguir: o que a ponte precisa dela é lido
+    // na transação que a grava.
+    std::shared_ptr<TDadosNF> lidos;
+    TLeituraNaGravacaoNF leitura;
+    if (modelo == 65)
+        leitura = [&lidos](TQuorDB& db, int id) {
+            if (Ponte()) lidos = Ponte()->LeNFParaTransmitir(db, id);
+        };
+    if (!NovoNFVendaModel()->gera(idVenda, modelo, idNF, documento, &nf, leitura)) return false;
     if (modelo == 55) {
         Modo(2).ID(idNF).Modelo(55).AbreCadastro();
         return true;
     }
     // A NF acabou de ser gravada e lida na mesma transação.
-    return TransmiteLida(nf);
+    return TransmiteLida(nf, std::move(lidos));
 }
 
 std::shared_ptr<INF> TNFController::Carrega(int id, const QString& titulo)
@@ -857,6 +870,16 @@ bool TNFController::Clona(int id, int& novoID)
 bool OperacaoNFEmAndamento()
 {
     return OperacoesEmAndamento() > 0;
+}
+
+std::shared_ptr<TDadosNF> IPonteNF::LeNFParaTransmitir(TQuorDB&, int)
+{
+    return nullptr;
+}
+
+bool IPonteNF::TransmiteNFLida(int id, std::shared_ptr<TDadosNF>, TRetornoNF& retorno)
+{
+    return TransmiteNF(id, retorno);
 }
 
 bool IPonteNF::EmiteContingenciaNF(int, TRetornoNF& retorno)

@@ -17,12 +17,26 @@
 #include <QStringList>
 #include <memory>
 
+class TQuorDB;
+// O que a ponte lê de uma NF para transmiti-la (definido pela ponte).
+struct TDadosNF;
+
 // As operações da ponte fiscal que os fluxos de NF usam.
 class IPonteNF {
 public:
     virtual ~IPonteNF() = default;
     // Monta, assina e transmite; grava a resposta na nota; true quando autorizada.
     virtual bool TransmiteNF(int id, TRetornoNF& retorno) = 0;
+    // O que a transmissão da NF lê, lido na transação de quem acabou de
+    // gravá-la (db aberto, ainda sem confirmar): a transmissão logo a seguir
+    // não abre outra transação só para relê-la. Nulo quando a ponte não
+    // aproveita a leitura (ou ela falhou: a transmissão lê de novo); nunca
+    // lança, para não desfazer a gravação de quem chama.
+    virtual std::shared_ptr<TDadosNF> LeNFParaTransmitir(TQuorDB& db, int id);
+    // TransmiteNF com o que LeNFParaTransmitir leu (nulo: lê pelo ID). A
+    // versão da nota lida ali vale como trava: se a NF mudou depois, nada é
+    // enviado e o retorno diz que ela foi alterada.
+    virtual bool TransmiteNFLida(int id, std::shared_ptr<TDadosNF> dados, TRetornoNF& retorno);
     // NFC-e assinada em contingência offline e guardada para a transmissão em
     // segundo plano (nada é enviado); true quando ficou guardada. Enquanto a
     // ponte não tem a contingência, responde que não está disponível.

@@ -51,7 +51,7 @@ QString MotivoCortado(const QString& motivo)
 
 class TNFEnvioModel final : public INFEnvioModel {
 public:
-    int registra(const TEnvioNF& envio, const QDateTime& saida) override;
+    int registra(const TEnvioNF& envio, const QDateTime& saida, int64_t versaoNF) override;
     bool trava(int idNF) override;
     bool marcaReenvio(int idEnvio) override;
     bool gravaResultado(int idEnvio, int resultado, int cStat, const QString& xMotivo, const QString& nProt) override;
@@ -77,7 +77,22 @@ bool PerdeuParaOutraEstacao(TQuorDB& db, const EBanco& e)
     return true;
 }
 
-int TNFEnvioModel::registra(const TEnvioNF& envio, const QDateTime& saida)
+// A NF continua livre para a transmissão (rascunho ou rejeitada, sem versão
+// aberta), mas a linha não está mais na versão lida: alguém gravou nela.
+bool LivreEmOutraVersao(TQuorDB& db, int idNF, int64_t versaoNF)
+{
+    TQuorQuery& q = db.Query;
+    q.SetSQL(QStringLiteral("SELECT 1 FROM NF WHERE ID = :ID AND SITUACAO IN (0, 3) AND RDB$RECORD_VERSION <> :VERSAO "
+                            "AND NOT EXISTS (SELECT 1 FROM NF_ENVIOS E WHERE E.ID_NF = NF.ID AND E.RESULTADO IN (0, 4))"));
+    q.ParamByName(QStringLiteral("ID")).SetInteger(idNF);
+    q.ParamByName(QStringLiteral("VERSAO")).SetInt64(versaoNF);
+    q.Open();
+    const bool livre = !q.Eof();
+    q.Close();
+    return livre;
+}
+
+int TNFEnvioModel::registra(const TEnvioNF& envio, const QDateTime& saida, int64_t versaoNF)
 {
     if (envio.IDNF <= 0 || envio.Chave.size() != 44 || envio.XML.trimmed().isEmpty() || envio.Digest.isEmpty()) {
         Aviso(QStringLiteral("registra"), __LINE__,
@@ -98,6 +113,9 @@ int TNFEnvioModel::registra(const TEnvioNF& envio, const QDateTime& saida)
         q.AddSQL(QStringLiteral("  CHAVE = :CHAVE, CNF = :CNF, TPEMIS = :TPEMIS"));
         q.AddSQL(QStringLiteral(" WHERE ID = :ID AND SITUACAO IN (0, 3)"));
         q.AddSQL(QStringLiteral("   AND NOT EXISTS (SELECT 1 FROM NF_ENVIOS E WHERE E.ID_NF = NF.ID AND E.RESULTADO IN (0, 4))"));
+        // A nota como foi lida para montar o documento: qualquer gravação
+        // nela depois (aqui ou em outra estação) muda a versão da linha.
+        if (versaoNF > 0) q.AddSQL(QStringLiteral("   AND RDB$RECORD_VERSION = :VERSAO"));
         q.AddSQL(QStringLiteral("RETURNING ID"));
         q.ParamByName(QStringLiteral("SITUACAO")).SetInteger(contingencia ? 3 : 1);
         q.ParamByName(QStringLiteral("DATA_EMISSAO")).SetDate(envio.Emissao.date());
@@ -110,10 +128,11 @@ int TNFEnvioModel::registra(const TEnvioNF& envio, const QDateTime& saida)
         q.ParamByName(QStringLiteral("CNF")).SetInteger(envio.CNF);
         q.ParamByName(QStringLiteral("TPEMIS")).SetInteger(envio.TpEmis);
         q.ParamByName(QStringLiteral("ID")).SetInteger(envio.IDNF);
+        if (versaoNF > 0) q.ParamByName(QStringLiteral("VERSAO")).SetInt64(versaoNF);
         q.Open();
         const bool casou = !q.Eof() && !q.Fields(0).IsNull();
         q.Close();
-        if (!casou) return 0;
+        if (!casou) return versaoNF > 0 && LivreEmOutraVersao(db, envio.IDNF, versaoNF) ? RegistroNFAlterada : 0;
         q.ClearSQL();
         q.AddSQL(QStringLiteral("INSERT INTO NF_ENVIOS (ID_NF, CHAVE, CNF, TPEMIS, EMISSAO, REGISTRO, DIGEST, XML, RESULTADO)"));
         q.AddSQL(QStringLiteral("VALUES (:ID_NF, :CHAVE, :CNF, :TPEMIS, :EMISSAO, CURRENT_TIMESTAMP, :DIGEST, :XML, :RESULTADO)"));

@@ -29,6 +29,9 @@ enum TResultadoEnvioNF : int16_t {
     reDenegado = 5,
 };
 
+// INFEnvioModel::registra: a NF mudou depois de lida para a montagem.
+constexpr int RegistroNFAlterada = -1;
+
 struct TEnvioNF {
     int ID = 0;
     int IDNF = 0;
@@ -55,8 +58,11 @@ public:
     // chave, o cNF e o tpEmis do documento, e a versão assinada entra em
     // NF_ENVIOS como "enviando" (ou "aguardando transmissão", a versão em
     // contingência que ainda não sai). Devolve o ID do envio; 0 quando a NF não
-    // estava livre (outra estação chegou antes). Lança no erro do banco.
-    virtual int registra(const TEnvioNF& envio, const QDateTime& saida) = 0;
+    // estava livre (outra estação chegou antes). Com versaoNF (a versão da
+    // linha da NF lida para montar o documento, TVersaoNF::Transacao), a NF só
+    // é tomada se ainda estiver nela: alterada depois, devolve
+    // RegistroNFAlterada e nada é gravado. Lança no erro do banco.
+    virtual int registra(const TEnvioNF& envio, const QDateTime& saida, int64_t versaoNF = 0) = 0;
     // Rascunho ou rejeitada -> transmitindo sem mexer no documento (o reenvio
     // do texto guardado, a consulta do envio pendente); false quando a NF não
     // estava livre.

@@ -99,7 +99,8 @@ std::vector<std::shared_ptr<INFItem>> ItensDaNota(TQuorDB& leitura, const QStand
 
 class TNFVendaModel final : public INFVendaModel {
 public:
-    bool gera(int idVenda, int modelo, int& idNF, const QString& documento, std::shared_ptr<INF>* nota) override;
+    bool gera(int idVenda, int modelo, int& idNF, const QString& documento, std::shared_ptr<INF>* nota,
+              const TLeituraNaGravacaoNF& leitura) override;
 
 private:
     // Itens, totais e pagamentos da nota na transação do db (não confirma);
@@ -108,7 +109,8 @@ private:
                   const QStandardItemModel& pagamentos);
 };
 
-bool TNFVendaModel::gera(int idVenda, int modelo, int& idNF, const QString& documento, std::shared_ptr<INF>* nota)
+bool TNFVendaModel::gera(int idVenda, int modelo, int& idNF, const QString& documento, std::shared_ptr<INF>* nota,
+                         const TLeituraNaGravacaoNF& leitura)
 {
     const QString m = QStringLiteral("gera");
     idNF = 0;
@@ -185,6 +187,7 @@ bool TNFVendaModel::gera(int idVenda, int modelo, int& idNF, const QString& docu
         } else if (!itens.empty()) {
             versao = VersaoDaNF(db, id);
         }
+        if (leitura && !itens.empty()) leitura(db, id);
         transacao.Confirma();
     } catch (...) {
         if (id > 0)

@@ -15,6 +15,9 @@ class INF;
 class QStandardItemModel;
 class TQuorDB;
 
+// Leitura a mais na transação que gravou a NF (db aberto, sem confirmar).
+using TLeituraNaGravacaoNF = std::function<void(TQuorDB& db, int idNF)>;
+
 class INFVendaModel {
 public:
     virtual ~INFVendaModel() = default;
@@ -26,8 +29,10 @@ public:
     // digitado no caixa (pode vir vazio ou com pontuação). Com nota, ela
     // recebe a NF como ficou gravada, lida na mesma transação (quem transmite
     // logo a seguir não abre outra só para lê-la).
+    // leitura, quando dada, roda na mesma transação, depois da nota lida e
+    // antes de confirmar (para quem transmite logo a seguir ler o resto).
     virtual bool gera(int idVenda, int modelo, int& idNF, const QString& documento,
-                      std::shared_ptr<INF>* nota = nullptr) = 0;
+                      std::shared_ptr<INF>* nota = nullptr, const TLeituraNaGravacaoNF& leitura = {}) = 0;
 };
 
 std::shared_ptr<INFVendaModel> NovoNFVendaModel();

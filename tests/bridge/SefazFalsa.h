@@ -76,7 +76,9 @@ struct TAutorizadora {
     std::function<TRespostaHttps()> consulta;
     int quantosEnvios = 0;
 
-    TAutorizadora()
+    TAutorizadora() : TAutorizadora(TServidorHttpsFalso::TOpcoes{}) {}
+    // Com as opções do servidor (exigir o certificado do cliente, por exemplo).
+    explicit TAutorizadora(const TServidorHttpsFalso::TOpcoes& opcoes) : servidor(opcoes)
     {
         // Estrita: o envelope e o pedido conferidos como a autorizadora os confere.
         servidor.ConfereCom(ConfereRequisicaoSefaz);

@@ -1,10 +1,14 @@
 // Totais da NF feita de uma venda e transmitida logo a seguir: gravados uma vez
 // só (na transação que fez a nota), iguais ao que o recálculo daria, e o
 // recálculo volta a rodar quando alguém mexeu na nota ou quando ela é
-// transmitida de novo depois de rejeitada.
+// transmitida de novo depois de rejeitada. A nota lida na transação que a
+// gravou vai sem ser lida de novo, e a que mudou depois da leitura não sai.
 #include "tests/bridge/PonteApoio.h"
 #include "tests/bridge/SefazFalsa.h"
 
+#include "bridge/QuorDox.h"
+#include "bridge/QuorDoxDadosNF.h"
+#include "data/FirebirdCliente.h"
 #include "data/QuorDB.h"
 #include "issuing/nfe/model.nf.h"
 #include "issuing/nfe/model.nf_item.h"
@@ -76,7 +80,7 @@ protected:
 
     // Venda com desconto, um item acima do preço de tabela, quantidades
     // quebradas e as três regras; parte em dinheiro, o resto vira crédito loja.
-    int NFDaVenda()
+    int NFDaVenda(const TLeituraNaGravacaoNF& leitura = {})
     {
         const int venda = ++proximaVenda;
         banco.Executa(QStringLiteral("INSERT INTO VENDAS (ID, ID_CLIENTE, ID_USUARIO, ID_TIPO_VENDA, ID_ABERTURA_CAIXA, "
@@ -99,7 +103,7 @@ protected:
                                      "ID_USUARIO, VALOR, TROCO, DESCR, ATIVO) VALUES (%1, 1, 1, 1, 20, 0, '', TRUE)")
                           .arg(venda));
         int idNF = 0;
-        EXPECT_TRUE(NovoNFVendaModel()->gera(venda, 65, idNF, QString()))
+        EXPECT_TRUE(NovoNFVendaModel()->gera(venda, 65, idNF, QString(), nullptr, leitura))
             << dialogos.Mensagens().join(QLatin1Char('|')).toStdString();
         return idNF;
     }
@@ -215,4 +219,87 @@ TEST_F(TotaisNFVenda, MarcaValeSoParaAMesmaVersaoEUmaVez)
     EXPECT_TRUE(TotaisJaRecalculados(7, v));
     EXPECT_FALSE(TotaisJaRecalculados(7, v)); // uma vez só
     EXPECT_FALSE(TotaisJaRecalculados(7, TVersaoNF{}));
+}
+
+// A NF da venda com o que a ponte usa lido na transação que a gravou, como o
+// fechamento da venda faz antes de transmitir a NFC-e.
+TEST_F(TotaisNFVenda, NotaLidaNaGravacaoVaiSemSerLidaDeNovo)
+{
+    sefaz.envios = {sefaz.Protocolo(100, QStringLiteral("Autorizado o uso da NF-e"))};
+    std::shared_ptr<TDadosNF> dados;
+    const int id = NFDaVenda([&dados](TQuorDB& db, int idNF) {
+        dados = std::make_shared<TDadosNF>();
+        LeDadosNFNaTransacao(db, idNF, *dados);
+    });
+    ASSERT_GT(id, 0);
+    ASSERT_TRUE(dados && dados->NF && dados->NF->GetID() == id);
+    EXPECT_EQ(dados->Itens.size(), 5u);
+    const QString itens = VersaoItens(id);
+
+    const quint64 antes = TransacoesIniciadas();
+    TRetornoNF r;
+    ASSERT_TRUE(dox->TransmiteNFLida(id, dados, r)) << r.xMotivo.toStdString();
+    // Só o que é enviado, gravado antes, e a resposta, depois: a nota não é
+    // lida de novo numa transação própria.
+    EXPECT_EQ(TransacoesIniciadas() - antes, 2u);
+    EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT SITUACAO FROM NF WHERE ID = %1").arg(id)), 2);
+    EXPECT_EQ(VersaoItens(id), itens);
+    EXPECT_EQ(NoXML(id, QStringLiteral("vNF")), VNF(id));
+    std::lock_guard<std::mutex> g(sefaz.trava);
+    EXPECT_EQ(sefaz.quantosEnvios, 1);
+}
+
+TEST_F(TotaisNFVenda, NotaMudadaEntreAMontagemEOEnvioNaoSai)
+{
+    // A NF lida na gravação (o caminho da venda) ou pelo ID (Transmitir na
+    // lista): outra conexão grava na nota depois da leitura e antes de o
+    // envio ser gravado (no preparo do componente, com a nota já lida).
+    for (const bool naGravacao : {true, false}) {
+        SCOPED_TRACE(naGravacao ? "lida na gravação" : "lida pelo ID");
+        sefaz.envios = {sefaz.Protocolo(100, QStringLiteral("Autorizado o uso da NF-e"))};
+        {
+            std::lock_guard<std::mutex> g(sefaz.trava);
+            sefaz.quantosEnvios = 0;
+        }
+        std::shared_ptr<TDadosNF> dados;
+        const int id = NFDaVenda([&dados, naGravacao](TQuorDB& db, int idNF) {
+            if (!naGravacao) return;
+            dados = std::make_shared<TDadosNF>();
+            LeDadosNFNaTransacao(db, idNF, *dados);
+        });
+        ASSERT_GT(id, 0);
+        bool mudou = false;
+        const QString endereco = enderecoSefaz;
+        DefinePreparoComponente([&mudou, id, endereco](TDoxDFe& c) {
+            c.Configuracoes().WebServices().SetParams(ApoioComponenteNFe::Tabela(endereco));
+            c.Configuracoes().WebServices().SetArquivoCA(TServidorHttpsFalso::ArquivoCAServidor());
+            if (std::exchange(mudou, true)) return;
+            TQuorDB outra;
+            outra.ExecuteSQL(QStringLiteral("UPDATE NF SET INFCPL = 'TROCA NA OUTRA ESTACAO' WHERE ID = %1").arg(id),
+                             true);
+        });
+        TRetornoNF r;
+        EXPECT_FALSE(naGravacao ? dox->TransmiteNFLida(id, dados, r) : dox->TransmiteNF(id, r));
+        EXPECT_TRUE(mudou);
+        EXPECT_TRUE(r.xMotivo.contains(QStringLiteral("alterada"))) << r.xMotivo.toStdString();
+        EXPECT_TRUE(r.xMotivo.contains(QStringLiteral("NADA foi enviado"))) << r.xMotivo.toStdString();
+        {
+            std::lock_guard<std::mutex> g(sefaz.trava);
+            EXPECT_EQ(sefaz.quantosEnvios, 0);
+        }
+        // Nada ficou gravado como enviado, e a nota segue em rascunho com a
+        // mudança da outra estação.
+        EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM NF_ENVIOS WHERE ID_NF = %1").arg(id)), 0);
+        EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT SITUACAO FROM NF WHERE ID = %1").arg(id)), 0);
+        EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM NF WHERE ID = %1 AND INFCPL = 'TROCA NA OUTRA "
+                                               "ESTACAO'")
+                                    .arg(id)),
+                  1);
+
+        // Transmitida de novo, vai uma vez, com a nota como está agora.
+        ASSERT_NO_FATAL_FAILURE(Autorizada(id));
+        EXPECT_EQ(NoXML(id, QStringLiteral("infCpl")), QStringLiteral("TROCA NA OUTRA ESTACAO"));
+        std::lock_guard<std::mutex> g(sefaz.trava);
+        EXPECT_EQ(sefaz.quantosEnvios, 1);
+    }
 }

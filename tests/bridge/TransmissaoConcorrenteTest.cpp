@@ -251,9 +251,14 @@ TEST_F(TransmissaoConcorrente, DuasEstacoesUmaSoTransmite)
     ASSERT_EQ(resultados.size(), 2) << resultados.join(QLatin1Char('\n')).toStdString();
     resultados.sort(); // "0 ..." (recusada) antes de "1 ..." (autorizada)
     EXPECT_TRUE(resultados[1].startsWith(QLatin1String("1 100 "))) << resultados.join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(resultados[0], QStringLiteral("0 0 A NF já está sendo transmitida em outra estação, ou não está mais em "
-                                            "rascunho/rejeitada."))
-        << resultados.join(QLatin1Char('\n')).toStdString();
+    // A que perdeu encontra a NF tomada pela outra, ou mudada por ela (a
+    // outra refez os totais antes de tomá-la) depois da sua leitura: nos
+    // dois casos, nada dela foi enviado.
+    const QStringList recusas = {
+        QStringLiteral("0 0 A NF já está sendo transmitida em outra estação, ou não está mais em rascunho/rejeitada."),
+        QStringLiteral("0 0 A NF foi alterada (em outra estação ou tela) depois de montada para o envio: NADA foi "
+                       "enviado à SEFAZ. Confira a nota e transmita de novo.")};
+    EXPECT_TRUE(recusas.contains(resultados[0])) << resultados.join(QLatin1Char('\n')).toStdString();
     {
         std::lock_guard<std::mutex> g(sefaz.trava);
         EXPECT_EQ(sefaz.quantosEnvios, 1);

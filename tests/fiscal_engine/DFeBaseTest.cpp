@@ -4,7 +4,11 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QFile>
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 #include "tests/support/TextoNasFalhas.h"
 
@@ -55,6 +59,43 @@ TEST_F(DFeBase, SalvarArquivoNaPastaPadraoComDeclaracao)
     EXPECT_EQ(pasta.Le(QStringLiteral("x/y/c.xml")), QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?><a/>"));
 }
 
+// Com e sem a espera pelo disco: o arquivo que já existe é trocado inteiro
+// (com as permissões dele), nenhum temporário fica na pasta, e a gravação
+// que não dá certo (o nome é de uma pasta) levanta o erro sem deixar nada.
+TEST_F(DFeBase, SalvarArquivoTrocaInteiroComESemSincronizar)
+{
+    for (const bool sincronizar : {true, false}) {
+        SCOPED_TRACE(sincronizar ? "sincronizando" : "sem sincronizar");
+        const QString sub = sincronizar ? QStringLiteral("com") : QStringLiteral("sem");
+        const QString destino = pasta.Arquivo(sub + QStringLiteral("/d-nfe.xml"));
+        ASSERT_TRUE(dfe.SalvarArquivo(destino, QStringLiteral("<a>primeiro texto, mais comprido</a>"), QString(), true,
+            sincronizar));
+        QFile::setPermissions(destino, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup);
+        ASSERT_TRUE(dfe.SalvarArquivo(destino, QStringLiteral("<a>novo</a>"), QString(), true, sincronizar));
+        EXPECT_EQ(pasta.Le(sub + QStringLiteral("/d-nfe.xml")),
+            QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?><a>novo</a>"));
+        EXPECT_EQ(QFile::permissions(destino),
+            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser
+                | QFileDevice::ReadGroup);
+        // Um arquivo novo é legível por todos, como os outros da pasta.
+        ASSERT_TRUE(dfe.SalvarArquivo(pasta.Arquivo(sub + QStringLiteral("/e.xml")), QStringLiteral("<e/>"), QString(),
+            true, sincronizar));
+        EXPECT_TRUE(QFile::permissions(pasta.Arquivo(sub + QStringLiteral("/e.xml"))) & QFileDevice::ReadOther);
+
+        QDir().mkpath(pasta.Arquivo(sub + QStringLiteral("/pasta.xml")));
+        try {
+            dfe.SalvarArquivo(pasta.Arquivo(sub + QStringLiteral("/pasta.xml")), QStringLiteral("<a/>"), QString(), true,
+                sincronizar);
+            ADD_FAILURE() << "gravou por cima de uma pasta";
+        } catch (const EDoxDFeException& e) {
+            EXPECT_TRUE(e.Mensagem().contains(QStringLiteral("Não foi possível gravar o arquivo")))
+                << e.Mensagem().toStdString();
+        }
+        EXPECT_EQ(QDir(pasta.Arquivo(sub)).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList({QStringLiteral("d-nfe.xml"), QStringLiteral("e.xml"), QStringLiteral("pasta.xml")}));
+    }
+}
+
 TEST_F(DFeBase, ErrosLogTratado)
 {
     QStringList log;
@@ -96,6 +137,31 @@ TEST_F(DFeBase, ErrosLogTratado)
     EXPECT_TRUE(log.isEmpty());
     TDoxDFeTeste semEvento;
     EXPECT_FALSE(semEvento.FazerLog(QStringLiteral("x")));
+}
+
+// A lista dos schemas de uma pasta serve a todos os componentes (cada
+// documento monta um novo) e é lida de novo quando a pasta muda.
+TEST_F(DFeBase, ListaDeSchemasSegueAPasta)
+{
+    pasta.Grava(QStringLiteral("T/consStatServ_v4.00.xsd"), "<x/>");
+    const QString t = pasta.Arquivo(QStringLiteral("T"));
+    dfe.Configuracoes().Arquivos().SetPathSchemas(t);
+    double v = 1.0;
+    EXPECT_TRUE(dfe.LocalizarArquivoSchema(QStringLiteral("envEvento"), v).isEmpty());
+
+    pasta.Grava(QStringLiteral("T/envEvento_v1.00.xsd"), "<x/>");
+    // A data da pasta um segundo à frente: o arquivo novo pode cair no mesmo
+    // tique do relógio dos arquivos que a leitura anterior.
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(t).constData(), &st), 0);
+    const struct timespec datas[2] = {{st.st_atim.tv_sec + 1, 0}, {st.st_mtim.tv_sec + 1, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(t).constData(), datas, 0), 0);
+    TDoxDFeTeste outro;
+    outro.Configuracoes().Arquivos().SetPathSchemas(t);
+    v = 1.0;
+    EXPECT_EQ(outro.LocalizarArquivoSchema(QStringLiteral("envEvento"), v), t + QStringLiteral("/envEvento_v1.00.xsd"));
+    EXPECT_EQ(outro.ListaDeSchemas(),
+        QStringList({QStringLiteral("consStatServ_v4.00.xsd"), QStringLiteral("envEvento_v1.00.xsd")}));
 }
 
 TEST_F(DFeBase, LocalizarArquivoSchema)
