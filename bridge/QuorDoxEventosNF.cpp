@@ -59,7 +59,7 @@ int BytesUTF8(const QString& texto)
 // O XML que o componente tem do documento (o assinado, quando há).
 QString XMLDoDocumento(const NotaFiscal& nota)
 {
-    return nota.XMLAssinadoAtual().isEmpty() ? nota.XMLAtual() : nota.XMLAssinadoAtual();
+    return nota.XMLVigente();
 }
 
 // Pedido de um evento da NF e a resposta da SEFAZ para ele.

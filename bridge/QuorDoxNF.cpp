@@ -65,7 +65,7 @@ bool SemResposta(int cStat)
 // O texto que o componente tem da nota (o assinado, quando há).
 QString TextoDaNota(NotaFiscal& nota)
 {
-    return nota.XMLAssinadoAtual().isEmpty() ? nota.XMLAtual() : nota.XMLAssinadoAtual();
+    return nota.XMLVigente();
 }
 
 // Desfecho de uma versão pela resposta final da transmissão.
@@ -188,7 +188,7 @@ void LeRetornoNF(TDoxNFe& nfe, TRetornoNF& retorno)
     retorno.nProt = prot.nProt;
     retorno.DataAutorizacao = prot.dhRecbto;
     retorno.Chave = TDoxTools().ExtraiChave(nota.NFe().infNFe.ID);
-    retorno.XML = nota.XMLAssinadoAtual().isEmpty() ? nota.XMLAtual() : nota.XMLAssinadoAtual();
+    retorno.XML = nota.XMLVigente();
     if (retorno.cStat == 0) {
         const TNFeRecepcao& lote = nfe.WebServices().NFeRecepcao();
         retorno.cStat = lote.cStat;
@@ -218,7 +218,7 @@ void FalhaTransmissaoNF(TDoxNFe* nfe, const std::exception& e, TRetornoNF& retor
     if (nfe->NotasFiscais().Count() > 0) {
         NotaFiscal& nota = nfe->NotasFiscais().Items(0);
         retorno.Chave = TDoxTools().ExtraiChave(nota.NFe().infNFe.ID);
-        retorno.XML = nota.XMLAssinadoAtual().isEmpty() ? nota.XMLAtual() : nota.XMLAssinadoAtual();
+        retorno.XML = nota.XMLVigente();
     }
 }
 

@@ -74,6 +74,9 @@ public:
     void SetXMLAssinado(const QString& v) { m_XMLAssinado = v.toUtf8(); }
     QString XMLAtual() const { return QString::fromUtf8(m_XMLAtual); }
     const QByteArray& XMLAtualUtf8() const { return m_XMLAtual; }
+    // O texto que vale da nota: o assinado, quando há; senão o atual. Converte
+    // uma vez só (XMLAssinadoAtual().isEmpty() converteria o documento inteiro).
+    QString XMLVigente() const { return QString::fromUtf8(m_XMLAssinado.isEmpty() ? m_XMLAtual : m_XMLAssinado); }
     void SetXMLAtual(const QString& v) { m_XMLAtual = v.toUtf8(); }
     const QString& Alertas() const { return m_Alertas; }
     const QString& ErroValidacao() const { return m_ErroValidacao; }
