@@ -132,6 +132,7 @@ TCaixaMovimentoView::TCaixaMovimentoView(QWidget* dono)
         auto* b = new TBotao(this);
         b->setObjectName(nome);
         b->SetCaption(legenda);
+        b->AjustaLarguraALegenda();
         b->OnClick = [this, t] { (this->*t)(); };
         return b;
     };
