@@ -75,7 +75,7 @@ bool TDoxNFe::EnviarAssinadas(const QString& lote, bool sincrono, bool zipado)
     ConfereTamanhoLote(*this, m_NotasFiscais->Count());
     for (int i = 0; i < m_NotasFiscais->Count(); ++i) {
         NotaFiscal& nota = m_NotasFiscais->Items(i);
-        if (!nota.XMLAssinadoAtual().isEmpty()) continue;
+        if (!nota.XMLAssinadoUtf8().isEmpty()) continue;
         nota.Assinar();
         nota.Validar();
     }
