@@ -614,7 +614,14 @@ void TPrincipalView::FormCreate(bool iniciaCarregamento)
     // aparecem no painel "Carregando" desta janela.
     QPointer<TPrincipalView> janela(this);
     DefineMostraStatus([janela](const QString& texto) {
-        if (janela && janela->LabelDescr) janela->LabelDescr->setText(texto);
+        if (!janela || !janela->LabelDescr) return;
+        janela->LabelDescr->setText(texto);
+        // Pintado já: quem chama está no meio de uma operação e não devolve
+        // o controle ao laço de eventos até o fim dela.
+        QWidget* painel = janela->PanelCarregando && janela->PanelCarregando->isVisible()
+                              ? static_cast<QWidget*>(janela->PanelCarregando)
+                              : janela->LabelDescr;
+        if (painel->isVisible()) painel->repaint();
     });
 
     // 3. Campos de passagem e estado.
@@ -739,7 +746,9 @@ void TPrincipalView::TimerCarregandoTimer()
     if (quadro > UltimoQuadro || quadro < PrimeiroQuadro) quadro = PrimeiroQuadro;
     ImageCarregando->setProperty("ImageIndex", quadro);
     ImageCarregando->setPixmap(m_quadros.value(quadro));
-    QCoreApplication::processEvents();
+    // O relógio pode disparar dentro da espera de uma operação fiscal: só
+    // redesenho, nunca teclas e cliques no meio dela.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     if (AnimaBarra) {
         barra->setMaximum(35);
         barra->setValue(quadro);

@@ -339,8 +339,10 @@ void GravaCSRT(bool producao, const QString& token)
 
 void AtualizaStatus(const QString& texto)
 {
+    // Quem mostra o texto o pinta na hora; o laço de eventos não roda aqui:
+    // no meio de um envio nenhuma tecla ou clique (nem chamada enfileirada,
+    // como uma troca de tela) pode ser atendido antes de ele terminar.
     if (MostraStatus()) MostraStatus()(texto);
-    if (QCoreApplication::instance()) QCoreApplication::processEvents();
 }
 
 void DefineMostraStatus(std::function<void(const QString&)> mostra)
@@ -357,7 +359,9 @@ void Aguarda(int milissegundos)
     const int fatias = milissegundos <= 0 ? 0 : (milissegundos + 199) / 200;
     for (int i = 0; i < fatias; ++i) {
         QThread::msleep(200);
-        if (QCoreApplication::instance()) QCoreApplication::processEvents();
+        // A janela se redesenha entre as fatias, mas teclas e cliques ficam
+        // na fila até a operação terminar.
+        if (QCoreApplication::instance()) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
 }
 

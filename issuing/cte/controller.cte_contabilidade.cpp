@@ -110,7 +110,7 @@ void TCTController::MostraProgresso(const QString& texto)
 {
     if (!JanelaCT()) return;
     JanelaCT()->DetalheCarregando(texto);
-    QCoreApplication::processEvents();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 bool TCTController::RegistraEnvioApi(int modelo, bool enviado)

@@ -66,7 +66,7 @@ bool TCTController::ImportaXML(int modelo)
         for (int i = 0; i < total; ++i) {
             const QString nome = QFileInfo(arquivos[i]).fileName();
             if (JanelaCT()) JanelaCT()->DetalheCarregando(QStringLiteral("Arquivo %1 de %2: %3").arg(i + 1).arg(total).arg(nome));
-            QCoreApplication::processEvents();
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
             TRetornoImportCT retorno;
             try {
                 auto importador = NovoCTImportModel();

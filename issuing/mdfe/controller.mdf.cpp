@@ -471,7 +471,7 @@ bool TMDFController::ImportaXMLs()
             const QString nome = QFileInfo(arquivos[i]).fileName();
             if (Janela())
                 Janela()->DetalheCarregando(QStringLiteral("Arquivo %1 de %2: %3").arg(i + 1).arg(total).arg(nome));
-            QCoreApplication::processEvents();
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
             TRetornoImportMDF retorno;
             try {
                 importador->importaArquivo(arquivos[i], retorno);

@@ -3,7 +3,10 @@
 #include "app/view.principal.h"
 #include "tests/bridge/PonteApoio.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 
 #include <memory>
 
@@ -24,6 +27,30 @@ TEST_F(StatusJanela, JanelaPrincipalMostraOsTextosDaPonte)
     // A janela fechada não recebe mais os textos (e nada quebra).
     janela.reset();
     AtualizaStatus(QStringLiteral("Consultando a NF na SEFAZ..."));
+}
+
+// Uma tecla e uma chamada enfileirada (como a troca de tela) que chegam
+// enquanto a ponte mostra o que está fazendo esperam o fim da operação: o
+// texto aparece, mas nada mais é atendido no meio dela.
+TEST_F(StatusJanela, TextoDeSituacaoNaoAtendeTeclasNemChamadasNoMeioDaOperacao)
+{
+    auto janela = std::make_unique<TPrincipalView>(nullptr, false);
+    QLineEdit campo;
+    campo.show();
+    int chamadas = 0;
+    QCoreApplication::postEvent(&campo, new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a")));
+    QMetaObject::invokeMethod(&campo, [&chamadas] { ++chamadas; }, Qt::QueuedConnection);
+
+    AtualizaStatus(QStringLiteral("Transmitindo para a SEFAZ..."));
+    AtualizaStatus(QStringLiteral("Consultando a NF na SEFAZ..."));
+    EXPECT_EQ(janela->LabelDescr->text(), "Consultando a NF na SEFAZ...");
+    EXPECT_TRUE(campo.text().isEmpty()) << "a tecla foi atendida no meio da operação";
+    EXPECT_EQ(chamadas, 0) << "uma chamada enfileirada rodou no meio da operação";
+
+    // Terminada a operação, o laço de eventos atende o que ficou na fila.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(campo.text(), QStringLiteral("a"));
+    EXPECT_EQ(chamadas, 1);
 }
 
 } // namespace

@@ -9,6 +9,9 @@
 #include "issuing/nfe/controller.nf.h"
 #include "issuing/nfe/model.nf.h"
 
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QRegularExpression>
 
 #include <mutex>
@@ -57,6 +60,30 @@ TEST_F(TransmissaoTeste, AutorizadaGravaOProtocoloNaNF)
     EXPECT_EQ(Envios(), 1);
     EXPECT_EQ(Situacoes, QStringList{QStringLiteral("Transmitindo para a SEFAZ...")});
     EXPECT_TRUE(Esperas.isEmpty());
+}
+
+// Teclas apertadas enquanto a NF vai para a SEFAZ (e enquanto a resposta
+// perdida é consultada) ficam na fila até a transmissão terminar.
+TEST_F(TransmissaoTeste, TeclasNoMeioDaTransmissaoEsperamOFim)
+{
+    QLineEdit campo;
+    campo.show();
+    int teclasNoEnvio = 0;
+    DefineMostraStatus([&](const QString& t) {
+        Situacoes << t;
+        QCoreApplication::postEvent(&campo, new QKeyEvent(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x")));
+        ++teclasNoEnvio;
+    });
+    sefaz.envios = {TAutorizadora::Perdida()};
+    sefaz.consulta = sefaz.ConsultaAutorizada();
+    const int id = NFCe();
+    TRetornoNF r;
+    ASSERT_TRUE(dox->TransmiteNF(id, r)) << r.xMotivo.toStdString();
+    EXPECT_EQ(r.Situacao, 2);
+    ASSERT_GE(teclasNoEnvio, 2) << Situacoes.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_TRUE(campo.text().isEmpty()) << "tecla atendida no meio da transmissão: " << campo.text().toStdString();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(campo.text(), QString(teclasNoEnvio, QLatin1Char('x')));
 }
 
 TEST_F(TransmissaoTeste, RejeicaoTerminaNumEnvioSemConsulta)
