@@ -42,7 +42,13 @@
 #include "tests/support/BancoTeste.h"
 #include "tests/support/PastaTemporaria.h"
 
+#include <openssl/evp.h>
+#include <openssl/pkcs12.h>
+#include <curl/curl.h>
+#include <malloc.h>
+
 #include <QApplication>
+#include <QFile>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -52,6 +58,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <utility>
 
 namespace {
@@ -157,6 +164,88 @@ private:
     std::exit(1);
 }
 
+// Bytes em uso no heap, pelas estatísticas do alocador.
+size_t HeapEmUso()
+{
+    const struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;
+}
+
+// Uma assinatura RSA SHA-1 com a chave do PFX de teste (mediana em ms).
+double AssinaturaRSAMs(const QString& pfx, const QString& senha)
+{
+    QFile f(pfx);
+    if (!f.open(QIODevice::ReadOnly)) Falha(QStringLiteral("PFX de teste: ") + pfx);
+    const QByteArray der = f.readAll();
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(der.constData());
+    PKCS12* p12 = d2i_PKCS12(nullptr, &p, long(der.size()));
+    EVP_PKEY* chave = nullptr;
+    X509* cert = nullptr;
+    if (!p12 || PKCS12_parse(p12, senha.toUtf8().constData(), &chave, &cert, nullptr) != 1 || !chave)
+        Falha(QStringLiteral("PFX de teste não abriu"));
+    const QByteArray signedInfo(600, 'x');
+    QByteArray saida(EVP_PKEY_get_size(chave), Qt::Uninitialized);
+    std::vector<double> tempos;
+    for (int i = 0; i < 41; ++i) {
+        const auto t0 = Relogio::now();
+        EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+        size_t tam = size_t(saida.size());
+        if (EVP_DigestSignInit(ctx, nullptr, EVP_sha1(), nullptr, chave) != 1 ||
+            EVP_DigestSign(ctx, reinterpret_cast<unsigned char*>(saida.data()), &tam,
+                           reinterpret_cast<const unsigned char*>(signedInfo.constData()), size_t(signedInfo.size())) != 1)
+            Falha(QStringLiteral("assinatura RSA do piso falhou"));
+        EVP_MD_CTX_free(ctx);
+        tempos.push_back(std::chrono::duration<double, std::milli>(Relogio::now() - t0).count());
+    }
+    EVP_PKEY_free(chave);
+    X509_free(cert);
+    PKCS12_free(p12);
+    return bench::Mediana(tempos);
+}
+
+size_t DescartaResposta(char*, size_t tamanho, size_t n, void*) { return tamanho * n; }
+
+// Um aperto de mão TLS novo e um POST pequeno à autorizadora falsa (mediana em ms).
+double ApertoEPostMs(TServidorHttpsFalso& servidor)
+{
+    servidor.Responde(QByteArrayLiteral("/piso"), TRespostaHttps{});
+    const QByteArray url = (servidor.Endereco() + QStringLiteral("/piso")).toUtf8();
+    const QByteArray ca = TServidorHttpsFalso::ArquivoCAServidor().toUtf8();
+    const QByteArray corpo(2048, 'x');
+    std::vector<double> tempos;
+    for (int i = 0; i < 21; ++i) {
+        CURL* c = curl_easy_init();
+        curl_easy_setopt(c, CURLOPT_URL, url.constData());
+        curl_easy_setopt(c, CURLOPT_CAINFO, ca.constData());
+        curl_easy_setopt(c, CURLOPT_POSTFIELDS, corpo.constData());
+        curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE, long(corpo.size()));
+        curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, DescartaResposta);
+        const auto t0 = Relogio::now();
+        const CURLcode r = curl_easy_perform(c);
+        const double ms = std::chrono::duration<double, std::milli>(Relogio::now() - t0).count();
+        curl_easy_cleanup(c);
+        if (r != CURLE_OK) Falha(QStringLiteral("POST do piso: ") + QString::fromUtf8(curl_easy_strerror(r)));
+        tempos.push_back(ms);
+    }
+    return bench::Mediana(tempos);
+}
+
+// Uma confirmação de uma linha (gravação forçada) no banco da medida (mediana em ms).
+double ConfirmacaoUmaLinhaMs()
+{
+    std::vector<double> tempos;
+    for (int i = 0; i < 41; ++i) {
+        const auto t0 = Relogio::now();
+        TQuorDB db;
+        db.Query.SetSQL(QStringLiteral("UPDATE OR INSERT INTO CONFIG (CAMPO, VALOR) VALUES ('MEDIDA_PISO', :V) MATCHING (CAMPO)"));
+        db.Query.ParamByName(QStringLiteral("V")).SetString(QString::number(i));
+        db.Query.ExecSQL();
+        db.Conexao.Commit();
+        tempos.push_back(std::chrono::duration<double, std::milli>(Relogio::now() - t0).count());
+    }
+    return bench::Mediana(tempos);
+}
+
 int Inteiro(const QString& sql)
 {
     TQuorDB db;
@@ -183,6 +272,14 @@ int main(int argc, char** argv)
     double paginasPorVenda = 0;
     double paginasFechamento = 0;
     double execucoesFechamento = 0;
+    double confirmacoesPorVenda = 0;
+    double piso = 0;
+    double autorizadoraPorRequisicao = 0;
+    double crescimentoHeap = -1;
+    int vendasDoDia = 0;
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::string(argv[i]) == "--vendas") vendasDoDia = std::atoi(argv[i + 1]);
+    if (vendasDoDia != 0 && vendasDoDia <= 100) Falha(QStringLiteral("--vendas pede mais de 100 vendas"));
     try {
         TPastaTemporaria pasta;
         TBancoTeste banco(true);
@@ -195,7 +292,11 @@ int main(int argc, char** argv)
         }
         const TCertificadosTeste& certs = TCertificadosTeste::Instancia();
         if (!certs.Ok()) Falha(QStringLiteral("certificados de teste: ") + certs.Erro());
-        SefazFalsa::TAutorizadora sefaz;
+        // A autorizadora atende o dia inteiro e guarda só as últimas requisições.
+        TServidorHttpsFalso::TOpcoes opcoesSefaz;
+        opcoesSefaz.LimiteSegundos = 0;
+        opcoesSefaz.RequisicoesGuardadas = 16;
+        SefazFalsa::TAutorizadora sefaz(opcoesSefaz);
         if (!sefaz.servidor.Ok()) Falha(QStringLiteral("autorizadora falsa: ") + sefaz.servidor.Erro());
         // A hora em que a autorizadora respondeu (na thread do servidor).
         std::atomic<Relogio::rep> respondida{0};
@@ -273,6 +374,7 @@ int main(int argc, char** argv)
         int vendas = 0;
         quint64 preparos = 0;
         quint64 transacoes = 0;
+        quint64 confirmacoes = 0;
         quint64 anexos = 0;
         quint64 paginas = 0;
         quint64 paginasFechar = 0;
@@ -282,6 +384,7 @@ int main(int argc, char** argv)
         double parte[Partes] = {};
         std::vector<double> rodada[Partes];
         std::vector<double> medianas[Partes];
+        bool emDia = false; // no dia de vendas, nada mais se acumula na medida
         auto venda = [&]() -> double {
             for (int i = 0; i < Itens; ++i)
                 banco.Executa(QStringLiteral("INSERT INTO CAIXA_ITENS (PDV, ID_USUARIO, ID_VENDEDOR, ID_PRODUTO, DESCR, "
@@ -307,6 +410,7 @@ int main(int argc, char** argv)
             respondida = 0;
             const quint64 preparosAntes = ComandosPreparados();
             const quint64 transacoesAntes = TransacoesIniciadas();
+            const quint64 confirmacoesAntes = TransacoesConfirmadas();
             const quint64 anexosAntes = AnexosAbertos();
             const quint64 paginasAntes = PaginasAgora();
             const quint64 execucoesAntes = ComandosExecutados();
@@ -315,6 +419,7 @@ int main(int argc, char** argv)
             if (vendas >= Aquecimento) {
                 preparos += ComandosPreparados() - preparosAntes;
                 transacoes += TransacoesIniciadas() - transacoesAntes;
+                confirmacoes += TransacoesConfirmadas() - confirmacoesAntes;
                 anexos += AnexosAbertos() - anexosAntes;
                 paginas += PaginasAgora() - paginasAntes;
                 paginasFechar += ponte->PaginasInicio - paginasAntes;
@@ -357,7 +462,7 @@ int main(int argc, char** argv)
                           .arg(cStat)
                           .arg(ponte->Ultimo.xMotivo));
             ++vendas;
-            if (vendas > Aquecimento) {
+            if (vendas > Aquecimento && !emDia) {
                 for (int i = 0; i < Partes; ++i) rodada[i].push_back(parte[i]);
                 if (rodada[0].size() == size_t(VendasPorRodada))
                     for (int i = 0; i < Partes; ++i) medianas[i].push_back(bench::Mediana(std::exchange(rodada[i], {})));
@@ -378,11 +483,35 @@ int main(int argc, char** argv)
         if (vendas > Aquecimento) {
             preparosPorVenda = double(preparos) / (vendas - Aquecimento);
             transacoesPorVenda = double(transacoes) / (vendas - Aquecimento);
+            confirmacoesPorVenda = double(confirmacoes) / (vendas - Aquecimento);
             anexosPorVenda = double(anexos) / (vendas - Aquecimento);
             paginasPorVenda = double(paginas) / (vendas - Aquecimento);
             paginasFechamento = double(paginasFechar) / (vendas - Aquecimento);
             execucoesFechamento = double(execucoesFechar) / (vendas - Aquecimento);
             for (double& t : transacoesParte) t /= (vendas - Aquecimento);
+        }
+        if (sefaz.servidor.RequisicoesAtendidas() > 0)
+            autorizadoraPorRequisicao = sefaz.servidor.TempoAtendimentoMs() / sefaz.servidor.RequisicoesAtendidas();
+
+        // O piso, no mesmo banco e contra a mesma autorizadora, logo depois
+        // das vendas medidas.
+        piso = confirmacoesPorVenda * ConfirmacaoUmaLinhaMs() + AssinaturaRSAMs(certs.PFXEmpresa, certs.Senha) +
+               ApertoEPostMs(sefaz.servidor);
+
+        // Um dia de vendas no mesmo processo: o heap depois das 100 primeiras
+        // e no fim.
+        if (vendasDoDia > 0) {
+            emDia = true;
+            size_t depoisDe100 = 0;
+            for (int i = 0; i < vendasDoDia; ++i) {
+                venda();
+                if (i + 1 == 100) {
+                    malloc_trim(0);
+                    depoisDe100 = HeapEmUso();
+                }
+            }
+            malloc_trim(0);
+            crescimentoHeap = (double(HeapEmUso()) - double(depoisDe100)) / (vendasDoDia - 100);
         }
         {
             std::lock_guard<std::mutex> g(sefaz.trava);
@@ -416,5 +545,10 @@ int main(int argc, char** argv)
     std::printf("sale_to_nfce_page_writes %.1f per_sale\n", paginasPorVenda);
     std::printf("sale_to_nfce_close_page_writes %.1f per_sale\n", paginasFechamento);
     std::printf("sale_to_nfce_close_statements %.1f per_sale\n", execucoesFechamento);
+    std::printf("sale_to_nfce_commits %.1f per_sale\n", confirmacoesPorVenda);
+    std::printf("sale_to_nfce_fake_authority_ms %.2f ms\n", autorizadoraPorRequisicao);
+    std::printf("sale_to_nfce_floor_ms %.2f ms\n", piso);
+    std::printf("sale_to_nfce_floor_ratio %.2f x\n", piso > 0 ? mediana / piso : 0.0);
+    if (crescimentoHeap >= 0) std::printf("sale_to_nfce_heap_growth_per_sale_bytes %.0f bytes\n", crescimentoHeap);
     return 0;
 }

@@ -127,6 +127,7 @@ std::atomic<quint64> g_preparos{0};
 std::atomic<quint64> g_execucoes{0};
 std::atomic<quint64> g_anexosAbertos{0};
 std::atomic<quint64> g_transacoes{0};
+std::atomic<quint64> g_confirmadas{0};
 
 void LiberaComando(IStatement* comando)
 {
@@ -480,6 +481,16 @@ quint64 ComandosPreparados()
 quint64 AnexosAbertos()
 {
     return g_anexosAbertos.load();
+}
+
+quint64 TransacoesConfirmadas()
+{
+    return g_confirmadas.load();
+}
+
+void ContaTransacaoConfirmada()
+{
+    ++g_confirmadas;
 }
 
 quint64 TransacoesIniciadas()

@@ -121,6 +121,9 @@ quint64 ComandosPreparados();
 quint64 AnexosAbertos();
 quint64 TransacoesIniciadas();
 void ContaTransacaoIniciada();
+// Transações confirmadas (commit) pelo processo desde o início.
+quint64 TransacoesConfirmadas();
+void ContaTransacaoConfirmada();
 // Comandos SQL executados pelo processo desde o início (cada execução de uma
 // consulta ou comando; testes e medidas).
 quint64 ComandosExecutados();

@@ -1368,6 +1368,7 @@ void TQuorConexao::Commit()
         MarcaErro(erro);
         throw erro;
     }
+    ContaTransacaoConfirmada();
     m_transacao = nullptr;
     FimDaTransacao();
 }

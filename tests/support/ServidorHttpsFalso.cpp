@@ -185,7 +185,12 @@ TRequisicaoHttps TServidorHttpsFalso::UltimaRequisicao() const
 int TServidorHttpsFalso::QuantidadeRequisicoes() const
 {
     std::lock_guard<std::mutex> t(m_trava);
-    return static_cast<int>(m_requisicoes.size());
+    return m_totalRequisicoes;
+}
+
+double TServidorHttpsFalso::TempoAtendimentoMs() const
+{
+    return double(m_atendimentoNs.load()) / 1e6;
 }
 
 bool TServidorHttpsFalso::EsperaRequisicoes(int n, int ms) const
@@ -204,8 +209,9 @@ QString TServidorHttpsFalso::ArquivoCAClientes() { return TCertificadosTeste::In
 
 void TServidorHttpsFalso::Atende()
 {
+    const bool semLimite = m_opcoes.LimiteSegundos <= 0;
     const auto fim = std::chrono::steady_clock::now() + std::chrono::seconds(m_opcoes.LimiteSegundos);
-    while (!m_parar && std::chrono::steady_clock::now() < fim) {
+    while (!m_parar && (semLimite || std::chrono::steady_clock::now() < fim)) {
         if (!Legivel(m_escuta, 50)) continue;
         const int s = ::accept(m_escuta, nullptr, nullptr);
         if (s < 0) continue;
@@ -268,11 +274,15 @@ void TServidorHttpsFalso::Conversa(int socket)
         req.Corpo.append(bloco, n);
     }
 
+    const auto lida = std::chrono::steady_clock::now();
     TRespostaHttps resp;
     std::function<TRespostaHttps(const TRequisicaoHttps&)> funcao;
     {
         std::lock_guard<std::mutex> t(m_trava);
+        ++m_totalRequisicoes;
         m_requisicoes << req;
+        if (m_opcoes.RequisicoesGuardadas >= 0)
+            while (m_requisicoes.size() > m_opcoes.RequisicoesGuardadas) m_requisicoes.removeFirst();
         const qsizetype q = req.Rota.indexOf('?');
         const QByteArray rota = q >= 0 ? req.Rota.left(q) : req.Rota;
         QList<TRespostaHttps>& seq = m_sequencias[rota];
@@ -345,6 +355,10 @@ void TServidorHttpsFalso::Conversa(int socket)
         const QByteArray bloco64(65536, 'x');
         for (qint64 falta = resp.BytesGerados; ok && falta > 0; falta -= bloco64.size())
             ok = escrever(bloco64.constData(), std::min<qint64>(falta, bloco64.size()));
+    }
+    if (ok && !gotejar && resp.BytesGerados == 0) {
+        m_atendimentoNs += std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - lida).count();
+        ++m_atendidas;
     }
     SSL_shutdown(ssl);
     ERR_clear_error();

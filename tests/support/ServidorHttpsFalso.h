@@ -70,7 +70,11 @@ public:
         // de teste): o cliente que verifica o servidor deve recusar.
         bool CertificadoNaoConfiavel = false;
         // Tempo de vida máximo do servidor; depois disso para de atender.
+        // 0: sem limite (programas de medida que rodam um dia de vendas).
         int LimiteSegundos = 60;
+        // Quantas requisições ficam guardadas (as últimas); -1 guarda todas.
+        // A contagem de QuantidadeRequisicoes vale para todas as recebidas.
+        int RequisicoesGuardadas = -1;
         // Atende cada conexão numa thread própria (vários clientes ao mesmo
         // tempo; uma conexão calada não segura as outras).
         bool Simultaneas = false;
@@ -116,6 +120,11 @@ public:
     int QuantidadeRequisicoes() const;
     // Espera (no máximo ms) até haver pelo menos n requisições registradas.
     bool EsperaRequisicoes(int n, int ms = 5000) const;
+    // Tempo que a autorizadora gastou com as requisições atendidas (da
+    // requisição lida à resposta escrita, sem o aperto de mão), somado, e
+    // quantas foram: a parte do envio que é dela, não do programa.
+    double TempoAtendimentoMs() const;
+    int RequisicoesAtendidas() const { return m_atendidas.load(); }
     // Conexões aceitas (inclusive as que falharam no aperto de mão TLS).
     int QuantidadeConexoes() const { return m_conexoes.load(); }
 
@@ -150,4 +159,7 @@ private:
     QMap<QByteArray, QList<TRespostaHttps>> m_sequencias;
     QMap<QByteArray, std::function<TRespostaHttps(const TRequisicaoHttps&)>> m_funcoes;
     QList<TRequisicaoHttps> m_requisicoes;
+    int m_totalRequisicoes = 0;
+    std::atomic<long long> m_atendimentoNs{0};
+    std::atomic<int> m_atendidas{0};
 };
