@@ -77,51 +77,32 @@ bool EnviaEvento(cte::TDoxCTe& componente, int id, const QString& semResposta, i
     return true;
 }
 
-// Resposta perdida, ou 573 (a SEFAZ já tem um evento com esta sequência): o
-// evento pode estar registrado. A consulta da chave traz os eventos do CT-e;
-// os que faltam entram, e o pedido vale como feito quando o dele está lá.
+// Resposta perdida, ou 573: a consulta da chave diz se o evento ficou.
 bool ConfirmaEventoPelaConsulta(cte::TDoxCTe& componente, int id, const QString& chave, int tpAmb, int tipo,
                                 int sequencia, const QString& inicio, QString& mensagem)
 {
-    AtualizaStatus(QStringLiteral("Consultando os eventos do CT-e na SEFAZ..."));
-    cte::TCTeConsulta& c = componente.WebServices().Consulta();
-    QString falha;
-    try {
-        c.Clear();
-        c.SetCTeChave(chave);
-        c.ExtrairEventos = false;
-        c.Executar();
-    } catch (const std::exception& e) {
-        falha = TextoExcecaoNF(e);
-    }
-    int outros = 0;
-    if (c.cStat > 0) {
-        try {
+    return ::ConfirmaEventoPelaConsulta(
+        {QStringLiteral("do CT-e"), QStringLiteral("neste CT-e"), QStringLiteral("no CT-e")}, sequencia, inicio,
+        [&] {
+            cte::TCTeConsulta& c = componente.WebServices().Consulta();
+            TConsultaDosEventos r;
+            try {
+                c.Clear();
+                c.SetCTeChave(chave);
+                c.ExtrairEventos = false;
+                c.Executar();
+            } catch (const std::exception& e) {
+                r.Falha = TextoExcecaoNF(e);
+            }
+            r.cStat = c.cStat;
+            r.xMotivo = CorrigeUTF8Duplo(c.xMotivo);
+            return r;
+        },
+        [&] {
+            int outros = 0;
             RegistraEventosConsultaCTe(componente, id, chave, tpAmb, outros);
-        } catch (const std::exception&) {
-        }
-    }
-    if (NovoCTEventoModel()->existe(id, tipo, sequencia)) {
-        mensagem = QStringList{inicio, QString(),
-                               QStringLiteral("A consulta do CT-e confirmou: a SEFAZ registrou o evento (sequência %1), "
-                                              "e ele foi gravado neste CT-e com a resposta que a SEFAZ guardou.")
-                                   .arg(sequencia)}
-                       .join(CRLF);
-        return true;
-    }
-    QStringList l{inicio, QString()};
-    if (c.cStat == 0) {
-        l << QStringLiteral("A SEFAZ também não respondeu à consulta: o evento PODE ter sido registrado.")
-          << QStringLiteral("Use Consultar no CT-e assim que a internet voltar, antes de enviar de novo.");
-        if (!falha.isEmpty()) l << QStringLiteral("Detalhe: ") + falha;
-    } else {
-        l << QStringLiteral("A consulta do CT-e (cStat %1 - %2) não traz este evento: ele não foi registrado na "
-                            "SEFAZ. Dá para enviar de novo.")
-                 .arg(c.cStat)
-                 .arg(CorrigeUTF8Duplo(c.xMotivo));
-    }
-    mensagem = l.join(CRLF);
-    return false;
+        },
+        [&] { return NovoCTEventoModel()->existe(id, tipo, sequencia); }, mensagem);
 }
 
 // Prepara o único evento do lote do componente.

@@ -108,3 +108,43 @@ QDateTime RegistroDoEventoConsultado(const QDateTime& registro, const QDateTime&
     if (registro.isValid()) return registro;
     return dhEvento.isValid() ? dhEvento : AgoraNaUF();
 }
+
+bool ConfirmaEventoPelaConsulta(const TDocumentoDoEvento& documento, int sequencia, const QString& inicio,
+                                const std::function<TConsultaDosEventos()>& consulta,
+                                const std::function<void()>& gravaEventosConsultados,
+                                const std::function<bool()>& eventoGravado, QString& mensagem)
+{
+    const QString quebra = QStringLiteral("\r\n");
+    AtualizaStatus(QStringLiteral("Consultando os eventos %1 na SEFAZ...").arg(documento.Do));
+    const TConsultaDosEventos c = consulta();
+    if (c.cStat > 0) {
+        try {
+            gravaEventosConsultados();
+        } catch (const std::exception&) {
+        }
+    }
+    if (eventoGravado()) {
+        mensagem = QStringList{inicio, QString(),
+                               QStringLiteral("A consulta %1 confirmou: a SEFAZ registrou o evento (sequência %2), e "
+                                              "ele foi gravado %3 com a resposta que a SEFAZ guardou.")
+                                   .arg(documento.Do)
+                                   .arg(sequencia)
+                                   .arg(documento.Neste)}
+                       .join(quebra);
+        return true;
+    }
+    QStringList l{inicio, QString()};
+    if (c.cStat == 0) {
+        l << QStringLiteral("A SEFAZ também não respondeu à consulta: o evento PODE ter sido registrado.")
+          << QStringLiteral("Use Consultar %1 assim que a internet voltar, antes de enviar de novo.").arg(documento.No);
+        if (!c.Falha.isEmpty()) l << QStringLiteral("Detalhe: ") + c.Falha;
+    } else {
+        l << QStringLiteral("A consulta %1 (cStat %2 - %3) não traz este evento: ele não foi registrado na SEFAZ. Dá "
+                            "para enviar de novo.")
+                 .arg(documento.Do)
+                 .arg(c.cStat)
+                 .arg(c.xMotivo);
+    }
+    mensagem = l.join(quebra);
+    return false;
+}

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <functional>
 
 class TDoxDFe;
 
@@ -143,3 +144,24 @@ int GravaEventosConsultados(TEventos& eventos, int id, const QString& chave, int
     }
     return gravados;
 }
+
+// Um evento cuja resposta se perdeu (ou que a SEFAZ recusou por já ter um
+// evento com a mesma sequência) pode estar registrado: a consulta da chave
+// traz os eventos do documento, os que faltam entram no sistema, e o pedido
+// vale como feito quando o dele está lá. Igual na NF-e, no CT-e e no MDF-e;
+// cada um diz como consulta, como grava os eventos consultados e como sabe
+// se o evento pedido ficou gravado, e os nomes que vão nas mensagens.
+struct TDocumentoDoEvento {
+    QString Do;     // "da nota", "do CT-e"
+    QString Neste;  // "nesta NF", "neste CT-e"
+    QString No;     // "na NF", "no CT-e"
+};
+struct TConsultaDosEventos {
+    int cStat = 0;  // 0: sem resposta
+    QString xMotivo;
+    QString Falha;  // o texto da falha, quando houve
+};
+bool ConfirmaEventoPelaConsulta(const TDocumentoDoEvento& documento, int sequencia, const QString& inicio,
+                                const std::function<TConsultaDosEventos()>& consulta,
+                                const std::function<void()>& gravaEventosConsultados,
+                                const std::function<bool()>& eventoGravado, QString& mensagem);

@@ -128,51 +128,32 @@ bool EnviaEvento(TDoxNFe& nfe, int idLote, const QString& chave, const TPedidoEv
     return true;
 }
 
-// Resposta perdida, ou 573 (a SEFAZ já tem um evento com esta sequência): o
-// evento pode estar registrado. A consulta da chave traz os eventos da nota; os
-// que faltam na NF entram, e o pedido vale como feito quando o dele está lá.
+// Resposta perdida, ou 573: a consulta da chave diz se o evento ficou.
 bool ConfirmaEventoPelaConsulta(TDoxNFe& nfe, int id, const QString& chave, int tpAmb, int tipo, int sequencia,
                                 const QString& inicio, QString& mensagem)
 {
-    AtualizaStatus(QStringLiteral("Consultando os eventos da nota na SEFAZ..."));
-    TNFeConsulta& c = nfe.WebServices().NFeConsulta();
-    QString falha;
-    try {
-        c.Clear();
-        c.SetNFeChave(chave);
-        c.ExtrairEventos = false;
-        c.Executar();
-    } catch (const std::exception& e) {
-        falha = GaranteUTF8(TextoExcecaoNF(e).toUtf8());
-    }
-    int outros = 0;
-    if (c.cStat > 0) {
-        try {
+    return ::ConfirmaEventoPelaConsulta(
+        {QStringLiteral("da nota"), QStringLiteral("nesta NF"), QStringLiteral("na NF")}, sequencia, inicio,
+        [&] {
+            TNFeConsulta& c = nfe.WebServices().NFeConsulta();
+            TConsultaDosEventos r;
+            try {
+                c.Clear();
+                c.SetNFeChave(chave);
+                c.ExtrairEventos = false;
+                c.Executar();
+            } catch (const std::exception& e) {
+                r.Falha = GaranteUTF8(TextoExcecaoNF(e).toUtf8());
+            }
+            r.cStat = c.cStat;
+            r.xMotivo = CorrigeUTF8Duplo(c.xMotivo);
+            return r;
+        },
+        [&] {
+            int outros = 0;
             RegistraEventosNF(nfe, id, chave, outros, tpAmb);
-        } catch (const std::exception&) {
-        }
-    }
-    if (NovoNFEventoModel()->existe(id, tipo, sequencia)) {
-        mensagem = Linhas({inicio, QString(),
-                           QStringLiteral("A consulta da nota confirmou: a SEFAZ registrou o evento (sequência %1), e "
-                                          "ele foi gravado nesta NF com a resposta que a SEFAZ guardou.")
-                               .arg(sequencia)});
-        return true;
-    }
-    if (c.cStat == 0) {
-        QStringList l{inicio, QString(),
-                      QStringLiteral("A SEFAZ também não respondeu à consulta: o evento PODE ter sido registrado."),
-                      QStringLiteral("Use Consultar na NF assim que a internet voltar, antes de enviar de novo.")};
-        if (!falha.isEmpty()) l << QStringLiteral("Detalhe: ") + falha;
-        mensagem = Linhas(l);
-    } else {
-        mensagem = Linhas({inicio, QString(),
-                           QStringLiteral("A consulta da nota (cStat %1 - %2) não traz este evento: ele não foi "
-                                          "registrado na SEFAZ. Dá para enviar de novo.")
-                               .arg(c.cStat)
-                               .arg(CorrigeUTF8Duplo(c.xMotivo))});
-    }
-    return false;
+        },
+        [&] { return NovoNFEventoModel()->existe(id, tipo, sequencia); }, mensagem);
 }
 
 int SituacaoDaConsulta(int cStat)

@@ -179,9 +179,34 @@ bool EnviaEGravaEvento(mdfe::TDoxMDFe& componente, const IMDF& mdf, int tipo, co
     int cStat = 0;
     QString motivo, protocolo, xml;
     QDateTime registro;
-    if (!EnviaEvento(componente, mdf.GetID(), QStringLiteral("A SEFAZ não respondeu ao %1.").arg(evento), cStat, motivo,
-                     protocolo, xml, registro, mensagem))
-        return false;
+    const bool respondeu = EnviaEvento(componente, mdf.GetID(), QStringLiteral("A SEFAZ não respondeu ao %1.").arg(evento),
+                                       cStat, motivo, protocolo, xml, registro, mensagem);
+    // Resposta perdida, ou a SEFAZ já tem um evento igual (uma resposta
+    // anterior que se perdeu): a consulta da chave diz se ele ficou.
+    if (!respondeu || cStat == 573 || cStat == 631) {
+        const int id = mdf.GetID();
+        return ConfirmaEventoPelaConsulta(
+            {QStringLiteral("do MDF-e"), QStringLiteral("neste MDF-e"), QStringLiteral("no MDF-e")}, 1, mensagem,
+            [&] {
+                mdfe::TMDFeConsulta& c = componente.WebServices().Consulta();
+                TConsultaDosEventos r;
+                try {
+                    c.SetMDFeChave(chave);
+                    c.ExtrairEventos = false;
+                    c.Executar();
+                } catch (const std::exception& e) {
+                    r.Falha = TextoExcecaoNF(e);
+                }
+                r.cStat = c.cStat;
+                r.xMotivo = c.xMotivo;
+                return r;
+            },
+            [&] {
+                int outros = 0;
+                GravaEventosDaConsulta(componente, id, chave, outros, mdf.GetTPAMB());
+            },
+            [&] { return NovoMDFEventoModel()->existe(id, tipo, 1); }, mensagem);
+    }
     const bool ok = cStat == 135 || cStat == 136;
     if (ok)
         NovoMDFEventoModel()->adiciona(mdf.GetID(), tipo, 1, registro.isValid() ? registro : AgoraNaUF(), mdf.GetTPAMB(),
@@ -294,6 +319,9 @@ bool TDoxTools::ConsultaMDFe(int id, TRetornoMDF& retorno, QString& mensagem)
         retorno.Situacao = situacao;
         retorno.Sucesso = situacao == smAutorizado;
 
+        if (carregado && !assinaturaConfere &&
+            (situacao == smAutorizado || situacao == smCancelado || situacao == smEncerrado))
+            retorno.SemArquivo = true;
         if (carregado && assinaturaConfere && lista.Count() > 0 &&
             (situacao == smAutorizado || situacao == smCancelado || situacao == smEncerrado)) {
             mdfe::TManifesto& m = lista.Items(0);

@@ -264,7 +264,9 @@ TRelatorioPreparado TfrmMDFeDAEventoRL::Preparar()
     sistema.Linha(0, 1, W, 1, 0.5);
     sistema.Texto(QString(), 0, 4, 135, 12, QStringLiteral("DATA E HORA DA IMPRESSÃO: "), Dado(6));
     sistema.Texto(QStringLiteral("rlSysData1"), 135, 4, 125, 12,
-        QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")), Dado(6));
+        DataHoraMDFe(QDateTime::currentDateTime(), UFDoEvento(FEvento.InfEvento))
+            .toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")),
+        Dado(6));
     sistema.Texto(QStringLiteral("rllblSistema"), 260, 4, W - 260, 12, d.Sistema() + QStringLiteral(" - ") + d.Usuario(),
         Dado(6), TAlinhamento::Direita);
     const double topo = pg.AlturaUtil() - sistema.Altura;

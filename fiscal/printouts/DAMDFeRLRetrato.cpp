@@ -449,8 +449,10 @@ void TfrlDAMDFeRLRetrato::rlb_6_ObservacaoBeforePrint(TBandaDFe& b)
         y = b.Memo(QStringLiteral("rllMsg2"), 0, y, W, Msg2, Dado(14), TAlinhamento::Centro, kCinzaMensagem);
     // data da impressão e crédito no pé da banda
     const double yPe = std::max(y + 4, b.Altura - 14);
+    // A hora da impressão no fuso do estado do emitente, como as do documento.
     QString impressao = QStringLiteral("DATA / HORA DA IMPRESSÃO: ") +
-                        QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"));
+                        DataHoraMDFe(QDateTime::currentDateTime(), FMDFe.ide.cUF)
+                            .toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"));
     if (!d.Usuario().isEmpty()) impressao += QStringLiteral(" - ") + d.Usuario();
     b.Texto(QStringLiteral("rllDataHoraImpressao"), 2, yPe, W / 2 - 4, 12, impressao, Dado(6, false));
     b.Texto(QStringLiteral("rllSistema"), W / 2, yPe, W / 2 - 2, 12, d.Sistema(), Dado(6, false), TAlinhamento::Direita);

@@ -24,6 +24,9 @@ struct TRetornoMDF {
     int EncCMun = 0;            // município do encerramento (IBGE)
     QString EncUF;              // UF do encerramento
     QString XMLEncerrado;       // o XML do evento de encerramento processado
+    // A consulta achou o MDF-e com outra assinatura na SEFAZ: o XML guardado
+    // não é o autorizado e sai do registro (o manifesto fica sem arquivo).
+    bool SemArquivo = false;
 };
 
 // Volta o registro aos valores de partida (Situacao 3, o resto vazio).

@@ -751,6 +751,8 @@ bool TMDFModel::gravaConsulta(int id, const TRetornoMDF& retorno)
     if (comProtocolo) linhas << QStringLiteral(", NPROT = :NPROT");
     if (comData) linhas << QStringLiteral(", DATA_AUTORIZACAO = :DATA_AUTORIZACAO");
     if (comXML) linhas << QStringLiteral(", XML = :XML");
+    // Outra assinatura na SEFAZ: o XML guardado não é o autorizado e não fica.
+    else if (retorno.SemArquivo) linhas << QStringLiteral(", XML = NULL");
     if (comXMLCancelado) linhas << QStringLiteral(", XML_CANCELADO = :XML_CANCELADO");
     if (comDataEnc) linhas << QStringLiteral(", DATA_ENCERRAMENTO = :DATA_ENCERRAMENTO");
     if (comCMun) linhas << QStringLiteral(", ENC_CMUN = :ENC_CMUN");

@@ -100,6 +100,8 @@ TEST_F(MDFeEventos, ConsultaDaASituacaoPelaRespostaEPelaAnterior)
         EXPECT_TRUE(dox->ConsultaMDFe(id, r, mensagem)) << c.nome << ": " << mensagem.toStdString();
         EXPECT_EQ(r.Situacao, c.situacao) << c.nome;
         EXPECT_EQ(!r.XML.isEmpty(), c.comXML) << c.nome;
+        // Só a outra assinatura deixa o manifesto sem o XML guardado.
+        EXPECT_EQ(r.SemArquivo, !c.mesmoDigest) << c.nome;
         EXPECT_TRUE(mensagem.contains(c.trecho)) << c.nome << ": " << mensagem.toStdString();
         EXPECT_EQ(r.Chave, chave);
         if (c.situacao == 4) {
@@ -181,6 +183,58 @@ TEST_F(MDFeEventos, CancelamentoPelaJustificativaEEventoGravado)
     EXPECT_FALSE(dox->CancelaMDFe(id, justificativa, mensagem));
     EXPECT_EQ(mensagem, QStringLiteral("Somente MDF-e AUTORIZADO pode ser cancelado."));
     EXPECT_EQ(sefaz.pedidosEvento.size(), 1);
+}
+
+// O cancelamento ou o encerramento cuja resposta se perdeu (ou que a SEFAZ
+// recusou por já ter o evento, numa nova tentativa) é conferido pela consulta
+// da chave: registrado lá, o evento entra no MDF-e e o pedido vale como feito;
+// ausente, nada é gravado e dá para enviar de novo.
+TEST_F(MDFeEventos, EventoSemRespostaOuDuplicadoConferidoPelaConsulta)
+{
+    struct Caso {
+        const char* nome;
+        bool encerramento;
+        int respostaEvento; // 0: resposta perdida
+        bool naSefaz;
+        QString trecho;
+    };
+    const std::vector<Caso> casos = {
+        {"cancelamento perdido, registrado", false, 0, true, QStringLiteral("A consulta do MDF-e confirmou")},
+        {"cancelamento perdido, ausente", false, 0, false, QStringLiteral("não traz este evento")},
+        {"cancelamento repetido (631), registrado", false, 631, true, QStringLiteral("A consulta do MDF-e confirmou")},
+        {"encerramento perdido, registrado", true, 0, true, QStringLiteral("A consulta do MDF-e confirmou")},
+        {"encerramento repetido (573), registrado", true, 573, true, QStringLiteral("A consulta do MDF-e confirmou")},
+    };
+    const QDateTime hoje = DataHoraNaUF(QStringLiteral("SP"), QDateTime::currentDateTimeUtc());
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const int id = Autorizado();
+        const QString chave = sefaz.chave;
+        const QString digest = sefaz.digest;
+        const QString tp = c.encerramento ? QStringLiteral("110112") : QStringLiteral("110111");
+        const int resposta = c.respostaEvento;
+        sefaz.evento = [chave, tp, resposta](const QString&) {
+            if (resposta == 0) {
+                TRespostaHttps r;
+                r.FecharSemResposta = true;
+                return r;
+            }
+            return RetEvento(chave, tp, resposta, QStringLiteral("Rejeicao: Duplicidade de evento"));
+        };
+        const QString evento = c.naSefaz ? ProcEvento(chave, tp, c.encerramento ? EvEnc : EvCanc, 135,
+                                                      QStringLiteral("935260000000099"))
+                                         : QString();
+        sefaz.consulta = [chave, digest, evento] {
+            return RetConsSit(chave, 100, QStringLiteral("Autorizado o uso do MDF-e"), digest, evento);
+        };
+        QString mensagem;
+        const bool ok = c.encerramento ? dox->EncerraMDFe(id, 33, hoje, 3304557, mensagem)
+                                       : dox->CancelaMDFe(id, QStringLiteral("Justificativa de teste com 30 letras"),
+                                                          mensagem);
+        EXPECT_EQ(ok, c.naSefaz) << mensagem.toStdString();
+        EXPECT_TRUE(mensagem.contains(c.trecho)) << mensagem.toStdString();
+        EXPECT_EQ(Eventos(id).size(), c.naSefaz ? 1 : 0) << Eventos(id).join(QLatin1Char(';')).toStdString();
+    }
 }
 
 TEST_F(MDFeEventos, FalhaLocalNoEventoNaoPassaPorFaltaDeResposta)

@@ -14,9 +14,11 @@
 #include "platform/CodigoBarras.h"
 #include "platform/QRCode.h"
 #include "tests/fiscal_printouts/ImpressaoApoio.h"
+#include "tests/support/FusoDaMaquina.h"
 #include "tests/support/PastaTemporaria.h"
 
 #include <QBuffer>
+#include <QRegularExpression>
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
@@ -581,6 +583,30 @@ TEST_F(DAMDFe, TitulosEDescricaoPorTipoDeEventoEOAmbienteDeHomologacao)
     const TRelatorioPreparado rfh = ffh.Preparar();
     EXPECT_NE(ObjetoPorNome(rfh, QStringLiteral("rllMsgTeste")), nullptr);
     EXPECT_EQ(ObjetoPorNome(rfh, QStringLiteral("rlmDescricao")), nullptr);
+}
+
+// A hora da impressão, no manifesto e nos eventos, é a do estado do
+// emitente (SP), com a máquina em qualquer fuso.
+TEST_F(DAMDFe, HoraDaImpressaoNoFusoDoEstadoEmQualquerFuso)
+{
+    TMDFe& m = Carregar();
+    TInfEventoCollectionItem& ev = Evento();
+    ev.InfEvento.chMDFe = ChaveMDFe(123);
+    const QRegularExpression data(QStringLiteral("(\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d:\\d\\d)"));
+    auto perto = [&](const QString& texto) {
+        const QDateTime lida =
+            QDateTime::fromString(data.match(texto).captured(1), QStringLiteral("dd/MM/yyyy hh:mm:ss"));
+        return PertoDeAgoraNoFuso(lida.date(), lida.time(), "America/Sao_Paulo");
+    };
+    for (const char* zona : FusosDeMaquina) {
+        SCOPED_TRACE(zona);
+        TFusoDaMaquina fuso(zona);
+        const QString doManifesto = TextoDoObjeto(Montar(m), QStringLiteral("rllDataHoraImpressao"));
+        EXPECT_TRUE(perto(doManifesto)) << doManifesto.toStdString();
+        TfrmMDFeDAEventoRL form(damdfe, ev, nullptr);
+        const QString doEvento = TextoDoObjeto(form.Preparar(), QStringLiteral("rlSysData1"));
+        EXPECT_TRUE(perto(doEvento)) << doEvento.toStdString();
+    }
 }
 
 TEST_F(DAMDFe, PDFsDosEventosUmPorEventoComOsNomesSeparadosPorCRLF)

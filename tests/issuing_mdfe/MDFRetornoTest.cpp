@@ -197,6 +197,25 @@ TEST_F(MDFRetorno, GravaConsultaDeCancelamentoEEncerramento)
     EXPECT_EQ(TextoDe(outro, QStringLiteral("XML_ENCERRADO")), QStringLiteral("<NULL>"));
 }
 
+// A consulta que achou outra assinatura na SEFAZ tira o XML guardado: a
+// impressão e a exportação não podem usar um documento que não é o autorizado.
+TEST_F(MDFRetorno, ConsultaComOutraAssinaturaTiraOXMLGuardado)
+{
+    const int id = InsereMDF(1, 906, 1, QStringLiteral("XML"), QStringLiteral("'<MDFe>assinado aqui</MDFe>'"));
+    TRetornoMDF r = Retorno(2);
+    r.XML.clear();
+    r.SemArquivo = true;
+    EXPECT_TRUE(NovoMDFModel()->gravaConsulta(id, r));
+    EXPECT_EQ(SituacaoDe(id), 2);
+    EXPECT_EQ(TextoDe(id, QStringLiteral("XML")), QStringLiteral("<NULL>"));
+
+    // Sem a marca, a consulta sem documento não mexe no XML.
+    const int outro = InsereMDF(1, 907, 1, QStringLiteral("XML"), QStringLiteral("'<MDFe>assinado aqui</MDFe>'"));
+    r.SemArquivo = false;
+    EXPECT_TRUE(NovoMDFModel()->gravaConsulta(outro, r));
+    EXPECT_EQ(TextoDe(outro, QStringLiteral("XML")), QStringLiteral("<MDFe>assinado aqui</MDFe>"));
+}
+
 TEST_F(MDFRetorno, IdPorChave)
 {
     const int id = InsereMDF(1, 906, 2, QStringLiteral("CHAVE"), QStringLiteral("'%1'").arg(Chave));
