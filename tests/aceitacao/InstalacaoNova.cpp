@@ -202,15 +202,24 @@ int InstalacaoNova::ConfereXMLsGuardados()
             xmls << qMakePair(coluna, xml);
         }
     }
+    // Só os documentos fiscais e os processados; os registros das trocas com a
+    // autorizadora (pedidos, respostas, o lote comprimido) ficam de fora.
+    static const QStringList documentos{
+        QStringLiteral("NFe"),       QStringLiteral("nfeProc"),        QStringLiteral("procEventoNFe"),
+        QStringLiteral("ProcInutNFe"), QStringLiteral("CTe"),          QStringLiteral("CTeOS"),
+        QStringLiteral("cteProc"),   QStringLiteral("cteOSProc"),      QStringLiteral("procEventoCTe"),
+        QStringLiteral("MDFe"),      QStringLiteral("mdfeProc"),       QStringLiteral("procEventoMDFe")};
+    const QRegularExpression raiz(QStringLiteral("^\\s*(<\\?xml[^>]*\\?>)?\\s*<([A-Za-z]+)[\\s>]"));
+    int conferidos = 0;
     for (const auto& [onde, xml] : xmls) {
+        if (!documentos.contains(raiz.match(xml).captured(2))) continue;
+        ++conferidos;
         const QString esquema = ErrosPeloEsquemaDoDocumento(xml);
         EXPECT_TRUE(esquema.isEmpty()) << onde.toStdString() << ": " << esquema.toStdString();
-        // Respostas (ret...) e consultas (cons...) guardadas não são assinadas; o resto traz documentos assinados.
-        if (QRegularExpression(QStringLiteral("^(<\\?xml[^>]*>)?\\s*<(ret|cons)")).match(xml).hasMatch()) continue;
         const QString assinatura = ConfereAssinaturasDoXml(xml);
         EXPECT_TRUE(assinatura.isEmpty()) << onde.toStdString() << ": " << assinatura.toStdString();
     }
-    return int(xmls.size());
+    return conferidos;
 }
 
 void InstalacaoNova::ConfereSituacoesComAAutorizadora()

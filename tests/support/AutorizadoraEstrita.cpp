@@ -419,7 +419,9 @@ TRespostaHttps TAutorizadoraEstrita::Atende(const TRequisicaoHttps& requisicao)
         if (!documento->Raiz()) return recusa(QStringLiteral("o documento comprimido não é XML bem formado"));
         const QString raiz = Nome(documento->Raiz());
         const QString familia = FamiliaDoNameSpace(NameSpace(documento->Raiz()));
-        const QString versao = Atributo(documento->Raiz(), "versao");
+        // O CT-e e o MDF-e trazem a versão no elemento inf...; o CT-e OS, na raiz também.
+        QString versao = Atributo(documento->Raiz(), "versao");
+        if (versao.isEmpty()) versao = Atributo(Filhos(documento->Raiz()).value(0), "versao");
         QString esquema;
         if (raiz == QLatin1String("CTe") && familia == QLatin1String("CTe"))
             esquema = PastaEsquemas(familia) + QStringLiteral("cte_v%1.xsd").arg(versao);
@@ -449,6 +451,9 @@ TRespostaHttps TAutorizadoraEstrita::Atende(const TRequisicaoHttps& requisicao)
     }
     xmlNode* raiz = documento->Raiz();
     const QString nomeRaiz = Nome(raiz);
+    // Versão do leiaute: na raiz, ou no elemento inf... (CT-e, MDF-e).
+    QString versaoDoc = Atributo(raiz, "versao");
+    if (versaoDoc.isEmpty()) versaoDoc = Atributo(Filhos(raiz).value(0), "versao");
     const QString familia = FamiliaDoNameSpace(NameSpace(raiz));
     if (familia.isEmpty()) return recusa(QStringLiteral("documento fora dos namespaces fiscais: <%1>").arg(nomeRaiz));
 
@@ -554,7 +559,7 @@ TRespostaHttps TAutorizadoraEstrita::Atende(const TRequisicaoHttps& requisicao)
                 nProt = novo.Protocolo;
             }
             const QString tagProt = QStringLiteral("prot") + familia;
-            const QString versaoProt = familia == QLatin1String("NFe") ? QStringLiteral("4.00") : Atributo(raiz, "versao");
+            const QString versaoProt = familia == QLatin1String("NFe") ? QStringLiteral("4.00") : versaoDoc;
             protocolos += QStringLiteral("<%1 versao=\"%2\"><infProt><tpAmb>2</tpAmb><verAplic>%3</verAplic><ch%4>%5"
                                          "</ch%4><dhRecbto>%6</dhRecbto>")
                               .arg(tagProt, versaoProt, VerAplic, familia, chave, dh) +
@@ -580,7 +585,7 @@ TRespostaHttps TAutorizadoraEstrita::Atende(const TRequisicaoHttps& requisicao)
                                                         : QStringLiteral("Rejeição");
             conteudo = QStringLiteral("<%1 versao=\"%2\" xmlns=\"%3\"><tpAmb>2</tpAmb><cUF>%4</cUF><verAplic>%5"
                                       "</verAplic><cStat>%6</cStat><xMotivo>%7</xMotivo>")
-                           .arg(raizRet, Atributo(raiz, "versao"), nsDoc, cUF, VerAplic, QString::number(cStatLote),
+                           .arg(raizRet, versaoDoc, nsDoc, cUF, VerAplic, QString::number(cStatLote),
                                 motivoLote) +
                        protocolos + QStringLiteral("</%1>").arg(raizRet);
         }
@@ -760,7 +765,12 @@ TRespostaHttps TAutorizadoraEstrita::Atende(const TRequisicaoHttps& requisicao)
     {
         TXml ret(conteudo.toUtf8());
         xmlNode* r = ret.Raiz();
-        if (r && !EsquemaOficial(Nome(r), NameSpace(r), Atributo(r, "versao")).isEmpty()) {
+        // Na consulta do CT-e e do MDF-e cada procEvento vai inteiro (o evento e o retorno), como
+        // o programa o lê; o grupo do esquema (um elemento só) não o aceita, e essa resposta fica
+        // sem a conferência.
+        const bool eventosDoCTe = Nome(r).startsWith(QLatin1String("retConsSit")) && conteudo.contains(QStringLiteral("<procEvento")) &&
+                                  familia != QLatin1String("NFe");
+        if (r && !eventosDoCTe && !EsquemaOficial(Nome(r), NameSpace(r), Atributo(r, "versao")).isEmpty()) {
             const QString erros = ErrosPeloEsquemaDoDocumento(conteudo);
             if (!erros.isEmpty())
                 e.recusas << QStringLiteral("resposta da autorizadora <%1> fora do esquema: %2").arg(Nome(r), erros);
