@@ -388,6 +388,15 @@ int TAutorizadoraEstrita::Quantos(TServico servico) const
 
 // --- atendimento ------------------------------------------------------------------
 
+TRespostaHttps TAutorizadoraEstrita::Responde(const QByteArray& envelope)
+{
+    TRequisicaoHttps r;
+    r.Metodo = QByteArrayLiteral("POST");
+    r.Corpo = envelope;
+    r.ComCertificadoCliente = true;
+    return Atende(r);
+}
+
 TRespostaHttps TAutorizadoraEstrita::Atende(const TRequisicaoHttps& requisicao)
 {
     std::lock_guard<std::mutex> g(m_trava);

@@ -118,7 +118,11 @@ public:
     // Pedidos atendidos por serviço.
     int Quantos(TServico servico) const;
 
-    // --- interferências (para as provas de falha)
+    // Atende um envelope SOAP como se viesse pela rede (o mesmo caminho).
+    TRespostaHttps Responde(const QByteArray& envelope);
+
+    // --- interferências (para as provas de falha; postas antes dos pedidos, rodam na
+    // thread do servidor com a autorizadora travada)
     // Antes de gravar: uma resposta devolvida no lugar do atendimento (nada
     // é gravado). Depois de gravar: troca a resposta que iria (a resposta
     // perdida com FecharSemResposta, um 500, um atraso...).
