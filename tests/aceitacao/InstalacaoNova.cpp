@@ -69,11 +69,8 @@ void InstalacaoNova::SetUp()
     // Sem internet: o serviço do fornecedor não atende (porta fechada, aqui mesmo).
     GravaConfigIni({{QStringLiteral("Api Endereco"), QStringLiteral("https://127.0.0.1:1")}});
 
-    // O banco: criado pela partida (com a gravação forçada, como o programa o
-    // cria), ou, nos testes dos documentos, o arquivo vazio feito antes com a
-    // gravação assíncrona dos bancos de teste; as tabelas, os dados iniciais
-    // e as de referência vêm da partida nos dois casos.
-    if (!bancoPelaPartida) {
+    // O arquivo do banco, vazio, com a gravação assíncrona dos bancos de teste.
+    {
         TAcessoBanco acesso;
         acesso.Banco = pasta.Arquivo(QStringLiteral("DB.fdb"));
         acesso.Usuario = QStringLiteral("SYSDBA");
@@ -251,6 +248,22 @@ void InstalacaoNova::ConfereSituacoesComAAutorizadora()
         for (int n = i.Inicio; n <= i.Fim; ++n) inutilizados.insert(QStringLiteral("%1|%2|%3").arg(i.Modelo).arg(i.Serie).arg(n));
     const QStringList noBanco = Linhas(QStringLiteral("SELECT MODELO, SERIE, NNF FROM NF WHERE SITUACAO = 6"));
     EXPECT_EQ(QSet<QString>(noBanco.cbegin(), noBanco.cend()), inutilizados);
+}
+
+void InstalacaoNova::ConfereFim(int minimoXMLs)
+{
+    EXPECT_GE(ConfereXMLsGuardados(), minimoXMLs);
+    ConfereSituacoesComAAutorizadora();
+    EXPECT_TRUE(sefaz.Recusas().isEmpty()) << sefaz.Recusas().join(QLatin1Char('\n')).toStdString();
+}
+
+void InstalacaoNova::ConfereCorrigidoECancelado(const QString& chave)
+{
+    const TAutorizadoraEstrita::TDocumento guardado = sefaz.Documento(chave);
+    EXPECT_EQ(guardado.Situacao, 101);
+    ASSERT_EQ(guardado.Eventos.size(), 2);
+    EXPECT_EQ(guardado.Eventos[0].Tipo, QStringLiteral("110110"));
+    EXPECT_EQ(guardado.Eventos[1].Tipo, QStringLiteral("110111"));
 }
 
 QStringList InstalacaoNova::PDFsCom(const QString& chave, const QString& protocolo) const

@@ -4,8 +4,11 @@
 // Cada teste começa do zero, como um usuário novo: a pasta do programa só com
 // o que a montagem põe ao lado dele (Schemas/, icp-brasil-ca/) e os arquivos
 // de serviços com os endereços da autorizadora falsa estrita; a janela
-// principal faz a primeira partida dela (banco criado, tabelas de referência
-// dos arquivos que vêm com o programa) sem rede; o login do GERENTE pela tela
+// principal faz a primeira partida dela (as tabelas do banco, os dados
+// iniciais, as tabelas de referência dos arquivos que vêm com o programa) sem
+// rede, sobre o arquivo do banco vazio posto antes com a gravação assíncrona
+// dos bancos de teste (a criação do arquivo pelo programa, com a gravação
+// forçada, tem o seu teste à parte: com ela a partida leva quase um minuto); o login do GERENTE pela tela
 // de login; as configurações gravadas pelos mesmos Set… que as telas de
 // Configurações chamam, com os valores que o usuário digitaria. De teste só
 // os endereços da autorizadora (arquivos de serviços) e a AC dela
@@ -50,15 +53,15 @@ protected:
     // autorizado, 101 cancelado, 132 encerrado), e cada documento que ela
     // guarda está no banco; cada número inutilizado no banco ela inutilizou.
     void ConfereSituacoesComAAutorizadora();
+    // O fim de cada teste: pelo menos tantos XMLs guardados conferidos, as
+    // situações iguais às da autorizadora e nenhum pedido recusado por ela.
+    void ConfereFim(int minimoXMLs);
+    // O documento da chave corrigido por uma carta e cancelado, na autorizadora.
+    void ConfereCorrigidoECancelado(const QString& chave);
     // PDFs da pasta do programa cujo texto traz a chave (e o protocolo).
     QStringList PDFsCom(const QString& chave, const QString& protocolo) const;
     // Textos dos diálogos, para as mensagens de falha.
     std::string Dialogos() const;
-
-    // A partida cria o banco com isql, como numa instalação de verdade (com a
-    // gravação forçada do programa, bem mais lenta); sem isso o teste põe
-    // antes o arquivo vazio, com a gravação assíncrona.
-    bool bancoPelaPartida = false;
 
     TFusoDaMaquina fuso{"UTC"};
     TAutorizadoraEstrita sefaz;

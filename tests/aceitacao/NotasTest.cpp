@@ -105,9 +105,7 @@ TEST_F(NotasNaInstalacaoNova, NFCeNoBalcaoAutorizadaComODANFCeEmPDF)
             if (m.contains(QDir::toNativeSeparators(p))) avisou = true;
     EXPECT_TRUE(avisou) << "a mensagem diz onde está o PDF: " << Dialogos();
 
-    EXPECT_GE(ConfereXMLsGuardados(), 1);
-    ConfereSituacoesComAAutorizadora();
-    EXPECT_TRUE(sefaz.Recusas().isEmpty()) << sefaz.Recusas().join(QLatin1Char('\n')).toStdString();
+    ConfereFim(1);
 }
 
 TEST_F(NotasNaInstalacaoNova, NFeDaVendaComCartaDeCorrecaoECancelamento)
@@ -138,14 +136,8 @@ TEST_F(NotasNaInstalacaoNova, NFeDaVendaComCartaDeCorrecaoECancelamento)
     EXPECT_TRUE(NovoNFController()->Cancela(id)) << Dialogos();
     EXPECT_EQ(Valor(QStringLiteral("SELECT SITUACAO FROM NF WHERE ID = %1").arg(id)), QStringLiteral("4"));
 
-    const TAutorizadoraEstrita::TDocumento guardado = sefaz.Documento(chave);
-    EXPECT_EQ(guardado.Situacao, 101);
-    ASSERT_EQ(guardado.Eventos.size(), 2);
-    EXPECT_EQ(guardado.Eventos[0].Tipo, QStringLiteral("110110"));
-    EXPECT_EQ(guardado.Eventos[1].Tipo, QStringLiteral("110111"));
-    EXPECT_GE(ConfereXMLsGuardados(), 3);
-    ConfereSituacoesComAAutorizadora();
-    EXPECT_TRUE(sefaz.Recusas().isEmpty()) << sefaz.Recusas().join(QLatin1Char('\n')).toStdString();
+    ConfereCorrigidoECancelado(chave);
+    ConfereFim(3);
 
     // Os impressos: o DANFE da autorização e os dos eventos, em PDF.
     dialogos.Limpa();
@@ -153,7 +145,15 @@ TEST_F(NotasNaInstalacaoNova, NFeDaVendaComCartaDeCorrecaoECancelamento)
     if (PDFsCom(chave, protocolo).isEmpty())
         GTEST_SKIP() << "Sem impressora o DANFE A4 ainda não vira PDF: ele vai para a impressora que não existe, sem "
                         "arquivo e sem mensagem. " << Dialogos();
-    EXPECT_FALSE(PDFsCom(chave, protocolo).isEmpty());
+    // Os documentos da carta e do cancelamento, com a chave e o protocolo do evento.
+    for (const QString& evento :
+         Linhas(QStringLiteral("SELECT ID, TIPO, NPROT FROM NF_EVENTOS WHERE ID_NF = %1 ORDER BY ID").arg(id))) {
+        const QStringList e = evento.split(QLatin1Char('|'));
+        SCOPED_TRACE(evento.toStdString());
+        dialogos.Limpa();
+        NovoNFController()->ImprimeEvento(id, e.value(0).toInt(), e.value(1).toInt());
+        EXPECT_FALSE(PDFsCom(chave, e.value(2)).isEmpty()) << Dialogos();
+    }
 }
 
 TEST_F(NotasNaInstalacaoNova, NumeroDeUmRascunhoInutilizado)
@@ -173,7 +173,5 @@ TEST_F(NotasNaInstalacaoNova, NumeroDeUmRascunhoInutilizado)
     ASSERT_EQ(inutilizadas.size(), 1);
     EXPECT_EQ(inutilizadas.first().Modelo, 55);
     EXPECT_EQ(QString::number(inutilizadas.first().Inicio), numero);
-    EXPECT_GE(ConfereXMLsGuardados(), 1);
-    ConfereSituacoesComAAutorizadora();
-    EXPECT_TRUE(sefaz.Recusas().isEmpty()) << sefaz.Recusas().join(QLatin1Char('\n')).toStdString();
+    ConfereFim(1);
 }

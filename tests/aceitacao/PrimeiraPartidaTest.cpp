@@ -5,21 +5,19 @@
 #include "tests/aceitacao/InstalacaoNova.h"
 
 #include "data/QuorCore.h"
+#include "data/QuorDB.h"
 
 #include <QFileInfo>
 
 namespace {
 
-class PrimeiraPartida : public InstalacaoNova {
-protected:
-    PrimeiraPartida() { bancoPelaPartida = true; }
-};
+using PrimeiraPartida = InstalacaoNova;
+using CriacaoDoBanco = TesteComDialogos;
 
 } // namespace
 
-TEST_F(PrimeiraPartida, SemRedeCriaOBancoECarregaAsTabelasQueVemComOPrograma)
+TEST_F(PrimeiraPartida, SemRedeCriaAsTabelasECarregaAsQueVemComOPrograma)
 {
-    EXPECT_TRUE(QFileInfo::exists(pasta.Arquivo(QStringLiteral("DB.fdb"))));
     EXPECT_TRUE(QFileInfo::exists(pasta.Arquivo(QStringLiteral("Config.ini"))));
     // Nenhuma tabela de referência falhou ao carregar.
     for (const QString& d : dialogosDaPartida)
@@ -35,4 +33,27 @@ TEST_F(PrimeiraPartida, SemRedeCriaOBancoECarregaAsTabelasQueVemComOPrograma)
         GTEST_SKIP() << "A lista de CFOP ainda não vem com o programa: sem rede a tabela CFOP fica vazia na "
                         "primeira partida.";
     EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM CFOP WHERE COD IN (5102, 5353, 6353)")), QStringLiteral("3"));
+}
+
+// O passo da partida que cria o banco numa pasta nova (o isql, com o banco
+// do Config.ini padrão): o arquivo ao lado do programa, em UTF8 e com a
+// gravação forçada, como o programa guarda os seus dados.
+TEST_F(CriacaoDoBanco, APartidaCriaOBancoDoProgramaComGravacaoForcada)
+{
+    IniciaConfig();
+    {
+        TQuorDB db;
+        QString retorno;
+        ASSERT_NO_THROW(db.CriarBanco(retorno)) << retorno.toStdString();
+    }
+    EXPECT_TRUE(QFileInfo::exists(pasta.Arquivo(QStringLiteral("DB.fdb"))));
+    {
+        TQuorDB db;
+        db.OpenSQL(QStringLiteral("SELECT TRIM(RDB$CHARACTER_SET_NAME) FROM RDB$DATABASE"));
+        EXPECT_EQ(db.Query.Fields(0).AsString(), QStringLiteral("UTF8"));
+        db.OpenSQL(QStringLiteral("SELECT MON$FORCED_WRITES FROM MON$DATABASE"));
+        EXPECT_EQ(db.Query.Fields(0).AsInteger(), 1);
+    }
+    Config.reset();
+    LiberaConexoesBanco();
 }

@@ -11,6 +11,7 @@
 #include "issuing/cte/model.cte.h"
 #include "issuing/mdfe/controller.mdf.h"
 #include "issuing/mdfe/view.mdf_encerra.h"
+#include "tests/support/CTeDeTeste.h"
 
 #include <QTimeZone>
 
@@ -49,59 +50,7 @@ protected:
     {
         std::shared_ptr<ICT> ct;
         NovoCTModel()->preparaNovo(modelo, ct);
-        ct->SetCFOP(QStringLiteral("5353"));
-        ct->SetNATOP(QStringLiteral("PRESTACAO DE SERVICO DE TRANSPORTE"));
-        ct->SetCMUNENV(3550308);
-        ct->SetXMUNENV(QStringLiteral("SÃO PAULO"));
-        ct->SetUFENV(QStringLiteral("SP"));
-        ct->SetCMUNINI(3550308);
-        ct->SetXMUNINI(QStringLiteral("SÃO PAULO"));
-        ct->SetUFINI(QStringLiteral("SP"));
-        ct->SetCMUNFIM(3304557);
-        ct->SetXMUNFIM(QStringLiteral("RIO DE JANEIRO"));
-        ct->SetUFFIM(QStringLiteral("RJ"));
-        ct->SetINDIETOMA(2);
-        ct->SetTOMA_CNPJCPF(QStringLiteral("11222333000181"));
-        ct->SetTOMA_XNOME(QStringLiteral("TOMADOR TESTE SA"));
-        ct->SetTOMA_XLGR(QStringLiteral("AV PAULISTA"));
-        ct->SetTOMA_NRO(QStringLiteral("1000"));
-        ct->SetTOMA_XBAIRRO(QStringLiteral("BELA VISTA"));
-        ct->SetTOMA_CMUN(3550308);
-        ct->SetTOMA_XMUN(QStringLiteral("SÃO PAULO"));
-        ct->SetTOMA_UF(QStringLiteral("SP"));
-        ct->SetTOMA_CEP(1310100);
-        ct->SetVTPREST(Currency(1500));
-        ct->SetVREC(Currency(1500));
-        ct->SetICMS_CST(99);
-        ct->SetICMS_INDSN(1);
-        if (modelo == 57) {
-            ct->SetREM_CNPJCPF(QStringLiteral("11222333000181"));
-            ct->SetREM_XNOME(QStringLiteral("REMETENTE TESTE SA"));
-            ct->SetREM_XLGR(QStringLiteral("AV PAULISTA"));
-            ct->SetREM_NRO(QStringLiteral("100"));
-            ct->SetREM_XBAIRRO(QStringLiteral("CENTRO"));
-            ct->SetREM_CMUN(3550308);
-            ct->SetREM_XMUN(QStringLiteral("SÃO PAULO"));
-            ct->SetREM_UF(QStringLiteral("SP"));
-            ct->SetREM_CEP(1310100);
-            ct->SetDEST_CNPJCPF(QStringLiteral("52998224725"));
-            ct->SetDEST_XNOME(QStringLiteral("DESTINATARIO PESSOA FISICA"));
-            ct->SetDEST_XLGR(QStringLiteral("RUA DO OUVIDOR"));
-            ct->SetDEST_NRO(QStringLiteral("50"));
-            ct->SetDEST_XBAIRRO(QStringLiteral("CENTRO"));
-            ct->SetDEST_CMUN(3304557);
-            ct->SetDEST_XMUN(QStringLiteral("RIO DE JANEIRO"));
-            ct->SetDEST_UF(QStringLiteral("RJ"));
-            ct->SetDEST_CEP(20040030);
-            ct->SetPROPRED(QStringLiteral("ELETRONICOS"));
-            ct->SetVCARGA(Currency(50000));
-        } else {
-            ct->SetTPSERV(6);
-            ct->SetXDESCSERV(QStringLiteral("FRETAMENTO EVENTUAL"));
-            ct->SetQCARGA(Currency(40));
-            ct->SetTAF(QStringLiteral("123456789012"));
-            ct->SetTPFRETAMENTO(1);
-        }
+        PreencheCTeCompleto(*ct, modelo);
         int id = 0;
         EXPECT_TRUE(NovoCTController()->SetModelo(modelo).SetModo(1).SetCT(ct).SalvaNovo(id)) << Dialogos();
         if (modelo == 57 && id > 0) {
@@ -186,14 +135,8 @@ protected:
         EXPECT_TRUE(NovoCTController()->Cancela(id)) << Dialogos();
         EXPECT_EQ(Inteiro(QStringLiteral("SELECT SITUACAO FROM CTE WHERE ID = %1").arg(id)), 4);
 
-        const TAutorizadoraEstrita::TDocumento guardado = sefaz.Documento(chave);
-        EXPECT_EQ(guardado.Situacao, 101);
-        ASSERT_EQ(guardado.Eventos.size(), 2);
-        EXPECT_EQ(guardado.Eventos[0].Tipo, QStringLiteral("110110"));
-        EXPECT_EQ(guardado.Eventos[1].Tipo, QStringLiteral("110111"));
-        EXPECT_GE(ConfereXMLsGuardados(), 3);
-        ConfereSituacoesComAAutorizadora();
-        EXPECT_TRUE(sefaz.Recusas().isEmpty()) << sefaz.Recusas().join(QLatin1Char('\n')).toStdString();
+        ConfereCorrigidoECancelado(chave);
+        ConfereFim(3);
 
         dialogos.Limpa();
         NovoCTController()->Imprime(id);
@@ -247,9 +190,7 @@ TEST_F(TransporteNaInstalacaoNova, MDFeEncerradoEOutroCancelado)
     const QString chaveCancelado = Valor(QStringLiteral("SELECT CHAVE FROM MDFE WHERE ID = %1").arg(cancelado));
     EXPECT_EQ(sefaz.Documento(chaveEncerrado).Situacao, 132);
     EXPECT_EQ(sefaz.Documento(chaveCancelado).Situacao, 101);
-    EXPECT_GE(ConfereXMLsGuardados(), 4);
-    ConfereSituacoesComAAutorizadora();
-    EXPECT_TRUE(sefaz.Recusas().isEmpty()) << sefaz.Recusas().join(QLatin1Char('\n')).toStdString();
+    ConfereFim(4);
 
     dialogos.Limpa();
     NovoMDFController()->Imprime(encerrado);
