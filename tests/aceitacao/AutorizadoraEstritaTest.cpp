@@ -171,3 +171,37 @@ TEST_F(AutorizadoraEstrita, NFeAutorizadaUmaVezEConsultadaPeloQueGuarda)
     EXPECT_TRUE(ConfereAssinaturasDoXml(d.Assinado).isEmpty()) << ConfereAssinaturasDoXml(d.Assinado).toStdString();
     EXPECT_EQ(sefaz.Recusas().size(), 1) << sefaz.Recusas().join('\n').toStdString();
 }
+
+// As interferências das provas de falha: antes de gravar, a resposta troca o
+// atendimento e nada fica guardado; depois de gravar, a nota fica guardada e
+// a resposta é a que a prova pediu (aqui, perdida no caminho).
+TEST_F(AutorizadoraEstrita, InterferenciasAntesEDepoisDeGravar)
+{
+    const QString nfe = NFeAssinada();
+    const QString chave = QRegularExpression(QStringLiteral("Id=\"NFe(\\d{44})\"")).match(nfe).captured(1);
+    QStringList vistos;
+    sefaz.AntesDeGravar = [&vistos](const TAutorizadoraEstrita::TPedido& p) -> std::optional<TRespostaHttps> {
+        vistos << p.Chave;
+        if (p.Servico != TAutorizadoraEstrita::TServico::Autorizacao) return std::nullopt;
+        TRespostaHttps r;
+        r.Status = 503;
+        return r;
+    };
+    TRespostaHttps r = sefaz.Responde(Envelope(Lote(nfe)));
+    EXPECT_EQ(r.Status, 503);
+    EXPECT_TRUE(sefaz.Documentos().isEmpty());
+    EXPECT_EQ(vistos, QStringList{chave});
+
+    sefaz.AntesDeGravar = nullptr;
+    sefaz.DepoisDeGravar = [](const TAutorizadoraEstrita::TPedido& p, TRespostaHttps& resposta) {
+        if (p.Servico == TAutorizadoraEstrita::TServico::Autorizacao) resposta.FecharSemResposta = true;
+    };
+    r = sefaz.Responde(Envelope(Lote(nfe)));
+    EXPECT_TRUE(r.FecharSemResposta);
+    EXPECT_EQ(sefaz.Documento(chave).Situacao, 100);
+    // A consulta seguinte (sem interferência) acha a nota gravada.
+    r = sefaz.Responde(Envelope(Consulta(chave)));
+    EXPECT_FALSE(r.FecharSemResposta);
+    EXPECT_EQ(Tag(r.Corpo, QStringLiteral("nProt")), sefaz.Documento(chave).Protocolo);
+    EXPECT_EQ(sefaz.Quantos(TAutorizadoraEstrita::TServico::Autorizacao), 2);
+}
