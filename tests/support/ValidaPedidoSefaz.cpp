@@ -4,6 +4,7 @@
 #include "tests/support/ServidorHttpsFalso.h"
 
 #include <QFile>
+#include <QMap>
 #include <QStringList>
 
 #include <libxml/parser.h>
@@ -186,6 +187,13 @@ QString EsquemaOficial(const QString& nome, const QString& nameSpace, const QStr
         if (nome == QLatin1String("nfeProc")) candidatos << QStringLiteral("procNFe_v%1.xsd").arg(versao);
         if (nome == QLatin1String("ProcInutNFe")) candidatos << QStringLiteral("procInutNFe_v%1.xsd").arg(versao);
     }
+    // Documentos e processados cujo arquivo não segue o nome do elemento.
+    static const QMap<QString, QString> arquivos{
+        {QStringLiteral("NFe"), QStringLiteral("nfe")},          {QStringLiteral("CTe"), QStringLiteral("cte")},
+        {QStringLiteral("CTeOS"), QStringLiteral("cteOS")},      {QStringLiteral("MDFe"), QStringLiteral("mdfe")},
+        {QStringLiteral("cteProc"), QStringLiteral("procCTe")},  {QStringLiteral("cteOSProc"), QStringLiteral("procCTeOS")},
+        {QStringLiteral("mdfeProc"), QStringLiteral("procMDFe")}};
+    if (arquivos.contains(nome)) candidatos << QStringLiteral("%1_v%2.xsd").arg(arquivos.value(nome), versao);
     candidatos << QStringLiteral("%1_v%2.xsd").arg(nome, versao);
     for (const QString& c : candidatos)
         if (QFile::exists(pasta + c)) return pasta + c;
@@ -221,7 +229,12 @@ QString ErrosPeloEsquemaDoDocumento(const QString& xml)
                         }
             }
     }
-    const QString esquema = EsquemaOficial(Nome(raiz), NameSpace(raiz), Atributo(raiz, "versao"), tipo);
+    // A NF-e assinada sozinha traz a versão no infNFe.
+    QString versao = Atributo(raiz, "versao");
+    if (versao.isEmpty() && Nome(raiz) == QLatin1String("NFe"))
+        for (xmlNode* f : FilhosElementos(raiz))
+            if (Nome(f) == QLatin1String("infNFe")) versao = Atributo(f, "versao");
+    const QString esquema = EsquemaOficial(Nome(raiz), NameSpace(raiz), versao, tipo);
     if (esquema.isEmpty())
         return QStringLiteral("sem esquema oficial para <%1> (namespace \"%2\", versão \"%3\")")
             .arg(Nome(raiz), NameSpace(raiz), Atributo(raiz, "versao"));
