@@ -43,6 +43,20 @@ const TTabelaReferencia TabelasReferencia[] = {
      "Erro ao criar contabilidades!"},
 };
 
+// Nome de cada tabela para quem lê o aviso das que ficaram vazias.
+const std::pair<const char*, const char*> NomesTabelas[] = {
+    {"MUNICIPIOS", "Municípios"},
+    {"NCM", "NCM"},
+    {"IBPT", "IBPT (impostos aproximados)"},
+    {"CEST", "CEST"},
+    {"ANP", "ANP (combustíveis)"},
+    {"CBENEF", "CBENEF"},
+    {"CFOP", "CFOP"},
+    {"CENQ_IPI", "Enquadramento do IPI"},
+    {"CCLASSTRIB", "cClassTrib"},
+    {"CONTABILIDADES", "Contabilidades"},
+};
+
 } // namespace
 
 // --- TInicioThread --------------------------------------------------------------
@@ -209,6 +223,7 @@ void TInicioThread::ExecutaInicio()
     TQuorApi api;
     api.Progresso = NovoProgresso();
     CarregaTabelas(db, api, primeiroDoDia, false);
+    AvisaTabelasVazias(db);
 
     if (Interrompida()) return;
 
@@ -326,6 +341,24 @@ void TInicioThread::ExecutaRecarga()
     TQuorApi api;
     api.Progresso = NovoProgresso();
     CarregaTabelas(db, api, true, true);
+    AvisaTabelasVazias(db);
+}
+
+void TInicioThread::AvisaTabelasVazias(TQuorDB& db)
+{
+    if (Interrompida()) return;
+    QStringList vazias;
+    try {
+        for (const auto& [tabela, nome] : NomesTabelas) {
+            if (db.TabelaVazia(QString::fromLatin1(tabela))) vazias << QString::fromUtf8(nome);
+        }
+    } catch (const std::exception&) {
+        // Sem como conferir (a conexão caiu): as falhas de cada tabela já foram mostradas.
+        return;
+    }
+    if (vazias.isEmpty()) return;
+    TabelasVazias = vazias;
+    Sincroniza(&TInicioThread::SyncTabelasVazias);
 }
 
 // --- rotinas sincronizadas --------------------------------------------------------
@@ -368,6 +401,20 @@ void TInicioThread::SyncErro()
         return;
     }
     if (IJanelaInicio* janela = Janela()) janela->GuardaUltimoErro(Erro);
+}
+
+void TInicioThread::SyncTabelasVazias()
+{
+    const QString CR = QuebraMensagem;
+    Tools->Aviso(QStringLiteral("Tabelas de referência vazias"),
+                 QStringLiteral("Estas tabelas de referência estão vazias: ") + TabelasVazias.join(QStringLiteral(", ")) +
+                     QStringLiteral(".") + CR + CR +
+                     QStringLiteral("Elas vêm do serviço do Balvex, que não pôde ser consultado (confira a internet). "
+                                    "Até lá, as buscas e listas que usam estas tabelas ficam vazias; o resto do "
+                                    "sistema funciona.") +
+                     CR + CR +
+                     QStringLiteral("Elas são carregadas sozinhas na próxima abertura com internet, ou agora em "
+                                    "Configurações > Dados > Atualizar Dados."));
 }
 
 void TInicioThread::SyncResultadoBackup()

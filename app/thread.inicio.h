@@ -13,6 +13,7 @@
 // start().
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QThread>
 
 #include <functional>
@@ -54,6 +55,8 @@ public:
     bool AtualizarAgora = false;
     QString MensagemBackup;
     int TipoMensagemBackup = 0;
+    // Nomes das tabelas de referência vazias depois da carga.
+    QStringList TabelasVazias;
 
     // Roda na thread da interface quando o trabalho termina (também quando
     // uma falha escapou); depois a thread é liberada.
@@ -68,9 +71,14 @@ public:
     void SyncReinicia();
     void SyncErro();
     void SyncResultadoBackup();
+    // Aviso das tabelas de referência que ficaram vazias (sem arquivo que o
+    // programa leve e sem o serviço para baixar).
+    void SyncTabelasVazias();
 
     // Recarrega as dez tabelas de referência, cada uma com a sua falha.
     void CarregaTabelas(TQuorDB& db, TQuorApi& api, bool verificar, bool forcar);
+    // Conta ao usuário quais tabelas de referência ficaram vazias.
+    void AvisaTabelasVazias(TQuorDB& db);
 
     // A partida foi interrompida por um pedido de encerramento (do sistema,
     // ou requestInterruption()): ela para no passo seguinte, sem perguntas e

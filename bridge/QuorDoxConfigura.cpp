@@ -47,14 +47,49 @@ QString ComBarra(const QString& pasta)
     return pasta + QLatin1Char('/');
 }
 
-QString SubpastaSemXsd(const QString& pasta, const QString& sub)
+// O pacote de schemas de um tipo de documento: a subpasta em "Schemas"
+// (a que o programa leva) e o schema principal, que diz que a pasta é dele.
+struct TPacoteSchemas {
+    QString Tipo;     // "NFe", "CTe", "MDFe"
+    QString Pacote;   // a pasta do pacote dentro da do tipo
+    QString Marca;    // o schema do documento
+};
+
+// A pasta de schemas do tipo a partir da configurada, que pode apontar para a
+// raiz "Schemas", para a pasta de um tipo ou para o pacote de qualquer tipo
+// (o Config.ini antigo tinha um valor só para todos):
+// 1. a configurada, quando tem o schema do tipo;
+// 2. o pacote do tipo na configurada, no pai ou no avô dela;
+// 3. o pacote do tipo nos "Schemas" do programa;
+// 4. sem nenhum deles, a regra antiga (a configurada com ".xsd", senão a
+//    subpasta do tipo), para a mensagem de que falta o schema citar a pasta.
+QString PastaSchemasDoTipo(const QString& pasta, const TPacoteSchemas& pacote)
 {
     const QString raiz = PastaSchemas(pasta);
+    auto temMarca = [&pacote](const QString& p) { return QFileInfo(p + pacote.Marca).isFile(); };
+    if (temMarca(raiz)) return raiz;
+    QDir acima(raiz);
+    for (int nivel = 0; nivel < 3; ++nivel) {
+        const QString base = ComBarra(acima.absolutePath());
+        for (const QString& sub : {pacote.Tipo + QLatin1Char('/') + pacote.Pacote + QLatin1Char('/'),
+                                   pacote.Tipo + QLatin1Char('/')}) {
+            if (temMarca(base + sub)) return base + sub;
+        }
+        if (!acima.cdUp()) break;
+    }
+    const QString doPrograma = ComBarra(PastaPrograma()) + QStringLiteral("Schemas/") + pacote.Tipo +
+                               QLatin1Char('/') + pacote.Pacote + QLatin1Char('/');
+    if (temMarca(doPrograma)) return doPrograma;
     if (ExisteSchema(raiz)) return raiz;
-    const QString p = raiz + sub;
+    const QString p = raiz + pacote.Tipo;
     if (QFileInfo(p).isDir()) return ComBarra(p);
     return raiz;
 }
+
+const TPacoteSchemas PacoteNFe{QStringLiteral("NFe"), QStringLiteral("PL_010b_V1.30"), QStringLiteral("nfe_v4.00.xsd")};
+const TPacoteSchemas PacoteCTe{QStringLiteral("CTe"), QStringLiteral("PL_CTe_400"), QStringLiteral("cte_v4.00.xsd")};
+const TPacoteSchemas PacoteMDFe{QStringLiteral("MDFe"), QStringLiteral("PL_MDFe_300"),
+                                QStringLiteral("mdfe_v3.00.xsd")};
 
 const QString CampoCSRTProducao = QStringLiteral("NF_CSRT_PRODUCAO");
 const QString CampoCSRTHomologacao = QStringLiteral("NF_CSRT_HOMOLOGACAO");
@@ -270,17 +305,17 @@ bool ExisteSchema(const QString& pasta)
 
 QString PastaSchemasNFe(const QString& pasta)
 {
-    return SubpastaSemXsd(pasta, QStringLiteral("NFe"));
+    return PastaSchemasDoTipo(pasta, PacoteNFe);
 }
 
 QString PastaSchemasCTe(const QString& pasta)
 {
-    return SubpastaSemXsd(pasta, QStringLiteral("CTe"));
+    return PastaSchemasDoTipo(pasta, PacoteCTe);
 }
 
 QString PastaSchemasMDFe(const QString& pasta)
 {
-    return SubpastaSemXsd(pasta, QStringLiteral("MDFe"));
+    return PastaSchemasDoTipo(pasta, PacoteMDFe);
 }
 
 int SituacaoPorCStat(int cStat)

@@ -45,8 +45,12 @@ void ConfiguraCTe(cte::TDoxCTe& cte, int modelo);
 QString PastaSchemas(const QString& pasta);
 // Há pelo menos um "*.xsd" na pasta?
 bool ExisteSchema(const QString& pasta);
-// A pasta de schemas; sem ".xsd" nela e com a subpasta do documento ("NFe",
-// "CTe", "MDFe"), a subpasta.
+// A pasta dos schemas de cada tipo de documento ("NFe/PL_010b_V1.30",
+// "CTe/PL_CTe_400", "MDFe/PL_MDFe_300"): a configurada quando tem o schema
+// principal do tipo; senão o pacote do tipo achado a partir dela (ela, o pai
+// ou o avô: a raiz "Schemas", a pasta de um tipo ou o pacote de outro); senão
+// o dos "Schemas" do programa. Sem nenhum: a configurada quando tem algum
+// ".xsd", senão a subpasta do tipo quando existe, senão a configurada.
 QString PastaSchemasNFe(const QString& pasta);
 QString PastaSchemasCTe(const QString& pasta);
 QString PastaSchemasMDFe(const QString& pasta);

@@ -163,7 +163,7 @@ void EntregaDANFCe(TDoxNFeDANFCeFortes& danfce, TDoxNFe& nfe, const INF& nf)
     QStringList linhas;
     if (!motivo.isEmpty()) linhas << motivo << QString();
     linhas << QStringLiteral("O DANFCe da NFC-e nº %1 foi salvo em PDF:").arg(nf.GetNNF()) << arquivo << QString()
-           << QStringLiteral("Imprima-o pela visualização ou entregue o arquivo ao consumidor.");
+           << QStringLiteral("Entregue o arquivo ao consumidor ou imprima-o quando houver uma impressora.");
     Tools->Aviso(TituloDANFCe, linhas.join(QStringLiteral("\r\n")));
     if (TDFeReportFortes::VisualizadorImpressao) TDFeReportFortes::VisualizadorImpressao(danfce.UltimoRelatorio());
 }

@@ -1,5 +1,7 @@
 #include "data/QuorCore.h"
 
+#include "platform/SaidaImpressao.h"
+
 std::shared_ptr<IQuor> Tools;
 std::shared_ptr<IConfig> Config;
 std::shared_ptr<IDoxTools> Dox;
@@ -8,6 +10,10 @@ void IniciaQuor()
 {
     Tools.reset();
     Tools = std::make_shared<TQuor>();
+    // A impressão sem impressora conta pelos diálogos onde ficou o PDF.
+    SaidaImpressao::Aviso = [](const QString& titulo, const QString& texto) {
+        if (Tools) Tools->Aviso(titulo, texto);
+    };
 }
 
 void IniciaConfig()

@@ -127,12 +127,12 @@ QList<QStringList> LeLinhas(const QString& caminho)
 }
 
 // Garante a tabela de municípios que acompanha o programa quando o arquivo falta.
-void GravaMunicipiosPadrao(const QString& caminho)
+// Grava a tabela que o programa leva consigo no arquivo que falta em ".\data".
+void GravaArquivoPadrao(const QString& caminho, const QByteArray& dados)
 {
     if (!QDir().mkpath(QFileInfo(caminho).path())) return;
     QSaveFile f(caminho);
     if (!f.open(QIODevice::WriteOnly)) return;
-    const QByteArray dados = MunicipiosPadrao();
     if (f.write(dados) != dados.size()) {
         f.cancelWriting();
         return;
@@ -205,7 +205,7 @@ TValorBanco Texto(const QString& v) { return TValorBanco::DeTexto(v); }
 bool CriaMunicipios(TQuorDB& db)
 {
     const QString arquivo = QStringLiteral(".\\data\\municipios.csv");
-    if (!QFileInfo::exists(CaminhoPrograma(arquivo))) GravaMunicipiosPadrao(CaminhoPrograma(arquivo));
+    if (!QFileInfo::exists(CaminhoPrograma(arquivo))) GravaArquivoPadrao(CaminhoPrograma(arquivo), MunicipiosPadrao());
     TCarga c;
     c.Metodo = QStringLiteral("CriaMunicipios");
     c.Tabela = QStringLiteral("MUNICIPIOS");
@@ -358,10 +358,14 @@ bool CriaCBENEF(TQuorDB& db)
 
 bool CriaCFOP(TQuorDB& db)
 {
+    // A tabela oficial vai com o programa: sem o arquivo (instalação nova,
+    // sem rede), a dela; o serviço só a troca por uma mais nova.
+    const QString arquivo = QStringLiteral(".\\data\\CFOP.txt");
+    if (!QFileInfo::exists(CaminhoPrograma(arquivo))) GravaArquivoPadrao(CaminhoPrograma(arquivo), CFOPPadrao());
     TCarga c;
     c.Metodo = QStringLiteral("CriaCFOP");
     c.Tabela = QStringLiteral("CFOP");
-    c.Arquivo = QStringLiteral(".\\data\\CFOP.txt");
+    c.Arquivo = arquivo;
     c.TituloCarga = QStringLiteral("Criando CFOP...");
     c.TituloFalta = QStringLiteral("Arquivo de CFOPs não encontrado em .\\data\\CFOP.txt!");
     c.Frase = QStringLiteral("Erro ao criar tabela CFOP!");

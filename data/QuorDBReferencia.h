@@ -28,3 +28,6 @@ bool CriaContabilidades(TQuorDB& db);
 // A tabela de municípios que acompanha o programa, no formato de
 // ".\data\municipios.csv" (gravada lá quando o arquivo falta).
 QByteArray MunicipiosPadrao();
+// A tabela oficial de CFOP que acompanha o programa, no formato de
+// ".\data\CFOP.txt" (gravada lá quando o arquivo falta).
+QByteArray CFOPPadrao();

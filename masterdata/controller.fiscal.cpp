@@ -208,6 +208,17 @@ QString Descricao(const QString& tabela, const QString& codigo, const QString& m
     return r;
 }
 
+// A tabela (nome fixo do programa) não tem linha nenhuma; falha ao ler: não.
+bool TabelaVazia(const QString& tabela)
+{
+    try {
+        TQuorDB db;
+        return db.TabelaVazia(tabela);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 class TFiscalController final : public IFiscalController, public std::enable_shared_from_this<TFiscalController> {
 public:
     TListaCombo CarregaComboBoxTributacoes() override
@@ -276,6 +287,9 @@ public:
         descricao = Descricao(QStringLiteral("CEST"), k, QStringLiteral("findCEST"), __LINE__,
                               QStringLiteral("Erro ao carregar descrição do cest!"));
     }
+
+    bool NCMVazio() override { return TabelaVazia(QStringLiteral("NCM")); }
+    bool CESTVazio() override { return TabelaVazia(QStringLiteral("CEST")); }
 
     void AbreTributacoes() override
     {
@@ -372,6 +386,14 @@ void DefineJanelaTrib(std::shared_ptr<IJanelaTrib> janela)
 std::shared_ptr<IJanelaTrib> JanelaTrib()
 {
     return LigacaoJanela();
+}
+
+QString TextoTabelaReferenciaVazia(const QString& tabela)
+{
+    return QStringLiteral("A tabela de %1 está vazia: ela vem do serviço do Balvex, que ainda não pôde ser consultado "
+                          "(confira a internet). Ela é carregada sozinha na próxima abertura com internet, ou em "
+                          "Configurações > Dados > Atualizar Dados. Até lá, digite o código direto no campo.")
+        .arg(tabela);
 }
 
 std::shared_ptr<IFiscalController> NovoFiscalController()

@@ -79,6 +79,10 @@ public:
     // Descrição do código da busca (vazia quando não acha).
     virtual void findNCM(QString& descricao) = 0;
     virtual void findCEST(QString& descricao) = 0;
+    // A tabela de referência não tem linha nenhuma (instalação sem internet)?
+    // Falha ao ler conta como não vazia: a busca mostra o próprio erro.
+    virtual bool NCMVazio() = 0;
+    virtual bool CESTVazio() = 0;
     // Abre a lista de regras (tela 11) no ID; o cadastro (tela 12) no ID e modo.
     virtual void AbreTributacoes() = 0;
     virtual void AbreCadastroTributacao() = 0;
@@ -101,6 +105,9 @@ public:
 };
 
 std::shared_ptr<IFiscalController> NovoFiscalController();
+
+// O que a busca de uma tabela de referência vazia diz ao usuário.
+QString TextoTabelaReferenciaVazia(const QString& tabela);
 
 // Preenchedores dos combos do cadastro de regra fiscal a partir das listas de
 // referência (uma lista não lida dá um combo vazio sem escolha).

@@ -32,6 +32,12 @@ TBuscaBaseView::TBuscaBaseView(QWidget* pai, const QString& nome, const QString&
     EditBusca->setMaxLength(limite);
     arranjo->addWidget(LabelBusca);
     arranjo->addWidget(EditBusca);
+    LabelTabelaVazia = new QLabel(this);
+    LabelTabelaVazia->setObjectName(QStringLiteral("LabelTabelaVazia"));
+    LabelTabelaVazia->setWordWrap(true);
+    LabelTabelaVazia->setStyleSheet(QStringLiteral("color: #B00000; font-weight: bold;"));
+    LabelTabelaVazia->hide();
+    arranjo->addWidget(LabelTabelaVazia);
 
     QMap<QString, QString> titulos;
     QSet<QString> centro;
@@ -113,6 +119,11 @@ void TBuscaBaseView::AjustaColunas()
 
 void TBuscaBaseView::FormActivate()
 {
+    // Tabela de referência vazia (instalação sem internet): a janela diz por
+    // que a lista não traz nada, em vez de uma grade vazia sem explicação.
+    const QString vazia = AvisoTabelaVazia();
+    LabelTabelaVazia->setText(vazia);
+    LabelTabelaVazia->setVisible(!vazia.isEmpty());
     // Caixa vazia: lista tudo na hora. Um texto inicial já tem a busca
     // marcada pelo relógio.
     if (EditBusca->text().isEmpty()) Busca();

@@ -23,6 +23,8 @@ public:
     QTableView* DBGridDados = nullptr;
     QStandardItemModel* BufDados = nullptr;
     QLabel* LabelBusca = nullptr;
+    // Aviso de que a tabela pesquisada está vazia (escondido quando não está).
+    QLabel* LabelTabelaVazia = nullptr;
     QLineEdit* EditBusca = nullptr;
     TBotao* btnSelecionar = nullptr;
     QTimer* TimerBusca = nullptr;
@@ -51,6 +53,9 @@ protected:
     virtual void Pesquisa(const QString& texto) = 0;
     // Guarda a escolha da linha atual da grade.
     virtual void GuardaEscolha(int linha) = 0;
+    // Texto que explica que a tabela pesquisada está vazia; vazio quando ela
+    // tem linhas (ou a busca não é numa tabela de referência).
+    virtual QString AvisoTabelaVazia() { return QString(); }
     // Texto da coluna do campo na linha.
     QString Valor(int linha, const QString& campo) const;
 

@@ -23,3 +23,9 @@ void TBuscaCestView::GuardaEscolha(int linha)
 {
     CodigoSelecionado = Valor(linha, QStringLiteral("COD"));
 }
+
+QString TBuscaCestView::AvisoTabelaVazia()
+{
+    if (!NovoFiscalController()->CESTVazio()) return QString();
+    return TextoTabelaReferenciaVazia(QStringLiteral("CEST"));
+}

@@ -22,3 +22,9 @@ void TBuscaNCMView::GuardaEscolha(int linha)
 {
     CodigoSelecionado = Valor(linha, QStringLiteral("COD"));
 }
+
+QString TBuscaNCMView::AvisoTabelaVazia()
+{
+    if (!NovoFiscalController()->NCMVazio()) return QString();
+    return TextoTabelaReferenciaVazia(QStringLiteral("NCM"));
+}

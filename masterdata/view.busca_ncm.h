@@ -17,4 +17,5 @@ public:
 protected:
     void Pesquisa(const QString& texto) override;
     void GuardaEscolha(int linha) override;
+    QString AvisoTabelaVazia() override;
 };

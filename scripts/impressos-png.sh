@@ -20,7 +20,7 @@ if [ "${MONTAR:-1}" != "0" ]; then
   cmake --build "$BUILD" -j3 --target test_fiscal_printouts
 fi
 mkdir -p "$SAIDA"
-BALVEX_IMPRESSOS_SAIDA="$SAIDA" QT_QPA_PLATFORM=offscreen "$BUILD/test_printouts" >/dev/null
+BALVEX_IMPRESSOS_SAIDA="$SAIDA" QT_QPA_PLATFORM=offscreen "$BUILD/test_fiscal_printouts" >/dev/null
 for pdf in "$SAIDA"/*.pdf; do
   pdftoppm -r "${DPI:-110}" -png "$pdf" "${pdf%.pdf}"
 done

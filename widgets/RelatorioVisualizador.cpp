@@ -2,6 +2,10 @@
 // inteira, largura da página, zoom, navegação, imprimir e fechar.
 #include "widgets/RelatorioVisualizador.h"
 
+#include "data/QuorCore.h"
+#include "data/QuorTypes.h"
+#include "platform/SaidaImpressao.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QHBoxLayout>
@@ -122,6 +126,16 @@ private:
 
     void Imprimir()
     {
+        // Sem impressora nenhuma o diálogo do sistema não imprime em lugar
+        // algum: o relatório vai para o PDF e o aviso diz onde ficou.
+        if (SaidaImpressao::ImpressoraDisponivel(QString()).isEmpty()) {
+            try {
+                SaidaImpressao::GravaSemImpressora(m_r, m_r.Titulo);
+            } catch (const std::exception& e) {
+                Tools->Erro(QStringLiteral("Impressão"), TextoErro(e));
+            }
+            return;
+        }
         QPrinter impressora(QPrinter::HighResolution);
         impressora.setFromTo(1, std::max(1, m_r.TotalPaginas()));
         QPrintDialog dialogo(&impressora, this);

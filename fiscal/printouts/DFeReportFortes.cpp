@@ -19,15 +19,10 @@ namespace TDFeReportFortes {
 
 std::function<bool(QPrinter&)> DialogoImpressao;
 std::function<void(const TRelatorioPreparado&)> VisualizadorImpressao;
-std::function<QString()> ConsultaImpressoraPadrao;
-std::function<void(const TRelatorioPreparado&, const QString&)> EnvioImpressora;
 
 QString ImpressoraPadraoSistema()
 {
-    if (ConsultaImpressoraPadrao) return ConsultaImpressoraPadrao().trimmed();
-    const QPrinterInfo padrao = QPrinterInfo::defaultPrinter();
-    if (padrao.isNull() || padrao.printerName().trimmed().isEmpty()) return QString();
-    return padrao.printerName();
+    return SaidaImpressao::ImpressoraPadraoSistema();
 }
 
 bool AjustarReport(QPrinter& impressora, const TDoxDFeReport& config)
@@ -158,19 +153,17 @@ QString JustificarTexto(const QString& texto, double largura, const TFonteRelato
 
 void Imprimir(const TRelatorioPreparado& relatorio, const TDoxDFeReport& config, const QString& tituloTrabalho)
 {
-    if (config.MostraPreview()) {
-        if (VisualizadorImpressao) VisualizadorImpressao(relatorio);
-        return;
-    }
-    if (EnvioImpressora) {
-        EnvioImpressora(relatorio, config.Impressora());
-        return;
-    }
-    QPrinter impressora(QPrinter::HighResolution);
-    if (!tituloTrabalho.isEmpty()) impressora.setDocName(tituloTrabalho);
-    const bool dialogo = AjustarReport(impressora, config);
-    if (dialogo && DialogoImpressao && !DialogoImpressao(impressora)) return;
-    relatorio.Imprime(impressora);
+    SaidaImpressao::TPedido pedido;
+    pedido.Titulo = tituloTrabalho.isEmpty() ? relatorio.Titulo : tituloTrabalho;
+    pedido.Impressora = config.Impressora();
+    pedido.Visualizar = config.MostraPreview();
+    pedido.Visualizador = VisualizadorImpressao;
+    pedido.Imprime = [&config](const TRelatorioPreparado& r, QPrinter& impressora) {
+        const bool dialogo = AjustarReport(impressora, config);
+        if (dialogo && DialogoImpressao && !DialogoImpressao(impressora)) return;
+        r.Imprime(impressora);
+    };
+    SaidaImpressao::Entrega(relatorio, pedido);
 }
 
 namespace {

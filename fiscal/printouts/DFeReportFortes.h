@@ -6,6 +6,7 @@
 #include "fiscal/engine/DoxDFeReport.h"
 #include "fiscal/engine/DoxExcecao.h"
 #include "platform/RelatorioBandas.h"
+#include "platform/SaidaImpressao.h"
 
 #include <QImage>
 #include <QString>
@@ -46,11 +47,13 @@ extern std::function<bool(QPrinter&)> DialogoImpressao;
 // ela (programa sem telas, testes), pedir a visualização não mostra nada.
 extern std::function<void(const TRelatorioPreparado&)> VisualizadorImpressao;
 // Consulta da impressora padrão do sistema (nome; vazio quando não há uma
-// válida). Sem ela, pergunta ao sistema; os testes a trocam.
-extern std::function<QString()> ConsultaImpressoraPadrao;
+// válida). Sem ela, pergunta ao sistema; os testes a trocam. É a da saída
+// das impressões (platform/SaidaImpressao.h).
+inline std::function<QString()>& ConsultaImpressoraPadrao = SaidaImpressao::ConsultaImpressoraPadrao;
 // Envio de um relatório a uma impressora do sistema. Sem ele, vai pelo
 // QPrinter; os testes o trocam para ver o que seria impresso.
-extern std::function<void(const TRelatorioPreparado&, const QString& impressora)> EnvioImpressora;
+inline std::function<void(const TRelatorioPreparado&, const QString& impressora)>& EnvioImpressora =
+    SaidaImpressao::EnvioImpressora;
 
 // Nome da impressora padrão do sistema, vazio quando o sistema não tem uma
 // válida (sem ela, o que vai para o QPrinter se perde).
@@ -74,7 +77,9 @@ QString JustificarTexto(const QString& texto, double largura, const TFonteRelato
 // O texto com marcas preenchido até n caracteres.
 QString PreencherTexto(const QString& texto, int n);
 
-// Saídas de um relatório preparado.
+// Saídas de um relatório preparado. Imprimir: a visualização quando pedida
+// (e há quem a mostre); senão a impressora escolhida ou a padrão; sem
+// impressora, o PDF na pasta dos impressos com o aviso de onde ficou.
 void Imprimir(const TRelatorioPreparado& relatorio, const TDoxDFeReport& config, const QString& tituloTrabalho = {});
 void GravarPDF(const TRelatorioPreparado& relatorio, const QString& arquivo, const TInformacoesPDF& info);
 void GravarPDF(const TRelatorioPreparado& relatorio, QIODevice* destino, const TInformacoesPDF& info);

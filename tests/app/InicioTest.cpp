@@ -13,6 +13,7 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QFrame>
@@ -239,6 +240,42 @@ TEST_F(InicioTabelas, FalhaDeUmaTabelaAvisaESegueParaAProxima)
     }
     EXPECT_EQ(erros, 1) << dialogos.Erros().join(" | ").toStdString();
     EXPECT_FALSE(db.TabelaVazia(QStringLiteral("CENQ_IPI"))) << "a tabela seguinte foi carregada";
+}
+
+// Instalação nova, sem rede: municípios e CFOP vêm com o programa; as tabelas
+// que só o serviço tem ficam vazias e a partida diz quais.
+TEST_F(InicioTabelas, SemRedeCarregaOQueOProgramaLevaEDizQuaisFicaramVazias)
+{
+    GravaConfigIni({{QStringLiteral("Api Endereco"), QStringLiteral("https://127.0.0.1:1")}});
+    QDir(pasta.Arquivo("data")).removeRecursively();
+    for (const char* t : {"MUNICIPIOS", "NCM", "IBPT", "CEST", "ANP", "CBENEF", "CFOP", "CENQ_IPI", "CCLASSTRIB",
+                          "CONTABILIDADES"})
+        banco->Executa(QStringLiteral("DELETE FROM ") + QString::fromLatin1(t));
+    TInicioThread t(0);
+    TQuorDB db;
+    TQuorApi api;
+    t.CarregaTabelas(db, api, false, false);
+    dialogos.Limpa();
+    t.AvisaTabelasVazias(db);
+    db.OpenSQL(QStringLiteral("SELECT COUNT(*) FROM CFOP"));
+    EXPECT_EQ(db.Query.Fields(0).AsInteger(), 554);
+    EXPECT_FALSE(db.TabelaVazia(QStringLiteral("MUNICIPIOS")));
+    ASSERT_EQ(dialogos.Dialogos().size(), 1) << dialogos.Ultimo().Descricao().toStdString();
+    EXPECT_EQ(dialogos.Ultimo().Tipo, TTipoDialogo::Aviso);
+    const QString texto = dialogos.Ultimo().Texto;
+    EXPECT_TRUE(texto.startsWith(QStringLiteral("Estas tabelas de referência estão vazias: NCM, IBPT (impostos "
+                                                "aproximados), CEST, ANP (combustíveis), CBENEF, Enquadramento do "
+                                                "IPI, cClassTrib, Contabilidades.")))
+        << texto.toStdString();
+    EXPECT_FALSE(texto.contains(QStringLiteral("CFOP")));
+    EXPECT_TRUE(texto.contains(QStringLiteral("Configurações > Dados > Atualizar Dados")));
+
+    // Com todas cheias, nada a dizer.
+    GravaDadosReferencia(pasta);
+    t.CarregaTabelas(db, api, false, false);
+    dialogos.Limpa();
+    t.AvisaTabelasVazias(db);
+    EXPECT_TRUE(dialogos.Dialogos().isEmpty()) << dialogos.Ultimo().Descricao().toStdString();
 }
 
 // --- erros e resultado do backup ------------------------------------------------------

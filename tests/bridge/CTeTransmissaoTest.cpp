@@ -9,6 +9,7 @@
 #include "tests/support/ValidaPedidoSefaz.h"
 
 #include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 
 namespace {
@@ -55,6 +56,21 @@ TEST_F(CTeTransmissaoTeste, AutorizadoGravaOProcessadoEConfereOPedido)
               QString());
     EXPECT_EQ(Esperas, QList<int>{});
     EXPECT_TRUE(Situacoes.contains(QStringLiteral("Transmitindo o CT-e para a SEFAZ...")));
+}
+
+// Instalação nova: os schemas que o programa leva ao lado dele e "Local
+// Schemas" no valor padrão (o pacote da NF-e); o CT-e acha o seu pacote.
+TEST_F(CTeTransmissaoTeste, SaiComOsSchemasEAPastaPadraoDoPrograma)
+{
+    ASSERT_TRUE(QFile::link(PastaDados() + QStringLiteral("/schemas"), PastaPrograma() + QStringLiteral("/Schemas")));
+    Config->SetNFLocalSchemas(PastaSchemasNFePadrao);
+    const int id = CTeCompleto();
+    sefaz.envios = {sefaz.Protocolo(100, QStringLiteral("Autorizado o uso do CT-e"))};
+    TRetornoCT r;
+    ASSERT_TRUE(dox->TransmiteCTe(id, r)) << r.xMotivo.toStdString();
+    EXPECT_EQ(r.cStat, 100);
+    EXPECT_EQ(sefaz.quantosEnvios, 1);
+    EXPECT_EQ(SituacaoCTe(id), 2);
 }
 
 // Sequências de respostas da autorizadora e o que fica gravado.

@@ -177,6 +177,51 @@ TEST_F(TestePonte, PastasDeSchemas)
     EXPECT_EQ(PastaSchemasNFe(QStringLiteral("raiz")), prog + QStringLiteral("raiz/"));
 }
 
+// Cada tipo de documento acha o seu pacote de schemas com o valor que o
+// Config.ini tiver, do padrão do programa aos valores antigos (um só para
+// todos os tipos): a raiz, a pasta de um tipo ou o pacote de qualquer tipo.
+TEST_F(TestePonte, CadaTipoAchaOSeuPacoteDeSchemasComQualquerValorAntigo)
+{
+    const QString prog = PastaPrograma() + QLatin1Char('/');
+    pasta.Grava(QStringLiteral("Schemas/NFe/PL_010b_V1.30/nfe_v4.00.xsd"), "<xs:schema/>");
+    pasta.Grava(QStringLiteral("Schemas/NFe/Eventos_v1.00/e110110_v1.00.xsd"), "<xs:schema/>");
+    pasta.Grava(QStringLiteral("Schemas/CTe/PL_CTe_400/cte_v4.00.xsd"), "<xs:schema/>");
+    pasta.Grava(QStringLiteral("Schemas/MDFe/PL_MDFe_300/mdfe_v3.00.xsd"), "<xs:schema/>");
+    const QString nfe = prog + QStringLiteral("Schemas/NFe/PL_010b_V1.30/");
+    const QString cte = prog + QStringLiteral("Schemas/CTe/PL_CTe_400/");
+    const QString mdfe = prog + QStringLiteral("Schemas/MDFe/PL_MDFe_300/");
+    const QString configuradas[] = {
+        PastaSchemasNFePadrao,
+        QStringLiteral(".\\Schemas"),
+        QStringLiteral("Schemas\\"),
+        QString(),
+        QStringLiteral(".\\schemas"),
+        QStringLiteral(".\\Schemas\\NFe"),
+        QStringLiteral(".\\Schemas\\CTe\\PL_CTe_400"),
+        QStringLiteral(".\\Schemas\\MDFe\\PL_MDFe_300\\"),
+        QStringLiteral(".\\Schemas\\CTe"),
+        QStringLiteral(".\\Schemas\\NFe\\Eventos_v1.00"),
+        prog + QStringLiteral("Schemas/MDFe"),
+        QStringLiteral("vazia"),
+    };
+    for (const QString& c : configuradas) {
+        EXPECT_EQ(PastaSchemasNFe(c), nfe) << c.toStdString();
+        EXPECT_EQ(PastaSchemasCTe(c), cte) << c.toStdString();
+        EXPECT_EQ(PastaSchemasMDFe(c), mdfe) << c.toStdString();
+    }
+
+    // Outra árvore de schemas configurada vale para todos os tipos que tiver;
+    // o que falta nela vem do programa.
+    pasta.Grava(QStringLiteral("outra/xsd/NFe/PL_010b_V1.30/nfe_v4.00.xsd"), "<xs:schema/>");
+    pasta.Grava(QStringLiteral("outra/xsd/CTe/PL_CTe_400/cte_v4.00.xsd"), "<xs:schema/>");
+    const QString outra = prog + QStringLiteral("outra/xsd/");
+    for (const QString& c : {outra + QStringLiteral("NFe/PL_010b_V1.30"), outra.chopped(1), outra + QStringLiteral("CTe")}) {
+        EXPECT_EQ(PastaSchemasNFe(c), outra + QStringLiteral("NFe/PL_010b_V1.30/")) << c.toStdString();
+        EXPECT_EQ(PastaSchemasCTe(c), outra + QStringLiteral("CTe/PL_CTe_400/")) << c.toStdString();
+        EXPECT_EQ(PastaSchemasMDFe(c), mdfe) << c.toStdString();
+    }
+}
+
 TEST(SituacaoPorCStat, AutorizadaDenegadaOuRejeitada)
 {
     const std::pair<int, int> casos[] = {{100, 2}, {120, 2}, {150, 2}, {110, 5}, {301, 5}, {302, 5}, {303, 5},

@@ -13,6 +13,7 @@
 #include "platform/ImpressoraTermica.h"
 #include "platform/PastaPrograma.h"
 #include "platform/RelatorioBandas.h"
+#include "tests/support/SemImpressora.h"
 
 #include <QDir>
 #include <QFile>
@@ -98,7 +99,7 @@ protected:
         if (!motivo.isEmpty()) l << motivo << QString();
         l << QStringLiteral("O DANFCe da NFC-e nº %1 foi salvo em PDF:").arg(Linha(id)->GetNNF())
           << QDir::toNativeSeparators(ArquivoDANFCe(id)) << QString()
-          << QStringLiteral("Imprima-o pela visualização ou entregue o arquivo ao consumidor.");
+          << QStringLiteral("Entregue o arquivo ao consumidor ou imprima-o quando houver uma impressora.");
         return l.join(QStringLiteral("\r\n"));
     }
 
@@ -145,6 +146,43 @@ TEST_F(EntregaDANFCe, SemImpressoraViraPDFComAMensagemEAReimpressaoAchaOUltimo)
     EXPECT_TRUE(BytesTermica.contains("CUPOM DE TESTE"));
     EXPECT_TRUE(dialogos.Mensagens().isEmpty()) << dialogos.Mensagens().join('|').toStdString();
     EXPECT_EQ(Visualizados.size(), 2);
+}
+
+// Sem impressora nenhuma e sem visualização, as folhas A4 (a NFC-e
+// autorizada em A4 e o DANFE da NF-e) viram PDF na pasta dos impressos, e a
+// mensagem diz onde ele ficou.
+TEST_F(EntregaDANFCe, FolhasA4SemImpressoraViramPDFComAMensagem)
+{
+    const int nfce = Autorizada();
+    const int nfe = InsereNF(55, QStringLiteral("1"), ++numero, 0, QStringLiteral("NATOP, VPROD, VNF, FINNFE"),
+                             QStringLiteral("'VENDA', 10, 10, 1"));
+    Item(nfe, QStringLiteral("10"));
+    TDFeReportFortes::VisualizadorImpressao = nullptr;
+    struct Caso {
+        int id;
+        QStringList trechos;
+    };
+    const Caso casos[] = {
+        {nfce, {FormatarChaveAcesso(Linha(nfce)->GetCHAVE()).left(39), QStringLiteral("135260000000001")}},
+        {nfe, {QStringLiteral("DANFE"), QStringLiteral("DESTINATÁRIO")}},
+    };
+    for (const Caso& c : casos) {
+        QDir(SaidaImpressao::PastaImpressos()).removeRecursively();
+        dialogos.Limpa();
+        TSemImpressora sem(false);
+        QString msg;
+        ASSERT_TRUE(dox->ImprimeNF(c.id, 2, msg)) << msg.toStdString();
+        const QStringList pdfs = TSemImpressora::PDFs();
+        ASSERT_EQ(pdfs.size(), 1) << c.id;
+        const QString texto = TextoDoPDF(pdfs.first());
+        for (const QString& t : c.trechos) EXPECT_TRUE(texto.contains(t)) << t.toStdString() << texto.toStdString();
+        const QStringList mensagens = dialogos.Mensagens();
+        ASSERT_EQ(mensagens.size(), 1) << mensagens.join('|').toStdString();
+        EXPECT_TRUE(mensagens.first().contains(QDir::toNativeSeparators(pdfs.first()))) << mensagens.first().toStdString();
+        EXPECT_TRUE(mensagens.first().startsWith(QStringLiteral("Não há impressora instalada neste computador.")));
+        EXPECT_TRUE(NaImpressora.isEmpty());
+        EXPECT_TRUE(Visualizados.isEmpty());
+    }
 }
 
 TEST_F(EntregaDANFCe, ImpressoraEscolhidaOuPDFQuandoElaNaoRecebe)

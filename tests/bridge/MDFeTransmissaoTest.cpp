@@ -8,6 +8,7 @@
 #include "tests/bridge/SefazFalsaMDFe.h"
 #include "tests/support/FusoDaMaquina.h"
 
+#include <QFile>
 #include <QRegularExpression>
 
 #include <cstdlib>
@@ -59,6 +60,22 @@ TEST_F(MDFeTransmissao, RascunhoAutorizadoGravaChaveProtocoloEXML)
     EXPECT_TRUE(sefaz.mdfeRecebido.contains(QStringLiteral("-03:00</dhEmi>")));
     EXPECT_TRUE(m->GetDATA_EMISSAO().isValid());
     EXPECT_TRUE(Situacoes.contains(QStringLiteral("Transmitindo o MDF-e para a SEFAZ...")));
+}
+
+// Instalação nova: os schemas que o programa leva ao lado dele e "Local
+// Schemas" no valor padrão (o pacote da NF-e); o MDF-e acha o seu pacote.
+TEST_F(MDFeTransmissao, SaiComOsSchemasEAPastaPadraoDoPrograma)
+{
+    ASSERT_TRUE(QFile::link(PastaDados() + QStringLiteral("/schemas"), PastaPrograma() + QStringLiteral("/Schemas")));
+    Config->SetNFLocalSchemas(PastaSchemasNFePadrao);
+    const int id = MDFPronto();
+    sefaz.envios = {sefaz.Autoriza()};
+    TRetornoMDF r;
+    ASSERT_TRUE(dox->TransmiteMDFe(id, r)) << r.xMotivo.toStdString() << Recusas().toStdString();
+    EXPECT_EQ(Recusas(), QString());
+    EXPECT_EQ(Envios(), 1);
+    EXPECT_EQ(r.cStat, 100);
+    EXPECT_EQ(Linha(id)->GetSITUACAO(), smAutorizado);
 }
 
 TEST_F(MDFeTransmissao, SemRespostaEsperaSeteSegundosEEnviaOutraVez)

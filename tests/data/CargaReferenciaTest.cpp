@@ -126,6 +126,43 @@ TEST_F(CargaReferencia, MunicipiosQueAcompanhamOPrograma)
     EXPECT_EQ(f.readAll(), MunicipiosPadrao());
 }
 
+// Instalação nova sem rede: a tabela oficial de CFOP que o programa leva é
+// gravada em ".\data" e carregada, sem pedir nada ao serviço.
+TEST_F(CargaReferencia, CFOPQueAcompanhaOPrograma)
+{
+    ASSERT_TRUE(Carrega(CriaCFOP));
+    EXPECT_EQ(Conta(QStringLiteral("CFOP")), 554);
+    struct TCaso {
+        int cod;
+        const char* descr;
+    };
+    const TCaso casos[] = {
+        {1102, "Compra para comercialização"},
+        {5102, "Venda de mercadoria adquirida ou recebida de terceiros"},
+        {5353, "Prestação de serviço de transporte a estabelecimento comercial"},
+        {5357, "Prestação de serviço de transporte a não contribuinte"},
+        {5405, "Venda de mercadoria adquirida ou recebida de terceiros em operação com mercadoria sujeita ao regime de "
+               "substituição tributária, na condição de contribuinte substituído"},
+        {5932, "Prestação de serviço de transporte iniciada em unidade da Federação diversa daquela onde inscrito o "
+               "prestador"},
+        {6108, "Venda de mercadoria adquirida ou recebida de terceiros, destinada a não contribuinte"},
+        {6353, "Prestação de serviço de transporte a estabelecimento comercial"},
+        {7358, "Prestação de serviço de transporte"},
+    };
+    for (const TCaso& c : casos)
+        EXPECT_EQ(Linhas(QStringLiteral("SELECT DESCR FROM CFOP WHERE COD = %1").arg(c.cod)),
+                  QStringList{QString::fromUtf8(c.descr)})
+            << c.cod;
+    // Só códigos de lançamento: nenhum título de grupo (terminado em 00).
+    EXPECT_EQ(Linhas(QStringLiteral("SELECT COUNT(*) FROM CFOP WHERE MOD(COD, 100) = 0")), QStringList{QStringLiteral("0")});
+    EXPECT_EQ(pasta.Le(QStringLiteral("data/CFOP.txt")), CFOPPadrao());
+
+    // A cópia embutida é a do arquivo do repositório.
+    QFile f(PastaFontes() + QStringLiteral("/data/referencia/cfop.csv"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), CFOPPadrao());
+}
+
 TEST_F(CargaReferencia, ArquivoQueFaltaMantemAsLinhas)
 {
     struct TCaso {
@@ -139,7 +176,6 @@ TEST_F(CargaReferencia, ArquivoQueFaltaMantemAsLinhas)
         {"CEST", CriaCEST, "INSERT INTO CEST(COD, DESCR, NCM) VALUES('0100100', 'X', 'Y')"},
         {"ANP", CriaANP, "INSERT INTO ANP(COD, DESCR) VALUES(1, 'X')"},
         {"CBENEF", CriaCBENEF, "INSERT INTO CBENEF(COD, CSTS) VALUES('SP000001', '00')"},
-        {"CFOP", CriaCFOP, "INSERT INTO CFOP(COD, DESCR) VALUES(5102, 'X')"},
         {"CENQ_IPI", CriaCENQ_IPI, "INSERT INTO CENQ_IPI(COD, GRUPO, CST_COMPATIVEL, DESCR) VALUES('999', 'G', 'C', 'X')"},
         {"CCLASSTRIB", CriaCCLASSTRIB, "INSERT INTO CCLASSTRIB(COD, CST, DESCR) VALUES('000001', '000', 'X')"},
         {"CONTABILIDADES", CriaContabilidades, "INSERT INTO CONTABILIDADES(ID, NOME, EMAIL) VALUES(1, 'X', 'x@x')"},
@@ -268,10 +304,10 @@ TEST_F(CargaReferencia, ArquivoQueFaltaBaixadoDoServico)
     TServidorFalso servidor;
     ASSERT_TRUE(servidor.Ok());
     servidor.ConfiguraPrograma();
-    servidor.Publica(QStringLiteral("CFOP.txt"), "COD;DESCR\n1102;Compra\n");
+    servidor.Publica(QStringLiteral("cbenef.txt"), "COD;CSTS\nSP000001;00\n");
 
     TQuorDB db;
-    ASSERT_TRUE(CriaCFOP(db));
-    EXPECT_EQ(Linhas(QStringLiteral("SELECT COD, DESCR FROM CFOP")), QStringList{QStringLiteral("1102|Compra")});
-    EXPECT_TRUE(QFileInfo::exists(pasta.Arquivo(QStringLiteral("data/CFOP.txt"))));
+    ASSERT_TRUE(CriaCBENEF(db));
+    EXPECT_EQ(Linhas(QStringLiteral("SELECT COD, CSTS FROM CBENEF")), QStringList{QStringLiteral("SP000001|00")});
+    EXPECT_TRUE(QFileInfo::exists(pasta.Arquivo(QStringLiteral("data/cbenef.txt"))));
 }

@@ -10,6 +10,7 @@
 #include "fiscal/printouts/DoxCTeDACTeRL.h"
 #include "tests/fiscal_printouts/ImpressaoApoio.h"
 #include "tests/support/PastaTemporaria.h"
+#include "tests/support/SemImpressora.h"
 
 #include <QTimeZone>
 
@@ -258,4 +259,16 @@ TEST_F(DACTeA5, PDFDoComponenteEmPapelA5)
     for (const QString& s : {QStringLiteral("02/02"), QStringLiteral("AMBIENTE DE HOMOLOGAÇÃO - SEM VALOR FISCAL"),
              QStringLiteral("REMETENTE SA"), QStringLiteral("1.500,00")})
         EXPECT_TRUE(texto.contains(s)) << s.toStdString();
+}
+
+TEST_F(DACTeA5, SemImpressoraViraPDFComOAviso)
+{
+    TDoxCTe componente;
+    dacte.SetDoxCTE(&componente);
+    dacte.SetMostraPreview(false);
+    dacte.TamanhoPapel = TpcnTamanhoPapel::tpA5;
+    Montar(componente.Conhecimentos().Add().CTe);
+    TSemImpressora sem;
+    dacte.ImprimirDACTE();
+    ConfereImpressoSemImpressora(TSemImpressora::PDFs(), sem.Avisos, {FormatarChaveAcesso(Chave(321))});
 }

@@ -11,6 +11,7 @@
 #include "fiscal/printouts/DoxCTeDACTeRL.h"
 #include "tests/fiscal_printouts/ImpressaoApoio.h"
 #include "tests/support/PastaTemporaria.h"
+#include "tests/support/SemImpressora.h"
 
 #include <QBuffer>
 #include <QTimeZone>
@@ -349,4 +350,14 @@ TEST_F(DACTeEvento, ComponentePareiaPelaChaveEGravaUmPDFPorEvento)
     pasta.Grava(QStringLiteral("fluxo.pdf"), fluxo.data());
     EXPECT_TRUE(InfoPDF(pasta.Arquivo(QStringLiteral("fluxo.pdf"))).contains(QStringLiteral("Evento - Nota fiscal nº 000.000.322")));
     EXPECT_TRUE(TextoPDF(pasta.Arquivo(QStringLiteral("fluxo.pdf"))).contains(QStringLiteral("CANCELAMENTO")));
+}
+
+TEST_F(DACTeEvento, SemImpressoraViraPDFComOAviso)
+{
+    MontarCTe(comp.Conhecimentos().Add().CTe, 321);
+    MontarEvento(comp.EventoCTe().Evento.New(), TDoxTipoEvento::teCancelamento, 321);
+    TSemImpressora sem;
+    dacte.ImprimirEVENTO();
+    ConfereImpressoSemImpressora(TSemImpressora::PDFs(), sem.Avisos, {QStringLiteral("000.000.321")});
+    EXPECT_TRUE(Trabalhos.empty());
 }

@@ -11,6 +11,7 @@
 #include "platform/QRCode.h"
 #include "tests/fiscal_printouts/ImpressaoApoio.h"
 #include "tests/support/PastaTemporaria.h"
+#include "tests/support/SemImpressora.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -755,4 +756,13 @@ TEST_F(DACTe, BandasDeRodapeNoPeDaPrimeiraPaginaEOCabecalhoEmTodas)
     EXPECT_EQ(bandas, (QStringList{QStringLiteral("1:rlb_02_Cabecalho@0"),
                           QStringLiteral("1:rlb_DivisaoRecibo@%1").arg(qRound(util - 84)),
                           QStringLiteral("1:rlb_01_Recibo@%1").arg(qRound(util - 72)), QStringLiteral("2:rlb_02_Cabecalho@0")}));
+}
+
+TEST_F(DACTe, SemImpressoraViraPDFComOAviso)
+{
+    Carregar(123);
+    TSemImpressora sem;
+    dacte.ImprimirDACTE();
+    ConfereImpressoSemImpressora(TSemImpressora::PDFs(), sem.Avisos, {FormatarChaveAcesso(ChaveCTe(123))});
+    EXPECT_TRUE(Trabalhos.empty());
 }

@@ -16,6 +16,7 @@
 #include "tests/fiscal_printouts/ImpressaoApoio.h"
 #include "tests/support/FusoDaMaquina.h"
 #include "tests/support/PastaTemporaria.h"
+#include "tests/support/SemImpressora.h"
 
 #include <QBuffer>
 #include <QRegularExpression>
@@ -660,4 +661,21 @@ TEST_F(DAMDFe, PastaDoPDFPelasRegrasDoMDFeEManifestoNaoEnviadoNoPDF)
     EXPECT_TRUE(arquivo.endsWith(ChaveMDFe(123) + QStringLiteral("-mdfe.pdf")));
     ASSERT_TRUE(QFile::exists(arquivo));
     EXPECT_TRUE(TextoPDF(arquivo).contains(QStringLiteral("MDF-E NÃO ENVIADO PARA SEFAZ")));
+}
+
+// O DAMDFE e o evento do manifesto sem impressora: um PDF cada, com o aviso.
+TEST_F(DAMDFe, SemImpressoraManifestoEEventoViramPDFComOAviso)
+{
+    Carregar();
+    {
+        TSemImpressora sem;
+        damdfe.ImprimirDAMDFe();
+        ConfereImpressoSemImpressora(TSemImpressora::PDFs(), sem.Avisos, {FormatarChaveAcesso(ChaveMDFe(123))});
+    }
+    QDir(SaidaImpressao::PastaImpressos()).removeRecursively();
+    Evento();
+    TSemImpressora sem;
+    damdfe.ImprimirEVENTO();
+    ConfereImpressoSemImpressora(TSemImpressora::PDFs(), sem.Avisos, {FormatarChaveAcesso(ChaveMDFe(123)), QStringLiteral("ENCERRAMENTO")});
+    EXPECT_TRUE(Trabalhos.empty());
 }

@@ -3,6 +3,7 @@
 // desconto, títulos da situação tributária do emitente.
 #include "tests/fiscal_printouts/ImpressaoApoio.h"
 #include "tests/support/PastaTemporaria.h"
+#include "tests/support/SemImpressora.h"
 
 #include "fiscal/printouts/DANFeRLPaisagem.h"
 #include "fiscal/printouts/RelatorioDFe.h"
@@ -243,3 +244,11 @@ TEST_F(DANFePaisagem, PDFPeloComponenteEmFolhaDeitada)
 }
 
 } // namespace
+
+TEST_F(DANFePaisagem, SemImpressoraViraPDFComOAviso)
+{
+    TSemImpressora sem;
+    danfe.ImprimirDANFE(nfe.get());
+    ConfereImpressoSemImpressora(TSemImpressora::PDFs(), sem.Avisos,
+                                 {FormatarChaveAcesso(RetirarPrefixoChave(nfe->infNFe.ID)), QStringLiteral("DESTINATÁRIO")});
+}

@@ -2,6 +2,7 @@
 // barras, grades, continuação dos dados adicionais e das páginas, arquivos.
 #include "tests/fiscal_printouts/ImpressaoApoio.h"
 #include "tests/support/PastaTemporaria.h"
+#include "tests/support/SemImpressora.h"
 
 #include "fiscal/printouts/DANFeRLRetrato.h"
 #include "fiscal/printouts/RelatorioDFe.h"
@@ -411,5 +412,33 @@ TEST_F(DANFeRetrato, CadaColunaDoItemLevaOValorDoSeuCampo)
             EXPECT_EQ(Texto(ObjetoPorNome(r, QStringLiteral("txtValorDesconto"))), QStringLiteral("1,25"));
         else
             EXPECT_EQ(ObjetoPorNome(r, QStringLiteral("txtValorDesconto")), nullptr);
+    }
+}
+
+// Sem impressora o DANFE vira um PDF na pasta dos impressos e o aviso diz
+// onde; com a visualização pedida e quem a mostre, ela abre e nada é gravado.
+TEST_F(DANFeRetrato, SemImpressoraViraPDFComOAvisoOuAbreAVisualizacao)
+{
+    const QString chave = FormatarChaveAcesso(RetirarPrefixoChave(nfe->infNFe.ID));
+    struct Caso {
+        bool visualizar;
+        bool haVisualizador;
+        int pdfs;
+    };
+    const Caso casos[] = {{false, false, 1}, {true, false, 1}, {true, true, 0}, {false, true, 1}};
+    for (const Caso& c : casos) {
+        QDir(SaidaImpressao::PastaImpressos()).removeRecursively();
+        TSemImpressora sem;
+        int visualizados = 0;
+        TDFeReportFortes::VisualizadorImpressao = [&](const TRelatorioPreparado&) { ++visualizados; };
+        if (!c.haVisualizador) TDFeReportFortes::VisualizadorImpressao = nullptr;
+        danfe.SetMostraPreview(c.visualizar);
+        danfe.ImprimirDANFE(nfe.get());
+        TDFeReportFortes::VisualizadorImpressao = nullptr;
+        const QString caso = QStringLiteral("visualizar %1, visualizador %2").arg(c.visualizar).arg(c.haVisualizador);
+        EXPECT_EQ(TSemImpressora::PDFs().size(), c.pdfs) << caso.toStdString();
+        EXPECT_EQ(visualizados, 1 - c.pdfs) << caso.toStdString();
+        if (c.pdfs) ConfereImpressoSemImpressora(TSemImpressora::PDFs(), sem.Avisos, {chave, QStringLiteral("DANFE")});
+        else EXPECT_TRUE(sem.Avisos.isEmpty());
     }
 }

@@ -1,6 +1,7 @@
 // DANFE simplificado (90 mm), a variante etiqueta e o DANFE etiqueta (110 mm).
 #include "tests/fiscal_printouts/ImpressaoApoio.h"
 #include "tests/support/PastaTemporaria.h"
+#include "tests/support/SemImpressora.h"
 
 #include "fiscal/printouts/DANFeRLSimplificado.h"
 #include "fiscal/printouts/RelatorioDFe.h"
@@ -141,3 +142,10 @@ TEST_F(DANFeSimplificado, DANFEEtiquetaDe110mm)
 }
 
 } // namespace
+
+TEST_F(DANFeSimplificado, SemImpressoraViraPDFComOAviso)
+{
+    TSemImpressora sem;
+    danfe.ImprimirDANFE(nfe.get());
+    ConfereImpressoSemImpressora(TSemImpressora::PDFs(), sem.Avisos, {FormatarChaveAcesso(ChaveTeste(1234, 55))});
+}

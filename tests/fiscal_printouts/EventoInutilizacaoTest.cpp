@@ -1,6 +1,7 @@
 // Páginas dos eventos da NF-e e da inutilização de números.
 #include "tests/fiscal_printouts/ImpressaoApoio.h"
 #include "tests/support/PastaTemporaria.h"
+#include "tests/support/SemImpressora.h"
 
 #include "fiscal/printouts/DAInutRL.h"
 #include "fiscal/printouts/DANFeEventoRL.h"
@@ -194,6 +195,27 @@ TEST_F(EventoNFe, Inutilizacao)
 
     danfe.SetDoxNFeImpressao(nullptr);
     EXPECT_THROW(danfe.ImprimirINUTILIZACAOPDF(), EDoxNFeImpressaoException);
+}
+
+// O evento e a inutilização sem impressora: um PDF cada, com o aviso.
+TEST_F(EventoNFe, SemImpressoraEventoEInutilizacaoViramPDFComOAviso)
+{
+    NovoEvento(TDoxTipoEvento::teCCe, ChaveTeste(1234, 55));
+    {
+        TSemImpressora sem;
+        danfe.ImprimirEVENTO(nfe);
+        ConfereImpressoSemImpressora(TSemImpressora::PDFs(), sem.Avisos, {FormatarChaveAcesso(ChaveTeste(1234, 55))});
+    }
+    QDir(SaidaImpressao::PastaImpressos()).removeRecursively();
+    auto inut = std::make_unique<TinutNFe>();
+    inut->ID = QStringLiteral("ID35261122233300018155001000000100000000110");
+    inut->RetInutNFe.nNFIni = 100;
+    inut->RetInutNFe.nNFFin = 100;
+    inut->RetInutNFe.nProt = QStringLiteral("135260000077777");
+    dox.Inut = std::move(inut);
+    TSemImpressora sem;
+    danfe.ImprimirINUTILIZACAO(nullptr);
+    ConfereImpressoSemImpressora(TSemImpressora::PDFs(), sem.Avisos, {QStringLiteral("100 a 100"), QStringLiteral("135260000077777")});
 }
 
 } // namespace

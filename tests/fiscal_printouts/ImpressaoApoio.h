@@ -8,6 +8,8 @@
 #include "fiscal/printouts/DoxNFeDANFeClasses.h"
 #include "platform/RelatorioBandas.h"
 
+#include <gtest/gtest.h>
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -200,4 +202,16 @@ inline bool EmOrdem(const QString& texto, const QStringList& trechos, QString* f
         pos = achado + t.size();
     }
     return true;
+}
+
+// Sem impressora a impressão vira um PDF só na pasta dos impressos, com os
+// trechos no texto, e o aviso cita o arquivo.
+inline void ConfereImpressoSemImpressora(const QStringList& pdfs, const QStringList& avisos, const QStringList& trechos)
+{
+    ASSERT_EQ(pdfs.size(), 1) << pdfs.join(QLatin1Char(' ')).toStdString();
+    const QString texto = TextoPDF(pdfs.first());
+    for (const QString& t : trechos) EXPECT_TRUE(texto.contains(t)) << t.toStdString() << "\n" << texto.left(600).toStdString();
+    ASSERT_EQ(avisos.size(), 1);
+    EXPECT_TRUE(avisos.first().contains(QDir::toNativeSeparators(pdfs.first()))) << avisos.first().toStdString();
+    EXPECT_TRUE(avisos.first().contains(QStringLiteral("Não há impressora instalada"))) << avisos.first().toStdString();
 }

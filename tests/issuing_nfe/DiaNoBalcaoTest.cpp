@@ -186,7 +186,7 @@ protected:
         const QString chave = Linhas(QStringLiteral("SELECT CHAVE FROM NF WHERE NNF = %1").arg(numero)).value(0);
         return QStringList{QStringLiteral("O DANFCe da NFC-e nº %1 foi salvo em PDF:").arg(numero),
                            QDir::toNativeSeparators(ArquivoDANFCe(chave)), QString(),
-                           QStringLiteral("Imprima-o pela visualização ou entregue o arquivo ao consumidor.")}
+                           QStringLiteral("Entregue o arquivo ao consumidor ou imprima-o quando houver uma impressora.")}
             .join(QStringLiteral("\r\n"));
     }
 

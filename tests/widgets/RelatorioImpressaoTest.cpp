@@ -3,6 +3,7 @@
 // (pdftoppm); modelo ausente; o modelo da auditoria que o programa traz.
 #include "widgets/QuorRelatorio.h"
 #include "tests/support/DialogosRoteirizados.h"
+#include "tests/support/SemImpressora.h"
 
 #include <QDir>
 #include <QProcess>
@@ -232,6 +233,27 @@ TEST_F(RelatorioImpressao, VisualizacaoModalTemZoomImprimirEFechar)
     });
     ImprimeRelatorio(QStringLiteral("zebra.lrf"), &dados, 0, 0);
     EXPECT_EQ(botoes.size(), 5) << botoes.join(',').toStdString();
+}
+
+// Sem impressora, o Imprimir da visualização grava o PDF na pasta dos
+// impressos e diz onde ele ficou (o diálogo do sistema não teria onde imprimir).
+TEST_F(RelatorioImpressao, ImprimirSemImpressoraGravaOPDFEDizOnde)
+{
+    ImpressaoRelatorio().Visualizador = anterior; // a janela de verdade
+    TSemImpressora sem;
+    AoAbrirJanelaModal([&](QWidget* janela) {
+        janela->findChild<QPushButton*>(QStringLiteral("btnImprimir"))->click();
+        janela->findChild<QPushButton*>(QStringLiteral("btnFechar"))->click();
+    });
+    ImprimeRelatorio(QStringLiteral("zebra.lrf"), &dados, 0, 0);
+    const QStringList pdfs = TSemImpressora::PDFs();
+    ASSERT_EQ(pdfs.size(), 1);
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), pdfs.first(), QStringLiteral("-")});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    EXPECT_TRUE(QString::fromUtf8(p.readAllStandardOutput()).contains(QStringLiteral("Linha 5")));
+    ASSERT_EQ(sem.Avisos.size(), 1);
+    EXPECT_TRUE(sem.Avisos.first().contains(QDir::toNativeSeparators(pdfs.first()))) << sem.Avisos.first().toStdString();
 }
 
 // As listas de clientes, aniversariantes e fornecedores: o modelo que o
