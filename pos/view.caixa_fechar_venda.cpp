@@ -311,8 +311,13 @@ void TCaixaFecharVendaView::FrameResize()
     DBGridPagamentos->setColumnWidth(cValor, 90);
     DBGridPagamentos->setColumnWidth(cTroco, 90);
     const int resto = std::max(DBGridPagamentos->width() - 203, 100);
-    DBGridPagamentos->setColumnWidth(cTipo, resto * 30 / 100);
-    DBGridPagamentos->setColumnWidth(cIdent, resto * 70 / 100);
+    // Nenhuma coluna mais estreita que o seu título (a grade rola se faltar espaço).
+    const auto titulo = [this](int coluna) {
+        const QString texto = BufPagamentos->headerData(coluna, Qt::Horizontal).toString();
+        return DBGridPagamentos->horizontalHeader()->fontMetrics().horizontalAdvance(texto) + 16;
+    };
+    DBGridPagamentos->setColumnWidth(cTipo, std::max(resto * 30 / 100, titulo(cTipo)));
+    DBGridPagamentos->setColumnWidth(cIdent, std::max(resto * 70 / 100, titulo(cIdent)));
 }
 
 QString TCaixaFecharVendaView::Dinheiro(Currency v) const

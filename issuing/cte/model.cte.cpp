@@ -5,6 +5,7 @@
 #include "data/QuorTypes.h"
 #include "data/FirebirdCliente.h"
 #include "data/QuorDB.h"
+#include "fiscal/engine/DoxDFeUtil.h"
 #include "issuing/nfe/model.nf_comum.h"
 #include "masterdata/model.cliente_fornecedor_comum.h"
 
@@ -511,7 +512,8 @@ int TCTModel::Insere(TQuorDB& db, int& numero)
     GaranteContador(db, modelo);
 
     QStringList colunas = {QStringLiteral("ID_USUARIO"), QStringLiteral("MODELO"), QStringLiteral("SERIE"),
-                           QStringLiteral("NCT"),        QStringLiteral("TPAMB"),  QStringLiteral("CRT")};
+                           QStringLiteral("NCT"),        QStringLiteral("CCT"),    QStringLiteral("TPAMB"),
+                           QStringLiteral("CRT")};
     colunas << ColunasDados();
 
     TEsperaConflito espera;
@@ -538,6 +540,8 @@ int TCTModel::Insere(TQuorDB& db, int& numero)
             q.ParamByName(QStringLiteral("MODELO")).SetInteger(modelo);
             q.ParamByName(QStringLiteral("SERIE")).SetInteger(ct.GetSERIE());
             q.ParamByName(QStringLiteral("NCT")).SetInteger(numero);
+            // O código numérico da chave, sorteado uma vez por CT-e.
+            q.ParamByName(QStringLiteral("CCT")).SetInteger(GeraCodigoNumericoAleatorio(numero));
             q.ParamByName(QStringLiteral("TPAMB")).SetInteger(Config && Config->GetNFAmbienteProducao() ? 1 : 2);
             q.ParamByName(QStringLiteral("CRT")).SetInteger(Config ? Config->GetRegime() : 0);
             q.Open();
@@ -1195,16 +1199,17 @@ bool TCTModel::clona(int idAntigo, int& idNovo)
             TQuorQuery& q = db.Query;
             q.ClearSQL();
             q.AddSQL(QStringLiteral("INSERT INTO CTE (") + cCTe + QStringLiteral(","));
-            q.AddSQL(QStringLiteral("  ID_USUARIO, SERIE, NCT, TPAMB, CRT, SITUACAO,"));
+            q.AddSQL(QStringLiteral("  ID_USUARIO, SERIE, NCT, CCT, TPAMB, CRT, SITUACAO,"));
             q.AddSQL(QStringLiteral("  DATA_CADASTRO, HORA_CADASTRO)"));
             q.AddSQL(QStringLiteral("SELECT ") + cCTe + QStringLiteral(","));
-            q.AddSQL(QStringLiteral("  :ID_USUARIO, :SERIE, :NCT, :TPAMB, :CRT, 0,"));
+            q.AddSQL(QStringLiteral("  :ID_USUARIO, :SERIE, :NCT, :CCT, :TPAMB, :CRT, 0,"));
             q.AddSQL(QStringLiteral("  CAST(:DATA_CADASTRO AS DATE), CAST(:HORA_CADASTRO AS TIME)"));
             q.AddSQL(QStringLiteral("FROM CTE WHERE ID = :ID_ANTIGO"));
             q.AddSQL(QStringLiteral("RETURNING ID"));
             q.ParamByName(QStringLiteral("ID_USUARIO")).SetInteger(Config ? Config->GetUsuarioID() : 0);
             q.ParamByName(QStringLiteral("SERIE")).SetInteger(serie);
             q.ParamByName(QStringLiteral("NCT")).SetInteger(numero);
+            q.ParamByName(QStringLiteral("CCT")).SetInteger(GeraCodigoNumericoAleatorio(numero));
             q.ParamByName(QStringLiteral("TPAMB")).SetInteger(Config && Config->GetNFAmbienteProducao() ? 1 : 2);
             q.ParamByName(QStringLiteral("CRT")).SetInteger(Config ? Config->GetRegime() : 0);
             q.ParamByName(QStringLiteral("ID_ANTIGO")).SetInteger(idAntigo);
