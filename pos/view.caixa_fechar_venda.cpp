@@ -149,8 +149,16 @@ TCaixaFecharVendaView::TCaixaFecharVendaView(QWidget* dono)
     btnEditaDadosCliente = botao(QStringLiteral("btnEditaDadosCliente"), QStringLiteral("F4 - Cadastrar / Editar Cliente"),
                                  &TCaixaFecharVendaView::btnEditaDadosClienteClick);
     LabelCliente = Rotulo(this, QStringLiteral("LabelCliente"), QStringLiteral("Consumidor sem cadastro"));
+    // Numa janela de 1024 de largura a linha do cliente cabe inteira: o nome
+    // quebra em duas linhas em vez de empurrar o documento e o resto da tela
+    // para fora da vista.
+    LabelCliente->setWordWrap(true);
+    LabelCliente->setMinimumWidth(LabelCliente->fontMetrics().horizontalAdvance(QStringLiteral("Consumidor sem")) + 4);
     EditDocCliente = new QLineEdit(this);
     EditDocCliente->setObjectName(QStringLiteral("EditDocCliente"));
+    // O documento é CPF ou CNPJ: o campo mostra o CNPJ com a máscara inteiro.
+    EditDocCliente->setMinimumWidth(EditDocCliente->fontMetrics().horizontalAdvance(QStringLiteral("00.000.000/0000-00")) +
+                                    16);
     cliente->addWidget(new QLabel(QStringLiteral("F1 - Cód Cliente"), this), 0, 0);
     cliente->addWidget(EditIDCliente, 1, 0);
     cliente->addWidget(LabelCliente, 1, 1);

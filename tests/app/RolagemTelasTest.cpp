@@ -56,6 +56,33 @@ TEST_F(RolagemTelas, TelaMaiorQueAJanelaRolaEMostraOBotaoInteiro)
     EXPECT_EQ(janela->FrameAtual->size(), rolagem->viewport()->size());
 }
 
+class FechamentoVendaPequena : public JanelaMenuTeste {
+protected:
+    QList<TTelaId> TelasReais() const override { return {TTelaId::FechamentoVenda}; }
+};
+
+// O fechamento da venda na janela maximizada de uma tela de 1024x768: cabe
+// na largura, sem rolar para os lados (o botão Ctrl + Enter à vista).
+TEST_F(FechamentoVendaPequena, CabeEm1024SemRolarParaOsLados)
+{
+    Entra();
+    janela->show();
+    janela->setMinimumSize(0, 0);
+    janela->resize(1024, 728 - 30);
+    janela->AbreTela(TTelaId::FechamentoVenda);
+    Processa();
+    ASSERT_TRUE(janela->FrameAtual);
+    ASSERT_EQ(janela->TelaAtual, TTelaId::FechamentoVenda);
+    QScrollArea* rolagem = janela->ScrollViews;
+    ASSERT_NE(rolagem, nullptr);
+    EXPECT_FALSE(rolagem->horizontalScrollBar()->isVisible())
+        << janela->FrameAtual->minimumSizeHint().width() << " > " << rolagem->viewport()->width();
+    QWidget* fechar = janela->FrameAtual->findChild<QWidget*>(QStringLiteral("btnFecharVenda"));
+    ASSERT_NE(fechar, nullptr);
+    const QRect naArea(fechar->mapTo(rolagem->viewport(), QPoint(0, 0)), fechar->size());
+    EXPECT_TRUE(rolagem->viewport()->rect().contains(naArea));
+}
+
 } // namespace
 
 // Todas as telas de verdade, nas janelas de uma tela de 1366x768 e de uma de
