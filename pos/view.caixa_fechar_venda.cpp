@@ -298,6 +298,11 @@ void TCaixaFecharVendaView::MontaGrades()
         g->setFocusPolicy(Qt::ClickFocus);
     }
     DBGridPagamentos->setModel(BufPagamentos);
+    // A identificação fica com o que sobra da largura da grade, qualquer que
+    // seja o momento em que a grade ganha o seu tamanho.
+    QHeaderView* cabecalho = DBGridPagamentos->horizontalHeader();
+    cabecalho->setSectionResizeMode(cIdent, QHeaderView::Stretch);
+    cabecalho->setMinimumSectionSize(cabecalho->fontMetrics().horizontalAdvance(QStringLiteral("Identificação")) + 16);
     DBGridPagamentos->setColumnHidden(cForma, true);
     DBGridPagamentos->setColumnHidden(cBandeira, true);
     DBGridParcelas->setModel(BufParcelas);
