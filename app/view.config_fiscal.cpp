@@ -8,6 +8,7 @@
 #include "app/view.config_apoio.h"
 #include "app/view.principal.h"
 #include "bridge/QuorDox.h"
+#include "platform/PastaPrograma.h"
 
 #include <QDate>
 #include <QFileInfo>
@@ -166,11 +167,11 @@ void TConfigView::MontaFiscal()
     EditMargCima = Edit(cupom, "EditMargCima", 5);
     EditMargemDireitaNFC = Edit(cupom, "EditMargemDireitaNFC", 5);
     EditMargemBaixo = Edit(cupom, "EditMargemBaixo", 5);
-    f->addRow(QStringLiteral("Laragura"), EditLarguraNFC);
+    f->addRow(QStringLiteral("Largura"), EditLarguraNFC);
     f->addRow(QStringLiteral("Margem Esquerda"), EditMargEsqNFC);
     f->addRow(QStringLiteral("Margem Cima"), EditMargCima);
     f->addRow(QStringLiteral("Margem Direita"), EditMargemDireitaNFC);
-    f->addRow(QStringLiteral("Magem Baixo"), EditMargemBaixo);
+    f->addRow(QStringLiteral("Margem Baixo"), EditMargemBaixo);
 
     QGroupBox* outros = Grupo(t, QStringLiteral("NFC-e, contabilidade e documentos"), f);
     EditIDCSC = Edit(outros, "EditIDCSC", 6);
@@ -198,6 +199,9 @@ void TConfigView::MontaFiscal()
     btnTestarSEFAZCTe = Botao(t, "btnTestarSEFAZCTe", QStringLiteral("Teste Sefaz CTe"));
     btnTestarSEFAZMDFe = Botao(t, "btnTestarSEFAZMDFe", QStringLiteral("Teste Sefaz MDFe"));
     btnSalvarFiscal = Botao(t, "btnSalvarFiscal", QStringLiteral("Salvar"));
+    // As legendas inteiras, em qualquer largura de janela.
+    for (TBotao* b : {btnTestarSEFAZ, btnTestarSEFAZCTe, btnTestarSEFAZMDFe, btnSalvarFiscal})
+        b->setMinimumWidth(b->fontMetrics().horizontalAdvance(b->Caption()) + 16);
     auto* botoes = new QHBoxLayout();
     botoes->addWidget(btnTestarSEFAZ);
     botoes->addWidget(btnTestarSEFAZCTe);
@@ -422,7 +426,9 @@ void TConfigView::LeCertificado(bool avisar)
     const int tipo = ComboBoxTipoCertificado->currentIndex() == 1 ? 1 : 0;
     const QString arquivo = EditCertificadoA1->text().trimmed();
     const QString serial = SerialSelecionado();
-    const bool haLeitura = tipo == 1 ? !serial.isEmpty() : (!arquivo.isEmpty() && QFileInfo(arquivo).isFile());
+    // O arquivo vale como a ponte o abre: relativo à pasta do programa.
+    const bool haLeitura =
+        tipo == 1 ? !serial.isEmpty() : (!arquivo.isEmpty() && QFileInfo(CaminhoPrograma(arquivo)).isFile());
     // Sem a senha o certificado não abre: uma mensagem só, que diz o que falta.
     const bool semSenha = EditSenhaCertificado->text().trimmed().isEmpty();
     if (haLeitura && !semSenha) {
@@ -561,7 +567,9 @@ void TConfigView::btnTestarSEFAZCTeClick()
 {
     SalvaFiscal();
     QString texto;
-    const int modelo = CheckGroupTiposFiscais[4]->isChecked() ? 67 : 57;
+    // O CT-e (57) quando está ligado; o CT-e OS (67) só quando é o único dos dois.
+    const bool so67 = CheckGroupTiposFiscais[4]->isChecked() && !CheckGroupTiposFiscais[2]->isChecked();
+    const int modelo = so67 ? 67 : 57;
     const bool ok = StatusCTe() ? StatusCTe()(modelo, texto) : Dox->StatusServicoCTe(modelo, texto);
     MostraStatus(ok, texto);
 }

@@ -33,6 +33,7 @@
 #include "pos/view.janelas_caixa.h"
 #include "restaurant/view.pizza.h"
 
+#include <algorithm>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -901,23 +902,40 @@ void TPrincipalView::AtualizaContingencia()
     } catch (const std::exception&) {
         quantas = 0;
     }
+    NFCEmContingencia = quantas;
     LabelNFCContingencia->setText(TextoContingencia(quantas, segundos));
     LabelNFCContingencia->setVisible(quantas > 0);
 }
 
-QString TPrincipalView::MensagemNFPendentes(int nf55, int nf65, int ct57, int ct67)
+QString TPrincipalView::MensagemNFPendentes(int nf55, int nf65, int ct57, int ct67, int nfcContingencia)
 {
+    const int contingencia = std::clamp(nfcContingencia, 0, std::max(nf65, 0));
+    const int outros = nf55 + nf65 + ct57 + ct67 - contingencia;
     QString msg = QStringLiteral("Este sistema tem documentos fiscais PENDENTES:") + CR + CR;
     if (nf55 > 0) msg += QStringLiteral("   - ") + TextoPendentesNF(nf55, 55) + CR;
     if (nf65 > 0) msg += QStringLiteral("   - ") + TextoPendentesNF(nf65, 65) + CR;
     if (ct57 > 0) msg += QStringLiteral("   - ") + TextoPendentesCT(ct57, 57) + CR;
     if (ct67 > 0) msg += QStringLiteral("   - ") + TextoPendentesCT(ct67, 67) + CR;
-    msg += CR +
-           QStringLiteral("Pendente é o documento em rascunho, preso em transmissão ou rejeitado: ele já reservou") + CR +
-           QStringLiteral("um número da numeração fiscal e precisa de desfecho — a nota fiscal pode ser emitida,") + CR +
-           QStringLiteral("cancelada ou inutilizada; o CT-e, emitido ou cancelado (não existe inutilização de CT-e).") +
-           CR + CR + QStringLiteral("AVISE O SUPORTE O MAIS RÁPIDO POSSÍVEL.") + CR +
-           QStringLiteral("O sistema continua funcionando normalmente — ignorar este aviso é responsabilidade de quem usa.");
+    if (contingencia > 0) {
+        msg += CR +
+               (contingencia == 1
+                    ? QStringLiteral("1 NFC-e foi emitida em CONTINGÊNCIA (a SEFAZ não respondeu na hora da venda).")
+                    : QStringLiteral("%1 NFC-e foram emitidas em CONTINGÊNCIA (a SEFAZ não respondeu na hora da venda).")
+                          .arg(contingencia)) +
+               CR + QStringLiteral("O sistema as envia SOZINHO à SEFAZ, em segundo plano, assim que ela responder:") + CR +
+               QStringLiteral("mantenha-o aberto e com internet. Se uma for rejeitada, ela aparece na tela de NFC-e") + CR +
+               QStringLiteral("com o motivo, para você corrigir e transmitir de novo.") + CR;
+    }
+    if (outros > 0) {
+        msg += CR +
+               QStringLiteral("Pendente é o documento em rascunho, preso em transmissão ou rejeitado: ele já reservou") + CR +
+               QStringLiteral("um número da numeração fiscal e precisa de desfecho — a nota fiscal pode ser emitida,") + CR +
+               QStringLiteral("cancelada ou inutilizada; o CT-e, emitido ou cancelado (não existe inutilização de CT-e).") +
+               CR + CR +
+               QStringLiteral("O que fazer: abra a tela do documento, transmita o que está certo (o preso em transmissão") +
+               CR + QStringLiteral("se resolve com Consultar) e cancele ou inutilize o que não vai ser usado.") + CR;
+    }
+    msg += QStringLiteral("O sistema continua funcionando normalmente — ignorar este aviso é responsabilidade de quem usa.");
     return msg;
 }
 
@@ -937,7 +955,7 @@ void TPrincipalView::AvisaNFPendentes()
     AtualizaPendentes();
     if (PendentesNF55 + PendentesNF65 + PendentesCT57 + PendentesCT67 == 0) return;
     Tools->Aviso(Local(ClassePrincipalView, QStringLiteral("AvisaNFPendentes"), __LINE__),
-                 MensagemNFPendentes(PendentesNF55, PendentesNF65, PendentesCT57, PendentesCT67));
+                 MensagemNFPendentes(PendentesNF55, PendentesNF65, PendentesCT57, PendentesCT67, NFCEmContingencia));
 }
 
 void TPrincipalView::AvisaMDFNaoEncerrados()

@@ -99,6 +99,8 @@ public:
     bool ContabilidadeVerificada = false;
     int PendentesNF55 = 0;
     int PendentesNF65 = 0;
+    // Das NFC-e pendentes, as emitidas em contingência à espera do envio automático.
+    int NFCEmContingencia = 0;
     int PendentesCT57 = 0;
     int PendentesCT67 = 0;
     int MDFNaoEncerrados = 0;
@@ -191,7 +193,8 @@ public:
     static QString TextoPendentesCT(int n, int modelo);
     static QString TextoMDFNaoEncerrados(int n);
     // Textos dos avisos do fim da carga.
-    static QString MensagemNFPendentes(int nf55, int nf65, int ct57, int ct67);
+    // nfcContingencia: quantas das nf65 estão em contingência (o envio é automático).
+    static QString MensagemNFPendentes(int nf55, int nf65, int ct57, int ct67, int nfcContingencia = 0);
     static QString MensagemMDFNaoEncerrados(int n);
 
     // INavegador.

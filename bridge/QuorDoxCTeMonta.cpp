@@ -6,6 +6,7 @@
 #include "data/QuorDB.h"
 #include "bridge/QuorDox.h"
 #include "bridge/QuorDoxComum.h"
+#include "bridge/QuorDoxNF.h"
 #include "bridge/QuorDoxPreencheNF.h"
 #include "fiscal/cte/DoxCTe.h"
 #include "fiscal/cte/DoxCTeConhecimentos.h"
@@ -501,6 +502,27 @@ TCSTIcms CSTDe(int cst)
 
 } // namespace
 
+namespace {
+
+// Código numérico da chave: o da chave já gravada deste CT-e (mesmo modelo,
+// série e número), para que o XML refeito dê a mesma chave; senão o sorteado
+// quando o CT-e nasceu; sem nenhum dos dois (CT-e gravado antes do sorteio),
+// um sorteado agora, da mesma fonte do código da NF, e nunca tirado do
+// número (o que deixaria a próxima chave previsível).
+int CodigoNumericoCTe(const ICT& ct)
+{
+    const QString chave = Tools->LimpaDoc(ct.GetCHAVE());
+    if (chave.size() == 44 && chave.mid(20, 2).toInt() == ct.GetMODELO() && chave.mid(22, 3).toInt() == ct.GetSERIE() &&
+        chave.mid(25, 9).toInt() == ct.GetNCT()) {
+        const int codigo = chave.mid(35, 8).toInt();
+        if (codigo > 0) return codigo;
+    }
+    if (ct.GetCCT() > 0 && ct.GetCCT() <= 99999999 && ct.GetCCT() != ct.GetNCT()) return ct.GetCCT();
+    return CodigoNumericoSorteado(ct.GetNCT());
+}
+
+} // namespace
+
 void MontaCTe(cte::TDoxCTe& componente, const ICT& ct, const QDateTime& emissao)
 {
     MontaCTe(componente, ct, LeFilhosCTe(ct.GetID()), emissao);
@@ -521,7 +543,7 @@ void MontaCTe(cte::TDoxCTe& componente, const ICT& ct, const TFilhosCTe& filhos,
     ide.mod = ct.GetMODELO();
     ide.serie = ct.GetSERIE();
     ide.nCT = ct.GetNCT();
-    ide.cCT = GeraCodigoNumerico(ct.GetNCT());
+    ide.cCT = CodigoNumericoCTe(ct);
     ide.dhEmi = emissao;
     ide.CFOP = Digitos(ct.GetCFOP()).toInt();
     ide.natOp = ct.GetNATOP();

@@ -102,6 +102,12 @@ void TQuorDB::AtualizaEstrutura()
     for (const TRenomeio& r : Renomeios) RenomeiaTrib(QString::fromUtf8(r.De), QString::fromUtf8(r.Para));
     for (const TTribNova& t : TribsNovas) InsereTrib(QString::fromUtf8(t.Descr), QString::fromUtf8(t.CFOP), t.ICMS_CST, 49, 49, 99);
     CriaVinculosTribInter();
+    // A forma de pagamento 18 nasceu com a descrição escrita errado; só o
+    // texto errado de fábrica é trocado (o ID, que é o que as vendas e as
+    // notas guardam, não muda).
+    ExecuteSQL(QStringLiteral("UPDATE FORMAS_PAGAMENTO SET DESCR = 'TRANSFERÊNCIA BANCÁRIA' "
+                              "WHERE ID = 18 AND DESCR = 'TRANFERÊNCIA BANCÁRIA'"),
+               true);
     RemoveIndicesRepetidos();
 }
 

@@ -2,6 +2,7 @@
 // calculadora e links. Tudo passa pelo apresentador atual (QuorApresentador.h).
 #include "data/QuorApresentador.h"
 #include "data/QuorCore.h"
+#include "data/QuorEntradaComZero.h"
 #include "data/QuorProgresso.h"
 #include "data/QuorTools.h"
 #include "data/QuorTypes.h"
@@ -93,21 +94,6 @@ private:
     IQuor& m_tools;
 };
 
-// Arredonda para o inteiro mais próximo, metade para o vizinho par.
-int inteiroPar(Currency valor)
-{
-    const int64_t bruto = valor.Bruto();
-    const int64_t absoluto = bruto < 0 ? -bruto : bruto;
-    int64_t q = absoluto / Currency::Escala;
-    const int64_t r = absoluto % Currency::Escala;
-    const int64_t metade = Currency::Escala / 2;
-    if (r > metade || (r == metade && (q % 2) != 0)) ++q;
-    if (bruto < 0) q = -q;
-    if (q > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
-    if (q < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
-    return int(q);
-}
-
 } // namespace
 
 void TQuor::Aviso(const QString& titulo, const QString& mensagem)
@@ -171,7 +157,7 @@ bool TQuor::InputInteiro(const QString& titulo, int& valor)
 {
     Currency resposta(valor);
     if (!Apresentador()->InputValor(titulo, resposta, 0)) return false;
-    valor = inteiroPar(resposta);
+    valor = InteiroMaisProximo(resposta);
     return true;
 }
 

@@ -25,7 +25,7 @@ const TLinhaIdDescr kFormasPagamento[] = {
     {15, "BOLETO BANCÁRIO"},
     {16, "DEPÓSITO BANCÁRIO"},
     {17, "PIX"},
-    {18, "TRANFERÊNCIA BANCÁRIA"},
+    {18, "TRANSFERÊNCIA BANCÁRIA"},
     {19, "CASH BACK, CRÉDITO VIRTUAL"},
     {20, "PIX ESTÁTICO"},
     {21, "CRÉDITO EM LOJA"},

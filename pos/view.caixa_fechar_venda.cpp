@@ -149,8 +149,16 @@ TCaixaFecharVendaView::TCaixaFecharVendaView(QWidget* dono)
     btnEditaDadosCliente = botao(QStringLiteral("btnEditaDadosCliente"), QStringLiteral("F4 - Cadastrar / Editar Cliente"),
                                  &TCaixaFecharVendaView::btnEditaDadosClienteClick);
     LabelCliente = Rotulo(this, QStringLiteral("LabelCliente"), QStringLiteral("Consumidor sem cadastro"));
+    // Numa janela de 1024 de largura a linha do cliente cabe inteira: o nome
+    // quebra em duas linhas em vez de empurrar o documento e o resto da tela
+    // para fora da vista.
+    LabelCliente->setWordWrap(true);
+    LabelCliente->setMinimumWidth(LabelCliente->fontMetrics().horizontalAdvance(QStringLiteral("Consumidor sem")) + 4);
     EditDocCliente = new QLineEdit(this);
     EditDocCliente->setObjectName(QStringLiteral("EditDocCliente"));
+    // O documento é CPF ou CNPJ: o campo mostra o CNPJ com a máscara inteiro.
+    EditDocCliente->setMinimumWidth(EditDocCliente->fontMetrics().horizontalAdvance(QStringLiteral("00.000.000/0000-00")) +
+                                    16);
     cliente->addWidget(new QLabel(QStringLiteral("F1 - Cód Cliente"), this), 0, 0);
     cliente->addWidget(EditIDCliente, 1, 0);
     cliente->addWidget(LabelCliente, 1, 1);
@@ -290,6 +298,11 @@ void TCaixaFecharVendaView::MontaGrades()
         g->setFocusPolicy(Qt::ClickFocus);
     }
     DBGridPagamentos->setModel(BufPagamentos);
+    // A identificação fica com o que sobra da largura da grade, qualquer que
+    // seja o momento em que a grade ganha o seu tamanho.
+    QHeaderView* cabecalho = DBGridPagamentos->horizontalHeader();
+    cabecalho->setSectionResizeMode(cIdent, QHeaderView::Stretch);
+    cabecalho->setMinimumSectionSize(cabecalho->fontMetrics().horizontalAdvance(QStringLiteral("Identificação")) + 16);
     DBGridPagamentos->setColumnHidden(cForma, true);
     DBGridPagamentos->setColumnHidden(cBandeira, true);
     DBGridParcelas->setModel(BufParcelas);
@@ -311,8 +324,13 @@ void TCaixaFecharVendaView::FrameResize()
     DBGridPagamentos->setColumnWidth(cValor, 90);
     DBGridPagamentos->setColumnWidth(cTroco, 90);
     const int resto = std::max(DBGridPagamentos->width() - 203, 100);
-    DBGridPagamentos->setColumnWidth(cTipo, resto * 30 / 100);
-    DBGridPagamentos->setColumnWidth(cIdent, resto * 70 / 100);
+    // Nenhuma coluna mais estreita que o seu título (a grade rola se faltar espaço).
+    const auto titulo = [this](int coluna) {
+        const QString texto = BufPagamentos->headerData(coluna, Qt::Horizontal).toString();
+        return DBGridPagamentos->horizontalHeader()->fontMetrics().horizontalAdvance(texto) + 16;
+    };
+    DBGridPagamentos->setColumnWidth(cTipo, std::max(resto * 30 / 100, titulo(cTipo)));
+    DBGridPagamentos->setColumnWidth(cIdent, std::max(resto * 70 / 100, titulo(cIdent)));
 }
 
 QString TCaixaFecharVendaView::Dinheiro(Currency v) const

@@ -71,6 +71,10 @@ TImportaEstoqueXmlCadastroView::TImportaEstoqueXmlCadastroView(QWidget* dono) : 
     auto* arranjo = new QVBoxLayout(this);
     auto* topo = new QHBoxLayout();
     LabelTitulo = Titulo(this, QStringLiteral("Items do XML:"));
+    // Nota, fornecedor, CNPJ e valor numa janela estreita: o título quebra a
+    // linha em vez de passar por baixo do Fechar.
+    LabelTitulo->setWordWrap(true);
+    LabelTitulo->setMinimumWidth(1);
     topo->addWidget(LabelTitulo, 1);
     btnFecha = Botao(this, QStringLiteral("btnFecha"), QStringLiteral("Fechar"), QStringLiteral("Fechar - ESC"),
                      [this] { btnFechaClick(); });

@@ -1,13 +1,18 @@
 #include "widgets/QuorApresentadorQt.h"
 
+#include "data/QuorEntradaComZero.h"
+
 #include "widgets/view.input_doc.h"
 #include "widgets/view.input_memo.h"
 #include "widgets/view.input_texto.h"
 #include "widgets/view.input_valor.h"
+#include "platform/PastaPrograma.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QDateTime>
 #include <QDesktopServices>
+#include <QFile>
 #include <QDialog>
 #include <QFileDialog>
 #include <QGridLayout>
@@ -17,7 +22,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -199,9 +207,65 @@ void negritoNoTitulo(QMessageBox& caixa)
     }
 }
 
-void montaCaixa(QMessageBox& caixa, QMessageBox::Icon icone, const QString& legenda, const QString& titulo,
-                const QString& texto)
+// O local de quem chamou, que os avisos trazem como título: "TClasse - metodo:
+// Linha: 12", "TClasse.metodo", "Unidade.rotina: Linha: 12", às vezes seguido
+// de " - " e um título de verdade.
+const QRegularExpression& padraoLocal()
 {
+    static const QRegularExpression re(QStringLiteral(
+        R"(^(?:T[A-Z]\w*(?: - |\.)\w+(?:: Linha: \d+)?|[\w.]+: Linha: \d+)(?: - (.+))?$)"));
+    return re;
+}
+
+// Linha do Erros.log com o local e a mensagem que o usuário viu.
+void registraLocal(const QString& local, const QString& texto)
+{
+    static QMutex trava;
+    try {
+        QString mensagem = texto;
+        mensagem.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+        mensagem.replace(QLatin1Char('\r'), QLatin1Char(' '));
+        mensagem.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        const QString linha = QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")) +
+                              QStringLiteral(" - ") + local + QStringLiteral(": ") + mensagem.trimmed() +
+                              QLatin1Char('\n');
+        QMutexLocker travado(&trava);
+        QFile f(CaminhoPrograma(QStringLiteral(".\\Erros.log")));
+        if (f.open(QIODevice::WriteOnly | QIODevice::Append)) f.write(linha.toUtf8());
+    } catch (...) {
+    }
+}
+
+} // namespace
+
+void TituloParaUsuario(QString& titulo, QString& texto)
+{
+    const QRegularExpressionMatch m = padraoLocal().match(titulo.trimmed());
+    if (!m.hasMatch()) return;
+    // A classe e a linha ficam no log; a caixa diz o que aconteceu.
+    registraLocal(titulo.trimmed(), texto);
+    const QString resto = m.captured(1).trimmed();
+    if (!resto.isEmpty()) {
+        titulo = resto;
+        return;
+    }
+    // Sem título próprio: a primeira linha da mensagem vira o título.
+    QStringList linhas = quebrasParaTela(texto).split(QLatin1Char('\n'));
+    while (!linhas.isEmpty() && linhas.first().trimmed().isEmpty()) linhas.removeFirst();
+    if (linhas.isEmpty()) {
+        titulo.clear();
+        return;
+    }
+    titulo = linhas.takeFirst().trimmed();
+    while (!linhas.isEmpty() && linhas.first().trimmed().isEmpty()) linhas.removeFirst();
+    texto = linhas.join(QLatin1Char('\n'));
+}
+
+namespace {
+
+void montaCaixa(QMessageBox& caixa, QMessageBox::Icon icone, const QString& legenda, QString titulo, QString texto)
+{
+    TituloParaUsuario(titulo, texto);
     caixa.setObjectName(QStringLiteral("CaixaMensagem"));
     caixa.setIcon(icone);
     caixa.setWindowTitle(legenda);
@@ -209,9 +273,18 @@ void montaCaixa(QMessageBox& caixa, QMessageBox::Icon icone, const QString& lege
     caixa.setText(quebrasParaTela(titulo));
     caixa.setInformativeText(quebrasParaTela(texto));
     negritoNoTitulo(caixa);
+    // A legenda da janela ("Informativo:", "Confirmação:") inteira na barra de
+    // título, que também leva o ícone e os botões da janela: a caixa de uma
+    // mensagem curta não fica mais estreita que isso.
+    if (auto* rotulo = caixa.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
+        QFont f = caixa.font();
+        f.setBold(true);
+        const int legendaInteira = QFontMetrics(f).horizontalAdvance(legenda) + 140;
+        rotulo->setMinimumWidth(std::max(rotulo->minimumWidth(), legendaInteira));
+    }
 }
 
-class TApresentadorQt final : public IApresentadorDialogos {
+class TApresentadorQt final : public IApresentadorDialogos, public IApresentadorValorComZero {
 public:
     void Mensagem(TTipoDialogo tipo, const QString& legenda, const QString& titulo, const QString& texto) override
     {
@@ -298,9 +371,20 @@ public:
 
     bool InputValor(const QString& titulo, Currency& valor, int decimais) override
     {
+        return PedeValor(titulo, valor, decimais, false);
+    }
+
+    bool InputValorComZero(const QString& titulo, Currency& valor, int decimais) override
+    {
+        return PedeValor(titulo, valor, decimais, true);
+    }
+
+    static bool PedeValor(const QString& titulo, Currency& valor, int decimais, bool aceitaZero)
+    {
         TInputValorView janela(janelaDona());
         janela.SetTitulo(titulo);
         janela.Decimais = decimais;
+        janela.AceitaZero = aceitaZero;
         janela.SetValor(valor);
         janela.exec();
         if (!janela.Confirmado) return false;

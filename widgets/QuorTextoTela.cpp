@@ -4,6 +4,7 @@
 #include "data/QuorTools.h"
 
 #include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -13,18 +14,23 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QFontMetrics>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QScreen>
 #include <QScrollArea>
 #include <QSignalBlocker>
 #include <QStackedWidget>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QTreeView>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace {
 
@@ -202,6 +208,39 @@ void estiloGrade(QAbstractItemView* grade)
     }
 }
 
+// Largura mínima de um campo de digitar: a de um CNPJ ou CPF com a máscara,
+// a de uma placa, e nenhum campo mais estreito que oito algarismos (ou que o
+// seu limite, quando menor). Em janela estreita o arranjo não espreme o campo
+// abaixo disso: a tela rola.
+void garanteLarguraCampo(QLineEdit* e)
+{
+    const QWidget* pai = e->parentWidget();
+    if (qobject_cast<const QAbstractSpinBox*>(pai) || qobject_cast<const QComboBox*>(pai)) return;
+    const QString nome = e->objectName();
+    QString amostra;
+    if (nome.contains(QLatin1String("CNPJ"), Qt::CaseInsensitive))
+        amostra = QStringLiteral("00.000.000/0000-00");
+    else if (nome.contains(QLatin1String("CPF"), Qt::CaseInsensitive))
+        amostra = QStringLiteral("000.000.000-00");
+    else if (nome.contains(QLatin1String("Placa"), Qt::CaseInsensitive))
+        amostra = QStringLiteral("WWW9W99");
+    else
+        amostra = QString(std::min(e->maxLength(), 8), QLatin1Char('0'));
+    const QFontMetrics medida(e->font());
+    const QMargins texto = e->textMargins();
+    const QMargins conteudo = e->contentsMargins();
+    QStyleOptionFrame opcao;
+    opcao.initFrom(e);
+    opcao.lineWidth = e->hasFrame() ? e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opcao, e) : 0;
+    // 2 + 2 de margem interna do campo e o cursor no fim.
+    const int largura = medida.horizontalAdvance(amostra) + 4 + 1 + texto.left() + texto.right() + conteudo.left() +
+                        conteudo.right();
+    const int precisa =
+        e->style()->sizeFromContents(QStyle::CT_LineEdit, &opcao, QSize(largura, medida.height()), e).width();
+    if (e->minimumWidth() < precisa) e->setMinimumWidth(precisa);
+    if (e->maximumWidth() < precisa) e->setMaximumWidth(precisa);
+}
+
 void estiloFilhos(QWidget* pai);
 
 void estiloControle(QWidget* w)
@@ -234,6 +273,7 @@ void estiloControle(QWidget* w)
     }
     if (auto* edit = qobject_cast<QLineEdit*>(w)) {
         ligaMaiusculo(edit);
+        garanteLarguraCampo(edit);
         return;
     }
     if (auto* memo = qobject_cast<QPlainTextEdit*>(w)) {

@@ -5,6 +5,9 @@
 #include "widgets/libBotao.h"
 #include "widgets/view.padrao.h"
 
+#include <algorithm>
+
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -57,6 +60,18 @@ void TInputValorView::SetTitulo(const QString& texto)
 {
     setWindowTitle(texto);
     LabelValor->setText(texto);
+    // A pergunta aparece inteira: a janela alarga até um limite e, daí em
+    // diante, a pergunta quebra em linhas e a janela cresce para baixo.
+    const QFontMetrics medida(LabelValor->font());
+    const int largura = std::clamp(medida.horizontalAdvance(texto) + 4, 119, 440);
+    LabelValor->setWordWrap(true);
+    const int altura =
+        std::max(20, medida.boundingRect(QRect(0, 0, largura, 10000), Qt::TextWordWrap, texto).height() + 2);
+    LabelValor->setGeometry(4, 4, largura, altura);
+    EditValor->setGeometry(4, 6 + altura, largura, 34);
+    btnOK->setGeometry(4, 52 + altura, largura, 34);
+    // A janela tem tamanho fixo (o estilo das janelas): o novo tamanho também.
+    setFixedSize(largura + 8, 94 + altura);
 }
 
 Currency TInputValorView::GetValor() const
@@ -82,9 +97,10 @@ void TInputValorView::EditValorExit(QObject*)
 void TInputValorView::btnOKClick()
 {
     const Currency v = leValor(EditValor->text()).value_or(Currency(-1));
-    if (v <= Currency(0)) {
+    if (v < Currency(0) || (v == Currency(0) && !AceitaZero)) {
         Tools->Aviso(Local(QStringLiteral("TInputValorView"), QStringLiteral("btnOKClick"), __LINE__),
-                     QStringLiteral("Informe um valor maior que zero!"));
+                     AceitaZero ? QStringLiteral("Informe um valor igual ou maior que zero!")
+                                : QStringLiteral("Informe um valor maior que zero!"));
         return;
     }
     Confirmado = true;

@@ -1,5 +1,6 @@
 #pragma once
-// Janela de entrada de um valor (dinheiro ou quantidade), sempre maior que zero.
+// Janela de entrada de um valor (dinheiro ou quantidade), maior que zero; o
+// zero também vale quando quem pede diz (AceitaZero).
 #include "platform/Currency.h"
 
 #include <QDialog>
@@ -21,6 +22,8 @@ public:
 
     bool Confirmado = false;
     int Decimais = 2;
+    // O OK aceita 0 (um número de item em que 0 quer dizer "nenhum").
+    bool AceitaZero = false;
 
     QLabel* LabelValor = nullptr;
     QLineEdit* EditValor = nullptr;

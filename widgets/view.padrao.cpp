@@ -80,7 +80,10 @@ private:
     bool TrataTecla(QObject* alvo, QKeyEvent* e)
     {
         if (!Tecla || m_reenviando) return false;
-        const QString texto = e->text();
+        // Uma letra acentuada pode chegar decomposta (a letra e o acento
+        // separados, como alguns teclados e métodos de entrada mandam):
+        // composta, ela é um caractere só, como as demais.
+        const QString texto = e->text().normalized(QString::NormalizationForm_C);
         if (texto.size() != 1) return false;
         const QChar original = texto.at(0);
         const ushort u = original.unicode();
@@ -108,6 +111,10 @@ private:
 };
 
 QPointer<QWidget> g_painelTelas;
+// Combo a que pertencem as letras de BuscaCombo: o foco que troca de combo sem
+// passar pela entrada (combo sem o tratador de entrada) não leva as letras
+// digitadas num combo para a busca do outro.
+QPointer<QComboBox> g_comboDaBusca;
 std::shared_ptr<IFonteMunicipios> g_fonteMunicipios;
 
 } // namespace
@@ -420,6 +427,10 @@ void TPadraoView::PadraoComboBoxKeyPress(QObject* sender, QChar& tecla)
 {
     auto* combo = qobject_cast<QComboBox*>(sender);
     if (tecla.unicode() == 13) return;
+    if (combo != g_comboDaBusca) {
+        BuscaCombo.clear();
+        g_comboDaBusca = combo;
+    }
     if (tecla.unicode() == 8) {
         BuscaCombo.clear();
         tecla = QChar();
@@ -431,9 +442,10 @@ void TPadraoView::PadraoComboBoxKeyPress(QObject* sender, QChar& tecla)
     tecla = QChar();
 }
 
-void TPadraoView::PadraoComboBoxEnter(QObject*)
+void TPadraoView::PadraoComboBoxEnter(QObject* sender)
 {
     BuscaCombo.clear();
+    g_comboDaBusca = qobject_cast<QComboBox*>(sender);
 }
 
 void TPadraoView::PadraoNumeroExit(QObject* sender)

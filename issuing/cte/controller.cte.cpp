@@ -1,6 +1,7 @@
 #include "issuing/cte/controller.cte.h"
 
 #include "data/QuorCore.h"
+#include "data/QuorEntradaComZero.h"
 #include "data/QuorPermissoes.h"
 #include "data/QuorTypes.h"
 #include "issuing/cte/model.cte.h"
@@ -387,7 +388,8 @@ bool TCTController::PedeCorrecao(int numero, TCorrecaoCT& correcao)
               QStringLiteral("Informe o VALOR novo do campo."), correcao.Valor))
         return false;
     int item = 0;
-    if (!Tools->InputInteiro(
+    // O 0 vale aqui: é a correção que não é de um item.
+    if (!InputInteiroComZero(
             QStringLiteral("Correção %1 - número do ITEM alterado (0 quando não é de um item)").arg(numero), item))
         item = 0;
     if (item < 0 || item > 99) {
@@ -496,6 +498,20 @@ bool TCTController::ExportaEvento(int id, int idEvento, int tipo)
 
 bool TCTController::Exporta(int id)
 {
+    const QString titulo = QStringLiteral("Exportação do CT-e");
+    const auto ct = Carrega(id, titulo);
+    if (!ct) return false;
+    if (ct->GetSITUACAO() == scRascunho) {
+        // O rascunho ainda não tem XML: ele nasce na transmissão.
+        Tools->Aviso(titulo,
+                     Linhas({QStringLiteral("O CT-e nº %1 é um RASCUNHO: ainda não foi transmitido, então não tem XML nem "
+                                            "DACTE para exportar.")
+                                 .arg(ct->GetNCT()),
+                             QString(),
+                             QStringLiteral("Transmita o CT-e; depois de autorizado, o XML e o PDF ficam disponíveis para "
+                                            "exportar.")}));
+        return false;
+    }
     QString pasta;
     if (!Tools->SelecionaPasta(QStringLiteral("Escolha a pasta para exportar o CT-e"), pasta, true) ||
         pasta.trimmed().isEmpty())

@@ -5,6 +5,7 @@
 #include "data/QuorTypes.h"
 #include "data/FirebirdCliente.h"
 #include "data/QuorDB.h"
+#include "fiscal/engine/DoxDFeUtil.h"
 #include "issuing/nfe/model.nf_comum.h"
 #include "masterdata/model.cliente_fornecedor_comum.h"
 
@@ -511,7 +512,8 @@ int TCTModel::Insere(TQuorDB& db, int& numero)
     GaranteContador(db, modelo);
 
     QStringList colunas = {QStringLiteral("ID_USUARIO"), QStringLiteral("MODELO"), QStringLiteral("SERIE"),
-                           QStringLiteral("NCT"),        QStringLiteral("TPAMB"),  QStringLiteral("CRT")};
+                           QStringLiteral("NCT"),        QStringLiteral("CCT"),    QStringLiteral("TPAMB"),
+                           QStringLiteral("CRT")};
     colunas << ColunasDados();
 
     TEsperaConflito espera;
@@ -538,6 +540,8 @@ int TCTModel::Insere(TQuorDB& db, int& numero)
             q.ParamByName(QStringLiteral("MODELO")).SetInteger(modelo);
             q.ParamByName(QStringLiteral("SERIE")).SetInteger(ct.GetSERIE());
             q.ParamByName(QStringLiteral("NCT")).SetInteger(numero);
+            // O código numérico da chave, sorteado uma vez por CT-e.
+            q.ParamByName(QStringLiteral("CCT")).SetInteger(GeraCodigoNumericoAleatorio(numero));
             q.ParamByName(QStringLiteral("TPAMB")).SetInteger(Config && Config->GetNFAmbienteProducao() ? 1 : 2);
             q.ParamByName(QStringLiteral("CRT")).SetInteger(Config ? Config->GetRegime() : 0);
             q.Open();

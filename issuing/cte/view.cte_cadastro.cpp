@@ -15,14 +15,19 @@
 #include "masterdata/view.busca_cliente.h"
 #include "masterdata/view.cliente_cadastro.h"
 
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QButtonGroup>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QStandardItemModel>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -724,6 +729,7 @@ void TCTCadastroView::Iniciar()
             LabelTitulo->setText(TextoTitulo() + QStringLiteral(" nº %1").arg(ct->GetNCT()));
             CarregaCTExistente();
             MostraCapa(ct);
+            if (SoConsulta()) SomenteLeitura();
         }
     }
 
@@ -881,8 +887,32 @@ void TCTCadastroView::AbreLista()
     NovoCTController()->SetModelo(Modelo).AbreLista();
 }
 
+bool TCTCadastroView::SoConsulta() const
+{
+    return FID > 0 && FSituacao == scCancelado;
+}
+
+void TCTCadastroView::SomenteLeitura()
+{
+    // O CT-e cancelado abre para consulta: os campos mostram o que foi
+    // emitido, sem aceitar mudança, e só o Fechar continua ativo.
+    for (QLineEdit* e : findChildren<QLineEdit*>()) {
+        if (qobject_cast<QAbstractSpinBox*>(e->parentWidget()) || qobject_cast<QComboBox*>(e->parentWidget())) continue;
+        e->setReadOnly(true);
+    }
+    for (QPlainTextEdit* m : findChildren<QPlainTextEdit*>()) m->setReadOnly(true);
+    for (QComboBox* c : findChildren<QComboBox*>()) c->setEnabled(false);
+    for (QAbstractSpinBox* d : findChildren<QAbstractSpinBox*>()) d->setEnabled(false);
+    for (QAbstractButton* b : findChildren<QAbstractButton*>())
+        if (!qobject_cast<QTabBar*>(b->parentWidget())) b->setEnabled(false);
+    for (TBotao* b : findChildren<TBotao*>())
+        if (b != btnFechar) b->setEnabled(false);
+    LabelTitulo->setText(LabelTitulo->text() + QStringLiteral(" (somente consulta)"));
+}
+
 void TCTCadastroView::btnSalvarClick()
 {
+    if (SoConsulta()) return;
     if (FID <= 0) {
         std::shared_ptr<ICT> ct;
         MontaCT(ct);

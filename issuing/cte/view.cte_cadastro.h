@@ -104,6 +104,10 @@ public:
 
     // --- moldura (view.cte_cadastro.cpp)
     void btnSalvarClick();
+    // CT-e cancelado: a tela só mostra, não edita.
+    bool SoConsulta() const;
+    // Trava os campos e os botões (menos o Fechar) do CT-e só para consulta.
+    void SomenteLeitura();
     void btnFecharClick();
     void ComboBoxCFOPChange();
     void ComboBoxMunEnvUFExit();
@@ -129,6 +133,8 @@ public:
     void btnCompExcluirClick();
     void CarregaComp();
     void ComboBoxICMSCSTChange();
+    // Ao sair da base ou da alíquota digitadas: valor do ICMS = base x alíquota.
+    void EditICMSBaseAliquotaExit(QObject* sender);
     void HabilitaICMS();
     void HabilitaPartilha();
     bool CSTIBSCBSTemGrupo(int cst) const;

@@ -157,6 +157,8 @@ QWidget* TCTCadastroView::MontaICMS()
         LigaSaida(e, &TPadraoView::PadraoValorExit);
         LigaTecla(e, &TPadraoView::PadraoValorKeyPress);
     }
+    for (QLineEdit* e : {EditICMSVBC, EditICMSPICMS})
+        ::LigaSaida(e, [this](QObject* s) { EditICMSBaseAliquotaExit(s); });
     connect(ComboBoxICMSCST, qOverload<int>(&QComboBox::activated), this, [this] { ComboBoxICMSCSTChange(); });
     return aba;
 }
@@ -477,6 +479,18 @@ void TCTCadastroView::EditIBSCBSExit(QObject* sender)
         ZeraReducoes();
     }
     CalculaValoresIBSCBS();
+}
+
+void TCTCadastroView::EditICMSBaseAliquotaExit(QObject* sender)
+{
+    auto* e = qobject_cast<QLineEdit*>(sender);
+    if (!e) return;
+    // Só o que o usuário digitou agora refaz o valor: abrir um CT-e e passar
+    // pela base não desfaz o valor do ICMS acertado à mão.
+    const bool digitado = e->isModified();
+    PadraoValorExit(e);
+    if (!digitado) return;
+    EditICMSVICMS->setText(Texto(Valor(EditICMSVBC) * Valor(EditICMSPICMS) / Currency(100), 2));
 }
 
 void TCTCadastroView::EditIBSCBSAliqEfetExit(QObject* sender)

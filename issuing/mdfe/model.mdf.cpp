@@ -615,6 +615,7 @@ std::shared_ptr<IMDF> TMDFModel::novo()
     m->SetVEIC_TPROD(1);
     m->SetVEIC_TPCAR(0);
     m->SetCUNID(1);
+    m->SetRNTRC(Config->GetNFRNTRC());
     m->SetSERIE(int16_t(Config->GetNFSerie58()));
     m->SetNMDF(Config->GetNFNumero58());
     return m;

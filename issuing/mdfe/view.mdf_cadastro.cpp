@@ -91,7 +91,7 @@ void LimitaMemo(QPlainTextEdit* memo, int maximo)
 TDataVaziaEdit::TDataVaziaEdit(QWidget* pai) : QDateEdit(pai)
 {
     setMinimumDate(DataVazia);
-    setSpecialValueText(QStringLiteral("NULL"));
+    setSpecialValueText(QStringLiteral(" ")); // vazia: em branco (o texto especial não pode ser "")
     setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     setCalendarPopup(true);
     Limpa();
@@ -129,7 +129,7 @@ void TDataVaziaEdit::keyPressEvent(QKeyEvent* evento)
 THoraVaziaEdit::THoraVaziaEdit(QWidget* pai) : QTimeEdit(pai)
 {
     setMinimumTime(QTime(0, 0));
-    setSpecialValueText(QStringLiteral("NULL"));
+    setSpecialValueText(QStringLiteral(" ")); // vazia: em branco (o texto especial não pode ser "")
     setDisplayFormat(QStringLiteral("HH:mm"));
     Limpa();
 }
@@ -511,6 +511,7 @@ void TMDFCadastroView::Iniciar()
         const std::shared_ptr<IMDF> novo = NovoMDFModel()->novo();
         EditSerie->setText(QString::number(novo->GetSERIE()));
         EditNMDF->setText(QString::number(novo->GetNMDF()));
+        EditRNTRC->setText(novo->GetRNTRC());
         AjustaTpEmit(novo->GetTPEMIT());
         FTpEmitAtual = novo->GetTPEMIT();
         LocalizaTexto(ComboBoxUFIni, novo->GetUFINI());

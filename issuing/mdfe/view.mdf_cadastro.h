@@ -33,7 +33,7 @@ class QTabWidget;
 class QTableView;
 class TBotao;
 
-// Data que pode ficar vazia: vazia mostra "NULL" (a data mínima do controle
+// Data que pode ficar vazia: vazia fica em branco (a data mínima do controle
 // é o vazio). Delete ou Backspace com tudo selecionado esvazia; as setas num
 // controle vazio partem de hoje.
 class TDataVaziaEdit : public QDateEdit {

@@ -193,7 +193,7 @@ TNFView::TNFView(QWidget* dono) : TPadraoView(dono)
     totais->setSpacing(4);
     QHBoxLayout* l1 = new QHBoxLayout();
     QHBoxLayout* l2 = new QHBoxLayout();
-    LabelValorNFs = CaixaTotal(this, l1, QStringLiteral("Total Valores NFs"), QStringLiteral("LabelValorNFs"),
+    LabelValorNFs = CaixaTotal(this, l1, QStringLiteral("Total NFs Autorizadas"), QStringLiteral("LabelValorNFs"),
                                QColor(0x00, 0x00, 0xFF));
     LabelValorNFEntrada = CaixaTotal(this, l1, QStringLiteral("Total Valores NFs Entrada"),
                                      QStringLiteral("LabelValorNFEntrada"), QColor(0x80, 0x00, 0x00));
@@ -349,12 +349,14 @@ void TNFView::CarregaLista()
         ArrumaGrade(DBGridDados, BufDados, Colunas());
         FQtd = BufDados->rowCount();
 
-        // Rascunhos, canceladas e inutilizadas somam como qualquer outra linha.
+        // O total das NFs é o das autorizadas: rascunho, rejeitada, cancelada,
+        // denegada e inutilizada não valem como nota emitida. Os demais
+        // totais somam as linhas da lista.
         TTotaisListaNF t;
         for (int l = 0; l < FQtd; ++l) {
             const Currency vnf = Valor(BufDados, l, QStringLiteral("VNF"));
             const Currency pago = Valor(BufDados, l, QStringLiteral("VPAGO"));
-            t.Todas += vnf;
+            if (Inteiro(BufDados, l, QStringLiteral("SITUACAO")) == snAutorizada) t.Todas += vnf;
             if (Inteiro(BufDados, l, QStringLiteral("TPNF")) != 0) {
                 t.Saidas += vnf;
                 t.PagamentosSaida += pago;

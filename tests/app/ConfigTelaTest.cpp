@@ -7,6 +7,7 @@
 #include "widgets/libBotao.h"
 #include "bridge/QuorDox.h"
 #include "platform/Cifra.h"
+#include "platform/PastaPrograma.h"
 #include "tests/support/BancoTeste.h"
 #include "tests/support/CertificadosTeste.h"
 #include "tests/support/DialogosRoteirizados.h"
@@ -15,6 +16,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -630,6 +632,60 @@ TEST_F(ConfigTela, CertificadoEscolhidoSemSenhaDaUmaMensagemSo)
     t.EditSenhaCertificado->setText(certs.Senha);
     t.LeCertificado(true); // sair da senha
     EXPECT_EQ(t.LabelCNPJCertificado->text(), QStringLiteral("12.345.678/0001-95"));
+}
+
+// O certificado indicado relativo à pasta do programa (como o Config.ini o
+// guarda e como a ponte o abre) é lido depois da senha: vencimento, CNPJ e
+// razão aparecem, qualquer que seja a pasta de trabalho do processo.
+TEST_F(ConfigTela, CertificadoNaPastaDoProgramaPreencheVencimentoCNPJERazao)
+{
+    const TCertificadosTeste& certs = TCertificadosTeste::Instancia();
+    ASSERT_TRUE(certs.Ok()) << certs.Erro().toStdString();
+    QFile::remove(PastaPrograma() + QStringLiteral("/cert.pfx"));
+    ASSERT_TRUE(QFile::copy(certs.PFXEmpresa, PastaPrograma() + QStringLiteral("/cert.pfx")));
+    for (const QString& arquivo : {QStringLiteral("cert.pfx"), QStringLiteral(".\\cert.pfx")}) {
+        SCOPED_TRACE(arquivo.toStdString());
+        TConfigView& t = Abre();
+        t.EditCertificadoA1->setText(arquivo);
+        t.EditSenhaCertificado->setText(certs.Senha);
+        dialogos.Limpa();
+        t.LeCertificado(true); // sair da senha
+        EXPECT_EQ(t.LabelCNPJCertificado->text(), QStringLiteral("12.345.678/0001-95"));
+        EXPECT_NE(t.LabelVencimentoCertificado->text(), QStringLiteral("00/00/0000"));
+        EXPECT_FALSE(t.LabelRazaoCertificado->text().isEmpty());
+        EXPECT_TRUE(dialogos.Dialogos().isEmpty()) << dialogos.Ultimo().Descricao().toStdString();
+    }
+}
+
+// "Teste Sefaz CTe" consulta o CT-e (57) sempre que ele está ligado; o CT-e
+// OS (67) só quando é o único dos dois. As legendas dos testes cabem inteiras.
+TEST_F(ConfigTela, TesteSefazCTeConsultaOModeloLigado)
+{
+    QList<int> consultados;
+    DefineStatusServicoCTe([&consultados](int modelo, QString& texto) {
+        consultados << modelo;
+        texto = QStringLiteral("Modelo: %1").arg(modelo);
+        return true;
+    });
+    struct Caso {
+        bool liga57;
+        bool liga67;
+        int consultado;
+    };
+    for (const Caso& c : {Caso{true, true, 57}, Caso{true, false, 57}, Caso{false, true, 67}, Caso{false, false, 57}}) {
+        SCOPED_TRACE(QStringLiteral("57 %1, 67 %2").arg(c.liga57).arg(c.liga67).toStdString());
+        TConfigView& t = Abre();
+        t.CheckGroupTiposFiscais[2]->setChecked(c.liga57);
+        t.CheckGroupTiposFiscais[4]->setChecked(c.liga67);
+        consultados.clear();
+        dialogos.Limpa();
+        t.btnTestarSEFAZCTeClick();
+        EXPECT_EQ(consultados, QList<int>{c.consultado});
+        EXPECT_TRUE(dialogos.Ultimo().Texto.contains(QStringLiteral("Modelo: %1").arg(c.consultado)));
+        for (TBotao* b : {t.btnTestarSEFAZ, t.btnTestarSEFAZCTe, t.btnTestarSEFAZMDFe})
+            EXPECT_GE(b->minimumWidth(), b->fontMetrics().horizontalAdvance(b->Caption())) << b->Caption().toStdString();
+    }
+    DefineStatusServicoCTe(nullptr);
 }
 
 } // namespace

@@ -103,8 +103,26 @@ TEST(PrincipalTextos, AvisosSoComRetornoDeCarro)
                              "um número da numeração fiscal e precisa de desfecho — a nota fiscal pode ser emitida,\r"
                              "cancelada ou inutilizada; o CT-e, emitido ou cancelado (não existe inutilização de CT-e).\r"
                              "\r"
-                             "AVISE O SUPORTE O MAIS RÁPIDO POSSÍVEL.\r"
+                             "O que fazer: abra a tela do documento, transmita o que está certo (o preso em transmissão\r"
+                             "se resolve com Consultar) e cancele ou inutilize o que não vai ser usado.\r"
                              "O sistema continua funcionando normalmente — ignorar este aviso é responsabilidade de quem usa."));
+    EXPECT_FALSE(nf.contains(QStringLiteral("SUPORTE")));
+
+    // NFC-e em contingência: o aviso diz que o envio é do sistema e o que o
+    // usuário faz; o parágrafo dos pendentes só vem quando há outros.
+    const QString so = TPrincipalView::MensagemNFPendentes(0, 2, 0, 0, 2);
+    EXPECT_EQ(so, QStringLiteral("Este sistema tem documentos fiscais PENDENTES:\r\r"
+                                 "   - Existem 2 notas fiscais modelo 65 pendentes\r"
+                                 "\r"
+                                 "2 NFC-e foram emitidas em CONTINGÊNCIA (a SEFAZ não respondeu na hora da venda).\r"
+                                 "O sistema as envia SOZINHO à SEFAZ, em segundo plano, assim que ela responder:\r"
+                                 "mantenha-o aberto e com internet. Se uma for rejeitada, ela aparece na tela de NFC-e\r"
+                                 "com o motivo, para você corrigir e transmitir de novo.\r"
+                                 "O sistema continua funcionando normalmente — ignorar este aviso é responsabilidade de quem usa."));
+    const QString mista = TPrincipalView::MensagemNFPendentes(0, 3, 0, 0, 1);
+    EXPECT_TRUE(mista.contains(QStringLiteral("1 NFC-e foi emitida em CONTINGÊNCIA")));
+    EXPECT_TRUE(mista.contains(QStringLiteral("Pendente é o documento em rascunho")));
+    EXPECT_TRUE(mista.contains(QStringLiteral("O que fazer: abra a tela do documento")));
     const QString mdf = TPrincipalView::MensagemMDFNaoEncerrados(2);
     EXPECT_TRUE(mdf.startsWith(QStringLiteral("Existem 2 MDF-e autorizados há mais de 7 dias sem encerramento.\r\r"
                                               "O MDF-e autorizado fica EM ABERTO")));

@@ -56,19 +56,50 @@ TEST_F(RolagemTelas, TelaMaiorQueAJanelaRolaEMostraOBotaoInteiro)
     EXPECT_EQ(janela->FrameAtual->size(), rolagem->viewport()->size());
 }
 
+class FechamentoVendaPequena : public JanelaMenuTeste {
+protected:
+    QList<TTelaId> TelasReais() const override { return {TTelaId::FechamentoVenda}; }
+};
+
+// O fechamento da venda na janela maximizada de uma tela de 1024x768: cabe
+// na largura, sem rolar para os lados (o botão Ctrl + Enter à vista).
+TEST_F(FechamentoVendaPequena, CabeEm1024SemRolarParaOsLados)
+{
+    Entra();
+    janela->show();
+    janela->setMinimumSize(0, 0);
+    janela->resize(1024, 728 - 30);
+    janela->AbreTela(TTelaId::FechamentoVenda);
+    Processa();
+    ASSERT_TRUE(janela->FrameAtual);
+    ASSERT_EQ(janela->TelaAtual, TTelaId::FechamentoVenda);
+    QScrollArea* rolagem = janela->ScrollViews;
+    ASSERT_NE(rolagem, nullptr);
+    EXPECT_FALSE(rolagem->horizontalScrollBar()->isVisible())
+        << janela->FrameAtual->minimumSizeHint().width() << " > " << rolagem->viewport()->width();
+    QWidget* fechar = janela->FrameAtual->findChild<QWidget*>(QStringLiteral("btnFecharVenda"));
+    ASSERT_NE(fechar, nullptr);
+    const QRect naArea(fechar->mapTo(rolagem->viewport(), QPoint(0, 0)), fechar->size());
+    EXPECT_TRUE(rolagem->viewport()->rect().contains(naArea));
+}
+
 } // namespace
 
 // Todas as telas de verdade, nas janelas de uma tela de 1366x768 e de uma de
 // 1024x768 (a janela do programa e a janela maximizada, descontadas a barra
 // de tarefas e a moldura): cada botão e cada campo habilitado aparece inteiro
-// ou está dentro de uma área de rolagem que o leva à vista. Os botões de
+// ou está dentro de uma área de rolagem que o leva à vista, e cada campo de
+// digitar é largo o bastante para o seu conteúdo mais longo. Os botões de
 // todas as abas são conferidos.
 #include "widgets/QuorJanelaTela.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QComboBox>
+#include <QDateTimeEdit>
 #include <QLineEdit>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QPlainTextEdit>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -93,6 +124,40 @@ bool EhCampoOuBotao(QWidget* w)
            qobject_cast<QAbstractSpinBox*>(w) || qobject_cast<QTextEdit*>(w) || qobject_cast<QPlainTextEdit*>(w);
 }
 
+// Largura de que um campo precisa para o seu conteúdo mais longo: um CNPJ ou
+// CPF com a máscara, uma placa, uma data ou hora inteiras; nenhum campo de
+// digitar mais estreito que oito algarismos (ou que o seu limite, se menor).
+// 0 quando o controle não é campo de digitar.
+int LarguraDoConteudo(QWidget* w, QString& amostra)
+{
+    if (auto* data = qobject_cast<QDateTimeEdit*>(w)) {
+        // O Qt mede o texto da data ou da hora no formato, com os botões.
+        amostra = data->displayFormat();
+        return data->minimumSizeHint().width();
+    }
+    auto* e = qobject_cast<QLineEdit*>(w);
+    if (!e || qobject_cast<QAbstractSpinBox*>(w->parentWidget()) || qobject_cast<QComboBox*>(w->parentWidget())) return 0;
+    const QString nome = e->objectName();
+    if (nome.contains(QLatin1String("CNPJ"), Qt::CaseInsensitive))
+        amostra = QStringLiteral("00.000.000/0000-00");
+    else if (nome.contains(QLatin1String("CPF"), Qt::CaseInsensitive))
+        amostra = QStringLiteral("000.000.000-00");
+    else if (nome.contains(QLatin1String("Placa"), Qt::CaseInsensitive))
+        amostra = QStringLiteral("WWW9W99");
+    else
+        amostra = QString(std::min(e->maxLength(), 8), QLatin1Char('0'));
+    const QFontMetrics medida(e->font());
+    const QMargins texto = e->textMargins();
+    const QMargins conteudo = e->contentsMargins();
+    QStyleOptionFrame opcao;
+    opcao.initFrom(e);
+    opcao.lineWidth = e->hasFrame() ? e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opcao, e) : 0;
+    // 2 + 2 de margem interna do campo e o cursor no fim.
+    const int largura = medida.horizontalAdvance(amostra) + 4 + 1 + texto.left() + texto.right() + conteudo.left() +
+                        conteudo.right();
+    return e->style()->sizeFromContents(QStyle::CT_LineEdit, &opcao, QSize(largura, medida.height()), e).width();
+}
+
 // Um controle fica à vista quando cada pai o contém inteiro; dentro de uma área
 // de rolagem, o que passa da parte visível se alcança rolando.
 bool Alcancavel(QWidget* w, QWidget* janela, QString& onde)
@@ -108,6 +173,14 @@ bool Alcancavel(QWidget* w, QWidget* janela, QString& onde)
     const QSize dica = w->minimumSizeHint();
     const int altura = precisa(w->minimumHeight(), dica.height(), w->sizeHint().height());
     const int largura = precisa(w->minimumWidth(), dica.width(), w->sizeHint().width());
+    QString amostra;
+    const int conteudo = LarguraDoConteudo(w, amostra);
+    if (conteudo > 0 && w->width() < conteudo) {
+        onde = QStringLiteral("%1 estreito demais: %2 px para \"%3\" (precisa de %4)")
+                   .arg(w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName())
+                   .arg(w->width()).arg(amostra).arg(conteudo);
+        return false;
+    }
     if (w->height() < altura || w->width() < largura) {
         onde = QStringLiteral("%1 espremido em %2x%3 (precisa de %4x%5)")
                    .arg(w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName())

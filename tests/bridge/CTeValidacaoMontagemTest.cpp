@@ -6,6 +6,9 @@
 #include "fiscal/cte/DoxCTe.h"
 #include "fiscal/cte/DoxCTeConhecimentos.h"
 
+#include <QSet>
+#include <QTimeZone>
+
 namespace {
 
 const QString Cabeca = QStringLiteral("O CT-e não pode ser transmitido:\r\n\r\n");
@@ -271,3 +274,41 @@ TEST_F(CTeValidacaoTeste, MontagemPelaLinha)
 }
 
 } // namespace
+
+// O código numérico da chave é sorteado quando o CT-e nasce (nem 3 x nCT nem
+// outra conta do número) e fica com ele: montar de novo dá o mesmo código; a
+// chave já gravada do CT-e manda no XML refeito.
+TEST_F(CTeValidacaoTeste, CodigoNumericoSorteadoUmaVezPorCTe)
+{
+    const QDateTime emissao(QDate(2026, 12, 13), QTime(9, 30), QTimeZone("America/Sao_Paulo"));
+    QSet<int> codigos;
+    int ultimo = 0;
+    for (int i = 0; i < 6; ++i) {
+        ultimo = CTeCompleto(57);
+        const std::shared_ptr<ICT> ct = LeCTe(ultimo);
+        SCOPED_TRACE(ct->GetNCT());
+        EXPECT_GT(ct->GetCCT(), 0);
+        EXPECT_NE(ct->GetCCT(), ct->GetNCT());
+        EXPECT_NE(ct->GetCCT(), 3 * ct->GetNCT());
+        auto componente = NovoComponenteCTe(57);
+        MontaCTe(*componente, *ct, emissao);
+        MontaCTe(*componente, *LeCTe(ultimo), emissao);
+        ASSERT_EQ(componente->Conhecimentos().Count(), 2);
+        EXPECT_EQ(componente->Conhecimentos().Items(0).CTe.ide.cCT, ct->GetCCT());
+        EXPECT_EQ(componente->Conhecimentos().Items(1).CTe.ide.cCT, ct->GetCCT());
+        codigos << ct->GetCCT();
+    }
+    // Seis sorteios de 8 algarismos iguais só por defeito.
+    EXPECT_GT(codigos.size(), 1);
+
+    // Chave gravada deste CT-e (modelo, série e número dele): o código dela.
+    const std::shared_ptr<ICT> ct = LeCTe(ultimo);
+    const QString chave = QStringLiteral("4126121122233300018157") + QString::number(ct->GetSERIE()).rightJustified(3, '0') +
+                          QString::number(ct->GetNCT()).rightJustified(9, '0') + QStringLiteral("1") +
+                          QStringLiteral("87650123") + QStringLiteral("0");
+    ASSERT_EQ(chave.size(), 44);
+    banco.Executa(QStringLiteral("UPDATE CTE SET CHAVE = '%1' WHERE ID = %2").arg(chave).arg(ultimo));
+    auto componente = NovoComponenteCTe(57);
+    MontaCTe(*componente, *LeCTe(ultimo), emissao);
+    EXPECT_EQ(componente->Conhecimentos().Items(0).CTe.ide.cCT, 87650123);
+}

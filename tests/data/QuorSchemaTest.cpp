@@ -321,7 +321,7 @@ TEST(QuorSchema, LinhasPadrao)
 
     const QStringList formas = Inserts(QStringLiteral("FORMAS_PAGAMENTO"));
     ASSERT_EQ(formas.size(), 19);
-    EXPECT_EQ(formas[12], QStringLiteral("INSERT INTO FORMAS_PAGAMENTO (ID, DESCR) VALUES (18, 'TRANFERÊNCIA BANCÁRIA')"));
+    EXPECT_EQ(formas[12], QStringLiteral("INSERT INTO FORMAS_PAGAMENTO (ID, DESCR) VALUES (18, 'TRANSFERÊNCIA BANCÁRIA')"));
     EXPECT_TRUE(formas[18].endsWith(QStringLiteral("(99, 'OUTROS')")));
     const QStringList bandeiras = Inserts(QStringLiteral("BANDEIRAS_CARTAO"));
     ASSERT_EQ(bandeiras.size(), 28);

@@ -916,3 +916,111 @@ TEST_F(CTeCadastroTela, ServicoDoCTeOSRegistroEFretamento)
         EXPECT_EQ(ct->GetDHVIAGEM(), c.viagem);
     }
 }
+
+// O valor do ICMS sai da base vezes a alíquota quando o usuário sai de uma
+// delas depois de digitar; o valor acertado à mão fica enquanto nem a base nem
+// a alíquota são digitadas de novo.
+TEST_F(CTeCadastroTela, ValorDoICMSCalculadoAoSairDaBaseOuDaAliquota)
+{
+    TCTCadastroView* t = Edita(TTelaId::CTeCadastro, 1);
+    ASSERT_NE(t, nullptr);
+    VaiPara(t, t->TabSheetICMS);
+    Escolhe(t->ComboBoxICMSCST, 0);
+    struct Caso {
+        const char* base;
+        const char* aliquota;
+        const char* valor;
+    };
+    for (const Caso& c : {Caso{"1000", "12", "120,00"}, Caso{"333,33", "12", "40,00"}, Caso{"1500", "7", "105,00"},
+                          Caso{"0", "12", "0,00"}}) {
+        SCOPED_TRACE(std::string(c.base) + " x " + c.aliquota);
+        Digita(t->EditICMSVBC, QString::fromLatin1(c.base));
+        Digita(t->EditICMSPICMS, QString::fromLatin1(c.aliquota));
+        EXPECT_EQ(t->EditICMSVICMS->text(), QString::fromLatin1(c.valor));
+    }
+
+    // Só a base digitada, com a alíquota que já estava.
+    Digita(t->EditICMSVBC, QStringLiteral("1000"));
+    EXPECT_EQ(t->EditICMSVICMS->text(), QStringLiteral("120,00"));
+    // À mão: passar pela base e pela alíquota sem digitar não desfaz.
+    Digita(t->EditICMSVICMS, QStringLiteral("119,99"));
+    for (QLineEdit* e : {t->EditICMSVBC, t->EditICMSPICMS}) {
+        e->setFocus();
+        QTest::keyClick(e, Qt::Key_Tab);
+        Processa();
+    }
+    EXPECT_EQ(t->EditICMSVICMS->text(), QStringLiteral("119,99"));
+    Digita(t->EditICMSPICMS, QStringLiteral("7"));
+    EXPECT_EQ(t->EditICMSVICMS->text(), QStringLiteral("70,00"));
+
+    std::shared_ptr<ICT> ct;
+    t->MontaCT(ct);
+    EXPECT_TRUE(ct->GetICMS_VICMS() == Currency(70));
+}
+
+// O CT-e cancelado abre só para consulta: nenhum campo aceita digitação,
+// nenhum botão além do Fechar, e fechar não grava nem avisa nada.
+TEST_F(CTeCadastroTela, CanceladoAbreSoParaConsulta)
+{
+    TCTCadastroView* t = Edita(TTelaId::CTeCadastro, 1);
+    ASSERT_NE(t, nullptr);
+    const int id = t->GetID();
+    QTest::keyClick(janela.get(), Qt::Key_Escape);
+    Processa();
+    banco.Executa(QStringLiteral("UPDATE CTE SET SITUACAO = 4, CSTAT = 135, XMOTIVO = 'Evento registrado e vinculado a CT-e', "
+                                 "NPROT = '141260000000001', DATA_AUTORIZACAO = '2026-12-10 14:05:00', "
+                                 "CHAVE = '41261211222333000181570010000000011000000010' WHERE ID = %1")
+                      .arg(id));
+    const QStringList antes = Linha(id);
+    dialogos.Limpa();
+
+    t = Edita(TTelaId::CTeCadastro, 2, id);
+    ASSERT_NE(t, nullptr);
+    QStringList editaveis;
+    for (QLineEdit* e : t->findChildren<QLineEdit*>()) {
+        if (qobject_cast<QAbstractSpinBox*>(e->parentWidget()) || qobject_cast<QComboBox*>(e->parentWidget())) continue;
+        if (e->isEnabled() && !e->isReadOnly()) editaveis << e->objectName();
+    }
+    for (QPlainTextEdit* m : t->findChildren<QPlainTextEdit*>())
+        if (m->isEnabled() && !m->isReadOnly()) editaveis << m->objectName();
+    for (QComboBox* c : t->findChildren<QComboBox*>())
+        if (c->isEnabled()) editaveis << c->objectName();
+    for (QAbstractSpinBox* d : t->findChildren<QAbstractSpinBox*>())
+        if (d->isEnabled()) editaveis << d->objectName();
+    for (QRadioButton* r : t->findChildren<QRadioButton*>())
+        if (r->isEnabled()) editaveis << r->objectName();
+    for (TBotao* b : t->findChildren<TBotao*>())
+        if (b->isEnabled() && b != t->btnFechar) editaveis << b->objectName();
+    EXPECT_TRUE(editaveis.isEmpty()) << editaveis.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(t->btnFechar->isEnabled());
+    EXPECT_TRUE(t->LabelTitulo->text().endsWith(QStringLiteral("(somente consulta)"))) << t->LabelTitulo->text().toStdString();
+
+    VaiPara(t, t->TabSheetDadosPrincipais);
+    const QString natureza = t->EditNatOp->text();
+    Digita(t->EditNatOp, QStringLiteral("outra coisa"));
+    EXPECT_EQ(t->EditNatOp->text(), natureza);
+    t->btnSalvarClick();
+    QTest::keyClick(janela.get(), Qt::Key_Escape);
+    Processa();
+    EXPECT_EQ(janela->TelaAtual, TTelaId::CTe);
+    EXPECT_TRUE(dialogos.Avisos().isEmpty()) << dialogos.Avisos().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(Linha(id), antes);
+}
+
+// Exportar um rascunho diz que ele ainda não tem XML e o que fazer, sem
+// pedir pasta nem mandar rodar o Consultar (que recusa rascunhos).
+TEST_F(CTeCadastroTela, ExportarRascunhoDizPorQueNaoHaArquivo)
+{
+    TCTCadastroView* t = Edita(TTelaId::CTeCadastro, 1);
+    ASSERT_NE(t, nullptr);
+    const int id = t->GetID();
+    QTest::keyClick(janela.get(), Qt::Key_Escape);
+    Processa();
+    dialogos.Limpa();
+    EXPECT_FALSE(NovoCTController()->Exporta(id));
+    ASSERT_EQ(dialogos.Dialogos().size(), 1) << dialogos.Ultimo().Descricao().toStdString();
+    const QString aviso = dialogos.Avisos().value(0);
+    EXPECT_TRUE(aviso.contains(QStringLiteral("RASCUNHO"))) << aviso.toStdString();
+    EXPECT_TRUE(aviso.contains(QStringLiteral("Transmita o CT-e"))) << aviso.toStdString();
+    EXPECT_FALSE(aviso.contains(QStringLiteral("Consultar"))) << aviso.toStdString();
+}

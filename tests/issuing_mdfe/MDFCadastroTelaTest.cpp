@@ -381,3 +381,37 @@ TEST_F(MDFCadastroTela, TodoCampoEBotaoDeCadaAbaSeAlcancaPeloTab)
     }
     EXPECT_TRUE(dialogos.Dialogos().isEmpty());
 }
+
+// O MDF-e novo vem com o RNTRC da empresa, como o CT-e; nenhum campo mostra
+// "NULL" (o início da viagem vazio fica em branco), novo ou aberto de novo.
+TEST_F(MDFCadastroTela, NovoTrazORNTRCENenhumCampoMostraNULL)
+{
+    GravaConfig(QStringLiteral("NF_RNTRC"), QStringLiteral("12345678"));
+    Config->SetNFRNTRC(QStringLiteral("12345678"));
+    TMDFCadastroView* tela = Abre<TMDFCadastroView>(TTelaId::MDFeCadastro, 0, 1);
+    ASSERT_NE(tela, nullptr);
+    EXPECT_EQ(tela->EditRNTRC->text(), QStringLiteral("12345678"));
+    const int id = tela->GetID();
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(TextoDe(id, QStringLiteral("RNTRC")), QStringLiteral("12345678"));
+
+    for (int modo : {1, 2}) {
+        SCOPED_TRACE(modo == 1 ? "novo" : "aberto de novo");
+        if (modo == 2) {
+            Tecla(Qt::Key_Escape);
+            Processa();
+            tela = Abre<TMDFCadastroView>(TTelaId::MDFeCadastro, id, 2);
+            ASSERT_NE(tela, nullptr);
+        }
+        EXPECT_TRUE(tela->dtpDhIniViagem->Vazia());
+        EXPECT_TRUE(tela->dtpHoraIniViagem->Vazia());
+        QStringList comNULL;
+        for (QLineEdit* e : tela->findChildren<QLineEdit*>())
+            if (e->text().contains(QStringLiteral("NULL"), Qt::CaseInsensitive))
+                comNULL << e->parentWidget()->objectName() + QLatin1Char('/') + e->objectName() + QStringLiteral(": ") +
+                               e->text();
+        EXPECT_TRUE(comNULL.isEmpty()) << comNULL.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(tela->dtpDhIniViagem->text().trimmed().isEmpty()) << tela->dtpDhIniViagem->text().toStdString();
+        EXPECT_TRUE(tela->dtpHoraIniViagem->text().trimmed().isEmpty()) << tela->dtpHoraIniViagem->text().toStdString();
+    }
+}

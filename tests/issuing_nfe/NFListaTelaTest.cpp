@@ -35,7 +35,8 @@ class NFListaTela : public TesteTelaNF {};
 TEST_F(NFListaTela, TotaisSeparadosPorTipoEFinalidadeEPeriodoDaNotaPedida)
 {
     // Março de 2026: saídas, entradas, devoluções dos dois tipos e uma
-    // cancelada (soma como as outras); uma NFC-e e uma NF-e de fevereiro ficam fora.
+    // cancelada (soma nos totais por tipo, não no total das NFs, que é só o
+    // das autorizadas, como o rascunho); uma NFC-e e uma NF-e de fevereiro ficam fora.
     const int saida = Nota(55, 1, 2, "2026-03-10", "TPNF, FINNFE, VNF", "1, 1, 100.50");
     Pagamento(saida, "100.50");
     Nota(55, 2, 2, "2026-03-11", "TPNF, FINNFE, VNF", "1, 4, 20.25");
@@ -62,7 +63,7 @@ TEST_F(NFListaTela, TotaisSeparadosPorTipoEFinalidadeEPeriodoDaNotaPedida)
         const char* valor;
         const char* texto;
     } casos[] = {
-        {tela->LabelValorNFs, tela->Totais().Todas, "1135.75", "R$ 1.135,75"},
+        {tela->LabelValorNFs, tela->Totais().Todas, "1120.75", "R$ 1.120,75"},
         {tela->LabelValorNFEntrada, tela->Totais().Entradas, "1005", "R$ 1.005,00"},
         {tela->LabelValorNFSaida, tela->Totais().Saidas, "130.75", "R$ 130,75"},
         {tela->LabelNFsDevolvidas, tela->Totais().Devolvidas, "25.25", "R$ 25,25"},

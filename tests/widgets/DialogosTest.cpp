@@ -3,12 +3,14 @@
 #include "widgets/QuorApresentadorQt.h"
 #include "data/QuorCore.h"
 #include "data/QuorTypes.h"
+#include "platform/PastaPrograma.h"
 #include "tests/support/DialogosRoteirizados.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QDir>
+#include <QFile>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
@@ -345,18 +347,18 @@ TEST_F(DialogosQt, AvisoMostraLegendaTituloECorpo)
         if (auto* rotulo = caixa->findChild<QLabel*>("qt_msgbox_label")) negrito = rotulo->font().bold();
         caixa->buttons().first()->click();
     });
-    Tools->Aviso("TX - Y: Linha: 1", QStringLiteral("Linha 1\rLinha 2"));
+    Tools->Aviso("Carta de correção", QStringLiteral("Linha 1\rLinha 2"));
     EXPECT_EQ(legenda, "Aviso:");
-    EXPECT_EQ(titulo, "TX - Y: Linha: 1");
+    EXPECT_EQ(titulo, "Carta de correção");
     EXPECT_EQ(corpo, "Linha 1\nLinha 2");
     EXPECT_EQ(botoes, QStringList{"OK"});
     EXPECT_TRUE(negrito);
 }
 
-// Um título longo (o local da mensagem) cabe inteiro, em negrito, na caixa.
+// Um título longo cabe inteiro, em negrito, na caixa.
 TEST_F(DialogosQt, TituloLongoApareceInteiro)
 {
-    const QString local = QStringLiteral("TProdutoCadastroView.btnSalvarClick: Linha: 1234 - Cadastro de Produto");
+    const QString local = QStringLiteral("Cadastro de Produto: o código de barras já é de outro produto do estoque");
     int largura = 0, precisa = 0, caixaLargura = 0;
     AoAbrirJanelaModal([&](QWidget* janela) {
         auto* caixa = qobject_cast<QMessageBox*>(janela);
@@ -371,6 +373,82 @@ TEST_F(DialogosQt, TituloLongoApareceInteiro)
     Tools->Aviso(local, QStringLiteral("Ok."));
     EXPECT_GE(largura, precisa) << "o título foi cortado ou quebrado";
     EXPECT_GT(caixaLargura, largura);
+}
+
+// O título que é só o local de quem chamou (classe, rotina e linha) não
+// aparece: vai com a mensagem para o Erros.log, e a caixa mostra o que
+// aconteceu (o título depois do local, senão a primeira linha da mensagem).
+TEST(TituloParaUsuario, LocalVaiParaOLogEATelaDizOQueAconteceu)
+{
+    TPastaTemporaria pasta;
+    const QString anterior = PastaPrograma();
+    DefinePastaPrograma(pasta.Caminho());
+    struct Caso {
+        const char* titulo;
+        const char* texto;
+        const char* tituloNaTela;
+        const char* textoNaTela;
+        bool local;
+    };
+    const Caso casos[] = {
+        {"TPrincipalView - AvisaNFPendentes: Linha: 930", "Este sistema tem documentos PENDENTES:\r\rDetalhe",
+         "Este sistema tem documentos PENDENTES:", "Detalhe", true},
+        {"TCTDocModel - adicionaNFe: Linha: 240", "Chave de NF-e inválida!", "Chave de NF-e inválida!", "", true},
+        {"QuorCore.PodeSuporte: Linha: 12", "Sem suporte.", "Sem suporte.", "", true},
+        {"TCTCadastroView - Iniciar", "CT-e não encontrado!", "CT-e não encontrado!", "", true},
+        {"TProdutoCadastroView.btnSalvarClick: Linha: 1234 - Cadastro de Produto", "Já existe.", "Cadastro de Produto",
+         "Já existe.", true},
+        {"Carta de correção", "Informe o GRUPO.", "Carta de correção", "Informe o GRUPO.", false},
+        {"Status do Serviço", "A SEFAZ - não respondeu", "Status do Serviço", "A SEFAZ - não respondeu", false},
+        {"Teste - Sefaz", "x", "Teste - Sefaz", "x", false},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.titulo);
+        QString titulo = QString::fromUtf8(c.titulo);
+        QString texto = QString::fromUtf8(c.texto);
+        TituloParaUsuario(titulo, texto);
+        EXPECT_EQ(titulo, QString::fromUtf8(c.tituloNaTela));
+        EXPECT_EQ(texto, QString::fromUtf8(c.textoNaTela));
+        EXPECT_FALSE(titulo.contains(QStringLiteral("Linha:")));
+        QFile log(pasta.Caminho() + QStringLiteral("/Erros.log"));
+        const QString conteudo = log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
+        EXPECT_EQ(conteudo.contains(QString::fromUtf8(c.titulo)), c.local) << conteudo.toStdString();
+    }
+    DefinePastaPrograma(anterior);
+}
+
+// Na caixa de verdade: nem classe nem linha no título, e a legenda da janela
+// ("Informativo:") com espaço para aparecer inteira numa mensagem curta.
+TEST_F(DialogosQt, TituloSemLocalELegendaInteira)
+{
+    QString titulo, legenda;
+    int largura = 0;
+    AoAbrirJanelaModal([&](QWidget* janela) {
+        auto* caixa = qobject_cast<QMessageBox*>(janela);
+        ASSERT_NE(caixa, nullptr);
+        titulo = caixa->text();
+        legenda = caixa->windowTitle();
+        largura = caixa->width();
+        caixa->buttons().first()->click();
+    });
+    Tools->Sucesso(QStringLiteral("Ok."));
+    EXPECT_EQ(legenda, QStringLiteral("Informativo:"));
+    QFont negrito = QApplication::font();
+    negrito.setBold(true);
+    EXPECT_GE(largura, QFontMetrics(negrito).horizontalAdvance(legenda) + 140);
+
+    AoAbrirJanelaModal([&](QWidget* janela) {
+        auto* caixa = qobject_cast<QMessageBox*>(janela);
+        ASSERT_NE(caixa, nullptr);
+        titulo = caixa->text() + QLatin1Char('|') + caixa->informativeText();
+        caixa->buttons().first()->click();
+    });
+    Tools->Aviso(Local(QStringLiteral("TCTDocModel"), QStringLiteral("adicionaNFe"), 240),
+                 QStringLiteral("Chave de NF-e inválida!\rConfira os 44 dígitos."));
+    EXPECT_EQ(titulo, QStringLiteral("Chave de NF-e inválida!|Confira os 44 dígitos."));
+    QFile log(PastaPrograma() + QStringLiteral("/Erros.log"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(log.readAll()).contains(QStringLiteral("TCTDocModel - adicionaNFe: Linha: 240")));
 }
 
 TEST_F(DialogosQt, ConfirmaOpcoesBotoesPadraoEResultado)

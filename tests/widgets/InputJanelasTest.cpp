@@ -11,6 +11,7 @@
 #include "tests/support/DialogosRoteirizados.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -78,6 +79,47 @@ TEST_F(Input, ValorRecusaZeroNegativoEVazio)
         EXPECT_FALSE(janela.Confirmado);
         EsperaAviso("TInputValorView", "Informe um valor maior que zero!");
     }
+}
+
+// Quem pede pode aceitar o 0 (um número de item em que 0 é "nenhum"): o OK
+// passa com 0 e continua recusando o negativo e o que não é número; sem o
+// pedido, nada muda (o teste acima).
+TEST_F(Input, ValorAceitaZeroQuandoPedido)
+{
+    struct Caso {
+        const char* texto;
+        bool aceito;
+    };
+    for (const Caso& c : {Caso{"0", true}, Caso{"0,00", true}, Caso{"3", true}, Caso{"-1", false}, Caso{"abc", false},
+                          Caso{"", false}}) {
+        SCOPED_TRACE(c.texto);
+        TInputValorView janela;
+        janela.Decimais = 0;
+        janela.AceitaZero = true;
+        janela.EditValor->setText(QString::fromLatin1(c.texto));
+        janela.btnOKClick();
+        EXPECT_EQ(janela.Confirmado, c.aceito);
+        if (!c.aceito) EsperaAviso("TInputValorView", "Informe um valor igual ou maior que zero!");
+        EXPECT_TRUE(dialogos.Dialogos().isEmpty());
+    }
+}
+
+// A pergunta longa (a da carta de correção) aparece inteira: a janela alarga
+// e, no limite, quebra a pergunta em linhas, com o campo e o OK abaixo dela.
+TEST_F(Input, PerguntaLongaApareceInteira)
+{
+    const QString pergunta = QStringLiteral("Correção 1 - número do ITEM alterado (0 quando não é de um item)");
+    TInputValorView janela;
+    janela.SetTitulo(pergunta);
+    Mostra(&janela);
+    const QFontMetrics medida(janela.LabelValor->font());
+    const QRect precisa = medida.boundingRect(QRect(0, 0, janela.LabelValor->width(), 10000), Qt::TextWordWrap, pergunta);
+    EXPECT_LE(precisa.height(), janela.LabelValor->height());
+    EXPECT_LE(precisa.width(), janela.LabelValor->width());
+    EXPECT_GE(janela.EditValor->y(), janela.LabelValor->geometry().bottom());
+    EXPECT_GE(janela.btnOK->y(), janela.EditValor->geometry().bottom());
+    EXPECT_TRUE(janela.rect().contains(janela.btnOK->geometry()));
+    EXPECT_TRUE(janela.rect().contains(janela.LabelValor->geometry()));
 }
 
 TEST_F(Input, ValorComCasasDecimais)

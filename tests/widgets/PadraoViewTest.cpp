@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QStyleOptionViewItem>
@@ -298,6 +299,57 @@ TEST_F(Padrao, BuscaNoComboPorLetras)
     tela->Fim->setFocus(Qt::TabFocusReason);
     tela->ComboBusca->setFocus(Qt::TabFocusReason);
     EXPECT_TRUE(tela->BuscaCombo.isEmpty());
+}
+
+// O município digitado no combo, com ou sem acento, em qualquer caixa e com
+// o acento chegando junto da letra ou separado dela. O combo de municípios só
+// tem a busca por letras (sem o tratador de entrada, como em telas que não o
+// ligam): as letras digitadas antes em outro combo não entram na busca dele.
+TEST_F(Padrao, MunicipioDigitadoAchaOProprio)
+{
+    QComboBox* mun = tela->ComboBoxMunicipio;
+    mun->clear();
+    for (const QString& m : {QStringLiteral("CAMPINAS"), QStringLiteral("MERIDIANO"),
+                             QStringLiteral("SÃO BENTO DO SAPUCAÍ"), QStringLiteral("SÃO PAULO"),
+                             QStringLiteral("SOCORRO"), QStringLiteral("SOROCABA")})
+        mun->addItem(m);
+    tela->LigaTecla(mun, &TPadraoView::PadraoComboBoxKeyPress);
+
+    // Digita letra a letra; o acento "~" separado vem depois da letra, no
+    // mesmo evento (texto decomposto).
+    const auto digita = [mun](const QString& texto, bool decomposto) {
+        for (QChar c : texto) {
+            QString t(c);
+            if (decomposto) t = t.normalized(QString::NormalizationForm_D);
+            QKeyEvent aperta(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, t);
+            QApplication::sendEvent(mun, &aperta);
+        }
+    };
+    struct Caso {
+        const char* digitado;
+        bool decomposto;
+        const char* esperado;
+    };
+    const Caso casos[] = {
+        {"SÃO PAULO", false, "SÃO PAULO"},
+        {"SÃO PAULO", true, "SÃO PAULO"},
+        {"SAO PAULO", false, "SÃO PAULO"},
+        {"são paulo", false, "SÃO PAULO"},
+        {"CAMPINAS", false, "CAMPINAS"},
+        {"SOCO", false, "SOCORRO"},
+    };
+    for (const Caso& c : casos) {
+        const QString digitado = QString::fromUtf8(c.digitado);
+        SCOPED_TRACE(digitado.toStdString() + (c.decomposto ? " (acento separado)" : ""));
+        // Antes, letras em outro combo, que ficam na busca daquele.
+        tela->ComboBusca->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(tela->ComboBusca, "sp");
+        mun->setFocus(Qt::TabFocusReason);
+        mun->setCurrentIndex(1); // MERIDIANO: o que estava escolhido
+        digita(digitado, c.decomposto);
+        EXPECT_EQ(mun->currentText(), QString::fromUtf8(c.esperado));
+        tela->Fim->setFocus(Qt::TabFocusReason);
+    }
 }
 
 TEST_F(Padrao, EncaixeNoPainelEOperacoesAbstratas)
