@@ -339,6 +339,10 @@ void GravaCSRT(bool producao, const QString& token)
 
 void AtualizaStatus(const QString& texto)
 {
+    // Fora da thread da interface (o envio em segundo plano) não há camada a
+    // repintar nem fila de mensagens a processar: o texto é da janela.
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app && QThread::currentThread() != app->thread()) return;
     if (MostraStatus()) MostraStatus()(texto);
     if (QCoreApplication::instance()) QCoreApplication::processEvents();
 }
