@@ -35,6 +35,18 @@ protected:
                                      .arg(QString::fromUtf8(limite)));
     }
     int64_t Conta(const QString& tabela) { return banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM ") + tabela); }
+    // Versão guardada em contingência da NF da venda, com o desfecho dado.
+    void EnvioDaNota(int venda, int numero, int resultado)
+    {
+        banco.Executa(QStringLiteral("INSERT INTO NF_ENVIOS (ID_NF, CHAVE, CNF, TPEMIS, EMISSAO, REGISTRO, DIGEST, "
+                                     "XML, RESULTADO) SELECT ID, '%1', 12345678, 9, CURRENT_TIMESTAMP, "
+                                     "CURRENT_TIMESTAMP, 'x', '<NFe/>', %2 FROM NF WHERE ID_VENDA = %3")
+                          .arg(QStringLiteral("3526121234567800019565001000000") +
+                               QStringLiteral("%1").arg(numero, 3, 10, QLatin1Char('0')) +
+                               QStringLiteral("9123456781"))
+                          .arg(resultado)
+                          .arg(venda));
+    }
 };
 
 TEST_F(ControladorVenda, FechaVendaComPagamentosETrocoEEsvaziaOCarrinho)
@@ -463,15 +475,7 @@ TEST_F(ControladorVenda, VendaComNotaAutorizadaNaoEExcluida)
                           .arg(numero)
                           .arg(c.situacao)
                           .arg(venda));
-        if (c.envio >= 0)
-            banco.Executa(QStringLiteral("INSERT INTO NF_ENVIOS (ID_NF, CHAVE, CNF, TPEMIS, EMISSAO, REGISTRO, DIGEST, "
-                                         "XML, RESULTADO) SELECT ID, '%1', 12345678, 9, CURRENT_TIMESTAMP, "
-                                         "CURRENT_TIMESTAMP, 'x', '<NFe/>', %2 FROM NF WHERE ID_VENDA = %3")
-                              .arg(QStringLiteral("3526121234567800019565001000000") +
-                                   QStringLiteral("%1").arg(numero, 3, 10, QLatin1Char('0')) +
-                                   QStringLiteral("9123456781"))
-                              .arg(c.envio)
-                              .arg(venda));
+        if (c.envio >= 0) EnvioDaNota(venda, numero, c.envio);
         const int auditadas = Auditoria().size();
         EXPECT_EQ(ctl->ExcluirRestaurarVenda(venda, true, QStringLiteral("CONSUMIDOR"), Currency(10), QStringLiteral("x")),
                   c.exclui);
@@ -530,19 +534,13 @@ TEST_F(ControladorVenda, PagamentoDeVendaComNotaEmVigorNaoEExcluido)
                           .arg(numero)
                           .arg(c.situacao)
                           .arg(venda));
-        if (c.envio >= 0)
-            banco.Executa(QStringLiteral("INSERT INTO NF_ENVIOS (ID_NF, CHAVE, CNF, TPEMIS, EMISSAO, REGISTRO, DIGEST, "
-                                         "XML, RESULTADO) SELECT ID, '%1', 12345678, 9, CURRENT_TIMESTAMP, "
-                                         "CURRENT_TIMESTAMP, 'x', '<NFe/>', %2 FROM NF WHERE ID_VENDA = %3")
-                              .arg(QStringLiteral("3526121234567800019565001000000") +
-                                   QStringLiteral("%1").arg(numero, 3, 10, QLatin1Char('0')) +
-                                   QStringLiteral("9123456781"))
-                              .arg(c.envio)
-                              .arg(venda));
+        if (c.envio >= 0) EnvioDaNota(venda, numero, c.envio);
         const QString ativo = QStringLiteral("SELECT ATIVO FROM PAGAMENTOS WHERE ID = %1").arg(pagamento);
         const int auditadas = Auditoria().size();
         // O modelo sozinho também não exclui o pagamento da nota em vigor.
-        if (!c.exclui) EXPECT_FALSE(NovoPagamentoModel()->ativo(pagamento, false));
+        if (!c.exclui) {
+            EXPECT_FALSE(NovoPagamentoModel()->ativo(pagamento, false));
+        }
         EXPECT_EQ(ctl->ExcluirRestaurarPagamento(pagamento, venda, true, QStringLiteral("DINHEIRO"), Currency(3),
                                                  QStringLiteral("x")),
                   c.exclui);
