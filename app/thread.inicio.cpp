@@ -3,6 +3,8 @@
 #include "data/QuorCore.h"
 #include "data/QuorProgresso.h"
 #include "app/QuorSinais.h"
+#include "bridge/QuorDoxNF.h"
+#include "data/QuorSemDialogos.h"
 #include "data/QuorApi.h"
 #include "data/QuorDB.h"
 #include "data/QuorDBReferencia.h"
@@ -246,6 +248,19 @@ void TInicioThread::ExecutaInicio()
         }
     } catch (const std::exception& e) {
         Falha(25, QStringLiteral("Erro ao atualizar os relatórios!") + QuebraMensagem + TextoErro(e));
+    }
+
+    // A cópia de cada documento autorizado que falta na pasta dos XML, ou que
+    // uma queda de energia deixou vazia, volta do banco (sem diálogos: o que
+    // não der fica para a próxima partida, ou para a próxima leitura da nota).
+    if (!Interrompida()) {
+        const TSemDialogosNestaThread semDialogos;
+        try {
+            RegravaXMLsAutorizadosNF();
+        } catch (const std::exception& e) {
+            db.GravaLog(QStringLiteral("ExecutaInicio"),
+                        QStringLiteral("XMLs autorizados não conferidos: ") + TextoErro(e));
+        }
     }
 
     if (primeiroDoDia && !Interrompida()) {

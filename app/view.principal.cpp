@@ -805,15 +805,7 @@ void TPrincipalView::AtualizaLogin(bool logado)
         PainelStatus[1]->setText(QStringLiteral("Usuário: ") + Config->GetUsuarioNome());
         PainelStatus[3]->setText(QStringLiteral("Vendedor: ") + NomeVendedor(Config->GetUltimoVendedor()));
         QMetaObject::invokeMethod(this, [this] { VerificaContabilidade(); }, Qt::QueuedConnection);
-        if (ModeloAtivo(65)) {
-            if (!EnvioContingencia) {
-                EnvioContingencia = std::make_unique<TEnvioContingencia>();
-                EnvioContingencia->AoTerminarRodada = [this](const TRodadaContingencia&) { AtualizaContingencia(); };
-            }
-            EnvioContingencia->Inicia();
-        }
     } else {
-        if (EnvioContingencia) EnvioContingencia->Para();
         AbreTela(TTelaId::Nenhuma);
         PainelStatus[0]->setText(QStringLiteral("Estado: Deslogado"));
         PainelStatus[1]->setText(QStringLiteral("Usuário:"));
@@ -844,7 +836,23 @@ void TPrincipalView::AtualizaMenusFiscais()
     }
     MenuGerarChave->setVisible(nf55 || nf65);
     MenuGerarChave->setEnabled(Logado && (nf55 || nf65));
+    AtualizaEnvioContingencia();
     AtualizaPendentes();
+}
+
+void TPrincipalView::AtualizaEnvioContingencia()
+{
+    // Depois do primeiro login (o banco está conferido), o envio das NFC-e em
+    // contingência roda enquanto o programa estiver aberto e a NFC-e ativa:
+    // também quando as configurações a ligam depois do login, e depois do
+    // logout (as notas já assinadas não dependem de quem está no caixa).
+    const bool ativa = HouveLogin && ModeloAtivo(65);
+    if (!ativa && !EnvioContingencia) return;
+    if (!EnvioContingencia) {
+        EnvioContingencia = std::make_unique<TEnvioContingencia>();
+        EnvioContingencia->AoTerminarRodada = [this](const TRodadaContingencia&) { AtualizaContingencia(); };
+    }
+    EnvioContingencia->Acompanha(ativa);
 }
 
 // --- documentos pendentes ------------------------------------------------------------

@@ -104,9 +104,11 @@ public:
     int PendentesCT57 = 0;
     int PendentesCT67 = 0;
     int MDFNaoEncerrados = 0;
-    // Transmissão em segundo plano das NFC-e em contingência (ligada com o login).
+    // Transmissão em segundo plano das NFC-e em contingência (ligada depois do
+    // primeiro login enquanto a NFC-e estiver ativa).
     std::unique_ptr<TEnvioContingencia> EnvioContingencia;
     void AtualizaContingencia();
+    void AtualizaEnvioContingencia();
     QDateTime InicioSessao;
 
     // --- campos de passagem entre telas ---

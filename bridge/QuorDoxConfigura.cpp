@@ -374,6 +374,10 @@ void GravaCSRT(bool producao, const QString& token)
 
 void AtualizaStatus(const QString& texto)
 {
+    // Fora da thread da interface (o envio em segundo plano) não há camada a
+    // repintar nem fila de mensagens a processar: o texto é da janela.
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app && QThread::currentThread() != app->thread()) return;
     // Quem mostra o texto o pinta na hora; o laço de eventos não roda aqui:
     // no meio de um envio nenhuma tecla ou clique (nem chamada enfileirada,
     // como uma troca de tela) pode ser atendido antes de ele terminar.

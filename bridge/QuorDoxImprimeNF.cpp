@@ -29,8 +29,10 @@
 #include "data/QuorConfigPapel.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 
 #include <algorithm>
 #include <memory>
@@ -218,6 +220,8 @@ bool TDoxTools::ImprimeNF(int id, int tipo, QString& mensagem)
         mensagem = QStringLiteral("Esta NF não tem documento para imprimir.");
         return false;
     }
+    // A cópia autorizada na pasta dos XML, se faltou ou ficou vazia.
+    if (!semXml && (nf->GetSITUACAO() == 2 || nf->GetSITUACAO() == 4)) RegravaXMLsAutorizadosNF(id);
     TImpressao impressao;
     std::unique_ptr<TDoxNFe> nfe;
     bool ok = false;
@@ -529,6 +533,8 @@ bool TDoxTools::ExportaNF(int id, const QString& pasta, QString& mensagem)
                                   "nota: ele recupera o arquivo.");
         return false;
     }
+    // A cópia autorizada na pasta dos XML, se faltou ou ficou vazia.
+    if (nf->GetSITUACAO() == 2 || nf->GetSITUACAO() == 4) RegravaXMLsAutorizadosNF(id);
     TImpressao impressao;
     std::unique_ptr<TDoxNFe> nfe;
     bool ok = false;
@@ -585,4 +591,90 @@ bool TDoxTools::ExportaNota(const QString& xml, const QString& pasta, QString& m
     }
     SoltaComponente(nfe.get());
     return ok;
+}
+
+namespace {
+
+// A cópia do documento autorizado na pasta dos XML, regravada do banco
+// quando falta ou está vazia (uma queda de energia logo depois da gravação,
+// que não espera o disco, deixa o arquivo com 0 bytes). achado: o arquivo
+// com o nome da chave já encontrado na pasta (vazio: onde o componente o
+// grava). true quando gravou.
+bool RegravaXMLAutorizado(int id, const QString& achado)
+{
+    QString mensagem;
+    const auto nf = CarregaNF(id, mensagem);
+    if (!nf || (nf->GetSITUACAO() != 2 && nf->GetSITUACAO() != 4)) return false;
+    const QString xml = nf->GetXML();
+    // Só o documento com o protocolo: nada de montar um texto que a SEFAZ não autorizou.
+    if (!xml.contains(QStringLiteral("<nfeProc")) || !xml.contains(QStringLiteral("<protNFe"))) return false;
+    std::unique_ptr<TDoxNFe> nfe;
+    bool gravou = false;
+    try {
+        nfe = NovoComponenteNF(nf->GetMODELO());
+        nfe->NotasFiscais().LoadFromString(xml);
+        if (nfe->NotasFiscais().Count() == 0) return false;
+        NotaFiscal& nota = nfe->NotasFiscais().Items(0);
+        const QString chave = NomeArquivoDaChave(nota.NFe().infNFe.ID);
+        if (chave.isEmpty() || chave != nf->GetCHAVE().trimmed()) return false;
+        const QString arquivo = achado.isEmpty() ? nota.CalcularNomeArquivoCompleto() : achado;
+        const QFileInfo info(arquivo);
+        if (info.exists() && info.size() > 0) return false;
+        // Gravado até o disco: é a cópia que a contabilidade e o backup da pasta levam.
+        gravou = nfe->SalvarArquivo(arquivo, xml, QString(), true, true);
+    } catch (const std::exception&) {
+        gravou = false;
+    }
+    SoltaComponente(nfe.get());
+    return gravou;
+}
+
+QString PastaXMLConfigurada()
+{
+    // Configurações que a função lê (emissão fiscal); encobre o Config global.
+    const TConfigPapeis<IConfigFiscal> Config;
+    const QString configurada = Config ? Config->GetNFLocalArquivos().trimmed() : QString();
+    return configurada.isEmpty() ? QString() : CaminhoPrograma(configurada);
+}
+
+} // namespace
+
+int RegravaXMLsAutorizadosNF(int idNF)
+{
+    const QString pasta = PastaXMLConfigurada();
+    if (pasta.isEmpty()) return 0;
+    if (idNF > 0) return RegravaXMLAutorizado(idNF, QString()) ? 1 : 0;
+
+    // As notas autorizadas (e as canceladas, que guardam o documento
+    // autorizado) pela chave, sem ler os XML.
+    QHash<QString, int> porChave;
+    {
+        TQuorDB db;
+        db.Query.SetSQL(QStringLiteral("SELECT ID, CHAVE FROM NF WHERE SITUACAO IN (2, 4) AND MODELO IN (55, 65) "
+                                       "AND CHAVE IS NOT NULL"));
+        db.Query.Open();
+        for (; !db.Query.Eof(); db.Query.Next())
+            porChave.insert(db.Query.Fields(1).AsString().trimmed(), db.Query.Fields(0).AsInteger());
+        db.Query.Close();
+        db.Conexao.Commit();
+    }
+    if (porChave.isEmpty()) return 0;
+    // Os arquivos que já estão na pasta (em qualquer subpasta), pelo nome.
+    QHash<QString, QString> arquivos;
+    if (QFileInfo(pasta).isDir()) {
+        QDirIterator it(pasta, {QStringLiteral("*-nfe.xml")}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QFileInfo info(it.next());
+            const QString chave = info.fileName().chopped(8);
+            // Com vários do mesmo nome, vale o que tem conteúdo.
+            if (!arquivos.contains(chave) || info.size() > 0) arquivos.insert(chave, info.filePath());
+        }
+    }
+    int regravados = 0;
+    for (auto it = porChave.cbegin(); it != porChave.cend(); ++it) {
+        const QString achado = arquivos.value(it.key());
+        if (!achado.isEmpty() && QFileInfo(achado).size() > 0) continue;
+        if (RegravaXMLAutorizado(it.value(), achado)) ++regravados;
+    }
+    return regravados;
 }

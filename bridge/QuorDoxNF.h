@@ -63,5 +63,11 @@ void ConfiguraDANFeA4(TDoxNFeDANFeRL& danfe);
 QString PastaDANFCe();
 void ConfiguraDANFCeA4(TDoxNFeDANFCeFortesA4& danfce);
 
+// A cópia de cada documento autorizado na pasta dos XML (o nfeProc do
+// banco, "<chave>-nfe.xml") que falta ou ficou vazia é gravada de novo, até o
+// disco; idNF 0: todas as NF autorizadas ou canceladas. Sem pasta
+// configurada, nada. Devolve quantos arquivos gravou; erro do banco lança.
+int RegravaXMLsAutorizadosNF(int idNF = 0);
+
 // Registra a ponte para o controlador de NF.
 void RegistraPonteNF();

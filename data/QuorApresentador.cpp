@@ -1,4 +1,5 @@
 #include "data/QuorApresentador.h"
+#include "data/QuorSemDialogos.h"
 
 #include <cmath>
 #include <cstdio>
@@ -69,8 +70,28 @@ QString NomeTipoDialogo(TTipoDialogo tipo)
     return QStringLiteral("?");
 }
 
+namespace {
+// Diálogos desta thread sem janela (TSemDialogosNestaThread).
+thread_local int t_semDialogos = 0;
+} // namespace
+
+TSemDialogosNestaThread::TSemDialogosNestaThread()
+{
+    ++t_semDialogos;
+}
+
+TSemDialogosNestaThread::~TSemDialogosNestaThread()
+{
+    --t_semDialogos;
+}
+
 std::shared_ptr<IApresentadorDialogos> Apresentador()
 {
+    if (t_semDialogos > 0) {
+        // Uma por thread: nada dela é dividido com a janela.
+        thread_local const auto semTela = std::make_shared<TApresentadorSemTela>();
+        return semTela;
+    }
     if (!g_apresentador)
         g_apresentador = g_fabricaPadrao ? g_fabricaPadrao() : std::make_shared<TApresentadorSemTela>();
     return g_apresentador;

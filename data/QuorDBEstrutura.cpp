@@ -62,6 +62,25 @@ const TVinculo Vinculos[] = {
     {"5124", 400, "6124", 400},
 };
 
+// ALTER TABLE ... ADD da coluna que o banco ainda não tem (tipo em SQL).
+void CriaColunaQueFalta(TQuorDB& db, const QString& tabela, const QString& coluna, const QString& tipo)
+{
+    if (!db.TabelaExiste(tabela) || db.ColunaExiste(tabela, coluna)) return;
+    try {
+        db.ExecuteSQL(QStringLiteral("ALTER TABLE ") + tabela.trimmed().toUpper() + QStringLiteral(" ADD ") +
+                       coluna.trimmed().toUpper() + QLatin1Char(' ') + tipo,
+                   true);
+    } catch (const std::exception& e) {
+        // Outra estação criou a coluna agora (ou a tabela está em uso): a
+        // próxima partida confere de novo.
+        DesfazTransacao(db);
+        db.GravaLog(QStringLiteral("CriaColunaQueFalta"),
+                 QStringLiteral("a coluna ") + tabela + QLatin1Char('.') + coluna +
+                     QStringLiteral(" fica para a próxima partida: ") + TextoErro(e));
+    }
+    db.Colunas.reset();
+}
+
 } // namespace
 
 void TQuorDB::VersaoFirebird(QString& versao)
@@ -99,6 +118,9 @@ void TQuorDB::CriaVinculosTribInter()
 void TQuorDB::AtualizaEstrutura()
 {
     AlargaColuna(QStringLiteral("NF"), QStringLiteral("XMOTIVO"), 1020);
+    // Quando a versão da NF começou a sair pela última vez (a posse da
+    // transmissão): bancos de antes dela ganham a coluna vazia.
+    CriaColunaQueFalta(*this, QStringLiteral("NF_ENVIOS"), QStringLiteral("TENTATIVA"), QStringLiteral("TIMESTAMP"));
     for (const TRenomeio& r : Renomeios) RenomeiaTrib(QString::fromUtf8(r.De), QString::fromUtf8(r.Para));
     for (const TTribNova& t : TribsNovas) InsereTrib(QString::fromUtf8(t.Descr), QString::fromUtf8(t.CFOP), t.ICMS_CST, 49, 49, 99);
     CriaVinculosTribInter();

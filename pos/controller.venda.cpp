@@ -441,7 +441,15 @@ bool TVendaController::ExcluirRestaurarPagamento(int idPagamento, int idVenda, b
                                                  Currency valor, const QString& justificativa)
 {
     try {
+        // O pagamento de uma venda com nota autorizada (ou transmitindo) fica,
+        // como a própria venda: o caixa não pode perder um valor que a nota
+        // declarou à SEFAZ.
+        auto vendas = NovoVendaModel();
+        const QString titulo = QStringLiteral("Excluir Pagamento");
+        if (excluir && AvisaDocumentoFiscal(*vendas, idVenda, titulo)) return false;
         if (!NovoPagamentoModel()->ativo(idPagamento, !excluir)) {
+            // A nota pode ter sido autorizada entre a conferência e a exclusão.
+            if (excluir && AvisaDocumentoFiscal(*vendas, idVenda, titulo)) return false;
             AvisaNadaMudou(excluir ? QStringLiteral("Excluir Pagamento") : QStringLiteral("Restaurar Pagamento"),
                            QStringLiteral("O pagamento %1 (ID %2)").arg(descr).arg(idPagamento), excluir, true);
             return false;

@@ -134,7 +134,10 @@ bool TPagamentoModel::ativo(int id, bool ativo)
     try {
         // Só a linha que ainda não está na situação pedida muda: quando outra
         // estação já fez a mesma mudança, nada é alterado e a resposta é false.
-        q.SetSQL(QStringLiteral("UPDATE PAGAMENTOS SET ATIVO = :ATIVO WHERE ID = :ID AND ATIVO IS DISTINCT FROM :ATIVO"));
+        // Na exclusão, a venda não pode ter documento fiscal em vigor ou em
+        // transmissão (o valor está declarado na nota).
+        q.SetSQL(QStringLiteral("UPDATE PAGAMENTOS P SET ATIVO = :ATIVO WHERE P.ID = :ID AND P.ATIVO IS DISTINCT FROM :ATIVO") +
+                 (ativo ? QString() : QStringLiteral("\n  AND ") + SemDocumentoFiscalDaVenda(QStringLiteral("P.ID_VENDA"))));
         q.ParamByName(QStringLiteral("ATIVO")).SetBoolean(ativo);
         q.ParamByName(QStringLiteral("ID")).SetInteger(id);
         q.ExecSQL();

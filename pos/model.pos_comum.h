@@ -19,6 +19,12 @@ class TTransacao;
 
 namespace PosComum {
 
+// Condição SQL (para juntar a um WHERE com AND) de que a venda da coluna
+// dada não tem documento fiscal em vigor ou em transmissão: NF autorizada,
+// transmitindo, enviada sem resposta ou assinada em contingência. A venda e
+// os pagamentos dela só são excluídos quando ela vale.
+QString SemDocumentoFiscalDaVenda(const QString& colunaVenda);
+
 // Soma o delta ao estoque do produto no banco da conexão dada, sem confirmar:
 // a mudança do estoque vai na mesma transação da mudança que a causou.
 void AjustaEstoque(TQuorDB& db, int idProduto, Currency delta);

@@ -285,9 +285,7 @@ bool TVendaModel::ativo(int idVenda, bool ativo)
         q.SetSQL(QStringLiteral("UPDATE VENDAS V SET ATIVO = :ATIVO\n"
                                 "WHERE V.ID = :ID AND V.ATIVO IS DISTINCT FROM :ATIVO") +
                  (ativo ? QString()
-                        : QStringLiteral("\n  AND NOT EXISTS(SELECT 1 FROM NF N WHERE N.ID_VENDA = V.ID\n"
-                                         "                    AND (N.SITUACAO IN (1, 2) OR EXISTS(SELECT 1 FROM NF_ENVIOS E\n"
-                                         "                      WHERE E.ID_NF = N.ID AND E.RESULTADO IN (0, 4))))")));
+                        : QStringLiteral("\n  AND ") + SemDocumentoFiscalDaVenda(QStringLiteral("V.ID"))));
         q.ParamByName(QStringLiteral("ATIVO")).SetBoolean(ativo);
         q.ParamByName(QStringLiteral("ID")).SetInteger(idVenda);
         q.ExecSQL();

@@ -1,32 +1,44 @@
 #include "issuing/nfe/controller.nf_contingencia.h"
 
+#include "data/QuorSemDialogos.h"
 #include "issuing/nfe/controller.nf.h"
 #include "issuing/nfe/model.nf_envio.h"
+
+#include <QThread>
 
 #include <algorithm>
 #include <exception>
 
 int TEsperaContingencia::Depois(bool semComunicacao)
 {
-    m_ms = semComunicacao ? std::min(m_ms * 2, MaximaMs) : InicialMs;
+    m_ms = semComunicacao ? std::min(m_ms * 2, m_maxima) : m_inicial;
     return m_ms;
 }
 
 TEnvioContingencia::TEnvioContingencia()
+    : TEnvioContingencia(TEsperaContingencia())
+{
+}
+
+TEnvioContingencia::TEnvioContingencia(const TEsperaContingencia& espera)
+    : m_espera(espera)
 {
     m_relogio.setSingleShot(true);
-    QObject::connect(&m_relogio, &QTimer::timeout, [this] { Dispara(); });
+    QObject::connect(&m_relogio, &QTimer::timeout, &m_contexto, [this] { Dispara(); });
 }
 
 TEnvioContingencia::~TEnvioContingencia()
 {
+    m_ligado = false;
     m_relogio.stop();
+    // O fim da rodada postado para m_contexto some com ele.
+    if (m_thread) m_thread->wait();
 }
 
 void TEnvioContingencia::Inicia()
 {
     m_ligado = true;
-    m_relogio.start(0);
+    if (!m_thread) m_relogio.start(0);
 }
 
 void TEnvioContingencia::Para()
@@ -35,12 +47,20 @@ void TEnvioContingencia::Para()
     m_relogio.stop();
 }
 
+void TEnvioContingencia::Acompanha(bool nfceAtiva)
+{
+    if (nfceAtiva && !m_ligado) Inicia();
+    else if (!nfceAtiva && m_ligado) Para();
+}
+
 TRodadaContingencia TEnvioContingencia::Rodada()
 {
     TRodadaContingencia rodada;
     const auto ponte = PonteNF();
     if (!ponte) return rodada;
     for (const int id : NFsAguardandoTransmissao()) {
+        // A posse de uma estação que parou no meio volta a ser livre.
+        LiberaPosseAbandonada(id);
         TRetornoNF retorno;
         const bool autorizada = ponte->TransmiteNF(id, retorno);
         if (autorizada) ++rodada.Autorizadas;
@@ -59,24 +79,40 @@ TRodadaContingencia TEnvioContingencia::Rodada()
 
 void TEnvioContingencia::Dispara()
 {
-    if (!m_ligado || m_rodando) return;
+    if (!m_ligado || m_thread) return;
     // O usuário está transmitindo ou consultando agora: a rodada fica para
     // depois, sem misturar a conversa com a SEFAZ dele com a do envio.
     if (OperacaoNFEmAndamento()) {
-        m_relogio.start(TEsperaContingencia::InicialMs);
+        m_relogio.start(m_espera.Inicial());
         return;
     }
-    m_rodando = true;
-    TRodadaContingencia rodada;
-    try {
-        rodada = Rodada();
-    } catch (const std::exception&) {
-        // Banco fora do ar: a próxima rodada tenta de novo, pela espera maior.
-        rodada.SemComunicacao = 1;
-    } catch (...) {
-        rodada.SemComunicacao = 1;
+    // A rodada na thread de trabalho: conexões de banco próprias (cada
+    // TQuorDB abre a sua), nenhum diálogo e nenhum texto na camada da janela;
+    // o resultado volta pela fila da thread da interface.
+    QObject* contexto = &m_contexto;
+    m_thread.reset(QThread::create([this, contexto] {
+        TRodadaContingencia rodada;
+        {
+            const TSemDialogosNestaThread semDialogos;
+            try {
+                rodada = Rodada();
+            } catch (...) {
+                // Banco fora do ar: a próxima rodada tenta de novo, pela espera maior.
+                rodada = TRodadaContingencia{};
+                rodada.SemComunicacao = 1;
+            }
+        }
+        QMetaObject::invokeMethod(contexto, [this, rodada] { Terminou(rodada); }, Qt::QueuedConnection);
+    }));
+    m_thread->start();
+}
+
+void TEnvioContingencia::Terminou(const TRodadaContingencia& rodada)
+{
+    if (m_thread) {
+        m_thread->wait(); // já saiu da função da thread: só falta o fim dela
+        m_thread.reset();
     }
-    m_rodando = false;
     const bool chegou = rodada.Autorizadas > 0 || rodada.Recusadas > 0;
     m_espera.Depois(rodada.SemComunicacao > 0 && !chegou);
     if (AoTerminarRodada) {

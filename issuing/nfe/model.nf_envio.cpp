@@ -134,8 +134,12 @@ int TNFEnvioModel::registra(const TEnvioNF& envio, const QDateTime& saida, int64
         q.Close();
         if (!casou) return versaoNF > 0 && LivreEmOutraVersao(db, envio.IDNF, versaoNF) ? RegistroNFAlterada : 0;
         q.ClearSQL();
-        q.AddSQL(QStringLiteral("INSERT INTO NF_ENVIOS (ID_NF, CHAVE, CNF, TPEMIS, EMISSAO, REGISTRO, DIGEST, XML, RESULTADO)"));
-        q.AddSQL(QStringLiteral("VALUES (:ID_NF, :CHAVE, :CNF, :TPEMIS, :EMISSAO, CURRENT_TIMESTAMP, :DIGEST, :XML, :RESULTADO)"));
+        // A versão que sai agora fica com a hora da tentativa (a posse da
+        // transmissão); a guardada em contingência ainda não saiu.
+        q.AddSQL(QStringLiteral("INSERT INTO NF_ENVIOS (ID_NF, CHAVE, CNF, TPEMIS, EMISSAO, REGISTRO, DIGEST, XML, RESULTADO, "
+                                "TENTATIVA)"));
+        q.AddSQL(QStringLiteral("VALUES (:ID_NF, :CHAVE, :CNF, :TPEMIS, :EMISSAO, CURRENT_TIMESTAMP, :DIGEST, :XML, :RESULTADO, ") +
+                 (contingencia ? QStringLiteral("NULL)") : QStringLiteral("CURRENT_TIMESTAMP)")));
         q.AddSQL(QStringLiteral("RETURNING ID"));
         q.ParamByName(QStringLiteral("ID_NF")).SetInteger(envio.IDNF);
         q.ParamByName(QStringLiteral("CHAVE")).SetString(envio.Chave);
@@ -166,12 +170,21 @@ bool TNFEnvioModel::trava(int idNF)
     TQuorDB db;
     TQuorQuery& q = db.Query;
     try {
+        TTransacao transacao(db);
         q.SetSQL(QStringLiteral("UPDATE NF SET SITUACAO = 1 WHERE ID = :ID AND SITUACAO IN (0, 3) RETURNING ID"));
         q.ParamByName(QStringLiteral("ID")).SetInteger(idNF);
         q.Open();
         const bool casou = !q.Eof() && !q.Fields(0).IsNull();
         q.Close();
-        db.Conexao.Commit();
+        if (casou) {
+            // A posse tem hora: as versões abertas marcam quando a tentativa
+            // começou (a de uma estação que caiu é retomada depois do prazo).
+            q.SetSQL(QStringLiteral("UPDATE NF_ENVIOS SET TENTATIVA = CURRENT_TIMESTAMP WHERE ID_NF = :ID "
+                                    "AND RESULTADO IN (0, 4)"));
+            q.ParamByName(QStringLiteral("ID")).SetInteger(idNF);
+            q.ExecSQL();
+        }
+        transacao.Confirma();
         return casou;
     } catch (const EBanco& e) {
         if (PerdeuParaOutraEstacao(db, e)) return false;
@@ -185,7 +198,23 @@ bool TNFEnvioModel::trava(int idNF)
 
 bool TNFEnvioModel::marcaReenvio(int idEnvio)
 {
-    return gravaResultado(idEnvio, reEnviando, 0, QString(), QString());
+    if (idEnvio <= 0) return false;
+    TQuorDB db;
+    TQuorQuery& q = db.Query;
+    try {
+        // Como gravaResultado com "enviando", e com a hora desta tentativa.
+        q.SetSQL(QStringLiteral("UPDATE NF_ENVIOS SET RESULTADO = 0, CSTAT = NULL, XMOTIVO = NULL, NPROT = NULL, "
+                                "TENTATIVA = CURRENT_TIMESTAMP WHERE ID = :ID AND RESULTADO NOT IN (2, 5) RETURNING ID"));
+        q.ParamByName(QStringLiteral("ID")).SetInteger(idEnvio);
+        q.Open();
+        const bool casou = !q.Eof() && !q.Fields(0).IsNull();
+        q.Close();
+        db.Conexao.Commit();
+        return casou;
+    } catch (const std::exception& e) {
+        Falha(db, ClasseNFEnvioModel, QStringLiteral("marcaReenvio"), __LINE__,
+              QStringLiteral("Erro ao gravar o desfecho do envio da NF!"), e);
+    }
 }
 
 bool TNFEnvioModel::voltaParaContingencia(int idEnvio, const QString& xMotivo)
@@ -415,16 +444,59 @@ bool NFEmContingencia(int idNF)
     return TemVersaoEm(idNF, QStringLiteral("4"));
 }
 
+namespace {
+
+// As versões que o envio em segundo plano manda (E em NF_ENVIOS, N a NF): a
+// guardada em contingência, e a da contingência que saiu sem resposta (a
+// transmissão começa pela consulta da chave dela), com a NF livre ou com a
+// posse de uma transmissão (de outra estação agora, que a rodada conta como
+// ocupada, ou de uma que caiu, retomada depois do prazo). A lista da rodada e
+// a linha da janela usam esta mesma condição.
+const QString CondicaoAguardando =
+    QStringLiteral("(E.RESULTADO = 4 OR (E.RESULTADO = 0 AND E.TPEMIS = 9)) AND N.SITUACAO IN (1, 3)");
+
+} // namespace
+
+bool LiberaPosseAbandonada(int idNF, int prazoSegundos)
+{
+    if (idNF <= 0) return false;
+    TQuorDB db;
+    TQuorQuery& q = db.Query;
+    try {
+        // Só a posse sem tentativa nova dentro do prazo: a NF volta a livre
+        // com as versões como estão; a que saiu sem resposta segue
+        // "enviando", e a transmissão dela começa pela consulta da chave.
+        q.SetSQL(QStringLiteral("UPDATE NF SET SITUACAO = 3 WHERE ID = :ID AND SITUACAO = 1 "
+                                "AND EXISTS (SELECT 1 FROM NF_ENVIOS E WHERE E.ID_NF = NF.ID AND E.TPEMIS = 9 "
+                                "AND E.RESULTADO IN (0, 4)) "
+                                "AND NOT EXISTS (SELECT 1 FROM NF_ENVIOS E WHERE E.ID_NF = NF.ID AND E.RESULTADO IN (0, 4) "
+                                "AND DATEDIFF(SECOND FROM COALESCE(E.TENTATIVA, E.REGISTRO) TO CURRENT_TIMESTAMP) <= :PRAZO) "
+                                "RETURNING ID"));
+        q.ParamByName(QStringLiteral("ID")).SetInteger(idNF);
+        q.ParamByName(QStringLiteral("PRAZO")).SetInteger(prazoSegundos);
+        q.Open();
+        const bool casou = !q.Eof() && !q.Fields(0).IsNull();
+        q.Close();
+        db.Conexao.Commit();
+        return casou;
+    } catch (const EBanco& e) {
+        // Outra estação mexe na NF agora: a posse não está abandonada.
+        if (PerdeuParaOutraEstacao(db, e)) return false;
+        Falha(db, ClasseNFEnvioModel, QStringLiteral("LiberaPosseAbandonada"), __LINE__,
+              QStringLiteral("Erro ao retomar a NF em contingência de uma estação que parou!"), e);
+    } catch (const std::exception& e) {
+        Falha(db, ClasseNFEnvioModel, QStringLiteral("LiberaPosseAbandonada"), __LINE__,
+              QStringLiteral("Erro ao retomar a NF em contingência de uma estação que parou!"), e);
+    }
+}
+
 std::vector<int> NFsAguardandoTransmissao()
 {
     std::vector<int> ids;
     TQuorDB db;
     try {
-        // As guardadas, e as da contingência que saíram sem resposta e estão
-        // livres (a transmissão começa pela consulta da chave delas).
-        db.Query.SetSQL(QStringLiteral("SELECT E.ID_NF FROM NF_ENVIOS E INNER JOIN NF N ON N.ID = E.ID_NF "
-                                       "WHERE E.RESULTADO = 4 OR (E.RESULTADO = 0 AND E.TPEMIS = 9 AND N.SITUACAO = 3) "
-                                       "GROUP BY E.ID_NF ORDER BY MIN(E.ID)"));
+        db.Query.SetSQL(QStringLiteral("SELECT E.ID_NF FROM NF_ENVIOS E INNER JOIN NF N ON N.ID = E.ID_NF WHERE ") +
+                        CondicaoAguardando + QStringLiteral(" GROUP BY E.ID_NF ORDER BY MIN(E.ID)"));
         db.Query.Open();
         for (; !db.Query.Eof(); db.Query.Next()) ids.push_back(db.Query.Fields(0).AsInteger());
         db.Query.Close();
@@ -442,8 +514,9 @@ void ResumoContingencia(int& quantas, qint64& segundosMaisAntiga)
     segundosMaisAntiga = 0;
     TQuorDB db;
     try {
-        db.Query.SetSQL(QStringLiteral("SELECT COUNT(DISTINCT ID_NF), DATEDIFF(SECOND FROM MIN(REGISTRO) TO "
-                                       "CURRENT_TIMESTAMP) FROM NF_ENVIOS WHERE RESULTADO = 4 OR (RESULTADO = 0 AND TPEMIS = 9)"));
+        db.Query.SetSQL(QStringLiteral("SELECT COUNT(DISTINCT E.ID_NF), DATEDIFF(SECOND FROM MIN(E.REGISTRO) TO "
+                                       "CURRENT_TIMESTAMP) FROM NF_ENVIOS E INNER JOIN NF N ON N.ID = E.ID_NF WHERE ") +
+                        CondicaoAguardando);
         db.Query.Open();
         if (!db.Query.Eof()) {
             quantas = db.Query.Fields(0).AsInteger();

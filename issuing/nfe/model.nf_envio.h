@@ -135,9 +135,21 @@ bool NFComEnvioPendente(int idNF);
 bool NFEmContingencia(int idNF);
 
 // NF com a versão da contingência aguardando transmissão (ou enviada sem
-// resposta e livre, para a consulta), a mais antiga primeiro (o envio em
-// segundo plano percorre nessa ordem).
+// resposta, para a consulta), livre ou com a posse de uma transmissão, a mais
+// antiga primeiro (o envio em segundo plano percorre nessa ordem).
 std::vector<int> NFsAguardandoTransmissao();
-// Quantas aguardam e há quantos segundos (pelo relógio do servidor) a mais
-// antiga foi assinada; 0 e 0 quando nenhuma.
+// Quantas NFsAguardandoTransmissao há e há quantos segundos (pelo relógio do
+// servidor) a mais antiga foi assinada; 0 e 0 quando nenhuma.
 void ResumoContingencia(int& quantas, qint64& segundosMaisAntiga);
+
+// O prazo depois do qual a posse da transmissão de uma NFC-e em contingência
+// é de uma estação que parou no meio (caiu, foi fechada à força): o tempo
+// inteiro de uma transmissão desde a última hora de tentativa gravada (envio,
+// consulta da chave, a espera e a segunda tentativa: quatro conversas de até
+// 90 s cada, 30 s para conectar e 60 s para a troca) com folga.
+constexpr int PrazoPosseContingenciaSegundos = 10 * 60;
+// Solta a posse da NF em contingência quando nenhuma versão aberta dela teve
+// tentativa dentro do prazo (pelo relógio do servidor): a NF volta a livre, e
+// a próxima transmissão começa pela consulta da chave da versão que pode ter
+// saído. true quando soltou.
+bool LiberaPosseAbandonada(int idNF, int prazoSegundos = PrazoPosseContingenciaSegundos);

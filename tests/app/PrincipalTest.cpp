@@ -5,6 +5,7 @@
 #include "data/QuorProgresso.h"
 #include "app/libReiniciador.h"
 #include "app/view.principal.h"
+#include "issuing/nfe/controller.nf_contingencia.h"
 #include "platform/Processos.h"
 #include "tests/support/BancoTeste.h"
 #include "tests/support/DialogosRoteirizados.h"
@@ -449,4 +450,34 @@ TEST_F(PrincipalPendentes, RotuloDasNFCeEmContingencia)
     banco->Executa(QStringLiteral("UPDATE NF_ENVIOS SET RESULTADO = 2 WHERE ID_NF = 71"));
     janela->AtualizaPendentes();
     EXPECT_TRUE(janela->LabelNFCContingencia->isHidden());
+}
+
+// O envio em segundo plano das NFC-e em contingência liga assim que a NFC-e
+// fica ativa depois do login, também quando as configurações a ligam com o
+// programa aberto (sem novo login), segue ligado depois do logout e desliga
+// quando a NFC-e é desligada.
+TEST_F(PrincipalPendentes, EnvioDaContingenciaAcompanhaANFCeAtiva)
+{
+    const struct {
+        const char* passo;
+        bool houveLogin, logado, nfce;
+        bool ligado;
+    } passos[] = {
+        {"antes do login", false, false, true, false},
+        {"login sem NFC-e", true, true, false, false},
+        {"NFC-e ligada nas configurações", true, true, true, true},
+        {"logout", true, false, true, true},
+        {"NFC-e desligada", true, false, false, false},
+        {"NFC-e ligada de novo", true, true, true, true},
+    };
+    for (const auto& p : passos) {
+        SCOPED_TRACE(p.passo);
+        janela->HouveLogin = p.houveLogin;
+        janela->Logado = p.logado;
+        Config->SetNFAtiva65(p.nfce);
+        janela->AtualizaMenusFiscais(); // o que a tela de configurações fiscais chama ao gravar
+        EXPECT_EQ(janela->EnvioContingencia && janela->EnvioContingencia->Ligado(), p.ligado);
+    }
+    // A rodada que o relógio disparou termina (sem ponte registrada, nada a mandar).
+    ASSERT_TRUE(Espera([this] { return !janela->EnvioContingencia->Rodando(); }, 30000));
 }

@@ -21,13 +21,26 @@
 #include "platform/PastaPrograma.h"
 #include "platform/RelatorioBandas.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QMap>
 #include <QProcess>
 #include <QSet>
 #include <QRegularExpression>
+#include <QThread>
+#include <QTimer>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <functional>
 #include <mutex>
 
 using namespace SefazFalsa;
@@ -819,6 +832,413 @@ TEST_F(EnvioGuardado, RodadaSemComunicacaoParaNaPrimeiraNota)
     EXPECT_EQ(Envios(), 3);
     EXPECT_TRUE(NFsAguardandoTransmissao().empty());
     ConfereComAAutorizadora();
+    DefinePonteNF(nullptr);
+}
+
+// A estação que transmitia a nota da contingência parou no meio (caiu, foi
+// fechada à força): a NF fica "transmitindo" com a posse dela. Dentro do
+// prazo a posse é respeitada (a rodada conta a nota como ocupada e nada sai);
+// passado o prazo, o envio retoma a nota, começando pela consulta da chave
+// quando a versão pode ter saído, e a SEFAZ acaba com um documento só, o
+// mesmo texto do DANFCe. A linha da janela conta a nota o tempo todo.
+TEST_F(EnvioGuardado, PosseDeEstacaoQueParouRetomadaDepoisDoPrazo)
+{
+    RegistraPonteNF();
+    DefineEspera([](int) {});
+    struct TCaso {
+        const char* nome;
+        bool saiu;      // a estação marcou a versão como saindo (o pedido pode ter ido)
+        bool recebida;  // a SEFAZ recebeu e autorizou o pedido que ficou sem resposta
+        int enviosDepois;
+    };
+    const TCaso casos[] = {
+        {"parou entre a posse e o envio", false, false, 1},
+        {"parou com o pedido no ar, a SEFAZ não o recebeu", true, false, 1},
+        {"parou com o pedido no ar, a SEFAZ o autorizou", true, true, 0},
+    };
+    for (const TCaso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const int id = NFCe();
+        TRetornoNF r;
+        ASSERT_TRUE(dox->EmiteContingenciaNF(id, r)) << r.xMotivo.toStdString();
+        TEnvioNF v;
+        ASSERT_TRUE(NovoNFEnvioModel()->emContingencia(id, v));
+        // A outra estação tomou a nota e parou.
+        ASSERT_TRUE(NovoNFEnvioModel()->trava(id));
+        if (c.saiu) ASSERT_TRUE(NovoNFEnvioModel()->marcaReenvio(v.ID));
+        if (c.recebida) {
+            std::lock_guard<std::mutex> g(sefaz.trava);
+            guardadas[v.Chave] = v.Digest;
+        }
+        const int enviosAntes = Envios();
+        const int requisicoesAntes = sefaz.servidor.QuantidadeRequisicoes();
+
+        int quantas = 0;
+        qint64 segundos = 0;
+        ResumoContingencia(quantas, segundos);
+        EXPECT_EQ(quantas, 1);
+        EXPECT_EQ(NFsAguardandoTransmissao(), std::vector<int>{id});
+        // Dentro do prazo: a posse é da outra estação.
+        TEnvioContingencia envio;
+        const TRodadaContingencia ocupada = envio.Rodada();
+        EXPECT_EQ(ocupada.Ocupadas, 1);
+        EXPECT_EQ(ocupada.Autorizadas, 0);
+        EXPECT_EQ(sefaz.servidor.QuantidadeRequisicoes(), requisicoesAntes);
+        EXPECT_EQ(Linha(id)->GetSITUACAO(), 1);
+
+        // Passado o prazo (a hora da tentativa recuada no banco).
+        banco.Executa(QStringLiteral("UPDATE NF_ENVIOS SET TENTATIVA = DATEADD(-%1 SECOND TO CURRENT_TIMESTAMP) "
+                                     "WHERE ID_NF = %2")
+                          .arg(PrazoPosseContingenciaSegundos + 60)
+                          .arg(id));
+        ResumoContingencia(quantas, segundos);
+        EXPECT_EQ(quantas, 1);
+        const TRodadaContingencia retomada = envio.Rodada();
+        EXPECT_EQ(retomada.Autorizadas, 1);
+        EXPECT_EQ(Envios() - enviosAntes, c.enviosDepois);
+        const QList<TRequisicaoHttps> reqs = sefaz.servidor.Requisicoes();
+        ASSERT_GT(reqs.size(), requisicoesAntes);
+        // O pedido que pode ter saído é consultado antes de qualquer envio.
+        if (c.saiu) EXPECT_TRUE(reqs[requisicoesAntes].Rota.startsWith(RotaConsulta)) << reqs[requisicoesAntes].Rota.constData();
+        if (c.enviosDepois > 0) EXPECT_EQ(DocumentosRecebidos().back(), SoONFe(v.XML));
+        const auto nf = Linha(id);
+        EXPECT_EQ(nf->GetSITUACAO(), 2);
+        EXPECT_EQ(SoONFe(nf->GetXML()), SoONFe(v.XML));
+        EXPECT_EQ(NovoNFEnvioModel()->daNF(id).size(), 1u);
+        ResumoContingencia(quantas, segundos);
+        EXPECT_EQ(quantas, 0);
+        EXPECT_TRUE(NFsAguardandoTransmissao().empty());
+    }
+    ConfereComAAutorizadora();
+    DefinePonteNF(nullptr);
+}
+
+// A posse só é solta com todas as versões abertas fora do prazo, e nunca a
+// de uma nota que não é da contingência (a do caixa que caiu fica para o
+// Consultar do usuário).
+TEST_F(EnvioGuardado, SoltaSoAPosseAbandonadaDaContingencia)
+{
+    RegistraPonteNF();
+    const int contingencia = NFCe();
+    TRetornoNF r;
+    ASSERT_TRUE(dox->EmiteContingenciaNF(contingencia, r)) << r.xMotivo.toStdString();
+    ASSERT_TRUE(NovoNFEnvioModel()->trava(contingencia));
+    const struct {
+        const char* nome;
+        int recuo; // segundos de recuo da hora da tentativa
+        bool solta;
+    } casos[] = {
+        {"tentativa de agora", 0, false},
+        {"tentativa no limite do prazo", PrazoPosseContingenciaSegundos - 30, false},
+        {"tentativa fora do prazo", PrazoPosseContingenciaSegundos + 30, true},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        banco.Executa(QStringLiteral("UPDATE NF SET SITUACAO = 1 WHERE ID = %1").arg(contingencia));
+        banco.Executa(QStringLiteral("UPDATE NF_ENVIOS SET TENTATIVA = DATEADD(-%1 SECOND TO CURRENT_TIMESTAMP) "
+                                     "WHERE ID_NF = %2")
+                          .arg(c.recuo)
+                          .arg(contingencia));
+        EXPECT_EQ(LiberaPosseAbandonada(contingencia), c.solta);
+        EXPECT_EQ(Linha(contingencia)->GetSITUACAO(), c.solta ? 3 : 1);
+        EXPECT_TRUE(NFEmContingencia(contingencia)) << "a versão guardada não muda";
+    }
+    // Banco de antes da hora da tentativa: vale a do registro.
+    banco.Executa(QStringLiteral("UPDATE NF SET SITUACAO = 1 WHERE ID = %1").arg(contingencia));
+    banco.Executa(QStringLiteral("UPDATE NF_ENVIOS SET TENTATIVA = NULL, REGISTRO = DATEADD(-1 HOUR TO CURRENT_TIMESTAMP) "
+                                 "WHERE ID_NF = %1").arg(contingencia));
+    EXPECT_TRUE(LiberaPosseAbandonada(contingencia));
+
+    // A NFC-e normal enviada sem resposta por um caixa que caiu: não é do envio em segundo plano.
+    const int normal = NFCe();
+    banco.Executa(QStringLiteral("UPDATE NF SET SITUACAO = 1 WHERE ID = %1").arg(normal));
+    banco.Executa(QStringLiteral("INSERT INTO NF_ENVIOS (ID_NF, CHAVE, CNF, TPEMIS, EMISSAO, REGISTRO, DIGEST, XML, "
+                                 "RESULTADO, TENTATIVA) VALUES (%1, '35261212345678000195650010000009991123456780', "
+                                 "12345678, 1, CURRENT_TIMESTAMP, DATEADD(-1 HOUR TO CURRENT_TIMESTAMP), 'x', '<NFe/>', 0, "
+                                 "DATEADD(-1 HOUR TO CURRENT_TIMESTAMP))")
+                      .arg(normal));
+    EXPECT_FALSE(LiberaPosseAbandonada(normal));
+    EXPECT_EQ(Linha(normal)->GetSITUACAO(), 1);
+    EXPECT_EQ(NFsAguardandoTransmissao(), std::vector<int>{contingencia});
+    DefinePonteNF(nullptr);
+}
+
+namespace {
+
+// Buraco negro: a conexão TCP é aceita (o sistema completa o aperto de mão
+// pela fila de escuta) e nada volta, nem o aperto de mão TLS.
+class TBuracoNegro {
+public:
+    TBuracoNegro()
+    {
+        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t n = sizeof a;
+        if (m_fd >= 0 && ::bind(m_fd, reinterpret_cast<sockaddr*>(&a), n) == 0 && ::listen(m_fd, 64) == 0 &&
+            ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&a), &n) == 0)
+            m_porta = ntohs(a.sin_port);
+    }
+    ~TBuracoNegro()
+    {
+        if (m_fd >= 0) ::close(m_fd);
+    }
+    TBuracoNegro(const TBuracoNegro&) = delete;
+    TBuracoNegro& operator=(const TBuracoNegro&) = delete;
+    bool Ok() const { return m_porta > 0; }
+    QString Endereco() const { return QStringLiteral("https://127.0.0.1:%1").arg(m_porta); }
+
+private:
+    int m_fd = -1;
+    int m_porta = 0;
+};
+
+// Roda a fila de eventos desta thread até a condição valer ou o limite passar.
+bool RodaAte(const std::function<bool()>& condicao, int limiteMs)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!condicao()) {
+        if (t.elapsed() > limiteMs) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+} // namespace
+
+// O envio em segundo plano contra uma SEFAZ que aceita a conexão e nunca
+// responde: a rodada corre numa thread de trabalho, e a thread da janela
+// segue atendendo (um relógio de batimento nunca fica mais de 200 ms sem
+// bater). A rodada não mostra nada na camada da janela nem abre diálogo, e o
+// resultado chega à thread da janela.
+TEST_F(EnvioGuardado, RodadaContraBuracoNegroNaoSeguraAJanela)
+{
+    TBuracoNegro buraco;
+    ASSERT_TRUE(buraco.Ok());
+    RegistraPonteNF();
+    const int id = NFCe();
+    TRetornoNF r;
+    ASSERT_TRUE(dox->EmiteContingenciaNF(id, r)) << r.xMotivo.toStdString();
+    const QString endereco = buraco.Endereco();
+    DefinePreparoComponente([endereco](TDoxDFe& c) {
+        c.Configuracoes().WebServices().SetParams(ApoioComponenteNFe::Tabela(endereco));
+        c.Configuracoes().WebServices().SetArquivoCA(TServidorHttpsFalso::ArquivoCAServidor());
+        c.Configuracoes().WebServices().SetTimeOut(1500); // o limite de cada conversa, curto no teste
+    });
+    std::atomic<int> esperas{0};
+    DefineEspera([&esperas](int) { ++esperas; });
+    Situacoes.clear();
+    dialogos.Limpa();
+
+    TEnvioContingencia envio;
+    QThread* threadDaRodada = nullptr;
+    bool terminou = false;
+    TRodadaContingencia resultado;
+    envio.AoTerminarRodada = [&](const TRodadaContingencia& rodada) {
+        threadDaRodada = QThread::currentThread();
+        resultado = rodada;
+        terminou = true;
+        envio.Para();
+    };
+    qint64 maiorIntervalo = 0;
+    QElapsedTimer batida;
+    QTimer batimento;
+    batimento.setInterval(10);
+    QObject::connect(&batimento, &QTimer::timeout, [&] {
+        maiorIntervalo = std::max(maiorIntervalo, batida.restart());
+    });
+    batida.start();
+    batimento.start();
+    envio.Inicia();
+    // O limite cobre as duas conversas da rodada (envio e consulta) com folga.
+    ASSERT_TRUE(RodaAte([&] { return terminou; }, 120000));
+    batimento.stop();
+    EXPECT_LT(maiorIntervalo, 200) << "a thread da janela ficou presa";
+    EXPECT_EQ(threadDaRodada, QThread::currentThread());
+    EXPECT_EQ(resultado.SemComunicacao, 1);
+    EXPECT_EQ(resultado.Autorizadas, 0);
+    EXPECT_FALSE(envio.Rodando());
+    EXPECT_TRUE(Situacoes.isEmpty()) << Situacoes.join('|').toStdString();
+    EXPECT_TRUE(dialogos.Mensagens().isEmpty()) << dialogos.Mensagens().join('|').toStdString();
+    // A nota segue na fila, com o mesmo texto.
+    EXPECT_EQ(NFsAguardandoTransmissao(), std::vector<int>{id});
+    EXPECT_EQ(NovoNFEnvioModel()->daNF(id).size(), 1u);
+    EXPECT_EQ(Linha(id)->GetSITUACAO(), 3);
+    DefinePonteNF(nullptr);
+}
+
+// Um dia de caixa com a SEFAZ fora do ar e depois de volta, com o programa
+// aberto o tempo todo: o envio tenta em cada rodada durante a queda (a espera
+// dobrando), o caixa segue vendendo em contingência na thread da janela, e a
+// primeira rodada depois da volta manda todas as notas, uma vez cada.
+TEST_F(EnvioGuardado, DiaComQuedaEVoltaDaSefazComOProgramaAberto)
+{
+    std::atomic<bool> fora{true};
+    std::atomic<int> tentativas{0};
+    DefinePreparoComponente([this, &fora, &tentativas](TDoxDFe& c) {
+        c.Configuracoes().WebServices().SetParams(ApoioComponenteNFe::Tabela(enderecoSefaz));
+        c.Configuracoes().WebServices().SetArquivoCA(TServidorHttpsFalso::ArquivoCAServidor());
+        // O gancho toma o lugar do transporte: só com a SEFAZ fora do ar.
+        if (!fora) return;
+        c.OnTransmit = [&tentativas](const QString&, const QString&, const QString&, const QString&, QString&, int&,
+                                     int&) {
+            ++tentativas;
+            throw EDoxDFeExceptionNaoEnviado(QStringLiteral("Conexão recusada por 127.0.0.1"));
+        };
+    });
+    DefineEspera([](int) {});
+    RegistraPonteNF();
+
+    TEnvioContingencia envio(TEsperaContingencia(100, 400));
+    std::vector<TRodadaContingencia> rodadas;
+    std::vector<int> esperasDepois;
+    envio.AoTerminarRodada = [&](const TRodadaContingencia& rodada) {
+        rodadas.push_back(rodada);
+        esperasDepois.push_back(envio.EsperaAtual());
+    };
+    // A primeira venda do dia, já sem SEFAZ: o caixa aceita a contingência.
+    auto vendeEmContingencia = [&] {
+        const int id = NFCe();
+        dialogos.Limpa();
+        dialogos.RespondeDoc(QString());
+        dialogos.RespondeConfirma(true);
+        EXPECT_TRUE(NovoNFController()->Transmite(id)) << dialogos.Mensagens().join('|').toStdString();
+        EXPECT_TRUE(NFEmContingencia(id));
+        return id;
+    };
+    std::vector<int> ids{vendeEmContingencia()};
+    envio.Inicia();
+    // Durante a queda: rodadas que tentam (cada uma chega à SEFAZ fora do ar)
+    // e a espera dobrando até o teto; o caixa vende mais uma no meio.
+    ASSERT_TRUE(RodaAte([&] { return rodadas.size() >= 2; }, 60000));
+    ids.push_back(vendeEmContingencia());
+    ASSERT_TRUE(RodaAte([&] { return rodadas.size() >= 4; }, 60000));
+    for (const auto& rodada : rodadas) {
+        EXPECT_EQ(rodada.SemComunicacao, 1);
+        EXPECT_EQ(rodada.Autorizadas, 0);
+    }
+    EXPECT_GE(tentativas.load(), 4);
+    EXPECT_EQ(esperasDepois[0], 200);
+    EXPECT_EQ(esperasDepois[1], 400);
+    EXPECT_EQ(esperasDepois.back(), 400);
+    EXPECT_EQ(Envios(), 0);
+
+    // A SEFAZ volta entre duas rodadas (as rodadas só começam pelo relógio
+    // desta thread): a próxima manda as duas.
+    ASSERT_TRUE(RodaAte([&] { return !envio.Rodando(); }, 60000));
+    fora = false;
+    const size_t antes = rodadas.size();
+    ASSERT_TRUE(RodaAte([&] { return rodadas.size() > antes; }, 60000));
+    EXPECT_EQ(rodadas[antes].Autorizadas, 2) << Linha(ids[0])->GetXMOTIVO().toStdString();
+    EXPECT_EQ(esperasDepois[antes], 100);
+    EXPECT_EQ(Envios(), 2);
+    for (const int id : ids) EXPECT_EQ(Linha(id)->GetSITUACAO(), 2);
+    int quantas = -1;
+    qint64 segundos = 0;
+    ResumoContingencia(quantas, segundos);
+    EXPECT_EQ(quantas, 0);
+    envio.Para();
+    ASSERT_TRUE(RodaAte([&] { return !envio.Rodando(); }, 60000));
+    ConfereComAAutorizadora();
+    DefinePonteNF(nullptr);
+}
+
+// A cópia do documento autorizado na pasta dos XML que uma queda de energia
+// esvaziou, ou que sumiu, volta do banco na partida (todas as notas) e
+// quando a nota é lida de novo (a impressão): o nfeProc guardado, byte a
+// byte. A cópia que está inteira não é tocada, e nada é escrito para uma
+// nota que não foi autorizada.
+TEST_F(EnvioGuardado, CopiaDoXMLAutorizadoVaziaOuQueFaltaVoltaDoBanco)
+{
+    DefineEspera([](int) {});
+    RegistraPonteNF();
+    TDFeReportFortes::VisualizadorImpressao = [](const TRelatorioPreparado&) {};
+    Config->SetDANFCeSaida(2);
+    const QString pastaXML = pasta.Arquivo(QStringLiteral("XMLs"));
+    auto arquivoDa = [&](const QString& chave) {
+        QDirIterator it(pastaXML, {chave + QStringLiteral("-nfe.xml")}, QDir::Files, QDirIterator::Subdirectories);
+        return it.hasNext() ? it.next() : QString();
+    };
+    auto leArquivo = [](const QString& caminho) {
+        QFile f(caminho);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    enum class TEstrago { Nenhum, Esvaziado, Apagado };
+    const struct {
+        const char* nome;
+        TEstrago estrago;
+        bool naPartida; // regravado na partida (senão, na impressão da nota)
+    } casos[] = {
+        {"esvaziado, na partida", TEstrago::Esvaziado, true},
+        {"apagado, na partida", TEstrago::Apagado, true},
+        {"esvaziado, na impressão", TEstrago::Esvaziado, false},
+        {"apagado, na impressão", TEstrago::Apagado, false},
+        {"inteiro", TEstrago::Nenhum, true},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const int id = NFCe();
+        TRetornoNF r;
+        ASSERT_TRUE(dox->TransmiteNF(id, r)) << r.xMotivo.toStdString();
+        const auto nf = Linha(id);
+        const QString chave = nf->GetCHAVE().trimmed();
+        const QString caminho = arquivoDa(chave);
+        ASSERT_FALSE(caminho.isEmpty()) << "o componente grava a cópia autorizada";
+        const QByteArray doBanco = nf->GetXML().toUtf8();
+        if (c.estrago == TEstrago::Esvaziado) {
+            QFile f(caminho);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        } else if (c.estrago == TEstrago::Apagado) {
+            ASSERT_TRUE(QFile::remove(caminho));
+        } else {
+            QFile f(caminho);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(doBanco + "<!-- inteira -->"); // qualquer conteúdo de quem mexeu na pasta fica
+        }
+        const QByteArray antes = leArquivo(caminho);
+        if (c.naPartida) {
+            EXPECT_EQ(RegravaXMLsAutorizadosNF(), c.estrago == TEstrago::Nenhum ? 0 : 1);
+        } else {
+            QString mensagem;
+            EXPECT_TRUE(dox->ImprimeNF(id, 0, mensagem)) << mensagem.toStdString();
+        }
+        const QByteArray depois = leArquivo(caminho);
+        if (c.estrago == TEstrago::Nenhum) {
+            EXPECT_EQ(depois, antes);
+        } else {
+            EXPECT_EQ(arquivoDa(chave), caminho) << "no mesmo lugar";
+            EXPECT_TRUE(depois.contains("<nfeProc")) << depois.left(200).constData();
+            EXPECT_TRUE(depois.contains(DigestDoXML(nf->GetXML()).toUtf8()));
+            EXPECT_EQ(SoONFe(QString::fromUtf8(depois)), SoONFe(nf->GetXML()));
+        }
+        // Uma segunda partida não tem nada a fazer.
+        EXPECT_EQ(RegravaXMLsAutorizadosNF(), 0);
+    }
+    // A recusada não tem cópia autorizada a refazer.
+    {
+        std::lock_guard<std::mutex> g(sefaz.trava);
+        sefaz.envios = {[this] {
+            return Soap(RetEnvi(104, QStringLiteral("Lote processado"),
+                                ProtNFe(sefaz.chave, 778, QStringLiteral("Rejeição: Informado NCM inexistente"),
+                                        sefaz.digest, QString())));
+        }};
+    }
+    const int recusada = NFCe();
+    TRetornoNF r;
+    EXPECT_FALSE(dox->TransmiteNF(recusada, r));
+    const QString chave = NovoNFEnvioModel()->daNF(recusada).back().Chave;
+    const QString caminho = arquivoDa(chave);
+    if (!caminho.isEmpty()) {
+        QFile f(caminho);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    }
+    EXPECT_EQ(RegravaXMLsAutorizadosNF(), 0);
+    EXPECT_EQ(RegravaXMLsAutorizadosNF(recusada), 0);
+    if (!caminho.isEmpty()) EXPECT_EQ(QFileInfo(caminho).size(), 0);
+    TDFeReportFortes::VisualizadorImpressao = nullptr;
     DefinePonteNF(nullptr);
 }
 

@@ -14,10 +14,17 @@
 #include "tests/support/ProcessoFilho.h"
 #include "tests/support/ServidorFirebird.h"
 
+#include "bridge/QuorDoxNF.h"
+#include "issuing/nfe/controller.nf.h"
+#include "issuing/nfe/controller.nf_contingencia.h"
+#include "issuing/nfe/model.nf.h"
+#include "issuing/nfe/model.nf_envio.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QSet>
 
 #include <atomic>
 #include <chrono>
@@ -57,16 +64,38 @@ int Insere(const QString& sql)
     return id;
 }
 
+// NFC-e de 15,00 com dois itens, paga em dinheiro, em rascunho; devolve o ID.
+int InsereNFCe(const TBancoTeste& banco, int numero)
+{
+    const int id = Insere(
+        QStringLiteral("INSERT INTO NF (MODELO, SERIE, NNF, SITUACAO, DATA_CADASTRO, HORA_CADASTRO, NATOP, VPROD, VNF, "
+                       "FINNFE, TPNF, CRT, IDDEST, INDFINAL, INDPRES) VALUES (65, '1', %1, 0, CURRENT_DATE, "
+                       "CURRENT_TIME, 'VENDA', 15, 15, 1, 1, 0, 1, 1, 1) RETURNING ID")
+            .arg(numero));
+    for (const char* vprod : {"10", "5"}) {
+        const int item = Insere(
+            QStringLiteral("INSERT INTO NF_ITENS (ID_NF, NITEM, CPROD, XPROD, NCM, CFOP, UCOM, QCOM, VUNCOM, VPROD, "
+                           "VDESC, UTRIB, QTRIB, VUNTRIB, INDTOT, ORIG, CSOSN_CST) VALUES (%1, 1, '1', 'PRODUTO', "
+                           "'22021000', '5102', 'UN', 1, %2, %2, 0, 'UN', 1, %2, 1, 0, 102) RETURNING ID")
+                .arg(id)
+                .arg(QLatin1String(vprod)));
+        banco.Executa(QStringLiteral("INSERT INTO NF_ITEM_PIS (ID_ITEM, CST) VALUES (%1, 49)").arg(item));
+        banco.Executa(QStringLiteral("INSERT INTO NF_ITEM_COFINS (ID_ITEM, CST) VALUES (%1, 49)").arg(item));
+    }
+    banco.Executa(QStringLiteral("INSERT INTO NF_PAG (ID_NF, TPAG, VPAG, VTROCO) VALUES (%1, 1, 15, 0)").arg(id));
+    return id;
+}
+
 class TransmissaoConcorrente : public TesteComDialogos {
 protected:
     static void TearDownTestSuite() { ParaServidorFirebirdDosTestes(); }
+    // A estação filha no banco do servidor e na autorizadora do teste pai,
+    // com o certificado, o CSC e a pasta dos XML dele.
+    void PreparaEstacao();
 };
 
-// Uma estação: espera a largada, transmite a nota e escreve o resultado
-// numa linha "ponte_estacao <ok> <cStat> <motivo>".
-TEST_F(TransmissaoConcorrente, Estacao)
+void TransmissaoConcorrente::PreparaEstacao()
 {
-    if (Env(VarBanco).isEmpty()) GTEST_SKIP() << "só roda como estação do teste de transmissão concorrente";
     TParametrosConexao p;
     p.Tipo = TTipoConexao::tcRedeLinux;
     p.Servidor = QStringLiteral("127.0.0.1");
@@ -95,6 +124,14 @@ TEST_F(TransmissaoConcorrente, Estacao)
         c.Configuracoes().WebServices().SetArquivoCA(ca);
     });
     DefineEspera([](int) {});
+}
+
+// Uma estação: espera a largada, transmite a nota e escreve o resultado
+// numa linha "ponte_estacao <ok> <cStat> <motivo>".
+TEST_F(TransmissaoConcorrente, Estacao)
+{
+    if (Env(VarBanco).isEmpty()) GTEST_SKIP() << "só roda como estação do teste de transmissão concorrente";
+    PreparaEstacao();
     auto dox = std::make_shared<TDoxTools>();
 
     // Pronta; a largada é uma linha na entrada padrão.
@@ -155,22 +192,7 @@ TEST_F(TransmissaoConcorrente, DuasEstacoesUmaSoTransmite)
     Config->SetNFIdCSC(QStringLiteral("000001"));
     Config->SetNFCSC(ApoioComponenteNFe::CSCTeste);
     EmpresaTesteNasConfiguracoes();
-    // NFC-e de 15,00 com dois itens, paga em dinheiro.
-    const int id = Insere(
-        QStringLiteral("INSERT INTO NF (MODELO, SERIE, NNF, SITUACAO, DATA_CADASTRO, HORA_CADASTRO, NATOP, VPROD, VNF, "
-                       "FINNFE, TPNF, CRT, IDDEST, INDFINAL, INDPRES) VALUES (65, '1', 101, 0, CURRENT_DATE, "
-                       "CURRENT_TIME, 'VENDA', 15, 15, 1, 1, 0, 1, 1, 1) RETURNING ID"));
-    for (const char* vprod : {"10", "5"}) {
-        const int item = Insere(
-            QStringLiteral("INSERT INTO NF_ITENS (ID_NF, NITEM, CPROD, XPROD, NCM, CFOP, UCOM, QCOM, VUNCOM, VPROD, "
-                           "VDESC, UTRIB, QTRIB, VUNTRIB, INDTOT, ORIG, CSOSN_CST) VALUES (%1, 1, '1', 'PRODUTO', "
-                           "'22021000', '5102', 'UN', 1, %2, %2, 0, 'UN', 1, %2, 1, 0, 102) RETURNING ID")
-                .arg(id)
-                .arg(QLatin1String(vprod)));
-        banco.Executa(QStringLiteral("INSERT INTO NF_ITEM_PIS (ID_ITEM, CST) VALUES (%1, 49)").arg(item));
-        banco.Executa(QStringLiteral("INSERT INTO NF_ITEM_COFINS (ID_ITEM, CST) VALUES (%1, 49)").arg(item));
-    }
-    banco.Executa(QStringLiteral("INSERT INTO NF_PAG (ID_NF, TPAG, VPAG, VTROCO) VALUES (%1, 1, 15, 0)").arg(id));
+    const int id = InsereNFCe(banco, 101);
     const QString chaveCifra = TArquivoIni(TConfig::CaminhoArquivo())
                                    .LeTexto(QStringLiteral("DADOS"), QStringLiteral("Chave Cifra"));
     ASSERT_FALSE(chaveCifra.isEmpty());
@@ -267,6 +289,188 @@ TEST_F(TransmissaoConcorrente, DuasEstacoesUmaSoTransmite)
 
     EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT SITUACAO FROM NF WHERE ID = %1").arg(id)), 2);
     EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT CSTAT FROM NF WHERE ID = %1").arg(id)), 100);
+}
+
+// Uma estação com o envio em segundo plano: roda uma rodada (o teste pai a
+// mata no meio do envio).
+TEST_F(TransmissaoConcorrente, EstacaoDoEnvioEmSegundoPlano)
+{
+    if (Env(VarBanco).isEmpty()) GTEST_SKIP() << "só roda como estação do teste da estação morta no envio";
+    PreparaEstacao();
+    RegistraPonteNF();
+    const TRodadaContingencia rodada = TEnvioContingencia().Rodada();
+    std::printf("ponte_rodada %d %d\n", rodada.Autorizadas, rodada.SemComunicacao);
+    std::fflush(stdout);
+    DefinePonteNF(nullptr);
+    DefinePreparoComponente(nullptr);
+    DefineEspera(nullptr);
+    Config.reset();
+    DefineParametrosConexao(std::nullopt);
+}
+
+// A estação que mandava uma NFC-e da contingência em segundo plano morre com
+// o pedido no ar (a SEFAZ o recebeu e autorizou, ou não o recebeu). A nota
+// fica com a posse dela; a linha da janela conta a nota, e o envio desta
+// estação a respeita dentro do prazo. Passado o prazo, a retoma pela consulta
+// da chave: a SEFAZ fica com um documento autorizado, o mesmo texto assinado
+// do DANFCe, nenhum número com duas chaves.
+TEST_F(TransmissaoConcorrente, EstacaoMortaNoEnvioEmSegundoPlano)
+{
+    if (!Env(VarBanco).isEmpty()) GTEST_SKIP();
+    QString motivo;
+    TServidorFirebird* servidor = ServidorFirebirdDosTestes(motivo);
+    ASSERT_NE(servidor, nullptr) << "Servidor Firebird de teste indisponível: " << motivo.toStdString()
+                                 << " (rode scripts/install-deps.sh)";
+    const TCertificadosTeste& certs = TCertificadosTeste::Instancia();
+    ASSERT_TRUE(certs.Ok()) << certs.Erro().toStdString();
+    TServidorHttpsFalso::TOpcoes opcoes;
+    opcoes.Simultaneas = true; // o pedido calado não segura a consulta de depois
+    opcoes.LimiteSegundos = 300;
+    TAutorizadora sefaz(opcoes);
+    ASSERT_TRUE(sefaz.servidor.Ok()) << sefaz.servidor.Erro().toStdString();
+    QMap<QString, QString> guardadas; // chave -> digest (com sefaz.trava)
+    bool recebeOPrimeiro = false;
+    sefaz.envios = {[&] {
+                        // O primeiro pedido fica sem resposta (a estação morre antes).
+                        if (recebeOPrimeiro) guardadas[sefaz.chave] = sefaz.digest;
+                        TRespostaHttps calado;
+                        calado.Segurar = true;
+                        return calado;
+                    },
+                    [&] {
+                        const int cStat = guardadas.contains(sefaz.chave) ? 204 : 100;
+                        if (cStat == 100) guardadas[sefaz.chave] = sefaz.digest;
+                        return Soap(RetEnvi(104, QStringLiteral("Lote processado"),
+                                            ProtNFe(sefaz.chave, cStat, QStringLiteral("Autorizado o uso da NF-e"),
+                                                    sefaz.digest, QStringLiteral("135260000000001"))));
+                    }};
+    sefaz.consultaPorChave = [&](const QString& chave) {
+        return Soap(RetConsSit(chave, guardadas.contains(chave) ? 100 : 217, guardadas.value(chave)));
+    };
+
+    TBancoTeste banco(*servidor, true);
+    IniciaConfig();
+    NFeDeTesteNasConfiguracoes(pasta.Arquivo(QStringLiteral("XMLs")));
+    EmpresaTesteNasConfiguracoes();
+    const QString endereco = sefaz.servidor.Endereco();
+    DefinePreparoComponente([endereco](TDoxDFe& c) {
+        c.Configuracoes().WebServices().SetParams(ApoioComponenteNFe::Tabela(endereco));
+        c.Configuracoes().WebServices().SetArquivoCA(TServidorHttpsFalso::ArquivoCAServidor());
+    });
+    DefineEspera([](int) {});
+    RegistraPonteNF();
+    const QString chaveCifra = TArquivoIni(TConfig::CaminhoArquivo())
+                                   .LeTexto(QStringLiteral("DADOS"), QStringLiteral("Chave Cifra"));
+    ASSERT_FALSE(chaveCifra.isEmpty());
+
+    struct TCaso {
+        const char* nome;
+        bool recebida;
+        int envios; // pedidos de autorização no fim
+    };
+    const TCaso casos[] = {
+        {"a SEFAZ autorizou o pedido que ficou sem resposta", true, 1},
+        {"a SEFAZ não recebeu o pedido", false, 2},
+    };
+    int numero = 300;
+    for (const TCaso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        {
+            std::lock_guard<std::mutex> g(sefaz.trava);
+            recebeOPrimeiro = c.recebida;
+            sefaz.quantosEnvios = 0;
+        }
+        // A NFC-e emitida em contingência nesta estação (o DANFCe saiu dela).
+        const int id = InsereNFCe(banco, ++numero);
+        TRetornoNF r;
+        ASSERT_TRUE(TDoxTools().EmiteContingenciaNF(id, r)) << r.xMotivo.toStdString();
+        TEnvioNF v;
+        ASSERT_TRUE(NovoNFEnvioModel()->emContingencia(id, v));
+        LiberaConexoesBanco();
+
+        // A estação do envio em segundo plano, morta com o pedido no ar.
+        QProcess filho;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QString::fromLatin1(VarBanco), banco.Caminho());
+        env.insert(QString::fromLatin1(VarPorta), QString::number(servidor->Porta()));
+        env.insert(QString::fromLatin1(VarSenha), servidor->Senha());
+        env.insert(QString::fromLatin1(VarSefaz), endereco);
+        env.insert(QString::fromLatin1(VarPFX), certs.PFXEmpresa);
+        env.insert(QString::fromLatin1(VarSenhaPFX), certs.Senha);
+        env.insert(QString::fromLatin1(VarCA), TServidorHttpsFalso::ArquivoCAServidor());
+        env.insert(QString::fromLatin1(VarChaveCifra), chaveCifra);
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        FilhoSemBuscaDeVazamentos(env);
+        filho.setProcessEnvironment(env);
+        filho.setProcessChannelMode(QProcess::MergedChannels);
+        filho.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_filter=TransmissaoConcorrente.EstacaoDoEnvioEmSegundoPlano")});
+        QString saida;
+        auto enviou = [&] {
+            std::lock_guard<std::mutex> g(sefaz.trava);
+            return sefaz.quantosEnvios > 0;
+        };
+        QElapsedTimer relogio;
+        relogio.start();
+        // O limite cobre a partida da estação e a montagem do pedido.
+        while (!enviou() && filho.state() != QProcess::NotRunning && relogio.elapsed() < 120000) {
+            filho.waitForReadyRead(20);
+            saida += QString::fromUtf8(filho.readAll());
+        }
+        ASSERT_TRUE(enviou()) << saida.toStdString();
+        filho.kill();
+        ASSERT_TRUE(filho.waitForFinished(30000));
+        saida += QString::fromUtf8(filho.readAll());
+        EXPECT_FALSE(saida.contains(QLatin1String("ponte_rodada"))) << "a estação terminou a rodada antes de morrer";
+        const int requisicoesAntes = sefaz.servidor.QuantidadeRequisicoes();
+
+        // A posse da estação morta: a janela conta a nota; dentro do prazo, nada sai daqui.
+        EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT SITUACAO FROM NF WHERE ID = %1").arg(id)), 1);
+        EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT RESULTADO FROM NF_ENVIOS WHERE ID = %1").arg(v.ID)), reEnviando);
+        int quantas = 0;
+        qint64 segundos = 0;
+        ResumoContingencia(quantas, segundos);
+        EXPECT_EQ(quantas, 1);
+        TEnvioContingencia envio;
+        EXPECT_EQ(envio.Rodada().Ocupadas, 1);
+        EXPECT_EQ(sefaz.servidor.QuantidadeRequisicoes(), requisicoesAntes);
+
+        // Passado o prazo, esta estação retoma a nota pela consulta da chave.
+        banco.Executa(QStringLiteral("UPDATE NF_ENVIOS SET TENTATIVA = DATEADD(-%1 SECOND TO CURRENT_TIMESTAMP) "
+                                     "WHERE ID_NF = %2")
+                          .arg(PrazoPosseContingenciaSegundos + 60)
+                          .arg(id));
+        EXPECT_EQ(envio.Rodada().Autorizadas, 1);
+        const QList<TRequisicaoHttps> reqs = sefaz.servidor.Requisicoes();
+        ASSERT_GT(reqs.size(), requisicoesAntes);
+        EXPECT_TRUE(reqs[requisicoesAntes].Rota.startsWith(RotaConsulta)) << reqs[requisicoesAntes].Rota.constData();
+        {
+            std::lock_guard<std::mutex> g(sefaz.trava);
+            EXPECT_EQ(sefaz.quantosEnvios, c.envios);
+            EXPECT_EQ(guardadas.value(v.Chave), v.Digest);
+            if (c.envios > 1) EXPECT_TRUE(sefaz.pedidoAutorizacao.contains(v.Digest));
+        }
+        EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT SITUACAO FROM NF WHERE ID = %1").arg(id)), 2);
+        EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM NF_ENVIOS WHERE ID_NF = %1").arg(id)), 1);
+        std::shared_ptr<INF> nf;
+        NovoNFModel()->find(id, nf);
+        ASSERT_TRUE(nf);
+        EXPECT_TRUE(nf->GetXML().contains(QStringLiteral("<nfeProc")));
+        EXPECT_TRUE(nf->GetXML().contains(v.Digest));
+        EXPECT_EQ(nf->GetCHAVE().trimmed(), v.Chave);
+        ResumoContingencia(quantas, segundos);
+        EXPECT_EQ(quantas, 0);
+    }
+    // Nenhum número com duas chaves na SEFAZ.
+    QSet<QString> numeros;
+    for (auto it = guardadas.cbegin(); it != guardadas.cend(); ++it) {
+        EXPECT_FALSE(numeros.contains(it.key().mid(22, 12)));
+        numeros.insert(it.key().mid(22, 12));
+    }
+    DefinePonteNF(nullptr);
+    DefinePreparoComponente(nullptr);
+    DefineEspera(nullptr);
+    Config.reset();
 }
 
 } // namespace

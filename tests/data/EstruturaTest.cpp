@@ -174,6 +174,24 @@ TEST_F(Atualizacao, AplicaUmaVezCadaPasso)
     EXPECT_EQ(Conta(QStringLiteral("SELECT SUM(VERSAO) FROM TRIB")), somaVersoes);
 }
 
+// Os envios da NF de um banco de antes da hora da tentativa ganham a coluna
+// vazia, com as linhas que já tinham; a segunda partida não muda nada.
+TEST_F(Atualizacao, EnviosDaNFGanhamAHoraDaTentativa)
+{
+    banco.Executa(QStringLiteral("CREATE TABLE NF_ENVIOS (ID INTEGER, ID_NF INTEGER, RESULTADO SMALLINT)"));
+    banco.Executa(QStringLiteral("INSERT INTO NF_ENVIOS (ID, ID_NF, RESULTADO) VALUES (1, 7, 4)"));
+    const QString colunas = QStringLiteral("SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = 'NF_ENVIOS' "
+                                           "AND RDB$FIELD_NAME = 'TENTATIVA'");
+    EXPECT_EQ(Conta(colunas), 0);
+    for (int vez = 1; vez <= 2; ++vez) {
+        SCOPED_TRACE(vez);
+        TQuorDB db;
+        db.AtualizaEstrutura();
+        EXPECT_EQ(Conta(colunas), 1);
+        EXPECT_EQ(Conta(QStringLiteral("SELECT COUNT(*) FROM NF_ENVIOS WHERE ID_NF = 7 AND RESULTADO = 4 AND TENTATIVA IS NULL")), 1);
+    }
+}
+
 TEST_F(Atualizacao, ErroNaAtualizacaoTrazOTextoDoExecuteSQL)
 {
     banco.Executa(QStringLiteral("DROP TABLE TRIB_INTER"));

@@ -1,6 +1,14 @@
+#include "data/QuorApresentador.h"
+#include "data/QuorSemDialogos.h"
 #include "data/QuorProgresso.h"
+#include "data/QuorTools.h"
+#include "tests/support/DialogosRoteirizados.h"
 
 #include <QCoreApplication>
+#include <QStringList>
+
+#include <atomic>
+#include <memory>
 #include <QElapsedTimer>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -112,4 +120,42 @@ TEST_F(QuorProgresso, DeOutraThreadMostraNaThreadDaInterface)
     EXPECT_EQ(painel.posicao, 3);
     EXPECT_EQ(painel.titulo, QStringLiteral("Realizando Backup Online..."));
     EXPECT_EQ(painel.thread, QCoreApplication::instance()->thread());
+}
+
+namespace {
+
+class SemDialogosNaThread : public TesteComDialogos {};
+
+} // namespace
+
+// Uma thread de trabalho com a guarda não chega ao apresentador da janela:
+// aviso, erro e pergunta ficam sem janela (a pergunta, sem resposta), e a
+// thread da interface segue com o seu apresentador, também durante a guarda.
+TEST_F(SemDialogosNaThread, DialogosDaThreadGuardadaNaoChegamAJanela)
+{
+    dialogos.RespondeConfirma(true);
+    std::atomic<bool> confirmou{true};
+    std::atomic<bool> outroApresentador{false};
+    std::unique_ptr<QThread> thread(QThread::create([&] {
+        const TSemDialogosNestaThread semDialogos;
+        outroApresentador = Apresentador().get() != static_cast<IApresentadorDialogos*>(&dialogos);
+        Tools->Aviso(QStringLiteral("Envio"), QStringLiteral("aviso da thread"));
+        Tools->Erro(QStringLiteral("Envio"), QStringLiteral("erro da thread"));
+        confirmou = Tools->Confirma(QStringLiteral("Envio"), QStringLiteral("pergunta da thread"));
+    }));
+    thread->start();
+    ASSERT_TRUE(thread->wait(30000));
+    EXPECT_TRUE(outroApresentador.load());
+    EXPECT_FALSE(confirmou.load());
+    EXPECT_TRUE(dialogos.Mensagens().isEmpty()) << dialogos.Mensagens().join('|').toStdString();
+    EXPECT_EQ(dialogos.Pendentes(), 1);
+    // Na thread da interface, o roteiro continua valendo.
+    EXPECT_TRUE(Tools->Confirma(QStringLiteral("Caixa"), QStringLiteral("pergunta da janela")));
+    EXPECT_EQ(dialogos.Pendentes(), 0);
+    {
+        // A guarda sai com o escopo.
+        const TSemDialogosNestaThread semDialogos;
+    }
+    Tools->Aviso(QStringLiteral("Caixa"), QStringLiteral("aviso da janela"));
+    EXPECT_EQ(dialogos.Avisos(), QStringList{QStringLiteral("aviso da janela")});
 }

@@ -35,6 +35,18 @@ protected:
                                      .arg(QString::fromUtf8(limite)));
     }
     int64_t Conta(const QString& tabela) { return banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM ") + tabela); }
+    // Versão guardada em contingência da NF da venda, com o desfecho dado.
+    void EnvioDaNota(int venda, int numero, int resultado)
+    {
+        banco.Executa(QStringLiteral("INSERT INTO NF_ENVIOS (ID_NF, CHAVE, CNF, TPEMIS, EMISSAO, REGISTRO, DIGEST, "
+                                     "XML, RESULTADO) SELECT ID, '%1', 12345678, 9, CURRENT_TIMESTAMP, "
+                                     "CURRENT_TIMESTAMP, 'x', '<NFe/>', %2 FROM NF WHERE ID_VENDA = %3")
+                          .arg(QStringLiteral("3526121234567800019565001000000") +
+                               QStringLiteral("%1").arg(numero, 3, 10, QLatin1Char('0')) +
+                               QStringLiteral("9123456781"))
+                          .arg(resultado)
+                          .arg(venda));
+    }
 };
 
 TEST_F(ControladorVenda, FechaVendaComPagamentosETrocoEEsvaziaOCarrinho)
@@ -463,15 +475,7 @@ TEST_F(ControladorVenda, VendaComNotaAutorizadaNaoEExcluida)
                           .arg(numero)
                           .arg(c.situacao)
                           .arg(venda));
-        if (c.envio >= 0)
-            banco.Executa(QStringLiteral("INSERT INTO NF_ENVIOS (ID_NF, CHAVE, CNF, TPEMIS, EMISSAO, REGISTRO, DIGEST, "
-                                         "XML, RESULTADO) SELECT ID, '%1', 12345678, 9, CURRENT_TIMESTAMP, "
-                                         "CURRENT_TIMESTAMP, 'x', '<NFe/>', %2 FROM NF WHERE ID_VENDA = %3")
-                              .arg(QStringLiteral("3526121234567800019565001000000") +
-                                   QStringLiteral("%1").arg(numero, 3, 10, QLatin1Char('0')) +
-                                   QStringLiteral("9123456781"))
-                              .arg(c.envio)
-                              .arg(venda));
+        if (c.envio >= 0) EnvioDaNota(venda, numero, c.envio);
         const int auditadas = Auditoria().size();
         EXPECT_EQ(ctl->ExcluirRestaurarVenda(venda, true, QStringLiteral("CONSUMIDOR"), Currency(10), QStringLiteral("x")),
                   c.exclui);
@@ -489,6 +493,69 @@ TEST_F(ControladorVenda, VendaComNotaAutorizadaNaoEExcluida)
         if (!c.exclui) {
             EXPECT_FALSE(NovoVendaModel()->ativo(venda, false));
         }
+    }
+}
+
+// O pagamento de uma venda com nota autorizada (ou transmitindo, ou assinada
+// em contingência) também fica: o recebimento do caixa não cai enquanto a
+// nota declara o valor. O aviso é o mesmo da exclusão da venda; rascunho ou
+// rejeitada não seguram o pagamento. Restaurar nunca é recusado.
+TEST_F(ControladorVenda, PagamentoDeVendaComNotaEmVigorNaoEExcluido)
+{
+    AbreCaixa(3);
+    auto ctl = NovoVendaController();
+    const QString autorizada =
+        QStringLiteral("A Venda Nº %1 tem a NFC-e nº %2 AUTORIZADA na SEFAZ e não pode ser excluída.\r\nCancele a nota "
+                       "primeiro (Cancelar, na tela de NF, dentro do prazo de cancelamento) e depois exclua a venda. "
+                       "Passado o prazo, a nota continua valendo e a venda fica.");
+    const QString transmitindo =
+        QStringLiteral("A NFC-e nº %2 desta venda está TRANSMITINDO: ela pode já estar autorizada na SEFAZ.\r\nConsulte "
+                       "a nota antes: na lista de vendas, o botão Gerar NFC 65 (ou Gerar NFE 55) consulta a nota desta "
+                       "venda. Autorizada, cancele-a primeiro; só depois exclua a venda.");
+    const struct {
+        int situacao;
+        int envio; // desfecho da versão guardada da nota (-1: nenhuma)
+        bool exclui;
+        QString aviso;
+    } casos[] = {
+        {2, -1, false, autorizada}, {1, -1, false, transmitindo}, {3, 4, false, transmitindo},
+        {3, 0, false, transmitindo}, {3, 3, true, QString()},    {0, -1, true, QString()},
+    };
+    int numero = 700;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(QStringLiteral("situação %1 envio %2").arg(c.situacao).arg(c.envio).toStdString());
+        dialogos.Limpa();
+        NoCarrinho("3", "1");
+        int venda = 0;
+        ASSERT_TRUE(NovoVendaController()->FecharVenda(1, 1, {{1, 0, Currency(3), Currency(), QString()}}, {}, venda));
+        const int pagamento = int(banco.Inteiro(QStringLiteral("SELECT ID FROM PAGAMENTOS WHERE ID_VENDA = %1").arg(venda)));
+        ++numero;
+        banco.Executa(QStringLiteral("INSERT INTO NF (MODELO, SERIE, NNF, SITUACAO, ID_VENDA) VALUES (65, 1, %1, %2, %3)")
+                          .arg(numero)
+                          .arg(c.situacao)
+                          .arg(venda));
+        if (c.envio >= 0) EnvioDaNota(venda, numero, c.envio);
+        const QString ativo = QStringLiteral("SELECT ATIVO FROM PAGAMENTOS WHERE ID = %1").arg(pagamento);
+        const int auditadas = Auditoria().size();
+        // O modelo sozinho também não exclui o pagamento da nota em vigor.
+        if (!c.exclui) {
+            EXPECT_FALSE(NovoPagamentoModel()->ativo(pagamento, false));
+        }
+        EXPECT_EQ(ctl->ExcluirRestaurarPagamento(pagamento, venda, true, QStringLiteral("DINHEIRO"), Currency(3),
+                                                 QStringLiteral("x")),
+                  c.exclui);
+        EXPECT_EQ(Linhas(ativo), QStringList{c.exclui ? QStringLiteral("false") : QStringLiteral("true")});
+        EXPECT_EQ(Auditoria().size(), auditadas + (c.exclui ? 1 : 0));
+        if (c.exclui) {
+            EXPECT_TRUE(dialogos.Avisos().isEmpty());
+            EXPECT_TRUE(ctl->ExcluirRestaurarPagamento(pagamento, venda, false, QStringLiteral("DINHEIRO"), Currency(3),
+                                                       QStringLiteral("x")));
+        } else {
+            QString aviso = c.aviso;
+            if (aviso.contains(QStringLiteral("%1"))) aviso = aviso.arg(venda);
+            EXPECT_EQ(dialogos.Avisos(), QStringList{aviso.arg(numero)});
+        }
+        EXPECT_EQ(Linhas(ativo), QStringList{QStringLiteral("true")});
     }
 }
 
