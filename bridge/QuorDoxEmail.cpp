@@ -21,6 +21,7 @@
 #include "issuing/cte/model.cte.h"
 #include "issuing/nfe/model.nf.h"
 #include "data/QuorConfigPapel.h"
+#include "platform/Cifra.h"
 
 #include <QDir>
 #include <QFile>
@@ -160,7 +161,7 @@ void TQuorMail::Send()
 void ConfiguraEmail(TQuorMail& mail)
 {
     // Configurações que a função lê (dados da empresa); encobre o Config global.
-    const TConfigPapeis<IConfigEmpresa> Config;
+    const TConfigPapeis<IConfigEmpresa, IConfigCertificado> Config;
     TQuorDB db;
     TContaSMTP& c = mail.Correio.Conta;
     c.Host = LeConfig(db, CampoEmailHost);
@@ -170,18 +171,30 @@ void ConfiguraEmail(TQuorMail& mail)
     c.Usuario = LeConfig(db, CampoEmailConta);
     c.De = c.Usuario;
     const QString senha = LeConfig(db, CampoEmailSenha);
-    c.Senha = senha.isEmpty() ? QString() : Tools->Decodifica(senha).remove(QRegularExpression(QStringLiteral("\\s")));
+    if (senha.isEmpty()) {
+        c.Senha.clear();
+    } else if (Cifra::Cifrado(senha)) {
+        // gravada com outra chave ("Chave Cifra" de outra máquina): nada se lê
+        c.Senha = Config->DecifraSegredo(senha, CampoEmailSenha).value_or(QString());
+    } else {
+        // valor antigo, na codificação interna: volta cifrado já nesta leitura
+        c.Senha = Tools->Decodifica(senha).remove(QRegularExpression(QStringLiteral("\\s")));
+        db.setConfig(CampoEmailSenha, Config->CifraSegredo(c.Senha, CampoEmailSenha));
+    }
     c.TempoLimite = 30000;
     c.NomeDe = Config->GetRazao().trimmed();
 }
 
 void GravaContaEmail(const QString& host, const QString& porta, const QString& conta, const QString& senha)
 {
+    const TConfigPapeis<IConfigCertificado> Config;
+    // cifrada antes de abrir o banco: uma senha longa demais não grava nada
+    const QString cifrada = Config->CifraSegredo(senha.trimmed(), CampoEmailSenha);
     TQuorDB db;
     db.setConfig(CampoEmailHost, host.trimmed());
     db.setConfig(CampoEmailPorta, porta.trimmed());
     db.setConfig(CampoEmailConta, conta.trimmed());
-    db.setConfig(CampoEmailSenha, senha.trimmed().isEmpty() ? QString() : Tools->Codifica(senha.trimmed()));
+    db.setConfig(CampoEmailSenha, cifrada);
 }
 
 bool TDoxTools::EnviaEmailNF(int id, const QString& destinatario, QString& mensagem)

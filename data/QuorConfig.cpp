@@ -986,6 +986,16 @@ std::optional<QString> TConfig::DecifraSegredo(const QString& gravado, const QSt
     return Cifra::DecifraTexto(gravado, *chave, campo);
 }
 
+QString TConfig::CifraSegredo(const QString& claro, const QString& campo)
+{
+    if (claro.isEmpty()) return QString();
+    if (Cifra::TamanhoCifrado(int(claro.toUtf8().size())) > 255)
+        throw EQuor(Local(QStringLiteral("TConfig"), QStringLiteral("CifraSegredo"), __LINE__) + QuebraMensagem +
+                    QStringLiteral("Erro ao salvar a senha!") + QuebraMensagem +
+                    QStringLiteral("Erro: a senha é longa demais para ser guardada cifrada (até 150 caracteres)."));
+    return Cifra::CifraTexto(claro, ChaveCifra(), campo);
+}
+
 QByteArray TConfig::ChaveCifra()
 {
     if (const std::optional<QByteArray> chave = Cifra::ChaveDeTexto(m_chaveCifra)) return *chave;

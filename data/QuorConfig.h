@@ -292,7 +292,8 @@ public:
     std::optional<QString> DecifraSenhaCert(const QString& gravado);
     // Decifra o segredo gravado no campo do CONFIG (em claro quando é um
     // valor antigo); nullopt quando não decifra com a chave desta máquina.
-    std::optional<QString> DecifraSegredo(const QString& gravado, const QString& campo);
+    std::optional<QString> DecifraSegredo(const QString& gravado, const QString& campo) override;
+    QString CifraSegredo(const QString& claro, const QString& campo) override;
     int GetNFDevolucaoRef() override { return m_eNFDevolucaoRef; }
     void SetNFDevolucaoRef(int valor) override;
     bool GetNFItemRepeteNCM() override { return m_eNFItemRepeteNCM; }

@@ -4,6 +4,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include <optional>
+
 class IConfigCertificado {
 public:
     virtual ~IConfigCertificado() = default;
@@ -31,4 +33,11 @@ public:
     virtual void SetNFSenhaCert(const QString& valor) = 0;
     // A senha gravada não decifra com a chave desta máquina (outra chave).
     virtual bool GetNFSenhaCertIlegivel() = 0;
+    // Outros segredos do CONFIG (a senha da conta de e-mail) com a mesma
+    // cifra e a mesma chave da senha do certificado; o campo entra como dado
+    // autenticado. Vazio cifra para vazio.
+    virtual QString CifraSegredo(const QString& claro, const QString& campo) = 0;
+    // Em claro quando o valor gravado não é cifrado; nullopt quando não
+    // decifra com a chave desta máquina.
+    virtual std::optional<QString> DecifraSegredo(const QString& gravado, const QString& campo) = 0;
 };

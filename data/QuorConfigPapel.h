@@ -315,6 +315,14 @@ public:
     QString GetNFSenhaCert() override { return m_fonte.Alvo().GetNFSenhaCert(); }
     void SetNFSenhaCert(const QString& valor) override { m_fonte.Alvo().SetNFSenhaCert(valor); }
     bool GetNFSenhaCertIlegivel() override { return m_fonte.Alvo().GetNFSenhaCertIlegivel(); }
+    QString CifraSegredo(const QString& claro, const QString& campo) override
+    {
+        return m_fonte.Alvo().CifraSegredo(claro, campo);
+    }
+    std::optional<QString> DecifraSegredo(const QString& gravado, const QString& campo) override
+    {
+        return m_fonte.Alvo().DecifraSegredo(gravado, campo);
+    }
 
 private:
     TFonteConfig<IConfigCertificado> m_fonte;

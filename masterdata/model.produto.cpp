@@ -827,6 +827,11 @@ bool TProdutoModel::cadastraRapido(const QString& codigo, const QString& descric
         Aviso(QStringLiteral("cadastraRapido"), __LINE__, QStringLiteral("A descrição do produto não foi informada!"));
         return false;
     }
+    // o produto guardaria 0 no lugar de um preço negativo
+    if (venda <= Currency()) {
+        Aviso(QStringLiteral("cadastraRapido"), __LINE__, QStringLiteral("O preço de venda deve ser maior que zero!"));
+        return false;
+    }
     DefinirOperacao(1);
     if (ExisteValor(QStringLiteral("CPROD"), c, 0)) {
         Aviso(QStringLiteral("cadastraRapido"), __LINE__,

@@ -1,5 +1,7 @@
 #include "platform/ImpressoraTermica.h"
 
+#include "platform/TextoTipografico.h"
+
 #include <QFile>
 #include <algorithm>
 #include <QHash>
@@ -40,8 +42,6 @@ const QHash<char16_t, unsigned char>& TabelaCP850()
         {u'Í', 0xD6}, {u'Î', 0xD7}, {u'Ï', 0xD8}, {u'Ì', 0xDE}, {u'Ó', 0xE0}, {u'ß', 0xE1}, {u'Ô', 0xE2},
         {u'Ò', 0xE3}, {u'õ', 0xE4}, {u'Õ', 0xE5}, {u'µ', 0xE6}, {u'Ú', 0xE9}, {u'Û', 0xEA}, {u'Ù', 0xEB},
         {u'ý', 0xEC}, {u'Ý', 0xED}, {u'°', 0xF8}, {u'§', 0xF5}, {u'¹', 0xFB}, {u'³', 0xFC}, {u'²', 0xFD},
-        {u'\u2014', '-'}, {u'\u2013', '-'}, {u'\u201C', '"'}, {u'\u201D', '"'}, {u'\u2018', '\''},
-        {u'\u2019', '\''},
     };
     return t;
 }
@@ -182,7 +182,8 @@ QByteArray ParaCP850(const QString& texto)
     QByteArray r;
     r.reserve(texto.size());
     const auto& t = TabelaCP850();
-    for (QChar c : texto) {
+    const QString simples = TrocarTipograficos(texto);
+    for (QChar c : simples) {
         const char16_t u = c.unicode();
         if (u >= 0x20 && u < 0x7F)
             r.append(char(u));

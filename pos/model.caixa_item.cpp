@@ -87,6 +87,8 @@ bool TCaixaItemModel::salvar(int& id)
     }
 
     if (FModo == 1 || FModo == 2) {
+        // o item guarda 0 no lugar de um valor negativo: as duas coisas se recusam aqui
+        if (FItem->GetVALOR() <= Currency()) return aviso(__LINE__, QStringLiteral("O valor do item deve ser maior que zero!"));
         const QString fora = LimitesValores::ConfereLinha(FItem->GetVALOR(), FItem->GetQTD(), FItem->GetDESCONTO());
         if (!fora.isEmpty()) return aviso(__LINE__, fora);
     }

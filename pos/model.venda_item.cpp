@@ -95,6 +95,9 @@ bool TVendaItemModel::adiciona(std::shared_ptr<IVendaItem> item)
     if (item->GetProduto()->GetID() <= 0) return Aviso(metodo, __LINE__, QStringLiteral("Informe o produto do item!"));
     if (item->GetVendedor()->GetID() <= 0) return Aviso(metodo, __LINE__, QStringLiteral("Informe o vendedor do item!"));
     if (item->GetQTD() <= Currency()) return Aviso(metodo, __LINE__, QStringLiteral("Informe uma quantidade maior que zero!"));
+    // o item guarda 0 no lugar de um valor negativo: as duas coisas se recusam aqui
+    if (item->GetVALOR() <= Currency())
+        return Aviso(metodo, __LINE__, QStringLiteral("O valor do item deve ser maior que zero!"));
     const QString fora = LimitesValores::ConfereLinha(item->GetVALOR(), item->GetQTD(), item->GetDESCONTO());
     if (!fora.isEmpty()) return Aviso(metodo, __LINE__, fora);
 

@@ -5,6 +5,8 @@
 #include "data/QuorTypes.h"
 #include "data/model.auditoria.h"
 #include "data/QuorDB.h"
+#include "data/FirebirdCliente.h"
+#include "fiscal/engine/DoxDFeArquivos.h"
 #include "fiscal/nfe/DoxNFe.h"
 #include "fiscal/nfe/DoxNFeNotasFiscais.h"
 #include "fiscal/nfe/pcnNFe.h"
@@ -172,6 +174,13 @@ bool TEntradaXmlModel::importaNota(const QString& arquivo, QString xml, TRetorno
         xml = QString::fromUtf8(f.read(EntradaXml::TamanhoMaximoXml + 1));
     }
     if (xml.toUtf8().size() > EntradaXml::TamanhoMaximoXml) return recusa(textoGrande);
+    // antes da leitura completa: uma NF-e tem no máximo 990 itens, e cada
+    // número que vai ao estoque e ao custo está na forma do leiaute
+    if (ContarElementosXml(xml, QStringLiteral("det"), MaximoItensNFe) > MaximoItensNFe)
+        return recusa(QStringLiteral("O XML tem mais de %1 itens, o máximo de uma NF-e: não foi importado.")
+                          .arg(MaximoItensNFe));
+    if (const QString numeros = ConferirNumerosXml(xml, CamposNumericosNFe()); !numeros.isEmpty())
+        return recusa(numeros);
 
     // A leitura da NF-e não carrega DTD nem entidades externas e não usa a rede.
     auto dox = std::make_unique<TDoxNFe>();
@@ -231,23 +240,26 @@ bool TEntradaXmlModel::importaNota(const QString& arquivo, QString xml, TRetorno
                           .arg(destinatario, loja));
 
     TQuorDB db;
-    {
-        // Erro do banco aqui sobe ao chamador.
+    // a entrada que já tem a chave (0: nenhuma), lida no que está confirmado
+    auto entradaDaChave = [&db, &retorno]() {
         TQuorQuery& q = db.Query;
         const QString chave = Tools->LimpaDoc(retorno.Chave);
-        if (chave.size() == 44) {
-            q.SetSQL(QStringLiteral("SELECT FIRST 1 ID FROM ENTRADA_XML WHERE CHAVE = :CHAVE ORDER BY ID"));
-            q.ParamByName(QStringLiteral("CHAVE")).SetString(chave);
-            q.Open();
-            const int existente = q.IsEmpty() ? 0 : q.Fields(0).AsInteger();
-            q.Close();
-            db.Conexao.Commit();
-            if (existente > 0)
-                return recusa(QStringLiteral("Esta chave já está cadastrada (entrada nº %1). Exclua a entrada existente "
-                                             "antes de importar de novo.")
-                                  .arg(existente));
-        }
-    }
+        if (chave.size() != 44) return 0;
+        q.SetSQL(QStringLiteral("SELECT FIRST 1 ID FROM ENTRADA_XML WHERE CHAVE = :CHAVE ORDER BY ID"));
+        q.ParamByName(QStringLiteral("CHAVE")).SetString(chave);
+        q.Open();
+        const int existente = q.IsEmpty() ? 0 : q.Fields(0).AsInteger();
+        q.Close();
+        db.Conexao.Commit();
+        return existente;
+    };
+    auto chaveCadastrada = [&recusa](int existente) {
+        return recusa(QStringLiteral("Esta chave já está cadastrada (entrada nº %1). Exclua a entrada existente "
+                                     "antes de importar de novo.")
+                          .arg(existente));
+    };
+    // Erro do banco aqui sobe ao chamador.
+    if (const int existente = entradaDaChave(); existente > 0) return chaveCadastrada(existente);
     retorno.IDFornecedor = resolveFornecedor(nfe.Emit, retorno.FornecedorCadastrado);
 
     try {
@@ -306,6 +318,19 @@ bool TEntradaXmlModel::importaNota(const QString& arquivo, QString xml, TRetorno
         retorno.IDFornecedor = cabecalho.IDFornecedor;
         retorno.FornecedorCadastrado = cabecalho.FornecedorCadastrado;
         retorno.VNF = cabecalho.VNF;
+        // Outra estação gravou a mesma chave entre a conferência e esta
+        // gravação: a nota dela fica, e esta diz qual é (a transação daqui
+        // já foi desfeita).
+        const auto* banco = dynamic_cast<const EBanco*>(&e);
+        if (banco && banco->TemCodigo(CodigoFirebird::ViolacaoUnica)) {
+            int existente = 0;
+            try {
+                existente = entradaDaChave();
+            } catch (const std::exception&) {
+                existente = 0;
+            }
+            if (existente > 0) return chaveCadastrada(existente);
+        }
         return recusa(QStringLiteral("Falha ao gravar a nota de entrada: ") + TextoErro(e));
     }
 

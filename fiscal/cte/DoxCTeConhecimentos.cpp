@@ -15,6 +15,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <vector>
+
 namespace cte {
 
 namespace {
@@ -422,21 +424,26 @@ bool TConhecimentos::LoadFromString(const QString& texto, bool AGerarCTe)
         fimEnvelope = {QStringLiteral("</cteProc>"), QStringLiteral("</procCTe>")};
     }
 
-    while (resto.contains(fimDoc)) {
-        QString fecha = fimDoc;
+    // cada busca segue de onde a anterior parou: o texto é percorrido uma vez
+    TBuscaAdiante buscaFimDoc(resto, fimDoc);
+    std::vector<TBuscaAdiante> envelopes;
+    for (const QString& envelope : fimEnvelope) envelopes.emplace_back(resto, envelope);
+    qsizetype pos = 0;
+    while (buscaFimDoc.A(pos) >= 0) {
         qsizetype fim = -1;
-        for (const QString& envelope : fimEnvelope) {
-            fim = resto.indexOf(envelope);
+        qsizetype tamanho = fimDoc.size();
+        for (TBuscaAdiante& envelope : envelopes) {
+            fim = envelope.A(pos);
             if (fim >= 0) {
-                fecha = envelope;
+                tamanho = envelope.Tamanho();
                 break;
             }
         }
-        if (fim < 0) fim = resto.indexOf(fimDoc);
-        QString pedaco = resto.left(fim + fecha.size());
-        resto = resto.mid(fim + fecha.size()).trimmed();
-        const qsizetype inicio = pedaco.indexOf(QLatin1Char('<'));
-        if (inicio > 0) pedaco = pedaco.mid(inicio);
+        if (fim < 0) fim = buscaFimDoc.A(pos);
+        qsizetype inicio = resto.indexOf(QLatin1Char('<'), pos);
+        if (inicio < 0 || inicio > fim) inicio = pos;
+        const QString pedaco = resto.mid(inicio, fim + tamanho - inicio);
+        pos = fim + tamanho;
         Conhecimento& item = Add();
         item.LerXML(pedaco);
         if (AGerarCTe) item.GerarXML();

@@ -655,8 +655,10 @@ TListaElementos GerarObservacoes(TCTeXmlWriter& w, const TObsContCollection& lis
     TListaElementos r;
     for (const TObsContCollectionItem& o : lista) {
         No no = w.CreateElement(grupo);
-        no->SetAttribute(QStringLiteral("xCampo"), o.xCampo);
-        const QString campo = o.xCampo.trimmed();
+        // o atributo sai como a conferência o lê: filtrado e aparado
+        const QString campo = w.FiltrarTextoCampo(QStringLiteral("ZO5"), QStringLiteral("xCampo"), o.xCampo,
+                                                  QStringLiteral("Identificação do Campo"));
+        no->SetAttribute(QStringLiteral("xCampo"), campo);
         if (campo.size() > 20)
             w.AdicionarAlerta(QStringLiteral("ZO5"), QStringLiteral("xCampo"), ERR_MSG_MAIOR,
                 QStringLiteral("Identificação do Campo"));

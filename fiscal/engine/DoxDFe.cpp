@@ -1,5 +1,6 @@
 #include "fiscal/engine/DoxDFe.h"
 #include "fiscal/engine/DoxDFeUtil.h"
+#include "platform/ArquivoPrivado.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -320,8 +321,8 @@ namespace {
 
 // Grava num arquivo novo da mesma pasta e o troca pelo nome final (a troca é
 // atômica: quem lê vê o arquivo antigo ou o novo inteiro), sem esperar os
-// bytes chegarem ao disco. Um arquivo que já existe passa as permissões ao
-// novo. false com erro vazio: esta plataforma não troca por cima, e quem
+// bytes chegarem ao disco. O novo é só do dono (0600). false com erro vazio: esta plataforma não
+// troca por cima, e quem
 // chama grava do jeito comum; false com erro: a gravação falhou.
 bool TrocaArquivoSemSincronizar(const QString& destino, const QByteArray& dados, QString& erro)
 {
@@ -332,10 +333,11 @@ bool TrocaArquivoSemSincronizar(const QString& destino, const QByteArray& dados,
         erro = f.errorString();
         return false;
     }
-    const QFileInfo antigo(destino);
-    f.setPermissions(antigo.exists() ? antigo.permissions()
-                                     : QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
-                                           | QFileDevice::ReadOther);
+    // o documento leva dados dos clientes: só o dono lê, também o que já existia
+    if (!f.setPermissions(PermissoesArquivoPrivado)) {
+        erro = f.errorString();
+        return false;
+    }
     f.close();
     if (::rename(QFile::encodeName(f.fileName()).constData(), QFile::encodeName(destino).constData()) != 0) {
         erro = QString::fromLocal8Bit(std::strerror(errno));
@@ -383,7 +385,11 @@ bool TDoxDFe::SalvarArquivo(const QString& nomeArquivo, const QString& conteudo,
         if (erro.isEmpty()) {
             QSaveFile f(pasta + arquivo);
             f.setDirectWriteFallback(true);
-            if (!f.open(QIODevice::WriteOnly) || f.write(dados) != dados.size() || !f.commit()) erro = f.errorString();
+            if (!f.open(QIODevice::WriteOnly) || !f.setPermissions(PermissoesArquivoPrivado)
+                || f.write(dados) != dados.size() || !f.commit())
+                erro = f.errorString();
+            else if (!QFile::setPermissions(pasta + arquivo, PermissoesArquivoPrivado))
+                erro = QStringLiteral("permissões não alteradas");
         }
         if (!erro.isEmpty())
             throw std::runtime_error(

@@ -4,6 +4,8 @@
 #include "platform/DocumentosBR.h"
 
 #include <QFile>
+#include <QHash>
+#include <QRegularExpression>
 
 QString NomeArquivoCompletoDFe(QString nome, QString pasta, const std::function<QString()>& nomePadrao,
     const std::function<QString()>& pastaPadrao)
@@ -18,15 +20,168 @@ QString NomeArquivoCompletoDFe(QString nome, QString pasta, const std::function<
     return pasta + nome;
 }
 
+QString MensagemArquivoGrandeDFe()
+{
+    return QStringLiteral("O arquivo tem mais de %1 MB e não é um documento fiscal: não foi lido. Confira se "
+                          "escolheu o arquivo XML certo.")
+        .arg(TamanhoMaximoArquivoDFe / (1024 * 1024));
+}
+
 QString LerArquivoXmlDFe(const QString& arquivo)
 {
     QFile f(arquivo);
     if (!f.open(QIODevice::ReadOnly))
         throw EDoxDFeException(QStringLiteral("Não foi possível ler o arquivo ") + arquivo + QStringLiteral(": ")
             + f.errorString());
-    QString texto = QString::fromUtf8(f.readAll());
+    // o tamanho antes de ler; e nunca mais que o limite e um byte (o arquivo
+    // pode crescer entre a conferência e a leitura)
+    if (f.size() > TamanhoMaximoArquivoDFe) throw EDoxDFeException(MensagemArquivoGrandeDFe());
+    const QByteArray bytes = f.read(TamanhoMaximoArquivoDFe + 1);
+    if (bytes.size() > TamanhoMaximoArquivoDFe) throw EDoxDFeException(MensagemArquivoGrandeDFe());
+    QString texto = QString::fromUtf8(bytes);
     if (texto.startsWith(QChar(0xFEFF))) texto.remove(0, 1);
     return texto;
+}
+
+int ContarElementosXml(const QString& texto, const QString& nome, int limite)
+{
+    const QString abre = QLatin1Char('<') + nome;
+    int n = 0;
+    qsizetype p = 0;
+    while (n <= limite && (p = texto.indexOf(abre, p)) >= 0) {
+        p += abre.size();
+        if (p >= texto.size()) break;
+        const QChar c = texto.at(p);
+        if (c == QLatin1Char(' ') || c == QLatin1Char('>') || c == QLatin1Char('/') || c == QLatin1Char('\t')
+            || c == QLatin1Char('\n') || c == QLatin1Char('\r'))
+            ++n;
+    }
+    return n;
+}
+
+namespace {
+
+bool SoDigitosAscii(QStringView t)
+{
+    if (t.isEmpty()) return false;
+    for (QChar c : t)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return false;
+    return true;
+}
+
+bool ValorNaForma(const TCampoNumericoXml& campo, QStringView v)
+{
+    switch (campo.forma) {
+    case TCampoNumericoXml::Decimal: {
+        const qsizetype ponto = v.indexOf(QLatin1Char('.'));
+        const QStringView inteira = ponto < 0 ? v : v.left(ponto);
+        if (!SoDigitosAscii(inteira) || inteira.size() > campo.inteiros) return false;
+        if (ponto < 0) return true;
+        const QStringView casas = v.mid(ponto + 1);
+        return SoDigitosAscii(casas) && casas.size() <= campo.casas;
+    }
+    case TCampoNumericoXml::Digitos:
+        return SoDigitosAscii(v) && v.size() >= campo.casas && v.size() <= campo.inteiros;
+    case TCampoNumericoXml::CNPJ:
+        if (v.size() != 14 || !SoDigitosAscii(v.mid(12))) return false;
+        for (QChar c : v.left(12))
+            if (!((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))))
+                return false;
+        return true;
+    }
+    return false;
+}
+
+QString FormaEsperada(const TCampoNumericoXml& campo)
+{
+    switch (campo.forma) {
+    case TCampoNumericoXml::Decimal:
+        return QStringLiteral("um número sem sinal, com até %1 dígitos e até %2 casas decimais depois do ponto")
+            .arg(campo.inteiros)
+            .arg(campo.casas);
+    case TCampoNumericoXml::Digitos:
+        if (campo.casas == campo.inteiros) return QStringLiteral("%1 dígitos").arg(campo.inteiros);
+        return QStringLiteral("de %1 a %2 dígitos").arg(campo.casas).arg(campo.inteiros);
+    case TCampoNumericoXml::CNPJ: return QStringLiteral("os 14 caracteres do CNPJ, sem pontuação");
+    }
+    return QString();
+}
+
+} // namespace
+
+QString ConferirNumerosXml(const QString& texto, const std::vector<TCampoNumericoXml>& campos)
+{
+    if (campos.empty()) return QString();
+    QHash<QString, const TCampoNumericoXml*> porNome;
+    QStringList nomes;
+    for (const TCampoNumericoXml& c : campos) {
+        const QString nome = QString::fromLatin1(c.nome);
+        porNome.insert(nome, &c);
+        nomes << QRegularExpression::escape(nome);
+    }
+    // <prefixo:nome atributos>valor</   (o valor não tem marcas)
+    const QRegularExpression re(QStringLiteral("<(?:[A-Za-z_][\\w.-]*:)?(") + nomes.join(QLatin1Char('|'))
+                                + QStringLiteral(")(?:\\s[^<>]*)?>([^<]*)</"));
+    QRegularExpressionMatchIterator it = re.globalMatch(texto);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        const TCampoNumericoXml* campo = porNome.value(m.captured(1));
+        const QStringView valor = m.capturedView(2).trimmed();
+        // vazio: o campo não traz valor (nada a gravar dele)
+        if (!campo || valor.isEmpty() || ValorNaForma(*campo, valor)) continue;
+        QString mostrado = valor.left(30).toString();
+        if (valor.size() > 30) mostrado += QStringLiteral("...");
+        return QStringLiteral("O campo \"%1\" traz \"%2\", e o leiaute pede %3: o arquivo não foi importado. "
+                              "Peça ao emitente o XML correto.")
+            .arg(m.captured(1), mostrado, FormaEsperada(*campo));
+    }
+    return QString();
+}
+
+namespace {
+using C = TCampoNumericoXml;
+// valores (13 inteiros e 2 casas), quantidades (11 e 4), valores unitários
+// (11 e 10), documentos e códigos, como nos tipos dos leiautes
+constexpr C Valor(const char* nome) { return {nome, C::Decimal, 13, 2}; }
+constexpr C Quantidade(const char* nome) { return {nome, C::Decimal, 11, 4}; }
+} // namespace
+
+const std::vector<TCampoNumericoXml>& CamposNumericosNFe()
+{
+    static const std::vector<C> campos = {
+        {"nNF", C::Digitos, 9, 1},  {"serie", C::Digitos, 3, 1}, {"cNF", C::Digitos, 8, 8},
+        {"CFOP", C::Digitos, 4, 4}, {"NCM", C::Digitos, 8, 2},   {"cMun", C::Digitos, 7, 7},
+        {"CEP", C::Digitos, 8, 8},  {"CNPJ", C::CNPJ, 14, 14},   {"CPF", C::Digitos, 11, 11},
+        Quantidade("qCom"),         Quantidade("qTrib"),
+        {"vUnCom", C::Decimal, 11, 10}, {"vUnTrib", C::Decimal, 11, 10},
+        Valor("vProd"), Valor("vDesc"), Valor("vFrete"), Valor("vSeg"), Valor("vOutro"), Valor("vNF"),
+        Valor("vBC"), Valor("vICMS"), Valor("vBCST"), Valor("vST"), Valor("vIPI"), Valor("vII"),
+        Valor("vPIS"), Valor("vCOFINS"), Valor("vTotTrib"), Valor("vFCP"), Valor("vFCPST"),
+        Valor("vICMSDeson"), Valor("vPag"), Valor("vTroco"),
+    };
+    return campos;
+}
+
+const std::vector<TCampoNumericoXml>& CamposNumericosCTe()
+{
+    static const std::vector<C> campos = {
+        {"nCT", C::Digitos, 9, 1},   {"CFOP", C::Digitos, 4, 4}, {"CEP", C::Digitos, 8, 8},
+        {"CNPJ", C::CNPJ, 14, 14},   {"CPF", C::Digitos, 11, 11},
+        Valor("vTPrest"), Valor("vRec"), Valor("vComp"), Valor("vCarga"), Valor("vBC"), Valor("vICMS"),
+        Valor("vTotTrib"), Quantidade("qCarga"),
+    };
+    return campos;
+}
+
+const std::vector<TCampoNumericoXml>& CamposNumericosMDFe()
+{
+    static const std::vector<C> campos = {
+        {"nMDF", C::Digitos, 9, 1},  {"CNPJ", C::CNPJ, 14, 14}, {"CPF", C::Digitos, 11, 11},
+        {"cMunCarrega", C::Digitos, 7, 7}, {"cMunDescarga", C::Digitos, 7, 7},
+        {"tara", C::Digitos, 6, 1},  {"capKG", C::Digitos, 6, 1}, {"capM3", C::Digitos, 3, 1},
+        Valor("vCarga"), Quantidade("qCarga"),
+    };
+    return campos;
 }
 
 bool NomeArquivoSeguroDFe(const QString& texto)

@@ -2,6 +2,7 @@
 
 #include "fiscal/engine/DoxDFe.h"
 #include "fiscal/engine/DoxXmlBase.h"
+#include "platform/ArquivoPrivado.h"
 #include "platform/DocumentosBR.h"
 #include "platform/EstadosBR.h"
 #include "platform/PastaPrograma.h"
@@ -100,7 +101,8 @@ QByteArray LerRecursoServicos(const QString& nome)
 void CriarPasta(const QString& pasta)
 {
     if (pasta.isEmpty()) return;
-    if (!QDir().mkpath(pasta))
+    // as pastas dos documentos: só do dono (0700), como os documentos
+    if (!CriarPastaPrivada(pasta))
         throw EDoxDFeException(QStringLiteral("Não foi possível criar a pasta: ") + pasta);
 }
 

@@ -4,6 +4,7 @@
 #include "fiscal/engine/DoxDFeHttpOpenSSL.h"
 #include "fiscal/engine/DoxDFeXsLibXml2.h"
 #include "fiscal/engine/DoxXmlDocument.h"
+#include "platform/ArquivoPrivado.h"
 #include "platform/DocumentosBR.h"
 
 #include <utility>
@@ -245,9 +246,9 @@ void TDFeSSLCryptClass::CarregarCertificadoDeURLPFX()
         throw EDoxDFeException(QStringLiteral("CNPJ do Certificado obtido de %1 é diferente do CNPJ atual").arg(url));
 
     if (!arqCache.isEmpty()) {
+        // o certificado com a chave: só o dono lê
         QFile::remove(arqCache);
-        QFile f(arqCache);
-        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write(baixado);
+        GravarArquivoPrivado(arqCache, baixado);
     }
 }
 

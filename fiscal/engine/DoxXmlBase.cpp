@@ -2,6 +2,7 @@
 
 #include "platform/Currency.h"
 #include "platform/DocumentosBR.h"
+#include "platform/TextoTipografico.h"
 
 #include <QRegularExpression>
 #include <algorithm>
@@ -228,10 +229,80 @@ QString DecodificarEntidadesXml(const QString& texto)
     return r;
 }
 
+namespace {
+
+// Controle que o XML 1.0 não admite (TAB, CR e LF ficam).
+inline bool ControleProibido(char16_t c)
+{
+    return c < 0x20 && c != u'\t' && c != u'\n' && c != u'\r';
+}
+
+// O caractere na posição i é proibido no XML (controle, U+FFFE, U+FFFF ou
+// metade de um par substituto); par completo: false.
+bool ProibidoXml(const QString& texto, qsizetype i)
+{
+    const char16_t c = texto.at(i).unicode();
+    if (c >= 0x20 && c < 0xD800) return false;
+    if (c < 0x20) return ControleProibido(c);
+    if (c == 0xFFFE || c == 0xFFFF) return true;
+    if (QChar::isHighSurrogate(c))
+        return i + 1 >= texto.size() || !QChar::isLowSurrogate(texto.at(i + 1).unicode());
+    if (QChar::isLowSurrogate(c)) return i == 0 || !QChar::isHighSurrogate(texto.at(i - 1).unicode());
+    return false;
+}
+
+} // namespace
+
+QString RemoverProibidosXml(const QString& texto)
+{
+    qsizetype i = 0;
+    const qsizetype n = texto.size();
+    while (i < n && !ProibidoXml(texto, i)) ++i;
+    if (i == n) return texto;
+    QString r = texto.left(i);
+    r.reserve(n);
+    for (; i < n; ++i)
+        if (!ProibidoXml(texto, i)) r += texto.at(i);
+    return r;
+}
+
+QString FiltrarTextoFiscal(const QString& texto)
+{
+    QString r = RemoverProibidosXml(TrocarTipograficos(texto));
+    r.replace(QLatin1Char('\t'), QLatin1Char(' '));
+    return r;
+}
+
+QList<char32_t> CaracteresForaDoTextoFiscal(const QString& texto)
+{
+    QList<char32_t> r;
+    for (qsizetype i = 0; i < texto.size(); ++i) {
+        const char16_t c = texto.at(i).unicode();
+        if (c >= 0x20 && c <= 0xFF) continue;
+        char32_t codigo = c;
+        if (QChar::isHighSurrogate(c) && i + 1 < texto.size() && QChar::isLowSurrogate(texto.at(i + 1).unicode())) {
+            codigo = QChar::surrogateToUcs4(c, texto.at(i + 1).unicode());
+            ++i;
+        }
+        if (!r.contains(codigo)) r.append(codigo);
+    }
+    return r;
+}
+
+QString MensagemCaractereNaoPermitido(char32_t caractere)
+{
+    const QString codigo = QStringLiteral("U+%1").arg(uint(caractere), 4, 16, QLatin1Char('0')).toUpper();
+    // os invisíveis e os que o XML não leva aparecem só pelo código
+    const bool visivel = caractere > 0x20 && caractere != 0xFFFE && caractere != 0xFFFF
+        && !(caractere >= 0xD800 && caractere <= 0xDFFF) && QChar::isPrint(caractere);
+    if (!visivel) return QStringLiteral("Caractere não permitido (%1)").arg(codigo);
+    return QStringLiteral("Caractere não permitido \"%1\" (%2)").arg(QString::fromUcs4(&caractere, 1), codigo);
+}
+
 QString FiltrarTextoXmlWriter(bool retirarEspacos, const QString& texto, bool retirarAcentos,
                               bool substituirQuebrasLinha, const QString& quebraLinha)
 {
-    QString r = texto;
+    QString r = FiltrarTextoFiscal(texto);
     if (retirarAcentos) r = RetirarAcentos(r);
     if (retirarEspacos)
         while (r.contains(QStringLiteral("  "))) r.replace(QStringLiteral("  "), QStringLiteral(" "));

@@ -6,6 +6,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QList>
 #include <QString>
 #include <QTime>
 #include <QVariant>
@@ -66,7 +67,20 @@ QString CodificarEntidadesXml(const QString& texto);
 // Desfaz as entidades predefinidas e as numéricas (&#39;, &#x27;).
 QString DecodificarEntidadesXml(const QString& texto);
 
-// Filtro do texto dos campos: acentos, espaços repetidos, quebras de linha
+// O texto comum de um campo fiscal: os caracteres tipográficos na forma
+// simples (aspas curvas, travessões, reticências...), tabulação como espaço e
+// fora os caracteres que o XML 1.0 não admite (controles U+0000-U+001F menos
+// TAB, CR e LF; U+FFFE, U+FFFF; metade de um par substituto).
+QString FiltrarTextoFiscal(const QString& texto);
+// Só os caracteres que o XML 1.0 não admite saem.
+QString RemoverProibidosXml(const QString& texto);
+// Os caracteres distintos do texto fora do padrão de texto dos leiautes (de
+// U+0020 a U+00FF), na ordem em que aparecem.
+QList<char32_t> CaracteresForaDoTextoFiscal(const QString& texto);
+// "Caractere não permitido "X" (U+XXXX)": o texto do alerta de um deles.
+QString MensagemCaractereNaoPermitido(char32_t caractere);
+
+// Filtro do texto dos campos: o texto fiscal (FiltrarTextoFiscal), acentos, espaços repetidos, quebras de linha
 // (CR LF, CR ou LF viram quebraLinha) e aparo. Não escapa entidades: a camada
 // de documento guarda o texto como texto.
 QString FiltrarTextoXmlWriter(bool retirarEspacos, const QString& texto, bool retirarAcentos,

@@ -97,14 +97,17 @@ std::unique_ptr<TDoxXmlNode> TDoxXmlWriter::AddNodeGeral(TTipoCampoXml tipo, con
 
     AdicionarAlerta(idAj, tagAj, MensagemCampo(campo, ocorrencias, 2, valor), descricao);
 
+    // o filtro (e os alertas dele) também quando só se valida
+    QString texto;
+    if (!campo.vazio)
+        texto = parseTextoXml ? FiltrarTextoCampo(idAj, tagAj, campo.texto, descricao)
+                              : RemoverProibidosXml(campo.texto);
+
     if (op.SomenteValidar) return nullptr;
     if (ocorrencias == 1 && campo.vazio) return CreateElement(tagAj);
     if (ocorrencias != 1 && campo.vazio) return nullptr;
 
     auto elemento = CreateElement(tagAj);
-    const QString texto = parseTextoXml
-        ? FiltrarTextoXmlWriter(op.RetirarEspacos, campo.texto, op.RetirarAcentos, true, op.QuebraLinha)
-        : campo.texto;
     elemento->SetContent(texto);
     if (!atrAj.isEmpty()) {
         const int p = atrAj.indexOf(QLatin1Char('='));
@@ -140,6 +143,11 @@ std::unique_ptr<TDoxXmlNode> TDoxXmlWriter::AddNodeGeral(TTipoCampoXml tipo, con
         if (c.foraDoAscii && op.RetirarAcentos) {
             if (!RetirarAcentosLatin1Utf8(c.texto, m_filtrado)) return false;
             texto = &m_filtrado;
+        } else if (c.foraDoAscii) {
+            // acima de U+00FF (primeiro byte C4 em diante): o filtro e o
+            // alerta do caminho geral
+            for (const char b : c.texto)
+                if (static_cast<unsigned char>(b) >= 0xC4) return false;
         }
     }
     if (op.SomenteValidar) return true;
@@ -240,6 +248,16 @@ std::unique_ptr<TDoxXmlNode> TDoxXmlWriter::AddNodeCNPJ(const QString& id, const
     if (!ValidarCNPJ(valor).isEmpty())
         AdicionarAlerta(id, QStringLiteral("CNPJ"), ERR_MSG_INVALIDO, DSC_CNPJ);
     return elemento;
+}
+
+QString TDoxXmlWriter::FiltrarTextoCampo(const QString& id, const QString& tag, const QString& texto,
+                                        const QString& descricao)
+{
+    const TDoxXmlWriterOptions& op = Opcoes();
+    const QString r = FiltrarTextoXmlWriter(op.RetirarEspacos, texto, op.RetirarAcentos, true, op.QuebraLinha);
+    for (char32_t c : CaracteresForaDoTextoFiscal(r))
+        AdicionarAlerta(id, tag, MensagemCaractereNaoPermitido(c), descricao);
+    return r;
 }
 
 void TDoxXmlWriter::AdicionarAlerta(const QString& id, const QString& tag, const QString& msg,

@@ -158,6 +158,11 @@ public:
                                              bool obrigatorio);
     void AdicionarAlerta(const QString& id, const QString& tag, const QString& msg,
                          const QString& descricao = QString());
+    // O texto de um campo pelo filtro do escritor (texto fiscal, acentos,
+    // espaços, quebras de linha, aparo); cada caractere que ainda fica fora
+    // do padrão de texto dos leiautes vira um alerta com o campo e o caractere.
+    QString FiltrarTextoCampo(const QString& id, const QString& tag, const QString& texto,
+                              const QString& descricao = QString());
     // Lista com mais itens que o leiaute permite: "Número de ocorrências
     // maior que o máximo permitido - Máximo <maximo>".
     void AdicionarAlertaOcorrenciasMaximo(const QString& id, const QString& tag, const QString& descricao,

@@ -9,7 +9,8 @@ namespace pcn {
 QString FiltrarTextoPcn(bool retirarEspacos, const QString& texto, bool retirarAcentos,
                         const QString& quebraLinha)
 {
-    QString r = retirarAcentos ? RetirarAcentos(texto) : texto;
+    QString r = FiltrarTextoFiscal(texto);
+    if (retirarAcentos) r = RetirarAcentos(r);
     r = CodificarEntidadesXml(r);
     return FiltrarTextoXmlWriter(retirarEspacos, r, false, true, quebraLinha);
 }
@@ -167,9 +168,15 @@ void TGerador::GerarCampo(TTipoCampoPcn tipo, const QString& id, const QString& 
     if (ocorrencias != 1 && campo.vazio) return;
 
     // o valor é sempre escapado; o filtro completo só com parseTextoXml
-    const QString texto = parseTextoXml
-        ? pcn::FiltrarTextoPcn(Opcoes.RetirarEspacos, campo.texto, Opcoes.RetirarAcentos, Opcoes.QuebraLinha)
-        : CodificarEntidadesXml(campo.texto);
+    QString texto;
+    if (parseTextoXml) {
+        texto = pcn::FiltrarTextoPcn(Opcoes.RetirarEspacos, campo.texto, Opcoes.RetirarAcentos, Opcoes.QuebraLinha);
+        // o que o leiaute ainda não aceita fica à vista no alerta, antes da assinatura
+        for (char32_t c : CaracteresForaDoTextoFiscal(texto))
+            AdicionarAlerta(idAj, tagAj, MensagemCaractereNaoPermitido(c), descricao);
+    } else {
+        texto = CodificarEntidadesXml(RemoverProibidosXml(campo.texto));
+    }
     const QString elemento =
         QLatin1Char('<') + tagAj + atr + QLatin1Char('>') + texto + QStringLiteral("</") + tagAj + QLatin1Char('>');
     if (Opcoes.IdentarXML)

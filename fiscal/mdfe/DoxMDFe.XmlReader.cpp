@@ -69,6 +69,17 @@ int TMDFeXmlReader::Inteiro(const TDoxXmlNode* node, const QString& nome) const
     return ObterConteudo(Filho(node, nome), T::tcInteiro).toInt();
 }
 
+int TMDFeXmlReader::InteiroEstrito(const TDoxXmlNode* node, const QString& nome) const
+{
+    const QString texto = ObterTextoNode(Filho(node, nome)).trimmed();
+    if (texto.isEmpty()) return 0;
+    bool ok = !texto.startsWith(QLatin1Char('+')) && !texto.startsWith(QLatin1Char('-'));
+    const int v = ok ? texto.toInt(&ok) : 0;
+    if (!ok)
+        throw EDoxXmlException(QStringLiteral("Node <") + nome + QStringLiteral("> com conteúdo inválido. ") + texto);
+    return v;
+}
+
 double TMDFeXmlReader::Decimal(const TDoxXmlNode* node, const QString& nome) const
 {
     return ObterConteudo(Filho(node, nome), T::tcDecimal6).toDouble();
@@ -206,8 +217,9 @@ void TMDFeXmlReader::LerIde(const TDoxXmlNode* no)
     ide.tpEmit = DoMDFe(Texto(no, S("tpEmit")), &StrToTpEmitente);
     ide.tpTransp = DoMDFe(Texto(no, S("tpTransp")), &StrToTransportador);
     ide.mod = QString::number(Inteiro(no, S("mod")));
-    ide.serie = Inteiro(no, S("serie"));
-    ide.nMDF = Inteiro(no, S("nMDF"));
+    // série e número vão ao banco como estão: "1.5" não vira 15
+    ide.serie = InteiroEstrito(no, S("serie"));
+    ide.nMDF = InteiroEstrito(no, S("nMDF"));
     ide.cMDF = Inteiro(no, S("cMDF"));
     ide.cDV = Inteiro(no, S("cDV"));
     ide.modal = DoMDFe(Texto(no, S("modal")), &StrToModalMDFe);

@@ -26,6 +26,9 @@ private:
     static const TDoxXmlNode* Filho(const TDoxXmlNode* node, const QString& nome);
     QString Texto(const TDoxXmlNode* node, const QString& nome) const;
     int Inteiro(const TDoxXmlNode* node, const QString& nome) const;
+    // Só dígitos ASCII que cabem num int (vazio: 0); outro texto levanta
+    // EDoxXmlException com o nome do campo.
+    int InteiroEstrito(const TDoxXmlNode* node, const QString& nome) const;
     double Decimal(const TDoxXmlNode* node, const QString& nome) const;
     Currency Moeda(const TDoxXmlNode* node, const QString& nome) const;
     QDate Data(const TDoxXmlNode* node, const QString& nome) const;

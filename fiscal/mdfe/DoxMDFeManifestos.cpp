@@ -286,17 +286,25 @@ bool TManifestos::LoadFromFile(const QString& arquivo, bool AGerarMDFe)
 
 bool TManifestos::LoadFromString(const QString& texto, bool AGerarMDFe)
 {
-    QString resto = SemDeclaracaoXml(SemBOM(texto));
-    while (resto.contains(QStringLiteral("</MDFe>"))) {
-        QString fecha = QStringLiteral("</mdfeProc>");
-        qsizetype fim = resto.indexOf(fecha);
-        for (const char* alternativa : {"</MDFeProc>", "</procMDFe>", "</MDFe>"}) {
+    const QString resto = SemDeclaracaoXml(SemBOM(texto));
+    // cada busca segue de onde a anterior parou: o texto é percorrido uma vez
+    TBuscaAdiante fimMDFe(resto, QStringLiteral("</MDFe>"));
+    TBuscaAdiante fechamentos[] = {{resto, QStringLiteral("</mdfeProc>")},
+                                   {resto, QStringLiteral("</MDFeProc>")},
+                                   {resto, QStringLiteral("</procMDFe>")},
+                                   {resto, QStringLiteral("</MDFe>")}};
+    qsizetype pos = 0;
+    while (fimMDFe.A(pos) >= 0) {
+        qsizetype fim = -1;
+        qsizetype tamanho = 0;
+        for (TBuscaAdiante& fecha : fechamentos) {
+            fim = fecha.A(pos);
+            tamanho = fecha.Tamanho();
             if (fim >= 0) break;
-            fecha = QString::fromLatin1(alternativa);
-            fim = resto.indexOf(fecha);
         }
-        const QString pedaco = resto.left(fim + fecha.size());
-        resto = resto.mid(fim + fecha.size()).trimmed();
+        while (pos < fim && resto.at(pos).isSpace()) ++pos;
+        const QString pedaco = resto.mid(pos, fim + tamanho - pos);
+        pos = fim + tamanho;
         TManifesto& item = Add();
         item.LerXML(pedaco);
         if (AGerarMDFe) item.GerarXML();

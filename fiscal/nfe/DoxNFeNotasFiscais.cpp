@@ -1,5 +1,6 @@
 #include "fiscal/nfe/DoxNFeNotasFiscais.h"
 
+#include "fiscal/engine/DoxDFeArquivos.h"
 #include "fiscal/engine/DoxDFeUtil.h"
 #include "fiscal/engine/DoxDFeWebService.h"
 #include "fiscal/engine/pcnProcDFe.h"
@@ -23,20 +24,6 @@ using namespace ApoioWSNFe;
 namespace {
 
 const QString DECLARACAO_UTF8 = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
-
-// Texto entre a primeira marca de abertura e o fim da primeira de
-// fechamento (vazio quando uma das duas falta).
-QString Trecho(const QString& texto, const QString& abre, const QString& fecha, qsizetype& fim)
-{
-    const qsizetype i = texto.indexOf(abre);
-    const qsizetype f = i >= 0 ? texto.indexOf(fecha, i) : -1;
-    if (i < 0 || f < 0) {
-        fim = -1;
-        return QString();
-    }
-    fim = f + fecha.size();
-    return texto.mid(i, fim - i);
-}
 
 const QByteArray DECLARACAO_UTF8_BYTES("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
 
@@ -526,10 +513,10 @@ void TNotasFiscais::ImprimirPDF()
 
 bool TNotasFiscais::LoadFromFile(const QString& caminho, bool AGerarNFe)
 {
-    QFile f(caminho);
-    if (!f.exists() || !f.open(QIODevice::ReadOnly))
+    if (!QFileInfo::exists(caminho))
         throw EDoxNFeException(QStringLiteral("Arquivo: %1 não encontrado.").arg(caminho));
-    QString texto = QString::fromUtf8(f.readAll());
+    // um arquivo grande demais é recusado antes de ser lido
+    QString texto = LerArquivoXmlDFe(caminho);
     if (!texto.trimmed().startsWith(QStringLiteral("<?xml"))) texto = DECLARACAO_UTF8 + texto;
     const int antes = Count();
     const bool ok = LoadFromString(texto, AGerarNFe);
@@ -543,17 +530,26 @@ bool TNotasFiscais::LoadFromString(QString xml, bool AGerarNFe)
     if (xml.startsWith(QChar(0xFEFF))) xml.remove(0, 1);
     xml = SemDeclaracao(xml);
 
-    while (xml.contains(QStringLiteral("</NFe>"))) {
-        QString peca;
-        qsizetype fim = -1;
-        if (xml.contains(QStringLiteral("</nfeProc>")))
-            peca = Trecho(xml, QStringLiteral("<nfeProc"), QStringLiteral("</nfeProc>"), fim);
-        else if (xml.contains(QStringLiteral("</procNFe>")))
-            peca = Trecho(xml, QStringLiteral("<procNFe"), QStringLiteral("</procNFe>"), fim);
-        else
-            peca = Trecho(xml, QStringLiteral("<NFe"), QStringLiteral("</NFe>"), fim);
-        if (fim < 0) break;
-        xml = xml.mid(fim).trimmed();
+    // cada busca segue de onde a anterior parou: o texto é percorrido uma vez
+    TBuscaAdiante fimNFe(xml, QStringLiteral("</NFe>"));
+    TBuscaAdiante pares[][2] = {{{xml, QStringLiteral("<nfeProc")}, {xml, QStringLiteral("</nfeProc>")}},
+                                {{xml, QStringLiteral("<procNFe")}, {xml, QStringLiteral("</procNFe>")}},
+                                {{xml, QStringLiteral("<NFe")}, {xml, QStringLiteral("</NFe>")}}};
+    qsizetype pos = 0;
+    while (fimNFe.A(pos) >= 0) {
+        // o primeiro envelope que ainda fecha no texto que falta
+        TBuscaAdiante* par = pares[2];
+        for (TBuscaAdiante* p : {pares[0], pares[1]})
+            if (p[1].A(pos) >= 0) {
+                par = p;
+                break;
+            }
+        const qsizetype i = par[0].A(pos);
+        const qsizetype f = i >= 0 ? par[1].A(i) : -1;
+        if (i < 0 || f < 0) break;
+        const qsizetype fim = f + par[1].Tamanho();
+        const QString peca = xml.mid(i, fim - i);
+        pos = fim;
 
         NotaFiscal& n = Add();
         try {

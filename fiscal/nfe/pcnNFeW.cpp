@@ -1333,9 +1333,10 @@ std::unique_ptr<TDoxXmlNode> TNFeXmlWriter::GerarObs(const QString& grupo, const
                                                      const QString& idTexto)
 {
     No no = CreateElement(grupo);
-    no->SetAttribute(QStringLiteral("xCampo"), xCampo);
     const QString dCampo = QStringLiteral("Identificação do Campo");
-    const QString campo = xCampo.trimmed();
+    // o atributo sai como a conferência o lê: filtrado e aparado
+    const QString campo = FiltrarTextoCampo(idCampo, QStringLiteral("xCampo"), xCampo, dCampo);
+    no->SetAttribute(QStringLiteral("xCampo"), campo);
     if (campo.size() > 20) AdicionarAlerta(idCampo, QStringLiteral("xCampo"), ERR_MSG_MAIOR, dCampo);
     if (campo.isEmpty()) AdicionarAlerta(idCampo, QStringLiteral("xCampo"), ERR_MSG_VAZIO, dCampo);
     no->AppendChild(AddNode(T::tcTexto, idTexto, QStringLiteral("xTexto"), 1, 60, 1, xTexto,

@@ -1,6 +1,7 @@
 #include "fiscal/printouts/DFeReportFortes.h"
 
 #include "fiscal/printouts/RelatorioDFe.h"
+#include "platform/ArquivoPrivado.h"
 #include "platform/PastaPrograma.h"
 
 #include <QBuffer>
@@ -46,7 +47,7 @@ QString AjustarFiltroPDF(const TDoxDFeReport& /*config*/, const QString& arquivo
     nome = NormalizaSeparadores(nome);
     if (!nome.contains(QLatin1Char('/'))) return QDir(PastaPrograma()).filePath(QFileInfo(nome).fileName());
     const QString pasta = QFileInfo(nome).path();
-    if (!QDir().mkpath(pasta))
+    if (!CriarPastaPrivada(pasta))
         throw EDFeReport(QStringLiteral("Erro ao gerar PDF. Diretório: ") + pasta + QStringLiteral(" não pode ser criado"));
     return nome;
 }
@@ -225,9 +226,10 @@ QByteArray BytesPDF(const TRelatorioPreparado& relatorio, const TInformacoesPDF&
 void GravarPDF(const TRelatorioPreparado& relatorio, const QString& arquivo, const TInformacoesPDF& info)
 {
     const QByteArray dados = BytesPDF(relatorio, info);
-    QFile f(arquivo);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(dados) != dados.size())
-        throw EDFeReport(QStringLiteral("Erro ao gerar PDF: ") + arquivo + QStringLiteral(" (") + f.errorString() +
+    // o PDF leva os dados do cliente, como o XML: só o dono lê
+    const QString erro = GravarArquivoPrivado(arquivo, dados);
+    if (!erro.isEmpty())
+        throw EDFeReport(QStringLiteral("Erro ao gerar PDF: ") + arquivo + QStringLiteral(" (") + erro +
                          QStringLiteral(")"));
 }
 

@@ -4,6 +4,7 @@
 #include "data/QuorTypes.h"
 #include "data/QuorDB.h"
 #include "issuing/nfe/model.nf_comum.h"
+#include "issuing/nfe/model.nf_contabilidade.h"
 #include "masterdata/model.cliente_fornecedor_comum.h"
 #include "platform/Currency.h"
 
@@ -144,6 +145,7 @@ int TCTContabilidadeModel::gravaArquivos(int modelo, const QString& pasta, int& 
         Currency totalAutorizado;
         int serieAnterior = -1;
         int numeroAnterior = 0;
+        int listadasNaSerie = 0;
         for (; !q.Eof(); q.Next()) {
             auto texto = [&q](const char* c) { return q.FieldByName(QString::fromLatin1(c)).AsString(); };
             const int nct = q.FieldByName(QStringLiteral("NCT")).AsInteger();
@@ -151,14 +153,18 @@ int TCTContabilidadeModel::gravaArquivos(int modelo, const QString& pasta, int& 
             const int situacao = q.FieldByName(QStringLiteral("SITUACAO")).AsInteger();
             const QString chave = Tools->LimpaDoc(texto("CHAVE"));
 
-            // Números sem registro entre dois CT-e da mesma série.
-            if (serie == serieAnterior && numeroAnterior > 0)
-                for (int falta = numeroAnterior + 1; falta < nct; ++falta) {
-                    *linhas << Linha({{0, QString::number(falta)},
-                                      {1, QString::number(serie)},
-                                      {11, QStringLiteral("NUMERO SEM REGISTRO NO SISTEMA")}});
-                    ++faltantes;
-                }
+            // Números sem registro entre dois CT-e da mesma série (um por
+            // linha até o limite da série; depois, o intervalo).
+            if (serie != serieAnterior) listadasNaSerie = 0;
+            if (serie == serieAnterior && numeroAnterior > 0) {
+                const qint64 faltam = Contabilidade::ListaLacunas(
+                    numeroAnterior, nct, listadasNaSerie, [&linhas, serie](int primeiro, int ultimo) {
+                        *linhas << Linha({{0, Contabilidade::NumeroDaLacuna(primeiro, ultimo)},
+                                          {1, QString::number(serie)},
+                                          {11, Contabilidade::StatusDaLacuna(primeiro, ultimo)}});
+                    });
+                faltantes = Contabilidade::SomaLacunas(faltantes, faltam);
+            }
             serieAnterior = serie;
             numeroAnterior = nct;
             ++n;

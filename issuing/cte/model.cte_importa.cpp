@@ -8,6 +8,7 @@
 #include "fiscal/cte/DoxCTeConhecimentos.h"
 #include "fiscal/cte/pcteConversaoCTe.h"
 #include "fiscal/cte/pcteCTe.h"
+#include "fiscal/engine/DoxDFeArquivos.h"
 #include "fiscal/engine/DoxDFeConversao.h"
 #include "issuing/cte/dbo.cte.h"
 #include "issuing/cte/model.cte.h"
@@ -139,7 +140,13 @@ bool TCTImportModel::ImportaArquivo(const QString& arquivo, TRetornoImportCT& re
     }
     auto dox = std::make_unique<TDoxCTe>();
     try {
-        dox->Conhecimentos().LoadFromFile(arquivo, false);
+        // o tamanho antes de ler; os números antes da leitura completa
+        const QString texto = LerArquivoXmlDFe(arquivo);
+        if (const QString numeros = ConferirNumerosXml(texto, CamposNumericosCTe()); !numeros.isEmpty()) {
+            retorno.Mensagem = numeros;
+            return false;
+        }
+        dox->Conhecimentos().LoadFromString(texto, false);
     } catch (const std::exception& e) {
         retorno.Mensagem = QStringLiteral("Não foi possível ler o XML: ") + TextoErro(e);
         return false;
@@ -171,6 +178,13 @@ bool TCTImportModel::ImportaArquivo(const QString& arquivo, TRetornoImportCT& re
     }
     if (retorno.Chave.size() != 44) {
         retorno.Mensagem = QStringLiteral("XML sem chave de acesso válida.");
+        return false;
+    }
+    if (retorno.Serie < 0 || retorno.Serie > 999 || retorno.Numero < 1 || retorno.Numero > 999999999) {
+        retorno.Mensagem = QStringLiteral("Série %1 ou número %2 fora do leiaute (série de 0 a 999, número de 1 a "
+                                          "999999999): o arquivo não foi importado.")
+                               .arg(retorno.Serie)
+                               .arg(retorno.Numero);
         return false;
     }
     const QString emitente = Doc(cte.Emit.CNPJCPF);

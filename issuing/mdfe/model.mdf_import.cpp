@@ -3,6 +3,7 @@
 
 #include "data/QuorCore.h"
 #include "data/QuorDB.h"
+#include "fiscal/engine/DoxDFeArquivos.h"
 #include "fiscal/engine/DoxDFeConversao.h"
 #include "fiscal/engine/DoxDFeUtil.h"
 #include "fiscal/mdfe/DoxMDFe.Conversao.h"
@@ -100,7 +101,13 @@ bool TMDFImportModel::importaArquivo(const QString& arquivo, TRetornoImportMDF& 
 
     auto componente = std::make_unique<TDoxMDFe>();
     try {
-        componente->Manifestos().LoadFromFile(arquivo, false);
+        // o tamanho antes de ler; os números antes da leitura completa
+        const QString texto = LerArquivoXmlDFe(arquivo);
+        if (const QString numeros = ConferirNumerosXml(texto, CamposNumericosMDFe()); !numeros.isEmpty()) {
+            retorno.Mensagem = numeros;
+            return false;
+        }
+        componente->Manifestos().LoadFromString(texto, false);
     } catch (const std::exception& e) {
         retorno.Mensagem = QStringLiteral("Não foi possível ler o XML: ") + QString::fromUtf8(e.what());
         return false;
@@ -128,6 +135,13 @@ bool TMDFImportModel::importaArquivo(const QString& arquivo, TRetornoImportMDF& 
     }
     if (retorno.Chave.size() != 44) {
         retorno.Mensagem = QStringLiteral("XML sem chave de acesso válida.");
+        return false;
+    }
+    if (retorno.Serie < 0 || retorno.Serie > 999 || retorno.Numero < 1 || retorno.Numero > 999999999) {
+        retorno.Mensagem = QStringLiteral("Série %1 ou número %2 fora do leiaute (série de 0 a 999, número de 1 a "
+                                          "999999999): o arquivo não foi importado.")
+                               .arg(retorno.Serie)
+                               .arg(retorno.Numero);
         return false;
     }
 

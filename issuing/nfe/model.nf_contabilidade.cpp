@@ -10,7 +10,39 @@
 #include <QFile>
 #include <QStandardItemModel>
 
+#include <algorithm>
+#include <limits>
+
 using namespace NFComum;
+
+namespace Contabilidade {
+
+qint64 ListaLacunas(int anterior, int atual, int& listadas, const std::function<void(int primeiro, int ultimo)>& linha)
+{
+    if (atual - qint64(anterior) <= 1) return 0;
+    int falta = anterior + 1;
+    for (; falta < atual && listadas < MaximoLacunasPorSerie; ++falta, ++listadas) linha(falta, falta);
+    if (falta < atual) linha(falta, atual - 1);
+    return qint64(atual) - anterior - 1;
+}
+
+QString NumeroDaLacuna(int primeiro, int ultimo)
+{
+    return primeiro == ultimo ? QString::number(primeiro) : QStringLiteral("%1 a %2").arg(primeiro).arg(ultimo);
+}
+
+QString StatusDaLacuna(int primeiro, int ultimo)
+{
+    if (primeiro == ultimo) return QStringLiteral("NUMERO SEM REGISTRO NO SISTEMA");
+    return QStringLiteral("NUMEROS SEM REGISTRO NO SISTEMA (%1 NUMEROS)").arg(qint64(ultimo) - primeiro + 1);
+}
+
+int SomaLacunas(int total, qint64 mais)
+{
+    return int(std::min<qint64>(qint64(total) + mais, std::numeric_limits<int>::max()));
+}
+
+} // namespace Contabilidade
 
 namespace {
 
@@ -121,6 +153,7 @@ int TNFContabilidadeModel::gravaArquivos(int modelo, const QString& pasta, const
         Currency totalAutorizado;
         QString serieAnterior;
         int numeroAnterior = 0;
+        int listadasNaSerie = 0;
         for (; !q.Eof(); q.Next()) {
             auto texto = [&q](const char* c) { return q.FieldByName(QString::fromLatin1(c)).AsString(); };
             const int nnf = q.FieldByName(QStringLiteral("NNF")).AsInteger();
@@ -132,12 +165,18 @@ int TNFContabilidadeModel::gravaArquivos(int modelo, const QString& pasta, const
             const QString xmlInut = texto("XML_INUT");
             ++n;
 
-            // Números sem registro entre dois documentos da mesma série.
-            if (n > 1 && serie == serieAnterior)
-                for (int falta = numeroAnterior + 1; falta < nnf; ++falta) {
-                    linhas << QStringLiteral("%1;%2;;;;;;;;;NUMERO SEM REGISTRO NO SISTEMA;").arg(falta).arg(serie);
-                    ++lacunas;
-                }
+            // Números sem registro entre dois documentos da mesma série (um
+            // por linha até o limite da série; depois, o intervalo).
+            if (n > 1 && serie != serieAnterior) listadasNaSerie = 0;
+            if (n > 1 && serie == serieAnterior) {
+                const qint64 faltam = Contabilidade::ListaLacunas(
+                    numeroAnterior, nnf, listadasNaSerie, [&linhas, &serie](int primeiro, int ultimo) {
+                        linhas << QStringLiteral("%1;%2;;;;;;;;;%3;")
+                                      .arg(Contabilidade::NumeroDaLacuna(primeiro, ultimo), serie,
+                                           Contabilidade::StatusDaLacuna(primeiro, ultimo));
+                    });
+                lacunas = Contabilidade::SomaLacunas(lacunas, faltam);
+            }
             serieAnterior = serie;
             numeroAnterior = nnf;
 

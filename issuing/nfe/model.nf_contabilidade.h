@@ -7,9 +7,27 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 class QStandardItemModel;
+
+namespace Contabilidade {
+// Números sem registro que o relatório lista um a um em cada série; o resto
+// da série vai em linhas de intervalo.
+inline constexpr int MaximoLacunasPorSerie = 1000;
+// Os números que faltam entre `anterior` e `atual` (os dois fora): cada um
+// numa chamada (primeiro == ultimo) enquanto a série não passou de
+// MaximoLacunasPorSerie (`listadas` conta as da série e é atualizado), e o
+// que sobra numa chamada só, com o intervalo. O tempo não depende do tamanho
+// do buraco. Devolve quantos números faltam.
+qint64 ListaLacunas(int anterior, int atual, int& listadas, const std::function<void(int primeiro, int ultimo)>& linha);
+// O texto da coluna Numero e o do Status de uma linha de lacuna.
+QString NumeroDaLacuna(int primeiro, int ultimo);
+QString StatusDaLacuna(int primeiro, int ultimo);
+// Soma sem passar do maior int (o total de números que faltam).
+int SomaLacunas(int total, qint64 mais);
+} // namespace Contabilidade
 
 class INFContabilidadeModel {
 public:

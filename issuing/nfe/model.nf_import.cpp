@@ -4,6 +4,7 @@
 #include "data/QuorCore.h"
 #include "data/QuorTypes.h"
 #include "data/QuorDB.h"
+#include "fiscal/engine/DoxDFeArquivos.h"
 #include "fiscal/engine/DoxDFeConversao.h"
 #include "fiscal/nfe/DoxNFe.h"
 #include "fiscal/nfe/DoxNFeNotasFiscais.h"
@@ -637,7 +638,18 @@ bool TNFImportModel::importaXML(const QString& arquivoXML, TRetornoImportNF& ret
     }
     auto dox = std::make_unique<TDoxNFe>();
     try {
-        dox->NotasFiscais().LoadFromFile(arquivoXML, false);
+        // o tamanho antes de ler; itens e números antes da leitura completa
+        const QString texto = LerArquivoXmlDFe(arquivoXML);
+        if (ContarElementosXml(texto, QStringLiteral("det"), MaximoItensNFe) > MaximoItensNFe) {
+            retorno.Mensagem = QStringLiteral("O XML tem mais de %1 itens, o máximo de uma NF-e: não foi importado.")
+                                   .arg(MaximoItensNFe);
+            return false;
+        }
+        if (const QString numeros = ConferirNumerosXml(texto, CamposNumericosNFe()); !numeros.isEmpty()) {
+            retorno.Mensagem = numeros;
+            return false;
+        }
+        dox->NotasFiscais().LoadFromString(texto, false);
     } catch (const std::exception& e) {
         retorno.Mensagem = QStringLiteral("Não foi possível ler o XML: ") + TextoErro(e);
         return false;

@@ -9,7 +9,11 @@
 #include "data/QuorDB.h"
 #include "bridge/QuorDoxEmail.h"
 #include "issuing/nfe/model.nf.h"
+#include "platform/ArquivoIni.h"
+#include "platform/Cifra.h"
 #include "platform/CorreioSMTP.h"
+#include "data/QuorConfig.h"
+#include "data/QuorCore.h"
 
 #include <QDir>
 #include <QFile>
@@ -251,6 +255,44 @@ TEST_F(EmailPonteTeste, SenhaDaContaGuardadaCifrada)
     ConfiguraEmail(mail);
     EXPECT_EQ(mail.Correio.Conta.Senha, SenhaConta);
     EXPECT_EQ(mail.Correio.Conta.NomeDe, QStringLiteral("PADARIA SÃO JOÃO LTDA"));
+}
+
+TEST_F(EmailPonteTeste, SenhaNaCodificacaoAntigaVoltaCifradaEOutraInstalacaoNaoLe)
+{
+    {
+        TQuorDB db;
+        db.setConfig(CampoEmailSenha, Tools->Codifica(SenhaConta));
+    }
+    auto guardada = [] {
+        TQuorDB db;
+        QString v;
+        db.getConfig(CampoEmailSenha, v);
+        return v;
+    };
+    // a primeira leitura lê o valor antigo e já o grava cifrado
+    TQuorMail mail;
+    ConfiguraEmail(mail);
+    EXPECT_EQ(mail.Correio.Conta.Senha, SenhaConta);
+    const QString cifrada = guardada();
+    EXPECT_TRUE(cifrada.startsWith(QStringLiteral("$gcm1$"))) << cifrada.toStdString();
+    EXPECT_FALSE(Tools->Decodifica(cifrada).contains(SenhaConta));
+    TQuorMail denovo;
+    ConfiguraEmail(denovo);
+    EXPECT_EQ(denovo.Correio.Conta.Senha, SenhaConta);
+    EXPECT_EQ(guardada(), cifrada);
+
+    // outra instalação (o banco copiado, outra "Chave Cifra"): nada se lê
+    {
+        TArquivoIni ini(TConfig::CaminhoArquivo());
+        ini.GravaTexto(QStringLiteral("DADOS"), QStringLiteral("Chave Cifra"), Cifra::ChaveParaTexto(Cifra::NovaChave()));
+        ini.Salva();
+    }
+    IniciaConfig();
+    Config->CarregaConfig();
+    TQuorMail outra;
+    ConfiguraEmail(outra);
+    EXPECT_EQ(outra.Correio.Conta.Senha, QString());
+    EXPECT_EQ(guardada(), cifrada);
 }
 
 TEST_F(EmailPonteTeste, EmailComAnexos)

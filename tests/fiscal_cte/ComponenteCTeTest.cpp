@@ -3,6 +3,7 @@
 // vários documentos, assinatura e validação pelos schemas oficiais, nomes de
 // arquivo e e-mail com o PDF do DACTE.
 #include "tests/fiscal_cte/CTeComponenteApoio.h"
+#include "tests/support/TextosFiscaisTeste.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -469,4 +470,41 @@ TEST_F(ComponenteCTe, EmailComPDFApagaOTemporarioMesmoNaFalha)
     c.EnviarEmail(QStringLiteral("a@b.com"), QStringLiteral("CT-e"), {}, true, {}, {}, {}, true);
     EXPECT_TRUE(mail.Anexos.contains(pasta.Arquivo(QStringLiteral("pdf/")) + QStringLiteral("frete-cliente.pdf")))
         << mail.Anexos.join(QLatin1Char(' ')).toStdString();
+}
+
+// ------------------------------------------------------------ textos de fora
+
+TEST_F(ComponenteCTe, TextosDeForaSaemSimplesOuRecusadosComCampoECaractere)
+{
+    for (const TTextoFiscalCaso& caso : TextosFiscaisDeFora()) {
+        comp->Conhecimentos().Clear();
+        Conhecimento& c = Carregar();
+        c.CTe.Compl.xObs = caso.entrada;
+        c.Assinar();
+        const QString falha = Falha([&] { c.Validar(); });
+        ConfereTextoFiscal(caso, c.XMLAssinado(), falha, QStringLiteral("xObs"));
+    }
+}
+
+TEST_F(ComponenteCTe, XCampoSaiComoAConferenciaOLe)
+{
+    Conhecimento& c = Carregar();
+    TObsContCollectionItem& obs = c.CTe.Compl.ObsCont.New();
+    obs.xCampo = QString::fromUtf16(u"  Lote\u2013A\u001D  ");
+    obs.xTexto = QStringLiteral("123");
+    c.Assinar();
+    EXPECT_EQ(Falha([&] { c.Validar(); }), QString());
+    EXPECT_TRUE(c.XMLAssinado().contains(QStringLiteral("<ObsCont xCampo=\"Lote-A\"><xTexto>123</xTexto>")))
+        << c.XMLAssinado().toStdString();
+}
+
+TEST_F(ComponenteCTe, DocumentoGravadoEPastaSoDoDono)
+{
+    comp->Configuracoes().Arquivos().SetSalvar(true);
+    comp->Configuracoes().Arquivos().SetPathCTe(pasta.Arquivo(QStringLiteral("novas/cte")));
+    Conhecimento& c = Carregar();
+    c.Assinar();
+    ASSERT_EQ(Gravados().size(), 1) << Gravados().join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(ConfereSoDoDono(pasta.Arquivo(QStringLiteral("novas"))), 1);
+    EXPECT_EQ(ModoDoArquivo(pasta.Arquivo(QStringLiteral("novas"))), 0700u);
 }

@@ -60,7 +60,7 @@ TEST_F(DFeBase, SalvarArquivoNaPastaPadraoComDeclaracao)
 }
 
 // Com e sem a espera pelo disco: o arquivo que já existe é trocado inteiro
-// (com as permissões dele), nenhum temporário fica na pasta, e a gravação
+// (só do dono, como o novo), nenhum temporário fica na pasta, e a gravação
 // que não dá certo (o nome é de uma pasta) levanta o erro sem deixar nada.
 TEST_F(DFeBase, SalvarArquivoTrocaInteiroComESemSincronizar)
 {
@@ -74,13 +74,17 @@ TEST_F(DFeBase, SalvarArquivoTrocaInteiroComESemSincronizar)
         ASSERT_TRUE(dfe.SalvarArquivo(destino, QStringLiteral("<a>novo</a>"), QString(), true, sincronizar));
         EXPECT_EQ(pasta.Le(sub + QStringLiteral("/d-nfe.xml")),
             QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?><a>novo</a>"));
-        EXPECT_EQ(QFile::permissions(destino),
-            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser
-                | QFileDevice::ReadGroup);
-        // Um arquivo novo é legível por todos, como os outros da pasta.
+        // O documento leva dados dos clientes: trocado, fica só do dono
+        // (também o que era legível pelo grupo).
+        constexpr QFileDevice::Permissions SoDoDono =
+            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser;
+        EXPECT_EQ(QFile::permissions(destino), SoDoDono);
+        // Um arquivo novo também nasce só do dono, numa pasta só do dono.
         ASSERT_TRUE(dfe.SalvarArquivo(pasta.Arquivo(sub + QStringLiteral("/e.xml")), QStringLiteral("<e/>"), QString(),
             true, sincronizar));
-        EXPECT_TRUE(QFile::permissions(pasta.Arquivo(sub + QStringLiteral("/e.xml"))) & QFileDevice::ReadOther);
+        EXPECT_EQ(QFile::permissions(pasta.Arquivo(sub + QStringLiteral("/e.xml"))), SoDoDono);
+        EXPECT_EQ(QFile::permissions(pasta.Arquivo(sub)),
+            SoDoDono | QFileDevice::ExeOwner | QFileDevice::ExeUser);
 
         QDir().mkpath(pasta.Arquivo(sub + QStringLiteral("/pasta.xml")));
         try {

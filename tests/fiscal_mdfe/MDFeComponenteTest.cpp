@@ -2,6 +2,7 @@
 // assinatura, QR-Code, validação pelos schemas, gravação, regras do envio e
 // o serviço de status numa autorizadora falsa.
 #include "tests/fiscal_mdfe/MDFeComponenteApoio.h"
+#include "tests/support/TextosFiscaisTeste.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -239,4 +240,52 @@ TEST_F(MDFeComponente, StatusDoServicoNaAutorizadoraFalsa)
     EXPECT_EQ(status.cStat, 108);
     EXPECT_TRUE(Gravados().isEmpty()) << Gravados().join(QLatin1Char(' ')).toStdString();
     EXPECT_EQ(mdfe->Status(), TStatusMDFe::smOcioso);
+}
+
+// ------------------------------------------------------------ textos de fora
+
+TEST_F(MDFeComponente, TextosDeForaSaemSimplesOuRecusadosComCampoECaractere)
+{
+    for (const TTextoFiscalCaso& caso : TextosFiscaisDeFora()) {
+        mdfe->Manifestos().Clear();
+        TManifesto& m = Carregar();
+        m.MDFe.infAdic.infCpl = caso.entrada;
+        m.Assinar();
+        const QString falha = Falha([&] { m.Validar(); });
+        ConfereTextoFiscal(caso, m.XMLAssinado(), falha, QStringLiteral("infCpl"));
+    }
+}
+
+TEST_F(MDFeComponente, DocumentoGravadoEPastaSoDoDono)
+{
+    mdfe->Configuracoes().Arquivos().SetPathMDFe(pasta.Arquivo(QStringLiteral("novas/mdfe")));
+    Carregar().Assinar();
+    ASSERT_EQ(Gravados().size(), 1) << Gravados().join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(ConfereSoDoDono(pasta.Arquivo(QStringLiteral("novas"))), 1);
+    EXPECT_EQ(ModoDoArquivo(pasta.Arquivo(QStringLiteral("novas"))), 0700u);
+}
+
+// Um arquivo com muitos documentos: cada um vira um
+// item, na ordem, com o seu texto inteiro (a divisão percorre o texto uma vez).
+TEST_F(MDFeComponente, MuitosDocumentosNumTextoSaoDivididosEmOrdem)
+{
+    QString texto = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
+    constexpr int Quantidade = 400;
+    for (int i = 0; i < Quantidade; ++i) {
+        TMDFe m;
+        PreencherMinimoRodo(m);
+        m.ide.nMDF = 1000 + i;
+        m.procMDFe.nProt = QStringLiteral("9352600000%1").arg(i, 5, 10, QLatin1Char('0'));
+        texto += TEscritor(m).Xml() + QStringLiteral("\n ");
+    }
+    TManifestos& lista = mdfe->Manifestos();
+    ASSERT_TRUE(lista.LoadFromString(texto));
+    ASSERT_EQ(lista.Count(), Quantidade);
+    for (int i = 0; i < Quantidade; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(lista.Items(i).MDFe.ide.nMDF, 1000 + i);
+        EXPECT_TRUE(lista.Items(i).XMLTexto().startsWith(QStringLiteral("<mdfeProc")));
+        EXPECT_TRUE(lista.Items(i).XMLTexto().endsWith(QStringLiteral("</mdfeProc>")));
+        EXPECT_EQ(lista.Items(i).MDFe.procMDFe.nProt, QStringLiteral("9352600000%1").arg(i, 5, 10, QLatin1Char('0')));
+    }
 }

@@ -4,6 +4,7 @@
 // a ligação com a impressão.
 #include "fiscal/nfe/DoxDFeDANFeReport.h"
 #include "tests/fiscal_nfe/NFeComponenteApoio.h"
+#include "tests/support/TextosFiscaisTeste.h"
 
 #include <QFile>
 
@@ -509,4 +510,49 @@ TEST(ImpressaoBase, ValorLiquidoDoItem)
     }
     EXPECT_EQ(danfe.CalcularValorLiquidoItem(n, 1, 0), 0);
     EXPECT_EQ(danfe.CalcularValorLiquidoItem(n, -1, 0), 0);
+}
+
+// ------------------------------------------------------------ textos de fora
+
+TEST_F(ComponenteNFeTeste, TextosDeForaSaemSimplesOuRecusadosComCampoECaractere)
+{
+    for (const TTextoFiscalCaso& caso : TextosFiscaisDeFora()) {
+        nfe->NotasFiscais().Clear();
+        NotaFiscal& nota = NotaNFCe();
+        nota.NFe().Det.Items(1).Prod.xProd = caso.entrada;
+        nota.Assinar();
+        const QString falha = Falha([&] { nota.Validar(); });
+        ConfereTextoFiscal(caso, nota.XMLAssinadoAtual(), falha, QStringLiteral("xProd"));
+    }
+}
+
+TEST_F(ComponenteNFeTeste, XCampoSaiComoAConferenciaOLe)
+{
+    NotaFiscal& nota = NotaNFCe();
+    TobsContCollectionItem& obs = nota.NFe().InfAdic.obsCont.New();
+    obs.xCampo = QString::fromUtf16(u"  Lote\u2013A\u001D  ");
+    obs.xTexto = QStringLiteral("123");
+    nota.Assinar();
+    EXPECT_EQ(Falha([&] { nota.Validar(); }), QString());
+    EXPECT_TRUE(nota.XMLAssinadoAtual().contains(QStringLiteral("<obsCont xCampo=\"Lote-A\"><xTexto>123</xTexto>")))
+        << nota.XMLAssinadoAtual().toStdString();
+}
+
+TEST_F(ComponenteNFeTeste, DocumentoGravadoEPastaSoDoDono)
+{
+    // um arquivo antigo com o mesmo nome, legível por todos
+    QDir().mkpath(pasta.Arquivo(QStringLiteral("nfe")));
+    const QString nome = pasta.Arquivo(QStringLiteral("nfe/") + ChaveNFCe + QStringLiteral("-nfe.xml"));
+    pasta.Grava(QStringLiteral("nfe/") + ChaveNFCe + QStringLiteral("-nfe.xml"), "antigo");
+    QFile::setPermissions(nome, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                                    | QFileDevice::ReadOther);
+
+    NotaFiscal& nota = NotaNFCe();
+    nota.Assinar();
+    EXPECT_EQ(ModoDoArquivo(nome), 0600u);
+    // gravado de novo, numa pasta que ainda não existe
+    nfe->Configuracoes().Arquivos().SetPathNFe(pasta.Arquivo(QStringLiteral("novas/nfe")) + QLatin1Char('/'));
+    EXPECT_TRUE(nota.GravarXML(QString(), pasta.Arquivo(QStringLiteral("novas/nfe"))));
+    EXPECT_EQ(ConfereSoDoDono(pasta.Arquivo(QStringLiteral("novas"))), 1);
+    EXPECT_EQ(ModoDoArquivo(pasta.Arquivo(QStringLiteral("novas"))), 0700u);
 }

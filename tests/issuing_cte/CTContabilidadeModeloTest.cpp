@@ -132,3 +132,33 @@ TEST_F(CTContabilidadeModelo, SeparaOsXMLsEMontaORelatorio)
     EXPECT_EQ(f, 0);
     EXPECT_EQ(s, 0);
 }
+
+// Um buraco enorme na numeração: mil linhas de número por série e o resto
+// em linhas de intervalo, sem depender do tamanho do buraco.
+TEST_F(CTContabilidadeModelo, BuracoGrandeNaNumeracaoViraIntervalo)
+{
+    const QString mar = QStringLiteral("'2026-03-05'");
+    Insere(57, 1, 10, 2, mar, QStringLiteral("<cteProc>10</cteProc>"));
+    Insere(57, 1, 20000010, 2, mar, QStringLiteral("<cteProc>b</cteProc>"));
+    Insere(57, 1, 20000013, 2, mar, QStringLiteral("<cteProc>c</cteProc>"));
+    Insere(57, 2, 1, 2, mar, QStringLiteral("<cteProc>d</cteProc>"));
+    Insere(57, 2, 3, 2, mar, QStringLiteral("<cteProc>e</cteProc>"));
+
+    const QString saida = pasta.Arquivo(QStringLiteral("pacote"));
+    ASSERT_TRUE(QDir().mkpath(saida));
+    QStringList linhas;
+    int faltantes = -1, semXML = -1;
+    EXPECT_EQ(NovoCTContabilidadeModel()->gravaArquivos(57, saida, faltantes, semXML, &linhas, QDate(2026, 3, 1)), 5);
+    EXPECT_EQ(faltantes, 19999999 + 2 + 1);
+    const QStringList lacunas = linhas.filter(QStringLiteral("SEM REGISTRO NO SISTEMA"));
+    ASSERT_EQ(lacunas.size(), 1000 + 1 + 1 + 1);
+    EXPECT_TRUE(lacunas.at(0).startsWith(QStringLiteral("11;1;")));
+    EXPECT_TRUE(lacunas.at(999).startsWith(QStringLiteral("1010;1;")));
+    EXPECT_TRUE(lacunas.at(1000).startsWith(QStringLiteral("1011 a 20000009;1;")));
+    EXPECT_TRUE(lacunas.at(1000).contains(QStringLiteral("NUMEROS SEM REGISTRO NO SISTEMA (19999000 NUMEROS)")));
+    // passado o limite, também o buraco pequeno da mesma série vai em intervalo
+    EXPECT_TRUE(lacunas.at(1001).startsWith(QStringLiteral("20000011 a 20000012;1;")));
+    // outra série começa a conta de novo
+    EXPECT_TRUE(lacunas.at(1002).startsWith(QStringLiteral("2;2;")));
+    EXPECT_TRUE(lacunas.at(1002).contains(QStringLiteral(";NUMERO SEM REGISTRO NO SISTEMA")));
+}

@@ -5,6 +5,7 @@
 #include "issuing/cte/model.cte_importa.h"
 #include "tests/issuing_cte/CTeTeste.h"
 #include "tests/issuing_cte/CTeXmlTeste.h"
+#include "tests/support/MutacaoXml.h"
 
 #include <QFile>
 
@@ -300,4 +301,50 @@ TEST_F(CTImportaXml, FalhaNosGruposDesfazOsFilhosEApagaOCabecalho)
     // Sem a falha, o mesmo arquivo entra (nada ficou preso à chave).
     banco.Executa(QStringLiteral("DROP TRIGGER TESTE_FALHA_CARGA"));
     EXPECT_TRUE(Importa(Grava(QStringLiteral("falha.xml"), x.Xml())).Sucesso);
+}
+
+// Números que não são números, série fora do leiaute e arquivo grande
+// demais: recusados com o campo, nada gravado.
+TEST_F(CTImportaXml, NumerosForaDoLeiauteEArquivoGrandeSaoRecusados)
+{
+    TCTeXmlTeste x;
+    x.Numero = 91;
+    const QString xml = x.Xml();
+    ASSERT_TRUE(xml.contains(QStringLiteral("<vTPrest>1500.00</vTPrest>")));
+    const struct {
+        const char* caso;
+        QString texto;
+        QString mensagem;   // o começo da recusa
+    } casos[] = {
+        {"valor negativo", QString(xml).replace(QStringLiteral("<vTPrest>1500.00"), QStringLiteral("<vTPrest>-1500.00")),
+         QStringLiteral("O campo \"vTPrest\" traz \"-1500.00\"")},
+        {"valor que não é número", QString(xml).replace(QStringLiteral("<vRec>1500.00"), QStringLiteral("<vRec>1e308")),
+         QStringLiteral("O campo \"vRec\" traz \"1e308\"")},
+        {"arquivo de mais de 10 MB", xml + QString(10 * 1024 * 1024, QLatin1Char(' ')),
+         QStringLiteral("Não foi possível ler o XML: O arquivo tem mais de 10 MB e não é um documento fiscal")},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        const TRetornoImportCT r = Importa(Grava(QStringLiteral("n.xml"), c.texto));
+        EXPECT_FALSE(r.Sucesso);
+        EXPECT_TRUE(r.Mensagem.startsWith(c.mensagem)) << r.Mensagem.toStdString();
+    }
+    EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM CTE")), 0);
+}
+
+// Entradas mutadas, com DTD e entidades: nenhuma derruba a importação.
+TEST_F(CTImportaXml, EntradasMutadasNaoDerrubamAImportacao)
+{
+    TCTeXmlTeste x;
+    x.Numero = 92;
+    const QString base = x.Xml();
+    const QStringList extras = TrechosDeFora() + QStringList{QStringLiteral("</CTe>"), QStringLiteral("<CTe>")};
+    std::mt19937 sorteio(20261215);
+    for (int i = 0; i < 200; ++i) {
+        const TRetornoImportCT r = Importa(Grava(QStringLiteral("m.xml"), MutarXml(base, extras, sorteio)));
+        // um aceito faz os seguintes de mesma chave serem recusados pela chave
+        if (!r.Sucesso) {
+            EXPECT_FALSE(r.Mensagem.isEmpty());
+        }
+    }
 }

@@ -6,6 +6,8 @@
 #include "tests/issuing_mdfe/MDFTeste.h"
 #include "tests/issuing_mdfe/MDFXmlTeste.h"
 
+#include "tests/support/MutacaoXml.h"
+
 #include <QDir>
 
 using namespace mdfe_xml_teste;
@@ -150,4 +152,73 @@ TEST_F(MDFImportaXML, FalhaNosGruposNaoDeixaCabecalhoPelaMetade)
     EXPECT_TRUE(r.Mensagem.startsWith(QStringLiteral("Falha ao gravar os grupos do MDF-e: "))) << qPrintable(r.Mensagem);
     EXPECT_EQ(Inteiro(QStringLiteral("SELECT COUNT(*) FROM MDFE")), 0);
     EXPECT_EQ(Inteiro(QStringLiteral("SELECT COUNT(*) FROM MDFE_CARREGA")), 0);
+}
+
+// Números que não são números, arquivos grandes demais: recusados com o campo,
+// nada gravado.
+TEST_F(MDFImportaXML, NumerosForaDoLeiauteEArquivoGrandeSaoRecusados)
+{
+    const QString xml = XmlDoExemplo({});
+    ASSERT_TRUE(xml.contains(QStringLiteral("<serie>1</serie>")));
+    ASSERT_TRUE(xml.contains(QStringLiteral("<vCarga>1500.00</vCarga>")));
+    struct Caso {
+        const char* nome;
+        QString de, para;
+        QString mensagem;   // o começo da recusa
+    };
+    const Caso casos[] = {
+        {"série com ponto", QStringLiteral("<serie>1</serie>"), QStringLiteral("<serie>1.123456789</serie>"),
+         QStringLiteral("Não foi possível ler o XML: Node <serie> com conteúdo inválido. 1.123456789")},
+        {"série grande demais", QStringLiteral("<serie>1</serie>"), QStringLiteral("<serie>1000</serie>"),
+         QStringLiteral("Série 1000 ou número 123 fora do leiaute (série de 0 a 999, número de 1 a 999999999): o "
+                        "arquivo não foi importado.")},
+        {"série negativa", QStringLiteral("<serie>1</serie>"), QStringLiteral("<serie>-1</serie>"),
+         QStringLiteral("Não foi possível ler o XML: Node <serie> com conteúdo inválido. -1")},
+        {"valor negativo", QStringLiteral("<vCarga>1500.00</vCarga>"), QStringLiteral("<vCarga>-1500.00</vCarga>"),
+         QStringLiteral("O campo \"vCarga\" traz \"-1500.00\"")},
+        {"valor que não é número", QStringLiteral("<vCarga>1500.00</vCarga>"), QStringLiteral("<vCarga>NaN</vCarga>"),
+         QStringLiteral("O campo \"vCarga\" traz \"NaN\"")},
+        {"valor de 60 dígitos", QStringLiteral("<vCarga>1500.00</vCarga>"),
+         QStringLiteral("<vCarga>") + QString(60, QLatin1Char('9')) + QStringLiteral("</vCarga>"),
+         QStringLiteral("O campo \"vCarga\" traz \"999999999999999999999999999999...\"")},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        QString mudado = xml;
+        mudado.replace(c.de, c.para);
+        TRetornoImportMDF r;
+        EXPECT_FALSE(NovoMDFImportModel()->importaArquivo(GravaXml(QStringLiteral("n.xml"), mudado), r));
+        EXPECT_TRUE(r.Mensagem.startsWith(c.mensagem)) << qPrintable(r.Mensagem);
+        EXPECT_EQ(Inteiro(QStringLiteral("SELECT COUNT(*) FROM MDFE")), 0);
+    }
+
+    // Mais de 10 MB: recusado antes de ler, com o que fazer.
+    QString grande = xml;
+    grande.append(QString(10 * 1024 * 1024, QLatin1Char(' ')));
+    TRetornoImportMDF r;
+    EXPECT_FALSE(NovoMDFImportModel()->importaArquivo(GravaXml(QStringLiteral("g.xml"), grande), r));
+    EXPECT_EQ(r.Mensagem, QStringLiteral("Não foi possível ler o XML: O arquivo tem mais de 10 MB e não é um documento "
+                                         "fiscal: não foi lido. Confira se escolheu o arquivo XML certo."));
+    EXPECT_EQ(Inteiro(QStringLiteral("SELECT COUNT(*) FROM MDFE")), 0);
+}
+
+// Entradas mutadas, com DTD e entidades: nenhuma derruba a importação, e o
+// que entra é só o que passa em todas as conferências.
+TEST_F(MDFImportaXML, EntradasMutadasNaoDerrubamAImportacao)
+{
+    const QString base = XmlDoExemplo({});
+    const QStringList extras = TrechosDeFora() + QStringList{QStringLiteral("</MDFe>"), QStringLiteral("<MDFe>")};
+    std::mt19937 sorteio(20261215);
+    int aceitos = 0;
+    for (int i = 0; i < 200; ++i) {
+        const QString x = MutarXml(base, extras, sorteio);
+        TRetornoImportMDF r;
+        // um aceito faz os seguintes de mesma chave serem recusados pela chave
+        if (NovoMDFImportModel()->importaArquivo(GravaXml(QStringLiteral("m.xml"), x), r)) {
+            ++aceitos;
+        } else {
+            EXPECT_FALSE(r.Mensagem.isEmpty());
+        }
+    }
+    EXPECT_LT(aceitos, 200);
 }

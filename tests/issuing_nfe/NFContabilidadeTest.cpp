@@ -241,3 +241,34 @@ TEST_F(NFContabilidade, FalhaNoEmailNaoRegistra)
 }
 
 } // namespace
+
+namespace {
+
+// Um buraco enorme na numeração: mil linhas de número por série e o resto
+// em linhas de intervalo, sem depender do tamanho do buraco.
+TEST_F(NFContabilidade, BuracoGrandeNaNumeracaoViraIntervalo)
+{
+    const QDate marco(2026, 3, 5);
+    Nota(10, 2, marco, QStringLiteral("1"));
+    Nota(20000010, 2, marco, QStringLiteral("1"));
+    Nota(20000013, 2, marco, QStringLiteral("1"));
+    Nota(1, 2, marco, QStringLiteral("1"), true, QStringLiteral("2"));
+    Nota(3, 2, marco, QStringLiteral("1"), true, QStringLiteral("2"));
+
+    const QString saida = pasta.Arquivo(QStringLiteral("pacote"));
+    ASSERT_TRUE(QDir().mkpath(saida));
+    QStringList linhas;
+    int semXML = -1, lacunas = -1;
+    EXPECT_EQ(NovoNFContabilidadeModel()->gravaArquivos(55, saida, QDate(2026, 3, 1), linhas, semXML, lacunas), 5);
+    EXPECT_EQ(lacunas, 19999999 + 2 + 1);
+    const QStringList faltas = linhas.filter(QStringLiteral("SEM REGISTRO NO SISTEMA"));
+    ASSERT_EQ(faltas.size(), 1000 + 1 + 1 + 1);
+    EXPECT_EQ(faltas.at(0), QStringLiteral("11;1;;;;;;;;;NUMERO SEM REGISTRO NO SISTEMA;"));
+    EXPECT_EQ(faltas.at(999), QStringLiteral("1010;1;;;;;;;;;NUMERO SEM REGISTRO NO SISTEMA;"));
+    EXPECT_EQ(faltas.at(1000),
+              QStringLiteral("1011 a 20000009;1;;;;;;;;;NUMEROS SEM REGISTRO NO SISTEMA (19999000 NUMEROS);"));
+    EXPECT_EQ(faltas.at(1001), QStringLiteral("20000011 a 20000012;1;;;;;;;;;NUMEROS SEM REGISTRO NO SISTEMA (2 NUMEROS);"));
+    EXPECT_EQ(faltas.at(1002), QStringLiteral("2;2;;;;;;;;;NUMERO SEM REGISTRO NO SISTEMA;"));
+}
+
+} // namespace

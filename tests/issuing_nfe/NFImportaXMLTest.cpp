@@ -8,6 +8,7 @@
 #include "masterdata/model.produto_vinculo.h"
 #include "tests/issuing_nfe/NFTeste.h"
 #include "tests/issuing_nfe/NFXmlTeste.h"
+#include "tests/support/MutacaoXml.h"
 
 
 namespace {
@@ -132,6 +133,41 @@ TEST_F(NFImportaXML, ArquivosRecusadosNaoGravamNada)
     EXPECT_TRUE(dialogos.Dialogos().isEmpty());
 }
 
+// Itens demais e números que não são números: recusados antes da leitura
+// completa, com o campo, e nenhuma devolução é criada.
+TEST_F(NFImportaXML, ItensDemaisENumerosForaDoLeiauteSaoRecusados)
+{
+    TArquivoNF muitos;
+    muitos.emitente = CnpjFornecedor;
+    for (int i = 1; i <= 991; ++i)
+        muitos.itens += Item(i, QStringLiteral("C%1").arg(i), QStringLiteral("SEM GTIN"), QStringLiteral("ITEM"),
+                             QStringLiteral("1.00"), QStringLiteral("<ICMSSN102><orig>0</orig><CSOSN>102</CSOSN></ICMSSN102>"));
+    TArquivoNF negativo;
+    negativo.emitente = CnpjFornecedor;
+    negativo.itens = Item(1, QStringLiteral("C1"), QStringLiteral("SEM GTIN"), QStringLiteral("ITEM"),
+                          QStringLiteral("-5.00"), QStringLiteral("<ICMSSN102><orig>0</orig><CSOSN>102</CSOSN></ICMSSN102>"));
+    TArquivoNF grande;
+    grande.emitente = CnpjFornecedor;
+    const struct {
+        QString arquivo;
+        QString mensagem;   // o começo da recusa
+    } casos[] = {
+        {Arquivo(QStringLiteral("muitos.xml"), Xml(muitos)),
+         QStringLiteral("O XML tem mais de 990 itens, o máximo de uma NF-e: não foi importado.")},
+        {Arquivo(QStringLiteral("negativo.xml"), Xml(negativo)), QStringLiteral("O campo \"vUnCom\" traz \"-5.00\"")},
+        {Arquivo(QStringLiteral("grande.xml"), Xml(grande) + QString(10 * 1024 * 1024, QLatin1Char(' '))),
+         QStringLiteral("Não foi possível ler o XML: O arquivo tem mais de 10 MB")},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.arquivo.toStdString());
+        const TRetornoImportNF r = Importa(c.arquivo);
+        EXPECT_FALSE(r.Sucesso);
+        EXPECT_TRUE(r.Mensagem.startsWith(c.mensagem)) << r.Mensagem.toStdString();
+    }
+    EXPECT_EQ(Conta(QStringLiteral("SELECT COUNT(*) FROM NF")), 0);
+    EXPECT_EQ(Conta(QStringLiteral("SELECT COUNT(*) FROM PRODUTOS WHERE XPROD = 'ITEM'")), 0);
+}
+
 TEST_F(NFImportaXML, NotaDeTerceiroViraDevolucaoEASegundaReaproveitaOsProdutos)
 {
     GravaConfig(QStringLiteral("NF_NUMERO_55"), QStringLiteral("40"));
@@ -235,3 +271,20 @@ TEST_F(NFImportaXML, VinculoDaEntradaDeEstoqueValeNaDevolucao)
 }
 
 } // namespace
+
+// Entradas mutadas, com DTD e entidades: nenhuma derruba a importação.
+TEST_F(NFImportaXML, EntradasMutadasNaoDerrubamAImportacao)
+{
+    TArquivoNF a;
+    a.emitente = CnpjFornecedor;
+    const QString base = Xml(a);
+    const QStringList extras = TrechosDeFora() + QStringList{QStringLiteral("</NFe>"), QStringLiteral("<det nItem=\"3\">")};
+    std::mt19937 sorteio(20261215);
+    for (int i = 0; i < 200; ++i) {
+        const TRetornoImportNF r = Importa(Arquivo(QStringLiteral("m.xml"), MutarXml(base, extras, sorteio)));
+        // uma aceita faz as seguintes de mesma chave serem recusadas pela chave
+        if (!r.Sucesso) {
+            EXPECT_FALSE(r.Mensagem.isEmpty());
+        }
+    }
+}

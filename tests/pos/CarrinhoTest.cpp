@@ -146,6 +146,32 @@ TEST_F(Carrinho, ListaLimpaEEsvazia)
 // Preço, quantidade e total da linha além do que o banco calcula sem estouro:
 // recusados com aviso na inclusão e na alteração, nada gravado, estoque
 // intacto; no limite, a linha entra e o total sai do banco.
+TEST_F(Carrinho, PrecoNegativoOuZeroERecusadoComAviso)
+{
+    AbreCaixa(3);
+    int existente = 0;
+    ASSERT_TRUE(NovoCaixaItemModel()->DefinirModo(1).DefinirItem(Linha("1")).salvar(existente));
+    for (const int modo : {1, 2}) {
+        for (const char* valor : {"-2.5", "0"}) {
+            SCOPED_TRACE(QStringLiteral("modo %1: %2").arg(modo).arg(QLatin1String(valor)).toStdString());
+            dialogos.Limpa();
+            // uma linha nova: o negativo não entra no objeto, que fica com 0
+            auto item = NovoCaixaItem();
+            item->SetID(modo == 2 ? existente : 0);
+            item->GetProduto()->SetID(produto);
+            item->GetVendedor()->SetID(1);
+            item->SetDESCR(QStringLiteral("café"));
+            item->SetQTD(C("1"));
+            item->SetVALOR(C(valor));
+            EXPECT_FALSE(NovoCaixaItemModel()->DefinirModo(modo).DefinirItem(item).salvar());
+            EXPECT_EQ(dialogos.Avisos(), QStringList{QStringLiteral("O valor do item deve ser maior que zero!")});
+        }
+    }
+    EXPECT_EQ(NovoCaixaItemModel()->Quantidade(), 1);
+    EXPECT_EQ(Valor(QStringLiteral("SELECT VALOR FROM CAIXA_ITENS WHERE ID = %1").arg(existente)), C("2.5"));
+    EXPECT_EQ(Estoque(), Currency(99));
+}
+
 TEST_F(Carrinho, ValoresAlemDosLimitesSaoRecusados)
 {
     AbreCaixa(3);

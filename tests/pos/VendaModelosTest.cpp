@@ -352,6 +352,11 @@ TEST_F(Vendas, ItemDaVendaAlemDosLimitesERecusado)
          QStringLiteral("A quantidade (1.000.000.000.000,0000) passa do limite de 1.000.000.000.")},
         {"somada à linha igual", [&] { return NovoVendaItemModel()->adiciona(item("100000", "40001")); }, totalLinha},
         {"novo valor unitário", [&] { return NovoVendaItemModel()->valor(linha, C("200000")); }, totalLinha},
+        // o item guarda 0 no lugar do negativo: os dois recusados com aviso
+        {"preço negativo", [&] { return NovoVendaItemModel()->adiciona(item("-5", "1")); },
+         QStringLiteral("O valor do item deve ser maior que zero!")},
+        {"preço zero", [&] { return NovoVendaItemModel()->adiciona(item("0", "1")); },
+         QStringLiteral("O valor do item deve ser maior que zero!")},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);

@@ -3,6 +3,9 @@
 // vínculo e código de barras, o fracionamento reaplicado ou para conferir, e
 // o custo unitário com a metade para o par.
 #include "tests/purchases/ComprasTeste.h"
+#include "tests/support/MutacaoXml.h"
+
+#include <functional>
 
 namespace {
 
@@ -340,6 +343,101 @@ TEST_F(EntradaImporta, FalhaAoGravarItensDesfazANota)
     const TRetornoEntradaXml r2 = Importa(TNotaFornecedor());
     ASSERT_TRUE(r2.Sucesso) << r2.Mensagem.toStdString();
     EXPECT_FALSE(r2.FornecedorCadastrado);
+}
+
+} // namespace
+
+namespace {
+
+// Números que não são números, mais itens que uma NF-e leva: recusados com o
+// campo, antes da leitura completa, e nada vai ao estoque nem ao custo.
+TEST_F(EntradaImporta, NumerosForaDoLeiauteEItensDemaisSaoRecusados)
+{
+    struct Caso {
+        const char* nome;
+        std::function<void(TNotaFornecedor&)> muda;
+        QString mensagem;   // o começo da recusa
+    };
+    auto item = [](auto muda) {
+        return [muda](TNotaFornecedor& n) { muda(n.itens[0]); };
+    };
+    const QList<Caso> casos = {
+        {"vProd NaN", item([](TItemNota& i) { i.vProd = QStringLiteral("NaN"); }),
+         QStringLiteral("O campo \"vProd\" traz \"NaN\", e o leiaute pede um número sem sinal, com até 13 dígitos e até 2 "
+                        "casas decimais depois do ponto: o arquivo não foi importado.")},
+        {"vProd negativo", item([](TItemNota& i) { i.vProd = QStringLiteral("-10.00"); }),
+         QStringLiteral("O campo \"vProd\" traz \"-10.00\"")},
+        {"vProd de 60 dígitos", item([](TItemNota& i) { i.vProd = QString(60, QLatin1Char('7')); }),
+         QStringLiteral("O campo \"vProd\" traz \"777777777777777777777777777777...\"")},
+        {"vUnCom -1", item([](TItemNota& i) { i.vUnCom = QStringLiteral("-1"); }),
+         QStringLiteral("O campo \"vUnCom\" traz \"-1\"")},
+        {"vUnCom em algarismos arábicos", item([](TItemNota& i) { i.vUnCom = QString::fromUtf16(u"\u0661\u0660"); }),
+         QStringLiteral("O campo \"vUnCom\" traz \"") + QString::fromUtf16(u"\u0661\u0660") + QLatin1Char('"')},
+        {"qCom com vírgula", item([](TItemNota& i) { i.qCom = QStringLiteral("1,5"); }),
+         QStringLiteral("O campo \"qCom\" traz \"1,5\"")},
+        {"qCom 1e3", item([](TItemNota& i) { i.qCom = QStringLiteral("1e3"); }),
+         QStringLiteral("O campo \"qCom\" traz \"1e3\"")},
+        {"CNPJ 1e308", [](TNotaFornecedor& n) { n.destDoc = QStringLiteral("<CNPJ>1e308</CNPJ>"); },
+         QStringLiteral("O campo \"CNPJ\" traz \"1e308\", e o leiaute pede os 14 caracteres do CNPJ, sem pontuação")},
+        {"991 itens", [](TNotaFornecedor& n) { n.itens = QList<TItemNota>(991, TItemNota()); },
+         QStringLiteral("O XML tem mais de 990 itens, o máximo de uma NF-e: não foi importado.")},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        TNotaFornecedor n;
+        c.muda(n);
+        TRetornoEntradaXml r;
+        EXPECT_FALSE(NovoEntradaXmlModel()->importaXml(XmlNota(n), r));
+        EXPECT_TRUE(r.Mensagem.startsWith(c.mensagem)) << r.Mensagem.toStdString();
+    }
+    EXPECT_EQ(Conta(QStringLiteral("SELECT COUNT(*) FROM ENTRADA_XML")), 0);
+    EXPECT_EQ(Conta(QStringLiteral("SELECT COUNT(*) FROM FORNECEDORES WHERE ID > 1")), 0);
+}
+
+// Outra estação grava a mesma chave entre a conferência e a gravação desta
+// (um gatilho do teste faz isso numa transação autônoma, já confirmada): a
+// nota dela fica, e esta diz qual é, em vez do texto do banco.
+TEST_F(EntradaImporta, ImportacaoSimultaneaDaMesmaChaveDizAEntradaQueFicou)
+{
+    banco.Executa(QStringLiteral(
+        "CREATE TRIGGER TESTE_OUTRA_ESTACAO FOR ENTRADA_XML BEFORE INSERT POSITION 100 AS\n"
+        "BEGIN\n"
+        "  IF (RDB$GET_CONTEXT('USER_SESSION', 'OUTRA_ESTACAO') IS NULL) THEN\n"
+        "  BEGIN\n"
+        "    RDB$SET_CONTEXT('USER_SESSION', 'OUTRA_ESTACAO', '1');\n"
+        "    IN AUTONOMOUS TRANSACTION DO\n"
+        "      INSERT INTO ENTRADA_XML (CHAVE, MODELO, SERIE, NNF, IMPORTADO) "
+        "VALUES (NEW.CHAVE, NEW.MODELO, NEW.SERIE, NEW.NNF, FALSE);\n"
+        "  END\n"
+        "END"));
+    TRetornoEntradaXml r;
+    EXPECT_FALSE(NovoEntradaXmlModel()->importaXml(XmlNota(TNotaFornecedor()), r));
+    const int outra = Conta(QStringLiteral("SELECT MIN(ID) FROM ENTRADA_XML"));
+    ASSERT_GT(outra, 0);
+    EXPECT_EQ(r.Mensagem, QStringLiteral("Esta chave já está cadastrada (entrada nº %1). Exclua a entrada existente "
+                                         "antes de importar de novo.")
+                              .arg(outra));
+    EXPECT_FALSE(r.Sucesso);
+    EXPECT_EQ(Conta(QStringLiteral("SELECT COUNT(*) FROM ENTRADA_XML")), 1);
+    EXPECT_EQ(Conta(QStringLiteral("SELECT COUNT(*) FROM ENTRADA_XML_ITENS")), 0);
+}
+
+// Entradas mutadas, com DTD e entidades: nenhuma derruba a importação.
+TEST_F(EntradaImporta, EntradasMutadasNaoDerrubamAImportacao)
+{
+    const QString base = XmlNota(TNotaFornecedor());
+    const QStringList extras =
+        TrechosDeFora() + QStringList{QStringLiteral("</NFe>"), QStringLiteral("<det nItem=\"2\">")};
+    std::mt19937 sorteio(20261215);
+    for (int i = 0; i < 200; ++i) {
+        const QString x = MutarXml(base, extras, sorteio);
+        TRetornoEntradaXml r;
+        // a primeira aceita faz as seguintes de mesma chave serem recusadas pela chave
+        if (!NovoEntradaXmlModel()->importaXml(x, r)) {
+            EXPECT_FALSE(r.Mensagem.isEmpty());
+        }
+    }
+    EXPECT_LE(Conta(QStringLiteral("SELECT COUNT(*) FROM ENTRADA_XML")), 200);
 }
 
 } // namespace
