@@ -380,6 +380,9 @@ public:
     bool ColunaVazia(const QString& tabela, const QString& coluna);
     bool ColunaExiste(const QString& tabela, const QString& coluna);
     bool AlargaColuna(const QString& tabela, const QString& coluna, int tamanho);
+    // Inclui a coluna que falta num banco de uma versão anterior; false quando
+    // a tabela não existe ou a coluna já está lá.
+    bool AdicionaColuna(const QString& tabela, const QString& coluna, const QString& tipo);
     // Apaga os índices comuns que repetem um índice de chave (primária, única
     // ou estrangeira) da mesma tabela: mesmas colunas, na mesma ordem e no
     // mesmo sentido. O que não puder sair agora (em uso por outra estação)

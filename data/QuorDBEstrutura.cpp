@@ -121,6 +121,10 @@ void TQuorDB::AtualizaEstrutura()
     // Quando a versão da NF começou a sair pela última vez (a posse da
     // transmissão): bancos de antes dela ganham a coluna vazia.
     CriaColunaQueFalta(*this, QStringLiteral("NF_ENVIOS"), QStringLiteral("TENTATIVA"), QStringLiteral("TIMESTAMP"));
+    // A linha do carrinho faturada de uma mesa ou de um pedido guarda o item
+    // de lá: tirada do carrinho, o item volta para a origem.
+    AdicionaColuna(QStringLiteral("CAIXA_ITENS"), QStringLiteral("ID_MESA_ITEM"), QStringLiteral("INTEGER"));
+    AdicionaColuna(QStringLiteral("CAIXA_ITENS"), QStringLiteral("ID_PEDIDO_ITEM"), QStringLiteral("INTEGER"));
     for (const TRenomeio& r : Renomeios) RenomeiaTrib(QString::fromUtf8(r.De), QString::fromUtf8(r.Para));
     for (const TTribNova& t : TribsNovas) InsereTrib(QString::fromUtf8(t.Descr), QString::fromUtf8(t.CFOP), t.ICMS_CST, 49, 49, 99);
     CriaVinculosTribInter();
@@ -219,6 +223,17 @@ bool TQuorDB::ColunaExiste(const QString& tabela, const QString& coluna)
         Colunas = std::move(lista);
     }
     return Colunas->count(tabela.trimmed().toUpper() + QLatin1Char('.') + coluna.trimmed().toUpper()) > 0;
+}
+
+bool TQuorDB::AdicionaColuna(const QString& tabela, const QString& coluna, const QString& tipo)
+{
+    if (!TabelaExiste(tabela) || ColunaExiste(tabela, coluna)) return false;
+    const QString t = tabela.trimmed().toUpper();
+    const QString c = coluna.trimmed().toUpper();
+    // Nomes e tipo são constantes do programa, nunca texto de fora.
+    ExecuteSQL(QStringLiteral("ALTER TABLE ") + t + QStringLiteral(" ADD ") + c + QLatin1Char(' ') + tipo, true);
+    if (Colunas) Colunas->insert(t + QLatin1Char('.') + c);
+    return true;
 }
 
 bool TQuorDB::AlargaColuna(const QString& tabela, const QString& coluna, int tamanho)

@@ -245,6 +245,7 @@ void TBuscaProdutoView::MoveLinha(int passo)
     const int atual = DBGridDados->currentIndex().isValid() ? DBGridDados->currentIndex().row() : -1;
     const int nova = atual + passo;
     if (nova < 0 || nova >= BufDados->rowCount()) return;
+    FLinhaEscolhida = true;
     const QModelIndex i = DBGridDados->currentIndex();
     DBGridDados->setCurrentIndex(FColunas->index(nova, i.isValid() ? i.column() : 0));
     DBGridDados->selectRow(nova);
@@ -262,6 +263,10 @@ bool TBuscaProdutoView::FormKeyDown(int tecla)
             TimerBusca->stop();
             Busca();
         }
+        // Enter sem nada digitado e sem andar pela lista não é escolha: a
+        // primeira linha iria para a venda sem ninguém a ter escolhido (um
+        // segundo Enter de quem achou que o primeiro não pegou).
+        if (foco != DBGridDados && EditBusca->text().trimmed().isEmpty() && !FLinhaEscolhida) return true;
         btnSelecionarClick();
         return true;
     }

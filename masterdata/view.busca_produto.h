@@ -74,6 +74,8 @@ private:
     bool FFiltrosProntos = false;
     bool FFiltroOferecido = false;
     int FIDSelecionado = 0;
+    // O usuário andou pela lista com as setas: a linha atual foi escolhida.
+    bool FLinhaEscolhida = false;
     std::shared_ptr<IProduto> FSelecionado;
 
     // Configurações que a tela lê (preferências); encobre o Config global.

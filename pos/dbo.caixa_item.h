@@ -42,6 +42,14 @@ public:
     virtual void SetDESCONTO(Currency valor) = 0;
     virtual void SetDATA(const QDate& valor) = 0;
     virtual void SetHORA(const QTime& valor) = 0;
+
+    // O item da mesa ou do pedido de onde a linha foi faturada (0: lançada no
+    // próprio caixa). Tirar a linha do carrinho sem fechar a venda devolve o
+    // item para lá.
+    virtual int GetID_MESA_ITEM() const = 0;
+    virtual int GetID_PEDIDO_ITEM() const = 0;
+    virtual void SetID_MESA_ITEM(int valor) = 0;
+    virtual void SetID_PEDIDO_ITEM(int valor) = 0;
 };
 
 class TCaixaItem final : public ICaixaItem {
@@ -72,6 +80,10 @@ public:
     void SetDESCONTO(Currency valor) override;
     void SetDATA(const QDate& valor) override { FDATA = valor; }
     void SetHORA(const QTime& valor) override { FHORA = valor; }
+    int GetID_MESA_ITEM() const override { return FID_MESA_ITEM; }
+    int GetID_PEDIDO_ITEM() const override { return FID_PEDIDO_ITEM; }
+    void SetID_MESA_ITEM(int valor) override { FID_MESA_ITEM = valor > 0 ? valor : 0; }
+    void SetID_PEDIDO_ITEM(int valor) override { FID_PEDIDO_ITEM = valor > 0 ? valor : 0; }
 
 private:
     int FID = 0;
@@ -86,6 +98,8 @@ private:
     Currency FTOTAL;
     QDate FDATA;
     QTime FHORA;
+    int FID_MESA_ITEM = 0;
+    int FID_PEDIDO_ITEM = 0;
 };
 
 std::shared_ptr<ICaixaItem> NovoCaixaItem();

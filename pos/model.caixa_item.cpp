@@ -38,6 +38,63 @@ QString TextoTotal(std::optional<Currency> total)
 {
     return total ? (*total).ParaTextoBR(2) : QStringLiteral("(fora do limite)");
 }
+
+// As linhas do carrinho de que se fala: uma só (idLinha acima de 0) ou todas
+// as do terminal.
+QString FiltroLinhas(int idLinha)
+{
+    return idLinha > 0 ? QStringLiteral("C.ID = :ID_LINHA") : QStringLiteral("C.PDV = :PDV");
+}
+
+void PoeFiltroLinhas(TQuorQuery& q, int pdv, int idLinha)
+{
+    if (idLinha > 0)
+        q.ParamByName(QStringLiteral("ID_LINHA")).SetInteger(idLinha);
+    else
+        q.ParamByName(QStringLiteral("PDV")).SetInteger(pdv);
+}
+
+// Linhas que saem do carrinho sem venda: o item de mesa ou de pedido de cada
+// uma volta a ficar aberto na origem, na mesma transação da saída. O pedido
+// volta a ser aberto; o de um pedido cancelado nesse meio sai como os outros
+// abertos dele saíram no cancelamento.
+void DevolveOrigem(TQuorDB& db, int pdv, int idLinha)
+{
+    const QString filtro = FiltroLinhas(idLinha);
+    auto executa = [&](const QString& sql, bool agora) {
+        TQuorQuery& q = ComandoSQL(db, sql, db.Query);
+        PoeFiltroLinhas(q, pdv, idLinha);
+        if (agora) PoeAgoraDoCaixa(q);
+        q.ExecSQL();
+        q.Close();
+    };
+    executa(QStringLiteral("UPDATE MESA_ITENS SET FATURADO = FALSE, DATA_BAIXA = NULL, HORA_BAIXA = NULL\n"
+                           "WHERE ATIVO = TRUE AND FATURADO = TRUE\n"
+                           "  AND ID IN (SELECT C.ID_MESA_ITEM FROM CAIXA_ITENS C WHERE %1)")
+                .arg(filtro),
+            false);
+    const QString itensDoPedido = QStringLiteral("SELECT C.ID_PEDIDO_ITEM FROM CAIXA_ITENS C WHERE %1").arg(filtro);
+    executa(QStringLiteral("UPDATE PEDIDOS SET FATURADO = FALSE, DATA_BAIXA = NULL, HORA_BAIXA = NULL\n"
+                           "WHERE ATIVO = TRUE AND ID IN (SELECT I.ID_PEDIDO FROM PEDIDO_ITENS I\n"
+                           "  WHERE I.ATIVO = TRUE AND I.FATURADO = TRUE AND I.ID IN (%1))")
+                .arg(itensDoPedido),
+            false);
+    executa(QStringLiteral("UPDATE PEDIDO_ITENS SET FATURADO = FALSE, DATA_BAIXA = NULL, HORA_BAIXA = NULL\n"
+                           "WHERE ATIVO = TRUE AND FATURADO = TRUE AND ID IN (%1)\n"
+                           "  AND ID_PEDIDO IN (SELECT P.ID FROM PEDIDOS P WHERE P.ATIVO = TRUE)")
+                .arg(itensDoPedido),
+            false);
+    executa(QStringLiteral("UPDATE PEDIDO_ITENS SET ATIVO = FALSE, FATURADO = FALSE, DATA_BAIXA = :DATA, HORA_BAIXA = :HORA\n"
+                           "WHERE ATIVO = TRUE AND FATURADO = TRUE AND ID IN (%1)\n"
+                           "  AND ID_PEDIDO IN (SELECT P.ID FROM PEDIDOS P WHERE P.ATIVO = FALSE)")
+                .arg(itensDoPedido),
+            true);
+}
+
+int ZeroNulo(int id)
+{
+    return id > 0 ? id : 0;
+}
 } // namespace
 
 ICaixaItemModel& TCaixaItemModel::DefinirModo(int modo)
@@ -120,6 +177,7 @@ bool TCaixaItemModel::salvar(int& id)
             valor = q.FieldByName(QStringLiteral("VALOR")).AsCurrency();
             total = TotalDaLinha(valor, qtd, q.FieldByName(QStringLiteral("DESCONTO")).AsCurrency());
             q.Close();
+            DevolveOrigem(db, pdv, id);
             TQuorQuery& d = ComandoSQL(db, QStringLiteral("DELETE FROM CAIXA_ITENS WHERE ID = :ID RETURNING ID"), db.Query);
             d.ParamByName(QStringLiteral("ID")).SetInteger(id);
             d.ExecSQL();
@@ -137,9 +195,11 @@ bool TCaixaItemModel::salvar(int& id)
                 db,
                 QStringLiteral(
                     "INSERT INTO CAIXA_ITENS\n"
-                    "  (PDV, ID_USUARIO, ID_VENDEDOR, ID_PRODUTO, DESCR, VALOR, QTD, DESCONTO, DATA, HORA)\n"
+                    "  (PDV, ID_USUARIO, ID_VENDEDOR, ID_PRODUTO, DESCR, VALOR, QTD, DESCONTO, DATA, HORA,\n"
+                    "   ID_MESA_ITEM, ID_PEDIDO_ITEM)\n"
                     "VALUES\n"
-                    "  (:PDV, :ID_USUARIO, :ID_VENDEDOR, :ID_PRODUTO, :DESCR, :VALOR, :QTD, :DESCONTO, :DATA, :HORA)\n"
+                    "  (:PDV, :ID_USUARIO, :ID_VENDEDOR, :ID_PRODUTO, :DESCR, :VALOR, :QTD, :DESCONTO, :DATA, :HORA,\n"
+                    "   :ID_MESA_ITEM, :ID_PEDIDO_ITEM)\n"
                     "RETURNING(ID)"),
                 db.Query);
             q.ParamByName(QStringLiteral("PDV")).SetInteger(pdv);
@@ -151,6 +211,14 @@ bool TCaixaItemModel::salvar(int& id)
             q.ParamByName(QStringLiteral("QTD")).SetCurrency(FItem->GetQTD());
             q.ParamByName(QStringLiteral("DESCONTO")).SetCurrency(FItem->GetDESCONTO().ArredondaCasas(2));
             PoeAgoraDoCaixa(q);
+            auto origem = [&q](const QString& campo, int valor) {
+                if (valor > 0)
+                    q.ParamByName(campo).SetInteger(valor);
+                else
+                    q.ParamByName(campo).Clear();
+            };
+            origem(QStringLiteral("ID_MESA_ITEM"), FItem->GetID_MESA_ITEM());
+            origem(QStringLiteral("ID_PEDIDO_ITEM"), FItem->GetID_PEDIDO_ITEM());
             q.Open();
             id = q.Fields(0).AsInteger();
             q.Close();
@@ -207,7 +275,8 @@ void TCaixaItemModel::find(int id, std::shared_ptr<ICaixaItem>& item)
     TQuorQuery& q = db.Query;
     try {
         TTransacao transacao(db);
-        q.SetSQL(QStringLiteral("SELECT ID, PDV, ID_USUARIO, ID_VENDEDOR, ID_PRODUTO, DESCR, VALOR, QTD, DESCONTO, DATA, HORA\n"
+        q.SetSQL(QStringLiteral("SELECT ID, PDV, ID_USUARIO, ID_VENDEDOR, ID_PRODUTO, DESCR, VALOR, QTD, DESCONTO, DATA, HORA,\n"
+                                " ID_MESA_ITEM, ID_PEDIDO_ITEM\n"
                                 "FROM CAIXA_ITENS WHERE ID = :ID"));
         q.ParamByName(QStringLiteral("ID")).SetInteger(id);
         q.Open();
@@ -223,6 +292,8 @@ void TCaixaItemModel::find(int id, std::shared_ptr<ICaixaItem>& item)
             item->SetDESCONTO(q.FieldByName(QStringLiteral("DESCONTO")).AsCurrency());
             item->SetDATA(q.FieldByName(QStringLiteral("DATA")).AsDate());
             item->SetHORA(q.FieldByName(QStringLiteral("HORA")).AsTime());
+            item->SetID_MESA_ITEM(ZeroNulo(q.FieldByName(QStringLiteral("ID_MESA_ITEM")).AsInteger()));
+            item->SetID_PEDIDO_ITEM(ZeroNulo(q.FieldByName(QStringLiteral("ID_PEDIDO_ITEM")).AsInteger()));
         } else {
             item->SetDATA(QDate());
             item->SetHORA(QTime());
@@ -331,6 +402,7 @@ void TCaixaItemModel::limparPDV(int pdv)
             soma = soma && total ? std::optional<Currency>(*soma + *total) : std::nullopt;
         }
         q.Close();
+        DevolveOrigem(db, pdv, 0);
         q.SetSQL(QStringLiteral("DELETE FROM CAIXA_ITENS WHERE PDV = :PDV"));
         q.ParamByName(QStringLiteral("PDV")).SetInteger(pdv);
         q.ExecSQL();
@@ -361,6 +433,71 @@ int TCaixaItemModel::esvaziaPDV(int pdv)
     } catch (const std::exception& e) {
         LancaErroMetodo(ClasseCaixaItemModel, QStringLiteral("esvaziaPDV"), __LINE__, QStringLiteral("Erro ao esvaziar o carrinho!"), TextoErro(e));
     }
+}
+
+QStringList TCaixaItemModel::OrigensPDV(int pdv, int idLinha)
+{
+    QStringList origens;
+    TUsoConexao uso(FConexao);
+    TQuorDB& db = uso.db();
+    try {
+        const QString filtro = FiltroLinhas(idLinha);
+        TQuorQuery& m = ComandoSQL(db,
+                                   QStringLiteral("SELECT DISTINCT M.MESA FROM CAIXA_ITENS C\n"
+                                                  "JOIN MESA_ITENS M ON M.ID = C.ID_MESA_ITEM\n"
+                                                  "WHERE %1 ORDER BY M.MESA")
+                                       .arg(filtro),
+                                   db.Query);
+        PoeFiltroLinhas(m, pdv, idLinha);
+        m.Open();
+        for (m.First(); !m.Eof(); m.Next())
+            origens << QStringLiteral("mesa %1").arg(m.Fields(0).AsInteger(), 2, 10, QLatin1Char('0'));
+        m.Close();
+        TQuorQuery& p = ComandoSQL(db,
+                                   QStringLiteral("SELECT DISTINCT P.ID, P.TIPO FROM CAIXA_ITENS C\n"
+                                                  "JOIN PEDIDO_ITENS I ON I.ID = C.ID_PEDIDO_ITEM\n"
+                                                  "JOIN PEDIDOS P ON P.ID = I.ID_PEDIDO\n"
+                                                  "WHERE %1 AND P.ATIVO = TRUE ORDER BY P.ID")
+                                       .arg(filtro),
+                                   db.Query);
+        PoeFiltroLinhas(p, pdv, idLinha);
+        p.Open();
+        for (p.First(); !p.Eof(); p.Next())
+            origens << QStringLiteral("%1 nº %2")
+                           .arg(p.Fields(1).AsInteger() == 0 ? QStringLiteral("orçamento") : QStringLiteral("pedido"))
+                           .arg(p.Fields(0).AsInteger());
+        p.Close();
+        uso.Confirma();
+    } catch (const std::exception& e) {
+        LancaErroMetodo(ClasseCaixaItemModel, QStringLiteral("OrigensPDV"), __LINE__,
+                        QStringLiteral("Erro ao ler a origem dos itens do caixa!"), TextoErro(e));
+    }
+    return origens;
+}
+
+int TCaixaItemModel::ClienteDaOrigemPDV(int pdv)
+{
+    QList<int> clientes;
+    TUsoConexao uso(FConexao);
+    TQuorDB& db = uso.db();
+    try {
+        TQuorQuery& q = ComandoSQL(db,
+                                   QStringLiteral("SELECT DISTINCT P.ID_CLIENTE FROM CAIXA_ITENS C\n"
+                                                  "JOIN PEDIDO_ITENS I ON I.ID = C.ID_PEDIDO_ITEM\n"
+                                                  "JOIN PEDIDOS P ON P.ID = I.ID_PEDIDO\n"
+                                                  "WHERE C.PDV = :PDV AND P.ID_CLIENTE > 1"),
+                                   db.Query);
+        q.ParamByName(QStringLiteral("PDV")).SetInteger(pdv);
+        q.Open();
+        for (q.First(); !q.Eof(); q.Next()) clientes << q.Fields(0).AsInteger();
+        q.Close();
+        uso.Confirma();
+    } catch (const std::exception& e) {
+        LancaErroMetodo(ClasseCaixaItemModel, QStringLiteral("ClienteDaOrigemPDV"), __LINE__,
+                        QStringLiteral("Erro ao ler o cliente do pedido faturado no caixa!"), TextoErro(e));
+    }
+    // Itens de clientes diferentes na mesma venda: quem fecha escolhe.
+    return clientes.size() == 1 ? clientes.first() : 0;
 }
 
 std::shared_ptr<ICaixaItemModel> NovoCaixaItemModel()

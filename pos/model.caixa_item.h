@@ -6,6 +6,7 @@
 #include "data/QuorConfigPapel.h"
 #include "pos/dbo.caixa_item.h"
 
+#include <QStringList>
 #include <memory>
 #include <optional>
 
@@ -38,8 +39,17 @@ public:
     // Cancela o carrinho inteiro devolvendo o estoque (com auditoria).
     virtual void limparPDV(int pdv) = 0;
     // Esvazia o carrinho depois da venda (sem estoque e sem auditoria);
-    // devolve quantas linhas saíram.
+    // devolve quantas linhas saíram. Os itens de mesa e de pedido faturados
+    // nessas linhas ficam baixados de vez: foram vendidos.
     virtual int esvaziaPDV(int pdv) = 0;
+    // Para onde voltam os itens faturados de mesa ou de pedido que estão no
+    // carrinho do terminal (só os da linha, com idLinha acima de 0), se as
+    // linhas saírem sem fechar a venda: "mesa 05", "pedido nº 2",
+    // "orçamento nº 3".
+    virtual QStringList OrigensPDV(int pdv, int idLinha = 0) = 0;
+    // O cliente (acima de 1) do pedido ou orçamento faturado no carrinho do
+    // terminal; 0 quando não há, ou quando há mais de um.
+    virtual int ClienteDaOrigemPDV(int pdv) = 0;
     // Conexão do chamador: salvar, get, TotalPDV e esvaziaPDV rodam nela e
     // não confirmam nem desfazem (quem chama confirma tudo de uma vez, ou
     // desfaz numa falha); a conferência do caixa aberto de salvar também.
@@ -64,6 +74,8 @@ public:
     void get(QStandardItemModel& dados, int pdv) override;
     void limparPDV(int pdv) override;
     int esvaziaPDV(int pdv) override;
+    QStringList OrigensPDV(int pdv, int idLinha = 0) override;
+    int ClienteDaOrigemPDV(int pdv) override;
     ICaixaItemModel& DefinirConexao(TQuorDB* db) override;
 
 private:

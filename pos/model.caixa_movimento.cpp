@@ -154,6 +154,46 @@ QStringList TCaixaMovimentoModel::notasPendentes(int idAbertura)
     return notas;
 }
 
+QStringList TCaixaMovimentoModel::consumoAberto()
+{
+    QStringList abertos;
+    TQuorDB db;
+    TQuorQuery& q = db.Query;
+    try {
+        TTransacao transacao(db);
+        q.SetSQL(QStringLiteral("SELECT MESA, COUNT(ID) AS QTD, COALESCE(SUM(TOTAL), 0) AS TOTAL\n"
+                                "FROM MESA_ITENS WHERE ATIVO = TRUE AND FATURADO = FALSE\n"
+                                "GROUP BY MESA ORDER BY MESA"));
+        q.Open();
+        for (q.First(); !q.Eof(); q.Next())
+            abertos << QStringLiteral("Mesa %1: %2 item(ns), R$ %3")
+                           .arg(q.FieldByName(QStringLiteral("MESA")).AsInteger(), 2, 10, QLatin1Char('0'))
+                           .arg(q.FieldByName(QStringLiteral("QTD")).AsInteger())
+                           .arg(q.FieldByName(QStringLiteral("TOTAL")).AsCurrency().ParaTextoBR());
+        q.Close();
+        // Pedidos (não orçamentos) ativos com item por faturar.
+        q.SetSQL(QStringLiteral("SELECT P.ID, C.RAZAO, COUNT(I.ID) AS QTD, COALESCE(SUM(I.TOTAL), 0) AS TOTAL\n"
+                                "FROM PEDIDOS P\n"
+                                "JOIN CLIENTES C ON C.ID = P.ID_CLIENTE\n"
+                                "JOIN PEDIDO_ITENS I ON I.ID_PEDIDO = P.ID\n"
+                                "WHERE P.TIPO = 1 AND P.ATIVO = TRUE AND I.ATIVO = TRUE AND I.FATURADO = FALSE\n"
+                                "GROUP BY P.ID, C.RAZAO ORDER BY P.ID"));
+        q.Open();
+        for (q.First(); !q.Eof(); q.Next())
+            abertos << QStringLiteral("Pedido nº %1 (%2): %3 item(ns), R$ %4")
+                           .arg(q.FieldByName(QStringLiteral("ID")).AsInteger())
+                           .arg(q.FieldByName(QStringLiteral("RAZAO")).AsString().trimmed())
+                           .arg(q.FieldByName(QStringLiteral("QTD")).AsInteger())
+                           .arg(q.FieldByName(QStringLiteral("TOTAL")).AsCurrency().ParaTextoBR());
+        q.Close();
+        transacao.Confirma();
+    } catch (const std::exception& e) {
+        LancaErroMetodo(ClasseCaixaMovimentoModel, QStringLiteral("consumoAberto"), __LINE__,
+                        QStringLiteral("Erro ao listar as mesas e os pedidos em aberto!"), TextoErro(e));
+    }
+    return abertos;
+}
+
 std::shared_ptr<ICaixaMovimentoModel> NovoCaixaMovimentoModel()
 {
     return NovaInstancia<ICaixaMovimentoModel, TCaixaMovimentoModel>();

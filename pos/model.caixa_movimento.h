@@ -29,6 +29,10 @@ public:
     // NFC-e e NF-e das vendas ativas do caixa ainda sem desfecho (rascunho,
     // transmitindo ou rejeitada), uma linha de texto por nota.
     virtual QStringList notasPendentes(int idAbertura) = 0;
+    // Consumo lançado e ainda não faturado, uma linha por mesa ou pedido com
+    // a quantidade de itens e o total: o que ficaria sem cobrar com o caixa
+    // fechado.
+    virtual QStringList consumoAberto() = 0;
 };
 
 class TCaixaMovimentoModel final : public ICaixaMovimentoModel {
@@ -39,6 +43,7 @@ public:
     void sangrias(QStandardItemModel& dados, int idAbertura) override;
     Currency fundoTroco(int idAbertura) override;
     QStringList notasPendentes(int idAbertura) override;
+    QStringList consumoAberto() override;
 };
 
 std::shared_ptr<ICaixaMovimentoModel> NovoCaixaMovimentoModel();

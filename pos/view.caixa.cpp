@@ -36,6 +36,21 @@
 
 namespace {
 
+// "voltam para a mesa 05 e para o pedido nº 2": para onde vão os itens
+// faturados de mesa ou de pedido que saem da venda; vazio quando não há.
+QString TextoVoltaOrigem(const QStringList& origens, bool umItem)
+{
+    if (origens.isEmpty()) return QString();
+    QStringList destinos;
+    for (const QString& o : origens)
+        destinos << (o.startsWith(QLatin1String("mesa")) ? QStringLiteral("para a ") : QStringLiteral("para o ")) + o;
+    QString lista = destinos.last();
+    if (destinos.size() > 1) lista = QStringList(destinos.mid(0, destinos.size() - 1)).join(QStringLiteral(", ")) +
+                                     QStringLiteral(" e ") + lista;
+    return (umItem ? QStringLiteral("\n\nO item volta ") : QStringLiteral("\n\nOs itens faturados voltam ")) + lista +
+           QLatin1Char('.');
+}
+
 const QString ClasseCaixaView = QStringLiteral("TCaixaView");
 
 // Colunas da grade: campo, título, centralizada, casas (-1: texto), largura.
@@ -728,7 +743,8 @@ void TCaixaView::btnExcluirItemClick()
     std::shared_ptr<ICaixaItem> linha;
     NovoCaixaItemModel()->find(id, linha);
     if (!Tools->Confirma(QStringLiteral("Excluir item"),
-                         QStringLiteral("Deseja realmente excluir o item \"%1\" da venda?").arg(linha->GetDESCR())))
+                         QStringLiteral("Deseja realmente excluir o item \"%1\" da venda?").arg(linha->GetDESCR()) +
+                             TextoVoltaOrigem(NovoCaixaItemModel()->OrigensPDV(Terminal(), id), true)))
         return;
     auto item = NovoCaixaItem();
     item->SetID(id);
@@ -744,7 +760,8 @@ void TCaixaView::btnLimparVendaClick()
         return;
     }
     if (!Tools->Confirma(QStringLiteral("Limpar venda"),
-                         QStringLiteral("Deseja realmente excluir TODOS os itens da venda em andamento?")))
+                         QStringLiteral("Deseja realmente excluir TODOS os itens da venda em andamento?") +
+                             TextoVoltaOrigem(NovoCaixaItemModel()->OrigensPDV(Terminal()), false)))
         return;
     NovoCaixaItemModel()->limparPDV(Terminal());
     Recarrega(0);

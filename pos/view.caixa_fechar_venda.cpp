@@ -359,8 +359,12 @@ void TCaixaFecharVendaView::Iniciar()
 {
     CarregaTotais();
     PoeNoCombo(ComboBoxBandeiraCartao, TQuorDB().CarregaComboBoxBandeiraCartao());
-    if (Navegador() && Navegador()->IDEscolhido() > 0) {
-        auto c = NovoClienteModel()->find(Navegador()->IDEscolhido());
+    // O cliente escolhido antes de abrir esta tela; senão o do pedido ou
+    // orçamento faturado no carrinho, que vai com ele para a venda e o documento.
+    int idCliente = Navegador() ? Navegador()->IDEscolhido() : 0;
+    if (idCliente <= 0) idCliente = NovoCaixaItemModel()->ClienteDaOrigemPDV(Config->GetTerminal());
+    if (idCliente > 0) {
+        auto c = NovoClienteModel()->find(idCliente);
         if (c && c->GetID() > 1) {
             Cliente = c;
             MostraCliente();

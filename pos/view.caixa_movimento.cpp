@@ -338,6 +338,14 @@ void TCaixaMovimentoView::btnFecharClick()
                          QStringLiteral("\r\n\r\nResolva cada uma em Vendas (botão Gerar NFC 65 / Gerar NFE 55 na "
                                         "venda: consulta ou transmite de novo). O caixa pode ser fechado assim "
                                         "mesmo."));
+    // Mesas e pedidos com consumo por faturar: ficariam sem cobrar.
+    const QStringList abertos = NovoCaixaMovimentoModel()->consumoAberto();
+    if (!abertos.isEmpty())
+        Tools->Aviso(QStringLiteral("Fechar caixa"),
+                     QStringLiteral("Ainda há consumo lançado e NÃO faturado:\r\n\r\n") +
+                         abertos.join(QStringLiteral("\r\n")) +
+                         QStringLiteral("\r\n\r\nFature esses itens no caixa (ou exclua o que não vai ser cobrado) "
+                                        "antes de fechar. O caixa pode ser fechado assim mesmo."));
     const int r = Tools->ConfirmaOpcoes(QStringLiteral("Fechar caixa"),
                                         QStringLiteral("Valor em caixa: R$ ") + EmCaixa.ParaTextoBR(),
                                         QStringLiteral("Fechar o caixa e sair"), QStringLiteral("Sair sem fechar o caixa"),

@@ -1,6 +1,8 @@
 #include "restaurant/controller.faturamento.h"
 
+#include "data/QuorDB.h"
 #include "pos/model.caixa_item.h"
+#include "restaurant/model.item_restaurante.h"
 #include "restaurant/restaurante.comum.h"
 
 #include <QStandardItemModel>
@@ -24,7 +26,7 @@ QList<TItemFaturar> ItensMarcados(const QStandardItemModel& dados)
     return itens;
 }
 
-TResultadoFaturamento FaturaNoCaixa(const QList<TItemFaturar>& itens, const std::function<bool(int)>& baixaOrigem)
+TResultadoFaturamento FaturaNoCaixa(TTipoItemRestaurante origem, const QList<TItemFaturar>& itens)
 {
     TResultadoFaturamento r;
     for (const TItemFaturar& i : itens) {
@@ -35,19 +37,20 @@ TResultadoFaturamento FaturaNoCaixa(const QList<TItemFaturar>& itens, const std:
         linha->SetVALOR(i.VALOR);
         linha->SetQTD(i.QTD);
         linha->SetDESCONTO(Currency());
+        if (origem == TTipoItemRestaurante::Mesa)
+            linha->SetID_MESA_ITEM(i.ID);
+        else
+            linha->SetID_PEDIDO_ITEM(i.ID);
+        TQuorDB db;
+        TTransacao transacao(db);
         int idCarrinho = 0;
-        if (!NovoCaixaItemModel()->DefinirModo(1).DefinirItem(linha).salvar(idCarrinho)) {
+        // Sem Confirma a transação desfaz a linha do carrinho e o estoque dela.
+        if (!NovoCaixaItemModel()->DefinirConexao(&db).DefinirModo(1).DefinirItem(linha).salvar(idCarrinho) ||
+            !BaixaItemFaturado(db, origem, i.ID)) {
             r.Parou = true;
             break;
         }
-        if (!baixaOrigem(i.ID)) {
-            // A origem já não tinha o item aberto: a linha sai do carrinho.
-            auto tirar = NovoCaixaItem();
-            tirar->SetID(idCarrinho);
-            NovoCaixaItemModel()->DefinirModo(3).DefinirItem(tirar).salvar();
-            r.Parou = true;
-            break;
-        }
+        transacao.Confirma();
         ++r.Faturados;
     }
     return r;

@@ -2,16 +2,18 @@
 // Faturamento dos itens marcados de uma mesa ou de um pedido no carrinho do
 // caixa deste terminal, um item por vez e na ordem da lista.
 //
-// Cada item entra no carrinho e depois é baixado na origem (mesa ou pedido)
-// pela gravação condicional da origem. Quando a origem recusa (o item foi
-// excluído ou faturado em outro terminal), a linha recém-posta no carrinho é
-// tirada de novo, para o item não ser cobrado duas vezes. A primeira falha
-// para a caminhada; o que já foi faturado fica faturado.
+// Cada item entra no carrinho, com a linha guardando de onde veio, e é
+// baixado na origem (mesa ou pedido) pela gravação condicional da origem, as
+// duas coisas numa transação só: ou o item está na mesa, ou está no carrinho.
+// Quando a origem recusa (o item foi excluído ou faturado em outro terminal),
+// nada fica, para o item não ser cobrado duas vezes. A primeira falha para a
+// caminhada; o que já foi faturado fica no carrinho. Uma linha que sai do
+// carrinho sem a venda fechar devolve o item à origem (modelo do carrinho).
 #include "platform/Currency.h"
+#include "restaurant/dbo.item_restaurante.h"
 
 #include <QList>
 #include <QString>
-#include <functional>
 
 class QStandardItemModel;
 
@@ -32,5 +34,4 @@ struct TResultadoFaturamento {
 // Linhas marcadas ("X" em SEL) do conjunto da tela, na ordem da lista.
 QList<TItemFaturar> ItensMarcados(const QStandardItemModel& dados);
 
-// baixaOrigem(ID do item): true quando a origem marcou o item faturado.
-TResultadoFaturamento FaturaNoCaixa(const QList<TItemFaturar>& itens, const std::function<bool(int)>& baixaOrigem);
+TResultadoFaturamento FaturaNoCaixa(TTipoItemRestaurante origem, const QList<TItemFaturar>& itens);

@@ -63,6 +63,36 @@ const TTipoItemDados& DadosDoTipo(TTipoItemRestaurante tipo)
 
 } // namespace
 
+namespace {
+
+// Por que o pedido não recebe item novo; vazio quando recebe (aberto, ou
+// não encontrado: a chave estrangeira responde por este).
+QString PedidoFechado(TQuorDB& db, int idPedido)
+{
+    TQuorQuery& q = db.Query2;
+    q.SetSQL(QStringLiteral("SELECT TIPO, ATIVO, FATURADO, DATA_BAIXA, HORA_BAIXA FROM PEDIDOS WHERE ID = :ID"));
+    q.ParamByName(QStringLiteral("ID")).SetInteger(idPedido);
+    q.Open();
+    QString motivo;
+    if (!q.IsEmpty()) {
+        const QString doc = QStringLiteral("%1 nº %2")
+                                .arg(q.FieldByName(QStringLiteral("TIPO")).AsInteger() == 0 ? QStringLiteral("O orçamento")
+                                                                                           : QStringLiteral("O pedido"))
+                                .arg(idPedido);
+        if (!q.FieldByName(QStringLiteral("ATIVO")).AsBoolean())
+            motivo = doc + QStringLiteral(" está cancelado e não recebe mais itens.");
+        else if (q.FieldByName(QStringLiteral("FATURADO")).AsBoolean())
+            motivo = doc +
+                     QStringLiteral(" já foi faturado em %1 às %2 e não recebe mais itens. Para vender mais, abra um novo.")
+                         .arg(q.FieldByName(QStringLiteral("DATA_BAIXA")).AsDate().toString(QStringLiteral("dd/MM/yyyy")),
+                              q.FieldByName(QStringLiteral("HORA_BAIXA")).AsTime().toString(QStringLiteral("HH:mm")));
+    }
+    q.Close();
+    return motivo;
+}
+
+} // namespace
+
 void AtualizaFaturadoPedido(TQuorDB& db, int idPedido)
 {
     if (idPedido <= 0) return;
@@ -137,12 +167,22 @@ bool TItemRestauranteModel::salvar(int& id)
     QString cprod, descr;
     Currency qtd, valor, total;
     bool mudou = true;
+    QString recusa;
     TQuorDB db;
     TQuorQuery& q = db.Query;
     try {
         TTransacao transacao(db);
         switch (FOperacao) {
         case 1:
+            if (t.RefazPedido) {
+                // Um pedido faturado ou cancelado não volta a ser aberto por um
+                // item novo: o que foi cobrado sairia de novo como devido.
+                const QString fechado = PedidoFechado(db, dono);
+                if (!fechado.isEmpty()) {
+                    recusa = fechado;
+                    break;
+                }
+            }
             q.SetSQL(QStringLiteral(
                          "INSERT INTO %1\n"
                          "  (%2, PDV, ID_USUARIO, ID_VENDEDOR, ID_PRODUTO, DESCR, VALOR, QTD, ATIVO, FATURADO, DATA, HORA)\n"
@@ -211,13 +251,14 @@ bool TItemRestauranteModel::salvar(int& id)
         default:
             break;
         }
-        if (mudou) transacao.Confirma();
+        if (mudou && recusa.isEmpty()) transacao.Confirma();
     } catch (const std::exception& e) {
         LancaErroMetodo(t.Classe, QStringLiteral("salvar"), __LINE__, QStringLiteral("Erro ao salvar o item %1!").arg(t.DeUm),
                         TextoErro(e));
     }
     // Outro terminal fechou o item antes: nada mudou, e dizer que mudou
     // deixaria uma auditoria do que não aconteceu.
+    if (!recusa.isEmpty()) return aviso(__LINE__, recusa);
     if (!mudou) return aviso(__LINE__, RestauranteComum::AvisoItemFechado);
     if (FOperacao == 3)
         NovoAuditoriaModel()->registra(
@@ -268,39 +309,43 @@ std::shared_ptr<IItemRestaurante> TItemRestauranteModel::find(int id)
     return item;
 }
 
+bool BaixaItemFaturado(TQuorDB& db, TTipoItemRestaurante tipo, int id)
+{
+    const TTipoItemDados& t = DadosDoTipo(tipo);
+    TQuorQuery& q = db.Query;
+    q.Close();
+    q.SetSQL(QStringLiteral("SELECT ID, %2 FROM %1\n"
+                            "WHERE ID = :ID AND ATIVO = TRUE AND FATURADO = FALSE")
+                 .arg(t.Tabela, t.Dono));
+    q.ParamByName(QStringLiteral("ID")).SetInteger(id);
+    q.Open();
+    const int lido = q.IsEmpty() ? 0 : q.Fields(0).AsInteger();
+    const int dono = q.IsEmpty() ? 0 : q.Fields(1).AsInteger();
+    q.Close();
+    if (id <= 0 || lido != id) return false;
+    // A leitura acima não reserva a linha: a gravação condicional decide.
+    q.SetSQL(QStringLiteral("UPDATE %1 SET\n"
+                            "  FATURADO = TRUE, DATA_BAIXA = :DATA, HORA_BAIXA = :HORA\n"
+                            "WHERE ID = :ID AND ATIVO = TRUE AND FATURADO = FALSE\n"
+                            "RETURNING ID")
+                 .arg(t.Tabela));
+    RestauranteComum::PoeDataHoraNaUF(q);
+    q.ParamByName(QStringLiteral("ID")).SetInteger(id);
+    q.ExecSQL();
+    const bool faturou = RestauranteComum::Retornou(q);
+    q.Close();
+    if (!faturou) return false;
+    if (t.RefazPedido) AtualizaFaturadoPedido(db, dono);
+    return true;
+}
+
 bool TItemRestauranteModel::faturar(int id)
 {
     const TTipoItemDados& t = FTipo;
     TQuorDB db;
-    TQuorQuery& q = db.Query;
     try {
         TTransacao transacao(db);
-        q.SetSQL(QStringLiteral("SELECT ID, %2 FROM %1\n"
-                                "WHERE ID = :ID AND ATIVO = TRUE AND FATURADO = FALSE")
-                     .arg(t.Tabela, t.Dono));
-        q.ParamByName(QStringLiteral("ID")).SetInteger(id);
-        q.Open();
-        const int lido = q.IsEmpty() ? 0 : q.Fields(0).AsInteger();
-        const int dono = q.IsEmpty() ? 0 : q.Fields(1).AsInteger();
-        q.Close();
-        if (id <= 0 || lido != id) {
-            return false;
-        }
-        // A leitura acima não reserva a linha: a gravação condicional decide.
-        q.SetSQL(QStringLiteral("UPDATE %1 SET\n"
-                                "  FATURADO = TRUE, DATA_BAIXA = :DATA, HORA_BAIXA = :HORA\n"
-                                "WHERE ID = :ID AND ATIVO = TRUE AND FATURADO = FALSE\n"
-                                "RETURNING ID")
-                     .arg(t.Tabela));
-        RestauranteComum::PoeDataHoraNaUF(q);
-        q.ParamByName(QStringLiteral("ID")).SetInteger(id);
-        q.ExecSQL();
-        const bool faturou = RestauranteComum::Retornou(q);
-        q.Close();
-        if (!faturou) {
-            return false;
-        }
-        if (t.RefazPedido) AtualizaFaturadoPedido(db, dono);
+        if (!BaixaItemFaturado(db, FTipoItem, id)) return false;
         transacao.Confirma();
         return true;
     } catch (const std::exception& e) {
@@ -333,6 +378,16 @@ int TItemRestauranteModel::Count(int dono)
 
 void TItemRestauranteModel::get(QStandardItemModel& dados, int dono)
 {
+    Lista(dados, dono, false);
+}
+
+void TItemRestauranteModel::getFaturados(QStandardItemModel& dados, int dono)
+{
+    Lista(dados, dono, true);
+}
+
+void TItemRestauranteModel::Lista(QStandardItemModel& dados, int dono, bool faturados)
+{
     const TTipoItemDados& t = FTipo;
     TQuorDB db;
     TQuorQuery& q = db.Query;
@@ -344,9 +399,9 @@ void TItemRestauranteModel::get(QStandardItemModel& dados, int dono)
                                 "FROM %1 %3\n"
                                 "JOIN PRODUTOS P ON P.ID = %3.ID_PRODUTO\n"
                                 "JOIN VENDEDORES V ON V.ID = %3.ID_VENDEDOR\n"
-                                "WHERE %3.%2 = :%2 AND %3.ATIVO = TRUE AND %3.FATURADO = FALSE\n"
+                                "WHERE %3.%2 = :%2 AND %3.ATIVO = TRUE AND %3.FATURADO = %4\n"
                                 "ORDER BY %3.ID")
-                     .arg(t.Tabela, t.Dono, t.Apelido));
+                     .arg(t.Tabela, t.Dono, t.Apelido, faturados ? QStringLiteral("TRUE") : QStringLiteral("FALSE")));
         q.ParamByName(t.Dono).SetInteger(dono);
         q.Open();
         ListaCadastro::CopiaParaDados(q, dados);

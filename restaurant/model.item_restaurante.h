@@ -33,6 +33,8 @@ public:
     // SEL, SEQ, ID, ID_PRODUTO, CODIGO, DESCR, VALOR, QTD, TOTAL, ID_VENDEDOR,
     // VENDEDOR, DATA, HORA: os itens abertos do dono, na ordem de inclusão.
     virtual void get(QStandardItemModel& dados, int dono) = 0;
+    // As mesmas colunas, dos itens já faturados do dono (o que foi cobrado).
+    virtual void getFaturados(QStandardItemModel& dados, int dono) = 0;
     // <coluna do dono> (MESA ou ID_PEDIDO), QTD_ITENS, TOTAL: uma linha por
     // dono com itens abertos (as mesas ocupadas).
     virtual void getOcupadas(QStandardItemModel& dados) = 0;
@@ -54,9 +56,12 @@ public:
     bool faturar(int id) override;
     int Count(int dono) override;
     void get(QStandardItemModel& dados, int dono) override;
+    void getFaturados(QStandardItemModel& dados, int dono) override;
     void getOcupadas(QStandardItemModel& dados) override;
 
 private:
+    void Lista(QStandardItemModel& dados, int dono, bool faturados);
+
     TTipoItemRestaurante FTipoItem;
     const TTipoItemDados& FTipo;
     int FOperacao = 0;
@@ -71,3 +76,7 @@ std::shared_ptr<IItemRestauranteModel> NovoItemRestauranteModel(TTipoItemRestaur
 // na conexão e transação de quem chama: faturado quando há item faturado e
 // nenhum aberto. Um pedido cancelado não é tocado.
 void AtualizaFaturadoPedido(TQuorDB& db, int idPedido);
+
+// Marca o item aberto como faturado na conexão e transação de quem chama (o
+// pedido refaz a sua marca); false quando o item não está mais aberto.
+bool BaixaItemFaturado(TQuorDB& db, TTipoItemRestaurante tipo, int id);

@@ -200,13 +200,15 @@ void TPedidoModel::get(QStandardItemModel& dados, int tipo, int situacao, int id
         "SELECT P.ID, P.TIPO, P.DATA, P.HORA, P.ATIVO, P.FATURADO,\n"
         "  P.ID_CLIENTE, C.RAZAO AS CLIENTE, P.ID_VENDEDOR, V.NOME AS VENDEDOR,\n"
         "  COALESCE(I.QTD_ITENS, 0) AS QTD_ITENS, COALESCE(I.TOTAL, 0) AS TOTAL,\n"
+        "  CASE WHEN P.ATIVO = TRUE THEN COALESCE(I.A_RECEBER, 0) ELSE 0 END AS A_RECEBER,\n"
         "  CASE WHEN P.ATIVO = FALSE THEN 'CANCELADO'\n"
         "       WHEN P.FATURADO = TRUE THEN 'FATURADO'\n"
         "       ELSE 'ABERTO' END AS SITUACAO\n"
         "FROM PEDIDOS P\n"
         "JOIN CLIENTES C ON C.ID = P.ID_CLIENTE\n"
         "JOIN VENDEDORES V ON V.ID = P.ID_VENDEDOR\n"
-        "LEFT JOIN (SELECT ID_PEDIDO, COUNT(ID) AS QTD_ITENS, SUM(TOTAL) AS TOTAL\n"
+        "LEFT JOIN (SELECT ID_PEDIDO, COUNT(ID) AS QTD_ITENS, SUM(TOTAL) AS TOTAL,\n"
+        "                  SUM(CASE WHEN FATURADO = FALSE THEN TOTAL ELSE 0 END) AS A_RECEBER\n"
         "             FROM PEDIDO_ITENS WHERE ATIVO = TRUE\n"
         "            GROUP BY ID_PEDIDO) I ON I.ID_PEDIDO = P.ID\n"
         "WHERE P.TIPO = :TIPO AND P.DATA BETWEEN :DATA_INICIO AND :DATA_FIM\n");
@@ -250,7 +252,7 @@ void TPedidoModel::getImpressao(QStandardItemModel& dados, int id)
                                 "  C.RAZAO, C.CNPJ, C.CPF, C.LOGRADOURO, C.NUMERO, C.BAIRRO, C.MUNICIPIO, C.UF, C.TEL1,\n"
                                 "  V.NOME AS VENDEDOR,\n"
                                 "  (SELECT COALESCE(SUM(I.TOTAL), 0) FROM PEDIDO_ITENS I\n"
-                                "    WHERE I.ID_PEDIDO = P.ID AND I.ATIVO = TRUE) AS TOTAL\n"
+                                "    WHERE I.ID_PEDIDO = P.ID AND I.ATIVO = TRUE AND I.FATURADO = FALSE) AS TOTAL\n"
                                 "FROM PEDIDOS P\n"
                                 "JOIN CLIENTES C ON C.ID = P.ID_CLIENTE\n"
                                 "JOIN VENDEDORES V ON V.ID = P.ID_VENDEDOR\n"
@@ -284,7 +286,7 @@ void TPedidoModel::getImpressao(QStandardItemModel& dados, int id)
                      total};
         q.Close();
 
-        q.SetSQL(QStringLiteral("SELECT PR.CPROD AS CODIGO, I.DESCR, I.QTD, I.VALOR, I.TOTAL\n"
+        q.SetSQL(QStringLiteral("SELECT PR.CPROD AS CODIGO, I.DESCR, I.QTD, I.VALOR, I.TOTAL, I.FATURADO\n"
                                 "FROM PEDIDO_ITENS I\n"
                                 "JOIN PRODUTOS PR ON PR.ID = I.ID_PRODUTO\n"
                                 "WHERE I.ID_PEDIDO = :ID AND I.ATIVO = TRUE\n"
@@ -306,7 +308,10 @@ void TPedidoModel::getImpressao(QStandardItemModel& dados, int id)
                 q.FieldByName(QStringLiteral("CODIGO")).AsString(), q.FieldByName(QStringLiteral("DESCR")).AsString(),
                 (q.FieldByName(QStringLiteral("QTD")).AsCurrency()).ParaTextoBR(4),
                 (q.FieldByName(QStringLiteral("VALOR")).AsCurrency()).ParaTextoBR(2),
-                (q.FieldByName(QStringLiteral("TOTAL")).AsCurrency()).ParaTextoBR(2), cabecalho.at(11),
+                // O item já faturado sai marcado como pago; o total é o que falta receber.
+                (q.FieldByName(QStringLiteral("FATURADO")).AsBoolean() ? QStringLiteral("PAGO ") : QString()) +
+                    (q.FieldByName(QStringLiteral("TOTAL")).AsCurrency()).ParaTextoBR(2),
+                cabecalho.at(11),
                 Config->GetFantasia(), emissorDoc, Config->GetLogradouro(), Config->GetNumero(), Config->GetBairro(),
                 Config->GetMunicipios(), Config->GetUF(), Tools->FormataFone(Config->GetTelefone())};
             QList<QStandardItem*> linha;

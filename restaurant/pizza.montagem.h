@@ -31,6 +31,12 @@ public:
     QString TextoSob(int linha, bool* naoEncontrado = nullptr) const;
     // "1" para um sabor, "1/N" para N.
     QString Fracao() const;
+    // O que o documento fiscal aceita na descrição de um item.
+    static constexpr int MaximoDescricao = 120;
+    // Cada sabor com a fração, o código e o nome, e a borda. Passando de 120
+    // caracteres, sai primeiro o código, depois as palavras que todos os
+    // sabores repetem e as de ligação, e por fim cada nome encurta por igual
+    // em palavras inteiras: nenhum sabor some nem é cortado no meio.
     QString Descricao() const;
     // Sabor mais caro entre os mostrados com descrição + preço da borda.
     Currency Valor() const;

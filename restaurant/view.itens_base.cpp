@@ -148,11 +148,6 @@ bool TItensBaseView::ExcluiItem(int id)
     return NovoItemRestauranteModel(TipoItens())->DefinirOperacao(3).DefinirItem(item).salvar();
 }
 
-bool TItensBaseView::FaturaItem(int id)
-{
-    return NovoItemRestauranteModel(TipoItens())->faturar(id);
-}
-
 TItensBaseView::TItensBaseView(QWidget* dono)
     : TPadraoView(dono), FVendedor(NovoVendedor())
 {
@@ -523,6 +518,15 @@ bool TItensBaseView::AdicionaItem(std::shared_ptr<IProduto> produto, const QStri
     if (!produto || !ResolveVendedor()) return false;
     const QString d = descr.trimmed().isEmpty() ? produto->GetXPROD() : descr;
     const Currency v = preco >= Currency() ? preco : produto->GetVENDA();
+    // Sem preço o item iria de graça para o caixa (a pizza chega com o preço
+    // que a montagem calculou, e a montagem recusa o zero).
+    if (v <= Currency()) {
+        Aviso(QStringLiteral("AdicionaItem"), __LINE__,
+              QStringLiteral("O produto \"%1\" (código %2) está com o preço de venda zerado e não foi lançado. Corrija o "
+                             "preço no cadastro de produtos.")
+                  .arg(produto->GetXPROD(), produto->GetCPROD()));
+        return false;
+    }
     const Currency q = qtd >= Currency() ? qtd : FQtd;
     if (!IncluiItem(produto, FVendedor, d, v, q)) return false;
     FQtd = Currency(1);
@@ -668,7 +672,7 @@ void TItensBaseView::btnFaturarClick()
     DBGridDados->setUpdatesEnabled(false);
     TResultadoFaturamento r;
     try {
-        r = FaturaNoCaixa(itens, [this](int id) { return FaturaItem(id); });
+        r = FaturaNoCaixa(TipoItens(), itens);
     } catch (...) {
         DBGridDados->setUpdatesEnabled(true);
         throw;
@@ -684,7 +688,9 @@ void TItensBaseView::btnFaturarClick()
     }
     Audita(QStringLiteral("FATURADO"), QStringLiteral("NÃO"), QStringLiteral("SIM"), AuditoriaFaturamento(r.Faturados, PDV()));
     Atualiza();
-    if (!r.Parou && BufDados->rowCount() == 0)
+    // Faturado (tudo ou parte), o que vem a seguir é fechar a venda: as teclas
+    // do caixa vão para o caixa, e o resto continua na mesa ou no pedido.
+    if (!r.Parou)
         TelaRestaurante::AbreTela(TTelaId::Caixa, 0);
     else
         EditCod->setFocus();

@@ -152,7 +152,6 @@ private:
     TItemTela LeItem(int id);
     bool GravaItem(const TItemTela& item);
     bool ExcluiItem(int id);
-    bool FaturaItem(int id);
     void AlteraItem(const QString& metodo, int linha, const QString& semItem,
                     const std::function<bool(TItemTela&, QString& campo, QString& antigo, QString& novo,
                                              QString& identificacao)>& muda);

@@ -166,7 +166,11 @@ void TPedidoView::btnCalcClick()
 
 void TPedidoView::CarregaItens(QStandardItemModel& dados)
 {
-    TItensBaseView::CarregaItens(dados);
+    // O faturado mostra o que foi cobrado; o aberto, o que falta.
+    if (FPedido->GetATIVO() && FPedido->GetFATURADO())
+        NovoItemRestauranteModel(TTipoItemRestaurante::Pedido)->getFaturados(dados, FID);
+    else
+        TItensBaseView::CarregaItens(dados);
     FAtivos = NovoItemRestauranteModel(TTipoItemRestaurante::Pedido)->Count(FID);
 }
 
@@ -225,14 +229,16 @@ void TPedidoView::ImprimeItens()
 
 bool TPedidoView::Editavel() const
 {
-    return FPedido && FPedido->GetATIVO();
+    // Faturado ou cancelado: fechado para mudanças.
+    return FPedido && FPedido->GetATIVO() && !FPedido->GetFATURADO();
 }
 
 void TPedidoView::AjustaBotoes()
 {
-    const bool aberto = FPedido->GetATIVO() && !FPedido->GetFATURADO();
+    const bool aberto = Editavel();
     btnBuscaCliente->setEnabled(aberto);
     btnLimpaCliente->setEnabled(aberto);
+    if (!aberto) btnSelecionarTodos->setEnabled(false);
 }
 
 void TPedidoView::MostraTitulo()
@@ -241,6 +247,13 @@ void TPedidoView::MostraTitulo()
     if (!FPedido->GetATIVO()) {
         LabelTitulo->setText(prefixo + QStringLiteral(" - CANCELADO"));
         LabelTitulo->setStyleSheet(QStringLiteral("color: rgb(255, 0, 0);"));
+        return;
+    }
+    if (FPedido->GetFATURADO()) {
+        LabelTitulo->setText(prefixo + QStringLiteral(" - FATURADO em %1 às %2: só para consulta e impressão")
+                                           .arg(FPedido->GetDATA_BAIXA().toString(QStringLiteral("dd/MM/yyyy")),
+                                                FPedido->GetHORA_BAIXA().toString(QStringLiteral("HH:mm"))));
+        LabelTitulo->setStyleSheet(QStringLiteral("color: rgb(0, 128, 0);"));
         return;
     }
     TituloEstado(prefixo);

@@ -156,7 +156,7 @@ TPedidoListaView::TPedidoListaView(QWidget* dono)
     LabelQtd = new QLabel(QStringLiteral("0 registro(s)"), this);
     LabelQtd->setObjectName(QStringLiteral("LabelQtd"));
     baixo->addWidget(LabelQtd, 1);
-    auto* grupoTotal = new QGroupBox(QStringLiteral("Total"), this);
+    auto* grupoTotal = new QGroupBox(QStringLiteral("Total a Receber"), this);
     auto* vt = new QVBoxLayout(grupoTotal);
     LabelTotal = new QLabel(QStringLiteral("R$ 0,00"), grupoTotal);
     LabelTotal->setObjectName(QStringLiteral("LabelTotal"));
@@ -250,14 +250,15 @@ void TPedidoListaView::Carrega()
         DBGridDados->setUpdatesEnabled(true);
         throw;
     }
-    for (const char* c : {"TIPO", "ATIVO", "FATURADO", "ID_CLIENTE", "ID_VENDEDOR"}) {
+    for (const char* c : {"TIPO", "ATIVO", "FATURADO", "ID_CLIENTE", "ID_VENDEDOR", "A_RECEBER"}) {
         const int col = Coluna(*BufDados, QString::fromLatin1(c));
         if (col >= 0) DBGridDados->setColumnHidden(col, true);
     }
     FLinhas = BufDados->rowCount();
     LabelQtd->setText(QStringLiteral("%1 registro(s)").arg(FLinhas));
     Currency total;
-    for (int l = 0; l < FLinhas; ++l) total += Dinheiro(*BufDados, l, QStringLiteral("TOTAL"));
+    // O que ainda falta receber: o já faturado foi cobrado no caixa.
+    for (int l = 0; l < FLinhas; ++l) total += Dinheiro(*BufDados, l, QStringLiteral("A_RECEBER"));
     LabelTotal->setText(QStringLiteral("R$ ") + total.ParaTextoBR(2));
     if (FLinhas > 0) {
         DBGridDados->selectRow(0);

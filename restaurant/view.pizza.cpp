@@ -65,6 +65,8 @@ void TPizzaView::FormCreate()
 
     MemoDescr = new QPlainTextEdit(this);
     MemoDescr->setObjectName(QStringLiteral("MemoDescr"));
+    // Tab sai da descrição, como dos outros campos.
+    MemoDescr->setTabChangesFocus(true);
     MemoDescr->setGeometry(12, yBorda + 56, 450, 70);
     LabelTotal = rotulo(QStringLiteral("LabelTotal"), QString(), 12, yBorda + 132, 250);
     QFont f = LabelTotal->font();
@@ -209,7 +211,18 @@ void TPizzaView::btnAdicionarClick()
                                            "no cadastro de produtos."));
         return;
     }
-    Descricao = Tools->LimpaTexto(MemoDescr->toPlainText(), true, 120);
+    // A descrição mudada à mão que passa do limite não é cortada calada:
+    // o sabor do fim sumiria da cozinha e do documento.
+    const int tamanho = int(MemoDescr->toPlainText().simplified().size());
+    if (tamanho > TMontagemPizza::MaximoDescricao) {
+        Tools->Aviso(local, QStringLiteral("A descrição da pizza tem %1 caracteres e o documento fiscal aceita até %2. "
+                                           "Encurte o texto antes de adicionar.")
+                                .arg(tamanho)
+                                .arg(TMontagemPizza::MaximoDescricao));
+        MemoDescr->setFocus();
+        return;
+    }
+    Descricao = Tools->LimpaTexto(MemoDescr->toPlainText(), true, TMontagemPizza::MaximoDescricao);
     if (Descricao.isEmpty()) {
         Tools->Aviso(local, QStringLiteral("A descrição da pizza está vazia!"));
         return;
@@ -234,7 +247,13 @@ bool TPizzaView::FormKeyDown(int tecla, QObject* alvo)
     }
     if (tecla != Qt::Key_Return && tecla != Qt::Key_Enter) return false;
     QObject* foco = alvo ? alvo : QApplication::focusWidget();
-    if (foco == MemoDescr || qobject_cast<TBotao*>(foco)) return false;
+    // A descrição é uma linha só: o Enter nela leva ao "Adicionar", em vez
+    // de prender o teclado numa quebra de linha.
+    if (foco == MemoDescr) {
+        btnAdicionar->setFocus();
+        return true;
+    }
+    if (qobject_cast<TBotao*>(foco)) return false;
     auto* caixa = qobject_cast<QLineEdit*>(foco);
     if (caixa && LinhaDaCaixa(caixa) >= 0) {
         if (caixa->text().trimmed().isEmpty()) {

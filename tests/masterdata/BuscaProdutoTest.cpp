@@ -7,6 +7,7 @@
 #include "tests/masterdata/ProdutosTeste.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QLineEdit>
@@ -77,6 +78,32 @@ TEST_F(BuscaProduto, EnterLogoDepoisDoCodigoEscolheOCodigoExato)
     EXPECT_EQ(escolhido->GetVENDA(), Currency::DeTexto(QStringLiteral("4.59")).value());
     EXPECT_EQ(escolhido->GetESTOQUE(), Currency(12));
     EXPECT_TRUE(dialogos.Dialogos().isEmpty()); // filtros não mudaram: nada perguntado
+}
+
+// Enter com a busca vazia, sem andar pela lista, não escolhe a primeira
+// linha (dois Enter seguidos não lançam nada); com o texto digitado, o Enter
+// escolhe.
+TEST_F(BuscaProduto, EnterSemBuscaNemSetaNaoEscolhe)
+{
+    Grava(QStringLiteral("1"), QStringLiteral("BORDA CATUPIRY"));
+    const int segundo = Grava(QStringLiteral("2"), QStringLiteral("COCA COLA"));
+    std::shared_ptr<IProduto> escolhido;
+    TBuscaProdutoView busca;
+    bool aindaAberta = false;
+    AoAbrirJanelaModal([&aindaAberta](QWidget* j) {
+        QApplication::setActiveWindow(j);
+        auto* e = j->findChild<QLineEdit*>(QStringLiteral("EditBusca"));
+        e->setFocus();
+        QTest::keyClick(e, Qt::Key_Return);
+        QTest::keyClick(e, Qt::Key_Return);
+        aindaAberta = j->isVisible();
+        QTest::keyClicks(e, "COCA");
+        QTest::keyClick(e, Qt::Key_Return);
+    });
+    busca.exec();
+    EXPECT_TRUE(aindaAberta);
+    busca.ProdutoSelecionado(escolhido);
+    EXPECT_EQ(escolhido->GetID(), segundo);
 }
 
 TEST_F(BuscaProduto, EscNaoEscolheEFiltroMudadoPerguntaAntesDeFechar)

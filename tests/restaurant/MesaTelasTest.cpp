@@ -4,6 +4,7 @@
 #include "app/QuorTelas.h"
 #include "widgets/libBotao.h"
 #include "pos/model.caixa_item.h"
+#include "pos/view.caixa.h"
 #include "app/view.principal.h"
 #include "restaurant/libBuscasRestaurante.h"
 #include "restaurant/restaurante.comum.h"
@@ -301,6 +302,119 @@ TEST_F(MesaTelas, PizzaEComanda)
     t->btnImprimir->setEnabled(true);
     t->btnImprimirClick();
     EXPECT_EQ(dialogos.Avisos(), QStringList{QStringLiteral("Marque na coluna X os itens que devem sair na comanda!")});
+}
+
+// Faturar move os itens para o carrinho: tirados do carrinho sem a venda
+// fechar (F4, F3), voltam para a mesa, e a pergunta diz para onde; fechada a
+// venda, ficam baixados uma vez só.
+TEST_F(MesaTelas, ItensFaturadosVoltamParaAMesaQuandoSaemDaVenda)
+{
+    AbreCaixa(3);
+    IncluiMesa(5, "1", "58");
+    IncluiMesa(5, "2", "6");
+    auto* t = AbreMesaComVendedor(5);
+    ASSERT_TRUE(t);
+    t->btnSelecionarTodosClick();
+    dialogos.RespondeConfirma(true);
+    t->btnFaturarClick();
+    Processa();
+    ASSERT_EQ(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM CAIXA_ITENS WHERE ID_MESA_ITEM IS NOT NULL")), 2);
+    EXPECT_EQ(Linhas(QStringLiteral("SELECT FATURADO FROM MESA_ITENS ORDER BY ID")), (QStringList{"true", "true"}));
+
+    // F3 numa linha: só aquele item volta, e a pergunta diz para onde.
+    auto* caixa = Abre<TCaixaView>(TTelaId::Caixa);
+    ASSERT_TRUE(caixa);
+    ASSERT_EQ(caixa->BufDados->rowCount(), 2);
+    dialogos.Limpa();
+    dialogos.RespondeConfirma(true);
+    caixa->btnExcluirItemClick();
+    EXPECT_TRUE(dialogos.Ultimo().Texto.endsWith(QStringLiteral("\n\nO item volta para a mesa 05.")))
+        << dialogos.Ultimo().Texto.toStdString();
+    EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM CAIXA_ITENS")), 1);
+    EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM MESA_ITENS WHERE FATURADO = FALSE AND ATIVO = TRUE")), 1);
+
+    // F4: a pergunta avisa que os itens voltam, e voltam todos.
+    dialogos.Limpa();
+    dialogos.RespondeConfirma(true);
+    caixa->btnLimparVendaClick();
+    EXPECT_EQ(dialogos.Ultimo().Texto,
+              QStringLiteral("Deseja realmente excluir TODOS os itens da venda em andamento?\n\nOs itens faturados "
+                             "voltam para a mesa 05."));
+    EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM CAIXA_ITENS")), 0);
+    EXPECT_EQ(Linhas(QStringLiteral("SELECT FATURADO, ATIVO, DATA_BAIXA IS NULL FROM MESA_ITENS ORDER BY ID")),
+              (QStringList{"false|true|true", "false|true|true"}));
+    EXPECT_EQ(Valor(QStringLiteral("SELECT ESTOQUE FROM PRODUTOS WHERE ID = %1").arg(produto)), Currency(100));
+    QStandardItemModel ocupadas;
+    NovoItemRestauranteModel(TTipoItemRestaurante::Mesa)->getOcupadas(ocupadas);
+    ASSERT_EQ(ocupadas.rowCount(), 1);
+    EXPECT_EQ(Dinheiro(ocupadas, 0, QStringLiteral("TOTAL")), C("70"));
+}
+
+TEST_F(MesaTelas, VendaFechadaBaixaOsItensUmaVezSo)
+{
+    AbreCaixa(3);
+    IncluiMesa(7, "1", "58");
+    auto* t = AbreMesaComVendedor(7);
+    ASSERT_TRUE(t);
+    t->btnSelecionarTodosClick();
+    dialogos.RespondeConfirma(true);
+    t->btnFaturarClick();
+    Processa();
+    // Um segundo faturamento do mesmo item (outro terminal, dois cliques) não acha nada aberto.
+    EXPECT_FALSE(NovoItemRestauranteModel(TTipoItemRestaurante::Mesa)->faturar(
+        banco.Inteiro(QStringLiteral("SELECT ID FROM MESA_ITENS"))));
+    // A venda fecha: o carrinho esvazia como no fechamento e o item fica baixado.
+    EXPECT_EQ(NovoCaixaItemModel()->esvaziaPDV(3), 1);
+    EXPECT_EQ(Linhas(QStringLiteral("SELECT FATURADO, ATIVO FROM MESA_ITENS")), QStringList{"true|true"});
+    // Um carrinho novo limpo depois não devolve o que já foi vendido.
+    NovoCaixaItemModel()->limparPDV(3);
+    EXPECT_EQ(Linhas(QStringLiteral("SELECT FATURADO FROM MESA_ITENS")), QStringList{"true"});
+    EXPECT_TRUE(NovoCaixaItemModel()->OrigensPDV(3).isEmpty());
+}
+
+// O programa cai entre o faturamento e o fechamento: o carrinho está no banco
+// com a origem de cada linha, e nada se perde ao limpá-lo na volta.
+TEST_F(MesaTelas, CarrinhoDepoisDeUmaQuedaAindaDevolveAOrigem)
+{
+    AbreCaixa(3);
+    const int a = IncluiMesa(2, "1", "36");
+    auto* t = AbreMesaComVendedor(2);
+    ASSERT_TRUE(t);
+    t->btnSelecionarTodosClick();
+    dialogos.RespondeConfirma(true);
+    t->btnFaturarClick();
+    Processa();
+    janela.reset(); // a janela some sem fechar a venda
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT ID_MESA_ITEM FROM CAIXA_ITENS")), a);
+    EXPECT_EQ(NovoCaixaItemModel()->OrigensPDV(3), QStringList{QStringLiteral("mesa 02")});
+    NovoCaixaItemModel()->limparPDV(3);
+    EXPECT_EQ(Linhas(QStringLiteral("SELECT FATURADO FROM MESA_ITENS")), QStringList{"false"});
+}
+
+// Produto de preço zero não entra na mesa (iria de graça para o caixa); a
+// pizza entra com o preço da montagem, mesmo com o produto dela a zero.
+TEST_F(MesaTelas, PrecoZeroRecusadoComONomeDoProduto)
+{
+    const int suporte = Produto(QStringLiteral("99"), Currency());
+    banco.Executa(QStringLiteral("UPDATE PRODUTOS SET XPROD = 'PIZZA MONTADA' WHERE ID = %1").arg(suporte));
+    auto* t = AbreMesaComVendedor(4);
+    ASSERT_TRUE(t);
+    t->EditCod->setText(QStringLiteral("99"));
+    QTest::keyClick(t->EditCod, Qt::Key_Return);
+    EXPECT_EQ(dialogos.Avisos(), QStringList{QStringLiteral("O produto \"PIZZA MONTADA\" (código 99) está com o preço de "
+                                                            "venda zerado e não foi lançado. Corrija o preço no cadastro "
+                                                            "de produtos.")});
+    EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM MESA_ITENS")), 0);
+    Config->SetPizzaCProd(QStringLiteral("99"));
+    BuscasRestaurante::DefineMontaPizza([](QWidget*, QString& d, Currency& v) {
+        d = QStringLiteral("1 - 12 MUSSARELA");
+        v = C("40");
+        return true;
+    });
+    QTest::keyClick(t->EditCod, 'p');
+    EXPECT_EQ(Linhas(QStringLiteral("SELECT ID_PRODUTO, VALOR FROM MESA_ITENS")),
+              QStringList{QStringLiteral("%1|40").arg(suporte)});
 }
 
 } // namespace

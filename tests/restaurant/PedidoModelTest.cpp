@@ -2,6 +2,9 @@
 // segue os itens, o cancelamento com itens abertos e faturados, os filtros da
 // lista e o conjunto da impressão.
 #include "widgets/QuorRelatorio.h"
+#include "pos/model.caixa_item.h"
+#include "pos/model.caixa_movimento.h"
+#include "restaurant/controller.faturamento.h"
 #include "restaurant/dbo.pedido.h"
 #include "restaurant/model.pedido.h"
 #include "restaurant/model.item_restaurante.h"
@@ -112,11 +115,31 @@ TEST_F(PedidoModel, FaturadoSegueOsItens)
     ASSERT_TRUE(NovoItemRestauranteModel(TTipoItemRestaurante::Pedido)->faturar(a));
     EXPECT_EQ(Estado(p), QStringLiteral("true|true|true"));
     EXPECT_FALSE(NovoItemRestauranteModel(TTipoItemRestaurante::Pedido)->faturar(a));
-    const int b = Item(p); // item novo reabre
-    EXPECT_EQ(Estado(p), QStringLiteral("true|false|false"));
-    ASSERT_TRUE(Exclui(b)); // excluir o último aberto com faturado: faturado
+    // Faturado, não recebe item novo: o cobrado sairia de novo como devido.
+    dialogos.Limpa();
+    auto novo = NovoItemRestaurante(TTipoItemRestaurante::Pedido);
+    novo->SetDONO(p);
+    novo->GetProduto()->SetID(produto);
+    novo->GetVendedor()->SetID(1);
+    novo->SetQTD(C("1"));
+    EXPECT_FALSE(NovoItemRestauranteModel(TTipoItemRestaurante::Pedido)->DefinirOperacao(1).DefinirItem(novo).salvar());
+    ASSERT_EQ(dialogos.Avisos().size(), 1);
+    EXPECT_TRUE(dialogos.Avisos().at(0).startsWith(QStringLiteral("O pedido nº %1 já foi faturado em ").arg(p)))
+        << dialogos.Avisos().at(0).toStdString();
     EXPECT_EQ(Estado(p), QStringLiteral("true|true|true"));
     EXPECT_EQ(NovoItemRestauranteModel(TTipoItemRestaurante::Pedido)->Count(p), 1);
+    // Faturado em parte: excluir o último aberto deixa faturado.
+    const int p2 = NovoDoc();
+    ASSERT_TRUE(NovoItemRestauranteModel(TTipoItemRestaurante::Pedido)->faturar(Item(p2)));
+    EXPECT_EQ(Estado(p2), QStringLiteral("true|true|true"));
+    const int p3 = NovoDoc();
+    const int a3 = Item(p3);
+    const int b = Item(p3);
+    ASSERT_TRUE(NovoItemRestauranteModel(TTipoItemRestaurante::Pedido)->faturar(a3));
+    EXPECT_EQ(Estado(p3), QStringLiteral("true|false|false"));
+    ASSERT_TRUE(Exclui(b)); // excluir o último aberto com faturado: faturado
+    EXPECT_EQ(Estado(p3), QStringLiteral("true|true|true"));
+    EXPECT_EQ(NovoItemRestauranteModel(TTipoItemRestaurante::Pedido)->Count(p3), 1);
     // Pedido sem faturados: excluir o último deixa aberto e vazio.
     const int q = NovoDoc();
     ASSERT_TRUE(Exclui(Item(q)));
@@ -124,7 +147,7 @@ TEST_F(PedidoModel, FaturadoSegueOsItens)
     EXPECT_EQ(NovoItemRestauranteModel(TTipoItemRestaurante::Pedido)->Count(q), 0);
     EXPECT_EQ(Auditoria().size(), 2);
     EXPECT_TRUE(Auditoria().at(0).startsWith(QStringLiteral("PEDIDO_ITENS|EXCLUSÃO|1,0000 x R$ 10,00 = R$ 10,00|\u2014|Item "
-                                                            "excluído do pedido nº %1: 10 - ITEM").arg(p)));
+                                                            "excluído do pedido nº %1: 10 - ITEM").arg(p3)));
 }
 
 TEST_F(PedidoModel, CancelamentoComItensAbertosEFaturados)
@@ -216,7 +239,9 @@ TEST_F(PedidoModel, ConjuntoDaImpressao)
     EXPECT_EQ(Texto(d, 2, "ITEM"), QStringLiteral("3"));
     EXPECT_EQ(Texto(d, 1, "QTD"), QStringLiteral("2,0000"));
     EXPECT_EQ(Texto(d, 0, "TOTAL_ITEM"), QStringLiteral("1.000,00"));
-    EXPECT_EQ(Texto(d, 2, "TOTAL"), QStringLiteral("R$ 1.234,50"));
+    // O item faturado sai marcado como pago, e o total é o que falta receber.
+    EXPECT_EQ(Texto(d, 2, "TOTAL_ITEM"), QStringLiteral("PAGO 34,50"));
+    EXPECT_EQ(Texto(d, 2, "TOTAL"), QStringLiteral("R$ 1.200,00"));
     EXPECT_EQ(Texto(d, 0, "SITUACAO"), QStringLiteral("ABERTO"));
     EXPECT_EQ(Texto(d, 0, "CLIENTE_DOC"), QStringLiteral("123.456.789-09"));
     EXPECT_EQ(Texto(d, 0, "CLIENTE_ENDER"), QStringLiteral("RUA A"));
@@ -226,7 +251,8 @@ TEST_F(PedidoModel, ConjuntoDaImpressao)
     QStringList textos;
     for (const auto& pg : r.Paginas)
         for (const auto& item : pg.Itens) textos << item.Texto;
-    EXPECT_TRUE(textos.contains(QStringLiteral("Total: R$ 1.234,50"))) << textos.join('|').toStdString();
+    EXPECT_TRUE(textos.contains(QStringLiteral("Total: R$ 1.200,00"))) << textos.join('|').toStdString();
+    EXPECT_TRUE(textos.contains(QStringLiteral("PAGO 34,50")));
     EXPECT_TRUE(textos.contains(QStringLiteral("ORÇAMENTO Nº %1").arg(p)));
     EXPECT_TRUE(textos.contains(QStringLiteral("1.000,00")));
     // Sem itens ativos: definido e vazio; sem pedido: intocado.
@@ -236,6 +262,128 @@ TEST_F(PedidoModel, ConjuntoDaImpressao)
     EXPECT_EQ(d.columnCount(), 26);
     NovoPedidoModel()->getImpressao(d, 9999);
     EXPECT_EQ(d.columnCount(), 26);
+}
+
+// A lista soma o que falta receber: nem o faturado, nem o cancelado.
+TEST_F(PedidoModel, ListaSomaOQueFaltaReceber)
+{
+    const int aberto = NovoDoc();
+    Item(aberto, "1", "6");
+    const int parte = NovoDoc();
+    const int pago = Item(parte, "1", "48");
+    Item(parte, "1", "6");
+    ASSERT_TRUE(NovoItemRestauranteModel(TTipoItemRestaurante::Pedido)->faturar(pago));
+    const int faturado = NovoDoc();
+    ASSERT_TRUE(NovoItemRestauranteModel(TTipoItemRestaurante::Pedido)->faturar(Item(faturado, "1", "54")));
+    const int cancelado = NovoDoc();
+    Item(cancelado, "1", "9");
+    ASSERT_TRUE(Cancela(cancelado));
+    QStandardItemModel d;
+    NovoPedidoModel()->get(d, 1, 0, 0, QDate::currentDate(), QDate::currentDate());
+    QStringList linhas;
+    for (int l = 0; l < d.rowCount(); ++l)
+        linhas << QStringLiteral("%1|%2|%3")
+                      .arg(RestauranteComum::Texto(d, l, "SITUACAO"))
+                      .arg(RestauranteComum::Dinheiro(d, l, "TOTAL").ParaTextoBR(2))
+                      .arg(RestauranteComum::Dinheiro(d, l, "A_RECEBER").ParaTextoBR(2));
+    EXPECT_EQ(linhas, (QStringList{"CANCELADO|0,00|0,00", "FATURADO|54,00|0,00", "ABERTO|54,00|6,00",
+                                   "ABERTO|6,00|6,00"}));
+}
+
+// O pedido faturado no caixa leva o cliente para a venda; a venda limpa
+// devolve os itens e o pedido volta a ser aberto.
+TEST_F(PedidoModel, FaturadoNoCaixaLevaOClienteEVoltaSeAVendaForLimpa)
+{
+    AbreCaixa(3);
+    const int ana = Insere(QStringLiteral("INSERT INTO CLIENTES (INDIEDEST, RAZAO, CPF, UF, ATIVO) VALUES (9, 'ANA PAULA "
+                                          "SOUZA', '12345678909', 'PR', TRUE) RETURNING ID"));
+    const int p = NovoDoc(1, ana);
+    const int a = Item(p, "2", "24");
+    const int b = Item(p, "1", "6");
+    auto faturar = [&](int pedido, QList<int> ids) {
+        QList<TItemFaturar> itens;
+        for (int id : ids) {
+            TItemFaturar i;
+            i.ID = id;
+            i.ID_PRODUTO = produto;
+            i.ID_VENDEDOR = 1;
+            i.DESCR = QStringLiteral("item do %1").arg(pedido);
+            i.VALOR = C("6");
+            i.QTD = C("1");
+            itens << i;
+        }
+        return FaturaNoCaixa(TTipoItemRestaurante::Pedido, itens);
+    };
+    const TResultadoFaturamento r = faturar(p, {a, b});
+    EXPECT_EQ(r.Faturados, 2);
+    EXPECT_FALSE(r.Parou);
+    EXPECT_EQ(Estado(p), QStringLiteral("true|true|true"));
+    EXPECT_EQ(NovoCaixaItemModel()->ClienteDaOrigemPDV(3), ana);
+    EXPECT_EQ(NovoCaixaItemModel()->OrigensPDV(3), QStringList{QStringLiteral("pedido nº %1").arg(p)});
+
+    // Um orçamento do consumidor sem cadastro na mesma venda não muda o cliente;
+    // outro cliente com cadastro deixa a escolha para quem fecha.
+    const int orc = NovoDoc(0);
+    faturar(orc, {Item(orc)});
+    EXPECT_EQ(NovoCaixaItemModel()->ClienteDaOrigemPDV(3), ana);
+    EXPECT_EQ(NovoCaixaItemModel()->OrigensPDV(3),
+              (QStringList{QStringLiteral("pedido nº %1").arg(p), QStringLiteral("orçamento nº %1").arg(orc)}));
+    const int outro = Insere(QStringLiteral("INSERT INTO CLIENTES (INDIEDEST, RAZAO, UF, ATIVO) VALUES (9, 'ZECA', 'PR', "
+                                            "TRUE) RETURNING ID"));
+    const int p2 = NovoDoc(1, outro);
+    faturar(p2, {Item(p2)});
+    EXPECT_EQ(NovoCaixaItemModel()->ClienteDaOrigemPDV(3), 0);
+
+    // Limpar a venda: tudo volta, e os pedidos voltam a ser abertos.
+    NovoCaixaItemModel()->limparPDV(3);
+    EXPECT_EQ(Estado(p), QStringLiteral("true|false|false"));
+    EXPECT_EQ(Estado(orc), QStringLiteral("true|false|false"));
+    EXPECT_EQ(Linhas(QStringLiteral("SELECT COUNT(*) FROM PEDIDO_ITENS WHERE ATIVO = TRUE AND FATURADO = FALSE")),
+              QStringList{"4"});
+    EXPECT_EQ(NovoCaixaItemModel()->ClienteDaOrigemPDV(3), 0);
+}
+
+// Pedido faturado em parte e cancelado enquanto o item estava no caixa: o
+// item que volta sai como os outros abertos dele saíram no cancelamento.
+TEST_F(PedidoModel, ItemQueVoltaParaPedidoCanceladoSaiComoOsOutros)
+{
+    AbreCaixa(3);
+    const int p = NovoDoc();
+    const int a = Item(p);
+    Item(p);
+    TItemFaturar i;
+    i.ID = a;
+    i.ID_PRODUTO = produto;
+    i.ID_VENDEDOR = 1;
+    i.DESCR = QStringLiteral("item");
+    i.VALOR = C("10");
+    i.QTD = C("1");
+    ASSERT_EQ(FaturaNoCaixa(TTipoItemRestaurante::Pedido, {i}).Faturados, 1);
+    ASSERT_TRUE(Cancela(p));
+    NovoCaixaItemModel()->limparPDV(3);
+    EXPECT_EQ(Linhas(QStringLiteral("SELECT ATIVO, FATURADO FROM PEDIDO_ITENS ORDER BY ID")),
+              (QStringList{"false|false", "false|false"}));
+    EXPECT_EQ(Estado(p).left(5), QStringLiteral("false"));
+}
+
+// O fechamento do caixa nomeia o consumo ainda não faturado: mesas e
+// pedidos com itens abertos (orçamentos, faturados e cancelados não contam).
+TEST_F(PedidoModel, ConsumoAbertoParaOFechamento)
+{
+    IncluiMesa(2, "3", "12");
+    NovoItemRestauranteModel(TTipoItemRestaurante::Mesa)->faturar(IncluiMesa(3, "1", "10"));
+    const int ana = Insere(QStringLiteral("INSERT INTO CLIENTES (INDIEDEST, RAZAO, UF, ATIVO) VALUES (9, 'ANA', 'PR', "
+                                          "TRUE) RETURNING ID"));
+    const int p = NovoDoc(1, ana);
+    Item(p, "1", "6");
+    ASSERT_TRUE(NovoItemRestauranteModel(TTipoItemRestaurante::Pedido)->faturar(Item(p, "1", "48")));
+    Item(NovoDoc(0), "1", "99"); // orçamento
+    const int cancelado = NovoDoc();
+    Item(cancelado);
+    ASSERT_TRUE(Cancela(cancelado));
+    EXPECT_EQ(NovoCaixaMovimentoModel()->consumoAberto(),
+              (QStringList{QStringLiteral("Mesa 02: 1 item(ns), R$ 36,00"),
+                           QStringLiteral("Pedido nº %1 (ANA): 1 item(ns), R$ 6,00").arg(p)}));
 }
 
 } // namespace

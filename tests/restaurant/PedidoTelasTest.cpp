@@ -192,6 +192,23 @@ TEST_F(PedidoTelas, DocumentoItensClienteEFaturamento)
     EXPECT_EQ(Linhas(QStringLiteral("SELECT ATIVO, FATURADO FROM PEDIDOS")), QStringList{"true|true"});
     EXPECT_EQ(Auditoria().last(),
               QStringLiteral("PEDIDO_ITENS|FATURADO|NÃO|SIM|1 item(ns) do pedido nº %1 faturados no caixa (PDV 3)").arg(p));
+
+    // Reaberto, o faturado é só consulta: mostra o que foi cobrado e quando,
+    // não recebe item novo nem muda.
+    auto* faturado = Abre<TPedidoView>(TTelaId::Pedido, p);
+    ASSERT_TRUE(faturado);
+    EXPECT_TRUE(faturado->LabelTitulo->text().startsWith(QStringLiteral("Pedido nº %1 - FATURADO em ").arg(p)))
+        << faturado->LabelTitulo->text().toStdString();
+    EXPECT_EQ(faturado->BufDados->rowCount(), 1);
+    EXPECT_EQ(faturado->LabelTotal->text(), QStringLiteral("R$ 25,00"));
+    EXPECT_FALSE(faturado->EditCod->isEnabled());
+    for (TBotao* b : {faturado->btnExcluir, faturado->btnQtd, faturado->btnValorUnitario, faturado->btnDescr,
+                      faturado->btnFaturar, faturado->btnSelecionarTodos, faturado->btnBuscaCliente})
+        EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+    EXPECT_TRUE(faturado->btnImprimir->isEnabled());
+    faturado->AdicionaItemPorCodigo(QStringLiteral("10"));
+    EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM PEDIDO_ITENS")), 1);
+    EXPECT_EQ(Linhas(QStringLiteral("SELECT ATIVO, FATURADO FROM PEDIDOS")), QStringList{"true|true"});
 }
 
 TEST_F(PedidoTelas, CanceladoEInexistente)
