@@ -131,9 +131,10 @@ void TQuorDB::AtualizaEstrutura()
     // A forma de pagamento 18 nasceu com a descrição escrita errado; só o
     // texto errado de fábrica é trocado (o ID, que é o que as vendas e as
     // notas guardam, não muda).
-    ExecuteSQL(QStringLiteral("UPDATE FORMAS_PAGAMENTO SET DESCR = 'TRANSFERÊNCIA BANCÁRIA' "
-                              "WHERE ID = 18 AND DESCR = 'TRANFERÊNCIA BANCÁRIA'"),
-               true);
+    if (TabelaExiste(QStringLiteral("FORMAS_PAGAMENTO")))
+        ExecuteSQL(QStringLiteral("UPDATE FORMAS_PAGAMENTO SET DESCR = 'TRANSFERÊNCIA BANCÁRIA' "
+                                  "WHERE ID = 18 AND DESCR = 'TRANFERÊNCIA BANCÁRIA'"),
+                   true);
     RemoveIndicesRepetidos();
 }
 

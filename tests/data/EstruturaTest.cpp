@@ -519,3 +519,24 @@ TEST_F(EsquemaCompleto, IndiceQueNaoPodeSairNaoParaAPartida)
 }
 
 } // namespace
+
+// Banco antigo com a forma de pagamento 18 escrita errado de fábrica: a
+// partida corrige só esse texto; um nome que o usuário deu fica como está.
+TEST_F(EsquemaCompleto, FormaDePagamento18ComOTextoCorrigido)
+{
+    struct Caso {
+        const char* antes;
+        const char* depois;
+    };
+    for (const Caso& c : {Caso{"TRANFERÊNCIA BANCÁRIA", "TRANSFERÊNCIA BANCÁRIA"}, Caso{"TED / DOC", "TED / DOC"}}) {
+        SCOPED_TRACE(c.antes);
+        banco.Executa(QStringLiteral("UPDATE FORMAS_PAGAMENTO SET DESCR = '%1' WHERE ID = 18").arg(QString::fromUtf8(c.antes)));
+        {
+            TQuorDB db;
+            db.AtualizaEstrutura(); // como em cada partida
+        }
+        TQuorDB db;
+        db.OpenSQL(QStringLiteral("SELECT DESCR FROM FORMAS_PAGAMENTO WHERE ID = 18"));
+        EXPECT_EQ(db.Query.Fields(0).AsString(), QString::fromUtf8(c.depois));
+    }
+}
