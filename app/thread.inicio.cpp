@@ -373,7 +373,14 @@ void TInicioThread::AvisaTabelasVazias(TQuorDB& db)
     }
     if (vazias.isEmpty()) return;
     TabelasVazias = vazias;
-    Sincroniza(&TInicioThread::SyncTabelasVazias);
+    // O aviso não segura a carga: a partida termina (e o programa atende ao
+    // pedido de encerramento) com ele aberto.
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() == app->thread()) {
+        SyncTabelasVazias();
+        return;
+    }
+    QMetaObject::invokeMethod(app, [vazias] { AvisoTabelasVazias(vazias); }, Qt::QueuedConnection);
 }
 
 // --- rotinas sincronizadas --------------------------------------------------------
@@ -420,9 +427,15 @@ void TInicioThread::SyncErro()
 
 void TInicioThread::SyncTabelasVazias()
 {
+    AvisoTabelasVazias(TabelasVazias);
+}
+
+void TInicioThread::AvisoTabelasVazias(const QStringList& vazias)
+{
+    if (!Tools) return;
     const QString CR = QuebraMensagem;
     Tools->Aviso(QStringLiteral("Tabelas de referência vazias"),
-                 QStringLiteral("Estas tabelas de referência estão vazias: ") + TabelasVazias.join(QStringLiteral(", ")) +
+                 QStringLiteral("Estas tabelas de referência estão vazias: ") + vazias.join(QStringLiteral(", ")) +
                      QStringLiteral(".") + CR + CR +
                      QStringLiteral("Elas vêm do serviço do Balvex, que não pôde ser consultado (confira a internet). "
                                     "Até lá, as buscas e listas que usam estas tabelas ficam vazias; o resto do "

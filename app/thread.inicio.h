@@ -74,6 +74,7 @@ public:
     // Aviso das tabelas de referência que ficaram vazias (sem arquivo que o
     // programa leve e sem o serviço para baixar).
     void SyncTabelasVazias();
+    static void AvisoTabelasVazias(const QStringList& vazias);
 
     // Recarrega as dez tabelas de referência, cada uma com a sua falha.
     void CarregaTabelas(TQuorDB& db, TQuorApi& api, bool verificar, bool forcar);
