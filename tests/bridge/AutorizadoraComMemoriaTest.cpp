@@ -316,7 +316,9 @@ protected:
             EXPECT_TRUE(xml.contains(QStringLiteral("<nfeProc")));
             EXPECT_EQ(Tag(xml, QStringLiteral("DigestValue")).trimmed(), n[nf->GetCHAVE()].digest);
             const QString assinatura = ApoioComponenteNFe::Xmlsec(pasta, xml, QStringLiteral("infNFe"));
-            if (assinatura != QStringLiteral("pular")) EXPECT_EQ(assinatura, QString());
+            if (assinatura != QStringLiteral("pular")) {
+                EXPECT_EQ(assinatura, QString());
+            }
         }
         // Cada evento e inutilização guardados: válidos e assinados.
         TQuorDB db;
@@ -334,7 +336,9 @@ protected:
                              .toStdString());
             EXPECT_EQ(ErrosPeloEsquemaDoDocumento(xml), QString()) << xml.left(300).toStdString();
             const QString assinatura = ApoioComponenteNFe::Xmlsec(pasta, xml, tipo == 3 ? QStringLiteral("infInut") : QStringLiteral("infEvento"));
-            if (assinatura != QStringLiteral("pular")) EXPECT_EQ(assinatura, QString());
+            if (assinatura != QStringLiteral("pular")) {
+                EXPECT_EQ(assinatura, QString());
+            }
         }
         db.Query.Close();
         int registrados = int(inut.size());

@@ -120,11 +120,15 @@ TEST_F(CTeTransmissaoTeste, SequenciasDeRespostaEOQueFicaGravado)
         EXPECT_EQ(SituacaoCTe(id), c.situacao);
         EXPECT_EQ(Coluna(id, QStringLiteral("CSTAT")).toInt(), c.cStat);
         EXPECT_EQ(!sefaz.chaveConsultada.isEmpty(), c.consultou);
-        if (c.consultou) EXPECT_EQ(sefaz.chaveConsultada, sefaz.chave);
+        if (c.consultou) {
+            EXPECT_EQ(sefaz.chaveConsultada, sefaz.chave);
+        }
         // A chave e o documento enviado ficam na linha em todo desfecho.
         EXPECT_EQ(Coluna(id, QStringLiteral("CHAVE")), sefaz.chave);
         EXPECT_TRUE(Coluna(id, QStringLiteral("XML")).contains(sefaz.digest));
-        if (c.situacao == 2) EXPECT_EQ(r.nProt.isEmpty(), false);
+        if (c.situacao == 2) {
+            EXPECT_EQ(r.nProt.isEmpty(), false);
+        }
     }
 }
 
@@ -238,8 +242,12 @@ TEST_F(CTeTransmissaoTeste, RecusasAntesDeEnviarNaoMudamOBanco)
         EXPECT_TRUE(r.xMotivo.startsWith(c.inicio)) << r.xMotivo.toStdString();
         EXPECT_EQ(r.Situacao, 3);
         EXPECT_EQ(r.cStat, 0);
-        if (c.situacao >= 0) EXPECT_EQ(SituacaoCTe(c.id), c.situacao);
-        if (c.situacao >= 0) EXPECT_EQ(Coluna(c.id, QStringLiteral("XML")), QStringLiteral("<NULL>"));
+        if (c.situacao >= 0) {
+            EXPECT_EQ(SituacaoCTe(c.id), c.situacao);
+        }
+        if (c.situacao >= 0) {
+            EXPECT_EQ(Coluna(c.id, QStringLiteral("XML")), QStringLiteral("<NULL>"));
+        }
     }
     EXPECT_EQ(sefaz.quantosEnvios, 0);
 }

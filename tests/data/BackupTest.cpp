@@ -92,6 +92,8 @@ const QString Hifens = QString(46, QLatin1Char('-'));
 
 class Backup : public TesteComSchema {
 protected:
+    Backup() = default;
+    explicit Backup(TGravacao gravacao) : TesteComSchema(gravacao) {}
     void SetUp() override
     {
         IniciaQuor();
@@ -120,10 +122,18 @@ protected:
     std::vector<int> esperas;
 };
 
+// A cópia de verdade de um banco como o do programa (gravação forçada): o que
+// a restauração devolve é um banco que também grava assim.
+class BackupGravacaoForcada : public Backup {
+protected:
+    BackupGravacaoForcada() : Backup(TGravacao::Forcada) {}
+};
+
 } // namespace
 
-TEST_F(Backup, CopiaRealVerificadaERestauravel)
+TEST_F(BackupGravacaoForcada, CopiaRealVerificadaERestauravel)
 {
+    ASSERT_TRUE(banco.GravacaoForcada());
     ASSERT_TRUE(TemFerramentasReais());
     banco.Executa(QStringLiteral("INSERT INTO VENDEDORES (NOME, ATIVO) VALUES ('MARIA', TRUE)"));
     TQuorDB db;
@@ -172,6 +182,8 @@ TEST_F(Backup, CopiaRealVerificadaERestauravel)
     TQuorDB novo(p);
     novo.OpenSQL(QStringLiteral("SELECT COUNT(*) FROM VENDEDORES WHERE NOME = 'MARIA'"));
     EXPECT_EQ(novo.Query.Fields(0).AsInteger(), 1);
+    novo.OpenSQL(QStringLiteral("SELECT MON$FORCED_WRITES FROM MON$DATABASE"));
+    EXPECT_EQ(novo.Query.Fields(0).AsInteger(), 1) << "o banco restaurado grava sem esperar o disco";
 }
 
 TEST_F(Backup, ArquivoPequenoEApagadoEOutraTentativaVemDepoisDe5Segundos)
@@ -622,6 +634,22 @@ TEST_F(CriarBanco, CriaComOIsqlEOBancoFicaUtilizavel)
     db.OpenSQL(QStringLiteral("SELECT NOME, (SELECT RDB$CHARACTER_SET_NAME FROM RDB$DATABASE) CS FROM T"));
     EXPECT_EQ(db.Query.FieldByName(QStringLiteral("NOME")).AsString(), QStringLiteral("ação"));
     EXPECT_EQ(db.Query.FieldByName(QStringLiteral("CS")).AsString().trimmed(), QStringLiteral("UTF8"));
+}
+
+// O banco que o programa cria (o da primeira partida) grava com a gravação
+// forçada: cada confirmação está no disco antes de o programa seguir, por
+// mais que os bancos dos testes gravem sem esperar.
+TEST_F(CriarBanco, BancoDoProgramaGravaComEscritaForcada)
+{
+    ASSERT_TRUE(TemFerramenta(QStringLiteral("isql-fb")));
+    QString retorno;
+    {
+        TQuorDB db;
+        db.CriarBanco(retorno);
+    }
+    TQuorDB db;
+    db.OpenSQL(QStringLiteral("SELECT MON$FORCED_WRITES FROM MON$DATABASE"));
+    EXPECT_EQ(db.Query.Fields(0).AsInteger(), 1);
 }
 
 TEST_F(CriarBanco, BancoQueJaExisteNaoETocado)

@@ -139,9 +139,12 @@ TEST_F(DACTeCorpo, PartesDoTransporteETomadorPeloIndicador)
         EXPECT_EQ(Texto(r, QStringLiteral("rllCnpjDest")), QStringLiteral("529.982.247-25"));
         // expedidor sem nome: o quadro fica em branco
         EXPECT_EQ(Texto(r, QStringLiteral("rllRazaoExped")), caso.comExpedidor ? QStringLiteral("EXPEDIDOR LTDA") : QString());
-        if (!caso.comExpedidor) EXPECT_EQ(Texto(r, QStringLiteral("rllEndereco1Exped")), QString());
-        if (caso.toma4)
+        if (!caso.comExpedidor) {
+            EXPECT_EQ(Texto(r, QStringLiteral("rllEndereco1Exped")), QString());
+        }
+        if (caso.toma4) {
             EXPECT_EQ(Texto(r, QStringLiteral("rllEnderecoToma")), QStringLiteral("AV B, 5 - SALA 2 - CENTRO"));
+        }
     }
     TCTe c;
     Montar(c);
@@ -415,8 +418,12 @@ TEST_F(DACTeCorpo, ObservacoesEContingenciaECarimboPelaSituacao)
             caso.linhaContingencia)
             << rotulo.toStdString();
         // homologação: a observação curta vai a seis linhas
-        if (caso.amb == TDoxTipoAmbiente::taHomologacao) EXPECT_EQ(linhas.size(), 6) << rotulo.toStdString();
-        if (!caso.carimbo.isEmpty()) EXPECT_GE(alturas[QStringLiteral("rlb_09_Obs")], 68) << rotulo.toStdString();
+        if (caso.amb == TDoxTipoAmbiente::taHomologacao) {
+            EXPECT_EQ(linhas.size(), 6) << rotulo.toStdString();
+        }
+        if (!caso.carimbo.isEmpty()) {
+            EXPECT_GE(alturas[QStringLiteral("rlb_09_Obs")], 68) << rotulo.toStdString();
+        }
     }
     dacte.Cancelada = false;
 
@@ -530,7 +537,9 @@ TEST_F(DACTeCorpo, CanhotoPeloDesenhoPelaPosicaoEPeloModal)
         } else {
             EXPECT_EQ(topoCanhoto, 0) << rotulo;
         }
-        if (caso.resumo) EXPECT_NE(Texto(r, QStringLiteral("RLBarraResumo")).indexOf(QStringLiteral("TOMADOR")), -1) << rotulo;
+        if (caso.resumo) {
+            EXPECT_NE(Texto(r, QStringLiteral("RLBarraResumo")).indexOf(QStringLiteral("TOMADOR")), -1) << rotulo;
+        }
     }
     dacte.PosCanhotoLayout = TPosReciboLayout::prlPadrao;
     dacte.PosCanhoto = TPosRecibo::prCabecalho;

@@ -85,7 +85,9 @@ TEST(PaginasDFe, BandaMovidaDeixaAsMesmasPaginasQueACopiada)
         const TRelatorioPreparado copiado = Monta(false, bandas);
         const TRelatorioPreparado movido = Monta(true, bandas);
         ASSERT_EQ(copiado.TotalPaginas(), movido.TotalPaginas()) << bandas;
-        if (bandas > 3) EXPECT_GT(copiado.TotalPaginas(), 1);
+        if (bandas > 3) {
+            EXPECT_GT(copiado.TotalPaginas(), 1);
+        }
         for (int p = 0; p < copiado.TotalPaginas(); ++p) {
             const auto& a = copiado.Paginas[size_t(p)].Itens;
             const auto& b = movido.Paginas[size_t(p)].Itens;

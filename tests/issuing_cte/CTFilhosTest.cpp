@@ -391,7 +391,9 @@ TEST_F(CTFilhos, EmitenteDoDocumentoAnterior)
         const bool ok = ValidaEmitenteDocAnt(QString::fromLatin1(c.doc), QString::fromLatin1(c.ie),
                                              QString::fromLatin1(c.uf), QString::fromLatin1(c.nome));
         EXPECT_EQ(ok, c.aviso == nullptr) << c.doc << " " << c.ie << " " << c.uf;
-        if (c.aviso) EXPECT_EQ(UnicoAviso(), QString::fromUtf8(c.aviso));
+        if (c.aviso) {
+            EXPECT_EQ(UnicoAviso(), QString::fromUtf8(c.aviso));
+        }
     }
     EXPECT_TRUE(dialogos.Dialogos().isEmpty());
 

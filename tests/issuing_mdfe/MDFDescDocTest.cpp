@@ -90,7 +90,9 @@ TEST_F(MDFDescDoc, ChaveConferidaAntesDeGravar)
         const int antes = ContaChaves();
         EXPECT_EQ(NovoMDFDescDocModel()->adiciona(c.idDescarga, c.chave), c.aviso.isEmpty()) << c.chave.toStdString();
         EXPECT_EQ(ContaChaves(), antes + (c.aviso.isEmpty() ? 1 : 0)) << c.chave.toStdString();
-        if (c.aviso.isEmpty()) EXPECT_TRUE(dialogos.Avisos().isEmpty()) << dialogos.Avisos().join('|').toStdString();
+        if (c.aviso.isEmpty()) {
+            EXPECT_TRUE(dialogos.Avisos().isEmpty()) << dialogos.Avisos().join('|').toStdString();
+        }
         else EXPECT_EQ(UnicoAviso(), c.aviso);
         dialogos.Limpa();
     }
@@ -121,7 +123,9 @@ TEST_F(MDFDescDoc, TipoDeEmitenteEscolheOModelo)
     for (const Caso& c : casos) {
         const int desc = Descarga(Rascunho(c.tpEmit));
         EXPECT_EQ(NovoMDFDescDocModel()->adiciona(desc, Chave(c.modelo, 5)), c.aviso.isEmpty()) << c.tpEmit << " " << c.modelo;
-        if (c.aviso.isEmpty()) EXPECT_TRUE(dialogos.Avisos().isEmpty());
+        if (c.aviso.isEmpty()) {
+            EXPECT_TRUE(dialogos.Avisos().isEmpty());
+        }
         else EXPECT_EQ(UnicoAviso(), c.aviso);
         dialogos.Limpa();
     }

@@ -39,7 +39,9 @@ protected:
     void ConfereAviso(const QString& esperado, const QString& caso)
     {
         const QStringList avisos = dialogos.Avisos();
-        if (esperado.isEmpty()) EXPECT_TRUE(avisos.isEmpty()) << caso.toStdString() << ": " << avisos.join("|").toStdString();
+        if (esperado.isEmpty()) {
+            EXPECT_TRUE(avisos.isEmpty()) << caso.toStdString() << ": " << avisos.join("|").toStdString();
+        }
         else {
             ASSERT_EQ(avisos.size(), 1) << caso.toStdString();
             EXPECT_EQ(avisos.first(), esperado) << caso.toStdString();

@@ -355,7 +355,9 @@ TEST_F(EnvioComFalhas, CadaDocumentoAutorizadoUmaVezENoBanco)
     TAutorizadoraRoteirizada sefaz;
     ASSERT_TRUE(sefaz.Ok()) << sefaz.Erro().toStdString();
 
-    TBancoTeste banco(*servidor, true);
+    // Uma estação morre no meio do envio: o banco grava como o do programa,
+    // com a gravação forçada.
+    TBancoTeste banco(*servidor, true, TGravacao::Forcada);
     IniciaConfig();
     Config->SetUF(QStringLiteral("SP"));
     Config->SetNFTipoCert(0);
@@ -464,7 +466,9 @@ TEST_F(EnvioComFalhas, CadaDocumentoAutorizadoUmaVezENoBanco)
             sefaz.EstacaoAtual(0);
             const QString saida = QString::fromUtf8(p.readAll());
             const bool morta = !passo.envios.empty() && passo.envios.front() == TEnvio::GuardaEMata;
-            if (morta) EXPECT_EQ(p.exitStatus(), QProcess::CrashExit) << saida.toStdString();
+            if (morta) {
+                EXPECT_EQ(p.exitStatus(), QProcess::CrashExit) << saida.toStdString();
+            }
             else EXPECT_EQ(p.exitCode(), 0) << saida.toStdString();
             for (const QString& linha : saida.split(QLatin1Char('\n')))
                 if (linha.startsWith(QLatin1String("envio_estacao "))) saidas << linha.mid(14).trimmed();

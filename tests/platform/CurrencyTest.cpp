@@ -120,6 +120,8 @@ TEST(Currency, ValorDigitadoNaCaixaDeTexto)
         SCOPED_TRACE(c.entrada);
         const auto v = LeValorDigitado(QString::fromUtf8(c.entrada));
         ASSERT_EQ(v.has_value(), c.bruto.has_value());
-        if (v) EXPECT_EQ(v->Bruto(), *c.bruto);
+        if (v) {
+            EXPECT_EQ(v->Bruto(), *c.bruto);
+        }
     }
 }

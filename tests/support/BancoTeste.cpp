@@ -1,8 +1,12 @@
 #include "tests/support/BancoTeste.h"
 
 #include "data/FirebirdCliente.h"
+#include "data/FirebirdStatus.h"
 #include "data/QuorSchema.h"
 #include "tests/support/ServidorFirebird.h"
+
+#include <firebird/Interface.h>
+#include <ibase.h>
 
 #include <QDir>
 #include <QFile>
@@ -32,39 +36,84 @@ TAcessoBanco AcessoDe(const TParametrosConexao& p)
     return a;
 }
 
-// Modelo com todas as tabelas, criado uma vez por processo e copiado para
-// cada teste (criar o esquema inteiro a cada teste seria lento).
+// Modelo com todas as tabelas, criado uma vez (por rodada do ctest, ou por
+// processo fora dele) e copiado para cada teste: criar o esquema inteiro a
+// cada teste seria lento.
 std::once_flag g_modelo;
 std::unique_ptr<QTemporaryDir> g_pastaModelo;
 QString g_arquivoModelo;
 
-QString ArquivoModelo()
+// Cria o modelo na pasta; devolve o erro (vazio quando deu certo).
+QString CriaModelo(const QString& pasta)
 {
-    std::call_once(g_modelo, [] {
-        g_pastaModelo = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/balvex-modelo-XXXXXX"));
-        const QString caminho = g_pastaModelo->filePath(QStringLiteral("MODELO.fdb"));
-        const TParametrosConexao p = ParametrosEmbarcado(caminho);
+    const QString caminho = pasta + QStringLiteral("/MODELO.fdb");
+    const TParametrosConexao p = ParametrosEmbarcado(caminho);
+    try {
         CriaBancoFirebird(AcessoDe(p));
+        // As cópias herdam a gravação assíncrona do modelo.
+        DefineGravacaoForcada(p, false);
         {
             TQuorDB db(p);
             db.CriaTabelas();
         }
+    } catch (const std::exception& e) {
         LiberaConexoesOciosas();
-        g_arquivoModelo = caminho;
+        return QString::fromUtf8(e.what());
+    }
+    LiberaConexoesOciosas();
+    return {};
+}
+
+QString ArquivoModelo()
+{
+    std::call_once(g_modelo, [] {
+        const QString compartilhada = PastaApoioCompartilhado(QStringLiteral("modelo"), QString(), CriaModelo);
+        if (!compartilhada.isEmpty()) {
+            g_arquivoModelo = compartilhada + QStringLiteral("/MODELO.fdb");
+            return;
+        }
+        g_pastaModelo = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/balvex-modelo-XXXXXX"));
+        const QString erro = CriaModelo(g_pastaModelo->path());
+        if (!erro.isEmpty()) throw EQuor(QStringLiteral("Não foi possível criar o banco modelo: ") + erro);
+        g_arquivoModelo = g_pastaModelo->filePath(QStringLiteral("MODELO.fdb"));
     });
     return g_arquivoModelo;
 }
 
 } // namespace
 
-TBancoTeste::TBancoTeste(bool comSchema)
+void DefineGravacaoForcada(const TParametrosConexao& p, bool forcada)
+{
+    const TAcessoBanco acesso = AcessoDe(p);
+    TStatusFirebird st;
+    Firebird::IXpbBuilder* dpb = UtilFirebird()->getXpbBuilder(&st, Firebird::IXpbBuilder::DPB, nullptr, 0);
+    st.Verifica();
+    if (!acesso.Usuario.isEmpty()) dpb->insertString(&st, isc_dpb_user_name, acesso.Usuario.toUtf8().constData());
+    if (!acesso.Senha.isEmpty()) dpb->insertString(&st, isc_dpb_password, acesso.Senha.toUtf8().constData());
+    if (acesso.Embarcado) dpb->insertString(&st, isc_dpb_config, "Providers=Engine12");
+    dpb->insertInt(&st, isc_dpb_force_write, forcada ? 1 : 0);
+    const QByteArray bloco = st.Erro() ? QByteArray()
+                                       : QByteArray(reinterpret_cast<const char*>(dpb->getBuffer(&st)),
+                                                    int(dpb->getBufferLength(&st)));
+    dpb->dispose();
+    st.Verifica();
+    Firebird::IProvider* prov = MasterFirebird()->getDispatcher();
+    Firebird::IAttachment* anexo = prov->attachDatabase(&st, acesso.Banco.toUtf8().constData(), unsigned(bloco.size()),
+                                                        reinterpret_cast<const unsigned char*>(bloco.constData()));
+    prov->release();
+    st.Verifica();
+    anexo->detach(&st);
+    if (st.Erro()) anexo->release();
+}
+
+TBancoTeste::TBancoTeste(bool comSchema, TGravacao gravacao)
 {
     m_caminho = PastaPrograma() + QStringLiteral("/DB.fdb");
     m_parametros = ParametrosEmbarcado(m_caminho);
-    Cria(comSchema);
+    Cria(comSchema, gravacao);
 }
 
-TBancoTeste::TBancoTeste(TServidorFirebird& servidor, bool comSchema)
+TBancoTeste::TBancoTeste(TServidorFirebird& servidor, bool comSchema, TGravacao gravacao)
 {
     QDir().mkpath(servidor.PastaDados());
     static int contador = 0;
@@ -76,20 +125,28 @@ TBancoTeste::TBancoTeste(TServidorFirebird& servidor, bool comSchema)
     m_parametros.LocalBanco = m_caminho;
     m_parametros.Usuario = servidor.Usuario();
     m_parametros.Senha = servidor.Senha();
-    Cria(comSchema);
+    Cria(comSchema, gravacao);
 }
 
-void TBancoTeste::Cria(bool comSchema)
+void TBancoTeste::Cria(bool comSchema, TGravacao gravacao)
 {
     if (comSchema) {
         const QString modelo = ArquivoModelo();
         QFile::remove(m_caminho);
         if (!QFile::copy(modelo, m_caminho)) throw EQuor(QStringLiteral("Não foi possível copiar o banco modelo para ") + m_caminho);
         QFile::setPermissions(m_caminho, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::WriteGroup);
+        if (gravacao == TGravacao::Forcada) DefineGravacaoForcada(m_parametros, true);
     } else {
+        // Criado pelo cliente com a gravação forçada ligada (padrão do Firebird).
         CriaBancoFirebird(AcessoDe(m_parametros));
+        if (gravacao == TGravacao::Assincrona) DefineGravacaoForcada(m_parametros, false);
     }
     DefineParametrosConexao(m_parametros);
+}
+
+bool TBancoTeste::GravacaoForcada() const
+{
+    return Inteiro(QStringLiteral("SELECT MON$FORCED_WRITES FROM MON$DATABASE")) == 1;
 }
 
 TBancoTeste::~TBancoTeste()

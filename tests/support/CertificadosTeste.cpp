@@ -1,7 +1,9 @@
 #include "tests/support/CertificadosTeste.h"
 
 #include "fiscal/engine/DoxDFeSSL.h"
+#include "tests/support/PastaTemporaria.h"
 
+#include <QDate>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -59,13 +61,42 @@ const TCertificadosTeste& TCertificadosTeste::Instancia()
 
 TCertificadosTeste::TCertificadosTeste()
 {
+    // Com a mesma data local, os prazos ("vence em 10 dias") são os de hoje.
+    const QString hoje = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
+    Pasta = PastaApoioCompartilhado(QStringLiteral("certificados"), hoje, [this](const QString& pasta) {
+        Gera(pasta);
+        return m_erro;
+    });
+    if (!Pasta.isEmpty()) {
+        DefineCaminhos(Pasta);
+        return;
+    }
+    m_erro.clear();
     static QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/balvex-cert-XXXXXX"));
     if (!dir.isValid()) {
         m_erro = QStringLiteral("pasta temporária");
         return;
     }
     Pasta = dir.path();
-    auto arq = [this](const QString& nome) { return Pasta + QLatin1Char('/') + nome; };
+    Gera(Pasta);
+}
+
+void TCertificadosTeste::DefineCaminhos(const QString& pasta)
+{
+    auto arq = [&pasta](const QString& nome) { return pasta + QLatin1Char('/') + nome; };
+    CAPem = arq(QStringLiteral("ac.pem"));
+    PemEmpresa = arq(QStringLiteral("empresa.pem"));
+    PFXEmpresa = arq(QStringLiteral("empresa.pfx"));
+    PFXSoSAN = arq(QStringLiteral("sosan.pfx"));
+    PFXPessoaFisica = arq(QStringLiteral("pf.pfx"));
+    PFXLegado = arq(QStringLiteral("legado.pfx"));
+    PFXVencido = arq(QStringLiteral("vencido.pfx"));
+    PFXVencendo = arq(QStringLiteral("vencendo.pfx"));
+}
+
+void TCertificadosTeste::Gera(const QString& pasta)
+{
+    auto arq = [&pasta](const QString& nome) { return pasta + QLatin1Char('/') + nome; };
     auto openssl = [this](const QStringList& args) {
         QByteArray saida;
         const int rc = Rodar(QStringLiteral("openssl"), args, &saida);
@@ -86,7 +117,7 @@ TCertificadosTeste::TCertificadosTeste()
     Gravar(arq(QStringLiteral("serial")), "1A2B3C01\n");
     const QByteArray config = "[ ca ]\ndefault_ca = ac\n[ ac ]\n"
                               "dir = "
-        + Pasta.toUtf8()
+        + pasta.toUtf8()
         + "\n"
           "database = $dir/index.txt\nnew_certs_dir = $dir/novos\nserial = $dir/serial\n"
           "default_md = sha256\npolicy = qualquer\nunique_subject = no\npreserve = yes\n"

@@ -1,7 +1,8 @@
 #pragma once
 // Certificados A1 de teste, feitos na hora com o comando "openssl" numa
-// pasta temporária (uma vez por processo de teste): uma AC de teste e
-// certificados de empresa em arquivos PFX com a senha "1234".
+// pasta temporária (uma vez por dia na rodada do ctest, senão uma vez por
+// processo de teste): uma AC de teste e certificados de empresa em arquivos
+// PFX com a senha "1234".
 #include <QByteArray>
 #include <QString>
 
@@ -38,6 +39,8 @@ struct TCertificadosTeste {
 
 private:
     TCertificadosTeste();
+    void DefineCaminhos(const QString& pasta);
+    void Gera(const QString& pasta);
     QString m_erro;
 };
 

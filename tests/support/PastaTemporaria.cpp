@@ -1,7 +1,12 @@
 #include "tests/support/PastaTemporaria.h"
 
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
 
 TPastaTemporaria::TPastaTemporaria()
     : m_dir(QDir::tempPath() + QStringLiteral("/balvex-teste-XXXXXX"))
@@ -38,4 +43,37 @@ QString PastaDados()
 QString PastaFontes()
 {
     return QStringLiteral(BALVEX_SOURCE_DIR);
+}
+
+QString PastaApoioCompartilhado(const QString& nome, const QString& chave,
+                                const std::function<QString(const QString& pasta)>& faz)
+{
+    const QString base = qEnvironmentVariable("BALVEX_TESTE_APOIO");
+    if (base.isEmpty() || !QDir().mkpath(base)) return {};
+    const QFileInfo executavel(QCoreApplication::applicationFilePath());
+    const QByteArray impressao = QCryptographicHash::hash(
+        (executavel.fileName() + QLatin1Char('|') + QString::number(executavel.size()) + QLatin1Char('|') +
+         QString::number(executavel.lastModified().toMSecsSinceEpoch()) + QLatin1Char('|') + chave)
+            .toUtf8(),
+        QCryptographicHash::Sha256);
+    const QString prefixo = nome + QLatin1Char('-') + executavel.fileName() + QLatin1Char('-');
+    const QString item = prefixo + QString::fromLatin1(impressao.toHex().left(16));
+    const QString pronta = base + QLatin1Char('/') + item;
+    if (QFileInfo(pronta).isDir()) return pronta;
+
+    // Um processo faz; os outros esperam por ele (a trava de quem morreu no
+    // meio é reconhecida pelo seu PID e tomada). O limite só vale para um
+    // processo preso: passado ele, cada um faz o seu.
+    QLockFile trava(base + QLatin1Char('/') + item + QStringLiteral(".trava"));
+    if (!trava.tryLock(300000)) return {};
+    if (QFileInfo(pronta).isDir()) return pronta;
+    QTemporaryDir fazendo(base + QLatin1Char('/') + item + QStringLiteral("-XXXXXX"));
+    if (!fazendo.isValid() || !faz(fazendo.path()).isEmpty()) return {};
+    if (!QDir().rename(fazendo.path(), pronta)) return {};
+    fazendo.setAutoRemove(false);
+    // Os de montagens anteriores do mesmo executável não servem mais.
+    for (const QFileInfo& velho : QDir(base).entryInfoList({prefixo + QLatin1Char('*')}, QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (velho.fileName() != item && !velho.fileName().contains(item)) QDir(velho.filePath()).removeRecursively();
+    }
+    return pronta;
 }

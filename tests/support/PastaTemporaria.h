@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 class TPastaTemporaria {
 public:
     TPastaTemporaria();
@@ -36,3 +38,14 @@ protected:
 QString PastaDados();
 // Pasta do código-fonte do projeto.
 QString PastaFontes();
+
+// Pasta de um apoio caro de fazer (o banco modelo, os certificados),
+// compartilhada pelos processos de uma rodada do ctest, que roda cada teste
+// num processo: fica na pasta dada por BALVEX_TESTE_APOIO, com o nome, o
+// executável (tamanho e data: montado de novo, o apoio é refeito) e a chave.
+// O primeiro processo a pedir faz o apoio com faz (que grava na pasta
+// recebida e devolve o erro, vazio quando deu certo) enquanto os outros
+// esperam; pronto, ninguém mais grava nele. Vazio fora do ctest ou quando não
+// deu: quem chama faz o seu na sua pasta temporária.
+QString PastaApoioCompartilhado(const QString& nome, const QString& chave,
+                                const std::function<QString(const QString& pasta)>& faz);

@@ -3,8 +3,10 @@
 #include "platform/ArquivoIni.h"
 #include "platform/PastaPrograma.h"
 #include "tests/support/CertificadosTeste.h"
+#include "tests/support/PastaTemporaria.h"
 
 #include <QCryptographicHash>
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -67,20 +69,40 @@ const TCertificadosServidor& TCertificadosServidor::Instancia()
 
 TCertificadosServidor::TCertificadosServidor()
 {
+    // Válidos por dois ou três dias: na rodada do ctest, feitos uma vez por dia.
+    const QString hoje = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
+    const QString compartilhada = PastaApoioCompartilhado(QStringLiteral("servidor"), hoje, [this](const QString& pasta) {
+        Gera(pasta + QLatin1Char('/'));
+        return Erro;
+    });
+    Erro.clear();
+    if (!compartilhada.isEmpty()) {
+        DefineCaminhos(compartilhada + QLatin1Char('/'));
+        return;
+    }
     static QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/balvex-servidor-XXXXXX"));
     if (!dir.isValid()) {
         Erro = QStringLiteral("pasta temporária");
         return;
     }
-    const QString p = dir.path() + QLatin1Char('/');
+    Gera(dir.path() + QLatin1Char('/'));
+}
+
+void TCertificadosServidor::DefineCaminhos(const QString& p)
+{
     CA = p + QStringLiteral("ca.pem");
-    const QString caChave = p + QStringLiteral("ca.key");
     Certificado = p + QStringLiteral("servidor.pem");
     Chave = p + QStringLiteral("servidor.key");
     OutroNome = p + QStringLiteral("outro.pem");
     OutroNomeChave = p + QStringLiteral("outro.key");
     Estranho = p + QStringLiteral("estranho.pem");
     EstranhoChave = p + QStringLiteral("estranho.key");
+}
+
+void TCertificadosServidor::Gera(const QString& p)
+{
+    DefineCaminhos(p);
+    const QString caChave = p + QStringLiteral("ca.key");
     const QStringList curva = {QStringLiteral("-newkey"), QStringLiteral("ec"), QStringLiteral("-pkeyopt"),
                                QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes")};
 

@@ -43,7 +43,8 @@ struct ssl_st;
 qint64 LeCabecalhoHttp(ssl_st* ssl, const QByteArray& cabecalho, QByteArray& metodo, QByteArray& rota,
                        QMap<QByteArray, QByteArray>& cabecalhos);
 
-// AC e certificados de servidor feitos uma vez por processo de teste.
+// AC e certificados de servidor feitos uma vez por processo de teste (na
+// rodada do ctest, uma vez por dia).
 struct TCertificadosServidor {
     static const TCertificadosServidor& Instancia();
     bool Ok() const { return Erro.isEmpty(); }
@@ -56,6 +57,8 @@ struct TCertificadosServidor {
 
 private:
     TCertificadosServidor();
+    void DefineCaminhos(const QString& pasta);
+    void Gera(const QString& pasta);
 };
 
 class TServidorFalso {

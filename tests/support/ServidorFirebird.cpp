@@ -95,20 +95,10 @@ bool TServidorFirebird::Inicia(QString& erro)
         const QString origem = raizCliente + QLatin1Char('/') + QLatin1String(item);
         if (QFileInfo::exists(origem)) QFile::link(origem, raiz + QLatin1Char('/') + QLatin1String(item));
     }
-    m_porta = PortaLivre();
-    if (m_porta <= 0) {
-        erro = QStringLiteral("nenhuma porta livre em 127.0.0.1");
-        return false;
-    }
-    const QByteArray conf = "RemoteServicePort = " + QByteArray::number(m_porta) +
-                            "\nRemoteBindAddress = 127.0.0.1\n"
-                            "SecurityDatabase = " + seguranca.toUtf8() +
-                            "\nAuthServer = Srp\nUserManager = Srp\nServerMode = Super\n";
-    if (!GravaArquivo(raiz + QStringLiteral("/firebird.conf"), conf) || !GravaArquivo(raiz + QStringLiteral("/databases.conf"), "\n")) {
-        erro = QStringLiteral("não foi possível gravar a configuração do servidor");
-        return false;
-    }
-
+    // A porta livre é sorteada pelo sistema e solta antes de o servidor a
+    // abrir: outro processo de teste pode pegá-la nesse meio-tempo. O
+    // servidor que termina ao iniciar tenta de novo com outra porta.
+    if (!Configura(raiz, seguranca, erro)) return false;
     QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
     ambiente.insert(QStringLiteral("FIREBIRD"), raiz);
     ambiente.insert(QStringLiteral("FIREBIRD_LOCK"), travas);
@@ -139,6 +129,39 @@ bool TServidorFirebird::Inicia(QString& erro)
         }
     }
 
+    for (int tentativa = 1;; ++tentativa) {
+        if (tentativa > 1 && !Configura(raiz, seguranca, erro)) return false;
+        const TPartida partida = Parte(binario, ambiente, erro);
+        if (partida == TPartida::Aberto) return true;
+        if (partida == TPartida::Falhou || tentativa == 3) {
+            Para();
+            return false;
+        }
+    }
+}
+
+bool TServidorFirebird::Configura(const QString& raiz, const QString& seguranca, QString& erro)
+{
+    m_porta = PortaLivre();
+    if (m_porta <= 0) {
+        erro = QStringLiteral("nenhuma porta livre em 127.0.0.1");
+        return false;
+    }
+    const QByteArray conf = "RemoteServicePort = " + QByteArray::number(m_porta) +
+                            "\nRemoteBindAddress = 127.0.0.1\n"
+                            "SecurityDatabase = " + seguranca.toUtf8() +
+                            "\nAuthServer = Srp\nUserManager = Srp\nServerMode = Super\n";
+    if (!GravaArquivo(raiz + QStringLiteral("/firebird.conf"), conf) ||
+        !GravaArquivo(raiz + QStringLiteral("/databases.conf"), "\n")) {
+        erro = QStringLiteral("não foi possível gravar a configuração do servidor");
+        return false;
+    }
+    return true;
+}
+
+TServidorFirebird::TPartida TServidorFirebird::Parte(const QString& binario, const QProcessEnvironment& ambiente,
+                                                     QString& erro)
+{
     m_processo = std::make_unique<QProcess>();
     m_processo->setProcessEnvironment(ambiente);
     m_processo->setProcessChannelMode(QProcess::MergedChannels);
@@ -147,27 +170,28 @@ bool TServidorFirebird::Inicia(QString& erro)
     if (!m_processo->waitForStarted(10000)) {
         erro = QStringLiteral("o servidor Firebird não iniciou: ") + m_processo->errorString();
         m_processo.reset();
-        return false;
+        return TPartida::Falhou;
     }
+    // Espera a porta abrir: até 60 s, que numa máquina carregada a partida
+    // demora; o servidor que termina antes disso não espera mais.
     QElapsedTimer relogio;
     relogio.start();
-    while (relogio.elapsed() < 15000) {
+    while (relogio.elapsed() < 60000) {
         if (m_processo->state() != QProcess::Running) {
             erro = QStringLiteral("o servidor Firebird terminou ao iniciar: ") + QString::fromUtf8(m_processo->readAll());
             m_processo.reset();
-            return false;
+            return TPartida::Terminou;
         }
         QTcpSocket s;
         s.connectToHost(QHostAddress::LocalHost, quint16(m_porta));
         if (s.waitForConnected(200)) {
             s.disconnectFromHost();
-            return true;
+            return TPartida::Aberto;
         }
         QThread::msleep(100);
     }
     erro = QStringLiteral("o servidor Firebird não abriu a porta ") + QString::number(m_porta);
-    Para();
-    return false;
+    return TPartida::Falhou;
 }
 
 void TServidorFirebird::Para()

@@ -3,6 +3,7 @@
 // servidor: roda o binário do pacote do servidor com pasta, porta (em
 // 127.0.0.1) e base de segurança próprias, e o para no fim.
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -28,6 +29,10 @@ public:
     QString PastaDados() const;
 
 private:
+    enum class TPartida { Aberto, Terminou, Falhou };
+    bool Configura(const QString& raiz, const QString& seguranca, QString& erro);
+    TPartida Parte(const QString& binario, const QProcessEnvironment& ambiente, QString& erro);
+
     std::unique_ptr<QTemporaryDir> m_pasta;
     std::unique_ptr<QProcess> m_processo;
     int m_porta = 0;

@@ -2,18 +2,51 @@
 #include "tests/support/DialogosRoteirizados.h"
 
 #include <QApplication>
+#include <QDir>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include <unistd.h>
+
+namespace {
+
+// Pasta temporária só deste processo, posta em TMPDIR: o ctest roda cada
+// teste num processo, muitos ao mesmo tempo, e o que o programa e os apoios
+// criam com nome fixo na pasta temporária (banco de teste da cópia de
+// segurança, scripts, modelos) não pode ser de dois processos. Os processos
+// filhos (estações, o programa) herdam a pasta e criam a sua dentro dela.
+std::string PastaTemporariaDoProcesso()
+{
+    const char* base = std::getenv("TMPDIR");
+    std::string modelo = (base && *base) ? base : "/tmp";
+    modelo += "/balvex-processo-XXXXXX";
+    if (!::mkdtemp(modelo.data())) return {};
+    ::setenv("TMPDIR", modelo.c_str(), 1);
+    return modelo;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
     if (!std::getenv("QT_QPA_PLATFORM")) {
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     }
-    QApplication app(argc, argv);
-    // nenhum teste pode ficar preso num diálogo de verdade
-    InstalaDialogosDeTestePadrao();
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    bool soLista = false;
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--gtest_list_tests") == 0) soLista = true;
+    const std::string temporaria = soLista ? std::string() : PastaTemporariaDoProcesso();
+    int resultado = 0;
+    {
+        QApplication app(argc, argv);
+        // nenhum teste pode ficar preso num diálogo de verdade
+        InstalaDialogosDeTestePadrao();
+        ::testing::InitGoogleTest(&argc, argv);
+        resultado = RUN_ALL_TESTS();
+    }
+    if (!temporaria.empty()) QDir(QString::fromLocal8Bit(temporaria.c_str())).removeRecursively();
+    return resultado;
 }
