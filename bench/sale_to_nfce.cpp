@@ -282,7 +282,9 @@ int main(int argc, char** argv)
     if (vendasDoDia != 0 && vendasDoDia <= 100) Falha(QStringLiteral("--vendas pede mais de 100 vendas"));
     try {
         TPastaTemporaria pasta;
-        TBancoTeste banco(true);
+        // Gravação forçada, como no banco do programa: cada página gravada é
+        // uma espera do disco, que é o que a medida conta.
+        TBancoTeste banco(true, TGravacao::Forcada);
         TAcessoBanco acessoMedida;
         acessoMedida.Banco = TextoConexao(banco.Parametros());
         acessoMedida.Usuario = banco.Parametros().Usuario;
