@@ -203,6 +203,7 @@ public:
     QComboBox* ComboBoxSerialCertificadoWindows = nullptr;
     QComboBox* ComboBoxServidorOffline = nullptr;
     QCheckBox* CheckBoxContigencia = nullptr;
+    QSpinBox* SpinEditPrazoBalcao = nullptr;
     QLineEdit* EditIDCSC = nullptr;
     QLineEdit* EditCSC = nullptr;
     QComboBox* ComboBoxContabilidades = nullptr;

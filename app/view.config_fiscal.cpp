@@ -87,6 +87,12 @@ void TConfigView::MontaFiscal()
                                                        "do Sul - RS, por\r\ncoincidência também estiver offline."));
     f->addRow(CheckBoxAmbienteProducao);
     f->addRow(CheckBoxContigencia);
+    SpinEditPrazoBalcao = Spin(tipos, "SpinEditPrazoBalcao", IConfigFiscal::PrazoBalcaoMinimo, IConfigFiscal::PrazoBalcaoMaximo);
+    SpinEditPrazoBalcao->setSuffix(QStringLiteral(" s"));
+    SpinEditPrazoBalcao->setToolTip(QStringLiteral("Tempo máximo de espera pela SEFAZ na venda do caixa (nesta "
+                                                   "máquina).\r\nPassado ele sem resposta, o caixa emite a NFC-e em "
+                                                   "contingência\r\ne o cliente leva o DANFCe na hora."));
+    f->addRow(QStringLiteral("Espera da SEFAZ no caixa"), SpinEditPrazoBalcao);
     f->addRow(QStringLiteral("Servidor Offline (Utilizado em contigência)"), ComboBoxServidorOffline);
 
     QGroupBox* cert = Grupo(t, QStringLiteral("Certificado"), f);
@@ -281,6 +287,7 @@ void TConfigView::CarregaFiscal()
                                    : QString());
     CheckBoxAmbienteProducao->setChecked(Config->GetNFAmbienteProducao());
     CheckBoxContigencia->setChecked(Config->GetNFContingencia());
+    SpinEditPrazoBalcao->setValue(Config->GetNFCePrazoBalcao());
     const int offline = Config->GetNFServidorOffline();
     ComboBoxServidorOffline->setCurrentIndex(offline >= 0 && offline < ComboBoxServidorOffline->count() ? offline : -1);
     ComboBoxDevolucaoRef->clear();
@@ -345,6 +352,7 @@ void TConfigView::SalvaFiscal()
     if (!(csc.isEmpty() && Config->GetNFCSCIlegivel())) Config->SetNFCSC(csc);
     Config->SetNFAmbienteProducao(CheckBoxAmbienteProducao->isChecked());
     Config->SetNFContingencia(CheckBoxContigencia->isChecked());
+    Config->SetNFCePrazoBalcao(SpinEditPrazoBalcao->value());
     Config->SetNFServidorOffline(ComboBoxServidorOffline->currentIndex());
     Config->SetNFDevolucaoRef(ComboBoxDevolucaoRef->currentIndex());
     Config->SetNFItemRepeteNCM(CheckBoxRepeteNCM->isChecked());

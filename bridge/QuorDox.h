@@ -63,10 +63,17 @@ public:
     // TransmiteNF com a nota lida na transação que a gravou (LeDadosNFNaTransacao;
     // nulo: lê pelo ID). Se a NF mudou depois dessa leitura, nada é enviado.
     bool TransmiteNFLida(int id, std::shared_ptr<TDadosNF> dados, TRetornoNF& retorno);
+    // TransmiteNFLida com o prazo da troca inteira (a venda do caixa): cada
+    // chamada à SEFAZ tem o tempo que resta, e nenhuma espera de reenvio cabe
+    // nele; sem desfecho no prazo, TalvezAutorizada e a versão "enviando".
+    bool TransmiteNFNoPrazo(int id, std::shared_ptr<TDadosNF> dados, int prazoMs, TRetornoNF& retorno);
     bool ImprimeNF(int id, int tipo, QString& mensagem) override;
     bool ImprimeDANFeXML(const QString& xml, QString& mensagem) override;
     bool ConsultaNF(int id, TRetornoNF& retorno, QString& mensagem) override;
     bool CancelaNF(int id, const QString& justificativa, QString& mensagem) override;
+    // Cancelamento por substituição (110112) com a chave da NFC-e substituta.
+    bool CancelaSubstituicaoNF(int id, const QString& chaveSubstituta, const QString& justificativa,
+                               QString& mensagem);
     bool InutilizaNF(int id, const QString& justificativa, QString& mensagem) override;
     bool GeraChaveNF(int modelo, int serie, int numero, const QDate& mesAno, QString& chave,
                      QString& mensagem) override;

@@ -67,6 +67,7 @@ struct TPedidoEvento {
     TDoxTipoEvento tipo = TDoxTipoEvento::teNaoMapeado;
     int sequencia = 1;
     QString nProt, xJust, xCorrecao;
+    QString chNFeRef; // cancelamento por substituição: a chave da substituta
     QString situacao;   // texto da camada "Carregando"
     QString semResposta; // primeira linha quando a SEFAZ não respondeu
 };
@@ -96,6 +97,13 @@ bool EnviaEvento(TDoxNFe& nfe, int idLote, const QString& chave, const TPedidoEv
     inf.detEvento.xJust = pedido.xJust;
     inf.detEvento.xCorrecao = pedido.xCorrecao;
     inf.detEvento.SetxCondUso(QString()); // o texto padrão das condições de uso
+    if (pedido.tipo == TDoxTipoEvento::teCancSubst) {
+        // Quem pede é o próprio emitente (tpAutor 1), no órgão da UF dele.
+        inf.detEvento.chNFeRef = pedido.chNFeRef;
+        inf.detEvento.cOrgaoAutor = UFParaCodigoIBGE(Config->GetUF());
+        inf.detEvento.tpAutor = TtpAutor::tpAutor1;
+        inf.detEvento.verAplic = (QStringLiteral("Velmarde ") + Tools->VersaoSistema()).left(20);
+    }
 
     AtualizaStatus(pedido.situacao);
     QString falha;
@@ -432,8 +440,14 @@ bool TDoxTools::ConsultaNF(int id, TRetornoNF& retorno, QString& mensagem)
                 envios->gravaResultado(conferida.ID, reAutorizado, retorno.cStat, retorno.xMotivo, retorno.nProt);
             else if (conferida.ID > 0 && situacao == 5)
                 envios->gravaResultado(conferida.ID, reDenegado, retorno.cStat, retorno.xMotivo, retorno.nProt);
-            if (retorno.cStat == 217 && envios->pendente(id, pendente) && pendente.Chave == chave)
-                envios->gravaResultado(pendente.ID, reRecusado, retorno.cStat, retorno.xMotivo, QString());
+            if (retorno.cStat == 217 && envios->pendente(id, pendente) && pendente.Chave == chave) {
+                // A versão em contingência (tpEmis 9) é um documento válido: o
+                // DANFCe dela pode estar com o consumidor. A SEFAZ não a ter
+                // quer dizer que não chegou lá, não que foi recusada: ela volta
+                // para a fila da transmissão como está, e nada a assina de novo.
+                if (pendente.TpEmis != 9 || !envios->voltaParaContingencia(pendente.ID, retorno.xMotivo))
+                    envios->gravaResultado(pendente.ID, reRecusado, retorno.cStat, retorno.xMotivo, QString());
+            }
         }
 
         int adicionados = 0;
@@ -489,8 +503,14 @@ bool TDoxTools::ConsultaNF(int id, TRetornoNF& retorno, QString& mensagem)
 // ---------------------------------------------------------------------------
 // Cancelamento, inutilização e carta de correção
 
-bool TDoxTools::CancelaNF(int id, const QString& justificativa, QString& mensagem)
+namespace {
+
+// O cancelamento (110111) ou, com a chave da substituta, o cancelamento por
+// substituição (110112) da NF autorizada; o evento fica gravado como um
+// cancelamento (tipo 1).
+bool CancelaComEventoNF(int id, const QString& justificativa, const QString& chaveSubstituta, QString& mensagem)
 {
+    TDoxTools dox;
     mensagem.clear();
     const auto nf = CarregaNF(id, mensagem);
     if (!nf) return false;
@@ -503,8 +523,12 @@ bool TDoxTools::CancelaNF(int id, const QString& justificativa, QString& mensage
         mensagem = QStringLiteral("A justificativa do cancelamento tem de ter de 15 a 255 caracteres.");
         return false;
     }
-    const QString chave = ExtraiChave(nf->GetCHAVE());
-    if (!ValidaChave(chave, false)) {
+    const QString chave = dox.ExtraiChave(nf->GetCHAVE());
+    if (!chaveSubstituta.isEmpty() && nf->GetMODELO() != 65) {
+        mensagem = QStringLiteral("O cancelamento por substituição é só da NFC-e (modelo 65).");
+        return false;
+    }
+    if (!dox.ValidaChave(chave, false)) {
         mensagem = QStringLiteral("Esta NF não tem chave de acesso gravada — rode o Consultar antes de cancelar.");
         return false;
     }
@@ -520,7 +544,8 @@ bool TDoxTools::CancelaNF(int id, const QString& justificativa, QString& mensage
     try {
         nfe = NovoComponente(nf->GetMODELO(), solta);
         TPedidoEvento pedido;
-        pedido.tipo = TDoxTipoEvento::teCancelamento;
+        pedido.tipo = chaveSubstituta.isEmpty() ? TDoxTipoEvento::teCancelamento : TDoxTipoEvento::teCancSubst;
+        pedido.chNFeRef = chaveSubstituta;
         pedido.sequencia = 1;
         pedido.nProt = Tools->SoNumeros(nf->GetNPROT(), true);
         pedido.xJust = just;
@@ -538,6 +563,23 @@ bool TDoxTools::CancelaNF(int id, const QString& justificativa, QString& mensage
         mensagem = QStringLiteral("Falha ao cancelar a NF: ") + GaranteUTF8(TextoExcecaoNF(e).toUtf8());
         return false;
     }
+}
+
+} // namespace
+
+bool TDoxTools::CancelaNF(int id, const QString& justificativa, QString& mensagem)
+{
+    return CancelaComEventoNF(id, justificativa, QString(), mensagem);
+}
+
+bool TDoxTools::CancelaSubstituicaoNF(int id, const QString& chaveSubstituta, const QString& justificativa,
+                                      QString& mensagem)
+{
+    if (!ValidaChave(ExtraiChave(chaveSubstituta), false) || ExtraiChave(chaveSubstituta).mid(20, 2) != QLatin1String("65")) {
+        mensagem = QStringLiteral("O cancelamento por substituição precisa da chave da NFC-e que substituiu esta.");
+        return false;
+    }
+    return CancelaComEventoNF(id, justificativa, ExtraiChave(chaveSubstituta), mensagem);
 }
 
 bool TDoxTools::InutilizaNF(int id, const QString& justificativa, QString& mensagem)

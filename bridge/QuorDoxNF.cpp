@@ -24,8 +24,11 @@
 #include "issuing/nfe/model.nf.h"
 #include "issuing/nfe/model.nf_envio.h"
 #include "issuing/nfe/model.nf_item.h"
+#include "issuing/nfe/model.nf_substituicao.h"
 #include "data/QuorConfigPapel.h"
 #include "issuing/nfe/model.nf_comum.h"
+
+#include <QDeadlineTimer>
 
 #include <openssl/rand.h>
 
@@ -42,8 +45,8 @@ const QString SemRespostaNemConsulta =
                    "NÃO foi enviada de novo — consulte a NF antes de transmitir outra vez. ");
 
 const QString NaoSaiuDaMaquina =
-    QStringLiteral("A NF NÃO foi enviada à SEFAZ: a conexão foi recusada e nada saiu desta máquina. Confira a "
-                   "internet e transmita de novo. ");
+    QStringLiteral("A NF NÃO foi enviada à SEFAZ: a conexão foi recusada ou não se completou no tempo, e nada saiu "
+                   "desta máquina. Confira a internet e transmita de novo. ");
 const QString EnviadaSemResposta =
     QStringLiteral("A NF foi enviada e a resposta da SEFAZ não chegou: consultando a chave na SEFAZ...");
 const QString AguardandoTransmissao =
@@ -54,8 +57,29 @@ const QString JustificativaContingencia = QStringLiteral("Sem comunicacao com a 
 const QString NFAlterada =
     QStringLiteral("A NF foi alterada (em outra estação ou tela) depois de montada para o envio: NADA foi enviado à "
                    "SEFAZ. Confira a nota e transmita de novo.");
+const QString SemDesfechoNoPrazo =
+    QStringLiteral("A SEFAZ não deu o desfecho da NFC-e no prazo do caixa: ela pode ter sido autorizada. Ela NÃO "
+                   "foi enviada de novo — o programa a consulta depois. ");
 const QString PendenteDeAntes =
     QStringLiteral("Esta NF foi enviada antes e ficou sem resposta: consultando a chave na SEFAZ...");
+
+// Espera da retaguarda por chamada à SEFAZ; no caixa, cada chamada tem o que
+// resta do prazo da troca.
+constexpr int TempoChamadaMs = 30000;
+// Abaixo disto não vale começar uma chamada: ela esgotaria sem resposta.
+constexpr qint64 ChamadaMinimaMs = 500;
+
+// Dá à próxima chamada do componente o tempo que resta do prazo (a metade:
+// o transporte deixa uma resposta lenta durar até o dobro do tempo sem
+// bytes); false quando não cabe mais nenhuma. Sem prazo, nada muda.
+bool CabeNoPrazo(TDoxNFe& nfe, const QDeadlineTimer* prazo)
+{
+    if (!prazo) return true;
+    const qint64 resta = prazo->remainingTime();
+    if (resta < ChamadaMinimaMs) return false;
+    nfe.Configuracoes().WebServices().SetTimeOut(int(std::min<qint64>(TempoChamadaMs, resta / 2)));
+    return true;
+}
 
 bool SemResposta(int cStat)
 {
@@ -94,6 +118,15 @@ public:
     bool TransmiteNFLida(int id, std::shared_ptr<TDadosNF> dados, TRetornoNF& retorno) override
     {
         return TDoxTools().TransmiteNFLida(id, std::move(dados), retorno);
+    }
+    bool TransmiteNFNoPrazo(int id, std::shared_ptr<TDadosNF> dados, int prazoMs, TRetornoNF& retorno) override
+    {
+        return TDoxTools().TransmiteNFNoPrazo(id, std::move(dados), prazoMs, retorno);
+    }
+    bool CancelaSubstituicaoNF(int id, const QString& chaveSubstituta, const QString& justificativa,
+                               QString& mensagem) override
+    {
+        return TDoxTools().CancelaSubstituicaoNF(id, chaveSubstituta, justificativa, mensagem);
     }
     bool EmiteContingenciaNF(int id, TRetornoNF& retorno) override
     {
@@ -317,15 +350,23 @@ namespace {
 // volta ali em vez de gravado, para quem chama gravá-lo junto com o retorno
 // na NF.
 void EnviaVersaoGuardada(TDoxNFe& nfe, const TEnvioNF& envio, TRetornoNF& retorno,
-                         TDesfechoEnvioNF* adiado = nullptr)
+                         TDesfechoEnvioNF* adiado = nullptr, const QDeadlineTimer* prazo = nullptr)
 {
     auto envios = NovoNFEnvioModel();
     const QString lote = QString::number(envio.IDNF);
     bool naoSaiu = false;
+    // O prazo da troca acabou com o documento já enviado e sem desfecho.
+    bool esgotado = false;
+    bool tentou = false;
     for (int tentativa = 1; tentativa <= 2; ++tentativa) {
         AtualizaStatus(tentativa == 1 ? QStringLiteral("Transmitindo para a SEFAZ...")
                                       : QStringLiteral("Sem resposta. Tentativa %1 de %2...").arg(2).arg(2));
         naoSaiu = false;
+        if (!CabeNoPrazo(nfe, prazo)) {
+            esgotado = true;
+            break;
+        }
+        tentou = true;
         try {
             nfe.EnviarAssinadas(lote, true, false);
             LeRetornoNF(nfe, retorno);
@@ -344,6 +385,10 @@ void EnviaVersaoGuardada(TDoxNFe& nfe, const TEnvioNF& envio, TRetornoNF& retorn
         // pergunta antes de mandar de novo.
         if (retorno.cStat == 0) {
             AtualizaStatus(EnviadaSemResposta);
+            if (!CabeNoPrazo(nfe, prazo)) {
+                esgotado = true;
+                break;
+            }
             TRetornoNF consulta = retorno;
             ConfirmaPorConsultaNF(&nfe, consulta, envio.IDNF);
             if (consulta.Sucesso || consulta.cStat != 0) {
@@ -359,8 +404,30 @@ void EnviaVersaoGuardada(TDoxNFe& nfe, const TEnvioNF& envio, TRetornoNF& retorn
                 break;
             }
         }
+        // No caixa, a espera do reenvio não cabe no prazo. Sem resposta (a
+        // consulta disse 217), o documento pode ainda estar a caminho da
+        // SEFAZ, e o desfecho fica para a consulta; 108 e 109 (serviço
+        // parado) dizem que ela não o recebeu.
+        if (prazo) {
+            esgotado = retorno.cStat == 0;
+            break;
+        }
         AtualizaStatus(QStringLiteral("Aguardando %1 segundos para tentar de novo...").arg(7));
         Aguarda(7000);
+    }
+    if (esgotado && !tentou) {
+        // O prazo acabou antes de o documento sair: a SEFAZ não o tem.
+        naoSaiu = true;
+        retorno.xMotivo = QStringLiteral("O prazo do caixa acabou antes do envio.");
+    } else if (esgotado) {
+        retorno.Chave = envio.Chave;
+        retorno.cStat = 0;
+        retorno.Situacao = 3;
+        retorno.Sucesso = false;
+        retorno.TalvezAutorizada = true;
+        retorno.xMotivo = SemDesfechoNoPrazo + retorno.xMotivo;
+        if (!retorno.DataAutorizacao.isValid()) retorno.DataAutorizacao = NFComum::AgoraNaUFDaEmpresa();
+        return; // continua "enviando": o desfecho vem da consulta
     }
     if (!retorno.DataAutorizacao.isValid()) retorno.DataAutorizacao = NFComum::AgoraNaUFDaEmpresa();
     retorno.Situacao = SituacaoPorCStat(retorno.cStat);
@@ -441,7 +508,7 @@ namespace {
 // Monta, assina e transmite a NF (ou, na contingência, só guarda a versão
 // assinada). true quando autorizada (na contingência: quando guardada).
 bool TransmiteOuGuardaNF(TDoxTools& dox, int id, TRetornoNF& retorno, bool contingencia,
-                         std::shared_ptr<TDadosNF> lidos = nullptr)
+                         std::shared_ptr<TDadosNF> lidos = nullptr, const QDeadlineTimer* prazo = nullptr)
 {
     // Configurações que a função lê (dados da empresa, emissão fiscal); encobre o Config global.
     const TConfigPapeis<IConfigEmpresa, IConfigFiscal> Config;
@@ -463,10 +530,24 @@ bool TransmiteOuGuardaNF(TDoxTools& dox, int id, TRetornoNF& retorno, bool conti
         retorno.xMotivo = QStringLiteral("Somente NF em rascunho ou rejeitada pode ser transmitida.");
         return false;
     }
+    // Substituída na venda por outra NFC-e: esta não vai mais à SEFAZ (a
+    // resolução em segundo plano a cancela por substituição ou inutiliza o número).
+    {
+        int substituta = 0;
+        if (nf->GetSITUACAO() == 3 && NFSubstituidaPendente(id, substituta)) {
+            retorno.xMotivo = TextoNFSubstituida(substituta);
+            return false;
+        }
+    }
     if (contingencia && nf->GetMODELO() != 65) {
         retorno.xMotivo = QStringLiteral("A contingência offline é só da NFC-e (modelo 65).");
         return false;
     }
+    // A versão em contingência que uma consulta deu como recusada só porque a
+    // SEFAZ ainda não a tinha (217) é o documento do DANFCe entregue: volta
+    // para a fila como está, e nunca é assinada de novo.
+    if (!dados->Envios.Algum() && nf->GetTPEMIS() == 9 && VoltaContingenciaNaoRecebida(id))
+        dados->Envios.TemContingencia = envios->emContingencia(id, dados->Envios.Contingencia);
     if (contingencia && dados->Envios.Algum()) {
         retorno.xMotivo = QStringLiteral("Esta NF já foi enviada à SEFAZ, ou já foi emitida em contingência: ela "
                                          "não é assinada de novo. Use Transmitir ou Consultar na NF.");
@@ -683,7 +764,7 @@ bool TransmiteOuGuardaNF(TDoxTools& dox, int id, TRetornoNF& retorno, bool conti
             modelo->gravaRetorno(id, retorno);
             return true;
         }
-        EnviaVersaoGuardada(*nfe, envio, retorno, &desfecho);
+        EnviaVersaoGuardada(*nfe, envio, retorno, &desfecho, prazo);
     } catch (const std::exception& e) {
         FalhaTransmissaoNF(nfe.get(), e, retorno);
         retorno.Situacao = SituacaoPorCStat(retorno.cStat);
@@ -722,4 +803,10 @@ bool TDoxTools::EmiteContingenciaNF(int id, TRetornoNF& retorno)
 bool TDoxTools::TransmiteNFLida(int id, std::shared_ptr<TDadosNF> dados, TRetornoNF& retorno)
 {
     return TransmiteOuGuardaNF(*this, id, retorno, false, std::move(dados));
+}
+
+bool TDoxTools::TransmiteNFNoPrazo(int id, std::shared_ptr<TDadosNF> dados, int prazoMs, TRetornoNF& retorno)
+{
+    const QDeadlineTimer prazo(std::max(prazoMs, 0));
+    return TransmiteOuGuardaNF(*this, id, retorno, false, std::move(dados), &prazo);
 }

@@ -55,6 +55,12 @@ public:
                           const QString& texto) = 0;
     // Sim / Não (padrão Não); true só com Sim.
     virtual bool Confirma(const QString& legenda, const QString& titulo, const QString& texto) = 0;
+    // Sim / Não com Sim como padrão (Enter responde Sim; Esc, Não): a pergunta
+    // em que o Não por hábito faria mal. Sem versão própria, é a Confirma.
+    virtual bool ConfirmaSim(const QString& legenda, const QString& titulo, const QString& texto)
+    {
+        return Confirma(legenda, titulo, texto);
+    }
     // Três botões: opcao1 (6), opcao2 (7) e "Cancelar" (2). padrao 6 ou 7
     // escolhe o botão padrão; outro valor deixa "Cancelar" como padrão.
     // Devolve 6, 7 ou 2 (fechar a janela dá 2).

@@ -39,6 +39,7 @@ const QString kTermicaLinhasFim = QStringLiteral("Termica Linhas Fim");
 const QString kTermicaAbrirGaveta = QStringLiteral("Termica Abrir Gaveta");
 const QString kTermicaSemAcento = QStringLiteral("Termica Sem Acento");
 const QString kDANFCeSaida = QStringLiteral("DANFCe Saida");
+const QString kNFCePrazoBalcao = QStringLiteral("NFCe Prazo Balcao");
 const QString kEtiquetaModelo = QStringLiteral("Etiqueta Modelo");
 const QString kEtiquetaImpressora = QStringLiteral("Etiqueta Impressora");
 const QString kEtiquetaPapel = QStringLiteral("Etiqueta Papel");
@@ -227,6 +228,8 @@ void TConfig::LeArquivo()
     m_termicaAbrirGaveta = LeBooleano(ini, kTermicaAbrirGaveta, false);
     m_termicaSemAcento = LeBooleano(ini, kTermicaSemAcento, false);
     m_danfceSaida = std::clamp(LeInteiro(ini, kDANFCeSaida, 0), 0, 2);
+    m_nfcePrazoBalcao = std::clamp(LeInteiro(ini, kNFCePrazoBalcao, PrazoBalcaoPadrao), PrazoBalcaoMinimo,
+                                   PrazoBalcaoMaximo);
     m_etiquetaModelo = LeInteiro(ini, kEtiquetaModelo, 40);
     m_etiquetaImpressora = LeTexto(ini, kEtiquetaImpressora, QString());
     m_etiquetaPapel = LeTexto(ini, kEtiquetaPapel, QString());
@@ -335,6 +338,12 @@ void TConfig::SetTermicaImpressora(const QString& valor)
 {
     m_termicaImpressora = Apara(valor);
     GravaIniTexto(kTermicaImpressora, m_termicaImpressora);
+}
+
+void TConfig::SetNFCePrazoBalcao(int valor)
+{
+    m_nfcePrazoBalcao = std::clamp(valor, PrazoBalcaoMinimo, PrazoBalcaoMaximo);
+    GravaIniInteiro(kNFCePrazoBalcao, m_nfcePrazoBalcao);
 }
 
 void TConfig::SetDANFCeSaida(int valor)

@@ -306,6 +306,8 @@ public:
     bool GetNFAmbienteProducao() override { return m_eNFAmbienteProducao; }
     void SetNFAmbienteProducao(bool valor) override;
     bool GetNFContingencia() override { return m_eNFContingencia; }
+    int GetNFCePrazoBalcao() override { return m_nfcePrazoBalcao; }
+    void SetNFCePrazoBalcao(int valor) override;
     void SetNFContingencia(bool valor) override;
     int GetNFServidorOffline() override { return m_eNFServidorOffline; }
     void SetNFServidorOffline(int valor) override;
@@ -480,6 +482,7 @@ private:
     bool m_eNFCSCIlegivel = false;
     bool m_eNFAmbienteProducao = false;
     bool m_eNFContingencia = false;
+    int m_nfcePrazoBalcao = PrazoBalcaoPadrao;
     int m_eNFServidorOffline = 0;
     bool m_eNFAtiva55 = false;
     bool m_eNFAtiva65 = false;

@@ -33,6 +33,14 @@ public:
     virtual void SetNFAmbienteProducao(bool valor) = 0;
     virtual bool GetNFContingencia() = 0;
     virtual void SetNFContingencia(bool valor) = 0;
+    // Prazo da troca inteira com a SEFAZ na venda do caixa (envio e consulta),
+    // em segundos, desta máquina: passado ele sem desfecho, o caixa emite em
+    // contingência e o cliente não espera. Mais curto que o da retaguarda.
+    static constexpr int PrazoBalcaoPadrao = 8;
+    static constexpr int PrazoBalcaoMinimo = 3;
+    static constexpr int PrazoBalcaoMaximo = 25;
+    virtual int GetNFCePrazoBalcao() = 0;
+    virtual void SetNFCePrazoBalcao(int valor) = 0;
     virtual int GetNFServidorOffline() = 0;
     virtual void SetNFServidorOffline(int valor) = 0;
     virtual bool GetNFAtiva55() = 0;

@@ -355,6 +355,8 @@ public:
     void SetNFAmbienteProducao(bool valor) override { m_fonte.Alvo().SetNFAmbienteProducao(valor); }
     bool GetNFContingencia() override { return m_fonte.Alvo().GetNFContingencia(); }
     void SetNFContingencia(bool valor) override { m_fonte.Alvo().SetNFContingencia(valor); }
+    int GetNFCePrazoBalcao() override { return m_fonte.Alvo().GetNFCePrazoBalcao(); }
+    void SetNFCePrazoBalcao(int valor) override { m_fonte.Alvo().SetNFCePrazoBalcao(valor); }
     int GetNFServidorOffline() override { return m_fonte.Alvo().GetNFServidorOffline(); }
     void SetNFServidorOffline(int valor) override { m_fonte.Alvo().SetNFServidorOffline(valor); }
     bool GetNFAtiva55() override { return m_fonte.Alvo().GetNFAtiva55(); }

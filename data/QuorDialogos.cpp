@@ -111,6 +111,11 @@ bool TQuor::Confirma(const QString& titulo, const QString& mensagem)
     return Apresentador()->Confirma(LegendaConfirmacao, titulo, mensagem);
 }
 
+bool TQuor::ConfirmaSim(const QString& titulo, const QString& mensagem)
+{
+    return Apresentador()->ConfirmaSim(LegendaConfirmacao, titulo, mensagem);
+}
+
 int TQuor::ConfirmaOpcoes(const QString& titulo, const QString& mensagem,
                        const QString& opcao1, const QString& opcao2, int padrao)
 {

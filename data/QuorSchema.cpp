@@ -101,6 +101,7 @@ const QStringList& OrdemDeCriacao()
         QStringLiteral("NF_VOL_LACRE"),
         QStringLiteral("NF_EVENTOS"),
         QStringLiteral("NF_ENVIOS"),
+        QStringLiteral("NF_SUBSTITUICOES"),
         QStringLiteral("CONTABILIDADES"),
         QStringLiteral("NF_CONTABILIDADE"),
         QStringLiteral("CTE"),

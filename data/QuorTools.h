@@ -28,6 +28,8 @@ public:
     virtual void Aviso(const QString& titulo, const QString& mensagem) = 0;
     virtual void Erro(const QString& titulo, const QString& mensagem) = 0;
     virtual bool Confirma(const QString& titulo, const QString& mensagem) = 0;
+    // Confirma com o botão Sim como padrão.
+    virtual bool ConfirmaSim(const QString& titulo, const QString& mensagem) = 0;
     virtual int ConfirmaOpcoes(const QString& titulo, const QString& mensagem,
                                const QString& opcao1, const QString& opcao2, int padrao) = 0;
     virtual bool InputData(const QString& titulo, QDate& data) = 0;
@@ -97,6 +99,7 @@ public:
     void Aviso(const QString& titulo, const QString& mensagem) override;
     void Erro(const QString& titulo, const QString& mensagem) override;
     bool Confirma(const QString& titulo, const QString& mensagem) override;
+    bool ConfirmaSim(const QString& titulo, const QString& mensagem) override;
     int ConfirmaOpcoes(const QString& titulo, const QString& mensagem,
                        const QString& opcao1, const QString& opcao2, int padrao) override;
     bool InputData(const QString& titulo, QDate& data) override;

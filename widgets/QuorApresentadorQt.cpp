@@ -302,13 +302,24 @@ public:
 
     bool Confirma(const QString& legenda, const QString& titulo, const QString& texto) override
     {
+        return Pergunta(legenda, titulo, texto, false);
+    }
+
+    bool ConfirmaSim(const QString& legenda, const QString& titulo, const QString& texto) override
+    {
+        return Pergunta(legenda, titulo, texto, true);
+    }
+
+    // Sim / Não; Esc responde Não, Enter o botão padrão.
+    bool Pergunta(const QString& legenda, const QString& titulo, const QString& texto, bool padraoSim)
+    {
         QMessageBox caixa(janelaDona());
         montaCaixa(caixa, QMessageBox::Question, legenda, titulo, texto);
         QPushButton* sim = caixa.addButton(QStringLiteral("Sim"), QMessageBox::YesRole);
         sim->setObjectName(QStringLiteral("btnSim"));
         QPushButton* nao = caixa.addButton(QStringLiteral("Não"), QMessageBox::NoRole);
         nao->setObjectName(QStringLiteral("btnNao"));
-        caixa.setDefaultButton(nao);
+        caixa.setDefaultButton(padraoSim ? sim : nao);
         caixa.setEscapeButton(nao);
         caixa.exec();
         return caixa.clickedButton() == sim;

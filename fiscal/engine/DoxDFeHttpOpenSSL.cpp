@@ -403,34 +403,16 @@ size_t GravaCabecalho(char* dados, size_t tam, size_t n, void* destino)
 }
 
 // A falha aconteceu antes de qualquer byte do pedido sair: o nome não foi
-// resolvido, a conexão foi recusada ou o aperto de mão TLS não se completou
-// (cada pedido com corpo vai numa conexão nova, então a falha de conexão é
-// desta conexão). Um redirecionamento já seguido conta como pedido enviado.
+// resolvido, a conexão foi recusada ou não se completou no tempo, o aperto de
+// mão TLS falhou ou ficou sem resposta (cada pedido com corpo vai numa
+// conexão nova, então a falha de conexão é desta conexão). Sem nenhum byte do
+// pedido escrito, o servidor não tem o que processar, seja qual for o erro: o
+// tempo esgotado na conexão ou no TLS (o servidor que aceita e fica calado) é
+// "não enviado", não "talvez recebido". Um redirecionamento já seguido conta
+// como pedido enviado.
 bool FalhaAntesDoPedido(CURLcode rc, bool requisicaoEnviada)
 {
-    if (requisicaoEnviada) return false;
-    switch (rc) {
-    case CURLE_UNSUPPORTED_PROTOCOL:
-    case CURLE_URL_MALFORMAT:
-    case CURLE_COULDNT_RESOLVE_PROXY:
-    case CURLE_COULDNT_RESOLVE_HOST:
-    case CURLE_COULDNT_CONNECT:
-    case CURLE_SSL_CONNECT_ERROR:
-    case CURLE_PEER_FAILED_VERIFICATION:
-    case CURLE_SSL_CERTPROBLEM:
-    case CURLE_SSL_CIPHER:
-    case CURLE_SSL_CACERT_BADFILE:
-    case CURLE_SSL_ENGINE_NOTFOUND:
-    case CURLE_SSL_ENGINE_SETFAILED:
-    case CURLE_SSL_ENGINE_INITFAILED:
-    case CURLE_SSL_ISSUER_ERROR:
-    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
-    case CURLE_SSL_INVALIDCERTSTATUS:
-    case CURLE_SSL_CRL_BADFILE:
-        return true;
-    default:
-        return false;
-    }
+    return rc != CURLE_OK && !requisicaoEnviada;
 }
 
 int Progresso(void* abortar, curl_off_t, curl_off_t, curl_off_t, curl_off_t)

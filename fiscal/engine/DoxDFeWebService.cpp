@@ -495,7 +495,16 @@ void TDFeWebService::EnviarDados()
                 FPDFeOwner->OnTransmitError(FPHTTPResultCode, FPInternalErrorCode, URL, EnvelopeSoap, SoapAction,
                     retentar, tratado);
             if (!retentar && !tratado) {
-                if (FPInternalErrorCode == CodigoErroTempoEsgotado)
+                // O tempo esgotado antes de o pedido sair (conexão ou TLS sem
+                // resposta) continua dizendo que nada foi enviado.
+                bool naoEnviado = false;
+                try {
+                    throw;
+                } catch (const EDoxDFeExceptionNaoEnviado&) {
+                    naoEnviado = true;
+                } catch (...) {
+                }
+                if (FPInternalErrorCode == CodigoErroTempoEsgotado && !naoEnviado)
                     throw EDoxDFeExceptionTimeOut(QStringLiteral("Connection Time Out"));
                 throw;
             }

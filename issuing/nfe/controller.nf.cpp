@@ -16,6 +16,7 @@
 #include "platform/EstadosBR.h"
 
 #include <QDir>
+#include <algorithm>
 #include <QFileInfo>
 #include <QStandardItemModel>
 
@@ -67,6 +68,12 @@ public:
 };
 
 const QString SemPonte = QStringLiteral("A ponte fiscal não está disponível nesta estação.");
+
+// O prazo da troca com a SEFAZ na venda do caixa, em milissegundos.
+int PrazoBalcaoMs(int segundos)
+{
+    return std::clamp(segundos, IConfigFiscal::PrazoBalcaoMinimo, IConfigFiscal::PrazoBalcaoMaximo) * 1000;
+}
 
 class TNFController final : public INFController {
 public:
@@ -136,12 +143,20 @@ private:
     // A transmissão de uma NF já lida (nf->GetID() == 0: não encontrada).
     // lidos: o que a ponte leu da nota na transação que a gravou (nulo: a
     // ponte lê pelo ID); deixado de lado quando o fluxo grava na nota antes.
-    bool TransmiteLida(const std::shared_ptr<INF>& nf, std::shared_ptr<TDadosNF> lidos = nullptr);
+    // vendaBalcao: a venda do caixa (a troca com a SEFAZ tem o prazo do
+    // caixa, e sem desfecho nele a venda sai em contingência com o número
+    // seguinte); 0 fora do caixa.
+    bool TransmiteLida(const std::shared_ptr<INF>& nf, std::shared_ptr<TDadosNF> lidos = nullptr,
+                       int vendaBalcao = 0);
     // Justificativa de 15 caracteres ou mais (false quando o usuário desiste).
     bool PedeJustificativa(const QString& pergunta, QString& texto, const QString& titulo);
     void ExportaAutomatico(int id, int modelo);
     // NFC-e assinada em contingência offline e o DANFCe dela impresso.
     bool EmiteEmContingencia(int id, const QString& titulo);
+    // A venda da NFC-e sem desfecho no prazo do caixa sai numa NFC-e nova, com
+    // o número seguinte, em contingência offline; a primeira fica para a
+    // resolução em segundo plano (ResolveSubstituicoesNF).
+    bool SubstituiEmContingencia(const std::shared_ptr<INF>& nf, int idVenda, const QString& titulo);
 
     int FModo = 0;
     int FID = 0;
@@ -158,8 +173,9 @@ bool TNFController::Transmite(int id)
     return TransmiteLida(nf);
 }
 
-bool TNFController::TransmiteLida(const std::shared_ptr<INF>& nf, std::shared_ptr<TDadosNF> lidos)
+bool TNFController::TransmiteLida(const std::shared_ptr<INF>& nf, std::shared_ptr<TDadosNF> lidos, int vendaBalcao)
 {
+    const bool balcao = vendaBalcao > 0;
     const QString titulo = QStringLiteral("Emissão da NF");
     if (!nf || nf->GetID() == 0) {
         Tools->Aviso(titulo, QStringLiteral("NF não encontrada!"));
@@ -208,15 +224,20 @@ bool TNFController::TransmiteLida(const std::shared_ptr<INF>& nf, std::shared_pt
     // sai assinada offline na hora (a que já tem versão enviada ou guardada
     // segue pela transmissão, que manda o mesmo texto).
     const bool nfce = nf->GetMODELO() == 65;
+    // A versão da contingência que uma consulta deu como recusada por a SEFAZ
+    // ainda não a ter (217) volta para a fila: é o texto do DANFCe entregue.
+    if (nfce && nf->GetTPEMIS() == 9) VoltaContingenciaNaoRecebida(id);
     if (nfce && Config && Config->GetNFContingencia() && !NFComEnvioPendente(id)) return EmiteEmContingencia(id, titulo);
 
     TRetornoNF retorno;
     bool autorizada = false;
     {
         TCarregando carregando(QStringLiteral("Transmitindo a NF para a SEFAZ..."));
-        if (Ponte()) autorizada = lidos ? Ponte()->TransmiteNFLida(id, std::move(lidos), retorno)
-                                        : Ponte()->TransmiteNF(id, retorno);
-        else retorno.xMotivo = SemPonte;
+        if (!Ponte()) retorno.xMotivo = SemPonte;
+        else if (balcao && nfce)
+            autorizada = Ponte()->TransmiteNFNoPrazo(id, std::move(lidos), PrazoBalcaoMs(Config ? Config->GetNFCePrazoBalcao() : IConfigFiscal::PrazoBalcaoPadrao), retorno);
+        else autorizada = lidos ? Ponte()->TransmiteNFLida(id, std::move(lidos), retorno)
+                                : Ponte()->TransmiteNF(id, retorno);
     }
     if (autorizada) {
         ExportaAutomatico(id, nf->GetMODELO());
@@ -230,12 +251,27 @@ bool TNFController::TransmiteLida(const std::shared_ptr<INF>& nf, std::shared_pt
     }
     // Nada saiu da máquina: a SEFAZ não tem a nota, e a venda não espera por
     // ela — o consumidor leva o DANFCe da contingência.
-    if (nfce && retorno.NaoEnviada &&
-        Tools->Confirma(titulo, Linhas({retorno.xMotivo, QString(),
-                                        QStringLiteral("Emitir esta NFC-e em CONTINGÊNCIA OFFLINE?"),
-                                        QStringLiteral("O DANFCe sai agora para o consumidor, e o programa transmite a "
-                                                       "nota sozinho quando a comunicação com a SEFAZ voltar.")})))
+    // (108 e 109: a SEFAZ respondeu que o serviço está parado e não recebeu a nota.)
+    // Sim é o padrão: o Enter por hábito não manda o cliente embora sem documento.
+    const bool naoRecebida = retorno.NaoEnviada || retorno.cStat == 108 || retorno.cStat == 109;
+    if (nfce && naoRecebida && !retorno.TalvezAutorizada &&
+        Tools->ConfirmaSim(titulo, Linhas({retorno.cStat > 0 ? QStringLiteral("cStat %1 - %2").arg(retorno.cStat).arg(retorno.xMotivo)
+                                                             : retorno.xMotivo,
+                                           QString(), QStringLiteral("Emitir esta NFC-e em CONTINGÊNCIA OFFLINE?"),
+                                           QStringLiteral("O DANFCe sai agora para o consumidor, e o programa transmite a "
+                                                          "nota sozinho quando a comunicação com a SEFAZ voltar.")})))
         return EmiteEmContingencia(id, titulo);
+    // No caixa, sem desfecho no prazo: a nota pode ter chegado à SEFAZ, então
+    // não é assinada de novo com o mesmo número. A venda sai numa NFC-e nova.
+    if (nfce && balcao && retorno.TalvezAutorizada &&
+        Tools->ConfirmaSim(titulo,
+                           Linhas({retorno.xMotivo, QString(),
+                                   QStringLiteral("Emitir a venda em CONTINGÊNCIA OFFLINE com o PRÓXIMO número?"),
+                                   QStringLiteral("O DANFCe sai agora para o consumidor. A NFC-e nº %1 fica com o "
+                                                  "programa: ele a consulta na SEFAZ e, se ela tiver sido autorizada, "
+                                                  "a cancela por substituição; se não, inutiliza o número.")
+                                       .arg(nf->GetNNF())})))
+        return SubstituiEmContingencia(nf, vendaBalcao, titulo);
 
     if (retorno.cStat == 206) {
         const QString pergunta = Linhas(
@@ -288,6 +324,24 @@ bool TNFController::EmiteEmContingencia(int id, const QString& titulo)
     }
     Imprime(id, 0);
     return true;
+}
+
+bool TNFController::SubstituiEmContingencia(const std::shared_ptr<INF>& nf, int idVenda, const QString& titulo)
+{
+    // O consumidor da primeira vai na nova (o CPF digitado e o nome).
+    std::shared_ptr<INF> primeira;
+    NovoNFModel()->find(nf->GetID(), primeira);
+    const QString documento = primeira && primeira->GetID() > 0 ? primeira->GetDEST_CNPJCPF() : nf->GetDEST_CNPJCPF();
+    const QString nome = primeira && primeira->GetID() > 0 ? primeira->GetDEST_XNOME().trimmed() : QString();
+    int idNova = 0;
+    if (!NovoNFVendaModel()->geraSubstituta(idVenda, nf->GetID(), idNova, documento) || idNova <= 0) {
+        Tools->Erro(titulo, QStringLiteral("A NFC-e da venda NÃO foi emitida em contingência: a nova nota não pôde "
+                                           "ser gerada. Confira a NF nº %1 na lista de NFC-e.")
+                                .arg(nf->GetNNF()));
+        return false;
+    }
+    if (!nome.isEmpty() && !Tools->LimpaDoc(documento).isEmpty()) NovoNFModel()->gravaDestinatario(idNova, documento, nome);
+    return EmiteEmContingencia(idNova, titulo);
 }
 
 void TNFController::ExportaAutomatico(int id, int modelo)
@@ -371,7 +425,7 @@ bool TNFController::EmiteDaVenda(int idVenda, int modelo, const QString& documen
         return true;
     }
     // A NF acabou de ser gravada e lida na mesma transação.
-    return TransmiteLida(nf, std::move(lidos));
+    return TransmiteLida(nf, std::move(lidos), idVenda);
 }
 
 std::shared_ptr<INF> TNFController::Carrega(int id, const QString& titulo)
@@ -880,6 +934,17 @@ std::shared_ptr<TDadosNF> IPonteNF::LeNFParaTransmitir(TQuorDB&, int)
 bool IPonteNF::TransmiteNFLida(int id, std::shared_ptr<TDadosNF>, TRetornoNF& retorno)
 {
     return TransmiteNF(id, retorno);
+}
+
+bool IPonteNF::TransmiteNFNoPrazo(int id, std::shared_ptr<TDadosNF> dados, int, TRetornoNF& retorno)
+{
+    return TransmiteNFLida(id, std::move(dados), retorno);
+}
+
+bool IPonteNF::CancelaSubstituicaoNF(int, const QString&, const QString&, QString& mensagem)
+{
+    mensagem = QStringLiteral("O cancelamento por substituição não está disponível nesta estação.");
+    return false;
 }
 
 bool IPonteNF::EmiteContingenciaNF(int, TRetornoNF& retorno)

@@ -37,6 +37,11 @@ public:
     // versão da nota lida ali vale como trava: se a NF mudou depois, nada é
     // enviado e o retorno diz que ela foi alterada.
     virtual bool TransmiteNFLida(int id, std::shared_ptr<TDadosNF> dados, TRetornoNF& retorno);
+    // TransmiteNFLida com um prazo para a troca inteira (envio, consulta da
+    // resposta perdida), em milissegundos: a venda do caixa. Sem desfecho no
+    // prazo, a versão fica "enviando" e o retorno diz TalvezAutorizada; nenhum
+    // reenvio espera dentro do prazo. Sem versão própria, é TransmiteNFLida.
+    virtual bool TransmiteNFNoPrazo(int id, std::shared_ptr<TDadosNF> dados, int prazoMs, TRetornoNF& retorno);
     // NFC-e assinada em contingência offline e guardada para a transmissão em
     // segundo plano (nada é enviado); true quando ficou guardada. Enquanto a
     // ponte não tem a contingência, responde que não está disponível.
@@ -46,6 +51,11 @@ public:
     virtual bool ConsultaNF(int id, TRetornoNF& retorno, QString& mensagem) = 0;
     virtual bool ExportaNF(int id, const QString& pasta, QString& mensagem) = 0;
     virtual bool CancelaNF(int id, const QString& justificativa, QString& mensagem) = 0;
+    // Cancelamento por substituição (evento 110112) da NFC-e autorizada, com
+    // a chave da NFC-e que a substituiu na mesma venda. Sem versão própria,
+    // responde que não está disponível.
+    virtual bool CancelaSubstituicaoNF(int id, const QString& chaveSubstituta, const QString& justificativa,
+                                       QString& mensagem);
     virtual bool InutilizaNF(int id, const QString& justificativa, QString& mensagem) = 0;
     virtual bool CartaCorrecaoNF(int id, const QString& texto, QString& mensagem) = 0;
     virtual bool ImprimeEventoNF(int id, int idEvento, int tipo, QString& mensagem) = 0;

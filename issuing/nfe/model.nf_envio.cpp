@@ -490,6 +490,27 @@ bool LiberaPosseAbandonada(int idNF, int prazoSegundos)
     }
 }
 
+bool VoltaContingenciaNaoRecebida(int idNF)
+{
+    if (idNF <= 0) return false;
+    TQuorDB db;
+    try {
+        db.Query.SetSQL(QStringLiteral(
+            "UPDATE NF_ENVIOS SET RESULTADO = 4, CSTAT = NULL WHERE ID = (SELECT MAX(ID) FROM NF_ENVIOS WHERE ID_NF = "
+            ":ID) AND TPEMIS = 9 AND RESULTADO = 3 AND CSTAT = 217 AND NOT EXISTS (SELECT 1 FROM NF_ENVIOS E WHERE "
+            "E.ID_NF = :ID AND E.RESULTADO IN (0, 2, 4, 5)) RETURNING ID"));
+        db.Query.ParamByName(QStringLiteral("ID")).SetInteger(idNF);
+        db.Query.Open();
+        const bool voltou = !db.Query.Eof() && !db.Query.Fields(0).IsNull();
+        db.Query.Close();
+        db.Conexao.Commit();
+        return voltou;
+    } catch (const std::exception& e) {
+        Falha(db, ClasseNFEnvioModel, QStringLiteral("VoltaContingenciaNaoRecebida"), __LINE__,
+              QStringLiteral("Erro ao devolver a NF em contingência para a fila de transmissão!"), e);
+    }
+}
+
 std::vector<int> NFsAguardandoTransmissao()
 {
     std::vector<int> ids;

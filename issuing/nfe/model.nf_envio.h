@@ -133,6 +133,10 @@ bool GravaRetornoNFNaTransacao(TQuorDB& db, int idNF, const TRetornoNF& retorno)
 bool NFComEnvioPendente(int idNF);
 // A NF tem a versão da contingência aguardando transmissão?
 bool NFEmContingencia(int idNF);
+// A versão mais nova da NF, assinada em contingência, foi dada como recusada
+// só porque a SEFAZ ainda não a tinha (217 na consulta)? Ela é o documento do
+// DANFCe entregue: volta a aguardar a transmissão, como está. true quando voltou.
+bool VoltaContingenciaNaoRecebida(int idNF);
 
 // NF com a versão da contingência aguardando transmissão (ou enviada sem
 // resposta, para a consulta), livre ou com a posse de uma transmissão, a mais

@@ -9,6 +9,7 @@
 #include "issuing/nfe/model.nf_comum.h"
 #include "issuing/nfe/model.nf_item.h"
 #include "issuing/nfe/model.nf_pag.h"
+#include "issuing/nfe/model.nf_substituicao.h"
 #include "masterdata/model.cliente.h"
 #include "masterdata/model.cliente_fornecedor_comum.h"
 #include "masterdata/model.produto.h"
@@ -100,17 +101,31 @@ std::vector<std::shared_ptr<INFItem>> ItensDaNota(TQuorDB& leitura, const QStand
 class TNFVendaModel final : public INFVendaModel {
 public:
     bool gera(int idVenda, int modelo, int& idNF, const QString& documento, std::shared_ptr<INF>* nota,
-              const TLeituraNaGravacaoNF& leitura) override;
+              const TLeituraNaGravacaoNF& leitura) override
+    {
+        return Gera(idVenda, modelo, idNF, documento, nota, leitura, 0);
+    }
+    bool geraSubstituta(int idVenda, int idAnterior, int& idNF, const QString& documento) override
+    {
+        if (idAnterior <= 0) {
+            idNF = 0;
+            return false;
+        }
+        return Gera(idVenda, 65, idNF, documento, nullptr, {}, idAnterior);
+    }
 
 private:
+    // gera; com substitui, a nota que a nova substitui na venda.
+    bool Gera(int idVenda, int modelo, int& idNF, const QString& documento, std::shared_ptr<INF>* nota,
+              const TLeituraNaGravacaoNF& leitura, int substitui);
     // Itens, totais e pagamentos da nota na transação do db (não confirma);
     // false quando um deles foi recusado (já avisado).
     bool Completa(TQuorDB& db, int idNF, std::vector<std::shared_ptr<INFItem>>& itens,
                   const QStandardItemModel& pagamentos);
 };
 
-bool TNFVendaModel::gera(int idVenda, int modelo, int& idNF, const QString& documento, std::shared_ptr<INF>* nota,
-                         const TLeituraNaGravacaoNF& leitura)
+bool TNFVendaModel::Gera(int idVenda, int modelo, int& idNF, const QString& documento, std::shared_ptr<INF>* nota,
+                         const TLeituraNaGravacaoNF& leitura, int substitui)
 {
     const QString m = QStringLiteral("gera");
     idNF = 0;
@@ -131,7 +146,14 @@ bool TNFVendaModel::gera(int idVenda, int modelo, int& idNF, const QString& docu
     TQuorDB db;
     int idExistente = 0, modeloExistente = 0, numeroExistente = 0;
     QDate dataExistente;
-    if (VendaVinculadaNoBanco(&db, idVenda, idExistente, modeloExistente, numeroExistente, dataExistente)) {
+    const bool vinculada =
+        VendaVinculadaNoBanco(&db, idVenda, idExistente, modeloExistente, numeroExistente, dataExistente);
+    if (substitui > 0 && (!vinculada || idExistente != substitui)) {
+        AvisoNF(ClasseNFVendaModel, m, __LINE__,
+                QStringLiteral("A NFC-e a substituir não é mais a NF da venda %1: nada foi gerado.").arg(idVenda));
+        return false;
+    }
+    if (vinculada && substitui <= 0) {
         AvisoNF(ClasseNFVendaModel, m, __LINE__,
                 QStringLiteral("A venda %1 já está na NF nº %2 (modelo %3).").arg(idVenda).arg(numeroExistente).arg(modeloExistente));
         return false;
@@ -167,6 +189,13 @@ bool TNFVendaModel::gera(int idVenda, int modelo, int& idNF, const QString& docu
         id = InsereNFNaTransacao(db, nf, numero, idVenda);
         if (id <= 0) {
             transacao.Desfaz();
+            return false;
+        }
+        if (substitui > 0 && !RegistraSubstituicaoNaTransacao(db, substitui, id, numero, idVenda)) {
+            transacao.Desfaz();
+            AvisoNF(ClasseNFVendaModel, m, __LINE__,
+                    QStringLiteral("A NFC-e a substituir mudou de situação: nada foi gerado para a venda %1.")
+                        .arg(idVenda));
             return false;
         }
         if (!itens.empty() && !Completa(db, id, itens, pagamentos)) {

@@ -33,6 +33,12 @@ public:
     // antes de confirmar (para quem transmite logo a seguir ler o resto).
     virtual bool gera(int idVenda, int modelo, int& idNF, const QString& documento,
                       std::shared_ptr<INF>* nota = nullptr, const TLeituraNaGravacaoNF& leitura = {}) = 0;
+    // A NFC-e que substitui no caixa a nota idAnterior da mesma venda, que
+    // ficou sem desfecho da SEFAZ no prazo: gerada como em gera, com o número
+    // seguinte, e na mesma transação a anterior sai da venda e a substituição
+    // fica registrada (model.nf_substituicao). false, sem nada gravado, quando
+    // a anterior não é mais a NF da venda.
+    virtual bool geraSubstituta(int idVenda, int idAnterior, int& idNF, const QString& documento) = 0;
 };
 
 std::shared_ptr<INFVendaModel> NovoNFVendaModel();

@@ -11,16 +11,31 @@
 
 #include "data/QuorCore.h"
 #include "data/QuorDB.h"
+#include "bridge/QuorDoxNF.h"
+#include "fiscal/printouts/DFeReportFortes.h"
 #include "issuing/nfe/controller.nf.h"
+#include "issuing/nfe/controller.nf_contingencia.h"
+#include "issuing/nfe/controller.nf_substituicao.h"
+#include "issuing/nfe/model.nf_envio.h"
+#include "platform/PastaPrograma.h"
+#include "platform/RelatorioBandas.h"
+#include "tests/support/TempoTeste.h"
 #include "issuing/nfe/model.nf.h"
 #include "issuing/nfe/model.nf_ref.h"
 #include "issuing/nfe/model.nf_venda.h"
 
+#include <QDir>
 #include <QMap>
 #include <QRegularExpression>
 #include <QSet>
 
 #include <mutex>
+#include <utility>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using namespace SefazFalsa;
 
@@ -93,8 +108,22 @@ protected:
         return Soap(corpo);
     }
 
+    // O que a autorizadora faz com a próxima autorização: responde, guarda e
+    // perde a resposta, guarda e fica calada (a resposta viria depois do
+    // prazo de quem espera), ou fica calada sem guardar.
+    enum class TFalha { Nenhuma, GuardaEPerde, GuardaESegura, Segura };
+
+    static TRespostaHttps Calada()
+    {
+        TRespostaHttps r;
+        r.Segurar = true;
+        return r;
+    }
+
     TRespostaHttps Autoriza()
     {
+        const TFalha falha = std::exchange(falhaAutorizacao, TFalha::Nenhuma);
+        if (falha == TFalha::Segura) return Calada();
         const QString chave = sefaz.chave;
         const QString digest = sefaz.digest;
         int cStat = 100;
@@ -114,6 +143,9 @@ protected:
                 }
         }
         if (cStat == 100) notas[chave].digest = digest;
+        if (cStat == 100) documentos[chave] = Elemento(sefaz.pedidoAutorizacao, QStringLiteral("NFe"));
+        if (falha == TFalha::GuardaESegura) return Calada();
+        if (falha == TFalha::GuardaEPerde) return TAutorizadora::Perdida()();
         return Responde(QStringLiteral("autorizacao"),
                         RetEnvi(104, QStringLiteral("Lote processado"),
                                 ProtNFe(chave, cStat, motivo, notas.contains(chave) ? notas[chave].digest : digest,
@@ -123,6 +155,7 @@ protected:
     TRespostaHttps Consulta(const QString& chave)
     {
         ++consultas;
+        if (segurarConsultas) return Calada();
         if (!notas.contains(chave)) return Responde(QStringLiteral("consulta"), RetConsSit(chave, 217, QString()));
         const TNotaGuardada& n = notas[chave];
         return Responde(QStringLiteral("consulta"),
@@ -156,6 +189,13 @@ protected:
         } else if (notas[chave].cancelada) {
             cStat = 218;
             motivo = QStringLiteral("Rejeição: NF-e já está cancelada na base de dados da SEFAZ");
+        } else if (tipo == QStringLiteral("110112")) {
+            // A substituta tem de ser outra NFC-e autorizada do emitente.
+            const QString ref = Tag(evento, QStringLiteral("chNFeRef"));
+            if (ref == chave || !notas.contains(ref) || notas[ref].cancelada) {
+                cStat = 690;
+                motivo = QStringLiteral("Rejeição: NFC-e substituta inexistente ou não autorizada");
+            }
         }
         const QString ret =
             QStringLiteral("<retEvento versao=\"1.00\"><infEvento><tpAmb>2</tpAmb><verAplic>SP_EVENTOS</verAplic>"
@@ -169,7 +209,7 @@ protected:
         if (cStat == 135) {
             TNotaGuardada& n = notas[chave];
             n.eventos.insert(tipo + QLatin1Char('|') + seq);
-            if (tipo == QStringLiteral("110111")) n.cancelada = true;
+            if (tipo == QStringLiteral("110111") || tipo == QStringLiteral("110112")) n.cancelada = true;
             n.procEventos << QStringLiteral("<procEventoNFe versao=\"1.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\">") +
                                  evento + ret + QStringLiteral("</procEventoNFe>");
         }
@@ -347,6 +387,9 @@ protected:
     }
 
     QMap<QString, TNotaGuardada> notas;
+    QMap<QString, QString> documentos; // chave -> o NFe recebido, como chegou
+    TFalha falhaAutorizacao = TFalha::Nenhuma;
+    bool segurarConsultas = false;
     QSet<QString> inutilizados;
     QSet<QString> perder;
     int consultas = 0;
@@ -422,6 +465,247 @@ TEST_F(AutorizadoraComMemoria, CadaOperacaoComARespostaEntregueEPerdidaUmaVez)
         esperadas[nfce] = 4;
         esperadas[livre] = 6;
         ConfereTudo(esperadas);
+    }
+}
+
+// A venda no caixa com a autorizadora falhando de cada jeito: o cliente sai
+// com um DANFCe válido, e no fim (o envio e a resolução em segundo plano) a
+// venda tem um documento autorizado só, nenhum número tem duas chaves, e a
+// chave de todo DANFCe impresso está autorizada.
+class BalcaoNoPrazo : public AutorizadoraComMemoria {
+protected:
+    void SetUp() override
+    {
+        AutorizadoraComMemoria::SetUp();
+        Config->SetNFSerie65(1);
+        Config->SetDANFCeSaida(2);
+        Config->SetNFCePrazoBalcao(IConfigFiscal::PrazoBalcaoMinimo * FatorTempoTeste());
+        TDFeReportFortes::VisualizadorImpressao = [](const TRelatorioPreparado&) {};
+        RegistraPonteNF();
+    }
+    void TearDown() override
+    {
+        TDFeReportFortes::VisualizadorImpressao = nullptr;
+        if (buraco >= 0) ::close(buraco);
+        AutorizadoraComMemoria::TearDown();
+    }
+
+    void Roteiro(TFalha autorizacao, bool consultasCaladas)
+    {
+        std::lock_guard<std::mutex> g(sefaz.trava);
+        falhaAutorizacao = autorizacao;
+        segurarConsultas = consultasCaladas;
+    }
+
+    // Endereço de um servidor que aceita a conexão e nunca responde (nem ao
+    // aperto de mão TLS): o sistema completa a conexão pela fila do socket.
+    QString BuracoNegro()
+    {
+        if (buraco < 0) {
+            buraco = ::socket(AF_INET, SOCK_STREAM, 0);
+            sockaddr_in end{};
+            end.sin_family = AF_INET;
+            end.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            socklen_t tam = sizeof end;
+            EXPECT_EQ(::bind(buraco, reinterpret_cast<sockaddr*>(&end), sizeof end), 0);
+            EXPECT_EQ(::listen(buraco, 16), 0);
+            EXPECT_EQ(::getsockname(buraco, reinterpret_cast<sockaddr*>(&end), &tam), 0);
+            portaBuraco = ntohs(end.sin_port);
+        }
+        return QStringLiteral("https://127.0.0.1:%1").arg(portaBuraco);
+    }
+
+    // Venda de 10,00 ao consumidor, paga em dinheiro.
+    int VendaAoConsumidor()
+    {
+        const int venda = ++proximaVenda;
+        const int tipoVenda = int(banco.Inteiro(QStringLiteral("SELECT MIN(ID) FROM TIPOS_VENDA")));
+        const int vendedor = int(banco.Inteiro(QStringLiteral("SELECT MIN(ID) FROM VENDEDORES")));
+        banco.Executa(QStringLiteral("INSERT INTO VENDAS (ID, ID_CLIENTE, ID_USUARIO, ID_TIPO_VENDA, ID_ABERTURA_CAIXA, "
+                                     "DATA, ATIVO) VALUES (%1, 1, 1, %2, 1, CURRENT_DATE, TRUE)")
+                          .arg(venda)
+                          .arg(tipoVenda));
+        banco.Executa(QStringLiteral("INSERT INTO VENDA_ITENS (ID_VENDA, ID_PRODUTO, ID_VENDEDOR, DESCR, QTD, VALOR, "
+                                     "DESCONTO) VALUES (%1, 500, %2, 'CAFE MOIDO', 1, 10, 0)")
+                          .arg(venda)
+                          .arg(vendedor));
+        banco.Executa(QStringLiteral("INSERT INTO PAGAMENTOS (ID_VENDA, ID_ABERTURA_CAIXA, ID_FORMA_PAGAMENTO, "
+                                     "ID_USUARIO, VALOR, TROCO, DESCR, ATIVO) VALUES (%1, 1, 1, 1, 10, 0, '', TRUE)")
+                          .arg(venda));
+        return venda;
+    }
+
+    // As chaves dos DANFCe gravados em PDF até agora.
+    QSet<QString> DANFCesImpressos()
+    {
+        QSet<QString> chaves;
+        const QDir pdfs(QDir(PastaPrograma()).filePath(QStringLiteral("Documentos/DANFCe")));
+        for (const QString& f : pdfs.entryList({QStringLiteral("*-nfe.pdf")}, QDir::Files))
+            chaves.insert(f.left(44));
+        return chaves;
+    }
+
+    QList<int> NFsDaVenda(int venda)
+    {
+        QList<int> ids;
+        TQuorDB db;
+        db.Query.SetSQL(QStringLiteral("SELECT ID FROM NF WHERE ID_VENDA = :V ORDER BY ID"));
+        db.Query.ParamByName(QStringLiteral("V")).SetInteger(venda);
+        db.Query.Open();
+        for (; !db.Query.Eof(); db.Query.Next()) ids << db.Query.Fields(0).AsInteger();
+        db.Conexao.Commit();
+        return ids;
+    }
+
+    int buraco = -1;
+    int portaBuraco = 0;
+};
+
+TEST_F(BalcaoNoPrazo, ClienteSaiComDANFCeValidoEAVendaTerminaComUmDocumentoSo)
+{
+    enum class TSaida { Autorizada, ContingenciaMesmoNumero, Substituida };
+    struct TCaso {
+        const char* nome;
+        const char* endereco; // "sefaz", "recusada" ou "buraco"
+        TFalha autorizacao;
+        bool consultasCaladas; // no caixa
+        TSaida saida;
+        int primeiraNoFim;     // situação final da primeira NF da venda
+    };
+    const TCaso casos[] = {
+        {"conexão recusada", "recusada", TFalha::Nenhuma, false, TSaida::ContingenciaMesmoNumero, 2},
+        {"buraco negro: aceita e não responde", "buraco", TFalha::Nenhuma, false, TSaida::ContingenciaMesmoNumero, 2},
+        {"resposta perdida, a consulta confirma", "sefaz", TFalha::GuardaEPerde, false, TSaida::Autorizada, 2},
+    };
+    const QString enderecoReal = enderecoSefaz;
+    QMap<int, int> esperadas;
+    for (const TCaso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const QString endereco = QString::fromLatin1(c.endereco);
+        enderecoSefaz = endereco == QLatin1String("recusada") ? QStringLiteral("https://127.0.0.1:9")
+                        : endereco == QLatin1String("buraco") ? BuracoNegro()
+                                                              : enderecoReal;
+        Roteiro(c.autorizacao, c.consultasCaladas);
+        const int venda = VendaAoConsumidor();
+        const QSet<QString> antes = DANFCesImpressos();
+        dialogos.Limpa();
+        dialogos.RespondeDoc(QString());
+        if (c.saida != TSaida::Autorizada) dialogos.RespondeConfirma(true);
+        EXPECT_TRUE(NovoNFController()->EmiteDaVenda(venda, 65, QString())) << Dialogos();
+        EXPECT_EQ(dialogos.Pendentes(), 0) << Dialogos();
+
+        // O DANFCe saiu na hora, um só, da NF que ficou na venda.
+        const QList<int> daVenda = NFsDaVenda(venda);
+        ASSERT_EQ(daVenda.size(), 1) << Dialogos();
+        const int valida = daVenda.front();
+        const QSet<QString> impressos = DANFCesImpressos() - antes;
+        ASSERT_EQ(impressos.size(), 1) << Dialogos();
+        EXPECT_EQ(*impressos.begin(), Linha(valida)->GetCHAVE());
+        // A pergunta da contingência tem Sim como padrão.
+        for (const TDialogoRegistrado& d : dialogos.DoTipo(TTipoDialogo::Confirma)) {
+            EXPECT_EQ(d.Padrao, 6) << d.Descricao().toStdString();
+            EXPECT_TRUE(d.Texto.contains(c.saida == TSaida::Substituida ? QStringLiteral("PRÓXIMO número")
+                                                                        : QStringLiteral("CONTINGÊNCIA OFFLINE")))
+                << d.Texto.toStdString();
+        }
+        if (c.saida == TSaida::ContingenciaMesmoNumero) {
+            // Nada saiu da máquina: a mesma NF, assinada uma vez em contingência.
+            EXPECT_TRUE(dialogos.DoTipo(TTipoDialogo::Confirma).value(0).Texto.contains(
+                QStringLiteral("nada saiu desta máquina")));
+            EXPECT_EQ(Linha(valida)->GetTPEMIS(), 9);
+        }
+        int primeira = valida;
+        if (c.saida == TSaida::Substituida) {
+            // A primeira saiu da venda e aguarda a resolução; a nova é a
+            // seguinte, em contingência.
+            primeira = int(banco.Inteiro(QStringLiteral("SELECT ID_NF FROM NF_SUBSTITUICOES WHERE ID_NF_SUBSTITUTA = %1")
+                                             .arg(valida)));
+            ASSERT_GT(primeira, 0);
+            EXPECT_EQ(Linha(valida)->GetNNF(), Linha(primeira)->GetNNF() + 1);
+            EXPECT_EQ(Linha(valida)->GetTPEMIS(), 9);
+            TRetornoNF r;
+            EXPECT_FALSE(dox->TransmiteNF(primeira, r)) << "a substituída não vai mais à SEFAZ";
+            EXPECT_TRUE(r.xMotivo.contains(QStringLiteral("substituída"))) << r.xMotivo.toStdString();
+        }
+
+        // A SEFAZ volta: o envio em segundo plano e a resolução.
+        enderecoSefaz = enderecoReal;
+        Roteiro(TFalha::Nenhuma, false);
+        TEnvioContingencia().Rodada();
+        const TResolucaoSubstituicoes resolucao = ResolveSubstituicoesNF();
+        EXPECT_EQ(resolucao.Aguardando, 0);
+        EXPECT_EQ(Situacao(valida), 2) << Dialogos();
+        esperadas[valida] = 2;
+        if (primeira != valida) {
+            EXPECT_EQ(Situacao(primeira), c.primeiraNoFim);
+            EXPECT_EQ(resolucao.Canceladas, c.primeiraNoFim == 4 ? 1 : 0);
+            EXPECT_EQ(resolucao.Inutilizadas, c.primeiraNoFim == 6 ? 1 : 0);
+            // A lista de NF diz como a primeira terminou.
+            EXPECT_TRUE(Linha(primeira)->GetXMOTIVO().contains(QString::number(Linha(valida)->GetNNF())))
+                << Linha(primeira)->GetXMOTIVO().toStdString();
+            esperadas[primeira] = c.primeiraNoFim;
+        }
+        // O DANFCe entregue é o documento que a SEFAZ autorizou, byte a byte.
+        {
+            std::lock_guard<std::mutex> g(sefaz.trava);
+            const QString chave = Linha(valida)->GetCHAVE();
+            ASSERT_TRUE(notas.contains(chave));
+            EXPECT_FALSE(notas[chave].cancelada);
+            EXPECT_EQ(Elemento(Linha(valida)->GetXML(), QStringLiteral("NFe")), documentos.value(chave));
+        }
+    }
+    // Nenhum número com duas chaves, nem autorizado e inutilizado.
+    {
+        std::lock_guard<std::mutex> g(sefaz.trava);
+        QSet<QString> numeros;
+        for (auto it = notas.cbegin(); it != notas.cend(); ++it) {
+            const QString numero = NumeroDaChave(it.key());
+            EXPECT_FALSE(numeros.contains(numero)) << numero.toStdString();
+            EXPECT_FALSE(inutilizados.contains(numero)) << numero.toStdString();
+            numeros.insert(numero);
+        }
+    }
+    ConfereTudo(esperadas);
+}
+
+// A estação morta com a NFC-e da contingência saindo, antes de o pedido sair:
+// a versão ficou "enviando" e a NF "transmitindo". O Consultar recebe 217 e a
+// devolve para a fila como está, sem oferecer correção; Transmitir manda o
+// mesmo texto do DANFCe entregue, nunca um documento assinado de novo. O
+// mesmo vale para a versão que uma consulta antiga deu como recusada (217).
+TEST_F(BalcaoNoPrazo, Contingencia217VoltaParaAFilaESaiOMesmoTexto)
+{
+    Config->SetNFContingencia(true);
+    for (const bool recusadaAntes : {false, true}) {
+        SCOPED_TRACE(recusadaAntes ? "recusada por uma consulta antiga" : "morta antes do pedido sair");
+        const int id = NFCe();
+        TRetornoNF r;
+        ASSERT_TRUE(dox->EmiteContingenciaNF(id, r)) << r.xMotivo.toStdString();
+        TEnvioNF guardada;
+        ASSERT_TRUE(NovoNFEnvioModel()->emContingencia(id, guardada));
+        banco.Executa(QStringLiteral("UPDATE NF_ENVIOS SET RESULTADO = 0 WHERE ID = %1").arg(guardada.ID));
+        banco.Executa(QStringLiteral("UPDATE NF SET SITUACAO = 1 WHERE ID = %1").arg(id));
+        if (recusadaAntes) {
+            banco.Executa(QStringLiteral("UPDATE NF_ENVIOS SET RESULTADO = 3, CSTAT = 217 WHERE ID = %1").arg(guardada.ID));
+            banco.Executa(QStringLiteral("UPDATE NF SET SITUACAO = 3 WHERE ID = %1").arg(id));
+        } else {
+            dialogos.Limpa();
+            EXPECT_TRUE(NovoNFController()->Consulta(id)) << Dialogos();
+            const QString visto = dialogos.Mensagens().join(QLatin1Char('|'));
+            EXPECT_TRUE(visto.contains(QStringLiteral("CONTINGÊNCIA"))) << visto.toStdString();
+            EXPECT_FALSE(visto.contains(QStringLiteral("corrigir"))) << visto.toStdString();
+            TEnvioNF depois;
+            ASSERT_TRUE(NovoNFEnvioModel()->emContingencia(id, depois));
+            EXPECT_EQ(depois.ID, guardada.ID);
+            EXPECT_TRUE(NFComEnvioPendente(id));
+        }
+        dialogos.Limpa();
+        dialogos.RespondeDoc(QString());
+        EXPECT_TRUE(NovoNFController()->Transmite(id)) << Dialogos();
+        EXPECT_EQ(Situacao(id), 2) << Dialogos();
+        EXPECT_EQ(NovoNFEnvioModel()->daNF(id).size(), size_t(1)) << "assinada de novo";
+        std::lock_guard<std::mutex> g(sefaz.trava);
+        EXPECT_EQ(documentos.value(guardada.Chave), Elemento(guardada.XML, QStringLiteral("NFe")));
     }
 }
 

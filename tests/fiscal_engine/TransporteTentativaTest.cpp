@@ -260,3 +260,39 @@ TEST(TransporteTentativa, SabidamenteNaoEnviadoSoQuandoNadaSaiu)
         EXPECT_EQ(Envia(*ssl, sefaz.Url(QStringLiteral("/ws"))), TDesfecho::Incerto);
     }
 }
+
+TEST(TransporteTentativa, TempoEsgotadoAntesDoPedidoENaoEnviadoDepoisEIncerto)
+{
+    // O servidor que aceita a conexão e fica calado (nem o aperto de mão TLS
+    // termina): nada do pedido saiu, e o tempo esgotado diz "não enviado". O
+    // que recebe o pedido inteiro e fica calado pode tê-lo processado:
+    // incerto. Os dois com o tempo limite curto, pelo transporte como o
+    // programa o usa (sem a thread de espera).
+    {
+        auto ssl = NovoSSL(false);
+        ssl->SetTimeOut(1000 * FatorTempoTeste());
+
+        // Um socket que escuta e nunca aceita: o sistema completa a conexão
+        // TCP pela fila, e ninguém responde ao TLS.
+        const int escuta = ::socket(AF_INET, SOCK_STREAM, 0);
+        ASSERT_GE(escuta, 0);
+        sockaddr_in end{};
+        end.sin_family = AF_INET;
+        end.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t tam = sizeof end;
+        ASSERT_EQ(::bind(escuta, reinterpret_cast<sockaddr*>(&end), sizeof end), 0);
+        ASSERT_EQ(::listen(escuta, 8), 0);
+        ASSERT_EQ(::getsockname(escuta, reinterpret_cast<sockaddr*>(&end), &tam), 0);
+        const QString calado = QStringLiteral("https://127.0.0.1:%1/ws").arg(ntohs(end.sin_port));
+        EXPECT_EQ(Envia(*ssl, calado), TDesfecho::NaoEnviado);
+        ::close(escuta);
+
+        TServidorHttpsFalso sefaz;
+        ASSERT_TRUE(sefaz.Ok());
+        TRespostaHttps segura;
+        segura.Segurar = true;
+        sefaz.Responde(segura);
+        EXPECT_EQ(Envia(*ssl, sefaz.Url(QStringLiteral("/ws"))), TDesfecho::Incerto);
+        EXPECT_EQ(sefaz.QuantidadeRequisicoes(), 1);
+    }
+}

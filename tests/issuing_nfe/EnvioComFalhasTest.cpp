@@ -14,6 +14,7 @@
 #include "bridge/QuorDoxNF.h"
 #include "issuing/nfe/controller.nf.h"
 #include "issuing/nfe/controller.nf_contingencia.h"
+#include "issuing/nfe/controller.nf_substituicao.h"
 #include "fiscal/printouts/DFeReportFortes.h"
 #include "platform/PastaPrograma.h"
 #include "platform/RelatorioBandas.h"
@@ -27,6 +28,7 @@
 #include "tests/support/ProcessoFilho.h"
 #include "tests/support/ServidorFirebird.h"
 #include "tests/support/ServidorHttpsFalso.h"
+#include "tests/support/TempoTeste.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -35,6 +37,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
+#include <QSet>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -45,6 +48,10 @@
 
 #include <signal.h>
 #include <sys/types.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -62,6 +69,9 @@ const char* const VarChaveCifra = "BALVEX_ENVIO_CHAVE_CIFRA";
 
 const QByteArray RotaAutorizacao = QByteArrayLiteral("/ws/NFeAutorizacao4.asmx");
 const QByteArray RotaConsulta = QByteArrayLiteral("/ws/NFeConsultaProtocolo4.asmx");
+const QByteArray RotaEvento = QByteArrayLiteral("/ws/NFeRecepcaoEvento4.asmx");
+const QByteArray RotaInutilizacao = QByteArrayLiteral("/ws/NFeInutilizacao4.asmx");
+const char* const VarPrazo = "BALVEX_ENVIO_PRAZO";
 
 QString Env(const char* nome)
 {
@@ -113,8 +123,17 @@ QString ProtNFe(const QString& chave, int cStat, const QString& motivo, const QS
            motivo + QStringLiteral("</xMotivo></infProt></protNFe>");
 }
 
-enum class TEnvio { Responde, GuardaEPerde, GuardaEMata };
-enum class TConsulta { Responde, Perde, NegaQueTem };
+// GuardaESegura: guarda e fica calada (a resposta viria depois do prazo de
+// quem espera); Segura: fica calada sem guardar.
+enum class TEnvio { Responde, GuardaEPerde, GuardaEMata, GuardaESegura, Segura };
+enum class TConsulta { Responde, Perde, NegaQueTem, Segura };
+
+TRespostaHttps Calada()
+{
+    TRespostaHttps r;
+    r.Segurar = true;
+    return r;
+}
 
 // A autorizadora dos casos: guarda chave e digest do que autoriza; 204 para
 // a chave que já tem, 539 para o número que já tem com outra chave.
@@ -124,6 +143,8 @@ public:
     {
         m_servidor.RespondeCom(RotaAutorizacao, [this](const TRequisicaoHttps& r) { return Autoriza(r); });
         m_servidor.RespondeCom(RotaConsulta, [this](const TRequisicaoHttps& r) { return Consulta(r); });
+        m_servidor.RespondeCom(RotaEvento, [this](const TRequisicaoHttps& r) { return Evento(r); });
+        m_servidor.RespondeCom(RotaInutilizacao, [this](const TRequisicaoHttps& r) { return Inutiliza(r); });
     }
     ~TAutorizadoraRoteirizada() { m_servidor.Parar(); }
 
@@ -160,6 +181,17 @@ public:
         std::lock_guard<std::mutex> g(m_trava);
         return m_repetidas;
     }
+    QSet<QString> Canceladas()
+    {
+        std::lock_guard<std::mutex> g(m_trava);
+        return m_canceladas;
+    }
+    // Série e número inutilizados ("001000000123").
+    QSet<QString> Inutilizados()
+    {
+        std::lock_guard<std::mutex> g(m_trava);
+        return m_inutilizados;
+    }
 
 private:
     TRespostaHttps Autoriza(const TRequisicaoHttps& r)
@@ -170,6 +202,7 @@ private:
         std::lock_guard<std::mutex> g(m_trava);
         ++m_quantosEnvios;
         const TEnvio falta = m_envios.empty() ? TEnvio::Responde : m_envios[std::min(m_nEnvio++, m_envios.size() - 1)];
+        if (falta == TEnvio::Segura) return Calada();
         int cStat = 100;
         QString motivo = QStringLiteral("Autorizado o uso da NF-e");
         if (m_guardadas.contains(chave)) {
@@ -189,6 +222,7 @@ private:
             m_guardadas.insert(chave, digest);
             m_documentos.insert(chave, SoONFe(corpo));
         }
+        if (falta == TEnvio::GuardaESegura) return Calada();
         if (falta == TEnvio::GuardaEMata && m_pid > 0) ::kill(pid_t(m_pid), SIGKILL);
         if (falta != TEnvio::Responde) {
             TRespostaHttps perdida;
@@ -212,18 +246,88 @@ private:
             perdida.FecharSemResposta = true;
             return perdida;
         }
+        if (falta == TConsulta::Segura) return Calada();
         const bool tem = falta == TConsulta::Responde && m_guardadas.contains(chave);
+        const bool cancelada = tem && m_canceladas.contains(chave);
         return Soap(QStringLiteral("NFeConsultaProtocolo4"),
                     QStringLiteral("<retConsSitNFe versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\"><tpAmb>"
                                    "2</tpAmb><verAplic>SP_NFE_PL009_V4</verAplic><cStat>%1</cStat><xMotivo>%2</xMotivo>"
                                    "<cUF>35</cUF><dhRecbto>2026-12-13T09:40:00-03:00</dhRecbto><chNFe>")
-                            .arg(tem ? 100 : 217)
-                            .arg(tem ? QStringLiteral("Autorizado o uso da NF-e")
-                                     : QStringLiteral("Rejeição: NF-e não consta na base de dados da SEFAZ")) +
+                            .arg(cancelada ? 101 : tem ? 100 : 217)
+                            .arg(cancelada ? QStringLiteral("Cancelamento de NF-e homologado")
+                                 : tem     ? QStringLiteral("Autorizado o uso da NF-e")
+                                           : QStringLiteral("Rejeição: NF-e não consta na base de dados da SEFAZ")) +
                         chave + QStringLiteral("</chNFe>") +
                         (tem ? ProtNFe(chave, 100, QStringLiteral("Autorizado o uso da NF-e"), m_guardadas.value(chave))
                              : QString()) +
                         QStringLiteral("</retConsSitNFe>"));
+    }
+
+    // Só o cancelamento por substituição: a nota autorizada, citando outra NFC-e
+    // autorizada como substituta.
+    TRespostaHttps Evento(const TRequisicaoHttps& r)
+    {
+        const QString corpo = QString::fromUtf8(r.Corpo);
+        const QString chave = Captura(corpo, QStringLiteral("<chNFe>(\\d{44})</chNFe>"));
+        const QString tipo = Captura(corpo, QStringLiteral("<tpEvento>(\\d+)</tpEvento>"));
+        const QString ref = Captura(corpo, QStringLiteral("<chNFeRef>(\\d{44})</chNFeRef>"));
+        std::lock_guard<std::mutex> g(m_trava);
+        int cStat = 135;
+        QString motivo = QStringLiteral("Evento registrado e vinculado a NF-e");
+        if (tipo != QLatin1String("110112") || !m_guardadas.contains(chave) || !m_guardadas.contains(ref) ||
+            m_canceladas.contains(ref)) {
+            cStat = 690;
+            motivo = QStringLiteral("Rejeição: NFC-e substituta inexistente ou não autorizada");
+        } else if (m_canceladas.contains(chave)) {
+            cStat = 573;
+            motivo = QStringLiteral("Rejeição: Duplicidade de evento");
+        }
+        if (cStat == 135) m_canceladas.insert(chave);
+        return Soap(QStringLiteral("NFeRecepcaoEvento4"),
+                    QStringLiteral("<retEnvEvento versao=\"1.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\"><idLote>"
+                                   "%1</idLote><tpAmb>2</tpAmb><verAplic>SP_EVENTOS</verAplic><cOrgao>35</cOrgao>"
+                                   "<cStat>128</cStat><xMotivo>Lote de evento processado</xMotivo><retEvento "
+                                   "versao=\"1.00\"><infEvento><tpAmb>2</tpAmb><verAplic>SP_EVENTOS</verAplic><cOrgao>"
+                                   "35</cOrgao><cStat>%2</cStat><xMotivo>%3</xMotivo><chNFe>%4</chNFe><tpEvento>%5"
+                                   "</tpEvento><nSeqEvento>1</nSeqEvento><dhRegEvento>2026-12-13T10:00:05-03:00"
+                                   "</dhRegEvento>")
+                            .arg(Captura(corpo, QStringLiteral("<idLote>(\\d+)</idLote>")))
+                            .arg(cStat)
+                            .arg(motivo, chave, tipo) +
+                        (cStat == 135 ? QStringLiteral("<nProt>135260000000901</nProt>") : QString()) +
+                        QStringLiteral("</infEvento></retEvento></retEnvEvento>"));
+    }
+    TRespostaHttps Inutiliza(const TRequisicaoHttps& r)
+    {
+        const QString p = QString::fromUtf8(r.Corpo);
+        auto tag = [&p](const char* nome) {
+            return Captura(p, QStringLiteral("<%1>([^<]*)</%1>").arg(QLatin1String(nome)));
+        };
+        const QString numero = QStringLiteral("%1%2").arg(tag("serie").toInt(), 3, 10, QLatin1Char('0'))
+                                   .arg(tag("nNFIni").toInt(), 9, 10, QLatin1Char('0'));
+        std::lock_guard<std::mutex> g(m_trava);
+        int cStat = 102;
+        QString motivo = QStringLiteral("Inutilização de número homologado");
+        for (auto it = m_guardadas.cbegin(); it != m_guardadas.cend(); ++it)
+            if (NumeroDaChave(it.key()) == numero) {
+                cStat = 241;
+                motivo = QStringLiteral("Rejeição: Um número da faixa já foi utilizado");
+            }
+        if (cStat == 102 && m_inutilizados.contains(numero)) {
+            cStat = 563;
+            motivo = QStringLiteral("Rejeição: Já existe pedido de Inutilização com a mesma faixa de inutilização");
+        }
+        if (cStat == 102) m_inutilizados.insert(numero);
+        return Soap(QStringLiteral("NFeInutilizacao4"),
+                    QStringLiteral("<retInutNFe versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\"><infInut>"
+                                   "<tpAmb>2</tpAmb><verAplic>SP_NFE</verAplic><cStat>%1</cStat><xMotivo>%2</xMotivo>"
+                                   "<cUF>35</cUF><ano>%3</ano><CNPJ>%4</CNPJ><mod>%5</mod><serie>%6</serie><nNFIni>%7"
+                                   "</nNFIni><nNFFin>%8</nNFFin><dhRecbto>2026-12-13T10:00:05-03:00</dhRecbto>")
+                            .arg(cStat)
+                            .arg(motivo, tag("ano"), tag("CNPJ"), tag("mod"), tag("serie"), tag("nNFIni"),
+                                 tag("nNFFin")) +
+                        (cStat == 102 ? QStringLiteral("<nProt>135260000000321</nProt>") : QString()) +
+                        QStringLiteral("</infInut></retInutNFe>"));
     }
 
     TServidorHttpsFalso m_servidor;
@@ -234,6 +338,8 @@ private:
     std::atomic<qint64> m_pid{0};
     QMap<QString, QString> m_guardadas; // chave -> digest
     QMap<QString, QString> m_documentos; // chave -> NFe recebido
+    QSet<QString> m_canceladas;
+    QSet<QString> m_inutilizados;
     int m_quantosEnvios = 0;
     int m_repetidas = 0;
 };
@@ -303,6 +409,32 @@ TEST_F(EnvioComFalhas, Estacao)
             const bool danfce = QFile::exists(QDir(PastaPrograma()).filePath(
                 QStringLiteral("Documentos/DANFCe/") + nf->GetCHAVE().trimmed() + QStringLiteral("-nfe.pdf")));
             motivo = QStringLiteral("danfce=%1 ").arg(danfce ? 1 : 0) + dialogos.Mensagens().join(QLatin1Char(' '));
+        } else if (Env(VarAcao) == QLatin1String("balcao")) {
+            // A venda no caixa (o ID é o da venda), com o prazo do caixa curto:
+            // sem CPF, e o Enter na pergunta da contingência.
+            Config->SetDANFCeSaida(2);
+            Config->SetNFCePrazoBalcao(qEnvironmentVariableIntValue(VarPrazo));
+            TDFeReportFortes::VisualizadorImpressao = [](const TRelatorioPreparado&) {};
+            dialogos.RespondeDoc(QString()).RespondeConfirma(true);
+            ok = NovoNFController()->EmiteDaVenda(id, 65, QString());
+            TDFeReportFortes::VisualizadorImpressao = nullptr;
+            int idNF = 0, modelo = 0, numero = 0;
+            QDate data;
+            NovoNFModel()->vendaVinculada(id, idNF, modelo, numero, data);
+            std::shared_ptr<INF> nf;
+            NovoNFModel()->find(idNF, nf);
+            const QString chave = nf->GetCHAVE().trimmed();
+            const bool danfce = QFile::exists(QDir(PastaPrograma()).filePath(
+                QStringLiteral("Documentos/DANFCe/") + chave + QStringLiteral("-nfe.pdf")));
+            motivo = QStringLiteral("danfce=%1 chave=%2 ").arg(danfce ? 1 : 0).arg(chave) +
+                     dialogos.Mensagens().join(QLatin1Char(' '));
+        } else if (Env(VarAcao) == QLatin1String("resolver")) {
+            const TResolucaoSubstituicoes r = ResolveSubstituicoesNF();
+            ok = r.Aguardando == 0;
+            motivo = QStringLiteral("canceladas=%1 inutilizadas=%2 aguardando=%3")
+                         .arg(r.Canceladas)
+                         .arg(r.Inutilizadas)
+                         .arg(r.Aguardando);
         } else if (Env(VarAcao) == QLatin1String("enviador")) {
             const TRodadaContingencia r = TEnvioContingencia().Rodada();
             ok = r.Autorizadas > 0;
@@ -528,6 +660,188 @@ TEST_F(EnvioComFalhas, CadaDocumentoAutorizadoUmaVezENoBanco)
         }
     }
     EXPECT_EQ(sefaz.Repetidas(), 1); // só o reenvio do caso do 204, depois da consulta que negou ter a nota
+}
+
+// A venda no caixa com a autorizadora fora do prazo, cada passo uma estação
+// (processo) no servidor Firebird: a venda (o DANFCe sai na hora), o envio em
+// segundo plano e a resolução da NFC-e substituída. No fim, a venda tem um
+// documento autorizado só, com a chave do DANFCe entregue; a primeira NFC-e,
+// quando substituída, está cancelada por substituição ou com o número
+// inutilizado; nenhum número tem duas chaves.
+TEST_F(EnvioComFalhas, BalcaoForaDoPrazoTerminaComUmDocumentoPorVenda)
+{
+    if (!Env(VarBanco).isEmpty()) GTEST_SKIP();
+    QString motivo;
+    TServidorFirebird* servidor = ServidorFirebirdDosTestes(motivo);
+    ASSERT_NE(servidor, nullptr) << "Servidor Firebird de teste indisponível: " << motivo.toStdString()
+                                 << " (rode scripts/install-deps.sh)";
+    const TCertificadosTeste& certs = TCertificadosTeste::Instancia();
+    ASSERT_TRUE(certs.Ok()) << certs.Erro().toStdString();
+    TAutorizadoraRoteirizada sefaz;
+    ASSERT_TRUE(sefaz.Ok()) << sefaz.Erro().toStdString();
+    // Aceita a conexão pela fila do socket e nunca responde, nem ao TLS.
+    const int buraco = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in end{};
+    end.sin_family = AF_INET;
+    end.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t tam = sizeof end;
+    ASSERT_EQ(::bind(buraco, reinterpret_cast<sockaddr*>(&end), sizeof end), 0);
+    ASSERT_EQ(::listen(buraco, 16), 0);
+    ASSERT_EQ(::getsockname(buraco, reinterpret_cast<sockaddr*>(&end), &tam), 0);
+    const QString enderecoBuraco = QStringLiteral("https://127.0.0.1:%1").arg(ntohs(end.sin_port));
+
+    TBancoTeste banco(*servidor, true);
+    IniciaConfig();
+    Config->SetUF(QStringLiteral("SP"));
+    Config->SetNFTipoCert(0);
+    Config->SetNFSenhaCert(certs.Senha);
+    Config->SetNFAmbienteProducao(false);
+    Config->SetNFContingencia(false);
+    Config->SetNFIdCSC(QStringLiteral("000001"));
+    Config->SetNFCSC(ApoioComponenteNFe::CSCTeste);
+    EmpresaTesteNasConfiguracoes();
+    const QString chaveCifra = TArquivoIni(TConfig::CaminhoArquivo())
+                                   .LeTexto(QStringLiteral("DADOS"), QStringLiteral("Chave Cifra"));
+    ASSERT_FALSE(chaveCifra.isEmpty());
+    Config.reset();
+    banco.Executa(QStringLiteral("INSERT INTO PRODUTOS (ID, ID_GRUPO, ID_FORNECEDOR, ID_TRIB, CPROD, XPROD, NCM, UCOM, "
+                                 "QTRIB, VENDA, ATIVO) VALUES (500, 1, 1, 1, 'P500', 'CAFE MOIDO', '09012100', 'UN', 1, "
+                                 "10, TRUE)"));
+    banco.Executa(QStringLiteral("INSERT INTO ABERTURAS_CAIXAS (ID, ID_USUARIO, PDV, ABERTO) VALUES (1, 1, 1, TRUE)"));
+    LiberaConexoesBanco();
+
+    enum class TRede { Sefaz, Recusada, Buraco };
+    struct TPasso {
+        const char* acao; // "balcao", "enviador" ou "resolver"
+        TRede rede;
+        std::vector<TEnvio> envios;
+        std::vector<TConsulta> consultas;
+    };
+    struct TCaso {
+        const char* nome;
+        std::vector<TPasso> passos;
+        int envios;        // pedidos de autorização que chegaram à autorizadora
+        int primeiraNoFim; // 0: a venda ficou na primeira NF; 4 cancelada; 6 inutilizada
+    };
+    const std::vector<TCaso> casos = {
+        {"buraco negro na venda: contingência com o mesmo número",
+         {{"balcao", TRede::Buraco, {TEnvio::Responde}, {TConsulta::Responde}},
+          {"enviador", TRede::Sefaz, {TEnvio::Responde}, {TConsulta::Responde}}},
+         1, 0},
+        {"resposta perdida no envio da contingência, a consulta confirma",
+         {{"balcao", TRede::Recusada, {TEnvio::Responde}, {TConsulta::Responde}},
+          {"enviador", TRede::Sefaz, {TEnvio::GuardaEPerde}, {TConsulta::Responde}}},
+         1, 0},
+    };
+
+    int venda = 0;
+    for (const TCaso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        const int enviosAntes = sefaz.Envios();
+        ++venda;
+        banco.Executa(QStringLiteral("INSERT INTO VENDAS (ID, ID_CLIENTE, ID_USUARIO, ID_TIPO_VENDA, ID_ABERTURA_CAIXA, "
+                                     "DATA, ATIVO) VALUES (%1, 1, 1, (SELECT MIN(ID) FROM TIPOS_VENDA), 1, CURRENT_DATE, "
+                                     "TRUE)")
+                          .arg(venda));
+        banco.Executa(QStringLiteral("INSERT INTO VENDA_ITENS (ID_VENDA, ID_PRODUTO, ID_VENDEDOR, DESCR, QTD, VALOR, "
+                                     "DESCONTO) VALUES (%1, 500, (SELECT MIN(ID) FROM VENDEDORES), 'CAFE MOIDO', 1, 10, 0)")
+                          .arg(venda));
+        banco.Executa(QStringLiteral("INSERT INTO PAGAMENTOS (ID_VENDA, ID_ABERTURA_CAIXA, ID_FORMA_PAGAMENTO, ID_USUARIO, "
+                                     "VALOR, TROCO, DESCR, ATIVO) VALUES (%1, 1, 1, 1, 10, 0, '', TRUE)")
+                          .arg(venda));
+        LiberaConexoesBanco();
+
+        QStringList saidas;
+        for (const TPasso& passo : caso.passos) {
+            sefaz.Roteiro(passo.envios, passo.consultas);
+            QProcess p;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QString::fromLatin1(VarBanco), banco.Caminho());
+            env.insert(QString::fromLatin1(VarPorta), QString::number(servidor->Porta()));
+            env.insert(QString::fromLatin1(VarSenha), servidor->Senha());
+            env.insert(QString::fromLatin1(VarSefaz), passo.rede == TRede::Recusada ? QStringLiteral("https://127.0.0.1:9")
+                                                      : passo.rede == TRede::Buraco ? enderecoBuraco
+                                                                                    : sefaz.Endereco());
+            env.insert(QString::fromLatin1(VarPFX), certs.PFXEmpresa);
+            env.insert(QString::fromLatin1(VarSenhaPFX), certs.Senha);
+            env.insert(QString::fromLatin1(VarCA), TServidorHttpsFalso::ArquivoCAServidor());
+            env.insert(QString::fromLatin1(VarNF), QString::number(venda));
+            env.insert(QString::fromLatin1(VarAcao), QString::fromLatin1(passo.acao));
+            env.insert(QString::fromLatin1(VarContingencia), QStringLiteral("0"));
+            env.insert(QString::fromLatin1(VarPrazo), QString::number(3 * FatorTempoTeste()));
+            env.insert(QString::fromLatin1(VarChaveCifra), chaveCifra);
+            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+            FilhoSemBuscaDeVazamentos(env);
+            p.setProcessEnvironment(env);
+            p.setProcessChannelMode(QProcess::MergedChannels);
+            p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=EnvioComFalhas.Estacao")});
+            ASSERT_TRUE(p.waitForStarted(30000));
+            ASSERT_TRUE(p.waitForFinished(180000));
+            const QString saida = QString::fromUtf8(p.readAll());
+            EXPECT_EQ(p.exitCode(), 0) << saida.toStdString();
+            for (const QString& linha : saida.split(QLatin1Char('\n')))
+                if (linha.startsWith(QLatin1String("envio_estacao "))) saidas << linha.mid(14).trimmed();
+        }
+        const QString visto = saidas.join(QLatin1Char('\n'));
+        ASSERT_EQ(saidas.size(), int(caso.passos.size())) << visto.toStdString();
+        EXPECT_EQ(sefaz.Envios() - enviosAntes, caso.envios) << visto.toStdString();
+        // O DANFCe saiu na venda, da nota que ficou nela.
+        EXPECT_TRUE(saidas[0].startsWith(QStringLiteral("1 0 danfce=1 chave="))) << saidas[0].toStdString();
+        const QString impressa = Captura(saidas[0], QStringLiteral("chave=(\\d{44})"));
+
+        // Uma NF só na venda, autorizada, com a chave do DANFCe.
+        const int naVenda = int(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM NF WHERE ID_VENDA = %1").arg(venda)));
+        EXPECT_EQ(naVenda, 1) << visto.toStdString();
+        const int valida = int(banco.Inteiro(QStringLiteral("SELECT MAX(ID) FROM NF WHERE ID_VENDA = %1").arg(venda)));
+        EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT SITUACAO FROM NF WHERE ID = %1").arg(valida)), 2)
+            << visto.toStdString();
+        const QSet<QString> canceladas = sefaz.Canceladas();
+        EXPECT_TRUE(sefaz.Guardadas().contains(impressa)) << "a chave do DANFCe não está autorizada";
+        EXPECT_FALSE(canceladas.contains(impressa));
+        {
+            TQuorDB db;
+            db.Query.SetSQL(QStringLiteral("SELECT CHAVE FROM NF WHERE ID = :ID"));
+            db.Query.ParamByName(QStringLiteral("ID")).SetInteger(valida);
+            db.Query.Open();
+            EXPECT_EQ(db.Query.Fields(0).AsString().trimmed(), impressa);
+            db.Conexao.Commit();
+        }
+        const int primeira =
+            int(banco.Inteiro(QStringLiteral("SELECT COALESCE(MAX(ID_NF), 0) FROM NF_SUBSTITUICOES WHERE "
+                                             "ID_NF_SUBSTITUTA = %1")
+                                  .arg(valida)));
+        if (caso.primeiraNoFim == 0) {
+            EXPECT_EQ(primeira, 0);
+        } else {
+            ASSERT_GT(primeira, 0) << visto.toStdString();
+            EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT SITUACAO FROM NF WHERE ID = %1").arg(primeira)),
+                      caso.primeiraNoFim)
+                << visto.toStdString();
+            EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT SITUACAO FROM NF_SUBSTITUICOES WHERE ID_NF = %1").arg(primeira)),
+                      caso.primeiraNoFim == 4 ? 1 : 2);
+            TQuorDB db;
+            db.Query.SetSQL(QStringLiteral("SELECT CHAVE, SERIE, NNF FROM NF WHERE ID = :ID"));
+            db.Query.ParamByName(QStringLiteral("ID")).SetInteger(primeira);
+            db.Query.Open();
+            const QString chave = db.Query.Fields(0).AsString().trimmed();
+            const QString numero = QStringLiteral("%1%2")
+                                       .arg(db.Query.Fields(1).AsString().trimmed().toInt(), 3, 10, QLatin1Char('0'))
+                                       .arg(db.Query.Fields(2).AsInteger(), 9, 10, QLatin1Char('0'));
+            db.Conexao.Commit();
+            if (caso.primeiraNoFim == 4) EXPECT_TRUE(canceladas.contains(chave));
+            else EXPECT_TRUE(sefaz.Inutilizados().contains(numero)) << numero.toStdString();
+        }
+        LiberaConexoesBanco();
+    }
+    // Nenhum número com duas chaves, nem autorizado e inutilizado.
+    QSet<QString> numeros;
+    const QMap<QString, QString> guardadas = sefaz.Guardadas();
+    for (auto it = guardadas.cbegin(); it != guardadas.cend(); ++it) {
+        EXPECT_FALSE(numeros.contains(NumeroDaChave(it.key())));
+        EXPECT_FALSE(sefaz.Inutilizados().contains(NumeroDaChave(it.key())));
+        numeros.insert(NumeroDaChave(it.key()));
+    }
+    ::close(buraco);
 }
 
 } // namespace

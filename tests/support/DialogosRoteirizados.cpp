@@ -230,6 +230,17 @@ bool TDialogosRoteirizados::Confirma(const QString& legenda, const QString& titu
     return Atende(d).Confirmado;
 }
 
+bool TDialogosRoteirizados::ConfirmaSim(const QString& legenda, const QString& titulo, const QString& texto)
+{
+    TDialogoRegistrado d;
+    d.Tipo = TTipoDialogo::Confirma;
+    d.Legenda = legenda;
+    d.Titulo = titulo;
+    d.Texto = texto;
+    d.Padrao = 6;
+    return Atende(d).Confirmado;
+}
+
 int TDialogosRoteirizados::ConfirmaOpcoes(const QString& legenda, const QString& titulo, const QString& texto,
                                           const QString& opcao1, const QString& opcao2, int padrao)
 {

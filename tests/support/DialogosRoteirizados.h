@@ -32,7 +32,7 @@ struct TDialogoRegistrado {
     QString Titulo;      // linha em negrito / título do prompt ou seletor
     QString Texto;       // corpo da mensagem
     QStringList Opcoes;  // ConfirmaOpcoes: as duas opções
-    int Padrao = 0;      // ConfirmaOpcoes: botão padrão pedido
+    int Padrao = 0;      // ConfirmaOpcoes: botão padrão pedido; Confirma com Sim padrão: 6
     QString Inicial;     // prompts: o valor mostrado; seletores: pasta inicial; link: o endereço
     QString Filtro;      // seletores de arquivo
     bool Obrigatorio = false;
@@ -92,6 +92,8 @@ public:
     // --- IApresentadorDialogos ---
     void Mensagem(TTipoDialogo tipo, const QString& legenda, const QString& titulo, const QString& texto) override;
     bool Confirma(const QString& legenda, const QString& titulo, const QString& texto) override;
+    // Registrada como Confirma, com Padrao 6 (o botão Sim); responde pelo RespondeConfirma.
+    bool ConfirmaSim(const QString& legenda, const QString& titulo, const QString& texto) override;
     int ConfirmaOpcoes(const QString& legenda, const QString& titulo, const QString& texto, const QString& opcao1,
                        const QString& opcao2, int padrao) override;
     bool InputData(const QString& titulo, QDate& data) override;

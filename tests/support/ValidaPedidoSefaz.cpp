@@ -180,6 +180,9 @@ QString EsquemaOficial(const QString& nome, const QString& nameSpace, const QStr
         if (tipoEvento == QLatin1String("110111")) {
             if (envio) candidatos << QStringLiteral("envEventoCancNFe_v1.00.xsd");
             if (proc) candidatos << QStringLiteral("procEventoCancNFe_v1.00.xsd");
+        } else if (tipoEvento == QLatin1String("110112")) {
+            if (envio) candidatos << QStringLiteral("envEventoCancSubst_v1.00.xsd");
+            if (proc) candidatos << QStringLiteral("procEventoCancSubst_v1.00.xsd");
         } else if (tipoEvento == QLatin1String("110110")) {
             if (envio) candidatos << QStringLiteral("envCCe_v1.00.xsd");
             if (proc) candidatos << QStringLiteral("procCCeNFe_v1.00.xsd");
