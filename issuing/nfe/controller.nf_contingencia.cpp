@@ -2,6 +2,7 @@
 
 #include "data/QuorSemDialogos.h"
 #include "issuing/nfe/controller.nf.h"
+#include "issuing/nfe/controller.nf_substituicao.h"
 #include "issuing/nfe/model.nf_envio.h"
 
 #include <QThread>
@@ -74,6 +75,11 @@ TRodadaContingencia TEnvioContingencia::Rodada()
         else if (NFComEnvioPendente(id)) ++rodada.Ocupadas;
         else ++rodada.Recusadas;
     }
+    // Com a SEFAZ ao alcance, as notas que o caixa substituiu (a venda saiu
+    // em contingência com o número seguinte) são resolvidas: depois das
+    // substitutas, que acabaram de sair, porque o cancelamento cita a chave
+    // de uma substituta autorizada.
+    if (rodada.SemComunicacao == 0) ResolveSubstituicoesNF();
     return rodada;
 }
 
