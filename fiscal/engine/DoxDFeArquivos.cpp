@@ -167,7 +167,8 @@ const std::vector<TCampoNumericoXml>& CamposNumericosCTe()
     static const std::vector<C> campos = {
         {"nCT", C::Digitos, 9, 1},   {"CFOP", C::Digitos, 4, 4}, {"CEP", C::Digitos, 8, 8},
         {"CNPJ", C::CNPJ, 14, 14},   {"CPF", C::Digitos, 11, 11},
-        Valor("vTPrest"), Valor("vRec"), Valor("vComp"), Valor("vCarga"), Valor("vBC"), Valor("vICMS"),
+        // os componentes (vComp) passam pela crítica das linhas, que deixa de fora a que não serve
+        Valor("vTPrest"), Valor("vRec"), Valor("vCarga"), Valor("vBC"), Valor("vICMS"),
         Valor("vTotTrib"), Quantidade("qCarga"),
     };
     return campos;

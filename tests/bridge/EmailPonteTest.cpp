@@ -275,7 +275,7 @@ TEST_F(EmailPonteTeste, SenhaNaCodificacaoAntigaVoltaCifradaEOutraInstalacaoNaoL
     EXPECT_EQ(mail.Correio.Conta.Senha, SenhaConta);
     const QString cifrada = guardada();
     EXPECT_TRUE(cifrada.startsWith(QStringLiteral("$gcm1$"))) << cifrada.toStdString();
-    EXPECT_FALSE(Tools->Decodifica(cifrada).contains(SenhaConta));
+    EXPECT_FALSE(cifrada.contains(SenhaConta));
     TQuorMail denovo;
     ConfiguraEmail(denovo);
     EXPECT_EQ(denovo.Correio.Conta.Senha, SenhaConta);

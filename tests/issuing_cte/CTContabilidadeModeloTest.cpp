@@ -155,7 +155,7 @@ TEST_F(CTContabilidadeModelo, BuracoGrandeNaNumeracaoViraIntervalo)
     EXPECT_TRUE(lacunas.at(0).startsWith(QStringLiteral("11;1;")));
     EXPECT_TRUE(lacunas.at(999).startsWith(QStringLiteral("1010;1;")));
     EXPECT_TRUE(lacunas.at(1000).startsWith(QStringLiteral("1011 a 20000009;1;")));
-    EXPECT_TRUE(lacunas.at(1000).contains(QStringLiteral("NUMEROS SEM REGISTRO NO SISTEMA (19999000 NUMEROS)")));
+    EXPECT_TRUE(lacunas.at(1000).contains(QStringLiteral("NUMEROS SEM REGISTRO NO SISTEMA (19998999 NUMEROS)")));
     // passado o limite, também o buraco pequeno da mesma série vai em intervalo
     EXPECT_TRUE(lacunas.at(1001).startsWith(QStringLiteral("20000011 a 20000012;1;")));
     // outra série começa a conta de novo

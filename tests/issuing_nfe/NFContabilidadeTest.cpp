@@ -266,7 +266,7 @@ TEST_F(NFContabilidade, BuracoGrandeNaNumeracaoViraIntervalo)
     EXPECT_EQ(faltas.at(0), QStringLiteral("11;1;;;;;;;;;NUMERO SEM REGISTRO NO SISTEMA;"));
     EXPECT_EQ(faltas.at(999), QStringLiteral("1010;1;;;;;;;;;NUMERO SEM REGISTRO NO SISTEMA;"));
     EXPECT_EQ(faltas.at(1000),
-              QStringLiteral("1011 a 20000009;1;;;;;;;;;NUMEROS SEM REGISTRO NO SISTEMA (19999000 NUMEROS);"));
+              QStringLiteral("1011 a 20000009;1;;;;;;;;;NUMEROS SEM REGISTRO NO SISTEMA (19998999 NUMEROS);"));
     EXPECT_EQ(faltas.at(1001), QStringLiteral("20000011 a 20000012;1;;;;;;;;;NUMEROS SEM REGISTRO NO SISTEMA (2 NUMEROS);"));
     EXPECT_EQ(faltas.at(1002), QStringLiteral("2;2;;;;;;;;;NUMERO SEM REGISTRO NO SISTEMA;"));
 }

@@ -706,12 +706,6 @@ TEST_F(ProdutoModel, CadastraRapido)
     EXPECT_FALSE(m->cadastraRapido(QStringLiteral("  "), QStringLiteral("X"), {}, {}, {}, Currency(1), 0, id));
     EXPECT_EQ(id, 0);
     EXPECT_FALSE(m->cadastraRapido(QStringLiteral("C1"), QString(), {}, {}, {}, Currency(1), 0, id));
-    // o produto guardaria 0 no lugar do preço negativo: os dois recusados
-    for (const Currency venda : {Currency(-3), Currency()}) {
-        dialogos.Limpa();
-        EXPECT_FALSE(m->cadastraRapido(QStringLiteral("C9"), QStringLiteral("X"), {}, {}, {}, venda, 0, id));
-        EXPECT_EQ(dialogos.Avisos(), QStringList{QStringLiteral("O preço de venda deve ser maior que zero!")});
-    }
 
     ASSERT_TRUE(m->cadastraRapido(QStringLiteral("c1"), QStringLiteral("água mineral"), QStringLiteral("2201.10.00"),
                                   QString(), QStringLiteral("un"), Currency(3), 0, id));
@@ -743,6 +737,12 @@ TEST_F(ProdutoModel, CadastraRapido)
                            QStringLiteral("Já existe um produto com o código \"C1\"!\r\nSe ele não aparece na busca, "
                                           "é porque está INATIVO — reative-o pelo cadastro de produtos.")}));
     EXPECT_EQ(dialogos.Dialogos().first().Titulo.left(32), QStringLiteral("TProdutoModel - cadastraRapido: "));
+    // o produto guardaria 0 no lugar do preço negativo: os dois recusados
+    for (const Currency venda : {Currency(-3), Currency()}) {
+        dialogos.Limpa();
+        EXPECT_FALSE(m->cadastraRapido(QStringLiteral("C9"), QStringLiteral("X"), {}, {}, {}, venda, 0, id));
+        EXPECT_EQ(dialogos.Avisos(), QStringList{QStringLiteral("O preço de venda deve ser maior que zero!")});
+    }
 }
 
 TEST_F(ProdutoModel, EtiquetaAutomaticaNaInclusao)

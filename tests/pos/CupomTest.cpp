@@ -224,7 +224,7 @@ TEST(ImpressoraTermicaBytes, MarcasViramEscPos)
                                          QStringLiteral("ção"), QStringLiteral("</pular_linhas>"), QString(),
                                          QStringLiteral("</corte_total>")}),
               esperado);
-    EXPECT_EQ(ImpressoraTermica::ParaCP850(QStringLiteral("ÁÉÍÓÚÃÕÇ º €")), QByteArray("\xB5\x90\xD6\xE0\xE9\xC7\xE5\x80 \xA7 ?"));
+    EXPECT_EQ(ImpressoraTermica::ParaCP850(QStringLiteral("ÁÉÍÓÚÃÕÇ º €")), QByteArray("\xB5\x90\xD6\xE0\xE9\xC7\xE5\x80 \xA7 EUR"));
     EXPECT_EQ(ImpressoraTermica::Traduz({QStringLiteral("<x>")}), QByteArray("<x>\n"));
 }
 
