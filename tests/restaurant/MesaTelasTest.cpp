@@ -205,6 +205,7 @@ TEST_F(MesaTelas, MarcasTitulosEFaturamentoDeTudo)
     linha->GetProduto()->SetID(produto);
     linha->GetVendedor()->SetID(1);
     linha->SetQTD(C("1"));
+    linha->SetVALOR(C("10"));
     int idCarrinho = 0;
     ASSERT_TRUE(NovoCaixaItemModel()->DefinirModo(1).DefinirItem(linha).salvar(idCarrinho));
     t->Atualiza(a);
