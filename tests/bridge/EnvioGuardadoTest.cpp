@@ -865,7 +865,7 @@ TEST_F(EnvioGuardado, PosseDeEstacaoQueParouRetomadaDepoisDoPrazo)
         ASSERT_TRUE(NovoNFEnvioModel()->emContingencia(id, v));
         // A outra estação tomou a nota e parou.
         ASSERT_TRUE(NovoNFEnvioModel()->trava(id));
-        if (c.saiu) ASSERT_TRUE(NovoNFEnvioModel()->marcaReenvio(v.ID));
+        if (c.saiu) { ASSERT_TRUE(NovoNFEnvioModel()->marcaReenvio(v.ID)); }
         if (c.recebida) {
             std::lock_guard<std::mutex> g(sefaz.trava);
             guardadas[v.Chave] = v.Digest;
@@ -899,8 +899,8 @@ TEST_F(EnvioGuardado, PosseDeEstacaoQueParouRetomadaDepoisDoPrazo)
         const QList<TRequisicaoHttps> reqs = sefaz.servidor.Requisicoes();
         ASSERT_GT(reqs.size(), requisicoesAntes);
         // O pedido que pode ter saído é consultado antes de qualquer envio.
-        if (c.saiu) EXPECT_TRUE(reqs[requisicoesAntes].Rota.startsWith(RotaConsulta)) << reqs[requisicoesAntes].Rota.constData();
-        if (c.enviosDepois > 0) EXPECT_EQ(DocumentosRecebidos().back(), SoONFe(v.XML));
+        if (c.saiu) { EXPECT_TRUE(reqs[requisicoesAntes].Rota.startsWith(RotaConsulta)) << reqs[requisicoesAntes].Rota.constData(); }
+        if (c.enviosDepois > 0) { EXPECT_EQ(DocumentosRecebidos().back(), SoONFe(v.XML)); }
         const auto nf = Linha(id);
         EXPECT_EQ(nf->GetSITUACAO(), 2);
         EXPECT_EQ(SoONFe(nf->GetXML()), SoONFe(v.XML));
@@ -1237,7 +1237,7 @@ TEST_F(EnvioGuardado, CopiaDoXMLAutorizadoVaziaOuQueFaltaVoltaDoBanco)
     }
     EXPECT_EQ(RegravaXMLsAutorizadosNF(), 0);
     EXPECT_EQ(RegravaXMLsAutorizadosNF(recusada), 0);
-    if (!caminho.isEmpty()) EXPECT_EQ(QFileInfo(caminho).size(), 0);
+    if (!caminho.isEmpty()) { EXPECT_EQ(QFileInfo(caminho).size(), 0); }
     TDFeReportFortes::VisualizadorImpressao = nullptr;
     DefinePonteNF(nullptr);
 }

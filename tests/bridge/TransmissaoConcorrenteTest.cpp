@@ -448,7 +448,7 @@ TEST_F(TransmissaoConcorrente, EstacaoMortaNoEnvioEmSegundoPlano)
             std::lock_guard<std::mutex> g(sefaz.trava);
             EXPECT_EQ(sefaz.quantosEnvios, c.envios);
             EXPECT_EQ(guardadas.value(v.Chave), v.Digest);
-            if (c.envios > 1) EXPECT_TRUE(sefaz.pedidoAutorizacao.contains(v.Digest));
+            if (c.envios > 1) { EXPECT_TRUE(sefaz.pedidoAutorizacao.contains(v.Digest)); }
         }
         EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT SITUACAO FROM NF WHERE ID = %1").arg(id)), 2);
         EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM NF_ENVIOS WHERE ID_NF = %1").arg(id)), 1);
