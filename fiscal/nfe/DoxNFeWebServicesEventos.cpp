@@ -64,6 +64,8 @@ TSchemaNFe TNFeEnvEvento::SchemaDoEvento(TDoxTipoEvento tipo)
     switch (tipo) {
     case E::teCCe: return TSchemaNFe::schEnvCCe;
     case E::teCancelamento: return TSchemaNFe::schcancNFe;
+    // O nome do tipo ("CancelamentoPorSubstituicao") não é o do esquema.
+    case E::teCancSubst: return TSchemaNFe::schCancSubst;
     case E::teEPECNFe: return TSchemaNFe::schEnvEPEC;
     case E::teComprEntregaNFe: return TSchemaNFe::schCompEntrega;
     case E::teCancComprEntregaNFe: return TSchemaNFe::schCancCompEntrega;

@@ -2,7 +2,6 @@
 
 #include "data/QuorSemDialogos.h"
 #include "issuing/nfe/controller.nf.h"
-#include "issuing/nfe/controller.nf_substituicao.h"
 #include "issuing/nfe/model.nf_envio.h"
 
 #include <QThread>
@@ -23,6 +22,7 @@ TEnvioContingencia::TEnvioContingencia()
 
 TEnvioContingencia::TEnvioContingencia(const TEsperaContingencia& espera)
     : m_espera(espera)
+    , m_prazoPosse(PrazoPosseContingenciaSegundos)
 {
     m_relogio.setSingleShot(true);
     QObject::connect(&m_relogio, &QTimer::timeout, &m_contexto, [this] { Dispara(); });
@@ -61,7 +61,7 @@ TRodadaContingencia TEnvioContingencia::Rodada()
     if (!ponte) return rodada;
     for (const int id : NFsAguardandoTransmissao()) {
         // A posse de uma estação que parou no meio volta a ser livre.
-        LiberaPosseAbandonada(id);
+        LiberaPosseAbandonada(id, m_prazoPosse);
         TRetornoNF retorno;
         const bool autorizada = ponte->TransmiteNF(id, retorno);
         if (autorizada) ++rodada.Autorizadas;
@@ -79,7 +79,7 @@ TRodadaContingencia TEnvioContingencia::Rodada()
     // em contingência com o número seguinte) são resolvidas: depois das
     // substitutas, que acabaram de sair, porque o cancelamento cita a chave
     // de uma substituta autorizada.
-    if (rodada.SemComunicacao == 0) ResolveSubstituicoesNF();
+    if (rodada.SemComunicacao == 0) rodada.Substituicoes = ResolveSubstituicoesNF();
     return rodada;
 }
 

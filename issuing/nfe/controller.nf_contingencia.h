@@ -14,6 +14,8 @@
 //
 // Enquanto a SEFAZ não responde, a espera entre as rodadas dobra (30 s, 1 min,
 // 2 min... até 10 min); uma rodada que chega à SEFAZ volta ao começo.
+#include "issuing/nfe/controller.nf_substituicao.h"
+
 #include <QObject>
 #include <QTimer>
 
@@ -50,6 +52,8 @@ struct TRodadaContingencia {
     int Recusadas = 0;      // a SEFAZ respondeu e não autorizou: a NF mostra a rejeição
     int SemComunicacao = 0; // a nota segue aguardando (ou sem resposta, para a consulta)
     int Ocupadas = 0;       // outra estação está com a nota agora
+    // As notas substituídas no caixa, resolvidas depois do envio.
+    TResolucaoSubstituicoes Substituicoes;
 };
 
 class TEnvioContingencia {
@@ -78,6 +82,11 @@ public:
     TRodadaContingencia Rodada();
     // Espera até a próxima rodada.
     int EsperaAtual() const { return m_espera.Atual(); }
+    // O prazo (em segundos) depois do qual a posse de uma nota sem tentativa
+    // nova é de uma estação que parou; o padrão é PrazoPosseContingenciaSegundos.
+    // Definido antes de Inicia (a rodada o lê na thread de trabalho).
+    int PrazoPosse() const { return m_prazoPosse; }
+    void DefinePrazoPosse(int segundos) { m_prazoPosse = segundos; }
 
     // Chamado na thread da interface depois de cada rodada do relógio (a
     // janela refaz o aviso).
@@ -92,6 +101,7 @@ private:
     QObject m_contexto;
     std::unique_ptr<QThread> m_thread;
     TEsperaContingencia m_espera;
+    int m_prazoPosse;
     bool m_ligado = false;
 };
 

@@ -16,6 +16,7 @@
 #include "issuing/nfe/controller.nf.h"
 #include "issuing/nfe/controller.nf_contingencia.h"
 #include "issuing/nfe/controller.nf_substituicao.h"
+#include "issuing/nfe/model.nf_substituicao.h"
 #include "issuing/nfe/model.nf_envio.h"
 #include "platform/PastaPrograma.h"
 #include "platform/RelatorioBandas.h"
@@ -576,6 +577,9 @@ TEST_F(BalcaoNoPrazo, ClienteSaiComDANFCeValidoEAVendaTerminaComUmDocumentoSo)
         {"conexão recusada", "recusada", TFalha::Nenhuma, false, TSaida::ContingenciaMesmoNumero, 2},
         {"buraco negro: aceita e não responde", "buraco", TFalha::Nenhuma, false, TSaida::ContingenciaMesmoNumero, 2},
         {"resposta perdida, a consulta confirma", "sefaz", TFalha::GuardaEPerde, false, TSaida::Autorizada, 2},
+        {"resposta depois do prazo, autorizada: cancelada por substituição", "sefaz", TFalha::GuardaESegura, true,
+         TSaida::Substituida, 4},
+        {"sem resposta e não recebida: número inutilizado", "sefaz", TFalha::Segura, true, TSaida::Substituida, 6},
     };
     const QString enderecoReal = enderecoSefaz;
     QMap<int, int> esperadas;
@@ -631,9 +635,9 @@ TEST_F(BalcaoNoPrazo, ClienteSaiComDANFCeValidoEAVendaTerminaComUmDocumentoSo)
         // A SEFAZ volta: o envio em segundo plano e a resolução.
         enderecoSefaz = enderecoReal;
         Roteiro(TFalha::Nenhuma, false);
-        TEnvioContingencia().Rodada();
-        const TResolucaoSubstituicoes resolucao = ResolveSubstituicoesNF();
+        const TResolucaoSubstituicoes resolucao = TEnvioContingencia().Rodada().Substituicoes;
         EXPECT_EQ(resolucao.Aguardando, 0);
+        EXPECT_TRUE(SubstituicoesPendentes().empty());
         EXPECT_EQ(Situacao(valida), 2) << Dialogos();
         esperadas[valida] = 2;
         if (primeira != valida) {

@@ -251,3 +251,25 @@ TEST_F(EventosTeste, LoteRecusadoEEventoSemSchema)
     EXPECT_TRUE(msg.startsWith(QStringLiteral("Falha na validação da Mensagem do Evento: "))) << msg.toStdString();
     EXPECT_EQ(sefaz.QuantidadeRequisicoes(), antes);
 }
+
+// Cada evento que tem esquema de detalhe acha o seu: sem ele, o pedido é
+// recusado antes de sair ("Schema do Evento não foi definido"), como foi o
+// cancelamento por substituição da NFC-e, cujo nome não é o do esquema.
+TEST(EventosEsquemas, CadaTipoComEsquemaDeDetalheAchaOSeu)
+{
+    QStringList semEsquema;
+    for (int i = 1; i <= int(TSchemaNFe::schAtualizacaoDataPrevisaoEntrega); ++i) {
+        const auto esquema = TSchemaNFe(i);
+        const QString arquivo = SchemaEventoToStr(esquema);
+        if (arquivo.isEmpty()) continue;
+        // O tipo da NF-e com o código do esquema (o mesmo código pode ser
+        // outro evento no MDF-e).
+        bool ok = false;
+        const TDoxTipoEvento tipo = StrToTpEvento(ok, arquivo.mid(1));
+        if (!ok) continue;
+        const TSchemaNFe achado = TNFeEnvEvento::SchemaDoEvento(tipo);
+        if (achado != esquema)
+            semEsquema << QStringLiteral("%1 (%2) -> %3").arg(arquivo, TipoEventoToNome(tipo), SchemaNFeToStr(achado));
+    }
+    EXPECT_TRUE(semEsquema.isEmpty()) << semEsquema.join(QStringLiteral("; ")).toStdString();
+}

@@ -38,6 +38,7 @@
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QSet>
+#include <QThread>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -50,6 +51,7 @@
 #include <sys/types.h>
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -72,6 +74,7 @@ const QByteArray RotaConsulta = QByteArrayLiteral("/ws/NFeConsultaProtocolo4.asm
 const QByteArray RotaEvento = QByteArrayLiteral("/ws/NFeRecepcaoEvento4.asmx");
 const QByteArray RotaInutilizacao = QByteArrayLiteral("/ws/NFeInutilizacao4.asmx");
 const char* const VarPrazo = "BALVEX_ENVIO_PRAZO";
+const char* const VarPrazoPosse = "BALVEX_ENVIO_PRAZO_POSSE";
 
 QString Env(const char* nome)
 {
@@ -121,6 +124,31 @@ QString ProtNFe(const QString& chave, int cStat, const QString& motivo, const QS
            (cStat == 100 ? QStringLiteral("<nProt>135260000000001</nProt>") : QString()) + QStringLiteral("<digVal>") +
            digest + QStringLiteral("</digVal><cStat>") + QString::number(cStat) + QStringLiteral("</cStat><xMotivo>") +
            motivo + QStringLiteral("</xMotivo></infProt></protNFe>");
+}
+
+// Um servidor que aceita a conexão pela fila do socket e nunca responde, nem
+// ao aperto de mão TLS; o endereço "https://127.0.0.1:<porta>" em endereco.
+int AbreBuracoNegro(QString& endereco)
+{
+    const int buraco = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in end{};
+    end.sin_family = AF_INET;
+    end.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t tam = sizeof end;
+    if (buraco < 0 || ::bind(buraco, reinterpret_cast<sockaddr*>(&end), sizeof end) != 0 || ::listen(buraco, 16) != 0 ||
+        ::getsockname(buraco, reinterpret_cast<sockaddr*>(&end), &tam) != 0) {
+        if (buraco >= 0) ::close(buraco);
+        return -1;
+    }
+    endereco = QStringLiteral("https://127.0.0.1:%1").arg(ntohs(end.sin_port));
+    return buraco;
+}
+
+// Espera (até o limite) o descritor ficar legível.
+bool Legivel(int fd, int limiteMs)
+{
+    pollfd p{fd, POLLIN, 0};
+    return ::poll(&p, 1, limiteMs) == 1 && (p.revents & POLLIN) != 0;
 }
 
 // GuardaESegura: guarda e fica calada (a resposta viria depois do prazo de
@@ -436,7 +464,9 @@ TEST_F(EnvioComFalhas, Estacao)
                          .arg(r.Inutilizadas)
                          .arg(r.Aguardando);
         } else if (Env(VarAcao) == QLatin1String("enviador")) {
-            const TRodadaContingencia r = TEnvioContingencia().Rodada();
+            TEnvioContingencia envio;
+            if (!Env(VarPrazoPosse).isEmpty()) envio.DefinePrazoPosse(qEnvironmentVariableIntValue(VarPrazoPosse));
+            const TRodadaContingencia r = envio.Rodada();
             ok = r.Autorizadas > 0;
             motivo = QStringLiteral("autorizadas=%1 sem_comunicacao=%2 recusadas=%3 ocupadas=%4")
                          .arg(r.Autorizadas)
@@ -511,6 +541,11 @@ TEST_F(EnvioComFalhas, CadaDocumentoAutorizadoUmaVezENoBanco)
         bool recusada;      // a estação fala com uma porta fechada (conexão recusada)
         std::vector<TEnvio> envios;
         std::vector<TConsulta> consultas;
+        // A estação fala com o buraco negro e é morta (SIGKILL) no aperto de
+        // mão TLS, com a versão já gravada e nenhum byte do pedido enviado.
+        bool mortaAntesDoPedido = false;
+        int prazoPosse = -1; // segundos; -1: o do programa
+        const char* viu = ""; // o que a linha da estação tem de dizer
     };
     struct TCaso {
         const char* nome;
@@ -541,11 +576,23 @@ TEST_F(EnvioComFalhas, CadaDocumentoAutorizadoUmaVezENoBanco)
          1},
         {"SEFAZ fora do ar com contingência: DANFCe na venda, o mesmo documento autorizado depois",
          {{"venda", false, true, {TEnvio::Responde}, {TConsulta::Responde}},
-          {"enviador", false, true, {TEnvio::Responde}, {TConsulta::Responde}},
+          {"enviador", false, true, {TEnvio::Responde}, {TConsulta::Responde}, false, -1,
+           "autorizadas=0 sem_comunicacao=1"},
           {"enviador", false, false, {TEnvio::Responde}, {TConsulta::Responde}}},
          1,
          true},
+        {"estação morta antes de o pedido sair: outra estação retoma a posse depois do prazo",
+         {{"venda", false, true, {TEnvio::Responde}, {TConsulta::Responde}},
+          {"enviador", false, false, {TEnvio::Responde}, {TConsulta::Responde}, true},
+          {"enviador", false, false, {TEnvio::Responde}, {TConsulta::Responde}, false, -1,
+           "autorizadas=0 sem_comunicacao=0 recusadas=0 ocupadas=1"},
+          {"enviador", false, false, {TEnvio::Responde}, {TConsulta::Responde}, false, 1}},
+         1,
+         true},
     };
+    QString enderecoBuraco;
+    const int buraco = AbreBuracoNegro(enderecoBuraco);
+    ASSERT_GE(buraco, 0);
 
     int numero = 100;
     for (const TCaso& caso : casos) {
@@ -573,13 +620,26 @@ TEST_F(EnvioComFalhas, CadaDocumentoAutorizadoUmaVezENoBanco)
         QStringList saidas;
         for (const TPasso& passo : caso.passos) {
             sefaz.Roteiro(passo.envios, passo.consultas);
+            if (passo.prazoPosse >= 0) {
+                // A posse da estação morta passa do prazo pelo relógio do
+                // servidor (o mesmo que a retomada lê).
+                for (int i = 0; i < 100 && banco.Inteiro(QStringLiteral(
+                                               "SELECT COALESCE(MIN(DATEDIFF(SECOND FROM TENTATIVA TO "
+                                               "CURRENT_TIMESTAMP)), 0) FROM NF_ENVIOS WHERE ID_NF = %1 AND RESULTADO "
+                                               "= 0").arg(id)) <= passo.prazoPosse;
+                     ++i)
+                    QThread::msleep(50);
+                LiberaConexoesBanco();
+            }
             QProcess p;
             QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
             env.insert(QString::fromLatin1(VarBanco), banco.Caminho());
             env.insert(QString::fromLatin1(VarPorta), QString::number(servidor->Porta()));
             env.insert(QString::fromLatin1(VarSenha), servidor->Senha());
-            env.insert(QString::fromLatin1(VarSefaz),
-                       passo.recusada ? QStringLiteral("https://127.0.0.1:9") : sefaz.Endereco());
+            env.insert(QString::fromLatin1(VarSefaz), passo.recusada             ? QStringLiteral("https://127.0.0.1:9")
+                                                      : passo.mortaAntesDoPedido ? enderecoBuraco
+                                                                                 : sefaz.Endereco());
+            if (passo.prazoPosse >= 0) env.insert(QString::fromLatin1(VarPrazoPosse), QString::number(passo.prazoPosse));
             env.insert(QString::fromLatin1(VarPFX), certs.PFXEmpresa);
             env.insert(QString::fromLatin1(VarSenhaPFX), certs.Senha);
             env.insert(QString::fromLatin1(VarCA), TServidorHttpsFalso::ArquivoCAServidor());
@@ -594,16 +654,35 @@ TEST_F(EnvioComFalhas, CadaDocumentoAutorizadoUmaVezENoBanco)
             p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=EnvioComFalhas.Estacao")});
             ASSERT_TRUE(p.waitForStarted(30000));
             sefaz.EstacaoAtual(p.processId());
+            if (passo.mortaAntesDoPedido) {
+                // A estação conectou e mandou o começo do aperto de mão TLS:
+                // a versão já está gravada e "enviando", e nada do pedido saiu.
+                const int limite = 60000 * FatorTempoTeste();
+                ASSERT_TRUE(Legivel(buraco, limite)) << "a estação não conectou";
+                const int conexao = ::accept(buraco, nullptr, nullptr);
+                ASSERT_GE(conexao, 0);
+                EXPECT_TRUE(Legivel(conexao, limite)) << "o aperto de mão TLS não começou";
+                EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM NF_ENVIOS WHERE ID_NF = %1 AND RESULTADO = "
+                                                       "0 AND TPEMIS = 9").arg(id)),
+                          1);
+                EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT SITUACAO FROM NF WHERE ID = %1").arg(id)), 1);
+                LiberaConexoesBanco();
+                p.kill();
+                ::close(conexao);
+            }
             ASSERT_TRUE(p.waitForFinished(180000));
             sefaz.EstacaoAtual(0);
             const QString saida = QString::fromUtf8(p.readAll());
-            const bool morta = !passo.envios.empty() && passo.envios.front() == TEnvio::GuardaEMata;
+            const bool morta = passo.mortaAntesDoPedido || (!passo.envios.empty() && passo.envios.front() == TEnvio::GuardaEMata);
             if (morta) {
                 EXPECT_EQ(p.exitStatus(), QProcess::CrashExit) << saida.toStdString();
             }
             else EXPECT_EQ(p.exitCode(), 0) << saida.toStdString();
+            QString linhaEstacao;
             for (const QString& linha : saida.split(QLatin1Char('\n')))
-                if (linha.startsWith(QLatin1String("envio_estacao "))) saidas << linha.mid(14).trimmed();
+                if (linha.startsWith(QLatin1String("envio_estacao "))) linhaEstacao = linha.mid(14).trimmed();
+            EXPECT_TRUE(linhaEstacao.contains(QString::fromUtf8(passo.viu))) << linhaEstacao.toStdString();
+            if (!morta) saidas << linhaEstacao;
         }
         const QString visto = saidas.join(QLatin1Char('\n'));
 
@@ -637,7 +716,6 @@ TEST_F(EnvioComFalhas, CadaDocumentoAutorizadoUmaVezENoBanco)
             // mesmo que está no nfeProc (só o protocolo a mais).
             ASSERT_EQ(saidas.size(), 3);
             EXPECT_TRUE(saidas[0].startsWith(QStringLiteral("1 0 danfce=1 "))) << saidas[0].toStdString();
-            EXPECT_TRUE(saidas[1].contains(QStringLiteral("autorizadas=0 sem_comunicacao=1"))) << saidas[1].toStdString();
             EXPECT_TRUE(saidas[2].startsWith(QStringLiteral("1 "))) << saidas[2].toStdString();
             EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT TPEMIS FROM NF WHERE ID = %1").arg(id)), 9);
             EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM NF_ENVIOS WHERE ID_NF = %1 AND TPEMIS = 9").arg(id)), 1);
@@ -660,6 +738,7 @@ TEST_F(EnvioComFalhas, CadaDocumentoAutorizadoUmaVezENoBanco)
         }
     }
     EXPECT_EQ(sefaz.Repetidas(), 1); // só o reenvio do caso do 204, depois da consulta que negou ter a nota
+    ::close(buraco);
 }
 
 // A venda no caixa com a autorizadora fora do prazo, cada passo uma estação
@@ -679,16 +758,9 @@ TEST_F(EnvioComFalhas, BalcaoForaDoPrazoTerminaComUmDocumentoPorVenda)
     ASSERT_TRUE(certs.Ok()) << certs.Erro().toStdString();
     TAutorizadoraRoteirizada sefaz;
     ASSERT_TRUE(sefaz.Ok()) << sefaz.Erro().toStdString();
-    // Aceita a conexão pela fila do socket e nunca responde, nem ao TLS.
-    const int buraco = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in end{};
-    end.sin_family = AF_INET;
-    end.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t tam = sizeof end;
-    ASSERT_EQ(::bind(buraco, reinterpret_cast<sockaddr*>(&end), sizeof end), 0);
-    ASSERT_EQ(::listen(buraco, 16), 0);
-    ASSERT_EQ(::getsockname(buraco, reinterpret_cast<sockaddr*>(&end), &tam), 0);
-    const QString enderecoBuraco = QStringLiteral("https://127.0.0.1:%1").arg(ntohs(end.sin_port));
+    QString enderecoBuraco;
+    const int buraco = AbreBuracoNegro(enderecoBuraco);
+    ASSERT_GE(buraco, 0);
 
     TBancoTeste banco(*servidor, true);
     IniciaConfig();
@@ -732,6 +804,19 @@ TEST_F(EnvioComFalhas, BalcaoForaDoPrazoTerminaComUmDocumentoPorVenda)
          {{"balcao", TRede::Recusada, {TEnvio::Responde}, {TConsulta::Responde}},
           {"enviador", TRede::Sefaz, {TEnvio::GuardaEPerde}, {TConsulta::Responde}}},
          1, 0},
+        // A resposta da primeira chega depois do prazo do caixa: a venda sai
+        // na seguinte, em contingência; o envio em segundo plano a autoriza e
+        // resolve a primeira.
+        {"resposta depois do prazo, a primeira autorizada: cancelada por substituição",
+         {{"balcao", TRede::Sefaz, {TEnvio::GuardaESegura}, {TConsulta::Segura}},
+          {"enviador", TRede::Sefaz, {TEnvio::Responde}, {TConsulta::Responde}},
+          {"resolver", TRede::Sefaz, {TEnvio::Responde}, {TConsulta::Responde}}},
+         2, 4},
+        {"sem resposta no prazo e a primeira não recebida: número inutilizado",
+         {{"balcao", TRede::Sefaz, {TEnvio::Segura}, {TConsulta::Segura}},
+          {"enviador", TRede::Sefaz, {TEnvio::Responde}, {TConsulta::Responde}},
+          {"resolver", TRede::Sefaz, {TEnvio::Responde}, {TConsulta::Responde}}},
+         2, 6},
     };
 
     int venda = 0;
@@ -830,6 +915,21 @@ TEST_F(EnvioComFalhas, BalcaoForaDoPrazoTerminaComUmDocumentoPorVenda)
             db.Conexao.Commit();
             if (caso.primeiraNoFim == 4) EXPECT_TRUE(canceladas.contains(chave));
             else EXPECT_TRUE(sefaz.Inutilizados().contains(numero)) << numero.toStdString();
+            // A lista de NF mostra as duas: a primeira diz como terminou e
+            // em qual NFC-e a venda ficou.
+            TQuorDB lista;
+            lista.Query.SetSQL(QStringLiteral("SELECT A.XMOTIVO, B.NNF FROM NF A, NF B WHERE A.ID = :A AND B.ID = :B"));
+            lista.Query.ParamByName(QStringLiteral("A")).SetInteger(primeira);
+            lista.Query.ParamByName(QStringLiteral("B")).SetInteger(valida);
+            lista.Query.Open();
+            const QString motivoPrimeira = lista.Query.Fields(0).AsString();
+            EXPECT_TRUE(motivoPrimeira.contains(caso.primeiraNoFim == 4 ? QStringLiteral("Cancelada por substituição")
+                                                                        : QStringLiteral("Número inutilizado")))
+                << motivoPrimeira.toStdString();
+            EXPECT_TRUE(motivoPrimeira.contains(QStringLiteral("nº %1").arg(lista.Query.Fields(1).AsInteger())))
+                << motivoPrimeira.toStdString();
+            lista.Query.Close();
+            lista.Conexao.Commit();
         }
         LiberaConexoesBanco();
     }
