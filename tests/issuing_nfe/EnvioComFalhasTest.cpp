@@ -29,6 +29,7 @@
 #include "tests/support/ServidorFirebird.h"
 #include "tests/support/ServidorHttpsFalso.h"
 #include "tests/support/TempoTeste.h"
+#include "tests/support/ValidaPedidoSefaz.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -494,6 +495,45 @@ TEST_F(EnvioComFalhas, Estacao)
     LiberaConexoesBanco();
 }
 
+// Todo XML guardado no banco é válido pelo esquema oficial e tem a
+// assinatura conferida: o nfeProc de cada NF autorizada ou cancelada, e cada
+// evento e inutilização registrados.
+void ConfereXMLsGuardados(TPastaTemporaria& pasta)
+{
+    struct TGuardado {
+        QString nome, xml, id;
+    };
+    std::vector<TGuardado> guardados;
+    {
+        TQuorDB db;
+        db.Query.SetSQL(QStringLiteral("SELECT ID, XML FROM NF WHERE SITUACAO IN (2, 4) ORDER BY ID"));
+        db.Query.Open();
+        for (; !db.Query.Eof(); db.Query.Next())
+            guardados.push_back({QStringLiteral("NF %1").arg(db.Query.Fields(0).AsInteger()),
+                                 db.Query.Fields(1).AsString(), QStringLiteral("infNFe")});
+        db.Query.Close();
+        db.Query.SetSQL(QStringLiteral("SELECT ID_NF, TIPO, XML FROM NF_EVENTOS ORDER BY ID"));
+        db.Query.Open();
+        for (; !db.Query.Eof(); db.Query.Next()) {
+            const int tipo = db.Query.Fields(1).AsInteger();
+            guardados.push_back({QStringLiteral("evento tipo %1 da NF %2").arg(tipo).arg(db.Query.Fields(0).AsInteger()),
+                                 db.Query.Fields(2).AsString(),
+                                 tipo == 3 ? QStringLiteral("infInut") : QStringLiteral("infEvento")});
+        }
+        db.Query.Close();
+        db.Conexao.Commit();
+    }
+    LiberaConexoesBanco();
+    for (const TGuardado& g : guardados) {
+        SCOPED_TRACE(g.nome.toStdString());
+        EXPECT_EQ(ErrosPeloEsquemaDoDocumento(g.xml), QString()) << g.xml.left(300).toStdString();
+        const QString assinatura = ApoioComponenteNFe::Xmlsec(pasta, g.xml, g.id);
+        if (assinatura != QStringLiteral("pular")) {
+            EXPECT_EQ(assinatura, QString());
+        }
+    }
+}
+
 // INSERT ... RETURNING ID confirmado; devolve o ID.
 int Insere(const QString& sql)
 {
@@ -739,6 +779,7 @@ TEST_F(EnvioComFalhas, CadaDocumentoAutorizadoUmaVezENoBanco)
     }
     EXPECT_EQ(sefaz.Repetidas(), 1); // só o reenvio do caso do 204, depois da consulta que negou ter a nota
     ::close(buraco);
+    ConfereXMLsGuardados(pasta);
 }
 
 // A venda no caixa com a autorizadora fora do prazo, cada passo uma estação
@@ -942,6 +983,9 @@ TEST_F(EnvioComFalhas, BalcaoForaDoPrazoTerminaComUmDocumentoPorVenda)
         numeros.insert(NumeroDaChave(it.key()));
     }
     ::close(buraco);
+    // A primeira de cada venda substituída ficou com o evento ou a inutilização.
+    EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM NF_EVENTOS")), 2);
+    ConfereXMLsGuardados(pasta);
 }
 
 } // namespace
