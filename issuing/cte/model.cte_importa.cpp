@@ -140,9 +140,10 @@ bool TCTImportModel::ImportaArquivo(const QString& arquivo, TRetornoImportCT& re
         return false;
     }
     auto dox = std::make_unique<TDoxCTe>();
+    QString texto;
     try {
         // o tamanho antes de ler; os números antes da leitura completa
-        const QString texto = LerArquivoXmlDFe(arquivo);
+        texto = LerArquivoXmlDFe(arquivo);
         if (const QString numeros = ConferirNumerosXml(texto, CamposNumericosCTe()); !numeros.isEmpty()) {
             retorno.Mensagem = numeros;
             return false;
@@ -210,6 +211,13 @@ bool TCTImportModel::ImportaArquivo(const QString& arquivo, TRetornoImportCT& re
         retorno.Mensagem = QStringLiteral("Situação %1 na SEFAZ: %2. Só entra CT-e autorizado ou cancelado.")
                                .arg(retorno.cStat)
                                .arg(cte.procCTe.xMotivo.trimmed());
+        return false;
+    }
+
+    // Só o documento assinado entra: uma cópia alterada não é o autorizado.
+    if (const QString assinatura = documento::ConfereDocumentoProprio(texto, documento::TTipoProprio::CTe);
+        !assinatura.isEmpty()) {
+        retorno.Mensagem = assinatura;
         return false;
     }
 

@@ -219,6 +219,16 @@ QString ConfereAssinaturaXML(const QString& xml, const QString& infElement)
     }
 }
 
+QString ConfereDocumentoProprio(const QString& xml, TTipoProprio tipo)
+{
+    const TNomes n = NomesDo(tipo);
+    const QString erro = ConfereAssinaturaXML(xml, n.Inf);
+    if (erro.isEmpty()) return QString();
+    return QStringLiteral("A assinatura do %1 não confere (%2): o arquivo não é o documento assinado que foi à SEFAZ "
+                          "e não foi importado.")
+        .arg(n.Nome, erro);
+}
+
 QString DigestDoDocumento(const QString& xml)
 {
     // A assinatura do documento, não a do protocolo que a SEFAZ junta.

@@ -43,6 +43,10 @@ struct TEventoConferido {
 // Vazio quando a assinatura XML de infElement confere; senão, o motivo.
 QString ConfereAssinaturaXML(const QString& xml, const QString& infElement);
 
+// Vazio quando o XML do próprio documento traz a assinatura e ela confere;
+// senão, a frase da recusa da importação.
+QString ConfereDocumentoProprio(const QString& xml, TTipoProprio tipo);
+
 // DigestValue da assinatura do documento (vazio sem assinatura).
 QString DigestDoDocumento(const QString& xml);
 

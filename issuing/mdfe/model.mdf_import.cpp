@@ -101,9 +101,10 @@ bool TMDFImportModel::importaArquivo(const QString& arquivo, TRetornoImportMDF& 
     }
 
     auto componente = std::make_unique<TDoxMDFe>();
+    QString texto;
     try {
         // o tamanho antes de ler; os números antes da leitura completa
-        const QString texto = LerArquivoXmlDFe(arquivo);
+        texto = LerArquivoXmlDFe(arquivo);
         if (const QString numeros = ConferirNumerosXml(texto, CamposNumericosMDFe()); !numeros.isEmpty()) {
             retorno.Mensagem = numeros;
             return false;
@@ -171,6 +172,13 @@ bool TMDFImportModel::importaArquivo(const QString& arquivo, TRetornoImportMDF& 
         retorno.Mensagem = QStringLiteral("Situação %1 na SEFAZ: %2. Só entra MDF-e autorizado ou cancelado.")
                                .arg(retorno.CStat)
                                .arg(doc.procMDFe.xMotivo.trimmed());
+        return false;
+    }
+
+    // Só o documento assinado entra: uma cópia alterada não é o autorizado.
+    if (const QString assinatura = documento::ConfereDocumentoProprio(texto, documento::TTipoProprio::MDFe);
+        !assinatura.isEmpty()) {
+        retorno.Mensagem = assinatura;
         return false;
     }
 

@@ -9,6 +9,7 @@
 #include "tests/support/MutacaoXml.h"
 
 #include <QFile>
+#include <QRegularExpression>
 
 namespace {
 
@@ -274,6 +275,33 @@ TEST_F(CTImportaXml, RecusasDizemOMotivoENadaEGravado)
     EXPECT_TRUE(dialogos.Dialogos().isEmpty());
 }
 
+// O CT-e só entra com a assinatura que foi à SEFAZ: alterado depois de
+// assinado, ou sem assinatura, é recusado sem gravar nada.
+TEST_F(CTImportaXml, DocumentoAlteradoOuSemAssinaturaNaoEntra)
+{
+    TCTeXmlTeste x;
+    x.Numero = 93;
+    const QString assinado = x.Xml();
+    ASSERT_TRUE(assinado.contains(QStringLiteral("<vTPrest>1500.00</vTPrest>")));
+    const struct {
+        const char* caso;
+        QString xml;
+    } casos[] = {
+        {"valor trocado depois de assinado",
+         QString(assinado).replace(QStringLiteral("<vTPrest>1500.00</vTPrest>"), QStringLiteral("<vTPrest>150.00</vTPrest>"))},
+        {"sem assinatura", SemAssinatura(assinado)},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        const TRetornoImportCT r = Importa(Grava(QStringLiteral("alterado.xml"), c.xml));
+        EXPECT_FALSE(r.Sucesso);
+        const QRegularExpression frase(QStringLiteral("^A assinatura do CT-e não confere \\(.+\\): o arquivo não é o "
+                                                     "documento assinado que foi à SEFAZ e não foi importado\\.$"));
+        EXPECT_TRUE(frase.match(r.Mensagem).hasMatch()) << r.Mensagem.toStdString();
+        EXPECT_EQ(Texto(QStringLiteral("SELECT COUNT(*) FROM CTE")), QStringLiteral("0"));
+    }
+}
+
 TEST_F(CTImportaXml, EmpresaComCPFQuandoOCNPJEstaEmBranco)
 {
     Config->SetCNPJ(QString());
@@ -297,7 +325,8 @@ TEST_F(CTImportaXml, CTeOSTrazOTomadorEOServicoDoDocumento)
                                        "</nProt><digVal>YWJj</digVal><cStat>150</cStat><xMotivo>Autorizado o uso do CT-e"
                                        "</xMotivo></infProt></protCTe></cteOSProc>")
                             .arg(chave);
-    const TRetornoImportCT r = Importa(Grava(QStringLiteral("os.xml"), xml));
+    const TRetornoImportCT r =
+        Importa(Grava(QStringLiteral("os.xml"), AssinaDeVerdade(xml, QStringLiteral("CTeOS"), QStringLiteral("infCte"))));
     ASSERT_TRUE(r.Sucesso) << r.Mensagem.toStdString();
     EXPECT_EQ(r.Modelo, 67);
     EXPECT_EQ(r.Situacao, 2);

@@ -10,6 +10,7 @@
 #include "tests/support/MutacaoXml.h"
 
 #include <QDir>
+#include <QRegularExpression>
 
 using namespace mdfe_xml_teste;
 
@@ -219,6 +220,30 @@ TEST_F(MDFImportaXML, ArquivoDoCancelamentoSoValeConferido)
             EXPECT_TRUE(r.Mensagem.endsWith(QLatin1Char(' ') + r.Aviso)) << qPrintable(r.Mensagem);
         }
         banco.Executa(QStringLiteral("DELETE FROM MDFE WHERE ID = %1").arg(r.ID));
+    }
+}
+
+// O manifesto só entra com a assinatura que foi à SEFAZ: alterado depois de
+// assinado, ou sem assinatura, é recusado sem gravar nada.
+TEST_F(MDFImportaXML, DocumentoAlteradoOuSemAssinaturaNaoEntra)
+{
+    const QString assinado = XmlDoExemplo({});
+    ASSERT_TRUE(assinado.contains(QStringLiteral("ABC1D23")));
+    const struct {
+        const char* caso;
+        QString xml;
+    } casos[] = {
+        {"placa trocada depois de assinado", QString(assinado).replace(QStringLiteral("ABC1D23"), QStringLiteral("ABC1D24"))},
+        {"sem assinatura", SemAssinatura(assinado)},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        TRetornoImportMDF r;
+        EXPECT_FALSE(NovoMDFImportModel()->importaArquivo(GravaXml(QStringLiteral("alterado.xml"), c.xml), r));
+        const QRegularExpression frase(QStringLiteral("^A assinatura do MDF-e não confere \\(.+\\): o arquivo não é o "
+                                                     "documento assinado que foi à SEFAZ e não foi importado\\.$"));
+        EXPECT_TRUE(frase.match(r.Mensagem).hasMatch()) << qPrintable(r.Mensagem);
+        EXPECT_EQ(Inteiro(QStringLiteral("SELECT COUNT(*) FROM MDFE")), 0);
     }
 }
 

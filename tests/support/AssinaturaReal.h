@@ -24,6 +24,12 @@ inline QString AssinaDeVerdade(const QString& xml, const QString& docElement, co
     return xml.left(de) + ssl.Assinar(xml.mid(de, ate - de), docElement, infElement) + xml.mid(ate);
 }
 
+// O texto sem as assinaturas.
+inline QString SemAssinatura(QString xml)
+{
+    return xml.remove(QRegularExpression(QStringLiteral("<Signature.*</Signature>")));
+}
+
 // Evento processado de um documento (sufixo "NFe", "CTe" ou "MDFe"), com o
 // evento assinado de verdade e a resposta da SEFAZ com o cStat pedido.
 struct TEventoProcessadoTeste {
