@@ -12,6 +12,7 @@
 #include "fiscal/engine/DoxDFeConversao.h"
 #include "issuing/cte/dbo.cte.h"
 #include "issuing/cte/model.cte.h"
+#include "issuing/documento/importa_proprio.h"
 #include "issuing/nfe/model.nf_comum.h"
 #include "issuing/nfe/ponte.fiscal.h"
 
@@ -139,9 +140,10 @@ bool TCTImportModel::ImportaArquivo(const QString& arquivo, TRetornoImportCT& re
         return false;
     }
     auto dox = std::make_unique<TDoxCTe>();
+    QString texto;
     try {
         // o tamanho antes de ler; os números antes da leitura completa
-        const QString texto = LerArquivoXmlDFe(arquivo);
+        texto = LerArquivoXmlDFe(arquivo);
         if (const QString numeros = ConferirNumerosXml(texto, CamposNumericosCTe()); !numeros.isEmpty()) {
             retorno.Mensagem = numeros;
             return false;
@@ -209,6 +211,13 @@ bool TCTImportModel::ImportaArquivo(const QString& arquivo, TRetornoImportCT& re
         retorno.Mensagem = QStringLiteral("Situação %1 na SEFAZ: %2. Só entra CT-e autorizado ou cancelado.")
                                .arg(retorno.cStat)
                                .arg(cte.procCTe.xMotivo.trimmed());
+        return false;
+    }
+
+    // Só o documento assinado entra: uma cópia alterada não é o autorizado.
+    if (const QString assinatura = documento::ConfereDocumentoProprio(texto, documento::TTipoProprio::CTe);
+        !assinatura.isEmpty()) {
+        retorno.Mensagem = assinatura;
         return false;
     }
 
@@ -291,37 +300,35 @@ bool TCTImportModel::ImportaArquivo(const QString& arquivo, TRetornoImportCT& re
     if (retorno.QtdRecusadas > 0)
         retorno.Mensagem += QStringLiteral(" %1 linha(s) de grupo não passaram na crítica do leiaute e ficaram de fora.")
                                 .arg(retorno.QtdRecusadas);
+    if (!retorno.Aviso.isEmpty()) retorno.Mensagem += QLatin1Char(' ') + retorno.Aviso;
     return true;
 }
 
 // O arquivo de cancelamento ao lado (chave + "-cte-cancelado.xml") só vale
-// quando é o mesmo CT-e e o protocolo dele é de cancelamento; qualquer outro
-// conteúdo (uma cópia da autorização, outro CT-e, um arquivo estragado) é
-// deixado de lado e o CT-e entra como autorizado.
+// depois de conferidos a chave, o evento, a situação e a assinatura; outro
+// conteúdo (uma cópia da autorização, outro CT-e, um evento recusado, uma
+// assinatura que não confere, um arquivo estragado) fica de lado com o
+// motivo no aviso, e o CT-e entra como autorizado.
 void TCTImportModel::LeCancelamento(const QString& arquivo, ICT& ct, TRetornoImportCT& retorno)
 {
     const QString irmao = QFileInfo(arquivo).absoluteDir().filePath(retorno.Chave + QStringLiteral("-cte-cancelado.xml"));
     if (!QFileInfo::exists(irmao)) return;
-    auto dox = std::make_unique<TDoxCTe>();
-    try {
-        dox->Conhecimentos().LoadFromFile(irmao, false);
-    } catch (...) {
-        ct.SetXML_CANCELADO(QString());
+    const documento::TDocumentoProprio proprio{documento::TTipoProprio::CTe, retorno.Chave,
+                                               documento::DigestDoDocumento(ct.GetXML())};
+    const documento::TEventoConferido c =
+        documento::ConfereArquivoEventoProprio(irmao, proprio, documento::TEventoProprio::Cancelamento);
+    if (!c.Aceito) {
+        retorno.Aviso = documento::MensagemArquivoRecusado(irmao, c) +
+                        QStringLiteral(" O CT-e entrou como autorizado; confira a situação dele na SEFAZ.");
         return;
     }
-    if (dox->Conhecimentos().Count() == 0) return;
-    const Conhecimento& cancelado = dox->Conhecimentos().Items(0);
-    const auto ferramentas = NovoDoxTools();
-    if (ferramentas->ExtraiChave(cancelado.CTe.infCTe.Id) != retorno.Chave) return;
-    const TProcCTe& prot = cancelado.CTe.procCTe;
-    if (!TDoxCTe::CstatCancelado(prot.cStat)) return;
-    ct.SetXML_CANCELADO(cancelado.XMLAtual());
+    ct.SetXML_CANCELADO(c.XML);
     ct.SetSITUACAO(int16_t(scCancelado));
     retorno.Situacao = scCancelado;
-    ct.SetCSTAT(prot.cStat);
-    ct.SetXMOTIVO(prot.xMotivo.trimmed());
-    ct.SetNPROT(prot.nProt.trimmed());
-    retorno.cStat = prot.cStat;
+    ct.SetCSTAT(c.cStat);
+    ct.SetXMOTIVO(c.xMotivo);
+    ct.SetNPROT(c.nProt);
+    retorno.cStat = c.cStat;
 }
 
 void TCTImportModel::Preenche(const TCTe& cte, ICT& ct, TRetornoImportCT& retorno)

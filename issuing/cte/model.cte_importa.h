@@ -29,6 +29,7 @@ struct TRetornoImportCT {
     int QtdDocumentosAnteriores = 0; // linhas de CTE_DOC_ANT gravadas
     int QtdRecusadas = 0;     // linhas de grupo que não passaram na crítica
     bool TomadorCopiado = false; // o tomador veio de outra parte do documento
+    QString Aviso;            // o arquivo de cancelamento deixado de lado e por quê
     QString Mensagem;         // resultado ou motivo da recusa
 };
 

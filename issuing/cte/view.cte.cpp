@@ -6,6 +6,7 @@
 #include "widgets/QuorNavegador.h"
 #include "issuing/cte/controller.cte.h"
 #include "issuing/cte/model.cte.h"
+#include "issuing/documento/view.doc_lista.h"
 #include "widgets/view.vendas_comum.h"
 
 #include <QDateEdit>
@@ -57,13 +58,6 @@ const QColor CorVermelha{0xFF, 0x00, 0x00}; // $0000FF
 const QColor CorVerde{0x00, 0x80, 0x00};    // $008000
 const QColor CorMarinho{0x00, 0x00, 0x80};  // $800000
 
-QGroupBox* Grupo(QWidget* pai, const QString& titulo, QHBoxLayout*& arranjo)
-{
-    auto* g = new QGroupBox(titulo, pai);
-    arranjo = new QHBoxLayout(g);
-    return g;
-}
-
 class TJanelaCTPrincipal final : public IJanelaCT {
 public:
     void AbreTela(TTelaId tela, int id, int modo) override
@@ -110,26 +104,8 @@ TCTView::TCTView(QWidget* dono) : TPadraoView(dono)
 
     // Período, com os passos de um mês inteiro dos dois lados.
     auto* linhaPeriodo = new QHBoxLayout();
-    QHBoxLayout* a = nullptr;
-    auto* GroupBoxPeriodo = Grupo(this, QStringLiteral("Período"), a);
-    GroupBoxPeriodo->setObjectName(QStringLiteral("GroupBoxPeriodo"));
-    btnPeriodoAnterior = Botao(GroupBoxPeriodo, QStringLiteral("btnPeriodoAnterior"), QStringLiteral("<"),
-                               QStringLiteral("Mês anterior"), [this] { UpDownPeriodoClick(-1); });
-    dtpInicio = new QDateEdit(GroupBoxPeriodo);
-    dtpInicio->setObjectName(QStringLiteral("dtpInicio"));
-    dtpFim = new QDateEdit(GroupBoxPeriodo);
-    dtpFim->setObjectName(QStringLiteral("dtpFim"));
-    btnPeriodoProximo = Botao(GroupBoxPeriodo, QStringLiteral("btnPeriodoProximo"), QStringLiteral(">"),
-                              QStringLiteral("Mês seguinte"), [this] { UpDownPeriodoClick(1); });
-    for (TBotao* b : {btnPeriodoAnterior, btnPeriodoProximo}) b->setFixedWidth(36);
-    a->addWidget(btnPeriodoAnterior);
-    for (QDateEdit* d : {dtpInicio, dtpFim}) {
-        d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-        d->setCalendarPopup(true);
-        a->addWidget(d);
-    }
-    a->addWidget(btnPeriodoProximo);
-    linhaPeriodo->addWidget(GroupBoxPeriodo);
+    linhaPeriodo->addWidget(DocLista::MontaPeriodo(this, [this](int passo) { UpDownPeriodoClick(passo); },
+                                                   btnPeriodoAnterior, dtpInicio, dtpFim, btnPeriodoProximo));
     linhaPeriodo->addStretch(1);
     arranjo->addLayout(linhaPeriodo);
 
@@ -217,8 +193,7 @@ void TCTView::Iniciar()
 
 void TCTView::DefinePeriodo(const QDate& dia)
 {
-    dtpInicio->setDate(Tools->PrimeiroDiaMes(dia));
-    dtpFim->setDate(Tools->UltimoDiaMes(dia).date());
+    DocLista::DefinePeriodo(dtpInicio, dtpFim, dia);
 }
 
 void TCTView::CarregaLista()
@@ -268,24 +243,16 @@ void TCTView::DataSourceDadosDataChange()
 void TCTView::MostraStatus()
 {
     const int l = Linha();
-    QPalette p = LabelStatus->palette();
     if (l < 0) {
-        LabelStatus->setText(QStringLiteral("Status:"));
-        LabelStatus->setToolTip(QString());
-        p.setColor(QPalette::WindowText, palette().color(QPalette::WindowText));
-        LabelStatus->setPalette(p);
+        DocLista::LimpaStatus(LabelStatus, palette().color(QPalette::WindowText));
         return;
     }
-    const QString motivo = Texto(BufDados, l, QStringLiteral("XMOTIVO")).trimmed();
-    QString s = QStringLiteral("Status: ") + Texto(BufDados, l, QStringLiteral("STATUS"));
-    if (!motivo.isEmpty()) s += QStringLiteral(" - ") + motivo;
-    LabelStatus->setText(s);
-    LabelStatus->setToolTip(motivo);
     const int situacao = Inteiro(BufDados, l, QStringLiteral("SITUACAO"));
-    p.setColor(QPalette::WindowText, situacao == 0 || situacao == 3 ? CorVermelha
-                                     : situacao == 2                ? CorVerde
-                                                                    : CorMarinho);
-    LabelStatus->setPalette(p);
+    DocLista::MostraStatus(LabelStatus, Texto(BufDados, l, QStringLiteral("STATUS")),
+                           Texto(BufDados, l, QStringLiteral("XMOTIVO")).trimmed(),
+                           situacao == 0 || situacao == 3 ? CorVermelha
+                           : situacao == 2                ? CorVerde
+                                                          : CorMarinho);
 }
 
 void TCTView::showEvent(QShowEvent* evento)
@@ -322,37 +289,19 @@ void TCTView::dtpPeriodoChange()
 
 void TCTView::UpDownPeriodoClick(int passo)
 {
-    const QDate referencia = dtpInicio->date().addMonths(passo);
-    Carregado = false;
-    try {
-        DefinePeriodo(referencia);
-    } catch (...) {
-        Carregado = true;
-        throw;
-    }
-    Carregado = true;
-    CarregaLista();
+    DocLista::AndaPeriodo(dtpInicio, dtpFim, passo, Carregado, [this] { CarregaLista(); });
 }
 
 // --- botões ----------------------------------------------------------------------
 
-QString TCTView::TituloAviso(const char* tratador) const
-{
-    return QStringLiteral("%1 - %2").arg(ClasseCTView, QString::fromLatin1(tratador));
-}
-
 bool TCTView::TemLinha(const char* tratador, const QString& aviso)
 {
-    if (Linha() >= 0) return true;
-    Tools->Aviso(TituloAviso(tratador), aviso);
-    return false;
+    return DocLista::Exige(Linha() >= 0, ClasseCTView, tratador, aviso);
 }
 
 bool TCTView::Exige(bool condicao, const char* tratador, const QString& aviso)
 {
-    if (condicao) return true;
-    Tools->Aviso(TituloAviso(tratador), aviso);
-    return false;
+    return DocLista::Exige(condicao, ClasseCTView, tratador, aviso);
 }
 
 void TCTView::btnNovoClick()

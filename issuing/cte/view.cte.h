@@ -107,7 +107,6 @@ private:
     // Linha selecionada; -1 sem linhas.
     int Linha() const;
     int Situacao() const;
-    QString TituloAviso(const char* tratador) const;
     // Aviso de "sem linha" do tratador; true quando há linha.
     bool TemLinha(const char* tratador, const QString& aviso);
     // Aviso do tratador e false quando a condição não vale.

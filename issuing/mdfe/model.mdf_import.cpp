@@ -9,6 +9,7 @@
 #include "fiscal/mdfe/DoxMDFe.Conversao.h"
 #include "fiscal/mdfe/DoxMDFe.h"
 #include "fiscal/mdfe/DoxMDFeManifestos.h"
+#include "issuing/documento/importa_proprio.h"
 #include "issuing/mdfe/model.mdf.h"
 #include "platform/DocumentosBR.h"
 
@@ -100,9 +101,10 @@ bool TMDFImportModel::importaArquivo(const QString& arquivo, TRetornoImportMDF& 
     }
 
     auto componente = std::make_unique<TDoxMDFe>();
+    QString texto;
     try {
         // o tamanho antes de ler; os números antes da leitura completa
-        const QString texto = LerArquivoXmlDFe(arquivo);
+        texto = LerArquivoXmlDFe(arquivo);
         if (const QString numeros = ConferirNumerosXml(texto, CamposNumericosMDFe()); !numeros.isEmpty()) {
             retorno.Mensagem = numeros;
             return false;
@@ -170,6 +172,13 @@ bool TMDFImportModel::importaArquivo(const QString& arquivo, TRetornoImportMDF& 
         retorno.Mensagem = QStringLiteral("Situação %1 na SEFAZ: %2. Só entra MDF-e autorizado ou cancelado.")
                                .arg(retorno.CStat)
                                .arg(doc.procMDFe.xMotivo.trimmed());
+        return false;
+    }
+
+    // Só o documento assinado entra: uma cópia alterada não é o autorizado.
+    if (const QString assinatura = documento::ConfereDocumentoProprio(texto, documento::TTipoProprio::MDFe);
+        !assinatura.isEmpty()) {
+        retorno.Mensagem = assinatura;
         return false;
     }
 
@@ -252,6 +261,7 @@ bool TMDFImportModel::importaArquivo(const QString& arquivo, TRetornoImportMDF& 
     if (retorno.Rejeitados > 0)
         retorno.Mensagem += QStringLiteral(" %1 linha(s) de grupo não passaram na crítica do leiaute e ficaram de fora.")
                                 .arg(retorno.Rejeitados);
+    if (!retorno.Aviso.isEmpty()) retorno.Mensagem += QLatin1Char(' ') + retorno.Aviso;
     return true;
 }
 
@@ -306,28 +316,31 @@ std::shared_ptr<IMDF> TMDFImportModel::MontaCabecalho(const TMDFe& doc, const QS
     return m;
 }
 
+// O arquivo de cancelamento ao lado só vale depois de conferidos a chave, o
+// evento, a situação e a assinatura; outro conteúdo (uma cópia da
+// autorização, o cancelamento de outro manifesto, um evento recusado, uma
+// assinatura que não confere) fica de lado com o motivo no aviso, e o
+// manifesto entra como autorizado.
 void TMDFImportModel::LeCancelamento(const QString& arquivo, IMDF& mdf, TRetornoImportMDF& retorno)
 {
     const QString nome = QFileInfo(arquivo).absoluteDir().filePath(retorno.Chave + QStringLiteral("-mdfe-cancelado.xml"));
     if (!QFileInfo(nome).isFile()) return;
-    try {
-        auto cancelado = std::make_unique<TDoxMDFe>();
-        cancelado->Manifestos().LoadFromFile(nome, false);
-        if (cancelado->Manifestos().Count() == 0) return;
-        const TManifesto& c = cancelado->Manifestos().Items(0);
-        mdf.SetXML_CANCELADO(c.XMLTexto());
-        mdf.SetSITUACAO(smCancelado);
-        retorno.Situacao = smCancelado;
-        const TProcDFe& p = c.MDFe.procMDFe;
-        if (p.cStat > 0) {
-            mdf.SetCSTAT(p.cStat);
-            mdf.SetNPROT(p.nProt.trimmed());
-            mdf.SetXMOTIVO(p.xMotivo.trimmed());
-            retorno.CStat = mdf.GetCSTAT();
-        }
-    } catch (...) {
-        mdf.SetXML_CANCELADO(QString());
+    const documento::TDocumentoProprio proprio{documento::TTipoProprio::MDFe, retorno.Chave,
+                                               documento::DigestDoDocumento(mdf.GetXML())};
+    const documento::TEventoConferido c =
+        documento::ConfereArquivoEventoProprio(nome, proprio, documento::TEventoProprio::Cancelamento);
+    if (!c.Aceito) {
+        retorno.Aviso = documento::MensagemArquivoRecusado(nome, c) +
+                        QStringLiteral(" O MDF-e entrou como autorizado; confira a situação dele na SEFAZ.");
+        return;
     }
+    mdf.SetXML_CANCELADO(c.XML);
+    mdf.SetSITUACAO(smCancelado);
+    retorno.Situacao = smCancelado;
+    mdf.SetCSTAT(c.cStat);
+    mdf.SetNPROT(c.nProt);
+    mdf.SetXMOTIVO(c.xMotivo);
+    retorno.CStat = c.cStat;
 }
 
 void TMDFImportModel::GravaGrupos(TQuorDB& db, int id, int tpEmit, const TMDFe& doc, TRetornoImportMDF& r)

@@ -32,6 +32,7 @@ struct TRetornoImportMDF {
     int Seguros = 0;
     int Averbacoes = 0;
     int Rejeitados = 0;     // linhas de grupo deixadas de fora
+    QString Aviso;          // o arquivo de cancelamento deixado de lado e por quê
     QString Mensagem;       // a linha mostrada ao usuário
 };
 
@@ -42,7 +43,8 @@ public:
     virtual void limpaRetorno(TRetornoImportMDF& retorno) = 0;
     // Importa um arquivo; true quando o manifesto entrou. Recusa: a mensagem
     // no registro e false. O arquivo "<chave>-mdfe-cancelado.xml" na mesma
-    // pasta faz o manifesto entrar cancelado.
+    // pasta faz o manifesto entrar cancelado, depois de conferidos a chave,
+    // o evento, a situação e a assinatura.
     virtual bool importaArquivo(const QString& arquivo, TRetornoImportMDF& retorno) = 0;
 };
 

@@ -7,6 +7,7 @@
 #include "issuing/mdfe/controller.mdf.h"
 #include "issuing/mdfe/view.mdf_janela.h"
 #include "issuing/mdfe/model.mdf.h"
+#include "issuing/documento/view.doc_lista.h"
 #include "widgets/view.vendas_comum.h"
 
 #include <QDateEdit>
@@ -87,25 +88,8 @@ TMDFView::TMDFView(QWidget* dono) : TPadraoView(dono)
 
     // Período com as setas de mês.
     auto* linhaPeriodo = new QHBoxLayout();
-    auto* gPeriodo = new QGroupBox(QStringLiteral("Período"), this);
-    auto* lp = new QHBoxLayout(gPeriodo);
-    btnPeriodoAnterior = Botao(gPeriodo, QStringLiteral("btnPeriodoAnterior"), QStringLiteral("<"),
-                               QStringLiteral("Mês anterior"), [this] { UpDownPeriodoClick(-1); });
-    dtpInicio = new QDateEdit(gPeriodo);
-    dtpInicio->setObjectName(QStringLiteral("dtpInicio"));
-    dtpFim = new QDateEdit(gPeriodo);
-    dtpFim->setObjectName(QStringLiteral("dtpFim"));
-    btnPeriodoProximo = Botao(gPeriodo, QStringLiteral("btnPeriodoProximo"), QStringLiteral(">"),
-                              QStringLiteral("Mês seguinte"), [this] { UpDownPeriodoClick(1); });
-    for (TBotao* b : {btnPeriodoAnterior, btnPeriodoProximo}) b->setFixedWidth(36);
-    lp->addWidget(btnPeriodoAnterior);
-    for (QDateEdit* d : {dtpInicio, dtpFim}) {
-        d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-        d->setCalendarPopup(true);
-        lp->addWidget(d);
-    }
-    lp->addWidget(btnPeriodoProximo);
-    linhaPeriodo->addWidget(gPeriodo);
+    linhaPeriodo->addWidget(DocLista::MontaPeriodo(this, [this](int passo) { UpDownPeriodoClick(passo); },
+                                                   btnPeriodoAnterior, dtpInicio, dtpFim, btnPeriodoProximo));
     linhaPeriodo->addStretch(1);
     arranjo->addLayout(linhaPeriodo);
 
@@ -188,8 +172,7 @@ void TMDFView::Iniciar()
 
 void TMDFView::DefinePeriodo(const QDate& dia)
 {
-    dtpInicio->setDate(Tools->PrimeiroDiaMes(dia));
-    dtpFim->setDate(Tools->UltimoDiaMes(dia).date());
+    DocLista::DefinePeriodo(dtpInicio, dtpFim, dia);
 }
 
 void TMDFView::CarregaLista()
@@ -237,12 +220,8 @@ void TMDFView::DataSourceDadosDataChange()
 void TMDFView::AtualizaStatus()
 {
     const int l = Linha();
-    QPalette p = LabelStatus->palette();
     if (l < 0) {
-        LabelStatus->setText(QStringLiteral("Status:"));
-        LabelStatus->setToolTip(QString());
-        p.setColor(QPalette::WindowText, palette().color(QPalette::WindowText));
-        LabelStatus->setPalette(p);
+        DocLista::LimpaStatus(LabelStatus, palette().color(QPalette::WindowText));
         return;
     }
     QString texto = Texto(BufDados, l, QStringLiteral("STATUS"));
@@ -250,12 +229,8 @@ void TMDFView::AtualizaStatus()
     const QDateTime dataEncerramento = encerramento.toDateTime();
     if (dataEncerramento.isValid())
         texto += QStringLiteral(" em ") + dataEncerramento.toString(QStringLiteral("dd/MM/yyyy HH:mm"));
-    const QString motivo = Texto(BufDados, l, QStringLiteral("XMOTIVO")).trimmed();
-    if (!motivo.isEmpty()) texto += QStringLiteral(" - ") + motivo;
-    LabelStatus->setText(QStringLiteral("Status: ") + texto);
-    LabelStatus->setToolTip(motivo);
-    p.setColor(QPalette::WindowText, CorStatusMDF(Situacao(l)));
-    LabelStatus->setPalette(p);
+    DocLista::MostraStatus(LabelStatus, texto, Texto(BufDados, l, QStringLiteral("XMOTIVO")).trimmed(),
+                           CorStatusMDF(Situacao(l)));
 }
 
 // --- período ------------------------------------------------------------------------------------
@@ -267,30 +242,19 @@ void TMDFView::dtpPeriodoChange()
 
 void TMDFView::UpDownPeriodoClick(int passo)
 {
-    const QDate mes = Tools->PrimeiroDiaMes(dtpInicio->date()).addMonths(passo);
-    FPronto = false;
-    try {
-        DefinePeriodo(mes);
-    } catch (...) {
-        FPronto = true;
-        throw;
-    }
-    FPronto = true;
-    CarregaLista();
+    DocLista::AndaPeriodo(dtpInicio, dtpFim, passo, FPronto, [this] { CarregaLista(); });
 }
 
 // --- botões -------------------------------------------------------------------------------------
 
 QString TMDFView::TituloAviso(const char* tratador) const
 {
-    return QStringLiteral("%1 - %2").arg(ClasseMDFView, QString::fromLatin1(tratador));
+    return DocLista::TituloAviso(ClasseMDFView, tratador);
 }
 
 bool TMDFView::TemLinha(const char* tratador, const QString& aviso)
 {
-    if (Linha() >= 0) return true;
-    Tools->Aviso(TituloAviso(tratador), aviso);
-    return false;
+    return DocLista::Exige(Linha() >= 0, ClasseMDFView, tratador, aviso);
 }
 
 void TMDFView::btnNovoClick()

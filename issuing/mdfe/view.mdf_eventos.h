@@ -3,57 +3,25 @@
 // registrou, com o protocolo e a resposta, o detalhe do selecionado (a
 // justificativa ou os dados do encerramento e o motivo), a impressão do
 // documento do evento e a exportação. Fechar volta à lista, no manifesto.
-#include "widgets/view.padrao.h"
-
-#include <QColor>
-
-class QLabel;
-class QStandardItemModel;
-class QTableView;
-class TBotao;
+// A tela é a comum de eventos; aqui ficam o manifesto, as cores dos eventos
+// e a volta.
+#include "issuing/documento/view.doc_eventos.h"
 
 // Cores de uma linha de evento pelo tipo (fundo inválido: as da grade).
-struct TCoresEventoMDF {
-    QColor Fundo;
-    QColor Texto;
-};
+using TCoresEventoMDF = VendasTela::TCoresLinha;
 TCoresEventoMDF CoresEventoMDF(int tipo);
 
-class TMDFEventosView : public TPadraoView {
+class TMDFEventosView : public TDocEventosView {
     Q_OBJECT
 public:
     explicit TMDFEventosView(QWidget* dono = nullptr);
     ~TMDFEventosView() override;
 
-    int GetID() override { return FID; }
-    void SetID(int id) override { FID = id; }
-    void Iniciar() override;
-
-    void CarregaEventos();
-    void MostraDetalhe();
-    TCoresEventoMDF CoresLinha(int linha) const;
-
-    void DataSourceDadosDataChange();
-    void btnFechaClick();
-    void btnImprimirClick();
-    void btnExportarClick();
-
-    QLabel* LabelTitulo = nullptr;
-    TBotao* btnFecha = nullptr;
-    QTableView* DBGridDados = nullptr;
-    QStandardItemModel* BufDados = nullptr;
-    QLabel* LabelQtdReg = nullptr;
-    QLabel* LabelDetalhe = nullptr;
-    TBotao* btnImprimir = nullptr;
-    TBotao* btnExportar = nullptr;
-
 protected:
-    void showEvent(QShowEvent* evento) override;
-    void resizeEvent(QResizeEvent* evento) override;
-
-private:
-    void FrameResize();
-    int Linha() const;
-    int FID = 0;
-    bool FPronto = false;
+    bool LeDocumento() override;
+    void LeEventos(QStandardItemModel& dados) override;
+    VendasTela::TCoresLinha CoresDoTipo(int tipo) const override { return CoresEventoMDF(tipo); }
+    void ImprimeEvento(int idEvento, int tipo) override;
+    void ExportaEvento(int idEvento, int tipo) override;
+    void VoltaParaLista() override;
 };

@@ -6,6 +6,7 @@
 #include "widgets/QuorNavegador.h"
 #include "issuing/nfe/controller.nf.h"
 #include "issuing/nfe/model.nf.h"
+#include "issuing/documento/view.doc_lista.h"
 #include "masterdata/dbo.cliente.h"
 #include "masterdata/model.cliente.h"
 #include "masterdata/view.busca_cliente.h"
@@ -164,24 +165,8 @@ TNFView::TNFView(QWidget* dono) : TPadraoView(dono)
     filtros->addWidget(gCliente);
 
     auto* linhaPeriodo = new QHBoxLayout();
-    auto* gPeriodo = Grupo(this, QStringLiteral("Período"), a);
-    btnPeriodoAnterior = Botao(gPeriodo, QStringLiteral("btnPeriodoAnterior"), QStringLiteral("<"),
-                               QStringLiteral("Mês anterior"), [this] { UpDownPeriodoClick(-1); });
-    dtpInicio = new QDateEdit(gPeriodo);
-    dtpInicio->setObjectName(QStringLiteral("dtpInicio"));
-    dtpFim = new QDateEdit(gPeriodo);
-    dtpFim->setObjectName(QStringLiteral("dtpFim"));
-    btnPeriodoProximo = Botao(gPeriodo, QStringLiteral("btnPeriodoProximo"), QStringLiteral(">"),
-                              QStringLiteral("Mês seguinte"), [this] { UpDownPeriodoClick(1); });
-    for (TBotao* b : {btnPeriodoAnterior, btnPeriodoProximo}) b->setFixedWidth(36);
-    a->addWidget(btnPeriodoAnterior);
-    for (QDateEdit* d : {dtpInicio, dtpFim}) {
-        d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-        d->setCalendarPopup(true);
-        a->addWidget(d);
-    }
-    a->addWidget(btnPeriodoProximo);
-    linhaPeriodo->addWidget(gPeriodo);
+    linhaPeriodo->addWidget(DocLista::MontaPeriodo(this, [this](int passo) { UpDownPeriodoClick(passo); },
+                                                   btnPeriodoAnterior, dtpInicio, dtpFim, btnPeriodoProximo));
     btnCalc = Botao(this, QStringLiteral("btnCalc"), QStringLiteral("C - Calculadora"), QStringLiteral("C - Calculadora"),
                     [this] { btnCalcClick(); });
     linhaPeriodo->addWidget(btnCalc, 0, Qt::AlignBottom);
@@ -335,8 +320,7 @@ void TNFView::Iniciar()
 
 void TNFView::DefinePeriodo(const QDate& dia)
 {
-    dtpInicio->setDate(Tools->PrimeiroDiaMes(dia));
-    dtpFim->setDate(Tools->UltimoDiaMes(dia).date());
+    DocLista::DefinePeriodo(dtpInicio, dtpFim, dia);
 }
 
 void TNFView::CarregaLista()
@@ -426,24 +410,16 @@ void TNFView::AtualizaTitulo()
 void TNFView::AtualizaStatus()
 {
     const int l = Linha();
-    QPalette p = LabelStatus->palette();
     if (l < 0) {
-        LabelStatus->setText(QStringLiteral("Status:"));
-        LabelStatus->setToolTip(QString());
-        p.setColor(QPalette::WindowText, palette().color(QPalette::WindowText));
-        LabelStatus->setPalette(p);
+        DocLista::LimpaStatus(LabelStatus, palette().color(QPalette::WindowText));
         return;
     }
-    const QString motivo = Texto(BufDados, l, QStringLiteral("XMOTIVO")).trimmed();
-    QString s = QStringLiteral("Status: ") + Texto(BufDados, l, QStringLiteral("STATUS"));
-    if (!motivo.isEmpty()) s += QStringLiteral(" - ") + motivo;
-    LabelStatus->setText(s);
-    LabelStatus->setToolTip(motivo);
     const int situacao = Inteiro(BufDados, l, QStringLiteral("SITUACAO"));
-    p.setColor(QPalette::WindowText, situacao == 0 || situacao == 3 ? CorVermelha
-                                     : situacao == 2                ? CorVerde
-                                                                    : CorMarinho);
-    LabelStatus->setPalette(p);
+    DocLista::MostraStatus(LabelStatus, Texto(BufDados, l, QStringLiteral("STATUS")),
+                           Texto(BufDados, l, QStringLiteral("XMOTIVO")).trimmed(),
+                           situacao == 0 || situacao == 3 ? CorVermelha
+                           : situacao == 2                ? CorVerde
+                                                          : CorMarinho);
 }
 
 // --- filtros ----------------------------------------------------------------------
@@ -455,16 +431,7 @@ void TNFView::dtpPeriodoChange()
 
 void TNFView::UpDownPeriodoClick(int passo)
 {
-    const QDate mes = Tools->PrimeiroDiaMes(dtpInicio->date()).addMonths(passo);
-    FIniciado = false;
-    try {
-        DefinePeriodo(mes);
-    } catch (...) {
-        FIniciado = true;
-        throw;
-    }
-    FIniciado = true;
-    CarregaLista();
+    DocLista::AndaPeriodo(dtpInicio, dtpFim, passo, FIniciado, [this] { CarregaLista(); });
 }
 
 void TNFView::MostraCliente()
@@ -551,14 +518,12 @@ void TNFView::DBGridDadosDblClick()
 
 QString TNFView::TituloAviso(const char* tratador) const
 {
-    return QStringLiteral("%1 - %2").arg(ClasseNFView, QString::fromLatin1(tratador));
+    return DocLista::TituloAviso(ClasseNFView, tratador);
 }
 
 bool TNFView::TemLinha(const char* tratador, const QString& aviso)
 {
-    if (Linha() >= 0) return true;
-    Tools->Aviso(TituloAviso(tratador), aviso);
-    return false;
+    return DocLista::Exige(Linha() >= 0, ClasseNFView, tratador, aviso);
 }
 
 void TNFView::AbreEditor(int modo, int id, const QString& situacao)

@@ -5,9 +5,11 @@
 #include "issuing/cte/model.cte_importa.h"
 #include "tests/issuing_cte/CTeTeste.h"
 #include "tests/issuing_cte/CTeXmlTeste.h"
+#include "tests/support/AssinaturaReal.h"
 #include "tests/support/MutacaoXml.h"
 
 #include <QFile>
+#include <QRegularExpression>
 
 namespace {
 
@@ -116,18 +118,27 @@ TEST_F(CTImportaXml, AutorizadoEntraComOsFilhosEAsLinhasRecusadasFicamDeFora)
 
 TEST_F(CTImportaXml, CanceladoSoPeloArquivoDeCancelamentoDoMesmoCTe)
 {
+    // O arquivo ao lado: o CT-e gravado pelo sistema com o protocolo que o
+    // caso pede, ou o evento processado que a SEFAZ devolve.
+    enum Forma { Nenhum, Processado, Evento };
     const struct {
         const char* caso;
-        int cStatIrmao;      // 0: sem arquivo ao lado
+        Forma forma;
+        int cStatIrmao;
         bool mesmaChave;
         bool estragado;
         int situacao, cStat;
+        const char* motivo; // vazio: aceito ou sem arquivo
     } casos[] = {
-        {"sem arquivo ao lado", 0, true, false, 2, 100},
-        {"cancelamento do mesmo CT-e", 101, true, false, 4, 101},
-        {"cópia da autorização", 100, true, false, 2, 100},
-        {"cancelamento de outro CT-e", 101, false, false, 2, 100},
-        {"arquivo estragado", 101, true, true, 2, 100},
+        {"sem arquivo ao lado", Nenhum, 0, true, false, 2, 100, ""},
+        {"cancelamento do mesmo CT-e", Processado, 101, true, false, 4, 101, ""},
+        {"evento de cancelamento registrado", Evento, 135, true, false, 4, 135, ""},
+        {"cópia da autorização", Processado, 100, true, false, 2, 100,
+         "o protocolo do arquivo não é de cancelamento (cStat 100 - Cancelamento de CT-e homologado)"},
+        {"cancelamento de outro CT-e", Processado, 101, false, false, 2, 100, "o arquivo é de outro documento (chave "},
+        {"evento de outro CT-e", Evento, 135, false, false, 2, 100, "o evento é de outro documento (chave "},
+        {"evento recusado", Evento, 573, true, false, 2, 100, "a SEFAZ não registrou o evento (cStat 573 - "},
+        {"arquivo estragado", Processado, 101, true, true, 2, 100, "não é um XML legível"},
     };
     int numero = 200;
     for (const auto& c : casos) {
@@ -135,13 +146,24 @@ TEST_F(CTImportaXml, CanceladoSoPeloArquivoDeCancelamentoDoMesmoCTe)
         TCTeXmlTeste x;
         x.Numero = ++numero;
         const QString arquivo = Grava(QStringLiteral("cte%1.xml").arg(numero), x.Xml());
-        if (c.cStatIrmao > 0) {
-            TCTeXmlTeste irmao = x;
+        TCTeXmlTeste irmao = x;
+        if (!c.mesmaChave) irmao.Numero = 999;
+        QString texto;
+        if (c.forma == Processado) {
             irmao.cStat = c.cStatIrmao;
             irmao.xMotivo = QStringLiteral("Cancelamento de CT-e homologado");
             irmao.Protocolo = QStringLiteral("135260000000999");
-            if (!c.mesmaChave) irmao.Numero = 999;
-            QString texto = irmao.Xml();
+            texto = AssinaDeVerdade(irmao.Xml(), QStringLiteral("CTe"), QStringLiteral("infCte"));
+        } else if (c.forma == Evento) {
+            TEventoProcessadoTeste e;
+            e.Sufixo = QStringLiteral("CTe");
+            e.Chave = irmao.Chave();
+            e.cStat = c.cStatIrmao;
+            e.nProt = QStringLiteral("135260000000999");
+            texto = e.Xml();
+        }
+        if (c.forma != Nenhum) {
+            ASSERT_FALSE(texto.isEmpty()) << TCertificadosTeste::Instancia().Erro().toStdString();
             if (c.estragado) texto = texto.left(texto.size() / 2);
             Grava(x.Chave() + QStringLiteral("-cte-cancelado.xml"), texto);
         }
@@ -152,6 +174,17 @@ TEST_F(CTImportaXml, CanceladoSoPeloArquivoDeCancelamentoDoMesmoCTe)
         EXPECT_EQ(r.Mensagem.contains(QStringLiteral("e 0 documento(s) anterior(es). Está CANCELADO na SEFAZ. O tomador")),
                   c.situacao == 4)
             << r.Mensagem.toStdString();
+        const QString motivo = QString::fromUtf8(c.motivo);
+        if (motivo.isEmpty()) {
+            EXPECT_TRUE(r.Aviso.isEmpty()) << r.Aviso.toStdString();
+        } else {
+            EXPECT_TRUE(r.Aviso.startsWith(QStringLiteral("O arquivo \"%1-cte-cancelado.xml\" foi deixado de lado: %2")
+                                               .arg(x.Chave(), motivo)))
+                << r.Aviso.toStdString();
+            EXPECT_TRUE(r.Mensagem.endsWith(QStringLiteral(" O CT-e entrou como autorizado; confira a situação dele na "
+                                                           "SEFAZ.")))
+                << r.Mensagem.toStdString();
+        }
         EXPECT_EQ(Linhas(QStringLiteral("SELECT SITUACAO, CSTAT, NPROT FROM CTE WHERE ID = %1").arg(r.ID)),
                   QStringList{QStringLiteral("%1|%2|%3")
                                   .arg(c.situacao)
@@ -242,6 +275,33 @@ TEST_F(CTImportaXml, RecusasDizemOMotivoENadaEGravado)
     EXPECT_TRUE(dialogos.Dialogos().isEmpty());
 }
 
+// O CT-e só entra com a assinatura que foi à SEFAZ: alterado depois de
+// assinado, ou sem assinatura, é recusado sem gravar nada.
+TEST_F(CTImportaXml, DocumentoAlteradoOuSemAssinaturaNaoEntra)
+{
+    TCTeXmlTeste x;
+    x.Numero = 93;
+    const QString assinado = x.Xml();
+    ASSERT_TRUE(assinado.contains(QStringLiteral("<vTPrest>1500.00</vTPrest>")));
+    const struct {
+        const char* caso;
+        QString xml;
+    } casos[] = {
+        {"valor trocado depois de assinado",
+         QString(assinado).replace(QStringLiteral("<vTPrest>1500.00</vTPrest>"), QStringLiteral("<vTPrest>150.00</vTPrest>"))},
+        {"sem assinatura", SemAssinatura(assinado)},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        const TRetornoImportCT r = Importa(Grava(QStringLiteral("alterado.xml"), c.xml));
+        EXPECT_FALSE(r.Sucesso);
+        const QRegularExpression frase(QStringLiteral("^A assinatura do CT-e não confere \\(.+\\): o arquivo não é o "
+                                                     "documento assinado que foi à SEFAZ e não foi importado\\.$"));
+        EXPECT_TRUE(frase.match(r.Mensagem).hasMatch()) << r.Mensagem.toStdString();
+        EXPECT_EQ(Texto(QStringLiteral("SELECT COUNT(*) FROM CTE")), QStringLiteral("0"));
+    }
+}
+
 TEST_F(CTImportaXml, EmpresaComCPFQuandoOCNPJEstaEmBranco)
 {
     Config->SetCNPJ(QString());
@@ -265,7 +325,8 @@ TEST_F(CTImportaXml, CTeOSTrazOTomadorEOServicoDoDocumento)
                                        "</nProt><digVal>YWJj</digVal><cStat>150</cStat><xMotivo>Autorizado o uso do CT-e"
                                        "</xMotivo></infProt></protCTe></cteOSProc>")
                             .arg(chave);
-    const TRetornoImportCT r = Importa(Grava(QStringLiteral("os.xml"), xml));
+    const TRetornoImportCT r =
+        Importa(Grava(QStringLiteral("os.xml"), AssinaDeVerdade(xml, QStringLiteral("CTeOS"), QStringLiteral("infCte"))));
     ASSERT_TRUE(r.Sucesso) << r.Mensagem.toStdString();
     EXPECT_EQ(r.Modelo, 67);
     EXPECT_EQ(r.Situacao, 2);

@@ -3,6 +3,8 @@
 // pelos testes, com o que cada caso muda: emitente, modelo, série, número,
 // protocolo, componentes, NF-e transportadas e documentos anteriores. A chave
 // sai dos campos, com o dígito verificador certo.
+#include "tests/support/AssinaturaReal.h"
+
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -113,6 +115,7 @@ struct TCTeXmlTeste {
                        .arg(cStat)
                        .arg(xMotivo);
         xml += QStringLiteral("</cteProc>");
-        return xml;
+        // Assinado de verdade com o certificado de teste: a importação confere a assinatura.
+        return AssinaDeVerdade(xml, QStringLiteral("CTe"), QStringLiteral("infCte"));
     }
 };

@@ -6,9 +6,11 @@
 #include "tests/issuing_mdfe/MDFTeste.h"
 #include "tests/issuing_mdfe/MDFXmlTeste.h"
 
+#include "tests/support/AssinaturaReal.h"
 #include "tests/support/MutacaoXml.h"
 
 #include <QDir>
+#include <QRegularExpression>
 
 using namespace mdfe_xml_teste;
 
@@ -122,11 +124,14 @@ TEST_F(MDFImportaXML, RecusasNaoGravamNada)
 
 TEST_F(MDFImportaXML, ArquivoDoCancelamentoAoLadoFazEntrarCancelado)
 {
-    const QString xml = XmlDoExemplo({});
+    const QString xml = AssinaDeVerdade(XmlDoExemplo({}), QStringLiteral("MDFe"), QStringLiteral("infMDFe"));
+    ASSERT_FALSE(xml.isEmpty()) << TCertificadosTeste::Instancia().Erro().toStdString();
     const QString chave = ChaveDoXml(xml);
     GravaXml(chave + QStringLiteral("-mdfe.xml"), xml);
     GravaXml(chave + QStringLiteral("-mdfe-cancelado.xml"),
-             XmlDoExemplo({101, QStringLiteral("Cancelamento de MDF-e homologado"), QStringLiteral("935260000000009")}));
+             AssinaDeVerdade(XmlDoExemplo({101, QStringLiteral("Cancelamento de MDF-e homologado"),
+                                           QStringLiteral("935260000000009")}),
+                             QStringLiteral("MDFe"), QStringLiteral("infMDFe")));
 
     TRetornoImportMDF r;
     ASSERT_TRUE(NovoMDFImportModel()->importaArquivo(Pasta() + QLatin1Char('/') + chave + QStringLiteral("-mdfe.xml"), r))
@@ -141,6 +146,105 @@ TEST_F(MDFImportaXML, ArquivoDoCancelamentoAoLadoFazEntrarCancelado)
     EXPECT_EQ(TextoDe(r.ID, QStringLiteral("CSTAT")), QStringLiteral("101"));
     EXPECT_EQ(TextoDe(r.ID, QStringLiteral("NPROT")), QStringLiteral("935260000000009"));
     EXPECT_TRUE(TextoDe(r.ID, QStringLiteral("XML_CANCELADO")).contains(QStringLiteral("<cStat>101</cStat>")));
+}
+
+// O arquivo com o nome do cancelamento só faz o manifesto entrar cancelado
+// quando é mesmo o cancelamento registrado dele; qualquer outro fica de lado
+// com o nome do arquivo e o motivo, e o manifesto entra autorizado.
+TEST_F(MDFImportaXML, ArquivoDoCancelamentoSoValeConferido)
+{
+    const QString autorizado = AssinaDeVerdade(XmlDoExemplo({}), QStringLiteral("MDFe"), QStringLiteral("infMDFe"));
+    ASSERT_FALSE(autorizado.isEmpty()) << TCertificadosTeste::Instancia().Erro().toStdString();
+    const QString chave = ChaveDoXml(autorizado);
+    const TProtocolo cancelado{101, QStringLiteral("Cancelamento de MDF-e homologado"), QStringLiteral("935260000000009")};
+    const QString outraChave = ChaveDoXml(XmlDoExemplo({}, [](mdfe::TMDFe& m) { m.ide.nMDF = 124; }));
+    ASSERT_NE(outraChave, chave);
+    auto evento = [&chave](int tpEvento, int cStat, const QString& xMotivo, const QString& deQuem = {}) {
+        TEventoProcessadoTeste e;
+        e.Chave = deQuem.isEmpty() ? chave : deQuem;
+        e.tpEvento = tpEvento;
+        e.cStat = cStat;
+        e.xMotivo = xMotivo;
+        return e.Xml();
+    };
+    const QString registrado = QStringLiteral("Evento registrado e vinculado a MDF-e");
+    QString adulterado = evento(110111, 135, registrado);
+    adulterado.replace(QStringLiteral("Erro na digitacao"), QStringLiteral("Erro na digitacao feita"));
+
+    const struct {
+        const char* caso;
+        QString arquivo;
+        int situacao, cStat;
+        QString motivo; // vazio: aceito
+    } casos[] = {
+        {"cancelamento gravado pelo sistema",
+         AssinaDeVerdade(XmlDoExemplo(cancelado), QStringLiteral("MDFe"), QStringLiteral("infMDFe")), 4, 101, {}},
+        {"evento de cancelamento registrado", evento(110111, 135, registrado), 4, 135, {}},
+        {"cópia da autorização com o nome do cancelamento", autorizado, 2, 100,
+         QStringLiteral("o protocolo do arquivo não é de cancelamento (cStat 100 - Autorizado o uso do MDF-e)")},
+        {"cancelamento de outro manifesto", evento(110111, 135, registrado, outraChave), 2, 100,
+         QStringLiteral("o evento é de outro documento (chave %1)").arg(outraChave)},
+        {"evento recusado pela SEFAZ", evento(110111, 573, QStringLiteral("Rejeicao: Duplicidade de evento")), 2, 100,
+         QStringLiteral("a SEFAZ não registrou o evento (cStat 573 - Rejeicao: Duplicidade de evento)")},
+        {"encerramento com o nome do cancelamento", evento(110112, 135, registrado), 2, 100,
+         QStringLiteral("o evento 110112 não é de cancelamento (110111)")},
+        {"assinatura adulterada", adulterado, 2, 100, QStringLiteral("a assinatura do evento não confere (")},
+        {"outra versão assinada do manifesto",
+         AssinaDeVerdade(XmlDoExemplo(cancelado, [](mdfe::TMDFe& m) { m.infAdic.infCpl = QStringLiteral("OUTRA"); }),
+                         QStringLiteral("MDFe"), QStringLiteral("infMDFe")),
+         2, 100, QStringLiteral("é outra versão assinada deste MDF-e, não a autorizada")},
+        {"arquivo estragado", autorizado.left(autorizado.size() / 2), 2, 100, QStringLiteral("não é um XML legível")},
+    };
+    const QString nome = chave + QStringLiteral("-mdfe-cancelado.xml");
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        ASSERT_FALSE(c.arquivo.isEmpty());
+        const QString arquivo = GravaXml(chave + QStringLiteral("-mdfe.xml"), autorizado);
+        GravaXml(nome, c.arquivo);
+        TRetornoImportMDF r;
+        ASSERT_TRUE(NovoMDFImportModel()->importaArquivo(arquivo, r)) << qPrintable(r.Mensagem);
+        EXPECT_EQ(r.Situacao, c.situacao);
+        EXPECT_EQ(r.CStat, c.cStat);
+        EXPECT_EQ(SituacaoDe(r.ID), c.situacao);
+        EXPECT_EQ(Inteiro(QStringLiteral("SELECT COUNT(*) FROM MDFE WHERE ID = %1 AND XML_CANCELADO IS NOT NULL").arg(r.ID)),
+                  c.situacao == 4 ? 1 : 0);
+        if (c.motivo.isEmpty()) {
+            EXPECT_TRUE(r.Aviso.isEmpty()) << qPrintable(r.Aviso);
+            EXPECT_TRUE(r.Mensagem.contains(QStringLiteral(" Está CANCELADO na SEFAZ."))) << qPrintable(r.Mensagem);
+        } else {
+            const QString aviso = QStringLiteral("O arquivo \"%1\" foi deixado de lado: %2").arg(nome, c.motivo);
+            EXPECT_TRUE(r.Aviso.startsWith(aviso)) << qPrintable(r.Aviso);
+            EXPECT_TRUE(r.Aviso.endsWith(QStringLiteral(". O MDF-e entrou como autorizado; confira a situação dele na "
+                                                        "SEFAZ.")))
+                << qPrintable(r.Aviso);
+            EXPECT_TRUE(r.Mensagem.endsWith(QLatin1Char(' ') + r.Aviso)) << qPrintable(r.Mensagem);
+        }
+        banco.Executa(QStringLiteral("DELETE FROM MDFE WHERE ID = %1").arg(r.ID));
+    }
+}
+
+// O manifesto só entra com a assinatura que foi à SEFAZ: alterado depois de
+// assinado, ou sem assinatura, é recusado sem gravar nada.
+TEST_F(MDFImportaXML, DocumentoAlteradoOuSemAssinaturaNaoEntra)
+{
+    const QString assinado = XmlDoExemplo({});
+    ASSERT_TRUE(assinado.contains(QStringLiteral("ABC1D23")));
+    const struct {
+        const char* caso;
+        QString xml;
+    } casos[] = {
+        {"placa trocada depois de assinado", QString(assinado).replace(QStringLiteral("ABC1D23"), QStringLiteral("ABC1D24"))},
+        {"sem assinatura", SemAssinatura(assinado)},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        TRetornoImportMDF r;
+        EXPECT_FALSE(NovoMDFImportModel()->importaArquivo(GravaXml(QStringLiteral("alterado.xml"), c.xml), r));
+        const QRegularExpression frase(QStringLiteral("^A assinatura do MDF-e não confere \\(.+\\): o arquivo não é o "
+                                                     "documento assinado que foi à SEFAZ e não foi importado\\.$"));
+        EXPECT_TRUE(frase.match(r.Mensagem).hasMatch()) << qPrintable(r.Mensagem);
+        EXPECT_EQ(Inteiro(QStringLiteral("SELECT COUNT(*) FROM MDFE")), 0);
+    }
 }
 
 TEST_F(MDFImportaXML, FalhaNosGruposNaoDeixaCabecalhoPelaMetade)

@@ -1,9 +1,11 @@
 #pragma once
 // Arquivos de MDF-e para os testes da importação: o manifesto rodoviário de
-// exemplo (emitente 12.345.678/0001-95) escrito pelo próprio motor, com o
-// protocolo que o teste pedir, e o arquivo do cancelamento ao lado.
+// exemplo (emitente 12.345.678/0001-95) escrito pelo próprio motor e assinado
+// com o certificado de teste, com o protocolo que o teste pedir, e o arquivo
+// do cancelamento ao lado.
 #include "fiscal/mdfe/DoxMDFe.Classes.h"
 #include "tests/fiscal_mdfe/MDFeApoioTeste.h"
+#include "tests/support/AssinaturaReal.h"
 
 #include <QFile>
 #include <functional>
@@ -62,8 +64,10 @@ inline QString XmlDoExemplo(const TProtocolo& p, const std::function<void(mdfe::
     // escritor não põe ao lado de CT-e: a linha que a importação deixa de fora.
     const QString chaveNFe = MontarChaveAcesso(
         35, QDateTime(QDate(2026, 1, 10), QTime(9, 0), QTimeZone("America/Sao_Paulo")), CNPJEmitente, 1, 77, 1, 10000077, 55);
-    return w.Xml().replace(QStringLiteral("</infCTe>"),
-                           QStringLiteral("</infCTe><infNFe><chNFe>%1</chNFe></infNFe>").arg(chaveNFe));
+    // Assinado de verdade com o certificado de teste: a importação confere a assinatura.
+    return AssinaDeVerdade(w.Xml().replace(QStringLiteral("</infCTe>"),
+                                           QStringLiteral("</infCTe><infNFe><chNFe>%1</chNFe></infNFe>").arg(chaveNFe)),
+                           QStringLiteral("MDFe"), QStringLiteral("infMDFe"));
 }
 
 // A chave do Id do XML.

@@ -1,0 +1,275 @@
+#include "issuing/documento/importa_proprio.h"
+
+#include "fiscal/engine/DoxDFeArquivos.h"
+#include "fiscal/engine/DoxDFeSSL.h"
+
+#include <QFileInfo>
+#include <QHash>
+#include <QStringList>
+#include <QXmlStreamReader>
+
+#include <exception>
+
+namespace documento {
+
+namespace {
+
+// Os nomes de cada tipo nos dois formatos aceitos.
+struct TNomes {
+    QStringList Processados;  // raiz do documento processado
+    QString Documento;        // elemento assinado do documento
+    QString Inf;              // elemento com o Id do documento
+    QString Protocolo;        // protocolo dentro do processado
+    QString ProcEvento, Evento, RetEvento;
+    QString TagChave;         // chave dentro do evento
+    QString Nome;             // como o usuário conhece o documento
+};
+
+TNomes NomesDo(TTipoProprio tipo)
+{
+    switch (tipo) {
+    case TTipoProprio::CTe:
+        return {{QStringLiteral("cteProc"), QStringLiteral("cteOSProc")},
+                QStringLiteral("CTe"), QStringLiteral("infCte"), QStringLiteral("protCTe"),
+                QStringLiteral("procEventoCTe"), QStringLiteral("eventoCTe"), QStringLiteral("retEventoCTe"),
+                QStringLiteral("chCTe"), QStringLiteral("CT-e")};
+    case TTipoProprio::MDFe:
+        return {{QStringLiteral("mdfeProc")},
+                QStringLiteral("MDFe"), QStringLiteral("infMDFe"), QStringLiteral("protMDFe"),
+                QStringLiteral("procEventoMDFe"), QStringLiteral("eventoMDFe"), QStringLiteral("retEventoMDFe"),
+                QStringLiteral("chMDFe"), QStringLiteral("MDF-e")};
+    case TTipoProprio::NFe:
+        break;
+    }
+    return {{QStringLiteral("nfeProc")},
+            QStringLiteral("NFe"), QStringLiteral("infNFe"), QStringLiteral("protNFe"),
+            QStringLiteral("procEventoNFe"), QStringLiteral("evento"), QStringLiteral("retEvento"),
+            QStringLiteral("chNFe"), QStringLiteral("NF-e")};
+}
+
+// Os textos do XML pelo caminho de nomes locais ("a/b/c"), a primeira
+// ocorrência de cada um; os atributos como "a/b@Id". DTD não é aceita.
+struct TLeitura {
+    bool Ok = false;
+    QString Raiz;
+    QHash<QString, QString> Valores;
+    QString Valor(const QString& caminho) const { return Valores.value(caminho).trimmed(); }
+};
+
+TLeitura Le(const QString& xml)
+{
+    TLeitura l;
+    QXmlStreamReader r(xml);
+    QStringList caminho;
+    while (!r.atEnd()) {
+        r.readNext();
+        if (r.isDTD()) return l;
+        if (r.isStartElement()) {
+            caminho << r.name().toString();
+            if (caminho.size() == 1) l.Raiz = caminho.first();
+            const QString aqui = caminho.join(QLatin1Char('/'));
+            for (const auto& a : r.attributes()) {
+                const QString nome = aqui + QLatin1Char('@') + a.name().toString();
+                if (!l.Valores.contains(nome)) l.Valores.insert(nome, a.value().toString());
+            }
+        } else if (r.isEndElement()) {
+            if (!caminho.isEmpty()) caminho.removeLast();
+        } else if (r.isCharacters() && !r.isWhitespace()) {
+            const QString aqui = caminho.join(QLatin1Char('/'));
+            if (!l.Valores.contains(aqui)) l.Valores.insert(aqui, r.text().toString());
+        }
+    }
+    l.Ok = !r.hasError() && !l.Raiz.isEmpty();
+    return l;
+}
+
+int Inteiro(const QString& texto)
+{
+    bool ok = false;
+    const int v = texto.toInt(&ok);
+    return ok ? v : 0;
+}
+
+QString SoDigitos(const QString& texto)
+{
+    QString d;
+    for (const QChar c : texto)
+        if (c.isDigit()) d += c;
+    return d;
+}
+
+QString Situacao(int cStat, const QString& xMotivo)
+{
+    return xMotivo.isEmpty() ? QStringLiteral("cStat %1").arg(cStat)
+                             : QStringLiteral("cStat %1 - %2").arg(cStat).arg(xMotivo);
+}
+
+bool CstatDocumentoCancelado(int cStat)
+{
+    return cStat == 101 || cStat == 151 || cStat == 155;
+}
+
+// Evento registrado: 135 e 136 para todos; 155 é o cancelamento fora de
+// prazo, que só a NF-e tem.
+bool CstatEventoRegistrado(int cStat, TTipoProprio tipo, TEventoProprio evento)
+{
+    if (cStat == 135 || cStat == 136) return true;
+    return cStat == 155 && tipo == TTipoProprio::NFe && evento == TEventoProprio::Cancelamento;
+}
+
+QString NomeDoEvento(TEventoProprio evento)
+{
+    return evento == TEventoProprio::Encerramento ? QStringLiteral("encerramento") : QStringLiteral("cancelamento");
+}
+
+TEventoConferido Recusa(const QString& motivo)
+{
+    TEventoConferido c;
+    c.Motivo = motivo;
+    return c;
+}
+
+TEventoConferido ConfereEvento(const QString& xml, const TLeitura& l, const TNomes& n, const TDocumentoProprio& doc,
+                               TEventoProprio evento)
+{
+    const QString inf = n.ProcEvento + QLatin1Char('/') + n.Evento + QStringLiteral("/infEvento/");
+    const QString ret = n.ProcEvento + QLatin1Char('/') + n.RetEvento + QStringLiteral("/infEvento/");
+    const QString chave = SoDigitos(l.Valor(inf + n.TagChave));
+    if (chave != doc.Chave)
+        return Recusa(QStringLiteral("o evento é de outro documento (chave %1)")
+                          .arg(chave.isEmpty() ? QStringLiteral("em branco") : chave));
+    const QString tipo = l.Valor(inf + QStringLiteral("tpEvento"));
+    if (Inteiro(tipo) != int(evento))
+        return Recusa(QStringLiteral("o evento %1 não é de %2 (%3)")
+                          .arg(tipo.isEmpty() ? QStringLiteral("sem tipo") : tipo, NomeDoEvento(evento))
+                          .arg(int(evento)));
+    if (!l.Valores.contains(ret + QStringLiteral("cStat")))
+        return Recusa(QStringLiteral("o evento não traz a resposta da SEFAZ"));
+    TEventoConferido c;
+    c.cStat = Inteiro(l.Valor(ret + QStringLiteral("cStat")));
+    c.xMotivo = l.Valor(ret + QStringLiteral("xMotivo"));
+    if (!CstatEventoRegistrado(c.cStat, doc.Tipo, evento))
+        return Recusa(QStringLiteral("a SEFAZ não registrou o evento (%1)").arg(Situacao(c.cStat, c.xMotivo)));
+    const QString chaveRet = SoDigitos(l.Valor(ret + n.TagChave));
+    if (!chaveRet.isEmpty() && chaveRet != doc.Chave)
+        return Recusa(QStringLiteral("a resposta da SEFAZ é de outro documento (chave %1)").arg(chaveRet));
+    const QString tipoRet = l.Valor(ret + QStringLiteral("tpEvento"));
+    if (!tipoRet.isEmpty() && Inteiro(tipoRet) != int(evento))
+        return Recusa(QStringLiteral("a resposta da SEFAZ é de outro evento (%1)").arg(tipoRet));
+    if (const QString erro = ConfereAssinaturaXML(xml, QStringLiteral("infEvento")); !erro.isEmpty())
+        return Recusa(QStringLiteral("a assinatura do evento não confere (%1)").arg(erro));
+    c.nProt = l.Valor(ret + QStringLiteral("nProt"));
+    c.Registro = QDateTime::fromString(l.Valor(ret + QStringLiteral("dhRegEvento")), Qt::ISODate);
+    c.XML = xml;
+    c.Aceito = true;
+    return c;
+}
+
+TEventoConferido ConfereProcessado(const QString& xml, const TLeitura& l, const TNomes& n,
+                                   const TDocumentoProprio& doc, TEventoProprio evento)
+{
+    if (evento != TEventoProprio::Cancelamento)
+        return Recusa(QStringLiteral("o arquivo é o próprio %1, não o evento de %2").arg(n.Nome, NomeDoEvento(evento)));
+    // O elemento do documento é o que vem logo abaixo da raiz (CTe ou CTeOS).
+    QString base;
+    for (auto i = l.Valores.constBegin(); i != l.Valores.constEnd(); ++i) {
+        const QString sufixo = QLatin1Char('/') + n.Inf + QStringLiteral("@Id");
+        if (i.key().endsWith(sufixo) && i.key().count(QLatin1Char('/')) == 2) base = i.key().chopped(sufixo.size());
+    }
+    const QString chave = SoDigitos(l.Valor(base + QLatin1Char('/') + n.Inf + QStringLiteral("@Id")));
+    if (chave != doc.Chave)
+        return Recusa(QStringLiteral("o arquivo é de outro documento (chave %1)")
+                          .arg(chave.isEmpty() ? QStringLiteral("em branco") : chave));
+    const QString prot = l.Raiz + QLatin1Char('/') + n.Protocolo + QStringLiteral("/infProt/");
+    TEventoConferido c;
+    c.cStat = Inteiro(l.Valor(prot + QStringLiteral("cStat")));
+    c.xMotivo = l.Valor(prot + QStringLiteral("xMotivo"));
+    if (!CstatDocumentoCancelado(c.cStat)) {
+        if (c.cStat == 0) return Recusa(QStringLiteral("o arquivo não traz o protocolo do cancelamento"));
+        return Recusa(QStringLiteral("o protocolo do arquivo não é de cancelamento (%1)").arg(Situacao(c.cStat, c.xMotivo)));
+    }
+    const QString chaveProt = SoDigitos(l.Valor(prot + n.TagChave));
+    if (!chaveProt.isEmpty() && chaveProt != doc.Chave)
+        return Recusa(QStringLiteral("o protocolo é de outro documento (chave %1)").arg(chaveProt));
+    if (const QString erro = ConfereAssinaturaXML(xml, n.Inf); !erro.isEmpty())
+        return Recusa(QStringLiteral("a assinatura do documento não confere (%1)").arg(erro));
+    if (!doc.Digest.isEmpty() && DigestDoDocumento(xml) != doc.Digest)
+        return Recusa(QStringLiteral("é outra versão assinada deste %1, não a autorizada").arg(n.Nome));
+    c.nProt = l.Valor(prot + QStringLiteral("nProt"));
+    c.Registro = QDateTime::fromString(l.Valor(prot + QStringLiteral("dhRecbto")), Qt::ISODate);
+    c.XML = xml;
+    c.Aceito = true;
+    return c;
+}
+
+} // namespace
+
+QString ConfereAssinaturaXML(const QString& xml, const QString& infElement)
+{
+    try {
+        TDFeSSL ssl;
+        ssl.SetSSLCryptLib(TSSLCryptLib::cryOpenSSL);
+        ssl.SetSSLXmlSignLib(TSSLXmlSignLib::xsLibXml2);
+        QString erro;
+        if (ssl.SSLXmlSignClass()->ValidarAssinatura(xml, erro, infElement)) return QString();
+        return erro.isEmpty() ? QStringLiteral("o valor da assinatura não confere") : erro;
+    } catch (const std::exception& e) {
+        const QString erro = QString::fromUtf8(e.what());
+        return erro.isEmpty() ? QStringLiteral("a assinatura não pôde ser conferida") : erro;
+    }
+}
+
+QString ConfereDocumentoProprio(const QString& xml, TTipoProprio tipo)
+{
+    const TNomes n = NomesDo(tipo);
+    const QString erro = ConfereAssinaturaXML(xml, n.Inf);
+    if (erro.isEmpty()) return QString();
+    return QStringLiteral("A assinatura do %1 não confere (%2): o arquivo não é o documento assinado que foi à SEFAZ "
+                          "e não foi importado.")
+        .arg(n.Nome, erro);
+}
+
+QString DigestDoDocumento(const QString& xml)
+{
+    // A assinatura do documento, não a do protocolo que a SEFAZ junta.
+    const QString fim = QStringLiteral("/Signature/SignedInfo/Reference/DigestValue");
+    const TLeitura l = Le(xml);
+    for (auto i = l.Valores.constBegin(); i != l.Valores.constEnd(); ++i) {
+        if (!i.key().endsWith(fim)) continue;
+        const QString pai = i.key().chopped(fim.size()).section(QLatin1Char('/'), -1);
+        if (pai == QLatin1String("NFe") || pai == QLatin1String("CTe") || pai == QLatin1String("CTeOS") ||
+            pai == QLatin1String("MDFe"))
+            return i.value().trimmed();
+    }
+    return QString();
+}
+
+TEventoConferido ConfereEventoProprio(const QString& xml, const TDocumentoProprio& doc, TEventoProprio evento)
+{
+    const TNomes n = NomesDo(doc.Tipo);
+    const TLeitura l = Le(xml);
+    if (!l.Ok) return Recusa(QStringLiteral("não é um XML legível"));
+    if (l.Raiz == n.ProcEvento) return ConfereEvento(xml, l, n, doc, evento);
+    if (n.Processados.contains(l.Raiz)) return ConfereProcessado(xml, l, n, doc, evento);
+    return Recusa(QStringLiteral("não é um evento de %1 processado pela SEFAZ (o arquivo começa com <%2>)")
+                      .arg(n.Nome, l.Raiz));
+}
+
+TEventoConferido ConfereArquivoEventoProprio(const QString& arquivo, const TDocumentoProprio& doc,
+                                             TEventoProprio evento)
+{
+    QString texto;
+    try {
+        texto = LerArquivoXmlDFe(arquivo);
+    } catch (const std::exception& e) {
+        return Recusa(QStringLiteral("não pôde ser lido (%1)").arg(QString::fromUtf8(e.what())));
+    }
+    return ConfereEventoProprio(texto, doc, evento);
+}
+
+QString MensagemArquivoRecusado(const QString& arquivo, const TEventoConferido& conferido)
+{
+    return QStringLiteral("O arquivo \"%1\" foi deixado de lado: %2.").arg(QFileInfo(arquivo).fileName(), conferido.Motivo);
+}
+
+} // namespace documento

@@ -1,0 +1,64 @@
+#pragma once
+// Conferência do que volta de arquivo para um documento fiscal próprio
+// (NF-e, NFC-e, CT-e, CT-e OS, MDF-e): o arquivo do cancelamento (ou do
+// encerramento) posto ao lado do XML só vale depois de conferidos a chave, o
+// tipo do evento, o código da situação e a assinatura. A mesma conferência
+// serve às importações dos três tipos.
+//
+// Dois formatos são aceitos:
+//  - o evento processado que a SEFAZ devolve (procEventoNFe, procEventoCTe,
+//    procEventoMDFe): o evento assinado e a resposta que o registrou;
+//  - o documento processado que o próprio sistema grava como "cancelado"
+//    (nfeProc, cteProc, cteOSProc, mdfeProc com o protocolo do cancelamento):
+//    a assinatura do documento e, quando informado, o mesmo digest do XML
+//    autorizado.
+// Nada aqui mostra diálogo: quem chama decide o que fazer com a recusa.
+#include <QDateTime>
+#include <QString>
+
+namespace documento {
+
+enum class TTipoProprio { NFe, CTe, MDFe };
+
+// Código do tipo de evento conferido.
+enum class TEventoProprio { Cancelamento = 110111, Encerramento = 110112 };
+
+// O documento a que o arquivo deve pertencer.
+struct TDocumentoProprio {
+    TTipoProprio Tipo = TTipoProprio::NFe;
+    QString Chave;   // os 44 dígitos
+    QString Digest;  // DigestValue do XML autorizado (vazio: não confere)
+};
+
+struct TEventoConferido {
+    bool Aceito = false;
+    QString Motivo;     // por que não foi aceito (frase sem ponto final)
+    QString XML;        // o texto do arquivo aceito, como veio
+    int cStat = 0;      // da resposta ao evento (ou do protocolo do documento)
+    QString xMotivo;
+    QString nProt;
+    QDateTime Registro; // dhRegEvento (ou dhRecbto)
+};
+
+// Vazio quando a assinatura XML de infElement confere; senão, o motivo.
+QString ConfereAssinaturaXML(const QString& xml, const QString& infElement);
+
+// Vazio quando o XML do próprio documento traz a assinatura e ela confere;
+// senão, a frase da recusa da importação.
+QString ConfereDocumentoProprio(const QString& xml, TTipoProprio tipo);
+
+// DigestValue da assinatura do documento (vazio sem assinatura).
+QString DigestDoDocumento(const QString& xml);
+
+// Confere o texto de um arquivo de evento para o documento.
+TEventoConferido ConfereEventoProprio(const QString& xml, const TDocumentoProprio& doc, TEventoProprio evento);
+
+// Lê e confere o arquivo; o motivo da recusa inclui a leitura que falhou.
+TEventoConferido ConfereArquivoEventoProprio(const QString& arquivo, const TDocumentoProprio& doc,
+                                             TEventoProprio evento);
+
+// A frase da recusa, com o nome do arquivo: "O arquivo "x" foi deixado de
+// lado: <motivo>."
+QString MensagemArquivoRecusado(const QString& arquivo, const TEventoConferido& conferido);
+
+} // namespace documento

@@ -1,0 +1,77 @@
+#pragma once
+// Assinatura de verdade, com o certificado de teste, de XML montado pelos
+// testes: o documento de um arquivo processado e o evento processado que a
+// SEFAZ devolve (o evento assinado e a resposta que o registrou).
+#include "fiscal/engine/DoxDFeSSL.h"
+#include "tests/support/CertificadosTeste.h"
+
+#include <QRegularExpression>
+#include <QString>
+
+// Troca a assinatura do primeiro elemento docElement do texto por uma de
+// verdade sobre infElement; vazio sem o certificado ou sem o elemento.
+inline QString AssinaDeVerdade(const QString& xml, const QString& docElement, const QString& infElement)
+{
+    TDFeSSL ssl;
+    if (!PreparaAssinaturaTeste(ssl)) return {};
+    const QRegularExpressionMatch inicio =
+        QRegularExpression(QStringLiteral("<") + docElement + QStringLiteral("[ >]")).match(xml);
+    if (!inicio.hasMatch()) return {};
+    const QString fecha = QStringLiteral("</") + docElement + QLatin1Char('>');
+    const qsizetype fim = xml.indexOf(fecha, inicio.capturedStart());
+    if (fim < 0) return {};
+    const qsizetype de = inicio.capturedStart(), ate = fim + fecha.size();
+    return xml.left(de) + ssl.Assinar(xml.mid(de, ate - de), docElement, infElement) + xml.mid(ate);
+}
+
+// O texto sem as assinaturas.
+inline QString SemAssinatura(QString xml)
+{
+    return xml.remove(QRegularExpression(QStringLiteral("<Signature.*</Signature>")));
+}
+
+// Evento processado de um documento (sufixo "NFe", "CTe" ou "MDFe"), com o
+// evento assinado de verdade e a resposta da SEFAZ com o cStat pedido.
+struct TEventoProcessadoTeste {
+    QString Sufixo = QStringLiteral("MDFe");
+    QString Chave;
+    int tpEvento = 110111;
+    int cStat = 135;
+    QString xMotivo = QStringLiteral("Evento registrado e vinculado ao documento");
+    QString nProt = QStringLiteral("935260000000777");
+    QString ChaveResposta; // vazio: a mesma do evento
+
+    QString Xml() const
+    {
+        const bool nfe = Sufixo == QLatin1String("NFe");
+        const QString ns = QStringLiteral("http://www.portalfiscal.inf.br/") + Sufixo.toLower();
+        const QString versao = nfe ? QStringLiteral("1.00") : Sufixo == QLatin1String("CTe") ? QStringLiteral("4.00")
+                                                                                             : QStringLiteral("3.00");
+        const QString evento = nfe ? QStringLiteral("evento") : QStringLiteral("evento") + Sufixo;
+        const QString retorno = nfe ? QStringLiteral("retEvento") : QStringLiteral("retEvento") + Sufixo;
+        const QString tag = QStringLiteral("ch") + Sufixo;
+        const QString assinado = AssinaDeVerdade(
+            QStringLiteral("<%1 xmlns=\"%2\" versao=\"%3\"><infEvento Id=\"ID%4%5001\"><cOrgao>35</cOrgao>"
+                           "<tpAmb>2</tpAmb><CNPJ>12345678000195</CNPJ><%6>%5</%6>"
+                           "<dhEvento>2026-03-11T10:00:00-03:00</dhEvento><tpEvento>%4</tpEvento>"
+                           "<nSeqEvento>1</nSeqEvento><detEvento versaoEvento=\"%3\"><descEvento>Cancelamento"
+                           "</descEvento><nProt>935260000000001</nProt><xJust>Erro na digitacao do documento"
+                           "</xJust></detEvento></infEvento></%1>")
+                .arg(evento, ns, versao)
+                .arg(tpEvento)
+                .arg(Chave, tag),
+            evento, QStringLiteral("infEvento"));
+        if (assinado.isEmpty()) return {};
+        return QStringLiteral("<procEvento%1 xmlns=\"%2\" versao=\"%3\">").arg(Sufixo, ns, versao) + assinado +
+               QStringLiteral("<%1 versao=\"%2\"><infEvento><tpAmb>2</tpAmb><verAplic>SP</verAplic>"
+                              "<cOrgao>35</cOrgao><cStat>%3</cStat><xMotivo>%4</xMotivo><%5>%6</%5>"
+                              "<tpEvento>%7</tpEvento><nSeqEvento>1</nSeqEvento>"
+                              "<dhRegEvento>2026-03-11T10:00:05-03:00</dhRegEvento><nProt>%8</nProt>"
+                              "</infEvento></%1></procEvento%9>")
+                   .arg(retorno, versao)
+                   .arg(cStat)
+                   .arg(xMotivo, tag, ChaveResposta.isEmpty() ? Chave : ChaveResposta)
+                   .arg(tpEvento)
+                   .arg(nProt, Sufixo);
+    }
+};
