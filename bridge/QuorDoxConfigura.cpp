@@ -7,6 +7,7 @@
 #include "fiscal/engine/DoxDFeSSL.h"
 #include "fiscal/mdfe/DoxMDFe.h"
 #include "fiscal/nfe/DoxNFe.h"
+#include "platform/Cifra.h"
 #include "platform/PastaPrograma.h"
 #include "data/QuorConfigPapel.h"
 
@@ -340,11 +341,28 @@ QString CampoConfigCSRT(bool producao)
     return producao ? CampoCSRTProducao : CampoCSRTHomologacao;
 }
 
-QString CSRTDoValorGuardado(const QString& valor)
+QString CSRTDoValorGuardado(const QString& campo, const QString& valor)
 {
+    const QString guardado = valor.trimmed();
+    if (guardado.isEmpty()) return QString();
     try {
-        if (valor.trimmed().isEmpty() || !Tools) return QString();
-        return Tools->Decodifica(valor.trimmed()).trimmed();
+        const TConfigPapeis<IConfigCertificado> Config;
+        // gravado com outra chave ("Chave Cifra" de outra máquina): nada se lê
+        if (Cifra::Cifrado(guardado)) return Config->DecifraSegredo(guardado, campo).value_or(QString()).trimmed();
+        if (!Tools) return QString();
+        // valor antigo, na codificação interna: volta cifrado já nesta leitura,
+        // numa conexão própria (quem chama pode estar só lendo)
+        const QString token = Tools->Decodifica(guardado).trimmed();
+        if (token.isEmpty()) return QString();
+        try {
+            const QString cifrado = Config->CifraSegredo(token, campo);
+            TQuorDB db;
+            db.setConfig(campo, cifrado);
+        } catch (const std::exception&) {
+            // Não regravou (banco ocupado, outra estação regravando): a
+            // próxima leitura tenta de novo; o token lido vale.
+        }
+        return token;
     } catch (const std::exception&) {
         // Valor ilegível: a nota sai sem o hash do CSRT.
         return QString();
@@ -358,7 +376,7 @@ QString CSRTConfigurado(bool producao, TQuorDB* db)
         if (!db) db = &propria.emplace();
         QString v;
         db->getConfig(CampoConfigCSRT(producao), v);
-        return CSRTDoValorGuardado(v);
+        return CSRTDoValorGuardado(CampoConfigCSRT(producao), v);
     } catch (const std::exception&) {
         // Sem banco a nota sai sem o hash do CSRT.
         return QString();
@@ -367,9 +385,12 @@ QString CSRTConfigurado(bool producao, TQuorDB* db)
 
 void GravaCSRT(bool producao, const QString& token)
 {
+    const TConfigPapeis<IConfigCertificado> Config;
+    // cifrado antes de abrir o banco: um token longo demais não grava nada
+    const QString claro = token.trimmed();
+    const QString cifrado = claro.isEmpty() ? QString() : Config->CifraSegredo(claro, CampoConfigCSRT(producao));
     TQuorDB db;
-    db.setConfig(producao ? CampoCSRTProducao : CampoCSRTHomologacao,
-                 token.trimmed().isEmpty() ? QString() : Tools->Codifica(token.trimmed()));
+    db.setConfig(CampoConfigCSRT(producao), cifrado);
 }
 
 void AtualizaStatus(const QString& texto)

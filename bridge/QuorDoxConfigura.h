@@ -65,10 +65,11 @@ int SituacaoPorCStat(int cStat);
 // hash do CSRT). Com db, lido na conexão de quem chama.
 QString CSRTConfigurado(bool producao, TQuorDB* db = nullptr);
 // O campo do CONFIG do token do ambiente e o token a partir do valor guardado
-// nele (vazio quando não há ou é ilegível), para quem lê o CONFIG junto com
-// outros campos.
+// nele (vazio quando não há ou é ilegível: cifrado com a "Chave Cifra" de
+// outra instalação), para quem lê o CONFIG junto com outros campos. Um valor
+// antigo, na codificação interna, é lido e regravado cifrado.
 QString CampoConfigCSRT(bool producao);
-QString CSRTDoValorGuardado(const QString& valor);
+QString CSRTDoValorGuardado(const QString& campo, const QString& valor);
 void GravaCSRT(bool producao, const QString& token);
 
 // Texto da situação na camada "Carregando" da janela principal, e a fila de

@@ -31,7 +31,8 @@ void LeDadosNFNaTransacao(TQuorDB& db, int id, TDadosNF& dados)
     VolumesDaNF(db, dados.Listas.Vol, id);
     IBPTDaNF(db, dados.Listas.IBPT, id);
     // O responsável técnico e o token do CSRT numa consulta só.
-    QStringList valores = ValoresDoConfig(CamposRespTec() << CampoConfigCSRT(Config->GetNFAmbienteProducao()), &db);
-    dados.CSRT = CSRTDoValorGuardado(valores.takeLast());
+    const QString campoCSRT = CampoConfigCSRT(Config->GetNFAmbienteProducao());
+    QStringList valores = ValoresDoConfig(CamposRespTec() << campoCSRT, &db);
+    dados.CSRT = CSRTDoValorGuardado(campoCSRT, valores.takeLast());
     dados.Listas.RespTec = valores;
 }

@@ -19,12 +19,14 @@ void TEtiqueta::SetUCOM(const QString& valor)
 
 void TEtiqueta::SetVENDA(Currency valor)
 {
-    if (valor >= Currency()) FVENDA = valor;
+    // negativo fica como veio: quem grava recusa com o nome do produto
+    FVENDA = valor;
 }
 
 void TEtiqueta::SetVALOR_PROMO(Currency valor)
 {
-    if (valor >= Currency()) FVALOR_PROMO = valor;
+    // negativo fica como veio: quem grava recusa com o nome do produto
+    FVALOR_PROMO = valor;
 }
 
 void TEtiqueta::SetQTD(int valor)

@@ -24,6 +24,8 @@ public:
     virtual void SetXPROD(const QString& valor) = 0;
     virtual void SetUCOM(const QString& valor) = 0;
     // Negativo é ignorado (fica o valor anterior).
+    // Os preços ficam como vieram, também negativos: a gravação os recusa
+    // com o nome do produto.
     virtual void SetVENDA(Currency valor) = 0;
     virtual void SetVALOR_PROMO(Currency valor) = 0;
     // Zero ou negativo é ignorado.

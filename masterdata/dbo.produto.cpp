@@ -34,7 +34,7 @@ void TProduto::SetCPROD(const QString& valor) { FCPROD = Texto(valor, 60); }
 void TProduto::SetCBARRA(const QString& valor) { FCBARRA = Texto(valor, 30); }
 void TProduto::SetCBARRATRIB(const QString& valor) { FCBARRATRIB = Texto(valor, 30); }
 void TProduto::SetCEAN(const QString& valor) { FCEAN = SomenteDigitos(valor).left(14); }
-void TProduto::SetVALOR_PROMO(Currency valor) { GuardaNaoNegativo(FVALOR_PROMO, valor); }
+void TProduto::SetVALOR_PROMO(Currency valor) { FVALOR_PROMO = valor; }
 void TProduto::SetCEANTRIB(const QString& valor) { FCEANTRIB = SomenteDigitos(valor).left(14); }
 void TProduto::SetXPROD(const QString& valor) { FXPROD = Texto(valor, 120); }
 void TProduto::SetNCM(const QString& valor) { FNCM = SomenteDigitos(valor).left(8); }
@@ -43,9 +43,9 @@ void TProduto::SetCEST(const QString& valor) { FCEST = SomenteDigitos(valor).lef
 void TProduto::SetUCOM(const QString& valor) { FUCOM = Texto(valor, 6); }
 void TProduto::SetUTRIB(const QString& valor) { FUTRIB = Texto(valor, 6); }
 void TProduto::SetQTRIB(Currency valor) { GuardaNaoNegativo(FQTRIB, valor); }
-void TProduto::SetCUSTO(Currency valor) { GuardaNaoNegativo(FCUSTO, valor); }
+void TProduto::SetCUSTO(Currency valor) { FCUSTO = valor; }
 void TProduto::SetLUCRO(Currency valor) { GuardaNaoNegativo(FLUCRO, valor); }
-void TProduto::SetVENDA(Currency valor) { GuardaNaoNegativo(FVENDA, valor); }
+void TProduto::SetVENDA(Currency valor) { FVENDA = valor; }
 void TProduto::SetMINIMO(Currency valor) { GuardaNaoNegativo(FMINIMO, valor); }
 
 void TProduto::SetCATALOG_FIM(const QDate& valor)

@@ -60,8 +60,10 @@ public:
     virtual void SetCBARRATRIB(const QString& valor) = 0;
     virtual void SetCEAN(const QString& valor) = 0;
     virtual void SetTrib(std::shared_ptr<ITrib> valor) = 0;
-    // Negativo é ignorado (fica o valor anterior); vale também para QTRIB,
-    // CUSTO, LUCRO, VENDA e MINIMO. ESTOQUE aceita negativo.
+    // Os preços (VALOR_PROMO, CUSTO e VENDA) ficam como vieram, também
+    // negativos: quem grava os recusa com o nome do produto. Em QTRIB, LUCRO
+    // e MINIMO o negativo é ignorado (fica o valor anterior). ESTOQUE aceita
+    // negativo.
     virtual void SetVALOR_PROMO(Currency valor) = 0;
     virtual void SetCEANTRIB(const QString& valor) = 0;
     virtual void SetXPROD(const QString& valor) = 0;

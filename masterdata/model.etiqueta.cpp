@@ -3,9 +3,12 @@
 #include "data/QuorCore.h"
 #include "data/QuorTypes.h"
 #include "data/QuorDB.h"
+#include "masterdata/model.limites_valores.h"
 #include "masterdata/thread.produto_get.h"
 
 #include <QStandardItemModel>
+
+#include <utility>
 
 namespace {
 
@@ -59,6 +62,12 @@ bool TEtiquetaModel::salvar(int& id)
         if (e.GetCPROD().isEmpty()) return aviso(__LINE__, QStringLiteral("O código do produto não pode ser vazio!"));
         if (e.GetXPROD().isEmpty()) return aviso(__LINE__, QStringLiteral("A descrição do produto não pode ser vazia!"));
         if (e.GetUCOM().isEmpty()) return aviso(__LINE__, QStringLiteral("A unidade do produto não pode ser vazia!"));
+        // o preço negativo fica como veio e se recusa aqui, com o produto
+        for (const auto& [valor, nome] : {std::pair{e.GetVENDA(), QStringLiteral("O preço")},
+                                          std::pair{e.GetVALOR_PROMO(), QStringLiteral("O preço de promoção")}}) {
+            const QString fora = LimitesValores::ConferePrecoNegativo(valor, nome, e.GetXPROD());
+            if (!fora.isEmpty()) return aviso(__LINE__, fora);
+        }
         if (e.GetVENDA().EhZero()) return aviso(__LINE__, QStringLiteral("O valor do produto não pode ser zerado!"));
         id = IdPorCodigo(e.GetCPROD());
     }

@@ -19,6 +19,14 @@ QString ConferePreco(Currency preco, const QString& nome)
         .arg(nome, preco.ParaTextoBR(2), PrecoMaximo.ParaTextoBR(2));
 }
 
+QString ConferePrecoNegativo(Currency preco, const QString& nome, const QString& produto)
+{
+    if (preco >= Currency()) return {};
+    return QStringLiteral("%1 do produto \"%2\" não pode ser negativo (R$ %3).\r\nConfira o valor informado. Nada "
+                          "foi gravado.")
+        .arg(nome, produto.trimmed(), preco.ParaTextoBR(2));
+}
+
 QString ConfereQuantidade(Currency quantidade, const QString& nome)
 {
     if (!Passa(quantidade, QuantidadeMaxima)) return {};

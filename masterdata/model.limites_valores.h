@@ -22,6 +22,9 @@ inline constexpr Currency TotalLinhaMaximo = Currency(10'000'000'000LL);
 
 // Recusa de um preço (o nome diz qual, "O preço de venda"); vazio quando cabe.
 QString ConferePreco(Currency preco, const QString& nome);
+// Recusa de um preço negativo ("O preço de venda") com o nome do produto;
+// vazio quando não é negativo (zero vale).
+QString ConferePrecoNegativo(Currency preco, const QString& nome, const QString& produto);
 // Recusa de uma quantidade ("A quantidade", "O estoque"); vazio quando cabe.
 QString ConfereQuantidade(Currency quantidade, const QString& nome);
 // Recusa de uma linha (preço, quantidade, desconto e o produto dos dois);

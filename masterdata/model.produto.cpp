@@ -592,7 +592,11 @@ bool TProdutoModel::salvar(int& id)
             {FProduto->GetCUSTO(), QStringLiteral("O preço de custo")},
             {FProduto->GetVALOR_PROMO(), QStringLiteral("O preço de promoção")}};
         for (const auto& [valor, nome] : precos) {
-            const QString fora = LimitesValores::ConferePreco(valor, nome);
+            // Negativo vem de quem chamou (tela, importação) e nunca vira 0
+            // calado; zero vale (produto de preço zero, como a embalagem).
+            QString fora = LimitesValores::ConferePrecoNegativo(
+                valor, nome, FProduto->GetXPROD().isEmpty() ? FProduto->GetCPROD() : FProduto->GetXPROD());
+            if (fora.isEmpty()) fora = LimitesValores::ConferePreco(valor, nome);
             if (fora.isEmpty()) continue;
             Aviso(QStringLiteral("salvar"), __LINE__, fora);
             return false;

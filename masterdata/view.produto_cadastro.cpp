@@ -625,6 +625,14 @@ void TProdutoCadastroView::btnSalvarClick()
         EditXPROD->setFocus();
         return;
     }
+    // Preço zero existe (a embalagem da pizza), mas quase sempre é esquecimento:
+    // pergunta, com o Não como padrão.
+    if (ValorCaixa(EditVENDA, 4).EhZero() &&
+        !Tools->Confirma(Local(ClasseProdutoCadastroView, metodo, __LINE__),
+                         QStringLiteral("O preço de venda está R$ 0,00. Salvar assim mesmo?"))) {
+        EditVENDA->setFocus();
+        return;
+    }
     auto p = NovoProduto();
     p->SetID(FID);
     p->SetVERSAO(FVersao);

@@ -29,7 +29,7 @@ void TItemRestaurante::SetDESCR(const QString& valor)
 
 void TItemRestaurante::SetVALOR(Currency valor)
 {
-    if (valor < Currency()) return;
+    // negativo fica como veio: quem grava recusa com o nome do item
     FVALOR = valor;
     FTOTAL = FVALOR * FQTD;
 }

@@ -48,7 +48,8 @@ public:
     virtual void SetProduto(std::shared_ptr<IProduto> valor) = 0;
     // LimpaTexto em maiúsculas, até 120 caracteres.
     virtual void SetDESCR(const QString& valor) = 0;
-    // Negativos são ignorados; o aceito refaz o TOTAL.
+    // Os dois refazem o TOTAL. O valor negativo fica como veio (a gravação o
+    // recusa com o nome do item); a quantidade negativa é ignorada.
     virtual void SetVALOR(Currency valor) = 0;
     virtual void SetQTD(Currency valor) = 0;
     virtual void SetATIVO(bool valor) = 0;

@@ -3,6 +3,7 @@
 #include "data/QuorCore.h"
 #include "data/QuorTypes.h"
 #include "data/model.auditoria.h"
+#include "masterdata/model.limites_valores.h"
 #include "data/QuorDB.h"
 #include "masterdata/model.cliente_fornecedor_comum.h"
 #include "restaurant/restaurante.comum.h"
@@ -160,6 +161,10 @@ bool TItemRestauranteModel::salvar(int& id)
         if (FItem->GetVendedor()->GetID() < 1) return aviso(__LINE__, QStringLiteral("Informe o vendedor do item!"));
         if (FItem->GetQTD() <= Currency())
             return aviso(__LINE__, QStringLiteral("Informe uma quantidade maior que zero!"));
+    }
+    if (FOperacao == 1 || FOperacao == 2) {
+        const QString fora = LimitesValores::ConferePrecoNegativo(FItem->GetVALOR(), QStringLiteral("O valor"), FItem->GetDESCR());
+        if (!fora.isEmpty()) return aviso(__LINE__, fora);
     }
 
     // Linha excluída, lida antes para a auditoria.

@@ -486,11 +486,8 @@ TDFeSSLXmlSignLibXml2::~TDFeSSLXmlSignLibXml2() = default;
 void TDFeSSLXmlSignLibXml2::Iniciar()
 {
     if (m_LibXml2Iniciada) return;
-    static std::once_flag once;
-    std::call_once(once, [] {
-        LIBXML_TEST_VERSION
-        xmlInitParser();
-    });
+    // uma vez por processo, com o carregador de entidades sem rede
+    IniciarLibXml2();
     // As demais escolhas (sem tags vazias autofechadas, sem entidades externas)
     // são passadas em cada chamada, não pelas variáveis globais da biblioteca.
     m_LibXml2Iniciada = true;

@@ -4,6 +4,7 @@
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
+#include <libxml/xmlIO.h>
 #include <libxml/xmlerror.h>
 #include <libxml/xmlsave.h>
 
@@ -519,6 +520,9 @@ void IniciarLibXml2()
     std::call_once(g_iniciaLibXml, [] {
         LIBXML_TEST_VERSION
         xmlInitParser();
+        // Nada vem da rede em leitura alguma, também onde não há opção de
+        // leitura a dar (os imports e includes dos schemas).
+        xmlSetExternalEntityLoader(xmlNoNetExternalEntityLoader);
         g_libXmlIniciada = true;
     });
 }

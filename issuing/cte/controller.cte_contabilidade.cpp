@@ -10,6 +10,7 @@
 #include "data/QuorApi.h"
 #include "issuing/cte/controller.cte.h"
 #include "issuing/cte/model.cte_contabilidade.h"
+#include "issuing/nfe/controller.nf_contabilidade.h"
 #include "issuing/nfe/model.nf_contabilidade.h"
 #include "data/QuorConfigPapel.h"
 
@@ -342,9 +343,11 @@ void TCTController::VerificaContabilidade()
         }
         QString mensagem;
         bool ok = false;
-        {
+        try {
             TCarregandoPacote carregando(QStringLiteral("Enviando os XMLs para a contabilidade..."));
             ok = MontaPacote(modelo, true, mensagem, mes);
+        } catch (const std::exception& e) {
+            mensagem = FalhaNoPacoteAutomatico(mes, modelo, e); // o mês volta na próxima abertura
         }
         if (!ok) falhou = true;
         if (!mensagem.isEmpty()) {

@@ -98,6 +98,14 @@ bool SemContabilidade()
 
 } // namespace
 
+QString FalhaNoPacoteAutomatico(const QDate& mes, int modelo, const std::exception& erro)
+{
+    return QStringLiteral("Não foi possível montar o pacote de %1 (modelo %2) para a contabilidade:")
+               .arg(mes.toString(QStringLiteral("MM/yyyy")))
+               .arg(modelo) +
+           Quebra + TextoErro(erro) + Quebra + QStringLiteral("O envio será tentado de novo na próxima abertura do sistema.");
+}
+
 void DefineAvisoRelatorioXml(std::function<bool(int, const QString&, bool)> aviso)
 {
     Aviso() = std::move(aviso);
@@ -372,9 +380,13 @@ void VerificaContabilidadeNF()
         }
         QString mensagem;
         bool ok = false;
-        {
+        try {
             TCarregando carregando(QStringLiteral("Enviando os XMLs para a contabilidade..."));
             ok = MontaPacoteContabilidade(modelo, true, mensagem, mes);
+        } catch (const std::exception& e) {
+            // Erro do banco ou do disco na partida: o mês fica sem registro
+            // (volta na próxima abertura) e o motivo aparece agora.
+            mensagem = FalhaNoPacoteAutomatico(mes, modelo, e);
         }
         if (!ok) falhou = true;
         if (!mensagem.isEmpty()) {

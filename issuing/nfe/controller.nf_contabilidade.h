@@ -5,6 +5,7 @@
 // aviso ao serviço do fornecedor).
 #include <QDate>
 #include <QString>
+#include <exception>
 #include <functional>
 
 bool EnviaContabilidadeNF(int modelo, const QDate& inicio, const QDate& fim);
@@ -14,6 +15,9 @@ bool MontaPacoteContabilidade(int modelo, bool automatico, QString& mensagem, co
 // Conta ao serviço do fornecedor que o mês do modelo foi entregue; false em
 // qualquer falha.
 bool RegistraRelatorioContabilidade(int modelo, bool emitido);
+// Texto da falha (o motivo) de um pacote automático que não saiu por erro do
+// banco ou do disco; também o do CT-e.
+QString FalhaNoPacoteAutomatico(const QDate& mes, int modelo, const std::exception& erro);
 // Refaz os avisos ao serviço que ainda não saíram (engole os erros).
 void ReenviaAvisosContabilidade();
 

@@ -5,6 +5,11 @@
 
 #include "fiscal/engine/DoxDFeSSL.h"
 #include "fiscal/nfe/DoxNFe.h"
+#include "data/QuorConfig.h"
+#include "data/QuorCore.h"
+#include "data/QuorDB.h"
+#include "platform/ArquivoIni.h"
+#include "platform/Cifra.h"
 #include "platform/PastaPrograma.h"
 
 #include <QDir>
@@ -97,6 +102,53 @@ TEST_F(TestePonte, TokenDoResponsavelTecnicoFicaCifradoENaoTemValorEmbutido)
     EXPECT_FALSE(ValorConfig(QStringLiteral("NF_CSRT_HOMOLOGACAO")).isEmpty());
     EXPECT_EQ(CSRTConfigurado(false), token);
     EXPECT_TRUE(CSRTConfigurado(true).isEmpty());
+}
+
+TEST_F(TestePonte, TokenNaCodificacaoAntigaVoltaCifradoEOutraInstalacaoNaoLe)
+{
+    const QString token = QStringLiteral("PRODUCAOABCDEFGHIJKLMNOPQRSTUVWXYZ01");
+    const QString antigo = Tools->Codifica(token);
+    {
+        TQuorDB db;
+        db.setConfig(QStringLiteral("NF_CSRT_PRODUCAO"), antigo);
+    }
+    // a primeira leitura lê o valor antigo e já o grava cifrado
+    EXPECT_EQ(CSRTConfigurado(true), token);
+    const QString cifrado = ValorConfig(QStringLiteral("NF_CSRT_PRODUCAO"));
+    EXPECT_TRUE(cifrado.startsWith(QStringLiteral("$gcm1$"))) << cifrado.toStdString();
+    EXPECT_EQ(CSRTConfigurado(true), token);
+    EXPECT_EQ(ValorConfig(QStringLiteral("NF_CSRT_PRODUCAO")), cifrado);
+    // o valor cifrado de um ambiente não vale no campo do outro
+    EXPECT_TRUE(CSRTDoValorGuardado(CampoConfigCSRT(false), cifrado).isEmpty());
+
+    // Nada do que vai na cópia do banco traz o token, em claro ou codificado.
+    {
+        TQuorDB db;
+        db.Query.SetSQL(QStringLiteral("SELECT * FROM CONFIG"));
+        db.Query.Open();
+        int linhas = 0;
+        for (; !db.Query.Eof(); db.Query.Next(), ++linhas)
+            for (int i = 0; i < db.Query.FieldCount(); ++i) {
+                const QString v = db.Query.Fields(i).AsString();
+                EXPECT_FALSE(v.contains(token) || v.contains(antigo)) << v.toStdString();
+            }
+        EXPECT_GT(linhas, 0);
+    }
+
+    // outra instalação (o banco copiado, outra "Chave Cifra"): nada se lê
+    {
+        TArquivoIni ini(TConfig::CaminhoArquivo());
+        ini.GravaTexto(QStringLiteral("DADOS"), QStringLiteral("Chave Cifra"), Cifra::ChaveParaTexto(Cifra::NovaChave()));
+        ini.Salva();
+    }
+    IniciaConfig();
+    Config->CarregaConfig();
+    EXPECT_TRUE(CSRTConfigurado(true).isEmpty());
+    TDoxNFe nfe;
+    Config->SetNFAmbienteProducao(true);
+    ConfiguraNFe(nfe, 55);
+    EXPECT_TRUE(nfe.Configuracoes().RespTec().CSRT().isEmpty());
+    EXPECT_EQ(ValorConfig(QStringLiteral("NF_CSRT_PRODUCAO")), cifrado);
 }
 
 TEST_F(TestePonte, PastasDosDocumentosPelaPastaDosXml)

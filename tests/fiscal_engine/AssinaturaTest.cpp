@@ -7,6 +7,7 @@
 #include "tests/support/CertificadosTeste.h"
 #include "tests/support/Ferramentas.h"
 #include "tests/support/PastaTemporaria.h"
+#include "tests/support/VigiaBuscasDeFora.h"
 
 #include <QFile>
 #include <QStandardPaths>
@@ -250,6 +251,55 @@ TEST_F(AssinaturaTest, ErrosAoAssinar)
         QStringLiteral("Nenhum elemento encontrado"));
     EXPECT_TRUE(msgDe(QStringLiteral("<NFe><infNFe Id=\"NFe1\"></NFe>"), "NFe", "infNFe")
                     .startsWith(QStringLiteral("Erro: Falha ao interpretar o XML \"xmlParseDoc\" --> ")));
+}
+
+// A vigia das importações conta o que um leitor sem trava buscaria: pela
+// libxml2 (DTD carregada) e pela rede (conexão na porta dela).
+TEST(VigiaBuscasDeFora, ContaOQueUmLeitorSemTravaBusca)
+{
+    TVigiaBuscasDeFora vigia;
+    ASSERT_TRUE(vigia.Ok());
+    const QByteArray xml = QStringLiteral("<!DOCTYPE a SYSTEM \"%1\"><a>&e;</a>")
+                               .arg(vigia.Url(QStringLiteral("a.dtd")))
+                               .toUtf8();
+    xmlDocPtr doc = xmlReadMemory(xml.constData(), int(xml.size()), nullptr, nullptr,
+                                  XML_PARSE_DTDLOAD | XML_PARSE_NOENT | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    if (doc) xmlFreeDoc(doc);
+    EXPECT_EQ(vigia.Buscas(), 1) << vigia.Relato().toStdString();
+
+    TVigiaBuscasDeFora porta(TVigiaBuscasDeFora::TModo::SoPorta);
+    ASSERT_TRUE(porta.Ok());
+    const QUrl url(porta.Url(QStringLiteral("x")));
+    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in end{};
+    end.sin_family = AF_INET;
+    end.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    end.sin_port = htons(quint16(url.port()));
+    EXPECT_EQ(::connect(s, reinterpret_cast<sockaddr*>(&end), sizeof(end)), 0);
+    ::close(s);
+    EXPECT_EQ(porta.Buscas(), 1);
+}
+
+// Um schema que importa outro de um endereço da rede: a validação não busca
+// nada fora (o import fica sem o arquivo, a validação segue com o resto).
+TEST(ValidacaoSemRede, SchemaQueImportaDaRedeNaoBuscaNada)
+{
+    TPastaTemporaria pasta;
+    TVigiaBuscasDeFora vigia(TVigiaBuscasDeFora::TModo::SoPorta);
+    ASSERT_TRUE(vigia.Ok());
+    pasta.Grava(QStringLiteral("a.xsd"),
+                QStringLiteral("<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" targetNamespace=\"urn:a\" "
+                               "xmlns=\"urn:a\" elementFormDefault=\"qualified\">"
+                               "<xs:import namespace=\"urn:b\" schemaLocation=\"%1\"/>"
+                               "<xs:element name=\"a\" type=\"xs:string\"/></xs:schema>")
+                    .arg(vigia.Url(QStringLiteral("b.xsd")))
+                    .toUtf8());
+    TDFeSSL ssl;
+    ssl.SetSSLXmlSignLib(TSSLXmlSignLib::xsLibXml2);
+    QString msg;
+    EXPECT_TRUE(ssl.Validar(QStringLiteral("<a xmlns=\"urn:a\">x</a>"), pasta.Arquivo(QStringLiteral("a.xsd")), msg))
+        << msg.toStdString();
+    EXPECT_EQ(vigia.Buscas(), 0);
 }
 
 TEST_F(AssinaturaTest, ValidacaoPorSchema)

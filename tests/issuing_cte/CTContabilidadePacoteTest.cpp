@@ -255,6 +255,26 @@ TEST_F(CTContabilidadePacote, VerificacaoAutomaticaDoMesAnterior)
     EXPECT_EQ(ponte->Chamadas.size(), 1);
 }
 
+// Um erro do banco ao registrar o mês na verificação da partida não derruba
+// o programa: o mês fica sem registro e o motivo aparece a cada abertura.
+TEST_F(CTContabilidadePacote, ErroNaPartidaAvisaOMotivoENaoRegistra)
+{
+    banco.Executa(QStringLiteral("ALTER TABLE NF_CONTABILIDADE ADD CONSTRAINT CK_TESTE_REGISTRO CHECK (QTD < 0)"));
+    const QString mes = QDate::currentDate().addMonths(-1).toString(QStringLiteral("MM/yyyy"));
+    for (int abertura = 1; abertura <= 2; ++abertura) {
+        SCOPED_TRACE(abertura);
+        dialogos.Limpa();
+        EXPECT_NO_THROW(NovoCTController()->VerificaContabilidade());
+        ASSERT_EQ(dialogos.Avisos().size(), 1);
+        const QString texto = dialogos.Avisos().first();
+        EXPECT_TRUE(texto.startsWith(
+            QStringLiteral("Não foi possível montar o pacote de %1 (modelo 57) para a contabilidade:\r\n").arg(mes)))
+            << texto.toStdString();
+        EXPECT_TRUE(texto.contains(QStringLiteral("CK_TESTE_REGISTRO"))) << texto.toStdString();
+        EXPECT_TRUE(Envios().isEmpty());
+    }
+}
+
 TEST_F(CTContabilidadePacote, RecusasAntesDeMontarOPacote)
 {
     Insere(1, 2, QDate(2026, 3, 5));

@@ -393,19 +393,27 @@ TEST_F(CTImportaXml, NumerosForaDoLeiauteEArquivoGrandeSaoRecusados)
     EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM CTE")), 0);
 }
 
-// Entradas mutadas, com DTD e entidades: nenhuma derruba a importação.
+// Entradas mutadas, com DTD, entidades, XInclude e schemaLocation que apontam
+// para fora: nenhuma derruba a importação nem busca nada fora.
 TEST_F(CTImportaXml, EntradasMutadasNaoDerrubamAImportacao)
 {
     TCTeXmlTeste x;
     x.Numero = 92;
     const QString base = x.Xml();
-    const QStringList extras = TrechosDeFora() + QStringList{QStringLiteral("</CTe>"), QStringLiteral("<CTe>")};
+    TVigiaBuscasDeFora vigia;
+    ASSERT_TRUE(vigia.Ok());
+    const QStringList extras = TrechosDeFora(vigia) + QStringList{QStringLiteral("</CTe>"), QStringLiteral("<CTe>")};
     std::mt19937 sorteio(20261215);
-    for (int i = 0; i < 200; ++i) {
-        const TRetornoImportCT r = Importa(Grava(QStringLiteral("m.xml"), MutarXml(base, extras, sorteio)));
+    QStringList entradas = DocumentosQueBuscamFora(base, vigia);
+    ASSERT_FALSE(entradas.isEmpty());
+    for (int i = 0; i < 200; ++i) entradas << MutarXml(base, extras, sorteio);
+    for (const QString& x : entradas) {
+        const TRetornoImportCT r = Importa(Grava(QStringLiteral("m.xml"), x));
         // um aceito faz os seguintes de mesma chave serem recusados pela chave
         if (!r.Sucesso) {
             EXPECT_FALSE(r.Mensagem.isEmpty());
         }
     }
+    // nada de fora foi buscado: DTD, entidade, XInclude, schemaLocation
+    EXPECT_EQ(vigia.Buscas(), 0) << vigia.Relato().toStdString();
 }

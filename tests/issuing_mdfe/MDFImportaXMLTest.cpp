@@ -306,16 +306,21 @@ TEST_F(MDFImportaXML, NumerosForaDoLeiauteEArquivoGrandeSaoRecusados)
     EXPECT_EQ(Inteiro(QStringLiteral("SELECT COUNT(*) FROM MDFE")), 0);
 }
 
-// Entradas mutadas, com DTD e entidades: nenhuma derruba a importação, e o
+// Entradas mutadas, com DTD, entidades, XInclude e schemaLocation que apontam
+// para fora: nenhuma derruba a importação nem busca nada fora, e o
 // que entra é só o que passa em todas as conferências.
 TEST_F(MDFImportaXML, EntradasMutadasNaoDerrubamAImportacao)
 {
     const QString base = XmlDoExemplo({});
-    const QStringList extras = TrechosDeFora() + QStringList{QStringLiteral("</MDFe>"), QStringLiteral("<MDFe>")};
+    TVigiaBuscasDeFora vigia;
+    ASSERT_TRUE(vigia.Ok());
+    const QStringList extras = TrechosDeFora(vigia) + QStringList{QStringLiteral("</MDFe>"), QStringLiteral("<MDFe>")};
     std::mt19937 sorteio(20261215);
+    QStringList entradas = DocumentosQueBuscamFora(base, vigia);
+    ASSERT_FALSE(entradas.isEmpty());
+    for (int i = 0; i < 200; ++i) entradas << MutarXml(base, extras, sorteio);
     int aceitos = 0;
-    for (int i = 0; i < 200; ++i) {
-        const QString x = MutarXml(base, extras, sorteio);
+    for (const QString& x : entradas) {
         TRetornoImportMDF r;
         // um aceito faz os seguintes de mesma chave serem recusados pela chave
         if (NovoMDFImportModel()->importaArquivo(GravaXml(QStringLiteral("m.xml"), x), r)) {
@@ -324,5 +329,7 @@ TEST_F(MDFImportaXML, EntradasMutadasNaoDerrubamAImportacao)
             EXPECT_FALSE(r.Mensagem.isEmpty());
         }
     }
-    EXPECT_LT(aceitos, 200);
+    EXPECT_LT(aceitos, entradas.size());
+    // nada de fora foi buscado: DTD, entidade, XInclude, schemaLocation
+    EXPECT_EQ(vigia.Buscas(), 0) << vigia.Relato().toStdString();
 }

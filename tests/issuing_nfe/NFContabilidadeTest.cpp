@@ -230,6 +230,29 @@ TEST_F(NFContabilidade, AutomaticoRegistraMesVazioUmaVezERefazOAviso)
     EXPECT_TRUE(avisos.isEmpty());
 }
 
+// Um erro do banco ao registrar o mês na verificação da partida não derruba
+// o programa: o mês fica sem registro e o motivo aparece uma vez a cada
+// abertura, até o envio dar certo.
+TEST_F(NFContabilidade, ErroNaPartidaAvisaOMotivoENaoRegistra)
+{
+    banco.Executa(QStringLiteral("ALTER TABLE NF_CONTABILIDADE ADD CONSTRAINT CK_TESTE_REGISTRO CHECK (QTD < 0)"));
+    const QString mes = QDate::currentDate().addMonths(-1).toString(QStringLiteral("MM/yyyy"));
+    for (int abertura = 1; abertura <= 2; ++abertura) {
+        SCOPED_TRACE(abertura);
+        dialogos.Limpa();
+        EXPECT_NO_THROW(NovoNFController()->VerificaContabilidade());
+        ASSERT_EQ(dialogos.Dialogos().size(), 1);
+        EXPECT_EQ(dialogos.Ultimo().Tipo, TTipoDialogo::Aviso);
+        const QString texto = dialogos.Ultimo().Texto;
+        EXPECT_TRUE(texto.startsWith(
+            QStringLiteral("Não foi possível montar o pacote de %1 (modelo 55) para a contabilidade:\r\n").arg(mes)))
+            << texto.toStdString();
+        EXPECT_TRUE(texto.contains(QStringLiteral("CK_TESTE_REGISTRO"))) << texto.toStdString();
+        EXPECT_TRUE(texto.endsWith(QStringLiteral("O envio será tentado de novo na próxima abertura do sistema.")));
+        EXPECT_EQ(Conta(QStringLiteral("SELECT COUNT(*) FROM NF_CONTABILIDADE")), 0);
+    }
+}
+
 TEST_F(NFContabilidade, FalhaNoEmailNaoRegistra)
 {
     Nota(10, 2, QDate(2026, 3, 2), QStringLiteral("1"));

@@ -272,19 +272,28 @@ TEST_F(NFImportaXML, VinculoDaEntradaDeEstoqueValeNaDevolucao)
 
 } // namespace
 
-// Entradas mutadas, com DTD e entidades: nenhuma derruba a importação.
+// Entradas mutadas, com DTD, entidades, XInclude e schemaLocation que apontam
+// para fora: nenhuma derruba a importação nem busca nada fora.
 TEST_F(NFImportaXML, EntradasMutadasNaoDerrubamAImportacao)
 {
     TArquivoNF a;
     a.emitente = CnpjFornecedor;
     const QString base = Xml(a);
-    const QStringList extras = TrechosDeFora() + QStringList{QStringLiteral("</NFe>"), QStringLiteral("<det nItem=\"3\">")};
+    TVigiaBuscasDeFora vigia;
+    ASSERT_TRUE(vigia.Ok());
+    const QStringList extras =
+        TrechosDeFora(vigia) + QStringList{QStringLiteral("</NFe>"), QStringLiteral("<det nItem=\"3\">")};
     std::mt19937 sorteio(20261215);
-    for (int i = 0; i < 200; ++i) {
-        const TRetornoImportNF r = Importa(Arquivo(QStringLiteral("m.xml"), MutarXml(base, extras, sorteio)));
+    QStringList entradas = DocumentosQueBuscamFora(base, vigia);
+    ASSERT_FALSE(entradas.isEmpty());
+    for (int i = 0; i < 200; ++i) entradas << MutarXml(base, extras, sorteio);
+    for (const QString& x : entradas) {
+        const TRetornoImportNF r = Importa(Arquivo(QStringLiteral("m.xml"), x));
         // uma aceita faz as seguintes de mesma chave serem recusadas pela chave
         if (!r.Sucesso) {
             EXPECT_FALSE(r.Mensagem.isEmpty());
         }
     }
+    // nada de fora foi buscado: DTD, entidade, XInclude, schemaLocation
+    EXPECT_EQ(vigia.Buscas(), 0) << vigia.Relato().toStdString();
 }

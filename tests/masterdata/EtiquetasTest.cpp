@@ -48,8 +48,9 @@ TEST_F(FilaEtiquetas, ChecagensNaOrdemESettersQueIgnoram)
     auto e = NovoEtiqueta();
     e->SetQTD(0);
     EXPECT_EQ(e->GetQTD(), 1);
+    // o preço negativo fica como veio e a gravação o recusa (abaixo)
     e->SetVENDA(Currency(-3));
-    EXPECT_TRUE(e->GetVENDA().EhZero());
+    EXPECT_EQ(e->GetVENDA(), Currency(-3));
 
     struct TCaso {
         std::function<void(IEtiqueta&)> muda;
@@ -62,6 +63,12 @@ TEST_F(FilaEtiquetas, ChecagensNaOrdemESettersQueIgnoram)
          QStringLiteral("A descrição do produto não pode ser vazia!")},
         {[](IEtiqueta& x) { x.SetUCOM(QString()); }, 1, QStringLiteral("A unidade do produto não pode ser vazia!")},
         {[](IEtiqueta& x) { x.SetVENDA(Currency()); }, 1, QStringLiteral("O valor do produto não pode ser zerado!")},
+        {[](IEtiqueta& x) { x.SetVENDA(Currency(-3)); }, 1,
+         QStringLiteral("O preço do produto \"ARROZ 5KG\" não pode ser negativo (R$ -3,00).\r\nConfira o valor "
+                        "informado. Nada foi gravado.")},
+        {[](IEtiqueta& x) { x.SetVALOR_PROMO(-Currency::DeBruto(100)); }, 1,
+         QStringLiteral("O preço de promoção do produto \"ARROZ 5KG\" não pode ser negativo (R$ -0,01).\r\nConfira o "
+                        "valor informado. Nada foi gravado.")},
         {[](IEtiqueta&) {}, 3, QStringLiteral("Não foi informado o ID para excluir a etiqueta!")},
     };
     for (const TCaso& c : casos) {

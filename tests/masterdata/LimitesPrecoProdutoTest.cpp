@@ -72,6 +72,72 @@ TEST_F(LimitesProduto, PrecosEEstoqueAlemDoLimiteNaoSaoGravados)
     }
 }
 
+// Preço negativo dado ao produto (por tela, importação ou quem mais chamar):
+// recusado com o nome do produto, na inclusão e na alteração, e nada muda no
+// banco. Zero vale (produto de preço zero de propósito).
+TEST_F(LimitesProduto, PrecoNegativoRecusadoComONomeDoProduto)
+{
+    int id = 0;
+    ASSERT_TRUE(NovoProdutoModel()->DefinirOperacao(1).DefinirProduto(Produto()).salvar(id));
+    banco.Executa(QStringLiteral("UPDATE PRODUTOS SET CUSTO = 4, VALOR_PROMO = 9 WHERE ID = %1").arg(id));
+    const auto vendaCustoPromo = [&] {
+        QList<int64_t> r;
+        for (const char* coluna : {"VENDA", "CUSTO", "VALOR_PROMO"})
+            r << banco.Inteiro(QStringLiteral("SELECT CAST(%1 * 10000 AS BIGINT) FROM PRODUTOS WHERE ID = %2")
+                                   .arg(QString::fromLatin1(coluna))
+                                   .arg(id));
+        return r;
+    };
+    const QList<int64_t> gravado = vendaCustoPromo();
+    ASSERT_EQ(gravado, (QList<int64_t>{100000, 40000, 90000}));
+    const struct {
+        const char* caso;
+        int operacao;
+        void (IProduto::*campo)(Currency);
+        const char* valor;
+        const char* aviso; // vazio: grava
+    } casos[] = {
+        {"venda na inclusão", 1, &IProduto::SetVENDA, "-0.01",
+         "O preço de venda do produto \"PRODUTO LIMITE\" não pode ser negativo (R$ -0,01).\r\nConfira o valor "
+         "informado. Nada foi gravado."},
+        {"venda na alteração", 2, &IProduto::SetVENDA, "-10",
+         "O preço de venda do produto \"PRODUTO LIMITE\" não pode ser negativo (R$ -10,00).\r\nConfira o valor "
+         "informado. Nada foi gravado."},
+        {"custo na alteração", 2, &IProduto::SetCUSTO, "-5",
+         "O preço de custo do produto \"PRODUTO LIMITE\" não pode ser negativo (R$ -5,00).\r\nConfira o valor "
+         "informado. Nada foi gravado."},
+        {"promoção na inclusão", 1, &IProduto::SetVALOR_PROMO, "-1",
+         "O preço de promoção do produto \"PRODUTO LIMITE\" não pode ser negativo (R$ -1,00).\r\nConfira o valor "
+         "informado. Nada foi gravado."},
+        {"venda zero na inclusão", 1, &IProduto::SetVENDA, "0", ""},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        dialogos.Limpa();
+        const int antes = int(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM PRODUTOS")));
+        auto p = Produto();
+        if (c.operacao == 1) {
+            p->SetCPROD(QStringLiteral("NEG"));
+        } else {
+            std::shared_ptr<IProduto> lido;
+            NovoProdutoModel()->find(id, lido);
+            ASSERT_TRUE(lido);
+            p = lido;
+        }
+        ((*p).*(c.campo))(C(c.valor));
+        const bool grava = QString::fromUtf8(c.aviso).isEmpty();
+        EXPECT_EQ(NovoProdutoModel()->DefinirOperacao(c.operacao).DefinirProduto(p).salvar(), grava);
+        if (grava) {
+            EXPECT_TRUE(dialogos.Avisos().isEmpty());
+            EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM PRODUTOS WHERE CPROD = 'NEG' AND VENDA = 0")), 1);
+        } else {
+            EXPECT_EQ(dialogos.Avisos(), QStringList{QString::fromUtf8(c.aviso)});
+            EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM PRODUTOS")), antes);
+        }
+        EXPECT_EQ(vendaCustoPromo(), gravado);
+    }
+}
+
 TEST_F(LimitesProduto, AjusteDeEstoqueAbsurdoERecusado)
 {
     int id = 0;

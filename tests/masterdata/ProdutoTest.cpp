@@ -38,7 +38,10 @@ TEST_F(Produto, SubObjetosSaoOsProprios)
     EXPECT_EQ(p->GetTrib().get(), t.get());
 }
 
-TEST_F(Produto, ValoresNegativosIgnoradosMenosOEstoque)
+// Os preços negativos ficam como vieram (a gravação os recusa com o nome do
+// produto, em vez de virar 0 ou o preço anterior calado); nas quantidades e
+// na margem o negativo é ignorado, menos no estoque.
+TEST_F(Produto, ValoresNegativosIgnoradosMenosOEstoqueEOsPrecos)
 {
     struct Caso {
         const char* nome;
@@ -47,12 +50,12 @@ TEST_F(Produto, ValoresNegativosIgnoradosMenosOEstoque)
         bool aceitaNegativo;
     };
     const Caso casos[] = {
-        {"VENDA", &IProduto::SetVENDA, &IProduto::GetVENDA, false},
-        {"CUSTO", &IProduto::SetCUSTO, &IProduto::GetCUSTO, false},
+        {"VENDA", &IProduto::SetVENDA, &IProduto::GetVENDA, true},
+        {"CUSTO", &IProduto::SetCUSTO, &IProduto::GetCUSTO, true},
         {"LUCRO", &IProduto::SetLUCRO, &IProduto::GetLUCRO, false},
         {"QTRIB", &IProduto::SetQTRIB, &IProduto::GetQTRIB, false},
         {"MINIMO", &IProduto::SetMINIMO, &IProduto::GetMINIMO, false},
-        {"VALOR_PROMO", &IProduto::SetVALOR_PROMO, &IProduto::GetVALOR_PROMO, false},
+        {"VALOR_PROMO", &IProduto::SetVALOR_PROMO, &IProduto::GetVALOR_PROMO, true},
         {"ESTOQUE", &IProduto::SetESTOQUE, &IProduto::GetESTOQUE, true},
     };
     for (const Caso& c : casos) {

@@ -108,6 +108,40 @@ TEST_F(TelaCadastroProduto, NovoGTINCodigoSugeridoEPrecoPeloCustoEMargem)
     EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM PRODUTOS WHERE CPROD = '55' AND XPROD = 'NOVO'")), 1);
 }
 
+// Preço de venda R$ 0,00: a tela pergunta antes de salvar, com o Não como
+// padrão; Não deixa tudo como estava, Sim grava o produto de preço zero. Um
+// preço negativo o modelo recusa com o nome do produto.
+TEST_F(TelaCadastroProduto, PrecoZeroPerguntaAntesDeSalvar)
+{
+    auto tela = Abre(1, 0);
+    tela->EditCPROD->setText(QStringLiteral("Z1"));
+    tela->EditXPROD->setText(QStringLiteral("Embalagem da pizza"));
+    tela->EditCusto->setText(QStringLiteral("0"));
+    tela->EditVENDA->setText(QStringLiteral("0,00"));
+    const QString conta = QStringLiteral("SELECT COUNT(*) FROM PRODUTOS WHERE CPROD = 'Z1'");
+
+    dialogos.RespondeConfirma(false);
+    tela->btnSalvarClick();
+    ASSERT_EQ(dialogos.Dialogos().size(), 1);
+    EXPECT_EQ(dialogos.Ultimo().Tipo, TTipoDialogo::Confirma);
+    EXPECT_NE(dialogos.Ultimo().Padrao, 6) << "o Sim não é o padrão";
+    EXPECT_EQ(dialogos.Ultimo().Texto, QStringLiteral("O preço de venda está R$ 0,00. Salvar assim mesmo?"));
+    EXPECT_EQ(banco.Inteiro(conta), 0);
+
+    tela->EditVENDA->setText(QStringLiteral("-5"));
+    tela->btnSalvarClick();
+    EXPECT_EQ(dialogos.Avisos(),
+              QStringList{QStringLiteral("O preço de venda do produto \"EMBALAGEM DA PIZZA\" não pode ser negativo "
+                                         "(R$ -5,00).\r\nConfira o valor informado. Nada foi gravado.")});
+    EXPECT_EQ(banco.Inteiro(conta), 0);
+
+    dialogos.Limpa();
+    tela->EditVENDA->setText(QStringLiteral("0,00"));
+    dialogos.RespondeConfirma(true);
+    tela->btnSalvarClick();
+    EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM PRODUTOS WHERE CPROD = 'Z1' AND VENDA = 0")), 1);
+}
+
 TEST_F(TelaCadastroProduto, BalancaPedeCodigoDeQuatroDigitos)
 {
     auto tela = Abre(1, 0);

@@ -422,22 +422,29 @@ TEST_F(EntradaImporta, ImportacaoSimultaneaDaMesmaChaveDizAEntradaQueFicou)
     EXPECT_EQ(Conta(QStringLiteral("SELECT COUNT(*) FROM ENTRADA_XML_ITENS")), 0);
 }
 
-// Entradas mutadas, com DTD e entidades: nenhuma derruba a importação.
+// Entradas mutadas, com DTD, entidades, XInclude e schemaLocation que apontam
+// para fora: nenhuma derruba a importação nem busca nada fora.
 TEST_F(EntradaImporta, EntradasMutadasNaoDerrubamAImportacao)
 {
     const QString base = XmlNota(TNotaFornecedor());
+    TVigiaBuscasDeFora vigia;
+    ASSERT_TRUE(vigia.Ok());
     const QStringList extras =
-        TrechosDeFora() + QStringList{QStringLiteral("</NFe>"), QStringLiteral("<det nItem=\"2\">")};
+        TrechosDeFora(vigia) + QStringList{QStringLiteral("</NFe>"), QStringLiteral("<det nItem=\"2\">")};
     std::mt19937 sorteio(20261215);
-    for (int i = 0; i < 200; ++i) {
-        const QString x = MutarXml(base, extras, sorteio);
+    QStringList entradas = DocumentosQueBuscamFora(base, vigia);
+    ASSERT_FALSE(entradas.isEmpty());
+    for (int i = 0; i < 200; ++i) entradas << MutarXml(base, extras, sorteio);
+    for (const QString& x : entradas) {
         TRetornoEntradaXml r;
         // a primeira aceita faz as seguintes de mesma chave serem recusadas pela chave
         if (!NovoEntradaXmlModel()->importaXml(x, r)) {
             EXPECT_FALSE(r.Mensagem.isEmpty());
         }
     }
-    EXPECT_LE(Conta(QStringLiteral("SELECT COUNT(*) FROM ENTRADA_XML")), 200);
+    EXPECT_LE(Conta(QStringLiteral("SELECT COUNT(*) FROM ENTRADA_XML")), entradas.size());
+    // nada de fora foi buscado: DTD, entidade, XInclude, schemaLocation
+    EXPECT_EQ(vigia.Buscas(), 0) << vigia.Relato().toStdString();
 }
 
 } // namespace

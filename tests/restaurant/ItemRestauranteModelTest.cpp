@@ -141,6 +141,10 @@ TEST_F(ItemRestauranteModel, InclusaoRecusadaNaoGravaNada)
         } casos[] = {
             {Item(c.tipo, 0, "1", "10"), QString::fromUtf8(c.semDono)},
             {Item(c.tipo, dono, "0", "10"), QStringLiteral("Informe uma quantidade maior que zero!")},
+            // o valor negativo não vira 0 calado: recusado com o nome do item
+            {Item(c.tipo, dono, "1", "-2.5"),
+             QStringLiteral("O valor do produto \"PIZZA GRANDE\" não pode ser negativo (R$ -2,50).\r\nConfira o valor "
+                            "informado. Nada foi gravado.")},
             {Item(outroTipo, dono, "1", "10"), QString()},
         };
         for (const auto& k : casos) {

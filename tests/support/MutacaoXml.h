@@ -3,6 +3,8 @@
 // trechos tirados, trechos de fora postos (DTD, entidades, marcas soltas,
 // números estranhos), caracteres trocados ou o fim cortado. O sorteio tem
 // semente fixa: as mesmas entradas a cada rodada.
+#include "tests/support/VigiaBuscasDeFora.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -24,12 +26,18 @@ inline QString MutarXml(const QString& base, const QStringList& extras, std::mt1
     return x;
 }
 
-// Os trechos de fora comuns a todas as importações.
-inline QStringList TrechosDeFora()
+// Os trechos de fora comuns a todas as importações; os endereços de fora
+// apontam para a vigia, que conta qualquer busca.
+inline QStringList TrechosDeFora(const TVigiaBuscasDeFora& vigia)
 {
     return {
-        QStringLiteral("<!DOCTYPE x SYSTEM \"http://127.0.0.1:9/x.dtd\">"),
+        QStringLiteral("<!DOCTYPE x SYSTEM \"%1\">").arg(vigia.Url(QStringLiteral("x.dtd"))),
         QStringLiteral("<!DOCTYPE x [<!ENTITY e SYSTEM \"file:///etc/passwd\">]>"),
+        QStringLiteral("<!DOCTYPE x [<!ENTITY e SYSTEM \"%1\">]>").arg(vigia.Url(QStringLiteral("e.txt"))),
+        QStringLiteral("<xi:include xmlns:xi=\"http://www.w3.org/2001/XInclude\" href=\"%1\"/>")
+            .arg(vigia.Url(QStringLiteral("i.xml"))),
+        QStringLiteral(" xmlns:xsv=\"http://www.w3.org/2001/XMLSchema-instance\" xsv:noNamespaceSchemaLocation=\"%1\"")
+            .arg(vigia.Url(QStringLiteral("n.xsd"))),
         QStringLiteral("&e;"), QStringLiteral("<![CDATA["), QStringLiteral("\x1D"), QStringLiteral("-"),
         QStringLiteral("99999999999999999999"), QStringLiteral("NaN"),
     };
