@@ -152,12 +152,17 @@ TCaixaMovimentoView::TCaixaMovimentoView(QWidget* dono)
                              &TCaixaMovimentoView::btnCupomResumidaClick);
     filtro->addWidget(new QLabel(QStringLiteral("Forma de Pagamento"), this));
     filtro->addWidget(ComboBoxFormaPagamento);
-    filtro->addWidget(LabelCliente, 1);
-    filtro->addWidget(LabelVenda);
+    filtro->addStretch(1);
     filtro->addWidget(btnA4);
     filtro->addWidget(btnCupomDetalhada);
     filtro->addWidget(btnCupomResumida);
     arranjo->addLayout(filtro);
+    // Cliente e venda da linha em foco numa linha própria: na tela de 1024
+    // pontos a linha do filtro não tem espaço para eles e os botões.
+    auto* descricao = new QHBoxLayout();
+    descricao->addWidget(LabelCliente, 1);
+    descricao->addWidget(LabelVenda);
+    arranjo->addLayout(descricao);
 
     auto* grades = new QGridLayout();
     auto grade = [&](const QString& titulo, const QString& nome, QStandardItemModel*& buf, int linha, int coluna) {
