@@ -8,6 +8,7 @@
 #include "data/QuorApi.h"
 #include "data/QuorDB.h"
 #include "data/QuorDBReferencia.h"
+#include "data/FirebirdCliente.h"
 #include "platform/ArquivosFirebird.h"
 #include "platform/PastaPrograma.h"
 
@@ -206,6 +207,11 @@ void TInicioThread::ExecutaInicio()
         Titulo = QStringLiteral("Velmarde Balvex 2027 - Versão: ") + Tools->VersaoSistema() +
                  QStringLiteral(" - Firebird: ") + versao;
         Sincroniza(&TInicioThread::SyncTitulo);
+    } catch (const EBancoEmUso& e) {
+        // Segunda estação num banco embarcado: a mensagem diz o que fazer.
+        TituloErro = QStringLiteral("Banco de dados em uso");
+        Falha(3, TextoErro(e));
+        return;
     } catch (const std::exception& e) {
         Falha(3, QStringLiteral("Erro ao conectar ao banco de dados ") + Config->GetLocalBanco() + QStringLiteral("!") +
                      QuebraMensagem + TextoErro(e));
@@ -413,7 +419,10 @@ void TInicioThread::SyncErro()
     switch (CodigoErro) {
     case 3:
         if (IJanelaInicio* janela = Janela()) janela->FechaAoCarregar();
-        Tools->Erro(Local(ClasseInicioThread, QStringLiteral("SyncErro"), __LINE__), QStringLiteral("Erro: ") + Erro);
+        if (!TituloErro.isEmpty())
+            Tools->Erro(TituloErro, Erro);
+        else
+            Tools->Erro(Local(ClasseInicioThread, QStringLiteral("SyncErro"), __LINE__), QStringLiteral("Erro: ") + Erro);
         break;
     case 1: case 2: case 4: case 11: case 12: case 13: case 14: case 15: case 16: case 17: case 18:
     case 19: case 20: case 21: case 23: case 24: case 25:

@@ -51,6 +51,8 @@ public:
     QString Titulo;
     bool BackupConcluido = false;
     QString Erro;
+    // Título da mensagem de erro quando ela já é a do usuário (vazio: o local).
+    QString TituloErro;
     int CodigoErro = 0;
     bool AtualizarAgora = false;
     QString MensagemBackup;

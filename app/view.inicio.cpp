@@ -20,6 +20,7 @@ const char* const kBotoes[][2] = {
     {"btnVendas", "MenuVendas"},     {"btnDespesas", "MenuDespesas"}, {"btnBalanco", "MenuBalanco"},
     {"btnContasPagar", "MenuContasPagar"}, {"btnNFC", "MenuNFC"},     {"btnNFE", "MenuNFe"},
     {"btnMDF", "MenuMDF"},           {"btnCTE", "MenuCTE"},           {"btnCTEOS", "MenuCTEOS"},
+    {"btnMesas", "MenuMesas"},
 };
 
 // Painel que arruma os itens da esquerda para a direita e de cima para baixo,
@@ -126,6 +127,9 @@ TInicioView::TInicioView(QWidget* dono) : TPadraoView(dono)
                          {QStringLiteral("CTE OS Modelo 67"),
                           aspas + QStringLiteral("Conhecimento de Transporte Eletrônico "),
                           QStringLiteral("para Outros Serviços") + aspas, QStringLiteral("Atalho: F11")});
+    btnMesas = CriaBotao("btnMesas", 21,
+                         {QStringLiteral("Mesas"), QStringLiteral("Restaurante: mapa das mesas"),
+                          QStringLiteral("Atalho no caixa: M")});
 }
 
 TInicioView::~TInicioView() = default;
@@ -167,7 +171,7 @@ QString TInicioView::MenuDoBotao(const QString& botao)
 QList<QToolButton*> TInicioView::Botoes() const
 {
     return {btnCaixa, btnProdutos, btnClientes, btnVendas, btnDespesas, btnBalanco,
-            btnContasPagar, btnNFC, btnNFE, btnMDF, btnCTE, btnCTEOS};
+            btnContasPagar, btnNFC, btnNFE, btnMDF, btnCTE, btnCTEOS, btnMesas};
 }
 
 void TInicioView::btnCaixaClick(QObject* sender)

@@ -20,7 +20,8 @@ public:
     QWidget* FlowPanel1 = nullptr;
     QToolButton *btnCaixa = nullptr, *btnProdutos = nullptr, *btnClientes = nullptr, *btnVendas = nullptr,
                 *btnDespesas = nullptr, *btnBalanco = nullptr, *btnContasPagar = nullptr, *btnNFC = nullptr,
-                *btnNFE = nullptr, *btnMDF = nullptr, *btnCTE = nullptr, *btnCTEOS = nullptr;
+                *btnNFE = nullptr, *btnMDF = nullptr, *btnCTE = nullptr, *btnCTEOS = nullptr,
+                *btnMesas = nullptr;
 
     // O clique de todos os botões: o nome do botão escolhe o item do menu.
     void btnCaixaClick(QObject* sender);

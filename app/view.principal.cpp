@@ -176,9 +176,10 @@ QList<QPixmap> DesenhaImagens150()
         {15, "Contas\na Pagar", QColor(0xF4, 0x51, 0x1E)}, {16, "NFC-e\n65", QColor(0x8E, 0x24, 0xAA)},
         {17, "NF-e\n55", QColor(0x5E, 0x35, 0xB1)},  {18, "MDF-e\n58", QColor(0x00, 0x83, 0x8F)},
         {19, "CT-e\n57", QColor(0x54, 0x6E, 0x7A)},  {20, "CT-e OS\n67", QColor(0x37, 0x47, 0x4F)},
+        {21, "Mesas", QColor(0xC6, 0x28, 0x28)},
     };
     QList<QPixmap> lista;
-    for (int i = 0; i <= 20; ++i) {
+    for (int i = 0; i <= 21; ++i) {
         QPixmap p(146, 146);
         p.fill(Qt::transparent);
         lista << p;
@@ -481,6 +482,7 @@ void TPrincipalView::CriaMenu()
     MenuExportBalanca = item(MenuOutros, "MenuExportBalanca", QStringLiteral("Exportar produtos para balança"));
     MenuPedido = item(MenuOutros, "MenuPedido", QStringLiteral("Pedido"));
     MenuOrcamento = item(MenuOutros, "MenuOrcamento", QStringLiteral("Orçamento"));
+    MenuMesas = item(MenuOutros, "MenuMesas", QStringLiteral("Mesas"));
 
     MenuSobre = menu("MenuSobre", QStringLiteral("S&obre"));
     MenuNovidades = item(MenuSobre, "MenuNovidades", QStringLiteral("&Novidades"));
@@ -535,6 +537,7 @@ void TPrincipalView::CriaMenu()
         {MenuRelatorios, TTelaId::Relatorios, false},
         {MenuPedido, TTelaId::Pedidos, true},
         {MenuOrcamento, TTelaId::Orcamentos, true},
+        {MenuMesas, TTelaId::Mesas, true},
         {MenuNovidades, TTelaId::Novidades, false},
     };
     for (const auto& t : telas) {
@@ -793,7 +796,7 @@ void TPrincipalView::AtualizaLogin(bool logado)
     for (QAction* a : {MenuClientes, MenuFornecedor, MenuProdutos, MenuProdutoGrupo, MenuTrib, MenuDespesaGrupo,
                        MenuDespesas, MenuCaixa, MenuVendedores, MenuVendas, MenuContasPagar, MenuImportarEstoqueXML,
                        MenuEtiquetas, MenuDfe, MenuRelatorioEnvioXML, MenuRelatorios, MenuExportBalanca, MenuPedido,
-                       MenuOrcamento}) {
+                       MenuOrcamento, MenuMesas}) {
         a->setEnabled(logado);
     }
     PainelStatus[2]->setText(QStringLiteral("Caixa: ") + QStringLiteral("%1").arg(Config->GetTerminal(), 2, 10, QLatin1Char('0')));

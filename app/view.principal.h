@@ -85,7 +85,7 @@ public:
     QAction *MenuNFC = nullptr, *MenuNFe = nullptr, *MenuMDF = nullptr, *MenuCTE = nullptr, *MenuCTEOS = nullptr,
             *MenuDfe = nullptr, *MenuTrib = nullptr, *MenuRelatorioEnvioXML = nullptr, *MenuGerarChave = nullptr;
     QAction *MenuEtiquetas = nullptr, *MenuRelatorios = nullptr, *MenuExportBalanca = nullptr,
-            *MenuPedido = nullptr, *MenuOrcamento = nullptr;
+            *MenuPedido = nullptr, *MenuOrcamento = nullptr, *MenuMesas = nullptr;
     QAction *MenuNovidades = nullptr, *MenuAtualizar = nullptr;
 
     // --- estado da janela ---

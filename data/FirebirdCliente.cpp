@@ -246,6 +246,30 @@ void LancaErroFirebird(IStatus* status)
     throw EBanco(texto, codigos);
 }
 
+bool BancoEmUsoPorOutroPrograma(const QString& texto, const QList<qint64>& codigos)
+{
+    // O motor embarcado trava o arquivo para o processo que o abriu: o
+    // segundo processo recebe um erro de E/S na operação "lock" ("Database
+    // already opened with engine instance, incompatible with current").
+    if (texto.contains(QLatin1String("already opened with engine instance"), Qt::CaseInsensitive)) return true;
+    return codigos.contains(CodigoFirebird::BancoNaoEncontrado) &&
+           texto.contains(QLatin1String("\"lock\" operation"), Qt::CaseInsensitive);
+}
+
+QString MensagemBancoEmUso(const QString& banco)
+{
+    return QStringLiteral(
+               "O banco de dados \"%1\" está aberto em outro programa (outra estação ou outra cópia do Balvex). "
+               "Com o tipo de conexão \"Local embarcado\", só um programa por vez pode abrir o banco.\r\n\r\n"
+               "Para usar várias estações, o banco precisa ficar num servidor Firebird: na máquina que guarda o banco, "
+               "instale o servidor Firebird e escolha \"Local instalado\"; nas outras estações, escolha \"Rede Windows "
+               "local\" ou \"Rede Linux online (servidor)\" com o IP / nome do servidor. Isso fica em Configurações > "
+               "Dados > Banco de Dados > Tipo de conexão (ou no Config.ini da estação, chaves \"Tipo Conexao\" e \"IP "
+               "Servidor Banco\").\r\n\r\n"
+               "Se só esta máquina usa o banco, feche o outro programa que o tem aberto e abra o Balvex de novo.")
+        .arg(QDir::toNativeSeparators(banco));
+}
+
 QString TAcessoBanco::Chave() const
 {
     return Banco + QChar(0) + Usuario + QChar(0) + Senha + QChar(0) + (Embarcado ? QLatin1Char('E') : QLatin1Char('S'));
@@ -281,7 +305,13 @@ IAttachment* PegaAnexo(const TAcessoBanco& acesso, bool& reaproveitado)
     anexo = prov->attachDatabase(&st, acesso.Banco.toUtf8().constData(), unsigned(dpb.size()),
                                  reinterpret_cast<const unsigned char*>(dpb.constData()));
     prov->release();
-    st.Verifica();
+    if (st.Erro()) {
+        QList<qint64> codigos;
+        const QString texto = TextoErroFirebird(&st, &codigos);
+        if (acesso.Embarcado && BancoEmUsoPorOutroPrograma(texto, codigos))
+            throw EBancoEmUso(MensagemBancoEmUso(acesso.Banco), codigos);
+        throw EBanco(texto, codigos);
+    }
     ++g_anexosAbertos;
     return anexo;
 }

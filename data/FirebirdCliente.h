@@ -41,6 +41,13 @@ private:
     QList<qint64> m_codigos;
 };
 
+// O banco embarcado já está aberto em outro processo; a mensagem já é a do
+// usuário (MensagemBancoEmUso) e passa adiante sem moldura.
+class EBancoEmUso : public EBanco {
+public:
+    using EBanco::EBanco;
+};
+
 // Códigos de erro do Firebird que o programa trata pelo número.
 namespace CodigoFirebird {
 constexpr qint64 ErroRede = 335544721;        // isc_network_error
@@ -66,6 +73,14 @@ Firebird::IUtil* UtilFirebird();
 // Pasta de travas do servidor embarcado em uso por este processo (vazia =
 // padrão do Firebird).
 QString PastaTravasFirebird();
+
+// O erro de abrir um banco embarcado que outro processo já tem aberto (o
+// motor embarcado trava o arquivo para um processo só).
+bool BancoEmUsoPorOutroPrograma(const QString& texto, const QList<qint64>& codigos);
+// A mensagem para o usuário nesse caso: o banco está aberto em outro
+// programa, e várias estações precisam de um servidor Firebird (onde
+// configurar).
+QString MensagemBancoEmUso(const QString& banco);
 
 // Lança EBanco com o texto e os códigos do status.
 [[noreturn]] void LancaErroFirebird(Firebird::IStatus* status);

@@ -2,6 +2,7 @@
 // início depois que a conexão funciona. Tudo aqui pode rodar de novo sem efeito.
 #include "data/QuorDB.h"
 #include "data/QuorSchema.h"
+#include "data/FirebirdCliente.h"
 
 namespace {
 
@@ -91,6 +92,8 @@ void TQuorDB::VersaoFirebird(QString& versao)
         OpenSQL(QStringLiteral("SELECT RDB$GET_CONTEXT('SYSTEM','ENGINE_VERSION') AS VERSION FROM RDB$DATABASE"));
         versao = Query.FieldByName(QStringLiteral("VERSION")).AsString();
         Query.Close();
+    } catch (const EBancoEmUso&) {
+        throw; // a mensagem já diz o que houve e o que fazer
     } catch (const std::exception& e) {
         Lanca(QStringLiteral("VersaoFirebird"), __LINE__,
               QStringLiteral("Não foi possível acessar o banco de dados em \"") + Conexao.Parametros().LocalBanco + QStringLiteral("\""),

@@ -151,6 +151,16 @@ void Imprime(const QStringList& l)
     if (!l.isEmpty()) NovoDoxTools()->ImprimeTermica(l);
 }
 
+// O recebido em cada forma e o dinheiro que a gaveta deve ter: "Em Caixa"
+// soma todas as formas, e quem confere a gaveta conta só o dinheiro.
+void BlocoDinheiro(QStringList& l, const TTotaisCaixa& t)
+{
+    if (!t.Formas.isEmpty())
+        l << QStringLiteral("<n>RECEBIDO POR FORMA</n>") << LinhasPorForma(t.Formas) << QStringLiteral("</linha_simples>");
+    l << QStringLiteral("<n>Dinheiro em gaveta: R$ ") + t.DinheiroEmGaveta().ParaTextoBR() + QStringLiteral("</n>")
+      << QStringLiteral("</linha_simples>");
+}
+
 } // namespace
 
 void DefineMomentoCupom(const QDateTime& momento)
@@ -339,6 +349,7 @@ QStringList TCupomController::LinhasFechamento(int idAbertura)
     l << QStringLiteral("<n>Em Caixa:       R$ ") + a.Dinheiro(0, QStringLiteral("EM_CAIXA")).ParaTextoBR() +
              QStringLiteral("</n>");
     l << QStringLiteral("</linha_simples>");
+    BlocoDinheiro(l, TotaisCaixa(idAbertura));
     Mensagem(l, Config->GetCupomMsgFim());
     return l;
 }
@@ -439,6 +450,7 @@ QStringList TCupomController::LinhasExtrato(int idAbertura, bool resumo)
       << QStringLiteral("Saldo:    R$ ") + t.Saldo().ParaTextoBR()
       << QStringLiteral("Em Caixa: R$ ") + t.EmCaixa().ParaTextoBR() << QStringLiteral("</n>")
       << QStringLiteral("</linha_simples>");
+    BlocoDinheiro(l, t);
     Mensagem(l, Config->GetCupomMsgFim());
     return l;
 }

@@ -194,6 +194,48 @@ QStringList TCaixaMovimentoModel::consumoAberto()
     return abertos;
 }
 
+QList<TTotalForma> TCaixaMovimentoModel::totaisPorForma(int idAbertura)
+{
+    QList<TTotalForma> formas;
+    TQuorDB db;
+    TQuorQuery& q = db.Query;
+    try {
+        TTransacao transacao(db);
+        // As mesmas linhas das receitas e dos estornos, somadas por forma.
+        q.SetSQL(QStringLiteral("SELECT F.ID, F.DESCR,\n"
+                                "       COALESCE(SUM(CASE WHEN PG.VALOR > 0 AND PG.ID_FORMA_PAGAMENTO <> %1\n"
+                                "                         THEN PG.VALOR + COALESCE(PG.MULTA, 0) + COALESCE(PG.JUROS, 0)\n"
+                                "                         ELSE 0 END), 0) AS RECEITAS,\n"
+                                "       COALESCE(SUM(CASE WHEN PG.VALOR < 0 THEN ABS(PG.VALOR) ELSE 0 END), 0) AS ESTORNOS\n"
+                                "FROM PAGAMENTOS PG\n"
+                                "JOIN VENDAS V ON V.ID = PG.ID_VENDA\n"
+                                "JOIN CLIENTES C ON C.ID = V.ID_CLIENTE\n"
+                                "JOIN FORMAS_PAGAMENTO F ON F.ID = PG.ID_FORMA_PAGAMENTO\n"
+                                "WHERE PG.ID_ABERTURA_CAIXA = :ID_ABERTURA\n"
+                                "  AND PG.ATIVO = TRUE\n"
+                                "  AND V.ATIVO = TRUE\n"
+                                "  AND PG.VALOR <> 0\n"
+                                "GROUP BY F.ID, F.DESCR\n"
+                                "ORDER BY F.ID")
+                     .arg(FormasPagamento::SemPagamento));
+        q.ParamByName(QStringLiteral("ID_ABERTURA")).SetInteger(idAbertura);
+        q.Open();
+        for (q.First(); !q.Eof(); q.Next()) {
+            TTotalForma f;
+            f.ID = q.FieldByName(QStringLiteral("ID")).AsInteger();
+            f.Descricao = q.FieldByName(QStringLiteral("DESCR")).AsString().trimmed();
+            f.Receitas = q.FieldByName(QStringLiteral("RECEITAS")).AsCurrency();
+            f.Estornos = q.FieldByName(QStringLiteral("ESTORNOS")).AsCurrency();
+            if (!f.Receitas.EhZero() || !f.Estornos.EhZero()) formas << f;
+        }
+        transacao.Confirma();
+    } catch (const std::exception& e) {
+        LancaErroMetodo(ClasseCaixaMovimentoModel, QStringLiteral("totaisPorForma"), __LINE__,
+                        QStringLiteral("Erro ao somar o caixa por forma de pagamento!"), TextoErro(e));
+    }
+    return formas;
+}
+
 std::shared_ptr<ICaixaMovimentoModel> NovoCaixaMovimentoModel()
 {
     return NovaInstancia<ICaixaMovimentoModel, TCaixaMovimentoModel>();
@@ -225,5 +267,21 @@ TTotaisCaixa TotaisCaixa(int idAbertura)
     m->sangrias(d, idAbertura);
     t.Sangrias = SomaValor(d);
     t.Troco = m->fundoTroco(idAbertura);
+    t.Formas = m->totaisPorForma(idAbertura);
     return t;
+}
+
+Currency TTotaisCaixa::DinheiroEmGaveta() const
+{
+    Currency dinheiro;
+    for (const TTotalForma& f : Formas)
+        if (f.ID == FormasPagamento::Dinheiro) dinheiro += f.Liquido();
+    return Troco + dinheiro - Despesas - Sangrias;
+}
+
+QStringList LinhasPorForma(const QList<TTotalForma>& formas)
+{
+    QStringList l;
+    for (const TTotalForma& f : formas) l << f.Descricao + QStringLiteral(": R$ ") + f.Liquido().ParaTextoBR();
+    return l;
 }

@@ -4,10 +4,21 @@
 // do caixa (receitas, estornos, saldo, dinheiro em caixa) saem daqui.
 #include "platform/Currency.h"
 
+#include <QList>
+#include <QString>
 #include <QStringList>
 #include <memory>
 
 class QStandardItemModel;
+
+// O que uma forma de pagamento recebeu no caixa.
+struct TTotalForma {
+    int ID = 0;
+    QString Descricao;
+    Currency Receitas;
+    Currency Estornos;
+    Currency Liquido() const { return Receitas - Estornos; }
+};
 
 class ICaixaMovimentoModel {
 public:
@@ -33,6 +44,10 @@ public:
     // a quantidade de itens e o total: o que ficaria sem cobrar com o caixa
     // fechado.
     virtual QStringList consumoAberto() = 0;
+    // Recebido em cada forma de pagamento do caixa (as receitas e os estornos
+    // das listas acima, de todas as formas), na ordem das formas; só as
+    // formas com movimento.
+    virtual QList<TTotalForma> totaisPorForma(int idAbertura) = 0;
 };
 
 class TCaixaMovimentoModel final : public ICaixaMovimentoModel {
@@ -44,6 +59,7 @@ public:
     Currency fundoTroco(int idAbertura) override;
     QStringList notasPendentes(int idAbertura) override;
     QStringList consumoAberto() override;
+    QList<TTotalForma> totaisPorForma(int idAbertura) override;
 };
 
 std::shared_ptr<ICaixaMovimentoModel> NovoCaixaMovimentoModel();
@@ -51,7 +67,11 @@ std::shared_ptr<ICaixaMovimentoModel> NovoCaixaMovimentoModel();
 // Soma do campo VALOR de uma lista do movimento.
 Currency SomaValor(const QStandardItemModel& dados);
 
-// Totais de um caixa, como o extrato e o fechamento os calculam.
+// Totais de um caixa, como o extrato e o fechamento os calculam. "Em Caixa"
+// soma as receitas de todas as formas (é o valor gravado no fechamento); o
+// dinheiro em gaveta é o que a gaveta deve ter: o fundo de troco e o
+// recebido em dinheiro, menos os estornos em dinheiro, as despesas e as
+// sangrias, que saem da gaveta.
 struct TTotaisCaixa {
     Currency Receitas;
     Currency Estornos;
@@ -60,5 +80,9 @@ struct TTotaisCaixa {
     Currency Troco;
     Currency Saldo() const { return Receitas - Despesas - Estornos; }
     Currency EmCaixa() const { return Saldo() + Troco - Sangrias; }
+    QList<TTotalForma> Formas;
+    Currency DinheiroEmGaveta() const;
 };
+// Linhas "FORMA: R$ valor" do recebido em cada forma (líquido dos estornos).
+QStringList LinhasPorForma(const QList<TTotalForma>& formas);
 TTotaisCaixa TotaisCaixa(int idAbertura);

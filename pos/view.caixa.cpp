@@ -237,6 +237,7 @@ TCaixaView::TCaixaView(QWidget* dono)
         btnTroco = NovoBotao("btnTroco", "T - Troco",
                              "t ou T - Troco, Dinheiro inicial na gaveta do caixa\r\nou alterado posteriormente conforme\r\nnecessidade.",
                              &TCaixaView::btnTrocoClick),
+        btnMesas = NovoBotao("btnMesas", "M - Mesas", "m ou M - Mapa das mesas do restaurante", &TCaixaView::btnMesasClick),
     };
     for (int i = 0; i < lista.size(); ++i) botoes->addWidget(lista.at(i), i / 2, i % 2);
     PanelBtn->setFixedWidth(360);
@@ -467,7 +468,7 @@ void TCaixaView::HabilitaCaixa(bool aberto)
     for (QWidget* w : std::initializer_list<QWidget*>{btnVendedor, btnBalanca, btnGaveta, btnSangria, btnReimprimir,
                                                       btnTroco, btnMovimento, EditCod})
         w->setEnabled(aberto);
-    for (TBotao* b : {btnVendas, btnOcultarBotoes, btnDespesas}) b->setEnabled(true);
+    for (TBotao* b : {btnVendas, btnOcultarBotoes, btnDespesas, btnMesas}) b->setEnabled(true);
     btnNF->setEnabled(Config->GetNFAtiva65() || Config->GetNFAtiva55());
     if (aberto) {
         btnFecharCaixa->SetCaption(QStringLiteral("F12 - Fechar Caixa"));
@@ -679,6 +680,12 @@ void TCaixaView::AbreTelaVoltando(TTelaId tela, bool voltar)
     if (!nav) return;
     if (voltar) nav->DefineTelaDeVolta(TTelaId::Caixa);
     nav->AbreTela(tela);
+}
+
+void TCaixaView::btnMesasClick()
+{
+    if (!btnMesas->isEnabled()) return;
+    AbreTelaVoltando(TTelaId::Mesas, true);
 }
 
 void TCaixaView::btnFecharVendaClick()

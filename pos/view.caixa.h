@@ -50,7 +50,7 @@ public:
            *btnDespesas = nullptr, *btnSangria = nullptr, *btnReimprimir = nullptr, *btnOcultarBotoes = nullptr,
            *btnVendas = nullptr, *btnNF = nullptr, *btnMovimento = nullptr, *btnFecharCaixa = nullptr,
            *btnFecharVenda = nullptr, *btnDescr = nullptr, *btnQtdItem = nullptr, *btnValorUn = nullptr,
-           *btnBalanca = nullptr, *btnGaveta = nullptr, *btnVendedor = nullptr, *btnTroco = nullptr,
+           *btnBalanca = nullptr, *btnGaveta = nullptr, *btnVendedor = nullptr, *btnTroco = nullptr, *btnMesas = nullptr,
            *btnFechar = nullptr, *btnCalc = nullptr;
     QMenu* PopupMenuGrade = nullptr;
     QAction *MenuTrocarVendedor = nullptr, *MenuColunaVendedor = nullptr, *MenuExcluirItem = nullptr;
@@ -99,6 +99,7 @@ public:
     void btnGavetaClick();
     void btnVendedorClick();
     void btnTrocoClick();
+    void btnMesasClick();
     void btnCalcClick();
     void MenuTrocarVendedorClick();
     void MenuColunaVendedorClick();

@@ -376,7 +376,28 @@ void TCaixaFecharVendaView::Iniciar()
     LabelTroco->setText(QStringLiteral("R$ 0,00"));
     HabilitaEmitir();
     SelecionaEmitirPadrao();
+    // Venda de R$ 0,00: fecha sem documento fiscal (não há nota sem valor).
+    if (VendaSemValor() && (EmitirSelecionado() == 2 || EmitirSelecionado() == 3)) {
+        MudandoEmitir = true;
+        OpcoesEmitir.at(0)->setChecked(true);
+        MudandoEmitir = false;
+    }
     DefineFoco();
+}
+
+bool TCaixaFecharVendaView::VendaSemValor() const
+{
+    return ItensNoCarrinho > 0 && TotalVenda.EhZero();
+}
+
+void TCaixaFecharVendaView::AvisaVendaSemValor()
+{
+    Tools->Aviso(Titulo,
+                 QStringLiteral("Esta venda soma R$ 0,00: não há o que pagar, e a SEFAZ não autoriza NFC-e nem NF-e "
+                                "sem valor.\r\n\r\nPara fechá-la sem pagamento, escolha \"F9 - Nenhum\" ou \"F10 - "
+                                "Não Fiscal\" e tecle Ctrl + Enter.\r\nSe ela não deve existir, saia (Esc) e limpe a "
+                                "venda no caixa (F4 - Limpar Venda): os itens de mesa, pedido ou orçamento voltam para "
+                                "a origem."));
 }
 
 void TCaixaFecharVendaView::CarregaTotais()
@@ -391,6 +412,7 @@ void TCaixaFecharVendaView::CarregaTotais()
     }
     TotalVenda = Currency();
     TotalDescontos = Currency();
+    ItensNoCarrinho = carrinho.rowCount();
     for (int i = 0; i < carrinho.rowCount(); ++i) {
         TotalVenda += Currency::DeTexto(carrinho.item(i, cTotal)->data(Qt::EditRole).toString()).value_or(Currency());
         TotalDescontos +=
@@ -479,7 +501,8 @@ void TCaixaFecharVendaView::PreencheValor()
 
 void TCaixaFecharVendaView::HabilitaFecharVenda()
 {
-    btnFecharVenda->setEnabled(TotalVenda > Currency()
+    // Uma venda de R$ 0,00 com itens fecha sem pagamento; o carrinho vazio não.
+    btnFecharVenda->setEnabled((TotalVenda > Currency() || VendaSemValor())
                                && (Restante.EhZero() || FormaPagamento() == FormasPagamento::SemPagamento));
 }
 
@@ -750,6 +773,10 @@ void TCaixaFecharVendaView::SelecionaEmitirPadrao()
 void TCaixaFecharVendaView::DefineEmitir(int indice)
 {
     if (indice < 0 || indice >= OpcoesEmitir.size() || indice == EmitirSelecionado()) return;
+    if (VendaSemValor() && (indice == 2 || indice == 3)) {
+        AvisaVendaSemValor();
+        return;
+    }
     if (DocumentoHabilitado(indice)) {
         MudandoEmitir = true;
         OpcoesEmitir.at(indice)->setChecked(true);
@@ -800,6 +827,10 @@ void TCaixaFecharVendaView::btnFecharVendaClick()
     } libera{Fechando, idVenda};
 
     int documento = EmitirSelecionado();
+    if (VendaSemValor() && (documento == 2 || documento == 3)) {
+        AvisaVendaSemValor();
+        return;
+    }
     if (documento == 2 && TotalVenda > Currency(3000) &&
         !Tools->Confirma(Titulo, QStringLiteral("Confirma o fechamento da venda no valor de R$ %1 com emissão fiscal?")
                                      .arg(TotalVenda.ParaTextoBR())))

@@ -51,6 +51,8 @@ public:
     // --- estado ---
     std::shared_ptr<ICliente> Cliente;
     Currency TotalVenda;
+    // Linhas do carrinho: uma venda de R$ 0,00 com itens fecha sem pagamento.
+    int ItensNoCarrinho = 0;
     Currency TotalDescontos;
     Currency Restante;
     bool GradesProntas = false;
@@ -63,6 +65,9 @@ public:
     void AtualizaTotais();
     void PreencheValor();
     void HabilitaFecharVenda();
+    // Carrinho com itens e total R$ 0,00: fecha sem pagamento e sem nota.
+    bool VendaSemValor() const;
+    void AvisaVendaSemValor();
     void HabilitaControles();
     void DefineFoco();
     void ReiniciaTipoVenda();

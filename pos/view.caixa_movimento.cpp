@@ -110,7 +110,16 @@ TCaixaMovimentoView::TCaixaMovimentoView(QWidget* dono)
     LabelTroco = total(QStringLiteral("Troco"), QStringLiteral("LabelTroco"));
     LabelSaldo = total(QStringLiteral("Saldo"), QStringLiteral("LabelSaldo"));
     LabelEmCaixa = total(QStringLiteral("Em Caixa"), QStringLiteral("LabelEmCaixa"));
+    LabelDinheiroGaveta = total(QStringLiteral("Dinheiro em gaveta"), QStringLiteral("LabelDinheiroGaveta"));
+    LabelDinheiroGaveta->setToolTip(QStringLiteral("Fundo de troco + recebido em dinheiro - estornos em dinheiro - "
+                                                   "despesas - sangrias: o que a gaveta deve ter"));
     arranjo->addLayout(totais);
+    // O recebido em cada forma de pagamento (PIX, cartões ...), à parte do
+    // dinheiro da gaveta.
+    LabelPorForma = new QLabel(this);
+    LabelPorForma->setObjectName(QStringLiteral("LabelPorForma"));
+    LabelPorForma->setWordWrap(true);
+    arranjo->addWidget(LabelPorForma);
     LabelReceitas->setStyleSheet(QStringLiteral("color: palette(highlight); font-weight: bold;"));
     Cor(LabelDespesas, "#FF0000");
     Cor(LabelEstornos, "#800000");
@@ -143,12 +152,17 @@ TCaixaMovimentoView::TCaixaMovimentoView(QWidget* dono)
                              &TCaixaMovimentoView::btnCupomResumidaClick);
     filtro->addWidget(new QLabel(QStringLiteral("Forma de Pagamento"), this));
     filtro->addWidget(ComboBoxFormaPagamento);
-    filtro->addWidget(LabelCliente, 1);
-    filtro->addWidget(LabelVenda);
+    filtro->addStretch(1);
     filtro->addWidget(btnA4);
     filtro->addWidget(btnCupomDetalhada);
     filtro->addWidget(btnCupomResumida);
     arranjo->addLayout(filtro);
+    // Cliente e venda da linha em foco numa linha própria: na tela de 1024
+    // pontos a linha do filtro não tem espaço para eles e os botões.
+    auto* descricao = new QHBoxLayout();
+    descricao->addWidget(LabelCliente, 1);
+    descricao->addWidget(LabelVenda);
+    arranjo->addLayout(descricao);
 
     auto* grades = new QGridLayout();
     auto grade = [&](const QString& titulo, const QString& nome, QStandardItemModel*& buf, int linha, int coluna) {
@@ -241,6 +255,9 @@ void TCaixaMovimentoView::AtualizaTotais()
     t.Estornos = SomaValor(*BufEstornos);
     t.Sangrias = SomaValor(*BufSangrias);
     t.Troco = NovoCaixaMovimentoModel()->fundoTroco(IDAbertura);
+    // Por forma e dinheiro em gaveta: sempre de todas as formas (o filtro
+    // da tela só escolhe o que as grades mostram).
+    const TTotaisCaixa todas = TotaisCaixa(IDAbertura);
     auto r = [](Currency v) { return QStringLiteral("R$ ") + v.ParaTextoBR(); };
     LabelReceitas->setText(r(t.Receitas));
     LabelDespesas->setText(r(t.Despesas));
@@ -251,6 +268,13 @@ void TCaixaMovimentoView::AtualizaTotais()
     LabelEmCaixa->setText(r(t.EmCaixa()));
     Cor(LabelSaldo, t.Saldo() < Currency() ? "#FF0000" : "#0000FF");
     Cor(LabelEmCaixa, t.EmCaixa() < Currency() ? "#FF0000" : "#0000FF");
+    DinheiroGaveta = todas.DinheiroEmGaveta();
+    LabelDinheiroGaveta->setText(r(DinheiroGaveta));
+    Cor(LabelDinheiroGaveta, DinheiroGaveta < Currency() ? "#FF0000" : "#008000");
+    PorForma = LinhasPorForma(todas.Formas);
+    LabelPorForma->setText(PorForma.isEmpty() ? QStringLiteral("Recebido por forma: nada recebido")
+                                              : QStringLiteral("Recebido por forma:   ") +
+                                                    PorForma.join(QStringLiteral("   |   ")));
     ReceitasLiquidas = t.Receitas - t.Estornos;
     Despesas = t.Despesas;
     EmCaixa = t.EmCaixa();
@@ -293,7 +317,8 @@ void TCaixaMovimentoView::btnA4Click()
     // escolhida) e as variáveis; a zebra recomeça do branco.
     QVariantMap variaveis;
     for (const char* nome :
-         {"Titulo", "Cabecalho", "RECEITAS", "DESPESAS", "ESTORNOS", "SANGRIAS", "TROCO", "SALDO", "EMCAIXA"})
+         {"Titulo", "Cabecalho", "RECEITAS", "DESPESAS", "ESTORNOS", "SANGRIAS", "TROCO", "SALDO", "EMCAIXA",
+          "DINHEIROGAVETA"})
         variaveis.insert(QString::fromLatin1(nome), ReportGetValue(QString::fromLatin1(nome)));
     ImpressaoRelatorio().ImprimeRelatorio(QStringLiteral("caixa_movimento.lrf"),
                                           {{QStringLiteral("BufReceitas"), BufReceitas},
@@ -315,7 +340,7 @@ QVariant TCaixaMovimentoView::ReportGetValue(const QString& nome) const
     const std::pair<const char*, QLabel*> totais[] = {
         {"RECEITAS", LabelReceitas}, {"DESPESAS", LabelDespesas}, {"ESTORNOS", LabelEstornos},
         {"SANGRIAS", LabelSangrias}, {"TROCO", LabelTroco},       {"SALDO", LabelSaldo},
-        {"EMCAIXA", LabelEmCaixa}};
+        {"EMCAIXA", LabelEmCaixa}, {"DINHEIROGAVETA", LabelDinheiroGaveta}};
     for (const auto& [variavel, rotulo] : totais)
         if (nome == QLatin1String(variavel)) return rotulo ? rotulo->text() : QString();
     return {};
@@ -347,7 +372,12 @@ void TCaixaMovimentoView::btnFecharClick()
                          QStringLiteral("\r\n\r\nFature esses itens no caixa (ou exclua o que não vai ser cobrado) "
                                         "antes de fechar. O caixa pode ser fechado assim mesmo."));
     const int r = Tools->ConfirmaOpcoes(QStringLiteral("Fechar caixa"),
-                                        QStringLiteral("Valor em caixa: R$ ") + EmCaixa.ParaTextoBR(),
+                                        QStringLiteral("Valor em caixa: R$ ") + EmCaixa.ParaTextoBR() +
+                                            QStringLiteral("\r\nDinheiro em gaveta: R$ ") +
+                                            DinheiroGaveta.ParaTextoBR() +
+                                            (PorForma.isEmpty() ? QString()
+                                                                : QStringLiteral("\r\n\r\nRecebido por forma:\r\n") +
+                                                                      PorForma.join(QStringLiteral("\r\n"))),
                                         QStringLiteral("Fechar o caixa e sair"), QStringLiteral("Sair sem fechar o caixa"),
                                         2);
     if (r == 6) {

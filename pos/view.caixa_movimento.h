@@ -6,6 +6,8 @@
 #include "platform/Currency.h"
 #include "data/QuorConfigPapel.h"
 
+#include <QStringList>
+
 class QComboBox;
 class QLabel;
 class QStandardItemModel;
@@ -30,9 +32,13 @@ public:
     Currency ReceitasLiquidas;
     Currency Despesas;
     Currency EmCaixa;
+    // O que a gaveta deve ter (só dinheiro) e o recebido em cada forma.
+    Currency DinheiroGaveta;
+    QStringList PorForma;
 
     QLabel *LabelTitulo = nullptr, *LabelReceitas = nullptr, *LabelDespesas = nullptr, *LabelEstornos = nullptr,
            *LabelSangrias = nullptr, *LabelTroco = nullptr, *LabelSaldo = nullptr, *LabelEmCaixa = nullptr,
+           *LabelDinheiroGaveta = nullptr, *LabelPorForma = nullptr,
            *LabelCliente = nullptr, *LabelVenda = nullptr;
     QTableView *DBGridReceitas = nullptr, *DBGridDespesas = nullptr, *DBGridEstornos = nullptr,
                *DBGridSangrias = nullptr;

@@ -4,8 +4,11 @@
 #include "issuing/nfe/ponte.fiscal.h"
 #include "restaurant/restaurante.comum.h"
 #include "data/QuorConfigPapel.h"
+#include "fiscal/printouts/DFeReportFortes.h"
+#include "platform/SaidaImpressao.h"
 
 #include <QDateTime>
+#include <QFontMetricsF>
 #include <QStandardItemModel>
 
 using namespace RestauranteComum;
@@ -63,16 +66,167 @@ QStringList LinhasPizza(const QString& texto)
     return l;
 }
 
+namespace {
+
+constexpr double LarguraBobinaMm = 80;
+constexpr double MargemBobinaMm = 4;
+
+// Largura em milímetros de um texto na fonte (as métricas são de 600 pontos
+// por polegada).
+double LarguraMm(const TFonteRelatorio& fonte, const QString& texto)
+{
+    return MetricasFonteRelatorio(fonte).horizontalAdvance(texto) * 25.4 / 600.0;
+}
+
+// Quebra o texto em linhas que cabem na largura, entre palavras; a palavra
+// maior que a linha vai inteira (o desenho a corta na borda).
+QStringList QuebraTexto(const TFonteRelatorio& fonte, const QString& texto, double largura)
+{
+    QStringList linhas;
+    QString atual;
+    for (const QString& palavra : texto.split(QLatin1Char(' '))) {
+        const QString tentativa = atual.isEmpty() ? palavra : atual + QLatin1Char(' ') + palavra;
+        if (!atual.isEmpty() && LarguraMm(fonte, tentativa) > largura) {
+            linhas << atual;
+            atual = palavra;
+        } else {
+            atual = tentativa;
+        }
+    }
+    linhas << atual;
+    return linhas;
+}
+
+// Entrega do cupom: na impressora térmica configurada, como sempre; sem
+// ela, o mesmo cupom numa página da largura da bobina vai pela saída das
+// impressões: a visualização (de onde se imprime na impressora do sistema)
+// e, sem impressora nenhuma, um PDF na pasta dos impressos com o aviso de
+// onde ficou.
+void Entrega(const QStringList& linhas, const QString& titulo)
+{
+    if (linhas.isEmpty()) return;
+    // Configurações que a função lê (impressão); encobre o Config global.
+    const TConfigPapeis<IConfigImpressao> Config;
+    if (!Config->GetTermicaImpressora().trimmed().isEmpty()) {
+        NovoDoxTools()->ImprimeTermica(linhas);
+        return;
+    }
+    try {
+        const TRelatorioPreparado pagina = CupomEmPagina(linhas, titulo);
+        const auto& visualizador = TDFeReportFortes::VisualizadorImpressao;
+        if (SaidaImpressao::ImpressoraDisponivel(QString()).isEmpty()) {
+            SaidaImpressao::GravaSemImpressora(pagina, titulo);
+            if (visualizador) visualizador(pagina);
+            return;
+        }
+        SaidaImpressao::TPedido pedido;
+        pedido.Titulo = titulo;
+        pedido.Visualizar = true;
+        pedido.Visualizador = visualizador;
+        SaidaImpressao::Entrega(pagina, pedido);
+    } catch (const ERelatorio& e) {
+        Tools->Erro(QStringLiteral("Impressão"), titulo + QStringLiteral(" não foi impresso.\r\n") + e.Mensagem());
+    }
+}
+
+} // namespace
+
+TRelatorioPreparado CupomEmPagina(const QStringList& linhas, const QString& titulo)
+{
+    static const QStringList marcasSemEfeito = {QStringLiteral("</zera>"), QStringLiteral("</corte_total>"),
+                                                QStringLiteral("</corte_parcial>"), QStringLiteral("<c>"),
+                                                QStringLiteral("</c>")};
+    constexpr double util = LarguraBobinaMm - 2 * MargemBobinaMm;
+    TRelatorioPreparado r;
+    r.Titulo = titulo;
+    TPaginaPreparada p;
+    p.Largura = LarguraBobinaMm;
+    double y = MargemBobinaMm;
+    bool centro = false, negrito = false, expandido = false;
+    auto traco = [&](double altura) {
+        TItemPreparado i;
+        i.Objeto.Tipo = TTipoObjeto::Linha;
+        i.Objeto.X = MargemBobinaMm;
+        i.Objeto.Y = altura;
+        i.Objeto.Largura = util;
+        i.Objeto.Altura = 0;
+        p.Itens.push_back(i);
+    };
+    for (const QString& linha : linhas) {
+        if (linha == QLatin1String("</linha_simples>") || linha == QLatin1String("</linha_dupla>")) {
+            traco(y + 1.5);
+            if (linha == QLatin1String("</linha_dupla>")) traco(y + 2.1);
+            y += 3.5;
+            continue;
+        }
+        // As marcas mudam o estado; a linha sai com o estado da sua primeira letra.
+        QString texto;
+        bool linhaCentro = false, linhaNegrito = false, linhaExpandida = false;
+        int pulos = 0;
+        for (qsizetype i = 0; i < linha.size();) {
+            if (linha.at(i) == QLatin1Char('<')) {
+                const qsizetype fim = linha.indexOf(QLatin1Char('>'), i);
+                const QString marca = fim > i ? linha.mid(i, fim - i + 1).toLower() : QString();
+                bool conhecida = true;
+                if (marca == QLatin1String("</ce>")) centro = true;
+                else if (marca == QLatin1String("</ae>") || marca == QLatin1String("</ad>")) centro = false;
+                else if (marca == QLatin1String("<e>")) expandido = true;
+                else if (marca == QLatin1String("</e>")) expandido = false;
+                else if (marca == QLatin1String("<n>")) negrito = true;
+                else if (marca == QLatin1String("</n>")) negrito = false;
+                else if (marca == QLatin1String("</pular_linhas>")) ++pulos;
+                else conhecida = marcasSemEfeito.contains(marca);
+                if (conhecida) {
+                    i = fim + 1;
+                    continue;
+                }
+            }
+            if (texto.isEmpty()) {
+                linhaCentro = centro;
+                linhaNegrito = negrito;
+                linhaExpandida = expandido;
+            }
+            texto += linha.at(i);
+            ++i;
+        }
+        if (texto.trimmed().isEmpty()) {
+            y += 4 * pulos;
+            continue;
+        }
+        TFonteRelatorio fonte;
+        fonte.Tamanho = linhaExpandida ? 12 : 8.5;
+        fonte.Negrito = linhaNegrito;
+        const double altura = linhaExpandida ? 6 : 4;
+        for (const QString& parte : QuebraTexto(fonte, texto, util)) {
+            TItemPreparado i;
+            i.Objeto.Tipo = TTipoObjeto::Texto;
+            i.Objeto.X = MargemBobinaMm;
+            i.Objeto.Y = y;
+            i.Objeto.Largura = util;
+            i.Objeto.Altura = altura;
+            i.Objeto.Fonte = fonte;
+            i.Objeto.Alinhamento = linhaCentro ? TAlinhamento::Centro : TAlinhamento::Esquerda;
+            i.Objeto.Vertical = TAlinhamentoVertical::Meio;
+            i.Objeto.Texto = parte;
+            i.Texto = parte;
+            p.Itens.push_back(i);
+            y += altura;
+        }
+        y += 4 * pulos;
+    }
+    p.Altura = y + MargemBobinaMm;
+    r.Paginas.push_back(p);
+    return r;
+}
+
 void ImprimeMesa(int mesa, const QStandardItemModel* dados)
 {
-    const QStringList l = LinhasMesa(mesa, dados);
-    if (!l.isEmpty()) NovoDoxTools()->ImprimeTermica(l);
+    Entrega(LinhasMesa(mesa, dados), QStringLiteral("Cupom da mesa ") + DoisDigitos(mesa));
 }
 
 void ImprimePizza(const QString& texto)
 {
-    const QStringList l = LinhasPizza(texto);
-    if (!l.isEmpty()) NovoDoxTools()->ImprimeTermica(l);
+    Entrega(LinhasPizza(texto), QStringLiteral("Cupom da pizza"));
 }
 
 } // namespace CupomRestaurante

@@ -54,10 +54,11 @@ TEST_F(InicioTela, BotoesNaOrdemComImagemEDica)
         {"btnCTE", 19, "CTE Modelo 57\r\n\"Conhecimento de Transporte Eletrônico\"\r\nAtalho: F10"},
         {"btnCTEOS", 20,
          "CTE OS Modelo 67\r\n\"Conhecimento de Transporte Eletrônico \r\npara Outros Serviços\"\r\nAtalho: F11"},
+        {"btnMesas", 21, "Mesas\r\nRestaurante: mapa das mesas\r\nAtalho no caixa: M"},
     };
     const QList<QToolButton*> botoes = tela.Botoes();
-    ASSERT_EQ(botoes.size(), 12);
-    for (int i = 0; i < 12; ++i) {
+    ASSERT_EQ(botoes.size(), 13);
+    for (int i = 0; i < 13; ++i) {
         const Caso& c = casos[i];
         QToolButton* b = botoes[i];
         EXPECT_EQ(b->objectName(), QString::fromLatin1(c.nome));
@@ -84,7 +85,8 @@ TEST_F(InicioTela, CadaBotaoClicaOItemDoMenu)
     };
     const Caso casos[] = {{"btnCaixa", TTelaId::Caixa},       {"btnProdutos", TTelaId::Produtos}, {"btnClientes", TTelaId::Clientes}, {"btnVendas", TTelaId::Vendas},
                           {"btnDespesas", TTelaId::Despesas},    {"btnBalanco", TTelaId::Balanco}, {"btnContasPagar", TTelaId::ContasPagar}, {"btnNFC", TTelaId::NFCe},
-                          {"btnNFE", TTelaId::NFe},         {"btnMDF", TTelaId::MDFe},     {"btnCTE", TTelaId::CTe},     {"btnCTEOS", TTelaId::CTeOS}};
+                          {"btnNFE", TTelaId::NFe},         {"btnMDF", TTelaId::MDFe},     {"btnCTE", TTelaId::CTe},     {"btnCTEOS", TTelaId::CTeOS},
+                          {"btnMesas", TTelaId::Mesas}};
     for (const Caso& c : casos) {
         janela->AbreTela(TTelaId::Inicio);
         Processa();

@@ -68,7 +68,7 @@ TEST_F(Menu, ArvoreELegendas)
     EXPECT_EQ(Itens(janela->MenuOutros),
               (QStringList{"MenuEtiquetas=&Etiquetas", "MenuRelatorios=Relatórios",
                            "MenuExportBalanca=Exportar produtos para balança", "MenuPedido=Pedido",
-                           "MenuOrcamento=Orçamento"}));
+                           "MenuOrcamento=Orçamento", "MenuMesas=Mesas"}));
     EXPECT_EQ(Itens(janela->MenuSobre), (QStringList{"MenuNovidades=&Novidades", "MenuAtualizar=&Atualizar"}));
 }
 
@@ -155,6 +155,7 @@ TEST_F(Menu, ItensQueAbremTelas)
         {janela->MenuRelatorioEnvioXML, TTelaId::RelatorioEnvioXml, false}, {janela->MenuAuditoria, TTelaId::Auditoria, false},
         {janela->MenuEtiquetas, TTelaId::Etiquetas, false},     {janela->MenuRelatorios, TTelaId::Relatorios, false},
         {janela->MenuPedido, TTelaId::Pedidos, true},         {janela->MenuOrcamento, TTelaId::Orcamentos, true},
+        {janela->MenuMesas, TTelaId::Mesas, true},
         {janela->MenuNovidades, TTelaId::Novidades, false},
     };
     for (const Caso& c : casos) {

@@ -624,4 +624,41 @@ TEST_F(QuorDBEmbarcado, VariasThreadsAoMesmoTempo)
     EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM T")), 100);
 }
 
+// Segunda estação abrindo um banco embarcado já aberto: o erro do motor vira
+// a mensagem que diz o que houve e onde configurar um servidor; os outros
+// erros de abrir o banco continuam como vêm.
+TEST(BancoEmUso, SoOTravamentoDoArquivoViraAMensagem)
+{
+    const struct {
+        const char* texto;
+        QList<qint64> codigos;
+        bool emUso;
+    } casos[] = {
+        {"I/O error during \"lock\" operation for file \"/dados/DB.FDB\"\n-Database already opened with engine "
+         "instance, incompatible with current",
+         {CodigoFirebird::BancoNaoEncontrado, 335545068},
+         true},
+        {"I/O error during \"lock\" operation for file \"C:\\Balvex\\DB.FDB\"\n-The process cannot access the file "
+         "because it is being used by another process.",
+         {CodigoFirebird::BancoNaoEncontrado, 335544734},
+         true},
+        {"I/O error during \"open\" operation for file \"/dados/DB.FDB\"\n-Error while trying to open file\n-No such "
+         "file or directory",
+         {CodigoFirebird::BancoNaoEncontrado, 335544734},
+         false},
+        {"lock conflict on no wait transaction", {CodigoFirebird::ConflitoBloqueio}, false},
+        {"Unable to complete network request to host \"servidor\".", {CodigoFirebird::ErroRede}, false},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.texto);
+        EXPECT_EQ(BancoEmUsoPorOutroPrograma(QString::fromUtf8(c.texto), c.codigos), c.emUso);
+    }
+    const QString m = MensagemBancoEmUso(QStringLiteral("/dados/DB.FDB"));
+    for (const char* trecho : {"O banco de dados \"/dados/DB.FDB\" está aberto em outro programa",
+                               "o banco precisa ficar num servidor Firebird",
+                               "Configurações > Dados > Banco de Dados > Tipo de conexão", "\"IP Servidor Banco\""})
+        EXPECT_TRUE(m.contains(QString::fromUtf8(trecho))) << trecho;
+    EXPECT_FALSE(m.contains(QStringLiteral("engine instance")));
+}
+
 } // namespace

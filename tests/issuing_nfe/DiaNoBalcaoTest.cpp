@@ -358,7 +358,10 @@ TEST_F(DiaNoBalcao, LoginCaixaTresVendasComNFCeExclusaoRecusadaEFechamento)
     Tecla(Qt::Key_Escape);
     EXPECT_EQ(janela->TelaAtual, TTelaId::Caixa);
     ASSERT_EQ(dialogos.DoTipo(TTipoDialogo::ConfirmaOpcoes).size(), 1);
-    EXPECT_EQ(dialogos.DoTipo(TTipoDialogo::ConfirmaOpcoes).first().Texto, "Valor em caixa: R$ 149,95");
+    // "Em Caixa" soma todas as formas; a gaveta tem o fundo e o dinheiro.
+    EXPECT_EQ(dialogos.DoTipo(TTipoDialogo::ConfirmaOpcoes).first().Texto,
+              QStringLiteral("Valor em caixa: R$ 149,95\r\nDinheiro em gaveta: R$ 121,75\r\n\r\nRecebido por "
+                             "forma:\r\nDINHEIRO: R$ 21,75\r\nCARTÃO DE CRÉDITO: R$ 5,30\r\nCARTÃO DE DÉBITO: R$ 22,90"));
     EXPECT_EQ(dialogos.Mensagens(),
               (QStringList{"Nenhuma impressora térmica configurada em Configurações.", "Caixa fechado com sucesso!"}))
         << "nenhuma nota pendente para avisar";

@@ -54,7 +54,7 @@ TEST_F(CupomCaixa, AberturaSemLinhaDeFechamentoEFechamentoComValoresGravados)
     esperado = Cabecalho("FECHAMENTO DE CAIXA", fechado);
     esperado << "Fechado em: 04/05/2026 as 18:40" << "</linha_dupla>" << "Fundo de Troco: R$ 150,00"
              << "Receitas:       R$ 1.234,50" << "Despesas:       R$ 30,00" << "<n>Em Caixa:       R$ 1.354,50</n>"
-             << "</linha_simples>" << "VOLTE SEMPRE";
+             << "</linha_simples>" << "<n>Dinheiro em gaveta: R$ 150,00</n>" << "</linha_simples>" << "VOLTE SEMPRE";
     EXPECT_EQ(cupom->LinhasFechamento(fechado), esperado);
 
     // Turno que não existe ou ID inválido: nada.

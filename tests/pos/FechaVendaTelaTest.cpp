@@ -120,6 +120,69 @@ TEST_F(FechaVendaTela, CarrinhoVazioNaoFecha)
     EXPECT_EQ(Linhas(QStringLiteral("SELECT COUNT(*) FROM VENDAS")), QStringList{"0"});
 }
 
+// Uma venda com itens e total R$ 0,00 (desconto de tudo, item de cortesia)
+// fecha sem pagamento e sem nota: a SEFAZ não autoriza NFC-e nem NF-e sem
+// valor, e a tela diz isso em vez de travar os botões.
+TEST_F(FechaVendaTela, VendaDeZeroFechaSemPagamentoESemNota)
+{
+    const QString aviso = QStringLiteral(
+        "Esta venda soma R$ 0,00: não há o que pagar, e a SEFAZ não autoriza NFC-e nem NF-e sem valor.\r\n\r\n"
+        "Para fechá-la sem pagamento, escolha \"F9 - Nenhum\" ou \"F10 - Não Fiscal\" e tecle Ctrl + Enter.\r\n"
+        "Se ela não deve existir, saia (Esc) e limpe a venda no caixa (F4 - Limpar Venda): os itens de mesa, "
+        "pedido ou orçamento voltam para a origem.");
+    const struct {
+        const char* nome;
+        int padrao;       // documento padrão do caixa
+        int tecla;        // documento pedido na tela (0 = nenhum)
+        int fechaCom;     // documento escolhido na hora de fechar
+    } casos[] = {
+        {"padrão nenhum", 0, 0, 0},
+        {"padrão NFC-e vira nenhum ao abrir", 2, 0, 0},
+        {"F11 pedida recusa com aviso", 0, Qt::Key_F11, 0},
+        {"NFC-e marcada à força no fechamento", 0, 0, 2},
+    };
+    Config->SetNFAtiva65(true);
+    Config->SetNFAtiva55(true);
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        dialogos.Limpa();
+        banco.Executa("DELETE FROM PAGAMENTOS");
+        banco.Executa("DELETE FROM VENDA_ITENS");
+        banco.Executa("DELETE FROM VENDAS");
+        NoCarrinho(produto, "10", "1", "CORTESIA");
+        banco.Executa("UPDATE CAIXA_ITENS SET DESCONTO = 10");
+        Config->SetCaixaEmitirDocumento(c.padrao);
+        auto* t = Tela();
+        ASSERT_TRUE(t);
+        EXPECT_EQ(Texto("LabelTotalVenda"), "R$ 0,00");
+        EXPECT_EQ(Texto("LabelRestante"), "R$ 0,00");
+        EXPECT_TRUE(t->btnFecharVenda->isEnabled());
+        EXPECT_TRUE(t->OpcoesEmitir.at(0)->isChecked());
+        if (c.tecla) {
+            Tecla(static_cast<Qt::Key>(c.tecla));
+            EXPECT_EQ(dialogos.Mensagens(), QStringList{aviso});
+            EXPECT_TRUE(t->OpcoesEmitir.at(0)->isChecked());
+            dialogos.Limpa();
+        }
+        if (c.fechaCom) {
+            t->OpcoesEmitir.at(c.fechaCom)->setChecked(true);
+            t->btnFecharVendaClick();
+            EXPECT_EQ(dialogos.Mensagens(), QStringList{aviso});
+            EXPECT_EQ(Linhas(QStringLiteral("SELECT COUNT(*) FROM VENDAS")), QStringList{"0"});
+            dialogos.Limpa();
+            t->OpcoesEmitir.at(0)->setChecked(true);
+        }
+        Tecla(Qt::Key_Return, Qt::ControlModifier);
+        Processa();
+        EXPECT_EQ(Linhas(QStringLiteral("SELECT COUNT(*) FROM VENDAS")), QStringList{"1"});
+        EXPECT_EQ(Linhas(QStringLiteral("SELECT COUNT(*) FROM PAGAMENTOS")), QStringList{"0"});
+        EXPECT_EQ(Linhas(QStringLiteral("SELECT DESCR FROM VENDA_ITENS")), QStringList{"CORTESIA"});
+        EXPECT_EQ(Linhas(QStringLiteral("SELECT COUNT(*) FROM CAIXA_ITENS")), QStringList{"0"});
+        EXPECT_TRUE(notas.isEmpty());
+        EXPECT_EQ(janela->TelaAtual, TTelaId::Caixa);
+    }
+}
+
 TEST_F(FechaVendaTela, ConsignadaApagaPagamentosEParcelasViramDoCliente)
 {
     NoCarrinho(produto, "100", "1");

@@ -9,6 +9,8 @@
 
 #include <QStandardItemModel>
 
+#include <functional>
+
 namespace {
 
 class MovimentoCaixa : public TestePos {
@@ -151,6 +153,64 @@ TEST_F(MovimentoCaixa, VendaExcluidaSaiDoMovimentoEDoFechamento)
     }
 }
 
+// A noite da pizzaria: "Em Caixa" soma o PIX e o cartão (é o valor que o
+// fechamento grava); o dinheiro em gaveta é só o que a gaveta deve ter, e
+// cada forma aparece com o seu total, líquido dos estornos.
+TEST_F(MovimentoCaixa, DinheiroEmGavetaSoContaODinheiro)
+{
+    const struct {
+        const char* nome;
+        std::function<void()> movimento;
+        const char* emCaixa;
+        const char* gaveta;
+        QStringList formas;
+    } casos[] = {
+        {"só o fundo de troco", [] {}, "50", "50", {}},
+        {"dinheiro e PIX",
+         [this] {
+             Pagamento(1, "308", "09:01:00");
+             Pagamento(17, "356", "09:02:00");
+         },
+         "714", "358", {"DINHEIRO: R$ 308,00", "PIX: R$ 356,00"}},
+        {"estorno no cartão não sai da gaveta; no dinheiro sai",
+         [this] {
+             Pagamento(1, "100", "09:01:00");
+             Pagamento(3, "80", "09:02:00");
+             Pagamento(3, "-30", "09:03:00");
+             Pagamento(1, "-10", "09:04:00");
+         },
+         "190", "140", {"DINHEIRO: R$ 90,00", "CARTÃO DE CRÉDITO: R$ 50,00"}},
+        {"multa e juros no dinheiro entram; consignada e inativo não",
+         [this] {
+             Pagamento(1, "100", "09:01:00", "2", "1.5");
+             Pagamento(90, "0", "09:02:00");
+             Pagamento(1, "70", "09:03:00", "0", "0", false);
+         },
+         "153.5", "153.5", {"DINHEIRO: R$ 103,50"}},
+        {"despesa e sangria saem da gaveta",
+         [this] {
+             Pagamento(1, "200", "09:01:00");
+             Pagamento(17, "40", "09:02:00");
+             Despesa("30", "10:00:00");
+             Sangria("100", "11:00:00");
+         },
+         "160", "120", {"DINHEIRO: R$ 200,00", "PIX: R$ 40,00"}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        caixa = AbreCaixa(3, C("50"));
+        venda = Insere(QStringLiteral("INSERT INTO VENDAS (ID_CLIENTE, ID_USUARIO, ID_TIPO_VENDA, ID_ABERTURA_CAIXA, "
+                                      "DATA, HORA, ATIVO, PAGA) VALUES (1, 1, 1, %1, '2026-05-04', '09:00:00', TRUE, "
+                                      "TRUE) RETURNING ID")
+                           .arg(caixa));
+        c.movimento();
+        const TTotaisCaixa t = TotaisCaixa(caixa);
+        EXPECT_EQ(t.EmCaixa(), C(c.emCaixa));
+        EXPECT_EQ(t.DinheiroEmGaveta(), C(c.gaveta));
+        EXPECT_EQ(LinhasPorForma(t.Formas), c.formas);
+    }
+}
+
 // As notas sem desfecho das vendas ativas do caixa, uma linha por nota;
 // autorizadas, canceladas, inutilizadas, as de venda excluída e as de outro
 // caixa ficam de fora.
@@ -212,6 +272,13 @@ TEST_F(MovimentoCaixa, ExtratoPorFormaComSecoesETotaisEResumo)
                                 "Saldo:    R$ 450,00",
                                 "Em Caixa: R$ 400,00",
                                 "</n>",
+                                "</linha_simples>",
+                                // Em Caixa soma o cartão; a gaveta tem só o dinheiro.
+                                "<n>RECEBIDO POR FORMA</n>",
+                                "DINHEIRO: R$ 430,00",
+                                "CARTÃO DE CRÉDITO: R$ 50,00",
+                                "</linha_simples>",
+                                "<n>Dinheiro em gaveta: R$ 350,00</n>",
                                 "</linha_simples>"};
     QStringList esperado = cabecalho;
     esperado << "<n>RECEITAS - DINHEIRO</n>" << "04/05/2026 09:01 - R$ 450,00" << "  VENDA 1"

@@ -118,6 +118,8 @@ TEST_F(SangriaMovimentoTela, MovimentoFiltraPorFormaEFechamentoGravaOsTotais)
                           "VALUES (1, %1, 'BANCO', 100, CURRENT_DATE, CURRENT_TIME, TRUE) RETURNING ID")
                .arg(caixa));
 
+    const QString PorForma =
+        QStringLiteral("Recebido por forma:   DINHEIRO: R$ 430,00   |   CARTÃO DE CRÉDITO: R$ 50,00");
     auto* m = Abre<TCaixaMovimentoView>(TTelaId::CaixaMovimento);
     ASSERT_TRUE(m);
     EXPECT_EQ(Texto("LabelTitulo"), "Movimento do Caixa:");
@@ -125,6 +127,10 @@ TEST_F(SangriaMovimentoTela, MovimentoFiltraPorFormaEFechamentoGravaOsTotais)
     EXPECT_EQ(Texto("LabelEstornos"), "R$ 20,00");
     EXPECT_EQ(Texto("LabelSaldo"), "R$ 450,00");
     EXPECT_EQ(Texto("LabelEmCaixa"), "R$ 400,00");
+    // "Em Caixa" soma todas as formas; a gaveta só tem o dinheiro: fundo 50 +
+    // dinheiro 450 - estorno em dinheiro 20 - despesa 30 - sangria 100.
+    EXPECT_EQ(Texto("LabelDinheiroGaveta"), "R$ 350,00");
+    EXPECT_EQ(Texto("LabelPorForma"), PorForma);
     EXPECT_EQ(Texto("LabelCliente").left(13), "Cliente: Nº 1");
 
     // Só o cartão: receitas e estornos mudam; despesas, sangrias e troco não.
@@ -136,6 +142,9 @@ TEST_F(SangriaMovimentoTela, MovimentoFiltraPorFormaEFechamentoGravaOsTotais)
     EXPECT_EQ(Texto("LabelSangrias"), "R$ 100,00");
     EXPECT_EQ(Texto("LabelSaldo"), "R$ 20,00");
     EXPECT_EQ(Texto("LabelEmCaixa"), "R$ -30,00");
+    // O filtro escolhe o que as grades mostram; a gaveta e as formas não mudam.
+    EXPECT_EQ(Texto("LabelDinheiroGaveta"), "R$ 350,00");
+    EXPECT_EQ(Texto("LabelPorForma"), PorForma);
 
     // Tela 26: combo desligado; Cancelar fica, "sair sem fechar" volta sem fechar.
     auto* f = Abre<TCaixaMovimentoView>(TTelaId::CaixaFechamento);
@@ -146,7 +155,9 @@ TEST_F(SangriaMovimentoTela, MovimentoFiltraPorFormaEFechamentoGravaOsTotais)
     Tecla(Qt::Key_Escape);
     Processa();
     EXPECT_EQ(janela->TelaAtual, TTelaId::CaixaFechamento);
-    EXPECT_EQ(dialogos.DoTipo(TTipoDialogo::ConfirmaOpcoes).at(0).Texto, "Valor em caixa: R$ 400,00");
+    EXPECT_EQ(dialogos.DoTipo(TTipoDialogo::ConfirmaOpcoes).at(0).Texto,
+              QStringLiteral("Valor em caixa: R$ 400,00\r\nDinheiro em gaveta: R$ 350,00\r\n\r\nRecebido por "
+                             "forma:\r\nDINHEIRO: R$ 430,00\r\nCARTÃO DE CRÉDITO: R$ 50,00"));
     QTest::qWait(750); // o botão ignora um segundo clique logo depois do primeiro
     Tecla(Qt::Key_Escape);
     Processa();
@@ -164,6 +175,11 @@ TEST_F(SangriaMovimentoTela, MovimentoFiltraPorFormaEFechamentoGravaOsTotais)
               QStringList{"false|480|30|400"});
     EXPECT_EQ(dialogos.Mensagens().last(), "Caixa fechado com sucesso!");
     EXPECT_TRUE(impresso->contains("FECHAMENTO DE CAIXA"));
+    // O valor gravado e o do cupom seguem "Em Caixa"; o dinheiro da gaveta e
+    // as formas saem à parte.
+    EXPECT_TRUE(impresso->contains("Em Caixa:       R$ 400,00"));
+    EXPECT_TRUE(impresso->contains("Dinheiro em gaveta: R$ 350,00"));
+    EXPECT_TRUE(impresso->contains("DINHEIRO: R$ 430,00"));
     EXPECT_EQ(janela->TelaAtual, TTelaId::Caixa);
 
     // Sem caixa aberto: aviso e volta ao caixa.
