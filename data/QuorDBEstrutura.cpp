@@ -29,6 +29,52 @@ const TRenomeio Renomeios[] = {
     {"REVENDA SN LUBRIFICANTE - SUBSTITUIÇÃO TRIBUTÁRIA", "REVENDA LUBRIFICANTE - SUBSTITUIÇÃO TRIBUTÁRIA"},
 };
 
+// Índices que os bancos de antes criavam e que nenhuma busca do programa
+// usa bem: uma coluna de um valor só em quase todas as linhas (ATIVO), o
+// modelo da nota (o índice único de modelo, série e número já começa por
+// ele) e a bandeira, que nenhuma busca filtra. Cada um só custava uma página
+// gravada a cada venda, pagamento ou nota.
+struct TIndiceAposentado {
+    const char* Indice;
+    const char* Tabela;
+};
+
+const TIndiceAposentado IndicesAposentados[] = {
+    {"IDX_VENDAS_ATIVO", "VENDAS"},
+    {"IDX_PAGAMENTOS_ATIVO", "PAGAMENTOS"},
+    {"IDX_PAGAMENTOS_ID_BANDEIRA", "PAGAMENTOS"},
+    {"IDX_NF_MODELO", "NF"},
+};
+
+// Apaga os índices aposentados que ainda existem (comuns, da tabela
+// esperada). O que não puder sair agora (em uso por outra estação) fica para
+// a próxima partida.
+void RemoveIndicesAposentados(TQuorDB& db)
+{
+    for (const TIndiceAposentado& a : IndicesAposentados) {
+        const QString indice = QString::fromLatin1(a.Indice);
+        db.Query.Close();
+        db.Query.SetSQL(QStringLiteral("SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME = :INDICE "
+                                       "AND RDB$RELATION_NAME = :TABELA AND COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
+                                       "AND COALESCE(RDB$UNIQUE_FLAG, 0) = 0 AND RDB$FOREIGN_KEY IS NULL"));
+        db.Query.ParamByName(QStringLiteral("INDICE")).SetString(indice);
+        db.Query.ParamByName(QStringLiteral("TABELA")).SetString(QString::fromLatin1(a.Tabela));
+        db.Query.Open();
+        const bool existe = !db.Query.Eof() && db.Query.Fields(0).AsInteger() > 0;
+        db.Query.Close();
+        db.Conexao.Commit();
+        if (!existe) continue;
+        try {
+            db.ExecuteSQL(QStringLiteral("DROP INDEX ") + indice, true);
+        } catch (const std::exception& e) {
+            DesfazTransacao(db);
+            db.GravaLog(QStringLiteral("RemoveIndicesAposentados"),
+                        QStringLiteral("o índice ") + indice + QStringLiteral(" fica para a próxima partida: ") +
+                            TextoErro(e));
+        }
+    }
+}
+
 struct TTribNova {
     const char* Descr;
     const char* CFOP;
@@ -139,6 +185,7 @@ void TQuorDB::AtualizaEstrutura()
                                   "WHERE ID = 18 AND DESCR = 'TRANFERÊNCIA BANCÁRIA'"),
                    true);
     RemoveIndicesRepetidos();
+    RemoveIndicesAposentados(*this);
 }
 
 int TQuorDB::RemoveIndicesRepetidos()

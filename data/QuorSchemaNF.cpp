@@ -145,7 +145,6 @@ std::vector<TTabelaSchema> TabelasNF()
                        {{"IDX_NF_DATA_EMISSAO", "DATA_EMISSAO"},
                         {"IDX_NF_CHAVE", "CHAVE"},
                         {"IDX_NF_ID_VENDA", "ID_VENDA"},
-                        {"IDX_NF_MODELO", "MODELO"},
                         {"IDX_NF_SITUACAO", "SITUACAO"}}));
 
     t.push_back(Tabela(QStringLiteral("NF_REF"), QStringLiteral(R"(

@@ -102,7 +102,8 @@ QList<Currency> DivideParcelas(Currency valor, int n)
 }
 
 bool TVendaController::FecharVenda(int idCliente, int idTipoVenda, const QList<TPagamentoFechamento>& pagamentos,
-                                   const QList<TParcelaFechamento>& parcelas, int& idVenda)
+                                   const QList<TParcelaFechamento>& parcelas, int& idVenda,
+                                   const TNaTransacaoDaVenda& naTransacao)
 {
     idVenda = 0;
     const QString titulo = QStringLiteral("Fechar Venda");
@@ -140,9 +141,13 @@ bool TVendaController::FecharVenda(int idCliente, int idTipoVenda, const QList<T
 
     // Da inclusão da venda ao carrinho vazio, uma transação só: uma falha no
     // meio não deixa venda pela metade, e tentar de novo não faz outra venda.
+    // O trabalho a mais vai na mesma transação; falhando, ela volta inteira
+    // e a venda é gravada de novo sem ele.
     int id = 0;
+    TNaTransacaoDaVenda extra = naTransacao;
     try {
-        {
+        for (bool denovo = true; denovo;) {
+            denovo = false;
             TTransacao transacao(db);
             // O carrinho é lido na própria transação da venda: vazio (já
             // fechado, aqui ou em outra estação) não vira venda, e os
@@ -191,6 +196,21 @@ bool TVendaController::FecharVenda(int idCliente, int idTipoVenda, const QList<T
             // Outra estação esvaziou o mesmo carrinho no meio: esta venda não vale.
             if (NovoCaixaItemModel()->DefinirConexao(&db).esvaziaPDV(pdv) != itens)
                 throw std::runtime_error("o carrinho mudou durante o fechamento (fechado em outra estação?)");
+            if (extra) {
+                bool feito = false;
+                try {
+                    feito = extra(db, id);
+                } catch (const std::exception&) {
+                    // Quem pediu guarda e mostra a própria falha; a venda segue.
+                }
+                if (!feito) {
+                    transacao.Desfaz();
+                    extra = {};
+                    id = 0;
+                    denovo = true;
+                    continue;
+                }
+            }
             transacao.Confirma();
         }
     } catch (const std::exception& e) {

@@ -10,7 +10,16 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <functional>
 #include <memory>
+
+class TQuorDB;
+
+// Trabalho a mais na transação que fecha a venda (db aberto, a venda idVenda
+// já gravada nele, sem confirmar), confirmado junto com ela: a NF da venda.
+// false (ou uma exceção) pede a venda sem ele: a transação inteira é
+// desfeita e a venda é fechada de novo sozinha.
+using TNaTransacaoDaVenda = std::function<bool(TQuorDB& db, int idVenda)>;
 
 // Um pagamento digitado na tela de fechamento.
 struct TPagamentoFechamento {
@@ -44,9 +53,12 @@ public:
     virtual ~IVendaController() = default;
 
     // Fecha o carrinho deste terminal numa venda, numa transação só: ou a
-    // venda inteira fica gravada e o carrinho vazio, ou nada muda.
+    // venda inteira fica gravada e o carrinho vazio, ou nada muda. Com
+    // naTransacao, ele roda na mesma transação antes da confirmação; quando
+    // ele falha, a venda fecha sem ele (a venda nunca se perde por ele).
     virtual bool FecharVenda(int idCliente, int idTipoVenda, const QList<TPagamentoFechamento>& pagamentos,
-                             const QList<TParcelaFechamento>& parcelas, int& idVenda) = 0;
+                             const QList<TParcelaFechamento>& parcelas, int& idVenda,
+                             const TNaTransacaoDaVenda& naTransacao = {}) = 0;
     virtual bool ReceberParcelas(const QList<TParcelaReceber>& parcelas, int idForma, int idBandeira,
                                  Currency valorRecebido, const QString& descr, Currency& troco) = 0;
     virtual bool ExcluirRestaurarParcela(int idParcela, int idVenda, bool excluir, const QString& parcela,
@@ -73,7 +85,8 @@ public:
     }
 
     bool FecharVenda(int idCliente, int idTipoVenda, const QList<TPagamentoFechamento>& pagamentos,
-                     const QList<TParcelaFechamento>& parcelas, int& idVenda) override;
+                     const QList<TParcelaFechamento>& parcelas, int& idVenda,
+                     const TNaTransacaoDaVenda& naTransacao = {}) override;
     bool ReceberParcelas(const QList<TParcelaReceber>& parcelas, int idForma, int idBandeira, Currency valorRecebido,
                          const QString& descr, Currency& troco) override;
     bool ExcluirRestaurarParcela(int idParcela, int idVenda, bool excluir, const QString& parcela, Currency valor,

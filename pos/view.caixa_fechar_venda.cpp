@@ -13,6 +13,7 @@
 #include "platform/DocumentosBR.h"
 #include "platform/ValorDigitado.h"
 #include "pos/controller.cupom.h"
+#include "issuing/nfe/controller.nf.h"
 #include "pos/controller.venda.h"
 #include "pos/model.caixa_item.h"
 #include "pos/model.parcela.h"
@@ -854,8 +855,24 @@ void TCaixaFecharVendaView::btnFecharVendaClick()
         p.VALOR = Celula(BufParcelas, i, pValor);
         parcelas << p;
     }
+    if (!DocumentoHabilitado(documento)) {
+        documento = 0;
+        OpcoesEmitir.at(0)->setChecked(true);
+    }
+    const QString doc = ValidaCNPJCPF(EditDocCliente->text(), false) ? EditDocCliente->text() : QString();
+    // A NF da venda nasce na transação que fecha a venda: as duas são
+    // confirmadas juntas (quando a nota não pode ser gerada, a venda fecha
+    // sem ela e o erro aparece depois).
+    const int modeloNF = documento == 2 ? 65 : documento == 3 ? 55 : 0;
+    std::shared_ptr<INFController> nf = modeloNF != 0 ? JanelasCaixa().ControladorNF() : nullptr;
+    TNaTransacaoDaVenda naTransacao;
+    if (nf)
+        naTransacao = [&nf, modeloNF, &doc](TQuorDB& db, int id) {
+            return nf->GeraDaVendaNaTransacao(db, id, modeloNF, doc);
+        };
     int venda = 0;
-    if (!NovoVendaController()->FecharVenda(Cliente->GetID(), TipoVenda(), pagamentos, parcelas, venda)) return;
+    if (!NovoVendaController()->FecharVenda(Cliente->GetID(), TipoVenda(), pagamentos, parcelas, venda, naTransacao))
+        return;
     idVenda = venda;
 
     if (CheckBoxGerarCarne->isChecked()) {
@@ -863,21 +880,16 @@ void TCaixaFecharVendaView::btnFecharVendaClick()
         NovoParcelaModel()->getCarne(carne, idVenda);
         if (carne.rowCount() > 0 && AvisosJanela()) AvisosJanela()->ImprimeRelatorio(QStringLiteral("carne.lrf"), &carne, 0, 0);
     }
-    if (!DocumentoHabilitado(documento)) {
-        documento = 0;
-        OpcoesEmitir.at(0)->setChecked(true);
-    }
-    const QString doc = ValidaCNPJCPF(EditDocCliente->text(), false) ? EditDocCliente->text() : QString();
     auto cupom = NovoCupomController();
     if (Config->GetCupomComFiscal() && !Config->GetTermicaImpressora().trimmed().isEmpty() &&
         (documento == 2 || documento == 3))
         cupom->ImprimeVenda(idVenda);
     switch (documento) {
     case 1: cupom->ImprimeVenda(idVenda); break;
-    case 2: JanelasCaixa().ChamaEmiteNF(idVenda, 65, doc); break;
+    case 2: JanelasCaixa().ChamaEmiteNF(idVenda, 65, doc, nf.get()); break;
     case 3:
         // A NF-e aberta para completar já é a próxima tela.
-        if (JanelasCaixa().ChamaEmiteNF(idVenda, 55, doc)) return;
+        if (JanelasCaixa().ChamaEmiteNF(idVenda, 55, doc, nf.get())) return;
         break;
     default: break;
     }

@@ -78,10 +78,17 @@ int TJanelasCaixa::ChamaBuscaCliente(QWidget* dono) const
     return BuscaCliente ? BuscaCliente(dono) : BuscaClientePadrao(dono);
 }
 
-bool TJanelasCaixa::ChamaEmiteNF(int idVenda, int modelo, const QString& documento) const
+bool TJanelasCaixa::ChamaEmiteNF(int idVenda, int modelo, const QString& documento,
+                                 INFController* controlador) const
 {
     if (EmiteNF) return EmiteNF(idVenda, modelo, documento);
+    if (controlador) return controlador->EmiteDaVenda(idVenda, modelo, documento);
     return NovoNFController()->EmiteDaVenda(idVenda, modelo, documento);
+}
+
+std::shared_ptr<INFController> TJanelasCaixa::ControladorNF() const
+{
+    return EmiteNF ? nullptr : NovoNFController();
 }
 
 TJanelasCaixa& JanelasCaixa()

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 
+class INFController;
 class IProduto;
 class IVendedor;
 class QAbstractItemModel;
@@ -41,7 +42,11 @@ struct TJanelasCaixa {
     TPizzaComposta ChamaPizza(QWidget* dono) const;
     std::optional<Currency> ChamaAberturaCaixa(QWidget* dono) const;
     int ChamaBuscaCliente(QWidget* dono) const;
-    bool ChamaEmiteNF(int idVenda, int modelo, const QString& documento) const;
+    // Com controlador (o de ControladorNF, que já pode ter gravado a nota na
+    // transação da venda), a emissão padrão segue por ele.
+    bool ChamaEmiteNF(int idVenda, int modelo, const QString& documento, INFController* controlador = nullptr) const;
+    // O controlador da emissão padrão da NF; nulo quando a emissão foi trocada.
+    std::shared_ptr<INFController> ControladorNF() const;
 };
 
 // As janelas do caixa (uma por processo).

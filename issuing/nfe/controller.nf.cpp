@@ -118,6 +118,7 @@ public:
     bool Imprime(int id, int formato) override;
     bool Consulta(int id) override;
     bool EmiteDaVenda(int idVenda, int modelo, const QString& documento) override;
+    bool GeraDaVendaNaTransacao(TQuorDB& db, int idVenda, int modelo, const QString& documento) override;
     bool Cancela(int id) override;
     bool Inutiliza(int id) override;
     bool CartaCorrecao(int id) override;
@@ -162,6 +163,17 @@ private:
     int FID = 0;
     int FModelo = 65;
     std::shared_ptr<INF> FNF;
+    // A nota gravada na transação da venda (GeraDaVendaNaTransacao), à
+    // espera de EmiteDaVenda.
+    struct TNFDaVenda {
+        bool Tentada = false;
+        int Venda = 0;
+        int ID = 0;
+        std::shared_ptr<INF> Nota;
+        std::shared_ptr<TDadosNF> Lidos;
+        std::function<void()> Depois;
+        QString Erro;
+    } FDaVenda;
     // Configurações que a classe lê (dados da empresa, emissão fiscal); encobre o Config global.
     TConfigPapeis<IConfigEmpresa, IConfigFiscal> Config;
 };
@@ -407,6 +419,29 @@ bool TNFController::Consulta(int id)
     return true;
 }
 
+bool TNFController::GeraDaVendaNaTransacao(TQuorDB& db, int idVenda, int modelo, const QString& documento)
+{
+    FDaVenda = {};
+    FDaVenda.Tentada = true;
+    FDaVenda.Venda = idVenda;
+    TNFDaVenda& g = FDaVenda;
+    TLeituraNaGravacaoNF leitura;
+    if (modelo == 65)
+        leitura = [&g](TQuorDB& d, int id) {
+            if (Ponte()) g.Lidos = Ponte()->LeNFParaTransmitir(d, id);
+        };
+    try {
+        if (NovoNFVendaModel()->geraNaTransacao(db, idVenda, modelo, g.ID, documento, &g.Nota, leitura, g.Depois))
+            return true;
+    } catch (const std::exception& e) {
+        // Mostrado depois, com a venda já gravada (a transação dela não
+        // fica aberta esperando o usuário).
+        g.Erro = TextoErro(e);
+    }
+    g.ID = 0;
+    return false;
+}
+
 bool TNFController::EmiteDaVenda(int idVenda, int modelo, const QString& documento)
 {
     int idNF = 0;
@@ -414,12 +449,31 @@ bool TNFController::EmiteDaVenda(int idVenda, int modelo, const QString& documen
     // A NFC-e vai à SEFAZ logo a seguir: o que a ponte precisa dela é lido
     // na transação que a grava.
     std::shared_ptr<TDadosNF> lidos;
-    TLeituraNaGravacaoNF leitura;
-    if (modelo == 65)
-        leitura = [&lidos](TQuorDB& db, int id) {
-            if (Ponte()) lidos = Ponte()->LeNFParaTransmitir(db, id);
-        };
-    if (!NovoNFVendaModel()->gera(idVenda, modelo, idNF, documento, &nf, leitura)) return false;
+    // Tentada na transação da venda: gravada com ela (já confirmada), ou não
+    // gerada (a venda foi gravada de novo sozinha, com outro número).
+    if (FDaVenda.Tentada && (FDaVenda.ID <= 0 || FDaVenda.Venda == idVenda)) {
+        TNFDaVenda g = std::exchange(FDaVenda, {});
+        if (g.ID <= 0) {
+            if (!g.Erro.isEmpty())
+                Tools->Erro(QStringLiteral("Emissão da NF"),
+                            Linhas({QStringLiteral("A venda %1 foi gravada, mas a NF dela não foi gerada: a venda "
+                                                   "continua sem NF.").arg(idVenda),
+                                    QStringLiteral("Gere a nota pela lista de vendas."),
+                                    QStringLiteral("Erro: ") + g.Erro}));
+            return false;
+        }
+        if (g.Depois) g.Depois();
+        idNF = g.ID;
+        nf = std::move(g.Nota);
+        lidos = std::move(g.Lidos);
+    } else {
+        TLeituraNaGravacaoNF leitura;
+        if (modelo == 65)
+            leitura = [&lidos](TQuorDB& db, int id) {
+                if (Ponte()) lidos = Ponte()->LeNFParaTransmitir(db, id);
+            };
+        if (!NovoNFVendaModel()->gera(idVenda, modelo, idNF, documento, &nf, leitura)) return false;
+    }
     if (modelo == 55) {
         Modo(2).ID(idNF).Modelo(55).AbreCadastro();
         return true;

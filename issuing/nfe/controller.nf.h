@@ -123,6 +123,13 @@ public:
     // Venda fechada no caixa: rascunho da nota pela venda; NFC-e sai na
     // hora, NF-e abre na tela de edição.
     virtual bool EmiteDaVenda(int idVenda, int modelo, const QString& documento) = 0;
+    // A nota da venda gravada na transação aberta de quem fecha a venda (db,
+    // sem confirmar), para a venda e a nota serem confirmadas juntas. false
+    // quando a nota não ficou completa: quem chama desfaz a transação inteira
+    // e fecha a venda sem ela. Depois da confirmação, EmiteDaVenda deste
+    // mesmo objeto com a mesma venda segue com esta nota (sem gerar outra)
+    // ou, quando ela falhou, mostra o erro e responde false.
+    virtual bool GeraDaVendaNaTransacao(TQuorDB& db, int idVenda, int modelo, const QString& documento) = 0;
     // Gerador de chaves: cria a nota "transmitindo", sem itens, do número
     // (modelo, série, número, mês) com a chave que a ponte monta; id = a nota
     // criada, ou a que já tinha a chave.

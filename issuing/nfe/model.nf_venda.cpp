@@ -16,6 +16,7 @@
 
 #include <QStandardItemModel>
 
+#include <optional>
 #include <vector>
 
 using namespace NFComum;
@@ -103,7 +104,14 @@ public:
     bool gera(int idVenda, int modelo, int& idNF, const QString& documento, std::shared_ptr<INF>* nota,
               const TLeituraNaGravacaoNF& leitura) override
     {
-        return Gera(idVenda, modelo, idNF, documento, nota, leitura, 0);
+        return Gera(nullptr, idVenda, modelo, idNF, documento, nota, leitura, 0, nullptr);
+    }
+    bool geraNaTransacao(TQuorDB& db, int idVenda, int modelo, int& idNF, const QString& documento,
+                         std::shared_ptr<INF>* nota, const TLeituraNaGravacaoNF& leitura,
+                         std::function<void()>& depois) override
+    {
+        depois = {};
+        return Gera(&db, idVenda, modelo, idNF, documento, nota, leitura, 0, &depois);
     }
     bool geraSubstituta(int idVenda, int idAnterior, int& idNF, const QString& documento) override
     {
@@ -111,21 +119,25 @@ public:
             idNF = 0;
             return false;
         }
-        return Gera(idVenda, 65, idNF, documento, nullptr, {}, idAnterior);
+        return Gera(nullptr, idVenda, 65, idNF, documento, nullptr, {}, idAnterior, nullptr);
     }
 
 private:
-    // gera; com substitui, a nota que a nova substitui na venda.
-    bool Gera(int idVenda, int modelo, int& idNF, const QString& documento, std::shared_ptr<INF>* nota,
-              const TLeituraNaGravacaoNF& leitura, int substitui);
+    // gera; com substitui, a nota que a nova substitui na venda. Com
+    // emprestado, tudo roda na transação dele, sem confirmar, e o que vem
+    // depois da confirmação vai para depois.
+    bool Gera(TQuorDB* emprestado, int idVenda, int modelo, int& idNF, const QString& documento,
+              std::shared_ptr<INF>* nota, const TLeituraNaGravacaoNF& leitura, int substitui,
+              std::function<void()>* depois);
     // Itens, totais e pagamentos da nota na transação do db (não confirma);
     // false quando um deles foi recusado (já avisado).
     bool Completa(TQuorDB& db, int idNF, std::vector<std::shared_ptr<INFItem>>& itens,
                   const QStandardItemModel& pagamentos);
 };
 
-bool TNFVendaModel::Gera(int idVenda, int modelo, int& idNF, const QString& documento, std::shared_ptr<INF>* nota,
-                         const TLeituraNaGravacaoNF& leitura, int substitui)
+bool TNFVendaModel::Gera(TQuorDB* emprestado, int idVenda, int modelo, int& idNF, const QString& documento,
+                         std::shared_ptr<INF>* nota, const TLeituraNaGravacaoNF& leitura, int substitui,
+                         std::function<void()>* depois)
 {
     const QString m = QStringLiteral("gera");
     idNF = 0;
@@ -143,7 +155,9 @@ bool TNFVendaModel::Gera(int idVenda, int modelo, int& idNF, const QString& docu
     // committed: as leituras veem o mesmo que numa transação à parte). O
     // contador de números só fica preso a partir da reserva, depois de tudo
     // lido.
-    TQuorDB db;
+    std::optional<TQuorDB> proprio;
+    if (!emprestado) proprio.emplace();
+    TQuorDB& db = emprestado ? *emprestado : *proprio;
     int idExistente = 0, modeloExistente = 0, numeroExistente = 0;
     QDate dataExistente;
     const bool vinculada =
@@ -171,7 +185,7 @@ bool TNFVendaModel::Gera(int idVenda, int modelo, int& idNF, const QString& docu
     // Tudo o que vem da venda é lido antes de gravar: o contador de números
     // (preso da reserva até o fim da transação) não espera por estas leituras.
     QStandardItemModel itensVenda;
-    if (ListaItens()) ListaItens()(itensVenda, idVenda);
+    if (ListaItens() && !emprestado) ListaItens()(itensVenda, idVenda);
     else ItensDaVendaNoBanco(db, itensVenda, idVenda);
     std::vector<std::shared_ptr<INFItem>> itens = ItensDaNota(db, itensVenda);
     QStandardItemModel pagamentos;
@@ -180,11 +194,17 @@ bool TNFVendaModel::Gera(int idVenda, int modelo, int& idNF, const QString& docu
     // Cabeçalho já com o vínculo, itens com os impostos, totais e pagamentos numa só
     // transação, com os comandos preparados uma vez: uma falha no meio não
     // deixa nota pela metade (nem gasta o número).
+    // Na transação emprestada, a venda sem itens não deixa rascunho: a
+    // transação inteira volta, e quem chama segue sem a nota.
+    if (emprestado && itens.empty()) {
+        DesfazTransacao(db);
+        return false;
+    }
     TComandosPreparados comandos(db);
     int id = 0, numero = 0;
     TVersaoNF versao;
     try {
-        TTransacao transacao(db);
+        TTransacao transacao = emprestado ? TTransacao::Emprestada(db) : TTransacao(db);
         // A nota nasce ligada à venda: a linha é gravada uma vez só.
         id = InsereNFNaTransacao(db, nf, numero, idVenda);
         if (id <= 0) {
@@ -226,10 +246,14 @@ bool TNFVendaModel::Gera(int idVenda, int modelo, int& idNF, const QString& docu
         throw;
     }
     idNF = id;
-    LembraTotaisRecalculados(id, versao);
-
-    // O contador do banco avançou junto com a nota; a memória acompanha.
-    LembraContadorNF(modelo, numero + 1);
+    // O contador do banco avançou junto com a nota; a memória acompanha
+    // (na transação emprestada, depois que quem chama confirmar).
+    auto lembra = [id, versao, modelo, numero] {
+        LembraTotaisRecalculados(id, versao);
+        LembraContadorNF(modelo, numero + 1);
+    };
+    if (depois) *depois = lembra;
+    else lembra();
 
     if (itens.empty()) {
         AvisoNF(ClasseNFVendaModel, m, __LINE__, QStringLiteral("A venda %1 não tem itens!").arg(idVenda));

@@ -33,6 +33,17 @@ public:
     // antes de confirmar (para quem transmite logo a seguir ler o resto).
     virtual bool gera(int idVenda, int modelo, int& idNF, const QString& documento,
                       std::shared_ptr<INF>* nota = nullptr, const TLeituraNaGravacaoNF& leitura = {}) = 0;
+    // O mesmo que gera, na transação aberta do db de quem chama (a venda que
+    // acabou de ser gravada nela), sem confirmar: a nota e a venda são
+    // confirmadas juntas. Os itens vêm direto de VENDA_ITENS (a fonte
+    // trocável leria fora da transação). false, ou uma exceção, quando a nota
+    // não ficou completa: a transação do chamador foi (ou tem de ser) desfeita
+    // inteira, e nada da nota vale. depois recebe o que só vale com a
+    // transação confirmada (a memória do contador e dos totais): quem confirma
+    // o chama.
+    virtual bool geraNaTransacao(TQuorDB& db, int idVenda, int modelo, int& idNF, const QString& documento,
+                                 std::shared_ptr<INF>* nota, const TLeituraNaGravacaoNF& leitura,
+                                 std::function<void()>& depois) = 0;
     // A NFC-e que substitui no caixa a nota idAnterior da mesma venda, que
     // ficou sem desfecho da SEFAZ no prazo: gerada como em gera, com o número
     // seguinte, e na mesma transação a anterior sai da venda e a substituição

@@ -493,6 +493,34 @@ TEST_F(EsquemaCompleto, BancoAntigoPerdeSoOsIndicesRepetidos)
     EXPECT_THROW(banco.Executa(QStringLiteral("INSERT INTO NF_ITENS (ID_NF) VALUES (999999)")), EQuor);
 }
 
+// Os índices que nenhuma busca usa bem (um valor só em quase todas as linhas,
+// ou já atendidos por outro) não nascem no banco novo, e o banco de antes os
+// perde na partida; os outros índices das mesmas tabelas ficam.
+TEST_F(EsquemaCompleto, BancoAntigoPerdeOsIndicesQueNenhumaBuscaUsa)
+{
+    const struct {
+        const char* criacao;
+        const char* nome;
+    } antigos[] = {
+        {"CREATE INDEX IDX_VENDAS_ATIVO ON VENDAS (ATIVO)", "IDX_VENDAS_ATIVO"},
+        {"CREATE INDEX IDX_PAGAMENTOS_ATIVO ON PAGAMENTOS (ATIVO)", "IDX_PAGAMENTOS_ATIVO"},
+        {"CREATE INDEX IDX_PAGAMENTOS_ID_BANDEIRA ON PAGAMENTOS (ID_BANDEIRA)", "IDX_PAGAMENTOS_ID_BANDEIRA"},
+        {"CREATE INDEX IDX_NF_MODELO ON NF (MODELO)", "IDX_NF_MODELO"},
+    };
+    // O banco novo não os tem: criá-los de novo não esbarra em nome repetido.
+    for (const auto& a : antigos) banco.Executa(Texto(a.criacao));
+    for (int partida = 0; partida < 2; ++partida) {
+        {
+            TQuorDB db;
+            EXPECT_NO_THROW(db.AtualizaEstrutura()); // como em cada partida
+        }
+        for (const auto& a : antigos) EXPECT_FALSE(IndiceExiste(Texto(a.nome))) << a.nome << " partida " << partida;
+        for (const char* nome : {"IDX_VENDAS_DATA", "IDX_PAGAMENTOS_DATA", "IDX_PAGAMENTOS_ID_PARCELA", "IDX_NF_SITUACAO",
+                                 "IDX_NF_ID_VENDA", "IDX_NF_DATA_EMISSAO"})
+            EXPECT_TRUE(IndiceExiste(Texto(nome))) << nome;
+    }
+}
+
 TEST_F(EsquemaCompleto, IndiceQueNaoPodeSairNaoParaAPartida)
 {
     banco.Executa(QStringLiteral("CREATE INDEX IDX_NF_ITENS_ID_NF ON NF_ITENS (ID_NF)"));

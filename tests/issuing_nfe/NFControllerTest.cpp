@@ -4,6 +4,8 @@
 #include "issuing/nfe/controller.nf.h"
 #include "issuing/nfe/model.nf.h"
 #include "issuing/nfe/view.gerador_chaves_fiscais.h"
+#include "data/FirebirdCliente.h"
+#include "pos/controller.venda.h"
 #include "tests/issuing_nfe/NFTeste.h"
 #include "tests/issuing_nfe/NFXmlTeste.h"
 #include "tests/support/FusoDaMaquina.h"
@@ -176,6 +178,81 @@ TEST_F(NFController, NFCeDaVendaSaiNaHoraComConsumidorExportacaoEImpressao)
     // A impressão que falhou avisa; a nota continua autorizada.
     EXPECT_EQ(dialogos.Avisos(), QStringList{QStringLiteral("Impressora desligada")});
     EXPECT_EQ(dialogos.Ultimo().Titulo, QStringLiteral("Impressão da NF"));
+}
+
+// No caixa, a NF nasce na transação que fecha a venda: uma confirmação só
+// para as duas. Quando a nota não pode ser gravada, a venda fica (sem nota,
+// sem gastar o número) e o erro aparece depois da venda gravada; nada vai à
+// SEFAZ.
+TEST_F(NFController, NFCeNaTransacaoDaVendaOuVendaSemNota)
+{
+    const struct {
+        const char* nome;
+        bool falhaNaNota;
+    } casos[] = {{"nota gravada com a venda", false}, {"nota recusada pelo banco", true}};
+    Config->SetTerminal(1);
+    ponte->Autoriza = true;
+    // Uma venda com nota antes, pelo caminho de sempre: o que o processo lê
+    // uma vez só fica fora da conta das confirmações.
+    banco.Executa(QStringLiteral("INSERT INTO CAIXA_ITENS (PDV, ID_USUARIO, ID_VENDEDOR, ID_PRODUTO, DESCR, VALOR, "
+                                 "QTD, DESCONTO, DATA, HORA) VALUES (1, 1, 1, 500, 'PRODUTO', 5, 2, 0, CURRENT_DATE, "
+                                 "CURRENT_TIME)"));
+    int primeira = 0;
+    dialogos.Cancela(TTipoDialogo::InputDoc);
+    ASSERT_TRUE(NovoVendaController()->FecharVenda(1, 1, {{1, 0, Currency(10), Currency(), QString()}}, {}, primeira));
+    ASSERT_TRUE(NovoNFController()->EmiteDaVenda(primeira, 65, QString()));
+    auto contadorNF = [] {
+        TQuorDB db;
+        QString valor;
+        db.getConfig(QStringLiteral("NF_NUMERO_65"), valor);
+        return valor;
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        ponte->Chamadas.clear();
+        dialogos.Limpa();
+        if (!c.falhaNaNota) dialogos.Cancela(TTipoDialogo::InputDoc); // o CPF do consumidor
+        if (c.falhaNaNota) {
+            banco.Executa(QStringLiteral("CREATE EXCEPTION E_TESTE_NF 'item recusado'"));
+            banco.Executa(QStringLiteral(
+                "CREATE TRIGGER T_TESTE_NF FOR NF_ITENS BEFORE INSERT AS BEGIN EXCEPTION E_TESTE_NF; END"));
+        }
+        banco.Executa(QStringLiteral("INSERT INTO CAIXA_ITENS (PDV, ID_USUARIO, ID_VENDEDOR, ID_PRODUTO, DESCR, VALOR, "
+                                     "QTD, DESCONTO, DATA, HORA) VALUES (1, 1, 1, 500, 'PRODUTO', 5, 2, 0, CURRENT_DATE, "
+                                     "CURRENT_TIME)"));
+        const int64_t notas = banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM NF"));
+        const QString contador = contadorNF();
+        auto nfc = NovoNFController();
+        const quint64 confirmacoes = TransacoesConfirmadas();
+        int venda = 0;
+        ASSERT_TRUE(NovoVendaController()->FecharVenda(
+            1, 1, {{1, 0, Currency(10), Currency(), QString()}}, {}, venda,
+            [&nfc](TQuorDB& db, int id) { return nfc->GeraDaVendaNaTransacao(db, id, 65, QString()); }));
+        // A venda está gravada em qualquer caso.
+        EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM VENDA_ITENS WHERE ID_VENDA = %1").arg(venda)), 1);
+        EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM CAIXA_ITENS")), 0);
+        if (!c.falhaNaNota) {
+            EXPECT_EQ(TransacoesConfirmadas() - confirmacoes, 1u);
+            EXPECT_TRUE(nfc->EmiteDaVenda(venda, 65, QString()));
+            int idNF = 0, modelo = 0, numero = 0;
+            QDate data;
+            ASSERT_TRUE(NovoNFModel()->vendaVinculada(venda, idNF, modelo, numero, data));
+            EXPECT_EQ(Situacao(idNF), 2);
+            EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM NF")), notas + 1);
+            EXPECT_EQ(ponte->Chamadas.filter(QStringLiteral("transmite")), QStringList{QStringLiteral("transmite %1").arg(idNF)});
+            EXPECT_TRUE(dialogos.Erros().isEmpty());
+        } else {
+            EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM NF")), notas);
+            EXPECT_EQ(contadorNF(), contador);
+            EXPECT_FALSE(nfc->EmiteDaVenda(venda, 65, QString()));
+            ASSERT_EQ(dialogos.Erros().size(), 1);
+            EXPECT_TRUE(dialogos.Erros()[0].startsWith(
+                QStringLiteral("A venda %1 foi gravada, mas a NF dela não foi gerada: a venda continua sem NF.").arg(venda)))
+                << dialogos.Erros()[0].toStdString();
+            EXPECT_TRUE(ponte->Chamadas.isEmpty());
+            EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM NF")), notas);
+        }
+    }
 }
 
 TEST_F(NFController, NFeDaVendaAbreNaEdicao)

@@ -1,6 +1,7 @@
 // Controlador de vendas num banco embarcado de verdade: fechar o carrinho em
 // venda numa transação só, crédito do cliente, parcelas e recebimentos.
 #include "pos/controller.venda.h"
+#include "data/FirebirdCliente.h"
 #include "pos/model.caixa_item.h"
 #include "pos/model.pagamento.h"
 #include "pos/model.parcela.h"
@@ -101,6 +102,69 @@ TEST_F(ControladorVenda, FalhaDepoisDaVendaNaoDeixaRastroENovaTentativaFazUmaVen
     EXPECT_EQ(Conta(QStringLiteral("VENDAS")), 1);
     EXPECT_EQ(Conta(QStringLiteral("PAGAMENTOS")), 1);
     EXPECT_EQ(Conta(QStringLiteral("CAIXA_ITENS")), 0);
+}
+
+// O trabalho a mais na transação da venda (a NF dela, no caixa) vê a venda
+// ainda não confirmada e é confirmado junto, numa confirmação só; quando ele
+// falha, de qualquer jeito, a venda fecha sem ele e nada dele fica.
+TEST_F(ControladorVenda, TrabalhoNaTransacaoDaVendaConfirmaJuntoOuAVendaFechaSemEle)
+{
+    enum class Desfecho { Feito, Recusa, Lanca, DesfazERecusa, DesfazELanca };
+    const struct {
+        const char* nome;
+        Desfecho desfecho;
+    } casos[] = {
+        {"feito", Desfecho::Feito},
+        {"recusa", Desfecho::Recusa},
+        {"lanca", Desfecho::Lanca},
+        {"desfaz e recusa", Desfecho::DesfazERecusa},
+        {"desfaz e lanca", Desfecho::DesfazELanca},
+    };
+    AbreCaixa(3);
+    int64_t vendas = 0;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        NoCarrinho("10", "2");
+        NoCarrinho("5", "1");
+        int chamadas = 0;
+        int64_t itensVistos = -1;
+        auto extra = [&](TQuorDB& db, int idVenda) {
+            ++chamadas;
+            db.Query.SetSQL(QStringLiteral("SELECT COUNT(*) FROM VENDA_ITENS WHERE ID_VENDA = :ID"));
+            db.Query.ParamByName(QStringLiteral("ID")).SetInteger(idVenda);
+            db.Query.Open();
+            itensVistos = db.Query.Fields(0).AsInteger();
+            db.Query.Close();
+            db.Query.SetSQL(QStringLiteral("INSERT INTO CONFIG (CAMPO, VALOR) VALUES ('TESTE_NA_VENDA', :V)"));
+            db.Query.ParamByName(QStringLiteral("V")).SetString(QString::number(idVenda));
+            db.Query.ExecSQL();
+            if (c.desfecho == Desfecho::DesfazERecusa || c.desfecho == Desfecho::DesfazELanca) DesfazTransacao(db);
+            if (c.desfecho == Desfecho::Lanca || c.desfecho == Desfecho::DesfazELanca)
+                throw std::runtime_error("falha do trabalho a mais");
+            return c.desfecho == Desfecho::Feito;
+        };
+        const quint64 confirmacoes = TransacoesConfirmadas();
+        int id = 0;
+        ASSERT_TRUE(NovoVendaController()->FecharVenda(1, 1, {{1, 0, Currency(25), Currency(), QString()}}, {}, id, extra));
+        ++vendas;
+        EXPECT_GT(id, 0);
+        EXPECT_EQ(chamadas, 1);
+        EXPECT_EQ(itensVistos, 2);
+        // A venda inteira está gravada e o carrinho vazio, em qualquer desfecho.
+        EXPECT_EQ(Conta(QStringLiteral("VENDAS")), vendas);
+        EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM VENDA_ITENS WHERE ID_VENDA = %1").arg(id)), 2);
+        EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM PAGAMENTOS WHERE ID_VENDA = %1").arg(id)), 1);
+        EXPECT_EQ(Conta(QStringLiteral("CAIXA_ITENS")), 0);
+        const bool feito = c.desfecho == Desfecho::Feito;
+        EXPECT_EQ(Linhas(QStringLiteral("SELECT VALOR FROM CONFIG WHERE CAMPO = 'TESTE_NA_VENDA'")),
+                  feito ? QStringList{QString::number(id)} : QStringList{});
+        if (feito) {
+            EXPECT_EQ(TransacoesConfirmadas() - confirmacoes, 1u);
+            banco.Executa(QStringLiteral("DELETE FROM CONFIG WHERE CAMPO = 'TESTE_NA_VENDA'"));
+        }
+        EXPECT_TRUE(dialogos.Erros().isEmpty());
+        EXPECT_TRUE(dialogos.Avisos().isEmpty());
+    }
 }
 
 TEST_F(ControladorVenda, ConsignadaGuardaAMarcaDaFormaNoventa)
