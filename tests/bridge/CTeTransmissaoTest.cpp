@@ -176,9 +176,9 @@ TEST_F(CTeTransmissaoTeste, ProtocoloDeOutroDocumentoNaoAutoriza)
     EXPECT_TRUE(Coluna(id, QStringLiteral("XML")).contains(sefaz.digest));
 }
 
-// O documento enviado sem desfecho não é montado nem assinado de novo: a
-// transmissão seguinte consulta a chave dele e só envia outro quando a
-// SEFAZ não o tem.
+// O documento enviado sem desfecho não é montado nem assinado de novo, e o
+// CT-e fica travado em transmitindo (não dá para editar): a transmissão
+// seguinte consulta a chave dele.
 TEST_F(CTeTransmissaoTeste, DesfechoIncertoConsultaAntesDeMontarOutro)
 {
     const int id = CTeCompleto();
@@ -191,7 +191,8 @@ TEST_F(CTeTransmissaoTeste, DesfechoIncertoConsultaAntesDeMontarOutro)
     TRetornoCT r;
     EXPECT_FALSE(dox->TransmiteCTe(id, r));
     EXPECT_EQ(sefaz.quantosEnvios, 2);
-    EXPECT_EQ(SituacaoCTe(id), 3);
+    EXPECT_EQ(SituacaoCTe(id), 1);
+    EXPECT_FALSE(CTEmEdicao(id));
     const QString enviado = Coluna(id, QStringLiteral("XML"));
     EXPECT_TRUE(enviado.contains(sefaz.digest));
     const QString chave = sefaz.chave;
@@ -200,7 +201,7 @@ TEST_F(CTeTransmissaoTeste, DesfechoIncertoConsultaAntesDeMontarOutro)
     EXPECT_FALSE(dox->TransmiteCTe(id, r));
     EXPECT_EQ(sefaz.quantosEnvios, 2);
     EXPECT_TRUE(r.xMotivo.contains(QStringLiteral("NÃO foi enviado de novo"))) << r.xMotivo.toStdString();
-    EXPECT_EQ(SituacaoCTe(id), 3);
+    EXPECT_EQ(SituacaoCTe(id), 1);
     EXPECT_EQ(Coluna(id, QStringLiteral("XML")), enviado);
 
     // A SEFAZ tinha autorizado: a autorização é adotada sem outro envio.
@@ -298,8 +299,30 @@ TEST_F(CTeTransmissaoTeste, ConsultaComOutraAssinaturaDeixaOCTeSemArquivo)
     EXPECT_EQ(Coluna(id, QStringLiteral("XML")), QStringLiteral("<NULL>"));
 }
 
-// Sem XML na linha nem no disco: o documento é refeito com a emissão gravada
-// e conferido com o digest registrado.
+// Sem XML na linha nem no disco: o documento enviado vem do diário de
+// envios, sem assinar nada de novo, e é conferido com o digest registrado.
+TEST_F(CTeTransmissaoTeste, ConsultaUsaAVersaoEnviadaQuandoOXMLSumiu)
+{
+    const int id = CTeCompleto();
+    sefaz.envios = {sefaz.Protocolo(100, QStringLiteral("Autorizado o uso do CT-e"))};
+    TRetornoCT r;
+    ASSERT_TRUE(dox->TransmiteCTe(id, r)) << r.xMotivo.toStdString();
+    banco.Executa(QStringLiteral("UPDATE CTE SET XML = NULL WHERE ID = %1").arg(id));
+    QDir(pasta.Arquivo(QStringLiteral("XMLs"))).removeRecursively();
+    const QString digest = sefaz.digest;
+    sefaz.consulta = [digest](const QString& c) { return TAutorizadoraCTe::Consulta(c, 100, digest); };
+    QString msg;
+    ASSERT_TRUE(dox->ConsultaCTe(id, r, msg)) << msg.toStdString();
+    EXPECT_EQ(r.Situacao, 2);
+    EXPECT_FALSE(r.SemArquivo);
+    EXPECT_TRUE(r.XML.contains(digest));
+    EXPECT_TRUE(r.XML.contains(QStringLiteral("<cteProc")));
+    EXPECT_FALSE(Situacoes.contains(QStringLiteral("Refazendo o XML do CT-e...")));
+}
+
+// Sem XML na linha, no disco nem no diário (um banco de antes dele): o
+// documento é refeito com a emissão gravada e conferido com o digest
+// registrado.
 TEST_F(CTeTransmissaoTeste, ConsultaRefazOXMLPerdido)
 {
     const int id = CTeCompleto();
@@ -307,6 +330,7 @@ TEST_F(CTeTransmissaoTeste, ConsultaRefazOXMLPerdido)
     TRetornoCT r;
     ASSERT_TRUE(dox->TransmiteCTe(id, r)) << r.xMotivo.toStdString();
     banco.Executa(QStringLiteral("UPDATE CTE SET XML = NULL WHERE ID = %1").arg(id));
+    banco.Executa(QStringLiteral("DELETE FROM DOC_ENVIOS WHERE ID_DOC = %1 AND MODELO = 57").arg(id));
     QDir(pasta.Arquivo(QStringLiteral("XMLs"))).removeRecursively();
     const QString digest = sefaz.digest;
     sefaz.consulta = [digest](const QString& c) { return TAutorizadoraCTe::Consulta(c, 100, digest); };
