@@ -9,6 +9,7 @@
 #include "tests/support/ValidaPedidoSefaz.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
 
@@ -56,6 +57,41 @@ TEST_F(CTeTransmissaoTeste, AutorizadoGravaOProcessadoEConfereOPedido)
               QString());
     EXPECT_EQ(Esperas, QList<int>{});
     EXPECT_TRUE(Situacoes.contains(QStringLiteral("Transmitindo o CT-e para a SEFAZ...")));
+}
+
+// A cópia do CT-e autorizado na pasta dos XML (o processado não espera o
+// disco) que sumiu ou ficou vazia volta do banco na exportação.
+TEST_F(CTeTransmissaoTeste, CopiaQueFaltaNaPastaVoltaDoBanco)
+{
+    const auto procura = [this](const QString& chave) {
+        QDirIterator it(pasta.Arquivo(QStringLiteral("XMLs")), {chave + QStringLiteral("-cte.xml")}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        return it.hasNext() ? it.next() : QString();
+    };
+    for (const bool vazia : {false, true}) {
+        SCOPED_TRACE(vazia ? "vazia" : "apagada");
+        const int id = CTeCompleto();
+        sefaz.envios = {sefaz.Protocolo(100, QStringLiteral("Autorizado o uso do CT-e"))};
+        TRetornoCT r;
+        ASSERT_TRUE(dox->TransmiteCTe(id, r)) << r.xMotivo.toStdString();
+        const QString arquivo = procura(r.Chave);
+        ASSERT_FALSE(arquivo.isEmpty());
+        if (vazia) {
+            QFile f(arquivo);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        } else {
+            ASSERT_TRUE(QFile::remove(arquivo));
+        }
+        const QString destino = pasta.Arquivo(QStringLiteral("exportados"));
+        ASSERT_TRUE(QDir().mkpath(destino));
+        QString msg;
+        ASSERT_TRUE(dox->ExportaCTe(id, destino, msg)) << msg.toStdString();
+        QFile volta(procura(r.Chave));
+        ASSERT_TRUE(volta.open(QIODevice::ReadOnly));
+        const QString texto = QString::fromUtf8(volta.readAll());
+        EXPECT_TRUE(texto.contains(QStringLiteral("<cteProc")));
+        EXPECT_TRUE(texto.contains(sefaz.digest));
+    }
 }
 
 // Instalação nova: os schemas que o programa leva ao lado dele e "Local
