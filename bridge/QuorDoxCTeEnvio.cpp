@@ -15,8 +15,7 @@
 #include "fiscal/cte/DoxCTeWebServices.h"
 #include "fiscal/engine/DoxDFeUtil.h"
 #include "issuing/cte/model.cte.h"
-#include "issuing/documento/model.documento_envio.h"
-#include "fiscal/engine/DoxExcecao.h"
+#include "bridge/QuorDoxDocumento.h"
 #include "platform/EstadosBR.h"
 #include "issuing/nfe/model.nf_comum.h"
 
@@ -123,82 +122,39 @@ bool EnviaComponente(cte::TDoxCTe& componente, const QString& lote)
 
 bool SemResposta(int cStat)
 {
-    return cStat == 0 || cStat == 108 || cStat == 109;
+    return SemRespostaDaSefaz(cStat);
 }
 
-const QString SemRespostaNemConsulta =
-    QStringLiteral("A SEFAZ não respondeu ao envio nem à consulta da chave: o CT-e pode ter sido autorizado. Ele NÃO "
-                   "foi enviado de novo e ficou TRANSMITINDO — use Consultar antes de qualquer outra ação. ");
-const QString NaoSaiuDaMaquina =
-    QStringLiteral("O CT-e NÃO foi enviado à SEFAZ: a conexão foi recusada ou não se completou no tempo, e nada saiu "
-                   "desta máquina. Confira a internet e transmita de novo. ");
-
-// Manda o texto assinado carregado no componente (o gravado na versão), com
-// uma segunda tentativa depois de 7 s sem resposta. naoSaiu: nenhuma das
-// tentativas deixou a máquina.
-void EnviaGravado(cte::TDoxCTe& componente, int id, TRetornoCT& retorno, bool& naoSaiu)
+const TTextosDoEnvio& TextosCTe()
 {
-    bool saiu = false;
-    const int tentativas = 2;
-    for (int n = 1; n <= tentativas; ++n) {
-        AtualizaStatus(n == 1 ? QStringLiteral("Transmitindo o CT-e para a SEFAZ...")
-                              : QStringLiteral("Sem resposta. Tentativa %1 de %2...").arg(n).arg(tentativas));
-        try {
-            EnviaComponente(componente, QString::number(id));
+    static const TTextosDoEnvio textos{
+        QStringLiteral("CT-e"),
+        QStringLiteral("O CT-e NÃO foi enviado à SEFAZ: a conexão foi recusada ou não se completou no tempo, e nada "
+                       "saiu desta máquina. Confira a internet e transmita de novo. "),
+        QStringLiteral("A SEFAZ não respondeu ao envio nem à consulta da chave: o CT-e pode ter sido autorizado. Ele "
+                       "NÃO foi enviado de novo e ficou TRANSMITINDO — use Consultar antes de qualquer outra ação. "),
+        QStringLiteral("A SEFAZ não respondeu à consulta deste CT-e, enviado antes sem resposta: ele pode ter sido "
+                       "autorizado e NÃO foi enviado de novo. Consulte o CT-e assim que a internet voltar."),
+        QStringLiteral("A SEFAZ respondeu à consulta deste CT-e, enviado antes sem resposta, com cStat %1. Ele NÃO foi "
+                       "enviado de novo: use Consultar no CT-e.")};
+    return textos;
+}
+
+// Manda o texto assinado carregado no componente e grava o desfecho.
+bool EnviaEGravaCTe(cte::TDoxCTe& componente, const TEnvioDocumento& envio, TRetornoCT& retorno)
+{
+    bool naoSaiu = false;
+    EnviaTextoGravado(
+        TextosCTe(), retorno,
+        [&] {
+            EnviaComponente(componente, QString::number(envio.IDDoc));
             PreencheRetornoEnvioCTe(componente, retorno);
-            saiu = true;
-        } catch (const EDoxDFeExceptionNaoEnviado& e) {
-            PreencheRetornoFalhaCTe(&componente, e, retorno);
-        } catch (const std::exception& e) {
-            PreencheRetornoFalhaCTe(&componente, e, retorno);
-            saiu = true;
-        }
-        if (!SemResposta(retorno.cStat) || n == tentativas) break;
-        AtualizaStatus(QStringLiteral("Aguardando %1 segundos para tentar de novo...").arg(7));
-        Aguarda(7000);
-    }
-    naoSaiu = !saiu && retorno.cStat == 0;
-}
-
-// O desfecho da versão enviada, no diário e no CT-e: autorizada (pela
-// resposta ou pela consulta da chave com o mesmo digest), recusada, não
-// saiu da máquina, ou sem desfecho (o CT-e fica transmitindo até a consulta).
-bool GravaDesfechoCTe(cte::TDoxCTe& componente, const TEnvioDocumento& envio, bool naoSaiu, TRetornoCT& retorno)
-{
-    auto modelo = NovoCTModel();
-    if (retorno.XML.trimmed().isEmpty()) retorno.XML = envio.XML;
-    if (retorno.Chave.trimmed().isEmpty()) retorno.Chave = envio.Chave;
-    if (!retorno.DataAutorizacao.isValid()) retorno.DataAutorizacao = NFComum::AgoraNaUFDaEmpresa();
-    if (naoSaiu) {
-        retorno.cStat = 0;
-        retorno.Situacao = 3;
-        retorno.Sucesso = false;
-        retorno.xMotivo = CorrigeUTF8Duplo(NaoSaiuDaMaquina + retorno.xMotivo);
-        GravaResultadoEnvioDocumento(envio.ID, rdNaoEnviado, 0, retorno.xMotivo, QString());
-        modelo->gravaRetorno(envio.IDDoc, retorno);
-        return false;
-    }
-    retorno.Situacao = SituacaoPorCStat(retorno.cStat);
-    retorno.Sucesso = retorno.Situacao == 2;
-    const int cStatEnvio = retorno.cStat;
-    if (!retorno.Sucesso && (SemResposta(cStatEnvio) || cStatEnvio == 204)) {
-        const int cStatConsulta = ConfirmaSituacaoCTe(componente, retorno);
-        if (!retorno.Sucesso && SemResposta(cStatEnvio) && cStatConsulta != 217) {
-            // Enviado e sem desfecho: pode estar autorizado. Não fica
-            // rejeitado (editável) nem é mandado de novo.
-            retorno.Situacao = scTransmitindo;
-            retorno.cStat = 0;
-            retorno.xMotivo = CorrigeUTF8Duplo(SemRespostaNemConsulta + retorno.xMotivo);
-            SoltaEnvioPendente(envio.ID);
-            GravaSemDesfechoDocumento(envio.Modelo, envio.IDDoc, retorno.xMotivo);
-            return false;
-        }
-    }
-    retorno.xMotivo = CorrigeUTF8Duplo(retorno.xMotivo);
-    const int resultado = retorno.Sucesso ? rdAutorizado : retorno.Situacao == 5 ? rdDenegado : rdRecusado;
-    GravaResultadoEnvioDocumento(envio.ID, resultado, retorno.cStat, retorno.xMotivo, retorno.nProt);
-    modelo->gravaRetorno(envio.IDDoc, retorno);
-    return retorno.Sucesso;
+        },
+        [&](const std::exception& e) { PreencheRetornoFalhaCTe(&componente, e, retorno); }, naoSaiu);
+    return GravaDesfechoDoEnvio(
+        TextosCTe(), envio, naoSaiu, retorno,
+        [&](TRetornoCT& r, QString&) { return ConfirmaSituacaoCTe(componente, r); },
+        [&envio](const TRetornoCT& r) { return NovoCTModel()->gravaRetorno(envio.IDDoc, r); });
 }
 
 // A versão enviada antes sem desfecho: a consulta da chave dela decide. A
@@ -224,31 +180,13 @@ bool ResolvePendenteCTe(int modeloDoc, const TEnvioDocumento& envio, TRetornoCT&
         if (!retorno.Sucesso && cStatConsulta == 217 && MarcaReenvioDocumento(envio.ID)) {
             retorno.cStat = 0;
             retorno.xMotivo.clear();
-            bool naoSaiu = false;
-            EnviaGravado(*componente, envio.IDDoc, retorno, naoSaiu);
-            return GravaDesfechoCTe(*componente, envio, naoSaiu, retorno);
+            return EnviaEGravaCTe(*componente, envio, retorno);
         }
     } catch (const std::exception&) {
         cStatConsulta = 0;
     }
-    if (retorno.Sucesso) {
-        retorno.xMotivo = CorrigeUTF8Duplo(retorno.xMotivo);
-        GravaResultadoEnvioDocumento(envio.ID, rdAutorizado, retorno.cStat, retorno.xMotivo, retorno.nProt);
-        NovoCTModel()->gravaRetorno(envio.IDDoc, retorno);
-        return true;
-    }
-    retorno.Situacao = scTransmitindo;
-    retorno.cStat = 0;
-    retorno.xMotivo =
-        cStatConsulta == 0
-            ? QStringLiteral("A SEFAZ não respondeu à consulta deste CT-e, enviado antes sem resposta: ele pode ter sido "
-                             "autorizado e NÃO foi enviado de novo. Consulte o CT-e assim que a internet voltar.")
-            : QStringLiteral("A SEFAZ respondeu à consulta deste CT-e, enviado antes sem resposta, com cStat %1. Ele NÃO "
-                             "foi enviado de novo: use Consultar no CT-e.")
-                  .arg(cStatConsulta);
-    SoltaEnvioPendente(envio.ID);
-    GravaSemDesfechoDocumento(envio.Modelo, envio.IDDoc, retorno.xMotivo);
-    return false;
+    return FechaPendenteSemReenvio(TextosCTe(), envio, cStatConsulta, retorno,
+                                   [&envio](const TRetornoCT& r) { return NovoCTModel()->gravaRetorno(envio.IDDoc, r); });
 }
 
 } // namespace
@@ -358,18 +296,12 @@ bool TDoxTools::TransmiteCTe(int id, TRetornoCT& retorno)
         return false;
     }
     retorno.Chave = envio.Chave;
-    bool naoSaiu = false;
     try {
-        EnviaGravado(*componente, id, retorno, naoSaiu);
-        return GravaDesfechoCTe(*componente, envio, naoSaiu, retorno);
+        return EnviaEGravaCTe(*componente, envio, retorno);
     } catch (const std::exception& e) {
         // Falha fora do envio (a gravação da resposta): a versão fica sem
         // desfecho e o CT-e travado até a consulta.
-        retorno.Situacao = scTransmitindo;
-        retorno.Sucesso = false;
-        retorno.cStat = 0;
-        retorno.xMotivo = SemRespostaNemConsulta + TextoExcecaoNF(e);
-        SoltaEnvioPendente(envio.ID);
+        DeixaSemDesfecho(envio, retorno, TextosCTe().SemRespostaNemConsulta + TextoExcecaoNF(e));
         return false;
     }
 }

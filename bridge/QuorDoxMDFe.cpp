@@ -12,8 +12,7 @@
 #include "fiscal/mdfe/DoxMDFeManifestos.h"
 #include "fiscal/mdfe/DoxMDFeWebServices.h"
 #include "issuing/mdfe/model.mdf.h"
-#include "issuing/documento/model.documento_envio.h"
-#include "fiscal/engine/DoxExcecao.h"
+#include "bridge/QuorDoxDocumento.h"
 #include "platform/EstadosBR.h"
 
 #include <QLocale>
@@ -27,11 +26,6 @@ const QString CRLF = QStringLiteral("\r\n");
 
 const QString MDFOcupado = QStringLiteral("O MDF-e já está sendo transmitido em outra estação, ou não está mais em "
                                           "rascunho/rejeitado.");
-
-bool SemResposta(int cStat)
-{
-    return cStat == 0 || cStat == 108 || cStat == 109;
-}
 
 // Resposta do envio: o protocolo do manifesto, senão a da recepção.
 void LeRetornoEnvio(mdfe::TDoxMDFe& componente, TRetornoMDF& retorno)
@@ -129,81 +123,44 @@ bool TDoxTools::StatusServicoMDFe(QString& texto)
 
 namespace {
 
-const QString SemRespostaNemConsulta =
-    QStringLiteral("A SEFAZ não respondeu ao envio nem à consulta da chave: o MDF-e pode ter sido autorizado. Ele NÃO "
-                   "foi enviado de novo — use Consultar antes de qualquer outra ação. ");
-const QString NaoSaiuDaMaquina =
-    QStringLiteral("O MDF-e NÃO foi enviado à SEFAZ: a conexão foi recusada ou não se completou no tempo, e nada saiu "
-                   "desta máquina. Confira a internet e transmita de novo. ");
-
-// Manda o texto assinado carregado no componente (o gravado na versão, sem
-// assinar de novo), com uma segunda tentativa depois de 7 s sem resposta.
-// naoSaiu: nenhuma das tentativas deixou a máquina.
-void EnviaGravado(mdfe::TDoxMDFe& componente, int id, TRetornoMDF& retorno, bool& naoSaiu)
+const TTextosDoEnvio& TextosMDFe()
 {
-    bool saiu = false;
-    for (int tentativa = 1; tentativa <= 2; ++tentativa) {
-        AtualizaStatus(tentativa == 1 ? QStringLiteral("Transmitindo o MDF-e para a SEFAZ...")
-                                      : QStringLiteral("Sem resposta. Tentativa %1 de %2...").arg(2).arg(2));
-        try {
-            componente.WebServices().Envia(QString::number(id), true);
-            LeRetornoEnvio(componente, retorno);
-            saiu = true;
-        } catch (const EDoxDFeExceptionNaoEnviado& e) {
-            LeRetornoFalha(&componente, e, retorno);
-        } catch (const std::exception& e) {
-            LeRetornoFalha(&componente, e, retorno);
-            saiu = true;
-        }
-        if (!SemResposta(retorno.cStat) || tentativa == 2) break;
-        AtualizaStatus(QStringLiteral("Aguardando %1 segundos para tentar de novo...").arg(7));
-        Aguarda(7000);
-    }
-    naoSaiu = !saiu && retorno.cStat == 0;
+    static const TTextosDoEnvio textos{
+        QStringLiteral("MDF-e"),
+        QStringLiteral("O MDF-e NÃO foi enviado à SEFAZ: a conexão foi recusada ou não se completou no tempo, e nada "
+                       "saiu desta máquina. Confira a internet e transmita de novo. "),
+        QStringLiteral("A SEFAZ não respondeu ao envio nem à consulta da chave: o MDF-e pode ter sido autorizado. Ele "
+                       "NÃO foi enviado de novo — use Consultar antes de qualquer outra ação. "),
+        QStringLiteral("A SEFAZ não respondeu à consulta deste MDF-e, enviado antes sem resposta: ele pode ter sido "
+                       "autorizado e NÃO foi enviado de novo. Consulte o MDF-e assim que a internet voltar."),
+        QStringLiteral("A SEFAZ respondeu à consulta deste MDF-e, enviado antes sem resposta, com cStat %1. Ele NÃO "
+                       "foi enviado de novo: use Consultar no MDF-e.")};
+    return textos;
 }
 
-// O desfecho da versão enviada, no diário e no manifesto: autorizada (pela
-// resposta ou pela consulta da chave com o mesmo digest), recusada, não saiu
-// da máquina, ou sem desfecho (fica transmitindo até a consulta).
-bool GravaDesfechoMDFe(mdfe::TDoxMDFe& componente, const TEnvioDocumento& envio, bool naoSaiu, TRetornoMDF& retorno)
+// Manda o texto assinado carregado no componente (sem assinar de novo) e
+// grava o desfecho.
+bool EnviaEGravaMDFe(mdfe::TDoxMDFe& componente, const TEnvioDocumento& envio, TRetornoMDF& retorno)
 {
-    if (retorno.XML.trimmed().isEmpty()) retorno.XML = envio.XML;
-    if (retorno.Chave.trimmed().isEmpty()) retorno.Chave = envio.Chave;
-    if (!retorno.DataAutorizacao.isValid()) retorno.DataAutorizacao = AgoraNaUF();
-    if (naoSaiu) {
-        retorno.cStat = 0;
-        retorno.Situacao = smRejeitado;
-        retorno.Sucesso = false;
-        retorno.xMotivo = CorrigeUTF8Duplo(NaoSaiuDaMaquina + retorno.xMotivo);
-        GravaResultadoEnvioDocumento(envio.ID, rdNaoEnviado, 0, retorno.xMotivo, QString());
-        NovoMDFModel()->gravaRetorno(envio.IDDoc, retorno);
-        return false;
-    }
-    retorno.Situacao = SituacaoPorCStat(retorno.cStat);
-    retorno.Sucesso = retorno.Situacao == 2;
-    const int cStatEnvio = retorno.cStat;
-    if (!retorno.Sucesso && (SemResposta(cStatEnvio) || cStatEnvio == 204)) {
-        bool outroDigest = false;
-        const int cStatConsulta = ConfirmaPorConsulta(&componente, retorno, outroDigest);
-        if (!retorno.Sucesso && SemResposta(cStatEnvio) && cStatConsulta != 217) {
-            // Enviado e sem desfecho: pode estar autorizado. Não fica
-            // rejeitado (editável) nem é mandado de novo.
-            retorno.Situacao = smTransmitindo;
-            retorno.cStat = 0;
-            retorno.xMotivo = CorrigeUTF8Duplo(
-                outroDigest ? QStringLiteral("A SEFAZ tem esta chave autorizada com conteúdo diferente do enviado "
-                                             "agora. O MDF-e NÃO foi marcado como autorizado: use Consultar.")
-                            : SemRespostaNemConsulta + retorno.xMotivo);
-            SoltaEnvioPendente(envio.ID);
-            GravaSemDesfechoDocumento(envio.Modelo, envio.IDDoc, retorno.xMotivo);
-            return false;
-        }
-    }
-    retorno.xMotivo = CorrigeUTF8Duplo(retorno.xMotivo);
-    const int resultado = retorno.Sucesso ? rdAutorizado : retorno.Situacao == 5 ? rdDenegado : rdRecusado;
-    GravaResultadoEnvioDocumento(envio.ID, resultado, retorno.cStat, retorno.xMotivo, retorno.nProt);
-    NovoMDFModel()->gravaRetorno(envio.IDDoc, retorno);
-    return retorno.Sucesso;
+    bool naoSaiu = false;
+    EnviaTextoGravado(
+        TextosMDFe(), retorno,
+        [&] {
+            componente.WebServices().Envia(QString::number(envio.IDDoc), true);
+            LeRetornoEnvio(componente, retorno);
+        },
+        [&](const std::exception& e) { LeRetornoFalha(&componente, e, retorno); }, naoSaiu);
+    return GravaDesfechoDoEnvio(
+        TextosMDFe(), envio, naoSaiu, retorno,
+        [&](TRetornoMDF& r, QString& incerto) {
+            bool outroDigest = false;
+            const int cStat = ConfirmaPorConsulta(&componente, r, outroDigest);
+            if (outroDigest)
+                incerto = QStringLiteral("A SEFAZ tem esta chave autorizada com conteúdo diferente do enviado agora. O "
+                                         "MDF-e NÃO foi marcado como autorizado: use Consultar.");
+            return cStat;
+        },
+        [&envio](const TRetornoMDF& r) { return NovoMDFModel()->gravaRetorno(envio.IDDoc, r); });
 }
 
 // A versão enviada antes sem desfecho: a consulta da chave dela decide. A
@@ -217,7 +174,6 @@ bool ResolvePendenteMDFe(const TEnvioDocumento& envio, TRetornoMDF& retorno)
         return false;
     }
     int cStatConsulta = 0;
-    bool outroDigest = false;
     retorno.Chave = envio.Chave;
     retorno.XML = envio.XML;
     try {
@@ -225,35 +181,19 @@ bool ResolvePendenteMDFe(const TEnvioDocumento& envio, TRetornoMDF& retorno)
         TSoltaCertificadoDFe solta{componente.get()};
         ConfiguraMDFe(*componente);
         componente->Manifestos().LoadFromString(envio.XML);
+        bool outroDigest = false;
         cStatConsulta = ConfirmaPorConsulta(componente.get(), retorno, outroDigest);
         if (!retorno.Sucesso && cStatConsulta == 217 && MarcaReenvioDocumento(envio.ID)) {
             retorno.cStat = 0;
             retorno.xMotivo.clear();
-            bool naoSaiu = false;
-            EnviaGravado(*componente, envio.IDDoc, retorno, naoSaiu);
-            return GravaDesfechoMDFe(*componente, envio, naoSaiu, retorno);
+            return EnviaEGravaMDFe(*componente, envio, retorno);
         }
     } catch (const std::exception&) {
         cStatConsulta = 0;
     }
-    if (retorno.Sucesso) {
-        retorno.xMotivo = CorrigeUTF8Duplo(retorno.xMotivo);
-        GravaResultadoEnvioDocumento(envio.ID, rdAutorizado, retorno.cStat, retorno.xMotivo, retorno.nProt);
-        NovoMDFModel()->gravaRetorno(envio.IDDoc, retorno);
-        return true;
-    }
-    retorno.Situacao = smTransmitindo;
-    retorno.cStat = 0;
-    retorno.xMotivo =
-        cStatConsulta == 0
-            ? QStringLiteral("A SEFAZ não respondeu à consulta deste MDF-e, enviado antes sem resposta: ele pode ter "
-                             "sido autorizado e NÃO foi enviado de novo. Consulte o MDF-e assim que a internet voltar.")
-            : QStringLiteral("A SEFAZ respondeu à consulta deste MDF-e, enviado antes sem resposta, com cStat %1. Ele "
-                             "NÃO foi enviado de novo: use Consultar no MDF-e.")
-                  .arg(cStatConsulta);
-    SoltaEnvioPendente(envio.ID);
-    GravaSemDesfechoDocumento(envio.Modelo, envio.IDDoc, retorno.xMotivo);
-    return false;
+    return FechaPendenteSemReenvio(TextosMDFe(), envio, cStatConsulta, retorno, [&envio](const TRetornoMDF& r) {
+        return NovoMDFModel()->gravaRetorno(envio.IDDoc, r);
+    });
 }
 
 } // namespace
@@ -330,17 +270,11 @@ bool TDoxTools::TransmiteMDFe(int id, TRetornoMDF& retorno)
     }
     retorno.Chave = envio.Chave;
     try {
-        bool naoSaiu = false;
-        EnviaGravado(*componente, id, retorno, naoSaiu);
-        return GravaDesfechoMDFe(*componente, envio, naoSaiu, retorno);
+        return EnviaEGravaMDFe(*componente, envio, retorno);
     } catch (const std::exception& e) {
         // Falha fora do envio (a gravação da resposta): a versão fica sem
         // desfecho e o manifesto travado até a consulta.
-        retorno.Situacao = smTransmitindo;
-        retorno.Sucesso = false;
-        retorno.cStat = 0;
-        retorno.xMotivo = SemRespostaNemConsulta + TextoExcecaoNF(e);
-        SoltaEnvioPendente(envio.ID);
+        DeixaSemDesfecho(envio, retorno, TextosMDFe().SemRespostaNemConsulta + TextoExcecaoNF(e));
         return false;
     }
 }

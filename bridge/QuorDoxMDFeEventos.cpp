@@ -283,26 +283,8 @@ bool TDoxTools::ConsultaMDFe(int id, TRetornoMDF& retorno, QString& mensagem)
 
         AtualizaStatus(QStringLiteral("Consultando a situação do MDF-e na SEFAZ..."));
         mdfe::TMDFeConsulta& c = componente->WebServices().Consulta();
-        try {
-            c.SetMDFeChave(chave);
-            c.ExtrairEventos = false;
-            c.Executar();
-        } catch (const std::exception& e) {
-            if (c.cStat == 0) {
-                mensagem = QStringLiteral("Não foi possível consultar o MDF-e na SEFAZ: ") + TextoExcecaoNF(e);
-                return false;
-            }
-        }
-        // O XML que temos só vale quando é o documento que a SEFAZ registrou;
-        // outra versão mandada daqui com o digest dela é carregada e
-        // consultada de novo.
-        QString local = lista.Count() > 0 ? lista.Items(0).MDFe.signature.DigestValue.trimmed().toUpper() : QString();
-        const QString sefaz = c.protMDFe ? c.protMDFe->digVal.trimmed() : QString();
-        assinaturaConfere = local.isEmpty() || sefaz.isEmpty() || local == sefaz.toUpper();
-        TEnvioDocumento versao;
-        if (!assinaturaConfere && !duplicidade && EnvioDoDocumentoComDigest(58, id, chave, sefaz, versao)) {
-            lista.Clear();
-            carregado = lista.LoadFromString(versao.XML) && lista.Count() > 0;
+        // A consulta da chave; false (com a mensagem) quando não houve resposta.
+        const auto consulta = [&] {
             try {
                 c.Clear();
                 c.SetMDFeChave(chave);
@@ -314,6 +296,20 @@ bool TDoxTools::ConsultaMDFe(int id, TRetornoMDF& retorno, QString& mensagem)
                     return false;
                 }
             }
+            return true;
+        };
+        if (!consulta()) return false;
+        // O XML que temos só vale quando é o documento que a SEFAZ registrou;
+        // outra versão mandada daqui com o digest dela é carregada e
+        // consultada de novo.
+        QString local = lista.Count() > 0 ? lista.Items(0).MDFe.signature.DigestValue.trimmed().toUpper() : QString();
+        const QString sefaz = c.protMDFe ? c.protMDFe->digVal.trimmed() : QString();
+        assinaturaConfere = local.isEmpty() || sefaz.isEmpty() || local == sefaz.toUpper();
+        TEnvioDocumento versao;
+        if (!assinaturaConfere && !duplicidade && EnvioDoDocumentoComDigest(58, id, chave, sefaz, versao)) {
+            lista.Clear();
+            carregado = lista.LoadFromString(versao.XML) && lista.Count() > 0;
+            if (!consulta()) return false;
             local = lista.Count() > 0 ? lista.Items(0).MDFe.signature.DigestValue.trimmed().toUpper() : QString();
             assinaturaConfere = local == sefaz.toUpper();
         }

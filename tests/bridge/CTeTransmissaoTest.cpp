@@ -335,50 +335,35 @@ TEST_F(CTeTransmissaoTeste, ConsultaComOutraAssinaturaDeixaOCTeSemArquivo)
     EXPECT_EQ(Coluna(id, QStringLiteral("XML")), QStringLiteral("<NULL>"));
 }
 
-// Sem XML na linha nem no disco: o documento enviado vem do diário de
-// envios, sem assinar nada de novo, e é conferido com o digest registrado.
-TEST_F(CTeTransmissaoTeste, ConsultaUsaAVersaoEnviadaQuandoOXMLSumiu)
+// Sem XML na linha nem no disco, o documento enviado vem do diário de envios,
+// sem assinar nada de novo; sem ele também (um banco de antes do diário), é
+// refeito com a emissão gravada. Nos dois, é conferido com o digest registrado.
+TEST_F(CTeTransmissaoTeste, ConsultaRecuperaOXMLPerdido)
 {
-    const int id = CTeCompleto();
-    sefaz.envios = {sefaz.Protocolo(100, QStringLiteral("Autorizado o uso do CT-e"))};
-    TRetornoCT r;
-    ASSERT_TRUE(dox->TransmiteCTe(id, r)) << r.xMotivo.toStdString();
-    banco.Executa(QStringLiteral("UPDATE CTE SET XML = NULL WHERE ID = %1").arg(id));
-    QDir(pasta.Arquivo(QStringLiteral("XMLs"))).removeRecursively();
-    const QString digest = sefaz.digest;
-    sefaz.consulta = [digest](const QString& c) { return TAutorizadoraCTe::Consulta(c, 100, digest); };
-    QString msg;
-    ASSERT_TRUE(dox->ConsultaCTe(id, r, msg)) << msg.toStdString();
-    EXPECT_EQ(r.Situacao, 2);
-    EXPECT_FALSE(r.SemArquivo);
-    EXPECT_TRUE(r.XML.contains(digest));
-    EXPECT_TRUE(r.XML.contains(QStringLiteral("<cteProc")));
-    EXPECT_FALSE(Situacoes.contains(QStringLiteral("Refazendo o XML do CT-e...")));
-}
-
-// Sem XML na linha, no disco nem no diário (um banco de antes dele): o
-// documento é refeito com a emissão gravada e conferido com o digest
-// registrado.
-TEST_F(CTeTransmissaoTeste, ConsultaRefazOXMLPerdido)
-{
-    const int id = CTeCompleto();
-    sefaz.envios = {sefaz.Protocolo(100, QStringLiteral("Autorizado o uso do CT-e"))};
-    TRetornoCT r;
-    ASSERT_TRUE(dox->TransmiteCTe(id, r)) << r.xMotivo.toStdString();
-    banco.Executa(QStringLiteral("UPDATE CTE SET XML = NULL WHERE ID = %1").arg(id));
-    banco.Executa(QStringLiteral("DELETE FROM DOC_ENVIOS WHERE ID_DOC = %1 AND MODELO = 57").arg(id));
-    QDir(pasta.Arquivo(QStringLiteral("XMLs"))).removeRecursively();
-    const QString digest = sefaz.digest;
-    sefaz.consulta = [digest](const QString& c) { return TAutorizadoraCTe::Consulta(c, 100, digest); };
-    QString msg;
-    ASSERT_TRUE(dox->ConsultaCTe(id, r, msg)) << msg.toStdString();
-    EXPECT_EQ(r.Situacao, 2);
-    EXPECT_FALSE(r.SemArquivo);
-    EXPECT_TRUE(r.XML.contains(digest));
-    EXPECT_TRUE(Situacoes.contains(QStringLiteral("Refazendo o XML do CT-e...")));
-    EXPECT_TRUE(msg.endsWith(QStringLiteral("O XML deste CT-e foi REFEITO e conferido com a assinatura registrada na "
-                                            "SEFAZ.")))
-        << msg.toStdString();
+    for (const bool semDiario : {false, true}) {
+        SCOPED_TRACE(semDiario ? "sem o diário" : "com o diário");
+        Situacoes.clear();
+        const int id = CTeCompleto();
+        sefaz.envios = {sefaz.Protocolo(100, QStringLiteral("Autorizado o uso do CT-e"))};
+        sefaz.consulta = nullptr;
+        TRetornoCT r;
+        ASSERT_TRUE(dox->TransmiteCTe(id, r)) << r.xMotivo.toStdString();
+        banco.Executa(QStringLiteral("UPDATE CTE SET XML = NULL WHERE ID = %1").arg(id));
+        if (semDiario) banco.Executa(QStringLiteral("DELETE FROM DOC_ENVIOS WHERE ID_DOC = %1 AND MODELO = 57").arg(id));
+        QDir(pasta.Arquivo(QStringLiteral("XMLs"))).removeRecursively();
+        const QString digest = sefaz.digest;
+        sefaz.consulta = [digest](const QString& c) { return TAutorizadoraCTe::Consulta(c, 100, digest); };
+        QString msg;
+        ASSERT_TRUE(dox->ConsultaCTe(id, r, msg)) << msg.toStdString();
+        EXPECT_EQ(r.Situacao, 2);
+        EXPECT_FALSE(r.SemArquivo);
+        EXPECT_TRUE(r.XML.contains(digest));
+        EXPECT_EQ(Situacoes.contains(QStringLiteral("Refazendo o XML do CT-e...")), semDiario);
+        EXPECT_EQ(msg.endsWith(QStringLiteral("O XML deste CT-e foi REFEITO e conferido com a assinatura registrada na "
+                                              "SEFAZ.")),
+                  semDiario)
+            << msg.toStdString();
+    }
 }
 
 } // namespace
