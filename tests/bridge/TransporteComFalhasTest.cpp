@@ -368,13 +368,14 @@ protected:
         TransporteComFalhas::TearDown();
     }
 
-    int NovoCTe()
+    int NovoCTe(int modelo)
     {
         std::shared_ptr<ICT> ct;
-        NovoCTModel()->preparaNovo(57, ct);
-        PreencheCTeCompleto(*ct, 57);
+        NovoCTModel()->preparaNovo(modelo, ct);
+        PreencheCTeCompleto(*ct, modelo);
         int id = 0;
         EXPECT_TRUE(NovoCTModel()->DefinirAcao(1).DefinirCT(ct).salvar(id));
+        if (modelo != 57) return id;
         banco->Executa(
             QStringLiteral("INSERT INTO CTE_CARGA (ID_CTE, CUNID, TPMED, QCARGA) VALUES (%1, 1, 'PESO BRUTO', 1234.5678)")
                 .arg(id));
@@ -452,14 +453,14 @@ protected:
                            .arg(modelo));
     }
 
-    void RodaCasos(const QString& tipo, const QList<TCaso>& casos)
+    // tipo "cte" (modelo 57 ou 67) ou "mdfe".
+    void RodaCasos(const QString& tipo, const QList<TCaso>& casos, int modelo)
     {
         const bool cte = tipo == QLatin1String("cte");
-        const int modelo = cte ? 57 : 58;
         const QString tabela = cte ? QStringLiteral("CTE") : QStringLiteral("MDFE");
         for (const TCaso& c : casos) {
             SCOPED_TRACE(c.Nome);
-            const int id = cte ? NovoCTe() : NovoMDFe();
+            const int id = cte ? NovoCTe(modelo) : NovoMDFe();
             QStringList vistos;
             // O primeiro passo de um evento é a transmissão sem falha; as
             // falhas contam a partir dos pedidos do caso.
@@ -497,7 +498,9 @@ protected:
         QSet<QString> numeros;
         for (auto it = guardados.cbegin(); it != guardados.cend(); ++it) {
             const QString tabela = it->Modelo == 58 ? QStringLiteral("MDFE") : QStringLiteral("CTE");
-            const QString tag = it->Modelo == 58 ? QStringLiteral("<mdfeProc") : QStringLiteral("<cteProc");
+            const QString tag = it->Modelo == 58   ? QStringLiteral("<mdfeProc")
+                                : it->Modelo == 67 ? QStringLiteral("<cteOSProc")
+                                                   : QStringLiteral("<cteProc");
             SCOPED_TRACE(it.key().toStdString());
             const QStringList linhas =
                 Linhas(QStringLiteral("SELECT SITUACAO, XML FROM %1 WHERE CHAVE = '%2'").arg(tabela, it.key()));
@@ -548,14 +551,25 @@ protected:
 
 TEST_F(TransporteComFalhasPai, CTeAutorizadoUmaVezENoBanco)
 {
-    RodaCasos(QStringLiteral("cte"), CasosDeEnvio());
+    RodaCasos(QStringLiteral("cte"), CasosDeEnvio(), 57);
+}
+
+// O CT-e OS pelo mesmo caminho: os casos da estação morta e do desfecho
+// incerto, com o serviço de envio dele.
+TEST_F(TransporteComFalhasPai, CTeOSAutorizadoUmaVezENoBanco)
+{
+    QList<TCaso> casos;
+    for (const TCaso& c : CasosDeEnvio())
+        if (c.Passos.size() > 1 && c.Situacao == 2) casos << c;
+    ASSERT_EQ(casos.size(), 4);
+    RodaCasos(QStringLiteral("cte"), casos, 67);
 }
 
 TEST_F(TransporteComFalhasPai, MDFeAutorizadoUmaVezENoBanco)
 {
     QList<TCaso> casos = CasosDeEnvio();
     casos.append({"encerramento sem resposta", {{TServico::Evento, 1, TFalha::Perde}}, {"transmitir", "encerrar"}, 6});
-    RodaCasos(QStringLiteral("mdfe"), casos);
+    RodaCasos(QStringLiteral("mdfe"), casos, 58);
 }
 
 } // namespace
