@@ -15,6 +15,7 @@
 #include "fiscal/cte/DoxCTeWebServices.h"
 #include "fiscal/engine/DoxDFeUtil.h"
 #include "issuing/cte/model.cte.h"
+#include "bridge/QuorDoxDocumento.h"
 #include "platform/EstadosBR.h"
 #include "issuing/nfe/model.nf_comum.h"
 
@@ -119,6 +120,75 @@ bool EnviaComponente(cte::TDoxCTe& componente, const QString& lote)
                : componente.WebServices().Envia(lote, true);
 }
 
+bool SemResposta(int cStat)
+{
+    return SemRespostaDaSefaz(cStat);
+}
+
+const TTextosDoEnvio& TextosCTe()
+{
+    static const TTextosDoEnvio textos{
+        QStringLiteral("CT-e"),
+        QStringLiteral("O CT-e NÃO foi enviado à SEFAZ: a conexão foi recusada ou não se completou no tempo, e nada "
+                       "saiu desta máquina. Confira a internet e transmita de novo. "),
+        QStringLiteral("A SEFAZ não respondeu ao envio nem à consulta da chave: o CT-e pode ter sido autorizado. Ele "
+                       "NÃO foi enviado de novo e ficou TRANSMITINDO — use Consultar antes de qualquer outra ação. "),
+        QStringLiteral("A SEFAZ não respondeu à consulta deste CT-e, enviado antes sem resposta: ele pode ter sido "
+                       "autorizado e NÃO foi enviado de novo. Consulte o CT-e assim que a internet voltar."),
+        QStringLiteral("A SEFAZ respondeu à consulta deste CT-e, enviado antes sem resposta, com cStat %1. Ele NÃO foi "
+                       "enviado de novo: use Consultar no CT-e.")};
+    return textos;
+}
+
+// Manda o texto assinado carregado no componente e grava o desfecho.
+bool EnviaEGravaCTe(cte::TDoxCTe& componente, const TEnvioDocumento& envio, TRetornoCT& retorno)
+{
+    bool naoSaiu = false;
+    EnviaTextoGravado(
+        TextosCTe(), retorno,
+        [&] {
+            EnviaComponente(componente, QString::number(envio.IDDoc));
+            PreencheRetornoEnvioCTe(componente, retorno);
+        },
+        [&](const std::exception& e) { PreencheRetornoFalhaCTe(&componente, e, retorno); }, naoSaiu);
+    return GravaDesfechoDoEnvio(
+        TextosCTe(), envio, naoSaiu, retorno,
+        [&](TRetornoCT& r, QString&) { return ConfirmaSituacaoCTe(componente, r); },
+        [&envio](const TRetornoCT& r) { return NovoCTModel()->gravaRetorno(envio.IDDoc, r); });
+}
+
+// A versão enviada antes sem desfecho: a consulta da chave dela decide. A
+// SEFAZ com ela autorizada (o mesmo digest): adotada. A SEFAZ sem ela (217):
+// o mesmo texto vai de novo. Outra resposta, ou nenhuma: nada sai e o CT-e
+// segue transmitindo.
+bool ResolvePendenteCTe(int modeloDoc, const TEnvioDocumento& envio, TRetornoCT& retorno)
+{
+    if (!TomaEnvioPendente(envio.ID)) {
+        retorno.xMotivo = Ocupado;
+        return false;
+    }
+    std::unique_ptr<cte::TDoxCTe> componente;
+    TSoltaCertificadoDFe solta;
+    int cStatConsulta = 0;
+    retorno.Chave = envio.Chave;
+    retorno.XML = envio.XML;
+    try {
+        componente = NovoComponenteCTe(modeloDoc);
+        solta.componente = componente.get();
+        componente->Conhecimentos().LoadFromString(envio.XML);
+        cStatConsulta = ConfirmaSituacaoCTe(*componente, retorno);
+        if (!retorno.Sucesso && cStatConsulta == 217 && MarcaReenvioDocumento(envio.ID)) {
+            retorno.cStat = 0;
+            retorno.xMotivo.clear();
+            return EnviaEGravaCTe(*componente, envio, retorno);
+        }
+    } catch (const std::exception&) {
+        cStatConsulta = 0;
+    }
+    return FechaPendenteSemReenvio(TextosCTe(), envio, cStatConsulta, retorno,
+                                   [&envio](const TRetornoCT& r) { return NovoCTModel()->gravaRetorno(envio.IDDoc, r); });
+}
+
 } // namespace
 
 bool TDoxTools::TransmiteCTe(int id, TRetornoCT& retorno)
@@ -126,7 +196,12 @@ bool TDoxTools::TransmiteCTe(int id, TRetornoCT& retorno)
     LimpaRetornoCT(retorno);
     const auto ct = CarregaCTe(id, retorno.xMotivo);
     if (!ct) return false;
-    if (ct->GetSITUACAO() != 0 && ct->GetSITUACAO() != 3) {
+    const int modeloDoc = ct->GetMODELO();
+    // Uma versão enviada sem desfecho trava o CT-e: antes de qualquer envio
+    // novo, a consulta da chave dela.
+    TEnvioDocumento pendente;
+    const bool temPendente = EnvioPendenteDoDocumento(modeloDoc, id, pendente);
+    if (!temPendente && ct->GetSITUACAO() != 0 && ct->GetSITUACAO() != 3) {
         retorno.xMotivo = QStringLiteral("Somente CT-e em rascunho ou rejeitado pode ser transmitido.");
         return false;
     }
@@ -135,83 +210,50 @@ bool TDoxTools::TransmiteCTe(int id, TRetornoCT& retorno)
         retorno.xMotivo = QStringLiteral("Não foram encontrados os arquivos de schema (.xsd) em: ") + pasta;
         return false;
     }
+    if (temPendente) return ResolvePendenteCTe(modeloDoc, pendente, retorno);
+
     const TFilhosCTe filhos = LeFilhosCTe(id);
     QString mensagem;
     if (!ValidaCTe(*ct, filhos, mensagem)) {
         retorno.xMotivo = mensagem;
         return false;
     }
-
     auto modelo = NovoCTModel();
-    // Um documento já enviado sem desfecho (sem resposta, ou serviço
-    // paralisado) está gravado com a sua chave: a SEFAZ pode tê-lo
-    // autorizado. Antes de montar outro, a consulta da chave dele; só a SEFAZ
-    // dizendo que não o tem (217) libera um envio novo.
-    const int cStatGravado = ct->GetCSTAT();
-    const bool pendente = ct->GetSITUACAO() == 3 && !Tools->TextoVazio(ct->GetXML()) &&
-                          ValidaChave(ct->GetCHAVE(), false) &&
-                          (cStatGravado == 0 || cStatGravado == 108 || cStatGravado == 109);
     const QTimeZone fuso = FusoDaUF(Config->GetUF());
-    if (pendente) {
-        const QDateTime emissaoGravada(ct->GetDATA_EMISSAO(), ct->GetHORA_EMISSAO(), fuso);
-        if (!modelo->marcaTransmitindo(id, emissaoGravada)) {
-            retorno.xMotivo = Ocupado;
-            return false;
+    // Um CT-e enviado sem desfecho antes do diário de envios ficou rejeitado
+    // com o documento assinado e cStat 0: o texto dele entra no diário como a
+    // versão sem resposta, e a consulta da chave decide.
+    const int cStatGravado = ct->GetCSTAT();
+    if (ct->GetSITUACAO() == 3 && !Tools->TextoVazio(ct->GetXML()) && ValidaChave(ct->GetCHAVE(), false) &&
+        SemResposta(cStatGravado) && EnviosDoDocumento(modeloDoc, id).empty()) {
+        TEnvioDocumento antigo;
+        antigo.Modelo = modeloDoc;
+        antigo.IDDoc = id;
+        antigo.Chave = ExtraiChave(ct->GetCHAVE());
+        antigo.Emissao = QDateTime(ct->GetDATA_EMISSAO(), ct->GetHORA_EMISSAO(), fuso);
+        antigo.XML = ct->GetXML();
+        antigo.Digest = DigestDoDocumentoAssinado(antigo.XML);
+        if (!antigo.Digest.isEmpty()) {
+            antigo.ID = RegistraEnvioDocumento(antigo);
+            if (antigo.ID <= 0) {
+                retorno.xMotivo = Ocupado;
+                return false;
+            }
+            SoltaEnvioPendente(antigo.ID);
+            return ResolvePendenteCTe(modeloDoc, antigo, retorno);
         }
-        std::unique_ptr<cte::TDoxCTe> componente;
-        TSoltaCertificadoDFe solta;
-        int cStatConsulta = 0;
-        retorno.Chave = ExtraiChave(ct->GetCHAVE());
-        retorno.XML = ct->GetXML();
-        try {
-            componente = NovoComponenteCTe(ct->GetMODELO());
-            solta.componente = componente.get();
-            componente->Conhecimentos().LoadFromString(ct->GetXML());
-            cStatConsulta = ConfirmaSituacaoCTe(*componente, retorno);
-        } catch (const std::exception&) {
-            cStatConsulta = 0;
-        }
-        if (!retorno.Sucesso && cStatConsulta != 217) {
-            retorno.Situacao = 3;
-            retorno.cStat = 0;
-            retorno.xMotivo =
-                cStatConsulta == 0
-                    ? QStringLiteral("A SEFAZ não respondeu à consulta deste CT-e, enviado antes sem resposta: ele "
-                                     "pode ter sido autorizado e NÃO foi enviado de novo. Consulte o CT-e assim que "
-                                     "a internet voltar.")
-                    : QStringLiteral("A SEFAZ respondeu à consulta deste CT-e, enviado antes sem resposta, com cStat "
-                                     "%1. Ele NÃO foi enviado de novo: use Consultar no CT-e.")
-                          .arg(cStatConsulta);
-        }
-        if (retorno.Sucesso || cStatConsulta != 217) {
-            retorno.xMotivo = CorrigeUTF8Duplo(retorno.xMotivo);
-            if (!retorno.DataAutorizacao.isValid()) retorno.DataAutorizacao = NFComum::AgoraNaUFDaEmpresa();
-            modelo->gravaRetorno(id, retorno);
-            return retorno.Sucesso;
-        }
-        // 217: a SEFAZ não tem o documento; segue o envio de um novo (a
-        // linha continua transmitindo, desta estação).
-        LimpaRetornoCT(retorno);
-    } else {
-        // O instante de agora no relógio da UF do emitente, qualquer que seja
-        // o fuso desta máquina: é o do dhEmi e o que fica gravado no CT-e.
-        const QDateTime agora = AgoraNoFusoUF(UFParaCodigoIBGE(Config->GetUF()));
-        if (!modelo->marcaTransmitindo(id, agora)) {
-            retorno.xMotivo = Ocupado;
-            return false;
-        }
-        ct->SetDATA_EMISSAO(agora.date());
-        ct->SetHORA_EMISSAO(agora.time());
     }
-    const QDateTime emissao(ct->GetDATA_EMISSAO(), ct->GetHORA_EMISSAO(), fuso);
 
+    // O instante de agora no relógio da UF do emitente, qualquer que seja o
+    // fuso desta máquina: é o do dhEmi e o que fica gravado no CT-e.
+    const QDateTime emissao = AgoraNoFusoUF(UFParaCodigoIBGE(Config->GetUF()));
     std::unique_ptr<cte::TDoxCTe> componente;
     TSoltaCertificadoDFe solta;
-    QString enviado;
+    TEnvioDocumento envio;
     try {
         componente = std::make_unique<cte::TDoxCTe>();
         solta.componente = componente.get();
-        ConfiguraCTe(*componente, ct->GetMODELO());
+        ConfiguraCTe(*componente, modeloDoc);
         MontaCTe(*componente, *ct, filhos, emissao);
 
         // Assinatura e schema antes de qualquer envio: uma falha daqui é do
@@ -229,45 +271,39 @@ bool TDoxTools::TransmiteCTe(int id, TRetornoCT& retorno)
             return false;
         }
         cte::Conhecimento& doc = componente->Conhecimentos().Items(0);
-        enviado = doc.XMLAssinado();
-        retorno.Chave = RetirarPrefixoChave(doc.CTe.infCTe.Id);
-        // O que vai à SEFAZ fica gravado antes do primeiro byte sair.
-        if (!modelo->gravaEnvio(id, retorno.Chave, enviado)) {
-            retorno.xMotivo = Ocupado;
-            return false;
-        }
-
-        const int tentativas = 2;
-        for (int n = 1; n <= tentativas; ++n) {
-            AtualizaStatus(n == 1 ? QStringLiteral("Transmitindo o CT-e para a SEFAZ...")
-                                  : QStringLiteral("Sem resposta. Tentativa %1 de %2...").arg(n).arg(tentativas));
-            try {
-                EnviaComponente(*componente, QString::number(id));
-                PreencheRetornoEnvioCTe(*componente, retorno);
-            } catch (const std::exception& e) {
-                PreencheRetornoFalhaCTe(componente.get(), e, retorno);
-            }
-            const bool repete = retorno.cStat == 0 || retorno.cStat == 108 || retorno.cStat == 109;
-            if (!repete || n == tentativas) break;
-            AtualizaStatus(QStringLiteral("Aguardando %1 segundos para tentar de novo...").arg(7));
-            Aguarda(7000);
-        }
-        if (!retorno.DataAutorizacao.isValid()) retorno.DataAutorizacao = NFComum::AgoraNaUFDaEmpresa();
-        retorno.Situacao = SituacaoPorCStat(retorno.cStat);
-        retorno.Sucesso = retorno.Situacao == 2;
-        if (!retorno.Sucesso && !retorno.Chave.trimmed().isEmpty() &&
-            (retorno.cStat == 0 || retorno.cStat == 108 || retorno.cStat == 109 || retorno.cStat == 204))
-            ConfirmaSituacaoCTe(*componente, retorno);
+        envio.Modelo = modeloDoc;
+        envio.IDDoc = id;
+        envio.Chave = RetirarPrefixoChave(doc.CTe.infCTe.Id);
+        envio.Emissao = emissao;
+        envio.XML = doc.XMLAssinado();
+        envio.Digest = DigestDoDocumentoAssinado(envio.XML);
     } catch (const std::exception& e) {
         PreencheRetornoFalhaCTe(componente.get(), e, retorno);
-        retorno.Situacao = SituacaoPorCStat(retorno.cStat);
+        retorno.cStat = 0;
+        retorno.Situacao = 3;
+        retorno.Chave.clear();
+        retorno.XML.clear();
         retorno.Sucesso = false;
+        retorno.xMotivo = CorrigeUTF8Duplo(retorno.xMotivo);
+        modelo->gravaRetorno(id, retorno);
+        return false;
     }
-    // O documento enviado nunca sai da linha por falta de resposta.
-    if (retorno.XML.trimmed().isEmpty()) retorno.XML = enviado;
-    retorno.xMotivo = CorrigeUTF8Duplo(retorno.xMotivo);
-    modelo->gravaRetorno(id, retorno);
-    return retorno.Sucesso;
+    // O que vai à SEFAZ fica gravado (o CT-e em transmitindo e a versão no
+    // diário) antes do primeiro byte sair; quem chegou antes fica com ele.
+    envio.ID = RegistraEnvioDocumento(envio);
+    if (envio.ID <= 0) {
+        retorno.xMotivo = Ocupado;
+        return false;
+    }
+    retorno.Chave = envio.Chave;
+    try {
+        return EnviaEGravaCTe(*componente, envio, retorno);
+    } catch (const std::exception& e) {
+        // Falha fora do envio (a gravação da resposta): a versão fica sem
+        // desfecho e o CT-e travado até a consulta.
+        DeixaSemDesfecho(envio, retorno, TextosCTe().SemRespostaNemConsulta + TextoExcecaoNF(e));
+        return false;
+    }
 }
 
 // ---------------------------------------------------------------- consulta
@@ -297,9 +333,16 @@ bool TDoxTools::ConsultaCTe(int id, TRetornoCT& retorno, QString& mensagem)
         cte::TConhecimentos& lista = componente->Conhecimentos();
         bool refeito = false;
         if (!duplicado) {
-            if (!Tools->TextoVazio(ct->GetXML())) {
+            // O documento enviado: o guardado no CT-e, senão a versão mais
+            // nova do diário de envios.
+            QString guardado = ct->GetXML();
+            if (Tools->TextoVazio(guardado)) {
+                const auto envios = EnviosDoDocumento(ct->GetMODELO(), id);
+                if (!envios.empty()) guardado = envios.back().XML;
+            }
+            if (!Tools->TextoVazio(guardado)) {
                 AtualizaStatus(QStringLiteral("Lendo o XML guardado..."));
-                lista.LoadFromString(ct->GetXML());
+                lista.LoadFromString(guardado);
             }
             if (lista.Count() == 0 && ValidaChave(chave, false)) {
                 const QString arquivo = ProcuraArquivoXML(chave, QStringLiteral("-cte.xml"));
@@ -336,11 +379,23 @@ bool TDoxTools::ConsultaCTe(int id, TRetornoCT& retorno, QString& mensagem)
             consulta.Executar();
         } catch (const std::exception& e) {
             const QString local = carregado ? lista.Items(0).CTe.signature.DigestValue.trimmed().toUpper() : QString();
-            const QString remoto = consulta.protCTe ? consulta.protCTe->digVal.trimmed().toUpper() : QString();
-            confere = local.isEmpty() || remoto.isEmpty() || local == remoto;
+            const QString remoto = consulta.protCTe ? consulta.protCTe->digVal.trimmed() : QString();
+            confere = local.isEmpty() || remoto.isEmpty() || local == remoto.toUpper();
             if (confere && consulta.cStat == 0) {
                 mensagem = QStringLiteral("Não foi possível consultar o CT-e na SEFAZ: ") + TextoExcecaoNF(e);
                 return false;
+            }
+            // A SEFAZ tem outra assinatura: vale se for a de uma versão
+            // mandada daqui, que é carregada e consultada de novo.
+            TEnvioDocumento versao;
+            if (!confere && !duplicado && EnvioDoDocumentoComDigest(ct->GetMODELO(), id, chave, remoto, versao)) {
+                lista.Clear();
+                lista.LoadFromString(versao.XML);
+                consulta.Clear();
+                consulta.SetCTeChave(chave);
+                consulta.ExtrairEventos = false;
+                consulta.Executar();
+                confere = true;
             }
         }
         retorno.cStat = consulta.cStat;
@@ -380,6 +435,21 @@ bool TDoxTools::ConsultaCTe(int id, TRetornoCT& retorno, QString& mensagem)
         // Outra assinatura na SEFAZ: o XML que a linha tem não é o documento
         // autorizado e não fica nela (a situação é gravada, o arquivo sai).
         if (carregado && !confere && definitivo) retorno.SemArquivo = true;
+
+        // O diário de envios acompanha: a versão que a SEFAZ tem fica
+        // autorizada; sem nenhuma nossa lá, as versões sem desfecho (e sem
+        // posse viva de outra estação) ficam recusadas ou não recebidas.
+        if (!duplicado) {
+            TEnvioDocumento versao;
+            const QString digest = carregado ? lista.Items(0).CTe.signature.DigestValue.trimmed() : QString();
+            if (definitivo && confere &&
+                EnvioDoDocumentoComDigest(ct->GetMODELO(), id, chave, digest, versao))
+                GravaResultadoEnvioDocumento(versao.ID, rdAutorizado, retorno.cStat, retorno.xMotivo, retorno.nProt);
+            else if (definitivo || retorno.cStat == 217)
+                ResolvePendentesDoDocumento(ct->GetMODELO(), id, rdRecusado, retorno.cStat, retorno.xMotivo);
+            // Uma versão ainda com a posse de outra estação: o CT-e segue como está.
+            if (retorno.Situacao == 3 && DocumentoComEnvioPendente(ct->GetMODELO(), id)) retorno.Situacao = 0;
+        }
 
         // Os cancelamentos e cartas de correção que só a SEFAZ tinha entram
         // na tabela de eventos; uma falha aqui não derruba a consulta.

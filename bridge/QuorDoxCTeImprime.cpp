@@ -101,6 +101,20 @@ bool GeraDocumentoEventoCTe(int id, int idEvento, int tipo, QString& mensagem, c
     return false;
 }
 
+// O CT-e autorizado (ou cancelado, que guarda o autorizado) com o protocolo:
+// a cópia dele na pasta dos XML volta do banco quando falta ou está vazia.
+void RegravaCopiaCTe(cte::TDoxCTe& componente, const ICT& ct)
+{
+    if ((ct.GetSITUACAO() != 2 && ct.GetSITUACAO() != 4) || !ct.GetXML().contains(QStringLiteral("<protCTe")) ||
+        componente.Conhecimentos().Count() == 0)
+        return;
+    cte::Conhecimento& doc = componente.Conhecimentos().Items(0);
+    const QString chave = NomeArquivoDaChave(doc.CTe.infCTe.Id);
+    if (chave.isEmpty() || chave != Tools->LimpaDoc(ct.GetCHAVE())) return;
+    RegravaCopiaQueFalta(componente, ProcuraArquivoXML(chave, QStringLiteral("-cte.xml")),
+                         doc.CalcularNomeArquivoCompleto(), ct.GetXML());
+}
+
 } // namespace
 
 bool TDoxTools::ImprimeCTe(int id, QString& mensagem)
@@ -122,6 +136,7 @@ bool TDoxTools::ImprimeCTe(int id, QString& mensagem)
             impressao.componente->Conhecimentos().GerarCTe();
         } else {
             impressao.componente->Conhecimentos().LoadFromString(ct->GetXML());
+            RegravaCopiaCTe(*impressao.componente, *ct);
         }
         if (impressao.componente->Conhecimentos().Count() == 0) {
             mensagem = semXML ? QStringLiteral("Não foi possível montar a pré-visualização deste CT-e.")
@@ -158,6 +173,7 @@ bool TDoxTools::ExportaCTe(int id, const QString& pasta, QString& mensagem)
             mensagem = QStringLiteral("Não foi possível ler o XML do CT-e.");
             return false;
         }
+        RegravaCopiaCTe(*impressao.componente, *ct);
         impressao.Liga();
         QString chave = NomeArquivoDaChave(impressao.componente->Conhecimentos().Items(0).CTe.infCTe.Id);
         if (chave.isEmpty()) chave = Tools->LimpaDoc(ct->GetCHAVE());

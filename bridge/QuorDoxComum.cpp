@@ -148,3 +148,16 @@ bool ConfirmaEventoPelaConsulta(const TDocumentoDoEvento& documento, int sequenc
     mensagem = l.join(quebra);
     return false;
 }
+
+bool RegravaCopiaQueFalta(TDoxDFe& componente, const QString& achado, const QString& calculado, const QString& xml)
+{
+    const QString arquivo = achado.isEmpty() ? calculado : achado;
+    if (arquivo.isEmpty() || xml.trimmed().isEmpty()) return false;
+    const QFileInfo info(arquivo);
+    if (info.exists() && info.size() > 0) return false;
+    try {
+        return componente.SalvarArquivo(arquivo, xml, QString(), true, true);
+    } catch (const std::exception&) {
+        return false;
+    }
+}

@@ -165,3 +165,11 @@ bool ConfirmaEventoPelaConsulta(const TDocumentoDoEvento& documento, int sequenc
                                 const std::function<TConsultaDosEventos()>& consulta,
                                 const std::function<void()>& gravaEventosConsultados,
                                 const std::function<bool()>& eventoGravado, QString& mensagem);
+
+// A cópia do documento autorizado na pasta dos XML (achado: o arquivo da
+// chave já encontrado na pasta; vazio: o nome que o componente calcula),
+// regravada do banco quando falta ou está vazia: a gravação do processado não
+// espera o disco, porque é o banco que guarda o documento enviado e o
+// autorizado, e é dele que a impressão e a exportação leem. Esta regravação
+// vai até o disco. true quando gravou.
+bool RegravaCopiaQueFalta(TDoxDFe& componente, const QString& achado, const QString& calculado, const QString& xml);

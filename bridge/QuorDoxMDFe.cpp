@@ -12,6 +12,7 @@
 #include "fiscal/mdfe/DoxMDFeManifestos.h"
 #include "fiscal/mdfe/DoxMDFeWebServices.h"
 #include "issuing/mdfe/model.mdf.h"
+#include "bridge/QuorDoxDocumento.h"
 #include "platform/EstadosBR.h"
 
 #include <QLocale>
@@ -25,12 +26,6 @@ const QString CRLF = QStringLiteral("\r\n");
 
 const QString MDFOcupado = QStringLiteral("O MDF-e já está sendo transmitido em outra estação, ou não está mais em "
                                           "rascunho/rejeitado.");
-const QString EnviadoAguardando = QStringLiteral("Enviado à SEFAZ, aguardando a resposta.");
-
-bool SemResposta(int cStat)
-{
-    return cStat == 0 || cStat == 108 || cStat == 109;
-}
 
 // Resposta do envio: o protocolo do manifesto, senão a da recepção.
 void LeRetornoEnvio(mdfe::TDoxMDFe& componente, TRetornoMDF& retorno)
@@ -126,6 +121,83 @@ bool TDoxTools::StatusServicoMDFe(QString& texto)
         [](mdfe::TDoxMDFe& c) -> mdfe::TMDFeStatusServico& { return c.WebServices().StatusServico(); }, texto);
 }
 
+namespace {
+
+const TTextosDoEnvio& TextosMDFe()
+{
+    static const TTextosDoEnvio textos{
+        QStringLiteral("MDF-e"),
+        QStringLiteral("O MDF-e NÃO foi enviado à SEFAZ: a conexão foi recusada ou não se completou no tempo, e nada "
+                       "saiu desta máquina. Confira a internet e transmita de novo. "),
+        QStringLiteral("A SEFAZ não respondeu ao envio nem à consulta da chave: o MDF-e pode ter sido autorizado. Ele "
+                       "NÃO foi enviado de novo — use Consultar antes de qualquer outra ação. "),
+        QStringLiteral("A SEFAZ não respondeu à consulta deste MDF-e, enviado antes sem resposta: ele pode ter sido "
+                       "autorizado e NÃO foi enviado de novo. Consulte o MDF-e assim que a internet voltar."),
+        QStringLiteral("A SEFAZ respondeu à consulta deste MDF-e, enviado antes sem resposta, com cStat %1. Ele NÃO "
+                       "foi enviado de novo: use Consultar no MDF-e.")};
+    return textos;
+}
+
+// Manda o texto assinado carregado no componente (sem assinar de novo) e
+// grava o desfecho.
+bool EnviaEGravaMDFe(mdfe::TDoxMDFe& componente, const TEnvioDocumento& envio, TRetornoMDF& retorno)
+{
+    bool naoSaiu = false;
+    EnviaTextoGravado(
+        TextosMDFe(), retorno,
+        [&] {
+            componente.WebServices().Envia(QString::number(envio.IDDoc), true);
+            LeRetornoEnvio(componente, retorno);
+        },
+        [&](const std::exception& e) { LeRetornoFalha(&componente, e, retorno); }, naoSaiu);
+    return GravaDesfechoDoEnvio(
+        TextosMDFe(), envio, naoSaiu, retorno,
+        [&](TRetornoMDF& r, QString& incerto) {
+            bool outroDigest = false;
+            const int cStat = ConfirmaPorConsulta(&componente, r, outroDigest);
+            if (outroDigest)
+                incerto = QStringLiteral("A SEFAZ tem esta chave autorizada com conteúdo diferente do enviado agora. O "
+                                         "MDF-e NÃO foi marcado como autorizado: use Consultar.");
+            return cStat;
+        },
+        [&envio](const TRetornoMDF& r) { return NovoMDFModel()->gravaRetorno(envio.IDDoc, r); });
+}
+
+// A versão enviada antes sem desfecho: a consulta da chave dela decide. A
+// SEFAZ com ela autorizada (o mesmo digest): adotada. A SEFAZ sem ela (217):
+// o mesmo texto vai de novo. Outra resposta, ou nenhuma: nada sai e o
+// manifesto segue transmitindo.
+bool ResolvePendenteMDFe(const TEnvioDocumento& envio, TRetornoMDF& retorno)
+{
+    if (!TomaEnvioPendente(envio.ID)) {
+        retorno.xMotivo = MDFOcupado;
+        return false;
+    }
+    int cStatConsulta = 0;
+    retorno.Chave = envio.Chave;
+    retorno.XML = envio.XML;
+    try {
+        auto componente = std::make_unique<mdfe::TDoxMDFe>();
+        TSoltaCertificadoDFe solta{componente.get()};
+        ConfiguraMDFe(*componente);
+        componente->Manifestos().LoadFromString(envio.XML);
+        bool outroDigest = false;
+        cStatConsulta = ConfirmaPorConsulta(componente.get(), retorno, outroDigest);
+        if (!retorno.Sucesso && cStatConsulta == 217 && MarcaReenvioDocumento(envio.ID)) {
+            retorno.cStat = 0;
+            retorno.xMotivo.clear();
+            return EnviaEGravaMDFe(*componente, envio, retorno);
+        }
+    } catch (const std::exception&) {
+        cStatConsulta = 0;
+    }
+    return FechaPendenteSemReenvio(TextosMDFe(), envio, cStatConsulta, retorno, [&envio](const TRetornoMDF& r) {
+        return NovoMDFModel()->gravaRetorno(envio.IDDoc, r);
+    });
+}
+
+} // namespace
+
 bool TDoxTools::TransmiteMDFe(int id, TRetornoMDF& retorno)
 {
     LimpaRetornoMDF(retorno);
@@ -135,7 +207,11 @@ bool TDoxTools::TransmiteMDFe(int id, TRetornoMDF& retorno)
         retorno.xMotivo = QStringLiteral("MDF-e não encontrado.");
         return false;
     }
-    if (mdf->GetSITUACAO() != smRascunho && mdf->GetSITUACAO() != smRejeitado) {
+    // Uma versão enviada sem desfecho trava o manifesto: antes de qualquer
+    // envio novo, a consulta da chave dela.
+    TEnvioDocumento pendente;
+    const bool temPendente = EnvioPendenteDoDocumento(58, id, pendente);
+    if (!temPendente && mdf->GetSITUACAO() != smRascunho && mdf->GetSITUACAO() != smRejeitado) {
         retorno.xMotivo = QStringLiteral("Somente MDF-e em rascunho ou rejeitado pode ser transmitido.");
         return false;
     }
@@ -144,6 +220,7 @@ bool TDoxTools::TransmiteMDFe(int id, TRetornoMDF& retorno)
         retorno.xMotivo = QStringLiteral("Não foram encontrados os arquivos de schema (.xsd) em: ") + pasta;
         return false;
     }
+    if (temPendente) return ResolvePendenteMDFe(pendente, retorno);
     QString mensagem;
     if (!ValidaMDFe(mdf, mensagem)) {
         retorno.xMotivo = mensagem;
@@ -152,97 +229,52 @@ bool TDoxTools::TransmiteMDFe(int id, TRetornoMDF& retorno)
     // O instante de agora no relógio da UF do emitente (o dhEmi e o que fica
     // gravado), qualquer que seja o fuso desta máquina.
     const QDateTime emissao = AgoraNoFusoUF(UFParaCodigoIBGE(Config->GetUF()));
-    if (!modelo->marcaTransmitindo(id, emissao)) {
-        retorno.xMotivo = MDFOcupado;
-        return false;
-    }
 
     std::unique_ptr<mdfe::TDoxMDFe> componente;
     TSoltaCertificadoDFe solta;
-    bool incerto = false; // enviado sem desfecho: fica transmitindo, a consulta resolve
+    TEnvioDocumento envio;
     try {
         componente = std::make_unique<mdfe::TDoxMDFe>();
         solta.componente = componente.get();
         ConfiguraMDFe(*componente);
         MontaMDFe(*componente, mdf, emissao);
-
         // Assinatura e schema antes de qualquer envio: uma falha daqui é do
         // programa ou do certificado, nada saiu e não há o que repetir.
-        bool pronto = false;
-        try {
-            componente->Manifestos().Assinar();
-            componente->Manifestos().Validar();
-            pronto = true;
-        } catch (const std::exception& e) {
-            LeRetornoFalha(componente.get(), e, retorno);
-            retorno.cStat = 0;
-            retorno.Chave.clear();
-            retorno.XML.clear();
-            retorno.xMotivo = QStringLiteral("O MDF-e não foi enviado à SEFAZ: falha ao assinar ou validar o XML. ") +
-                              TextoExcecaoNF(e);
-        }
-
-        if (pronto) {
-            // O que vai ser enviado fica gravado com o manifesto antes de o
-            // primeiro byte sair: a chave e o XML assinado.
-            mdfe::TManifesto& m = componente->Manifestos().Items(0);
-            retorno.Chave = ExtraiChave(m.MDFe.infMDFe.Id);
-            retorno.XML = m.XMLTexto();
-            if (!modelo->gravaEnvio(id, retorno.Chave, retorno.XML, 0, EnviadoAguardando))
-                throw EQuor(QStringLiteral("O MDF-e deixou de estar em transmissão nesta estação."));
-
-            for (int tentativa = 1; tentativa <= 2; ++tentativa) {
-                AtualizaStatus(tentativa == 1 ? QStringLiteral("Transmitindo o MDF-e para a SEFAZ...")
-                                              : QStringLiteral("Sem resposta. Tentativa %1 de %2...").arg(2).arg(2));
-                try {
-                    componente->Enviar(QString::number(id), false, true);
-                    LeRetornoEnvio(*componente, retorno);
-                } catch (const std::exception& e) {
-                    LeRetornoFalha(componente.get(), e, retorno);
-                }
-                if (SemResposta(retorno.cStat) && tentativa == 1) {
-                    AtualizaStatus(QStringLiteral("Aguardando %1 segundos para tentar de novo...").arg(7));
-                    Aguarda(7000);
-                    continue;
-                }
-                break;
-            }
-            if (!retorno.DataAutorizacao.isValid()) retorno.DataAutorizacao = AgoraNaUF();
-            retorno.Situacao = SituacaoPorCStat(retorno.cStat);
-            retorno.Sucesso = retorno.Situacao == 2;
-            const int cStatEnvio = retorno.cStat;
-            if (!retorno.Sucesso && !retorno.Chave.isEmpty() && (SemResposta(cStatEnvio) || cStatEnvio == 204)) {
-                bool outroDigest = false;
-                const int cStatConsulta = ConfirmaPorConsulta(componente.get(), retorno, outroDigest);
-                if (!retorno.Sucesso && SemResposta(cStatEnvio) && cStatConsulta != 217) {
-                    // Enviado e sem desfecho: pode estar autorizado. Não fica
-                    // rejeitado (editável) nem é mandado de novo.
-                    incerto = true;
-                    retorno.cStat = 0;
-                    retorno.xMotivo =
-                        outroDigest
-                            ? QStringLiteral("A SEFAZ tem esta chave autorizada com conteúdo diferente do enviado "
-                                             "agora. O MDF-e NÃO foi marcado como autorizado: use Consultar.")
-                            : QStringLiteral("A SEFAZ não respondeu ao envio nem à consulta da chave: o MDF-e pode "
-                                             "ter sido autorizado. Ele NÃO foi enviado de novo — use Consultar "
-                                             "antes de qualquer outra ação. ") +
-                                  retorno.xMotivo;
-                }
-            }
-        }
+        componente->Manifestos().Assinar();
+        componente->Manifestos().Validar();
+        mdfe::TManifesto& m = componente->Manifestos().Items(0);
+        envio.Modelo = 58;
+        envio.IDDoc = id;
+        envio.Chave = ExtraiChave(m.MDFe.infMDFe.Id);
+        envio.Emissao = emissao;
+        envio.XML = m.XMLAssinado();
+        envio.Digest = DigestDoDocumentoAssinado(envio.XML);
     } catch (const std::exception& e) {
         LeRetornoFalha(componente.get(), e, retorno);
-        retorno.Situacao = SituacaoPorCStat(retorno.cStat);
-        retorno.Sucesso = false;
-    }
-    retorno.xMotivo = CorrigeUTF8Duplo(retorno.xMotivo);
-    if (!retorno.DataAutorizacao.isValid()) retorno.DataAutorizacao = AgoraNaUF();
-    if (incerto) {
-        retorno.Situacao = smTransmitindo;
-        retorno.Sucesso = false;
-        modelo->gravaEnvio(id, retorno.Chave, retorno.XML, 0, retorno.xMotivo);
+        retorno.cStat = 0;
+        retorno.Chave.clear();
+        retorno.XML.clear();
+        retorno.Situacao = smRejeitado;
+        retorno.xMotivo = CorrigeUTF8Duplo(
+            QStringLiteral("O MDF-e não foi enviado à SEFAZ: falha ao assinar ou validar o XML. ") + TextoExcecaoNF(e));
+        modelo->gravaRetorno(id, retorno);
         return false;
     }
-    modelo->gravaRetorno(id, retorno);
-    return retorno.Sucesso;
+    // O que vai ser enviado fica gravado (o manifesto em transmitindo e a
+    // versão no diário) antes de o primeiro byte sair; quem chegou antes
+    // fica com ele.
+    envio.ID = RegistraEnvioDocumento(envio);
+    if (envio.ID <= 0) {
+        retorno.xMotivo = MDFOcupado;
+        return false;
+    }
+    retorno.Chave = envio.Chave;
+    try {
+        return EnviaEGravaMDFe(*componente, envio, retorno);
+    } catch (const std::exception& e) {
+        // Falha fora do envio (a gravação da resposta): a versão fica sem
+        // desfecho e o manifesto travado até a consulta.
+        DeixaSemDesfecho(envio, retorno, TextosMDFe().SemRespostaNemConsulta + TextoExcecaoNF(e));
+        return false;
+    }
 }

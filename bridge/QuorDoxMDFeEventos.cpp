@@ -15,6 +15,7 @@
 #include "fiscal/mdfe/DoxMDFeManifestos.h"
 #include "fiscal/mdfe/DoxMDFeWebServices.h"
 #include "issuing/mdfe/model.mdf.h"
+#include "issuing/documento/model.documento_envio.h"
 #include "issuing/mdfe/model.mdf_evento.h"
 #include "platform/EstadosBR.h"
 #include "data/QuorConfigPapel.h"
@@ -242,9 +243,16 @@ bool TDoxTools::ConsultaMDFe(int id, TRetornoMDF& retorno, QString& mensagem)
         mdfe::TManifestos& lista = componente->Manifestos();
 
         if (!duplicidade) {
-            if (!mdf->GetXML().trimmed().isEmpty()) {
+            // O documento enviado: o guardado no manifesto, senão a versão
+            // mais nova do diário de envios.
+            QString guardado = mdf->GetXML();
+            if (guardado.trimmed().isEmpty()) {
+                const auto envios = EnviosDoDocumento(58, id);
+                if (!envios.empty()) guardado = envios.back().XML;
+            }
+            if (!guardado.trimmed().isEmpty()) {
                 AtualizaStatus(QStringLiteral("Lendo o XML guardado..."));
-                carregado = lista.LoadFromString(mdf->GetXML()) && lista.Count() > 0;
+                carregado = lista.LoadFromString(guardado) && lista.Count() > 0;
             }
             if (!carregado && ValidaChave(chave, false)) {
                 const QString arquivo = ProcuraArquivoXML(chave, QStringLiteral("-mdfe.xml"));
@@ -275,21 +283,36 @@ bool TDoxTools::ConsultaMDFe(int id, TRetornoMDF& retorno, QString& mensagem)
 
         AtualizaStatus(QStringLiteral("Consultando a situação do MDF-e na SEFAZ..."));
         mdfe::TMDFeConsulta& c = componente->WebServices().Consulta();
-        try {
-            c.SetMDFeChave(chave);
-            c.ExtrairEventos = false;
-            c.Executar();
-        } catch (const std::exception& e) {
-            if (c.cStat == 0) {
-                mensagem = QStringLiteral("Não foi possível consultar o MDF-e na SEFAZ: ") + TextoExcecaoNF(e);
-                return false;
+        // A consulta da chave; false (com a mensagem) quando não houve resposta.
+        const auto consulta = [&] {
+            try {
+                c.Clear();
+                c.SetMDFeChave(chave);
+                c.ExtrairEventos = false;
+                c.Executar();
+            } catch (const std::exception& e) {
+                if (c.cStat == 0) {
+                    mensagem = QStringLiteral("Não foi possível consultar o MDF-e na SEFAZ: ") + TextoExcecaoNF(e);
+                    return false;
+                }
             }
+            return true;
+        };
+        if (!consulta()) return false;
+        // O XML que temos só vale quando é o documento que a SEFAZ registrou;
+        // outra versão mandada daqui com o digest dela é carregada e
+        // consultada de novo.
+        QString local = lista.Count() > 0 ? lista.Items(0).MDFe.signature.DigestValue.trimmed().toUpper() : QString();
+        const QString sefaz = c.protMDFe ? c.protMDFe->digVal.trimmed() : QString();
+        assinaturaConfere = local.isEmpty() || sefaz.isEmpty() || local == sefaz.toUpper();
+        TEnvioDocumento versao;
+        if (!assinaturaConfere && !duplicidade && EnvioDoDocumentoComDigest(58, id, chave, sefaz, versao)) {
+            lista.Clear();
+            carregado = lista.LoadFromString(versao.XML) && lista.Count() > 0;
+            if (!consulta()) return false;
+            local = lista.Count() > 0 ? lista.Items(0).MDFe.signature.DigestValue.trimmed().toUpper() : QString();
+            assinaturaConfere = local == sefaz.toUpper();
         }
-        // O XML que temos só vale quando é o documento que a SEFAZ registrou.
-        const QString local =
-            lista.Count() > 0 ? lista.Items(0).MDFe.signature.DigestValue.trimmed().toUpper() : QString();
-        const QString sefaz = c.protMDFe ? c.protMDFe->digVal.trimmed().toUpper() : QString();
-        assinaturaConfere = local.isEmpty() || sefaz.isEmpty() || local == sefaz;
 
         retorno.cStat = c.cStat;
         retorno.xMotivo = CorrigeUTF8Duplo(c.xMotivo);
@@ -322,6 +345,21 @@ bool TDoxTools::ConsultaMDFe(int id, TRetornoMDF& retorno, QString& mensagem)
         if (carregado && !assinaturaConfere &&
             (situacao == smAutorizado || situacao == smCancelado || situacao == smEncerrado))
             retorno.SemArquivo = true;
+        // O diário de envios acompanha: a versão que a SEFAZ tem fica
+        // autorizada; sem nenhuma nossa lá, as versões sem desfecho (e sem
+        // posse viva de outra estação) ficam recusadas ou não recebidas.
+        if (!duplicidade) {
+            const bool definitivo = situacao == smAutorizado || situacao == smCancelado || situacao == smEncerrado;
+            TEnvioDocumento nossa;
+            const QString digest =
+                lista.Count() > 0 ? lista.Items(0).MDFe.signature.DigestValue.trimmed() : QString();
+            if (definitivo && carregado && assinaturaConfere && EnvioDoDocumentoComDigest(58, id, chave, digest, nossa))
+                GravaResultadoEnvioDocumento(nossa.ID, rdAutorizado, retorno.cStat, retorno.xMotivo, retorno.nProt);
+            else if (definitivo || retorno.cStat == 217)
+                ResolvePendentesDoDocumento(58, id, rdRecusado, retorno.cStat, retorno.xMotivo);
+            // Uma versão ainda com a posse de outra estação: o MDF-e segue como está.
+            if (situacao == smRejeitado && DocumentoComEnvioPendente(58, id)) retorno.Situacao = situacao = 0;
+        }
         if (carregado && assinaturaConfere && lista.Count() > 0 &&
             (situacao == smAutorizado || situacao == smCancelado || situacao == smEncerrado)) {
             mdfe::TManifesto& m = lista.Items(0);

@@ -138,6 +138,29 @@ bool ProcessaEventoMDFe(int id, int idEvento, int tipo, const QString& pasta, QS
     return false;
 }
 
+// O MDF-e autorizado (cancelado ou encerrado, que guardam o autorizado) com
+// o protocolo: a cópia dele na pasta dos XML volta do banco quando falta ou
+// está vazia.
+void RegravaCopiaMDFe(const IMDF& mdf)
+{
+    const int s = mdf.GetSITUACAO();
+    if ((s != 2 && s != 4 && s != 6) || !mdf.GetXML().contains(QStringLiteral("<protMDFe"))) return;
+    try {
+        TDoxMDFe componente;
+        TSoltaCertificadoDFe solta{&componente};
+        ConfiguraMDFe(componente);
+        componente.Manifestos().LoadFromString(mdf.GetXML());
+        if (componente.Manifestos().Count() == 0) return;
+        TManifesto& m = componente.Manifestos().Items(0);
+        const QString chave = IdMDFeParaArquivo(m.MDFe.infMDFe.Id);
+        if (chave.isEmpty() || chave != Tools->LimpaDoc(mdf.GetCHAVE())) return;
+        RegravaCopiaQueFalta(componente, ProcuraArquivoXML(chave, QStringLiteral("-mdfe.xml")),
+                             m.CalcularNomeArquivoCompleto(), mdf.GetXML());
+    } catch (const std::exception&) {
+        // A cópia é só cópia: a impressão e a exportação seguem do banco.
+    }
+}
+
 } // namespace
 
 bool TDoxTools::ImprimeMDFe(int id, QString& mensagem)
@@ -161,6 +184,7 @@ bool TDoxTools::ImprimeMDFe(int id, QString& mensagem)
             for (int i = 0; i < impressao.mdfe->Manifestos().Count(); ++i) impressao.mdfe->Manifestos().Items(i).GerarXML();
         } else {
             impressao.mdfe->Manifestos().LoadFromString(mdf->GetXML());
+            RegravaCopiaMDFe(*mdf);
         }
         if (impressao.mdfe->Manifestos().Count() == 0) {
             mensagem = rascunho ? QStringLiteral("Não foi possível montar a pré-visualização deste MDF-e.")
@@ -198,6 +222,7 @@ bool TDoxTools::ExportaMDFe(int id, const QString& pasta, QString& mensagem)
             mensagem = QStringLiteral("Não foi possível ler o XML do MDF-e.");
             return false;
         }
+        RegravaCopiaMDFe(*mdf);
         impressao.Liga();
         // o Id vem do XML guardado: só letras e dígitos entram no nome
         const QString chave = IdMDFeParaArquivo(impressao.mdfe->Manifestos().Items(0).MDFe.infMDFe.Id);

@@ -121,6 +121,7 @@ const QStringList& OrdemDeCriacao()
         QStringLiteral("MDFE_SEGURO"),
         QStringLiteral("MDFE_SEGURO_AVERB"),
         QStringLiteral("MDFE_EVENTOS"),
+        QStringLiteral("DOC_ENVIOS"),
         QStringLiteral("ETIQUETAS"),
         QStringLiteral("MESA_ITENS"),
         QStringLiteral("PEDIDOS"),

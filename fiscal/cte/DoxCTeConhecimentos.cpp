@@ -263,10 +263,16 @@ void Conhecimento::GravarProcessado()
 {
     QString gravado;
     if (!NomeArq.isEmpty() && QFileInfo::exists(NomeArq)) {
-        Componente().SalvarArquivo(NomeArq, m_XMLAtual);
+        // O processado na pasta é cópia: quem usa o componente guarda o
+        // documento e regrava a cópia que faltar. Não espera o disco.
+        Componente().SalvarArquivo(NomeArq, m_XMLAtual, QString(), true, false);
         gravado = NomeArq;
     }
-    if (gravado != CalcularNomeArquivoCompleto()) GravarXML();
+    if (gravado != CalcularNomeArquivoCompleto()) {
+        if (m_XMLAtual.isEmpty()) GerarXML();
+        NomeArq = CalcularNomeArquivoCompleto();
+        Componente().SalvarArquivo(NomeArq, m_XMLAtual, QString(), true, false);
+    }
 }
 
 void Conhecimento::EnviarEmail(const QString& sPara, const QString& sAssunto, const QStringList& sMensagem,

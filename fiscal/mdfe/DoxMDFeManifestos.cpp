@@ -185,10 +185,16 @@ void TManifesto::GravarProcessado()
 {
     QString lembrado;
     if (!NomeArq.isEmpty() && QFileInfo::exists(NomeArq)) {
-        Componente().SalvarArquivo(NomeArq, m_XMLTexto);
+        // O processado na pasta é cópia: quem usa o componente guarda o
+        // documento e regrava a cópia que faltar. Não espera o disco.
+        Componente().SalvarArquivo(NomeArq, m_XMLTexto, QString(), true, false);
         lembrado = NomeArq;
     }
-    if (lembrado != CalcularNomeArquivoCompleto()) GravarXML();
+    if (lembrado != CalcularNomeArquivoCompleto()) {
+        if (m_XMLTexto.isEmpty()) GerarXML();
+        NomeArq = CalcularNomeArquivoCompleto();
+        Componente().SalvarArquivo(NomeArq, m_XMLTexto, QString(), true, false);
+    }
 }
 
 QString TManifesto::NumID() const

@@ -433,7 +433,6 @@ public:
     void preparaNovo(int modelo, std::shared_ptr<ICT>& ct) override;
     bool marcaTransmitindo(int id, const QDateTime& emissao) override;
     bool gravaRetorno(int id, const TRetornoCT& retorno) override;
-    bool gravaEnvio(int id, const QString& chave, const QString& xml) override;
     bool gravaConsulta(int id, const TRetornoCT& retorno) override;
     int idPorChave(const QString& chave) override;
     bool importa(const std::shared_ptr<ICT>& ct, int& id) override;
@@ -822,23 +821,6 @@ bool TCTModel::gravaRetorno(int id, const TRetornoCT& retorno)
     q.ParamByName(QStringLiteral("ID")).SetInteger(id);
     return RodaCondicional(db, QStringLiteral("gravaRetorno"), __LINE__,
                            QStringLiteral("Erro ao gravar o retorno da SEFAZ no CT-e!"));
-}
-
-bool TCTModel::gravaEnvio(int id, const QString& chave, const QString& xml)
-{
-    if (id <= 0) {
-        Aviso(QStringLiteral("gravaEnvio"), __LINE__, QStringLiteral("CT-e sem ID para gravar o envio!"));
-        return false;
-    }
-    TQuorDB db;
-    TQuorQuery& q = db.Query;
-    PoeSQL(q, {QStringLiteral("UPDATE CTE SET CHAVE = :CHAVE, XML = :XML"),
-               QStringLiteral(" WHERE ID = :ID AND SITUACAO = 1"), QStringLiteral("RETURNING ID")});
-    Poe(q.ParamByName(QStringLiteral("CHAVE")), ChaveLimpa(chave));
-    Poe(q.ParamByName(QStringLiteral("XML")), xml);
-    q.ParamByName(QStringLiteral("ID")).SetInteger(id);
-    return RodaCondicional(db, QStringLiteral("gravaEnvio"), __LINE__,
-                           QStringLiteral("Erro ao gravar o CT-e que vai à SEFAZ!"));
 }
 
 bool TCTModel::gravaConsulta(int id, const TRetornoCT& retorno)

@@ -77,9 +77,6 @@ public:
     // Resposta da transmissão (situação 2, 3 ou 5) num CT-e 0, 1 ou 3; grava
     // todas as colunas (as em branco como NULL).
     virtual bool gravaRetorno(int id, const TRetornoCT& retorno) = 0;
-    // O documento assinado e a chave, gravados num CT-e transmitindo (1)
-    // antes do primeiro envio: o que vai à SEFAZ fica guardado.
-    virtual bool gravaEnvio(int id, const QString& chave, const QString& xml) = 0;
     // Resposta de uma consulta ou de um cancelamento (situação 2 a 5); não
     // apaga o que está gravado. Um CT-e autorizado, cancelado ou denegado
     // nunca volta a rejeitado (editável) por aqui.

@@ -4,6 +4,7 @@
 #include "data/QuorCore.h"
 #include "data/QuorPermissoes.h"
 #include "data/QuorTypes.h"
+#include "issuing/documento/controller.documento.h"
 #include "issuing/mdfe/model.mdf.h"
 #include "issuing/mdfe/model.mdf_import.h"
 #include "issuing/nfe/ponte.fiscal.h"
@@ -208,47 +209,27 @@ bool TMDFController::Transmite(int id)
         Imprime(id);
         return true;
     }
-    if (retorno.cStat > 0)
-        Tools->Erro(titulo, QStringLiteral("cStat %1 - %2").arg(retorno.cStat).arg(retorno.xMotivo));
-    else if (retorno.Chave.isEmpty())
-        Tools->Aviso(titulo, retorno.xMotivo);
-    else
-        Tools->Erro(titulo, Linhas({retorno.xMotivo, QString(),
-                                    QStringLiteral("O MDF-e NÃO foi transmitido e voltou para REJEITADO — dá para "
-                                                   "corrigir e transmitir de novo."),
-                                    QStringLiteral("Confira a internet antes de tentar. Se o erro se repetir, avise o "
-                                                   "suporte.")}));
+    AvisaTransmissaoNaoAutorizada(titulo, QStringLiteral("MDF-e"), retorno.cStat, retorno.Situacao, retorno.Chave,
+                                  retorno.xMotivo);
     return false;
 }
 
 void TMDFController::ExportaAutomatico(int id, int modelo)
 {
-    const QString pasta = Config ? Config->GetNFLocalExportXML().trimmed() : QString();
-    if (pasta.isEmpty()) return;
-    const QString modelos = QStringLiteral(",") + Config->GetNFLocalExportModelos().trimmed() + QStringLiteral(",");
-    if (!modelos.contains(QStringLiteral(",%1,").arg(modelo))) return;
-    QString problema;
-    {
-        TCarregando carregando(QStringLiteral("Exportando o XML e o PDF do MDF-e..."));
-        try {
-            if (!QDir().mkpath(pasta)) {
-                problema = QStringLiteral("Não foi possível usar a pasta: ") + pasta;
-            } else {
-                QString mensagem;
-                const auto ponte = PonteMDF();
-                if (!ponte) problema = SemPonte;
-                else if (!ponte->ExportaMDFe(id, pasta, mensagem)) problema = mensagem;
+    ExportaAutomaticoDocumento(
+        Config ? Config->GetNFLocalExportXML() : QString(), Config ? Config->GetNFLocalExportModelos() : QString(),
+        modelo, QStringLiteral("MDF-e"),
+        [](bool liga, const QString& titulo) {
+            if (Janela()) Janela()->Carregando(liga, titulo);
+        },
+        [id](const QString& pasta, QString& mensagem) {
+            const auto ponte = PonteMDF();
+            if (!ponte) {
+                mensagem = SemPonte;
+                return false;
             }
-        } catch (...) {
-            problema = TextoDaExcecao(std::current_exception());
-        }
-    }
-    if (!problema.isEmpty())
-        Tools->Aviso(QStringLiteral("Exportação automática"),
-                     Linhas({QStringLiteral("O MDF-e foi AUTORIZADO normalmente, mas a cópia automática do XML/PDF "
-                                            "não saiu:"),
-                             problema, QString(),
-                             QStringLiteral("Confira a pasta da exportação automática na aba Fiscal da Configuração.")}));
+            return ponte->ExportaMDFe(id, pasta, mensagem);
+        });
 }
 
 bool TMDFController::Imprime(int id)

@@ -306,7 +306,6 @@ public:
     bool exclui(int id) override;
     std::shared_ptr<IMDF> novo() override;
     bool marcaTransmitindo(int id, const QDateTime& emissao) override;
-    bool gravaEnvio(int id, const QString& chave, const QString& xml, int cStat, const QString& motivo) override;
     bool gravaRetorno(int id, const TRetornoMDF& retorno) override;
     bool gravaConsulta(int id, const TRetornoMDF& retorno) override;
     int idPorChave(const QString& chave) override;
@@ -670,26 +669,6 @@ bool TMDFModel::marcaTransmitindo(int id, const QDateTime& emissao)
     } catch (const std::exception& e) {
         Falha(db, ClasseMDFModel, QStringLiteral("marcaTransmitindo"), __LINE__, frase, e);
     }
-}
-
-bool TMDFModel::gravaEnvio(int id, const QString& chave, const QString& xml, int cStat, const QString& motivo)
-{
-    if (id < 1) {
-        Aviso(QStringLiteral("gravaEnvio"), __LINE__, QStringLiteral("MDF-e sem ID para gravar o envio!"));
-        return false;
-    }
-    TQuorDB db;
-    TQuorQuery& q = db.Query;
-    PoeSQL(q, {QStringLiteral("UPDATE MDFE SET"),
-               QStringLiteral("  CHAVE = :CHAVE, XML = :XML, CSTAT = :CSTAT, XMOTIVO = :XMOTIVO"),
-               QStringLiteral(" WHERE ID = :ID AND SITUACAO = 1"), QStringLiteral("RETURNING ID")});
-    PoeChave(q, chave);
-    TextoOuNulo(q, QStringLiteral("XML"), xml);
-    q.ParamByName(QStringLiteral("CSTAT")).SetInteger(cStat);
-    PoeMotivo(q, motivo);
-    q.ParamByName(QStringLiteral("ID")).SetInteger(id);
-    return RodaCondicional(db, QStringLiteral("gravaEnvio"), __LINE__,
-                           QStringLiteral("Erro ao gravar o envio do MDF-e!"));
 }
 
 bool TMDFModel::gravaRetorno(int id, const TRetornoMDF& retorno)

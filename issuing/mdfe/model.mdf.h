@@ -78,11 +78,6 @@ public:
     // Rascunho ou rejeitado -> transmitindo, com a data e a hora de emissão.
     // true é a trava da transmissão: quem recebe false não envia.
     virtual bool marcaTransmitindo(int id, const QDateTime& emissao) = 0;
-    // O documento assinado (chave e XML) de um manifesto em transmissão,
-    // gravado antes de sair para a SEFAZ, com o cStat e o motivo do momento.
-    // Também guarda o desfecho incerto (sem resposta nem da consulta): o
-    // manifesto continua transmitindo e a próxima ação é a consulta.
-    virtual bool gravaEnvio(int id, const QString& chave, const QString& xml, int cStat, const QString& motivo) = 0;
     // Resposta da transmissão (situação 2, 3 ou 5) num manifesto 0, 1 ou 3.
     virtual bool gravaRetorno(int id, const TRetornoMDF& retorno) = 0;
     // Resposta da consulta, do cancelamento ou do encerramento (situação 2 a

@@ -9,6 +9,7 @@
 #include "tests/support/ValidaPedidoSefaz.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
 
@@ -56,6 +57,41 @@ TEST_F(CTeTransmissaoTeste, AutorizadoGravaOProcessadoEConfereOPedido)
               QString());
     EXPECT_EQ(Esperas, QList<int>{});
     EXPECT_TRUE(Situacoes.contains(QStringLiteral("Transmitindo o CT-e para a SEFAZ...")));
+}
+
+// A cópia do CT-e autorizado na pasta dos XML (o processado não espera o
+// disco) que sumiu ou ficou vazia volta do banco na exportação.
+TEST_F(CTeTransmissaoTeste, CopiaQueFaltaNaPastaVoltaDoBanco)
+{
+    const auto procura = [this](const QString& chave) {
+        QDirIterator it(pasta.Arquivo(QStringLiteral("XMLs")), {chave + QStringLiteral("-cte.xml")}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        return it.hasNext() ? it.next() : QString();
+    };
+    for (const bool vazia : {false, true}) {
+        SCOPED_TRACE(vazia ? "vazia" : "apagada");
+        const int id = CTeCompleto();
+        sefaz.envios = {sefaz.Protocolo(100, QStringLiteral("Autorizado o uso do CT-e"))};
+        TRetornoCT r;
+        ASSERT_TRUE(dox->TransmiteCTe(id, r)) << r.xMotivo.toStdString();
+        const QString arquivo = procura(r.Chave);
+        ASSERT_FALSE(arquivo.isEmpty());
+        if (vazia) {
+            QFile f(arquivo);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        } else {
+            ASSERT_TRUE(QFile::remove(arquivo));
+        }
+        const QString destino = pasta.Arquivo(QStringLiteral("exportados"));
+        ASSERT_TRUE(QDir().mkpath(destino));
+        QString msg;
+        ASSERT_TRUE(dox->ExportaCTe(id, destino, msg)) << msg.toStdString();
+        QFile volta(procura(r.Chave));
+        ASSERT_TRUE(volta.open(QIODevice::ReadOnly));
+        const QString texto = QString::fromUtf8(volta.readAll());
+        EXPECT_TRUE(texto.contains(QStringLiteral("<cteProc")));
+        EXPECT_TRUE(texto.contains(sefaz.digest));
+    }
 }
 
 // Instalação nova: os schemas que o programa leva ao lado dele e "Local
@@ -176,9 +212,9 @@ TEST_F(CTeTransmissaoTeste, ProtocoloDeOutroDocumentoNaoAutoriza)
     EXPECT_TRUE(Coluna(id, QStringLiteral("XML")).contains(sefaz.digest));
 }
 
-// O documento enviado sem desfecho não é montado nem assinado de novo: a
-// transmissão seguinte consulta a chave dele e só envia outro quando a
-// SEFAZ não o tem.
+// O documento enviado sem desfecho não é montado nem assinado de novo, e o
+// CT-e fica travado em transmitindo (não dá para editar): a transmissão
+// seguinte consulta a chave dele.
 TEST_F(CTeTransmissaoTeste, DesfechoIncertoConsultaAntesDeMontarOutro)
 {
     const int id = CTeCompleto();
@@ -191,7 +227,8 @@ TEST_F(CTeTransmissaoTeste, DesfechoIncertoConsultaAntesDeMontarOutro)
     TRetornoCT r;
     EXPECT_FALSE(dox->TransmiteCTe(id, r));
     EXPECT_EQ(sefaz.quantosEnvios, 2);
-    EXPECT_EQ(SituacaoCTe(id), 3);
+    EXPECT_EQ(SituacaoCTe(id), 1);
+    EXPECT_FALSE(CTEmEdicao(id));
     const QString enviado = Coluna(id, QStringLiteral("XML"));
     EXPECT_TRUE(enviado.contains(sefaz.digest));
     const QString chave = sefaz.chave;
@@ -200,7 +237,7 @@ TEST_F(CTeTransmissaoTeste, DesfechoIncertoConsultaAntesDeMontarOutro)
     EXPECT_FALSE(dox->TransmiteCTe(id, r));
     EXPECT_EQ(sefaz.quantosEnvios, 2);
     EXPECT_TRUE(r.xMotivo.contains(QStringLiteral("NÃO foi enviado de novo"))) << r.xMotivo.toStdString();
-    EXPECT_EQ(SituacaoCTe(id), 3);
+    EXPECT_EQ(SituacaoCTe(id), 1);
     EXPECT_EQ(Coluna(id, QStringLiteral("XML")), enviado);
 
     // A SEFAZ tinha autorizado: a autorização é adotada sem outro envio.
@@ -298,27 +335,35 @@ TEST_F(CTeTransmissaoTeste, ConsultaComOutraAssinaturaDeixaOCTeSemArquivo)
     EXPECT_EQ(Coluna(id, QStringLiteral("XML")), QStringLiteral("<NULL>"));
 }
 
-// Sem XML na linha nem no disco: o documento é refeito com a emissão gravada
-// e conferido com o digest registrado.
-TEST_F(CTeTransmissaoTeste, ConsultaRefazOXMLPerdido)
+// Sem XML na linha nem no disco, o documento enviado vem do diário de envios,
+// sem assinar nada de novo; sem ele também (um banco de antes do diário), é
+// refeito com a emissão gravada. Nos dois, é conferido com o digest registrado.
+TEST_F(CTeTransmissaoTeste, ConsultaRecuperaOXMLPerdido)
 {
-    const int id = CTeCompleto();
-    sefaz.envios = {sefaz.Protocolo(100, QStringLiteral("Autorizado o uso do CT-e"))};
-    TRetornoCT r;
-    ASSERT_TRUE(dox->TransmiteCTe(id, r)) << r.xMotivo.toStdString();
-    banco.Executa(QStringLiteral("UPDATE CTE SET XML = NULL WHERE ID = %1").arg(id));
-    QDir(pasta.Arquivo(QStringLiteral("XMLs"))).removeRecursively();
-    const QString digest = sefaz.digest;
-    sefaz.consulta = [digest](const QString& c) { return TAutorizadoraCTe::Consulta(c, 100, digest); };
-    QString msg;
-    ASSERT_TRUE(dox->ConsultaCTe(id, r, msg)) << msg.toStdString();
-    EXPECT_EQ(r.Situacao, 2);
-    EXPECT_FALSE(r.SemArquivo);
-    EXPECT_TRUE(r.XML.contains(digest));
-    EXPECT_TRUE(Situacoes.contains(QStringLiteral("Refazendo o XML do CT-e...")));
-    EXPECT_TRUE(msg.endsWith(QStringLiteral("O XML deste CT-e foi REFEITO e conferido com a assinatura registrada na "
-                                            "SEFAZ.")))
-        << msg.toStdString();
+    for (const bool semDiario : {false, true}) {
+        SCOPED_TRACE(semDiario ? "sem o diário" : "com o diário");
+        Situacoes.clear();
+        const int id = CTeCompleto();
+        sefaz.envios = {sefaz.Protocolo(100, QStringLiteral("Autorizado o uso do CT-e"))};
+        sefaz.consulta = nullptr;
+        TRetornoCT r;
+        ASSERT_TRUE(dox->TransmiteCTe(id, r)) << r.xMotivo.toStdString();
+        banco.Executa(QStringLiteral("UPDATE CTE SET XML = NULL WHERE ID = %1").arg(id));
+        if (semDiario) banco.Executa(QStringLiteral("DELETE FROM DOC_ENVIOS WHERE ID_DOC = %1 AND MODELO = 57").arg(id));
+        QDir(pasta.Arquivo(QStringLiteral("XMLs"))).removeRecursively();
+        const QString digest = sefaz.digest;
+        sefaz.consulta = [digest](const QString& c) { return TAutorizadoraCTe::Consulta(c, 100, digest); };
+        QString msg;
+        ASSERT_TRUE(dox->ConsultaCTe(id, r, msg)) << msg.toStdString();
+        EXPECT_EQ(r.Situacao, 2);
+        EXPECT_FALSE(r.SemArquivo);
+        EXPECT_TRUE(r.XML.contains(digest));
+        EXPECT_EQ(Situacoes.contains(QStringLiteral("Refazendo o XML do CT-e...")), semDiario);
+        EXPECT_EQ(msg.endsWith(QStringLiteral("O XML deste CT-e foi REFEITO e conferido com a assinatura registrada na "
+                                              "SEFAZ.")),
+                  semDiario)
+            << msg.toStdString();
+    }
 }
 
 } // namespace

@@ -157,10 +157,12 @@ TEST_F(MDFeTransmissao, EnvioSemDesfechoFicaTransmitindoComOQueFoiEnviado)
     EXPECT_EQ(m->GetSITUACAO(), smTransmitindo);
     EXPECT_EQ(m->GetCHAVE(), sefaz.chave);
     EXPECT_TRUE(m->GetXML().contains(sefaz.digest));
+    // Transmitir de novo só consulta a chave do que foi enviado: nada sai.
     const int enviosAntes = Envios();
     EXPECT_FALSE(dox->TransmiteMDFe(id, r));
-    EXPECT_EQ(r.xMotivo, QStringLiteral("Somente MDF-e em rascunho ou rejeitado pode ser transmitido."));
+    EXPECT_TRUE(r.xMotivo.contains(QStringLiteral("NÃO foi enviado de novo"))) << r.xMotivo.toStdString();
     EXPECT_EQ(Envios(), enviosAntes);
+    EXPECT_EQ(Linha(id)->GetSITUACAO(), smTransmitindo);
 
     // A consulta resolve: a SEFAZ não tem a chave, volta a rejeitado.
     sefaz.consulta = nullptr;

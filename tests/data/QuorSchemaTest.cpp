@@ -40,7 +40,7 @@ const TEsperado kEsperado[] = {
     {"CTE_IBSCBS", 1, 0}, {"CTE_EVENTOS", 1, 0}, {"MDFE", 4, 0},
     {"MDFE_CARREGA", 1, 0}, {"MDFE_PERCURSO", 1, 0}, {"MDFE_CONDUTOR", 1, 0},
     {"MDFE_REBOQUE", 1, 0}, {"MDFE_DESCARGA", 1, 0}, {"MDFE_DESC_DOC", 2, 0},
-    {"MDFE_SEGURO", 1, 0}, {"MDFE_SEGURO_AVERB", 1, 0}, {"MDFE_EVENTOS", 1, 0},
+    {"MDFE_SEGURO", 1, 0}, {"MDFE_SEGURO_AVERB", 1, 0}, {"MDFE_EVENTOS", 1, 0}, {"DOC_ENVIOS", 2, 0},
     {"ETIQUETAS", 0, 0}, {"MESA_ITENS", 2, 0}, {"PEDIDOS", 3, 0},
     {"PEDIDO_ITENS", 1, 0},
 };

@@ -146,12 +146,16 @@ TEST_F(CTController, DesfechosDaTransmissaoViramACaixaCerta)
         QStringLiteral("Falha na transmissão: sem resposta\r\n\r\nO CT-e NÃO foi transmitido e voltou para REJEITADO "
                        "— dá para corrigir e transmitir de novo.\r\nConfira a internet antes de tentar. Se o erro se "
                        "repetir, avise o suporte.");
+    const QString incerto = QStringLiteral("A SEFAZ não respondeu ao envio nem à consulta da chave: o CT-e pode ter "
+                                           "sido autorizado. Ele NÃO foi enviado de novo e ficou TRANSMITINDO — use "
+                                           "Consultar antes de qualquer outra ação. ");
     const struct {
         int cStat;
         QString chave;
         QString xMotivo;
         TTipoDialogo caixa;
         QString texto;
+        int situacao = 3;
     } casos[] = {
         {539, QStringLiteral("35240311222333000181570010000000011000000010"),
          QStringLiteral("Rejeicao: Duplicidade de CT-e"), TTipoDialogo::Erro,
@@ -160,6 +164,9 @@ TEST_F(CTController, DesfechosDaTransmissaoViramACaixaCerta)
          QStringLiteral("O CT-e tem pendências:\r\nCFOP não informado")},
         {0, QStringLiteral("35240311222333000181570010000000011000000010"),
          QStringLiteral("Falha na transmissão: sem resposta"), TTipoDialogo::Erro, texto2},
+        // Enviado sem desfecho: segue transmitindo, e a caixa não diz que dá
+        // para corrigir.
+        {0, QStringLiteral("35240311222333000181570010000000011000000010"), incerto, TTipoDialogo::Erro, incerto, 1},
     };
     for (const auto& c : casos) {
         dialogos.Limpa();
@@ -168,6 +175,7 @@ TEST_F(CTController, DesfechosDaTransmissaoViramACaixaCerta)
         ponte->Resposta.cStat = c.cStat;
         ponte->Resposta.Chave = c.chave;
         ponte->Resposta.xMotivo = c.xMotivo;
+        ponte->Resposta.Situacao = c.situacao;
         EXPECT_FALSE(NovoCTController()->Transmite(id)) << c.cStat;
         ASSERT_EQ(dialogos.Dialogos().size(), 1) << c.cStat;
         EXPECT_EQ(dialogos.Dialogos()[0].Tipo, c.caixa) << c.cStat;

@@ -232,11 +232,14 @@ QString ErrosPeloEsquemaDoDocumento(const QString& xml)
                         }
             }
     }
-    // A NF-e assinada sozinha traz a versão no infNFe.
+    // O documento assinado sozinho (NF-e, CT-e, CT-e OS, MDF-e) traz a versão
+    // no grupo inf... dele.
     QString versao = Atributo(raiz, "versao");
-    if (versao.isEmpty() && Nome(raiz) == QLatin1String("NFe"))
+    static const QStringList assinados{QStringLiteral("NFe"), QStringLiteral("CTe"), QStringLiteral("CTeOS"),
+                                       QStringLiteral("MDFe")};
+    if (versao.isEmpty() && assinados.contains(Nome(raiz)))
         for (xmlNode* f : FilhosElementos(raiz))
-            if (Nome(f) == QLatin1String("infNFe")) versao = Atributo(f, "versao");
+            if (versao.isEmpty() && Nome(f).startsWith(QLatin1String("inf"))) versao = Atributo(f, "versao");
     const QString esquema = EsquemaOficial(Nome(raiz), NameSpace(raiz), versao, tipo);
     if (esquema.isEmpty())
         return QStringLiteral("sem esquema oficial para <%1> (namespace \"%2\", versão \"%3\")")

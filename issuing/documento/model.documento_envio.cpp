@@ -1,0 +1,320 @@
+#include "issuing/documento/model.documento_envio.h"
+
+#include "data/FirebirdCliente.h"
+#include "data/QuorCore.h"
+#include "data/QuorDB.h"
+#include "issuing/nfe/model.nf_comum.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+const QString Classe = QStringLiteral("TDocumentoEnvio");
+
+const QString Colunas = QStringLiteral("ID, MODELO, ID_DOC, CHAVE, EMISSAO, REGISTRO, DIGEST, XML, RESULTADO, CSTAT, "
+                                       "XMOTIVO, NPROT");
+
+[[noreturn]] void Falha(TQuorDB& db, const QString& metodo, int linha, const QString& frase, const std::exception& e)
+{
+    NFComum::Falha(db, Classe, metodo, linha, frase, e);
+}
+
+// Os modelos que dividem a tabela do documento (o ID é único na tabela).
+QString ModelosDaTabela(int modelo)
+{
+    return modelo == 58 ? QStringLiteral("58") : QStringLiteral("57, 67");
+}
+
+TEnvioDocumento LeEnvio(const TQuorQuery& q)
+{
+    TEnvioDocumento e;
+    e.ID = q.FieldByName(QStringLiteral("ID")).AsInteger();
+    e.Modelo = q.FieldByName(QStringLiteral("MODELO")).AsInteger();
+    e.IDDoc = q.FieldByName(QStringLiteral("ID_DOC")).AsInteger();
+    e.Chave = q.FieldByName(QStringLiteral("CHAVE")).AsString().trimmed();
+    e.Emissao = q.FieldByName(QStringLiteral("EMISSAO")).AsDateTime();
+    e.Registro = q.FieldByName(QStringLiteral("REGISTRO")).AsDateTime();
+    e.Digest = q.FieldByName(QStringLiteral("DIGEST")).AsString().trimmed();
+    e.XML = q.FieldByName(QStringLiteral("XML")).AsString();
+    e.Resultado = q.FieldByName(QStringLiteral("RESULTADO")).AsInteger();
+    e.CStat = q.FieldByName(QStringLiteral("CSTAT")).AsInteger();
+    e.XMotivo = q.FieldByName(QStringLiteral("XMOTIVO")).AsString();
+    e.NProt = q.FieldByName(QStringLiteral("NPROT")).AsString();
+    return e;
+}
+
+// Motivo cortado em 1020 bytes UTF-8 (a coluna conta bytes).
+QString MotivoCortado(const QString& motivo)
+{
+    QString m = motivo.trimmed();
+    while (m.toUtf8().size() > 1020) {
+        m.chop(1);
+        if (!m.isEmpty() && m.back().isHighSurrogate()) m.chop(1);
+    }
+    return m;
+}
+
+void PoeTextoOuNulo(TQuorQuery& q, const QString& nome, const QString& valor)
+{
+    if (valor.isEmpty()) q.ParamByName(nome).Clear();
+    else q.ParamByName(nome).SetString(valor);
+}
+
+bool CasouRetornando(TQuorQuery& q)
+{
+    q.Open();
+    const bool casou = !q.Eof() && !q.Fields(0).IsNull();
+    q.Close();
+    return casou;
+}
+
+// Um UPDATE ... RETURNING ID confirmado; conflito com outra estação conta
+// como não casou.
+bool RodaCondicional(TQuorDB& db, const QString& metodo, int linha, const QString& frase)
+{
+    try {
+        TTransacao transacao(db);
+        const bool casou = CasouRetornando(db.Query);
+        transacao.Confirma();
+        return casou;
+    } catch (const EBanco& e) {
+        if (e.EhConflito()) return false;
+        Falha(db, metodo, linha, frase, e);
+    } catch (const std::exception& e) {
+        Falha(db, metodo, linha, frase, e);
+    }
+}
+
+std::vector<TEnvioDocumento> Le(int modelo, int idDoc, const QString& condicao, const QString& chave = QString(),
+                                const QString& digest = QString())
+{
+    std::vector<TEnvioDocumento> lista;
+    if (idDoc <= 0 || TabelaDoDocumentoFiscal(modelo).isEmpty()) return lista;
+    TQuorDB db;
+    TQuorQuery& q = db.Query;
+    try {
+        q.SetSQL(QStringLiteral("SELECT ") + Colunas + QStringLiteral(" FROM DOC_ENVIOS WHERE ID_DOC = :ID_DOC AND MODELO IN (") +
+                 ModelosDaTabela(modelo) + QStringLiteral(")") + condicao + QStringLiteral(" ORDER BY ID"));
+        q.ParamByName(QStringLiteral("ID_DOC")).SetInteger(idDoc);
+        if (!chave.isEmpty()) q.ParamByName(QStringLiteral("CHAVE")).SetString(chave);
+        if (!digest.isEmpty()) q.ParamByName(QStringLiteral("DIGEST")).SetString(digest);
+        q.Open();
+        for (; !q.Eof(); q.Next()) lista.push_back(LeEnvio(q));
+        q.Close();
+        db.Conexao.Commit();
+    } catch (const std::exception& e) {
+        Falha(db, QStringLiteral("EnviosDoDocumento"), __LINE__, QStringLiteral("Erro ao ler os envios do documento!"), e);
+    }
+    return lista;
+}
+
+} // namespace
+
+QString TabelaDoDocumentoFiscal(int modelo)
+{
+    if (modelo == 57 || modelo == 67) return QStringLiteral("CTE");
+    if (modelo == 58) return QStringLiteral("MDFE");
+    return QString();
+}
+
+QString MotivoEnviadoAguardando()
+{
+    return QStringLiteral("Enviado à SEFAZ, aguardando a resposta.");
+}
+
+QString DigestDoDocumentoAssinado(const QString& xml)
+{
+    static const QRegularExpression digest(QStringLiteral("<(?:\\w+:)?DigestValue>\\s*([^<\\s]+)\\s*</"));
+    return digest.match(xml).captured(1).trimmed();
+}
+
+int RegistraEnvioDocumento(const TEnvioDocumento& envio)
+{
+    const QString tabela = TabelaDoDocumentoFiscal(envio.Modelo);
+    if (tabela.isEmpty() || envio.IDDoc <= 0 || envio.Chave.size() != 44 || envio.XML.trimmed().isEmpty() ||
+        envio.Digest.isEmpty())
+        throw EQuor(QStringLiteral("Envio do documento sem o modelo, o documento, a chave, o XML assinado ou o digest!"));
+    TQuorDB db;
+    TQuorQuery& q = db.Query;
+    try {
+        TTransacao transacao(db);
+        q.SetSQL(QStringLiteral("UPDATE ") + tabela +
+                 QStringLiteral(" D SET SITUACAO = 1, DATA_EMISSAO = :DATA_EMISSAO, HORA_EMISSAO = :HORA_EMISSAO, "
+                                "CHAVE = :CHAVE, XML = :XML, CSTAT = 0, XMOTIVO = :XMOTIVO "
+                                "WHERE ID = :ID AND SITUACAO IN (0, 3) AND NOT EXISTS (SELECT 1 FROM DOC_ENVIOS E "
+                                "WHERE E.ID_DOC = D.ID AND E.MODELO IN (") +
+                 ModelosDaTabela(envio.Modelo) + QStringLiteral(") AND E.RESULTADO = 0) RETURNING ID"));
+        q.ParamByName(QStringLiteral("DATA_EMISSAO")).SetDate(envio.Emissao.date());
+        q.ParamByName(QStringLiteral("HORA_EMISSAO")).SetTime(envio.Emissao.time());
+        q.ParamByName(QStringLiteral("CHAVE")).SetString(envio.Chave);
+        q.ParamByName(QStringLiteral("XML")).SetString(envio.XML);
+        q.ParamByName(QStringLiteral("XMOTIVO")).SetString(MotivoEnviadoAguardando());
+        q.ParamByName(QStringLiteral("ID")).SetInteger(envio.IDDoc);
+        if (!CasouRetornando(q)) return 0;
+        q.SetSQL(QStringLiteral("INSERT INTO DOC_ENVIOS (MODELO, ID_DOC, CHAVE, EMISSAO, REGISTRO, TENTATIVA, DIGEST, XML, "
+                                "RESULTADO) VALUES (:MODELO, :ID_DOC, :CHAVE, :EMISSAO, CURRENT_TIMESTAMP, "
+                                "CURRENT_TIMESTAMP, :DIGEST, :XML, 0) RETURNING ID"));
+        q.ParamByName(QStringLiteral("MODELO")).SetInteger(envio.Modelo);
+        q.ParamByName(QStringLiteral("ID_DOC")).SetInteger(envio.IDDoc);
+        q.ParamByName(QStringLiteral("CHAVE")).SetString(envio.Chave);
+        q.ParamByName(QStringLiteral("EMISSAO")).SetDateTime(envio.Emissao);
+        q.ParamByName(QStringLiteral("DIGEST")).SetString(envio.Digest);
+        q.ParamByName(QStringLiteral("XML")).SetString(envio.XML);
+        q.Open();
+        const int id = q.Fields(0).AsInteger();
+        q.Close();
+        transacao.Confirma();
+        return id;
+    } catch (const EBanco& e) {
+        // Outra estação toma o mesmo documento agora: ele não é desta.
+        if (e.EhConflito()) {
+            DesfazTransacao(db);
+            return 0;
+        }
+        Falha(db, QStringLiteral("RegistraEnvioDocumento"), __LINE__,
+              QStringLiteral("Erro ao gravar o documento que vai à SEFAZ!"), e);
+    } catch (const std::exception& e) {
+        Falha(db, QStringLiteral("RegistraEnvioDocumento"), __LINE__,
+              QStringLiteral("Erro ao gravar o documento que vai à SEFAZ!"), e);
+    }
+}
+
+bool GravaSemDesfechoDocumento(int modelo, int idDoc, const QString& motivo)
+{
+    const QString tabela = TabelaDoDocumentoFiscal(modelo);
+    if (tabela.isEmpty() || idDoc <= 0) return false;
+    TQuorDB db;
+    TQuorQuery& q = db.Query;
+    q.SetSQL(QStringLiteral("UPDATE ") + tabela +
+             QStringLiteral(" SET CSTAT = 0, XMOTIVO = :XMOTIVO WHERE ID = :ID AND SITUACAO = 1 RETURNING ID"));
+    PoeTextoOuNulo(q, QStringLiteral("XMOTIVO"), Tools->LimpaTexto(motivo, true, 255));
+    q.ParamByName(QStringLiteral("ID")).SetInteger(idDoc);
+    return RodaCondicional(db, QStringLiteral("GravaSemDesfechoDocumento"), __LINE__,
+                           QStringLiteral("Erro ao gravar o documento enviado sem resposta!"));
+}
+
+bool TomaEnvioPendente(int idEnvio, int prazoSegundos)
+{
+    if (idEnvio <= 0) return false;
+    TQuorDB db;
+    TQuorQuery& q = db.Query;
+    q.SetSQL(QStringLiteral("UPDATE DOC_ENVIOS SET TENTATIVA = CURRENT_TIMESTAMP WHERE ID = :ID AND RESULTADO = 0 "
+                            "AND (TENTATIVA IS NULL OR DATEDIFF(SECOND FROM TENTATIVA TO CURRENT_TIMESTAMP) > :PRAZO) "
+                            "RETURNING ID"));
+    q.ParamByName(QStringLiteral("ID")).SetInteger(idEnvio);
+    q.ParamByName(QStringLiteral("PRAZO")).SetInteger(prazoSegundos);
+    return RodaCondicional(db, QStringLiteral("TomaEnvioPendente"), __LINE__,
+                           QStringLiteral("Erro ao tomar o documento enviado sem resposta!"));
+}
+
+void SoltaEnvioPendente(int idEnvio)
+{
+    if (idEnvio <= 0) return;
+    TQuorDB db;
+    db.Query.SetSQL(
+        QStringLiteral("UPDATE DOC_ENVIOS SET TENTATIVA = NULL WHERE ID = :ID AND RESULTADO = 0 RETURNING ID"));
+    db.Query.ParamByName(QStringLiteral("ID")).SetInteger(idEnvio);
+    RodaCondicional(db, QStringLiteral("SoltaEnvioPendente"), __LINE__,
+                    QStringLiteral("Erro ao soltar o documento enviado sem resposta!"));
+}
+
+bool MarcaReenvioDocumento(int idEnvio)
+{
+    if (idEnvio <= 0) return false;
+    TQuorDB db;
+    db.Query.SetSQL(QStringLiteral("UPDATE DOC_ENVIOS SET RESULTADO = 0, CSTAT = NULL, XMOTIVO = NULL, NPROT = NULL, "
+                                   "TENTATIVA = CURRENT_TIMESTAMP WHERE ID = :ID AND RESULTADO NOT IN (2, 5) "
+                                   "RETURNING ID"));
+    db.Query.ParamByName(QStringLiteral("ID")).SetInteger(idEnvio);
+    return RodaCondicional(db, QStringLiteral("MarcaReenvioDocumento"), __LINE__,
+                           QStringLiteral("Erro ao gravar o reenvio do documento!"));
+}
+
+bool GravaResultadoEnvioDocumento(int idEnvio, int resultado, int cStat, const QString& xMotivo,
+                                  const QString& nProt)
+{
+    if (idEnvio <= 0) return false;
+    TQuorDB db;
+    TQuorQuery& q = db.Query;
+    // Uma versão autorizada ou denegada fica assim: nada a leva de volta.
+    q.SetSQL(QStringLiteral("UPDATE DOC_ENVIOS SET RESULTADO = :RESULTADO, CSTAT = :CSTAT, XMOTIVO = :XMOTIVO, "
+                            "NPROT = :NPROT, TENTATIVA = NULL WHERE ID = :ID AND RESULTADO NOT IN (2, 5) RETURNING ID"));
+    q.ParamByName(QStringLiteral("RESULTADO")).SetInteger(resultado);
+    if (cStat > 0) q.ParamByName(QStringLiteral("CSTAT")).SetInteger(cStat);
+    else q.ParamByName(QStringLiteral("CSTAT")).Clear();
+    PoeTextoOuNulo(q, QStringLiteral("XMOTIVO"), MotivoCortado(xMotivo));
+    PoeTextoOuNulo(q, QStringLiteral("NPROT"), nProt.trimmed().left(60));
+    q.ParamByName(QStringLiteral("ID")).SetInteger(idEnvio);
+    return RodaCondicional(db, QStringLiteral("GravaResultadoEnvioDocumento"), __LINE__,
+                           QStringLiteral("Erro ao gravar o desfecho do envio do documento!"));
+}
+
+int ResolvePendentesDoDocumento(int modelo, int idDoc, int resultado, int cStat, const QString& xMotivo,
+                                int prazoSegundos)
+{
+    if (idDoc <= 0 || TabelaDoDocumentoFiscal(modelo).isEmpty()) return 0;
+    TQuorDB db;
+    TQuorQuery& q = db.Query;
+    try {
+        TTransacao transacao(db);
+        q.SetSQL(QStringLiteral("UPDATE DOC_ENVIOS SET RESULTADO = :RESULTADO, CSTAT = :CSTAT, XMOTIVO = :XMOTIVO, "
+                                "TENTATIVA = NULL WHERE ID_DOC = :ID_DOC AND MODELO IN (") +
+                 ModelosDaTabela(modelo) +
+                 QStringLiteral(") AND RESULTADO = 0 AND (TENTATIVA IS NULL OR DATEDIFF(SECOND FROM TENTATIVA TO "
+                                "CURRENT_TIMESTAMP) > :PRAZO)"));
+        q.ParamByName(QStringLiteral("RESULTADO")).SetInteger(resultado);
+        if (cStat > 0) q.ParamByName(QStringLiteral("CSTAT")).SetInteger(cStat);
+        else q.ParamByName(QStringLiteral("CSTAT")).Clear();
+        PoeTextoOuNulo(q, QStringLiteral("XMOTIVO"), MotivoCortado(xMotivo));
+        q.ParamByName(QStringLiteral("ID_DOC")).SetInteger(idDoc);
+        q.ParamByName(QStringLiteral("PRAZO")).SetInteger(prazoSegundos);
+        q.ExecSQL();
+        const int quantas = int(q.RowsAffected());
+        transacao.Confirma();
+        return quantas;
+    } catch (const EBanco& e) {
+        if (e.EhConflito()) {
+            DesfazTransacao(db);
+            return 0;
+        }
+        Falha(db, QStringLiteral("ResolvePendentesDoDocumento"), __LINE__,
+              QStringLiteral("Erro ao gravar o desfecho do envio do documento!"), e);
+    } catch (const std::exception& e) {
+        Falha(db, QStringLiteral("ResolvePendentesDoDocumento"), __LINE__,
+              QStringLiteral("Erro ao gravar o desfecho do envio do documento!"), e);
+    }
+}
+
+std::vector<TEnvioDocumento> EnviosDoDocumento(int modelo, int idDoc)
+{
+    return Le(modelo, idDoc, QString());
+}
+
+bool EnvioPendenteDoDocumento(int modelo, int idDoc, TEnvioDocumento& envio)
+{
+    const auto lista = Le(modelo, idDoc, QStringLiteral(" AND RESULTADO = 0"));
+    if (lista.empty()) return false;
+    envio = lista.back();
+    return true;
+}
+
+bool EnvioDoDocumentoComDigest(int modelo, int idDoc, const QString& chave, const QString& digest,
+                               TEnvioDocumento& envio)
+{
+    const QString d = digest.trimmed();
+    if (d.isEmpty()) return false;
+    const QString c = chave.trimmed();
+    const auto lista = Le(modelo, idDoc,
+                          c.isEmpty() ? QStringLiteral(" AND DIGEST = :DIGEST")
+                                      : QStringLiteral(" AND DIGEST = :DIGEST AND CHAVE = :CHAVE"),
+                          c, d);
+    if (lista.empty()) return false;
+    envio = lista.back();
+    return true;
+}
+
+bool DocumentoComEnvioPendente(int modelo, int idDoc)
+{
+    TEnvioDocumento envio;
+    return EnvioPendenteDoDocumento(modelo, idDoc, envio);
+}

@@ -1,0 +1,106 @@
+#pragma once
+// A vida de um documento fiscal de transporte na SEFAZ (CT-e, CT-e OS e
+// MDF-e), numa tabela só para os três (DOC_ENVIOS, com o modelo e o ID do
+// documento): cada versão assinada é gravada, com a chave, a emissão e o
+// digest, ANTES de sair da máquina, e recebe depois o desfecho que a SEFAZ
+// deu a ela. Uma versão gravada nunca é trocada nem apagada: o reenvio manda
+// o mesmo texto, e a autorização que a SEFAZ tiver só é adotada quando o
+// digest dela é o de uma versão mandada daqui.
+//
+// A posse da transmissão: o documento em "transmitindo" com a versão sem
+// desfecho e a hora da tentativa (TENTATIVA). Terminada a tentativa sem
+// resposta, a posse é solta (TENTATIVA vazia) e o documento segue travado em
+// "transmitindo" até a consulta da chave decidir; a posse de uma estação que
+// parou no meio é retomada depois do prazo, pelo relógio do servidor.
+//
+// Desfechos (DOC_ENVIOS.RESULTADO): 0 enviando ou sem resposta (a SEFAZ pode
+// ter recebido: consulta antes de qualquer outra coisa), 1 não saiu da
+// máquina, 2 autorizada, 3 recusada ou não recebida (217 na consulta), 5
+// denegada.
+#include <QDateTime>
+#include <QString>
+
+#include <cstdint>
+#include <vector>
+
+enum TResultadoEnvioDocumento : int16_t {
+    rdEnviando = 0,
+    rdNaoEnviado = 1,
+    rdAutorizado = 2,
+    rdRecusado = 3,
+    rdDenegado = 5,
+};
+
+struct TEnvioDocumento {
+    int ID = 0;
+    int Modelo = 0; // 57, 67 ou 58
+    int IDDoc = 0;  // CTE.ID ou MDFE.ID
+    QString Chave;
+    QDateTime Emissao;
+    QDateTime Registro;
+    QString Digest;
+    QString XML; // o documento assinado, como saiu
+    int Resultado = rdEnviando;
+    int CStat = 0;
+    QString XMotivo;
+    QString NProt;
+};
+
+// A tabela do documento do modelo: "CTE" para 57 e 67, "MDFE" para 58; vazia
+// para outro modelo.
+QString TabelaDoDocumentoFiscal(int modelo);
+
+// O prazo depois do qual a posse da transmissão é de uma estação que parou no
+// meio (caiu, foi fechada à força): o envio, a segunda tentativa e a consulta
+// da chave, cada conversa de até 90 s, com folga.
+constexpr int PrazoPosseDocumentoSegundos = 10 * 60;
+
+// Texto gravado no documento enquanto a versão está com a SEFAZ sem resposta.
+QString MotivoEnviadoAguardando();
+
+// Numa transação só: o documento sai de rascunho ou rejeitado (sem versão
+// aberta) para transmitindo, com a emissão, a chave, o XML assinado e o
+// motivo de espera, e a versão entra em DOC_ENVIOS como "enviando" com a
+// posse desta tentativa. Devolve o ID do envio; 0 quando o documento não
+// estava livre (outra estação chegou antes). Lança no erro do banco.
+int RegistraEnvioDocumento(const TEnvioDocumento& envio);
+
+// O documento enviado sem desfecho fica em transmitindo (travado), com o
+// motivo dado e cStat 0, até a consulta da chave decidir. true quando ele
+// estava em transmitindo.
+bool GravaSemDesfechoDocumento(int modelo, int idDoc, const QString& motivo);
+
+// Toma a posse da versão sem desfecho para resolvê-la (consulta da chave,
+// reenvio do mesmo texto): só quando ninguém a tentou dentro do prazo, ou a
+// posse foi solta. O documento fica (ou volta a ficar) em transmitindo. true
+// quando a posse é desta estação.
+bool TomaEnvioPendente(int idEnvio, int prazoSegundos = PrazoPosseDocumentoSegundos);
+// Solta a posse: a versão continua sem desfecho e o documento travado em
+// transmitindo, à espera da consulta.
+void SoltaEnvioPendente(int idEnvio);
+// O mesmo texto vai de novo: volta a "enviando" com a posse desta tentativa.
+bool MarcaReenvioDocumento(int idEnvio);
+// Desfecho de uma versão (uma autorizada ou denegada fica como está).
+bool GravaResultadoEnvioDocumento(int idEnvio, int resultado, int cStat, const QString& xMotivo,
+                                  const QString& nProt);
+// A SEFAZ disse que não tem o documento (217) ou a consulta achou o
+// desfecho: as versões ainda sem desfecho e sem posse viva recebem o
+// resultado. Devolve quantas.
+int ResolvePendentesDoDocumento(int modelo, int idDoc, int resultado, int cStat, const QString& xMotivo,
+                                int prazoSegundos = PrazoPosseDocumentoSegundos);
+
+// Todas as versões do documento, da mais antiga para a mais nova.
+std::vector<TEnvioDocumento> EnviosDoDocumento(int modelo, int idDoc);
+// A versão mais nova ainda sem desfecho; false quando não há.
+bool EnvioPendenteDoDocumento(int modelo, int idDoc, TEnvioDocumento& envio);
+// A versão mais nova mandada daqui com o digest (e a chave, quando dada);
+// false quando nenhuma versão do documento tem esse digest.
+bool EnvioDoDocumentoComDigest(int modelo, int idDoc, const QString& chave, const QString& digest,
+                               TEnvioDocumento& envio);
+// Há versão do documento sem desfecho (ele não pode ser alterado nem
+// transmitido de novo antes da consulta)?
+bool DocumentoComEnvioPendente(int modelo, int idDoc);
+
+// O digest da assinatura de um documento assinado (o primeiro DigestValue);
+// vazio sem assinatura.
+QString DigestDoDocumentoAssinado(const QString& xml);
