@@ -17,7 +17,10 @@
 //   (nfce_program_path_10_items_rsa_ratio);
 // - o crescimento da memória com o primeiro documento de 990 itens do
 //   processo (escrito e assinado antes de qualquer outra coisa), contra o
-//   tamanho do documento assinado (nfe_write_sign_990_items_first_growth_ratio).
+//   tamanho do documento assinado (nfe_write_sign_990_items_first_growth_ratio);
+//   o pico conta também as páginas do código do escritor e do assinador
+//   lidas pela primeira vez, que saem à parte
+//   (nfe_write_sign_990_items_first_growth_code).
 //
 // Os textos vão ao assinador em UTF-8 e voltam em UTF-8, como no programa
 // (o escritor grava direto em UTF-8; nenhuma cópia UTF-16 do documento).
@@ -70,6 +73,17 @@ double EscreverEAssinar(TDFeSSL& ssl, TNFe& nfe)
     const double ms = bench::Ms([&] { assinado = Assinar(ssl, bench::EscreverUtf8(nfe)); });
     if (assinado.isEmpty()) std::abort();
     return ms;
+}
+
+// Memória residente do processo tirada de arquivos (o código do programa e
+// das bibliotecas), em MB; 0 sem /proc.
+double MemoriaDeArquivosMB()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& linha : f.readAll().split('\n'))
+        if (linha.startsWith("RssFile:")) return linha.mid(8).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return 0;
 }
 
 // A chave privada do PEM (nula quando não abre).
@@ -156,9 +170,11 @@ int main(int argc, char** argv)
     // assinada antes de qualquer outro texto (o modelo já montado).
     TNFe modeloNFe;
     bench::Montar(modeloNFe, 55, 990);
+    const double codigoAntes = MemoriaDeArquivosMB();
     const double antes = bench::PicoMemoriaMB();
     const QByteArray primeira = Assinar(ssl, bench::EscreverUtf8(modeloNFe));
     const double crescimento = bench::PicoMemoriaMB() - antes;
+    const double codigo = MemoriaDeArquivosMB() - codigoAntes;
     const double tamanhoAssinada = double(primeira.size()) / (1024.0 * 1024.0);
 
     TNFe modeloNFCe;
@@ -266,5 +282,6 @@ int main(int argc, char** argv)
     std::printf("nfe_signed_990_items_size %.3f MB\n", tamanhoAssinada);
     std::printf("nfe_write_sign_990_items_first_growth %.1f MB\n", crescimento);
     std::printf("nfe_write_sign_990_items_first_growth_ratio %.2f x\n", crescimento / tamanhoAssinada);
+    std::printf("nfe_write_sign_990_items_first_growth_code %.1f MB\n", codigo);
     return 0;
 }

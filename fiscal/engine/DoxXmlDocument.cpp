@@ -15,6 +15,7 @@
 #endif
 #include <functional>
 #include <mutex>
+#include <utility>
 
 // Espaço da gravação direta: bytes sem inicialização que crescem por
 // realloc (um texto grande cresce no lugar, sem cópia e sem tocar a memória
@@ -96,6 +97,9 @@ public:
     uint32_t foraDaForma = 0;
     uint32_t soForaDoAssinado = 0;
     uint32_t daAberturaDoFilho = 0;
+    // Elementos sem filho e textos vazios gravados (o nó gravado não os
+    // leva: a forma deles depende das opções da gravação).
+    uint32_t vazios = 0;
     // Elementos abertos agora e o máximo deles durante a gravação.
     int profundidade = 0;
     int profundidadeMaxima = 0;
@@ -818,6 +822,17 @@ void TDoxXmlDocument::LiberarRaiz()
 {
     m_root.reset();
 }
+
+TDoxXmlDocument::TGrupoGravado::TGrupoGravado(TDoxXmlDocument& documento) : m_documento(documento) {}
+
+TDoxXmlDocument::TGrupoGravado::~TGrupoGravado() = default;
+
+std::unique_ptr<TDoxXmlNode> TDoxXmlDocument::TGrupoGravado::Gravar(std::unique_ptr<TDoxXmlNode> no)
+{
+    if (!no || no->m_forma != TDoxXmlNode::TForma::Elemento || no->m_document != &m_documento) return no;
+    std::unique_ptr<TDoxXmlNode> gravado = m_documento.NoGravado(*no);
+    return gravado ? std::move(gravado) : std::move(no);
+}
 #else
 namespace {
 
@@ -1046,6 +1061,15 @@ public:
     // Atributos e declarações de nós desta arena ainda vivos.
     std::atomic<int64_t> extras{0};
 
+    // Devolve a arena: inteira quando nenhum nó dela vive fora da árvore
+    // que sai; senão cada bloco com o último nó dele.
+    void Encerrar()
+    {
+        t_corteNos.DescontarPendentes();
+        if (SoNaArvore()) Largar();
+        else Aposentar();
+    }
+
 private:
     struct TBlocoDados {
         TBlocoDados* proximo;
@@ -1237,6 +1261,74 @@ inline TArenaNos* TDoxXmlDocument::ArenaAtual()
     return m_arena;
 }
 
+TDoxXmlDocument::TGrupoGravado::TGrupoGravado(TDoxXmlDocument& documento)
+    : m_documento(documento), m_principal(documento.ArenaAtual()), m_grupo(new TArenaNos)
+{
+    m_documento.m_arena = m_grupo;
+}
+
+TDoxXmlDocument::TGrupoGravado::~TGrupoGravado()
+{
+    if (!m_grupo) return;
+    if (m_documento.m_arena != m_grupo) {
+        // o documento foi limpo no meio do grupo: a arena do grupo já saiu
+        // com a raiz
+        if (!m_documento.m_arena) m_documento.m_arena = m_principal;
+        return;
+    }
+    // o documento volta à sua arena; a do grupo sai inteira, ou cada bloco
+    // com o último nó dele que ainda viver fora do grupo
+    m_documento.m_arena = m_principal;
+    m_grupo->Encerrar();
+}
+
+std::unique_ptr<TDoxXmlNode> TDoxXmlDocument::TGrupoGravado::Gravar(std::unique_ptr<TDoxXmlNode> no)
+{
+    if (!no || !m_grupo || no->m_forma != TDoxXmlNode::TForma::Elemento || no->m_document != &m_documento
+        || m_documento.m_arena != m_grupo)
+        return no;
+    // Cópia em nós da subárvore (da arena atual do documento), para o que
+    // sai da forma simples da gravação: pela árvore da libxml2, como a cópia
+    // de um nó lido.
+    auto copiaMontada = [this](const TDoxXmlNode& no) {
+        xmlNodePtr x = no.Materializar(m_documento.m_doc);
+        std::unique_ptr<TDoxXmlNode> copia;
+        try {
+            copia = TDoxXmlNode::Copiar(&m_documento, x);
+        } catch (...) {
+            xmlFreeNode(x);
+            throw;
+        }
+        xmlFreeNode(x);
+        return copia;
+    };
+    // O nó gravado (ou, fora da forma simples, uma cópia da subárvore em nós)
+    // vem da arena do documento; a do grupo fica livre para sair inteira.
+    m_documento.m_arena = m_principal;
+    std::unique_ptr<TDoxXmlNode> gravado;
+    try {
+        gravado = m_documento.NoGravado(*no);
+        if (!gravado) gravado = copiaMontada(*no);
+    } catch (...) {
+        m_documento.m_arena = m_grupo;
+        throw;
+    }
+    m_documento.m_arena = m_grupo;
+    TArenaNos* grupo = m_grupo;
+    if (no->Arena() == grupo && no->m_solto && !grupo->misturado
+        && grupo->soltos - 1 == grupo->soltosLiberados.load(std::memory_order_acquire)) {
+        // todo nó vivo do grupo é da subárvore gravada: sai com a arena, sem
+        // visitar os nós; os nós criados daqui em diante vêm do documento
+        (void)no.release();
+        m_grupo = nullptr;
+        m_documento.m_arena = m_principal;
+        grupo->Largar();
+    } else {
+        no.reset();
+    }
+    return gravado;
+}
+
 void TDoxXmlDocument::LiberarRaiz()
 {
     if (!m_arena) {
@@ -1252,9 +1344,7 @@ void TDoxXmlDocument::LiberarRaiz()
         return;
     }
     m_root.reset();
-    t_corteNos.DescontarPendentes();
-    if (arena->SoNaArvore()) arena->Largar();
-    else arena->Aposentar();
+    arena->Encerrar();
 }
 #endif
 
@@ -1380,6 +1470,7 @@ void TDoxXmlNode::DefinirDocumento(TDoxXmlDocument* documento)
 QString TDoxXmlNode::Name() const
 {
     if (Montado()) {
+        AbrirGravado();
         if (m_forma == TForma::Elemento) return DeUtf8(std::string_view(m_valor.data(), m_valor.size()));
         return m_forma == TForma::Texto ? QStringLiteral("text") : QString();
     }
@@ -1401,6 +1492,7 @@ QString TDoxXmlNode::LocalName() const
 QString TDoxXmlNode::Content() const
 {
     if (Montado()) {
+        AbrirGravado();
         if (m_forma != TForma::Elemento) return DeUtf8(std::string_view(m_valor.data(), m_valor.size()));
         std::string texto;
         JuntarConteudo(texto);
@@ -1412,6 +1504,7 @@ QString TDoxXmlNode::Content() const
 
 void TDoxXmlNode::JuntarConteudo(std::string& saida) const
 {
+    AbrirGravado();
     if (m_forma != TForma::Elemento) {
         saida.append(m_valor.data(), m_valor.size());
         return;
@@ -1427,6 +1520,7 @@ void TDoxXmlNode::SetContent(const QString& valor)
 {
     if (valor.isEmpty()) return;
     if (Montado()) {
+        AbrirGravado();
         const std::string texto = ParaUtf8(valor);
         if (m_forma != TForma::Elemento) {
             m_valor.append(texto.data(), texto.size(), Arena());
@@ -1455,6 +1549,7 @@ void TDoxXmlNode::SetContentUtf8(const char* texto, size_t tamanho)
         return;
     }
     if (tamanho == 0) return;
+    AbrirGravado();
     // como em ParaUtf8: o que vem depois de um caractere nulo não conta
     if (const void* nulo = std::memchr(texto, 0, tamanho)) tamanho = size_t(static_cast<const char*>(nulo) - texto);
     if (m_forma != TForma::Elemento) {
@@ -1496,6 +1591,67 @@ void TDoxXmlNode::Desdobrar()
     m_children.Add(std::move(no), arena);
 }
 
+void TDoxXmlNode::Reler()
+{
+    // O texto sai de m_valor, que passa a guardar o nome: lido de uma cópia.
+    const std::string texto(m_valor.data(), m_valor.size());
+    m_forma = TForma::Elemento;
+    m_profundidadeGravada = 0;
+    const char* p = texto.data();
+    LerElementoGravado(p, p + texto.size());
+}
+
+void TDoxXmlNode::LerElementoGravado(const char*& p, const char* fim)
+{
+    // O texto é o que a gravação deu a uma subárvore na forma simples: nomes
+    // sem prefixo, atributos ' nome="valor"' sem entidades, textos só com
+    // &amp; &lt; &gt;, nenhum elemento vazio, CDATA ou declaração.
+    auto ate = [&](char c) {
+        const char* i = p;
+        while (p < fim && *p != c) ++p;
+        return std::string_view(i, size_t(p - i));
+    };
+    ++p; // '<'
+    const char* inicioNome = p;
+    while (p < fim && *p != ' ' && *p != '>') ++p;
+    TArenaNos* arena = Arena();
+    m_valor.assign(inicioNome, size_t(p - inicioNome), arena);
+    while (p < fim && *p == ' ') {
+        ++p;
+        const std::string_view nome = ate('=');
+        p += 2; // '="'
+        const std::string_view valor = ate('"');
+        ++p;
+        Extras().attributes.Add(TDoxXmlAttribute::Montado(this, nome, valor, arena), arena);
+    }
+    ++p; // '>'
+    std::string texto;
+    while (p < fim) {
+        if (*p == '<') {
+            if (p + 1 < fim && p[1] == '/') {
+                ate('>');
+                ++p;
+                return;
+            }
+            std::unique_ptr<TDoxXmlNode> filho = NovoFilho(TForma::Elemento, {});
+            filho->LerElementoGravado(p, fim);
+            AppendChild(std::move(filho));
+            continue;
+        }
+        texto.clear();
+        while (p < fim && *p != '<') {
+            if (*p == '&') {
+                const std::string_view entidade = ate(';');
+                texto += entidade == "&lt" ? '<' : entidade == "&gt" ? '>' : '&';
+                ++p;
+            } else {
+                texto += *p++;
+            }
+        }
+        AcrescentarTexto(texto);
+    }
+}
+
 void TDoxXmlNode::ComecarTextoProprio() noexcept
 {
     // a lista está vazia (quem chama confere): nada a liberar além dela
@@ -1515,6 +1671,7 @@ std::unique_ptr<TDoxXmlNode> TDoxXmlNode::NovoFilho(TForma forma, std::string_vi
 TDoxXmlNode* TDoxXmlNode::AddCDATA(const QString& texto)
 {
     if (!m_node && !Montado()) return nullptr;
+    AbrirGravado();
     if (texto.contains(QStringLiteral("]]>"))) {
         SetContent(texto);
         const TDoxXMLNodeList& filhos = Children();
@@ -1575,6 +1732,7 @@ QString TDoxXmlNode::OuterXmlComNameSpace() const
 TDoxXmlNode* TDoxXmlNode::AddChild(const QString& nome, const QString& ns, const QString& prefixo)
 {
     if (Montado()) {
+        AbrirGravado();
         std::unique_ptr<TDoxXmlNode> e =
             ComUtf8(nome, [&](std::string_view n) { return NovoFilho(TForma::Elemento, n); });
         if (!ns.isEmpty()) e->SetNamespace(ns, prefixo);
@@ -1588,8 +1746,8 @@ TDoxXmlNode* TDoxXmlNode::AppendChild(std::unique_ptr<TDoxXmlNode> filho)
     TDoxXmlNode* f = filho.get();
     // os escritores anexam muitos nulos (campos que não saem)
     if (!f) return nullptr;
-    if (m_forma == TForma::Elemento && !m_textoProprio && f->m_forma == TForma::Elemento
-        && f->m_document == m_document) {
+    if (m_forma == TForma::Elemento && !m_textoProprio
+        && (f->m_forma == TForma::Elemento || f->m_forma == TForma::Gravado) && f->m_document == m_document) {
         // o caso dos escritores: elemento montado num elemento montado do
         // mesmo documento (o que o caminho abaixo faz, sem as outras perguntas)
         TArenaNos* arena = Arena();
@@ -1603,6 +1761,7 @@ TDoxXmlNode* TDoxXmlNode::AnexarGeral(std::unique_ptr<TDoxXmlNode> filho)
 {
     if (!filho || (!filho->m_node && !filho->Montado())) return nullptr;
     if (Montado()) {
+        AbrirGravado();
         Desdobrar();
         // Nó da libxml2 (de um documento lido) entra como cópia montada.
         if (!filho->Montado()) filho = Copiar(m_document, filho->m_node);
@@ -1648,6 +1807,7 @@ TDoxXmlNode* TDoxXmlNode::AnexarGeral(std::unique_ptr<TDoxXmlNode> filho)
 TDoxXmlAttribute* TDoxXmlNode::SetAttribute(const QString& nome, const QString& valor)
 {
     if (Montado()) {
+        AbrirGravado();
         if (m_forma != TForma::Elemento) throw EDoxXmlException(QStringLiteral("Erro ao adicionar atributo"));
         const std::string n = ParaUtf8(nome);
         const std::string v = ParaUtf8(valor);
@@ -1673,6 +1833,7 @@ TDoxXmlNamespace* TDoxXmlNode::SetNamespace(const QString& uri, const QString& p
     if (uri.trimmed().isEmpty())
         throw EDoxXmlException(QStringLiteral("Erro Namespace não pode ser vazio ou nulo"));
     if (Montado()) {
+        AbrirGravado();
         const std::string u = ParaUtf8(uri);
         const std::string p = ParaUtf8(prefixo.trimmed());
         bool aceito = m_forma == TForma::Elemento && !(p == "xml" && u == XML_NS_XML);
@@ -1760,13 +1921,27 @@ void TDoxXmlNode::Gravar(TSaidaXml& saida, bool abreviarVazio, bool referenciasN
 {
     if (GravarCampoCurto(saida)) return;
     switch (m_forma) {
-    case TForma::Texto: EscaparTexto(saida, std::string_view(m_valor.data(), m_valor.size())); return;
+    case TForma::Texto:
+        if (m_valor.empty()) ++saida.vazios;
+        EscaparTexto(saida, std::string_view(m_valor.data(), m_valor.size()));
+        return;
     case TForma::CDATA:
         ++saida.soForaDoAssinado;
         GravarCDATA(saida, m_valor);
         return;
     case TForma::Elemento: break;
     case TForma::Arvore: ++saida.foraDaForma; return;
+    case TForma::Gravado:
+        if (referenciasNoAtributo) {
+            // o texto guardado tem os atributos em UTF-8, sem referências
+            AbrirGravado();
+            Gravar(saida, abreviarVazio, referenciasNoAtributo);
+            return;
+        }
+        saida.append(m_valor.data(), m_valor.size());
+        if (saida.profundidade + m_profundidadeGravada > saida.profundidadeMaxima)
+            saida.profundidadeMaxima = saida.profundidade + m_profundidadeGravada;
+        return;
     }
     const std::string_view nome(m_valor.data(), m_valor.size());
     if (!(m_valor.Externo() ? TXmlTextoGravado::NomeSimples(QByteArrayView(nome.data(), qsizetype(nome.size())))
@@ -1851,6 +2026,7 @@ void TDoxXmlNode::Gravar(TSaidaXml& saida, bool abreviarVazio, bool referenciasN
         return;
     }
     if (m_children.Count() == 0) {
+        ++saida.vazios;
         if (abreviarVazio) {
             ++saida.foraDaForma;
             saida += "/>";
@@ -1868,7 +2044,7 @@ void TDoxXmlNode::Gravar(TSaidaXml& saida, bool abreviarVazio, bool referenciasN
         for (const TDoxXmlNode* f : m_children) {
             TFilhoGravado marca;
             marca.ini = int64_t(saida.Tamanho());
-            marca.elemento = f->m_forma == TForma::Elemento;
+            marca.elemento = f->m_forma == TForma::Elemento || f->m_forma == TForma::Gravado;
             const uint32_t antes = saida.soForaDoAssinado;
             if (!f->GravarCampoCurto(saida)) f->Gravar(saida, abreviarVazio, referenciasNoAtributo);
             marca.fim = int64_t(saida.Tamanho());
@@ -1885,11 +2061,13 @@ void TDoxXmlNode::Gravar(TSaidaXml& saida, bool abreviarVazio, bool referenciasN
 
 _xmlNode* TDoxXmlNode::Materializar(_xmlDoc* doc) const
 {
+    AbrirGravado();
     switch (m_forma) {
     case TForma::Texto: return xmlNewDocTextLen(doc, X(m_valor), int(m_valor.size()));
     case TForma::CDATA: return xmlNewCDataBlock(doc, X(m_valor), int(m_valor.size()));
     case TForma::Elemento: break;
-    case TForma::Arvore: return nullptr;
+    case TForma::Arvore:
+    case TForma::Gravado: return nullptr;
     }
     xmlNodePtr no = xmlNewDocNode(doc, nullptr, X(m_valor), nullptr);
     if (!no) throw EDoxXmlException(MensagemErro(nullptr));
@@ -2157,6 +2335,30 @@ auto TDoxXmlDocument::GravarDireto(F&& entregar) const -> decltype(entregar(std:
         marcas.tamanho = saida.Tamanho() - 1;
     }
     return r;
+}
+
+namespace {
+// Espaço onde a subárvore de um grupo é gravada antes de ir para o nó.
+thread_local TEspacoTexto t_textoDoGrupo;
+// Níveis de elementos abaixo de um nó gravado (cabe no nó).
+constexpr int kProfundidadeMaximaGravada = 200;
+} // namespace
+
+std::unique_ptr<TDoxXmlNode> TDoxXmlDocument::NoGravado(const TDoxXmlNode& elemento)
+{
+    TSaidaXml saida(t_textoDoGrupo);
+    // abaixo de um filho da raiz: as anotações da abertura vão para
+    // soForaDoAssinado, como as de dentro
+    constexpr int base = 2;
+    saida.profundidade = saida.profundidadeMaxima = base;
+    elemento.Gravar(saida, false, false);
+    const int profundidade = saida.profundidadeMaxima - base;
+    if (saida.foraDaForma || saida.soForaDoAssinado || saida.vazios || profundidade > kProfundidadeMaximaGravada) {
+        return nullptr;
+    }
+    std::unique_ptr<TDoxXmlNode> gravado = NovoNo(TDoxXmlNode::TForma::Gravado, saida.Texto());
+    gravado->m_profundidadeGravada = uint8_t(profundidade);
+    return gravado;
 }
 
 bool TDoxXmlDocument::GravacaoDireta() const

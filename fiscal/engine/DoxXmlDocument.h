@@ -483,13 +483,22 @@ public:
     TDoxXMLNamespaceList& Namespaces() { return Extras().namespaces; }
     TDoxXMLNodeList& Children()
     {
+        AbrirGravado();
         if (m_textoProprio) Desdobrar();
         return m_children;
     }
     TDoxXMLAttributeList& Attributes() { return Extras().attributes; }
-    const TDoxXMLNamespaceList& Namespaces() const { return ExtrasOuVazio().namespaces; }
+    const TDoxXMLNamespaceList& Namespaces() const
+    {
+        AbrirGravado();
+        return ExtrasOuVazio().namespaces;
+    }
     const TDoxXMLNodeList& Children() const { return const_cast<TDoxXmlNode*>(this)->Children(); }
-    const TDoxXMLAttributeList& Attributes() const { return ExtrasOuVazio().attributes; }
+    const TDoxXMLAttributeList& Attributes() const
+    {
+        AbrirGravado();
+        return ExtrasOuVazio().attributes;
+    }
 
     // Lido por ObterValorNode: decimais gravados só com dígitos. (Junto das
     // marcas do nó, no fim da classe, sem aumentar o nó.)
@@ -531,8 +540,11 @@ public:
 private:
     friend class TDoxXmlDocument;
     friend class TArenaNos;
-    // Forma do nó montado (Arvore = invólucro de um nó da libxml2).
-    enum class TForma : uint8_t { Arvore, Elemento, Texto, CDATA };
+    // Forma do nó montado (Arvore = invólucro de um nó da libxml2). Gravado:
+    // um elemento e a sua subárvore guardados só como o texto que a gravação
+    // dá a eles (em m_valor), sem nós; quem percorre ou muda o nó o faz
+    // voltar a elemento com filhos (AbrirGravado), lendo o próprio texto.
+    enum class TForma : uint8_t { Arvore, Elemento, Texto, CDATA, Gravado };
     TDoxXmlNode(TDoxXmlDocument* document, TForma forma, std::string_view valor, TArenaNos* arena);
     // Nó montado com o valor vazio (quem cria preenche o nome depois).
     TDoxXmlNode(TDoxXmlDocument* document, TForma forma) noexcept : m_document(document), m_forma(forma) {}
@@ -584,12 +596,24 @@ private:
     };
     TExtras& Extras()
     {
+        AbrirGravado();
         if (!m_extras) CriarExtras();
         return *m_extras;
     }
     const TExtras& ExtrasOuVazio() const;
     void CriarExtras();
     void LiberarExtras() noexcept;
+    // O nó gravado volta a ser elemento com filhos, atributos e textos (os
+    // ponteiros para ele continuam valendo).
+    void AbrirGravado() const
+    {
+        if (m_forma == TForma::Gravado) [[unlikely]]
+            const_cast<TDoxXmlNode*>(this)->Reler();
+    }
+    void Reler();
+    // Lê em p (um '<' do texto gravado) o elemento que começa ali, e os
+    // filhos dele, para este nó; p fica depois do fechamento.
+    void LerElementoGravado(const char*& p, const char* fim);
     bool SemExtras() const
     {
         return !m_extras || (m_extras->namespaces.Count() == 0 && m_extras->attributes.Count() == 0);
@@ -612,6 +636,9 @@ public:
     bool FloatIsIntString = false;
 
 private:
+    // Nó gravado: quantos níveis de elementos abertos a subárvore tem abaixo
+    // dele (a gravação do documento confere o máximo).
+    uint8_t m_profundidadeGravada = 0;
     // Nó montado: nome do elemento, ou o texto (sem entidades) do texto e do CDATA.
     TTextoNo m_valor;
     // O texto próprio e a lista de filhos nunca valem juntos: dividem o
@@ -663,6 +690,32 @@ public:
     // um documento lido (a forma de antes, guardada para comparação).
     void UsarArvoreLibXml2() { m_arvore = true; }
 
+    // Grupo grande e repetido (cada item de um documento) gravado como texto
+    // assim que montado: enquanto o objeto vive, os nós montados do
+    // documento vêm de uma memória só do grupo, devolvida inteira quando
+    // Gravar troca a subárvore por um nó com o texto dela. A árvore do
+    // documento fica com o texto de cada item, não com os nós dele. Clear e
+    // LoadFromXml não são chamados enquanto o grupo vive.
+    class TGrupoGravado {
+    public:
+        explicit TGrupoGravado(TDoxXmlDocument& documento);
+        ~TGrupoGravado();
+        TGrupoGravado(const TGrupoGravado&) = delete;
+        TGrupoGravado& operator=(const TGrupoGravado&) = delete;
+        // O elemento montado (solto) trocado pelo nó gravado com o mesmo
+        // texto, da memória do documento. A subárvore que sai da forma
+        // simples da gravação (declaração de namespace, CDATA, entidade além
+        // de &amp; &lt; &gt;, elemento vazio, nome com prefixo...) volta como
+        // cópia em nós, para que a gravação continue igual em qualquer opção.
+        // Outro nó (de fora do grupo, da árvore da libxml2) volta como veio.
+        std::unique_ptr<TDoxXmlNode> Gravar(std::unique_ptr<TDoxXmlNode> no);
+
+    private:
+        TDoxXmlDocument& m_documento;
+        TArenaNos* m_principal = nullptr;
+        TArenaNos* m_grupo = nullptr;
+    };
+
 private:
     friend class TDoxXmlNode;
     QByteArray GravarPelaLibXml2(int opcoes) const;
@@ -677,6 +730,9 @@ private:
     // Elemento montado novo com o nome (o caminho de cada campo dos escritores).
     inline std::unique_ptr<TDoxXmlNode> NovoElemento(const QString& nome);
     inline TArenaNos* ArenaAtual();
+    // O nó gravado com o texto do elemento (na arena atual), ou nullptr
+    // quando a subárvore sai da forma simples da gravação.
+    std::unique_ptr<TDoxXmlNode> NoGravado(const TDoxXmlNode& elemento);
     // Libera a raiz: a arena inteira de uma vez quando nenhum nó dela está
     // fora da árvore; senão nó a nó, e a arena segue até o último nó dela.
     void LiberarRaiz();

@@ -768,6 +768,9 @@ TListaElementos TNFeXmlWriter::GerarDet()
     const int total = NFe.Det.Count();
     for (int i = 0; i < total; ++i) {
         TDetCollectionItem& item = NFe.Det.Items(i);
+        // cada item fica no documento já como texto: a memória dos nós dele
+        // serve ao item seguinte (990 itens não ficam em nós de uma vez)
+        TDoxXmlDocument::TGrupoGravado grupo(Document());
         No det = CreateElement(TEXTO_FIXO("det"));
         det->SetAttribute(TEXTO_FIXO("nItem"), QString::number(item.Prod.nItem));
         det->AppendChild(GerarDetProd(i));
@@ -779,7 +782,7 @@ TListaElementos TNFeXmlWriter::GerarDet()
         det->AppendChild(AddNode(T::tcDecimal2, TEXTO_FIXO("V01"), TEXTO_FIXO("vItem"), 1, 15, 0,
                                  V(item.vItem), TEXTO_FIXO("Valor total do Item")));
         det->AppendChild(GerarDFeReferenciado(i));
-        lista.push_back(std::move(det));
+        lista.push_back(grupo.Gravar(std::move(det)));
     }
     if (total > 990)
         AdicionarAlertaOcorrencias(TEXTO_FIXO("H02"), TEXTO_FIXO("nItem"), TEXTO_FIXO("Numero do item"),

@@ -517,3 +517,149 @@ TEST(GravacaoDiretaXml, NomesFixosConferemOTexto)
     EXPECT_EQ(Fixo(buf), QStringLiteral("orig"));
     EXPECT_EQ(Fixo(""), QString());
 }
+
+namespace {
+
+struct TCasoGrupo {
+    const char* nome;
+    bool viraTexto;   // o grupo fica no documento só como texto
+    std::function<std::unique_ptr<TDoxXmlNode>(TDoxXmlDocument&)> montar;
+};
+
+std::vector<TCasoGrupo> CasosDeGrupo()
+{
+    auto item = [](TDoxXmlDocument& d, const QString& atributo) {
+        auto det = d.CreateElement(QStringLiteral("det"));
+        det->SetAttribute(QStringLiteral("nItem"), atributo);
+        TDoxXmlNode* prod = det->AddChild(QStringLiteral("prod"));
+        prod->AddChild(QStringLiteral("cProd"))->SetContent(QStringLiteral("1001"));
+        prod->AddChild(QStringLiteral("xProd"))->SetContent(Texto("AÇÚCAR & CAFÉ <1 kg> ") + QString(40, QLatin1Char('x')));
+        det->AddChild(QStringLiteral("imposto"))->AddChild(QStringLiteral("vTotTrib"))->SetContent(QStringLiteral("0.50"));
+        return det;
+    };
+    std::vector<TCasoGrupo> casos;
+    casos.push_back({"item com atributo, acentos e escapes", true, [=](TDoxXmlDocument& d) { return item(d, QStringLiteral("1")); }});
+    casos.push_back({"acento no atributo", true, [=](TDoxXmlDocument& d) { return item(d, Texto("ção")); }});
+    casos.push_back({"atributos em ordem e texto misto fundido", true, [](TDoxXmlDocument& d) {
+        auto e = d.CreateElement(QStringLiteral("g"));
+        e->SetAttribute(QStringLiteral("a"), QStringLiteral("1"));
+        e->SetAttribute(QStringLiteral("b"), QStringLiteral("2"));
+        e->SetContent(QStringLiteral("um"));
+        e->SetContent(QStringLiteral(" & dois"));
+        e->AddChild(QStringLiteral("meio"))->SetContent(QStringLiteral("m"));
+        e->SetContent(QStringLiteral("três"));
+        TDoxXmlNode* fundo = e.get();
+        for (int i = 0; i < 30; ++i) fundo = fundo->AddChild(QStringLiteral("n") + QString::number(i));
+        fundo->SetContent(QStringLiteral("fundo"));
+        return e;
+    }});
+    // fora da forma simples: fica em nós
+    casos.push_back({"aspas e quebra no atributo", false, [=](TDoxXmlDocument& d) { return item(d, QStringLiteral("\"1\"\n")); }});
+    casos.push_back({"CR no texto", false, [](TDoxXmlDocument& d) {
+        auto e = d.CreateElement(QStringLiteral("g"));
+        e->AddChild(QStringLiteral("t"))->SetContent(QStringLiteral("a\r\nb"));
+        return e;
+    }});
+    casos.push_back({"elemento vazio", false, [](TDoxXmlDocument& d) {
+        auto e = d.CreateElement(QStringLiteral("g"));
+        e->AddChild(QStringLiteral("t"))->SetContent(QStringLiteral("a"));
+        e->AddChild(QStringLiteral("vazio"));
+        return e;
+    }});
+    casos.push_back({"CDATA", false, [](TDoxXmlDocument& d) {
+        auto e = d.CreateElement(QStringLiteral("g"));
+        e->AddChild(QStringLiteral("q"))->AddCDATA(QStringLiteral("<&>"));
+        return e;
+    }});
+    casos.push_back({"namespace declarado", false, [](TDoxXmlDocument& d) {
+        auto e = d.CreateElement(QStringLiteral("g"), QStringLiteral("urn:g"));
+        e->AddChild(QStringLiteral("t"))->SetContent(QStringLiteral("a"));
+        return e;
+    }});
+    casos.push_back({"nome com prefixo", false, [](TDoxXmlDocument& d) {
+        auto e = d.CreateElement(QStringLiteral("g"));
+        e->AddChild(QStringLiteral("p:t"))->SetContent(QStringLiteral("a"));
+        return e;
+    }});
+    casos.push_back({"atributos fora de ordem", false, [](TDoxXmlDocument& d) {
+        auto e = d.CreateElement(QStringLiteral("g"));
+        e->SetAttribute(QStringLiteral("b"), QStringLiteral("2"));
+        e->SetAttribute(QStringLiteral("a"), QStringLiteral("1"));
+        e->SetContent(QStringLiteral("t"));
+        return e;
+    }});
+    return casos;
+}
+
+} // namespace
+
+// Um grupo gravado como texto assim que montado grava, em cada opção, os
+// mesmos bytes da árvore da libxml2, e quem o percorre vê os mesmos nós; o que
+// sai da forma simples da gravação fica em nós.
+TEST(GravacaoDiretaXml, GrupoGravadoIgualAArvore)
+{
+    for (const TCasoGrupo& c : CasosDeGrupo()) {
+        for (bool percorrerAntes : {false, true}) {
+            const QString caso = QString::fromUtf8(c.nome) + (percorrerAntes ? QStringLiteral(" (percorrido)") : QString());
+            TDoxXmlDocument grupo;
+            TDoxXmlDocument arvore;
+            arvore.UsarArvoreLibXml2();
+            TDoxXmlNode* raizGrupo = grupo.SetRoot(grupo.CreateElement(QStringLiteral("r")));
+            TDoxXmlNode* raizArvore = arvore.SetRoot(arvore.CreateElement(QStringLiteral("r")));
+            for (int i = 0; i < 3; ++i) {
+                std::unique_ptr<TDoxXmlNode> gravado;
+                {
+                    TDoxXmlDocument::TGrupoGravado g(grupo);
+                    gravado = g.Gravar(c.montar(grupo));
+                }
+                raizGrupo->AppendChild(std::move(gravado));
+                raizArvore->AppendChild(c.montar(arvore));
+            }
+            if (percorrerAntes) {
+                // mexer no grupo gravado o faz voltar a nós, com o texto de sempre
+                raizGrupo->Children().Items(1)->SetAttribute(QStringLiteral("z"), QStringLiteral("9"));
+                raizArvore->Children().Items(1)->SetAttribute(QStringLiteral("z"), QStringLiteral("9"));
+                raizGrupo->Children().Items(2)->AddChild(QStringLiteral("novo"))->SetContent(QStringLiteral("n"));
+                raizArvore->Children().Items(2)->AddChild(QStringLiteral("novo"))->SetContent(QStringLiteral("n"));
+            }
+            // a gravação de um nó solto (referências nos atributos) antes de tudo
+            EXPECT_EQ(raizGrupo->OuterXml(), raizArvore->OuterXml()) << caso.toStdString();
+            CompararDocumentos(grupo, arvore, caso);
+        }
+#if !defined(__SANITIZE_ADDRESS__)
+        // 600 grupos: como texto, um nó cada (cabem no bloco da raiz); em
+        // nós, pelo menos dois cada (mais um bloco)
+        TDoxXmlDocument doc;
+        TDoxXmlNode* raiz = doc.SetRoot(doc.CreateElement(QStringLiteral("r")));
+        const int64_t antes = MemoriaNos().blocosDeNos;
+        for (int i = 0; i < 600; ++i) {
+            TDoxXmlDocument::TGrupoGravado g(doc);
+            raiz->AppendChild(g.Gravar(c.montar(doc)));
+        }
+        EXPECT_EQ(MemoriaNos().blocosDeNos == antes, c.viraTexto) << c.nome;
+#endif
+    }
+}
+
+// O documento do escritor com os itens gravados como texto: os mesmos bytes
+// da árvore da libxml2, e os nós dos itens não ficam na memória do documento.
+TEST(GravacaoDiretaXml, ItensGravadosComoTextoNoEscritor)
+{
+    TNFe nfe;
+    MontarNFe(nfe);
+    for (int i = 0; i < 40; ++i) ItemComImpostos(nfe, i);
+    nfe.Det.Items(3).infAdProd = QStringLiteral("linha 1\r\nlinha 2 & <3>");
+    nfe.Det.Items(5).infAdProd = QStringLiteral("aspas \" e apóstrofo '");
+    const TMemoriaNos antes = MemoriaNos();
+    auto montado = Escrever(nfe, false);
+    const TMemoriaNos depois = MemoriaNos();
+    auto arvore = Escrever(nfe, true);
+    EXPECT_EQ(montado->Document().SaveToXmlUtf8(), arvore->Document().SaveToXml().toUtf8());
+#if !defined(__SANITIZE_ADDRESS__)
+    // 37 itens como texto (três levam um elemento vazio e ficam em nós): os
+    // nós do documento cabem num bloco (40 itens em nós tomariam três)
+    EXPECT_LE(depois.blocosDeNos - antes.blocosDeNos, 1);
+#endif
+    (void)depois;
+    (void)antes;
+}
