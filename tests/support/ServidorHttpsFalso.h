@@ -70,8 +70,12 @@ public:
         // de teste): o cliente que verifica o servidor deve recusar.
         bool CertificadoNaoConfiavel = false;
         // Tempo de vida máximo do servidor; depois disso para de atender.
+        // Rede de segurança contra um teste pendurado, abaixo do limite de
+        // cada teste no ctest (300 s): numa máquina carregada um teste de
+        // várias estações passa de um minuto, e uma autorizadora que some no
+        // meio dele vira falha de comunicação que não existe.
         // 0: sem limite (programas de medida que rodam um dia de vendas).
-        int LimiteSegundos = 60;
+        int LimiteSegundos = 280;
         // Quantas requisições ficam guardadas (as últimas); -1 guarda todas.
         // A contagem de QuantidadeRequisicoes vale para todas as recebidas.
         int RequisicoesGuardadas = -1;
