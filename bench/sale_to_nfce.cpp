@@ -418,7 +418,7 @@ int main(int argc, char** argv)
             const quint64 execucoesAntes = ComandosExecutados();
             const auto inicio = Relogio::now();
             QTest::keyClick(alvo, Qt::Key_Return, Qt::ControlModifier);
-            if (vendas >= Aquecimento) {
+            if (vendas >= Aquecimento && !emDia) {
                 preparos += ComandosPreparados() - preparosAntes;
                 transacoes += TransacoesIniciadas() - transacoesAntes;
                 confirmacoes += TransacoesConfirmadas() - confirmacoesAntes;
@@ -455,8 +455,19 @@ int main(int argc, char** argv)
             QDate data;
             if (!NovoNFModel()->vendaVinculada(idVenda, idNF, modelo, numero, data) || modelo != 65)
                 Falha(QStringLiteral("a venda %1 ficou sem NFC-e").arg(idVenda));
-            const int situacao = Inteiro(QStringLiteral("SELECT SITUACAO FROM NF WHERE ID = %1").arg(idNF));
-            const int cStat = Inteiro(QStringLiteral("SELECT CSTAT FROM NF WHERE ID = %1").arg(idNF));
+            // Com parâmetro: um texto montado com o ID por venda ocuparia o
+            // guardado das análises de SQL a cada venda do dia.
+            int situacao = 0, cStat = 0;
+            {
+                TQuorDB db;
+                db.Query.SetSQL(QStringLiteral("SELECT SITUACAO, CSTAT FROM NF WHERE ID = :ID"));
+                db.Query.ParamByName(QStringLiteral("ID")).SetInteger(idNF);
+                db.Query.Open();
+                if (!db.Query.Eof()) {
+                    situacao = db.Query.Fields(0).AsInteger();
+                    cStat = db.Query.Fields(1).AsInteger();
+                }
+            }
             if (situacao != 2 || cStat != 100)
                 Falha(QStringLiteral("NFC-e %1 não autorizada (situação %2, cStat %3): %4")
                           .arg(numero)

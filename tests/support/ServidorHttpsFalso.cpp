@@ -80,6 +80,10 @@ TServidorHttpsFalso::TServidorHttpsFalso(const TOpcoes& opcoes)
 
     SSL_CTX* ctx = SSL_CTX_new(TLS_server_method());
     m_ctx = ctx;
+    // Sem cache de sessões no servidor: o cliente abre cada conexão do zero
+    // e cada sessão guardada ficaria na memória até o servidor cair (um dia
+    // de vendas faria a memória crescer por venda).
+    if (ctx) SSL_CTX_set_session_cache_mode(ctx, SSL_SESS_CACHE_OFF);
     const QString cert = m_opcoes.CertificadoNaoConfiavel ? certs.Estranho : certs.Certificado;
     const QString chave = m_opcoes.CertificadoNaoConfiavel ? certs.EstranhoChave : certs.Chave;
     if (!ctx || SSL_CTX_use_certificate_chain_file(ctx, QFile::encodeName(cert).constData()) != 1
