@@ -5,6 +5,7 @@
 #include "data/QuorTypes.h"
 #include "data/FirebirdCliente.h"
 #include "data/QuorDB.h"
+#include "issuing/documento/model.documento_comum.h"
 #include "fiscal/engine/DoxDFeUtil.h"
 #include "issuing/nfe/model.nf_comum.h"
 #include "masterdata/model.cliente_fornecedor_comum.h"
@@ -360,23 +361,10 @@ void InsereIBSCBS(TQuorDB& db, const ICT& ct, int id)
 // o RETURNING devolveu a linha.
 bool RodaCondicional(TQuorDB& db, const QString& metodo, int linha, const QString& frase)
 {
-    try {
-        TQuorQuery& q = db.Query;
-        q.Open();
-        const bool casou = !q.Eof() && !q.Fields(0).IsNull();
-        q.Close();
-        db.Conexao.Commit();
-        return casou;
-    } catch (const std::exception& e) {
-        Falha(db, ClasseCTModel, metodo, linha, frase, e);
-    }
+    return DocumentoComum::RodaCondicional(db, ClasseCTModel, metodo, linha, frase);
 }
 
-void PoeSQL(TQuorQuery& q, const QStringList& linhas)
-{
-    q.ClearSQL();
-    for (const QString& l : linhas) q.AddSQL(l);
-}
+using DocumentoComum::PoeSQL;
 
 // Motivo em maiúsculas até 255 caracteres; NULL quando em branco.
 void PoeMotivo(TQuorQuery& q, const QString& motivo)
@@ -873,19 +861,8 @@ bool TCTModel::gravaConsulta(int id, const TRetornoCT& retorno)
 
 int TCTModel::idPorChave(const QString& chave)
 {
-    const QString c = Tools->LimpaDoc(chave);
-    if (c.size() != 44) return 0;
-    TQuorDB db;
-    try {
-        TQuorQuery& q = db.Query;
-        q.SetSQL(QStringLiteral("SELECT FIRST 1 ID FROM CTE WHERE CHAVE = :CHAVE ORDER BY ID"));
-        q.ParamByName(QStringLiteral("CHAVE")).SetString(c);
-        q.Open();
-        return q.Eof() ? 0 : q.Fields(0).AsInteger();
-    } catch (const std::exception& e) {
-        Falha(db, ClasseCTModel, QStringLiteral("idPorChave"), __LINE__,
-              QStringLiteral("Erro ao procurar o CT-e pela chave!"), e);
-    }
+    return DocumentoComum::IdPorChave(QStringLiteral("CTE"), chave, ClasseCTModel,
+                                      QStringLiteral("Erro ao procurar o CT-e pela chave!"));
 }
 
 

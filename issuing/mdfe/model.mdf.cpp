@@ -5,6 +5,7 @@
 #include "data/QuorTypes.h"
 #include "data/FirebirdCliente.h"
 #include "data/QuorDB.h"
+#include "issuing/documento/model.documento_comum.h"
 #include "issuing/nfe/model.nf_comum.h"
 #include "masterdata/model.cliente_fornecedor_comum.h"
 #include "platform/EstadosBR.h"
@@ -68,11 +69,7 @@ void PoeSQL(TQuorQuery& q, const char* const (&linhas)[N])
     for (const char* l : linhas) q.AddSQL(QString::fromUtf8(l));
 }
 
-void PoeSQL(TQuorQuery& q, const QStringList& linhas)
-{
-    q.ClearSQL();
-    for (const QString& l : linhas) q.AddSQL(l);
-}
+using DocumentoComum::PoeSQL;
 
 // Texto que vai para coluna opcional: NULL quando em branco.
 void TextoOuNulo(TQuorQuery& q, const QString& nome, const QString& valor)
@@ -626,16 +623,7 @@ std::shared_ptr<IMDF> TMDFModel::novo()
 // Roda o comando condicional já montado em db.Query; true quando devolveu o ID.
 bool TMDFModel::RodaCondicional(TQuorDB& db, const QString& metodo, int linha, const QString& frase)
 {
-    try {
-        TQuorQuery& q = db.Query;
-        q.Open();
-        const bool casou = !q.Eof() && !q.Fields(0).IsNull();
-        q.Close();
-        db.Conexao.Commit();
-        return casou;
-    } catch (const std::exception& e) {
-        Falha(db, ClasseMDFModel, metodo, linha, frase, e);
-    }
+    return DocumentoComum::RodaCondicional(db, ClasseMDFModel, metodo, linha, frase);
 }
 
 bool TMDFModel::marcaTransmitindo(int id, const QDateTime& emissao)
@@ -767,19 +755,8 @@ bool TMDFModel::gravaConsulta(int id, const TRetornoMDF& retorno)
 
 int TMDFModel::idPorChave(const QString& chave)
 {
-    const QString c = Tools->LimpaDoc(chave);
-    if (c.size() != 44) return 0;
-    TQuorDB db;
-    try {
-        TQuorQuery& q = db.Query;
-        q.SetSQL(QStringLiteral("SELECT FIRST 1 ID FROM MDFE WHERE CHAVE = :CHAVE ORDER BY ID"));
-        q.ParamByName(QStringLiteral("CHAVE")).SetString(c);
-        q.Open();
-        return q.Eof() ? 0 : q.Fields(0).AsInteger();
-    } catch (const std::exception& e) {
-        Falha(db, ClasseMDFModel, QStringLiteral("idPorChave"), __LINE__,
-              QStringLiteral("Erro ao procurar o MDF-e pela chave!"), e);
-    }
+    return DocumentoComum::IdPorChave(QStringLiteral("MDFE"), chave, ClasseMDFModel,
+                                      QStringLiteral("Erro ao procurar o MDF-e pela chave!"));
 }
 
 // ---------------------------------------------------------------------------

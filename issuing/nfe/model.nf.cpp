@@ -5,6 +5,7 @@
 #include "data/QuorTypes.h"
 #include "data/FirebirdCliente.h"
 #include "data/QuorDB.h"
+#include "issuing/documento/model.documento_comum.h"
 #include "issuing/nfe/model.nf_comum.h"
 #include "issuing/nfe/model.nf_envio.h"
 #include "masterdata/model.cliente_fornecedor_comum.h"
@@ -836,23 +837,10 @@ void TNFModel::preencheDestinatario(const std::shared_ptr<INF>& nf, const std::s
 // Roda o comando condicional já montado em db.Query; true quando devolveu o ID.
 bool RodaCondicional(TQuorDB& db, const QString& metodo, int linha, const QString& frase)
 {
-    try {
-        TQuorQuery& q = db.Query;
-        q.Open();
-        const bool casou = !q.Eof() && !q.Fields(0).IsNull();
-        q.Close();
-        db.Conexao.Commit();
-        return casou;
-    } catch (const std::exception& e) {
-        Falha(db, ClasseNFModel, metodo, linha, frase, e);
-    }
+    return DocumentoComum::RodaCondicional(db, ClasseNFModel, metodo, linha, frase);
 }
 
-void PoeSQL(TQuorQuery& q, const QStringList& linhas)
-{
-    q.ClearSQL();
-    for (const QString& l : linhas) q.AddSQL(l);
-}
+using DocumentoComum::PoeSQL;
 
 // Motivo em maiúsculas até `tamanho` caracteres e, no máximo, `tamanho` bytes
 // em UTF-8 (a coluna conta bytes); NULL quando em branco.
@@ -1196,19 +1184,8 @@ QDate TNFModel::dataListagem(int id)
 
 int TNFModel::idPorChave(const QString& chave)
 {
-    const QString c = Tools->LimpaDoc(chave);
-    if (c.size() != 44) return 0;
-    TQuorDB db;
-    try {
-        TQuorQuery& q = db.Query;
-        q.SetSQL(QStringLiteral("SELECT FIRST 1 ID FROM NF WHERE CHAVE = :CHAVE ORDER BY ID"));
-        q.ParamByName(QStringLiteral("CHAVE")).SetString(c);
-        q.Open();
-        return q.Eof() ? 0 : q.Fields(0).AsInteger();
-    } catch (const std::exception& e) {
-        Falha(db, ClasseNFModel, QStringLiteral("idPorChave"), __LINE__, QStringLiteral("Erro ao procurar a NF pela chave!"),
-              e);
-    }
+    return DocumentoComum::IdPorChave(QStringLiteral("NF"), chave, ClasseNFModel,
+                                      QStringLiteral("Erro ao procurar a NF pela chave!"));
 }
 
 // ---------------------------------------------------------------------------
