@@ -1062,27 +1062,7 @@ void ConfereTabelaDoCTe(const QString& tabela, const QString& rotina)
 // ordem da tabela, unidas por ", ".
 QString ColunasCopiaveis(TQuorDB& db, const QString& tabela, const QString& excluidas)
 {
-    QString fora = excluidas;
-    fora.remove(QLatin1Char(' '));
-    fora = QStringLiteral(",") + fora.toUpper() + QStringLiteral(",");
-    TQuorQuery& q = db.Query;
-    q.ClearSQL();
-    q.AddSQL(QStringLiteral("SELECT TRIM(RF.RDB$FIELD_NAME) AS CAMPO"));
-    q.AddSQL(QStringLiteral("FROM RDB$RELATION_FIELDS RF"));
-    q.AddSQL(QStringLiteral("  INNER JOIN RDB$FIELDS F ON (F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE)"));
-    q.AddSQL(QStringLiteral("WHERE RF.RDB$RELATION_NAME = :TABELA"));
-    q.AddSQL(QStringLiteral("  AND COALESCE(RF.RDB$SYSTEM_FLAG, 0) = 0"));
-    q.AddSQL(QStringLiteral("  AND F.RDB$COMPUTED_SOURCE IS NULL"));
-    q.AddSQL(QStringLiteral("ORDER BY RF.RDB$FIELD_POSITION"));
-    q.ParamByName(QStringLiteral("TABELA")).SetString(tabela.trimmed().toUpper());
-    q.Open();
-    QStringList colunas;
-    for (; !q.Eof(); q.Next()) {
-        const QString nome = q.Fields(0).AsString().trimmed().toUpper();
-        if (!fora.contains(QStringLiteral(",") + nome + QStringLiteral(","))) colunas << nome;
-    }
-    q.Close();
-    return colunas.join(QStringLiteral(", "));
+    return DocumentoComum::ColunasCopiaveis(db.Query, tabela, excluidas);
 }
 
 // Cada linha filha do CT-e antigo ganha uma gêmea (com ID novo) no CT-e novo,
@@ -1092,16 +1072,7 @@ void CopiaFilhos(TQuorDB& db, const QString& tabela, const QString& colunas, con
 {
     if (colunas.trimmed().isEmpty()) return;
     ConfereTabelaDoCTe(tabela, QStringLiteral("CopiaFilhos"));
-    TQuorQuery& q = db.Query2;
-    q.ClearSQL();
-    q.AddSQL(QStringLiteral("INSERT INTO ") + tabela + QStringLiteral(" (") + chave + QStringLiteral(", ") + colunas +
-             QStringLiteral(")"));
-    q.AddSQL(QStringLiteral("SELECT :ID_NOVO, ") + colunas);
-    q.AddSQL(QStringLiteral("FROM ") + tabela + QStringLiteral(" WHERE ") + chave + QStringLiteral(" = :ID_ANTIGO"));
-    q.AddSQL(QStringLiteral("ORDER BY ID"));
-    q.ParamByName(QStringLiteral("ID_NOVO")).SetInteger(idNovo);
-    q.ParamByName(QStringLiteral("ID_ANTIGO")).SetInteger(idAntigo);
-    q.ExecSQL();
+    DocumentoComum::CopiaFilhos(db, tabela, colunas, chave, idNovo, idAntigo);
 }
 
 bool TCTModel::clona(int idAntigo, int& idNovo)

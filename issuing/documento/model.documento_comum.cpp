@@ -44,4 +44,63 @@ int IdPorChave(const QString& tabela, const QString& chave, const QString& class
     }
 }
 
+QString ColunasCopiaveis(TQuorQuery& q, const QString& tabela, const QString& excluidas)
+{
+    QString fora = excluidas;
+    fora.remove(QLatin1Char(' '));
+    fora = QStringLiteral(",") + fora.toUpper() + QStringLiteral(",");
+    q.ClearSQL();
+    q.AddSQL(QStringLiteral("SELECT TRIM(RF.RDB$FIELD_NAME) AS CAMPO"));
+    q.AddSQL(QStringLiteral("FROM RDB$RELATION_FIELDS RF"));
+    q.AddSQL(QStringLiteral("  INNER JOIN RDB$FIELDS F ON (F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE)"));
+    q.AddSQL(QStringLiteral("WHERE RF.RDB$RELATION_NAME = :TABELA"));
+    q.AddSQL(QStringLiteral("  AND COALESCE(RF.RDB$SYSTEM_FLAG, 0) = 0"));
+    q.AddSQL(QStringLiteral("  AND F.RDB$COMPUTED_SOURCE IS NULL"));
+    q.AddSQL(QStringLiteral("ORDER BY RF.RDB$FIELD_POSITION"));
+    q.ParamByName(QStringLiteral("TABELA")).SetString(tabela.trimmed().toUpper());
+    q.Open();
+    QStringList colunas;
+    for (; !q.Eof(); q.Next()) {
+        const QString nome = q.Fields(0).AsString().trimmed().toUpper();
+        if (!fora.contains(QStringLiteral(",") + nome + QStringLiteral(","))) colunas << nome;
+    }
+    q.Close();
+    return colunas.join(QStringLiteral(", "));
+}
+
+void CopiaFilhos(TQuorDB& db, const QString& tabela, const QString& colunas, const QString& colunaPai, int idNovo,
+                 int idAntigo)
+{
+    if (colunas.trimmed().isEmpty()) return;
+    TQuorQuery& q = db.Query2;
+    q.ClearSQL();
+    q.AddSQL(QStringLiteral("INSERT INTO ") + tabela + QStringLiteral(" (") + colunaPai + QStringLiteral(", ") + colunas +
+             QStringLiteral(")"));
+    q.AddSQL(QStringLiteral("SELECT :ID_NOVO, ") + colunas);
+    q.AddSQL(QStringLiteral("FROM ") + tabela + QStringLiteral(" WHERE ") + colunaPai + QStringLiteral(" = :ID_ANTIGO"));
+    q.AddSQL(QStringLiteral("ORDER BY ID"));
+    q.ParamByName(QStringLiteral("ID_NOVO")).SetInteger(idNovo);
+    q.ParamByName(QStringLiteral("ID_ANTIGO")).SetInteger(idAntigo);
+    q.ExecSQL();
+}
+
+int CopiaLinha(TQuorDB& db, const QString& tabela, const QString& colunas, const QString& colunaPai, int idNovo,
+               int idLinha)
+{
+    if (colunas.trimmed().isEmpty()) return 0;
+    TQuorQuery& q = db.Query2;
+    q.ClearSQL();
+    q.AddSQL(QStringLiteral("INSERT INTO ") + tabela + QStringLiteral(" (") + colunaPai + QStringLiteral(", ") + colunas +
+             QStringLiteral(")"));
+    q.AddSQL(QStringLiteral("SELECT :ID_NOVO, ") + colunas);
+    q.AddSQL(QStringLiteral("FROM ") + tabela + QStringLiteral(" WHERE ID = :ID_LINHA"));
+    q.AddSQL(QStringLiteral("RETURNING ID"));
+    q.ParamByName(QStringLiteral("ID_NOVO")).SetInteger(idNovo);
+    q.ParamByName(QStringLiteral("ID_LINHA")).SetInteger(idLinha);
+    q.Open();
+    const int id = q.Eof() || q.Fields(0).IsNull() ? 0 : q.Fields(0).AsInteger();
+    q.Close();
+    return id;
+}
+
 } // namespace DocumentoComum
