@@ -5,6 +5,7 @@
 #include "data/QuorTypes.h"
 #include "data/FirebirdCliente.h"
 #include "data/QuorDB.h"
+#include "issuing/documento/model.documento_comum.h"
 #include "fiscal/engine/DoxDFeUtil.h"
 #include "issuing/nfe/model.nf_comum.h"
 #include "masterdata/model.cliente_fornecedor_comum.h"
@@ -360,23 +361,10 @@ void InsereIBSCBS(TQuorDB& db, const ICT& ct, int id)
 // o RETURNING devolveu a linha.
 bool RodaCondicional(TQuorDB& db, const QString& metodo, int linha, const QString& frase)
 {
-    try {
-        TQuorQuery& q = db.Query;
-        q.Open();
-        const bool casou = !q.Eof() && !q.Fields(0).IsNull();
-        q.Close();
-        db.Conexao.Commit();
-        return casou;
-    } catch (const std::exception& e) {
-        Falha(db, ClasseCTModel, metodo, linha, frase, e);
-    }
+    return DocumentoComum::RodaCondicional(db, ClasseCTModel, metodo, linha, frase);
 }
 
-void PoeSQL(TQuorQuery& q, const QStringList& linhas)
-{
-    q.ClearSQL();
-    for (const QString& l : linhas) q.AddSQL(l);
-}
+using DocumentoComum::PoeSQL;
 
 // Motivo em maiúsculas até 255 caracteres; NULL quando em branco.
 void PoeMotivo(TQuorQuery& q, const QString& motivo)
@@ -873,19 +861,8 @@ bool TCTModel::gravaConsulta(int id, const TRetornoCT& retorno)
 
 int TCTModel::idPorChave(const QString& chave)
 {
-    const QString c = Tools->LimpaDoc(chave);
-    if (c.size() != 44) return 0;
-    TQuorDB db;
-    try {
-        TQuorQuery& q = db.Query;
-        q.SetSQL(QStringLiteral("SELECT FIRST 1 ID FROM CTE WHERE CHAVE = :CHAVE ORDER BY ID"));
-        q.ParamByName(QStringLiteral("CHAVE")).SetString(c);
-        q.Open();
-        return q.Eof() ? 0 : q.Fields(0).AsInteger();
-    } catch (const std::exception& e) {
-        Falha(db, ClasseCTModel, QStringLiteral("idPorChave"), __LINE__,
-              QStringLiteral("Erro ao procurar o CT-e pela chave!"), e);
-    }
+    return DocumentoComum::IdPorChave(QStringLiteral("CTE"), chave, ClasseCTModel,
+                                      QStringLiteral("Erro ao procurar o CT-e pela chave!"));
 }
 
 
@@ -1085,27 +1062,7 @@ void ConfereTabelaDoCTe(const QString& tabela, const QString& rotina)
 // ordem da tabela, unidas por ", ".
 QString ColunasCopiaveis(TQuorDB& db, const QString& tabela, const QString& excluidas)
 {
-    QString fora = excluidas;
-    fora.remove(QLatin1Char(' '));
-    fora = QStringLiteral(",") + fora.toUpper() + QStringLiteral(",");
-    TQuorQuery& q = db.Query;
-    q.ClearSQL();
-    q.AddSQL(QStringLiteral("SELECT TRIM(RF.RDB$FIELD_NAME) AS CAMPO"));
-    q.AddSQL(QStringLiteral("FROM RDB$RELATION_FIELDS RF"));
-    q.AddSQL(QStringLiteral("  INNER JOIN RDB$FIELDS F ON (F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE)"));
-    q.AddSQL(QStringLiteral("WHERE RF.RDB$RELATION_NAME = :TABELA"));
-    q.AddSQL(QStringLiteral("  AND COALESCE(RF.RDB$SYSTEM_FLAG, 0) = 0"));
-    q.AddSQL(QStringLiteral("  AND F.RDB$COMPUTED_SOURCE IS NULL"));
-    q.AddSQL(QStringLiteral("ORDER BY RF.RDB$FIELD_POSITION"));
-    q.ParamByName(QStringLiteral("TABELA")).SetString(tabela.trimmed().toUpper());
-    q.Open();
-    QStringList colunas;
-    for (; !q.Eof(); q.Next()) {
-        const QString nome = q.Fields(0).AsString().trimmed().toUpper();
-        if (!fora.contains(QStringLiteral(",") + nome + QStringLiteral(","))) colunas << nome;
-    }
-    q.Close();
-    return colunas.join(QStringLiteral(", "));
+    return DocumentoComum::ColunasCopiaveis(db.Query, tabela, excluidas);
 }
 
 // Cada linha filha do CT-e antigo ganha uma gêmea (com ID novo) no CT-e novo,
@@ -1115,16 +1072,7 @@ void CopiaFilhos(TQuorDB& db, const QString& tabela, const QString& colunas, con
 {
     if (colunas.trimmed().isEmpty()) return;
     ConfereTabelaDoCTe(tabela, QStringLiteral("CopiaFilhos"));
-    TQuorQuery& q = db.Query2;
-    q.ClearSQL();
-    q.AddSQL(QStringLiteral("INSERT INTO ") + tabela + QStringLiteral(" (") + chave + QStringLiteral(", ") + colunas +
-             QStringLiteral(")"));
-    q.AddSQL(QStringLiteral("SELECT :ID_NOVO, ") + colunas);
-    q.AddSQL(QStringLiteral("FROM ") + tabela + QStringLiteral(" WHERE ") + chave + QStringLiteral(" = :ID_ANTIGO"));
-    q.AddSQL(QStringLiteral("ORDER BY ID"));
-    q.ParamByName(QStringLiteral("ID_NOVO")).SetInteger(idNovo);
-    q.ParamByName(QStringLiteral("ID_ANTIGO")).SetInteger(idAntigo);
-    q.ExecSQL();
+    DocumentoComum::CopiaFilhos(db, tabela, colunas, chave, idNovo, idAntigo);
 }
 
 bool TCTModel::clona(int idAntigo, int& idNovo)

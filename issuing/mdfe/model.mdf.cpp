@@ -5,6 +5,7 @@
 #include "data/QuorTypes.h"
 #include "data/FirebirdCliente.h"
 #include "data/QuorDB.h"
+#include "issuing/documento/model.documento_comum.h"
 #include "issuing/nfe/model.nf_comum.h"
 #include "masterdata/model.cliente_fornecedor_comum.h"
 #include "platform/EstadosBR.h"
@@ -68,11 +69,7 @@ void PoeSQL(TQuorQuery& q, const char* const (&linhas)[N])
     for (const char* l : linhas) q.AddSQL(QString::fromUtf8(l));
 }
 
-void PoeSQL(TQuorQuery& q, const QStringList& linhas)
-{
-    q.ClearSQL();
-    for (const QString& l : linhas) q.AddSQL(l);
-}
+using DocumentoComum::PoeSQL;
 
 // Texto que vai para coluna opcional: NULL quando em branco.
 void TextoOuNulo(TQuorQuery& q, const QString& nome, const QString& valor)
@@ -626,16 +623,7 @@ std::shared_ptr<IMDF> TMDFModel::novo()
 // Roda o comando condicional já montado em db.Query; true quando devolveu o ID.
 bool TMDFModel::RodaCondicional(TQuorDB& db, const QString& metodo, int linha, const QString& frase)
 {
-    try {
-        TQuorQuery& q = db.Query;
-        q.Open();
-        const bool casou = !q.Eof() && !q.Fields(0).IsNull();
-        q.Close();
-        db.Conexao.Commit();
-        return casou;
-    } catch (const std::exception& e) {
-        Falha(db, ClasseMDFModel, metodo, linha, frase, e);
-    }
+    return DocumentoComum::RodaCondicional(db, ClasseMDFModel, metodo, linha, frase);
 }
 
 bool TMDFModel::marcaTransmitindo(int id, const QDateTime& emissao)
@@ -767,19 +755,8 @@ bool TMDFModel::gravaConsulta(int id, const TRetornoMDF& retorno)
 
 int TMDFModel::idPorChave(const QString& chave)
 {
-    const QString c = Tools->LimpaDoc(chave);
-    if (c.size() != 44) return 0;
-    TQuorDB db;
-    try {
-        TQuorQuery& q = db.Query;
-        q.SetSQL(QStringLiteral("SELECT FIRST 1 ID FROM MDFE WHERE CHAVE = :CHAVE ORDER BY ID"));
-        q.ParamByName(QStringLiteral("CHAVE")).SetString(c);
-        q.Open();
-        return q.Eof() ? 0 : q.Fields(0).AsInteger();
-    } catch (const std::exception& e) {
-        Falha(db, ClasseMDFModel, QStringLiteral("idPorChave"), __LINE__,
-              QStringLiteral("Erro ao procurar o MDF-e pela chave!"), e);
-    }
+    return DocumentoComum::IdPorChave(QStringLiteral("MDFE"), chave, ClasseMDFModel,
+                                      QStringLiteral("Erro ao procurar o MDF-e pela chave!"));
 }
 
 // ---------------------------------------------------------------------------
@@ -924,69 +901,17 @@ bool TMDFModel::importa(const std::shared_ptr<IMDF>& registro, int& id)
 // tabelas do manifesto é copiada sem mexer aqui. Os nomes de tabela e coluna
 // que entram no texto do SQL são só as constantes desta unidade.
 
-// Colunas copiáveis da tabela (fora as deixadas de fora, as calculadas e as
-// do sistema), na ordem da tabela, unidas por ", ".
+// Colunas copiáveis da tabela, lidas com db.Query.
 QString ListaColunas(TQuorDB& db, const QString& tabela, const QString& deixaFora)
 {
-    QString fora = deixaFora;
-    fora.remove(QLatin1Char(' '));
-    fora = QStringLiteral(",") + fora.toUpper() + QStringLiteral(",");
-    TQuorQuery& q = db.Query;
-    q.ClearSQL();
-    q.AddSQL(QStringLiteral("SELECT TRIM(RF.RDB$FIELD_NAME) AS CAMPO"));
-    q.AddSQL(QStringLiteral("FROM RDB$RELATION_FIELDS RF"));
-    q.AddSQL(QStringLiteral("  INNER JOIN RDB$FIELDS F ON (F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE)"));
-    q.AddSQL(QStringLiteral("WHERE RF.RDB$RELATION_NAME = :TABELA"));
-    q.AddSQL(QStringLiteral("  AND COALESCE(RF.RDB$SYSTEM_FLAG, 0) = 0"));
-    q.AddSQL(QStringLiteral("  AND F.RDB$COMPUTED_SOURCE IS NULL"));
-    q.AddSQL(QStringLiteral("ORDER BY RF.RDB$FIELD_POSITION"));
-    q.ParamByName(QStringLiteral("TABELA")).SetString(tabela.trimmed().toUpper());
-    q.Open();
-    QStringList colunas;
-    for (; !q.Eof(); q.Next()) {
-        const QString nome = q.Fields(0).AsString().trimmed().toUpper();
-        if (!fora.contains(QStringLiteral(",") + nome + QStringLiteral(","))) colunas << nome;
-    }
-    q.Close();
-    return colunas.join(QStringLiteral(", "));
+    return DocumentoComum::ColunasCopiaveis(db.Query, tabela, deixaFora);
 }
 
 // Copia todas as linhas do pai antigo para o pai novo, na ordem dos IDs (a
-// ordem do percurso é a dos IDs).
-void CopiaFilhos(TQuorDB& db, const QString& tabela, const QString& colunas, const QString& chave, int novo,
-                 int antigo)
-{
-    if (colunas.trimmed().isEmpty()) return;
-    TQuorQuery& q = db.Query2;
-    q.ClearSQL();
-    q.AddSQL(QStringLiteral("INSERT INTO ") + tabela + QStringLiteral(" (") + chave + QStringLiteral(", ") + colunas +
-             QStringLiteral(")"));
-    q.AddSQL(QStringLiteral("SELECT :ID_NOVO, ") + colunas);
-    q.AddSQL(QStringLiteral("FROM ") + tabela + QStringLiteral(" WHERE ") + chave + QStringLiteral(" = :ID_ANTIGO"));
-    q.AddSQL(QStringLiteral("ORDER BY ID"));
-    q.ParamByName(QStringLiteral("ID_NOVO")).SetInteger(novo);
-    q.ParamByName(QStringLiteral("ID_ANTIGO")).SetInteger(antigo);
-    q.ExecSQL();
-}
+// ordem do percurso é a dos IDs); e uma linha só, com o ID da nova.
+using DocumentoComum::CopiaFilhos;
+using DocumentoComum::CopiaLinha;
 
-// Copia uma linha para o pai novo; o ID da linha nova (0 quando nenhuma).
-int CopiaLinha(TQuorDB& db, const QString& tabela, const QString& colunas, const QString& chave, int novo, int linha)
-{
-    if (colunas.trimmed().isEmpty()) return 0;
-    TQuorQuery& q = db.Query2;
-    q.ClearSQL();
-    q.AddSQL(QStringLiteral("INSERT INTO ") + tabela + QStringLiteral(" (") + chave + QStringLiteral(", ") + colunas +
-             QStringLiteral(")"));
-    q.AddSQL(QStringLiteral("SELECT :ID_NOVO, ") + colunas);
-    q.AddSQL(QStringLiteral("FROM ") + tabela + QStringLiteral(" WHERE ID = :ID_LINHA"));
-    q.AddSQL(QStringLiteral("RETURNING ID"));
-    q.ParamByName(QStringLiteral("ID_NOVO")).SetInteger(novo);
-    q.ParamByName(QStringLiteral("ID_LINHA")).SetInteger(linha);
-    q.Open();
-    const int id = q.Eof() || q.Fields(0).IsNull() ? 0 : q.Fields(0).AsInteger();
-    q.Close();
-    return id;
-}
 
 // IDs das linhas do pai antigo (lidos antes das cópias).
 QList<int> IDs(TQuorDB& db, const QString& sql, int antigo)

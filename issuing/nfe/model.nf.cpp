@@ -5,6 +5,7 @@
 #include "data/QuorTypes.h"
 #include "data/FirebirdCliente.h"
 #include "data/QuorDB.h"
+#include "issuing/documento/model.documento_comum.h"
 #include "issuing/nfe/model.nf_comum.h"
 #include "issuing/nfe/model.nf_envio.h"
 #include "masterdata/model.cliente_fornecedor_comum.h"
@@ -836,23 +837,10 @@ void TNFModel::preencheDestinatario(const std::shared_ptr<INF>& nf, const std::s
 // Roda o comando condicional já montado em db.Query; true quando devolveu o ID.
 bool RodaCondicional(TQuorDB& db, const QString& metodo, int linha, const QString& frase)
 {
-    try {
-        TQuorQuery& q = db.Query;
-        q.Open();
-        const bool casou = !q.Eof() && !q.Fields(0).IsNull();
-        q.Close();
-        db.Conexao.Commit();
-        return casou;
-    } catch (const std::exception& e) {
-        Falha(db, ClasseNFModel, metodo, linha, frase, e);
-    }
+    return DocumentoComum::RodaCondicional(db, ClasseNFModel, metodo, linha, frase);
 }
 
-void PoeSQL(TQuorQuery& q, const QStringList& linhas)
-{
-    q.ClearSQL();
-    for (const QString& l : linhas) q.AddSQL(l);
-}
+using DocumentoComum::PoeSQL;
 
 // Motivo em maiúsculas até `tamanho` caracteres e, no máximo, `tamanho` bytes
 // em UTF-8 (a coluna conta bytes); NULL quando em branco.
@@ -1196,19 +1184,8 @@ QDate TNFModel::dataListagem(int id)
 
 int TNFModel::idPorChave(const QString& chave)
 {
-    const QString c = Tools->LimpaDoc(chave);
-    if (c.size() != 44) return 0;
-    TQuorDB db;
-    try {
-        TQuorQuery& q = db.Query;
-        q.SetSQL(QStringLiteral("SELECT FIRST 1 ID FROM NF WHERE CHAVE = :CHAVE ORDER BY ID"));
-        q.ParamByName(QStringLiteral("CHAVE")).SetString(c);
-        q.Open();
-        return q.Eof() ? 0 : q.Fields(0).AsInteger();
-    } catch (const std::exception& e) {
-        Falha(db, ClasseNFModel, QStringLiteral("idPorChave"), __LINE__, QStringLiteral("Erro ao procurar a NF pela chave!"),
-              e);
-    }
+    return DocumentoComum::IdPorChave(QStringLiteral("NF"), chave, ClasseNFModel,
+                                      QStringLiteral("Erro ao procurar a NF pela chave!"));
 }
 
 // ---------------------------------------------------------------------------
@@ -1367,63 +1344,21 @@ bool TNFModel::importa(const std::shared_ptr<INF>& registro, int& id)
 // sistema), na ordem da tabela, unidas por ", ". Vazio sem a tabela.
 QString ColunasCopiaveis(TQuorDB& db, const QString& tabela, const QString& excluidas)
 {
-    QString chave = excluidas;
-    chave.remove(QLatin1Char(' '));
-    chave = QStringLiteral(",") + chave.toUpper() + QStringLiteral(",");
-    TQuorQuery& q = db.Query2;
-    q.ClearSQL();
-    q.AddSQL(QStringLiteral("SELECT TRIM(RF.RDB$FIELD_NAME) AS CAMPO"));
-    q.AddSQL(QStringLiteral("FROM RDB$RELATION_FIELDS RF"));
-    q.AddSQL(QStringLiteral("  INNER JOIN RDB$FIELDS F ON (F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE)"));
-    q.AddSQL(QStringLiteral("WHERE RF.RDB$RELATION_NAME = :TABELA"));
-    q.AddSQL(QStringLiteral("  AND COALESCE(RF.RDB$SYSTEM_FLAG, 0) = 0"));
-    q.AddSQL(QStringLiteral("  AND F.RDB$COMPUTED_SOURCE IS NULL"));
-    q.AddSQL(QStringLiteral("ORDER BY RF.RDB$FIELD_POSITION"));
-    q.ParamByName(QStringLiteral("TABELA")).SetString(tabela.trimmed().toUpper());
-    q.Open();
-    QStringList colunas;
-    for (; !q.Eof(); q.Next()) {
-        const QString nome = q.Fields(0).AsString().trimmed().toUpper();
-        if (!chave.contains(QStringLiteral(",") + nome + QStringLiteral(","))) colunas << nome;
-    }
-    q.Close();
-    return colunas.join(QStringLiteral(", "));
+    return DocumentoComum::ColunasCopiaveis(db.Query2, tabela, excluidas);
 }
 
-// Copia todas as linhas de um pai para o pai novo.
+// Copia todas as linhas de um pai para o pai novo (na ordem dos IDs).
 void CopiaFilhos(TQuorDB& db, const QString& tabela, const QString& colunas, int idAntigo, int idNovo,
                  const QString& colunaPai)
 {
-    if (colunas.trimmed().isEmpty()) return;
-    TQuorQuery& q = db.Query2;
-    q.ClearSQL();
-    q.AddSQL(QStringLiteral("INSERT INTO ") + tabela + QStringLiteral(" (") + colunaPai + QStringLiteral(", ") + colunas +
-             QStringLiteral(")"));
-    q.AddSQL(QStringLiteral("SELECT :ID_NOVO, ") + colunas);
-    q.AddSQL(QStringLiteral("FROM ") + tabela + QStringLiteral(" WHERE ") + colunaPai + QStringLiteral(" = :ID_ANTIGO"));
-    q.ParamByName(QStringLiteral("ID_NOVO")).SetInteger(idNovo);
-    q.ParamByName(QStringLiteral("ID_ANTIGO")).SetInteger(idAntigo);
-    q.ExecSQL();
+    DocumentoComum::CopiaFilhos(db, tabela, colunas, colunaPai, idNovo, idAntigo);
 }
 
 // Copia uma linha para o pai novo; o ID da linha nova (0 quando nenhuma).
 int CopiaLinha(TQuorDB& db, const QString& tabela, const QString& colunas, int idLinha, int idNovo,
                const QString& colunaPai)
 {
-    if (colunas.trimmed().isEmpty()) return 0;
-    TQuorQuery& q = db.Query2;
-    q.ClearSQL();
-    q.AddSQL(QStringLiteral("INSERT INTO ") + tabela + QStringLiteral(" (") + colunaPai + QStringLiteral(", ") + colunas +
-             QStringLiteral(")"));
-    q.AddSQL(QStringLiteral("SELECT :ID_NOVO, ") + colunas);
-    q.AddSQL(QStringLiteral("FROM ") + tabela + QStringLiteral(" WHERE ID = :ID_LINHA"));
-    q.AddSQL(QStringLiteral("RETURNING ID"));
-    q.ParamByName(QStringLiteral("ID_NOVO")).SetInteger(idNovo);
-    q.ParamByName(QStringLiteral("ID_LINHA")).SetInteger(idLinha);
-    q.Open();
-    const int id = q.Eof() || q.Fields(0).IsNull() ? 0 : q.Fields(0).AsInteger();
-    q.Close();
-    return id;
+    return DocumentoComum::CopiaLinha(db, tabela, colunas, colunaPai, idNovo, idLinha);
 }
 
 // Menor ID das linhas de um pai (0 quando nenhuma).
