@@ -65,6 +65,9 @@ inline TBotao* Botao(QWidget* pai, const char* nome, const QString& legenda, con
     auto* b = new TBotao(pai);
     b->setObjectName(QString::fromLatin1(nome));
     b->SetCaption(legenda);
+    // A legenda inteira à vista: "Carregar Dados do Emissor" não cabe nos
+    // 120 px do botão comum.
+    b->AjustaLarguraALegenda();
     if (!dica.isEmpty()) b->setToolTip(dica);
     return b;
 }

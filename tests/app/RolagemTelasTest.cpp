@@ -92,6 +92,7 @@ TEST_F(FechamentoVendaPequena, CabeEm1024SemRolarParaOsLados)
 // digitar é largo o bastante para o seu conteúdo mais longo. Os botões de
 // todas as abas são conferidos.
 #include "widgets/QuorJanelaTela.h"
+#include "widgets/libBotao.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
@@ -180,6 +181,18 @@ bool Alcancavel(QWidget* w, QWidget* janela, QString& onde)
                    .arg(w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName())
                    .arg(w->width()).arg(amostra).arg(conteudo);
         return false;
+    }
+    // O botão desenha a legenda numa linha só, sem reticências: mais estreito
+    // que ela, o usuário lê meia palavra ("Testar Impress").
+    if (auto* b = qobject_cast<TBotao*>(w); b && !b->MostraImagem() && !b->TextoAtual().isEmpty()) {
+        QString legenda = b->TextoAtual();
+        legenda.replace(QStringLiteral("&&"), QStringLiteral("\x01")).remove(QLatin1Char('&')).replace(QChar(1), QLatin1Char('&'));
+        const int precisaLegenda = QFontMetrics(b->font()).horizontalAdvance(legenda) + 4;
+        if (b->width() < precisaLegenda) {
+            onde = QStringLiteral("%1 com a legenda \"%2\" cortada: %3 px (precisa de %4)")
+                       .arg(b->objectName()).arg(legenda).arg(b->width()).arg(precisaLegenda);
+            return false;
+        }
     }
     if (w->height() < altura || w->width() < largura) {
         onde = QStringLiteral("%1 espremido em %2x%3 (precisa de %4x%5)")
