@@ -30,16 +30,6 @@ protected:
         return r;
     }
     int Conta(const QString& sql) { return int(banco.Inteiro(sql)); }
-    // Texto da primeira coluna da primeira linha (vazio quando nulo).
-    QString Texto(const QString& sql)
-    {
-        TQuorDB db;
-        db.Query.SetSQL(sql);
-        db.Query.Open();
-        const QString t = db.Query.Eof() || db.Query.Fields(0).IsNull() ? QString() : db.Query.Fields(0).AsString();
-        db.Query.Close();
-        return t;
-    }
 };
 
 TEST_F(NFImportaXML, NotaPropriaVoltaComoEstaComOsFilhos)
@@ -233,10 +223,11 @@ TEST_F(NFImportaXML, ArquivoDoCancelamentoSoValeConferido)
         EXPECT_EQ(r.cStat, c.cStat);
         EXPECT_EQ(Conta(QStringLiteral("SELECT SITUACAO FROM NF WHERE ID = %1").arg(r.ID)), c.situacao);
         EXPECT_EQ(Conta(QStringLiteral("SELECT CSTAT FROM NF WHERE ID = %1").arg(r.ID)), c.cStat);
-        EXPECT_EQ(Texto(QStringLiteral("SELECT NPROT FROM NF WHERE ID = %1").arg(r.ID)),
-                  QStringLiteral("135260000012345"));
-        EXPECT_EQ(Texto(QStringLiteral("SELECT XML_CANCELADO FROM NF WHERE ID = %1").arg(r.ID)),
-                  c.situacao == 4 ? c.arquivo : QString());
+        std::shared_ptr<INF> nf;
+        NovoNFModel()->find(r.ID, nf);
+        ASSERT_TRUE(nf);
+        EXPECT_EQ(nf->GetNPROT(), QStringLiteral("135260000012345"));
+        EXPECT_EQ(nf->GetXML_CANCELADO(), c.situacao == 4 ? c.arquivo : QString());
         EXPECT_EQ(Conta(QStringLiteral("SELECT COUNT(*) FROM NF_ITENS WHERE ID_NF = %1").arg(r.ID)), 2);
         if (c.motivo.isEmpty()) {
             EXPECT_TRUE(r.Aviso.isEmpty()) << r.Aviso.toStdString();
