@@ -13,6 +13,8 @@
 // entregue ao consumidor: é o texto que vai à SEFAZ, sem montar de novo), 5
 // denegada. Enquanto uma versão está em 0 ou 4, a NF não muda, não some e não
 // é inutilizada.
+#include "issuing/documento/model.documento_envio.h"
+
 #include <QDateTime>
 #include <QString>
 
@@ -32,20 +34,13 @@ enum TResultadoEnvioNF : int16_t {
 // INFEnvioModel::registra: a NF mudou depois de lida para a montagem.
 constexpr int RegistroNFAlterada = -1;
 
-struct TEnvioNF {
-    int ID = 0;
+// Uma versão do diário da NF (o mesmo código do diário dos outros tipos,
+// model.documento_envio), com o que só a NF guarda. Resultado, na gravação:
+// reEnviando, ou reContingencia sem envio agora.
+struct TEnvioNF : TVersaoEnviada {
     int IDNF = 0;
-    QString Chave;
     int CNF = 0;
     int TpEmis = 1;
-    QDateTime Emissao;
-    QDateTime Registro;
-    QString Digest;
-    QString XML; // o NFe assinado, como saiu
-    int Resultado = reEnviando; // na gravação: reEnviando, ou reContingencia sem envio agora
-    int CStat = 0;
-    QString XMotivo;
-    QString NProt;
 };
 
 class INFEnvioModel {
