@@ -16,7 +16,7 @@
 // Desfechos (DOC_ENVIOS.RESULTADO): 0 enviando ou sem resposta (a SEFAZ pode
 // ter recebido: consulta antes de qualquer outra coisa), 1 não saiu da
 // máquina, 2 autorizada, 3 recusada ou não recebida (217 na consulta), 5
-// denegada.
+// denegada; 4 só na NF: assinada em contingência e aguardando a transmissão.
 #include <QDateTime>
 #include <QString>
 
@@ -32,6 +32,7 @@ enum TResultadoEnvioDocumento : int16_t {
     rdNaoEnviado = 1,
     rdAutorizado = 2,
     rdRecusado = 3,
+    rdContingencia = 4,
     rdDenegado = 5,
 };
 

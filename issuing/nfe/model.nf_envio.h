@@ -22,14 +22,9 @@
 #include <memory>
 #include <vector>
 
-enum TResultadoEnvioNF : int16_t {
-    reEnviando = 0,
-    reNaoEnviado = 1,
-    reAutorizado = 2,
-    reRecusado = 3,
-    reContingencia = 4,
-    reDenegado = 5,
-};
+// Os desfechos são os do diário de envios, com os nomes que a NF usa.
+constexpr int16_t reEnviando = rdEnviando, reNaoEnviado = rdNaoEnviado, reAutorizado = rdAutorizado,
+                  reRecusado = rdRecusado, reContingencia = rdContingencia, reDenegado = rdDenegado;
 
 // INFEnvioModel::registra: a NF mudou depois de lida para a montagem.
 constexpr int RegistroNFAlterada = -1;
