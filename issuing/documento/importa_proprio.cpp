@@ -23,28 +23,33 @@ struct TNomes {
     QString ProcEvento, Evento, RetEvento;
     QString TagChave;         // chave dentro do evento
     QString Nome;             // como o usuário conhece o documento
+    QString Do;               // "a assinatura do CT-e", "da NF-e"
+    QString Deste;            // "deste MDF-e", "desta NFC-e"
 };
 
-TNomes NomesDo(TTipoProprio tipo)
+TNomes NomesDo(TTipoProprio tipo, const QString& chave = QString())
 {
     switch (tipo) {
     case TTipoProprio::CTe:
         return {{QStringLiteral("cteProc"), QStringLiteral("cteOSProc")},
                 QStringLiteral("CTe"), QStringLiteral("infCte"), QStringLiteral("protCTe"),
                 QStringLiteral("procEventoCTe"), QStringLiteral("eventoCTe"), QStringLiteral("retEventoCTe"),
-                QStringLiteral("chCTe"), QStringLiteral("CT-e")};
+                QStringLiteral("chCTe"), QStringLiteral("CT-e"), QStringLiteral("do"), QStringLiteral("deste")};
     case TTipoProprio::MDFe:
         return {{QStringLiteral("mdfeProc")},
                 QStringLiteral("MDFe"), QStringLiteral("infMDFe"), QStringLiteral("protMDFe"),
                 QStringLiteral("procEventoMDFe"), QStringLiteral("eventoMDFe"), QStringLiteral("retEventoMDFe"),
-                QStringLiteral("chMDFe"), QStringLiteral("MDF-e")};
+                QStringLiteral("chMDFe"), QStringLiteral("MDF-e"), QStringLiteral("do"), QStringLiteral("deste")};
     case TTipoProprio::NFe:
         break;
     }
+    // A NFC-e tem o modelo 65 na chave (posições 21 e 22).
+    const bool nfce = chave.mid(20, 2) == QLatin1String("65");
     return {{QStringLiteral("nfeProc")},
             QStringLiteral("NFe"), QStringLiteral("infNFe"), QStringLiteral("protNFe"),
             QStringLiteral("procEventoNFe"), QStringLiteral("evento"), QStringLiteral("retEvento"),
-            QStringLiteral("chNFe"), QStringLiteral("NF-e")};
+            QStringLiteral("chNFe"), nfce ? QStringLiteral("NFC-e") : QStringLiteral("NF-e"),
+            QStringLiteral("da"), QStringLiteral("desta")};
 }
 
 // Os textos do XML pelo caminho de nomes locais ("a/b/c"), a primeira
@@ -122,6 +127,20 @@ QString NomeDoEvento(TEventoProprio evento)
     return evento == TEventoProprio::Encerramento ? QStringLiteral("encerramento") : QStringLiteral("cancelamento");
 }
 
+// O cancelamento da NF-e também vem como cancelamento por substituição
+// (110112, da NFC-e substituída por outra); nos outros tipos o código é um só.
+bool EventoEsperado(int tpEvento, TTipoProprio tipo, TEventoProprio evento)
+{
+    if (tpEvento == int(evento)) return true;
+    return tipo == TTipoProprio::NFe && evento == TEventoProprio::Cancelamento && tpEvento == 110112;
+}
+
+QString CodigosDoEvento(TTipoProprio tipo, TEventoProprio evento)
+{
+    if (tipo == TTipoProprio::NFe && evento == TEventoProprio::Cancelamento) return QStringLiteral("110111 ou 110112");
+    return QString::number(int(evento));
+}
+
 TEventoConferido Recusa(const QString& motivo)
 {
     TEventoConferido c;
@@ -139,10 +158,10 @@ TEventoConferido ConfereEvento(const QString& xml, const TLeitura& l, const TNom
         return Recusa(QStringLiteral("o evento é de outro documento (chave %1)")
                           .arg(chave.isEmpty() ? QStringLiteral("em branco") : chave));
     const QString tipo = l.Valor(inf + QStringLiteral("tpEvento"));
-    if (Inteiro(tipo) != int(evento))
+    if (!EventoEsperado(Inteiro(tipo), doc.Tipo, evento))
         return Recusa(QStringLiteral("o evento %1 não é de %2 (%3)")
-                          .arg(tipo.isEmpty() ? QStringLiteral("sem tipo") : tipo, NomeDoEvento(evento))
-                          .arg(int(evento)));
+                          .arg(tipo.isEmpty() ? QStringLiteral("sem tipo") : tipo, NomeDoEvento(evento),
+                               CodigosDoEvento(doc.Tipo, evento)));
     if (!l.Valores.contains(ret + QStringLiteral("cStat")))
         return Recusa(QStringLiteral("o evento não traz a resposta da SEFAZ"));
     TEventoConferido c;
@@ -154,7 +173,7 @@ TEventoConferido ConfereEvento(const QString& xml, const TLeitura& l, const TNom
     if (!chaveRet.isEmpty() && chaveRet != doc.Chave)
         return Recusa(QStringLiteral("a resposta da SEFAZ é de outro documento (chave %1)").arg(chaveRet));
     const QString tipoRet = l.Valor(ret + QStringLiteral("tpEvento"));
-    if (!tipoRet.isEmpty() && Inteiro(tipoRet) != int(evento))
+    if (!tipoRet.isEmpty() && Inteiro(tipoRet) != Inteiro(tipo))
         return Recusa(QStringLiteral("a resposta da SEFAZ é de outro evento (%1)").arg(tipoRet));
     if (const QString erro = ConfereAssinaturaXML(xml, QStringLiteral("infEvento")); !erro.isEmpty())
         return Recusa(QStringLiteral("a assinatura do evento não confere (%1)").arg(erro));
@@ -169,7 +188,9 @@ TEventoConferido ConfereProcessado(const QString& xml, const TLeitura& l, const 
                                    const TDocumentoProprio& doc, TEventoProprio evento)
 {
     if (evento != TEventoProprio::Cancelamento)
-        return Recusa(QStringLiteral("o arquivo é o próprio %1, não o evento de %2").arg(n.Nome, NomeDoEvento(evento)));
+        return Recusa(QStringLiteral("o arquivo é %1 próprio %2, não o evento de %3")
+                          .arg(n.Do == QLatin1String("da") ? QStringLiteral("a") : QStringLiteral("o"), n.Nome,
+                               NomeDoEvento(evento)));
     // O elemento do documento é o que vem logo abaixo da raiz (CTe ou CTeOS).
     QString base;
     for (auto i = l.Valores.constBegin(); i != l.Valores.constEnd(); ++i) {
@@ -194,7 +215,7 @@ TEventoConferido ConfereProcessado(const QString& xml, const TLeitura& l, const 
     if (const QString erro = ConfereAssinaturaXML(xml, n.Inf); !erro.isEmpty())
         return Recusa(QStringLiteral("a assinatura do documento não confere (%1)").arg(erro));
     if (!doc.Digest.isEmpty() && DigestDoDocumento(xml) != doc.Digest)
-        return Recusa(QStringLiteral("é outra versão assinada deste %1, não a autorizada").arg(n.Nome));
+        return Recusa(QStringLiteral("é outra versão assinada %1 %2, não a autorizada").arg(n.Deste, n.Nome));
     c.nProt = l.Valor(prot + QStringLiteral("nProt"));
     c.Registro = QDateTime::fromString(l.Valor(prot + QStringLiteral("dhRecbto")), Qt::ISODate);
     c.XML = xml;
@@ -221,12 +242,19 @@ QString ConfereAssinaturaXML(const QString& xml, const QString& infElement)
 
 QString ConfereDocumentoProprio(const QString& xml, TTipoProprio tipo)
 {
-    const TNomes n = NomesDo(tipo);
-    const QString erro = ConfereAssinaturaXML(xml, n.Inf);
+    const QString erro = ConfereAssinaturaXML(xml, NomesDo(tipo).Inf);
     if (erro.isEmpty()) return QString();
-    return QStringLiteral("A assinatura do %1 não confere (%2): o arquivo não é o documento assinado que foi à SEFAZ "
+    // O nome do documento pela chave do Id (NF-e ou NFC-e).
+    QString chave;
+    if (tipo == TTipoProprio::NFe) {
+        const TLeitura l = Le(xml);
+        for (auto i = l.Valores.constBegin(); i != l.Valores.constEnd() && chave.isEmpty(); ++i)
+            if (i.key().endsWith(QStringLiteral("/infNFe@Id"))) chave = SoDigitos(i.value());
+    }
+    const TNomes n = NomesDo(tipo, chave);
+    return QStringLiteral("A assinatura %1 %2 não confere (%3): o arquivo não é o documento assinado que foi à SEFAZ "
                           "e não foi importado.")
-        .arg(n.Nome, erro);
+        .arg(n.Do, n.Nome, erro);
 }
 
 QString DigestDoDocumento(const QString& xml)
@@ -246,7 +274,7 @@ QString DigestDoDocumento(const QString& xml)
 
 TEventoConferido ConfereEventoProprio(const QString& xml, const TDocumentoProprio& doc, TEventoProprio evento)
 {
-    const TNomes n = NomesDo(doc.Tipo);
+    const TNomes n = NomesDo(doc.Tipo, doc.Chave);
     const TLeitura l = Le(xml);
     if (!l.Ok) return Recusa(QStringLiteral("não é um XML legível"));
     if (l.Raiz == n.ProcEvento) return ConfereEvento(xml, l, n, doc, evento);

@@ -28,30 +28,10 @@ QString ModelosDaTabela(int modelo)
 TEnvioDocumento LeEnvio(const TQuorQuery& q)
 {
     TEnvioDocumento e;
-    e.ID = q.FieldByName(QStringLiteral("ID")).AsInteger();
+    LeVersaoEnviada(q, e);
     e.Modelo = q.FieldByName(QStringLiteral("MODELO")).AsInteger();
     e.IDDoc = q.FieldByName(QStringLiteral("ID_DOC")).AsInteger();
-    e.Chave = q.FieldByName(QStringLiteral("CHAVE")).AsString().trimmed();
-    e.Emissao = q.FieldByName(QStringLiteral("EMISSAO")).AsDateTime();
-    e.Registro = q.FieldByName(QStringLiteral("REGISTRO")).AsDateTime();
-    e.Digest = q.FieldByName(QStringLiteral("DIGEST")).AsString().trimmed();
-    e.XML = q.FieldByName(QStringLiteral("XML")).AsString();
-    e.Resultado = q.FieldByName(QStringLiteral("RESULTADO")).AsInteger();
-    e.CStat = q.FieldByName(QStringLiteral("CSTAT")).AsInteger();
-    e.XMotivo = q.FieldByName(QStringLiteral("XMOTIVO")).AsString();
-    e.NProt = q.FieldByName(QStringLiteral("NPROT")).AsString();
     return e;
-}
-
-// Motivo cortado em 1020 bytes UTF-8 (a coluna conta bytes).
-QString MotivoCortado(const QString& motivo)
-{
-    QString m = motivo.trimmed();
-    while (m.toUtf8().size() > 1020) {
-        m.chop(1);
-        if (!m.isEmpty() && m.back().isHighSurrogate()) m.chop(1);
-    }
-    return m;
 }
 
 void PoeTextoOuNulo(TQuorQuery& q, const QString& nome, const QString& valor)
@@ -60,29 +40,23 @@ void PoeTextoOuNulo(TQuorQuery& q, const QString& nome, const QString& valor)
     else q.ParamByName(nome).SetString(valor);
 }
 
-bool CasouRetornando(TQuorQuery& q)
+// Um comando condicional confirmado; conflito com outra estação conta como
+// não casou.
+bool RodaCondicional(TQuorDB& db, const QString& metodo, int linha, const QString& frase,
+                     const std::function<bool()>& comando)
 {
-    q.Open();
-    const bool casou = !q.Eof() && !q.Fields(0).IsNull();
-    q.Close();
-    return casou;
+    return RodaNoDiario(db, Classe, metodo, linha, frase, 0, [&db, &comando] {
+        TTransacao transacao(db);
+        const bool casou = comando();
+        transacao.Confirma();
+        return int(casou);
+    });
 }
 
-// Um UPDATE ... RETURNING ID confirmado; conflito com outra estação conta
-// como não casou.
+// O comando já posto na query.
 bool RodaCondicional(TQuorDB& db, const QString& metodo, int linha, const QString& frase)
 {
-    try {
-        TTransacao transacao(db);
-        const bool casou = CasouRetornando(db.Query);
-        transacao.Confirma();
-        return casou;
-    } catch (const EBanco& e) {
-        if (e.EhConflito()) return false;
-        Falha(db, metodo, linha, frase, e);
-    } catch (const std::exception& e) {
-        Falha(db, metodo, linha, frase, e);
-    }
+    return RodaCondicional(db, metodo, linha, frase, [&db] { return CasouRetornando(db.Query); });
 }
 
 std::vector<TEnvioDocumento> Le(int modelo, int idDoc, const QString& condicao, const QString& chave = QString(),
@@ -91,16 +65,9 @@ std::vector<TEnvioDocumento> Le(int modelo, int idDoc, const QString& condicao, 
     std::vector<TEnvioDocumento> lista;
     if (idDoc <= 0 || TabelaDoDocumentoFiscal(modelo).isEmpty()) return lista;
     TQuorDB db;
-    TQuorQuery& q = db.Query;
     try {
-        q.SetSQL(QStringLiteral("SELECT ") + Colunas + QStringLiteral(" FROM DOC_ENVIOS WHERE ID_DOC = :ID_DOC AND MODELO IN (") +
-                 ModelosDaTabela(modelo) + QStringLiteral(")") + condicao + QStringLiteral(" ORDER BY ID"));
-        q.ParamByName(QStringLiteral("ID_DOC")).SetInteger(idDoc);
-        if (!chave.isEmpty()) q.ParamByName(QStringLiteral("CHAVE")).SetString(chave);
-        if (!digest.isEmpty()) q.ParamByName(QStringLiteral("DIGEST")).SetString(digest);
-        q.Open();
-        for (; !q.Eof(); q.Next()) lista.push_back(LeEnvio(q));
-        q.Close();
+        PercorreVersoes(db, DiarioDeEnviosDoDocumento(modelo), idDoc, condicao, chave, digest,
+                        [&lista](const TQuorQuery& q) { lista.push_back(LeEnvio(q)); });
         db.Conexao.Commit();
     } catch (const std::exception& e) {
         Falha(db, QStringLiteral("EnviosDoDocumento"), __LINE__, QStringLiteral("Erro ao ler os envios do documento!"), e);
@@ -115,6 +82,104 @@ QString TabelaDoDocumentoFiscal(int modelo)
     if (modelo == 57 || modelo == 67) return QStringLiteral("CTE");
     if (modelo == 58) return QStringLiteral("MDFE");
     return QString();
+}
+
+TDiarioEnvios DiarioDeEnviosDoDocumento(int modelo)
+{
+    return {QStringLiteral("DOC_ENVIOS"), QStringLiteral("ID_DOC"),
+            QStringLiteral(" AND MODELO IN (") + ModelosDaTabela(modelo) + QLatin1Char(')'), Colunas};
+}
+
+void LeVersaoEnviada(const TQuorQuery& q, TVersaoEnviada& e)
+{
+    e.ID = q.FieldByName(QStringLiteral("ID")).AsInteger();
+    e.Chave = q.FieldByName(QStringLiteral("CHAVE")).AsString().trimmed();
+    e.Emissao = q.FieldByName(QStringLiteral("EMISSAO")).AsDateTime();
+    e.Registro = q.FieldByName(QStringLiteral("REGISTRO")).AsDateTime();
+    e.Digest = q.FieldByName(QStringLiteral("DIGEST")).AsString().trimmed();
+    e.XML = q.FieldByName(QStringLiteral("XML")).AsString();
+    e.Resultado = q.FieldByName(QStringLiteral("RESULTADO")).AsInteger();
+    e.CStat = q.FieldByName(QStringLiteral("CSTAT")).AsInteger();
+    e.XMotivo = q.FieldByName(QStringLiteral("XMOTIVO")).AsString();
+    e.NProt = q.FieldByName(QStringLiteral("NPROT")).AsString();
+}
+
+QString MotivoDaVersao(const QString& motivo)
+{
+    QString m = motivo.trimmed();
+    while (m.toUtf8().size() > 1020) {
+        m.chop(1);
+        if (!m.isEmpty() && m.back().isHighSurrogate()) m.chop(1);
+    }
+    return m;
+}
+
+bool CasouRetornando(TQuorQuery& q)
+{
+    q.Open();
+    const bool casou = !q.Eof() && !q.Fields(0).IsNull();
+    q.Close();
+    return casou;
+}
+
+int RodaNoDiario(TQuorDB& db, const QString& classe, const QString& metodo, int linha, const QString& frase,
+                 int noConflito, const std::function<int()>& corpo)
+{
+    try {
+        return corpo();
+    } catch (const EBanco& e) {
+        // Outra estação mexe no mesmo documento agora: ele não é desta.
+        if (e.EhConflito()) {
+            DesfazTransacao(db);
+            return noConflito;
+        }
+        NFComum::Falha(db, classe, metodo, linha, frase, e);
+    } catch (const std::exception& e) {
+        NFComum::Falha(db, classe, metodo, linha, frase, e);
+    }
+}
+
+bool GravaDesfechoDaVersao(TQuorDB& db, const TDiarioEnvios& diario, int idEnvio, int resultado, int cStat,
+                           const QString& xMotivo, const QString& nProt, bool soltaPosse)
+{
+    TQuorQuery& q = db.Query;
+    // Uma versão autorizada ou denegada fica assim: nada a leva de volta.
+    q.SetSQL(QStringLiteral("UPDATE ") + diario.Tabela +
+             QStringLiteral(" SET RESULTADO = :RESULTADO, CSTAT = :CSTAT, XMOTIVO = :XMOTIVO, NPROT = :NPROT") +
+             (soltaPosse ? QStringLiteral(", TENTATIVA = NULL") : QString()) +
+             QStringLiteral(" WHERE ID = :ID AND RESULTADO NOT IN (2, 5) RETURNING ID"));
+    q.ParamByName(QStringLiteral("RESULTADO")).SetInteger(resultado);
+    if (cStat > 0) q.ParamByName(QStringLiteral("CSTAT")).SetInteger(cStat);
+    else q.ParamByName(QStringLiteral("CSTAT")).Clear();
+    PoeTextoOuNulo(q, QStringLiteral("XMOTIVO"), MotivoDaVersao(xMotivo));
+    PoeTextoOuNulo(q, QStringLiteral("NPROT"), nProt.trimmed().left(60));
+    q.ParamByName(QStringLiteral("ID")).SetInteger(idEnvio);
+    return CasouRetornando(q);
+}
+
+bool MarcaReenvioDaVersao(TQuorDB& db, const TDiarioEnvios& diario, int idEnvio)
+{
+    TQuorQuery& q = db.Query;
+    q.SetSQL(QStringLiteral("UPDATE ") + diario.Tabela +
+             QStringLiteral(" SET RESULTADO = 0, CSTAT = NULL, XMOTIVO = NULL, NPROT = NULL, "
+                            "TENTATIVA = CURRENT_TIMESTAMP WHERE ID = :ID AND RESULTADO NOT IN (2, 5) RETURNING ID"));
+    q.ParamByName(QStringLiteral("ID")).SetInteger(idEnvio);
+    return CasouRetornando(q);
+}
+
+void PercorreVersoes(TQuorDB& db, const TDiarioEnvios& diario, int idDoc, const QString& condicao,
+                     const QString& chave, const QString& digest, const std::function<void(const TQuorQuery&)>& cadaUma)
+{
+    TQuorQuery& q = db.Query;
+    q.SetSQL(QStringLiteral("SELECT ") + diario.Colunas + QStringLiteral(" FROM ") + diario.Tabela +
+             QStringLiteral(" WHERE ") + diario.ColunaDoc + QStringLiteral(" = :ID_DOC") + diario.Modelos + condicao +
+             QStringLiteral(" ORDER BY ID"));
+    q.ParamByName(QStringLiteral("ID_DOC")).SetInteger(idDoc);
+    if (!chave.isEmpty()) q.ParamByName(QStringLiteral("CHAVE")).SetString(chave);
+    if (!digest.isEmpty()) q.ParamByName(QStringLiteral("DIGEST")).SetString(digest);
+    q.Open();
+    for (; !q.Eof(); q.Next()) cadaUma(q);
+    q.Close();
 }
 
 QString MotivoEnviadoAguardando()
@@ -136,7 +201,8 @@ int RegistraEnvioDocumento(const TEnvioDocumento& envio)
         throw EQuor(QStringLiteral("Envio do documento sem o modelo, o documento, a chave, o XML assinado ou o digest!"));
     TQuorDB db;
     TQuorQuery& q = db.Query;
-    try {
+    return RodaNoDiario(db, Classe, QStringLiteral("RegistraEnvioDocumento"), __LINE__,
+                        QStringLiteral("Erro ao gravar o documento que vai à SEFAZ!"), 0, [&] {
         TTransacao transacao(db);
         q.SetSQL(QStringLiteral("UPDATE ") + tabela +
                  QStringLiteral(" D SET SITUACAO = 1, DATA_EMISSAO = :DATA_EMISSAO, HORA_EMISSAO = :HORA_EMISSAO, "
@@ -165,18 +231,7 @@ int RegistraEnvioDocumento(const TEnvioDocumento& envio)
         q.Close();
         transacao.Confirma();
         return id;
-    } catch (const EBanco& e) {
-        // Outra estação toma o mesmo documento agora: ele não é desta.
-        if (e.EhConflito()) {
-            DesfazTransacao(db);
-            return 0;
-        }
-        Falha(db, QStringLiteral("RegistraEnvioDocumento"), __LINE__,
-              QStringLiteral("Erro ao gravar o documento que vai à SEFAZ!"), e);
-    } catch (const std::exception& e) {
-        Falha(db, QStringLiteral("RegistraEnvioDocumento"), __LINE__,
-              QStringLiteral("Erro ao gravar o documento que vai à SEFAZ!"), e);
-    }
+    });
 }
 
 bool GravaSemDesfechoDocumento(int modelo, int idDoc, const QString& motivo)
@@ -222,12 +277,9 @@ bool MarcaReenvioDocumento(int idEnvio)
 {
     if (idEnvio <= 0) return false;
     TQuorDB db;
-    db.Query.SetSQL(QStringLiteral("UPDATE DOC_ENVIOS SET RESULTADO = 0, CSTAT = NULL, XMOTIVO = NULL, NPROT = NULL, "
-                                   "TENTATIVA = CURRENT_TIMESTAMP WHERE ID = :ID AND RESULTADO NOT IN (2, 5) "
-                                   "RETURNING ID"));
-    db.Query.ParamByName(QStringLiteral("ID")).SetInteger(idEnvio);
     return RodaCondicional(db, QStringLiteral("MarcaReenvioDocumento"), __LINE__,
-                           QStringLiteral("Erro ao gravar o reenvio do documento!"));
+                           QStringLiteral("Erro ao gravar o reenvio do documento!"),
+                           [&db, idEnvio] { return MarcaReenvioDaVersao(db, DiarioDeEnviosDoDocumento(0), idEnvio); });
 }
 
 bool GravaResultadoEnvioDocumento(int idEnvio, int resultado, int cStat, const QString& xMotivo,
@@ -235,18 +287,12 @@ bool GravaResultadoEnvioDocumento(int idEnvio, int resultado, int cStat, const Q
 {
     if (idEnvio <= 0) return false;
     TQuorDB db;
-    TQuorQuery& q = db.Query;
-    // Uma versão autorizada ou denegada fica assim: nada a leva de volta.
-    q.SetSQL(QStringLiteral("UPDATE DOC_ENVIOS SET RESULTADO = :RESULTADO, CSTAT = :CSTAT, XMOTIVO = :XMOTIVO, "
-                            "NPROT = :NPROT, TENTATIVA = NULL WHERE ID = :ID AND RESULTADO NOT IN (2, 5) RETURNING ID"));
-    q.ParamByName(QStringLiteral("RESULTADO")).SetInteger(resultado);
-    if (cStat > 0) q.ParamByName(QStringLiteral("CSTAT")).SetInteger(cStat);
-    else q.ParamByName(QStringLiteral("CSTAT")).Clear();
-    PoeTextoOuNulo(q, QStringLiteral("XMOTIVO"), MotivoCortado(xMotivo));
-    PoeTextoOuNulo(q, QStringLiteral("NPROT"), nProt.trimmed().left(60));
-    q.ParamByName(QStringLiteral("ID")).SetInteger(idEnvio);
+    // O desfecho solta a posse da tentativa.
     return RodaCondicional(db, QStringLiteral("GravaResultadoEnvioDocumento"), __LINE__,
-                           QStringLiteral("Erro ao gravar o desfecho do envio do documento!"));
+                           QStringLiteral("Erro ao gravar o desfecho do envio do documento!"), [&] {
+                               return GravaDesfechoDaVersao(db, DiarioDeEnviosDoDocumento(0), idEnvio, resultado,
+                                                            cStat, xMotivo, nProt, true);
+                           });
 }
 
 int ResolvePendentesDoDocumento(int modelo, int idDoc, int resultado, int cStat, const QString& xMotivo,
@@ -255,7 +301,8 @@ int ResolvePendentesDoDocumento(int modelo, int idDoc, int resultado, int cStat,
     if (idDoc <= 0 || TabelaDoDocumentoFiscal(modelo).isEmpty()) return 0;
     TQuorDB db;
     TQuorQuery& q = db.Query;
-    try {
+    return RodaNoDiario(db, Classe, QStringLiteral("ResolvePendentesDoDocumento"), __LINE__,
+                        QStringLiteral("Erro ao gravar o desfecho do envio do documento!"), 0, [&] {
         TTransacao transacao(db);
         q.SetSQL(QStringLiteral("UPDATE DOC_ENVIOS SET RESULTADO = :RESULTADO, CSTAT = :CSTAT, XMOTIVO = :XMOTIVO, "
                                 "TENTATIVA = NULL WHERE ID_DOC = :ID_DOC AND MODELO IN (") +
@@ -265,24 +312,14 @@ int ResolvePendentesDoDocumento(int modelo, int idDoc, int resultado, int cStat,
         q.ParamByName(QStringLiteral("RESULTADO")).SetInteger(resultado);
         if (cStat > 0) q.ParamByName(QStringLiteral("CSTAT")).SetInteger(cStat);
         else q.ParamByName(QStringLiteral("CSTAT")).Clear();
-        PoeTextoOuNulo(q, QStringLiteral("XMOTIVO"), MotivoCortado(xMotivo));
+        PoeTextoOuNulo(q, QStringLiteral("XMOTIVO"), MotivoDaVersao(xMotivo));
         q.ParamByName(QStringLiteral("ID_DOC")).SetInteger(idDoc);
         q.ParamByName(QStringLiteral("PRAZO")).SetInteger(prazoSegundos);
         q.ExecSQL();
         const int quantas = int(q.RowsAffected());
         transacao.Confirma();
         return quantas;
-    } catch (const EBanco& e) {
-        if (e.EhConflito()) {
-            DesfazTransacao(db);
-            return 0;
-        }
-        Falha(db, QStringLiteral("ResolvePendentesDoDocumento"), __LINE__,
-              QStringLiteral("Erro ao gravar o desfecho do envio do documento!"), e);
-    } catch (const std::exception& e) {
-        Falha(db, QStringLiteral("ResolvePendentesDoDocumento"), __LINE__,
-              QStringLiteral("Erro ao gravar o desfecho do envio do documento!"), e);
-    }
+    });
 }
 
 std::vector<TEnvioDocumento> EnviosDoDocumento(int modelo, int idDoc)

@@ -16,25 +16,29 @@
 // Desfechos (DOC_ENVIOS.RESULTADO): 0 enviando ou sem resposta (a SEFAZ pode
 // ter recebido: consulta antes de qualquer outra coisa), 1 não saiu da
 // máquina, 2 autorizada, 3 recusada ou não recebida (217 na consulta), 5
-// denegada.
+// denegada; 4 só na NF: assinada em contingência e aguardando a transmissão.
 #include <QDateTime>
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
+
+class TQuorDB;
+class TQuorQuery;
 
 enum TResultadoEnvioDocumento : int16_t {
     rdEnviando = 0,
     rdNaoEnviado = 1,
     rdAutorizado = 2,
     rdRecusado = 3,
+    rdContingencia = 4,
     rdDenegado = 5,
 };
 
-struct TEnvioDocumento {
+// O que toda versão enviada guarda, em qualquer diário de envios.
+struct TVersaoEnviada {
     int ID = 0;
-    int Modelo = 0; // 57, 67 ou 58
-    int IDDoc = 0;  // CTE.ID ou MDFE.ID
     QString Chave;
     QDateTime Emissao;
     QDateTime Registro;
@@ -45,6 +49,55 @@ struct TEnvioDocumento {
     QString XMotivo;
     QString NProt;
 };
+
+struct TEnvioDocumento : TVersaoEnviada {
+    int Modelo = 0; // 57, 67 ou 58
+    int IDDoc = 0;  // CTE.ID ou MDFE.ID
+};
+
+// ---------------------------------------------------------------------------
+// O diário de envios, o mesmo código para todos os tipos. A NF tem o dela
+// (NF_ENVIOS: a versão aponta a NF e guarda também o cNF e o tpEmis, e a da
+// contingência espera a transmissão com o desfecho 4); o CT-e, o CT-e OS e
+// o MDF-e dividem DOC_ENVIOS (o modelo junto do ID do documento). As colunas
+// da versão são as mesmas: ID, CHAVE, EMISSAO, REGISTRO, TENTATIVA, DIGEST,
+// XML, RESULTADO, CSTAT, XMOTIVO e NPROT.
+struct TDiarioEnvios {
+    QString Tabela;    // "DOC_ENVIOS", "NF_ENVIOS"
+    QString ColunaDoc; // a coluna com o ID do documento
+    QString Modelos;   // condição dos modelos que dividem o documento (" AND MODELO IN (57, 67)"); vazia num diário de um tipo só
+    QString Colunas;   // as colunas lidas de cada versão
+};
+
+// O diário do CT-e, CT-e OS e MDF-e para o modelo.
+TDiarioEnvios DiarioDeEnviosDoDocumento(int modelo);
+
+// As colunas comuns da versão na linha lida.
+void LeVersaoEnviada(const TQuorQuery& q, TVersaoEnviada& versao);
+// Motivo cortado em 1020 bytes UTF-8 (a coluna conta bytes).
+QString MotivoDaVersao(const QString& motivo);
+// Roda o UPDATE ... RETURNING ID (ou o SELECT) da query: casou com uma linha?
+bool CasouRetornando(TQuorQuery& q);
+// Roda corpo() no db: o conflito de gravação com outra estação desfaz e
+// devolve noConflito; outro erro desfaz e lança como nos modelos (a classe,
+// o método, a linha e a frase).
+int RodaNoDiario(TQuorDB& db, const QString& classe, const QString& metodo, int linha, const QString& frase,
+                 int noConflito, const std::function<int()>& corpo);
+
+// Na transação do db, sem confirmar (o erro do banco sobe):
+// o desfecho de uma versão (uma autorizada ou denegada fica como está); com
+// soltaPosse a hora da tentativa sai junto. true quando a versão ainda não
+// tinha desfecho final.
+bool GravaDesfechoDaVersao(TQuorDB& db, const TDiarioEnvios& diario, int idEnvio, int resultado, int cStat,
+                           const QString& xMotivo, const QString& nProt, bool soltaPosse);
+// o mesmo texto vai de novo: a versão volta a "enviando" com a hora desta
+// tentativa.
+bool MarcaReenvioDaVersao(TQuorDB& db, const TDiarioEnvios& diario, int idEnvio);
+// as versões do documento na ordem dos IDs, com a condição a mais (os
+// parâmetros :CHAVE e :DIGEST recebem chave e digest quando não vazios);
+// cada linha vai a cadaUma.
+void PercorreVersoes(TQuorDB& db, const TDiarioEnvios& diario, int idDoc, const QString& condicao,
+                     const QString& chave, const QString& digest, const std::function<void(const TQuorQuery&)>& cadaUma);
 
 // A tabela do documento do modelo: "CTE" para 57 e 67, "MDFE" para 58; vazia
 // para outro modelo.

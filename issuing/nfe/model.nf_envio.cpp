@@ -19,34 +19,17 @@ void Aviso(const QString& metodo, int linha, const QString& mensagem)
     AvisoNF(ClasseNFEnvioModel, metodo, linha, mensagem);
 }
 
+// O diário da NF: uma tabela só dela, a versão apontando a NF.
+const TDiarioEnvios DiarioNF{QStringLiteral("NF_ENVIOS"), QStringLiteral("ID_NF"), QString(), ColunasEnvio};
+
 TEnvioNF LeEnvio(const TQuorQuery& q)
 {
     TEnvioNF e;
-    e.ID = q.FieldByName(QStringLiteral("ID")).AsInteger();
+    LeVersaoEnviada(q, e);
     e.IDNF = q.FieldByName(QStringLiteral("ID_NF")).AsInteger();
-    e.Chave = q.FieldByName(QStringLiteral("CHAVE")).AsString().trimmed();
     e.CNF = q.FieldByName(QStringLiteral("CNF")).AsInteger();
     e.TpEmis = q.FieldByName(QStringLiteral("TPEMIS")).IsNull() ? 1 : q.FieldByName(QStringLiteral("TPEMIS")).AsInteger();
-    e.Emissao = q.FieldByName(QStringLiteral("EMISSAO")).AsDateTime();
-    e.Registro = q.FieldByName(QStringLiteral("REGISTRO")).AsDateTime();
-    e.Digest = q.FieldByName(QStringLiteral("DIGEST")).AsString().trimmed();
-    e.XML = q.FieldByName(QStringLiteral("XML")).AsString();
-    e.Resultado = q.FieldByName(QStringLiteral("RESULTADO")).AsInteger();
-    e.CStat = q.FieldByName(QStringLiteral("CSTAT")).AsInteger();
-    e.XMotivo = q.FieldByName(QStringLiteral("XMOTIVO")).AsString();
-    e.NProt = q.FieldByName(QStringLiteral("NPROT")).AsString();
     return e;
-}
-
-// Motivo cortado em 1020 bytes UTF-8 (a coluna conta bytes).
-QString MotivoCortado(const QString& motivo)
-{
-    QString m = motivo.trimmed();
-    while (m.toUtf8().size() > 1020) {
-        m.chop(1);
-        if (!m.isEmpty() && m.back().isHighSurrogate()) m.chop(1);
-    }
-    return m;
 }
 
 class TNFEnvioModel final : public INFEnvioModel {
@@ -66,16 +49,6 @@ public:
 private:
     std::vector<TEnvioNF> Le(const QString& condicao, int idNF, const QString& chave = QString());
 };
-
-// Conflito de gravação com outra estação: desfaz e responde como quem perdeu
-// a trava; qualquer outro erro do banco sobe.
-bool PerdeuParaOutraEstacao(TQuorDB& db, const EBanco& e)
-{
-    if (!e.EhConflito()) return false;
-    // Chamada no catch: o escopo da transação, quando há, já desfez.
-    DesfazTransacao(db);
-    return true;
-}
 
 // A NF continua livre para a transmissão (rascunho ou rejeitada, sem versão
 // aberta), mas a linha não está mais na versão lida: alguém gravou nela.
@@ -101,7 +74,8 @@ int TNFEnvioModel::registra(const TEnvioNF& envio, const QDateTime& saida, int64
     }
     TQuorDB db;
     TQuorQuery& q = db.Query;
-    try {
+    return RodaNoDiario(db, ClasseNFEnvioModel, QStringLiteral("registra"), __LINE__,
+                        QStringLiteral("Erro ao gravar o documento antes de enviá-lo à SEFAZ!"), 0, [&] {
         TTransacao transacao(db);
         const bool comSaida = saida.isValid();
         q.ClearSQL();
@@ -129,10 +103,7 @@ int TNFEnvioModel::registra(const TEnvioNF& envio, const QDateTime& saida, int64
         q.ParamByName(QStringLiteral("TPEMIS")).SetInteger(envio.TpEmis);
         q.ParamByName(QStringLiteral("ID")).SetInteger(envio.IDNF);
         if (versaoNF > 0) q.ParamByName(QStringLiteral("VERSAO")).SetInt64(versaoNF);
-        q.Open();
-        const bool casou = !q.Eof() && !q.Fields(0).IsNull();
-        q.Close();
-        if (!casou) return versaoNF > 0 && LivreEmOutraVersao(db, envio.IDNF, versaoNF) ? RegistroNFAlterada : 0;
+        if (!CasouRetornando(q)) return versaoNF > 0 && LivreEmOutraVersao(db, envio.IDNF, versaoNF) ? RegistroNFAlterada : 0;
         q.ClearSQL();
         // A versão que sai agora fica com a hora da tentativa (a posse da
         // transmissão); a guardada em contingência ainda não saiu.
@@ -154,14 +125,7 @@ int TNFEnvioModel::registra(const TEnvioNF& envio, const QDateTime& saida, int64
         q.Close();
         transacao.Confirma();
         return id;
-    } catch (const EBanco& e) {
-        if (PerdeuParaOutraEstacao(db, e)) return 0;
-        Falha(db, ClasseNFEnvioModel, QStringLiteral("registra"), __LINE__,
-              QStringLiteral("Erro ao gravar o documento antes de enviá-lo à SEFAZ!"), e);
-    } catch (const std::exception& e) {
-        Falha(db, ClasseNFEnvioModel, QStringLiteral("registra"), __LINE__,
-              QStringLiteral("Erro ao gravar o documento antes de enviá-lo à SEFAZ!"), e);
-    }
+    });
 }
 
 bool TNFEnvioModel::trava(int idNF)
@@ -169,13 +133,12 @@ bool TNFEnvioModel::trava(int idNF)
     if (idNF <= 0) return false;
     TQuorDB db;
     TQuorQuery& q = db.Query;
-    try {
+    return RodaNoDiario(db, ClasseNFEnvioModel, QStringLiteral("trava"), __LINE__,
+                        QStringLiteral("Erro ao marcar a NF como transmitindo!"), 0, [&] {
         TTransacao transacao(db);
         q.SetSQL(QStringLiteral("UPDATE NF SET SITUACAO = 1 WHERE ID = :ID AND SITUACAO IN (0, 3) RETURNING ID"));
         q.ParamByName(QStringLiteral("ID")).SetInteger(idNF);
-        q.Open();
-        const bool casou = !q.Eof() && !q.Fields(0).IsNull();
-        q.Close();
+        const bool casou = CasouRetornando(q);
         if (casou) {
             // A posse tem hora: as versões abertas marcam quando a tentativa
             // começou (a de uma estação que caiu é retomada depois do prazo).
@@ -185,30 +148,17 @@ bool TNFEnvioModel::trava(int idNF)
             q.ExecSQL();
         }
         transacao.Confirma();
-        return casou;
-    } catch (const EBanco& e) {
-        if (PerdeuParaOutraEstacao(db, e)) return false;
-        Falha(db, ClasseNFEnvioModel, QStringLiteral("trava"), __LINE__,
-              QStringLiteral("Erro ao marcar a NF como transmitindo!"), e);
-    } catch (const std::exception& e) {
-        Falha(db, ClasseNFEnvioModel, QStringLiteral("trava"), __LINE__,
-              QStringLiteral("Erro ao marcar a NF como transmitindo!"), e);
-    }
+        return int(casou);
+    });
 }
 
 bool TNFEnvioModel::marcaReenvio(int idEnvio)
 {
     if (idEnvio <= 0) return false;
     TQuorDB db;
-    TQuorQuery& q = db.Query;
     try {
         // Como gravaResultado com "enviando", e com a hora desta tentativa.
-        q.SetSQL(QStringLiteral("UPDATE NF_ENVIOS SET RESULTADO = 0, CSTAT = NULL, XMOTIVO = NULL, NPROT = NULL, "
-                                "TENTATIVA = CURRENT_TIMESTAMP WHERE ID = :ID AND RESULTADO NOT IN (2, 5) RETURNING ID"));
-        q.ParamByName(QStringLiteral("ID")).SetInteger(idEnvio);
-        q.Open();
-        const bool casou = !q.Eof() && !q.Fields(0).IsNull();
-        q.Close();
+        const bool casou = MarcaReenvioDaVersao(db, DiarioNF, idEnvio);
         db.Conexao.Commit();
         return casou;
     } catch (const std::exception& e) {
@@ -226,13 +176,11 @@ bool TNFEnvioModel::voltaParaContingencia(int idEnvio, const QString& xMotivo)
         // Só a versão da contingência que está saindo agora (e que não saiu).
         q.SetSQL(QStringLiteral("UPDATE NF_ENVIOS SET RESULTADO = 4, CSTAT = NULL, XMOTIVO = :XMOTIVO WHERE ID = :ID "
                                 "AND RESULTADO = 0 AND TPEMIS = 9 RETURNING ID"));
-        const QString motivo = MotivoCortado(xMotivo);
+        const QString motivo = MotivoDaVersao(xMotivo);
         if (motivo.isEmpty()) q.ParamByName(QStringLiteral("XMOTIVO")).Clear();
         else q.ParamByName(QStringLiteral("XMOTIVO")).SetString(motivo);
         q.ParamByName(QStringLiteral("ID")).SetInteger(idEnvio);
-        q.Open();
-        const bool casou = !q.Eof() && !q.Fields(0).IsNull();
-        q.Close();
+        const bool casou = CasouRetornando(q);
         db.Conexao.Commit();
         return casou;
     } catch (const std::exception& e) {
@@ -242,28 +190,12 @@ bool TNFEnvioModel::voltaParaContingencia(int idEnvio, const QString& xMotivo)
 }
 
 // O desfecho da versão na transação do db (sem confirmar); true quando a
-// versão ainda não tinha desfecho final.
+// versão ainda não tinha desfecho final. A hora da tentativa fica: a posse da
+// NF é da situação dela (trava), não da versão.
 bool GravaResultadoNaTransacao(TQuorDB& db, int idEnvio, int resultado, int cStat, const QString& xMotivo,
                                const QString& nProt)
 {
-    TQuorQuery& q = db.Query;
-    // Uma versão autorizada ou denegada fica assim: nada a leva de volta.
-    q.SetSQL(QStringLiteral("UPDATE NF_ENVIOS SET RESULTADO = :RESULTADO, CSTAT = :CSTAT, XMOTIVO = :XMOTIVO, "
-                            "NPROT = :NPROT WHERE ID = :ID AND RESULTADO NOT IN (2, 5) RETURNING ID"));
-    q.ParamByName(QStringLiteral("RESULTADO")).SetInteger(resultado);
-    if (cStat > 0) q.ParamByName(QStringLiteral("CSTAT")).SetInteger(cStat);
-    else q.ParamByName(QStringLiteral("CSTAT")).Clear();
-    const QString motivo = MotivoCortado(xMotivo);
-    if (motivo.isEmpty()) q.ParamByName(QStringLiteral("XMOTIVO")).Clear();
-    else q.ParamByName(QStringLiteral("XMOTIVO")).SetString(motivo);
-    const QString prot = nProt.trimmed().left(60);
-    if (prot.isEmpty()) q.ParamByName(QStringLiteral("NPROT")).Clear();
-    else q.ParamByName(QStringLiteral("NPROT")).SetString(prot);
-    q.ParamByName(QStringLiteral("ID")).SetInteger(idEnvio);
-    q.Open();
-    const bool casou = !q.Eof() && !q.Fields(0).IsNull();
-    q.Close();
-    return casou;
+    return GravaDesfechoDaVersao(db, DiarioNF, idEnvio, resultado, cStat, xMotivo, nProt, false);
 }
 
 bool TNFEnvioModel::gravaResultado(int idEnvio, int resultado, int cStat, const QString& xMotivo, const QString& nProt)
@@ -285,15 +217,9 @@ std::vector<TEnvioNF> TNFEnvioModel::Le(const QString& condicao, int idNF, const
     std::vector<TEnvioNF> lista;
     if (idNF <= 0) return lista;
     TQuorDB db;
-    TQuorQuery& q = db.Query;
     try {
-        q.SetSQL(QStringLiteral("SELECT ") + ColunasEnvio + QStringLiteral(" FROM NF_ENVIOS WHERE ID_NF = :ID_NF") +
-                 condicao + QStringLiteral(" ORDER BY ID"));
-        q.ParamByName(QStringLiteral("ID_NF")).SetInteger(idNF);
-        if (!chave.isEmpty()) q.ParamByName(QStringLiteral("CHAVE")).SetString(chave);
-        q.Open();
-        for (; !q.Eof(); q.Next()) lista.push_back(LeEnvio(q));
-        q.Close();
+        PercorreVersoes(db, DiarioNF, idNF, condicao, chave, QString(),
+                        [&lista](const TQuorQuery& q) { lista.push_back(LeEnvio(q)); });
         db.Conexao.Commit();
     } catch (const std::exception& e) {
         Falha(db, ClasseNFEnvioModel, QStringLiteral("Le"), __LINE__,
@@ -462,7 +388,9 @@ bool LiberaPosseAbandonada(int idNF, int prazoSegundos)
     if (idNF <= 0) return false;
     TQuorDB db;
     TQuorQuery& q = db.Query;
-    try {
+    // Outra estação mexe na NF agora (conflito): a posse não está abandonada.
+    return RodaNoDiario(db, ClasseNFEnvioModel, QStringLiteral("LiberaPosseAbandonada"), __LINE__,
+                        QStringLiteral("Erro ao retomar a NF em contingência de uma estação que parou!"), 0, [&] {
         // Só a posse sem tentativa nova dentro do prazo: a NF volta a livre
         // com as versões como estão; a que saiu sem resposta segue
         // "enviando", e a transmissão dela começa pela consulta da chave.
@@ -474,20 +402,10 @@ bool LiberaPosseAbandonada(int idNF, int prazoSegundos)
                                 "RETURNING ID"));
         q.ParamByName(QStringLiteral("ID")).SetInteger(idNF);
         q.ParamByName(QStringLiteral("PRAZO")).SetInteger(prazoSegundos);
-        q.Open();
-        const bool casou = !q.Eof() && !q.Fields(0).IsNull();
-        q.Close();
+        const bool casou = CasouRetornando(q);
         db.Conexao.Commit();
-        return casou;
-    } catch (const EBanco& e) {
-        // Outra estação mexe na NF agora: a posse não está abandonada.
-        if (PerdeuParaOutraEstacao(db, e)) return false;
-        Falha(db, ClasseNFEnvioModel, QStringLiteral("LiberaPosseAbandonada"), __LINE__,
-              QStringLiteral("Erro ao retomar a NF em contingência de uma estação que parou!"), e);
-    } catch (const std::exception& e) {
-        Falha(db, ClasseNFEnvioModel, QStringLiteral("LiberaPosseAbandonada"), __LINE__,
-              QStringLiteral("Erro ao retomar a NF em contingência de uma estação que parou!"), e);
-    }
+        return int(casou);
+    });
 }
 
 bool VoltaContingenciaNaoRecebida(int idNF)
@@ -500,9 +418,7 @@ bool VoltaContingenciaNaoRecebida(int idNF)
             ":ID) AND TPEMIS = 9 AND RESULTADO = 3 AND CSTAT = 217 AND NOT EXISTS (SELECT 1 FROM NF_ENVIOS E WHERE "
             "E.ID_NF = :ID AND E.RESULTADO IN (0, 2, 4, 5)) RETURNING ID"));
         db.Query.ParamByName(QStringLiteral("ID")).SetInteger(idNF);
-        db.Query.Open();
-        const bool voltou = !db.Query.Eof() && !db.Query.Fields(0).IsNull();
-        db.Query.Close();
+        const bool voltou = CasouRetornando(db.Query);
         db.Conexao.Commit();
         return voltou;
     } catch (const std::exception& e) {

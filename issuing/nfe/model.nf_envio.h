@@ -13,6 +13,8 @@
 // entregue ao consumidor: é o texto que vai à SEFAZ, sem montar de novo), 5
 // denegada. Enquanto uma versão está em 0 ou 4, a NF não muda, não some e não
 // é inutilizada.
+#include "issuing/documento/model.documento_envio.h"
+
 #include <QDateTime>
 #include <QString>
 
@@ -20,32 +22,20 @@
 #include <memory>
 #include <vector>
 
-enum TResultadoEnvioNF : int16_t {
-    reEnviando = 0,
-    reNaoEnviado = 1,
-    reAutorizado = 2,
-    reRecusado = 3,
-    reContingencia = 4,
-    reDenegado = 5,
-};
+// Os desfechos são os do diário de envios, com os nomes que a NF usa.
+constexpr int16_t reEnviando = rdEnviando, reNaoEnviado = rdNaoEnviado, reAutorizado = rdAutorizado,
+                  reRecusado = rdRecusado, reContingencia = rdContingencia, reDenegado = rdDenegado;
 
 // INFEnvioModel::registra: a NF mudou depois de lida para a montagem.
 constexpr int RegistroNFAlterada = -1;
 
-struct TEnvioNF {
-    int ID = 0;
+// Uma versão do diário da NF (o mesmo código do diário dos outros tipos,
+// model.documento_envio), com o que só a NF guarda. Resultado, na gravação:
+// reEnviando, ou reContingencia sem envio agora.
+struct TEnvioNF : TVersaoEnviada {
     int IDNF = 0;
-    QString Chave;
     int CNF = 0;
     int TpEmis = 1;
-    QDateTime Emissao;
-    QDateTime Registro;
-    QString Digest;
-    QString XML; // o NFe assinado, como saiu
-    int Resultado = reEnviando; // na gravação: reEnviando, ou reContingencia sem envio agora
-    int CStat = 0;
-    QString XMotivo;
-    QString NProt;
 };
 
 class INFEnvioModel {

@@ -10,6 +10,7 @@
 #include "fiscal/nfe/DoxNFeNotasFiscais.h"
 #include "fiscal/nfe/pcnConversaoNFe.h"
 #include "fiscal/nfe/pcnNFe.h"
+#include "issuing/documento/importa_proprio.h"
 #include "issuing/nfe/model.nf.h"
 #include "issuing/nfe/model.nf_comum.h"
 #include "issuing/nfe/ponte.fiscal.h"
@@ -22,6 +23,7 @@
 #include "masterdata/model.produto.h"
 #include "masterdata/model.produto_vinculo.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace {
@@ -82,6 +84,7 @@ private:
     void GravaVolumesImportados(TQuorDB& db, const TNFe& nfe, int idNF);
     void GravaCobrancaImportada(TQuorDB& db, const TNFe& nfe, int idNF);
     void GravaReferenciasImportadas(TQuorDB& db, const TNFe& nfe, int idNF);
+    void LeCancelamento(const QString& arquivo, INF& nf, TRetornoImportNF& retorno);
     // Configurações que a classe lê (dados da empresa, numeração fiscal); encobre o Config global.
     TConfigPapeis<IConfigEmpresa, IConfigNumeracao> Config;
 };
@@ -619,6 +622,44 @@ void TNFImportModel::GravaReferenciasImportadas(TQuorDB& db, const TNFe& nfe, in
 }
 
 // ---------------------------------------------------------------------------
+// Cancelamento ao lado
+
+// Os arquivos do cancelamento que o sistema grava ao lado do XML da nota (a
+// exportação e o pacote do contador; o do evento exportado) só valem depois
+// de conferidos a chave, o evento, a situação e a assinatura. O primeiro
+// aceito faz a nota entrar cancelada; os outros conteúdos (uma cópia da
+// autorização, o cancelamento de outra nota, um evento recusado, uma
+// assinatura que não confere) ficam de lado com o motivo no aviso, e a nota
+// entra autorizada. O protocolo da autorização fica na nota.
+void TNFImportModel::LeCancelamento(const QString& arquivo, INF& nf, TRetornoImportNF& retorno)
+{
+    const QDir pasta = QFileInfo(arquivo).absoluteDir();
+    const documento::TDocumentoProprio proprio{documento::TTipoProprio::NFe, retorno.Chave,
+                                               documento::DigestDoDocumento(nf.GetXML())};
+    QStringList recusas;
+    for (const QString& sufixo : {QStringLiteral("_cancelada.xml"), QStringLiteral("-nfe-cancelada.xml")}) {
+        const QString nome = pasta.filePath(retorno.Chave + sufixo);
+        if (!QFileInfo(nome).isFile()) continue;
+        const documento::TEventoConferido c =
+            documento::ConfereArquivoEventoProprio(nome, proprio, documento::TEventoProprio::Cancelamento);
+        if (!c.Aceito) {
+            recusas << documento::MensagemArquivoRecusado(nome, c);
+            continue;
+        }
+        nf.SetXML_CANCELADO(c.XML);
+        nf.SetSITUACAO(4);
+        nf.SetCSTAT(c.cStat);
+        nf.SetXMOTIVO(c.xMotivo);
+        retorno.cStat = c.cStat;
+        return;
+    }
+    if (recusas.isEmpty()) return;
+    const QString nome = retorno.Modelo == 65 ? QStringLiteral("NFC-e") : QStringLiteral("NF-e");
+    retorno.Aviso = recusas.join(QLatin1Char(' ')) +
+                    QStringLiteral(" A %1 entrou como autorizada; confira a situação dela na SEFAZ.").arg(nome);
+}
+
+// ---------------------------------------------------------------------------
 // Um arquivo
 
 // Endereço de um local de entrega/retirada no registro.
@@ -637,9 +678,10 @@ bool TNFImportModel::importaXML(const QString& arquivoXML, TRetornoImportNF& ret
         return false;
     }
     auto dox = std::make_unique<TDoxNFe>();
+    QString texto;
     try {
         // o tamanho antes de ler; itens e números antes da leitura completa
-        const QString texto = LerArquivoXmlDFe(arquivoXML);
+        texto = LerArquivoXmlDFe(arquivoXML);
         if (ContarElementosXml(texto, QStringLiteral("det"), MaximoItensNFe) > MaximoItensNFe) {
             retorno.Mensagem = QStringLiteral("O XML tem mais de %1 itens, o máximo de uma NF-e: não foi importado.")
                                    .arg(MaximoItensNFe);
@@ -696,6 +738,15 @@ bool TNFImportModel::importaXML(const QString& arquivoXML, TRetornoImportNF& ret
     const QString empresa =
         Tools->LimpaDoc(Tools->TextoVazio(Config->GetCNPJ()) ? Config->GetCPF() : Config->GetCNPJ());
     retorno.Propria = !emitente.isEmpty() && emitente == empresa;
+
+    // Só o documento assinado entra: uma cópia alterada não é o autorizado.
+    if (retorno.Propria) {
+        if (const QString assinatura = documento::ConfereDocumentoProprio(texto, documento::TTipoProprio::NFe);
+            !assinatura.isEmpty()) {
+            retorno.Mensagem = assinatura;
+            return false;
+        }
+    }
 
     std::shared_ptr<INF> nf = NovoNF();
     int idNF = 0;
@@ -813,6 +864,7 @@ bool TNFImportModel::importaXML(const QString& arquivoXML, TRetornoImportNF& ret
         nf->SetNPROT(nfe.procNFe.nProt.trimmed());
         nf->SetDATA_AUTORIZACAO(nfe.procNFe.dhRecbto);
         nf->SetXML(nota.XMLAtual());
+        if (cStat != 101) LeCancelamento(arquivoXML, *nf, retorno);
         if (!nfModel->importa(nf, idNF)) {
             retorno.Mensagem = QStringLiteral("Falha ao gravar o cabeçalho da nota.");
             return false;
@@ -875,6 +927,14 @@ bool TNFImportModel::importaXML(const QString& arquivoXML, TRetornoImportNF& ret
         if (retorno.Propria) {
             GravaCobrancaImportada(db, nfe, idNF);
             GravaReferenciasImportadas(db, nfe, idNF);
+            // O XML do cancelamento aceito vai junto com os filhos.
+            if (!nf->GetXML_CANCELADO().isEmpty()) {
+                TQuorQuery& q = db.Query;
+                q.SetSQL(QStringLiteral("UPDATE NF SET XML_CANCELADO = :XML_CANCELADO WHERE ID = :ID"));
+                q.ParamByName(QStringLiteral("XML_CANCELADO")).SetString(nf->GetXML_CANCELADO());
+                q.ParamByName(QStringLiteral("ID")).SetInteger(idNF);
+                q.ExecSQL();
+            }
         } else {
             TQuorQuery& q = db.Query;
             q.SetSQL(QStringLiteral("INSERT INTO NF_REF (ID_NF, TIPO, CHAVE) VALUES (:ID_NF, :TIPO, :CHAVE)"));
@@ -935,6 +995,7 @@ bool TNFImportModel::importaXML(const QString& arquivoXML, TRetornoImportNF& ret
                                .arg(retorno.Numero)
                                .arg(retorno.Itens);
         if (retorno.Situacao == 4) retorno.Mensagem += QStringLiteral(" Está CANCELADA na SEFAZ.");
+        if (!retorno.Aviso.isEmpty()) retorno.Mensagem += QLatin1Char(' ') + retorno.Aviso;
     } else {
         retorno.Mensagem =
             QStringLiteral("Devolução criada em RASCUNHO: modelo 55, série %1, nº %2, %3 item(ns) — %4 produto(s) "

@@ -2,7 +2,12 @@
 // Importação de NF-e e NFC-e de arquivos XML (NFe, nfeProc, procNFe).
 //
 // Documento PRÓPRIO (emitente = CNPJ/CPF da empresa): volta para a tabela
-// como está na SEFAZ (mesma chave, número, protocolo, situação e XML).
+// como está na SEFAZ (mesma chave, número, protocolo, situação e XML), só
+// com a assinatura que foi à SEFAZ conferida. O arquivo do cancelamento ao
+// lado ("<chave>_cancelada.xml" ou "<chave>-nfe-cancelada.xml", os nomes que
+// o sistema grava) faz a nota autorizada entrar cancelada depois de
+// conferidos a chave, o evento, a situação e a assinatura; recusado, fica de
+// lado com o motivo no aviso e a nota entra autorizada.
 // Documento de TERCEIRO: vira um rascunho de devolução (NF-e 55) com a
 // numeração da empresa, o emitente como cliente, os itens casados com o
 // cadastro de produtos (ou cadastrados na hora) e a referência à nota de
@@ -31,6 +36,7 @@ struct TRetornoImportNF {
     bool ClienteNovo = false;   // cliente cadastrado pela importação
     bool ReferenciaCriada = false; // a devolução recebeu a referência à chave importada
     QString Mensagem;           // a linha mostrada ao usuário
+    QString Aviso;              // o arquivo do cancelamento deixado de lado (também no fim da Mensagem)
 };
 
 class INFImportModel {

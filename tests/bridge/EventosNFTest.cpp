@@ -6,6 +6,7 @@
 
 #include "bridge/QuorDoxNF.h"
 #include "fiscal/engine/DoxDFeUtil.h"
+#include "issuing/documento/importa_proprio.h"
 #include "issuing/nfe/model.nf.h"
 #include "fiscal/printouts/DFeReportFortes.h"
 #include "issuing/nfe/model.nf_ref.h"
@@ -308,6 +309,13 @@ TEST_F(EventosNFTeste, CanceladaTrazOsDoisXMLERegistraSoOQueFalta)
     EXPECT_EQ(r.Situacao, 4);
     EXPECT_FALSE(r.XML.isEmpty());
     EXPECT_FALSE(r.XMLCancelado.isEmpty());
+    // O XML da cancelada que a consulta guarda é o que a importação aceita
+    // como o cancelamento desta nota (exportado ao lado do XML dela).
+    const documento::TEventoConferido conferido = documento::ConfereEventoProprio(
+        r.XMLCancelado, {documento::TTipoProprio::NFe, chave, documento::DigestDoDocumento(r.XML)},
+        documento::TEventoProprio::Cancelamento);
+    EXPECT_TRUE(conferido.Aceito) << conferido.Motivo.toStdString();
+    EXPECT_EQ(conferido.cStat, 101);
     EXPECT_EQ(Eventos(id).size(), 3) << Eventos(id).join('|').toStdString();
     EXPECT_TRUE(Eventos(id).contains(QStringLiteral("2/2/135/135260000000002")));
     EXPECT_TRUE(msg.contains(QStringLiteral("2 evento(s) que estavam só na SEFAZ"))) << msg.toStdString();

@@ -42,6 +42,12 @@ TEST(ConfereEventoProprio, SituacaoETipoDoEventoPorTipoDeDocumento)
          TEventoProprio::Encerramento, ""},
         {"MDF-e cancelado, pedido o encerramento", TTipoProprio::MDFe, "MDFe", "58", 110111, 135,
          TEventoProprio::Encerramento, "o evento 110111 não é de encerramento (110112)"},
+        {"NFC-e cancelada por substituição", TTipoProprio::NFe, "NFe", "65", 110112, 135, TEventoProprio::Cancelamento,
+         ""},
+        {"NF-e com a carta de correção", TTipoProprio::NFe, "NFe", "55", 110110, 135, TEventoProprio::Cancelamento,
+         "o evento 110110 não é de cancelamento (110111 ou 110112)"},
+        {"MDF-e com o código do cancelamento por substituição", TTipoProprio::MDFe, "MDFe", "58", 110112, 135,
+         TEventoProprio::Cancelamento, "o evento 110112 não é de cancelamento (110111)"},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);

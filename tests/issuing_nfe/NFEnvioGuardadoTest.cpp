@@ -1,10 +1,13 @@
 // Versões enviadas da NF (NF_ENVIOS): a gravação antes do envio é também a
 // trava da transmissão; uma versão sem desfecho segura a nota (sem outra
 // versão, sem edição, exclusão ou inutilização); uma versão autorizada não
-// volta atrás.
+// volta atrás. O diário é o mesmo código do diário dos documentos de
+// transporte (DOC_ENVIOS).
 #include "issuing/nfe/model.nf.h"
 #include "issuing/nfe/model.nf_envio.h"
 #include "tests/issuing_nfe/NFTeste.h"
+
+#include <functional>
 
 namespace {
 
@@ -94,4 +97,81 @@ TEST_F(NFEnvioGuardado, RegistroRecusaVersaoIncompleta)
     }
     EXPECT_EQ(Situacao(id), 0);
     EXPECT_TRUE(envios->daNF(id).empty());
+}
+
+// O diário de envios é o mesmo código para a NF (NF_ENVIOS) e para o CT-e, o
+// CT-e OS e o MDF-e (DOC_ENVIOS): as mesmas regras do desfecho e do reenvio,
+// e cada documento só vê as próprias versões. O que muda é a posse: o
+// desfecho solta a do transporte (a posse é da versão); a da NF é a situação
+// dela, e a hora da tentativa fica.
+TEST_F(NFEnvioGuardado, DiarioDeEnviosTemAsMesmasRegrasParaTodosOsTipos)
+{
+    const int id = InsereNF(55, QStringLiteral("1"), 103);
+    auto nf = NovoNFEnvioModel();
+    const int vNF = nf->registra(Versao(id, QStringLiteral("NF=")), QDateTime());
+    ASSERT_GT(vNF, 0);
+    // O CT-e e o CT-e OS dividem a tabela do documento; o MDF-e com o mesmo
+    // ID é outro documento.
+    auto versaoDoc = [this, id](int modelo) {
+        banco.Executa(QStringLiteral("INSERT INTO DOC_ENVIOS (MODELO, ID_DOC, CHAVE, REGISTRO, TENTATIVA, DIGEST, XML) "
+                                     "VALUES (%1, %2, '%3', CURRENT_TIMESTAMP, CURRENT_TIMESTAMP, 'D%1=', 'x')")
+                          .arg(modelo)
+                          .arg(id)
+                          .arg(QString(44, QLatin1Char('1'))));
+        return int(banco.Inteiro(QStringLiteral("SELECT MAX(ID) FROM DOC_ENVIOS")));
+    };
+    const int vCTe = versaoDoc(57), vCTeOS = versaoDoc(67), vMDFe = versaoDoc(58);
+    auto ids = [](const auto& versoes) {
+        std::vector<int> lista;
+        for (const auto& v : versoes) lista.push_back(v.ID);
+        return lista;
+    };
+    EXPECT_EQ(ids(nf->daNF(id)), std::vector<int>{vNF});
+    EXPECT_EQ(ids(EnviosDoDocumento(57, id)), (std::vector<int>{vCTe, vCTeOS}));
+    EXPECT_EQ(ids(EnviosDoDocumento(67, id)), (std::vector<int>{vCTe, vCTeOS}));
+    EXPECT_EQ(ids(EnviosDoDocumento(58, id)), std::vector<int>{vMDFe});
+
+    const auto desfechoNF = [&nf](int v, int resultado, int cStat) {
+        return nf->gravaResultado(v, resultado, cStat, QStringLiteral("Motivo"), QStringLiteral("135"));
+    };
+    const auto desfechoDoc = [](int v, int resultado, int cStat) {
+        return GravaResultadoEnvioDocumento(v, resultado, cStat, QStringLiteral("Motivo"), QStringLiteral("135"));
+    };
+    const auto reenvioNF = [&nf](int v) { return nf->marcaReenvio(v); };
+    const struct {
+        const char* caso;
+        int versao;
+        std::function<bool(int, int, int)> desfecho;
+        std::function<bool(int)> reenvio;
+        QString tabela;
+        bool soltaPosse;
+    } casos[] = {
+        {"NF-e", vNF, desfechoNF, reenvioNF, QStringLiteral("NF_ENVIOS"), false},
+        {"CT-e", vCTe, desfechoDoc, MarcaReenvioDocumento, QStringLiteral("DOC_ENVIOS"), true},
+        {"MDF-e", vMDFe, desfechoDoc, MarcaReenvioDocumento, QStringLiteral("DOC_ENVIOS"), true},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        auto conta = [&](const QString& condicao) {
+            return int(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE ID = %2 AND %3")
+                                         .arg(c.tabela)
+                                         .arg(c.versao)
+                                         .arg(condicao)));
+        };
+        // Recusada: o mesmo texto pode ir de novo, sem o desfecho anterior.
+        EXPECT_TRUE(c.desfecho(c.versao, rdRecusado, 225));
+        EXPECT_EQ(conta(QStringLiteral("RESULTADO = 3 AND CSTAT = 225 AND NPROT = '135'")), 1);
+        EXPECT_TRUE(c.reenvio(c.versao));
+        EXPECT_EQ(conta(QStringLiteral("RESULTADO = 0 AND CSTAT IS NULL AND NPROT IS NULL AND TENTATIVA IS NOT NULL")),
+                  1);
+        // Autorizada não volta atrás.
+        EXPECT_TRUE(c.desfecho(c.versao, rdAutorizado, 100));
+        EXPECT_EQ(conta(QStringLiteral("TENTATIVA IS NULL")), c.soltaPosse ? 1 : 0);
+        EXPECT_FALSE(c.reenvio(c.versao));
+        EXPECT_FALSE(c.desfecho(c.versao, rdRecusado, 217));
+        EXPECT_EQ(conta(QStringLiteral("RESULTADO = 2 AND CSTAT = 100")), 1);
+    }
+    // O desfecho de uma versão não toca nas outras.
+    EXPECT_EQ(int(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM DOC_ENVIOS WHERE ID = %1 AND RESULTADO = 0").arg(vCTeOS))),
+              1);
 }

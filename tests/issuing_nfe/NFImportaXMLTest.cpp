@@ -10,6 +10,7 @@
 #include "tests/issuing_nfe/NFXmlTeste.h"
 #include "tests/support/MutacaoXml.h"
 
+#include <QRegularExpression>
 
 namespace {
 
@@ -89,10 +90,13 @@ TEST_F(NFImportaXML, CanceladaEntraCanceladaEEmpresaPorCPF)
     a.modelo = 65;
     a.cStat = 101;
     a.xMotivo = QStringLiteral("Cancelamento de NF-e homologado");
+    a.assinada = false;
     // Sem CNPJ da empresa a chave tem o CPF com zeros à esquerda, e o emitente
-    // vem no XML como CPF.
+    // vem no XML como CPF (assinado depois da troca).
     QString xml = Xml(a);
     xml.replace(QStringLiteral("<CNPJ>00052998224725</CNPJ>"), QStringLiteral("<CPF>52998224725</CPF>"));
+    xml = AssinaNF(xml);
+    ASSERT_FALSE(xml.isEmpty()) << TCertificadosTeste::Instancia().Erro().toStdString();
     const TRetornoImportNF r = Importa(Arquivo(QStringLiteral("cancelada.xml"), xml));
     ASSERT_TRUE(r.Sucesso) << r.Mensagem.toStdString();
     EXPECT_TRUE(r.Propria);
@@ -100,6 +104,146 @@ TEST_F(NFImportaXML, CanceladaEntraCanceladaEEmpresaPorCPF)
     EXPECT_TRUE(r.Mensagem.endsWith(QStringLiteral(" Está CANCELADA na SEFAZ.")));
     EXPECT_EQ(r.IDCliente, 1) << "NFC-e própria fica com o consumidor padrão";
     EXPECT_FALSE(r.ClienteNovo);
+}
+
+// A nota própria só entra com a assinatura que foi à SEFAZ: alterada depois
+// de assinada, ou sem assinatura, é recusada sem gravar nada. A de terceiro
+// (rascunho de devolução) não depende dela.
+TEST_F(NFImportaXML, NotaPropriaAlteradaOuSemAssinaturaNaoEntra)
+{
+    TArquivoNF nfe;
+    TArquivoNF nfce;
+    nfce.modelo = 65;
+    const QString assinada = Xml(nfe);
+    ASSERT_FALSE(assinada.isEmpty()) << TCertificadosTeste::Instancia().Erro().toStdString();
+    ASSERT_TRUE(assinada.contains(QStringLiteral("<vNF>16.18</vNF>")));
+    const struct {
+        const char* caso;
+        QString xml;
+        QString nome;
+    } casos[] = {
+        {"total trocado depois de assinada",
+         QString(assinada).replace(QStringLiteral("<vNF>16.18</vNF>"), QStringLiteral("<vNF>1.18</vNF>")),
+         QStringLiteral("da NF-e")},
+        {"sem assinatura", SemAssinatura(assinada), QStringLiteral("da NF-e")},
+        {"NFC-e com o destinatário trocado",
+         Xml(nfce).replace(QStringLiteral("Cliente da nota"), QStringLiteral("Outro cliente")),
+         QStringLiteral("da NFC-e")},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        const TRetornoImportNF r = Importa(Arquivo(QStringLiteral("alterada.xml"), c.xml));
+        EXPECT_FALSE(r.Sucesso);
+        const QRegularExpression frase(QStringLiteral("^A assinatura ") + c.nome +
+                                       QStringLiteral(" não confere \\(.+\\): o arquivo não é o documento assinado "
+                                                      "que foi à SEFAZ e não foi importado\\.$"));
+        EXPECT_TRUE(frase.match(r.Mensagem).hasMatch()) << r.Mensagem.toStdString();
+    }
+    EXPECT_EQ(Conta(QStringLiteral("SELECT COUNT(*) FROM NF")), 0);
+    EXPECT_EQ(Conta(QStringLiteral("SELECT COUNT(*) FROM CLIENTES WHERE CPF = '52998224725'")), 0);
+
+    // A de terceiro sem assinatura segue para o rascunho de devolução.
+    TArquivoNF terceiro;
+    terceiro.emitente = CnpjFornecedor;
+    terceiro.assinada = false;
+    const TRetornoImportNF r = Importa(Arquivo(QStringLiteral("terceiro.xml"), Xml(terceiro)));
+    EXPECT_TRUE(r.Sucesso) << r.Mensagem.toStdString();
+    EXPECT_FALSE(r.Propria);
+}
+
+// O arquivo com o nome do cancelamento só faz a nota entrar cancelada quando
+// é mesmo o cancelamento registrado dela; qualquer outro fica de lado com o
+// nome do arquivo e o motivo, e a nota entra autorizada com o protocolo da
+// autorização.
+TEST_F(NFImportaXML, ArquivoDoCancelamentoSoValeConferido)
+{
+    TArquivoNF a;
+    const QString autorizada = Xml(a);
+    ASSERT_FALSE(autorizada.isEmpty()) << TCertificadosTeste::Instancia().Erro().toStdString();
+    const QString chave = Chave(a);
+    TArquivoNF cancelada = a;
+    cancelada.cStat = 101;
+    cancelada.xMotivo = QStringLiteral("Cancelamento de NF-e homologado");
+    TArquivoNF outraVersao = cancelada;
+    outraVersao.destDoc = QStringLiteral("<CPF>11144477735</CPF>");
+    TArquivoNF outra = a;
+    outra.numero = 121;
+    auto evento = [&chave](int tpEvento, int cStat, const QString& deQuem = {}) {
+        TEventoProcessadoTeste e;
+        e.Sufixo = QStringLiteral("NFe");
+        e.Chave = deQuem.isEmpty() ? chave : deQuem;
+        e.tpEvento = tpEvento;
+        e.cStat = cStat;
+        e.xMotivo = cStat == 573 ? QStringLiteral("Rejeicao: Duplicidade de evento")
+                                 : QStringLiteral("Evento registrado e vinculado a NF-e");
+        return e.Xml();
+    };
+    QString adulterado = evento(110111, 135);
+    adulterado.replace(QStringLiteral("Erro na digitacao"), QStringLiteral("Erro na digitacao feita"));
+    const QString exportado = QStringLiteral("_cancelada.xml");
+    const QString doEvento = QStringLiteral("-nfe-cancelada.xml");
+
+    const struct {
+        const char* caso;
+        QString sufixo;
+        QString arquivo;
+        int situacao, cStat;
+        QString motivo; // vazio: aceito
+    } casos[] = {
+        {"cancelada gravada pelo sistema", exportado, Xml(cancelada), 4, 101, {}},
+        {"cancelada ao lado do evento exportado", doEvento, Xml(cancelada), 4, 101, {}},
+        {"evento de cancelamento registrado", exportado, evento(110111, 135), 4, 135, {}},
+        {"cancelamento fora de prazo", exportado, evento(110111, 155), 4, 155, {}},
+        {"cancelamento por substituição", doEvento, evento(110112, 135), 4, 135, {}},
+        {"cópia da autorização com o nome do cancelamento", exportado, autorizada, 2, 100,
+         QStringLiteral("o protocolo do arquivo não é de cancelamento (cStat 100 - Autorizado o uso da NF-e)")},
+        {"cancelamento de outra nota", exportado, evento(110111, 135, Chave(outra)), 2, 100,
+         QStringLiteral("o evento é de outro documento (chave %1)").arg(Chave(outra))},
+        {"cancelada de outra nota", doEvento, Xml(outra).replace(QStringLiteral("<cStat>100<"), QStringLiteral("<cStat>101<")),
+         2, 100, QStringLiteral("o arquivo é de outro documento (chave %1)").arg(Chave(outra))},
+        {"evento recusado pela SEFAZ", exportado, evento(110111, 573), 2, 100,
+         QStringLiteral("a SEFAZ não registrou o evento (cStat 573 - Rejeicao: Duplicidade de evento)")},
+        {"carta de correção com o nome do cancelamento", exportado, evento(110110, 135), 2, 100,
+         QStringLiteral("o evento 110110 não é de cancelamento (110111 ou 110112)")},
+        {"assinatura adulterada", exportado, adulterado, 2, 100, QStringLiteral("a assinatura do evento não confere (")},
+        {"outra versão assinada da nota", exportado, Xml(outraVersao), 2, 100,
+         QStringLiteral("é outra versão assinada desta NF-e, não a autorizada")},
+        {"arquivo estragado", doEvento, autorizada.left(autorizada.size() / 2), 2, 100,
+         QStringLiteral("não é um XML legível")},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        ASSERT_FALSE(c.arquivo.isEmpty());
+        const QString arquivo = Arquivo(chave + QStringLiteral("-nfe.xml"), autorizada);
+        const QString nome = chave + c.sufixo;
+        Arquivo(nome, c.arquivo);
+        const TRetornoImportNF r = Importa(arquivo);
+        ASSERT_TRUE(r.Sucesso) << r.Mensagem.toStdString();
+        EXPECT_EQ(r.Situacao, c.situacao);
+        EXPECT_EQ(r.cStat, c.cStat);
+        EXPECT_EQ(Conta(QStringLiteral("SELECT SITUACAO FROM NF WHERE ID = %1").arg(r.ID)), c.situacao);
+        EXPECT_EQ(Conta(QStringLiteral("SELECT CSTAT FROM NF WHERE ID = %1").arg(r.ID)), c.cStat);
+        std::shared_ptr<INF> nf;
+        NovoNFModel()->find(r.ID, nf);
+        ASSERT_TRUE(nf);
+        EXPECT_EQ(nf->GetNPROT(), QStringLiteral("135260000012345"));
+        EXPECT_EQ(nf->GetXML_CANCELADO(), c.situacao == 4 ? c.arquivo : QString());
+        EXPECT_EQ(Conta(QStringLiteral("SELECT COUNT(*) FROM NF_ITENS WHERE ID_NF = %1").arg(r.ID)), 2);
+        if (c.motivo.isEmpty()) {
+            EXPECT_TRUE(r.Aviso.isEmpty()) << r.Aviso.toStdString();
+            EXPECT_TRUE(r.Mensagem.endsWith(QStringLiteral(" Está CANCELADA na SEFAZ."))) << r.Mensagem.toStdString();
+        } else {
+            const QString aviso = QStringLiteral("O arquivo \"%1\" foi deixado de lado: %2").arg(nome, c.motivo);
+            EXPECT_TRUE(r.Aviso.startsWith(aviso)) << r.Aviso.toStdString();
+            EXPECT_TRUE(r.Aviso.endsWith(QStringLiteral(". A NF-e entrou como autorizada; confira a situação dela na "
+                                                        "SEFAZ.")))
+                << r.Aviso.toStdString();
+            EXPECT_EQ(r.Mensagem, QStringLiteral("Nota PRÓPRIA recuperada: modelo 55, série 1, nº 120, 2 item(ns). ") +
+                                      r.Aviso);
+        }
+        banco.Executa(QStringLiteral("DELETE FROM NF WHERE ID = %1").arg(r.ID));
+        QFile::remove(pasta.Arquivo(nome));
+    }
 }
 
 TEST_F(NFImportaXML, ArquivosRecusadosNaoGravamNada)

@@ -1,6 +1,9 @@
 #pragma once
 // Arquivos XML de NF pequenos para os testes da importação: um nfeProc (ou
-// só o NFe) com dois itens, volume com lacres, duplicata e dois pagamentos.
+// só o NFe) com dois itens, volume com lacres, duplicata e dois pagamentos,
+// assinado de verdade com o certificado de teste.
+#include "tests/support/AssinaturaReal.h"
+
 #include <QFile>
 #include <QString>
 
@@ -21,7 +24,14 @@ struct TArquivoNF {
     QString itens;      // det prontos; vazio: dois itens padrão
     QString extrasIde;  // NFref
     bool semProtocolo = false;
+    bool assinada = true; // o NFe com a assinatura de verdade (vazio sem o certificado)
 };
+
+// O NFe do texto assinado de verdade sobre o infNFe.
+inline QString AssinaNF(const QString& xml)
+{
+    return AssinaDeVerdade(xml, QStringLiteral("NFe"), QStringLiteral("infNFe"));
+}
 
 inline QString Chave(const TArquivoNF& a)
 {
@@ -90,17 +100,22 @@ inline QString Xml(const TArquivoNF& a)
                        "<pag><detPag><tPag>01</tPag><vPag>10.00</vPag></detPag>"
                        "<detPag><tPag>04</tPag><vPag>10.00</vPag></detPag><vTroco>3.82</vTroco></pag>"
                        "</infNFe></NFe>");
-    if (a.semProtocolo) return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>") + nfe;
-    return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
-                          "<nfeProc xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\">") +
-           nfe +
-           QStringLiteral("<protNFe versao=\"4.00\"><infProt><tpAmb>1</tpAmb><verAplic>SP_NFE</verAplic>"
-                          "<chNFe>%1</chNFe><dhRecbto>2026-03-10T14:30:09-03:00</dhRecbto>"
-                          "<nProt>135260000012345</nProt><cStat>%2</cStat><xMotivo>  %3  </xMotivo></infProt>"
-                          "</protNFe></nfeProc>")
-               .arg(Chave(a))
-               .arg(a.cStat)
-               .arg(a.xMotivo);
+    QString texto;
+    if (a.semProtocolo) {
+        texto = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>") + nfe;
+    } else {
+        texto = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+                               "<nfeProc xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\">") +
+                nfe +
+                QStringLiteral("<protNFe versao=\"4.00\"><infProt><tpAmb>1</tpAmb><verAplic>SP_NFE</verAplic>"
+                               "<chNFe>%1</chNFe><dhRecbto>2026-03-10T14:30:09-03:00</dhRecbto>"
+                               "<nProt>135260000012345</nProt><cStat>%2</cStat><xMotivo>  %3  </xMotivo></infProt>"
+                               "</protNFe></nfeProc>")
+                    .arg(Chave(a))
+                    .arg(a.cStat)
+                    .arg(a.xMotivo);
+    }
+    return a.assinada ? AssinaNF(texto) : texto;
 }
 
 inline QString GravaArquivoNF(const QString& caminho, const QString& conteudo)
