@@ -53,15 +53,7 @@ int PorcentoDoResto(const QString& campo)
     return 0;
 }
 
-class TJanelaCTPrincipal final : public IJanelaCT {
-public:
-    void AbreTela(TTelaId tela, int id, int modo) override
-    {
-        if (INavegador* nav = Navegador()) nav->AbreTelaCom(tela, id, modo);
-    }
-    void Carregando(bool ligado, const QString& titulo) override { MostraCarregando(ligado, titulo); }
-    void DetalheCarregando(const QString& texto) override { MostraDetalheCarregando(texto); }
-};
+using TJanelaCTPrincipal = DocLista::TJanelaPrincipalDocumento<IJanelaCT>;
 
 } // namespace
 

@@ -4,6 +4,7 @@
 // selecionado e os avisos dos botões quando falta a linha ou a situação não
 // serve. Cada lista guarda as suas colunas, cores, botões e operações.
 #include "data/QuorTelaId.h"
+#include "widgets/QuorNavegador.h"
 #include "widgets/view.vendas_comum.h"
 
 #include <QList>
@@ -108,6 +109,20 @@ bool CoresDaSituacao(int situacao, QColor& fundo, QColor& texto);
 // Cor da linha de status: vermelho sem envio ou rejeitado, verde
 // autorizado, marinho no resto.
 QColor CorDoStatus(int situacao);
+
+// A janela principal como o controlador de um documento a vê (IJanela: a
+// interface do controlador): troca de tela com ID e modo e a camada
+// "Carregando" com a linha de detalhe.
+template <class IJanela>
+class TJanelaPrincipalDocumento : public IJanela {
+public:
+    void AbreTela(TTelaId tela, int id, int modo) override
+    {
+        if (INavegador* nav = Navegador()) nav->AbreTelaCom(tela, id, modo);
+    }
+    void Carregando(bool ligado, const QString& titulo) override { MostraCarregando(ligado, titulo); }
+    void DetalheCarregando(const QString& texto) override { MostraDetalheCarregando(texto); }
+};
 
 // A tela de eventos do documento.
 void AbreEventos(TTelaId tela, int id);

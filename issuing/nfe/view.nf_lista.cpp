@@ -79,15 +79,7 @@ public:
     TCarregandoNF& operator=(const TCarregandoNF&) = delete;
 };
 
-class TJanelaNFPrincipal final : public IJanelaNF {
-public:
-    void AbreTela(TTelaId tela, int id, int modo) override
-    {
-        if (INavegador* nav = Navegador()) nav->AbreTelaCom(tela, id, modo);
-    }
-    void Carregando(bool ligado, const QString& situacao) override { MostraCarregando(ligado, situacao); }
-    void DetalheCarregando(const QString& texto) override { MostraDetalheCarregando(texto); }
-};
+using TJanelaNFPrincipal = DocLista::TJanelaPrincipalDocumento<IJanelaNF>;
 
 } // namespace
 
