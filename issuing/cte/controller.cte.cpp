@@ -16,11 +16,10 @@
 namespace {
 
 const QString Quebra = QStringLiteral("\r\n");
-const QString SemPonte = QStringLiteral("A ponte fiscal não está disponível nesta estação.");
 
 QString Linhas(const QStringList& linhas)
 {
-    return linhas.join(Quebra);
+    return LinhasDocumento(linhas);
 }
 
 // As operações de CT-e da ponte global (Dox), para quando ninguém registrou
@@ -76,24 +75,13 @@ std::shared_ptr<IJanelaCT>& Janela()
     return janela;
 }
 
-// Liga a camada "Carregando" com o título enquanto vive; desliga em qualquer
-// saída (também quando a ponte lança).
-class TCarregando {
-public:
-    explicit TCarregando(const QString& titulo)
-    {
-        if (Janela()) Janela()->Carregando(true, titulo);
-    }
-    ~TCarregando()
-    {
-        try {
-            if (Janela()) Janela()->Carregando(false, QString());
-        } catch (...) {
-        }
-    }
-    TCarregando(const TCarregando&) = delete;
-    TCarregando& operator=(const TCarregando&) = delete;
-};
+// A camada "Carregando" da janela registrada (nada sem janela).
+TMostraCarregando Carregando()
+{
+    return [](bool liga, const QString& titulo) {
+        if (Janela()) Janela()->Carregando(liga, titulo);
+    };
+}
 
 } // namespace
 
@@ -186,26 +174,9 @@ bool TCTController::Exclui(int id)
     const QString titulo = QStringLiteral("Exclusão do CT-e");
     const auto ct = Carrega(id, titulo);
     if (!ct) return false;
-    if (ct->GetSITUACAO() != scRascunho) {
-        Tools->Aviso(titulo, Linhas({QStringLiteral("O CT-e nº %1 não está mais em rascunho.").arg(ct->GetNCT()),
-                                     QStringLiteral("Só o CT-e em RASCUNHO pode ser excluído.")}));
-        return false;
-    }
-    if (!Tools->Confirma(titulo, Linhas({QStringLiteral("Excluir o CT-e nº %1 (série %2, modelo %3)?")
-                                             .arg(ct->GetNCT())
-                                             .arg(ct->GetSERIE())
-                                             .arg(ct->GetMODELO()),
-                                         QStringLiteral("Somente o Suporte pode excluir CT-e devido à numeração."),
-                                         QString(),
-                                         QStringLiteral("A exclusão é DEFINITIVA e não há como voltar atrás.")})))
-        return false;
-    if (!PodeSuporte(QStringLiteral("excluir o CT-e nº %1").arg(ct->GetNCT()))) return false;
-    if (NovoCTModel()->exclui(id)) {
-        Tools->Sucesso(QStringLiteral("CT-e nº %1 excluído.").arg(ct->GetNCT()));
-        return true;
-    }
-    Tools->Aviso(titulo, QStringLiteral("O CT-e não foi excluído — confira se ele ainda está em rascunho."));
-    return false;
+    return ExcluiRascunho(titulo, {QStringLiteral("CT-e"), ct->GetNCT(), ct->GetSERIE(), ct->GetMODELO(),
+                                   ct->GetSITUACAO() == scRascunho, false,
+                                   [id] { return NovoCTModel()->exclui(id); }});
 }
 
 // ---------------------------------------------------------------- operações com a SEFAZ
@@ -217,72 +188,49 @@ bool TCTController::Transmite(int id)
     if (!ct) return false;
     TRetornoCT retorno;
     LimpaRetornoCT(retorno);
-    bool autorizado = false;
-    {
-        TCarregando carregando(QStringLiteral("Transmitindo o CT-e para a SEFAZ..."));
-        const auto ponte = PonteCT();
-        if (ponte) autorizado = ponte->TransmiteCTe(id, retorno);
-        else retorno.xMotivo = SemPonte;
-    }
-    if (autorizado) {
-        ExportaAutomatico(id, ct->GetMODELO());
-        Imprime(id);
-        return true;
-    }
-    AvisaTransmissaoNaoAutorizada(titulo, QStringLiteral("CT-e"), retorno.cStat, retorno.Situacao, retorno.Chave,
-                                  retorno.xMotivo);
-    return false;
+    return TransmiteDocumento(titulo, QStringLiteral("CT-e"), Carregando(), &PonteCT, &IPonteCT::TransmiteCTe, id,
+                              retorno, [&] {
+                                  ExportaAutomatico(id, ct->GetMODELO());
+                                  Imprime(id);
+                              });
 }
 
 void TCTController::ExportaAutomatico(int id, int modelo)
 {
-    ExportaAutomaticoDocumento(
-        Config ? Config->GetNFLocalExportXML() : QString(), Config ? Config->GetNFLocalExportModelos() : QString(),
-        modelo, QStringLiteral("CT-e"),
-        [](bool liga, const QString& titulo) {
-            if (Janela()) Janela()->Carregando(liga, titulo);
-        },
-        [id](const QString& pasta, QString& mensagem) {
-            const auto ponte = PonteCT();
-            if (!ponte) {
-                mensagem = SemPonte;
-                return false;
-            }
-            return ponte->ExportaCTe(id, pasta, mensagem);
-        });
+    ExportaAutomaticoDocumento(Config ? Config->GetNFLocalExportXML() : QString(),
+                               Config ? Config->GetNFLocalExportModelos() : QString(), modelo, QStringLiteral("CT-e"),
+                               Carregando(), [id](const QString& pasta, QString& mensagem) {
+                                   const auto ponte = PonteCT();
+                                   if (!ponte) mensagem = SemPonteFiscal();
+                                   return ponte && ponte->ExportaCTe(id, pasta, mensagem);
+                               });
 }
 
 bool TCTController::Imprime(int id)
 {
-    QString mensagem = SemPonte;
-    const auto ponte = PonteCT();
-    const bool ok = ponte && ponte->ImprimeCTe(id, mensagem);
-    if (!ok) Tools->Aviso(QStringLiteral("Impressão do CT-e"), mensagem);
-    return ok;
+    return OperaOuAvisa(QStringLiteral("Impressão do CT-e"), [id](QString& mensagem) {
+        const auto ponte = PonteCT();
+        return ponte && ponte->ImprimeCTe(id, mensagem);
+    });
 }
 
 bool TCTController::Consulta(int id)
 {
-    const QString titulo = QStringLiteral("Consulta do CT-e");
     TRetornoCT retorno;
     LimpaRetornoCT(retorno);
-    QString mensagem = SemPonte;
-    bool ok = false;
-    {
-        TCarregando carregando(QStringLiteral("Consultando o CT-e na SEFAZ..."));
-        const auto ponte = PonteCT();
-        if (ponte) ok = ponte->ConsultaCTe(id, retorno, mensagem);
-    }
-    if (ok && retorno.Situacao >= scAutorizado && retorno.Situacao <= scDenegado) {
-        if (!NovoCTModel()->gravaConsulta(id, retorno)) {
-            Tools->Aviso(titulo, Linhas({mensagem, QStringLiteral("A resposta da SEFAZ NÃO foi gravada: o CT-e mudou "
-                                                                  "de situação durante a consulta.")}));
-            return ok;
-        }
-    }
-    if (ok && retorno.Situacao == scAutorizado) Tools->Sucesso(mensagem);
-    else Tools->Aviso(titulo, mensagem);
-    return ok;
+    QString mensagem;
+    TDesfechoConsulta desfecho;
+    desfecho.Respondeu = OperaComCarregando(Carregando(), QStringLiteral("Consultando o CT-e na SEFAZ..."), mensagem,
+                                            [&](QString& m) {
+                                                const auto ponte = PonteCT();
+                                                return ponte && ponte->ConsultaCTe(id, retorno, m);
+                                            });
+    desfecho.Gravar = retorno.Situacao >= scAutorizado && retorno.Situacao <= scDenegado;
+    desfecho.Sucesso = retorno.Situacao == scAutorizado;
+    desfecho.Documento = QStringLiteral("o CT-e");
+    desfecho.Espacado = false;
+    return MostraDesfechoConsulta(QStringLiteral("Consulta do CT-e"), mensagem, desfecho,
+                                  [&] { return NovoCTModel()->gravaConsulta(id, retorno); });
 }
 
 bool TCTController::Cancela(int id)
@@ -290,39 +238,19 @@ bool TCTController::Cancela(int id)
     const QString titulo = QStringLiteral("Cancelamento do CT-e");
     const auto ct = Carrega(id, titulo);
     if (!ct) return false;
-    QString idade = QStringLiteral("Sem data de autorização gravada.");
-    if (ct->GetDATA_AUTORIZACAO().isValid()) {
-        // A data gravada é a hora do relógio do estado da empresa: compara com
-        // o agora desse mesmo relógio, em qualquer fuso da máquina.
-        const QDateTime agora = AgoraNaUF(Config->GetUF());
-        const auto relogio = [](const QDateTime& t) { return QDateTime(t.date(), t.time(), Qt::UTC); };
-        const double horas = double(relogio(ct->GetDATA_AUTORIZACAO()).secsTo(relogio(agora))) / 3600.0;
-        if (horas < 24)
-            idade = QStringLiteral("Autorizado há %1 hora(s).").arg(Tools->FormataValor(horas, 1, false));
-        else
-            idade = QStringLiteral("Autorizado há %1 dia(s).").arg(qint64(horas / 24));
-    }
+    const QString idade = IdadeDaAutorizacao(
+        ct->GetDATA_AUTORIZACAO(), [this] { return AgoraNaUF(Config->GetUF()); }, QStringLiteral("Autorizado"));
     if (!Tools->Confirma(titulo, Linhas({QStringLiteral("Cancelar o CT-e nº %1 na SEFAZ?").arg(ct->GetNCT()), idade,
                                          QString(), QStringLiteral("O cancelamento é DEFINITIVO.")})))
         return false;
     QString justificativa = QStringLiteral("Conhecimento de Transporte Cancelado Devido a Erro nos Dados");
-    for (;;) {
-        if (!Tools->InputTexto(QStringLiteral("Justificativa do cancelamento"), justificativa, false, false, false))
-            return false;
-        justificativa = justificativa.trimmed();
-        // A SEFAZ conta caracteres, não bytes.
-        const int tamanho = int(justificativa.toUcs4().size());
-        if (tamanho >= 15) break;
-        Tools->Aviso(titulo, Linhas({QStringLiteral("A SEFAZ exige justificativa de NO MÍNIMO 15 caracteres."),
-                                     QStringLiteral("A sua tem %1 — escreva o motivo por extenso.").arg(tamanho)}));
-    }
-    QString mensagem = SemPonte;
-    bool ok = false;
-    {
-        TCarregando carregando(QStringLiteral("Cancelando o CT-e na SEFAZ..."));
-        const auto ponte = PonteCT();
-        if (ponte) ok = ponte->CancelaCTe(id, justificativa, mensagem);
-        if (ok) {
+    if (!PedeJustificativaDocumento(titulo, QStringLiteral("Justificativa do cancelamento"), justificativa))
+        return false;
+    QString mensagem;
+    const bool ok =
+        OperaComCarregando(Carregando(), QStringLiteral("Cancelando o CT-e na SEFAZ..."), mensagem, [&](QString& m) {
+            const auto ponte = PonteCT();
+            if (!ponte || !ponte->CancelaCTe(id, justificativa, m)) return false;
             // A consulta só atualiza a linha com o XML do cancelamento: o
             // evento já está registrado e gravado, e uma falha aqui não pode
             // esconder do usuário que o CT-e foi cancelado.
@@ -335,8 +263,8 @@ bool TCTController::Cancela(int id)
                     NovoCTModel()->gravaConsulta(id, retorno);
             } catch (...) {
             }
-        }
-    }
+            return true;
+        });
     if (ok) Tools->Sucesso(Linhas({QStringLiteral("CT-e CANCELADO na SEFAZ."), mensagem}));
     else Tools->Aviso(titulo, mensagem);
     return ok;
@@ -434,13 +362,12 @@ bool TCTController::CartaCorrecao(int id)
                                          QString(), resumo})))
         return false;
 
-    QString mensagem = SemPonte;
-    bool ok = false;
-    {
-        TCarregando carregando(QStringLiteral("Enviando a carta de correção..."));
-        const auto ponte = PonteCT();
-        if (ponte) ok = ponte->CartaCorrecaoCTe(id, correcoes, mensagem);
-    }
+    QString mensagem;
+    const bool ok =
+        OperaComCarregando(Carregando(), QStringLiteral("Enviando a carta de correção..."), mensagem, [&](QString& m) {
+            const auto ponte = PonteCT();
+            return ponte && ponte->CartaCorrecaoCTe(id, correcoes, m);
+        });
     if (ok) Tools->Sucesso(Linhas({QStringLiteral("Carta de correção REGISTRADA na SEFAZ."), mensagem}));
     else Tools->Aviso(titulo, mensagem);
     return ok;
@@ -450,28 +377,19 @@ bool TCTController::CartaCorrecao(int id)
 
 bool TCTController::ImprimeEvento(int id, int idEvento, int tipo)
 {
-    QString mensagem = SemPonte;
-    const auto ponte = PonteCT();
-    const bool ok = ponte && ponte->ImprimeEventoCTe(id, idEvento, tipo, mensagem);
-    if (!ok) Tools->Aviso(QStringLiteral("Documento do evento"), mensagem);
-    return ok;
+    return OperaOuAvisa(QStringLiteral("Documento do evento"), [=](QString& mensagem) {
+        const auto ponte = PonteCT();
+        return ponte && ponte->ImprimeEventoCTe(id, idEvento, tipo, mensagem);
+    });
 }
 
 bool TCTController::ExportaEvento(int id, int idEvento, int tipo)
 {
-    QString pasta;
-    if (!Tools->SelecionaPasta(QStringLiteral("Escolha a pasta para exportar o evento"), pasta, true) ||
-        pasta.trimmed().isEmpty())
-        return false;
-    QString mensagem = SemPonte;
-    bool ok = false;
-    {
-        TCarregando carregando(QStringLiteral("Exportando o evento..."));
-        const auto ponte = PonteCT();
-        if (ponte) ok = ponte->ExportaEventoCTe(id, idEvento, tipo, pasta, mensagem);
-    }
-    if (!ok) Tools->Aviso(QStringLiteral("Exportação do evento"), mensagem);
-    return ok;
+    return ExportaParaPastaEscolhida(QStringLiteral("o evento"), Carregando(),
+                                     [=](const QString& pasta, QString& mensagem) {
+                                         const auto ponte = PonteCT();
+                                         return ponte && ponte->ExportaEventoCTe(id, idEvento, tipo, pasta, mensagem);
+                                     });
 }
 
 bool TCTController::Exporta(int id)
@@ -490,19 +408,10 @@ bool TCTController::Exporta(int id)
                                             "exportar.")}));
         return false;
     }
-    QString pasta;
-    if (!Tools->SelecionaPasta(QStringLiteral("Escolha a pasta para exportar o CT-e"), pasta, true) ||
-        pasta.trimmed().isEmpty())
-        return false;
-    QString mensagem = SemPonte;
-    bool ok = false;
-    {
-        TCarregando carregando(QStringLiteral("Exportando o CT-e..."));
+    return ExportaParaPastaEscolhida(QStringLiteral("o CT-e"), Carregando(), [id](const QString& pasta, QString& mensagem) {
         const auto ponte = PonteCT();
-        if (ponte) ok = ponte->ExportaCTe(id, pasta, mensagem);
-    }
-    if (!ok) Tools->Aviso(QStringLiteral("Exportação do CT-e"), mensagem);
-    return ok;
+        return ponte && ponte->ExportaCTe(id, pasta, mensagem);
+    });
 }
 
 bool TCTController::Clona(int id, int& novoId)
@@ -546,13 +455,11 @@ bool TCTController::EnviaEmail(int id)
                            false, false))
         return false;
     endereco = endereco.trimmed();
-    QString mensagem = SemPonte;
-    bool ok = false;
-    {
-        TCarregando carregando(QStringLiteral("Enviando o e-mail..."));
+    QString mensagem;
+    const bool ok = OperaComCarregando(Carregando(), QStringLiteral("Enviando o e-mail..."), mensagem, [&](QString& m) {
         const auto ponte = PonteCT();
-        if (ponte) ok = ponte->EnviaEmailCTe(id, endereco, mensagem);
-    }
+        return ponte && ponte->EnviaEmailCTe(id, endereco, m);
+    });
     if (ok) Tools->Sucesso(mensagem);
     else Tools->Aviso(titulo, mensagem);
     return ok;

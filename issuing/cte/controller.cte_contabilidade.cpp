@@ -9,6 +9,7 @@
 #include "data/QuorTypes.h"
 #include "data/QuorApi.h"
 #include "issuing/cte/controller.cte.h"
+#include "issuing/documento/controller.documento.h"
 #include "issuing/cte/model.cte_contabilidade.h"
 #include "issuing/nfe/controller.nf_contabilidade.h"
 #include "issuing/nfe/model.nf_contabilidade.h"
@@ -38,21 +39,16 @@ QString Linhas(const QStringList& linhas)
 }
 
 // Camada "Carregando" enquanto o objeto vive (desligada também quando passa exceção).
-class TCarregandoPacote {
+class TCarregandoPacote : public TCarregandoDocumento {
 public:
     explicit TCarregandoPacote(const QString& titulo)
+        : TCarregandoDocumento(
+              [](bool liga, const QString& texto) {
+                  if (JanelaCT()) JanelaCT()->Carregando(liga, texto);
+              },
+              titulo)
     {
-        if (JanelaCT()) JanelaCT()->Carregando(true, titulo);
     }
-    ~TCarregandoPacote()
-    {
-        try {
-            if (JanelaCT()) JanelaCT()->Carregando(false, QString());
-        } catch (...) {
-        }
-    }
-    TCarregandoPacote(const TCarregandoPacote&) = delete;
-    TCarregandoPacote& operator=(const TCarregandoPacote&) = delete;
 };
 
 QString EmailContabilidade()
@@ -171,18 +167,7 @@ bool TCTController::MontaPacote(int modelo, bool automatico, QString& mensagem, 
 
     MostraProgresso(QStringLiteral("Compactando..."));
     const QString zip = pasta.filePath(QStringLiteral("Xml_%1_%2.zip").arg(tipo, aaaamm));
-    QStringList arquivos;
-    for (const QFileInfo& fi : pasta.entryInfoList(QDir::Files, QDir::Name)) arquivos << fi.absoluteFilePath();
-    bool compactou = false;
-    try {
-        compactou = Tools->Compacta(arquivos, zip, nullptr);
-    } catch (...) {
-        compactou = false;
-    }
-    if (!compactou) {
-        mensagem = QStringLiteral("Não foi possível compactar os XMLs do período.");
-        return false;
-    }
+    if (!CompactaPacote(pasta.path(), zip, mensagem)) return false;
 
     const int64_t tamanho = TamanhoArquivo(zip);
     int meio = 1;
@@ -256,17 +241,8 @@ bool TCTController::EnviaContabilidade(int modelo, const QDate& inicio, const QD
                              QStringLiteral("Mude para PRODUÇÃO na aba Fiscal da Configuração e tente de novo.")}));
         return false;
     }
-    const QDate primeiro(inicio.year(), inicio.month(), 1);
-    const QDate ultimo = primeiro.addMonths(1).addDays(-1);
-    if (inicio != primeiro || fim != ultimo) {
-        Tools->Aviso(TituloContabilidade,
-                     Linhas({QStringLiteral("O envio para a contabilidade é sempre de UM MÊS INTEIRO."), QString(),
-                             QStringLiteral("Ajuste o período para %1 a %2 (ou para o mês que quiser mandar) e tente "
-                                            "de novo.")
-                                 .arg(primeiro.toString(QStringLiteral("dd/MM/yyyy")),
-                                      ultimo.toString(QStringLiteral("dd/MM/yyyy")))}));
-        return false;
-    }
+    QDate primeiro, ultimo;
+    if (!ConfereMesInteiro(TituloContabilidade, inicio, fim, primeiro, ultimo)) return false;
     if (SemContabilidade()) {
         Tools->Aviso(TituloContabilidade,
                      Linhas({QStringLiteral("Não há contabilidade configurada."), QString(),
@@ -291,19 +267,9 @@ bool TCTController::EnviaContabilidade(int modelo, const QDate& inicio, const QD
                          lista + Quebra + Quebra + QStringLiteral("Transmita, exclua ou consulte cada um deles e mande depois."));
         return false;
     }
-    QDateTime quando;
-    if (NovoNFContabilidadeModel()->ultimoEnvio(modelo, primeiro, quando) &&
-        !Tools->Confirma(TituloContabilidade,
-                         Linhas({QStringLiteral("Os XMLs de %1 (%2) JÁ foram enviados em %3.")
-                                     .arg(mes, descricao, quando.toString(QStringLiteral("dd/MM/yyyy HH:mm"))),
-                                 QString(), QStringLiteral("Mandar de novo?")})))
-        return false;
-    if (!Tools->Confirma(TituloContabilidade,
-                         Linhas({QStringLiteral("Enviar os XMLs de %1 (%2) para a contabilidade?").arg(mes, descricao),
-                                 QStringLiteral("Para: ") + EmailContabilidade(),
-                                 QDate::currentDate() > ultimo ? QString()
-                                                               : QStringLiteral("Atenção: este mês ainda não terminou."),
-                                 QString(), QStringLiteral("Vai um .zip com os XMLs do mês e um relatório do período.")})))
+    if (!ConfirmaEnvioDoMes(TituloContabilidade, mes, descricao, ultimo, EmailContabilidade(), [&](QDateTime& quando) {
+            return NovoNFContabilidadeModel()->ultimoEnvio(modelo, primeiro, quando);
+        }))
         return false;
     QString mensagem;
     bool ok = false;

@@ -53,20 +53,7 @@ int PorcentoDoResto(const QString& campo)
     return 0;
 }
 
-// Cores de $BBGGRR para RGB.
-const QColor CorVermelha{0xFF, 0x00, 0x00}; // $0000FF
-const QColor CorVerde{0x00, 0x80, 0x00};    // $008000
-const QColor CorMarinho{0x00, 0x00, 0x80};  // $800000
-
-class TJanelaCTPrincipal final : public IJanelaCT {
-public:
-    void AbreTela(TTelaId tela, int id, int modo) override
-    {
-        if (INavegador* nav = Navegador()) nav->AbreTelaCom(tela, id, modo);
-    }
-    void Carregando(bool ligado, const QString& titulo) override { MostraCarregando(ligado, titulo); }
-    void DetalheCarregando(const QString& texto) override { MostraDetalheCarregando(texto); }
-};
+using TJanelaCTPrincipal = DocLista::TJanelaPrincipalDocumento<IJanelaCT>;
 
 } // namespace
 
@@ -77,14 +64,9 @@ std::shared_ptr<IJanelaCT> NovaJanelaCTPrincipal()
 
 TCoresSituacaoCT CoresSituacaoCT(int situacao)
 {
-    switch (situacao) {
-    case 1: return {QColor(0xA9, 0xC9, 0xF5), QColor(0x00, 0x00, 0x80)}; // $F5C9A9 / $800000
-    case 2: return {QColor(0xEF, 0xFB, 0xEF), QColor(0x00, 0x80, 0x00)}; // $EFFBEF / $008000
-    case 3: return {QColor(0xF5, 0xC9, 0xA9), QColor(0xC0, 0x30, 0x00)}; // $A9C9F5 / $0030C0
-    case 4: return {QColor(0xF5, 0xA9, 0xA9), QColor(0x80, 0x00, 0x00)}; // $A9A9F5 / $000080
-    case 5: return {QColor(0xDB, 0xA9, 0xF5), QColor(0x80, 0x00, 0x80)}; // $F5A9DB / $800080
-    default: return {};
-    }
+    TCoresSituacaoCT cores;
+    DocLista::CoresDaSituacao(situacao, cores.Fundo, cores.Texto);
+    return cores;
 }
 
 TCTView::TCTView(QWidget* dono) : TPadraoView(dono)
@@ -94,47 +76,25 @@ TCTView::TCTView(QWidget* dono) : TPadraoView(dono)
     auto* arranjo = new QVBoxLayout(this);
 
     // Título e fechar.
-    auto* topo = new QHBoxLayout();
-    LabelTitulo = Titulo(this, QStringLiteral("CT-e"));
-    topo->addWidget(LabelTitulo, 1);
-    btnFechar = Botao(this, QStringLiteral("btnFechar"), QStringLiteral("Fechar - ESC"), QStringLiteral("Fechar - ESC"),
-                      [this] { btnFecharClick(); });
-    topo->addWidget(btnFechar);
-    arranjo->addLayout(topo);
+    arranjo->addLayout(DocLista::MontaTopo(this, QStringLiteral("CT-e"), QStringLiteral("btnFechar"),
+                                           [this] { btnFecharClick(); }, LabelTitulo, btnFechar));
 
     // Período, com os passos de um mês inteiro dos dois lados.
-    auto* linhaPeriodo = new QHBoxLayout();
-    linhaPeriodo->addWidget(DocLista::MontaPeriodo(this, [this](int passo) { UpDownPeriodoClick(passo); },
-                                                   btnPeriodoAnterior, dtpInicio, dtpFim, btnPeriodoProximo));
-    linhaPeriodo->addStretch(1);
-    arranjo->addLayout(linhaPeriodo);
+    arranjo->addLayout(DocLista::MontaFileiraPeriodo(this, [this](int passo) { UpDownPeriodoClick(passo); },
+                                                     btnPeriodoAnterior, dtpInicio, dtpFim, btnPeriodoProximo));
 
     // Grade.
-    BufDados = new QStandardItemModel(this);
-    DBGridDados = Grade(this, BufDados);
-    auto* delegado = new TDelegadoVendas(DBGridDados, Colunas());
-    delegado->CorLinha = [this](int linha) {
+    DBGridDados = DocLista::MontaGrade(this, Colunas(), [this](int linha) {
         const TCoresSituacaoCT c = CoresLinha(linha);
         return TCoresLinha{c.Fundo, c.Texto};
-    };
-    DBGridDados->setItemDelegate(delegado);
+    }, BufDados);
     arranjo->addWidget(DBGridDados, 1);
 
-    auto* rodape = new QHBoxLayout();
-    LabelQtdReg = new QLabel(QStringLiteral("0 registros encontrados"), this);
-    LabelQtdReg->setObjectName(QStringLiteral("LabelQtdReg"));
-    LabelStatus = new QLabel(QStringLiteral("Status:"), this);
-    LabelStatus->setObjectName(QStringLiteral("LabelStatus"));
-    rodape->addWidget(LabelQtdReg);
-    rodape->addSpacing(20);
-    rodape->addWidget(LabelStatus, 1);
-    arranjo->addLayout(rodape);
+    arranjo->addLayout(
+        DocLista::MontaRodape(this, QStringLiteral("0 registros encontrados"), LabelQtdReg, LabelStatus));
 
     // Botões das operações, em três fileiras.
-    auto botao = [this](const char* nome, const char* legenda, void (TCTView::*tratador)()) {
-        return Botao(this, QString::fromLatin1(nome), QString::fromUtf8(legenda), QString(),
-                     [this, tratador] { (this->*tratador)(); });
-    };
+    const auto botao = DocLista::FabricaDeBotoes(this, false);
     btnClonar = botao("btnClonar", "Clonar", &TCTView::btnClonarClick);
     btnNovo = botao("btnNovo", "Novo", &TCTView::btnNovoClick);
     btnEditar = botao("btnEditar", "Editar", &TCTView::btnEditarClick);
@@ -149,10 +109,7 @@ TCTView::TCTView(QWidget* dono) : TPadraoView(dono)
     btnEnviarEmail = botao("btnEnviarEmail", "Enviar por Email", &TCTView::btnEnviarEmailClick);
     btnEnviarPeridoContabilidade = botao("btnEnviarPeridoContabilidade", "Enviar XMLs para a contabilidade",
                                          &TCTView::btnEnviarPeridoContabilidadeClick);
-    btnExcluir->SetTextoAguarde(QStringLiteral("Excluindo..."));
-    btnTransmitir->SetTextoAguarde(QStringLiteral("Transmitindo"));
-    btnConsultar->SetTextoAguarde(QStringLiteral("Consultando..."));
-    btnCancelar->SetTextoAguarde(QStringLiteral("Cancelando..."));
+    DocLista::TextosDeEspera(btnExcluir, btnTransmitir, btnConsultar, btnCancelar);
     auto* PanelBtn = new QGridLayout();
     PanelBtn->setSpacing(4);
     const QList<QList<TBotao*>> fileiras = {
@@ -170,10 +127,8 @@ TCTView::TCTView(QWidget* dono) : TPadraoView(dono)
 
     const QDate hoje = QDate::currentDate();
     DefinePeriodo(hoje);
-    for (QDateEdit* d : {dtpInicio, dtpFim})
-        connect(d, &QDateEdit::dateChanged, this, [this] { dtpPeriodoChange(); });
-    connect(DBGridDados->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this] { DataSourceDadosDataChange(); });
+    DocLista::LigaPeriodoEGrade(this, dtpInicio, dtpFim, DBGridDados, [this] { dtpPeriodoChange(); },
+                                [this] { DataSourceDadosDataChange(); });
     Carregado = true;
 }
 
@@ -199,28 +154,21 @@ void TCTView::DefinePeriodo(const QDate& dia)
 void TCTView::CarregaLista()
 {
     ++FCargas;
-    const int lembrada = IDSelecionado();
-    {
-        TPinturaSuspensa pintura(DBGridDados);
+    DocLista::RecarregaGrade(DBGridDados, BufDados, Colunas(), LabelQtdReg, [this] {
         NovoCTModel()->get(*BufDados, Modelo, dtpInicio->date(), dtpFim->date());
-        ArrumaGrade(DBGridDados, BufDados, Colunas());
-        LabelQtdReg->setText(QStringLiteral("%1 registro(s)").arg(BufDados->rowCount()));
-        const int linha = LinhaDoID(BufDados, lembrada);
-        PosicionaLinha(DBGridDados, linha >= 0 ? linha : 0);
-    }
+    });
     FrameResize();
     MostraStatus();
 }
 
 int TCTView::Linha() const
 {
-    return BufDados->rowCount() > 0 ? LinhaAtual(DBGridDados) : -1;
+    return DocLista::LinhaSelecionada(DBGridDados, BufDados);
 }
 
 int TCTView::IDSelecionado() const
 {
-    const int l = Linha();
-    return l < 0 ? 0 : Inteiro(BufDados, l, QStringLiteral("ID"));
+    return DocLista::IDSelecionado(DBGridDados, BufDados);
 }
 
 int TCTView::Situacao() const
@@ -250,9 +198,7 @@ void TCTView::MostraStatus()
     const int situacao = Inteiro(BufDados, l, QStringLiteral("SITUACAO"));
     DocLista::MostraStatus(LabelStatus, Texto(BufDados, l, QStringLiteral("STATUS")),
                            Texto(BufDados, l, QStringLiteral("XMOTIVO")).trimmed(),
-                           situacao == 0 || situacao == 3 ? CorVermelha
-                           : situacao == 2                ? CorVerde
-                                                          : CorMarinho);
+                           DocLista::CorDoStatus(situacao));
 }
 
 void TCTView::showEvent(QShowEvent* evento)
@@ -271,13 +217,9 @@ void TCTView::resizeEvent(QResizeEvent* evento)
 void TCTView::FrameResize()
 {
     if (!Carregado || !DBGridDados) return;
-    const int resto = std::max(200, DBGridDados->viewport()->width() - 498);
-    for (const TColunaGrade& c : Colunas()) {
-        const int coluna = Coluna(BufDados, c.Campo);
-        if (coluna < 0) continue;
-        const int largura = c.Largura > 0 ? c.Largura : resto * PorcentoDoResto(c.Campo) / 100;
-        DBGridDados->setColumnWidth(coluna, largura);
-    }
+    DocLista::AjustaLarguras(DBGridDados, BufDados, Colunas(), 498, [](const TColunaGrade& c, int resto) {
+        return c.Largura > 0 ? c.Largura : resto * PorcentoDoResto(c.Campo) / 100;
+    });
 }
 
 // --- período ---------------------------------------------------------------------
@@ -391,10 +333,7 @@ void TCTView::btnEventosClick()
 {
     if (!btnEventos->isEnabled()) return;
     if (!TemLinha("btnEventosClick", QStringLiteral("Não há CT-e selecionado para ver os eventos!"))) return;
-    if (INavegacao* nav = Navegacao()) {
-        nav->DefineIDTela(IDSelecionado());
-        nav->AbreTela(TTelaId::CTEventos);
-    }
+    DocLista::AbreEventos(TTelaId::CTEventos, IDSelecionado());
 }
 
 void TCTView::btnXMLsClick()
@@ -438,8 +377,5 @@ void TCTView::btnEnviarPeridoContabilidadeClick()
 
 void TCTView::btnFecharClick()
 {
-    if (INavegador* nav = Navegador())
-        nav->AbreTela(nav->TelaDeVolta());
-    else if (INavegacao* nav = Navegacao())
-        nav->AbreTela(TTelaId::Inicio);
+    DocLista::FechaLista();
 }

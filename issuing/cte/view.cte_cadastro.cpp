@@ -1,6 +1,7 @@
 // Tela de edição do CT-e: moldura, início (capa e resumo), identificação,
 // municípios, informações complementares, carga do cabeçalho e gravação.
 #include "issuing/cte/view.cte_cadastro.h"
+#include "issuing/documento/view.doc_lista.h"
 
 #include "data/QuorConfig.h"
 #include "data/QuorCore.h"
@@ -156,14 +157,8 @@ TCTCadastroView::TCTCadastroView(QWidget* dono) : TPadraoView(dono)
     auto* arranjo = new QVBoxLayout(this);
     arranjo->setContentsMargins(6, 4, 6, 4);
     arranjo->setSpacing(2);
-    auto* topo = new QHBoxLayout();
-    LabelTitulo = VendasTela::Titulo(this, QStringLiteral("CT-e (Modelo 57)"));
-    LabelTitulo->setObjectName(QStringLiteral("LabelTitulo"));
-    topo->addWidget(LabelTitulo, 1);
-    btnFechar = VendasTela::Botao(this, QStringLiteral("btnFechar"), QStringLiteral("Fechar - ESC"),
-                                  QStringLiteral("Fechar - ESC"), [this] { btnFecharClick(); });
-    topo->addWidget(btnFechar);
-    arranjo->addLayout(topo);
+    arranjo->addLayout(DocLista::MontaTopo(this, QStringLiteral("CT-e (Modelo 57)"), QStringLiteral("btnFechar"),
+                                           [this] { btnFecharClick(); }, LabelTitulo, btnFechar));
 
     PageControlCTe = new QTabWidget(this);
     PageControlCTe->setObjectName(QStringLiteral("PageControlCTe"));

@@ -16,11 +16,10 @@
 namespace {
 
 const QString Quebra = QStringLiteral("\r\n");
-const QString SemPonte = QStringLiteral("A ponte fiscal não está disponível nesta estação.");
 
 QString Linhas(const QStringList& linhas)
 {
-    return linhas.join(Quebra);
+    return LinhasDocumento(linhas);
 }
 
 std::shared_ptr<IPonteMDF>& Ponte()
@@ -66,24 +65,13 @@ public:
     }
 };
 
-// Liga a camada "Carregando" com o título enquanto vive; desliga em
-// qualquer saída, também na de uma exceção.
-class TCarregando {
-public:
-    explicit TCarregando(const QString& titulo)
-    {
-        if (Janela()) Janela()->Carregando(true, titulo);
-    }
-    ~TCarregando()
-    {
-        try {
-            if (Janela()) Janela()->Carregando(false, QString());
-        } catch (...) {
-        }
-    }
-    TCarregando(const TCarregando&) = delete;
-    TCarregando& operator=(const TCarregando&) = delete;
-};
+// A camada "Carregando" da janela registrada (nada sem janela).
+TMostraCarregando Carregando()
+{
+    return [](bool liga, const QString& titulo) {
+        if (Janela()) Janela()->Carregando(liga, titulo);
+    };
+}
 
 // Consulta que segue um cancelamento ou um encerramento aceito: traz a
 // situação nova para a tabela (só o que a consulta diz que é para gravar).
@@ -96,7 +84,7 @@ void ConsultaEGrava(IPonteMDF& ponte, int id)
         NovoMDFModel()->gravaConsulta(id, retorno);
 }
 
-class TMDFController final : public IMDFController {
+class TMDFController final : public TControladorDocumento<IMDFController> {
 public:
     TMDFController() = default;
     // Um teste passa o seu falso de cada papel; o que vier vazio é o Config global.
@@ -109,16 +97,6 @@ public:
     void AbreCadastro() override
     {
         if (Janela()) Janela()->AbreTela(TTelaId::MDFeCadastro, FID, FModo);
-    }
-    IMDFController& Modo(int modo) override
-    {
-        FModo = modo;
-        return *this;
-    }
-    IMDFController& ID(int id) override
-    {
-        FID = id;
-        return *this;
     }
     IMDFController& MDF(std::shared_ptr<IMDF> mdf) override
     {
@@ -145,11 +123,7 @@ private:
     // Cópia do XML e do PDF para a pasta da exportação automática, quando a
     // lista de modelos dela tem o modelo.
     void ExportaAutomatico(int id, int modelo);
-    // Justificativa de 15 caracteres ou mais (false quando o usuário desiste).
-    bool PedeJustificativa(const QString& titulo, QString& texto);
 
-    int FModo = 0;
-    int FID = 0;
     std::shared_ptr<IMDF> FMDF;
     // Configurações que a classe lê (emissão fiscal); encobre o Config global.
     TConfigPapeis<IConfigFiscal> Config;
@@ -170,25 +144,9 @@ bool TMDFController::Exclui(int id)
     const QString titulo = QStringLiteral("Exclusão do MDF-e");
     const auto mdf = Carrega(id, titulo);
     if (!mdf) return false;
-    if (mdf->GetSITUACAO() != smRascunho) {
-        Tools->Aviso(titulo, Linhas({QStringLiteral("O MDF-e nº %1 não está mais em rascunho.").arg(mdf->GetNMDF()),
-                                     QStringLiteral("Só o MDF-e em RASCUNHO pode ser excluído.")}));
-        return false;
-    }
-    if (!Tools->Confirma(titulo, Linhas({QStringLiteral("Excluir o MDF-e nº %1 (série %2, modelo %3)?")
-                                             .arg(mdf->GetNMDF())
-                                             .arg(mdf->GetSERIE())
-                                             .arg(mdf->GetMODELO()),
-                                         QString(), QStringLiteral("Somente o Suporte pode excluir MDF-e devido à numeração."),
-                                         QString(), QStringLiteral("A exclusão é DEFINITIVA e não há como voltar atrás.")})))
-        return false;
-    if (!PodeSuporte(QStringLiteral("excluir o MDF-e nº %1").arg(mdf->GetNMDF()))) return false;
-    if (NovoMDFModel()->exclui(id)) {
-        Tools->Sucesso(QStringLiteral("MDF-e nº %1 excluído.").arg(mdf->GetNMDF()));
-        return true;
-    }
-    Tools->Aviso(titulo, QStringLiteral("O MDF-e não foi excluído — confira se ele ainda está em rascunho."));
-    return false;
+    return ExcluiRascunho(titulo, {QStringLiteral("MDF-e"), mdf->GetNMDF(), mdf->GetSERIE(), mdf->GetMODELO(),
+                                   mdf->GetSITUACAO() == smRascunho, true,
+                                   [id] { return NovoMDFModel()->exclui(id); }});
 }
 
 bool TMDFController::Transmite(int id)
@@ -198,130 +156,73 @@ bool TMDFController::Transmite(int id)
     if (!mdf) return false;
     TRetornoMDF retorno;
     LimpaRetornoMDF(retorno);
-    bool autorizado = false;
-    {
-        TCarregando carregando(QStringLiteral("Transmitindo o MDF-e para a SEFAZ..."));
-        if (const auto ponte = PonteMDF()) autorizado = ponte->TransmiteMDFe(id, retorno);
-        else retorno.xMotivo = SemPonte;
-    }
-    if (autorizado) {
-        ExportaAutomatico(id, mdf->GetMODELO());
-        Imprime(id);
-        return true;
-    }
-    AvisaTransmissaoNaoAutorizada(titulo, QStringLiteral("MDF-e"), retorno.cStat, retorno.Situacao, retorno.Chave,
-                                  retorno.xMotivo);
-    return false;
+    return TransmiteDocumento(titulo, QStringLiteral("MDF-e"), Carregando(), &PonteMDF, &IPonteMDF::TransmiteMDFe, id,
+                              retorno, [&] {
+                                  ExportaAutomatico(id, mdf->GetMODELO());
+                                  Imprime(id);
+                              });
 }
 
 void TMDFController::ExportaAutomatico(int id, int modelo)
 {
-    ExportaAutomaticoDocumento(
-        Config ? Config->GetNFLocalExportXML() : QString(), Config ? Config->GetNFLocalExportModelos() : QString(),
-        modelo, QStringLiteral("MDF-e"),
-        [](bool liga, const QString& titulo) {
-            if (Janela()) Janela()->Carregando(liga, titulo);
-        },
-        [id](const QString& pasta, QString& mensagem) {
-            const auto ponte = PonteMDF();
-            if (!ponte) {
-                mensagem = SemPonte;
-                return false;
-            }
-            return ponte->ExportaMDFe(id, pasta, mensagem);
-        });
+    ExportaAutomaticoDocumento(Config ? Config->GetNFLocalExportXML() : QString(),
+                               Config ? Config->GetNFLocalExportModelos() : QString(), modelo, QStringLiteral("MDF-e"),
+                               Carregando(), [id](const QString& pasta, QString& mensagem) {
+                                   const auto ponte = PonteMDF();
+                                   if (!ponte) mensagem = SemPonteFiscal();
+                                   return ponte && ponte->ExportaMDFe(id, pasta, mensagem);
+                               });
 }
 
 bool TMDFController::Imprime(int id)
 {
-    QString mensagem = SemPonte;
-    const auto ponte = PonteMDF();
-    const bool ok = ponte && ponte->ImprimeMDFe(id, mensagem);
-    if (!ok) Tools->Aviso(QStringLiteral("Impressão do MDF-e"), mensagem);
-    return ok;
+    return OperaOuAvisa(QStringLiteral("Impressão do MDF-e"), [id](QString& mensagem) {
+        const auto ponte = PonteMDF();
+        return ponte && ponte->ImprimeMDFe(id, mensagem);
+    });
 }
 
 bool TMDFController::Exporta(int id)
 {
-    QString pasta;
-    if (!Tools->SelecionaPasta(QStringLiteral("Escolha a pasta para exportar o MDF-e"), pasta, true) ||
-        pasta.trimmed().isEmpty())
-        return false;
-    QString mensagem = SemPonte;
-    bool ok = false;
-    {
-        TCarregando carregando(QStringLiteral("Exportando o MDF-e..."));
-        if (const auto ponte = PonteMDF()) ok = ponte->ExportaMDFe(id, pasta, mensagem);
-    }
-    if (!ok) Tools->Aviso(QStringLiteral("Exportação do MDF-e"), mensagem);
-    return ok;
+    return ExportaParaPastaEscolhida(QStringLiteral("o MDF-e"), Carregando(), [id](const QString& pasta, QString& mensagem) {
+        const auto ponte = PonteMDF();
+        return ponte && ponte->ExportaMDFe(id, pasta, mensagem);
+    });
 }
 
 bool TMDFController::ImprimeEvento(int id, int idEvento, int tipo)
 {
-    QString mensagem = SemPonte;
-    const auto ponte = PonteMDF();
-    const bool ok = ponte && ponte->ImprimeEventoMDFe(id, idEvento, tipo, mensagem);
-    if (!ok) Tools->Aviso(QStringLiteral("Documento do evento"), mensagem);
-    return ok;
+    return OperaOuAvisa(QStringLiteral("Documento do evento"), [=](QString& mensagem) {
+        const auto ponte = PonteMDF();
+        return ponte && ponte->ImprimeEventoMDFe(id, idEvento, tipo, mensagem);
+    });
 }
 
 bool TMDFController::ExportaEvento(int id, int idEvento, int tipo)
 {
-    QString pasta;
-    if (!Tools->SelecionaPasta(QStringLiteral("Escolha a pasta para exportar o evento"), pasta, true) ||
-        pasta.trimmed().isEmpty())
-        return false;
-    QString mensagem = SemPonte;
-    bool ok = false;
-    {
-        TCarregando carregando(QStringLiteral("Exportando o evento..."));
-        if (const auto ponte = PonteMDF()) ok = ponte->ExportaEventoMDFe(id, idEvento, tipo, pasta, mensagem);
-    }
-    if (!ok) Tools->Aviso(QStringLiteral("Exportação do evento"), mensagem);
-    return ok;
+    return ExportaParaPastaEscolhida(QStringLiteral("o evento"), Carregando(),
+                                     [=](const QString& pasta, QString& mensagem) {
+                                         const auto ponte = PonteMDF();
+                                         return ponte && ponte->ExportaEventoMDFe(id, idEvento, tipo, pasta, mensagem);
+                                     });
 }
 
 bool TMDFController::Consulta(int id)
 {
-    const QString titulo = QStringLiteral("Consulta do MDF-e");
     TRetornoMDF retorno;
     LimpaRetornoMDF(retorno);
-    QString mensagem = SemPonte;
-    bool ok = false;
-    {
-        TCarregando carregando(QStringLiteral("Consultando o MDF-e na SEFAZ..."));
-        if (const auto ponte = PonteMDF()) ok = ponte->ConsultaMDFe(id, retorno, mensagem);
-    }
-    if (!ok) {
-        Tools->Aviso(titulo, mensagem);
-        return false;
-    }
-    if (retorno.Situacao >= smAutorizado && retorno.Situacao <= smEncerrado &&
-        !NovoMDFModel()->gravaConsulta(id, retorno)) {
-        Tools->Aviso(titulo, Linhas({mensagem, QString(),
-                                     QStringLiteral("A resposta da SEFAZ NÃO foi gravada: o MDF-e mudou de situação "
-                                                    "durante a consulta.")}));
-        return true;
-    }
-    if (retorno.Situacao == smAutorizado || retorno.Situacao == smEncerrado) Tools->Sucesso(mensagem);
-    else Tools->Aviso(titulo, mensagem);
-    return true;
-}
-
-bool TMDFController::PedeJustificativa(const QString& titulo, QString& texto)
-{
-    texto = QStringLiteral("Manifesto Eletronico de Documentos Fiscais Cancelado Devido a Erro nos Dados");
-    for (;;) {
-        if (!Tools->InputTexto(QStringLiteral("Justificativa do cancelamento"), texto, false, false, false))
-            return false;
-        texto = texto.trimmed();
-        // Conta caracteres, não unidades de UTF-16 nem bytes.
-        const int tamanho = int(texto.toUcs4().size());
-        if (tamanho >= 15) return true;
-        Tools->Aviso(titulo, Linhas({QStringLiteral("A SEFAZ exige justificativa de NO MÍNIMO 15 caracteres."),
-                                     QStringLiteral("A sua tem %1 — escreva o motivo por extenso.").arg(tamanho)}));
-    }
+    QString mensagem;
+    TDesfechoConsulta desfecho;
+    desfecho.Respondeu = OperaComCarregando(Carregando(), QStringLiteral("Consultando o MDF-e na SEFAZ..."), mensagem,
+                                            [&](QString& m) {
+                                                const auto ponte = PonteMDF();
+                                                return ponte && ponte->ConsultaMDFe(id, retorno, m);
+                                            });
+    desfecho.Gravar = retorno.Situacao >= smAutorizado && retorno.Situacao <= smEncerrado;
+    desfecho.Sucesso = retorno.Situacao == smAutorizado || retorno.Situacao == smEncerrado;
+    desfecho.Documento = QStringLiteral("o MDF-e");
+    return MostraDesfechoConsulta(QStringLiteral("Consulta do MDF-e"), mensagem, desfecho,
+                                  [&] { return NovoMDFModel()->gravaConsulta(id, retorno); });
 }
 
 bool TMDFController::Cancela(int id)
@@ -334,34 +235,27 @@ bool TMDFController::Cancela(int id)
                                      QStringLiteral("Manifesto encerrado não se cancela — a viagem já foi cumprida.")}));
         return false;
     }
-    QString idade = QStringLiteral("Sem data de autorização gravada.");
-    const QDateTime autorizado = mdf->GetDATA_AUTORIZACAO();
-    if (autorizado.isValid() && autorizado.date() > QDate(1899, 12, 30)) {
-        // A data gravada é a hora do relógio do estado da empresa: compara com
-        // o agora desse mesmo relógio, em qualquer fuso da máquina.
-        const QDateTime agora = AgoraNaUF();
-        const auto relogio = [](const QDateTime& t) { return QDateTime(t.date(), t.time(), Qt::UTC); };
-        const double horas = double(relogio(autorizado).secsTo(relogio(agora))) / 3600.0;
-        if (horas < 24)
-            idade = QStringLiteral("Autorizado há %1 hora(s).").arg(Tools->FormataValor(horas, 1, false));
-        else
-            idade = QStringLiteral("Autorizado há %1 dia(s).").arg(int(horas / 24));
-    }
+    // Data vazia gravada como o dia zero do banco vale como sem data.
+    QDateTime autorizado = mdf->GetDATA_AUTORIZACAO();
+    if (autorizado.isValid() && autorizado.date() <= QDate(1899, 12, 30)) autorizado = QDateTime();
+    const QString idade = IdadeDaAutorizacao(
+        autorizado, [] { return AgoraNaUF(); }, QStringLiteral("Autorizado"));
     if (!Tools->Confirma(titulo, Linhas({QStringLiteral("Cancelar o MDF-e nº %1 na SEFAZ?").arg(mdf->GetNMDF()), idade,
                                          QString(), QStringLiteral("O cancelamento é DEFINITIVO.")})))
         return false;
-    QString justificativa;
-    if (!PedeJustificativa(titulo, justificativa)) return false;
+    QString justificativa =
+        QStringLiteral("Manifesto Eletronico de Documentos Fiscais Cancelado Devido a Erro nos Dados");
+    if (!PedeJustificativaDocumento(titulo, QStringLiteral("Justificativa do cancelamento"), justificativa))
+        return false;
 
-    QString mensagem = SemPonte;
-    bool ok = false;
-    {
-        TCarregando carregando(QStringLiteral("Cancelando o MDF-e na SEFAZ..."));
-        if (const auto ponte = PonteMDF()) {
-            ok = ponte->CancelaMDFe(id, justificativa, mensagem);
-            if (ok) ConsultaEGrava(*ponte, id);
-        }
-    }
+    QString mensagem;
+    const bool ok =
+        OperaComCarregando(Carregando(), QStringLiteral("Cancelando o MDF-e na SEFAZ..."), mensagem, [&](QString& m) {
+            const auto ponte = PonteMDF();
+            if (!ponte || !ponte->CancelaMDFe(id, justificativa, m)) return false;
+            ConsultaEGrava(*ponte, id);
+            return true;
+        });
     if (ok) Tools->Sucesso(Linhas({QStringLiteral("MDF-e CANCELADO na SEFAZ."), mensagem}));
     else Tools->Aviso(titulo, mensagem);
     return ok;
@@ -383,15 +277,16 @@ bool TMDFController::Encerra(int id)
     TEncerramentoMDF dados;
     if (!Janela() || !Janela()->PedeEncerramento(id, dados)) return false;
 
-    QString mensagem = SemPonte;
-    bool ok = false;
-    {
-        TCarregando carregando(QStringLiteral("Encerrando o MDF-e na SEFAZ..."));
-        if (const auto ponte = PonteMDF()) {
-            ok = ponte->EncerraMDFe(id, dados.CodUF, QDateTime(dados.Data, QTime(0, 0)), dados.CodMunicipio, mensagem);
-            if (ok) ConsultaEGrava(*ponte, id);
-        }
-    }
+    QString mensagem;
+    const bool ok =
+        OperaComCarregando(Carregando(), QStringLiteral("Encerrando o MDF-e na SEFAZ..."), mensagem, [&](QString& m) {
+            const auto ponte = PonteMDF();
+            if (!ponte ||
+                !ponte->EncerraMDFe(id, dados.CodUF, QDateTime(dados.Data, QTime(0, 0)), dados.CodMunicipio, m))
+                return false;
+            ConsultaEGrava(*ponte, id);
+            return true;
+        });
     if (ok) Tools->Sucesso(Linhas({QStringLiteral("MDF-e ENCERRADO na SEFAZ."), mensagem}));
     else Tools->Aviso(titulo, mensagem);
     return ok;
@@ -446,7 +341,7 @@ bool TMDFController::ImportaXMLs()
     int importados = 0, recusados = 0, terceiros = 0;
     QString relatorio;
     {
-        TCarregando carregando(QStringLiteral("Importando os XMLs..."));
+        TCarregandoDocumento carregando(Carregando(), QStringLiteral("Importando os XMLs..."));
         auto importador = NovoMDFImportModel();
         for (int i = 0; i < total; ++i) {
             const QString nome = QFileInfo(arquivos[i]).fileName();

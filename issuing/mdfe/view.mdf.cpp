@@ -49,27 +49,17 @@ const QList<TColunaGrade>& Colunas()
 
 TCoresSituacaoMDF CoresSituacaoMDF(int situacao)
 {
-    // Cores em $BBGGRR convertidas para RGB.
-    switch (situacao) {
-    case 1: return {QColor(0xA9, 0xC9, 0xF5), QColor(0x00, 0x00, 0x80)}; // $F5C9A9 / $800000
-    case 2: return {QColor(0xEF, 0xFB, 0xEF), QColor(0x00, 0x80, 0x00)}; // $EFFBEF / $008000
-    case 3: return {QColor(0xF5, 0xC9, 0xA9), QColor(0xC0, 0x30, 0x00)}; // $A9C9F5 / $0030C0
-    case 4: return {QColor(0xF5, 0xA9, 0xA9), QColor(0x80, 0x00, 0x00)}; // $A9A9F5 / $000080
-    case 5: return {QColor(0xDB, 0xA9, 0xF5), QColor(0x80, 0x00, 0x80)}; // $F5A9DB / $800080
-    case 6: return {QColor(0xD6, 0xD6, 0xD6), QColor(0x00, 0x80, 0x80)}; // $D6D6D6 / $808000
-    default: return {};
-    }
+    // O encerrado é só do MDF-e ($D6D6D6 / $808000 em RGB).
+    if (situacao == 6) return {QColor(0xD6, 0xD6, 0xD6), QColor(0x00, 0x80, 0x80)};
+    TCoresSituacaoMDF cores;
+    DocLista::CoresDaSituacao(situacao, cores.Fundo, cores.Texto);
+    return cores;
 }
 
 QColor CorStatusMDF(int situacao)
 {
-    switch (situacao) {
-    case 0:
-    case 3: return QColor(0xFF, 0x00, 0x00);  // $0000FF
-    case 2: return QColor(0x00, 0x80, 0x00);  // $008000
-    case 6: return QColor(0x00, 0x80, 0x80);  // $808000
-    default: return QColor(0x00, 0x00, 0x80); // $800000
-    }
+    if (situacao == 6) return QColor(0x00, 0x80, 0x80); // $808000
+    return DocLista::CorDoStatus(situacao);
 }
 
 TMDFView::TMDFView(QWidget* dono) : TPadraoView(dono)
@@ -78,29 +68,17 @@ TMDFView::TMDFView(QWidget* dono) : TPadraoView(dono)
     if (!JanelaMDF()) DefineJanelaMDF(NovaJanelaMDFPrincipal());
     auto* arranjo = new QVBoxLayout(this);
 
-    auto* topo = new QHBoxLayout();
-    LabelTitulo = Titulo(this, QStringLiteral("MDF-e (Modelo 58)"));
-    topo->addWidget(LabelTitulo, 1);
-    btnFecha = Botao(this, QStringLiteral("btnFecha"), QStringLiteral("Fechar - ESC"), QStringLiteral("Fechar - ESC"),
-                     [this] { btnFechaClick(); });
-    topo->addWidget(btnFecha);
-    arranjo->addLayout(topo);
+    arranjo->addLayout(DocLista::MontaTopo(this, QStringLiteral("MDF-e (Modelo 58)"), QStringLiteral("btnFecha"),
+                                           [this] { btnFechaClick(); }, LabelTitulo, btnFecha));
 
     // Período com as setas de mês.
-    auto* linhaPeriodo = new QHBoxLayout();
-    linhaPeriodo->addWidget(DocLista::MontaPeriodo(this, [this](int passo) { UpDownPeriodoClick(passo); },
-                                                   btnPeriodoAnterior, dtpInicio, dtpFim, btnPeriodoProximo));
-    linhaPeriodo->addStretch(1);
-    arranjo->addLayout(linhaPeriodo);
+    arranjo->addLayout(DocLista::MontaFileiraPeriodo(this, [this](int passo) { UpDownPeriodoClick(passo); },
+                                                     btnPeriodoAnterior, dtpInicio, dtpFim, btnPeriodoProximo));
 
-    BufDados = new QStandardItemModel(this);
-    DBGridDados = Grade(this, BufDados);
-    auto* delegado = new TDelegadoVendas(DBGridDados, Colunas());
-    delegado->CorLinha = [this](int linha) {
+    DBGridDados = DocLista::MontaGrade(this, Colunas(), [this](int linha) {
         const TCoresSituacaoMDF c = CoresLinha(linha);
         return TCoresLinha{c.Fundo, c.Texto};
-    };
-    DBGridDados->setItemDelegate(delegado);
+    }, BufDados);
     arranjo->addWidget(DBGridDados, 1);
 
     auto* rodape = new QHBoxLayout();
@@ -116,10 +94,7 @@ TMDFView::TMDFView(QWidget* dono) : TPadraoView(dono)
     rodape->addWidget(LabelQtdReg);
     arranjo->addLayout(rodape);
 
-    auto botao = [this](const char* nome, const char* legenda, void (TMDFView::*tratador)()) {
-        return Botao(this, QString::fromLatin1(nome), QString::fromUtf8(legenda), QString::fromUtf8(legenda),
-                     [this, tratador] { (this->*tratador)(); });
-    };
+    const auto botao = DocLista::FabricaDeBotoes(this, true);
     btnNovo = botao("btnNovo", "Novo", &TMDFView::btnNovoClick);
     btnEditar = botao("btnEditar", "Editar", &TMDFView::btnEditarClick);
     btnClonar = botao("btnClonar", "Clonar", &TMDFView::btnClonarClick);
@@ -131,10 +106,7 @@ TMDFView::TMDFView(QWidget* dono) : TPadraoView(dono)
     btnEncerrar = botao("btnEncerrar", "Encerrar", &TMDFView::btnEncerrarClick);
     btnEventos = botao("btnEventos", "Eventos", &TMDFView::btnEventosClick);
     btnXMLs = botao("btnXMLs", "XMLs", &TMDFView::btnXMLsClick);
-    btnExcluir->SetTextoAguarde(QStringLiteral("Excluindo..."));
-    btnTransmitir->SetTextoAguarde(QStringLiteral("Transmitindo"));
-    btnConsultar->SetTextoAguarde(QStringLiteral("Consultando..."));
-    btnCancelar->SetTextoAguarde(QStringLiteral("Cancelando..."));
+    DocLista::TextosDeEspera(btnExcluir, btnTransmitir, btnConsultar, btnCancelar);
     auto* botoes = new QGridLayout();
     botoes->setSpacing(4);
     const QList<TBotao*> ordem = {btnNovo,      btnEditar,   btnClonar,   btnExcluir, btnTransmitir, btnConsultar,
@@ -143,14 +115,11 @@ TMDFView::TMDFView(QWidget* dono) : TPadraoView(dono)
     arranjo->addLayout(botoes);
 
     // Nenhuma legenda cortada.
-    for (TBotao* b : findChildren<TBotao*>())
-        if (b->maximumWidth() == QWIDGETSIZE_MAX) b->setMinimumWidth(b->fontMetrics().horizontalAdvance(b->Caption()) + 12);
+    DocLista::LegendasInteiras(this);
 
     DefinePeriodo(QDate::currentDate());
-    for (QDateEdit* d : {dtpInicio, dtpFim})
-        connect(d, &QDateEdit::dateChanged, this, [this] { dtpPeriodoChange(); });
-    connect(DBGridDados->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this] { DataSourceDadosDataChange(); });
+    DocLista::LigaPeriodoEGrade(this, dtpInicio, dtpFim, DBGridDados, [this] { dtpPeriodoChange(); },
+                                [this] { DataSourceDadosDataChange(); });
     FPronto = true;
 }
 
@@ -177,22 +146,16 @@ void TMDFView::DefinePeriodo(const QDate& dia)
 
 void TMDFView::CarregaLista()
 {
-    const int lembrado = IDSelecionado();
-    {
-        TPinturaSuspensa pintura(DBGridDados);
+    DocLista::RecarregaGrade(DBGridDados, BufDados, Colunas(), LabelQtdReg, [this] {
         NovoMDFModel()->get(*BufDados, dtpInicio->date(), dtpFim->date());
-        ArrumaGrade(DBGridDados, BufDados, Colunas());
-        LabelQtdReg->setText(QStringLiteral("%1 registro(s)").arg(BufDados->rowCount()));
-        const int linha = LinhaDoID(BufDados, lembrado);
-        PosicionaLinha(DBGridDados, linha >= 0 ? linha : 0);
-    }
+    });
     FrameResize();
     AtualizaStatus();
 }
 
 int TMDFView::Linha() const
 {
-    return BufDados->rowCount() > 0 ? LinhaAtual(DBGridDados) : -1;
+    return DocLista::LinhaSelecionada(DBGridDados, BufDados);
 }
 
 int TMDFView::Situacao(int linha) const
@@ -202,8 +165,7 @@ int TMDFView::Situacao(int linha) const
 
 int TMDFView::IDSelecionado() const
 {
-    const int l = Linha();
-    return l < 0 ? 0 : Inteiro(BufDados, l, QStringLiteral("ID"));
+    return DocLista::IDSelecionado(DBGridDados, BufDados);
 }
 
 TCoresSituacaoMDF TMDFView::CoresLinha(int linha) const
@@ -391,18 +353,12 @@ void TMDFView::btnEventosClick()
 {
     if (!btnEventos->isEnabled()) return;
     if (!TemLinha("btnEventosClick", QStringLiteral("Não há MDF-e selecionado para ver os eventos!"))) return;
-    if (INavegacao* nav = Navegacao()) {
-        nav->DefineIDTela(IDSelecionado());
-        nav->AbreTela(TTelaId::MDFeEventos);
-    }
+    DocLista::AbreEventos(TTelaId::MDFeEventos, IDSelecionado());
 }
 
 void TMDFView::btnFechaClick()
 {
-    if (INavegador* nav = Navegador())
-        nav->AbreTela(nav->TelaDeVolta());
-    else if (INavegacao* nav = Navegacao())
-        nav->AbreTela(TTelaId::Inicio);
+    DocLista::FechaLista();
 }
 
 // --- medidas ------------------------------------------------------------------------------------
@@ -423,15 +379,9 @@ void TMDFView::resizeEvent(QResizeEvent* evento)
 void TMDFView::FrameResize()
 {
     if (!FPronto || !DBGridDados) return;
-    const int resto = std::max(200, DBGridDados->viewport()->width() - 618);
-    for (const TColunaGrade& c : Colunas()) {
-        const int coluna = Coluna(BufDados, c.Campo);
-        if (coluna < 0) continue;
-        int largura = c.Largura;
-        if (c.Campo == QLatin1String("CHAVE"))
-            largura = resto * 65 / 100;
-        else if (c.Campo == QLatin1String("STATUS"))
-            largura = resto * 35 / 100;
-        DBGridDados->setColumnWidth(coluna, largura);
-    }
+    DocLista::AjustaLarguras(DBGridDados, BufDados, Colunas(), 618, [](const TColunaGrade& c, int resto) {
+        if (c.Campo == QLatin1String("CHAVE")) return resto * 65 / 100;
+        if (c.Campo == QLatin1String("STATUS")) return resto * 35 / 100;
+        return c.Largura;
+    });
 }

@@ -1,6 +1,7 @@
 // Tela de edição do MDF-e: moldura, abas, cabeçalho, início, tipo do
 // emitente, gravação e saída.
 #include "issuing/mdfe/view.mdf_cadastro.h"
+#include "issuing/documento/view.doc_lista.h"
 
 #include "data/QuorCore.h"
 #include "widgets/libBotao.h"
@@ -163,13 +164,8 @@ TMDFCadastroView::TMDFCadastroView(QWidget* dono) : TPadraoView(dono)
     auto* arranjo = new QVBoxLayout(this);
     arranjo->setContentsMargins(6, 6, 6, 6);
     arranjo->setSpacing(4);
-    auto* topo = new QHBoxLayout();
-    LabelTitulo = Titulo(this, QStringLiteral("MDFs:"));
-    topo->addWidget(LabelTitulo, 1);
-    btnFecha = Botao(this, QStringLiteral("btnFecha"), QStringLiteral("Fechar - ESC"), QStringLiteral("Fechar - ESC"),
-                     [this] { btnFechaClick(); });
-    topo->addWidget(btnFecha);
-    arranjo->addLayout(topo);
+    arranjo->addLayout(DocLista::MontaTopo(this, QStringLiteral("MDFs:"), QStringLiteral("btnFecha"),
+                                           [this] { btnFechaClick(); }, LabelTitulo, btnFecha));
 
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));

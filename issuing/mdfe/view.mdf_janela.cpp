@@ -1,5 +1,6 @@
 #include "issuing/mdfe/view.mdf_janela.h"
 
+#include "issuing/documento/view.doc_lista.h"
 #include "widgets/QuorNavegador.h"
 #include "issuing/mdfe/view.mdf_encerra.h"
 
@@ -8,14 +9,8 @@
 
 namespace {
 
-class TJanelaMDFPrincipal final : public IJanelaMDF {
+class TJanelaMDFPrincipal final : public DocLista::TJanelaPrincipalDocumento<IJanelaMDF> {
 public:
-    void AbreTela(TTelaId tela, int id, int modo) override
-    {
-        if (INavegador* nav = Navegador()) nav->AbreTelaCom(tela, id, modo);
-    }
-    void Carregando(bool ligado, const QString& titulo) override { MostraCarregando(ligado, titulo); }
-    void DetalheCarregando(const QString& texto) override { MostraDetalheCarregando(texto); }
     bool PedeEncerramento(int idMDF, TEncerramentoMDF& dados) override
     {
         TMDFEncerraView janela(QApplication::activeWindow());

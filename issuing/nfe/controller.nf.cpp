@@ -4,6 +4,7 @@
 #include "data/QuorCore.h"
 #include "data/QuorPermissoes.h"
 #include "data/QuorTypes.h"
+#include "issuing/documento/controller.documento.h"
 #include "issuing/nfe/controller.nf_contabilidade.h"
 #include "issuing/nfe/model.nf.h"
 #include "issuing/nfe/model.nf_envio.h"
@@ -38,7 +39,7 @@ std::shared_ptr<IJanelaNF>& Janela()
 
 QString Linhas(const QStringList& linhas)
 {
-    return linhas.join(Quebra);
+    return LinhasDocumento(linhas);
 }
 
 int& OperacoesEmAndamento()
@@ -47,27 +48,24 @@ int& OperacoesEmAndamento()
     return n;
 }
 
+// A camada "Carregando" da janela registrada; conta a operação enquanto a
+// camada está ligada (também sem janela).
+TMostraCarregando Carregando()
+{
+    return [](bool liga, const QString& situacao) {
+        if (liga) ++OperacoesEmAndamento();
+        else --OperacoesEmAndamento();
+        if (Janela()) Janela()->Carregando(liga, situacao);
+    };
+}
+
 // Liga a camada "Carregando" enquanto vive; desliga em qualquer saída.
-class TCarregando {
+class TCarregando : public TCarregandoDocumento {
 public:
-    explicit TCarregando(const QString& situacao)
-    {
-        ++OperacoesEmAndamento();
-        if (Janela()) Janela()->Carregando(true, situacao);
-    }
-    ~TCarregando()
-    {
-        --OperacoesEmAndamento();
-        try {
-            if (Janela()) Janela()->Carregando(false, QString());
-        } catch (...) {
-        }
-    }
-    TCarregando(const TCarregando&) = delete;
-    TCarregando& operator=(const TCarregando&) = delete;
+    explicit TCarregando(const QString& situacao) : TCarregandoDocumento(Carregando(), situacao) {}
 };
 
-const QString SemPonte = QStringLiteral("A ponte fiscal não está disponível nesta estação.");
+const QString SemPonte = SemPonteFiscal();
 
 // O prazo da troca com a SEFAZ na venda do caixa, em milissegundos.
 int PrazoBalcaoMs(int segundos)
@@ -75,7 +73,7 @@ int PrazoBalcaoMs(int segundos)
     return std::clamp(segundos, IConfigFiscal::PrazoBalcaoMinimo, IConfigFiscal::PrazoBalcaoMaximo) * 1000;
 }
 
-class TNFController final : public INFController {
+class TNFController final : public TControladorDocumento<INFController> {
 public:
     TNFController() = default;
     // Um teste passa o seu falso de cada papel; o que vier vazio é o Config global.
@@ -91,16 +89,6 @@ public:
     void AbreCadastro() override
     {
         if (Janela()) Janela()->AbreTela(FModelo == 55 ? TTelaId::NFeCadastro : TTelaId::NFCeCadastro, FID, FModo);
-    }
-    INFController& Modo(int modo) override
-    {
-        FModo = modo;
-        return *this;
-    }
-    INFController& ID(int id) override
-    {
-        FID = id;
-        return *this;
     }
     INFController& Modelo(int modelo) override
     {
@@ -149,8 +137,6 @@ private:
     // seguinte); 0 fora do caixa.
     bool TransmiteLida(const std::shared_ptr<INF>& nf, std::shared_ptr<TDadosNF> lidos = nullptr,
                        int vendaBalcao = 0);
-    // Justificativa de 15 caracteres ou mais (false quando o usuário desiste).
-    bool PedeJustificativa(const QString& pergunta, QString& texto, const QString& titulo);
     void ExportaAutomatico(int id, int modelo);
     // NFC-e assinada em contingência offline e o DANFCe dela impresso.
     bool EmiteEmContingencia(int id, const QString& titulo);
@@ -159,8 +145,6 @@ private:
     // resolução em segundo plano (ResolveSubstituicoesNF).
     bool SubstituiEmContingencia(const std::shared_ptr<INF>& nf, int idVenda, const QString& titulo);
 
-    int FModo = 0;
-    int FID = 0;
     int FModelo = 65;
     std::shared_ptr<INF> FNF;
     // A nota gravada na transação da venda (GeraDaVendaNaTransacao), à
@@ -386,37 +370,23 @@ void TNFController::ExportaAutomatico(int id, int modelo)
 
 bool TNFController::Imprime(int id, int formato)
 {
-    QString mensagem = SemPonte;
-    const bool ok = Ponte() && Ponte()->ImprimeNF(id, formato, mensagem);
-    if (!ok) Tools->Aviso(QStringLiteral("Impressão da NF"), mensagem);
-    return ok;
+    return OperaOuAvisa(QStringLiteral("Impressão da NF"), [=](QString& mensagem) {
+        return Ponte() && Ponte()->ImprimeNF(id, formato, mensagem);
+    });
 }
 
 bool TNFController::Consulta(int id)
 {
-    const QString titulo = QStringLiteral("Consulta da NF");
     TRetornoNF retorno;
-    QString mensagem = SemPonte;
-    bool ok = false;
-    {
-        TCarregando carregando(QStringLiteral("Consultando a NF na SEFAZ..."));
-        if (Ponte()) ok = Ponte()->ConsultaNF(id, retorno, mensagem);
-    }
-    if (!ok) {
-        Tools->Aviso(titulo, mensagem);
-        return false;
-    }
-    if (retorno.Situacao >= snAutorizada && retorno.Situacao <= snDenegada) {
-        if (!NovoNFModel()->gravaConsulta(id, retorno)) {
-            Tools->Aviso(titulo, Linhas({mensagem, QString(),
-                                         QStringLiteral("A resposta da SEFAZ NÃO foi gravada: a NF mudou de situação "
-                                                        "durante a consulta.")}));
-            return true;
-        }
-    }
-    if (retorno.Situacao == snAutorizada) Tools->Sucesso(mensagem);
-    else Tools->Aviso(titulo, mensagem);
-    return true;
+    QString mensagem;
+    TDesfechoConsulta desfecho;
+    desfecho.Respondeu = OperaComCarregando(Carregando(), QStringLiteral("Consultando a NF na SEFAZ..."), mensagem,
+                                            [&](QString& m) { return Ponte() && Ponte()->ConsultaNF(id, retorno, m); });
+    desfecho.Gravar = retorno.Situacao >= snAutorizada && retorno.Situacao <= snDenegada;
+    desfecho.Sucesso = retorno.Situacao == snAutorizada;
+    desfecho.Documento = QStringLiteral("a NF");
+    return MostraDesfechoConsulta(QStringLiteral("Consulta da NF"), mensagem, desfecho,
+                                  [&] { return NovoNFModel()->gravaConsulta(id, retorno); });
 }
 
 bool TNFController::GeraDaVendaNaTransacao(TQuorDB& db, int idVenda, int modelo, const QString& documento)
@@ -493,40 +463,19 @@ std::shared_ptr<INF> TNFController::Carrega(int id, const QString& titulo)
     return nf;
 }
 
-bool TNFController::PedeJustificativa(const QString& pergunta, QString& texto, const QString& titulo)
-{
-    for (;;) {
-        if (!Tools->InputTexto(pergunta, texto, false, false, false)) return false;
-        texto = texto.trimmed();
-        const int tamanho = int(texto.toUcs4().size());
-        if (tamanho >= 15) return true;
-        Tools->Aviso(titulo, Linhas({QStringLiteral("A SEFAZ exige justificativa de NO MÍNIMO 15 caracteres."),
-                                     QStringLiteral("A sua tem %1 — escreva o motivo por extenso.").arg(tamanho)}));
-    }
-}
-
 bool TNFController::Cancela(int id)
 {
     const QString titulo = QStringLiteral("Cancelamento da NF");
     const auto nf = Carrega(id, titulo);
     if (!nf) return false;
-    QString idade = QStringLiteral("Sem data de autorização gravada.");
-    if (nf->GetDATA_AUTORIZACAO().isValid()) {
-        // A data gravada é a hora do relógio do estado da empresa: compara com
-        // o agora desse mesmo relógio, em qualquer fuso da máquina.
-        const QDateTime agora = AgoraNaUF(Config->GetUF());
-        const auto relogio = [](const QDateTime& t) { return QDateTime(t.date(), t.time(), Qt::UTC); };
-        const double horas = double(relogio(nf->GetDATA_AUTORIZACAO()).secsTo(relogio(agora))) / 3600.0;
-        if (horas < 24)
-            idade = QStringLiteral("Autorizada há %1 hora(s).").arg(Tools->FormataValor(horas, 1, false));
-        else
-            idade = QStringLiteral("Autorizada há %1 dia(s).").arg(qint64(horas / 24));
-    }
+    const QString idade = IdadeDaAutorizacao(
+        nf->GetDATA_AUTORIZACAO(), [this] { return AgoraNaUF(Config->GetUF()); }, QStringLiteral("Autorizada"));
     if (!Tools->Confirma(titulo, Linhas({QStringLiteral("Cancelar a NF nº %1 na SEFAZ?").arg(nf->GetNNF()), idade, QString(),
                                          QStringLiteral("O cancelamento é DEFINITIVO e a venda ficará sem nota.")})))
         return false;
     QString justificativa = QStringLiteral("Nota Fiscal Cancelada Devido a Erro nos Dados");
-    if (!PedeJustificativa(QStringLiteral("Justificativa do cancelamento"), justificativa, titulo)) return false;
+    if (!PedeJustificativaDocumento(titulo, QStringLiteral("Justificativa do cancelamento"), justificativa))
+        return false;
     QString mensagem = SemPonte;
     bool ok = false;
     {
@@ -573,7 +522,8 @@ bool TNFController::Inutiliza(int id)
                                          QStringLiteral("Este número NUNCA MAIS poderá ser usado, e a NF fica só como histórico.")})))
         return false;
     QString justificativa = QStringLiteral("Erro na autorização, a nota será re-transmitida com outra numeração.");
-    if (!PedeJustificativa(QStringLiteral("Justificativa da inutilização"), justificativa, titulo)) return false;
+    if (!PedeJustificativaDocumento(titulo, QStringLiteral("Justificativa da inutilização"), justificativa))
+        return false;
     QString mensagem = SemPonte;
     bool ok = false;
     {
@@ -629,24 +579,17 @@ bool TNFController::CartaCorrecao(int id)
 
 bool TNFController::ImprimeEvento(int id, int idEvento, int tipo)
 {
-    QString mensagem = SemPonte;
-    const bool ok = Ponte() && Ponte()->ImprimeEventoNF(id, idEvento, tipo, mensagem);
-    if (!ok) Tools->Aviso(QStringLiteral("Documento do evento"), mensagem);
-    return ok;
+    return OperaOuAvisa(QStringLiteral("Documento do evento"), [=](QString& mensagem) {
+        return Ponte() && Ponte()->ImprimeEventoNF(id, idEvento, tipo, mensagem);
+    });
 }
 
 bool TNFController::ExportaEvento(int id, int idEvento, int tipo)
 {
-    QString pasta;
-    if (!Tools->SelecionaPasta(QStringLiteral("Escolha a pasta para exportar o evento"), pasta, true)) return false;
-    QString mensagem = SemPonte;
-    bool ok = false;
-    {
-        TCarregando carregando(QStringLiteral("Exportando o evento..."));
-        if (Ponte()) ok = Ponte()->ExportaEventoNF(id, idEvento, tipo, pasta, mensagem);
-    }
-    if (!ok) Tools->Aviso(QStringLiteral("Exportação do evento"), mensagem);
-    return ok;
+    return ExportaParaPastaEscolhida(QStringLiteral("o evento"), Carregando(),
+                                     [=](const QString& pasta, QString& mensagem) {
+                                         return Ponte() && Ponte()->ExportaEventoNF(id, idEvento, tipo, pasta, mensagem);
+                                     });
 }
 
 bool TNFController::Exclui(int id)
@@ -870,16 +813,9 @@ bool TNFController::EnviaEmail(int id)
 
 bool TNFController::Exporta(int id)
 {
-    QString pasta;
-    if (!Tools->SelecionaPasta(QStringLiteral("Escolha a pasta para exportar a NF"), pasta, true)) return false;
-    QString mensagem = SemPonte;
-    bool ok = false;
-    {
-        TCarregando carregando(QStringLiteral("Exportando a NF..."));
-        if (Ponte()) ok = Ponte()->ExportaNF(id, pasta, mensagem);
-    }
-    if (!ok) Tools->Aviso(QStringLiteral("Exportação da NF"), mensagem);
-    return ok;
+    return ExportaParaPastaEscolhida(QStringLiteral("a NF"), Carregando(), [id](const QString& pasta, QString& mensagem) {
+        return Ponte() && Ponte()->ExportaNF(id, pasta, mensagem);
+    });
 }
 
 bool TNFController::ImportaXML(int modelo)

@@ -3,6 +3,7 @@
 #include "data/QuorCore.h"
 #include "data/QuorTypes.h"
 #include "data/QuorApi.h"
+#include "issuing/documento/controller.documento.h"
 #include "issuing/nfe/controller.nf.h"
 #include "issuing/nfe/model.nf_contabilidade.h"
 #include "data/QuorConfigPapel.h"
@@ -29,21 +30,17 @@ QString Linhas(const QStringList& linhas)
     return linhas.join(Quebra);
 }
 
-class TCarregando {
+// Camada "Carregando" enquanto o objeto vive (desligada também quando passa exceção).
+class TCarregando : public TCarregandoDocumento {
 public:
     explicit TCarregando(const QString& situacao)
+        : TCarregandoDocumento(
+              [](bool liga, const QString& texto) {
+                  if (JanelaNF()) JanelaNF()->Carregando(liga, texto);
+              },
+              situacao)
     {
-        if (JanelaNF()) JanelaNF()->Carregando(true, situacao);
     }
-    ~TCarregando()
-    {
-        try {
-            if (JanelaNF()) JanelaNF()->Carregando(false, QString());
-        } catch (...) {
-        }
-    }
-    TCarregando(const TCarregando&) = delete;
-    TCarregando& operator=(const TCarregando&) = delete;
 };
 
 void Situacao(const QString& texto)
@@ -203,18 +200,7 @@ bool MontaPacoteContabilidade(int modelo, bool automatico, QString& mensagem, co
 
     Situacao(QStringLiteral("Compactando..."));
     const QString zip = QDir(pasta).filePath(QStringLiteral("Xml_%1_%2.zip").arg(tipo, yyyymm));
-    QStringList arquivos;
-    for (const QFileInfo& fi : QDir(pasta).entryInfoList(QDir::Files, QDir::Name)) arquivos << fi.absoluteFilePath();
-    bool compactou = false;
-    try {
-        compactou = Tools->Compacta(arquivos, zip, nullptr);
-    } catch (...) {
-        compactou = false;
-    }
-    if (!compactou) {
-        mensagem = QStringLiteral("Não foi possível compactar os XMLs do período.");
-        return false;
-    }
+    if (!CompactaPacote(pasta, zip, mensagem)) return false;
 
     const qint64 tamanho = QFileInfo(zip).size();
     if (tamanho > LimiteAnexoContabilidade) {
@@ -285,16 +271,8 @@ bool EnviaContabilidadeNF(int modelo, const QDate& inicio, const QDate& fim)
                                      QStringLiteral("Mude para PRODUÇÃO na aba Fiscal da Configuração e tente de novo.")}));
         return false;
     }
-    const QDate primeiro(inicio.year(), inicio.month(), 1);
-    const QDate ultimo = primeiro.addMonths(1).addDays(-1);
-    if (inicio != primeiro || fim != ultimo) {
-        Tools->Aviso(Titulo, Linhas({QStringLiteral("O envio para a contabilidade é sempre de UM MÊS INTEIRO."), QString(),
-                                     QStringLiteral("Ajuste o período para %1 a %2 (ou para o mês que quiser mandar) e "
-                                                    "tente de novo.")
-                                         .arg(primeiro.toString(QStringLiteral("dd/MM/yyyy")),
-                                              ultimo.toString(QStringLiteral("dd/MM/yyyy")))}));
-        return false;
-    }
+    QDate primeiro, ultimo;
+    if (!ConfereMesInteiro(Titulo, inicio, fim, primeiro, ultimo)) return false;
     if (SemContabilidade()) {
         Tools->Aviso(Titulo, Linhas({QStringLiteral("Não há contabilidade configurada."),
                                      QStringLiteral("Escolha o escritório e confira o e-mail na aba Fiscal da Configuração.")}));
@@ -326,18 +304,8 @@ bool EnviaContabilidadeNF(int modelo, const QDate& inicio, const QDate& fim)
         Tools->Aviso(Titulo, Linhas(texto));
         return false;
     }
-    QDateTime quando;
-    if (contab->ultimoEnvio(modelo, primeiro, quando) &&
-        !Tools->Confirma(Titulo, Linhas({QStringLiteral("Os XMLs de %1 (%2) JÁ foram enviados em %3.")
-                                             .arg(mes, descricao, quando.toString(QStringLiteral("dd/MM/yyyy hh:mm"))),
-                                         QString(), QStringLiteral("Mandar de novo?")})))
-        return false;
-    if (!Tools->Confirma(Titulo,
-                         Linhas({QStringLiteral("Enviar os XMLs de %1 (%2) para a contabilidade?").arg(mes, descricao),
-                                 QStringLiteral("Para: ") + EmailContabilidade(),
-                                 QDate::currentDate() > ultimo ? QString()
-                                                               : QStringLiteral("Atenção: este mês ainda não terminou."),
-                                 QString(), QStringLiteral("Vai um .zip com os XMLs do mês e um relatório do período.")})))
+    if (!ConfirmaEnvioDoMes(Titulo, mes, descricao, ultimo, EmailContabilidade(),
+                            [&](QDateTime& quando) { return contab->ultimoEnvio(modelo, primeiro, quando); }))
         return false;
     QString mensagem;
     bool ok = false;

@@ -1,6 +1,7 @@
 // Tela de edição da NF: moldura, início, abas, teclas, encargos da nota,
 // intermediador, carga do cabeçalho, pendências e gravação.
 #include "issuing/nfe/view.nf_cadastro.h"
+#include "issuing/documento/view.doc_lista.h"
 
 #include "data/QuorCore.h"
 #include "widgets/libBotao.h"
@@ -97,13 +98,8 @@ TNFCadastroView::TNFCadastroView(QWidget* dono) : TPadraoView(dono)
     auto* arranjo = new QVBoxLayout(this);
     arranjo->setContentsMargins(6, 6, 6, 6);
     arranjo->setSpacing(4);
-    auto* topo = new QHBoxLayout();
-    LabelTitulo = Titulo(this, QStringLiteral("NF"));
-    topo->addWidget(LabelTitulo, 1);
-    btnFechar = Botao(this, QStringLiteral("btnFechar"), QStringLiteral("Fechar - ESC"), QStringLiteral("Fechar - ESC"),
-                      [this] { btnFecharClick(); });
-    topo->addWidget(btnFechar);
-    arranjo->addLayout(topo);
+    arranjo->addLayout(DocLista::MontaTopo(this, QStringLiteral("NF"), QStringLiteral("btnFechar"),
+                                           [this] { btnFecharClick(); }, LabelTitulo, btnFechar));
 
     PageControlNF = new QTabWidget(this);
     PageControlNF->setObjectName(QStringLiteral("PageControlNF"));

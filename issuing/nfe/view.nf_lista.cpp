@@ -47,11 +47,6 @@ const QList<TColunaGrade>& Colunas()
     return colunas;
 }
 
-// Cores de $BBGGRR para RGB.
-const QColor CorVermelha{0xFF, 0x00, 0x00};  // $0000FF
-const QColor CorVerde{0x00, 0x80, 0x00};     // $008000
-const QColor CorMarinho{0x00, 0x00, 0x80};   // $800000
-
 QString TituloModelo(int modelo)
 {
     if (modelo == 55) return QStringLiteral("NF-e (Modelo 55)");
@@ -84,15 +79,7 @@ public:
     TCarregandoNF& operator=(const TCarregandoNF&) = delete;
 };
 
-class TJanelaNFPrincipal final : public IJanelaNF {
-public:
-    void AbreTela(TTelaId tela, int id, int modo) override
-    {
-        if (INavegador* nav = Navegador()) nav->AbreTelaCom(tela, id, modo);
-    }
-    void Carregando(bool ligado, const QString& situacao) override { MostraCarregando(ligado, situacao); }
-    void DetalheCarregando(const QString& texto) override { MostraDetalheCarregando(texto); }
-};
+using TJanelaNFPrincipal = DocLista::TJanelaPrincipalDocumento<IJanelaNF>;
 
 } // namespace
 
@@ -103,15 +90,11 @@ std::shared_ptr<IJanelaNF> NovaJanelaNFPrincipal()
 
 TCoresSituacaoNF CoresSituacaoNF(int situacao)
 {
-    switch (situacao) {
-    case 1: return {QColor(0xA9, 0xC9, 0xF5), QColor(0x00, 0x00, 0x80)}; // $F5C9A9 / $800000
-    case 2: return {QColor(0xEF, 0xFB, 0xEF), QColor(0x00, 0x80, 0x00)}; // $EFFBEF / $008000
-    case 3: return {QColor(0xF5, 0xC9, 0xA9), QColor(0xC0, 0x30, 0x00)}; // $A9C9F5 / $0030C0
-    case 4: return {QColor(0xF5, 0xA9, 0xA9), QColor(0x80, 0x00, 0x00)}; // $A9A9F5 / $000080
-    case 5: return {QColor(0xDB, 0xA9, 0xF5), QColor(0x80, 0x00, 0x80)}; // $F5A9DB / $800080
-    case 6: return {QColor(0xD6, 0xD6, 0xD6), QColor(0x80, 0x80, 0x80)}; // $D6D6D6 / $808080
-    default: return {};
-    }
+    // A inutilizada é só da NF ($D6D6D6 / $808080 em RGB).
+    if (situacao == 6) return {QColor(0xD6, 0xD6, 0xD6), QColor(0x80, 0x80, 0x80)};
+    TCoresSituacaoNF cores;
+    DocLista::CoresDaSituacao(situacao, cores.Fundo, cores.Texto);
+    return cores;
 }
 
 std::function<int()>& TNFView::BuscaCliente()
@@ -132,14 +115,9 @@ TNFView::TNFView(QWidget* dono) : TPadraoView(dono)
     auto* arranjo = new QVBoxLayout(this);
 
     // Título e fechar.
-    auto* topo = new QHBoxLayout();
-    LabelTitulo = Titulo(this, QStringLiteral("NF"));
+    arranjo->addLayout(DocLista::MontaTopo(this, QStringLiteral("NF"), QStringLiteral("btnFecha"),
+                                           [this] { btnFechaClick(); }, LabelTitulo, btnFecha));
     LabelTitulo->setWordWrap(true);
-    topo->addWidget(LabelTitulo, 1);
-    btnFecha = Botao(this, QStringLiteral("btnFecha"), QStringLiteral("Fechar - ESC"), QStringLiteral("Fechar - ESC"),
-                     [this] { btnFechaClick(); });
-    topo->addWidget(btnFecha);
-    arranjo->addLayout(topo);
 
     // Filtros à esquerda (cliente; período e calculadora) e os totais à
     // direita, em duas fileiras de três.
@@ -204,31 +182,17 @@ TNFView::TNFView(QWidget* dono) : TPadraoView(dono)
     arranjo->addLayout(meio);
 
     // Grade.
-    BufDados = new QStandardItemModel(this);
-    DBGridDados = Grade(this, BufDados);
-    auto* delegado = new TDelegadoVendas(DBGridDados, Colunas());
-    delegado->CorLinha = [this](int linha) {
+    DBGridDados = DocLista::MontaGrade(this, Colunas(), [this](int linha) {
         const TCoresSituacaoNF c = CoresLinha(linha);
         return TCoresLinha{c.Fundo, c.Texto};
-    };
-    DBGridDados->setItemDelegate(delegado);
+    }, BufDados);
     arranjo->addWidget(DBGridDados, 1);
 
-    auto* rodape = new QHBoxLayout();
-    LabelQtdReg = new QLabel(QStringLiteral("0 documento(s) encontrado(s)"), this);
-    LabelQtdReg->setObjectName(QStringLiteral("LabelQtdReg"));
-    LabelStatus = new QLabel(QStringLiteral("Status:"), this);
-    LabelStatus->setObjectName(QStringLiteral("LabelStatus"));
-    rodape->addWidget(LabelQtdReg);
-    rodape->addSpacing(20);
-    rodape->addWidget(LabelStatus, 1);
-    arranjo->addLayout(rodape);
+    arranjo->addLayout(
+        DocLista::MontaRodape(this, QStringLiteral("0 documento(s) encontrado(s)"), LabelQtdReg, LabelStatus));
 
     // Botões dos fluxos, em duas fileiras.
-    auto botao = [this](const char* nome, const char* legenda, void (TNFView::*tratador)()) {
-        return Botao(this, QString::fromLatin1(nome), QString::fromUtf8(legenda), QString(),
-                     [this, tratador] { (this->*tratador)(); });
-    };
+    const auto botao = DocLista::FabricaDeBotoes(this, false);
     btnNovo = botao("btnNovo", "Novo", &TNFView::btnNovoClick);
     btnEditar = botao("btnEditar", "Editar", &TNFView::btnEditarClick);
     btnClonar = botao("btnClonar", "Clonar", &TNFView::btnClonarClick);
@@ -245,10 +209,7 @@ TNFView::TNFView(QWidget* dono) : TPadraoView(dono)
     btnEnviarEmail = botao("btnEnviarEmail", "Enviar Email ao Destinatário", &TNFView::btnEnviarEmailClick);
     btnEnviarPeridoContabilidade = botao("btnEnviarPeridoContabilidade", "Enviara para a contabilidade",
                                          &TNFView::btnEnviarPeridoContabilidadeClick);
-    btnExcluir->SetTextoAguarde(QStringLiteral("Excluindo..."));
-    btnTransmitir->SetTextoAguarde(QStringLiteral("Transmitindo"));
-    btnConsultar->SetTextoAguarde(QStringLiteral("Consultando..."));
-    btnCancelar->SetTextoAguarde(QStringLiteral("Cancelando..."));
+    DocLista::TextosDeEspera(btnExcluir, btnTransmitir, btnConsultar, btnCancelar);
     btnInutilizar->SetTextoAguarde(QStringLiteral("Inutilizando..."));
     btnExcluir->setToolTip(QStringLiteral("Somente o Suporte pode excluir uma NF devido,\r\na integridade da numeração das NFs."));
     auto* botoes = new QGridLayout();
@@ -262,8 +223,7 @@ TNFView::TNFView(QWidget* dono) : TPadraoView(dono)
     arranjo->addLayout(botoes);
 
     // Nenhuma legenda cortada.
-    for (TBotao* b : findChildren<TBotao*>())
-        if (b->maximumWidth() == QWIDGETSIZE_MAX) b->setMinimumWidth(b->fontMetrics().horizontalAdvance(b->Caption()) + 12);
+    DocLista::LegendasInteiras(this);
 
     MostraCliente();
     const QDate hoje = QDate::currentDate();
@@ -272,10 +232,8 @@ TNFView::TNFView(QWidget* dono) : TPadraoView(dono)
     FTitulo = LabelTitulo->text();
 
     LigaTecla(EditIDCliente, &TPadraoView::PadraoNumeroKeyPress);
-    for (QDateEdit* d : {dtpInicio, dtpFim})
-        connect(d, &QDateEdit::dateChanged, this, [this] { dtpPeriodoChange(); });
-    connect(DBGridDados->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this] { DataSourceDadosDataChange(); });
+    DocLista::LigaPeriodoEGrade(this, dtpInicio, dtpFim, DBGridDados, [this] { dtpPeriodoChange(); },
+                                [this] { DataSourceDadosDataChange(); });
     connect(DBGridDados, &QTableView::doubleClicked, this, [this] { DBGridDadosDblClick(); });
     FIniciado = true;
 }
@@ -368,13 +326,12 @@ void TNFView::CarregaLista()
 
 int TNFView::Linha() const
 {
-    return BufDados->rowCount() > 0 ? LinhaAtual(DBGridDados) : -1;
+    return DocLista::LinhaSelecionada(DBGridDados, BufDados);
 }
 
 int TNFView::IDSelecionado() const
 {
-    const int l = Linha();
-    return l < 0 ? 0 : Inteiro(BufDados, l, QStringLiteral("ID"));
+    return DocLista::IDSelecionado(DBGridDados, BufDados);
 }
 
 TCoresSituacaoNF TNFView::CoresLinha(int linha) const
@@ -417,9 +374,7 @@ void TNFView::AtualizaStatus()
     const int situacao = Inteiro(BufDados, l, QStringLiteral("SITUACAO"));
     DocLista::MostraStatus(LabelStatus, Texto(BufDados, l, QStringLiteral("STATUS")),
                            Texto(BufDados, l, QStringLiteral("XMOTIVO")).trimmed(),
-                           situacao == 0 || situacao == 3 ? CorVermelha
-                           : situacao == 2                ? CorVerde
-                                                          : CorMarinho);
+                           DocLista::CorDoStatus(situacao));
 }
 
 // --- filtros ----------------------------------------------------------------------
@@ -496,10 +451,7 @@ void TNFView::btnCalcClick()
 
 void TNFView::btnFechaClick()
 {
-    if (INavegador* nav = Navegador())
-        nav->AbreTela(nav->TelaDeVolta());
-    else if (INavegacao* nav = Navegacao())
-        nav->AbreTela(TTelaId::Inicio);
+    DocLista::FechaLista();
 }
 
 void TNFView::DBGridDadosDblClick()
@@ -683,10 +635,7 @@ void TNFView::btnEventosClick()
 {
     if (!btnEventos->isEnabled()) return;
     if (!TemLinha("btnEventosClick", QStringLiteral("Não há NF selecionada para ver os eventos!"))) return;
-    if (INavegacao* nav = Navegacao()) {
-        nav->DefineIDTela(IDSelecionado());
-        nav->AbreTela(TTelaId::NFEventos);
-    }
+    DocLista::AbreEventos(TTelaId::NFEventos, IDSelecionado());
 }
 
 void TNFView::btnEnviarEmailClick()
@@ -771,13 +720,9 @@ void TNFView::resizeEvent(QResizeEvent* evento)
 void TNFView::FrameResize()
 {
     if (!FIniciado || !DBGridDados) return;
-    const int resto = std::max(200, DBGridDados->viewport()->width() - 458);
-    for (const TColunaGrade& c : Colunas()) {
-        const int coluna = Coluna(BufDados, c.Campo);
-        if (coluna < 0) continue;
-        int largura = c.Largura;
-        if (c.Campo == QLatin1String("CHAVE")) largura = resto * 62 / 100;
-        else if (c.Campo == QLatin1String("STATUS")) largura = resto - resto * 62 / 100;
-        DBGridDados->setColumnWidth(coluna, largura);
-    }
+    DocLista::AjustaLarguras(DBGridDados, BufDados, Colunas(), 458, [](const TColunaGrade& c, int resto) {
+        if (c.Campo == QLatin1String("CHAVE")) return resto * 62 / 100;
+        if (c.Campo == QLatin1String("STATUS")) return resto - resto * 62 / 100;
+        return c.Largura;
+    });
 }

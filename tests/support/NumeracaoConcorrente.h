@@ -1,0 +1,158 @@
+#pragma once
+// Numeração de um documento fiscal com várias estações ao mesmo tempo:
+// processos de verdade num servidor Firebird iniciado pelo teste, sem a linha
+// do contador (cada estação a cria a partir da memória no primeiro documento,
+// ao mesmo tempo que as outras). Nenhum número se repete, nenhum se perde e o
+// contador termina no seguinte ao último.
+//
+// Um teste só para todos os tipos: cada pasta de testes inclui este arquivo e
+// instancia a sua linha (TTipoNumeracao) com INSTANTIATE_TEST_SUITE_P. O
+// teste pai inicia o servidor, cria o banco e roda o mesmo executável algumas
+// vezes só com o teste "Estacao" da mesma linha, que lê o banco e a sua parte
+// pelo ambiente (sem as variáveis ele não faz nada).
+#include "data/QuorCore.h"
+#include "tests/support/BancoTeste.h"
+#include "tests/support/DialogosRoteirizados.h"
+#include "tests/support/ProcessoFilho.h"
+#include "tests/support/ServidorFirebird.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStringList>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <vector>
+
+// O que muda de um tipo de documento para outro.
+struct TTipoNumeracao {
+    // Nome do caso no gtest (só letras e números).
+    const char* Nome = "";
+    // Modelo do contador "NF_NUMERO_<modelo>".
+    int Modelo = 0;
+    int Estacoes = 2;
+    int PorEstacao = 0;
+    // Os números contados, em ordem (uma coluna).
+    QString SQLNumeros;
+    // No banco novo, antes das estações (documento de origem, por exemplo).
+    std::function<void(TBancoTeste&)> Prepara;
+    // Na estação, com o Config já aberto: a memória do contador e a série.
+    std::function<void()> ConfiguraEstacao;
+    // Na estação: grava o i-ésimo documento; true quando gravou.
+    std::function<bool(int i)> GravaUm;
+    // Depois das estações: o que mais o tipo confere no banco.
+    std::function<void(TBancoTeste&, const TTipoNumeracao&)> ConfereFim;
+};
+
+inline void PrintTo(const TTipoNumeracao& tipo, std::ostream* saida)
+{
+    *saida << tipo.Nome;
+}
+
+namespace NumeracaoConcorrenteTeste {
+
+inline const char* const VarBanco = "BALVEX_TESTE_NUMERACAO_BANCO";
+inline const char* const VarPorta = "BALVEX_TESTE_NUMERACAO_PORTA";
+inline const char* const VarSenha = "BALVEX_TESTE_NUMERACAO_SENHA";
+inline const char* const VarQuantos = "BALVEX_TESTE_NUMERACAO_QUANTOS";
+
+} // namespace NumeracaoConcorrenteTeste
+
+// Estações em processos: sem banco próprio (cada teste aponta o seu).
+class NumeracaoConcorrente : public TesteComDialogos, public ::testing::WithParamInterface<TTipoNumeracao> {
+protected:
+    static void TearDownTestSuite() { ParaServidorFirebirdDosTestes(); }
+};
+
+// Uma estação: grava os seus documentos e sai; uma falha fica no código de saída.
+TEST_P(NumeracaoConcorrente, Estacao)
+{
+    using namespace NumeracaoConcorrenteTeste;
+    const TTipoNumeracao& tipo = GetParam();
+    const QByteArray caminho = qgetenv(VarBanco);
+    if (caminho.isEmpty()) GTEST_SKIP() << "só roda como estação do teste de numeração";
+    TParametrosConexao p;
+    p.Tipo = TTipoConexao::tcRedeLinux;
+    p.Servidor = QStringLiteral("127.0.0.1");
+    p.Porta = qEnvironmentVariableIntValue(VarPorta);
+    p.LocalBanco = QString::fromUtf8(caminho);
+    p.Usuario = QStringLiteral("SYSDBA");
+    p.Senha = QString::fromUtf8(qgetenv(VarSenha));
+    DefineParametrosConexao(p);
+    IniciaConfig();
+    tipo.ConfiguraEstacao();
+    const int quantos = qEnvironmentVariableIntValue(VarQuantos);
+    int gravados = 0;
+    QStringList erros;
+    for (int i = 0; i < quantos; ++i) {
+        try {
+            if (tipo.GravaUm(i)) ++gravados;
+        } catch (const EQuor& e) {
+            erros << e.Mensagem();
+        }
+    }
+    Config.reset();
+    DefineParametrosConexao(std::nullopt);
+    EXPECT_EQ(gravados, quantos) << erros.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(dialogos.Dialogos().isEmpty());
+}
+
+TEST_P(NumeracaoConcorrente, ProcessosNumServidorNuncaRepetemNumero)
+{
+    using namespace NumeracaoConcorrenteTeste;
+    if (!qgetenv(VarBanco).isEmpty()) GTEST_SKIP();
+    const TTipoNumeracao& tipo = GetParam();
+    const QString campo = QStringLiteral("NF_NUMERO_%1").arg(tipo.Modelo);
+    QString motivo;
+    TServidorFirebird* servidor = ServidorFirebirdDosTestes(motivo);
+    ASSERT_NE(servidor, nullptr) << "Servidor Firebird de teste indisponível: " << motivo.toStdString()
+                                 << " (rode scripts/install-deps.sh)";
+    TBancoTeste doServidor(*servidor, true);
+    doServidor.Executa(QStringLiteral("DELETE FROM CONFIG WHERE CAMPO = '%1'").arg(campo));
+    if (tipo.Prepara) tipo.Prepara(doServidor);
+    LiberaConexoesBanco();
+
+    const QString filtro = QStringLiteral("--gtest_filter=*NumeracaoConcorrente.Estacao/%1").arg(QString::fromLatin1(tipo.Nome));
+    std::vector<std::unique_ptr<QProcess>> filhos;
+    for (int i = 0; i < tipo.Estacoes; ++i) {
+        auto p = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QString::fromLatin1(VarBanco), doServidor.Caminho());
+        env.insert(QString::fromLatin1(VarPorta), QString::number(servidor->Porta()));
+        env.insert(QString::fromLatin1(VarSenha), servidor->Senha());
+        env.insert(QString::fromLatin1(VarQuantos), QString::number(tipo.PorEstacao));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        FilhoSemBuscaDeVazamentos(env);
+        p->setProcessEnvironment(env);
+        p->setProcessChannelMode(QProcess::MergedChannels);
+        p->start(QCoreApplication::applicationFilePath(), {filtro});
+        filhos.push_back(std::move(p));
+    }
+    // Limite largo só para o teste não ficar parado se uma estação travar.
+    for (auto& p : filhos) {
+        ASSERT_TRUE(p->waitForFinished(300000));
+        EXPECT_EQ(p->exitCode(), 0) << p->readAll().toStdString();
+    }
+
+    const int total = tipo.Estacoes * tipo.PorEstacao;
+    TQuorDB db;
+    db.Query.SetSQL(tipo.SQLNumeros);
+    db.Query.Open();
+    std::vector<int> numeros;
+    for (; !db.Query.Eof(); db.Query.Next()) numeros.push_back(db.Query.Fields(0).AsInteger());
+    ASSERT_EQ(int(numeros.size()), total);
+    for (int i = 0; i < int(numeros.size()); ++i) ASSERT_EQ(numeros[size_t(i)], i + 1) << "número faltando ou repetido";
+    EXPECT_EQ(doServidor.Inteiro(QStringLiteral("SELECT CAST(VALOR AS INTEGER) FROM CONFIG WHERE CAMPO = '%1'").arg(campo)),
+              total + 1);
+    EXPECT_EQ(doServidor.Inteiro(QStringLiteral("SELECT COUNT(*) FROM CONFIG WHERE CAMPO = '%1'").arg(campo)), 1);
+    if (tipo.ConfereFim) tipo.ConfereFim(doServidor, tipo);
+}
+
+// Nome de cada caso: o do tipo.
+inline std::string NomeDoTipoNumeracao(const ::testing::TestParamInfo<TTipoNumeracao>& info)
+{
+    return info.param.Nome;
+}
