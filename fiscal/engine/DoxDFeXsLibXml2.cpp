@@ -408,6 +408,16 @@ void RemoverQuebras(QByteArray& s)
     if (s.contains('\n') || s.contains('\r')) s.removeIf([](char c) { return c == '\n' || c == '\r'; });
 }
 
+// Tamanho do texto sem as quebras de linha do fim, quando não há outras
+// (o texto que a gravação entrega acaba numa quebra); -1 quando há.
+qsizetype TamanhoSemQuebrasNoFim(const QByteArray& s)
+{
+    qsizetype n = s.size();
+    while (n > 0 && (s[n - 1] == '\n' || s[n - 1] == '\r')) --n;
+    const QByteArrayView resto(s.constData(), n);
+    return resto.contains('\n') || resto.contains('\r') ? -1 : n;
+}
+
 // Declaração XML no início do texto ("<?xml ... ?>"), ou vazio.
 QByteArray Declaracao(const QByteArray& xml)
 {
@@ -524,8 +534,18 @@ QByteArray TDFeSSLXmlSignLibXml2::AssinarUtf8(QByteArray ConteudoXML, const QStr
     Iniciar();
     QByteArray xml = std::move(ConteudoXML);
     // O resultado sai sem quebras de linha; tirá-las antes faz o digest valer
-    // para o texto devolvido.
-    RemoverQuebras(xml);
+    // para o texto devolvido. Um texto cuja memória está também com outro
+    // (o que a gravação do escritor entregou e ainda guarda) e que só tem
+    // quebras no fim é lido sem elas, na mesma memória, sem cópia: "dono"
+    // a segura enquanto xml a lê.
+    QByteArray dono;
+    const qsizetype semQuebras = !xml.isEmpty() && !xml.isDetached() ? TamanhoSemQuebrasNoFim(xml) : -1;
+    if (semQuebras >= 0) {
+        dono = std::move(xml);
+        xml = QByteArray::fromRawData(dono.constData(), semQuebras);
+    } else {
+        RemoverQuebras(xml);
+    }
 
     QByteArray declaracao;
     bool declaracaoAcrescentada = false;
@@ -581,6 +601,7 @@ QByteArray TDFeSSLXmlSignLibXml2::AssinarUtf8(QByteArray ConteudoXML, const QStr
     // daqui em diante vale a árvore: o texto sai da memória
     const qsizetype tamanhoPrevisto = xml.size();
     xml = QByteArray();
+    dono = QByteArray();
 
     QString sigNode = SignatureNode, selNs = SelectionNamespaces;
     VerificarValoresPadrao(sigNode, selNs);

@@ -9,42 +9,71 @@
 #include <libxml/xmlsave.h>
 
 #include <array>
+#include <concepts>
 #include <atomic>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 #include <functional>
 #include <mutex>
+#include <type_traits>
 #include <utility>
 
 // Espaço da gravação direta: bytes sem inicialização que crescem por
 // realloc (um texto grande cresce no lugar, sem cópia e sem tocar a memória
-// que ainda não foi escrita).
+// que ainda não foi escrita). A memória é a de um QByteArray, para que o
+// texto gravado possa ser entregue a quem pediu sem cópia (Entregar): quem
+// recebe divide a memória com o espaço, que só volta a ser escrito quando
+// ninguém mais a usa (Tomar).
 struct TEspacoTexto {
     char* dados = nullptr;
     size_t capacidade = 0;
+    QByteArray bytes;        // a memória; bytes.size() == capacidade
+    size_t ultimo = 0;       // tamanho do último texto entregue
 
     TEspacoTexto() = default;
     TEspacoTexto(const TEspacoTexto&) = delete;
     TEspacoTexto& operator=(const TEspacoTexto&) = delete;
-    ~TEspacoTexto() { std::free(dados); }
 
     size_t size() const { return capacidade; }
     char* data() { return dados; }
     const char* data() const { return dados; }
     size_t capacity() const { return capacidade; }
     // Pelo menos "minimo" bytes; os já escritos ficam.
-    void Crescer(size_t minimo)
+    void Crescer(size_t minimo) { Reservar(std::max(capacidade * 2, minimo)); }
+    // Pelo menos n bytes, sem folga além deles.
+    void Reservar(size_t n)
     {
-        const size_t nova = std::max(capacidade * 2, minimo);
-        void* p = std::realloc(dados, nova);
-        if (!p) throw std::bad_alloc();
-        dados = static_cast<char*>(p);
-        capacidade = nova;
+        if (n <= capacidade) return;
+        bytes.resize(qsizetype(n));
+        dados = bytes.data();
+        capacidade = size_t(bytes.size());
+    }
+    // Antes de escrever: a memória que foi entregue e ainda está com alguém
+    // fica com ele, e o texto novo vai para um espaço do tamanho do último
+    // texto (sem crescer aos poucos).
+    void Tomar()
+    {
+        if (dados && bytes.isDetached()) return;
+        Soltar();
+        if (ultimo) Reservar(ultimo + 4096);
+    }
+    // Os primeiros n bytes como QByteArray. Dividem a memória com o espaço
+    // quando o texto ocupa boa parte dela; senão (um texto pequeno num espaço
+    // que já serviu a um grande) vão numa cópia do tamanho exato.
+    QByteArray Entregar(size_t n)
+    {
+        ultimo = n;
+        if (n == 0) return QByteArray();
+        if (n >= capacidade || capacidade > 2 * n + 65536) return QByteArray(dados, qsizetype(n));
+        dados[n] = 0;
+        QByteArray::DataPointer d(bytes.data_ptr());
+        d.size = qsizetype(n);
+        return QByteArray(std::move(d));
     }
     void Soltar()
     {
-        std::free(dados);
+        bytes = QByteArray();
         dados = nullptr;
         capacidade = 0;
     }
@@ -959,6 +988,7 @@ public:
     void* Dados(size_t tamanho)
     {
         tamanho = (tamanho + 15) & ~size_t(15);
+        bytesDeDados += tamanho;
         if (tamanho > TAMANHO_BLOCO_DADOS / 4) {
             // grande: bloco só dele, na mesma lista
             auto* b = static_cast<TBlocoDados*>(std::malloc(CABECALHO_DADOS + tamanho));
@@ -1060,6 +1090,9 @@ public:
     std::atomic<bool> aposentada{false};
     // Atributos e declarações de nós desta arena ainda vivos.
     std::atomic<int64_t> extras{0};
+    // Bytes dos textos e listas tirados daqui (os textos dos grupos gravados
+    // estão entre eles): a gravação do documento reserva o espaço por eles.
+    size_t bytesDeDados = 0;
 
     // Devolve a arena: inteira quando nenhum nó dela vive fora da árvore
     // que sai; senão cada bloco com o último nó dele.
@@ -2294,7 +2327,8 @@ constexpr std::size_t kEspacoGuardado = std::size_t(8) << 20;
 thread_local TEspacoTexto t_textoGravado;
 struct TMarcasDoTexto {
     bool valido = false;
-    size_t tamanho = 0;   // sem a quebra de linha final
+    size_t inicio = 0;    // depois do prefixo pedido por quem gravou
+    size_t tamanho = 0;   // sem o prefixo e sem a quebra de linha final
     std::vector<TFilhoGravado> filhos;
 };
 thread_local TMarcasDoTexto t_marcasDoTexto;
@@ -2303,6 +2337,13 @@ thread_local TMarcasDoTexto t_marcasDoTexto;
 constexpr int kProfundidadeMaximaDoTexto = 200;
 
 } // namespace
+
+// Quem pede o texto com um prefixo (a declaração XML) antes dele, na mesma
+// memória.
+template <typename F>
+concept ComPrefixo = requires(F f) {
+    { f.prefixo } -> std::convertible_to<QByteArrayView>;
+};
 
 template <typename F>
 auto TDoxXmlDocument::GravarDireto(F&& entregar) const -> decltype(entregar(std::string_view()))
@@ -2314,7 +2355,18 @@ auto TDoxXmlDocument::GravarDireto(F&& entregar) const -> decltype(entregar(std:
     TMarcasDoTexto& marcas = t_marcasDoTexto;
     marcas.valido = false;
     marcas.filhos.clear();
+    texto.Tomar();
+    // o texto do documento passa um pouco dos textos guardados nos nós (os
+    // itens gravados como texto): o espaço é aberto de uma vez, sem crescer
+    // aos poucos (cada passo uma cópia) no primeiro documento grande
+    if (m_arena) texto.Reservar(m_arena->bytesDeDados + 65536);
     TSaidaXml saida(texto);
+    size_t inicio = 0;
+    if constexpr (ComPrefixo<std::remove_cvref_t<F>>) {
+        const QByteArrayView prefixo = entregar.prefixo;
+        if (!prefixo.isEmpty()) saida.append(prefixo.data(), size_t(prefixo.size()));
+        inicio = saida.Tamanho();
+    }
     // só o texto sem declaração e sem tags abreviadas pode ser o que a
     // leitura do texto gravado aceita
     const bool marcar = (SaveOptions & DoxXmlSave::NoDecl) && (SaveOptions & DoxXmlSave::NoEmpty) && m_root;
@@ -2326,13 +2378,20 @@ auto TDoxXmlDocument::GravarDireto(F&& entregar) const -> decltype(entregar(std:
     }
     auto r = entregar(saida.Texto());
     if (texto.capacity() > kEspacoGuardado) {
+        // a memória entregue fica só com quem a recebeu
         texto.Soltar();
         marcas.filhos.clear();
     } else if (marcar) {
         // a leitura recusa mais de kProfundidadeMaximaDoTexto elementos abertos
-        // (os campos ficam um nível abaixo do mais fundo com filhos)
+        // (os campos ficam um nível abaixo do mais fundo com filhos); as
+        // posições contam a partir da raiz, sem o prefixo
         marcas.valido = saida.foraDaForma == 0 && saida.profundidadeMaxima < kProfundidadeMaximaDoTexto;
-        marcas.tamanho = saida.Tamanho() - 1;
+        marcas.inicio = inicio;
+        marcas.tamanho = saida.Tamanho() - 1 - inicio;
+        for (TFilhoGravado& f : marcas.filhos) {
+            f.ini -= int64_t(inicio);
+            f.fim -= int64_t(inicio);
+        }
     }
     return r;
 }
@@ -2374,16 +2433,22 @@ QString TDoxXmlDocument::SaveToXml() const
 
 QByteArray TDoxXmlDocument::SaveToXmlUtf8(QByteArrayView prefixo) const
 {
-    auto montar = [&](QByteArrayView t) {
-        // uma alocação só, do tamanho exato
-        QByteArray r(prefixo.size() + t.size(), Qt::Uninitialized);
-        if (!prefixo.isEmpty()) std::memcpy(r.data(), prefixo.data(), size_t(prefixo.size()));
-        if (!t.isEmpty()) std::memcpy(r.data() + prefixo.size(), t.data(), size_t(t.size()));
-        return r;
-    };
-    if (GravacaoDireta())
-        return GravarDireto([&](std::string_view t) { return montar(QByteArrayView(t.data(), qsizetype(t.size()))); });
-    return montar(GravarPelaLibXml2(SaveOptions));
+    if (GravacaoDireta()) {
+        // o prefixo e o texto gravados juntos no espaço da thread, entregue
+        // sem cópia
+        struct TEntrega {
+            QByteArrayView prefixo;
+            QByteArray operator()(std::string_view t) const { return t_textoGravado.Entregar(t.size()); }
+        };
+        return GravarDireto(TEntrega{prefixo});
+    }
+    QByteArray texto = GravarPelaLibXml2(SaveOptions);
+    if (prefixo.isEmpty()) return texto;
+    // uma alocação só, do tamanho exato
+    QByteArray r(prefixo.size() + texto.size(), Qt::Uninitialized);
+    std::memcpy(r.data(), prefixo.data(), size_t(prefixo.size()));
+    if (!texto.isEmpty()) std::memcpy(r.data() + prefixo.size(), texto.constData(), size_t(texto.size()));
+    return r;
 }
 
 QByteArrayView UltimoTextoGravado(const std::vector<TFilhoGravado>*& filhos)
@@ -2392,7 +2457,7 @@ QByteArrayView UltimoTextoGravado(const std::vector<TFilhoGravado>*& filhos)
     filhos = nullptr;
     if (!marcas.valido) return {};
     filhos = &marcas.filhos;
-    return QByteArrayView(t_textoGravado.data(), qsizetype(marcas.tamanho));
+    return QByteArrayView(t_textoGravado.data() + marcas.inicio, qsizetype(marcas.tamanho));
 }
 
 QByteArray TDoxXmlDocument::GravarPelaLibXml2(int opcoes) const

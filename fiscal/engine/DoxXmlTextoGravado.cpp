@@ -172,7 +172,10 @@ bool TXmlTextoGravado::DoEscritor(const QByteArray& xml, QByteArrayView assinado
     if (xml.startsWith("<?xml") && !DeclaracaoSimples(xml, base)) return false;
     const char* p = xml.constData();
     const qsizetype n = xml.size();
-    if (n - base != gravado.size() || std::memcmp(p + base, gravado.data(), size_t(gravado.size())) != 0)
+    // a mesma memória que a gravação entregou (ela não é escrita de novo
+    // enquanto alguém a usa) já é o texto gravado, sem comparar byte a byte
+    if (n - base != gravado.size()
+        || (p + base != gravado.data() && std::memcmp(p + base, gravado.data(), size_t(gravado.size())) != 0))
         return false;
     if (TemByteRecusado(p + base, n - base)) return false;
 

@@ -674,3 +674,72 @@ TEST_F(AssinaturaTest, TextoDoEscritorAssinadoComAsMarcasDaGravacao)
     const QString xs = Xmlsec(assinado);
     if (xs != QLatin1String("pular")) { EXPECT_EQ(xs, QString()) << xs.toStdString(); }
 }
+
+// O texto UTF-8 que a gravação entrega divide a memória com ela: quem o
+// guarda não o vê mudar com a gravação seguinte, a assinatura dele (com ou
+// sem outra cópia guardada) é a do caminho pela árvore, e um texto mudado
+// por quem o recebeu não é tomado pelo que foi gravado.
+TEST_F(AssinaturaTest, TextoEntreguePelaGravacaoSemCopia)
+{
+    const QByteArray declaracao("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
+    // NFe > infNFe > itens; itens bastantes para o texto ocupar o espaço
+    // da gravação (e ser entregue na mesma memória)
+    auto gravar = [&](int itens, const QString& produto, QByteArrayView prefixo) {
+        TDoxXmlDocument doc;
+        doc.SaveOptions = DoxXmlSave::NoDecl | DoxXmlSave::NoEmpty;
+        auto raiz = doc.CreateElement(QStringLiteral("NFe"), QStringLiteral("http://www.portalfiscal.inf.br/nfe"));
+        TDoxXmlNode* inf = raiz->AddChild(QStringLiteral("infNFe"));
+        inf->SetAttribute(QStringLiteral("versao"), QStringLiteral("4.00"));
+        inf->SetAttribute(QStringLiteral("Id"), QStringLiteral("NFe35260112345678000195550010000001231123456785"));
+        for (int i = 1; i <= itens; ++i) {
+            TDoxXmlNode* det = inf->AddChild(QStringLiteral("det"));
+            det->SetAttribute(QStringLiteral("nItem"), QString::number(i));
+            det->AddChild(QStringLiteral("xProd"))->SetContent(produto + QString::number(i));
+        }
+        doc.SetRoot(std::move(raiz));
+        return doc.SaveToXmlUtf8(prefixo);
+    };
+    auto pelaArvore = [&](const QByteArray& xml) {
+        Signer()->AtalhoDoTexto = false;
+        const QByteArray r = ssl.AssinarUtf8(QByteArray(xml.constData(), xml.size()), QStringLiteral("NFe"),
+                                             QStringLiteral("infNFe"));
+        Signer()->AtalhoDoTexto = true;
+        return r;
+    };
+    auto assinar = [&](QByteArray xml) {
+        return ssl.AssinarUtf8(std::move(xml), QStringLiteral("NFe"), QStringLiteral("infNFe"));
+    };
+    struct Caso {
+        const char* nome;
+        int itens;
+        QByteArrayView prefixo;
+    };
+    const Caso casos[] = {
+        {"grande, com declaração", 400, declaracao},
+        {"grande, sem declaração", 400, {}},
+        {"pequeno", 2, declaracao},
+    };
+    for (const Caso& c : casos) {
+        const QByteArray primeiro = gravar(c.itens, QStringLiteral("PRODUTO COM NOME LONGO & <MARCAS> "), c.prefixo);
+        const QByteArray copia(primeiro.constData(), primeiro.size());
+        ASSERT_TRUE(copia.startsWith(c.prefixo.toByteArray() + "<NFe")) << c.nome;
+        ASSERT_TRUE(copia.endsWith("</NFe>\n")) << c.nome;
+        const QByteArray esperado = pelaArvore(copia);
+        // quem gravou ainda guarda a memória, e quem recebeu também
+        EXPECT_EQ(assinar(primeiro), esperado) << c.nome;
+        EXPECT_EQ(primeiro, copia) << c.nome;
+
+        // a gravação seguinte não escreve no texto entregue antes
+        const QByteArray segundo = gravar(c.itens, QStringLiteral("OUTRO PRODUTO "), c.prefixo);
+        EXPECT_EQ(primeiro, copia) << c.nome;
+        EXPECT_NE(segundo, copia) << c.nome;
+        EXPECT_EQ(assinar(segundo), pelaArvore(segundo)) << c.nome;
+
+        // o texto mudado por quem o recebeu não passa pelo gravado
+        gravar(c.itens, QStringLiteral("PRODUTO COM NOME LONGO & <MARCAS> "), c.prefixo);
+        QByteArray mudado = gravar(c.itens, QStringLiteral("PRODUTO COM NOME LONGO & <MARCAS> "), c.prefixo);
+        mudado[mudado.indexOf("PRODUTO")] = 'Q';
+        EXPECT_EQ(assinar(mudado), pelaArvore(mudado)) << c.nome;
+        EXPECT_NE(pelaArvore(mudado), esperado) << c.nome;
+    }
+}
