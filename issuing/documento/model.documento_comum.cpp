@@ -5,6 +5,8 @@
 #include "data/FirebirdCliente.h"
 #include "issuing/nfe/model.nf_comum.h"
 
+#include <algorithm>
+
 namespace DocumentoComum {
 
 bool RodaCondicional(TQuorDB& db, const QString& classe, const QString& metodo, int linha, const QString& frase)
@@ -101,6 +103,299 @@ int CopiaLinha(TQuorDB& db, const QString& tabela, const QString& colunas, const
     const int id = q.Eof() || q.Fields(0).IsNull() ? 0 : q.Fields(0).AsInteger();
     q.Close();
     return id;
+}
+
+// ---------------------------------------------------------------------------
+// Numeração
+
+namespace {
+
+// Reserva do número: quantos números já existentes se pulam no máximo (a
+// espera quando outra estação está com o contador preso é a TEsperaConflito).
+constexpr int MaximoNumerosPulados = 1000;
+
+} // namespace
+
+void GaranteContador(TQuorDB& db, const QString& campo, int modelo, int numeroEmMemoria)
+{
+    QString atual;
+    db.getConfig(campo, atual);
+    if (atual.trimmed().isEmpty()) CriaContadorSeFalta(db, campo, -modelo, std::max(1, numeroEmMemoria));
+}
+
+int ReservaNumero(TQuorDB& db, const QString& campo, const std::function<bool(int numero)>& tomado)
+{
+    int numero = 0;
+    for (int pulados = 0; pulados <= MaximoNumerosPulados; ++pulados) {
+        TQuorQuery& r = db.Query;
+        PoeSQL(r, {QStringLiteral("UPDATE CONFIG SET VALOR = CAST(VALOR AS INTEGER) + 1"),
+                   QStringLiteral(" WHERE ID = (SELECT MIN(C.ID) FROM CONFIG C WHERE C.CAMPO = :CAMPO)"),
+                   QStringLiteral("RETURNING OLD.VALOR")});
+        r.ParamByName(QStringLiteral("CAMPO")).SetString(campo);
+        r.Open();
+        numero = r.Eof() || r.Fields(0).IsNull() ? 0 : Tools->SoNumerosInt(r.Fields(0).AsString());
+        r.Close();
+        if (numero <= 0 || !tomado(numero)) break;
+    }
+    return numero;
+}
+
+bool ExisteNumero(TQuorDB& db, const QString& tabela, const QString& colunaNumero, int modelo, int serie, int numero,
+                  int idIgnorado)
+{
+    TQuorQuery& q = db.Query2;
+    PoeSQL(q, {QStringLiteral("SELECT FIRST 1 ID FROM ") + tabela,
+               QStringLiteral("WHERE MODELO = :MODELO AND SERIE = :SERIE AND ") + colunaNumero +
+                   QStringLiteral(" = :NUMERO AND ID <> :ID")});
+    q.ParamByName(QStringLiteral("MODELO")).SetInteger(modelo);
+    q.ParamByName(QStringLiteral("SERIE")).SetInteger(serie);
+    q.ParamByName(QStringLiteral("NUMERO")).SetInteger(numero);
+    q.ParamByName(QStringLiteral("ID")).SetInteger(idIgnorado);
+    q.Open();
+    const bool existe = !q.Eof();
+    q.Close();
+    return existe;
+}
+
+int RepeteNoConflito(const std::function<int()>& tentativa)
+{
+    TEsperaConflito espera;
+    for (;;) {
+        try {
+            return tentativa();
+        } catch (const std::exception& e) {
+            // Outra estação está com a linha presa agora (o contador, quase
+            // sempre): a tentativa já foi desfeita; espera um pouco e começa
+            // de novo.
+            if (!espera.TentaDeNovo(e)) throw;
+            espera.Pausa();
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Importação
+
+TCadastrado JaCadastrado(TQuorQuery& q, const QString& tabela, const QString& colunaNumero, const QString& chave,
+                         int modelo, int serie, int numero)
+{
+    q.SetSQL(QStringLiteral("SELECT FIRST 1 ID FROM ") + tabela + QStringLiteral(" WHERE CHAVE = :CHAVE"));
+    q.ParamByName(QStringLiteral("CHAVE")).SetString(chave);
+    q.Open();
+    const bool mesmaChave = !q.Eof();
+    q.Close();
+    if (mesmaChave) return TCadastrado::MesmaChave;
+    PoeSQL(q, {QStringLiteral("SELECT FIRST 1 ID FROM ") + tabela,
+               QStringLiteral("WHERE MODELO = :MODELO AND SERIE = :SERIE AND ") + colunaNumero +
+                   QStringLiteral(" = :NUMERO")});
+    q.ParamByName(QStringLiteral("MODELO")).SetInteger(modelo);
+    q.ParamByName(QStringLiteral("SERIE")).SetInteger(serie);
+    q.ParamByName(QStringLiteral("NUMERO")).SetInteger(numero);
+    q.Open();
+    const bool mesmoNumero = !q.Eof();
+    q.Close();
+    return mesmoNumero ? TCadastrado::MesmoNumero : TCadastrado::Nao;
+}
+
+bool AvancaContadores(TQuorDB& db, const QString& campoSerie, const QString& campoNumero, int serie, int numero,
+                      int& proximo)
+{
+    QString v;
+    db.getConfig(campoSerie, v);
+    const int serieGuardada = Tools->SoNumerosInt(v);
+    db.getConfig(campoNumero, v);
+    const int numeroGuardado = Tools->SoNumerosInt(v);
+    const bool semNumero = v.trimmed().isEmpty();
+    if (serie < serieGuardada || (serie == serieGuardada && numero < numeroGuardado)) return false;
+
+    TQuorQuery& q = db.Query;
+    const QString gravaOuCria =
+        QStringLiteral("UPDATE OR INSERT INTO CONFIG (CAMPO, VALOR) VALUES (:CAMPO, :VALOR) MATCHING (CAMPO)");
+    q.SetSQL(gravaOuCria);
+    q.ParamByName(QStringLiteral("CAMPO")).SetString(campoSerie);
+    q.ParamByName(QStringLiteral("VALOR")).SetString(QString::number(serie));
+    q.ExecSQL();
+    if (serie > serieGuardada || semNumero) {
+        q.SetSQL(gravaOuCria);
+    } else {
+        PoeSQL(q, {QStringLiteral("UPDATE CONFIG SET VALOR = :VALOR"),
+                   QStringLiteral(" WHERE CAMPO = :CAMPO AND CAST(VALOR AS INTEGER) < :NUMERO")});
+        q.ParamByName(QStringLiteral("NUMERO")).SetInteger(numero + 1);
+    }
+    q.ParamByName(QStringLiteral("CAMPO")).SetString(campoNumero);
+    q.ParamByName(QStringLiteral("VALOR")).SetString(QString::number(numero + 1));
+    q.ExecSQL();
+    db.getConfig(campoNumero, v);
+    proximo = Tools->SoNumerosInt(v);
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Mudanças de situação
+
+void PoeTextoOuNulo(TQuorQuery& q, const QString& nome, const QString& valor)
+{
+    if (valor.trimmed().isEmpty())
+        q.ParamByName(nome).Clear();
+    else
+        q.ParamByName(nome).SetString(valor);
+}
+
+void PoeDataHoraOuNulo(TQuorQuery& q, const QString& nome, const QDateTime& valor)
+{
+    if (valor.isValid())
+        q.ParamByName(nome).SetDateTime(valor);
+    else
+        q.ParamByName(nome).Clear();
+}
+
+QString ChaveLimpa(const QString& chave)
+{
+    return Tools->LimpaDoc(chave).left(44);
+}
+
+QString ProtocoloLimpo(const QString& protocolo)
+{
+    return Tools->SoNumeros(protocolo, true).left(60);
+}
+
+void PoeChave(TQuorQuery& q, const QString& chave)
+{
+    PoeTextoOuNulo(q, QStringLiteral("CHAVE"), ChaveLimpa(chave));
+}
+
+void PoeProtocolo(TQuorQuery& q, const QString& protocolo)
+{
+    PoeTextoOuNulo(q, QStringLiteral("NPROT"), ProtocoloLimpo(protocolo));
+}
+
+void PoeMotivo(TQuorQuery& q, const QString& motivo)
+{
+    PoeTextoOuNulo(q, QStringLiteral("XMOTIVO"), Tools->LimpaTexto(motivo, true, 255));
+}
+
+void MontaMarca(TQuorQuery& q, const QString& tabela, int id, const QDateTime& emissao, const QString& conjunto,
+                const QString& condicao)
+{
+    QStringList linhas = {QStringLiteral("UPDATE ") + tabela + QStringLiteral(" SET"),
+                          QStringLiteral("  SITUACAO = 1, DATA_EMISSAO = :DATA_EMISSAO, HORA_EMISSAO = :HORA_EMISSAO") +
+                              conjunto,
+                          QStringLiteral(" WHERE ID = :ID AND SITUACAO IN (0, 3)")};
+    if (!condicao.isEmpty()) linhas << condicao;
+    linhas << QStringLiteral("RETURNING ID");
+    PoeSQL(q, linhas);
+    q.ParamByName(QStringLiteral("DATA_EMISSAO")).SetDate(emissao.date());
+    q.ParamByName(QStringLiteral("HORA_EMISSAO")).SetTime(emissao.time());
+    q.ParamByName(QStringLiteral("ID")).SetInteger(id);
+}
+
+bool RodaMarca(TQuorDB& db, const QString& classe, const QString& frase)
+{
+    try {
+        TTransacao transacao(db);
+        TQuorQuery& q = db.Query;
+        q.Open();
+        const bool casou = !q.Eof() && !q.Fields(0).IsNull();
+        q.Close();
+        transacao.Confirma();
+        return casou;
+    } catch (const EBanco& e) {
+        // Outra estação marcou o mesmo documento ao mesmo tempo e ainda não
+        // confirmou: ele não é desta estação (a mesma resposta de quem perde
+        // a marca). O escopo já desfez a tentativa.
+        if (e.EhConflito()) return false;
+        NFComum::Falha(db, classe, QStringLiteral("marcaTransmitindo"), __LINE__, frase, e);
+    } catch (const std::exception& e) {
+        NFComum::Falha(db, classe, QStringLiteral("marcaTransmitindo"), __LINE__, frase, e);
+    }
+}
+
+void MontaRetorno(TQuorQuery& q, const QString& tabela, int id, const TResposta& r, const QStringList& extras)
+{
+    QStringList linhas = {QStringLiteral("UPDATE ") + tabela + QStringLiteral(" SET"),
+                          QStringLiteral("  SITUACAO = :SITUACAO, CSTAT = :CSTAT, XMOTIVO = :XMOTIVO,"),
+                          QStringLiteral("  CHAVE = :CHAVE, NPROT = :NPROT,"),
+                          QStringLiteral("  DATA_AUTORIZACAO = :DATA_AUTORIZACAO, XML = :XML")};
+    linhas << extras << QStringLiteral(" WHERE ID = :ID AND SITUACAO IN (0, 1, 3)") << QStringLiteral("RETURNING ID");
+    PoeSQL(q, linhas);
+    q.ParamByName(QStringLiteral("SITUACAO")).SetInteger(r.Situacao);
+    q.ParamByName(QStringLiteral("CSTAT")).SetInteger(r.cStat);
+    PoeMotivo(q, r.xMotivo);
+    PoeChave(q, r.Chave);
+    PoeProtocolo(q, r.nProt);
+    PoeDataHoraOuNulo(q, QStringLiteral("DATA_AUTORIZACAO"), r.DataAutorizacao);
+    PoeTextoOuNulo(q, QStringLiteral("XML"), r.XML);
+    q.ParamByName(QStringLiteral("ID")).SetInteger(id);
+}
+
+void MontaConsulta(TQuorQuery& q, const QString& tabela, int id, const TResposta& r, const QString& definitivas,
+                   const QStringList& extras)
+{
+    const int situacao = r.Situacao;
+    const QString chave = ChaveLimpa(r.Chave);
+    const QString protocolo = ProtocoloLimpo(r.nProt);
+    const bool comChave = !chave.isEmpty();
+    const bool comProtocolo = situacao == 2 && !protocolo.isEmpty();
+    const bool comData = situacao == 2 && r.DataAutorizacao.isValid();
+    const bool comXML = !r.XML.trimmed().isEmpty();
+    const bool comXMLCancelado = !r.XMLCancelado.trimmed().isEmpty();
+    QStringList linhas = {QStringLiteral("UPDATE ") + tabela + QStringLiteral(" SET"),
+                          QStringLiteral("  SITUACAO = :SITUACAO, CSTAT = :CSTAT, XMOTIVO = :XMOTIVO")};
+    if (comChave) linhas << QStringLiteral(", CHAVE = :CHAVE");
+    if (comProtocolo) linhas << QStringLiteral(", NPROT = :NPROT");
+    if (comData) linhas << QStringLiteral(", DATA_AUTORIZACAO = :DATA_AUTORIZACAO");
+    if (comXML) linhas << QStringLiteral(", XML = :XML");
+    // Outra assinatura na SEFAZ: o XML guardado não é o autorizado e não fica.
+    else if (r.SemArquivo)
+        linhas << QStringLiteral(", XML = NULL");
+    if (comXMLCancelado) linhas << QStringLiteral(", XML_CANCELADO = :XML_CANCELADO");
+    linhas << extras;
+    // Rejeitado só vale para quem ainda não tem resposta definitiva: o XML
+    // assinado e enviado de um documento autorizado nunca seria trocado.
+    linhas << QStringLiteral(" WHERE ID = :ID AND SITUACAO IN ") +
+                  (situacao == 3 ? QStringLiteral("(1, 3)") : definitivas)
+           << QStringLiteral("RETURNING ID");
+    PoeSQL(q, linhas);
+    q.ParamByName(QStringLiteral("SITUACAO")).SetInteger(situacao);
+    q.ParamByName(QStringLiteral("CSTAT")).SetInteger(r.cStat);
+    PoeMotivo(q, r.xMotivo);
+    if (comChave) q.ParamByName(QStringLiteral("CHAVE")).SetString(chave);
+    if (comProtocolo) q.ParamByName(QStringLiteral("NPROT")).SetString(protocolo);
+    if (comData) q.ParamByName(QStringLiteral("DATA_AUTORIZACAO")).SetDateTime(r.DataAutorizacao);
+    if (comXML) q.ParamByName(QStringLiteral("XML")).SetString(r.XML);
+    if (comXMLCancelado) q.ParamByName(QStringLiteral("XML_CANCELADO")).SetString(r.XMLCancelado);
+    q.ParamByName(QStringLiteral("ID")).SetInteger(id);
+}
+
+// ---------------------------------------------------------------------------
+// Situação das travas de edição
+
+int SituacaoNaConsulta(TQuorQuery& q, const QString& tabela, int id)
+{
+    q.SetSQL(QStringLiteral("SELECT SITUACAO FROM ") + tabela + QStringLiteral(" WHERE ID = :ID"));
+    q.ParamByName(QStringLiteral("ID")).SetInteger(id);
+    q.Open();
+    const int situacao = q.Eof() ? -1 : (q.Fields(0).IsNull() ? 0 : q.Fields(0).AsInteger());
+    q.Close();
+    return situacao;
+}
+
+int SituacaoDoDocumento(const QString& tabela, int id)
+{
+    TQuorDB db;
+    return SituacaoNaConsulta(db.Query, tabela, id);
+}
+
+int SituacaoPeloFilho(const QString& tabela, const QString& filha, const QString& colunaPai, int id)
+{
+    TQuorDB db;
+    TQuorQuery& q = db.Query;
+    PoeSQL(q, {QStringLiteral("SELECT D.SITUACAO FROM ") + filha + QStringLiteral(" F"),
+               QStringLiteral("  INNER JOIN ") + tabela + QStringLiteral(" D ON D.ID = F.") + colunaPai,
+               QStringLiteral("WHERE F.ID = :ID")});
+    q.ParamByName(QStringLiteral("ID")).SetInteger(id);
+    q.Open();
+    return q.Eof() ? -1 : (q.Fields(0).IsNull() ? 0 : q.Fields(0).AsInteger());
 }
 
 } // namespace DocumentoComum
