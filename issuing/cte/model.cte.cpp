@@ -416,21 +416,16 @@ void TCTModel::get(QStandardItemModel& dados, int modelo, const QDate& dataInici
         q.AddSQL(QStringLiteral("       C.SITUACAO, C.CSTAT, C.XMOTIVO,"));
         q.AddSQL(QStringLiteral("       COALESCE(C.VTPREST, 0) AS VTPREST,"));
         q.AddSQL(QStringLiteral("       NULLIF(TRIM(C.TOMA_XNOME), '') AS TOMADOR,"));
-        q.AddSQL(QStringLiteral("       TRIM(CASE C.SITUACAO"));
-        q.AddSQL(QStringLiteral("              WHEN 0 THEN 'Rascunho'"));
-        q.AddSQL(QStringLiteral("              WHEN 1 THEN 'Transmitindo'"));
-        q.AddSQL(QStringLiteral("              WHEN 2 THEN 'Autorizado'"));
-        q.AddSQL(QStringLiteral("              WHEN 3 THEN 'Rejeitado'"));
-        q.AddSQL(QStringLiteral("              WHEN 4 THEN 'Cancelado'"));
-        q.AddSQL(QStringLiteral("              WHEN 5 THEN 'Denegado'"));
-        q.AddSQL(QStringLiteral("              ELSE '-'"));
-        q.AddSQL(QStringLiteral("            END) ||"));
-        q.AddSQL(
-            QStringLiteral("       COALESCE(' [' || CAST(NULLIF(C.CSTAT, 0) AS VARCHAR(4)) || ']', '') AS STATUS"));
+        for (const QString& l : DocumentoComum::ColunaStatus(
+                 QStringLiteral("C"),
+                 {QStringLiteral("Rascunho"), QStringLiteral("Transmitindo"), QStringLiteral("Autorizado"),
+                  QStringLiteral("Rejeitado"), QStringLiteral("Cancelado"), QStringLiteral("Denegado")}))
+            q.AddSQL(l);
+        const QStringList datas = {QStringLiteral("DATA_EMISSAO"), QStringLiteral("DATA_CADASTRO")};
         q.AddSQL(QStringLiteral("FROM CTE C"));
         q.AddSQL(QStringLiteral("WHERE C.MODELO = :MODELO"));
-        q.AddSQL(QStringLiteral("  AND COALESCE(C.DATA_EMISSAO, C.DATA_CADASTRO) BETWEEN :DTINI AND :DTFIM"));
-        q.AddSQL(QStringLiteral("ORDER BY COALESCE(C.DATA_EMISSAO, C.DATA_CADASTRO) DESC, C.ID DESC"));
+        q.AddSQL(DocumentoComum::CondicaoPeriodo(QStringLiteral("C"), datas));
+        q.AddSQL(DocumentoComum::OrdemPeriodo(QStringLiteral("C"), datas));
         q.ParamByName(QStringLiteral("MODELO")).SetInteger(modelo);
         q.ParamByName(QStringLiteral("DTINI")).SetDate(dataInicial);
         q.ParamByName(QStringLiteral("DTFIM")).SetDate(dataFinal);
@@ -572,22 +567,9 @@ bool TCTModel::salvar(int& id)
         Aviso(QStringLiteral("salvar"), __LINE__, QStringLiteral("Modelo do CT-e inválido (use 57 ou 67)!"));
         return false;
     }
-    if (FAcao != 1 && FAcao != 2) {
-        Aviso(QStringLiteral("salvar"), __LINE__, QStringLiteral("Ação inválida para salvar o CT-e!"));
+    if (!DocumentoComum::ConfereGravacao(ClasseCTModel, {QStringLiteral("CT-e"), QStringLiteral("o")}, FAcao,
+                                         FCT->GetID(), FCT->GetSERIE() >= 0 && FCT->GetSERIE() <= 999, FCT->GetNCT()))
         return false;
-    }
-    if (FAcao == 2 && FCT->GetID() <= 0) {
-        Aviso(QStringLiteral("salvar"), __LINE__, QStringLiteral("CT-e sem ID para editar!"));
-        return false;
-    }
-    if (FCT->GetSERIE() < 0 || FCT->GetSERIE() > 999) {
-        Aviso(QStringLiteral("salvar"), __LINE__, QStringLiteral("Série inválida (use de 0 a 999)!"));
-        return false;
-    }
-    if (FAcao == 2 && FCT->GetNCT() != 0 && (FCT->GetNCT() < 1 || FCT->GetNCT() > 999999999)) {
-        Aviso(QStringLiteral("salvar"), __LINE__, QStringLiteral("Número do CT-e inválido (use de 1 a 999999999)!"));
-        return false;
-    }
 
     TQuorDB db;
     int novoID = 0;
@@ -956,25 +938,18 @@ bool TCTModel::clona(int idAntigo, int& idNovo)
             numero = ReservaNumero(db, campo, modelo, serie);
 
             TQuorQuery& q = db.Query;
-            q.ClearSQL();
-            q.AddSQL(QStringLiteral("INSERT INTO CTE (") + cCTe + QStringLiteral(","));
-            q.AddSQL(QStringLiteral("  ID_USUARIO, SERIE, NCT, TPAMB, CRT, SITUACAO,"));
-            q.AddSQL(QStringLiteral("  DATA_CADASTRO, HORA_CADASTRO)"));
-            q.AddSQL(QStringLiteral("SELECT ") + cCTe + QStringLiteral(","));
-            q.AddSQL(QStringLiteral("  :ID_USUARIO, :SERIE, :NCT, :TPAMB, :CRT, 0,"));
-            q.AddSQL(QStringLiteral("  CAST(:DATA_CADASTRO AS DATE), CAST(:HORA_CADASTRO AS TIME)"));
-            q.AddSQL(QStringLiteral("FROM CTE WHERE ID = :ID_ANTIGO"));
-            q.AddSQL(QStringLiteral("RETURNING ID"));
+            DocumentoComum::MontaClone(q, QStringLiteral("CTE"), cCTe,
+                                       {QStringLiteral("ID_USUARIO"), QStringLiteral("SERIE"), QStringLiteral("NCT"),
+                                        QStringLiteral("TPAMB"), QStringLiteral("CRT"), QStringLiteral("SITUACAO")},
+                                       {QStringLiteral(":ID_USUARIO"), QStringLiteral(":SERIE"), QStringLiteral(":NCT"),
+                                        QStringLiteral(":TPAMB"), QStringLiteral(":CRT"), QStringLiteral("0")},
+                                       idAntigo);
             q.ParamByName(QStringLiteral("ID_USUARIO")).SetInteger(Config ? Config->GetUsuarioID() : 0);
             q.ParamByName(QStringLiteral("SERIE")).SetInteger(serie);
             q.ParamByName(QStringLiteral("NCT")).SetInteger(numero);
             q.ParamByName(QStringLiteral("TPAMB")).SetInteger(Config && Config->GetNFAmbienteProducao() ? 1 : 2);
             q.ParamByName(QStringLiteral("CRT")).SetInteger(Config ? Config->GetRegime() : 0);
-            q.ParamByName(QStringLiteral("ID_ANTIGO")).SetInteger(idAntigo);
-            NFComum::PoeAgoraNaUF(q, QStringLiteral("DATA_CADASTRO"), QStringLiteral("HORA_CADASTRO"));
-            q.Open();
-            const int idClone = q.Eof() || q.Fields(0).IsNull() ? 0 : q.Fields(0).AsInteger();
-            q.Close();
+            const int idClone = DocumentoComum::IDDevolvido(q);
             if (idClone <= 0) throw EQuor(QStringLiteral("O banco não devolveu o ID do CT-e clonado."));
 
             for (qsizetype i = 0; i < TabelasFilhas.size(); ++i)

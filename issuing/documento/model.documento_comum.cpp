@@ -2,8 +2,10 @@
 
 #include "data/QuorCore.h"
 #include "data/QuorDB.h"
+#include "data/QuorTypes.h"
 #include "data/FirebirdCliente.h"
 #include "issuing/nfe/model.nf_comum.h"
+#include "masterdata/model.cliente_fornecedor_comum.h"
 
 #include <algorithm>
 
@@ -25,8 +27,39 @@ bool RodaCondicional(TQuorDB& db, const QString& classe, const QString& metodo, 
 
 void PoeSQL(TQuorQuery& q, const QStringList& linhas)
 {
+    q.Close();
     q.ClearSQL();
     for (const QString& l : linhas) q.AddSQL(l);
+}
+
+bool ApagaLinha(const QString& classe, const QString& tabela, int id, const QString& frase)
+{
+    TQuorDB db;
+    try {
+        TQuorQuery& q = db.Query;
+        PoeSQL(q, {QStringLiteral("DELETE FROM ") + tabela + QStringLiteral(" WHERE ID = :ID")});
+        q.ParamByName(QStringLiteral("ID")).SetInteger(id);
+        q.ExecSQL();
+        db.Conexao.Commit();
+        return true;
+    } catch (const std::exception& e) {
+        NFComum::Falha(db, classe, QStringLiteral("remove"), __LINE__, frase, e);
+    }
+}
+
+void ListaLinhas(const QString& classe, const QStringList& linhas, const QString& parametro, int id,
+                 QStandardItemModel& dados, const QString& frase)
+{
+    TQuorDB db;
+    try {
+        TQuorQuery& q = db.Query;
+        PoeSQL(q, linhas);
+        q.ParamByName(parametro).SetInteger(id);
+        q.Open();
+        ListaCadastro::CopiaParaDados(q, dados);
+    } catch (const std::exception& e) {
+        NFComum::Falha(db, classe, QStringLiteral("get"), __LINE__, frase, e);
+    }
 }
 
 int IdPorChave(const QString& tabela, const QString& chave, const QString& classe, const QString& frase)
@@ -228,6 +261,123 @@ bool AvancaContadores(TQuorDB& db, const QString& campoSerie, const QString& cam
     db.getConfig(campoNumero, v);
     proximo = Tools->SoNumerosInt(v);
     return true;
+}
+
+int IdPorNumero(const QString& tabela, const QString& colunaNumero, int modelo, int serie, int numero)
+{
+    TQuorDB db;
+    TQuorQuery& q = db.Query;
+    PoeSQL(q, {QStringLiteral("SELECT FIRST 1 ID FROM ") + tabela,
+               QStringLiteral("WHERE MODELO = :MODELO AND SERIE = :SERIE AND ") + colunaNumero +
+                   QStringLiteral(" = :NUMERO ORDER BY ID")});
+    q.ParamByName(QStringLiteral("MODELO")).SetInteger(modelo);
+    q.ParamByName(QStringLiteral("SERIE")).SetInteger(serie);
+    q.ParamByName(QStringLiteral("NUMERO")).SetInteger(numero);
+    q.Open();
+    return q.Eof() ? 0 : q.Fields(0).AsInteger();
+}
+
+bool GravaFilhosDoImportado(TQuorDB& db, const QString& tabela, int id, const std::function<void()>& grava,
+                            QString& erro)
+{
+    try {
+        TTransacao transacao(db);
+        grava();
+        transacao.Confirma();
+        return true;
+    } catch (const std::exception& e) {
+        // Os filhos já saíram com o escopo da transação.
+        erro = TextoErro(e);
+        // O cabeçalho já foi confirmado pelo modelo: sai de novo (os filhos
+        // vão junto).
+        try {
+            TQuorDB apaga;
+            apaga.Query.SetSQL(QStringLiteral("DELETE FROM ") + tabela + QStringLiteral(" WHERE ID = :ID"));
+            apaga.Query.ParamByName(QStringLiteral("ID")).SetInteger(id);
+            apaga.Query.ExecSQL();
+            apaga.Conexao.Commit();
+        } catch (...) {
+        }
+        return false;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Gravação do cabeçalho
+
+bool ConfereGravacao(const QString& classe, const TNomeDocumento& nome, int acao, int id, bool serieValida, int numero)
+{
+    const auto recusa = [&](const QString& mensagem) {
+        NFComum::AvisoNF(classe, QStringLiteral("salvar"), __LINE__, mensagem);
+        return false;
+    };
+    if (acao != 1 && acao != 2)
+        return recusa(QStringLiteral("Ação inválida para salvar ") + nome.Artigo + QLatin1Char(' ') + nome.Nome +
+                      QLatin1Char('!'));
+    if (acao == 2 && id <= 0) return recusa(nome.Nome + QStringLiteral(" sem ID para editar!"));
+    if (!serieValida) return recusa(QStringLiteral("Série inválida (use de 0 a 999)!"));
+    if (acao == 2 && numero != 0 && (numero < 1 || numero > 999999999))
+        return recusa(QStringLiteral("Número d") + nome.Artigo + QLatin1Char(' ') + nome.Nome +
+                      QStringLiteral(" inválido (use de 1 a 999999999)!"));
+    return true;
+}
+
+void MontaClone(TQuorQuery& q, const QString& tabela, const QString& copiadas, const QStringList& novas,
+                const QStringList& valores, int idAntigo)
+{
+    PoeSQL(q,
+           {QStringLiteral("INSERT INTO ") + tabela + QStringLiteral(" (") + copiadas + QLatin1Char(','),
+            QStringLiteral("  ") + novas.join(QStringLiteral(", ")) + QStringLiteral(", DATA_CADASTRO, HORA_CADASTRO)"),
+            QStringLiteral("SELECT ") + copiadas + QLatin1Char(','),
+            QStringLiteral("  ") + valores.join(QStringLiteral(", ")) +
+                QStringLiteral(", CAST(:DATA_CADASTRO AS DATE), CAST(:HORA_CADASTRO AS TIME)"),
+            QStringLiteral("FROM ") + tabela + QStringLiteral(" WHERE ID = :ID_ANTIGO"),
+            QStringLiteral("RETURNING ID")});
+    q.ParamByName(QStringLiteral("ID_ANTIGO")).SetInteger(idAntigo);
+    NFComum::PoeAgoraNaUF(q, QStringLiteral("DATA_CADASTRO"), QStringLiteral("HORA_CADASTRO"));
+}
+
+int IDDevolvido(TQuorQuery& q)
+{
+    q.Open();
+    const int id = q.Eof() || q.Fields(0).IsNull() ? 0 : q.Fields(0).AsInteger();
+    q.Close();
+    return id;
+}
+
+QStringList ColunaStatus(const QString& alias, const QStringList& textos, const QString& antes)
+{
+    QStringList linhas = {QStringLiteral("       TRIM(") + antes + QStringLiteral("CASE ") + alias +
+                          QStringLiteral(".SITUACAO")};
+    for (qsizetype i = 0; i < textos.size(); ++i)
+        linhas << QStringLiteral("              WHEN %1 THEN '%2'").arg(i).arg(textos.at(i));
+    linhas << QStringLiteral("              ELSE '-'")
+           << (antes.isEmpty() ? QStringLiteral("            END) ||") : QStringLiteral("            END END) ||"))
+           << QStringLiteral("       COALESCE(' [' || CAST(NULLIF(") + alias +
+                  QStringLiteral(".CSTAT, 0) AS VARCHAR(4)) || ']', '') AS STATUS");
+    return linhas;
+}
+
+namespace {
+
+QString DataDaLista(const QString& alias, const QStringList& datas)
+{
+    QStringList colunas;
+    for (const QString& d : datas) colunas << alias + QLatin1Char('.') + d;
+    return QStringLiteral("COALESCE(") + colunas.join(QStringLiteral(", ")) + QLatin1Char(')');
+}
+
+} // namespace
+
+QString CondicaoPeriodo(const QString& alias, const QStringList& datas)
+{
+    return QStringLiteral("  AND ") + DataDaLista(alias, datas) + QStringLiteral(" BETWEEN :DTINI AND :DTFIM");
+}
+
+QString OrdemPeriodo(const QString& alias, const QStringList& datas)
+{
+    return QStringLiteral("ORDER BY ") + DataDaLista(alias, datas) + QStringLiteral(" DESC, ") + alias +
+           QStringLiteral(".ID DESC");
 }
 
 // ---------------------------------------------------------------------------

@@ -12,6 +12,7 @@
 
 #include <functional>
 
+class QStandardItemModel;
 class TQuorDB;
 class TQuorQuery;
 
@@ -22,8 +23,19 @@ namespace DocumentoComum {
 // o método, a linha e a frase.
 bool RodaCondicional(TQuorDB& db, const QString& classe, const QString& metodo, int linha, const QString& frase);
 
-// Troca o SQL de q pelas linhas dadas.
+// Fecha q e troca o SQL dela pelas linhas dadas.
 void PoeSQL(TQuorQuery& q, const QStringList& linhas);
+
+// Linhas filhas (itens, documentos, percurso...). A tabela é uma constante
+// de quem chama, já conferida pela trava de edição.
+
+// Apaga a linha `id` da tabela e confirma (true). No erro do banco desfaz e
+// lança com a classe, o método "remove" e a frase.
+bool ApagaLinha(const QString& classe, const QString& tabela, int id, const QString& frase);
+// Roda a consulta (com um parâmetro inteiro) e copia as linhas para dados.
+// No erro do banco lança com a classe, o método "get" e a frase.
+void ListaLinhas(const QString& classe, const QStringList& linhas, const QString& parametro, int id,
+                 QStandardItemModel& dados, const QString& frase);
 
 // ID do primeiro documento da tabela (nome fixo do programa, nunca entrada do
 // usuário) com a chave de acesso; 0 quando a chave não tem 44 dígitos ou não
@@ -92,6 +104,54 @@ TCadastrado JaCadastrado(TQuorQuery& q, const QString& tabela, const QString& co
 // no meio). true quando andou; proximo = o contador de números depois disso.
 bool AvancaContadores(TQuorDB& db, const QString& campoSerie, const QString& campoNumero, int serie, int numero,
                       int& proximo);
+
+// ID do primeiro documento da tabela com o modelo, a série e o número; 0 sem
+// ele. Conexão própria.
+int IdPorNumero(const QString& tabela, const QString& colunaNumero, int modelo, int serie, int numero);
+
+// Filhos de um cabeçalho recém-importado (já confirmado pelo modelo),
+// gravados por `grava` numa transação do db. Numa falha nada fica pela
+// metade: o cabeçalho sai de novo (os filhos vão junto), erro = o texto da
+// falha e false.
+bool GravaFilhosDoImportado(TQuorDB& db, const QString& tabela, int id, const std::function<void()>& grava,
+                            QString& erro);
+
+// ---------------------------------------------------------------------------
+// Gravação do cabeçalho.
+
+// Nome do documento nos avisos: "CT-e" com o artigo "o", "NF" com "a".
+struct TNomeDocumento {
+    QString Nome;
+    QString Artigo;
+};
+
+// Conferências da gravação comuns aos documentos (avisam com o local
+// classe.salvar e devolvem false): ação 1 (incluir) ou 2 (alterar), ID na
+// alteração e, na alteração, número 0 (fica o gravado) ou de 1 a 999999999.
+// serieValida = a série já conferida por quem chama (ela é inteira num e
+// texto noutro).
+bool ConfereGravacao(const QString& classe, const TNomeDocumento& nome, int acao, int id, bool serieValida, int numero);
+
+// Clonagem: INSERT ... SELECT da linha idAntigo em q com as colunas copiadas
+// (do catálogo) e, depois delas, as colunas novas com os seus valores (texto
+// do SQL de quem chama), mais DATA_CADASTRO e HORA_CADASTRO de agora no
+// estado da empresa; RETURNING ID. Quem chama põe os parâmetros das colunas
+// novas e lê o ID com IDDevolvido.
+void MontaClone(TQuorQuery& q, const QString& tabela, const QString& copiadas, const QStringList& novas,
+                const QStringList& valores, int idAntigo);
+// Abre q e devolve o ID da linha (0 quando nenhum).
+int IDDevolvido(TQuorQuery& q);
+
+// Lista da tela: as linhas da coluna STATUS, o texto da situação (textos[i]
+// para a situação i, '-' para outra) seguido do cStat entre colchetes quando
+// há ("Rejeitado [539]"). `alias` é o da tabela na consulta; `antes`, um
+// caso que vale antes da situação ("CASE WHEN ... THEN 'X' ELSE "), ou vazio.
+QStringList ColunaStatus(const QString& alias, const QStringList& textos, const QString& antes = QString());
+// Condição e ordem da lista por período: a data (a primeira não nula das
+// colunas `datas`) entre :DTINI e :DTFIM, as mais novas primeiro. A condição
+// vem com "  AND " (quem chama põe o WHERE).
+QString CondicaoPeriodo(const QString& alias, const QStringList& datas);
+QString OrdemPeriodo(const QString& alias, const QStringList& datas);
 
 // ---------------------------------------------------------------------------
 // Mudanças de situação. Cada uma é um só comando condicional (UPDATE ...

@@ -201,22 +201,21 @@ const char* const SqlLista[] = {
     "       (SELECT COUNT(D.ID) FROM MDFE_DESC_DOC D",
     "          INNER JOIN MDFE_DESCARGA DS ON DS.ID = D.ID_DESCARGA",
     "        WHERE DS.ID_MDFE = M.ID) AS QTDDOC,",
-    "       TRIM(CASE M.SITUACAO",
-    "              WHEN 0 THEN 'Rascunho'",
-    "              WHEN 1 THEN 'Transmitindo'",
-    "              WHEN 2 THEN 'Autorizado'",
-    "              WHEN 3 THEN 'Rejeitado'",
-    "              WHEN 4 THEN 'Cancelado'",
-    "              WHEN 5 THEN 'Denegado'",
-    "              WHEN 6 THEN 'Encerrado'",
-    "              ELSE '-'",
-    "            END) ||",
-    "       COALESCE(' [' || CAST(NULLIF(M.CSTAT, 0) AS VARCHAR(4)) || ']', '') AS STATUS",
-    "FROM MDFE M",
-    "WHERE M.MODELO = 58",
-    "  AND COALESCE(M.DATA_EMISSAO, M.DATA_CADASTRO) BETWEEN :DTINI AND :DTFIM",
-    "ORDER BY COALESCE(M.DATA_EMISSAO, M.DATA_CADASTRO) DESC, M.ID DESC",
 };
+
+// A lista inteira: as colunas, o STATUS e o período.
+QStringList LinhasDaLista()
+{
+    QStringList linhas;
+    for (const char* l : SqlLista) linhas << QString::fromUtf8(l);
+    QStringList textos;
+    for (int s = smRascunho; s <= smEncerrado; ++s) textos << SituacaoLista(s);
+    const QStringList datas = {QStringLiteral("DATA_EMISSAO"), QStringLiteral("DATA_CADASTRO")};
+    linhas << DocumentoComum::ColunaStatus(QStringLiteral("M"), textos) << QStringLiteral("FROM MDFE M")
+           << QStringLiteral("WHERE M.MODELO = 58") << DocumentoComum::CondicaoPeriodo(QStringLiteral("M"), datas)
+           << DocumentoComum::OrdemPeriodo(QStringLiteral("M"), datas);
+    return linhas;
+}
 
 class TMDFModel final : public IMDFModel {
 public:
@@ -307,7 +306,7 @@ void TMDFModel::get(QStandardItemModel& dados, const QDate& dataInicial, const Q
     TQuorDB db;
     try {
         TQuorQuery& q = db.Query;
-        PoeSQL(q, SqlLista);
+        PoeSQL(q, LinhasDaLista());
         q.ParamByName(QStringLiteral("DTINI")).SetDate(dataInicial);
         q.ParamByName(QStringLiteral("DTFIM")).SetDate(dataFinal);
         q.Open();
@@ -405,22 +404,10 @@ bool TMDFModel::salvar(int& id)
         Aviso(QStringLiteral("salvar"), __LINE__, QStringLiteral("Modelo do MDF-e inválido (use 58)!"));
         return false;
     }
-    if (FModo != 1 && FModo != 2) {
-        Aviso(QStringLiteral("salvar"), __LINE__, QStringLiteral("Ação inválida para salvar o MDF-e!"));
+    if (!DocumentoComum::ConfereGravacao(ClasseMDFModel, {QStringLiteral("MDF-e"), QStringLiteral("o")}, FModo,
+                                         FMDF->GetID(), FMDF->GetSERIE() >= 0 && FMDF->GetSERIE() <= 999,
+                                         FMDF->GetNMDF()))
         return false;
-    }
-    if (FModo == 2 && FMDF->GetID() < 1) {
-        Aviso(QStringLiteral("salvar"), __LINE__, QStringLiteral("MDF-e sem ID para editar!"));
-        return false;
-    }
-    if (FMDF->GetSERIE() < 0 || FMDF->GetSERIE() > 999) {
-        Aviso(QStringLiteral("salvar"), __LINE__, QStringLiteral("Série inválida (use de 0 a 999)!"));
-        return false;
-    }
-    if (FModo == 2 && FMDF->GetNMDF() != 0 && (FMDF->GetNMDF() < 1 || FMDF->GetNMDF() > 999999999)) {
-        Aviso(QStringLiteral("salvar"), __LINE__, QStringLiteral("Número do MDF-e inválido (use de 1 a 999999999)!"));
-        return false;
-    }
 
     TQuorDB db;
     int novoID = 0;
@@ -818,24 +805,17 @@ bool TMDFModel::clona(int idAntigo, int& idNovo)
             numero = ReservaNumero(db, serie);
 
             TQuorQuery& q = db.Query;
-            q.ClearSQL();
-            q.AddSQL(QStringLiteral("INSERT INTO MDFE (") + cMDFE + QStringLiteral(","));
-            q.AddSQL(QStringLiteral("  ID_USUARIO, SERIE, NMDF, TPAMB, SITUACAO,"));
-            q.AddSQL(QStringLiteral("  DATA_CADASTRO, HORA_CADASTRO)"));
-            q.AddSQL(QStringLiteral("SELECT ") + cMDFE + QStringLiteral(","));
-            q.AddSQL(QStringLiteral("  :ID_USUARIO, :SERIE, :NMDF, :TPAMB, 0,"));
-            q.AddSQL(QStringLiteral("  CAST(:DATA_CADASTRO AS DATE), CAST(:HORA_CADASTRO AS TIME)"));
-            q.AddSQL(QStringLiteral("FROM MDFE WHERE ID = :ID_ANTIGO"));
-            q.AddSQL(QStringLiteral("RETURNING ID"));
+            DocumentoComum::MontaClone(q, QStringLiteral("MDFE"), cMDFE,
+                                       {QStringLiteral("ID_USUARIO"), QStringLiteral("SERIE"), QStringLiteral("NMDF"),
+                                        QStringLiteral("TPAMB"), QStringLiteral("SITUACAO")},
+                                       {QStringLiteral(":ID_USUARIO"), QStringLiteral(":SERIE"),
+                                        QStringLiteral(":NMDF"), QStringLiteral(":TPAMB"), QStringLiteral("0")},
+                                       idAntigo);
             q.ParamByName(QStringLiteral("ID_USUARIO")).SetInteger(Config->GetUsuarioID());
             q.ParamByName(QStringLiteral("SERIE")).SetInteger(serie);
             q.ParamByName(QStringLiteral("NMDF")).SetInteger(numero);
             q.ParamByName(QStringLiteral("TPAMB")).SetInteger(Config->GetNFAmbienteProducao() ? 1 : 2);
-            q.ParamByName(QStringLiteral("ID_ANTIGO")).SetInteger(idAntigo);
-            NFComum::PoeAgoraNaUF(q, QStringLiteral("DATA_CADASTRO"), QStringLiteral("HORA_CADASTRO"));
-            q.Open();
-            const int idClone = q.Eof() || q.Fields(0).IsNull() ? 0 : q.Fields(0).AsInteger();
-            q.Close();
+            const int idClone = DocumentoComum::IDDevolvido(q);
             if (idClone <= 0) throw EQuor(QStringLiteral("O banco não devolveu o ID do MDF-e clonado."));
 
             const QString idMDFE = QStringLiteral("ID_MDFE");

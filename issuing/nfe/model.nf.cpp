@@ -127,11 +127,17 @@ bool ModeloValidoParaSalvar(int modelo)
     return false;
 }
 
-bool SerieValidaParaSalvar(const INF& nf)
+// Série em branco ou de 0 a 999.
+bool SerieValida(const INF& nf)
 {
     int valorSerie = 0;
     NormalizaSerieNF(nf.GetSERIE(), &valorSerie);
-    if (nf.GetSERIE().trimmed().isEmpty() || (valorSerie >= 0 && valorSerie <= 999)) return true;
+    return nf.GetSERIE().trimmed().isEmpty() || (valorSerie >= 0 && valorSerie <= 999);
+}
+
+bool SerieValidaParaSalvar(const INF& nf)
+{
+    if (SerieValida(nf)) return true;
     Aviso(QStringLiteral("salvar"), __LINE__, QStringLiteral("Série inválida (use de 0 a 999)!"));
     return false;
 }
@@ -415,26 +421,25 @@ void TNFModel::get(QStandardItemModel& dados, int modelo, int idCliente, const Q
         q.AddSQL(QStringLiteral("       COALESCE(P.VPAGO, 0) AS VPAGO,"));
         q.AddSQL(QStringLiteral("       COALESCE(NULLIF(TRIM(N.DEST_XNOME), ''), C.RAZAO) AS CLIENTE,"));
         q.AddSQL(QStringLiteral("       COALESCE(NULLIF(TRIM(N.DEST_CNPJCPF), ''), C.CNPJ, C.CPF) AS DOC,"));
-        q.AddSQL(QStringLiteral("       TRIM(CASE WHEN EXISTS (SELECT 1 FROM NF_ENVIOS E WHERE E.ID_NF = N.ID AND E.RESULTADO = 4)"));
-        q.AddSQL(QStringLiteral("              THEN 'Contingência' ELSE CASE N.SITUACAO"));
-        q.AddSQL(QStringLiteral("              WHEN 0 THEN 'Rascunho'"));
-        q.AddSQL(QStringLiteral("              WHEN 1 THEN 'Transmitindo'"));
-        q.AddSQL(QStringLiteral("              WHEN 2 THEN 'Autorizada'"));
-        q.AddSQL(QStringLiteral("              WHEN 3 THEN 'Rejeitada'"));
-        q.AddSQL(QStringLiteral("              WHEN 4 THEN 'Cancelada'"));
-        q.AddSQL(QStringLiteral("              WHEN 5 THEN 'Denegada'"));
-        q.AddSQL(QStringLiteral("              WHEN 6 THEN 'Inutilizada'"));
-        q.AddSQL(QStringLiteral("              ELSE '-'"));
-        q.AddSQL(QStringLiteral("            END END) ||"));
-        q.AddSQL(QStringLiteral("       COALESCE(' [' || CAST(NULLIF(N.CSTAT, 0) AS VARCHAR(4)) || ']', '') AS STATUS"));
+        // Assinada em contingência e à espera da transmissão: "Contingência".
+        for (const QString& l : DocumentoComum::ColunaStatus(
+                 QStringLiteral("N"),
+                 {QStringLiteral("Rascunho"), QStringLiteral("Transmitindo"), QStringLiteral("Autorizada"),
+                  QStringLiteral("Rejeitada"), QStringLiteral("Cancelada"), QStringLiteral("Denegada"),
+                  QStringLiteral("Inutilizada")},
+                 QStringLiteral("CASE WHEN EXISTS (SELECT 1 FROM NF_ENVIOS E WHERE E.ID_NF = N.ID AND E.RESULTADO = 4)"
+                                " THEN 'Contingência' ELSE ")))
+            q.AddSQL(l);
         q.AddSQL(QStringLiteral("FROM NF N"));
         q.AddSQL(QStringLiteral("LEFT JOIN CLIENTES C ON C.ID = N.ID_CLIENTE"));
         q.AddSQL(QStringLiteral("LEFT JOIN (SELECT ID_NF, SUM(VPAG) AS VPAGO"));
         q.AddSQL(QStringLiteral("           FROM NF_PAG GROUP BY ID_NF) P ON P.ID_NF = N.ID"));
         q.AddSQL(QStringLiteral("WHERE N.MODELO = :MODELO"));
-        q.AddSQL(QStringLiteral("  AND COALESCE(N.DATA_EMISSAO, N.DATA_ALTERACAO, N.DATA_CADASTRO) BETWEEN :DTINI AND :DTFIM"));
+        const QStringList datas = {QStringLiteral("DATA_EMISSAO"), QStringLiteral("DATA_ALTERACAO"),
+                                   QStringLiteral("DATA_CADASTRO")};
+        q.AddSQL(DocumentoComum::CondicaoPeriodo(QStringLiteral("N"), datas));
         if (idCliente > 0) q.AddSQL(QStringLiteral("  AND N.ID_CLIENTE = :IDCLIENTE"));
-        q.AddSQL(QStringLiteral("ORDER BY COALESCE(N.DATA_EMISSAO, N.DATA_ALTERACAO, N.DATA_CADASTRO) DESC, N.ID DESC"));
+        q.AddSQL(DocumentoComum::OrdemPeriodo(QStringLiteral("N"), datas));
         q.ParamByName(QStringLiteral("MODELO")).SetInteger(modelo);
         q.ParamByName(QStringLiteral("DTINI")).SetDate(dataInicial);
         q.ParamByName(QStringLiteral("DTFIM")).SetDate(dataFinal);
@@ -588,19 +593,9 @@ bool TNFModel::salvar(int& id)
     }
     const int modelo = FNF->GetMODELO();
     if (!ModeloValidoParaSalvar(modelo)) return false;
-    if (FAcao != 1 && FAcao != 2) {
-        Aviso(QStringLiteral("salvar"), __LINE__, QStringLiteral("Ação inválida para salvar a NF!"));
+    if (!DocumentoComum::ConfereGravacao(ClasseNFModel, {QStringLiteral("NF"), QStringLiteral("a")}, FAcao,
+                                         FNF->GetID(), SerieValida(*FNF), FNF->GetNNF()))
         return false;
-    }
-    if (FAcao == 2 && FNF->GetID() <= 0) {
-        Aviso(QStringLiteral("salvar"), __LINE__, QStringLiteral("NF sem ID para editar!"));
-        return false;
-    }
-    if (!SerieValidaParaSalvar(*FNF)) return false;
-    if (FAcao == 2 && FNF->GetNNF() != 0 && (FNF->GetNNF() < 1 || FNF->GetNNF() > 999999999)) {
-        Aviso(QStringLiteral("salvar"), __LINE__, QStringLiteral("Número da NF inválido (use de 1 a 999999999)!"));
-        return false;
-    }
 
     TQuorDB db;
     int novoID = 0;
@@ -1335,27 +1330,23 @@ bool TNFModel::clona(int idAntigo, int& idNovo)
             numero = ReservaNumero(db, campo, modelo, serie);
 
             TQuorQuery& q = db.Query;
-            q.ClearSQL();
-            q.AddSQL(QStringLiteral("INSERT INTO NF (") + cNF + QStringLiteral(","));
-            q.AddSQL(QStringLiteral("  ID_USUARIO, SERIE, NNF, TPAMB, CRT, SITUACAO,"));
-            q.AddSQL(QStringLiteral("  DATA_SAI_ENT, HORA_SAI_ENT, DATA_CADASTRO, HORA_CADASTRO)"));
-            q.AddSQL(QStringLiteral("SELECT ") + cNF + QStringLiteral(","));
-            q.AddSQL(QStringLiteral("  :ID_USUARIO, :SERIE, :NNF, :TPAMB, :CRT, 0,"));
-            q.AddSQL(QStringLiteral("  CASE WHEN DATA_SAI_ENT IS NULL THEN NULL ELSE CAST(:DATA_CADASTRO AS DATE) END,"));
-            q.AddSQL(QStringLiteral("  CASE WHEN HORA_SAI_ENT IS NULL THEN NULL ELSE CAST(:HORA_CADASTRO AS TIME) END,"));
-            q.AddSQL(QStringLiteral("  CAST(:DATA_CADASTRO AS DATE), CAST(:HORA_CADASTRO AS TIME)"));
-            q.AddSQL(QStringLiteral("FROM NF WHERE ID = :ID_ANTIGO"));
-            q.AddSQL(QStringLiteral("RETURNING ID"));
+            // A saída, quando a origem tinha, passa a ser o dia e a hora do clone.
+            DocumentoComum::MontaClone(
+                q, QStringLiteral("NF"), cNF,
+                {QStringLiteral("ID_USUARIO"), QStringLiteral("SERIE"), QStringLiteral("NNF"), QStringLiteral("TPAMB"),
+                 QStringLiteral("CRT"), QStringLiteral("SITUACAO"), QStringLiteral("DATA_SAI_ENT"),
+                 QStringLiteral("HORA_SAI_ENT")},
+                {QStringLiteral(":ID_USUARIO"), QStringLiteral(":SERIE"), QStringLiteral(":NNF"),
+                 QStringLiteral(":TPAMB"), QStringLiteral(":CRT"), QStringLiteral("0"),
+                 QStringLiteral("CASE WHEN DATA_SAI_ENT IS NULL THEN NULL ELSE CAST(:DATA_CADASTRO AS DATE) END"),
+                 QStringLiteral("CASE WHEN HORA_SAI_ENT IS NULL THEN NULL ELSE CAST(:HORA_CADASTRO AS TIME) END")},
+                idAntigo);
             q.ParamByName(QStringLiteral("ID_USUARIO")).SetInteger(Config->GetUsuarioID());
             q.ParamByName(QStringLiteral("SERIE")).SetString(serie);
             q.ParamByName(QStringLiteral("NNF")).SetInteger(numero);
-            PoeAgoraNaUF(q, QStringLiteral("DATA_CADASTRO"), QStringLiteral("HORA_CADASTRO"));
             q.ParamByName(QStringLiteral("TPAMB")).SetInteger(Config->GetNFAmbienteProducao() ? 1 : 2);
             q.ParamByName(QStringLiteral("CRT")).SetInteger(Config->GetRegime());
-            q.ParamByName(QStringLiteral("ID_ANTIGO")).SetInteger(idAntigo);
-            q.Open();
-            const int idClone = q.Eof() || q.Fields(0).IsNull() ? 0 : q.Fields(0).AsInteger();
-            q.Close();
+            const int idClone = DocumentoComum::IDDevolvido(q);
             if (idClone <= 0) throw EQuor(QStringLiteral("O banco não devolveu o ID da NF clonada."));
 
             const QString idNF = QStringLiteral("ID_NF");
