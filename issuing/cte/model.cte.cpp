@@ -455,7 +455,6 @@ int TCTModel::Insere(TQuorDB& db, int& numero)
     // Outra estação tomando um número agora: a tentativa é desfeita (o número
     // volta a quem vier) e repetida.
     return DocumentoComum::RepeteNoConflito([&] {
-        // Uma transação por tentativa: o conflito a desfaz antes da espera.
         TTransacao transacao(db);
         numero = ReservaNumero(db, campo, modelo, ct.GetSERIE());
 
@@ -730,26 +729,15 @@ int TCTModel::idPorChave(const QString& chave)
 bool TCTModel::importa(const std::shared_ptr<ICT>& registro, int& id)
 {
     id = 0;
-    if (!registro) {
-        Aviso(QStringLiteral("importa"), __LINE__, QStringLiteral("O CT-e não foi informado para importar!"));
+    const bool veio = registro != nullptr;
+    const int modelo = veio ? registro->GetMODELO() : 0;
+    if (!DocumentoComum::ConfereImportacao(ClasseCTModel, {QStringLiteral("CT-e"), QStringLiteral("o")}, veio,
+                                           modelo == 57 || modelo == 67, QStringLiteral("57 ou 67"),
+                                           veio ? registro->GetCHAVE() : QString(), true,
+                                           veio ? registro->GetSITUACAO() : 0))
         return false;
-    }
     const ICT& ct = *registro;
-    const int modelo = ct.GetMODELO();
-    if (modelo != 57 && modelo != 67) {
-        Aviso(QStringLiteral("importa"), __LINE__, QStringLiteral("Modelo do CT-e inválido (use 57 ou 67)!"));
-        return false;
-    }
     const QString chave = Tools->LimpaDoc(ct.GetCHAVE());
-    if (chave.size() != 44) {
-        Aviso(QStringLiteral("importa"), __LINE__, QStringLiteral("O CT-e importado precisa da chave de acesso!"));
-        return false;
-    }
-    if (ct.GetSITUACAO() != scAutorizado && ct.GetSITUACAO() != scCancelado) {
-        Aviso(QStringLiteral("importa"), __LINE__,
-              QStringLiteral("Só entra por importação o CT-e autorizado ou cancelado na SEFAZ!"));
-        return false;
-    }
 
     const int serie = ct.GetSERIE();
     const int numero = ct.GetNCT();
@@ -773,7 +761,6 @@ bool TCTModel::importa(const std::shared_ptr<ICT>& registro, int& id)
     try {
         // Outra estação está com o contador preso: tenta de novo do início.
         id = DocumentoComum::RepeteNoConflito([&]() -> int {
-            // Uma transação por tentativa: o conflito a desfaz antes da espera.
             TTransacao transacao(db);
             TQuorQuery& q = db.Query;
             const auto cadastrado = DocumentoComum::JaCadastrado(q, QStringLiteral("CTE"), QStringLiteral("NCT"), chave,
@@ -897,22 +884,14 @@ bool TCTModel::clona(int idAntigo, int& idNovo)
     TQuorDB db;
     int modelo = 0;
     try {
-        // Conferência e contador; a leitura não precisa ser confirmada.
-        TTransacao transacao(db);
-        db.Query.SetSQL(QStringLiteral("SELECT MODELO FROM CTE WHERE ID = :ID"));
-        db.Query.ParamByName(QStringLiteral("ID")).SetInteger(idAntigo);
-        db.Query.Open();
-        const bool existe = !db.Query.Eof();
-        modelo = existe ? Le<int>(db.Query.Fields(0)) : 0;
-        db.Query.Close();
-        if (!existe) {
-            transacao.Desfaz();
-            Aviso(QStringLiteral("clona"), __LINE__, QStringLiteral("O CT-e que você quer clonar não existe mais!"));
-            return false;
-        }
-        GaranteContador(db, modelo);
+        modelo = DocumentoComum::ModeloDoDocumento(db, QStringLiteral("CTE"), idAntigo);
+        if (modelo >= 0) GaranteContador(db, modelo);
     } catch (const std::exception& e) {
         Falha(db, ClasseCTModel, QStringLiteral("clona"), __LINE__, QStringLiteral("Erro ao clonar o CT-e!"), e);
+    }
+    if (modelo < 0) {
+        Aviso(QStringLiteral("clona"), __LINE__, QStringLiteral("O CT-e que você quer clonar não existe mais!"));
+        return false;
     }
 
     const QString campo = CampoContador(modelo);
@@ -923,7 +902,6 @@ bool TCTModel::clona(int idAntigo, int& idNovo)
         // Outra estação está com o contador preso: tenta de novo do início (o
         // desfazer devolve o número).
         novo = DocumentoComum::RepeteNoConflito([&]() -> int {
-            // Uma transação por tentativa: o conflito a desfaz antes da espera.
             TTransacao transacao(db);
             const QString filhos = QStringLiteral("ID,ID_CTE");
             const QString cCTe = ColunasCopiaveis(
@@ -991,24 +969,13 @@ std::shared_ptr<ICTModel> NovoCTModel()
 
 QString SituacaoCTeTexto(int situacao)
 {
-    switch (situacao) {
-    case scRascunho: return QStringLiteral("em rascunho");
-    case scTransmitindo: return QStringLiteral("sendo transmitido");
-    case scAutorizado: return QStringLiteral("autorizado");
-    case scRejeitado: return QStringLiteral("rejeitado");
-    case scCancelado: return QStringLiteral("cancelado");
-    case scDenegado: return QStringLiteral("denegado");
-    default: return QStringLiteral("em situação desconhecida");
-    }
+    return DocumentoComum::SituacaoNaFrase(situacao, scDenegado);
 }
 
 bool LiberaEdicaoCTe(int situacao)
 {
-    if (situacao == scRascunho || situacao == scRejeitado) return true;
-    AvisoUnidade(QStringLiteral("LiberaEdicaoCTe"), __LINE__,
-                 QStringLiteral("Este CT-e está ") + SituacaoCTeTexto(situacao) +
-                     QStringLiteral(" e não pode mais ser alterado!"));
-    return false;
+    return DocumentoComum::LiberaEdicao(Unidade, QStringLiteral("LiberaEdicaoCTe"), QStringLiteral("CT-e"), situacao,
+                                        SituacaoCTeTexto(situacao));
 }
 
 bool CTEmEdicao(int id)

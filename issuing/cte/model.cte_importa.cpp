@@ -175,21 +175,9 @@ bool TCTImportModel::ImportaArquivo(const QString& arquivo, TRetornoImportCT& re
         retorno.Mensagem = QStringLiteral("Este XML é GTVe ou CT-e Simplificado — leiaute que este sistema não cadastra.");
         return false;
     }
-    if (cte.ide.modal != TModal::mdRodoviario) {
-        retorno.Mensagem = QStringLiteral("CT-e de modal diferente do rodoviário — fora do escopo deste sistema.");
-        return false;
-    }
-    if (retorno.Chave.size() != 44) {
-        retorno.Mensagem = QStringLiteral("XML sem chave de acesso válida.");
-        return false;
-    }
-    if (retorno.Serie < 0 || retorno.Serie > 999 || retorno.Numero < 1 || retorno.Numero > 999999999) {
-        retorno.Mensagem = QStringLiteral("Série %1 ou número %2 fora do leiaute (série de 0 a 999, número de 1 a "
-                                          "999999999): o arquivo não foi importado.")
-                               .arg(retorno.Serie)
-                               .arg(retorno.Numero);
-        return false;
-    }
+    retorno.Mensagem = DocumentoComum::ConfereLeiaute(QStringLiteral("CT-e"), cte.ide.modal == TModal::mdRodoviario,
+                                                      retorno.Chave, retorno.Serie, retorno.Numero);
+    if (!retorno.Mensagem.isEmpty()) return false;
     const QString emitente = Doc(cte.Emit.CNPJCPF);
     const QString empresa = Doc(Tools->TextoVazio(Config->GetCNPJ()) ? Config->GetCPF() : Config->GetCNPJ());
     if (emitente.isEmpty() || emitente != empresa) {

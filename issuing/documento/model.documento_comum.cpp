@@ -263,6 +263,18 @@ bool AvancaContadores(TQuorDB& db, const QString& campoSerie, const QString& cam
     return true;
 }
 
+QString ConfereLeiaute(const QString& nome, bool rodoviario, const QString& chave, int serie, int numero)
+{
+    if (!rodoviario) return nome + QStringLiteral(" de modal diferente do rodoviário — fora do escopo deste sistema.");
+    if (chave.size() != 44) return QStringLiteral("XML sem chave de acesso válida.");
+    if (serie < 0 || serie > 999 || numero < 1 || numero > 999999999)
+        return QStringLiteral("Série %1 ou número %2 fora do leiaute (série de 0 a 999, número de 1 a 999999999): o "
+                              "arquivo não foi importado.")
+            .arg(serie)
+            .arg(numero);
+    return QString();
+}
+
 int IdPorNumero(const QString& tabela, const QString& colunaNumero, int modelo, int serie, int numero)
 {
     TQuorDB db;
@@ -320,6 +332,41 @@ bool ConfereGravacao(const QString& classe, const TNomeDocumento& nome, int acao
         return recusa(QStringLiteral("Número d") + nome.Artigo + QLatin1Char(' ') + nome.Nome +
                       QStringLiteral(" inválido (use de 1 a 999999999)!"));
     return true;
+}
+
+bool ConfereImportacao(const QString& classe, const TNomeDocumento& nome, bool veio, bool modeloValido,
+                       const QString& modelos, const QString& chave, bool confereSituacao, int situacao)
+{
+    const auto recusa = [&](const QString& mensagem) {
+        NFComum::AvisoNF(classe, QStringLiteral("importa"), __LINE__, mensagem);
+        return false;
+    };
+    const QString artigo = nome.Artigo.toUpper() + QLatin1Char(' ') + nome.Nome;
+    if (!veio)
+        return recusa(artigo + QStringLiteral(" não foi informad") + nome.Artigo + QStringLiteral(" para importar!"));
+    if (!modeloValido)
+        return recusa(QStringLiteral("Modelo d") + nome.Artigo + QLatin1Char(' ') + nome.Nome +
+                      QStringLiteral(" inválido (use ") + modelos + QStringLiteral(")!"));
+    if (Tools->LimpaDoc(chave).size() != 44)
+        return recusa(artigo + QStringLiteral(" importad") + nome.Artigo +
+                      QStringLiteral(" precisa da chave de acesso!"));
+    if (confereSituacao && situacao != 2 && situacao != 4)
+        return recusa(QStringLiteral("Só entra por importação ") + nome.Artigo + QLatin1Char(' ') + nome.Nome +
+                      QStringLiteral(" autorizado ou cancelado na SEFAZ!"));
+    return true;
+}
+
+int ModeloDoDocumento(TQuorDB& db, const QString& tabela, int id)
+{
+    // Só leitura: o escopo a desfaz ao sair.
+    TTransacao leitura(db);
+    TQuorQuery& q = db.Query;
+    q.SetSQL(QStringLiteral("SELECT MODELO FROM ") + tabela + QStringLiteral(" WHERE ID = :ID"));
+    q.ParamByName(QStringLiteral("ID")).SetInteger(id);
+    q.Open();
+    const int modelo = q.Eof() ? -1 : (q.Fields(0).IsNull() ? 0 : q.Fields(0).AsInteger());
+    q.Close();
+    return modelo;
 }
 
 void MontaClone(TQuorQuery& q, const QString& tabela, const QString& copiadas, const QStringList& novas,
@@ -519,6 +566,24 @@ void MontaConsulta(TQuorQuery& q, const QString& tabela, int id, const TResposta
 
 // ---------------------------------------------------------------------------
 // Situação das travas de edição
+
+QString SituacaoNaFrase(int situacao, int ultima)
+{
+    static const char* const textos[] = {"em rascunho", "sendo transmitido", "autorizado", "rejeitado",
+                                         "cancelado",   "denegado",          "encerrado"};
+    if (situacao < 0 || situacao > ultima || situacao > 6) return QStringLiteral("em situação desconhecida");
+    return QString::fromUtf8(textos[situacao]);
+}
+
+bool LiberaEdicao(const QString& unidade, const QString& rotina, const QString& nome, int situacao,
+                  const QString& texto)
+{
+    if (situacao == 0 || situacao == 3) return true;
+    if (Tools)
+        Tools->Aviso(Local(unidade, rotina, __LINE__), QStringLiteral("Este ") + nome + QStringLiteral(" está ") +
+                                                           texto + QStringLiteral(" e não pode mais ser alterado!"));
+    return false;
+}
 
 int SituacaoNaConsulta(TQuorQuery& q, const QString& tabela, int id)
 {

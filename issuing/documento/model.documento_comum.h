@@ -105,6 +105,12 @@ TCadastrado JaCadastrado(TQuorQuery& q, const QString& tabela, const QString& co
 bool AvancaContadores(TQuorDB& db, const QString& campoSerie, const QString& campoNumero, int serie, int numero,
                       int& proximo);
 
+// Conferências do XML próprio lido para importar, na ordem: modal rodoviário
+// (o único que o sistema cadastra), chave de 44 dígitos, série de 0 a 999 e
+// número de 1 a 999999999. O aviso da primeira que falha (`nome` é "CT-e" ou
+// "MDF-e"); vazio quando passa.
+QString ConfereLeiaute(const QString& nome, bool rodoviario, const QString& chave, int serie, int numero);
+
 // ID do primeiro documento da tabela com o modelo, a série e o número; 0 sem
 // ele. Conexão própria.
 int IdPorNumero(const QString& tabela, const QString& colunaNumero, int modelo, int serie, int numero);
@@ -131,6 +137,17 @@ struct TNomeDocumento {
 // serieValida = a série já conferida por quem chama (ela é inteira num e
 // texto noutro).
 bool ConfereGravacao(const QString& classe, const TNomeDocumento& nome, int acao, int id, bool serieValida, int numero);
+
+// Conferências da importação de um cabeçalho (avisam com o local
+// classe.importa e devolvem false): o registro veio, o modelo é um dos
+// aceitos (`modelos`, "57 ou 67", vai no aviso), a chave limpa tem 44 dígitos
+// e, quando confereSituacao, a situação é 2 (autorizado) ou 4 (cancelado).
+bool ConfereImportacao(const QString& classe, const TNomeDocumento& nome, bool veio, bool modeloValido,
+                       const QString& modelos, const QString& chave, bool confereSituacao, int situacao);
+
+// MODELO do documento `id` da tabela (lido numa transação que se desfaz ao
+// sair); -1 quando ele não existe. No erro do banco lança.
+int ModeloDoDocumento(TQuorDB& db, const QString& tabela, int id);
 
 // Clonagem: INSERT ... SELECT da linha idAntigo em q com as colunas copiadas
 // (do catálogo) e, depois delas, as colunas novas com os seus valores (texto
@@ -213,6 +230,14 @@ void MontaConsulta(TQuorQuery& q, const QString& tabela, int id, const TResposta
 
 // ---------------------------------------------------------------------------
 // Situação lida pelas travas de edição; -1 quando não há a linha.
+
+// Texto da situação de um documento de nome masculino numa frase ("em
+// rascunho", "autorizado", ...); de 0 a `ultima` (5 denegado, 6 encerrado).
+QString SituacaoNaFrase(int situacao, int ultima);
+// true para rascunho (0) e rejeitado (3); senão avisa com o local dado que
+// "Este <nome> está <texto> e não pode mais ser alterado!".
+bool LiberaEdicao(const QString& unidade, const QString& rotina, const QString& nome, int situacao,
+                  const QString& texto);
 
 // SITUACAO do documento `id` da tabela, lida com q (na transação de quem chama).
 int SituacaoNaConsulta(TQuorQuery& q, const QString& tabela, int id);

@@ -325,7 +325,6 @@ int TMDFModel::Insere(TQuorDB& db, int& numero)
     GaranteContador(db);
     // Outra estação está reservando agora: espera um pouco e tenta de novo.
     return DocumentoComum::RepeteNoConflito([&] {
-        // Uma transação por tentativa: o conflito a desfaz antes da espera.
         TTransacao transacao(db);
         numero = ReservaNumero(db, m.GetSERIE());
         TQuorQuery& q = db.Query;
@@ -621,25 +620,14 @@ int TMDFModel::idPorChave(const QString& chave)
 bool TMDFModel::importa(const std::shared_ptr<IMDF>& registro, int& id)
 {
     id = 0;
-    if (!registro) {
-        Aviso(QStringLiteral("importa"), __LINE__, QStringLiteral("O MDF-e não foi informado para importar!"));
+    const bool veio = registro != nullptr;
+    if (!DocumentoComum::ConfereImportacao(ClasseMDFModel, {QStringLiteral("MDF-e"), QStringLiteral("o")}, veio,
+                                           veio && registro->GetMODELO() == ModeloMDF, QStringLiteral("58"),
+                                           veio ? registro->GetCHAVE() : QString(), true,
+                                           veio ? registro->GetSITUACAO() : 0))
         return false;
-    }
     const IMDF& m = *registro;
-    if (m.GetMODELO() != ModeloMDF) {
-        Aviso(QStringLiteral("importa"), __LINE__, QStringLiteral("Modelo do MDF-e inválido (use 58)!"));
-        return false;
-    }
     const QString chave = Tools->LimpaDoc(m.GetCHAVE());
-    if (chave.size() != 44) {
-        Aviso(QStringLiteral("importa"), __LINE__, QStringLiteral("O MDF-e importado precisa da chave de acesso!"));
-        return false;
-    }
-    if (m.GetSITUACAO() != smAutorizado && m.GetSITUACAO() != smCancelado) {
-        Aviso(QStringLiteral("importa"), __LINE__,
-              QStringLiteral("Só entra por importação o MDF-e autorizado ou cancelado na SEFAZ!"));
-        return false;
-    }
 
     const int serie = m.GetSERIE();
     const int numero = m.GetNMDF();
@@ -649,7 +637,6 @@ bool TMDFModel::importa(const std::shared_ptr<IMDF>& registro, int& id)
     try {
         // Outra estação está com o contador preso: tenta de novo do início.
         id = DocumentoComum::RepeteNoConflito([&]() -> int {
-            // Uma transação por tentativa: o conflito a desfaz antes da espera.
             TTransacao transacao(db);
             TQuorQuery& q = db.Query;
             const auto cadastrado = DocumentoComum::JaCadastrado(q, QStringLiteral("MDFE"), QStringLiteral("NMDF"),
@@ -760,29 +747,22 @@ bool TMDFModel::clona(int idAntigo, int& idNovo)
     TQuorDB db;
     int numero = 0;
     int novo = 0;
+    bool existe = false;
     try {
-        // Conferência e contador; a leitura não precisa ser confirmada.
-        TTransacao transacao(db);
-        db.Query.SetSQL(QStringLiteral("SELECT FIRST 1 ID FROM MDFE WHERE ID = :ID"));
-        db.Query.ParamByName(QStringLiteral("ID")).SetInteger(idAntigo);
-        db.Query.Open();
-        const bool existe = !db.Query.Eof();
-        db.Query.Close();
-        if (!existe) {
-            transacao.Desfaz();
-            Aviso(QStringLiteral("clona"), __LINE__, QStringLiteral("O MDF-e que você quer clonar não existe mais!"));
-            return false;
-        }
-        GaranteContador(db);
+        existe = DocumentoComum::ModeloDoDocumento(db, QStringLiteral("MDFE"), idAntigo) >= 0;
+        if (existe) GaranteContador(db);
     } catch (const std::exception& e) {
         Falha(db, ClasseMDFModel, QStringLiteral("clona"), __LINE__, QStringLiteral("Erro ao clonar o MDF-e!"), e);
+    }
+    if (!existe) {
+        Aviso(QStringLiteral("clona"), __LINE__, QStringLiteral("O MDF-e que você quer clonar não existe mais!"));
+        return false;
     }
 
     const int serie = Config->GetNFSerie58();
     try {
         // Outra estação está com o contador preso: tenta de novo do início.
         novo = DocumentoComum::RepeteNoConflito([&]() -> int {
-            // Uma transação por tentativa: o conflito a desfaz antes da espera.
             TTransacao transacao(db);
             const QString filhos = QStringLiteral("ID,ID_MDFE");
             const QString cMDFE = ListaColunas(
@@ -863,16 +843,7 @@ std::shared_ptr<IMDFModel> NovoMDFModel()
 
 QString SituacaoTexto(int situacao)
 {
-    switch (situacao) {
-    case smRascunho: return QStringLiteral("em rascunho");
-    case smTransmitindo: return QStringLiteral("sendo transmitido");
-    case smAutorizado: return QStringLiteral("autorizado");
-    case smRejeitado: return QStringLiteral("rejeitado");
-    case smCancelado: return QStringLiteral("cancelado");
-    case smDenegado: return QStringLiteral("denegado");
-    case smEncerrado: return QStringLiteral("encerrado");
-    default: return QStringLiteral("em situação desconhecida");
-    }
+    return DocumentoComum::SituacaoNaFrase(situacao, smEncerrado);
 }
 
 QString SituacaoLista(int situacao)
@@ -891,11 +862,8 @@ QString SituacaoLista(int situacao)
 
 bool LiberaEdicaoMDFe(int situacao)
 {
-    if (situacao == smRascunho || situacao == smRejeitado) return true;
-    AvisoUnidade(QStringLiteral("LiberaEdicaoMDFe"), __LINE__,
-                 QStringLiteral("Este MDF-e está ") + SituacaoTexto(situacao) +
-                     QStringLiteral(" e não pode mais ser alterado!"));
-    return false;
+    return DocumentoComum::LiberaEdicao(Unidade, QStringLiteral("LiberaEdicaoMDFe"), QStringLiteral("MDF-e"), situacao,
+                                        SituacaoTexto(situacao));
 }
 
 bool MDFEmEdicao(int id)

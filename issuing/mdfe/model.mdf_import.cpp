@@ -132,21 +132,10 @@ bool TMDFImportModel::importaArquivo(const QString& arquivo, TRetornoImportMDF& 
         retorno.Mensagem = QStringLiteral("Modelo %1 não é MDF-e (58).").arg(retorno.Modelo);
         return false;
     }
-    if (doc.ide.modal != TModalMDFe::moRodoviario) {
-        retorno.Mensagem = QStringLiteral("MDF-e de modal diferente do rodoviário — fora do escopo deste sistema.");
-        return false;
-    }
-    if (retorno.Chave.size() != 44) {
-        retorno.Mensagem = QStringLiteral("XML sem chave de acesso válida.");
-        return false;
-    }
-    if (retorno.Serie < 0 || retorno.Serie > 999 || retorno.Numero < 1 || retorno.Numero > 999999999) {
-        retorno.Mensagem = QStringLiteral("Série %1 ou número %2 fora do leiaute (série de 0 a 999, número de 1 a "
-                                          "999999999): o arquivo não foi importado.")
-                               .arg(retorno.Serie)
-                               .arg(retorno.Numero);
-        return false;
-    }
+    retorno.Mensagem =
+        DocumentoComum::ConfereLeiaute(QStringLiteral("MDF-e"), doc.ide.modal == TModalMDFe::moRodoviario,
+                                       retorno.Chave, retorno.Serie, retorno.Numero);
+    if (!retorno.Mensagem.isEmpty()) return false;
 
     // Emitente: o documento do XML contra o CNPJ (ou, sem ele, o CPF) da empresa.
     const QString docXML = Tools->LimpaDoc(doc.Emit.CNPJCPF);

@@ -1132,21 +1132,15 @@ const char* const SqlImporta[] = {
 bool TNFModel::importa(const std::shared_ptr<INF>& registro, int& id)
 {
     id = 0;
-    if (!registro) {
-        Aviso(QStringLiteral("importa"), __LINE__, QStringLiteral("A NF não foi informada para importar!"));
+    // A situação vem da resposta da SEFAZ lida pela importação do XML.
+    const bool veio = registro != nullptr;
+    const int modelo = veio ? registro->GetMODELO() : 0;
+    if (!DocumentoComum::ConfereImportacao(ClasseNFModel, {QStringLiteral("NF"), QStringLiteral("a")}, veio,
+                                           modelo == 65 || modelo == 55, QStringLiteral("65 ou 55"),
+                                           veio ? registro->GetCHAVE() : QString(), false, 0))
         return false;
-    }
     const INF& nf = *registro;
-    const int modelo = nf.GetMODELO();
-    if (modelo != 65 && modelo != 55) {
-        Aviso(QStringLiteral("importa"), __LINE__, QStringLiteral("Modelo da NF inválido (use 65 ou 55)!"));
-        return false;
-    }
     const QString chave = Tools->LimpaDoc(nf.GetCHAVE());
-    if (chave.size() != 44) {
-        Aviso(QStringLiteral("importa"), __LINE__, QStringLiteral("A NF importada precisa da chave de acesso!"));
-        return false;
-    }
 
     const QString serie = NormalizaSerieNF(nf.GetSERIE());
     const int s = serie.toInt();
@@ -1158,7 +1152,6 @@ bool TNFModel::importa(const std::shared_ptr<INF>& registro, int& id)
     try {
         // Outra estação está com o contador preso: tenta de novo do início.
         id = DocumentoComum::RepeteNoConflito([&]() -> int {
-            // Uma transação por tentativa: o conflito a desfaz antes da espera.
             TTransacao transacao(db);
             TQuorQuery& q = db.Query;
             PoeSQL(q, SqlImporta);
@@ -1277,18 +1270,12 @@ bool TNFModel::clona(int idAntigo, int& idNovo)
     }
     TQuorDB db;
     int modelo = 0;
-    bool existe = false;
-    {
-        // Só leitura: o escopo a desfaz ao sair, antes do aviso.
-        TTransacao leitura(db);
-        db.Query.SetSQL(QStringLiteral("SELECT MODELO FROM NF WHERE ID = :ID"));
-        db.Query.ParamByName(QStringLiteral("ID")).SetInteger(idAntigo);
-        db.Query.Open();
-        existe = !db.Query.Eof();
-        if (existe) modelo = db.Query.Fields(0).AsInteger();
-        db.Query.Close();
+    try {
+        modelo = DocumentoComum::ModeloDoDocumento(db, QStringLiteral("NF"), idAntigo);
+    } catch (const std::exception& e) {
+        Falha(db, ClasseNFModel, QStringLiteral("clona"), __LINE__, QStringLiteral("Erro ao clonar a NF!"), e);
     }
-    if (!existe) {
+    if (modelo < 0) {
         Aviso(QStringLiteral("clona"), __LINE__, QStringLiteral("A NF que você quer clonar não existe mais!"));
         return false;
     }
@@ -1298,7 +1285,6 @@ bool TNFModel::clona(int idAntigo, int& idNovo)
     try {
         // Outra estação está com o contador preso: tenta de novo do início.
         novo = DocumentoComum::RepeteNoConflito([&]() -> int {
-            // Uma transação por tentativa: o conflito a desfaz antes da espera.
             TTransacao transacao(db);
             const QString filhos = QStringLiteral("ID, ID_NF");
             const QString cNF = ColunasCopiaveis(
