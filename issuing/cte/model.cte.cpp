@@ -763,22 +763,15 @@ bool TCTModel::importa(const std::shared_ptr<ICT>& registro, int& id)
         id = DocumentoComum::RepeteNoConflito([&]() -> int {
             TTransacao transacao(db);
             TQuorQuery& q = db.Query;
-            const auto cadastrado = DocumentoComum::JaCadastrado(q, QStringLiteral("CTE"), QStringLiteral("NCT"), chave,
-                                                                 modelo, serie, numero);
-            if (cadastrado != DocumentoComum::TCadastrado::Nao) {
-                transacao.Desfaz();
-                if (cadastrado == DocumentoComum::TCadastrado::MesmaChave)
-                    Aviso(QStringLiteral("importa"), __LINE__,
-                          QStringLiteral("Este CT-e já está cadastrado (mesma chave de acesso)!"));
-                else
-                    Aviso(QStringLiteral("importa"), __LINE__,
-                          QStringLiteral("Já existe CT-e modelo %1, série %2, número %3 neste sistema — apague o "
-                                         "rascunho que está com esse número antes de importar.")
-                              .arg(modelo)
-                              .arg(serie)
-                              .arg(numero));
+            if (DocumentoComum::JaCadastrado(
+                    db, QStringLiteral("CTE"), QStringLiteral("NCT"), chave, modelo, serie, numero, ClasseCTModel,
+                    QStringLiteral("Este CT-e já está cadastrado (mesma chave de acesso)!"),
+                    QStringLiteral("Já existe CT-e modelo %1, série %2, número %3 neste sistema — apague o rascunho "
+                                   "que está com esse número antes de importar.")
+                        .arg(modelo)
+                        .arg(serie)
+                        .arg(numero)))
                 return 0;
-            }
 
             // O contador precisa existir antes (a criação confirma por si); o
             // resto — cabeçalho, grupo IBS/CBS e avanço dos contadores — é uma

@@ -209,25 +209,31 @@ int RepeteNoConflito(const std::function<int()>& tentativa)
 // ---------------------------------------------------------------------------
 // Importação
 
-TCadastrado JaCadastrado(TQuorQuery& q, const QString& tabela, const QString& colunaNumero, const QString& chave,
-                         int modelo, int serie, int numero)
+bool JaCadastrado(TQuorDB& db, const QString& tabela, const QString& colunaNumero, const QString& chave, int modelo,
+                  int serie, int numero, const QString& classe, const QString& avisoChave, const QString& avisoNumero)
 {
+    TQuorQuery& q = db.Query;
     q.SetSQL(QStringLiteral("SELECT FIRST 1 ID FROM ") + tabela + QStringLiteral(" WHERE CHAVE = :CHAVE"));
     q.ParamByName(QStringLiteral("CHAVE")).SetString(chave);
     q.Open();
     const bool mesmaChave = !q.Eof();
     q.Close();
-    if (mesmaChave) return TCadastrado::MesmaChave;
-    PoeSQL(q, {QStringLiteral("SELECT FIRST 1 ID FROM ") + tabela,
-               QStringLiteral("WHERE MODELO = :MODELO AND SERIE = :SERIE AND ") + colunaNumero +
-                   QStringLiteral(" = :NUMERO")});
-    q.ParamByName(QStringLiteral("MODELO")).SetInteger(modelo);
-    q.ParamByName(QStringLiteral("SERIE")).SetInteger(serie);
-    q.ParamByName(QStringLiteral("NUMERO")).SetInteger(numero);
-    q.Open();
-    const bool mesmoNumero = !q.Eof();
-    q.Close();
-    return mesmoNumero ? TCadastrado::MesmoNumero : TCadastrado::Nao;
+    bool mesmoNumero = false;
+    if (!mesmaChave) {
+        PoeSQL(q, {QStringLiteral("SELECT FIRST 1 ID FROM ") + tabela,
+                   QStringLiteral("WHERE MODELO = :MODELO AND SERIE = :SERIE AND ") + colunaNumero +
+                       QStringLiteral(" = :NUMERO")});
+        q.ParamByName(QStringLiteral("MODELO")).SetInteger(modelo);
+        q.ParamByName(QStringLiteral("SERIE")).SetInteger(serie);
+        q.ParamByName(QStringLiteral("NUMERO")).SetInteger(numero);
+        q.Open();
+        mesmoNumero = !q.Eof();
+        q.Close();
+    }
+    if (!mesmaChave && !mesmoNumero) return false;
+    DesfazTransacao(db);
+    NFComum::AvisoNF(classe, QStringLiteral("importa"), __LINE__, mesmaChave ? avisoChave : avisoNumero);
+    return true;
 }
 
 bool AvancaContadores(TQuorDB& db, const QString& campoSerie, const QString& campoNumero, int serie, int numero,

@@ -89,12 +89,13 @@ int RepeteNoConflito(const std::function<int()>& tentativa);
 // ---------------------------------------------------------------------------
 // Importação de um documento que já existe na SEFAZ.
 
-enum class TCadastrado { Nao, MesmaChave, MesmoNumero };
-
 // O documento já está na tabela, pela chave ou pelo modelo, série e número?
-// Lê com q, na transação de quem chama.
-TCadastrado JaCadastrado(TQuorQuery& q, const QString& tabela, const QString& colunaNumero, const QString& chave,
-                         int modelo, int serie, int numero);
+// Lê com q, na transação de quem chama. Quando está, desfaz essa transação
+// (a estação não segura nada com o diálogo aberto) e avisa com o local
+// classe.importa: avisoChave para a mesma chave, avisoNumero para o mesmo
+// número.
+bool JaCadastrado(TQuorDB& db, const QString& tabela, const QString& colunaNumero, const QString& chave, int modelo,
+                  int serie, int numero, const QString& classe, const QString& avisoChave, const QString& avisoNumero);
 
 // Contadores depois de um documento importado: só andam para a frente. Na
 // mesma série o número sobe por um comando condicional (uma reserva feita

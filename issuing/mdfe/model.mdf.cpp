@@ -639,21 +639,14 @@ bool TMDFModel::importa(const std::shared_ptr<IMDF>& registro, int& id)
         id = DocumentoComum::RepeteNoConflito([&]() -> int {
             TTransacao transacao(db);
             TQuorQuery& q = db.Query;
-            const auto cadastrado = DocumentoComum::JaCadastrado(q, QStringLiteral("MDFE"), QStringLiteral("NMDF"),
-                                                                 chave, ModeloMDF, serie, numero);
-            if (cadastrado != DocumentoComum::TCadastrado::Nao) {
-                transacao.Desfaz();
-                if (cadastrado == DocumentoComum::TCadastrado::MesmaChave)
-                    Aviso(QStringLiteral("importa"), __LINE__,
-                          QStringLiteral("Este MDF-e já está cadastrado (mesma chave de acesso)!"));
-                else
-                    Aviso(QStringLiteral("importa"), __LINE__,
-                          QStringLiteral("Já existe MDF-e série %1, número %2 neste sistema — apague o rascunho que "
-                                         "está com esse número antes de importar.")
-                              .arg(serie)
-                              .arg(numero));
+            if (DocumentoComum::JaCadastrado(
+                    db, QStringLiteral("MDFE"), QStringLiteral("NMDF"), chave, ModeloMDF, serie, numero, ClasseMDFModel,
+                    QStringLiteral("Este MDF-e já está cadastrado (mesma chave de acesso)!"),
+                    QStringLiteral("Já existe MDF-e série %1, número %2 neste sistema — apague o rascunho que está "
+                                   "com esse número antes de importar.")
+                        .arg(serie)
+                        .arg(numero)))
                 return 0;
-            }
 
             // O contador precisa existir antes (a criação confirma por si); o
             // resto — cabeçalho e avanço dos contadores — é uma transação só.
