@@ -40,10 +40,6 @@ void AvisoUnidade(const QString& rotina, int linha, const QString& mensagem)
 const QStringList TabelasFilhas = {QStringLiteral("CTE_COMP"), QStringLiteral("CTE_CARGA"), QStringLiteral("CTE_DOC"),
                                    QStringLiteral("CTE_DOC_ANT"), QStringLiteral("CTE_IBSCBS")};
 
-// Reserva do número: quantos números já existentes se pulam no máximo (a
-// espera quando outra estação está com o contador preso é a TEsperaConflito).
-constexpr int MaximoNumerosPulados = 1000;
-
 // ---------------------------------------------------------------------------
 // Colunas: valor de cada propriedade como parâmetro e carga de cada campo
 
@@ -297,49 +293,24 @@ int NumeroEmMemoria(int modelo)
 // Já existe outro CT-e do modelo com a série e o número?
 bool ExisteNumero(TQuorDB& db, int modelo, int serie, int nct, int idIgnorado)
 {
-    TQuorQuery& q = db.Query2;
-    q.ClearSQL();
-    q.AddSQL(QStringLiteral("SELECT FIRST 1 ID FROM CTE"));
-    q.AddSQL(QStringLiteral("WHERE MODELO = :MODELO AND SERIE = :SERIE AND NCT = :NCT AND ID <> :ID"));
-    q.ParamByName(QStringLiteral("MODELO")).SetInteger(modelo);
-    q.ParamByName(QStringLiteral("SERIE")).SetInteger(serie);
-    q.ParamByName(QStringLiteral("NCT")).SetInteger(nct);
-    q.ParamByName(QStringLiteral("ID")).SetInteger(idIgnorado);
-    q.Open();
-    const bool existe = !q.Eof();
-    q.Close();
-    return existe;
+    return DocumentoComum::ExisteNumero(db, QStringLiteral("CTE"), QStringLiteral("NCT"), modelo, serie, nct,
+                                        idIgnorado);
 }
 
 // Contador do modelo sem linha (ou em branco): começa no número em memória.
 // A criação confirma por si: chame antes de gravar qualquer coisa no db.
 void GaranteContador(TQuorDB& db, int modelo)
 {
-    const QString campo = CampoContador(modelo);
-    QString atual;
-    db.getConfig(campo, atual);
-    if (atual.trimmed().isEmpty()) CriaContadorSeFalta(db, campo, -(modelo == 57 ? 57 : 67), NumeroEmMemoria(modelo));
+    DocumentoComum::GaranteContador(db, CampoContador(modelo), modelo == 57 ? 57 : 67, NumeroEmMemoria(modelo));
 }
 
-// Reserva o próximo número do contador na transação do db (a linha fica presa
-// até ela terminar). Um número que já existe na série (CT-e importado ou
-// renumerado à mão em cima do contador) é pulado: ele já está tomado.
-// 0 sem contador.
+// Reserva o próximo número do contador (um número que já existe na série é
+// pulado). Lança quando o contador não tem número.
 int ReservaNumero(TQuorDB& db, const QString& campo, int modelo, int serie)
 {
-    int numero = 0;
-    for (int pulados = 0; pulados <= MaximoNumerosPulados; ++pulados) {
-        TQuorQuery& r = db.Query;
-        r.ClearSQL();
-        r.AddSQL(QStringLiteral("UPDATE CONFIG SET VALOR = CAST(VALOR AS INTEGER) + 1"));
-        r.AddSQL(QStringLiteral(" WHERE ID = (SELECT MIN(C.ID) FROM CONFIG C WHERE C.CAMPO = :CAMPO)"));
-        r.AddSQL(QStringLiteral("RETURNING OLD.VALOR"));
-        r.ParamByName(QStringLiteral("CAMPO")).SetString(campo);
-        r.Open();
-        numero = r.Eof() ? 0 : Tools->SoNumerosInt(r.Fields(0).AsString());
-        r.Close();
-        if (numero <= 0 || !ExisteNumero(db, modelo, serie, numero, 0)) break;
-    }
+    const int numero =
+        DocumentoComum::ReservaNumero(db, campo, [&](int n) { return ExisteNumero(db, modelo, serie, n, 0); });
+    if (numero <= 0) throw EQuor(QStringLiteral("O contador ") + campo + QStringLiteral(" não tem número válido."));
     return numero;
 }
 
@@ -366,25 +337,8 @@ bool RodaCondicional(TQuorDB& db, const QString& metodo, int linha, const QStrin
 
 using DocumentoComum::PoeSQL;
 
-// Motivo em maiúsculas até 255 caracteres; NULL quando em branco.
-void PoeMotivo(TQuorQuery& q, const QString& motivo)
-{
-    const QString m = Tools->LimpaTexto(motivo, true, 255);
-    if (m.isEmpty())
-        q.ParamByName(QStringLiteral("XMOTIVO")).Clear();
-    else
-        q.ParamByName(QStringLiteral("XMOTIVO")).SetString(m);
-}
-
-QString ChaveLimpa(const QString& chave)
-{
-    return Tools->LimpaDoc(chave).left(44);
-}
-
-QString ProtocoloLimpo(const QString& protocolo)
-{
-    return Tools->SoNumeros(protocolo, true).left(60);
-}
+using DocumentoComum::PoeMotivo;
+using DocumentoComum::ProtocoloLimpo;
 
 // ---------------------------------------------------------------------------
 
@@ -462,21 +416,16 @@ void TCTModel::get(QStandardItemModel& dados, int modelo, const QDate& dataInici
         q.AddSQL(QStringLiteral("       C.SITUACAO, C.CSTAT, C.XMOTIVO,"));
         q.AddSQL(QStringLiteral("       COALESCE(C.VTPREST, 0) AS VTPREST,"));
         q.AddSQL(QStringLiteral("       NULLIF(TRIM(C.TOMA_XNOME), '') AS TOMADOR,"));
-        q.AddSQL(QStringLiteral("       TRIM(CASE C.SITUACAO"));
-        q.AddSQL(QStringLiteral("              WHEN 0 THEN 'Rascunho'"));
-        q.AddSQL(QStringLiteral("              WHEN 1 THEN 'Transmitindo'"));
-        q.AddSQL(QStringLiteral("              WHEN 2 THEN 'Autorizado'"));
-        q.AddSQL(QStringLiteral("              WHEN 3 THEN 'Rejeitado'"));
-        q.AddSQL(QStringLiteral("              WHEN 4 THEN 'Cancelado'"));
-        q.AddSQL(QStringLiteral("              WHEN 5 THEN 'Denegado'"));
-        q.AddSQL(QStringLiteral("              ELSE '-'"));
-        q.AddSQL(QStringLiteral("            END) ||"));
-        q.AddSQL(
-            QStringLiteral("       COALESCE(' [' || CAST(NULLIF(C.CSTAT, 0) AS VARCHAR(4)) || ']', '') AS STATUS"));
+        for (const QString& l : DocumentoComum::ColunaStatus(
+                 QStringLiteral("C"),
+                 {QStringLiteral("Rascunho"), QStringLiteral("Transmitindo"), QStringLiteral("Autorizado"),
+                  QStringLiteral("Rejeitado"), QStringLiteral("Cancelado"), QStringLiteral("Denegado")}))
+            q.AddSQL(l);
+        const QStringList datas = {QStringLiteral("DATA_EMISSAO"), QStringLiteral("DATA_CADASTRO")};
         q.AddSQL(QStringLiteral("FROM CTE C"));
         q.AddSQL(QStringLiteral("WHERE C.MODELO = :MODELO"));
-        q.AddSQL(QStringLiteral("  AND COALESCE(C.DATA_EMISSAO, C.DATA_CADASTRO) BETWEEN :DTINI AND :DTFIM"));
-        q.AddSQL(QStringLiteral("ORDER BY COALESCE(C.DATA_EMISSAO, C.DATA_CADASTRO) DESC, C.ID DESC"));
+        q.AddSQL(DocumentoComum::CondicaoPeriodo(QStringLiteral("C"), datas));
+        q.AddSQL(DocumentoComum::OrdemPeriodo(QStringLiteral("C"), datas));
         q.ParamByName(QStringLiteral("MODELO")).SetInteger(modelo);
         q.ParamByName(QStringLiteral("DTINI")).SetDate(dataInicial);
         q.ParamByName(QStringLiteral("DTFIM")).SetDate(dataFinal);
@@ -503,50 +452,41 @@ int TCTModel::Insere(TQuorDB& db, int& numero)
                            QStringLiteral("CRT")};
     colunas << ColunasDados();
 
-    TEsperaConflito espera;
-    for (;;) {
-        try {
-            // Uma transação por tentativa: o conflito a desfaz antes da espera.
-            TTransacao transacao(db);
-            numero = ReservaNumero(db, campo, modelo, ct.GetSERIE());
-            if (numero <= 0)
-                throw EQuor(QStringLiteral("O contador ") + campo + QStringLiteral(" não tem número válido."));
+    // Outra estação tomando um número agora: a tentativa é desfeita (o número
+    // volta a quem vier) e repetida.
+    return DocumentoComum::RepeteNoConflito([&] {
+        TTransacao transacao(db);
+        numero = ReservaNumero(db, campo, modelo, ct.GetSERIE());
 
-            TQuorQuery& q = db.Query;
-            q.ClearSQL();
-            q.AddSQL(QStringLiteral("INSERT INTO CTE ("));
-            PoeEmLinhas(q, colunas, QStringLiteral(","));
-            q.AddSQL(QStringLiteral("  SITUACAO, DATA_CADASTRO, HORA_CADASTRO)"));
-            q.AddSQL(QStringLiteral("VALUES ("));
-            PoeEmLinhas(q, ComoParametros(colunas), QStringLiteral(","));
-            q.AddSQL(QStringLiteral("  0, :DATA_CADASTRO, :HORA_CADASTRO)"));
-            q.AddSQL(QStringLiteral("RETURNING(ID)"));
-            PoeDadosCT(q, ct);
-            NFComum::PoeAgoraNaUF(q, QStringLiteral("DATA_CADASTRO"), QStringLiteral("HORA_CADASTRO"));
-            q.ParamByName(QStringLiteral("ID_USUARIO")).SetInteger(Config ? Config->GetUsuarioID() : 0);
-            q.ParamByName(QStringLiteral("MODELO")).SetInteger(modelo);
-            q.ParamByName(QStringLiteral("SERIE")).SetInteger(ct.GetSERIE());
-            q.ParamByName(QStringLiteral("NCT")).SetInteger(numero);
-            // O código numérico da chave, sorteado uma vez por CT-e.
-            q.ParamByName(QStringLiteral("CCT")).SetInteger(GeraCodigoNumericoAleatorio(numero));
-            q.ParamByName(QStringLiteral("TPAMB")).SetInteger(Config && Config->GetNFAmbienteProducao() ? 1 : 2);
-            q.ParamByName(QStringLiteral("CRT")).SetInteger(Config ? Config->GetRegime() : 0);
-            q.Open();
-            const int id = q.Fields(0).AsInteger();
-            q.Close();
-            if (id <= 0) throw EQuor(QStringLiteral("O banco não devolveu o ID do CT-e novo."));
+        TQuorQuery& q = db.Query;
+        q.ClearSQL();
+        q.AddSQL(QStringLiteral("INSERT INTO CTE ("));
+        PoeEmLinhas(q, colunas, QStringLiteral(","));
+        q.AddSQL(QStringLiteral("  SITUACAO, DATA_CADASTRO, HORA_CADASTRO)"));
+        q.AddSQL(QStringLiteral("VALUES ("));
+        PoeEmLinhas(q, ComoParametros(colunas), QStringLiteral(","));
+        q.AddSQL(QStringLiteral("  0, :DATA_CADASTRO, :HORA_CADASTRO)"));
+        q.AddSQL(QStringLiteral("RETURNING(ID)"));
+        PoeDadosCT(q, ct);
+        NFComum::PoeAgoraNaUF(q, QStringLiteral("DATA_CADASTRO"), QStringLiteral("HORA_CADASTRO"));
+        q.ParamByName(QStringLiteral("ID_USUARIO")).SetInteger(Config ? Config->GetUsuarioID() : 0);
+        q.ParamByName(QStringLiteral("MODELO")).SetInteger(modelo);
+        q.ParamByName(QStringLiteral("SERIE")).SetInteger(ct.GetSERIE());
+        q.ParamByName(QStringLiteral("NCT")).SetInteger(numero);
+        // O código numérico da chave, sorteado uma vez por CT-e.
+        q.ParamByName(QStringLiteral("CCT")).SetInteger(GeraCodigoNumericoAleatorio(numero));
+        q.ParamByName(QStringLiteral("TPAMB")).SetInteger(Config && Config->GetNFAmbienteProducao() ? 1 : 2);
+        q.ParamByName(QStringLiteral("CRT")).SetInteger(Config ? Config->GetRegime() : 0);
+        q.Open();
+        const int id = q.Fields(0).AsInteger();
+        q.Close();
+        if (id <= 0) throw EQuor(QStringLiteral("O banco não devolveu o ID do CT-e novo."));
 
-            InsereIBSCBS(db, ct, id);
+        InsereIBSCBS(db, ct, id);
 
-            transacao.Confirma();
-            return id;
-        } catch (const std::exception& e) {
-            // Outra estação está tomando um número agora: espera um pouco e
-            // tenta de novo (o desfazer devolve o número a quem vier).
-            if (!espera.TentaDeNovo(e)) throw;
-            espera.Pausa();
-        }
-    }
+        transacao.Confirma();
+        return id;
+    });
 }
 
 bool TCTModel::Altera(TQuorDB& db)
@@ -593,14 +533,9 @@ bool TCTModel::Altera(TQuorDB& db)
     if (!gravou) {
         // O CT-e saiu do rascunho (outra estação o transmitiu) ou sumiu: nada
         // é gravado, nem o grupo IBS/CBS.
-        q.SetSQL(QStringLiteral("SELECT SITUACAO FROM CTE WHERE ID = :ID"));
-        q.ParamByName(QStringLiteral("ID")).SetInteger(id);
-        q.Open();
-        const bool existe = !q.Eof();
-        const int situacao = existe ? Le<int>(q.Fields(0)) : -1;
-        q.Close();
+        const int situacao = DocumentoComum::SituacaoNaConsulta(q, QStringLiteral("CTE"), id);
         transacao.Desfaz();
-        if (!existe)
+        if (situacao < 0)
             Aviso(QStringLiteral("salvar"), __LINE__, QStringLiteral("O CT-e deste registro não existe mais!"));
         else
             LiberaEdicaoCTe(situacao);
@@ -631,22 +566,9 @@ bool TCTModel::salvar(int& id)
         Aviso(QStringLiteral("salvar"), __LINE__, QStringLiteral("Modelo do CT-e inválido (use 57 ou 67)!"));
         return false;
     }
-    if (FAcao != 1 && FAcao != 2) {
-        Aviso(QStringLiteral("salvar"), __LINE__, QStringLiteral("Ação inválida para salvar o CT-e!"));
+    if (!DocumentoComum::ConfereGravacao(ClasseCTModel, {QStringLiteral("CT-e"), QStringLiteral("o")}, FAcao,
+                                         FCT->GetID(), FCT->GetSERIE() >= 0 && FCT->GetSERIE() <= 999, FCT->GetNCT()))
         return false;
-    }
-    if (FAcao == 2 && FCT->GetID() <= 0) {
-        Aviso(QStringLiteral("salvar"), __LINE__, QStringLiteral("CT-e sem ID para editar!"));
-        return false;
-    }
-    if (FCT->GetSERIE() < 0 || FCT->GetSERIE() > 999) {
-        Aviso(QStringLiteral("salvar"), __LINE__, QStringLiteral("Série inválida (use de 0 a 999)!"));
-        return false;
-    }
-    if (FAcao == 2 && FCT->GetNCT() != 0 && (FCT->GetNCT() < 1 || FCT->GetNCT() > 999999999)) {
-        Aviso(QStringLiteral("salvar"), __LINE__, QStringLiteral("Número do CT-e inválido (use de 1 a 999999999)!"));
-        return false;
-    }
 
     TQuorDB db;
     int novoID = 0;
@@ -753,31 +675,8 @@ bool TCTModel::marcaTransmitindo(int id, const QDateTime& emissao)
         return false;
     }
     TQuorDB db;
-    TQuorQuery& q = db.Query;
-    PoeSQL(q, {QStringLiteral("UPDATE CTE SET"),
-               QStringLiteral("  SITUACAO = 1, DATA_EMISSAO = :DATA_EMISSAO, HORA_EMISSAO = :HORA_EMISSAO"),
-               QStringLiteral(" WHERE ID = :ID AND SITUACAO IN (0, 3)"), QStringLiteral("RETURNING ID")});
-    q.ParamByName(QStringLiteral("DATA_EMISSAO")).SetDate(emissao.date());
-    q.ParamByName(QStringLiteral("HORA_EMISSAO")).SetTime(emissao.time());
-    q.ParamByName(QStringLiteral("ID")).SetInteger(id);
-    try {
-        TTransacao transacao(db);
-        q.Open();
-        const bool casou = !q.Eof() && !q.Fields(0).IsNull();
-        q.Close();
-        transacao.Confirma();
-        return casou;
-    } catch (const EBanco& e) {
-        // Outra estação marcou o mesmo CT-e ao mesmo tempo e ainda não
-        // confirmou: o CT-e não é desta estação (a mesma resposta de quem
-        // perde a marca). O escopo já desfez a tentativa.
-        if (e.EhConflito()) return false;
-        Falha(db, ClasseCTModel, QStringLiteral("marcaTransmitindo"), __LINE__,
-              QStringLiteral("Erro ao marcar o CT-e como transmitindo!"), e);
-    } catch (const std::exception& e) {
-        Falha(db, ClasseCTModel, QStringLiteral("marcaTransmitindo"), __LINE__,
-              QStringLiteral("Erro ao marcar o CT-e como transmitindo!"), e);
-    }
+    DocumentoComum::MontaMarca(db.Query, QStringLiteral("CTE"), id, emissao, QString(), QString());
+    return DocumentoComum::RodaMarca(db, ClasseCTModel, QStringLiteral("Erro ao marcar o CT-e como transmitindo!"));
 }
 
 bool TCTModel::gravaRetorno(int id, const TRetornoCT& retorno)
@@ -793,20 +692,7 @@ bool TCTModel::gravaRetorno(int id, const TRetornoCT& retorno)
         return false;
     }
     TQuorDB db;
-    TQuorQuery& q = db.Query;
-    PoeSQL(q, {QStringLiteral("UPDATE CTE SET"),
-               QStringLiteral("  SITUACAO = :SITUACAO, CSTAT = :CSTAT, XMOTIVO = :XMOTIVO,"),
-               QStringLiteral("  CHAVE = :CHAVE, NPROT = :NPROT,"),
-               QStringLiteral("  DATA_AUTORIZACAO = :DATA_AUTORIZACAO, XML = :XML"),
-               QStringLiteral(" WHERE ID = :ID AND SITUACAO IN (0, 1, 3)"), QStringLiteral("RETURNING ID")});
-    q.ParamByName(QStringLiteral("SITUACAO")).SetInteger(situacao);
-    q.ParamByName(QStringLiteral("CSTAT")).SetInteger(retorno.cStat);
-    PoeMotivo(q, retorno.xMotivo);
-    Poe(q.ParamByName(QStringLiteral("CHAVE")), ChaveLimpa(retorno.Chave));
-    Poe(q.ParamByName(QStringLiteral("NPROT")), ProtocoloLimpo(retorno.nProt));
-    Poe(q.ParamByName(QStringLiteral("DATA_AUTORIZACAO")), retorno.DataAutorizacao);
-    Poe(q.ParamByName(QStringLiteral("XML")), retorno.XML);
-    q.ParamByName(QStringLiteral("ID")).SetInteger(id);
+    DocumentoComum::MontaRetorno(db.Query, QStringLiteral("CTE"), id, DocumentoComum::RespostaDe(retorno));
     return RodaCondicional(db, QStringLiteral("gravaRetorno"), __LINE__,
                            QStringLiteral("Erro ao gravar o retorno da SEFAZ no CT-e!"));
 }
@@ -823,38 +709,9 @@ bool TCTModel::gravaConsulta(int id, const TRetornoCT& retorno)
               QStringLiteral("Situação inválida no retorno da consulta (esperado 2, 3, 4 ou 5)!"));
         return false;
     }
-    const QString chave = ChaveLimpa(retorno.Chave);
-    const QString protocolo = ProtocoloLimpo(retorno.nProt);
-    const bool comChave = !chave.isEmpty();
-    const bool comProtocolo = situacao == scAutorizado && !protocolo.isEmpty();
-    const bool comData = situacao == scAutorizado && retorno.DataAutorizacao.isValid();
-    const bool comXML = !SoBrancos(retorno.XML);
-    const bool comXMLCancelado = !SoBrancos(retorno.XMLCancelado);
-    QString conjunto = QStringLiteral("  SITUACAO = :SITUACAO, CSTAT = :CSTAT, XMOTIVO = :XMOTIVO");
-    if (comChave) conjunto += QStringLiteral(", CHAVE = :CHAVE");
-    if (comProtocolo) conjunto += QStringLiteral(", NPROT = :NPROT");
-    if (comData) conjunto += QStringLiteral(", DATA_AUTORIZACAO = :DATA_AUTORIZACAO");
-    if (comXML) conjunto += QStringLiteral(", XML = :XML");
-    // Outra assinatura na SEFAZ: o XML guardado não é o autorizado e não fica.
-    else if (retorno.SemArquivo)
-        conjunto += QStringLiteral(", XML = NULL");
-    if (comXMLCancelado) conjunto += QStringLiteral(", XML_CANCELADO = :XML_CANCELADO");
-    // Rejeitado só vale para quem ainda não tem resposta definitiva: um CT-e
-    // autorizado, cancelado ou denegado nunca volta a ser editável.
-    const QString origem = situacao == scRejeitado ? QStringLiteral("(1, 3)") : QStringLiteral("(1, 2, 3, 4, 5)");
     TQuorDB db;
-    TQuorQuery& q = db.Query;
-    PoeSQL(q, {QStringLiteral("UPDATE CTE SET"), conjunto, QStringLiteral(" WHERE ID = :ID AND SITUACAO IN ") + origem,
-               QStringLiteral("RETURNING ID")});
-    q.ParamByName(QStringLiteral("SITUACAO")).SetInteger(situacao);
-    q.ParamByName(QStringLiteral("CSTAT")).SetInteger(retorno.cStat);
-    PoeMotivo(q, retorno.xMotivo);
-    if (comChave) q.ParamByName(QStringLiteral("CHAVE")).SetString(chave);
-    if (comProtocolo) q.ParamByName(QStringLiteral("NPROT")).SetString(protocolo);
-    if (comData) q.ParamByName(QStringLiteral("DATA_AUTORIZACAO")).SetDateTime(retorno.DataAutorizacao);
-    if (comXML) q.ParamByName(QStringLiteral("XML")).SetString(retorno.XML);
-    if (comXMLCancelado) q.ParamByName(QStringLiteral("XML_CANCELADO")).SetString(retorno.XMLCancelado);
-    q.ParamByName(QStringLiteral("ID")).SetInteger(id);
+    DocumentoComum::MontaConsulta(db.Query, QStringLiteral("CTE"), id, DocumentoComum::RespostaDe(retorno),
+                                  QStringLiteral("(1, 2, 3, 4, 5)"));
     return RodaCondicional(db, QStringLiteral("gravaConsulta"), __LINE__,
                            QStringLiteral("Erro ao gravar a consulta do CT-e!"));
 }
@@ -872,26 +729,15 @@ int TCTModel::idPorChave(const QString& chave)
 bool TCTModel::importa(const std::shared_ptr<ICT>& registro, int& id)
 {
     id = 0;
-    if (!registro) {
-        Aviso(QStringLiteral("importa"), __LINE__, QStringLiteral("O CT-e não foi informado para importar!"));
+    const bool veio = registro != nullptr;
+    const int modelo = veio ? registro->GetMODELO() : 0;
+    if (!DocumentoComum::ConfereImportacao(ClasseCTModel, {QStringLiteral("CT-e"), QStringLiteral("o")}, veio,
+                                           modelo == 57 || modelo == 67, QStringLiteral("57 ou 67"),
+                                           veio ? registro->GetCHAVE() : QString(), true,
+                                           veio ? registro->GetSITUACAO() : 0))
         return false;
-    }
     const ICT& ct = *registro;
-    const int modelo = ct.GetMODELO();
-    if (modelo != 57 && modelo != 67) {
-        Aviso(QStringLiteral("importa"), __LINE__, QStringLiteral("Modelo do CT-e inválido (use 57 ou 67)!"));
-        return false;
-    }
     const QString chave = Tools->LimpaDoc(ct.GetCHAVE());
-    if (chave.size() != 44) {
-        Aviso(QStringLiteral("importa"), __LINE__, QStringLiteral("O CT-e importado precisa da chave de acesso!"));
-        return false;
-    }
-    if (ct.GetSITUACAO() != scAutorizado && ct.GetSITUACAO() != scCancelado) {
-        Aviso(QStringLiteral("importa"), __LINE__,
-              QStringLiteral("Só entra por importação o CT-e autorizado ou cancelado na SEFAZ!"));
-        return false;
-    }
 
     const int serie = ct.GetSERIE();
     const int numero = ct.GetNCT();
@@ -912,41 +758,20 @@ bool TCTModel::importa(const std::shared_ptr<ICT>& registro, int& id)
     bool avancou = false;
     int proximo = 0;
     TQuorDB db;
-    TEsperaConflito espera;
-    for (;;) {
-        try {
-            // Uma transação por tentativa: o conflito a desfaz antes da espera.
+    try {
+        // Outra estação está com o contador preso: tenta de novo do início.
+        id = DocumentoComum::RepeteNoConflito([&]() -> int {
             TTransacao transacao(db);
             TQuorQuery& q = db.Query;
-            q.SetSQL(QStringLiteral("SELECT FIRST 1 ID FROM CTE WHERE CHAVE = :CHAVE"));
-            q.ParamByName(QStringLiteral("CHAVE")).SetString(chave);
-            q.Open();
-            const bool mesmaChave = !q.Eof();
-            q.Close();
-            if (mesmaChave) {
-                transacao.Desfaz();
-                Aviso(QStringLiteral("importa"), __LINE__,
-                      QStringLiteral("Este CT-e já está cadastrado (mesma chave de acesso)!"));
-                return false;
-            }
-            PoeSQL(q, {QStringLiteral("SELECT FIRST 1 ID FROM CTE"),
-                       QStringLiteral("WHERE MODELO = :MODELO AND SERIE = :SERIE AND NCT = :NCT")});
-            q.ParamByName(QStringLiteral("MODELO")).SetInteger(modelo);
-            q.ParamByName(QStringLiteral("SERIE")).SetInteger(serie);
-            q.ParamByName(QStringLiteral("NCT")).SetInteger(numero);
-            q.Open();
-            const bool mesmoNumero = !q.Eof();
-            q.Close();
-            if (mesmoNumero) {
-                transacao.Desfaz();
-                Aviso(QStringLiteral("importa"), __LINE__,
-                      QStringLiteral("Já existe CT-e modelo %1, série %2, número %3 neste sistema — apague o rascunho "
-                                     "que está com esse número antes de importar.")
-                          .arg(modelo)
-                          .arg(serie)
-                          .arg(numero));
-                return false;
-            }
+            if (DocumentoComum::JaCadastrado(
+                    db, QStringLiteral("CTE"), QStringLiteral("NCT"), chave, modelo, serie, numero, ClasseCTModel,
+                    QStringLiteral("Este CT-e já está cadastrado (mesma chave de acesso)!"),
+                    QStringLiteral("Já existe CT-e modelo %1, série %2, número %3 neste sistema — apague o rascunho "
+                                   "que está com esse número antes de importar.")
+                        .arg(modelo)
+                        .arg(serie)
+                        .arg(numero)))
+                return 0;
 
             // O contador precisa existir antes (a criação confirma por si); o
             // resto — cabeçalho, grupo IBS/CBS e avanço dos contadores — é uma
@@ -981,55 +806,22 @@ bool TCTModel::importa(const std::shared_ptr<ICT>& registro, int& id)
             Poe(q.ParamByName(QStringLiteral("XML")), ct.GetXML());
             Poe(q.ParamByName(QStringLiteral("XML_CANCELADO")), ct.GetXML_CANCELADO());
             q.Open();
-            id = q.Eof() || q.Fields(0).IsNull() ? 0 : q.Fields(0).AsInteger();
+            const int novo = q.Eof() || q.Fields(0).IsNull() ? 0 : q.Fields(0).AsInteger();
             q.Close();
-            if (id <= 0) throw EQuor(QStringLiteral("O banco não devolveu o ID do CT-e importado."));
+            if (novo <= 0) throw EQuor(QStringLiteral("O banco não devolveu o ID do CT-e importado."));
 
-            InsereIBSCBS(db, ct, id);
+            InsereIBSCBS(db, ct, novo);
 
-            // Contadores: só andam para a frente. Na mesma série o número sobe
-            // por um comando condicional (uma reserva feita agora por outra
-            // estação nunca é rebaixada); uma série acima da configurada passa
-            // a valer com o número seguinte ao importado. Comandos simples, na
-            // transação do cabeçalho (o setConfig confirmaria no meio).
-            avancou = false;
-            QString v;
-            db.getConfig(campoSerie, v);
-            const int serieGuardada = Tools->SoNumerosInt(v);
-            db.getConfig(campoNumero, v);
-            const int numeroGuardado = Tools->SoNumerosInt(v);
-            if (serie > serieGuardada || (serie == serieGuardada && numero >= numeroGuardado)) {
-                avancou = true;
-                q.SetSQL(QStringLiteral(
-                    "UPDATE OR INSERT INTO CONFIG (CAMPO, VALOR) VALUES (:CAMPO, :VALOR) MATCHING (CAMPO)"));
-                q.ParamByName(QStringLiteral("CAMPO")).SetString(campoSerie);
-                q.ParamByName(QStringLiteral("VALOR")).SetString(QString::number(serie));
-                q.ExecSQL();
-                q.ClearSQL();
-                q.AddSQL(QStringLiteral("UPDATE CONFIG SET VALOR = :VALOR"));
-                q.AddSQL(serie > serieGuardada
-                             ? QStringLiteral(" WHERE CAMPO = :CAMPO")
-                             : QStringLiteral(" WHERE CAMPO = :CAMPO AND CAST(VALOR AS INTEGER) < :NUMERO"));
-                q.ParamByName(QStringLiteral("CAMPO")).SetString(campoNumero);
-                q.ParamByName(QStringLiteral("VALOR")).SetString(QString::number(numero + 1));
-                if (serie <= serieGuardada) q.ParamByName(QStringLiteral("NUMERO")).SetInteger(numero + 1);
-                q.ExecSQL();
-                db.getConfig(campoNumero, v);
-                proximo = Tools->SoNumerosInt(v);
-            }
+            avancou = DocumentoComum::AvancaContadores(db, campoSerie, campoNumero, serie, numero, proximo);
             transacao.Confirma();
-            break;
-        } catch (const std::exception& e) {
-            id = 0;
-            // Outra estação está com o contador preso: tenta de novo do início.
-            if (espera.TentaDeNovo(e)) {
-                espera.Pausa();
-                continue;
-            }
-            Falha(db, ClasseCTModel, QStringLiteral("importa"), __LINE__,
-                  QStringLiteral("Erro ao importar o cabeçalho do CT-e!"), e);
-        }
+            return novo;
+        });
+    } catch (const std::exception& e) {
+        id = 0;
+        Falha(db, ClasseCTModel, QStringLiteral("importa"), __LINE__,
+              QStringLiteral("Erro ao importar o cabeçalho do CT-e!"), e);
     }
+    if (id <= 0) return false;
 
     // O CT-e está gravado: a memória do Config segue o banco (uma falha aqui
     // só vai para o log).
@@ -1085,32 +877,24 @@ bool TCTModel::clona(int idAntigo, int& idNovo)
     TQuorDB db;
     int modelo = 0;
     try {
-        // Conferência e contador; a leitura não precisa ser confirmada.
-        TTransacao transacao(db);
-        db.Query.SetSQL(QStringLiteral("SELECT MODELO FROM CTE WHERE ID = :ID"));
-        db.Query.ParamByName(QStringLiteral("ID")).SetInteger(idAntigo);
-        db.Query.Open();
-        const bool existe = !db.Query.Eof();
-        modelo = existe ? Le<int>(db.Query.Fields(0)) : 0;
-        db.Query.Close();
-        if (!existe) {
-            transacao.Desfaz();
-            Aviso(QStringLiteral("clona"), __LINE__, QStringLiteral("O CT-e que você quer clonar não existe mais!"));
-            return false;
-        }
-        GaranteContador(db, modelo);
+        modelo = DocumentoComum::ModeloDoDocumento(db, QStringLiteral("CTE"), idAntigo);
+        if (modelo >= 0) GaranteContador(db, modelo);
     } catch (const std::exception& e) {
         Falha(db, ClasseCTModel, QStringLiteral("clona"), __LINE__, QStringLiteral("Erro ao clonar o CT-e!"), e);
+    }
+    if (modelo < 0) {
+        Aviso(QStringLiteral("clona"), __LINE__, QStringLiteral("O CT-e que você quer clonar não existe mais!"));
+        return false;
     }
 
     const QString campo = CampoContador(modelo);
     const int serie = !Config ? 1 : (modelo == 57 ? Config->GetNFSerie57() : Config->GetNFSerie67());
     int numero = 0;
     int novo = 0;
-    TEsperaConflito espera;
-    for (;;) {
-        try {
-            // Uma transação por tentativa: o conflito a desfaz antes da espera.
+    try {
+        // Outra estação está com o contador preso: tenta de novo do início (o
+        // desfazer devolve o número).
+        novo = DocumentoComum::RepeteNoConflito([&]() -> int {
             TTransacao transacao(db);
             const QString filhos = QStringLiteral("ID,ID_CTE");
             const QString cCTe = ColunasCopiaveis(
@@ -1123,55 +907,39 @@ bool TCTModel::clona(int idAntigo, int& idNovo)
             // Número: a mesma reserva da gravação de um CT-e novo (um número
             // já tomado na série é pulado).
             numero = ReservaNumero(db, campo, modelo, serie);
-            if (numero <= 0)
-                throw EQuor(QStringLiteral("O contador ") + campo + QStringLiteral(" não tem número válido."));
 
             TQuorQuery& q = db.Query;
-            q.ClearSQL();
-            q.AddSQL(QStringLiteral("INSERT INTO CTE (") + cCTe + QStringLiteral(","));
-            q.AddSQL(QStringLiteral("  ID_USUARIO, SERIE, NCT, TPAMB, CRT, SITUACAO,"));
-            q.AddSQL(QStringLiteral("  DATA_CADASTRO, HORA_CADASTRO)"));
-            q.AddSQL(QStringLiteral("SELECT ") + cCTe + QStringLiteral(","));
-            q.AddSQL(QStringLiteral("  :ID_USUARIO, :SERIE, :NCT, :TPAMB, :CRT, 0,"));
-            q.AddSQL(QStringLiteral("  CAST(:DATA_CADASTRO AS DATE), CAST(:HORA_CADASTRO AS TIME)"));
-            q.AddSQL(QStringLiteral("FROM CTE WHERE ID = :ID_ANTIGO"));
-            q.AddSQL(QStringLiteral("RETURNING ID"));
+            DocumentoComum::MontaClone(q, QStringLiteral("CTE"), cCTe,
+                                       {QStringLiteral("ID_USUARIO"), QStringLiteral("SERIE"), QStringLiteral("NCT"),
+                                        QStringLiteral("TPAMB"), QStringLiteral("CRT"), QStringLiteral("SITUACAO")},
+                                       {QStringLiteral(":ID_USUARIO"), QStringLiteral(":SERIE"), QStringLiteral(":NCT"),
+                                        QStringLiteral(":TPAMB"), QStringLiteral(":CRT"), QStringLiteral("0")},
+                                       idAntigo);
             q.ParamByName(QStringLiteral("ID_USUARIO")).SetInteger(Config ? Config->GetUsuarioID() : 0);
             q.ParamByName(QStringLiteral("SERIE")).SetInteger(serie);
             q.ParamByName(QStringLiteral("NCT")).SetInteger(numero);
             q.ParamByName(QStringLiteral("TPAMB")).SetInteger(Config && Config->GetNFAmbienteProducao() ? 1 : 2);
             q.ParamByName(QStringLiteral("CRT")).SetInteger(Config ? Config->GetRegime() : 0);
-            q.ParamByName(QStringLiteral("ID_ANTIGO")).SetInteger(idAntigo);
-            NFComum::PoeAgoraNaUF(q, QStringLiteral("DATA_CADASTRO"), QStringLiteral("HORA_CADASTRO"));
-            q.Open();
-            novo = q.Eof() || q.Fields(0).IsNull() ? 0 : q.Fields(0).AsInteger();
-            q.Close();
-            if (novo <= 0) throw EQuor(QStringLiteral("O banco não devolveu o ID do CT-e clonado."));
+            const int idClone = DocumentoComum::IDDevolvido(q);
+            if (idClone <= 0) throw EQuor(QStringLiteral("O banco não devolveu o ID do CT-e clonado."));
 
             for (qsizetype i = 0; i < TabelasFilhas.size(); ++i)
-                CopiaFilhos(db, TabelasFilhas.at(i), cFilhos.at(i), QStringLiteral("ID_CTE"), novo, idAntigo);
+                CopiaFilhos(db, TabelasFilhas.at(i), cFilhos.at(i), QStringLiteral("ID_CTE"), idClone, idAntigo);
 
             // Uma origem sem grupo IBS/CBS ainda dá uma cópia com um (vazio).
             q.ClearSQL();
             q.AddSQL(QStringLiteral("INSERT INTO CTE_IBSCBS (ID_CTE)"));
             q.AddSQL(QStringLiteral("SELECT CAST(:ID_NOVO AS INTEGER) FROM RDB$DATABASE"));
             q.AddSQL(QStringLiteral("WHERE NOT EXISTS (SELECT 1 FROM CTE_IBSCBS WHERE ID_CTE = :ID_CONF)"));
-            q.ParamByName(QStringLiteral("ID_NOVO")).SetInteger(novo);
-            q.ParamByName(QStringLiteral("ID_CONF")).SetInteger(novo);
+            q.ParamByName(QStringLiteral("ID_NOVO")).SetInteger(idClone);
+            q.ParamByName(QStringLiteral("ID_CONF")).SetInteger(idClone);
             q.ExecSQL();
 
             transacao.Confirma();
-            break;
-        } catch (const std::exception& e) {
-            novo = 0;
-            // Outra estação está com o contador preso: tenta de novo do início
-            // (o desfazer devolve o número).
-            if (espera.TentaDeNovo(e)) {
-                espera.Pausa();
-                continue;
-            }
-            Falha(db, ClasseCTModel, QStringLiteral("clona"), __LINE__, QStringLiteral("Erro ao clonar o CT-e!"), e);
-        }
+            return idClone;
+        });
+    } catch (const std::exception& e) {
+        Falha(db, ClasseCTModel, QStringLiteral("clona"), __LINE__, QStringLiteral("Erro ao clonar o CT-e!"), e);
     }
 
     // A reserva já deixou o contador do banco em numero + 1, na transação do
@@ -1194,41 +962,22 @@ std::shared_ptr<ICTModel> NovoCTModel()
 
 QString SituacaoCTeTexto(int situacao)
 {
-    switch (situacao) {
-    case scRascunho: return QStringLiteral("em rascunho");
-    case scTransmitindo: return QStringLiteral("sendo transmitido");
-    case scAutorizado: return QStringLiteral("autorizado");
-    case scRejeitado: return QStringLiteral("rejeitado");
-    case scCancelado: return QStringLiteral("cancelado");
-    case scDenegado: return QStringLiteral("denegado");
-    default: return QStringLiteral("em situação desconhecida");
-    }
+    return DocumentoComum::SituacaoNaFrase(situacao, scDenegado);
 }
 
 bool LiberaEdicaoCTe(int situacao)
 {
-    if (situacao == scRascunho || situacao == scRejeitado) return true;
-    AvisoUnidade(QStringLiteral("LiberaEdicaoCTe"), __LINE__,
-                 QStringLiteral("Este CT-e está ") + SituacaoCTeTexto(situacao) +
-                     QStringLiteral(" e não pode mais ser alterado!"));
-    return false;
+    return DocumentoComum::LiberaEdicao(Unidade, QStringLiteral("LiberaEdicaoCTe"), QStringLiteral("CT-e"), situacao,
+                                        SituacaoCTeTexto(situacao));
 }
 
 bool CTEmEdicao(int id)
 {
     if (id <= 0) return false;
-    int situacao = 0;
-    {
-        TQuorDB db;
-        db.Query.SetSQL(QStringLiteral("SELECT SITUACAO FROM CTE WHERE ID = :ID"));
-        db.Query.ParamByName(QStringLiteral("ID")).SetInteger(id);
-        db.Query.Open();
-        if (db.Query.Eof()) {
-            AvisoUnidade(QStringLiteral("CTEmEdicao"), __LINE__,
-                         QStringLiteral("O CT-e deste registro não existe mais!"));
-            return false;
-        }
-        situacao = Le<int>(db.Query.Fields(0));
+    const int situacao = DocumentoComum::SituacaoDoDocumento(QStringLiteral("CTE"), id);
+    if (situacao < 0) {
+        AvisoUnidade(QStringLiteral("CTEmEdicao"), __LINE__, QStringLiteral("O CT-e deste registro não existe mais!"));
+        return false;
     }
     return LiberaEdicaoCTe(situacao);
 }
@@ -1241,22 +990,11 @@ bool CTEmEdicaoPeloFilho(const QString& tabela, int id)
     if (!TabelasFilhas.contains(t))
         throw EQuor(Local(Unidade, QStringLiteral("CTEmEdicaoPeloFilho"), __LINE__) + QuebraMensagem +
                     QStringLiteral("Tabela filha do CT-e desconhecida: ") + tabela);
-    int situacao = 0;
-    {
-        TQuorDB db;
-        TQuorQuery& q = db.Query;
-        q.ClearSQL();
-        q.AddSQL(QStringLiteral("SELECT C.SITUACAO FROM ") + t + QStringLiteral(" F"));
-        q.AddSQL(QStringLiteral("INNER JOIN CTE C ON C.ID = F.ID_CTE"));
-        q.AddSQL(QStringLiteral("WHERE F.ID = :ID"));
-        q.ParamByName(QStringLiteral("ID")).SetInteger(id);
-        q.Open();
-        if (q.Eof()) {
-            AvisoUnidade(QStringLiteral("CTEmEdicaoPeloFilho"), __LINE__,
-                         QStringLiteral("O registro não existe mais, ou o CT-e dele foi excluído!"));
-            return false;
-        }
-        situacao = Le<int>(q.Fields(0));
+    const int situacao = DocumentoComum::SituacaoPeloFilho(QStringLiteral("CTE"), t, QStringLiteral("ID_CTE"), id);
+    if (situacao < 0) {
+        AvisoUnidade(QStringLiteral("CTEmEdicaoPeloFilho"), __LINE__,
+                     QStringLiteral("O registro não existe mais, ou o CT-e dele foi excluído!"));
+        return false;
     }
     return LiberaEdicaoCTe(situacao);
 }

@@ -21,29 +21,9 @@ const QString ClasseCTContabilidadeModel = QStringLiteral("TCTContabilidadeModel
 // Campos de uma linha do relatório.
 constexpr int CamposRelatorio = 13;
 
-void PoeMes(TQuorQuery& q, const QDate& data)
-{
-    q.ParamByName(QStringLiteral("MES")).SetInteger(data.month());
-    q.ParamByName(QStringLiteral("ANO")).SetInteger(data.year());
-}
-
-// Texto de coluna do relatório: sem ";" (o separador) e sem quebras de linha.
-QString Campo(const QString& texto)
-{
-    QString t = texto.trimmed();
-    t.replace(QLatin1Char(';'), QLatin1Char(','));
-    t.replace(QLatin1Char('\r'), QLatin1Char(' '));
-    t.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    return t;
-}
-
-bool GravaTexto(const QString& caminho, const QString& texto)
-{
-    QFile f(caminho);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
-    const QByteArray dados = texto.toUtf8();
-    return f.write(dados) == dados.size() && f.flush();
-}
+using Contabilidade::Campo;
+using Contabilidade::GravaTexto;
+using Contabilidade::PoeMes;
 
 QString TipoTexto(int tpCTe)
 {
@@ -84,32 +64,9 @@ public:
 
 void TCTContabilidadeModel::pendencias(QStandardItemModel& dados, int modelo, const QDate& data)
 {
-    TQuorDB db;
-    try {
-        TQuorQuery& q = db.Query;
-        q.ClearSQL();
-        q.AddSQL(QStringLiteral("SELECT NCT, SERIE, SITUACAO,"));
-        q.AddSQL(QStringLiteral("       COALESCE(DATA_EMISSAO, DATA_CADASTRO) AS DATA,"));
-        q.AddSQL(QStringLiteral("       TRIM(CASE SITUACAO"));
-        q.AddSQL(QStringLiteral("              WHEN 0 THEN 'Rascunho'"));
-        q.AddSQL(QStringLiteral("              WHEN 1 THEN 'Transmitindo'"));
-        q.AddSQL(QStringLiteral("              WHEN 3 THEN 'Rejeitado'"));
-        q.AddSQL(QStringLiteral("              ELSE '-'"));
-        q.AddSQL(QStringLiteral("            END) AS STATUS"));
-        q.AddSQL(QStringLiteral("FROM CTE"));
-        q.AddSQL(QStringLiteral("WHERE MODELO = :MODELO"));
-        q.AddSQL(QStringLiteral("  AND EXTRACT(MONTH FROM COALESCE(DATA_EMISSAO, DATA_CADASTRO)) = :MES"));
-        q.AddSQL(QStringLiteral("  AND EXTRACT(YEAR  FROM COALESCE(DATA_EMISSAO, DATA_CADASTRO)) = :ANO"));
-        q.AddSQL(QStringLiteral("  AND SITUACAO IN (0, 1, 3)"));
-        q.AddSQL(QStringLiteral("ORDER BY NCT"));
-        q.ParamByName(QStringLiteral("MODELO")).SetInteger(modelo);
-        PoeMes(q, data);
-        q.Open();
-        ListaCadastro::CopiaParaDados(q, dados);
-    } catch (const std::exception& e) {
-        Falha(db, ClasseCTContabilidadeModel, QStringLiteral("pendencias"), __LINE__,
-              QStringLiteral("Erro ao listar os CT-e pendentes do período!"), e);
-    }
+    Contabilidade::Pendencias(dados, QStringLiteral("CTE"), QStringLiteral("NCT"), modelo, data,
+                              QStringLiteral("Rejeitado"), ClasseCTContabilidadeModel,
+                              QStringLiteral("Erro ao listar os CT-e pendentes do período!"));
 }
 
 int TCTContabilidadeModel::gravaArquivos(int modelo, const QString& pasta, int& faltantes, int& semXML,
@@ -132,8 +89,7 @@ int TCTContabilidadeModel::gravaArquivos(int modelo, const QString& pasta, int& 
         q.AddSQL(QStringLiteral("       C.XML, C.XML_CANCELADO"));
         q.AddSQL(QStringLiteral("FROM CTE C"));
         q.AddSQL(QStringLiteral("WHERE C.MODELO = :MODELO"));
-        q.AddSQL(QStringLiteral("  AND EXTRACT(MONTH FROM COALESCE(C.DATA_EMISSAO, C.DATA_CADASTRO)) = :MES"));
-        q.AddSQL(QStringLiteral("  AND EXTRACT(YEAR  FROM COALESCE(C.DATA_EMISSAO, C.DATA_CADASTRO)) = :ANO"));
+        for (const QString& l : Contabilidade::CondicaoMes(QStringLiteral("C."))) q.AddSQL(l);
         q.AddSQL(QStringLiteral("  AND C.SITUACAO IN (2, 4, 5)"));
         q.AddSQL(QStringLiteral("ORDER BY C.SERIE, C.NCT"));
         q.ParamByName(QStringLiteral("MODELO")).SetInteger(modelo);
@@ -143,9 +99,7 @@ int TCTContabilidadeModel::gravaArquivos(int modelo, const QString& pasta, int& 
         const QDir dir(pasta);
         int n = 0;
         Currency totalAutorizado;
-        int serieAnterior = -1;
-        int numeroAnterior = 0;
-        int listadasNaSerie = 0;
+        Contabilidade::TLacunas sequencia;
         for (; !q.Eof(); q.Next()) {
             auto texto = [&q](const char* c) { return q.FieldByName(QString::fromLatin1(c)).AsString(); };
             const int nct = q.FieldByName(QStringLiteral("NCT")).AsInteger();
@@ -153,20 +107,12 @@ int TCTContabilidadeModel::gravaArquivos(int modelo, const QString& pasta, int& 
             const int situacao = q.FieldByName(QStringLiteral("SITUACAO")).AsInteger();
             const QString chave = Tools->LimpaDoc(texto("CHAVE"));
 
-            // Números sem registro entre dois CT-e da mesma série (um por
-            // linha até o limite da série; depois, o intervalo).
-            if (serie != serieAnterior) listadasNaSerie = 0;
-            if (serie == serieAnterior && numeroAnterior > 0) {
-                const qint64 faltam = Contabilidade::ListaLacunas(
-                    numeroAnterior, nct, listadasNaSerie, [&linhas, serie](int primeiro, int ultimo) {
-                        *linhas << Linha({{0, Contabilidade::NumeroDaLacuna(primeiro, ultimo)},
-                                          {1, QString::number(serie)},
-                                          {11, Contabilidade::StatusDaLacuna(primeiro, ultimo)}});
-                    });
-                faltantes = Contabilidade::SomaLacunas(faltantes, faltam);
-            }
-            serieAnterior = serie;
-            numeroAnterior = nct;
+            // Números sem registro entre dois CT-e da mesma série.
+            sequencia.Segue(QString::number(serie), nct, faltantes, [&linhas, serie](int primeiro, int ultimo) {
+                *linhas << Linha({{0, Contabilidade::NumeroDaLacuna(primeiro, ultimo)},
+                                  {1, QString::number(serie)},
+                                  {11, Contabilidade::StatusDaLacuna(primeiro, ultimo)}});
+            });
             ++n;
 
             QString status = SituacaoTexto(situacao);

@@ -3,6 +3,7 @@
 #include "data/QuorCore.h"
 #include "data/QuorTypes.h"
 #include "data/QuorDB.h"
+#include "issuing/documento/model.documento_comum.h"
 #include "issuing/cte/model.cte.h"
 #include "issuing/nfe/model.nf_comum.h"
 #include "issuing/nfe/ponte.fiscal.h"
@@ -24,12 +25,7 @@ void Aviso(const QString& metodo, int linha, const QString& mensagem)
     NFComum::AvisoNF(Classe, metodo, linha, mensagem);
 }
 
-void PoeSQL(TQuorQuery& q, const QStringList& linhas)
-{
-    q.Close();
-    q.ClearSQL();
-    for (const QString& l : linhas) q.AddSQL(l);
-}
+using DocumentoComum::PoeSQL;
 
 // Emitente normalizado como vai para o banco.
 void PoeEmitente(TQuorQuery& q, const QString& cnpjCpf, const QString& ie, const QString& uf, const QString& nome)
@@ -148,18 +144,9 @@ public:
             Aviso(QStringLiteral("remove"), __LINE__, QStringLiteral("Informe o documento anterior a remover!"));
             return false;
         }
-        if (!CTEmEdicaoPeloFilho(QStringLiteral("CTE_DOC_ANT"), id)) return false;
-        TQuorDB db;
-        try {
-            PoeSQL(db.Query, {QStringLiteral("DELETE FROM CTE_DOC_ANT WHERE ID = :ID")});
-            db.Query.ParamByName(QStringLiteral("ID")).SetInteger(id);
-            db.Query.ExecSQL();
-            db.Conexao.Commit();
-            return true;
-        } catch (const std::exception& e) {
-            Falha(db, Classe, QStringLiteral("remove"), __LINE__,
-                  QStringLiteral("Erro ao remover o documento anterior do CT-e!"), e);
-        }
+        return CTEmEdicaoPeloFilho(QStringLiteral("CTE_DOC_ANT"), id) &&
+               DocumentoComum::ApagaLinha(Classe, QStringLiteral("CTE_DOC_ANT"), id,
+                                          QStringLiteral("Erro ao remover o documento anterior do CT-e!"));
     }
 
     void get(QStandardItemModel& dados, int idCTe) override

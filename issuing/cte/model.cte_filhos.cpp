@@ -3,6 +3,7 @@
 #include "data/QuorCore.h"
 #include "data/QuorTypes.h"
 #include "data/QuorDB.h"
+#include "issuing/documento/model.documento_comum.h"
 #include "issuing/cte/model.cte.h"
 #include "issuing/nfe/model.nf_comum.h"
 #include "issuing/nfe/ponte.fiscal.h"
@@ -20,12 +21,7 @@ void Aviso(const QString& classe, const QString& metodo, int linha, const QStrin
     NFComum::AvisoNF(classe, metodo, linha, mensagem);
 }
 
-void PoeSQL(TQuorQuery& q, const QStringList& linhas)
-{
-    q.Close();
-    q.ClearSQL();
-    for (const QString& l : linhas) q.AddSQL(l);
-}
+using DocumentoComum::PoeSQL;
 
 void TextoOuNulo(TQuorQuery& q, const QString& nome, const QString& valor)
 {
@@ -54,32 +50,14 @@ bool RemoveLinha(const QString& classe, const QString& tabela, int id, const QSt
         Aviso(classe, QStringLiteral("remove"), __LINE__, msgId);
         return false;
     }
-    if (!CTEmEdicaoPeloFilho(tabela, id)) return false;
-    TQuorDB db;
-    try {
-        PoeSQL(db.Query, {QStringLiteral("DELETE FROM ") + tabela + QStringLiteral(" WHERE ID = :ID")});
-        db.Query.ParamByName(QStringLiteral("ID")).SetInteger(id);
-        GravaEConfirma(db);
-        return true;
-    } catch (const std::exception& e) {
-        Falha(db, classe, QStringLiteral("remove"), __LINE__, frase, e);
-    }
+    return CTEmEdicaoPeloFilho(tabela, id) && DocumentoComum::ApagaLinha(classe, tabela, id, frase);
 }
 
 // Lista comum: SELECT com o parâmetro IDCTE, copiado para o conjunto de dados.
 void Lista(const QString& classe, const QStringList& linhas, int idCTe, QStandardItemModel& dados,
            const QString& frase)
 {
-    TQuorDB db;
-    try {
-        TQuorQuery& q = db.Query;
-        PoeSQL(q, linhas);
-        q.ParamByName(QStringLiteral("IDCTE")).SetInteger(idCTe);
-        q.Open();
-        ListaCadastro::CopiaParaDados(q, dados);
-    } catch (const std::exception& e) {
-        Falha(db, classe, QStringLiteral("get"), __LINE__, frase, e);
-    }
+    DocumentoComum::ListaLinhas(classe, linhas, QStringLiteral("IDCTE"), idCTe, dados, frase);
 }
 
 // PIN SUFRAMA: de 2 a 9 dígitos, o primeiro diferente de zero.

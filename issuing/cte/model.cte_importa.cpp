@@ -13,6 +13,7 @@
 #include "issuing/cte/dbo.cte.h"
 #include "issuing/cte/model.cte.h"
 #include "issuing/documento/importa_proprio.h"
+#include "issuing/documento/model.documento_comum.h"
 #include "issuing/nfe/model.nf_comum.h"
 #include "issuing/nfe/ponte.fiscal.h"
 
@@ -174,21 +175,9 @@ bool TCTImportModel::ImportaArquivo(const QString& arquivo, TRetornoImportCT& re
         retorno.Mensagem = QStringLiteral("Este XML é GTVe ou CT-e Simplificado — leiaute que este sistema não cadastra.");
         return false;
     }
-    if (cte.ide.modal != TModal::mdRodoviario) {
-        retorno.Mensagem = QStringLiteral("CT-e de modal diferente do rodoviário — fora do escopo deste sistema.");
-        return false;
-    }
-    if (retorno.Chave.size() != 44) {
-        retorno.Mensagem = QStringLiteral("XML sem chave de acesso válida.");
-        return false;
-    }
-    if (retorno.Serie < 0 || retorno.Serie > 999 || retorno.Numero < 1 || retorno.Numero > 999999999) {
-        retorno.Mensagem = QStringLiteral("Série %1 ou número %2 fora do leiaute (série de 0 a 999, número de 1 a "
-                                          "999999999): o arquivo não foi importado.")
-                               .arg(retorno.Serie)
-                               .arg(retorno.Numero);
-        return false;
-    }
+    retorno.Mensagem = DocumentoComum::ConfereLeiaute(QStringLiteral("CT-e"), cte.ide.modal == TModal::mdRodoviario,
+                                                      retorno.Chave, retorno.Serie, retorno.Numero);
+    if (!retorno.Mensagem.isEmpty()) return false;
     const QString emitente = Doc(cte.Emit.CNPJCPF);
     const QString empresa = Doc(Tools->TextoVazio(Config->GetCNPJ()) ? Config->GetCPF() : Config->GetCNPJ());
     if (emitente.isEmpty() || emitente != empresa) {
@@ -229,22 +218,16 @@ bool TCTImportModel::ImportaArquivo(const QString& arquivo, TRetornoImportCT& re
                                .arg(existente);
         return false;
     }
-    {
-        TQuorDB db;
-        db.Query.SetSQL(QStringLiteral("SELECT FIRST 1 ID FROM CTE WHERE MODELO = :MODELO AND SERIE = :SERIE AND NCT = :NCT"));
-        db.Query.ParamByName(QStringLiteral("MODELO")).SetInteger(retorno.Modelo);
-        db.Query.ParamByName(QStringLiteral("SERIE")).SetInteger(retorno.Serie);
-        db.Query.ParamByName(QStringLiteral("NCT")).SetInteger(retorno.Numero);
-        db.Query.Open();
-        if (!db.Query.Eof()) {
-            retorno.Mensagem = QStringLiteral("Já existe CT-e modelo %1, série %2, número %3 neste sistema (registro nº "
-                                              "%4) — apague o rascunho que está com esse número antes de importar.")
-                                   .arg(retorno.Modelo)
-                                   .arg(retorno.Serie)
-                                   .arg(retorno.Numero)
-                                   .arg(db.Query.Fields(0).AsInteger());
-            return false;
-        }
+    const int mesmoNumero = DocumentoComum::IdPorNumero(QStringLiteral("CTE"), QStringLiteral("NCT"), retorno.Modelo,
+                                                        retorno.Serie, retorno.Numero);
+    if (mesmoNumero > 0) {
+        retorno.Mensagem = QStringLiteral("Já existe CT-e modelo %1, série %2, número %3 neste sistema (registro nº "
+                                          "%4) — apague o rascunho que está com esse número antes de importar.")
+                               .arg(retorno.Modelo)
+                               .arg(retorno.Serie)
+                               .arg(retorno.Numero)
+                               .arg(mesmoNumero);
+        return false;
     }
 
     std::shared_ptr<ICT> ct = NovoCT();
@@ -260,22 +243,10 @@ bool TCTImportModel::ImportaArquivo(const QString& arquivo, TRetornoImportCT& re
 
     {
         TQuorDB db;
-        try {
-            TTransacao transacao(db);
-            GravaFilhos(db, cte, id, retorno);
-            transacao.Confirma();
-        } catch (const std::exception& e) {
-            const QString erro = TextoErro(e);
-            // O cabeçalho já foi confirmado pelo modelo: sai de novo (os
-            // filhos e o grupo IBS/CBS vão junto).
-            try {
-                TQuorDB apaga;
-                apaga.Query.SetSQL(QStringLiteral("DELETE FROM CTE WHERE ID = :ID"));
-                apaga.Query.ParamByName(QStringLiteral("ID")).SetInteger(id);
-                apaga.Query.ExecSQL();
-                apaga.Conexao.Commit();
-            } catch (...) {
-            }
+        QString erro;
+        // Numa falha o cabeçalho sai de novo (os filhos e o grupo IBS/CBS vão junto).
+        if (!DocumentoComum::GravaFilhosDoImportado(
+                db, QStringLiteral("CTE"), id, [&] { GravaFilhos(db, cte, id, retorno); }, erro)) {
             retorno.QtdComponentes = retorno.QtdCargas = retorno.QtdDocumentos = retorno.QtdDocumentosAnteriores = 0;
             retorno.Mensagem = QStringLiteral("Falha ao gravar os grupos do CT-e: ") + erro;
             return false;

@@ -2,8 +2,12 @@
 
 #include "data/QuorCore.h"
 #include "data/QuorDB.h"
+#include "data/QuorTypes.h"
 #include "data/FirebirdCliente.h"
 #include "issuing/nfe/model.nf_comum.h"
+#include "masterdata/model.cliente_fornecedor_comum.h"
+
+#include <algorithm>
 
 namespace DocumentoComum {
 
@@ -23,8 +27,39 @@ bool RodaCondicional(TQuorDB& db, const QString& classe, const QString& metodo, 
 
 void PoeSQL(TQuorQuery& q, const QStringList& linhas)
 {
+    q.Close();
     q.ClearSQL();
     for (const QString& l : linhas) q.AddSQL(l);
+}
+
+bool ApagaLinha(const QString& classe, const QString& tabela, int id, const QString& frase)
+{
+    TQuorDB db;
+    try {
+        TQuorQuery& q = db.Query;
+        PoeSQL(q, {QStringLiteral("DELETE FROM ") + tabela + QStringLiteral(" WHERE ID = :ID")});
+        q.ParamByName(QStringLiteral("ID")).SetInteger(id);
+        q.ExecSQL();
+        db.Conexao.Commit();
+        return true;
+    } catch (const std::exception& e) {
+        NFComum::Falha(db, classe, QStringLiteral("remove"), __LINE__, frase, e);
+    }
+}
+
+void ListaLinhas(const QString& classe, const QStringList& linhas, const QString& parametro, int id,
+                 QStandardItemModel& dados, const QString& frase)
+{
+    TQuorDB db;
+    try {
+        TQuorQuery& q = db.Query;
+        PoeSQL(q, linhas);
+        q.ParamByName(parametro).SetInteger(id);
+        q.Open();
+        ListaCadastro::CopiaParaDados(q, dados);
+    } catch (const std::exception& e) {
+        NFComum::Falha(db, classe, QStringLiteral("get"), __LINE__, frase, e);
+    }
 }
 
 int IdPorChave(const QString& tabela, const QString& chave, const QString& classe, const QString& frase)
@@ -101,6 +136,487 @@ int CopiaLinha(TQuorDB& db, const QString& tabela, const QString& colunas, const
     const int id = q.Eof() || q.Fields(0).IsNull() ? 0 : q.Fields(0).AsInteger();
     q.Close();
     return id;
+}
+
+// ---------------------------------------------------------------------------
+// Numeração
+
+namespace {
+
+// Reserva do número: quantos números já existentes se pulam no máximo (a
+// espera quando outra estação está com o contador preso é a TEsperaConflito).
+constexpr int MaximoNumerosPulados = 1000;
+
+} // namespace
+
+void GaranteContador(TQuorDB& db, const QString& campo, int modelo, int numeroEmMemoria)
+{
+    QString atual;
+    db.getConfig(campo, atual);
+    if (atual.trimmed().isEmpty()) CriaContadorSeFalta(db, campo, -modelo, std::max(1, numeroEmMemoria));
+}
+
+int ReservaNumero(TQuorDB& db, const QString& campo, const std::function<bool(int numero)>& tomado)
+{
+    int numero = 0;
+    for (int pulados = 0; pulados <= MaximoNumerosPulados; ++pulados) {
+        TQuorQuery& r = db.Query;
+        PoeSQL(r, {QStringLiteral("UPDATE CONFIG SET VALOR = CAST(VALOR AS INTEGER) + 1"),
+                   QStringLiteral(" WHERE ID = (SELECT MIN(C.ID) FROM CONFIG C WHERE C.CAMPO = :CAMPO)"),
+                   QStringLiteral("RETURNING OLD.VALOR")});
+        r.ParamByName(QStringLiteral("CAMPO")).SetString(campo);
+        r.Open();
+        numero = r.Eof() || r.Fields(0).IsNull() ? 0 : Tools->SoNumerosInt(r.Fields(0).AsString());
+        r.Close();
+        if (numero <= 0 || !tomado(numero)) break;
+    }
+    return numero;
+}
+
+bool ExisteNumero(TQuorDB& db, const QString& tabela, const QString& colunaNumero, int modelo, int serie, int numero,
+                  int idIgnorado)
+{
+    TQuorQuery& q = db.Query2;
+    PoeSQL(q, {QStringLiteral("SELECT FIRST 1 ID FROM ") + tabela,
+               QStringLiteral("WHERE MODELO = :MODELO AND SERIE = :SERIE AND ") + colunaNumero +
+                   QStringLiteral(" = :NUMERO AND ID <> :ID")});
+    q.ParamByName(QStringLiteral("MODELO")).SetInteger(modelo);
+    q.ParamByName(QStringLiteral("SERIE")).SetInteger(serie);
+    q.ParamByName(QStringLiteral("NUMERO")).SetInteger(numero);
+    q.ParamByName(QStringLiteral("ID")).SetInteger(idIgnorado);
+    q.Open();
+    const bool existe = !q.Eof();
+    q.Close();
+    return existe;
+}
+
+int RepeteNoConflito(const std::function<int()>& tentativa)
+{
+    TEsperaConflito espera;
+    for (;;) {
+        try {
+            return tentativa();
+        } catch (const std::exception& e) {
+            // Outra estação está com a linha presa agora (o contador, quase
+            // sempre): a tentativa já foi desfeita; espera um pouco e começa
+            // de novo.
+            if (!espera.TentaDeNovo(e)) throw;
+            espera.Pausa();
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Importação
+
+bool JaCadastrado(TQuorDB& db, const QString& tabela, const QString& colunaNumero, const QString& chave, int modelo,
+                  int serie, int numero, const QString& classe, const QString& avisoChave, const QString& avisoNumero)
+{
+    TQuorQuery& q = db.Query;
+    q.SetSQL(QStringLiteral("SELECT FIRST 1 ID FROM ") + tabela + QStringLiteral(" WHERE CHAVE = :CHAVE"));
+    q.ParamByName(QStringLiteral("CHAVE")).SetString(chave);
+    q.Open();
+    const bool mesmaChave = !q.Eof();
+    q.Close();
+    bool mesmoNumero = false;
+    if (!mesmaChave) {
+        PoeSQL(q, {QStringLiteral("SELECT FIRST 1 ID FROM ") + tabela,
+                   QStringLiteral("WHERE MODELO = :MODELO AND SERIE = :SERIE AND ") + colunaNumero +
+                       QStringLiteral(" = :NUMERO")});
+        q.ParamByName(QStringLiteral("MODELO")).SetInteger(modelo);
+        q.ParamByName(QStringLiteral("SERIE")).SetInteger(serie);
+        q.ParamByName(QStringLiteral("NUMERO")).SetInteger(numero);
+        q.Open();
+        mesmoNumero = !q.Eof();
+        q.Close();
+    }
+    if (!mesmaChave && !mesmoNumero) return false;
+    DesfazTransacao(db);
+    NFComum::AvisoNF(classe, QStringLiteral("importa"), __LINE__, mesmaChave ? avisoChave : avisoNumero);
+    return true;
+}
+
+bool AvancaContadores(TQuorDB& db, const QString& campoSerie, const QString& campoNumero, int serie, int numero,
+                      int& proximo)
+{
+    QString v;
+    db.getConfig(campoSerie, v);
+    const int serieGuardada = Tools->SoNumerosInt(v);
+    db.getConfig(campoNumero, v);
+    const int numeroGuardado = Tools->SoNumerosInt(v);
+    const bool semNumero = v.trimmed().isEmpty();
+    if (serie < serieGuardada || (serie == serieGuardada && numero < numeroGuardado)) return false;
+
+    TQuorQuery& q = db.Query;
+    const QString gravaOuCria =
+        QStringLiteral("UPDATE OR INSERT INTO CONFIG (CAMPO, VALOR) VALUES (:CAMPO, :VALOR) MATCHING (CAMPO)");
+    q.SetSQL(gravaOuCria);
+    q.ParamByName(QStringLiteral("CAMPO")).SetString(campoSerie);
+    q.ParamByName(QStringLiteral("VALOR")).SetString(QString::number(serie));
+    q.ExecSQL();
+    if (serie > serieGuardada || semNumero) {
+        q.SetSQL(gravaOuCria);
+    } else {
+        PoeSQL(q, {QStringLiteral("UPDATE CONFIG SET VALOR = :VALOR"),
+                   QStringLiteral(" WHERE CAMPO = :CAMPO AND CAST(VALOR AS INTEGER) < :NUMERO")});
+        q.ParamByName(QStringLiteral("NUMERO")).SetInteger(numero + 1);
+    }
+    q.ParamByName(QStringLiteral("CAMPO")).SetString(campoNumero);
+    q.ParamByName(QStringLiteral("VALOR")).SetString(QString::number(numero + 1));
+    q.ExecSQL();
+    db.getConfig(campoNumero, v);
+    proximo = Tools->SoNumerosInt(v);
+    return true;
+}
+
+QString ConfereLeiaute(const QString& nome, bool rodoviario, const QString& chave, int serie, int numero)
+{
+    if (!rodoviario) return nome + QStringLiteral(" de modal diferente do rodoviário — fora do escopo deste sistema.");
+    if (chave.size() != 44) return QStringLiteral("XML sem chave de acesso válida.");
+    if (serie < 0 || serie > 999 || numero < 1 || numero > 999999999)
+        return QStringLiteral("Série %1 ou número %2 fora do leiaute (série de 0 a 999, número de 1 a 999999999): o "
+                              "arquivo não foi importado.")
+            .arg(serie)
+            .arg(numero);
+    return QString();
+}
+
+int IdPorNumero(const QString& tabela, const QString& colunaNumero, int modelo, int serie, int numero)
+{
+    TQuorDB db;
+    TQuorQuery& q = db.Query;
+    PoeSQL(q, {QStringLiteral("SELECT FIRST 1 ID FROM ") + tabela,
+               QStringLiteral("WHERE MODELO = :MODELO AND SERIE = :SERIE AND ") + colunaNumero +
+                   QStringLiteral(" = :NUMERO ORDER BY ID")});
+    q.ParamByName(QStringLiteral("MODELO")).SetInteger(modelo);
+    q.ParamByName(QStringLiteral("SERIE")).SetInteger(serie);
+    q.ParamByName(QStringLiteral("NUMERO")).SetInteger(numero);
+    q.Open();
+    return q.Eof() ? 0 : q.Fields(0).AsInteger();
+}
+
+bool GravaFilhosDoImportado(TQuorDB& db, const QString& tabela, int id, const std::function<void()>& grava,
+                            QString& erro)
+{
+    try {
+        TTransacao transacao(db);
+        grava();
+        transacao.Confirma();
+        return true;
+    } catch (const std::exception& e) {
+        // Os filhos já saíram com o escopo da transação.
+        erro = TextoErro(e);
+        // O cabeçalho já foi confirmado pelo modelo: sai de novo (os filhos
+        // vão junto).
+        try {
+            TQuorDB apaga;
+            apaga.Query.SetSQL(QStringLiteral("DELETE FROM ") + tabela + QStringLiteral(" WHERE ID = :ID"));
+            apaga.Query.ParamByName(QStringLiteral("ID")).SetInteger(id);
+            apaga.Query.ExecSQL();
+            apaga.Conexao.Commit();
+        } catch (...) {
+        }
+        return false;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Gravação do cabeçalho
+
+bool ConfereGravacao(const QString& classe, const TNomeDocumento& nome, int acao, int id, bool serieValida, int numero)
+{
+    const auto recusa = [&](const QString& mensagem) {
+        NFComum::AvisoNF(classe, QStringLiteral("salvar"), __LINE__, mensagem);
+        return false;
+    };
+    if (acao != 1 && acao != 2)
+        return recusa(QStringLiteral("Ação inválida para salvar ") + nome.Artigo + QLatin1Char(' ') + nome.Nome +
+                      QLatin1Char('!'));
+    if (acao == 2 && id <= 0) return recusa(nome.Nome + QStringLiteral(" sem ID para editar!"));
+    if (!serieValida) return recusa(QStringLiteral("Série inválida (use de 0 a 999)!"));
+    if (acao == 2 && numero != 0 && (numero < 1 || numero > 999999999))
+        return recusa(QStringLiteral("Número d") + nome.Artigo + QLatin1Char(' ') + nome.Nome +
+                      QStringLiteral(" inválido (use de 1 a 999999999)!"));
+    return true;
+}
+
+bool ConfereImportacao(const QString& classe, const TNomeDocumento& nome, bool veio, bool modeloValido,
+                       const QString& modelos, const QString& chave, bool confereSituacao, int situacao)
+{
+    const auto recusa = [&](const QString& mensagem) {
+        NFComum::AvisoNF(classe, QStringLiteral("importa"), __LINE__, mensagem);
+        return false;
+    };
+    const QString artigo = nome.Artigo.toUpper() + QLatin1Char(' ') + nome.Nome;
+    if (!veio)
+        return recusa(artigo + QStringLiteral(" não foi informad") + nome.Artigo + QStringLiteral(" para importar!"));
+    if (!modeloValido)
+        return recusa(QStringLiteral("Modelo d") + nome.Artigo + QLatin1Char(' ') + nome.Nome +
+                      QStringLiteral(" inválido (use ") + modelos + QStringLiteral(")!"));
+    if (Tools->LimpaDoc(chave).size() != 44)
+        return recusa(artigo + QStringLiteral(" importad") + nome.Artigo +
+                      QStringLiteral(" precisa da chave de acesso!"));
+    if (confereSituacao && situacao != 2 && situacao != 4)
+        return recusa(QStringLiteral("Só entra por importação ") + nome.Artigo + QLatin1Char(' ') + nome.Nome +
+                      QStringLiteral(" autorizado ou cancelado na SEFAZ!"));
+    return true;
+}
+
+int ModeloDoDocumento(TQuorDB& db, const QString& tabela, int id)
+{
+    // Só leitura: o escopo a desfaz ao sair.
+    TTransacao leitura(db);
+    TQuorQuery& q = db.Query;
+    q.SetSQL(QStringLiteral("SELECT MODELO FROM ") + tabela + QStringLiteral(" WHERE ID = :ID"));
+    q.ParamByName(QStringLiteral("ID")).SetInteger(id);
+    q.Open();
+    const int modelo = q.Eof() ? -1 : (q.Fields(0).IsNull() ? 0 : q.Fields(0).AsInteger());
+    q.Close();
+    return modelo;
+}
+
+void MontaClone(TQuorQuery& q, const QString& tabela, const QString& copiadas, const QStringList& novas,
+                const QStringList& valores, int idAntigo)
+{
+    PoeSQL(q,
+           {QStringLiteral("INSERT INTO ") + tabela + QStringLiteral(" (") + copiadas + QLatin1Char(','),
+            QStringLiteral("  ") + novas.join(QStringLiteral(", ")) + QStringLiteral(", DATA_CADASTRO, HORA_CADASTRO)"),
+            QStringLiteral("SELECT ") + copiadas + QLatin1Char(','),
+            QStringLiteral("  ") + valores.join(QStringLiteral(", ")) +
+                QStringLiteral(", CAST(:DATA_CADASTRO AS DATE), CAST(:HORA_CADASTRO AS TIME)"),
+            QStringLiteral("FROM ") + tabela + QStringLiteral(" WHERE ID = :ID_ANTIGO"),
+            QStringLiteral("RETURNING ID")});
+    q.ParamByName(QStringLiteral("ID_ANTIGO")).SetInteger(idAntigo);
+    NFComum::PoeAgoraNaUF(q, QStringLiteral("DATA_CADASTRO"), QStringLiteral("HORA_CADASTRO"));
+}
+
+int IDDevolvido(TQuorQuery& q)
+{
+    q.Open();
+    const int id = q.Eof() || q.Fields(0).IsNull() ? 0 : q.Fields(0).AsInteger();
+    q.Close();
+    return id;
+}
+
+QStringList ColunaStatus(const QString& alias, const QStringList& textos, const QString& antes)
+{
+    QStringList linhas = {QStringLiteral("       TRIM(") + antes + QStringLiteral("CASE ") + alias +
+                          QStringLiteral(".SITUACAO")};
+    for (qsizetype i = 0; i < textos.size(); ++i)
+        linhas << QStringLiteral("              WHEN %1 THEN '%2'").arg(i).arg(textos.at(i));
+    linhas << QStringLiteral("              ELSE '-'")
+           << (antes.isEmpty() ? QStringLiteral("            END) ||") : QStringLiteral("            END END) ||"))
+           << QStringLiteral("       COALESCE(' [' || CAST(NULLIF(") + alias +
+                  QStringLiteral(".CSTAT, 0) AS VARCHAR(4)) || ']', '') AS STATUS");
+    return linhas;
+}
+
+namespace {
+
+QString DataDaLista(const QString& alias, const QStringList& datas)
+{
+    QStringList colunas;
+    for (const QString& d : datas) colunas << alias + QLatin1Char('.') + d;
+    return QStringLiteral("COALESCE(") + colunas.join(QStringLiteral(", ")) + QLatin1Char(')');
+}
+
+} // namespace
+
+QString CondicaoPeriodo(const QString& alias, const QStringList& datas)
+{
+    return QStringLiteral("  AND ") + DataDaLista(alias, datas) + QStringLiteral(" BETWEEN :DTINI AND :DTFIM");
+}
+
+QString OrdemPeriodo(const QString& alias, const QStringList& datas)
+{
+    return QStringLiteral("ORDER BY ") + DataDaLista(alias, datas) + QStringLiteral(" DESC, ") + alias +
+           QStringLiteral(".ID DESC");
+}
+
+// ---------------------------------------------------------------------------
+// Mudanças de situação
+
+void PoeTextoOuNulo(TQuorQuery& q, const QString& nome, const QString& valor)
+{
+    if (valor.trimmed().isEmpty())
+        q.ParamByName(nome).Clear();
+    else
+        q.ParamByName(nome).SetString(valor);
+}
+
+void PoeDataHoraOuNulo(TQuorQuery& q, const QString& nome, const QDateTime& valor)
+{
+    if (valor.isValid())
+        q.ParamByName(nome).SetDateTime(valor);
+    else
+        q.ParamByName(nome).Clear();
+}
+
+QString ChaveLimpa(const QString& chave)
+{
+    return Tools->LimpaDoc(chave).left(44);
+}
+
+QString ProtocoloLimpo(const QString& protocolo)
+{
+    return Tools->SoNumeros(protocolo, true).left(60);
+}
+
+void PoeChave(TQuorQuery& q, const QString& chave)
+{
+    PoeTextoOuNulo(q, QStringLiteral("CHAVE"), ChaveLimpa(chave));
+}
+
+void PoeProtocolo(TQuorQuery& q, const QString& protocolo)
+{
+    PoeTextoOuNulo(q, QStringLiteral("NPROT"), ProtocoloLimpo(protocolo));
+}
+
+void PoeMotivo(TQuorQuery& q, const QString& motivo)
+{
+    PoeTextoOuNulo(q, QStringLiteral("XMOTIVO"), Tools->LimpaTexto(motivo, true, 255));
+}
+
+void MontaMarca(TQuorQuery& q, const QString& tabela, int id, const QDateTime& emissao, const QString& conjunto,
+                const QString& condicao)
+{
+    QStringList linhas = {QStringLiteral("UPDATE ") + tabela + QStringLiteral(" SET"),
+                          QStringLiteral("  SITUACAO = 1, DATA_EMISSAO = :DATA_EMISSAO, HORA_EMISSAO = :HORA_EMISSAO") +
+                              conjunto,
+                          QStringLiteral(" WHERE ID = :ID AND SITUACAO IN (0, 3)")};
+    if (!condicao.isEmpty()) linhas << condicao;
+    linhas << QStringLiteral("RETURNING ID");
+    PoeSQL(q, linhas);
+    q.ParamByName(QStringLiteral("DATA_EMISSAO")).SetDate(emissao.date());
+    q.ParamByName(QStringLiteral("HORA_EMISSAO")).SetTime(emissao.time());
+    q.ParamByName(QStringLiteral("ID")).SetInteger(id);
+}
+
+bool RodaMarca(TQuorDB& db, const QString& classe, const QString& frase)
+{
+    try {
+        TTransacao transacao(db);
+        TQuorQuery& q = db.Query;
+        q.Open();
+        const bool casou = !q.Eof() && !q.Fields(0).IsNull();
+        q.Close();
+        transacao.Confirma();
+        return casou;
+    } catch (const EBanco& e) {
+        // Outra estação marcou o mesmo documento ao mesmo tempo e ainda não
+        // confirmou: ele não é desta estação (a mesma resposta de quem perde
+        // a marca). O escopo já desfez a tentativa.
+        if (e.EhConflito()) return false;
+        NFComum::Falha(db, classe, QStringLiteral("marcaTransmitindo"), __LINE__, frase, e);
+    } catch (const std::exception& e) {
+        NFComum::Falha(db, classe, QStringLiteral("marcaTransmitindo"), __LINE__, frase, e);
+    }
+}
+
+void MontaRetorno(TQuorQuery& q, const QString& tabela, int id, const TResposta& r, const QStringList& extras)
+{
+    QStringList linhas = {QStringLiteral("UPDATE ") + tabela + QStringLiteral(" SET"),
+                          QStringLiteral("  SITUACAO = :SITUACAO, CSTAT = :CSTAT, XMOTIVO = :XMOTIVO,"),
+                          QStringLiteral("  CHAVE = :CHAVE, NPROT = :NPROT,"),
+                          QStringLiteral("  DATA_AUTORIZACAO = :DATA_AUTORIZACAO, XML = :XML")};
+    linhas << extras << QStringLiteral(" WHERE ID = :ID AND SITUACAO IN (0, 1, 3)") << QStringLiteral("RETURNING ID");
+    PoeSQL(q, linhas);
+    q.ParamByName(QStringLiteral("SITUACAO")).SetInteger(r.Situacao);
+    q.ParamByName(QStringLiteral("CSTAT")).SetInteger(r.cStat);
+    PoeMotivo(q, r.xMotivo);
+    PoeChave(q, r.Chave);
+    PoeProtocolo(q, r.nProt);
+    PoeDataHoraOuNulo(q, QStringLiteral("DATA_AUTORIZACAO"), r.DataAutorizacao);
+    PoeTextoOuNulo(q, QStringLiteral("XML"), r.XML);
+    q.ParamByName(QStringLiteral("ID")).SetInteger(id);
+}
+
+void MontaConsulta(TQuorQuery& q, const QString& tabela, int id, const TResposta& r, const QString& definitivas,
+                   const QStringList& extras)
+{
+    const int situacao = r.Situacao;
+    const QString chave = ChaveLimpa(r.Chave);
+    const QString protocolo = ProtocoloLimpo(r.nProt);
+    const bool comChave = !chave.isEmpty();
+    const bool comProtocolo = situacao == 2 && !protocolo.isEmpty();
+    const bool comData = situacao == 2 && r.DataAutorizacao.isValid();
+    const bool comXML = !r.XML.trimmed().isEmpty();
+    const bool comXMLCancelado = !r.XMLCancelado.trimmed().isEmpty();
+    QStringList linhas = {QStringLiteral("UPDATE ") + tabela + QStringLiteral(" SET"),
+                          QStringLiteral("  SITUACAO = :SITUACAO, CSTAT = :CSTAT, XMOTIVO = :XMOTIVO")};
+    if (comChave) linhas << QStringLiteral(", CHAVE = :CHAVE");
+    if (comProtocolo) linhas << QStringLiteral(", NPROT = :NPROT");
+    if (comData) linhas << QStringLiteral(", DATA_AUTORIZACAO = :DATA_AUTORIZACAO");
+    if (comXML) linhas << QStringLiteral(", XML = :XML");
+    // Outra assinatura na SEFAZ: o XML guardado não é o autorizado e não fica.
+    else if (r.SemArquivo)
+        linhas << QStringLiteral(", XML = NULL");
+    if (comXMLCancelado) linhas << QStringLiteral(", XML_CANCELADO = :XML_CANCELADO");
+    linhas << extras;
+    // Rejeitado só vale para quem ainda não tem resposta definitiva: o XML
+    // assinado e enviado de um documento autorizado nunca seria trocado.
+    linhas << QStringLiteral(" WHERE ID = :ID AND SITUACAO IN ") +
+                  (situacao == 3 ? QStringLiteral("(1, 3)") : definitivas)
+           << QStringLiteral("RETURNING ID");
+    PoeSQL(q, linhas);
+    q.ParamByName(QStringLiteral("SITUACAO")).SetInteger(situacao);
+    q.ParamByName(QStringLiteral("CSTAT")).SetInteger(r.cStat);
+    PoeMotivo(q, r.xMotivo);
+    if (comChave) q.ParamByName(QStringLiteral("CHAVE")).SetString(chave);
+    if (comProtocolo) q.ParamByName(QStringLiteral("NPROT")).SetString(protocolo);
+    if (comData) q.ParamByName(QStringLiteral("DATA_AUTORIZACAO")).SetDateTime(r.DataAutorizacao);
+    if (comXML) q.ParamByName(QStringLiteral("XML")).SetString(r.XML);
+    if (comXMLCancelado) q.ParamByName(QStringLiteral("XML_CANCELADO")).SetString(r.XMLCancelado);
+    q.ParamByName(QStringLiteral("ID")).SetInteger(id);
+}
+
+// ---------------------------------------------------------------------------
+// Situação das travas de edição
+
+QString SituacaoNaFrase(int situacao, int ultima)
+{
+    static const char* const textos[] = {"em rascunho", "sendo transmitido", "autorizado", "rejeitado",
+                                         "cancelado",   "denegado",          "encerrado"};
+    if (situacao < 0 || situacao > ultima || situacao > 6) return QStringLiteral("em situação desconhecida");
+    return QString::fromUtf8(textos[situacao]);
+}
+
+bool LiberaEdicao(const QString& unidade, const QString& rotina, const QString& nome, int situacao,
+                  const QString& texto)
+{
+    if (situacao == 0 || situacao == 3) return true;
+    if (Tools)
+        Tools->Aviso(Local(unidade, rotina, __LINE__), QStringLiteral("Este ") + nome + QStringLiteral(" está ") +
+                                                           texto + QStringLiteral(" e não pode mais ser alterado!"));
+    return false;
+}
+
+int SituacaoNaConsulta(TQuorQuery& q, const QString& tabela, int id)
+{
+    q.SetSQL(QStringLiteral("SELECT SITUACAO FROM ") + tabela + QStringLiteral(" WHERE ID = :ID"));
+    q.ParamByName(QStringLiteral("ID")).SetInteger(id);
+    q.Open();
+    const int situacao = q.Eof() ? -1 : (q.Fields(0).IsNull() ? 0 : q.Fields(0).AsInteger());
+    q.Close();
+    return situacao;
+}
+
+int SituacaoDoDocumento(const QString& tabela, int id)
+{
+    TQuorDB db;
+    return SituacaoNaConsulta(db.Query, tabela, id);
+}
+
+int SituacaoPeloFilho(const QString& tabela, const QString& filha, const QString& colunaPai, int id)
+{
+    TQuorDB db;
+    TQuorQuery& q = db.Query;
+    PoeSQL(q, {QStringLiteral("SELECT D.SITUACAO FROM ") + filha + QStringLiteral(" F"),
+               QStringLiteral("  INNER JOIN ") + tabela + QStringLiteral(" D ON D.ID = F.") + colunaPai,
+               QStringLiteral("WHERE F.ID = :ID")});
+    q.ParamByName(QStringLiteral("ID")).SetInteger(id);
+    q.Open();
+    return q.Eof() ? -1 : (q.Fields(0).IsNull() ? 0 : q.Fields(0).AsInteger());
 }
 
 } // namespace DocumentoComum

@@ -1,10 +1,18 @@
 #pragma once
 // Partes iguais dos modelos da NF, do CT-e e do MDF-e: o comando condicional
-// que muda a situação (UPDATE ... RETURNING ID), a montagem do SQL em linhas e
-// a procura do documento pela chave de acesso e as cópias da clonagem.
+// que muda a situação (UPDATE ... RETURNING ID), a montagem do SQL em linhas,
+// a procura do documento pela chave de acesso, as cópias da clonagem, a
+// reserva do número pelo contador do CONFIG, as conferências e o avanço dos
+// contadores da importação, as mudanças de situação da transmissão e a
+// situação lida pelas travas de edição. Cada modelo passa o que é só dele:
+// a tabela, a coluna do número, as frases e as colunas a mais.
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
+class QStandardItemModel;
 class TQuorDB;
 class TQuorQuery;
 
@@ -15,8 +23,19 @@ namespace DocumentoComum {
 // o método, a linha e a frase.
 bool RodaCondicional(TQuorDB& db, const QString& classe, const QString& metodo, int linha, const QString& frase);
 
-// Troca o SQL de q pelas linhas dadas.
+// Fecha q e troca o SQL dela pelas linhas dadas.
 void PoeSQL(TQuorQuery& q, const QStringList& linhas);
+
+// Linhas filhas (itens, documentos, percurso...). A tabela é uma constante
+// de quem chama, já conferida pela trava de edição.
+
+// Apaga a linha `id` da tabela e confirma (true). No erro do banco desfaz e
+// lança com a classe, o método "remove" e a frase.
+bool ApagaLinha(const QString& classe, const QString& tabela, int id, const QString& frase);
+// Roda a consulta (com um parâmetro inteiro) e copia as linhas para dados.
+// No erro do banco lança com a classe, o método "get" e a frase.
+void ListaLinhas(const QString& classe, const QStringList& linhas, const QString& parametro, int id,
+                 QStandardItemModel& dados, const QString& frase);
 
 // ID do primeiro documento da tabela (nome fixo do programa, nunca entrada do
 // usuário) com a chave de acesso; 0 quando a chave não tem 44 dígitos ou não
@@ -41,5 +60,193 @@ void CopiaFilhos(TQuorDB& db, const QString& tabela, const QString& colunas, con
 // nenhuma ou com colunas vazias). Usa db.Query2.
 int CopiaLinha(TQuorDB& db, const QString& tabela, const QString& colunas, const QString& colunaPai, int idNovo,
                int idLinha);
+
+// ---------------------------------------------------------------------------
+// Numeração. `tabela`, `colunaNumero` e `campo` são constantes de quem chama.
+
+// Contador sem linha (ou em branco): começa em numeroEmMemoria, com o ID fixo
+// -modelo. Confirma a transação do db: chame antes de gravar qualquer coisa nela.
+void GaranteContador(TQuorDB& db, const QString& campo, int modelo, int numeroEmMemoria);
+
+// Reserva o próximo número do contador na transação do db (a linha fica presa
+// até ela terminar: outra estação espera, e o número nunca é o mesmo). Um
+// número que `tomado` diz já existir na série (documento importado ou
+// renumerado à mão em cima do contador) é pulado, até 1000 seguidos. 0 quando
+// o contador não existe ou não tem número. Usa db.Query.
+int ReservaNumero(TQuorDB& db, const QString& campo, const std::function<bool(int numero)>& tomado);
+
+// Já existe outro documento da tabela com o modelo, a série e o número (fora o
+// ID idIgnorado)? Usa db.Query2.
+bool ExisteNumero(TQuorDB& db, const QString& tabela, const QString& colunaNumero, int modelo, int serie, int numero,
+                  int idIgnorado);
+
+// Roda a tentativa de novo enquanto ela esbarrar numa linha presa por outra
+// estação (pausas curtas da TEsperaConflito, até o prazo dela); outro erro, ou
+// o prazo vencido, sobe. A tentativa abre a sua própria TTransacao, para que
+// o conflito a desfaça antes da espera. Devolve o que a tentativa devolveu.
+int RepeteNoConflito(const std::function<int()>& tentativa);
+
+// ---------------------------------------------------------------------------
+// Importação de um documento que já existe na SEFAZ.
+
+// O documento já está na tabela, pela chave ou pelo modelo, série e número?
+// Lê com q, na transação de quem chama. Quando está, desfaz essa transação
+// (a estação não segura nada com o diálogo aberto) e avisa com o local
+// classe.importa: avisoChave para a mesma chave, avisoNumero para o mesmo
+// número.
+bool JaCadastrado(TQuorDB& db, const QString& tabela, const QString& colunaNumero, const QString& chave, int modelo,
+                  int serie, int numero, const QString& classe, const QString& avisoChave, const QString& avisoNumero);
+
+// Contadores depois de um documento importado: só andam para a frente. Na
+// mesma série o número sobe por um comando condicional (uma reserva feita
+// agora por outra estação nunca é rebaixada); uma série acima da configurada
+// passa a valer com o número seguinte ao importado; um contador sem número
+// nasce com ele. Comandos simples, na transação do db (o setConfig confirmaria
+// no meio). true quando andou; proximo = o contador de números depois disso.
+bool AvancaContadores(TQuorDB& db, const QString& campoSerie, const QString& campoNumero, int serie, int numero,
+                      int& proximo);
+
+// Conferências do XML próprio lido para importar, na ordem: modal rodoviário
+// (o único que o sistema cadastra), chave de 44 dígitos, série de 0 a 999 e
+// número de 1 a 999999999. O aviso da primeira que falha (`nome` é "CT-e" ou
+// "MDF-e"); vazio quando passa.
+QString ConfereLeiaute(const QString& nome, bool rodoviario, const QString& chave, int serie, int numero);
+
+// ID do primeiro documento da tabela com o modelo, a série e o número; 0 sem
+// ele. Conexão própria.
+int IdPorNumero(const QString& tabela, const QString& colunaNumero, int modelo, int serie, int numero);
+
+// Filhos de um cabeçalho recém-importado (já confirmado pelo modelo),
+// gravados por `grava` numa transação do db. Numa falha nada fica pela
+// metade: o cabeçalho sai de novo (os filhos vão junto), erro = o texto da
+// falha e false.
+bool GravaFilhosDoImportado(TQuorDB& db, const QString& tabela, int id, const std::function<void()>& grava,
+                            QString& erro);
+
+// ---------------------------------------------------------------------------
+// Gravação do cabeçalho.
+
+// Nome do documento nos avisos: "CT-e" com o artigo "o", "NF" com "a".
+struct TNomeDocumento {
+    QString Nome;
+    QString Artigo;
+};
+
+// Conferências da gravação comuns aos documentos (avisam com o local
+// classe.salvar e devolvem false): ação 1 (incluir) ou 2 (alterar), ID na
+// alteração e, na alteração, número 0 (fica o gravado) ou de 1 a 999999999.
+// serieValida = a série já conferida por quem chama (ela é inteira num e
+// texto noutro).
+bool ConfereGravacao(const QString& classe, const TNomeDocumento& nome, int acao, int id, bool serieValida, int numero);
+
+// Conferências da importação de um cabeçalho (avisam com o local
+// classe.importa e devolvem false): o registro veio, o modelo é um dos
+// aceitos (`modelos`, "57 ou 67", vai no aviso), a chave limpa tem 44 dígitos
+// e, quando confereSituacao, a situação é 2 (autorizado) ou 4 (cancelado).
+bool ConfereImportacao(const QString& classe, const TNomeDocumento& nome, bool veio, bool modeloValido,
+                       const QString& modelos, const QString& chave, bool confereSituacao, int situacao);
+
+// MODELO do documento `id` da tabela (lido numa transação que se desfaz ao
+// sair); -1 quando ele não existe. No erro do banco lança.
+int ModeloDoDocumento(TQuorDB& db, const QString& tabela, int id);
+
+// Clonagem: INSERT ... SELECT da linha idAntigo em q com as colunas copiadas
+// (do catálogo) e, depois delas, as colunas novas com os seus valores (texto
+// do SQL de quem chama), mais DATA_CADASTRO e HORA_CADASTRO de agora no
+// estado da empresa; RETURNING ID. Quem chama põe os parâmetros das colunas
+// novas e lê o ID com IDDevolvido.
+void MontaClone(TQuorQuery& q, const QString& tabela, const QString& copiadas, const QStringList& novas,
+                const QStringList& valores, int idAntigo);
+// Abre q e devolve o ID da linha (0 quando nenhum).
+int IDDevolvido(TQuorQuery& q);
+
+// Lista da tela: as linhas da coluna STATUS, o texto da situação (textos[i]
+// para a situação i, '-' para outra) seguido do cStat entre colchetes quando
+// há ("Rejeitado [539]"). `alias` é o da tabela na consulta; `antes`, um
+// caso que vale antes da situação ("CASE WHEN ... THEN 'X' ELSE "), ou vazio.
+QStringList ColunaStatus(const QString& alias, const QStringList& textos, const QString& antes = QString());
+// Condição e ordem da lista por período: a data (a primeira não nula das
+// colunas `datas`) entre :DTINI e :DTFIM, as mais novas primeiro. A condição
+// vem com "  AND " (quem chama põe o WHERE).
+QString CondicaoPeriodo(const QString& alias, const QStringList& datas);
+QString OrdemPeriodo(const QString& alias, const QStringList& datas);
+
+// ---------------------------------------------------------------------------
+// Mudanças de situação. Cada uma é um só comando condicional (UPDATE ...
+// RETURNING ID) montado em q; quem chama põe os parâmetros a mais e roda com
+// RodaCondicional (ou RodaMarca).
+
+// Parâmetros de texto: NULL quando em branco.
+void PoeTextoOuNulo(TQuorQuery& q, const QString& nome, const QString& valor);
+void PoeDataHoraOuNulo(TQuorQuery& q, const QString& nome, const QDateTime& valor);
+// Chave limpa (44), protocolo só com dígitos (60) e motivo em maiúsculas (255
+// caracteres); NULL quando em branco depois de limpos.
+QString ChaveLimpa(const QString& chave);
+QString ProtocoloLimpo(const QString& protocolo);
+void PoeChave(TQuorQuery& q, const QString& chave);
+void PoeProtocolo(TQuorQuery& q, const QString& protocolo);
+void PoeMotivo(TQuorQuery& q, const QString& motivo);
+
+// O que a SEFAZ respondeu, nas colunas comuns aos três documentos.
+struct TResposta {
+    int Situacao = 0;
+    int cStat = 0;
+    QString xMotivo;
+    QString Chave;
+    QString nProt;
+    QDateTime DataAutorizacao;
+    QString XML;
+    QString XMLCancelado;
+    bool SemArquivo = false;
+};
+
+template <typename TRetorno>
+TResposta RespostaDe(const TRetorno& r)
+{
+    return TResposta{r.Situacao,        r.cStat, r.xMotivo,      r.Chave,     r.nProt,
+                     r.DataAutorizacao, r.XML,   r.XMLCancelado, r.SemArquivo};
+}
+
+// Rascunho ou rejeitado -> transmitindo (1), com a data e a hora de emissão;
+// `conjunto` e `condicao` são trechos a mais do SET e do WHERE (ou vazios).
+void MontaMarca(TQuorQuery& q, const QString& tabela, int id, const QDateTime& emissao, const QString& conjunto,
+                const QString& condicao);
+// Roda a marca montada em db.Query: true quando a linha casou. Outra estação
+// marcando o mesmo documento ao mesmo tempo (conflito de trava) é false, como
+// quem perde a marca; outro erro desfaz e lança.
+bool RodaMarca(TQuorDB& db, const QString& classe, const QString& frase);
+
+// Resposta da transmissão num documento 0, 1 ou 3: grava situação, cStat,
+// motivo, chave, protocolo, data e XML (os em branco como NULL), mais as
+// linhas `extras` do SET (cada uma começando por ", ").
+void MontaRetorno(TQuorQuery& q, const QString& tabela, int id, const TResposta& r, const QStringList& extras = {});
+
+// Resposta de uma consulta ou de um evento: não apaga o que está gravado (uma
+// chave ou um protocolo em branco não entram); o XML guardado sai quando a
+// SEFAZ tem outra assinatura (SemArquivo). Rejeitado só parte de 1 ou 3 (um
+// documento com resposta definitiva nunca volta a ser editável); as demais
+// partem de `definitivas` ("(1, 2, 3, 4, 5)"). `extras` entram no SET.
+void MontaConsulta(TQuorQuery& q, const QString& tabela, int id, const TResposta& r, const QString& definitivas,
+                   const QStringList& extras = {});
+
+// ---------------------------------------------------------------------------
+// Situação lida pelas travas de edição; -1 quando não há a linha.
+
+// Texto da situação de um documento de nome masculino numa frase ("em
+// rascunho", "autorizado", ...); de 0 a `ultima` (5 denegado, 6 encerrado).
+QString SituacaoNaFrase(int situacao, int ultima);
+// true para rascunho (0) e rejeitado (3); senão avisa com o local dado que
+// "Este <nome> está <texto> e não pode mais ser alterado!".
+bool LiberaEdicao(const QString& unidade, const QString& rotina, const QString& nome, int situacao,
+                  const QString& texto);
+
+// SITUACAO do documento `id` da tabela, lida com q (na transação de quem chama).
+int SituacaoNaConsulta(TQuorQuery& q, const QString& tabela, int id);
+// SITUACAO do documento numa conexão própria.
+int SituacaoDoDocumento(const QString& tabela, int id);
+// SITUACAO do documento dono da linha `id` de uma tabela filha (coluna pai
+// `colunaPai`), numa conexão própria. Os nomes são constantes conferidas por
+// quem chama.
+int SituacaoPeloFilho(const QString& tabela, const QString& filha, const QString& colunaPai, int id);
 
 } // namespace DocumentoComum

@@ -26,10 +26,6 @@ const QString CampoNumero = QStringLiteral("NF_NUMERO_58");
 const QString CampoSerie = QStringLiteral("NF_SERIE_58");
 constexpr int ModeloMDF = 58;
 
-// Reserva do número: quantos números já existentes se pulam no máximo (a
-// espera quando outra estação está com o contador preso é a TEsperaConflito).
-constexpr int MaximoNumerosPulados = 1000;
-
 void Aviso(const QString& metodo, int linha, const QString& mensagem)
 {
     NFComum::AvisoNF(ClasseMDFModel, metodo, linha, mensagem);
@@ -71,40 +67,16 @@ void PoeSQL(TQuorQuery& q, const char* const (&linhas)[N])
 
 using DocumentoComum::PoeSQL;
 
+using DocumentoComum::PoeMotivo;
+using DocumentoComum::PoeProtocolo;
 // Texto que vai para coluna opcional: NULL quando em branco.
-void TextoOuNulo(TQuorQuery& q, const QString& nome, const QString& valor)
-{
-    if (valor.trimmed().isEmpty()) q.ParamByName(nome).Clear();
-    else q.ParamByName(nome).SetString(valor);
-}
+const auto TextoOuNulo = DocumentoComum::PoeTextoOuNulo;
+const auto DataHoraOuNulo = DocumentoComum::PoeDataHoraOuNulo;
 
 void InteiroOuNulo(TQuorQuery& q, const QString& nome, int valor)
 {
     if (valor == 0) q.ParamByName(nome).Clear();
     else q.ParamByName(nome).SetInteger(valor);
-}
-
-void DataHoraOuNulo(TQuorQuery& q, const QString& nome, const QDateTime& valor)
-{
-    if (valor.isValid()) q.ParamByName(nome).SetDateTime(valor);
-    else q.ParamByName(nome).Clear();
-}
-
-void PoeMotivo(TQuorQuery& q, const QString& motivo)
-{
-    TextoOuNulo(q, QStringLiteral("XMOTIVO"),
-                motivo.trimmed().isEmpty() ? QString() : Tools->LimpaTexto(motivo, true, 255));
-}
-
-void PoeChave(TQuorQuery& q, const QString& chave)
-{
-    TextoOuNulo(q, QStringLiteral("CHAVE"), chave.trimmed().isEmpty() ? QString() : Tools->LimpaDoc(chave).left(44));
-}
-
-void PoeProtocolo(TQuorQuery& q, const QString& protocolo)
-{
-    TextoOuNulo(q, QStringLiteral("NPROT"),
-                protocolo.trimmed().isEmpty() ? QString() : Tools->SoNumeros(protocolo, true).left(60));
 }
 
 // Parâmetros do cabeçalho comuns à inclusão, à alteração e à importação.
@@ -142,47 +114,23 @@ void PoeParametros(TQuorQuery& q, const IMDF& m)
 // Já existe outro manifesto com a série e o número?
 bool ExisteNumero(TQuorDB& db, int serie, int numero, int idIgnorado)
 {
-    TQuorQuery& q = db.Query2;
-    q.ClearSQL();
-    q.AddSQL(QStringLiteral("SELECT FIRST 1 ID FROM MDFE"));
-    q.AddSQL(QStringLiteral("WHERE MODELO = 58 AND SERIE = :SERIE AND NMDF = :NMDF AND ID <> :ID"));
-    q.ParamByName(QStringLiteral("SERIE")).SetInteger(serie);
-    q.ParamByName(QStringLiteral("NMDF")).SetInteger(numero);
-    q.ParamByName(QStringLiteral("ID")).SetInteger(idIgnorado);
-    q.Open();
-    const bool existe = !q.Eof();
-    q.Close();
-    return existe;
+    return DocumentoComum::ExisteNumero(db, QStringLiteral("MDFE"), QStringLiteral("NMDF"), ModeloMDF, serie, numero,
+                                        idIgnorado);
 }
 
 // Contador sem linha (ou em branco): começa no número em memória. Confirma a
 // transação do db: chame antes de gravar qualquer coisa nela.
 void GaranteContador(TQuorDB& db)
 {
-    QString atual;
-    db.getConfig(CampoNumero, atual);
-    if (atual.trimmed().isEmpty()) CriaContadorSeFalta(db, CampoNumero, -ModeloMDF, NumeroEmMemoria());
+    DocumentoComum::GaranteContador(db, CampoNumero, ModeloMDF, NumeroEmMemoria());
 }
 
-// Reserva o próximo número do contador na transação do db (a linha fica presa
-// até ela terminar: outra estação espera, e o número nunca é o mesmo). Um
-// número que já existe na série (manifesto importado ou renumerado em cima do
-// contador) é pulado. 0 quando o contador não existe.
+// Reserva o próximo número do contador (um número que já existe na série é
+// pulado). Lança quando o contador não tem número.
 int ReservaNumero(TQuorDB& db, int serie)
 {
-    int numero = 0;
-    for (int pulados = 0; pulados <= MaximoNumerosPulados; ++pulados) {
-        TQuorQuery& r = db.Query;
-        r.ClearSQL();
-        r.AddSQL(QStringLiteral("UPDATE CONFIG SET VALOR = CAST(VALOR AS INTEGER) + 1"));
-        r.AddSQL(QStringLiteral(" WHERE ID = (SELECT MIN(C.ID) FROM CONFIG C WHERE C.CAMPO = :CAMPO)"));
-        r.AddSQL(QStringLiteral("RETURNING OLD.VALOR"));
-        r.ParamByName(QStringLiteral("CAMPO")).SetString(CampoNumero);
-        r.Open();
-        numero = r.Eof() || r.Fields(0).IsNull() ? 0 : Tools->SoNumerosInt(r.Fields(0).AsString());
-        r.Close();
-        if (numero <= 0 || !ExisteNumero(db, serie, numero, 0)) break;
-    }
+    const int numero =
+        DocumentoComum::ReservaNumero(db, CampoNumero, [&](int n) { return ExisteNumero(db, serie, n, 0); });
     if (numero <= 0) throw EQuor(QStringLiteral("O contador de números do MDF-e (NF_NUMERO_58) não tem um número válido."));
     return numero;
 }
@@ -253,22 +201,21 @@ const char* const SqlLista[] = {
     "       (SELECT COUNT(D.ID) FROM MDFE_DESC_DOC D",
     "          INNER JOIN MDFE_DESCARGA DS ON DS.ID = D.ID_DESCARGA",
     "        WHERE DS.ID_MDFE = M.ID) AS QTDDOC,",
-    "       TRIM(CASE M.SITUACAO",
-    "              WHEN 0 THEN 'Rascunho'",
-    "              WHEN 1 THEN 'Transmitindo'",
-    "              WHEN 2 THEN 'Autorizado'",
-    "              WHEN 3 THEN 'Rejeitado'",
-    "              WHEN 4 THEN 'Cancelado'",
-    "              WHEN 5 THEN 'Denegado'",
-    "              WHEN 6 THEN 'Encerrado'",
-    "              ELSE '-'",
-    "            END) ||",
-    "       COALESCE(' [' || CAST(NULLIF(M.CSTAT, 0) AS VARCHAR(4)) || ']', '') AS STATUS",
-    "FROM MDFE M",
-    "WHERE M.MODELO = 58",
-    "  AND COALESCE(M.DATA_EMISSAO, M.DATA_CADASTRO) BETWEEN :DTINI AND :DTFIM",
-    "ORDER BY COALESCE(M.DATA_EMISSAO, M.DATA_CADASTRO) DESC, M.ID DESC",
 };
+
+// A lista inteira: as colunas, o STATUS e o período.
+QStringList LinhasDaLista()
+{
+    QStringList linhas;
+    for (const char* l : SqlLista) linhas << QString::fromUtf8(l);
+    QStringList textos;
+    for (int s = smRascunho; s <= smEncerrado; ++s) textos << SituacaoLista(s);
+    const QStringList datas = {QStringLiteral("DATA_EMISSAO"), QStringLiteral("DATA_CADASTRO")};
+    linhas << DocumentoComum::ColunaStatus(QStringLiteral("M"), textos) << QStringLiteral("FROM MDFE M")
+           << QStringLiteral("WHERE M.MODELO = 58") << DocumentoComum::CondicaoPeriodo(QStringLiteral("M"), datas)
+           << DocumentoComum::OrdemPeriodo(QStringLiteral("M"), datas);
+    return linhas;
+}
 
 class TMDFModel final : public IMDFModel {
 public:
@@ -359,7 +306,7 @@ void TMDFModel::get(QStandardItemModel& dados, const QDate& dataInicial, const Q
     TQuorDB db;
     try {
         TQuorQuery& q = db.Query;
-        PoeSQL(q, SqlLista);
+        PoeSQL(q, LinhasDaLista());
         q.ParamByName(QStringLiteral("DTINI")).SetDate(dataInicial);
         q.ParamByName(QStringLiteral("DTFIM")).SetDate(dataFinal);
         q.Open();
@@ -376,32 +323,25 @@ int TMDFModel::Insere(TQuorDB& db, int& numero)
 {
     const IMDF& m = *FMDF;
     GaranteContador(db);
-    TEsperaConflito espera;
-    for (;;) {
-        try {
-            // Uma transação por tentativa: o conflito a desfaz antes da espera.
-            TTransacao transacao(db);
-            numero = ReservaNumero(db, m.GetSERIE());
-            TQuorQuery& q = db.Query;
-            PoeSQL(q, SqlInsere);
-            PoeParametros(q, m);
-            NFComum::PoeAgoraNaUF(q, QStringLiteral("DATA_CADASTRO"), QStringLiteral("HORA_CADASTRO"));
-            q.ParamByName(QStringLiteral("ID_USUARIO")).SetInteger(Config->GetUsuarioID());
-            q.ParamByName(QStringLiteral("MODELO")).SetInteger(ModeloMDF);
-            q.ParamByName(QStringLiteral("SERIE")).SetInteger(m.GetSERIE());
-            q.ParamByName(QStringLiteral("NMDF")).SetInteger(numero);
-            q.ParamByName(QStringLiteral("TPAMB")).SetInteger(Config->GetNFAmbienteProducao() ? 1 : 2);
-            q.Open();
-            const int id = q.Fields(0).AsInteger();
-            q.Close();
-            transacao.Confirma();
-            return id;
-        } catch (const std::exception& e) {
-            // Outra estação está reservando agora: espera um pouco e tenta de novo.
-            if (!espera.TentaDeNovo(e)) throw;
-            espera.Pausa();
-        }
-    }
+    // Outra estação está reservando agora: espera um pouco e tenta de novo.
+    return DocumentoComum::RepeteNoConflito([&] {
+        TTransacao transacao(db);
+        numero = ReservaNumero(db, m.GetSERIE());
+        TQuorQuery& q = db.Query;
+        PoeSQL(q, SqlInsere);
+        PoeParametros(q, m);
+        NFComum::PoeAgoraNaUF(q, QStringLiteral("DATA_CADASTRO"), QStringLiteral("HORA_CADASTRO"));
+        q.ParamByName(QStringLiteral("ID_USUARIO")).SetInteger(Config->GetUsuarioID());
+        q.ParamByName(QStringLiteral("MODELO")).SetInteger(ModeloMDF);
+        q.ParamByName(QStringLiteral("SERIE")).SetInteger(m.GetSERIE());
+        q.ParamByName(QStringLiteral("NMDF")).SetInteger(numero);
+        q.ParamByName(QStringLiteral("TPAMB")).SetInteger(Config->GetNFAmbienteProducao() ? 1 : 2);
+        q.Open();
+        const int id = q.Fields(0).AsInteger();
+        q.Close();
+        transacao.Confirma();
+        return id;
+    });
 }
 
 bool TMDFModel::Altera(TQuorDB& db)
@@ -443,14 +383,9 @@ bool TMDFModel::Altera(TQuorDB& db)
     }
     // Outra estação começou a transmitir (ou apagou) o manifesto: nada foi
     // gravado, e o usuário fica sabendo em vez de perder a edição calado.
-    q.SetSQL(QStringLiteral("SELECT SITUACAO FROM MDFE WHERE ID = :ID"));
-    q.ParamByName(QStringLiteral("ID")).SetInteger(m.GetID());
-    q.Open();
-    const bool existe = !q.Eof();
-    const int situacao = existe ? q.Fields(0).AsInteger() : -1;
-    q.Close();
+    const int situacao = DocumentoComum::SituacaoNaConsulta(q, QStringLiteral("MDFE"), m.GetID());
     transacao.Desfaz();
-    if (!existe)
+    if (situacao < 0)
         Aviso(QStringLiteral("salvar"), __LINE__, QStringLiteral("O MDF-e deste registro não existe mais!"));
     else
         LiberaEdicaoMDFe(situacao);
@@ -468,22 +403,10 @@ bool TMDFModel::salvar(int& id)
         Aviso(QStringLiteral("salvar"), __LINE__, QStringLiteral("Modelo do MDF-e inválido (use 58)!"));
         return false;
     }
-    if (FModo != 1 && FModo != 2) {
-        Aviso(QStringLiteral("salvar"), __LINE__, QStringLiteral("Ação inválida para salvar o MDF-e!"));
+    if (!DocumentoComum::ConfereGravacao(ClasseMDFModel, {QStringLiteral("MDF-e"), QStringLiteral("o")}, FModo,
+                                         FMDF->GetID(), FMDF->GetSERIE() >= 0 && FMDF->GetSERIE() <= 999,
+                                         FMDF->GetNMDF()))
         return false;
-    }
-    if (FModo == 2 && FMDF->GetID() < 1) {
-        Aviso(QStringLiteral("salvar"), __LINE__, QStringLiteral("MDF-e sem ID para editar!"));
-        return false;
-    }
-    if (FMDF->GetSERIE() < 0 || FMDF->GetSERIE() > 999) {
-        Aviso(QStringLiteral("salvar"), __LINE__, QStringLiteral("Série inválida (use de 0 a 999)!"));
-        return false;
-    }
-    if (FModo == 2 && FMDF->GetNMDF() != 0 && (FMDF->GetNMDF() < 1 || FMDF->GetNMDF() > 999999999)) {
-        Aviso(QStringLiteral("salvar"), __LINE__, QStringLiteral("Número do MDF-e inválido (use de 1 a 999999999)!"));
-        return false;
-    }
 
     TQuorDB db;
     int novoID = 0;
@@ -585,18 +508,10 @@ bool TMDFModel::exclui(int id)
         return false;
     }
     TQuorDB db;
-    try {
-        TQuorQuery& q = db.Query;
-        PoeSQL(q, {QStringLiteral("DELETE FROM MDFE WHERE ID = :ID AND SITUACAO = 0"), QStringLiteral("RETURNING ID")});
-        q.ParamByName(QStringLiteral("ID")).SetInteger(id);
-        q.Open();
-        const bool apagou = !q.Eof() && !q.Fields(0).IsNull();
-        q.Close();
-        db.Conexao.Commit();
-        return apagou;
-    } catch (const std::exception& e) {
-        Falha(db, ClasseMDFModel, QStringLiteral("exclui"), __LINE__, QStringLiteral("Erro ao excluir o MDF-e!"), e);
-    }
+    PoeSQL(db.Query,
+           {QStringLiteral("DELETE FROM MDFE WHERE ID = :ID AND SITUACAO = 0"), QStringLiteral("RETURNING ID")});
+    db.Query.ParamByName(QStringLiteral("ID")).SetInteger(id);
+    return RodaCondicional(db, QStringLiteral("exclui"), __LINE__, QStringLiteral("Erro ao excluir o MDF-e!"));
 }
 
 std::shared_ptr<IMDF> TMDFModel::novo()
@@ -633,30 +548,8 @@ bool TMDFModel::marcaTransmitindo(int id, const QDateTime& emissao)
         return false;
     }
     TQuorDB db;
-    TQuorQuery& q = db.Query;
-    PoeSQL(q, {QStringLiteral("UPDATE MDFE SET"),
-               QStringLiteral("  SITUACAO = 1, DATA_EMISSAO = :DATA_EMISSAO, HORA_EMISSAO = :HORA_EMISSAO"),
-               QStringLiteral(" WHERE ID = :ID AND SITUACAO IN (0, 3)"), QStringLiteral("RETURNING ID")});
-    q.ParamByName(QStringLiteral("DATA_EMISSAO")).SetDate(emissao.date());
-    q.ParamByName(QStringLiteral("HORA_EMISSAO")).SetTime(emissao.time());
-    q.ParamByName(QStringLiteral("ID")).SetInteger(id);
-    const QString frase = QStringLiteral("Erro ao marcar o MDF-e como transmitindo!");
-    try {
-        TTransacao transacao(db);
-        q.Open();
-        const bool casou = !q.Eof() && !q.Fields(0).IsNull();
-        q.Close();
-        transacao.Confirma();
-        return casou;
-    } catch (const EBanco& e) {
-        // Outra estação marcou o mesmo manifesto ao mesmo tempo e gravou
-        // primeiro: ele não é desta estação (a resposta de quem perde a marca).
-        // O escopo já desfez a tentativa.
-        if (e.EhConflito()) return false;
-        Falha(db, ClasseMDFModel, QStringLiteral("marcaTransmitindo"), __LINE__, frase, e);
-    } catch (const std::exception& e) {
-        Falha(db, ClasseMDFModel, QStringLiteral("marcaTransmitindo"), __LINE__, frase, e);
-    }
+    DocumentoComum::MontaMarca(db.Query, QStringLiteral("MDFE"), id, emissao, QString(), QString());
+    return DocumentoComum::RodaMarca(db, ClasseMDFModel, QStringLiteral("Erro ao marcar o MDF-e como transmitindo!"));
 }
 
 bool TMDFModel::gravaRetorno(int id, const TRetornoMDF& retorno)
@@ -672,20 +565,7 @@ bool TMDFModel::gravaRetorno(int id, const TRetornoMDF& retorno)
         return false;
     }
     TQuorDB db;
-    TQuorQuery& q = db.Query;
-    PoeSQL(q, {QStringLiteral("UPDATE MDFE SET"),
-               QStringLiteral("  SITUACAO = :SITUACAO, CSTAT = :CSTAT, XMOTIVO = :XMOTIVO,"),
-               QStringLiteral("  CHAVE = :CHAVE, NPROT = :NPROT,"),
-               QStringLiteral("  DATA_AUTORIZACAO = :DATA_AUTORIZACAO, XML = :XML"),
-               QStringLiteral(" WHERE ID = :ID AND SITUACAO IN (0, 1, 3)"), QStringLiteral("RETURNING ID")});
-    q.ParamByName(QStringLiteral("SITUACAO")).SetInteger(situacao);
-    q.ParamByName(QStringLiteral("CSTAT")).SetInteger(retorno.cStat);
-    PoeMotivo(q, retorno.xMotivo);
-    PoeChave(q, retorno.Chave);
-    PoeProtocolo(q, retorno.nProt);
-    DataHoraOuNulo(q, QStringLiteral("DATA_AUTORIZACAO"), retorno.DataAutorizacao);
-    TextoOuNulo(q, QStringLiteral("XML"), retorno.XML);
-    q.ParamByName(QStringLiteral("ID")).SetInteger(id);
+    DocumentoComum::MontaRetorno(db.Query, QStringLiteral("MDFE"), id, DocumentoComum::RespostaDe(retorno));
     return RodaCondicional(db, QStringLiteral("gravaRetorno"), __LINE__,
                            QStringLiteral("Erro ao gravar o retorno da SEFAZ no MDF-e!"));
 }
@@ -702,53 +582,28 @@ bool TMDFModel::gravaConsulta(int id, const TRetornoMDF& retorno)
               QStringLiteral("Situação inválida no retorno da consulta (esperado 2, 3, 4, 5 ou 6)!"));
         return false;
     }
-    const bool comChave = !retorno.Chave.trimmed().isEmpty();
-    const bool comProtocolo = situacao == smAutorizado && !retorno.nProt.trimmed().isEmpty();
-    const bool comData = situacao == smAutorizado && retorno.DataAutorizacao.isValid();
-    const bool comXML = !retorno.XML.trimmed().isEmpty();
-    const bool comXMLCancelado = !retorno.XMLCancelado.trimmed().isEmpty();
+    // Encerramento aceito: as colunas dele, as que vieram.
     const bool enc = retorno.Encerrado;
     const bool comDataEnc = enc && retorno.DataEncerramento.isValid();
     const bool comCMun = enc && retorno.EncCMun > 0;
     const bool comUF = enc && !retorno.EncUF.trimmed().isEmpty();
     const bool comXMLEnc = enc && !retorno.XMLEncerrado.trimmed().isEmpty();
+    QStringList extras;
+    if (comDataEnc) extras << QStringLiteral(", DATA_ENCERRAMENTO = :DATA_ENCERRAMENTO");
+    if (comCMun) extras << QStringLiteral(", ENC_CMUN = :ENC_CMUN");
+    if (comUF) extras << QStringLiteral(", ENC_UF = :ENC_UF");
+    if (comXMLEnc) extras << QStringLiteral(", XML_ENCERRADO = :XML_ENCERRADO");
 
-    QStringList linhas = {QStringLiteral("UPDATE MDFE SET"),
-                          QStringLiteral("  SITUACAO = :SITUACAO, CSTAT = :CSTAT, XMOTIVO = :XMOTIVO")};
-    if (comChave) linhas << QStringLiteral(", CHAVE = :CHAVE");
-    if (comProtocolo) linhas << QStringLiteral(", NPROT = :NPROT");
-    if (comData) linhas << QStringLiteral(", DATA_AUTORIZACAO = :DATA_AUTORIZACAO");
-    if (comXML) linhas << QStringLiteral(", XML = :XML");
-    // Outra assinatura na SEFAZ: o XML guardado não é o autorizado e não fica.
-    else if (retorno.SemArquivo) linhas << QStringLiteral(", XML = NULL");
-    if (comXMLCancelado) linhas << QStringLiteral(", XML_CANCELADO = :XML_CANCELADO");
-    if (comDataEnc) linhas << QStringLiteral(", DATA_ENCERRAMENTO = :DATA_ENCERRAMENTO");
-    if (comCMun) linhas << QStringLiteral(", ENC_CMUN = :ENC_CMUN");
-    if (comUF) linhas << QStringLiteral(", ENC_UF = :ENC_UF");
-    if (comXMLEnc) linhas << QStringLiteral(", XML_ENCERRADO = :XML_ENCERRADO");
-    // Rejeitado só vale para quem ainda não tem resposta definitiva: um
-    // manifesto autorizado, cancelado, denegado ou encerrado nunca volta a ser
-    // editável (e o XML assinado e enviado nunca seria trocado por outro).
-    linhas << (situacao == smRejeitado ? QStringLiteral(" WHERE ID = :ID AND SITUACAO IN (1, 3)")
-                                       : QStringLiteral(" WHERE ID = :ID AND SITUACAO IN (1, 2, 3, 4, 5, 6)"))
-           << QStringLiteral("RETURNING ID");
-
+    // Um manifesto autorizado, cancelado, denegado ou encerrado nunca volta a
+    // ser editável (e o XML assinado e enviado nunca seria trocado por outro).
     TQuorDB db;
     TQuorQuery& q = db.Query;
-    PoeSQL(q, linhas);
-    q.ParamByName(QStringLiteral("SITUACAO")).SetInteger(situacao);
-    q.ParamByName(QStringLiteral("CSTAT")).SetInteger(retorno.cStat);
-    PoeMotivo(q, retorno.xMotivo);
-    if (comChave) PoeChave(q, retorno.Chave);
-    if (comProtocolo) PoeProtocolo(q, retorno.nProt);
-    if (comData) q.ParamByName(QStringLiteral("DATA_AUTORIZACAO")).SetDateTime(retorno.DataAutorizacao);
-    if (comXML) q.ParamByName(QStringLiteral("XML")).SetString(retorno.XML);
-    if (comXMLCancelado) q.ParamByName(QStringLiteral("XML_CANCELADO")).SetString(retorno.XMLCancelado);
+    DocumentoComum::MontaConsulta(q, QStringLiteral("MDFE"), id, DocumentoComum::RespostaDe(retorno),
+                                  QStringLiteral("(1, 2, 3, 4, 5, 6)"), extras);
     if (comDataEnc) q.ParamByName(QStringLiteral("DATA_ENCERRAMENTO")).SetDateTime(retorno.DataEncerramento);
     if (comCMun) q.ParamByName(QStringLiteral("ENC_CMUN")).SetInteger(retorno.EncCMun);
     if (comUF) q.ParamByName(QStringLiteral("ENC_UF")).SetString(Tools->LimpaTexto(retorno.EncUF, true, 2));
     if (comXMLEnc) q.ParamByName(QStringLiteral("XML_ENCERRADO")).SetString(retorno.XMLEncerrado);
-    q.ParamByName(QStringLiteral("ID")).SetInteger(id);
     return RodaCondicional(db, QStringLiteral("gravaConsulta"), __LINE__,
                            QStringLiteral("Erro ao gravar a consulta do MDF-e!"));
 }
@@ -765,25 +620,14 @@ int TMDFModel::idPorChave(const QString& chave)
 bool TMDFModel::importa(const std::shared_ptr<IMDF>& registro, int& id)
 {
     id = 0;
-    if (!registro) {
-        Aviso(QStringLiteral("importa"), __LINE__, QStringLiteral("O MDF-e não foi informado para importar!"));
+    const bool veio = registro != nullptr;
+    if (!DocumentoComum::ConfereImportacao(ClasseMDFModel, {QStringLiteral("MDF-e"), QStringLiteral("o")}, veio,
+                                           veio && registro->GetMODELO() == ModeloMDF, QStringLiteral("58"),
+                                           veio ? registro->GetCHAVE() : QString(), true,
+                                           veio ? registro->GetSITUACAO() : 0))
         return false;
-    }
     const IMDF& m = *registro;
-    if (m.GetMODELO() != ModeloMDF) {
-        Aviso(QStringLiteral("importa"), __LINE__, QStringLiteral("Modelo do MDF-e inválido (use 58)!"));
-        return false;
-    }
     const QString chave = Tools->LimpaDoc(m.GetCHAVE());
-    if (chave.size() != 44) {
-        Aviso(QStringLiteral("importa"), __LINE__, QStringLiteral("O MDF-e importado precisa da chave de acesso!"));
-        return false;
-    }
-    if (m.GetSITUACAO() != smAutorizado && m.GetSITUACAO() != smCancelado) {
-        Aviso(QStringLiteral("importa"), __LINE__,
-              QStringLiteral("Só entra por importação o MDF-e autorizado ou cancelado na SEFAZ!"));
-        return false;
-    }
 
     const int serie = m.GetSERIE();
     const int numero = m.GetNMDF();
@@ -791,97 +635,57 @@ bool TMDFModel::importa(const std::shared_ptr<IMDF>& registro, int& id)
     int proximo = 0;
     TQuorDB db;
     try {
-        TTransacao transacao(db);
-        TQuorQuery& q = db.Query;
-        q.SetSQL(QStringLiteral("SELECT FIRST 1 ID FROM MDFE WHERE CHAVE = :CHAVE"));
-        q.ParamByName(QStringLiteral("CHAVE")).SetString(chave);
-        q.Open();
-        const bool mesmaChave = !q.Eof();
-        q.Close();
-        if (mesmaChave) {
-            transacao.Desfaz();
-            Aviso(QStringLiteral("importa"), __LINE__,
-                  QStringLiteral("Este MDF-e já está cadastrado (mesma chave de acesso)!"));
-            return false;
-        }
-        PoeSQL(q, {QStringLiteral("SELECT FIRST 1 ID FROM MDFE"),
-                   QStringLiteral("WHERE MODELO = :MODELO AND SERIE = :SERIE AND NMDF = :NMDF")});
-        q.ParamByName(QStringLiteral("MODELO")).SetInteger(ModeloMDF);
-        q.ParamByName(QStringLiteral("SERIE")).SetInteger(serie);
-        q.ParamByName(QStringLiteral("NMDF")).SetInteger(numero);
-        q.Open();
-        const bool mesmoNumero = !q.Eof();
-        q.Close();
-        if (mesmoNumero) {
-            transacao.Desfaz();
-            Aviso(QStringLiteral("importa"), __LINE__,
-                  QStringLiteral("Já existe MDF-e série %1, número %2 neste sistema — apague o rascunho que está com "
-                                 "esse número antes de importar.")
-                      .arg(serie)
-                      .arg(numero));
-            return false;
-        }
+        // Outra estação está com o contador preso: tenta de novo do início.
+        id = DocumentoComum::RepeteNoConflito([&]() -> int {
+            TTransacao transacao(db);
+            TQuorQuery& q = db.Query;
+            if (DocumentoComum::JaCadastrado(
+                    db, QStringLiteral("MDFE"), QStringLiteral("NMDF"), chave, ModeloMDF, serie, numero, ClasseMDFModel,
+                    QStringLiteral("Este MDF-e já está cadastrado (mesma chave de acesso)!"),
+                    QStringLiteral("Já existe MDF-e série %1, número %2 neste sistema — apague o rascunho que está "
+                                   "com esse número antes de importar.")
+                        .arg(serie)
+                        .arg(numero)))
+                return 0;
 
-        // O contador precisa existir antes (a criação confirma por si); o
-        // resto — cabeçalho e avanço dos contadores — é uma transação só.
-        GaranteContador(db);
+            // O contador precisa existir antes (a criação confirma por si); o
+            // resto — cabeçalho e avanço dos contadores — é uma transação só.
+            GaranteContador(db);
 
-        PoeSQL(q, SqlImporta);
-        PoeParametros(q, m);
-        NFComum::PoeAgoraNaUF(q, QStringLiteral("DATA_CADASTRO"), QStringLiteral("HORA_CADASTRO"));
-        q.ParamByName(QStringLiteral("ID_USUARIO")).SetInteger(Config->GetUsuarioID());
-        q.ParamByName(QStringLiteral("MODELO")).SetInteger(ModeloMDF);
-        q.ParamByName(QStringLiteral("SERIE")).SetInteger(serie);
-        q.ParamByName(QStringLiteral("NMDF")).SetInteger(numero);
-        q.ParamByName(QStringLiteral("CMDF")).SetInteger(chave.mid(35, 8).toInt());
-        q.ParamByName(QStringLiteral("CHAVE")).SetString(chave);
-        q.ParamByName(QStringLiteral("TPAMB")).SetInteger(m.GetTPAMB());
-        q.ParamByName(QStringLiteral("DATA_EMISSAO")).SetDate(m.GetDATA_EMISSAO());
-        q.ParamByName(QStringLiteral("HORA_EMISSAO")).SetTime(m.GetHORA_EMISSAO());
-        q.ParamByName(QStringLiteral("SITUACAO")).SetInteger(m.GetSITUACAO());
-        q.ParamByName(QStringLiteral("CSTAT")).SetInteger(m.GetCSTAT());
-        PoeMotivo(q, m.GetXMOTIVO());
-        PoeProtocolo(q, m.GetNPROT());
-        DataHoraOuNulo(q, QStringLiteral("DATA_AUTORIZACAO"), m.GetDATA_AUTORIZACAO());
-        TextoOuNulo(q, QStringLiteral("XML"), m.GetXML());
-        TextoOuNulo(q, QStringLiteral("XML_CANCELADO"), m.GetXML_CANCELADO());
-        q.Open();
-        id = q.Fields(0).AsInteger();
-        q.Close();
+            PoeSQL(q, SqlImporta);
+            PoeParametros(q, m);
+            NFComum::PoeAgoraNaUF(q, QStringLiteral("DATA_CADASTRO"), QStringLiteral("HORA_CADASTRO"));
+            q.ParamByName(QStringLiteral("ID_USUARIO")).SetInteger(Config->GetUsuarioID());
+            q.ParamByName(QStringLiteral("MODELO")).SetInteger(ModeloMDF);
+            q.ParamByName(QStringLiteral("SERIE")).SetInteger(serie);
+            q.ParamByName(QStringLiteral("NMDF")).SetInteger(numero);
+            q.ParamByName(QStringLiteral("CMDF")).SetInteger(chave.mid(35, 8).toInt());
+            q.ParamByName(QStringLiteral("CHAVE")).SetString(chave);
+            q.ParamByName(QStringLiteral("TPAMB")).SetInteger(m.GetTPAMB());
+            q.ParamByName(QStringLiteral("DATA_EMISSAO")).SetDate(m.GetDATA_EMISSAO());
+            q.ParamByName(QStringLiteral("HORA_EMISSAO")).SetTime(m.GetHORA_EMISSAO());
+            q.ParamByName(QStringLiteral("SITUACAO")).SetInteger(m.GetSITUACAO());
+            q.ParamByName(QStringLiteral("CSTAT")).SetInteger(m.GetCSTAT());
+            PoeMotivo(q, m.GetXMOTIVO());
+            PoeProtocolo(q, m.GetNPROT());
+            DataHoraOuNulo(q, QStringLiteral("DATA_AUTORIZACAO"), m.GetDATA_AUTORIZACAO());
+            TextoOuNulo(q, QStringLiteral("XML"), m.GetXML());
+            TextoOuNulo(q, QStringLiteral("XML_CANCELADO"), m.GetXML_CANCELADO());
+            q.Open();
+            const int novo = q.Eof() || q.Fields(0).IsNull() ? 0 : q.Fields(0).AsInteger();
+            q.Close();
+            if (novo <= 0) throw EQuor(QStringLiteral("O banco não devolveu o ID do MDF-e importado."));
 
-        // Contadores: só andam para a frente. Na mesma série o número sobe por
-        // um comando condicional (uma reserva feita agora por outra estação
-        // nunca é rebaixada); uma série acima da configurada passa a valer com
-        // o número seguinte ao importado.
-        QString v;
-        db.getConfig(CampoSerie, v);
-        const int serieGuardada = Tools->SoNumerosInt(v);
-        db.getConfig(CampoNumero, v);
-        const int numeroGuardado = Tools->SoNumerosInt(v);
-        if (serie > serieGuardada || (serie == serieGuardada && numero >= numeroGuardado)) {
-            avancou = true;
-            q.SetSQL(QStringLiteral(
-                "UPDATE OR INSERT INTO CONFIG (CAMPO, VALOR) VALUES (:CAMPO, :VALOR) MATCHING (CAMPO)"));
-            q.ParamByName(QStringLiteral("CAMPO")).SetString(CampoSerie);
-            q.ParamByName(QStringLiteral("VALOR")).SetString(QString::number(serie));
-            q.ExecSQL();
-            q.ClearSQL();
-            q.AddSQL(QStringLiteral("UPDATE CONFIG SET VALOR = :VALOR"));
-            q.AddSQL(serie > serieGuardada ? QStringLiteral(" WHERE CAMPO = :CAMPO")
-                                           : QStringLiteral(" WHERE CAMPO = :CAMPO AND CAST(VALOR AS INTEGER) < :NUMERO"));
-            q.ParamByName(QStringLiteral("CAMPO")).SetString(CampoNumero);
-            q.ParamByName(QStringLiteral("VALOR")).SetString(QString::number(numero + 1));
-            if (serie <= serieGuardada) q.ParamByName(QStringLiteral("NUMERO")).SetInteger(numero + 1);
-            q.ExecSQL();
-            db.getConfig(CampoNumero, v);
-            proximo = Tools->SoNumerosInt(v);
-        }
-        transacao.Confirma();
+            avancou = DocumentoComum::AvancaContadores(db, CampoSerie, CampoNumero, serie, numero, proximo);
+            transacao.Confirma();
+            return novo;
+        });
     } catch (const std::exception& e) {
         id = 0;
         Falha(db, ClasseMDFModel, QStringLiteral("importa"), __LINE__,
               QStringLiteral("Erro ao importar o cabeçalho do MDF-e!"), e);
     }
+    if (id <= 0) return false;
 
     // O manifesto está gravado: a memória do Config segue o banco (uma falha
     // aqui só vai para o log).
@@ -936,29 +740,22 @@ bool TMDFModel::clona(int idAntigo, int& idNovo)
     TQuorDB db;
     int numero = 0;
     int novo = 0;
+    bool existe = false;
     try {
-        // Conferência e contador; a leitura não precisa ser confirmada.
-        TTransacao transacao(db);
-        db.Query.SetSQL(QStringLiteral("SELECT FIRST 1 ID FROM MDFE WHERE ID = :ID"));
-        db.Query.ParamByName(QStringLiteral("ID")).SetInteger(idAntigo);
-        db.Query.Open();
-        const bool existe = !db.Query.Eof();
-        db.Query.Close();
-        if (!existe) {
-            transacao.Desfaz();
-            Aviso(QStringLiteral("clona"), __LINE__, QStringLiteral("O MDF-e que você quer clonar não existe mais!"));
-            return false;
-        }
-        GaranteContador(db);
+        existe = DocumentoComum::ModeloDoDocumento(db, QStringLiteral("MDFE"), idAntigo) >= 0;
+        if (existe) GaranteContador(db);
     } catch (const std::exception& e) {
         Falha(db, ClasseMDFModel, QStringLiteral("clona"), __LINE__, QStringLiteral("Erro ao clonar o MDF-e!"), e);
     }
+    if (!existe) {
+        Aviso(QStringLiteral("clona"), __LINE__, QStringLiteral("O MDF-e que você quer clonar não existe mais!"));
+        return false;
+    }
 
     const int serie = Config->GetNFSerie58();
-    TEsperaConflito espera;
-    for (;;) {
-        try {
-            // Uma transação por tentativa: o conflito a desfaz antes da espera.
+    try {
+        // Outra estação está com o contador preso: tenta de novo do início.
+        novo = DocumentoComum::RepeteNoConflito([&]() -> int {
             TTransacao transacao(db);
             const QString filhos = QStringLiteral("ID,ID_MDFE");
             const QString cMDFE = ListaColunas(
@@ -981,55 +778,43 @@ bool TMDFModel::clona(int idAntigo, int& idNovo)
             numero = ReservaNumero(db, serie);
 
             TQuorQuery& q = db.Query;
-            q.ClearSQL();
-            q.AddSQL(QStringLiteral("INSERT INTO MDFE (") + cMDFE + QStringLiteral(","));
-            q.AddSQL(QStringLiteral("  ID_USUARIO, SERIE, NMDF, TPAMB, SITUACAO,"));
-            q.AddSQL(QStringLiteral("  DATA_CADASTRO, HORA_CADASTRO)"));
-            q.AddSQL(QStringLiteral("SELECT ") + cMDFE + QStringLiteral(","));
-            q.AddSQL(QStringLiteral("  :ID_USUARIO, :SERIE, :NMDF, :TPAMB, 0,"));
-            q.AddSQL(QStringLiteral("  CAST(:DATA_CADASTRO AS DATE), CAST(:HORA_CADASTRO AS TIME)"));
-            q.AddSQL(QStringLiteral("FROM MDFE WHERE ID = :ID_ANTIGO"));
-            q.AddSQL(QStringLiteral("RETURNING ID"));
+            DocumentoComum::MontaClone(q, QStringLiteral("MDFE"), cMDFE,
+                                       {QStringLiteral("ID_USUARIO"), QStringLiteral("SERIE"), QStringLiteral("NMDF"),
+                                        QStringLiteral("TPAMB"), QStringLiteral("SITUACAO")},
+                                       {QStringLiteral(":ID_USUARIO"), QStringLiteral(":SERIE"),
+                                        QStringLiteral(":NMDF"), QStringLiteral(":TPAMB"), QStringLiteral("0")},
+                                       idAntigo);
             q.ParamByName(QStringLiteral("ID_USUARIO")).SetInteger(Config->GetUsuarioID());
             q.ParamByName(QStringLiteral("SERIE")).SetInteger(serie);
             q.ParamByName(QStringLiteral("NMDF")).SetInteger(numero);
             q.ParamByName(QStringLiteral("TPAMB")).SetInteger(Config->GetNFAmbienteProducao() ? 1 : 2);
-            q.ParamByName(QStringLiteral("ID_ANTIGO")).SetInteger(idAntigo);
-            NFComum::PoeAgoraNaUF(q, QStringLiteral("DATA_CADASTRO"), QStringLiteral("HORA_CADASTRO"));
-            q.Open();
-            novo = q.Eof() || q.Fields(0).IsNull() ? 0 : q.Fields(0).AsInteger();
-            q.Close();
-            if (novo <= 0) throw EQuor(QStringLiteral("O banco não devolveu o ID do MDF-e clonado."));
+            const int idClone = DocumentoComum::IDDevolvido(q);
+            if (idClone <= 0) throw EQuor(QStringLiteral("O banco não devolveu o ID do MDF-e clonado."));
 
             const QString idMDFE = QStringLiteral("ID_MDFE");
-            CopiaFilhos(db, QStringLiteral("MDFE_CARREGA"), cCarrega, idMDFE, novo, idAntigo);
-            CopiaFilhos(db, QStringLiteral("MDFE_PERCURSO"), cPercurso, idMDFE, novo, idAntigo);
-            CopiaFilhos(db, QStringLiteral("MDFE_CONDUTOR"), cCondutor, idMDFE, novo, idAntigo);
-            CopiaFilhos(db, QStringLiteral("MDFE_REBOQUE"), cReboque, idMDFE, novo, idAntigo);
+            CopiaFilhos(db, QStringLiteral("MDFE_CARREGA"), cCarrega, idMDFE, idClone, idAntigo);
+            CopiaFilhos(db, QStringLiteral("MDFE_PERCURSO"), cPercurso, idMDFE, idClone, idAntigo);
+            CopiaFilhos(db, QStringLiteral("MDFE_CONDUTOR"), cCondutor, idMDFE, idClone, idAntigo);
+            CopiaFilhos(db, QStringLiteral("MDFE_REBOQUE"), cReboque, idMDFE, idClone, idAntigo);
 
             for (int descarga :
                  IDs(db, QStringLiteral("SELECT ID FROM MDFE_DESCARGA WHERE ID_MDFE = :ID_ANTIGO ORDER BY ID"), idAntigo)) {
-                const int nova = CopiaLinha(db, QStringLiteral("MDFE_DESCARGA"), cDescarga, idMDFE, novo, descarga);
+                const int nova = CopiaLinha(db, QStringLiteral("MDFE_DESCARGA"), cDescarga, idMDFE, idClone, descarga);
                 if (nova > 0)
                     CopiaFilhos(db, QStringLiteral("MDFE_DESC_DOC"), cDoc, QStringLiteral("ID_DESCARGA"), nova, descarga);
             }
             for (int seguro :
                  IDs(db, QStringLiteral("SELECT ID FROM MDFE_SEGURO WHERE ID_MDFE = :ID_ANTIGO ORDER BY ID"), idAntigo)) {
-                const int novoSeguro = CopiaLinha(db, QStringLiteral("MDFE_SEGURO"), cSeguro, idMDFE, novo, seguro);
+                const int novoSeguro = CopiaLinha(db, QStringLiteral("MDFE_SEGURO"), cSeguro, idMDFE, idClone, seguro);
                 if (novoSeguro > 0)
                     CopiaFilhos(db, QStringLiteral("MDFE_SEGURO_AVERB"), cAverb, QStringLiteral("ID_MDFE_SEGURO"),
                                 novoSeguro, seguro);
             }
             transacao.Confirma();
-            break;
-        } catch (const std::exception& e) {
-            // Outra estação está com o contador preso: tenta de novo do início.
-            if (espera.TentaDeNovo(e)) {
-                espera.Pausa();
-                continue;
-            }
-            Falha(db, ClasseMDFModel, QStringLiteral("clona"), __LINE__, QStringLiteral("Erro ao clonar o MDF-e!"), e);
-        }
+            return idClone;
+        });
+    } catch (const std::exception& e) {
+        Falha(db, ClasseMDFModel, QStringLiteral("clona"), __LINE__, QStringLiteral("Erro ao clonar o MDF-e!"), e);
     }
 
     // A reserva já deixou o contador do banco em numero + 1 na transação do
@@ -1051,16 +836,7 @@ std::shared_ptr<IMDFModel> NovoMDFModel()
 
 QString SituacaoTexto(int situacao)
 {
-    switch (situacao) {
-    case smRascunho: return QStringLiteral("em rascunho");
-    case smTransmitindo: return QStringLiteral("sendo transmitido");
-    case smAutorizado: return QStringLiteral("autorizado");
-    case smRejeitado: return QStringLiteral("rejeitado");
-    case smCancelado: return QStringLiteral("cancelado");
-    case smDenegado: return QStringLiteral("denegado");
-    case smEncerrado: return QStringLiteral("encerrado");
-    default: return QStringLiteral("em situação desconhecida");
-    }
+    return DocumentoComum::SituacaoNaFrase(situacao, smEncerrado);
 }
 
 QString SituacaoLista(int situacao)
@@ -1079,28 +855,18 @@ QString SituacaoLista(int situacao)
 
 bool LiberaEdicaoMDFe(int situacao)
 {
-    if (situacao == smRascunho || situacao == smRejeitado) return true;
-    AvisoUnidade(QStringLiteral("LiberaEdicaoMDFe"), __LINE__,
-                 QStringLiteral("Este MDF-e está ") + SituacaoTexto(situacao) +
-                     QStringLiteral(" e não pode mais ser alterado!"));
-    return false;
+    return DocumentoComum::LiberaEdicao(Unidade, QStringLiteral("LiberaEdicaoMDFe"), QStringLiteral("MDF-e"), situacao,
+                                        SituacaoTexto(situacao));
 }
 
 bool MDFEmEdicao(int id)
 {
     if (id < 1) return false;
-    int situacao = 0;
-    {
-        TQuorDB db;
-        TQuorQuery& q = db.Query;
-        q.SetSQL(QStringLiteral("SELECT SITUACAO FROM MDFE WHERE ID = :ID"));
-        q.ParamByName(QStringLiteral("ID")).SetInteger(id);
-        q.Open();
-        if (q.Eof()) {
-            AvisoUnidade(QStringLiteral("MDFEmEdicao"), __LINE__, QStringLiteral("O MDF-e deste registro não existe mais!"));
-            return false;
-        }
-        situacao = q.Fields(0).AsInteger();
+    const int situacao = DocumentoComum::SituacaoDoDocumento(QStringLiteral("MDFE"), id);
+    if (situacao < 0) {
+        AvisoUnidade(QStringLiteral("MDFEmEdicao"), __LINE__,
+                     QStringLiteral("O MDF-e deste registro não existe mais!"));
+        return false;
     }
     return LiberaEdicaoMDFe(situacao);
 }
@@ -1127,10 +893,7 @@ bool MDFEmEdicaoPeloFilho(const QString& tabela, int id)
     if (!TabelasFilhas.contains(t))
         throw EQuor(Local(Unidade, QStringLiteral("MDFEmEdicaoPeloFilho"), __LINE__) + QuebraMensagem +
                     QStringLiteral("Tabela filha do MDF-e desconhecida: ") + tabela);
-    const int situacao = SituacaoPelaConsulta({QStringLiteral("SELECT M.SITUACAO FROM ") + t + QStringLiteral(" F"),
-                                               QStringLiteral("  INNER JOIN MDFE M ON M.ID = F.ID_MDFE"),
-                                               QStringLiteral("WHERE F.ID = :ID")},
-                                              id);
+    const int situacao = DocumentoComum::SituacaoPeloFilho(QStringLiteral("MDFE"), t, QStringLiteral("ID_MDFE"), id);
     if (situacao < 0) {
         AvisoUnidade(QStringLiteral("MDFEmEdicaoPeloFilho"), __LINE__,
                      QStringLiteral("O registro não existe mais, ou o MDF-e dele foi excluído!"));

@@ -3,6 +3,7 @@
 #include "data/QuorCore.h"
 #include "data/QuorTypes.h"
 #include "data/QuorDB.h"
+#include "issuing/documento/model.documento_comum.h"
 #include "issuing/mdfe/model.mdf.h"
 #include "issuing/nfe/model.nf_comum.h"
 #include "issuing/nfe/ponte.fiscal.h"
@@ -25,12 +26,7 @@ void Aviso(const QString& metodo, int linha, const QString& mensagem)
     NFComum::AvisoNF(Classe, metodo, linha, mensagem);
 }
 
-void PoeSQL(TQuorQuery& q, const QStringList& linhas)
-{
-    q.Close();
-    q.ClearSQL();
-    for (const QString& l : linhas) q.AddSQL(l);
-}
+using DocumentoComum::PoeSQL;
 
 // Modelo da chave: posições 21 e 22; 0 quando não são dígitos.
 int ModeloDaChave(const QString& chave)
@@ -153,18 +149,8 @@ public:
         if (!MDFEmEdicaoPelaNeta(QStringLiteral("MDFE_DESC_DOC"), QStringLiteral("MDFE_DESCARGA"),
                                  QStringLiteral("ID_DESCARGA"), id))
             return false;
-        TQuorDB db;
-        try {
-            TQuorQuery& q = db.Query;
-            PoeSQL(q, {QStringLiteral("DELETE FROM MDFE_DESC_DOC WHERE ID = :ID")});
-            q.ParamByName(QStringLiteral("ID")).SetInteger(id);
-            q.ExecSQL();
-            db.Conexao.Commit();
-            return true;
-        } catch (const std::exception& e) {
-            Falha(db, Classe, QStringLiteral("remove"), __LINE__,
-                  QStringLiteral("Erro ao remover o documento do município de descarga!"), e);
-        }
+        return DocumentoComum::ApagaLinha(Classe, QStringLiteral("MDFE_DESC_DOC"), id,
+                                          QStringLiteral("Erro ao remover o documento do município de descarga!"));
     }
 
     void get(QStandardItemModel& dados, int idDescarga) override

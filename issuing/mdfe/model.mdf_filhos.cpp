@@ -3,6 +3,7 @@
 #include "data/QuorCore.h"
 #include "data/QuorTypes.h"
 #include "data/QuorDB.h"
+#include "issuing/documento/model.documento_comum.h"
 #include "issuing/mdfe/model.mdf.h"
 #include "issuing/nfe/model.nf_comum.h"
 #include "issuing/nfe/ponte.fiscal.h"
@@ -29,12 +30,7 @@ void Aviso(const QString& classe, const QString& metodo, int linha, const QStrin
     NFComum::AvisoNF(classe, metodo, linha, mensagem);
 }
 
-void PoeSQL(TQuorQuery& q, const QStringList& linhas)
-{
-    q.Close();
-    q.ClearSQL();
-    for (const QString& l : linhas) q.AddSQL(l);
-}
+using DocumentoComum::PoeSQL;
 
 void TextoOuNulo(TQuorQuery& q, const QString& nome, const QString& valor)
 {
@@ -79,35 +75,11 @@ bool RemoveLinha(const QString& classe, const QString& tabela, int id, const QSt
         return false;
     }
     const bool livre = pai.isEmpty() ? MDFEmEdicaoPeloFilho(tabela, id) : MDFEmEdicaoPelaNeta(tabela, pai, campoPai, id);
-    if (!livre) return false;
-    TQuorDB db;
-    try {
-        TQuorQuery& q = db.Query;
-        PoeSQL(q, {QStringLiteral("DELETE FROM ") + tabela + QStringLiteral(" WHERE ID = :ID")});
-        q.ParamByName(QStringLiteral("ID")).SetInteger(id);
-        q.ExecSQL();
-        db.Conexao.Commit();
-        return true;
-    } catch (const std::exception& e) {
-        Falha(db, classe, QStringLiteral("remove"), __LINE__, frase, e);
-    }
+    return livre && DocumentoComum::ApagaLinha(classe, tabela, id, frase);
 }
 
 // Lista comum: SELECT com um parâmetro inteiro, copiado para o conjunto de dados.
-void Lista(const QString& classe, const QStringList& linhas, const QString& parametro, int id,
-           QStandardItemModel& dados, const QString& frase)
-{
-    TQuorDB db;
-    try {
-        TQuorQuery& q = db.Query;
-        PoeSQL(q, linhas);
-        q.ParamByName(parametro).SetInteger(id);
-        q.Open();
-        ListaCadastro::CopiaParaDados(q, dados);
-    } catch (const std::exception& e) {
-        Falha(db, classe, QStringLiteral("get"), __LINE__, frase, e);
-    }
-}
+const auto Lista = DocumentoComum::ListaLinhas;
 
 bool CodigoMunicipioValido(int codigo)
 {

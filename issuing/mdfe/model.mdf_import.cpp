@@ -10,6 +10,7 @@
 #include "fiscal/mdfe/DoxMDFe.h"
 #include "fiscal/mdfe/DoxMDFeManifestos.h"
 #include "issuing/documento/importa_proprio.h"
+#include "issuing/documento/model.documento_comum.h"
 #include "issuing/mdfe/model.mdf.h"
 #include "platform/DocumentosBR.h"
 
@@ -131,21 +132,10 @@ bool TMDFImportModel::importaArquivo(const QString& arquivo, TRetornoImportMDF& 
         retorno.Mensagem = QStringLiteral("Modelo %1 não é MDF-e (58).").arg(retorno.Modelo);
         return false;
     }
-    if (doc.ide.modal != TModalMDFe::moRodoviario) {
-        retorno.Mensagem = QStringLiteral("MDF-e de modal diferente do rodoviário — fora do escopo deste sistema.");
-        return false;
-    }
-    if (retorno.Chave.size() != 44) {
-        retorno.Mensagem = QStringLiteral("XML sem chave de acesso válida.");
-        return false;
-    }
-    if (retorno.Serie < 0 || retorno.Serie > 999 || retorno.Numero < 1 || retorno.Numero > 999999999) {
-        retorno.Mensagem = QStringLiteral("Série %1 ou número %2 fora do leiaute (série de 0 a 999, número de 1 a "
-                                          "999999999): o arquivo não foi importado.")
-                               .arg(retorno.Serie)
-                               .arg(retorno.Numero);
-        return false;
-    }
+    retorno.Mensagem =
+        DocumentoComum::ConfereLeiaute(QStringLiteral("MDF-e"), doc.ide.modal == TModalMDFe::moRodoviario,
+                                       retorno.Chave, retorno.Serie, retorno.Numero);
+    if (!retorno.Mensagem.isEmpty()) return false;
 
     // Emitente: o documento do XML contra o CNPJ (ou, sem ele, o CPF) da empresa.
     const QString docXML = Tools->LimpaDoc(doc.Emit.CNPJCPF);
@@ -190,18 +180,8 @@ bool TMDFImportModel::importaArquivo(const QString& arquivo, TRetornoImportMDF& 
                                .arg(existente);
         return false;
     }
-    int mesmoNumero = 0;
-    {
-        TQuorQuery& q = db.Query;
-        q.SetSQL(QStringLiteral("SELECT FIRST 1 ID FROM MDFE\n"
-                                "WHERE MODELO = 58 AND SERIE = :SERIE AND NMDF = :NMDF"));
-        q.ParamByName(QStringLiteral("SERIE")).SetInteger(retorno.Serie);
-        q.ParamByName(QStringLiteral("NMDF")).SetInteger(retorno.Numero);
-        q.Open();
-        if (!q.Eof()) mesmoNumero = q.Fields(0).AsInteger();
-        q.Close();
-        db.Conexao.Commit();
-    }
+    const int mesmoNumero =
+        DocumentoComum::IdPorNumero(QStringLiteral("MDFE"), QStringLiteral("NMDF"), 58, retorno.Serie, retorno.Numero);
     if (mesmoNumero > 0) {
         retorno.Mensagem = QStringLiteral("Já existe MDF-e série %1, número %2 neste sistema (registro nº %3) — "
                                           "apague o rascunho que está com esse número antes de importar.")
@@ -220,22 +200,10 @@ bool TMDFImportModel::importaArquivo(const QString& arquivo, TRetornoImportMDF& 
         return false;
     }
 
-    try {
-        TTransacao transacao(db);
-        GravaGrupos(db, id, mdf->GetTPEMIT(), doc, retorno);
-        transacao.Confirma();
-    } catch (const std::exception& e) {
-        // Os grupos já saíram com o escopo da transação.
-        const QString erro = QString::fromUtf8(e.what());
-        // Nada de manifesto pela metade: o cabeçalho sai junto.
-        try {
-            TQuorDB apaga;
-            apaga.Query.SetSQL(QStringLiteral("DELETE FROM MDFE WHERE ID = :ID"));
-            apaga.Query.ParamByName(QStringLiteral("ID")).SetInteger(id);
-            apaga.Query.ExecSQL();
-            apaga.Conexao.Commit();
-        } catch (...) {
-        }
+    // Nada de manifesto pela metade: numa falha o cabeçalho sai junto.
+    QString erro;
+    if (!DocumentoComum::GravaFilhosDoImportado(
+            db, QStringLiteral("MDFE"), id, [&] { GravaGrupos(db, id, mdf->GetTPEMIT(), doc, retorno); }, erro)) {
         retorno.Carregamentos = retorno.Percursos = retorno.Condutores = retorno.Reboques = 0;
         retorno.Descargas = retorno.Chaves = retorno.Seguros = retorno.Averbacoes = 0;
         retorno.Mensagem = QStringLiteral("Falha ao gravar os grupos do MDF-e: ") + erro;

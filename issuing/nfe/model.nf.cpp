@@ -50,10 +50,6 @@ const QString TextoEmContingencia =
                    "SEFAZ, que o programa faz sozinho quando a comunicação voltar (ou use Transmitir). Até lá ela "
                    "não pode ser alterada, excluída nem inutilizada.");
 
-// Reserva do número: quantos números já existentes se pulam no máximo (a
-// espera quando outra estação está com o contador preso é a TEsperaConflito).
-constexpr int MaximoNumerosPulados = 1000;
-
 QString CampoContador(int modelo)
 {
     return modelo == 55 ? QStringLiteral("NF_NUMERO_55") : QStringLiteral("NF_NUMERO_65");
@@ -120,20 +116,7 @@ bool ExisteNumero(TQuorDB& db, int modelo, const QString& serieNormalizada, int 
 // renumerada em cima do contador) é pulado: ele já está tomado. 0 sem contador.
 int ReservaNumero(TQuorDB& db, const QString& campo, int modelo, const QString& serie)
 {
-    int numero = 0;
-    for (int pulados = 0; pulados <= MaximoNumerosPulados; ++pulados) {
-        TQuorQuery& r = db.Query;
-        r.ClearSQL();
-        r.AddSQL(QStringLiteral("UPDATE CONFIG SET VALOR = CAST(VALOR AS INTEGER) + 1"));
-        r.AddSQL(QStringLiteral(" WHERE ID = (SELECT MIN(C.ID) FROM CONFIG C WHERE C.CAMPO = :CAMPO)"));
-        r.AddSQL(QStringLiteral("RETURNING OLD.VALOR"));
-        r.ParamByName(QStringLiteral("CAMPO")).SetString(campo);
-        r.Open();
-        numero = r.Eof() ? 0 : Tools->SoNumerosInt(r.Fields(0).AsString());
-        r.Close();
-        if (numero <= 0 || !ExisteNumero(db, modelo, serie, numero, 0)) break;
-    }
-    return numero;
+    return DocumentoComum::ReservaNumero(db, campo, [&](int n) { return ExisteNumero(db, modelo, serie, n, 0); });
 }
 
 // Conferências de uma NF nova ou editada antes de gravar (avisam na recusa).
@@ -144,21 +127,23 @@ bool ModeloValidoParaSalvar(int modelo)
     return false;
 }
 
-bool SerieValidaParaSalvar(const INF& nf)
+// Série em branco ou de 0 a 999.
+bool SerieValida(const INF& nf)
 {
     int valorSerie = 0;
     NormalizaSerieNF(nf.GetSERIE(), &valorSerie);
-    if (nf.GetSERIE().trimmed().isEmpty() || (valorSerie >= 0 && valorSerie <= 999)) return true;
+    return nf.GetSERIE().trimmed().isEmpty() || (valorSerie >= 0 && valorSerie <= 999);
+}
+
+bool SerieValidaParaSalvar(const INF& nf)
+{
+    if (SerieValida(nf)) return true;
     Aviso(QStringLiteral("salvar"), __LINE__, QStringLiteral("Série inválida (use de 0 a 999)!"));
     return false;
 }
 
 // Texto que vai para coluna opcional: NULL quando em branco.
-void TextoOuNulo(TQuorQuery& q, const QString& nome, const QString& valor)
-{
-    if (valor.trimmed().isEmpty()) q.ParamByName(nome).Clear();
-    else q.ParamByName(nome).SetString(valor);
-}
+const auto TextoOuNulo = DocumentoComum::PoeTextoOuNulo;
 
 void InteiroOuNulo(TQuorQuery& q, const QString& nome, int valor)
 {
@@ -436,26 +421,25 @@ void TNFModel::get(QStandardItemModel& dados, int modelo, int idCliente, const Q
         q.AddSQL(QStringLiteral("       COALESCE(P.VPAGO, 0) AS VPAGO,"));
         q.AddSQL(QStringLiteral("       COALESCE(NULLIF(TRIM(N.DEST_XNOME), ''), C.RAZAO) AS CLIENTE,"));
         q.AddSQL(QStringLiteral("       COALESCE(NULLIF(TRIM(N.DEST_CNPJCPF), ''), C.CNPJ, C.CPF) AS DOC,"));
-        q.AddSQL(QStringLiteral("       TRIM(CASE WHEN EXISTS (SELECT 1 FROM NF_ENVIOS E WHERE E.ID_NF = N.ID AND E.RESULTADO = 4)"));
-        q.AddSQL(QStringLiteral("              THEN 'Contingência' ELSE CASE N.SITUACAO"));
-        q.AddSQL(QStringLiteral("              WHEN 0 THEN 'Rascunho'"));
-        q.AddSQL(QStringLiteral("              WHEN 1 THEN 'Transmitindo'"));
-        q.AddSQL(QStringLiteral("              WHEN 2 THEN 'Autorizada'"));
-        q.AddSQL(QStringLiteral("              WHEN 3 THEN 'Rejeitada'"));
-        q.AddSQL(QStringLiteral("              WHEN 4 THEN 'Cancelada'"));
-        q.AddSQL(QStringLiteral("              WHEN 5 THEN 'Denegada'"));
-        q.AddSQL(QStringLiteral("              WHEN 6 THEN 'Inutilizada'"));
-        q.AddSQL(QStringLiteral("              ELSE '-'"));
-        q.AddSQL(QStringLiteral("            END END) ||"));
-        q.AddSQL(QStringLiteral("       COALESCE(' [' || CAST(NULLIF(N.CSTAT, 0) AS VARCHAR(4)) || ']', '') AS STATUS"));
+        // Assinada em contingência e à espera da transmissão: "Contingência".
+        for (const QString& l : DocumentoComum::ColunaStatus(
+                 QStringLiteral("N"),
+                 {QStringLiteral("Rascunho"), QStringLiteral("Transmitindo"), QStringLiteral("Autorizada"),
+                  QStringLiteral("Rejeitada"), QStringLiteral("Cancelada"), QStringLiteral("Denegada"),
+                  QStringLiteral("Inutilizada")},
+                 QStringLiteral("CASE WHEN EXISTS (SELECT 1 FROM NF_ENVIOS E WHERE E.ID_NF = N.ID AND E.RESULTADO = 4)"
+                                " THEN 'Contingência' ELSE ")))
+            q.AddSQL(l);
         q.AddSQL(QStringLiteral("FROM NF N"));
         q.AddSQL(QStringLiteral("LEFT JOIN CLIENTES C ON C.ID = N.ID_CLIENTE"));
         q.AddSQL(QStringLiteral("LEFT JOIN (SELECT ID_NF, SUM(VPAG) AS VPAGO"));
         q.AddSQL(QStringLiteral("           FROM NF_PAG GROUP BY ID_NF) P ON P.ID_NF = N.ID"));
         q.AddSQL(QStringLiteral("WHERE N.MODELO = :MODELO"));
-        q.AddSQL(QStringLiteral("  AND COALESCE(N.DATA_EMISSAO, N.DATA_ALTERACAO, N.DATA_CADASTRO) BETWEEN :DTINI AND :DTFIM"));
+        const QStringList datas = {QStringLiteral("DATA_EMISSAO"), QStringLiteral("DATA_ALTERACAO"),
+                                   QStringLiteral("DATA_CADASTRO")};
+        q.AddSQL(DocumentoComum::CondicaoPeriodo(QStringLiteral("N"), datas));
         if (idCliente > 0) q.AddSQL(QStringLiteral("  AND N.ID_CLIENTE = :IDCLIENTE"));
-        q.AddSQL(QStringLiteral("ORDER BY COALESCE(N.DATA_EMISSAO, N.DATA_ALTERACAO, N.DATA_CADASTRO) DESC, N.ID DESC"));
+        q.AddSQL(DocumentoComum::OrdemPeriodo(QStringLiteral("N"), datas));
         q.ParamByName(QStringLiteral("MODELO")).SetInteger(modelo);
         q.ParamByName(QStringLiteral("DTINI")).SetDate(dataInicial);
         q.ParamByName(QStringLiteral("DTFIM")).SetDate(dataFinal);
@@ -507,13 +491,11 @@ int TNFModel::Insere(TQuorDB& db, int& numero, bool confirma, int idVenda)
     const QString serie = NormalizaSerieNF(nf.GetSERIE());
 
     // Contador sem linha (ou em branco): começa no número em memória.
-    QString atual;
-    db.getConfig(campo, atual);
-    if (atual.trimmed().isEmpty()) CriaContadorSeFalta(db, campo, -modelo, NumeroEmMemoria(modelo));
+    DocumentoComum::GaranteContador(db, campo, modelo, NumeroEmMemoria(modelo));
 
-    TEsperaConflito espera;
-    for (;;) {
-        try {
+    // Outra estação está reservando agora: espera um pouco e tenta de novo.
+    return DocumentoComum::RepeteNoConflito(
+        [&] {
             // Uma transação por tentativa: o conflito a desfaz antes da espera.
             // Sem confirmar aqui, ela é de quem chama.
             TTransacao transacao = confirma ? TTransacao(db) : TTransacao::Emprestada(db);
@@ -524,8 +506,10 @@ int TNFModel::Insere(TQuorDB& db, int& numero, bool confirma, int idVenda)
             PoeParametros(q, nf);
             PoeAgoraNaUF(q, QStringLiteral("DATA_CADASTRO"), QStringLiteral("HORA_CADASTRO"));
             q.ParamByName(QStringLiteral("ID_USUARIO")).SetInteger(Config->GetUsuarioID());
-            if (idVenda > 0) q.ParamByName(QStringLiteral("ID_VENDA")).SetInteger(idVenda);
-            else q.ParamByName(QStringLiteral("ID_VENDA")).Clear();
+            if (idVenda > 0)
+                q.ParamByName(QStringLiteral("ID_VENDA")).SetInteger(idVenda);
+            else
+                q.ParamByName(QStringLiteral("ID_VENDA")).Clear();
             q.ParamByName(QStringLiteral("MODELO")).SetInteger(modelo);
             TextoOuNulo(q, QStringLiteral("SERIE"), serie);
             q.ParamByName(QStringLiteral("NNF")).SetInteger(numero);
@@ -536,12 +520,7 @@ int TNFModel::Insere(TQuorDB& db, int& numero, bool confirma, int idVenda)
             q.Close();
             transacao.Confirma();
             return id;
-        } catch (const std::exception& e) {
-            // Outra estação está reservando agora: espera um pouco e tenta de novo.
-            if (!espera.TentaDeNovo(e)) throw;
-            espera.Pausa();
-        }
-    }
+        });
 }
 
 bool TNFModel::Altera(TQuorDB& db, int& numeroEfetivo, int& numeroGravado, QString& serie, int& serieConfig,
@@ -593,14 +572,9 @@ bool TNFModel::Altera(TQuorDB& db, int& numeroEfetivo, int& numeroGravado, QStri
     q.Close();
     if (!gravou) {
         // A nota saiu do rascunho (ou sumiu): nada foi gravado.
-        q.SetSQL(QStringLiteral("SELECT SITUACAO FROM NF WHERE ID = :ID"));
-        q.ParamByName(QStringLiteral("ID")).SetInteger(nf.GetID());
-        q.Open();
-        const bool aindaExiste = !q.Eof();
-        const int situacao = aindaExiste ? q.Fields(0).AsInteger() : -1;
-        q.Close();
+        const int situacao = DocumentoComum::SituacaoNaConsulta(q, QStringLiteral("NF"), nf.GetID());
         transacao.Desfaz();
-        if (!aindaExiste)
+        if (situacao < 0)
             Aviso(QStringLiteral("salvar"), __LINE__, QStringLiteral("A NF deste registro não existe mais!"));
         else if (LiberaEdicaoNF(situacao))
             Aviso(QStringLiteral("salvar"), __LINE__, TextoEnvioPendente);
@@ -619,19 +593,9 @@ bool TNFModel::salvar(int& id)
     }
     const int modelo = FNF->GetMODELO();
     if (!ModeloValidoParaSalvar(modelo)) return false;
-    if (FAcao != 1 && FAcao != 2) {
-        Aviso(QStringLiteral("salvar"), __LINE__, QStringLiteral("Ação inválida para salvar a NF!"));
+    if (!DocumentoComum::ConfereGravacao(ClasseNFModel, {QStringLiteral("NF"), QStringLiteral("a")}, FAcao,
+                                         FNF->GetID(), SerieValida(*FNF), FNF->GetNNF()))
         return false;
-    }
-    if (FAcao == 2 && FNF->GetID() <= 0) {
-        Aviso(QStringLiteral("salvar"), __LINE__, QStringLiteral("NF sem ID para editar!"));
-        return false;
-    }
-    if (!SerieValidaParaSalvar(*FNF)) return false;
-    if (FAcao == 2 && FNF->GetNNF() != 0 && (FNF->GetNNF() < 1 || FNF->GetNNF() > 999999999)) {
-        Aviso(QStringLiteral("salvar"), __LINE__, QStringLiteral("Número da NF inválido (use de 1 a 999999999)!"));
-        return false;
-    }
 
     TQuorDB db;
     int novoID = 0;
@@ -859,17 +823,7 @@ void PoeMotivo(TQuorQuery& q, const QString& motivo, int tamanho)
     q.ParamByName(QStringLiteral("XMOTIVO")).SetString(m);
 }
 
-void PoeChave(TQuorQuery& q, const QString& chave)
-{
-    if (chave.trimmed().isEmpty()) q.ParamByName(QStringLiteral("CHAVE")).Clear();
-    else q.ParamByName(QStringLiteral("CHAVE")).SetString(Tools->LimpaDoc(chave).left(44));
-}
-
-void PoeProtocolo(TQuorQuery& q, const QString& protocolo)
-{
-    if (protocolo.trimmed().isEmpty()) q.ParamByName(QStringLiteral("NPROT")).Clear();
-    else q.ParamByName(QStringLiteral("NPROT")).SetString(Tools->SoNumeros(protocolo, true).left(60));
-}
+using DocumentoComum::PoeProtocolo;
 
 bool TNFModel::marcaTransmitindo(int id, const QDateTime& emissao, const QDateTime& saida)
 {
@@ -880,60 +834,27 @@ bool TNFModel::marcaTransmitindo(int id, const QDateTime& emissao, const QDateTi
     TQuorDB db;
     TQuorQuery& q = db.Query;
     const bool comSaida = saida.isValid();
-    PoeSQL(q, {QStringLiteral("UPDATE NF SET"),
-               QStringLiteral("  SITUACAO = 1, DATA_EMISSAO = :DATA_EMISSAO, HORA_EMISSAO = :HORA_EMISSAO") +
-                   (comSaida ? QStringLiteral(", DATA_SAI_ENT = :DATA_SAI_ENT, HORA_SAI_ENT = :HORA_SAI_ENT") : QString()),
-               QStringLiteral(" WHERE ID = :ID AND SITUACAO IN (0, 3)"), SemEnvioPendente, QStringLiteral("RETURNING ID")});
-    q.ParamByName(QStringLiteral("DATA_EMISSAO")).SetDate(emissao.date());
-    q.ParamByName(QStringLiteral("HORA_EMISSAO")).SetTime(emissao.time());
+    DocumentoComum::MontaMarca(q, QStringLiteral("NF"), id, emissao,
+                               comSaida ? QStringLiteral(", DATA_SAI_ENT = :DATA_SAI_ENT, HORA_SAI_ENT = :HORA_SAI_ENT")
+                                        : QString(),
+                               SemEnvioPendente);
     if (comSaida) {
         q.ParamByName(QStringLiteral("DATA_SAI_ENT")).SetDate(saida.date());
         q.ParamByName(QStringLiteral("HORA_SAI_ENT")).SetTime(saida.time());
     }
-    q.ParamByName(QStringLiteral("ID")).SetInteger(id);
-    try {
-        TTransacao transacao(db);
-        q.Open();
-        const bool casou = !q.Eof() && !q.Fields(0).IsNull();
-        q.Close();
-        transacao.Confirma();
-        return casou;
-    } catch (const EBanco& e) {
-        // Outra estação marcou a mesma NF ao mesmo tempo e gravou primeiro:
-        // a nota não é desta estação (a mesma resposta de quem perde a marca).
-        // O escopo já desfez a tentativa.
-        if (e.EhConflito()) return false;
-        Falha(db, ClasseNFModel, QStringLiteral("marcaTransmitindo"), __LINE__,
-              QStringLiteral("Erro ao marcar a NF como transmitindo!"), e);
-    } catch (const std::exception& e) {
-        Falha(db, ClasseNFModel, QStringLiteral("marcaTransmitindo"), __LINE__,
-              QStringLiteral("Erro ao marcar a NF como transmitindo!"), e);
-    }
+    return DocumentoComum::RodaMarca(db, ClasseNFModel, QStringLiteral("Erro ao marcar a NF como transmitindo!"));
 }
 
 // O UPDATE do retorno da SEFAZ na NF (só de transmitindo, rascunho ou
 // rejeitada), pronto para rodar em q.
 void PoeRetorno(TQuorQuery& q, int id, const TRetornoNF& retorno)
 {
-    const int situacao = retorno.Situacao;
-    QStringList linhas = {QStringLiteral("UPDATE NF SET"),
-                          QStringLiteral("  SITUACAO = :SITUACAO, CSTAT = :CSTAT, XMOTIVO = :XMOTIVO,"),
-                          QStringLiteral("  CHAVE = :CHAVE, NPROT = :NPROT,"),
-                          QStringLiteral("  DATA_AUTORIZACAO = :DATA_AUTORIZACAO, XML = :XML")};
-    if (situacao == snDenegada) linhas << QStringLiteral("  , ID_VENDA = NULL");
-    linhas << QStringLiteral(" WHERE ID = :ID AND SITUACAO IN (0, 1, 3)") << QStringLiteral("RETURNING ID");
-    PoeSQL(q, linhas);
-    q.ParamByName(QStringLiteral("SITUACAO")).SetInteger(situacao);
-    q.ParamByName(QStringLiteral("CSTAT")).SetInteger(retorno.cStat);
+    // Denegada: a venda fica livre para outra nota.
+    DocumentoComum::MontaRetorno(q, QStringLiteral("NF"), id, DocumentoComum::RespostaDe(retorno),
+                                 retorno.Situacao == snDenegada ? QStringList{QStringLiteral("  , ID_VENDA = NULL")}
+                                                                : QStringList());
+    // O motivo da NF vai até 1020 (a coluna é mais larga).
     PoeMotivo(q, retorno.xMotivo, 1020);
-    PoeChave(q, retorno.Chave);
-    PoeProtocolo(q, retorno.nProt);
-    if (retorno.DataAutorizacao.isValid())
-        q.ParamByName(QStringLiteral("DATA_AUTORIZACAO")).SetDateTime(retorno.DataAutorizacao);
-    else
-        q.ParamByName(QStringLiteral("DATA_AUTORIZACAO")).Clear();
-    TextoOuNulo(q, QStringLiteral("XML"), retorno.XML);
-    q.ParamByName(QStringLiteral("ID")).SetInteger(id);
 }
 
 bool TNFModel::gravaRetorno(int id, const TRetornoNF& retorno)
@@ -984,36 +905,15 @@ bool TNFModel::gravaConsulta(int id, const TRetornoNF& retorno)
               QStringLiteral("Situação inválida no retorno da consulta (esperado 2, 3, 4 ou 5)!"));
         return false;
     }
-    const bool comChave = !retorno.Chave.trimmed().isEmpty();
-    const bool comProtocolo = situacao == snAutorizada && !retorno.nProt.trimmed().isEmpty();
-    const bool comData = situacao == snAutorizada && retorno.DataAutorizacao.isValid();
-    const bool comXML = !retorno.XML.trimmed().isEmpty();
-    const bool comXMLCancelado = !retorno.XMLCancelado.trimmed().isEmpty();
-    QString conjunto = QStringLiteral("  SITUACAO = :SITUACAO, CSTAT = :CSTAT, XMOTIVO = :XMOTIVO");
-    if (comChave) conjunto += QStringLiteral(", CHAVE = :CHAVE");
-    if (comProtocolo) conjunto += QStringLiteral(", NPROT = :NPROT");
-    if (comData) conjunto += QStringLiteral(", DATA_AUTORIZACAO = :DATA_AUTORIZACAO");
-    if (comXML) conjunto += QStringLiteral(", XML = :XML");
-    // Outra assinatura na SEFAZ: o XML guardado não é o autorizado e não fica.
-    else if (retorno.SemArquivo) conjunto += QStringLiteral(", XML = NULL");
-    if (comXMLCancelado) conjunto += QStringLiteral(", XML_CANCELADO = :XML_CANCELADO");
-    if (situacao == snDenegada) conjunto += QStringLiteral(", ID_VENDA = NULL");
     // Rejeitada só vale para quem ainda não tem resposta definitiva: uma nota
-    // autorizada, cancelada ou denegada nunca volta a ser editável.
-    const QString origem = situacao == snRejeitada ? QStringLiteral("(1, 3)") : QStringLiteral("(1, 2, 3, 4, 5)");
+    // autorizada, cancelada ou denegada nunca volta a ser editável. Denegada
+    // solta a venda.
     TQuorDB db;
     TQuorQuery& q = db.Query;
-    PoeSQL(q, {QStringLiteral("UPDATE NF SET"), conjunto,
-               QStringLiteral(" WHERE ID = :ID AND SITUACAO IN ") + origem, QStringLiteral("RETURNING ID")});
-    q.ParamByName(QStringLiteral("SITUACAO")).SetInteger(situacao);
-    q.ParamByName(QStringLiteral("CSTAT")).SetInteger(retorno.cStat);
+    DocumentoComum::MontaConsulta(
+        q, QStringLiteral("NF"), id, DocumentoComum::RespostaDe(retorno), QStringLiteral("(1, 2, 3, 4, 5)"),
+        situacao == snDenegada ? QStringList{QStringLiteral(", ID_VENDA = NULL")} : QStringList());
     PoeMotivo(q, retorno.xMotivo, 255);
-    if (comChave) PoeChave(q, retorno.Chave);
-    if (comProtocolo) PoeProtocolo(q, retorno.nProt);
-    if (comData) q.ParamByName(QStringLiteral("DATA_AUTORIZACAO")).SetDateTime(retorno.DataAutorizacao);
-    if (comXML) q.ParamByName(QStringLiteral("XML")).SetString(retorno.XML);
-    if (comXMLCancelado) q.ParamByName(QStringLiteral("XML_CANCELADO")).SetString(retorno.XMLCancelado);
-    q.ParamByName(QStringLiteral("ID")).SetInteger(id);
     return RodaCondicional(db, QStringLiteral("gravaConsulta"), __LINE__,
                            QStringLiteral("Erro ao gravar a consulta da NF!"));
 }
@@ -1232,89 +1132,65 @@ const char* const SqlImporta[] = {
 bool TNFModel::importa(const std::shared_ptr<INF>& registro, int& id)
 {
     id = 0;
-    if (!registro) {
-        Aviso(QStringLiteral("importa"), __LINE__, QStringLiteral("A NF não foi informada para importar!"));
+    // A situação vem da resposta da SEFAZ lida pela importação do XML.
+    const bool veio = registro != nullptr;
+    const int modelo = veio ? registro->GetMODELO() : 0;
+    if (!DocumentoComum::ConfereImportacao(ClasseNFModel, {QStringLiteral("NF"), QStringLiteral("a")}, veio,
+                                           modelo == 65 || modelo == 55, QStringLiteral("65 ou 55"),
+                                           veio ? registro->GetCHAVE() : QString(), false, 0))
         return false;
-    }
     const INF& nf = *registro;
-    const int modelo = nf.GetMODELO();
-    if (modelo != 65 && modelo != 55) {
-        Aviso(QStringLiteral("importa"), __LINE__, QStringLiteral("Modelo da NF inválido (use 65 ou 55)!"));
-        return false;
-    }
     const QString chave = Tools->LimpaDoc(nf.GetCHAVE());
-    if (chave.size() != 44) {
-        Aviso(QStringLiteral("importa"), __LINE__, QStringLiteral("A NF importada precisa da chave de acesso!"));
-        return false;
-    }
 
     const QString serie = NormalizaSerieNF(nf.GetSERIE());
     const int s = serie.toInt();
     const QString campoSerie = modelo == 55 ? QStringLiteral("NF_SERIE_55") : QStringLiteral("NF_SERIE_65");
     const QString campoNumero = CampoContador(modelo);
     bool avancou = false;
+    int proximo = 0;
     TQuorDB db;
     try {
-        TQuorQuery& q = db.Query;
-        PoeSQL(q, SqlImporta);
-        PoeParametros(q, nf);
-        PoeAgoraNaUF(q, QStringLiteral("DATA_CADASTRO"), QStringLiteral("HORA_CADASTRO"));
-        q.ParamByName(QStringLiteral("ID_USUARIO")).SetInteger(Config->GetUsuarioID());
-        q.ParamByName(QStringLiteral("MODELO")).SetInteger(modelo);
-        TextoOuNulo(q, QStringLiteral("SERIE"), serie);
-        q.ParamByName(QStringLiteral("NNF")).SetInteger(nf.GetNNF());
-        q.ParamByName(QStringLiteral("CHAVE")).SetString(chave);
-        q.ParamByName(QStringLiteral("CNF")).SetInteger(chave.mid(35, 8).toInt());
-        TextoOuNulo(q, QStringLiteral("NATOP"), Tools->LimpaTexto(nf.GetNATOP(), true, 60));
-        q.ParamByName(QStringLiteral("DATA_EMISSAO")).SetDate(nf.GetDATA_EMISSAO());
-        q.ParamByName(QStringLiteral("HORA_EMISSAO")).SetTime(nf.GetHORA_EMISSAO());
-        q.ParamByName(QStringLiteral("TPAMB")).SetInteger(nf.GetTPAMB());
-        q.ParamByName(QStringLiteral("CRT")).SetInteger(nf.GetCRT());
-        q.ParamByName(QStringLiteral("VPROD")).SetCurrency(nf.GetVPROD());
-        q.ParamByName(QStringLiteral("VDESC")).SetCurrency(nf.GetVDESC());
-        q.ParamByName(QStringLiteral("VFRETE")).SetCurrency(nf.GetVFRETE());
-        q.ParamByName(QStringLiteral("VSEG")).SetCurrency(nf.GetVSEG());
-        q.ParamByName(QStringLiteral("VOUTRO")).SetCurrency(nf.GetVOUTRO());
-        q.ParamByName(QStringLiteral("VIPI")).SetCurrency(nf.GetVIPI());
-        q.ParamByName(QStringLiteral("VNF")).SetCurrency(nf.GetVNF());
-        q.ParamByName(QStringLiteral("SITUACAO")).SetInteger(nf.GetSITUACAO());
-        q.ParamByName(QStringLiteral("CSTAT")).SetInteger(nf.GetCSTAT());
-        q.ParamByName(QStringLiteral("XMOTIVO")).SetString(Tools->LimpaTexto(nf.GetXMOTIVO(), true, 255));
-        TextoOuNulo(q, QStringLiteral("NPROT"), nf.GetNPROT().trimmed());
-        q.ParamByName(QStringLiteral("DATA_AUTORIZACAO")).SetDateTime(nf.GetDATA_AUTORIZACAO());
-        TextoOuNulo(q, QStringLiteral("XML"), nf.GetXML());
-        q.Open();
-        id = q.Fields(0).AsInteger();
-        q.Close();
+        // Outra estação está com o contador preso: tenta de novo do início.
+        id = DocumentoComum::RepeteNoConflito([&]() -> int {
+            TTransacao transacao(db);
+            TQuorQuery& q = db.Query;
+            PoeSQL(q, SqlImporta);
+            PoeParametros(q, nf);
+            PoeAgoraNaUF(q, QStringLiteral("DATA_CADASTRO"), QStringLiteral("HORA_CADASTRO"));
+            q.ParamByName(QStringLiteral("ID_USUARIO")).SetInteger(Config->GetUsuarioID());
+            q.ParamByName(QStringLiteral("MODELO")).SetInteger(modelo);
+            TextoOuNulo(q, QStringLiteral("SERIE"), serie);
+            q.ParamByName(QStringLiteral("NNF")).SetInteger(nf.GetNNF());
+            q.ParamByName(QStringLiteral("CHAVE")).SetString(chave);
+            q.ParamByName(QStringLiteral("CNF")).SetInteger(chave.mid(35, 8).toInt());
+            TextoOuNulo(q, QStringLiteral("NATOP"), Tools->LimpaTexto(nf.GetNATOP(), true, 60));
+            q.ParamByName(QStringLiteral("DATA_EMISSAO")).SetDate(nf.GetDATA_EMISSAO());
+            q.ParamByName(QStringLiteral("HORA_EMISSAO")).SetTime(nf.GetHORA_EMISSAO());
+            q.ParamByName(QStringLiteral("TPAMB")).SetInteger(nf.GetTPAMB());
+            q.ParamByName(QStringLiteral("CRT")).SetInteger(nf.GetCRT());
+            q.ParamByName(QStringLiteral("VPROD")).SetCurrency(nf.GetVPROD());
+            q.ParamByName(QStringLiteral("VDESC")).SetCurrency(nf.GetVDESC());
+            q.ParamByName(QStringLiteral("VFRETE")).SetCurrency(nf.GetVFRETE());
+            q.ParamByName(QStringLiteral("VSEG")).SetCurrency(nf.GetVSEG());
+            q.ParamByName(QStringLiteral("VOUTRO")).SetCurrency(nf.GetVOUTRO());
+            q.ParamByName(QStringLiteral("VIPI")).SetCurrency(nf.GetVIPI());
+            q.ParamByName(QStringLiteral("VNF")).SetCurrency(nf.GetVNF());
+            q.ParamByName(QStringLiteral("SITUACAO")).SetInteger(nf.GetSITUACAO());
+            q.ParamByName(QStringLiteral("CSTAT")).SetInteger(nf.GetCSTAT());
+            q.ParamByName(QStringLiteral("XMOTIVO")).SetString(Tools->LimpaTexto(nf.GetXMOTIVO(), true, 255));
+            TextoOuNulo(q, QStringLiteral("NPROT"), nf.GetNPROT().trimmed());
+            q.ParamByName(QStringLiteral("DATA_AUTORIZACAO")).SetDateTime(nf.GetDATA_AUTORIZACAO());
+            TextoOuNulo(q, QStringLiteral("XML"), nf.GetXML());
+            q.Open();
+            const int novo = q.Eof() || q.Fields(0).IsNull() ? 0 : q.Fields(0).AsInteger();
+            q.Close();
+            if (novo <= 0) throw EQuor(QStringLiteral("O banco não devolveu o ID da NF importada."));
 
-        // Contadores: só andam para a frente. Na mesma série o número sobe por
-        // um comando condicional (uma reserva feita agora por outra estação
-        // nunca é rebaixada); uma série acima da configurada passa a valer
-        // com o número seguinte ao importado.
-        QString v;
-        db.getConfig(campoSerie, v);
-        const int cs = Tools->SoNumerosInt(v);
-        db.getConfig(campoNumero, v);
-        const int cn = Tools->SoNumerosInt(v);
-        if (s > cs || (s == cs && nf.GetNNF() >= cn)) {
-            avancou = true;
-            q.SetSQL(QStringLiteral("UPDATE OR INSERT INTO CONFIG (CAMPO, VALOR) VALUES (:CAMPO, :VALOR) MATCHING (CAMPO)"));
-            q.ParamByName(QStringLiteral("CAMPO")).SetString(campoSerie);
-            q.ParamByName(QStringLiteral("VALOR")).SetString(QString::number(s));
-            q.ExecSQL();
-            if (s > cs || v.trimmed().isEmpty()) {
-                q.SetSQL(QStringLiteral("UPDATE OR INSERT INTO CONFIG (CAMPO, VALOR) VALUES (:CAMPO, :VALOR) MATCHING (CAMPO)"));
-            } else {
-                q.ClearSQL();
-                q.AddSQL(QStringLiteral("UPDATE CONFIG SET VALOR = :VALOR"));
-                q.AddSQL(QStringLiteral(" WHERE CAMPO = :CAMPO AND CAST(VALOR AS INTEGER) < :NUMERO"));
-                q.ParamByName(QStringLiteral("NUMERO")).SetInteger(nf.GetNNF() + 1);
-            }
-            q.ParamByName(QStringLiteral("CAMPO")).SetString(campoNumero);
-            q.ParamByName(QStringLiteral("VALOR")).SetString(QString::number(nf.GetNNF() + 1));
-            q.ExecSQL();
-        }
-        db.Conexao.Commit();
+            // Contadores: só andam para a frente.
+            avancou = DocumentoComum::AvancaContadores(db, campoSerie, campoNumero, s, nf.GetNNF(), proximo);
+            transacao.Confirma();
+            return novo;
+        });
     } catch (const std::exception& e) {
         id = 0;
         Falha(db, ClasseNFModel, QStringLiteral("importa"), __LINE__, QStringLiteral("Erro ao importar o cabeçalho da NF!"), e);
@@ -1324,11 +1200,9 @@ bool TNFModel::importa(const std::shared_ptr<INF>& registro, int& id)
     // só vai para o log).
     if (avancou && Config) {
         try {
-            QString v;
-            db.getConfig(campoNumero, v);
             if (modelo == 55) Config->SetNFSerie55(s);
             else Config->SetNFSerie65(s);
-            Config->LembraNFNumero(modelo, Tools->SoNumerosInt(v));
+            Config->LembraNFNumero(modelo, proximo);
         } catch (...) {
             db.GravaLog(ClasseNFModel + QStringLiteral(".importa"), TextoDaExcecao(std::current_exception()));
         }
@@ -1396,28 +1270,21 @@ bool TNFModel::clona(int idAntigo, int& idNovo)
     }
     TQuorDB db;
     int modelo = 0;
-    bool existe = false;
-    {
-        // Só leitura: o escopo a desfaz ao sair, antes do aviso.
-        TTransacao leitura(db);
-        db.Query.SetSQL(QStringLiteral("SELECT MODELO FROM NF WHERE ID = :ID"));
-        db.Query.ParamByName(QStringLiteral("ID")).SetInteger(idAntigo);
-        db.Query.Open();
-        existe = !db.Query.Eof();
-        if (existe) modelo = db.Query.Fields(0).AsInteger();
-        db.Query.Close();
+    try {
+        modelo = DocumentoComum::ModeloDoDocumento(db, QStringLiteral("NF"), idAntigo);
+    } catch (const std::exception& e) {
+        Falha(db, ClasseNFModel, QStringLiteral("clona"), __LINE__, QStringLiteral("Erro ao clonar a NF!"), e);
     }
-    if (!existe) {
+    if (modelo < 0) {
         Aviso(QStringLiteral("clona"), __LINE__, QStringLiteral("A NF que você quer clonar não existe mais!"));
         return false;
     }
 
     int numero = 0;
     int novo = 0;
-    TEsperaConflito espera;
-    for (;;) {
-        try {
-            // Uma transação por tentativa: o conflito a desfaz antes da espera.
+    try {
+        // Outra estação está com o contador preso: tenta de novo do início.
+        novo = DocumentoComum::RepeteNoConflito([&]() -> int {
             TTransacao transacao(db);
             const QString filhos = QStringLiteral("ID, ID_NF");
             const QString cNF = ColunasCopiaveis(
@@ -1445,43 +1312,37 @@ bool TNFModel::clona(int idAntigo, int& idNovo)
             // é a mesma da gravação (um número já tomado na série é pulado).
             const QString campo = Tools->LimpaTexto(CampoContador(modelo), true, 60);
             const QString serie = QString::number(modelo == 55 ? Config->GetNFSerie55() : Config->GetNFSerie65());
-            QString atual;
-            db.getConfig(campo, atual);
-            if (atual.trimmed().isEmpty()) CriaContadorSeFalta(db, campo, -modelo, NumeroEmMemoria(modelo));
+            DocumentoComum::GaranteContador(db, campo, modelo, NumeroEmMemoria(modelo));
             numero = ReservaNumero(db, campo, modelo, serie);
 
             TQuorQuery& q = db.Query;
-            q.ClearSQL();
-            q.AddSQL(QStringLiteral("INSERT INTO NF (") + cNF + QStringLiteral(","));
-            q.AddSQL(QStringLiteral("  ID_USUARIO, SERIE, NNF, TPAMB, CRT, SITUACAO,"));
-            q.AddSQL(QStringLiteral("  DATA_SAI_ENT, HORA_SAI_ENT, DATA_CADASTRO, HORA_CADASTRO)"));
-            q.AddSQL(QStringLiteral("SELECT ") + cNF + QStringLiteral(","));
-            q.AddSQL(QStringLiteral("  :ID_USUARIO, :SERIE, :NNF, :TPAMB, :CRT, 0,"));
-            q.AddSQL(QStringLiteral("  CASE WHEN DATA_SAI_ENT IS NULL THEN NULL ELSE CAST(:DATA_CADASTRO AS DATE) END,"));
-            q.AddSQL(QStringLiteral("  CASE WHEN HORA_SAI_ENT IS NULL THEN NULL ELSE CAST(:HORA_CADASTRO AS TIME) END,"));
-            q.AddSQL(QStringLiteral("  CAST(:DATA_CADASTRO AS DATE), CAST(:HORA_CADASTRO AS TIME)"));
-            q.AddSQL(QStringLiteral("FROM NF WHERE ID = :ID_ANTIGO"));
-            q.AddSQL(QStringLiteral("RETURNING ID"));
+            // A saída, quando a origem tinha, passa a ser o dia e a hora do clone.
+            DocumentoComum::MontaClone(
+                q, QStringLiteral("NF"), cNF,
+                {QStringLiteral("ID_USUARIO"), QStringLiteral("SERIE"), QStringLiteral("NNF"), QStringLiteral("TPAMB"),
+                 QStringLiteral("CRT"), QStringLiteral("SITUACAO"), QStringLiteral("DATA_SAI_ENT"),
+                 QStringLiteral("HORA_SAI_ENT")},
+                {QStringLiteral(":ID_USUARIO"), QStringLiteral(":SERIE"), QStringLiteral(":NNF"),
+                 QStringLiteral(":TPAMB"), QStringLiteral(":CRT"), QStringLiteral("0"),
+                 QStringLiteral("CASE WHEN DATA_SAI_ENT IS NULL THEN NULL ELSE CAST(:DATA_CADASTRO AS DATE) END"),
+                 QStringLiteral("CASE WHEN HORA_SAI_ENT IS NULL THEN NULL ELSE CAST(:HORA_CADASTRO AS TIME) END")},
+                idAntigo);
             q.ParamByName(QStringLiteral("ID_USUARIO")).SetInteger(Config->GetUsuarioID());
             q.ParamByName(QStringLiteral("SERIE")).SetString(serie);
             q.ParamByName(QStringLiteral("NNF")).SetInteger(numero);
-            PoeAgoraNaUF(q, QStringLiteral("DATA_CADASTRO"), QStringLiteral("HORA_CADASTRO"));
             q.ParamByName(QStringLiteral("TPAMB")).SetInteger(Config->GetNFAmbienteProducao() ? 1 : 2);
             q.ParamByName(QStringLiteral("CRT")).SetInteger(Config->GetRegime());
-            q.ParamByName(QStringLiteral("ID_ANTIGO")).SetInteger(idAntigo);
-            q.Open();
-            novo = q.Eof() || q.Fields(0).IsNull() ? 0 : q.Fields(0).AsInteger();
-            q.Close();
-            if (novo <= 0) throw EQuor(QStringLiteral("O banco não devolveu o ID da NF clonada."));
+            const int idClone = DocumentoComum::IDDevolvido(q);
+            if (idClone <= 0) throw EQuor(QStringLiteral("O banco não devolveu o ID da NF clonada."));
 
             const QString idNF = QStringLiteral("ID_NF");
-            CopiaFilhos(db, QStringLiteral("NF_REF"), cRef, idAntigo, novo, idNF);
-            CopiaFilhos(db, QStringLiteral("NF_PAG"), cPag, idAntigo, novo, idNF);
-            CopiaFilhos(db, QStringLiteral("NF_DUP"), cDup, idAntigo, novo, idNF);
-            CopiaFilhos(db, QStringLiteral("NF_REBOQUE"), cReboque, idAntigo, novo, idNF);
+            CopiaFilhos(db, QStringLiteral("NF_REF"), cRef, idAntigo, idClone, idNF);
+            CopiaFilhos(db, QStringLiteral("NF_PAG"), cPag, idAntigo, idClone, idNF);
+            CopiaFilhos(db, QStringLiteral("NF_DUP"), cDup, idAntigo, idClone, idNF);
+            CopiaFilhos(db, QStringLiteral("NF_REBOQUE"), cReboque, idAntigo, idClone, idNF);
 
             for (int idVol : IDs(db, QStringLiteral("SELECT ID FROM NF_VOL WHERE ID_NF = :ID_ANTIGO ORDER BY ID"), idAntigo)) {
-                const int volNovo = CopiaLinha(db, QStringLiteral("NF_VOL"), cVol, idVol, novo, idNF);
+                const int volNovo = CopiaLinha(db, QStringLiteral("NF_VOL"), cVol, idVol, idClone, idNF);
                 if (volNovo > 0)
                     CopiaFilhos(db, QStringLiteral("NF_VOL_LACRE"), cLacre, idVol, volNovo, QStringLiteral("ID_VOL"));
             }
@@ -1489,7 +1350,7 @@ bool TNFModel::clona(int idAntigo, int& idNovo)
             const QString idItem = QStringLiteral("ID_ITEM");
             for (int item : IDs(db, QStringLiteral("SELECT ID FROM NF_ITENS WHERE ID_NF = :ID_ANTIGO ORDER BY NITEM, ID"),
                                 idAntigo)) {
-                const int itemNovo = CopiaLinha(db, QStringLiteral("NF_ITENS"), cItem, item, novo, idNF);
+                const int itemNovo = CopiaLinha(db, QStringLiteral("NF_ITENS"), cItem, item, idClone, idNF);
                 if (itemNovo <= 0) continue;
                 CopiaFilhos(db, QStringLiteral("NF_ITEM_ICMS"), cICMS, item, itemNovo, idItem);
                 CopiaFilhos(db, QStringLiteral("NF_ITEM_PIS"), cPIS, item, itemNovo, idItem);
@@ -1504,15 +1365,10 @@ bool TNFModel::clona(int idAntigo, int& idNovo)
                 }
             }
             transacao.Confirma();
-            break;
-        } catch (const std::exception& e) {
-            // Outra estação está com o contador preso: tenta de novo do início.
-            if (espera.TentaDeNovo(e)) {
-                espera.Pausa();
-                continue;
-            }
-            Falha(db, ClasseNFModel, QStringLiteral("clona"), __LINE__, QStringLiteral("Erro ao clonar a NF!"), e);
-        }
+            return idClone;
+        });
+    } catch (const std::exception& e) {
+        Falha(db, ClasseNFModel, QStringLiteral("clona"), __LINE__, QStringLiteral("Erro ao clonar a NF!"), e);
     }
 
     try {
@@ -1617,19 +1473,12 @@ static bool SemEnvioAguardando(int idNF)
 bool NFEmEdicao(int id)
 {
     if (id <= 0) return false;
-    int situacao = 0;
-    {
-        TQuorDB db;
-        db.Query.SetSQL(QStringLiteral("SELECT SITUACAO FROM NF WHERE ID = :ID"));
-        db.Query.ParamByName(QStringLiteral("ID")).SetInteger(id);
-        db.Query.Open();
-        if (db.Query.Eof()) {
-            if (Tools)
-                Tools->Aviso(Local(Unidade, QStringLiteral("NFEmEdicao"), __LINE__),
-                             QStringLiteral("A NF deste registro não existe mais!"));
-            return false;
-        }
-        situacao = db.Query.Fields(0).AsInteger();
+    const int situacao = DocumentoComum::SituacaoDoDocumento(QStringLiteral("NF"), id);
+    if (situacao < 0) {
+        if (Tools)
+            Tools->Aviso(Local(Unidade, QStringLiteral("NFEmEdicao"), __LINE__),
+                         QStringLiteral("A NF deste registro não existe mais!"));
+        return false;
     }
     return LiberaEdicaoNF(situacao) && SemEnvioAguardando(id);
 }

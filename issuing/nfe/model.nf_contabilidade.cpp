@@ -42,11 +42,17 @@ int SomaLacunas(int total, qint64 mais)
     return int(std::min<qint64>(qint64(total) + mais, std::numeric_limits<int>::max()));
 }
 
-} // namespace Contabilidade
-
-namespace {
-
-const QString ClasseNFContabilidadeModel = QStringLiteral("TNFContabilidadeModel");
+void TLacunas::Segue(const QString& serie, int numero, int& faltam,
+                     const std::function<void(int primeiro, int ultimo)>& linha)
+{
+    // Um por linha até o limite da série; depois, o intervalo.
+    if (!m_primeiro && serie != m_serie) m_listadas = 0;
+    if (!m_primeiro && serie == m_serie && m_numero > 0)
+        faltam = SomaLacunas(faltam, ListaLacunas(m_numero, numero, m_listadas, linha));
+    m_primeiro = false;
+    m_serie = serie;
+    m_numero = numero;
+}
 
 void PoeMes(TQuorQuery& q, const QDate& periodo)
 {
@@ -54,7 +60,14 @@ void PoeMes(TQuorQuery& q, const QDate& periodo)
     q.ParamByName(QStringLiteral("ANO")).SetInteger(periodo.year());
 }
 
-// Texto de coluna do relatório: sem ";" (o separador) e sem quebras.
+QStringList CondicaoMes(const QString& prefixo)
+{
+    const QString data = QStringLiteral("COALESCE(") + prefixo + QStringLiteral("DATA_EMISSAO, ") + prefixo +
+                         QStringLiteral("DATA_CADASTRO)");
+    return {QStringLiteral("  AND EXTRACT(MONTH FROM ") + data + QStringLiteral(") = :MES"),
+            QStringLiteral("  AND EXTRACT(YEAR  FROM ") + data + QStringLiteral(") = :ANO")};
+}
+
 QString Campo(const QString& texto)
 {
     QString t = texto.trimmed();
@@ -69,8 +82,48 @@ bool GravaTexto(const QString& caminho, const QString& texto)
     QFile f(caminho);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
     const QByteArray dados = texto.toUtf8();
-    return f.write(dados) == dados.size();
+    // O que ficou no buffer também conta: um disco cheio aparece aqui.
+    return f.write(dados) == dados.size() && f.flush();
 }
+
+void Pendencias(QStandardItemModel& dados, const QString& tabela, const QString& colunaNumero, int modelo,
+                const QDate& periodo, const QString& rejeitado, const QString& classe, const QString& frase)
+{
+    TQuorDB db;
+    try {
+        TQuorQuery& q = db.Query;
+        q.ClearSQL();
+        q.AddSQL(QStringLiteral("SELECT ") + colunaNumero + QStringLiteral(", SERIE, SITUACAO,"));
+        q.AddSQL(QStringLiteral("       COALESCE(DATA_EMISSAO, DATA_CADASTRO) AS DATA,"));
+        q.AddSQL(QStringLiteral("       TRIM(CASE SITUACAO"));
+        q.AddSQL(QStringLiteral("              WHEN 0 THEN 'Rascunho'"));
+        q.AddSQL(QStringLiteral("              WHEN 1 THEN 'Transmitindo'"));
+        q.AddSQL(QStringLiteral("              WHEN 3 THEN '") + rejeitado + QStringLiteral("'"));
+        q.AddSQL(QStringLiteral("              ELSE '-'"));
+        q.AddSQL(QStringLiteral("            END) AS STATUS"));
+        q.AddSQL(QStringLiteral("FROM ") + tabela);
+        q.AddSQL(QStringLiteral("WHERE MODELO = :MODELO"));
+        for (const QString& l : CondicaoMes(QString())) q.AddSQL(l);
+        q.AddSQL(QStringLiteral("  AND SITUACAO IN (0, 1, 3)"));
+        q.AddSQL(QStringLiteral("ORDER BY ") + colunaNumero);
+        q.ParamByName(QStringLiteral("MODELO")).SetInteger(modelo);
+        PoeMes(q, periodo);
+        q.Open();
+        ListaCadastro::CopiaParaDados(q, dados);
+    } catch (const std::exception& e) {
+        Falha(db, classe, QStringLiteral("pendencias"), __LINE__, frase, e);
+    }
+}
+
+} // namespace Contabilidade
+
+namespace {
+
+const QString ClasseNFContabilidadeModel = QStringLiteral("TNFContabilidadeModel");
+
+using Contabilidade::Campo;
+using Contabilidade::GravaTexto;
+using Contabilidade::PoeMes;
 
 class TNFContabilidadeModel final : public INFContabilidadeModel {
 public:
@@ -88,32 +141,9 @@ public:
 
 void TNFContabilidadeModel::pendencias(QStandardItemModel& dados, int modelo, const QDate& periodo)
 {
-    TQuorDB db;
-    try {
-        TQuorQuery& q = db.Query;
-        q.ClearSQL();
-        q.AddSQL(QStringLiteral("SELECT NNF, SERIE, SITUACAO,"));
-        q.AddSQL(QStringLiteral("       COALESCE(DATA_EMISSAO, DATA_CADASTRO) AS DATA,"));
-        q.AddSQL(QStringLiteral("       TRIM(CASE SITUACAO"));
-        q.AddSQL(QStringLiteral("              WHEN 0 THEN 'Rascunho'"));
-        q.AddSQL(QStringLiteral("              WHEN 1 THEN 'Transmitindo'"));
-        q.AddSQL(QStringLiteral("              WHEN 3 THEN 'Rejeitada'"));
-        q.AddSQL(QStringLiteral("              ELSE '-'"));
-        q.AddSQL(QStringLiteral("            END) AS STATUS"));
-        q.AddSQL(QStringLiteral("FROM NF"));
-        q.AddSQL(QStringLiteral("WHERE MODELO = :MODELO"));
-        q.AddSQL(QStringLiteral("  AND EXTRACT(MONTH FROM COALESCE(DATA_EMISSAO, DATA_CADASTRO)) = :MES"));
-        q.AddSQL(QStringLiteral("  AND EXTRACT(YEAR  FROM COALESCE(DATA_EMISSAO, DATA_CADASTRO)) = :ANO"));
-        q.AddSQL(QStringLiteral("  AND SITUACAO IN (0, 1, 3)"));
-        q.AddSQL(QStringLiteral("ORDER BY NNF"));
-        q.ParamByName(QStringLiteral("MODELO")).SetInteger(modelo);
-        PoeMes(q, periodo);
-        q.Open();
-        ListaCadastro::CopiaParaDados(q, dados);
-    } catch (const std::exception& e) {
-        Falha(db, ClasseNFContabilidadeModel, QStringLiteral("pendencias"), __LINE__,
-              QStringLiteral("Erro ao listar as NFs pendentes do período!"), e);
-    }
+    Contabilidade::Pendencias(dados, QStringLiteral("NF"), QStringLiteral("NNF"), modelo, periodo,
+                              QStringLiteral("Rejeitada"), ClasseNFContabilidadeModel,
+                              QStringLiteral("Erro ao listar as NFs pendentes do período!"));
 }
 
 int TNFContabilidadeModel::gravaArquivos(int modelo, const QString& pasta, const QDate& periodo, QStringList& linhas,
@@ -138,8 +168,7 @@ int TNFContabilidadeModel::gravaArquivos(int modelo, const QString& pasta, const
         q.AddSQL(QStringLiteral("FROM NF N"));
         q.AddSQL(QStringLiteral("LEFT JOIN CLIENTES C ON C.ID = N.ID_CLIENTE"));
         q.AddSQL(QStringLiteral("WHERE N.MODELO = :MODELO"));
-        q.AddSQL(QStringLiteral("  AND EXTRACT(MONTH FROM COALESCE(N.DATA_EMISSAO, N.DATA_CADASTRO)) = :MES"));
-        q.AddSQL(QStringLiteral("  AND EXTRACT(YEAR  FROM COALESCE(N.DATA_EMISSAO, N.DATA_CADASTRO)) = :ANO"));
+        for (const QString& l : Contabilidade::CondicaoMes(QStringLiteral("N."))) q.AddSQL(l);
         q.AddSQL(QStringLiteral("  AND N.SITUACAO IN (2, 4, 5, 6)"));
         q.AddSQL(QStringLiteral("ORDER BY N.SERIE, N.NNF"));
         q.ParamByName(QStringLiteral("MODELO")).SetInteger(modelo);
@@ -151,9 +180,7 @@ int TNFContabilidadeModel::gravaArquivos(int modelo, const QString& pasta, const
         const QDir dir(pasta);
         int n = 0;
         Currency totalAutorizado;
-        QString serieAnterior;
-        int numeroAnterior = 0;
-        int listadasNaSerie = 0;
+        Contabilidade::TLacunas sequencia;
         for (; !q.Eof(); q.Next()) {
             auto texto = [&q](const char* c) { return q.FieldByName(QString::fromLatin1(c)).AsString(); };
             const int nnf = q.FieldByName(QStringLiteral("NNF")).AsInteger();
@@ -165,20 +192,12 @@ int TNFContabilidadeModel::gravaArquivos(int modelo, const QString& pasta, const
             const QString xmlInut = texto("XML_INUT");
             ++n;
 
-            // Números sem registro entre dois documentos da mesma série (um
-            // por linha até o limite da série; depois, o intervalo).
-            if (n > 1 && serie != serieAnterior) listadasNaSerie = 0;
-            if (n > 1 && serie == serieAnterior) {
-                const qint64 faltam = Contabilidade::ListaLacunas(
-                    numeroAnterior, nnf, listadasNaSerie, [&linhas, &serie](int primeiro, int ultimo) {
-                        linhas << QStringLiteral("%1;%2;;;;;;;;;%3;")
-                                      .arg(Contabilidade::NumeroDaLacuna(primeiro, ultimo), serie,
-                                           Contabilidade::StatusDaLacuna(primeiro, ultimo));
-                    });
-                lacunas = Contabilidade::SomaLacunas(lacunas, faltam);
-            }
-            serieAnterior = serie;
-            numeroAnterior = nnf;
+            // Números sem registro entre dois documentos da mesma série.
+            sequencia.Segue(serie, nnf, lacunas, [&linhas, &serie](int primeiro, int ultimo) {
+                linhas << QStringLiteral("%1;%2;;;;;;;;;%3;")
+                              .arg(Contabilidade::NumeroDaLacuna(primeiro, ultimo), serie,
+                                   Contabilidade::StatusDaLacuna(primeiro, ultimo));
+            });
 
             QString status;
             switch (situacao) {

@@ -11,6 +11,7 @@
 #include <memory>
 
 class QStandardItemModel;
+class TQuorQuery;
 
 namespace Contabilidade {
 // Números sem registro que o relatório lista um a um em cada série; o resto
@@ -27,6 +28,38 @@ QString NumeroDaLacuna(int primeiro, int ultimo);
 QString StatusDaLacuna(int primeiro, int ultimo);
 // Soma sem passar do maior int (o total de números que faltam).
 int SomaLacunas(int total, qint64 mais);
+
+// Números sem registro de documentos lidos na ordem de série e número: Segue
+// com cada documento chama `linha` para as lacunas desde o anterior da mesma
+// série (como ListaLacunas) e soma o que falta em `faltam`.
+class TLacunas {
+public:
+    void Segue(const QString& serie, int numero, int& faltam,
+               const std::function<void(int primeiro, int ultimo)>& linha);
+
+private:
+    bool m_primeiro = true;
+    QString m_serie;
+    int m_numero = 0;
+    int m_listadas = 0;
+};
+
+// Parâmetros :MES e :ANO do período.
+void PoeMes(TQuorQuery& q, const QDate& periodo);
+// Condição "  AND" do mês e do ano do período na data (emissão, senão
+// cadastro) do documento; `prefixo` é o do alias ("N.") ou vazio.
+QStringList CondicaoMes(const QString& prefixo);
+// Texto de coluna do relatório: sem ";" (o separador) e sem quebras.
+QString Campo(const QString& texto);
+// Grava o texto em UTF-8 no arquivo (novo ou zerado); false quando não gravou inteiro.
+bool GravaTexto(const QString& caminho, const QString& texto);
+
+// Pendências do período (rascunho, transmitindo, rejeitado) da tabela, com
+// colunas do número, SERIE, SITUACAO, DATA e STATUS; `rejeitado` é o texto
+// da situação 3. Nomes constantes de quem chama; no erro do banco lança com a
+// classe e a frase.
+void Pendencias(QStandardItemModel& dados, const QString& tabela, const QString& colunaNumero, int modelo,
+                const QDate& periodo, const QString& rejeitado, const QString& classe, const QString& frase);
 } // namespace Contabilidade
 
 class INFContabilidadeModel {

@@ -1,6 +1,7 @@
 // Importação do cabeçalho de um CT-e lido de XML (o avanço dos contadores
 // numa transação só com o cabeçalho) e o clone de um CT-e com todos os filhos.
 #include "tests/issuing_cte/CTeTeste.h"
+#include "tests/support/LinhaPresaUmaVez.h"
 
 #include <QStringList>
 #include <functional>
@@ -205,6 +206,21 @@ TEST_F(CTImportaClona, ImportaNaoRebaixaOContadorDeOutraEstacao)
 // O cabeçalho, o grupo IBS/CBS e o avanço dos contadores são uma transação
 // só: uma falha no contador não deixa um cabeçalho que depois barraria a nova
 // tentativa como duplicado, nem contador meio andado.
+// Outra estação com uma linha presa bem na gravação do cabeçalho: a
+// importação desfaz, espera e grava na segunda tentativa.
+TEST_F(CTImportaClona, ImportaEsperaALinhaPresaPorOutraEstacao)
+{
+    Contadores(57, 1, 5);
+    TLinhaPresaUmaVez presa(banco, QStringLiteral("CTE"));
+    int id = 0;
+    ASSERT_TRUE(Importa(Importado(57, 1, 10), &id));
+    EXPECT_GT(id, 0);
+    EXPECT_EQ(presa.Tentativas(), 2);
+    EXPECT_EQ(Conta(QStringLiteral("CTE"), QStringLiteral("NCT = 10")), 1);
+    EXPECT_EQ(Conta(QStringLiteral("CTE_IBSCBS"), QStringLiteral("ID_CTE = %1").arg(id)), 1);
+    EXPECT_EQ(ValorConfig(QStringLiteral("NF_NUMERO_57")), QStringLiteral("11"));
+}
+
 TEST_F(CTImportaClona, ImportaQueFalhaNoMeioNaoDeixaNadaGravado)
 {
     Contadores(57, 1, 30);

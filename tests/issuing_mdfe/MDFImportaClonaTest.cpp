@@ -1,6 +1,7 @@
 // Importação do cabeçalho de um MDF-e lido de XML (com o avanço dos
 // contadores numa transação só) e o clone de um manifesto com todos os filhos.
 #include "tests/issuing_mdfe/MDFTeste.h"
+#include "tests/support/LinhaPresaUmaVez.h"
 
 namespace {
 
@@ -160,6 +161,22 @@ TEST_F(MDFImportaClona, ImportaQueFalhaNoContadorNaoDeixaNadaGravado)
     GravaConfig(QStringLiteral("NF_NUMERO_58"), QStringLiteral("3"));
     EXPECT_TRUE(Importa(Importado(1, 10)));
     EXPECT_EQ(ValorConfig(QStringLiteral("NF_NUMERO_58")), QStringLiteral("11"));
+}
+
+// Outra estação com uma linha presa bem na gravação do cabeçalho: a
+// importação desfaz, espera e grava na segunda tentativa, como a do CT-e, em
+// vez de cair no erro do banco.
+TEST_F(MDFImportaClona, ImportaEsperaALinhaPresaPorOutraEstacao)
+{
+    Contadores(1, 5);
+    TLinhaPresaUmaVez presa(banco, QStringLiteral("MDFE"));
+    int id = 0;
+    ASSERT_TRUE(Importa(Importado(1, 10), &id));
+    EXPECT_GT(id, 0);
+    EXPECT_EQ(presa.Tentativas(), 2);
+    EXPECT_EQ(Conta(QStringLiteral("MDFE"), QStringLiteral("NMDF = 10")), 1);
+    EXPECT_EQ(ValorConfig(QStringLiteral("NF_NUMERO_58")), QStringLiteral("11"));
+    EXPECT_TRUE(dialogos.Avisos().isEmpty());
 }
 
 // Manifesto cancelado com todas as listas preenchidas e dois eventos.

@@ -2,6 +2,7 @@
 // nota em rascunho novo (clona), num banco embarcado de verdade.
 #include "issuing/nfe/model.nf.h"
 #include "tests/issuing_nfe/NFTeste.h"
+#include "tests/support/LinhaPresaUmaVez.h"
 
 namespace {
 
@@ -128,6 +129,21 @@ TEST_F(NFImporta, NumeroRepetidoNaSerieSobeComoErroESemMexerNoContador)
     }
     EXPECT_EQ(id, 0);
     EXPECT_EQ(ValorConfig(QStringLiteral("NF_NUMERO_65")), QStringLiteral("10"));
+}
+
+// Outra estação com uma linha presa bem na gravação do cabeçalho: a
+// importação desfaz, espera e grava na segunda tentativa, em vez de cair no
+// erro do banco.
+TEST_F(NFImporta, EsperaALinhaPresaPorOutraEstacao)
+{
+    GravaConfig(QStringLiteral("NF_SERIE_55"), QStringLiteral("1"));
+    GravaConfig(QStringLiteral("NF_NUMERO_55"), QStringLiteral("5"));
+    TLinhaPresaUmaVez presa(banco, QStringLiteral("NF"));
+    const int id = Importa(Registro(55, QStringLiteral("1"), 10));
+    EXPECT_GT(id, 0);
+    EXPECT_EQ(presa.Tentativas(), 2);
+    EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM NF WHERE NNF = 10")), 1);
+    EXPECT_EQ(ValorConfig(QStringLiteral("NF_NUMERO_55")), QStringLiteral("11"));
 }
 
 class NFClona : public NFImporta {
