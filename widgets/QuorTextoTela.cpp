@@ -17,6 +17,7 @@
 #include <QFontMetrics>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QProxyStyle>
 #include <QScreen>
 #include <QScrollArea>
 #include <QSignalBlocker>
@@ -31,6 +32,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -317,7 +319,141 @@ void estiloFilhos(QWidget* pai)
     }
 }
 
+// --- paletas iguais, uma chave só -------------------------------------------
+
+// O estilo guarda desenhos prontos (combos, cabeçalhos de grade, botões,
+// setas) numa cache de imagens cuja chave leva a identidade da paleta, e não
+// as suas cores. Cada controle com cor própria (e cada filho de uma tela
+// pintada) tem uma paleta só sua, que o Qt copia ao resolver a herança; sem
+// mais nada, cada tela nova enchia a cache com desenhos iguais aos da tela
+// anterior, que nunca voltavam a ser usados. Este estilo envolve o da
+// aplicação e, antes de cada desenho, troca a paleta pela primeira de mesmo
+// conteúdo que já viu: o desenho é o mesmo, e a chave também.
+class TEstiloTelas final : public QProxyStyle {
+public:
+    explicit TEstiloTelas(QStyle* base) : QProxyStyle(base) {}
+
+    void drawPrimitive(PrimitiveElement elemento, const QStyleOption* opcao, QPainter* pintor,
+                       const QWidget* w) const override
+    {
+        comPaletaComum(opcao, [&](const QStyleOption* o) { QProxyStyle::drawPrimitive(elemento, o, pintor, w); });
+    }
+
+    void drawControl(ControlElement elemento, const QStyleOption* opcao, QPainter* pintor,
+                     const QWidget* w) const override
+    {
+        comPaletaComum(opcao, [&](const QStyleOption* o) { QProxyStyle::drawControl(elemento, o, pintor, w); });
+    }
+
+    void drawComplexControl(ComplexControl controle, const QStyleOptionComplex* opcao, QPainter* pintor,
+                            const QWidget* w) const override
+    {
+        comPaletaComum(opcao, [&](const QStyleOption* o) {
+            QProxyStyle::drawComplexControl(controle, static_cast<const QStyleOptionComplex*>(o), pintor, w);
+        });
+    }
+
+private:
+    // Paletas diferentes que uma sessão mostra são poucas (as cores fixas das
+    // telas); passado o limite, a paleta segue como veio.
+    static constexpr size_t MaximoPaletas = 64;
+
+    struct TPaletaVista {
+        size_t resumo;
+        QPalette paleta;
+    };
+
+    static size_t resumoPaleta(const QPalette& p)
+    {
+        size_t h = 0;
+        for (int g = 0; g < QPalette::NColorGroups; ++g) {
+            for (int r = 0; r < QPalette::NColorRoles; ++r) {
+                const QBrush& b = p.brush(QPalette::ColorGroup(g), QPalette::ColorRole(r));
+                h = h * 31 + size_t(b.style());
+                h = h * 31 + size_t(b.color().rgba64());
+            }
+        }
+        return h;
+    }
+
+    // A paleta de mesmo conteúdo já vista (ou esta, que passa a ser a do seu
+    // conteúdo); nulo quando não cabe mais nenhuma.
+    const QPalette* paletaComum(const QPalette& p) const
+    {
+        // Desenhos seguidos costumam ser do mesmo controle: a mesma chave
+        // é o mesmo conteúdo.
+        if (m_ultima < m_vistas.size() && (p.cacheKey() == m_chaveUltima || m_vistas[m_ultima].paleta.isCopyOf(p)))
+            return &m_vistas[m_ultima].paleta;
+        const size_t resumo = resumoPaleta(p);
+        size_t i = 0;
+        while (i < m_vistas.size() && !(m_vistas[i].resumo == resumo && m_vistas[i].paleta == p)) ++i;
+        if (i == m_vistas.size()) {
+            if (m_vistas.size() >= MaximoPaletas) return nullptr;
+            m_vistas.push_back({resumo, p});
+        }
+        m_ultima = i;
+        m_chaveUltima = p.cacheKey();
+        return &m_vistas[i].paleta;
+    }
+
+    // Copia a opção no seu tipo exato com a paleta comum; um tipo que não
+    // está na lista (ou de outra versão) passa como veio.
+    template <class... Tipos, class Desenho>
+    void copiaComPaleta(const QStyleOption* opcao, const QPalette& comum, Desenho&& desenha) const
+    {
+        const bool copiou = ((opcao->type == Tipos::Type && opcao->version == Tipos::Version
+                              && (desenhaCopia(*static_cast<const Tipos*>(opcao), comum, desenha), true))
+                             || ...);
+        if (!copiou) desenha(opcao);
+    }
+
+    template <class Tipo, class Desenho>
+    static void desenhaCopia(const Tipo& opcao, const QPalette& comum, Desenho& desenha)
+    {
+        Tipo copia(opcao);
+        const QPalette::ColorGroup grupo = opcao.palette.currentColorGroup();
+        copia.palette = comum;
+        copia.palette.setCurrentColorGroup(grupo);
+        desenha(&copia);
+    }
+
+    template <class Desenho>
+    void comPaletaComum(const QStyleOption* opcao, Desenho&& desenha) const
+    {
+        const QPalette* comum = opcao ? paletaComum(opcao->palette) : nullptr;
+        if (!comum || comum->isCopyOf(opcao->palette)) {
+            desenha(opcao);
+            return;
+        }
+        copiaComPaleta<QStyleOption, QStyleOptionFocusRect, QStyleOptionFrame, QStyleOptionTabWidgetFrame,
+                       QStyleOptionTabBarBase, QStyleOptionHeader, QStyleOptionHeaderV2, QStyleOptionButton,
+                       QStyleOptionTab, QStyleOptionToolBar, QStyleOptionProgressBar, QStyleOptionMenuItem,
+                       QStyleOptionDockWidget, QStyleOptionViewItem, QStyleOptionToolBox, QStyleOptionRubberBand,
+                       QStyleOptionComplex, QStyleOptionSlider, QStyleOptionSpinBox, QStyleOptionToolButton,
+                       QStyleOptionComboBox, QStyleOptionTitleBar, QStyleOptionGroupBox, QStyleOptionSizeGrip>(
+            opcao, *comum, desenha);
+    }
+
+    mutable std::vector<TPaletaVista> m_vistas;
+    mutable size_t m_ultima = 0;
+    mutable qint64 m_chaveUltima = 0;
+};
+
+// O estilo das telas passa a envolver o da aplicação na primeira tela
+// estilizada (o mesmo objeto de estilo, então o desenho não muda).
+void instalaEstiloTelas()
+{
+    QStyle* atual = QApplication::style();
+    if (!atual || dynamic_cast<TEstiloTelas*>(atual)) return;
+    QApplication::setStyle(new TEstiloTelas(atual));
+}
+
 } // namespace
+
+QStyle* NovoEstiloTelas(QStyle* base)
+{
+    return new TEstiloTelas(base);
+}
 
 void FocaFim(QLineEdit* edit)
 {
@@ -422,6 +558,7 @@ int ComboID(QComboBox* combo)
 void AplicaEstilo(QWidget* tela)
 {
     if (!tela) return;
+    instalaEstiloTelas();
     if (tela->isWindow()) {
         estiloJanela(tela);
     } else {

@@ -6,6 +6,7 @@
 
 class QComboBox;
 class QLineEdit;
+class QStyle;
 class QWidget;
 
 // Foco na caixa, sem seleção, com o cursor no fim do texto.
@@ -33,3 +34,9 @@ int ComboID(QComboBox* combo);
 // Estilo comum: cores, fontes, caixa alta nas caixas de texto; numa janela de
 // diálogo também o tamanho fixo, a posição e as teclas Enter e Esc.
 void AplicaEstilo(QWidget* tela);
+
+// O estilo das telas sobre o estilo dado (de que toma posse): desenha como
+// ele, mas paletas de mesmo conteúdo chegam a ele como uma só, e a cache de
+// desenhos do estilo não cresce a cada tela aberta. AplicaEstilo põe este
+// estilo sobre o da aplicação na primeira vez.
+QStyle* NovoEstiloTelas(QStyle* base);

@@ -1,5 +1,5 @@
 // Ferramentas de tela: busca e seleção nos combos, campo vazio, foco no fim
-// do texto e o estilo comum dos diálogos.
+// do texto e o estilo comum dos diálogos e das telas.
 #include "widgets/QuorTextoTela.h"
 #include "tests/support/DialogosRoteirizados.h"
 
@@ -7,9 +7,17 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QLabel>
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QProxyStyle>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTableView>
 #include <QTest>
 #include <QVBoxLayout>
+
+#include <map>
+#include <set>
 #include <gtest/gtest.h>
 
 namespace {
@@ -139,6 +147,110 @@ TEST_F(TextoTela, AplicaEstiloEmDialogo)
     // Esc fecha
     QTest::keyClick(edit2, Qt::Key_Escape);
     EXPECT_FALSE(dialogo.isVisible());
+}
+
+// Anota a chave da paleta de cada desenho que o estilo guarda pronto (combo,
+// seção de cabeçalho de grade, fundo de botão), por controle desenhado.
+class TEstiloGravador : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+
+    void drawComplexControl(ComplexControl c, const QStyleOptionComplex* o, QPainter* p,
+                            const QWidget* w) const override
+    {
+        if (c == CC_ComboBox) chaves[w].insert(o->palette.cacheKey());
+        QProxyStyle::drawComplexControl(c, o, p, w);
+    }
+    void drawControl(ControlElement e, const QStyleOption* o, QPainter* p, const QWidget* w) const override
+    {
+        if (e == CE_HeaderSection) chaves[w].insert(o->palette.cacheKey());
+        QProxyStyle::drawControl(e, o, p, w);
+    }
+    void drawPrimitive(PrimitiveElement e, const QStyleOption* o, QPainter* p, const QWidget* w) const override
+    {
+        if (e == PE_PanelButtonCommand) chaves[w].insert(o->palette.cacheKey());
+        QProxyStyle::drawPrimitive(e, o, p, w);
+    }
+
+    mutable std::map<const QWidget*, std::set<qint64>> chaves;
+};
+
+// Uma tela como as do programa: combo, grade com cabeçalho e botão, com o
+// estilo comum.
+struct TTelaAmostra {
+    QWidget tela;
+    QComboBox* combo = new QComboBox;
+    QTableView* grade = new QTableView;
+    QPushButton* botao = new QPushButton(QStringLiteral("OK"));
+    QStandardItemModel modelo{2, 2};
+
+    TTelaAmostra()
+    {
+        auto* layout = new QVBoxLayout(&tela);
+        combo->addItems({QStringLiteral("DINHEIRO"), QStringLiteral("CARTÃO")});
+        modelo.setHorizontalHeaderLabels({QStringLiteral("PRODUTO"), QStringLiteral("VALOR")});
+        grade->setModel(&modelo);
+        layout->addWidget(combo);
+        layout->addWidget(grade);
+        layout->addWidget(botao);
+        AplicaEstilo(&tela);
+        tela.resize(400, 300);
+    }
+};
+
+// Duas telas iguais, abertas uma depois da outra, desenham combo, cabeçalho e
+// botão com a mesma chave de paleta: a cache de desenhos do estilo não ganha
+// entradas novas a cada tela (nem a cada venda, que abre telas novas). Uma
+// cor diferente continua com chave sua.
+TEST_F(TextoTela, TelasIguaisDesenhamComAMesmaPaleta)
+{
+    TTelaAmostra a;
+    auto* telas = qobject_cast<QProxyStyle*>(QApplication::style());
+    ASSERT_NE(telas, nullptr) << "o estilo das telas não foi posto sobre o da aplicação";
+
+    // O gravador entra entre o estilo das telas e o estilo de baixo.
+    QStyle* base = telas->baseStyle();
+    base->setParent(nullptr);
+    auto* gravador = new TEstiloGravador(base);
+    telas->setBaseStyle(gravador);
+    struct TRestaura {
+        QProxyStyle* telas;
+        QStyle* base;
+        ~TRestaura()
+        {
+            base->setParent(nullptr);
+            telas->setBaseStyle(base);
+        }
+    } restaura{telas, base};
+
+    TTelaAmostra b;
+    TTelaAmostra vermelha;
+    QPalette p = vermelha.combo->palette();
+    p.setColor(QPalette::Base, Qt::red);
+    p.setColor(QPalette::Button, Qt::red);
+    vermelha.combo->setPalette(p);
+    for (TTelaAmostra* t : {&a, &b, &vermelha}) {
+        t->tela.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&t->tela));
+        t->tela.grab();
+    }
+    // O estilo continua o mesmo: as cores da tela chegam ao desenho.
+    EXPECT_EQ(a.combo->palette().color(QPalette::Button), QColor(0xF8, 0xF9, 0xFA));
+
+    struct Caso { const char* nome; QWidget* (*controle)(TTelaAmostra&); };
+    const Caso casos[] = {
+        {"combo", [](TTelaAmostra& t) -> QWidget* { return t.combo; }},
+        {"cabeçalho", [](TTelaAmostra& t) -> QWidget* { return t.grade->horizontalHeader(); }},
+        {"botão", [](TTelaAmostra& t) -> QWidget* { return t.botao; }},
+    };
+    for (const Caso& c : casos) {
+        const std::set<qint64>& deA = gravador->chaves[c.controle(a)];
+        const std::set<qint64>& deB = gravador->chaves[c.controle(b)];
+        EXPECT_FALSE(deA.empty()) << c.nome;
+        EXPECT_EQ(deA, deB) << c.nome;
+    }
+    for (qint64 chave : gravador->chaves[vermelha.combo]) EXPECT_EQ(gravador->chaves[a.combo].count(chave), 0u);
+    EXPECT_FALSE(gravador->chaves[vermelha.combo].empty());
 }
 
 } // namespace
