@@ -117,7 +117,10 @@ bool ExisteNumero(TQuorDB& db, int modelo, const QString& serieNormalizada, int 
 
 // Reserva o próximo número do contador na transação do db (a linha fica presa
 // até ela terminar). Um número que já existe nesta série (nota importada ou
-// renumerada em cima do contador) é pulado: ele já está tomado. 0 sem contador.
+// renumerada em cima do contador) é pulado: ele já está tomado. Sem a linha
+// do contador (o UPDATE devolve uma linha de nulos) ou com um valor que não é
+// um número positivo, lança: a transação de quem chama é desfeita e nenhuma
+// nota sai com número 0.
 int ReservaNumero(TQuorDB& db, const QString& campo, int modelo, const QString& serie)
 {
     int numero = 0;
@@ -129,9 +132,17 @@ int ReservaNumero(TQuorDB& db, const QString& campo, int modelo, const QString& 
         r.AddSQL(QStringLiteral("RETURNING OLD.VALOR"));
         r.ParamByName(QStringLiteral("CAMPO")).SetString(campo);
         r.Open();
-        numero = r.Eof() ? 0 : Tools->SoNumerosInt(r.Fields(0).AsString());
+        const bool semLinha = r.Eof() || r.Fields(0).IsNull();
+        const QString valor = semLinha ? QString() : r.Fields(0).AsString().trimmed();
         r.Close();
-        if (numero <= 0 || !ExisteNumero(db, modelo, serie, numero, 0)) break;
+        bool ok = false;
+        numero = valor.toInt(&ok);
+        if (!ok || numero <= 0)
+            throw EQuor(QStringLiteral("O contador da numeração (%1) não foi encontrado no banco ou não tem um número "
+                                       "válido (\"%2\"). Nenhuma nota foi gravada: confira o próximo número nas "
+                                       "configurações e salve de novo.")
+                            .arg(campo, semLinha ? QStringLiteral("sem valor") : valor));
+        if (!ExisteNumero(db, modelo, serie, numero, 0)) break;
     }
     return numero;
 }
