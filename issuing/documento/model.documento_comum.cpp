@@ -166,7 +166,12 @@ int ReservaNumero(TQuorDB& db, const QString& campo, const std::function<bool(in
                    QStringLiteral("RETURNING OLD.VALOR")});
         r.ParamByName(QStringLiteral("CAMPO")).SetString(campo);
         r.Open();
-        numero = r.Eof() || r.Fields(0).IsNull() ? 0 : Tools->SoNumerosInt(r.Fields(0).AsString());
+        // Sem a linha (o UPDATE devolve nulos), vazio, negativo ou não
+        // numérico: 0, e quem chama recusa o documento. Ler só os algarismos
+        // faria do "-1" o número 1 e deixaria o contador em 0.
+        bool ok = false;
+        numero = r.Eof() || r.Fields(0).IsNull() ? 0 : r.Fields(0).AsString().trimmed().toInt(&ok);
+        if (!ok) numero = 0;
         r.Close();
         if (numero <= 0 || !tomado(numero)) break;
     }

@@ -113,10 +113,20 @@ bool ExisteNumero(TQuorDB& db, int modelo, const QString& serieNormalizada, int 
 
 // Reserva o próximo número do contador na transação do db (a linha fica presa
 // até ela terminar). Um número que já existe nesta série (nota importada ou
-// renumerada em cima do contador) é pulado: ele já está tomado. 0 sem contador.
+// renumerada em cima do contador) é pulado: ele já está tomado. Sem a linha
+// do contador (o UPDATE devolve uma linha de nulos) ou com um valor que não é
+// um número positivo, lança: a transação de quem chama é desfeita e nenhuma
+// nota sai com número 0.
 int ReservaNumero(TQuorDB& db, const QString& campo, int modelo, const QString& serie)
 {
-    return DocumentoComum::ReservaNumero(db, campo, [&](int n) { return ExisteNumero(db, modelo, serie, n, 0); });
+    const int numero =
+        DocumentoComum::ReservaNumero(db, campo, [&](int n) { return ExisteNumero(db, modelo, serie, n, 0); });
+    if (numero <= 0)
+        throw EQuor(QStringLiteral("O contador da numeração (%1) não foi encontrado no banco ou não tem um número "
+                                   "válido. Nenhuma nota foi gravada: confira o próximo número nas configurações e "
+                                   "salve de novo.")
+                        .arg(campo));
+    return numero;
 }
 
 // Conferências de uma NF nova ou editada antes de gravar (avisam na recusa).

@@ -91,6 +91,7 @@ TEST_F(FechamentoVendaPequena, CabeEm1024SemRolarParaOsLados)
 // ou está dentro de uma área de rolagem que o leva à vista, e cada campo de
 // digitar é largo o bastante para o seu conteúdo mais longo. Os botões de
 // todas as abas são conferidos.
+#include "tests/support/NomeDeTeste.h"
 #include "widgets/QuorJanelaTela.h"
 #include "widgets/libBotao.h"
 
@@ -105,6 +106,8 @@ TEST_F(FechamentoVendaPequena, CabeEm1024SemRolarParaOsLados)
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTextEdit>
+
+#include <iterator>
 
 namespace {
 
@@ -246,23 +249,39 @@ QStringList ForaDeAlcance(QWidget* tela, QWidget* janela)
 
 } // namespace
 
-TEST_F(TodasAsTelas, BotoesECamposAoAlcanceEmTelasPequenas)
+namespace {
+
+struct Tamanho {
+    const char* nome;
+    QSize janela;
+};
+
+// A janela do programa nas duas telas (a barra de tarefas de 40 e a moldura
+// de 10x37) e a janela maximizada em cada uma.
+const char* const NomesDosTamanhos[] = {"1366x768", "1024x768", "1366x768 maximizada", "1024x768 maximizada"};
+
+Tamanho TamanhoDaJanela(int i)
+{
+    const QSize tamanhos[] = {
+        GeometriaNaTela(QRect(0, 0, 1366, 728), QSize(10, 37)).size(),
+        GeometriaNaTela(QRect(0, 0, 1024, 728), QSize(10, 37)).size(),
+        QSize(1366, 728 - 30),
+        QSize(1024, 728 - 30),
+    };
+    return {NomesDosTamanhos[i], tamanhos[i]};
+}
+
+// Cada tamanho é um teste (um processo no ctest): os quatro rodam em paralelo.
+class TodasAsTelasNoTamanho : public TodasAsTelas, public testing::WithParamInterface<int> {};
+
+} // namespace
+
+TEST_P(TodasAsTelasNoTamanho, BotoesECamposAoAlcanceEmTelasPequenas)
 {
     Entra();
     janela->show();
-    struct Tamanho {
-        const char* nome;
-        QSize janela;
-    };
-    // A janela do programa nas duas telas (a barra de tarefas de 40 e a moldura
-    // de 10x37) e a janela maximizada em cada uma.
-    const Tamanho tamanhos[] = {
-        {"1366x768", GeometriaNaTela(QRect(0, 0, 1366, 728), QSize(10, 37)).size()},
-        {"1024x768", GeometriaNaTela(QRect(0, 0, 1024, 728), QSize(10, 37)).size()},
-        {"1366x768 maximizada", QSize(1366, 728 - 30)},
-        {"1024x768 maximizada", QSize(1024, 728 - 30)},
-    };
-    for (const Tamanho& t : tamanhos) {
+    {
+        const Tamanho t = TamanhoDaJanela(GetParam());
         SCOPED_TRACE(t.nome);
         janela->setMinimumSize(0, 0);
         janela->resize(t.janela);
@@ -294,3 +313,8 @@ TEST_F(TodasAsTelas, BotoesECamposAoAlcanceEmTelasPequenas)
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Tamanhos, TodasAsTelasNoTamanho, testing::Range(0, int(std::size(NomesDosTamanhos))),
+                         [](const testing::TestParamInfo<int>& info) {
+                             return NomeDeTeste(QString::fromLatin1(NomesDosTamanhos[info.param]));
+                         });

@@ -23,6 +23,7 @@
 #include "tests/bridge/PonteApoio.h"
 #include "tests/support/AutorizadoraEstrita.h"
 #include "tests/support/CTeDeTeste.h"
+#include "tests/support/NomeDeTeste.h"
 #include "tests/support/ProcessoFilho.h"
 #include "tests/support/ServidorFirebird.h"
 #include "tests/support/ValidaPedidoSefaz.h"
@@ -549,27 +550,72 @@ protected:
     int numeroMDFe = 0;
 };
 
-TEST_F(TransporteComFalhasPai, CTeAutorizadoUmaVezENoBanco)
+// Os casos de cada tipo de documento.
+QList<TCaso> CasosDoCTe()
 {
-    RodaCasos(QStringLiteral("cte"), CasosDeEnvio(), 57);
+    return CasosDeEnvio();
 }
 
 // O CT-e OS pelo mesmo caminho: os casos da estação morta e do desfecho
 // incerto, com o serviço de envio dele.
-TEST_F(TransporteComFalhasPai, CTeOSAutorizadoUmaVezENoBanco)
+QList<TCaso> CasosDoCTeOS()
 {
     QList<TCaso> casos;
     for (const TCaso& c : CasosDeEnvio())
         if (c.Passos.size() > 1 && c.Situacao == 2) casos << c;
-    ASSERT_EQ(casos.size(), 4);
-    RodaCasos(QStringLiteral("cte"), casos, 67);
+    return casos;
 }
 
-TEST_F(TransporteComFalhasPai, MDFeAutorizadoUmaVezENoBanco)
+QList<TCaso> CasosDoMDFe()
 {
     QList<TCaso> casos = CasosDeEnvio();
     casos.append({"encerramento sem resposta", {{TServico::Evento, 1, TFalha::Perde}}, {"transmitir", "encerrar"}, 6});
-    RodaCasos(QStringLiteral("mdfe"), casos, 58);
+    return casos;
+}
+
+// Um caso de um tipo; cada um é um teste (um processo no ctest), e assim os
+// casos rodam em paralelo, cada um com o seu banco e a sua autorizadora.
+struct TCasoDoTipo {
+    const char* Documento; // nome no teste
+    const char* Tipo;      // "cte" ou "mdfe", o da estação
+    int Modelo;
+    TCaso Caso;
+};
+
+std::vector<TCasoDoTipo> CasosDosTipos()
+{
+    std::vector<TCasoDoTipo> todos;
+    for (const TCaso& c : CasosDoCTe()) todos.push_back({"CTe", "cte", 57, c});
+    for (const TCaso& c : CasosDoCTeOS()) todos.push_back({"CTeOS", "cte", 67, c});
+    for (const TCaso& c : CasosDoMDFe()) todos.push_back({"MDFe", "mdfe", 58, c});
+    return todos;
+}
+
+void PrintTo(const TCasoDoTipo& c, std::ostream* os)
+{
+    *os << c.Documento << ": " << c.Caso.Nome;
+}
+
+// "500 depois de gravar" -> "CTe_500DepoisDeGravar": o nome do caso no teste.
+std::string NomeDoCaso(const testing::TestParamInfo<TCasoDoTipo>& info)
+{
+    return std::string(info.param.Documento) + '_' + NomeDeTeste(QString::fromUtf8(info.param.Caso.Nome));
+}
+
+class TransporteComFalhasCaso : public TransporteComFalhasPai, public testing::WithParamInterface<TCasoDoTipo> {};
+
+TEST_P(TransporteComFalhasCaso, AutorizadoUmaVezENoBanco)
+{
+    RodaCasos(QString::fromLatin1(GetParam().Tipo), {GetParam().Caso}, GetParam().Modelo);
+}
+
+INSTANTIATE_TEST_SUITE_P(Documentos, TransporteComFalhasCaso, testing::ValuesIn(CasosDosTipos()), NomeDoCaso);
+
+// O CT-e OS passa pelos quatro casos de mais de um passo que terminam autorizados.
+TEST(TransporteComFalhasCasos, CTeOSTemOsQuatroCasosDeVariosPassosAutorizados)
+{
+    EXPECT_EQ(CasosDoCTeOS().size(), 4);
+    EXPECT_EQ(CasosDoCTe().size() + 1, CasosDoMDFe().size());
 }
 
 } // namespace

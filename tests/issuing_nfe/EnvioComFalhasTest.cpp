@@ -26,6 +26,7 @@
 #include "tests/support/CertificadosTeste.h"
 #include "tests/support/DialogosRoteirizados.h"
 #include "tests/support/ProcessoFilho.h"
+#include "tests/support/NomeDeTeste.h"
 #include "tests/support/ServidorFirebird.h"
 #include "tests/support/ServidorHttpsFalso.h"
 #include "tests/support/TempoTeste.h"
@@ -545,7 +546,84 @@ int Insere(const QString& sql)
     return id;
 }
 
-TEST_F(EnvioComFalhas, CadaDocumentoAutorizadoUmaVezENoBanco)
+// Um caso da tabela por teste (um processo no ctest): os casos rodam em
+// paralelo, cada um com o seu banco e a sua autorizadora.
+template <typename TCaso>
+std::string NomeDoCaso(const testing::TestParamInfo<TCaso>& info)
+{
+    return NomeDeTeste(QString::fromUtf8(info.param.nome));
+}
+
+struct TPassoEnvio {
+    const char* acao;   // "transmitir", "consultar", "venda" (o caixa) ou "enviador" (uma rodada do envio em segundo plano)
+    bool contingencia;
+    bool recusada;      // a estação fala com uma porta fechada (conexão recusada)
+    std::vector<TEnvio> envios;
+    std::vector<TConsulta> consultas;
+    // A estação fala com o buraco negro e é morta (SIGKILL) no aperto de
+    // mão TLS, com a versão já gravada e nenhum byte do pedido enviado.
+    bool mortaAntesDoPedido = false;
+    int prazoPosse = -1; // segundos; -1: o do programa
+    const char* viu = ""; // o que a linha da estação tem de dizer
+};
+struct TCasoEnvio {
+    const char* nome;
+    std::vector<TPassoEnvio> passos;
+    int envios; // pedidos de autorização que chegaram à autorizadora
+    bool contingencia = false; // a nota sai em contingência offline na venda
+    int repetidas = 0; // pedidos repetidos que a autorizadora recebeu
+};
+std::vector<TCasoEnvio> CasosDeEnvio()
+{
+    return {
+        {"resposta perdida, depois Transmitir",
+         {{"transmitir", false, false, {TEnvio::GuardaEPerde}, {TConsulta::Perde}},
+          {"transmitir", false, false, {TEnvio::Responde}, {TConsulta::Responde}}},
+         1},
+        {"resposta perdida, contingência e Transmitir",
+         {{"transmitir", false, false, {TEnvio::GuardaEPerde}, {TConsulta::Perde}},
+          {"transmitir", true, false, {TEnvio::Responde}, {TConsulta::Responde}}},
+         1},
+        {"estação morta entre o envio e a gravação, contingência e Consultar",
+         {{"transmitir", false, false, {TEnvio::GuardaEMata}, {TConsulta::Responde}},
+          {"consultar", true, false, {TEnvio::Responde}, {TConsulta::Responde}}},
+         1},
+        {"204 depois de uma consulta inconclusiva",
+         {{"transmitir", false, false, {TEnvio::GuardaEPerde}, {TConsulta::Perde}},
+          {"transmitir", false, false, {TEnvio::Responde}, {TConsulta::NegaQueTem, TConsulta::Responde}}},
+         2,
+         false,
+         1}, // o reenvio depois da consulta que negou ter a nota
+        {"conexão recusada, depois Transmitir",
+         {{"transmitir", false, true, {TEnvio::Responde}, {TConsulta::Responde}},
+          {"transmitir", false, false, {TEnvio::Responde}, {TConsulta::Responde}}},
+         1},
+        {"SEFAZ fora do ar com contingência: DANFCe na venda, o mesmo documento autorizado depois",
+         {{"venda", false, true, {TEnvio::Responde}, {TConsulta::Responde}},
+          {"enviador", false, true, {TEnvio::Responde}, {TConsulta::Responde}, false, -1,
+           "autorizadas=0 sem_comunicacao=1"},
+          {"enviador", false, false, {TEnvio::Responde}, {TConsulta::Responde}}},
+         1,
+         true},
+        {"estação morta antes de o pedido sair: outra estação retoma a posse depois do prazo",
+         {{"venda", false, true, {TEnvio::Responde}, {TConsulta::Responde}},
+          {"enviador", false, false, {TEnvio::Responde}, {TConsulta::Responde}, true},
+          {"enviador", false, false, {TEnvio::Responde}, {TConsulta::Responde}, false, -1,
+           "autorizadas=0 sem_comunicacao=0 recusadas=0 ocupadas=1"},
+          {"enviador", false, false, {TEnvio::Responde}, {TConsulta::Responde}, false, 1}},
+         1,
+         true},
+    };
+}
+
+void PrintTo(const TCasoEnvio& c, std::ostream* os)
+{
+    *os << c.nome;
+}
+
+class EnvioComFalhasCaso : public EnvioComFalhas, public testing::WithParamInterface<TCasoEnvio> {};
+
+TEST_P(EnvioComFalhasCaso, CadaDocumentoAutorizadoUmaVezENoBanco)
 {
     if (!Env(VarBanco).isEmpty()) GTEST_SKIP();
     QString motivo;
@@ -575,67 +653,13 @@ TEST_F(EnvioComFalhas, CadaDocumentoAutorizadoUmaVezENoBanco)
     Config.reset();
     LiberaConexoesBanco();
 
-    struct TPasso {
-        const char* acao;   // "transmitir", "consultar", "venda" (o caixa) ou "enviador" (uma rodada do envio em segundo plano)
-        bool contingencia;
-        bool recusada;      // a estação fala com uma porta fechada (conexão recusada)
-        std::vector<TEnvio> envios;
-        std::vector<TConsulta> consultas;
-        // A estação fala com o buraco negro e é morta (SIGKILL) no aperto de
-        // mão TLS, com a versão já gravada e nenhum byte do pedido enviado.
-        bool mortaAntesDoPedido = false;
-        int prazoPosse = -1; // segundos; -1: o do programa
-        const char* viu = ""; // o que a linha da estação tem de dizer
-    };
-    struct TCaso {
-        const char* nome;
-        std::vector<TPasso> passos;
-        int envios; // pedidos de autorização que chegaram à autorizadora
-        bool contingencia = false; // a nota sai em contingência offline na venda
-    };
-    const std::vector<TCaso> casos = {
-        {"resposta perdida, depois Transmitir",
-         {{"transmitir", false, false, {TEnvio::GuardaEPerde}, {TConsulta::Perde}},
-          {"transmitir", false, false, {TEnvio::Responde}, {TConsulta::Responde}}},
-         1},
-        {"resposta perdida, contingência e Transmitir",
-         {{"transmitir", false, false, {TEnvio::GuardaEPerde}, {TConsulta::Perde}},
-          {"transmitir", true, false, {TEnvio::Responde}, {TConsulta::Responde}}},
-         1},
-        {"estação morta entre o envio e a gravação, contingência e Consultar",
-         {{"transmitir", false, false, {TEnvio::GuardaEMata}, {TConsulta::Responde}},
-          {"consultar", true, false, {TEnvio::Responde}, {TConsulta::Responde}}},
-         1},
-        {"204 depois de uma consulta inconclusiva",
-         {{"transmitir", false, false, {TEnvio::GuardaEPerde}, {TConsulta::Perde}},
-          {"transmitir", false, false, {TEnvio::Responde}, {TConsulta::NegaQueTem, TConsulta::Responde}}},
-         2},
-        {"conexão recusada, depois Transmitir",
-         {{"transmitir", false, true, {TEnvio::Responde}, {TConsulta::Responde}},
-          {"transmitir", false, false, {TEnvio::Responde}, {TConsulta::Responde}}},
-         1},
-        {"SEFAZ fora do ar com contingência: DANFCe na venda, o mesmo documento autorizado depois",
-         {{"venda", false, true, {TEnvio::Responde}, {TConsulta::Responde}},
-          {"enviador", false, true, {TEnvio::Responde}, {TConsulta::Responde}, false, -1,
-           "autorizadas=0 sem_comunicacao=1"},
-          {"enviador", false, false, {TEnvio::Responde}, {TConsulta::Responde}}},
-         1,
-         true},
-        {"estação morta antes de o pedido sair: outra estação retoma a posse depois do prazo",
-         {{"venda", false, true, {TEnvio::Responde}, {TConsulta::Responde}},
-          {"enviador", false, false, {TEnvio::Responde}, {TConsulta::Responde}, true},
-          {"enviador", false, false, {TEnvio::Responde}, {TConsulta::Responde}, false, -1,
-           "autorizadas=0 sem_comunicacao=0 recusadas=0 ocupadas=1"},
-          {"enviador", false, false, {TEnvio::Responde}, {TConsulta::Responde}, false, 1}},
-         1,
-         true},
-    };
     QString enderecoBuraco;
     const int buraco = AbreBuracoNegro(enderecoBuraco);
     ASSERT_GE(buraco, 0);
 
     int numero = 100;
-    for (const TCaso& caso : casos) {
+    const TCasoEnvio& caso = GetParam();
+    {
         SCOPED_TRACE(caso.nome);
         const int enviosAntes = sefaz.Envios();
         // NFC-e de 15,00 com dois itens, paga em dinheiro.
@@ -658,7 +682,7 @@ TEST_F(EnvioComFalhas, CadaDocumentoAutorizadoUmaVezENoBanco)
         LiberaConexoesBanco();
 
         QStringList saidas;
-        for (const TPasso& passo : caso.passos) {
+        for (const TPassoEnvio& passo : caso.passos) {
             sefaz.Roteiro(passo.envios, passo.consultas);
             if (passo.prazoPosse >= 0) {
                 // A posse da estação morta passa do prazo pelo relógio do
@@ -777,10 +801,60 @@ TEST_F(EnvioComFalhas, CadaDocumentoAutorizadoUmaVezENoBanco)
             EXPECT_EQ(SoONFe(nfeProc), assinado);
         }
     }
-    EXPECT_EQ(sefaz.Repetidas(), 1); // só o reenvio do caso do 204, depois da consulta que negou ter a nota
+    EXPECT_EQ(sefaz.Repetidas(), caso.repetidas);
     ::close(buraco);
     ConfereXMLsGuardados(pasta);
 }
+
+INSTANTIATE_TEST_SUITE_P(Casos, EnvioComFalhasCaso, testing::ValuesIn(CasosDeEnvio()), NomeDoCaso<TCasoEnvio>);
+
+enum class TRede { Sefaz, Recusada, Buraco };
+struct TPassoBalcao {
+    const char* acao; // "balcao", "enviador" ou "resolver"
+    TRede rede;
+    std::vector<TEnvio> envios;
+    std::vector<TConsulta> consultas;
+};
+struct TCasoBalcao {
+    const char* nome;
+    std::vector<TPassoBalcao> passos;
+    int envios;        // pedidos de autorização que chegaram à autorizadora
+    int primeiraNoFim; // 0: a venda ficou na primeira NF; 4 cancelada; 6 inutilizada
+};
+std::vector<TCasoBalcao> CasosDoBalcao()
+{
+    return {
+        {"buraco negro na venda: contingência com o mesmo número",
+         {{"balcao", TRede::Buraco, {TEnvio::Responde}, {TConsulta::Responde}},
+          {"enviador", TRede::Sefaz, {TEnvio::Responde}, {TConsulta::Responde}}},
+         1, 0},
+        {"resposta perdida no envio da contingência, a consulta confirma",
+         {{"balcao", TRede::Recusada, {TEnvio::Responde}, {TConsulta::Responde}},
+          {"enviador", TRede::Sefaz, {TEnvio::GuardaEPerde}, {TConsulta::Responde}}},
+         1, 0},
+        // A resposta da primeira chega depois do prazo do caixa: a venda sai
+        // na seguinte, em contingência; o envio em segundo plano a autoriza e
+        // resolve a primeira.
+        {"resposta depois do prazo, a primeira autorizada: cancelada por substituição",
+         {{"balcao", TRede::Sefaz, {TEnvio::GuardaESegura}, {TConsulta::Segura}},
+          {"enviador", TRede::Sefaz, {TEnvio::Responde}, {TConsulta::Responde}},
+          {"resolver", TRede::Sefaz, {TEnvio::Responde}, {TConsulta::Responde}}},
+         2, 4},
+        {"sem resposta no prazo e a primeira não recebida: número inutilizado",
+         {{"balcao", TRede::Sefaz, {TEnvio::Segura}, {TConsulta::Segura}},
+          {"enviador", TRede::Sefaz, {TEnvio::Responde}, {TConsulta::Responde}},
+          {"resolver", TRede::Sefaz, {TEnvio::Responde}, {TConsulta::Responde}}},
+         2, 6},
+    };
+}
+
+
+void PrintTo(const TCasoBalcao& c, std::ostream* os)
+{
+    *os << c.nome;
+}
+
+class EnvioComFalhasBalcao : public EnvioComFalhas, public testing::WithParamInterface<TCasoBalcao> {};
 
 // A venda no caixa com a autorizadora fora do prazo, cada passo uma estação
 // (processo) no servidor Firebird: a venda (o DANFCe sai na hora), o envio em
@@ -788,7 +862,7 @@ TEST_F(EnvioComFalhas, CadaDocumentoAutorizadoUmaVezENoBanco)
 // documento autorizado só, com a chave do DANFCe entregue; a primeira NFC-e,
 // quando substituída, está cancelada por substituição ou com o número
 // inutilizado; nenhum número tem duas chaves.
-TEST_F(EnvioComFalhas, BalcaoForaDoPrazoTerminaComUmDocumentoPorVenda)
+TEST_P(EnvioComFalhasBalcao, ForaDoPrazoTerminaComUmDocumentoPorVenda)
 {
     if (!Env(VarBanco).isEmpty()) GTEST_SKIP();
     QString motivo;
@@ -823,45 +897,9 @@ TEST_F(EnvioComFalhas, BalcaoForaDoPrazoTerminaComUmDocumentoPorVenda)
     banco.Executa(QStringLiteral("INSERT INTO ABERTURAS_CAIXAS (ID, ID_USUARIO, PDV, ABERTO) VALUES (1, 1, 1, TRUE)"));
     LiberaConexoesBanco();
 
-    enum class TRede { Sefaz, Recusada, Buraco };
-    struct TPasso {
-        const char* acao; // "balcao", "enviador" ou "resolver"
-        TRede rede;
-        std::vector<TEnvio> envios;
-        std::vector<TConsulta> consultas;
-    };
-    struct TCaso {
-        const char* nome;
-        std::vector<TPasso> passos;
-        int envios;        // pedidos de autorização que chegaram à autorizadora
-        int primeiraNoFim; // 0: a venda ficou na primeira NF; 4 cancelada; 6 inutilizada
-    };
-    const std::vector<TCaso> casos = {
-        {"buraco negro na venda: contingência com o mesmo número",
-         {{"balcao", TRede::Buraco, {TEnvio::Responde}, {TConsulta::Responde}},
-          {"enviador", TRede::Sefaz, {TEnvio::Responde}, {TConsulta::Responde}}},
-         1, 0},
-        {"resposta perdida no envio da contingência, a consulta confirma",
-         {{"balcao", TRede::Recusada, {TEnvio::Responde}, {TConsulta::Responde}},
-          {"enviador", TRede::Sefaz, {TEnvio::GuardaEPerde}, {TConsulta::Responde}}},
-         1, 0},
-        // A resposta da primeira chega depois do prazo do caixa: a venda sai
-        // na seguinte, em contingência; o envio em segundo plano a autoriza e
-        // resolve a primeira.
-        {"resposta depois do prazo, a primeira autorizada: cancelada por substituição",
-         {{"balcao", TRede::Sefaz, {TEnvio::GuardaESegura}, {TConsulta::Segura}},
-          {"enviador", TRede::Sefaz, {TEnvio::Responde}, {TConsulta::Responde}},
-          {"resolver", TRede::Sefaz, {TEnvio::Responde}, {TConsulta::Responde}}},
-         2, 4},
-        {"sem resposta no prazo e a primeira não recebida: número inutilizado",
-         {{"balcao", TRede::Sefaz, {TEnvio::Segura}, {TConsulta::Segura}},
-          {"enviador", TRede::Sefaz, {TEnvio::Responde}, {TConsulta::Responde}},
-          {"resolver", TRede::Sefaz, {TEnvio::Responde}, {TConsulta::Responde}}},
-         2, 6},
-    };
-
     int venda = 0;
-    for (const TCaso& caso : casos) {
+    const TCasoBalcao& caso = GetParam();
+    {
         SCOPED_TRACE(caso.nome);
         const int enviosAntes = sefaz.Envios();
         ++venda;
@@ -878,7 +916,7 @@ TEST_F(EnvioComFalhas, BalcaoForaDoPrazoTerminaComUmDocumentoPorVenda)
         LiberaConexoesBanco();
 
         QStringList saidas;
-        for (const TPasso& passo : caso.passos) {
+        for (const TPassoBalcao& passo : caso.passos) {
             sefaz.Roteiro(passo.envios, passo.consultas);
             QProcess p;
             QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -983,9 +1021,11 @@ TEST_F(EnvioComFalhas, BalcaoForaDoPrazoTerminaComUmDocumentoPorVenda)
         numeros.insert(NumeroDaChave(it.key()));
     }
     ::close(buraco);
-    // A primeira de cada venda substituída ficou com o evento ou a inutilização.
-    EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM NF_EVENTOS")), 2);
+    // A primeira da venda substituída ficou com o evento ou a inutilização.
+    EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM NF_EVENTOS")), caso.primeiraNoFim == 0 ? 0 : 1);
     ConfereXMLsGuardados(pasta);
 }
+
+INSTANTIATE_TEST_SUITE_P(Casos, EnvioComFalhasBalcao, testing::ValuesIn(CasosDoBalcao()), NomeDoCaso<TCasoBalcao>);
 
 } // namespace

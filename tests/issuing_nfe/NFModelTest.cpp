@@ -129,6 +129,34 @@ TEST_F(NFModel, InclusaoQueFalhaNaoGastaNumero)
     EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM NF")), 0);
 }
 
+// Um contador que não dá um número positivo (zero, negativo) recusa a nota
+// com a mensagem do contador; nada é gravado, nem uma nota de número 0, e o
+// contador fica como estava.
+TEST_F(NFModel, ContadorSemNumeroPositivoRecusaENaoGravaNumeroZero)
+{
+    for (const char* valor : {"0", "-1"}) {
+        SCOPED_TRACE(valor);
+        GravaConfig(QStringLiteral("NF_NUMERO_65"), QString::fromLatin1(valor));
+        for (int tentativa = 0; tentativa < 2; ++tentativa) {
+            std::shared_ptr<INF> nf;
+            NovoNFModel()->novaNF(65, nf);
+            nf->SetSERIE(QStringLiteral("1"));
+            QString erro;
+            try {
+                NovoNFModel()->DefinirAcao(1).DefinirNF(nf).salvar();
+            } catch (const EQuor& e) {
+                erro = e.Mensagem();
+            }
+            EXPECT_TRUE(erro.contains(QStringLiteral("O contador da numeração (NF_NUMERO_65) não foi encontrado no "
+                                                     "banco ou não tem um número válido")))
+                << erro.toStdString();
+        }
+        EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM NF WHERE NNF <= 0")), 0);
+        EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM NF")), 0);
+        EXPECT_EQ(ValorConfig(QStringLiteral("NF_NUMERO_65")), QString::fromLatin1(valor));
+    }
+}
+
 TEST_F(NFModel, NumeroReservadoQueJaExisteEPulado)
 {
     // Uma nota importada (série "01") tomou o número do contador.

@@ -125,14 +125,17 @@ TEST_F(NumeracaoConcorrente, QuatroEstacoesNuncaRepetemNumero)
 
 // Sem a linha do contador: as quatro criam o contador na primeira nota, ao
 // mesmo tempo; nenhuma sobrescreve nem apaga o que a outra criou (e já
-// avançou). A corrida está só no começo, daí várias rodadas curtas.
-TEST_F(NumeracaoConcorrente, QuatroEstacoesCriandoOContadorJuntas)
+// avançou). A corrida está só no começo, daí várias rodadas curtas, cada uma
+// um teste (um processo no ctest, e as rodadas em paralelo).
+class NumeracaoConcorrenteRodada : public NumeracaoConcorrente, public testing::WithParamInterface<int> {};
+
+TEST_P(NumeracaoConcorrenteRodada, QuatroEstacoesCriandoOContadorJuntas)
 {
     if (!qgetenv(VarBanco).isEmpty()) GTEST_SKIP();
-    for (int rodada = 1; rodada <= 3 && !HasFailure(); ++rodada) {
-        SCOPED_TRACE(rodada);
-        QuatroEstacoes(true, 20);
-    }
+    SCOPED_TRACE(GetParam());
+    QuatroEstacoes(true, 20);
 }
+
+INSTANTIATE_TEST_SUITE_P(Rodadas, NumeracaoConcorrenteRodada, testing::Values(1, 2, 3));
 
 } // namespace

@@ -193,7 +193,10 @@ protected:
     static void TearDownTestSuite() { ParaServidorFirebirdDosTestes(); }
 };
 
-TEST_F(AberturaCaixaServidor, DoisTerminaisAbrindoJuntosSoUmAbre)
+// Cada rodada é um teste (um processo no ctest): as três rodam em paralelo.
+class AberturaCaixaServidorRodada : public AberturaCaixaServidor, public testing::WithParamInterface<int> {};
+
+TEST_P(AberturaCaixaServidorRodada, DoisTerminaisAbrindoJuntosSoUmAbre)
 {
     QString motivo;
     TServidorFirebird* servidor = ServidorFirebirdDosTestes(motivo);
@@ -201,7 +204,8 @@ TEST_F(AberturaCaixaServidor, DoisTerminaisAbrindoJuntosSoUmAbre)
                                  << " (rode scripts/install-deps.sh)";
     TBancoTeste banco(*servidor, true);
     QTemporaryDir dir;
-    for (int rodada = 0; rodada < 3; ++rodada) {
+    {
+        const int rodada = GetParam();
         SCOPED_TRACE(rodada);
         banco.Executa(QStringLiteral("DELETE FROM ABERTURAS_CAIXAS"));
         const qint64 momento = QDateTime::currentMSecsSinceEpoch() + 2500;
@@ -239,6 +243,8 @@ TEST_F(AberturaCaixaServidor, DoisTerminaisAbrindoJuntosSoUmAbre)
         EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM ABERTURAS_CAIXAS WHERE PDV = 7 AND ABERTO")), 1);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Rodadas, AberturaCaixaServidorRodada, testing::Values(0, 1, 2));
 
 } // namespace
 

@@ -188,7 +188,9 @@ TServidorFirebird::TPartida TServidorFirebird::Parte(const QString& binario, con
             s.disconnectFromHost();
             return TPartida::Aberto;
         }
-        QThread::msleep(100);
+        // A porta costuma abrir em poucas centenas de milissegundos: um passo
+        // curto não soma um passo inteiro à partida de cada teste.
+        QThread::msleep(20);
     }
     erro = QStringLiteral("o servidor Firebird não abriu a porta ") + QString::number(m_porta);
     return TPartida::Falhou;
