@@ -2,6 +2,7 @@
 // impostos, totais do cabeçalho, rateio de frete, seguro e outras despesas e
 // o tributo aproximado.
 #include "issuing/nfe/model.nf.h"
+#include "issuing/nfe/model.nf_envio.h"
 #include "issuing/nfe/model.nf_item.h"
 #include "data/FirebirdStatus.h"
 #include "tests/issuing_nfe/NFTeste.h"
@@ -680,4 +681,56 @@ TEST_F(NFItens, ImpostosDaNotaPeloIndiceComQualquerEstatistica)
     ASSERT_EQ(itens.size(), 1u);
     EXPECT_EQ(itens[0]->GetICMS()->GetID_ITEM(), itens[0]->GetID());
     EXPECT_EQ(itens[0]->GetIBSCBS()->GetVBC(), Currency(10));
+}
+
+namespace {
+
+class EnviosAguardando : public TesteNF {};
+
+// Linhas lidas em sequência (sem índice) no banco inteiro até agora.
+int64_t LeiturasSequenciais()
+{
+    TQuorDB db;
+    db.Query.SetSQL(QStringLiteral("SELECT R.MON$RECORD_SEQ_READS FROM MON$DATABASE D "
+                                   "JOIN MON$RECORD_STATS R ON R.MON$STAT_ID = D.MON$STAT_ID"));
+    db.Query.Open();
+    const int64_t lidas = db.Query.Fields(0).AsInt64();
+    db.Query.Close();
+    db.Conexao.Commit();
+    return lidas;
+}
+
+} // namespace
+
+// A fila da contingência e o resumo da janela principal rodam o tempo todo:
+// com milhares de envios já resolvidos, nenhum dos dois lê NF_ENVIOS inteira
+// (as estatísticas dos índices são as do banco recém-criado).
+TEST_F(EnviosAguardando, FilaEResumoNaoLeemTodosOsEnvios)
+{
+    constexpr int resolvidos = 2000;
+    banco.Executa(QStringLiteral(
+        "EXECUTE BLOCK AS DECLARE N INTEGER = 1; DECLARE NF INTEGER; BEGIN "
+        "WHILE (N <= %1) DO BEGIN "
+        "INSERT INTO NF (MODELO, SERIE, NNF, SITUACAO, DATA_CADASTRO, HORA_CADASTRO) "
+        "VALUES (65, '7', :N, 2, CURRENT_DATE, CURRENT_TIME) RETURNING ID INTO :NF; "
+        "INSERT INTO NF_ENVIOS (ID_NF, CHAVE, DIGEST, XML, RESULTADO, TPEMIS, REGISTRO) "
+        "VALUES (:NF, 'C', 'D', 'X', 1, 1, CURRENT_TIMESTAMP); "
+        "N = N + 1; END END").arg(resolvidos));
+    const int id = InsereNF(65, QStringLiteral("7"), resolvidos + 1, 1);
+    banco.Executa(QStringLiteral("INSERT INTO NF_ENVIOS (ID_NF, CHAVE, DIGEST, XML, RESULTADO, TPEMIS, REGISTRO) "
+                                 "VALUES (%1, 'C', 'D', 'X', 4, 9, CURRENT_TIMESTAMP)").arg(id));
+
+    int quantas = 0;
+    qint64 segundos = -1;
+    for (int vez = 0; vez < 2; ++vez) {
+        // A primeira vez carrega o que a conexão ainda não conhece; conta a segunda.
+        const int64_t antes = LeiturasSequenciais();
+        EXPECT_EQ(NFsAguardandoTransmissao(), std::vector<int>{id});
+        ResumoContingencia(quantas, segundos);
+        EXPECT_EQ(quantas, 1);
+        EXPECT_GE(segundos, 0);
+        if (vez == 1) {
+            EXPECT_LT(LeiturasSequenciais() - antes, resolvidos);
+        }
+    }
 }
