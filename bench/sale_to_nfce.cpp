@@ -22,9 +22,11 @@
 // sale_to_nfce_attachments <valor> per_sale (anexos novos ao banco);
 // sale_to_nfce_close_statements <valor> per_sale (comandos SQL executados no
 // fechamento);
-// sale_to_nfce_page_writes e sale_to_nfce_close_page_writes <valor> per_sale
-// (páginas gravadas no arquivo do banco na venda inteira e no fechamento; com
-// a gravação forçada, cada uma é uma gravação síncrona). Sai com código 1
+// sale_to_nfce_page_writes e a mesma conta em cada parte que grava
+// (sale_to_nfce_close_page_writes, sale_to_nfce_build_sign_page_writes e
+// sale_to_nfce_record_page_writes) <valor> per_sale (páginas gravadas no
+// arquivo do banco na venda inteira e em cada parte; com a gravação forçada,
+// cada uma é uma gravação síncrona). Sai com código 1
 // quando alguma NFC-e não é autorizada.
 #include "data/QuorCore.h"
 #include "widgets/libBotao.h"
@@ -90,6 +92,7 @@ public:
     quint64 TransacoesInicio = 0;
     quint64 TransacoesGravada = 0;
     quint64 PaginasInicio = 0;
+    quint64 PaginasGravada = 0;
     quint64 ExecucoesInicio = 0;
     TRetornoNF Ultimo;
 
@@ -151,6 +154,7 @@ private:
         const bool ok = transmite();
         Gravada = Relogio::now();
         TransacoesGravada = TransacoesIniciadas();
+        PaginasGravada = PaginasAgora();
         Ultimo = retorno;
         return ok;
     }
@@ -271,6 +275,8 @@ int main(int argc, char** argv)
     double transacoesParte[4] = {};
     double paginasPorVenda = 0;
     double paginasFechamento = 0;
+    double paginasMontagem = 0;
+    double paginasGravacao = 0;
     double execucoesFechamento = 0;
     double confirmacoesPorVenda = 0;
     double piso = 0;
@@ -353,11 +359,14 @@ int main(int argc, char** argv)
         // indo para a janela, como no programa.
         Relogio::time_point transmitindo{};
         quint64 transacoesTransmitindo = 0;
+        quint64 paginasTransmitindo = 0;
         QPointer<TPrincipalView> principal(janela.get());
-        DefineMostraStatus([principal, &transmitindo, &transacoesTransmitindo](const QString& texto) {
+        DefineMostraStatus([principal, &transmitindo, &transacoesTransmitindo,
+                            &paginasTransmitindo](const QString& texto) {
             if (transmitindo == Relogio::time_point{} && texto.startsWith(QStringLiteral("Transmitindo"))) {
                 transmitindo = Relogio::now();
                 transacoesTransmitindo = TransacoesIniciadas();
+                paginasTransmitindo = PaginasAgora();
             }
             if (principal && principal->LabelDescr) principal->LabelDescr->setText(texto);
         });
@@ -380,6 +389,8 @@ int main(int argc, char** argv)
         quint64 anexos = 0;
         quint64 paginas = 0;
         quint64 paginasFechar = 0;
+        quint64 paginasMontar = 0;
+        quint64 paginasGravar = 0;
         quint64 execucoesFechar = 0;
         // Partes da venda em medida e as de cada rodada.
         enum { Fechar, MontarAssinar, Enviar, Gravar, Partes };
@@ -425,6 +436,8 @@ int main(int argc, char** argv)
                 anexos += AnexosAbertos() - anexosAntes;
                 paginas += PaginasAgora() - paginasAntes;
                 paginasFechar += ponte->PaginasInicio - paginasAntes;
+                paginasMontar += paginasTransmitindo - ponte->PaginasInicio;
+                paginasGravar += ponte->PaginasGravada - paginasTransmitindo;
                 execucoesFechar += ponte->ExecucoesInicio - execucoesAntes;
                 transacoesParte[0] += ponte->TransacoesInicio - transacoesAntes;
                 transacoesParte[1] += transacoesTransmitindo - ponte->TransacoesInicio;
@@ -500,6 +513,8 @@ int main(int argc, char** argv)
             anexosPorVenda = double(anexos) / (vendas - Aquecimento);
             paginasPorVenda = double(paginas) / (vendas - Aquecimento);
             paginasFechamento = double(paginasFechar) / (vendas - Aquecimento);
+            paginasMontagem = double(paginasMontar) / (vendas - Aquecimento);
+            paginasGravacao = double(paginasGravar) / (vendas - Aquecimento);
             execucoesFechamento = double(execucoesFechar) / (vendas - Aquecimento);
             for (double& t : transacoesParte) t /= (vendas - Aquecimento);
         }
@@ -557,6 +572,8 @@ int main(int argc, char** argv)
     std::printf("sale_to_nfce_attachments %.1f per_sale\n", anexosPorVenda);
     std::printf("sale_to_nfce_page_writes %.1f per_sale\n", paginasPorVenda);
     std::printf("sale_to_nfce_close_page_writes %.1f per_sale\n", paginasFechamento);
+    std::printf("sale_to_nfce_build_sign_page_writes %.1f per_sale\n", paginasMontagem);
+    std::printf("sale_to_nfce_record_page_writes %.1f per_sale\n", paginasGravacao);
     std::printf("sale_to_nfce_close_statements %.1f per_sale\n", execucoesFechamento);
     std::printf("sale_to_nfce_commits %.1f per_sale\n", confirmacoesPorVenda);
     std::printf("sale_to_nfce_fake_authority_ms %.2f ms\n", autorizadoraPorRequisicao);

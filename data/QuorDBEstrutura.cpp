@@ -32,8 +32,9 @@ const TRenomeio Renomeios[] = {
 // Índices que os bancos de antes criavam e que nenhuma busca do programa
 // usa bem: uma coluna de um valor só em quase todas as linhas (ATIVO), o
 // modelo da nota (o índice único de modelo, série e número já começa por
-// ele) e a bandeira, que nenhuma busca filtra. Cada um só custava uma página
-// gravada a cada venda, pagamento ou nota.
+// ele), a bandeira, que nenhuma busca filtra, e a chave nos envios da NF (os
+// envios são sempre procurados pela NF; a busca pela chave é na própria NF).
+// Cada um só custava uma página gravada a cada venda, pagamento ou nota.
 struct TIndiceAposentado {
     const char* Indice;
     const char* Tabela;
@@ -44,6 +45,7 @@ const TIndiceAposentado IndicesAposentados[] = {
     {"IDX_PAGAMENTOS_ATIVO", "PAGAMENTOS"},
     {"IDX_PAGAMENTOS_ID_BANDEIRA", "PAGAMENTOS"},
     {"IDX_NF_MODELO", "NF"},
+    {"IDX_NF_ENVIOS_CHAVE", "NF_ENVIOS"},
 };
 
 // Apaga os índices aposentados que ainda existem (comuns, da tabela

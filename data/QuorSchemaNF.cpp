@@ -488,7 +488,7 @@ std::vector<TTabelaSchema> TabelasNF()
   NPROT VARCHAR(60),
   TENTATIVA TIMESTAMP
 )"),
-                       {{"IDX_NF_ENVIOS_ID_NF", "ID_NF"}, {"IDX_NF_ENVIOS_CHAVE", "CHAVE"}}));
+                       {{"IDX_NF_ENVIOS_ID_NF", "ID_NF"}}));
 
     // A NFC-e do caixa que ficou sem desfecho no prazo (ID_NF) e a emitida em
     // contingência com o número seguinte na mesma venda (ID_NF_SUBSTITUTA).

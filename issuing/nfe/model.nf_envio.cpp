@@ -378,8 +378,15 @@ namespace {
 // posse de uma transmissão (de outra estação agora, que a rodada conta como
 // ocupada, ou de uma que caiu, retomada depois do prazo). A lista da rodada e
 // a linha da janela usam esta mesma condição.
-const QString CondicaoAguardando =
-    QStringLiteral("(E.RESULTADO = 4 OR (E.RESULTADO = 0 AND E.TPEMIS = 9)) AND N.SITUACAO IN (1, 3)");
+// A busca parte das NF pela situação e chega aos envios de cada uma pelo
+// índice de ID_NF: partindo dos envios, com as estatísticas dos índices do
+// banco ainda vazio (o banco criado pelo programa nunca as refaz), o
+// otimizador leria NF_ENVIOS inteira, e ela cresce a cada venda.
+const QString EnvioAguardando =
+    QStringLiteral("E.ID_NF = N.ID AND (E.RESULTADO = 4 OR (E.RESULTADO = 0 AND E.TPEMIS = 9))");
+const QString NFsComEnvioAguardando = QStringLiteral(" FROM NF N WHERE N.SITUACAO IN (1, 3) AND EXISTS "
+                                                     "(SELECT 1 FROM NF_ENVIOS E WHERE ") +
+                                      EnvioAguardando + QStringLiteral(")");
 
 } // namespace
 
@@ -432,8 +439,10 @@ std::vector<int> NFsAguardandoTransmissao()
     std::vector<int> ids;
     TQuorDB db;
     try {
-        db.Query.SetSQL(QStringLiteral("SELECT E.ID_NF FROM NF_ENVIOS E INNER JOIN NF N ON N.ID = E.ID_NF WHERE ") +
-                        CondicaoAguardando + QStringLiteral(" GROUP BY E.ID_NF ORDER BY MIN(E.ID)"));
+        // "+ 0": o menor ID vem dos envios da NF (índice de ID_NF), sem andar
+        // pela chave primária de NF_ENVIOS em ordem até achar um deles.
+        db.Query.SetSQL(QStringLiteral("SELECT N.ID, (SELECT MIN(E.ID + 0) FROM NF_ENVIOS E WHERE ") + EnvioAguardando +
+                        QStringLiteral(") AS PRIMEIRO") + NFsComEnvioAguardando + QStringLiteral(" ORDER BY 2"));
         db.Query.Open();
         for (; !db.Query.Eof(); db.Query.Next()) ids.push_back(db.Query.Fields(0).AsInteger());
         db.Query.Close();
@@ -451,9 +460,9 @@ void ResumoContingencia(int& quantas, qint64& segundosMaisAntiga)
     segundosMaisAntiga = 0;
     TQuorDB db;
     try {
-        db.Query.SetSQL(QStringLiteral("SELECT COUNT(DISTINCT E.ID_NF), DATEDIFF(SECOND FROM MIN(E.REGISTRO) TO "
-                                       "CURRENT_TIMESTAMP) FROM NF_ENVIOS E INNER JOIN NF N ON N.ID = E.ID_NF WHERE ") +
-                        CondicaoAguardando);
+        db.Query.SetSQL(QStringLiteral("SELECT COUNT(*), DATEDIFF(SECOND FROM MIN(R.REGISTRO) TO CURRENT_TIMESTAMP) FROM "
+                                       "(SELECT (SELECT MIN(E.REGISTRO) FROM NF_ENVIOS E WHERE ") +
+                        EnvioAguardando + QStringLiteral(") AS REGISTRO") + NFsComEnvioAguardando + QStringLiteral(") R"));
         db.Query.Open();
         if (!db.Query.Eof()) {
             quantas = db.Query.Fields(0).AsInteger();

@@ -819,15 +819,15 @@ std::vector<std::shared_ptr<INFItem>> TNFItemModel::itens(int idNF)
         // Uma consulta por tabela de impostos para a nota inteira; vale a
         // primeira linha de cada item, como na leitura de um item só.
         for (int n = 0; n < TabelasImpostoItem.size(); ++n) {
-            q.SetSQL(QStringLiteral("SELECT T.* FROM ") + TabelasImpostoItem[n] +
-                     QStringLiteral(" T JOIN NF_ITENS I ON I.ID = T.ID_ITEM WHERE I.ID_NF = :IDNF ORDER BY T.ID_ITEM, T.ID"));
+            q.SetSQL(SQLImpostosDosItensDaNF(TabelasImpostoItem[n]));
             q.ParamByName(QStringLiteral("IDNF")).SetInteger(idNF);
             q.Open();
             const TLinhaItem l(q);
             int anterior = 0;
             for (; !q.Eof(); q.Next()) {
                 const int idItem = l.i("ID_ITEM");
-                if (idItem == anterior) continue;
+                // Item sem linha nesta tabela (a junção à esquerda o traz vazio).
+                if (idItem == 0 || idItem == anterior) continue;
                 anterior = idItem;
                 if (INFItem* item = porID.value(idItem, nullptr)) LeImpostoItemNF(l, n, item);
             }
@@ -1125,6 +1125,18 @@ bool TNFItemModel::rateiaEncargos(int idNF, Currency frete, Currency seguro, Cur
 }
 
 } // namespace
+
+QString SQLImpostosDosItensDaNF(const QString& tabela)
+{
+    // Parte dos itens da nota (índice de ID_NF) e chega a cada linha de
+    // impostos pelo índice da chave estrangeira ID_ITEM. A junção à esquerda
+    // fixa essa ordem: numa junção comum o otimizador pode começar pela
+    // tabela de impostos e lê-la inteira a cada nota quando as estatísticas
+    // dos índices são as do banco ainda vazio (o banco criado pelo programa
+    // nunca as refaz), e a tabela cresce a cada venda.
+    return QStringLiteral("SELECT T.* FROM NF_ITENS I LEFT JOIN ") + tabela +
+           QStringLiteral(" T ON T.ID_ITEM = I.ID WHERE I.ID_NF = :IDNF ORDER BY T.ID_ITEM, T.ID");
+}
 
 std::vector<std::shared_ptr<INFItem>> ItensDaNF(TQuorDB& db, int idNF)
 {

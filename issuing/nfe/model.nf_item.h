@@ -61,6 +61,10 @@ std::shared_ptr<INFItemModel> NovoNFItemModel();
 // INFItemModel::itens e getIBPT na transação do db do chamador, para quem lê
 // várias partes da nota de uma vez.
 std::vector<std::shared_ptr<INFItem>> ItensDaNF(TQuorDB& db, int idNF);
+// Consulta (parâmetro IDNF) das linhas de uma tabela de impostos do item
+// (NF_ITEM_ICMS...) de todos os itens da nota, por ID_ITEM e ID; os itens sem
+// linha nela vêm com as colunas nulas.
+QString SQLImpostosDosItensDaNF(const QString& tabela);
 void IBPTDaNF(TQuorDB& db, QStandardItemModel& dados, int idNF);
 
 // Impostos do item pela regra: CFOP, origem, CST/CSOSN, IPI e os registros de

@@ -506,6 +506,7 @@ TEST_F(EsquemaCompleto, BancoAntigoPerdeOsIndicesQueNenhumaBuscaUsa)
         {"CREATE INDEX IDX_PAGAMENTOS_ATIVO ON PAGAMENTOS (ATIVO)", "IDX_PAGAMENTOS_ATIVO"},
         {"CREATE INDEX IDX_PAGAMENTOS_ID_BANDEIRA ON PAGAMENTOS (ID_BANDEIRA)", "IDX_PAGAMENTOS_ID_BANDEIRA"},
         {"CREATE INDEX IDX_NF_MODELO ON NF (MODELO)", "IDX_NF_MODELO"},
+        {"CREATE INDEX IDX_NF_ENVIOS_CHAVE ON NF_ENVIOS (CHAVE)", "IDX_NF_ENVIOS_CHAVE"},
     };
     // O banco novo não os tem: criá-los de novo não esbarra em nome repetido.
     for (const auto& a : antigos) banco.Executa(Texto(a.criacao));
@@ -516,7 +517,7 @@ TEST_F(EsquemaCompleto, BancoAntigoPerdeOsIndicesQueNenhumaBuscaUsa)
         }
         for (const auto& a : antigos) EXPECT_FALSE(IndiceExiste(Texto(a.nome))) << a.nome << " partida " << partida;
         for (const char* nome : {"IDX_VENDAS_DATA", "IDX_PAGAMENTOS_DATA", "IDX_PAGAMENTOS_ID_PARCELA", "IDX_NF_SITUACAO",
-                                 "IDX_NF_ID_VENDA", "IDX_NF_DATA_EMISSAO"})
+                                 "IDX_NF_ID_VENDA", "IDX_NF_DATA_EMISSAO", "IDX_NF_CHAVE", "IDX_NF_ENVIOS_ID_NF"})
             EXPECT_TRUE(IndiceExiste(Texto(nome))) << nome;
     }
 }

@@ -2,9 +2,12 @@
 // impostos, totais do cabeçalho, rateio de frete, seguro e outras despesas e
 // o tributo aproximado.
 #include "issuing/nfe/model.nf.h"
+#include "issuing/nfe/model.nf_envio.h"
 #include "issuing/nfe/model.nf_item.h"
+#include "data/FirebirdStatus.h"
 #include "tests/issuing_nfe/NFTeste.h"
 
+#include <QRegularExpression>
 #include <QStandardItemModel>
 
 namespace {
@@ -603,4 +606,131 @@ TEST_F(NFItens, ItensDaNotaDeUmaVezIguaisAosLidosUmAUm)
 
     EXPECT_TRUE(m->itens(InsereNF(65, QStringLiteral("1"), 3)).empty());
     EXPECT_TRUE(m->itens(0).empty());
+}
+
+namespace {
+
+// Plano que o Firebird escolhe para o texto preparado (":NOME" vira "?").
+QString PlanoDe(const QString& sql)
+{
+    QString texto = sql;
+    texto.replace(QRegularExpression(QStringLiteral(":[A-Z_]+")), QStringLiteral("?"));
+    const QByteArray utf8 = texto.toUtf8();
+    TQuorDB db;
+    TStatusFirebird st;
+    Firebird::IStatement* cmd =
+        db.Conexao.Anexo()->prepare(&st, db.Conexao.Transacao(), unsigned(utf8.size()), utf8.constData(), 3, 0);
+    st.Verifica();
+    TStatusFirebird stPlano;
+    const char* plano = cmd->getPlan(&stPlano, false);
+    const QString r = stPlano.Erro() || !plano ? QString() : QString::fromUtf8(plano);
+    TStatusFirebird stFim;
+    cmd->free(&stFim);
+    stPlano.Verifica();
+    return r.simplified();
+}
+
+} // namespace
+
+// A leitura dos impostos dos itens de uma nota chega a cada tabela pelo índice
+// do item, com as estatísticas dos índices do banco recém-criado (calculadas
+// com as tabelas vazias e nunca refeitas) e com elas refeitas sobre milhares
+// de notas: ler a tabela inteira a cada nota cresceria a cada venda.
+TEST_F(NFItens, ImpostosDaNotaPeloIndiceComQualquerEstatistica)
+{
+    banco.Executa(QStringLiteral(
+        "EXECUTE BLOCK AS DECLARE N INTEGER = 1; DECLARE NF INTEGER; DECLARE IT INTEGER; BEGIN "
+        "WHILE (N <= 2000) DO BEGIN "
+        "INSERT INTO NF (MODELO, SERIE, NNF, SITUACAO, DATA_CADASTRO, HORA_CADASTRO) "
+        "VALUES (65, '7', :N, 0, CURRENT_DATE, CURRENT_TIME) RETURNING ID INTO :NF; "
+        "INSERT INTO NF_ITENS (ID_NF, NITEM, QCOM, VUNCOM, VPROD) VALUES (:NF, 1, 1, 10, 10) RETURNING ID INTO :IT; "
+        "INSERT INTO NF_ITEM_ICMS (ID_ITEM, VBC) VALUES (:IT, 10); "
+        "INSERT INTO NF_ITEM_PIS (ID_ITEM, VBC) VALUES (:IT, 10); "
+        "INSERT INTO NF_ITEM_COFINS (ID_ITEM, VBC) VALUES (:IT, 10); "
+        "INSERT INTO NF_ITEM_IBSCBS (ID_ITEM, VBC) VALUES (:IT, 10); "
+        "INSERT INTO NF_ITEM_COMB (ID_ITEM) VALUES (:IT); "
+        "N = N + 1; END END"));
+    const QStringList tabelas = {QStringLiteral("NF_ITEM_ICMS"), QStringLiteral("NF_ITEM_PIS"),
+                                 QStringLiteral("NF_ITEM_COFINS"), QStringLiteral("NF_ITEM_IBSCBS"),
+                                 QStringLiteral("NF_ITEM_COMB")};
+    auto confere = [&](const char* estatisticas) {
+        for (const QString& tabela : tabelas) {
+            const QString plano = PlanoDe(SQLImpostosDosItensDaNF(tabela));
+            EXPECT_FALSE(plano.contains(QStringLiteral("NATURAL"))) << estatisticas << ": " << qPrintable(plano);
+            EXPECT_TRUE(plano.contains(QStringLiteral("T INDEX"))) << estatisticas << ": " << qPrintable(plano);
+        }
+    };
+    confere("estatísticas do banco vazio");
+
+    TQuorDB db;
+    db.Query.SetSQL(QStringLiteral("SELECT TRIM(RDB$INDEX_NAME) FROM RDB$INDICES WHERE RDB$RELATION_NAME IN "
+                                   "('NF_ITENS', 'NF_ITEM_ICMS', 'NF_ITEM_PIS', 'NF_ITEM_COFINS', 'NF_ITEM_IBSCBS', "
+                                   "'NF_ITEM_COMB')"));
+    db.Query.Open();
+    QStringList indices;
+    for (; !db.Query.Eof(); db.Query.Next()) indices << db.Query.Fields(0).AsString();
+    db.Query.Close();
+    db.Conexao.Commit();
+    ASSERT_FALSE(indices.isEmpty());
+    for (const QString& indice : indices) banco.Executa(QStringLiteral("SET STATISTICS INDEX ") + indice);
+    confere("estatísticas refeitas");
+
+    // A leitura continua a mesma: cada item com a sua linha de cada tabela.
+    const int nf = int(banco.Inteiro(QStringLiteral("SELECT ID FROM NF WHERE SERIE = '7' AND NNF = 1234")));
+    const auto itens = NovoNFItemModel()->itens(nf);
+    ASSERT_EQ(itens.size(), 1u);
+    EXPECT_EQ(itens[0]->GetICMS()->GetID_ITEM(), itens[0]->GetID());
+    EXPECT_EQ(itens[0]->GetIBSCBS()->GetVBC(), Currency(10));
+}
+
+namespace {
+
+class EnviosAguardando : public TesteNF {};
+
+// Linhas lidas em sequência (sem índice) no banco inteiro até agora.
+int64_t LeiturasSequenciais()
+{
+    TQuorDB db;
+    db.Query.SetSQL(QStringLiteral("SELECT R.MON$RECORD_SEQ_READS FROM MON$DATABASE D "
+                                   "JOIN MON$RECORD_STATS R ON R.MON$STAT_ID = D.MON$STAT_ID"));
+    db.Query.Open();
+    const int64_t lidas = db.Query.Fields(0).AsInt64();
+    db.Query.Close();
+    db.Conexao.Commit();
+    return lidas;
+}
+
+} // namespace
+
+// A fila da contingência e o resumo da janela principal rodam o tempo todo:
+// com milhares de envios já resolvidos, nenhum dos dois lê NF_ENVIOS inteira
+// (as estatísticas dos índices são as do banco recém-criado).
+TEST_F(EnviosAguardando, FilaEResumoNaoLeemTodosOsEnvios)
+{
+    constexpr int resolvidos = 2000;
+    banco.Executa(QStringLiteral(
+        "EXECUTE BLOCK AS DECLARE N INTEGER = 1; DECLARE NF INTEGER; BEGIN "
+        "WHILE (N <= %1) DO BEGIN "
+        "INSERT INTO NF (MODELO, SERIE, NNF, SITUACAO, DATA_CADASTRO, HORA_CADASTRO) "
+        "VALUES (65, '7', :N, 2, CURRENT_DATE, CURRENT_TIME) RETURNING ID INTO :NF; "
+        "INSERT INTO NF_ENVIOS (ID_NF, CHAVE, DIGEST, XML, RESULTADO, TPEMIS, REGISTRO) "
+        "VALUES (:NF, 'C', 'D', 'X', 1, 1, CURRENT_TIMESTAMP); "
+        "N = N + 1; END END").arg(resolvidos));
+    const int id = InsereNF(65, QStringLiteral("7"), resolvidos + 1, 1);
+    banco.Executa(QStringLiteral("INSERT INTO NF_ENVIOS (ID_NF, CHAVE, DIGEST, XML, RESULTADO, TPEMIS, REGISTRO) "
+                                 "VALUES (%1, 'C', 'D', 'X', 4, 9, CURRENT_TIMESTAMP)").arg(id));
+
+    int quantas = 0;
+    qint64 segundos = -1;
+    for (int vez = 0; vez < 2; ++vez) {
+        // A primeira vez carrega o que a conexão ainda não conhece; conta a segunda.
+        const int64_t antes = LeiturasSequenciais();
+        EXPECT_EQ(NFsAguardandoTransmissao(), std::vector<int>{id});
+        ResumoContingencia(quantas, segundos);
+        EXPECT_EQ(quantas, 1);
+        EXPECT_GE(segundos, 0);
+        if (vez == 1) {
+            EXPECT_LT(LeiturasSequenciais() - antes, resolvidos);
+        }
+    }
 }
