@@ -239,6 +239,20 @@ QStringList ComoParametros(const QStringList& colunas)
     return p;
 }
 
+// INSERT INTO CTE das colunas dadas (cada uma com o parâmetro de mesmo nome)
+// mais as do fim, que cada chamada preenche à sua maneira; devolve o ID.
+void PoeInsereCTE(TQuorQuery& q, const QStringList& colunas, const QString& colunasFim, const QString& valoresFim)
+{
+    q.ClearSQL();
+    q.AddSQL(QStringLiteral("INSERT INTO CTE ("));
+    PoeEmLinhas(q, colunas, QStringLiteral(","));
+    q.AddSQL(colunasFim);
+    q.AddSQL(QStringLiteral("VALUES ("));
+    PoeEmLinhas(q, ComoParametros(colunas), QStringLiteral(","));
+    q.AddSQL(valoresFim);
+    q.AddSQL(QStringLiteral("RETURNING(ID)"));
+}
+
 QStringList ComoAtribuicoes(const QStringList& colunas)
 {
     QStringList p;
@@ -459,14 +473,8 @@ int TCTModel::Insere(TQuorDB& db, int& numero)
         numero = ReservaNumero(db, campo, modelo, ct.GetSERIE());
 
         TQuorQuery& q = db.Query;
-        q.ClearSQL();
-        q.AddSQL(QStringLiteral("INSERT INTO CTE ("));
-        PoeEmLinhas(q, colunas, QStringLiteral(","));
-        q.AddSQL(QStringLiteral("  SITUACAO, DATA_CADASTRO, HORA_CADASTRO)"));
-        q.AddSQL(QStringLiteral("VALUES ("));
-        PoeEmLinhas(q, ComoParametros(colunas), QStringLiteral(","));
-        q.AddSQL(QStringLiteral("  0, :DATA_CADASTRO, :HORA_CADASTRO)"));
-        q.AddSQL(QStringLiteral("RETURNING(ID)"));
+        PoeInsereCTE(q, colunas, QStringLiteral("  SITUACAO, DATA_CADASTRO, HORA_CADASTRO)"),
+                     QStringLiteral("  0, :DATA_CADASTRO, :HORA_CADASTRO)"));
         PoeDadosCT(q, ct);
         NFComum::PoeAgoraNaUF(q, QStringLiteral("DATA_CADASTRO"), QStringLiteral("HORA_CADASTRO"));
         q.ParamByName(QStringLiteral("ID_USUARIO")).SetInteger(Config ? Config->GetUsuarioID() : 0);
@@ -778,14 +786,8 @@ bool TCTModel::importa(const std::shared_ptr<ICT>& registro, int& id)
             // transação só: uma falha no meio não deixa nada gravado.
             GaranteContador(db, modelo);
 
-            q.ClearSQL();
-            q.AddSQL(QStringLiteral("INSERT INTO CTE ("));
-            PoeEmLinhas(q, colunas, QStringLiteral(","));
-            q.AddSQL(QStringLiteral("  DATA_CADASTRO, HORA_CADASTRO)"));
-            q.AddSQL(QStringLiteral("VALUES ("));
-            PoeEmLinhas(q, ComoParametros(colunas), QStringLiteral(","));
-            q.AddSQL(QStringLiteral("  :DATA_CADASTRO, :HORA_CADASTRO)"));
-            q.AddSQL(QStringLiteral("RETURNING(ID)"));
+            PoeInsereCTE(q, colunas, QStringLiteral("  DATA_CADASTRO, HORA_CADASTRO)"),
+                         QStringLiteral("  :DATA_CADASTRO, :HORA_CADASTRO)"));
             PoeDadosCT(q, ct);
             NFComum::PoeAgoraNaUF(q, QStringLiteral("DATA_CADASTRO"), QStringLiteral("HORA_CADASTRO"));
             q.ParamByName(QStringLiteral("ID_USUARIO")).SetInteger(Config ? Config->GetUsuarioID() : 0);
