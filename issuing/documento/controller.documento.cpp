@@ -59,20 +59,19 @@ void ExportaAutomaticoDocumento(const QString& pasta, const QString& modelos, in
     if (!(QStringLiteral(",") + modelos.trimmed() + QStringLiteral(",")).contains(QStringLiteral(",%1,").arg(modelo)))
         return;
     QString problema;
-    carregando(true, QStringLiteral("Exportando o XML e o PDF do %1...").arg(documento));
-    try {
-        if (!QDir().mkpath(destino)) {
-            problema = QStringLiteral("Não foi possível usar a pasta: ") + destino;
-        } else {
-            QString mensagem;
-            if (!exporta(destino, mensagem)) problema = mensagem;
+    {
+        // O aviso só depois de a camada de espera sair da frente.
+        TCarregandoDocumento camada(carregando, QStringLiteral("Exportando o XML e o PDF do %1...").arg(documento));
+        try {
+            if (!QDir().mkpath(destino)) {
+                problema = QStringLiteral("Não foi possível usar a pasta: ") + destino;
+            } else {
+                QString mensagem;
+                if (!exporta(destino, mensagem)) problema = mensagem;
+            }
+        } catch (...) {
+            problema = TextoDaExcecao(std::current_exception());
         }
-    } catch (...) {
-        problema = TextoDaExcecao(std::current_exception());
-    }
-    try {
-        carregando(false, QString());
-    } catch (...) {
     }
     if (!problema.isEmpty())
         Tools->Aviso(QStringLiteral("Exportação automática"),
