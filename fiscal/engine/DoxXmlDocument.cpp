@@ -199,6 +199,9 @@ namespace {
 // documento copiando os itens.
 constexpr size_t kFolgaAntesDosItens = 32 * 1024;
 
+// Maior espaço de gravação guardado entre um documento e outro.
+constexpr std::size_t kEspacoGuardado = std::size_t(8) << 20;
+
 // Tamanho dos itens do último documento desta thread (o espaço dos itens do
 // próximo já começa desse tamanho).
 thread_local size_t t_ultimosItens = 0;
@@ -1555,7 +1558,15 @@ void TDoxXmlDocument::LiberarRaiz()
     TArenaNos* arena = m_arena;
     m_arena = nullptr;
     if (m_root && m_root->Arena() == arena && arena->SoNaArvore()) {
-        // a árvore inteira é da arena: sai com ela, sem visitar os nós
+        // a árvore inteira é da arena: sai com ela, sem visitar os nós; o
+        // espaço dos itens, que ninguém mais usa, fica para a próxima
+        // gravação desta thread
+        if (TItensGravados* itens = arena->itens.get()) {
+            TEspacoTexto& proximo = t_textoGravado;
+            if (!proximo.dados && itens->espaco.dados && itens->espaco.bytes.isDetached()
+                && itens->espaco.capacity() <= kEspacoGuardado)
+                proximo.TomarDe(itens->espaco);
+        }
         (void)m_root.release();
         arena->Largar();
         return;
@@ -2525,8 +2536,6 @@ namespace {
 constexpr int kOpcoesDiretas =
     DoxXmlSave::NoDecl | DoxXmlSave::NoEmpty | DoxXmlSave::AsXml | DoxXmlSave::NoXhtml;
 
-// Maior espaço de gravação guardado entre um documento e outro.
-constexpr std::size_t kEspacoGuardado = std::size_t(8) << 20;
 
 
 // Elementos abertos que a leitura do texto gravado aceita.
