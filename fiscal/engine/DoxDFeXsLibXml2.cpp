@@ -589,7 +589,12 @@ QByteArray TDFeSSLXmlSignLibXml2::AssinarUtf8(QByteArray ConteudoXML, const QStr
                 assinatura += "</SignedInfo><SignatureValue>" + valor;
                 assinatura += "</SignatureValue><KeyInfo><X509Data><X509Certificate>" + certificado;
                 assinatura += "</X509Certificate></X509Data></KeyInfo></Signature>";
-                return texto.Montar(assinatura);
+                // o texto que só este chamador tem (também o que a gravação
+                // entregou e ainda guarda para a próxima) recebe a assinatura
+                // na própria memória
+                QByteArray& memoria = dono.isNull() ? xml : dono;
+                SoltarTextoGravado(memoria);
+                return texto.MontarNaMemoria(memoria, assinatura);
             }
         }
     }

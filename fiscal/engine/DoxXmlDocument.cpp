@@ -45,6 +45,8 @@ struct TEspacoTexto {
     void Reservar(size_t n)
     {
         if (n <= capacidade) return;
+        // dividido com outro (os itens de um documento): o resize faz a
+        // cópia própria, com os bytes já escritos
         bytes.resize(qsizetype(n));
         dados = bytes.data();
         capacidade = size_t(bytes.size());
@@ -52,24 +54,46 @@ struct TEspacoTexto {
     // Antes de escrever: a memória que foi entregue e ainda está com alguém
     // fica com ele, e o texto novo vai para um espaço do tamanho do último
     // texto (sem crescer aos poucos).
-    void Tomar()
+    void Tomar(bool reservar = true)
     {
         if (dados && bytes.isDetached()) return;
         Soltar();
-        if (ultimo) Reservar(ultimo + 4096);
+        if (reservar && ultimo) Reservar(ultimo + 4096);
     }
-    // Os primeiros n bytes como QByteArray. Dividem a memória com o espaço
-    // quando o texto ocupa boa parte dela; senão (um texto pequeno num espaço
-    // que já serviu a um grande) vão numa cópia do tamanho exato.
-    QByteArray Entregar(size_t n)
+    // A memória de "outro" (que ninguém mais usa) passa para este espaço.
+    void TomarDe(TEspacoTexto& outro)
+    {
+        bytes = std::move(outro.bytes);
+        dados = outro.dados;
+        capacidade = outro.capacidade;
+        outro.Soltar();
+    }
+    // Os n bytes a partir de "inicio" como QByteArray. Dividem a memória com
+    // o espaço quando o texto ocupa boa parte dela; senão (um texto pequeno
+    // num espaço que já serviu a um grande) vão numa cópia do tamanho exato.
+    QByteArray Entregar(size_t n, size_t inicio = 0)
     {
         ultimo = n;
         if (n == 0) return QByteArray();
-        if (n >= capacidade || capacidade > 2 * n + 65536) return QByteArray(dados, qsizetype(n));
-        dados[n] = 0;
+        const size_t fim = inicio + n;
+        if (fim >= capacidade || capacidade > 2 * fim + 65536) return QByteArray(dados + inicio, qsizetype(n));
+        // o espaço pode estar dividido com os itens do documento (que só
+        // leem os bytes deles): nada de data(), que copiaria tudo
+        dados[fim] = 0;
         QByteArray::DataPointer d(bytes.data_ptr());
+        d.ptr += inicio;
         d.size = qsizetype(n);
         return QByteArray(std::move(d));
+    }
+    // Passa a escrever na memória de "outro" (dividida com ele), com os
+    // bytes [de, de + n) daqui copiados para [para, para + n) de lá.
+    void Dividir(const QByteArray& outro, size_t de, size_t n, size_t para)
+    {
+        char* destino = const_cast<char*>(outro.constData());
+        std::memcpy(destino + para, dados + de, n);
+        bytes = outro;
+        dados = destino;
+        capacidade = size_t(outro.size());
     }
     void Soltar()
     {
@@ -84,7 +108,7 @@ struct TEspacoTexto {
 // bytes.
 class TSaidaXml {
 public:
-    explicit TSaidaXml(TEspacoTexto& texto) : m_texto(texto) {}
+    explicit TSaidaXml(TEspacoTexto& texto, size_t inicio = 0) : m_texto(texto), m_inicio(inicio), m_n(inicio) {}
     TSaidaXml(const TSaidaXml&) = delete;
     TSaidaXml& operator=(const TSaidaXml&) = delete;
 
@@ -113,8 +137,21 @@ public:
     }
     void operator+=(char c) { *Abrir(1) = c; }
     void operator+=(std::string_view v) { append(v.data(), v.size()); }
-    size_t Tamanho() const { return m_n; }
-    std::string_view Texto() const { return std::string_view(m_texto.data(), m_n); }
+    // Posições e tamanho contam a partir do começo do texto (Inicio() no espaço).
+    size_t Tamanho() const { return m_n - m_inicio; }
+    size_t Inicio() const { return m_inicio; }
+    std::string_view Texto() const { return std::string_view(m_texto.data() + m_inicio, m_n - m_inicio); }
+    TEspacoTexto& Espaco() { return m_texto; }
+    // O texto já escrito passa a ocupar [inicio, inicio + Tamanho()) do
+    // espaço (quem chama já pôs os bytes lá), e a escrita segue em "seguir".
+    void Reposicionar(size_t inicio, size_t seguir)
+    {
+        m_inicio = inicio;
+        m_n = seguir;
+    }
+    // A gravação do documento: os itens já gravados no espaço do documento
+    // podem ficar onde estão (o texto passa a ser escrito em volta deles).
+    bool itensNoLugar = false;
 
     // Anotações para quem assina o texto gravado (TXmlTextoGravado):
     // foraDaForma conta o que a leitura do texto recusa em qualquer lugar
@@ -139,10 +176,46 @@ private:
     [[gnu::noinline]] void Crescer(size_t n) { m_texto.Crescer(m_n + n + 4096); }
 
     TEspacoTexto& m_texto;
+    size_t m_inicio = 0;
     size_t m_n = 0;
 };
 
+// Itens de um documento gravados como texto (TGrupoGravado), um depois do
+// outro, no espaço em que a gravação do documento os deixa no lugar: o
+// começo do documento é escrito logo antes do primeiro (na folga deixada
+// para ele) e o resto, depois do último, sem cópia dos itens. O nó gravado
+// de um item guarda em m_valor onde o texto dele está (posição e tamanho) e
+// fica marcado com m_textoLimpo.
+struct TItensGravados {
+    TEspacoTexto espaco;
+    size_t fim = 0;       // depois do último item
+    int64_t nos = 0;      // nós gravados que apontam para cá
+};
+
 namespace {
+
+// Espaço antes do primeiro item para o começo do documento (o que vem antes
+// dos itens: cabeçalho, emitente, destinatário...). Um começo maior grava o
+// documento copiando os itens.
+constexpr size_t kFolgaAntesDosItens = 32 * 1024;
+
+// Maior espaço de gravação guardado entre um documento e outro.
+constexpr std::size_t kEspacoGuardado = std::size_t(8) << 20;
+
+// Tamanho dos itens do último documento desta thread (o espaço dos itens do
+// próximo já começa desse tamanho).
+thread_local size_t t_ultimosItens = 0;
+
+// Texto da última gravação direta desta thread, e o que se sabe dele para
+// quem for assinar (UltimoTextoGravado).
+thread_local TEspacoTexto t_textoGravado;
+struct TMarcasDoTexto {
+    bool valido = false;
+    size_t inicio = 0;    // depois do prefixo pedido por quem gravou
+    size_t tamanho = 0;   // sem o prefixo e sem a quebra de linha final
+    std::vector<TFilhoGravado> filhos;
+};
+thread_local TMarcasDoTexto t_marcasDoTexto;
 
 std::once_flag g_iniciaLibXml;
 bool g_libXmlIniciada = false;
@@ -852,6 +925,19 @@ void TDoxXmlDocument::LiberarRaiz()
     m_root.reset();
 }
 
+// Sem arenas, os itens ficam no próprio nó gravado.
+class TArenaNos {
+public:
+    size_t bytesDeDados = 0;
+    static TItensGravados* Itens(TArenaNos*) { return nullptr; }
+    static bool ItensNoEspaco(const TArenaNos*) { return false; }
+    static bool Adiantado(const TDoxXmlNode&) { return false; }
+    static std::string_view TextoAdiantado(const TDoxXmlNode&) { return {}; }
+    static void MarcarAdiantado(TDoxXmlNode&, TItensGravados&, size_t, size_t) {}
+    static void Desligar(TDoxXmlNode&) {}
+    static size_t GravarNoLugar(const TDoxXmlNode* const*, const TDoxXmlNode* const*, TSaidaXml&) { return 0; }
+};
+
 TDoxXmlDocument::TGrupoGravado::TGrupoGravado(TDoxXmlDocument& documento) : m_documento(documento) {}
 
 TDoxXmlDocument::TGrupoGravado::~TGrupoGravado() = default;
@@ -1090,9 +1176,110 @@ public:
     std::atomic<bool> aposentada{false};
     // Atributos e declarações de nós desta arena ainda vivos.
     std::atomic<int64_t> extras{0};
-    // Bytes dos textos e listas tirados daqui (os textos dos grupos gravados
-    // estão entre eles): a gravação do documento reserva o espaço por eles.
+    // Bytes dos textos e listas tirados daqui: a gravação do documento
+    // reserva o espaço por eles.
     size_t bytesDeDados = 0;
+    // Os itens gravados como texto, criados no primeiro.
+    std::unique_ptr<TItensGravados> itens;
+
+    // Os itens da arena (criados aqui), num espaço só deles: o que a
+    // gravação do documento entregou de lá fica com quem recebeu.
+    static TItensGravados* Itens(TArenaNos* arena)
+    {
+        if (!arena) return nullptr;
+        if (!arena->itens) {
+            arena->itens = std::make_unique<TItensGravados>();
+            arena->itens->fim = kFolgaAntesDosItens;
+            // o espaço da última gravação desta thread, que ninguém mais usa,
+            // serve aos itens (o texto de antes deixa de valer para quem assina)
+            TEspacoTexto& ultimo = t_textoGravado;
+            if (ultimo.dados && ultimo.bytes.isDetached()) {
+                t_marcasDoTexto.valido = false;
+                arena->itens->espaco.TomarDe(ultimo);
+            }
+            arena->itens->espaco.Reservar(kFolgaAntesDosItens + t_ultimosItens + 65536);
+        } else if (!arena->itens->espaco.bytes.isDetached()) {
+            TEspacoTexto& e = arena->itens->espaco;
+            e.bytes.detach();
+            e.dados = e.bytes.data();
+            e.capacidade = size_t(e.bytes.size());
+        }
+        return arena->itens.get();
+    }
+    // Há itens no espaço da arena que a gravação pode deixar no lugar.
+    static bool ItensNoEspaco(const TArenaNos* arena)
+    {
+        return arena && arena->itens && arena->itens->nos > 0 && arena->itens->espaco.bytes.isDetached();
+    }
+    static bool Adiantado(const TDoxXmlNode& no)
+    {
+        return no.m_forma == TDoxXmlNode::TForma::Gravado && no.m_textoLimpo;
+    }
+    static void Local(const TDoxXmlNode& no, uint32_t& ini, uint32_t& n)
+    {
+        std::memcpy(&ini, no.m_valor.data(), 4);
+        std::memcpy(&n, no.m_valor.data() + 4, 4);
+    }
+    static std::string_view TextoAdiantado(const TDoxXmlNode& no)
+    {
+        uint32_t ini, n;
+        Local(no, ini, n);
+        return std::string_view(no.Arena()->itens->espaco.data() + ini, n);
+    }
+    // O nó gravado passa a apontar para [ini, ini + n) do espaço dos itens.
+    static void MarcarAdiantado(TDoxXmlNode& no, TItensGravados& itens, size_t ini, size_t n)
+    {
+        if (ini + n > UINT32_MAX) throw std::bad_alloc();
+        char local[8];
+        const uint32_t i32 = uint32_t(ini), n32 = uint32_t(n);
+        std::memcpy(local, &i32, 4);
+        std::memcpy(local + 4, &n32, 4);
+        no.m_valor.assign(local, 8, no.Arena());
+        no.m_textoLimpo = true;
+        itens.fim = ini + n;
+        ++itens.nos;
+    }
+    // O nó relido deixa de apontar para o espaço dos itens.
+    static void Desligar(TDoxXmlNode& no)
+    {
+        --no.Arena()->itens->nos;
+        no.m_textoLimpo = false;
+        no.m_valor.clear();
+    }
+    // Os itens seguidos a partir de *it, se são todos os da arena e estão em
+    // ordem no espaço dela, ficam onde estão: o texto já escrito vai para
+    // logo antes do primeiro e a escrita segue depois do último. Devolve
+    // quantos nós foram gravados assim; 0: nada mudou.
+    static size_t GravarNoLugar(const TDoxXmlNode* const* it, const TDoxXmlNode* const* fim, TSaidaXml& saida)
+    {
+        const TDoxXmlNode& primeiro = **it;
+        TArenaNos* arena = primeiro.Arena();
+        TItensGravados* itens = arena ? arena->itens.get() : nullptr;
+        if (!itens || !saida.itensNoLugar || saida.Inicio() != 0 || !itens->espaco.bytes.isDetached()) return 0;
+        uint32_t ini, n;
+        Local(primeiro, ini, n);
+        const size_t antes = saida.Tamanho();
+        if (ini != kFolgaAntesDosItens || antes > ini) return 0;
+        size_t esperado = ini;
+        size_t quantos = 0;
+        int profundidade = 0;
+        for (const TDoxXmlNode* const* p = it; p != fim && Adiantado(**p) && (*p)->Arena() == arena; ++p) {
+            Local(**p, ini, n);
+            if (ini != esperado) break;
+            esperado += n;
+            ++quantos;
+            profundidade = std::max(profundidade, int((*p)->m_profundidadeGravada));
+        }
+        if (int64_t(quantos) != itens->nos || esperado != itens->fim) return 0;
+        // folga para o fim do documento sem cópia (o espaço ainda é só dos itens)
+        itens->espaco.Reservar(itens->fim + 65536);
+        saida.Espaco().Dividir(itens->espaco.bytes, saida.Inicio(), antes, kFolgaAntesDosItens - antes);
+        saida.Reposicionar(kFolgaAntesDosItens - antes, itens->fim);
+        if (saida.profundidade + profundidade > saida.profundidadeMaxima)
+            saida.profundidadeMaxima = saida.profundidade + profundidade;
+        t_ultimosItens = itens->fim - kFolgaAntesDosItens;
+        return quantos;
+    }
 
     // Devolve a arena: inteira quando nenhum nó dela vive fora da árvore
     // que sai; senão cada bloco com o último nó dele.
@@ -1371,7 +1558,15 @@ void TDoxXmlDocument::LiberarRaiz()
     TArenaNos* arena = m_arena;
     m_arena = nullptr;
     if (m_root && m_root->Arena() == arena && arena->SoNaArvore()) {
-        // a árvore inteira é da arena: sai com ela, sem visitar os nós
+        // a árvore inteira é da arena: sai com ela, sem visitar os nós; o
+        // espaço dos itens, que ninguém mais usa, fica para a próxima
+        // gravação desta thread
+        if (TItensGravados* itens = arena->itens.get()) {
+            TEspacoTexto& proximo = t_textoGravado;
+            if (!proximo.dados && itens->espaco.dados && itens->espaco.bytes.isDetached()
+                && itens->espaco.capacity() <= kEspacoGuardado)
+                proximo.TomarDe(itens->espaco);
+        }
         (void)m_root.release();
         arena->Largar();
         return;
@@ -1626,8 +1821,15 @@ void TDoxXmlNode::Desdobrar()
 
 void TDoxXmlNode::Reler()
 {
-    // O texto sai de m_valor, que passa a guardar o nome: lido de uma cópia.
-    const std::string texto(m_valor.data(), m_valor.size());
+    // O texto sai de m_valor (ou do espaço dos itens), que passa a guardar o
+    // nome: lido de uma cópia.
+    std::string texto;
+    if (TArenaNos::Adiantado(*this)) {
+        texto.assign(TArenaNos::TextoAdiantado(*this));
+        TArenaNos::Desligar(*this);
+    } else {
+        texto.assign(m_valor.data(), m_valor.size());
+    }
     m_forma = TForma::Elemento;
     m_profundidadeGravada = 0;
     const char* p = texto.data();
@@ -1971,7 +2173,12 @@ void TDoxXmlNode::Gravar(TSaidaXml& saida, bool abreviarVazio, bool referenciasN
             Gravar(saida, abreviarVazio, referenciasNoAtributo);
             return;
         }
-        saida.append(m_valor.data(), m_valor.size());
+        if (TArenaNos::Adiantado(*this)) {
+            const std::string_view texto = TArenaNos::TextoAdiantado(*this);
+            saida.append(texto.data(), texto.size());
+        } else {
+            saida.append(m_valor.data(), m_valor.size());
+        }
         if (saida.profundidade + m_profundidadeGravada > saida.profundidadeMaxima)
             saida.profundidadeMaxima = saida.profundidade + m_profundidadeGravada;
         return;
@@ -2085,8 +2292,18 @@ void TDoxXmlNode::Gravar(TSaidaXml& saida, bool abreviarVazio, bool referenciasN
             saida.filhosDaRaiz->push_back(marca);
         }
     } else {
-        for (const TDoxXmlNode* f : m_children)
-            if (!f->GravarCampoCurto(saida)) f->Gravar(saida, abreviarVazio, referenciasNoAtributo);
+        for (const TDoxXmlNode* const* it = m_children.begin(); it != m_children.end(); ++it) {
+            const TDoxXmlNode* f = *it;
+            if (f->GravarCampoCurto(saida)) continue;
+            if (TArenaNos::Adiantado(*f)) {
+                // os itens que já estão no espaço da gravação ficam lá
+                if (const size_t n = TArenaNos::GravarNoLugar(it, m_children.end(), saida)) {
+                    it += n - 1;
+                    continue;
+                }
+            }
+            f->Gravar(saida, abreviarVazio, referenciasNoAtributo);
+        }
     }
     --saida.profundidade;
     Fechar(saida, nome);
@@ -2319,19 +2536,7 @@ namespace {
 constexpr int kOpcoesDiretas =
     DoxXmlSave::NoDecl | DoxXmlSave::NoEmpty | DoxXmlSave::AsXml | DoxXmlSave::NoXhtml;
 
-// Maior espaço de gravação guardado entre um documento e outro.
-constexpr std::size_t kEspacoGuardado = std::size_t(8) << 20;
 
-// Texto da última gravação direta desta thread, e o que se sabe dele para
-// quem for assinar (UltimoTextoGravado).
-thread_local TEspacoTexto t_textoGravado;
-struct TMarcasDoTexto {
-    bool valido = false;
-    size_t inicio = 0;    // depois do prefixo pedido por quem gravou
-    size_t tamanho = 0;   // sem o prefixo e sem a quebra de linha final
-    std::vector<TFilhoGravado> filhos;
-};
-thread_local TMarcasDoTexto t_marcasDoTexto;
 
 // Elementos abertos que a leitura do texto gravado aceita.
 constexpr int kProfundidadeMaximaDoTexto = 200;
@@ -2355,12 +2560,16 @@ auto TDoxXmlDocument::GravarDireto(F&& entregar) const -> decltype(entregar(std:
     TMarcasDoTexto& marcas = t_marcasDoTexto;
     marcas.valido = false;
     marcas.filhos.clear();
-    texto.Tomar();
-    // o texto do documento passa um pouco dos textos guardados nos nós (os
-    // itens gravados como texto): o espaço é aberto de uma vez, sem crescer
-    // aos poucos (cada passo uma cópia) no primeiro documento grande
-    if (m_arena) texto.Reservar(m_arena->bytesDeDados + 65536);
+    // Com os itens no espaço deles, o texto passa para lá antes do primeiro
+    // item: aqui só o começo do documento é escrito.
+    const bool itensNoLugar = TArenaNos::ItensNoEspaco(m_arena);
+    texto.Tomar(!itensNoLugar);
+    // o texto do documento passa um pouco dos textos guardados nos nós: o
+    // espaço é aberto de uma vez, sem crescer aos poucos (cada passo uma
+    // cópia) no primeiro documento grande
+    if (m_arena) texto.Reservar(itensNoLugar ? kFolgaAntesDosItens : m_arena->bytesDeDados + 65536);
     TSaidaXml saida(texto);
+    saida.itensNoLugar = true;
     size_t inicio = 0;
     if constexpr (ComPrefixo<std::remove_cvref_t<F>>) {
         const QByteArrayView prefixo = entregar.prefixo;
@@ -2386,7 +2595,7 @@ auto TDoxXmlDocument::GravarDireto(F&& entregar) const -> decltype(entregar(std:
         // (os campos ficam um nível abaixo do mais fundo com filhos); as
         // posições contam a partir da raiz, sem o prefixo
         marcas.valido = saida.foraDaForma == 0 && saida.profundidadeMaxima < kProfundidadeMaximaDoTexto;
-        marcas.inicio = inicio;
+        marcas.inicio = saida.Inicio() + inicio;
         marcas.tamanho = saida.Tamanho() - 1 - inicio;
         for (TFilhoGravado& f : marcas.filhos) {
             f.ini -= int64_t(inicio);
@@ -2405,7 +2614,9 @@ constexpr int kProfundidadeMaximaGravada = 200;
 
 std::unique_ptr<TDoxXmlNode> TDoxXmlDocument::NoGravado(const TDoxXmlNode& elemento)
 {
-    TSaidaXml saida(t_textoDoGrupo);
+    // com arena, o texto vai direto para o espaço dos itens, depois do último
+    TItensGravados* itens = TArenaNos::Itens(ArenaAtual());
+    TSaidaXml saida(itens ? itens->espaco : t_textoDoGrupo, itens ? itens->fim : 0);
     // abaixo de um filho da raiz: as anotações da abertura vão para
     // soForaDoAssinado, como as de dentro
     constexpr int base = 2;
@@ -2415,7 +2626,9 @@ std::unique_ptr<TDoxXmlNode> TDoxXmlDocument::NoGravado(const TDoxXmlNode& eleme
     if (saida.foraDaForma || saida.soForaDoAssinado || saida.vazios || profundidade > kProfundidadeMaximaGravada) {
         return nullptr;
     }
-    std::unique_ptr<TDoxXmlNode> gravado = NovoNo(TDoxXmlNode::TForma::Gravado, saida.Texto());
+    std::unique_ptr<TDoxXmlNode> gravado =
+        NovoNo(TDoxXmlNode::TForma::Gravado, itens ? std::string_view() : saida.Texto());
+    if (itens) TArenaNos::MarcarAdiantado(*gravado, *itens, saida.Inicio(), saida.Tamanho());
     gravado->m_profundidadeGravada = uint8_t(profundidade);
     return gravado;
 }
@@ -2438,7 +2651,10 @@ QByteArray TDoxXmlDocument::SaveToXmlUtf8(QByteArrayView prefixo) const
         // sem cópia
         struct TEntrega {
             QByteArrayView prefixo;
-            QByteArray operator()(std::string_view t) const { return t_textoGravado.Entregar(t.size()); }
+            QByteArray operator()(std::string_view t) const
+            {
+                return t_textoGravado.Entregar(t.size(), size_t(t.data() - t_textoGravado.data()));
+            }
         };
         return GravarDireto(TEntrega{prefixo});
     }
@@ -2458,6 +2674,20 @@ QByteArrayView UltimoTextoGravado(const std::vector<TFilhoGravado>*& filhos)
     if (!marcas.valido) return {};
     filhos = &marcas.filhos;
     return QByteArrayView(t_textoGravado.data() + marcas.inicio, qsizetype(marcas.tamanho));
+}
+
+bool SoltarTextoGravado(const QByteArray& texto)
+{
+    TEspacoTexto& espaco = t_textoGravado;
+    // data_ptr() só dá acesso ao cabeçalho da memória (não destaca)
+    const QArrayData* d = const_cast<QByteArray&>(texto).data_ptr().d_ptr();
+    if (!texto.isDetached() && espaco.dados && d && espaco.bytes.data_ptr().d_ptr() == d
+        && d->ref_.loadRelaxed() == 2) {
+        t_marcasDoTexto.valido = false;
+        t_marcasDoTexto.filhos.clear();
+        espaco.Soltar();
+    }
+    return texto.isDetached();
 }
 
 QByteArray TDoxXmlDocument::GravarPelaLibXml2(int opcoes) const

@@ -461,6 +461,19 @@ QByteArray TXmlTextoGravado::Canonico() const
     return r;
 }
 
+QByteArray TXmlTextoGravado::MontarNaMemoria(QByteArray& memoria, QByteArrayView assinatura) const
+{
+    const qsizetype n = m_xml->size();
+    if (m_sigIni >= 0 || memoria.isNull() || memoria.constData() != m_xml->constData() || memoria.size() < n
+        || !memoria.isDetached())
+        return Montar(assinatura);
+    QByteArray r = std::move(memoria);
+    r.truncate(n);
+    // com espaço no fim da memória, a assinatura entra no lugar
+    r.insert(m_insercao, assinatura);
+    return r;
+}
+
 QByteArray TXmlTextoGravado::Montar(QByteArrayView assinatura) const
 {
     const char* p = m_xml->constData();

@@ -35,6 +35,11 @@ struct TFilhoGravado {
 // tag abreviada, namespaces sem prefixo e simples), com os filhos da raiz em
 // filhos; vazio nos outros casos. Vale até a próxima gravação da thread.
 QByteArrayView UltimoTextoGravado(const std::vector<TFilhoGravado>*& filhos);
+// A memória de "texto" deixa de ser guardada por esta thread para a próxima
+// gravação quando só "texto" e o espaço da gravação a têm (texto fica só com
+// ela, e o último texto gravado deixa de valer para UltimoTextoGravado).
+// true: texto é o único dono da memória.
+bool SoltarTextoGravado(const QByteArray& texto);
 
 class TXmlTextoGravado {
 public:
@@ -66,6 +71,10 @@ public:
     QByteArrayView CorpoCanonico() const;
     // O texto sem a assinatura antiga e com "assinatura" no fim do destino.
     QByteArray Montar(QByteArrayView assinatura) const;
+    // O mesmo texto montado na memória de "memoria" (que começa com o texto
+    // analisado e é só de quem chama), sem outra cópia do documento quando
+    // não há assinatura antiga; senão como Montar.
+    QByteArray MontarNaMemoria(QByteArray& memoria, QByteArrayView assinatura) const;
 
 private:
     const QByteArray* m_xml = nullptr;

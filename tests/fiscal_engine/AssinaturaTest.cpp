@@ -13,6 +13,7 @@
 #include <QStandardPaths>
 
 #include <functional>
+#include <optional>
 #include <utility>
 
 #include <gtest/gtest.h>
@@ -684,7 +685,7 @@ TEST_F(AssinaturaTest, TextoEntreguePelaGravacaoSemCopia)
     const QByteArray declaracao("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
     // NFe > infNFe > itens; itens bastantes para o texto ocupar o espaço
     // da gravação (e ser entregue na mesma memória)
-    auto gravar = [&](int itens, const QString& produto, QByteArrayView prefixo) {
+    auto gravarCom = [&](int itens, const QString& produto, QByteArrayView prefixo, bool comoTexto) {
         TDoxXmlDocument doc;
         doc.SaveOptions = DoxXmlSave::NoDecl | DoxXmlSave::NoEmpty;
         auto raiz = doc.CreateElement(QStringLiteral("NFe"), QStringLiteral("http://www.portalfiscal.inf.br/nfe"));
@@ -692,9 +693,13 @@ TEST_F(AssinaturaTest, TextoEntreguePelaGravacaoSemCopia)
         inf->SetAttribute(QStringLiteral("versao"), QStringLiteral("4.00"));
         inf->SetAttribute(QStringLiteral("Id"), QStringLiteral("NFe35260112345678000195550010000001231123456785"));
         for (int i = 1; i <= itens; ++i) {
-            TDoxXmlNode* det = inf->AddChild(QStringLiteral("det"));
+            // como o escritor: cada item gravado como texto assim que montado
+            std::optional<TDoxXmlDocument::TGrupoGravado> grupo;
+            if (comoTexto) grupo.emplace(doc);
+            auto det = doc.CreateElement(QStringLiteral("det"));
             det->SetAttribute(QStringLiteral("nItem"), QString::number(i));
             det->AddChild(QStringLiteral("xProd"))->SetContent(produto + QString::number(i));
+            inf->AppendChild(grupo ? grupo->Gravar(std::move(det)) : std::move(det));
         }
         doc.SetRoot(std::move(raiz));
         return doc.SaveToXmlUtf8(prefixo);
@@ -713,13 +718,20 @@ TEST_F(AssinaturaTest, TextoEntreguePelaGravacaoSemCopia)
         const char* nome;
         int itens;
         QByteArrayView prefixo;
+        bool comoTexto;
     };
     const Caso casos[] = {
-        {"grande, com declaração", 400, declaracao},
-        {"grande, sem declaração", 400, {}},
-        {"pequeno", 2, declaracao},
+        {"grande, com declaração", 400, declaracao, false},
+        {"grande, sem declaração", 400, {}, false},
+        {"pequeno", 2, declaracao, false},
+        {"itens como texto, com declaração", 400, declaracao, true},
+        {"itens como texto, sem declaração", 400, {}, true},
+        {"um item como texto", 1, declaracao, true},
     };
     for (const Caso& c : casos) {
+        auto gravar = [&](int itens, const QString& produto, QByteArrayView prefixo) {
+            return gravarCom(itens, produto, prefixo, c.comoTexto);
+        };
         const QByteArray primeiro = gravar(c.itens, QStringLiteral("PRODUTO COM NOME LONGO & <MARCAS> "), c.prefixo);
         const QByteArray copia(primeiro.constData(), primeiro.size());
         ASSERT_TRUE(copia.startsWith(c.prefixo.toByteArray() + "<NFe")) << c.nome;
@@ -741,5 +753,16 @@ TEST_F(AssinaturaTest, TextoEntreguePelaGravacaoSemCopia)
         mudado[mudado.indexOf("PRODUTO")] = 'Q';
         EXPECT_EQ(assinar(mudado), pelaArvore(mudado)) << c.nome;
         EXPECT_NE(pelaArvore(mudado), esperado) << c.nome;
+
+        // o texto que só quem assina tem (o da gravação, passado adiante)
+        // recebe a assinatura na própria memória: o mesmo resultado, e o
+        // texto entregue antes fica como estava
+        EXPECT_EQ(assinar(gravar(c.itens, QStringLiteral("PRODUTO COM NOME LONGO & <MARCAS> "), c.prefixo)),
+                  esperado)
+            << c.nome;
+        EXPECT_EQ(primeiro, copia) << c.nome;
+        const QByteArray terceiro = assinar(gravar(c.itens, QStringLiteral("OUTRO PRODUTO "), c.prefixo));
+        EXPECT_EQ(terceiro, pelaArvore(segundo)) << c.nome;
+        EXPECT_EQ(assinar(QByteArray(copia.constData(), copia.size())), esperado) << c.nome;
     }
 }

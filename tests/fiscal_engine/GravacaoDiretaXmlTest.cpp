@@ -10,6 +10,8 @@
 #include <cstring>
 
 #include <functional>
+#include <optional>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -662,4 +664,83 @@ TEST(GravacaoDiretaXml, ItensGravadosComoTextoNoEscritor)
 #endif
     (void)depois;
     (void)antes;
+}
+
+// Itens gravados como texto dentro de um filho da raiz (como os itens do
+// documento fiscal): cada gravação dá os bytes da árvore da libxml2, com o
+// começo do documento curto ou longo, com um item que ficou em nós no meio,
+// com um item mexido ou um grupo novo depois de gravar; e o texto entregue
+// antes não muda com as gravações e mudanças seguintes.
+TEST(GravacaoDiretaXml, ItensGravadosFicamNoTextoDoDocumento)
+{
+    struct TCasoItens {
+        const char* nome;
+        int tamanhoDoComeco;   // texto antes dos itens
+        int itemEmNos;         // item com elemento vazio (fica em nós); -1: nenhum
+        std::function<void(TDoxXmlDocument&, TDoxXmlNode*, bool)> mudar; // depois da primeira gravação
+    };
+    auto montarItem = [](TDoxXmlDocument& d, int i, bool vazio) {
+        auto det = d.CreateElement(QStringLiteral("det"));
+        det->SetAttribute(QStringLiteral("nItem"), QString::number(i + 1));
+        TDoxXmlNode* prod = det->AddChild(QStringLiteral("prod"));
+        prod->AddChild(QStringLiteral("cProd"))->SetContent(QString::number(1000 + i));
+        prod->AddChild(QStringLiteral("xProd"))->SetContent(QStringLiteral("PRODUTO & <%1>").arg(i));
+        if (vazio) prod->AddChild(QStringLiteral("vazio"));
+        det->AddChild(QStringLiteral("vItem"))->SetContent(QStringLiteral("%1.00").arg(i));
+        return det;
+    };
+    const std::vector<TCasoItens> casos = {
+        {"começo curto", 10, -1, nullptr},
+        {"começo maior que a folga dos itens", 40000, -1, nullptr},
+        {"item em nós no meio", 10, 3, nullptr},
+        {"item mexido depois de gravar", 10, -1,
+         [](TDoxXmlDocument&, TDoxXmlNode* inf, bool) {
+             inf->Children().Items(2)->SetAttribute(QStringLiteral("z"), QStringLiteral("1"));
+         }},
+        {"grupo novo depois de gravar", 10, -1,
+         [montarItem](TDoxXmlDocument& d, TDoxXmlNode* inf, bool comoTexto) {
+             std::optional<TDoxXmlDocument::TGrupoGravado> g;
+             if (comoTexto) g.emplace(d);
+             auto det = montarItem(d, 99, false);
+             inf->AppendChild(g ? g->Gravar(std::move(det)) : std::move(det));
+         }},
+    };
+    for (const TCasoItens& c : casos) {
+        auto montar = [&](TDoxXmlDocument& d, bool comoTexto) {
+            d.SaveOptions = DoxXmlSave::NoDecl | DoxXmlSave::NoEmpty;
+            TDoxXmlNode* raiz = d.SetRoot(d.CreateElement(QStringLiteral("r"), QStringLiteral("urn:r")));
+            auto inf = d.CreateElement(QStringLiteral("inf"));
+            inf->AddChild(QStringLiteral("cab"))->SetContent(QString(c.tamanhoDoComeco, QLatin1Char('c')));
+            for (int i = 0; i < 12; ++i) {
+                std::optional<TDoxXmlDocument::TGrupoGravado> g;
+                if (comoTexto) g.emplace(d);
+                auto det = montarItem(d, i, i == c.itemEmNos);
+                inf->AppendChild(g ? g->Gravar(std::move(det)) : std::move(det));
+            }
+            inf->AddChild(QStringLiteral("fim"))->SetContent(QStringLiteral("f"));
+            return raiz->AppendChild(std::move(inf));
+        };
+        TDoxXmlDocument grupo;
+        TDoxXmlDocument arvore;
+        arvore.UsarArvoreLibXml2();
+        TDoxXmlNode* infGrupo = montar(grupo, true);
+        TDoxXmlNode* infArvore = montar(arvore, false);
+        const QByteArray declaracao("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
+
+        QByteArray primeira = grupo.SaveToXmlUtf8(declaracao);
+        EXPECT_EQ(primeira, declaracao + arvore.SaveToXml().toUtf8()) << c.nome;
+        const QByteArray copia(primeira.constData(), primeira.size());
+        if (c.mudar) {
+            c.mudar(grupo, infGrupo, true);
+            c.mudar(arvore, infArvore, false);
+        }
+        // gravada de novo com a primeira ainda entregue, e depois sem ela
+        const QByteArray segunda = grupo.SaveToXmlUtf8();
+        EXPECT_EQ(segunda, arvore.SaveToXml().toUtf8()) << c.nome;
+        EXPECT_EQ(primeira, copia) << c.nome;
+        primeira = QByteArray();
+        EXPECT_EQ(grupo.SaveToXmlUtf8(), segunda) << c.nome;
+        EXPECT_EQ(grupo.SaveToXml(), arvore.SaveToXml()) << c.nome;
+        CompararDocumentos(grupo, arvore, QString::fromUtf8(c.nome));
+    }
 }
