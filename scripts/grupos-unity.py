@@ -26,7 +26,11 @@ o outro enxerga:
   - macro de cabeçalho conta em qualquer ficha do outro, também nos
     cabeçalhos que os dois incluem (seriam lidos já com a macro definida);
   - funções que as bibliotecas chamam por conta própria (operadores, swap,
-    begin/end, PrintTo, qHash...) contam sempre: o outro não precisa citá-las.
+    begin/end, PrintTo, qHash...) contam sempre: o outro não precisa citá-las;
+  - a não ser dentro do namespace próprio de um .cpp (aberto só nele, sem
+    "using" nem apelido que o traga para fora, como o que envolve cada
+    arquivo de teste): lá dentro nada conta para quem não cita o namespace,
+    nem operadores, nem PrintTo, nem "using".
 Arquivo com #define, com .moc próprio, com definições por arquivo, com main
 ou com objeto que se registra ao carregar fica sozinho; arquivo com "using" no escopo do arquivo entra no máximo um por grupo
 e vai por último (CMakeLists.txt o põe no fim da lista de fontes), para não
@@ -65,6 +69,34 @@ for pasta in sorted(os.listdir("tests")):
         fontes = sorted(os.path.join(r, n) for r, _, ns in os.walk(caminho) for n in ns if n.endswith(".cpp"))
         if fontes:
             alvos["balvex_test_support" if pasta == "support" else "test_" + pasta] = fontes
+
+
+def namespaces_proprios():
+    """Namespace aberto num só .cpp do projeto, que nenhum "using" ou apelido
+    traz para fora: {nome: arquivo}. O que fica dentro dele (também operadores,
+    PrintTo e "using") só é achado por quem cita o nome do namespace: a busca
+    pelos argumentos só entra nele com tipos dele, declarados só naquele .cpp."""
+    onde = collections.defaultdict(set)
+    textos = {}
+    for r, pastas, nomes in os.walk("."):
+        if r != "." and (os.path.exists(os.path.join(r, "CMakeCache.txt")) or os.path.basename(r).startswith(".")):
+            pastas[:] = []
+            continue
+        for n in nomes:
+            if n.endswith((".h", ".hpp", ".cpp", ".inc")):
+                c = os.path.normpath(os.path.join(r, n))
+                textos[c] = limpo_de(c)
+                for ns in re.findall(r"\bnamespace\s+(\w+)", textos[c]):
+                    onde[ns].add(c)
+    proprios = {}
+    for ns, arquivos in onde.items():
+        if len(arquivos) != 1:
+            continue
+        arquivo = next(iter(arquivos))
+        if arquivo.endswith(".cpp") and not re.search(
+                r"\busing\s+namespace\s+(?:\w+::)*%s\b|=\s*(?:::)?(?:\w+::)*%s\b" % (ns, ns), textos[arquivo]):
+            proprios[ns] = arquivo
+    return proprios
 
 
 # Nomes de classe/enum, de namespace, de apelido de namespace e dos namespaces
@@ -357,7 +389,8 @@ def analisa(alvo, arquivo):
         tipo, escopo, tipo_escopo = t.get("kind"), t.get("scope"), t.get("scopeKind")
         props = t.get("properties", "").split(",")
         if tipo in ("using", "name", "alias"):
-            if tipo_escopo in (None, "namespace"):
+            # "using" dentro do namespace próprio do arquivo só vale lá dentro.
+            if tipo_escopo in (None, "namespace") and PROPRIOS.get((escopo or "").split("::")[0]) != arquivo:
                 d.usa_using = True
             continue
         if tipo == "macro":
@@ -447,6 +480,8 @@ def mencoes_tipo(arquivo):
 
 def usa(i, b, so_b):
     """b usa o nome que o outro arquivo põe à vista?"""
+    if not i.macro and i.caminho and i.caminho[0] in PROPRIOS and i.caminho[0] not in b.fichas_totais:
+        return False
     if i.sempre:
         return True
     if i.macro:
@@ -511,6 +546,7 @@ def conflito(a, b):
     return False
 
 
+PROPRIOS = namespaces_proprios()
 grupos, ultimos, sozinhos = collections.OrderedDict(), [], []
 for alvo, fontes in alvos.items():
     dados = {f: analisa(alvo, f) for f in fontes}

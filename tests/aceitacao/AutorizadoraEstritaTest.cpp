@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+namespace aceitacao_autorizadora_estrita_test {
+
 namespace {
 
 QByteArray Envelope(const QString& mensagem)
@@ -205,3 +207,5 @@ TEST_F(AutorizadoraEstrita, InterferenciasAntesEDepoisDeGravar)
     EXPECT_EQ(Tag(r.Corpo, QStringLiteral("nProt")), sefaz.Documento(chave).Protocolo);
     EXPECT_EQ(sefaz.Quantos(TAutorizadoraEstrita::TServico::Autorizacao), 2);
 }
+
+}  // namespace aceitacao_autorizadora_estrita_test

@@ -12,6 +12,8 @@
 #include <QDir>
 #include <QRegularExpression>
 
+namespace notas_test {
+
 namespace {
 
 class NotasNaInstalacaoNova : public InstalacaoNova {
@@ -175,3 +177,5 @@ TEST_F(NotasNaInstalacaoNova, NumeroDeUmRascunhoInutilizado)
     EXPECT_EQ(QString::number(inutilizadas.first().Inicio), numero);
     ConfereFim(1);
 }
+
+}  // namespace notas_test

@@ -9,6 +9,8 @@
 
 #include <QFileInfo>
 
+namespace primeira_partida_test {
+
 namespace {
 
 using PrimeiraPartida = InstalacaoNova;
@@ -57,3 +59,5 @@ TEST_F(CriacaoDoBanco, APartidaCriaOBancoDoProgramaComGravacaoForcada)
     Config.reset();
     LiberaConexoesBanco();
 }
+
+}  // namespace primeira_partida_test

@@ -15,6 +15,8 @@
 
 #include <QTimeZone>
 
+namespace transporte_test {
+
 namespace {
 
 class TransporteNaInstalacaoNova : public InstalacaoNova {
@@ -199,3 +201,5 @@ TEST_F(TransporteNaInstalacaoNova, MDFeEncerradoEOutroCancelado)
         GTEST_SKIP() << "Sem impressora o DAMDFE ainda não vira PDF: ele vai para a impressora que não existe. "
                      << Dialogos();
 }
+
+}  // namespace transporte_test

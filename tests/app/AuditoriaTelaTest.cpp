@@ -11,6 +11,8 @@
 #include <QStandardItemModel>
 #include <gtest/gtest.h>
 
+namespace auditoria_tela_test {
+
 using AuditoriaTela = TesteAuditoriaBase;
 
 TEST_F(AuditoriaTela, FiltraContaEImprime)
@@ -46,3 +48,5 @@ TEST_F(AuditoriaTela, FiltraContaEImprime)
     EXPECT_TRUE(textos.contains(QStringLiteral("Total de registros: 2")));
     EXPECT_FALSE(textos.contains(QStringLiteral("Produto 0 feijão")));
 }
+
+}  // namespace auditoria_tela_test

@@ -25,6 +25,8 @@
 
 #include <gtest/gtest.h>
 
+namespace config_tela_test {
+
 namespace {
 
 class ConfigTela : public TesteComDialogos {
@@ -689,3 +691,5 @@ TEST_F(ConfigTela, TesteSefazCTeConsultaOModeloLigado)
 }
 
 } // namespace
+
+}  // namespace config_tela_test

@@ -7,6 +7,8 @@
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
+namespace dialogos_so_pelo_apresentador_test {
+
 TEST(DialogosSoPeloApresentador, NenhumOutroFonteAbreDialogoDoQt)
 {
     const QRegularExpression proibido(
@@ -29,3 +31,5 @@ TEST(DialogosSoPeloApresentador, NenhumOutroFonteAbreDialogoDoQt)
     EXPECT_TRUE(achados.isEmpty()) << "abrem diálogos do Qt fora do apresentador: "
                                    << achados.join(", ").toStdString();
 }
+
+}  // namespace dialogos_so_pelo_apresentador_test

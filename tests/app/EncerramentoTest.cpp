@@ -20,6 +20,8 @@
 
 #include <csignal>
 
+namespace encerramento_test {
+
 namespace {
 
 bool EsperaPedidos(const TSinaisEncerramento& s, int quantos)
@@ -198,3 +200,5 @@ TEST(EncerramentoPrograma, SinalNoMeioDaPrimeiraPartidaSaiLogoEAProximaCompleta)
     EXPECT_EQ(prog.p.exitCode(), 0) << prog.saida.toStdString();
     EXPECT_EQ(prog.UsuariosGerente(), 1);
 }
+
+}  // namespace encerramento_test

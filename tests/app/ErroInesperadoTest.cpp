@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+namespace erro_inesperado_test {
+
 namespace {
 
 const QString CRLF = QStringLiteral("\r\n");
@@ -188,3 +190,5 @@ TEST_F(VencimentoCertificado, LidoDoArquivoA1EMostradoNaLinha)
     EXPECT_EQ(TConfig::DataParaDias(Config->GetNFCertificadoVencimento()), 0);
     EXPECT_TRUE(janela->LabelCertificado->isHidden());
 }
+
+}  // namespace erro_inesperado_test

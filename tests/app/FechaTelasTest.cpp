@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace fecha_telas_test {
+
 namespace {
 
 class FechaTelas : public JanelaMenuTeste {
@@ -36,3 +38,5 @@ TEST_F(FechaTelas, FecharVoltaParaATelaDeOrigem)
 }
 
 } // namespace
+
+}  // namespace fecha_telas_test

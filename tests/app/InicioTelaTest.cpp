@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+namespace inicio_tela_test {
+
 namespace {
 
 class InicioTela : public JanelaMenuTeste {
@@ -181,3 +183,5 @@ TEST_F(InicioTela, PainelFechaOsBuracosDosEscondidos)
     const bool proximaLinha = mdf.left() == 30 && mdf.top() == contas.bottom() + 1 + 30;
     EXPECT_TRUE(mesmaLinha || proximaLinha) << mdf.x() << "," << mdf.y();
 }
+
+}  // namespace inicio_tela_test

@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+namespace inicio_test {
+
 namespace {
 
 // Arquivos de referência mínimos, na pasta ".\data" do programa.
@@ -360,3 +362,5 @@ TEST_F(InicioMensagens, PerguntaDeAtualizacao)
     EXPECT_EQ(dialogos.Ultimo().Texto, QStringLiteral("Existe uma versão nova do sistema.\rEle será fechado e reaberto "
                                                       "automaticamente ao final.\r\rAtualizar agora?"));
 }
+
+}  // namespace inicio_test

@@ -24,6 +24,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+namespace login_test {
+
 namespace {
 
 const QString MsgAlterado = QStringLiteral("Outro usuário alterou este registro enquanto você editava.") + QChar(13) +
@@ -470,3 +472,5 @@ TEST_F(UsuarioTela, PermissoesRecusaGerenteEOProprio)
     ASSERT_TRUE(janela->FrameAtual);
     EXPECT_EQ(janela->FrameAtual->GetID(), bia);
 }
+
+}  // namespace login_test

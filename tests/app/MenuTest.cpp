@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+namespace menu_test {
+
 namespace {
 
 using Menu = JanelaMenuTeste;
@@ -425,3 +427,5 @@ TEST_F(Menu, AtualizarFechadoSemAtualizarNaoReinicia)
     EXPECT_TRUE(reinicios.isEmpty());
     EXPECT_FALSE(terminou);
 }
+
+}  // namespace menu_test

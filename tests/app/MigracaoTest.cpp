@@ -23,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+namespace migracao_test {
+
 namespace {
 
 // Chaves de acesso de teste (44 dígitos): NF-e 55 série 1 nº 123 e 124,
@@ -501,3 +503,5 @@ TEST_F(Migracao, ControladorPedeBackupConfirmacaoESenhaDoSuporte)
     EXPECT_FALSE(LinhasAuditoria().join(QLatin1Char('\n')).contains(QStringLiteral("8085617")));
     EXPECT_FALSE(QFile::exists(pasta.Arquivo(QStringLiteral("DB_ANTIGO.FDB"))));
 }
+
+}  // namespace migracao_test

@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+namespace novidades_test {
+
 namespace {
 
 class Novidades : public TesteComDialogos {
@@ -385,3 +387,5 @@ TEST_F(Novidades, NotasTerminamNaVersaoDoSistema)
     EXPECT_TRUE(Arvore()->topLevelItem(0)->text(0).contains(Tools->VersaoSistema()))
         << Arvore()->topLevelItem(0)->text(0).toStdString() << " / " << Tools->VersaoSistema().toStdString();
 }
+
+}  // namespace novidades_test

@@ -9,6 +9,8 @@
 #include <QTableView>
 #include <gtest/gtest.h>
 
+namespace permissao_tela_test {
+
 using PermissaoTela = TesteAuditoriaBase;
 
 TEST_F(PermissaoTela, AlternarDuasVezesVoltaAoEstadoEAuditaAsDuas)
@@ -51,3 +53,5 @@ TEST_F(PermissaoTela, UsuarioInexistenteAvisaEVoltaParaUsuarios)
     ASSERT_EQ(pedidos.size(), 1);
     EXPECT_EQ(pedidos[0][0].toInt(), 3);
 }
+
+}  // namespace permissao_tela_test

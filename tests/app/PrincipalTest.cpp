@@ -25,6 +25,8 @@
 
 #include <gtest/gtest.h>
 
+namespace principal_test {
+
 namespace {
 
 bool Espera(const std::function<bool()>& condicao, int limiteMs)
@@ -481,3 +483,5 @@ TEST_F(PrincipalPendentes, EnvioDaContingenciaAcompanhaANFCeAtiva)
     // A rodada que o relógio disparou termina (sem ponte registrada, nada a mandar).
     ASSERT_TRUE(Espera([this] { return !janela->EnvioContingencia->Rodando(); }, 30000));
 }
+
+}  // namespace principal_test

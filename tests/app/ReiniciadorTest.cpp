@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+namespace reiniciador_test {
+
 namespace {
 
 QString MarcadorDe(int64_t pid)
@@ -232,3 +234,5 @@ TEST(Reiniciador, NovaInstanciaEsperaOProcessoAnterior)
     EXPECT_GE(fimEspera, fimVelho - 500);
     EXPECT_LT(fimEspera, fimVelho + 10000);
 }
+
+}  // namespace reiniciador_test

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+namespace rolagem_telas_test {
+
 namespace {
 
 class RolagemTelas : public JanelaMenuTeste {};
@@ -85,6 +87,8 @@ TEST_F(FechamentoVendaPequena, CabeEm1024SemRolarParaOsLados)
 
 } // namespace
 
+}  // namespace rolagem_telas_test
+
 // Todas as telas de verdade, nas janelas de uma tela de 1366x768 e de uma de
 // 1024x768 (a janela do programa e a janela maximizada, descontadas a barra
 // de tarefas e a moldura): cada botão e cada campo habilitado aparece inteiro
@@ -108,6 +112,8 @@ TEST_F(FechamentoVendaPequena, CabeEm1024SemRolarParaOsLados)
 #include <QTextEdit>
 
 #include <iterator>
+
+namespace rolagem_telas_test {
 
 namespace {
 
@@ -318,3 +324,5 @@ INSTANTIATE_TEST_SUITE_P(Tamanhos, TodasAsTelasNoTamanho, testing::Range(0, int(
                          [](const testing::TestParamInfo<int>& info) {
                              return NomeDeTeste(QString::fromLatin1(NomesDosTamanhos[info.param]));
                          });
+
+}  // namespace rolagem_telas_test

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace suporte_test {
+
 namespace {
 
 // a senha padrão do suporte (o programa só guarda o seu resumo)
@@ -154,3 +156,5 @@ TEST_F(Suporte, PrimeiroUsoComASenhaPadraoPedeASenhaNova)
     EXPECT_TRUE(PodeSuporte(QStringLiteral("liberar o suporte")));
     EXPECT_EQ(dialogos.Dialogos().size(), 1);
 }
+
+}  // namespace suporte_test

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+namespace telas_test {
+
 namespace {
 
 // Tela de teste que registra o que a troca faz com ela e o que leu dos
@@ -384,3 +386,5 @@ TEST_F(Telas, DeslogarVoltaATelaZero)
     Processa();
     EXPECT_EQ(janela->TelaAtual, TTelaId::Login);
 }
+
+}  // namespace telas_test

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+namespace camadas_test {
+
 namespace {
 
 // O que cada camada pode incluir do projeto.
@@ -255,3 +257,5 @@ TEST(Camadas, NenhumIncludeSobeDeCamada)
            "threads não incluem telas nem Qt Widgets, nem nomeiam classes do Qt Widgets):\n"
         << qPrintable(problemas.join(QLatin1Char('\n')));
 }
+
+}  // namespace camadas_test

@@ -29,6 +29,8 @@
 
 #include <gtest/gtest.h>
 
+namespace config_papeis_test {
+
 namespace {
 
 // Um bloco entre chaves e o que vem antes dele desde o último ";", "{" ou "}"
@@ -327,3 +329,5 @@ TEST(ConfigPapeis, NinguemForaDaPartidaVeOConfigInteiro)
                                               "Config; return Config->GetTerminal(); }\n}\n");
     EXPECT_TRUE(Problemas(classes, caixa, certo).isEmpty());
 }
+
+}  // namespace config_papeis_test

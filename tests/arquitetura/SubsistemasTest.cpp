@@ -25,6 +25,8 @@
 
 #include <cstdio>
 
+namespace subsistemas_test {
+
 namespace {
 
 // O subsistema de um arquivo pela pasta; vazio fora dos subsistemas.
@@ -213,3 +215,5 @@ TEST(Subsistemas, InclusaoErradaNumaCopiaFalha)
         copia.Grava(QString::fromLatin1(c.arquivo), original);
     }
 }
+
+}  // namespace subsistemas_test

@@ -38,6 +38,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+namespace autorizadora_com_memoria_test {
+
 using namespace SefazFalsa;
 
 namespace {
@@ -714,3 +716,5 @@ TEST_F(BalcaoNoPrazo, Contingencia217VoltaParaAFilaESaiOMesmoTexto)
 }
 
 } // namespace
+
+}  // namespace autorizadora_com_memoria_test

@@ -17,6 +17,8 @@
 #include <QDirIterator>
 #include <QRegularExpression>
 
+namespace c_te_configuracao_email_test {
+
 namespace {
 using SefazFalsaCTe::ApontaComponentesCTe;
 using SefazFalsaCTe::TAutorizadoraCTe;
@@ -291,3 +293,5 @@ TEST_F(EmailCTeTeste, CTeRecusadoAntesDeQualquerEnvio)
 }
 
 } // namespace
+
+}  // namespace c_te_configuracao_email_test

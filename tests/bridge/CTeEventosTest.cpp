@@ -10,6 +10,8 @@
 
 #include <QRegularExpression>
 
+namespace c_te_eventos_test {
+
 namespace {
 
 using SefazFalsaCTe::Soap;
@@ -349,3 +351,5 @@ TEST_F(CTeEventosTeste, ConsultaRegistraOsEventosQueSoASefazTinha)
 }
 
 } // namespace
+
+}  // namespace c_te_eventos_test

@@ -13,6 +13,8 @@
 #include <QFile>
 #include <QRegularExpression>
 
+namespace c_te_transmissao_test {
+
 namespace {
 
 using SefazFalsaCTe::TAutorizadoraCTe;
@@ -367,3 +369,5 @@ TEST_F(CTeTransmissaoTeste, ConsultaRecuperaOXMLPerdido)
 }
 
 } // namespace
+
+}  // namespace c_te_transmissao_test

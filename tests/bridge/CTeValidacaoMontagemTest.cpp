@@ -9,6 +9,8 @@
 #include <QSet>
 #include <QTimeZone>
 
+namespace c_te_validacao_montagem_test {
+
 namespace {
 
 const QString Cabeca = QStringLiteral("O CT-e não pode ser transmitido:\r\n\r\n");
@@ -312,3 +314,5 @@ TEST_F(CTeValidacaoTeste, CodigoNumericoSorteadoUmaVezPorCTe)
     MontaCTe(*componente, *LeCTe(ultimo), emissao);
     EXPECT_EQ(componente->Conhecimentos().Items(0).CTe.ide.cCT, 87650123);
 }
+
+}  // namespace c_te_validacao_montagem_test

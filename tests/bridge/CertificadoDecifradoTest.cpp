@@ -13,6 +13,8 @@
 
 #include <mutex>
 
+namespace certificado_decifrado_test {
+
 using namespace SefazFalsa;
 
 namespace {
@@ -141,3 +143,5 @@ TEST_F(CertificadoDecifrado, UmaVezPorArquivoESenhaETrocadoQuandoMuda)
     std::lock_guard<std::mutex> g(sefaz.trava);
     EXPECT_EQ(sefaz.quantosEnvios, enviosAntes);
 }
+
+}  // namespace certificado_decifrado_test

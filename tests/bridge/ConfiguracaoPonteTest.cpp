@@ -19,6 +19,8 @@
 #include <chrono>
 #include <thread>
 
+namespace configuracao_ponte_test {
+
 namespace {
 
 QByteArray RespostaStatus(int cStat, const QString& xMotivo, const QString& extra = QString())
@@ -475,3 +477,5 @@ TEST(TextosDaPonte, AguardaEmFatiasDe200ms)
     Aguarda(201);
     EXPECT_GE(t.elapsed(), 390);
 }
+
+}  // namespace configuracao_ponte_test

@@ -4,6 +4,8 @@
 
 #include "bridge/QuorDoxConsultas.h"
 
+namespace consultas_ponte_test {
+
 namespace {
 
 TRespostaHttps Json(const QByteArray& corpo, int status = 200)
@@ -181,3 +183,5 @@ TEST_F(TestePonte, ConferenciasEChave)
     EXPECT_EQ(regimes.Itens[1].Texto, QStringLiteral("2 - Simples Nacional - Excesso de sublime de receita bruta"));
     EXPECT_EQ(regimes.Itens[3].Objeto, 4);
 }
+
+}  // namespace consultas_ponte_test

@@ -13,6 +13,8 @@
 
 #include <QRegularExpression>
 
+namespace distribuicao_ponte_test {
+
 using namespace SefazFalsa;
 
 namespace {
@@ -502,3 +504,4 @@ TEST_F(DistribuicaoControle, ImportarRecusasEPorChave)
     EXPECT_EQ(dialogos.Avisos().last(), QStringLiteral("Chave de acesso inválida."));
 }
 
+}  // namespace distribuicao_ponte_test

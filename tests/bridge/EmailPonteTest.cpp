@@ -19,6 +19,8 @@
 #include <QFile>
 #include <QRegularExpression>
 
+namespace email_ponte_test {
+
 namespace {
 using namespace SefazFalsa;
 
@@ -428,3 +430,5 @@ TEST(CorreioSMTP, ServidorForaDaACNaoRecebeASenha)
     EXPECT_TRUE(smtp.Autenticacao.isEmpty());
     EXPECT_TRUE(smtp.Dados.isEmpty());
 }
+
+}  // namespace email_ponte_test

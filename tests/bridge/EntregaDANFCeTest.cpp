@@ -21,6 +21,8 @@
 
 #include <stdexcept>
 
+namespace entrega_danf_ce_test {
+
 using namespace SefazFalsa;
 
 namespace {
@@ -232,3 +234,5 @@ TEST_F(EntregaDANFCe, ImpressoraEscolhidaOuPDFQuandoElaNaoRecebe)
         EXPECT_EQ(NaImpressora, c.noSistema ? QStringList{QString::fromUtf8(c.sistema)} : QStringList());
     }
 }
+
+}  // namespace entrega_danf_ce_test

@@ -43,6 +43,8 @@
 #include <functional>
 #include <mutex>
 
+namespace envio_guardado_test {
+
 using namespace SefazFalsa;
 
 namespace {
@@ -1264,3 +1266,5 @@ TEST(EsperaContingencia, TextoDaJanela)
 }
 
 } // namespace
+
+}  // namespace envio_guardado_test

@@ -17,6 +17,8 @@
 #include <QFile>
 #include <QRegularExpression>
 
+namespace eventos_nf_test {
+
 using namespace SefazFalsa;
 
 namespace {
@@ -700,3 +702,5 @@ TEST_F(EventosNFTeste, DocumentoDaInutilizacaoEDoCancelamentoNaImpressao)
     EXPECT_FALSE(dox->ImprimeEventoNF(nfce, 999999, 1, msg));
     EXPECT_EQ(msg, QStringLiteral("Este evento não tem o XML guardado — não há documento para gerar."));
 }
+
+}  // namespace eventos_nf_test

@@ -5,6 +5,8 @@
 #include "fiscal/printouts/DFeReportFortes.h"
 #include "platform/RelatorioBandas.h"
 
+namespace impressao_nf_test {
+
 namespace {
 
 class ImpressaoTeste : public TestePonte {
@@ -62,3 +64,5 @@ TEST_F(ImpressaoTeste, RecusasComAMensagemDeCadaCaso)
     EXPECT_FALSE(dox->ImprimeDANFeXML(QStringLiteral("<nada/>"), msg));
     EXPECT_FALSE(msg.isEmpty());
 }
+
+}  // namespace impressao_nf_test

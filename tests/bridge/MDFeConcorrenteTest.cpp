@@ -28,6 +28,8 @@
 #include <mutex>
 #include <thread>
 
+namespace md_fe_concorrente_test {
+
 using namespace SefazFalsaMDFe;
 
 namespace {
@@ -270,3 +272,5 @@ TEST_F(TransmissaoConcorrenteMDFe, DuasEstacoesUmaSoTransmite)
 }
 
 } // namespace
+
+}  // namespace md_fe_concorrente_test

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+namespace md_fe_conferencia_test {
+
 using namespace SefazFalsaMDFe;
 
 namespace {
@@ -154,3 +156,5 @@ TEST_F(MDFeConferencia, MontagemDoBancoEMesmaChaveComOMesmoMomento)
     EXPECT_EQ(LimpaTelefone(QStringLiteral("12345")), QString());
     EXPECT_EQ(LimpaTelefone(QStringLiteral("1234567890123")), QString());
 }
+
+}  // namespace md_fe_conferencia_test

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+namespace md_fe_configura_test {
+
 TEST_F(TestePonte, ConfiguraMDFePorAmbienteComLeiauteTokenEPastas)
 {
     GravaCSRT(true, QStringLiteral("PRODUCAOABCDEFGHIJKLMNOPQRSTUVWXYZ01"));
@@ -38,3 +40,5 @@ TEST_F(TestePonte, ConfiguraMDFePorAmbienteComLeiauteTokenEPastas)
         EXPECT_EQ(c.Arquivos().PathEvento(), pasta.Arquivo(QStringLiteral("XMLs")));
     }
 }
+
+}  // namespace md_fe_configura_test

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+namespace md_fe_eventos_test {
+
 using namespace SefazFalsaMDFe;
 
 namespace {
@@ -291,3 +293,5 @@ TEST_F(MDFeEventos, EncerramentoConfereUFMunicipioEDataEGravaOEvento)
     EXPECT_FALSE(dox->EncerraMDFe(id, 33, hoje, 3304557, mensagem));
     EXPECT_EQ(mensagem, QStringLiteral("Este MDF-e já está ENCERRADO."));
 }
+
+}  // namespace md_fe_eventos_test

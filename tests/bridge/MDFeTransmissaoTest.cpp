@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+namespace md_fe_transmissao_test {
+
 using namespace SefazFalsaMDFe;
 
 namespace {
@@ -278,3 +280,5 @@ TEST_F(MDFeTransmissao, HorasNoFusoDoEstadoEmQualquerFusoDaMaquina)
         EXPECT_TRUE(perto(m->GetDATA_AUTORIZACAO().date(), m->GetDATA_AUTORIZACAO().time()));
     }
 }
+
+}  // namespace md_fe_transmissao_test

@@ -20,6 +20,8 @@
 
 #include <algorithm>
 
+namespace preenche_nf_test {
+
 namespace {
 
 class PreencheTeste : public TestePonte {
@@ -375,3 +377,5 @@ TEST_F(PreencheTeste, NFeCompletaIgualAoXmlGuardado)
     for (int i = 0; i < std::max(obtidas.size(), esperadas.size()); ++i)
         ASSERT_EQ(obtidas.value(i).toStdString(), esperadas.value(i).toStdString()) << "linha " << i + 1;
 }
+
+}  // namespace preenche_nf_test

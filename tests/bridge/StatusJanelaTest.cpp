@@ -10,6 +10,8 @@
 
 #include <memory>
 
+namespace status_janela_test {
+
 namespace {
 
 class StatusJanela : public TestePonte {};
@@ -54,3 +56,5 @@ TEST_F(StatusJanela, TextoDeSituacaoNaoAtendeTeclasNemChamadasNoMeioDaOperacao)
 }
 
 } // namespace
+
+}  // namespace status_janela_test

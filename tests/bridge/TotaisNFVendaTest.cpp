@@ -16,6 +16,8 @@
 
 #include <QRegularExpression>
 
+namespace totais_nf_venda_test {
+
 using namespace SefazFalsa;
 
 namespace {
@@ -303,3 +305,5 @@ TEST_F(TotaisNFVenda, NotaMudadaEntreAMontagemEOEnvioNaoSai)
         EXPECT_EQ(sefaz.quantosEnvios, 1);
     }
 }
+
+}  // namespace totais_nf_venda_test

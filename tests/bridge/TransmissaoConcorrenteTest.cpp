@@ -34,6 +34,8 @@
 #include <mutex>
 #include <thread>
 
+namespace transmissao_concorrente_test {
+
 using namespace SefazFalsa;
 
 namespace {
@@ -474,3 +476,5 @@ TEST_F(TransmissaoConcorrente, EstacaoMortaNoEnvioEmSegundoPlano)
 }
 
 } // namespace
+
+}  // namespace transmissao_concorrente_test

@@ -16,6 +16,8 @@
 
 #include <mutex>
 
+namespace transmissao_nf_test {
+
 using namespace SefazFalsa;
 
 namespace {
@@ -318,3 +320,5 @@ TEST_F(TransmissaoTeste, HoraDeEmissaoConfereComORelogioDaAutorizadoraEmQualquer
     DefinePonteNF(nullptr);
     EXPECT_EQ(recebidos.size(), 6);
 }
+
+}  // namespace transmissao_nf_test

@@ -44,6 +44,8 @@
 #include <signal.h>
 #include <sys/types.h>
 
+namespace transporte_com_falhas_test {
+
 namespace {
 
 const char* const VarBanco = "BALVEX_TRANSP_BANCO";
@@ -619,3 +621,5 @@ TEST(TransporteComFalhasCasos, CTeOSTemOsQuatroCasosDeVariosPassosAutorizados)
 }
 
 } // namespace
+
+}  // namespace transporte_com_falhas_test

@@ -5,6 +5,8 @@
 #include "bridge/QuorDoxValidaNF.h"
 #include "issuing/nfe/model.nf.h"
 
+namespace valida_nf_test {
+
 namespace {
 
 class ValidaNFTeste : public TestePonte {
@@ -211,3 +213,5 @@ TEST_F(ValidaNFTeste, DevolucaoReferenciasELocais)
     Config->SetNFDevolucaoRef(1);
     EXPECT_EQ(Linhas(dev).size(), 2);
 }
+
+}  // namespace valida_nf_test

@@ -20,6 +20,8 @@
 
 #include <mutex>
 
+namespace api_cliente_test {
+
 namespace {
 
 // Guarda os relatos de progresso.
@@ -363,3 +365,5 @@ TEST_F(ApiCliente, ServidorNaoConfiavelRecusado)
     servidor.Responde("/api/teste", Json(500, "{}"));
     EXPECT_FALSE(Mensagem([&] { api.API_GET(QStringLiteral("/api/teste"), resposta); }).contains(TConfiguracaoApi::SenhaPadrao()));
 }
+
+}  // namespace api_cliente_test

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+namespace api_relatorios_test {
+
 namespace {
 
 class ApiRelatorios : public TesteComDialogos {
@@ -105,3 +107,5 @@ TEST_F(ApiRelatorios, BackupOnline)
     EXPECT_NO_THROW(api.BackupOnline(QStringLiteral("12345678000195"), falta));
     EXPECT_EQ(servidor.Requisicoes().size(), antes);
 }
+
+}  // namespace api_relatorios_test

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+namespace atualiza_sistema_test {
+
 namespace {
 
 class AtualizaArquivos : public TesteComDialogos {
@@ -230,3 +232,5 @@ TEST_F(AtualizaSistema, PacoteSemExecutavelOuAdulteradoNaoMudaNada)
     EXPECT_EQ(Arquivos(QStringLiteral("atualizacao")), QStringList{QStringLiteral("leiame.txt")});
     EXPECT_TRUE(Config->GetHashSistema().isEmpty());
 }
+
+}  // namespace atualiza_sistema_test

@@ -6,6 +6,8 @@
 #include <QStandardItemModel>
 #include <gtest/gtest.h>
 
+namespace auditoria_test {
+
 using Auditoria = TesteAuditoriaBase;
 
 TEST_F(Auditoria, RegistraComUsuarioDataEHora)
@@ -101,3 +103,5 @@ TEST_F(Auditoria, ErroNaListagemLanca)
     }
     DefineParametrosConexao(banco.Parametros());
 }
+
+}  // namespace auditoria_test

@@ -24,6 +24,8 @@
 #include <mutex>
 #include <thread>
 
+namespace backup_test {
+
 namespace {
 
 // Pasta de ferramentas de mentira posta na frente do PATH enquanto vive.
@@ -714,3 +716,5 @@ TEST_F(CriarBanco, FalhaDoIsqlLevantaEApagaOScript)
     EXPECT_FALSE(arquivoScript.isEmpty());
     EXPECT_FALSE(QFileInfo::exists(arquivoScript));
 }
+
+}  // namespace backup_test

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+namespace carga_referencia_test {
+
 namespace {
 
 QString Mensagem(const std::function<void()>& f)
@@ -311,3 +313,5 @@ TEST_F(CargaReferencia, ArquivoQueFaltaBaixadoDoServico)
     EXPECT_EQ(Linhas(QStringLiteral("SELECT COD, CSTS FROM CBENEF")), QStringList{QStringLiteral("SP000001|00")});
     EXPECT_TRUE(QFileInfo::exists(pasta.Arquivo(QStringLiteral("data/cbenef.txt"))));
 }
+
+}  // namespace carga_referencia_test

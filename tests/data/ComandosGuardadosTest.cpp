@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+namespace comandos_guardados_test {
+
 namespace {
 
 enum class TAlvo { Embarcado, Servidor };
@@ -294,3 +296,5 @@ INSTANTIATE_TEST_SUITE_P(Conexao, ComandosPreparadosGuardados, ::testing::Values
 INSTANTIATE_TEST_SUITE_P(Conexao, ComandosGuardadosNoServidor, ::testing::Values(TAlvo::Servidor), NomeDoAlvo);
 
 } // namespace
+
+}  // namespace comandos_guardados_test

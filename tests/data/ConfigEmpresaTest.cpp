@@ -10,6 +10,8 @@
 
 #include <functional>
 
+namespace config_empresa_test {
+
 namespace {
 
 class ConfigEmpresa : public TesteComSchema {
@@ -245,3 +247,5 @@ TEST_F(ConfigEmpresa, FormasFixasDeTextoIndependemDoIdioma)
     EXPECT_EQ(ConfigTexto::ParaValor(QStringLiteral("")), std::nullopt);
     EXPECT_EQ(ConfigTexto::ParaValor(QStringLiteral(" 7,25 ")), Currency::DeBruto(72500));
 }
+
+}  // namespace config_empresa_test

@@ -22,6 +22,8 @@
 
 #include <thread>
 
+namespace diagnostico_test {
+
 namespace {
 
 // Servidor HTTP de uma resposta em 127.0.0.1, com o cabeçalho Date dado.
@@ -344,3 +346,5 @@ TEST_F(DiagnosticoRelatorio, RelatorioInteiroComDestinosLocais)
     EXPECT_FALSE(texto.contains(QStringLiteral("NADA ERRADO.")));
     EXPECT_TRUE(linhas.contains(QStringLiteral("AVISO: o arquivo do banco não foi encontrado no caminho configurado (bloco [H]).")));
 }
+
+}  // namespace diagnostico_test

@@ -23,6 +23,8 @@
 #include <memory>
 #include <thread>
 
+namespace escrita_relativa_test {
+
 namespace {
 
 constexpr int Estacoes = 2;
@@ -189,3 +191,5 @@ TEST_F(EscritaRelativa, PresaAlemDaEsperaSobeOConflitoEATransacaoSegue)
 }
 
 } // namespace
+
+}  // namespace escrita_relativa_test

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace estrutura_test {
+
 namespace {
 
 QString Texto(const char* s)
@@ -569,3 +571,5 @@ TEST_F(EsquemaCompleto, FormaDePagamento18ComOTextoCorrigido)
         EXPECT_EQ(db.Query.Fields(0).AsString(), QString::fromUtf8(c.depois));
     }
 }
+
+}  // namespace estrutura_test

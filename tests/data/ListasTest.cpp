@@ -14,6 +14,8 @@
 #include <limits>
 #include <thread>
 
+namespace listas_test {
+
 namespace {
 
 class Listas : public TesteComSchema {
@@ -379,3 +381,5 @@ TEST_F(Listas, DuasThreadsUsandoOCacheAoMesmoTempo)
     EXPECT_EQ(erros, 0);
     EXPECT_EQ(leituras, 300);
 }
+
+}  // namespace listas_test

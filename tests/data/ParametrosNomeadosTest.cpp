@@ -10,6 +10,8 @@
 #include <atomic>
 #include <thread>
 
+namespace parametros_nomeados_test {
+
 namespace {
 
 class ParametrosNomeados : public TesteComBanco {};
@@ -145,3 +147,5 @@ TEST_F(ParametrosNomeados, MuitosTextosEmVariasThreads)
 }
 
 } // namespace
+
+}  // namespace parametros_nomeados_test

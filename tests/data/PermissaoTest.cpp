@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace permissao_test {
+
 using Permissao = TesteAuditoriaBase;
 
 TEST_F(Permissao, UsuarioNovoTemOsPadroes)
@@ -88,3 +90,5 @@ TEST(PermissaoIIF, EscolheOSegundoOuOTerceiro)
     EXPECT_EQ(IIF(true, uint32_t(7), uint32_t(8)), 7u);
     EXPECT_EQ(IIF(false, QColor(Qt::red), QColor(Qt::blue)), QColor(Qt::blue));
 }
+
+}  // namespace permissao_test

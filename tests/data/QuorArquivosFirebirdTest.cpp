@@ -7,6 +7,8 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+namespace quor_arquivos_firebird_test {
+
 namespace {
 
 using A = TArquivoExterno;
@@ -124,3 +126,5 @@ TEST_F(ArquivosFirebird, PartidaAvisaOQueFalta)
     }
     EXPECT_TRUE(dialogos->Dialogos().isEmpty());
 }
+
+}  // namespace quor_arquivos_firebird_test

@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 #include <zip.h>
 
+namespace quor_arquivos_test {
+
 namespace {
 
 // Guarda cada relatório de progresso.
@@ -268,3 +270,5 @@ TEST_F(QuorArquivos, DescompactaArquivoRuimLevantaEQuor)
     EXPECT_THROW(tools.Descompacta(caminho(QStringLiteral("falta.zip")), caminho(QStringLiteral("dest")), nullptr),
                  EQuor);
 }
+
+}  // namespace quor_arquivos_test

@@ -8,6 +8,8 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+namespace quor_config_test {
+
 namespace {
 
 // O arquivo que a primeira partida grava: as 30 chaves, na ordem, com os padrões.
@@ -317,3 +319,5 @@ TEST_F(QuorConfig, ArquivoSoDoDono)
     EXPECT_EQ(permissoes(), DoDono);
     EXPECT_EQ(TConfig().GetTerminal(), 5);
 }
+
+}  // namespace quor_config_test

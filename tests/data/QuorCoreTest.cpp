@@ -6,6 +6,8 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+namespace quor_core_test {
+
 class QuorCore : public TesteComPasta {
 protected:
     void TearDown() override { FinalizaQuorCore(); }
@@ -59,3 +61,5 @@ TEST_F(QuorCore, FabricaDaSempreObjetoNovo)
     EXPECT_EQ(a->GetUsuarioID(), 0);
     EXPECT_TRUE(b);
 }
+
+}  // namespace quor_core_test

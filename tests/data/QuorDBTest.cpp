@@ -17,6 +17,8 @@
 #include <functional>
 #include <thread>
 
+namespace quor_db_test {
+
 namespace {
 
 enum class TAlvo { Embarcado, Servidor };
@@ -662,3 +664,5 @@ TEST(BancoEmUso, SoOTravamentoDoArquivoViraAMensagem)
 }
 
 } // namespace
+
+}  // namespace quor_db_test

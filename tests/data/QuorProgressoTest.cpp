@@ -1,4 +1,5 @@
 #include "data/QuorApresentador.h"
+#include "data/QuorCore.h"
 #include "data/QuorSemDialogos.h"
 #include "data/QuorProgresso.h"
 #include "data/QuorTools.h"
@@ -12,6 +13,8 @@
 #include <QElapsedTimer>
 #include <QThread>
 #include <gtest/gtest.h>
+
+namespace quor_progresso_test {
 
 namespace {
 
@@ -159,3 +162,5 @@ TEST_F(SemDialogosNaThread, DialogosDaThreadGuardadaNaoChegamAJanela)
     Tools->Aviso(QStringLiteral("Caixa"), QStringLiteral("aviso da janela"));
     EXPECT_EQ(dialogos.Avisos(), QStringList{QStringLiteral("aviso da janela")});
 }
+
+}  // namespace quor_progresso_test

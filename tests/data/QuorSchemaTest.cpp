@@ -6,6 +6,8 @@
 #include <QSet>
 #include <gtest/gtest.h>
 
+namespace quor_schema_test {
+
 namespace {
 
 struct TEsperado {
@@ -336,3 +338,5 @@ TEST(QuorSchema, AspasDobramAsInternas)
     EXPECT_EQ(QuorSchema::Aspas(QStringLiteral("D'AGUA")), QStringLiteral("'D''AGUA'"));
     EXPECT_EQ(QuorSchema::Aspas(QString()), QStringLiteral("''"));
 }
+
+}  // namespace quor_schema_test

@@ -18,6 +18,8 @@
 
 #include <functional>
 
+namespace restaura_test {
+
 namespace {
 
 // gbak de mentira, na frente do PATH enquanto o objeto vive: grava um pedaço
@@ -196,3 +198,5 @@ TEST_F(Restaura, ThreadMostraOErroComAMensagemDaFalha)
         << erro.Texto.toStdString();
     EXPECT_TRUE(erro.Texto.endsWith(QStringLiteral("\rSeu restore pode ter falhado, informe ao suporte o mais rápido possível!")));
 }
+
+}  // namespace restaura_test

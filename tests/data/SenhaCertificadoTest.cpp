@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+namespace senha_certificado_test {
+
 namespace {
 
 class SenhaCertificado : public TesteComSchema {
@@ -193,3 +195,5 @@ TEST(Cifra, ContextoChaveEFormato)
 }
 
 } // namespace
+
+}  // namespace senha_certificado_test

@@ -7,6 +7,8 @@
 
 #include <stdexcept>
 
+namespace transacao_test {
+
 namespace {
 
 class Transacao : public TesteComBanco {
@@ -86,3 +88,5 @@ TEST_F(Transacao, SaidasDoEscopo)
 }
 
 } // namespace
+
+}  // namespace transacao_test

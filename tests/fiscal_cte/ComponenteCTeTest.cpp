@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+namespace componente_c_te_test {
+
 using namespace cte;
 using namespace cte_teste;
 
@@ -508,3 +510,5 @@ TEST_F(ComponenteCTe, DocumentoGravadoEPastaSoDoDono)
     EXPECT_EQ(ConfereSoDoDono(pasta.Arquivo(QStringLiteral("novas"))), 1);
     EXPECT_EQ(ModoDoArquivo(pasta.Arquivo(QStringLiteral("novas"))), 0700u);
 }
+
+}  // namespace componente_c_te_test

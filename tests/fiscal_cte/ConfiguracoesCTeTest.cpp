@@ -6,6 +6,8 @@
 #include <QDir>
 #include <gtest/gtest.h>
 
+namespace configuracoes_c_te_test {
+
 using namespace cte;
 
 TEST(ConfiguracoesCTe, PadroesECodigoDoModelo)
@@ -67,3 +69,5 @@ TEST(ConfiguracoesCTe, PastasPorModeloEEventoCriada)
     EXPECT_TRUE(ev.endsWith(QStringLiteral("/Cancelamento"))) << ev.toStdString();
     EXPECT_TRUE(QDir(ev).exists());
 }
+
+}  // namespace configuracoes_c_te_test

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace conversao_c_te_test {
+
 using namespace cte;
 
 namespace {
@@ -211,3 +213,5 @@ TEST(ConversaoCTe, EventosPeloRegistroComum)
     EXPECT_EQ(StrToTpEventoCTe(ok, QStringLiteral("310620")), TDoxTipoEvento::teNaoMapeado);
     EXPECT_FALSE(ok);
 }
+
+}  // namespace conversao_c_te_test

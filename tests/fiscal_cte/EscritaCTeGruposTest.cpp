@@ -6,6 +6,8 @@
 #include <QTimeZone>
 #include <gtest/gtest.h>
 
+namespace escrita_c_te_grupos_test {
+
 using namespace ApoioCTe;
 
 namespace {
@@ -349,3 +351,5 @@ TEST(ConsSitCTe, PedidoExatoComAChaveComoDada)
     c.chCTe = QStringLiteral("1<2");
     EXPECT_TRUE(c.GerarXML().contains(QStringLiteral("<chCTe>1&lt;2</chCTe>")));
 }
+
+}  // namespace escrita_c_te_grupos_test

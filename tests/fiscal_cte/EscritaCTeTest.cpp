@@ -5,6 +5,8 @@
 #include <QTimeZone>
 #include <gtest/gtest.h>
 
+namespace escrita_c_te_test {
+
 using namespace ApoioCTe;
 
 namespace {
@@ -269,3 +271,5 @@ TEST(EscritaCTe, RegrasDasPartesEDoImposto)
     uffim.ide.UFFim = QStringLiteral("SP");
     EXPECT_FALSE(Gerar(uffim).xml.contains(QStringLiteral("ICMSUFFim")));
 }
+
+}  // namespace escrita_c_te_test

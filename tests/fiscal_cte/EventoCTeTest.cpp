@@ -7,6 +7,8 @@
 #include <QTimeZone>
 #include <gtest/gtest.h>
 
+namespace evento_c_te_test {
+
 using namespace ApoioCTe;
 
 namespace {
@@ -244,3 +246,5 @@ TEST(RetEventoCTe, RespostasEventoProcessadoEConsultaDeSituacao)
     EXPECT_EQ(outro.retCancCTe.cStat, 0);
     EXPECT_EQ(outro.procEventoCTe.Count(), 1);
 }
+
+}  // namespace evento_c_te_test

@@ -9,6 +9,8 @@
 
 #include "tests/support/TextoNasFalhas.h"
 
+namespace inut_proc_c_te_test {
+
 using namespace cte;
 
 namespace {
@@ -288,3 +290,5 @@ TEST(RetInutCTe, RespostaNegadaConcedidaEProcessada)
     invalido.XmlRetorno = QStringLiteral("<retInutCTe><infInut><cStat>102</cStat><dhRecbto>ontem</dhRecbto></infInut></retInutCTe>");
     EXPECT_FALSE(invalido.LerXml());
 }
+
+}  // namespace inut_proc_c_te_test

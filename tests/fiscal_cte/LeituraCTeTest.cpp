@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace leitura_c_te_test {
+
 using namespace ApoioCTe;
 
 namespace {
@@ -200,3 +202,5 @@ TEST(LeituraCTe, FalhasComAsMensagensDoLeitor)
     semDestino.Arquivo = xml;
     EXPECT_THROW(semDestino.LerXml(), EDoxException);
 }
+
+}  // namespace leitura_c_te_test

@@ -6,6 +6,8 @@
 
 #include <memory>
 
+namespace modelo_c_te_test {
+
 using namespace cte;
 
 TEST(ModeloCTe, DocumentoNovoTemGruposListasVaziasEPadroes)
@@ -89,3 +91,5 @@ TEST(ModeloCTe, DocumentoCheioELiberadoComTudo)
     EXPECT_EQ(cte->infCTeNorm.infDoc.infNF.Count(), 0);
     cte.reset(); // o resto é liberado aqui
 }
+
+}  // namespace modelo_c_te_test

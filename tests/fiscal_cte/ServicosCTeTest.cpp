@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+namespace servicos_c_te_test {
+
 using namespace cte;
 using namespace cte_teste;
 
@@ -675,3 +677,5 @@ TEST_F(ServicosCTe, RecepcaoPorTipoEVersao)
             << nome.toStdString() << " " << dados.left(80).toStdString();
     }
 }
+
+}  // namespace servicos_c_te_test

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+namespace tabela_servicos_c_te_test {
+
 using namespace cte;
 
 namespace {
@@ -123,3 +125,5 @@ TEST_F(TabelaServicosCTe, ArquivoComUsarRedirecionaOEstado)
     // A versão do SOAP é da autorizadora: MT continua 1.1.
     EXPECT_EQ(Chave(QStringLiteral("CTe_MT_H"), QStringLiteral("SOAP")), QStringLiteral("1.1"));
 }
+
+}  // namespace tabela_servicos_c_te_test

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+namespace md_fe_componente_test {
+
 using namespace mdfe;
 using namespace mdfe_teste;
 
@@ -289,3 +291,5 @@ TEST_F(MDFeComponente, MuitosDocumentosNumTextoSaoDivididosEmOrdem)
         EXPECT_EQ(lista.Items(i).MDFe.procMDFe.nProt, QStringLiteral("9352600000%1").arg(i, 5, 10, QLatin1Char('0')));
     }
 }
+
+}  // namespace md_fe_componente_test

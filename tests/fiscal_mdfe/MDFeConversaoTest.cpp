@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace md_fe_conversao_test {
+
 using namespace mdfe;
 
 namespace {
@@ -144,3 +146,5 @@ TEST(MDFeConversao, Versoes)
         EXPECT_EQ(ok, esperado) << numero;
     }
 }
+
+}  // namespace md_fe_conversao_test

@@ -11,6 +11,8 @@
 
 #include <functional>
 
+namespace md_fe_escrita_test {
+
 using namespace mdfe;
 using namespace mdfe_teste;
 
@@ -288,3 +290,5 @@ TEST_F(MDFeEscrita, ProtocoloQRCodeEAssinatura)
         EXPECT_EQ(e.Xml().contains(QStringLiteral("<Signature")), escreve) << int(modo) << assinado;
     }
 }
+
+}  // namespace md_fe_escrita_test

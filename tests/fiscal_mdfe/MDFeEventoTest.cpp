@@ -8,6 +8,8 @@
 #include <QTimeZone>
 #include <gtest/gtest.h>
 
+namespace md_fe_evento_test {
+
 using namespace mdfe;
 using namespace mdfe_teste;
 
@@ -403,3 +405,5 @@ TEST(MDFeRespostas, PedidosDeConsulta)
     nao.CNPJCPF = QStringLiteral("12345678000195");
     EXPECT_EQ(ErroSchema(nao.GerarXML(), QStringLiteral("consMDFeNaoEnc_v3.00.xsd")), QString());
 }
+
+}  // namespace md_fe_evento_test

@@ -7,6 +7,8 @@
 
 #include <functional>
 
+namespace md_fe_leitura_test {
+
 using namespace mdfe;
 using namespace mdfe_teste;
 
@@ -175,3 +177,5 @@ TEST(MDFeLeitura, MensagensDeFalha)
     EXPECT_EQ(p.procMDFe.nProt, QString());
     EXPECT_EQ(p.ide.nMDF, 123);
 }
+
+}  // namespace md_fe_leitura_test

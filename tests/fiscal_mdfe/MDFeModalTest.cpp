@@ -8,6 +8,8 @@
 
 #include <functional>
 
+namespace md_fe_modal_test {
+
 using namespace mdfe;
 using namespace mdfe_teste;
 
@@ -336,3 +338,5 @@ TEST_F(MDFeModal, RodoviarioNoLeiauteAntigo)
     EXPECT_FALSE(rodo.contains(QStringLiteral("lacRodo")));
     EXPECT_FALSE(rodo.contains(QStringLiteral("categCombVeic")));
 }
+
+}  // namespace md_fe_modal_test

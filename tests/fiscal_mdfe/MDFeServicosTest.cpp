@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+namespace md_fe_servicos_test {
+
 using namespace mdfe;
 using namespace mdfe_teste;
 
@@ -330,3 +332,5 @@ TEST_F(MDFeServicos, RecepcaoRecusaDadosAcimaDe2048KB)
     EXPECT_EQ(sefaz->QuantidadeRequisicoes(), 0);
     EXPECT_EQ(mdfe->Status(), TStatusMDFe::smOcioso);
 }
+
+}  // namespace md_fe_servicos_test

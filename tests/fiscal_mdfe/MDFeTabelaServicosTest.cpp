@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+namespace md_fe_tabela_servicos_test {
+
 using namespace mdfe;
 
 TEST(MDFeTabelaServicos, ArquivoComUsarRedirecionaAAutorizadora)
@@ -37,3 +39,5 @@ TEST(MDFeTabelaServicos, ArquivoComUsarRedirecionaAAutorizadora)
     EXPECT_THROW(url("PR", "RecepcaoEvento"), EDoxDFeException);
     EXPECT_EQ(url("SC", "MDFeRecepcao"), QStringLiteral("https://sc.teste/recepcao"));
 }
+
+}  // namespace md_fe_tabela_servicos_test

@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QRegularExpression>
 
+namespace autorizacao_n_fe_test {
+
 using namespace ApoioComponenteNFe;
 
 namespace {
@@ -432,3 +434,5 @@ TEST_F(AutorizacaoTeste, ConsultaAutorizadaComEventoDeCancelamento)
     EXPECT_EQ(ArquivosEm(QStringLiteral("evento")),
         QStringList{QStringLiteral("110111") + chave + QStringLiteral("01-procEventoNFe.xml")});
 }
+
+}  // namespace autorizacao_n_fe_test

@@ -11,6 +11,8 @@
 
 #include <QFile>
 
+namespace fiscal_nfe_autorizadora_estrita_test {
+
 using namespace ApoioComponenteNFe;
 
 namespace {
@@ -238,3 +240,5 @@ TEST(AutorizadoraEstrita, RecusaOQueAAutorizadoraRecusaria)
         EXPECT_TRUE(ConferePedidoSefaz(c.pedido).contains(QString::fromUtf8(c.motivo)))
             << c.nome << ": " << ConferePedidoSefaz(c.pedido).toStdString();
 }
+
+}  // namespace fiscal_nfe_autorizadora_estrita_test

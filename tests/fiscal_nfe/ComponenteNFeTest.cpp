@@ -11,6 +11,8 @@
 #include <functional>
 #include <vector>
 
+namespace componente_n_fe_test {
+
 using namespace ApoioComponenteNFe;
 
 namespace {
@@ -556,3 +558,5 @@ TEST_F(ComponenteNFeTeste, DocumentoGravadoEPastaSoDoDono)
     EXPECT_EQ(ConfereSoDoDono(pasta.Arquivo(QStringLiteral("novas"))), 1);
     EXPECT_EQ(ModoDoArquivo(pasta.Arquivo(QStringLiteral("novas"))), 0700u);
 }
+
+}  // namespace componente_n_fe_test

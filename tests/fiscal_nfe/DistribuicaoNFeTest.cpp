@@ -7,6 +7,8 @@
 
 #include <QFile>
 
+namespace distribuicao_n_fe_test {
+
 using namespace ApoioComponenteNFe;
 
 namespace {
@@ -112,3 +114,5 @@ TEST_F(DistribuicaoTeste, LoteMistoNomeadoEGravado)
         EXPECT_EQ(d.retDistDFeInt().docZip.Items(1).NomeArq, d.ListaArqs.at(1));
     }
 }
+
+}  // namespace distribuicao_n_fe_test

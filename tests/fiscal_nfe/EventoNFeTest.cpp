@@ -9,6 +9,8 @@
 #include <QTimeZone>
 #include <gtest/gtest.h>
 
+namespace evento_n_fe_test {
+
 using namespace ApoioNFe;
 using E = TDoxTipoEvento;
 
@@ -488,3 +490,5 @@ TEST(EventoNFe, LerEventoProcessadoEDocumentoIlegivel)
     EXPECT_FALSE(e.LerXMLFromString(QString()));
     EXPECT_EQ(e.Evento.Count(), 4);
 }
+
+}  // namespace evento_n_fe_test

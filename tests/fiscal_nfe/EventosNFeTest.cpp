@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QRegularExpression>
 
+namespace eventos_n_fe_test {
+
 using namespace ApoioComponenteNFe;
 
 namespace {
@@ -273,3 +275,5 @@ TEST(EventosEsquemas, CadaTipoComEsquemaDeDetalheAchaOSeu)
     }
     EXPECT_TRUE(semEsquema.isEmpty()) << semEsquema.join(QStringLiteral("; ")).toStdString();
 }
+
+}  // namespace eventos_n_fe_test

@@ -7,6 +7,8 @@
 
 #include "tests/support/TextoNasFalhas.h"
 
+namespace impressao_base_test {
+
 TEST(ImpressaoBase, FormatosDeNumero)
 {
     TDoxDFeReport r;
@@ -94,3 +96,5 @@ TEST(ImpressaoBase, PastaENomeDoPDF)
     r.SetPathPDF(QStringLiteral("/sem/barra"));
     EXPECT_EQ(r.PathPDF(), QStringLiteral("/sem/barra/"));
 }
+
+}  // namespace impressao_base_test

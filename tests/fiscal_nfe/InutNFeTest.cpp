@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace inut_n_fe_test {
+
 using namespace ApoioNFe;
 
 namespace {
@@ -119,3 +121,5 @@ TEST(InutNFe, LerPedidoEProcessado)
     EXPECT_FALSE(q.LerXML(amb3));
     EXPECT_FALSE(q.LerXML(QStringLiteral("<inutNFe>")));
 }
+
+}  // namespace inut_n_fe_test

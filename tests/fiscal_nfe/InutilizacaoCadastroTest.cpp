@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QRegularExpression>
 
+namespace inutilizacao_cadastro_test {
+
 using namespace ApoioComponenteNFe;
 
 namespace {
@@ -184,3 +186,5 @@ TEST_F(InutilizacaoTeste, AdministracaoDoCSCEChamadaGenerica)
     EXPECT_EQ(env.RespostaServico, QStringLiteral("<qualquer>ok</qualquer>"));
     EXPECT_TRUE(QString::fromUtf8(sefaz.UltimaRequisicao().Corpo).contains(QStringLiteral("<pedido>1</pedido>")));
 }
+
+}  // namespace inutilizacao_cadastro_test

@@ -6,6 +6,8 @@
 #include <functional>
 #include <limits>
 
+namespace n_fe_conversao_test {
+
 namespace {
 
 // Ida e volta pelos conversores da lista antiga (último igual vence, ok).
@@ -263,3 +265,5 @@ TEST(NFeConversao, TextosDeImpressao)
     for (const auto& c : casos)
         EXPECT_EQ(c.obtido, QString::fromUtf8(c.esperado)) << c.esperado;
 }
+
+}  // namespace n_fe_conversao_test

@@ -10,6 +10,8 @@
 #include <QTimeZone>
 #include <gtest/gtest.h>
 
+namespace n_fe_escrita_test {
+
 using namespace ApoioNFeXml;
 
 namespace {
@@ -566,3 +568,5 @@ TEST_F(NFeEscritaTest, MunicipiosCompletadosPelaTabela)
     Gerar(nfe, &w);
     EXPECT_TRUE(alertas.contains(QStringLiteral("C10|cMun|Conteúdo inválido")));
 }
+
+}  // namespace n_fe_escrita_test

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+namespace n_fe_icms_test {
+
 using namespace ApoioNFeXml;
 
 namespace {
@@ -904,3 +906,5 @@ TEST_F(NFeICMSEsquemaTest, CombustiveisMonofasicos)
            });
     Conferir(nfe);
 }
+
+}  // namespace n_fe_icms_test

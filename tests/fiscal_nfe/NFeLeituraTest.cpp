@@ -7,6 +7,8 @@
 #include <QTimeZone>
 #include <gtest/gtest.h>
 
+namespace n_fe_leitura_test {
+
 using namespace ApoioNFeXml;
 
 namespace {
@@ -334,3 +336,5 @@ TEST(NFeLeituraTest, ErrosDeLeitura)
     TNFe nfe;
     EXPECT_FALSE(ErroAoLer(QStringLiteral("<NFe><infNFe"), &nfe).isEmpty());
 }
+
+}  // namespace n_fe_leitura_test

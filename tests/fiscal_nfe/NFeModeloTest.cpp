@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+namespace n_fe_modelo_test {
+
 TEST(NFeModelo, PadroesDeUmDocumentoNovo)
 {
     TNFe nfe;
@@ -176,3 +178,5 @@ TEST(NFeModelo, DadosDoEvento)
     EXPECT_EQ(StrToTpEvento(ok, QStringLiteral("110300")), TDoxTipoEvento::teNaoMapeado);
     EXPECT_FALSE(ok);
 }
+
+}  // namespace n_fe_modelo_test

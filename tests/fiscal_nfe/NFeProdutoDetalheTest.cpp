@@ -10,6 +10,8 @@
 
 #include <functional>
 
+namespace n_fe_produto_detalhe_test {
+
 using namespace ApoioNFeXml;
 
 namespace {
@@ -700,3 +702,5 @@ TEST(NFeProdutoDetalhe, DocumentoCompletoValidaNoEsquemaEVoltaIgual)
     w2.GerarXml();
     EXPECT_EQ(w2.Xml(), xml);
 }
+
+}  // namespace n_fe_produto_detalhe_test

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+namespace n_fe_reforma_test {
+
 using namespace ApoioNFeXml;
 
 namespace {
@@ -985,3 +987,5 @@ TEST(NFeReformaDocumentos, CadaFamiliaValidaNoEsquemaEVoltaIgual)
         EXPECT_EQ(w2.Xml(), xml);
     }
 }
+
+}  // namespace n_fe_reforma_test

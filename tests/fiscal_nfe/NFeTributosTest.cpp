@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+namespace n_fe_tributos_test {
+
 using namespace ApoioNFeXml;
 
 namespace {
@@ -776,3 +778,5 @@ TEST(NFeTributos, DocumentoPeloGrupoImpostoDoEscritor)
     xml2.remove(QLatin1Char('\n'));
     EXPECT_EQ(xml2, xml);
 }
+
+}  // namespace n_fe_tributos_test

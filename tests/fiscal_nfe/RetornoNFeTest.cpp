@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+namespace retorno_n_fe_test {
+
 using namespace ApoioNFe;
 using E = TDoxTipoEvento;
 
@@ -305,3 +307,5 @@ TEST(RetornoNFe, EventoRecuperadoPelaConsultaLevaOSeuNamespace)
                   QStringLiteral("135250000000888"));
     }
 }
+
+}  // namespace retorno_n_fe_test

@@ -14,6 +14,8 @@
 
 #include <vector>
 
+namespace ajudantes_relatorio_test {
+
 namespace {
 
 using TAjudantes = TesteComPasta;
@@ -216,3 +218,5 @@ TEST(AjudantesRelatorio, FormatosDeQuantidadeValorEAliquota)
 }
 
 } // namespace
+
+}  // namespace ajudantes_relatorio_test

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+namespace dac_te_a5_test {
+
 using namespace cte;
 
 namespace {
@@ -272,3 +274,5 @@ TEST_F(DACTeA5, SemImpressoraViraPDFComOAviso)
     dacte.ImprimirDACTE();
     ConfereImpressoSemImpressora(TSemImpressora::PDFs(), sem.Avisos, {FormatarChaveAcesso(Chave(321))});
 }
+
+}  // namespace dac_te_a5_test

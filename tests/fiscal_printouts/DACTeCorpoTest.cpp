@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+namespace dac_te_corpo_test {
+
 using namespace cte;
 
 namespace {
@@ -554,3 +556,5 @@ TEST_F(DACTeCorpo, CanhotoPeloDesenhoPelaPosicaoEPeloModal)
     EXPECT_EQ(Texto(r, QStringLiteral("rllSerie2")), QStringLiteral("1"));
     EXPECT_EQ(Texto(r, QStringLiteral("rllResumoCanhotoCTe")), QString());
 }
+
+}  // namespace dac_te_corpo_test

@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+namespace dac_te_evento_test {
+
 using namespace cte;
 
 namespace {
@@ -361,3 +363,5 @@ TEST_F(DACTeEvento, SemImpressoraViraPDFComOAviso)
     ConfereImpressoSemImpressora(TSemImpressora::PDFs(), sem.Avisos, {QStringLiteral("000.000.321")});
     EXPECT_TRUE(Trabalhos.empty());
 }
+
+}  // namespace dac_te_evento_test

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+namespace dac_te_inut_test {
+
 using namespace cte;
 
 namespace {
@@ -158,3 +160,5 @@ TEST_F(DACTeInut, PDFDoComponenteComONomePeloIDEInformacoesSoComOConhecimento)
     dacte.ImprimirINUTILIZACAOPDF();
     EXPECT_EQ(dacte.ArquivoPDF(), pasta.Arquivo(QStringLiteral("pdf")) + QStringLiteral("/inutilizacao-procInutCTe.pdf"));
 }
+
+}  // namespace dac_te_inut_test

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+namespace dac_te_modais_test {
+
 using namespace cte;
 
 namespace {
@@ -427,3 +429,5 @@ TEST_F(DACTeModais, PDFComModalAereoPerigososEQuadroDoEmissor)
             QStringLiteral("CT-e SEM VALOR FISCAL - AMBIENTE DE HOMOLOGAÇÃO")})
         EXPECT_TRUE(texto.contains(esperado)) << esperado.toStdString() << "\n" << texto.toStdString();
 }
+
+}  // namespace dac_te_modais_test

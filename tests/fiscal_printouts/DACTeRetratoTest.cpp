@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+namespace dac_te_retrato_test {
+
 using namespace cte;
 
 namespace {
@@ -766,3 +768,5 @@ TEST_F(DACTe, SemImpressoraViraPDFComOAviso)
     ConfereImpressoSemImpressora(TSemImpressora::PDFs(), sem.Avisos, {FormatarChaveAcesso(ChaveCTe(123))});
     EXPECT_TRUE(Trabalhos.empty());
 }
+
+}  // namespace dac_te_retrato_test

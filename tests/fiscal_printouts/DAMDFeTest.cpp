@@ -24,6 +24,8 @@
 
 #include <gtest/gtest.h>
 
+namespace damd_fe_test {
+
 using namespace mdfe;
 
 namespace {
@@ -679,3 +681,5 @@ TEST_F(DAMDFe, SemImpressoraManifestoEEventoViramPDFComOAviso)
     ConfereImpressoSemImpressora(TSemImpressora::PDFs(), sem.Avisos, {FormatarChaveAcesso(ChaveMDFe(123)), QStringLiteral("ENCERRAMENTO")});
     EXPECT_TRUE(Trabalhos.empty());
 }
+
+}  // namespace damd_fe_test

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+namespace danf_ce_a4_test {
+
 namespace {
 
 class DANFCeA4 : public TesteComPasta {
@@ -129,3 +131,5 @@ TEST_F(DANFCeA4, ArquivosDoCanceladoSemComponenteEMensagem)
 }
 
 } // namespace
+
+}  // namespace danf_ce_a4_test

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+namespace danf_ce_bobina_test {
+
 namespace {
 
 class DANFCeBobina : public TesteComPasta {
@@ -446,3 +448,5 @@ TEST_F(DANFCeBobina, InscricaoEstadualDoEmitenteComAMascaraDaUF)
 }
 
 } // namespace
+
+}  // namespace danf_ce_bobina_test

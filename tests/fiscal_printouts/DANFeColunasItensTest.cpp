@@ -19,6 +19,8 @@
 #include <cmath>
 #include <functional>
 
+namespace dan_fe_colunas_itens_test {
+
 namespace {
 
 constexpr double kPxPorMm = TFolhaAnotada::Dpi / 25.4;
@@ -246,3 +248,5 @@ TEST_F(DANFeColunasItens, ValoresComunsSaemInteirosNaFonteDoDesenho)
 }
 
 } // namespace
+
+}  // namespace dan_fe_colunas_itens_test

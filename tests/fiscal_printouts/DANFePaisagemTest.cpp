@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+namespace dan_fe_paisagem_test {
+
 namespace {
 
 // O objeto de nome dado numa página (base 0), ou nulo.
@@ -252,3 +254,5 @@ TEST_F(DANFePaisagem, SemImpressoraViraPDFComOAviso)
     ConfereImpressoSemImpressora(TSemImpressora::PDFs(), sem.Avisos,
                                  {FormatarChaveAcesso(RetirarPrefixoChave(nfe->infNFe.ID)), QStringLiteral("DESTINATÁRIO")});
 }
+
+}  // namespace dan_fe_paisagem_test

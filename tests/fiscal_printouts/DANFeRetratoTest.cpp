@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+namespace dan_fe_retrato_test {
+
 namespace {
 
 QString Texto(const TItemPreparado* i) { return i ? i->Texto : QStringLiteral("<ausente>"); }
@@ -442,3 +444,5 @@ TEST_F(DANFeRetrato, SemImpressoraViraPDFComOAvisoOuAbreAVisualizacao)
         else EXPECT_TRUE(sem.Avisos.isEmpty());
     }
 }
+
+}  // namespace dan_fe_retrato_test

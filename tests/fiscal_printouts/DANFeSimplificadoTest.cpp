@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+namespace dan_fe_simplificado_test {
+
 namespace {
 
 QString Texto(const TRelatorioPreparado& r, const QString& nome) { return TextoDoObjeto(r, nome); }
@@ -149,3 +151,5 @@ TEST_F(DANFeSimplificado, SemImpressoraViraPDFComOAviso)
     danfe.ImprimirDANFE(nfe.get());
     ConfereImpressoSemImpressora(TSemImpressora::PDFs(), sem.Avisos, {FormatarChaveAcesso(ChaveTeste(1234, 55))});
 }
+
+}  // namespace dan_fe_simplificado_test

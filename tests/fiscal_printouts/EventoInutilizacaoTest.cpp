@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+namespace evento_inutilizacao_test {
+
 namespace {
 
 QString Texto(const TRelatorioPreparado& r, const QString& nome) { return TextoDoObjeto(r, nome); }
@@ -219,3 +221,5 @@ TEST_F(EventoNFe, SemImpressoraEventoEInutilizacaoViramPDFComOAviso)
 }
 
 } // namespace
+
+}  // namespace evento_inutilizacao_test

@@ -8,6 +8,8 @@
 
 #include <utility>
 
+namespace paginas_d_fe_test {
+
 namespace {
 
 // Uma banda com um objeto de cada tipo, a cor de fundo e o texto com o total
@@ -122,3 +124,5 @@ TEST(PaginasDFe, BandaMovidaFicaVaziaEACopiadaIntacta)
 }
 
 } // namespace
+
+}  // namespace paginas_d_fe_test

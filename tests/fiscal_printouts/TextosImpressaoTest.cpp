@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace textos_impressao_test {
+
 namespace {
 
 struct TCodigoCaso {
@@ -267,3 +269,5 @@ TEST(TextosImpressao, LigacaoComOComponenteDaNFe)
 }
 
 } // namespace
+
+}  // namespace textos_impressao_test

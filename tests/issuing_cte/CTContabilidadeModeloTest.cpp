@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QStandardItemModel>
 
+namespace ct_contabilidade_modelo_test {
+
 namespace {
 
 class CTContabilidadeModelo : public TesteCTe {
@@ -162,3 +164,5 @@ TEST_F(CTContabilidadeModelo, BuracoGrandeNaNumeracaoViraIntervalo)
     EXPECT_TRUE(lacunas.at(1002).startsWith(QStringLiteral("2;2;")));
     EXPECT_TRUE(lacunas.at(1002).contains(QStringLiteral(";NUMERO SEM REGISTRO NO SISTEMA")));
 }
+
+}  // namespace ct_contabilidade_modelo_test

@@ -11,6 +11,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+namespace ct_contabilidade_pacote_test {
+
 namespace {
 
 class CTContabilidadePacote : public TesteControladorCTe {
@@ -324,3 +326,5 @@ TEST_F(CTContabilidadePacote, RecusasAntesDeMontarOPacote)
     EXPECT_TRUE(ponte->Chamadas.isEmpty());
     EXPECT_TRUE(servidor.Requisicoes().isEmpty());
 }
+
+}  // namespace ct_contabilidade_pacote_test

@@ -10,6 +10,8 @@
 
 #include <QDir>
 
+namespace ct_controller_test {
+
 namespace {
 
 class TPonteFalsaCT final : public IPonteCT {
@@ -499,3 +501,5 @@ TEST_F(CTController, CloneEmailEExportacao)
 }
 
 } // namespace
+
+}  // namespace ct_controller_test

@@ -7,6 +7,8 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+namespace ct_dados_test {
+
 namespace {
 
 class CTDados : public TesteComDialogos {};
@@ -136,3 +138,5 @@ TEST_F(CTDados, NumerosEValoresFicamComoVieram)
 }
 
 } // namespace
+
+}  // namespace ct_dados_test

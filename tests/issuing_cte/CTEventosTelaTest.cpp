@@ -18,6 +18,8 @@
 #include <QTableView>
 #include <QTest>
 
+namespace ct_eventos_tela_test {
+
 namespace {
 
 struct TEspiaDelegadoCT : QStyledItemDelegate {
@@ -181,3 +183,5 @@ TEST_F(CTEventosTela, CTeQueNaoExisteVoltaParaAListaDoCTe)
     EXPECT_TRUE(dialogos.Ultimo().Titulo.startsWith(QStringLiteral("TCTEventosView - Iniciar: Linha: ")));
     EXPECT_EQ(janelaCT->Chamadas, QStringList{QStringLiteral("tela 39 9999 0")});
 }
+
+}  // namespace ct_eventos_tela_test

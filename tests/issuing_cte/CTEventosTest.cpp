@@ -7,6 +7,8 @@
 
 #include <QStandardItemModel>
 
+namespace ct_eventos_test {
+
 namespace {
 
 class CTEventos : public TesteCTe {
@@ -161,3 +163,5 @@ TEST_F(CTEventos, ListaOsMaisNovosPrimeiroSemOXml)
 }
 
 } // namespace
+
+}  // namespace ct_eventos_test

@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QRegularExpression>
 
+namespace ct_exportacao_test {
+
 namespace {
 
 class CTExportacao : public CTePonteTeste {
@@ -167,3 +169,5 @@ TEST_F(CTExportacao, EventoGuardadoViraXmlEPdf)
 }
 
 } // namespace
+
+}  // namespace ct_exportacao_test

@@ -11,6 +11,8 @@
 #include <QStandardItemModel>
 #include <functional>
 
+namespace ct_filhos_test {
+
 namespace {
 
 // Chave de 44 com o dígito certo: SP, 11/2026, CNPJ válido, modelo, série 1.
@@ -516,3 +518,5 @@ TEST_F(CTFilhos, DocumentoAnteriorEletronico)
 }
 
 } // namespace
+
+}  // namespace ct_filhos_test

@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <functional>
 
+namespace ct_importa_clona_test {
+
 namespace {
 
 class CTImportaClona : public TesteCTe {
@@ -411,3 +413,5 @@ TEST_F(CTImportaClona, ClonaQueFalhaNaoDeixaNadaNemGastaNumero)
 }
 
 } // namespace
+
+}  // namespace ct_importa_clona_test

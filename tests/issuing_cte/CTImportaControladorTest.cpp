@@ -3,6 +3,8 @@
 #include "tests/issuing_cte/CTeControladorTeste.h"
 #include "tests/issuing_cte/CTeXmlTeste.h"
 
+namespace ct_importa_controlador_test {
+
 namespace {
 
 class CTImportaControlador : public TesteControladorCTe {
@@ -97,3 +99,5 @@ TEST_F(CTImportaControlador, NadaImportadoEAviso)
                                                             "arquivo(s).\r\n\r\nRECUSADO  sumiu.xml: Arquivo não encontrado.")});
     EXPECT_EQ(dialogos.Ultimo().Titulo, QStringLiteral("Importar XMLs de CT-e"));
 }
+
+}  // namespace ct_importa_controlador_test

@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QRegularExpression>
 
+namespace ct_importa_xml_test {
+
 namespace {
 
 class CTImportaXml : public TesteCTe {
@@ -417,3 +419,5 @@ TEST_F(CTImportaXml, EntradasMutadasNaoDerrubamAImportacao)
     // nada de fora foi buscado: DTD, entidade, XInclude, schemaLocation
     EXPECT_EQ(vigia.Buscas(), 0) << vigia.Relato().toStdString();
 }
+
+}  // namespace ct_importa_xml_test

@@ -19,6 +19,8 @@
 #include <QTableView>
 #include <QTest>
 
+namespace ct_lista_tela_test {
+
 namespace {
 
 // Dá acesso à preparação da célula pelo delegado da grade.
@@ -445,3 +447,5 @@ TEST_F(CTListaTela, TodosOsBotoesAlcancaveisPeloTab)
 }
 
 } // namespace
+
+}  // namespace ct_lista_tela_test

@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+namespace ct_numeracao_concorrente_test {
+
 namespace {
 
 // Números dos CT-e do modelo, em ordem.
@@ -141,3 +143,5 @@ TTipoNumeracao TipoCTeOS()
 } // namespace
 
 INSTANTIATE_TEST_SUITE_P(CTe, NumeracaoConcorrente, ::testing::Values(TipoCTeOS()), NomeDoTipoNumeracao);
+
+}  // namespace ct_numeracao_concorrente_test

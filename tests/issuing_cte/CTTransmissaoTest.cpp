@@ -7,6 +7,8 @@
 #include <thread>
 #include <vector>
 
+namespace ct_transmissao_test {
+
 namespace {
 
 const QString Chave = QStringLiteral("35260112345678000195570010000000011000000019");
@@ -199,3 +201,5 @@ TEST_F(CTTransmissao, BuscaPelaChave)
 }
 
 } // namespace
+
+}  // namespace ct_transmissao_test

@@ -29,6 +29,8 @@
 
 #include <functional>
 
+namespace c_te_cadastro_view_test {
+
 namespace {
 
 class CTeCadastroTela : public TesteCTe {
@@ -1024,3 +1026,5 @@ TEST_F(CTeCadastroTela, ExportarRascunhoDizPorQueNaoHaArquivo)
     EXPECT_TRUE(aviso.contains(QStringLiteral("Transmita o CT-e"))) << aviso.toStdString();
     EXPECT_FALSE(aviso.contains(QStringLiteral("Consultar"))) << aviso.toStdString();
 }
+
+}  // namespace c_te_cadastro_view_test

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace confere_evento_proprio_test {
+
 using namespace documento;
 
 namespace {
@@ -86,3 +88,5 @@ TEST(ConfereEventoProprio, DTDEDocumentoDeOutroTipoSaoRecusados)
                                       ConfereEventoProprio(comDTD, mdfe, TEventoProprio::Cancelamento)),
               QStringLiteral("O arquivo \"abc-mdfe-cancelado.xml\" foi deixado de lado: não é um XML legível."));
 }
+
+}  // namespace confere_evento_proprio_test

@@ -16,6 +16,8 @@
 #include <QPlainTextEdit>
 #include <QTabWidget>
 
+namespace mdf_cadastro_tela_test {
+
 namespace {
 
 class MDFCadastroTela : public TesteTelaMDF {
@@ -415,3 +417,5 @@ TEST_F(MDFCadastroTela, NovoTrazORNTRCENenhumCampoMostraNULL)
         EXPECT_TRUE(tela->dtpHoraIniViagem->text().trimmed().isEmpty()) << tela->dtpHoraIniViagem->text().toStdString();
     }
 }
+
+}  // namespace mdf_cadastro_tela_test

@@ -8,6 +8,8 @@
 
 #include <QDir>
 
+namespace mdf_controller_test {
+
 namespace {
 
 const QString Quebra = QStringLiteral("\r\n");
@@ -426,3 +428,5 @@ TEST_F(MDFController, PerguntaDoCancelamentoDizHaQuantoTempoFoiAutorizado)
     EXPECT_EQ(dialogos.Avisos(), QStringList{QStringLiteral("Este MDF-e está ENCERRADO.") + Quebra +
                                              QStringLiteral("Manifesto encerrado não se cancela — a viagem já foi cumprida.")});
 }
+
+}  // namespace mdf_controller_test

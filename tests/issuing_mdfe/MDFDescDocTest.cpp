@@ -19,6 +19,8 @@
 #include <QTest>
 #include <QTimer>
 
+namespace mdf_desc_doc_test {
+
 namespace {
 
 // Chave de 44 com o dígito certo: SP, 11/2026, CNPJ válido, modelo, série 1.
@@ -349,3 +351,5 @@ TEST_F(MDFBuscaChaveTela, PeriodoInvertidoAvisaEListaVaziaNaoEscolhe)
 }
 
 } // namespace
+
+}  // namespace mdf_desc_doc_test

@@ -8,6 +8,8 @@
 #include <QDateEdit>
 #include <QTest>
 
+namespace mdf_encerra_view_test {
+
 class MDFEncerraView : public TesteMDF {
 protected:
     void SetUp() override
@@ -122,3 +124,5 @@ TEST_F(MDFEncerraView, BuscaNosCombosBackspaceEEsc)
     EXPECT_FALSE(janela->Confirmado);
     EXPECT_TRUE(dialogos.Dialogos().isEmpty());
 }
+
+}  // namespace mdf_encerra_view_test

@@ -6,6 +6,8 @@
 
 #include <QStandardItemModel>
 
+namespace mdf_eventos_test {
+
 namespace {
 
 class MDFEventos : public TesteMDF {
@@ -134,3 +136,5 @@ TEST_F(MDFEventos, ListaOsMaisNovosPrimeiroEApagaComOManifesto)
 }
 
 } // namespace
+
+}  // namespace mdf_eventos_test

@@ -8,6 +8,8 @@
 #include <QStandardItemModel>
 #include <functional>
 
+namespace mdf_filhos_test {
+
 namespace {
 
 const QString CpfA = QStringLiteral("52998224725");
@@ -403,3 +405,5 @@ TEST_F(MDFFilhos, AverbacoesECascatas)
 }
 
 } // namespace
+
+}  // namespace mdf_filhos_test

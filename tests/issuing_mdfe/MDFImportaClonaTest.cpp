@@ -3,6 +3,8 @@
 #include "tests/issuing_mdfe/MDFTeste.h"
 #include "tests/support/LinhaPresaUmaVez.h"
 
+namespace mdf_importa_clona_test {
+
 namespace {
 
 class MDFImportaClona : public TesteMDF {
@@ -292,3 +294,5 @@ TEST_F(MDFImportaClona, ClonaCasosDeBorda)
 }
 
 } // namespace
+
+}  // namespace mdf_importa_clona_test

@@ -12,6 +12,8 @@
 #include <QDir>
 #include <QRegularExpression>
 
+namespace mdf_importa_xml_test {
+
 using namespace mdfe_xml_teste;
 
 class MDFImportaXML : public TesteMDF {
@@ -333,3 +335,5 @@ TEST_F(MDFImportaXML, EntradasMutadasNaoDerrubamAImportacao)
     // nada de fora foi buscado: DTD, entidade, XInclude, schemaLocation
     EXPECT_EQ(vigia.Buscas(), 0) << vigia.Relato().toStdString();
 }
+
+}  // namespace mdf_importa_xml_test

@@ -12,6 +12,8 @@
 #include <QDir>
 #include <QFile>
 
+namespace mdf_imprime_test {
+
 namespace {
 
 const QString kChave = QStringLiteral("35260112345678000195580010000001231123456700");
@@ -233,3 +235,5 @@ TEST_F(MDFImprime, EventoImpressoEExportadoComOXMLEOPDF)
     EXPECT_FALSE(dox.ImprimeEventoMDFe(id, vazio, 1, mensagem));
     EXPECT_EQ(mensagem, QStringLiteral("Este evento não tem o XML guardado — não há documento para gerar."));
 }
+
+}  // namespace mdf_imprime_test

@@ -10,6 +10,8 @@
 #include <QLabel>
 #include <QStyledItemDelegate>
 
+namespace mdf_lista_tela_test {
+
 namespace {
 
 class MDFListaTela : public TesteTelaMDF {};
@@ -305,3 +307,5 @@ TEST_F(MDFListaTela, EventosVaziosAvisamSemChamarNadaEManifestoSumidoVoltaALista
     EXPECT_EQ(dialogos.Ultimo().Titulo, QStringLiteral("TMDFEventosView - Iniciar: Linha: 169"));
     EXPECT_EQ(janela->TelaAtual, TTelaId::MDFe);
 }
+
+}  // namespace mdf_lista_tela_test

@@ -7,6 +7,8 @@
 
 #include <QStandardItemModel>
 
+namespace mdf_model_test {
+
 namespace {
 
 class MDFModel : public TesteMDF {
@@ -380,3 +382,5 @@ TEST_F(MDFModel, ListaDoPeriodoComStatusRotaEDocumentos)
 }
 
 } // namespace
+
+}  // namespace mdf_model_test

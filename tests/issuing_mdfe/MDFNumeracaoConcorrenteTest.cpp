@@ -5,6 +5,8 @@
 #include "issuing/mdfe/model.mdf.h"
 #include "tests/support/NumeracaoConcorrente.h"
 
+namespace mdf_numeracao_concorrente_test {
+
 namespace {
 
 // Origem dos clones: série 9 (fora da numeração contada), com filhos.
@@ -48,3 +50,5 @@ TTipoNumeracao TipoMDFe()
 } // namespace
 
 INSTANTIATE_TEST_SUITE_P(MDFe, NumeracaoConcorrente, ::testing::Values(TipoMDFe()), NomeDoTipoNumeracao);
+
+}  // namespace mdf_numeracao_concorrente_test

@@ -4,6 +4,8 @@
 #include "issuing/mdfe/dbo.mdf_retorno.h"
 #include "tests/issuing_mdfe/MDFTeste.h"
 
+namespace mdf_registro_test {
+
 namespace {
 
 class RegistroMDF : public TesteComDialogos {};
@@ -84,3 +86,5 @@ TEST_F(RegistroMDF, RetornoZeradoContaComoRejeicaoSemResposta)
 }
 
 } // namespace
+
+}  // namespace mdf_registro_test

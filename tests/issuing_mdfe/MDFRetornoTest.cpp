@@ -3,6 +3,8 @@
 // situações de onde partem, e a procura pela chave.
 #include "tests/issuing_mdfe/MDFTeste.h"
 
+namespace mdf_retorno_test {
+
 namespace {
 
 const QString Chave = QStringLiteral("35260312345678000190580010000000011000000015");
@@ -228,3 +230,5 @@ TEST_F(MDFRetorno, IdPorChave)
 }
 
 } // namespace
+
+}  // namespace mdf_retorno_test

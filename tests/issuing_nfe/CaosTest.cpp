@@ -60,6 +60,8 @@
 #include <random>
 #include <set>
 
+namespace caos_test {
+
 namespace {
 
 const char* const VarBanco = "BALVEX_CAOS_BANCO";
@@ -528,3 +530,5 @@ TEST_F(Caos, EstacoesComFalhasNaoPerdemVendaNemRepetemNota)
 }
 
 } // namespace
+
+}  // namespace caos_test

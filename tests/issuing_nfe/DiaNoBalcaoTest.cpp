@@ -30,6 +30,8 @@
 #include <QTest>
 #include <QTimer>
 
+namespace dia_no_balcao_test {
+
 using namespace SefazFalsa;
 
 namespace {
@@ -389,3 +391,5 @@ TEST_F(DiaNoBalcao, LoginCaixaTresVendasComNFCeExclusaoRecusadaEFechamento)
     EXPECT_EQ(Linhas(QStringLiteral("SELECT ID, ESTOQUE FROM PRODUTOS WHERE ID > 600 ORDER BY ID")),
               (QStringList{"601|98", "602|93", "603|97"}));
 }
+
+}  // namespace dia_no_balcao_test

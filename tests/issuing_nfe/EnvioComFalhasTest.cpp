@@ -57,6 +57,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+namespace envio_com_falhas_test {
+
 namespace {
 
 const char* const VarBanco = "BALVEX_ENVIO_BANCO";
@@ -1029,3 +1031,5 @@ TEST_P(EnvioComFalhasBalcao, ForaDoPrazoTerminaComUmDocumentoPorVenda)
 INSTANTIATE_TEST_SUITE_P(Casos, EnvioComFalhasBalcao, testing::ValuesIn(CasosDoBalcao()), NomeDoCaso<TCasoBalcao>);
 
 } // namespace
+
+}  // namespace envio_com_falhas_test

@@ -26,6 +26,8 @@
 
 #include <functional>
 
+namespace nf_cadastro_tela_test {
+
 namespace {
 
 class NFCadastroTela : public TesteTelaNF {
@@ -816,3 +818,5 @@ TEST_F(NFCadastroTela, EditarOClienteGravaANotaEVoltaParaEla)
     EXPECT_EQ(tela->Cliente()->GetID(), jose);
     EXPECT_EQ(tela->EditNatOp->text(), QStringLiteral("REMESSA"));
 }
+
+}  // namespace nf_cadastro_tela_test

@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QFile>
 
+namespace nf_contabilidade_test {
+
 namespace {
 
 class TPonteEmail final : public IPonteNF {
@@ -295,3 +297,5 @@ TEST_F(NFContabilidade, BuracoGrandeNaNumeracaoViraIntervalo)
 }
 
 } // namespace
+
+}  // namespace nf_contabilidade_test

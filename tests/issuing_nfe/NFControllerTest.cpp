@@ -15,6 +15,8 @@
 #include <QDir>
 #include <QSpinBox>
 
+namespace nf_controller_test {
+
 namespace {
 
 class TPonteFalsa final : public IPonteNF {
@@ -720,3 +722,5 @@ TEST_F(NFController, JanelaDoGeradorDeChaves)
 }
 
 } // namespace
+
+}  // namespace nf_controller_test

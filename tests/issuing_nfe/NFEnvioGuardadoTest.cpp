@@ -9,6 +9,8 @@
 
 #include <functional>
 
+namespace nf_envio_guardado_test {
+
 namespace {
 
 class NFEnvioGuardado : public TesteNF {
@@ -175,3 +177,5 @@ TEST_F(NFEnvioGuardado, DiarioDeEnviosTemAsMesmasRegrasParaTodosOsTipos)
     EXPECT_EQ(int(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM DOC_ENVIOS WHERE ID = %1 AND RESULTADO = 0").arg(vCTeOS))),
               1);
 }
+
+}  // namespace nf_envio_guardado_test

@@ -16,6 +16,8 @@
 #include <QStyledItemDelegate>
 #include <QTableView>
 
+namespace nf_envios_tela_test {
+
 namespace {
 
 const QString SenhaSuporte = QStringLiteral("8085617");
@@ -313,3 +315,5 @@ TEST_F(NFEnviosTela, AbertaPeloProgramaEFechaParaOInicio)
     DefineNavegacao(nullptr);
     EXPECT_EQ(navegacao.Telas, QList<TTelaId>{TTelaId::Inicio});
 }
+
+}  // namespace nf_envios_tela_test

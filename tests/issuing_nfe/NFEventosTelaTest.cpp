@@ -8,6 +8,8 @@
 #include <QDateEdit>
 #include <QLabel>
 
+namespace nf_eventos_tela_test {
+
 namespace {
 
 class NFEventosTela : public TesteTelaNF {
@@ -138,3 +140,5 @@ TEST_F(NFEventosTela, EscVoltaParaAListaNaNota)
     EXPECT_EQ(lista->dtpInicio->date(), QDate(2026, 1, 1));
     EXPECT_EQ(lista->IDSelecionado(), nf);
 }
+
+}  // namespace nf_eventos_tela_test

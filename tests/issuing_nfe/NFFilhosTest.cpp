@@ -8,6 +8,8 @@
 
 #include <QStandardItemModel>
 
+namespace nf_filhos_test {
+
 namespace {
 
 class NFFilhos : public TesteNF {
@@ -374,3 +376,5 @@ TEST_F(NFFilhos, Eventos)
 }
 
 } // namespace
+
+}  // namespace nf_filhos_test

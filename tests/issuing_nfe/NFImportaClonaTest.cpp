@@ -4,6 +4,8 @@
 #include "tests/issuing_nfe/NFTeste.h"
 #include "tests/support/LinhaPresaUmaVez.h"
 
+namespace nf_importa_clona_test {
+
 namespace {
 
 // Chave de 44 dígitos com o número no lugar dele (o dígito verificador não
@@ -257,3 +259,5 @@ TEST_F(NFClona, SemIDOuNotaQueSumiuAvisa)
 }
 
 } // namespace
+
+}  // namespace nf_importa_clona_test

@@ -12,6 +12,8 @@
 
 #include <QRegularExpression>
 
+namespace nf_importa_xml_test {
+
 namespace {
 
 class NFImportaXML : public TesteNF {
@@ -441,3 +443,5 @@ TEST_F(NFImportaXML, EntradasMutadasNaoDerrubamAImportacao)
     // nada de fora foi buscado: DTD, entidade, XInclude, schemaLocation
     EXPECT_EQ(vigia.Buscas(), 0) << vigia.Relato().toStdString();
 }
+
+}  // namespace nf_importa_xml_test

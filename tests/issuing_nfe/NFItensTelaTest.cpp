@@ -21,6 +21,8 @@
 #include <QTableView>
 #include <QTest>
 
+namespace nf_itens_tela_test {
+
 namespace {
 
 class NFItensTela : public TesteTelaNF {
@@ -807,3 +809,5 @@ TEST_F(NFItensTela, TodoCampoDoItemEDosImpostosTemDica)
     EXPECT_EQ(t->EditSerie->toolTip(), QStringLiteral("serie - série do documento fiscal (0 a 999)"));
     EXPECT_EQ(t->ComboBoxICMS_CFOP->toolTip(), QStringLiteral("CFOP - código fiscal da operação"));
 }
+
+}  // namespace nf_itens_tela_test

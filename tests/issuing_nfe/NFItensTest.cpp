@@ -10,6 +10,8 @@
 #include <QRegularExpression>
 #include <QStandardItemModel>
 
+namespace nf_itens_test {
+
 namespace {
 
 Currency C(int64_t bruto)
@@ -734,3 +736,5 @@ TEST_F(EnviosAguardando, FilaEResumoNaoLeemTodosOsEnvios)
         }
     }
 }
+
+}  // namespace nf_itens_test

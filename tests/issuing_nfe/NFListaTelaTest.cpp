@@ -28,6 +28,8 @@
 
 #include <memory>
 
+namespace nf_lista_tela_test {
+
 namespace {
 class NFListaTela : public TesteTelaNF {};
 } // namespace
@@ -594,3 +596,5 @@ TEST_F(NFListaTela, CorDaLinhaDeStatusPelaSituacao)
         EXPECT_EQ(tela->LabelStatus->toolTip(), QStringLiteral("Motivo %1").arg(200 + c.situacao));
     }
 }
+
+}  // namespace nf_lista_tela_test

@@ -9,6 +9,8 @@
 #include <QRegularExpression>
 #include <QStandardItemModel>
 
+namespace nf_model_test {
+
 namespace {
 
 class NFModel : public TesteNF {
@@ -659,3 +661,5 @@ TEST_F(NFModel, ContagensEConsultasPequenas)
 }
 
 } // namespace
+
+}  // namespace nf_model_test

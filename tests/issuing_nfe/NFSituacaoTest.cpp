@@ -7,6 +7,8 @@
 #include <atomic>
 #include <thread>
 
+namespace nf_situacao_test {
+
 namespace {
 
 class NFSituacao : public TesteNF {
@@ -326,3 +328,5 @@ TEST_F(NFSituacao, GravaDestinatarioLimpaOsTextos)
 }
 
 } // namespace
+
+}  // namespace nf_situacao_test

@@ -11,6 +11,8 @@
 #include <QTest>
 #include <QTimer>
 
+namespace nf_transportadora_busca_test {
+
 namespace {
 
 class NFTransportadoraBusca : public TesteNF {
@@ -102,3 +104,5 @@ TEST_F(NFTransportadoraBusca, EnterAntesDoRelogioBuscaEEscolheComIEEEndereco)
     EXPECT_EQ(v.Transportadora.XMun, QStringLiteral("CAMPINAS"));
     EXPECT_EQ(v.Transportadora.UF, QStringLiteral("SP"));
 }
+
+}  // namespace nf_transportadora_busca_test

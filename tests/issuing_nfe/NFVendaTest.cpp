@@ -11,6 +11,8 @@
 
 #include <QStandardItemModel>
 
+namespace nf_venda_test {
+
 namespace {
 
 Currency V(const char* texto)
@@ -408,3 +410,5 @@ TEST_F(NFVenda, LeiturasNaTransacaoDaVendaIguaisAsAParte)
 }
 
 } // namespace
+
+}  // namespace nf_venda_test

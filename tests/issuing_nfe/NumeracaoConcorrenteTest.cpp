@@ -20,6 +20,8 @@
 #include <memory>
 #include <set>
 
+namespace numeracao_concorrente_test {
+
 namespace {
 
 constexpr int Estacoes = 4;
@@ -139,3 +141,5 @@ TEST_P(NumeracaoConcorrenteRodada, QuatroEstacoesCriandoOContadorJuntas)
 INSTANTIATE_TEST_SUITE_P(Rodadas, NumeracaoConcorrenteRodada, testing::Values(1, 2, 3));
 
 } // namespace
+
+}  // namespace numeracao_concorrente_test

@@ -6,6 +6,8 @@
 
 #include <QRegularExpression>
 
+namespace reenvio_sem_resposta_test {
+
 namespace {
 
 const QByteArray RotaAutorizacao = QByteArrayLiteral("/ws/NFeAutorizacao4.asmx");
@@ -86,3 +88,5 @@ TEST_F(ReenvioSemResposta, ConsultaQueNaoAchaANotaLiberaOReenvio)
     EXPECT_FALSE(r.xMotivo.contains(QStringLiteral("consulte a NF"))) << r.xMotivo.toStdString();
     EXPECT_FALSE(r.TalvezAutorizada);
 }
+
+}  // namespace reenvio_sem_resposta_test

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 #include <functional>
 
+namespace registros_nf_test {
+
 namespace {
 
 class RegistrosNF : public TesteComDialogos {};
@@ -197,3 +199,5 @@ TEST_F(RegistrosNF, GruposNormalizamOsPoucosTextos)
 }
 
 } // namespace
+
+}  // namespace registros_nf_test

@@ -14,6 +14,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+namespace busca_dialogos_test {
+
 namespace {
 
 QStringList Coluna(const QStandardItemModel& dados, const QString& campo)
@@ -168,3 +170,5 @@ TEST_F(BuscaDialogos, ClienteSoAtivosPorNomeOuDocumento)
     v.btnSelecionar->Click();
     EXPECT_EQ(v.IDCliente, int(banco.Inteiro(QStringLiteral("SELECT ID FROM CLIENTES WHERE FANTASIA = 'AZUL'"))));
 }
+
+}  // namespace busca_dialogos_test

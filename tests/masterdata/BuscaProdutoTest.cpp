@@ -15,6 +15,8 @@
 #include <QTest>
 #include <QTimer>
 
+namespace busca_produto_test {
+
 namespace {
 
 class BuscaProduto : public TesteProdutos {};
@@ -197,3 +199,5 @@ TEST_F(BuscaProduto, FiltroGuardadoAbreAListaEGrupoBuscaNaHora)
 }
 
 } // namespace
+
+}  // namespace busca_produto_test

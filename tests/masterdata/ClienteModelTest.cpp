@@ -9,6 +9,8 @@
 #include <QStandardItemModel>
 #include <gtest/gtest.h>
 
+namespace cliente_model_test {
+
 namespace {
 
 class ClienteModel : public TesteCadastroPessoas {
@@ -388,3 +390,5 @@ TEST_F(ClienteModel, ConsultasSemServico)
 }
 
 } // namespace
+
+}  // namespace cliente_model_test

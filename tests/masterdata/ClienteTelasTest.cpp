@@ -17,6 +17,8 @@
 #include <QTableView>
 #include <gtest/gtest.h>
 
+namespace cliente_telas_test {
+
 namespace {
 
 class ClienteTelas : public TesteTelasPessoas {
@@ -466,3 +468,5 @@ TEST_F(ClienteTelas, ControladorAbreTelas)
 }
 
 } // namespace
+
+}  // namespace cliente_telas_test

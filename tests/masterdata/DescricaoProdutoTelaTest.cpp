@@ -8,6 +8,8 @@
 #include <QLineEdit>
 #include <QTest>
 
+namespace descricao_produto_tela_test {
+
 namespace {
 
 class DescricaoProdutoTela : public TesteProdutos {};
@@ -53,3 +55,5 @@ TEST_F(DescricaoProdutoTela, PassarDoLimiteAvisaENaoCorta)
     EXPECT_EQ(e->text().size(), limite);
     EXPECT_TRUE(dialogos.Avisos().isEmpty());
 }
+
+}  // namespace descricao_produto_tela_test

@@ -5,6 +5,8 @@
 #include "masterdata/QuorEtiqueta.h"
 #include "tests/masterdata/ProdutosTeste.h"
 
+namespace etiqueta_desenho_test {
+
 namespace {
 
 // Canvas que grava o que foi desenhado; cada caractere tem a largura de meia
@@ -249,3 +251,5 @@ TEST_F(EtiquetaDesenho, ConferenciaDaImpressoraEDoPapel)
 }
 
 } // namespace
+
+}  // namespace etiqueta_desenho_test

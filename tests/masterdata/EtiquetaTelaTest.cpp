@@ -14,6 +14,8 @@
 #include <QTableView>
 #include <QTest>
 
+namespace etiqueta_tela_test {
+
 namespace {
 
 struct TImpressoraFalsa final : IImpressoraEtiqueta {
@@ -149,3 +151,5 @@ TEST_F(TelaEtiquetas, FormatoA4PapeisDaImpressoraEAjuste)
 }
 
 } // namespace
+
+}  // namespace etiqueta_tela_test

@@ -3,6 +3,8 @@
 #include "masterdata/model.etiqueta.h"
 #include "tests/masterdata/ProdutosTeste.h"
 
+namespace etiquetas_test {
+
 namespace {
 
 class FilaEtiquetas : public TesteProdutos {
@@ -118,3 +120,5 @@ TEST_F(FilaEtiquetas, ProdutoPeloEstoqueEExpansaoParaImpressao)
 }
 
 } // namespace
+
+}  // namespace etiquetas_test

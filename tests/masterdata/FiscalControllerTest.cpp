@@ -8,6 +8,8 @@
 #include <QStandardItemModel>
 #include <gtest/gtest.h>
 
+namespace fiscal_controller_test {
+
 namespace {
 
 QStringList Coluna(const QStandardItemModel& dados, int coluna)
@@ -231,3 +233,5 @@ TEST_F(FiscalController, SalvaTributacaoAbreAListaNaRegraGravada)
     DefineNavegacao(nullptr);
     dialogos.Limpa();
 }
+
+}  // namespace fiscal_controller_test

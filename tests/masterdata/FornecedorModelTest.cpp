@@ -8,6 +8,8 @@
 #include <QStandardItemModel>
 #include <gtest/gtest.h>
 
+namespace fornecedor_model_test {
+
 namespace {
 
 class FornecedorModel : public TesteCadastroPessoas {
@@ -177,3 +179,5 @@ TEST_F(FornecedorModel, ComboComOPadraoSelecionado)
 }
 
 } // namespace
+
+}  // namespace fornecedor_model_test

@@ -15,6 +15,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+namespace fornecedor_telas_test {
+
 namespace {
 
 class FornecedorTelas : public TesteTelasPessoas {
@@ -212,3 +214,5 @@ TEST_F(BuscaFornecedor, EscSaiSemEscolher)
 }
 
 } // namespace
+
+}  // namespace fornecedor_telas_test

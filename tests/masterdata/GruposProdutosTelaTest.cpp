@@ -9,6 +9,8 @@
 #include <QLineEdit>
 #include <QTableView>
 
+namespace grupos_produtos_tela_test {
+
 namespace {
 
 class TelaGruposProdutos : public TesteProdutos {
@@ -107,3 +109,5 @@ TEST_F(TelaGruposProdutos, ExclusaoProtegeOPadraoEOsUsadosEVoltaParaALinhaAnteri
 }
 
 } // namespace
+
+}  // namespace grupos_produtos_tela_test

@@ -5,6 +5,8 @@
 #include "masterdata/model.produto.h"
 #include "tests/masterdata/ProdutosTeste.h"
 
+namespace limites_preco_produto_test {
+
 namespace {
 
 class LimitesProduto : public TesteProdutos {
@@ -153,3 +155,5 @@ TEST_F(LimitesProduto, AjusteDeEstoqueAbsurdoERecusado)
 }
 
 } // namespace
+
+}  // namespace limites_preco_produto_test

@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFile>
 
+namespace listas_balanca_test {
+
 namespace {
 
 class ListasProdutos : public TesteProdutos {
@@ -247,3 +249,5 @@ TEST_F(DescricaoBalanca, SoASCIIECortadaPorCaractere)
 }
 
 } // namespace
+
+}  // namespace listas_balanca_test

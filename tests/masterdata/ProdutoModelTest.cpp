@@ -13,6 +13,8 @@
 #include <QCoreApplication>
 #include <gtest/gtest.h>
 
+namespace produto_model_test {
+
 namespace {
 
 const QString MsgConflito = QStringLiteral(
@@ -846,3 +848,5 @@ TEST_F(ProdutoModel, ListaEmSegundoPlano)
 }
 
 } // namespace
+
+}  // namespace produto_model_test

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace produto_test {
+
 using Produto = TesteComDialogos;
 
 TEST_F(Produto, ObjetoNovo)
@@ -119,3 +121,5 @@ TEST_F(Produto, GrupoDeProdutos)
     g->SetDESCR(QStringLiteral("  bebidas   geladas e outras coisas mais ") );
     EXPECT_EQ(g->GetDESCR(), QStringLiteral("BEBIDAS GELADAS E OUTRAS COISA"));
 }
+
+}  // namespace produto_test

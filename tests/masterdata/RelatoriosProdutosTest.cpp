@@ -15,6 +15,8 @@
 
 #include <functional>
 
+namespace relatorios_produtos_test {
+
 namespace {
 
 class RelatoriosProdutos : public TesteProdutos {
@@ -163,3 +165,5 @@ TEST_F(RelatoriosProdutos, ListaDeProdutosComOsTotaisDoEstoque)
                                  "Total de produtos: 2", "2.685,00", "3.345,25"})
         EXPECT_TRUE(texto.contains(QString::fromUtf8(esperado))) << esperado << "\n" << texto.toStdString();
 }
+
+}  // namespace relatorios_produtos_test

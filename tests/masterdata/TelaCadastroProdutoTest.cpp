@@ -13,6 +13,8 @@
 #include <QLineEdit>
 #include <QTableView>
 
+namespace tela_cadastro_produto_test {
+
 namespace {
 
 class TelaCadastroProduto : public TesteProdutos {
@@ -328,3 +330,5 @@ TEST_F(TelaCadastroProduto, LotesCoresEstoque)
 }
 
 } // namespace
+
+}  // namespace tela_cadastro_produto_test

@@ -14,6 +14,8 @@
 #include <QLineEdit>
 #include <QTableView>
 
+namespace tela_produtos_test {
+
 namespace {
 
 class TelaProdutos : public TesteProdutos {
@@ -116,3 +118,5 @@ TEST_F(TelaProdutos, DesativaVoltaParaALinhaAnteriorERestauraPelosInativos)
 }
 
 } // namespace
+
+}  // namespace tela_produtos_test

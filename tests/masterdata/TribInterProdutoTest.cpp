@@ -7,6 +7,8 @@
 #include <QStandardItemModel>
 #include <gtest/gtest.h>
 
+namespace trib_inter_produto_test {
+
 namespace {
 
 QString Linhas(const QStringList& l)
@@ -183,3 +185,5 @@ TEST_F(ProdutoTrib, AtribuiEmLotesNumaTransacao)
     EXPECT_TRUE(dialogos.Avisos().value(0).startsWith(QStringLiteral("Outro usuário alterou este registro")));
     EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM PRODUTOS WHERE ID_TRIB = 3")), 0);
 }
+
+}  // namespace trib_inter_produto_test

@@ -7,6 +7,8 @@
 #include <QStandardItemModel>
 #include <gtest/gtest.h>
 
+namespace trib_model_test {
+
 namespace {
 
 Currency V(const char* texto)
@@ -267,3 +269,5 @@ TEST_F(TribModel, ComboDeRegrasMostraRotuloEReleDepoisDeSalvar)
     Grava(2, outra);
     EXPECT_TRUE(c->CarregaComboBoxTributacoes().Itens.contains(TItemLista{QStringLiteral("5656 | 00 | GLP NOVO 2"), id}));
 }
+
+}  // namespace trib_model_test

@@ -21,6 +21,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+namespace trib_telas_test {
+
 namespace {
 
 class TJanelaTribFalsa final : public IJanelaTrib {
@@ -325,3 +327,5 @@ TEST_F(TribTelas, AjusteDeProdutosFiltraAtribuiEAudita)
     EXPECT_EQ(v.BufDados->rowCount(), 0);
     EXPECT_FALSE(v.btnAtribuir->isEnabledTo(&v));
 }
+
+}  // namespace trib_telas_test

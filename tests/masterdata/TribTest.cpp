@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace trib_test {
+
 using Trib = TesteComDialogos;
 
 TEST_F(Trib, ObjetoNovoApontaParaARegra1ComTudoZerado)
@@ -62,3 +64,5 @@ TEST_F(Trib, NumerosGuardadosComoVieram)
     EXPECT_EQ(t->GetID(), 0);
     EXPECT_EQ(t->GetVERSAO(), 7);
 }
+
+}  // namespace trib_test

@@ -13,6 +13,8 @@
 #include <QStandardItemModel>
 #include <gtest/gtest.h>
 
+namespace usuario_test {
+
 namespace {
 
 const QString MsgAlterado = QStringLiteral("Outro usuário alterou este registro enquanto você editava.") + QChar(13) +
@@ -355,3 +357,5 @@ TEST_F(UsuarioModelo, FindGetEUltimoAcesso)
     Config->SetUsuarioNome(QStringLiteral("NINGUEM"));
     EXPECT_FALSE(m->GetUltimoAcesso().isValid());
 }
+
+}  // namespace usuario_test

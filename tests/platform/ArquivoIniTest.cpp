@@ -6,6 +6,8 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+namespace arquivo_ini_test {
+
 class ArquivoIni : public TesteComPasta {
 protected:
     QString caminho() const { return pasta.Arquivo(QStringLiteral("Config.ini")); }
@@ -115,3 +117,5 @@ TEST_F(ArquivoIni, ChaveInvalidaEArquivoQueNaoSeGravaLevantamErro)
     semPasta.GravaTexto(QStringLiteral("DADOS"), QStringLiteral("A"), QStringLiteral("1"));
     EXPECT_THROW(semPasta.Salva(), EArquivoIni);
 }
+
+}  // namespace arquivo_ini_test

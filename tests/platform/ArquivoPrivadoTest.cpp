@@ -11,6 +11,8 @@
 
 #include <sys/stat.h>
 
+namespace arquivo_privado_test {
+
 namespace {
 
 unsigned Modo(const QString& caminho)
@@ -83,3 +85,5 @@ TEST(ArquivoPrivado, PastasCriadasEArquivoSoDoDono)
 }
 
 } // namespace
+
+}  // namespace arquivo_privado_test

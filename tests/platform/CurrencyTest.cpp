@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace currency_test {
+
 TEST(Currency, TextoLidoEEscrito)
 {
     struct Caso { const char* entrada; std::optional<int64_t> bruto; const char* texto; };
@@ -125,3 +127,5 @@ TEST(Currency, ValorDigitadoNaCaixaDeTexto)
         }
     }
 }
+
+}  // namespace currency_test

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace documentos_br_test {
+
 TEST(DocumentosBR, ValidacaoDeCNPJ)
 {
     struct Caso { const char* cnpj; bool valido; };
@@ -111,3 +113,5 @@ TEST(DocumentosBR, FiltrosDeDigitosELetras)
         EXPECT_EQ(TemSoLetrasDigitos(texto), c.soLetrasDigitos);
     }
 }
+
+}  // namespace documentos_br_test

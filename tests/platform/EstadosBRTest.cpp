@@ -3,6 +3,8 @@
 #include <QTimeZone>
 #include <gtest/gtest.h>
 
+namespace estados_br_test {
+
 TEST(EstadosBR, SiglaECodigoIBGE)
 {
     struct Caso { const char* uf; int codigo; };
@@ -83,3 +85,5 @@ TEST(EstadosBR, DataHoraNoEstado)
     EXPECT_EQ(FormatarDeslocamentoUTC(-(3 * 3600 + 30 * 60)), QStringLiteral("-03:30"));
     EXPECT_EQ(FormatarDeslocamentoUTC(19800), QStringLiteral("+05:30"));
 }
+
+}  // namespace estados_br_test

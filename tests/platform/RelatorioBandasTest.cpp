@@ -13,6 +13,8 @@
 #include <QStandardItemModel>
 #include <gtest/gtest.h>
 
+namespace relatorio_bandas_test {
+
 namespace {
 
 QStandardItemModel* Dados(const QStringList& campos, const QList<QVariantList>& linhas, QObject* dono)
@@ -462,3 +464,5 @@ TEST(RelatorioPreparacao, DadosEmColunasEnchemAFileiraAntesDeDescer)
         EXPECT_NEAR(p2[1].Objeto.Y, 20, 1e-9);
     }
 }
+
+}  // namespace relatorio_bandas_test

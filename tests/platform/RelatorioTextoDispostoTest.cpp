@@ -10,6 +10,8 @@
 
 QFont FonteQt(const TFonteRelatorio& f);
 
+namespace relatorio_texto_disposto_test {
+
 namespace {
 
 constexpr int kDpi = TFolhaAnotada::Dpi;
@@ -149,3 +151,5 @@ TEST(RelatorioTextoDisposto, LinhasPosicoesECorteIguaisAosDoDrawText)
         EXPECT_EQ(DesenhoAtual(o, c.Texto).join(QLatin1Char('\n')), (antes + antesAbaixo).join(QLatin1Char('\n')));
     }
 }
+
+}  // namespace relatorio_texto_disposto_test

@@ -3,6 +3,8 @@
 #include <QSet>
 #include <gtest/gtest.h>
 
+namespace valida_ie_test {
+
 namespace {
 
 struct CasoIE {
@@ -177,3 +179,5 @@ TEST(FormatarIE, MascaraDaUFPeloNumeroDeDigitos)
         EXPECT_EQ(FormatarIE(QString::fromLatin1(c.ie), QString::fromLatin1(c.uf)), QString::fromLatin1(c.esperado))
             << c.ie << " " << c.uf;
 }
+
+}  // namespace valida_ie_test

@@ -4,6 +4,8 @@
 #include "tests/pos/PosTeste.h"
 #include "tests/pos/ValorTeste.h"
 
+namespace ajuste_carrinho_test {
+
 namespace {
 
 class AjusteCarrinho : public TestePos {
@@ -138,3 +140,5 @@ TEST_F(AjusteCarrinho, CadaLinhaMudadaVaiParaAAuditoria)
 }
 
 } // namespace
+
+}  // namespace ajuste_carrinho_test

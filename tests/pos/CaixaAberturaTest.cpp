@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+namespace caixa_abertura_test {
+
 namespace {
 
 class AberturaCaixa : public TestePos {};
@@ -248,11 +250,15 @@ INSTANTIATE_TEST_SUITE_P(Rodadas, AberturaCaixaServidorRodada, testing::Values(0
 
 } // namespace
 
+}  // namespace caixa_abertura_test
+
 // --- janela de abertura ---------------------------------------------------------
 #include "pos/view.abertura_caixa.h"
 
 #include <QLineEdit>
 #include <QTest>
+
+namespace caixa_abertura_test {
 
 namespace {
 
@@ -286,3 +292,5 @@ TEST_F(JanelaAbertura, ValorDigitadoConfirmadoOuRecusado)
 }
 
 } // namespace
+
+}  // namespace caixa_abertura_test

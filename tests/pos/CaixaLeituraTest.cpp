@@ -10,6 +10,8 @@
 #include <QAbstractItemModel>
 #include <QTableView>
 
+namespace caixa_leitura_test {
+
 namespace {
 
 class CaixaLeitura : public TesteTelasCaixa {
@@ -142,3 +144,5 @@ TEST_F(CaixaLeitura, ComandosPreparadosSoNaConexaoQueOsGuarda)
 }
 
 } // namespace
+
+}  // namespace caixa_leitura_test

@@ -7,6 +7,8 @@
 
 #include <QRadioButton>
 
+namespace caixa_tela_test {
+
 namespace {
 
 class CaixaTela : public TesteTelasCaixa {
@@ -362,3 +364,5 @@ TEST_F(CaixaTela, TeclasLevamAsOutrasTelas)
 }
 
 } // namespace
+
+}  // namespace caixa_tela_test

@@ -6,6 +6,8 @@
 
 #include <QStandardItemModel>
 
+namespace carrinho_test {
+
 namespace {
 
 class Carrinho : public TestePos {
@@ -277,3 +279,5 @@ TEST_F(Carrinho, LinhaForaDoLimiteGravadaAntesAindaSai)
 }
 
 } // namespace
+
+}  // namespace carrinho_test

@@ -14,6 +14,8 @@
 #include <QTableView>
 #include <QTimeZone>
 
+namespace contas_pagar_tela_test {
+
 namespace {
 
 class TelaContasPagar : public TesteVendas {
@@ -194,3 +196,5 @@ TEST_F(TelaContasPagar, VencidaPeloDiaDoEstado)
 }
 
 } // namespace
+
+}  // namespace contas_pagar_tela_test

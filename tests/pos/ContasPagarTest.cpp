@@ -6,6 +6,8 @@
 
 #include <QStandardItemModel>
 
+namespace contas_pagar_test {
+
 namespace {
 
 class ContasPagar : public TestePos {
@@ -150,3 +152,5 @@ TEST_F(ContasPagar, AuditoriaEVencidas)
 }
 
 } // namespace
+
+}  // namespace contas_pagar_test

@@ -5,6 +5,8 @@
 
 #include <QStandardItemModel>
 
+namespace cupom_caixa_test {
+
 namespace {
 
 class CupomCaixa : public TestePos {
@@ -131,3 +133,5 @@ TEST_F(CupomCaixa, ComandasDePizzaEDeMesa)
 }
 
 } // namespace
+
+}  // namespace cupom_caixa_test

@@ -12,6 +12,8 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+namespace cupom_test {
+
 namespace {
 
 // Saída que só guarda os bytes.
@@ -251,3 +253,5 @@ TEST(ImpressoraTermicaRede, BytesChegamNaPorta9100Local)
 }
 
 } // namespace
+
+}  // namespace cupom_test

@@ -9,6 +9,8 @@
 #include <QLineEdit>
 #include <QStandardItemModel>
 
+namespace despesas_tela_test {
+
 namespace {
 
 class TelaDespesas : public TesteVendas {
@@ -149,3 +151,5 @@ TEST_F(TelaDespesas, EnterEditaADespesaEmFoco)
 }
 
 } // namespace
+
+}  // namespace despesas_tela_test

@@ -24,6 +24,8 @@
 #include <functional>
 #include <vector>
 
+namespace dia_do_caixa_test {
+
 namespace {
 
 // Acre: cinco horas atrás do UTC, fora do fuso de Brasília (o padrão de uma
@@ -212,3 +214,5 @@ TEST_F(DiaDoCaixa, VencidasEAtrasoContamDoDiaDoEstado)
 }
 
 } // namespace
+
+}  // namespace dia_do_caixa_test

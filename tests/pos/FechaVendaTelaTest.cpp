@@ -9,6 +9,8 @@
 #include <QRadioButton>
 #include <QStandardItemModel>
 
+namespace fecha_venda_tela_test {
+
 namespace {
 
 class FechaVendaTela : public TesteTelasCaixa {
@@ -276,3 +278,5 @@ TEST_F(FechaVendaTela, NFCeAcimaDe3MilPedeConfirmacao)
 }
 
 } // namespace
+
+}  // namespace fecha_venda_tela_test

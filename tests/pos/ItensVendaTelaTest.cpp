@@ -12,6 +12,8 @@
 #include <QStandardItemModel>
 #include <QTableView>
 
+namespace itens_venda_tela_test {
+
 using namespace VendasTela;
 
 namespace {
@@ -260,3 +262,5 @@ TEST_F(TelaItensVenda, JanelaDeAjusteDePreco)
 }
 
 } // namespace
+
+}  // namespace itens_venda_tela_test

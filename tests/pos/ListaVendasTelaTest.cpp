@@ -19,6 +19,8 @@
 #include <QStandardItemModel>
 #include <QTableView>
 
+namespace lista_vendas_tela_test {
+
 using namespace VendasTela;
 
 namespace {
@@ -440,3 +442,5 @@ TEST_F(TelaListaVendas, ModoVincular)
 }
 
 } // namespace
+
+}  // namespace lista_vendas_tela_test

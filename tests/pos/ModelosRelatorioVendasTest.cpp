@@ -21,6 +21,8 @@
 
 #include <set>
 
+namespace modelos_relatorio_vendas_test {
+
 namespace {
 
 class RelatoriosA4 : public TesteVendas {
@@ -328,3 +330,5 @@ TEST_F(RelatoriosA4, BalancoComPeriodoETotais)
     Contem(TextoPDF(mostrado), {"Balanço Financeiro", "Período: " + periodo, "LUZ", "Total de receitas: R$ 100,00",
                                 "Total de despesas: R$ 130,00", "Saldo", "R$ -30,00"});
 }
+
+}  // namespace modelos_relatorio_vendas_test

@@ -11,6 +11,8 @@
 
 #include <functional>
 
+namespace movimento_caixa_test {
+
 namespace {
 
 class MovimentoCaixa : public TestePos {
@@ -365,3 +367,5 @@ TEST_F(MovimentoCaixa, SangriaGravaNoCaixaAbertoDoTerminal)
 }
 
 } // namespace
+
+}  // namespace movimento_caixa_test

@@ -11,6 +11,8 @@
 #include <QStandardItemModel>
 #include <QTableView>
 
+namespace pagamentos_tela_test {
+
 namespace {
 
 class TelaPagamentos : public TesteVendas {
@@ -228,3 +230,5 @@ TEST_F(TelaPagamentos, VendaNaoEncontradaEEsc)
 }
 
 } // namespace
+
+}  // namespace pagamentos_tela_test

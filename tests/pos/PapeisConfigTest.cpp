@@ -8,6 +8,8 @@
 
 #include <memory>
 
+namespace papeis_config_test {
+
 namespace {
 
 // Usuário e terminal de uma outra estação, só em memória.
@@ -108,3 +110,5 @@ TEST_F(PapeisConfig, BloqueioPorAtrasoVemDoPapelFinanceiroRecebido)
 }
 
 } // namespace
+
+}  // namespace papeis_config_test

@@ -12,6 +12,8 @@
 #include <QStandardItemModel>
 #include <QTableView>
 
+namespace parcelas_tela_test {
+
 using namespace VendasTela;
 
 namespace {
@@ -264,3 +266,5 @@ TEST_F(TelaParcelas, VendaNaoEncontrada)
 }
 
 } // namespace
+
+}  // namespace parcelas_tela_test

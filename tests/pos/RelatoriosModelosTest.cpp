@@ -7,6 +7,8 @@
 
 #include <QStandardItemModel>
 
+namespace relatorios_modelos_test {
+
 namespace {
 
 class Relatorios : public TestePos {
@@ -187,3 +189,5 @@ TEST_F(Relatorios, VendasDetalhadas)
 }
 
 } // namespace
+
+}  // namespace relatorios_modelos_test

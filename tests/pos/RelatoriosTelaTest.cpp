@@ -12,6 +12,8 @@
 #include <QLabel>
 #include <QStandardItemModel>
 
+namespace relatorios_tela_test {
+
 namespace {
 
 class TelaRelatorios : public TesteVendas {
@@ -103,3 +105,5 @@ TEST_F(TelaRelatorios, FiltrosEImpressao)
 }
 
 } // namespace
+
+}  // namespace relatorios_tela_test

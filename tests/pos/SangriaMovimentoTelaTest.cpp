@@ -10,6 +10,8 @@
 #include <QComboBox>
 #include <QDateEdit>
 
+namespace sangria_movimento_tela_test {
+
 namespace {
 
 class SangriaMovimentoTela : public TesteTelasCaixa {
@@ -263,3 +265,5 @@ TEST_F(SangriaMovimentoTela, BalancoPorPeriodoTerminalEFormaComSaldoNegativo)
 }
 
 } // namespace
+
+}  // namespace sangria_movimento_tela_test

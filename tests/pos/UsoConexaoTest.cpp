@@ -6,6 +6,8 @@
 
 #include <stdexcept>
 
+namespace uso_conexao_test {
+
 namespace {
 
 enum class TSaida { Confirmada, Excecao, RetornoAntecipado };
@@ -76,3 +78,5 @@ TEST_F(UsoConexao, SaidasComConexaoPropriaEEmprestada)
 }
 
 } // namespace
+
+}  // namespace uso_conexao_test

@@ -11,6 +11,8 @@
 
 #include <functional>
 
+namespace venda_controller_test {
+
 namespace {
 
 class ControladorVenda : public TestePos {
@@ -640,3 +642,5 @@ TEST_F(ControladorVenda, CarrinhoComLinhaForaDoLimiteNaoFecha)
 }
 
 } // namespace
+
+}  // namespace venda_controller_test

@@ -11,6 +11,8 @@
 #include <QStandardItemModel>
 #include <functional>
 
+namespace venda_modelos_test {
+
 namespace {
 
 QString Celula(const QStandardItemModel& d, int linha, const QString& campo)
@@ -493,3 +495,5 @@ TEST_F(Parcelas, CarneEAReceberComMultaEJuros)
 }
 
 } // namespace
+
+}  // namespace venda_modelos_test

@@ -10,15 +10,11 @@
 #include "pos/model.parcela.h"
 #include "pos/model.venda.h"
 #include "tests/pos/PosTeste.h"
+#include "tests/pos/ValorTeste.h"
 
 #include <QApplication>
 #include <QTest>
 #include <memory>
-
-inline Currency C(const char* texto)
-{
-    return *Currency::DeTexto(QString::fromUtf8(texto));
-}
 
 // Tela de volta dos testes (a lista de vendas quando ela não está em teste).
 class TTelaVoltaVendas : public TPadraoView {

@@ -7,6 +7,8 @@
 #include <QStandardItemModel>
 #include <QTableView>
 
+namespace vendedor_despesa_test {
+
 namespace {
 
 class Vendedores : public TestePos {
@@ -275,12 +277,16 @@ TEST_F(Despesas, DesativaRestauraELista)
 
 } // namespace
 
+}  // namespace vendedor_despesa_test
+
 // --- grupos de produtos e diálogo de vendedor -------------------------------------
 #include "masterdata/model.produto_grupo.h"
 #include "masterdata/view.busca_vendedor.h"
 
 #include <QLineEdit>
 #include <QTest>
+
+namespace vendedor_despesa_test {
 
 namespace {
 
@@ -347,9 +353,13 @@ TEST_F(BuscaVendedor, EscNaoEscolheEEnterEscolhe)
 
 } // namespace
 
+}  // namespace vendedor_despesa_test
+
 // --- tela de grupos de despesas -------------------------------------------------
 #include "widgets/libBotao.h"
 #include "pos/view.despesa_grupo.h"
+
+namespace vendedor_despesa_test {
 
 namespace {
 
@@ -394,11 +404,15 @@ TEST_F(TelaGruposDespesas, NovoSalvarEditarExcluir)
 
 } // namespace
 
+}  // namespace vendedor_despesa_test
+
 // --- tela de vendedores ---------------------------------------------------------
 #include "masterdata/view.vendedor.h"
 
 #include <QCheckBox>
 #include <QTableView>
+
+namespace vendedor_despesa_test {
 
 namespace {
 
@@ -433,3 +447,5 @@ TEST_F(TelaVendedores, ExcluirEGerenteERestaurar)
 }
 
 } // namespace
+
+}  // namespace vendedor_despesa_test

@@ -14,6 +14,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+namespace partida_sem_rede_test {
+
 namespace {
 
 // Porta que aceita a conexão (a fila do sistema) e nunca responde: o que um
@@ -58,3 +60,5 @@ TEST_F(PartidaSemRede, ConsultaDeAtualizacaoDesisteNoPrazo)
     EXPECT_EQ(api.PrazoTotalMs, 0) << "o prazo curto vale só para a consulta";
     Config.reset();
 }
+
+}  // namespace partida_sem_rede_test

@@ -17,6 +17,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+namespace reinicio_test {
+
 namespace {
 
 const char* const VarBanco = "BALVEX_TESTE_FILHO_BANCO";
@@ -153,3 +155,5 @@ TEST_F(ReinicioLogado, ProcessoNovoAbreOMesmoBancoEChegaAoLogin)
     EXPECT_EQ(resposta.trimmed(), QByteArray("login 1 herdados 0")) << resposta.toStdString();
     Tools.reset();
 }
+
+}  // namespace reinicio_test

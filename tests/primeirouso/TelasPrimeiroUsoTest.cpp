@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+namespace telas_primeiro_uso_test {
+
 namespace {
 
 // As telas ainda não construídas ficam com a tela de aviso de verdade.
@@ -169,3 +171,5 @@ TEST_F(ClientesTelas, ObservacoesRecusamOQuePassaDoLimite)
     EXPECT_EQ(cadastro->MemoObs->toPlainText().size(), limite);
     EXPECT_FALSE(cadastro->LabelObs->text().contains(QLatin1Char('-'))) << cadastro->LabelObs->text().toStdString();
 }
+
+}  // namespace telas_primeiro_uso_test

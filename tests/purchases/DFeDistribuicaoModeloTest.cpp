@@ -10,6 +10,8 @@
 #include <QStandardItemModel>
 #include <QTimeZone>
 
+namespace d_fe_distribuicao_modelo_test {
+
 namespace {
 
 const QString ChaveA = QStringLiteral("35260345997418000153550010000003211123456780");
@@ -263,3 +265,5 @@ TEST_F(DFeModelo, ContadorDeNSU)
     EXPECT_EQ(ult, 7);
     EXPECT_EQ(cStat, 137);
 }
+
+}  // namespace d_fe_distribuicao_modelo_test

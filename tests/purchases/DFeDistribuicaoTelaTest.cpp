@@ -15,6 +15,8 @@
 #include <QTableView>
 #include <QTimer>
 
+namespace d_fe_distribuicao_tela_test {
+
 namespace {
 
 class DFeTela : public TesteCompras {
@@ -137,3 +139,5 @@ TEST_F(DFeTela, BuscaPresaARegraDaHora)
     EXPECT_EQ(Habilitados(tela), QString());
     for (TBotao* b : tela.findChildren<TBotao*>()) EXPECT_NE(b->focusPolicy(), Qt::NoFocus) << qPrintable(b->objectName());
 }
+
+}  // namespace d_fe_distribuicao_tela_test

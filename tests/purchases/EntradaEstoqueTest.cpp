@@ -5,6 +5,8 @@
 
 #include <QStandardItemModel>
 
+namespace entrada_estoque_test {
+
 namespace {
 
 class EntradaEstoque : public TesteCompras {
@@ -290,3 +292,5 @@ TEST_F(EntradaEstoque, ListaBuscaEFiltra)
 }
 
 } // namespace
+
+}  // namespace entrada_estoque_test

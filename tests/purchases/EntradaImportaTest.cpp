@@ -7,6 +7,8 @@
 
 #include <functional>
 
+namespace entrada_importa_test {
+
 namespace {
 
 class EntradaImporta : public TesteCompras {};
@@ -448,3 +450,5 @@ TEST_F(EntradaImporta, EntradasMutadasNaoDerrubamAImportacao)
 }
 
 } // namespace
+
+}  // namespace entrada_importa_test

@@ -16,6 +16,8 @@
 #include <QStandardItemModel>
 #include <QTableView>
 
+namespace entrada_xml_itens_test {
+
 namespace {
 
 const QString AvisoNoEstoque =
@@ -433,3 +435,5 @@ TEST_F(EntradaXmlItens, TelaDaListaBotoesPelaSituacao)
 }
 
 } // namespace
+
+}  // namespace entrada_xml_itens_test

@@ -5,6 +5,8 @@
 
 #include <QStandardItemModel>
 
+namespace produto_vinculo_test {
+
 namespace {
 
 class ProdutoVinculo : public TesteCompras {};
@@ -174,3 +176,5 @@ TEST_F(ProdutoVinculo, ListaPorFornecedorERemoveComOProduto)
 }
 
 } // namespace
+
+}  // namespace produto_vinculo_test

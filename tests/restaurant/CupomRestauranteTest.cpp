@@ -12,6 +12,8 @@
 #include <functional>
 #include <vector>
 
+namespace cupom_restaurante_test {
+
 namespace {
 
 using CupomRestaurante = TesteRestaurante;
@@ -160,3 +162,5 @@ TEST_F(CupomRestaurante, PaginaDoCupomSemMarcas)
 }
 
 } // namespace
+
+}  // namespace cupom_restaurante_test

@@ -9,6 +9,8 @@
 
 #include <QStandardItemModel>
 
+namespace item_restaurante_model_test {
+
 namespace {
 
 struct TTipoCaso {
@@ -227,3 +229,5 @@ TEST_F(ItemRestauranteModel, DataEHoraNoRelogioDoEstadoEmQualquerFuso)
 }
 
 } // namespace
+
+}  // namespace item_restaurante_model_test

@@ -6,6 +6,8 @@
 
 #include <QStandardItemModel>
 
+namespace mesa_item_model_test {
+
 namespace {
 
 using MesaItemModel = TesteRestaurante;
@@ -186,3 +188,5 @@ TEST_F(MesaItemModel, DuasConexoesSoUmaFechaOItem)
 }
 
 } // namespace
+
+}  // namespace mesa_item_model_test

@@ -20,6 +20,8 @@
 #include <QTest>
 #include <QToolButton>
 
+namespace mesa_telas_test {
+
 namespace {
 
 using namespace RestauranteComum;
@@ -419,3 +421,5 @@ TEST_F(MesaTelas, PrecoZeroRecusadoComONomeDoProduto)
 }
 
 } // namespace
+
+}  // namespace mesa_telas_test

@@ -13,6 +13,8 @@
 
 #include <QStandardItemModel>
 
+namespace pedido_model_test {
+
 namespace {
 
 class PedidoModel : public TesteRestaurante {
@@ -387,3 +389,5 @@ TEST_F(PedidoModel, ConsumoAbertoParaOFechamento)
 }
 
 } // namespace
+
+}  // namespace pedido_model_test

@@ -21,6 +21,8 @@
 #include <QStandardItemModel>
 #include <QTest>
 
+namespace pedido_telas_test {
+
 namespace {
 
 class PedidoTelas : public TesteTelasRestaurante {
@@ -235,3 +237,5 @@ TEST_F(PedidoTelas, CanceladoEInexistente)
 }
 
 } // namespace
+
+}  // namespace pedido_telas_test

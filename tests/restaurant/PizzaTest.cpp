@@ -14,6 +14,8 @@
 #include <QSpinBox>
 #include <QTest>
 
+namespace pizza_test {
+
 namespace {
 
 TPartePizza Parte(const char* codigo, const char* descr, const char* preco)
@@ -263,3 +265,5 @@ TEST_F(PizzaJanela, QuatroSaboresEBordaCabemEOTecladoChegaAoAdicionar)
 }
 
 } // namespace
+
+}  // namespace pizza_test

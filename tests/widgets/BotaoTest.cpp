@@ -12,6 +12,8 @@
 
 #include <stdexcept>
 
+namespace botao_test {
+
 namespace {
 
 class Botao : public TesteComDialogos {
@@ -208,3 +210,5 @@ TEST_F(Botao, ImagemSoComIndiceValido)
 }
 
 } // namespace
+
+}  // namespace botao_test

@@ -20,6 +20,8 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+namespace dialogos_test {
+
 namespace {
 
 using Dialogos = TesteComDialogos;
@@ -566,3 +568,5 @@ TEST_F(DialogosQt, InputTextoConfirmaAparado)
 }
 
 } // namespace
+
+}  // namespace dialogos_test

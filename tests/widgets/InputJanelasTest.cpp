@@ -19,6 +19,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+namespace input_janelas_test {
+
 namespace {
 
 class Input : public TesteComDialogos {
@@ -307,3 +309,5 @@ TEST_F(Input, PromptDoQtComAJanelaDeValor)
 }
 
 } // namespace
+
+}  // namespace input_janelas_test

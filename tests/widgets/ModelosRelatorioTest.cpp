@@ -12,6 +12,8 @@
 
 #include <set>
 
+namespace modelos_relatorio_test {
+
 namespace {
 
 // Os nomes de modelo escritos nas fontes do programa (fora dos testes).
@@ -97,3 +99,5 @@ TEST_F(ModelosRelatorioPasta, ModelosDoProgramaSaoInstaladosELidosDaPasta)
     }
     EXPECT_EQ(InstalaRelatoriosPadrao(), 0);
 }
+
+}  // namespace modelos_relatorio_test

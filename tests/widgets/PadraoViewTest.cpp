@@ -17,6 +17,8 @@
 
 #include <map>
 
+namespace padrao_view_test {
+
 namespace {
 
 class TTelaTeste : public TPadraoView {
@@ -452,3 +454,5 @@ TEST(PadraoDestruicao, SaidaDeFocoNaoRodaDuranteADestruicao)
     tela.reset();                  // com o foco no campo ligado
     EXPECT_EQ(saidas.size(), 1u);
 }
+
+}  // namespace padrao_view_test

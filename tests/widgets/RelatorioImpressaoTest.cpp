@@ -13,6 +13,8 @@
 
 #include <cmath>
 
+namespace relatorio_impressao_test {
+
 namespace {
 
 // Página 100 x 80 mm, margens 10; título de 20 mm com uma marca preta de
@@ -377,3 +379,5 @@ TEST_F(RelatorioImpressao, VariosConjuntosComVariaveis)
     ImpressaoRelatorio().PintaZebra(outro, ImpressaoRelatorio().Report);
     EXPECT_FALSE(outro.Fundo.isValid());
 }
+
+}  // namespace relatorio_impressao_test

@@ -20,6 +20,8 @@
 #include <set>
 #include <gtest/gtest.h>
 
+namespace texto_tela_test {
+
 namespace {
 
 // As buscas dos combos usam a limpeza de texto do objeto de ferramentas, que
@@ -254,3 +256,5 @@ TEST_F(TextoTela, TelasIguaisDesenhamComAMesmaPaleta)
 }
 
 } // namespace
+
+}  // namespace texto_tela_test
