@@ -6,6 +6,7 @@
 #include "data/model.auditoria.h"
 #include "data/QuorDB.h"
 #include "masterdata/consultas.lista_compras.h"
+#include "platform/EstadosBR.h"
 #include "masterdata/model.cliente_fornecedor_comum.h"
 
 #include <QDateTime>
@@ -162,7 +163,7 @@ void TProdutoLoteModel::getLotesValidade(QStandardItemModel& dados, bool somente
                                      "       COALESCE(P.ESTOQUE, 0) AS ESTOQUE,\n"
                                      "       L.LOTE, L.ENTRADA, L.VALIDADE,\n"
                                      "       COUNT(*) OVER () AS GERAL_LOTES,\n"
-                                     "       SUM(CASE WHEN L.VALIDADE < CURRENT_DATE THEN 1 ELSE 0 END)\n"
+                                     "       SUM(CASE WHEN L.VALIDADE < :HOJE THEN 1 ELSE 0 END)\n"
                                      "           OVER () AS GERAL_VENCIDOS\n"
                                      "FROM PRODUTO_LOTES L\n"
                                      "JOIN PRODUTOS P ON P.ID = L.ID_PRODUTO\n"
@@ -174,6 +175,9 @@ void TProdutoLoteModel::getLotesValidade(QStandardItemModel& dados, bool somente
                           : QStringLiteral("ORDER BY P.XPROD, P.CPROD, L.VALIDADE, L.ID");
         db.Query.SetSQL(sql);
         db.Query.ParamByName(QStringLiteral("ATE")).SetDate(ate);
+        // Vencido é o que vence antes de hoje no estado da empresa, e não no
+        // dia do servidor do banco (CURRENT_DATE segue o fuso da máquina).
+        db.Query.ParamByName(QStringLiteral("HOJE")).SetDate(AgoraNaUF(Config ? Config->GetUF() : QString()).date());
         db.Query.Open();
         static const QStringList campos = {
             QStringLiteral("TITULO"),  QStringLiteral("SITUACAO"), QStringLiteral("FILTRO"),
