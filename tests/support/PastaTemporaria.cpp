@@ -51,13 +51,17 @@ QString PastaApoioCompartilhado(const QString& nome, const QString& chave,
     const QString base = qEnvironmentVariable("BALVEX_TESTE_APOIO");
     if (base.isEmpty() || !QDir().mkpath(base)) return {};
     const QFileInfo executavel(QCoreApplication::applicationFilePath());
-    const QByteArray impressao = QCryptographicHash::hash(
+    const QByteArray montagem = QCryptographicHash::hash(
         (executavel.fileName() + QLatin1Char('|') + QString::number(executavel.size()) + QLatin1Char('|') +
-         QString::number(executavel.lastModified().toMSecsSinceEpoch()) + QLatin1Char('|') + chave)
+         QString::number(executavel.lastModified().toMSecsSinceEpoch()))
             .toUtf8(),
         QCryptographicHash::Sha256);
     const QString prefixo = nome + QLatin1Char('-') + executavel.fileName() + QLatin1Char('-');
-    const QString item = prefixo + QString::fromLatin1(impressao.toHex().left(16));
+    const QString daMontagem = prefixo + QString::fromLatin1(montagem.toHex().left(16));
+    const QString item = chave.isEmpty()
+        ? daMontagem
+        : daMontagem + QLatin1Char('-') +
+              QString::fromLatin1(QCryptographicHash::hash(chave.toUtf8(), QCryptographicHash::Sha256).toHex().left(8));
     const QString pronta = base + QLatin1Char('/') + item;
     if (QFileInfo(pronta).isDir()) return pronta;
 
@@ -71,9 +75,15 @@ QString PastaApoioCompartilhado(const QString& nome, const QString& chave,
     if (!fazendo.isValid() || !faz(fazendo.path()).isEmpty()) return {};
     if (!QDir().rename(fazendo.path(), pronta)) return {};
     fazendo.setAutoRemove(false);
-    // Os de montagens anteriores do mesmo executável não servem mais.
+    // Os de montagens anteriores do mesmo executável não servem mais. Os desta
+    // montagem com outra chave (outro dia, outro fuso) podem estar em uso por
+    // outro processo da rodada: só saem quando já passaram do prazo.
+    const QDateTime vencido = QDateTime::currentDateTimeUtc().addDays(-3);
     for (const QFileInfo& velho : QDir(base).entryInfoList({prefixo + QLatin1Char('*')}, QDir::Dirs | QDir::NoDotAndDotDot)) {
-        if (velho.fileName() != item && !velho.fileName().contains(item)) QDir(velho.filePath()).removeRecursively();
+        const QString n = velho.fileName();
+        const bool outraMontagem = !n.startsWith(daMontagem);
+        const bool outraChaveVencida = !n.startsWith(item) && velho.lastModified().toUTC() < vencido;
+        if (outraMontagem || outraChaveVencida) QDir(velho.filePath()).removeRecursively();
     }
     return pronta;
 }
