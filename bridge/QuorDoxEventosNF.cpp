@@ -728,7 +728,8 @@ bool TDoxTools::GeraChaveNF(int modelo, int serie, int numero, const QDate& mesA
         mensagem = QStringLiteral("Informe o mês/ano da numeração.");
         return false;
     }
-    const QDate hoje = QDate::currentDate();
+    // O mês da SEFAZ é o do estado da empresa, não o do fuso da máquina.
+    const QDate hoje = NFComum::AgoraNaUFDaEmpresa().date();
     if (mesAno.year() * 12 + mesAno.month() > hoje.year() * 12 + hoje.month()) {
         mensagem = QStringLiteral("O mês/ano não pode ser maior que o de hoje.");
         return false;

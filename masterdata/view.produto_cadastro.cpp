@@ -1,4 +1,5 @@
 #include "masterdata/view.produto_cadastro.h"
+#include "platform/EstadosBR.h"
 
 #include "data/QuorConfig.h"
 #include "data/QuorCore.h"
@@ -718,7 +719,9 @@ bool TProdutoCadastroView::CoresLote(int linha, QColor& fundo, QColor& texto) co
     if (coluna < 0) return false;
     const QDate validade = BufDados->index(linha, coluna).data(Qt::EditRole).toDate();
     if (!validade.isValid()) return false;
-    const QDate hoje = QDate::currentDate();
+    // Como no relatório de lotes: vencido é o que vence antes de hoje no estado da empresa.
+    const TConfigPapeis<IConfigEmpresa> empresa;
+    const QDate hoje = AgoraNaUF(empresa->GetUF()).date();
     if (validade < hoje) {
         fundo = CorCampoInvalido;
         texto = TextoVencido;

@@ -21,7 +21,7 @@ void Cabecalho(QStringList& l, const QString& titulo)
 {
     // Configurações que a função lê (usuário e terminal); encobre o Config global.
     const TConfigPapeis<IConfigSessao> Config;
-    const QDateTime agora = QDateTime::currentDateTime();
+    const QDateTime agora = RestauranteComum::AgoraNaUF();
     l << QStringLiteral("<e></ce><n>") << titulo << QStringLiteral("</n></e></ae>");
     l << QStringLiteral("Data: ") + agora.date().toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" - Hora: ") +
              agora.time().toString(QStringLiteral("HH:mm"));

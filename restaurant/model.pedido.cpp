@@ -241,7 +241,7 @@ void TPedidoModel::get(QStandardItemModel& dados, int tipo, int situacao, int id
 
 void TPedidoModel::getImpressao(QStandardItemModel& dados, int id)
 {
-    const QString emissao = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
+    const QString emissao = RestauranteComum::HojeNaUF().toString(QStringLiteral("dd/MM/yyyy"));
     const QString emissorDoc = Documento(Config->GetCNPJ(), Config->GetCPF());
     TQuorDB db;
     TQuorQuery& q = db.Query;

@@ -82,9 +82,19 @@ bool Marcada(const QStandardItemModel& dados, int linha)
     return Texto(dados, linha, QStringLiteral("SEL")) == QLatin1String("X");
 }
 
+QDateTime AgoraNaUF()
+{
+    return NFComum::AgoraNaUFDaEmpresa();
+}
+
+QDate HojeNaUF()
+{
+    return AgoraNaUF().date();
+}
+
 void PoeDataHoraNaUF(TQuorQuery& q)
 {
-    const QDateTime agora = NFComum::AgoraNaUFDaEmpresa();
+    const QDateTime agora = AgoraNaUF();
     q.ParamByName(QStringLiteral("DATA")).SetDate(agora.date());
     q.ParamByName(QStringLiteral("HORA")).SetTime(agora.time());
 }

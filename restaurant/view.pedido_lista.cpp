@@ -187,7 +187,7 @@ TPedidoListaView::TPedidoListaView(QWidget* dono)
     connect(RadioGroupSituacao, &QButtonGroup::idClicked, this, seguro([this] { Carrega(); }));
 
     MostraCliente();
-    const QDate hoje = QDate::currentDate();
+    const QDate hoje = RestauranteComum::HojeNaUF();
     dtpInicio->setDate(Tools->PrimeiroDiaMes(hoje));
     dtpFim->setDate(Tools->UltimoDiaMes(hoje).date());
     FConstruida = true;

@@ -1,4 +1,5 @@
 #include "issuing/cte/view.cte.h"
+#include "issuing/nfe/model.nf_comum.h"
 
 #include "data/QuorCore.h"
 #include "data/QuorNavegacao.h"
@@ -125,7 +126,8 @@ TCTView::TCTView(QWidget* dono) : TPadraoView(dono)
     for (TBotao* b : findChildren<TBotao*>())
         if (b->maximumWidth() == QWIDGETSIZE_MAX) b->AjustaLarguraALegenda();
 
-    const QDate hoje = QDate::currentDate();
+    // O mês dos documentos é o do estado da empresa (as datas gravadas são as de lá).
+    const QDate hoje = NFComum::AgoraNaUFDaEmpresa().date();
     DefinePeriodo(hoje);
     DocLista::LigaPeriodoEGrade(this, dtpInicio, dtpFim, DBGridDados, [this] { dtpPeriodoChange(); },
                                 [this] { DataSourceDadosDataChange(); });

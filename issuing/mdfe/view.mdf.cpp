@@ -117,7 +117,7 @@ TMDFView::TMDFView(QWidget* dono) : TPadraoView(dono)
     // Nenhuma legenda cortada.
     DocLista::LegendasInteiras(this);
 
-    DefinePeriodo(QDate::currentDate());
+    DefinePeriodo(AgoraNaUF().date());
     DocLista::LigaPeriodoEGrade(this, dtpInicio, dtpFim, DBGridDados, [this] { dtpPeriodoChange(); },
                                 [this] { DataSourceDadosDataChange(); });
     FPronto = true;

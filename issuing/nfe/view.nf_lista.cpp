@@ -1,4 +1,5 @@
 #include "issuing/nfe/view.nf_lista.h"
+#include "issuing/nfe/model.nf_comum.h"
 
 #include "data/QuorCore.h"
 #include "data/QuorNavegacao.h"
@@ -226,7 +227,8 @@ TNFView::TNFView(QWidget* dono) : TPadraoView(dono)
     DocLista::LegendasInteiras(this);
 
     MostraCliente();
-    const QDate hoje = QDate::currentDate();
+    // O mês das notas é o do estado da empresa (as datas gravadas são as de lá).
+    const QDate hoje = NFComum::AgoraNaUFDaEmpresa().date();
     dtpInicio->setDate(Tools->PrimeiroDiaMes(hoje));
     dtpFim->setDate(Tools->UltimoDiaMes(hoje).date());
     FTitulo = LabelTitulo->text();

@@ -18,6 +18,7 @@
 #include "issuing/cte/controller.cte.h"
 #include "issuing/cte/model.cte.h"
 #include "issuing/mdfe/controller.mdf.h"
+#include "issuing/mdfe/model.mdf.h"
 #include "platform/ArquivoIni.h"
 #include "platform/PastaPrograma.h"
 #include "tests/bridge/PonteApoio.h"
@@ -165,7 +166,7 @@ TEST_F(TransporteComFalhas, Estacao)
             } else if (acao == QLatin1String("cancelar")) {
                 ok = Dox->CancelaMDFe(id, justificativa, motivo);
             } else {
-                ok = Dox->EncerraMDFe(id, 33, QDateTime(QDate::currentDate(), QTime(0, 0)), 3304557, motivo);
+                ok = Dox->EncerraMDFe(id, 33, QDateTime(AgoraNaUF().date(), QTime(0, 0)), 3304557, motivo);
             }
             if (ok) ok = cte ? NovoCTController()->Consulta(id) : NovoMDFController()->Consulta(id);
             motivo += QLatin1Char(' ') + dialogos.Mensagens().join(QLatin1Char(' '));

@@ -1,6 +1,7 @@
 // Cabeçalho de nota que já existe fora do programa (importa) e a cópia de uma
 // nota em rascunho novo (clona), num banco embarcado de verdade.
 #include "issuing/nfe/model.nf.h"
+#include "issuing/nfe/model.nf_comum.h"
 #include "tests/issuing_nfe/NFTeste.h"
 #include "tests/support/LinhaPresaUmaVez.h"
 
@@ -200,7 +201,7 @@ TEST_F(NFClona, AutorizadaViraRascunhoComProximoNumeroESemNadaDoDocumento)
     EXPECT_EQ(nf->GetCSTAT(), 0);
     EXPECT_FALSE(nf->GetDATA_EMISSAO().isValid());
     EXPECT_FALSE(nf->GetDATA_AUTORIZACAO().isValid());
-    EXPECT_EQ(nf->GetDATA_SAI_ENT(), QDate::currentDate());
+    EXPECT_EQ(nf->GetDATA_SAI_ENT(), NFComum::AgoraNaUFDaEmpresa().date());
     EXPECT_EQ(nf->GetDEST_XNOME(), QStringLiteral("CLIENTE DE TESTE"));
     EXPECT_EQ(nf->GetVNF(), Currency::DeBruto(1234500));
     EXPECT_EQ(Conta(QStringLiteral("SELECT COUNT(*) FROM NF WHERE ID = %1 AND ID_VENDA IS NULL AND CNF IS NULL").arg(novo)), 1);

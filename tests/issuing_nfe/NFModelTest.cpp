@@ -2,6 +2,7 @@
 // gravação e alteração com as conferências de série e número, travas de
 // edição, lista, consultas pequenas, carga e preparo de uma nota nova.
 #include "issuing/nfe/model.nf.h"
+#include "issuing/nfe/model.nf_comum.h"
 #include "masterdata/dbo.cliente.h"
 #include "tests/issuing_nfe/NFTeste.h"
 #include "tests/support/DataHoraGravada.h"
@@ -461,7 +462,7 @@ TEST_F(NFModel, NovaNFUsaSerieENumeroDaMemoria)
     EXPECT_EQ(c->GetMODELO(), 55);
     EXPECT_EQ(c->GetNNF(), 8);
     EXPECT_EQ(a->GetNATOP(), QStringLiteral("VENDA"));
-    EXPECT_EQ(a->GetDATA_SAI_ENT(), QDate::currentDate());
+    EXPECT_EQ(a->GetDATA_SAI_ENT(), NFComum::AgoraNaUFDaEmpresa().date());
     EXPECT_EQ(a->GetSERIE(), QString::number(Config->GetNFSerie65()));
 }
 

@@ -2,6 +2,7 @@
 // custo e margem, clone, balança, resumo da regra fiscal, regra sugerida pelo
 // NCM/CEST, lotes (cores da validade, estoque) e o que a gravação preserva.
 #include "widgets/libBotao.h"
+#include "platform/EstadosBR.h"
 #include "masterdata/model.produto.h"
 #include "masterdata/view.produto_cadastro.h"
 #include "tests/masterdata/ProdutosTeste.h"
@@ -264,7 +265,7 @@ TEST_F(TelaCadastroProduto, LotesCoresEstoque)
     d.CPROD = QStringLiteral("1");
     d.ESTOQUE = Currency(10);
     const int id = Grava(d);
-    const QDate hoje = QDate::currentDate();
+    const QDate hoje = AgoraNaUF(Config->GetUF()).date();
     Lote(id, hoje.addDays(40));
     Lote(id, hoje.addDays(-1));
     Lote(id, hoje.addDays(20));

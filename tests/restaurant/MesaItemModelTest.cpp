@@ -86,7 +86,7 @@ TEST_F(MesaItemModel, InclusaoUsaTerminalEUsuarioDaEstacao)
     EXPECT_EQ(lido->GetDONO(), 7);
     EXPECT_EQ(lido->GetProduto()->GetID(), produto);
     EXPECT_EQ(lido->GetTOTAL(), C("25"));
-    EXPECT_EQ(lido->GetDATA(), QDate::currentDate());
+    EXPECT_EQ(lido->GetDATA(), RestauranteComum::HojeNaUF());
     auto nada = NovoItemRestauranteModel(TTipoItemRestaurante::Mesa)->find(id + 100);
     EXPECT_EQ(nada->GetID(), 0);
     EXPECT_FALSE(nada->GetATIVO());

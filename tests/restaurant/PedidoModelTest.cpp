@@ -170,7 +170,7 @@ TEST_F(PedidoModel, CancelamentoComItensAbertosEFaturados)
                                .replaceInStrings(QStringLiteral("CONSUMIDOR FINAL"),
                                                  Linhas(QStringLiteral("SELECT RAZAO FROM CLIENTES WHERE ID = 1")).value(0)));
     QStandardItemModel lista;
-    NovoPedidoModel()->get(lista, 1, 3, 0, QDate::currentDate(), QDate::currentDate());
+    NovoPedidoModel()->get(lista, 1, 3, 0, RestauranteComum::HojeNaUF(), RestauranteComum::HojeNaUF());
     ASSERT_EQ(lista.rowCount(), 1);
     EXPECT_EQ(RestauranteComum::Texto(lista, 0, "SITUACAO"), QStringLiteral("CANCELADO"));
     EXPECT_EQ(RestauranteComum::Inteiro(lista, 0, "QTD_ITENS"), 1);
@@ -197,7 +197,7 @@ TEST_F(PedidoModel, ListaPorTipoSituacaoClienteEPeriodo)
     ASSERT_TRUE(Cancela(cancelado));
     const int orcamento = NovoDoc(0);
     banco.Executa(QStringLiteral("UPDATE PEDIDOS SET DATA = DATEADD(-40 DAY TO CURRENT_DATE) WHERE ID = %1").arg(aberto));
-    const QDate hoje = QDate::currentDate();
+    const QDate hoje = RestauranteComum::HojeNaUF();
     auto ids = [&](int tipo, int situacao, int cliente, QDate inicio) {
         QStandardItemModel d;
         NovoPedidoModel()->get(d, tipo, situacao, cliente, inicio, hoje);
@@ -281,7 +281,7 @@ TEST_F(PedidoModel, ListaSomaOQueFaltaReceber)
     Item(cancelado, "1", "9");
     ASSERT_TRUE(Cancela(cancelado));
     QStandardItemModel d;
-    NovoPedidoModel()->get(d, 1, 0, 0, QDate::currentDate(), QDate::currentDate());
+    NovoPedidoModel()->get(d, 1, 0, 0, RestauranteComum::HojeNaUF(), RestauranteComum::HojeNaUF());
     QStringList linhas;
     for (int l = 0; l < d.rowCount(); ++l)
         linhas << QStringLiteral("%1|%2|%3")

@@ -77,7 +77,7 @@ TEST_F(PedidoTelas, ListaPorTipoESituacaoPelaTeclaS)
     lista = Abre<TPedidoListaView>(TTelaId::Pedidos);
     EXPECT_EQ(lista->LabelTitulo->text(), QStringLiteral("Pedidos"));
     EXPECT_EQ(lista->GetID(), pedido);
-    EXPECT_EQ(lista->dtpInicio->date(), QDate(QDate::currentDate().year(), QDate::currentDate().month(), 1));
+    EXPECT_EQ(lista->dtpInicio->date(), QDate(RestauranteComum::HojeNaUF().year(), RestauranteComum::HojeNaUF().month(), 1));
     QStringList passos;
     for (int i = 0; i < 4; ++i) {
         QTest::keyClick(lista->DBGridDados, 's');
