@@ -6,6 +6,7 @@
 #include "masterdata/model.produto.h"
 #include "masterdata/view.produto_cadastro.h"
 #include "tests/masterdata/ProdutosTeste.h"
+#include "tests/support/FusoDaMaquina.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -270,9 +271,12 @@ TEST_F(TelaCadastroProduto, LotesCoresEstoque)
     Lote(id, hoje.addDays(-1));
     Lote(id, hoje.addDays(20));
     Lote(id, hoje.addDays(30));
+    // Um lote que vence hoje no estado ainda não venceu.
+    TDadosProduto outro;
+    outro.CPROD = QStringLiteral("2");
+    const int idHoje = Grava(outro);
+    Lote(idHoje, hoje);
 
-    auto tela = Abre(2, id);
-    ASSERT_EQ(tela->QtdLotes, 4); // pela validade
     struct TCor {
         QColor fundo, texto;
     };
@@ -280,12 +284,27 @@ TEST_F(TelaCadastroProduto, LotesCoresEstoque)
                               {QColor(0xF5, 0xE9, 0xA9), QColor(0xC0, 0x60, 0)},
                               {QColor(0xF5, 0xE9, 0xA9), QColor(0xC0, 0x60, 0)},
                               {CorCampoValido, QColor(0, 0x80, 0)}};
-    for (int l = 0; l < 4; ++l) {
+    // Vencido e vencendo contam do dia do estado da empresa, em qualquer fuso
+    // da máquina (um deles está sempre em outro dia).
+    for (const char* zona : FusosDeMaquina) {
+        SCOPED_TRACE(zona);
+        TFusoDaMaquina fuso(zona);
+        auto tela = Abre(2, id);
+        ASSERT_EQ(tela->QtdLotes, 4); // pela validade
+        for (int l = 0; l < 4; ++l) {
+            QColor fundo, texto;
+            ASSERT_TRUE(tela->CoresLote(l, fundo, texto));
+            EXPECT_EQ(fundo, esperadas[l].fundo) << l;
+            EXPECT_EQ(texto, esperadas[l].texto) << l;
+        }
+        auto venceHoje = Abre(2, idHoje);
+        ASSERT_EQ(venceHoje->QtdLotes, 1);
         QColor fundo, texto;
-        ASSERT_TRUE(tela->CoresLote(l, fundo, texto));
-        EXPECT_EQ(fundo, esperadas[l].fundo) << l;
-        EXPECT_EQ(texto, esperadas[l].texto) << l;
+        ASSERT_TRUE(venceHoje->CoresLote(0, fundo, texto));
+        EXPECT_EQ(fundo, esperadas[1].fundo);
+        EXPECT_EQ(texto, esperadas[1].texto);
     }
+    auto tela = Abre(2, id);
 
     // Quantidade zero: aviso. "Não": o lote entra e o estoque fica.
     tela->btnAdicionarLoteClick();
