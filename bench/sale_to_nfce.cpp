@@ -28,6 +28,13 @@
 // arquivo do banco na venda inteira e em cada parte; com a gravação forçada,
 // cada uma é uma gravação síncrona). Sai com código 1
 // quando alguma NFC-e não é autorizada.
+//
+// Com --fotos PASTA, depois das medidas, uma venda a mais (fora das contas)
+// deixa na pasta o arquivo do banco copiado em cada divisa das partes
+// ("0_antes", "1_fechada", "2_transmitindo", "3_gravada") e o mapa das
+// tabelas e índices do banco ("tabelas.tsv"): bench/sale_to_nfce_paginas.py
+// PASTA diz de que tabela, índice ou estrutura é cada página que mudou em
+// cada parte. Os tempos dessa venda não contam (as cópias estão no meio).
 #include "data/QuorCore.h"
 #include "widgets/libBotao.h"
 #include "app/view.principal.h"
@@ -50,6 +57,7 @@
 #include <malloc.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QComboBox>
 #include <QLabel>
@@ -80,6 +88,47 @@ Firebird::IAttachment* g_anexoMedida = nullptr;
 quint64 PaginasAgora()
 {
     return PaginasGravadas(g_anexoMedida);
+}
+
+// Fotos do arquivo do banco nas divisas das partes de uma venda (--fotos).
+QString g_pastaFotos;
+QString g_arquivoBanco;
+bool g_fotografa = false;
+
+void Fotografa(const char* nome)
+{
+    if (!g_fotografa) return;
+    const QString alvo = g_pastaFotos + QLatin1Char('/') + QLatin1String(nome);
+    QFile::remove(alvo);
+    if (!QFile::copy(g_arquivoBanco, alvo)) {
+        std::fprintf(stderr, "sale_to_nfce: a foto %s não foi gravada em %s\n", nome,
+                     g_pastaFotos.toUtf8().constData());
+        std::exit(1);
+    }
+}
+
+// O mapa do banco para ler as fotos: "R", número e nome de cada tabela; "I",
+// número da tabela, número do índice (como a página do índice o guarda, de
+// zero) e nome de cada índice.
+void GravaMapaDoBanco()
+{
+    QFile f(g_pastaFotos + QStringLiteral("/tabelas.tsv"));
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        std::fprintf(stderr, "sale_to_nfce: o mapa das tabelas não foi gravado em %s\n",
+                     g_pastaFotos.toUtf8().constData());
+        std::exit(1);
+    }
+    TQuorDB db;
+    db.OpenSQL(QStringLiteral("SELECT 'R', RDB$RELATION_ID, 0, TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS "
+                              "UNION ALL SELECT 'I', R.RDB$RELATION_ID, I.RDB$INDEX_ID - 1, TRIM(I.RDB$INDEX_NAME) "
+                              "FROM RDB$INDICES I JOIN RDB$RELATIONS R ON R.RDB$RELATION_NAME = I.RDB$RELATION_NAME"));
+    for (; !db.Query.Eof(); db.Query.Next())
+        f.write(QStringLiteral("%1\t%2\t%3\t%4\n")
+                    .arg(db.Query.Fields(0).AsString())
+                    .arg(db.Query.Fields(1).AsInteger())
+                    .arg(db.Query.Fields(2).AsInteger())
+                    .arg(db.Query.Fields(3).AsString())
+                    .toUtf8());
 }
 
 // A ponte do programa, sem a impressão; marca a hora em que a transmissão
@@ -149,12 +198,14 @@ private:
     {
         TransacoesInicio = TransacoesIniciadas();
         PaginasInicio = PaginasAgora();
+        Fotografa("1_fechada");
         ExecucoesInicio = ComandosExecutados();
         Inicio = Relogio::now();
         const bool ok = transmite();
         Gravada = Relogio::now();
         TransacoesGravada = TransacoesIniciadas();
         PaginasGravada = PaginasAgora();
+        Fotografa("3_gravada");
         Ultimo = retorno;
         return ok;
     }
@@ -285,12 +336,14 @@ int main(int argc, char** argv)
     int vendasDoDia = 0;
     for (int i = 1; i + 1 < argc; ++i)
         if (std::string(argv[i]) == "--vendas") vendasDoDia = std::atoi(argv[i + 1]);
+        else if (std::string(argv[i]) == "--fotos") g_pastaFotos = QString::fromLocal8Bit(argv[i + 1]);
     if (vendasDoDia != 0 && vendasDoDia <= 100) Falha(QStringLiteral("--vendas pede mais de 100 vendas"));
     try {
         TPastaTemporaria pasta;
         // Gravação forçada, como no banco do programa: cada página gravada é
         // uma espera do disco, que é o que a medida conta.
         TBancoTeste banco(true, TGravacao::Forcada);
+        g_arquivoBanco = banco.Caminho();
         TAcessoBanco acessoMedida;
         acessoMedida.Banco = TextoConexao(banco.Parametros());
         acessoMedida.Usuario = banco.Parametros().Usuario;
@@ -367,6 +420,7 @@ int main(int argc, char** argv)
                 transmitindo = Relogio::now();
                 transacoesTransmitindo = TransacoesIniciadas();
                 paginasTransmitindo = PaginasAgora();
+                Fotografa("2_transmitindo");
             }
             if (principal && principal->LabelDescr) principal->LabelDescr->setText(texto);
         });
@@ -427,6 +481,7 @@ int main(int argc, char** argv)
             const quint64 anexosAntes = AnexosAbertos();
             const quint64 paginasAntes = PaginasAgora();
             const quint64 execucoesAntes = ComandosExecutados();
+            Fotografa("0_antes");
             const auto inicio = Relogio::now();
             QTest::keyClick(alvo, Qt::Key_Return, Qt::ControlModifier);
             if (vendas >= Aquecimento && !emDia) {
@@ -525,6 +580,16 @@ int main(int argc, char** argv)
         // das vendas medidas.
         piso = confirmacoesPorVenda * ConfirmacaoUmaLinhaMs() + AssinaturaRSAMs(certs.PFXEmpresa, certs.Senha) +
                ApertoEPostMs(sefaz.servidor);
+
+        // A venda fotografada, fora das contas.
+        if (!g_pastaFotos.isEmpty()) {
+            if (!QDir().mkpath(g_pastaFotos)) Falha(QStringLiteral("pasta das fotos: ") + g_pastaFotos);
+            GravaMapaDoBanco();
+            emDia = true;
+            g_fotografa = true;
+            venda();
+            g_fotografa = false;
+        }
 
         // Um dia de vendas no mesmo processo: o heap depois das 100 primeiras
         // e no fim.
