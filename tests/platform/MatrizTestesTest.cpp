@@ -43,8 +43,8 @@ TEST(MatrizTestes, Filho)
         QFile f(QString::fromLocal8Bit(qgetenv(VarArquivo)));
         if (f.open(QIODevice::WriteOnly)) f.write(QByteArray::number(qint64(getpid())));
         f.close();
-        // Limite de segurança: o teste que o mata faz isso em segundos.
-        for (int i = 0; i < 600; ++i) QThread::msleep(100);
+        // Limite de segurança, bem além do que o teste que o mata espera.
+        for (int i = 0; i < 1800; ++i) QThread::msleep(100);
         std::_Exit(0);
     }
 }
