@@ -1,5 +1,6 @@
 // main dos testes: GUI sem tela (offscreen) e GoogleTest.
 #include "tests/support/DialogosRoteirizados.h"
+#include "tests/support/MatrizTestes.h"
 
 #include <QApplication>
 #include <QDir>
@@ -32,6 +33,8 @@ std::string PastaTemporariaDoProcesso()
 
 int main(int argc, char** argv)
 {
+    // Na matriz dos testes, só cada teste criado por ela passa daqui.
+    AtendeComoMatriz(argc, argv);
     if (!std::getenv("QT_QPA_PLATFORM")) {
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     }
