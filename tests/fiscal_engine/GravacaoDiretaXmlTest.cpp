@@ -744,3 +744,61 @@ TEST(GravacaoDiretaXml, ItensGravadosFicamNoTextoDoDocumento)
         CompararDocumentos(grupo, arvore, QString::fromUtf8(c.nome));
     }
 }
+
+// O escritor da NF-e com valores difíceis nos campos dos itens: o documento
+// com os itens gravados como texto (cada campo pelo caminho direto) é o
+// mesmo, byte a byte, do escrito em nós na árvore da libxml2, com os mesmos
+// alertas, e quem o percorre vê os mesmos nós.
+TEST(GravacaoDiretaXml, ItensDoEscritorComValoresDificeis)
+{
+    struct TCasoValores {
+        const char* nome;
+        std::function<void(TDetCollectionItem&)> preencher;
+    };
+    const std::vector<TCasoValores> casos = {
+        {"entidades e aspas", [](TDetCollectionItem& i) {
+             i.Prod.cProd = QStringLiteral("A&B<1>");
+             i.Prod.xProd = QStringLiteral("CAIXA \"GRANDE\" D'AGUA & CIA <10 UN>");
+             i.Prod.xPed = QStringLiteral("P&<>");
+             i.infAdProd = QStringLiteral("obs & <b> 'c' \"d\"");
+         }},
+        {"fora do ASCII", [](TDetCollectionItem& i) {
+             i.Prod.xProd = Texto("AÇÚCAR ÇÃO ñ º ª € 😀 – “aspas”");
+             i.Prod.uCom = Texto("ÚN");
+             i.infAdProd = Texto("informação ção");
+         }},
+        {"opcionais vazios e zeros", [](TDetCollectionItem& i) {
+             i.Prod.cBarra.clear();
+             i.Prod.xPed.clear();
+             i.infAdProd.clear();
+             i.Prod.vFrete = M("0");
+             i.Prod.vDesc = M("0");
+             i.Prod.vOutro = M("0");
+             i.Prod.vProd = M("0");
+             i.Prod.qCom = M("0");
+             i.Prod.vUnCom = 0;
+         }},
+        {"muitas casas", [](TDetCollectionItem& i) {
+             i.Prod.qCom = M("1.2345");
+             i.Prod.vUnCom = 1.2345678901;
+             i.Prod.vUnTrib = 0.0000000001;
+             i.Prod.vFrete = M("0.0001");
+             i.Imposto.ICMS.pRedBC = M("33.3333");
+         }},
+        {"texto com quebras e brancos", [](TDetCollectionItem& i) {
+             i.Prod.xProd = QStringLiteral("  DOIS  BRANCOS\tE TAB  ");
+             i.infAdProd = QStringLiteral("linha 1\r\nlinha 2");
+         }},
+    };
+    for (const TCasoValores& c : casos) {
+        TNFe nfe;
+        MontarNFe(nfe);
+        for (int i = 0; i < 12; ++i) ItemComImpostos(nfe, i);
+        for (int i = 0; i < nfe.Det.Count(); ++i) c.preencher(nfe.Det.Items(i));
+        auto montado = Escrever(nfe, false);
+        auto arvore = Escrever(nfe, true);
+        EXPECT_EQ(montado->ListaDeAlertas, arvore->ListaDeAlertas) << c.nome;
+        EXPECT_EQ(montado->Document().SaveToXmlUtf8(), arvore->Document().SaveToXml().toUtf8()) << c.nome;
+        CompararDocumentos(montado->Document(), arvore->Document(), QString::fromUtf8(c.nome));
+    }
+}
