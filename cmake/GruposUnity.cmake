@@ -33,8 +33,7 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/fiscal/engine/DoxDFeReport.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/engine/DoxXmlDocument.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/engine/DoxXmlTextoGravado.cpp
-  ${CMAKE_SOURCE_DIR}/fiscal/cte/DoxCTeServicos.cpp
-  ${CMAKE_SOURCE_DIR}/fiscal/mdfe/DoxMDFeServicos.cpp
+  ${CMAKE_SOURCE_DIR}/fiscal/nfe/DoxNFeServicos.cpp
   PROPERTIES UNITY_GROUP balvex_fiscal_1)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/fiscal/engine/DoxDFeXsLibXml2.cpp
@@ -43,7 +42,8 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/fiscal/engine/pcnConsCad.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/engine/pcnGerador.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/engine/pcnSignature.cpp
-  ${CMAKE_SOURCE_DIR}/fiscal/nfe/DoxNFeServicos.cpp
+  ${CMAKE_SOURCE_DIR}/fiscal/cte/DoxCTeServicos.cpp
+  ${CMAKE_SOURCE_DIR}/fiscal/mdfe/DoxMDFeServicos.cpp
   PROPERTIES UNITY_GROUP balvex_fiscal_2)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/fiscal/engine/DoxDFe.cpp
@@ -56,9 +56,9 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/fiscal/mdfe/DoxMDFeConfiguracoes.cpp
   PROPERTIES UNITY_GROUP balvex_fiscal_3)
 set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/fiscal/engine/DoxDFeSSL.cpp
+  ${CMAKE_SOURCE_DIR}/fiscal/engine/DoxDFeWebService.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/engine/pcnConsStatServ.cpp
-  ${CMAKE_SOURCE_DIR}/fiscal/engine/pcnRetDistDFeInt.cpp
+  ${CMAKE_SOURCE_DIR}/fiscal/engine/pcnConversao.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/nfe/DoxDFeDANFeReport.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/nfe/DoxNFeConfiguracoes.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/nfe/pcnEventoNFe.cpp
@@ -76,7 +76,6 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/fiscal/mdfe/DoxMDFeWebServices.cpp
   PROPERTIES UNITY_GROUP balvex_fiscal_5)
 set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/fiscal/engine/pcnConversao.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/engine/pcnProcDFe.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/nfe/DoxNFeWebServicesAutorizacao.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/nfe/DoxNFeWebServicesCSC.cpp
@@ -86,7 +85,7 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/fiscal/nfe/pcnNFe.cpp
   PROPERTIES UNITY_GROUP balvex_fiscal_6)
 set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/fiscal/engine/DoxDFeWebService.cpp
+  ${CMAKE_SOURCE_DIR}/fiscal/engine/DoxDFeSSL.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/nfe/DoxNFe.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/nfe/pcnRetEnvEventoNFe.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/printouts/DoxNFeImpressaoComponente.cpp
@@ -147,15 +146,15 @@ set_source_files_properties(
   PROPERTIES UNITY_GROUP balvex_fiscal_16)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/fiscal/cte/pcteCTeW.cpp
-  ${CMAKE_SOURCE_DIR}/fiscal/printouts/DACTeRLRetratoCorpo.cpp
+  ${CMAKE_SOURCE_DIR}/fiscal/printouts/DACTeEventoRL.cpp
   PROPERTIES UNITY_GROUP balvex_fiscal_17)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/fiscal/cte/pcteCTeWNormal.cpp
-  ${CMAKE_SOURCE_DIR}/fiscal/printouts/DACTeRLRetratoModais.cpp
+  ${CMAKE_SOURCE_DIR}/fiscal/printouts/DACTeRLRetratoCorpo.cpp
   PROPERTIES UNITY_GROUP balvex_fiscal_18)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/fiscal/cte/pcteCTeWImposto.cpp
-  ${CMAKE_SOURCE_DIR}/fiscal/printouts/DACTeEventoRL.cpp
+  ${CMAKE_SOURCE_DIR}/fiscal/printouts/DACTeRLRetratoModais.cpp
   PROPERTIES UNITY_GROUP balvex_fiscal_19)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/fiscal/nfe/pcnNFeWTributos.cpp
@@ -181,6 +180,7 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/data/QuorDiagnostico.cpp
   ${CMAKE_SOURCE_DIR}/data/QuorPermissoes.cpp
   ${CMAKE_SOURCE_DIR}/data/QuorSchema.cpp
+  ${CMAKE_SOURCE_DIR}/data/referencia/MunicipiosPadrao.cpp
   PROPERTIES UNITY_GROUP balvex_data_1)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/data/QuorComandos.cpp
@@ -223,153 +223,145 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/bridge/QuorDoxCTeEventos.cpp
   PROPERTIES UNITY_GROUP balvex_models_2)
 set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/app/QuorSinais.cpp
-  ${CMAKE_SOURCE_DIR}/masterdata/model.cliente_fornecedor_comum.cpp
-  ${CMAKE_SOURCE_DIR}/pos/model.pos_comum.cpp
-  ${CMAKE_SOURCE_DIR}/issuing/cte/model.cte_evento.cpp
-  ${CMAKE_SOURCE_DIR}/issuing/documento/importa_proprio.cpp
-  ${CMAKE_SOURCE_DIR}/issuing/mdfe/model.mdf_evento.cpp
-  ${CMAKE_SOURCE_DIR}/restaurant/controller.faturamento.cpp
-  ${CMAKE_SOURCE_DIR}/restaurant/pizza.montagem.cpp
-  PROPERTIES UNITY_GROUP balvex_models_3)
-set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/app/controller.migracao.cpp
   ${CMAKE_SOURCE_DIR}/masterdata/controller.fornecedor.cpp
-  ${CMAKE_SOURCE_DIR}/masterdata/controller.produto.cpp
   ${CMAKE_SOURCE_DIR}/masterdata/model.produto_grupo.cpp
   ${CMAKE_SOURCE_DIR}/pos/model.despesa_grupo.cpp
   ${CMAKE_SOURCE_DIR}/issuing/cte/controller.cte_importa.cpp
+  ${CMAKE_SOURCE_DIR}/issuing/cte/model.cte_evento.cpp
+  ${CMAKE_SOURCE_DIR}/issuing/mdfe/model.mdf_evento.cpp
   ${CMAKE_SOURCE_DIR}/bridge/QuorDoxMDFeDados.cpp
   ${CMAKE_SOURCE_DIR}/bridge/QuorDoxTermica.cpp
-  PROPERTIES UNITY_GROUP balvex_models_4)
+  PROPERTIES UNITY_GROUP balvex_models_3)
 set_source_files_properties(
+  ${CMAKE_SOURCE_DIR}/app/QuorSinais.cpp
+  ${CMAKE_SOURCE_DIR}/app/controller.migracao.cpp
   ${CMAKE_SOURCE_DIR}/masterdata/dbo.etiqueta.cpp
   ${CMAKE_SOURCE_DIR}/masterdata/dbo.produto_grupo.cpp
   ${CMAKE_SOURCE_DIR}/masterdata/dbo.usuario.cpp
-  ${CMAKE_SOURCE_DIR}/masterdata/dbo.vendedor.cpp
-  ${CMAKE_SOURCE_DIR}/pos/dbo.caixa_abertura.cpp
   ${CMAKE_SOURCE_DIR}/issuing/mdfe/dbo.mdf.cpp
   ${CMAKE_SOURCE_DIR}/issuing/nfe/controller.nf_contabilidade.cpp
   ${CMAKE_SOURCE_DIR}/issuing/nfe/model.nf_item_impostos.cpp
-  PROPERTIES UNITY_GROUP balvex_models_5)
+  PROPERTIES UNITY_GROUP balvex_models_4)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/masterdata/dbo.trib.cpp
+  ${CMAKE_SOURCE_DIR}/masterdata/dbo.vendedor.cpp
+  ${CMAKE_SOURCE_DIR}/pos/dbo.caixa_abertura.cpp
   ${CMAKE_SOURCE_DIR}/pos/dbo.conta_pagar.cpp
   ${CMAKE_SOURCE_DIR}/pos/dbo.despesa.cpp
   ${CMAKE_SOURCE_DIR}/pos/dbo.despesa_grupo.cpp
   ${CMAKE_SOURCE_DIR}/pos/dbo.sangria.cpp
-  ${CMAKE_SOURCE_DIR}/pos/dbo.tipo_venda.cpp
   ${CMAKE_SOURCE_DIR}/issuing/cte/controller.cte_contabilidade.cpp
-  ${CMAKE_SOURCE_DIR}/restaurant/dbo.item_restaurante.cpp
-  PROPERTIES UNITY_GROUP balvex_models_6)
+  PROPERTIES UNITY_GROUP balvex_models_5)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/masterdata/controller.cliente.cpp
+  ${CMAKE_SOURCE_DIR}/masterdata/controller.produto.cpp
   ${CMAKE_SOURCE_DIR}/pos/dbo.caixa_item.cpp
   ${CMAKE_SOURCE_DIR}/pos/dbo.venda.cpp
   ${CMAKE_SOURCE_DIR}/pos/dbo.venda_item.cpp
   ${CMAKE_SOURCE_DIR}/issuing/nfe/controller.nf_substituicao.cpp
   ${CMAKE_SOURCE_DIR}/bridge/QuorDoxValidaNF.cpp
   ${CMAKE_SOURCE_DIR}/restaurant/dbo.pedido.cpp
-  PROPERTIES UNITY_GROUP balvex_models_7)
+  PROPERTIES UNITY_GROUP balvex_models_6)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/masterdata/QuorEtiqueta.cpp
   ${CMAKE_SOURCE_DIR}/masterdata/dbo.cliente.cpp
+  ${CMAKE_SOURCE_DIR}/pos/dbo.tipo_venda.cpp
   ${CMAKE_SOURCE_DIR}/issuing/nfe/dbo.nf_texto.cpp
-  PROPERTIES UNITY_GROUP balvex_models_8)
+  ${CMAKE_SOURCE_DIR}/restaurant/dbo.item_restaurante.cpp
+  PROPERTIES UNITY_GROUP balvex_models_7)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/masterdata/dbo.fornecedor.cpp
   ${CMAKE_SOURCE_DIR}/masterdata/dbo.produto.cpp
   ${CMAKE_SOURCE_DIR}/issuing/nfe/controller.nf.cpp
-  PROPERTIES UNITY_GROUP balvex_models_9)
+  PROPERTIES UNITY_GROUP balvex_models_8)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/issuing/nfe/dbo.nf.cpp
   ${CMAKE_SOURCE_DIR}/bridge/QuorDox.cpp
   ${CMAKE_SOURCE_DIR}/bridge/QuorDoxEventosNF.cpp
-  PROPERTIES UNITY_GROUP balvex_models_10)
+  ${CMAKE_SOURCE_DIR}/restaurant/pizza.montagem.cpp
+  PROPERTIES UNITY_GROUP balvex_models_9)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/issuing/nfe/dbo.nf_item.cpp
   ${CMAKE_SOURCE_DIR}/bridge/QuorDoxDistribuicao.cpp
   ${CMAKE_SOURCE_DIR}/bridge/QuorDoxNF.cpp
-  PROPERTIES UNITY_GROUP balvex_models_11)
+  PROPERTIES UNITY_GROUP balvex_models_10)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/issuing/cte/controller.cte.cpp
   ${CMAKE_SOURCE_DIR}/bridge/QuorDoxMDFe.cpp
-  PROPERTIES UNITY_GROUP balvex_models_12)
+  PROPERTIES UNITY_GROUP balvex_models_11)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/issuing/mdfe/controller.mdf.cpp
   ${CMAKE_SOURCE_DIR}/bridge/QuorDoxMDFeEventos.cpp
-  PROPERTIES UNITY_GROUP balvex_models_13)
+  PROPERTIES UNITY_GROUP balvex_models_12)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/pos/model.ajuste_carrinho.cpp
   ${CMAKE_SOURCE_DIR}/purchases/controller.entrada_xml.cpp
   ${CMAKE_SOURCE_DIR}/restaurant/cupom.restaurante.cpp
+  PROPERTIES UNITY_GROUP balvex_models_13)
+set_source_files_properties(
+  ${CMAKE_SOURCE_DIR}/issuing/documento/controller.documento.cpp
+  ${CMAKE_SOURCE_DIR}/issuing/documento/importa_proprio.cpp
   PROPERTIES UNITY_GROUP balvex_models_14)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/bridge/QuorDoxCTeEnvio.cpp
   ${CMAKE_SOURCE_DIR}/purchases/controller.dfe_distribuicao.cpp
   PROPERTIES UNITY_GROUP balvex_models_15)
 set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/issuing/documento/controller.documento.cpp
-  ${CMAKE_SOURCE_DIR}/bridge/QuorDoxCTeImprime.cpp
-  PROPERTIES UNITY_GROUP balvex_models_16)
-set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/app/thread.inicio.cpp
   ${CMAKE_SOURCE_DIR}/masterdata/model.produto_trib.cpp
   ${CMAKE_SOURCE_DIR}/masterdata/model.usuario.cpp
   ${CMAKE_SOURCE_DIR}/masterdata/thread.trib_get.cpp
+  ${CMAKE_SOURCE_DIR}/pos/model.pos_comum.cpp
   ${CMAKE_SOURCE_DIR}/issuing/cte/model.cte_filhos.cpp
   ${CMAKE_SOURCE_DIR}/issuing/documento/model.documento_comum.cpp
-  ${CMAKE_SOURCE_DIR}/issuing/nfe/model.nf_comum.cpp
   ${CMAKE_SOURCE_DIR}/bridge/QuorDoxConsultas.cpp
-  PROPERTIES UNITY_GROUP balvex_models_17)
+  PROPERTIES UNITY_GROUP balvex_models_16)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/masterdata/model.grupo_descricao.cpp
   ${CMAKE_SOURCE_DIR}/masterdata/model.trib.cpp
+  ${CMAKE_SOURCE_DIR}/pos/controller.venda.cpp
   ${CMAKE_SOURCE_DIR}/pos/model.venda_item_relatorios.cpp
   ${CMAKE_SOURCE_DIR}/issuing/cte/model.cte_contabilidade.cpp
-  ${CMAKE_SOURCE_DIR}/issuing/documento/model.doc_evento.cpp
-  ${CMAKE_SOURCE_DIR}/issuing/nfe/model.nf_import.cpp
-  ${CMAKE_SOURCE_DIR}/restaurant/model.item_restaurante.cpp
-  ${CMAKE_SOURCE_DIR}/restaurant/restaurante.comum.cpp
-  PROPERTIES UNITY_GROUP balvex_models_18)
+  ${CMAKE_SOURCE_DIR}/issuing/nfe/model.nf_comum.cpp
+  ${CMAKE_SOURCE_DIR}/bridge/QuorDoxConfigura.cpp
+  ${CMAKE_SOURCE_DIR}/purchases/model.entrada_xml.cpp
+  PROPERTIES UNITY_GROUP balvex_models_17)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/masterdata/model.produto_listas.cpp
   ${CMAKE_SOURCE_DIR}/masterdata/model.trib_inter.cpp
   ${CMAKE_SOURCE_DIR}/masterdata/model.vendedor.cpp
-  ${CMAKE_SOURCE_DIR}/masterdata/thread.produto_get.cpp
-  ${CMAKE_SOURCE_DIR}/pos/controller.venda.cpp
-  ${CMAKE_SOURCE_DIR}/issuing/nfe/model.nf_venda.cpp
-  ${CMAKE_SOURCE_DIR}/bridge/QuorDoxConfigura.cpp
-  ${CMAKE_SOURCE_DIR}/purchases/model.entrada_xml.cpp
-  PROPERTIES UNITY_GROUP balvex_models_19)
+  ${CMAKE_SOURCE_DIR}/issuing/documento/model.doc_evento.cpp
+  ${CMAKE_SOURCE_DIR}/issuing/nfe/model.nf_import.cpp
+  ${CMAKE_SOURCE_DIR}/restaurant/controller.faturamento.cpp
+  ${CMAKE_SOURCE_DIR}/restaurant/model.item_restaurante.cpp
+  ${CMAKE_SOURCE_DIR}/restaurant/restaurante.comum.cpp
+  PROPERTIES UNITY_GROUP balvex_models_18)
 set_source_files_properties(
+  ${CMAKE_SOURCE_DIR}/masterdata/model.cliente_fornecedor_comum.cpp
   ${CMAKE_SOURCE_DIR}/masterdata/model.etiqueta.cpp
+  ${CMAKE_SOURCE_DIR}/masterdata/thread.produto_get.cpp
   ${CMAKE_SOURCE_DIR}/pos/controller.cupom.cpp
   ${CMAKE_SOURCE_DIR}/pos/model.balanco.cpp
   ${CMAKE_SOURCE_DIR}/issuing/mdfe/model.mdf_filhos.cpp
   ${CMAKE_SOURCE_DIR}/bridge/QuorDoxDadosNF.cpp
+  PROPERTIES UNITY_GROUP balvex_models_19)
+set_source_files_properties(
+  ${CMAKE_SOURCE_DIR}/issuing/nfe/model.nf_venda.cpp
+  ${CMAKE_SOURCE_DIR}/bridge/QuorDoxEmail.cpp
   PROPERTIES UNITY_GROUP balvex_models_20)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/masterdata/model.cliente.cpp
-  ${CMAKE_SOURCE_DIR}/bridge/QuorDoxEmail.cpp
-  PROPERTIES UNITY_GROUP balvex_models_21)
-set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/masterdata/model.fornecedor.cpp
   ${CMAKE_SOURCE_DIR}/bridge/QuorDoxImprimeNF.cpp
-  PROPERTIES UNITY_GROUP balvex_models_22)
-set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/pos/model.caixa_item.cpp
-  ${CMAKE_SOURCE_DIR}/bridge/QuorDoxCTe.cpp
-  PROPERTIES UNITY_GROUP balvex_models_23)
+  PROPERTIES UNITY_GROUP balvex_models_21)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/app/model.migracao.cpp
   ${CMAKE_SOURCE_DIR}/masterdata/controller.fiscal.cpp
   ${CMAKE_SOURCE_DIR}/issuing/nfe/model.nf_pag.cpp
-  PROPERTIES UNITY_GROUP balvex_models_24)
+  PROPERTIES UNITY_GROUP balvex_models_22)
 set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/bridge/QuorDoxComum.cpp
-  ${CMAKE_SOURCE_DIR}/bridge/QuorDoxMDFeImprime.cpp
-  PROPERTIES UNITY_GROUP balvex_models_25)
+  ${CMAKE_SOURCE_DIR}/masterdata/model.fornecedor.cpp
+  ${CMAKE_SOURCE_DIR}/bridge/QuorDoxCTe.cpp
+  PROPERTIES UNITY_GROUP balvex_models_23)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/masterdata/model.produto.cpp
   ${CMAKE_SOURCE_DIR}/masterdata/model.produto_lote.cpp
@@ -377,9 +369,17 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/pos/model.venda.cpp
   ${CMAKE_SOURCE_DIR}/issuing/documento/model.documento_envio.cpp
   ${CMAKE_SOURCE_DIR}/restaurant/model.pedido.cpp
+  PROPERTIES UNITY_GROUP balvex_models_24)
+set_source_files_properties(
+  ${CMAKE_SOURCE_DIR}/bridge/QuorDoxComum.cpp
+  ${CMAKE_SOURCE_DIR}/bridge/QuorDoxMDFeImprime.cpp
+  PROPERTIES UNITY_GROUP balvex_models_25)
+set_source_files_properties(
+  ${CMAKE_SOURCE_DIR}/pos/model.caixa_item.cpp
+  ${CMAKE_SOURCE_DIR}/bridge/QuorDoxCTeImprime.cpp
   PROPERTIES UNITY_GROUP balvex_models_26)
 set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/issuing/nfe/model.nf.cpp
+  ${CMAKE_SOURCE_DIR}/issuing/mdfe/model.mdf_desc_doc.cpp
   ${CMAKE_SOURCE_DIR}/bridge/QuorDoxPreencheNF.cpp
   PROPERTIES UNITY_GROUP balvex_models_27)
 set_source_files_properties(
@@ -576,38 +576,41 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/tests/arquitetura/ConfigPapeisTest.cpp
   PROPERTIES UNITY_GROUP test_arquitetura_2)
 set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/tests/bridge/CertificadoDecifradoTest.cpp
   ${CMAKE_SOURCE_DIR}/tests/bridge/ConfiguracaoPonteTest.cpp
-  ${CMAKE_SOURCE_DIR}/tests/bridge/ConsultasPonteTest.cpp
-  ${CMAKE_SOURCE_DIR}/tests/bridge/EventosNFTest.cpp
-  ${CMAKE_SOURCE_DIR}/tests/bridge/MDFeConfiguraTest.cpp
-  ${CMAKE_SOURCE_DIR}/tests/bridge/PreencheNFTest.cpp
-  ${CMAKE_SOURCE_DIR}/tests/bridge/StatusJanelaTest.cpp
-  ${CMAKE_SOURCE_DIR}/tests/bridge/TransporteComFalhasTest.cpp
-  PROPERTIES UNITY_GROUP test_bridge_1)
-set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/tests/bridge/CTeConfiguracaoEmailTest.cpp
-  ${CMAKE_SOURCE_DIR}/tests/bridge/CTeTransmissaoTest.cpp
-  ${CMAKE_SOURCE_DIR}/tests/bridge/CTeValidacaoMontagemTest.cpp
   ${CMAKE_SOURCE_DIR}/tests/bridge/DistribuicaoPonteTest.cpp
   ${CMAKE_SOURCE_DIR}/tests/bridge/EntregaDANFCeTest.cpp
   ${CMAKE_SOURCE_DIR}/tests/bridge/EnvioGuardadoTest.cpp
+  ${CMAKE_SOURCE_DIR}/tests/bridge/MDFeConfiguraTest.cpp
+  ${CMAKE_SOURCE_DIR}/tests/bridge/StatusJanelaTest.cpp
   ${CMAKE_SOURCE_DIR}/tests/bridge/TransmissaoNFTest.cpp
   ${CMAKE_SOURCE_DIR}/tests/bridge/ValidaNFTest.cpp
+  PROPERTIES UNITY_GROUP test_bridge_1)
+set_source_files_properties(
+  ${CMAKE_SOURCE_DIR}/tests/bridge/CTeConfiguracaoEmailTest.cpp
+  ${CMAKE_SOURCE_DIR}/tests/bridge/CTeEventosTest.cpp
+  ${CMAKE_SOURCE_DIR}/tests/bridge/CTeTransmissaoTest.cpp
+  ${CMAKE_SOURCE_DIR}/tests/bridge/CertificadoDecifradoTest.cpp
+  ${CMAKE_SOURCE_DIR}/tests/bridge/ConsultasPonteTest.cpp
+  ${CMAKE_SOURCE_DIR}/tests/bridge/PreencheNFTest.cpp
+  ${CMAKE_SOURCE_DIR}/tests/bridge/TotaisNFVendaTest.cpp
+  ${CMAKE_SOURCE_DIR}/tests/bridge/TransporteComFalhasTest.cpp
   PROPERTIES UNITY_GROUP test_bridge_2)
 set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/tests/bridge/CTeEventosTest.cpp
   ${CMAKE_SOURCE_DIR}/tests/bridge/EmailPonteTest.cpp
   ${CMAKE_SOURCE_DIR}/tests/bridge/ImpressaoNFTest.cpp
-  ${CMAKE_SOURCE_DIR}/tests/bridge/TransmissaoConcorrenteTest.cpp
-  PROPERTIES UNITY_GROUP test_bridge_3)
-set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/tests/bridge/MDFeConcorrenteTest.cpp
   ${CMAKE_SOURCE_DIR}/tests/bridge/MDFeConferenciaTest.cpp
   ${CMAKE_SOURCE_DIR}/tests/bridge/MDFeEventosTest.cpp
   ${CMAKE_SOURCE_DIR}/tests/bridge/MDFeTransmissaoTest.cpp
-  ${CMAKE_SOURCE_DIR}/tests/bridge/TotaisNFVendaTest.cpp
+  PROPERTIES UNITY_GROUP test_bridge_3)
+set_source_files_properties(
+  ${CMAKE_SOURCE_DIR}/tests/bridge/AutorizadoraComMemoriaTest.cpp
+  ${CMAKE_SOURCE_DIR}/tests/bridge/CTeValidacaoMontagemTest.cpp
   PROPERTIES UNITY_GROUP test_bridge_4)
+set_source_files_properties(
+  ${CMAKE_SOURCE_DIR}/tests/bridge/EventosNFTest.cpp
+  ${CMAKE_SOURCE_DIR}/tests/bridge/TransmissaoConcorrenteTest.cpp
+  PROPERTIES UNITY_GROUP test_bridge_5)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/tests/data/QuorProgressoTest.cpp
   ${CMAKE_SOURCE_DIR}/tests/data/QuorSchemaTest.cpp
@@ -791,6 +794,7 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/tests/issuing_mdfe/MDFRetornoTest.cpp
   PROPERTIES UNITY_GROUP test_issuing_mdfe_3)
 set_source_files_properties(
+  ${CMAKE_SOURCE_DIR}/tests/issuing_mdfe/ConfereEventoProprioTest.cpp
   ${CMAKE_SOURCE_DIR}/tests/issuing_mdfe/MDFCadastroTelaTest.cpp
   ${CMAKE_SOURCE_DIR}/tests/issuing_mdfe/MDFImportaClonaTest.cpp
   ${CMAKE_SOURCE_DIR}/tests/issuing_mdfe/MDFListaTelaTest.cpp
@@ -961,30 +965,29 @@ set(BALVEX_UNITY_ULTIMOS
   ${CMAKE_SOURCE_DIR}/fiscal/nfe/pcnNFeWTributos.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/nfe/pcnInutNFe.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/nfe/pcnRetAdmCSCNFCe.cpp
-  ${CMAKE_SOURCE_DIR}/fiscal/engine/pcnRetDistDFeInt.cpp
   ${CMAKE_SOURCE_DIR}/fiscal/engine/pcnGerador.cpp
   ${CMAKE_SOURCE_DIR}/data/FirebirdCliente.cpp
   ${CMAKE_SOURCE_DIR}/data/QuorDB.cpp
   ${CMAKE_SOURCE_DIR}/issuing/mdfe/model.mdf_filhos.cpp
   ${CMAKE_SOURCE_DIR}/issuing/cte/model.cte_filhos.cpp
   ${CMAKE_SOURCE_DIR}/bridge/QuorDoxMDFeImprime.cpp
-  ${CMAKE_SOURCE_DIR}/issuing/nfe/model.nf.cpp
+  ${CMAKE_SOURCE_DIR}/issuing/mdfe/model.mdf_desc_doc.cpp
   ${CMAKE_SOURCE_DIR}/issuing/nfe/model.nf_pag.cpp
   ${CMAKE_SOURCE_DIR}/restaurant/cupom.restaurante.cpp
   ${CMAKE_SOURCE_DIR}/pos/model.parcela.cpp
   ${CMAKE_SOURCE_DIR}/issuing/cte/model.cte_contabilidade.cpp
   ${CMAKE_SOURCE_DIR}/issuing/nfe/model.nf_venda.cpp
   ${CMAKE_SOURCE_DIR}/masterdata/model.cliente.cpp
-  ${CMAKE_SOURCE_DIR}/masterdata/model.fornecedor.cpp
   ${CMAKE_SOURCE_DIR}/restaurant/controller.faturamento.cpp
+  ${CMAKE_SOURCE_DIR}/masterdata/model.fornecedor.cpp
   ${CMAKE_SOURCE_DIR}/pos/model.caixa_item.cpp
   ${CMAKE_SOURCE_DIR}/issuing/nfe/model.nf_ref.cpp
   ${CMAKE_SOURCE_DIR}/issuing/nfe/model.nf_substituicao.cpp
-  ${CMAKE_SOURCE_DIR}/masterdata/dbo.cliente.cpp
   ${CMAKE_SOURCE_DIR}/pos/model.venda.cpp
-  ${CMAKE_SOURCE_DIR}/masterdata/dbo.fornecedor.cpp
+  ${CMAKE_SOURCE_DIR}/masterdata/dbo.cliente.cpp
   ${CMAKE_SOURCE_DIR}/issuing/nfe/dbo.nf.cpp
   ${CMAKE_SOURCE_DIR}/issuing/nfe/dbo.nf_item.cpp
+  ${CMAKE_SOURCE_DIR}/masterdata/dbo.fornecedor.cpp
   ${CMAKE_SOURCE_DIR}/issuing/nfe/view.nf_cadastro_cenario.cpp
   ${CMAKE_SOURCE_DIR}/issuing/nfe/view.nf_cadastro_impostos.cpp
   ${CMAKE_SOURCE_DIR}/issuing/nfe/view.nf_lista.cpp

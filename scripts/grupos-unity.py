@@ -580,6 +580,11 @@ def usa(i, b, so_b):
     """b usa o nome que o outro arquivo põe à vista?"""
     if not i.macro and i.caminho and i.caminho[0] in PROPRIOS and i.caminho[0] not in b.fichas_totais:
         return False
+    if i.chave is not None and i.chave[0] == "n":
+        # Nome de namespace: só a busca de "X::" o acha, e nela um outro X
+        # visível daria ambiguidade (erro), não mudança calada; nome igual de
+        # variável ou função não é achado por ela.
+        return False
     if i.fichas is not None:
         return all(any(f in b.fichas_totais for f in grupo) for grupo in i.fichas)
     if i.sempre:
@@ -701,6 +706,24 @@ for alvo, fontes in alvos.items():
             lista.append([[f], com_using])
         if com_using:
             ultimos.append(f)
+    # Quem ficou sozinho (os grupos compatíveis já cheios, ou só veio depois
+    # gente que não combina) tenta de novo: primeiro com outro sozinho, depois
+    # num grupo com até metade a mais do tamanho. Compilar sozinho custa muito
+    # mais que um grupo um pouco maior.
+    for g in [g for g in lista if len(g[0]) == 1]:
+        if len(g[0]) != 1:
+            continue    # já recebeu outro sozinho
+        f, com_using = g[0][0], g[1]
+        for destino in [d for d in lista if len(d[0]) == 1 and d is not g] + [d for d in lista if len(d[0]) > 1]:
+            if not destino[0] or len(destino[0]) >= TAMANHO + TAMANHO // 2 or (com_using and destino[1]):
+                continue
+            if any(conflito(dados[f], dados[o]) or conflito(dados[o], dados[f]) for o in destino[0]):
+                continue
+            destino[0].append(f)
+            destino[1] = destino[1] or com_using
+            g[0].clear()
+            break
+    lista = [g for g in lista if g[0]]
     if MOTIVOS:
         diagnostico(alvo, dados, livres, lista)
     n = 0
