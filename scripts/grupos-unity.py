@@ -2,9 +2,12 @@
 """Monta os grupos de compilação conjunta (unity build) e grava cmake/GruposUnity.cmake.
 
 Rodar à mão, da raiz do repositório, depois de configurar a pasta build:
-    scripts/grupos-unity.py [pasta-build]
-Precisa do universal-ctags; com os objetos de uma montagem sem os grupos
-(-DBALVEX_UNITY=OFF) na pasta build, também confere os símbolos locais pelo nm.
+    scripts/grupos-unity.py [--motivos] [pasta-build]
+Precisa do universal-ctags (o que ela diz de cada arquivo fica guardado em
+grupos-unity-ctags.json na pasta build); com os objetos de uma montagem sem os
+grupos (-DBALVEX_UNITY=OFF) na pasta build, também confere os símbolos locais
+pelo nm. Com --motivos, lista por que cada arquivo ficou sozinho (os nomes e
+quem os declara) e os nomes que mais arquivos deixam sozinhos.
 
 Num grupo, os .cpp viram um arquivo só: o que um arquivo declara no escopo de
 namespace (com ligação interna ou não) passa a ser visto pelos que vêm depois,
@@ -27,6 +30,15 @@ o outro enxerga:
     cabeçalhos que os dois incluem (seriam lidos já com a macro definida);
   - funções que as bibliotecas chamam por conta própria (operadores, swap,
     begin/end, PrintTo, qHash...) contam sempre: o outro não precisa citá-las;
+  - "using" e apelido de namespace de um cabeçalho contam só para quem lê o
+    nome trazido (ou o do apelido) e, dentro de um namespace nomeado, também
+    o nome desse namespace; só a diretiva "using namespace" no escopo global
+    conta sempre. Especialização explícita de um modelo de classe do projeto
+    conta para quem lê o nome do modelo; as outras (e Q_DECLARE_*), sempre;
+  - classe que o outro só declara adiante ("class X;") conta só se completá-la
+    pode mudar uma escolha de sobrecarga dele: com base, operador (fora a
+    atribuição), função amiga ou Q_OBJECT/Q_GADGET. Nome de namespace não
+    conta (outro X visível na busca de "X::" é erro, não mudança calada);
   - a não ser dentro do namespace próprio de um .cpp (aberto só nele, sem
     "using" nem apelido que o traga para fora, como o que envolve cada
     arquivo de teste): lá dentro nada conta para quem não cita o namespace,
@@ -34,7 +46,8 @@ o outro enxerga:
 Arquivo com #define, com .moc próprio, com definições por arquivo, com main
 ou com objeto que se registra ao carregar fica sozinho; arquivo com "using" no escopo do arquivo entra no máximo um por grupo
 e vai por último (CMakeLists.txt o põe no fim da lista de fontes), para não
-mudar a busca de nomes dos outros.
+mudar a busca de nomes dos outros. Quem sobra sozinho tenta de novo com outro
+sozinho ou num grupo de até uma vez e meia o tamanho.
 Arquivo novo, que não está na lista, é compilado sozinho até rodar isto de novo.
 """
 import collections
