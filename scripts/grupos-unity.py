@@ -2,9 +2,12 @@
 """Monta os grupos de compilação conjunta (unity build) e grava cmake/GruposUnity.cmake.
 
 Rodar à mão, da raiz do repositório, depois de configurar a pasta build:
-    scripts/grupos-unity.py [pasta-build]
-Precisa do universal-ctags; com os objetos de uma montagem sem os grupos
-(-DBALVEX_UNITY=OFF) na pasta build, também confere os símbolos locais pelo nm.
+    scripts/grupos-unity.py [--motivos] [pasta-build]
+Precisa do universal-ctags (o que ela diz de cada arquivo fica guardado em
+grupos-unity-ctags.json na pasta build); com os objetos de uma montagem sem os
+grupos (-DBALVEX_UNITY=OFF) na pasta build, também confere os símbolos locais
+pelo nm. Com --motivos, lista por que cada arquivo ficou sozinho (os nomes e
+quem os declara) e os nomes que mais arquivos deixam sozinhos.
 
 Num grupo, os .cpp viram um arquivo só: o que um arquivo declara no escopo de
 namespace (com ligação interna ou não) passa a ser visto pelos que vêm depois,
@@ -27,6 +30,15 @@ o outro enxerga:
     cabeçalhos que os dois incluem (seriam lidos já com a macro definida);
   - funções que as bibliotecas chamam por conta própria (operadores, swap,
     begin/end, PrintTo, qHash...) contam sempre: o outro não precisa citá-las;
+  - "using" e apelido de namespace de um cabeçalho contam só para quem lê o
+    nome trazido (ou o do apelido) e, dentro de um namespace nomeado, também
+    o nome desse namespace; só a diretiva "using namespace" no escopo global
+    conta sempre. Especialização explícita de um modelo de classe do projeto
+    conta para quem lê o nome do modelo; as outras (e Q_DECLARE_*), sempre;
+  - classe que o outro só declara adiante ("class X;") conta só se completá-la
+    pode mudar uma escolha de sobrecarga dele: com base, operador (fora a
+    atribuição), função amiga ou Q_OBJECT/Q_GADGET. Nome de namespace não
+    conta (outro X visível na busca de "X::" é erro, não mudança calada);
   - a não ser dentro do namespace próprio de um .cpp (aberto só nele, sem
     "using" nem apelido que o traga para fora, como o que envolve cada
     arquivo de teste): lá dentro nada conta para quem não cita o namespace,
@@ -34,7 +46,8 @@ o outro enxerga:
 Arquivo com #define, com .moc próprio, com definições por arquivo, com main
 ou com objeto que se registra ao carregar fica sozinho; arquivo com "using" no escopo do arquivo entra no máximo um por grupo
 e vai por último (CMakeLists.txt o põe no fim da lista de fontes), para não
-mudar a busca de nomes dos outros.
+mudar a busca de nomes dos outros. Quem sobra sozinho tenta de novo com outro
+sozinho ou num grupo de até uma vez e meia o tamanho.
 Arquivo novo, que não está na lista, é compilado sozinho até rodar isto de novo.
 """
 import collections
@@ -56,7 +69,9 @@ GANCHOS = {"swap", "begin", "end", "cbegin", "cend", "rbegin", "rend", "size", "
 
 raiz = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 os.chdir(raiz)
-build = sys.argv[1] if len(sys.argv) > 1 else "build"
+argumentos = [a for a in sys.argv[1:] if not a.startswith("--")]
+MOTIVOS = "--motivos" in sys.argv[1:]
+build = argumentos[0] if argumentos else "build"
 
 alvos = collections.OrderedDict()
 for linha in open(os.path.join(build, "camadas.txt")):
@@ -104,12 +119,35 @@ def namespaces_proprios():
 CLASSES, NAMESPACES, APELIDOS, NS_COM_USING = set(), set(), set(), set()
 
 
-def etiquetas(arquivo):
+# A ctags é o mais demorado: guarda o que ela disse de cada arquivo na pasta
+# build, pela data e pelo tamanho do arquivo.
+_CACHE_CTAGS = os.path.join(build, "grupos-unity-ctags.json")
+try:
+    _ctags = json.load(open(_CACHE_CTAGS))
+except (OSError, ValueError):
+    _ctags = {}
+_ctags_mudou = False
+
+
+def ctags(arquivo):
+    global _ctags_mudou
+    info = os.stat(arquivo)
+    marca = "%d:%d" % (info.st_mtime_ns, info.st_size)
+    guardado = _ctags.get(arquivo)
+    if guardado and guardado[0] == marca:
+        return guardado[1]
     saida = subprocess.run(
         ["ctags", "--output-format=json", "--fields=+sSKzp", "--fields-c++=+{properties}{template}",
          "--extras=-q+r", "--c++-kinds=+UNApx", "--language-force=C++", "-f", "-", arquivo],
         capture_output=True, text=True, check=True).stdout
     tags = [json.loads(l) for l in saida.splitlines() if l.startswith("{")]
+    _ctags[arquivo] = [marca, tags]
+    _ctags_mudou = True
+    return tags
+
+
+def etiquetas(arquivo):
+    tags = ctags(arquivo)
     for t in tags:
         if t.get("kind") in ("class", "struct", "union", "enum"):
             CLASSES.add(t["name"])
@@ -132,15 +170,20 @@ def locais_nm(alvo, arquivo):
         partes = linha.split(" ", 2)
         if len(partes) < 3 or partes[1] not in "tdbrv":
             continue
-        simbolo = partes[2]
+        simbolo, caminho = partes[2], ()
         anonimo = "(anonymous namespace)::" in simbolo
         if anonimo:
-            simbolo = simbolo.split("(anonymous namespace)::")[-1]
+            # O namespace nomeado que envolve o anônimo (o próprio do arquivo)
+            # continua sendo o caminho da busca.
+            antes, _, simbolo = simbolo.rpartition("(anonymous namespace)::")
+            antes = antes.replace("(anonymous namespace)::", "")
+            if re.fullmatch(r"(?:[A-Za-z_]\w*::)*", antes):
+                caminho = tuple(c for c in antes.split("::") if c)
         elif "::" in simbolo.split("(")[0]:
             continue
         m = re.match(r"[A-Za-z]\w*", simbolo)
         if m and not simbolo.startswith(("_", ".")):
-            nomes.add(m.group(0))
+            nomes.add((m.group(0), caminho))
     return nomes
 
 
@@ -290,8 +333,59 @@ def enums_com_escopo(tags):
             for t in tags if t.get("kind") == "enum" and "scopedenum" in t.get("properties", "")}
 
 
-Item = collections.namedtuple("Item", "nome chave macro escopado caminho funcao sempre tipo aridade primeiro",
-                              defaults=(None, None))
+# fichas: para "using", apelido e especialização, grupos de nomes; o item só
+# conta se o outro lê, de cada grupo, ao menos um nome (em qualquer ficha sua).
+# muda: para classe, se completar a declaração adiante do outro pode mudar o
+# que ele faz.
+Item = collections.namedtuple("Item", "nome chave macro escopado caminho funcao sempre tipo aridade primeiro fichas muda",
+                              defaults=(None, None, None, True))
+
+
+def corpo_da_classe(texto, nome):
+    """(cabeça, corpo) da definição da classe no texto limpo; None se não achar."""
+    for m in re.finditer(r"\b(?:class|struct|union)\s+(?:\[\[[^\]]*\]\]\s*)?%s\b([^;{()]*)\{" % re.escape(nome), texto):
+        nivel, i = 1, m.end()
+        while i < len(texto) and nivel:
+            nivel += {"{": 1, "}": -1}.get(texto[i], 0)
+            i += 1
+        return m.group(1), texto[m.end():i]
+    return None
+
+
+def completar_muda(arquivo, t):
+    """Completar a classe (o outro só a declarou adiante) muda a escolha de
+    sobrecargas dele só se ela traz conversões: base, função de conversão ou
+    operador (fora a atribuição), função amiga (achada pela busca nos
+    argumentos) ou QObject/Q_GADGET.
+    Sem isso, o que a classe completa passa a permitir era erro antes."""
+    if t.get("kind") == "enum":
+        return False    # enumeradores contam à parte; o enum não converte nada novo
+    achado = corpo_da_classe(limpo_de(arquivo), t["name"])
+    if achado is None:
+        return True
+    cabeca, corpo = achado
+    # Atribuição só se aplica ao objeto completo; classe amiga não traz função.
+    return bool(re.search(r"(?<!:):(?!:)", cabeca)
+                or re.search(r"\boperator\b(?!\s*=[^=])|\bfriend\b(?!\s+(?:class|struct)\b)"
+                             r"|\b(?:Q_OBJECT|Q_GADGET|Q_NAMESPACE)\b", corpo))
+
+
+def fichas_do_using(t, caminho):
+    """Grupos de nomes sem os quais o "using" ou o apelido de um cabeçalho não
+    muda a busca do outro; None: muda sempre (diretiva no escopo global)."""
+    tipo, grupos = t.get("kind"), []
+    if caminho:
+        # Dentro de um namespace nomeado: só vale para quem entra nele ou o cita.
+        grupos.append(tuple(caminho))
+    if tipo == "name":
+        # Declaração "using N::X": só muda a busca de quem cita X.
+        grupos.append((t["name"],))
+    elif tipo == "alias":
+        m = re.search(r"namespace\s+(\w+)\s*=", t.get("pattern", ""))
+        if not m:
+            return None
+        grupos.append((m.group(1),))
+    return grupos or None
 
 
 def primeiro_tipo(t):
@@ -344,7 +438,9 @@ def item(t, chave_):
     sempre = tipo in ("using", "name", "alias") and t.get("scopeKind") in (None, "namespace")
     return Item(t["name"], chave_, tipo == "macro", False, caminho,
                 tipo in ("function", "prototype"), sempre,
-                tipo in ("class", "struct", "union", "enum", "typedef"), aridade(t), primeiro_tipo(t))
+                tipo in ("class", "struct", "union", "enum", "typedef"), aridade(t), primeiro_tipo(t),
+                fichas_do_using(t, caminho) if sempre else None,
+                tipo in ("class", "struct", "union") and completar_muda(t["path"], t))
 
 
 _declarados = {}
@@ -363,8 +459,20 @@ def declarados(cabecalho):
             itens.append(i)
         # Especialização explícita (e macros do Qt que a declaram) muda o que
         # um modelo faz com o tipo sem que o outro cite nome algum: conta sempre.
+        # Especialização de um modelo de classe do próprio projeto (declarado
+        # no cabeçalho ou nos que ele inclui) só conta para quem lê o nome do
+        # modelo: é por ele que se chega à especialização.
         texto = open(cabecalho, encoding="utf-8", errors="replace").read()
-        if re.search(r"template\s*<\s*>|\bQ_DECLARE_\w+", texto):
+        limpo = limpo_de(cabecalho)
+        fontes = [limpo] + [limpo_de(c) for c in cabecalhos(cabecalho)]
+        for m in re.finditer(r"template\s*<\s*>", limpo):
+            e = re.match(r"\s*(?:class|struct|union)\s+(\w+)\s*<", limpo[m.end():])
+            if e and any(re.search(r"template\s*<[^;{]*>\s*(?:class|struct|union)\s+%s\b" % e.group(1), f)
+                         for f in fontes):
+                itens.append(Item(e.group(1), None, False, False, (), False, True, False, fichas=((e.group(1),),)))
+            else:
+                itens.append(Item("<especialização>", None, False, False, (), False, True, False))
+        if re.search(r"\bQ_DECLARE_\w+", texto):
             itens.append(Item("<especialização>", None, False, False, (), False, True, False))
         _declarados[cabecalho] = itens
     return _declarados[cabecalho]
@@ -408,9 +516,12 @@ def analisa(alvo, arquivo):
         d.funcoes[i.nome].append(i.aridade if i.funcao else None)
         if k:
             d.visiveis.add(k)
-    for nome in locais_nm(alvo, arquivo) - MACROS_TESTE:
-        # Símbolo local do objeto: pode ser função de qualquer namespace.
-        d.expostos.append(Item(nome, None, False, False, (), True, False, False))
+    for nome, caminho in locais_nm(alvo, arquivo):
+        if nome in MACROS_TESTE:
+            continue
+        # Símbolo local do objeto: função de namespace anônimo, dentro ou não
+        # de um namespace nomeado.
+        d.expostos.append(Item(nome, None, False, False, caminho, True, False, False))
         d.funcoes[nome].append(None)
     texto = open(arquivo, encoding="utf-8", errors="replace").read()
     if re.search(r'#\s*include\s+"[^"]+\.moc"', texto):
@@ -482,6 +593,13 @@ def usa(i, b, so_b):
     """b usa o nome que o outro arquivo põe à vista?"""
     if not i.macro and i.caminho and i.caminho[0] in PROPRIOS and i.caminho[0] not in b.fichas_totais:
         return False
+    if i.chave is not None and i.chave[0] == "n":
+        # Nome de namespace: só a busca de "X::" o acha, e nela um outro X
+        # visível daria ambiguidade (erro), não mudança calada; nome igual de
+        # variável ou função não é achado por ela.
+        return False
+    if i.fichas is not None:
+        return all(any(f in b.fichas_totais for f in grupo) for grupo in i.fichas)
     if i.sempre:
         return True
     if i.macro:
@@ -511,20 +629,21 @@ def usa(i, b, so_b):
         # namespace de b, o de b esconde este. Fica a declaração adiante
         # ("class X;"): b passaria a ver o tipo completo. Conta então qualquer
         # "class/struct/union/enum X" em b ou nos seus cabeçalhos.
-        return i.nome in b.mencoes_tipo
+        return i.nome in b.mencoes_tipo and i.muda
     if citado(i, b.livres, b.qualificados):
         return True
     return any(citado(i, *fichas_de(c)[1:]) for c in so_b)
 
 
-def conflito(a, b):
+def causas(a, b):
     """O que a põe à vista (o próprio .cpp e o que só os cabeçalhos dele
-    declaram) e b usa (no .cpp ou nos cabeçalhos que só ele inclui)."""
+    declaram) e b usa (no .cpp ou nos cabeçalhos que só ele inclui): gera
+    (nome, arquivo que o declara)."""
     so_b = b.cabs - a.cabs
-    expostos = list(a.expostos)
-    for c in a.cabs - b.cabs:
-        expostos.extend(declarados(c))
-    for i in expostos:
+    expostos = [(i, a.nome) for i in a.expostos]
+    for c in sorted(a.cabs - b.cabs):
+        expostos.extend((i, c) for i in declarados(c))
+    for i, origem in expostos:
         # A mesma entidade que b já enxerga: nada muda (ou o compilador acusa
         # a redefinição). Classe só conta assim se b vê a definição: a ctags
         # não marca declaração adiante.
@@ -542,8 +661,36 @@ def conflito(a, b):
                 and not any(cruza(i.aridade, (n, n)) for n in aridades_chamadas(i.nome, [b.nome] + sorted(so_b)))):
             continue
         if usa(i, b, so_b):
-            return True
-    return False
+            yield i.nome, origem
+
+
+def conflito(a, b):
+    return next(causas(a, b), None) is not None
+
+
+# Com --motivos: por que cada arquivo livre (sem motivo para ficar sozinho)
+# ficou sozinho: os nomes que o separam de cada outro arquivo do alvo e quem
+# os declara; no fim, os nomes que mais arquivos deixam sozinhos.
+RANKING = collections.defaultdict(set)   # (nome, origem) -> arquivos sozinhos que ele separa
+
+
+def diagnostico(alvo, dados, livres, lista):
+    sos = [g[0][0] for g in lista if len(g[0]) == 1]
+    for f in sos:
+        outros = [o for o in livres if o != f]
+        contagem = collections.Counter()
+        for o in outros:
+            nomes = set(causas(dados[f], dados[o])) | set(causas(dados[o], dados[f]))
+            for n in nomes:
+                contagem[n] += 1
+        print("%s: %s sozinho; separado de %d de %d por:" % (alvo, f, sum(
+            1 for o in outros if conflito(dados[f], dados[o]) or conflito(dados[o], dados[f])), len(outros)))
+        for (nome, origem), k in contagem.most_common(12):
+            print("    %-32s %4d  (%s)" % (nome, k, origem))
+            # Um nome conta para o arquivo quando o separa de ao menos um quarto
+            # dos outros.
+            if k * 4 >= len(outros):
+                RANKING[(nome, origem)].add(f)
 
 
 PROPRIOS = namespaces_proprios()
@@ -572,6 +719,26 @@ for alvo, fontes in alvos.items():
             lista.append([[f], com_using])
         if com_using:
             ultimos.append(f)
+    # Quem ficou sozinho (os grupos compatíveis já cheios, ou só veio depois
+    # gente que não combina) tenta de novo: primeiro com outro sozinho, depois
+    # num grupo com até metade a mais do tamanho. Compilar sozinho custa muito
+    # mais que um grupo um pouco maior.
+    for g in [g for g in lista if len(g[0]) == 1]:
+        if len(g[0]) != 1:
+            continue    # já recebeu outro sozinho
+        f, com_using = g[0][0], g[1]
+        for destino in [d for d in lista if len(d[0]) == 1 and d is not g] + [d for d in lista if len(d[0]) > 1]:
+            if not destino[0] or len(destino[0]) >= TAMANHO + TAMANHO // 2 or (com_using and destino[1]):
+                continue
+            if any(conflito(dados[f], dados[o]) or conflito(dados[o], dados[f]) for o in destino[0]):
+                continue
+            destino[0].append(f)
+            destino[1] = destino[1] or com_using
+            g[0].clear()
+            break
+    lista = [g for g in lista if g[0]]
+    if MOTIVOS:
+        diagnostico(alvo, dados, livres, lista)
     n = 0
     for arquivos, _ in lista:
         if len(arquivos) > 1:
@@ -593,6 +760,15 @@ with open(os.environ.get("BALVEX_GRUPOS_SAIDA", "cmake/GruposUnity.cmake"), "w")
     for f in ultimos:
         saida.write("  ${CMAKE_SOURCE_DIR}/%s\n" % f)
     saida.write(")\n")
+
+if _ctags_mudou:
+    with open(_CACHE_CTAGS, "w") as c:
+        json.dump(_ctags, c)
+
+if MOTIVOS:
+    print("\nNomes que mais deixam arquivos sozinhos:")
+    for (nome, origem), arquivos in sorted(RANKING.items(), key=lambda x: (-len(x[1]), x[0])):
+        print("  %3d  %-32s (%s): %s" % (len(arquivos), nome, origem, " ".join(sorted(arquivos))))
 
 total = sum(len(v) for v in alvos.values())
 agrupados = sum(len(v) for v in grupos.values())

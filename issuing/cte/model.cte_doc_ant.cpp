@@ -20,7 +20,7 @@ const QString Classe = QStringLiteral("TCTDocAntModel");
 const QString Unidade = QStringLiteral("model.cte_doc_ant");
 const QString FraseAdiciona = QStringLiteral("Erro ao adicionar o documento anterior ao CT-e!");
 
-void Aviso(const QString& metodo, int linha, const QString& mensagem)
+void AvisoDocAnterior(const QString& metodo, int linha, const QString& mensagem)
 {
     NFComum::AvisoNF(Classe, metodo, linha, mensagem);
 }
@@ -44,7 +44,7 @@ public:
     {
         const QString metodo = QStringLiteral("adicionaPapel");
         if (idCTe <= 0) {
-            Aviso(metodo, __LINE__, QStringLiteral("Informe o CT-e do documento anterior!"));
+            AvisoDocAnterior(metodo, __LINE__, QStringLiteral("Informe o CT-e do documento anterior!"));
             return false;
         }
         if (!ValidaEmitenteDocAnt(cnpjCpf, ie, uf, nome)) return false;
@@ -65,7 +65,7 @@ public:
         };
         for (const auto& r : regras) {
             if (r.quebrada) {
-                Aviso(metodo, __LINE__, QString::fromUtf8(r.aviso));
+                AvisoDocAnterior(metodo, __LINE__, QString::fromUtf8(r.aviso));
                 return false;
             }
         }
@@ -101,19 +101,19 @@ public:
     {
         const QString metodo = QStringLiteral("adicionaEletronico");
         if (idCTe <= 0) {
-            Aviso(metodo, __LINE__, QStringLiteral("Informe o CT-e do documento anterior!"));
+            AvisoDocAnterior(metodo, __LINE__, QStringLiteral("Informe o CT-e do documento anterior!"));
             return false;
         }
         if (!ValidaEmitenteDocAnt(cnpjCpf, ie, uf, nome)) return false;
         const auto dox = NovoDoxTools();
         const QString c = dox->ExtraiChave(chave);
         if (c.size() != 44) {
-            Aviso(metodo, __LINE__,
+            AvisoDocAnterior(metodo, __LINE__,
                   QStringLiteral("A chave do CT-e anterior tem que ter 44 caracteres (a informada tem %1)!").arg(c.size()));
             return false;
         }
         if (!dox->ValidaChave(c, false)) {
-            Aviso(metodo, __LINE__,
+            AvisoDocAnterior(metodo, __LINE__,
                   QStringLiteral("Chave do CT-e anterior inválida! Confira os 44 caracteres — o dígito verificador, o "
                                  "código da UF, o mês/ano de emissão ou o CNPJ/CPF do emitente não conferem."));
             return false;
@@ -141,7 +141,7 @@ public:
     bool remove(int id) override
     {
         if (id <= 0) {
-            Aviso(QStringLiteral("remove"), __LINE__, QStringLiteral("Informe o documento anterior a remover!"));
+            AvisoDocAnterior(QStringLiteral("remove"), __LINE__, QStringLiteral("Informe o documento anterior a remover!"));
             return false;
         }
         return CTEmEdicaoPeloFilho(QStringLiteral("CTE_DOC_ANT"), id) &&

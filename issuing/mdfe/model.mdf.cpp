@@ -26,7 +26,7 @@ const QString CampoNumero = QStringLiteral("NF_NUMERO_58");
 const QString CampoSerie = QStringLiteral("NF_SERIE_58");
 constexpr int ModeloMDF = 58;
 
-void Aviso(const QString& metodo, int linha, const QString& mensagem)
+void AvisoMDF(const QString& metodo, int linha, const QString& mensagem)
 {
     NFComum::AvisoNF(ClasseMDFModel, metodo, linha, mensagem);
 }
@@ -362,7 +362,7 @@ bool TMDFModel::Altera(TQuorDB& db)
     const int numero = m.GetNMDF() > 0 ? m.GetNMDF() : numeroGravado;
     if ((serie != serieGravada || numero != numeroGravado) && ExisteNumero(db, serie, numero, m.GetID())) {
         transacao.Desfaz();
-        Aviso(QStringLiteral("salvar"), __LINE__,
+        AvisoMDF(QStringLiteral("salvar"), __LINE__,
               QStringLiteral("Já existe MDF-e série %1, número %2 — escolha outra série ou outro número.")
                   .arg(serie)
                   .arg(numero));
@@ -386,7 +386,7 @@ bool TMDFModel::Altera(TQuorDB& db)
     const int situacao = DocumentoComum::SituacaoNaConsulta(q, QStringLiteral("MDFE"), m.GetID());
     transacao.Desfaz();
     if (situacao < 0)
-        Aviso(QStringLiteral("salvar"), __LINE__, QStringLiteral("O MDF-e deste registro não existe mais!"));
+        AvisoMDF(QStringLiteral("salvar"), __LINE__, QStringLiteral("O MDF-e deste registro não existe mais!"));
     else
         LiberaEdicaoMDFe(situacao);
     return false;
@@ -396,11 +396,11 @@ bool TMDFModel::salvar(int& id)
 {
     id = 0;
     if (!FMDF) {
-        Aviso(QStringLiteral("salvar"), __LINE__, QStringLiteral("O MDF-e não foi informado para salvar!"));
+        AvisoMDF(QStringLiteral("salvar"), __LINE__, QStringLiteral("O MDF-e não foi informado para salvar!"));
         return false;
     }
     if (FMDF->GetMODELO() != ModeloMDF) {
-        Aviso(QStringLiteral("salvar"), __LINE__, QStringLiteral("Modelo do MDF-e inválido (use 58)!"));
+        AvisoMDF(QStringLiteral("salvar"), __LINE__, QStringLiteral("Modelo do MDF-e inválido (use 58)!"));
         return false;
     }
     if (!DocumentoComum::ConfereGravacao(ClasseMDFModel, {QStringLiteral("MDF-e"), QStringLiteral("o")}, FModo,
@@ -504,7 +504,7 @@ std::shared_ptr<IMDF> TMDFModel::find(int id)
 bool TMDFModel::exclui(int id)
 {
     if (id < 1) {
-        Aviso(QStringLiteral("exclui"), __LINE__, QStringLiteral("MDF-e sem ID para excluir!"));
+        AvisoMDF(QStringLiteral("exclui"), __LINE__, QStringLiteral("MDF-e sem ID para excluir!"));
         return false;
     }
     TQuorDB db;
@@ -544,7 +544,7 @@ bool TMDFModel::RodaCondicional(TQuorDB& db, const QString& metodo, int linha, c
 bool TMDFModel::marcaTransmitindo(int id, const QDateTime& emissao)
 {
     if (id < 1) {
-        Aviso(QStringLiteral("marcaTransmitindo"), __LINE__, QStringLiteral("MDF-e sem ID para transmitir!"));
+        AvisoMDF(QStringLiteral("marcaTransmitindo"), __LINE__, QStringLiteral("MDF-e sem ID para transmitir!"));
         return false;
     }
     TQuorDB db;
@@ -555,12 +555,12 @@ bool TMDFModel::marcaTransmitindo(int id, const QDateTime& emissao)
 bool TMDFModel::gravaRetorno(int id, const TRetornoMDF& retorno)
 {
     if (id < 1) {
-        Aviso(QStringLiteral("gravaRetorno"), __LINE__, QStringLiteral("MDF-e sem ID para gravar o retorno!"));
+        AvisoMDF(QStringLiteral("gravaRetorno"), __LINE__, QStringLiteral("MDF-e sem ID para gravar o retorno!"));
         return false;
     }
     const int situacao = retorno.Situacao;
     if (situacao != smAutorizado && situacao != smRejeitado && situacao != smDenegado) {
-        Aviso(QStringLiteral("gravaRetorno"), __LINE__,
+        AvisoMDF(QStringLiteral("gravaRetorno"), __LINE__,
               QStringLiteral("Situação inválida no retorno da SEFAZ (esperado 2, 3 ou 5)!"));
         return false;
     }
@@ -573,12 +573,12 @@ bool TMDFModel::gravaRetorno(int id, const TRetornoMDF& retorno)
 bool TMDFModel::gravaConsulta(int id, const TRetornoMDF& retorno)
 {
     if (id < 1) {
-        Aviso(QStringLiteral("gravaConsulta"), __LINE__, QStringLiteral("MDF-e sem ID para gravar a consulta!"));
+        AvisoMDF(QStringLiteral("gravaConsulta"), __LINE__, QStringLiteral("MDF-e sem ID para gravar a consulta!"));
         return false;
     }
     const int situacao = retorno.Situacao;
     if (situacao < smAutorizado || situacao > smEncerrado) {
-        Aviso(QStringLiteral("gravaConsulta"), __LINE__,
+        AvisoMDF(QStringLiteral("gravaConsulta"), __LINE__,
               QStringLiteral("Situação inválida no retorno da consulta (esperado 2, 3, 4, 5 ou 6)!"));
         return false;
     }
@@ -734,7 +734,7 @@ bool TMDFModel::clona(int idAntigo, int& idNovo)
 {
     idNovo = 0;
     if (idAntigo < 1) {
-        Aviso(QStringLiteral("clona"), __LINE__, QStringLiteral("MDF-e sem ID para clonar!"));
+        AvisoMDF(QStringLiteral("clona"), __LINE__, QStringLiteral("MDF-e sem ID para clonar!"));
         return false;
     }
     TQuorDB db;
@@ -748,7 +748,7 @@ bool TMDFModel::clona(int idAntigo, int& idNovo)
         Falha(db, ClasseMDFModel, QStringLiteral("clona"), __LINE__, QStringLiteral("Erro ao clonar o MDF-e!"), e);
     }
     if (!existe) {
-        Aviso(QStringLiteral("clona"), __LINE__, QStringLiteral("O MDF-e que você quer clonar não existe mais!"));
+        AvisoMDF(QStringLiteral("clona"), __LINE__, QStringLiteral("O MDF-e que você quer clonar não existe mais!"));
         return false;
     }
 

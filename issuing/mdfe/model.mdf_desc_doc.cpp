@@ -21,7 +21,7 @@ const QString Classe = QStringLiteral("TMDFDescDocModel");
 constexpr int LimiteChavesPorDescarga = 20000;
 constexpr int LimiteCandidatos = 300;
 
-void Aviso(const QString& metodo, int linha, const QString& mensagem)
+void AvisoDescarga(const QString& metodo, int linha, const QString& mensagem)
 {
     NFComum::AvisoNF(Classe, metodo, linha, mensagem);
 }
@@ -58,25 +58,25 @@ public:
     {
         const QString metodo = QStringLiteral("adiciona");
         if (idDescarga < 1) {
-            Aviso(metodo, __LINE__, QStringLiteral("Informe o município de descarga do documento!"));
+            AvisoDescarga(metodo, __LINE__, QStringLiteral("Informe o município de descarga do documento!"));
             return false;
         }
         const auto dox = NovoDoxTools();
         const QString c = dox->ExtraiChave(chave);
         if (c.size() != 44) {
-            Aviso(metodo, __LINE__,
+            AvisoDescarga(metodo, __LINE__,
                   QStringLiteral("A chave de acesso tem que ter 44 caracteres (a informada tem %1)!").arg(c.size()));
             return false;
         }
         if (!dox->ValidaChave(c, false)) {
-            Aviso(metodo, __LINE__,
+            AvisoDescarga(metodo, __LINE__,
                   QStringLiteral("Chave de acesso inválida! Confira os 44 caracteres — o dígito verificador, o código "
                                  "da UF, o mês/ano de emissão ou o CNPJ/CPF do emitente não conferem."));
             return false;
         }
         const int modelo = ModeloDaChave(c);
         if (modelo != 55 && modelo != 57) {
-            Aviso(metodo, __LINE__,
+            AvisoDescarga(metodo, __LINE__,
                   QStringLiteral("O MDF-e só transporta NF-e (modelo 55) e CT-e (modelo 57). Esta chave é do modelo %1.")
                       .arg(modelo, 2, 10, QLatin1Char('0')));
             return false;
@@ -92,7 +92,7 @@ public:
             q.ParamByName(QStringLiteral("ID_DESCARGA")).SetInteger(idDescarga);
             q.Open();
             if (q.Eof()) {
-                Aviso(metodo, __LINE__, QStringLiteral("O município de descarga não existe mais!"));
+                AvisoDescarga(metodo, __LINE__, QStringLiteral("O município de descarga não existe mais!"));
                 return false;
             }
             const int idMDFe = q.FieldByName(QStringLiteral("IDMDFE")).AsInteger();
@@ -100,18 +100,18 @@ public:
             const int total = q.FieldByName(QStringLiteral("T")).AsInteger();
             q.Close();
             if (total >= LimiteChavesPorDescarga) {
-                Aviso(metodo, __LINE__,
+                AvisoDescarga(metodo, __LINE__,
                       QStringLiteral("O MDF-e aceita no máximo 20000 documentos por município de descarga!"));
                 return false;
             }
             if (tpEmit == 1 && modelo != 57) {
-                Aviso(metodo, __LINE__,
+                AvisoDescarga(metodo, __LINE__,
                       QStringLiteral("Este MDF-e é de transportadora (tipo de emitente 1) e só aceita chaves de CT-e "
                                      "(modelo 57). Nota fiscal aqui é rejeição 638 da SEFAZ."));
                 return false;
             }
             if ((tpEmit == 2 || tpEmit == 3) && modelo != 55) {
-                Aviso(metodo, __LINE__,
+                AvisoDescarga(metodo, __LINE__,
                       QStringLiteral("Este MDF-e não é de prestação de serviço de transporte (tipo de emitente 2 ou 3) "
                                      "e só aceita chaves de NF-e (modelo 55). CT-e aqui é rejeição 639/540 da SEFAZ."));
                 return false;
@@ -123,7 +123,7 @@ public:
             const int repetidas = q.FieldByName(QStringLiteral("T")).AsInteger();
             q.Close();
             if (repetidas > 0) {
-                Aviso(metodo, __LINE__, QStringLiteral("Esta chave já está lançada neste MDF-e!"));
+                AvisoDescarga(metodo, __LINE__, QStringLiteral("Esta chave já está lançada neste MDF-e!"));
                 return false;
             }
             PoeSQL(q, {QStringLiteral("INSERT INTO MDFE_DESC_DOC (ID_DESCARGA, MODELO, CHAVE)"),
@@ -143,7 +143,7 @@ public:
     bool remove(int id) override
     {
         if (id < 1) {
-            Aviso(QStringLiteral("remove"), __LINE__, QStringLiteral("Informe o documento a remover!"));
+            AvisoDescarga(QStringLiteral("remove"), __LINE__, QStringLiteral("Informe o documento a remover!"));
             return false;
         }
         if (!MDFEmEdicaoPelaNeta(QStringLiteral("MDFE_DESC_DOC"), QStringLiteral("MDFE_DESCARGA"),
