@@ -107,6 +107,14 @@ private:
     const TProdutoCadastroView* m_tela;
 };
 
+// Hoje no estado da empresa: as datas dos lotes contam de lá, seja qual for
+// o fuso da máquina (como no relatório de lotes).
+QDate HojeNaEmpresa()
+{
+    const TConfigPapeis<IConfigEmpresa> empresa;
+    return AgoraNaUF(empresa->GetUF()).date();
+}
+
 } // namespace
 
 void DefineServicosFiscaisProduto(TServicosFiscaisProduto servicos)
@@ -356,8 +364,9 @@ TProdutoCadastroView::TProdutoCadastroView(QWidget* dono)
     btnExcluirLote->setEnabled(false);
     MontaGradeLotes();
     LimpaLote();
-    dtpEntradaLote->setDate(QDate::currentDate());
-    dtpValidadeLote->setDate(QDate::currentDate().addMonths(3));
+    const QDate hoje = HojeNaEmpresa();
+    dtpEntradaLote->setDate(hoje);
+    dtpValidadeLote->setDate(hoje.addMonths(3));
 }
 
 TProdutoCadastroView::~TProdutoCadastroView() = default;
@@ -719,9 +728,7 @@ bool TProdutoCadastroView::CoresLote(int linha, QColor& fundo, QColor& texto) co
     if (coluna < 0) return false;
     const QDate validade = BufDados->index(linha, coluna).data(Qt::EditRole).toDate();
     if (!validade.isValid()) return false;
-    // Como no relatório de lotes: vencido é o que vence antes de hoje no estado da empresa.
-    const TConfigPapeis<IConfigEmpresa> empresa;
-    const QDate hoje = AgoraNaUF(empresa->GetUF()).date();
+    const QDate hoje = HojeNaEmpresa();
     if (validade < hoje) {
         fundo = CorCampoInvalido;
         texto = TextoVencido;

@@ -1,4 +1,5 @@
 #include "restaurant/cupom.restaurante.h"
+#include "issuing/nfe/model.nf_comum.h"
 
 #include "data/QuorCore.h"
 #include "issuing/nfe/ponte.fiscal.h"
@@ -21,7 +22,7 @@ void Cabecalho(QStringList& l, const QString& titulo)
 {
     // Configurações que a função lê (usuário e terminal); encobre o Config global.
     const TConfigPapeis<IConfigSessao> Config;
-    const QDateTime agora = RestauranteComum::AgoraNaUF();
+    const QDateTime agora = NFComum::AgoraNaUFDaEmpresa();
     l << QStringLiteral("<e></ce><n>") << titulo << QStringLiteral("</n></e></ae>");
     l << QStringLiteral("Data: ") + agora.date().toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" - Hora: ") +
              agora.time().toString(QStringLiteral("HH:mm"));

@@ -1,4 +1,5 @@
 #include "restaurant/model.pedido.h"
+#include "issuing/nfe/model.nf_comum.h"
 
 #include "data/QuorCore.h"
 #include "data/QuorTypes.h"
@@ -241,7 +242,7 @@ void TPedidoModel::get(QStandardItemModel& dados, int tipo, int situacao, int id
 
 void TPedidoModel::getImpressao(QStandardItemModel& dados, int id)
 {
-    const QString emissao = RestauranteComum::HojeNaUF().toString(QStringLiteral("dd/MM/yyyy"));
+    const QString emissao = NFComum::AgoraNaUFDaEmpresa().date().toString(QStringLiteral("dd/MM/yyyy"));
     const QString emissorDoc = Documento(Config->GetCNPJ(), Config->GetCPF());
     TQuorDB db;
     TQuorQuery& q = db.Query;

@@ -82,19 +82,9 @@ bool Marcada(const QStandardItemModel& dados, int linha)
     return Texto(dados, linha, QStringLiteral("SEL")) == QLatin1String("X");
 }
 
-QDateTime AgoraNaUF()
-{
-    return NFComum::AgoraNaUFDaEmpresa();
-}
-
-QDate HojeNaUF()
-{
-    return AgoraNaUF().date();
-}
-
 void PoeDataHoraNaUF(TQuorQuery& q)
 {
-    const QDateTime agora = AgoraNaUF();
+    const QDateTime agora = NFComum::AgoraNaUFDaEmpresa();
     q.ParamByName(QStringLiteral("DATA")).SetDate(agora.date());
     q.ParamByName(QStringLiteral("HORA")).SetTime(agora.time());
 }

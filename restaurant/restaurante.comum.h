@@ -5,8 +5,6 @@
 #include "masterdata/dbo.produto.h"
 #include "platform/Currency.h"
 
-#include <QDate>
-#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -29,10 +27,6 @@ bool Retornou(const TQuorQuery& q);
 // :DATA e :HORA com agora no relógio do estado da empresa (lançamento e baixa
 // de pedidos e itens), e não no fuso da máquina.
 void PoeDataHoraNaUF(TQuorQuery& q);
-// Agora e hoje no relógio do estado da empresa: o dia em que os pedidos e os
-// itens de hoje foram lançados, seja qual for o fuso da máquina.
-QDateTime AgoraNaUF();
-QDate HojeNaUF();
 
 // Coluna do campo pelo cabeçalho; -1 quando não há.
 int Coluna(const QStandardItemModel& dados, const QString& campo);

@@ -1,4 +1,5 @@
 #include "restaurant/view.pedido_lista.h"
+#include "issuing/nfe/model.nf_comum.h"
 
 #include "data/QuorCore.h"
 #include "widgets/QuorRelatorio.h"
@@ -187,7 +188,7 @@ TPedidoListaView::TPedidoListaView(QWidget* dono)
     connect(RadioGroupSituacao, &QButtonGroup::idClicked, this, seguro([this] { Carrega(); }));
 
     MostraCliente();
-    const QDate hoje = RestauranteComum::HojeNaUF();
+    const QDate hoje = NFComum::AgoraNaUFDaEmpresa().date();
     dtpInicio->setDate(Tools->PrimeiroDiaMes(hoje));
     dtpFim->setDate(Tools->UltimoDiaMes(hoje).date());
     FConstruida = true;

@@ -291,6 +291,9 @@ TEST_F(TelaCadastroProduto, LotesCoresEstoque)
         TFusoDaMaquina fuso(zona);
         auto tela = Abre(2, id);
         ASSERT_EQ(tela->QtdLotes, 4); // pela validade
+        // O lote novo entra hoje e vale três meses, contados do dia do estado.
+        EXPECT_EQ(tela->dtpEntradaLote->date(), hoje);
+        EXPECT_EQ(tela->dtpValidadeLote->date(), hoje.addMonths(3));
         for (int l = 0; l < 4; ++l) {
             QColor fundo, texto;
             ASSERT_TRUE(tela->CoresLote(l, fundo, texto));

@@ -1,6 +1,6 @@
 // Comanda da mesa e cupom da pizza: as linhas na linguagem da impressora.
 #include "restaurant/cupom.restaurante.h"
-#include "restaurant/restaurante.comum.h"
+#include "issuing/nfe/model.nf_comum.h"
 #include "fiscal/printouts/DFeReportFortes.h"
 #include "platform/ImpressoraTermica.h"
 #include "tests/restaurant/RestauranteTeste.h"
@@ -38,7 +38,7 @@ TEST_F(CupomRestaurante, ComandaSoComOsMarcados)
     const QStringList l = ::CupomRestaurante::LinhasMesa(7, &d);
     ASSERT_GE(l.size(), 6);
     EXPECT_EQ(l.mid(0, 3), (QStringList{"<e></ce><n>", "MESA 07", "</n></e></ae>"}));
-    EXPECT_TRUE(l.at(3).startsWith("Data: " + RestauranteComum::HojeNaUF().toString("dd/MM/yyyy") + " - Hora: "));
+    EXPECT_TRUE(l.at(3).startsWith("Data: " + NFComum::AgoraNaUFDaEmpresa().date().toString("dd/MM/yyyy") + " - Hora: "));
     EXPECT_EQ(l.mid(4),
               (QStringList{"Caixa (PDV 3)", "</linha_dupla>", "10 - PIZZA", "2,0000 x 1.234,50 = 2.469,00",
                            "</linha_simples>", "12 - AGUA", "1,5000 x 3,33 = 5,00", "</linha_simples>",

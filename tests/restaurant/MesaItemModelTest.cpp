@@ -2,6 +2,7 @@
 // mudanças condicionadas ao item aberto, totais com 4 e com 2 casas, auditoria
 // só na exclusão e duas conexões disputando o mesmo item.
 #include "restaurant/restaurante.comum.h"
+#include "issuing/nfe/model.nf_comum.h"
 #include "tests/restaurant/RestauranteTeste.h"
 
 #include <QStandardItemModel>
@@ -86,7 +87,7 @@ TEST_F(MesaItemModel, InclusaoUsaTerminalEUsuarioDaEstacao)
     EXPECT_EQ(lido->GetDONO(), 7);
     EXPECT_EQ(lido->GetProduto()->GetID(), produto);
     EXPECT_EQ(lido->GetTOTAL(), C("25"));
-    EXPECT_EQ(lido->GetDATA(), RestauranteComum::HojeNaUF());
+    EXPECT_EQ(lido->GetDATA(), NFComum::AgoraNaUFDaEmpresa().date());
     auto nada = NovoItemRestauranteModel(TTipoItemRestaurante::Mesa)->find(id + 100);
     EXPECT_EQ(nada->GetID(), 0);
     EXPECT_FALSE(nada->GetATIVO());

@@ -2,6 +2,7 @@
 // segue os itens, o cancelamento com itens abertos e faturados, os filtros da
 // lista e o conjunto da impressão.
 #include "widgets/QuorRelatorio.h"
+#include "issuing/nfe/model.nf_comum.h"
 #include "pos/model.caixa_item.h"
 #include "pos/model.caixa_movimento.h"
 #include "restaurant/controller.faturamento.h"
@@ -170,7 +171,7 @@ TEST_F(PedidoModel, CancelamentoComItensAbertosEFaturados)
                                .replaceInStrings(QStringLiteral("CONSUMIDOR FINAL"),
                                                  Linhas(QStringLiteral("SELECT RAZAO FROM CLIENTES WHERE ID = 1")).value(0)));
     QStandardItemModel lista;
-    NovoPedidoModel()->get(lista, 1, 3, 0, RestauranteComum::HojeNaUF(), RestauranteComum::HojeNaUF());
+    NovoPedidoModel()->get(lista, 1, 3, 0, NFComum::AgoraNaUFDaEmpresa().date(), NFComum::AgoraNaUFDaEmpresa().date());
     ASSERT_EQ(lista.rowCount(), 1);
     EXPECT_EQ(RestauranteComum::Texto(lista, 0, "SITUACAO"), QStringLiteral("CANCELADO"));
     EXPECT_EQ(RestauranteComum::Inteiro(lista, 0, "QTD_ITENS"), 1);
@@ -197,7 +198,7 @@ TEST_F(PedidoModel, ListaPorTipoSituacaoClienteEPeriodo)
     ASSERT_TRUE(Cancela(cancelado));
     const int orcamento = NovoDoc(0);
     banco.Executa(QStringLiteral("UPDATE PEDIDOS SET DATA = DATEADD(-40 DAY TO CURRENT_DATE) WHERE ID = %1").arg(aberto));
-    const QDate hoje = RestauranteComum::HojeNaUF();
+    const QDate hoje = NFComum::AgoraNaUFDaEmpresa().date();
     auto ids = [&](int tipo, int situacao, int cliente, QDate inicio) {
         QStandardItemModel d;
         NovoPedidoModel()->get(d, tipo, situacao, cliente, inicio, hoje);
@@ -281,7 +282,7 @@ TEST_F(PedidoModel, ListaSomaOQueFaltaReceber)
     Item(cancelado, "1", "9");
     ASSERT_TRUE(Cancela(cancelado));
     QStandardItemModel d;
-    NovoPedidoModel()->get(d, 1, 0, 0, RestauranteComum::HojeNaUF(), RestauranteComum::HojeNaUF());
+    NovoPedidoModel()->get(d, 1, 0, 0, NFComum::AgoraNaUFDaEmpresa().date(), NFComum::AgoraNaUFDaEmpresa().date());
     QStringList linhas;
     for (int l = 0; l < d.rowCount(); ++l)
         linhas << QStringLiteral("%1|%2|%3")

@@ -2,6 +2,7 @@
 // situação pela tecla S, novo com busca de vendedor, cancelar) e a tela do
 // documento (títulos, cliente, itens, faturamento, saída sem itens).
 #include "app/QuorTelas.h"
+#include "issuing/nfe/model.nf_comum.h"
 #include "widgets/libBotao.h"
 #include "app/view.principal.h"
 #include "restaurant/libBuscasRestaurante.h"
@@ -77,7 +78,7 @@ TEST_F(PedidoTelas, ListaPorTipoESituacaoPelaTeclaS)
     lista = Abre<TPedidoListaView>(TTelaId::Pedidos);
     EXPECT_EQ(lista->LabelTitulo->text(), QStringLiteral("Pedidos"));
     EXPECT_EQ(lista->GetID(), pedido);
-    EXPECT_EQ(lista->dtpInicio->date(), QDate(RestauranteComum::HojeNaUF().year(), RestauranteComum::HojeNaUF().month(), 1));
+    EXPECT_EQ(lista->dtpInicio->date(), QDate(NFComum::AgoraNaUFDaEmpresa().date().year(), NFComum::AgoraNaUFDaEmpresa().date().month(), 1));
     QStringList passos;
     for (int i = 0; i < 4; ++i) {
         QTest::keyClick(lista->DBGridDados, 's');
