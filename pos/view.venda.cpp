@@ -26,6 +26,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGroupBox>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -132,7 +133,9 @@ TVendasView::TVendasView(QWidget* dono) : TPadraoView(dono)
 
     // Filtros.
     auto* filtros = new QHBoxLayout();
-    auto* gPeriodo = Grupo(this, QStringLiteral("F4 - Período"), a);
+    // Em 1024 de largura os filtros cabem numa faixa: as datas uma sobre a
+    // outra, as opções em duas linhas, "Ativas" sobre o "Filtrar".
+    auto* gPeriodo = Grupo(this, QStringLiteral("F4 - Período"), a, false);
     dtpInicio = new QDateEdit(gPeriodo);
     dtpInicio->setObjectName(QStringLiteral("dtpInicio"));
     dtpFim = new QDateEdit(gPeriodo);
@@ -143,26 +146,28 @@ TVendasView::TVendasView(QWidget* dono) : TPadraoView(dono)
         a->addWidget(d);
     }
     filtros->addWidget(gPeriodo);
-    auto* gTipo = Grupo(this, QStringLiteral("F5 - Tipo Venda"), a);
+    auto* gTipo = new QGroupBox(QStringLiteral("F5 - Tipo Venda"), this);
     gTipo->setObjectName(QStringLiteral("RadioGroupTipoVenda"));
+    auto* gradeTipo = new QGridLayout(gTipo);
     FGrupoTipo = new QButtonGroup(this);
     int i = 0;
     for (const char* t : {"Todas", "À Vista", "Parcelada", "Consignada", "Irregular"}) {
         auto* r = new QRadioButton(QString::fromUtf8(t), gTipo);
         RadioGroupTipoVenda << r;
+        gradeTipo->addWidget(r, i / 3, i % 3);
         FGrupoTipo->addButton(r, i++);
-        a->addWidget(r);
     }
     filtros->addWidget(gTipo);
-    auto* gSituacao = Grupo(this, QStringLiteral("F9 - Situação"), a);
+    auto* gSituacao = new QGroupBox(QStringLiteral("F9 - Situação"), this);
     gSituacao->setObjectName(QStringLiteral("RadioGroupSituacao"));
+    auto* gradeSituacao = new QGridLayout(gSituacao);
     FGrupoSituacao = new QButtonGroup(this);
     i = 0;
     for (const char* t : {"Todas", "Pagas", "Pendentes"}) {
         auto* r = new QRadioButton(QString::fromUtf8(t), gSituacao);
         RadioGroupSituacao << r;
+        gradeSituacao->addWidget(r, i / 2, i % 2);
         FGrupoSituacao->addButton(r, i++);
-        a->addWidget(r);
     }
     filtros->addWidget(gSituacao);
     RadioGroupTipoVenda.at(0)->setChecked(true);
@@ -175,13 +180,16 @@ TVendasView::TVendasView(QWidget* dono) : TPadraoView(dono)
     CheckBoxAtivos = new QCheckBox(QStringLiteral("F8 - Ativas"), this);
     CheckBoxAtivos->setObjectName(QStringLiteral("CheckBoxAtivos"));
     CheckBoxAtivos->setChecked(true);
-    filtros->addWidget(CheckBoxAtivos);
     btnFiltrar = Botao(this, QStringLiteral("btnFiltrar"), QStringLiteral("Enter - Filtrar"),
                        QStringLiteral("Enter - Filtrar"), [this] { btnFiltrarClick(); });
-    filtros->addWidget(btnFiltrar);
+    auto* ativasFiltrar = new QVBoxLayout();
+    ativasFiltrar->addWidget(CheckBoxAtivos);
+    ativasFiltrar->addWidget(btnFiltrar);
+    filtros->addLayout(ativasFiltrar);
+    filtros->addStretch(1);
     // Legendas inteiras em 1366x768: quem cede a largura é o combo das formas
     // de pagamento (a lista aberta continua com os nomes inteiros).
-    for (TBotao* b : {btnBuscaCliente, btnLimpaCliente, btnCalc, btnFiltrar}) b->AjustaLarguraALegenda();
+    for (TBotao* b : {btnBuscaCliente, btnLimpaCliente, btnCalc, btnFiltrar, btnFechar}) b->AjustaLarguraALegenda();
     ComboBoxFormaPagamento->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     ComboBoxFormaPagamento->setMinimumContentsLength(10);
     arranjo->addLayout(filtros);
@@ -217,8 +225,10 @@ TVendasView::TVendasView(QWidget* dono) : TPadraoView(dono)
                         QStringLiteral("Vincula a venda selecionada à NF que abriu esta tela"),
                         [this] { btnVincularClick(); });
     for (TBotao* b : {btnImprimir, btnItensVenda, btnParcelas, btnPagamentos, btnExcluirVenda, btnGerarNFC, btnGerarNFE,
-                      btnVincular})
+                      btnVincular}) {
+        b->AjustaLarguraALegenda();
         acoes->addWidget(b);
+    }
     arranjo->addLayout(acoes);
     LabelcStatNF = new QLabel(QStringLiteral("Status Fiscal:"), this);
     LabelcStatNF->setObjectName(QStringLiteral("LabelcStatNF"));

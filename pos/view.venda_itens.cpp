@@ -150,6 +150,8 @@ TVendaItensView::TVendaItensView(QWidget* dono) : TPadraoView(dono)
                     [this] { btnCalcClick(); });
     btnFechar = Botao(this, QStringLiteral("btnFechar"), QStringLiteral("Fechar - ESC"), QStringLiteral("Fechar - ESC"),
                       [this] { btnFecharClick(); });
+    // Legendas inteiras.
+    for (TBotao* b : {btnCalc, btnFechar}) b->AjustaLarguraALegenda();
     topo->addWidget(btnCalc);
     topo->addWidget(btnFechar);
     arranjo->addLayout(topo);
@@ -182,7 +184,10 @@ TVendaItensView::TVendaItensView(QWidget* dono) : TPadraoView(dono)
                         [this] { btnDescontoClick(); });
     btnAcrescimo = Botao(this, QStringLiteral("btnAcrescimo"), QStringLiteral("F4 - Acréscimo"),
                          QStringLiteral("F4 - Acréscimo"), [this] { btnAcrescimoClick(); });
-    for (TBotao* b : {btnAddItem, btnRemoverItem, btnDesconto, btnAcrescimo}) botoes->addWidget(b);
+    for (TBotao* b : {btnAddItem, btnRemoverItem, btnDesconto, btnAcrescimo}) {
+        b->AjustaLarguraALegenda();
+        botoes->addWidget(b);
+    }
     arranjo->addLayout(botoes);
     FIniciado = true;
 }

@@ -130,7 +130,6 @@ TVendaPagamentoView::TVendaPagamentoView(QWidget* dono) : TPadraoView(dono)
                                   QStringLiteral("Control + Enter - Adicionar Pagamento"),
                                   [this] { btnAdicionarPagamentoClick(); });
     btnAdicionarPagamento->SetImageIndex(0);
-    painel->addWidget(btnAdicionarPagamento);
     LabelTroco = CaixaTotal(this, painel, QStringLiteral("Troco"), QStringLiteral("LabelTroco"), QColor(0x00, 0x00, 0xFF));
     arranjo->addLayout(painel);
 
@@ -142,6 +141,10 @@ TVendaPagamentoView::TVendaPagamentoView(QWidget* dono) : TPadraoView(dono)
                                 QStringLiteral("F2 - Excluir Pagamento em Foco"),
                                 QStringLiteral("F2 - Excluir Pagamento em Foco"), [this] { btnExcluirPagamentoClick(); });
     btnExcluirPagamento->SetImageIndex(5);
+    // Legendas inteiras: numa tela de 1024 o "Adicionar" não cabe na faixa
+    // dos campos e fica aqui, ao lado do "Excluir".
+    for (TBotao* b : {btnCalc, btnFechar, btnAdicionarPagamento, btnExcluirPagamento}) b->AjustaLarguraALegenda();
+    rodape->addWidget(btnAdicionarPagamento);
     rodape->addWidget(btnExcluirPagamento);
     CheckBoxAtivos = new QCheckBox(QStringLiteral("Ativos"), this);
     CheckBoxAtivos->setObjectName(QStringLiteral("CheckBoxAtivos"));

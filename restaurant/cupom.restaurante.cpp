@@ -55,11 +55,11 @@ QStringList LinhasMesa(int mesa, const QStandardItemModel* dados)
     return l;
 }
 
-QStringList LinhasPizza(const QString& texto)
+QStringList LinhasPizza(const QString& texto, int mesa)
 {
     if (Tools->TextoVazio(texto)) return {};
     QStringList l;
-    Cabecalho(l, QStringLiteral("PIZZA"));
+    Cabecalho(l, mesa > 0 ? QStringLiteral("PIZZA - MESA ") + DoisDigitos(mesa) : QStringLiteral("PIZZA"));
     QString t = texto;
     t.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
     l << t.split(QLatin1Char('\n'));
@@ -225,9 +225,9 @@ void ImprimeMesa(int mesa, const QStandardItemModel* dados)
     Entrega(LinhasMesa(mesa, dados), QStringLiteral("Cupom da mesa ") + DoisDigitos(mesa));
 }
 
-void ImprimePizza(const QString& texto)
+void ImprimePizza(const QString& texto, int mesa)
 {
-    Entrega(LinhasPizza(texto), QStringLiteral("Cupom da pizza"));
+    Entrega(LinhasPizza(texto, mesa), QStringLiteral("Cupom da pizza"));
 }
 
 } // namespace CupomRestaurante

@@ -51,10 +51,11 @@ int BuscaCliente(QWidget* pai)
     return busca.IDCliente;
 }
 
-bool MontaPizza(QWidget* pai, QString& descricao, Currency& valor)
+bool MontaPizza(QWidget* pai, QString& descricao, Currency& valor, int mesa)
 {
     if (FMontaPizza) return FMontaPizza(pai, descricao, valor);
     TPizzaView pizza(pai);
+    pizza.Mesa = mesa;
     pizza.exec();
     if (!pizza.Confirmado) return false;
     descricao = pizza.Descricao;

@@ -33,6 +33,7 @@ void DefineMontaPizza(TMontaPizza monta);
 std::shared_ptr<IProduto> BuscaProduto(QWidget* pai, const QString& texto);
 std::shared_ptr<IVendedor> BuscaVendedor(QWidget* pai);
 int BuscaCliente(QWidget* pai);
-bool MontaPizza(QWidget* pai, QString& descricao, Currency& valor);
+// A mesa (0 fora dela) vai para o cupom que a janela imprime.
+bool MontaPizza(QWidget* pai, QString& descricao, Currency& valor, int mesa = 0);
 
 } // namespace BuscasRestaurante

@@ -121,7 +121,7 @@ void TMesaItemView::AbrePizza()
     auto p = ProdutoDaLinha(achados, 0);
     QString descricao;
     Currency valor;
-    if (!BuscasRestaurante::MontaPizza(this, descricao, valor)) return;
+    if (!BuscasRestaurante::MontaPizza(this, descricao, valor, FMesa)) return;
     AdicionaItem(p, descricao, valor, Currency(-1));
 }
 

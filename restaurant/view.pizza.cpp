@@ -235,7 +235,7 @@ void TPizzaView::btnImprimirClick()
 {
     const QString texto = MemoDescr->toPlainText();
     btnAdicionarClick();
-    if (Confirmado) CupomRestaurante::ImprimePizza(texto);
+    if (Confirmado) CupomRestaurante::ImprimePizza(texto, Mesa);
 }
 
 bool TPizzaView::FormKeyDown(int tecla, QObject* alvo)

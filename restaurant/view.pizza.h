@@ -30,6 +30,9 @@ public:
     TBotao* btnAdicionar = nullptr;
     TBotao* btnImprimir = nullptr;
 
+    // Mesa para a qual a pizza é montada (0 no caixa): sai no cupom.
+    int Mesa = 0;
+
     bool Confirmado = false;
     QString Descricao;
     Currency Valor;

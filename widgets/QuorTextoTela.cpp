@@ -149,6 +149,56 @@ private:
     QPointer<QWidget> m_janela;
 };
 
+bool ehJanelaPrincipal(const QWidget* w);
+QWidget* janelaPrincipal();
+
+// Lugar de um diálogo na tela: ao aparecer, centrado sobre a janela principal
+// (ou na tela, sem ela) com o tamanho que ele tem então; quando cresce depois
+// de aberto (a pizza de quatro sabores), sobe o que for preciso. Nos dois
+// casos a janela inteira, com a moldura, fica na área livre da tela (sem a
+// barra de tarefas), para que nenhum botão fique abaixo da borda.
+class TPosicaoDialogo : public QObject {
+public:
+    explicit TPosicaoDialogo(QWidget* janela) : QObject(janela), m_janela(janela) {}
+
+protected:
+    bool eventFilter(QObject* alvo, QEvent* evento) override
+    {
+        if (alvo != m_janela || !m_janela) return false;
+        if (evento->type() == QEvent::Show) {
+            Posiciona(true);
+        } else if (evento->type() == QEvent::Resize && m_janela->isVisible()) {
+            Posiciona(false);
+        }
+        return false;
+    }
+
+private:
+    void Posiciona(bool centraliza)
+    {
+        QWidget* principal = janelaPrincipal();
+        if (principal == m_janela || (principal && !principal->isVisible())) principal = nullptr;
+        QScreen* tela = principal ? principal->screen() : m_janela->screen();
+        if (!tela) tela = QGuiApplication::primaryScreen();
+        if (!tela) return;
+        const QRect livre = tela->availableGeometry();
+        // A moldura que a janela já tem (antes de aparecer, nenhuma).
+        const QRect moldura = m_janela->frameGeometry();
+        QRect r = moldura.isValid() && m_janela->isVisible() ? moldura : QRect(m_janela->pos(), m_janela->size());
+        if (centraliza) {
+            const QRect base = principal ? principal->frameGeometry() : livre;
+            r.moveCenter(base.center());
+        }
+        if (r.right() > livre.right()) r.moveRight(livre.right());
+        if (r.bottom() > livre.bottom()) r.moveBottom(livre.bottom());
+        if (r.left() < livre.left()) r.moveLeft(livre.left());
+        if (r.top() < livre.top()) r.moveTop(livre.top());
+        if (r.topLeft() != m_janela->frameGeometry().topLeft()) m_janela->move(r.topLeft());
+    }
+
+    QPointer<QWidget> m_janela;
+};
+
 bool ehJanelaPrincipal(const QWidget* w)
 {
     return w->objectName() == QLatin1String("PrincipalView") || w->inherits("TPrincipalView");
@@ -190,6 +240,7 @@ void estiloJanela(QWidget* janela)
     if (!janela->property(PropTeclaDialogo).toBool()) {
         janela->setProperty(PropTeclaDialogo, true);
         qApp->installEventFilter(new TTeclaDialogo(janela));
+        janela->installEventFilter(new TPosicaoDialogo(janela));
     }
     if (visivel) janela->show();
 }

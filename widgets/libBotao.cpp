@@ -93,7 +93,11 @@ TBotao::~TBotao()
 
 void TBotao::AjustaLarguraALegenda()
 {
-    const int legenda = QFontMetrics(font()).horizontalAdvance(m_caption) + 24;
+    QString semAtalho = m_caption;
+    semAtalho.replace(QStringLiteral("&&"), QStringLiteral("\x01")).remove(QLatin1Char('&')).replace(QChar(1), QLatin1Char('&'));
+    int legenda = QFontMetrics(font()).horizontalAdvance(semAtalho) + 24;
+    // A imagem vai ao lado da legenda.
+    if (MostraImagem()) legenda += m_images->Imagens.at(m_imageIndex).width() + m_spacing;
     setMinimumWidth(std::max(minimumWidth(), legenda));
 }
 

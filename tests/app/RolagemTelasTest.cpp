@@ -95,6 +95,9 @@ TEST_F(FechamentoVendaPequena, CabeEm1024SemRolarParaOsLados)
 // ou está dentro de uma área de rolagem que o leva à vista, e cada campo de
 // digitar é largo o bastante para o seu conteúdo mais longo. Os botões de
 // todas as abas são conferidos.
+#include "pos/model.abertura_caixa.h"
+#include "pos/model.pagamento.h"
+#include "pos/model.venda.h"
 #include "tests/support/NomeDeTeste.h"
 #include "widgets/QuorJanelaTela.h"
 #include "widgets/libBotao.h"
@@ -104,6 +107,7 @@ TEST_F(FechamentoVendaPequena, CabeEm1024SemRolarParaOsLados)
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QLineEdit>
+#include <QMap>
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QPlainTextEdit>
@@ -191,12 +195,14 @@ bool Alcancavel(QWidget* w, QWidget* janela, QString& onde)
                    .arg(w->width()).arg(amostra).arg(conteudo);
         return false;
     }
-    // O botão desenha a legenda numa linha só, sem reticências: mais estreito
-    // que ela, o usuário lê meia palavra ("Testar Impress").
-    if (auto* b = qobject_cast<TBotao*>(w); b && !b->MostraImagem() && !b->TextoAtual().isEmpty()) {
+    // O botão desenha a legenda numa linha só, sem reticências (ao lado da
+    // imagem, quando tem): mais estreito que ela, o usuário lê meia palavra
+    // ("Testar Impress").
+    if (auto* b = qobject_cast<TBotao*>(w); b && !b->TextoAtual().isEmpty()) {
         QString legenda = b->TextoAtual();
         legenda.replace(QStringLiteral("&&"), QStringLiteral("\x01")).remove(QLatin1Char('&')).replace(QChar(1), QLatin1Char('&'));
-        const int precisaLegenda = QFontMetrics(b->font()).horizontalAdvance(legenda) + 4;
+        int precisaLegenda = QFontMetrics(b->font()).horizontalAdvance(legenda) + 4;
+        if (b->MostraImagem()) precisaLegenda += b->Images()->Imagens.at(b->ImageIndex()).width() + b->Spacing();
         if (b->width() < precisaLegenda) {
             onde = QStringLiteral("%1 com a legenda \"%2\" cortada: %3 px (precisa de %4)")
                        .arg(b->objectName()).arg(legenda).arg(b->width()).arg(precisaLegenda);
@@ -285,6 +291,35 @@ class TodasAsTelasNoTamanho : public TodasAsTelas, public testing::WithParamInte
 TEST_P(TodasAsTelasNoTamanho, BotoesECamposAoAlcanceEmTelasPequenas)
 {
     Entra();
+    // Uma venda (no caixa de outro terminal) para as telas que mostram uma
+    // venda, e a mesa 5 para a dos itens da mesa: sem elas a tela recusa
+    // abrir e não seria conferida.
+    int caixa = 0, venda = 0;
+    ASSERT_TRUE(NovoAberturaCaixaModel()->Abrir(99, Currency(), caixa));
+    ASSERT_TRUE(NovoVendaModel()->grava(1, 1, 1, caixa, venda));
+    // Um item de 100,00 e 10,00 pagos: os botões de pagar e de excluir o
+    // pagamento habilitados.
+    {
+        TQuorDB db;
+        db.Query.SetSQL(QStringLiteral(
+            "INSERT INTO PRODUTOS (ID_GRUPO, ID_FORNECEDOR, ID_TRIB, CPROD, CBARRA, XPROD, UCOM, VENDA, CUSTO, "
+            "ESTOQUE, MINIMO, ATIVO, BALANCA) VALUES (1, 1, 1, '900', '', 'PRODUTO', 'UN', 100, 0, 10, 0, TRUE, FALSE) "
+            "RETURNING ID"));
+        db.Query.Open();
+        const int produto = db.Query.Fields(0).AsInteger();
+        db.Query.Close();
+        db.Query.SetSQL(QStringLiteral("INSERT INTO VENDA_ITENS (ID_VENDA, ID_PRODUTO, ID_VENDEDOR, DESCR, VALOR, QTD, "
+                                       "DESCONTO) VALUES (%1, %2, 1, 'ITEM', 100, 1, 0)").arg(venda).arg(produto));
+        db.Query.ExecSQL();
+    }
+    int pagamento = 0;
+    ASSERT_TRUE(NovoPagamentoModel()->grava(venda, caixa, 1, 1, 0, Currency(10), Currency(), QString(), pagamento));
+    NovoVendaModel()->reanalisa(venda);
+    const QMap<TTelaId, int> ids = {{TTelaId::VendaItens, venda}, {TTelaId::VendaParcelas, venda},
+                                    {TTelaId::VendaPagamentos, venda}, {TTelaId::MesaItens, 5}};
+    // Listas cujos valores e botões o usuário precisa ver juntos: cabem na
+    // largura, sem rolar para os lados.
+    const QList<TTelaId> semRolarParaOsLados = {TTelaId::Vendas, TTelaId::VendaPagamentos};
     janela->show();
     {
         const Tamanho t = TamanhoDaJanela(GetParam());
@@ -299,11 +334,16 @@ TEST_P(TodasAsTelasNoTamanho, BotoesECamposAoAlcanceEmTelasPequenas)
             janela->AbreTela(TTelaId::Nenhuma);
             Processa();
             janela->ModoTela = 1;
+            janela->IDTela = ids.value(tela->Id, 0);
             janela->AbreTela(tela->Id);
             Processa();
             if (!janela->FrameAtual || janela->TelaAtual != tela->Id) continue; // a tela recusou abrir (aviso)
             QWidget* frame = janela->FrameAtual.data();
             QStringList fora = ForaDeAlcance(frame, janela.get());
+            if (semRolarParaOsLados.contains(tela->Id) && janela->ScrollViews->horizontalScrollBar()->isVisible())
+                fora << QStringLiteral("rola para os lados: precisa de %1 px, tem %2")
+                            .arg(frame->minimumSizeHint().width())
+                            .arg(janela->ScrollViews->viewport()->width());
             // Cada aba de cada conjunto de abas.
             for (QTabWidget* abas : frame->findChildren<QTabWidget*>()) {
                 for (int i = 0; i < abas->count(); ++i) {
@@ -326,3 +366,171 @@ INSTANTIATE_TEST_SUITE_P(Tamanhos, TodasAsTelasNoTamanho, testing::Range(0, int(
                          });
 
 }  // namespace rolagem_telas_test
+
+// Os diálogos do restaurante e do caixa numa tela de 1024x768, abertos sobre
+// a tela que os abre: cada um aparece inteiro na tela (com a moldura, e com
+// lugar para a barra de tarefas), com todos os botões e campos dentro dele;
+// a pizza também depois de crescer para quatro sabores. A tela de 1024x768 é
+// a da plataforma offscreen de um processo filho (a deste processo tem outro
+// tamanho).
+#include "masterdata/view.busca_cliente.h"
+#include "masterdata/view.busca_fornecedor.h"
+#include "masterdata/view.busca_produto.h"
+#include "masterdata/view.busca_vendedor.h"
+#include "pos/view.abertura_caixa.h"
+#include "pos/view.ajuste_preco.h"
+#include "pos/view.contas_pagar_detalhe.h"
+#include "restaurant/view.pizza.h"
+#include "tests/support/ProcessoFilho.h"
+#include "widgets/view.input_doc.h"
+#include "widgets/view.input_memo.h"
+#include "widgets/view.input_texto.h"
+#include "widgets/view.input_valor.h"
+
+#include <QDialog>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QScreen>
+#include <QSpinBox>
+#include <QTemporaryDir>
+
+#include <functional>
+
+namespace rolagem_telas_test {
+
+namespace {
+
+constexpr const char* VarTela1024 = "BALVEX_TESTE_TELA_1024";
+
+class DialogosEm1024 : public JanelaMenuTeste {
+protected:
+    QList<TTelaId> TelasReais() const override { return {TTelaId::MesaItens, TTelaId::Caixa}; }
+};
+
+// O que não cabe: o diálogo fora da área livre da tela, maior que ela com a
+// barra de tarefas (40) e a moldura (10x37), e cada controle fora de alcance.
+QStringList ForaDaTela(QDialog* d)
+{
+    QStringList fora;
+    const QRect livre = d->screen()->availableGeometry();
+    const QRect janela = d->frameGeometry();
+    if (!livre.contains(janela))
+        fora << QStringLiteral("janela em (%1,%2 %3x%4) fora da tela (%5x%6)")
+                    .arg(janela.x()).arg(janela.y()).arg(janela.width()).arg(janela.height())
+                    .arg(livre.width()).arg(livre.height());
+    if (d->width() > 1024 - 10 || d->height() > 768 - 40 - 37)
+        fora << QStringLiteral("janela de %1x%2 maior que a tela com a barra de tarefas e a moldura")
+                    .arg(d->width()).arg(d->height());
+    fora << ForaDeAlcance(d, d);
+    return fora;
+}
+
+} // namespace
+
+TEST_F(DialogosEm1024, CadaDialogoInteiroNaTela)
+{
+    if (qEnvironmentVariableIsEmpty(VarTela1024)) GTEST_SKIP() << "roda no processo filho de DialogosNaTela";
+    QScreen* tela = QGuiApplication::primaryScreen();
+    ASSERT_EQ(tela->availableGeometry(), QRect(0, 0, 1024, 768));
+    Entra();
+    janela->show();
+    struct TDialogo {
+        const char* nome;
+        TTelaId tela;
+        std::function<QDialog*(QWidget* dono)> cria;
+    };
+    const TDialogo dialogos_[] = {
+        {"pizza", TTelaId::MesaItens, [](QWidget* dono) { return new TPizzaView(dono); }},
+        {"busca de produto", TTelaId::MesaItens, [](QWidget* dono) { return new TBuscaProdutoView(dono); }},
+        {"busca de vendedor", TTelaId::MesaItens, [](QWidget* dono) { return new TBuscaVendedorView(dono); }},
+        {"busca de cliente", TTelaId::Caixa, [](QWidget* dono) { return new TBuscaClienteView(dono); }},
+        {"busca de fornecedor", TTelaId::Caixa, [](QWidget*) { return new TBuscaFornecedorView(); }},
+        {"abertura do caixa", TTelaId::Caixa, [](QWidget* dono) { return new TAberturaCaixaView(dono); }},
+        {"desconto", TTelaId::Caixa,
+         [](QWidget* dono) {
+             auto* d = new TAjustePrecoView(dono);
+             d->DefineTipo(0);
+             return d;
+         }},
+        {"acréscimo", TTelaId::Caixa,
+         [](QWidget* dono) {
+             auto* d = new TAjustePrecoView(dono);
+             d->DefineTipo(1);
+             return d;
+         }},
+        {"detalhe da conta a pagar", TTelaId::Caixa, [](QWidget*) { return new TContasPagarDetalheView(); }},
+        {"texto", TTelaId::MesaItens, [](QWidget* dono) { return new TInputTextoView(dono); }},
+        {"memorando", TTelaId::Caixa, [](QWidget* dono) { return new TInputMemoView(dono); }},
+        {"valor", TTelaId::MesaItens, [](QWidget* dono) { return new TInputValorView(dono); }},
+        {"documento", TTelaId::Caixa, [](QWidget* dono) { return new TInputDocView(dono); }},
+    };
+    // A janela do programa como abre (centrada no tamanho de projeto) e
+    // maximizada.
+    for (const bool maximizada : {false, true}) {
+        SCOPED_TRACE(maximizada ? "janela maximizada" : "janela no tamanho de projeto");
+        if (maximizada) {
+            janela->setMinimumSize(0, 0);
+            janela->setGeometry(tela->availableGeometry());
+        } else {
+            AjustaJanelaNaTela(janela.get());
+        }
+        Processa();
+        for (const TDialogo& c : dialogos_) {
+            SCOPED_TRACE(c.nome);
+            janela->IDTela = 5;
+            janela->AbreTela(c.tela);
+            Processa();
+            QWidget* dono = janela->FrameAtual ? static_cast<QWidget*>(janela->FrameAtual.data()) : janela.get();
+            std::unique_ptr<QDialog> d(c.cria(dono));
+            d->show();
+            Processa();
+            EXPECT_TRUE(d->isVisible());
+            QStringList fora = ForaDaTela(d.get());
+            EXPECT_TRUE(fora.isEmpty()) << fora.join(QLatin1Char('\n')).toStdString();
+            // A pizza cresce com os sabores já aberta: quatro sabores ainda na tela.
+            if (auto* pizza = qobject_cast<TPizzaView*>(d.get())) {
+                for (int n = 2; n <= TMontagemPizza::MaximoSabores; ++n) {
+                    SCOPED_TRACE(n);
+                    pizza->SpinEditQTD->setValue(n);
+                    Processa();
+                    fora = ForaDaTela(d.get());
+                    EXPECT_TRUE(fora.isEmpty()) << fora.join(QLatin1Char('\n')).toStdString();
+                }
+                EXPECT_TRUE(pizza->EditSabor[3]->isVisible());
+            }
+            d->close();
+            dialogos.Limpa();
+        }
+    }
+}
+
+// Roda o teste acima num processo com uma tela de 1024x768.
+TEST(DialogosNaTela, RestauranteECaixaCabemNumaTelaDe1024x768)
+{
+    if (!qEnvironmentVariableIsEmpty(VarTela1024)) GTEST_SKIP();
+    QTemporaryDir pasta;
+    ASSERT_TRUE(pasta.isValid());
+    const QString config = pasta.filePath(QStringLiteral("tela.json"));
+    {
+        QFile f(config);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(R"({"screens": [{"name": "tela", "x": 0, "y": 0, "width": 1024, "height": 768,
+                     "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+    }
+    QProcess filho;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + config);
+    env.insert(QString::fromLatin1(VarTela1024), QStringLiteral("1"));
+    env.remove(QStringLiteral("BALVEX_MATRIZ_SERVE"));
+    FilhoSemBuscaDeVazamentos(env);
+    filho.setProcessEnvironment(env);
+    filho.setProcessChannelMode(QProcess::MergedChannels);
+    filho.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=DialogosEm1024.*")});
+    // Limite largo só para o teste não ficar parado se o filho travar.
+    ASSERT_TRUE(filho.waitForFinished(240000));
+    const QString saida = QString::fromUtf8(filho.readAll());
+    EXPECT_EQ(filho.exitCode(), 0) << saida.toStdString();
+    EXPECT_TRUE(saida.contains(QStringLiteral("[  PASSED  ] 1 test."))) << saida.toStdString();
+}
+
+} // namespace rolagem_telas_test

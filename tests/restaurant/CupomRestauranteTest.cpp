@@ -56,6 +56,11 @@ TEST_F(CupomRestaurante, CupomDaPizza)
     EXPECT_EQ(l.mid(4), (QStringList{"Caixa (PDV 3)", "</linha_dupla>", "1/2 - 12 MUSSARELA", "BORDA", "</linha_dupla>",
                                      "</pular_linhas>"}));
     EXPECT_TRUE(::CupomRestaurante::LinhasPizza("   ").isEmpty());
+    // A pizza de uma mesa: o número dela no título; o resto igual.
+    const QStringList m = ::CupomRestaurante::LinhasPizza("1/2 - 12 MUSSARELA\r\nBORDA", 7);
+    EXPECT_EQ(m.mid(0, 3), (QStringList{"<e></ce><n>", "PIZZA - MESA 07", "</n></e></ae>"}));
+    EXPECT_EQ(m.mid(4), l.mid(4));
+    EXPECT_TRUE(::CupomRestaurante::LinhasPizza("   ", 7).isEmpty());
 }
 
 // Sem impressora térmica o cupom da mesa e o da pizza chegam a alguém como o

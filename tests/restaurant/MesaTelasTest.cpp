@@ -10,7 +10,11 @@
 #include "restaurant/restaurante.comum.h"
 #include "restaurant/view.mesa.h"
 #include "restaurant/view.mesa_item.h"
+#include "restaurant/view.pizza.h"
+#include "fiscal/printouts/DFeReportFortes.h"
+#include "platform/ImpressoraTermica.h"
 #include "tests/restaurant/RestauranteTeste.h"
+#include "tests/support/SemImpressora.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -18,7 +22,10 @@
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
+
+#include <vector>
 
 namespace mesa_telas_test {
 
@@ -305,6 +312,64 @@ TEST_F(MesaTelas, PizzaEComanda)
     t->btnImprimir->setEnabled(true);
     t->btnImprimirClick();
     EXPECT_EQ(dialogos.Avisos(), QStringList{QStringLiteral("Marque na coluna X os itens que devem sair na comanda!")});
+}
+
+// A pizza montada na mesa e impressa pela janela da pizza: o cupom da
+// cozinha diz de que mesa ela é (na térmica e, sem ela, na página do cupom).
+TEST_F(MesaTelas, CupomDaPizzaDizAMesa)
+{
+    Config->SetPizzaCProd(QStringLiteral("10"));
+    Produto(QStringLiteral("12"), C("40"));
+    QByteArray termica;
+    class TBytes final : public ImpressoraTermica::ISaida {
+    public:
+        explicit TBytes(QByteArray& b) : m_b(b) {}
+        void Ativa() override {}
+        void Envia(const QByteArray& bytes) override { m_b += bytes; }
+
+    private:
+        QByteArray& m_b;
+    };
+    ImpressoraTermica::DefineFabricaSaida([&](const QString&) { return std::make_unique<TBytes>(termica); });
+    const auto visualizadorAntes = TDFeReportFortes::VisualizadorImpressao;
+    std::vector<TRelatorioPreparado> previas;
+    TDFeReportFortes::VisualizadorImpressao = [&](const TRelatorioPreparado& r) { previas.push_back(r); };
+    for (const bool comTermica : {true, false}) {
+        SCOPED_TRACE(comTermica ? "térmica" : "sem térmica");
+        TSemImpressora semImpressora;
+        Config->SetTermicaImpressora(comTermica ? QStringLiteral("TERMICA") : QString());
+        termica.clear();
+        previas.clear();
+        auto* t = AbreMesaComVendedor(7);
+        ASSERT_TRUE(t);
+        bool abriu = false;
+        // A janela da pizza é modal: montada e impressa enquanto aberta.
+        QTimer::singleShot(0, t, [&abriu] {
+            auto* pizza = qobject_cast<TPizzaView*>(QApplication::activeModalWidget());
+            if (!pizza) return;
+            abriu = true;
+            pizza->EditSabor[0]->setText(QStringLiteral("12"));
+            pizza->BuscaCodigo(pizza->EditSabor[0]);
+            pizza->btnImprimirClick();
+            if (pizza->isVisible()) pizza->reject();
+        });
+        QTest::keyClick(t->EditCod, 'p');
+        ASSERT_TRUE(abriu);
+        EXPECT_EQ(Linhas(QStringLiteral("SELECT MESA, DESCR, VALOR FROM MESA_ITENS")),
+                  QStringList{QStringLiteral("7|1 - 12 PRODUTO 12|40")});
+        if (comTermica) {
+            EXPECT_TRUE(termica.contains("PIZZA - MESA 07")) << termica.toStdString();
+            EXPECT_TRUE(previas.empty());
+        } else {
+            ASSERT_EQ(previas.size(), 1u);
+            QStringList textos;
+            for (const TItemPreparado& i : previas.at(0).Paginas.at(0).Itens) textos << i.Texto;
+            EXPECT_TRUE(textos.contains(QStringLiteral("PIZZA - MESA 07"))) << textos.join(" / ").toStdString();
+        }
+        banco.Executa(QStringLiteral("DELETE FROM MESA_ITENS"));
+    }
+    TDFeReportFortes::VisualizadorImpressao = visualizadorAntes;
+    ImpressoraTermica::DefineFabricaSaida({});
 }
 
 // Faturar move os itens para o carrinho: tirados do carrinho sem a venda
