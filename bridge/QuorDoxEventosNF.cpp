@@ -633,6 +633,12 @@ bool TDoxTools::InutilizaNF(int id, const QString& justificativa, QString& mensa
             AtualizaStatus(QStringLiteral("Esta NF foi enviada sem resposta: consultando antes de inutilizar..."));
             if (ConsultaNF(id, consulta, resposta) && consulta.Situacao >= 2 && consulta.Situacao <= 5)
                 NovoNFModel()->gravaConsulta(id, consulta);
+            // A SEFAZ não a tem (217): o usuário escolheu inutilizar o número
+            // em vez de mandar de novo o mesmo documento; a inutilização
+            // também barra o documento se ele ainda chegar lá.
+            if (consulta.cStat == 217 && NovoNFEnvioModel()->pendente(id, semDesfecho))
+                NovoNFEnvioModel()->gravaResultado(semDesfecho.ID, reRecusado, consulta.cStat, consulta.xMotivo,
+                                                   QString());
             if (NovoNFEnvioModel()->pendente(id, semDesfecho)) {
                 mensagem = Linhas({QStringLiteral("Esta NF foi enviada à SEFAZ e a resposta não chegou: ela pode estar "
                                                   "AUTORIZADA, e então o número não pode ser inutilizado."),
