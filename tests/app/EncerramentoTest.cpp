@@ -214,11 +214,11 @@ TEST(EncerramentoPrograma, SinalEmVariosPontosDaPrimeiraPartidaNuncaDerruba)
     const struct {
         int atrasoMs;
         bool dois;
-    } pontos[] = {{0, false}, {40, true}, {120, false}, {250, true}, {450, false}, {700, true}, {1100, false},
-                  {1800, true}};
+    } pontos[] = {{0, false}, {120, true}, {450, false}, {1100, true}, {1800, false}, {2600, true}, {3500, false},
+                  {4500, true}, {6000, false}, {8000, true}};
     // Cada rodada é uma partida nova numa pasta vazia; numa máquina ocupada o
     // teste para de começar rodadas depois deste tempo (e não conta as que não fez).
-    constexpr qint64 OrcamentoMs = 45000;
+    constexpr qint64 OrcamentoMs = 40000;
     QElapsedTimer total;
     total.start();
     int feitas = 0;
