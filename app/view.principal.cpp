@@ -1080,6 +1080,9 @@ void TPrincipalView::TerminaCarregando(TInicioThread* sender)
     }
     try {
         AtualizaTitulo();
+        // A venda que o programa deixou pelo meio ao parar (o DANFCe, a
+        // NFC-e em rascunho) vem antes da contagem dos pendentes.
+        if (ModeloAtivo(65)) RetomaVendasInterrompidasNFCe(Config->GetTerminal());
         AvisaNFPendentes();
         AvisaMDFNaoEncerrados();
         AtualizaVencimentoCertificado();

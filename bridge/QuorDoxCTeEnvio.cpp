@@ -437,16 +437,20 @@ bool TDoxTools::ConsultaCTe(int id, TRetornoCT& retorno, QString& mensagem)
         if (carregado && !confere && definitivo) retorno.SemArquivo = true;
 
         // O diário de envios acompanha: a versão que a SEFAZ tem fica
-        // autorizada; sem nenhuma nossa lá, as versões sem desfecho (e sem
-        // posse viva de outra estação) ficam recusadas ou não recebidas.
+        // autorizada; com outra autorizada lá, as versões sem desfecho (e sem
+        // posse viva de outra estação) ficam recusadas; sem nenhuma (217),
+        // seguem à espera do reenvio do mesmo texto.
+        bool reenvio = false;
         if (!duplicado) {
             TEnvioDocumento versao;
             const QString digest = carregado ? lista.Items(0).CTe.signature.DigestValue.trimmed() : QString();
             if (definitivo && confere &&
                 EnvioDoDocumentoComDigest(ct->GetMODELO(), id, chave, digest, versao))
                 GravaResultadoEnvioDocumento(versao.ID, rdAutorizado, retorno.cStat, retorno.xMotivo, retorno.nProt);
-            else if (definitivo || retorno.cStat == 217)
+            else if (definitivo)
                 ResolvePendentesDoDocumento(ct->GetMODELO(), id, rdRecusado, retorno.cStat, retorno.xMotivo);
+            else if (retorno.cStat == 217)
+                reenvio = SoltaPendentesNaoRecebidos(ct->GetMODELO(), id) > 0;
             // Uma versão ainda com a posse de outra estação: o CT-e segue como está.
             if (retorno.Situacao == 3 && DocumentoComEnvioPendente(ct->GetMODELO(), id)) retorno.Situacao = 0;
         }
@@ -477,6 +481,10 @@ bool TDoxTools::ConsultaCTe(int id, TRetornoCT& retorno, QString& mensagem)
         else if (refeito && !retorno.XML.trimmed().isEmpty())
             mensagem += separa + QStringLiteral("O XML deste CT-e foi REFEITO e conferido com a assinatura registrada "
                                                 "na SEFAZ.");
+        else if (reenvio)
+            mensagem += separa + QStringLiteral("Este CT-e foi enviado e ficou sem resposta; a SEFAZ não o tem.\r\nUse "
+                                                "Transmitir: o MESMO documento assinado vai de novo, depois de uma nova "
+                                                "consulta (ele não é assinado de novo).");
         else if (retorno.Situacao == 3 && gravada == 1)
             mensagem += separa + QStringLiteral("Este CT-e não chegou a ser autorizado e estava travado em "
                                                 "\"transmitindo\".\r\nEle voltou para REJEITADO — dá para corrigir e "

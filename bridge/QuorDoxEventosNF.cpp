@@ -21,6 +21,7 @@
 #include "issuing/nfe/model.nf_envio.h"
 #include "issuing/nfe/model.nf_item.h"
 #include "issuing/nfe/model.nf_ref.h"
+#include "issuing/nfe/model.nf_substituicao.h"
 #include "platform/EstadosBR.h"
 #include "platform/PastaPrograma.h"
 #include "data/QuorConfigPapel.h"
@@ -431,6 +432,9 @@ bool TDoxTools::ConsultaNF(int id, TRetornoNF& retorno, QString& mensagem)
 
         // O desfecho das versões enviadas: a autorizada (pelo digest) e a que
         // esperava resposta e que a SEFAZ disse não ter.
+        // A versão enviada sem resposta que a SEFAZ disse não ter segue à
+        // espera do reenvio do mesmo texto.
+        bool reenvioPendente = false;
         if (!ocupado) {
             TEnvioNF pendente;
             TEnvioNF conferida;
@@ -445,8 +449,19 @@ bool TDoxTools::ConsultaNF(int id, TRetornoNF& retorno, QString& mensagem)
                 // DANFCe dela pode estar com o consumidor. A SEFAZ não a ter
                 // quer dizer que não chegou lá, não que foi recusada: ela volta
                 // para a fila da transmissão como está, e nada a assina de novo.
-                if (pendente.TpEmis != 9 || !envios->voltaParaContingencia(pendente.ID, retorno.xMotivo))
+                // As outras também: a SEFAZ não a ter agora não quer dizer que
+                // a recusou (o pedido sem resposta pode chegar ainda), e o
+                // documento já saiu assinado. A versão segue sem desfecho, e
+                // Transmitir manda o mesmo texto depois de uma nova consulta:
+                // nada a assina de novo.
+                // (A substituída no caixa por outra NFC-e não vai mais à SEFAZ:
+                // a versão fica não recebida, e o número, para a inutilização.)
+                int substituta = 0;
+                const bool naFila = pendente.TpEmis == 9 && envios->voltaParaContingencia(pendente.ID, retorno.xMotivo);
+                if (!naFila && NFSubstituidaPendente(id, substituta))
                     envios->gravaResultado(pendente.ID, reRecusado, retorno.cStat, retorno.xMotivo, QString());
+                else if (!naFila)
+                    reenvioPendente = true;
             }
         }
 
@@ -482,6 +497,13 @@ bool TDoxTools::ConsultaNF(int id, TRetornoNF& retorno, QString& mensagem)
                                              "por isso que a SEFAZ não a tem.")
               << QStringLiteral("O DANFCe dela vale para o consumidor; o programa a transmite sozinho quando a "
                                 "comunicação voltar (ou use Transmitir).");
+        } else if (situacao == 3 && reenvioPendente) {
+            l << QString()
+              << (situacaoLinha == 1 ? QStringLiteral("Esta NF foi enviada, ficou sem resposta e estava travada em "
+                                                      "\"transmitindo\"; a SEFAZ não a tem.")
+                                     : QStringLiteral("Esta NF foi enviada e ficou sem resposta; a SEFAZ não a tem."))
+              << QStringLiteral("Use Transmitir: o MESMO documento assinado vai de novo, depois de uma nova consulta "
+                                "(ele não é assinado de novo).");
         } else if (situacao == 3 && situacaoLinha == 1) {
             l << QString() << QStringLiteral("Esta NF não chegou a ser autorizada e estava travada em \"transmitindo\".")
               << QStringLiteral("Ela voltou para REJEITADA — dá para corrigir e transmitir de novo.");
@@ -611,6 +633,12 @@ bool TDoxTools::InutilizaNF(int id, const QString& justificativa, QString& mensa
             AtualizaStatus(QStringLiteral("Esta NF foi enviada sem resposta: consultando antes de inutilizar..."));
             if (ConsultaNF(id, consulta, resposta) && consulta.Situacao >= 2 && consulta.Situacao <= 5)
                 NovoNFModel()->gravaConsulta(id, consulta);
+            // A SEFAZ não a tem (217): o usuário escolheu inutilizar o número
+            // em vez de mandar de novo o mesmo documento; a inutilização
+            // também barra o documento se ele ainda chegar lá.
+            if (consulta.cStat == 217 && NovoNFEnvioModel()->pendente(id, semDesfecho))
+                NovoNFEnvioModel()->gravaResultado(semDesfecho.ID, reRecusado, consulta.cStat, consulta.xMotivo,
+                                                   QString());
             if (NovoNFEnvioModel()->pendente(id, semDesfecho)) {
                 mensagem = Linhas({QStringLiteral("Esta NF foi enviada à SEFAZ e a resposta não chegou: ela pode estar "
                                                   "AUTORIZADA, e então o número não pode ser inutilizado."),

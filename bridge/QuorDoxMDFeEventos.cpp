@@ -346,8 +346,10 @@ bool TDoxTools::ConsultaMDFe(int id, TRetornoMDF& retorno, QString& mensagem)
             (situacao == smAutorizado || situacao == smCancelado || situacao == smEncerrado))
             retorno.SemArquivo = true;
         // O diário de envios acompanha: a versão que a SEFAZ tem fica
-        // autorizada; sem nenhuma nossa lá, as versões sem desfecho (e sem
-        // posse viva de outra estação) ficam recusadas ou não recebidas.
+        // autorizada; com outra autorizada lá, as versões sem desfecho (e sem
+        // posse viva de outra estação) ficam recusadas; sem nenhuma (217),
+        // seguem à espera do reenvio do mesmo texto.
+        bool reenvio = false;
         if (!duplicidade) {
             const bool definitivo = situacao == smAutorizado || situacao == smCancelado || situacao == smEncerrado;
             TEnvioDocumento nossa;
@@ -355,8 +357,10 @@ bool TDoxTools::ConsultaMDFe(int id, TRetornoMDF& retorno, QString& mensagem)
                 lista.Count() > 0 ? lista.Items(0).MDFe.signature.DigestValue.trimmed() : QString();
             if (definitivo && carregado && assinaturaConfere && EnvioDoDocumentoComDigest(58, id, chave, digest, nossa))
                 GravaResultadoEnvioDocumento(nossa.ID, rdAutorizado, retorno.cStat, retorno.xMotivo, retorno.nProt);
-            else if (definitivo || retorno.cStat == 217)
+            else if (definitivo)
                 ResolvePendentesDoDocumento(58, id, rdRecusado, retorno.cStat, retorno.xMotivo);
+            else if (retorno.cStat == 217)
+                reenvio = SoltaPendentesNaoRecebidos(58, id) > 0;
             // Uma versão ainda com a posse de outra estação: o MDF-e segue como está.
             if (situacao == smRejeitado && DocumentoComEnvioPendente(58, id)) retorno.Situacao = situacao = 0;
         }
@@ -398,6 +402,10 @@ bool TDoxTools::ConsultaMDFe(int id, TRetornoMDF& retorno, QString& mensagem)
                    QStringLiteral("A situação foi atualizada, mas este MDF-e ficou SEM ARQUIVO — avise a contabilidade.")});
         else if (refeito && !retorno.XML.isEmpty())
             bloco({QStringLiteral("O XML deste MDF-e foi REFEITO e conferido com a assinatura registrada na SEFAZ.")});
+        else if (reenvio)
+            bloco({QStringLiteral("Este MDF-e foi enviado e ficou sem resposta; a SEFAZ não o tem."),
+                   QStringLiteral("Use Transmitir: o MESMO documento assinado vai de novo, depois de uma nova consulta "
+                                  "(ele não é assinado de novo).")});
         else if (situacao == smRejeitado && anterior == smTransmitindo)
             bloco({QStringLiteral("Este MDF-e não chegou a ser autorizado e estava travado em \"transmitindo\"."),
                    QStringLiteral("Ele voltou para REJEITADO — dá para corrigir e transmitir de novo.")});

@@ -60,6 +60,11 @@ const QString NFAlterada =
 const QString SemDesfechoNoPrazo =
     QStringLiteral("A SEFAZ não deu o desfecho da NFC-e no prazo do caixa: ela pode ter sido autorizada. Ela NÃO "
                    "foi enviada de novo — o programa a consulta depois. ");
+const QString NFEmTransmissao =
+    QStringLiteral("A NF está em \"transmitindo\": outra estação a enviou há pouco, ou a estação que a enviava parou "
+                   "no meio. Nada foi enviado agora. Passados %1 minutos da última tentativa, Transmitir a retoma: "
+                   "consulta a SEFAZ e, se ela não tiver a nota, manda de novo o MESMO documento assinado. Para saber "
+                   "já se a SEFAZ a tem, use Consultar.");
 const QString PendenteDeAntes =
     QStringLiteral("Esta NF foi enviada antes e ficou sem resposta: consultando a chave na SEFAZ...");
 
@@ -451,6 +456,8 @@ void EnviaVersaoGuardada(TDoxNFe& nfe, const TEnvioNF& envio, TRetornoNF& retorn
     }
 
     const int c = retorno.cStat;
+    // Sem resposta e a SEFAZ dizendo na consulta que não tem a chave (217).
+    bool naoRecebida = false;
     if (!retorno.Sucesso && !retorno.TalvezAutorizada && (SemResposta(c) || c == 204 || c == 539)) {
         // 204: a SEFAZ já tem esta chave; 539: o número foi usado com outra
         // chave, que pode ser de uma versão anterior desta mesma NF.
@@ -468,6 +475,7 @@ void EnviaVersaoGuardada(TDoxNFe& nfe, const TEnvioNF& envio, TRetornoNF& retorn
             consulta.Chave = chave;
             ConfirmaPorConsultaNF(&nfe, consulta, envio.IDNF);
             const int cStatConsulta = nfe.WebServices().NFeConsulta().cStat;
+            naoRecebida = SemResposta(c) && cStatConsulta == 217;
             if (consulta.Sucesso) {
                 retorno = consulta;
                 if (c == 539) envios->gravaResultado(envio.ID, reRecusado, c, resposta.xMotivo, QString());
@@ -494,6 +502,17 @@ void EnviaVersaoGuardada(TDoxNFe& nfe, const TEnvioNF& envio, TRetornoNF& retorn
         }
     }
     if (retorno.TalvezAutorizada) return; // continua "enviando": a próxima ação consulta
+    // A versão da contingência (o DANFCe dela está com o consumidor) que a
+    // SEFAZ não recebeu por falta de comunicação não foi recusada: volta para
+    // a fila da transmissão como está, e a próxima rodada manda o mesmo texto.
+    if (naoRecebida && envio.TpEmis == 9 && envios->voltaParaContingencia(envio.ID, retorno.xMotivo)) {
+        retorno.cStat = 0;
+        retorno.Situacao = 3;
+        retorno.Sucesso = false;
+        retorno.EmContingencia = true;
+        retorno.xMotivo = AguardandoTransmissao + QStringLiteral(" ") + retorno.xMotivo;
+        return;
+    }
     if (adiado) {
         *adiado = {envio.ID, ResultadoDoEnvio(retorno), retorno.cStat, retorno.xMotivo, retorno.nProt};
         return;
@@ -525,6 +544,23 @@ bool TransmiteOuGuardaNF(TDoxTools& dox, int id, TRetornoNF& retorno, bool conti
     if (!nf || nf->GetID() == 0) {
         retorno.xMotivo = QStringLiteral("NF não encontrada.");
         return false;
+    }
+    // Travada em "transmitindo" com uma versão aberta: outra estação a manda
+    // agora, ou a que a mandava parou no meio (caiu, foi fechada à força).
+    // Passado o prazo da posse sem tentativa nova, a NF volta a livre e segue
+    // pela versão guardada (a consulta da chave antes, e o mesmo texto se a
+    // SEFAZ não o tiver); dentro do prazo nada sai.
+    if (nf->GetSITUACAO() == 1 && dados->Envios.Algum()) {
+        if (!LiberaPosseAbandonada(id, PrazoPosseContingenciaSegundos, false)) {
+            retorno.xMotivo = NFEmTransmissao.arg(PrazoPosseContingenciaSegundos / 60);
+            return false;
+        }
+        dados = LeDadosNF(id);
+        nf = dados->NF;
+        if (!nf || nf->GetID() == 0) {
+            retorno.xMotivo = QStringLiteral("NF não encontrada.");
+            return false;
+        }
     }
     if (nf->GetSITUACAO() != 0 && nf->GetSITUACAO() != 3) {
         retorno.xMotivo = QStringLiteral("Somente NF em rascunho ou rejeitada pode ser transmitida.");

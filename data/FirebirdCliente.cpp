@@ -17,6 +17,7 @@
 #include <map>
 #include <mutex>
 #include <unordered_map>
+#include <csignal>
 #include <unistd.h>
 
 using namespace Firebird;
@@ -49,6 +50,47 @@ void PreparaAmbiente()
         ::setenv("FIREBIRD_TMP", QDir::tempPath().toLocal8Bit().constData(), 1);
     }
 }
+
+// A biblioteca do Firebird põe os tratadores de SIGINT e SIGTERM dela na
+// primeira conexão do processo; o dela derruba as conexões numa outra thread,
+// no meio do que a conexão estiver fazendo (a criação do banco, por exemplo).
+// O programa que já tinha os seus tratadores fica com eles desde o fim da
+// chamada; o que não tinha (SIG_DFL) fica com os da biblioteca, como sempre.
+class TMantemTratadoresSinal {
+public:
+    TMantemTratadoresSinal()
+    {
+        for (size_t i = 0; i < Quantos; ++i) m_lidos[i] = ::sigaction(Sinais[i], nullptr, &m_antes[i]) == 0;
+    }
+    ~TMantemTratadoresSinal()
+    {
+        for (size_t i = 0; i < Quantos; ++i) {
+            if (!m_lidos[i] || !Proprio(m_antes[i])) continue;
+            struct sigaction agora {};
+            if (::sigaction(Sinais[i], nullptr, &agora) != 0) continue;
+            if (Mesmo(agora, m_antes[i])) continue;
+            ::sigaction(Sinais[i], &m_antes[i], nullptr);
+        }
+    }
+    TMantemTratadoresSinal(const TMantemTratadoresSinal&) = delete;
+    TMantemTratadoresSinal& operator=(const TMantemTratadoresSinal&) = delete;
+
+private:
+    static constexpr size_t Quantos = 2;
+    static constexpr int Sinais[Quantos] = {SIGINT, SIGTERM};
+    static bool Proprio(const struct sigaction& a)
+    {
+        if (a.sa_flags & SA_SIGINFO) return a.sa_sigaction != nullptr;
+        return a.sa_handler != SIG_DFL && a.sa_handler != SIG_IGN;
+    }
+    static bool Mesmo(const struct sigaction& a, const struct sigaction& b)
+    {
+        if ((a.sa_flags & SA_SIGINFO) != (b.sa_flags & SA_SIGINFO)) return false;
+        return (a.sa_flags & SA_SIGINFO) ? a.sa_sigaction == b.sa_sigaction : a.sa_handler == b.sa_handler;
+    }
+    struct sigaction m_antes[Quantos] {};
+    bool m_lidos[Quantos] {};
+};
 
 // Erro lançado pelo próprio programa (sem status do Firebird).
 [[noreturn]] void LancaErroInterno(const QString& texto)
@@ -301,6 +343,7 @@ IAttachment* PegaAnexo(const TAcessoBanco& acesso, bool& reaproveitado)
     if (acesso.Banco.trimmed().isEmpty()) LancaErroInterno(QStringLiteral("O caminho do banco de dados não foi informado."));
     const QByteArray dpb = MontaDPB(acesso, false, 0);
     TStatus st;
+    const TMantemTratadoresSinal tratadores;
     IProvider* prov = MasterFirebird()->getDispatcher();
     anexo = prov->attachDatabase(&st, acesso.Banco.toUtf8().constData(), unsigned(dpb.size()),
                                  reinterpret_cast<const unsigned char*>(dpb.constData()));
@@ -566,6 +609,7 @@ void CriaBancoFirebird(const TAcessoBanco& acesso, int tamanhoPagina)
     }
     const QByteArray dpb = MontaDPB(acesso, true, tamanhoPagina);
     TStatus st;
+    const TMantemTratadoresSinal tratadores;
     IProvider* prov = MasterFirebird()->getDispatcher();
     IAttachment* anexo = prov->createDatabase(&st, acesso.Banco.toUtf8().constData(), unsigned(dpb.size()),
                                               reinterpret_cast<const unsigned char*>(dpb.constData()));

@@ -3,6 +3,9 @@
 #include "data/QuorDB.h"
 #include "data/QuorSchema.h"
 #include "data/FirebirdCliente.h"
+#include "data/QuorTypes.h"
+
+#include <QThread>
 
 namespace {
 
@@ -153,6 +156,12 @@ void TQuorDB::VersaoFirebird(QString& versao)
 void TQuorDB::CriaTabelas()
 {
     for (const TTabelaSchema& tabela : TabelasDoSchema()) {
+        // Um pedido de encerramento (a thread da partida interrompida) para
+        // a criação entre uma tabela e outra: cada tabela criada fica inteira,
+        // e a próxima partida cria as que faltam.
+        if (QThread::currentThread()->isInterruptionRequested())
+            throw EQuor(QStringLiteral("A criação das tabelas do banco foi interrompida por um pedido de "
+                                       "encerramento; a próxima partida a completa."));
         if (TabelaExiste(tabela.Nome)) continue;
         for (const QString& comando : tabela.Comandos) ExecuteSQL(comando, true);
         if (tabela.Nome.compare(QLatin1String("TRIB_INTER"), Qt::CaseInsensitive) == 0) CriaVinculosTribInter();

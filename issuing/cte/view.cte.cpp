@@ -7,6 +7,7 @@
 #include "widgets/QuorNavegador.h"
 #include "issuing/cte/controller.cte.h"
 #include "issuing/cte/model.cte.h"
+#include "issuing/documento/model.documento_envio.h"
 #include "issuing/documento/view.doc_lista.h"
 #include "widgets/view.vendas_comum.h"
 
@@ -276,7 +277,11 @@ void TCTView::btnTransmitirClick()
     if (!btnTransmitir->isEnabled()) return;
     if (!TemLinha("btnTransmitirClick", QStringLiteral("Não há CT-e selecionado para transmitir!"))) return;
     const int situacao = Situacao();
-    if (!Exige(situacao == 0 || situacao == 3, "btnTransmitirClick",
+    // Em "transmitindo" com o documento assinado guardado, a transmissão
+    // decide: o CT-e enviado sem resposta vai de novo como foi assinado,
+    // depois da consulta da chave.
+    const bool retomavel = situacao == 1 && DocumentoComEnvioPendente(57, IDSelecionado());
+    if (!Exige(situacao == 0 || situacao == 3 || retomavel, "btnTransmitirClick",
                QStringLiteral("Somente CT-e em RASCUNHO ou REJEITADO pode ser transmitido!")))
         return;
     if (!Tools->Confirma(QStringLiteral("Emissão do CT-e"), QStringLiteral("Transmitir o CT-e nº %1 para a SEFAZ?")

@@ -322,6 +322,32 @@ int ResolvePendentesDoDocumento(int modelo, int idDoc, int resultado, int cStat,
     });
 }
 
+int SoltaPendentesNaoRecebidos(int modelo, int idDoc, int prazoSegundos)
+{
+    if (idDoc <= 0 || TabelaDoDocumentoFiscal(modelo).isEmpty()) return 0;
+    TQuorDB db;
+    TQuorQuery& q = db.Query;
+    return RodaNoDiario(db, Classe, QStringLiteral("SoltaPendentesNaoRecebidos"), __LINE__,
+                        QStringLiteral("Erro ao gravar o desfecho do envio do documento!"), 0, [&] {
+        TTransacao transacao(db);
+        q.SetSQL(QStringLiteral("UPDATE DOC_ENVIOS SET TENTATIVA = NULL WHERE ID_DOC = :ID_DOC AND MODELO IN (") +
+                 ModelosDaTabela(modelo) +
+                 QStringLiteral(") AND RESULTADO = 0 AND TENTATIVA IS NOT NULL AND DATEDIFF(SECOND FROM TENTATIVA TO "
+                                "CURRENT_TIMESTAMP) > :PRAZO"));
+        q.ParamByName(QStringLiteral("ID_DOC")).SetInteger(idDoc);
+        q.ParamByName(QStringLiteral("PRAZO")).SetInteger(prazoSegundos);
+        q.ExecSQL();
+        q.SetSQL(QStringLiteral("SELECT COUNT(*) FROM DOC_ENVIOS WHERE ID_DOC = :ID_DOC AND MODELO IN (") +
+                 ModelosDaTabela(modelo) + QStringLiteral(") AND RESULTADO = 0"));
+        q.ParamByName(QStringLiteral("ID_DOC")).SetInteger(idDoc);
+        q.Open();
+        const int quantas = q.Fields(0).AsInteger();
+        q.Close();
+        transacao.Confirma();
+        return quantas;
+    });
+}
+
 std::vector<TEnvioDocumento> EnviosDoDocumento(int modelo, int idDoc)
 {
     return Le(modelo, idDoc, QString());

@@ -142,6 +142,13 @@ bool GravaResultadoEnvioDocumento(int idEnvio, int resultado, int cStat, const Q
 int ResolvePendentesDoDocumento(int modelo, int idDoc, int resultado, int cStat, const QString& xMotivo,
                                 int prazoSegundos = PrazoPosseDocumentoSegundos);
 
+// A SEFAZ disse que não tem o documento (217): não é uma recusa (o pedido sem
+// resposta pode chegar ainda), e o documento já saiu assinado. As versões sem
+// desfecho e sem posse viva seguem sem desfecho, com a posse solta: Transmitir
+// manda o mesmo texto depois de uma nova consulta, e nada é assinado de novo.
+// Devolve quantas versões sem desfecho o documento tem.
+int SoltaPendentesNaoRecebidos(int modelo, int idDoc, int prazoSegundos = PrazoPosseDocumentoSegundos);
+
 // Todas as versões do documento, da mais antiga para a mais nova.
 std::vector<TEnvioDocumento> EnviosDoDocumento(int modelo, int idDoc);
 // A versão mais nova ainda sem desfecho; false quando não há.

@@ -7,6 +7,7 @@
 #include "issuing/mdfe/controller.mdf.h"
 #include "issuing/mdfe/view.mdf_janela.h"
 #include "issuing/mdfe/model.mdf.h"
+#include "issuing/documento/model.documento_envio.h"
 #include "issuing/documento/view.doc_lista.h"
 #include "widgets/view.vendas_comum.h"
 
@@ -261,7 +262,11 @@ void TMDFView::btnTransmitirClick()
     if (!TemLinha("btnTransmitirClick", QStringLiteral("Não há MDF-e selecionado para transmitir!"))) return;
     const int l = Linha();
     const int situacao = Situacao(l);
-    if (situacao != 0 && situacao != 3) {
+    // Em "transmitindo" com o documento assinado guardado, a transmissão
+    // decide: o MDF-e enviado sem resposta vai de novo como foi assinado,
+    // depois da consulta da chave.
+    const bool retomavel = situacao == 1 && DocumentoComEnvioPendente(58, IDSelecionado());
+    if (situacao != 0 && situacao != 3 && !retomavel) {
         Tools->Aviso(TituloAviso("btnTransmitirClick"),
                      QStringLiteral("Somente MDF-e em RASCUNHO ou REJEITADO pode ser transmitido!"));
         return;

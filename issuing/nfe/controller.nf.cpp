@@ -15,9 +15,11 @@
 
 #include "masterdata/model.cliente.h"
 #include "platform/EstadosBR.h"
+#include "platform/PastaPrograma.h"
 
 #include <QDir>
 #include <algorithm>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardItemModel>
 
@@ -74,6 +76,9 @@ int PrazoBalcaoMs(int segundos)
 }
 
 class TNFController final : public TControladorDocumento<INFController> {
+    // A partida oferece a contingência da NFC-e que a venda deixou em rascunho.
+    friend void ::RetomaVendasInterrompidasNFCe(int pdv);
+
 public:
     TNFController() = default;
     // Um teste passa o seu falso de cada papel; o que vier vazio é o Config global.
@@ -162,6 +167,63 @@ private:
     TConfigPapeis<IConfigEmpresa, IConfigFiscal> Config;
 };
 
+namespace {
+
+// O DANFCe de uma NFC-e "a entregar": uma marca nesta máquina (a estação que
+// atende o consumidor) posta antes de a nota ir à SEFAZ ou ser assinada em
+// contingência e tirada quando o fluxo termina. Uma marca que sobra é de um
+// programa que parou no meio (queda, fechado à força): a próxima partida
+// oferece o DANFCe.
+QString PastaDANFCeAEntregar()
+{
+    return QDir(PastaPrograma()).filePath(QStringLiteral("Documentos/DANFCe/a-entregar"));
+}
+
+QString MarcaDANFCe(int idNF)
+{
+    return QDir(PastaDANFCeAEntregar()).filePath(QString::number(idNF));
+}
+
+void PoeMarcaDANFCe(int idNF)
+{
+    if (idNF <= 0 || !QDir().mkpath(PastaDANFCeAEntregar())) return;
+    QFile marca(MarcaDANFCe(idNF));
+    if (marca.open(QIODevice::WriteOnly)) marca.close();
+}
+
+void TiraMarcaDANFCe(int idNF)
+{
+    if (idNF > 0) QFile::remove(MarcaDANFCe(idNF));
+}
+
+// A marca enquanto o fluxo roda: sai no fim dele, qualquer que seja o desfecho
+// (o que não deu certo já foi dito ao usuário); só uma parada no meio a deixa.
+class TDANFCeAEntregar {
+public:
+    explicit TDANFCeAEntregar(int idNF) : m_id(idNF) { PoeMarcaDANFCe(m_id); }
+    ~TDANFCeAEntregar() { TiraMarcaDANFCe(m_id); }
+    TDANFCeAEntregar(const TDANFCeAEntregar&) = delete;
+    TDANFCeAEntregar& operator=(const TDANFCeAEntregar&) = delete;
+
+private:
+    int m_id;
+};
+
+std::vector<int> MarcasDANFCe()
+{
+    std::vector<int> ids;
+    const QStringList nomes = QDir(PastaDANFCeAEntregar()).entryList(QDir::Files, QDir::Name);
+    for (const QString& n : nomes) {
+        bool ok = false;
+        const int id = n.toInt(&ok);
+        if (ok && id > 0) ids.push_back(id);
+    }
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+} // namespace
+
 bool TNFController::Transmite(int id)
 {
     std::shared_ptr<INF> nf;
@@ -178,9 +240,11 @@ bool TNFController::TransmiteLida(const std::shared_ptr<INF>& nf, std::shared_pt
         return false;
     }
     const int id = nf->GetID();
+    const TDANFCeAEntregar aEntregar(nf->GetMODELO() == 65 ? id : 0);
 
-    // NFC-e: o consumidor.
-    if (nf->GetMODELO() == 65) {
+    // NFC-e: o consumidor (não na que já foi assinada e aguarda desfecho:
+    // ela vai como está).
+    if (nf->GetMODELO() == 65 && !NFComEnvioPendente(id)) {
         QString doc = Tools->LimpaDoc(nf->GetDEST_CNPJCPF());
         QString nome;
         bool grava = false;
@@ -307,6 +371,7 @@ bool TNFController::TransmiteLida(const std::shared_ptr<INF>& nf, std::shared_pt
 
 bool TNFController::EmiteEmContingencia(int id, const QString& titulo)
 {
+    const TDANFCeAEntregar aEntregar(id);
     TRetornoNF retorno;
     bool guardada = false;
     {
@@ -980,4 +1045,54 @@ void DefineJanelaNF(std::shared_ptr<IJanelaNF> janela)
 std::shared_ptr<INFController> NovoNFController()
 {
     return std::make_shared<TNFController>();
+}
+
+void RetomaVendasInterrompidasNFCe(int pdv)
+{
+    const QString titulo = QStringLiteral("Venda interrompida");
+    TNFController controlador;
+    // O DANFCe que não chegou ao consumidor: a nota foi autorizada ou assinada
+    // em contingência, e o programa parou antes da impressão.
+    for (const int id : MarcasDANFCe()) {
+        std::shared_ptr<INF> nf;
+        try {
+            NovoNFModel()->find(id, nf);
+        } catch (const std::exception&) {
+            continue; // o banco fora do ar: a marca fica para a próxima partida
+        }
+        const bool existe = nf && nf->GetID() == id && nf->GetMODELO() == 65;
+        const bool comDocumento =
+            existe && (nf->GetSITUACAO() == snAutorizada || (nf->GetTPEMIS() == 9 && NFComEnvioPendente(id)));
+        if (comDocumento &&
+            Tools->ConfirmaSim(titulo, Linhas({QStringLiteral("O DANFCe da NFC-e nº %1 NÃO chegou a sair: o programa "
+                                                              "foi fechado antes da impressão.")
+                                                   .arg(nf->GetNNF()),
+                                               QString(), QStringLiteral("Imprimir o DANFCe agora?")})))
+            controlador.Imprime(id, 0);
+        // Oferecido uma vez; a nota sem documento (rascunho, sem resposta,
+        // rejeitada) segue pelos avisos de pendentes e pelas vendas abaixo.
+        TiraMarcaDANFCe(id);
+    }
+    // A NFC-e da venda que ficou em rascunho: nada foi à SEFAZ. A contingência
+    // offline é feita nesta máquina (a janela não espera a rede), o DANFCe
+    // sai na hora e o programa a transmite sozinho depois.
+    std::vector<TNFCeDaVendaEmRascunho> rascunhos;
+    try {
+        rascunhos = NFCeDasVendasEmRascunho(pdv);
+    } catch (const std::exception&) {
+        return;
+    }
+    for (const TNFCeDaVendaEmRascunho& r : rascunhos) {
+        if (!Tools->ConfirmaSim(
+                titulo,
+                Linhas({QStringLiteral("A venda nº %1 foi fechada, mas a NFC-e nº %2 dela ficou em RASCUNHO: o programa "
+                                       "foi fechado antes de enviá-la, e o consumidor não recebeu documento.")
+                            .arg(r.IDVenda)
+                            .arg(r.NNF),
+                        QString(), QStringLiteral("Emitir esta NFC-e agora em CONTINGÊNCIA OFFLINE?"),
+                        QStringLiteral("O DANFCe sai agora, e o programa transmite a nota sozinho quando a comunicação "
+                                       "com a SEFAZ permitir. Responda NÃO para transmiti-la depois pela tela de NFC-e.")})))
+            continue;
+        controlador.EmiteEmContingencia(r.IDNF, titulo);
+    }
 }

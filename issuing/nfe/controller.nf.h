@@ -93,6 +93,12 @@ std::shared_ptr<IJanelaNF> JanelaNF();
 // nesta estação (o envio em segundo plano espera ele acabar).
 bool OperacaoNFEmAndamento();
 
+// Na partida, o que uma venda do caixa deste PDV deixou pelo meio quando o
+// programa parou (queda, fechado à força): o DANFCe que não saiu é oferecido
+// para impressão, e a NFC-e que ficou em rascunho, para a emissão em
+// contingência offline. Nada espera a SEFAZ.
+void RetomaVendasInterrompidasNFCe(int pdv);
+
 class INFController {
 public:
     virtual ~INFController() = default;

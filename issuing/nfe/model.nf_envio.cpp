@@ -390,7 +390,7 @@ const QString NFsComEnvioAguardando = QStringLiteral(" FROM NF N WHERE N.SITUACA
 
 } // namespace
 
-bool LiberaPosseAbandonada(int idNF, int prazoSegundos)
+bool LiberaPosseAbandonada(int idNF, int prazoSegundos, bool soContingencia)
 {
     if (idNF <= 0) return false;
     TQuorDB db;
@@ -402,8 +402,9 @@ bool LiberaPosseAbandonada(int idNF, int prazoSegundos)
         // com as versões como estão; a que saiu sem resposta segue
         // "enviando", e a transmissão dela começa pela consulta da chave.
         q.SetSQL(QStringLiteral("UPDATE NF SET SITUACAO = 3 WHERE ID = :ID AND SITUACAO = 1 "
-                                "AND EXISTS (SELECT 1 FROM NF_ENVIOS E WHERE E.ID_NF = NF.ID AND E.TPEMIS = 9 "
-                                "AND E.RESULTADO IN (0, 4)) "
+                                "AND EXISTS (SELECT 1 FROM NF_ENVIOS E WHERE E.ID_NF = NF.ID ") +
+                 (soContingencia ? QStringLiteral("AND E.TPEMIS = 9 ") : QString()) +
+                 QStringLiteral("AND E.RESULTADO IN (0, 4)) "
                                 "AND NOT EXISTS (SELECT 1 FROM NF_ENVIOS E WHERE E.ID_NF = NF.ID AND E.RESULTADO IN (0, 4) "
                                 "AND DATEDIFF(SECOND FROM COALESCE(E.TENTATIVA, E.REGISTRO) TO CURRENT_TIMESTAMP) <= :PRAZO) "
                                 "RETURNING ID"));
@@ -474,4 +475,28 @@ void ResumoContingencia(int& quantas, qint64& segundosMaisAntiga)
         Falha(db, ClasseNFEnvioModel, QStringLiteral("ResumoContingencia"), __LINE__,
               QStringLiteral("Erro ao ler as NF em contingência!"), e);
     }
+}
+
+std::vector<TNFCeDaVendaEmRascunho> NFCeDasVendasEmRascunho(int pdv)
+{
+    std::vector<TNFCeDaVendaEmRascunho> lista;
+    TQuorDB db;
+    try {
+        db.Query.SetSQL(QStringLiteral(
+            "SELECT N.ID, N.NNF, N.ID_VENDA FROM NF N JOIN VENDAS V ON V.ID = N.ID_VENDA "
+            "JOIN ABERTURAS_CAIXAS A ON A.ID = V.ID_ABERTURA_CAIXA "
+            "WHERE N.MODELO = 65 AND N.SITUACAO = 0 AND A.PDV = :PDV "
+            "AND NOT EXISTS (SELECT 1 FROM NF_ENVIOS E WHERE E.ID_NF = N.ID) ORDER BY N.ID"));
+        db.Query.ParamByName(QStringLiteral("PDV")).SetInteger(pdv);
+        db.Query.Open();
+        for (; !db.Query.Eof(); db.Query.Next())
+            lista.push_back({db.Query.Fields(0).AsInteger(), db.Query.Fields(1).AsInteger(),
+                             db.Query.Fields(2).AsInteger()});
+        db.Query.Close();
+        db.Conexao.Commit();
+    } catch (const std::exception& e) {
+        Falha(db, ClasseNFEnvioModel, QStringLiteral("NFCeDasVendasEmRascunho"), __LINE__,
+              QStringLiteral("Erro ao ler as NFC-e das vendas em rascunho!"), e);
+    }
+    return lista;
 }

@@ -146,4 +146,16 @@ constexpr int PrazoPosseContingenciaSegundos = 10 * 60;
 // tentativa dentro do prazo (pelo relógio do servidor): a NF volta a livre, e
 // a próxima transmissão começa pela consulta da chave da versão que pode ter
 // saído. true quando soltou.
-bool LiberaPosseAbandonada(int idNF, int prazoSegundos = PrazoPosseContingenciaSegundos);
+// Sem soContingencia, a posse de qualquer NF com versão aberta (a do caixa
+// que caiu no meio do envio, retomada pelo Transmitir do usuário).
+bool LiberaPosseAbandonada(int idNF, int prazoSegundos = PrazoPosseContingenciaSegundos, bool soContingencia = true);
+
+// NFC-e das vendas deste caixa (a abertura do caixa no PDV dado) que ficaram
+// em rascunho, sem nenhuma versão assinada: o programa parou entre o
+// fechamento da venda e o envio. A mais antiga primeiro.
+struct TNFCeDaVendaEmRascunho {
+    int IDNF = 0;
+    int NNF = 0;
+    int IDVenda = 0;
+};
+std::vector<TNFCeDaVendaEmRascunho> NFCeDasVendasEmRascunho(int pdv);

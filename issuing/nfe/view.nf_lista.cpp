@@ -7,6 +7,7 @@
 #include "widgets/QuorNavegador.h"
 #include "issuing/nfe/controller.nf.h"
 #include "issuing/nfe/model.nf.h"
+#include "issuing/nfe/model.nf_envio.h"
 #include "issuing/documento/view.doc_lista.h"
 #include "masterdata/dbo.cliente.h"
 #include "masterdata/model.cliente.h"
@@ -540,7 +541,11 @@ void TNFView::btnTransmitirClick()
     if (!TemLinha("btnTransmitirClick", QStringLiteral("Não há NF selecionada para emitir!"))) return;
     const int l = Linha();
     const int situacao = Inteiro(BufDados, l, QStringLiteral("SITUACAO"));
-    if (situacao != 0 && situacao != 3) {
+    // Em "transmitindo" com o documento assinado guardado, a transmissão
+    // decide: a NF de uma estação que parou no meio vai de novo como foi
+    // assinada, depois da consulta da chave.
+    const bool retomavel = situacao == 1 && NFComEnvioPendente(Inteiro(BufDados, l, QStringLiteral("ID")));
+    if (situacao != 0 && situacao != 3 && !retomavel) {
         Tools->Aviso(TituloAviso("btnTransmitirClick"),
                      QStringLiteral("Somente NF em rascunho ou rejeitada pode ser emitida!"));
         return;

@@ -201,4 +201,51 @@ TEST(EncerramentoPrograma, SinalNoMeioDaPrimeiraPartidaSaiLogoEAProximaCompleta)
     EXPECT_EQ(prog.UsuariosGerente(), 1);
 }
 
+// O sinal em vários pontos da primeira partida (logo que o banco aparece,
+// durante a criação da estrutura, durante a carga das tabelas), uma e duas
+// vezes: o programa nunca cai (nada de falha de segmentação nem de saída pelo
+// prazo final); sai sozinho com status 0.
+TEST(EncerramentoPrograma, SinalEmVariosPontosDaPrimeiraPartidaNuncaDerruba)
+{
+    ASSERT_TRUE(QFileInfo(QCoreApplication::applicationDirPath() + QStringLiteral("/balvex")).isExecutable())
+        << "programa balvex não montado ao lado dos testes: monte o alvo balvex (make build)";
+    // Milissegundos depois de o arquivo do banco aparecer; o segundo sinal vem
+    // logo depois do primeiro.
+    const struct {
+        int atrasoMs;
+        bool dois;
+    } pontos[] = {{0, false}, {120, true}, {450, false}, {1100, true}, {1800, false}, {2600, true}, {3500, false},
+                  {4500, true}, {6000, false}, {8000, true}};
+    // Cada rodada é uma partida nova numa pasta vazia; numa máquina ocupada o
+    // teste para de começar rodadas depois deste tempo (e não conta as que não fez).
+    constexpr qint64 OrcamentoMs = 40000;
+    QElapsedTimer total;
+    total.start();
+    int feitas = 0;
+    for (const auto& ponto : pontos) {
+        if (feitas >= 2 && total.elapsed() > OrcamentoMs) break;
+        SCOPED_TRACE(ponto.atrasoMs);
+        ProgramaNaPasta prog;
+        ASSERT_TRUE(prog.Prepara());
+        prog.Inicia();
+        ASSERT_TRUE(prog.p.waitForStarted(30000));
+        const QString banco = prog.pasta.filePath(QStringLiteral("DB.fdb"));
+        QElapsedTimer relogio;
+        relogio.start();
+        while (!QFileInfo::exists(banco) && prog.p.state() == QProcess::Running && relogio.elapsed() < 240000)
+            prog.p.waitForFinished(5);
+        ASSERT_TRUE(QFileInfo::exists(banco)) << "o banco não foi criado";
+        if (ponto.atrasoMs > 0) prog.p.waitForFinished(ponto.atrasoMs); // o ponto da partida em que o sinal chega
+        if (prog.p.state() == QProcess::Running && ponto.dois) ::kill(pid_t(prog.p.processId()), SIGTERM);
+        qint64 decorrido = 0;
+        if (prog.p.state() == QProcess::Running) {
+            ASSERT_TRUE(prog.SinalESaida(SIGTERM, 30000, decorrido)) << "o programa não saiu depois do sinal";
+        }
+        EXPECT_EQ(prog.p.exitStatus(), QProcess::NormalExit) << "o programa caiu: " << prog.saida.toStdString();
+        EXPECT_EQ(prog.p.exitCode(), 0) << "saiu pelo prazo final ou com erro: " << prog.saida.toStdString();
+        ++feitas;
+    }
+    EXPECT_GE(feitas, 2);
+}
+
 }  // namespace encerramento_test

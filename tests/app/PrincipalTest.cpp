@@ -5,7 +5,9 @@
 #include "data/QuorProgresso.h"
 #include "app/libReiniciador.h"
 #include "app/view.principal.h"
+#include "issuing/nfe/controller.nf.h"
 #include "issuing/nfe/controller.nf_contingencia.h"
+#include "platform/PastaPrograma.h"
 #include "platform/Processos.h"
 #include "tests/support/BancoTeste.h"
 #include "tests/support/DialogosRoteirizados.h"
@@ -15,6 +17,8 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QFrame>
@@ -482,6 +486,83 @@ TEST_F(PrincipalPendentes, EnvioDaContingenciaAcompanhaANFCeAtiva)
     }
     // A rodada que o relógio disparou termina (sem ponte registrada, nada a mandar).
     ASSERT_TRUE(Espera([this] { return !janela->EnvioContingencia->Rodando(); }, 30000));
+}
+
+namespace {
+
+// A ponte fiscal que só anota o que a partida pediu.
+class TPontePartida final : public IPonteNF {
+public:
+    QStringList Chamadas;
+    bool TransmiteNF(int id, TRetornoNF&) override
+    {
+        Chamadas << QStringLiteral("transmite %1").arg(id);
+        return false;
+    }
+    bool EmiteContingenciaNF(int id, TRetornoNF&) override
+    {
+        Chamadas << QStringLiteral("contingencia %1").arg(id);
+        return true;
+    }
+    bool ImprimeNF(int id, int formato, QString&) override
+    {
+        Chamadas << QStringLiteral("imprime %1 %2").arg(id).arg(formato);
+        return true;
+    }
+    bool ConsultaNF(int id, TRetornoNF&, QString&) override
+    {
+        Chamadas << QStringLiteral("consulta %1").arg(id);
+        return false;
+    }
+    bool ExportaNF(int, const QString&, QString&) override { return false; }
+    bool CancelaNF(int, const QString&, QString&) override { return false; }
+    bool InutilizaNF(int, const QString&, QString&) override { return false; }
+    bool CartaCorrecaoNF(int, const QString&, QString&) override { return false; }
+    bool ImprimeEventoNF(int, int, int, QString&) override { return false; }
+    bool ExportaEventoNF(int, int, int, const QString&, QString&) override { return false; }
+    bool GeraChaveNF(int, int, int, const QDate&, QString&, QString&) override { return false; }
+};
+
+} // namespace
+
+// O programa parou no meio de vendas deste caixa: uma NFC-e autorizada cujo
+// DANFCe não saiu (a marca ficou) e uma NFC-e que ficou em rascunho depois de
+// a venda fechar. A partida oferece o DANFCe de uma e a contingência da outra
+// (nada espera a SEFAZ); a venda de outro caixa não é tocada.
+TEST_F(PrincipalPendentes, PartidaOfereceOQueAVendaInterrompidaDeixou)
+{
+    Config->SetNFAtiva65(true);
+    const int pdv = Config->GetTerminal();
+    banco->Executa(QStringLiteral("INSERT INTO ABERTURAS_CAIXAS (ID, ID_USUARIO, PDV, ABERTO) VALUES (5, 1, %1, TRUE)").arg(pdv));
+    banco->Executa(QStringLiteral("INSERT INTO ABERTURAS_CAIXAS (ID, ID_USUARIO, PDV, ABERTO) VALUES (6, 1, %1, TRUE)").arg(pdv + 7));
+    banco->Executa(QStringLiteral("INSERT INTO VENDAS (ID, ID_CLIENTE, ID_USUARIO, ID_TIPO_VENDA, ID_ABERTURA_CAIXA) VALUES (91, 1, 1, 1, 5)"));
+    banco->Executa(QStringLiteral("INSERT INTO VENDAS (ID, ID_CLIENTE, ID_USUARIO, ID_TIPO_VENDA, ID_ABERTURA_CAIXA) VALUES (92, 1, 1, 1, 5)"));
+    banco->Executa(QStringLiteral("INSERT INTO VENDAS (ID, ID_CLIENTE, ID_USUARIO, ID_TIPO_VENDA, ID_ABERTURA_CAIXA) VALUES (93, 1, 1, 1, 6)"));
+    banco->Executa(QStringLiteral("INSERT INTO NF (ID, MODELO, SERIE, NNF, SITUACAO, ID_VENDA) VALUES (81, 65, '1', 11, 2, 91)"));
+    banco->Executa(QStringLiteral("INSERT INTO NF (ID, MODELO, SERIE, NNF, SITUACAO, ID_VENDA) VALUES (82, 65, '1', 12, 0, 92)"));
+    banco->Executa(QStringLiteral("INSERT INTO NF (ID, MODELO, SERIE, NNF, SITUACAO, ID_VENDA) VALUES (83, 65, '1', 13, 0, 93)"));
+    const QString marcas = QDir(PastaPrograma()).filePath(QStringLiteral("Documentos/DANFCe/a-entregar"));
+    ASSERT_TRUE(QDir().mkpath(marcas));
+    QFile marca(QDir(marcas).filePath(QStringLiteral("81")));
+    ASSERT_TRUE(marca.open(QIODevice::WriteOnly));
+    marca.close();
+
+    auto ponte = std::make_shared<TPontePartida>();
+    DefinePonteNF(ponte);
+    dialogos.RespondeConfirma(true).RespondeConfirma(true);
+    janela->TerminaCarregando(nullptr);
+    EXPECT_EQ(ponte->Chamadas, (QStringList{QStringLiteral("imprime 81 0"), QStringLiteral("contingencia 82"),
+                                            QStringLiteral("imprime 82 0")}))
+        << dialogos.Mensagens().join('|').toStdString();
+    EXPECT_EQ(dialogos.Pendentes(), 0);
+    QStringList perguntas;
+    for (const TDialogoRegistrado& d : dialogos.Dialogos()) perguntas << d.Texto;
+    EXPECT_TRUE(perguntas.join('|').contains(QStringLiteral("O DANFCe da NFC-e nº 11 NÃO chegou a sair")))
+        << perguntas.join('|').toStdString();
+    EXPECT_TRUE(perguntas.join('|').contains(QStringLiteral("A venda nº 92 foi fechada, mas a NFC-e nº 12 dela ficou em "
+                                                            "RASCUNHO")));
+    EXPECT_FALSE(QFileInfo::exists(QDir(marcas).filePath(QStringLiteral("81"))));
+    DefinePonteNF(nullptr);
 }
 
 }  // namespace principal_test

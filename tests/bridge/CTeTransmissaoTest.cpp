@@ -5,6 +5,7 @@
 #include "tests/bridge/CTePonteApoio.h"
 
 #include "bridge/QuorDoxCTe.h"
+#include "issuing/documento/model.documento_envio.h"
 #include "tests/support/DataHoraGravada.h"
 #include "tests/support/ValidaPedidoSefaz.h"
 
@@ -315,6 +316,37 @@ TEST_F(CTeTransmissaoTeste, ConsultaDestravaERecusaRascunho)
         << msg.toStdString();
     EXPECT_TRUE(NovoCTModel()->gravaConsulta(id, r));
     EXPECT_EQ(SituacaoCTe(id), 3);
+}
+
+// Enviado sem resposta nem na consulta (o CT-e fica travado em
+// "transmitindo" com a versão sem desfecho). Consultar depois ouve 217: não é
+// recusa, e o documento enviado segue à espera do reenvio; Transmitir manda o
+// mesmo texto, sem assinar outro.
+TEST_F(CTeTransmissaoTeste, EnviadoSemRespostaE217VaiDeNovoComoFoiAssinado)
+{
+    const int id = CTeCompleto();
+    sefaz.envios = {TAutorizadoraCTe::Perdida()};
+    sefaz.consulta = [](const QString&) { return TAutorizadoraCTe::Perdida()(); };
+    TRetornoCT r;
+    EXPECT_FALSE(dox->TransmiteCTe(id, r));
+    const QString digestEnviado = sefaz.digest;
+    EXPECT_EQ(SituacaoCTe(id), 1);
+
+    sefaz.consulta = nullptr; // 217
+    QString msg;
+    ASSERT_TRUE(dox->ConsultaCTe(id, r, msg)) << msg.toStdString();
+    EXPECT_EQ(r.Situacao, 0);
+    EXPECT_TRUE(msg.startsWith(QStringLiteral("cStat 217 - ")));
+    EXPECT_TRUE(msg.endsWith(QStringLiteral("(ele não é assinado de novo)."))) << msg.toStdString();
+    EXPECT_EQ(SituacaoCTe(id), 1);
+
+    sefaz.envios = {sefaz.Protocolo(100, QStringLiteral("Autorizado o uso do CT-e"))};
+    const int enviosAntes = sefaz.quantosEnvios;
+    ASSERT_TRUE(dox->TransmiteCTe(id, r)) << r.xMotivo.toStdString();
+    EXPECT_EQ(sefaz.quantosEnvios, enviosAntes + 1);
+    EXPECT_EQ(sefaz.digest, digestEnviado);
+    EXPECT_EQ(SituacaoCTe(id), 2);
+    EXPECT_EQ(EnviosDoDocumento(57, id).size(), 1u);
 }
 
 // A SEFAZ tem outra assinatura para a chave: a situação vale, mas o XML da

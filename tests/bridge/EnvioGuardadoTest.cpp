@@ -798,6 +798,130 @@ TEST_F(EnvioGuardado, ContingenciaRecusadaMostraARejeicaoELiberaANF)
     DefinePonteNF(nullptr);
 }
 
+// A SEFAZ lê o pedido da nota da contingência e não responde, e a consulta
+// diz que não a tem (217): é falta de comunicação, não recusa. A nota (o
+// documento do DANFCe entregue) segue na fila da transmissão com a mesma
+// versão, rodada após rodada, e sai como está quando a SEFAZ volta.
+TEST_F(EnvioGuardado, ContingenciaSemRespostaSegueNaFilaAteAutorizar)
+{
+    RegistraPonteNF();
+    const int id = NFCe();
+    TRetornoNF r;
+    ASSERT_TRUE(dox->EmiteContingenciaNF(id, r)) << r.xMotivo.toStdString();
+    TEnvioNF v;
+    ASSERT_TRUE(NovoNFEnvioModel()->emContingencia(id, v));
+
+    TEnvioContingencia envio;
+    for (int rodada = 1; rodada <= 2; ++rodada) {
+        SCOPED_TRACE(rodada);
+        Roteiro({TEnvio::PerdeSemGuardar}, {TConsulta::Responde});
+        const int enviosAntes = Envios();
+        const TRodadaContingencia fora = envio.Rodada();
+        EXPECT_GT(Envios(), enviosAntes) << "a rodada não mandou a nota";
+        EXPECT_EQ(fora.SemComunicacao, 1);
+        EXPECT_EQ(fora.Recusadas, 0);
+        EXPECT_EQ(fora.Autorizadas, 0);
+        const auto versoes = NovoNFEnvioModel()->daNF(id);
+        ASSERT_EQ(versoes.size(), 1u);
+        EXPECT_EQ(versoes.back().ID, v.ID);
+        EXPECT_EQ(versoes.back().Resultado, reContingencia);
+        EXPECT_EQ(versoes.back().XML, v.XML);
+        EXPECT_EQ(NFsAguardandoTransmissao(), std::vector<int>{id});
+        EXPECT_TRUE(NFEmContingencia(id));
+        const auto nf = Linha(id);
+        EXPECT_EQ(nf->GetSITUACAO(), 3);
+        EXPECT_EQ(nf->GetCSTAT(), 0);
+        EXPECT_TRUE(nf->GetXMOTIVO().contains(QStringLiteral("CONTINGÊNCIA"))) << nf->GetXMOTIVO().toStdString();
+        EXPECT_FALSE(NFEmEdicao(id));
+    }
+
+    Roteiro({TEnvio::Responde}, {TConsulta::Responde});
+    EXPECT_EQ(envio.Rodada().Autorizadas, 1);
+    const auto nf = Linha(id);
+    EXPECT_EQ(nf->GetSITUACAO(), 2);
+    EXPECT_EQ(SoONFe(nf->GetXML()), SoONFe(v.XML));
+    EXPECT_EQ(NovoNFEnvioModel()->daNF(id).size(), 1u);
+    // Tudo o que saiu foi o mesmo texto, o do DANFCe.
+    for (const QString& d : DocumentosRecebidos()) EXPECT_EQ(d, SoONFe(v.XML));
+    EXPECT_TRUE(NFsAguardandoTransmissao().empty());
+    ConfereComAAutorizadora();
+    DefinePonteNF(nullptr);
+}
+
+// O programa parou no meio de um envio (a NF ficou "transmitindo" com a versão
+// assinada sem desfecho). O Transmitir da tela, dentro do prazo da posse, não
+// manda nada; passado o prazo, consulta a chave e manda o MESMO texto. O
+// Consultar que ouve 217 deixa a versão à espera do reenvio, e o Transmitir
+// seguinte também manda o mesmo texto: a nota nunca é assinada de novo.
+TEST_F(EnvioGuardado, NFQueFicouTransmitindoVaiDeNovoComOMesmoTexto)
+{
+    RegistraPonteNF();
+    IniciaDox();
+    struct TCaso {
+        const char* nome;
+        bool consultaAntes; // o usuário usa Consultar antes de Transmitir
+    };
+    const TCaso casos[] = {{"Transmitir depois do prazo", false}, {"Consultar e Transmitir", true}};
+    for (const TCaso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        // O envio saiu e a resposta não veio; o programa parou ali.
+        Roteiro({TEnvio::PerdeSemGuardar}, {TConsulta::Perde});
+        const int id = NFCe();
+        TRetornoNF r;
+        EXPECT_FALSE(dox->TransmiteNF(id, r));
+        TEnvioNF pendente;
+        ASSERT_TRUE(NovoNFEnvioModel()->pendente(id, pendente));
+        banco.Executa(QStringLiteral("UPDATE NF SET SITUACAO = 1 WHERE ID = %1").arg(id));
+        banco.Executa(QStringLiteral("UPDATE NF_ENVIOS SET TENTATIVA = CURRENT_TIMESTAMP WHERE ID_NF = %1").arg(id));
+        Roteiro({TEnvio::Responde}, {TConsulta::Responde});
+        const int enviosAntes = Envios();
+        const int requisicoesAntes = sefaz.servidor.QuantidadeRequisicoes();
+
+        // Dentro do prazo: a posse pode ser de outra estação, e nada sai.
+        dialogos.Limpa();
+        EXPECT_FALSE(NovoNFController()->Transmite(id));
+        EXPECT_EQ(sefaz.servidor.QuantidadeRequisicoes(), requisicoesAntes);
+        EXPECT_TRUE(dialogos.Mensagens().join('|').contains(QStringLiteral("MESMO documento assinado")))
+            << dialogos.Mensagens().join('|').toStdString();
+        EXPECT_EQ(Linha(id)->GetSITUACAO(), 1);
+
+        if (c.consultaAntes) {
+            dialogos.Limpa();
+            Roteiro({TEnvio::Responde}, {TConsulta::NegaQueTem, TConsulta::Responde});
+            NovoNFController()->Consulta(id);
+            EXPECT_TRUE(dialogos.Mensagens().join('|').contains(QStringLiteral("Use Transmitir")))
+                << dialogos.Mensagens().join('|').toStdString();
+            EXPECT_EQ(Linha(id)->GetSITUACAO(), 3);
+            TEnvioNF ainda;
+            ASSERT_TRUE(NovoNFEnvioModel()->pendente(id, ainda)) << "a versão enviada virou recusada";
+            EXPECT_EQ(ainda.ID, pendente.ID);
+            EXPECT_FALSE(NFEmEdicao(id));
+        } else {
+            banco.Executa(QStringLiteral("UPDATE NF_ENVIOS SET TENTATIVA = DATEADD(-%1 SECOND TO CURRENT_TIMESTAMP) "
+                                         "WHERE ID_NF = %2")
+                              .arg(PrazoPosseContingenciaSegundos + 60)
+                              .arg(id));
+        }
+        const int requisicoesAntesDoEnvio = sefaz.servidor.QuantidadeRequisicoes();
+        dialogos.Limpa();
+        EXPECT_TRUE(NovoNFController()->Transmite(id)) << dialogos.Mensagens().join('|').toStdString();
+        const QList<TRequisicaoHttps> reqs = sefaz.servidor.Requisicoes();
+        ASSERT_GT(reqs.size(), requisicoesAntesDoEnvio);
+        EXPECT_TRUE(reqs[requisicoesAntesDoEnvio].Rota.startsWith(RotaConsulta)) << "o envio não começou pela consulta";
+        EXPECT_EQ(Envios() - enviosAntes, 1);
+        EXPECT_EQ(DocumentosRecebidos().back(), SoONFe(pendente.XML));
+        const auto versoes = NovoNFEnvioModel()->daNF(id);
+        ASSERT_EQ(versoes.size(), 1u) << "a NF foi assinada de novo";
+        EXPECT_EQ(versoes.back().Resultado, reAutorizado);
+        const auto nf = Linha(id);
+        EXPECT_EQ(nf->GetSITUACAO(), 2);
+        EXPECT_EQ(DigestDoXML(nf->GetXML()), pendente.Digest);
+    }
+    ConfereComAAutorizadora();
+    Dox.reset();
+    DefinePonteNF(nullptr);
+}
+
 // Com a SEFAZ fora do alcance, a rodada para na primeira nota (cada tentativa
 // prende a estação pelo tempo da conexão); de volta a SEFAZ, todas saem, da
 // mais antiga para a mais nova.

@@ -4,6 +4,7 @@
 // envio sem desfecho que fica transmitindo com o que foi enviado, recusas
 // antes de qualquer contato e o status do serviço.
 #include "bridge/QuorDoxMDFe.h"
+#include "issuing/documento/model.documento_envio.h"
 #include "issuing/mdfe/dbo.mdf_retorno.h"
 #include "tests/bridge/SefazFalsaMDFe.h"
 #include "tests/support/FusoDaMaquina.h"
@@ -166,13 +167,26 @@ TEST_F(MDFeTransmissao, EnvioSemDesfechoFicaTransmitindoComOQueFoiEnviado)
     EXPECT_EQ(Envios(), enviosAntes);
     EXPECT_EQ(Linha(id)->GetSITUACAO(), smTransmitindo);
 
-    // A consulta resolve: a SEFAZ não tem a chave, volta a rejeitado.
+    // A consulta: a SEFAZ não tem a chave (217). Não é recusa: o documento
+    // enviado segue travado, à espera do reenvio do mesmo texto.
+    const QString digestEnviado = sefaz.digest;
     sefaz.consulta = nullptr;
     QString mensagem;
     EXPECT_TRUE(dox->ConsultaMDFe(id, r, mensagem)) << mensagem.toStdString();
     EXPECT_EQ(sefaz.chaveConsultada, sefaz.chave);
-    EXPECT_EQ(r.Situacao, smRejeitado);
-    EXPECT_TRUE(mensagem.contains(QStringLiteral("estava travado em \"transmitindo\""))) << mensagem.toStdString();
+    EXPECT_EQ(r.Situacao, 0);
+    EXPECT_TRUE(mensagem.contains(QStringLiteral("Use Transmitir: o MESMO documento assinado"))) << mensagem.toStdString();
+    EXPECT_EQ(Linha(id)->GetSITUACAO(), smTransmitindo);
+
+    // Transmitir consulta de novo e manda o mesmo documento, sem assinar outro.
+    sefaz.envios = {sefaz.Autoriza()};
+    const int enviosAntesDoReenvio = Envios();
+    EXPECT_TRUE(dox->TransmiteMDFe(id, r)) << r.xMotivo.toStdString();
+    EXPECT_EQ(Envios(), enviosAntesDoReenvio + 1);
+    EXPECT_EQ(sefaz.digest, digestEnviado);
+    EXPECT_EQ(Linha(id)->GetSITUACAO(), smAutorizado);
+    EXPECT_TRUE(Linha(id)->GetXML().contains(digestEnviado));
+    EXPECT_EQ(EnviosDoDocumento(58, id).size(), 1u);
 }
 
 TEST_F(MDFeTransmissao, SemRespostaDuasVezesEConsultaAutorizada)

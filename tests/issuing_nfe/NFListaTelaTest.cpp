@@ -253,6 +253,34 @@ TEST_F(NFListaTela, RecusasPelaSituacao)
     EXPECT_EQ(ponte->Chamadas, QStringList{QStringLiteral("consulta %1").arg(ids.at(1))});
 }
 
+// A NF que ficou "transmitindo" com o documento assinado guardado (o programa
+// parou no meio do envio) vai pelo Transmitir da lista: a transmissão decide
+// (a consulta da chave e o mesmo texto). Sem documento guardado, a recusa de sempre.
+TEST_F(NFListaTela, TransmitirRetomaATransmitindoComDocumentoGuardado)
+{
+    const int travada = Nota(55, 41, 1, "2026-04-04");
+    banco.Executa(QStringLiteral("INSERT INTO NF_ENVIOS (ID_NF, CHAVE, CNF, TPEMIS, EMISSAO, REGISTRO, TENTATIVA, "
+                                 "DIGEST, XML, RESULTADO) VALUES (%1, '3526041234567800019555001000000041912345678', "
+                                 "12345678, 1, CURRENT_TIMESTAMP, CURRENT_TIMESTAMP, CURRENT_TIMESTAMP, 'x', '<NFe/>', 0)")
+                      .arg(travada));
+    const int semDocumento = Nota(55, 42, 1, "2026-04-04");
+    TNFView* tela = Abre<TNFView>(TTelaId::NFe, travada);
+    ASSERT_NE(tela, nullptr);
+
+    dialogos.Limpa();
+    Seleciona(tela, semDocumento);
+    Aperta(tela->btnTransmitir);
+    EXPECT_EQ(dialogos.Avisos(), QStringList{QStringLiteral("Somente NF em rascunho ou rejeitada pode ser emitida!")});
+    EXPECT_TRUE(ponte->Chamadas.isEmpty()) << ponte->Chamadas.join(QLatin1Char('\n')).toStdString();
+
+    dialogos.Limpa();
+    Seleciona(tela, travada);
+    dialogos.RespondeConfirma(true);
+    Aperta(tela->btnTransmitir);
+    EXPECT_EQ(dialogos.Dialogos().first().Texto, QStringLiteral("Transmitir a NF nº 41 para a SEFAZ?"));
+    EXPECT_EQ(ponte->Chamadas, QStringList{QStringLiteral("transmite %1").arg(travada)});
+}
+
 TEST_F(NFListaTela, TransmitirPerguntaChamaOControladorERecarrega)
 {
     const int rascunho = Nota(55, 7, 0, "2026-04-04");
