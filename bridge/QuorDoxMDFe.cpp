@@ -130,7 +130,7 @@ const TTextosDoEnvio& TextosMDFe()
         QStringLiteral("O MDF-e NÃO foi enviado à SEFAZ: a conexão foi recusada ou não se completou no tempo, e nada "
                        "saiu desta máquina. Confira a internet e transmita de novo. "),
         QStringLiteral("A SEFAZ não respondeu ao envio nem à consulta da chave: o MDF-e pode ter sido autorizado. Ele "
-                       "NÃO foi enviado de novo — use Consultar antes de qualquer outra ação. "),
+                       "ficou TRANSMITINDO e não será mandado outra vez — use Consultar antes de qualquer outra ação. "),
         QStringLiteral("A SEFAZ não respondeu à consulta deste MDF-e, enviado antes sem resposta: ele pode ter sido "
                        "autorizado e NÃO foi enviado de novo. Consulte o MDF-e assim que a internet voltar."),
         QStringLiteral("A SEFAZ respondeu à consulta deste MDF-e, enviado antes sem resposta, com cStat %1. Ele NÃO "

@@ -180,14 +180,20 @@ bool EnviaEGravaEvento(mdfe::TDoxMDFe& componente, const IMDF& mdf, int tipo, co
     int cStat = 0;
     QString motivo, protocolo, xml;
     QDateTime registro;
-    const bool respondeu = EnviaEvento(componente, mdf.GetID(), QStringLiteral("A SEFAZ não respondeu ao %1.").arg(evento),
-                                       cStat, motivo, protocolo, xml, registro, mensagem);
+    const QString semResposta = QStringLiteral("A SEFAZ não respondeu ao %1.").arg(evento);
+    const bool respondeu =
+        EnviaEvento(componente, mdf.GetID(), semResposta, cStat, motivo, protocolo, xml, registro, mensagem);
     // Resposta perdida, ou a SEFAZ já tem um evento igual (uma resposta
     // anterior que se perdeu): a consulta da chave diz se ele ficou.
     if (!respondeu || cStat == 573 || cStat == 631) {
         const int id = mdf.GetID();
-        return ConfirmaEventoPelaConsulta(
-            {QStringLiteral("do MDF-e"), QStringLiteral("neste MDF-e"), QStringLiteral("no MDF-e")}, 1, mensagem,
+        // Confirmado o evento, o "tente de novo — nada foi alterado" do envio
+        // sem resposta deixa de valer: a mensagem começa só pelo que houve
+        // com o envio. Sem confirmação, vale a mensagem inteira do envio.
+        const QString doEnvio = mensagem;
+        const QString inicio = respondeu ? doEnvio : semResposta;
+        const bool registrado = ConfirmaEventoPelaConsulta(
+            {QStringLiteral("do MDF-e"), QStringLiteral("neste MDF-e"), QStringLiteral("no MDF-e")}, 1, inicio,
             [&] {
                 mdfe::TMDFeConsulta& c = componente.WebServices().Consulta();
                 TConsultaDosEventos r;
@@ -207,6 +213,9 @@ bool EnviaEGravaEvento(mdfe::TDoxMDFe& componente, const IMDF& mdf, int tipo, co
                 GravaEventosDaConsulta(componente, id, chave, outros, mdf.GetTPAMB());
             },
             [&] { return NovoMDFEventoModel()->existe(id, tipo, 1); }, mensagem);
+        if (!registrado && !respondeu && mensagem.startsWith(inicio))
+            mensagem = doEnvio + mensagem.mid(inicio.size());
+        return registrado;
     }
     const bool ok = cStat == 135 || cStat == 136;
     if (ok)

@@ -1536,6 +1536,8 @@ void TQuorDB::AbreConsulta()
         TTransacao transacao = TTransacao::Emprestada(*this);
         Query.Open();
         transacao.Confirma();
+    } catch (const EBancoEmUso&) {
+        throw; // a mensagem já diz o que houve e o que fazer: passa sem moldura
     } catch (const std::exception& e) {
         const QString msg = TextoErro(e);
         if (msg.contains(QLatin1String("335544721")) || msg.contains(QLatin1String("335544722"))) {

@@ -134,6 +134,7 @@ TListaCombo TQuorDB::CarregaComboBoxMunicipios(const QString& uf)
 {
     TListaCombo r;
     r.Inicio = TListaCombo::TInicio::Anterior;
+    r.BuscaPorNome = true;
     // A coluna UF tem dois caracteres: um texto maior não acha município
     // nenhum (e nem vai ao banco, que recusaria o parâmetro).
     if (uf.size() > 2) return r;

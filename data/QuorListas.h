@@ -27,4 +27,8 @@ struct TListaCombo {
     TInicio Inicio = TInicio::Primeiro;
     QString Texto;
     int ID = 0;
+    // Lista de nomes (municípios): a busca por letras no combo, aberto ou
+    // fechado, acha o nome digitado com ou sem acento e nunca fica num item
+    // que não comece com tudo o que foi digitado.
+    bool BuscaPorNome = false;
 };

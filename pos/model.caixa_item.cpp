@@ -475,6 +475,67 @@ QStringList TCaixaItemModel::OrigensPDV(int pdv, int idLinha)
     return origens;
 }
 
+bool TCaixaItemModel::AlteraQuantidade(int id, Currency qtd)
+{
+    return AlteraLinha(id, QStringLiteral("AlteraQuantidade"), qtd, std::nullopt);
+}
+
+bool TCaixaItemModel::AlteraValorUnitario(int id, Currency valor)
+{
+    return AlteraLinha(id, QStringLiteral("AlteraValorUnitario"), std::nullopt, valor);
+}
+
+bool TCaixaItemModel::AlteraLinha(int id, const QString& metodo, std::optional<Currency> qtd,
+                                  std::optional<Currency> valor)
+{
+    std::shared_ptr<ICaixaItem> item;
+    find(id, item);
+    if (!item || item->GetID() <= 0) {
+        Tools->Aviso(Local(ClasseCaixaItemModel, metodo, __LINE__),
+                     QStringLiteral("O item não está mais no carrinho deste terminal!"));
+        return false;
+    }
+    const Currency qtd0 = item->GetQTD();
+    const Currency valor0 = item->GetVALOR();
+    const bool muda = (qtd && *qtd != qtd0) || (valor && *valor != valor0);
+    // A origem de uma linha é gravada na inclusão e nunca muda: a leitura
+    // acima vale até a gravação.
+    const bool daMesa = item->GetID_MESA_ITEM() > 0;
+    if (muda && (daMesa || item->GetID_PEDIDO_ITEM() > 0)) {
+        const QStringList origens = OrigensPDV(Config->GetTerminal(), id);
+        const QString origem = !origens.isEmpty() ? origens.first() : daMesa ? QStringLiteral("mesa") : QStringLiteral("pedido");
+        const bool mesa = origem.startsWith(QLatin1String("mesa"));
+        const QString oque = qtd ? QStringLiteral("A quantidade") : QStringLiteral("O valor unitário");
+        Tools->Aviso(Local(ClasseCaixaItemModel, metodo, __LINE__),
+                     QStringLiteral("Item faturado %1%2").arg(mesa ? QStringLiteral("da ") : QStringLiteral("do "), origem) +
+                         QuebraMensagem + QuebraMensagem +
+                         QStringLiteral("%1 de \"%2\" não muda no caixa: o item foi faturado inteiro e %3 guarda o "
+                                        "que foi consumido.")
+                             .arg(oque, item->GetDESCR(), mesa ? QStringLiteral("a mesa") : QStringLiteral("o pedido")) +
+                         QuebraMensagem +
+                         QStringLiteral("Use F3 para devolver o item %1%2, altere lá e fature de novo.")
+                             .arg(mesa ? QStringLiteral("à ") : QStringLiteral("ao "), origem));
+        return false;
+    }
+    if (qtd) item->SetQTD(*qtd);
+    if (valor) item->SetVALOR(*valor);
+    if (!TCaixaItemModel(*this).DefinirModo(2).DefinirItem(item).salvar()) return false;
+    const int pdv = Config->GetTerminal();
+    if (qtd)
+        NovoAuditoriaModel()->registra(QStringLiteral("CAIXA_ITENS"), QStringLiteral("QTD"), qtd0.ParaTextoBR(4),
+                                       qtd->ParaTextoBR(4),
+                                       QStringLiteral("Quantidade alterada - Item: %1 - Caixa (PDV %2)")
+                                           .arg(item->GetDESCR())
+                                           .arg(pdv));
+    if (valor)
+        NovoAuditoriaModel()->registra(QStringLiteral("CAIXA_ITENS"), QStringLiteral("VALOR"), valor0.ParaTextoBR(2),
+                                       valor->ParaTextoBR(2),
+                                       QStringLiteral("Valor unitário alterado na mão - Item: %1 - Caixa (PDV %2)")
+                                           .arg(item->GetDESCR())
+                                           .arg(pdv));
+    return true;
+}
+
 int TCaixaItemModel::ClienteDaOrigemPDV(int pdv)
 {
     QList<int> clientes;

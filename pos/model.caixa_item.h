@@ -50,6 +50,13 @@ public:
     // O cliente (acima de 1) do pedido ou orçamento faturado no carrinho do
     // terminal; 0 quando não há, ou quando há mais de um.
     virtual int ClienteDaOrigemPDV(int pdv) = 0;
+    // Quantidade (tecla Q) e valor unitário (tecla U) de uma linha do
+    // carrinho, gravados com a auditoria da mudança. A linha faturada de uma
+    // mesa ou de um pedido não muda no caixa: o item de lá foi faturado
+    // inteiro e é o registro do consumo; o aviso manda devolvê-lo com F3 e
+    // mudar na origem. false (já avisado) quando nada foi gravado.
+    virtual bool AlteraQuantidade(int id, Currency qtd) = 0;
+    virtual bool AlteraValorUnitario(int id, Currency valor) = 0;
     // Conexão do chamador: salvar, get, TotalPDV e esvaziaPDV rodam nela e
     // não confirmam nem desfazem (quem chama confirma tudo de uma vez, ou
     // desfaz numa falha); a conferência do caixa aberto de salvar também.
@@ -76,9 +83,13 @@ public:
     int esvaziaPDV(int pdv) override;
     QStringList OrigensPDV(int pdv, int idLinha = 0) override;
     int ClienteDaOrigemPDV(int pdv) override;
+    bool AlteraQuantidade(int id, Currency qtd) override;
+    bool AlteraValorUnitario(int id, Currency valor) override;
     ICaixaItemModel& DefinirConexao(TQuorDB* db) override;
 
 private:
+    bool AlteraLinha(int id, const QString& metodo, std::optional<Currency> qtd, std::optional<Currency> valor);
+
     int FModo = 0;
     std::shared_ptr<ICaixaItem> FItem;
     TQuorDB* FConexao = nullptr;

@@ -810,14 +810,8 @@ void TCaixaView::btnQtdItemClick()
                      QStringLiteral("Quantidade muito alta! O máximo permitido é %1.").arg(QtdMaxima.ParaTextoBR(0)));
         return;
     }
-    item->SetQTD(q);
-    if (!NovoCaixaItemModel()->DefinirModo(2).DefinirItem(item).salvar()) return;
-    NovoAuditoriaModel()->registra(QStringLiteral("CAIXA_ITENS"), QStringLiteral("QTD"), antiga.ParaTextoBR(4),
-                                   q.ParaTextoBR(4),
-                                   QStringLiteral("Quantidade alterada - Item: %1 - Caixa (PDV %2)")
-                                       .arg(item->GetDESCR())
-                                       .arg(Terminal()));
-    Recarrega(id);
+    // O modelo recusa (com o aviso) a linha faturada de uma mesa ou pedido.
+    if (NovoCaixaItemModel()->AlteraQuantidade(id, q)) Recarrega(id);
 }
 
 void TCaixaView::btnValorUnClick()
@@ -835,14 +829,7 @@ void TCaixaView::btnValorUnClick()
     const Currency antigo = item->GetVALOR();
     Currency v = antigo;
     if (!Tools->InputValor(QStringLiteral("Alterar valor unitário"), v, 2)) return;
-    item->SetVALOR(v);
-    if (!NovoCaixaItemModel()->DefinirModo(2).DefinirItem(item).salvar()) return;
-    NovoAuditoriaModel()->registra(QStringLiteral("CAIXA_ITENS"), QStringLiteral("VALOR"), antigo.ParaTextoBR(2),
-                                   v.ParaTextoBR(2),
-                                   QStringLiteral("Valor unitário alterado na mão - Item: %1 - Caixa (PDV %2)")
-                                       .arg(item->GetDESCR())
-                                       .arg(Terminal()));
-    Recarrega(id);
+    if (NovoCaixaItemModel()->AlteraValorUnitario(id, v)) Recarrega(id);
 }
 
 void TCaixaView::TrocaVendedorItem(int idLinha, std::shared_ptr<IVendedor> vendedor, const QString& motivo,

@@ -208,12 +208,13 @@ void negritoNoTitulo(QMessageBox& caixa)
 }
 
 // O local de quem chamou, que os avisos trazem como título: "TClasse - metodo:
-// Linha: 12", "TClasse.metodo", "Unidade.rotina: Linha: 12", às vezes seguido
-// de " - " e um título de verdade.
+// Linha: 12", "TClasse.metodo", "Unidade.rotina: Linha: 12", "model.cte -
+// rotina: Linha: 12" (unidade de rotinas fora de classes com o separador das
+// classes), às vezes seguido de " - " e um título de verdade.
 const QRegularExpression& padraoLocal()
 {
     static const QRegularExpression re(QStringLiteral(
-        R"(^(?:T[A-Z]\w*(?: - |\.)\w+(?:: Linha: \d+)?|[\w.]+: Linha: \d+)(?: - (.+))?$)"));
+        R"(^(?:T[A-Z]\w*(?: - |\.)\w+(?:: Linha: \d+)?|[a-z]\w*(?:\.\w+)+ - \w+(?:: Linha: \d+)?|[\w.]+: Linha: \d+)(?: - (.+))?$)"));
     return re;
 }
 

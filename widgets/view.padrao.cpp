@@ -427,6 +427,8 @@ void TPadraoView::PadraoComboBoxKeyPress(QObject* sender, QChar& tecla)
 {
     auto* combo = qobject_cast<QComboBox*>(sender);
     if (tecla.unicode() == 13) return;
+    // Combo de nomes (municípios): a busca dele é a que PoeNoCombo ligou.
+    if (combo && combo->property("balvexBuscaPorNome").toBool()) return;
     if (combo != g_comboDaBusca) {
         BuscaCombo.clear();
         g_comboDaBusca = combo;

@@ -226,7 +226,8 @@ bool TCTController::Consulta(int id)
                                                 return ponte && ponte->ConsultaCTe(id, retorno, m);
                                             });
     desfecho.Gravar = retorno.Situacao >= scAutorizado && retorno.Situacao <= scDenegado;
-    desfecho.Sucesso = retorno.Situacao == scAutorizado;
+    // Sem arquivo (outra assinatura na SEFAZ) é um aviso, não um sucesso.
+    desfecho.Sucesso = retorno.Situacao == scAutorizado && !retorno.SemArquivo;
     desfecho.Documento = QStringLiteral("o CT-e");
     desfecho.Espacado = false;
     return MostraDesfechoConsulta(QStringLiteral("Consulta do CT-e"), mensagem, desfecho,

@@ -6,6 +6,7 @@
 #include "data/QuorCore.h"
 #include "data/QuorTypes.h"
 #include "issuing/cte/model.cte_importa.h"
+#include "issuing/nfe/model.nf_comum.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -59,7 +60,9 @@ bool TCTController::ImportaXML(int modelo)
     };
     if (!Tools->Confirma(TituloImportacao, pergunta.join(Quebra))) return false;
 
-    int importados = 0, recusados = 0, terceiros = 0, outroModelo = 0, tomadorCopiado = 0;
+    int importados = 0, recusados = 0, terceiros = 0, outroModelo = 0, tomadorCopiado = 0, outroMes = 0;
+    // A listagem abre no mês de hoje no estado da empresa (as datas gravadas são as de lá).
+    const QDate hoje = NFComum::AgoraNaUFDaEmpresa().date();
     QString linhas;
     {
         TCarregandoImportacao carregando(QStringLiteral("Importando os XMLs..."));
@@ -80,6 +83,8 @@ bool TCTController::ImportaXML(int modelo)
                 ++importados;
                 if (retorno.Modelo != modelo) ++outroModelo;
                 if (retorno.TomadorCopiado) ++tomadorCopiado;
+                const QDate emissao = retorno.DataEmissao;
+                if (!emissao.isValid() || emissao.year() != hoje.year() || emissao.month() != hoje.month()) ++outroMes;
             } else {
                 ++recusados;
                 if (retorno.Terceiro) ++terceiros;
@@ -100,7 +105,7 @@ bool TCTController::ImportaXML(int modelo)
                                  "expedidor, recebedor ou destinatário), porque o documento foi emitido sem o grupo do "
                                  "tomador. Confira no cadastro.")
                       .arg(tomadorCopiado);
-    if (importados > 0)
+    if (outroMes > 0)
         linhas += Quebra + Quebra +
                   QStringLiteral("Atenção: esta listagem abre no MÊS CORRENTE. O CT-e importado com data de emissão de ") +
                   QStringLiteral("outro mês entrou no banco — mude o PERÍODO da tela, ou use as setas ao lado dele, ") +

@@ -164,6 +164,7 @@ bool TCTImportModel::ImportaArquivo(const QString& arquivo, TRetornoImportCT& re
     retorno.Modelo = cte.ide.mod;
     retorno.Serie = cte.ide.serie;
     retorno.Numero = cte.ide.nCT;
+    retorno.DataEmissao = cte.ide.dhEmi.date();
     retorno.cStat = cte.procCTe.cStat;
     retorno.Chave = ferramentas->ExtraiChave(cte.infCTe.Id);
 

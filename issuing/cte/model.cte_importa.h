@@ -9,6 +9,7 @@
 // Um modelo por arquivo. Nada aqui mostra diálogo (fora os avisos da
 // gravação do cabeçalho pelo modelo de CT-e): o resultado de cada arquivo vai
 // no registro de retorno.
+#include <QDate>
 #include <QString>
 #include <memory>
 
@@ -20,6 +21,7 @@ struct TRetornoImportCT {
     int Modelo = 0;           // mod do arquivo
     int Serie = 0;            // serie do arquivo
     int Numero = 0;           // nCT do arquivo
+    QDate DataEmissao;        // dia de dhEmi, no fuso do próprio documento
     QString Chave;            // chave de acesso (44 dígitos) do Id de infCte
     int Situacao = 0;         // 2 autorizado ou 4 cancelado
     int cStat = 0;            // do protocolo do arquivo, depois do cancelamento

@@ -219,7 +219,8 @@ bool TMDFController::Consulta(int id)
                                                 return ponte && ponte->ConsultaMDFe(id, retorno, m);
                                             });
     desfecho.Gravar = retorno.Situacao >= smAutorizado && retorno.Situacao <= smEncerrado;
-    desfecho.Sucesso = retorno.Situacao == smAutorizado || retorno.Situacao == smEncerrado;
+    // Sem arquivo (outra assinatura na SEFAZ) é um aviso, não um sucesso.
+    desfecho.Sucesso = (retorno.Situacao == smAutorizado || retorno.Situacao == smEncerrado) && !retorno.SemArquivo;
     desfecho.Documento = QStringLiteral("o MDF-e");
     return MostraDesfechoConsulta(QStringLiteral("Consulta do MDF-e"), mensagem, desfecho,
                                   [&] { return NovoMDFModel()->gravaConsulta(id, retorno); });

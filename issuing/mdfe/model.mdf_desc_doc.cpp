@@ -54,7 +54,7 @@ constexpr TOrigem OrigemNFe{"NF", "NF-e", "NNF", "VNF", 55};
 
 class TMDFDescDocModel final : public IMDFDescDocModel {
 public:
-    bool adiciona(int idDescarga, const QString& chave) override
+    bool adiciona(int idDescarga, const QString& chave, int tpEmitNaTela) override
     {
         const QString metodo = QStringLiteral("adiciona");
         if (idDescarga < 1) {
@@ -96,9 +96,31 @@ public:
                 return false;
             }
             const int idMDFe = q.FieldByName(QStringLiteral("IDMDFE")).AsInteger();
-            const int tpEmit = q.FieldByName(QStringLiteral("TPEMIT")).AsInteger();
+            const int tpEmitGravado = q.FieldByName(QStringLiteral("TPEMIT")).AsInteger();
             const int total = q.FieldByName(QStringLiteral("T")).AsInteger();
             q.Close();
+            // O tipo escolhido na tela vale, e é gravado com a chave, desde
+            // que nenhuma chave já lançada seja do modelo que ele recusa.
+            const bool trocaTipo = tpEmitNaTela >= 1 && tpEmitNaTela <= 3 && tpEmitNaTela != tpEmitGravado;
+            const int tpEmit = trocaTipo ? tpEmitNaTela : tpEmitGravado;
+            if (trocaTipo) {
+                PoeSQL(q, {QStringLiteral("SELECT COUNT(D.ID) FROM MDFE_DESC_DOC D"),
+                           QStringLiteral("  INNER JOIN MDFE_DESCARGA F ON F.ID = D.ID_DESCARGA"),
+                           QStringLiteral("WHERE F.ID_MDFE = :ID_MDFE AND D.MODELO = :MODELO")});
+                q.ParamByName(QStringLiteral("ID_MDFE")).SetInteger(idMDFe);
+                q.ParamByName(QStringLiteral("MODELO")).SetInteger(tpEmit == 1 ? 55 : 57);
+                q.Open();
+                const int recusadas = q.Fields(0).AsInteger();
+                q.Close();
+                if (recusadas > 0) {
+                    AvisoDescarga(metodo, __LINE__,
+                                  QStringLiteral("Este MDF-e já tem chave(s) de %1: o tipo de emitente escolhido não "
+                                                 "as aceita. Exclua essas chaves ou volte o tipo do emitente.")
+                                      .arg(tpEmit == 1 ? QStringLiteral("NF-e (modelo 55)")
+                                                       : QStringLiteral("CT-e (modelo 57)")));
+                    return false;
+                }
+            }
             if (total >= LimiteChavesPorDescarga) {
                 AvisoDescarga(metodo, __LINE__,
                       QStringLiteral("O MDF-e aceita no máximo 20000 documentos por município de descarga!"));
@@ -125,6 +147,12 @@ public:
             if (repetidas > 0) {
                 AvisoDescarga(metodo, __LINE__, QStringLiteral("Esta chave já está lançada neste MDF-e!"));
                 return false;
+            }
+            if (trocaTipo) {
+                PoeSQL(q, {QStringLiteral("UPDATE MDFE SET TPEMIT = :TPEMIT WHERE ID = :ID_MDFE")});
+                q.ParamByName(QStringLiteral("TPEMIT")).SetInteger(tpEmit);
+                q.ParamByName(QStringLiteral("ID_MDFE")).SetInteger(idMDFe);
+                q.ExecSQL();
             }
             PoeSQL(q, {QStringLiteral("INSERT INTO MDFE_DESC_DOC (ID_DESCARGA, MODELO, CHAVE)"),
                        QStringLiteral("VALUES (:ID_DESCARGA, :MODELO, :CHAVE)")});

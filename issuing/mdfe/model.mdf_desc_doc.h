@@ -22,7 +22,10 @@ public:
     virtual ~IMDFDescDocModel() = default;
     // A chave pode vir com prefixo ("NFe..."), pontos ou espaços: é reduzida
     // aos 44 caracteres antes de tudo e gravada assim.
-    virtual bool adiciona(int idDescarga, const QString& chave) = 0;
+    // tpEmitNaTela (acima de 0): o tipo do emitente escolhido na tela, ainda
+    // sem gravar; a chave é conferida com ele, e ele é gravado no manifesto
+    // junto com a chave (quando nenhuma chave já lançada o recusa).
+    virtual bool adiciona(int idDescarga, const QString& chave, int tpEmitNaTela = 0) = 0;
     virtual bool remove(int id) = 0;
     // Colunas SEQ, ID, MODELO, CHAVE, DOCUMENTO ("NF-e", "CT-e" ou "-").
     virtual void get(QStandardItemModel& dados, int idDescarga) = 0;

@@ -356,7 +356,9 @@ void TMDFCadastroView::btnDocAdicionarClick()
                                     "no município, não no manifesto."));
         return;
     }
-    if (!NovoMDFDescDocModel()->adiciona(idDescarga, EditDocChave->text())) return;
+    // A chave é conferida com o tipo do emitente escolhido na tela, mesmo
+    // antes de o manifesto ser gravado.
+    if (!NovoMDFDescDocModel()->adiciona(idDescarga, EditDocChave->text(), CodigoCombo(ComboBoxTpEmit))) return;
     CarregaListaDescarga(idDescarga);
     EditDocChave->clear();
     DefineCorFundo(EditDocChave, QColor());

@@ -448,7 +448,8 @@ bool TNFController::Consulta(int id)
     desfecho.Respondeu = OperaComCarregando(Carregando(), QStringLiteral("Consultando a NF na SEFAZ..."), mensagem,
                                             [&](QString& m) { return Ponte() && Ponte()->ConsultaNF(id, retorno, m); });
     desfecho.Gravar = retorno.Situacao >= snAutorizada && retorno.Situacao <= snDenegada;
-    desfecho.Sucesso = retorno.Situacao == snAutorizada;
+    // Sem arquivo (outra assinatura na SEFAZ) é um aviso, não um sucesso.
+    desfecho.Sucesso = retorno.Situacao == snAutorizada && !retorno.SemArquivo;
     desfecho.Documento = QStringLiteral("a NF");
     return MostraDesfechoConsulta(QStringLiteral("Consulta da NF"), mensagem, desfecho,
                                   [&] { return NovoNFModel()->gravaConsulta(id, retorno); });

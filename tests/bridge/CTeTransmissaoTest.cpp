@@ -232,6 +232,9 @@ TEST_F(CTeTransmissaoTeste, DesfechoIncertoConsultaAntesDeMontarOutro)
     EXPECT_EQ(sefaz.quantosEnvios, 2);
     EXPECT_EQ(SituacaoCTe(id), 1);
     EXPECT_FALSE(CTEmEdicao(id));
+    // O mesmo arquivo saiu duas vezes: a mensagem não diz que não foi reenviado.
+    EXPECT_FALSE(r.xMotivo.contains(QStringLiteral("NÃO foi enviado de novo"))) << r.xMotivo.toStdString();
+    EXPECT_TRUE(r.xMotivo.contains(QStringLiteral("não será mandado outra vez"))) << r.xMotivo.toStdString();
     const QString enviado = Coluna(id, QStringLiteral("XML"));
     EXPECT_TRUE(enviado.contains(sefaz.digest));
     const QString chave = sefaz.chave;

@@ -235,6 +235,11 @@ TEST_F(MDFeEventos, EventoSemRespostaOuDuplicadoConferidoPelaConsulta)
                                                           mensagem);
         EXPECT_EQ(ok, c.naSefaz) << mensagem.toStdString();
         EXPECT_TRUE(mensagem.contains(c.trecho)) << mensagem.toStdString();
+        // Registrado na SEFAZ: a mensagem do sucesso não diz que nada foi
+        // alterado nem manda tentar de novo.
+        if (c.naSefaz) {
+            EXPECT_FALSE(mensagem.contains(QStringLiteral("nada foi alterado"))) << mensagem.toStdString();
+        }
         EXPECT_EQ(Eventos(id).size(), c.naSefaz ? 1 : 0) << Eventos(id).join(QLatin1Char(';')).toStdString();
     }
 }

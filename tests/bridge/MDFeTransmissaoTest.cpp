@@ -153,7 +153,9 @@ TEST_F(MDFeTransmissao, EnvioSemDesfechoFicaTransmitindoComOQueFoiEnviado)
     EXPECT_EQ(Envios(), 2);
     EXPECT_EQ(Esperas, QList<int>{7000});
     EXPECT_GE(Consultas(), 1);
-    EXPECT_TRUE(r.xMotivo.contains(QStringLiteral("NÃO foi enviado de novo"))) << r.xMotivo.toStdString();
+    // O mesmo arquivo saiu duas vezes: a mensagem não diz que não foi reenviado.
+    EXPECT_FALSE(r.xMotivo.contains(QStringLiteral("NÃO foi enviado de novo"))) << r.xMotivo.toStdString();
+    EXPECT_TRUE(r.xMotivo.contains(QStringLiteral("não será mandado outra vez"))) << r.xMotivo.toStdString();
 
     // O documento enviado ficou gravado, e o manifesto não virou editável.
     const auto m = Linha(id);

@@ -6,7 +6,14 @@
 #include "data/QuorDB.h"
 #include "tests/support/BancoTeste.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTest>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -117,6 +124,114 @@ TEST_F(Listas, MunicipiosDaUFVemPorParametroEReselecionamOTexto)
     PoeNoCombo(&combo, db.CarregaComboBoxMunicipios(QStringLiteral("PR' OR '1'='1")));
     EXPECT_EQ(combo.count(), 0);
     EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM MUNICIPIOS")), 3);
+}
+
+// O município digitado no combo fechado e na lista aberta, como as telas
+// enchem os combos de município: com ou sem acento (também o acento que chega
+// numa tecla separada), em qualquer caixa; o texto que nenhum município
+// começa não deixa escolhido outro que começava com as primeiras letras.
+TEST_F(Listas, MunicipioDigitadoNoComboAbertoOuFechadoAchaOProprio)
+{
+    const struct {
+        int codigo;
+        const char* nome;
+    } municipios[] = {{3544905, "SABINO"},    {3548500, "SANTOS"},    {3550308, "SÃO PAULO"},
+                      {3550407, "SÃO PEDRO"}, {3552106, "SOCORRO"},   {3552205, "SOROCABA"},
+                      {3548203, "SÃO BENTO DO SAPUCAÍ"}};
+    for (const auto& m : municipios)
+        banco.Executa(QStringLiteral("INSERT INTO MUNICIPIOS (CODIGO, NOME, UF) VALUES (%1, '%2', 'SP')")
+                          .arg(m.codigo)
+                          .arg(QString::fromUtf8(m.nome)));
+    QWidget janela;
+    auto* combo = new QComboBox(&janela);
+    auto* editavel = new QComboBox(&janela);
+    editavel->setEditable(true);
+    editavel->setInsertPolicy(QComboBox::NoInsert);
+    editavel->move(0, 40);
+    janela.show();
+    TQuorDB db;
+    PoeNoCombo(combo, db.CarregaComboBoxMunicipios(QStringLiteral("SP")));
+    PoeNoCombo(editavel, db.CarregaComboBoxMunicipios(QStringLiteral("SP")));
+    ASSERT_EQ(combo->count(), 7);
+
+    // Cada caractere numa tecla; decomposto: o acento numa tecla depois da letra.
+    const auto digita = [](QWidget* alvo, const QString& texto, bool decomposto) {
+        for (QChar c : texto) {
+            const QString t = decomposto ? QString(c).normalized(QString::NormalizationForm_D) : QString(c);
+            for (QChar parte : t) {
+                QKeyEvent aperta(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QString(parte));
+                QApplication::sendEvent(alvo, &aperta);
+            }
+        }
+    };
+    const struct Caso {
+        const char* digitado;
+        bool decomposto;
+        const char* esperado; // vazio: nenhum
+    } casos[] = {
+        {"SÃO PAULO", false, "SÃO PAULO"}, {"SÃO PAULO", true, "SÃO PAULO"}, {"SAO PAULO", false, "SÃO PAULO"},
+        {"são paulo", false, "SÃO PAULO"}, {"sao pedro", false, "SÃO PEDRO"}, {"SÃO P", false, "SÃO PAULO"},
+        {"soco", false, "SOCORRO"},        {"SO PAULO", false, ""},           {"SÃO PAULOS", false, ""},
+        {"sao bento do sapucai", false, "SÃO BENTO DO SAPUCAÍ"},
+    };
+    const int santos = combo->findText(QStringLiteral("SANTOS"));
+    for (const Caso& c : casos) {
+        const QString digitado = QString::fromUtf8(c.digitado);
+        const QString esperado = QString::fromUtf8(c.esperado);
+        SCOPED_TRACE(digitado.toStdString() + (c.decomposto ? " (acento separado)" : ""));
+        {
+            SCOPED_TRACE("fechado");
+            combo->setCurrentIndex(santos);
+            combo->setFocus(Qt::TabFocusReason);
+            QFocusEvent entra(QEvent::FocusIn, Qt::TabFocusReason);
+            QApplication::sendEvent(combo, &entra);
+            digita(combo, digitado, c.decomposto);
+            EXPECT_EQ(combo->currentText(), esperado);
+            EXPECT_EQ(combo->currentIndex() >= 0, !esperado.isEmpty());
+        }
+        {
+            SCOPED_TRACE("aberto");
+            combo->setCurrentIndex(santos);
+            combo->showPopup();
+            QAbstractItemView* lista = combo->view();
+            ASSERT_TRUE(lista->isVisible());
+            digita(lista, digitado, c.decomposto);
+            EXPECT_EQ(lista->currentIndex().data().toString(), esperado);
+            QTest::keyClick(lista, Qt::Key_Return);
+            // Enter escolhe o achado; sem achado nada muda: fica o de antes.
+            EXPECT_EQ(combo->currentText(), esperado.isEmpty() ? QStringLiteral("SANTOS") : esperado);
+            combo->hidePopup();
+        }
+    }
+
+    // Combo editável (as letras vão para o texto): ao sair, o nome inteiro,
+    // com ou sem acento, escolhe o município; outro texto fica como foi
+    // digitado, sem o código de outro município.
+    const struct {
+        const char* digitado;
+        const char* esperado;
+    } editaveis[] = {{"SAO PAULO", "SÃO PAULO"},
+                     {"são paulo", "SÃO PAULO"},
+                     {"sao bento do sapucai", "SÃO BENTO DO SAPUCAÍ"},
+                     {"SO PAULO", ""}};
+    for (const auto& c : editaveis) {
+        const QString digitado = QString::fromUtf8(c.digitado);
+        const QString esperado = QString::fromUtf8(c.esperado);
+        SCOPED_TRACE("editável: " + digitado.toStdString());
+        editavel->setCurrentIndex(santos);
+        editavel->setFocus(Qt::TabFocusReason);
+        editavel->lineEdit()->selectAll();
+        digita(editavel, digitado, false);
+        QFocusEvent sai(QEvent::FocusOut, Qt::TabFocusReason);
+        QApplication::sendEvent(editavel, &sai);
+        if (!esperado.isEmpty()) {
+            EXPECT_EQ(editavel->currentText(), esperado);
+            EXPECT_EQ(editavel->itemText(editavel->currentIndex()), esperado);
+        } else {
+            EXPECT_EQ(editavel->currentText().toUpper(), digitado.toUpper());
+            EXPECT_NE(editavel->itemText(editavel->currentIndex()), editavel->currentText());
+        }
+    }
 }
 
 TEST_F(Listas, UFSelecionaPRComOCodigoDoEstado)

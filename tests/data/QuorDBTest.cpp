@@ -540,6 +540,50 @@ TEST_F(QuorDBEmbarcado, VersaoFirebirdSemBanco)
     EXPECT_FALSE(QFile::exists(pasta.Arquivo(QStringLiteral("NAO_EXISTE.fdb"))));
 }
 
+// Outro programa com o banco embarcado aberto (aqui o isql): quem abre a
+// seguir recebe só a explicação do banco em uso, do mesmo tipo, sem a moldura
+// da consulta que tentava abri-lo (método, linha, SQL, "Erro: ...").
+TEST_F(QuorDBEmbarcado, BancoAbertoEmOutroProgramaDaSoAExplicacao)
+{
+    QString isql = QStandardPaths::findExecutable(QStringLiteral("isql-fb"));
+    if (isql.isEmpty()) isql = QStandardPaths::findExecutable(QStringLiteral("isql"));
+    ASSERT_FALSE(isql.isEmpty()) << "isql do Firebird não encontrado";
+    LiberaConexoesBanco();
+    QProcess outro;
+    outro.setProcessChannelMode(QProcess::MergedChannels);
+    outro.start(isql, {QStringLiteral("-user"), QStringLiteral("SYSDBA"), banco.Caminho()});
+    ASSERT_TRUE(outro.waitForStarted(30000));
+    // A resposta de uma consulta diz que o outro programa já tem o banco.
+    outro.write("SELECT 'ABERTO' || '-' || 'NO ISQL' FROM RDB$DATABASE;\n");
+    QByteArray saida;
+    for (int i = 0; i < 120 && !saida.contains("ABERTO-NO ISQL") && outro.state() == QProcess::Running; ++i) {
+        outro.waitForReadyRead(500);
+        saida += outro.readAll();
+    }
+    ASSERT_TRUE(saida.contains("ABERTO-NO ISQL")) << saida.toStdString();
+
+    TParametrosConexao p;
+    p.LocalBanco = banco.Caminho();
+    bool emUso = false;
+    QString texto;
+    try {
+        TQuorDB db(p);
+        QString versao;
+        db.VersaoFirebird(versao);
+    } catch (const EBancoEmUso& e) {
+        emUso = true;
+        texto = QString::fromUtf8(e.what());
+    } catch (const std::exception& e) {
+        texto = QString::fromUtf8(e.what());
+    }
+    outro.closeWriteChannel();
+    if (!outro.waitForFinished(30000)) outro.kill();
+    EXPECT_TRUE(emUso) << texto.toStdString();
+    EXPECT_EQ(texto, MensagemBancoEmUso(TextoConexao(p)));
+    for (const char* moldura : {"VersaoFirebird", "Linha:", "RDB$GET_CONTEXT", "Erro:"})
+        EXPECT_FALSE(texto.contains(QLatin1String(moldura))) << moldura;
+}
+
 TEST_F(QuorDBEmbarcado, TextoDeConexaoPorTipo)
 {
     TParametrosConexao p;

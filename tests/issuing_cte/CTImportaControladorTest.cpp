@@ -2,6 +2,9 @@
 // confirmação, uma linha por arquivo no relatório e as observações do lote.
 #include "tests/issuing_cte/CTeControladorTeste.h"
 #include "tests/issuing_cte/CTeXmlTeste.h"
+#include "issuing/nfe/model.nf_comum.h"
+
+#include <QDateTime>
 
 namespace ct_importa_controlador_test {
 
@@ -74,6 +77,33 @@ TEST_F(CTImportaControlador, RelatorioComUmaLinhaPorArquivo)
     EXPECT_EQ(janelaCT->Chamadas.first(), QStringLiteral("carregando Importando os XMLs..."));
     EXPECT_EQ(janelaCT->Chamadas.at(1), QStringLiteral("detalhe Arquivo 1 de 4: proprio.xml"));
     EXPECT_EQ(janelaCT->Chamadas.last(), QStringLiteral("carregado"));
+}
+
+// A observação do mês só quando algum CT-e importado é de outro mês que o de
+// hoje (no estado da empresa): o do mês corrente aparece na listagem.
+TEST_F(CTImportaControlador, ObservacaoDoMesSoComCTeDeOutroMes)
+{
+    const QString observacao = QStringLiteral("Atenção: esta listagem abre no MÊS CORRENTE.");
+    const QDateTime agoraSP = NFComum::AgoraNaUFDaEmpresa();
+    TCTeXmlTeste doMes;
+    doMes.Numero = 60;
+    // Um minuto atrás, na hora de Brasília (nunca no futuro).
+    const QDateTime brasilia = QDateTime::currentDateTimeUtc().addSecs(-3 * 3600 - 60);
+    doMes.DhEmi = brasilia.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) + QStringLiteral("-03:00");
+    ASSERT_EQ(brasilia.date().month(), agoraSP.date().month());
+    TCTeXmlTeste antigo; // março de 2026
+    antigo.Numero = 61;
+    ASSERT_NE(agoraSP.date().toString(QStringLiteral("yyyyMM")), QStringLiteral("202603"));
+
+    dialogos.RespondeArquivos({Grava(QStringLiteral("mes.xml"), doMes)}).RespondeConfirma(true);
+    ASSERT_TRUE(NovoCTController()->ImportaXML(57)) << dialogos.Ultimo().Texto.toStdString();
+    EXPECT_FALSE(dialogos.Ultimo().Texto.contains(observacao)) << dialogos.Ultimo().Texto.toStdString();
+    EXPECT_FALSE(dialogos.Ultimo().Texto.contains(QStringLiteral("outro mês")));
+
+    dialogos.Limpa();
+    dialogos.RespondeArquivos({Grava(QStringLiteral("antigo.xml"), antigo)}).RespondeConfirma(true);
+    ASSERT_TRUE(NovoCTController()->ImportaXML(57)) << dialogos.Ultimo().Texto.toStdString();
+    EXPECT_TRUE(dialogos.Ultimo().Texto.contains(observacao)) << dialogos.Ultimo().Texto.toStdString();
 }
 
 TEST_F(CTImportaControlador, NadaImportadoEAviso)

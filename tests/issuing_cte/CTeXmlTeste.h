@@ -14,6 +14,8 @@ struct TCTeXmlTeste {
     int Modelo = 57;
     int Serie = 1;
     int Numero = 123;
+    // Emissão (a chave leva o ano e o mês dela).
+    QString DhEmi = QStringLiteral("2026-03-10T14:05:00-03:00");
     QString Modal = QStringLiteral("01");
     int cStat = 100; // 0: sem protocolo
     QString xMotivo = QStringLiteral("Autorizado o uso do CT-e");
@@ -50,7 +52,7 @@ struct TCTeXmlTeste {
 
     QString Chave() const
     {
-        return ComDV(QStringLiteral("352603") + Emitente.rightJustified(14, QLatin1Char('0')) + QString::number(Modelo) +
+        return ComDV(QStringLiteral("35") + DhEmi.mid(2, 2) + DhEmi.mid(5, 2) + Emitente.rightJustified(14, QLatin1Char('0')) + QString::number(Modelo) +
                      QString::number(Serie).rightJustified(3, QLatin1Char('0')) +
                      QString::number(Numero).rightJustified(9, QLatin1Char('0')) + QStringLiteral("1") +
                      QStringLiteral("12345678"));
@@ -73,7 +75,7 @@ struct TCTeXmlTeste {
                 "<cteProc xmlns=\"http://www.portalfiscal.inf.br/cte\" versao=\"4.00\">"
                 "<CTe xmlns=\"http://www.portalfiscal.inf.br/cte\"><infCte Id=\"CTe%1\" versao=\"4.00\"><ide>"
                 "<cUF>35</cUF><cCT>12345678</cCT><CFOP>5353</CFOP><natOp>PRESTACAO DE SERVICO DE TRANSPORTE</natOp>"
-                "<mod>%2</mod><serie>%3</serie><nCT>%4</nCT><dhEmi>2026-03-10T14:05:00-03:00</dhEmi><tpImp>1</tpImp>"
+                "<mod>%2</mod><serie>%3</serie><nCT>%4</nCT><dhEmi>@DHEMI@</dhEmi><tpImp>1</tpImp>"
                 "<tpEmis>1</tpEmis><cDV>%5</cDV><tpAmb>2</tpAmb><tpCTe>0</tpCTe><procEmi>0</procEmi>"
                 "<verProc>Outro 1.0</verProc><cMunEnv>3550308</cMunEnv><xMunEnv>SAO PAULO</xMunEnv><UFEnv>SP</UFEnv>"
                 "<modal>%6</modal><tpServ>0</tpServ><cMunIni>3550308</cMunIni><xMunIni>SAO PAULO</xMunIni>"
@@ -104,6 +106,7 @@ struct TCTeXmlTeste {
                 .arg(Serie)
                 .arg(Numero)
                 .arg(chave.right(1), Modal, grupoEmit, comps, nfes);
+        xml.replace(QStringLiteral("@DHEMI@"), DhEmi);
         xml += DocAnt;
         xml += QStringLiteral("<infModal versaoModal=\"4.00\"><rodo><RNTRC>12345678</RNTRC></rodo></infModal>"
                               "</infCTeNorm></infCte></CTe>");

@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTabWidget>
+#include <QTest>
 
 namespace mdf_cadastro_tela_test {
 
@@ -258,6 +259,43 @@ TEST_F(MDFCadastroTela, PercursoSobeEDesceComAUFSelecionada)
     Aperta(tela->btnPercursoDescer);
     EXPECT_EQ(ordem(), (QStringList{QStringLiteral("SP"), QStringLiteral("PR")}));
     EXPECT_TRUE(dialogos.Dialogos().isEmpty());
+}
+
+// O tipo do emitente trocado na tela e ainda não gravado vale para a chave
+// lançada: transportadora (1) escolhida na tela aceita a chave de CT-e, e o
+// tipo fica gravado junto com ela.
+TEST_F(MDFCadastroTela, ChaveDeCTeAceitaPeloTipoDoEmitenteEscolhidoNaTela)
+{
+    const int id = Manifesto(9, 0, QStringLiteral("2026-04-01"));
+    Descarga(id, 57, 0);
+    TMDFCadastroView* tela = Abre<TMDFCadastroView>(TTelaId::MDFeCadastro, id, 2);
+    ASSERT_NE(tela, nullptr);
+    ASSERT_EQ(Codigo(tela->ComboBoxTpEmit), 2);
+    tela->ComboBoxTpEmit->setFocus();
+    QTest::keyClick(tela->ComboBoxTpEmit, Qt::Key_Up);
+    Processa();
+    ASSERT_EQ(Codigo(tela->ComboBoxTpEmit), 1);
+    ASSERT_EQ(Inteiro(QStringLiteral("SELECT TPEMIT FROM MDFE WHERE ID = %1").arg(id)), 2); // ainda não gravado
+
+    // Chave de CT-e (modelo 57) com o dígito verificador certo.
+    QString chave = QStringLiteral("3526041234567800019557001000000001112345678");
+    int soma = 0, peso = 2;
+    for (int i = chave.size() - 1; i >= 0; --i) {
+        soma += chave.at(i).digitValue() * peso;
+        peso = peso == 9 ? 2 : peso + 1;
+    }
+    const int resto = soma % 11;
+    chave += QString::number(resto < 2 ? 0 : 11 - resto);
+
+    tela->PageControl1->setCurrentWidget(tela->TabSheetDocumentos);
+    tela->CarregaListaDescarga(0);
+    Processa();
+    dialogos.Limpa();
+    tela->EditDocChave->setText(chave);
+    Aperta(tela->btnDocAdicionar);
+    EXPECT_TRUE(dialogos.Avisos().isEmpty()) << dialogos.Avisos().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(Inteiro(QStringLiteral("SELECT COUNT(*) FROM MDFE_DESC_DOC WHERE MODELO = 57")), 1);
+    EXPECT_EQ(Inteiro(QStringLiteral("SELECT TPEMIT FROM MDFE WHERE ID = %1").arg(id)), 1);
 }
 
 TEST_F(MDFCadastroTela, MunicipioComChavesSaiComElasDepoisDaPerguntaQueAsConta)

@@ -261,6 +261,21 @@ TEST_F(MDFController, ConsultaQueNaoPodeSerGravadaDizIsso)
     EXPECT_EQ(dialogos.Ultimo().Texto, QStringLiteral("Autorizado o uso do MDF-e"));
     EXPECT_EQ(SituacaoDe(transmitindo), 2);
 
+    // Outra assinatura na SEFAZ: a situação é gravada, mas o MDF-e ficou sem
+    // arquivo; isso vem num aviso com o título da consulta, não num sucesso.
+    const int semArquivo = InsereMDF(1, 15, 1);
+    dialogos.Limpa();
+    ponte->RetornoConsulta.SemArquivo = true;
+    ponte->MensagemConsulta = QStringLiteral("cStat 100 - Autorizado o uso do MDF-e") + Quebra + Quebra +
+                              QStringLiteral("A situação foi atualizada, mas este MDF-e ficou SEM ARQUIVO — avise a "
+                                             "contabilidade.");
+    EXPECT_TRUE(NovoMDFController()->Consulta(semArquivo));
+    ASSERT_EQ(dialogos.Dialogos().size(), 1);
+    EXPECT_EQ(dialogos.Ultimo().Tipo, TTipoDialogo::Aviso);
+    EXPECT_EQ(dialogos.Ultimo().Titulo, QStringLiteral("Consulta do MDF-e"));
+    EXPECT_EQ(SituacaoDe(semArquivo), 2);
+    ponte->RetornoConsulta.SemArquivo = false;
+
     // Falha da consulta: o aviso com a mensagem da ponte, nada gravado.
     dialogos.Limpa();
     ponte->ConsultaOk = false;

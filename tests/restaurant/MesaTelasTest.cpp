@@ -17,6 +17,7 @@
 #include "tests/support/SemImpressora.h"
 
 #include <QApplication>
+#include <functional>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStandardItemModel>
@@ -416,6 +417,81 @@ TEST_F(MesaTelas, ItensFaturadosVoltamParaAMesaQuandoSaemDaVenda)
     NovoItemRestauranteModel(TTipoItemRestaurante::Mesa)->getOcupadas(ocupadas);
     ASSERT_EQ(ocupadas.rowCount(), 1);
     EXPECT_EQ(Dinheiro(ocupadas, 0, QStringLiteral("TOTAL")), C("70"));
+}
+
+// A linha faturada de uma mesa não muda de quantidade nem de valor unitário
+// no caixa (Q e U): o item da mesa foi faturado inteiro e é o registro do
+// consumo. O aviso manda usar F3; nada é gravado e a mesa continua batendo
+// com a venda. Uma linha lançada no próprio caixa muda como sempre.
+TEST_F(MesaTelas, QuantidadeEValorDaLinhaDaMesaNaoMudamNoCaixa)
+{
+    AbreCaixa(3);
+    IncluiMesa(5, "3", "12");
+    auto* t = AbreMesaComVendedor(5);
+    ASSERT_TRUE(t);
+    t->btnSelecionarTodosClick();
+    dialogos.RespondeConfirma(true);
+    t->btnFaturarClick();
+    Processa();
+    const int linha = banco.Inteiro(QStringLiteral("SELECT ID FROM CAIXA_ITENS WHERE ID_MESA_ITEM IS NOT NULL"));
+    ASSERT_GT(linha, 0);
+    const QString mesaContraVenda = QStringLiteral(
+        "SELECT M.QTD, M.VALOR, C.QTD, C.VALOR, M.FATURADO FROM CAIXA_ITENS C JOIN MESA_ITENS M ON M.ID = C.ID_MESA_ITEM");
+    const QStringList antes = Linhas(mesaContraVenda);
+    ASSERT_EQ(antes, QStringList{QStringLiteral("3|12|3|12|true")});
+
+    struct Caso {
+        const char* nome;
+        std::function<bool()> altera;
+        const char* oque;
+    };
+    const Caso casos[] = {
+        {"Q menor", [&] { return NovoCaixaItemModel()->AlteraQuantidade(linha, C("2")); }, "A quantidade"},
+        {"Q maior", [&] { return NovoCaixaItemModel()->AlteraQuantidade(linha, C("4")); }, "A quantidade"},
+        {"U menor", [&] { return NovoCaixaItemModel()->AlteraValorUnitario(linha, C("10")); }, "O valor unitário"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        dialogos.Limpa();
+        EXPECT_FALSE(c.altera());
+        ASSERT_EQ(dialogos.Avisos().size(), 1);
+        const QString aviso = dialogos.Avisos().first();
+        EXPECT_TRUE(aviso.contains(QStringLiteral("mesa 05"))) << aviso.toStdString();
+        EXPECT_TRUE(aviso.contains(QString::fromUtf8(c.oque))) << aviso.toStdString();
+        EXPECT_TRUE(aviso.contains(QStringLiteral("F3"))) << aviso.toStdString();
+        EXPECT_EQ(Linhas(mesaContraVenda), antes);
+        EXPECT_EQ(Valor(QStringLiteral("SELECT ESTOQUE FROM PRODUTOS WHERE ID = %1").arg(produto)), Currency(97));
+    }
+    // A mesma quantidade (Q confirmado sem mudar) passa.
+    dialogos.Limpa();
+    EXPECT_TRUE(NovoCaixaItemModel()->AlteraQuantidade(linha, C("3")));
+    EXPECT_TRUE(dialogos.Avisos().isEmpty());
+
+    // Linha do próprio caixa: muda, move o estoque e fica na auditoria.
+    auto item = NovoCaixaItem();
+    item->GetProduto()->SetID(produto);
+    item->GetVendedor()->SetID(1);
+    item->SetDESCR(QStringLiteral("AVULSO"));
+    item->SetVALOR(C("12"));
+    item->SetQTD(C("3"));
+    int avulsa = 0;
+    ASSERT_TRUE(NovoCaixaItemModel()->DefinirModo(1).DefinirItem(item).salvar(avulsa));
+    EXPECT_TRUE(NovoCaixaItemModel()->AlteraQuantidade(avulsa, C("2")));
+    EXPECT_TRUE(NovoCaixaItemModel()->AlteraValorUnitario(avulsa, C("10")));
+    EXPECT_EQ(Linhas(QStringLiteral("SELECT QTD, VALOR FROM CAIXA_ITENS WHERE ID = %1").arg(avulsa)),
+              QStringList{QStringLiteral("2|10")});
+    EXPECT_EQ(Valor(QStringLiteral("SELECT ESTOQUE FROM PRODUTOS WHERE ID = %1").arg(produto)), Currency(95));
+    EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM AUDITORIA WHERE CAMPO IN ('QTD', 'VALOR') AND "
+                                           "IDENTIFICACAO LIKE '%AVULSO%'")),
+              2);
+
+    // F3 devolve o item inteiro à mesa, como o aviso diz.
+    ASSERT_TRUE(NovoCaixaItemModel()->DefinirModo(3).DefinirItem([&] {
+        auto i = NovoCaixaItem();
+        i->SetID(linha);
+        return i;
+    }()).salvar());
+    EXPECT_EQ(Linhas(QStringLiteral("SELECT QTD, VALOR, FATURADO FROM MESA_ITENS")), QStringList{QStringLiteral("3|12|false")});
 }
 
 TEST_F(MesaTelas, VendaFechadaBaixaOsItensUmaVezSo)

@@ -346,6 +346,40 @@ TEST_F(PedidoModel, FaturadoNoCaixaLevaOClienteEVoltaSeAVendaForLimpa)
     EXPECT_EQ(NovoCaixaItemModel()->ClienteDaOrigemPDV(3), 0);
 }
 
+// A linha faturada de um pedido não muda de quantidade nem de valor no caixa:
+// o aviso manda devolvê-la com F3 e o item do pedido continua batendo com a
+// linha da venda.
+TEST_F(PedidoModel, QuantidadeEValorDaLinhaDoPedidoNaoMudamNoCaixa)
+{
+    AbreCaixa(3);
+    const int p = NovoDoc(1);
+    const int a = Item(p, "2", "24");
+    TItemFaturar i;
+    i.ID = a;
+    i.ID_PRODUTO = produto;
+    i.ID_VENDEDOR = 1;
+    i.DESCR = QStringLiteral("CERVEJA");
+    i.VALOR = C("24");
+    i.QTD = C("2");
+    ASSERT_EQ(FaturaNoCaixa(TTipoItemRestaurante::Pedido, {i}).Faturados, 1);
+    const int linha = Insere(QStringLiteral("SELECT ID FROM CAIXA_ITENS WHERE ID_PEDIDO_ITEM = %1").arg(a));
+    ASSERT_GT(linha, 0);
+    const QString pedidoContraVenda = QStringLiteral(
+        "SELECT I.QTD, I.VALOR, C.QTD, C.VALOR, I.FATURADO FROM CAIXA_ITENS C JOIN PEDIDO_ITENS I ON I.ID = C.ID_PEDIDO_ITEM");
+    ASSERT_EQ(Linhas(pedidoContraVenda), QStringList{QStringLiteral("2|24|2|24|true")});
+    for (int caso = 0; caso < 2; ++caso) {
+        SCOPED_TRACE(caso == 0 ? "Q" : "U");
+        dialogos.Limpa();
+        EXPECT_FALSE(caso == 0 ? NovoCaixaItemModel()->AlteraQuantidade(linha, C("1"))
+                               : NovoCaixaItemModel()->AlteraValorUnitario(linha, C("20")));
+        ASSERT_EQ(dialogos.Avisos().size(), 1);
+        EXPECT_TRUE(dialogos.Avisos().first().contains(QStringLiteral("pedido nº %1").arg(p)))
+            << dialogos.Avisos().first().toStdString();
+        EXPECT_EQ(Linhas(pedidoContraVenda), QStringList{QStringLiteral("2|24|2|24|true")});
+    }
+    EXPECT_EQ(Valor(QStringLiteral("SELECT SUM(TOTAL) FROM CAIXA_ITENS")), C("48"));
+}
+
 // Pedido faturado em parte e cancelado enquanto o item estava no caixa: o
 // item que volta sai como os outros abertos dele saíram no cancelamento.
 TEST_F(PedidoModel, ItemQueVoltaParaPedidoCanceladoSaiComoOsOutros)
