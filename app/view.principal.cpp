@@ -259,7 +259,7 @@ TPrincipalView::TPrincipalView(QWidget* pai, bool iniciaCarregamento)
     setWindowTitle(QStringLiteral("Velmarde Balvex 2027"));
     AjustaJanelaNaTela(this);
     Agora = [] { return QDateTime::currentDateTime(); };
-    AoTerminarAplicacao = [] { QCoreApplication::quit(); };
+    AoTerminarAplicacao = [this] { QCoreApplication::exit(CodigoSaida); };
     GeraArquivoBalanca = [](QString& arquivo, int& quantidade) {
         return NovoProdutoModel()->GerarArquivoBalanca(arquivo, quantidade);
     };
