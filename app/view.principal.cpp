@@ -1104,7 +1104,11 @@ void TPrincipalView::TerminaBackup(TInicioThread* sender)
     if (sender && sender->BackupConcluido) {
         SaidaConfirmada = true;
         close();
+        return;
     }
+    // O programa segue aberto: a tela inicial e o envio em segundo plano voltam.
+    AtualizaEnvioContingencia();
+    if (Logado) MostraInicio();
 }
 
 void TPrincipalView::keyPressEvent(QKeyEvent* evento)
@@ -1158,6 +1162,12 @@ void TPrincipalView::closeEvent(QCloseEvent* evento)
     }
     Carregando(true, false);
     m_backupRodando = true;
+    // O banco embarcado só é aberto por um processo, e o backup roda as
+    // ferramentas do Firebird noutro: o envio em segundo plano para (a rodada
+    // em andamento termina sozinha, o backup a espera) e a tela aberta sai com
+    // as conexões dela.
+    if (EnvioContingencia) EnvioContingencia->Para();
+    TrocaTela(TTelaId::Nenhuma);
     IniciaThread(1, &TPrincipalView::TerminaBackup);
     evento->ignore();
 }
