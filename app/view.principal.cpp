@@ -259,7 +259,7 @@ TPrincipalView::TPrincipalView(QWidget* pai, bool iniciaCarregamento)
     setWindowTitle(QStringLiteral("Velmarde Balvex 2027"));
     AjustaJanelaNaTela(this);
     Agora = [] { return QDateTime::currentDateTime(); };
-    AoTerminarAplicacao = [] { QCoreApplication::quit(); };
+    AoTerminarAplicacao = [this] { QCoreApplication::exit(CodigoSaida); };
     GeraArquivoBalanca = [](QString& arquivo, int& quantidade) {
         return NovoProdutoModel()->GerarArquivoBalanca(arquivo, quantidade);
     };
@@ -1107,7 +1107,11 @@ void TPrincipalView::TerminaBackup(TInicioThread* sender)
     if (sender && sender->BackupConcluido) {
         SaidaConfirmada = true;
         close();
+        return;
     }
+    // O programa segue aberto: a tela inicial e o envio em segundo plano voltam.
+    AtualizaEnvioContingencia();
+    if (Logado) MostraInicio();
 }
 
 void TPrincipalView::keyPressEvent(QKeyEvent* evento)
@@ -1161,6 +1165,12 @@ void TPrincipalView::closeEvent(QCloseEvent* evento)
     }
     Carregando(true, false);
     m_backupRodando = true;
+    // O banco embarcado só é aberto por um processo, e o backup roda as
+    // ferramentas do Firebird noutro: o envio em segundo plano para (a rodada
+    // em andamento termina sozinha, o backup a espera) e a tela aberta sai com
+    // as conexões dela.
+    if (EnvioContingencia) EnvioContingencia->Para();
+    TrocaTela(TTelaId::Nenhuma);
     IniciaThread(1, &TPrincipalView::TerminaBackup);
     evento->ignore();
 }

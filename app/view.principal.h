@@ -219,7 +219,13 @@ public:
     void GuardaFiltroVendas(const TFiltroVendas& filtro) override { FiltroVendas = filtro; }
     TFiltroVendas RetiraFiltroVendas() override;
     // IJanelaInicio.
-    void FechaAoCarregar() override { FecharAoCarregar = true; }
+    // O banco não abriu: a janela fecha no fim da carga e o programa sai com
+    // erro (status 1), depois da mensagem.
+    void FechaAoCarregar() override
+    {
+        FecharAoCarregar = true;
+        CodigoSaida = 1;
+    }
     void GuardaUltimoErro(const QString& erro) override { UltimoErro = erro; }
 
     // IAvisosJanela.
@@ -231,8 +237,10 @@ public:
 
     // Hora atual (os testes trocam).
     std::function<QDateTime()> Agora;
-    // Termina a aplicação sem perguntar nada (os testes trocam).
+    // Termina a aplicação sem perguntar nada (os testes trocam), com o status
+    // de saída CodigoSaida (0, salvo quando a partida não abriu o banco).
     std::function<void()> AoTerminarAplicacao;
+    int CodigoSaida = 0;
 
     // Número de telas criadas até agora (cada troca que cria uma tela conta).
     int TelasCriadas() const { return m_telasCriadas; }

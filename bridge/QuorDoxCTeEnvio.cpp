@@ -435,6 +435,8 @@ bool TDoxTools::ConsultaCTe(int id, TRetornoCT& retorno, QString& mensagem)
         // Outra assinatura na SEFAZ: o XML que a linha tem não é o documento
         // autorizado e não fica nela (a situação é gravada, o arquivo sai).
         if (carregado && !confere && definitivo) retorno.SemArquivo = true;
+        if (!duplicado && definitivo)
+            AtualizaArquivoDaConsulta(*componente, chave, QStringLiteral("-cte.xml"), retorno.XML, retorno.SemArquivo);
 
         // O diário de envios acompanha: a versão que a SEFAZ tem fica
         // autorizada; com outra autorizada lá, as versões sem desfecho (e sem

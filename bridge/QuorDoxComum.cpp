@@ -5,11 +5,13 @@
 #include "data/QuorDB.h"
 #include "bridge/QuorDoxConfigura.h"
 #include "bridge/QuorDoxMDFe.h"
+#include "bridge/QuorDoxNF.h"
 #include "fiscal/engine/DoxDFe.h"
 #include "fiscal/engine/DoxDFeSSL.h"
 #include "data/QuorConfigPapel.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <QStringList>
@@ -147,6 +149,26 @@ bool ConfirmaEventoPelaConsulta(const TDocumentoDoEvento& documento, int sequenc
     }
     mensagem = l.join(quebra);
     return false;
+}
+
+void AtualizaArquivoDaConsulta(TDoxDFe& componente, const QString& chave, const QString& sufixo,
+                               const QString& processado, bool semArquivo)
+{
+    const QString arquivo = ProcuraArquivoXML(chave, sufixo);
+    if (arquivo.isEmpty()) return;
+    try {
+        if (semArquivo) {
+            // Nada fica com o nome do documento autorizado sem ser ele; o
+            // nosso, que foi enviado, é guardado e não apagado.
+            QString destino = arquivo + QStringLiteral(".nao-autorizado");
+            for (int n = 2; QFileInfo::exists(destino); ++n)
+                destino = arquivo + QStringLiteral(".nao-autorizado-%1").arg(n);
+            QFile::rename(arquivo, destino);
+        } else if (!processado.trimmed().isEmpty()) {
+            componente.SalvarArquivo(arquivo, processado, QString(), true, true);
+        }
+    } catch (const std::exception&) {
+    }
 }
 
 bool RegravaCopiaQueFalta(TDoxDFe& componente, const QString& achado, const QString& calculado, const QString& xml)

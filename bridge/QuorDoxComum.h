@@ -173,3 +173,12 @@ bool ConfirmaEventoPelaConsulta(const TDocumentoDoEvento& documento, int sequenc
 // autorizado, e é dele que a impressão e a exportação leem. Esta regravação
 // vai até o disco. true quando gravou.
 bool RegravaCopiaQueFalta(TDoxDFe& componente, const QString& achado, const QString& calculado, const QString& xml);
+
+// O arquivo do documento em disco (chave + sufixo, onde a transmissão gravou
+// o assinado) depois de o Consultar resolver a situação: com o documento
+// processado (processado, o assinado com o protocolo), ele passa a ser esse
+// texto; quando a SEFAZ tem outro documento com esta chave (semArquivo), o
+// nosso sai do caminho, guardado com o nome terminado em ".nao-autorizado".
+// Uma falha de disco não desfaz a consulta (o banco guarda o documento).
+void AtualizaArquivoDaConsulta(TDoxDFe& componente, const QString& chave, const QString& sufixo,
+                               const QString& processado, bool semArquivo);

@@ -430,6 +430,9 @@ bool TDoxTools::ConsultaNF(int id, TRetornoNF& retorno, QString& mensagem)
             }
         }
 
+        if (!ocupado && (situacao == 2 || situacao == 4))
+            AtualizaArquivoDaConsulta(*nfe, chave, QStringLiteral("-nfe.xml"), retorno.XML, retorno.SemArquivo);
+
         // O desfecho das versões enviadas: a autorizada (pelo digest) e a que
         // esperava resposta e que a SEFAZ disse não ter.
         // A versão enviada sem resposta que a SEFAZ disse não ter segue à

@@ -387,6 +387,9 @@ bool TDoxTools::ConsultaMDFe(int id, TRetornoMDF& retorno, QString& mensagem)
             }
         }
 
+        if (!duplicidade && (situacao == smAutorizado || situacao == smCancelado || situacao == smEncerrado))
+            AtualizaArquivoDaConsulta(*componente, chave, QStringLiteral("-mdfe.xml"), retorno.XML, retorno.SemArquivo);
+
         int gravados = 0, outros = 0;
         if (!duplicidade) {
             try {

@@ -140,6 +140,7 @@ constexpr auto MaximoOciosidade = std::chrono::seconds(60);
 std::mutex g_travaPool;
 std::map<QString, std::deque<TAnexoOcioso>>* g_pool = nullptr;
 std::atomic<bool> g_encerrando{false};
+std::atomic<int> g_anexosEmUso{0};
 
 // Comandos preparados guardados por anexo. Preparar o mesmo texto SQL de
 // novo para cada objeto TQuorDB custa caro; o comando preparado fica com o
@@ -337,6 +338,7 @@ IAttachment* PegaAnexo(const TAcessoBanco& acesso, bool& reaproveitado)
     for (IAttachment* a : vencidos) FechaSemErro(a);
     if (anexo) {
         reaproveitado = true;
+        ++g_anexosEmUso;
         return anexo;
     }
 
@@ -356,12 +358,14 @@ IAttachment* PegaAnexo(const TAcessoBanco& acesso, bool& reaproveitado)
         throw EBanco(texto, codigos);
     }
     ++g_anexosAbertos;
+    ++g_anexosEmUso;
     return anexo;
 }
 
 void DevolveAnexo(const TAcessoBanco& acesso, IAttachment* anexo, bool saudavel)
 {
     if (!anexo) return;
+    --g_anexosEmUso;
     std::vector<IAttachment*> fechar;
     {
         std::lock_guard<std::mutex> trava(g_travaPool);
@@ -385,7 +389,13 @@ void DevolveAnexo(const TAcessoBanco& acesso, IAttachment* anexo, bool saudavel)
 
 void FechaAnexo(IAttachment* anexo)
 {
+    if (anexo) --g_anexosEmUso;
     FechaSemErro(anexo);
+}
+
+int AnexosEmUso()
+{
+    return g_anexosEmUso;
 }
 
 void LiberaConexoesOciosas()

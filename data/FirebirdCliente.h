@@ -111,6 +111,9 @@ void FechaAnexo(Firebird::IAttachment* anexo);
 void LiberaConexoesOciosas();
 // Quantidade de anexos ociosos no reservatório (testes e diagnóstico).
 int ConexoesOciosas();
+// Anexos entregues por PegaAnexo e ainda não devolvidos nem fechados: objetos
+// TQuorDB conectados agora, em qualquer thread do processo.
+int AnexosEmUso();
 
 // Comando preparado para o texto SQL (dialeto 3) no anexo: um guardado do
 // mesmo texto que esteja livre, ou um novo, que passa a ser guardado com o

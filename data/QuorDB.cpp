@@ -2,6 +2,7 @@
 
 #include "data/QuorCore.h"
 #include "data/FirebirdCliente.h"
+#include "platform/ArquivoPrivado.h"
 #include "platform/PastaPrograma.h"
 
 #include "data/FirebirdStatus.h"
@@ -1556,11 +1557,7 @@ void TQuorDB::GravaLog(const QString& metodo, const QString& mensagem)
         const QString linha = agora.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")) + QStringLiteral(" - ") + ClasseQuorDB +
                               QStringLiteral(" - ") + metodo + QStringLiteral(": ") + mensagem + QLatin1Char('\n');
         QMutexLocker trava(&g_travaLog);
-        QFile f(CaminhoPrograma(QStringLiteral(".\\Erros.log")));
-        if (f.open(QIODevice::WriteOnly | QIODevice::Append)) {
-            f.write(linha.toUtf8());
-            f.close();
-        }
+        AcrescentarArquivoPrivado(CaminhoPrograma(QStringLiteral(".\\Erros.log")), linha.toUtf8());
     } catch (...) {
     }
 }

@@ -39,6 +39,10 @@ constexpr int EsperaEntreTentativas = 5000;
 constexpr qint64 TamanhoMinimo = 512;
 constexpr int BackupsMantidos = 7;
 constexpr int PassosBackup = 10;
+// Quanto o backup espera as outras conexões deste programa fecharem (o envio
+// em segundo plano termina a conversa em andamento, a tela que saiu é
+// liberada) antes de chamar as ferramentas.
+constexpr int EsperaConexoesMs = 60000;
 
 const QString Hifens = QString(46, QLatin1Char('-'));
 
@@ -391,6 +395,21 @@ bool TQuorDB::BackupExtraLocal(const QString& pastaBackup)
         log.Add(QStringLiteral("[AVISO] Erro ao desconectar: ") + TextoErro(e));
     }
     LiberaConexoesBanco();
+    // O motor embarcado abre o arquivo só para este processo, e as ferramentas
+    // são outros processos: nenhuma conexão deste programa pode seguir aberta
+    // (a de uma tela, a de uma thread de trabalho terminando o que fazia).
+    if (p.Tipo == TTipoConexao::tcEmbarcado) {
+        QElapsedTimer espera;
+        espera.start();
+        while (AnexosEmUso() > 0 && espera.elapsed() < EsperaConexoesMs) {
+            QThread::msleep(50);
+            LiberaConexoesBanco();
+        }
+        if (const int abertas = AnexosEmUso(); abertas > 0)
+            log.Add(QStringLiteral("[AVISO] %1 conexão(ões) deste programa seguem abertas no banco").arg(abertas));
+        else
+            log.Add(QStringLiteral("[OK] Nenhuma outra conexão deste programa aberta no banco"));
+    }
     log.Add(Hifens);
 
     const QString gfix = Ferramenta(TArquivoExterno::Gfix, p.Tipo);

@@ -3,6 +3,7 @@
 #include "data/QuorCore.h"
 #include "data/QuorTypes.h"
 #include "data/QuorDB.h"
+#include "platform/ArquivoPrivado.h"
 #include "platform/PastaPrograma.h"
 #include "data/QuorConfigPapel.h"
 
@@ -27,12 +28,10 @@ QString Corta(const QString& texto, int n)
 void GravaLogSemConexao(const QString& metodo, const QString& mensagem)
 {
     try {
-        QFile f(CaminhoPrograma(QStringLiteral(".\\Erros.log")));
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Append)) return;
         const QString linha = QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")) +
                               QStringLiteral(" - TQuorDB - ") + metodo + QStringLiteral(": ") + mensagem +
                               QLatin1Char('\n');
-        f.write(linha.toUtf8());
+        AcrescentarArquivoPrivado(CaminhoPrograma(QStringLiteral(".\\Erros.log")), linha.toUtf8());
     } catch (...) {
     }
 }

@@ -34,3 +34,17 @@ QString GravarArquivoPrivado(const QString& arquivo, const QByteArray& dados)
     if (f.error() != QFileDevice::NoError) return f.errorString();
     return QString();
 }
+
+QString AcrescentarArquivoPrivado(const QString& arquivo, const QByteArray& dados)
+{
+    QFile f(arquivo);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Append, PermissoesArquivoPrivado)) return f.errorString();
+    // um arquivo de uma versão anterior, legível por outros, passa a ser só do dono
+    if ((f.permissions() & ~(PermissoesArquivoPrivado | QFileDevice::ReadUser | QFileDevice::WriteUser)) &&
+        !f.setPermissions(PermissoesArquivoPrivado))
+        return f.errorString();
+    if (f.write(dados) != dados.size()) return f.errorString();
+    f.close();
+    if (f.error() != QFileDevice::NoError) return f.errorString();
+    return QString();
+}

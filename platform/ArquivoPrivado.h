@@ -16,3 +16,8 @@ bool CriarPastaPrivada(const QString& pasta);
 // Grava os bytes no arquivo (criado ou truncado) já só do dono: o arquivo não
 // fica um instante legível por outros. "" quando gravou, senão o erro.
 QString GravarArquivoPrivado(const QString& arquivo, const QByteArray& dados);
+
+// Acrescenta os bytes ao fim do arquivo (criado quando falta) e o deixa só do
+// dono, como os logs do programa (que levam mensagens com dados dos clientes).
+// "" quando gravou, senão o erro.
+QString AcrescentarArquivoPrivado(const QString& arquivo, const QByteArray& dados);

@@ -6,6 +6,7 @@
 #include "widgets/view.input_memo.h"
 #include "widgets/view.input_texto.h"
 #include "widgets/view.input_valor.h"
+#include "platform/ArquivoPrivado.h"
 #include "platform/PastaPrograma.h"
 
 #include <QApplication>
@@ -231,8 +232,7 @@ void registraLocal(const QString& local, const QString& texto)
                               QStringLiteral(" - ") + local + QStringLiteral(": ") + mensagem.trimmed() +
                               QLatin1Char('\n');
         QMutexLocker travado(&trava);
-        QFile f(CaminhoPrograma(QStringLiteral(".\\Erros.log")));
-        if (f.open(QIODevice::WriteOnly | QIODevice::Append)) f.write(linha.toUtf8());
+        AcrescentarArquivoPrivado(CaminhoPrograma(QStringLiteral(".\\Erros.log")), linha.toUtf8());
     } catch (...) {
     }
 }

@@ -904,3 +904,41 @@ void TDFeHttpOpenSSL::Execute()
     DataResp = std::move(corpo.dados);
     HeaderResp = cabecalhosResp;
 }
+
+QString ConfereCadeiaAssinante(const QString& derBase64, const QString& arquivoCA)
+{
+    const QByteArray der = QByteArray::fromBase64(derBase64.trimmed().toLatin1());
+    if (der.isEmpty()) return QStringLiteral("a assinatura não traz o certificado de quem assinou");
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(der.constData());
+    X509* certificado = d2i_X509(nullptr, &p, static_cast<long>(der.size()));
+    if (!certificado) {
+        ERR_clear_error();
+        return QStringLiteral("o certificado da assinatura não pôde ser lido");
+    }
+    X509_STORE* loja = X509_STORE_new();
+    X509_STORE_CTX* ctx = X509_STORE_CTX_new();
+    QString erro;
+    if (!loja || !ctx) {
+        erro = QStringLiteral("falha ao montar a lista de AC confiáveis");
+    } else {
+        // As AC intermediárias da ICP-Brasil também vêm na pasta: cada uma
+        // vale como ponto de confiança.
+        X509_STORE_set_flags(loja, X509_V_FLAG_PARTIAL_CHAIN | X509_V_FLAG_NO_CHECK_TIME);
+        for (X509* x : CertificadosICPBrasil()) X509_STORE_add_cert(loja, x);
+        const TListaX509 extras{LerArquivoOuPasta(arquivoCA)};
+        for (X509* x : extras.itens) X509_STORE_add_cert(loja, x);
+        ERR_clear_error();
+        if (X509_STORE_CTX_init(ctx, loja, certificado, nullptr) != 1) {
+            erro = QStringLiteral("falha ao conferir a cadeia do certificado");
+        } else if (X509_verify_cert(ctx) != 1) {
+            const int codigo = X509_STORE_CTX_get_error(ctx);
+            erro = QStringLiteral("o certificado de quem assinou não é de uma AC da ICP-Brasil (%1)")
+                       .arg(QString::fromUtf8(X509_verify_cert_error_string(codigo)));
+        }
+    }
+    ERR_clear_error();
+    if (ctx) X509_STORE_CTX_free(ctx);
+    if (loja) X509_STORE_free(loja);
+    X509_free(certificado);
+    return erro;
+}

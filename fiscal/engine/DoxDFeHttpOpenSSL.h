@@ -25,6 +25,14 @@ typedef void CURLM;
 typedef struct evp_pkey_st EVP_PKEY;
 typedef struct x509_st X509;
 
+// Confere o certificado de quem assinou um documento (DER em Base64, como vem
+// na assinatura XML): ele precisa chegar a uma das AC da ICP-Brasil
+// distribuídas com o programa ou a uma das AC extras (arquivoCA: arquivo PEM
+// ou pasta, as "Autoridades extras" da máquina). As AC do sistema não contam.
+// A validade no tempo não conta: o documento foi assinado quando o
+// certificado valia. Devolve "" quando chega; senão, o motivo.
+QString ConfereCadeiaAssinante(const QString& derBase64, const QString& arquivoCA);
+
 class TDFeHttpOpenSSL : public TDFeSSLHttpClass {
 public:
     explicit TDFeHttpOpenSSL(TDFeSSL* aDFeSSL);

@@ -774,3 +774,50 @@ bool TDFeSSLXmlSignLibXml2::ValidarAssinatura(const QString& ConteudoXML, QStrin
     if (signatureValue.isEmpty()) return false;
     return FpDFeSSL->ValidarHash(canonicoSI, dgst, signatureValue, true);
 }
+
+QString TDFeSSLXmlSignLibXml2::CertificadoDaAssinatura(const QString& ConteudoXML, const QString& infElement)
+{
+    Iniciar();
+    DocPtr doc = Ler(ConteudoXML.toUtf8());
+    if (!doc) return {};
+    xmlNode* assinatura = LocalizarSignature(doc.get(), infElement);
+    if (!assinatura) return {};
+    return QString::fromLatin1(Conteudo(LocalizarSemCaixa(assinatura, "X509Certificate")).trimmed());
+}
+
+QString TDFeSSLXmlSignLibXml2::ExtrairElemento(const QString& ConteudoXML, const QString& elemento, const QString& depois)
+{
+    IniciarLibXml2();
+    DocPtr doc = Ler(ConteudoXML.toUtf8());
+    if (!doc) return {};
+    xmlNode* raiz = xmlDocGetRootElement(doc.get());
+    xmlNode* inicio = raiz;
+    if (!depois.isEmpty()) {
+        // O elemento procurado vem depois deste (um irmão seguinte, ou
+        // abaixo de um irmão seguinte).
+        xmlNode* antes = LocalizarNode(raiz, ParteLocal(depois));
+        if (!antes) return {};
+        for (xmlNode* n = antes->next; n; n = n->next) {
+            if (n->type != XML_ELEMENT_NODE) continue;
+            if (xmlNode* achado = LocalizarNode(n, ParteLocal(elemento))) {
+                inicio = achado;
+                break;
+            }
+        }
+        if (inicio == raiz) return {};
+    }
+    xmlNode* no = LocalizarNode(inicio, ParteLocal(elemento));
+    if (!no) return {};
+    DocPtr novo(xmlNewDoc(X("1.0")));
+    xmlNode* copia = xmlDocCopyNode(no, novo.get(), 1);
+    if (!copia) return {};
+    xmlDocSetRootElement(novo.get(), copia);
+    // As declarações herdadas dos ancestrais passam para a cópia.
+    for (xmlNode* a = no->parent; a && a->type == XML_ELEMENT_NODE; a = a->parent) {
+        for (xmlNs* ns = a->nsDef; ns; ns = ns->next) {
+            if (!xmlSearchNs(novo.get(), copia, ns->prefix)) xmlNewNs(copia, ns->href, ns->prefix);
+        }
+    }
+    xmlReconciliateNs(novo.get(), copia);
+    return QString::fromUtf8(SerializarNo(copia));
+}

@@ -28,6 +28,15 @@ public:
     // elemento informado, só desse elemento no seu contexto de namespaces.
     QByteArray Canonizar(const QString& ConteudoXML, const QString& elemento = {});
 
+    // O certificado (X509Certificate, em Base64) da assinatura que
+    // ValidarAssinatura confere para infElement; vazio sem ela.
+    QString CertificadoDaAssinatura(const QString& ConteudoXML, const QString& infElement);
+
+    // O primeiro elemento com o nome local dado (depois de um elemento com o
+    // nome local "depois", quando informado), como um documento só dele, com
+    // as declarações de namespace herdadas postas nele; vazio sem ele.
+    static QString ExtrairElemento(const QString& ConteudoXML, const QString& elemento, const QString& depois = {});
+
     // Esquece os schemas compilados guardados (são reaproveitados entre
     // chamadas enquanto o arquivo não muda).
     static void LimparCacheSchemas();

@@ -2501,6 +2501,16 @@ _xmlDoc* LerXmlSemDTD(const QByteArray& xml, const char* codificacao, int opcoes
     return doc;
 }
 
+QString ErroLeituraXml(const QString& xml)
+{
+    QString erro;
+    xmlDocPtr doc = LerXmlSemDTD(xml.toUtf8(), "UTF-8",
+                                 XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_COMPACT, erro);
+    if (!doc) return erro.isEmpty() ? MensagemErro(nullptr) : erro;
+    xmlFreeDoc(doc);
+    return QString();
+}
+
 void TDoxXmlDocument::LoadFromXml(const QString& xml)
 {
     IniciarLibXml2();

@@ -269,6 +269,11 @@ QString MensagemXmlComDTD();
 // declaração de entidade ser lida. Devolve o documento (o chamador libera com
 // xmlFreeDoc) ou nullptr, com o motivo em erro.
 _xmlDoc* LerXmlSemDTD(const QByteArray& xml, const char* codificacao, int opcoes, QString& erro);
+// Vazio quando o texto se lê como um documento XML pelo mesmo leitor da
+// conferência de assinaturas (sem DTD, sem rede, com os limites da libxml2
+// para entradas grandes); senão, a mensagem do leitor ("Extra content at
+// the end of the document", "internal error: Huge input lookup"...).
+QString ErroLeituraXml(const QString& xml);
 // A libxml2 está carregada e iniciada.
 bool LibXml2Carregada();
 

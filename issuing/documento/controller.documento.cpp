@@ -3,9 +3,11 @@
 #include "data/QuorCore.h"
 #include "data/QuorPermissoes.h"
 #include "data/QuorTypes.h"
+#include "platform/ArquivoPrivado.h"
 
 #include <QDate>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTime>
 #include <QStringList>
@@ -231,14 +233,20 @@ bool ConfirmaEnvioDoMes(const QString& titulo, const QString& mes, const QString
 
 bool CompactaPacote(const QString& pasta, const QString& zip, QString& mensagem)
 {
+    // Os XMLs levam dados dos clientes: os arquivos do pacote, e o próprio
+    // pacote, ficam só do dono.
     QStringList arquivos;
-    for (const QFileInfo& fi : QDir(pasta).entryInfoList(QDir::Files, QDir::Name)) arquivos << fi.absoluteFilePath();
+    for (const QFileInfo& fi : QDir(pasta).entryInfoList(QDir::Files, QDir::Name)) {
+        QFile::setPermissions(fi.absoluteFilePath(), PermissoesArquivoPrivado);
+        arquivos << fi.absoluteFilePath();
+    }
     bool compactou = false;
     try {
         compactou = Tools->Compacta(arquivos, zip, nullptr);
     } catch (...) {
         compactou = false;
     }
+    if (compactou && !QFile::setPermissions(zip, PermissoesArquivoPrivado)) compactou = false;
     if (!compactou) mensagem = QStringLiteral("Não foi possível compactar os XMLs do período.");
     return compactou;
 }

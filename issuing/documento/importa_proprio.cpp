@@ -1,7 +1,12 @@
 #include "issuing/documento/importa_proprio.h"
 
+#include "data/QuorConfigPapel.h"
 #include "fiscal/engine/DoxDFeArquivos.h"
+#include "fiscal/engine/DoxDFeHttpOpenSSL.h"
 #include "fiscal/engine/DoxDFeSSL.h"
+#include "fiscal/engine/DoxDFeXsLibXml2.h"
+#include "platform/PastaPrograma.h"
+#include "fiscal/engine/DoxXmlDocument.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -141,6 +146,121 @@ QString CodigosDoEvento(TTipoProprio tipo, TEventoProprio evento)
     return QString::number(int(evento));
 }
 
+// O leitor de XML da conferência da assinatura não aceita uma entrada acima
+// deste tamanho (a libxml2 sem a opção de entradas enormes).
+constexpr qsizetype LimiteLeitorXml = 10000000;
+
+// Vazio quando o leitor de XML da conferência lê o texto como um documento
+// só; senão, a causa (frase sem ponto final): mais de um documento no
+// arquivo, o limite do leitor para entradas grandes, ou o erro de leitura.
+QString MotivoDaLeitura(const QString& xml)
+{
+    const QString erro = ErroLeituraXml(xml);
+    if (erro.isEmpty()) return QString();
+    if (erro.contains(QLatin1String("Extra content at the end of the document")))
+        return QStringLiteral("o arquivo traz mais de um documento (%1); importe um documento por arquivo").arg(erro);
+    if (const qsizetype bytes = xml.toUtf8().size(); bytes > LimiteLeitorXml)
+        return QStringLiteral("o arquivo tem %1 bytes e passa do limite do leitor de XML para um documento (%2 bytes: %3)")
+            .arg(bytes)
+            .arg(LimiteLeitorXml)
+            .arg(erro);
+    return QStringLiteral("o arquivo não pôde ser lido como XML (%1)").arg(erro);
+}
+
+// --- quem assinou
+//
+// Uma assinatura que confere só diz que o texto não mudou depois de
+// assinado, por quem quer que tenha o certificado que o próprio arquivo traz.
+// O documento e o evento próprios só valem assinados pelo emitente (o mesmo
+// CNPJ raiz, ou o mesmo CPF) com um certificado da ICP-Brasil, ou com a
+// resposta da SEFAZ assinada por ela junto.
+
+// As AC extras da máquina ("Autoridades extras"), as mesmas em que o
+// transporte confia; vazio sem elas.
+QString AutoridadesExtras()
+{
+    const TConfigPapeis<IConfigCertificado> config;
+    if (!config) return QString();
+    const QString ca = config->GetNFArquivoCA().trimmed();
+    return ca.isEmpty() ? QString() : CaminhoPrograma(ca);
+}
+
+// O CNPJ (ou o CPF, com zeros à frente) do emitente, pela chave.
+QString EmitenteDaChave(const QString& chave)
+{
+    return chave.mid(6, 14);
+}
+
+// O titular do certificado é o emitente: o mesmo CNPJ raiz (8 primeiros
+// dígitos) ou o mesmo CPF.
+bool MesmoTitular(const QString& titular, const QString& emitente)
+{
+    if (titular.size() == 11) return emitente.right(11) == titular && emitente.startsWith(QLatin1String("000"));
+    return titular.size() == 14 && emitente.size() == 14 && titular.left(8) == emitente.left(8);
+}
+
+// Vazio quando a assinatura de infElement é de um certificado da ICP-Brasil
+// (ou das AC extras) cujo titular é o emitente; senão, o motivo.
+QString ConfereAssinante(const QString& xml, const QString& infElement, const QString& emitente)
+{
+    try {
+        TDFeSSL ssl;
+        ssl.SetSSLCryptLib(TSSLCryptLib::cryOpenSSL);
+        ssl.SetSSLXmlSignLib(TSSLXmlSignLib::xsLibXml2);
+        auto* xs = dynamic_cast<TDFeSSLXmlSignLibXml2*>(ssl.SSLXmlSignClass());
+        if (!xs) return QStringLiteral("a assinatura não pôde ser conferida");
+        const QString certificado = xs->CertificadoDaAssinatura(xml, infElement);
+        if (const QString erro = ConfereCadeiaAssinante(certificado, AutoridadesExtras()); !erro.isEmpty()) return erro;
+        if (!ssl.CarregarCertificadoPublico(certificado)) return QStringLiteral("o certificado da assinatura não pôde ser lido");
+        const QString titular = SoDigitos(ssl.DadosCertificado().CNPJ());
+        ssl.DescarregarCertificado();
+        if (!MesmoTitular(titular, emitente))
+            return QStringLiteral("o certificado de quem assinou é de %1, não do emitente (%2)")
+                .arg(titular.isEmpty() ? QStringLiteral("um titular sem CNPJ") : titular, emitente);
+        return QString();
+    } catch (const std::exception& e) {
+        const QString erro = QString::fromUtf8(e.what());
+        return erro.isEmpty() ? QStringLiteral("a assinatura não pôde ser conferida") : erro;
+    }
+}
+
+// Vazio quando o arquivo traz a resposta da SEFAZ (o elemento resposta, com
+// infElement) assinada, com a assinatura conferida e o certificado da
+// ICP-Brasil; senão, o motivo.
+QString ConfereRespostaAssinada(const QString& xml, const QString& resposta, const QString& infElement)
+{
+    const QString trecho = TDFeSSLXmlSignLibXml2::ExtrairElemento(xml, resposta);
+    if (trecho.isEmpty() || !trecho.contains(QLatin1String("SignatureValue")))
+        return QStringLiteral("a resposta da SEFAZ no arquivo não vem assinada");
+    if (const QString erro = ConfereAssinaturaXML(trecho, infElement); !erro.isEmpty())
+        return QStringLiteral("a assinatura da resposta da SEFAZ não confere (%1)").arg(erro);
+    try {
+        TDFeSSL ssl;
+        ssl.SetSSLCryptLib(TSSLCryptLib::cryOpenSSL);
+        ssl.SetSSLXmlSignLib(TSSLXmlSignLib::xsLibXml2);
+        auto* xs = dynamic_cast<TDFeSSLXmlSignLibXml2*>(ssl.SSLXmlSignClass());
+        if (!xs) return QStringLiteral("a assinatura da resposta da SEFAZ não pôde ser conferida");
+        const QString certificado = xs->CertificadoDaAssinatura(trecho, infElement);
+        if (const QString erro = ConfereCadeiaAssinante(certificado, AutoridadesExtras()); !erro.isEmpty())
+            return QStringLiteral("a resposta da SEFAZ: %1").arg(erro);
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    }
+    return QString();
+}
+
+// Vazio quando quem assinou infElement é o emitente ou quando a resposta da
+// SEFAZ assinada vem junto; senão, os dois motivos.
+QString ConfereOrigem(const QString& xml, const QString& infElement, const QString& chave, const QString& resposta,
+                      const QString& infResposta)
+{
+    const QString assinante = ConfereAssinante(xml, infElement, EmitenteDaChave(chave));
+    if (assinante.isEmpty()) return QString();
+    const QString sefaz = ConfereRespostaAssinada(xml, resposta, infResposta);
+    if (sefaz.isEmpty()) return QString();
+    return QStringLiteral("%1; e %2").arg(assinante, sefaz);
+}
+
 TEventoConferido Recusa(const QString& motivo)
 {
     TEventoConferido c;
@@ -177,6 +297,10 @@ TEventoConferido ConfereEvento(const QString& xml, const TLeitura& l, const TNom
         return Recusa(QStringLiteral("a resposta da SEFAZ é de outro evento (%1)").arg(tipoRet));
     if (const QString erro = ConfereAssinaturaXML(xml, QStringLiteral("infEvento")); !erro.isEmpty())
         return Recusa(QStringLiteral("a assinatura do evento não confere (%1)").arg(erro));
+    if (const QString origem = ConfereOrigem(xml, QStringLiteral("infEvento"), doc.Chave, n.RetEvento,
+                                             QStringLiteral("infEvento"));
+        !origem.isEmpty())
+        return Recusa(QStringLiteral("o evento não foi assinado pelo emitente (%1)").arg(origem));
     c.nProt = l.Valor(ret + QStringLiteral("nProt"));
     c.Registro = QDateTime::fromString(l.Valor(ret + QStringLiteral("dhRegEvento")), Qt::ISODate);
     c.XML = xml;
@@ -214,6 +338,9 @@ TEventoConferido ConfereProcessado(const QString& xml, const TLeitura& l, const 
         return Recusa(QStringLiteral("o protocolo é de outro documento (chave %1)").arg(chaveProt));
     if (const QString erro = ConfereAssinaturaXML(xml, n.Inf); !erro.isEmpty())
         return Recusa(QStringLiteral("a assinatura do documento não confere (%1)").arg(erro));
+    if (const QString origem = ConfereOrigem(xml, n.Inf, doc.Chave, n.Protocolo, QStringLiteral("infProt"));
+        !origem.isEmpty())
+        return Recusa(QStringLiteral("o documento não foi assinado pelo emitente (%1)").arg(origem));
     if (!doc.Digest.isEmpty() && DigestDoDocumento(xml) != doc.Digest)
         return Recusa(QStringLiteral("é outra versão assinada %1 %2, não a autorizada").arg(n.Deste, n.Nome));
     c.nProt = l.Valor(prot + QStringLiteral("nProt"));
@@ -242,19 +369,26 @@ QString ConfereAssinaturaXML(const QString& xml, const QString& infElement)
 
 QString ConfereDocumentoProprio(const QString& xml, TTipoProprio tipo)
 {
-    const QString erro = ConfereAssinaturaXML(xml, NomesDo(tipo).Inf);
-    if (erro.isEmpty()) return QString();
-    // O nome do documento pela chave do Id (NF-e ou NFC-e).
+    // Um texto que o leitor não lê não chega a ter a assinatura conferida.
+    if (const QString leitura = MotivoDaLeitura(xml); !leitura.isEmpty())
+        return QStringLiteral("O arquivo não foi importado: %1.").arg(leitura);
+    // A chave pelo Id (diz também se é NF-e ou NFC-e).
+    const QString inf = NomesDo(tipo).Inf;
     QString chave;
-    if (tipo == TTipoProprio::NFe) {
-        const TLeitura l = Le(xml);
-        for (auto i = l.Valores.constBegin(); i != l.Valores.constEnd() && chave.isEmpty(); ++i)
-            if (i.key().endsWith(QStringLiteral("/infNFe@Id"))) chave = SoDigitos(i.value());
-    }
+    const TLeitura l = Le(xml);
+    for (auto i = l.Valores.constBegin(); i != l.Valores.constEnd() && chave.isEmpty(); ++i)
+        if (i.key().endsWith(QLatin1Char('/') + inf + QStringLiteral("@Id"))) chave = SoDigitos(i.value());
     const TNomes n = NomesDo(tipo, chave);
-    return QStringLiteral("A assinatura %1 %2 não confere (%3): o arquivo não é o documento assinado que foi à SEFAZ "
-                          "e não foi importado.")
-        .arg(n.Do, n.Nome, erro);
+    const QString erro = ConfereAssinaturaXML(xml, inf);
+    if (!erro.isEmpty())
+        return QStringLiteral("A assinatura %1 %2 não confere (%3): o arquivo não é o documento assinado que foi à "
+                              "SEFAZ e não foi importado.")
+            .arg(n.Do, n.Nome, erro);
+    if (const QString origem = ConfereOrigem(xml, inf, chave, n.Protocolo, QStringLiteral("infProt"));
+        !origem.isEmpty())
+        return QStringLiteral("A assinatura %1 %2 não é do emitente (%3): o arquivo não foi importado.")
+            .arg(n.Do, n.Nome, origem);
+    return QString();
 }
 
 QString DigestDoDocumento(const QString& xml)
@@ -277,6 +411,7 @@ TEventoConferido ConfereEventoProprio(const QString& xml, const TDocumentoPropri
     const TNomes n = NomesDo(doc.Tipo, doc.Chave);
     const TLeitura l = Le(xml);
     if (!l.Ok) return Recusa(QStringLiteral("não é um XML legível"));
+    if (const QString leitura = MotivoDaLeitura(xml); !leitura.isEmpty()) return Recusa(leitura);
     if (l.Raiz == n.ProcEvento) return ConfereEvento(xml, l, n, doc, evento);
     if (n.Processados.contains(l.Raiz)) return ConfereProcessado(xml, l, n, doc, evento);
     return Recusa(QStringLiteral("não é um evento de %1 processado pela SEFAZ (o arquivo começa com <%2>)")

@@ -9,6 +9,7 @@
 #include "data/QuorConfigPapel.h"
 
 #include <QDir>
+#include <QTemporaryDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonValue>
@@ -47,24 +48,6 @@ void Situacao(const QString& texto)
 {
     if (JanelaNF()) JanelaNF()->DetalheCarregando(texto);
 }
-
-// Pasta temporária do pacote: apagada ao sair, aconteça o que acontecer.
-class TPastaPacote {
-public:
-    explicit TPastaPacote(const QString& caminho) : m_caminho(caminho) {}
-    ~TPastaPacote()
-    {
-        try {
-            QDir(m_caminho).removeRecursively();
-        } catch (...) {
-        }
-    }
-    TPastaPacote(const TPastaPacote&) = delete;
-    TPastaPacote& operator=(const TPastaPacote&) = delete;
-
-private:
-    QString m_caminho;
-};
 
 QString Tipo(int modelo)
 {
@@ -157,16 +140,19 @@ bool MontaPacoteContabilidade(int modelo, bool automatico, QString& mensagem, co
     mensagem.clear();
     const QString tipo = Tipo(modelo);
     const QString mes = periodo.toString(QStringLiteral("MM/yyyy"));
-    const QString pasta =
-        QDir(QDir::tempPath()).filePath(QStringLiteral("contab_%1_%2").arg(tipo, periodo.toString(QStringLiteral("yyyyMM"))));
-    int meio = 1;
-    QString destino = EmailContabilidade();
-    QDir(pasta).removeRecursively();
-    if (!QDir().mkpath(pasta)) {
-        mensagem = QStringLiteral("Não foi possível criar a pasta temporária ") + pasta;
+    // Pasta de trabalho própria e única (só o usuário lê), apagada com tudo
+    // dentro ao sair daqui, aconteça o que acontecer.
+    const QString modeloPasta = QDir(QDir::tempPath())
+                                    .filePath(QStringLiteral("contab_%1_%2_XXXXXX")
+                                                  .arg(tipo, periodo.toString(QStringLiteral("yyyyMM"))));
+    QTemporaryDir trabalho(modeloPasta);
+    if (!trabalho.isValid()) {
+        mensagem = QStringLiteral("Não foi possível criar a pasta temporária ") + modeloPasta;
         return false;
     }
-    TPastaPacote apaga(pasta);
+    const QString pasta = trabalho.path();
+    int meio = 1;
+    QString destino = EmailContabilidade();
     auto contab = NovoNFContabilidadeModel();
 
     Situacao(QStringLiteral("Separando os XMLs do período..."));

@@ -163,6 +163,27 @@ TEST_F(Inicio, ConexaoQueFalhaTerminaOProgramaNoFimDaCarga)
     EXPECT_NE(Config->GetUltimaVerificacaoTabelas().date(), QDate::currentDate()) << "o dia não fica registrado";
 }
 
+// O programa de verdade (sem trocar AoTerminarAplicacao): o banco que não
+// abre termina o laço de eventos com status de erro, depois da mensagem.
+TEST_F(Inicio, ConexaoQueFalhaSaiDoProgramaComStatusDeErro)
+{
+    GravaConfigIni({{QStringLiteral("Tipo Conexao"), QStringLiteral("3")},
+                    {QStringLiteral("IP Servidor Banco"), QStringLiteral("127.0.0.1")},
+                    {QStringLiteral("Porta Banco"), QStringLiteral("1")},
+                    {QStringLiteral("Local Banco"), QStringLiteral("/dados/DB.fdb")}});
+    janela = std::make_unique<TPrincipalView>();
+    // Limite da espera: a partida acaba bem antes (a conexão é recusada na hora).
+    QTimer limite;
+    limite.setSingleShot(true);
+    QObject::connect(&limite, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+    limite.start(90000);
+    const int status = QCoreApplication::exec();
+    limite.stop();
+    EXPECT_EQ(status, 1);
+    ASSERT_EQ(dialogos.Erros().size(), 1);
+    EXPECT_TRUE(dialogos.Erros().first().startsWith(QStringLiteral("Erro: Erro ao conectar ao banco de dados ")));
+}
+
 // --- tabelas de referência por terminal --------------------------------------------
 
 class InicioTabelas : public TesteComDialogos {

@@ -352,14 +352,52 @@ TEST_F(CTeTransmissaoTeste, EnviadoSemRespostaE217VaiDeNovoComoFoiAssinado)
     EXPECT_EQ(EnviosDoDocumento(57, id).size(), 1u);
 }
 
+// A resposta da autorização se perdeu: o Consultar adota a autorização e o
+// arquivo do CT-e em disco deixa de ser o assinado sem protocolo e passa a
+// ser o processado (procCTe), válido pelo esquema.
+TEST_F(CTeTransmissaoTeste, ConsultaQueAdotaAAutorizacaoRegravaOArquivoProcessado)
+{
+    const int id = CTeCompleto();
+    sefaz.envios = {TAutorizadoraCTe::Perdida()};
+    TRetornoCT r;
+    EXPECT_FALSE(dox->TransmiteCTe(id, r));
+    const QString chave = Coluna(id, QStringLiteral("CHAVE"));
+    QDirIterator it(pasta.Arquivo(QStringLiteral("XMLs")), {chave + QStringLiteral("-cte.xml")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    ASSERT_TRUE(it.hasNext()) << "a transmissão não gravou o CT-e assinado";
+    const QString arquivo = it.next();
+    const auto texto = [&arquivo] {
+        QFile f(arquivo);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    };
+    ASSERT_FALSE(texto().contains(QStringLiteral("<protCTe")));
+
+    const QString digest = sefaz.digest;
+    sefaz.consulta = [digest](const QString& c) { return TAutorizadoraCTe::Consulta(c, 100, digest); };
+    QString msg;
+    ASSERT_TRUE(dox->ConsultaCTe(id, r, msg)) << msg.toStdString();
+    EXPECT_EQ(r.Situacao, 2);
+    EXPECT_TRUE(texto().startsWith(QStringLiteral("<?xml"))) << texto().left(80).toStdString();
+    EXPECT_TRUE(texto().contains(QStringLiteral("<cteProc")));
+    EXPECT_TRUE(texto().contains(QStringLiteral("<protCTe")));
+    EXPECT_EQ(ErrosPeloEsquema(texto(), PastaDados() + QStringLiteral("/schemas/CTe/PL_CTe_400/procCTe_v4.00.xsd")),
+              QString());
+}
+
 // A SEFAZ tem outra assinatura para a chave: a situação vale, mas o XML da
-// linha (nunca autorizado) sai dela.
+// linha (nunca autorizado) sai dela, e do disco também (guardado com outro nome).
 TEST_F(CTeTransmissaoTeste, ConsultaComOutraAssinaturaDeixaOCTeSemArquivo)
 {
     const int id = CTeCompleto();
     sefaz.envios = {sefaz.Protocolo(100, QStringLiteral("Autorizado o uso do CT-e"))};
     TRetornoCT r;
     ASSERT_TRUE(dox->TransmiteCTe(id, r)) << r.xMotivo.toStdString();
+    const auto noDisco = [this, &r](const QString& sufixo) {
+        QDirIterator it(pasta.Arquivo(QStringLiteral("XMLs")), {r.Chave + sufixo}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        return it.hasNext();
+    };
+    ASSERT_TRUE(noDisco(QStringLiteral("-cte.xml")));
     sefaz.consulta = [](const QString& c) { return TAutorizadoraCTe::Consulta(c, 100, QStringLiteral("b3V0cm8=")); };
     QString msg;
     ASSERT_TRUE(dox->ConsultaCTe(id, r, msg)) << msg.toStdString();
@@ -370,6 +408,8 @@ TEST_F(CTeTransmissaoTeste, ConsultaComOutraAssinaturaDeixaOCTeSemArquivo)
     EXPECT_TRUE(NovoCTModel()->gravaConsulta(id, r));
     EXPECT_EQ(SituacaoCTe(id), 2);
     EXPECT_EQ(Coluna(id, QStringLiteral("XML")), QStringLiteral("<NULL>"));
+    EXPECT_FALSE(noDisco(QStringLiteral("-cte.xml")));
+    EXPECT_TRUE(noDisco(QStringLiteral("-cte.xml.nao-autorizado")));
 }
 
 // Sem XML na linha nem no disco, o documento enviado vem do diário de envios,

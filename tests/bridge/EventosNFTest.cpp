@@ -312,7 +312,9 @@ TEST_F(EventosNFTeste, CanceladaTrazOsDoisXMLERegistraSoOQueFalta)
     EXPECT_FALSE(r.XML.isEmpty());
     EXPECT_FALSE(r.XMLCancelado.isEmpty());
     // O XML da cancelada que a consulta guarda é o que a importação aceita
-    // como o cancelamento desta nota (exportado ao lado do XML dela).
+    // como o cancelamento desta nota (exportado ao lado do XML dela), numa
+    // máquina que confia na AC do certificado de teste ("Autoridades extras").
+    Config->SetNFArquivoCA(TCertificadosTeste::Instancia().CAPem);
     const documento::TEventoConferido conferido = documento::ConfereEventoProprio(
         r.XMLCancelado, {documento::TTipoProprio::NFe, chave, documento::DigestDoDocumento(r.XML)},
         documento::TEventoProprio::Cancelamento);

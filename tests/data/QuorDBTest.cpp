@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QStandardPaths>
 
@@ -613,6 +614,16 @@ TEST_F(QuorDBEmbarcado, GravaLogNoArquivoDoPrograma)
                     .hasMatch())
         << linhas[0].toStdString();
     EXPECT_TRUE(linhas[1].endsWith(QStringLiteral(" - TQuorDB - Outro: segunda")));
+    // O log leva mensagens com dados dos clientes: só do dono (0600), também
+    // o que uma versão anterior deixou legível por outros.
+    const auto outros = QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup |
+                        QFileDevice::WriteOther;
+    EXPECT_EQ(QFileInfo(pasta.Arquivo(QStringLiteral("Erros.log"))).permissions() & outros, QFileDevice::Permissions());
+    ASSERT_TRUE(QFile::setPermissions(pasta.Arquivo(QStringLiteral("Erros.log")),
+                                      QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                          QFileDevice::ReadOther));
+    db.GravaLog(QStringLiteral("Mais"), QStringLiteral("terceira"));
+    EXPECT_EQ(QFileInfo(pasta.Arquivo(QStringLiteral("Erros.log"))).permissions() & outros, QFileDevice::Permissions());
 }
 
 TEST_F(QuorDBEmbarcado, AnexosReaproveitadosSaoLiberadosParaAsFerramentas)

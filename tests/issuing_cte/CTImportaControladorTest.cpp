@@ -16,6 +16,8 @@ protected:
     {
         TesteControladorCTe::SetUp();
         Config->SetCNPJ(QStringLiteral("12345678000195"));
+        // A AC dos certificados de teste, como a máquina a põe em "Autoridades extras".
+        Config->SetNFArquivoCA(TCertificadosTeste::Instancia().CAPem);
     }
     QString Grava(const QString& nome, const TCTeXmlTeste& x)
     {

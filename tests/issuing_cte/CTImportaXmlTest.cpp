@@ -21,6 +21,8 @@ protected:
     {
         TesteCTe::SetUp();
         Config->SetCNPJ(QStringLiteral("12.345.678/0001-95"));
+        // A AC dos certificados de teste, como a máquina a põe em "Autoridades extras".
+        Config->SetNFArquivoCA(TCertificadosTeste::Instancia().CAPem);
         Config->SetRegime(3);
     }
     QString Grava(const QString& nome, const QString& xml)

@@ -119,6 +119,10 @@ struct TCTeXmlTeste {
                        .arg(xMotivo);
         xml += QStringLiteral("</cteProc>");
         // Assinado de verdade com o certificado de teste: a importação confere a assinatura.
-        return AssinaDeVerdade(xml, QStringLiteral("CTe"), QStringLiteral("infCte"));
+        // Um emitente pessoa física assina com o certificado de pessoa física de teste (o mesmo CPF).
+        return AssinaDeVerdade(xml, QStringLiteral("CTe"), QStringLiteral("infCte"),
+                               Emitente == TCertificadosTeste::CPFPessoaFisica()
+                                   ? TCertificadosTeste::Instancia().PFXPessoaFisica
+                                   : QString());
     }
 };

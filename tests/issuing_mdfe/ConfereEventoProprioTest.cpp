@@ -3,7 +3,9 @@
 // encerramento só quando é ele o pedido, e o XML com DTD recusado antes de
 // qualquer leitura.
 #include "issuing/documento/importa_proprio.h"
+#include "data/QuorCore.h"
 #include "tests/support/AssinaturaReal.h"
+#include "tests/support/PastaTemporaria.h"
 
 #include <gtest/gtest.h>
 
@@ -21,10 +23,23 @@ QString ChaveDe(const char* modelo)
            QStringLiteral("001000000123112345678") + QLatin1Char('9');
 }
 
+// A máquina do teste: uma pasta do programa com a AC dos certificados de
+// teste em "Autoridades extras".
+struct TMaquinaDeTeste {
+    TPastaTemporaria pasta;
+    TMaquinaDeTeste()
+    {
+        IniciaConfig();
+        Config->SetNFArquivoCA(TCertificadosTeste::Instancia().CAPem);
+    }
+    ~TMaquinaDeTeste() { Config.reset(); }
+};
+
 } // namespace
 
 TEST(ConfereEventoProprio, SituacaoETipoDoEventoPorTipoDeDocumento)
 {
+    const TMaquinaDeTeste maquina;
     const struct {
         const char* caso;
         TTipoProprio tipo;
@@ -73,6 +88,7 @@ TEST(ConfereEventoProprio, SituacaoETipoDoEventoPorTipoDeDocumento)
 
 TEST(ConfereEventoProprio, DTDEDocumentoDeOutroTipoSaoRecusados)
 {
+    const TMaquinaDeTeste maquina;
     TEventoProcessadoTeste e;
     e.Chave = ChaveDe("58");
     const QString xml = e.Xml();

@@ -331,6 +331,8 @@ TEST_F(MDFController, ImportacaoContaImportadosRecusadosEDeTerceiro)
 {
     using namespace mdfe_xml_teste;
     Config->SetCNPJ(CNPJEmitente);
+    // A AC dos certificados de teste, como a máquina a põe em "Autoridades extras".
+    Config->SetNFArquivoCA(TCertificadosTeste::Instancia().CAPem);
     const QString pastaXml = pasta.Caminho() + QStringLiteral("/xmls");
     QDir().mkpath(pastaXml);
     const QString proprio = Grava(pastaXml + QStringLiteral("/proprio.xml"), XmlDoExemplo({}));

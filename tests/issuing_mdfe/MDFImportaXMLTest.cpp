@@ -22,6 +22,8 @@ protected:
     {
         TesteMDF::SetUp();
         Config->SetCNPJ(CNPJEmitente);
+        // A AC dos certificados de teste, como a máquina a põe em "Autoridades extras".
+        Config->SetNFArquivoCA(TCertificadosTeste::Instancia().CAPem);
         QDir().mkpath(Pasta());
     }
     QString Pasta() const { return pasta.Caminho() + QStringLiteral("/xmls"); }
@@ -172,6 +174,19 @@ TEST_F(MDFImportaXML, ArquivoDoCancelamentoSoValeConferido)
     const QString registrado = QStringLiteral("Evento registrado e vinculado a MDF-e");
     QString adulterado = evento(110111, 135, registrado);
     adulterado.replace(QStringLiteral("Erro na digitacao"), QStringLiteral("Erro na digitacao feita"));
+    // O mesmo cancelamento assinado de novo por outro: com um certificado
+    // feito por conta própria (até com o CNPJ do emitente no nome), e com o
+    // certificado da ICP-Brasil de outra empresa.
+    auto reassinado = [&chave, &registrado](const QString& pfx) {
+        TEventoProcessadoTeste e;
+        e.Chave = chave;
+        e.xMotivo = registrado;
+        e.PFX = pfx;
+        return e.Xml();
+    };
+    const QString proprio =
+        CertificadoPorContaPropria(pasta.Caminho(), QStringLiteral("/C=BR/CN=OUTRA TRANSPORTADORA:12345678000195"));
+    ASSERT_FALSE(proprio.isEmpty());
 
     const struct {
         const char* caso;
@@ -191,6 +206,12 @@ TEST_F(MDFImportaXML, ArquivoDoCancelamentoSoValeConferido)
         {"encerramento com o nome do cancelamento", evento(110112, 135, registrado), 2, 100,
          QStringLiteral("o evento 110112 não é de cancelamento (110111)")},
         {"assinatura adulterada", adulterado, 2, 100, QStringLiteral("a assinatura do evento não confere (")},
+        {"re-assinado com um certificado feito por conta própria", reassinado(proprio), 2, 100,
+         QStringLiteral("o evento não foi assinado pelo emitente (o certificado de quem assinou não é de uma AC da "
+                        "ICP-Brasil (")},
+        {"re-assinado por outra empresa da ICP-Brasil", reassinado(TCertificadosTeste::Instancia().PFXSoSAN), 2, 100,
+         QStringLiteral("o evento não foi assinado pelo emitente (o certificado de quem assinou é de 11222333000181, "
+                        "não do emitente (12345678000195); e a resposta da SEFAZ no arquivo não vem assinada)")},
         {"outra versão assinada do manifesto",
          AssinaDeVerdade(XmlDoExemplo(cancelado, [](mdfe::TMDFe& m) { m.infAdic.infCpl = QStringLiteral("OUTRA"); }),
                          QStringLiteral("MDFe"), QStringLiteral("infMDFe")),
@@ -247,6 +268,30 @@ TEST_F(MDFImportaXML, DocumentoAlteradoOuSemAssinaturaNaoEntra)
         EXPECT_TRUE(frase.match(r.Mensagem).hasMatch()) << qPrintable(r.Mensagem);
         EXPECT_EQ(Inteiro(QStringLiteral("SELECT COUNT(*) FROM MDFE")), 0);
     }
+}
+
+// O manifesto assinado de novo por quem não é o emitente (um certificado
+// feito por conta própria com o CNPJ dele) não entra; o assinado pelo
+// emitente, com o certificado da ICP-Brasil, entra.
+TEST_F(MDFImportaXML, ManifestoAssinadoPorOutroNaoEntra)
+{
+    const QString proprio =
+        CertificadoPorContaPropria(pasta.Caminho(), QStringLiteral("/C=BR/CN=TRANSPORTES TESTE LTDA:12345678000195"));
+    ASSERT_FALSE(proprio.isEmpty());
+    const QString forjado = AssinaDeVerdade(XmlDoExemplo({}), QStringLiteral("MDFe"), QStringLiteral("infMDFe"), proprio);
+    ASSERT_FALSE(forjado.isEmpty());
+    TRetornoImportMDF r;
+    EXPECT_FALSE(NovoMDFImportModel()->importaArquivo(GravaXml(QStringLiteral("forjado.xml"), forjado), r));
+    EXPECT_TRUE(r.Mensagem.startsWith(QStringLiteral("A assinatura do MDF-e não é do emitente (o certificado de quem "
+                                                     "assinou não é de uma AC da ICP-Brasil (")))
+        << qPrintable(r.Mensagem);
+    EXPECT_TRUE(r.Mensagem.endsWith(QStringLiteral("): o arquivo não foi importado."))) << qPrintable(r.Mensagem);
+    EXPECT_EQ(Inteiro(QStringLiteral("SELECT COUNT(*) FROM MDFE")), 0);
+
+    TRetornoImportMDF verdadeiro;
+    EXPECT_TRUE(NovoMDFImportModel()->importaArquivo(GravaXml(QStringLiteral("verdadeiro.xml"), XmlDoExemplo({})),
+                                                     verdadeiro))
+        << qPrintable(verdadeiro.Mensagem);
 }
 
 TEST_F(MDFImportaXML, FalhaNosGruposNaoDeixaCabecalhoPelaMetade)
@@ -306,6 +351,38 @@ TEST_F(MDFImportaXML, NumerosForaDoLeiauteEArquivoGrandeSaoRecusados)
     EXPECT_EQ(r.Mensagem, QStringLiteral("Não foi possível ler o XML: O arquivo tem mais de 10 MB e não é um documento "
                                          "fiscal: não foi lido. Confira se escolheu o arquivo XML certo."));
     EXPECT_EQ(Inteiro(QStringLiteral("SELECT COUNT(*) FROM MDFE")), 0);
+}
+
+// Um arquivo que o leitor de XML da conferência não lê (dois documentos
+// juntos; acima do limite dele para entradas grandes, mas abaixo do teto de
+// 10 MiB da importação) é recusado pela causa, não por uma assinatura que
+// "não confere".
+TEST_F(MDFImportaXML, ArquivoQueOLeitorNaoLeDizACausa)
+{
+    const QString xml = XmlDoExemplo({});
+    QString segundo = xml;
+    segundo.remove(QRegularExpression(QStringLiteral("^<\\?xml[^>]*\\?>")));
+    const qsizetype bytes = xml.toUtf8().size();
+    const qsizetype grande = 10200000;
+    const struct {
+        const char* caso;
+        QString texto;
+        QString mensagem;
+    } casos[] = {
+        {"dois documentos no arquivo", xml + segundo,
+         QStringLiteral("O arquivo não foi importado: o arquivo traz mais de um documento (Extra content at the end of "
+                        "the document); importe um documento por arquivo.")},
+        {"entre 10.000.000 bytes e o teto de 10 MiB", xml + QString(grande - bytes, QLatin1Char(' ')),
+         QStringLiteral("O arquivo não foi importado: o arquivo tem 10200000 bytes e passa do limite do leitor de XML "
+                        "para um documento (10000000 bytes: internal error: Huge input lookup).")},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        TRetornoImportMDF r;
+        EXPECT_FALSE(NovoMDFImportModel()->importaArquivo(GravaXml(QStringLiteral("l.xml"), c.texto), r));
+        EXPECT_EQ(r.Mensagem, c.mensagem);
+        EXPECT_EQ(Inteiro(QStringLiteral("SELECT COUNT(*) FROM MDFE")), 0);
+    }
 }
 
 // Entradas mutadas, com DTD, entidades, XInclude e schemaLocation que apontam

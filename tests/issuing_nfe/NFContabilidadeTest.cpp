@@ -9,6 +9,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QMap>
 
 namespace nf_contabilidade_test {
 
@@ -35,6 +37,11 @@ public:
         Corpo = corpo;
         // O anexo some com a pasta do pacote: fica uma cópia para o teste.
         for (const QString& a : anexos) {
+            // A pasta do pacote e o que há nela, enquanto existem.
+            PastaPacote = QFileInfo(a).absolutePath();
+            PermissoesPasta = QFileInfo(PastaPacote).permissions();
+            for (const QFileInfo& fi : QDir(PastaPacote).entryInfoList(QDir::Files))
+                PermissoesArquivos.insert(fi.fileName(), fi.permissions());
             QFile::remove(Copia);
             QFile::copy(a, Copia);
             Anexos << QFileInfo(a).fileName();
@@ -43,6 +50,9 @@ public:
         return EnviaOK;
     }
     QString Copia;
+    QString PastaPacote;
+    QFileDevice::Permissions PermissoesPasta;
+    QMap<QString, QFileDevice::Permissions> PermissoesArquivos;
     QString Para, Segundo, Assunto;
     QStringList Corpo, Anexos;
     bool EnviaOK = true;
@@ -158,6 +168,16 @@ TEST_F(NFContabilidade, PacoteDoMesComRelatorioZipEmailERegistro)
               1);
     EXPECT_EQ(avisos, QStringList{QStringLiteral("55 11222333000181 true")});
     EXPECT_FALSE(QDir(QDir(QDir::tempPath()).filePath(QStringLiteral("contab_NFEs_202603"))).exists());
+    // O pacote foi montado numa pasta própria, de nome único, só do usuário,
+    // e cada arquivo dela (os XMLs, o relatório e o zip) só do dono.
+    const auto dono = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    EXPECT_NE(QFileInfo(ponte->PastaPacote).fileName(), QStringLiteral("contab_NFEs_202603"));
+    EXPECT_EQ(ponte->PermissoesPasta & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser),
+              dono | QFileDevice::ExeOwner);
+    EXPECT_EQ(ponte->PermissoesArquivos.size(), 7);
+    for (auto i = ponte->PermissoesArquivos.cbegin(); i != ponte->PermissoesArquivos.cend(); ++i)
+        EXPECT_EQ(i.value() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser), dono) << i.key().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(ponte->PastaPacote));
 
     // De novo: pergunta se manda outra vez; Não encerra sem nada.
     dialogos.Limpa();

@@ -601,6 +601,8 @@ TEST_F(NFController, ClonaPerguntaEAbreORascunho)
 TEST_F(NFController, ImportacaoRelataCadaArquivo)
 {
     Config->SetCNPJ(CnpjEmpresa);
+    // A AC dos certificados de teste, como a máquina a põe em "Autoridades extras".
+    Config->SetNFArquivoCA(TCertificadosTeste::Instancia().CAPem);
     GravaConfig(QStringLiteral("NF_SERIE_65"), QStringLiteral("1"));
     TArquivoNF boa;
     boa.modelo = 65;

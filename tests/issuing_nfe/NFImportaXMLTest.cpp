@@ -10,6 +10,8 @@
 #include "tests/issuing_nfe/NFXmlTeste.h"
 #include "tests/support/MutacaoXml.h"
 
+#include "tests/support/CertificadosTeste.h"
+
 #include <QRegularExpression>
 
 namespace nf_importa_xml_test {
@@ -22,6 +24,8 @@ protected:
     {
         TesteNF::SetUp();
         Config->SetCNPJ(CnpjEmpresa);
+        // A AC dos certificados de teste, como a máquina a põe em "Autoridades extras".
+        Config->SetNFArquivoCA(TCertificadosTeste::Instancia().CAPem);
         Config->SetNFSerie55(1);
     }
     QString Arquivo(const QString& nome, const QString& conteudo) { return GravaArquivoNF(pasta.Arquivo(nome), conteudo); }
@@ -97,7 +101,9 @@ TEST_F(NFImportaXML, CanceladaEntraCanceladaEEmpresaPorCPF)
     // vem no XML como CPF (assinado depois da troca).
     QString xml = Xml(a);
     xml.replace(QStringLiteral("<CNPJ>00052998224725</CNPJ>"), QStringLiteral("<CPF>52998224725</CPF>"));
-    xml = AssinaNF(xml);
+    // Assinado pelo emitente: o certificado de pessoa física com o mesmo CPF.
+    xml = AssinaDeVerdade(xml, QStringLiteral("NFe"), QStringLiteral("infNFe"),
+                          TCertificadosTeste::Instancia().PFXPessoaFisica);
     ASSERT_FALSE(xml.isEmpty()) << TCertificadosTeste::Instancia().Erro().toStdString();
     const TRetornoImportNF r = Importa(Arquivo(QStringLiteral("cancelada.xml"), xml));
     ASSERT_TRUE(r.Sucesso) << r.Mensagem.toStdString();
@@ -174,6 +180,7 @@ TEST_F(NFImportaXML, ArquivoDoCancelamentoSoValeConferido)
         TEventoProcessadoTeste e;
         e.Sufixo = QStringLiteral("NFe");
         e.Chave = deQuem.isEmpty() ? chave : deQuem;
+        e.PFX = TCertificadosTeste::Instancia().PFXSoSAN; // o certificado do emitente das notas
         e.tpEvento = tpEvento;
         e.cStat = cStat;
         e.xMotivo = cStat == 573 ? QStringLiteral("Rejeicao: Duplicidade de evento")

@@ -30,7 +30,8 @@ struct TArquivoNF {
 // O NFe do texto assinado de verdade sobre o infNFe.
 inline QString AssinaNF(const QString& xml)
 {
-    return AssinaDeVerdade(xml, QStringLiteral("NFe"), QStringLiteral("infNFe"));
+    // O certificado da empresa de teste das notas (CNPJ 11222333000181).
+    return AssinaDeVerdade(xml, QStringLiteral("NFe"), QStringLiteral("infNFe"), TCertificadosTeste::Instancia().PFXSoSAN);
 }
 
 inline QString Chave(const TArquivoNF& a)

@@ -10,10 +10,13 @@
 
 // Troca a assinatura do primeiro elemento docElement do texto por uma de
 // verdade sobre infElement; vazio sem o certificado ou sem o elemento.
-inline QString AssinaDeVerdade(const QString& xml, const QString& docElement, const QString& infElement)
+// Com pfx (senha a dos certificados de teste), assina com esse certificado.
+inline QString AssinaDeVerdade(const QString& xml, const QString& docElement, const QString& infElement,
+                               const QString& pfx = {})
 {
     TDFeSSL ssl;
     if (!PreparaAssinaturaTeste(ssl)) return {};
+    if (!pfx.isEmpty()) ssl.SetArquivoPFX(pfx);
     const QRegularExpressionMatch inicio =
         QRegularExpression(QStringLiteral("<") + docElement + QStringLiteral("[ >]")).match(xml);
     if (!inicio.hasMatch()) return {};
@@ -40,6 +43,7 @@ struct TEventoProcessadoTeste {
     QString xMotivo = QStringLiteral("Evento registrado e vinculado ao documento");
     QString nProt = QStringLiteral("935260000000777");
     QString ChaveResposta; // vazio: a mesma do evento
+    QString PFX;           // vazio: o certificado da empresa de teste
 
     QString Xml() const
     {
@@ -60,7 +64,7 @@ struct TEventoProcessadoTeste {
                 .arg(evento, ns, versao)
                 .arg(tpEvento)
                 .arg(Chave, tag),
-            evento, QStringLiteral("infEvento"));
+            evento, QStringLiteral("infEvento"), PFX);
         if (assinado.isEmpty()) return {};
         return QStringLiteral("<procEvento%1 xmlns=\"%2\" versao=\"%3\">").arg(Sufixo, ns, versao) + assinado +
                QStringLiteral("<%1 versao=\"%2\"><infEvento><tpAmb>2</tpAmb><verAplic>SP</verAplic>"
@@ -75,3 +79,24 @@ struct TEventoProcessadoTeste {
                    .arg(nProt, Sufixo);
     }
 };
+
+// Um certificado feito por conta própria (sem AC da ICP-Brasil), com o
+// sujeito dado ("/CN=EMPRESA:12345678000195"), num PFX da pasta com a senha
+// dos certificados de teste; vazio quando o openssl falhou.
+inline QString CertificadoPorContaPropria(const QString& pasta, const QString& sujeito)
+{
+    const QString chave = pasta + QStringLiteral("/propria.key"), crt = pasta + QStringLiteral("/propria.pem"),
+                  pfx = pasta + QStringLiteral("/propria.pfx");
+    if (TCertificadosTeste::Rodar(QStringLiteral("openssl"),
+                                  {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
+                                   QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-keyout"), chave,
+                                   QStringLiteral("-out"), crt, QStringLiteral("-days"), QStringLiteral("30"),
+                                   QStringLiteral("-utf8"), QStringLiteral("-subj"), sujeito}) != 0)
+        return {};
+    if (TCertificadosTeste::Rodar(QStringLiteral("openssl"),
+                                  {QStringLiteral("pkcs12"), QStringLiteral("-export"), QStringLiteral("-inkey"), chave,
+                                   QStringLiteral("-in"), crt, QStringLiteral("-out"), pfx, QStringLiteral("-passout"),
+                                   QStringLiteral("pass:") + TCertificadosTeste::Instancia().Senha}) != 0)
+        return {};
+    return pfx;
+}
