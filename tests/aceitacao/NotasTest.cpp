@@ -6,11 +6,22 @@
 #include "data/QuorCore.h"
 #include "data/QuorDB.h"
 #include "issuing/nfe/controller.nf.h"
+#include "masterdata/controller.cliente.h"
+#include "masterdata/controller.produto.h"
+#include "masterdata/dbo.cliente.h"
+#include "masterdata/dbo.produto.h"
+#include "masterdata/dbo.vendedor.h"
+#include "masterdata/model.produto.h"
+#include "masterdata/model.vendedor.h"
 #include "pos/controller.venda.h"
+#include "pos/dbo.caixa_item.h"
+#include "pos/model.abertura_caixa.h"
+#include "pos/model.caixa_item.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QRegularExpression>
+#include <QStandardItemModel>
 
 namespace notas_test {
 
@@ -22,40 +33,99 @@ protected:
     {
         InstalacaoNova::SetUp();
         if (HasFatalFailure()) return;
-        // O produto e o cliente do cadastro (a tributação padrão do banco novo).
-        Executa(QStringLiteral("INSERT INTO PRODUTOS (ID, ID_GRUPO, ID_FORNECEDOR, ID_TRIB, CPROD, CBARRA, XPROD, NCM, "
-                               "UCOM, QTRIB, VENDA, CUSTO, ESTOQUE, MINIMO, ATIVO, BALANCA) VALUES (701, 1, 1, 1, '701', "
-                               "'7891000100103', 'AGUA MINERAL 500ML', '22021000', 'UN', 1, 2.5, 0, 100, 0, TRUE, "
-                               "FALSE)"));
-        Executa(QStringLiteral("INSERT INTO CLIENTES (ID, INDIEDEST, RAZAO, FANTASIA, CNPJ, IE, LOGRADOURO, NUMERO, "
-                               "BAIRRO, COD_MUNIC, MUNICIPIO, UF, CEP, ATIVO) VALUES (60, 1, 'MERCADO BOM LTDA', "
-                               "'MERCADO BOM', '11222333000181', '110042490114', 'RUA DO COMERCIO', '100', 'CENTRO', "
-                               "3550308, 'SAO PAULO', 'SP', 1001000, TRUE)"));
-        // O caixa aberto neste terminal, como a abertura do caixa deixa.
-        Executa(QStringLiteral("INSERT INTO ABERTURAS_CAIXAS (ID_USUARIO, PDV, TROCO, ABERTO) VALUES (1, %1, 0, TRUE)")
-                    .arg(Config->GetTerminal()));
+        // O produto pela tela de cadastro (o grupo, o fornecedor e a
+        // tributação que os combos trazem num banco novo), com os valores que
+        // o usuário digita.
+        {
+            auto p = NovoProduto();
+            p->GetGrupo()->SetID(1);
+            p->GetFornecedor()->SetID(1);
+            p->GetTrib()->SetID(1);
+            p->SetCPROD(QStringLiteral("701"));
+            p->SetXPROD(QStringLiteral("AGUA MINERAL 500ML"));
+            p->SetCBARRA(QStringLiteral("7891000100103"));
+            p->SetNCM(QStringLiteral("22021000"));
+            p->SetUCOM(QStringLiteral("UN"));
+            p->SetQTRIB(Currency(1));
+            p->SetVENDA(Digitado("2,50"));
+            p->SetESTOQUE(Digitado("100"));
+            auto controle = NovoProdutoController();
+            controle->DefinirOperacao(1).DefinirProduto(p).DefinirVoltaLista(false);
+            ASSERT_TRUE(controle->salvar()) << Dialogos();
+            produto = controle->GetID();
+            ASSERT_GT(produto, 0);
+        }
+        // O cliente pela tela de cadastro (o município escolhido no combo).
+        {
+            auto c = NovoCliente();
+            c->SetCNPJ(QStringLiteral("11.222.333/0001-81"));
+            c->SetIE(QStringLiteral("110042490114"));
+            c->SetINDIEDEST(1);
+            c->SetRAZAO(QStringLiteral("MERCADO BOM LTDA"));
+            c->SetFANTASIA(QStringLiteral("MERCADO BOM"));
+            c->SetLOGRADOURO(QStringLiteral("RUA DO COMERCIO"));
+            c->SetNUMERO(QStringLiteral("100"));
+            c->SetBAIRRO(QStringLiteral("CENTRO"));
+            c->SetCEP(1001000);
+            c->SetUF(QStringLiteral("SP"));
+            c->SetMUNICIPIO(QStringLiteral("SÃO PAULO"));
+            c->SetCOD_MUNIC(3550308);
+            auto controle = NovoClienteController();
+            controle->DefinirCliente(c).DefinirOperacao(1).DefinirVoltaLista(false);
+            ASSERT_TRUE(controle->salvar()) << Dialogos();
+            cliente = controle->GetID();
+            ASSERT_GT(cliente, 0);
+        }
+        // O caixa aberto neste terminal pelo botão do caixa, sem troco.
+        int caixa = 0;
+        ASSERT_TRUE(NovoAberturaCaixaModel()->Abrir(Config->GetTerminal(), Currency(), caixa)) << Dialogos();
+        ASSERT_GT(caixa, 0);
+        dialogos.Limpa();
     }
 
-    void Executa(const QString& sql)
+    static Currency Digitado(const char* texto)
     {
-        TQuorDB db;
-        db.ExecuteSQL(sql, true);
+        return Currency::DeTexto(QString::fromLatin1(texto), QLatin1Char(',')).value_or(Currency());
     }
 
-    // A venda fechada no caixa (o carrinho com a quantidade de águas, paga em dinheiro).
-    int VendaFechada(int cliente, int quantidade)
+    // O código de barras lido no caixa com a quantidade: a linha do carrinho
+    // como a tela do caixa grava (o produto achado pelo código, o vendedor do
+    // caixa, o preço de venda do cadastro).
+    void PassaNoCaixa(const QString& codigo, int quantidade)
     {
-        Executa(QStringLiteral("INSERT INTO CAIXA_ITENS (PDV, ID_USUARIO, ID_VENDEDOR, ID_PRODUTO, DESCR, VALOR, QTD, "
-                               "DESCONTO, DATA, HORA) VALUES (%1, 1, 1, 701, 'AGUA MINERAL 500ML', 2.5, %2, 0, "
-                               "CURRENT_DATE, CURRENT_TIME)")
-                    .arg(Config->GetTerminal())
-                    .arg(quantidade));
+        QStandardItemModel achados;
+        NovoProdutoModel()->getPorCodigo(codigo, achados, QString());
+        ASSERT_EQ(achados.rowCount(), 1) << "o código " << codigo.toStdString() << " não achou um produto só";
+        std::shared_ptr<IProduto> lido;
+        NovoProdutoModel()->find(produto, lido);
+        ASSERT_TRUE(lido && lido->GetID() == produto);
+        std::shared_ptr<IVendedor> vendedor;
+        NovoVendedorModel()->find(1, vendedor);
+        ASSERT_TRUE(vendedor && vendedor->GetID() == 1) << "o banco novo não tem o vendedor padrão";
+        auto item = NovoCaixaItem();
+        item->SetProduto(lido);
+        item->SetVendedor(vendedor);
+        item->SetDESCR(lido->GetXPROD());
+        item->SetVALOR(lido->GetVENDA());
+        item->SetQTD(Currency(quantidade));
+        ASSERT_TRUE(NovoCaixaItemModel()->DefinirModo(1).DefinirItem(item).salvar()) << Dialogos();
+    }
+
+    // A venda fechada no caixa (as águas passadas no caixa, pagas em dinheiro).
+    int VendaFechada(int idCliente, int quantidade)
+    {
+        PassaNoCaixa(QStringLiteral("7891000100103"), quantidade);
+        if (HasFatalFailure()) return 0;
         int venda = 0;
         const Currency total = Currency::DeBruto(int64_t(quantidade) * 25000);
-        EXPECT_TRUE(NovoVendaController()->FecharVenda(cliente, 1, {{1, 0, total, Currency(), QString()}}, {}, venda))
+        EXPECT_EQ(NovoCaixaItemModel()->TotalPDV(Config->GetTerminal()), total);
+        EXPECT_TRUE(NovoVendaController()->FecharVenda(idCliente, 1, {{1, 0, total, Currency(), QString()}}, {}, venda))
             << Dialogos();
         return venda;
     }
+
+    int produto = 0;
+    int cliente = 0;
 
     int NFDaVenda(int venda) { return Valor(QStringLiteral("SELECT ID FROM NF WHERE ID_VENDA = %1").arg(venda)).toInt(); }
 
@@ -112,7 +182,7 @@ TEST_F(NotasNaInstalacaoNova, NFCeNoBalcaoAutorizadaComODANFCeEmPDF)
 
 TEST_F(NotasNaInstalacaoNova, NFeDaVendaComCartaDeCorrecaoECancelamento)
 {
-    const int venda = VendaFechada(60, 4);
+    const int venda = VendaFechada(cliente, 4);
     ASSERT_GT(venda, 0);
     dialogos.Limpa();
     // Fechar Venda com NF-e: o rascunho abre na tela da NF-e, e o usuário transmite.
@@ -144,9 +214,8 @@ TEST_F(NotasNaInstalacaoNova, NFeDaVendaComCartaDeCorrecaoECancelamento)
     // Os impressos: o DANFE da autorização e os dos eventos, em PDF.
     dialogos.Limpa();
     NovoNFController()->Imprime(id, 0);
-    if (PDFsCom(chave, protocolo).isEmpty())
-        GTEST_SKIP() << "Sem impressora o DANFE A4 ainda não vira PDF: ele vai para a impressora que não existe, sem "
-                        "arquivo e sem mensagem. " << Dialogos();
+    // Sem impressora o DANFE A4 vira um PDF com a chave e o protocolo.
+    ASSERT_FALSE(PDFsCom(chave, protocolo).isEmpty()) << "o DANFE sem impressora não virou PDF: " << Dialogos();
     // Os documentos da carta e do cancelamento, com a chave e o protocolo do evento.
     for (const QString& evento :
          Linhas(QStringLiteral("SELECT ID, TIPO, NPROT FROM NF_EVENTOS WHERE ID_NF = %1 ORDER BY ID").arg(id))) {
@@ -160,7 +229,7 @@ TEST_F(NotasNaInstalacaoNova, NFeDaVendaComCartaDeCorrecaoECancelamento)
 
 TEST_F(NotasNaInstalacaoNova, NumeroDeUmRascunhoInutilizado)
 {
-    const int venda = VendaFechada(60, 1);
+    const int venda = VendaFechada(cliente, 1);
     ASSERT_GT(venda, 0);
     dialogos.Limpa();
     EXPECT_TRUE(NovoNFController()->EmiteDaVenda(venda, 55, QString())) << Dialogos();
