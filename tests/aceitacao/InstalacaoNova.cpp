@@ -171,6 +171,9 @@ void InstalacaoNova::ConfiguraComoAsTelas()
     Config->SetNFSerie58(1);
     Config->SetNFSerie67(1);
     Config->SetNFRNTRC(QStringLiteral("12345678"));
+    // Gravada a aba Fiscal, a janela principal liga os menus dos modelos e o
+    // envio das NFC-e em segundo plano.
+    janela->AtualizaMenusFiscais();
 }
 
 QStringList InstalacaoNova::Linhas(const QString& sql) const
@@ -300,4 +303,9 @@ std::string InstalacaoNova::Dialogos() const
     QStringList r;
     for (const TDialogoRegistrado& d : dialogos.Dialogos()) r << d.Descricao();
     return r.join(QStringLiteral(" | ")).toStdString();
+}
+
+bool InstalacaoNova::EsperaAte(const std::function<bool()>& condicao, int limiteMs)
+{
+    return Espera(condicao, limiteMs);
 }

@@ -17,11 +17,18 @@
 #include "pos/dbo.caixa_item.h"
 #include "pos/model.abertura_caixa.h"
 #include "pos/model.caixa_item.h"
+#include "pos/view.caixa.h"
+#include "restaurant/controller.faturamento.h"
+#include "restaurant/dbo.item_restaurante.h"
+#include "restaurant/model.item_restaurante.h"
+#include "tests/support/CertificadosTeste.h"
 
 #include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QRegularExpression>
 #include <QStandardItemModel>
+#include <QTableView>
 
 namespace notas_test {
 
@@ -245,6 +252,139 @@ TEST_F(NotasNaInstalacaoNova, NumeroDeUmRascunhoInutilizado)
     EXPECT_EQ(inutilizadas.first().Modelo, 55);
     EXPECT_EQ(QString::number(inutilizadas.first().Inicio), numero);
     ConfereFim(1);
+}
+
+// A saída do programa no banco embarcado padrão, depois de uma NFC-e (o envio
+// em segundo plano ligado): "Deseja realmente sair do Sistema?" Sim, o
+// backup da saída termina bem, e o .fbk que ele deixa se restaura com os
+// mesmos dados.
+TEST_F(NotasNaInstalacaoNova, SaidaDoProgramaDeixaUmBackupQueSeRestaura)
+{
+    const int venda = VendaFechada(1, 2);
+    ASSERT_GT(venda, 0);
+    dialogos.RespondeDoc(QString());
+    ASSERT_TRUE(NovoNFController()->EmiteDaVenda(venda, 65, QString())) << Dialogos();
+    const QString contagem = QStringLiteral(
+        "SELECT (SELECT COUNT(*) FROM NF) || '|' || (SELECT COUNT(*) FROM VENDAS) || '|' || (SELECT COUNT(*) FROM "
+        "VENDA_ITENS) || '|' || (SELECT COUNT(*) FROM PRODUTOS) || '|' || (SELECT COUNT(*) FROM CLIENTES) || '|' || "
+        "(SELECT COUNT(*) FROM MUNICIPIOS) FROM RDB$DATABASE");
+    const QString antes = Valor(contagem);
+    ASSERT_FALSE(antes.isEmpty());
+
+    // O caixa aberto na tela (a tela guarda a conexão dela), como quem sai do balcão.
+    janela->TrocaTela(TTelaId::Caixa);
+    ASSERT_NE(qobject_cast<TCaixaView*>(janela->FrameAtual.data()), nullptr);
+    dialogos.Limpa();
+    dialogos.RespondeConfirma(true);
+    janela->close();
+    // O backup roda numa thread e a janela fecha quando ele termina; o
+    // resultado vem numa mensagem (limite de segurança: três minutos).
+    const auto resultado = [this] {
+        for (const QString& m : dialogos.Mensagens())
+            if (m.contains(QStringLiteral("backup"), Qt::CaseInsensitive)) return m;
+        return QString();
+    };
+    ASSERT_TRUE(EsperaAte([&] { return !resultado().isEmpty(); }, 180000)) << Dialogos();
+    EXPECT_EQ(resultado(), QStringLiteral("Backup realizado com sucesso!")) << Dialogos();
+
+    QStringList copias;
+    QDirIterator it(pasta.Caminho(), {QStringLiteral("*.fbk")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) copias << it.next();
+    ASSERT_EQ(copias.size(), 1) << copias.join(QLatin1Char(' ')).toStdString() << " " << Dialogos();
+
+    // Restaurado (gbak -c) num arquivo novo, com as mesmas contagens.
+    const QString restaurado = pasta.Arquivo(QStringLiteral("Restaurado.fdb"));
+    QByteArray saida;
+    ASSERT_EQ(TCertificadosTeste::Rodar(QStringLiteral("gbak"),
+                                        {QStringLiteral("-c"), QStringLiteral("-user"), QStringLiteral("SYSDBA"),
+                                         copias.first(), restaurado},
+                                        &saida, 120000),
+              0)
+        << saida.toStdString();
+    TParametrosConexao p;
+    p.Tipo = TTipoConexao::tcEmbarcado;
+    p.LocalBanco = restaurado;
+    p.Usuario = QStringLiteral("SYSDBA");
+    {
+        TQuorDB db(p);
+        db.OpenSQL(contagem);
+        EXPECT_EQ(db.Query.Fields(0).AsString(), antes);
+    }
+    LiberaConexoesBanco();
+}
+
+// Uma mesa faturada no caixa e a quantidade da linha baixada (Q no caixa):
+// nada do que a mesa consumiu se perde. O que está no carrinho, mais o que
+// voltou para a mesa, é o que ela consumiu; fechada a venda, o faturado da
+// mesa é o que a venda levou.
+TEST_F(NotasNaInstalacaoNova, MesaFaturadaNoCaixaComAQuantidadeBaixadaNaoPerdeConsumo)
+{
+    constexpr int Mesa = 5;
+    std::shared_ptr<IProduto> agua;
+    NovoProdutoModel()->find(produto, agua);
+    std::shared_ptr<IVendedor> vendedor;
+    NovoVendedorModel()->find(1, vendedor);
+    ASSERT_TRUE(agua && vendedor);
+    // Três águas lançadas na mesa 5, pela tela da mesa.
+    auto item = NovoItemRestaurante(TTipoItemRestaurante::Mesa);
+    item->SetDONO(Mesa);
+    item->SetProduto(agua);
+    item->SetVendedor(vendedor);
+    item->SetDESCR(agua->GetXPROD());
+    item->SetVALOR(agua->GetVENDA());
+    item->SetQTD(Currency(3));
+    int idItem = 0;
+    ASSERT_TRUE(NovoItemRestauranteModel(TTipoItemRestaurante::Mesa)->DefinirOperacao(1).DefinirItem(item).salvar(idItem))
+        << Dialogos();
+    ASSERT_GT(idItem, 0);
+    // Faturar: o item marcado vai ao carrinho do caixa.
+    TItemFaturar faturar;
+    faturar.ID = idItem;
+    faturar.ID_PRODUTO = produto;
+    faturar.ID_VENDEDOR = 1;
+    faturar.DESCR = agua->GetXPROD();
+    faturar.VALOR = agua->GetVENDA();
+    faturar.QTD = Currency(3);
+    ASSERT_EQ(FaturaNoCaixa(TTipoItemRestaurante::Mesa, {faturar}).Faturados, 1) << Dialogos();
+
+    // Consumo da mesa que não se perdeu: no carrinho ou na venda, mais o que está aberto na mesa.
+    const auto naMesaAberto = [&] {
+        return Valor(QStringLiteral("SELECT COALESCE(SUM(QTD), 0) FROM MESA_ITENS WHERE MESA = %1 AND ATIVO AND NOT "
+                                    "FATURADO")
+                         .arg(Mesa))
+            .toDouble();
+    };
+    const auto noCarrinho = [&] {
+        return Valor(QStringLiteral("SELECT COALESCE(SUM(QTD), 0) FROM CAIXA_ITENS WHERE ID_PRODUTO = %1").arg(produto))
+            .toDouble();
+    };
+    ASSERT_EQ(noCarrinho() + naMesaAberto(), 3.0);
+
+    // No caixa, Q na linha da mesa: 2 (e sim a qualquer pergunta).
+    janela->TrocaTela(TTelaId::Caixa);
+    auto* caixa = qobject_cast<TCaixaView*>(janela->FrameAtual.data());
+    ASSERT_NE(caixa, nullptr);
+    ASSERT_EQ(caixa->BufDados->rowCount(), 1);
+    caixa->DBGridDados->setCurrentIndex(caixa->BufDados->index(0, 0));
+    dialogos.Limpa();
+    dialogos.RespondeValor(Currency(2));
+    caixa->btnQtdItemClick();
+    EXPECT_EQ(noCarrinho() + naMesaAberto(), 3.0)
+        << "carrinho " << noCarrinho() << ", aberto na mesa " << naMesaAberto() << "; " << Dialogos();
+
+    // Fechada a venda do que está no carrinho, a mesa tem faturado o que a venda levou.
+    const Currency total = NovoCaixaItemModel()->TotalPDV(Config->GetTerminal());
+    int venda = 0;
+    ASSERT_TRUE(NovoVendaController()->FecharVenda(1, 1, {{1, 0, total, Currency(), QString()}}, {}, venda))
+        << Dialogos();
+    const double vendido =
+        Valor(QStringLiteral("SELECT COALESCE(SUM(QTD), 0) FROM VENDA_ITENS WHERE ID_VENDA = %1").arg(venda)).toDouble();
+    const double faturadoNaMesa =
+        Valor(QStringLiteral("SELECT COALESCE(SUM(QTD), 0) FROM MESA_ITENS WHERE MESA = %1 AND ATIVO AND FATURADO")
+                  .arg(Mesa))
+            .toDouble();
+    EXPECT_EQ(vendido + naMesaAberto(), 3.0) << "vendido " << vendido << ", aberto na mesa " << naMesaAberto();
+    EXPECT_EQ(faturadoNaMesa, vendido);
 }
 
 }  // namespace notas_test
