@@ -18,6 +18,8 @@
 #include "pos/model.abertura_caixa.h"
 #include "pos/model.caixa_item.h"
 #include "pos/view.caixa.h"
+#include "pos/view.caixa_fechar_venda.h"
+#include "widgets/libBotao.h"
 #include "restaurant/controller.faturamento.h"
 #include "restaurant/dbo.item_restaurante.h"
 #include "restaurant/model.item_restaurante.h"
@@ -28,6 +30,8 @@
 #include <QDirIterator>
 #include <QRegularExpression>
 #include <QStandardItemModel>
+#include <QComboBox>
+#include <QRadioButton>
 #include <QTableView>
 
 namespace notas_test {
@@ -152,12 +156,30 @@ protected:
 
 TEST_F(NotasNaInstalacaoNova, NFCeNoBalcaoAutorizadaComODANFCeEmPDF)
 {
-    const int venda = VendaFechada(1, 3);
-    ASSERT_GT(venda, 0);
+    PassaNoCaixa(QStringLiteral("7891000100103"), 3);
+    ASSERT_FALSE(HasFatalFailure());
+    // A tela do fechamento da venda, vinda do caixa: pago em dinheiro, NFC-e
+    // (F11), Fechar Venda; sem CPF na nota. A venda, a nota, a transmissão e
+    // o DANFCe pelo caminho da tela.
+    janela->TrocaTela(TTelaId::Caixa);
+    janela->DefineTelaDeVolta(TTelaId::Caixa);
+    janela->TrocaTela(TTelaId::FechamentoVenda);
+    auto* tela = qobject_cast<TCaixaFecharVendaView*>(janela->FrameAtual.data());
+    ASSERT_NE(tela, nullptr) << Dialogos();
+    janela->DefineTelaDeVolta(TTelaId::Caixa);
+    tela->ComboBoxFormaPagamento->setCurrentIndex(tela->ComboBoxFormaPagamento->findData(1));
+    emit tela->ComboBoxFormaPagamento->activated(tela->ComboBoxFormaPagamento->currentIndex());
+    tela->btnRegistrarPagamentoClick();
+    ASSERT_TRUE(tela->btnFecharVenda->isEnabled()) << Dialogos();
+    // "Quer que esta passe a ser a opção padrão deste caixa?" Não.
+    dialogos.RespondeConfirma(false);
+    tela->OpcoesEmitir.at(2)->click();
     dialogos.Limpa();
-    // Fechar Venda com NFC-e: a tela chama a emissão da venda; sem CPF na nota.
     dialogos.RespondeDoc(QString());
-    EXPECT_TRUE(NovoNFController()->EmiteDaVenda(venda, 65, QString())) << Dialogos();
+    tela->btnFecharVendaClick();
+    const int venda = Valor(QStringLiteral("SELECT MAX(ID) FROM VENDAS")).toInt();
+    ASSERT_GT(venda, 0) << Dialogos();
+    EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM CAIXA_ITENS")), QStringLiteral("0")) << Dialogos();
     const int id = NFDaVenda(venda);
     ASSERT_GT(id, 0);
     const QStringList nf = Linhas(QStringLiteral("SELECT SITUACAO, CSTAT, CHAVE, NPROT FROM NF WHERE ID = %1").arg(id));
