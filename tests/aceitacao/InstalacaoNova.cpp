@@ -304,8 +304,3 @@ std::string InstalacaoNova::Dialogos() const
     for (const TDialogoRegistrado& d : dialogos.Dialogos()) r << d.Descricao();
     return r.join(QStringLiteral(" | ")).toStdString();
 }
-
-bool InstalacaoNova::EsperaAte(const std::function<bool()>& condicao, int limiteMs)
-{
-    return Espera(condicao, limiteMs);
-}

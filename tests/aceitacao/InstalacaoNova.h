@@ -61,8 +61,6 @@ protected:
     QStringList PDFsCom(const QString& chave, const QString& protocolo) const;
     // Textos dos diálogos, para as mensagens de falha.
     std::string Dialogos() const;
-    // Roda o laço de eventos até a condição ou o limite (ms); false no limite.
-    static bool EsperaAte(const std::function<bool()>& condicao, int limiteMs);
 
     TFusoDaMaquina fuso{"UTC"};
     TAutorizadoraEstrita sefaz;

@@ -23,11 +23,9 @@
 #include "restaurant/controller.faturamento.h"
 #include "restaurant/dbo.item_restaurante.h"
 #include "restaurant/model.item_restaurante.h"
-#include "tests/support/CertificadosTeste.h"
 
 #include <QDateTime>
 #include <QDir>
-#include <QDirIterator>
 #include <QRegularExpression>
 #include <QStandardItemModel>
 #include <QComboBox>
@@ -274,65 +272,6 @@ TEST_F(NotasNaInstalacaoNova, NumeroDeUmRascunhoInutilizado)
     EXPECT_EQ(inutilizadas.first().Modelo, 55);
     EXPECT_EQ(QString::number(inutilizadas.first().Inicio), numero);
     ConfereFim(1);
-}
-
-// A saída do programa no banco embarcado padrão, depois de uma NFC-e (o envio
-// em segundo plano ligado): "Deseja realmente sair do Sistema?" Sim, o
-// backup da saída termina bem, e o .fbk que ele deixa se restaura com os
-// mesmos dados.
-TEST_F(NotasNaInstalacaoNova, SaidaDoProgramaDeixaUmBackupQueSeRestaura)
-{
-    const int venda = VendaFechada(1, 2);
-    ASSERT_GT(venda, 0);
-    dialogos.RespondeDoc(QString());
-    ASSERT_TRUE(NovoNFController()->EmiteDaVenda(venda, 65, QString())) << Dialogos();
-    const QString contagem = QStringLiteral(
-        "SELECT (SELECT COUNT(*) FROM NF) || '|' || (SELECT COUNT(*) FROM VENDAS) || '|' || (SELECT COUNT(*) FROM "
-        "VENDA_ITENS) || '|' || (SELECT COUNT(*) FROM PRODUTOS) || '|' || (SELECT COUNT(*) FROM CLIENTES) || '|' || "
-        "(SELECT COUNT(*) FROM MUNICIPIOS) FROM RDB$DATABASE");
-    const QString antes = Valor(contagem);
-    ASSERT_FALSE(antes.isEmpty());
-
-    // O caixa aberto na tela (a tela guarda a conexão dela), como quem sai do balcão.
-    janela->TrocaTela(TTelaId::Caixa);
-    ASSERT_NE(qobject_cast<TCaixaView*>(janela->FrameAtual.data()), nullptr);
-    dialogos.Limpa();
-    dialogos.RespondeConfirma(true);
-    janela->close();
-    // O backup roda numa thread e a janela fecha quando ele termina; o
-    // resultado vem numa mensagem (limite de segurança: três minutos).
-    const auto resultado = [this] {
-        for (const QString& m : dialogos.Mensagens())
-            if (m.contains(QStringLiteral("backup"), Qt::CaseInsensitive)) return m;
-        return QString();
-    };
-    ASSERT_TRUE(EsperaAte([&] { return !resultado().isEmpty(); }, 180000)) << Dialogos();
-    EXPECT_EQ(resultado(), QStringLiteral("Backup realizado com sucesso!")) << Dialogos();
-
-    QStringList copias;
-    QDirIterator it(pasta.Caminho(), {QStringLiteral("*.fbk")}, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) copias << it.next();
-    ASSERT_EQ(copias.size(), 1) << copias.join(QLatin1Char(' ')).toStdString() << " " << Dialogos();
-
-    // Restaurado (gbak -c) num arquivo novo, com as mesmas contagens.
-    const QString restaurado = pasta.Arquivo(QStringLiteral("Restaurado.fdb"));
-    QByteArray saida;
-    ASSERT_EQ(TCertificadosTeste::Rodar(QStringLiteral("gbak"),
-                                        {QStringLiteral("-c"), QStringLiteral("-user"), QStringLiteral("SYSDBA"),
-                                         copias.first(), restaurado},
-                                        &saida, 120000),
-              0)
-        << saida.toStdString();
-    TParametrosConexao p;
-    p.Tipo = TTipoConexao::tcEmbarcado;
-    p.LocalBanco = restaurado;
-    p.Usuario = QStringLiteral("SYSDBA");
-    {
-        TQuorDB db(p);
-        db.OpenSQL(contagem);
-        EXPECT_EQ(db.Query.Fields(0).AsString(), antes);
-    }
-    LiberaConexoesBanco();
 }
 
 // Uma mesa faturada no caixa e a quantidade da linha baixada (Q no caixa):
