@@ -10,7 +10,8 @@
 // Saída: counter_outage_refused_seconds, counter_outage_blackhole_seconds,
 // counter_outage_late_answer_seconds e counter_outage_lost_answer_seconds
 // <valor> s. Alvo: cada um no máximo 15. Sai com código 1 quando uma venda
-// fica sem DANFCe.
+// fica sem DANFCe, ou não termina com um documento só, autorizado ou em
+// contingência (tpEmis 9).
 #include "app/view.principal.h"
 #include "bench/ApoioBench.h"
 #include "bridge/QuorDoxConfigura.h"
@@ -42,6 +43,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <mutex>
 
 namespace {
@@ -244,6 +246,31 @@ int main(int argc, char** argv)
             if (!QFile::exists(pdf)) Falha(QStringLiteral("%1: a NFC-e %2 ficou sem DANFCe").arg(modo).arg(numero));
             QCoreApplication::sendPostedEvents();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        // Cada venda termina com um documento só: a NFC-e autorizada, ou a de
+        // contingência (tpEmis 9) com a versão guardada na fila do envio em
+        // segundo plano (a mesma condição da fila).
+        {
+            TQuorDB db;
+            db.OpenSQL(QStringLiteral(
+                "SELECT V.ID, COUNT(N.ID), SUM(CASE WHEN N.SITUACAO = 2 OR (N.TPEMIS = 9 AND N.SITUACAO IN (1, 3) AND "
+                "EXISTS (SELECT 1 FROM NF_ENVIOS E WHERE E.ID_NF = N.ID AND (E.RESULTADO = 4 OR (E.RESULTADO = 0 AND "
+                "E.TPEMIS = 9)))) THEN 1 ELSE 0 END), LIST(N.SITUACAO || '/' || N.TPEMIS) FROM VENDAS V LEFT JOIN NF "
+                "N ON N.ID_VENDA = V.ID GROUP BY V.ID ORDER BY V.ID"));
+            int vendas = 0;
+            for (db.Query.First(); !db.Query.Eof(); db.Query.Next()) {
+                ++vendas;
+                const int documentos = db.Query.Fields(1).AsInteger();
+                const int validos = db.Query.Fields(2).AsInteger();
+                if (documentos != 1 || validos != 1)
+                    Falha(QStringLiteral("a venda %1 terminou com %2 documento(s) (situação/tpEmis: %3); devia ter "
+                                         "um só, autorizado ou em contingência (tpEmis 9)")
+                              .arg(db.Query.Fields(0).AsInteger())
+                              .arg(documentos)
+                              .arg(db.Query.Fields(3).AsString()));
+            }
+            if (vendas != int(std::size(casos)))
+                Falha(QStringLiteral("%1 vendas gravadas para %2 casos").arg(vendas).arg(std::size(casos)));
         }
         janela.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -967,18 +967,10 @@ bool TCTeConsulta::TratarResposta()
 
     if (!TDoxCTe::CstatProcessado(cStat) && !TDoxCTe::CstatCancelado(cStat)) return false;
 
-    // Cada procEventoCTe da resposta, como veio.
+    // Cada evento processado da resposta (no leiaute oficial ou na forma
+    // antiga, o procEventoCTe que a leitura tirou de dentro do invólucro).
     QStringList eventos;
-    {
-        const QString fecha = QStringLiteral("</procEventoCTe>");
-        qsizetype i = RespostaServico.indexOf(QStringLiteral("<procEventoCTe"));
-        while (i >= 0) {
-            const qsizetype f = RespostaServico.indexOf(fecha, i);
-            if (f < 0) break;
-            eventos << RespostaServico.mid(i, f + fecha.size() - i);
-            i = RespostaServico.indexOf(QStringLiteral("<procEventoCTe"), f);
-        }
-    }
+    for (const auto& e : ret.procEventoCTe) eventos << SemDeclaracaoXml(e.RetEventoCTe.XmlRetorno);
     TArquivosConfCTe& arq = FPConfiguracoesCTe->Arquivos();
 
     if (FConhecimentos.Count() == 0) {
@@ -1030,10 +1022,7 @@ bool TCTeConsulta::TratarResposta()
 
         XMLCTeDFe.clear();
         if (!eventos.isEmpty()) {
-            const qsizetype ini = RespostaServico.indexOf(QStringLiteral("<procEventoCTe"));
-            qsizetype fim = RespostaServico.indexOf(QStringLiteral("</retConsSitCTe"), ini);
-            if (fim < 0) fim = RespostaServico.size();
-            const QString textoEventos = RespostaServico.mid(ini, fim - ini);
+            const QString textoEventos = eventos.join(QString());
             const QString processado = doc.XMLAtual();
             const QString conteudo = RetornarConteudoEntre(processado,
                 processado.mid(processado.indexOf(QStringLiteral("<cteProc"))).section(QLatin1Char('>'), 0, 0)

@@ -197,6 +197,15 @@ void LerResposta(No inf, TRetEventoCTe& r)
     r.xMotivo = a.xMotivo;
 }
 
+// O evento processado de um procEventoCTe: ele mesmo, ou o único filho
+// procEventoCTe do invólucro que a consulta oficial põe em volta.
+No ProcessadoDaConsulta(No proc)
+{
+    if (F(proc, "eventoCTe") || F(proc, "evento")) return proc;
+    No dentro = F(proc, "procEventoCTe");
+    return dentro ? dentro : proc;
+}
+
 } // namespace
 
 bool TRetEventoCTe::LerXml()
@@ -212,6 +221,7 @@ bool TRetEventoCTe::LerXml()
             for (No inf : Filhos(ret, QStringLiteral("infEvento"))) LerResposta(inf, *this);
         };
         if (nome == QLatin1String("procEventoCTe")) {
+            raiz = ProcessadoDaConsulta(raiz);
             versao = Atributo(raiz, QStringLiteral("versao"));
             No evento = F(raiz, "eventoCTe");
             if (!evento) evento = F(raiz, "evento");
@@ -377,7 +387,10 @@ bool TRetConsSitCTe::LerXml()
         procEventoCTe.Clear();
         for (No p : Filhos(raiz, QStringLiteral("procEventoCTe"))) {
             TRetEventoCTe& r = procEventoCTe.New().RetEventoCTe;
-            r.XmlRetorno = p->OuterXmlComNameSpace();
+            // No leiaute oficial cada procEventoCTe da consulta traz um filho
+            // só, o evento processado (outro procEventoCTe); na forma antiga,
+            // o evento e a resposta vêm direto nele. Guarda-se o processado.
+            r.XmlRetorno = ProcessadoDaConsulta(p)->OuterXmlComNameSpace();
             r.XML = r.XmlRetorno;
             r.LerXml();
         }

@@ -65,6 +65,11 @@ bool TRetConsSitMDFe::LerXml()
         procEventoMDFe = std::make_unique<TRetEventoMDFeCollection>();
         for (const TDoxXmlNode* proc : Filhos(raiz, S("procEventoMDFe"))) {
             TRetEventoMDFe& ret = procEventoMDFe->New().RetEventoMDFe;
+            // No leiaute oficial cada procEventoMDFe da consulta traz um filho
+            // só, o evento processado (outro procEventoMDFe); na forma antiga,
+            // o evento e a resposta vêm direto nele. Guarda-se o processado.
+            if (!Filho(proc, S("eventoMDFe")) && !Filho(proc, S("evento")))
+                if (const TDoxXmlNode* dentro = Filho(proc, S("procEventoMDFe"))) proc = dentro;
             ret.XmlRetorno = proc->OuterXmlComNameSpace();
             ret.XML = ret.XmlRetorno;
             ret.LerXml();

@@ -38,6 +38,9 @@ bool TRetEventoMDFe::LerXml()
 
         const QString nome = raiz->LocalName();
         if (nome == QLatin1String("procEventoMDFe")) {
+            // O invólucro da consulta oficial: o processado é o único filho.
+            if (!Filho(raiz, S("eventoMDFe")) && !Filho(raiz, S("evento")))
+                if (const TDoxXmlNode* dentro = Filho(raiz, S("procEventoMDFe"))) raiz = dentro;
             versao = Atributo(raiz, S("versao"));
             const TDoxXmlNode* pedido = Filho(raiz, S("eventoMDFe"));
             if (!pedido) pedido = Filho(raiz, S("evento"));

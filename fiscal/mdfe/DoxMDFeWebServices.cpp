@@ -479,11 +479,13 @@ bool TMDFeConsulta::TratarResposta()
     if (!final) return false;
 
     const TArquivosConfMDFe& arq = FPConfiguracoesMDFe->Arquivos();
-    auto textoEventos = [this]() {
-        const qsizetype i = RespostaServico.indexOf(QStringLiteral("<procEventoMDFe"));
-        if (i < 0) return QString();
-        const qsizetype f = RespostaServico.indexOf(QStringLiteral("</retConsSitMDFe"), i);
-        return f < 0 ? RespostaServico.mid(i) : RespostaServico.mid(i, f - i);
+    // Os eventos processados da resposta (no leiaute oficial ou na forma
+    // antiga, o procEventoMDFe que a leitura tirou de dentro do invólucro).
+    auto textoEventos = [&ret]() {
+        QString texto;
+        if (ret.procEventoMDFe)
+            for (const auto& e : *ret.procEventoMDFe) texto += SemDeclaracaoXml(e.RetEventoMDFe.XmlRetorno);
+        return texto;
     };
 
     if (FManifestos.Count() > 0) {

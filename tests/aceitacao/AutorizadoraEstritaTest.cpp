@@ -3,11 +3,14 @@
 // guardar nada, e responde pelo que guarda (duplicidade, faixa já
 // inutilizada, consulta de chave que ela tem ou não tem).
 #include "fiscal/engine/DoxDFeSSL.h"
+#include "fiscal/engine/pcnRetDistDFeInt.h"
 #include "tests/support/AutorizadoraEstrita.h"
 #include "tests/support/CertificadosTeste.h"
 #include "tests/support/PastaTemporaria.h"
 
 #include <QRegularExpression>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -81,6 +84,61 @@ protected:
         return QStringLiteral("<consSitNFe versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\"><tpAmb>2</tpAmb>"
                               "<xServ>CONSULTAR</xServ><chNFe>%1</chNFe></consSitNFe>")
             .arg(chave);
+    }
+
+    // O envelope da recepção síncrona do CT-e e do MDF-e: o documento em gzip e Base64.
+    static QByteArray EnvelopeComprimido(const QString& familia, const QString& documento)
+    {
+        const QString base64 = QString::fromLatin1(CompactarGZip(documento.toUtf8()).toBase64());
+        return (QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope "
+                               "xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"><soap:Body><%1DadosMsg "
+                               "xmlns=\"http://www.portalfiscal.inf.br/%1/wsdl/%2RecepcaoSinc\">")
+                    .arg(familia.toLower(), familia) +
+                base64 + QStringLiteral("</%1DadosMsg></soap:Body></soap:Envelope>").arg(familia.toLower()))
+            .toUtf8();
+    }
+    // O envelope de um pedido da família (evento, consulta), sem compressão.
+    static QByteArray EnvelopeDe(const QString& familia, const QString& mensagem)
+    {
+        return (QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope "
+                               "xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"><soap:Body><%1DadosMsg "
+                               "xmlns=\"http://www.portalfiscal.inf.br/%1/wsdl/%2\">")
+                    .arg(familia.toLower(), familia) +
+                mensagem + QStringLiteral("</%1DadosMsg></soap:Body></soap:Envelope>").arg(familia.toLower()))
+            .toUtf8();
+    }
+    // O documento de teste (sem assinatura), com a troca dada, assinado.
+    QString Assinado(const QString& arquivo, const QString& raiz, const QString& inf,
+                     const std::function<void(QString&)>& troca = {})
+    {
+        QString xml = QString::fromUtf8(TCertificadosTeste::LerArquivo(PastaFontes() + arquivo));
+        xml.remove(QRegularExpression(QStringLiteral("<Signature[\\s\\S]*</Signature>")));
+        if (troca) troca(xml);
+        return SemDeclaracao(ssl.Assinar(xml, raiz, inf));
+    }
+    // O evento de cancelamento assinado (CT-e 4.00 ou MDF-e 3.00).
+    QString Cancelamento(const QString& familia, const QString& chave, const QString& protocolo,
+                         const QString& justificativa)
+    {
+        const bool cte = familia == QLatin1String("CTe");
+        const QString versao = cte ? QStringLiteral("4.00") : QStringLiteral("3.00");
+        const QString xml =
+            QStringLiteral("<evento%1 versao=\"%2\" xmlns=\"http://www.portalfiscal.inf.br/%3\"><infEvento "
+                           "Id=\"ID110111%4%5\"><cOrgao>35</cOrgao><tpAmb>2</tpAmb><CNPJ>%6</CNPJ><ch%1>%4</ch%1>"
+                           "<dhEvento>2026-12-15T10:00:00-03:00</dhEvento><tpEvento>110111</tpEvento><nSeqEvento>1"
+                           "</nSeqEvento><detEvento versaoEvento=\"%2\"><evCanc%1><descEvento>Cancelamento"
+                           "</descEvento><nProt>%7</nProt><xJust>%8</xJust></evCanc%1></detEvento></infEvento>"
+                           "</evento%1>")
+                .arg(familia, versao, familia.toLower(), chave, cte ? QStringLiteral("001") : QStringLiteral("01"),
+                     TCertificadosTeste::CNPJEmpresa(), protocolo, justificativa);
+        return SemDeclaracao(ssl.Assinar(xml, QStringLiteral("evento") + familia, QStringLiteral("infEvento")));
+    }
+    static QString ConsultaDe(const QString& familia, const QString& chave)
+    {
+        const QString versao = familia == QLatin1String("CTe") ? QStringLiteral("4.00") : QStringLiteral("3.00");
+        return QStringLiteral("<consSit%1 versao=\"%2\" xmlns=\"http://www.portalfiscal.inf.br/%3\"><tpAmb>2"
+                              "</tpAmb><xServ>CONSULTAR</xServ><ch%1>%4</ch%1></consSit%1>")
+            .arg(familia, versao, familia.toLower(), chave);
     }
 
     TDFeSSL ssl;
@@ -206,6 +264,98 @@ TEST_F(AutorizadoraEstrita, InterferenciasAntesEDepoisDeGravar)
     EXPECT_FALSE(r.FecharSemResposta);
     EXPECT_EQ(Tag(r.Corpo, QStringLiteral("nProt")), sefaz.Documento(chave).Protocolo);
     EXPECT_EQ(sefaz.Quantos(TAutorizadoraEstrita::TServico::Autorizacao), 2);
+}
+
+// CT-e e MDF-e: o documento, o modal e o detalhe do evento que não passam no
+// esquema oficial, ou a assinatura que não confere, são recusados sem nada
+// guardado; o que passa é autorizado, o cancelamento registrado, e a
+// consulta responde no leiaute oficial (cada procEvento... com um filho só,
+// o evento processado), conferida pelo esquema dela.
+TEST_F(AutorizadoraEstrita, CTeEMDFeRecusadosPeloEsquemaDoDocumentoDoModalEDoEvento)
+{
+    struct Familia {
+        const char* nome;
+        QString arquivo, raiz, inf;
+        QString trocaDocumento[2]; // campo do documento fora do esquema
+        QString trocaModal[2];     // campo do modal fora do esquema do modal
+    };
+    const Familia familias[] = {
+        {"CTe", QStringLiteral("/tests/fiscal_cte/dados/cte-rodo-400.xml"), QStringLiteral("CTe"),
+         QStringLiteral("infCte"), {QStringLiteral("<CFOP>5353</CFOP>"), QStringLiteral("<CFOP>53530</CFOP>")},
+         {QStringLiteral("<RNTRC>12345678</RNTRC>"), QStringLiteral("<RNTRC>1234</RNTRC>")}},
+        {"MDFe", QStringLiteral("/tests/fiscal_mdfe/dados/rodo_completo.xml"), QStringLiteral("MDFe"),
+         QStringLiteral("infMDFe"), {QStringLiteral("<UFIni>SP</UFIni>"), QStringLiteral("<UFIni>XX</UFIni>")},
+         {QStringLiteral("<placa>"), QStringLiteral("<placa>*")}},
+    };
+    for (const Familia& f : familias) {
+        const QString familia = QString::fromLatin1(f.nome);
+        SCOPED_TRACE(f.nome);
+        const auto troca = [](const QString de, const QString para) {
+            return [de, para](QString& xml) {
+                EXPECT_TRUE(xml.contains(de)) << de.toStdString();
+                xml.replace(de, para);
+            };
+        };
+        const QString bom = Assinado(f.arquivo, f.raiz, f.inf);
+        const QString chave =
+            QRegularExpression(QStringLiteral("Id=\"%1(\\d{44})\"").arg(f.raiz)).match(bom).captured(1);
+        ASSERT_EQ(chave.size(), 44);
+        QString adulterado = bom;
+        adulterado.replace(QStringLiteral("<serie>1</serie>"), QStringLiteral("<serie>2</serie>"));
+        ASSERT_NE(adulterado, bom);
+        struct Caso {
+            const char* nome;
+            QByteArray pedido;
+            QString recusa; // vazio: aceito
+        };
+        const Caso casos[] = {
+            {"documento fora do esquema",
+             EnvelopeComprimido(familia, Assinado(f.arquivo, f.raiz, f.inf, troca(f.trocaDocumento[0], f.trocaDocumento[1]))),
+             QStringLiteral("inválido")},
+            {"modal fora do esquema do modal",
+             EnvelopeComprimido(familia, Assinado(f.arquivo, f.raiz, f.inf, troca(f.trocaModal[0], f.trocaModal[1]))),
+             QStringLiteral("inválido")},
+            {"assinatura que não confere", EnvelopeComprimido(familia, adulterado), QStringLiteral("não confere")},
+            {"documento bom", EnvelopeComprimido(familia, bom), QString()},
+            {"cancelamento com o detalhe fora do esquema",
+             EnvelopeDe(familia, Cancelamento(familia, chave, QStringLiteral("135260000000001"), QStringLiteral("CURTA"))),
+             QStringLiteral("inválido")},
+        };
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(c.nome);
+            const int recusasAntes = int(sefaz.Recusas().size());
+            const TRespostaHttps r = sefaz.Responde(c.pedido);
+            if (c.recusa.isEmpty()) {
+                EXPECT_EQ(r.Status, 200) << r.Corpo.toStdString();
+                EXPECT_EQ(sefaz.Recusas().size(), recusasAntes) << sefaz.Recusas().join('\n').toStdString();
+            } else {
+                EXPECT_EQ(r.Status, 500);
+                ASSERT_EQ(sefaz.Recusas().size(), recusasAntes + 1);
+                EXPECT_TRUE(sefaz.Recusas().last().contains(c.recusa)) << sefaz.Recusas().last().toStdString();
+            }
+        }
+        // Só o documento bom ficou, sem evento.
+        const TAutorizadoraEstrita::TDocumento d = sefaz.Documento(chave);
+        ASSERT_EQ(d.Chave, chave);
+        EXPECT_EQ(d.Situacao, 100);
+        EXPECT_TRUE(d.Eventos.isEmpty());
+
+        // O cancelamento bom, e a consulta no leiaute oficial.
+        const int recusasAntes = int(sefaz.Recusas().size());
+        TRespostaHttps r = sefaz.Responde(EnvelopeDe(
+            familia, Cancelamento(familia, chave, d.Protocolo, QStringLiteral("FRETE CANCELADO PELO TOMADOR"))));
+        EXPECT_EQ(Tag(r.Corpo, QStringLiteral("cStat")), QStringLiteral("135")) << r.Corpo.toStdString();
+        EXPECT_EQ(sefaz.Documento(chave).Situacao, 101);
+        r = sefaz.Responde(EnvelopeDe(familia, ConsultaDe(familia, chave)));
+        const QString corpo = QString::fromUtf8(r.Corpo);
+        EXPECT_EQ(sefaz.Recusas().size(), recusasAntes) << sefaz.Recusas().join('\n').toStdString();
+        const QString tag = QStringLiteral("procEvento") + familia;
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("<%1 versao=\"[0-9.]+\"><%1 versao=\"[0-9.]+\" xmlns=").arg(tag))
+                        .match(corpo)
+                        .hasMatch())
+            << corpo.toStdString();
+        EXPECT_EQ(corpo.count(QStringLiteral("<") + tag), 2) << corpo.toStdString();
+    }
 }
 
 }  // namespace aceitacao_autorizadora_estrita_test

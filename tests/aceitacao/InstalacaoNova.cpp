@@ -6,6 +6,7 @@
 #include "data/FirebirdCliente.h"
 #include "data/QuorDB.h"
 #include "platform/PastaPrograma.h"
+#include "tests/support/BancoTeste.h"
 #include "tests/support/CertificadosTeste.h"
 #include "tests/support/ServidorFalso.h"
 #include "tests/support/ValidaPedidoSefaz.h"
@@ -69,26 +70,38 @@ void InstalacaoNova::SetUp()
     // Sem internet: o serviço do fornecedor não atende (porta fechada, aqui mesmo).
     GravaConfigIni({{QStringLiteral("Api Endereco"), QStringLiteral("https://127.0.0.1:1")}});
 
-    // O arquivo do banco, vazio, com a gravação assíncrona dos bancos de teste.
-    {
-        TAcessoBanco acesso;
-        acesso.Banco = pasta.Arquivo(QStringLiteral("DB.fdb"));
-        acesso.Usuario = QStringLiteral("SYSDBA");
-        acesso.Embarcado = true;
-        ASSERT_NO_THROW(CriaBancoFirebird(acesso));
-        QByteArray saida;
-        ASSERT_EQ(TCertificadosTeste::Rodar(QStringLiteral("gfix"), {QStringLiteral("-user"), QStringLiteral("SYSDBA"),
-                                                                    QStringLiteral("-write"), QStringLiteral("async"),
-                                                                    acesso.Banco},
-                                            &saida),
-                  0)
-            << saida.toStdString();
-        LiberaConexoesBanco();
-    }
-    // A primeira partida do programa, atrás da tela de carregamento.
+    // A primeira partida do programa, atrás da tela de carregamento: ela cria
+    // o banco ao lado do programa (com a gravação forçada, como o programa
+    // guarda os seus dados). Com o arquivo criado, a gravação passa a
+    // assíncrona, como nos bancos de teste, só pelo tempo: enquanto a
+    // ferramenta que o cria o tem aberto, o pedido é recusado e tentado de
+    // novo no passo seguinte.
+    const QString banco = pasta.Arquivo(QStringLiteral("DB.fdb"));
+    ASSERT_FALSE(QFileInfo::exists(banco));
+    TParametrosConexao embarcado;
+    embarcado.Tipo = TTipoConexao::tcEmbarcado;
+    embarcado.LocalBanco = banco;
+    embarcado.Usuario = QStringLiteral("SYSDBA");
+    bool assincrono = false;
+    const auto tentaAssincrono = [&] {
+        if (assincrono || !QFileInfo::exists(banco)) return;
+        try {
+            DefineGravacaoForcada(embarcado, false);
+            assincrono = true;
+        } catch (const std::exception&) {
+            // ainda aberto pela ferramenta que o cria
+        }
+    };
     janela = std::make_unique<TPrincipalView>();
-    ASSERT_TRUE(Espera([this] { return janela->PanelCarregando->isHidden(); }, 50000))
+    ASSERT_TRUE(Espera(
+        [&] {
+            tentaAssincrono();
+            return janela->PanelCarregando->isHidden();
+        },
+        90000))
         << "a primeira partida não terminou; diálogos: " << Dialogos();
+    tentaAssincrono();
+    EXPECT_TRUE(assincrono);
     for (const TDialogoRegistrado& d : dialogos.Dialogos()) dialogosDaPartida << Descreve(d);
     dialogos.Limpa();
 
@@ -158,6 +171,9 @@ void InstalacaoNova::ConfiguraComoAsTelas()
     Config->SetNFSerie58(1);
     Config->SetNFSerie67(1);
     Config->SetNFRNTRC(QStringLiteral("12345678"));
+    // Gravada a aba Fiscal, a janela principal liga os menus dos modelos e o
+    // envio das NFC-e em segundo plano.
+    janela->AtualizaMenusFiscais();
 }
 
 QStringList InstalacaoNova::Linhas(const QString& sql) const

@@ -4,12 +4,11 @@
 // Cada teste começa do zero, como um usuário novo: a pasta do programa só com
 // o que a montagem põe ao lado dele (Schemas/, icp-brasil-ca/) e os arquivos
 // de serviços com os endereços da autorizadora falsa estrita; a janela
-// principal faz a primeira partida dela (as tabelas do banco, os dados
-// iniciais, as tabelas de referência dos arquivos que vêm com o programa) sem
-// rede, sobre o arquivo do banco vazio posto antes com a gravação assíncrona
-// dos bancos de teste (a criação do arquivo pelo programa, com a gravação
-// forçada, tem o seu teste à parte: com ela a partida leva quase um minuto); o login do GERENTE pela tela
-// de login; as configurações gravadas pelos mesmos Set… que as telas de
+// principal faz a primeira partida dela sem rede (o arquivo do banco, as
+// tabelas, os dados iniciais, as tabelas de referência dos arquivos que vêm
+// com o programa); criado o arquivo, a gravação passa a assíncrona, como nos
+// bancos de teste, só pelo tempo (a gravação forçada do banco criado tem o
+// seu teste à parte); o login do GERENTE pela tela de login; as configurações gravadas pelos mesmos Set… que as telas de
 // Configurações chamam, com os valores que o usuário digitaria. De teste só
 // os endereços da autorizadora (arquivos de serviços) e a AC dela
 // ("Autoridades extras (arquivo PEM)"); o serviço do fornecedor aponta para

@@ -6,11 +6,31 @@
 #include "data/QuorCore.h"
 #include "data/QuorDB.h"
 #include "issuing/nfe/controller.nf.h"
+#include "masterdata/controller.cliente.h"
+#include "masterdata/controller.produto.h"
+#include "masterdata/dbo.cliente.h"
+#include "masterdata/dbo.produto.h"
+#include "masterdata/dbo.vendedor.h"
+#include "masterdata/model.produto.h"
+#include "masterdata/model.vendedor.h"
 #include "pos/controller.venda.h"
+#include "pos/dbo.caixa_item.h"
+#include "pos/model.abertura_caixa.h"
+#include "pos/model.caixa_item.h"
+#include "pos/view.caixa.h"
+#include "pos/view.caixa_fechar_venda.h"
+#include "widgets/libBotao.h"
+#include "restaurant/controller.faturamento.h"
+#include "restaurant/dbo.item_restaurante.h"
+#include "restaurant/model.item_restaurante.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QRegularExpression>
+#include <QStandardItemModel>
+#include <QComboBox>
+#include <QRadioButton>
+#include <QTableView>
 
 namespace notas_test {
 
@@ -22,40 +42,99 @@ protected:
     {
         InstalacaoNova::SetUp();
         if (HasFatalFailure()) return;
-        // O produto e o cliente do cadastro (a tributação padrão do banco novo).
-        Executa(QStringLiteral("INSERT INTO PRODUTOS (ID, ID_GRUPO, ID_FORNECEDOR, ID_TRIB, CPROD, CBARRA, XPROD, NCM, "
-                               "UCOM, QTRIB, VENDA, CUSTO, ESTOQUE, MINIMO, ATIVO, BALANCA) VALUES (701, 1, 1, 1, '701', "
-                               "'7891000100103', 'AGUA MINERAL 500ML', '22021000', 'UN', 1, 2.5, 0, 100, 0, TRUE, "
-                               "FALSE)"));
-        Executa(QStringLiteral("INSERT INTO CLIENTES (ID, INDIEDEST, RAZAO, FANTASIA, CNPJ, IE, LOGRADOURO, NUMERO, "
-                               "BAIRRO, COD_MUNIC, MUNICIPIO, UF, CEP, ATIVO) VALUES (60, 1, 'MERCADO BOM LTDA', "
-                               "'MERCADO BOM', '11222333000181', '110042490114', 'RUA DO COMERCIO', '100', 'CENTRO', "
-                               "3550308, 'SAO PAULO', 'SP', 1001000, TRUE)"));
-        // O caixa aberto neste terminal, como a abertura do caixa deixa.
-        Executa(QStringLiteral("INSERT INTO ABERTURAS_CAIXAS (ID_USUARIO, PDV, TROCO, ABERTO) VALUES (1, %1, 0, TRUE)")
-                    .arg(Config->GetTerminal()));
+        // O produto pela tela de cadastro (o grupo, o fornecedor e a
+        // tributação que os combos trazem num banco novo), com os valores que
+        // o usuário digita.
+        {
+            auto p = NovoProduto();
+            p->GetGrupo()->SetID(1);
+            p->GetFornecedor()->SetID(1);
+            p->GetTrib()->SetID(1);
+            p->SetCPROD(QStringLiteral("701"));
+            p->SetXPROD(QStringLiteral("AGUA MINERAL 500ML"));
+            p->SetCBARRA(QStringLiteral("7891000100103"));
+            p->SetNCM(QStringLiteral("22021000"));
+            p->SetUCOM(QStringLiteral("UN"));
+            p->SetQTRIB(Currency(1));
+            p->SetVENDA(Digitado("2,50"));
+            p->SetESTOQUE(Digitado("100"));
+            auto controle = NovoProdutoController();
+            controle->DefinirOperacao(1).DefinirProduto(p).DefinirVoltaLista(false);
+            ASSERT_TRUE(controle->salvar()) << Dialogos();
+            produto = controle->GetID();
+            ASSERT_GT(produto, 0);
+        }
+        // O cliente pela tela de cadastro (o município escolhido no combo).
+        {
+            auto c = NovoCliente();
+            c->SetCNPJ(QStringLiteral("11.222.333/0001-81"));
+            c->SetIE(QStringLiteral("110042490114"));
+            c->SetINDIEDEST(1);
+            c->SetRAZAO(QStringLiteral("MERCADO BOM LTDA"));
+            c->SetFANTASIA(QStringLiteral("MERCADO BOM"));
+            c->SetLOGRADOURO(QStringLiteral("RUA DO COMERCIO"));
+            c->SetNUMERO(QStringLiteral("100"));
+            c->SetBAIRRO(QStringLiteral("CENTRO"));
+            c->SetCEP(1001000);
+            c->SetUF(QStringLiteral("SP"));
+            c->SetMUNICIPIO(QStringLiteral("SÃO PAULO"));
+            c->SetCOD_MUNIC(3550308);
+            auto controle = NovoClienteController();
+            controle->DefinirCliente(c).DefinirOperacao(1).DefinirVoltaLista(false);
+            ASSERT_TRUE(controle->salvar()) << Dialogos();
+            cliente = controle->GetID();
+            ASSERT_GT(cliente, 0);
+        }
+        // O caixa aberto neste terminal pelo botão do caixa, sem troco.
+        int caixa = 0;
+        ASSERT_TRUE(NovoAberturaCaixaModel()->Abrir(Config->GetTerminal(), Currency(), caixa)) << Dialogos();
+        ASSERT_GT(caixa, 0);
+        dialogos.Limpa();
     }
 
-    void Executa(const QString& sql)
+    static Currency Digitado(const char* texto)
     {
-        TQuorDB db;
-        db.ExecuteSQL(sql, true);
+        return Currency::DeTexto(QString::fromLatin1(texto), QLatin1Char(',')).value_or(Currency());
     }
 
-    // A venda fechada no caixa (o carrinho com a quantidade de águas, paga em dinheiro).
-    int VendaFechada(int cliente, int quantidade)
+    // O código de barras lido no caixa com a quantidade: a linha do carrinho
+    // como a tela do caixa grava (o produto achado pelo código, o vendedor do
+    // caixa, o preço de venda do cadastro).
+    void PassaNoCaixa(const QString& codigo, int quantidade)
     {
-        Executa(QStringLiteral("INSERT INTO CAIXA_ITENS (PDV, ID_USUARIO, ID_VENDEDOR, ID_PRODUTO, DESCR, VALOR, QTD, "
-                               "DESCONTO, DATA, HORA) VALUES (%1, 1, 1, 701, 'AGUA MINERAL 500ML', 2.5, %2, 0, "
-                               "CURRENT_DATE, CURRENT_TIME)")
-                    .arg(Config->GetTerminal())
-                    .arg(quantidade));
+        QStandardItemModel achados;
+        NovoProdutoModel()->getPorCodigo(codigo, achados, QString());
+        ASSERT_EQ(achados.rowCount(), 1) << "o código " << codigo.toStdString() << " não achou um produto só";
+        std::shared_ptr<IProduto> lido;
+        NovoProdutoModel()->find(produto, lido);
+        ASSERT_TRUE(lido && lido->GetID() == produto);
+        std::shared_ptr<IVendedor> vendedor;
+        NovoVendedorModel()->find(1, vendedor);
+        ASSERT_TRUE(vendedor && vendedor->GetID() == 1) << "o banco novo não tem o vendedor padrão";
+        auto item = NovoCaixaItem();
+        item->SetProduto(lido);
+        item->SetVendedor(vendedor);
+        item->SetDESCR(lido->GetXPROD());
+        item->SetVALOR(lido->GetVENDA());
+        item->SetQTD(Currency(quantidade));
+        ASSERT_TRUE(NovoCaixaItemModel()->DefinirModo(1).DefinirItem(item).salvar()) << Dialogos();
+    }
+
+    // A venda fechada no caixa (as águas passadas no caixa, pagas em dinheiro).
+    int VendaFechada(int idCliente, int quantidade)
+    {
+        PassaNoCaixa(QStringLiteral("7891000100103"), quantidade);
+        if (HasFatalFailure()) return 0;
         int venda = 0;
         const Currency total = Currency::DeBruto(int64_t(quantidade) * 25000);
-        EXPECT_TRUE(NovoVendaController()->FecharVenda(cliente, 1, {{1, 0, total, Currency(), QString()}}, {}, venda))
+        EXPECT_EQ(NovoCaixaItemModel()->TotalPDV(Config->GetTerminal()), total);
+        EXPECT_TRUE(NovoVendaController()->FecharVenda(idCliente, 1, {{1, 0, total, Currency(), QString()}}, {}, venda))
             << Dialogos();
         return venda;
     }
+
+    int produto = 0;
+    int cliente = 0;
 
     int NFDaVenda(int venda) { return Valor(QStringLiteral("SELECT ID FROM NF WHERE ID_VENDA = %1").arg(venda)).toInt(); }
 
@@ -75,12 +154,30 @@ protected:
 
 TEST_F(NotasNaInstalacaoNova, NFCeNoBalcaoAutorizadaComODANFCeEmPDF)
 {
-    const int venda = VendaFechada(1, 3);
-    ASSERT_GT(venda, 0);
+    PassaNoCaixa(QStringLiteral("7891000100103"), 3);
+    ASSERT_FALSE(HasFatalFailure());
+    // A tela do fechamento da venda, vinda do caixa: pago em dinheiro, NFC-e
+    // (F11), Fechar Venda; sem CPF na nota. A venda, a nota, a transmissão e
+    // o DANFCe pelo caminho da tela.
+    janela->TrocaTela(TTelaId::Caixa);
+    janela->DefineTelaDeVolta(TTelaId::Caixa);
+    janela->TrocaTela(TTelaId::FechamentoVenda);
+    auto* tela = qobject_cast<TCaixaFecharVendaView*>(janela->FrameAtual.data());
+    ASSERT_NE(tela, nullptr) << Dialogos();
+    janela->DefineTelaDeVolta(TTelaId::Caixa);
+    tela->ComboBoxFormaPagamento->setCurrentIndex(tela->ComboBoxFormaPagamento->findData(1));
+    emit tela->ComboBoxFormaPagamento->activated(tela->ComboBoxFormaPagamento->currentIndex());
+    tela->btnRegistrarPagamentoClick();
+    ASSERT_TRUE(tela->btnFecharVenda->isEnabled()) << Dialogos();
+    // "Quer que esta passe a ser a opção padrão deste caixa?" Não.
+    dialogos.RespondeConfirma(false);
+    tela->OpcoesEmitir.at(2)->click();
     dialogos.Limpa();
-    // Fechar Venda com NFC-e: a tela chama a emissão da venda; sem CPF na nota.
     dialogos.RespondeDoc(QString());
-    EXPECT_TRUE(NovoNFController()->EmiteDaVenda(venda, 65, QString())) << Dialogos();
+    tela->btnFecharVendaClick();
+    const int venda = Valor(QStringLiteral("SELECT MAX(ID) FROM VENDAS")).toInt();
+    ASSERT_GT(venda, 0) << Dialogos();
+    EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM CAIXA_ITENS")), QStringLiteral("0")) << Dialogos();
     const int id = NFDaVenda(venda);
     ASSERT_GT(id, 0);
     const QStringList nf = Linhas(QStringLiteral("SELECT SITUACAO, CSTAT, CHAVE, NPROT FROM NF WHERE ID = %1").arg(id));
@@ -112,7 +209,7 @@ TEST_F(NotasNaInstalacaoNova, NFCeNoBalcaoAutorizadaComODANFCeEmPDF)
 
 TEST_F(NotasNaInstalacaoNova, NFeDaVendaComCartaDeCorrecaoECancelamento)
 {
-    const int venda = VendaFechada(60, 4);
+    const int venda = VendaFechada(cliente, 4);
     ASSERT_GT(venda, 0);
     dialogos.Limpa();
     // Fechar Venda com NF-e: o rascunho abre na tela da NF-e, e o usuário transmite.
@@ -144,9 +241,8 @@ TEST_F(NotasNaInstalacaoNova, NFeDaVendaComCartaDeCorrecaoECancelamento)
     // Os impressos: o DANFE da autorização e os dos eventos, em PDF.
     dialogos.Limpa();
     NovoNFController()->Imprime(id, 0);
-    if (PDFsCom(chave, protocolo).isEmpty())
-        GTEST_SKIP() << "Sem impressora o DANFE A4 ainda não vira PDF: ele vai para a impressora que não existe, sem "
-                        "arquivo e sem mensagem. " << Dialogos();
+    // Sem impressora o DANFE A4 vira um PDF com a chave e o protocolo.
+    ASSERT_FALSE(PDFsCom(chave, protocolo).isEmpty()) << "o DANFE sem impressora não virou PDF: " << Dialogos();
     // Os documentos da carta e do cancelamento, com a chave e o protocolo do evento.
     for (const QString& evento :
          Linhas(QStringLiteral("SELECT ID, TIPO, NPROT FROM NF_EVENTOS WHERE ID_NF = %1 ORDER BY ID").arg(id))) {
@@ -160,7 +256,7 @@ TEST_F(NotasNaInstalacaoNova, NFeDaVendaComCartaDeCorrecaoECancelamento)
 
 TEST_F(NotasNaInstalacaoNova, NumeroDeUmRascunhoInutilizado)
 {
-    const int venda = VendaFechada(60, 1);
+    const int venda = VendaFechada(cliente, 1);
     ASSERT_GT(venda, 0);
     dialogos.Limpa();
     EXPECT_TRUE(NovoNFController()->EmiteDaVenda(venda, 55, QString())) << Dialogos();
@@ -176,6 +272,80 @@ TEST_F(NotasNaInstalacaoNova, NumeroDeUmRascunhoInutilizado)
     EXPECT_EQ(inutilizadas.first().Modelo, 55);
     EXPECT_EQ(QString::number(inutilizadas.first().Inicio), numero);
     ConfereFim(1);
+}
+
+// Uma mesa faturada no caixa e a quantidade da linha baixada (Q no caixa):
+// nada do que a mesa consumiu se perde. O que está no carrinho, mais o que
+// voltou para a mesa, é o que ela consumiu; fechada a venda, o faturado da
+// mesa é o que a venda levou.
+TEST_F(NotasNaInstalacaoNova, MesaFaturadaNoCaixaComAQuantidadeBaixadaNaoPerdeConsumo)
+{
+    constexpr int Mesa = 5;
+    std::shared_ptr<IProduto> agua;
+    NovoProdutoModel()->find(produto, agua);
+    std::shared_ptr<IVendedor> vendedor;
+    NovoVendedorModel()->find(1, vendedor);
+    ASSERT_TRUE(agua && vendedor);
+    // Três águas lançadas na mesa 5, pela tela da mesa.
+    auto item = NovoItemRestaurante(TTipoItemRestaurante::Mesa);
+    item->SetDONO(Mesa);
+    item->SetProduto(agua);
+    item->SetVendedor(vendedor);
+    item->SetDESCR(agua->GetXPROD());
+    item->SetVALOR(agua->GetVENDA());
+    item->SetQTD(Currency(3));
+    int idItem = 0;
+    ASSERT_TRUE(NovoItemRestauranteModel(TTipoItemRestaurante::Mesa)->DefinirOperacao(1).DefinirItem(item).salvar(idItem))
+        << Dialogos();
+    ASSERT_GT(idItem, 0);
+    // Faturar: o item marcado vai ao carrinho do caixa.
+    TItemFaturar faturar;
+    faturar.ID = idItem;
+    faturar.ID_PRODUTO = produto;
+    faturar.ID_VENDEDOR = 1;
+    faturar.DESCR = agua->GetXPROD();
+    faturar.VALOR = agua->GetVENDA();
+    faturar.QTD = Currency(3);
+    ASSERT_EQ(FaturaNoCaixa(TTipoItemRestaurante::Mesa, {faturar}).Faturados, 1) << Dialogos();
+
+    // Consumo da mesa que não se perdeu: no carrinho ou na venda, mais o que está aberto na mesa.
+    const auto naMesaAberto = [&] {
+        return Valor(QStringLiteral("SELECT COALESCE(SUM(QTD), 0) FROM MESA_ITENS WHERE MESA = %1 AND ATIVO AND NOT "
+                                    "FATURADO")
+                         .arg(Mesa))
+            .toDouble();
+    };
+    const auto noCarrinho = [&] {
+        return Valor(QStringLiteral("SELECT COALESCE(SUM(QTD), 0) FROM CAIXA_ITENS WHERE ID_PRODUTO = %1").arg(produto))
+            .toDouble();
+    };
+    ASSERT_EQ(noCarrinho() + naMesaAberto(), 3.0);
+
+    // No caixa, Q na linha da mesa: 2 (e sim a qualquer pergunta).
+    janela->TrocaTela(TTelaId::Caixa);
+    auto* caixa = qobject_cast<TCaixaView*>(janela->FrameAtual.data());
+    ASSERT_NE(caixa, nullptr);
+    ASSERT_EQ(caixa->BufDados->rowCount(), 1);
+    caixa->DBGridDados->setCurrentIndex(caixa->BufDados->index(0, 0));
+    dialogos.Limpa();
+    dialogos.RespondeValor(Currency(2));
+    caixa->btnQtdItemClick();
+    EXPECT_EQ(noCarrinho() + naMesaAberto(), 3.0)
+        << "carrinho " << noCarrinho() << ", aberto na mesa " << naMesaAberto() << "; " << Dialogos();
+
+    // Fechada a venda do que está no carrinho, a mesa tem faturado o que a venda levou.
+    const Currency total = NovoCaixaItemModel()->TotalPDV(Config->GetTerminal());
+    int venda = 0;
+    ASSERT_TRUE(NovoVendaController()->FecharVenda(1, 1, {{1, 0, total, Currency(), QString()}}, {}, venda))
+        << Dialogos();
+    const double vendido =
+        Valor(QStringLiteral("SELECT COALESCE(SUM(QTD), 0) FROM VENDA_ITENS WHERE ID_VENDA = %1").arg(venda)).toDouble();
+    const double faturadoNaMesa =
+        Valor(QStringLiteral("SELECT COALESCE(SUM(QTD), 0) FROM MESA_ITENS WHERE MESA = %1 AND ATIVO AND FATURADO")
+                  .arg(Mesa))
+            .toDouble();
+    EXPECT_EQ(vendido + naMesaAberto(), 3.0) << "vendido " << vendido << ", aberto na mesa " << naMesaAberto();
+    EXPECT_EQ(faturadoNaMesa, vendido);
 }
 
 }  // namespace notas_test

@@ -20,7 +20,10 @@ using CriacaoDoBanco = TesteComDialogos;
 
 TEST_F(PrimeiraPartida, SemRedeCriaAsTabelasECarregaAsQueVemComOPrograma)
 {
-    EXPECT_TRUE(QFileInfo::exists(pasta.Arquivo(QStringLiteral("Config.ini"))));
+    // O banco é o que a partida criou ao lado do programa (o do Config.ini
+    // padrão), em UTF8.
+    EXPECT_TRUE(QFileInfo::exists(pasta.Arquivo(QStringLiteral("DB.fdb"))));
+    EXPECT_EQ(Valor(QStringLiteral("SELECT TRIM(RDB$CHARACTER_SET_NAME) FROM RDB$DATABASE")), QStringLiteral("UTF8"));
     // Nenhuma tabela de referência falhou ao carregar.
     for (const QString& d : dialogosDaPartida)
         EXPECT_FALSE(d.contains(QStringLiteral("Erro ao criar"))) << d.toStdString();
@@ -31,9 +34,7 @@ TEST_F(PrimeiraPartida, SemRedeCriaAsTabelasECarregaAsQueVemComOPrograma)
     EXPECT_EQ(Config->GetUsuarioNome(), QStringLiteral("GERENTE"));
 
     // A lista de CFOP é o que o CT-e precisa: sem ela nenhum CT-e se faz.
-    if (Valor(QStringLiteral("SELECT COUNT(*) FROM CFOP")).toInt() == 0)
-        GTEST_SKIP() << "A lista de CFOP ainda não vem com o programa: sem rede a tabela CFOP fica vazia na "
-                        "primeira partida.";
+    // Sem rede, a lista vem do arquivo que acompanha o programa.
     EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM CFOP WHERE COD IN (5102, 5353, 6353)")), QStringLiteral("3"));
 }
 

@@ -9,7 +9,11 @@
 #include "fiscal/engine/DoxDFeUtil.h"
 #include "issuing/cte/controller.cte.h"
 #include "issuing/cte/model.cte.h"
+#include "issuing/cte/model.cte_filhos.h"
 #include "issuing/mdfe/controller.mdf.h"
+#include "issuing/mdfe/model.mdf.h"
+#include "issuing/mdfe/model.mdf_desc_doc.h"
+#include "issuing/mdfe/model.mdf_filhos.h"
 #include "issuing/mdfe/view.mdf_encerra.h"
 #include "tests/support/CTeDeTeste.h"
 
@@ -21,21 +25,10 @@ namespace {
 
 class TransporteNaInstalacaoNova : public InstalacaoNova {
 protected:
-    void Executa(const QString& sql)
-    {
-        TQuorDB db;
-        db.ExecuteSQL(sql, true);
-    }
     int Inteiro(const QString& sql) { return Valor(sql).toInt(); }
-    // INSERT ... RETURNING ID, confirmado.
-    int Insere(const QString& sql)
+    static Currency Digitado(const char* texto)
     {
-        TQuorDB db;
-        db.Query.SetSQL(sql);
-        db.Query.Open();
-        const int id = db.Query.Fields(0).AsInteger();
-        db.Conexao.Commit();
-        return id;
+        return Currency::DeTexto(QString::fromLatin1(texto), QLatin1Char(',')).value_or(Currency());
     }
 
     // Chave de uma NF-e do cliente, a carga transportada.
@@ -56,42 +49,62 @@ protected:
         int id = 0;
         EXPECT_TRUE(NovoCTController()->SetModelo(modelo).SetModo(1).SetCT(ct).SalvaNovo(id)) << Dialogos();
         if (modelo == 57 && id > 0) {
-            // As grades da carga e dos documentos da tela.
-            Executa(QStringLiteral("INSERT INTO CTE_CARGA (ID_CTE, CUNID, TPMED, QCARGA) VALUES (%1, 1, 'PESO BRUTO', "
-                                   "1234.5678)")
-                        .arg(id));
-            Executa(QStringLiteral("INSERT INTO CTE_DOC (ID_CTE, TIPO, CHAVE) VALUES (%1, 1, '%2')").arg(id).arg(ChaveNFe()));
+            // As grades da carga e dos documentos da tela: 1.234,5678 kg de
+            // peso bruto e a NF-e do cliente.
+            EXPECT_TRUE(NovoCTCargaModel()->adiciona(id, 1, QStringLiteral("PESO BRUTO"), Digitado("1234,5678")))
+                << Dialogos();
+            EXPECT_TRUE(NovoCTDocModel()->adicionaNFe(id, ChaveNFe(), QString(), QDate())) << Dialogos();
         }
         return id;
     }
 
-    // O MDF-e rodoviário de carga própria (SP -> RJ, uma NF-e) como a tela grava.
-    int MDFeGravado(int numero)
+    // O MDF-e rodoviário de carga própria (SP -> RJ, uma NF-e) como a tela
+    // de edição grava: o rascunho com o número reservado ao abrir, as grades
+    // do percurso e dos documentos, e Salvar com os campos digitados.
+    int MDFeGravado()
     {
-        const int id = Insere(
-            QStringLiteral("INSERT INTO MDFE (MODELO, SERIE, NMDF, SITUACAO, TPEMIT, MODAL, TPAMB, TPEMIS, UFINI, UFFIM, "
-                           "VEIC_PLACA, VEIC_TARA, VEIC_CAP_KG, VEIC_CAP_M3, VEIC_TPROD, VEIC_TPCAR, VEIC_UF, CUNID, "
-                           "QCARGA, VCARGA, DATA_CADASTRO, HORA_CADASTRO) VALUES (58, 1, %1, 0, 2, 1, 2, 1, 'SP', 'RJ', "
-                           "'ABC1D23', 5000, 10000, 0, 3, 2, 'SP', 1, 1000, 5000, CURRENT_DATE, CURRENT_TIME) "
-                           "RETURNING ID")
-                .arg(numero));
-        Executa(QStringLiteral("INSERT INTO MDFE_CARREGA (ID_MDFE, CMUNCARREGA, XMUNCARREGA) VALUES (%1, 3550308, "
-                               "'SÃO PAULO')")
-                    .arg(id));
-        Executa(QStringLiteral("INSERT INTO MDFE_CONDUTOR (ID_MDFE, XNOME, CPF) VALUES (%1, 'JOAO DA SILVA', "
-                               "'52998224725')")
-                    .arg(id));
-        const int descarga = Insere(QStringLiteral("INSERT INTO MDFE_DESCARGA (ID_MDFE, CMUNDESCARGA, XMUNDESCARGA) "
-                                                    "VALUES (%1, 3304557, 'RIO DE JANEIRO') RETURNING ID")
-                                         .arg(id));
-        Executa(QStringLiteral("INSERT INTO MDFE_DESC_DOC (ID_DESCARGA, MODELO, CHAVE) VALUES (%1, 55, '%2')")
-                    .arg(descarga)
-                    .arg(ChaveNFe()));
+        const auto campos = [](IMDF& m) {
+            m.SetTPEMIT(2);
+            m.SetUFINI(QStringLiteral("SP"));
+            m.SetUFFIM(QStringLiteral("RJ"));
+            m.SetVEIC_PLACA(QStringLiteral("ABC1D23"));
+            m.SetVEIC_TARA(5000);
+            m.SetVEIC_CAP_KG(10000);
+            m.SetVEIC_TPROD(3);
+            m.SetVEIC_TPCAR(2);
+            m.SetVEIC_UF(QStringLiteral("SP"));
+            m.SetCUNID(1);
+            m.SetQCARGA(Digitado("1000"));
+            m.SetVCARGA(Digitado("5000,00"));
+        };
+        // Ao abrir a tela de um manifesto novo: o rascunho com os padrões.
+        std::shared_ptr<IMDF> novo = NovoMDFModel()->novo();
+        novo->SetID(0);
+        novo->SetMODELO(58);
+        novo->SetTPEMIT(2);
+        novo->SetUFINI(QStringLiteral("SP"));
+        int id = 0;
+        EXPECT_TRUE(NovoMDFController()->MDF(novo).salvar(id)) << Dialogos();
+        if (id <= 0) return 0;
+        // Carregamento, condutor, descarga e a chave da NF-e, pelos botões das grades.
+        EXPECT_TRUE(NovoMDFCarregaModel()->adiciona(id, 3550308, QStringLiteral("SÃO PAULO"))) << Dialogos();
+        EXPECT_TRUE(NovoMDFCondutorModel()->adiciona(id, QStringLiteral("JOAO DA SILVA"),
+                                                     QStringLiteral("529.982.247-25")))
+            << Dialogos();
+        int descarga = 0;
+        EXPECT_TRUE(NovoMDFDescargaModel()->adiciona(id, 3304557, QStringLiteral("RIO DE JANEIRO"), descarga))
+            << Dialogos();
+        EXPECT_GT(descarga, 0);
+        EXPECT_TRUE(NovoMDFDescDocModel()->adiciona(descarga, ChaveNFe())) << Dialogos();
+        // Salvar: o registro gravado com os campos da tela.
+        std::shared_ptr<IMDF> m = NovoMDFModel()->find(id);
+        m->SetID(id);
+        campos(*m);
+        EXPECT_TRUE(NovoMDFController()->Modo(2).ID(id).MDF(m).salvar()) << Dialogos();
         return id;
     }
 
-    // Sem os esquemas do tipo na pasta padrão, a transmissão para aí: o caso
-    // fica pulado até a pasta padrão de cada tipo chegar.
+    // Os esquemas do tipo não achados na pasta padrão (a transmissão para aí).
     bool FaltamOsEsquemasDoTipo() const
     {
         for (const QString& m : dialogos.Mensagens())
@@ -113,16 +126,15 @@ protected:
 
     void ConfereCTe(int modelo)
     {
-        if (Inteiro(QStringLiteral("SELECT COUNT(*) FROM CFOP")) == 0)
-            GTEST_SKIP() << "A lista de CFOP ainda não vem com o programa: sem rede, nenhum CFOP para o CT-e.";
+        // Sem rede, os CFOP do CT-e vêm da lista que acompanha o programa.
+        ASSERT_GT(Inteiro(QStringLiteral("SELECT COUNT(*) FROM CFOP WHERE COD IN (5353, 6353)")), 0)
+            << "a primeira partida sem rede deixou a tabela CFOP sem os códigos do CT-e";
         const int id = CTeGravado(modelo);
         ASSERT_GT(id, 0) << Dialogos();
         dialogos.Limpa();
-        const bool transmitido = NovoCTController()->Transmite(id);
-        if (!transmitido && FaltamOsEsquemasDoTipo())
-            GTEST_SKIP() << "Com \"Local Schemas\" no padrão o CT-e ainda procura os esquemas na pasta da NF-e: "
-                         << Dialogos();
-        ASSERT_TRUE(transmitido) << Dialogos();
+        // Com "Local Schemas" no padrão o CT-e acha os esquemas dele.
+        ASSERT_TRUE(NovoCTController()->Transmite(id)) << Dialogos();
+        EXPECT_FALSE(FaltamOsEsquemasDoTipo()) << Dialogos();
         const QString chave = Valor(QStringLiteral("SELECT CHAVE FROM CTE WHERE ID = %1").arg(id));
         const QString protocolo = Valor(QStringLiteral("SELECT NPROT FROM CTE WHERE ID = %1").arg(id));
         ASSERT_EQ(chave.size(), 44);
@@ -142,9 +154,7 @@ protected:
 
         dialogos.Limpa();
         NovoCTController()->Imprime(id);
-        if (PDFsCom(chave, protocolo).isEmpty())
-            GTEST_SKIP() << "Sem impressora o DACTE ainda não vira PDF: ele vai para a impressora que não existe. "
-                         << Dialogos();
+        EXPECT_FALSE(PDFsCom(chave, protocolo).isEmpty()) << "o DACTE sem impressora não virou PDF: " << Dialogos();
     }
 };
 
@@ -162,14 +172,19 @@ TEST_F(TransporteNaInstalacaoNova, CTeOSComCartaDeCorrecaoECancelamento)
 
 TEST_F(TransporteNaInstalacaoNova, MDFeEncerradoEOutroCancelado)
 {
-    const int encerrado = MDFeGravado(1);
-    const int cancelado = MDFeGravado(2);
+    const int encerrado = MDFeGravado();
+    const int cancelado = MDFeGravado();
+    ASSERT_GT(encerrado, 0);
+    ASSERT_GT(cancelado, 0);
+    // Os números que o modelo reservou: 1 e 2 da série 1.
+    EXPECT_EQ(Valor(QStringLiteral("SELECT SERIE || '|' || NMDF FROM MDFE WHERE ID = %1").arg(encerrado)),
+              QStringLiteral("1|1"));
+    EXPECT_EQ(Valor(QStringLiteral("SELECT SERIE || '|' || NMDF FROM MDFE WHERE ID = %1").arg(cancelado)),
+              QStringLiteral("1|2"));
     dialogos.Limpa();
-    const bool transmitido = NovoMDFController()->Transmite(encerrado);
-    if (!transmitido && FaltamOsEsquemasDoTipo())
-        GTEST_SKIP() << "Com \"Local Schemas\" no padrão o MDF-e ainda procura os esquemas na pasta da NF-e: "
-                     << Dialogos();
-    ASSERT_TRUE(transmitido) << Dialogos();
+    // Com "Local Schemas" no padrão o MDF-e acha os esquemas dele.
+    ASSERT_TRUE(NovoMDFController()->Transmite(encerrado)) << Dialogos();
+    EXPECT_FALSE(FaltamOsEsquemasDoTipo()) << Dialogos();
     dialogos.Limpa();
     ASSERT_TRUE(NovoMDFController()->Transmite(cancelado)) << Dialogos();
 
@@ -197,9 +212,7 @@ TEST_F(TransporteNaInstalacaoNova, MDFeEncerradoEOutroCancelado)
     dialogos.Limpa();
     NovoMDFController()->Imprime(encerrado);
     const QString protocolo = Valor(QStringLiteral("SELECT NPROT FROM MDFE WHERE ID = %1").arg(encerrado));
-    if (PDFsCom(chaveEncerrado, protocolo).isEmpty())
-        GTEST_SKIP() << "Sem impressora o DAMDFE ainda não vira PDF: ele vai para a impressora que não existe. "
-                     << Dialogos();
+    EXPECT_FALSE(PDFsCom(chaveEncerrado, protocolo).isEmpty()) << "o DAMDFE sem impressora não virou PDF: " << Dialogos();
 }
 
 }  // namespace transporte_test

@@ -56,6 +56,16 @@ QString ProcEvento(const QString& pedido)
            QStringLiteral("</retEventoCTe></procEventoCTe>");
 }
 
+// O mesmo no leiaute oficial da consulta: cada procEventoCTe da resposta com
+// um filho só, o evento processado.
+QString ProcEventoOficial(const QString& pedido)
+{
+    QString processado = ProcEvento(pedido);
+    processado.replace(0, int(processado.indexOf(QLatin1Char('>'))),
+                       QStringLiteral("<procEventoCTe versao=\"4.00\" %1").arg(SefazFalsaCTe::NS));
+    return QStringLiteral("<procEventoCTe versao=\"4.00\">") + processado + QStringLiteral("</procEventoCTe>");
+}
+
 class CTeEventosTeste : public CTePonteTeste {
 protected:
     // CT-e autorizado de partida: chave e protocolo gravados.
@@ -181,6 +191,7 @@ TEST_F(CTeEventosTeste, RespostaPerdidaOu573DecididaPelaConsulta)
         bool eventoNaSefaz; // a consulta traz o evento do pedido
         bool ok;
         const char* trecho;
+        bool oficial = false; // a consulta no leiaute oficial (senão, a forma antiga)
     };
     const Caso casos[] = {
         {"cancelamento perdido, registrado", false, true, 100, true, true, "A consulta do CT-e confirmou"},
@@ -188,6 +199,10 @@ TEST_F(CTeEventosTeste, RespostaPerdidaOu573DecididaPelaConsulta)
         {"carta perdida, registrada", true, true, 100, true, true, "A consulta do CT-e confirmou"},
         {"carta perdida, não registrada", true, true, 100, false, false, "não foi registrado na SEFAZ"},
         {"cancelamento perdido, consulta perdida", false, true, 0, false, false, "PODE ter sido registrado"},
+        {"cancelamento perdido, registrado (leiaute oficial)", false, true, 100, true, true,
+         "A consulta do CT-e confirmou", true},
+        {"carta perdida, registrada (leiaute oficial)", true, true, 100, true, true, "A consulta do CT-e confirmou",
+         true},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -199,8 +214,9 @@ TEST_F(CTeEventosTeste, RespostaPerdidaOu573DecididaPelaConsulta)
         };
         sefaz.consulta = [this, &c](const QString& chave) {
             if (c.consulta == 0) return TAutorizadoraCTe::Perdida()();
-            const QString eventos =
-                c.eventoNaSefaz && !sefaz.pedidosEvento.isEmpty() ? ProcEvento(sefaz.pedidosEvento.last()) : QString();
+            const QString eventos = !c.eventoNaSefaz || sefaz.pedidosEvento.isEmpty() ? QString()
+                                    : c.oficial ? ProcEventoOficial(sefaz.pedidosEvento.last())
+                                                : ProcEvento(sefaz.pedidosEvento.last());
             return TAutorizadoraCTe::Consulta(chave, c.consulta, QStringLiteral("abc"), eventos);
         };
         QString msg;
@@ -215,6 +231,12 @@ TEST_F(CTeEventosTeste, RespostaPerdidaOu573DecididaPelaConsulta)
             ASSERT_EQ(eventos.size(), 1);
             EXPECT_EQ(eventos[0], c.carta ? QStringLiteral("2/1/135/135260000009901")
                                           : QStringLiteral("1/1/135/135260000009901"));
+            // Guardado o evento processado (o pedido e o registro), sem o invólucro da consulta.
+            const QString xml = XmlEvento(id);
+            EXPECT_TRUE(xml.startsWith(QStringLiteral("<procEventoCTe"))) << xml.left(200).toStdString();
+            EXPECT_EQ(xml.count(QStringLiteral("<procEventoCTe")), 1) << xml.left(200).toStdString();
+            EXPECT_TRUE(xml.contains(QStringLiteral("<eventoCTe")) && xml.contains(QStringLiteral("<retEventoCTe")))
+                << xml.toStdString();
         } else {
             EXPECT_EQ(eventos, QStringList{});
         }

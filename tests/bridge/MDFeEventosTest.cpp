@@ -199,6 +199,7 @@ TEST_F(MDFeEventos, EventoSemRespostaOuDuplicadoConferidoPelaConsulta)
         int respostaEvento; // 0: resposta perdida
         bool naSefaz;
         QString trecho;
+        bool oficial = false; // a consulta no leiaute oficial (senão, a forma antiga)
     };
     const std::vector<Caso> casos = {
         {"cancelamento perdido, registrado", false, 0, true, QStringLiteral("A consulta do MDF-e confirmou")},
@@ -206,6 +207,10 @@ TEST_F(MDFeEventos, EventoSemRespostaOuDuplicadoConferidoPelaConsulta)
         {"cancelamento repetido (631), registrado", false, 631, true, QStringLiteral("A consulta do MDF-e confirmou")},
         {"encerramento perdido, registrado", true, 0, true, QStringLiteral("A consulta do MDF-e confirmou")},
         {"encerramento repetido (573), registrado", true, 573, true, QStringLiteral("A consulta do MDF-e confirmou")},
+        {"cancelamento perdido, registrado (leiaute oficial)", false, 0, true,
+         QStringLiteral("A consulta do MDF-e confirmou"), true},
+        {"encerramento perdido, registrado (leiaute oficial)", true, 0, true,
+         QStringLiteral("A consulta do MDF-e confirmou"), true},
     };
     const QDateTime hoje = DataHoraNaUF(QStringLiteral("SP"), QDateTime::currentDateTimeUtc());
     for (const Caso& c : casos) {
@@ -223,9 +228,15 @@ TEST_F(MDFeEventos, EventoSemRespostaOuDuplicadoConferidoPelaConsulta)
             }
             return RetEvento(chave, tp, resposta, QStringLiteral("Rejeicao: Duplicidade de evento"));
         };
-        const QString evento = c.naSefaz ? ProcEvento(chave, tp, c.encerramento ? EvEnc : EvCanc, 135,
-                                                      QStringLiteral("935260000000099"))
-                                         : QString();
+        QString evento = c.naSefaz ? ProcEvento(chave, tp, c.encerramento ? EvEnc : EvCanc, 135,
+                                                QStringLiteral("935260000000099"))
+                                   : QString();
+        if (c.oficial && !evento.isEmpty()) {
+            // Cada procEventoMDFe da consulta com um filho só, o evento processado.
+            evento.replace(0, int(evento.indexOf(QLatin1Char('>'))),
+                           QStringLiteral("<procEventoMDFe versao=\"3.00\" xmlns=\"http://www.portalfiscal.inf.br/mdfe\""));
+            evento = QStringLiteral("<procEventoMDFe versao=\"3.00\">") + evento + QStringLiteral("</procEventoMDFe>");
+        }
         sefaz.consulta = [chave, digest, evento] {
             return RetConsSit(chave, 100, QStringLiteral("Autorizado o uso do MDF-e"), digest, evento);
         };
@@ -241,6 +252,15 @@ TEST_F(MDFeEventos, EventoSemRespostaOuDuplicadoConferidoPelaConsulta)
             EXPECT_FALSE(mensagem.contains(QStringLiteral("nada foi alterado"))) << mensagem.toStdString();
         }
         EXPECT_EQ(Eventos(id).size(), c.naSefaz ? 1 : 0) << Eventos(id).join(QLatin1Char(';')).toStdString();
+        if (c.naSefaz) {
+            // Guardado o evento processado (o pedido e o registro), sem o invólucro da consulta.
+            TQuorDB db;
+            db.OpenSQL(QStringLiteral("SELECT XML FROM MDFE_EVENTOS WHERE ID_MDFE = %1").arg(id));
+            const QString xml = db.Query.Eof() ? QString() : db.Query.Fields(0).AsString();
+            EXPECT_TRUE(xml.startsWith(QStringLiteral("<procEventoMDFe"))) << xml.left(200).toStdString();
+            EXPECT_EQ(xml.count(QStringLiteral("<procEventoMDFe")), 1) << xml.left(200).toStdString();
+            EXPECT_TRUE(xml.contains(QStringLiteral("<eventoMDFe"))) << xml.toStdString();
+        }
     }
 }
 

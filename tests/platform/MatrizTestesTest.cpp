@@ -15,10 +15,16 @@
 #include <QUuid>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include <signal.h>
+#include <stddef.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace matriz_testes_test {
@@ -101,6 +107,107 @@ protected:
     QTemporaryDir pasta;
     const QString valor = QUuid::createUuid().toString(QUuid::WithoutBraces);
 };
+
+// Quem tomou o nome da matriz (num processo filho, como outro usuário ou não):
+// atende o pedido como a matriz, lendo-o inteiro, e responde "teste <pid>,
+// terminou com 0". Devolve o pid do filho (0 quando não subiu).
+pid_t FalsaMatriz(const QByteArray& nome, uid_t usuario, int32_t pidDoTeste)
+{
+    int pronto[2];
+    if (::pipe(pronto) != 0) return 0;
+    const pid_t filho = ::fork();
+    if (filho != 0) {
+        ::close(pronto[1]);
+        char c = 0;
+        const bool subiu = filho > 0 && ::read(pronto[0], &c, 1) == 1;
+        ::close(pronto[0]);
+        if (!subiu && filho > 0) {
+            ::kill(filho, SIGKILL);
+            ::waitpid(filho, nullptr, 0);
+        }
+        return subiu ? filho : 0;
+    }
+    // Filho: só chamadas do sistema; limite de segurança de um minuto.
+    ::close(pronto[0]);
+    ::alarm(60);
+    if (usuario != ::getuid() && (::setgid(usuario) != 0 || ::setuid(usuario) != 0)) ::_exit(1);
+    const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un end{};
+    end.sun_family = AF_UNIX;
+    std::memcpy(end.sun_path + 1, nome.constData(), size_t(nome.size()));
+    if (s < 0 || ::bind(s, reinterpret_cast<sockaddr*>(&end), socklen_t(offsetof(sockaddr_un, sun_path) + 1 + nome.size())) != 0 ||
+        ::listen(s, 4) != 0)
+        ::_exit(1);
+    if (::write(pronto[1], "1", 1) != 1) ::_exit(1);
+    const int c = ::accept(s, nullptr, nullptr);
+    if (c < 0) ::_exit(1);
+    uint32_t tamanho = 0;
+    char controle[CMSG_SPACE(3 * sizeof(int))];
+    iovec iov{&tamanho, sizeof tamanho};
+    msghdr msg{};
+    msg.msg_iov = &iov;
+    msg.msg_iovlen = 1;
+    msg.msg_control = controle;
+    msg.msg_controllen = sizeof controle;
+    if (::recvmsg(c, &msg, 0) != ssize_t(sizeof tamanho)) ::_exit(0);
+    char lixo[4096];
+    for (uint32_t lido = 0; lido < tamanho;) {
+        const ssize_t k = ::read(c, lixo, std::min<size_t>(sizeof lixo, tamanho - lido));
+        if (k <= 0) ::_exit(0);
+        lido += uint32_t(k);
+    }
+    const int32_t resposta[2] = {pidDoTeste > 0 ? pidDoTeste : int32_t(::getpid()), 0};
+    if (::write(c, resposta, sizeof resposta) != ssize_t(sizeof resposta)) ::_exit(0);
+    while (::read(c, lixo, sizeof lixo) > 0) {}
+    ::_exit(0);
+}
+
+// O nome abstrato da matriz tomado por outro processo: de outro usuário, ou
+// que manda um pid de teste que não é de um processo (1: o init; repassar um
+// sinal a ele ou a 0 seria mandá-lo a todos). O lançador não aceita: roda o
+// teste ele mesmo, e o resultado é o do teste, não o que o outro disse.
+TEST_F(MatrizTestesLancador, NomeDaMatrizTomadoPorOutroNaoDizOResultado)
+{
+    ASSERT_TRUE(pasta.isValid());
+    struct Caso {
+        const char* nome;
+        uid_t usuario;
+        int32_t pidDoTeste; // 0: o do processo que tomou o nome
+    };
+    const Caso casos[] = {
+        {"outro usuário", 65534, 0},
+        {"pid 1 como teste", ::getuid(), 1},
+    };
+    int rodados = 0;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        // Tomar o nome como outro usuário pede o administrador.
+        if (c.usuario != ::getuid() && ::geteuid() != 0) {
+            std::printf("caso \"%s\" não rodado: pede o usuário root\n", c.nome);
+            continue;
+        }
+        ++rodados;
+        const QProcessEnvironment env = Ambiente(QStringLiteral("sai"));
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(BALVEX_BINARY_DIR "/balvex_lanca_teste"),
+                {QCoreApplication::applicationFilePath(), QStringLiteral("--nome-da-matriz")});
+        ASSERT_TRUE(p.waitForFinished(30000));
+        const QByteArray nome = p.readAllStandardOutput().trimmed();
+        ASSERT_TRUE(nome.startsWith("balvex-matriz-")) << nome.toStdString();
+        const pid_t falsa = FalsaMatriz(nome, c.usuario, c.pidDoTeste);
+        ASSERT_GT(falsa, 0) << "o nome da matriz não pôde ser tomado";
+        const TRodada r = Roda(env);
+        ::kill(falsa, SIGKILL);
+        ::waitpid(falsa, nullptr, 0);
+        SCOPED_TRACE(r.Saida.toStdString());
+        EXPECT_EQ(r.Status, QProcess::NormalExit);
+        EXPECT_EQ(r.Codigo, 3);
+        EXPECT_EQ(r.Campo(QStringLiteral("valor")), valor);
+        EXPECT_EQ(r.Filho(), r.Pid);
+    }
+    EXPECT_GT(rodados, 0);
+}
 
 TEST_F(MatrizTestesLancador, TesteCriadoPelaMatrizComPastaAmbienteSaidaECodigoDoLancador)
 {

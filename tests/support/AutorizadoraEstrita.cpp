@@ -14,6 +14,7 @@
 #include <QRegularExpression>
 #include <QTemporaryFile>
 #include <QTimeZone>
+#include <QUrl>
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -247,6 +248,43 @@ TRespostaHttps Falha(const QString& motivo)
 }
 
 const QString VerAplic = QStringLiteral("SVFALSA-1");
+
+// Uma resposta pelo esquema oficial do seu elemento. Na consulta do CT-e e do
+// MDF-e, cada evento processado dentro do grupo livre procEvento... também
+// passa pelo esquema dele (o do CT-e exige a declaração do elemento: a
+// resposta é conferida pelos dois esquemas do pacote juntos).
+QString ErrosDaResposta(const QString& conteudo, xmlNode* raiz)
+{
+    const QString nome = Nome(raiz);
+    const QString familia = FamiliaDoNameSpace(NameSpace(raiz));
+    if (!nome.startsWith(QLatin1String("retConsSit")) || familia == QLatin1String("NFe") || familia.isEmpty())
+        return ErrosPeloEsquemaDoDocumento(conteudo);
+    QString erros;
+    const QString tag = QStringLiteral("procEvento") + familia;
+    for (xmlNode* grupo : Filhos(raiz)) {
+        if (Nome(grupo) != tag) continue;
+        const QList<xmlNode*> dentro = Filhos(grupo);
+        if (dentro.size() != 1 || Nome(dentro.first()) != tag) {
+            erros += QStringLiteral("<%1> da consulta deve ter um filho só, o <%1> processado; ").arg(tag);
+            continue;
+        }
+        const QString e = ErrosPeloEsquemaDoDocumento(QString::fromUtf8(Solto(dentro.first())));
+        if (!e.isEmpty()) erros += e + QStringLiteral("; ");
+    }
+    const QString principal = EsquemaOficial(nome, NameSpace(raiz), Atributo(raiz, "versao"));
+    const QString doEvento = EsquemaOficial(tag, NameSpace(raiz), Atributo(raiz, "versao"));
+    if (doEvento.isEmpty()) return erros + QStringLiteral("sem o esquema de <%1>").arg(tag);
+    QTemporaryFile juntos(QDir::tempPath() + QStringLiteral("/consulta-XXXXXX.xsd"));
+    if (!juntos.open()) return erros + QStringLiteral("sem arquivo temporário para o esquema");
+    juntos.write(QStringLiteral("<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" targetNamespace=\"%1\" "
+                                "elementFormDefault=\"qualified\"><xs:include schemaLocation=\"%2\"/><xs:include "
+                                "schemaLocation=\"%3\"/></xs:schema>")
+                     .arg(NameSpace(raiz), QUrl::fromLocalFile(principal).toString(),
+                          QUrl::fromLocalFile(doEvento).toString())
+                     .toUtf8());
+    juntos.flush();
+    return erros + ErrosPeloEsquema(conteudo, juntos.fileName());
+}
 
 // Série e número de uma chave de acesso (modelo|série|número).
 QString NumeroDaChave(const QString& chave)
@@ -631,8 +669,15 @@ TRespostaHttps TAutorizadoraEstrita::Atende(const TRequisicaoHttps& requisicao)
                                             "</%1>")
                                  .arg(tagProt, versaoProt, VerAplic, familia, chave, dh, d.Protocolo, d.Digest,
                                       Nome(familia));
+        // NF-e: cada procEventoNFe direto na resposta. CT-e e MDF-e: cada
+        // procEvento... da resposta com um filho só, o evento processado (o
+        // grupo livre dos esquemas da consulta).
         QString eventos;
-        for (const TEvento& ev : d.Eventos) eventos += ev.Processado;
+        for (const TEvento& ev : d.Eventos)
+            eventos += familia == QLatin1String("NFe")
+                           ? ev.Processado
+                           : QStringLiteral("<procEvento%1 versao=\"%2\">").arg(familia, ev.Versao) + ev.Processado +
+                                 QStringLiteral("</procEvento%1>").arg(familia);
         conteudo = QStringLiteral("<%1 versao=\"%2\" xmlns=\"%3\"><tpAmb>2</tpAmb><verAplic>%4</verAplic><cStat>%5"
                                   "</cStat><xMotivo>%6</xMotivo><cUF>%7</cUF>")
                        .arg(raizRet, versao, nsDoc, VerAplic, QString::number(cStat), motivo, cUF) +
@@ -701,6 +746,7 @@ TRespostaHttps TAutorizadoraEstrita::Atende(const TRequisicaoHttps& requisicao)
             guardado.Tipo = tipo;
             guardado.Sequencia = seq;
             guardado.Protocolo = nProt;
+            guardado.Versao = versaoRet;
             QString retComNs = ret;
             if (nfe)
                 retComNs.replace(0, ret.indexOf(QLatin1Char('>')),
@@ -774,13 +820,8 @@ TRespostaHttps TAutorizadoraEstrita::Atende(const TRequisicaoHttps& requisicao)
     {
         TXml ret(conteudo.toUtf8());
         xmlNode* r = ret.Raiz();
-        // Na consulta do CT-e e do MDF-e cada procEvento vai inteiro (o evento e o retorno), como
-        // o programa o lê; o grupo do esquema (um elemento só) não o aceita, e essa resposta fica
-        // sem a conferência.
-        const bool eventosDoCTe = Nome(r).startsWith(QLatin1String("retConsSit")) && conteudo.contains(QStringLiteral("<procEvento")) &&
-                                  familia != QLatin1String("NFe");
-        if (r && !eventosDoCTe && !EsquemaOficial(Nome(r), NameSpace(r), Atributo(r, "versao")).isEmpty()) {
-            const QString erros = ErrosPeloEsquemaDoDocumento(conteudo);
+        if (r && !EsquemaOficial(Nome(r), NameSpace(r), Atributo(r, "versao")).isEmpty()) {
+            QString erros = ErrosDaResposta(conteudo, r);
             if (!erros.isEmpty())
                 e.recusas << QStringLiteral("resposta da autorizadora <%1> fora do esquema: %2").arg(Nome(r), erros);
         }

@@ -12,7 +12,9 @@
 //    HTTP 500 com o motivo, guardado em Recusas().
 //  - Guarda o que aceitou: documentos autorizados (chave, digest,
 //    protocolo, o XML assinado), eventos (cancelamento, carta de correção,
-//    encerramento) e inutilizações; e responde à consulta, aos eventos e aos
+//    encerramento) e inutilizações; e responde à consulta (os eventos do
+//    CT-e e do MDF-e no leiaute oficial: cada procEvento... da resposta com
+//    um filho só, o evento processado), aos eventos e aos
 //    envios repetidos a partir disso, com os códigos dos manuais: 100, 101,
 //    132, 135, 204 (a mesma chave outra vez), 539 (mesmo número com outra
 //    chave), 206 (número inutilizado), 217, 218, 241, 563, 573/631 (evento
@@ -66,7 +68,8 @@ public:
         QString Tipo;      // tpEvento
         int Sequencia = 1; // nSeqEvento
         QString Protocolo;
-        QString Processado; // procEvento... como a consulta devolve
+        QString Versao;     // versão do leiaute do evento
+        QString Processado; // procEvento... (o evento e o retorno)
     };
 
     struct TDocumento {

@@ -94,6 +94,30 @@ static int NomeDaMatriz(const char* exe, char* nome, size_t tamanho)
     return 1;
 }
 
+/* A matriz é um processo deste usuário: um nome abstrato qualquer processo
+ * da máquina pode tomar (depois que a matriz sai por ociosidade), e quem o
+ * tomasse receberia as saídas e o ambiente do lançador e diria o resultado
+ * do teste. Quem está do outro lado precisa ser do mesmo usuário e um
+ * processo visível daqui (pid acima de 1). */
+static int PeerConfiavel(int s)
+{
+    struct ucred peer;
+    socklen_t tamanho = sizeof peer;
+    memset(&peer, 0, sizeof peer);
+    if (getsockopt(s, SOL_SOCKET, SO_PEERCRED, &peer, &tamanho) != 0 || tamanho != sizeof peer) return 0;
+    if (peer.uid != getuid()) {
+        fprintf(stderr, "balvex_lanca_teste: a matriz %d é do usuário %u, não deste (%u); o teste roda sem ela\n",
+                (int)peer.pid, (unsigned)peer.uid, (unsigned)getuid());
+        return 0;
+    }
+    if (peer.pid <= 1) {
+        fprintf(stderr, "balvex_lanca_teste: a matriz não tem um processo visível (pid %d); o teste roda sem ela\n",
+                (int)peer.pid);
+        return 0;
+    }
+    return 1;
+}
+
 static int Conecta(const char* nome)
 {
     struct sockaddr_un end;
@@ -107,6 +131,10 @@ static int Conecta(const char* nome)
     if (connect(s, (struct sockaddr*)&end, (socklen_t)(offsetof(struct sockaddr_un, sun_path) + 1 + n)) != 0) {
         close(s);
         return -1;
+    }
+    if (!PeerConfiavel(s)) {
+        close(s);
+        return -2;
     }
     return s;
 }
@@ -232,11 +260,17 @@ int main(int argc, char** argv)
 
     char nome[96];
     if (!NomeDaMatriz(args[0], nome, sizeof nome)) RodaDireto(args);
+    if (nargs == 2 && strcmp(args[1], "--nome-da-matriz") == 0) {
+        /* Para os testes do lançador: o nome que a matriz deste executável,
+         * com este ambiente, teria. */
+        printf("%s\n", nome);
+        return 0;
+    }
     int s = Conecta(nome);
-    if (s < 0) {
+    if (s == -1) {
         IniciaMatriz(args[0], nome);
         const struct timespec passo = {0, PASSO_MS * 1000000L};
-        for (int esperado = 0; s < 0 && esperado < ESPERA_MATRIZ_MS; esperado += PASSO_MS) {
+        for (int esperado = 0; s == -1 && esperado < ESPERA_MATRIZ_MS; esperado += PASSO_MS) {
             nanosleep(&passo, NULL);
             s = Conecta(nome);
         }
@@ -252,7 +286,9 @@ int main(int argc, char** argv)
     for (size_t i = 0; i < sizeof repassados / sizeof repassados[0]; ++i) sigaction(repassados[i], &sa, NULL);
 
     int32_t teste = 0;
-    if (!EnviaPedido(s, args, nargs) || !LeTudo(s, &teste, sizeof teste) || teste <= 0) {
+    /* O pid do teste recebe os sinais repassados: 0, 1 ou negativo seriam
+     * um grupo ou todos os processos. */
+    if (!EnviaPedido(s, args, nargs) || !LeTudo(s, &teste, sizeof teste) || teste <= 1) {
         /* Nada do teste rodou: roda aqui mesmo. */
         close(s);
         RodaDireto(args);
