@@ -14,6 +14,7 @@
 #include "pos/model.venda.h"
 #include "pos/model.venda_item.h"
 #include "data/QuorConfigPapel.h"
+#include "issuing/nfe/controller.nf.h"
 
 #include <stdexcept>
 
@@ -219,6 +220,32 @@ bool TVendaController::FecharVenda(int idCliente, int idTipoVenda, const QList<T
         return false;
     }
     idVenda = id;
+    return true;
+}
+
+bool FechaVendaComNF(IVendaController& vendas, int idCliente, int idTipoVenda,
+                     const QList<TPagamentoFechamento>& pagamentos, const QList<TParcelaFechamento>& parcelas,
+                     const TNFDoFechamento& nf, int& idVenda, bool& nfEmitida)
+{
+    idVenda = 0;
+    nfEmitida = false;
+    const int modelo = nf.Modelo == 65 || nf.Modelo == 55 ? nf.Modelo : 0;
+    std::shared_ptr<INFController> controlador;
+    if (modelo != 0 && !nf.Emite) controlador = nf.Controlador ? nf.Controlador : NovoNFController();
+    // A NF da venda nasce na transação que fecha a venda: as duas são
+    // confirmadas juntas (quando a nota não pode ser gerada, a venda fecha
+    // sem ela e o erro aparece depois).
+    TNaTransacaoDaVenda naTransacao;
+    if (controlador)
+        naTransacao = [&controlador, modelo, &nf](TQuorDB& db, int id) {
+            return controlador->GeraDaVendaNaTransacao(db, id, modelo, nf.Documento);
+        };
+    int venda = 0;
+    if (!vendas.FecharVenda(idCliente, idTipoVenda, pagamentos, parcelas, venda, naTransacao)) return false;
+    idVenda = venda;
+    if (nf.DepoisDaVenda) nf.DepoisDaVenda(venda);
+    if (modelo == 0) return true;
+    nfEmitida = nf.Emite ? nf.Emite(venda, modelo, nf.Documento) : controlador->EmiteDaVenda(venda, modelo, nf.Documento);
     return true;
 }
 
