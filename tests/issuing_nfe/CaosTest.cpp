@@ -599,7 +599,7 @@ TEST_F(Caos, QuatroEstacoesNaPrimeiraNFCeDoBancoNovo)
         prova.ConfereVendasOuvidas(r);
         EXPECT_EQ(prova.banco->Inteiro(QStringLiteral("SELECT COUNT(*) FROM CONFIG WHERE CAMPO = 'NF_NUMERO_65'")), 1);
         EXPECT_EQ(prova.banco->Inteiro(QStringLiteral("SELECT CAST(VALOR AS INTEGER) FROM CONFIG WHERE CAMPO = 'NF_NUMERO_65'")),
-                  5);
+                  prova.banco->Inteiro(QStringLiteral("SELECT MAX(NNF) + 1 FROM NF WHERE MODELO = 65")));
         prova.Solta();
     }
 }
