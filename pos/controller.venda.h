@@ -56,7 +56,10 @@ public:
     // Fecha o carrinho deste terminal numa venda, numa transação só: ou a
     // venda inteira fica gravada e o carrinho vazio, ou nada muda. Com
     // naTransacao, ele roda na mesma transação antes da confirmação; quando
-    // ele falha, a venda fecha sem ele (a venda nunca se perde por ele).
+    // ele falha, a venda fecha sem ele (a venda nunca se perde por ele). Um
+    // conflito com outra estação (no trabalho a mais também) desfaz a
+    // transação inteira e repete o fechamento desde o carrinho; passado o
+    // prazo com o trabalho a mais, a venda fecha sem ele.
     virtual bool FecharVenda(int idCliente, int idTipoVenda, const QList<TPagamentoFechamento>& pagamentos,
                              const QList<TParcelaFechamento>& parcelas, int& idVenda,
                              const TNaTransacaoDaVenda& naTransacao = {}) = 0;
