@@ -1692,11 +1692,15 @@ void TEsperaConflito::Pausa()
 // Criação do contador (ver QuorDB.h).
 void CriaContadorSeFalta(TQuorDB& db, const QString& campo, int idFixo, int valor)
 {
+    // Numa conexão própria, confirmada na hora: a transação aberta de quem
+    // chama (a de uma venda, com a nota dela) não é confirmada nem desfeita
+    // aqui, e a linha criada já vale para ela e para as outras estações.
+    TQuorDB proprio(db.Conexao.Parametros());
     TEsperaConflito espera;
     for (;;) {
         try {
-            TTransacao transacao(db);
-            TQuorQuery& q = db.Query;
+            TTransacao transacao(proprio);
+            TQuorQuery& q = proprio.Query;
             q.SetSQL(QStringLiteral(
                 "UPDATE CONFIG SET VALOR = :VALOR WHERE CAMPO = :CAMPO AND COALESCE(TRIM(VALOR), '') = ''"));
             q.ParamByName(QStringLiteral("CAMPO")).SetString(campo);
@@ -1761,6 +1765,9 @@ void DesfazELanca(TQuorDB& db, const QString& classe, const QString& metodo, int
 
 TTransacao::~TTransacao()
 {
+    // A emprestada é de quem emprestou: só ele confirma ou desfaz. A falha
+    // deste escopo chega a ele pela exceção ou pelo retorno.
+    if (m_emprestada) return;
     if (!m_confirmada || std::uncaught_exceptions() > m_excecoes) DesfazTransacao(m_db);
 }
 
@@ -1772,5 +1779,5 @@ void TTransacao::Confirma()
 
 void TTransacao::Desfaz() noexcept
 {
-    DesfazTransacao(m_db);
+    if (!m_emprestada) DesfazTransacao(m_db);
 }

@@ -470,9 +470,11 @@ void DesfazTransacao(TQuorDB& db) noexcept;
 //     ... gravações ...
 //     transacao.Confirma();
 // Com a conexão emprestada de quem chama (TTransacao::Emprestada), a
-// confirmação é de quem emprestou: Confirma só marca a parte deste escopo como
-// concluída, e sair sem ela desfaz a transação inteira do chamador, que não
-// pode seguir com metade do trabalho gravado.
+// transação é de quem emprestou: este escopo nunca a confirma nem a desfaz
+// (Confirma só marca a parte dele como concluída, e Desfaz não faz nada). A
+// falha do escopo chega a quem emprestou pela exceção ou pelo retorno, e ele
+// desfaz a transação inteira (ou repete o trabalho inteiro); um conflito
+// repetido por dentro do escopo volta só até um ponto de retorno (SAVEPOINT).
 class TTransacao {
 public:
     explicit TTransacao(TQuorDB& db) noexcept : m_db(db) {}
@@ -486,7 +488,7 @@ public:
     // Uma falha da confirmação lança e a saída do escopo desfaz.
     void Confirma();
     // Desfaz agora o que está aberto, sem lançar (antes de tentar de novo no
-    // mesmo escopo); o escopo continua valendo.
+    // mesmo escopo); o escopo continua valendo. Na emprestada, nada.
     void Desfaz() noexcept;
 
 private:
@@ -524,8 +526,9 @@ private:
 // já criou nunca é sobrescrito. A linha nasce sempre com o ID `idFixo`
 // (negativo, fora da faixa da identidade; use -modelo): duas estações criando
 // juntas batem na chave primária e a segunda passa a usar a linha da primeira,
-// de modo que nunca existem dois contadores vivos do mesmo campo. Confirma a
-// transação do db: chame antes de qualquer gravação dela.
+// de modo que nunca existem dois contadores vivos do mesmo campo. Roda numa
+// conexão própria (com os parâmetros do db) e confirma na hora: a transação
+// aberta do db não é confirmada nem desfeita, e a linha criada já vale nela.
 void CriaContadorSeFalta(TQuorDB& db, const QString& campo, int idFixo, int valor);
 
 // Texto de localização de TQuorDB ("TQuorDB - metodo: Linha: n").

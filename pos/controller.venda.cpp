@@ -14,6 +14,7 @@
 #include "pos/model.venda.h"
 #include "pos/model.venda_item.h"
 #include "data/QuorConfigPapel.h"
+#include "issuing/nfe/controller.nf.h"
 
 #include <stdexcept>
 
@@ -145,73 +146,95 @@ bool TVendaController::FecharVenda(int idCliente, int idTipoVenda, const QList<T
     // e a venda é gravada de novo sem ele.
     int id = 0;
     TNaTransacaoDaVenda extra = naTransacao;
+    TEsperaConflito espera;
     try {
         for (bool denovo = true; denovo;) {
             denovo = false;
-            TTransacao transacao(db);
-            // O carrinho é lido na própria transação da venda: vazio (já
-            // fechado, aqui ou em outra estação) não vira venda, e os
-            // pagamentos têm de fechar com o total que vai ser gravado.
-            const int itens = NovoCaixaItemModel()->DefinirConexao(&db).ItensPDV(pdv);
-            if (itens == 0) {
-                transacao.Desfaz();
-                Tools->Aviso(titulo, QStringLiteral("O carrinho deste terminal está vazio: não há venda para fechar.\r\n"
-                                                    "Se a venda já foi fechada, ela está na lista de vendas."));
-                return false;
-            }
-            const Currency total = NovoCaixaItemModel()->DefinirConexao(&db).TotalPDV(pdv);
-            Currency recebido;
-            for (const TPagamentoFechamento& p : pagamentos) recebido += p.VALOR.ArredondaCasas(2);
-            for (const TParcelaFechamento& p : parcelas) recebido += p.VALOR.ArredondaCasas(2);
-            // Na consignada o que não foi pago fica consignado; nas outras os
-            // pagamentos e as parcelas somam exatamente o total.
-            const bool confere = idTipoVenda == TiposVenda::Consignada ? recebido <= total : recebido == total;
-            if (!confere) {
-                transacao.Desfaz();
-                Tools->Aviso(titulo, QStringLiteral("Os pagamentos e parcelas somam R$ %1, mas o total do carrinho é "
-                                                    "R$ %2.\r\nNada foi gravado: confira os itens e os pagamentos e "
-                                                    "feche a venda de novo.")
-                                         .arg(recebido.ParaTextoBR(), total.ParaTextoBR()));
-                return false;
-            }
-            if (!NovoVendaModel()->DefinirConexao(&db).grava(idCliente, usuario, idTipoVenda, caixa, id)) return false;
-            NovoVendaItemModel()->DefinirConexao(&db).gravaDoCarrinho(id, pdv);
-            for (const TPagamentoFechamento& p : pagamentos) {
-                int idPag = 0;
-                NovoPagamentoModel()->DefinirConexao(&db).grava(id, caixa, p.ID_FORMA_PAGAMENTO, usuario, p.ID_BANDEIRA,
-                                                               p.VALOR, p.TROCO, p.IDENTIFICACAO, idPag);
-            }
-            for (const TParcelaFechamento& p : parcelas) {
-                int idParc = 0;
-                NovoParcelaModel()->DefinirConexao(&db).grava(id, idCliente, usuario, p.PARCELA, p.VALOR, p.VENCIMENTO,
-                                                             idParc);
-            }
-            if (idTipoVenda == TiposVenda::Consignada) {
-                int idPag = 0;
-                NovoPagamentoModel()->DefinirConexao(&db).grava(id, caixa, FormasPagamento::SemPagamento, usuario, 0,
-                                                               Currency(), Currency(), QStringLiteral("CONSIGNADA"),
-                                                               idPag);
-            }
-            NovoVendaModel()->DefinirConexao(&db).reanalisa(id);
-            // Outra estação esvaziou o mesmo carrinho no meio: esta venda não vale.
-            if (NovoCaixaItemModel()->DefinirConexao(&db).esvaziaPDV(pdv) != itens)
-                throw std::runtime_error("o carrinho mudou durante o fechamento (fechado em outra estação?)");
-            if (extra) {
-                bool feito = false;
-                try {
-                    feito = extra(db, id);
-                } catch (const std::exception&) {
-                    // Quem pediu guarda e mostra a própria falha; a venda segue.
-                }
-                if (!feito) {
+            try {
+                TTransacao transacao(db);
+                // O carrinho é lido na própria transação da venda: vazio (já
+                // fechado, aqui ou em outra estação) não vira venda, e os
+                // pagamentos têm de fechar com o total que vai ser gravado.
+                const int itens = NovoCaixaItemModel()->DefinirConexao(&db).ItensPDV(pdv);
+                if (itens == 0) {
                     transacao.Desfaz();
-                    extra = {};
-                    id = 0;
-                    denovo = true;
-                    continue;
+                    Tools->Aviso(titulo, QStringLiteral("O carrinho deste terminal está vazio: não há venda para fechar.\r\n"
+                                                        "Se a venda já foi fechada, ela está na lista de vendas."));
+                    return false;
                 }
+                const Currency total = NovoCaixaItemModel()->DefinirConexao(&db).TotalPDV(pdv);
+                Currency recebido;
+                for (const TPagamentoFechamento& p : pagamentos) recebido += p.VALOR.ArredondaCasas(2);
+                for (const TParcelaFechamento& p : parcelas) recebido += p.VALOR.ArredondaCasas(2);
+                // Na consignada o que não foi pago fica consignado; nas outras os
+                // pagamentos e as parcelas somam exatamente o total.
+                const bool confere = idTipoVenda == TiposVenda::Consignada ? recebido <= total : recebido == total;
+                if (!confere) {
+                    transacao.Desfaz();
+                    Tools->Aviso(titulo, QStringLiteral("Os pagamentos e parcelas somam R$ %1, mas o total do carrinho é "
+                                                        "R$ %2.\r\nNada foi gravado: confira os itens e os pagamentos e "
+                                                        "feche a venda de novo.")
+                                             .arg(recebido.ParaTextoBR(), total.ParaTextoBR()));
+                    return false;
+                }
+                if (!NovoVendaModel()->DefinirConexao(&db).grava(idCliente, usuario, idTipoVenda, caixa, id)) return false;
+                NovoVendaItemModel()->DefinirConexao(&db).gravaDoCarrinho(id, pdv);
+                for (const TPagamentoFechamento& p : pagamentos) {
+                    int idPag = 0;
+                    NovoPagamentoModel()->DefinirConexao(&db).grava(id, caixa, p.ID_FORMA_PAGAMENTO, usuario, p.ID_BANDEIRA,
+                                                                   p.VALOR, p.TROCO, p.IDENTIFICACAO, idPag);
+                }
+                for (const TParcelaFechamento& p : parcelas) {
+                    int idParc = 0;
+                    NovoParcelaModel()->DefinirConexao(&db).grava(id, idCliente, usuario, p.PARCELA, p.VALOR, p.VENCIMENTO,
+                                                                 idParc);
+                }
+                if (idTipoVenda == TiposVenda::Consignada) {
+                    int idPag = 0;
+                    NovoPagamentoModel()->DefinirConexao(&db).grava(id, caixa, FormasPagamento::SemPagamento, usuario, 0,
+                                                                   Currency(), Currency(), QStringLiteral("CONSIGNADA"),
+                                                                   idPag);
+                }
+                NovoVendaModel()->DefinirConexao(&db).reanalisa(id);
+                // Outra estação esvaziou o mesmo carrinho no meio: esta venda não vale.
+                if (NovoCaixaItemModel()->DefinirConexao(&db).esvaziaPDV(pdv) != itens)
+                    throw std::runtime_error("o carrinho mudou durante o fechamento (fechado em outra estação?)");
+                if (extra) {
+                    bool feito = false;
+                    try {
+                        feito = extra(db, id);
+                    } catch (const std::exception& e) {
+                        // Conflito com outra estação: o fechamento inteiro é
+                        // repetido (abaixo). Outra falha, quem pediu guarda e
+                        // mostra; a venda segue.
+                        if (TQuorDB::ConflitoDeBloqueio(e)) throw;
+                    }
+                    if (!feito) {
+                        transacao.Desfaz();
+                        extra = {};
+                        id = 0;
+                        denovo = true;
+                        continue;
+                    }
+                }
+                transacao.Confirma();
+            } catch (const std::exception& e) {
+                // Outra estação com uma linha presa (o contador da nota, o
+                // estoque): a transação inteira já voltou ao sair do escopo, e
+                // o fechamento começa de novo pelo carrinho. Passado o prazo
+                // com o trabalho a mais, a venda fecha sem ele (a nota sai
+                // depois, na transação própria); sem ele, a falha sobe.
+                if (!TQuorDB::ConflitoDeBloqueio(e)) throw;
+                if (espera.NoPrazo()) {
+                    espera.Pausa();
+                } else {
+                    if (!extra) throw;
+                    extra = {};
+                    espera = TEsperaConflito();
+                }
+                id = 0;
+                denovo = true;
             }
-            transacao.Confirma();
         }
     } catch (const std::exception& e) {
         Tools->Erro(titulo, QStringLiteral("Não foi possível fechar a venda. Nenhum dado foi mantido.\r\nErro: ") +
@@ -219,6 +242,32 @@ bool TVendaController::FecharVenda(int idCliente, int idTipoVenda, const QList<T
         return false;
     }
     idVenda = id;
+    return true;
+}
+
+bool FechaVendaComNF(IVendaController& vendas, int idCliente, int idTipoVenda,
+                     const QList<TPagamentoFechamento>& pagamentos, const QList<TParcelaFechamento>& parcelas,
+                     const TNFDoFechamento& nf, int& idVenda, bool& nfEmitida)
+{
+    idVenda = 0;
+    nfEmitida = false;
+    const int modelo = nf.Modelo == 65 || nf.Modelo == 55 ? nf.Modelo : 0;
+    std::shared_ptr<INFController> controlador;
+    if (modelo != 0 && !nf.Emite) controlador = nf.Controlador ? nf.Controlador : NovoNFController();
+    // A NF da venda nasce na transação que fecha a venda: as duas são
+    // confirmadas juntas (quando a nota não pode ser gerada, a venda fecha
+    // sem ela e o erro aparece depois).
+    TNaTransacaoDaVenda naTransacao;
+    if (controlador)
+        naTransacao = [&controlador, modelo, &nf](TQuorDB& db, int id) {
+            return controlador->GeraDaVendaNaTransacao(db, id, modelo, nf.Documento);
+        };
+    int venda = 0;
+    if (!vendas.FecharVenda(idCliente, idTipoVenda, pagamentos, parcelas, venda, naTransacao)) return false;
+    idVenda = venda;
+    if (nf.DepoisDaVenda) nf.DepoisDaVenda(venda);
+    if (modelo == 0) return true;
+    nfEmitida = nf.Emite ? nf.Emite(venda, modelo, nf.Documento) : controlador->EmiteDaVenda(venda, modelo, nf.Documento);
     return true;
 }
 

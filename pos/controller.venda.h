@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 
+class INFController;
 class TQuorDB;
 
 // Trabalho a mais na transação que fecha a venda (db aberto, a venda idVenda
@@ -55,7 +56,10 @@ public:
     // Fecha o carrinho deste terminal numa venda, numa transação só: ou a
     // venda inteira fica gravada e o carrinho vazio, ou nada muda. Com
     // naTransacao, ele roda na mesma transação antes da confirmação; quando
-    // ele falha, a venda fecha sem ele (a venda nunca se perde por ele).
+    // ele falha, a venda fecha sem ele (a venda nunca se perde por ele). Um
+    // conflito com outra estação (no trabalho a mais também) desfaz a
+    // transação inteira e repete o fechamento desde o carrinho; passado o
+    // prazo com o trabalho a mais, a venda fecha sem ele.
     virtual bool FecharVenda(int idCliente, int idTipoVenda, const QList<TPagamentoFechamento>& pagamentos,
                              const QList<TParcelaFechamento>& parcelas, int& idVenda,
                              const TNaTransacaoDaVenda& naTransacao = {}) = 0;
@@ -108,6 +112,27 @@ private:
 };
 
 std::shared_ptr<IVendaController> NovoVendaController();
+
+// A NF que o caixa emite com a venda.
+struct TNFDoFechamento {
+    int Modelo = 0;    // 65 NFC-e, 55 NF-e, 0 sem NF
+    QString Documento; // CPF/CNPJ digitado no caixa (pode vir vazio ou com pontuação)
+    // Quem grava e emite a nota (nulo: o controlador de NF padrão).
+    std::shared_ptr<INFController> Controlador;
+    // Emissão trocada (a janela de emissão de NF do caixa trocada num teste
+    // de tela): recebe a venda já gravada e faz a nota por conta própria.
+    std::function<bool(int idVenda, int modelo, const QString& documento)> Emite;
+    // O que vem entre a venda gravada e a NF (carnê, cupom).
+    std::function<void(int idVenda)> DepoisDaVenda;
+};
+
+// O fechamento da venda no caixa, o caminho da tela de fechamento: a venda
+// (FecharVenda de vendas), a NF dela e, na NFC-e, a transmissão e o DANFCe.
+// true quando a venda foi gravada (idVenda com ela); nfEmitida diz se a NF
+// saiu (NFC-e autorizada ou em contingência; NF-e aberta na tela de edição).
+bool FechaVendaComNF(IVendaController& vendas, int idCliente, int idTipoVenda,
+                     const QList<TPagamentoFechamento>& pagamentos, const QList<TParcelaFechamento>& parcelas,
+                     const TNFDoFechamento& nf, int& idVenda, bool& nfEmitida);
 
 // Divide o valor em n parcelas de centavos inteiros (valor levado aos
 // centavos com a metade para o par); os centavos que sobram vão um a um para

@@ -860,39 +860,30 @@ void TCaixaFecharVendaView::btnFecharVendaClick()
         OpcoesEmitir.at(0)->setChecked(true);
     }
     const QString doc = ValidaCNPJCPF(EditDocCliente->text(), false) ? EditDocCliente->text() : QString();
-    // A NF da venda nasce na transação que fecha a venda: as duas são
-    // confirmadas juntas (quando a nota não pode ser gerada, a venda fecha
-    // sem ela e o erro aparece depois).
-    const int modeloNF = documento == 2 ? 65 : documento == 3 ? 55 : 0;
-    std::shared_ptr<INFController> nf = modeloNF != 0 ? JanelasCaixa().ControladorNF() : nullptr;
-    TNaTransacaoDaVenda naTransacao;
-    if (nf)
-        naTransacao = [&nf, modeloNF, &doc](TQuorDB& db, int id) {
-            return nf->GeraDaVendaNaTransacao(db, id, modeloNF, doc);
-        };
+    TNFDoFechamento nf;
+    nf.Modelo = documento == 2 ? 65 : documento == 3 ? 55 : 0;
+    nf.Documento = doc;
+    nf.Controlador = nf.Modelo != 0 ? JanelasCaixa().ControladorNF() : nullptr;
+    nf.Emite = JanelasCaixa().EmiteNF;
+    nf.DepoisDaVenda = [this, documento](int venda) {
+        if (CheckBoxGerarCarne->isChecked()) {
+            QStandardItemModel carne;
+            NovoParcelaModel()->getCarne(carne, venda);
+            if (carne.rowCount() > 0 && AvisosJanela()) AvisosJanela()->ImprimeRelatorio(QStringLiteral("carne.lrf"), &carne, 0, 0);
+        }
+        auto cupom = NovoCupomController();
+        if (Config->GetCupomComFiscal() && !Config->GetTermicaImpressora().trimmed().isEmpty() &&
+            (documento == 2 || documento == 3))
+            cupom->ImprimeVenda(venda);
+        if (documento == 1) cupom->ImprimeVenda(venda);
+    };
     int venda = 0;
-    if (!NovoVendaController()->FecharVenda(Cliente->GetID(), TipoVenda(), pagamentos, parcelas, venda, naTransacao))
+    bool emitida = false;
+    if (!FechaVendaComNF(*NovoVendaController(), Cliente->GetID(), TipoVenda(), pagamentos, parcelas, nf, venda, emitida))
         return;
     idVenda = venda;
-
-    if (CheckBoxGerarCarne->isChecked()) {
-        QStandardItemModel carne;
-        NovoParcelaModel()->getCarne(carne, idVenda);
-        if (carne.rowCount() > 0 && AvisosJanela()) AvisosJanela()->ImprimeRelatorio(QStringLiteral("carne.lrf"), &carne, 0, 0);
-    }
-    auto cupom = NovoCupomController();
-    if (Config->GetCupomComFiscal() && !Config->GetTermicaImpressora().trimmed().isEmpty() &&
-        (documento == 2 || documento == 3))
-        cupom->ImprimeVenda(idVenda);
-    switch (documento) {
-    case 1: cupom->ImprimeVenda(idVenda); break;
-    case 2: JanelasCaixa().ChamaEmiteNF(idVenda, 65, doc, nf.get()); break;
-    case 3:
-        // A NF-e aberta para completar já é a próxima tela.
-        if (JanelasCaixa().ChamaEmiteNF(idVenda, 55, doc, nf.get())) return;
-        break;
-    default: break;
-    }
+    // A NF-e aberta para completar já é a próxima tela.
+    if (nf.Modelo == 55 && emitida) return;
     if (INavegador* nav = Navegador()) nav->AbreTela(nav->TelaDeVolta());
 }
 

@@ -262,76 +262,90 @@ bool TEntradaXmlModel::importaNota(const QString& arquivo, QString xml, TRetorno
     if (const int existente = entradaDaChave(); existente > 0) return chaveCadastrada(existente);
     retorno.IDFornecedor = resolveFornecedor(nfe.Emit, retorno.FornecedorCadastrado);
 
-    try {
-        TTransacao transacao(db);
-        TQuorQuery& q = db.Query;
-        q.SetSQL(QStringLiteral(
-            "INSERT INTO ENTRADA_XML\n"
-            "  (ID_FORNECEDOR, CHAVE, MODELO, SERIE, NNF, CNPJ_EMIT, IE_EMIT, RAZAO_EMIT, NATOP, DATA_EMISSAO,\n"
-            "   DATA_ENTRADA, VPROD, VDESC, VFRETE, VSEG, VOUTRO, VIPI, VICMSST, VNF, XML, IMPORTADO,\n"
-            "   DATA_CADASTRO, HORA_CADASTRO)\n"
-            "VALUES\n"
-            "  (:ID_FORNECEDOR, :CHAVE, :MODELO, :SERIE, :NNF, :CNPJ_EMIT, :IE_EMIT, :RAZAO_EMIT, :NATOP, :DATA_EMISSAO,\n"
-            "   :DATA_ENTRADA, :VPROD, :VDESC, :VFRETE, :VSEG, :VOUTRO, :VIPI, :VICMSST, :VNF, :XML, FALSE,\n"
-            "   :DATA_CADASTRO, :HORA_CADASTRO)\n"
-            "RETURNING(ID)"));
-        auto par = [&q](const char* nome) -> TParametro& { return q.ParamByName(QString::fromLatin1(nome)); };
-        if (retorno.IDFornecedor >= 1) par("ID_FORNECEDOR").SetInteger(retorno.IDFornecedor);
-        else par("ID_FORNECEDOR").Clear();
-        par("CHAVE").SetString(retorno.Chave);
-        par("MODELO").SetInteger(retorno.Modelo);
-        par("SERIE").SetInteger(retorno.Serie);
-        par("NNF").SetInteger(retorno.NNF);
-        par("CNPJ_EMIT").SetString(emitente);
-        par("IE_EMIT").SetString(SomenteDigitos(nfe.Emit.IE).left(20));
-        par("RAZAO_EMIT").SetString(retorno.RazaoEmitente);
-        par("NATOP").SetString(T(nfe.Ide.natOp, 60));
-        DataOuNula(par("DATA_EMISSAO"), nfe.Ide.dEmi);
-        DataOuNula(par("DATA_ENTRADA"), nfe.Ide.dSaiEnt);
-        const TICMSTot& tot = nfe.Total.ICMSTot;
-        par("VPROD").SetCurrency(tot.vProd);
-        par("VDESC").SetCurrency(tot.vDesc);
-        par("VFRETE").SetCurrency(tot.vFrete);
-        par("VSEG").SetCurrency(tot.vSeg);
-        par("VOUTRO").SetCurrency(tot.vOutro);
-        par("VIPI").SetCurrency(tot.vIPI);
-        par("VICMSST").SetCurrency(tot.vST);
-        par("VNF").SetCurrency(tot.vNF);
-        TextoOuNulo(par("XML"), nota.XMLAtual());
-        NFComum::PoeAgoraNaUF(q, QStringLiteral("DATA_CADASTRO"), QStringLiteral("HORA_CADASTRO"));
-        q.Open();
-        retorno.ID = q.Fields(0).AsInteger();
-        q.Close();
-        gravaItens(db, nfe, retorno.ID, retorno);
-        transacao.Confirma();
-    } catch (const std::exception& e) {
-        const TRetornoEntradaXml cabecalho = retorno;
-        limpaRetorno(retorno);
-        retorno.Modelo = cabecalho.Modelo;
-        retorno.Serie = cabecalho.Serie;
-        retorno.NNF = cabecalho.NNF;
-        retorno.Chave = cabecalho.Chave;
-        retorno.CStat = cabecalho.CStat;
-        retorno.SemProtocolo = cabecalho.SemProtocolo;
-        retorno.CNPJEmitente = cabecalho.CNPJEmitente;
-        retorno.RazaoEmitente = cabecalho.RazaoEmitente;
-        retorno.IDFornecedor = cabecalho.IDFornecedor;
-        retorno.FornecedorCadastrado = cabecalho.FornecedorCadastrado;
-        retorno.VNF = cabecalho.VNF;
-        // Outra estação gravou a mesma chave entre a conferência e esta
-        // gravação: a nota dela fica, e esta diz qual é (a transação daqui
-        // já foi desfeita).
-        const auto* banco = dynamic_cast<const EBanco*>(&e);
-        if (banco && banco->TemCodigo(CodigoFirebird::ViolacaoUnica)) {
-            int existente = 0;
-            try {
-                existente = entradaDaChave();
-            } catch (const std::exception&) {
-                existente = 0;
+    // Outra estação gravando a mesma chave agora (ainda sem confirmar): espera
+    // a gravação dela terminar. Confirmada, a nota dela fica e esta diz qual
+    // é; desfeita, esta grava.
+    TEsperaConflito espera;
+    for (;;) {
+        try {
+            TTransacao transacao(db);
+            TQuorQuery& q = db.Query;
+            q.SetSQL(QStringLiteral(
+                "INSERT INTO ENTRADA_XML\n"
+                "  (ID_FORNECEDOR, CHAVE, MODELO, SERIE, NNF, CNPJ_EMIT, IE_EMIT, RAZAO_EMIT, NATOP, DATA_EMISSAO,\n"
+                "   DATA_ENTRADA, VPROD, VDESC, VFRETE, VSEG, VOUTRO, VIPI, VICMSST, VNF, XML, IMPORTADO,\n"
+                "   DATA_CADASTRO, HORA_CADASTRO)\n"
+                "VALUES\n"
+                "  (:ID_FORNECEDOR, :CHAVE, :MODELO, :SERIE, :NNF, :CNPJ_EMIT, :IE_EMIT, :RAZAO_EMIT, :NATOP, :DATA_EMISSAO,\n"
+                "   :DATA_ENTRADA, :VPROD, :VDESC, :VFRETE, :VSEG, :VOUTRO, :VIPI, :VICMSST, :VNF, :XML, FALSE,\n"
+                "   :DATA_CADASTRO, :HORA_CADASTRO)\n"
+                "RETURNING(ID)"));
+            auto par = [&q](const char* nome) -> TParametro& { return q.ParamByName(QString::fromLatin1(nome)); };
+            if (retorno.IDFornecedor >= 1) par("ID_FORNECEDOR").SetInteger(retorno.IDFornecedor);
+            else par("ID_FORNECEDOR").Clear();
+            par("CHAVE").SetString(retorno.Chave);
+            par("MODELO").SetInteger(retorno.Modelo);
+            par("SERIE").SetInteger(retorno.Serie);
+            par("NNF").SetInteger(retorno.NNF);
+            par("CNPJ_EMIT").SetString(emitente);
+            par("IE_EMIT").SetString(SomenteDigitos(nfe.Emit.IE).left(20));
+            par("RAZAO_EMIT").SetString(retorno.RazaoEmitente);
+            par("NATOP").SetString(T(nfe.Ide.natOp, 60));
+            DataOuNula(par("DATA_EMISSAO"), nfe.Ide.dEmi);
+            DataOuNula(par("DATA_ENTRADA"), nfe.Ide.dSaiEnt);
+            const TICMSTot& tot = nfe.Total.ICMSTot;
+            par("VPROD").SetCurrency(tot.vProd);
+            par("VDESC").SetCurrency(tot.vDesc);
+            par("VFRETE").SetCurrency(tot.vFrete);
+            par("VSEG").SetCurrency(tot.vSeg);
+            par("VOUTRO").SetCurrency(tot.vOutro);
+            par("VIPI").SetCurrency(tot.vIPI);
+            par("VICMSST").SetCurrency(tot.vST);
+            par("VNF").SetCurrency(tot.vNF);
+            TextoOuNulo(par("XML"), nota.XMLAtual());
+            NFComum::PoeAgoraNaUF(q, QStringLiteral("DATA_CADASTRO"), QStringLiteral("HORA_CADASTRO"));
+            q.Open();
+            retorno.ID = q.Fields(0).AsInteger();
+            q.Close();
+            gravaItens(db, nfe, retorno.ID, retorno);
+            transacao.Confirma();
+            break;
+        } catch (const std::exception& e) {
+            const TRetornoEntradaXml cabecalho = retorno;
+            limpaRetorno(retorno);
+            retorno.Modelo = cabecalho.Modelo;
+            retorno.Serie = cabecalho.Serie;
+            retorno.NNF = cabecalho.NNF;
+            retorno.Chave = cabecalho.Chave;
+            retorno.CStat = cabecalho.CStat;
+            retorno.SemProtocolo = cabecalho.SemProtocolo;
+            retorno.CNPJEmitente = cabecalho.CNPJEmitente;
+            retorno.RazaoEmitente = cabecalho.RazaoEmitente;
+            retorno.IDFornecedor = cabecalho.IDFornecedor;
+            retorno.FornecedorCadastrado = cabecalho.FornecedorCadastrado;
+            retorno.VNF = cabecalho.VNF;
+            // Outra estação gravou a mesma chave entre a conferência e esta
+            // gravação: a nota dela fica, e esta diz qual é (a transação daqui
+            // já foi desfeita). Ainda gravando (sem confirmar), espera por ela.
+            const auto* banco = dynamic_cast<const EBanco*>(&e);
+            if (banco && (banco->TemCodigo(CodigoFirebird::ViolacaoUnica) || banco->EhConflito())) {
+                int existente = 0;
+                try {
+                    existente = entradaDaChave();
+                } catch (const std::exception&) {
+                    existente = 0;
+                }
+                if (existente > 0) return chaveCadastrada(existente);
+                if (espera.NoPrazo()) {
+                    espera.Pausa();
+                    continue;
+                }
+                return recusa(QStringLiteral("Outra estação está gravando esta mesma nota (chave %1) agora e ainda não "
+                                             "terminou. Nada foi gravado aqui: importe de novo em instantes.")
+                                  .arg(retorno.Chave));
             }
-            if (existente > 0) return chaveCadastrada(existente);
+            return recusa(QStringLiteral("Falha ao gravar a nota de entrada: ") + TextoErro(e));
         }
-        return recusa(QStringLiteral("Falha ao gravar a nota de entrada: ") + TextoErro(e));
     }
 
     retorno.Itens = nfe.Det.Count();
@@ -405,7 +419,28 @@ int TEntradaXmlModel::resolveFornecedor(const TEmit& dadosEmit, bool& cadastrado
     f->SetOBS(QStringLiteral("Cadastrado pela entrada de XML no estoque."));
     f->SetATIVO(true);
     int id = 0;
-    if (!NovoFornecedorModel()->DefinirOperacao(1).DefinirFornecedor(f).salvar(id) || id <= 0) return 0;
+    try {
+        if (!NovoFornecedorModel()->DefinirOperacao(1).DefinirFornecedor(f).salvar(id) || id <= 0) return 0;
+    } catch (const std::exception& e) {
+        // Outra estação cadastrou o mesmo fornecedor agora (a mesma nota
+        // importada nas duas): vale o cadastro dela.
+        const auto* banco = dynamic_cast<const EBanco*>(&e);
+        const bool repetido = (banco && banco->TemCodigo(CodigoFirebird::ViolacaoUnica)) ||
+                              TextoErro(e).contains(QLatin1String("UNQ_FORNECEDORES_CNPJ_CPF_IE"), Qt::CaseInsensitive);
+        if (!repetido) throw;
+        TQuorDB db;
+        TQuorQuery& q = db.Query;
+        q.SetSQL(QStringLiteral("SELECT FIRST 1 ID FROM FORNECEDORES WHERE CNPJ = :CNPJ OR CPF = :CPF ORDER BY ID"));
+        q.ParamByName(QStringLiteral("CNPJ")).Clear();
+        q.ParamByName(QStringLiteral("CPF")).Clear();
+        if (doc.size() == 14) q.ParamByName(QStringLiteral("CNPJ")).SetString(doc);
+        else q.ParamByName(QStringLiteral("CPF")).SetString(doc);
+        q.Open();
+        const int outro = q.IsEmpty() ? 0 : q.Fields(0).AsInteger();
+        q.Close();
+        db.Conexao.Commit();
+        return outro;
+    }
     cadastrado = true;
     return id;
 }

@@ -86,6 +86,13 @@ bool ExisteNumero(TQuorDB& db, const QString& tabela, const QString& colunaNumer
 // o conflito a desfaça antes da espera. Devolve o que a tentativa devolveu.
 int RepeteNoConflito(const std::function<int()>& tentativa);
 
+// O mesmo numa transação que não é da tentativa (emprestada de quem chama,
+// com o trabalho dele já gravado nela): cada tentativa começa num ponto de
+// retorno (SAVEPOINT) e o conflito volta só até ele, nunca desfaz nem
+// confirma a transação; o que a tentativa gravou fica nela, para quem chama
+// confirmar. Vencido o prazo, o conflito sobe para quem chama repetir tudo.
+int RepeteNoConflitoNaTransacao(TQuorDB& db, const std::function<int()>& tentativa);
+
 // ---------------------------------------------------------------------------
 // Importação de um documento que já existe na SEFAZ.
 

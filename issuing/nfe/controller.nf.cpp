@@ -2,6 +2,7 @@
 #include "data/QuorConfigPapel.h"
 
 #include "data/QuorCore.h"
+#include "data/QuorDB.h"
 #include "data/QuorPermissoes.h"
 #include "data/QuorTypes.h"
 #include "issuing/documento/controller.documento.h"
@@ -470,6 +471,13 @@ bool TNFController::GeraDaVendaNaTransacao(TQuorDB& db, int idVenda, int modelo,
         if (NovoNFVendaModel()->geraNaTransacao(db, idVenda, modelo, g.ID, documento, &g.Nota, leitura, g.Depois))
             return true;
     } catch (const std::exception& e) {
+        // Outra estação com uma linha presa: quem fecha a venda repete o
+        // fechamento inteiro; se ele acabar fechando a venda sem a nota,
+        // EmiteDaVenda a gera depois, na transação própria.
+        if (TQuorDB::ConflitoDeBloqueio(e)) {
+            FDaVenda = {};
+            throw;
+        }
         // Mostrado depois, com a venda já gravada (a transação dela não
         // fica aberta esperando o usuário).
         g.Erro = TextoErro(e);

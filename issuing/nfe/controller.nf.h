@@ -132,9 +132,12 @@ public:
     // A nota da venda gravada na transação aberta de quem fecha a venda (db,
     // sem confirmar), para a venda e a nota serem confirmadas juntas. false
     // quando a nota não ficou completa: quem chama desfaz a transação inteira
-    // e fecha a venda sem ela. Depois da confirmação, EmiteDaVenda deste
-    // mesmo objeto com a mesma venda segue com esta nota (sem gerar outra)
-    // ou, quando ela falhou, mostra o erro e responde false.
+    // e fecha a venda sem ela. Um conflito com outra estação sobe como
+    // exceção, para quem chama repetir o fechamento inteiro (e, fechada a
+    // venda sem a nota depois dele, EmiteDaVenda a gera na transação própria).
+    // Depois da confirmação, EmiteDaVenda deste mesmo objeto com a mesma venda
+    // segue com esta nota (sem gerar outra) ou, quando ela falhou, mostra o
+    // erro e responde false.
     virtual bool GeraDaVendaNaTransacao(TQuorDB& db, int idVenda, int modelo, const QString& documento) = 0;
     // Gerador de chaves: cria a nota "transmitindo", sem itens, do número
     // (modelo, série, número, mês) com a chave que a ponte monta; id = a nota

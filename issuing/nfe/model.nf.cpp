@@ -504,10 +504,10 @@ int TNFModel::Insere(TQuorDB& db, int& numero, bool confirma, int idVenda)
     DocumentoComum::GaranteContador(db, campo, modelo, NumeroEmMemoria(modelo));
 
     // Outra estação está reservando agora: espera um pouco e tenta de novo.
-    return DocumentoComum::RepeteNoConflito(
-        [&] {
-            // Uma transação por tentativa: o conflito a desfaz antes da espera.
-            // Sem confirmar aqui, ela é de quem chama.
+    // Na transação própria, uma por tentativa (o conflito a desfaz antes da
+    // espera); na de quem chama, desde o ponto de retorno antes da reserva,
+    // sem mexer no que ele já gravou nela.
+    const std::function<int()> tentativa = [&] {
             TTransacao transacao = confirma ? TTransacao(db) : TTransacao::Emprestada(db);
             numero = ReservaNumero(db, campo, modelo, serie);
 
@@ -530,7 +530,9 @@ int TNFModel::Insere(TQuorDB& db, int& numero, bool confirma, int idVenda)
             q.Close();
             transacao.Confirma();
             return id;
-        });
+        };
+    return confirma ? DocumentoComum::RepeteNoConflito(tentativa)
+                    : DocumentoComum::RepeteNoConflitoNaTransacao(db, tentativa);
 }
 
 bool TNFModel::Altera(TQuorDB& db, int& numeroEfetivo, int& numeroGravado, QString& serie, int& serieConfig,
@@ -1432,7 +1434,7 @@ int InsereNFNaTransacao(TQuorDB& db, const std::shared_ptr<INF>& nf, int& numero
     try {
         id = model.InsereSemConfirmar(db, numero, idVenda);
     } catch (const std::exception& e) {
-        Falha(db, ClasseNFModel, QStringLiteral("salvar"), __LINE__, QStringLiteral("Erro ao salvar a NF!"), e);
+        FalhaNaTransacao(ClasseNFModel, QStringLiteral("salvar"), __LINE__, QStringLiteral("Erro ao salvar a NF!"), e);
     }
     nf->SetNNF(numero);
     return id;

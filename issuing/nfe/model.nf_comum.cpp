@@ -22,6 +22,12 @@ void Falha(TQuorDB& db, const QString& classe, const QString& metodo, int linha,
 {
     // Fica: nem toda chamada vem de dentro de um escopo TTransacao.
     DesfazTransacao(db);
+    FalhaNaTransacao(classe, metodo, linha, frase, e);
+}
+
+void FalhaNaTransacao(const QString& classe, const QString& metodo, int linha, const QString& frase,
+                      const std::exception& e)
+{
     QString erro;
     if (const auto* q = dynamic_cast<const EQuor*>(&e)) erro = q->Mensagem();
     else erro = QString::fromUtf8(e.what());

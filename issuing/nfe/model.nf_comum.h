@@ -17,6 +17,10 @@ void AvisoNF(const QString& classe, const QString& metodo, int linha, const QStr
 // "Erro: " com o texto do erro pego.
 [[noreturn]] void Falha(TQuorDB& db, const QString& classe, const QString& metodo, int linha, const QString& frase,
                         const std::exception& e);
+// O mesmo sem desfazer: a transação é de quem chama (uma parte gravada na
+// transação dele), e só ele a desfaz.
+[[noreturn]] void FalhaNaTransacao(const QString& classe, const QString& metodo, int linha, const QString& frase,
+                                   const std::exception& e);
 
 // O próximo número do modelo passa a ser pelo menos `proximo`: a linha do
 // CONFIG só sobe (nunca volta atrás, mesmo que outra estação a tenha avançado

@@ -904,7 +904,7 @@ bool TNFImportModel::importaXML(const QString& arquivoXML, TRetornoImportNF& ret
                           .left(5000));
         {
             // O rascunho fica aberto na conexão para os filhos abaixo; sem o
-            // ID, sair do escopo o desfaz.
+            // ID, a importação volta e a conexão dela o desfaz.
             TTransacao rascunho = TTransacao::Emprestada(db);
             idNF = InsereNFNaTransacao(db, nf, numeroReservado);
             if (idNF > 0) rascunho.Confirma();

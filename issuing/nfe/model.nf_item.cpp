@@ -1276,7 +1276,7 @@ bool AdicionaItemNFNaTransacao(TQuorDB& db, const std::shared_ptr<INFItem>& item
     try {
         GravaItemNovo(db, item, n, id, nItem);
     } catch (const std::exception& e) {
-        Falha(db, ClasseNFItemModel, QStringLiteral("adiciona"), __LINE__, QStringLiteral("Erro ao adicionar o item à NF!"), e);
+        FalhaNaTransacao(ClasseNFItemModel, QStringLiteral("adiciona"), __LINE__, QStringLiteral("Erro ao adicionar o item à NF!"), e);
     }
     AplicaItemNovo(item, n, id, nItem);
     return true;

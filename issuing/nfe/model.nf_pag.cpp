@@ -342,7 +342,7 @@ bool AdicionaPagamentoNFNaTransacao(TQuorDB& db, int idNF, int tPag, int tBand, 
     try {
         GravaPagamento(db, idNF, tPag, tBand, vPag, vTroco, xPag, QString(), QString());
     } catch (const std::exception& e) {
-        Falha(db, ClassePag, QStringLiteral("adiciona"), __LINE__, QStringLiteral("Erro ao adicionar o pagamento à NF!"), e);
+        FalhaNaTransacao(ClassePag, QStringLiteral("adiciona"), __LINE__, QStringLiteral("Erro ao adicionar o pagamento à NF!"), e);
     }
     return true;
 }

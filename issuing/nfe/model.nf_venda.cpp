@@ -194,12 +194,9 @@ bool TNFVendaModel::Gera(TQuorDB* emprestado, int idVenda, int modelo, int& idNF
     // Cabeçalho já com o vínculo, itens com os impostos, totais e pagamentos numa só
     // transação, com os comandos preparados uma vez: uma falha no meio não
     // deixa nota pela metade (nem gasta o número).
-    // Na transação emprestada, a venda sem itens não deixa rascunho: a
-    // transação inteira volta, e quem chama segue sem a nota.
-    if (emprestado && itens.empty()) {
-        DesfazTransacao(db);
-        return false;
-    }
+    // Na transação emprestada, a venda sem itens não deixa rascunho: quem
+    // chama desfaz a transação inteira e segue sem a nota.
+    if (emprestado && itens.empty()) return false;
     TComandosPreparados comandos(db);
     int id = 0, numero = 0;
     TVersaoNF versao;
@@ -324,7 +321,7 @@ void PagamentosDaVendaNaLeitura(TQuorDB& db, int idVenda, QStandardItemModel& da
         q.Open();
         ListaCadastro::CopiaParaDados(q, dados);
     } catch (const std::exception& e) {
-        Falha(db, QStringLiteral("model.nf_venda"), QStringLiteral("PagamentosDaVenda"), __LINE__,
+        FalhaNaTransacao(QStringLiteral("model.nf_venda"), QStringLiteral("PagamentosDaVenda"), __LINE__,
               QStringLiteral("Erro ao listar os pagamentos da venda!"), e);
     }
 }

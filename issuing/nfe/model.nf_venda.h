@@ -37,8 +37,10 @@ public:
     // acabou de ser gravada nela), sem confirmar: a nota e a venda são
     // confirmadas juntas. Os itens vêm direto de VENDA_ITENS (a fonte
     // trocável leria fora da transação). false, ou uma exceção, quando a nota
-    // não ficou completa: a transação do chamador foi (ou tem de ser) desfeita
-    // inteira, e nada da nota vale. depois recebe o que só vale com a
+    // não ficou completa: quem chama desfaz a transação inteira (ela nunca é
+    // desfeita nem confirmada aqui), e nada da nota vale. Um conflito com
+    // outra estação na reserva do número é repetido aqui desde um ponto de
+    // retorno; vencido o prazo, ele sobe. depois recebe o que só vale com a
     // transação confirmada (a memória do contador e dos totais): quem confirma
     // o chama.
     virtual bool geraNaTransacao(TQuorDB& db, int idVenda, int modelo, int& idNF, const QString& documento,

@@ -52,20 +52,23 @@ void EscopoEmprestado(TQuorDB& db, int id, TSaida saida)
 
 TEST_F(Transacao, SaidasDoEscopo)
 {
+    // Emprestada: quem chama já gravou a linha 1 na mesma transação, e ela é
+    // dele: o escopo emprestado nunca a confirma nem a desfaz, saia como sair
+    // (a falha chega a quem chama pela exceção ou pelo retorno, e ele decide).
     const struct {
         const char* caso;
         bool emprestada;
         TSaida saida;
         int64_t linhasAoSair;   // vistas por outra conexão logo depois do escopo
+        int64_t naTransacao;    // vistas na própria transação logo depois do escopo
         int64_t linhasNoFim;    // depois de quem chama confirmar a sua transação
     } casos[] = {
-        {"confirmada", false, TSaida::Confirmada, 1, 1},
-        {"exceção", false, TSaida::Excecao, 0, 0},
-        {"retorno antecipado", false, TSaida::RetornoAntecipado, 0, 0},
-        // Emprestada: quem chama já gravou a linha 1 na mesma transação.
-        {"emprestada confirmada", true, TSaida::Confirmada, 0, 2},
-        {"emprestada com exceção", true, TSaida::Excecao, 0, 0},
-        {"emprestada com retorno antecipado", true, TSaida::RetornoAntecipado, 0, 0},
+        {"confirmada", false, TSaida::Confirmada, 1, 1, 1},
+        {"exceção", false, TSaida::Excecao, 0, 0, 0},
+        {"retorno antecipado", false, TSaida::RetornoAntecipado, 0, 0, 0},
+        {"emprestada confirmada", true, TSaida::Confirmada, 0, 2, 2},
+        {"emprestada com exceção", true, TSaida::Excecao, 0, 2, 2},
+        {"emprestada com retorno antecipado", true, TSaida::RetornoAntecipado, 0, 2, 2},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
@@ -81,6 +84,10 @@ TEST_F(Transacao, SaidasDoEscopo)
         }
         EXPECT_EQ(lancou, c.saida == TSaida::Excecao);
         EXPECT_EQ(Linhas(), c.linhasAoSair);
+        db.Query.SetSQL(QStringLiteral("SELECT COUNT(*) FROM ITENS"));
+        db.Query.Open();
+        EXPECT_EQ(db.Query.Fields(0).AsInteger(), c.naTransacao);
+        db.Query.Close();
         // A conexão segue utilizável: quem chama confirma o que ainda tem.
         db.Conexao.Commit();
         EXPECT_EQ(Linhas(), c.linhasNoFim);

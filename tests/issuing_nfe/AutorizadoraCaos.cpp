@@ -94,9 +94,10 @@ bool ConsultaSePerde(quint32 semente, const QString& chave, int vez)
 
 } // namespace
 
-TAutorizadoraCaos::TAutorizadoraCaos(quint32 semente)
+TAutorizadoraCaos::TAutorizadoraCaos(quint32 semente, bool comFalhas)
     : m_servidor(Opcoes())
     , m_semente(semente)
+    , m_comFalhas(comFalhas)
 {
     m_servidor.RespondeCom(RotaAutorizacao, [this](const TRequisicaoHttps& r) { return Autoriza(r); });
     m_servidor.RespondeCom(RotaConsulta, [this](const TRequisicaoHttps& r) { return Consulta(r); });
@@ -116,6 +117,7 @@ TRespostaHttps TAutorizadoraCaos::Autoriza(const TRequisicaoHttps& r)
         std::lock_guard<std::mutex> g(m_trava);
         ++m_contagem.Envios;
         sorte = Sorteia(m_semente, numero, ++m_chegadas[numero], atraso);
+        if (!m_comFalhas) sorte = TSorte::Responde;
         // Uma chave que ela já tem: a nota foi enviada de novo.
         if (m_guardadas.contains(chave)) {
             ++m_contagem.Repetidas;
@@ -182,7 +184,7 @@ TRespostaHttps TAutorizadoraCaos::Consulta(const TRequisicaoHttps& r)
     const QString chave = Captura(QString::fromUtf8(r.Corpo), QStringLiteral("<chNFe>(\\d{44})</chNFe>"));
     std::lock_guard<std::mutex> g(m_trava);
     ++m_contagem.Consultas;
-    if (ConsultaSePerde(m_semente, chave, ++m_consultasDaChave[chave])) {
+    if (ConsultaSePerde(m_semente, chave, ++m_consultasDaChave[chave]) && m_comFalhas) {
         ++m_contagem.ConsultasPerdidas;
         TRespostaHttps perdida;
         perdida.FecharSemResposta = true;

@@ -40,7 +40,8 @@ public:
         int ConsultasPerdidas = 0; // consultas que ficaram sem resposta
     };
 
-    explicit TAutorizadoraCaos(quint32 semente);
+    // Sem falhas, ela responde toda nota na hora (autorizada) e toda consulta.
+    explicit TAutorizadoraCaos(quint32 semente, bool comFalhas = true);
     // Para de atender antes de o que ela guarda sumir.
     ~TAutorizadoraCaos() { m_servidor.Parar(); }
     TAutorizadoraCaos(const TAutorizadoraCaos&) = delete;
@@ -59,6 +60,7 @@ private:
 
     TServidorHttpsFalso m_servidor;
     quint32 m_semente;
+    bool m_comFalhas = true;
     mutable std::mutex m_trava;
     QMap<QString, TNotaGuardada> m_guardadas; // chave -> nota
     QMap<QString, QString> m_porNumero;       // série+número -> chave

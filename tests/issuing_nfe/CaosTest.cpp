@@ -11,6 +11,14 @@
 // e sem buraco), o que a autorizadora guarda contra o que o banco diz que
 // está autorizado, notas enviadas duas vezes e carrinhos que sobraram.
 //
+// Cada estação fecha as vendas pelo mesmo caminho da tela de fechamento
+// (FechaVendaComNF: a venda, a NFC-e dela e o DANFCe). Outras rodadas, com
+// seis estações (com e sem falhas na autorizadora) e com quatro estações
+// emitindo juntas a primeira NFC-e de um banco novo, conferem venda a venda o
+// que cada estação ouviu como fechado: gravado com os itens e os pagamentos,
+// nenhuma linha de carrinho cobrada duas vezes, o caixa de cada estação com o
+// que ela recebeu, um documento vivo por venda e nenhum número repetido.
+//
 // O teste pai roda este mesmo executável como estação, só com o teste
 // "Estacao" (que sem as variáveis de ambiente não faz nada). Contagem pequena
 // na bateria de testes (2 x 30); BALVEX_CAOS_COMPLETO=1 roda 4 estações x 250 vendas.
@@ -47,7 +55,9 @@
 #include "tests/support/ServidorHttpsFalso.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
@@ -76,6 +86,9 @@ const char* const VarSenhaPFX = "BALVEX_CAOS_SENHA_PFX";
 const char* const VarTempo = "BALVEX_CAOS_TEMPO_MS";
 const char* const VarSemente = "BALVEX_CAOS_SEMENTE";
 const char* const VarChaveCifra = "BALVEX_CAOS_CHAVE_CIFRA";
+// Arquivo da largada: com ele, a estação abre o caixa, avisa que está pronta
+// (o mesmo nome com ".pronta<estação>") e só começa a vender quando ele existe.
+const char* const VarLargada = "BALVEX_CAOS_LARGADA";
 
 constexpr int Produtos = 5;
 constexpr int PrimeiroProduto = 501;
@@ -208,6 +221,22 @@ TEST_F(Caos, Estacao)
     auto vendedor = NovoVendedor();
     vendedor->SetID(1);
 
+    std::printf("caos_caixa %d %d\n", estacao, idCaixa);
+    const QString largada = Env(VarLargada);
+    if (!largada.isEmpty()) {
+        QFile pronta(largada + QStringLiteral(".pronta%1").arg(estacao));
+        ASSERT_TRUE(pronta.open(QIODevice::WriteOnly));
+        pronta.close();
+        // O pai cria a largada quando todas estão prontas; o limite só evita
+        // uma estação parada para sempre se o pai morrer.
+        QElapsedTimer espera;
+        espera.start();
+        while (!QFile::exists(largada)) {
+            ASSERT_LT(espera.elapsed(), 120000) << "a largada não veio";
+            QThread::msleep(2);
+        }
+    }
+
     std::mt19937 sorte(quint32(qEnvironmentVariableIntValue(VarSemente) * 131 + estacao));
     int feitas = 0, autorizadas = 0, falhasItem = 0, falhasFechamento = 0;
     for (int v = 0; v < vendas; ++v) {
@@ -218,7 +247,9 @@ TEST_F(Caos, Estacao)
             auto item = NovoCaixaItem();
             item->SetProduto(produto);
             item->SetVendedor(vendedor);
-            item->SetDESCR(produto->GetXPROD());
+            // Cada linha de carrinho com o seu nome: uma linha cobrada duas
+            // vezes aparece em duas vendas (ou em duas notas).
+            item->SetDESCR(QStringLiteral("E%1 V%2 I%3").arg(estacao).arg(v).arg(i));
             item->SetVALOR(produto->GetVENDA());
             item->SetQTD(Currency(1 + int(sorte() % 3)));
             try {
@@ -230,16 +261,27 @@ TEST_F(Caos, Estacao)
         }
         const Currency total = NovoCaixaItemModel()->TotalPDV(estacao);
         int idVenda = 0;
-        if (!NovoVendaController()->FecharVenda(1, tipoVenda, {{1, 0, total, Currency(), QString()}}, {}, idVenda)) {
-            ++falhasFechamento;
-            continue;
-        }
-        ++feitas;
+        bool emitida = false;
+        TNFDoFechamento nf;
+        nf.Modelo = 65;
+        nf.Controlador = NovoNFController();
         try {
-            if (NovoNFController()->EmiteDaVenda(idVenda, 65, QString())) ++autorizadas;
+            if (!FechaVendaComNF(*NovoVendaController(), 1, tipoVenda, {{1, 0, total, Currency(), QString()}}, {}, nf,
+                                 idVenda, emitida)) {
+                ++falhasFechamento;
+                continue;
+            }
         } catch (const std::exception& e) {
-            operador->Mensagens << QStringLiteral("exceção na NFC-e da venda %1: ").arg(idVenda) + TextoErro(e);
+            operador->Mensagens << QStringLiteral("exceção na venda %1: ").arg(idVenda) + TextoErro(e);
+            if (idVenda == 0) {
+                ++falhasFechamento;
+                continue;
+            }
         }
+        // O que o caixa ouviu: a venda fechada, com quantas linhas e o total.
+        std::printf("caos_venda %d %d %lld %d\n", estacao, idVenda, static_cast<long long>(total.Bruto()), itens);
+        ++feitas;
+        if (emitida) ++autorizadas;
     }
     int sobrou = 0;
     {
@@ -276,91 +318,311 @@ std::map<QString, int> LeLinhaEstacao(const QString& linha)
     return r;
 }
 
+// Uma rodada de estações.
+struct TRodada {
+    int Estacoes = 2;
+    int Vendas = 30;
+    bool Falhas = true;
+    // Sem a linha do contador: cada estação a cria na sua primeira NFC-e.
+    bool ContadorNovo = false;
+    // Todas as estações começam a vender juntas.
+    bool Largada = false;
+    int TempoMs = 1500;
+    quint32 Semente = 45;
+    int LimiteMs = 600000;
+};
+
+// Uma venda que uma estação ouviu como fechada.
+struct TVendaOuvida {
+    int Estacao = 0;
+    int Venda = 0;
+    qint64 Total = 0; // Currency::Bruto
+    int Itens = 0;
+};
+
+// O banco no servidor com a empresa e os produtos, a autorizadora falsa e as
+// estações, rodando juntas até o fim.
+class TProvaCaos {
+public:
+    TServidorFirebird* servidor = nullptr;
+    std::unique_ptr<TAutorizadoraCaos> sefaz;
+    std::unique_ptr<TBancoTeste> banco;
+
+    int feitas = 0, sobrouNaEstacao = 0, falhasItem = 0, falhasFechamento = 0;
+    std::vector<TVendaOuvida> ouvidas;
+    std::map<int, int> caixas; // estação -> caixa aberto por ela
+    qint64 msEstacoes = 0;
+
+    // false (com a falha registrada) quando falta o servidor ou o apoio.
+    bool Prepara(const TRodada& r, const QString& pastaLargada)
+    {
+        QString motivo;
+        servidor = ServidorFirebirdDosTestes(motivo);
+        if (!servidor) {
+            ADD_FAILURE() << "Servidor Firebird de teste indisponível: " << motivo.toStdString()
+                          << " (rode scripts/install-deps.sh)";
+            return false;
+        }
+        const TCertificadosTeste& certs = TCertificadosTeste::Instancia();
+        if (!certs.Ok()) {
+            ADD_FAILURE() << certs.Erro().toStdString();
+            return false;
+        }
+        sefaz = std::make_unique<TAutorizadoraCaos>(r.Semente, r.Falhas);
+        if (!sefaz->Ok()) {
+            ADD_FAILURE() << sefaz->Erro().toStdString();
+            return false;
+        }
+        banco = std::make_unique<TBancoTeste>(*servidor, true);
+        // A empresa (configurações de todas as máquinas) e os produtos.
+        IniciaConfig();
+        Config->SetUF(QStringLiteral("SP"));
+        Config->SetNFTipoCert(0);
+        Config->SetNFSenhaCert(certs.Senha);
+        Config->SetNFAmbienteProducao(false);
+        Config->SetNFContingencia(false);
+        Config->SetNFIdCSC(QStringLiteral("000001"));
+        Config->SetNFCSC(ApoioComponenteNFe::CSCTeste);
+        EmpresaTesteNasConfiguracoes();
+        if (r.ContadorNovo)
+            banco->Executa(QStringLiteral("DELETE FROM CONFIG WHERE CAMPO = 'NF_NUMERO_65'"));
+        else
+            banco->Executa(
+                QStringLiteral("UPDATE OR INSERT INTO CONFIG (CAMPO, VALOR) VALUES ('NF_NUMERO_65', '1') MATCHING (CAMPO)"));
+        for (int p = 0; p < Produtos; ++p)
+            banco->Executa(QStringLiteral("INSERT INTO PRODUTOS (ID, ID_GRUPO, ID_FORNECEDOR, ID_TRIB, CPROD, XPROD, NCM, UCOM, "
+                                          "QTRIB, VENDA, CUSTO, ESTOQUE, MINIMO, ATIVO, BALANCA) VALUES (%1, 1, 1, 1, '%1', "
+                                          "'PRODUTO %1', '22021000', 'UN', 1, %2, 0, 1000000, 0, TRUE, FALSE)")
+                               .arg(PrimeiroProduto + p)
+                               .arg(QStringLiteral("%1.%2").arg(3 + p).arg(p * 17 % 100, 2, 10, QLatin1Char('0'))));
+        chaveCifra = TArquivoIni(TConfig::CaminhoArquivo()).LeTexto(QStringLiteral("DADOS"), QStringLiteral("Chave Cifra"));
+        Config.reset();
+        LiberaConexoesBanco();
+        largada = r.Largada ? pastaLargada + QStringLiteral("/largada") : QString();
+        return true;
+    }
+
+    void Roda(const TRodada& r)
+    {
+        const TCertificadosTeste& certs = TCertificadosTeste::Instancia();
+        QElapsedTimer relogio;
+        relogio.start();
+        std::vector<std::unique_ptr<QProcess>> filhos;
+        for (int i = 1; i <= r.Estacoes; ++i) {
+            auto p = std::make_unique<QProcess>();
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QString::fromLatin1(VarBanco), banco->Caminho());
+            env.insert(QString::fromLatin1(VarPorta), QString::number(servidor->Porta()));
+            env.insert(QString::fromLatin1(VarSenha), servidor->Senha());
+            env.insert(QString::fromLatin1(VarEstacao), QString::number(i));
+            env.insert(QString::fromLatin1(VarVendas), QString::number(r.Vendas));
+            env.insert(QString::fromLatin1(VarSefaz), sefaz->Endereco());
+            env.insert(QString::fromLatin1(VarCA), TServidorHttpsFalso::ArquivoCAServidor());
+            env.insert(QString::fromLatin1(VarPFX), certs.PFXEmpresa);
+            env.insert(QString::fromLatin1(VarSenhaPFX), certs.Senha);
+            env.insert(QString::fromLatin1(VarTempo), QString::number(r.TempoMs));
+            env.insert(QString::fromLatin1(VarSemente), QString::number(r.Semente));
+            env.insert(QString::fromLatin1(VarChaveCifra), chaveCifra);
+            if (!largada.isEmpty()) env.insert(QString::fromLatin1(VarLargada), largada);
+            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+            FilhoSemBuscaDeVazamentos(env);
+            p->setProcessEnvironment(env);
+            p->setProcessChannelMode(QProcess::MergedChannels);
+            p->start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=Caos.Estacao")});
+            filhos.push_back(std::move(p));
+        }
+        if (!largada.isEmpty()) {
+            // Todas com o caixa aberto e o primeiro carrinho por montar: a largada.
+            QElapsedTimer espera;
+            espera.start();
+            for (int i = 1; i <= r.Estacoes; ++i)
+                while (!QFile::exists(largada + QStringLiteral(".pronta%1").arg(i)) && espera.elapsed() < r.LimiteMs) {
+                    bool viva = false;
+                    for (auto& p : filhos) viva = viva || p->state() != QProcess::NotRunning;
+                    if (!viva) break;
+                    QThread::msleep(2);
+                }
+            QFile f(largada);
+            EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        }
+        for (auto& p : filhos) {
+            if (!p->waitForFinished(r.LimiteMs)) {
+                ADD_FAILURE() << "estação parada";
+                p->kill();
+                p->waitForFinished(10000);
+            }
+            const QString saida = QString::fromUtf8(p->readAll());
+            EXPECT_EQ(p->exitCode(), 0) << saida.toStdString();
+            for (const QString& linha : saida.split(QLatin1Char('\n'))) {
+                if (linha.startsWith(QLatin1String("caos_estacao "))) {
+                    const auto n = LeLinhaEstacao(linha);
+                    feitas += n.at(QStringLiteral("vendas_feitas"));
+                    sobrouNaEstacao += n.at(QStringLiteral("carrinho_sobrou"));
+                    falhasItem += n.at(QStringLiteral("falhas_item"));
+                    falhasFechamento += n.at(QStringLiteral("falhas_fechamento"));
+                    std::printf("%s\n", linha.toUtf8().constData());
+                } else if (linha.startsWith(QLatin1String("caos_mensagem "))) {
+                    std::printf("%s\n", linha.toUtf8().constData());
+                } else if (linha.startsWith(QLatin1String("caos_venda "))) {
+                    const QStringList c = linha.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+                    if (c.size() == 5) ouvidas.push_back({c[1].toInt(), c[2].toInt(), c[3].toLongLong(), c[4].toInt()});
+                } else if (linha.startsWith(QLatin1String("caos_caixa "))) {
+                    const QStringList c = linha.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+                    if (c.size() == 3) caixas[c[1].toInt()] = c[2].toInt();
+                }
+            }
+        }
+        msEstacoes = relogio.elapsed();
+    }
+
+    // O que cada estação ouviu contra o banco: a venda fechada está gravada
+    // com as suas linhas e o seu pagamento, nenhuma linha de carrinho foi
+    // cobrada duas vezes (em vendas ou em notas vivas), o caixa de cada
+    // estação tem o que ela recebeu, cada venda tem um documento vivo e toda
+    // NF é de uma venda gravada, e nenhum número se repete.
+    void ConfereVendasOuvidas(const TRodada& r)
+    {
+        TBancoTeste& b = *banco;
+        EXPECT_EQ(int(caixas.size()), r.Estacoes);
+        int semItens = 0, semPagamento = 0;
+        std::map<int, qint64> recebidoPorEstacao;
+        for (const TVendaOuvida& v : ouvidas) {
+            recebidoPorEstacao[v.Estacao] += v.Total;
+            const int64_t itens = b.Inteiro(QStringLiteral("SELECT COUNT(*) FROM VENDA_ITENS WHERE ID_VENDA = %1").arg(v.Venda));
+            const int64_t pago = b.Inteiro(
+                QStringLiteral("SELECT CAST(COALESCE(SUM(VALOR), 0) * 10000 AS BIGINT) FROM PAGAMENTOS WHERE ID_VENDA = %1 "
+                               "AND ATIVO = TRUE AND ID_ABERTURA_CAIXA = %2")
+                    .arg(v.Venda)
+                    .arg(caixas[v.Estacao]));
+            if (itens != v.Itens) ++semItens;
+            if (pago != v.Total) ++semPagamento;
+        }
+        EXPECT_EQ(semItens, 0) << "venda dada como fechada sem as suas linhas no banco";
+        EXPECT_EQ(semPagamento, 0) << "venda dada como fechada sem o seu pagamento no banco";
+        EXPECT_EQ(b.Inteiro(QStringLiteral("SELECT COUNT(*) FROM VENDAS")), int64_t(ouvidas.size()))
+            << "vendas gravadas e vendas ouvidas como fechadas";
+        EXPECT_EQ(b.Inteiro(QStringLiteral("SELECT COUNT(*) FROM (SELECT DESCR FROM VENDA_ITENS GROUP BY DESCR "
+                                           "HAVING COUNT(*) > 1)")),
+                  0)
+            << "linha de carrinho cobrada em duas vendas";
+        EXPECT_EQ(b.Inteiro(QStringLiteral("SELECT COUNT(*) FROM (SELECT I.XPROD FROM NF_ITENS I JOIN NF N ON N.ID = I.ID_NF "
+                                           "WHERE N.MODELO = 65 AND N.ID_VENDA IS NOT NULL AND N.SITUACAO NOT IN (4, 6) "
+                                           "GROUP BY I.XPROD HAVING COUNT(*) > 1)")),
+                  0)
+            << "linha de carrinho em duas notas vivas";
+        for (const auto& [estacao, caixa] : caixas)
+            EXPECT_EQ(b.Inteiro(QStringLiteral("SELECT CAST(COALESCE(SUM(VALOR - COALESCE(TROCO, 0)), 0) * 10000 AS BIGINT) "
+                                               "FROM PAGAMENTOS WHERE ID_ABERTURA_CAIXA = %1 AND ATIVO = TRUE")
+                                    .arg(caixa)),
+                      recebidoPorEstacao[estacao])
+                << "o caixa da estação " << estacao << " não bate com o que ela recebeu";
+        EXPECT_EQ(b.Inteiro(QStringLiteral("SELECT COUNT(*) FROM VENDAS V WHERE (SELECT COUNT(*) FROM NF N WHERE "
+                                           "N.ID_VENDA = V.ID AND N.SITUACAO NOT IN (4, 6)) <> 1")),
+                  0)
+            << "venda sem um (e só um) documento vivo";
+        EXPECT_EQ(b.Inteiro(QStringLiteral("SELECT COUNT(*) FROM NF N WHERE N.ID_VENDA IS NOT NULL AND NOT EXISTS "
+                                           "(SELECT 1 FROM VENDAS V WHERE V.ID = N.ID_VENDA)")),
+                  0)
+            << "NF de uma venda que não está gravada";
+        EXPECT_EQ(b.Inteiro(QStringLiteral("SELECT COUNT(*) FROM (SELECT SERIE, NNF FROM NF WHERE MODELO = 65 "
+                                           "GROUP BY SERIE, NNF HAVING COUNT(*) > 1)")),
+                  0)
+            << "número usado duas vezes";
+        EXPECT_EQ(falhasFechamento, 0) << "venda que não fechou";
+        EXPECT_EQ(feitas, r.Estacoes * r.Vendas);
+    }
+
+    // Fim da rodada: o servidor fica para o próximo teste.
+    void Solta()
+    {
+        Config.reset();
+        DefineParametrosConexao(std::nullopt);
+        LiberaConexoesBanco();
+    }
+
+private:
+    QString chaveCifra;
+    QString largada;
+};
+
+TEST_F(Caos, SeisEstacoesSemFalhasGravamTodaVendaFechada)
+{
+    if (!Env(VarBanco).isEmpty()) GTEST_SKIP();
+    TRodada r;
+    r.Estacoes = 6;
+    r.Vendas = 10;
+    r.Falhas = false;
+    r.Largada = true;
+    TProvaCaos prova;
+    ASSERT_TRUE(prova.Prepara(r, pasta.Arquivo(QStringLiteral("largada"))));
+    QDir().mkpath(pasta.Arquivo(QStringLiteral("largada")));
+    prova.Roda(r);
+    prova.ConfereVendasOuvidas(r);
+    prova.Solta();
+}
+
+TEST_F(Caos, SeisEstacoesComFalhasGravamTodaVendaFechada)
+{
+    if (!Env(VarBanco).isEmpty()) GTEST_SKIP();
+    TRodada r;
+    r.Estacoes = 6;
+    r.Vendas = 6;
+    r.Falhas = true;
+    r.Largada = true;
+    r.Semente = 7;
+    TProvaCaos prova;
+    ASSERT_TRUE(prova.Prepara(r, pasta.Arquivo(QStringLiteral("largada"))));
+    QDir().mkpath(pasta.Arquivo(QStringLiteral("largada")));
+    prova.Roda(r);
+    prova.ConfereVendasOuvidas(r);
+    prova.Solta();
+}
+
+// Banco novo, sem o contador da NFC-e: quatro estações emitem juntas a
+// primeira nota (cada uma cria o contador, ao mesmo tempo que as outras).
+TEST_F(Caos, QuatroEstacoesNaPrimeiraNFCeDoBancoNovo)
+{
+    if (!Env(VarBanco).isEmpty()) GTEST_SKIP();
+    for (int rodada = 0; rodada < 2; ++rodada) {
+        SCOPED_TRACE(rodada);
+        TRodada r;
+        r.Estacoes = 4;
+        r.Vendas = 1;
+        r.Falhas = false;
+        r.ContadorNovo = true;
+        r.Largada = true;
+        const QString pastaLargada = pasta.Arquivo(QStringLiteral("largada%1").arg(rodada));
+        QDir().mkpath(pastaLargada);
+        TProvaCaos prova;
+        ASSERT_TRUE(prova.Prepara(r, pastaLargada));
+        prova.Roda(r);
+        prova.ConfereVendasOuvidas(r);
+        EXPECT_EQ(prova.banco->Inteiro(QStringLiteral("SELECT COUNT(*) FROM CONFIG WHERE CAMPO = 'NF_NUMERO_65'")), 1);
+        EXPECT_EQ(prova.banco->Inteiro(QStringLiteral("SELECT CAST(VALOR AS INTEGER) FROM CONFIG WHERE CAMPO = 'NF_NUMERO_65'")),
+                  prova.banco->Inteiro(QStringLiteral("SELECT MAX(NNF) + 1 FROM NF WHERE MODELO = 65")));
+        prova.Solta();
+    }
+}
+
 TEST_F(Caos, EstacoesComFalhasNaoPerdemVendaNemRepetemNota)
 {
     if (!Env(VarBanco).isEmpty()) GTEST_SKIP();
     const bool completo = qEnvironmentVariableIntValue("BALVEX_CAOS_COMPLETO") == 1;
-    const int estacoes = completo ? 4 : 2;
-    const int vendasPorEstacao = completo ? 250 : 30;
-    const int tempoMs = 1500;
-    const quint32 semente = qEnvironmentVariableIsSet(VarSemente) ? quint32(qEnvironmentVariableIntValue(VarSemente)) : 45u;
-
-    QString motivo;
-    TServidorFirebird* servidor = ServidorFirebirdDosTestes(motivo);
-    ASSERT_NE(servidor, nullptr) << "Servidor Firebird de teste indisponível: " << motivo.toStdString()
-                                 << " (rode scripts/install-deps.sh)";
+    TRodada r;
+    r.Estacoes = completo ? 4 : 2;
+    r.Vendas = completo ? 250 : 30;
+    r.Semente = qEnvironmentVariableIsSet(VarSemente) ? quint32(qEnvironmentVariableIntValue(VarSemente)) : 45u;
+    r.LimiteMs = completo ? 4 * 3600 * 1000 : 600000;
+    const int estacoes = r.Estacoes;
+    TProvaCaos prova;
+    ASSERT_TRUE(prova.Prepara(r, QString()));
+    prova.Roda(r);
     const TCertificadosTeste& certs = TCertificadosTeste::Instancia();
-    ASSERT_TRUE(certs.Ok()) << certs.Erro().toStdString();
-    TAutorizadoraCaos sefaz(semente);
-    ASSERT_TRUE(sefaz.Ok()) << sefaz.Erro().toStdString();
-
-    TBancoTeste banco(*servidor, true);
-    // A empresa (configurações de todas as máquinas) e os produtos.
-    IniciaConfig();
-    Config->SetUF(QStringLiteral("SP"));
-    Config->SetNFTipoCert(0);
-    Config->SetNFSenhaCert(certs.Senha);
-    Config->SetNFAmbienteProducao(false);
-    Config->SetNFContingencia(false);
-    Config->SetNFIdCSC(QStringLiteral("000001"));
-    Config->SetNFCSC(ApoioComponenteNFe::CSCTeste);
-    EmpresaTesteNasConfiguracoes();
-    banco.Executa(QStringLiteral("UPDATE OR INSERT INTO CONFIG (CAMPO, VALOR) VALUES ('NF_NUMERO_65', '1') MATCHING (CAMPO)"));
-    for (int p = 0; p < Produtos; ++p)
-        banco.Executa(QStringLiteral("INSERT INTO PRODUTOS (ID, ID_GRUPO, ID_FORNECEDOR, ID_TRIB, CPROD, XPROD, NCM, UCOM, "
-                                     "QTRIB, VENDA, CUSTO, ESTOQUE, MINIMO, ATIVO, BALANCA) VALUES (%1, 1, 1, 1, '%1', "
-                                     "'PRODUTO %1', '22021000', 'UN', 1, %2, 0, 1000000, 0, TRUE, FALSE)")
-                          .arg(PrimeiroProduto + p)
-                          .arg(QStringLiteral("%1.%2").arg(3 + p).arg(p * 17 % 100, 2, 10, QLatin1Char('0'))));
-    const QString chaveCifra = TArquivoIni(TConfig::CaminhoArquivo())
-                                   .LeTexto(QStringLiteral("DADOS"), QStringLiteral("Chave Cifra"));
-    Config.reset();
-    LiberaConexoesBanco();
-
-    QElapsedTimer relogio;
-    relogio.start();
-    std::vector<std::unique_ptr<QProcess>> filhos;
-    for (int i = 1; i <= estacoes; ++i) {
-        auto p = std::make_unique<QProcess>();
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QString::fromLatin1(VarBanco), banco.Caminho());
-        env.insert(QString::fromLatin1(VarPorta), QString::number(servidor->Porta()));
-        env.insert(QString::fromLatin1(VarSenha), servidor->Senha());
-        env.insert(QString::fromLatin1(VarEstacao), QString::number(i));
-        env.insert(QString::fromLatin1(VarVendas), QString::number(vendasPorEstacao));
-        env.insert(QString::fromLatin1(VarSefaz), sefaz.Endereco());
-        env.insert(QString::fromLatin1(VarCA), TServidorHttpsFalso::ArquivoCAServidor());
-        env.insert(QString::fromLatin1(VarPFX), certs.PFXEmpresa);
-        env.insert(QString::fromLatin1(VarSenhaPFX), certs.Senha);
-        env.insert(QString::fromLatin1(VarTempo), QString::number(tempoMs));
-        env.insert(QString::fromLatin1(VarSemente), QString::number(semente));
-        env.insert(QString::fromLatin1(VarChaveCifra), chaveCifra);
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        FilhoSemBuscaDeVazamentos(env);
-        p->setProcessEnvironment(env);
-        p->setProcessChannelMode(QProcess::MergedChannels);
-        p->start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=Caos.Estacao")});
-        filhos.push_back(std::move(p));
-    }
-    int feitas = 0, sobrouNaEstacao = 0, falhasItem = 0, falhasFechamento = 0;
-    for (auto& p : filhos) {
-        ASSERT_TRUE(p->waitForFinished(completo ? 4 * 3600 * 1000 : 600000));
-        const QString saida = QString::fromUtf8(p->readAll());
-        EXPECT_EQ(p->exitCode(), 0) << saida.toStdString();
-        for (const QString& linha : saida.split(QLatin1Char('\n'))) {
-            if (linha.startsWith(QLatin1String("caos_estacao "))) {
-                const auto n = LeLinhaEstacao(linha);
-                feitas += n.at(QStringLiteral("vendas_feitas"));
-                sobrouNaEstacao += n.at(QStringLiteral("carrinho_sobrou"));
-                falhasItem += n.at(QStringLiteral("falhas_item"));
-                falhasFechamento += n.at(QStringLiteral("falhas_fechamento"));
-                std::printf("%s\n", linha.toUtf8().constData());
-            } else if (linha.startsWith(QLatin1String("caos_mensagem "))) {
-                std::printf("%s\n", linha.toUtf8().constData());
-            }
-        }
-    }
-    const qint64 msEstacoes = relogio.elapsed();
+    TAutorizadoraCaos& sefaz = *prova.sefaz;
+    TBancoTeste& banco = *prova.banco;
+    const int feitas = prova.feitas, sobrouNaEstacao = prova.sobrouNaEstacao, falhasItem = prova.falhasItem,
+              falhasFechamento = prova.falhasFechamento;
+    const qint64 msEstacoes = prova.msEstacoes;
 
     // Passada de consulta: cada NFC-e pendente (travada em "transmitindo" ou
     // sem resposta definitiva) é consultada, como o usuário faria.
@@ -522,6 +784,7 @@ TEST_F(Caos, EstacoesComFalhasNaoPerdemVendaNemRepetemNota)
     QString contador;
     db.getConfig(QStringLiteral("NF_NUMERO_65"), contador);
     EXPECT_EQ(contador.toInt(), numeros + 1);
+    prova.ConfereVendasOuvidas(r);
 
     DefinePreparoComponente(nullptr);
     Config.reset();

@@ -9,6 +9,7 @@
 #include "tests/issuing_nfe/NFTeste.h"
 #include "tests/issuing_nfe/NFXmlTeste.h"
 #include "tests/support/FusoDaMaquina.h"
+#include "tests/support/LinhaPresaUmaVez.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -253,6 +254,75 @@ TEST_F(NFController, NFCeNaTransacaoDaVendaOuVendaSemNota)
                 << dialogos.Erros()[0].toStdString();
             EXPECT_TRUE(ponte->Chamadas.isEmpty());
             EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM NF")), notas);
+        }
+    }
+}
+
+// O fechamento do caixa (o caminho da tela) com a NFC-e gravada na transação
+// da venda, quando a nota esbarra em outra estação ou cria o contador que
+// falta: a venda dada como fechada fica gravada uma vez, com os itens, o
+// pagamento e o carrinho vazio, e a nota gravada é dela. Nada da transação
+// da venda é confirmado antes da hora nem desfeito por quem grava a nota.
+TEST_F(NFController, FechamentoComNotaNaTransacaoNuncaPerdeAVenda)
+{
+    const struct {
+        const char* nome;
+        bool linhaPresa;    // outra estação segura uma linha na primeira gravação da nota
+        bool semContador;   // o contador da NFC-e não existe (primeira nota do banco)
+        bool notaRecusada;  // o banco recusa os itens da nota
+        int notas;          // notas da venda no fim
+    } casos[] = {
+        {"conflito na gravação da nota", true, false, false, 1},
+        {"contador criado na primeira nota", false, true, false, 1},
+        {"contador criado e nota recusada depois", false, true, true, 0},
+    };
+    Config->SetTerminal(1);
+    ponte->Autoriza = true;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        ponte->Chamadas.clear();
+        dialogos.Limpa();
+        banco.Executa(QStringLiteral("INSERT INTO CAIXA_ITENS (PDV, ID_USUARIO, ID_VENDEDOR, ID_PRODUTO, DESCR, VALOR, "
+                                     "QTD, DESCONTO, DATA, HORA) VALUES (1, 1, 1, 500, 'PRODUTO', 5, 2, 0, CURRENT_DATE, "
+                                     "CURRENT_TIME)"));
+        if (c.semContador) banco.Executa(QStringLiteral("DELETE FROM CONFIG WHERE CAMPO = 'NF_NUMERO_65'"));
+        if (c.notaRecusada) {
+            banco.Executa(QStringLiteral("CREATE EXCEPTION E_TESTE_NF 'item recusado'"));
+            banco.Executa(QStringLiteral(
+                "CREATE TRIGGER T_TESTE_NF FOR NF_ITENS BEFORE INSERT AS BEGIN EXCEPTION E_TESTE_NF; END"));
+        }
+        if (!c.notaRecusada) dialogos.Cancela(TTipoDialogo::InputDoc); // o CPF do consumidor
+        const int64_t vendas = banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM VENDAS"));
+        std::unique_ptr<TLinhaPresaUmaVez> presa;
+        if (c.linhaPresa) presa = std::make_unique<TLinhaPresaUmaVez>(banco, QStringLiteral("NF"));
+        TNFDoFechamento nf;
+        nf.Modelo = 65;
+        int venda = 0;
+        bool emitida = false;
+        const bool fechou = FechaVendaComNF(*NovoVendaController(), 1, 1, {{1, 0, Currency(10), Currency(), QString()}}, {},
+                                            nf, venda, emitida);
+        if (presa) {
+            EXPECT_EQ(presa->Tentativas(), 2) << "a nota esbarrou na linha presa e foi gravada na segunda";
+        }
+        presa.reset();
+        EXPECT_TRUE(fechou) << dialogos.Mensagens().join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(emitida, c.notas == 1);
+        EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM VENDAS")), vendas + 1);
+        EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM VENDAS WHERE ID = %1").arg(venda)), 1);
+        EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM VENDA_ITENS WHERE ID_VENDA = %1").arg(venda)), 1);
+        EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM PAGAMENTOS WHERE ID_VENDA = %1").arg(venda)), 1);
+        EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM CAIXA_ITENS")), 0);
+        EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM NF WHERE ID_VENDA = %1").arg(venda)), c.notas);
+        EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM NF N WHERE N.ID_VENDA IS NOT NULL AND NOT EXISTS "
+                                               "(SELECT 1 FROM VENDAS V WHERE V.ID = N.ID_VENDA)")),
+                  0)
+            << "NF de uma venda que não está gravada";
+        if (c.semContador) {
+            EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM CONFIG WHERE CAMPO = 'NF_NUMERO_65'")), 1);
+        }
+        if (c.notaRecusada) {
+            banco.Executa(QStringLiteral("DROP TRIGGER T_TESTE_NF"));
+            banco.Executa(QStringLiteral("DROP EXCEPTION E_TESTE_NF"));
         }
     }
 }

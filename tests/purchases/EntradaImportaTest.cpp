@@ -5,7 +5,12 @@
 #include "tests/purchases/ComprasTeste.h"
 #include "tests/support/MutacaoXml.h"
 
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <atomic>
 #include <functional>
+#include <thread>
 
 namespace entrada_importa_test {
 
@@ -421,6 +426,65 @@ TEST_F(EntradaImporta, ImportacaoSimultaneaDaMesmaChaveDizAEntradaQueFicou)
                               .arg(outra));
     EXPECT_FALSE(r.Sucesso);
     EXPECT_EQ(Conta(QStringLiteral("SELECT COUNT(*) FROM ENTRADA_XML")), 1);
+    EXPECT_EQ(Conta(QStringLiteral("SELECT COUNT(*) FROM ENTRADA_XML_ITENS")), 0);
+}
+
+// Outra estação está gravando a mesma chave e ainda não confirmou quando esta
+// tenta gravar: esta espera por ela e, confirmada a outra, diz qual entrada
+// ficou, nunca o texto do banco. A outra estação (uma conexão à parte, com a
+// linha gravada e sem confirmar) só confirma depois que esta esbarrou nela
+// duas vezes (contadas por um gatilho numa sequência, que não volta com o
+// desfazer): quem não espera já respondeu na primeira.
+TEST_F(EntradaImporta, ImportacaoSimultaneaComAOutraAindaGravando)
+{
+    banco.Executa(QStringLiteral("CREATE SEQUENCE TESTE_GRAVACOES"));
+    banco.Executa(QStringLiteral("CREATE TRIGGER TESTE_CONTA_GRAVACOES FOR ENTRADA_XML BEFORE INSERT POSITION 100 AS\n"
+                                 "BEGIN\n"
+                                 "  IF (GEN_ID(TESTE_GRAVACOES, 1) = 0) THEN EXIT;\n"
+                                 "END"));
+    const TNotaFornecedor nota;
+    TQuorDB outra(banco.Parametros());
+    outra.Query.SetSQL(QStringLiteral("INSERT INTO ENTRADA_XML (CHAVE, MODELO, SERIE, NNF, IMPORTADO) "
+                                      "VALUES (:CHAVE, 55, 1, 321, FALSE) RETURNING ID"));
+    outra.Query.ParamByName(QStringLiteral("CHAVE")).SetString(ChaveNota(nota));
+    outra.Query.Open();
+    const int daOutra = outra.Query.Fields(0).AsInteger();
+    outra.Query.Close();
+
+    std::atomic<bool> terminou{false};
+    std::atomic<bool> confirmou{false};
+    std::thread outraEstacao([&] {
+        TQuorDB olha(banco.Parametros());
+        QElapsedTimer limite;
+        limite.start();
+        // O limite só evita um teste parado se a importação nunca voltar.
+        while (!terminou && limite.elapsed() < 60000) {
+            olha.Query.SetSQL(QStringLiteral("SELECT GEN_ID(TESTE_GRAVACOES, 0) FROM RDB$DATABASE"));
+            olha.Query.Open();
+            const int64_t gravacoes = olha.Query.Fields(0).AsInt64();
+            olha.Query.Close();
+            olha.Conexao.Commit();
+            // 1: a da outra estação; 3: a segunda tentativa desta.
+            if (gravacoes >= 3) {
+                outra.Conexao.Commit();
+                confirmou = true;
+                return;
+            }
+            QThread::msleep(1);
+        }
+    });
+    TRetornoEntradaXml r;
+    const bool importou = NovoEntradaXmlModel()->importaXml(XmlNota(nota), r);
+    terminou = true;
+    outraEstacao.join();
+    if (!confirmou) DesfazTransacao(outra);
+
+    EXPECT_FALSE(importou);
+    EXPECT_TRUE(confirmou) << "a importação não esperou pela outra estação";
+    EXPECT_EQ(r.Mensagem, QStringLiteral("Esta chave já está cadastrada (entrada nº %1). Exclua a entrada existente "
+                                         "antes de importar de novo.")
+                              .arg(daOutra));
+    EXPECT_EQ(Conta(QStringLiteral("SELECT COUNT(*) FROM ENTRADA_XML")), confirmou ? 1 : 0);
     EXPECT_EQ(Conta(QStringLiteral("SELECT COUNT(*) FROM ENTRADA_XML_ITENS")), 0);
 }
 
