@@ -7,6 +7,7 @@
 #include "issuing/documento/controller.documento.h"
 #include "issuing/mdfe/model.mdf.h"
 #include "issuing/mdfe/model.mdf_import.h"
+#include "issuing/nfe/model.nf_comum.h"
 #include "issuing/nfe/ponte.fiscal.h"
 
 #include <QCoreApplication>
@@ -339,7 +340,9 @@ bool TMDFController::ImportaXMLs()
                     QStringLiteral("depois, um por um, para trazer a situação real e os eventos da SEFAZ.")})))
         return false;
 
-    int importados = 0, recusados = 0, terceiros = 0;
+    int importados = 0, recusados = 0, terceiros = 0, outroMes = 0;
+    // A listagem abre no mês de hoje no estado da empresa (as datas gravadas são as de lá).
+    const QDate hoje = NFComum::AgoraNaUFDaEmpresa().date();
     QString relatorio;
     {
         TCarregandoDocumento carregando(Carregando(), QStringLiteral("Importando os XMLs..."));
@@ -358,6 +361,8 @@ bool TMDFController::ImportaXMLs()
             }
             if (retorno.Sucesso) {
                 ++importados;
+                const QDate emissao = retorno.DataEmissao;
+                if (!emissao.isValid() || emissao.year() != hoje.year() || emissao.month() != hoje.month()) ++outroMes;
             } else {
                 ++recusados;
                 if (retorno.Terceiro) ++terceiros;
@@ -372,6 +377,8 @@ bool TMDFController::ImportaXMLs()
         relatorio += Quebra + Quebra +
                      QStringLiteral("Atenção: o MDF-e importado entrou EM ABERTO. Rode o CONSULTAR em cada um dos que "
                                     "entraram para trazer os eventos da SEFAZ — é ele, e só ele, que carimba o ENCERRADO.");
+    }
+    if (outroMes > 0) {
         relatorio += Quebra + Quebra +
                      QStringLiteral("Atenção: esta listagem abre no MÊS CORRENTE. O MDF-e importado com data de emissão de "
                                     "outro mês entrou no banco — mude o PERÍODO da tela, ou use as setas ao lado dele, "

@@ -127,6 +127,7 @@ bool TMDFImportModel::importaArquivo(const QString& arquivo, TRetornoImportMDF& 
     retorno.Numero = doc.ide.nMDF;
     retorno.CStat = doc.procMDFe.cStat;
     retorno.Chave = ChaveDoId(doc.infMDFe.Id);
+    retorno.DataEmissao = doc.ide.dhEmi.date();
 
     if (retorno.Modelo != 58) {
         retorno.Mensagem = QStringLiteral("Modelo %1 não é MDF-e (58).").arg(retorno.Modelo);

@@ -9,6 +9,7 @@
 //
 // Nada aqui mostra diálogo (fora os avisos da gravação do cabeçalho, do
 // modelo de manifestos): o resultado de cada arquivo vai no registro.
+#include <QDate>
 #include <QString>
 #include <memory>
 
@@ -21,6 +22,7 @@ struct TRetornoImportMDF {
     int Serie = 0;
     int Numero = 0;         // nMDF
     QString Chave;          // chave tirada do Id do XML
+    QDate DataEmissao;      // dia do dhEmi, no fuso do próprio XML
     int Situacao = 0;       // 2 autorizado ou 4 cancelado
     int CStat = 0;
     int Carregamentos = 0;  // linhas gravadas de cada grupo

@@ -1,6 +1,7 @@
 // Controlador do MDF-e com a ponte fiscal e a janela imitadas e os diálogos
 // roteirizados: o que o usuário vê em cada operação, o que vai para a ponte
 // e o que fica gravado.
+#include "issuing/nfe/model.nf_comum.h"
 #include "bridge/QuorDoxMDFe.h"
 #include "issuing/mdfe/controller.mdf.h"
 #include "tests/issuing_mdfe/MDFTeste.h"
@@ -373,6 +374,35 @@ TEST_F(MDFController, ImportacaoContaImportadosRecusadosEDeTerceiro)
     EXPECT_EQ(dialogos.Ultimo().Tipo, TTipoDialogo::Aviso);
     EXPECT_TRUE(dialogos.Ultimo().Texto.startsWith(
         QStringLiteral("0 importado(s), 1 recusado(s) — 1 por ser de terceiro — de 1 arquivo(s).")));
+}
+
+// A observação do mês só quando algum MDF-e importado é de outro mês que o
+// de hoje (no estado da empresa): o do mês corrente aparece na listagem.
+TEST_F(MDFController, ObservacaoDoMesSoComMDFeDeOutroMes)
+{
+    using namespace mdfe_xml_teste;
+    Config->SetCNPJ(CNPJEmitente);
+    Config->SetNFArquivoCA(TCertificadosTeste::Instancia().CAPem);
+    const QString pastaXml = pasta.Caminho() + QStringLiteral("/xmls");
+    QDir().mkpath(pastaXml);
+    const QString observacao = QStringLiteral("Atenção: esta listagem abre no MÊS CORRENTE.");
+    // Um minuto atrás, no fuso da empresa (nunca no futuro).
+    const QDateTime agora = NFComum::AgoraNaUFDaEmpresa().addSecs(-60);
+    const QString doMes = Grava(pastaXml + QStringLiteral("/mes.xml"), XmlDoExemplo({}, [&agora](mdfe::TMDFe& m) {
+                                    m.ide.nMDF = 130;
+                                    m.ide.dhEmi = agora;
+                                }));
+    dialogos.RespondeArquivos({doMes}).RespondeConfirma(true);
+    ASSERT_TRUE(NovoMDFController()->ImportaXMLs()) << dialogos.Ultimo().Texto.toStdString();
+    EXPECT_FALSE(dialogos.Ultimo().Texto.contains(observacao)) << dialogos.Ultimo().Texto.toStdString();
+    EXPECT_FALSE(dialogos.Ultimo().Texto.contains(QStringLiteral("outro mês")));
+
+    // O de exemplo é de janeiro de 2026: a observação aparece.
+    ASSERT_NE(agora.date().toString(QStringLiteral("yyyyMM")), QStringLiteral("202601"));
+    dialogos.Limpa();
+    dialogos.RespondeArquivos({Grava(pastaXml + QStringLiteral("/antigo.xml"), XmlDoExemplo({}))}).RespondeConfirma(true);
+    ASSERT_TRUE(NovoMDFController()->ImportaXMLs()) << dialogos.Ultimo().Texto.toStdString();
+    EXPECT_TRUE(dialogos.Ultimo().Texto.contains(observacao)) << dialogos.Ultimo().Texto.toStdString();
 }
 
 TEST_F(MDFController, ExclusaoSoDeRascunhoComOSuporteEClone)
