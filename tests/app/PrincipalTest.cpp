@@ -185,6 +185,10 @@ TEST_F(Principal, PainelMostraProgressoDeOutraThreadEAnima)
     janela->Carregando(true, true);
     EXPECT_TRUE(janela->LabelDescr->text().isEmpty());
     EXPECT_EQ(janela->barra->value(), 0);
+    EXPECT_TRUE(janela->TimerCarregando->isActive());
+    // Os quadros vêm só dos toques abaixo: o relógio de verdade, numa máquina
+    // ocupada, podia dar um toque a mais quando a fila de eventos andasse.
+    janela->TimerCarregando->stop();
     QList<int> quadros;
     for (int i = 0; i < 13; ++i) {
         janela->TimerCarregandoTimer();
