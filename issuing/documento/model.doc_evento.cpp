@@ -4,7 +4,7 @@
 #include "data/QuorCore.h"
 #include "data/QuorDB.h"
 #include "data/QuorTypes.h"
-#include "issuing/nfe/model.nf_comum.h"
+#include "issuing/documento/model.documento_base.h"
 #include "masterdata/model.cliente_fornecedor_comum.h"
 #include "platform/EstadosBR.h"
 
@@ -41,11 +41,12 @@ bool TDocEventoModel::adiciona(int idDoc, int tipo, int sequencia, const QDateTi
                                const QString& motivo, const QString& xml)
 {
     if (tipo < 1) {
-        NFComum::AvisoNF(m_Tabela.Classe, QStringLiteral("adiciona"), __LINE__, Frase("Informe o tipo do evento do %1!"));
+        DocumentoComum::Aviso(m_Tabela.Classe, QStringLiteral("adiciona"), __LINE__,
+                              Frase("Informe o tipo do evento do %1!"));
         return false;
     }
     if (idDoc < 1) {
-        NFComum::AvisoNF(m_Tabela.Classe, QStringLiteral("adiciona"), __LINE__, Frase("Informe o %1 do evento!"));
+        DocumentoComum::Aviso(m_Tabela.Classe, QStringLiteral("adiciona"), __LINE__, Frase("Informe o %1 do evento!"));
         return false;
     }
     TQuorDB db;
@@ -74,8 +75,8 @@ bool TDocEventoModel::adiciona(int idDoc, int tipo, int sequencia, const QDateTi
         db.Conexao.Commit();
         return true;
     } catch (const std::exception& e) {
-        NFComum::Falha(db, m_Tabela.Classe, QStringLiteral("adiciona"), __LINE__,
-                       Frase("Erro ao gravar o evento do %1!"), e);
+        DocumentoComum::Falha(db, m_Tabela.Classe, QStringLiteral("adiciona"), __LINE__,
+                              Frase("Erro ao gravar o evento do %1!"), e);
     }
 }
 
@@ -99,8 +100,8 @@ void TDocEventoModel::get(QStandardItemModel& dados, int idDoc)
         q.Open();
         ListaCadastro::CopiaParaDados(q, dados);
     } catch (const std::exception& e) {
-        NFComum::Falha(db, m_Tabela.Classe, QStringLiteral("get"), __LINE__, Frase("Erro ao listar os eventos do %1!"),
-                       e);
+        DocumentoComum::Falha(db, m_Tabela.Classe, QStringLiteral("get"), __LINE__,
+                              Frase("Erro ao listar os eventos do %1!"), e);
     }
 }
 
@@ -119,8 +120,8 @@ int TDocEventoModel::proximaSequencia(int idDoc, int tipo)
         q.Open();
         return q.Fields(0).AsInteger() + 1;
     } catch (const std::exception& e) {
-        NFComum::Falha(db, m_Tabela.Classe, QStringLiteral("proximaSequencia"), __LINE__,
-                       Frase("Erro ao apurar a sequência do evento do %1!"), e);
+        DocumentoComum::Falha(db, m_Tabela.Classe, QStringLiteral("proximaSequencia"), __LINE__,
+                              Frase("Erro ao apurar a sequência do evento do %1!"), e);
     }
 }
 
@@ -135,8 +136,8 @@ QString TDocEventoModel::xml(int id)
         q.Open();
         return q.Eof() ? QString() : q.Fields(0).AsString();
     } catch (const std::exception& e) {
-        NFComum::Falha(db, m_Tabela.Classe, QStringLiteral("xml"), __LINE__, Frase("Erro ao ler o XML do evento do %1!"),
-                       e);
+        DocumentoComum::Falha(db, m_Tabela.Classe, QStringLiteral("xml"), __LINE__,
+                              Frase("Erro ao ler o XML do evento do %1!"), e);
     }
 }
 
@@ -156,8 +157,8 @@ bool TDocEventoModel::existe(int idDoc, int tipo, int sequencia)
         q.Open();
         return !q.Eof();
     } catch (const std::exception& e) {
-        NFComum::Falha(db, m_Tabela.Classe, QStringLiteral("existe"), __LINE__,
-                       Frase("Erro ao conferir o evento do %1!"), e);
+        DocumentoComum::Falha(db, m_Tabela.Classe, QStringLiteral("existe"), __LINE__,
+                              Frase("Erro ao conferir o evento do %1!"), e);
     }
 }
 

@@ -4,7 +4,7 @@
 #include "data/QuorDB.h"
 #include "data/QuorTypes.h"
 #include "data/FirebirdCliente.h"
-#include "issuing/nfe/model.nf_comum.h"
+#include "issuing/documento/model.documento_base.h"
 #include "masterdata/model.cliente_fornecedor_comum.h"
 
 #include <algorithm>
@@ -21,7 +21,7 @@ bool RodaCondicional(TQuorDB& db, const QString& classe, const QString& metodo, 
         db.Conexao.Commit();
         return casou;
     } catch (const std::exception& e) {
-        NFComum::Falha(db, classe, metodo, linha, frase, e);
+        DocumentoComum::Falha(db, classe, metodo, linha, frase, e);
     }
 }
 
@@ -43,7 +43,7 @@ bool ApagaLinha(const QString& classe, const QString& tabela, int id, const QStr
         db.Conexao.Commit();
         return true;
     } catch (const std::exception& e) {
-        NFComum::Falha(db, classe, QStringLiteral("remove"), __LINE__, frase, e);
+        DocumentoComum::Falha(db, classe, QStringLiteral("remove"), __LINE__, frase, e);
     }
 }
 
@@ -58,7 +58,7 @@ void ListaLinhas(const QString& classe, const QStringList& linhas, const QString
         q.Open();
         ListaCadastro::CopiaParaDados(q, dados);
     } catch (const std::exception& e) {
-        NFComum::Falha(db, classe, QStringLiteral("get"), __LINE__, frase, e);
+        DocumentoComum::Falha(db, classe, QStringLiteral("get"), __LINE__, frase, e);
     }
 }
 
@@ -75,7 +75,7 @@ int IdPorChave(const QString& tabela, const QString& chave, const QString& class
         q.Open();
         return q.Eof() ? 0 : q.Fields(0).AsInteger();
     } catch (const std::exception& e) {
-        NFComum::Falha(db, classe, QStringLiteral("idPorChave"), __LINE__, frase, e);
+        DocumentoComum::Falha(db, classe, QStringLiteral("idPorChave"), __LINE__, frase, e);
     }
 }
 
@@ -263,7 +263,7 @@ bool JaCadastrado(TQuorDB& db, const QString& tabela, const QString& colunaNumer
     }
     if (!mesmaChave && !mesmoNumero) return false;
     DesfazTransacao(db);
-    NFComum::AvisoNF(classe, QStringLiteral("importa"), __LINE__, mesmaChave ? avisoChave : avisoNumero);
+    DocumentoComum::Aviso(classe, QStringLiteral("importa"), __LINE__, mesmaChave ? avisoChave : avisoNumero);
     return true;
 }
 
@@ -357,7 +357,7 @@ bool GravaFilhosDoImportado(TQuorDB& db, const QString& tabela, int id, const st
 bool ConfereGravacao(const QString& classe, const TNomeDocumento& nome, int acao, int id, bool serieValida, int numero)
 {
     const auto recusa = [&](const QString& mensagem) {
-        NFComum::AvisoNF(classe, QStringLiteral("salvar"), __LINE__, mensagem);
+        DocumentoComum::Aviso(classe, QStringLiteral("salvar"), __LINE__, mensagem);
         return false;
     };
     if (acao != 1 && acao != 2)
@@ -375,7 +375,7 @@ bool ConfereImportacao(const QString& classe, const TNomeDocumento& nome, bool v
                        const QString& modelos, const QString& chave, bool confereSituacao, int situacao)
 {
     const auto recusa = [&](const QString& mensagem) {
-        NFComum::AvisoNF(classe, QStringLiteral("importa"), __LINE__, mensagem);
+        DocumentoComum::Aviso(classe, QStringLiteral("importa"), __LINE__, mensagem);
         return false;
     };
     const QString artigo = nome.Artigo.toUpper() + QLatin1Char(' ') + nome.Nome;
@@ -418,7 +418,7 @@ void MontaClone(TQuorQuery& q, const QString& tabela, const QString& copiadas, c
             QStringLiteral("FROM ") + tabela + QStringLiteral(" WHERE ID = :ID_ANTIGO"),
             QStringLiteral("RETURNING ID")});
     q.ParamByName(QStringLiteral("ID_ANTIGO")).SetInteger(idAntigo);
-    NFComum::PoeAgoraNaUF(q, QStringLiteral("DATA_CADASTRO"), QStringLiteral("HORA_CADASTRO"));
+    DocumentoComum::PoeAgoraNaUF(q, QStringLiteral("DATA_CADASTRO"), QStringLiteral("HORA_CADASTRO"));
 }
 
 int IDDevolvido(TQuorQuery& q)
@@ -538,9 +538,9 @@ bool RodaMarca(TQuorDB& db, const QString& classe, const QString& frase)
         // confirmou: ele não é desta estação (a mesma resposta de quem perde
         // a marca). O escopo já desfez a tentativa.
         if (e.EhConflito()) return false;
-        NFComum::Falha(db, classe, QStringLiteral("marcaTransmitindo"), __LINE__, frase, e);
+        DocumentoComum::Falha(db, classe, QStringLiteral("marcaTransmitindo"), __LINE__, frase, e);
     } catch (const std::exception& e) {
-        NFComum::Falha(db, classe, QStringLiteral("marcaTransmitindo"), __LINE__, frase, e);
+        DocumentoComum::Falha(db, classe, QStringLiteral("marcaTransmitindo"), __LINE__, frase, e);
     }
 }
 

@@ -3,7 +3,7 @@
 #include "data/FirebirdCliente.h"
 #include "data/QuorCore.h"
 #include "data/QuorDB.h"
-#include "issuing/nfe/model.nf_comum.h"
+#include "issuing/documento/model.documento_base.h"
 
 #include <QRegularExpression>
 
@@ -16,7 +16,7 @@ const QString Colunas = QStringLiteral("ID, MODELO, ID_DOC, CHAVE, EMISSAO, REGI
 
 [[noreturn]] void Falha(TQuorDB& db, const QString& metodo, int linha, const QString& frase, const std::exception& e)
 {
-    NFComum::Falha(db, Classe, metodo, linha, frase, e);
+    DocumentoComum::Falha(db, Classe, metodo, linha, frase, e);
 }
 
 // Os modelos que dividem a tabela do documento (o ID é único na tabela).
@@ -133,9 +133,9 @@ int RodaNoDiario(TQuorDB& db, const QString& classe, const QString& metodo, int 
             DesfazTransacao(db);
             return noConflito;
         }
-        NFComum::Falha(db, classe, metodo, linha, frase, e);
+        DocumentoComum::Falha(db, classe, metodo, linha, frase, e);
     } catch (const std::exception& e) {
-        NFComum::Falha(db, classe, metodo, linha, frase, e);
+        DocumentoComum::Falha(db, classe, metodo, linha, frase, e);
     }
 }
 

@@ -1,26 +1,23 @@
 #pragma once
-// Partes comuns dos modelos da NF: aviso com o local, desfazer e lançar o erro
-// do banco, e o avanço do contador de números de um modelo. O desfazer sozinho
-// é o DesfazTransacao de data/QuorDB.h.
-#include <QDateTime>
-#include <QString>
-#include <exception>
+// Partes comuns dos modelos da NF: o avanço do contador de números de um
+// modelo. O aviso com o local, desfazer e lançar o erro do banco e a hora do
+// estado são de todos os documentos (issuing/documento/model.documento_base.h)
+// e ficam aqui também pelos nomes de sempre.
+#include "issuing/documento/model.documento_base.h"
 
-class TQuorDB;
-class TQuorQuery;
+#include <QString>
 
 namespace NFComum {
 
 // Aviso do Tools com o título "classe - método: Linha: n".
-void AvisoNF(const QString& classe, const QString& metodo, int linha, const QString& mensagem);
-// Desfaz e lança EQuor com três linhas (unidas por CR): o local, a frase e
-// "Erro: " com o texto do erro pego.
-[[noreturn]] void Falha(TQuorDB& db, const QString& classe, const QString& metodo, int linha, const QString& frase,
-                        const std::exception& e);
-// O mesmo sem desfazer: a transação é de quem chama (uma parte gravada na
-// transação dele), e só ele a desfaz.
-[[noreturn]] void FalhaNaTransacao(const QString& classe, const QString& metodo, int linha, const QString& frase,
-                                   const std::exception& e);
+inline void AvisoNF(const QString& classe, const QString& metodo, int linha, const QString& mensagem)
+{
+    DocumentoComum::Aviso(classe, metodo, linha, mensagem);
+}
+using DocumentoComum::AgoraNaUFDaEmpresa;
+using DocumentoComum::Falha;
+using DocumentoComum::FalhaNaTransacao;
+using DocumentoComum::PoeAgoraNaUF;
 
 // O próximo número do modelo passa a ser pelo menos `proximo`: a linha do
 // CONFIG só sobe (nunca volta atrás, mesmo que outra estação a tenha avançado
@@ -33,13 +30,5 @@ void AtualizaContadorNF(int modelo, int proximo);
 // transação da nota; só a memória acompanha (sem outra conexão nem outra
 // confirmação).
 void LembraContadorNF(int modelo, int proximo);
-
-// O instante de agora no fuso do estado da empresa, com a máquina em qualquer fuso.
-QDateTime AgoraNaUFDaEmpresa();
-
-// Data e hora de agora no relógio do estado da empresa nos parâmetros `data` e
-// `hora`: a data de cadastro ou de alteração de um documento é o dia do estado,
-// não o do servidor do banco nem o da máquina.
-void PoeAgoraNaUF(TQuorQuery& q, const QString& data, const QString& hora);
 
 } // namespace NFComum
