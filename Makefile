@@ -9,7 +9,7 @@ GENERATOR     := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 CCACHE        ?= OFF
 export CCACHE_SLOPPINESS := pch_defines,time_macros,include_file_mtime,include_file_ctime
 
-.PHONY: all deps build test run release test-asan clean
+.PHONY: all deps build test run release release-werror test-asan clean
 
 all: build
 
@@ -20,11 +20,18 @@ build: deps
 	cmake -S . -B $(BUILD_TEST) $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DBALVEX_WERROR=ON -DBALVEX_CCACHE=$(CCACHE)
 	cmake --build $(BUILD_TEST) -j $(JOBS)
 
-test: build
+# A integração monta também o programa otimizado, com avisos como erros: há
+# avisos que só aparecem depois do inline da montagem Release (só o programa;
+# os testes ficam só na Debug).
+test: build release-werror
 	cd $(BUILD_TEST) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
 release: deps
 	cmake -S . -B $(BUILD_RELEASE) $(GENERATOR) -DCMAKE_BUILD_TYPE=Release -DBALVEX_CCACHE=$(CCACHE)
+	cmake --build $(BUILD_RELEASE) -j $(JOBS) --target balvex
+
+release-werror: deps
+	cmake -S . -B $(BUILD_RELEASE) $(GENERATOR) -DCMAKE_BUILD_TYPE=Release -DBALVEX_WERROR=ON -DBALVEX_CCACHE=$(CCACHE)
 	cmake --build $(BUILD_RELEASE) -j $(JOBS) --target balvex
 
 run: release

@@ -1611,16 +1611,33 @@ TDoxXmlNode::TDoxXmlNode(TDoxXmlDocument* document, TForma forma, std::string_vi
 {
 }
 
+namespace {
+
+// Envolve a declaração ou o atributo da libxml2 e o põe na lista. O envoltório
+// vem do new global e o delete destrutivo da classe o devolve com o delete
+// global (só os montados vão para a arena); o GCC otimizado casa o new e o
+// delete pelo nome das funções e acusa um par trocado que não existe.
+template <class T, class Lista, class Xml>
+T* AdicionarEnvolto(Lista& lista, TDoxXmlNode* node, Xml* xml)
+{
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+    return lista.Add(std::make_unique<T>(node, xml));
+#pragma GCC diagnostic pop
+}
+
+} // namespace
+
 void TDoxXmlNode::Envolver()
 {
     if (!TemEstrutura(m_node)) return;
     for (xmlNsPtr ns = m_node->nsDef; ns; ns = ns->next)
-        Extras().namespaces.Add(std::make_unique<TDoxXmlNamespace>(this, ns));
+        AdicionarEnvolto<TDoxXmlNamespace>(Extras().namespaces, this, ns);
     for (xmlNodePtr filho = m_node->children; filho; filho = filho->next)
         m_children.Add(std::make_unique<TDoxXmlNode>(m_document, filho));
     for (xmlAttrPtr a = m_node->properties; a; a = a->next)
         if (a->type == XML_ATTRIBUTE_NODE)
-            Extras().attributes.Add(std::make_unique<TDoxXmlAttribute>(this, a));
+            AdicionarEnvolto<TDoxXmlAttribute>(Extras().attributes, this, a);
 }
 
 TDoxXmlNode::~TDoxXmlNode()
@@ -2060,7 +2077,7 @@ TDoxXmlAttribute* TDoxXmlNode::SetAttribute(const QString& nome, const QString& 
     if (!a) throw EDoxXmlException(QStringLiteral("Erro ao adicionar atributo"));
     for (auto* w : Extras().attributes)
         if (w->XmlAttr() == a) return w;
-    return Extras().attributes.Add(std::make_unique<TDoxXmlAttribute>(this, a));
+    return AdicionarEnvolto<TDoxXmlAttribute>(Extras().attributes, this, a);
 }
 
 TDoxXmlNamespace* TDoxXmlNode::SetNamespace(const QString& uri, const QString& prefixo)
@@ -2085,7 +2102,7 @@ TDoxXmlNamespace* TDoxXmlNode::SetNamespace(const QString& uri, const QString& p
         ns = xmlNewNs(m_node, reinterpret_cast<const xmlChar*>(u.constData()),
                       p.isEmpty() ? nullptr : reinterpret_cast<const xmlChar*>(p.constData()));
     if (!ns) throw EDoxXmlException(QStringLiteral("Erro ao adicionar namespace"));
-    return Extras().namespaces.Add(std::make_unique<TDoxXmlNamespace>(this, ns));
+    return AdicionarEnvolto<TDoxXmlNamespace>(Extras().namespaces, this, ns);
 }
 
 namespace {
