@@ -386,7 +386,16 @@ void TCadastroClienteFornecedorView::ComboBoxUFExit()
 
 void TCadastroClienteFornecedorView::ComboBoxMunicipioExit()
 {
-    LabelCodMunicValor->setText(QString::number(ComboID(ComboBoxMunicipio)));
+    // Sem município escolhido não há código a mostrar.
+    const int codigo = ComboID(ComboBoxMunicipio);
+    LabelCodMunicValor->setText(codigo > 0 ? QString::number(codigo) : QString());
+}
+
+void TCadastroClienteFornecedorView::SelecionaMunicipio(int codigo, const QString& nome)
+{
+    if (codigo > 0) SelecionaComboID(ComboBoxMunicipio, codigo);
+    if (codigo <= 0 || ComboID(ComboBoxMunicipio) != codigo) LocalizaCombo(ComboBoxMunicipio, nome);
+    ComboBoxMunicipioExit();
 }
 
 // --- IE e o seu indicador --------------------------------------------------------

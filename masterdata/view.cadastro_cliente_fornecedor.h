@@ -106,6 +106,9 @@ protected:
     void CarregaUF();
     // Seleciona a UF, carrega os municípios e seleciona o município.
     void SelecionaUFMunicipio(const QString& uf, const QString& municipio);
+    // O município gravado: pelo código IBGE quando ele está na lista da UF
+    // (o nome pode ter vindo escrito de outro jeito num XML), senão pelo nome.
+    void SelecionaMunicipio(int codigo, const QString& nome);
     // Data de abertura achada na consulta do CNPJ (o cliente usa como nascimento).
     virtual void AplicaAbertura(const QDate& data) { Q_UNUSED(data); }
     // Passos comuns do salvar: fantasia, CNPJ, CPF e documento repetido;

@@ -148,8 +148,7 @@ void TClienteCadastroView::PreencheTela(const std::shared_ptr<ICliente>& c)
     EditCEP->setText(Tools->FormataCEP(c->GetCEP()));
     LocalizaCombo(ComboBoxUF, c->GetUF());
     ComboBoxUFExit();
-    LocalizaCombo(ComboBoxMunicipio, c->GetMUNICIPIO());
-    ComboBoxMunicipioExit();
+    SelecionaMunicipio(c->GetCOD_MUNIC(), c->GetMUNICIPIO());
     AtualizandoIndIEDest = true;
     SelecionaComboID(ComboBoxIndIEDest, c->GetINDIEDEST());
     AtualizandoIndIEDest = false;

@@ -61,8 +61,7 @@ void TFornecedorCadastroView::PreencheTela(const std::shared_ptr<IFornecedor>& f
     EditCEP->setText(Tools->FormataCEP(f->GetCEP()));
     LocalizaCombo(ComboBoxUF, f->GetUF());
     ComboBoxUFExit();
-    LocalizaCombo(ComboBoxMunicipio, f->GetMUNICIPIO());
-    ComboBoxMunicipioExit();
+    SelecionaMunicipio(f->GetCOD_MUNIC(), f->GetMUNICIPIO());
     EditTel01->setText(Tools->FormataFone(f->GetTEL1()));
     EditTel02->setText(Tools->FormataFone(f->GetTEL2()));
     EditEmail->setText(f->GetEMAIL());

@@ -1,15 +1,25 @@
 #!/usr/bin/env python3
 """Gera a tabela de CFOP que o programa leva consigo.
 
-Origem: data/referencia/cfop.csv, a tabela oficial dos Códigos Fiscais de
-Operações e Prestações (CFOP), anexo do Convênio s/nº de 15 de dezembro de
-1970 (SINIEF), na redação dada pelo Ajuste SINIEF 07/2001 e pelos ajustes
-que o alteraram depois; pública, publicada pelo CONFAZ e repetida nos
-regulamentos do ICMS dos estados. O arquivo foi transcrito da tabela oficial,
-um código por linha, só com os códigos de lançamento (os títulos de grupo
-terminados em "00" ficam de fora); as descrições são os títulos dos códigos,
-sem as notas explicativas. Quando o CONFAZ publicar mudanças, edite o
-cfop.csv e rode este script de novo.
+Origem: data/referencia/cfop.csv, os Códigos Fiscais de Operações e Prestações
+(CFOP) do Anexo do Convênio s/nº de 15 de dezembro de 1970 (SINIEF), na redação
+do Ajuste SINIEF 07/2001 e dos Ajustes SINIEF que o alteraram depois, entre eles
+os que incluíram os códigos de ato cooperativo (remessa e fixação de preço:
+1131, 1132, 1135, 5131, 5132 e as devoluções 1213, 1214, 5213 a 5215;
+fornecimento: 1159, 5159, 5160 e as devoluções 1215, 1216, 5216; com os pares
+2xxx e 6xxx), do Recof-Sped (1129, 1212, 3129, 3212, 5129, 5212, 7129, 7212 e
+os pares 2xxx e 6xxx), da armazenagem de combustível (1665, 1666, 2665, 2666)
+e da venda de combustível a consumidor de outra unidade da Federação (6667).
+O 6405 não existe na tabela oficial e não entra.
+
+O que o arquivo tem: um código por linha, só os códigos de lançamento (os
+títulos de grupo, como 1.100 e 1.150, ficam de fora);
+as descrições são os títulos dos códigos, sem as notas explicativas. Ainda não
+estão aqui os códigos dos sistemas de integração e parceria rural (1453 a 1456
+e 5452 a 5456, com os pares 2xxx e 6xxx), e 1451, 1452 e 5451 estão com o
+título anterior a essa mudança: acrescente-os com o título oficial quando o
+tiver à mão. Quando o CONFAZ publicar mudanças, edite o cfop.csv e rode este
+script de novo.
 
 Entrada: data/referencia/cfop.csv (cabeçalho; ";"; COD;DESCR), no formato de
 ".\\data\\CFOP.txt".
@@ -41,8 +51,8 @@ for n, l in enumerate(linhas[1:], 2):
     codigos.add(cod)
 
 with open(os.path.join(pasta, "CFOPPadrao.cpp"), "w", encoding="utf-8", newline="\n") as f:
-    f.write("// Gerado por scripts/gera-cfop.py a partir de data/referencia/cfop.csv (tabela\n")
-    f.write("// oficial de CFOP do Convênio s/nº de 1970, SINIEF; origem no script): não\n")
+    f.write("// Gerado por scripts/gera-cfop.py a partir de data/referencia/cfop.csv (CFOP\n")
+    f.write("// do Convênio s/nº de 1970, SINIEF, e seus ajustes; o que leva está no script): não\n")
     f.write("// editar à mão.\n")
     f.write('#include "data/QuorDBReferencia.h"\n\n')
     f.write("namespace {\n// %d códigos.\nconst char CFOPs[] =\n" % len(codigos))

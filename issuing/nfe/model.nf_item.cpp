@@ -1,5 +1,6 @@
 #include "issuing/nfe/model.nf_item.h"
 #include "masterdata/dbo.trib_colunas.h"
+#include "data/QuorConfigPapel.h"
 
 #include "data/QuorCore.h"
 #include "data/QuorTypes.h"
@@ -1180,10 +1181,16 @@ Currency RecalculaTotaisNF(TQuorDB& db, int idNF)
                   QStringLiteral("                              + COALESCE(M.VICMSST,0) + COALESCE(M.VFCPST,0)), 0)"),
                   QStringLiteral("            FROM NF_ITENS I"),
                   QStringLiteral("            LEFT JOIN NF_ITEM_ICMS M ON M.ID_ITEM = I.ID"),
-                  QStringLiteral("            WHERE I.ID_NF = N.ID)"),
+                  QStringLiteral("            WHERE I.ID_NF = N.ID),"),
+                  // O rascunho (e a rejeitada, que vai ser assinada de novo)
+                  // sai no regime que a empresa tem hoje: feito antes de uma
+                  // troca de regime, ele nunca sairia.
+                  QStringLiteral("  CRT = CASE WHEN N.SITUACAO IN (0, 3) THEN :CRT ELSE N.CRT END"),
                   QStringLiteral("WHERE N.ID = :IDNF"),
                   QStringLiteral("RETURNING VNF")});
     q.ParamByName(QStringLiteral("IDNF")).SetInteger(idNF);
+    const TConfigPapeis<IConfigEmpresa> Config;
+    q.ParamByName(QStringLiteral("CRT")).SetInteger(Config->GetRegime());
     q.ExecSQL();
     const Currency total = q.Eof() ? Currency() : q.Fields(0).AsCurrency();
     q.Close();

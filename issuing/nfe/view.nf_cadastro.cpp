@@ -16,6 +16,7 @@
 #include "masterdata/model.cliente.h"
 #include "masterdata/view.busca_cliente.h"
 #include "widgets/view.vendas_comum.h"
+#include "widgets/QuorTextoTela.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -750,14 +751,53 @@ bool TNFCadastroView::VerificaPendencias(QString& texto)
     return !linhas.isEmpty();
 }
 
+bool TNFCadastroView::ConfereMunicipios()
+{
+    struct TCampo {
+        QComboBox* uf;
+        QComboBox* mun;
+        QWidget* aba;
+        const char* quem;
+    };
+    const TCampo campos[] = {
+        {ComboBoxTranspUF, ComboBoxTranspXMun, TabSheetTransporte, "da transportadora"},
+        {Entrega.UF, Entrega.XMun, TabSheetEntregaRetirada, "do local de entrega"},
+        {Retirada.UF, Retirada.XMun, TabSheetEntregaRetirada, "do local de retirada"},
+    };
+    for (const TCampo& c : campos) {
+        if (!c.mun) continue;
+        const QString texto = c.mun->currentText().trimmed();
+        if (texto.isEmpty()) continue;
+        const int i = c.mun->currentIndex();
+        if (i >= 0 && c.mun->itemText(i) == c.mun->currentText()) continue;
+        if (LocalizaCombo(c.mun, texto)) continue;
+        c.mun->setEditText(texto);
+        const QString uf = c.uf ? c.uf->currentText().trimmed() : QString();
+        if (c.aba) PageControlNF->setCurrentWidget(c.aba);
+        Tools->Aviso(TituloAviso("ConfereMunicipios"),
+                     uf.isEmpty()
+                         ? QStringLiteral("O município %1 (%2) não está na lista: escolha primeiro a UF e depois o "
+                                          "município na lista dela.")
+                               .arg(QString::fromLatin1(c.quem), texto)
+                         : QStringLiteral("O município %1 (%2) não está na lista de municípios de %3: escolha o "
+                                          "município na lista (digite o começo do nome).")
+                               .arg(QString::fromLatin1(c.quem), texto, uf));
+        c.mun->setFocus();
+        return false;
+    }
+    return true;
+}
+
 bool TNFCadastroView::SalvaCabecalho()
 {
+    if (!ConfereMunicipios()) return false;
     auto nf = PreencheNF();
     return NovoNFController()->Modo(2).ID(FID).Modelo(FModelo).NF(nf).Salva();
 }
 
 void TNFCadastroView::btnSalvarClick()
 {
+    if (!ConfereMunicipios()) return;
     if (FID > 0) {
         QString pendencias;
         if (VerificaPendencias(pendencias) &&

@@ -547,6 +547,10 @@ private:
     void MostraAba(QWidget* aba, bool visivel);
     // Grava o cabeçalho de uma nota já gravada (o passo comum de Salvar, Fechar e F4).
     bool SalvaCabecalho();
+    // Transportadora, entrega e retirada: o município é um da lista da UF
+    // (o nome digitado vale pelo item igual a ele, sem acentos e sem caixa);
+    // fora dela, avisa, leva ao campo e devolve false.
+    bool ConfereMunicipios();
     // Situação da camada "Carregando" (repintada na hora).
     void Etapa(const QString& texto);
     // Cliente escolhido: vira o destinatário, sem consumidor digitado.

@@ -64,6 +64,23 @@ TEST_F(TransmissaoTeste, AutorizadaGravaOProtocoloNaNF)
     EXPECT_TRUE(Esperas.isEmpty());
 }
 
+// A nota feita quando a empresa era do Regime Normal, com os itens já no
+// Simples depois da troca nas Configurações: sai no regime de hoje, em vez
+// de ser recusada para sempre por um regime que a empresa não tem mais.
+TEST_F(TransmissaoTeste, RascunhoDeAntesDaTrocaDeRegimeSaiNoRegimeAtual)
+{
+    sefaz.envios = {sefaz.Protocolo(100, QStringLiteral("Autorizado o uso da NF-e"))};
+    const int id = NFCe();
+    banco.Executa(QStringLiteral("UPDATE NF SET CRT = 3 WHERE ID = %1").arg(id));
+    ASSERT_EQ(Config->GetRegime(), 1);
+    TRetornoNF r;
+    ASSERT_TRUE(dox->TransmiteNF(id, r)) << r.xMotivo.toStdString();
+    const TLinha l = Linha(id);
+    EXPECT_EQ(l.situacao, 2);
+    EXPECT_TRUE(l.xml.contains(QStringLiteral("<CRT>1</CRT>"))) << l.xml.left(600).toStdString();
+    EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT CRT FROM NF WHERE ID = %1").arg(id)), 1);
+}
+
 // Teclas apertadas enquanto a NF vai para a SEFAZ (e enquanto a resposta
 // perdida é consultada) ficam na fila até a transmissão terminar.
 TEST_F(TransmissaoTeste, TeclasNoMeioDaTransmissaoEsperamOFim)

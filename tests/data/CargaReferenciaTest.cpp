@@ -133,7 +133,7 @@ TEST_F(CargaReferencia, MunicipiosQueAcompanhamOPrograma)
 TEST_F(CargaReferencia, CFOPQueAcompanhaOPrograma)
 {
     ASSERT_TRUE(Carrega(CriaCFOP));
-    EXPECT_EQ(Conta(QStringLiteral("CFOP")), 554);
+    EXPECT_EQ(Conta(QStringLiteral("CFOP")), 602);
     struct TCaso {
         int cod;
         const char* descr;
@@ -150,11 +150,24 @@ TEST_F(CargaReferencia, CFOPQueAcompanhaOPrograma)
         {6108, "Venda de mercadoria adquirida ou recebida de terceiros, destinada a não contribuinte"},
         {6353, "Prestação de serviço de transporte a estabelecimento comercial"},
         {7358, "Prestação de serviço de transporte"},
+        // Incluídos por ajustes posteriores.
+        {1131, "Entrada de mercadoria com previsão de posterior ajuste ou fixação de preço, decorrente de operação "
+               "de ato cooperativo"},
+        {6160, "Fornecimento de mercadoria adquirida ou recebida de terceiros de ato cooperativo"},
+        {2216, "Devolução de fornecimento de mercadoria adquirida ou recebida de terceiros de ato cooperativo"},
+        {3129, "Compra para industrialização sob o Regime Aduaneiro Especial de Entreposto Industrial sob Controle "
+               "Informatizado do Sistema Público de Escrituração Digital - Recof-Sped"},
+        {1665, "Retorno simbólico de combustível ou lubrificante remetido para armazenagem"},
+        {6667, "Venda de combustível ou lubrificante a consumidor ou usuário final estabelecido em outra unidade da "
+               "Federação diferente da que ocorrer o consumo"},
     };
     for (const TCaso& c : casos)
         EXPECT_EQ(Linhas(QStringLiteral("SELECT DESCR FROM CFOP WHERE COD = %1").arg(c.cod)),
                   QStringList{QString::fromUtf8(c.descr)})
             << c.cod;
+    // 6405 não é código oficial (a venda com ST de contribuinte substituído só
+    // tem o 5405).
+    EXPECT_EQ(Conta(QStringLiteral("CFOP WHERE COD = 6405")), 0);
     // Só códigos de lançamento: nenhum título de grupo (terminado em 00).
     EXPECT_EQ(Linhas(QStringLiteral("SELECT COUNT(*) FROM CFOP WHERE MOD(COD, 100) = 0")), QStringList{QStringLiteral("0")});
     EXPECT_EQ(pasta.Le(QStringLiteral("data/CFOP.txt")), CFOPPadrao());
@@ -163,6 +176,17 @@ TEST_F(CargaReferencia, CFOPQueAcompanhaOPrograma)
     QFile f(PastaFontes() + QStringLiteral("/data/referencia/cfop.csv"));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), CFOPPadrao());
+}
+
+// Toda regra tributária que o banco novo traz (e as que ela liga para fora do
+// estado) usa um CFOP da tabela que o programa leva.
+TEST_F(CargaReferencia, RegrasPadraoUsamCFOPDaTabela)
+{
+    ASSERT_TRUE(Carrega(CriaCFOP));
+    ASSERT_GT(Conta(QStringLiteral("TRIB")), 0);
+    EXPECT_EQ(Linhas(QStringLiteral("SELECT T.DESCR || ': ' || T.CFOP FROM TRIB T "
+                                    "WHERE NOT EXISTS (SELECT 1 FROM CFOP C WHERE C.COD = CAST(T.CFOP AS INTEGER))")),
+              QStringList{});
 }
 
 TEST_F(CargaReferencia, ArquivoQueFaltaMantemAsLinhas)

@@ -200,9 +200,10 @@ TEST_F(NFCadastroTela, CabecalhoVaiAoBancoEVoltaIgual)
     tela->CarregaMunicipios(tela->Entrega.UF, tela->Entrega.XMun);
     tela->Entrega.XMun->setCurrentIndex(tela->Entrega.XMun->findText(QStringLiteral("CURITIBA")));
     tela->Entrega.Fone->setText(QStringLiteral("4133334444"));
-    // Retirada com município digitado fora da lista: código 0 e o texto.
     tela->Retirada.XNome->setText(QStringLiteral("FILIAL"));
-    tela->Retirada.XMun->setEditText(QStringLiteral("VILA SEM CADASTRO"));
+    tela->Retirada.UF->setCurrentIndex(tela->Retirada.UF->findText(QStringLiteral("SP")));
+    tela->CarregaMunicipios(tela->Retirada.UF, tela->Retirada.XMun);
+    tela->Retirada.XMun->setCurrentIndex(tela->Retirada.XMun->findText(QStringLiteral("SAO PAULO")));
     const auto antes = tela->PreencheNF();
 
     // Fechar grava sem perguntar e volta à lista.
@@ -212,8 +213,8 @@ TEST_F(NFCadastroTela, CabecalhoVaiAoBancoEVoltaIgual)
     EXPECT_EQ(ColunaNF(id, QStringLiteral("INFCPL")), QStringLiteral("LINHA UM|LINHA DOIS"));
     EXPECT_EQ(ColunaNF(id, QStringLiteral("ENTREGA_CMUN")), QStringLiteral("4106902"));
     EXPECT_EQ(ColunaNF(id, QStringLiteral("ENTREGA_CEP")), QStringLiteral("80010000"));
-    EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT COALESCE(RETIRADA_CMUN, 0) FROM NF WHERE ID = %1").arg(id)), 0);
-    EXPECT_EQ(ColunaNF(id, QStringLiteral("RETIRADA_XMUN")), QStringLiteral("VILA SEM CADASTRO"));
+    EXPECT_EQ(ColunaNF(id, QStringLiteral("RETIRADA_CMUN")), QStringLiteral("3550308"));
+    EXPECT_EQ(ColunaNF(id, QStringLiteral("TRANSP_XMUN")), QStringLiteral("CAMPINAS"));
     EXPECT_EQ(ColunaNF(id, QStringLiteral("ID_CLIENTE")), QString::number(cliente));
 
     tela = Edita(TTelaId::NFeCadastro, 2, id);
@@ -270,6 +271,50 @@ TEST_F(NFCadastroTela, CabecalhoVaiAoBancoEVoltaIgual)
     EXPECT_EQ(tela->MemoInfCPL->toPlainText(), QStringLiteral("LINHA UM\nLINHA DOIS"));
     EXPECT_EQ(tela->Entrega.CEP->text(), QStringLiteral("80010-000"));
     EXPECT_TRUE(tela->Retirada.CEP->text().isEmpty()) << "CEP 0 fica vazio";
+}
+
+// O município da transportadora, da entrega e da retirada é um da lista da
+// UF: o nome digitado sem acento ou caixa vale pelo da lista; um que não está
+// nela é recusado com o aviso, no campo, e nada é gravado.
+TEST_F(NFCadastroTela, MunicipioForaDaListaERecusado)
+{
+    TNFCadastroView* tela = Edita(TTelaId::NFeCadastro, 1);
+    ASSERT_NE(tela, nullptr);
+    const int id = tela->GetID();
+    ASSERT_GT(id, 0);
+    tela->ComboBoxModFrete->setCurrentIndex(tela->ComboBoxModFrete->findData(1));
+    tela->EditTranspXNome->setText(QStringLiteral("TRANSPORTES ALFA"));
+    tela->ComboBoxTranspUF->setCurrentIndex(tela->ComboBoxTranspUF->findText(QStringLiteral("SP")));
+    tela->CarregaMunicipios(tela->ComboBoxTranspUF, tela->ComboBoxTranspXMun);
+    tela->ComboBoxTranspXMun->setEditText(QStringLiteral("Sao Paolo"));
+
+    Tecla(Qt::Key_Escape);
+    EXPECT_EQ(janela->TelaAtual, TTelaId::NFeCadastro);
+    EXPECT_EQ(dialogos.Avisos(),
+              QStringList{QStringLiteral("O município da transportadora (Sao Paolo) não está na lista de municípios de "
+                                         "SP: escolha o município na lista (digite o começo do nome).")});
+    EXPECT_EQ(ColunaNF(id, QStringLiteral("TRANSP_XMUN")), QString());
+    tela->btnSalvarClick();
+    EXPECT_EQ(dialogos.Avisos().size(), 2);
+    EXPECT_EQ(ColunaNF(id, QStringLiteral("TRANSP_XMUN")), QString());
+
+    // Entrega sem UF: diz para escolher a UF primeiro.
+    dialogos.Limpa();
+    tela->ComboBoxTranspXMun->setEditText(QStringLiteral("sao paulo"));
+    tela->Entrega.XMun->setEditText(QStringLiteral("CURITIBA"));
+    tela->btnSalvarClick();
+    EXPECT_EQ(dialogos.Avisos(),
+              QStringList{QStringLiteral("O município do local de entrega (CURITIBA) não está na lista: escolha "
+                                         "primeiro a UF e depois o município na lista dela.")});
+    EXPECT_EQ(tela->ComboBoxTranspXMun->currentText(), QStringLiteral("SAO PAULO"));
+
+    // Digitado sem caixa, igual a um da lista: grava o da lista.
+    dialogos.Limpa();
+    tela->Entrega.XMun->setEditText(QString());
+    Tecla(Qt::Key_Escape);
+    EXPECT_TRUE(dialogos.Avisos().isEmpty()) << dialogos.Avisos().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(janela->TelaAtual, TTelaId::NFe);
+    EXPECT_EQ(ColunaNF(id, QStringLiteral("TRANSP_XMUN")), QStringLiteral("SAO PAULO"));
 }
 
 TEST_F(NFCadastroTela, PendenciasAntesDeSalvar)

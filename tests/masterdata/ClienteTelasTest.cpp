@@ -283,6 +283,24 @@ TEST_F(ClienteTelas, EditaEConflitoDeVersao)
               (QStringList{"Não foi informado o ID para a alteração do Cliente!", "Ação inválida!"}));
 }
 
+// O cliente que veio de um XML com o código IBGE certo e o nome escrito de
+// outro jeito abre no município do código; sem município, nenhum código.
+TEST_F(ClienteTelas, MunicipioGravadoAbrePeloCodigo)
+{
+    const int id = InsereCliente("DO XML", CNPJValido, 2);
+    banco.Executa(QStringLiteral("UPDATE CLIENTES SET MUNICIPIO = 'LONDRINA - PR', COD_MUNIC = 4113700 WHERE ID = %1").arg(id));
+    auto* tela = Abre<TClienteCadastroView>(TTelaId::ClienteCadastro, id, 2);
+    ASSERT_NE(tela, nullptr);
+    EXPECT_EQ(tela->ComboBoxMunicipio->currentText(), "LONDRINA");
+    EXPECT_EQ(tela->LabelCodMunicValor->text(), "4113700");
+
+    banco.Executa(QStringLiteral("UPDATE CLIENTES SET MUNICIPIO = 'LUGAR NENHUM', COD_MUNIC = 0 WHERE ID = %1").arg(id));
+    tela = Abre<TClienteCadastroView>(TTelaId::ClienteCadastro, id, 2);
+    ASSERT_NE(tela, nullptr);
+    EXPECT_EQ(tela->ComboBoxMunicipio->currentIndex(), -1);
+    EXPECT_EQ(tela->LabelCodMunicValor->text(), "");
+}
+
 TEST_F(ClienteTelas, ConsultaDoCNPJPreencheOCadastro)
 {
     consultas->Empresa.Razao = "EMPRESA CONSULTADA LTDA";
