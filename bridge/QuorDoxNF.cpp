@@ -92,14 +92,14 @@ bool SemResposta(int cStat)
 }
 
 // A SEFAZ recusou o pedido, e não o documento: a resposta do lote sem o
-// protocolo da nota (consumo indevido, certificado do transmissor, ambiente
-// errado...). O documento não foi examinado, e os bytes dele continuam
+// processamento da nota (consumo indevido, certificado do transmissor,
+// ambiente errado...). A recusa da nota vem no protocolo dela, num lote
+// processado (104). O documento não foi examinado, e os bytes dele continuam
 // valendo.
 bool RecusaDoPedido(TDoxNFe& nfe, const TRetornoNF& r)
 {
     if (r.Sucesso || r.cStat <= 0 || SemResposta(r.cStat)) return false;
-    if (nfe.NotasFiscais().Count() > 0 && nfe.NotasFiscais().Items(0).NFe().procNFe.cStat != 0) return false;
-    const int lote = nfe.WebServices().NFeRecepcao().cStat;
+    const int lote = nfe.WebServices().NFeRecepcao().RetornoSincrono().cStat;
     return lote == r.cStat && lote != 103 && lote != 104 && lote != 105;
 }
 
@@ -584,13 +584,12 @@ bool TransmiteOuGuardaNF(TDoxTools& dox, int id, TRetornoNF& retorno, bool conti
     }
     // Travada em "transmitindo" com uma versão aberta: outra estação a manda
     // agora, ou a que a mandava parou no meio (caiu, foi fechada à força).
-    // A posse de um processo desta estação que já não existe é retomada na
-    // hora; a de outra estação, passado o prazo sem tentativa nova. A NF volta
-    // a livre e segue pela versão guardada (a consulta da chave antes, e o
-    // mesmo texto se a SEFAZ não o tiver); dentro do prazo nada sai.
+    // Passado o prazo da posse sem tentativa nova, a NF volta a livre e segue
+    // pela versão guardada (a consulta da chave antes, e o mesmo texto se a
+    // SEFAZ não o tiver); dentro do prazo nada sai. (A posse de um processo
+    // desta estação que parou é retomada na partida, sem esperar o prazo.)
     if (nf->GetSITUACAO() == 1 && dados->Envios.Algum()) {
-        if (!RetomaPosseDeProcessoParado(id, PrazoPosseContingenciaSegundos) &&
-            !LiberaPosseAbandonada(id, PrazoPosseContingenciaSegundos, false)) {
+        if (!LiberaPosseAbandonada(id, PrazoPosseContingenciaSegundos, false)) {
             retorno.xMotivo = NFEmTransmissao.arg(HoraDaRetomada(SegundosParaRetomarNF(id, PrazoPosseContingenciaSegundos)));
             return false;
         }
