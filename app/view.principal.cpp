@@ -97,6 +97,14 @@ int ContaPendentesCT(int modelo)
     return NovoCTModel()->pendentes(modelo);
 }
 
+int ContaMDFTransmitindo()
+{
+    TQuorDB db;
+    db.Query.SetSQL(QStringLiteral("SELECT COUNT(ID) T FROM MDFE WHERE SITUACAO = 1"));
+    db.Query.Open();
+    return db.Query.FieldByName(QStringLiteral("T")).AsInteger();
+}
+
 int ContaMDFNaoEncerrados(int dias)
 {
     // O "hoje" é o da UF do emitente, não o do relógio da máquina.
@@ -644,7 +652,7 @@ void TPrincipalView::FormCreate(bool iniciaCarregamento)
     SaidaConfirmada = false;
     AnimaBarra = false;
     ContabilidadeVerificada = false;
-    PendentesNF55 = PendentesNF65 = PendentesCT57 = PendentesCT67 = MDFNaoEncerrados = 0;
+    PendentesNF55 = PendentesNF65 = PendentesCT57 = PendentesCT67 = MDFNaoEncerrados = MDFTransmitindo = 0;
 
     // 4.
     TituloBase = windowTitle();
@@ -886,6 +894,7 @@ void TPrincipalView::AtualizaPendentes()
     if (ModeloAtivo(57)) PendentesCT57 = ContaPendentesCT(57);
     if (ModeloAtivo(67)) PendentesCT67 = ContaPendentesCT(67);
     if (ModeloAtivo(58)) MDFNaoEncerrados = ContaMDFNaoEncerrados(7);
+    if (ModeloAtivo(58)) MDFTransmitindo = ContaMDFTransmitindo();
 
     const std::tuple<QLabel*, int, QString> linhas[] = {
         {LabelNFPendentes, PendentesNF55, TextoPendentesNF(PendentesNF55, 55)},
@@ -918,33 +927,50 @@ void TPrincipalView::AtualizaContingencia()
     LabelNFCContingencia->setVisible(quantas > 0);
 }
 
-QString TPrincipalView::MensagemNFPendentes(int nf55, int nf65, int ct57, int ct67, int nfcContingencia)
+QString TPrincipalView::TextoMDFTransmitindo(int n)
+{
+    if (n == 1) return QStringLiteral("Existe 1 MDF-e preso em transmissão");
+    return QStringLiteral("Existem %1 MDF-e presos em transmissão").arg(n);
+}
+
+// Cada parágrafo é uma linha só: a caixa quebra o texto na largura dela.
+QString TPrincipalView::MensagemNFPendentes(int nf55, int nf65, int ct57, int ct67, int nfcContingencia,
+                                            int mdfTransmitindo)
 {
     const int contingencia = std::clamp(nfcContingencia, 0, std::max(nf65, 0));
-    const int outros = nf55 + nf65 + ct57 + ct67 - contingencia;
+    const int outros = nf55 + nf65 + ct57 + ct67 + std::max(mdfTransmitindo, 0) - contingencia;
     QString msg = QStringLiteral("Este sistema tem documentos fiscais PENDENTES:") + CR + CR;
     if (nf55 > 0) msg += QStringLiteral("   - ") + TextoPendentesNF(nf55, 55) + CR;
     if (nf65 > 0) msg += QStringLiteral("   - ") + TextoPendentesNF(nf65, 65) + CR;
     if (ct57 > 0) msg += QStringLiteral("   - ") + TextoPendentesCT(ct57, 57) + CR;
     if (ct67 > 0) msg += QStringLiteral("   - ") + TextoPendentesCT(ct67, 67) + CR;
+    if (mdfTransmitindo > 0) msg += QStringLiteral("   - ") + TextoMDFTransmitindo(mdfTransmitindo) + CR;
     if (contingencia > 0) {
         msg += CR +
                (contingencia == 1
-                    ? QStringLiteral("1 NFC-e foi emitida em CONTINGÊNCIA (a SEFAZ não respondeu na hora da venda).")
-                    : QStringLiteral("%1 NFC-e foram emitidas em CONTINGÊNCIA (a SEFAZ não respondeu na hora da venda).")
+                    ? QStringLiteral("1 NFC-e foi emitida em CONTINGÊNCIA (a SEFAZ não respondeu na hora da venda). O "
+                                     "sistema a envia SOZINHO à SEFAZ, em segundo plano, assim que ela responder: "
+                                     "mantenha-o aberto e com internet. Se ela for rejeitada, aparece na tela de NFC-e "
+                                     "com o motivo, para você corrigir e transmitir de novo.")
+                    : QStringLiteral("%1 NFC-e foram emitidas em CONTINGÊNCIA (a SEFAZ não respondeu na hora da "
+                                     "venda). O sistema as envia SOZINHO à SEFAZ, em segundo plano, assim que ela "
+                                     "responder: mantenha-o aberto e com internet. Se uma for rejeitada, ela aparece "
+                                     "na tela de NFC-e com o motivo, para você corrigir e transmitir de novo.")
                           .arg(contingencia)) +
-               CR + QStringLiteral("O sistema as envia SOZINHO à SEFAZ, em segundo plano, assim que ela responder:") + CR +
-               QStringLiteral("mantenha-o aberto e com internet. Se uma for rejeitada, ela aparece na tela de NFC-e") + CR +
-               QStringLiteral("com o motivo, para você corrigir e transmitir de novo.") + CR;
+               CR;
     }
     if (outros > 0) {
         msg += CR +
-               QStringLiteral("Pendente é o documento em rascunho, preso em transmissão ou rejeitado: ele já reservou") + CR +
-               QStringLiteral("um número da numeração fiscal e precisa de desfecho — a nota fiscal pode ser emitida,") + CR +
-               QStringLiteral("cancelada ou inutilizada; o CT-e, emitido ou cancelado (não existe inutilização de CT-e).") +
+               QStringLiteral("Pendente é o documento em rascunho, preso em transmissão ou rejeitado: ele já reservou "
+                              "um número da numeração fiscal e precisa de desfecho — a nota fiscal pode ser emitida, "
+                              "cancelada ou inutilizada; o CT-e e o MDF-e, emitidos ou cancelados (não existe "
+                              "inutilização de CT-e nem de MDF-e).") +
                CR + CR +
-               QStringLiteral("O que fazer: abra a tela do documento, transmita o que está certo (o preso em transmissão") +
-               CR + QStringLiteral("se resolve com Consultar) e cancele ou inutilize o que não vai ser usado.") + CR;
+               QStringLiteral("O que fazer: abra a tela do documento e use Transmitir no que está certo. No preso em "
+                              "transmissão, o Transmitir pergunta antes à SEFAZ: adota a autorização que ela tiver, e "
+                              "só manda de novo se ela não tiver recebido o documento. Cancele ou inutilize o que não "
+                              "vai ser usado.") +
+               CR;
     }
     msg += QStringLiteral("O sistema continua funcionando normalmente — ignorar este aviso é responsabilidade de quem usa.");
     return msg;
@@ -964,9 +990,10 @@ QString TPrincipalView::MensagemMDFNaoEncerrados(int n)
 void TPrincipalView::AvisaNFPendentes()
 {
     AtualizaPendentes();
-    if (PendentesNF55 + PendentesNF65 + PendentesCT57 + PendentesCT67 == 0) return;
+    if (PendentesNF55 + PendentesNF65 + PendentesCT57 + PendentesCT67 + MDFTransmitindo == 0) return;
     Tools->Aviso(Local(ClassePrincipalView, QStringLiteral("AvisaNFPendentes"), __LINE__),
-                 MensagemNFPendentes(PendentesNF55, PendentesNF65, PendentesCT57, PendentesCT67, NFCEmContingencia));
+                 MensagemNFPendentes(PendentesNF55, PendentesNF65, PendentesCT57, PendentesCT67, NFCEmContingencia,
+                                     MDFTransmitindo));
 }
 
 void TPrincipalView::AvisaMDFNaoEncerrados()

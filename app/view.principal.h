@@ -104,6 +104,8 @@ public:
     int PendentesCT57 = 0;
     int PendentesCT67 = 0;
     int MDFNaoEncerrados = 0;
+    // MDF-e presos em "transmitindo" (enviados sem desfecho).
+    int MDFTransmitindo = 0;
     // Transmissão em segundo plano das NFC-e em contingência (ligada depois do
     // primeiro login enquanto a NFC-e estiver ativa).
     std::unique_ptr<TEnvioContingencia> EnvioContingencia;
@@ -194,9 +196,12 @@ public:
     static QString TextoPendentesNF(int n, int modelo);
     static QString TextoPendentesCT(int n, int modelo);
     static QString TextoMDFNaoEncerrados(int n);
+    static QString TextoMDFTransmitindo(int n);
     // Textos dos avisos do fim da carga.
-    // nfcContingencia: quantas das nf65 estão em contingência (o envio é automático).
-    static QString MensagemNFPendentes(int nf55, int nf65, int ct57, int ct67, int nfcContingencia = 0);
+    // nfcContingencia: quantas das nf65 estão em contingência (o envio é automático);
+    // mdfTransmitindo: MDF-e presos em transmissão.
+    static QString MensagemNFPendentes(int nf55, int nf65, int ct57, int ct67, int nfcContingencia = 0,
+                                       int mdfTransmitindo = 0);
     static QString MensagemMDFNaoEncerrados(int n);
 
     // INavegador.

@@ -25,6 +25,10 @@ namespace {
 
 const QString Ocupado = QStringLiteral(
     "O CT-e já está sendo transmitido em outra estação, ou não está mais em rascunho/rejeitado.");
+const QString EmTransmissao = QStringLiteral(
+    "O CT-e está em \"transmitindo\": um envio dele começou e não terminou — nesta estação, se o programa parou no "
+    "meio do envio, ou em outra estação que o envia agora. Nada foi enviado agora. A partir das %1, Transmitir o "
+    "retoma: consulta a SEFAZ e, se ela não o tiver, manda de novo o MESMO documento assinado.");
 
 QString TextoDoConhecimento(cte::Conhecimento& c)
 {
@@ -164,7 +168,8 @@ bool EnviaEGravaCTe(cte::TDoxCTe& componente, const TEnvioDocumento& envio, TRet
 bool ResolvePendenteCTe(int modeloDoc, const TEnvioDocumento& envio, TRetornoCT& retorno)
 {
     if (!TomaEnvioPendente(envio.ID)) {
-        retorno.xMotivo = Ocupado;
+        const int resta = SegundosParaRetomarDocumento(modeloDoc, envio.IDDoc);
+        retorno.xMotivo = resta > 0 ? EmTransmissao.arg(HoraDaRetomada(resta)) : Ocupado;
         return false;
     }
     std::unique_ptr<cte::TDoxCTe> componente;
@@ -180,13 +185,18 @@ bool ResolvePendenteCTe(int modeloDoc, const TEnvioDocumento& envio, TRetornoCT&
         if (!retorno.Sucesso && cStatConsulta == 217 && MarcaReenvioDocumento(envio.ID)) {
             retorno.cStat = 0;
             retorno.xMotivo.clear();
-            return EnviaEGravaCTe(*componente, envio, retorno);
+            const bool autorizado = EnviaEGravaCTe(*componente, envio, retorno);
+            if (autorizado) GravaArquivoAutorizado(*componente, envio.Chave, QStringLiteral("-cte.xml"), retorno.XML);
+            return autorizado;
         }
     } catch (const std::exception&) {
         cStatConsulta = 0;
     }
-    return FechaPendenteSemReenvio(TextosCTe(), envio, cStatConsulta, retorno,
-                                   [&envio](const TRetornoCT& r) { return NovoCTModel()->gravaRetorno(envio.IDDoc, r); });
+    const bool adotado = FechaPendenteSemReenvio(TextosCTe(), envio, cStatConsulta, retorno, [&envio](const TRetornoCT& r) {
+        return NovoCTModel()->gravaRetorno(envio.IDDoc, r);
+    });
+    if (adotado && componente) GravaArquivoAutorizado(*componente, envio.Chave, QStringLiteral("-cte.xml"), retorno.XML);
+    return adotado;
 }
 
 } // namespace
@@ -483,6 +493,12 @@ bool TDoxTools::ConsultaCTe(int id, TRetornoCT& retorno, QString& mensagem)
         else if (refeito && !retorno.XML.trimmed().isEmpty())
             mensagem += separa + QStringLiteral("O XML deste CT-e foi REFEITO e conferido com a assinatura registrada "
                                                 "na SEFAZ.");
+        else if (reenvio && SegundosParaRetomarDocumento(ct->GetMODELO(), id) > 0)
+            mensagem += separa + QStringLiteral("Este CT-e foi enviado e ficou sem resposta; a SEFAZ não o tem.\r\nO "
+                                                "envio interrompido ainda pode estar em andamento (nesta ou em outra "
+                                                "estação): a partir das %1, Transmitir manda de novo o MESMO documento "
+                                                "assinado, depois de uma nova consulta (ele não é assinado de novo).")
+                                     .arg(HoraDaRetomada(SegundosParaRetomarDocumento(ct->GetMODELO(), id)));
         else if (reenvio)
             mensagem += separa + QStringLiteral("Este CT-e foi enviado e ficou sem resposta; a SEFAZ não o tem.\r\nUse "
                                                 "Transmitir: o MESMO documento assinado vai de novo, depois de uma nova "

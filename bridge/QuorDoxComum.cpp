@@ -10,11 +10,14 @@
 #include "fiscal/engine/DoxDFeSSL.h"
 #include "data/QuorConfigPapel.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <QStringList>
+
+#include <algorithm>
 
 namespace {
 
@@ -151,24 +154,39 @@ bool ConfirmaEventoPelaConsulta(const TDocumentoDoEvento& documento, int sequenc
     return false;
 }
 
-void AtualizaArquivoDaConsulta(TDoxDFe& componente, const QString& chave, const QString& sufixo,
-                               const QString& processado, bool semArquivo)
+QString HoraDaRetomada(int segundos)
 {
+    const QDateTime quando = QDateTime::currentDateTime().addSecs(std::max(segundos, 0) + 60);
+    return quando.toString(QStringLiteral("HH:mm"));
+}
+
+void GravaArquivoAutorizado(TDoxDFe& componente, const QString& chave, const QString& sufixo,
+                            const QString& processado)
+{
+    if (processado.trimmed().isEmpty()) return;
     const QString arquivo = ProcuraArquivoXML(chave, sufixo);
     if (arquivo.isEmpty()) return;
     try {
-        if (semArquivo) {
-            // Nada fica com o nome do documento autorizado sem ser ele; o
-            // nosso, que foi enviado, é guardado e não apagado.
-            QString destino = arquivo + QStringLiteral(".nao-autorizado");
-            for (int n = 2; QFileInfo::exists(destino); ++n)
-                destino = arquivo + QStringLiteral(".nao-autorizado-%1").arg(n);
-            QFile::rename(arquivo, destino);
-        } else if (!processado.trimmed().isEmpty()) {
-            componente.SalvarArquivo(arquivo, processado, QString(), true, true);
-        }
+        componente.SalvarArquivo(arquivo, processado, QString(), true, true);
     } catch (const std::exception&) {
     }
+}
+
+void AtualizaArquivoDaConsulta(TDoxDFe& componente, const QString& chave, const QString& sufixo,
+                               const QString& processado, bool semArquivo)
+{
+    if (!semArquivo) {
+        GravaArquivoAutorizado(componente, chave, sufixo, processado);
+        return;
+    }
+    const QString arquivo = ProcuraArquivoXML(chave, sufixo);
+    if (arquivo.isEmpty()) return;
+    // Nada fica com o nome do documento autorizado sem ser ele; o nosso, que
+    // foi enviado, é guardado e não apagado.
+    QString destino = arquivo + QStringLiteral(".nao-autorizado");
+    for (int n = 2; QFileInfo::exists(destino); ++n)
+        destino = arquivo + QStringLiteral(".nao-autorizado-%1").arg(n);
+    QFile::rename(arquivo, destino);
 }
 
 bool RegravaCopiaQueFalta(TDoxDFe& componente, const QString& achado, const QString& calculado, const QString& xml)

@@ -182,3 +182,16 @@ bool RegravaCopiaQueFalta(TDoxDFe& componente, const QString& achado, const QStr
 // Uma falha de disco não desfaz a consulta (o banco guarda o documento).
 void AtualizaArquivoDaConsulta(TDoxDFe& componente, const QString& chave, const QString& sufixo,
                                const QString& processado, bool semArquivo);
+// A hora ("hh:mm", no relógio desta máquina) em que a posse de uma transmissão
+// interrompida vence, daqui a segundos: o minuto seguinte, para a retomada já
+// valer nele.
+QString HoraDaRetomada(int segundos);
+
+// O documento autorizado (processado: o assinado com o protocolo) no arquivo
+// dele em disco, por qualquer caminho que o adote ou o mande: a consulta, a
+// retomada de um envio interrompido, o envio em segundo plano. O arquivo que
+// a transmissão gravou com o assinado passa a ser o processado; sem arquivo
+// na pasta, nada muda (o banco guarda o documento, e a exportação e a
+// impressão leem dele). Uma falha de disco não desfaz a autorização.
+void GravaArquivoAutorizado(TDoxDFe& componente, const QString& chave, const QString& sufixo,
+                            const QString& processado);

@@ -496,10 +496,15 @@ bool TDoxTools::ConsultaNF(int id, TRetornoNF& retorno, QString& mensagem)
         } else if (refeita && !Tools->TextoVazio(retorno.XML)) {
             l << QString() << QStringLiteral("O XML desta NF foi REFEITO e conferido com a assinatura registrada na SEFAZ.");
         } else if (situacao == 3 && NFEmContingencia(id)) {
-            l << QString() << QStringLiteral("Esta NFC-e foi emitida em CONTINGÊNCIA e ainda não foi transmitida: é "
-                                             "por isso que a SEFAZ não a tem.")
-              << QStringLiteral("O DANFCe dela vale para o consumidor; o programa a transmite sozinho quando a "
-                                "comunicação voltar (ou use Transmitir).");
+            l << QString()
+              << (NFContingenciaJaTentada(id)
+                      ? QStringLiteral("Esta NFC-e foi emitida em CONTINGÊNCIA e o programa já tentou transmiti-la, "
+                                       "mas ela não chegou à SEFAZ (o envio ficou sem resposta ou não saiu): é por isso "
+                                       "que a SEFAZ não a tem.")
+                      : QStringLiteral("Esta NFC-e foi emitida em CONTINGÊNCIA e ainda não foi transmitida: é por isso "
+                                       "que a SEFAZ não a tem."))
+              << QStringLiteral("O DANFCe dela vale para o consumidor; o programa a transmite sozinho, o mesmo "
+                                "documento, quando a comunicação voltar (ou use Transmitir).");
         } else if (situacao == 3 && reenvioPendente) {
             l << QString()
               << (situacaoLinha == 1 ? QStringLiteral("Esta NF foi enviada, ficou sem resposta e estava travada em "

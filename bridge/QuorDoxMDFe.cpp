@@ -26,6 +26,10 @@ const QString CRLF = QStringLiteral("\r\n");
 
 const QString MDFOcupado = QStringLiteral("O MDF-e já está sendo transmitido em outra estação, ou não está mais em "
                                           "rascunho/rejeitado.");
+const QString MDFEmTransmissao = QStringLiteral(
+    "O MDF-e está em \"transmitindo\": um envio dele começou e não terminou — nesta estação, se o programa parou no "
+    "meio do envio, ou em outra estação que o envia agora. Nada foi enviado agora. A partir das %1, Transmitir o "
+    "retoma: consulta a SEFAZ e, se ela não o tiver, manda de novo o MESMO documento assinado.");
 
 // Resposta do envio: o protocolo do manifesto, senão a da recepção.
 void LeRetornoEnvio(mdfe::TDoxMDFe& componente, TRetornoMDF& retorno)
@@ -170,15 +174,18 @@ bool EnviaEGravaMDFe(mdfe::TDoxMDFe& componente, const TEnvioDocumento& envio, T
 bool ResolvePendenteMDFe(const TEnvioDocumento& envio, TRetornoMDF& retorno)
 {
     if (!TomaEnvioPendente(envio.ID)) {
-        retorno.xMotivo = MDFOcupado;
+        const int resta = SegundosParaRetomarDocumento(58, envio.IDDoc);
+        retorno.xMotivo = resta > 0 ? MDFEmTransmissao.arg(HoraDaRetomada(resta)) : MDFOcupado;
         return false;
     }
     int cStatConsulta = 0;
     retorno.Chave = envio.Chave;
     retorno.XML = envio.XML;
+    std::unique_ptr<mdfe::TDoxMDFe> componente;
+    TSoltaCertificadoDFe solta;
     try {
-        auto componente = std::make_unique<mdfe::TDoxMDFe>();
-        TSoltaCertificadoDFe solta{componente.get()};
+        componente = std::make_unique<mdfe::TDoxMDFe>();
+        solta.componente = componente.get();
         ConfiguraMDFe(*componente);
         componente->Manifestos().LoadFromString(envio.XML);
         bool outroDigest = false;
@@ -186,14 +193,18 @@ bool ResolvePendenteMDFe(const TEnvioDocumento& envio, TRetornoMDF& retorno)
         if (!retorno.Sucesso && cStatConsulta == 217 && MarcaReenvioDocumento(envio.ID)) {
             retorno.cStat = 0;
             retorno.xMotivo.clear();
-            return EnviaEGravaMDFe(*componente, envio, retorno);
+            const bool autorizado = EnviaEGravaMDFe(*componente, envio, retorno);
+            if (autorizado) GravaArquivoAutorizado(*componente, envio.Chave, QStringLiteral("-mdfe.xml"), retorno.XML);
+            return autorizado;
         }
     } catch (const std::exception&) {
         cStatConsulta = 0;
     }
-    return FechaPendenteSemReenvio(TextosMDFe(), envio, cStatConsulta, retorno, [&envio](const TRetornoMDF& r) {
+    const bool adotado = FechaPendenteSemReenvio(TextosMDFe(), envio, cStatConsulta, retorno, [&envio](const TRetornoMDF& r) {
         return NovoMDFModel()->gravaRetorno(envio.IDDoc, r);
     });
+    if (adotado && componente) GravaArquivoAutorizado(*componente, envio.Chave, QStringLiteral("-mdfe.xml"), retorno.XML);
+    return adotado;
 }
 
 } // namespace

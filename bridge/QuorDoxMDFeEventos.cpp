@@ -414,6 +414,12 @@ bool TDoxTools::ConsultaMDFe(int id, TRetornoMDF& retorno, QString& mensagem)
                    QStringLiteral("A situação foi atualizada, mas este MDF-e ficou SEM ARQUIVO — avise a contabilidade.")});
         else if (refeito && !retorno.XML.isEmpty())
             bloco({QStringLiteral("O XML deste MDF-e foi REFEITO e conferido com a assinatura registrada na SEFAZ.")});
+        else if (reenvio && SegundosParaRetomarDocumento(58, id) > 0)
+            bloco({QStringLiteral("Este MDF-e foi enviado e ficou sem resposta; a SEFAZ não o tem."),
+                   QStringLiteral("O envio interrompido ainda pode estar em andamento (nesta ou em outra estação): a "
+                                  "partir das %1, Transmitir manda de novo o MESMO documento assinado, depois de uma "
+                                  "nova consulta (ele não é assinado de novo).")
+                       .arg(HoraDaRetomada(SegundosParaRetomarDocumento(58, id)))});
         else if (reenvio)
             bloco({QStringLiteral("Este MDF-e foi enviado e ficou sem resposta; a SEFAZ não o tem."),
                    QStringLiteral("Use Transmitir: o MESMO documento assinado vai de novo, depois de uma nova consulta "

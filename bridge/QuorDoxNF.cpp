@@ -61,10 +61,10 @@ const QString SemDesfechoNoPrazo =
     QStringLiteral("A SEFAZ não deu o desfecho da NFC-e no prazo do caixa: ela pode ter sido autorizada. Ela NÃO "
                    "foi enviada de novo — o programa a consulta depois. ");
 const QString NFEmTransmissao =
-    QStringLiteral("A NF está em \"transmitindo\": outra estação a enviou há pouco, ou a estação que a enviava parou "
-                   "no meio. Nada foi enviado agora. Passados %1 minutos da última tentativa, Transmitir a retoma: "
-                   "consulta a SEFAZ e, se ela não tiver a nota, manda de novo o MESMO documento assinado. Para saber "
-                   "já se a SEFAZ a tem, use Consultar.");
+    QStringLiteral("A NF está em \"transmitindo\": um envio dela começou e não terminou — nesta estação, se o "
+                   "programa parou no meio do envio, ou em outra estação que a envia agora. Nada foi enviado agora. A "
+                   "partir das %1, Transmitir a retoma: consulta a SEFAZ e, se ela não tiver a nota, manda de novo o "
+                   "MESMO documento assinado. Para saber já se a SEFAZ a tem, use Consultar.");
 const QString PendenteDeAntes =
     QStringLiteral("Esta NF foi enviada antes e ficou sem resposta: consultando a chave na SEFAZ...");
 
@@ -89,6 +89,26 @@ bool CabeNoPrazo(TDoxNFe& nfe, const QDeadlineTimer* prazo)
 bool SemResposta(int cStat)
 {
     return cStat == 0 || cStat == 108 || cStat == 109;
+}
+
+// A SEFAZ recusou o pedido, e não o documento: a resposta do lote sem o
+// processamento da nota (consumo indevido, certificado do transmissor,
+// ambiente errado...). A recusa da nota vem no protocolo dela, num lote
+// processado (104). O documento não foi examinado, e os bytes dele continuam
+// valendo.
+bool RecusaDoPedido(TDoxNFe& nfe, const TRetornoNF& r)
+{
+    if (r.Sucesso || r.cStat <= 0 || SemResposta(r.cStat)) return false;
+    const int lote = nfe.WebServices().NFeRecepcao().RetornoSincrono().cStat;
+    return lote == r.cStat && lote != 103 && lote != 104 && lote != 105;
+}
+
+// Recusas pela hora de emissão atrasada (a NFC-e de mais de 5 minutos, a
+// NF-e de mais de 30 dias): a resposta final para aqueles bytes. O mesmo
+// número vai de novo assinado com a hora de agora.
+bool RecusaPorAtraso(int cStat)
+{
+    return cStat == 704 || cStat == 228;
 }
 
 // O texto que o componente tem da nota (o assinado, quando há).
@@ -513,6 +533,23 @@ void EnviaVersaoGuardada(TDoxNFe& nfe, const TEnvioNF& envio, TRetornoNF& retorn
         retorno.xMotivo = AguardandoTransmissao + QStringLiteral(" ") + retorno.xMotivo;
         return;
     }
+    // A versão da contingência (o DANFCe dela está com o consumidor) cujo
+    // pedido a SEFAZ recusou sem examinar a nota não tem desfecho: volta para
+    // a fila como está, e a próxima rodada manda o mesmo texto.
+    if (envio.TpEmis == 9 && RecusaDoPedido(nfe, retorno)) {
+        const QString recusa = QStringLiteral("A SEFAZ recusou o pedido, e não a nota (cStat %1 - %2): ela segue na "
+                                              "fila e vai de novo na próxima rodada.")
+                                   .arg(retorno.cStat)
+                                   .arg(CorrigeUTF8Duplo(retorno.xMotivo));
+        if (envios->voltaParaContingencia(envio.ID, recusa)) {
+            retorno.cStat = 0;
+            retorno.Situacao = 3;
+            retorno.Sucesso = false;
+            retorno.EmContingencia = true;
+            retorno.xMotivo = AguardandoTransmissao + QStringLiteral(" ") + recusa;
+            return;
+        }
+    }
     if (adiado) {
         *adiado = {envio.ID, ResultadoDoEnvio(retorno), retorno.cStat, retorno.xMotivo, retorno.nProt};
         return;
@@ -549,10 +586,11 @@ bool TransmiteOuGuardaNF(TDoxTools& dox, int id, TRetornoNF& retorno, bool conti
     // agora, ou a que a mandava parou no meio (caiu, foi fechada à força).
     // Passado o prazo da posse sem tentativa nova, a NF volta a livre e segue
     // pela versão guardada (a consulta da chave antes, e o mesmo texto se a
-    // SEFAZ não o tiver); dentro do prazo nada sai.
+    // SEFAZ não o tiver); dentro do prazo nada sai. (A posse de um processo
+    // desta estação que parou é retomada na partida, sem esperar o prazo.)
     if (nf->GetSITUACAO() == 1 && dados->Envios.Algum()) {
         if (!LiberaPosseAbandonada(id, PrazoPosseContingenciaSegundos, false)) {
-            retorno.xMotivo = NFEmTransmissao.arg(PrazoPosseContingenciaSegundos / 60);
+            retorno.xMotivo = NFEmTransmissao.arg(HoraDaRetomada(SegundosParaRetomarNF(id, PrazoPosseContingenciaSegundos)));
             return false;
         }
         dados = LeDadosNF(id);
@@ -608,6 +646,7 @@ bool TransmiteOuGuardaNF(TDoxTools& dox, int id, TRetornoNF& retorno, bool conti
         std::unique_ptr<TDoxNFe> nfe;
         TSoltaCertificadoDFe solta;
         retorno.Chave = pendente.Chave;
+        bool reenviada = false;
         try {
             nfe = std::make_unique<TDoxNFe>();
             solta.componente = nfe.get();
@@ -621,6 +660,7 @@ bool TransmiteOuGuardaNF(TDoxTools& dox, int id, TRetornoNF& retorno, bool conti
             } else if (cStatConsulta == 217) {
                 envios->marcaReenvio(pendente.ID);
                 EnviaVersaoGuardada(*nfe, pendente, retorno);
+                reenviada = true;
             } else {
                 retorno.TalvezAutorizada = retorno.cStat == 0;
                 retorno.Situacao = 3;
@@ -646,6 +686,17 @@ bool TransmiteOuGuardaNF(TDoxTools& dox, int id, TRetornoNF& retorno, bool conti
         retorno.xMotivo = CorrigeUTF8Duplo(retorno.xMotivo);
         if (!retorno.DataAutorizacao.isValid()) retorno.DataAutorizacao = NFComum::AgoraNaUFDaEmpresa();
         modelo->gravaRetorno(id, retorno);
+        if (retorno.Sucesso && nfe) GravaArquivoAutorizado(*nfe, retorno.Chave, QStringLiteral("-nfe.xml"), retorno.XML);
+        // Retomada depois de uma parada, a versão chegou tarde: a SEFAZ recusou
+        // a hora de emissão dela, e a recusa é final para aqueles bytes. O
+        // mesmo número (e o mesmo código numérico) sai agora, assinado com a
+        // hora de agora, sem esperar o usuário.
+        if (reenviada && pendente.TpEmis != 9 && !retorno.Sucesso && !retorno.TalvezAutorizada &&
+            retorno.Situacao == snRejeitada && RecusaPorAtraso(retorno.cStat)) {
+            AtualizaStatus(QStringLiteral("A SEFAZ recusou a hora de emissão atrasada: assinando a nota de novo com a "
+                                          "hora de agora..."));
+            return TransmiteOuGuardaNF(dox, id, retorno, false, nullptr, prazo);
+        }
         return retorno.Sucesso;
     }
 
@@ -689,6 +740,7 @@ bool TransmiteOuGuardaNF(TDoxTools& dox, int id, TRetornoNF& retorno, bool conti
         retorno.xMotivo = CorrigeUTF8Duplo(retorno.xMotivo);
         if (!retorno.DataAutorizacao.isValid()) retorno.DataAutorizacao = NFComum::AgoraNaUFDaEmpresa();
         modelo->gravaRetorno(id, retorno);
+        if (retorno.Sucesso && nfe) GravaArquivoAutorizado(*nfe, retorno.Chave, QStringLiteral("-nfe.xml"), retorno.XML);
         return retorno.Sucesso;
     }
 

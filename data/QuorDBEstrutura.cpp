@@ -181,6 +181,9 @@ void TQuorDB::AtualizaEstrutura()
     // Quando a versão da NF começou a sair pela última vez (a posse da
     // transmissão): bancos de antes dela ganham a coluna vazia.
     CriaColunaQueFalta(*this, QStringLiteral("NF_ENVIOS"), QStringLiteral("TENTATIVA"), QStringLiteral("TIMESTAMP"));
+    // Quem tem a posse (a estação e o processo da tentativa): a de um processo
+    // que já não existe nesta estação é retomada na hora.
+    CriaColunaQueFalta(*this, QStringLiteral("NF_ENVIOS"), QStringLiteral("POSSE"), QStringLiteral("VARCHAR(120)"));
     // A linha do carrinho faturada de uma mesa ou de um pedido guarda o item
     // de lá: tirada do carrinho, o item volta para a origem.
     AdicionaColuna(QStringLiteral("CAIXA_ITENS"), QStringLiteral("ID_MESA_ITEM"), QStringLiteral("INTEGER"));

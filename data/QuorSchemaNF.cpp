@@ -486,7 +486,8 @@ std::vector<TTabelaSchema> TabelasNF()
   CSTAT INTEGER,
   XMOTIVO VARCHAR(1020) CI,
   NPROT VARCHAR(60),
-  TENTATIVA TIMESTAMP
+  TENTATIVA TIMESTAMP,
+  POSSE VARCHAR(120)
 )"),
                        {{"IDX_NF_ENVIOS_ID_NF", "ID_NF"}}));
 

@@ -7,6 +7,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace {
 
 const QString Classe = QStringLiteral("TDocumentoEnvio");
@@ -346,6 +348,28 @@ int SoltaPendentesNaoRecebidos(int modelo, int idDoc, int prazoSegundos)
         transacao.Confirma();
         return quantas;
     });
+}
+
+int SegundosParaRetomarDocumento(int modelo, int idDoc, int prazoSegundos)
+{
+    if (idDoc <= 0 || TabelaDoDocumentoFiscal(modelo).isEmpty()) return 0;
+    TQuorDB db;
+    TQuorQuery& q = db.Query;
+    try {
+        q.SetSQL(QStringLiteral("SELECT MIN(DATEDIFF(SECOND FROM TENTATIVA TO CURRENT_TIMESTAMP)) FROM DOC_ENVIOS WHERE "
+                                "ID_DOC = :ID_DOC AND MODELO IN (") +
+                 ModelosDaTabela(modelo) + QStringLiteral(") AND RESULTADO = 0 AND TENTATIVA IS NOT NULL"));
+        q.ParamByName(QStringLiteral("ID_DOC")).SetInteger(idDoc);
+        q.Open();
+        const bool nenhuma = q.Eof() || q.Fields(0).IsNull();
+        const qint64 passados = nenhuma ? qint64(prazoSegundos) : qint64(q.Fields(0).AsInteger());
+        q.Close();
+        db.Conexao.Commit();
+        return int(std::max<qint64>(0, qint64(prazoSegundos) - passados));
+    } catch (const std::exception& e) {
+        Falha(db, QStringLiteral("SegundosParaRetomarDocumento"), __LINE__,
+              QStringLiteral("Erro ao ler a posse da transmissão do documento!"), e);
+    }
 }
 
 std::vector<TEnvioDocumento> EnviosDoDocumento(int modelo, int idDoc)

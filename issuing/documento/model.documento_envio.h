@@ -149,6 +149,11 @@ int ResolvePendentesDoDocumento(int modelo, int idDoc, int resultado, int cStat,
 // Devolve quantas versões sem desfecho o documento tem.
 int SoltaPendentesNaoRecebidos(int modelo, int idDoc, int prazoSegundos = PrazoPosseDocumentoSegundos);
 
+// Quantos segundos faltam (pelo relógio do servidor) para a posse viva de uma
+// versão sem desfecho do documento vencer; 0 quando nenhuma tem posse viva
+// (Transmitir a retoma agora).
+int SegundosParaRetomarDocumento(int modelo, int idDoc, int prazoSegundos = PrazoPosseDocumentoSegundos);
+
 // Todas as versões do documento, da mais antiga para a mais nova.
 std::vector<TEnvioDocumento> EnviosDoDocumento(int modelo, int idDoc);
 // A versão mais nova ainda sem desfecho; false quando não há.

@@ -1070,6 +1070,19 @@ void RetomaVendasInterrompidasNFCe(int pdv)
             continue; // o banco fora do ar: a marca fica para a próxima partida
         }
         const bool existe = nf && nf->GetID() == id && nf->GetMODELO() == 65;
+        // A nota que esta estação enviava quando o programa parou: o processo
+        // que tinha a posse não existe mais, e o envio é retomado agora, sem
+        // esperar o prazo da posse (a consulta da chave, o mesmo documento, ou
+        // a nota assinada de novo se a SEFAZ recusar a hora atrasada).
+        // Autorizada, o DANFCe sai para o consumidor como no fim da venda. A
+        // posse viva de outro processo segue valendo: Transmitir diz a hora
+        // em que a retomada vale.
+        if (existe && nf->GetSITUACAO() == snTransmitindo) {
+            RetomaPosseDeProcessoParado(id);
+            controlador.Transmite(id);
+            TiraMarcaDANFCe(id);
+            continue;
+        }
         const bool comDocumento =
             existe && (nf->GetSITUACAO() == snAutorizada || (nf->GetTPEMIS() == 9 && NFComEnvioPendente(id)));
         if (comDocumento &&

@@ -5,6 +5,15 @@
 #include "data/QuorDB.h"
 #include "issuing/nfe/model.nf_comum.h"
 
+#include <QCoreApplication>
+#include <QStringList>
+#include <QSysInfo>
+
+#include <algorithm>
+#include <cerrno>
+
+#include <signal.h>
+
 using namespace NFComum;
 
 namespace {
@@ -108,9 +117,9 @@ int TNFEnvioModel::registra(const TEnvioNF& envio, const QDateTime& saida, int64
         // A versão que sai agora fica com a hora da tentativa (a posse da
         // transmissão); a guardada em contingência ainda não saiu.
         q.AddSQL(QStringLiteral("INSERT INTO NF_ENVIOS (ID_NF, CHAVE, CNF, TPEMIS, EMISSAO, REGISTRO, DIGEST, XML, RESULTADO, "
-                                "TENTATIVA)"));
+                                "TENTATIVA, POSSE)"));
         q.AddSQL(QStringLiteral("VALUES (:ID_NF, :CHAVE, :CNF, :TPEMIS, :EMISSAO, CURRENT_TIMESTAMP, :DIGEST, :XML, :RESULTADO, ") +
-                 (contingencia ? QStringLiteral("NULL)") : QStringLiteral("CURRENT_TIMESTAMP)")));
+                 (contingencia ? QStringLiteral("NULL, NULL)") : QStringLiteral("CURRENT_TIMESTAMP, :POSSE)")));
         q.AddSQL(QStringLiteral("RETURNING ID"));
         q.ParamByName(QStringLiteral("ID_NF")).SetInteger(envio.IDNF);
         q.ParamByName(QStringLiteral("CHAVE")).SetString(envio.Chave);
@@ -120,6 +129,7 @@ int TNFEnvioModel::registra(const TEnvioNF& envio, const QDateTime& saida, int64
         q.ParamByName(QStringLiteral("DIGEST")).SetString(envio.Digest.left(64));
         q.ParamByName(QStringLiteral("XML")).SetString(envio.XML);
         q.ParamByName(QStringLiteral("RESULTADO")).SetInteger(contingencia ? reContingencia : reEnviando);
+        if (!contingencia) q.ParamByName(QStringLiteral("POSSE")).SetString(PosseDestaEstacao());
         q.Open();
         const int id = q.Fields(0).AsInteger();
         q.Close();
@@ -142,9 +152,10 @@ bool TNFEnvioModel::trava(int idNF)
         if (casou) {
             // A posse tem hora: as versões abertas marcam quando a tentativa
             // começou (a de uma estação que caiu é retomada depois do prazo).
-            q.SetSQL(QStringLiteral("UPDATE NF_ENVIOS SET TENTATIVA = CURRENT_TIMESTAMP WHERE ID_NF = :ID "
+            q.SetSQL(QStringLiteral("UPDATE NF_ENVIOS SET TENTATIVA = CURRENT_TIMESTAMP, POSSE = :POSSE WHERE ID_NF = :ID "
                                     "AND RESULTADO IN (0, 4)"));
             q.ParamByName(QStringLiteral("ID")).SetInteger(idNF);
+            q.ParamByName(QStringLiteral("POSSE")).SetString(PosseDestaEstacao());
             q.ExecSQL();
         }
         transacao.Confirma();
@@ -159,6 +170,12 @@ bool TNFEnvioModel::marcaReenvio(int idEnvio)
     try {
         // Como gravaResultado com "enviando", e com a hora desta tentativa.
         const bool casou = MarcaReenvioDaVersao(db, DiarioNF, idEnvio);
+        if (casou) {
+            db.Query.SetSQL(QStringLiteral("UPDATE NF_ENVIOS SET POSSE = :POSSE WHERE ID = :ID"));
+            db.Query.ParamByName(QStringLiteral("POSSE")).SetString(PosseDestaEstacao());
+            db.Query.ParamByName(QStringLiteral("ID")).SetInteger(idEnvio);
+            db.Query.ExecSQL();
+        }
         db.Conexao.Commit();
         return casou;
     } catch (const std::exception& e) {
@@ -344,12 +361,12 @@ TEnviosAbertosNF EnviosAbertosNaLeitura(TQuorDB& db, int idNF)
 
 namespace {
 
-bool TemVersaoEm(int idNF, const QString& resultados)
+bool TemVersaoEm(int idNF, const QString& resultados, const QString& condicao = QString())
 {
     if (idNF <= 0) return false;
     TQuorDB db;
     db.Query.SetSQL(QStringLiteral("SELECT COUNT(*) FROM NF_ENVIOS WHERE ID_NF = :ID AND RESULTADO IN (") + resultados +
-                    QStringLiteral(")"));
+                    QStringLiteral(")") + condicao);
     db.Query.ParamByName(QStringLiteral("ID")).SetInteger(idNF);
     db.Query.Open();
     const bool pendente = db.Query.Fields(0).AsInteger() > 0;
@@ -368,6 +385,11 @@ bool NFComEnvioPendente(int idNF)
 bool NFEmContingencia(int idNF)
 {
     return TemVersaoEm(idNF, QStringLiteral("4"));
+}
+
+bool NFContingenciaJaTentada(int idNF)
+{
+    return TemVersaoEm(idNF, QStringLiteral("0, 4"), QStringLiteral(" AND TPEMIS = 9 AND TENTATIVA IS NOT NULL"));
 }
 
 namespace {
@@ -414,6 +436,81 @@ bool LiberaPosseAbandonada(int idNF, int prazoSegundos, bool soContingencia)
         db.Conexao.Commit();
         return int(casou);
     });
+}
+
+QString PosseDestaEstacao()
+{
+    return QSysInfo::machineHostName() + QLatin1Char('/') + QString::number(QCoreApplication::applicationPid());
+}
+
+bool PosseDeProcessoParado(const QString& posse)
+{
+    const qsizetype barra = posse.lastIndexOf(QLatin1Char('/'));
+    if (barra <= 0 || posse.left(barra) != QSysInfo::machineHostName()) return false;
+    bool ok = false;
+    const qint64 pid = posse.mid(barra + 1).toLongLong(&ok);
+    if (!ok || pid <= 0 || pid == QCoreApplication::applicationPid()) return false;
+    // Sem o processo nesta máquina, ninguém mais tem a posse.
+    return ::kill(pid_t(pid), 0) == -1 && errno == ESRCH;
+}
+
+bool RetomaPosseDeProcessoParado(int idNF, int prazoSegundos)
+{
+    if (idNF <= 0) return false;
+    TQuorDB db;
+    TQuorQuery& q = db.Query;
+    return RodaNoDiario(db, ClasseNFEnvioModel, QStringLiteral("RetomaPosseDeProcessoParado"), __LINE__,
+                        QStringLiteral("Erro ao retomar a NF de um envio que parou nesta estação!"), 0, [&] {
+        TTransacao transacao(db);
+        // As versões abertas com tentativa dentro do prazo: todas com a posse
+        // de um mesmo processo desta estação que já não existe.
+        q.SetSQL(QStringLiteral("SELECT DISTINCT COALESCE(E.POSSE, '') FROM NF_ENVIOS E WHERE E.ID_NF = :ID AND "
+                                "E.RESULTADO IN (0, 4) AND DATEDIFF(SECOND FROM COALESCE(E.TENTATIVA, E.REGISTRO) TO "
+                                "CURRENT_TIMESTAMP) <= :PRAZO"));
+        q.ParamByName(QStringLiteral("ID")).SetInteger(idNF);
+        q.ParamByName(QStringLiteral("PRAZO")).SetInteger(prazoSegundos);
+        q.Open();
+        QStringList posses;
+        for (; !q.Eof(); q.Next()) posses << q.Fields(0).AsString().trimmed();
+        q.Close();
+        if (posses.size() != 1 || !PosseDeProcessoParado(posses.front())) {
+            transacao.Confirma();
+            return 0;
+        }
+        // A NF volta a livre só se a posse segue a mesma (outra estação que a
+        // tomou agora fica com ela); a transmissão começa pela consulta da chave.
+        q.SetSQL(QStringLiteral("UPDATE NF SET SITUACAO = 3 WHERE ID = :ID AND SITUACAO = 1 "
+                                "AND EXISTS (SELECT 1 FROM NF_ENVIOS E WHERE E.ID_NF = NF.ID AND E.RESULTADO IN (0, 4)) "
+                                "AND NOT EXISTS (SELECT 1 FROM NF_ENVIOS E WHERE E.ID_NF = NF.ID AND E.RESULTADO IN (0, 4) "
+                                "AND DATEDIFF(SECOND FROM COALESCE(E.TENTATIVA, E.REGISTRO) TO CURRENT_TIMESTAMP) <= :PRAZO "
+                                "AND COALESCE(E.POSSE, '') <> :POSSE) RETURNING ID"));
+        q.ParamByName(QStringLiteral("ID")).SetInteger(idNF);
+        q.ParamByName(QStringLiteral("PRAZO")).SetInteger(prazoSegundos);
+        q.ParamByName(QStringLiteral("POSSE")).SetString(posses.front());
+        const bool casou = CasouRetornando(q);
+        transacao.Confirma();
+        return int(casou);
+    });
+}
+
+int SegundosParaRetomarNF(int idNF, int prazoSegundos)
+{
+    if (idNF <= 0) return 0;
+    TQuorDB db;
+    try {
+        db.Query.SetSQL(QStringLiteral("SELECT MIN(DATEDIFF(SECOND FROM COALESCE(E.TENTATIVA, E.REGISTRO) TO "
+                                       "CURRENT_TIMESTAMP)) FROM NF_ENVIOS E WHERE E.ID_NF = :ID AND E.RESULTADO IN (0, 4)"));
+        db.Query.ParamByName(QStringLiteral("ID")).SetInteger(idNF);
+        db.Query.Open();
+        const bool nenhuma = db.Query.Eof() || db.Query.Fields(0).IsNull();
+        const qint64 passados = nenhuma ? qint64(prazoSegundos) : qint64(db.Query.Fields(0).AsInteger());
+        db.Query.Close();
+        db.Conexao.Commit();
+        return int(std::max<qint64>(0, qint64(prazoSegundos) - passados));
+    } catch (const std::exception& e) {
+        Falha(db, ClasseNFEnvioModel, QStringLiteral("SegundosParaRetomarNF"), __LINE__,
+              QStringLiteral("Erro ao ler a posse da transmissão da NF!"), e);
+    }
 }
 
 bool VoltaContingenciaNaoRecebida(int idNF)

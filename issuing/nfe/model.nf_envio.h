@@ -123,6 +123,9 @@ bool GravaRetornoNFNaTransacao(TQuorDB& db, int idNF, const TRetornoNF& retorno)
 bool NFComEnvioPendente(int idNF);
 // A NF tem a versão da contingência aguardando transmissão?
 bool NFEmContingencia(int idNF);
+// A versão da contingência que aguarda (ou saiu sem resposta) já teve uma
+// tentativa de transmissão (a hora da posse gravada)?
+bool NFContingenciaJaTentada(int idNF);
 // A versão mais nova da NF, assinada em contingência, foi dada como recusada
 // só porque a SEFAZ ainda não a tinha (217 na consulta)? Ela é o documento do
 // DANFCe entregue: volta a aguardar a transmissão, como está. true quando voltou.
@@ -149,6 +152,21 @@ constexpr int PrazoPosseContingenciaSegundos = 10 * 60;
 // Sem soContingencia, a posse de qualquer NF com versão aberta (a do caixa
 // que caiu no meio do envio, retomada pelo Transmitir do usuário).
 bool LiberaPosseAbandonada(int idNF, int prazoSegundos = PrazoPosseContingenciaSegundos, bool soContingencia = true);
+// A posse de uma transmissão: esta estação (o nome da máquina) e este processo.
+QString PosseDestaEstacao();
+// A posse gravada é de um processo desta estação que já não existe (parou no
+// meio: caiu, foi fechado à força)?
+bool PosseDeProcessoParado(const QString& posse);
+// A NF em "transmitindo" cuja posse viva é toda de um processo desta estação
+// que já não existe volta a livre na hora, sem esperar o prazo: um processo
+// parado não tem posse. A versão que pode ter saído segue "enviando", e a
+// transmissão começa pela consulta da chave. true quando retomou.
+bool RetomaPosseDeProcessoParado(int idNF, int prazoSegundos = PrazoPosseContingenciaSegundos);
+
+// Quantos segundos faltam (pelo relógio do servidor) para a posse da NF em
+// "transmitindo" vencer: o prazo contado da tentativa mais nova das versões
+// abertas. 0 quando já venceu ou não há versão aberta.
+int SegundosParaRetomarNF(int idNF, int prazoSegundos = PrazoPosseContingenciaSegundos);
 
 // NFC-e das vendas deste caixa (a abertura do caixa no PDV dado) que ficaram
 // em rascunho, sem nenhuma versão assinada: o programa parou entre o

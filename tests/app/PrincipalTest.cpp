@@ -106,14 +106,19 @@ TEST(PrincipalTextos, AvisosSoComRetornoDeCarro)
                              "   - Existe 1 nota fiscal modelo 55 pendente\r"
                              "   - Existem 2 conhecimentos de transporte modelo 67 pendentes\r"
                              "\r"
-                             "Pendente é o documento em rascunho, preso em transmissão ou rejeitado: ele já reservou\r"
-                             "um número da numeração fiscal e precisa de desfecho — a nota fiscal pode ser emitida,\r"
-                             "cancelada ou inutilizada; o CT-e, emitido ou cancelado (não existe inutilização de CT-e).\r"
+                             "Pendente é o documento em rascunho, preso em transmissão ou rejeitado: ele já reservou "
+                             "um número da numeração fiscal e precisa de desfecho — a nota fiscal pode ser emitida, "
+                             "cancelada ou inutilizada; o CT-e e o MDF-e, emitidos ou cancelados (não existe "
+                             "inutilização de CT-e nem de MDF-e).\r"
                              "\r"
-                             "O que fazer: abra a tela do documento, transmita o que está certo (o preso em transmissão\r"
-                             "se resolve com Consultar) e cancele ou inutilize o que não vai ser usado.\r"
+                             "O que fazer: abra a tela do documento e use Transmitir no que está certo. No preso em "
+                             "transmissão, o Transmitir pergunta antes à SEFAZ: adota a autorização que ela tiver, e "
+                             "só manda de novo se ela não tiver recebido o documento. Cancele ou inutilize o que não "
+                             "vai ser usado.\r"
                              "O sistema continua funcionando normalmente — ignorar este aviso é responsabilidade de quem usa."));
     EXPECT_FALSE(nf.contains(QStringLiteral("SUPORTE")));
+    // O preso em transmissão vai ao Transmitir (que consulta antes), não ao Consultar.
+    EXPECT_FALSE(nf.contains(QStringLiteral("Consultar")));
 
     // NFC-e em contingência: o aviso diz que o envio é do sistema e o que o
     // usuário faz; o parágrafo dos pendentes só vem quando há outros.
@@ -121,9 +126,9 @@ TEST(PrincipalTextos, AvisosSoComRetornoDeCarro)
     EXPECT_EQ(so, QStringLiteral("Este sistema tem documentos fiscais PENDENTES:\r\r"
                                  "   - Existem 2 notas fiscais modelo 65 pendentes\r"
                                  "\r"
-                                 "2 NFC-e foram emitidas em CONTINGÊNCIA (a SEFAZ não respondeu na hora da venda).\r"
-                                 "O sistema as envia SOZINHO à SEFAZ, em segundo plano, assim que ela responder:\r"
-                                 "mantenha-o aberto e com internet. Se uma for rejeitada, ela aparece na tela de NFC-e\r"
+                                 "2 NFC-e foram emitidas em CONTINGÊNCIA (a SEFAZ não respondeu na hora da venda). O "
+                                 "sistema as envia SOZINHO à SEFAZ, em segundo plano, assim que ela responder: "
+                                 "mantenha-o aberto e com internet. Se uma for rejeitada, ela aparece na tela de NFC-e "
                                  "com o motivo, para você corrigir e transmitir de novo.\r"
                                  "O sistema continua funcionando normalmente — ignorar este aviso é responsabilidade de quem usa."));
     const QString mista = TPrincipalView::MensagemNFPendentes(0, 3, 0, 0, 1);
@@ -437,6 +442,20 @@ TEST_F(PrincipalPendentes, ContagemRotulosEAvisosPorModeloAtivo)
     EXPECT_EQ(janela->LabelCTPendentes->text(), QStringLiteral("Existe 1 conhecimento de transporte modelo 57 pendente"));
     EXPECT_TRUE(janela->LabelCTOSPendentes->isHidden());
     EXPECT_FALSE(janela->LabelMDFNaoEncerrados->isHidden());
+}
+
+// Um MDF-e preso em "transmitindo" (enviado sem desfecho) entra no aviso dos
+// pendentes como os outros documentos.
+TEST_F(PrincipalPendentes, MDFePresoEmTransmissaoEntraNoAviso)
+{
+    Config->SetNFAtiva58(true);
+    banco->Executa(QStringLiteral("INSERT INTO MDFE (MODELO, SERIE, NMDF, SITUACAO) VALUES (58, 1, 1, 1)"));
+    banco->Executa(QStringLiteral("INSERT INTO MDFE (MODELO, SERIE, NMDF, SITUACAO) VALUES (58, 1, 2, 3)"));
+    janela->AvisaNFPendentes();
+    ASSERT_EQ(dialogos.Avisos().size(), 1) << dialogos.Mensagens().join('|').toStdString();
+    const QString aviso = dialogos.Avisos().front();
+    EXPECT_TRUE(aviso.contains(QStringLiteral("   - Existe 1 MDF-e preso em transmissão\r"))) << aviso.toStdString();
+    EXPECT_TRUE(aviso.contains(QStringLiteral("use Transmitir"))) << aviso.toStdString();
 }
 
 // As NFC-e em contingência aguardando a transmissão aparecem na janela com a

@@ -384,6 +384,40 @@ TEST_F(CTeTransmissaoTeste, ConsultaQueAdotaAAutorizacaoRegravaOArquivoProcessad
               QString());
 }
 
+// O envio que parou sem resposta é retomado pelo Transmitir (a consulta diz
+// que a SEFAZ não o tem, e o mesmo texto vai de novo): autorizado, o arquivo
+// do CT-e em disco deixa de ser o assinado sem protocolo e passa a ser o
+// processado, válido pelo esquema, como na consulta.
+TEST_F(CTeTransmissaoTeste, RetomadaQueAutorizaRegravaOArquivoProcessado)
+{
+    const int id = CTeCompleto();
+    sefaz.envios = {TAutorizadoraCTe::Perdida()};
+    sefaz.consulta = [](const QString&) { return TAutorizadoraCTe::Perdida()(); };
+    TRetornoCT r;
+    EXPECT_FALSE(dox->TransmiteCTe(id, r));
+    ASSERT_EQ(SituacaoCTe(id), 1);
+    const QString chave = Coluna(id, QStringLiteral("CHAVE"));
+    QDirIterator it(pasta.Arquivo(QStringLiteral("XMLs")), {chave + QStringLiteral("-cte.xml")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    ASSERT_TRUE(it.hasNext()) << "a transmissão não gravou o CT-e assinado";
+    const QString arquivo = it.next();
+    const auto texto = [&arquivo] {
+        QFile f(arquivo);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    };
+    ASSERT_FALSE(texto().contains(QStringLiteral("<protCTe")));
+
+    sefaz.consulta = nullptr; // 217
+    sefaz.envios = {sefaz.Protocolo(100, QStringLiteral("Autorizado o uso do CT-e"))};
+    ASSERT_TRUE(dox->TransmiteCTe(id, r)) << r.xMotivo.toStdString();
+    EXPECT_EQ(SituacaoCTe(id), 2);
+    EXPECT_EQ(EnviosDoDocumento(57, id).size(), 1u);
+    EXPECT_TRUE(texto().contains(QStringLiteral("<cteProc"))) << texto().left(120).toStdString();
+    EXPECT_TRUE(texto().contains(QStringLiteral("<protCTe")));
+    EXPECT_EQ(ErrosPeloEsquema(texto(), PastaDados() + QStringLiteral("/schemas/CTe/PL_CTe_400/procCTe_v4.00.xsd")),
+              QString());
+}
+
 // A SEFAZ tem outra assinatura para a chave: a situação vale, mas o XML da
 // linha (nunca autorizado) sai dela, e do disco também (guardado com outro nome).
 TEST_F(CTeTransmissaoTeste, ConsultaComOutraAssinaturaDeixaOCTeSemArquivo)

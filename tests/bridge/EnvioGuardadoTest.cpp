@@ -30,6 +30,7 @@
 #include <QMap>
 #include <QProcess>
 #include <QSet>
+#include <QSysInfo>
 #include <QRegularExpression>
 #include <QThread>
 #include <QTimer>
@@ -108,6 +109,10 @@ protected:
                 }
             }
         }
+        if (cStat == 100 && EmissaoAtrasada(sefaz.pedidoAutorizacao)) {
+            cStat = 704;
+            motivo = QStringLiteral("Rejeição: NFC-e com Data-Hora de emissão atrasada");
+        }
         if (cStat == 100) {
             guardadas[chave] = digest;
             motivo = QStringLiteral("Autorizado o uso da NF-e");
@@ -115,6 +120,20 @@ protected:
         if (falta == TEnvio::GuardaEPerde) return TAutorizadora::Perdida()();
         return Soap(RetEnvi(104, QStringLiteral("Lote processado"),
                             ProtNFe(chave, cStat, motivo, digest, QStringLiteral("135260000000001"))));
+    }
+    // A regra da SEFAZ para a NFC-e de emissão normal: a hora de emissão com
+    // mais de 5 minutos é recusada (704). O relógio dela pula saltoDoRelogio
+    // segundos no instante saltoEm (a volta do programa depois de uma parada):
+    // o documento assinado antes do salto chega velho por esse tanto.
+    bool EmissaoAtrasada(const QString& pedido) const
+    {
+        if (!saltoEm.isValid() || Tag(pedido, QStringLiteral("mod")) != QStringLiteral("65") ||
+            Tag(pedido, QStringLiteral("tpEmis")) != QStringLiteral("1"))
+            return false;
+        const QDateTime emissao = QDateTime::fromString(Tag(pedido, QStringLiteral("dhEmi")), Qt::ISODate);
+        if (!emissao.isValid()) return false;
+        const qint64 idade = emissao.secsTo(QDateTime::currentDateTimeUtc()) + (emissao < saltoEm ? saltoDoRelogio : 0);
+        return idade > 5 * 60;
     }
     TRespostaHttps Consulta(const QString& chave)
     {
@@ -180,6 +199,8 @@ protected:
         }
     }
 
+    QDateTime saltoEm;
+    qint64 saltoDoRelogio = 0;
     std::vector<TEnvio> envios;
     std::vector<TConsulta> consultas;
     size_t nEnvio = 0, nConsulta = 0;
@@ -798,6 +819,59 @@ TEST_F(EnvioGuardado, ContingenciaRecusadaMostraARejeicaoELiberaANF)
     DefinePonteNF(nullptr);
 }
 
+// A SEFAZ recusa o pedido, e não a nota: a resposta do lote vem sem o
+// protocolo dela (consumo indevido, certificado do transmissor). A nota da
+// contingência (o DANFCe dela está com o consumidor) segue na fila com a
+// mesma versão, e sai como está quando a SEFAZ a aceita.
+TEST_F(EnvioGuardado, ContingenciaComOPedidoRecusadoSegueNaFila)
+{
+    RegistraPonteNF();
+    const int id = NFCe();
+    TRetornoNF r;
+    ASSERT_TRUE(dox->EmiteContingenciaNF(id, r)) << r.xMotivo.toStdString();
+    TEnvioNF v;
+    ASSERT_TRUE(NovoNFEnvioModel()->emContingencia(id, v));
+
+    const struct {
+        int cStat;
+        const char* motivo;
+    } recusas[] = {{656, "Rejeição: Consumo Indevido"}, {280, "Rejeição: Certificado Transmissor inválido"}};
+    TEnvioContingencia envio;
+    for (const auto& c : recusas) {
+        SCOPED_TRACE(c.cStat);
+        {
+            std::lock_guard<std::mutex> g(sefaz.trava);
+            sefaz.envios = {sefaz.Lote(c.cStat, QString::fromUtf8(c.motivo))};
+        }
+        const int enviosAntes = Envios();
+        const TRodadaContingencia rodada = envio.Rodada();
+        EXPECT_GT(Envios(), enviosAntes) << "a rodada não mandou a nota";
+        EXPECT_EQ(rodada.Recusadas, 0);
+        EXPECT_EQ(rodada.SemComunicacao, 1);
+        const auto versoes = NovoNFEnvioModel()->daNF(id);
+        ASSERT_EQ(versoes.size(), 1u);
+        EXPECT_EQ(versoes.back().Resultado, reContingencia);
+        EXPECT_EQ(versoes.back().XML, v.XML);
+        EXPECT_EQ(NFsAguardandoTransmissao(), std::vector<int>{id});
+        const auto nf = Linha(id);
+        EXPECT_EQ(nf->GetSITUACAO(), 3);
+        EXPECT_TRUE(nf->GetXMOTIVO().contains(QStringLiteral("CONTINGÊNCIA"))) << nf->GetXMOTIVO().toStdString();
+        EXPECT_TRUE(nf->GetXMOTIVO().contains(QString::number(c.cStat))) << nf->GetXMOTIVO().toStdString();
+        EXPECT_FALSE(NFEmEdicao(id));
+    }
+
+    {
+        std::lock_guard<std::mutex> g(sefaz.trava);
+        sefaz.envios = {[this] { return Recebe(); }};
+    }
+    EXPECT_EQ(envio.Rodada().Autorizadas, 1);
+    EXPECT_EQ(Linha(id)->GetSITUACAO(), 2);
+    EXPECT_EQ(SoONFe(Linha(id)->GetXML()), SoONFe(v.XML));
+    EXPECT_TRUE(NFsAguardandoTransmissao().empty());
+    ConfereComAAutorizadora();
+    DefinePonteNF(nullptr);
+}
+
 // A SEFAZ lê o pedido da nota da contingência e não responde, e a consulta
 // diz que não a tem (217): é falta de comunicação, não recusa. A nota (o
 // documento do DANFCe entregue) segue na fila da transmissão com a mesma
@@ -918,6 +992,181 @@ TEST_F(EnvioGuardado, NFQueFicouTransmitindoVaiDeNovoComOMesmoTexto)
         EXPECT_EQ(DigestDoXML(nf->GetXML()), pendente.Digest);
     }
     ConfereComAAutorizadora();
+    Dox.reset();
+    DefinePonteNF(nullptr);
+}
+
+// A nota da contingência saiu e ficou sem resposta, e a consulta também: o
+// Consultar que ouve da SEFAZ que não a tem (217) diz que a transmissão já foi
+// tentada e não chegou, não que ela "ainda não foi transmitida".
+TEST_F(EnvioGuardado, ConsultarDaContingenciaJaTentadaDizQueElaNaoChegou)
+{
+    RegistraPonteNF();
+    IniciaDox();
+    const int id = NFCe();
+    TRetornoNF r;
+    ASSERT_TRUE(dox->EmiteContingenciaNF(id, r)) << r.xMotivo.toStdString();
+    Roteiro({TEnvio::PerdeSemGuardar}, {TConsulta::Perde});
+    EXPECT_EQ(TEnvioContingencia().Rodada().SemComunicacao, 1);
+
+    Roteiro({TEnvio::Responde}, {TConsulta::NegaQueTem});
+    dialogos.Limpa();
+    EXPECT_TRUE(NovoNFController()->Consulta(id));
+    const QString texto = dialogos.Mensagens().join('|');
+    EXPECT_TRUE(texto.contains(QStringLiteral("já tentou transmiti-la"))) << texto.toStdString();
+    EXPECT_FALSE(texto.contains(QStringLiteral("ainda não foi transmitida"))) << texto.toStdString();
+    EXPECT_TRUE(NFEmContingencia(id));
+    Dox.reset();
+    DefinePonteNF(nullptr);
+}
+
+// O programa parou no meio do envio de uma NFC-e (a SEFAZ não a recebeu) e
+// voltou mais de 5 minutos depois: a SEFAZ recusa a versão guardada pela hora
+// de emissão atrasada (704). A recusa é final para aqueles bytes: o mesmo
+// número, com a mesma chave, sai de novo na hora, assinado com a hora de
+// agora, e a nota termina autorizada sem outra ação do usuário.
+TEST_F(EnvioGuardado, NFCeRetomadaTardeSaiAssinadaDeNovoComAHoraDeAgora)
+{
+    RegistraPonteNF();
+    IniciaDox();
+    Roteiro({TEnvio::PerdeSemGuardar}, {TConsulta::Perde});
+    const int id = NFCe();
+    TRetornoNF r;
+    EXPECT_FALSE(dox->TransmiteNF(id, r));
+    TEnvioNF pendente;
+    ASSERT_TRUE(NovoNFEnvioModel()->pendente(id, pendente));
+    // A parada no meio do envio; a volta é 11 minutos depois (a posse vencida
+    // no banco, e a nota velha para a SEFAZ).
+    banco.Executa(QStringLiteral("UPDATE NF SET SITUACAO = 1 WHERE ID = %1").arg(id));
+    banco.Executa(QStringLiteral("UPDATE NF_ENVIOS SET TENTATIVA = DATEADD(-%1 SECOND TO CURRENT_TIMESTAMP), "
+                                 "REGISTRO = DATEADD(-%1 SECOND TO CURRENT_TIMESTAMP) WHERE ID_NF = %2")
+                      .arg(PrazoPosseContingenciaSegundos + 60)
+                      .arg(id));
+    // A hora de emissão tem a precisão do segundo: a versão nova precisa de
+    // um segundo seguinte ao da guardada para ser outra.
+    const QDateTime emitida = QDateTime::fromString(Tag(pendente.XML, QStringLiteral("dhEmi")), Qt::ISODate);
+    ASSERT_TRUE(emitida.isValid()) << pendente.XML.left(300).toStdString();
+    const QDateTime salto = emitida.addSecs(1);
+    for (int i = 0; i < 40 && QDateTime::currentDateTimeUtc() <= salto; ++i) QThread::msleep(50);
+    {
+        std::lock_guard<std::mutex> g(sefaz.trava);
+        saltoEm = salto;
+        saltoDoRelogio = PrazoPosseContingenciaSegundos + 60;
+    }
+    Roteiro({TEnvio::Responde}, {TConsulta::Responde});
+
+    dialogos.Limpa();
+    EXPECT_TRUE(NovoNFController()->Transmite(id)) << dialogos.Mensagens().join('|').toStdString();
+    const auto versoes = NovoNFEnvioModel()->daNF(id);
+    ASSERT_EQ(versoes.size(), 2u);
+    EXPECT_EQ(versoes[0].ID, pendente.ID);
+    EXPECT_EQ(versoes[0].Resultado, reRecusado);
+    EXPECT_EQ(versoes[0].CStat, 704);
+    EXPECT_EQ(versoes[1].Resultado, reAutorizado);
+    EXPECT_EQ(versoes[1].Chave, pendente.Chave);
+    EXPECT_NE(versoes[1].Digest, pendente.Digest);
+    EXPECT_GT(QDateTime::fromString(Tag(versoes[1].XML, QStringLiteral("dhEmi")), Qt::ISODate), emitida);
+    const auto nf = Linha(id);
+    EXPECT_EQ(nf->GetSITUACAO(), 2);
+    EXPECT_EQ(DigestDoXML(nf->GetXML()), versoes[1].Digest);
+    ConfereComAAutorizadora();
+    Dox.reset();
+    DefinePonteNF(nullptr);
+}
+
+// O programa parou no meio do envio de uma NFC-e no caixa (a SEFAZ não a
+// recebeu, e a marca do DANFCe a entregar ficou nesta estação) e voltou mais
+// de 5 minutos depois, ainda dentro do prazo da posse. A posse é de um
+// processo desta estação que já não existe: a partida retoma o envio na hora;
+// a SEFAZ recusa a hora atrasada (704), a nota sai assinada de novo com a
+// mesma chave e é autorizada, e o DANFCe sai para o consumidor. A posse viva
+// de outra estação, não: nada sai, e a mensagem diz a hora da retomada.
+TEST_F(EnvioGuardado, PartidaRetomaNaHoraOEnvioQueParouNestaEstacao)
+{
+    RegistraPonteNF();
+    IniciaDox();
+    int visualizados = 0;
+    TDFeReportFortes::VisualizadorImpressao = [&visualizados](const TRelatorioPreparado&) { ++visualizados; };
+    // Um processo que já terminou: o número dele não é de ninguém.
+    QProcess parado;
+    parado.start(QStringLiteral("true"), QStringList());
+    ASSERT_TRUE(parado.waitForStarted());
+    const qint64 pidParado = parado.processId();
+    ASSERT_TRUE(parado.waitForFinished());
+
+    struct TCaso {
+        const char* nome;
+        QString posse;
+        bool retomada;
+    };
+    const TCaso casos[] = {
+        {"processo desta estação que parou", QSysInfo::machineHostName() + QStringLiteral("/%1").arg(pidParado), true},
+        {"outra estação enviando", QStringLiteral("OUTRA-ESTACAO/%1").arg(pidParado), false},
+    };
+    for (const TCaso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        Roteiro({TEnvio::PerdeSemGuardar}, {TConsulta::Perde});
+        {
+            std::lock_guard<std::mutex> g(sefaz.trava);
+            saltoEm = QDateTime();
+        }
+        const int id = NFCe();
+        TRetornoNF r;
+        EXPECT_FALSE(dox->TransmiteNF(id, r));
+        TEnvioNF pendente;
+        ASSERT_TRUE(NovoNFEnvioModel()->pendente(id, pendente));
+        // A parada no meio do envio: a NF em "transmitindo" com a posse viva.
+        banco.Executa(QStringLiteral("UPDATE NF SET SITUACAO = 1 WHERE ID = %1").arg(id));
+        banco.Executa(QStringLiteral("UPDATE NF_ENVIOS SET TENTATIVA = CURRENT_TIMESTAMP, POSSE = '%1' WHERE ID_NF = %2")
+                          .arg(c.posse)
+                          .arg(id));
+        const QString marcas = QDir(PastaPrograma()).filePath(QStringLiteral("Documentos/DANFCe/a-entregar"));
+        ASSERT_TRUE(QDir().mkpath(marcas));
+        {
+            QFile marca(QDir(marcas).filePath(QString::number(id)));
+            ASSERT_TRUE(marca.open(QIODevice::WriteOnly));
+        }
+        // A volta, minutos depois: a SEFAZ acha a nota velha.
+        const QDateTime emitida = QDateTime::fromString(Tag(pendente.XML, QStringLiteral("dhEmi")), Qt::ISODate);
+        ASSERT_TRUE(emitida.isValid());
+        const QDateTime salto = emitida.addSecs(1);
+        for (int i = 0; i < 40 && QDateTime::currentDateTimeUtc() <= salto; ++i) QThread::msleep(50);
+        {
+            std::lock_guard<std::mutex> g(sefaz.trava);
+            saltoEm = salto;
+            saltoDoRelogio = 6 * 60;
+        }
+        Roteiro({TEnvio::Responde}, {TConsulta::Responde});
+        const int enviosAntes = Envios();
+        visualizados = 0;
+        dialogos.Limpa();
+
+        RetomaVendasInterrompidasNFCe(1);
+
+        const QString ditos = dialogos.Mensagens().join('|');
+        const auto versoes = NovoNFEnvioModel()->daNF(id);
+        if (!c.retomada) {
+            EXPECT_EQ(Envios(), enviosAntes);
+            EXPECT_EQ(Linha(id)->GetSITUACAO(), 1);
+            EXPECT_EQ(versoes.size(), 1u);
+            EXPECT_TRUE(QRegularExpression(QStringLiteral("A partir das \\d\\d:\\d\\d, Transmitir a retoma"))
+                            .match(ditos)
+                            .hasMatch())
+                << ditos.toStdString();
+            continue;
+        }
+        ASSERT_EQ(versoes.size(), 2u) << ditos.toStdString();
+        EXPECT_EQ(versoes[0].ID, pendente.ID);
+        EXPECT_EQ(versoes[0].CStat, 704);
+        EXPECT_EQ(versoes[0].Resultado, reRecusado);
+        EXPECT_EQ(versoes[1].Resultado, reAutorizado);
+        EXPECT_EQ(versoes[1].Chave, pendente.Chave);
+        EXPECT_EQ(Linha(id)->GetSITUACAO(), 2);
+        EXPECT_EQ(visualizados, 1) << "o DANFCe da nota autorizada não saiu: " << ditos.toStdString();
+        EXPECT_FALSE(QFile::exists(QDir(marcas).filePath(QString::number(id))));
+    }
+    ConfereComAAutorizadora();
+    TDFeReportFortes::VisualizadorImpressao = nullptr;
     Dox.reset();
     DefinePonteNF(nullptr);
 }

@@ -191,6 +191,45 @@ TEST_F(MDFeTransmissao, EnvioSemDesfechoFicaTransmitindoComOQueFoiEnviado)
     EXPECT_EQ(EnviosDoDocumento(58, id).size(), 1u);
 }
 
+// O programa parou no meio do envio (a posse da tentativa segue viva no
+// banco). Dentro do prazo da posse, Transmitir não manda nada e diz a hora em
+// que a retomada vale, sem culpar outra estação; o Consultar que ouve 217 não
+// manda o usuário a um Transmitir que recusa. Vencida a posse, Transmitir
+// manda o mesmo documento.
+TEST_F(MDFeTransmissao, PosseVivaDizAHoraDaRetomadaNoTransmitirENoConsultar)
+{
+    const int id = MDFPronto();
+    sefaz.envios = {[] { return Perdida(); }};
+    sefaz.consulta = [] { return Perdida(); };
+    TRetornoMDF r;
+    EXPECT_FALSE(dox->TransmiteMDFe(id, r));
+    ASSERT_EQ(Linha(id)->GetSITUACAO(), smTransmitindo);
+    banco.Executa(QStringLiteral("UPDATE DOC_ENVIOS SET TENTATIVA = CURRENT_TIMESTAMP WHERE MODELO = 58 AND ID_DOC = %1")
+                      .arg(id));
+    const QRegularExpression hora(QStringLiteral("[Aa] partir das \\d\\d:\\d\\d, Transmitir"));
+
+    sefaz.consulta = nullptr; // 217
+    const int enviosAntes = Envios();
+    EXPECT_FALSE(dox->TransmiteMDFe(id, r));
+    EXPECT_EQ(Envios(), enviosAntes);
+    EXPECT_TRUE(hora.match(r.xMotivo).hasMatch()) << r.xMotivo.toStdString();
+    EXPECT_FALSE(r.xMotivo.contains(QStringLiteral("já está sendo transmitido em outra estação"))) << r.xMotivo.toStdString();
+
+    QString mensagem;
+    EXPECT_TRUE(dox->ConsultaMDFe(id, r, mensagem)) << mensagem.toStdString();
+    EXPECT_FALSE(mensagem.contains(QStringLiteral("Use Transmitir"))) << mensagem.toStdString();
+    EXPECT_TRUE(hora.match(mensagem).hasMatch()) << mensagem.toStdString();
+
+    banco.Executa(QStringLiteral("UPDATE DOC_ENVIOS SET TENTATIVA = DATEADD(-%1 SECOND TO CURRENT_TIMESTAMP) WHERE "
+                                 "MODELO = 58 AND ID_DOC = %2")
+                      .arg(PrazoPosseDocumentoSegundos + 60)
+                      .arg(id));
+    sefaz.envios = {sefaz.Autoriza()};
+    EXPECT_TRUE(dox->TransmiteMDFe(id, r)) << r.xMotivo.toStdString();
+    EXPECT_EQ(Envios(), enviosAntes + 1);
+    EXPECT_EQ(EnviosDoDocumento(58, id).size(), 1u);
+}
+
 TEST_F(MDFeTransmissao, SemRespostaDuasVezesEConsultaAutorizada)
 {
     const int id = MDFPronto();
