@@ -118,6 +118,18 @@ QString Abertura(const QString& elemento)
     return elemento.left(elemento.indexOf(QLatin1Char('>')) + 1);
 }
 
+// A resposta assinada dentro do invólucro sem a declaração repetida do
+// namespace do tipo (o invólucro já o declara): a forma canônica dela não
+// muda, e é como a SEFAZ a junta.
+QString NoInvolucro(const TTipo& t, QString resposta)
+{
+    const qsizetype fim = resposta.indexOf(QLatin1Char('>'));
+    const QString declaracao = QStringLiteral(" xmlns=\"%1\"").arg(Namespace(t));
+    const qsizetype p = resposta.left(fim).indexOf(declaracao);
+    if (p >= 0) resposta.remove(p, declaracao.size());
+    return resposta;
+}
+
 // O evento de cancelamento (sem assinatura) e a resposta da SEFAZ, como o
 // processado que a SEFAZ devolve.
 QString Evento(const TTipo& t, const QString& chave, const QString& cnpj)
@@ -313,18 +325,18 @@ TEST_F(AssinaturaDeFora, DocumentoSoPeloQueAAssinaturaCobreEPelaRespostaDesteDoc
         novo("resposta assinada por outra empresa da ICP-Brasil",
              [&](const TPartes& p) {
                  const QString doc = autoassinado(p);
-                 return Monta(t, p, doc + assina(Protocolo(t, p, p.chave, DigestDe(doc)), t.pfxOutraEmpresa, true));
+                 return Monta(t, p, doc + NoInvolucro(t, assina(Protocolo(t, p, p.chave, DigestDe(doc)), t.pfxOutraEmpresa, true)));
              },
              QStringLiteral("a resposta não foi assinada por uma autorizadora (o certificado é de "));
         novo("resposta da autorizadora a outra chave",
              [&](const TPartes& p) {
                  const QString doc = autoassinado(p);
-                 return Monta(t, p, doc + assina(Protocolo(t, p, OutraChave(p.chave), DigestDe(doc)), autorizadora, true));
+                 return Monta(t, p, doc + NoInvolucro(t, assina(Protocolo(t, p, OutraChave(p.chave), DigestDe(doc)), autorizadora, true)));
              },
              QStringLiteral("a resposta da SEFAZ é de outro documento (chave "));
         novo("resposta da autorizadora a outra versão assinada",
              [&](const TPartes& p) {
-                 return Monta(t, p, autoassinado(p) + assina(Protocolo(t, p, p.chave, outraVersao), autorizadora, true));
+                 return Monta(t, p, autoassinado(p) + NoInvolucro(t, assina(Protocolo(t, p, p.chave, outraVersao), autorizadora, true)));
              },
              QStringLiteral("a resposta da SEFAZ é de outra versão assinada do documento (digVal ") + outraVersao);
         novo("resposta da autorizadora fora do lugar em que o leitor a lê",
@@ -332,20 +344,20 @@ TEST_F(AssinaturaDeFora, DocumentoSoPeloQueAAssinaturaCobreEPelaRespostaDesteDoc
                  const QString doc = autoassinado(p);
                  return Monta(t, p,
                               doc + QStringLiteral("<guardado>") +
-                                  assina(Protocolo(t, p, p.chave, DigestDe(doc)), autorizadora, true) +
+                                  NoInvolucro(t, assina(Protocolo(t, p, p.chave, DigestDe(doc)), autorizadora, true)) +
                                   QStringLiteral("</guardado>") + p.protocolo);
              },
              QStringLiteral("a resposta da SEFAZ no arquivo não vem assinada"));
         novo("resposta da autorizadora na forma usual (namespace padrão)",
              [&](const TPartes& p) {
                  const QString doc = autoassinado(p);
-                 return Monta(t, p, doc + assina(Protocolo(t, p, p.chave, DigestDe(doc)), autorizadora));
+                 return Monta(t, p, doc + NoInvolucro(t, assina(Protocolo(t, p, p.chave, DigestDe(doc)), autorizadora)));
              },
              {});
         novo("resposta da autorizadora com o prefixo ds:",
              [&](const TPartes& p) {
                  const QString doc = autoassinado(p);
-                 return Monta(t, p, doc + assina(Protocolo(t, p, p.chave, DigestDe(doc)), autorizadora, true));
+                 return Monta(t, p, doc + NoInvolucro(t, assina(Protocolo(t, p, p.chave, DigestDe(doc)), autorizadora, true)));
              },
              {});
 
@@ -409,20 +421,20 @@ TEST_F(AssinaturaDeFora, CancelamentoSoPeloQueAAssinaturaCobreEPelaRespostaDeAut
             {"resposta assinada por outra empresa da ICP-Brasil",
              [&](const QString& chave) {
                  return ProcEvento(t, assina(Evento(t, chave, t.cnpj), propria) +
-                                          assina(RespostaEvento(t, chave), t.pfxOutraEmpresa, true));
+                                          NoInvolucro(t, assina(RespostaEvento(t, chave), t.pfxOutraEmpresa, true)));
              },
              QStringLiteral("a resposta não foi assinada por uma autorizadora (o certificado é de ")},
             {"resposta da autorizadora fora do lugar em que o leitor a lê",
              [&](const QString& chave) {
                  return ProcEvento(t, assina(Evento(t, chave, t.cnpj), propria) + QStringLiteral("<guardado>") +
-                                          assina(RespostaEvento(t, chave), autorizadora, true) +
+                                          NoInvolucro(t, assina(RespostaEvento(t, chave), autorizadora, true)) +
                                           QStringLiteral("</guardado>") + RespostaEvento(t, chave));
              },
              QStringLiteral("a resposta da SEFAZ no arquivo não vem assinada")},
             {"resposta da autorizadora na forma usual (namespace padrão)",
              [&](const QString& chave) {
                  return ProcEvento(t, assina(Evento(t, chave, t.cnpj), propria) +
-                                          assina(RespostaEvento(t, chave), autorizadora));
+                                          NoInvolucro(t, assina(RespostaEvento(t, chave), autorizadora)));
              },
              {}},
         };
