@@ -16,6 +16,7 @@
 #include <openssl/pem.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
+#include <openssl/x509v3.h>
 #include <openssl/x509_vfy.h>
 
 #include <dirent.h>
@@ -941,4 +942,37 @@ QString ConfereCadeiaAssinante(const QString& derBase64, const QString& arquivoC
     if (loja) X509_STORE_free(loja);
     X509_free(certificado);
     return erro;
+}
+
+QStringList NomesDoServidorDoCertificado(const QString& derBase64)
+{
+    const QByteArray der = QByteArray::fromBase64(derBase64.trimmed().toLatin1());
+    if (der.isEmpty()) return {};
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(der.constData());
+    X509* certificado = d2i_X509(nullptr, &p, static_cast<long>(der.size()));
+    if (!certificado) {
+        ERR_clear_error();
+        return {};
+    }
+    QStringList nomes;
+    auto acrescenta = [&nomes](const ASN1_STRING* texto) {
+        if (!texto) return;
+        unsigned char* utf8 = nullptr;
+        const int tam = ASN1_STRING_to_UTF8(&utf8, texto);
+        if (tam > 0 && utf8) nomes << QString::fromUtf8(reinterpret_cast<const char*>(utf8), tam).trimmed().toLower();
+        if (utf8) OPENSSL_free(utf8);
+    };
+    const X509_NAME* titular = X509_get_subject_name(certificado);
+    for (int i = -1; (i = X509_NAME_get_index_by_NID(titular, NID_commonName, i)) >= 0;)
+        acrescenta(X509_NAME_ENTRY_get_data(X509_NAME_get_entry(titular, i)));
+    auto* alternativos =
+        static_cast<GENERAL_NAMES*>(X509_get_ext_d2i(certificado, NID_subject_alt_name, nullptr, nullptr));
+    for (int i = 0; alternativos && i < sk_GENERAL_NAME_num(alternativos); ++i) {
+        const GENERAL_NAME* g = sk_GENERAL_NAME_value(alternativos, i);
+        if (g->type == GEN_DNS) acrescenta(g->d.dNSName);
+    }
+    if (alternativos) GENERAL_NAMES_free(alternativos);
+    X509_free(certificado);
+    ERR_clear_error();
+    return nomes;
 }

@@ -19,6 +19,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <QStringList>
 
 typedef void CURL;
 typedef void CURLM;
@@ -32,6 +33,11 @@ typedef struct x509_st X509;
 // A validade no tempo não conta: o documento foi assinado quando o
 // certificado valia. Devolve "" quando chega; senão, o motivo.
 QString ConfereCadeiaAssinante(const QString& derBase64, const QString& arquivoCA);
+
+// Os nomes de servidor de um certificado (DER em Base64): o nome comum (CN)
+// do titular e os nomes DNS do nome alternativo, em minúsculas; vazio quando
+// o certificado não pôde ser lido.
+QStringList NomesDoServidorDoCertificado(const QString& derBase64);
 
 class TDFeHttpOpenSSL : public TDFeSSLHttpClass {
 public:

@@ -118,18 +118,6 @@ xmlNode* LocalizarNode(xmlNode* inicio, const QByteArray& nome, const QByteArray
     return nullptr;
 }
 
-// Igual, sem diferenciar maiúsculas no nome local (prefixo ignorado).
-xmlNode* LocalizarSemCaixa(xmlNode* inicio, const char* nome)
-{
-    if (!inicio) return nullptr;
-    for (xmlNode* n = inicio->children; n; n = n->next) {
-        if (n->type != XML_ELEMENT_NODE) continue;
-        if (xmlStrcasecmp(n->name, X(nome)) == 0) return n;
-        if (xmlNode* r = LocalizarSemCaixa(n, nome)) return r;
-    }
-    return nullptr;
-}
-
 QByteArray Conteudo(xmlNode* n)
 {
     if (!n) return {};
@@ -166,6 +154,184 @@ xmlNode* LocalizarSignature(xmlDoc* doc, const QString& infElement)
     while (ultimo && ultimo->type != XML_ELEMENT_NODE) ultimo = ultimo->prev;
     if (Casa(ultimo, nome, ns)) return ultimo;
     return nullptr;
+}
+
+// --- o elemento assinado de um XML de fora
+//
+// A assinatura só vale para o que ela cobre: a referência nomeia um elemento
+// pelo Id, e esse elemento precisa ser o único do arquivo com esse Id e o
+// mesmo que o leitor do documento lê (o filho da raiz, ou o filho do
+// documento que vem logo abaixo do invólucro processado). Uma cópia assinada
+// guardada em outro lugar do arquivo não cobre o que o leitor lê.
+
+// Os filhos elementos de "pai" com o nome local dado.
+std::vector<xmlNode*> FilhosComNome(xmlNode* pai, const QByteArray& nome)
+{
+    std::vector<xmlNode*> r;
+    if (!pai) return r;
+    for (xmlNode* n = pai->children; n; n = n->next)
+        if (Casa(n, nome, {})) r.push_back(n);
+    return r;
+}
+
+QString NomeDoNo(const xmlNode* n)
+{
+    return n && n->name ? QString::fromUtf8(reinterpret_cast<const char*>(n->name)) : QString();
+}
+
+// O único filho com o nome local; nullptr sem ele (erro vazio) ou com mais
+// de um (erro com o motivo).
+xmlNode* FilhoUnico(xmlNode* pai, const QByteArray& nome, QString& erro)
+{
+    const std::vector<xmlNode*> filhos = FilhosComNome(pai, nome);
+    if (filhos.size() > 1) {
+        erro = QStringLiteral("Erro: o elemento <%1> traz mais de um <%2>")
+                   .arg(NomeDoNo(pai), QString::fromUtf8(nome));
+        return nullptr;
+    }
+    return filhos.empty() ? nullptr : filhos.front();
+}
+
+// O elemento que o leitor lê. infElement é um nome ("infNFe": o filho da
+// raiz, ou o filho do primeiro elemento abaixo dela quando a raiz é o
+// invólucro) ou um caminho de nomes locais a partir da raiz
+// ("nfeProc/protNFe/infProt"), em que cada passo é o único filho com o nome.
+xmlNode* ElementoDoLeitor(xmlDoc* doc, const QString& infElement, QString& erro)
+{
+    erro.clear();
+    xmlNode* raiz = xmlDocGetRootElement(doc);
+    if (!raiz) {
+        erro = QStringLiteral("Erro: Falha ao localizar o nó Raiz");
+        return nullptr;
+    }
+    auto naoAchou = [&erro, &infElement] {
+        if (erro.isEmpty())
+            erro = QStringLiteral("Erro: o elemento assinado <%1> não está onde o leitor do documento o lê")
+                       .arg(infElement);
+        return nullptr;
+    };
+    if (infElement.contains(QLatin1Char('/'))) {
+        const QStringList passos = infElement.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+        if (passos.isEmpty() || !Casa(raiz, ParteLocal(passos.first()), {})) return naoAchou();
+        xmlNode* no = raiz;
+        for (qsizetype i = 1; i < passos.size() && no; ++i) no = FilhoUnico(no, ParteLocal(passos.at(i)), erro);
+        return no ? no : naoAchou();
+    }
+    const QByteArray local = ParteLocal(infElement);
+    if (Casa(raiz, local, {})) return raiz;
+    if (xmlNode* filho = FilhoUnico(raiz, local, erro)) return filho;
+    if (!erro.isEmpty()) return nullptr;
+    // o documento no invólucro: o primeiro elemento abaixo da raiz, sem outro
+    // de mesmo nome ao lado
+    xmlNode* documento = raiz->children;
+    while (documento && documento->type != XML_ELEMENT_NODE) documento = documento->next;
+    if (!documento || !FilhoUnico(raiz, documento->name ? QByteArray(reinterpret_cast<const char*>(documento->name))
+                                                       : QByteArray(),
+                                  erro))
+        return naoAchou();
+    xmlNode* no = FilhoUnico(documento, local, erro);
+    return no ? no : naoAchou();
+}
+
+// A assinatura do elemento que o leitor lê: a que está ao lado dele (uma só),
+// senão a que é o último filho da raiz.
+xmlNode* AssinaturaDoElemento(xmlDoc* doc, xmlNode* assinado, QString& erro)
+{
+    const QByteArray nome("Signature"), ns(NS_DSIG);
+    std::vector<xmlNode*> aoLado;
+    if (assinado && assinado->parent && assinado->parent->type == XML_ELEMENT_NODE)
+        for (xmlNode* n = assinado->parent->children; n; n = n->next)
+            if (Casa(n, nome, ns)) aoLado.push_back(n);
+    if (aoLado.size() > 1) {
+        erro = QStringLiteral("Erro: o elemento <%1> traz mais de uma assinatura").arg(NomeDoNo(assinado->parent));
+        return nullptr;
+    }
+    if (aoLado.size() == 1) return aoLado.front();
+    xmlNode* ultimo = xmlDocGetRootElement(doc) ? xmlDocGetRootElement(doc)->last : nullptr;
+    while (ultimo && ultimo->type != XML_ELEMENT_NODE) ultimo = ultimo->prev;
+    if (Casa(ultimo, nome, ns)) return ultimo;
+    erro = QStringLiteral("Erro: Falha ao localizar o nó de Assinatura");
+    return nullptr;
+}
+
+// O primeiro filho elemento com o nome local no namespace da assinatura.
+xmlNode* FilhoDSig(xmlNode* pai, const char* nome)
+{
+    if (!pai) return nullptr;
+    for (xmlNode* n = pai->children; n; n = n->next)
+        if (Casa(n, QByteArray(nome), QByteArray(NS_DSIG))) return n;
+    return nullptr;
+}
+
+// Quantos elementos do documento têm o Id (atributo Id, ID ou id) dado.
+int ElementosComId(xmlNode* inicio, const QByteArray& id)
+{
+    int total = 0;
+    for (xmlNode* n = inicio; n; n = n->next) {
+        if (n->type != XML_ELEMENT_NODE) continue;
+        for (xmlAttr* a = n->properties; a; a = a->next) {
+            if (a->ns || !a->name || xmlStrcasecmp(a->name, X("Id")) != 0) continue;
+            xmlChar* v = xmlNodeListGetString(n->doc, a->children, 1);
+            if (v && xmlStrEqual(v, X(id))) ++total;
+            if (v) xmlFree(v);
+        }
+        total += ElementosComId(n->children, id);
+    }
+    return total;
+}
+
+// As partes de uma assinatura conferida: o elemento assinado que o leitor
+// lê, a assinatura dele e a referência (vazia: o documento inteiro).
+struct TAssinaturaDoLeitor {
+    xmlNode* assinado = nullptr;
+    xmlNode* assinatura = nullptr;
+    xmlNode* signedInfo = nullptr;
+    QByteArray uri;
+    QString erro;
+};
+
+TAssinaturaDoLeitor LocalizarAssinaturaDoLeitor(xmlDoc* doc, const QString& infElement)
+{
+    TAssinaturaDoLeitor r;
+    r.assinado = ElementoDoLeitor(doc, infElement, r.erro);
+    if (!r.assinado) return r;
+    r.assinatura = AssinaturaDoElemento(doc, r.assinado, r.erro);
+    if (!r.assinatura) return r;
+    r.signedInfo = FilhoDSig(r.assinatura, "SignedInfo");
+    std::vector<xmlNode*> referencias;
+    for (xmlNode* n = r.signedInfo ? r.signedInfo->children : nullptr; n; n = n->next)
+        if (Casa(n, "Reference", NS_DSIG)) referencias.push_back(n);
+    if (referencias.size() != 1) {
+        r.erro = QStringLiteral("Erro: a assinatura deve trazer uma referência, e traz %1").arg(referencias.size());
+        r.assinatura = nullptr;
+        return r;
+    }
+    if (xmlChar* u = xmlGetProp(referencias.front(), X("URI"))) {
+        r.uri = QByteArray(reinterpret_cast<const char*>(u));
+        xmlFree(u);
+    }
+    if (r.uri.isEmpty()) return r;
+    const QString lido = NomeDoNo(r.assinado);
+    if (!r.uri.startsWith('#') || r.uri.size() < 2) {
+        r.erro = QStringLiteral("Erro: a referência da assinatura (%1) não é um elemento do arquivo")
+                     .arg(Aspas(QString::fromUtf8(r.uri)));
+        r.assinatura = nullptr;
+        return r;
+    }
+    const QByteArray id = r.uri.mid(1);
+    xmlChar* proprio = xmlGetNoNsProp(r.assinado, X("Id"));
+    const bool doLido = proprio && xmlStrEqual(proprio, X(id));
+    if (proprio) xmlFree(proprio);
+    const int comId = ElementosComId(xmlDocGetRootElement(doc), id);
+    if (!doLido) {
+        r.erro = QStringLiteral("Erro: a assinatura se refere a %1, que não é o elemento <%2> lido do arquivo")
+                     .arg(Aspas(QString::fromUtf8(r.uri)), lido);
+        r.assinatura = nullptr;
+    } else if (comId != 1) {
+        r.erro = QStringLiteral("Erro: o arquivo traz %1 elementos com o Id %2").arg(comId).arg(Aspas(QString::fromUtf8(id)));
+        r.assinatura = nullptr;
+    }
+    return r;
 }
 
 int GravaEmQByteArray(void* destino, const char* dados, int tam)
@@ -730,33 +896,36 @@ bool TDFeSSLXmlSignLibXml2::ValidarAssinatura(const QString& ConteudoXML, QStrin
     }
     QString sigNode = SignatureNode, selNs = SelectionNamespaces;
     VerificarValoresPadrao(sigNode, selNs);
-    xmlNode* assinatura = LocalizarSignature(doc.get(), infElement);
-    if (!assinatura) {
-        MsgErro = QStringLiteral("Erro: Falha ao localizar o nó de Assinatura");
+    // O elemento que o leitor lê, a assinatura dele e a referência a ele; a
+    // conferência é feita no próprio documento, sem copiar o elemento.
+    const TAssinaturaDoLeitor partes = LocalizarAssinaturaDoLeitor(doc.get(), infElement);
+    if (!partes.assinatura) {
+        MsgErro = partes.erro;
+        return false;
+    }
+    xmlNode* assinatura = partes.assinatura;
+    xmlNode* signedInfo = partes.signedInfo;
+    if (!signedInfo) {
+        MsgErro = QStringLiteral("Node SignedInfo não encontrado");
         return false;
     }
 
     const QString textoAssinatura = QString::fromUtf8(SerializarNo(assinatura));
-    xmlNode* reference = LocalizarSemCaixa(assinatura, "Reference");
-    QByteArray uri;
-    if (reference) {
-        xmlChar* u = xmlGetProp(reference, X("URI"));
-        if (u) {
-            uri = QByteArray(reinterpret_cast<const char*>(u));
-            xmlFree(u);
-        }
-    }
-    const QByteArray digestValue = QByteArray::fromBase64(Conteudo(LocalizarSemCaixa(assinatura, "DigestValue")).trimmed());
+    const QByteArray digestValue = QByteArray::fromBase64(
+        Conteudo(FilhoDSig(FilhoDSig(signedInfo, "Reference"), "DigestValue")).trimmed());
     const TSSLDgst dgst = ObterDigestDoXML(textoAssinatura);
     const TSSLC14NMode modo = FpDFeSSL->SSLC14NMode();
 
     QByteArray canonico;
-    if (!uri.isEmpty()) {
-        canonico = CanonizarElemento(doc.get(), infElement, modo);
+    if (!partes.uri.isEmpty()) {
+        canonico = CanonizarNode(doc.get(), partes.assinado, modo);
     } else {
+        xmlNode* pai = assinatura->parent;
+        xmlNode* seguinte = assinatura->next;
         xmlUnlinkNode(assinatura);
         canonico = CanonizarNode(doc.get(), nullptr, modo);
-        xmlAddChild(raiz, assinatura);
+        if (seguinte) xmlAddPrevSibling(seguinte, assinatura);
+        else xmlAddChild(pai, assinatura);
     }
 
     if (digestValue.isEmpty() || !FpDFeSSL->ValidarHash(canonico, dgst, digestValue, false)) {
@@ -764,13 +933,11 @@ bool TDFeSSLXmlSignLibXml2::ValidarAssinatura(const QString& ConteudoXML, QStrin
         return false;
     }
 
-    FpDFeSSL->CarregarCertificadoPublico(Conteudo(LocalizarSemCaixa(assinatura, "X509Certificate")).trimmed());
-    // SignedInfo da mesma assinatura cujo digest foi conferido.
-    xmlNode* signedInfo = LocalizarSemCaixa(assinatura, "SignedInfo");
-    if (!signedInfo) throw EDoxDFeException(QStringLiteral("Node SignedInfo não encontrado"));
+    FpDFeSSL->CarregarCertificadoPublico(
+        Conteudo(FilhoDSig(FilhoDSig(FilhoDSig(assinatura, "KeyInfo"), "X509Data"), "X509Certificate")).trimmed());
+    // SignedInfo da mesma assinatura cujo digest foi conferido, no seu lugar.
     const QByteArray canonicoSI = CanonizarNode(doc.get(), signedInfo, modo);
-    const QByteArray signatureValue =
-        QByteArray::fromBase64(Conteudo(LocalizarSemCaixa(assinatura, "SignatureValue")).trimmed());
+    const QByteArray signatureValue = QByteArray::fromBase64(Conteudo(FilhoDSig(assinatura, "SignatureValue")).trimmed());
     if (signatureValue.isEmpty()) return false;
     return FpDFeSSL->ValidarHash(canonicoSI, dgst, signatureValue, true);
 }
@@ -780,9 +947,10 @@ QString TDFeSSLXmlSignLibXml2::CertificadoDaAssinatura(const QString& ConteudoXM
     Iniciar();
     DocPtr doc = Ler(ConteudoXML.toUtf8());
     if (!doc) return {};
-    xmlNode* assinatura = LocalizarSignature(doc.get(), infElement);
-    if (!assinatura) return {};
-    return QString::fromLatin1(Conteudo(LocalizarSemCaixa(assinatura, "X509Certificate")).trimmed());
+    const TAssinaturaDoLeitor partes = LocalizarAssinaturaDoLeitor(doc.get(), infElement);
+    if (!partes.assinatura) return {};
+    return QString::fromLatin1(
+        Conteudo(FilhoDSig(FilhoDSig(FilhoDSig(partes.assinatura, "KeyInfo"), "X509Data"), "X509Certificate")).trimmed());
 }
 
 QString TDFeSSLXmlSignLibXml2::ExtrairElemento(const QString& ConteudoXML, const QString& elemento, const QString& depois)

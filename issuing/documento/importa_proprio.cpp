@@ -7,12 +7,18 @@
 #include "fiscal/engine/DoxDFeXsLibXml2.h"
 #include "platform/PastaPrograma.h"
 #include "fiscal/engine/DoxXmlDocument.h"
+#include "fiscal/cte/DoxCTeServicos.h"
+#include "fiscal/mdfe/DoxMDFeServicos.h"
+#include "fiscal/nfe/DoxNFeServicos.h"
 
 #include <QFileInfo>
 #include <QHash>
+#include <QRegularExpression>
+#include <QSet>
 #include <QStringList>
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <exception>
 
 namespace documento {
@@ -91,6 +97,29 @@ TLeitura Le(const QString& xml)
     }
     l.Ok = !r.hasError() && !l.Raiz.isEmpty();
     return l;
+}
+
+// O caminho (nomes locais a partir da raiz) do elemento com o Id do
+// documento, onde o leitor do documento o lê: abaixo do documento que vem
+// logo abaixo do invólucro processado, ou abaixo da raiz quando o arquivo é
+// o documento sozinho. A assinatura conferida é a desse elemento.
+QString CaminhoDoDocumento(const TLeitura& l, const TNomes& n)
+{
+    static const QHash<QString, QString> documentoDoInvolucro{
+        {QStringLiteral("nfeProc"), QStringLiteral("NFe")},     {QStringLiteral("procNFe"), QStringLiteral("NFe")},
+        {QStringLiteral("cteProc"), QStringLiteral("CTe")},     {QStringLiteral("procCTe"), QStringLiteral("CTe")},
+        {QStringLiteral("cteOSProc"), QStringLiteral("CTeOS")}, {QStringLiteral("procCTeOS"), QStringLiteral("CTeOS")},
+        {QStringLiteral("mdfeProc"), QStringLiteral("MDFe")},   {QStringLiteral("MDFeProc"), QStringLiteral("MDFe")},
+    };
+    const QString documento = documentoDoInvolucro.value(l.Raiz);
+    if (!documento.isEmpty()) return l.Raiz + QLatin1Char('/') + documento + QLatin1Char('/') + n.Inf;
+    return l.Raiz + QLatin1Char('/') + n.Inf;
+}
+
+// O caminho do protocolo que a SEFAZ junta ao documento processado.
+QString CaminhoDoProtocolo(const TLeitura& l, const TNomes& n)
+{
+    return l.Raiz + QLatin1Char('/') + n.Protocolo + QStringLiteral("/infProt");
 }
 
 int Inteiro(const QString& texto)
@@ -224,15 +253,68 @@ QString ConfereAssinante(const QString& xml, const QString& infElement, const QS
     }
 }
 
-// Vazio quando o arquivo traz a resposta da SEFAZ (o elemento resposta, com
-// infElement) assinada, com a assinatura conferida e o certificado da
-// ICP-Brasil; senão, o motivo.
-QString ConfereRespostaAssinada(const QString& xml, const QString& resposta, const QString& infElement)
+// --- a resposta da SEFAZ
+//
+// A resposta assinada (o protocolo do documento, a resposta ao evento) só
+// conta quando é a deste documento e de uma autorizadora: a que o leitor lê
+// (o único elemento no caminho dela), com a chave do documento e, no
+// protocolo, o digVal igual ao DigestValue da assinatura do próprio
+// documento; e assinada por um certificado da ICP-Brasil (ou das AC extras)
+// emitido para um dos servidores das autorizadoras que o programa traz nas
+// suas tabelas de serviços. Um certificado de empresa qualquer da ICP-Brasil
+// não é de autorizadora: só ela tem certificado com o nome desses servidores.
+
+// Os servidores das autorizadoras nas tabelas de serviços (NF-e, NFC-e,
+// CT-e e MDF-e), em minúsculas.
+const QSet<QString>& ServidoresDasAutorizadoras()
 {
-    const QString trecho = TDFeSSLXmlSignLibXml2::ExtrairElemento(xml, resposta);
-    if (trecho.isEmpty() || !trecho.contains(QLatin1String("SignatureValue")))
+    static const QSet<QString> servidores = [] {
+        QSet<QString> r;
+        static const QRegularExpression url(QStringLiteral("https?://([A-Za-z0-9.-]+)"));
+        for (const QByteArray& tabela : {DoxNFeServicosIni(), cte::DoxCTeServicosIni(), mdfe::DoxMDFeServicosIni()}) {
+            auto i = url.globalMatch(QString::fromUtf8(tabela));
+            while (i.hasNext()) r.insert(i.next().captured(1).toLower());
+        }
+        return r;
+    }();
+    return servidores;
+}
+
+// Um nome do certificado que é um servidor das autorizadoras (o curinga
+// "*.dominio" vale por um nível só, como na conexão segura).
+bool NomeDeAutorizadora(const QString& nome)
+{
+    const QSet<QString>& servidores = ServidoresDasAutorizadoras();
+    if (servidores.contains(nome)) return true;
+    if (!nome.startsWith(QLatin1String("*.")) || nome.count(QLatin1Char('.')) < 3) return false;
+    const QString dominio = nome.mid(1);
+    for (const QString& s : servidores)
+        if (s.endsWith(dominio) && !s.left(s.size() - dominio.size()).contains(QLatin1Char('.'))) return true;
+    return false;
+}
+
+// Vazio quando o arquivo traz, no caminho da resposta, a resposta da SEFAZ a
+// este documento (chave e, quando informado, o digest da assinatura dele)
+// assinada por uma autorizadora; senão, o motivo.
+QString ConfereRespostaAssinada(const QString& xml, const QString& caminho, const QString& tagChave,
+                                const QString& chave, const QString& digest)
+{
+    const TLeitura l = Le(xml);
+    const QString pai = caminho.section(QLatin1Char('/'), 0, -2);
+    if (!l.Valores.contains(pai + QStringLiteral("/Signature/SignatureValue")))
         return QStringLiteral("a resposta da SEFAZ no arquivo não vem assinada");
-    if (const QString erro = ConfereAssinaturaXML(trecho, infElement); !erro.isEmpty())
+    const QString chaveResposta = SoDigitos(l.Valor(caminho + QLatin1Char('/') + tagChave));
+    if (chaveResposta != chave)
+        return QStringLiteral("a resposta da SEFAZ é de outro documento (chave %1)")
+            .arg(chaveResposta.isEmpty() ? QStringLiteral("em branco") : chaveResposta);
+    if (!digest.isEmpty()) {
+        const QString digVal = l.Valor(caminho + QStringLiteral("/digVal"));
+        if (digVal != digest)
+            return QStringLiteral("a resposta da SEFAZ é de outra versão assinada do documento (digVal %1)")
+                .arg(digVal.isEmpty() ? QStringLiteral("em branco") : digVal);
+    }
+    // conferida no próprio arquivo, no lugar em que o leitor a lê
+    if (const QString erro = ConfereAssinaturaXML(xml, caminho); !erro.isEmpty())
         return QStringLiteral("a assinatura da resposta da SEFAZ não confere (%1)").arg(erro);
     try {
         TDFeSSL ssl;
@@ -240,23 +322,28 @@ QString ConfereRespostaAssinada(const QString& xml, const QString& resposta, con
         ssl.SetSSLXmlSignLib(TSSLXmlSignLib::xsLibXml2);
         auto* xs = dynamic_cast<TDFeSSLXmlSignLibXml2*>(ssl.SSLXmlSignClass());
         if (!xs) return QStringLiteral("a assinatura da resposta da SEFAZ não pôde ser conferida");
-        const QString certificado = xs->CertificadoDaAssinatura(trecho, infElement);
+        const QString certificado = xs->CertificadoDaAssinatura(xml, caminho);
         if (const QString erro = ConfereCadeiaAssinante(certificado, AutoridadesExtras()); !erro.isEmpty())
             return QStringLiteral("a resposta da SEFAZ: %1").arg(erro);
+        const QStringList nomes = NomesDoServidorDoCertificado(certificado);
+        if (std::none_of(nomes.cbegin(), nomes.cend(), NomeDeAutorizadora))
+            return QStringLiteral("a resposta não foi assinada por uma autorizadora (o certificado é de %1)")
+                .arg(nomes.isEmpty() ? QStringLiteral("um titular sem nome") : nomes.first());
     } catch (const std::exception& e) {
         return QString::fromUtf8(e.what());
     }
     return QString();
 }
 
-// Vazio quando quem assinou infElement é o emitente ou quando a resposta da
-// SEFAZ assinada vem junto; senão, os dois motivos.
-QString ConfereOrigem(const QString& xml, const QString& infElement, const QString& chave, const QString& resposta,
-                      const QString& infResposta)
+// Vazio quando quem assinou o elemento do caminho é o emitente ou quando a
+// resposta da SEFAZ a este documento, assinada, vem junto; senão, os dois
+// motivos.
+QString ConfereOrigem(const QString& xml, const QString& caminho, const QString& chave, const QString& resposta,
+                      const QString& tagChave, const QString& digest)
 {
-    const QString assinante = ConfereAssinante(xml, infElement, EmitenteDaChave(chave));
+    const QString assinante = ConfereAssinante(xml, caminho, EmitenteDaChave(chave));
     if (assinante.isEmpty()) return QString();
-    const QString sefaz = ConfereRespostaAssinada(xml, resposta, infResposta);
+    const QString sefaz = ConfereRespostaAssinada(xml, resposta, tagChave, chave, digest);
     if (sefaz.isEmpty()) return QString();
     return QStringLiteral("%1; e %2").arg(assinante, sefaz);
 }
@@ -295,10 +382,11 @@ TEventoConferido ConfereEvento(const QString& xml, const TLeitura& l, const TNom
     const QString tipoRet = l.Valor(ret + QStringLiteral("tpEvento"));
     if (!tipoRet.isEmpty() && Inteiro(tipoRet) != Inteiro(tipo))
         return Recusa(QStringLiteral("a resposta da SEFAZ é de outro evento (%1)").arg(tipoRet));
-    if (const QString erro = ConfereAssinaturaXML(xml, QStringLiteral("infEvento")); !erro.isEmpty())
+    // o evento e a resposta onde o leitor os lê
+    const QString caminhoEvento = inf.chopped(1), caminhoResposta = ret.chopped(1);
+    if (const QString erro = ConfereAssinaturaXML(xml, caminhoEvento); !erro.isEmpty())
         return Recusa(QStringLiteral("a assinatura do evento não confere (%1)").arg(erro));
-    if (const QString origem = ConfereOrigem(xml, QStringLiteral("infEvento"), doc.Chave, n.RetEvento,
-                                             QStringLiteral("infEvento"));
+    if (const QString origem = ConfereOrigem(xml, caminhoEvento, doc.Chave, caminhoResposta, n.TagChave, QString());
         !origem.isEmpty())
         return Recusa(QStringLiteral("o evento não foi assinado pelo emitente (%1)").arg(origem));
     c.nProt = l.Valor(ret + QStringLiteral("nProt"));
@@ -315,17 +403,13 @@ TEventoConferido ConfereProcessado(const QString& xml, const TLeitura& l, const 
         return Recusa(QStringLiteral("o arquivo é %1 próprio %2, não o evento de %3")
                           .arg(n.Do == QLatin1String("da") ? QStringLiteral("a") : QStringLiteral("o"), n.Nome,
                                NomeDoEvento(evento)));
-    // O elemento do documento é o que vem logo abaixo da raiz (CTe ou CTeOS).
-    QString base;
-    for (auto i = l.Valores.constBegin(); i != l.Valores.constEnd(); ++i) {
-        const QString sufixo = QLatin1Char('/') + n.Inf + QStringLiteral("@Id");
-        if (i.key().endsWith(sufixo) && i.key().count(QLatin1Char('/')) == 2) base = i.key().chopped(sufixo.size());
-    }
-    const QString chave = SoDigitos(l.Valor(base + QLatin1Char('/') + n.Inf + QStringLiteral("@Id")));
+    // O elemento do documento onde o leitor o lê (abaixo de CTe ou CTeOS).
+    const QString caminho = CaminhoDoDocumento(l, n);
+    const QString chave = SoDigitos(l.Valor(caminho + QStringLiteral("@Id")));
     if (chave != doc.Chave)
         return Recusa(QStringLiteral("o arquivo é de outro documento (chave %1)")
                           .arg(chave.isEmpty() ? QStringLiteral("em branco") : chave));
-    const QString prot = l.Raiz + QLatin1Char('/') + n.Protocolo + QStringLiteral("/infProt/");
+    const QString prot = CaminhoDoProtocolo(l, n) + QLatin1Char('/');
     TEventoConferido c;
     c.cStat = Inteiro(l.Valor(prot + QStringLiteral("cStat")));
     c.xMotivo = l.Valor(prot + QStringLiteral("xMotivo"));
@@ -336,9 +420,10 @@ TEventoConferido ConfereProcessado(const QString& xml, const TLeitura& l, const 
     const QString chaveProt = SoDigitos(l.Valor(prot + n.TagChave));
     if (!chaveProt.isEmpty() && chaveProt != doc.Chave)
         return Recusa(QStringLiteral("o protocolo é de outro documento (chave %1)").arg(chaveProt));
-    if (const QString erro = ConfereAssinaturaXML(xml, n.Inf); !erro.isEmpty())
+    if (const QString erro = ConfereAssinaturaXML(xml, caminho); !erro.isEmpty())
         return Recusa(QStringLiteral("a assinatura do documento não confere (%1)").arg(erro));
-    if (const QString origem = ConfereOrigem(xml, n.Inf, doc.Chave, n.Protocolo, QStringLiteral("infProt"));
+    if (const QString origem = ConfereOrigem(xml, caminho, doc.Chave, CaminhoDoProtocolo(l, n), n.TagChave,
+                                             DigestDoDocumento(xml));
         !origem.isEmpty())
         return Recusa(QStringLiteral("o documento não foi assinado pelo emitente (%1)").arg(origem));
     if (!doc.Digest.isEmpty() && DigestDoDocumento(xml) != doc.Digest)
@@ -372,19 +457,19 @@ QString ConfereDocumentoProprio(const QString& xml, TTipoProprio tipo)
     // Um texto que o leitor não lê não chega a ter a assinatura conferida.
     if (const QString leitura = MotivoDaLeitura(xml); !leitura.isEmpty())
         return QStringLiteral("O arquivo não foi importado: %1.").arg(leitura);
-    // A chave pelo Id (diz também se é NF-e ou NFC-e).
-    const QString inf = NomesDo(tipo).Inf;
-    QString chave;
+    // A chave pelo Id do elemento que o leitor lê (diz também se é NF-e ou
+    // NFC-e); é dele a assinatura conferida.
     const TLeitura l = Le(xml);
-    for (auto i = l.Valores.constBegin(); i != l.Valores.constEnd() && chave.isEmpty(); ++i)
-        if (i.key().endsWith(QLatin1Char('/') + inf + QStringLiteral("@Id"))) chave = SoDigitos(i.value());
+    const QString caminho = CaminhoDoDocumento(l, NomesDo(tipo));
+    const QString chave = SoDigitos(l.Valor(caminho + QStringLiteral("@Id")));
     const TNomes n = NomesDo(tipo, chave);
-    const QString erro = ConfereAssinaturaXML(xml, inf);
+    const QString erro = ConfereAssinaturaXML(xml, caminho);
     if (!erro.isEmpty())
         return QStringLiteral("A assinatura %1 %2 não confere (%3): o arquivo não é o documento assinado que foi à "
                               "SEFAZ e não foi importado.")
             .arg(n.Do, n.Nome, erro);
-    if (const QString origem = ConfereOrigem(xml, inf, chave, n.Protocolo, QStringLiteral("infProt"));
+    if (const QString origem =
+            ConfereOrigem(xml, caminho, chave, CaminhoDoProtocolo(l, n), n.TagChave, DigestDoDocumento(xml));
         !origem.isEmpty())
         return QStringLiteral("A assinatura %1 %2 não é do emitente (%3): o arquivo não foi importado.")
             .arg(n.Do, n.Nome, origem);
@@ -393,16 +478,16 @@ QString ConfereDocumentoProprio(const QString& xml, TTipoProprio tipo)
 
 QString DigestDoDocumento(const QString& xml)
 {
-    // A assinatura do documento, não a do protocolo que a SEFAZ junta.
+    // A assinatura do documento onde o leitor o lê (a raiz, ou o documento
+    // logo abaixo do invólucro), não a do protocolo que a SEFAZ junta nem a
+    // de uma cópia guardada em outro lugar do arquivo.
     const QString fim = QStringLiteral("/Signature/SignedInfo/Reference/DigestValue");
+    const QStringList documentos{QStringLiteral("NFe"), QStringLiteral("CTe"), QStringLiteral("CTeOS"),
+                                 QStringLiteral("MDFe")};
     const TLeitura l = Le(xml);
-    for (auto i = l.Valores.constBegin(); i != l.Valores.constEnd(); ++i) {
-        if (!i.key().endsWith(fim)) continue;
-        const QString pai = i.key().chopped(fim.size()).section(QLatin1Char('/'), -1);
-        if (pai == QLatin1String("NFe") || pai == QLatin1String("CTe") || pai == QLatin1String("CTeOS") ||
-            pai == QLatin1String("MDFe"))
-            return i.value().trimmed();
-    }
+    if (documentos.contains(l.Raiz)) return l.Valor(l.Raiz + fim);
+    for (const QString& d : documentos)
+        if (const QString digest = l.Valor(l.Raiz + QLatin1Char('/') + d + fim); !digest.isEmpty()) return digest;
     return QString();
 }
 

@@ -1,0 +1,465 @@
+// Importação do documento e do cancelamento próprios (NF-e, CT-e e MDF-e)
+// pela tela, com arquivos assinados por uma ferramenta de fora (xmlsec1) e a
+// AC de teste em "Autoridades extras": a assinatura vale só para o elemento
+// que o leitor lê, e a resposta da SEFAZ só quando é deste documento e de uma
+// autorizadora. Cada arquivo forjado é recusado com o motivo e sem linha
+// gravada; os verdadeiros entram.
+#include "data/QuorCore.h"
+#include "data/QuorDB.h"
+#include "issuing/cte/controller.cte.h"
+#include "issuing/mdfe/controller.mdf.h"
+#include "issuing/nfe/controller.nf.h"
+#include "tests/issuing_cte/CTeXmlTeste.h"
+#include "tests/issuing_mdfe/MDFXmlTeste.h"
+#include "tests/issuing_nfe/NFXmlTeste.h"
+#include "tests/support/AssinaturaReal.h"
+#include "tests/support/AssinaturaXmlsec.h"
+#include "tests/support/BancoTeste.h"
+#include "tests/support/CertificadosTeste.h"
+#include "tests/support/DialogosRoteirizados.h"
+#include "tests/support/Ferramentas.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+
+#include <functional>
+
+#include <gtest/gtest.h>
+
+namespace importa_assinatura_de_fora_test {
+
+namespace {
+
+// Um tipo de documento: os nomes no arquivo, o emitente e o certificado
+// dele, o arquivo de exemplo com o número pedido, o trecho trocado na versão
+// forjada e a importação pela tela.
+struct TTipo {
+    const char* nome;
+    QString raiz, documento, protocolo, tagChave, sufixoEvento, tabela, cnpj, sufixoCancelamento;
+    QString pfxEmitente, pfxOutraEmpresa;
+    QString verdadeiro, forjado; // o trecho do documento e o que a versão forjada traz no lugar
+    std::function<QString(int numero)> exemplo;
+    std::function<void()> importa; // pela tela, com os diálogos já preparados
+};
+
+QString Namespace(const TTipo& t)
+{
+    return QStringLiteral("http://www.portalfiscal.inf.br/") + t.sufixoEvento.toLower();
+}
+
+QString Entre(const QString& xml, const QString& elemento)
+{
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("<%1[ >].*</%1>").arg(elemento), QRegularExpression::DotMatchesEverythingOption)
+            .match(xml);
+    return m.captured(0);
+}
+
+// Declara o namespace do tipo na abertura do elemento, quando ele não traz.
+QString ComNamespace(QString elemento, const TTipo& t)
+{
+    const qsizetype fim = elemento.indexOf(QLatin1Char('>'));
+    if (!elemento.left(fim).contains(QStringLiteral("xmlns=")))
+        elemento.insert(elemento.indexOf(QRegularExpression(QStringLiteral("[ >]"))),
+                        QStringLiteral(" xmlns=\"%1\"").arg(Namespace(t)));
+    return elemento;
+}
+
+QString DigestDe(const QString& assinado)
+{
+    return QRegularExpression(QStringLiteral("<DigestValue>([^<]+)</DigestValue>")).match(assinado).captured(1);
+}
+
+// O arquivo de exemplo separado: o documento sem assinatura e o protocolo
+// (com Id, para ser assinado), cada um com o seu namespace.
+struct TPartes {
+    QString abertura, documento, protocolo, chave;
+};
+
+TPartes Separa(const TTipo& t, const QString& xml)
+{
+    TPartes p;
+    p.abertura = QRegularExpression(QStringLiteral("<%1[^>]*>").arg(t.raiz)).match(xml).captured(0);
+    p.documento = ComNamespace(SemAssinatura(Entre(xml, t.documento)), t);
+    p.protocolo = ComNamespace(Entre(xml, t.protocolo), t);
+    p.protocolo.replace(QRegularExpression(QStringLiteral("<infProt[^>]*>")),
+                        QStringLiteral("<infProt Id=\"ID135260000099999\">"));
+    p.chave = QRegularExpression(QStringLiteral("Id=\"[A-Za-z]+(\\d{44})\"")).match(p.documento).captured(1);
+    return p;
+}
+
+QString Monta(const TTipo& t, const TPartes& p, const QString& miolo)
+{
+    return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>") + p.abertura + miolo +
+           QStringLiteral("</%1>").arg(t.raiz);
+}
+
+// O protocolo com a chave e o digVal dados.
+QString Protocolo(const TTipo& t, const TPartes& p, const QString& chave, const QString& digVal)
+{
+    QString r = p.protocolo;
+    r.remove(QRegularExpression(QStringLiteral("<%1>\\d*</%1>").arg(t.tagChave)));
+    r.replace(QStringLiteral("<dhRecbto>"), QStringLiteral("<%1>%2</%1><dhRecbto>").arg(t.tagChave, chave));
+    r.remove(QRegularExpression(QStringLiteral("<digVal>[^<]*</digVal>")));
+    r.replace(QStringLiteral("<cStat>"), QStringLiteral("<digVal>%1</digVal><cStat>").arg(digVal));
+    return r;
+}
+
+// O conteúdo do elemento (sem a abertura e o fechamento dele).
+QString Miolo(const QString& elemento)
+{
+    const qsizetype ini = elemento.indexOf(QLatin1Char('>')) + 1;
+    return elemento.mid(ini, elemento.lastIndexOf(QStringLiteral("</")) - ini);
+}
+
+QString Abertura(const QString& elemento)
+{
+    return elemento.left(elemento.indexOf(QLatin1Char('>')) + 1);
+}
+
+// A resposta assinada dentro do invólucro sem a declaração repetida do
+// namespace do tipo (o invólucro já o declara): a forma canônica dela não
+// muda, e é como a SEFAZ a junta.
+QString NoInvolucro(const TTipo& t, QString resposta)
+{
+    const qsizetype fim = resposta.indexOf(QLatin1Char('>'));
+    const QString declaracao = QStringLiteral(" xmlns=\"%1\"").arg(Namespace(t));
+    const qsizetype p = resposta.left(fim).indexOf(declaracao);
+    if (p >= 0) resposta.remove(p, declaracao.size());
+    return resposta;
+}
+
+// O evento de cancelamento (sem assinatura) e a resposta da SEFAZ, como o
+// processado que a SEFAZ devolve.
+QString Evento(const TTipo& t, const QString& chave, const QString& cnpj)
+{
+    const bool nfe = t.sufixoEvento == QLatin1String("NFe");
+    const QString nome = nfe ? QStringLiteral("evento") : QStringLiteral("evento") + t.sufixoEvento;
+    const QString versao = nfe ? QStringLiteral("1.00") : t.sufixoEvento == QLatin1String("CTe") ? QStringLiteral("4.00")
+                                                                                             : QStringLiteral("3.00");
+    return QStringLiteral("<%1 xmlns=\"%2\" versao=\"%3\"><infEvento Id=\"ID110111%4001\"><cOrgao>35</cOrgao>"
+                          "<tpAmb>2</tpAmb><CNPJ>%5</CNPJ><%6>%4</%6><dhEvento>2026-03-11T10:00:00-03:00</dhEvento>"
+                          "<tpEvento>110111</tpEvento><nSeqEvento>1</nSeqEvento><detEvento versaoEvento=\"%3\">"
+                          "<descEvento>Cancelamento</descEvento><nProt>935260000000001</nProt>"
+                          "<xJust>Erro na digitacao do documento</xJust></detEvento></infEvento></%1>")
+        .arg(nome, Namespace(t), versao, chave, cnpj, t.tagChave);
+}
+
+QString RespostaEvento(const TTipo& t, const QString& chave)
+{
+    const bool nfe = t.sufixoEvento == QLatin1String("NFe");
+    const QString nome = nfe ? QStringLiteral("retEvento") : QStringLiteral("retEvento") + t.sufixoEvento;
+    const QString versao = nfe ? QStringLiteral("1.00") : t.sufixoEvento == QLatin1String("CTe") ? QStringLiteral("4.00")
+                                                                                             : QStringLiteral("3.00");
+    return QStringLiteral("<%1 xmlns=\"%2\" versao=\"%3\"><infEvento Id=\"ID935260000000777\"><tpAmb>2</tpAmb>"
+                          "<verAplic>SP</verAplic><cOrgao>35</cOrgao><cStat>135</cStat>"
+                          "<xMotivo>Evento registrado e vinculado ao documento</xMotivo><%4>%5</%4>"
+                          "<tpEvento>110111</tpEvento><nSeqEvento>1</nSeqEvento>"
+                          "<dhRegEvento>2026-03-11T10:00:05-03:00</dhRegEvento><nProt>935260000000777</nProt>"
+                          "</infEvento></%1>")
+        .arg(nome, Namespace(t), versao, t.tagChave, chave);
+}
+
+QString ProcEvento(const TTipo& t, const QString& miolo)
+{
+    const QString versao = t.sufixoEvento == QLatin1String("NFe")   ? QStringLiteral("1.00")
+                           : t.sufixoEvento == QLatin1String("CTe") ? QStringLiteral("4.00")
+                                                                    : QStringLiteral("3.00");
+    return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><procEvento%1 xmlns=\"%2\" versao=\"%3\">")
+               .arg(t.sufixoEvento, Namespace(t), versao) +
+           miolo + QStringLiteral("</procEvento%1>").arg(t.sufixoEvento);
+}
+
+// Outra chave do mesmo emitente (outro número), só para a comparação.
+QString OutraChave(const QString& chave)
+{
+    return chave.left(25) + QStringLiteral("000009999") + chave.mid(34);
+}
+
+class AssinaturaDeFora : public TesteComDialogos {
+protected:
+    TBancoTeste banco{true};
+
+    void SetUp() override
+    {
+        TesteComDialogos::SetUp();
+        IniciaConfig();
+        Config->SetUsuarioID(1);
+        Config->SetUF(QStringLiteral("SP"));
+        Config->SetRegime(3);
+        Config->SetNFSerie55(1);
+        Config->SetNFSerie57(1);
+        Config->SetNFSerie58(1);
+        Config->LembraNFNumero(55, 1);
+        Config->LembraNFNumero(57, 1);
+        Config->LembraNFNumero(58, 1);
+        // A AC dos certificados de teste, como a máquina a põe em "Autoridades extras".
+        Config->SetNFArquivoCA(TCertificadosTeste::Instancia().CAPem);
+    }
+    void TearDown() override
+    {
+        Config.reset();
+        TesteComDialogos::TearDown();
+    }
+
+    static std::vector<TTipo> Tipos()
+    {
+        const TCertificadosTeste& c = TCertificadosTeste::Instancia();
+        return {
+            {"NF-e", QStringLiteral("nfeProc"), QStringLiteral("NFe"), QStringLiteral("protNFe"), QStringLiteral("chNFe"),
+             QStringLiteral("NFe"), QStringLiteral("NF"), CnpjEmpresa, QStringLiteral("_cancelada.xml"), c.PFXSoSAN,
+             c.PFXEmpresa, QStringLiteral("<vNF>16.18</vNF>"), QStringLiteral("<vNF>98765.43</vNF>"),
+             [](int numero) {
+                 TArquivoNF a;
+                 a.numero = numero;
+                 return Xml(a);
+             },
+             [] { NovoNFController()->ImportaXML(55); }},
+            {"CT-e", QStringLiteral("cteProc"), QStringLiteral("CTe"), QStringLiteral("protCTe"), QStringLiteral("chCTe"),
+             QStringLiteral("CTe"), QStringLiteral("CTE"), QStringLiteral("12345678000195"),
+             QStringLiteral("-cte-cancelado.xml"), c.PFXEmpresa, c.PFXSoSAN, QStringLiteral("<vTPrest>1500.00</vTPrest>"),
+             QStringLiteral("<vTPrest>98765.43</vTPrest>"),
+             [](int numero) {
+                 TCTeXmlTeste x;
+                 x.Numero = numero;
+                 return x.Xml();
+             },
+             [] { NovoCTController()->ImportaXML(57); }},
+            {"MDF-e", QStringLiteral("mdfeProc"), QStringLiteral("MDFe"), QStringLiteral("protMDFe"),
+             QStringLiteral("chMDFe"), QStringLiteral("MDFe"), QStringLiteral("MDFE"), QStringLiteral("12345678000195"),
+             QStringLiteral("-mdfe-cancelado.xml"), c.PFXEmpresa, c.PFXSoSAN,
+             QStringLiteral("SEGURADORA EXEMPLO"), QStringLiteral("SEGURADORA FORJADA"),
+             [](int numero) {
+                 return mdfe_xml_teste::XmlDoExemplo({}, [numero](mdfe::TMDFe& m) { m.ide.nMDF = numero; });
+             },
+             [] { NovoMDFController()->ImportaXMLs(); }},
+        };
+    }
+
+    // Importa o arquivo pela tela; devolve o relatório mostrado.
+    QString Importa(const TTipo& t, const QString& arquivo)
+    {
+        Config->SetCNPJ(t.cnpj);
+        dialogos.Limpa();
+        dialogos.RespondeArquivos({arquivo}).RespondeConfirma(true);
+        t.importa();
+        const QString relatorio = dialogos.Mensagens().join(QLatin1Char('\n'));
+        dialogos.Limpa();
+        return relatorio;
+    }
+
+    QString Grava(const QString& subpasta, const QString& nome, const QString& texto)
+    {
+        QDir().mkpath(pasta.Arquivo(subpasta));
+        const QString arquivo = pasta.Arquivo(subpasta + QLatin1Char('/') + nome);
+        QFile f(arquivo);
+        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write(texto.toUtf8());
+        return arquivo;
+    }
+
+    int Situacao(const TTipo& t, const QString& chave)
+    {
+        return int(banco.Inteiro(
+            QStringLiteral("SELECT COALESCE(MAX(SITUACAO), 0) FROM %1 WHERE CHAVE = '%2'").arg(t.tabela, chave)));
+    }
+    int Linhas(const TTipo& t, const QString& chave)
+    {
+        return int(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE CHAVE = '%2'").arg(t.tabela, chave)));
+    }
+};
+
+// O documento: o verdadeiro entra; o forjado ao lado do verdadeiro guardado
+// em outro lugar do arquivo, e o assinado por quem não é o emitente com uma
+// resposta da SEFAZ que não é a deste documento ou não é de autorizadora,
+// ficam de fora com o motivo.
+TEST_F(AssinaturaDeFora, DocumentoSoPeloQueAAssinaturaCobreEPelaRespostaDesteDocumento)
+{
+    ASSERT_TRUE(TemFerramenta(QStringLiteral("xmlsec1")));
+    const QString autorizadora = CertificadoDeServidorTeste(pasta.Caminho(), QStringLiteral("nfe.svrs.rs.gov.br"));
+    ASSERT_FALSE(autorizadora.isEmpty());
+    int numero = 200;
+    for (const TTipo& t : Tipos()) {
+        SCOPED_TRACE(t.nome);
+        const QString propria =
+            CertificadoPorContaPropria(pasta.Caminho(), QStringLiteral("/C=BR/CN=EMPRESA:") + t.cnpj);
+        ASSERT_FALSE(propria.isEmpty());
+        struct TCaso {
+            const char* caso;
+            QString arquivo, chave;
+            QString motivo; // vazio: entra
+        };
+        std::vector<TCaso> casos;
+        auto novo = [&](const char* caso, const std::function<QString(const TPartes&)>& monta, const QString& motivo) {
+            const TPartes p = Separa(t, t.exemplo(numero++));
+            casos.push_back({caso, monta(p), p.chave, motivo});
+        };
+        QString erro;
+        auto assina = [&erro](const QString& elemento, const QString& pfx, bool prefixo = false) {
+            const QString r = AssinaComXmlsec(elemento, pfx, prefixo, &erro);
+            EXPECT_FALSE(r.isEmpty()) << erro.toStdString();
+            return r;
+        };
+        auto autoassinado = [&](const TPartes& p) { return assina(p.documento, propria); };
+        const QString outraVersao = QStringLiteral("b3V0cmEgdmVyc2FvIGFzc2luYWRh");
+
+        novo("verdadeiro", [&](const TPartes& p) { return Monta(t, p, assina(p.documento, t.pfxEmitente) + p.protocolo); },
+             {});
+        novo("o verdadeiro guardado num elemento a mais, o forjado onde o leitor lê",
+             [&](const TPartes& p) {
+                 const QString forjado = QString(p.documento).replace(t.verdadeiro, t.forjado);
+                 return Monta(t, p,
+                              Abertura(forjado) + QStringLiteral("<guardado>") +
+                                  Miolo(assina(p.documento, t.pfxEmitente)) + QStringLiteral("</guardado>") +
+                                  Miolo(forjado) + QStringLiteral("</%1>").arg(t.documento) + p.protocolo);
+             },
+             QStringLiteral("Falha ao localizar o nó de Assinatura"));
+        novo("o verdadeiro dentro do protocolo, o forjado onde o leitor lê",
+             [&](const TPartes& p) {
+                 const QString forjado = QString(p.documento).replace(t.verdadeiro, t.forjado);
+                 return Monta(t, p,
+                              Abertura(p.protocolo) + Miolo(p.protocolo) + assina(p.documento, t.pfxEmitente) +
+                                  QStringLiteral("</%1>").arg(t.protocolo) + forjado);
+             },
+             QStringLiteral("Falha ao localizar o nó de Assinatura"));
+        novo("resposta assinada por outra empresa da ICP-Brasil",
+             [&](const TPartes& p) {
+                 const QString doc = autoassinado(p);
+                 return Monta(t, p, doc + NoInvolucro(t, assina(Protocolo(t, p, p.chave, DigestDe(doc)), t.pfxOutraEmpresa, true)));
+             },
+             QStringLiteral("a resposta não foi assinada por uma autorizadora (o certificado é de "));
+        novo("resposta da autorizadora a outra chave",
+             [&](const TPartes& p) {
+                 const QString doc = autoassinado(p);
+                 return Monta(t, p, doc + NoInvolucro(t, assina(Protocolo(t, p, OutraChave(p.chave), DigestDe(doc)), autorizadora, true)));
+             },
+             QStringLiteral("a resposta da SEFAZ é de outro documento (chave "));
+        novo("resposta da autorizadora a outra versão assinada",
+             [&](const TPartes& p) {
+                 return Monta(t, p, autoassinado(p) + NoInvolucro(t, assina(Protocolo(t, p, p.chave, outraVersao), autorizadora, true)));
+             },
+             QStringLiteral("a resposta da SEFAZ é de outra versão assinada do documento (digVal ") + outraVersao);
+        novo("resposta da autorizadora fora do lugar em que o leitor a lê",
+             [&](const TPartes& p) {
+                 const QString doc = autoassinado(p);
+                 return Monta(t, p,
+                              doc + QStringLiteral("<guardado>") +
+                                  NoInvolucro(t, assina(Protocolo(t, p, p.chave, DigestDe(doc)), autorizadora, true)) +
+                                  QStringLiteral("</guardado>") + p.protocolo);
+             },
+             QStringLiteral("a resposta da SEFAZ no arquivo não vem assinada"));
+        novo("resposta da autorizadora na forma usual (namespace padrão)",
+             [&](const TPartes& p) {
+                 const QString doc = autoassinado(p);
+                 return Monta(t, p, doc + NoInvolucro(t, assina(Protocolo(t, p, p.chave, DigestDe(doc)), autorizadora)));
+             },
+             {});
+        novo("resposta da autorizadora com o prefixo ds:",
+             [&](const TPartes& p) {
+                 const QString doc = autoassinado(p);
+                 return Monta(t, p, doc + NoInvolucro(t, assina(Protocolo(t, p, p.chave, DigestDe(doc)), autorizadora, true)));
+             },
+             {});
+
+        for (const TCaso& c : casos) {
+            SCOPED_TRACE(c.caso);
+            ASSERT_EQ(c.chave.size(), 44);
+            const QString relatorio = Importa(t, Grava(QString::number(numero), QStringLiteral("doc.xml"), c.arquivo));
+            if (c.motivo.isEmpty()) {
+                EXPECT_TRUE(relatorio.startsWith(QStringLiteral("1 importado(s), 0 recusado(s)"))) << relatorio.toStdString();
+                EXPECT_EQ(Linhas(t, c.chave), 1);
+            } else {
+                EXPECT_TRUE(relatorio.startsWith(QStringLiteral("0 importado(s), 1 recusado(s)"))) << relatorio.toStdString();
+                EXPECT_TRUE(relatorio.contains(c.motivo)) << relatorio.toStdString();
+                EXPECT_EQ(Linhas(t, c.chave), 0);
+            }
+            ++numero;
+        }
+    }
+}
+
+// O cancelamento ao lado do documento verdadeiro: o verdadeiro o faz entrar
+// cancelado; o forjado ao lado de um cancelamento verdadeiro de outra chave, e
+// o assinado por quem não é o emitente com uma resposta que não é de
+// autorizadora ou não está onde o leitor a lê, ficam de lado com o motivo, e o
+// documento entra autorizado.
+TEST_F(AssinaturaDeFora, CancelamentoSoPeloQueAAssinaturaCobreEPelaRespostaDeAutorizadora)
+{
+    ASSERT_TRUE(TemFerramenta(QStringLiteral("xmlsec1")));
+    const QString autorizadora = CertificadoDeServidorTeste(pasta.Caminho(), QStringLiteral("nfe.svrs.rs.gov.br"));
+    ASSERT_FALSE(autorizadora.isEmpty());
+    int numero = 300;
+    for (const TTipo& t : Tipos()) {
+        SCOPED_TRACE(t.nome);
+        const QString propria =
+            CertificadoPorContaPropria(pasta.Caminho(), QStringLiteral("/C=BR/CN=EMPRESA:") + t.cnpj);
+        ASSERT_FALSE(propria.isEmpty());
+        QString erro;
+        auto assina = [&erro](const QString& elemento, const QString& pfx, bool prefixo = false) {
+            const QString r = AssinaComXmlsec(elemento, pfx, prefixo, &erro);
+            EXPECT_FALSE(r.isEmpty()) << erro.toStdString();
+            return r;
+        };
+        const struct {
+            const char* caso;
+            std::function<QString(const QString& chave)> cancelamento;
+            QString motivo; // vazio: entra cancelado
+        } casos[] = {
+            {"verdadeiro",
+             [&](const QString& chave) {
+                 return ProcEvento(t, assina(Evento(t, chave, t.cnpj), t.pfxEmitente) + RespostaEvento(t, chave));
+             },
+             {}},
+            {"o cancelamento verdadeiro de outra chave guardado num elemento a mais, o desta sem assinatura",
+             [&](const QString& chave) {
+                 return ProcEvento(t, QStringLiteral("<guardado>") +
+                                          assina(Evento(t, OutraChave(chave), t.cnpj), t.pfxEmitente) +
+                                          QStringLiteral("</guardado>") + Evento(t, chave, t.cnpj) +
+                                          RespostaEvento(t, chave));
+             },
+             QStringLiteral("a assinatura do evento não confere (Erro: Falha ao localizar o nó de Assinatura)")},
+            {"resposta assinada por outra empresa da ICP-Brasil",
+             [&](const QString& chave) {
+                 return ProcEvento(t, assina(Evento(t, chave, t.cnpj), propria) +
+                                          NoInvolucro(t, assina(RespostaEvento(t, chave), t.pfxOutraEmpresa, true)));
+             },
+             QStringLiteral("a resposta não foi assinada por uma autorizadora (o certificado é de ")},
+            {"resposta da autorizadora fora do lugar em que o leitor a lê",
+             [&](const QString& chave) {
+                 return ProcEvento(t, assina(Evento(t, chave, t.cnpj), propria) + QStringLiteral("<guardado>") +
+                                          NoInvolucro(t, assina(RespostaEvento(t, chave), autorizadora, true)) +
+                                          QStringLiteral("</guardado>") + RespostaEvento(t, chave));
+             },
+             QStringLiteral("a resposta da SEFAZ no arquivo não vem assinada")},
+            {"resposta da autorizadora na forma usual (namespace padrão)",
+             [&](const QString& chave) {
+                 return ProcEvento(t, assina(Evento(t, chave, t.cnpj), propria) +
+                                          NoInvolucro(t, assina(RespostaEvento(t, chave), autorizadora)));
+             },
+             {}},
+        };
+        for (const auto& c : casos) {
+            SCOPED_TRACE(c.caso);
+            const TPartes p = Separa(t, t.exemplo(numero));
+            ASSERT_EQ(p.chave.size(), 44);
+            const QString subpasta = QString::number(numero++);
+            Grava(subpasta, p.chave + t.sufixoCancelamento, c.cancelamento(p.chave));
+            const QString arquivo = Grava(subpasta, QStringLiteral("doc.xml"),
+                                          Monta(t, p, assina(p.documento, t.pfxEmitente) + p.protocolo));
+            const QString relatorio = Importa(t, arquivo);
+            EXPECT_TRUE(relatorio.startsWith(QStringLiteral("1 importado(s), 0 recusado(s)"))) << relatorio.toStdString();
+            if (c.motivo.isEmpty()) {
+                EXPECT_EQ(Situacao(t, p.chave), 4) << relatorio.toStdString();
+                EXPECT_FALSE(relatorio.contains(QStringLiteral("foi deixado de lado"))) << relatorio.toStdString();
+            } else {
+                EXPECT_EQ(Situacao(t, p.chave), 2) << relatorio.toStdString();
+                EXPECT_TRUE(relatorio.contains(QStringLiteral("foi deixado de lado: "))) << relatorio.toStdString();
+                EXPECT_TRUE(relatorio.contains(c.motivo)) << relatorio.toStdString();
+            }
+        }
+    }
+}
+
+} // namespace
+
+} // namespace importa_assinatura_de_fora_test

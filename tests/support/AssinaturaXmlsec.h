@@ -1,0 +1,101 @@
+#pragma once
+// Assinatura feita por uma ferramenta de fora (xmlsec1), não pelo assinador
+// do programa: o elemento recebe o modelo da assinatura (na forma usual, com
+// o namespace padrão, ou com o prefixo "ds:") e o xmlsec1 o preenche com a
+// chave e o certificado de um PFX de teste. E o certificado de teste de um
+// servidor de autorizadora, emitido pela AC de teste.
+#include "tests/support/CertificadosTeste.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+// O texto de um elemento (a raiz do trecho, com o seu namespace declarado)
+// assinado pelo xmlsec1 sobre o primeiro elemento com Id abaixo dela; a
+// assinatura entra como último filho da raiz. Vazio quando o xmlsec1 falhou
+// (erro diz o porquê).
+inline QString AssinaComXmlsec(const QString& elemento, const QString& pfx, bool comPrefixo = false,
+                               QString* erro = nullptr)
+{
+    auto falha = [erro](const QString& motivo) {
+        if (erro) *erro = motivo;
+        return QString();
+    };
+    const QRegularExpressionMatch alvo =
+        QRegularExpression(QStringLiteral("<(\\w+)[^>]*\\sId=\"([^\"]+)\"")).match(elemento);
+    const qsizetype fim = elemento.lastIndexOf(QStringLiteral("</"));
+    if (!alvo.hasMatch() || fim < 0) return falha(QStringLiteral("o trecho não tem elemento com Id"));
+    const QString p = comPrefixo ? QStringLiteral("ds:") : QString();
+    const QString declaracao = comPrefixo ? QStringLiteral(" xmlns:ds=\"http://www.w3.org/2000/09/xmldsig#\"")
+                                          : QStringLiteral(" xmlns=\"http://www.w3.org/2000/09/xmldsig#\"");
+    const QString modelo =
+        QStringLiteral("<%1Signature%2><%1SignedInfo><%1CanonicalizationMethod "
+                       "Algorithm=\"http://www.w3.org/TR/2001/REC-xml-c14n-20010315\"/><%1SignatureMethod "
+                       "Algorithm=\"http://www.w3.org/2000/09/xmldsig#rsa-sha1\"/><%1Reference URI=\"#%3\">"
+                       "<%1Transforms><%1Transform Algorithm=\"http://www.w3.org/2000/09/xmldsig#enveloped-signature\"/>"
+                       "<%1Transform Algorithm=\"http://www.w3.org/TR/2001/REC-xml-c14n-20010315\"/></%1Transforms>"
+                       "<%1DigestMethod Algorithm=\"http://www.w3.org/2000/09/xmldsig#sha1\"/><%1DigestValue/>"
+                       "</%1Reference></%1SignedInfo><%1SignatureValue/><%1KeyInfo><%1X509Data/></%1KeyInfo>"
+                       "</%1Signature>")
+            .arg(p, declaracao, alvo.captured(2));
+
+    QTemporaryDir dir;
+    if (!dir.isValid()) return falha(QStringLiteral("sem pasta temporária"));
+    const QString senha = TCertificadosTeste::Instancia().Senha;
+    const QString chave = dir.filePath(QStringLiteral("chave.pem")), certificado = dir.filePath(QStringLiteral("cert.pem"));
+    // Só o certificado de quem assina vai na assinatura (o PFX traz a AC junto).
+    QByteArray saida;
+    if (TCertificadosTeste::Rodar(QStringLiteral("openssl"), {QStringLiteral("pkcs12"), QStringLiteral("-in"), pfx,
+                                                              QStringLiteral("-nocerts"), QStringLiteral("-nodes"),
+                                                              QStringLiteral("-passin"), QStringLiteral("pass:") + senha,
+                                                              QStringLiteral("-out"), chave},
+                                  &saida) != 0 ||
+        TCertificadosTeste::Rodar(QStringLiteral("openssl"), {QStringLiteral("pkcs12"), QStringLiteral("-in"), pfx,
+                                                              QStringLiteral("-clcerts"), QStringLiteral("-nokeys"),
+                                                              QStringLiteral("-passin"), QStringLiteral("pass:") + senha,
+                                                              QStringLiteral("-out"), certificado},
+                                  &saida) != 0)
+        return falha(QString::fromUtf8(saida));
+    const QString entrada = dir.filePath(QStringLiteral("modelo.xml")), assinado = dir.filePath(QStringLiteral("assinado.xml"));
+    QFile f(entrada);
+    if (!f.open(QIODevice::WriteOnly)) return falha(QStringLiteral("não gravou o modelo"));
+    f.write((elemento.left(fim) + modelo + elemento.mid(fim)).toUtf8());
+    f.close();
+    if (TCertificadosTeste::Rodar(QStringLiteral("xmlsec1"),
+                                  {QStringLiteral("--sign"), QStringLiteral("--privkey-pem"), chave + QLatin1Char(',') + certificado,
+                                   QStringLiteral("--id-attr:Id"), alvo.captured(1), QStringLiteral("--output"), assinado,
+                                   entrada},
+                                  &saida) != 0)
+        return falha(QString::fromUtf8(saida));
+    QString texto = QString::fromUtf8(TCertificadosTeste::LerArquivo(assinado));
+    texto.remove(QRegularExpression(QStringLiteral("^<\\?xml[^>]*\\?>\\s*")));
+    return texto.trimmed();
+}
+
+// Um certificado de servidor (CN e nome DNS alternativo = servidor) emitido
+// pela AC de teste, num PFX da pasta com a senha dos certificados de teste;
+// vazio quando o openssl falhou.
+inline QString CertificadoDeServidorTeste(const QString& pasta, const QString& servidor)
+{
+    const TCertificadosTeste& c = TCertificadosTeste::Instancia();
+    const QString chave = pasta + QStringLiteral("/servidor.key"), crt = pasta + QStringLiteral("/servidor.pem"),
+                  pfx = pasta + QStringLiteral("/servidor.pfx");
+    if (TCertificadosTeste::Rodar(
+            QStringLiteral("openssl"),
+            {QStringLiteral("req"), QStringLiteral("-new"), QStringLiteral("-x509"), QStringLiteral("-CA"), c.CAPem,
+             QStringLiteral("-CAkey"), c.Pasta + QStringLiteral("/ac.key"), QStringLiteral("-newkey"),
+             QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-keyout"), chave, QStringLiteral("-out"),
+             crt, QStringLiteral("-days"), QStringLiteral("30"), QStringLiteral("-subj"),
+             QStringLiteral("/C=BR/O=ICP-Brasil/CN=") + servidor, QStringLiteral("-addext"),
+             QStringLiteral("subjectAltName=DNS:") + servidor}) != 0)
+        return {};
+    if (TCertificadosTeste::Rodar(QStringLiteral("openssl"),
+                                  {QStringLiteral("pkcs12"), QStringLiteral("-export"), QStringLiteral("-inkey"), chave,
+                                   QStringLiteral("-in"), crt, QStringLiteral("-out"), pfx, QStringLiteral("-passout"),
+                                   QStringLiteral("pass:") + c.Senha}) != 0)
+        return {};
+    return pfx;
+}
