@@ -547,6 +547,8 @@ private:
     void MostraAba(QWidget* aba, bool visivel);
     // Grava o cabeçalho de uma nota já gravada (o passo comum de Salvar, Fechar e F4).
     bool SalvaCabecalho();
+    // A nota está à espera da resposta da SEFAZ: Esc sai mesmo sem gravar.
+    static bool AguardaResposta(int id);
     // Situação da camada "Carregando" (repintada na hora).
     void Etapa(const QString& texto);
     // Cliente escolhido: vira o destinatário, sem consumidor digitado.
