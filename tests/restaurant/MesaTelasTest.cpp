@@ -439,7 +439,7 @@ TEST_F(MesaTelas, LinhaDevolvidaPeloCaixaSeFaturaDeNovoComAsOutrasNoCarrinho)
     dialogos.RespondeConfirma(true);
     t->btnFaturarClick();
     Processa();
-    EXPECT_EQ(janela->TelaAtual, TTelaId::MesaItens);
+    ASSERT_EQ(janela->TelaAtual, TTelaId::MesaItens); // a tela da mesa continua aberta
     EXPECT_EQ(t->LabelTitulo->text(), QStringLiteral("Mesa 05"));
     ASSERT_EQ(t->BufDados->rowCount(), 1);
     t->btnSelecionarTodosClick();
