@@ -188,6 +188,10 @@ void TQuorDB::AtualizaEstrutura()
     // de lá: tirada do carrinho, o item volta para a origem.
     AdicionaColuna(QStringLiteral("CAIXA_ITENS"), QStringLiteral("ID_MESA_ITEM"), QStringLiteral("INTEGER"));
     AdicionaColuna(QStringLiteral("CAIXA_ITENS"), QStringLiteral("ID_PEDIDO_ITEM"), QStringLiteral("INTEGER"));
+    // O item da venda guarda a mesma origem: tirado de uma venda fechada, ele
+    // também volta para a mesa ou o pedido.
+    AdicionaColuna(QStringLiteral("VENDA_ITENS"), QStringLiteral("ID_MESA_ITEM"), QStringLiteral("INTEGER"));
+    AdicionaColuna(QStringLiteral("VENDA_ITENS"), QStringLiteral("ID_PEDIDO_ITEM"), QStringLiteral("INTEGER"));
     for (const TRenomeio& r : Renomeios) RenomeiaTrib(QString::fromUtf8(r.De), QString::fromUtf8(r.Para));
     for (const TTribNova& t : TribsNovas) InsereTrib(QString::fromUtf8(t.Descr), QString::fromUtf8(t.CFOP), t.ICMS_CST, 49, 49, 99);
     CriaVinculosTribInter();

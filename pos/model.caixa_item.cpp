@@ -351,6 +351,28 @@ int TCaixaItemModel::ItensPDV(int pdv)
     return n;
 }
 
+int TCaixaItemModel::ItensDeOutraOrigemPDV(int pdv, bool mesa, int dono)
+{
+    TUsoConexao uso(FConexao);
+    TQuorQuery& q = uso.db().Query;
+    try {
+        q.SetSQL(QStringLiteral("SELECT COUNT(C.ID) AS T FROM CAIXA_ITENS C\n"
+                                "WHERE C.PDV = :PDV AND NOT EXISTS (") +
+                 (mesa ? QStringLiteral("SELECT 1 FROM MESA_ITENS M WHERE M.ID = C.ID_MESA_ITEM AND M.MESA = :DONO)")
+                       : QStringLiteral("SELECT 1 FROM PEDIDO_ITENS I WHERE I.ID = C.ID_PEDIDO_ITEM AND I.ID_PEDIDO = :DONO)")));
+        q.ParamByName(QStringLiteral("PDV")).SetInteger(pdv);
+        q.ParamByName(QStringLiteral("DONO")).SetInteger(dono);
+        q.Open();
+        const int n = q.FieldByName(QStringLiteral("T")).AsInteger();
+        q.Close();
+        uso.Confirma();
+        return n;
+    } catch (const std::exception& e) {
+        LancaErroMetodo(ClasseCaixaItemModel, QStringLiteral("ItensDeOutraOrigemPDV"), __LINE__,
+                        QStringLiteral("Erro ao ler a origem dos itens do caixa!"), TextoErro(e));
+    }
+}
+
 void TCaixaItemModel::get(QStandardItemModel& dados, int pdv)
 {
     TUsoConexao uso(FConexao);

@@ -50,6 +50,11 @@ public:
     // O cliente (acima de 1) do pedido ou orçamento faturado no carrinho do
     // terminal; 0 quando não há, ou quando há mais de um.
     virtual int ClienteDaOrigemPDV(int pdv) = 0;
+    // Linhas do carrinho do terminal que não vieram da mesa (mesa true) ou do
+    // pedido dados: as lançadas no caixa e as de outra mesa ou outro pedido.
+    // Com 0, o carrinho só tem itens desse dono, e faturar mais dele não
+    // mistura dois consumos no mesmo cupom.
+    virtual int ItensDeOutraOrigemPDV(int pdv, bool mesa, int dono) = 0;
     // Quantidade (tecla Q) e valor unitário (tecla U) de uma linha do
     // carrinho, gravados com a auditoria da mudança. A linha faturada de uma
     // mesa ou de um pedido não muda no caixa: o item de lá foi faturado
@@ -83,6 +88,7 @@ public:
     int esvaziaPDV(int pdv) override;
     QStringList OrigensPDV(int pdv, int idLinha = 0) override;
     int ClienteDaOrigemPDV(int pdv) override;
+    int ItensDeOutraOrigemPDV(int pdv, bool mesa, int dono) override;
     bool AlteraQuantidade(int id, Currency qtd) override;
     bool AlteraValorUnitario(int id, Currency valor) override;
     ICaixaItemModel& DefinirConexao(TQuorDB* db) override;

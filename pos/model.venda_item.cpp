@@ -4,9 +4,11 @@
 #include "data/QuorTypes.h"
 #include "data/model.auditoria.h"
 #include "data/QuorDB.h"
+#include "data/QuorComandos.h"
 #include "masterdata/model.cliente_fornecedor_comum.h"
 #include "masterdata/model.limites_valores.h"
 #include "pos/model.pos_comum.h"
+#include "pos/model.venda.h"
 
 #include <QStandardItemModel>
 
@@ -26,6 +28,105 @@ bool Aviso(const QString& metodo, int linha, const QString& texto)
 void Audita(const QString& campo, const QString& antigo, const QString& novo, const QString& identificacao)
 {
     NovoAuditoriaModel()->registra(QStringLiteral("VENDA_ITENS"), campo, antigo, novo, identificacao);
+}
+
+// O que dizer quando a venda tem nota em vigor; vazio quando não tem. A nota
+// autorizada, emitida em contingência ou sem resposta da SEFAZ declarou estes
+// itens e valores: mudá-los deixaria a venda diferente do documento fiscal.
+QString NotaEmVigor(TQuorDB& db, int idVenda)
+{
+    int mod = 0, numero = 0, situacao = 0;
+    if (!NovoVendaModel()->DefinirConexao(&db).documentoFiscal(idVenda, mod, numero, situacao)) return QString();
+    const QString doc = mod == 55 ? QStringLiteral("NF-e") : QStringLiteral("NFC-e");
+    if (situacao == 2)
+        return QStringLiteral("A Venda Nº %1 tem a %2 nº %3 AUTORIZADA na SEFAZ: os itens, as quantidades, os "
+                              "descontos e os acréscimos dela não podem mudar. Nada foi alterado.\r\n"
+                              "Cancele a nota primeiro (Cancelar, na tela de NF, dentro do prazo de cancelamento); "
+                              "depois altere a venda e gere a nota de novo.")
+            .arg(idVenda)
+            .arg(doc)
+            .arg(numero);
+    return QStringLiteral("A %1 nº %2 da Venda Nº %3 está TRANSMITINDO ou emitida em contingência: ela pode já estar "
+                          "autorizada na SEFAZ, e os itens, as quantidades, os descontos e os acréscimos da venda não "
+                          "podem mudar. Nada foi alterado.\r\n"
+                          "Consulte a nota antes: na lista de vendas, o botão Gerar NFC 65 (ou Gerar NFE 55) consulta "
+                          "a nota desta venda. Autorizada, cancele-a primeiro; só depois altere a venda.")
+        .arg(doc)
+        .arg(numero)
+        .arg(idVenda);
+}
+
+// Item faturado de uma mesa ou de um pedido tirado de uma venda fechada: a
+// quantidade tirada volta a ficar aberta na origem, como o F3 do caixa faz com
+// a linha do carrinho. Tirado só em parte, o item da origem se divide: a
+// parte que continua vendida fica baixada e a devolvida vira um item aberto.
+// O pedido volta a ficar aberto; o item de um pedido cancelado nesse meio sai
+// como os outros abertos dele saíram no cancelamento. O item que já não está
+// faturado na origem (mudado por outro caminho) fica como está.
+void DevolveAOrigem(TQuorDB& db, int idMesaItem, int idPedidoItem, Currency qtd)
+{
+    const bool mesa = idMesaItem > 0;
+    int id = mesa ? idMesaItem : idPedidoItem;
+    if (id <= 0) return;
+    // Nomes de tabela e colunas: constantes daqui, nunca texto de fora.
+    const QString tabela = mesa ? QStringLiteral("MESA_ITENS") : QStringLiteral("PEDIDO_ITENS");
+    const QString colunas = (mesa ? QStringLiteral("MESA") : QStringLiteral("ID_PEDIDO")) +
+                            QStringLiteral(", PDV, ID_USUARIO, ID_VENDEDOR, ID_PRODUTO, DESCR, VALOR, DATA, HORA");
+    TQuorQuery& q = ComandoSQL(db,
+                               QStringLiteral("SELECT I.QTD, %2 AS DONO_ATIVO, %3 AS DONO FROM %1 I\n"
+                                              "WHERE I.ID = :ID AND I.ATIVO = TRUE AND I.FATURADO = TRUE")
+                                   .arg(tabela,
+                                        mesa ? QStringLiteral("TRUE")
+                                             : QStringLiteral("(SELECT P.ATIVO FROM PEDIDOS P WHERE P.ID = I.ID_PEDIDO)"),
+                                        mesa ? QStringLiteral("0") : QStringLiteral("I.ID_PEDIDO")),
+                               db.Query);
+    q.ParamByName(QStringLiteral("ID")).SetInteger(id);
+    q.Open();
+    if (q.IsEmpty()) {
+        q.Close();
+        return;
+    }
+    const Currency qtdOrigem = q.FieldByName(QStringLiteral("QTD")).AsCurrency();
+    const bool donoAtivo = q.FieldByName(QStringLiteral("DONO_ATIVO")).AsBoolean();
+    const int dono = q.FieldByName(QStringLiteral("DONO")).AsInteger();
+    q.Close();
+    // Aberto de novo; no pedido cancelado, fora como os outros itens dele.
+    const QString estado = donoAtivo ? QStringLiteral("ATIVO = TRUE, FATURADO = FALSE, DATA_BAIXA = NULL, HORA_BAIXA = NULL")
+                                     : QStringLiteral("ATIVO = FALSE, FATURADO = FALSE, DATA_BAIXA = :DATA, HORA_BAIXA = :HORA");
+    if (qtd < qtdOrigem) {
+        // A cópia nasce baixada como a origem e só então recebe o estado.
+        TQuorQuery& c = ComandoSQL(db,
+                                   QStringLiteral("INSERT INTO %1 (%2, QTD, ATIVO, FATURADO)\n"
+                                                  "SELECT %2, CAST(:QTD AS NUMERIC(15,4)), TRUE, TRUE FROM %1 WHERE ID = :ID\n"
+                                                  "RETURNING ID")
+                                       .arg(tabela, colunas),
+                                   db.Query);
+        c.ParamByName(QStringLiteral("QTD")).SetCurrency(qtd);
+        c.ParamByName(QStringLiteral("ID")).SetInteger(id);
+        c.Open();
+        const int nova = c.Fields(0).AsInteger();
+        c.Close();
+        TQuorQuery& r = ComandoSQL(db, QStringLiteral("UPDATE %1 SET QTD = QTD - :QTD WHERE ID = :ID").arg(tabela), db.Query);
+        r.ParamByName(QStringLiteral("QTD")).SetCurrency(qtd);
+        r.ParamByName(QStringLiteral("ID")).SetInteger(id);
+        r.ExecSQL();
+        r.Close();
+        id = nova;
+    }
+    TQuorQuery& u = ComandoSQL(db, QStringLiteral("UPDATE %1 SET %2 WHERE ID = :ID").arg(tabela, estado), db.Query);
+    u.ParamByName(QStringLiteral("ID")).SetInteger(id);
+    if (!donoAtivo) PoeAgoraDoCaixa(u);
+    u.ExecSQL();
+    u.Close();
+    if (!mesa && donoAtivo) {
+        TQuorQuery& p = ComandoSQL(db,
+                                   QStringLiteral("UPDATE PEDIDOS SET FATURADO = FALSE, DATA_BAIXA = NULL, HORA_BAIXA = NULL\n"
+                                                  "WHERE ID = :ID AND ATIVO = TRUE"),
+                                   db.Query);
+        p.ParamByName(QStringLiteral("ID")).SetInteger(dono);
+        p.ExecSQL();
+        p.Close();
+    }
 }
 
 } // namespace
@@ -51,12 +152,16 @@ bool TVendaItemModel::gravaDoCarrinho(int idVenda, int pdv)
     TQuorQuery& q = uso.db().Query;
     TQuorQuery& ins = uso.db().Query2;
     try {
-        q.SetSQL(QStringLiteral("SELECT ID_PRODUTO, ID_VENDEDOR, DESCR, VALOR, QTD, DESCONTO\n"
+        // A linha faturada de uma mesa ou de um pedido leva a origem para o
+        // item da venda: tirado da venda depois, ele volta para lá.
+        q.SetSQL(QStringLiteral("SELECT ID_PRODUTO, ID_VENDEDOR, DESCR, VALOR, QTD, DESCONTO, ID_MESA_ITEM, ID_PEDIDO_ITEM\n"
                                 "FROM CAIXA_ITENS WHERE PDV = :PDV"));
         q.ParamByName(QStringLiteral("PDV")).SetInteger(pdv);
         q.Open();
-        ins.SetSQL(QStringLiteral("INSERT INTO VENDA_ITENS (ID_VENDA, ID_PRODUTO, ID_VENDEDOR, DESCR, VALOR, QTD, DESCONTO)\n"
-                                  "VALUES (:ID_VENDA, :ID_PRODUTO, :ID_VENDEDOR, :DESCR, :VALOR, :QTD, :DESCONTO)"));
+        ins.SetSQL(QStringLiteral("INSERT INTO VENDA_ITENS (ID_VENDA, ID_PRODUTO, ID_VENDEDOR, DESCR, VALOR, QTD, DESCONTO,\n"
+                                  "  ID_MESA_ITEM, ID_PEDIDO_ITEM)\n"
+                                  "VALUES (:ID_VENDA, :ID_PRODUTO, :ID_VENDEDOR, :DESCR, :VALOR, :QTD, :DESCONTO,\n"
+                                  "  :ID_MESA_ITEM, :ID_PEDIDO_ITEM)"));
         int seq = 0;
         for (q.First(); !q.Eof(); q.Next()) {
             auto item = NovoVendaItem();
@@ -75,6 +180,13 @@ bool TVendaItemModel::gravaDoCarrinho(int idVenda, int pdv)
             ins.ParamByName(QStringLiteral("VALOR")).SetCurrency(item->GetVALOR());
             ins.ParamByName(QStringLiteral("QTD")).SetCurrency(item->GetQTD());
             ins.ParamByName(QStringLiteral("DESCONTO")).SetCurrency(item->GetDESCONTO());
+            for (const QString& campo : {QStringLiteral("ID_MESA_ITEM"), QStringLiteral("ID_PEDIDO_ITEM")}) {
+                const int origem = q.FieldByName(campo).AsInteger();
+                if (origem > 0)
+                    ins.ParamByName(campo).SetInteger(origem);
+                else
+                    ins.ParamByName(campo).Clear();
+            }
             ins.ExecSQL();
         }
         q.Close();
@@ -105,9 +217,17 @@ bool TVendaItemModel::adiciona(std::shared_ptr<IVendaItem> item)
     TUsoConexao uso(FConexao);
     TQuorQuery& q = uso.db().Query;
     try {
+        const QString vigor = NotaEmVigor(uso.db(), item->GetVenda()->GetID());
+        if (!vigor.isEmpty()) {
+            uso.Desfaz();
+            return Aviso(metodo, __LINE__, vigor);
+        }
+        // A linha que veio de uma mesa ou de um pedido não soma: ela é o item
+        // de lá, e tirada da venda devolve só o que foi faturado.
         q.SetSQL(QStringLiteral("SELECT FIRST 1 ID, QTD FROM VENDA_ITENS\n"
                                 "WHERE ID_VENDA = :ID_VENDA AND ID_PRODUTO = :ID_PRODUTO\n"
                                 "  AND DESCR = :DESCR AND VALOR = :VALOR\n"
+                                "  AND ID_MESA_ITEM IS NULL AND ID_PEDIDO_ITEM IS NULL\n"
                                 "ORDER BY ID"));
         q.ParamByName(QStringLiteral("ID_VENDA")).SetInteger(item->GetVenda()->GetID());
         q.ParamByName(QStringLiteral("ID_PRODUTO")).SetInteger(item->GetProduto()->GetID());
@@ -174,13 +294,14 @@ bool TVendaItemModel::remove(int id, Currency qtd)
     if (id <= 0) return Aviso(metodo, __LINE__, QStringLiteral("Informe o item da venda a remover!"));
     if (qtd <= Currency()) return Aviso(metodo, __LINE__, QStringLiteral("Informe uma quantidade maior que zero!"));
 
-    int idVenda = 0, idProduto = 0;
+    int idVenda = 0, idProduto = 0, idMesaItem = 0, idPedidoItem = 0;
     QString descr;
     Currency qtdLinha, valorLinha;
     TUsoConexao uso(FConexao);
     TQuorQuery& q = uso.db().Query;
     try {
-        q.SetSQL(QStringLiteral("SELECT ID_VENDA, ID_PRODUTO, DESCR, QTD, VALOR FROM VENDA_ITENS WHERE ID = :ID"));
+        q.SetSQL(QStringLiteral("SELECT ID_VENDA, ID_PRODUTO, DESCR, QTD, VALOR, ID_MESA_ITEM, ID_PEDIDO_ITEM\n"
+                                "FROM VENDA_ITENS WHERE ID = :ID"));
         q.ParamByName(QStringLiteral("ID")).SetInteger(id);
         q.Open();
         if (q.IsEmpty()) {
@@ -193,7 +314,14 @@ bool TVendaItemModel::remove(int id, Currency qtd)
         descr = q.FieldByName(QStringLiteral("DESCR")).AsString();
         qtdLinha = q.FieldByName(QStringLiteral("QTD")).AsCurrency();
         valorLinha = q.FieldByName(QStringLiteral("VALOR")).AsCurrency();
+        idMesaItem = q.FieldByName(QStringLiteral("ID_MESA_ITEM")).AsInteger();
+        idPedidoItem = q.FieldByName(QStringLiteral("ID_PEDIDO_ITEM")).AsInteger();
         q.Close();
+        const QString vigor = NotaEmVigor(uso.db(), idVenda);
+        if (!vigor.isEmpty()) {
+            uso.Desfaz();
+            return Aviso(metodo, __LINE__, vigor);
+        }
         if (qtd > qtdLinha) {
             uso.Desfaz();
             return Aviso(metodo, __LINE__,
@@ -212,7 +340,9 @@ bool TVendaItemModel::remove(int id, Currency qtd)
         }
         q.ParamByName(QStringLiteral("ID")).SetInteger(id);
         q.ExecSQL();
+        q.Close();
         AjustaEstoque(uso.db(), idProduto, qtd);
+        DevolveAOrigem(uso.db(), idMesaItem, idPedidoItem, qtd);
         uso.Confirma();
     } catch (const std::exception& e) {
         LancaErroMetodo(ClasseVendaItemModel, metodo, __LINE__, QStringLiteral("Erro ao remover o item da venda!"), TextoErro(e));
@@ -237,7 +367,7 @@ bool TVendaItemModel::desconto(int id, Currency desconto)
     TUsoConexao uso(FConexao);
     TQuorQuery& q = uso.db().Query;
     try {
-        q.SetSQL(QStringLiteral("SELECT QTD * VALOR AS SUBTOTAL FROM VENDA_ITENS WHERE ID = :ID"));
+        q.SetSQL(QStringLiteral("SELECT QTD * VALOR AS SUBTOTAL, ID_VENDA FROM VENDA_ITENS WHERE ID = :ID"));
         q.ParamByName(QStringLiteral("ID")).SetInteger(id);
         q.Open();
         if (q.IsEmpty()) {
@@ -246,7 +376,13 @@ bool TVendaItemModel::desconto(int id, Currency desconto)
             return Aviso(metodo, __LINE__, QStringLiteral("Item da venda não encontrado!"));
         }
         const Currency subtotal = q.FieldByName(QStringLiteral("SUBTOTAL")).AsCurrency();
+        const int idVenda = q.FieldByName(QStringLiteral("ID_VENDA")).AsInteger();
         q.Close();
+        const QString vigor = NotaEmVigor(uso.db(), idVenda);
+        if (!vigor.isEmpty()) {
+            uso.Desfaz();
+            return Aviso(metodo, __LINE__, vigor);
+        }
         if (desconto > subtotal) {
             uso.Desfaz();
             return Aviso(metodo, __LINE__, QStringLiteral("O desconto informado é maior que o total do item!"));
@@ -270,15 +406,21 @@ bool TVendaItemModel::valor(int id, Currency valor)
     TUsoConexao uso(FConexao);
     TQuorQuery& q = uso.db().Query;
     try {
-        q.SetSQL(QStringLiteral("SELECT ID, QTD FROM VENDA_ITENS WHERE ID = :ID"));
+        q.SetSQL(QStringLiteral("SELECT ID, QTD, ID_VENDA FROM VENDA_ITENS WHERE ID = :ID"));
         q.ParamByName(QStringLiteral("ID")).SetInteger(id);
         q.Open();
         const bool existe = !q.IsEmpty();
         const Currency qtd = existe ? q.Fields(1).AsCurrency() : Currency();
+        const int idVenda = existe ? q.Fields(2).AsInteger() : 0;
         q.Close();
         if (!existe) {
             uso.Desfaz();
             return Aviso(metodo, __LINE__, QStringLiteral("Item da venda não encontrado!"));
+        }
+        const QString vigor = NotaEmVigor(uso.db(), idVenda);
+        if (!vigor.isEmpty()) {
+            uso.Desfaz();
+            return Aviso(metodo, __LINE__, vigor);
         }
         const QString fora = LimitesValores::ConfereLinha(valor, qtd, Currency());
         if (!fora.isEmpty()) {
@@ -298,6 +440,56 @@ bool TVendaItemModel::valor(int id, Currency valor)
     } catch (const std::exception& e) {
         LancaErroMetodo(ClasseVendaItemModel, metodo, __LINE__, QStringLiteral("Erro ao alterar o valor do item da venda!"), TextoErro(e));
     }
+}
+
+bool TVendaItemModel::podeAlterar(int idVenda)
+{
+    QString vigor;
+    {
+        TUsoConexao uso(FConexao);
+        try {
+            vigor = NotaEmVigor(uso.db(), idVenda);
+            uso.Confirma();
+        } catch (const std::exception& e) {
+            LancaErroMetodo(ClasseVendaItemModel, QStringLiteral("podeAlterar"), __LINE__,
+                            QStringLiteral("Erro ao buscar o documento fiscal da venda!"), TextoErro(e));
+        }
+    }
+    if (vigor.isEmpty()) return true;
+    return Aviso(QStringLiteral("podeAlterar"), __LINE__, vigor);
+}
+
+QString TVendaItemModel::origem(int id)
+{
+    QString texto;
+    TUsoConexao uso(FConexao);
+    TQuorQuery& q = uso.db().Query;
+    try {
+        q.SetSQL(QStringLiteral("SELECT M.MESA, P.ID AS PEDIDO, P.TIPO FROM VENDA_ITENS I\n"
+                                "LEFT JOIN MESA_ITENS M ON M.ID = I.ID_MESA_ITEM\n"
+                                "LEFT JOIN PEDIDO_ITENS PIT ON PIT.ID = I.ID_PEDIDO_ITEM\n"
+                                "LEFT JOIN PEDIDOS P ON P.ID = PIT.ID_PEDIDO AND P.ATIVO = TRUE\n"
+                                "WHERE I.ID = :ID"));
+        q.ParamByName(QStringLiteral("ID")).SetInteger(id);
+        q.Open();
+        if (!q.IsEmpty()) {
+            const int mesa = q.FieldByName(QStringLiteral("MESA")).AsInteger();
+            const int pedido = q.FieldByName(QStringLiteral("PEDIDO")).AsInteger();
+            if (mesa > 0)
+                texto = QStringLiteral("mesa %1").arg(mesa, 2, 10, QLatin1Char('0'));
+            else if (pedido > 0)
+                texto = QStringLiteral("%1 nº %2")
+                            .arg(q.FieldByName(QStringLiteral("TIPO")).AsInteger() == 0 ? QStringLiteral("orçamento")
+                                                                                        : QStringLiteral("pedido"))
+                            .arg(pedido);
+        }
+        q.Close();
+        uso.Confirma();
+    } catch (const std::exception& e) {
+        LancaErroMetodo(ClasseVendaItemModel, QStringLiteral("origem"), __LINE__,
+                        QStringLiteral("Erro ao ler a origem do item da venda!"), TextoErro(e));
+    }
+    return texto;
 }
 
 void TVendaItemModel::get(QStandardItemModel& dados, int idVenda)

@@ -24,10 +24,18 @@ public:
     // descrição e valor) e baixa o estoque; define o ID do item.
     virtual bool adiciona(std::shared_ptr<IVendaItem> item) = 0;
     // Tira uma quantidade do item (o item todo quando é a quantidade dele) e
-    // devolve ao estoque.
+    // devolve ao estoque; o item faturado de uma mesa ou de um pedido volta a
+    // ficar aberto lá.
     virtual bool remove(int id, Currency qtd) = 0;
     virtual bool desconto(int id, Currency desconto) = 0;
     virtual bool valor(int id, Currency valor) = 0;
+    // Os itens da venda podem mudar: false, com o aviso do que fazer, quando
+    // ela tem nota em vigor (autorizada, em contingência ou transmitindo).
+    // adiciona, remove, desconto e valor recusam do mesmo jeito.
+    virtual bool podeAlterar(int idVenda) = 0;
+    // Para onde o item volta quando sai da venda ("mesa 05", "pedido nº 3");
+    // vazio quando ele foi lançado no próprio caixa.
+    virtual QString origem(int id) = 0;
     // SEQ, ID, ID_PRODUTO, CODIGO, DESCR, VENDEDOR, VALOR, QTD, DESCONTO, TOTAL.
     virtual void get(QStandardItemModel& dados, int idVenda) = 0;
 
@@ -50,6 +58,8 @@ public:
     bool remove(int id, Currency qtd) override;
     bool desconto(int id, Currency desconto) override;
     bool valor(int id, Currency valor) override;
+    bool podeAlterar(int idVenda) override;
+    QString origem(int id) override;
     void get(QStandardItemModel& dados, int idVenda) override;
     void getVendidosPorVendedor(QStandardItemModel& dados, int idVendedor, const QDate& inicio,
                                 const QDate& fim) override;

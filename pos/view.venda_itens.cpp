@@ -258,6 +258,8 @@ void TVendaItensView::btnAddItemClick()
 {
     if (!btnAddItem->isEnabled()) return;
     const QString local = Local(ClasseVendaItensView, QStringLiteral("btnAddItemClick"), __LINE__);
+    // A venda com nota em vigor não muda: o aviso vem antes das perguntas.
+    if (!NovoVendaItemModel()->podeAlterar(FIDVenda)) return;
     std::shared_ptr<IProduto> produto = BuscaProduto() ? BuscaProduto()() : nullptr;
     if (!produto || produto->GetID() <= 0) return;
 
@@ -302,6 +304,8 @@ void TVendaItensView::btnRemoverItemClick()
         Tools->Aviso(local, QStringLiteral("Não há item selecionado para remover!"));
         return;
     }
+    auto modelo = NovoVendaItemModel();
+    if (!modelo->podeAlterar(FIDVenda)) return;
     const int id = Inteiro(BufDados, l, QStringLiteral("ID"));
     const QString descr = Texto(BufDados, l, QStringLiteral("DESCR"));
     const Currency qtdItem = Valor(BufDados, l, QStringLiteral("QTD"));
@@ -313,11 +317,16 @@ void TVendaItensView::btnRemoverItemClick()
         return;
     }
     const bool tudo = qtd == qtdItem;
-    const QString pergunta =
+    QString pergunta =
         tudo ? QStringLiteral("Remover a quantidade total: o item \"%1\" será excluído da venda. Confirma?").arg(descr)
              : QStringLiteral("Remover %1 do item \"%2\"?").arg(qtd.ParaTextoBR(4, true), descr);
+    // O item faturado de uma mesa ou de um pedido volta para lá, como no F3 do caixa.
+    const QString origem = modelo->origem(id);
+    if (!origem.isEmpty())
+        pergunta += QStringLiteral("\n\nO item volta para %1 %2.")
+                        .arg(origem.startsWith(QLatin1String("mesa")) ? QStringLiteral("a") : QStringLiteral("o"), origem);
     if (!Tools->Confirma(QStringLiteral("Remover item"), pergunta)) return;
-    if (!NovoVendaItemModel()->remove(id, qtd)) return;
+    if (!modelo->remove(id, qtd)) return;
     NovoVendaModel()->reanalisa(FIDVenda);
     CarregaDados();
     if (!tudo) PosicionaItem(id);
@@ -333,6 +342,7 @@ void TVendaItensView::btnDescontoClick()
         Tools->Aviso(local, QStringLiteral("Não há itens na venda para aplicar desconto!"));
         return;
     }
+    if (!NovoVendaItemModel()->podeAlterar(FIDVenda)) return;
     const int lembrado = Inteiro(BufDados, l, QStringLiteral("ID"));
     const TAjusteEscolhido aj = EscolheAjuste() ? EscolheAjuste()(0) : TAjusteEscolhido{};
     if (!aj.Aplicado) return;
@@ -373,7 +383,9 @@ void TVendaItensView::btnDescontoClick()
             else if (soma > Currency())
                 d = g * resta / soma;
             d = std::min(Centavos(d), g);
-            modelo->desconto(it.ID, d);
+            // Recusado (a nota da venda entrou em vigor no meio): para aqui,
+            // com o aviso do modelo, sem repetir a recusa item a item.
+            if (!modelo->desconto(it.ID, d)) break;
             Audita(QStringLiteral("DESCONTO"), it.Desconto, d, aj.Descricao, it.Descr, justificativa);
             resta -= d;
             soma -= g;
@@ -381,7 +393,7 @@ void TVendaItensView::btnDescontoClick()
     } else {
         for (const TLinhaItem& it : itens) {
             Audita(QStringLiteral("DESCONTO"), it.Desconto, Currency(), aj.Descricao, it.Descr, justificativa);
-            modelo->desconto(it.ID, Currency());
+            if (!modelo->desconto(it.ID, Currency())) break;
         }
     }
     NovoVendaModel()->reanalisa(FIDVenda);
@@ -399,6 +411,7 @@ void TVendaItensView::btnAcrescimoClick()
         Tools->Aviso(local, QStringLiteral("Não há itens na venda para aplicar acréscimo!"));
         return;
     }
+    if (!NovoVendaItemModel()->podeAlterar(FIDVenda)) return;
     const int lembrado = Inteiro(BufDados, l, QStringLiteral("ID"));
     const TAjusteEscolhido aj = EscolheAjuste() ? EscolheAjuste()(1) : TAjusteEscolhido{};
     if (!aj.Aplicado) return;
@@ -461,13 +474,13 @@ void TVendaItensView::btnAcrescimoClick()
             resta -= parte;
             soma -= g;
             Audita(QStringLiteral("VALOR"), it.Valor, novo, aj.Descricao, it.Descr, justificativa);
-            modelo->valor(it.ID, novo);
+            if (!modelo->valor(it.ID, novo)) break;
         }
     } else {
         for (int i = 0; i < itens.size(); ++i) {
             Audita(QStringLiteral("VALOR"), itens.at(i).Valor, novos.at(i), aj.Descricao, itens.at(i).Descr,
                    justificativa);
-            modelo->valor(itens.at(i).ID, novos.at(i));
+            if (!modelo->valor(itens.at(i).ID, novos.at(i))) break;
         }
     }
     NovoVendaModel()->reanalisa(FIDVenda);

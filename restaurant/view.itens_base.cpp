@@ -334,9 +334,11 @@ void TItensBaseView::Atualiza(int id)
     LabelQtd->setText(BufDados->rowCount() == 1 ? QStringLiteral("1 item")
                                                 : QStringLiteral("%1 itens").arg(BufDados->rowCount()));
     FCaixaAberto = NovoAberturaCaixaModel()->CaixaAbertoDoPDV(PDV()) > 0;
-    QStandardItemModel carrinho;
-    NovoCaixaItemModel()->get(carrinho, PDV());
-    FVendaEmAndamento = carrinho.rowCount() > 0;
+    // Em andamento é a venda de outro consumo: as linhas já faturadas desta
+    // mesa (ou deste pedido) no carrinho não impedem faturar mais dela, como
+    // o item devolvido com F3 no caixa para ser mudado aqui.
+    FVendaEmAndamento = NovoCaixaItemModel()->ItensDeOutraOrigemPDV(PDV(), TipoItens() == TTipoItemRestaurante::Mesa,
+                                                                    GetID()) > 0;
     SomaMarcados();
     AtualizaEstado();
 }
@@ -688,9 +690,13 @@ void TItensBaseView::btnFaturarClick()
     }
     Audita(QStringLiteral("FATURADO"), QStringLiteral("NÃO"), QStringLiteral("SIM"), AuditoriaFaturamento(r.Faturados, PDV()));
     Atualiza();
-    // Faturado (tudo ou parte), o que vem a seguir é fechar a venda: as teclas
-    // do caixa vão para o caixa, e o resto continua na mesa ou no pedido.
-    if (!r.Parou)
+    // Faturado tudo o que estava aberto, o que vem a seguir é fechar a venda:
+    // as teclas do caixa vão para o caixa. Com itens ainda abertos a tela
+    // fica, para o usuário faturar o resto ou sair quando quiser; o que foi
+    // faturado já está no carrinho e não impede faturar mais daqui.
+    QStandardItemModel abertos;
+    if (!r.Parou) NovoItemRestauranteModel(TipoItens())->get(abertos, GetID());
+    if (!r.Parou && abertos.rowCount() == 0)
         TelaRestaurante::AbreTela(TTelaId::Caixa, 0);
     else
         EditCod->setFocus();

@@ -79,14 +79,18 @@ void TfrlDAMDFeRL::Imprimir(TDoxMDFeDAMDFeRL& componente, const std::vector<TMDF
     componente.Limpar();
     // Um trabalho só; cada manifesto numera as suas folhas a partir de 1.
     TRelatorioPreparado trabalho;
+    // O nome do trabalho (e do PDF, sem impressora) leva o número do primeiro
+    // manifesto; o título do relatório é o mesmo para todos.
+    QString tituloTrabalho;
     for (TMDFe* mdfe : lista) {
         std::unique_ptr<TfrlDAMDFeRL> form = componente.CriarFormulario(*mdfe);
         TRelatorioPreparado r = form->Preparar();
         trabalho.Paginas.insert(trabalho.Paginas.end(), r.Paginas.begin(), r.Paginas.end());
         if (trabalho.Titulo.isEmpty()) trabalho.Titulo = r.Titulo;
+        if (tituloTrabalho.isEmpty()) tituloTrabalho = QStringLiteral("MDF-e: ") + NumeroMDFeFormatado(mdfe->ide.nMDF);
         componente.Guardar(std::move(r), form->BandasImpressas());
     }
-    TDFeReportFortes::Imprimir(trabalho, componente, trabalho.Titulo);
+    TDFeReportFortes::Imprimir(trabalho, componente, tituloTrabalho);
 }
 
 void TfrlDAMDFeRL::SalvarPDF(TDoxMDFeDAMDFeRL& componente, TMDFe& mdfe, const QString& arquivo)

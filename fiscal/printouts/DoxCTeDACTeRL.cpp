@@ -273,14 +273,20 @@ void TfrmDACTeRL::Imprimir(TDoxCTeDACTeRL& componente, TLeiauteDACTe leiaute, co
     componente.m_ultimasBandas.clear();
     // Um trabalho só; cada conhecimento numera as suas páginas a partir de 1.
     TRelatorioPreparado trabalho;
+    // O nome do trabalho (e do PDF, sem impressora) diz o tipo e o número do
+    // primeiro conhecimento: o CT-e OS não sai com o nome de um CT-e.
+    QString tituloTrabalho;
     for (TCTe* cte : lista) {
         std::unique_ptr<TfrmDACTeRL> form = componente.CriarFormulario(leiaute, *cte);
         TRelatorioPreparado r = form->Preparar();
         trabalho.Paginas.insert(trabalho.Paginas.end(), r.Paginas.begin(), r.Paginas.end());
         if (trabalho.Titulo.isEmpty()) trabalho.Titulo = r.Titulo;
+        if (tituloTrabalho.isEmpty())
+            tituloTrabalho = (cte->ide.mod == 67 ? QStringLiteral("CT-e OS: ") : QStringLiteral("CT-e: ")) +
+                             NumeroCTeFormatado(cte->ide.nCT);
         componente.Guardar(*form, std::move(r));
     }
-    TDFeReportFortes::Imprimir(trabalho, componente, trabalho.Titulo);
+    TDFeReportFortes::Imprimir(trabalho, componente, tituloTrabalho);
 }
 
 void TfrmDACTeRL::SalvarPDF(TDoxCTeDACTeRL& componente, TLeiauteDACTe leiaute, TCTe& cte, const QString& arquivo)

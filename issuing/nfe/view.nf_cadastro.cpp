@@ -1,6 +1,7 @@
 // Tela de edição da NF: moldura, início, abas, teclas, encargos da nota,
 // intermediador, carga do cabeçalho, pendências e gravação.
 #include "issuing/nfe/view.nf_cadastro.h"
+#include "issuing/documento/model.documento_comum.h"
 #include "issuing/documento/view.doc_lista.h"
 
 #include "data/QuorCore.h"
@@ -9,6 +10,7 @@
 #include "issuing/nfe/controller.nf.h"
 #include "issuing/nfe/dbo.nf.h"
 #include "issuing/nfe/model.nf.h"
+#include "issuing/nfe/model.nf_envio.h"
 #include "issuing/nfe/model.nf_item.h"
 #include "issuing/nfe/view.nf_cadastro_apoio.h"
 #include "issuing/nfe/view.nf_lista.h"
@@ -822,6 +824,15 @@ void TNFCadastroView::btnFecharClick()
     // Fechar grava o cabeçalho como o Salvar, sem as pendências. Uma gravação
     // recusada (o modelo já disse por quê) deixa a tela aberta com o que foi
     // digitado, para o usuário corrigir em vez de perder a edição.
-    if (FID > 0 && !SalvaCabecalho()) return;
+    if (FID > 0 && !SalvaCabecalho() && !AguardaResposta(FID)) return;
     NovoNFController()->Modelo(FModelo).AbreLista();
+}
+
+bool TNFCadastroView::AguardaResposta(int id)
+{
+    // Nota transmitindo, ou com versão enviada (ou em contingência) à espera
+    // do desfecho: nada desta tela pode ser gravado até a resposta vir, e o
+    // aviso da recusa já disse o que fazer. Ficar na tela só repetiria a
+    // recusa a cada Esc.
+    return DocumentoComum::SituacaoDoDocumento(QStringLiteral("NF"), id) == snTransmitindo || NFComEnvioPendente(id);
 }

@@ -551,6 +551,8 @@ private:
     // (o nome digitado vale pelo item igual a ele, sem acentos e sem caixa);
     // fora dela, avisa, leva ao campo e devolve false.
     bool ConfereMunicipios();
+    // A nota está à espera da resposta da SEFAZ: Esc sai mesmo sem gravar.
+    static bool AguardaResposta(int id);
     // Situação da camada "Carregando" (repintada na hora).
     void Etapa(const QString& texto);
     // Cliente escolhido: vira o destinatário, sem consumidor digitado.

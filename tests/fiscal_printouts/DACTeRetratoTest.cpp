@@ -15,6 +15,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
@@ -767,6 +768,28 @@ TEST_F(DACTe, SemImpressoraViraPDFComOAviso)
     dacte.ImprimirDACTE();
     ConfereImpressoSemImpressora(TSemImpressora::PDFs(), sem.Avisos, {FormatarChaveAcesso(ChaveCTe(123))});
     EXPECT_TRUE(Trabalhos.empty());
+}
+
+// Sem impressora, o nome do PDF diz o tipo e o número: o CT-e OS não sai
+// com o nome de um CT-e.
+TEST_F(DACTe, SemImpressoraOPDFTemOTipoEONumeroNoNome)
+{
+    struct Caso {
+        int modelo;
+        const char* comeco;
+    };
+    for (const Caso& c : {Caso{57, "CT-e-000-000-123-"}, Caso{67, "CT-e-OS-000-000-123-"}}) {
+        SCOPED_TRACE(c.modelo);
+        QDir(SaidaImpressao::PastaImpressos()).removeRecursively();
+        comp.Conhecimentos().Clear();
+        Carregar(123, c.modelo);
+        TSemImpressora sem;
+        dacte.ImprimirDACTE();
+        const QStringList pdfs = TSemImpressora::PDFs();
+        ASSERT_EQ(pdfs.size(), 1);
+        const QString nome = QFileInfo(pdfs.first()).fileName();
+        EXPECT_TRUE(nome.startsWith(QString::fromLatin1(c.comeco))) << nome.toStdString();
+    }
 }
 
 }  // namespace dac_te_retrato_test

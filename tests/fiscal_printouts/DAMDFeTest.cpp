@@ -19,6 +19,7 @@
 #include "tests/support/SemImpressora.h"
 
 #include <QBuffer>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTimeZone>
 
@@ -680,6 +681,18 @@ TEST_F(DAMDFe, SemImpressoraManifestoEEventoViramPDFComOAviso)
     damdfe.ImprimirEVENTO();
     ConfereImpressoSemImpressora(TSemImpressora::PDFs(), sem.Avisos, {FormatarChaveAcesso(ChaveMDFe(123)), QStringLiteral("ENCERRAMENTO")});
     EXPECT_TRUE(Trabalhos.empty());
+}
+
+// Sem impressora, o nome do PDF do manifesto leva o número dele.
+TEST_F(DAMDFe, SemImpressoraOPDFTemONumeroNoNome)
+{
+    Carregar(123);
+    TSemImpressora sem;
+    damdfe.ImprimirDAMDFe();
+    const QStringList pdfs = TSemImpressora::PDFs();
+    ASSERT_EQ(pdfs.size(), 1);
+    const QString nome = QFileInfo(pdfs.first()).fileName();
+    EXPECT_TRUE(nome.startsWith(QStringLiteral("MDF-e-000-000-123-"))) << nome.toStdString();
 }
 
 }  // namespace damd_fe_test

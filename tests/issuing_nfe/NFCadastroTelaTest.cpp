@@ -410,6 +410,46 @@ TEST_F(NFCadastroTela, FecharComGravacaoRecusadaFicaNaTela)
     EXPECT_EQ(ColunaNF(nf, QStringLiteral("NATOP")), QStringLiteral("VENDA"));
 }
 
+// A nota que está à espera da resposta da SEFAZ (enviada sem resposta, em
+// contingência ou transmitindo) não muda pela tela: Esc mostra a recusa uma
+// vez e volta para a lista, sem gravar; um segundo Esc não é preciso.
+TEST_F(NFCadastroTela, FecharNotaAEsperaDaRespostaVoltaParaALista)
+{
+    struct Caso {
+        const char* nome;
+        int situacao;
+        int envio; // RESULTADO da versão guardada; -1: nenhuma
+        const char* aviso;
+    };
+    const Caso casos[] = {
+        {"enviada sem resposta", 3, 0, "Esta NF foi enviada à SEFAZ e a resposta não chegou"},
+        {"em contingência", 0, 4, "Esta NF foi "},
+        {"transmitindo", 1, -1, "Esta NF está "},
+    };
+    int numero = 30;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const int nf = InsereNF(65, QStringLiteral("1"), ++numero, 0, QStringLiteral("NATOP"), QStringLiteral("'VENDA'"));
+        TNFCadastroView* tela = Edita(TTelaId::NFCeCadastro, 2, nf);
+        ASSERT_NE(tela, nullptr);
+        // A nota muda de estado com a tela aberta (o envio em segundo plano).
+        banco.Executa(QStringLiteral("UPDATE NF SET SITUACAO = %1 WHERE ID = %2").arg(c.situacao).arg(nf));
+        if (c.envio >= 0)
+            banco.Executa(QStringLiteral("INSERT INTO NF_ENVIOS (ID_NF, CHAVE, TPEMIS, DIGEST, XML, RESULTADO) "
+                                         "VALUES (%1, 'CHAVE', 9, 'x', '<NFe/>', %2)")
+                              .arg(nf)
+                              .arg(c.envio));
+        tela->EditNatOp->setText(QStringLiteral("MUDOU"));
+        dialogos.Limpa();
+        Tecla(Qt::Key_Escape);
+        ASSERT_EQ(dialogos.Avisos().size(), 1);
+        EXPECT_TRUE(dialogos.Avisos().first().startsWith(QString::fromUtf8(c.aviso)))
+            << dialogos.Avisos().first().toStdString();
+        EXPECT_EQ(janela->TelaAtual, TTelaId::NFCe);
+        EXPECT_EQ(ColunaNF(nf, QStringLiteral("NATOP")), QStringLiteral("VENDA"));
+    }
+}
+
 TEST_F(NFCadastroTela, TeclasDeFuncaoPorAba)
 {
     // Sem nota gravada (modo 0): cada botão de lista responde com o seu aviso.

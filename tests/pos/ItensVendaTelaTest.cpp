@@ -2,6 +2,8 @@
 // acréscimos com auditoria, dirigidos pelas teclas.
 #include "masterdata/dbo.produto.h"
 #include "masterdata/model.produto.h"
+#include "pos/dbo.venda_item.h"
+#include "pos/model.venda_item.h"
 #include "pos/view.ajuste_preco.h"
 #include "pos/view.venda_itens.h"
 #include "widgets/view.vendas_comum.h"
@@ -259,6 +261,103 @@ TEST_F(TelaItensVenda, JanelaDeAjusteDePreco)
     AoAbrirJanelaModal([](QWidget* j) { j->close(); });
     Tecla(Qt::Key_F4);
     EXPECT_EQ(Itens(venda), (QStringList{"30|1|3", "30|1|3", "40|1|4"}));
+}
+
+// A venda com nota em vigor (autorizada, em contingência ou transmitindo)
+// não muda: F1, F2, F3 e F4 avisam que é preciso cancelar a nota antes de
+// perguntar qualquer coisa, e nada muda (itens, estoque, auditoria). O
+// modelo recusa do mesmo jeito para quem o chamar sem passar pela tela. Com
+// a nota cancelada, a venda volta a mudar.
+TEST_F(TelaItensVenda, VendaComNotaEmVigorNaoMuda)
+{
+    struct Caso {
+        const char* nome;
+        int modelo;
+        int situacao;
+        int envio; // RESULTADO da versão guardada; -1: nenhuma
+        const char* comeco;
+    };
+    const Caso casos[] = {
+        {"NFC-e autorizada", 65, 2, -1, "A Venda Nº %1 tem a NFC-e nº %2 AUTORIZADA na SEFAZ"},
+        {"NF-e autorizada", 55, 2, -1, "A Venda Nº %1 tem a NF-e nº %2 AUTORIZADA na SEFAZ"},
+        {"transmitindo", 65, 1, -1, "A NFC-e nº %2 da Venda Nº %1 está TRANSMITINDO ou emitida em contingência"},
+        {"contingência", 65, 0, 4, "A NFC-e nº %2 da Venda Nº %1 está TRANSMITINDO ou emitida em contingência"},
+    };
+    int numero = 400;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const int venda = NovaVenda();
+        Item(venda, "14.49", "1");
+        ++numero;
+        const int nf = Insere(QStringLiteral("INSERT INTO NF (MODELO, SERIE, NNF, SITUACAO, ID_VENDA) "
+                                             "VALUES (%1, 1, %2, %3, %4) RETURNING ID")
+                                  .arg(c.modelo)
+                                  .arg(numero)
+                                  .arg(c.situacao)
+                                  .arg(venda));
+        if (c.envio >= 0)
+            banco.Executa(QStringLiteral("INSERT INTO NF_ENVIOS (ID_NF, CHAVE, TPEMIS, DIGEST, XML, RESULTADO) "
+                                         "VALUES (%1, 'CHAVE', 9, 'x', '<NFe/>', %2)")
+                              .arg(nf)
+                              .arg(c.envio));
+        ASSERT_TRUE(AbreItens(venda));
+        const QStringList itens = Itens(venda);
+        const QString estoque = Linhas(QStringLiteral("SELECT ESTOQUE FROM PRODUTOS WHERE ID = %1").arg(produto)).value(0);
+        const int auditoria = Auditoria().size();
+        TVendaItensView::BuscaProduto() = [&] {
+            std::shared_ptr<IProduto> p;
+            NovoProdutoModel()->find(produto, p);
+            return p;
+        };
+        Config->SetUltimoVendedor(1);
+        for (Qt::Key tecla : {Qt::Key_F1, Qt::Key_F2, Qt::Key_F3, Qt::Key_F4}) {
+            SCOPED_TRACE(tecla - Qt::Key_F1 + 1);
+            dialogos.Limpa();
+            // Respostas prontas para o caso de a tela perguntar (não deve).
+            Ajuste(1, "1");
+            dialogos.RespondeValor(C("1")).RespondeConfirma(true).RespondeTexto("x");
+            Tecla(tecla);
+            ASSERT_EQ(dialogos.Avisos().size(), 1);
+            const QString aviso = dialogos.Avisos().first();
+            EXPECT_TRUE(aviso.startsWith(QString::fromUtf8(c.comeco).arg(venda).arg(numero))) << aviso.toStdString();
+            EXPECT_TRUE(aviso.contains(QStringLiteral("Nada foi alterado."))) << aviso.toStdString();
+            EXPECT_TRUE(aviso.contains(QStringLiteral("cancele-a primeiro")) ||
+                        aviso.contains(QStringLiteral("Cancele a nota primeiro")))
+                << aviso.toStdString();
+            EXPECT_TRUE(dialogos.DoTipo(TTipoDialogo::InputValor).isEmpty());
+            EXPECT_TRUE(dialogos.DoTipo(TTipoDialogo::Confirma).isEmpty());
+            EXPECT_EQ(Itens(venda), itens);
+        }
+        // Pelo modelo, sem a tela: a mesma recusa.
+        const int item = banco.Inteiro(QStringLiteral("SELECT ID FROM VENDA_ITENS WHERE ID_VENDA = %1").arg(venda));
+        auto modelo = NovoVendaItemModel();
+        dialogos.Limpa();
+        EXPECT_FALSE(modelo->desconto(item, C("1")));
+        EXPECT_FALSE(modelo->valor(item, C("15.49")));
+        EXPECT_FALSE(modelo->remove(item, C("1")));
+        auto novo = NovoVendaItem();
+        novo->GetVenda()->SetID(venda);
+        novo->GetProduto()->SetID(produto);
+        novo->GetVendedor()->SetID(1);
+        novo->SetDESCR(QStringLiteral("ITEM"));
+        novo->SetVALOR(C("14.49"));
+        novo->SetQTD(C("1"));
+        EXPECT_FALSE(modelo->adiciona(novo));
+        EXPECT_EQ(dialogos.Avisos().size(), 4);
+        EXPECT_EQ(Itens(venda), itens);
+        EXPECT_EQ(Linhas(QStringLiteral("SELECT ESTOQUE FROM PRODUTOS WHERE ID = %1").arg(produto)).value(0), estoque);
+        EXPECT_EQ(Auditoria().size(), auditoria);
+
+        // Nota cancelada: a venda muda de novo.
+        banco.Executa(QStringLiteral("UPDATE NF SET SITUACAO = 4 WHERE ID = %1").arg(nf));
+        banco.Executa(QStringLiteral("UPDATE NF_ENVIOS SET RESULTADO = 3 WHERE ID_NF = %1").arg(nf));
+        dialogos.Limpa();
+        Ajuste(1, "1");
+        dialogos.RespondeTexto("x");
+        Tecla(Qt::Key_F3);
+        EXPECT_TRUE(dialogos.Avisos().isEmpty()) << dialogos.Avisos().join('|').toStdString();
+        EXPECT_EQ(Itens(venda), QStringList{"14.49|1|1"});
+    }
 }
 
 } // namespace

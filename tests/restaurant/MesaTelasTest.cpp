@@ -3,8 +3,11 @@
 // do caixa e o faturamento no carrinho, inclusive parado no meio.
 #include "app/QuorTelas.h"
 #include "widgets/libBotao.h"
+#include "pos/controller.venda.h"
 #include "pos/model.caixa_item.h"
 #include "pos/view.caixa.h"
+#include "pos/view.venda_itens.h"
+#include "widgets/view.vendas_comum.h"
 #include "app/view.principal.h"
 #include "restaurant/libBuscasRestaurante.h"
 #include "restaurant/restaurante.comum.h"
@@ -417,6 +420,131 @@ TEST_F(MesaTelas, ItensFaturadosVoltamParaAMesaQuandoSaemDaVenda)
     NovoItemRestauranteModel(TTipoItemRestaurante::Mesa)->getOcupadas(ocupadas);
     ASSERT_EQ(ocupadas.rowCount(), 1);
     EXPECT_EQ(Dinheiro(ocupadas, 0, QStringLiteral("TOTAL")), C("70"));
+}
+
+// Faturar parte da mesa deixa a tela na mesa, com o resto aberto e o F
+// disponível; faturado tudo, o caixa abre. No caixa a linha da mesa não muda
+// e o aviso manda devolvê-la com F3, mudar na mesa e faturar de novo: com as
+// outras linhas da mesma mesa no carrinho, a mesa fatura a linha devolvida.
+// Linhas de outra mesa no carrinho são outra venda: ali o F fica apagado.
+TEST_F(MesaTelas, LinhaDevolvidaPeloCaixaSeFaturaDeNovoComAsOutrasNoCarrinho)
+{
+    AbreCaixa(3);
+    IncluiMesa(5, "1", "58");
+    IncluiMesa(5, "3", "12");
+    IncluiMesa(8, "1", "7");
+    auto* t = AbreMesaComVendedor(5);
+    ASSERT_TRUE(t);
+    t->AlternaMarca(0);
+    dialogos.RespondeConfirma(true);
+    t->btnFaturarClick();
+    Processa();
+    ASSERT_EQ(janela->TelaAtual, TTelaId::MesaItens); // a tela da mesa continua aberta
+    EXPECT_EQ(t->LabelTitulo->text(), QStringLiteral("Mesa 05"));
+    ASSERT_EQ(t->BufDados->rowCount(), 1);
+    t->btnSelecionarTodosClick();
+    EXPECT_TRUE(t->btnFaturar->isEnabled());
+    dialogos.RespondeConfirma(true);
+    t->btnFaturarClick();
+    Processa();
+    EXPECT_EQ(janela->TelaAtual, TTelaId::Caixa);
+    ASSERT_EQ(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM CAIXA_ITENS")), 2);
+
+    // No caixa: Q recusado, com o caminho; F3 devolve a linha à mesa.
+    const int linha = banco.Inteiro(
+        QStringLiteral("SELECT C.ID FROM CAIXA_ITENS C JOIN MESA_ITENS M ON M.ID = C.ID_MESA_ITEM WHERE M.QTD = 3"));
+    ASSERT_GT(linha, 0);
+    dialogos.Limpa();
+    EXPECT_FALSE(NovoCaixaItemModel()->AlteraQuantidade(linha, C("2")));
+    ASSERT_EQ(dialogos.Avisos().size(), 1);
+    EXPECT_TRUE(dialogos.Avisos().first().contains(QStringLiteral("Use F3 para devolver o item à mesa 05, altere lá e "
+                                                                  "fature de novo.")))
+        << dialogos.Avisos().first().toStdString();
+    ASSERT_TRUE(NovoCaixaItemModel()->DefinirModo(3).DefinirItem([&] {
+        auto i = NovoCaixaItem();
+        i->SetID(linha);
+        return i;
+    }()).salvar());
+
+    // Na mesa, a linha devolvida se fatura de novo, como o aviso disse.
+    t = AbreMesaComVendedor(5);
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->LabelTitulo->text(), QStringLiteral("Mesa 05"));
+    ASSERT_EQ(t->BufDados->rowCount(), 1);
+    t->btnSelecionarTodosClick();
+    EXPECT_TRUE(t->btnFaturar->isEnabled());
+    dialogos.Limpa();
+    dialogos.RespondeConfirma(true);
+    t->btnFaturarClick();
+    Processa();
+    EXPECT_TRUE(dialogos.Avisos().isEmpty()) << dialogos.Avisos().join('|').toStdString();
+    EXPECT_EQ(janela->TelaAtual, TTelaId::Caixa);
+    EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM CAIXA_ITENS")), 2);
+
+    // A mesa 08 é outro consumo: com a venda da 05 no carrinho, não fatura.
+    auto* outra = AbreMesaComVendedor(8);
+    ASSERT_TRUE(outra);
+    outra->btnSelecionarTodosClick();
+    EXPECT_EQ(outra->LabelTitulo->text(),
+              QStringLiteral("Mesa 08 - VENDA EM ANDAMENTO NO CAIXA: feche ou limpe a venda para faturar"));
+    EXPECT_FALSE(outra->btnFaturar->isEnabled());
+}
+
+// Fechada a venda, o item da mesa tirado dela em Itens da venda (F2) volta
+// para a mesa como no F3 do caixa, e a pergunta diz para onde: inteiro, o
+// item reabre; em parte, a parte tirada vira um item aberto na mesa e o resto
+// continua vendido. O lançado no próprio caixa não vai para mesa nenhuma.
+TEST_F(MesaTelas, ItemDaMesaTiradoDaVendaFechadaVoltaParaAMesa)
+{
+    AbreCaixa(3);
+    IncluiMesa(5, "1", "58");
+    IncluiMesa(5, "3", "6");
+    auto* t = AbreMesaComVendedor(5);
+    ASSERT_TRUE(t);
+    t->btnSelecionarTodosClick();
+    dialogos.RespondeConfirma(true);
+    t->btnFaturarClick();
+    Processa();
+    int venda = 0;
+    ASSERT_TRUE(NovoVendaController()->FecharVenda(1, 1, {{1, 0, C("76"), Currency(), QString()}}, {}, venda));
+    EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM MESA_ITENS WHERE FATURADO = FALSE")), 0);
+    const QString estoque = QStringLiteral("SELECT ESTOQUE FROM PRODUTOS WHERE ID = %1").arg(produto);
+    ASSERT_EQ(Valor(estoque), Currency(96));
+
+    auto* itens = Abre<TVendaItensView>(TTelaId::VendaItens, venda);
+    ASSERT_TRUE(itens);
+    Processa();
+    ASSERT_EQ(itens->BufDados->rowCount(), 2);
+    struct Passo {
+        int linha;
+        const char* qtd;
+        QStringList mesa; // QTD|FATURADO dos itens da mesa 05, por ID
+        const char* estoque;
+    };
+    const Passo passos[] = {
+        {0, "1", {"1|false", "3|true"}, "97"},
+        {0, "1", {"1|false", "2|true", "1|false"}, "98"}, // o de 3 × 6 agora é a primeira linha
+    };
+    for (const Passo& p : passos) {
+        SCOPED_TRACE(p.qtd);
+        VendasTela::PosicionaLinha(itens->DBGridDados, p.linha);
+        dialogos.Limpa();
+        dialogos.RespondeValor(C(p.qtd)).RespondeConfirma(true);
+        itens->btnRemoverItemClick();
+        EXPECT_TRUE(dialogos.Avisos().isEmpty()) << dialogos.Avisos().join('|').toStdString();
+        EXPECT_TRUE(dialogos.DoTipo(TTipoDialogo::Confirma).value(0).Texto.endsWith(
+            QStringLiteral("\n\nO item volta para a mesa 05.")))
+            << dialogos.DoTipo(TTipoDialogo::Confirma).value(0).Texto.toStdString();
+        EXPECT_EQ(Linhas(QStringLiteral("SELECT QTD, FATURADO FROM MESA_ITENS WHERE MESA = 5 AND ATIVO = TRUE ORDER BY ID")),
+                  p.mesa);
+        EXPECT_EQ(Valor(estoque), C(p.estoque));
+    }
+    // A mesa está aberta de novo com o que voltou: 58 + 6.
+    QStandardItemModel ocupadas;
+    NovoItemRestauranteModel(TTipoItemRestaurante::Mesa)->getOcupadas(ocupadas);
+    ASSERT_EQ(ocupadas.rowCount(), 1);
+    EXPECT_EQ(Dinheiro(ocupadas, 0, QStringLiteral("TOTAL")), C("64"));
+    EXPECT_EQ(Linhas(QStringLiteral("SELECT QTD FROM VENDA_ITENS WHERE ID_VENDA = %1").arg(venda)), QStringList{"2"});
 }
 
 // A linha faturada de uma mesa não muda de quantidade nem de valor unitário
