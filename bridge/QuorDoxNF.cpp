@@ -19,6 +19,7 @@
 #include "fiscal/engine/pcnProcDFe.h"
 #include "fiscal/engine/DoxDFeUtil.h"
 #include "platform/EstadosBR.h"
+#include "platform/ArquivoPrivado.h"
 #include "fiscal/nfe/pcnNFe.h"
 #include "issuing/nfe/controller.nf.h"
 #include "issuing/nfe/model.nf.h"
@@ -207,8 +208,58 @@ public:
 
 } // namespace
 
+namespace {
+
+// A causa de uma falha de comunicação com a SEFAZ, em palavras do usuário,
+// pelo código interno do transporte (o dos soquetes ou o do libcurl).
+QString CausaFalhaComunicacao(int codigo)
+{
+    switch (codigo) {
+    case 10060: // tempo esgotado
+        return QStringLiteral("a SEFAZ não respondeu dentro do tempo de espera. Confira a conexão com a internet.");
+    case 10061: // conexão recusada
+        return QStringLiteral("o servidor da SEFAZ recusou a conexão (serviço fora do ar ou bloqueado na rede). "
+                              "Tente de novo em alguns minutos.");
+    case 11001: // nome não resolvido
+        return QStringLiteral("o endereço do servidor da SEFAZ não foi encontrado. Confira a conexão com a "
+                              "internet.");
+    case 10053: // abortada
+        return QStringLiteral("a comunicação com a SEFAZ foi interrompida antes do fim.");
+    case 52: // o servidor fechou a conexão sem responder
+        return QStringLiteral("a SEFAZ fechou a conexão sem responder.");
+    case 55: // falha ao enviar
+    case 56: // falha ao receber
+        return QStringLiteral("a conexão com a SEFAZ caiu no meio da troca. Confira a conexão com a internet.");
+    case 35: // canal seguro
+        return QStringLiteral("a conexão segura com a SEFAZ não pôde ser aberta. Confira a data e a hora do "
+                              "computador e o certificado digital em Configurações > Fiscal.");
+    case 60: // certificado do servidor
+        return QStringLiteral("o certificado do servidor da SEFAZ não foi reconhecido como confiável. Confira a "
+                              "data e a hora do computador.");
+    case 58: // certificado do cliente
+        return QStringLiteral("o certificado digital da empresa não pôde ser usado na conexão. Confira o "
+                              "certificado e a senha em Configurações > Fiscal.");
+    case 77: // autoridades certificadoras
+        return QStringLiteral("a lista de autoridades certificadoras do programa não pôde ser lida. Avise o "
+                              "suporte.");
+    case 23: // resposta grande demais
+        return QStringLiteral("a resposta do servidor veio maior que o permitido.");
+    default:
+        return QStringLiteral("a comunicação com a SEFAZ falhou. Confira a conexão com a internet.");
+    }
+}
+
+} // namespace
+
 QString TextoExcecaoNF(const std::exception& e)
 {
+    // Falha do transporte: o texto técnico (códigos, endereço, mensagem da
+    // biblioteca) fica no Erros.log; o usuário lê a causa e o que fazer.
+    if (const auto* c = dynamic_cast<const EDoxDFeExceptionComunicacao*>(&e)) {
+        RegistraErrosLog(QStringLiteral("Comunicação com a SEFAZ"), c->Mensagem());
+        return CausaFalhaComunicacao(c->CodigoInterno()) +
+               QStringLiteral(" Os detalhes técnicos ficaram no arquivo Erros.log.");
+    }
     if (const auto* d = dynamic_cast<const EDoxException*>(&e)) return d->Mensagem();
     return TextoErro(e);
 }

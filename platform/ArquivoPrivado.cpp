@@ -1,6 +1,11 @@
 #include "platform/ArquivoPrivado.h"
 
+#include "platform/PastaPrograma.h"
+
+#include <QDateTime>
 #include <QDir>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
@@ -47,4 +52,21 @@ QString AcrescentarArquivoPrivado(const QString& arquivo, const QByteArray& dado
     f.close();
     if (f.error() != QFileDevice::NoError) return f.errorString();
     return QString();
+}
+
+void RegistraErrosLog(const QString& origem, const QString& texto)
+{
+    static QMutex trava;
+    try {
+        QString mensagem = texto;
+        mensagem.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+        mensagem.replace(QLatin1Char('\r'), QLatin1Char(' '));
+        mensagem.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        const QString linha = QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")) +
+                              QStringLiteral(" - ") + origem + QStringLiteral(": ") + mensagem.trimmed() +
+                              QLatin1Char('\n');
+        QMutexLocker travado(&trava);
+        AcrescentarArquivoPrivado(CaminhoPrograma(QStringLiteral(".\\Erros.log")), linha.toUtf8());
+    } catch (...) {
+    }
 }

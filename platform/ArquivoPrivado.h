@@ -21,3 +21,8 @@ QString GravarArquivoPrivado(const QString& arquivo, const QByteArray& dados);
 // dono, como os logs do programa (que levam mensagens com dados dos clientes).
 // "" quando gravou, senão o erro.
 QString AcrescentarArquivoPrivado(const QString& arquivo, const QByteArray& dados);
+
+// Acrescenta ao ".\Erros.log" da pasta do programa uma linha com a data, a
+// origem e o texto (as quebras de linha viram espaços): o detalhe técnico de
+// uma falha que o usuário lê em palavras dele. Nunca lança.
+void RegistraErrosLog(const QString& origem, const QString& texto);

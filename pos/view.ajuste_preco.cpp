@@ -68,6 +68,7 @@ void TAjustePrecoView::DefineTipo(int tipo)
     Tipo = tipo;
     const QString w = Palavra();
     setWindowTitle(w);
+    RadioGroupDesconto->setTitle(QStringLiteral("Forma de ") + w.toLower());
     const QStringList textos = {
         QStringLiteral("F1 - ") + w + QStringLiteral(" no valor unitário (item selecionado)"),
         QStringLiteral("F2 - ") + w + QStringLiteral(" no valor total (item selecionado)"),

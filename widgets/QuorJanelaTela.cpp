@@ -76,6 +76,11 @@ QRect GeometriaNaTela(const QRect& livre, const QSize& moldura)
     return r;
 }
 
+bool MaximizaNaTela(const QRect& livre)
+{
+    return livre.isValid() && (livre.width() < 1280 || livre.height() < 800);
+}
+
 void AjustaJanelaNaTela(QWidget* janela)
 {
     if (!janela) return;
@@ -87,6 +92,13 @@ void AjustaJanelaNaTela(QWidget* janela)
     const QRect r = GeometriaNaTela(livre, moldura.isValid() ? moldura : QSize(0, 0));
     janela->setMinimumSize(r.size());
     janela->setGeometry(r);
+    // Numa tela pequena a janela já aberta ocupa a tela toda: no tamanho de
+    // projeto ela deixaria só uma faixa inútil em volta, e as telas mais
+    // largas (o fechamento da venda) rolariam para os lados.
+    if (janela->isVisible() && MaximizaNaTela(livre)) {
+        janela->setWindowState(janela->windowState() | Qt::WindowMaximized);
+        return;
+    }
     if (janela->isVisible() && livre.isValid() && !livre.contains(janela->frameGeometry())) {
         const QRect f = janela->frameGeometry();
         janela->move(std::max(livre.left(), std::min(f.left(), livre.right() - f.width() + 1)),

@@ -17,5 +17,10 @@ bool InstalaTraducoesQt();
 // a barra de título e o menu fiquem sempre à vista. Centrada.
 QRect GeometriaNaTela(const QRect& livre, const QSize& moldura);
 
-// Aplica GeometriaNaTela à janela na tela dela (também o tamanho mínimo).
+// Tela pequena (área livre abaixo de 1280x800, como 1024x768 e 1366x768): a
+// janela principal abre maximizada.
+bool MaximizaNaTela(const QRect& livre);
+
+// Aplica GeometriaNaTela à janela na tela dela (também o tamanho mínimo);
+// com a janela já aberta numa tela pequena, a maximiza.
 void AjustaJanelaNaTela(QWidget* janela);

@@ -6,6 +6,7 @@
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -32,6 +33,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -157,6 +159,50 @@ QWidget* janelaPrincipal();
 // de aberto (a pizza de quatro sabores), sobe o que for preciso. Nos dois
 // casos a janela inteira, com a moldura, fica na área livre da tela (sem a
 // barra de tarefas), para que nenhum botão fique abaixo da borda.
+// A janela alarga até a largura do título: a barra de título de uma janela
+// estreita corta o texto ("A… xa" em "Abrir Caixa"). Com arranjo vertical, o
+// arranjo ganha a largura mínima; sem arranjo, os controles que vão de uma
+// borda à outra alargam junto, os encostados à direita acompanham a borda e
+// os centrados continuam no centro.
+void GaranteLarguraTitulo(QWidget* janela)
+{
+    if (!janela) return;
+    const int precisa = LarguraTituloJanela(janela->windowTitle());
+    const int falta = precisa - janela->width();
+    if (falta <= 0) return;
+    if (QLayout* arranjo = janela->layout()) {
+        auto* caixa = qobject_cast<QBoxLayout*>(arranjo);
+        const bool vertical = caixa && (caixa->direction() == QBoxLayout::TopToBottom ||
+                                        caixa->direction() == QBoxLayout::BottomToTop);
+        if (vertical) {
+            const QMargins m = arranjo->contentsMargins();
+            caixa->addStrut(precisa - m.left() - m.right());
+        } else if (arranjo->sizeConstraint() != QLayout::SetFixedSize) {
+            janela->setMinimumWidth(precisa);
+        }
+        arranjo->activate();
+        if (janela->width() < precisa && arranjo->sizeConstraint() != QLayout::SetFixedSize) janela->resize(precisa, janela->height());
+        return;
+    }
+    constexpr int encostado = 12;
+    const int largura = janela->width();
+    for (QWidget* filho : janela->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (filho->isWindow()) continue;
+        const QRect g = filho->geometry();
+        const int esquerda = g.left();
+        const int direita = largura - 1 - g.right();
+        if (esquerda <= encostado && direita <= encostado) {
+            filho->resize(g.width() + falta, g.height());
+        } else if (direita <= encostado) {
+            filho->move(g.x() + falta, g.y());
+        } else if (std::abs(esquerda - direita) <= 2) {
+            filho->move(g.x() + falta / 2, g.y());
+        }
+    }
+    if (janela->minimumWidth() == janela->maximumWidth()) janela->setFixedWidth(precisa);
+    else janela->resize(precisa, janela->height());
+}
+
 class TPosicaoDialogo : public QObject {
 public:
     explicit TPosicaoDialogo(QWidget* janela) : QObject(janela), m_janela(janela) {}
@@ -166,6 +212,7 @@ protected:
     {
         if (alvo != m_janela || !m_janela) return false;
         if (evento->type() == QEvent::Show) {
+            GaranteLarguraTitulo(m_janela);
             Posiciona(true);
         } else if (evento->type() == QEvent::Resize && m_janela->isVisible()) {
             Posiciona(false);
@@ -604,6 +651,17 @@ int ComboID(QComboBox* combo)
     bool ok = false;
     const int valor = combo->itemData(i).toInt(&ok);
     return ok ? valor : -1;
+}
+
+int LarguraTituloJanela(const QString& titulo)
+{
+    if (titulo.trimmed().isEmpty()) return 0;
+    // A barra de título usa a fonte da aplicação em negrito (na maioria dos
+    // gerenciadores de janela) e leva o ícone e o botão de fechar.
+    QFont fonte = QApplication::font();
+    fonte.setBold(true);
+    constexpr int icones = 110;
+    return QFontMetrics(fonte).horizontalAdvance(titulo) + icones;
 }
 
 void AplicaEstilo(QWidget* tela)

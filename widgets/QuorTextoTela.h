@@ -32,8 +32,13 @@ bool SelecionaComboID(QComboBox* combo, int id);
 int ComboID(QComboBox* combo);
 
 // Estilo comum: cores, fontes, caixa alta nas caixas de texto; numa janela de
-// diálogo também o tamanho fixo, a posição e as teclas Enter e Esc.
+// diálogo também o tamanho fixo, a posição, a largura do título (a janela
+// aparece no mínimo tão larga quanto ele) e as teclas Enter e Esc.
 void AplicaEstilo(QWidget* tela);
+
+// Largura de janela em que o título aparece inteiro na barra de título, com o
+// ícone e o botão de fechar; 0 sem título.
+int LarguraTituloJanela(const QString& titulo);
 
 // O estilo das telas sobre o estilo dado (de que toma posse): desenha como
 // ele, mas paletas de mesmo conteúdo chegam a ele como uma só, e a cache de

@@ -1,6 +1,7 @@
 #include "fiscal/engine/DoxDFeHttpOpenSSL.h"
 
 #include "fiscal/engine/DoxDFeOpenSSL.h"
+#include "platform/ArquivoPrivado.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -567,15 +568,17 @@ void TDFeHttpOpenSSL::FalharSemEnvio()
                         .arg(InternalErrorCode)
                         .arg(HTTPResultCode)
                         .arg(URL, DescricaoUltimoErro());
-    throw EDoxDFeExceptionNaoEnviado(LastErrorDesc);
+    throw EDoxDFeExceptionNaoEnviado(LastErrorDesc, InternalErrorCode);
 }
 
 void TDFeHttpOpenSSL::FalharComunicacao()
 {
-    Falhar(QStringLiteral("Erro Interno: %1\r\nErro HTTP: %2\r\nURL: %3\r\n%4")
-               .arg(InternalErrorCode)
-               .arg(HTTPResultCode)
-               .arg(URL, DescricaoUltimoErro()));
+    LimparSegredos();
+    LastErrorDesc = QStringLiteral("Erro Interno: %1\r\nErro HTTP: %2\r\nURL: %3\r\n%4")
+                        .arg(InternalErrorCode)
+                        .arg(HTTPResultCode)
+                        .arg(URL, DescricaoUltimoErro());
+    throw EDoxDFeExceptionComunicacao(LastErrorDesc, InternalErrorCode);
 }
 
 void TDFeHttpOpenSSL::LimparResposta()
@@ -906,6 +909,32 @@ void TDFeHttpOpenSSL::Execute()
     HeaderResp = cabecalhosResp;
 }
 
+namespace {
+
+// Por que a cadeia de um certificado não fecha numa AC confiável, em palavras
+// do usuário.
+QString CausaCadeiaRecusada(int codigo)
+{
+    switch (codigo) {
+    case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT:
+    case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY:
+    case X509_V_ERR_UNABLE_TO_VERIFY_LEAF_SIGNATURE:
+        return QStringLiteral("a autoridade que emitiu o certificado não está entre as da ICP-Brasil conhecidas");
+    case X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT:
+    case X509_V_ERR_SELF_SIGNED_CERT_IN_CHAIN:
+        return QStringLiteral("o certificado foi emitido pelo próprio titular, sem uma autoridade certificadora");
+    case X509_V_ERR_CERT_SIGNATURE_FAILURE:
+        return QStringLiteral("a assinatura da autoridade no certificado não confere");
+    case X509_V_ERR_INVALID_CA:
+    case X509_V_ERR_INVALID_PURPOSE:
+        return QStringLiteral("o certificado não serve para assinar documentos");
+    default:
+        return QStringLiteral("a cadeia do certificado não pôde ser conferida; os detalhes ficaram no Erros.log");
+    }
+}
+
+} // namespace
+
 QString ConfereCadeiaAssinante(const QString& derBase64, const QString& arquivoCA)
 {
     const QByteArray der = QByteArray::fromBase64(derBase64.trimmed().toLatin1());
@@ -933,8 +962,11 @@ QString ConfereCadeiaAssinante(const QString& derBase64, const QString& arquivoC
             erro = QStringLiteral("falha ao conferir a cadeia do certificado");
         } else if (X509_verify_cert(ctx) != 1) {
             const int codigo = X509_STORE_CTX_get_error(ctx);
+            // O texto do OpenSSL (em inglês) fica no log; a mensagem diz a causa.
+            RegistraErrosLog(QStringLiteral("Cadeia do certificado da assinatura"),
+                             QStringLiteral("%1 - %2").arg(codigo).arg(QString::fromUtf8(X509_verify_cert_error_string(codigo))));
             erro = QStringLiteral("o certificado de quem assinou não é de uma AC da ICP-Brasil (%1)")
-                       .arg(QString::fromUtf8(X509_verify_cert_error_string(codigo)));
+                       .arg(CausaCadeiaRecusada(codigo));
         }
     }
     ERR_clear_error();

@@ -887,10 +887,12 @@ QString TDFeSSL::Enviar(QString& ConteudoXML, const QString& aURL, const QString
         m_ThreadsAbandonadas.push_back(th);
     }
     if (!msgErro.isEmpty() && naoEnviado)
-        throw EDoxDFeExceptionNaoEnviado(QStringLiteral("Erro na thread de envio: ") + msgErro);
-    if (!msgErro.isEmpty()) throw EDoxDFeException(QStringLiteral("Erro na thread de envio: ") + msgErro);
+        throw EDoxDFeExceptionNaoEnviado(QStringLiteral("Erro na thread de envio: ") + msgErro, InternalErrorCode());
+    if (!msgErro.isEmpty())
+        throw EDoxDFeExceptionComunicacao(QStringLiteral("Erro na thread de envio: ") + msgErro, InternalErrorCode());
     if (resultado.isEmpty())
-        throw EDoxDFeException(QStringLiteral("Timeout - Não foi possível obter a resposta do servidor"));
+        throw EDoxDFeExceptionComunicacao(QStringLiteral("Timeout - Não foi possível obter a resposta do servidor"),
+                                          TDFeHttpOpenSSL::CodigoTempoEsgotado);
     return resultado;
 }
 

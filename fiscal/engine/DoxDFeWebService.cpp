@@ -505,7 +505,7 @@ void TDFeWebService::EnviarDados()
                 } catch (...) {
                 }
                 if (FPInternalErrorCode == CodigoErroTempoEsgotado && !naoEnviado)
-                    throw EDoxDFeExceptionTimeOut(QStringLiteral("Connection Time Out"));
+                    throw EDoxDFeExceptionTimeOut(QStringLiteral("Connection Time Out"), CodigoErroTempoEsgotado);
                 throw;
             }
         }

@@ -26,19 +26,32 @@ public:
     using EDoxDFeException::EDoxDFeException;
 };
 
-// Tempo esgotado numa chamada ao serviço.
-class EDoxDFeExceptionTimeOut : public EDoxDFeException {
+// Falha do transporte (rede, TLS, servidor que não respondeu): a mensagem é
+// a técnica, para o log; o código interno (no padrão dos soquetes, ou o do
+// libcurl) diz a causa a quem monta o texto para o usuário.
+class EDoxDFeExceptionComunicacao : public EDoxDFeException {
 public:
-    using EDoxDFeException::EDoxDFeException;
+    explicit EDoxDFeExceptionComunicacao(const QString& mensagem, int codigoInterno = 0)
+        : EDoxDFeException(mensagem), m_codigoInterno(codigoInterno) {}
+    int CodigoInterno() const noexcept { return m_codigoInterno; }
+
+private:
+    int m_codigoInterno = 0;
+};
+
+// Tempo esgotado numa chamada ao serviço.
+class EDoxDFeExceptionTimeOut : public EDoxDFeExceptionComunicacao {
+public:
+    using EDoxDFeExceptionComunicacao::EDoxDFeExceptionComunicacao;
 };
 
 // Falha de transmissão em que se sabe que nada chegou ao servidor (conexão
 // recusada, nome não resolvido, TLS recusado antes do pedido): quem chamou
 // pode enviar de novo sem consultar. Qualquer outra falha de transmissão
 // deixa o resultado incerto.
-class EDoxDFeExceptionNaoEnviado : public EDoxDFeException {
+class EDoxDFeExceptionNaoEnviado : public EDoxDFeExceptionComunicacao {
 public:
-    using EDoxDFeException::EDoxDFeException;
+    using EDoxDFeExceptionComunicacao::EDoxDFeExceptionComunicacao;
 };
 
 // Falhas da camada XML (leitura, conversão de conteúdo de nós).

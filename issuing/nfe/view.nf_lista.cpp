@@ -209,7 +209,7 @@ TNFView::TNFView(QWidget* dono) : TPadraoView(dono)
     btnXMLs = botao("btnXMLs", "XMLs", &TNFView::btnXMLsClick);
     btnVincularVenda = botao("btnVincularVenda", "Vincular Venda", &TNFView::btnVincularVendaClick);
     btnEnviarEmail = botao("btnEnviarEmail", "Enviar Email ao Destinatário", &TNFView::btnEnviarEmailClick);
-    btnEnviarPeridoContabilidade = botao("btnEnviarPeridoContabilidade", "Enviara para a contabilidade",
+    btnEnviarPeridoContabilidade = botao("btnEnviarPeridoContabilidade", "Enviar para a contabilidade",
                                          &TNFView::btnEnviarPeridoContabilidadeClick);
     DocLista::TextosDeEspera(btnExcluir, btnTransmitir, btnConsultar, btnCancelar);
     btnInutilizar->SetTextoAguarde(QStringLiteral("Inutilizando..."));

@@ -9,7 +9,10 @@
 #include "tests/support/AssinaturaReal.h"
 #include "tests/support/MutacaoXml.h"
 
+#include "platform/PastaPrograma.h"
+
 #include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 
 namespace mdf_importa_xml_test {
@@ -292,6 +295,30 @@ TEST_F(MDFImportaXML, ManifestoAssinadoPorOutroNaoEntra)
     EXPECT_TRUE(NovoMDFImportModel()->importaArquivo(GravaXml(QStringLiteral("verdadeiro.xml"), XmlDoExemplo({})),
                                                      verdadeiro))
         << qPrintable(verdadeiro.Mensagem);
+}
+
+// A recusa de um manifesto assinado fora da ICP-Brasil diz a causa em
+// português; o texto da biblioteca de criptografia (em inglês) fica só no
+// Erros.log.
+TEST_F(MDFImportaXML, RecusaDaCadeiaDoCertificadoEmPortuguesComODetalheNoLog)
+{
+    const QString proprio =
+        CertificadoPorContaPropria(pasta.Caminho(), QStringLiteral("/C=BR/CN=TRANSPORTES TESTE LTDA:12345678000195"));
+    ASSERT_FALSE(proprio.isEmpty());
+    const QString forjado = AssinaDeVerdade(XmlDoExemplo({}), QStringLiteral("MDFe"), QStringLiteral("infMDFe"), proprio);
+    ASSERT_FALSE(forjado.isEmpty());
+    QFile::remove(CaminhoPrograma(QStringLiteral(".\\Erros.log")));
+    TRetornoImportMDF r;
+    EXPECT_FALSE(NovoMDFImportModel()->importaArquivo(GravaXml(QStringLiteral("forjado.xml"), forjado), r));
+    EXPECT_TRUE(r.Mensagem.contains(QStringLiteral("não é de uma AC da ICP-Brasil (o certificado foi emitido pelo "
+                                                   "próprio titular")))
+        << qPrintable(r.Mensagem);
+    EXPECT_FALSE(r.Mensagem.contains(QRegularExpression(QStringLiteral("certificate|unable|self|signed|issuer"),
+                                                        QRegularExpression::CaseInsensitiveOption)))
+        << qPrintable(r.Mensagem);
+    QFile log(CaminhoPrograma(QStringLiteral(".\\Erros.log")));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(log.readAll()).contains(QRegularExpression(QStringLiteral("self.signed certificate"))));
 }
 
 TEST_F(MDFImportaXML, FalhaNosGruposNaoDeixaCabecalhoPelaMetade)

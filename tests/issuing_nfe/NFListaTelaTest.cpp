@@ -451,7 +451,7 @@ TEST_F(NFListaTela, EventosVinculoEContabilidadeSeguemComANota)
     EXPECT_TRUE(dialogos.Avisos().first().startsWith(QStringLiteral("O envio para a contabilidade é sempre de UM MÊS INTEIRO.")))
         << dialogos.Avisos().first().toStdString();
     EXPECT_TRUE(dialogos.Avisos().first().contains(QStringLiteral("01/03/2026 a 31/03/2026")));
-    EXPECT_EQ(tela->btnEnviarPeridoContabilidade->Caption(), QStringLiteral("Enviara para a contabilidade"));
+    EXPECT_EQ(tela->btnEnviarPeridoContabilidade->Caption(), QStringLiteral("Enviar para a contabilidade"));
 }
 
 TEST_F(NFListaTela, TeclasDoClienteDaCalculadoraDaChaveEDoFechar)
