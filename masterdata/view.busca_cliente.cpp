@@ -6,13 +6,16 @@
 
 TBuscaClienteView::TBuscaClienteView(QWidget* pai)
     : TBuscaBaseView(pai, QStringLiteral("BuscaClienteView"), QStringLiteral("Selecione o cliente"), 20,
+                     // A razão fica com o que sobra da largura: a grade cabe
+                     // na janela (sem rolar para os lados) também numa tela
+                     // de 1024 pontos.
                      {{QStringLiteral("ID"), QStringLiteral("ID"), 60, true},
-                      {QStringLiteral("RAZAO"), QStringLiteral("Razão"), 450, false},
-                      {QStringLiteral("FANTASIA"), QStringLiteral("Fantasia"), 400, false},
-                      {QStringLiteral("DOCUMENTO"), QStringLiteral("Documento"), 110, true}},
+                      {QStringLiteral("RAZAO"), QStringLiteral("Razão"), -(60 + 300 + 140), false},
+                      {QStringLiteral("FANTASIA"), QStringLiteral("Fantasia"), 300, false},
+                      {QStringLiteral("DOCUMENTO"), QStringLiteral("Documento"), 140, true}},
                      true)
 {
-    resize(1043, 500);
+    resize(1000, 500);
 }
 
 void TBuscaClienteView::Pesquisa(const QString& texto)

@@ -12,6 +12,9 @@
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <QCoreApplication>
+#include <QScrollBar>
+
 #include <gtest/gtest.h>
 
 namespace busca_dialogos_test {
@@ -165,6 +168,14 @@ TEST_F(BuscaDialogos, ClienteSoAtivosPorNomeOuDocumento)
         EXPECT_EQ(Coluna(*v.BufDados, QStringLiteral("DOCUMENTO")), k.documentos) << k.busca;
         EXPECT_EQ(v.btnSelecionar->isEnabled(), !k.razoes.isEmpty()) << k.busca;
     }
+    // Numa tela de 1024 pontos a janela cabe e a grade não rola para os lados.
+    v.EditBusca->setText(QString());
+    v.TimerBuscaTimer();
+    v.show();
+    QCoreApplication::processEvents();
+    EXPECT_LE(v.width(), 1000);
+    EXPECT_FALSE(v.DBGridDados->horizontalScrollBar()->isVisible());
+    v.hide();
     v.EditBusca->setText(QStringLiteral("azul"));
     v.TimerBuscaTimer();
     v.btnSelecionar->Click();
