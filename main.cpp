@@ -1,5 +1,6 @@
 // Balvex: o bloco do programa.
 #include "data/QuorCore.h"
+#include "data/FirebirdCliente.h"
 #include "widgets/QuorJanelaTela.h"
 #include "app/QuorSinais.h"
 #include "app/view.principal.h"
@@ -8,6 +9,7 @@
 #include <QMessageBox>
 
 #include <cstdio>
+#include <unistd.h>
 
 namespace {
 
@@ -64,9 +66,24 @@ void PreparaCaptura(TPrincipalView& janela)
 namespace {
 // Tempo máximo entre o pedido de encerramento do sistema e o fim do processo.
 constexpr int PrazoSaidaPorPedidoMs = 20000;
-} // namespace
 
-int main(int argc, char* argv[])
+// O fim do processo, com a janela e as threads do programa já terminadas: a
+// biblioteca do Firebird é encerrada com os tratadores de sinal do programa no
+// lugar, e o processo sai sem as rotinas de saída das bibliotecas (a do
+// Firebird encerraria de novo, numa thread dela, enquanto as bibliotecas são
+// descarregadas). Um pedido de encerramento que chega agora só é anotado.
+[[noreturn]] void TerminaProcesso(int resultado)
+{
+    TSinaisEncerramento::Reinstala();
+    EncerraClienteFirebird();
+    TSinaisEncerramento::Reinstala();
+    std::fflush(nullptr);
+    ::_exit(resultado);
+}
+
+// O programa inteiro: a janela, o laço de eventos e a liberação dos objetos
+// globais; volta com o código de saída.
+int Executa(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Balvex"));
@@ -105,5 +122,14 @@ int main(int argc, char* argv[])
         resultado = 1;
     }
     FinalizaQuorCore();
+    // Daqui ao fim do processo os tratadores de sinal do programa ficam.
+    TSinaisEncerramento::MantemAteOFimDoProcesso();
     return resultado;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    TerminaProcesso(Executa(argc, argv));
 }

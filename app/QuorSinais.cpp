@@ -17,6 +17,8 @@ int g_pipe[2] = {-1, -1};
 // Pedido já recebido pelo tratador; tratadores postos por algum objeto.
 std::atomic<bool> g_pedido{false};
 std::atomic<bool> g_instalados{false};
+// Fim do processo em andamento: os tratadores não saem mais.
+std::atomic<bool> g_ateOFim{false};
 static_assert(std::atomic<bool>::is_always_lock_free, "o tratador de sinal só usa atômicos sem trava");
 
 void PoeTratadores();
@@ -58,6 +60,9 @@ TSinaisEncerramento::TSinaisEncerramento(QObject* pai) : QObject(pai)
 
 TSinaisEncerramento::~TSinaisEncerramento()
 {
+    // No fim do processo os tratadores ficam: um pedido que chega enquanto ele
+    // termina não o derruba nem começa outro fim.
+    if (g_ateOFim.load()) return;
     // Depois deste objeto um novo pedido volta ao comportamento padrão (sair).
     struct sigaction padrao {};
     padrao.sa_handler = SIG_DFL;
@@ -85,6 +90,13 @@ bool TSinaisEncerramento::PedidoRecebido()
 void TSinaisEncerramento::Reinstala()
 {
     if (g_instalados.load() && g_pipe[1] >= 0) PoeTratadores();
+}
+
+void TSinaisEncerramento::MantemAteOFimDoProcesso()
+{
+    if (!g_instalados.load() || g_pipe[1] < 0) return;
+    g_ateOFim.store(true);
+    PoeTratadores();
 }
 
 void TSinaisEncerramento::Le()

@@ -32,6 +32,10 @@ public:
     // do Firebird troca os tratadores ao abrir a primeira conexão, também
     // numa thread de trabalho). Sem objeto instalado não faz nada.
     static void Reinstala();
+    // O fim do processo começou: os tratadores deste programa ficam até ele
+    // terminar (também depois da destruição do objeto), e um novo pedido só é
+    // anotado. Sem objeto instalado não faz nada.
+    static void MantemAteOFimDoProcesso();
 
 signals:
     void Encerrar(int sinal);

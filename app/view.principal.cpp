@@ -1192,14 +1192,21 @@ void TPrincipalView::closeEvent(QCloseEvent* evento)
     }
     Carregando(true, false);
     m_backupRodando = true;
-    // O banco embarcado só é aberto por um processo, e o backup roda as
-    // ferramentas do Firebird noutro: o envio em segundo plano para (a rodada
-    // em andamento termina sozinha, o backup a espera) e a tela aberta sai com
-    // as conexões dela.
-    if (EnvioContingencia) EnvioContingencia->Para();
+    // O backup é o último estado do banco: a tela aberta sai com as conexões
+    // dela, e o envio em segundo plano para antes (a nota que está saindo
+    // termina a conversa com a SEFAZ e fica com o desfecho gravado; as outras
+    // ficam para a próxima vez). Só então o backup começa, e daí até o fim do
+    // processo nada do programa grava no banco nem fala com a SEFAZ.
     TrocaTela(TTelaId::Nenhuma);
-    IniciaThread(1, &TPrincipalView::TerminaBackup);
     evento->ignore();
+    if (EnvioContingencia) {
+        QPointer<TPrincipalView> janela(this);
+        EnvioContingencia->Encerra([janela] {
+            if (janela) janela->IniciaThread(1, &TPrincipalView::TerminaBackup);
+        });
+        return;
+    }
+    IniciaThread(1, &TPrincipalView::TerminaBackup);
 }
 
 // --- erros ----------------------------------------------------------------------------------

@@ -135,11 +135,16 @@ struct TAnexoOcioso {
 };
 
 constexpr size_t MaximoOciososPorBanco = 4;
+// Espera máxima do fim da biblioteca pelas conexões que ainda trabalham.
+constexpr unsigned PrazoEncerramentoMs = 10000;
 constexpr auto MaximoOciosidade = std::chrono::seconds(60);
 
 std::mutex g_travaPool;
 std::map<QString, std::deque<TAnexoOcioso>>* g_pool = nullptr;
 std::atomic<bool> g_encerrando{false};
+// A biblioteca já foi chamada neste processo; o fim dela já começou.
+std::atomic<bool> g_bibliotecaUsada{false};
+std::atomic<bool> g_clienteEncerrado{false};
 std::atomic<int> g_anexosEmUso{0};
 
 // Comandos preparados guardados por anexo. Preparar o mesmo texto SQL de
@@ -216,6 +221,11 @@ void EncerraPool()
     g_encerrando = true;
 }
 
+QString MensagemClienteEncerrado()
+{
+    return QStringLiteral("O programa está encerrando: o banco de dados não pode mais ser aberto.");
+}
+
 // Tira do reservatório os anexos ociosos há muito tempo (chamado com a trava).
 void ColheVencidos(std::vector<IAttachment*>& fechar)
 {
@@ -236,6 +246,7 @@ void ColheVencidos(std::vector<IAttachment*>& fechar)
 IMaster* MasterFirebird()
 {
     std::call_once(g_ambiente, PreparaAmbiente);
+    g_bibliotecaUsada = true;
     return fb_get_master_interface();
 }
 
@@ -343,6 +354,7 @@ IAttachment* PegaAnexo(const TAcessoBanco& acesso, bool& reaproveitado)
     }
 
     if (acesso.Banco.trimmed().isEmpty()) LancaErroInterno(QStringLiteral("O caminho do banco de dados não foi informado."));
+    if (g_clienteEncerrado) LancaErroInterno(MensagemClienteEncerrado());
     const QByteArray dpb = MontaDPB(acesso, false, 0);
     TStatus st;
     const TMantemTratadoresSinal tratadores;
@@ -396,6 +408,18 @@ void FechaAnexo(IAttachment* anexo)
 int AnexosEmUso()
 {
     return g_anexosEmUso;
+}
+
+void EncerraClienteFirebird()
+{
+    if (g_clienteEncerrado.exchange(true)) return;
+    EncerraPool();
+    // Sem nenhuma chamada antes, a biblioteca nem foi iniciada: nada a encerrar.
+    if (!g_bibliotecaUsada) return;
+    // O fim do motor embarcado (e das conexões com o servidor) agora, com os
+    // tratadores de sinal do programa no lugar: nada mais dele roda depois.
+    const TMantemTratadoresSinal tratadores;
+    fb_shutdown(PrazoEncerramentoMs, fb_shutrsn_app_stopped);
 }
 
 void LiberaConexoesOciosas()
@@ -613,6 +637,7 @@ quint64 PaginasGravadas(IAttachment* anexo)
 void CriaBancoFirebird(const TAcessoBanco& acesso, int tamanhoPagina)
 {
     if (acesso.Banco.trimmed().isEmpty()) LancaErroInterno(QStringLiteral("O caminho do banco de dados não foi informado."));
+    if (g_clienteEncerrado) LancaErroInterno(MensagemClienteEncerrado());
     if (acesso.Embarcado) {
         const QString pasta = QFileInfo(acesso.Banco).absolutePath();
         QDir().mkpath(pasta);

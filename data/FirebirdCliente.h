@@ -109,6 +109,11 @@ void FechaAnexo(Firebird::IAttachment* anexo);
 // Fecha todos os anexos ociosos (de todos os bancos) e libera os comandos
 // guardados. Os anexos em uso por objetos vivos ficam abertos.
 void LiberaConexoesOciosas();
+// Fim do uso do banco pelo processo, a última coisa antes de ele terminar:
+// fecha os anexos ociosos e encerra a biblioteca do Firebird (o motor
+// embarcado inclusive). Depois disto nenhuma conexão abre (a tentativa dá
+// erro) e nada mais chama a biblioteca; uma segunda chamada não faz nada.
+void EncerraClienteFirebird();
 // Quantidade de anexos ociosos no reservatório (testes e diagnóstico).
 int ConexoesOciosas();
 // Anexos entregues por PegaAnexo e ainda não devolvidos nem fechados: objetos

@@ -18,6 +18,7 @@
 #include "masterdata/model.produto_vinculo.h"
 #include "platform/DocumentosBR.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardItemModel>
@@ -141,6 +142,8 @@ private:
     };
 
     bool importaNota(const QString& arquivo, QString xml, TRetornoEntradaXml& retorno);
+    // O fornecedor do emitente, achado ou cadastrado agora (0: sem documento
+    // ou sem nome; -1: outra estação o cadastra e não terminou no prazo).
     int resolveFornecedor(const TEmit& emit, bool& cadastrado);
     void gravaItens(TQuorDB& db, const TNFe& nfe, int idEntrada, TRetornoEntradaXml& retorno);
     TCasamento casaItem(TQuorDB& db, IProdutoVinculoModel& vinculos, const QString& cnpj, const TProd& prod,
@@ -261,6 +264,12 @@ bool TEntradaXmlModel::importaNota(const QString& arquivo, QString xml, TRetorno
     // Erro do banco aqui sobe ao chamador.
     if (const int existente = entradaDaChave(); existente > 0) return chaveCadastrada(existente);
     retorno.IDFornecedor = resolveFornecedor(nfe.Emit, retorno.FornecedorCadastrado);
+    if (retorno.IDFornecedor < 0) {
+        retorno.IDFornecedor = 0;
+        return recusa(QStringLiteral("Outra estação está cadastrando o fornecedor desta nota (%1) agora e ainda não "
+                                     "terminou. Nada foi gravado aqui: importe de novo em instantes.")
+                          .arg(emitente));
+    }
 
     // Outra estação gravando a mesma chave agora (ainda sem confirmar): espera
     // a gravação dela terminar. Confirmada, a nota dela fica e esta diz qual
@@ -380,7 +389,8 @@ int TEntradaXmlModel::resolveFornecedor(const TEmit& dadosEmit, bool& cadastrado
     cadastrado = false;
     const QString doc = Tools->LimpaDoc(dadosEmit.CNPJCPF);
     if (doc.isEmpty()) return 0;
-    if (doc.size() == 14 || doc.size() <= 11) {
+    // O fornecedor já confirmado com este documento (0: nenhum).
+    auto procura = [&doc]() {
         TQuorDB db;
         TQuorQuery& q = db.Query;
         q.SetSQL(QStringLiteral("SELECT FIRST 1 ID FROM FORNECEDORES WHERE CNPJ = :CNPJ OR CPF = :CPF ORDER BY ID"));
@@ -392,7 +402,10 @@ int TEntradaXmlModel::resolveFornecedor(const TEmit& dadosEmit, bool& cadastrado
         const int id = q.IsEmpty() ? 0 : q.Fields(0).AsInteger();
         q.Close();
         db.Conexao.Commit();
-        if (id > 0) return id;
+        return id;
+    };
+    if (doc.size() == 14 || doc.size() <= 11) {
+        if (const int id = procura(); id > 0) return id;
     }
     // Não achou: cadastra pelos dados do emitente.
     if (dadosEmit.xNome.trimmed().isEmpty()) return 0;
@@ -418,31 +431,33 @@ int TEntradaXmlModel::resolveFornecedor(const TEmit& dadosEmit, bool& cadastrado
     f->SetEMAIL(QString());
     f->SetOBS(QStringLiteral("Cadastrado pela entrada de XML no estoque."));
     f->SetATIVO(true);
-    int id = 0;
-    try {
-        if (!NovoFornecedorModel()->DefinirOperacao(1).DefinirFornecedor(f).salvar(id) || id <= 0) return 0;
-    } catch (const std::exception& e) {
-        // Outra estação cadastrou o mesmo fornecedor agora (a mesma nota
-        // importada nas duas): vale o cadastro dela.
-        const auto* banco = dynamic_cast<const EBanco*>(&e);
-        const bool repetido = (banco && banco->TemCodigo(CodigoFirebird::ViolacaoUnica)) ||
-                              TextoErro(e).contains(QLatin1String("UNQ_FORNECEDORES_CNPJ_CPF_IE"), Qt::CaseInsensitive);
-        if (!repetido) throw;
-        TQuorDB db;
-        TQuorQuery& q = db.Query;
-        q.SetSQL(QStringLiteral("SELECT FIRST 1 ID FROM FORNECEDORES WHERE CNPJ = :CNPJ OR CPF = :CPF ORDER BY ID"));
-        q.ParamByName(QStringLiteral("CNPJ")).Clear();
-        q.ParamByName(QStringLiteral("CPF")).Clear();
-        if (doc.size() == 14) q.ParamByName(QStringLiteral("CNPJ")).SetString(doc);
-        else q.ParamByName(QStringLiteral("CPF")).SetString(doc);
-        q.Open();
-        const int outro = q.IsEmpty() ? 0 : q.Fields(0).AsInteger();
-        q.Close();
-        db.Conexao.Commit();
-        return outro;
+    // Outra estação cadastrando o mesmo fornecedor agora (a mesma nota
+    // importada nas duas): o cadastro dela só aparece aqui quando ela
+    // confirma. Espera por ele, dentro do prazo; desfeito o dela, este
+    // cadastra. Passado o prazo, -1: a nota não entra sem o fornecedor.
+    TEsperaConflito espera;
+    QElapsedTimer desdeTentativa;
+    for (;;) {
+        int id = 0;
+        try {
+            desdeTentativa.start();
+            if (!NovoFornecedorModel()->DefinirOperacao(1).DefinirFornecedor(f).salvar(id) || id <= 0) return 0;
+            cadastrado = true;
+            return id;
+        } catch (const std::exception& erro) {
+            const auto* banco = dynamic_cast<const EBanco*>(&erro);
+            const bool repetido = (banco && banco->TemCodigo(CodigoFirebird::ViolacaoUnica)) ||
+                                  TextoErro(erro).contains(QLatin1String("UNQ_FORNECEDORES_CNPJ_CPF_IE"), Qt::CaseInsensitive);
+            if (!repetido) throw;
+        }
+        // Um novo cadastro só depois de uma pausa: enquanto a outra estação
+        // não termina, cada tentativa esbarra de novo no cadastro dela.
+        do {
+            if (const int outro = procura(); outro > 0) return outro;
+            if (!espera.NoPrazo()) return -1;
+            espera.Pausa();
+        } while (desdeTentativa.elapsed() < 250);
     }
-    cadastrado = true;
-    return id;
 }
 
 int TEntradaXmlModel::idPorGTIN(TQuorDB& db, const QString& cean)

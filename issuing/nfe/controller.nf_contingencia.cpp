@@ -31,6 +31,7 @@ TEnvioContingencia::TEnvioContingencia(const TEsperaContingencia& espera)
 TEnvioContingencia::~TEnvioContingencia()
 {
     m_ligado = false;
+    m_parar = true;
     m_relogio.stop();
     // O fim da rodada postado para m_contexto some com ele.
     if (m_thread) m_thread->wait();
@@ -39,13 +40,30 @@ TEnvioContingencia::~TEnvioContingencia()
 void TEnvioContingencia::Inicia()
 {
     m_ligado = true;
-    if (!m_thread) m_relogio.start(0);
+    m_depoisDoFim = nullptr;
+    // Uma rodada que ainda termina depois de um Encerra segue parando; a
+    // próxima sai do relógio, no fim dela.
+    if (!m_thread) {
+        m_parar = false;
+        m_relogio.start(0);
+    }
 }
 
 void TEnvioContingencia::Para()
 {
     m_ligado = false;
     m_relogio.stop();
+}
+
+void TEnvioContingencia::Encerra(std::function<void()> depois)
+{
+    Para();
+    m_parar = true;
+    if (m_thread) {
+        m_depoisDoFim = std::move(depois);
+        return;
+    }
+    if (depois) depois();
 }
 
 void TEnvioContingencia::Acompanha(bool nfceAtiva)
@@ -60,6 +78,8 @@ TRodadaContingencia TEnvioContingencia::Rodada()
     const auto ponte = PonteNF();
     if (!ponte) return rodada;
     for (const int id : NFsAguardandoTransmissao()) {
+        // O programa está saindo: a nota seguinte fica para a próxima vez.
+        if (m_parar) break;
         // A posse de uma estação que parou no meio volta a ser livre.
         LiberaPosseAbandonada(id, m_prazoPosse);
         TRetornoNF retorno;
@@ -79,7 +99,7 @@ TRodadaContingencia TEnvioContingencia::Rodada()
     // em contingência com o número seguinte) são resolvidas: depois das
     // substitutas, que acabaram de sair, porque o cancelamento cita a chave
     // de uma substituta autorizada.
-    if (rodada.SemComunicacao == 0) rodada.Substituicoes = ResolveSubstituicoesNF();
+    if (rodada.SemComunicacao == 0 && !m_parar) rodada.Substituicoes = ResolveSubstituicoesNF();
     return rodada;
 }
 
@@ -127,7 +147,18 @@ void TEnvioContingencia::Terminou(const TRodadaContingencia& rodada)
         } catch (...) {
         }
     }
-    if (m_ligado) m_relogio.start(m_espera.Atual());
+    // Fim pedido por Encerra: quem pediu segue agora, sem rodada nenhuma.
+    if (m_depoisDoFim) {
+        const std::function<void()> depois = std::move(m_depoisDoFim);
+        m_depoisDoFim = nullptr;
+        depois();
+        return;
+    }
+    if (m_ligado) {
+        // Um Inicia durante a rodada que parava: a próxima vale inteira.
+        m_parar = false;
+        m_relogio.start(m_espera.Atual());
+    }
 }
 
 QString TextoContingencia(int quantas, qint64 segundosMaisAntiga)

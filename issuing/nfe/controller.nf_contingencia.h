@@ -19,6 +19,7 @@
 #include <QObject>
 #include <QTimer>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -70,6 +71,12 @@ public:
     // Liga o relógio: a primeira rodada sai logo, as outras pela espera.
     void Inicia();
     void Para();
+    // O fim do envio (a saída do programa): para o relógio e a rodada em
+    // andamento, que termina a nota que está saindo (o desfecho dela fica
+    // gravado) e não começa outra. depois roda na thread da interface quando
+    // nenhuma rodada roda mais: na hora, sem rodada em andamento. Daí em
+    // diante, até um novo Inicia, nada do envio usa o banco ou a SEFAZ.
+    void Encerra(std::function<void()> depois);
     bool Ligado() const { return m_ligado; }
     // Liga quando a NFC-e está ativa e desliga quando não está (chamado a
     // cada login e a cada mudança das configurações fiscais).
@@ -103,6 +110,9 @@ private:
     TEsperaContingencia m_espera;
     int m_prazoPosse;
     bool m_ligado = false;
+    // Pedido de parada para a rodada na thread de trabalho (entre uma nota e outra).
+    std::atomic<bool> m_parar{false};
+    std::function<void()> m_depoisDoFim;
 };
 
 // "2 NFC-e em contingência aguardando transmissão (a mais antiga há 15 min)";

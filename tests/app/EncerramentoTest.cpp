@@ -248,4 +248,45 @@ TEST(EncerramentoPrograma, SinalEmVariosPontosDaPrimeiraPartidaNuncaDerruba)
     EXPECT_GE(feitas, 2);
 }
 
+// Depois do primeiro pedido, outros seguidos (SIGTERM e SIGINT alternados) até
+// o processo acabar: chegam em todos os momentos da saída, também depois do
+// fim da janela e durante o fim da biblioteca do Firebird. Nenhum derruba o
+// programa (falha de segmentação, morte pelo sinal) nem começa outro fim: ele
+// sai sozinho com status 0, em algumas partidas seguidas do mesmo banco.
+TEST(EncerramentoPrograma, PedidosSeguidosDuranteASaidaNaoDerrubam)
+{
+    ProgramaNaPasta prog;
+    ASSERT_TRUE(QFileInfo(QCoreApplication::applicationDirPath() + QStringLiteral("/balvex")).isExecutable())
+        << "programa balvex não montado ao lado dos testes: monte o alvo balvex (make build)";
+    ASSERT_TRUE(prog.Prepara());
+    for (int partida = 1; partida <= 3; ++partida) {
+        SCOPED_TRACE(partida);
+        prog.Inicia();
+        ASSERT_TRUE(prog.p.waitForStarted(30000));
+        ASSERT_TRUE(prog.EsperaTexto("carregamento terminado", 240000)) << prog.saida.toStdString();
+        const pid_t pid = pid_t(prog.p.processId());
+        ::kill(pid, SIGTERM);
+        // Enquanto o QProcess não recolheu o filho, o número do processo é
+        // dele (um processo que acabou e ainda não foi recolhido só ignora o sinal).
+        QElapsedTimer relogio;
+        relogio.start();
+        int enviados = 1;
+        while (prog.p.state() == QProcess::Running && relogio.elapsed() < 60000) {
+            ::kill(pid, enviados % 2 ? SIGINT : SIGTERM);
+            ++enviados;
+            prog.p.waitForFinished(2);
+        }
+        if (prog.p.state() == QProcess::Running) {
+            prog.p.kill();
+            prog.p.waitForFinished(5000);
+            FAIL() << "o programa não saiu depois dos pedidos";
+        }
+        prog.saida += prog.p.readAllStandardError();
+        EXPECT_EQ(prog.p.exitStatus(), QProcess::NormalExit) << "o programa caiu: " << prog.saida.toStdString();
+        EXPECT_EQ(prog.p.exitCode(), 0) << "saiu pelo prazo final ou com erro: " << prog.saida.toStdString();
+        EXPECT_GT(enviados, 1);
+    }
+    EXPECT_EQ(prog.UsuariosGerente(), 1);
+}
+
 }  // namespace encerramento_test

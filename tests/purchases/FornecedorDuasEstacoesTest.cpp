@@ -1,0 +1,187 @@
+// Duas estações importam o XML de compra de um fornecedor que ainda não está
+// cadastrado. A outra estação (uma conexão deste processo ao servidor de
+// teste) cadastrou o fornecedor e segura a transação sem confirmar; a estação
+// (um processo filho) importa pelo mesmo caminho da tela, TEntradaXmlController::
+// Importa. A nota nunca entra sem o fornecedor: a estação espera o cadastro
+// da outra e usa o dela; passado o prazo, recusa a nota sem gravar nada.
+#include "data/QuorCore.h"
+#include "data/QuorDB.h"
+#include "purchases/controller.entrada_xml.h"
+#include "tests/purchases/ComprasTeste.h"
+#include "tests/support/ProcessoFilho.h"
+#include "tests/support/ServidorFirebird.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include <cstdio>
+
+namespace fornecedor_duas_estacoes_test {
+
+namespace {
+
+const char* const VarBanco = "BALVEX_TESTE_FORNECEDOR_BANCO";
+const char* const VarPorta = "BALVEX_TESTE_FORNECEDOR_PORTA";
+const char* const VarSenha = "BALVEX_TESTE_FORNECEDOR_SENHA";
+const char* const VarArquivo = "BALVEX_TESTE_FORNECEDOR_XML";
+const char* const VarPrazo = "BALVEX_TESTE_FORNECEDOR_PRAZO";
+
+class FornecedorDuasEstacoes : public TesteComDialogos {
+protected:
+    static void TearDownTestSuite() { ParaServidorFirebirdDosTestes(); }
+};
+
+} // namespace
+
+// A estação: importa o arquivo pela tela (escolha do arquivo, confirmação) e
+// escreve na saída o relatório que o usuário leria.
+TEST_F(FornecedorDuasEstacoes, Estacao)
+{
+    const QByteArray caminho = qgetenv(VarBanco);
+    if (caminho.isEmpty()) GTEST_SKIP() << "só roda como estação do teste de importação em duas estações";
+    TParametrosConexao p;
+    p.Tipo = TTipoConexao::tcRedeLinux;
+    p.Servidor = QStringLiteral("127.0.0.1");
+    p.Porta = qEnvironmentVariableIntValue(VarPorta);
+    p.LocalBanco = QString::fromUtf8(caminho);
+    p.Usuario = QStringLiteral("SYSDBA");
+    p.Senha = QString::fromUtf8(qgetenv(VarSenha));
+    DefineParametrosConexao(p);
+    if (const int prazo = qEnvironmentVariableIntValue(VarPrazo); prazo > 0) DefineLimiteEsperaTravaMs(prazo);
+    IniciaConfig();
+    Config->SetCNPJ(CnpjLoja);
+    Config->SetUsuarioID(1);
+
+    dialogos.RespondeArquivos({QString::fromUtf8(qgetenv(VarArquivo))}).RespondeConfirma(true);
+    NovoEntradaXmlController()->Importa();
+    for (const TDialogoRegistrado& d : dialogos.Dialogos())
+        std::printf("DIALOGO %d: %s\n", int(d.Tipo), qPrintable(d.Texto));
+    std::fflush(stdout);
+    Config.reset();
+    DefineLimiteEsperaTravaMs(0);
+    DefineParametrosConexao(std::nullopt);
+}
+
+// A outra estação confirma o cadastro dela quando esta já esbarrou nele e
+// tentou de novo (esperando), ou quando esta terminou sem esperar; ou nunca
+// confirma (a estação desiste no prazo dela e nada grava).
+TEST_F(FornecedorDuasEstacoes, NotaNuncaEntraSemOFornecedorQueAOutraCadastra)
+{
+    if (!qgetenv(VarBanco).isEmpty()) GTEST_SKIP();
+    QString motivo;
+    TServidorFirebird* servidor = ServidorFirebirdDosTestes(motivo);
+    ASSERT_NE(servidor, nullptr) << "Servidor Firebird de teste indisponível: " << motivo.toStdString()
+                                 << " (rode scripts/install-deps.sh)";
+
+    const struct {
+        const char* nome;
+        bool outraConfirma;
+    } casos[] = {{"a outra confirma", true}, {"a outra não confirma no prazo", false}};
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        TBancoTeste doServidor(*servidor, true);
+        // Cada tentativa de cadastro (também a que esbarra) conta numa
+        // sequência, que não volta com o desfazer.
+        doServidor.Executa(QStringLiteral("CREATE SEQUENCE TESTE_CADASTROS"));
+        doServidor.Executa(QStringLiteral("CREATE TRIGGER TESTE_CONTA_CADASTROS FOR FORNECEDORES BEFORE INSERT AS\n"
+                                          "BEGIN\n"
+                                          "  IF (GEN_ID(TESTE_CADASTROS, 1) = 0) THEN EXIT;\n"
+                                          "END"));
+        const TNotaFornecedor nota;
+        const QString arquivo = pasta.Arquivo(QStringLiteral("compra.xml"));
+        {
+            QFile f(arquivo);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(XmlNota(nota).toUtf8());
+        }
+
+        // A outra estação: o fornecedor cadastrado, sem confirmar.
+        TQuorDB outra(doServidor.Parametros());
+        outra.Query.SetSQL(QStringLiteral("INSERT INTO FORNECEDORES (INDIEDEST, CNPJ, IE, RAZAO, FANTASIA, ATIVO) "
+                                          "VALUES (1, :CNPJ, '111111111111', 'DISTRIBUIDORA EXEMPLO LTDA', "
+                                          "'DISTRIBUIDORA EXEMPLO LTDA', TRUE) RETURNING ID"));
+        outra.Query.ParamByName(QStringLiteral("CNPJ")).SetString(CnpjFornecedor);
+        outra.Query.Open();
+        const int daOutra = outra.Query.Fields(0).AsInteger();
+        outra.Query.Close();
+
+        QProcess estacao;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QString::fromLatin1(VarBanco), doServidor.Caminho());
+        env.insert(QString::fromLatin1(VarPorta), QString::number(servidor->Porta()));
+        env.insert(QString::fromLatin1(VarSenha), servidor->Senha());
+        env.insert(QString::fromLatin1(VarArquivo), arquivo);
+        // Esperando pela outra, a estação tem prazo de sobra; sem confirmação, um curto.
+        env.insert(QString::fromLatin1(VarPrazo), caso.outraConfirma ? QStringLiteral("120000") : QStringLiteral("1500"));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        FilhoSemBuscaDeVazamentos(env);
+        estacao.setProcessEnvironment(env);
+        estacao.setProcessChannelMode(QProcess::MergedChannels);
+        estacao.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=*FornecedorDuasEstacoes.Estacao")});
+        ASSERT_TRUE(estacao.waitForStarted(30000));
+
+        // 1: o cadastro da outra; 2: o desta, que esbarrou; 3: desta de novo.
+        TQuorDB olha(doServidor.Parametros());
+        auto tentativas = [&olha] {
+            olha.Query.SetSQL(QStringLiteral("SELECT GEN_ID(TESTE_CADASTROS, 0) FROM RDB$DATABASE"));
+            olha.Query.Open();
+            const int64_t n = olha.Query.Fields(0).AsInt64();
+            olha.Query.Close();
+            olha.Conexao.Commit();
+            return n;
+        };
+        bool confirmou = false;
+        QElapsedTimer limite;
+        limite.start();
+        // O limite só evita um teste parado se a estação nunca terminar.
+        while (estacao.state() != QProcess::NotRunning && limite.elapsed() < 240000) {
+            if (caso.outraConfirma && !confirmou && tentativas() >= 3) {
+                outra.Conexao.Commit();
+                confirmou = true;
+            }
+            estacao.waitForFinished(20);
+        }
+        ASSERT_EQ(estacao.state(), QProcess::NotRunning) << "a estação não terminou";
+        // Confirmado com a estação ainda esperando (tentando de novo) pelo cadastro.
+        const bool esperou = confirmou;
+        if (!confirmou) {
+            if (caso.outraConfirma) {
+                outra.Conexao.Commit();
+                confirmou = true;
+            } else {
+                DesfazTransacao(outra);
+            }
+        }
+        const QString saida = QString::fromUtf8(estacao.readAll());
+        EXPECT_EQ(estacao.exitCode(), 0) << saida.toStdString();
+        if (caso.outraConfirma) {
+            EXPECT_TRUE(esperou) << "a estação não esperou o cadastro da outra";
+        }
+        EXPECT_FALSE(saida.contains(QStringLiteral("SEM fornecedor"))) << saida.toStdString();
+        EXPECT_FALSE(saida.contains(QStringLiteral("entrou sem ele"))) << saida.toStdString();
+
+        const QString entradas = QStringLiteral("SELECT COUNT(*) FROM ENTRADA_XML");
+        if (caso.outraConfirma) {
+            EXPECT_EQ(doServidor.Inteiro(entradas), 1) << saida.toStdString();
+            EXPECT_EQ(doServidor.Inteiro(QStringLiteral("SELECT MAX(ID_FORNECEDOR) FROM ENTRADA_XML")), daOutra)
+                << saida.toStdString();
+            EXPECT_EQ(doServidor.Inteiro(QStringLiteral("SELECT COUNT(*) FROM FORNECEDORES WHERE CNPJ = '%1'")
+                                             .arg(CnpjFornecedor)),
+                      1);
+        } else {
+            EXPECT_EQ(doServidor.Inteiro(entradas), 0) << saida.toStdString();
+            EXPECT_TRUE(saida.contains(QStringLiteral("Outra estação está cadastrando o fornecedor desta nota (%1) "
+                                                      "agora e ainda não terminou. Nada foi gravado aqui: importe "
+                                                      "de novo em instantes.")
+                                           .arg(CnpjFornecedor)))
+                << saida.toStdString();
+        }
+        olha.Conexao.Commit();
+    }
+    LiberaConexoesBanco();
+}
+
+} // namespace fornecedor_duas_estacoes_test
