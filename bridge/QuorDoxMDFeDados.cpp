@@ -3,6 +3,7 @@
 #include "data/QuorCore.h"
 #include "bridge/QuorDox.h"
 #include "bridge/QuorDoxComum.h"
+#include "bridge/QuorDoxNF.h"
 #include "bridge/QuorDoxPreencheNF.h"
 #include "fiscal/mdfe/DoxMDFe.h"
 #include "fiscal/mdfe/DoxMDFeManifestos.h"
@@ -297,6 +298,27 @@ bool ValidaMDFe(const std::shared_ptr<IMDF>& mdf, QString& mensagem)
     return false;
 }
 
+namespace {
+
+// Código numérico da chave: o da chave já gravada deste MDF-e (mesmo modelo,
+// série e número), para que o XML assinado de novo dê a mesma chave; senão o
+// sorteado quando o manifesto nasceu; sem nenhum dos dois (manifesto gravado
+// antes do sorteio), um sorteado agora, e nunca tirado do número (o que
+// deixaria a chave previsível).
+int CodigoNumericoMDFe(const IMDF& m)
+{
+    const QString chave = Tools->LimpaDoc(m.GetCHAVE());
+    if (chave.size() == 44 && chave.mid(20, 2).toInt() == m.GetMODELO() && chave.mid(22, 3).toInt() == m.GetSERIE() &&
+        chave.mid(25, 9).toInt() == m.GetNMDF()) {
+        const int codigo = chave.mid(35, 8).toInt();
+        if (codigo > 0) return codigo;
+    }
+    if (m.GetCMDF() > 0 && m.GetCMDF() <= 99999999 && m.GetCMDF() != m.GetNMDF()) return m.GetCMDF();
+    return CodigoNumericoSorteado(m.GetNMDF());
+}
+
+} // namespace
+
 void MontaMDFe(mdfe::TDoxMDFe& componente, const std::shared_ptr<IMDF>& mdf, const QDateTime& emissao)
 {
     // Configurações que a função lê (dados da empresa); encobre o Config global.
@@ -313,7 +335,7 @@ void MontaMDFe(mdfe::TDoxMDFe& componente, const std::shared_ptr<IMDF>& mdf, con
     ide.mod = QString::number(m.GetMODELO());
     ide.serie = m.GetSERIE();
     ide.nMDF = m.GetNMDF();
-    ide.cMDF = GeraCodigoNumerico(m.GetNMDF());
+    ide.cMDF = CodigoNumericoMDFe(m);
     ide.dhEmi = emissao;
     ide.verProc = QStringLiteral("Velmarde ") + Tools->VersaoSistema();
     ide.procEmi = TDoxProcessoEmissao::peAplicativoContribuinte;

@@ -285,8 +285,9 @@ void TCTImportModel::LeCancelamento(const QString& arquivo, ICT& ct, TRetornoImp
 {
     const QString irmao = QFileInfo(arquivo).absoluteDir().filePath(retorno.Chave + QStringLiteral("-cte-cancelado.xml"));
     if (!QFileInfo::exists(irmao)) return;
-    const documento::TDocumentoProprio proprio{documento::TTipoProprio::CTe, retorno.Chave,
-                                               documento::DigestDoDocumento(ct.GetXML())};
+    const documento::TDocumentoProprio proprio{
+        documento::TTipoProprio::CTe, retorno.Chave, documento::DigestDoDocumento(ct.GetXML()),
+        documento::EmitenteDoDocumento(ct.GetXML(), documento::TTipoProprio::CTe)};
     const documento::TEventoConferido c =
         documento::ConfereArquivoEventoProprio(irmao, proprio, documento::TEventoProprio::Cancelamento);
     if (!c.Aceito) {

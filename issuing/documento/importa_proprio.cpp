@@ -185,14 +185,16 @@ constexpr qsizetype LimiteLeitorXml = 10000000;
 QString MotivoDaLeitura(const QString& xml)
 {
     const QString erro = ErroLeituraXml(xml);
+    // O limite é o do tamanho do arquivo, seja qual for o conteúdo: um
+    // comentário grande não muda a causa, e vários menores não passam.
+    if (const qsizetype bytes = xml.toUtf8().size(); bytes > LimiteLeitorXml)
+        return QStringLiteral("o arquivo tem %1 bytes e passa do limite do leitor de XML para um documento (%2 bytes%3)")
+            .arg(bytes)
+            .arg(LimiteLeitorXml)
+            .arg(erro.isEmpty() ? QString() : QStringLiteral(": ") + erro);
     if (erro.isEmpty()) return QString();
     if (erro.contains(QLatin1String("Extra content at the end of the document")))
         return QStringLiteral("o arquivo traz mais de um documento (%1); importe um documento por arquivo").arg(erro);
-    if (const qsizetype bytes = xml.toUtf8().size(); bytes > LimiteLeitorXml)
-        return QStringLiteral("o arquivo tem %1 bytes e passa do limite do leitor de XML para um documento (%2 bytes: %3)")
-            .arg(bytes)
-            .arg(LimiteLeitorXml)
-            .arg(erro);
     return QStringLiteral("o arquivo não pôde ser lido como XML (%1)").arg(erro);
 }
 
@@ -214,23 +216,54 @@ QString AutoridadesExtras()
     return ca.isEmpty() ? QString() : CaminhoPrograma(ca);
 }
 
-// O CNPJ (ou o CPF, com zeros à frente) do emitente, pela chave.
-QString EmitenteDaChave(const QString& chave)
+// O emitente que o documento diz (emit/CNPJ ou emit/CPF; no evento, o CNPJ
+// ou o CPF do autor): só os dígitos, um dos dois preenchido.
+struct TEmitente {
+    QString CNPJ;
+    QString CPF;
+    QString Documento() const { return CPF.isEmpty() ? CNPJ : CPF; }
+    // Como vai nas posições 7 a 20 da chave: o CNPJ, ou o CPF com zeros à frente.
+    QString NaChave() const { return CPF.isEmpty() ? CNPJ : CPF.rightJustified(14, QLatin1Char('0')); }
+};
+
+// "CNPJ 12345678000195", "CPF 52998224725".
+QString Descricao(const QString& documento)
 {
-    return chave.mid(6, 14);
+    return (documento.size() == 11 ? QStringLiteral("CPF ") : QStringLiteral("CNPJ ")) + documento;
 }
 
-// O titular do certificado é o emitente: o mesmo CNPJ raiz (8 primeiros
-// dígitos) ou o mesmo CPF.
-bool MesmoTitular(const QString& titular, const QString& emitente)
+// O emitente nos filhos CNPJ e CPF do elemento do caminho.
+TEmitente EmitenteEm(const TLeitura& l, const QString& caminho)
 {
-    if (titular.size() == 11) return emitente.right(11) == titular && emitente.startsWith(QLatin1String("000"));
-    return titular.size() == 14 && emitente.size() == 14 && titular.left(8) == emitente.left(8);
+    return {SoDigitos(l.Valor(caminho + QStringLiteral("/CNPJ"))), SoDigitos(l.Valor(caminho + QStringLiteral("/CPF")))};
+}
+
+// Vazio quando o documento diz um emitente só (CNPJ de 14 dígitos ou CPF de
+// 11) e é ele que está na chave; senão, o motivo.
+QString ConfereEmitenteDaChave(const TEmitente& e, const QString& chave)
+{
+    const bool cnpj = !e.CNPJ.isEmpty(), cpf = !e.CPF.isEmpty();
+    if (cnpj == cpf || (cnpj && e.CNPJ.size() != 14) || (cpf && e.CPF.size() != 11))
+        return QStringLiteral("o documento não diz quem é o emitente (um CNPJ de 14 dígitos ou um CPF de 11)");
+    const QString naChave = chave.mid(6, 14);
+    if (naChave != e.NaChave())
+        return QStringLiteral("a chave de acesso é do emitente %1, e o documento diz que o emitente é o %2")
+            .arg(naChave.isEmpty() ? QStringLiteral("em branco") : naChave, Descricao(e.Documento()));
+    return QString();
+}
+
+// O titular do certificado é o emitente que o documento diz: do emitente de
+// CNPJ, um certificado de CNPJ com a mesma raiz (8 primeiros dígitos); do
+// emitente de CPF, um certificado do mesmo CPF.
+bool MesmoTitular(const QString& titular, const TEmitente& emitente)
+{
+    if (!emitente.CPF.isEmpty()) return titular.size() == 11 && titular == emitente.CPF;
+    return titular.size() == 14 && emitente.CNPJ.size() == 14 && titular.left(8) == emitente.CNPJ.left(8);
 }
 
 // Vazio quando a assinatura de infElement é de um certificado da ICP-Brasil
 // (ou das AC extras) cujo titular é o emitente; senão, o motivo.
-QString ConfereAssinante(const QString& xml, const QString& infElement, const QString& emitente)
+QString ConfereAssinante(const QString& xml, const QString& infElement, const TEmitente& emitente)
 {
     try {
         TDFeSSL ssl;
@@ -245,7 +278,7 @@ QString ConfereAssinante(const QString& xml, const QString& infElement, const QS
         ssl.DescarregarCertificado();
         if (!MesmoTitular(titular, emitente))
             return QStringLiteral("o certificado de quem assinou é de %1, não do emitente (%2)")
-                .arg(titular.isEmpty() ? QStringLiteral("um titular sem CNPJ") : titular, emitente);
+                .arg(titular.isEmpty() ? QStringLiteral("um titular sem CNPJ") : titular, emitente.Documento());
         return QString();
     } catch (const std::exception& e) {
         const QString erro = QString::fromUtf8(e.what());
@@ -335,13 +368,13 @@ QString ConfereRespostaAssinada(const QString& xml, const QString& caminho, cons
     return QString();
 }
 
-// Vazio quando quem assinou o elemento do caminho é o emitente ou quando a
-// resposta da SEFAZ a este documento, assinada, vem junto; senão, os dois
-// motivos.
-QString ConfereOrigem(const QString& xml, const QString& caminho, const QString& chave, const QString& resposta,
-                      const QString& tagChave, const QString& digest)
+// Vazio quando quem assinou o elemento do caminho é o emitente que o
+// documento diz, ou quando a resposta da SEFAZ a este documento, assinada,
+// vem junto; senão, os dois motivos.
+QString ConfereOrigem(const QString& xml, const QString& caminho, const TEmitente& emitente, const QString& chave,
+                      const QString& resposta, const QString& tagChave, const QString& digest)
 {
-    const QString assinante = ConfereAssinante(xml, caminho, EmitenteDaChave(chave));
+    const QString assinante = ConfereAssinante(xml, caminho, emitente);
     if (assinante.isEmpty()) return QString();
     const QString sefaz = ConfereRespostaAssinada(xml, resposta, tagChave, chave, digest);
     if (sefaz.isEmpty()) return QString();
@@ -386,7 +419,16 @@ TEventoConferido ConfereEvento(const QString& xml, const TLeitura& l, const TNom
     const QString caminhoEvento = inf.chopped(1), caminhoResposta = ret.chopped(1);
     if (const QString erro = ConfereAssinaturaXML(xml, caminhoEvento); !erro.isEmpty())
         return Recusa(QStringLiteral("a assinatura do evento não confere (%1)").arg(erro));
-    if (const QString origem = ConfereOrigem(xml, caminhoEvento, doc.Chave, caminhoResposta, n.TagChave, QString());
+    // O autor do evento é o emitente do documento: o da chave, e quem assinou.
+    const TEmitente autor = EmitenteEm(l, caminhoEvento);
+    if (const QString emitente = ConfereEmitenteDaChave(autor, doc.Chave); !emitente.isEmpty())
+        return Recusa(QStringLiteral("o evento não é do emitente (%1)").arg(emitente));
+    if (!doc.Emitente.isEmpty() && autor.Documento() != doc.Emitente)
+        return Recusa(QStringLiteral("o evento não é do emitente (o autor do evento é o %1, e o emitente do "
+                                     "documento é o %2)")
+                          .arg(Descricao(autor.Documento()), Descricao(doc.Emitente)));
+    if (const QString origem =
+            ConfereOrigem(xml, caminhoEvento, autor, doc.Chave, caminhoResposta, n.TagChave, QString());
         !origem.isEmpty())
         return Recusa(QStringLiteral("o evento não foi assinado pelo emitente (%1)").arg(origem));
     c.nProt = l.Valor(ret + QStringLiteral("nProt"));
@@ -422,8 +464,14 @@ TEventoConferido ConfereProcessado(const QString& xml, const TLeitura& l, const 
         return Recusa(QStringLiteral("o protocolo é de outro documento (chave %1)").arg(chaveProt));
     if (const QString erro = ConfereAssinaturaXML(xml, caminho); !erro.isEmpty())
         return Recusa(QStringLiteral("a assinatura do documento não confere (%1)").arg(erro));
-    if (const QString origem = ConfereOrigem(xml, caminho, doc.Chave, CaminhoDoProtocolo(l, n), n.TagChave,
-                                             DigestDoDocumento(xml));
+    const TEmitente emitente = EmitenteEm(l, caminho + QStringLiteral("/emit"));
+    if (const QString erro = ConfereEmitenteDaChave(emitente, doc.Chave); !erro.isEmpty())
+        return Recusa(QStringLiteral("o documento não é do emitente da chave (%1)").arg(erro));
+    if (!doc.Emitente.isEmpty() && emitente.Documento() != doc.Emitente)
+        return Recusa(QStringLiteral("o documento é de outro emitente (%1, não o %2)")
+                          .arg(Descricao(emitente.Documento()), Descricao(doc.Emitente)));
+    if (const QString origem = ConfereOrigem(xml, caminho, emitente, doc.Chave, CaminhoDoProtocolo(l, n),
+                                             n.TagChave, DigestDoDocumento(xml));
         !origem.isEmpty())
         return Recusa(QStringLiteral("o documento não foi assinado pelo emitente (%1)").arg(origem));
     if (!doc.Digest.isEmpty() && DigestDoDocumento(xml) != doc.Digest)
@@ -468,8 +516,14 @@ QString ConfereDocumentoProprio(const QString& xml, TTipoProprio tipo)
         return QStringLiteral("A assinatura %1 %2 não confere (%3): o arquivo não é o documento assinado que foi à "
                               "SEFAZ e não foi importado.")
             .arg(n.Do, n.Nome, erro);
+    // Quem emitiu é o que o documento diz (o mesmo elemento que a importação
+    // lê), e é ele que tem de estar na chave e ter assinado.
+    const TEmitente emitente = EmitenteEm(l, caminho + QStringLiteral("/emit"));
+    if (const QString motivo = ConfereEmitenteDaChave(emitente, chave); !motivo.isEmpty())
+        return QStringLiteral("O emitente %1 %2 não é o da chave de acesso (%3): o arquivo não foi importado.")
+            .arg(n.Do, n.Nome, motivo);
     if (const QString origem =
-            ConfereOrigem(xml, caminho, chave, CaminhoDoProtocolo(l, n), n.TagChave, DigestDoDocumento(xml));
+            ConfereOrigem(xml, caminho, emitente, chave, CaminhoDoProtocolo(l, n), n.TagChave, DigestDoDocumento(xml));
         !origem.isEmpty())
         return QStringLiteral("A assinatura %1 %2 não é do emitente (%3): o arquivo não foi importado.")
             .arg(n.Do, n.Nome, origem);
@@ -489,6 +543,13 @@ QString DigestDoDocumento(const QString& xml)
     for (const QString& d : documentos)
         if (const QString digest = l.Valor(l.Raiz + QLatin1Char('/') + d + fim); !digest.isEmpty()) return digest;
     return QString();
+}
+
+QString EmitenteDoDocumento(const QString& xml, TTipoProprio tipo)
+{
+    const TLeitura l = Le(xml);
+    if (!l.Ok) return QString();
+    return EmitenteEm(l, CaminhoDoDocumento(l, NomesDo(tipo)) + QStringLiteral("/emit")).Documento();
 }
 
 TEventoConferido ConfereEventoProprio(const QString& xml, const TDocumentoProprio& doc, TEventoProprio evento)

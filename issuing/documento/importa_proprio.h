@@ -16,6 +16,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include <utility>
+
 namespace documento {
 
 enum class TTipoProprio { NFe, CTe, MDFe };
@@ -25,9 +27,15 @@ enum class TEventoProprio { Cancelamento = 110111, Encerramento = 110112 };
 
 // O documento a que o arquivo deve pertencer.
 struct TDocumentoProprio {
-    TTipoProprio Tipo = TTipoProprio::NFe;
-    QString Chave;   // os 44 dígitos
-    QString Digest;  // DigestValue do XML autorizado (vazio: não confere)
+    TDocumentoProprio(TTipoProprio tipo = TTipoProprio::NFe, QString chave = {}, QString digest = {},
+                      QString emitente = {})
+        : Tipo(tipo), Chave(std::move(chave)), Digest(std::move(digest)), Emitente(std::move(emitente))
+    {
+    }
+    TTipoProprio Tipo;
+    QString Chave;    // os 44 dígitos
+    QString Digest;   // DigestValue do XML autorizado (vazio: não confere)
+    QString Emitente; // CNPJ (14 dígitos) ou CPF (11) do emitente do XML autorizado (vazio: não confere)
 };
 
 struct TEventoConferido {
@@ -49,6 +57,10 @@ QString ConfereDocumentoProprio(const QString& xml, TTipoProprio tipo);
 
 // DigestValue da assinatura do documento (vazio sem assinatura).
 QString DigestDoDocumento(const QString& xml);
+
+// O CNPJ ou o CPF (só os dígitos) do emitente que o documento diz, no
+// elemento que a importação lê; vazio sem ele.
+QString EmitenteDoDocumento(const QString& xml, TTipoProprio tipo);
 
 // Confere o texto de um arquivo de evento para o documento.
 TEventoConferido ConfereEventoProprio(const QString& xml, const TDocumentoProprio& doc, TEventoProprio evento);

@@ -5,6 +5,7 @@
 #include "data/QuorTypes.h"
 #include "data/FirebirdCliente.h"
 #include "data/QuorDB.h"
+#include "fiscal/engine/DoxDFeUtil.h"
 #include "issuing/documento/model.documento_comum.h"
 #include "issuing/nfe/model.nf_comum.h"
 #include "masterdata/model.cliente_fornecedor_comum.h"
@@ -137,7 +138,7 @@ int ReservaNumero(TQuorDB& db, int serie)
 
 const char* const SqlInsere[] = {
     "INSERT INTO MDFE",
-    "  (ID_USUARIO, MODELO, SERIE, NMDF, TPEMIT, MODAL, TPAMB, TPEMIS,",
+    "  (ID_USUARIO, MODELO, SERIE, NMDF, CMDF, TPEMIT, MODAL, TPAMB, TPEMIS,",
     "   DHINIVIAGEM, UFINI, UFFIM,",
     "   RNTRC, CIOT, CIOT_CNPJCPF,",
     "   VEIC_CINT, VEIC_PLACA, VEIC_RENAVAM, VEIC_TARA, VEIC_CAP_KG, VEIC_CAP_M3,",
@@ -145,7 +146,7 @@ const char* const SqlInsere[] = {
     "   CUNID, QCARGA, VCARGA, INFADFISCO, INFCPL,",
     "   SITUACAO, DATA_CADASTRO, HORA_CADASTRO)",
     "VALUES",
-    "  (:ID_USUARIO, :MODELO, :SERIE, :NMDF, :TPEMIT, :MODAL, :TPAMB, :TPEMIS,",
+    "  (:ID_USUARIO, :MODELO, :SERIE, :NMDF, :CMDF, :TPEMIT, :MODAL, :TPAMB, :TPEMIS,",
     "   :DHINIVIAGEM, :UFINI, :UFFIM,",
     "   :RNTRC, :CIOT, :CIOT_CNPJCPF,",
     "   :VEIC_CINT, :VEIC_PLACA, :VEIC_RENAVAM, :VEIC_TARA, :VEIC_CAP_KG, :VEIC_CAP_M3,",
@@ -335,6 +336,8 @@ int TMDFModel::Insere(TQuorDB& db, int& numero)
         q.ParamByName(QStringLiteral("MODELO")).SetInteger(ModeloMDF);
         q.ParamByName(QStringLiteral("SERIE")).SetInteger(m.GetSERIE());
         q.ParamByName(QStringLiteral("NMDF")).SetInteger(numero);
+        // O código numérico da chave, sorteado uma vez por MDF-e.
+        q.ParamByName(QStringLiteral("CMDF")).SetInteger(GeraCodigoNumericoAleatorio(numero));
         q.ParamByName(QStringLiteral("TPAMB")).SetInteger(Config->GetNFAmbienteProducao() ? 1 : 2);
         q.Open();
         const int id = q.Fields(0).AsInteger();

@@ -294,8 +294,9 @@ void TMDFImportModel::LeCancelamento(const QString& arquivo, IMDF& mdf, TRetorno
 {
     const QString nome = QFileInfo(arquivo).absoluteDir().filePath(retorno.Chave + QStringLiteral("-mdfe-cancelado.xml"));
     if (!QFileInfo(nome).isFile()) return;
-    const documento::TDocumentoProprio proprio{documento::TTipoProprio::MDFe, retorno.Chave,
-                                               documento::DigestDoDocumento(mdf.GetXML())};
+    const documento::TDocumentoProprio proprio{
+        documento::TTipoProprio::MDFe, retorno.Chave, documento::DigestDoDocumento(mdf.GetXML()),
+        documento::EmitenteDoDocumento(mdf.GetXML(), documento::TTipoProprio::MDFe)};
     const documento::TEventoConferido c =
         documento::ConfereArquivoEventoProprio(nome, proprio, documento::TEventoProprio::Cancelamento);
     if (!c.Aceito) {

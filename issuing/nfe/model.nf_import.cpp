@@ -634,8 +634,9 @@ void TNFImportModel::GravaReferenciasImportadas(TQuorDB& db, const TNFe& nfe, in
 void TNFImportModel::LeCancelamento(const QString& arquivo, INF& nf, TRetornoImportNF& retorno)
 {
     const QDir pasta = QFileInfo(arquivo).absoluteDir();
-    const documento::TDocumentoProprio proprio{documento::TTipoProprio::NFe, retorno.Chave,
-                                               documento::DigestDoDocumento(nf.GetXML())};
+    const documento::TDocumentoProprio proprio{
+        documento::TTipoProprio::NFe, retorno.Chave, documento::DigestDoDocumento(nf.GetXML()),
+        documento::EmitenteDoDocumento(nf.GetXML(), documento::TTipoProprio::NFe)};
     QStringList recusas;
     for (const QString& sufixo : {QStringLiteral("_cancelada.xml"), QStringLiteral("-nfe-cancelada.xml")}) {
         const QString nome = pasta.filePath(retorno.Chave + sufixo);

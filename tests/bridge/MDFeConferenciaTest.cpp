@@ -6,6 +6,8 @@
 #include "fiscal/mdfe/DoxMDFeManifestos.h"
 #include "tests/bridge/SefazFalsaMDFe.h"
 
+#include <QSet>
+
 #include <gtest/gtest.h>
 
 namespace md_fe_conferencia_test {
@@ -116,8 +118,8 @@ TEST_F(MDFeConferencia, EmpresaIncompletaNasConfiguracoes)
 
 TEST_F(MDFeConferencia, MontagemDoBancoEMesmaChaveComOMesmoMomento)
 {
-    const int id = MDFPronto(0, QStringLiteral("VEIC_TPROD, VEIC_TPCAR, RNTRC, CIOT"),
-                             QStringLiteral("7, 9, '12345678', '123456789012'"));
+    const int id = MDFPronto(0, QStringLiteral("VEIC_TPROD, VEIC_TPCAR, RNTRC, CIOT, CMDF"),
+                             QStringLiteral("7, 9, '12345678', '123456789012', 40771234"));
     Sql(QStringLiteral("INSERT INTO MDFE_DESC_DOC (ID_DESCARGA, MODELO, CHAVE) SELECT ID, 65, '%1' FROM MDFE_DESCARGA "
                        "WHERE ID_MDFE = %2")
             .arg(ChaveNFe(400))
@@ -133,7 +135,7 @@ TEST_F(MDFeConferencia, MontagemDoBancoEMesmaChaveComOMesmoMomento)
         m.GerarXML();
         ids << m.MDFe.infMDFe.Id;
         const mdfe::TMDFe& d = m.MDFe;
-        EXPECT_EQ(d.ide.cMDF, GeraCodigoNumerico(d.ide.nMDF));
+        EXPECT_EQ(d.ide.cMDF, 40771234); // o código guardado com o manifesto
         EXPECT_EQ(d.ide.verProc, QStringLiteral("Velmarde ") + Tools->VersaoSistema());
         EXPECT_EQ(d.rodo.veicTracao.tpRod, TTipoRodado::trOutros);
         EXPECT_EQ(d.rodo.veicTracao.tpCar, TTipoCarroceria::tcNaoAplicavel);
@@ -155,6 +157,45 @@ TEST_F(MDFeConferencia, MontagemDoBancoEMesmaChaveComOMesmoMomento)
     EXPECT_EQ(LimpaTelefone(QStringLiteral("(11) 3333-4444")), QStringLiteral("1133334444"));
     EXPECT_EQ(LimpaTelefone(QStringLiteral("12345")), QString());
     EXPECT_EQ(LimpaTelefone(QStringLiteral("1234567890123")), QString());
+}
+
+// O código numérico da chave é sorteado quando o MDF-e nasce (nem 3 x nMDF
+// nem outra conta do número) e fica com ele: montar de novo dá o mesmo
+// código; a chave já gravada do manifesto manda no XML assinado de novo.
+TEST_F(MDFeConferencia, CodigoNumericoSorteadoUmaVezPorMDFe)
+{
+    const QDateTime momento(QDate(2026, 12, 14), QTime(10, 30), QTimeZone("America/Sao_Paulo"));
+    Config->LembraNFNumero(58, 1);
+    Config->SetNFSerie58(1);
+    auto monta = [&](int id) {
+        mdfe::TDoxMDFe componente;
+        ConfiguraMDFe(componente);
+        MontaMDFe(componente, Linha(id), momento);
+        return componente.Manifestos().Items(0).MDFe.ide.cMDF;
+    };
+    QSet<int> codigos;
+    int ultimo = 0;
+    for (int i = 0; i < 6; ++i) {
+        ASSERT_TRUE(NovoMDFModel()->Modo(1).MDF(NovoMDFModel()->novo()).salvar(ultimo));
+        const std::shared_ptr<IMDF> m = Linha(ultimo);
+        SCOPED_TRACE(m->GetNMDF());
+        EXPECT_GT(m->GetCMDF(), 0);
+        EXPECT_NE(m->GetCMDF(), m->GetNMDF());
+        EXPECT_NE(m->GetCMDF(), 3 * m->GetNMDF());
+        EXPECT_EQ(monta(ultimo), m->GetCMDF());
+        EXPECT_EQ(monta(ultimo), m->GetCMDF());
+        codigos << m->GetCMDF();
+    }
+    // Seis sorteios de 8 algarismos iguais só por defeito.
+    EXPECT_GT(codigos.size(), 1);
+
+    // Chave gravada deste MDF-e (modelo, série e número dele): o código dela.
+    const std::shared_ptr<IMDF> m = Linha(ultimo);
+    const QString chave = MontarChaveAcesso(35, momento, TCertificadosTeste::CNPJEmpresa(), m->GetSERIE(),
+                                            m->GetNMDF(), 1, 87650123, 58);
+    ASSERT_EQ(chave.size(), 44);
+    Sql(QStringLiteral("UPDATE MDFE SET CHAVE = '%1' WHERE ID = %2").arg(chave).arg(ultimo));
+    EXPECT_EQ(monta(ultimo), 87650123);
 }
 
 }  // namespace md_fe_conferencia_test

@@ -56,14 +56,16 @@ struct TEventoProcessadoTeste {
         const QString tag = QStringLiteral("ch") + Sufixo;
         const QString assinado = AssinaDeVerdade(
             QStringLiteral("<%1 xmlns=\"%2\" versao=\"%3\"><infEvento Id=\"ID%4%5001\"><cOrgao>35</cOrgao>"
-                           "<tpAmb>2</tpAmb><CNPJ>12345678000195</CNPJ><%6>%5</%6>"
+                           "<tpAmb>2</tpAmb><CNPJ>@AUTOR@</CNPJ><%6>%5</%6>"
                            "<dhEvento>2026-03-11T10:00:00-03:00</dhEvento><tpEvento>%4</tpEvento>"
                            "<nSeqEvento>1</nSeqEvento><detEvento versaoEvento=\"%3\"><descEvento>Cancelamento"
                            "</descEvento><nProt>935260000000001</nProt><xJust>Erro na digitacao do documento"
                            "</xJust></detEvento></infEvento></%1>")
                 .arg(evento, ns, versao)
                 .arg(tpEvento)
-                .arg(Chave, tag),
+                .arg(Chave, tag)
+                // o autor do evento é o emitente da chave
+                .replace(QStringLiteral("@AUTOR@"), Chave.mid(6, 14)),
             evento, QStringLiteral("infEvento"), PFX);
         if (assinado.isEmpty()) return {};
         return QStringLiteral("<procEvento%1 xmlns=\"%2\" versao=\"%3\">").arg(Sufixo, ns, versao) + assinado +
