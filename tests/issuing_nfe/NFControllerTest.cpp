@@ -398,7 +398,8 @@ private:
 };
 
 // O que falha na nota dentro da transação da venda (a leitura da nota
-// recém-gravada para a transmissão, um item recusado pelo banco) não desfaz
+// recém-gravada para a transmissão, um item recusado pelo banco ou pela
+// conferência do item) não desfaz
 // a venda de quem emprestou a transação: a venda dada como fechada está
 // gravada, com o carrinho vazio, e o operador lê o que houve com a nota
 // depois, sem nenhuma janela aberta com o contador de notas preso.
@@ -408,15 +409,17 @@ TEST_F(NFController, FalhaDaNotaNaTransacaoDaVendaNaoDesfazAVendaNemPrendeOConta
         const char* nome;
         QStringList prepara;
         QStringList desfaz;
+        int itens;  // linhas do carrinho (a segunda com desconto maior que o total dela)
         int notas;
         bool emitida;
     } casos[] = {
+        {"item recusado na conferência", {}, {}, 2, 0, false},
         {"leitura que falha", {QStringLiteral("ALTER TABLE IBPT ALTER COLUMN FED TO FED_SEM_USO")},
-         {QStringLiteral("ALTER TABLE IBPT ALTER COLUMN FED_SEM_USO TO FED")}, 1, true},
-        {"item recusado",
+         {QStringLiteral("ALTER TABLE IBPT ALTER COLUMN FED_SEM_USO TO FED")}, 1, 1, true},
+        {"item recusado pelo banco",
          {QStringLiteral("CREATE EXCEPTION E_TESTE_NF 'item recusado'"),
           QStringLiteral("CREATE TRIGGER T_TESTE_NF FOR NF_ITENS BEFORE INSERT AS BEGIN EXCEPTION E_TESTE_NF; END")},
-         {QStringLiteral("DROP TRIGGER T_TESTE_NF"), QStringLiteral("DROP EXCEPTION E_TESTE_NF")}, 0, false},
+         {QStringLiteral("DROP TRIGGER T_TESTE_NF"), QStringLiteral("DROP EXCEPTION E_TESTE_NF")}, 1, 0, false},
     };
     Config->SetTerminal(1);
     ponte->Autoriza = true;
@@ -434,20 +437,25 @@ TEST_F(NFController, FalhaDaNotaNaTransacaoDaVendaNaoDesfazAVendaNemPrendeOConta
         banco.Executa(QStringLiteral("INSERT INTO CAIXA_ITENS (PDV, ID_USUARIO, ID_VENDEDOR, ID_PRODUTO, DESCR, VALOR, "
                                      "QTD, DESCONTO, DATA, HORA) VALUES (1, 1, 1, 500, 'PRODUTO', 5, 2, 0, CURRENT_DATE, "
                                      "CURRENT_TIME)"));
+        if (c.itens == 2)
+            banco.Executa(QStringLiteral("INSERT INTO CAIXA_ITENS (PDV, ID_USUARIO, ID_VENDEDOR, ID_PRODUTO, DESCR, VALOR, "
+                                         "QTD, DESCONTO, DATA, HORA) VALUES (1, 1, 1, 500, 'PRODUTO', 5, 1, 6, "
+                                         "CURRENT_DATE, CURRENT_TIME)"));
         if (c.emitida) dialogos.Cancela(TTipoDialogo::InputDoc); // o CPF do consumidor
         const int64_t vendas = banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM VENDAS"));
         TNFDoFechamento nf;
         nf.Modelo = 65;
         int venda = 0;
         bool emitida = false;
-        const bool fechou = FechaVendaComNF(*NovoVendaController(), 1, 1, {{1, 0, Currency(10), Currency(), QString()}},
-                                            {}, nf, venda, emitida);
+        const Currency total = c.itens == 2 ? Currency(9) : Currency(10);
+        const bool fechou =
+            FechaVendaComNF(*NovoVendaController(), 1, 1, {{1, 0, total, Currency(), QString()}}, {}, nf, venda, emitida);
         const QString ouvido = dialogos.Mensagens().join(QLatin1Char('\n'));
         EXPECT_TRUE(fechou) << ouvido.toStdString();
         EXPECT_EQ(emitida, c.emitida) << ouvido.toStdString();
         EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM VENDAS")), vendas + 1);
         EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM VENDAS WHERE ID = %1").arg(venda)), 1);
-        EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM VENDA_ITENS WHERE ID_VENDA = %1").arg(venda)), 1);
+        EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM VENDA_ITENS WHERE ID_VENDA = %1").arg(venda)), c.itens);
         EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM PAGAMENTOS WHERE ID_VENDA = %1").arg(venda)), 1);
         EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM CAIXA_ITENS")), 0);
         EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM NF WHERE ID_VENDA = %1").arg(venda)), c.notas);
