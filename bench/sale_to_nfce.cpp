@@ -154,6 +154,10 @@ public:
     {
         return m_real->LeNFParaTransmitir(db, id);
     }
+    std::optional<bool> EnvioPendenteNaLeitura(const TDadosNF& dados) override
+    {
+        return m_real->EnvioPendenteNaLeitura(dados);
+    }
     bool TransmiteNFLida(int id, std::shared_ptr<TDadosNF> dados, TRetornoNF& retorno) override
     {
         return Mede(retorno, [&] { return m_real->TransmiteNFLida(id, std::move(dados), retorno); });

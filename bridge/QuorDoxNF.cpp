@@ -3,6 +3,7 @@
 #include "data/QuorCore.h"
 #include "data/QuorTypes.h"
 #include "data/FirebirdCliente.h"
+#include "data/QuorDB.h"
 #include "bridge/QuorDox.h"
 #include "bridge/QuorDoxComum.h"
 #include "bridge/QuorDoxConfigura.h"
@@ -136,11 +137,15 @@ public:
             auto dados = std::make_shared<TDadosNF>();
             LeDadosNFNaTransacao(db, id, *dados);
             if (dados->NF && dados->NF->GetID() == id) return dados;
-        } catch (const std::exception&) {
-            // A transmissão lê a nota de novo; a gravação de quem chama segue.
+        } catch (const std::exception& e) {
+            // A transmissão lê a nota de novo (e diz o erro, se ele voltar); a
+            // gravação de quem chama segue: a transação dela é de quem a
+            // emprestou, e a leitura que falhou não a desfaz.
+            db.GravaLog(QStringLiteral("LeNFParaTransmitir"), TextoErro(e));
         }
         return nullptr;
     }
+    std::optional<bool> EnvioPendenteNaLeitura(const TDadosNF& dados) override { return dados.Envios.Algum(); }
     bool TransmiteNFLida(int id, std::shared_ptr<TDadosNF> dados, TRetornoNF& retorno) override
     {
         return TDoxTools().TransmiteNFLida(id, std::move(dados), retorno);

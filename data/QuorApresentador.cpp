@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 // --- apresentador atual -------------------------------------------------------
 
@@ -73,7 +74,71 @@ QString NomeTipoDialogo(TTipoDialogo tipo)
 namespace {
 // Diálogos desta thread sem janela (TSemDialogosNestaThread).
 thread_local int t_semDialogos = 0;
+// Mensagens desta thread guardadas para depois (TMensagensGuardadas).
+thread_local TMensagensGuardadas* t_guardadas = nullptr;
 } // namespace
+
+// Guarda as mensagens no escopo TMensagensGuardadas mais interno da thread.
+class TApresentadorGuardando final : public IApresentadorDialogos {
+public:
+    void Mensagem(TTipoDialogo tipo, const QString& legenda, const QString& titulo, const QString& texto) override
+    {
+        if (t_guardadas) t_guardadas->m_mensagens.push_back({tipo, legenda, titulo, texto});
+    }
+    bool Confirma(const QString& legenda, const QString& titulo, const QString& texto) override
+    {
+        Mensagem(TTipoDialogo::Aviso, legenda, titulo, texto);
+        return false;
+    }
+    int ConfirmaOpcoes(const QString& legenda, const QString& titulo, const QString& texto, const QString&,
+                       const QString&, int) override
+    {
+        Mensagem(TTipoDialogo::Aviso, legenda, titulo, texto);
+        return 2;
+    }
+    bool InputData(const QString&, QDate&) override { return false; }
+    bool InputTexto(const QString&, QString&, bool, bool, bool) override { return false; }
+    bool InputMemo(const QString&, QString&, int, int) override { return false; }
+    bool InputValor(const QString&, Currency&, int) override { return false; }
+    bool InputDoc(const QString&, QString&, bool, bool) override { return false; }
+    bool AbreArquivo(const QString&, const QString&, QString&) override { return false; }
+    bool SalvaArquivo(const QString&, const QString&, QString&) override { return false; }
+    bool SelecionaArquivos(const QString&, const QString&, const QString&, QStringList&) override { return false; }
+    bool SelecionaPasta(const QString&, const QString&, QString&) override { return false; }
+    void Calculadora(const QString&, IEventosCalculadora&) override {}
+    void AbreLink(const QString&) override {}
+};
+
+TMensagensGuardadas::TMensagensGuardadas() : m_anterior(t_guardadas)
+{
+    t_guardadas = this;
+}
+
+TMensagensGuardadas::~TMensagensGuardadas()
+{
+    // Um escopo de dentro devolve ao de fora o que não foi solto. No de
+    // fora, quem o criou já soltou o que importa; o resto (a saída por uma
+    // exceção) vai para a saída de erro: abrir janela aqui seria abri-la com
+    // a transação ainda aberta.
+    t_guardadas = m_anterior;
+    if (m_anterior) {
+        m_anterior->m_mensagens.insert(m_anterior->m_mensagens.end(), m_mensagens.begin(), m_mensagens.end());
+        return;
+    }
+    for (const TMensagemGuardada& m : m_mensagens)
+        std::fprintf(stderr, "%s: %s %s\n", qUtf8Printable(NomeTipoDialogo(m.Tipo) + QStringLiteral(" ") + m.Legenda),
+                     qUtf8Printable(m.Titulo), qUtf8Printable(m.Texto));
+}
+
+std::vector<TMensagemGuardada> TMensagensGuardadas::Solta()
+{
+    return std::exchange(m_mensagens, {});
+}
+
+void MostraMensagensGuardadas(const std::vector<TMensagemGuardada>& mensagens)
+{
+    for (const TMensagemGuardada& m : mensagens) Apresentador()->Mensagem(m.Tipo, m.Legenda, m.Titulo, m.Texto);
+}
 
 TSemDialogosNestaThread::TSemDialogosNestaThread()
 {
@@ -87,6 +152,10 @@ TSemDialogosNestaThread::~TSemDialogosNestaThread()
 
 std::shared_ptr<IApresentadorDialogos> Apresentador()
 {
+    if (t_guardadas) {
+        thread_local const auto guardando = std::make_shared<TApresentadorGuardando>();
+        return guardando;
+    }
     if (t_semDialogos > 0) {
         // Uma por thread: nada dela é dividido com a janela.
         thread_local const auto semTela = std::make_shared<TApresentadorSemTela>();

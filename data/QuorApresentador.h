@@ -14,6 +14,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <vector>
 
 enum class TTipoDialogo {
     Aviso,
@@ -97,6 +98,39 @@ public:
 std::shared_ptr<IApresentadorDialogos> Apresentador();
 // Troca o apresentador atual (nullptr volta ao padrão) e devolve o anterior.
 std::shared_ptr<IApresentadorDialogos> DefineApresentador(std::shared_ptr<IApresentadorDialogos> novo);
+
+// Uma mensagem guardada por TMensagensGuardadas.
+struct TMensagemGuardada {
+    TTipoDialogo Tipo = TTipoDialogo::Aviso;
+    QString Legenda;
+    QString Titulo;
+    QString Texto;
+};
+
+// Enquanto existe, as mensagens (aviso, erro, sucesso) pedidas na thread que
+// o criou não abrem janela: ficam guardadas para depois, quando nenhuma
+// transação segura mais linhas do banco (uma janela aberta no meio prenderia
+// o contador de notas ou o estoque das outras estações enquanto o operador
+// não a fecha). Toda pergunta ou prompt no meio fica sem resposta
+// (cancelado) e é guardado como aviso, para não sumir. Quem cria o escopo
+// solta as mensagens (Solta) e as mostra depois da transação; as que sobram
+// no escopo mais de fora vão para a saída de erro.
+class TMensagensGuardadas {
+public:
+    TMensagensGuardadas();
+    ~TMensagensGuardadas();
+    TMensagensGuardadas(const TMensagensGuardadas&) = delete;
+    TMensagensGuardadas& operator=(const TMensagensGuardadas&) = delete;
+    // Tira as mensagens guardadas até agora (o escopo segue guardando).
+    std::vector<TMensagemGuardada> Solta();
+
+private:
+    friend class TApresentadorGuardando;
+    std::vector<TMensagemGuardada> m_mensagens;
+    TMensagensGuardadas* m_anterior = nullptr;
+};
+// Mostra as mensagens guardadas, na ordem, pelo apresentador atual.
+void MostraMensagensGuardadas(const std::vector<TMensagemGuardada>& mensagens);
 
 using TFabricaApresentador = std::shared_ptr<IApresentadorDialogos> (*)();
 // Fábrica do apresentador padrão (posta pela biblioteca das telas).

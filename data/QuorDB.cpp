@@ -1344,6 +1344,7 @@ ITransaction* TQuorConexao::Transacao()
         }
         ContaTransacaoIniciada();
         m_transacao = tx;
+        ++m_transacoes;
     }
     return m_transacao;
 }
@@ -1357,7 +1358,28 @@ void TQuorConexao::FimDaTransacao()
     LiberaComandosGuardados();
 }
 
+namespace {
+
+// A transação emprestada: quem a recebeu tentou encerrá-la.
+[[noreturn]] void LancaTransacaoEmprestada(const QString& operacao)
+{
+    throw EQuor(QStringLiteral("A transação deste banco é de quem a emprestou: só ele pode %1.").arg(operacao));
+}
+
+} // namespace
+
 void TQuorConexao::Commit()
+{
+    if (Emprestada()) LancaTransacaoEmprestada(QStringLiteral("confirmá-la"));
+    // Sem transação, o que devia ser confirmado já se perdeu (desfeito por
+    // outro, ou a conexão caiu): confirmar em silêncio diria que foi gravado.
+    if (!m_transacao)
+        throw EQuor(QStringLiteral("Não há transação aberta para confirmar: o que seria gravado já foi desfeito. "
+                                   "Nada foi gravado."));
+    ConfirmaAberta();
+}
+
+void TQuorConexao::ConfirmaAberta()
 {
     if (!m_transacao) return;
     TStatus st;
@@ -1375,6 +1397,13 @@ void TQuorConexao::Commit()
 }
 
 void TQuorConexao::Rollback()
+{
+    if (Emprestada()) LancaTransacaoEmprestada(QStringLiteral("desfazê-la"));
+    if (!m_transacao) throw EQuor(QStringLiteral("Não há transação aberta para desfazer."));
+    DesfazAberta();
+}
+
+void TQuorConexao::DesfazAberta()
 {
     if (!m_transacao) return;
     TStatus st;
@@ -1401,7 +1430,7 @@ void TQuorConexao::Disconnect()
     }
     if (!m_anexo) return;
     try {
-        Rollback();
+        DesfazAberta();
     } catch (...) {
         m_saudavel = false;
     }
@@ -1472,13 +1501,7 @@ TQuorDB::TQuorDB(const TParametrosConexao& parametros) : Conexao(parametros), Qu
 TQuorDB::~TQuorDB()
 {
     try {
-        if (Conexao.Connected()) {
-            try {
-                Conexao.Rollback();
-            } catch (...) {
-            }
-            Conexao.Disconnect();
-        }
+        if (Conexao.Connected()) Conexao.Disconnect();
     } catch (const std::exception& e) {
         GravaLog(QStringLiteral("Destroy: erro ao desconectar"), TextoErro(e));
     } catch (...) {
@@ -1507,10 +1530,12 @@ bool TQuorDB::ExecuteSQL(const QString& sql, bool commit)
 {
     try {
         // Sem commit, o comando fica na transação de quem chama.
-        TTransacao transacao = TTransacao::Emprestada(*this);
-        Conexao.ExecuteDirect(sql);
+        {
+            TTransacao transacao = TTransacao::Emprestada(*this);
+            Conexao.ExecuteDirect(sql);
+            transacao.Confirma();
+        }
         if (commit) Conexao.Commit();
-        transacao.Confirma();
         return true;
     } catch (const std::exception& e) {
         Lanca(QStringLiteral("ExecuteSQL"), __LINE__, QStringLiteral("Erro ao executar comando SQL!"), TextoErro(e));
@@ -1750,8 +1775,10 @@ bool TQuorDB::ConflitoDeBloqueio(const std::exception& e)
 
 void DesfazTransacao(TQuorDB& db) noexcept
 {
+    // A emprestada fica: quem a emprestou recebe a falha e decide.
+    if (db.Conexao.Emprestada()) return;
     try {
-        if (db.Conexao.InTransaction()) db.Conexao.Rollback();
+        if (db.Conexao.InTransaction()) db.Conexao.DesfazAberta();
     } catch (...) {
     }
 }
@@ -1763,21 +1790,64 @@ void DesfazELanca(TQuorDB& db, const QString& classe, const QString& metodo, int
     LancaErroMetodo(classe, metodo, linha, frase, erro);
 }
 
+TTransacao::TTransacao(TQuorDB& db, bool emprestada) noexcept : m_db(db), m_emprestada(emprestada)
+{
+    TQuorConexao& c = m_db.Conexao;
+    // Aberto dentro do escopo de outro (a conexão foi emprestada a quem o
+    // abriu): este escopo também é emprestado.
+    if (c.Emprestada()) m_emprestada = true;
+    if (m_emprestada) {
+        ++c.m_emprestimos;
+        return;
+    }
+    c.m_dono = this;
+    MarcaInicio();
+}
+
+void TTransacao::MarcaInicio() noexcept
+{
+    m_tinhaAberta = m_db.Conexao.InTransaction();
+    m_transacoes = m_db.Conexao.m_transacoes;
+}
+
 TTransacao::~TTransacao()
 {
+    TQuorConexao& c = m_db.Conexao;
     // A emprestada é de quem emprestou: só ele confirma ou desfaz. A falha
     // deste escopo chega a ele pela exceção ou pelo retorno.
-    if (m_emprestada) return;
+    if (m_emprestada) {
+        --c.m_emprestimos;
+        return;
+    }
+    c.m_dono = nullptr;
     if (!m_confirmada || std::uncaught_exceptions() > m_excecoes) DesfazTransacao(m_db);
 }
 
 void TTransacao::Confirma()
 {
-    if (!m_emprestada) m_db.Conexao.Commit();
+    if (m_emprestada) {
+        m_confirmada = true;
+        return;
+    }
+    TQuorConexao& c = m_db.Conexao;
+    if (c.InTransaction()) {
+        c.ConfirmaAberta();
+    } else if (m_tinhaAberta || c.m_transacoes != m_transacoes) {
+        // A transação que este escopo usou terminou sem ele (a conexão caiu
+        // no meio): confirmar agora não grava nada.
+        throw EQuor(QStringLiteral("A transação terminou antes da confirmação (a conexão com o banco caiu?). "
+                                   "Nada foi gravado."));
+    }
     m_confirmada = true;
+    MarcaInicio();
 }
 
 void TTransacao::Desfaz() noexcept
 {
-    if (!m_emprestada) DesfazTransacao(m_db);
+    if (m_emprestada) return;
+    try {
+        m_db.Conexao.DesfazAberta();
+    } catch (...) {
+    }
+    MarcaInicio();
 }

@@ -283,6 +283,8 @@ private:
     int m_linha = 0;
 };
 
+class TQuorDB;
+
 // A conexão de um TQuorDB: um anexo ao banco e a transação do objeto.
 class TQuorConexao {
 public:
@@ -297,9 +299,15 @@ public:
     // Desfaz o que não foi confirmado e solta o anexo.
     void Disconnect();
     // Confirma/desfaz a transação do objeto; a próxima operação abre outra.
+    // Sem transação aberta é um erro (a gravação que devia estar nela se
+    // perdeu no caminho), e a transação emprestada (um escopo TTransacao a
+    // tem) é recusada aqui: só o escopo dono a confirma ou desfaz.
     void Commit();
     void Rollback();
     bool InTransaction() const { return m_transacao != nullptr; }
+    // Um escopo TTransacao é dono da transação desta conexão (ou um escopo
+    // emprestado está aberto): quem recebeu a conexão não a encerra.
+    bool Emprestada() const { return m_dono != nullptr || m_emprestimos > 0; }
     // Senha do banco que não pôde ser obtida na criação do objeto: a conexão
     // levanta Mensagem no primeiro uso; Detalhe é o erro original (o backup
     // e a criação do banco o registram).
@@ -315,6 +323,12 @@ public:
 
 private:
     friend class TQuorQuery;
+    friend class TTransacao;
+    friend void DesfazTransacao(TQuorDB& db) noexcept;
+    // Confirmação e desfazimento sem a conferência do empréstimo (o escopo
+    // dono, a desconexão).
+    void ConfirmaAberta();
+    void DesfazAberta();
     void Registra(TQuorQuery* q) { m_queries.push_back(q); }
     void Desregistra(TQuorQuery* q);
     void MarcaErro(const std::exception& e);
@@ -326,6 +340,9 @@ private:
     Firebird::ITransaction* m_transacao = nullptr;
     bool m_saudavel = true;
     bool m_mudouEstrutura = false;          // comando de estrutura na transação
+    const void* m_dono = nullptr;           // o escopo TTransacao dono da transação
+    int m_emprestimos = 0;                  // escopos emprestados abertos
+    uint64_t m_transacoes = 0;              // transações já abertas nesta conexão
     QString m_erroSenha;
     QString m_detalheErroSenha;
     std::vector<TQuorQuery*> m_queries;
@@ -454,7 +471,9 @@ private:
 };
 
 // Desfaz a transação aberta do objeto; nunca lança (usado no tratamento de
-// uma falha, quando a conexão pode já estar perdida).
+// uma falha, quando a conexão pode já estar perdida). A transação emprestada
+// (Conexao.Emprestada) não é desfeita: ela é de quem emprestou, e a falha
+// chega a ele pela exceção.
 void DesfazTransacao(TQuorDB& db) noexcept;
 // Falha de um método que usa o banco: desfaz a transação do objeto e lança
 // a exceção do método (LancaErroMetodo).
@@ -475,9 +494,13 @@ void DesfazTransacao(TQuorDB& db) noexcept;
 // falha do escopo chega a quem emprestou pela exceção ou pelo retorno, e ele
 // desfaz a transação inteira (ou repete o trabalho inteiro); um conflito
 // repetido por dentro do escopo volta só até um ponto de retorno (SAVEPOINT).
+// Um escopo aberto numa conexão que já tem um escopo dono é emprestado, e
+// enquanto o dono existe ninguém mais confirma ou desfaz a transação
+// (Conexao.Commit e Rollback lançam; DesfazTransacao não faz nada). Confirma
+// do dono lança quando a transação que o escopo usava terminou sem ele.
 class TTransacao {
 public:
-    explicit TTransacao(TQuorDB& db) noexcept : m_db(db) {}
+    explicit TTransacao(TQuorDB& db) noexcept : TTransacao(db, false) {}
     [[nodiscard]] static TTransacao Emprestada(TQuorDB& db) noexcept { return TTransacao(db, true); }
     ~TTransacao();
     TTransacao(const TTransacao&) = delete;
@@ -492,10 +515,15 @@ public:
     void Desfaz() noexcept;
 
 private:
-    TTransacao(TQuorDB& db, bool emprestada) noexcept : m_db(db), m_emprestada(emprestada) {}
+    TTransacao(TQuorDB& db, bool emprestada) noexcept;
+    // O ponto de partida da conferência de Confirma: a transação aberta agora
+    // (se houver) e a contagem das já abertas.
+    void MarcaInicio() noexcept;
     TQuorDB& m_db;
     bool m_emprestada = false;
     bool m_confirmada = false;
+    bool m_tinhaAberta = false;
+    uint64_t m_transacoes = 0;
     int m_excecoes = std::uncaught_exceptions();
 };
 

@@ -265,9 +265,20 @@ bool FechaVendaComNF(IVendaController& vendas, int idCliente, int idTipoVenda,
     int venda = 0;
     if (!vendas.FecharVenda(idCliente, idTipoVenda, pagamentos, parcelas, venda, naTransacao)) return false;
     idVenda = venda;
-    if (nf.DepoisDaVenda) nf.DepoisDaVenda(venda);
-    if (modelo == 0) return true;
-    nfEmitida = nf.Emite ? nf.Emite(venda, modelo, nf.Documento) : controlador->EmiteDaVenda(venda, modelo, nf.Documento);
+    // Daqui em diante a venda está gravada: o que falhar depois (o carnê, a
+    // nota) é dito junto com isso, nunca como um erro da venda.
+    try {
+        if (nf.DepoisDaVenda) nf.DepoisDaVenda(venda);
+        if (modelo == 0) return true;
+        nfEmitida =
+            nf.Emite ? nf.Emite(venda, modelo, nf.Documento) : controlador->EmiteDaVenda(venda, modelo, nf.Documento);
+    } catch (const std::exception& e) {
+        Tools->Erro(QStringLiteral("Fechar Venda"),
+                    QStringLiteral("A venda nº %1 está GRAVADA, mas o que vinha depois dela não terminou%2.\r\n"
+                                   "Confira a nota da venda na lista de vendas.\r\nErro: %3")
+                        .arg(venda)
+                        .arg(modelo == 0 ? QString() : QStringLiteral(" (a NF dela pode não ter saído)"), TextoErro(e)));
+    }
     return true;
 }
 

@@ -1,4 +1,5 @@
 #include "issuing/nfe/controller.nf.h"
+#include "data/QuorApresentador.h"
 #include "data/QuorConfigPapel.h"
 
 #include "data/QuorCore.h"
@@ -163,7 +164,14 @@ private:
         std::shared_ptr<TDadosNF> Lidos;
         std::function<void()> Depois;
         QString Erro;
+        // Os avisos da geração, guardados enquanto a transação da venda
+        // segurava as linhas; mostrados depois da confirmação.
+        std::vector<TMensagemGuardada> Avisos;
     } FDaVenda;
+    // A nota da venda já gravada não pôde ser gerada: o operador lê que a
+    // venda está gravada e o que acontece com a nota (a NFC-e fica marcada
+    // para a emissão oferecida na partida). Sempre false.
+    bool NotaDaVendaNaoGerada(int idVenda, int modelo, const QString& documento, const QString& erro, bool conflito);
     // Configurações que a classe lê (dados da empresa, emissão fiscal); encobre o Config global.
     TConfigPapeis<IConfigEmpresa, IConfigFiscal> Config;
 };
@@ -210,6 +218,44 @@ private:
     int m_id;
 };
 
+// A venda fechada no caixa cuja NFC-e não pôde ser gerada (a numeração presa
+// por outra estação além das esperas, um erro de leitura): uma marca nesta
+// máquina, com o CPF/CNPJ digitado no caixa dentro, até a venda ter a nota. A
+// partida oferece a emissão dela em contingência.
+QString PastaVendasSemNFCe()
+{
+    return QDir(PastaPrograma()).filePath(QStringLiteral("Documentos/DANFCe/vendas-sem-nfce"));
+}
+
+void PoeMarcaVendaSemNFCe(int idVenda, const QString& documento)
+{
+    if (idVenda <= 0 || !QDir().mkpath(PastaVendasSemNFCe())) return;
+    QFile marca(QDir(PastaVendasSemNFCe()).filePath(QString::number(idVenda)));
+    if (marca.open(QIODevice::WriteOnly)) marca.write(Tools->LimpaDoc(documento).toUtf8());
+}
+
+void TiraMarcaVendaSemNFCe(int idVenda)
+{
+    if (idVenda > 0) QFile::remove(QDir(PastaVendasSemNFCe()).filePath(QString::number(idVenda)));
+}
+
+// As vendas marcadas (ID -> documento do consumidor), em ordem.
+std::vector<std::pair<int, QString>> MarcasVendasSemNFCe()
+{
+    std::vector<std::pair<int, QString>> vendas;
+    const QDir pasta(PastaVendasSemNFCe());
+    for (const QString& n : pasta.entryList(QDir::Files, QDir::Name)) {
+        bool ok = false;
+        const int id = n.toInt(&ok);
+        if (!ok || id <= 0) continue;
+        QFile f(pasta.filePath(n));
+        const QString documento = f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).trimmed() : QString();
+        vendas.emplace_back(id, documento);
+    }
+    std::sort(vendas.begin(), vendas.end());
+    return vendas;
+}
+
 std::vector<int> MarcasDANFCe()
 {
     std::vector<int> ids;
@@ -243,9 +289,15 @@ bool TNFController::TransmiteLida(const std::shared_ptr<INF>& nf, std::shared_pt
     const int id = nf->GetID();
     const TDANFCeAEntregar aEntregar(nf->GetMODELO() == 65 ? id : 0);
 
+    // Versão sem desfecho ou guardada em contingência: a leitura feita na
+    // gravação da nota já diz (sem outra transação); sem ela, o banco.
+    std::optional<bool> pendenteLido;
+    if (lidos && Ponte()) pendenteLido = Ponte()->EnvioPendenteNaLeitura(*lidos);
+    bool pendente = nf->GetMODELO() == 65 && (pendenteLido ? *pendenteLido : NFComEnvioPendente(id));
+
     // NFC-e: o consumidor (não na que já foi assinada e aguarda desfecho:
     // ela vai como está).
-    if (nf->GetMODELO() == 65 && !NFComEnvioPendente(id)) {
+    if (nf->GetMODELO() == 65 && !pendente) {
         QString doc = Tools->LimpaDoc(nf->GetDEST_CNPJCPF());
         QString nome;
         bool grava = false;
@@ -287,8 +339,11 @@ bool TNFController::TransmiteLida(const std::shared_ptr<INF>& nf, std::shared_pt
     const bool nfce = nf->GetMODELO() == 65;
     // A versão da contingência que uma consulta deu como recusada por a SEFAZ
     // ainda não a ter (217) volta para a fila: é o texto do DANFCe entregue.
-    if (nfce && nf->GetTPEMIS() == 9) VoltaContingenciaNaoRecebida(id);
-    if (nfce && Config && Config->GetNFContingencia() && !NFComEnvioPendente(id)) return EmiteEmContingencia(id, titulo);
+    if (nfce && nf->GetTPEMIS() == 9) {
+        VoltaContingenciaNaoRecebida(id);
+        pendente = NFComEnvioPendente(id);
+    }
+    if (nfce && Config && Config->GetNFContingencia() && !pendente) return EmiteEmContingencia(id, titulo);
 
     TRetornoNF retorno;
     bool autorizada = false;
@@ -467,19 +522,27 @@ bool TNFController::GeraDaVendaNaTransacao(TQuorDB& db, int idVenda, int modelo,
         leitura = [&g](TQuorDB& d, int id) {
             if (Ponte()) g.Lidos = Ponte()->LeNFParaTransmitir(d, id);
         };
+    // A transação da venda segura o contador de notas e o estoque: nenhum
+    // aviso abre janela aqui dentro; eles aparecem depois da confirmação.
+    TMensagensGuardadas guardadas;
     try {
-        if (NovoNFVendaModel()->geraNaTransacao(db, idVenda, modelo, g.ID, documento, &g.Nota, leitura, g.Depois))
-            return true;
+        const bool gerada =
+            NovoNFVendaModel()->geraNaTransacao(db, idVenda, modelo, g.ID, documento, &g.Nota, leitura, g.Depois);
+        g.Avisos = guardadas.Solta();
+        if (gerada) return true;
     } catch (const std::exception& e) {
         // Outra estação com uma linha presa: quem fecha a venda repete o
-        // fechamento inteiro; se ele acabar fechando a venda sem a nota,
-        // EmiteDaVenda a gera depois, na transação própria.
+        // fechamento inteiro (os avisos desta tentativa não valem mais); se
+        // ele acabar fechando a venda sem a nota, EmiteDaVenda a gera depois,
+        // na transação própria.
         if (TQuorDB::ConflitoDeBloqueio(e)) {
+            guardadas.Solta();
             FDaVenda = {};
             throw;
         }
         // Mostrado depois, com a venda já gravada (a transação dela não
         // fica aberta esperando o usuário).
+        g.Avisos = guardadas.Solta();
         g.Erro = TextoErro(e);
     }
     g.ID = 0;
@@ -497,15 +560,8 @@ bool TNFController::EmiteDaVenda(int idVenda, int modelo, const QString& documen
     // gerada (a venda foi gravada de novo sozinha, com outro número).
     if (FDaVenda.Tentada && (FDaVenda.ID <= 0 || FDaVenda.Venda == idVenda)) {
         TNFDaVenda g = std::exchange(FDaVenda, {});
-        if (g.ID <= 0) {
-            if (!g.Erro.isEmpty())
-                Tools->Erro(QStringLiteral("Emissão da NF"),
-                            Linhas({QStringLiteral("A venda %1 foi gravada, mas a NF dela não foi gerada: a venda "
-                                                   "continua sem NF.").arg(idVenda),
-                                    QStringLiteral("Gere a nota pela lista de vendas."),
-                                    QStringLiteral("Erro: ") + g.Erro}));
-            return false;
-        }
+        MostraMensagensGuardadas(g.Avisos);
+        if (g.ID <= 0) return NotaDaVendaNaoGerada(idVenda, modelo, documento, g.Erro, false);
         if (g.Depois) g.Depois();
         idNF = g.ID;
         nf = std::move(g.Nota);
@@ -516,7 +572,33 @@ bool TNFController::EmiteDaVenda(int idVenda, int modelo, const QString& documen
             leitura = [&lidos](TQuorDB& db, int id) {
                 if (Ponte()) lidos = Ponte()->LeNFParaTransmitir(db, id);
             };
-        if (!NovoNFVendaModel()->gera(idVenda, modelo, idNF, documento, &nf, leitura)) return false;
+        // A venda já está gravada: a falha da nota (outra estação ainda com o
+        // contador preso, um erro de leitura) é dita como tal, nunca como um
+        // erro da venda. Uma linha presa pode ser tentada de novo, com a
+        // pergunta feita sem nenhuma transação aberta.
+        for (;;) {
+            QString erro;
+            bool conflito = false;
+            bool gerada = false;
+            try {
+                gerada = NovoNFVendaModel()->gera(idVenda, modelo, idNF, documento, &nf, leitura);
+            } catch (const std::exception& e) {
+                erro = TextoErro(e);
+                conflito = TQuorDB::ConflitoDeBloqueio(e);
+                idNF = 0;
+            }
+            if (gerada) break;
+            // Venda sem itens: a nota ficou em rascunho, já avisado.
+            if (idNF > 0) return false;
+            if (conflito &&
+                Tools->ConfirmaSim(QStringLiteral("Emissão da NF"),
+                                   Linhas({QStringLiteral("A venda nº %1 está GRAVADA.").arg(idVenda),
+                                           QStringLiteral("A NF dela ainda não foi gerada: outra estação está com a "
+                                                          "numeração das notas presa."),
+                                           QString(), QStringLiteral("Tentar gerar a NF de novo agora?")})))
+                continue;
+            return NotaDaVendaNaoGerada(idVenda, modelo, documento, erro, conflito);
+        }
     }
     if (modelo == 55) {
         Modo(2).ID(idNF).Modelo(55).AbreCadastro();
@@ -524,6 +606,29 @@ bool TNFController::EmiteDaVenda(int idVenda, int modelo, const QString& documen
     }
     // A NF acabou de ser gravada e lida na mesma transação.
     return TransmiteLida(nf, std::move(lidos), idVenda);
+}
+
+bool TNFController::NotaDaVendaNaoGerada(int idVenda, int modelo, const QString& documento, const QString& erro,
+                                        bool conflito)
+{
+    const QString titulo = QStringLiteral("Emissão da NF");
+    QStringList linhas{
+        QStringLiteral("A venda %1 foi gravada, mas a NF dela não foi gerada: a venda continua sem NF.").arg(idVenda)};
+    if (conflito) linhas << QStringLiteral("Outra estação ficou com a numeração das notas presa além da espera.");
+    if (modelo == 65) {
+        PoeMarcaVendaSemNFCe(idVenda, documento);
+        linhas << QStringLiteral("O consumidor ainda não recebeu documento: ao abrir o programa de novo nesta "
+                                 "estação, a emissão desta NFC-e em CONTINGÊNCIA OFFLINE é oferecida (o DANFCe sai "
+                                 "na hora); ou gere a nota pela lista de vendas.");
+    } else {
+        linhas << QStringLiteral("Gere a nota pela lista de vendas.");
+    }
+    // A linha presa já está dita em português; o texto do banco só serve
+    // para as outras falhas.
+    if (!erro.isEmpty() && !conflito) linhas << QStringLiteral("Erro: ") + erro;
+    // Sem erro, o motivo (um item recusado, a venda sem itens) já foi avisado.
+    if (!erro.isEmpty() || modelo == 65) Tools->Erro(titulo, Linhas(linhas));
+    return false;
 }
 
 std::shared_ptr<INF> TNFController::Carrega(int id, const QString& titulo)
@@ -995,6 +1100,11 @@ std::shared_ptr<TDadosNF> IPonteNF::LeNFParaTransmitir(TQuorDB&, int)
     return nullptr;
 }
 
+std::optional<bool> IPonteNF::EnvioPendenteNaLeitura(const TDadosNF&)
+{
+    return std::nullopt;
+}
+
 bool IPonteNF::TransmiteNFLida(int id, std::shared_ptr<TDadosNF>, TRetornoNF& retorno)
 {
     return TransmiteNF(id, retorno);
@@ -1103,6 +1213,50 @@ void RetomaVendasInterrompidasNFCe(int pdv)
         rascunhos = NFCeDasVendasEmRascunho(pdv);
     } catch (const std::exception&) {
         return;
+    }
+    // A venda fechada sem a NFC-e (a nota não pôde ser gerada no caixa): ela
+    // é gerada agora e emitida em contingência, como o rascunho acima.
+    for (const auto& [idVenda, documento] : MarcasVendasSemNFCe()) {
+        int idExistente = 0, modeloExistente = 0, numeroExistente = 0;
+        QDate dataExistente;
+        try {
+            TQuorDB db;
+            db.Query.SetSQL(QStringLiteral("SELECT COUNT(*) FROM VENDAS WHERE ID = :ID"));
+            db.Query.ParamByName(QStringLiteral("ID")).SetInteger(idVenda);
+            db.Query.Open();
+            const bool existe = db.Query.Fields(0).AsInteger() > 0;
+            db.Query.Close();
+            // A venda excluída, ou já com nota: a marca não serve mais.
+            if (!existe ||
+                VendaVinculadaNoBanco(&db, idVenda, idExistente, modeloExistente, numeroExistente, dataExistente)) {
+                TiraMarcaVendaSemNFCe(idVenda);
+                continue;
+            }
+        } catch (const std::exception&) {
+            break; // o banco fora do ar: as marcas ficam para a próxima partida
+        }
+        if (!Tools->ConfirmaSim(
+                titulo,
+                Linhas({QStringLiteral("A venda nº %1 foi fechada, mas a NFC-e dela NÃO foi gerada, e o consumidor não "
+                                       "recebeu documento.")
+                            .arg(idVenda),
+                        QString(), QStringLiteral("Gerar e emitir esta NFC-e agora em CONTINGÊNCIA OFFLINE?"),
+                        QStringLiteral("O DANFCe sai agora, e o programa transmite a nota sozinho quando a comunicação "
+                                       "com a SEFAZ permitir. Responda NÃO para gerá-la depois pela lista de vendas.")})))
+            continue;
+        int idNF = 0;
+        bool gerada = false;
+        try {
+            gerada = NovoNFVendaModel()->gera(idVenda, 65, idNF, documento, nullptr, {});
+        } catch (const std::exception& e) {
+            Tools->Erro(titulo, Linhas({QStringLiteral("A NFC-e da venda nº %1 não foi gerada; a emissão é oferecida "
+                                                       "de novo na próxima partida.")
+                                            .arg(idVenda),
+                                        QStringLiteral("Erro: ") + TextoErro(e)}));
+            continue;
+        }
+        if (idNF > 0) TiraMarcaVendaSemNFCe(idVenda);
+        if (gerada) controlador.EmiteEmContingencia(idNF, titulo);
     }
     for (const TNFCeDaVendaEmRascunho& r : rascunhos) {
         if (!Tools->ConfirmaSim(

@@ -16,6 +16,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <optional>
 
 class TQuorDB;
 // O que a ponte lê de uma NF para transmiti-la (definido pela ponte).
@@ -33,6 +34,10 @@ public:
     // aproveita a leitura (ou ela falhou: a transmissão lê de novo); nunca
     // lança, para não desfazer a gravação de quem chama.
     virtual std::shared_ptr<TDadosNF> LeNFParaTransmitir(TQuorDB& db, int id);
+    // A NF lida por LeNFParaTransmitir tem versão sem desfecho ou guardada em
+    // contingência (NFComEnvioPendente), pelo que a leitura trouxe; vazio
+    // quando a ponte não sabe dizer (quem pergunta lê no banco).
+    virtual std::optional<bool> EnvioPendenteNaLeitura(const TDadosNF& dados);
     // TransmiteNF com o que LeNFParaTransmitir leu (nulo: lê pelo ID). A
     // versão da nota lida ali vale como trava: se a NF mudou depois, nada é
     // enviado e o retorno diz que ela foi alterada.

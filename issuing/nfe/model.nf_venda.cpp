@@ -1,5 +1,6 @@
 #include "issuing/nfe/model.nf_venda.h"
 
+#include "data/QuorApresentador.h"
 #include "data/QuorCodigosVenda.h"
 #include "data/QuorCore.h"
 #include "data/QuorTypes.h"
@@ -98,6 +99,32 @@ std::vector<std::shared_ptr<INFItem>> ItensDaNota(TQuorDB& leitura, const QStand
     }
     return lista;
 }
+
+// Guarda as mensagens enquanto existe e as mostra ao sair; declarado antes
+// da transação do escopo, sai depois dela (também por uma exceção).
+class TAvisosDepoisDaTransacao {
+public:
+    explicit TAvisosDepoisDaTransacao(bool guarda)
+    {
+        if (guarda) m_guardadas.emplace();
+    }
+    ~TAvisosDepoisDaTransacao()
+    {
+        if (!m_guardadas) return;
+        const std::vector<TMensagemGuardada> mensagens = m_guardadas->Solta();
+        m_guardadas.reset();
+        try {
+            MostraMensagensGuardadas(mensagens);
+        } catch (...) {
+            // Uma janela que não abriu não muda o que foi gravado.
+        }
+    }
+    TAvisosDepoisDaTransacao(const TAvisosDepoisDaTransacao&) = delete;
+    TAvisosDepoisDaTransacao& operator=(const TAvisosDepoisDaTransacao&) = delete;
+
+private:
+    std::optional<TMensagensGuardadas> m_guardadas;
+};
 
 class TNFVendaModel final : public INFVendaModel {
 public:
@@ -200,6 +227,10 @@ bool TNFVendaModel::Gera(TQuorDB* emprestado, int idVenda, int modelo, int& idNF
     TComandosPreparados comandos(db);
     int id = 0, numero = 0;
     TVersaoNF versao;
+    // Na transação própria, o contador de números fica preso da reserva ao
+    // fim dela: os avisos de dentro (um item recusado) esperam a transação
+    // terminar para abrir janela. Na emprestada, quem emprestou os guarda.
+    const TAvisosDepoisDaTransacao avisos(!emprestado);
     try {
         TTransacao transacao = emprestado ? TTransacao::Emprestada(db) : TTransacao(db);
         // A nota nasce ligada à venda: a linha é gravada uma vez só.

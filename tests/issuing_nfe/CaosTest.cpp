@@ -89,6 +89,10 @@ const char* const VarChaveCifra = "BALVEX_CAOS_CHAVE_CIFRA";
 // Arquivo da largada: com ele, a estação abre o caixa, avisa que está pronta
 // (o mesmo nome com ".pronta<estação>") e só começa a vender quando ele existe.
 const char* const VarLargada = "BALVEX_CAOS_LARGADA";
+// Arquivo que o pai cria quando solta o contador de notas que segurava: com
+// ele, a estação, depois das vendas, faz o que a próxima partida faria (a
+// retomada das vendas que ficaram sem NFC-e), respondendo "sim".
+const char* const VarSolta = "BALVEX_CAOS_SOLTA";
 
 constexpr int Produtos = 5;
 constexpr int PrimeiroProduto = 501;
@@ -103,6 +107,8 @@ QString Env(const char* nome)
 class TOperadorApressado final : public IApresentadorDialogos {
 public:
     QStringList Mensagens;
+    // A resposta a toda pergunta (o apressado diz "não").
+    bool Sim = false;
 
     void Mensagem(TTipoDialogo tipo, const QString&, const QString& titulo, const QString& texto) override
     {
@@ -111,8 +117,8 @@ public:
     }
     bool Confirma(const QString&, const QString& titulo, const QString&) override
     {
-        Mensagens << QStringLiteral("Confirma [") + titulo + QStringLiteral("] não");
-        return false;
+        Mensagens << QStringLiteral("Confirma [") + titulo + (Sim ? QStringLiteral("] sim") : QStringLiteral("] não"));
+        return Sim;
     }
     int ConfirmaOpcoes(const QString&, const QString&, const QString&, const QString&, const QString&, int) override
     {
@@ -283,16 +289,39 @@ TEST_F(Caos, Estacao)
         ++feitas;
         if (emitida) ++autorizadas;
     }
+    const QString solta = Env(VarSolta);
+    if (!solta.isEmpty()) {
+        // O contador volta a ficar livre quando o pai o solta; o limite só
+        // evita uma estação parada para sempre se o pai morrer.
+        QElapsedTimer espera;
+        espera.start();
+        while (!QFile::exists(solta)) {
+            ASSERT_LT(espera.elapsed(), 120000) << "o contador não foi solto";
+            QThread::msleep(20);
+        }
+        operador->Sim = true;
+        RetomaVendasInterrompidasNFCe(estacao);
+        operador->Sim = false;
+    }
     int sobrou = 0;
     {
         TQuorDB db;
         sobrou = Inteiro(db, QStringLiteral("SELECT COUNT(*) FROM CAIXA_ITENS WHERE PDV = %1").arg(estacao));
     }
 
+    // Mensagens com o texto cru de uma falha (do banco, ou a exceção que
+    // escapou do fechamento) em vez do que o operador deve ler.
+    int crus = 0;
+    for (const QString& m : operador->Mensagens)
+        for (const char* cru : {"deadlock", "GDS", "concurrent update", "exceção", "Erro Inesperado"})
+            if (m.contains(QLatin1String(cru), Qt::CaseInsensitive)) {
+                ++crus;
+                break;
+            }
     std::printf("caos_estacao %d vendas_feitas %d nfce_autorizadas %d falhas_item %d falhas_fechamento %d "
-                "carrinho_sobrou %d esperas %d impressos %d mensagens %d\n",
+                "carrinho_sobrou %d esperas %d impressos %d mensagens %d textos_crus %d\n",
                 estacao, feitas, autorizadas, falhasItem, falhasFechamento, sobrou, esperas, impressos,
-                int(operador->Mensagens.size()));
+                int(operador->Mensagens.size()), crus);
     // As mensagens diferentes que o operador viu (sem números), para o relatório.
     std::map<QString, int> tipos;
     for (const QString& m : operador->Mensagens) tipos[QString(m).replace(QRegularExpression(QStringLiteral("\\d+")), QStringLiteral("#")).left(220)]++;
@@ -330,6 +359,10 @@ struct TRodada {
     int TempoMs = 1500;
     quint32 Semente = 45;
     int LimiteMs = 600000;
+    // Da largada até este tempo, o pai segura a linha do contador da NFC-e
+    // numa transação aberta (como um isql esquecido); depois a solta e as
+    // estações retomam as vendas que ficaram sem nota. Exige a largada.
+    int ContadorPresoMs = 0;
 };
 
 // Uma venda que uma estação ouviu como fechada.
@@ -348,8 +381,9 @@ public:
     std::unique_ptr<TAutorizadoraCaos> sefaz;
     std::unique_ptr<TBancoTeste> banco;
 
-    int feitas = 0, sobrouNaEstacao = 0, falhasItem = 0, falhasFechamento = 0;
+    int feitas = 0, sobrouNaEstacao = 0, falhasItem = 0, falhasFechamento = 0, textosCrus = 0;
     std::vector<TVendaOuvida> ouvidas;
+    QStringList mensagens; // as linhas "caos_mensagem" das estações
     std::map<int, int> caixas; // estação -> caixa aberto por ela
     qint64 msEstacoes = 0;
 
@@ -424,6 +458,7 @@ public:
             env.insert(QString::fromLatin1(VarSemente), QString::number(r.Semente));
             env.insert(QString::fromLatin1(VarChaveCifra), chaveCifra);
             if (!largada.isEmpty()) env.insert(QString::fromLatin1(VarLargada), largada);
+            if (r.ContadorPresoMs > 0) env.insert(QString::fromLatin1(VarSolta), largada + QStringLiteral(".solta"));
             env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
             FilhoSemBuscaDeVazamentos(env);
             p->setProcessEnvironment(env);
@@ -442,8 +477,26 @@ public:
                     if (!viva) break;
                     QThread::msleep(2);
                 }
+            // O contador preso antes da largada, por outra conexão.
+            std::unique_ptr<TQuorDB> prende;
+            if (r.ContadorPresoMs > 0) {
+                prende = std::make_unique<TQuorDB>(banco->Parametros());
+                prende->Query.SetSQL(
+                    QStringLiteral("UPDATE CONFIG SET VALOR = VALOR WHERE CAMPO = 'NF_NUMERO_65'"));
+                prende->Query.ExecSQL();
+            }
             QFile f(largada);
             EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+            f.close();
+            if (prende) {
+                // O tempo da prova: a linha fica presa além das duas esperas
+                // do fechamento (a da venda e a da nota).
+                QThread::msleep(ulong(r.ContadorPresoMs));
+                prende->Conexao.Rollback();
+                prende.reset();
+                QFile s(largada + QStringLiteral(".solta"));
+                EXPECT_TRUE(s.open(QIODevice::WriteOnly));
+            }
         }
         for (auto& p : filhos) {
             if (!p->waitForFinished(r.LimiteMs)) {
@@ -460,8 +513,10 @@ public:
                     sobrouNaEstacao += n.at(QStringLiteral("carrinho_sobrou"));
                     falhasItem += n.at(QStringLiteral("falhas_item"));
                     falhasFechamento += n.at(QStringLiteral("falhas_fechamento"));
+                    textosCrus += n.count(QStringLiteral("textos_crus")) ? n.at(QStringLiteral("textos_crus")) : 0;
                     std::printf("%s\n", linha.toUtf8().constData());
                 } else if (linha.startsWith(QLatin1String("caos_mensagem "))) {
+                    mensagens << linha;
                     std::printf("%s\n", linha.toUtf8().constData());
                 } else if (linha.startsWith(QLatin1String("caos_venda "))) {
                     const QStringList c = linha.split(QLatin1Char(' '), Qt::SkipEmptyParts);
@@ -602,6 +657,33 @@ TEST_F(Caos, QuatroEstacoesNaPrimeiraNFCeDoBancoNovo)
                   prova.banco->Inteiro(QStringLiteral("SELECT MAX(NNF) + 1 FROM NF WHERE MODELO = 65")));
         prova.Solta();
     }
+}
+
+// O contador da NFC-e preso por outra conexão por 30 s (além das duas esperas
+// do fechamento) enquanto quatro estações fecham vendas: toda venda dada como
+// fechada está gravada, o operador lê em português o que houve com a nota
+// (nunca o texto cru do banco), e cada venda acaba com um documento vivo (a
+// que ficou sem nota é emitida em contingência na retomada da partida).
+TEST_F(Caos, ContadorPresoNaoDeixaVendaSemNotaNemTextoCru)
+{
+    if (!Env(VarBanco).isEmpty()) GTEST_SKIP();
+    TRodada r;
+    r.Estacoes = 4;
+    r.Vendas = 2;
+    r.Falhas = false;
+    r.Largada = true;
+    r.ContadorPresoMs = 30000;
+    r.LimiteMs = 180000;
+    TProvaCaos prova;
+    ASSERT_TRUE(prova.Prepara(r, pasta.Arquivo(QStringLiteral("largada"))));
+    QDir().mkpath(pasta.Arquivo(QStringLiteral("largada")));
+    prova.Roda(r);
+    prova.ConfereVendasOuvidas(r);
+    EXPECT_EQ(prova.textosCrus, 0) << prova.mensagens.join(QLatin1Char('\n')).toStdString();
+    // A venda que ficou sem nota no caixa foi dita como gravada.
+    EXPECT_FALSE(prova.mensagens.filter(QStringLiteral("foi gravada, mas a NF dela não foi gerada")).isEmpty())
+        << prova.mensagens.join(QLatin1Char('\n')).toStdString();
+    prova.Solta();
 }
 
 TEST_F(Caos, EstacoesComFalhasNaoPerdemVendaNemRepetemNota)

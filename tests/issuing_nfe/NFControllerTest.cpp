@@ -4,7 +4,9 @@
 #include "issuing/nfe/controller.nf.h"
 #include "issuing/nfe/model.nf.h"
 #include "issuing/nfe/view.gerador_chaves_fiscais.h"
+#include "bridge/QuorDoxNF.h"
 #include "data/FirebirdCliente.h"
+#include "data/QuorDB.h"
 #include "pos/controller.venda.h"
 #include "tests/issuing_nfe/NFTeste.h"
 #include "tests/issuing_nfe/NFXmlTeste.h"
@@ -27,7 +29,17 @@ public:
     bool ExportaOK = true;
     QString MensagemConsulta = QStringLiteral("Autorizado o uso da NF-e");
     QStringList Chamadas;
+    // A leitura da nota na transação que a grava, feita pela ponte de verdade.
+    std::shared_ptr<IPonteNF> Leitora;
 
+    std::shared_ptr<TDadosNF> LeNFParaTransmitir(TQuorDB& db, int id) override
+    {
+        return Leitora ? Leitora->LeNFParaTransmitir(db, id) : nullptr;
+    }
+    std::optional<bool> EnvioPendenteNaLeitura(const TDadosNF& dados) override
+    {
+        return Leitora ? Leitora->EnvioPendenteNaLeitura(dados) : std::nullopt;
+    }
     bool TransmiteNF(int id, TRetornoNF& retorno) override
     {
         Chamadas << QStringLiteral("transmite %1").arg(id);
@@ -325,6 +337,159 @@ TEST_F(NFController, FechamentoComNotaNaTransacaoNuncaPerdeAVenda)
             banco.Executa(QStringLiteral("DROP EXCEPTION E_TESTE_NF"));
         }
     }
+}
+
+// Os diálogos do teste, conferindo a cada mensagem se o contador de notas
+// está livre para outra estação (nenhuma janela abre com a linha presa).
+class TDialogosConferindoContador final : public IApresentadorDialogos {
+public:
+    explicit TDialogosConferindoContador(TDialogosRoteirizados& d) : m_d(d) {}
+    int ComContadorPreso = 0;
+
+    void Mensagem(TTipoDialogo tipo, const QString& legenda, const QString& titulo, const QString& texto) override
+    {
+        Confere();
+        m_d.Mensagem(tipo, legenda, titulo, texto);
+    }
+    bool Confirma(const QString& legenda, const QString& titulo, const QString& texto) override
+    {
+        Confere();
+        return m_d.Confirma(legenda, titulo, texto);
+    }
+    bool ConfirmaSim(const QString& legenda, const QString& titulo, const QString& texto) override
+    {
+        Confere();
+        return m_d.ConfirmaSim(legenda, titulo, texto);
+    }
+    int ConfirmaOpcoes(const QString& legenda, const QString& titulo, const QString& texto, const QString& opcao1,
+                       const QString& opcao2, int padrao) override
+    {
+        Confere();
+        return m_d.ConfirmaOpcoes(legenda, titulo, texto, opcao1, opcao2, padrao);
+    }
+    bool InputData(const QString& t, QDate& d) override { return m_d.InputData(t, d); }
+    bool InputTexto(const QString& t, QString& x, bool o, bool m, bool s) override { return m_d.InputTexto(t, x, o, m, s); }
+    bool InputMemo(const QString& t, QString& x, int a, int b) override { return m_d.InputMemo(t, x, a, b); }
+    bool InputValor(const QString& t, Currency& v, int d) override { return m_d.InputValor(t, v, d); }
+    bool InputDoc(const QString& t, QString& x, bool o, bool c) override { return m_d.InputDoc(t, x, o, c); }
+    bool AbreArquivo(const QString& t, const QString& f, QString& a) override { return m_d.AbreArquivo(t, f, a); }
+    bool SalvaArquivo(const QString& t, const QString& f, QString& a) override { return m_d.SalvaArquivo(t, f, a); }
+    bool SelecionaArquivos(const QString& t, const QString& f, const QString& p, QStringList& a) override
+    {
+        return m_d.SelecionaArquivos(t, f, p, a);
+    }
+    bool SelecionaPasta(const QString& t, const QString& i, QString& p) override { return m_d.SelecionaPasta(t, i, p); }
+    void Calculadora(const QString& t, IEventosCalculadora& e) override { m_d.Calculadora(t, e); }
+    void AbreLink(const QString& e) override { m_d.AbreLink(e); }
+
+private:
+    void Confere()
+    {
+        TQuorDB outra;
+        try {
+            outra.Query.SetSQL(QStringLiteral("UPDATE CONFIG SET VALOR = VALOR WHERE CAMPO = 'NF_NUMERO_65'"));
+            outra.Query.ExecSQL();
+        } catch (const std::exception& e) {
+            if (TQuorDB::ConflitoDeBloqueio(e)) ++ComContadorPreso;
+        }
+        DesfazTransacao(outra);
+    }
+    TDialogosRoteirizados& m_d;
+};
+
+// O que falha na nota dentro da transação da venda (a leitura da nota
+// recém-gravada para a transmissão, um item recusado pelo banco ou pela
+// conferência do item) não desfaz
+// a venda de quem emprestou a transação: a venda dada como fechada está
+// gravada, com o carrinho vazio, e o operador lê o que houve com a nota
+// depois, sem nenhuma janela aberta com o contador de notas preso.
+TEST_F(NFController, FalhaDaNotaNaTransacaoDaVendaNaoDesfazAVendaNemPrendeOContador)
+{
+    const struct {
+        const char* nome;
+        QStringList prepara;
+        QStringList desfaz;
+        int itens;  // linhas do carrinho (a segunda com desconto maior que o total dela)
+        int notas;
+        bool emitida;
+    } casos[] = {
+        {"item recusado na conferência", {}, {}, 2, 0, false},
+        {"leitura que falha", {QStringLiteral("ALTER TABLE IBPT ALTER COLUMN FED TO FED_SEM_USO")},
+         {QStringLiteral("ALTER TABLE IBPT ALTER COLUMN FED_SEM_USO TO FED")}, 1, 1, true},
+        {"item recusado pelo banco",
+         {QStringLiteral("CREATE EXCEPTION E_TESTE_NF 'item recusado'"),
+          QStringLiteral("CREATE TRIGGER T_TESTE_NF FOR NF_ITENS BEFORE INSERT AS BEGIN EXCEPTION E_TESTE_NF; END")},
+         {QStringLiteral("DROP TRIGGER T_TESTE_NF"), QStringLiteral("DROP EXCEPTION E_TESTE_NF")}, 1, 0, false},
+    };
+    Config->SetTerminal(1);
+    ponte->Autoriza = true;
+    RegistraPonteNF();
+    ponte->Leitora = PonteNF();
+    DefinePonteNF(ponte);
+    auto conferindo = std::make_shared<TDialogosConferindoContador>(dialogos);
+    auto anterior = DefineApresentador(conferindo);
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        dialogos.Limpa();
+        conferindo->ComContadorPreso = 0;
+        for (const QString& sql : c.prepara) banco.Executa(sql);
+        LiberaConexoesBanco();
+        banco.Executa(QStringLiteral("INSERT INTO CAIXA_ITENS (PDV, ID_USUARIO, ID_VENDEDOR, ID_PRODUTO, DESCR, VALOR, "
+                                     "QTD, DESCONTO, DATA, HORA) VALUES (1, 1, 1, 500, 'PRODUTO', 5, 2, 0, CURRENT_DATE, "
+                                     "CURRENT_TIME)"));
+        if (c.itens == 2)
+            banco.Executa(QStringLiteral("INSERT INTO CAIXA_ITENS (PDV, ID_USUARIO, ID_VENDEDOR, ID_PRODUTO, DESCR, VALOR, "
+                                         "QTD, DESCONTO, DATA, HORA) VALUES (1, 1, 1, 500, 'PRODUTO', 5, 1, 6, "
+                                         "CURRENT_DATE, CURRENT_TIME)"));
+        if (c.emitida) dialogos.Cancela(TTipoDialogo::InputDoc); // o CPF do consumidor
+        const int64_t vendas = banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM VENDAS"));
+        TNFDoFechamento nf;
+        nf.Modelo = 65;
+        int venda = 0;
+        bool emitida = false;
+        const Currency total = c.itens == 2 ? Currency(9) : Currency(10);
+        const bool fechou =
+            FechaVendaComNF(*NovoVendaController(), 1, 1, {{1, 0, total, Currency(), QString()}}, {}, nf, venda, emitida);
+        const QString ouvido = dialogos.Mensagens().join(QLatin1Char('\n'));
+        EXPECT_TRUE(fechou) << ouvido.toStdString();
+        EXPECT_EQ(emitida, c.emitida) << ouvido.toStdString();
+        EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM VENDAS")), vendas + 1);
+        EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM VENDAS WHERE ID = %1").arg(venda)), 1);
+        EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM VENDA_ITENS WHERE ID_VENDA = %1").arg(venda)), c.itens);
+        EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM PAGAMENTOS WHERE ID_VENDA = %1").arg(venda)), 1);
+        EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM CAIXA_ITENS")), 0);
+        EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM NF WHERE ID_VENDA = %1").arg(venda)), c.notas);
+        EXPECT_FALSE(ouvido.contains(QStringLiteral("NF não encontrada"))) << ouvido.toStdString();
+        if (!c.emitida) {
+            EXPECT_FALSE(dialogos.Erros().filter(QStringLiteral("A venda %1 foi gravada").arg(venda)).isEmpty())
+                << ouvido.toStdString();
+        }
+        EXPECT_EQ(conferindo->ComContadorPreso, 0) << "janela aberta com o contador de notas preso";
+        for (const QString& sql : c.desfaz) banco.Executa(sql);
+        LiberaConexoesBanco();
+    }
+    DefineApresentador(anterior);
+
+    // O empréstimo visto de quem o recebe: confirmar, desfazer e a falha de
+    // um modelo (DesfazTransacao) não encerram a transação do escopo dono.
+    TQuorDB db;
+    {
+        TTransacao dono(db);
+        db.Query.SetSQL(QStringLiteral("UPDATE VENDAS SET ATIVO = FALSE WHERE ID = 80"));
+        db.Query.ExecSQL();
+        EXPECT_THROW(db.Conexao.Commit(), EQuor);
+        EXPECT_THROW(db.Conexao.Rollback(), EQuor);
+        DesfazTransacao(db);
+        {
+            TTransacao emprestada(db);
+            emprestada.Confirma();
+        }
+        EXPECT_TRUE(db.Conexao.InTransaction());
+    }
+    EXPECT_FALSE(db.Conexao.InTransaction()) << "o dono desfaz o que não confirmou";
+    EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM VENDAS WHERE ID = 80 AND ATIVO")), 1);
+    // Sem transação aberta, confirmar não diz que gravou.
+    EXPECT_THROW(db.Conexao.Commit(), EQuor);
 }
 
 TEST_F(NFController, NFeDaVendaAbreNaEdicao)

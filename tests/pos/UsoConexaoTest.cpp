@@ -72,7 +72,8 @@ TEST_F(UsoConexao, SaidasComConexaoPropriaEEmprestada)
         }
         EXPECT_EQ(lancou, c.saida == TSaida::Excecao);
         EXPECT_EQ(Vendedores(), c.aoSair);
-        chamador.Conexao.Commit();
+        // Sem transação aberta (a operação com conexão própria), confirmar é erro.
+        if (c.emprestada) chamador.Conexao.Commit();
         EXPECT_EQ(Vendedores(), c.noFim);
     }
 }
