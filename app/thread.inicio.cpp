@@ -14,6 +14,7 @@
 
 #include <QCoreApplication>
 #include <QDate>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMetaObject>
@@ -188,8 +189,28 @@ void TInicioThread::ExecutaInicio()
     TQuorDB db;
     db.Progresso = NovoProgresso();
 
-    // 7. Criação do banco, só nos tipos locais.
-    if (int(Config->GetTipoConexao()) < 2 && !QFileInfo::exists(CaminhoPrograma(Config->GetLocalBanco()))) {
+    // 7. Criação do banco, só nos tipos locais. O banco padrão, ao lado do
+    // programa, nasce sem perguntas (a primeira partida); um local escolhido
+    // na configuração que não existe pode ser um erro de digitação ou um disco
+    // que não montou, e um banco vazio no lugar esconderia os dados da loja:
+    // só com a confirmação de quem está na máquina.
+    const QString arquivoBanco = QDir::cleanPath(CaminhoPrograma(Config->GetLocalBanco().trimmed()));
+    if (int(Config->GetTipoConexao()) < 2 && !QFileInfo::exists(arquivoBanco)) {
+        const bool padrao = arquivoBanco == QDir::cleanPath(CaminhoPrograma(QStringLiteral(".\\DB.fdb")));
+        if (!padrao) {
+            BancoPerguntado = arquivoBanco;
+            CriarBancoNovo = false;
+            Sincroniza(&TInicioThread::SyncPerguntaCriaBanco);
+            if (Interrompida()) return;
+            if (!CriarBancoNovo) {
+                TituloErro = QStringLiteral("Banco de dados não encontrado");
+                Falha(3, QStringLiteral("O banco de dados \"") + arquivoBanco +
+                             QStringLiteral("\" não existe, e nenhum banco novo foi criado.") + QuebraMensagem +
+                             QStringLiteral("Confira o \"Local Banco\" na configuração (ou se o disco ou a pasta "
+                                            "do banco está disponível) e abra o sistema de novo."));
+                return;
+            }
+        }
         try {
             QString retorno;
             db.CriarBanco(retorno);
@@ -394,6 +415,20 @@ void TInicioThread::AvisaTabelasVazias(TQuorDB& db)
 void TInicioThread::SyncTitulo()
 {
     if (IJanelaInicio* janela = Janela()) janela->SetTitulo(Titulo);
+}
+
+void TInicioThread::SyncPerguntaCriaBanco()
+{
+    if (Interrompida()) {
+        CriarBancoNovo = false;
+        return;
+    }
+    const QString CR = QuebraMensagem;
+    CriarBancoNovo = Tools->Confirma(QStringLiteral("Banco de dados não encontrado"),
+                                     QStringLiteral("O banco de dados \"") + BancoPerguntado + QStringLiteral("\" não existe.") +
+                                         CR + CR + QStringLiteral("Criar um banco novo, vazio, nesse local?") + CR + CR +
+                                         QStringLiteral("Se a loja já tem um banco, responda Não e corrija o \"Local "
+                                                        "Banco\" na configuração."));
 }
 
 void TInicioThread::SyncPerguntaAtualizacao()

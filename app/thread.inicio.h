@@ -55,6 +55,10 @@ public:
     QString TituloErro;
     int CodigoErro = 0;
     bool AtualizarAgora = false;
+    // Resposta à pergunta de criar o banco num local configurado que não
+    // existe; o caminho perguntado.
+    bool CriarBancoNovo = false;
+    QString BancoPerguntado;
     QString MensagemBackup;
     int TipoMensagemBackup = 0;
     // Nomes das tabelas de referência vazias depois da carga.
@@ -70,6 +74,7 @@ public:
     // Rotinas sincronizadas (rodam na thread da interface).
     void SyncTitulo();
     void SyncPerguntaAtualizacao();
+    void SyncPerguntaCriaBanco();
     void SyncReinicia();
     void SyncErro();
     void SyncResultadoBackup();

@@ -4,7 +4,10 @@
 #include "data/QuorSchema.h"
 #include "data/FirebirdCliente.h"
 #include "data/QuorTypes.h"
+#include "data/QuorConfigPapel.h"
+#include "platform/PastaPrograma.h"
 
+#include <QDir>
 #include <QThread>
 
 namespace {
@@ -133,6 +136,153 @@ void CriaColunaQueFalta(TQuorDB& db, const QString& tabela, const QString& colun
     db.Colunas.reset();
 }
 
+// Marca, na descrição da tabela, de que as linhas de fábrica ainda não
+// entraram. A tabela nasce com a marca na mesma transação que a cria, e a
+// marca sai na mesma transação que grava as linhas: uma queda em qualquer
+// ponto deixa a tabela inteira com as linhas, ou marcada para a próxima
+// partida gravá-las.
+const char* const kLinhasPendentes = "Balvex: linhas padrao pendentes";
+
+// Tentativas de criar a estrutura de uma tabela. Uma criação cortada no meio
+// da confirmação deixa no arquivo as páginas da tabela que não chegou a
+// existir; a primeira tentativa seguinte esbarra nelas ("cannot create
+// index"), e o seu desfazer as libera para a próxima.
+constexpr int TentativasEstrutura = 3;
+
+bool LinhasPendentes(TQuorDB& db, const QString& tabela)
+{
+    db.Query.Close();
+    db.Query.SetSQL(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = :NOME "
+                                   "AND RDB$DESCRIPTION STARTING WITH :MARCA"));
+    db.Query.ParamByName(QStringLiteral("NOME")).SetString(tabela);
+    db.Query.ParamByName(QStringLiteral("MARCA")).SetString(QString::fromUtf8(kLinhasPendentes));
+    db.Query.Open();
+    const bool pendentes = !db.Query.Eof() && db.Query.Fields(0).AsInteger() > 0;
+    db.Query.Close();
+    return pendentes;
+}
+
+// A tabela com os seus índices (e a marca das linhas, quando tem) numa
+// transação só: ou tudo existe, ou nada. As consultas do catálogo da partida
+// ficam na mesma transação (cada confirmação a mais é uma escrita no disco).
+void CriaEstrutura(TQuorDB& db, const TTabelaSchema& tabela, const QStringList& estrutura, bool comLinhas)
+{
+    TEsperaConflito espera;
+    for (int tentativa = 1;;) {
+        try {
+            for (const QString& comando : estrutura) db.Conexao.ExecuteDirect(comando);
+            if (comLinhas)
+                db.Conexao.ExecuteDirect(QStringLiteral("COMMENT ON TABLE ") + tabela.Nome + QStringLiteral(" IS '") +
+                                         QString::fromUtf8(kLinhasPendentes) + QLatin1Char('\''));
+            db.Conexao.Commit();
+            return;
+        } catch (const std::exception& e) {
+            DesfazTransacao(db);
+            // Outra estação criou a tabela agora: ela segue daqui.
+            const bool existe = db.TabelaExiste(tabela.Nome);
+            db.Query.Close();
+            db.Conexao.Commit();
+            if (existe) return;
+            // Outra estação criando a mesma tabela (ainda sem confirmar):
+            // espera por ela, sem contar como tentativa.
+            if (espera.TentaDeNovo(e)) {
+                espera.Pausa();
+                continue;
+            }
+            if (++tentativa > TentativasEstrutura) throw;
+            db.GravaLog(QStringLiteral("CriaTabelas"), QStringLiteral("a tabela ") + tabela.Nome +
+                                                           QStringLiteral(" será criada de novo: ") + TextoErro(e));
+        }
+    }
+}
+
+// As linhas de fábrica de uma tabela marcada, junto com a retirada da marca.
+// A marca sai primeiro: a outra estação que chega junto esbarra nela (trava
+// na linha do catálogo) e, quando a primeira confirma, acha a tabela pronta.
+// Devolve se gravou as linhas.
+bool GravaLinhasPadrao(TQuorDB& db, const TTabelaSchema& tabela, const QStringList& linhas)
+{
+    TEsperaConflito espera;
+    for (;;) {
+        if (!LinhasPendentes(db, tabela.Nome)) return false;
+        try {
+            db.Conexao.ExecuteDirect(QStringLiteral("COMMENT ON TABLE ") + tabela.Nome + QStringLiteral(" IS NULL"));
+            for (const QString& linha : linhas) db.Conexao.ExecuteDirect(linha);
+            db.Conexao.Commit();
+            return true;
+        } catch (const std::exception& e) {
+            DesfazTransacao(db);
+            if (!espera.TentaDeNovo(e)) {
+                if (!LinhasPendentes(db, tabela.Nome)) return false;
+                throw;
+            }
+            espera.Pausa();
+        }
+    }
+}
+
+// Cria o que falta da tabela; devolve se gravou as linhas de fábrica agora.
+bool CriaTabelaInteira(TQuorDB& db, const TTabelaSchema& tabela)
+{
+    QStringList estrutura, linhas;
+    for (const QString& comando : tabela.Comandos)
+        (comando.startsWith(QStringLiteral("INSERT"), Qt::CaseInsensitive) ? linhas : estrutura) << comando;
+
+    const bool existe = db.TabelaExiste(tabela.Nome);
+    db.Query.Close();
+    if (!existe) CriaEstrutura(db, tabela, estrutura, !linhas.isEmpty());
+    return !linhas.isEmpty() && GravaLinhasPadrao(db, tabela, linhas);
+}
+
+// Tem algo que a loja lançou: vendas, notas, documentos de transporte,
+// entradas, produtos ou caixas. Na dúvida (o banco não responde), tem.
+bool TemDadosDaLoja(TQuorDB& db)
+{
+    static const char* const tabelas[] = {"VENDAS", "NF", "CTE", "MDFE", "ENTRADA_XML", "PRODUTOS", "ABERTURAS_CAIXAS"};
+    try {
+        for (const char* t : tabelas) {
+            const QString nome = QString::fromLatin1(t);
+            if (!db.TabelaExiste(nome)) continue;
+            db.Query.Close();
+            // Nome da lista acima, nunca texto de fora.
+            db.Query.SetSQL(QStringLiteral("SELECT FIRST 1 1 FROM ") + nome);
+            db.Query.Open();
+            const bool tem = !db.Query.Eof();
+            db.Query.Close();
+            db.Conexao.Commit();
+            if (tem) return true;
+        }
+        db.Query.Close();
+        db.Conexao.Commit();
+        return false;
+    } catch (const std::exception&) {
+        DesfazTransacao(db);
+        return true;
+    }
+}
+
+// O que dizer quando o banco não chega à estrutura do programa: o que houve,
+// se os dados da loja estão no arquivo e o que fazer.
+QString MensagemEstruturaIncompleta(TQuorDB& db, const QString& tabela, const QString& erro)
+{
+    const QString arquivo = TextoConexao(db.Conexao.Parametros());
+    QString texto = QStringLiteral("Não foi possível completar a estrutura do banco de dados \"") + arquivo +
+                    QStringLiteral("\" (tabela ") + tabela + QStringLiteral(").") + QuebraMensagem;
+    if (!TemDadosDaLoja(db)) {
+        texto += QStringLiteral("O banco ainda não tem dados da loja e pode ser criado de novo: feche o programa, "
+                                "renomeie ou apague o arquivo \"") +
+                 arquivo + QStringLiteral("\" e abra o programa outra vez. Se o erro se repetir, chame o suporte.");
+    } else {
+        const TConfigPapeis<IConfigManutencao> Config;
+        const QString backup = QDir::toNativeSeparators(
+            QDir::cleanPath(CaminhoPrograma((Config ? Config->GetLocalBackup() : QStringLiteral(".\\bkp")).trimmed())));
+        texto += QStringLiteral("Os dados da loja continuam no arquivo: não o apague nem o substitua. Chame o suporte; "
+                                "se for preciso voltar uma cópia, os backups ficam na pasta \"") +
+                 backup + QStringLiteral("\" (o mais recente tem a data mais nova no nome).");
+    }
+    return texto + QuebraMensagem + QStringLiteral("Erro: ") + erro;
+}
+
 } // namespace
 
 void TQuorDB::VersaoFirebird(QString& versao)
@@ -162,9 +312,14 @@ void TQuorDB::CriaTabelas()
         if (QThread::currentThread()->isInterruptionRequested())
             throw EQuor(QStringLiteral("A criação das tabelas do banco foi interrompida por um pedido de "
                                        "encerramento; a próxima partida a completa."));
-        if (TabelaExiste(tabela.Nome)) continue;
-        for (const QString& comando : tabela.Comandos) ExecuteSQL(comando, true);
-        if (tabela.Nome.compare(QLatin1String("TRIB_INTER"), Qt::CaseInsensitive) == 0) CriaVinculosTribInter();
+        try {
+            if (CriaTabelaInteira(*this, tabela) &&
+                tabela.Nome.compare(QLatin1String("TRIB_INTER"), Qt::CaseInsensitive) == 0)
+                CriaVinculosTribInter();
+        } catch (const std::exception& e) {
+            DesfazTransacao(*this);
+            throw EQuor(MensagemEstruturaIncompleta(*this, tabela.Nome, TextoErro(e)));
+        }
     }
     AtualizaEstrutura();
 }

@@ -10,8 +10,13 @@ QString CriaTabela(const QString& nome, const QString& colunas)
 {
     // "VARCHAR(60) CI" -> "VARCHAR(60) CHARACTER SET UTF8 COLLATE UNICODE_CI_AI"
     static const QRegularExpression abreviacaoCI(QStringLiteral("\\)\\s+CI\\b"));
+    // A chave primária escrita na coluna ganha o nome PK_<tabela>: o nome que
+    // o servidor daria (RDB$PRIMARYnn) sai de um contador que uma queda no
+    // meio da criação pode deixar para trás, e nada do banco deve depender dele.
+    static const QRegularExpression chaveSemNome(QStringLiteral("(?<!\\w)PRIMARY KEY(?!\\s*\\()"));
     QString corpo = colunas.trimmed();
     corpo.replace(abreviacaoCI, QStringLiteral(") ") + QLatin1String(kColacaoCI));
+    corpo.replace(chaveSemNome, QStringLiteral("CONSTRAINT PK_") + nome + QStringLiteral(" PRIMARY KEY"));
     return QStringLiteral("CREATE TABLE ") + nome + QStringLiteral(" (\n  ") + corpo + QStringLiteral("\n)");
 }
 

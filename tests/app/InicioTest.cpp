@@ -184,6 +184,40 @@ TEST_F(Inicio, ConexaoQueFalhaSaiDoProgramaComStatusDeErro)
     EXPECT_TRUE(dialogos.Erros().first().startsWith(QStringLiteral("Erro: Erro ao conectar ao banco de dados ")));
 }
 
+// "Local Banco" com um arquivo que não existe numa pasta que existe (um erro
+// de digitação, um disco que não montou): a partida pergunta antes de criar
+// um banco vazio ali. Com o Não, nenhum banco nasce em lugar nenhum e a
+// mensagem diz o que conferir; com o Sim, o banco é criado no local escolhido.
+TEST_F(Inicio, LocalDoBancoQueNaoExistePerguntaAntesDeCriar)
+{
+    const QString escolhido = pasta.Arquivo("LOJA.fdb");
+    GravaConfigIni({{QStringLiteral("Local Banco"), escolhido}});
+
+    dialogos.RespondeConfirma(false);
+    Inicia();
+    EXPECT_TRUE(terminou) << "sem banco o programa termina quando a carga acaba";
+    EXPECT_FALSE(QFileInfo::exists(escolhido));
+    EXPECT_FALSE(QFileInfo::exists(pasta.Arquivo("DB.fdb")));
+    const auto perguntas = dialogos.DoTipo(TTipoDialogo::Confirma);
+    ASSERT_EQ(perguntas.size(), 1);
+    EXPECT_TRUE(perguntas.first().Texto.contains(QStringLiteral("\"") + escolhido + QStringLiteral("\" não existe.")))
+        << perguntas.first().Texto.toStdString();
+    ASSERT_EQ(dialogos.Erros().size(), 1) << dialogos.Ultimo().Descricao().toStdString();
+    EXPECT_EQ(dialogos.Erros().first(), QStringLiteral("O banco de dados \"") + escolhido +
+                                            QStringLiteral("\" não existe, e nenhum banco novo foi criado.") +
+                                            QuebraMensagem +
+                                            QStringLiteral("Confira o \"Local Banco\" na configuração (ou se o disco "
+                                                           "ou a pasta do banco está disponível) e abra o sistema de novo."));
+
+    dialogos.Limpa();
+    dialogos.RespondeConfirma(true);
+    Inicia();
+    EXPECT_FALSE(terminou);
+    EXPECT_TRUE(QFileInfo::exists(escolhido));
+    EXPECT_TRUE(dialogos.Erros().isEmpty()) << dialogos.Ultimo().Descricao().toStdString();
+    EXPECT_EQ(dialogos.DoTipo(TTipoDialogo::Confirma).size(), 1);
+}
+
 // --- tabelas de referência por terminal --------------------------------------------
 
 class InicioTabelas : public TesteComDialogos {

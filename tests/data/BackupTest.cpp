@@ -690,8 +690,9 @@ TEST_F(CriarBanco, IsqlCalado_ScriptSoDoDonoSemSenhaEApagado)
     QFile script(falsas.Pasta() + QStringLiteral("/script.sql"));
     ASSERT_TRUE(script.open(QIODevice::ReadOnly));
     const QString texto = QString::fromUtf8(script.readAll());
+    // O banco embarcado nasce com o nome provisório, ao lado do definitivo.
     EXPECT_EQ(texto, QStringLiteral("CREATE DATABASE '") + QDir::cleanPath(p.LocalBanco) +
-                         QStringLiteral("'\nDEFAULT CHARACTER SET UTF8;\nCOMMIT;\nQUIT;\n"));
+                         QStringLiteral(".criando'\nDEFAULT CHARACTER SET UTF8;\nCOMMIT;\nQUIT;\n"));
     EXPECT_FALSE(texto.contains(p.Senha));
     QFile direitos(falsas.Pasta() + QStringLiteral("/direitos"));
     ASSERT_TRUE(direitos.open(QIODevice::ReadOnly));
@@ -700,6 +701,32 @@ TEST_F(CriarBanco, IsqlCalado_ScriptSoDoDonoSemSenhaEApagado)
     ASSERT_EQ(chamadas.size(), 1);
     const QString arquivoScript = chamadas[0].section(QLatin1Char(' '), 2);
     EXPECT_FALSE(QFileInfo::exists(arquivoScript)) << "o script temporário ficou no disco";
+}
+
+// Uma criação cortada no meio (a ferramenta derrubada depois de começar o
+// arquivo, como numa queda do programa) não deixa um banco pela metade no
+// lugar do banco, que nenhuma partida abriria depois: a criação seguinte faz
+// o banco inteiro.
+TEST_F(CriarBanco, CriacaoCortadaNaoDeixaBancoPelaMetade)
+{
+    ASSERT_TRUE(TemFerramenta(QStringLiteral("isql-fb")));
+    {
+        TFerramentasFalsas falsas;
+        falsas.Cria(QStringLiteral("isql-fb"),
+                    "ARQ=$(sed -n \"s/^CREATE DATABASE '\\(.*\\)'$/\\1/p\" \"$2\")\nprintf 'pela metade' > \"$ARQ\"\n"
+                    "kill -9 $$");
+        QString retorno;
+        TQuorDB db;
+        EXPECT_TRUE(MensagemDe([&] { db.CriarBanco(retorno); }).contains(QStringLiteral("Erro ao criar o banco de dados!")));
+        EXPECT_FALSE(QFileInfo::exists(p.LocalBanco)) << "um banco pela metade ficou no lugar do banco";
+    }
+    QString retorno;
+    {
+        TQuorDB db;
+        EXPECT_EQ(MensagemDe([&] { db.CriarBanco(retorno); }), QString()) << retorno.toStdString();
+    }
+    TQuorDB db;
+    EXPECT_TRUE(db.ExecuteSQL(QStringLiteral("CREATE TABLE T (ID INTEGER)"), true));
 }
 
 TEST_F(CriarBanco, FalhaDoIsqlLevantaEApagaOScript)

@@ -572,4 +572,71 @@ TEST_F(EsquemaCompleto, FormaDePagamento18ComOTextoCorrigido)
     }
 }
 
+// Índices e restrições levam os nomes que o programa dá: nenhum depende do
+// contador do servidor (RDB$PRIMARYnn, INTEG_nn), que uma queda no meio da
+// criação pode deixar para trás. A chave primária de cada tabela é PK_<tabela>.
+TEST_F(EsquemaCompleto, IndicesERestricoesComNomesDoPrograma)
+{
+    EXPECT_EQ(Conta(QStringLiteral("SELECT COUNT(*) FROM RDB$INDICES WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
+                                   "AND RDB$INDEX_NAME STARTING WITH 'RDB$'")),
+              0);
+    EXPECT_EQ(Conta(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATION_CONSTRAINTS WHERE RDB$CONSTRAINT_TYPE <> 'NOT NULL' "
+                                   "AND RDB$CONSTRAINT_NAME STARTING WITH 'INTEG_'")),
+              0);
+    const int64_t chaves = Conta(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATION_CONSTRAINTS WHERE RDB$CONSTRAINT_TYPE = 'PRIMARY KEY'"));
+    EXPECT_EQ(chaves, int64_t(TabelasDoSchema().size()));
+    EXPECT_EQ(Conta(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATION_CONSTRAINTS WHERE RDB$CONSTRAINT_TYPE = 'PRIMARY KEY' "
+                                   "AND RDB$CONSTRAINT_NAME = 'PK_' || TRIM(RDB$RELATION_NAME) AND RDB$INDEX_NAME = RDB$CONSTRAINT_NAME")),
+              chaves);
+}
+
+// Um banco que a partida não consegue levar à estrutura do programa (aqui a
+// última tabela não pode ser criada: o nome do seu índice já é de outro)
+// recebe uma mensagem que diz o que houve e o que fazer: sem dados da loja,
+// que o banco pode ser criado de novo; com dados, que eles continuam no
+// arquivo, o suporte e a pasta dos backups. O erro do banco vem por último.
+TEST_F(EsquemaCompleto, EstruturaQueNaoCompletaDizOQueFazer)
+{
+    const TTabelaSchema& ultima = TabelasDoSchema().back();
+    QString indice;
+    for (const QString& c : ultima.Comandos)
+        if (c.startsWith(QStringLiteral("CREATE INDEX "))) indice = c.section(QLatin1Char(' '), 2, 2);
+    ASSERT_FALSE(indice.isEmpty());
+    banco.Executa(QStringLiteral("DROP TABLE ") + ultima.Nome);
+    banco.Executa(QStringLiteral("CREATE INDEX ") + indice + QStringLiteral(" ON CONFIG (CAMPO)"));
+
+    const struct {
+        bool comDados;
+        const char* orientacao;
+    } casos[] = {
+        {false, "O banco ainda não tem dados da loja e pode ser criado de novo: feche o programa, renomeie ou apague o arquivo \""},
+        {true, "Os dados da loja continuam no arquivo: não o apague nem o substitua. Chame o suporte; se for preciso voltar "
+               "uma cópia, os backups ficam na pasta \""},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.comDados);
+        if (caso.comDados)
+            banco.Executa(QStringLiteral("INSERT INTO PRODUTOS (ID_GRUPO, ID_FORNECEDOR, ID_TRIB, CPROD, XPROD) "
+                                         "VALUES (1, 1, 1, 'P1', 'PRODUTO UM')"));
+        QString mensagem;
+        try {
+            TQuorDB db;
+            QString versao;
+            db.VersaoFirebird(versao); // como na partida do programa
+        } catch (const EQuor& e) {
+            mensagem = e.Mensagem();
+        }
+        const QStringList linhas = mensagem.split(QuebraMensagem);
+        ASSERT_GE(linhas.size(), 3) << mensagem.toStdString();
+        EXPECT_EQ(linhas[0], QStringLiteral("Não foi possível completar a estrutura do banco de dados \"") +
+                                 banco.Parametros().LocalBanco + QStringLiteral("\" (tabela ") + ultima.Nome +
+                                 QStringLiteral(")."));
+        EXPECT_TRUE(linhas[1].startsWith(QString::fromUtf8(caso.orientacao))) << linhas[1].toStdString();
+        EXPECT_TRUE(linhas[2].startsWith(QStringLiteral("Erro: "))) << linhas[2].toStdString();
+        EXPECT_TRUE(linhas[2].contains(indice)) << linhas[2].toStdString();
+        EXPECT_FALSE(TQuorDB().TabelaExiste(ultima.Nome)) << "nenhuma tabela pela metade";
+    }
+    EXPECT_EQ(Conta(QStringLiteral("SELECT COUNT(*) FROM PRODUTOS WHERE CPROD = 'P1'")), 1);
+}
+
 }  // namespace estrutura_test
