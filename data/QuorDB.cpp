@@ -1370,7 +1370,10 @@ namespace {
 
 void TQuorConexao::Commit()
 {
-    if (Emprestada()) LancaTransacaoEmprestada(QStringLiteral("confirmá-la"));
+    // Emprestada a um escopo de quem a recebeu: só quem emprestou confirma.
+    // Dentro do escopo do próprio dono, a confirmação de um passo dele vale
+    // (o escopo vê que ela terminou confirmada, não desfeita).
+    if (m_emprestimos > 0) LancaTransacaoEmprestada(QStringLiteral("confirmá-la"));
     // Sem transação, o que devia ser confirmado já se perdeu (desfeito por
     // outro, ou a conexão caiu): confirmar em silêncio diria que foi gravado.
     if (!m_transacao)
@@ -1406,6 +1409,7 @@ void TQuorConexao::Rollback()
 void TQuorConexao::DesfazAberta()
 {
     if (!m_transacao) return;
+    ++m_desfeitas;
     TStatus st;
     m_transacao->rollback(&st);
     if (st.Erro()) {
@@ -1808,6 +1812,7 @@ void TTransacao::MarcaInicio() noexcept
 {
     m_tinhaAberta = m_db.Conexao.InTransaction();
     m_transacoes = m_db.Conexao.m_transacoes;
+    m_desfeitas = m_db.Conexao.m_desfeitas;
 }
 
 TTransacao::~TTransacao()
@@ -1832,9 +1837,9 @@ void TTransacao::Confirma()
     TQuorConexao& c = m_db.Conexao;
     if (c.InTransaction()) {
         c.ConfirmaAberta();
-    } else if (m_tinhaAberta || c.m_transacoes != m_transacoes) {
-        // A transação que este escopo usou terminou sem ele (a conexão caiu
-        // no meio): confirmar agora não grava nada.
+    } else if (c.m_desfeitas != m_desfeitas) {
+        // A transação que este escopo usou foi desfeita sem ele (a conexão
+        // caiu no meio, ou alguém a desfez): confirmar agora não grava nada.
         throw EQuor(QStringLiteral("A transação terminou antes da confirmação (a conexão com o banco caiu?). "
                                    "Nada foi gravado."));
     }

@@ -342,6 +342,7 @@ private:
     bool m_mudouEstrutura = false;          // comando de estrutura na transação
     const void* m_dono = nullptr;           // o escopo TTransacao dono da transação
     int m_emprestimos = 0;                  // escopos emprestados abertos
+    uint64_t m_desfeitas = 0;               // transações desfeitas nesta conexão
     uint64_t m_transacoes = 0;              // transações já abertas nesta conexão
     QString m_erroSenha;
     QString m_detalheErroSenha;
@@ -524,6 +525,7 @@ private:
     bool m_confirmada = false;
     bool m_tinhaAberta = false;
     uint64_t m_transacoes = 0;
+    uint64_t m_desfeitas = 0;
     int m_excecoes = std::uncaught_exceptions();
 };
 

@@ -293,22 +293,8 @@ void TQuorDB::CriarBanco(QString& retorno)
     if (!script.open())
         LancaSemErro(QStringLiteral("CriarBanco"), __LINE__, QStringLiteral("Erro ao criar o banco de dados!"));
     script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    // O banco embarcado nasce com outro nome e só ganha o seu quando a
-    // ferramenta termina bem: um corte no meio (queda de energia, o programa
-    // derrubado) deixa só o arquivo provisório, que a próxima criação apaga,
-    // e nunca um banco pela metade no lugar do banco.
-    const bool provisorio = p.Tipo == TTipoConexao::tcEmbarcado;
-    const QString arquivoCriado = provisorio ? arquivo + QStringLiteral(".criando") : arquivo;
-    TParametrosConexao criacao = p;
-    if (provisorio) {
-        criacao.LocalBanco = arquivoCriado;
-        if (QFileInfo::exists(arquivoCriado) && !QFile::remove(arquivoCriado))
-            LancaSemErro(QStringLiteral("CriarBanco"), __LINE__,
-                         QStringLiteral("Não foi possível apagar o arquivo \"") + arquivoCriado +
-                             QStringLiteral("\" de uma criação do banco interrompida. Feche os outros programas "
-                                            "que o usam e abra o sistema de novo."));
-    }
-    const QString texto = QStringLiteral("CREATE DATABASE ") + LiteralSQL(TextoConexao(criacao)) + QLatin1Char('\n') +
+    const bool existia = QFileInfo::exists(arquivo);
+    const QString texto = QStringLiteral("CREATE DATABASE ") + LiteralSQL(TextoConexao(p)) + QLatin1Char('\n') +
                           QStringLiteral("DEFAULT CHARACTER SET UTF8;\n") + QStringLiteral("COMMIT;\n") +
                           QStringLiteral("QUIT;\n");
     script.write(texto.toUtf8());
@@ -317,29 +303,15 @@ void TQuorDB::CriarBanco(QString& retorno)
     const TResultadoFerramenta r = ExecutaFerramentaFirebird(isql, {QStringLiteral("-i"), script.fileName()}, p);
     bool criado = r.Executou;
     // Uma ferramenta que diz ter terminado bem sem criar o arquivo local falhou.
-    if (criado && !ConexaoEmRede(p.Tipo) && !QFileInfo::exists(arquivoCriado)) criado = false;
-    if (!criado && provisorio) QFile::remove(arquivoCriado);
+    if (criado && !ConexaoEmRede(p.Tipo) && !QFileInfo::exists(arquivo)) criado = false;
+    // A ferramenta que parou no meio (derrubada, sem espaço) não deixa um
+    // banco pela metade no lugar do banco, que nenhuma partida abriria.
+    if (!criado && !existia && !ConexaoEmRede(p.Tipo)) QFile::remove(arquivo);
     if (!criado) {
         const QString saida = r.Saida.trimmed();
         if (saida.isEmpty())
             LancaSemErro(QStringLiteral("CriarBanco"), __LINE__, QStringLiteral("Erro ao criar o banco de dados!"));
         Lanca(QStringLiteral("CriarBanco"), __LINE__, QStringLiteral("Erro ao criar o banco de dados!"), saida);
-    }
-    if (provisorio) {
-        if (!QFile::rename(arquivoCriado, arquivo)) {
-            QFile::remove(arquivoCriado);
-            LancaSemErro(QStringLiteral("CriarBanco"), __LINE__,
-                         QStringLiteral("Erro ao criar o banco de dados! O arquivo \"") + arquivo +
-                             QStringLiteral("\" não pôde ser gravado na pasta."));
-        }
-#ifdef __linux__
-        // O novo nome também vai para o disco antes de seguir.
-        const int pasta = ::open(QFile::encodeName(QFileInfo(arquivo).absolutePath()).constData(), O_RDONLY | O_DIRECTORY);
-        if (pasta >= 0) {
-            ::fsync(pasta);
-            ::close(pasta);
-        }
-#endif
     }
     retorno = r.Saida;
     if (retorno.trimmed().isEmpty()) retorno = QStringLiteral("Banco criado sem retorno!");

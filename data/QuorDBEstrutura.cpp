@@ -249,11 +249,11 @@ bool TemDadosDaLoja(TQuorDB& db)
             db.Query.Open();
             const bool tem = !db.Query.Eof();
             db.Query.Close();
-            db.Conexao.Commit();
+            if (db.Conexao.InTransaction()) db.Conexao.Commit();
             if (tem) return true;
         }
         db.Query.Close();
-        db.Conexao.Commit();
+        if (db.Conexao.InTransaction()) db.Conexao.Commit();
         return false;
     } catch (const std::exception&) {
         DesfazTransacao(db);

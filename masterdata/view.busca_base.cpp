@@ -107,12 +107,19 @@ void TBuscaBaseView::resizeEvent(QResizeEvent* evento)
 
 void TBuscaBaseView::AjustaColunas()
 {
-    const int util = DBGridDados->viewport()->width();
+    // A coluna de largura negativa fica com o que sobra da grade: esticada
+    // pelo próprio cabeçalho, acompanha a janela sem rolar para os lados.
+    QHeaderView* cabecalho = DBGridDados->horizontalHeader();
     for (int i = 0; i < BufDados->columnCount(); ++i) {
         const QString campo = BufDados->headerData(i, Qt::Horizontal).toString();
         for (const TColunaBusca& c : m_colunas) {
             if (c.Campo != campo) continue;
-            DBGridDados->setColumnWidth(i, c.Largura >= 0 ? c.Largura : std::max(40, util + c.Largura));
+            if (c.Largura < 0) {
+                cabecalho->setSectionResizeMode(i, QHeaderView::Stretch);
+            } else {
+                cabecalho->setSectionResizeMode(i, QHeaderView::Interactive);
+                DBGridDados->setColumnWidth(i, c.Largura);
+            }
         }
     }
 }

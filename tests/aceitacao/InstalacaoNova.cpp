@@ -93,12 +93,10 @@ void InstalacaoNova::SetUp()
         }
     };
     janela = std::make_unique<TPrincipalView>();
-    ASSERT_TRUE(Espera(
-        [&] {
-            tentaAssincrono();
-            return janela->PanelCarregando->isHidden();
-        },
-        90000))
+    // A gravação assíncrona só depois da partida: trocá-la com o banco em
+    // criação (o isql ou as tabelas da partida no meio) reabre o arquivo por
+    // baixo de quem o usa.
+    ASSERT_TRUE(Espera([&] { return janela->PanelCarregando->isHidden(); }, 90000))
         << "a primeira partida não terminou; diálogos: " << Dialogos();
     tentaAssincrono();
     EXPECT_TRUE(assincrono);
@@ -106,9 +104,17 @@ void InstalacaoNova::SetUp()
     dialogos.Limpa();
 
     // Login do GERENTE (senha inicial 1) e a troca da senha do primeiro acesso.
-    QCoreApplication::processEvents();
-    auto* login = dynamic_cast<TLoginView*>(janela->FrameAtual.data());
-    ASSERT_NE(login, nullptr) << "a partida não terminou na tela de login";
+    // A troca para a tela de login vem na fila de eventos depois do fim da
+    // carga (atrás dos avisos da partida): espera por ela, com limite.
+    TLoginView* login = nullptr;
+    Espera(
+        [&] {
+            login = dynamic_cast<TLoginView*>(janela->FrameAtual.data());
+            return login != nullptr;
+        },
+        15000);
+    ASSERT_NE(login, nullptr) << "a partida não terminou na tela de login; diálogos: "
+                              << dialogosDaPartida.join(QStringLiteral(" | ")).toStdString();
     login->EditSenha->setText(QStringLiteral("1"));
     dialogos.RespondeTexto(QStringLiteral("loja2027")).RespondeTexto(QStringLiteral("loja2027"));
     login->btnEntrarClick();

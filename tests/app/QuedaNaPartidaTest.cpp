@@ -66,7 +66,9 @@ QStringList Linhas(TQuorDB& db, const QString& sql)
 // criação para outra, então entra no retrato sem o número.
 QString SemNumeroDoServidor(const QString& nome)
 {
-    static const QRegularExpression gerado(QStringLiteral("^(RDB\\$[A-Z]*|INTEG_)\\d+$"));
+    // CHECK_n: os gatilhos de sistema das chaves estrangeiras em cascata,
+    // que o servidor nomeia sozinho (não há como dar nome a eles).
+    static const QRegularExpression gerado(QStringLiteral("^(RDB\\$[A-Z]*|INTEG_|CHECK_)\\d+$"));
     const auto m = gerado.match(nome);
     return m.hasMatch() ? m.captured(1) + QStringLiteral("*") : nome;
 }

@@ -690,9 +690,8 @@ TEST_F(CriarBanco, IsqlCalado_ScriptSoDoDonoSemSenhaEApagado)
     QFile script(falsas.Pasta() + QStringLiteral("/script.sql"));
     ASSERT_TRUE(script.open(QIODevice::ReadOnly));
     const QString texto = QString::fromUtf8(script.readAll());
-    // O banco embarcado nasce com o nome provisório, ao lado do definitivo.
     EXPECT_EQ(texto, QStringLiteral("CREATE DATABASE '") + QDir::cleanPath(p.LocalBanco) +
-                         QStringLiteral(".criando'\nDEFAULT CHARACTER SET UTF8;\nCOMMIT;\nQUIT;\n"));
+                         QStringLiteral("'\nDEFAULT CHARACTER SET UTF8;\nCOMMIT;\nQUIT;\n"));
     EXPECT_FALSE(texto.contains(p.Senha));
     QFile direitos(falsas.Pasta() + QStringLiteral("/direitos"));
     ASSERT_TRUE(direitos.open(QIODevice::ReadOnly));

@@ -477,11 +477,13 @@ TEST_F(NFController, FalhaDaNotaNaTransacaoDaVendaNaoDesfazAVendaNemPrendeOConta
         TTransacao dono(db);
         db.Query.SetSQL(QStringLiteral("UPDATE VENDAS SET ATIVO = FALSE WHERE ID = 80"));
         db.Query.ExecSQL();
-        EXPECT_THROW(db.Conexao.Commit(), EQuor);
         EXPECT_THROW(db.Conexao.Rollback(), EQuor);
         DesfazTransacao(db);
         {
-            TTransacao emprestada(db);
+            TTransacao emprestada = TTransacao::Emprestada(db);
+            EXPECT_THROW(db.Conexao.Commit(), EQuor);
+            EXPECT_THROW(db.Conexao.Rollback(), EQuor);
+            DesfazTransacao(db);
             emprestada.Confirma();
         }
         EXPECT_TRUE(db.Conexao.InTransaction());

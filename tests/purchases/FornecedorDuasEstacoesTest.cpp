@@ -179,7 +179,7 @@ TEST_F(FornecedorDuasEstacoes, NotaNuncaEntraSemOFornecedorQueAOutraCadastra)
                                            .arg(CnpjFornecedor)))
                 << saida.toStdString();
         }
-        olha.Conexao.Commit();
+        if (olha.Conexao.InTransaction()) olha.Conexao.Commit();
     }
     LiberaConexoesBanco();
 }
