@@ -3,6 +3,7 @@
 #include "fiscal/cte/DoxCTe.h"
 #include "fiscal/cte/DoxCTeDACTEClass.h"
 #include "fiscal/engine/DoxDFeArquivos.h"
+#include "fiscal/engine/DoxDFeFormas.h"
 #include "fiscal/engine/DoxDFeUtil.h"
 #include "fiscal/engine/DoxDFeWebService.h"
 #include "fiscal/engine/DoxExcecao.h"
@@ -15,6 +16,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <vector>
 
 namespace cte {
@@ -22,16 +24,6 @@ namespace cte {
 namespace {
 
 const QString CRLF = QStringLiteral("\r\n");
-
-// Tira a primeira declaração "<?" ... "?>" do texto.
-QString SemPrimeiraDeclaracao(QString texto)
-{
-    const qsizetype i = texto.indexOf(QStringLiteral("<?"));
-    if (i < 0) return texto;
-    const qsizetype f = texto.indexOf(QStringLiteral("?>"), i);
-    if (f < 0) return texto;
-    return texto.remove(i, f + 2 - i);
-}
 
 // Elemento do modal em infModal, com o seu schema.
 QString ElementoDoModal(TSchemaCTe schema)
@@ -409,49 +401,25 @@ bool TConhecimentos::LoadFromFile(const QString& arquivo, bool AGerarCTe)
 
 bool TConhecimentos::LoadFromString(const QString& texto, bool AGerarCTe)
 {
-    QString resto = texto;
-    if (resto.startsWith(QChar(0xFEFF))) resto.remove(0, 1);
-    resto = SemPrimeiraDeclaracao(resto);
-
-    // O tipo vale para o texto todo.
-    QString fimDoc;
-    QStringList fimEnvelope;
-    if (resto.contains(QStringLiteral("</CTeOS>"))) {
-        fimDoc = QStringLiteral("</CTeOS>");
-        fimEnvelope = {QStringLiteral("</cteOSProc>"), QStringLiteral("</procCTeOS>")};
-    } else if (resto.contains(QStringLiteral("</GTVe>"))) {
-        fimDoc = QStringLiteral("</GTVe>");
-        fimEnvelope = {QStringLiteral("</GTVeProc>"), QStringLiteral("</procGTVe>")};
-    } else if (resto.contains(QStringLiteral("</CTeSimp>"))) {
-        fimDoc = QStringLiteral("</CTeSimp>");
-        fimEnvelope = {QStringLiteral("</cteSimpProc>"), QStringLiteral("</procCTeSimp>")};
-    } else {
-        fimDoc = QStringLiteral("</CTe>");
-        fimEnvelope = {QStringLiteral("</cteProc>"), QStringLiteral("</procCTe>")};
-    }
-
-    // cada busca segue de onde a anterior parou: o texto é percorrido uma vez
-    TBuscaAdiante buscaFimDoc(resto, fimDoc);
-    std::vector<TBuscaAdiante> envelopes;
-    for (const QString& envelope : fimEnvelope) envelopes.emplace_back(resto, envelope);
-    qsizetype pos = 0;
-    while (buscaFimDoc.A(pos) >= 0) {
-        qsizetype fim = -1;
-        qsizetype tamanho = fimDoc.size();
-        for (TBuscaAdiante& envelope : envelopes) {
-            fim = envelope.A(pos);
-            if (fim >= 0) {
-                tamanho = envelope.Tamanho();
-                break;
-            }
+    // Cada conhecimento é o elemento que a leitura do XML acha (o invólucro
+    // ou o documento sozinho); comentários e seções CDATA não contam. O tipo
+    // vale para o texto todo: o CT-e OS, a GTV-e, o CT-e simplificado e o
+    // CT-e, nesta ordem, o primeiro que o texto traz.
+    const std::vector<TTrechoDFe> trechos = DocumentosDoTexto(texto, TTipoArquivoDFe::CTe);
+    QString documento;
+    for (const char* tipo : {"CTeOS", "GTVe", "CTeSimp", "CTe"}) {
+        const bool tem = std::any_of(trechos.cbegin(), trechos.cend(), [tipo](const TTrechoDFe& t) {
+            return t.Forma->Documento == QLatin1String(tipo);
+        });
+        if (tem) {
+            documento = QString::fromLatin1(tipo);
+            break;
         }
-        if (fim < 0) fim = buscaFimDoc.A(pos);
-        qsizetype inicio = resto.indexOf(QLatin1Char('<'), pos);
-        if (inicio < 0 || inicio > fim) inicio = pos;
-        const QString pedaco = resto.mid(inicio, fim + tamanho - inicio);
-        pos = fim + tamanho;
+    }
+    for (const TTrechoDFe& trecho : trechos) {
+        if (trecho.Forma->Documento != documento) continue;
         Conhecimento& item = Add();
-        item.LerXML(pedaco);
+        item.LerXML(trecho.Texto);
         if (AGerarCTe) item.GerarXML();
     }
     return Count() > 0;

@@ -1,6 +1,7 @@
 #include "fiscal/cte/pcteCTeR.h"
 
 #include "fiscal/cte/pcteConversaoCTe.h"
+#include "fiscal/engine/DoxDFeFormas.h"
 #include "fiscal/engine/DoxExcecao.h"
 #include "fiscal/cte/pcteLeituraApoio.h"
 #include "fiscal/engine/pcnLeituraDFe.h"
@@ -371,19 +372,11 @@ bool TCTeXmlReader::LerXml()
     No raiz = Document().Root();
     No documento = raiz;
     No protocolo = nullptr;
-    if (raiz) {
-        const QString nome = raiz->Name();
-        const char* filho = nullptr;
-        // Também a forma antiga do invólucro (procCTe, procCTeOS...), que a
-        // lista de conhecimentos separa como o cteProc.
-        if (nome == QLatin1String("cteProc") || nome == QLatin1String("procCTe")) filho = "CTe";
-        else if (nome == QLatin1String("cteOSProc") || nome == QLatin1String("procCTeOS")) filho = "CTeOS";
-        else if (nome == QLatin1String("cteSimpProc") || nome == QLatin1String("procCTeSimp")) filho = "CTeSimp";
-        else if (nome == QLatin1String("GTVeProc") || nome == QLatin1String("procGTVe")) filho = "GTVe";
-        if (filho) {
-            protocolo = F(raiz, "protCTe");
-            documento = F(raiz, filho);
-        }
+    // O invólucro pela tabela das formas do CT-e, a mesma da lista de
+    // conhecimentos e da conferência da assinatura.
+    if (const TFormaDFe* forma = raiz ? FormaDoInvolucro(TTipoArquivoDFe::CTe, raiz->Name()) : nullptr) {
+        protocolo = F(raiz, forma->Protocolo.toLatin1().constData());
+        documento = F(raiz, forma->Documento.toLatin1().constData());
     }
     No inf = F(documento, "infCte");
     if (!documento || !inf) throw EDoxException(QStringLiteral("Arquivo Xml incorreto."));

@@ -221,21 +221,27 @@ xmlNode* ElementoDoLeitor(xmlDoc* doc, const QString& infElement, QString& erro)
     if (Casa(raiz, local, {})) return raiz;
     if (xmlNode* filho = FilhoUnico(raiz, local, erro)) return filho;
     if (!erro.isEmpty()) return nullptr;
-    // o documento no invólucro: o primeiro elemento abaixo da raiz, sem outro
-    // de mesmo nome ao lado
-    xmlNode* documento = raiz->children;
-    while (documento && documento->type != XML_ELEMENT_NODE) documento = documento->next;
-    if (!documento || !FilhoUnico(raiz, documento->name ? QByteArray(reinterpret_cast<const char*>(documento->name))
-                                                       : QByteArray(),
-                                  erro))
-        return naoAchou();
-    xmlNode* no = FilhoUnico(documento, local, erro);
-    return no ? no : naoAchou();
+    // o documento no invólucro (ou o evento no lote que o leva): o único
+    // filho da raiz que tem o elemento como filho
+    xmlNode* achado = nullptr;
+    for (xmlNode* documento = raiz->children; documento; documento = documento->next) {
+        if (documento->type != XML_ELEMENT_NODE) continue;
+        xmlNode* no = FilhoUnico(documento, local, erro);
+        if (!erro.isEmpty()) return nullptr;
+        if (!no) continue;
+        if (achado) {
+            erro = QStringLiteral("Erro: o arquivo traz mais de um <%1> onde o leitor do documento o lê").arg(infElement);
+            return nullptr;
+        }
+        achado = no;
+    }
+    return achado ? achado : naoAchou();
 }
 
 // A assinatura do elemento que o leitor lê: a que está ao lado dele (uma só),
-// senão a que é o último filho da raiz.
-xmlNode* AssinaturaDoElemento(xmlDoc* doc, xmlNode* assinado, QString& erro)
+// senão, quando não se exige que esteja ao lado, a que é o último filho da
+// raiz.
+xmlNode* AssinaturaDoElemento(xmlDoc* doc, xmlNode* assinado, bool soAoLado, QString& erro)
 {
     const QByteArray nome("Signature"), ns(NS_DSIG);
     std::vector<xmlNode*> aoLado;
@@ -247,7 +253,7 @@ xmlNode* AssinaturaDoElemento(xmlDoc* doc, xmlNode* assinado, QString& erro)
         return nullptr;
     }
     if (aoLado.size() == 1) return aoLado.front();
-    xmlNode* ultimo = xmlDocGetRootElement(doc) ? xmlDocGetRootElement(doc)->last : nullptr;
+    xmlNode* ultimo = !soAoLado && xmlDocGetRootElement(doc) ? xmlDocGetRootElement(doc)->last : nullptr;
     while (ultimo && ultimo->type != XML_ELEMENT_NODE) ultimo = ultimo->prev;
     if (Casa(ultimo, nome, ns)) return ultimo;
     erro = QStringLiteral("Erro: Falha ao localizar o nó de Assinatura");
@@ -295,7 +301,9 @@ TAssinaturaDoLeitor LocalizarAssinaturaDoLeitor(xmlDoc* doc, const QString& infE
     TAssinaturaDoLeitor r;
     r.assinado = ElementoDoLeitor(doc, infElement, r.erro);
     if (!r.assinado) return r;
-    r.assinatura = AssinaturaDoElemento(doc, r.assinado, r.erro);
+    // pelo caminho (a conferência de um arquivo de fora), a assinatura só vale
+    // ao lado do elemento, onde o schema a põe
+    r.assinatura = AssinaturaDoElemento(doc, r.assinado, infElement.contains(QLatin1Char('/')), r.erro);
     if (!r.assinatura) return r;
     r.signedInfo = FilhoDSig(r.assinatura, "SignedInfo");
     std::vector<xmlNode*> referencias;
@@ -873,10 +881,17 @@ bool TDFeSSLXmlSignLibXml2::Validar(const QString& ConteudoXML, const QString& A
 }
 
 bool TDFeSSLXmlSignLibXml2::ValidarAssinatura(const QString& ConteudoXML, QString& MsgErro, const QString& infElement,
-    const QString& SignatureNode, const QString& SelectionNamespaces, const QString&, const QString&)
+    const QString&, const QString&, const QString&, const QString&)
+{
+    const TAssinaturaConferida conferida = ConferirAssinatura(ConteudoXML, infElement);
+    MsgErro = conferida.Erro;
+    return conferida.Valida;
+}
+
+TAssinaturaConferida TDFeSSLXmlSignLibXml2::ConferirAssinatura(const QString& ConteudoXML, const QString& infElement)
 {
     Iniciar();
-    MsgErro.clear();
+    TAssinaturaConferida r;
 
     // No fim, sempre: o certificado do documento sai; o de assinar volta no próximo uso.
     struct Descarrega {
@@ -886,33 +901,30 @@ bool TDFeSSLXmlSignLibXml2::ValidarAssinatura(const QString& ConteudoXML, QStrin
 
     DocPtr doc = Ler(ConteudoXML.toUtf8());
     if (!doc) {
-        MsgErro = ErroLeitura();
-        return false;
+        r.Erro = ErroLeitura();
+        return r;
     }
-    xmlNode* raiz = xmlDocGetRootElement(doc.get());
-    if (!raiz) {
-        MsgErro = QStringLiteral("Erro: Falha ao localizar o nó Raiz");
-        return false;
+    if (!xmlDocGetRootElement(doc.get())) {
+        r.Erro = QStringLiteral("Erro: Falha ao localizar o nó Raiz");
+        return r;
     }
-    QString sigNode = SignatureNode, selNs = SelectionNamespaces;
-    VerificarValoresPadrao(sigNode, selNs);
     // O elemento que o leitor lê, a assinatura dele e a referência a ele; a
     // conferência é feita no próprio documento, sem copiar o elemento.
     const TAssinaturaDoLeitor partes = LocalizarAssinaturaDoLeitor(doc.get(), infElement);
     if (!partes.assinatura) {
-        MsgErro = partes.erro;
-        return false;
+        r.Erro = partes.erro;
+        return r;
     }
     xmlNode* assinatura = partes.assinatura;
     xmlNode* signedInfo = partes.signedInfo;
     if (!signedInfo) {
-        MsgErro = QStringLiteral("Node SignedInfo não encontrado");
-        return false;
+        r.Erro = QStringLiteral("Node SignedInfo não encontrado");
+        return r;
     }
 
     const QString textoAssinatura = QString::fromUtf8(SerializarNo(assinatura));
-    const QByteArray digestValue = QByteArray::fromBase64(
-        Conteudo(FilhoDSig(FilhoDSig(signedInfo, "Reference"), "DigestValue")).trimmed());
+    const QByteArray digestTexto = Conteudo(FilhoDSig(FilhoDSig(signedInfo, "Reference"), "DigestValue")).trimmed();
+    const QByteArray digestValue = QByteArray::fromBase64(digestTexto);
     const TSSLDgst dgst = ObterDigestDoXML(textoAssinatura);
     const TSSLC14NMode modo = FpDFeSSL->SSLC14NMode();
 
@@ -929,17 +941,27 @@ bool TDFeSSLXmlSignLibXml2::ValidarAssinatura(const QString& ConteudoXML, QStrin
     }
 
     if (digestValue.isEmpty() || !FpDFeSSL->ValidarHash(canonico, dgst, digestValue, false)) {
-        MsgErro = QStringLiteral("DigestValue não confere. Conteúdo de ") + Aspas(infElement) + QStringLiteral(" foi alterado");
-        return false;
+        r.Erro = QStringLiteral("DigestValue não confere. Conteúdo de ") + Aspas(infElement) + QStringLiteral(" foi alterado");
+        return r;
     }
 
-    FpDFeSSL->CarregarCertificadoPublico(
-        Conteudo(FilhoDSig(FilhoDSig(FilhoDSig(assinatura, "KeyInfo"), "X509Data"), "X509Certificate")).trimmed());
+    // O certificado vem na própria assinatura; sem ele não há o que conferir
+    // (e o certificado de assinar da máquina não entra no lugar dele).
+    const QByteArray certificado =
+        Conteudo(FilhoDSig(FilhoDSig(FilhoDSig(assinatura, "KeyInfo"), "X509Data"), "X509Certificate")).trimmed();
+    if (certificado.isEmpty()) {
+        r.Erro = QStringLiteral("a assinatura não traz o certificado de quem assinou");
+        return r;
+    }
+    FpDFeSSL->CarregarCertificadoPublico(certificado);
     // SignedInfo da mesma assinatura cujo digest foi conferido, no seu lugar.
     const QByteArray canonicoSI = CanonizarNode(doc.get(), signedInfo, modo);
     const QByteArray signatureValue = QByteArray::fromBase64(Conteudo(FilhoDSig(assinatura, "SignatureValue")).trimmed());
-    if (signatureValue.isEmpty()) return false;
-    return FpDFeSSL->ValidarHash(canonicoSI, dgst, signatureValue, true);
+    if (signatureValue.isEmpty() || !FpDFeSSL->ValidarHash(canonicoSI, dgst, signatureValue, true)) return r;
+    r.Valida = true;
+    r.DigestValue = QString::fromLatin1(digestTexto);
+    r.Certificado = QString::fromLatin1(certificado);
+    return r;
 }
 
 QString TDFeSSLXmlSignLibXml2::CertificadoDaAssinatura(const QString& ConteudoXML, const QString& infElement)

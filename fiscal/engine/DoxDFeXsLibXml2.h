@@ -3,6 +3,17 @@
 // Hashes e RSA ficam com o objeto de segurança dono (CalcHash/ValidarHash).
 #include "fiscal/engine/DoxDFeSSL.h"
 
+// O que a conferência de uma assinatura achou: valida só quando o digest e o
+// valor da assinatura conferem; então o DigestValue (como está no arquivo) e
+// o certificado (X509Certificate, em Base64) são os da assinatura conferida,
+// a única que vale para o elemento.
+struct TAssinaturaConferida {
+    bool Valida = false;
+    QString Erro; // vazio com Valida falso: o valor da assinatura não confere
+    QString DigestValue;
+    QString Certificado;
+};
+
 class TDFeSSLXmlSignLibXml2 : public TDFeSSLXmlSignClass {
 public:
     explicit TDFeSSLXmlSignLibXml2(TDFeSSL* aDFeSSL);
@@ -17,6 +28,11 @@ public:
     bool ValidarAssinatura(const QString& ConteudoXML, QString& MsgErro, const QString& infElement,
         const QString& SignatureNode = {}, const QString& SelectionNamespaces = {},
         const QString& IdSignature = {}, const QString& IdAttr = {}) override;
+
+    // Confere a assinatura do elemento que o leitor lê (infElement: o nome,
+    // ou o caminho de nomes locais a partir da raiz, em que cada passo é o
+    // único filho com o nome e a assinatura está ao lado do elemento).
+    TAssinaturaConferida ConferirAssinatura(const QString& ConteudoXML, const QString& infElement);
 
     // Assina direto sobre o texto quando ele já está na forma gravada pela
     // libxml2 (false: sempre pela árvore; o resultado é o mesmo).

@@ -1,5 +1,6 @@
 #include "fiscal/mdfe/DoxMDFe.XmlReader.h"
 
+#include "fiscal/engine/DoxDFeFormas.h"
 #include "fiscal/engine/DoxExcecao.h"
 
 #include <cmath>
@@ -124,10 +125,12 @@ bool TMDFeXmlReader::LerXml()
     Document().LoadFromXml(Arquivo);
     const TDoxXmlNode* raiz = Document().Root();
     const TDoxXmlNode* documento = raiz;
-    if (raiz && (raiz->Name() == QLatin1String("MDFeProc") || raiz->Name() == QLatin1String("mdfeProc"))) {
+    // o invólucro pela tabela das formas do MDF-e, a mesma da lista e da
+    // conferência da assinatura
+    if (const TFormaDFe* forma = raiz ? FormaDoInvolucro(TTipoArquivoDFe::MDFe, raiz->Name()) : nullptr) {
         // Um mdfeProc sem protMDFe é lido como manifesto sem protocolo.
-        LerProtocolo(Filho(Filho(raiz, S("protMDFe")), S("infProt")));
-        documento = Filho(raiz, S("MDFe"));
+        LerProtocolo(Filho(Filho(raiz, forma->Protocolo), S("infProt")));
+        documento = Filho(raiz, forma->Documento);
     }
     if (!documento) return true;
 

@@ -1,6 +1,7 @@
 #include "fiscal/mdfe/DoxMDFeManifestos.h"
 
 #include "fiscal/engine/DoxDFeArquivos.h"
+#include "fiscal/engine/DoxDFeFormas.h"
 #include "fiscal/engine/DoxDFeUtil.h"
 #include "fiscal/engine/DoxDFeWebService.h"
 #include "fiscal/engine/DoxExcecao.h"
@@ -14,12 +15,6 @@ namespace mdfe {
 namespace {
 
 const QString CRLF = QStringLiteral("\r\n");
-
-QString SemBOM(QString texto)
-{
-    if (texto.startsWith(QChar(0xFEFF))) texto.remove(0, 1);
-    return texto;
-}
 
 } // namespace
 
@@ -292,27 +287,11 @@ bool TManifestos::LoadFromFile(const QString& arquivo, bool AGerarMDFe)
 
 bool TManifestos::LoadFromString(const QString& texto, bool AGerarMDFe)
 {
-    const QString resto = SemDeclaracaoXml(SemBOM(texto));
-    // cada busca segue de onde a anterior parou: o texto é percorrido uma vez
-    TBuscaAdiante fimMDFe(resto, QStringLiteral("</MDFe>"));
-    TBuscaAdiante fechamentos[] = {{resto, QStringLiteral("</mdfeProc>")},
-                                   {resto, QStringLiteral("</MDFeProc>")},
-                                   {resto, QStringLiteral("</procMDFe>")},
-                                   {resto, QStringLiteral("</MDFe>")}};
-    qsizetype pos = 0;
-    while (fimMDFe.A(pos) >= 0) {
-        qsizetype fim = -1;
-        qsizetype tamanho = 0;
-        for (TBuscaAdiante& fecha : fechamentos) {
-            fim = fecha.A(pos);
-            tamanho = fecha.Tamanho();
-            if (fim >= 0) break;
-        }
-        while (pos < fim && resto.at(pos).isSpace()) ++pos;
-        const QString pedaco = resto.mid(pos, fim + tamanho - pos);
-        pos = fim + tamanho;
+    // cada manifesto é o elemento que a leitura do XML acha (o invólucro ou
+    // o MDF-e sozinho); comentários e seções CDATA não contam
+    for (const TTrechoDFe& trecho : DocumentosDoTexto(texto, TTipoArquivoDFe::MDFe)) {
         TManifesto& item = Add();
-        item.LerXML(pedaco);
+        item.LerXML(trecho.Texto);
         if (AGerarMDFe) item.GerarXML();
     }
     return Count() > 0;

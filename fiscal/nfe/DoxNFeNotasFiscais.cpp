@@ -1,6 +1,7 @@
 #include "fiscal/nfe/DoxNFeNotasFiscais.h"
 
 #include "fiscal/engine/DoxDFeArquivos.h"
+#include "fiscal/engine/DoxDFeFormas.h"
 #include "fiscal/engine/DoxDFeUtil.h"
 #include "fiscal/engine/DoxDFeWebService.h"
 #include "fiscal/engine/pcnProcDFe.h"
@@ -527,33 +528,13 @@ bool TNotasFiscais::LoadFromFile(const QString& caminho, bool AGerarNFe)
 
 bool TNotasFiscais::LoadFromString(QString xml, bool AGerarNFe)
 {
-    if (xml.startsWith(QChar(0xFEFF))) xml.remove(0, 1);
-    xml = SemDeclaracao(xml);
-
-    // cada busca segue de onde a anterior parou: o texto é percorrido uma vez
-    TBuscaAdiante fimNFe(xml, QStringLiteral("</NFe>"));
-    TBuscaAdiante pares[][2] = {{{xml, QStringLiteral("<nfeProc")}, {xml, QStringLiteral("</nfeProc>")}},
-                                {{xml, QStringLiteral("<procNFe")}, {xml, QStringLiteral("</procNFe>")}},
-                                {{xml, QStringLiteral("<NFe")}, {xml, QStringLiteral("</NFe>")}}};
-    qsizetype pos = 0;
-    while (fimNFe.A(pos) >= 0) {
-        // o primeiro envelope que ainda fecha no texto que falta
-        TBuscaAdiante* par = pares[2];
-        for (TBuscaAdiante* p : {pares[0], pares[1]})
-            if (p[1].A(pos) >= 0) {
-                par = p;
-                break;
-            }
-        const qsizetype i = par[0].A(pos);
-        const qsizetype f = i >= 0 ? par[1].A(i) : -1;
-        if (i < 0 || f < 0) break;
-        const qsizetype fim = f + par[1].Tamanho();
-        const QString peca = xml.mid(i, fim - i);
-        pos = fim;
-
+    // Cada documento é o elemento que a leitura do XML acha (o invólucro
+    // processado ou a NF-e sozinha), não um trecho achado pelo nome no texto:
+    // um comentário ou uma seção CDATA não vira documento.
+    for (const TTrechoDFe& trecho : DocumentosDoTexto(xml, TTipoArquivoDFe::NFe)) {
         NotaFiscal& n = Add();
         try {
-            n.LerXML(peca);
+            n.LerXML(trecho.Texto);
             if (AGerarNFe) n.GerarXML();
         } catch (...) {
             // Um texto que não se lê não fica na lista pela metade.

@@ -1,5 +1,6 @@
 #include "fiscal/nfe/pcnNFeR.h"
 
+#include "fiscal/engine/DoxDFeFormas.h"
 #include "fiscal/engine/DoxExcecao.h"
 
 #include <QRegularExpression>
@@ -147,9 +148,11 @@ bool TNFeXmlReader::LerXml()
     const TDoxXmlNode* raiz = Document().Root();
 
     const TDoxXmlNode* documento = raiz;
-    if (raiz && (raiz->Name() == QLatin1String("nfeProc") || raiz->Name() == QLatin1String("procNFe"))) {
-        LerProtNFe(Filho(raiz, QStringLiteral("protNFe")));
-        documento = Filho(raiz, QStringLiteral("NFe"));
+    // o invólucro pela tabela das formas da NF-e, a mesma da lista e da
+    // conferência da assinatura
+    if (const TFormaDFe* forma = raiz ? FormaDoInvolucro(TTipoArquivoDFe::NFe, raiz->Name()) : nullptr) {
+        LerProtNFe(Filho(raiz, forma->Protocolo));
+        documento = Filho(raiz, forma->Documento);
     }
     if (!documento) return true;
 

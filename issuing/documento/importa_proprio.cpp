@@ -2,6 +2,7 @@
 
 #include "data/QuorConfigPapel.h"
 #include "fiscal/engine/DoxDFeArquivos.h"
+#include "fiscal/engine/DoxDFeFormas.h"
 #include "fiscal/engine/DoxDFeHttpOpenSSL.h"
 #include "fiscal/engine/DoxDFeSSL.h"
 #include "fiscal/engine/DoxDFeXsLibXml2.h"
@@ -27,10 +28,6 @@ namespace {
 
 // Os nomes de cada tipo nos dois formatos aceitos.
 struct TNomes {
-    QStringList Processados;  // raiz do documento processado
-    QString Documento;        // elemento assinado do documento
-    QString Inf;              // elemento com o Id do documento
-    QString Protocolo;        // protocolo dentro do processado
     QString ProcEvento, Evento, RetEvento;
     QString TagChave;         // chave dentro do evento
     QString Nome;             // como o usuário conhece o documento
@@ -42,29 +39,24 @@ TNomes NomesDo(TTipoProprio tipo, const QString& chave = QString())
 {
     switch (tipo) {
     case TTipoProprio::CTe:
-        return {{QStringLiteral("cteProc"), QStringLiteral("cteOSProc")},
-                QStringLiteral("CTe"), QStringLiteral("infCte"), QStringLiteral("protCTe"),
-                QStringLiteral("procEventoCTe"), QStringLiteral("eventoCTe"), QStringLiteral("retEventoCTe"),
+        return {QStringLiteral("procEventoCTe"), QStringLiteral("eventoCTe"), QStringLiteral("retEventoCTe"),
                 QStringLiteral("chCTe"), QStringLiteral("CT-e"), QStringLiteral("do"), QStringLiteral("deste")};
     case TTipoProprio::MDFe:
-        return {{QStringLiteral("mdfeProc")},
-                QStringLiteral("MDFe"), QStringLiteral("infMDFe"), QStringLiteral("protMDFe"),
-                QStringLiteral("procEventoMDFe"), QStringLiteral("eventoMDFe"), QStringLiteral("retEventoMDFe"),
+        return {QStringLiteral("procEventoMDFe"), QStringLiteral("eventoMDFe"), QStringLiteral("retEventoMDFe"),
                 QStringLiteral("chMDFe"), QStringLiteral("MDF-e"), QStringLiteral("do"), QStringLiteral("deste")};
     case TTipoProprio::NFe:
         break;
     }
     // A NFC-e tem o modelo 65 na chave (posições 21 e 22).
     const bool nfce = chave.mid(20, 2) == QLatin1String("65");
-    return {{QStringLiteral("nfeProc")},
-            QStringLiteral("NFe"), QStringLiteral("infNFe"), QStringLiteral("protNFe"),
-            QStringLiteral("procEventoNFe"), QStringLiteral("evento"), QStringLiteral("retEvento"),
+    return {QStringLiteral("procEventoNFe"), QStringLiteral("evento"), QStringLiteral("retEvento"),
             QStringLiteral("chNFe"), nfce ? QStringLiteral("NFC-e") : QStringLiteral("NF-e"),
             QStringLiteral("da"), QStringLiteral("desta")};
 }
 
 // Os textos do XML pelo caminho de nomes locais ("a/b/c"), a primeira
-// ocorrência de cada um; os atributos como "a/b@Id". DTD não é aceita.
+// ocorrência de cada um; os atributos como "a/b@Id" e o namespace do
+// elemento como "a/b#ns". DTD não é aceita.
 struct TLeitura {
     bool Ok = false;
     QString Raiz;
@@ -84,6 +76,8 @@ TLeitura Le(const QString& xml)
             caminho << r.name().toString();
             if (caminho.size() == 1) l.Raiz = caminho.first();
             const QString aqui = caminho.join(QLatin1Char('/'));
+            if (const QString ns = aqui + QStringLiteral("#ns"); !l.Valores.contains(ns))
+                l.Valores.insert(ns, r.namespaceUri().toString());
             for (const auto& a : r.attributes()) {
                 const QString nome = aqui + QLatin1Char('@') + a.name().toString();
                 if (!l.Valores.contains(nome)) l.Valores.insert(nome, a.value().toString());
@@ -99,27 +93,75 @@ TLeitura Le(const QString& xml)
     return l;
 }
 
-// O caminho (nomes locais a partir da raiz) do elemento com o Id do
-// documento, onde o leitor do documento o lê: abaixo do documento que vem
-// logo abaixo do invólucro processado, ou abaixo da raiz quando o arquivo é
-// o documento sozinho. A assinatura conferida é a desse elemento.
-QString CaminhoDoDocumento(const TLeitura& l, const TNomes& n)
+TTipoArquivoDFe TipoDoArquivo(TTipoProprio tipo)
 {
-    static const QHash<QString, QString> documentoDoInvolucro{
-        {QStringLiteral("nfeProc"), QStringLiteral("NFe")},     {QStringLiteral("procNFe"), QStringLiteral("NFe")},
-        {QStringLiteral("cteProc"), QStringLiteral("CTe")},     {QStringLiteral("procCTe"), QStringLiteral("CTe")},
-        {QStringLiteral("cteOSProc"), QStringLiteral("CTeOS")}, {QStringLiteral("procCTeOS"), QStringLiteral("CTeOS")},
-        {QStringLiteral("mdfeProc"), QStringLiteral("MDFe")},   {QStringLiteral("MDFeProc"), QStringLiteral("MDFe")},
-    };
-    const QString documento = documentoDoInvolucro.value(l.Raiz);
-    if (!documento.isEmpty()) return l.Raiz + QLatin1Char('/') + documento + QLatin1Char('/') + n.Inf;
-    return l.Raiz + QLatin1Char('/') + n.Inf;
+    switch (tipo) {
+    case TTipoProprio::CTe: return TTipoArquivoDFe::CTe;
+    case TTipoProprio::MDFe: return TTipoArquivoDFe::MDFe;
+    case TTipoProprio::NFe: break;
+    }
+    return TTipoArquivoDFe::NFe;
+}
+
+// O caminho (nomes locais a partir da raiz) do elemento com o Id do
+// documento, onde o leitor do documento o lê: abaixo do documento que a
+// tabela das formas põe no invólucro processado, ou abaixo da raiz quando o
+// arquivo é o documento sozinho. A assinatura conferida é a desse elemento.
+QString CaminhoDoDocumento(const TLeitura& l, TTipoProprio tipo)
+{
+    if (const TFormaDFe* forma = FormaDoInvolucro(TipoDoArquivo(tipo), l.Raiz))
+        return l.Raiz + QLatin1Char('/') + forma->Documento + QLatin1Char('/') + forma->Inf;
+    return l.Raiz + QLatin1Char('/') + FormasDFe(TipoDoArquivo(tipo)).front().Inf;
+}
+
+// Vazio quando cada elemento do caminho do documento (o invólucro, o
+// documento e o elemento assinado) está no namespace do tipo; senão, o
+// motivo. O leitor de cada tipo lê os nomes sem olhar o namespace: um
+// documento de outro namespace não é o documento fiscal.
+QString ConfereNamespace(const TLeitura& l, const QString& caminho, TTipoProprio tipo, const QString& nome)
+{
+    const QString esperado = NamespaceDFe(TipoDoArquivo(tipo));
+    QString passo;
+    for (const QString& elemento : caminho.split(QLatin1Char('/'))) {
+        passo = passo.isEmpty() ? elemento : passo + QLatin1Char('/') + elemento;
+        const QString ns = l.Valores.value(passo + QStringLiteral("#ns"));
+        if (ns != esperado)
+            return QStringLiteral("o elemento <%1> está no namespace \"%2\", e não no %3 (\"%4\")")
+                .arg(elemento, ns, nome, esperado);
+    }
+    return QString();
 }
 
 // O caminho do protocolo que a SEFAZ junta ao documento processado.
-QString CaminhoDoProtocolo(const TLeitura& l, const TNomes& n)
+QString CaminhoDoProtocolo(const TLeitura& l, TTipoProprio tipo)
 {
-    return l.Raiz + QLatin1Char('/') + n.Protocolo + QStringLiteral("/infProt");
+    const TFormaDFe* forma = FormaDoInvolucro(TipoDoArquivo(tipo), l.Raiz);
+    return l.Raiz + QLatin1Char('/') + (forma ? forma->Protocolo : FormasDFe(TipoDoArquivo(tipo)).front().Protocolo) +
+           QStringLiteral("/infProt");
+}
+
+// A conferência da assinatura do elemento do caminho: o digest e o
+// certificado que ela dá são os da assinatura conferida.
+TAssinaturaConferida Conferida(const QString& xml, const QString& caminho)
+{
+    TAssinaturaConferida r;
+    try {
+        TDFeSSL ssl;
+        ssl.SetSSLCryptLib(TSSLCryptLib::cryOpenSSL);
+        ssl.SetSSLXmlSignLib(TSSLXmlSignLib::xsLibXml2);
+        auto* xs = dynamic_cast<TDFeSSLXmlSignLibXml2*>(ssl.SSLXmlSignClass());
+        if (!xs) {
+            r.Erro = QStringLiteral("a assinatura não pôde ser conferida");
+            return r;
+        }
+        r = xs->ConferirAssinatura(xml, caminho);
+        if (!r.Valida && r.Erro.isEmpty()) r.Erro = QStringLiteral("o valor da assinatura não confere");
+    } catch (const std::exception& e) {
+        r = TAssinaturaConferida();
+        r.Erro = QString::fromUtf8(e.what());
+        if (r.Erro.isEmpty()) r.Erro = QStringLiteral("a assinatura não pôde ser conferida");
+    }
+    return r;
 }
 
 int Inteiro(const QString& texto)
@@ -261,18 +303,14 @@ bool MesmoTitular(const QString& titular, const TEmitente& emitente)
     return titular.size() == 14 && emitente.CNPJ.size() == 14 && titular.left(8) == emitente.CNPJ.left(8);
 }
 
-// Vazio quando a assinatura de infElement é de um certificado da ICP-Brasil
-// (ou das AC extras) cujo titular é o emitente; senão, o motivo.
-QString ConfereAssinante(const QString& xml, const QString& infElement, const TEmitente& emitente)
+// Vazio quando o certificado da assinatura conferida é da ICP-Brasil (ou das
+// AC extras) e o titular dele é o emitente; senão, o motivo.
+QString ConfereAssinante(const QString& certificado, const TEmitente& emitente)
 {
     try {
+        if (const QString erro = ConfereCadeiaAssinante(certificado, AutoridadesExtras()); !erro.isEmpty()) return erro;
         TDFeSSL ssl;
         ssl.SetSSLCryptLib(TSSLCryptLib::cryOpenSSL);
-        ssl.SetSSLXmlSignLib(TSSLXmlSignLib::xsLibXml2);
-        auto* xs = dynamic_cast<TDFeSSLXmlSignLibXml2*>(ssl.SSLXmlSignClass());
-        if (!xs) return QStringLiteral("a assinatura não pôde ser conferida");
-        const QString certificado = xs->CertificadoDaAssinatura(xml, infElement);
-        if (const QString erro = ConfereCadeiaAssinante(certificado, AutoridadesExtras()); !erro.isEmpty()) return erro;
         if (!ssl.CarregarCertificadoPublico(certificado)) return QStringLiteral("o certificado da assinatura não pôde ser lido");
         const QString titular = SoDigitos(ssl.DadosCertificado().CNPJ());
         ssl.DescarregarCertificado();
@@ -291,33 +329,47 @@ QString ConfereAssinante(const QString& xml, const QString& infElement, const TE
 // A resposta assinada (o protocolo do documento, a resposta ao evento) só
 // conta quando é a deste documento e de uma autorizadora: a que o leitor lê
 // (o único elemento no caminho dela), com a chave do documento e, no
-// protocolo, o digVal igual ao DigestValue da assinatura do próprio
-// documento; e assinada por um certificado da ICP-Brasil (ou das AC extras)
-// emitido para um dos servidores das autorizadoras que o programa traz nas
-// suas tabelas de serviços. Um certificado de empresa qualquer da ICP-Brasil
-// não é de autorizadora: só ela tem certificado com o nome desses servidores.
+// protocolo, o digVal igual ao DigestValue da assinatura do documento que a
+// conferência conferiu (sem esse digest, o protocolo não se liga a nada); e
+// assinada por um certificado da ICP-Brasil (ou das AC extras) emitido para
+// um dos servidores dos serviços das autorizadoras deste tipo de documento
+// que o programa traz nas suas tabelas. Um certificado de empresa qualquer
+// da ICP-Brasil não é de autorizadora: só ela tem certificado com o nome
+// desses servidores. Os portais (consulta pelo QR Code, consulta pública) e
+// os endereços numéricos não contam.
 
-// Os servidores das autorizadoras nas tabelas de serviços (NF-e, NFC-e,
-// CT-e e MDF-e), em minúsculas.
-const QSet<QString>& ServidoresDasAutorizadoras()
+// Os servidores dos serviços das autorizadoras do tipo, em minúsculas.
+const QSet<QString>& ServidoresDasAutorizadoras(TTipoProprio tipo)
 {
-    static const QSet<QString> servidores = [] {
+    auto servidores = [](const QByteArray& tabela) {
         QSet<QString> r;
-        static const QRegularExpression url(QStringLiteral("https?://([A-Za-z0-9.-]+)"));
-        for (const QByteArray& tabela : {DoxNFeServicosIni(), cte::DoxCTeServicosIni(), mdfe::DoxMDFeServicosIni()}) {
-            auto i = url.globalMatch(QString::fromUtf8(tabela));
-            while (i.hasNext()) r.insert(i.next().captured(1).toLower());
+        static const QRegularExpression linha(QStringLiteral("^([A-Za-z0-9_.-]+)=https?://([A-Za-z0-9.-]+)"),
+                                              QRegularExpression::MultilineOption);
+        static const QRegularExpression numerico(QStringLiteral("^[0-9.]+$"));
+        for (auto i = linha.globalMatch(QString::fromUtf8(tabela)); i.hasNext();) {
+            const QRegularExpressionMatch m = i.next();
+            const QString host = m.captured(2).toLower();
+            if (m.captured(1).startsWith(QLatin1String("URL-")) || numerico.match(host).hasMatch()) continue;
+            r.insert(host);
         }
         return r;
-    }();
-    return servidores;
+    };
+    static const QSet<QString> nfe = servidores(DoxNFeServicosIni());
+    static const QSet<QString> cte = servidores(cte::DoxCTeServicosIni());
+    static const QSet<QString> mdfe = servidores(mdfe::DoxMDFeServicosIni());
+    switch (tipo) {
+    case TTipoProprio::CTe: return cte;
+    case TTipoProprio::MDFe: return mdfe;
+    case TTipoProprio::NFe: break;
+    }
+    return nfe;
 }
 
-// Um nome do certificado que é um servidor das autorizadoras (o curinga
-// "*.dominio" vale por um nível só, como na conexão segura).
-bool NomeDeAutorizadora(const QString& nome)
+// Um nome do certificado que é um servidor das autorizadoras do tipo (o
+// curinga "*.dominio" vale por um nível só, como na conexão segura).
+bool NomeDeAutorizadora(const QString& nome, TTipoProprio tipo)
 {
-    const QSet<QString>& servidores = ServidoresDasAutorizadoras();
+    const QSet<QString>& servidores = ServidoresDasAutorizadoras(tipo);
     if (servidores.contains(nome)) return true;
     if (!nome.startsWith(QLatin1String("*.")) || nome.count(QLatin1Char('.')) < 3) return false;
     const QString dominio = nome.mid(1);
@@ -327,10 +379,11 @@ bool NomeDeAutorizadora(const QString& nome)
 }
 
 // Vazio quando o arquivo traz, no caminho da resposta, a resposta da SEFAZ a
-// este documento (chave e, quando informado, o digest da assinatura dele)
-// assinada por uma autorizadora; senão, o motivo.
+// este documento (a chave e, no protocolo, o digest da assinatura conferida
+// do documento) assinada por uma autorizadora do tipo; senão, o motivo. Sem
+// digest (nullptr) é a resposta a um evento, que não traz o digest dele.
 QString ConfereRespostaAssinada(const QString& xml, const QString& caminho, const QString& tagChave,
-                                const QString& chave, const QString& digest)
+                                const QString& chave, const QString* digest, TTipoProprio tipo)
 {
     const TLeitura l = Le(xml);
     const QString pai = caminho.section(QLatin1Char('/'), 0, -2);
@@ -340,26 +393,23 @@ QString ConfereRespostaAssinada(const QString& xml, const QString& caminho, cons
     if (chaveResposta != chave)
         return QStringLiteral("a resposta da SEFAZ é de outro documento (chave %1)")
             .arg(chaveResposta.isEmpty() ? QStringLiteral("em branco") : chaveResposta);
-    if (!digest.isEmpty()) {
+    if (digest) {
+        if (digest->isEmpty())
+            return QStringLiteral("a assinatura do documento não traz o DigestValue a que a resposta da SEFAZ se liga");
         const QString digVal = l.Valor(caminho + QStringLiteral("/digVal"));
-        if (digVal != digest)
+        if (digVal != *digest)
             return QStringLiteral("a resposta da SEFAZ é de outra versão assinada do documento (digVal %1)")
                 .arg(digVal.isEmpty() ? QStringLiteral("em branco") : digVal);
     }
     // conferida no próprio arquivo, no lugar em que o leitor a lê
-    if (const QString erro = ConfereAssinaturaXML(xml, caminho); !erro.isEmpty())
-        return QStringLiteral("a assinatura da resposta da SEFAZ não confere (%1)").arg(erro);
+    const TAssinaturaConferida resposta = Conferida(xml, caminho);
+    if (!resposta.Valida)
+        return QStringLiteral("a assinatura da resposta da SEFAZ não confere (%1)").arg(resposta.Erro);
     try {
-        TDFeSSL ssl;
-        ssl.SetSSLCryptLib(TSSLCryptLib::cryOpenSSL);
-        ssl.SetSSLXmlSignLib(TSSLXmlSignLib::xsLibXml2);
-        auto* xs = dynamic_cast<TDFeSSLXmlSignLibXml2*>(ssl.SSLXmlSignClass());
-        if (!xs) return QStringLiteral("a assinatura da resposta da SEFAZ não pôde ser conferida");
-        const QString certificado = xs->CertificadoDaAssinatura(xml, caminho);
-        if (const QString erro = ConfereCadeiaAssinante(certificado, AutoridadesExtras()); !erro.isEmpty())
+        if (const QString erro = ConfereCadeiaAssinante(resposta.Certificado, AutoridadesExtras()); !erro.isEmpty())
             return QStringLiteral("a resposta da SEFAZ: %1").arg(erro);
-        const QStringList nomes = NomesDoServidorDoCertificado(certificado);
-        if (std::none_of(nomes.cbegin(), nomes.cend(), NomeDeAutorizadora))
+        const QStringList nomes = NomesDoServidorDoCertificado(resposta.Certificado);
+        if (std::none_of(nomes.cbegin(), nomes.cend(), [tipo](const QString& nome) { return NomeDeAutorizadora(nome, tipo); }))
             return QStringLiteral("a resposta não foi assinada por uma autorizadora (o certificado é de %1)")
                 .arg(nomes.isEmpty() ? QStringLiteral("um titular sem nome") : nomes.first());
     } catch (const std::exception& e) {
@@ -368,15 +418,16 @@ QString ConfereRespostaAssinada(const QString& xml, const QString& caminho, cons
     return QString();
 }
 
-// Vazio quando quem assinou o elemento do caminho é o emitente que o
-// documento diz, ou quando a resposta da SEFAZ a este documento, assinada,
-// vem junto; senão, os dois motivos.
-QString ConfereOrigem(const QString& xml, const QString& caminho, const TEmitente& emitente, const QString& chave,
-                      const QString& resposta, const QString& tagChave, const QString& digest)
+// Vazio quando quem assinou o elemento (a assinatura conferida) é o emitente
+// que o documento diz, ou quando a resposta da SEFAZ a este documento,
+// assinada, vem junto; senão, os dois motivos.
+QString ConfereOrigem(const QString& xml, const TAssinaturaConferida& assinatura, const TEmitente& emitente,
+                      const QString& chave, const QString& resposta, const QString& tagChave, const QString* digest,
+                      TTipoProprio tipo)
 {
-    const QString assinante = ConfereAssinante(xml, caminho, emitente);
+    const QString assinante = ConfereAssinante(assinatura.Certificado, emitente);
     if (assinante.isEmpty()) return QString();
-    const QString sefaz = ConfereRespostaAssinada(xml, resposta, tagChave, chave, digest);
+    const QString sefaz = ConfereRespostaAssinada(xml, resposta, tagChave, chave, digest, tipo);
     if (sefaz.isEmpty()) return QString();
     return QStringLiteral("%1; e %2").arg(assinante, sefaz);
 }
@@ -417,8 +468,12 @@ TEventoConferido ConfereEvento(const QString& xml, const TLeitura& l, const TNom
         return Recusa(QStringLiteral("a resposta da SEFAZ é de outro evento (%1)").arg(tipoRet));
     // o evento e a resposta onde o leitor os lê
     const QString caminhoEvento = inf.chopped(1), caminhoResposta = ret.chopped(1);
-    if (const QString erro = ConfereAssinaturaXML(xml, caminhoEvento); !erro.isEmpty())
-        return Recusa(QStringLiteral("a assinatura do evento não confere (%1)").arg(erro));
+    if (const QString ns = ConfereNamespace(l, caminhoEvento, doc.Tipo, n.Do + QLatin1Char(' ') + n.Nome);
+        !ns.isEmpty())
+        return Recusa(ns);
+    const TAssinaturaConferida assinatura = Conferida(xml, caminhoEvento);
+    if (!assinatura.Valida)
+        return Recusa(QStringLiteral("a assinatura do evento não confere (%1)").arg(assinatura.Erro));
     // O autor do evento é o emitente do documento: o da chave, e quem assinou.
     const TEmitente autor = EmitenteEm(l, caminhoEvento);
     if (const QString emitente = ConfereEmitenteDaChave(autor, doc.Chave); !emitente.isEmpty())
@@ -428,7 +483,7 @@ TEventoConferido ConfereEvento(const QString& xml, const TLeitura& l, const TNom
                                      "documento é o %2)")
                           .arg(Descricao(autor.Documento()), Descricao(doc.Emitente)));
     if (const QString origem =
-            ConfereOrigem(xml, caminhoEvento, autor, doc.Chave, caminhoResposta, n.TagChave, QString());
+            ConfereOrigem(xml, assinatura, autor, doc.Chave, caminhoResposta, n.TagChave, nullptr, doc.Tipo);
         !origem.isEmpty())
         return Recusa(QStringLiteral("o evento não foi assinado pelo emitente (%1)").arg(origem));
     c.nProt = l.Valor(ret + QStringLiteral("nProt"));
@@ -446,12 +501,14 @@ TEventoConferido ConfereProcessado(const QString& xml, const TLeitura& l, const 
                           .arg(n.Do == QLatin1String("da") ? QStringLiteral("a") : QStringLiteral("o"), n.Nome,
                                NomeDoEvento(evento)));
     // O elemento do documento onde o leitor o lê (abaixo de CTe ou CTeOS).
-    const QString caminho = CaminhoDoDocumento(l, n);
+    const QString caminho = CaminhoDoDocumento(l, doc.Tipo);
     const QString chave = SoDigitos(l.Valor(caminho + QStringLiteral("@Id")));
     if (chave != doc.Chave)
         return Recusa(QStringLiteral("o arquivo é de outro documento (chave %1)")
                           .arg(chave.isEmpty() ? QStringLiteral("em branco") : chave));
-    const QString prot = CaminhoDoProtocolo(l, n) + QLatin1Char('/');
+    if (const QString ns = ConfereNamespace(l, caminho, doc.Tipo, n.Do + QLatin1Char(' ') + n.Nome); !ns.isEmpty())
+        return Recusa(ns);
+    const QString prot = CaminhoDoProtocolo(l, doc.Tipo) + QLatin1Char('/');
     TEventoConferido c;
     c.cStat = Inteiro(l.Valor(prot + QStringLiteral("cStat")));
     c.xMotivo = l.Valor(prot + QStringLiteral("xMotivo"));
@@ -462,19 +519,20 @@ TEventoConferido ConfereProcessado(const QString& xml, const TLeitura& l, const 
     const QString chaveProt = SoDigitos(l.Valor(prot + n.TagChave));
     if (!chaveProt.isEmpty() && chaveProt != doc.Chave)
         return Recusa(QStringLiteral("o protocolo é de outro documento (chave %1)").arg(chaveProt));
-    if (const QString erro = ConfereAssinaturaXML(xml, caminho); !erro.isEmpty())
-        return Recusa(QStringLiteral("a assinatura do documento não confere (%1)").arg(erro));
+    const TAssinaturaConferida assinatura = Conferida(xml, caminho);
+    if (!assinatura.Valida)
+        return Recusa(QStringLiteral("a assinatura do documento não confere (%1)").arg(assinatura.Erro));
     const TEmitente emitente = EmitenteEm(l, caminho + QStringLiteral("/emit"));
     if (const QString erro = ConfereEmitenteDaChave(emitente, doc.Chave); !erro.isEmpty())
         return Recusa(QStringLiteral("o documento não é do emitente da chave (%1)").arg(erro));
     if (!doc.Emitente.isEmpty() && emitente.Documento() != doc.Emitente)
         return Recusa(QStringLiteral("o documento é de outro emitente (%1, não o %2)")
                           .arg(Descricao(emitente.Documento()), Descricao(doc.Emitente)));
-    if (const QString origem = ConfereOrigem(xml, caminho, emitente, doc.Chave, CaminhoDoProtocolo(l, n),
-                                             n.TagChave, DigestDoDocumento(xml));
+    if (const QString origem = ConfereOrigem(xml, assinatura, emitente, doc.Chave, CaminhoDoProtocolo(l, doc.Tipo),
+                                             n.TagChave, &assinatura.DigestValue, doc.Tipo);
         !origem.isEmpty())
         return Recusa(QStringLiteral("o documento não foi assinado pelo emitente (%1)").arg(origem));
-    if (!doc.Digest.isEmpty() && DigestDoDocumento(xml) != doc.Digest)
+    if (!doc.Digest.isEmpty() && assinatura.DigestValue != doc.Digest)
         return Recusa(QStringLiteral("é outra versão assinada %1 %2, não a autorizada").arg(n.Deste, n.Nome));
     c.nProt = l.Valor(prot + QStringLiteral("nProt"));
     c.Registro = QDateTime::fromString(l.Valor(prot + QStringLiteral("dhRecbto")), Qt::ISODate);
@@ -487,17 +545,8 @@ TEventoConferido ConfereProcessado(const QString& xml, const TLeitura& l, const 
 
 QString ConfereAssinaturaXML(const QString& xml, const QString& infElement)
 {
-    try {
-        TDFeSSL ssl;
-        ssl.SetSSLCryptLib(TSSLCryptLib::cryOpenSSL);
-        ssl.SetSSLXmlSignLib(TSSLXmlSignLib::xsLibXml2);
-        QString erro;
-        if (ssl.SSLXmlSignClass()->ValidarAssinatura(xml, erro, infElement)) return QString();
-        return erro.isEmpty() ? QStringLiteral("o valor da assinatura não confere") : erro;
-    } catch (const std::exception& e) {
-        const QString erro = QString::fromUtf8(e.what());
-        return erro.isEmpty() ? QStringLiteral("a assinatura não pôde ser conferida") : erro;
-    }
+    const TAssinaturaConferida assinatura = Conferida(xml, infElement);
+    return assinatura.Valida ? QString() : assinatura.Erro;
 }
 
 QString ConfereDocumentoProprio(const QString& xml, TTipoProprio tipo)
@@ -508,14 +557,16 @@ QString ConfereDocumentoProprio(const QString& xml, TTipoProprio tipo)
     // A chave pelo Id do elemento que o leitor lê (diz também se é NF-e ou
     // NFC-e); é dele a assinatura conferida.
     const TLeitura l = Le(xml);
-    const QString caminho = CaminhoDoDocumento(l, NomesDo(tipo));
+    const QString caminho = CaminhoDoDocumento(l, tipo);
     const QString chave = SoDigitos(l.Valor(caminho + QStringLiteral("@Id")));
     const TNomes n = NomesDo(tipo, chave);
-    const QString erro = ConfereAssinaturaXML(xml, caminho);
-    if (!erro.isEmpty())
+    if (const QString ns = ConfereNamespace(l, caminho, tipo, n.Do + QLatin1Char(' ') + n.Nome); !ns.isEmpty())
+        return QStringLiteral("O arquivo não foi importado: %1.").arg(ns);
+    const TAssinaturaConferida assinatura = Conferida(xml, caminho);
+    if (!assinatura.Valida)
         return QStringLiteral("A assinatura %1 %2 não confere (%3): o arquivo não é o documento assinado que foi à "
                               "SEFAZ e não foi importado.")
-            .arg(n.Do, n.Nome, erro);
+            .arg(n.Do, n.Nome, assinatura.Erro);
     // Quem emitiu é o que o documento diz (o mesmo elemento que a importação
     // lê), e é ele que tem de estar na chave e ter assinado.
     const TEmitente emitente = EmitenteEm(l, caminho + QStringLiteral("/emit"));
@@ -523,7 +574,8 @@ QString ConfereDocumentoProprio(const QString& xml, TTipoProprio tipo)
         return QStringLiteral("O emitente %1 %2 não é o da chave de acesso (%3): o arquivo não foi importado.")
             .arg(n.Do, n.Nome, motivo);
     if (const QString origem =
-            ConfereOrigem(xml, caminho, emitente, chave, CaminhoDoProtocolo(l, n), n.TagChave, DigestDoDocumento(xml));
+            ConfereOrigem(xml, assinatura, emitente, chave, CaminhoDoProtocolo(l, tipo), n.TagChave,
+                          &assinatura.DigestValue, tipo);
         !origem.isEmpty())
         return QStringLiteral("A assinatura %1 %2 não é do emitente (%3): o arquivo não foi importado.")
             .arg(n.Do, n.Nome, origem);
@@ -532,16 +584,17 @@ QString ConfereDocumentoProprio(const QString& xml, TTipoProprio tipo)
 
 QString DigestDoDocumento(const QString& xml)
 {
-    // A assinatura do documento onde o leitor o lê (a raiz, ou o documento
-    // logo abaixo do invólucro), não a do protocolo que a SEFAZ junta nem a
-    // de uma cópia guardada em outro lugar do arquivo.
-    const QString fim = QStringLiteral("/Signature/SignedInfo/Reference/DigestValue");
-    const QStringList documentos{QStringLiteral("NFe"), QStringLiteral("CTe"), QStringLiteral("CTeOS"),
-                                 QStringLiteral("MDFe")};
+    // O digest da assinatura conferida do documento onde o leitor o lê (a
+    // raiz, ou o documento logo abaixo do invólucro), não o de um texto
+    // qualquer com esse nome nem o do protocolo que a SEFAZ junta.
     const TLeitura l = Le(xml);
-    if (documentos.contains(l.Raiz)) return l.Valor(l.Raiz + fim);
-    for (const QString& d : documentos)
-        if (const QString digest = l.Valor(l.Raiz + QLatin1Char('/') + d + fim); !digest.isEmpty()) return digest;
+    if (!l.Ok) return QString();
+    for (const TTipoProprio tipo : {TTipoProprio::NFe, TTipoProprio::CTe, TTipoProprio::MDFe}) {
+        const TTipoArquivoDFe arquivo = TipoDoArquivo(tipo);
+        if (!FormaDoInvolucro(arquivo, l.Raiz) && !FormaDoDocumento(arquivo, l.Raiz)) continue;
+        const TAssinaturaConferida assinatura = Conferida(xml, CaminhoDoDocumento(l, tipo));
+        return assinatura.Valida ? assinatura.DigestValue : QString();
+    }
     return QString();
 }
 
@@ -549,7 +602,7 @@ QString EmitenteDoDocumento(const QString& xml, TTipoProprio tipo)
 {
     const TLeitura l = Le(xml);
     if (!l.Ok) return QString();
-    return EmitenteEm(l, CaminhoDoDocumento(l, NomesDo(tipo)) + QStringLiteral("/emit")).Documento();
+    return EmitenteEm(l, CaminhoDoDocumento(l, tipo) + QStringLiteral("/emit")).Documento();
 }
 
 TEventoConferido ConfereEventoProprio(const QString& xml, const TDocumentoProprio& doc, TEventoProprio evento)
@@ -559,7 +612,7 @@ TEventoConferido ConfereEventoProprio(const QString& xml, const TDocumentoPropri
     if (!l.Ok) return Recusa(QStringLiteral("não é um XML legível"));
     if (const QString leitura = MotivoDaLeitura(xml); !leitura.isEmpty()) return Recusa(leitura);
     if (l.Raiz == n.ProcEvento) return ConfereEvento(xml, l, n, doc, evento);
-    if (n.Processados.contains(l.Raiz)) return ConfereProcessado(xml, l, n, doc, evento);
+    if (FormaDoInvolucro(TipoDoArquivo(doc.Tipo), l.Raiz)) return ConfereProcessado(xml, l, n, doc, evento);
     return Recusa(QStringLiteral("não é um evento de %1 processado pela SEFAZ (o arquivo começa com <%2>)")
                       .arg(n.Nome, l.Raiz));
 }

@@ -766,3 +766,27 @@ TEST_F(AssinaturaTest, TextoEntreguePelaGravacaoSemCopia)
         EXPECT_EQ(assinar(QByteArray(copia.constData(), copia.size())), esperado) << c.nome;
     }
 }
+
+// O lote de eventos que o próprio motor assina (um envEvento com um evento)
+// é conferido pelo nome do elemento assinado, como o xmlsec1 o confere; uma
+// alteração do evento continua recusada.
+TEST_F(AssinaturaTest, EventoAssinadoNoLoteConfere)
+{
+    const QString lote = QStringLiteral(
+        "<envEvento xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"1.00\"><idLote>1</idLote>"
+        "<evento versao=\"1.00\"><infEvento Id=\"ID1101113526011234567800019555001000000123112345678501\">"
+        "<cOrgao>35</cOrgao><tpAmb>2</tpAmb><CNPJ>12345678000195</CNPJ>"
+        "<chNFe>35260112345678000195550010000001231123456785</chNFe><dhEvento>2026-01-10T10:00:00-03:00</dhEvento>"
+        "<tpEvento>110111</tpEvento><nSeqEvento>1</nSeqEvento><verEvento>1.00</verEvento>"
+        "<detEvento versao=\"1.00\"><descEvento>Cancelamento</descEvento><nProt>135260000000001</nProt>"
+        "<xJust>Erro na digitacao do documento</xJust></detEvento></infEvento></evento></envEvento>");
+    const QString assinado = ssl.Assinar(lote, QStringLiteral("evento"), QStringLiteral("infEvento"));
+    QString msg;
+    EXPECT_TRUE(Confere(assinado, msg, QStringLiteral("infEvento"))) << msg.toStdString();
+    if (const QString xmlsec = Xmlsec(assinado, QStringLiteral("infEvento")); xmlsec != QLatin1String("pular")) {
+        EXPECT_EQ(xmlsec, QString());
+    }
+    const QString alterado = QString(assinado).replace(QStringLiteral("Erro na digitacao"), QStringLiteral("Erro na digitacaO"));
+    EXPECT_FALSE(Confere(alterado, msg, QStringLiteral("infEvento")));
+    EXPECT_TRUE(msg.startsWith(QStringLiteral("DigestValue não confere"))) << msg.toStdString();
+}

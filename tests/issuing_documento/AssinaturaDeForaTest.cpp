@@ -171,6 +171,13 @@ QString ProcEvento(const TTipo& t, const QString& miolo)
            miolo + QStringLiteral("</procEvento%1>").arg(t.sufixoEvento);
 }
 
+// O servidor dos serviços da autorizadora do tipo com que a resposta é
+// assinada (o nome do certificado de teste dela).
+QString ServidorDo(const TTipo& t)
+{
+    return t.sufixoEvento.toLower() + QStringLiteral(".svrs.rs.gov.br");
+}
+
 // Outra chave do mesmo emitente (outro número), só para a comparação.
 QString OutraChave(const QString& chave)
 {
@@ -249,6 +256,14 @@ protected:
         return relatorio;
     }
 
+    // O PFX de teste de um servidor, numa pasta só dele.
+    QString Servidor(const QString& nome)
+    {
+        const QString lugar = pasta.Arquivo(QStringLiteral("servidor-") + nome);
+        QDir().mkpath(lugar);
+        return CertificadoDeServidorTeste(lugar, nome);
+    }
+
     QString Grava(const QString& subpasta, const QString& nome, const QString& texto)
     {
         QDir().mkpath(pasta.Arquivo(subpasta));
@@ -263,6 +278,12 @@ protected:
         return int(banco.Inteiro(
             QStringLiteral("SELECT COALESCE(MAX(SITUACAO), 0) FROM %1 WHERE CHAVE = '%2'").arg(t.tabela, chave)));
     }
+    // As linhas da chave cujo XML guardado traz o trecho.
+    int LinhasCom(const TTipo& t, const QString& chave, const QString& trecho)
+    {
+        return int(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE CHAVE = '%2' AND XML CONTAINING '%3'")
+                                     .arg(t.tabela, chave, trecho)));
+    }
     int Linhas(const TTipo& t, const QString& chave)
     {
         return int(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE CHAVE = '%2'").arg(t.tabela, chave)));
@@ -276,11 +297,11 @@ protected:
 TEST_F(AssinaturaDeFora, DocumentoSoPeloQueAAssinaturaCobreEPelaRespostaDesteDocumento)
 {
     ASSERT_TRUE(TemFerramenta(QStringLiteral("xmlsec1")));
-    const QString autorizadora = CertificadoDeServidorTeste(pasta.Caminho(), QStringLiteral("nfe.svrs.rs.gov.br"));
-    ASSERT_FALSE(autorizadora.isEmpty());
     int numero = 200;
     for (const TTipo& t : Tipos()) {
         SCOPED_TRACE(t.nome);
+        const QString autorizadora = Servidor(ServidorDo(t));
+        ASSERT_FALSE(autorizadora.isEmpty());
         const QString propria =
             CertificadoPorContaPropria(pasta.Caminho(), QStringLiteral("/C=BR/CN=EMPRESA:") + t.cnpj);
         ASSERT_FALSE(propria.isEmpty());
@@ -386,11 +407,11 @@ TEST_F(AssinaturaDeFora, DocumentoSoPeloQueAAssinaturaCobreEPelaRespostaDesteDoc
 TEST_F(AssinaturaDeFora, CancelamentoSoPeloQueAAssinaturaCobreEPelaRespostaDeAutorizadora)
 {
     ASSERT_TRUE(TemFerramenta(QStringLiteral("xmlsec1")));
-    const QString autorizadora = CertificadoDeServidorTeste(pasta.Caminho(), QStringLiteral("nfe.svrs.rs.gov.br"));
-    ASSERT_FALSE(autorizadora.isEmpty());
     int numero = 300;
     for (const TTipo& t : Tipos()) {
         SCOPED_TRACE(t.nome);
+        const QString autorizadora = Servidor(ServidorDo(t));
+        ASSERT_FALSE(autorizadora.isEmpty());
         const QString propria =
             CertificadoPorContaPropria(pasta.Caminho(), QStringLiteral("/C=BR/CN=EMPRESA:") + t.cnpj);
         ASSERT_FALSE(propria.isEmpty());
@@ -456,6 +477,196 @@ TEST_F(AssinaturaDeFora, CancelamentoSoPeloQueAAssinaturaCobreEPelaRespostaDeAut
                 EXPECT_TRUE(relatorio.contains(QStringLiteral("foi deixado de lado: "))) << relatorio.toStdString();
                 EXPECT_TRUE(relatorio.contains(c.motivo)) << relatorio.toStdString();
             }
+        }
+    }
+}
+
+// Só o que a conferência conferiu entra: o digest a que a resposta da SEFAZ
+// se liga é o da assinatura conferida (não um texto com o mesmo nome em
+// outro namespace, nem nada quando a assinatura está fora do lugar), o
+// documento é o elemento que a leitura do XML acha (não um trecho dentro de
+// um comentário), os invólucros do CT-e simplificado e da GTV-e são os da
+// mesma tabela do leitor, a assinatura sem certificado é recusada pelo que o
+// arquivo não traz, e só os servidores dos serviços das autorizadoras do tipo
+// assinam a resposta.
+TEST_F(AssinaturaDeFora, SoOQueAConferenciaConferiuEntra)
+{
+    ASSERT_TRUE(TemFerramenta(QStringLiteral("xmlsec1")));
+    const QString portal = Servidor(QStringLiteral("consultadfe.fazenda.rj.gov.br"));
+    const QString numerico = Servidor(QStringLiteral("200.174.88.103"));
+    ASSERT_FALSE(portal.isEmpty());
+    ASSERT_FALSE(numerico.isEmpty());
+    int numero = 400;
+    for (const TTipo& t : Tipos()) {
+        SCOPED_TRACE(t.nome);
+        const bool nfe = t.sufixoEvento == QLatin1String("NFe"), cte = t.sufixoEvento == QLatin1String("CTe");
+        const QString autorizadora = Servidor(ServidorDo(t));
+        const QString outroServidor = nfe ? QStringLiteral("mdfe.svrs.rs.gov.br") : QStringLiteral("nfe.svrs.rs.gov.br");
+        const QString deOutroTipo = Servidor(outroServidor);
+        const QString propria =
+            CertificadoPorContaPropria(pasta.Caminho(), QStringLiteral("/C=BR/CN=EMPRESA:") + t.cnpj);
+        ASSERT_FALSE(autorizadora.isEmpty());
+        ASSERT_FALSE(deOutroTipo.isEmpty());
+        ASSERT_FALSE(propria.isEmpty());
+        QString erro;
+        auto assina = [&erro](const QString& elemento, const QString& pfx, bool prefixo = false) {
+            const QString r = AssinaComXmlsec(elemento, pfx, prefixo, &erro);
+            EXPECT_FALSE(r.isEmpty()) << erro.toStdString();
+            return r;
+        };
+        auto forjado = [&t](const TPartes& p) { return QString(p.documento).replace(t.verdadeiro, t.forjado); };
+        // A resposta verdadeira da autorizadora ao documento verdadeiro (o
+        // digVal é o digest dele), assinada pelo servidor dado.
+        auto resposta = [&](const TPartes& p, const QString& servidor) {
+            const QString digest = DigestDe(assina(p.documento, t.pfxEmitente));
+            return NoInvolucro(t, assina(Protocolo(t, p, p.chave, digest), servidor));
+        };
+        // O documento com o trecho posto logo depois da abertura do elemento dado.
+        auto depoisDe = [](QString doc, const QString& elemento, const QString& trecho) {
+            const qsizetype ini = doc.indexOf(QLatin1Char('<') + elemento);
+            doc.insert(doc.indexOf(QLatin1Char('>'), ini) + 1, trecho);
+            return doc;
+        };
+        auto digestFalso = [&](const TPartes& p) {
+            return QStringLiteral("<Reference><DigestValue>%1</DigestValue></Reference>")
+                .arg(DigestDe(assina(p.documento, t.pfxEmitente)));
+        };
+        auto semAbertura = [](QString xml) {
+            return xml.remove(QRegularExpression(QStringLiteral("^<\\?xml[^>]*\\?>")));
+        };
+
+        struct TCaso {
+            const char* caso;
+            std::function<QString(const TPartes&)> monta;
+            QString motivo;     // vazio: entra o documento verdadeiro, sem nada do forjado
+            QString outraChave; // a chave que o forjado diz e que não pode entrar
+        };
+        std::vector<TCaso> casos{
+            {"uma Signature de outro namespace com o digest verdadeiro antes da do documento forjado",
+             [&](const TPartes& p) {
+                 const QString decoy = QStringLiteral("<Signature xmlns=\"urn:x\"><SignedInfo>%1</SignedInfo></Signature>")
+                                           .arg(digestFalso(p));
+                 return Monta(t, p, depoisDe(assina(forjado(p), propria), t.documento, decoy) + resposta(p, autorizadora));
+             },
+             QStringLiteral("a resposta da SEFAZ é de outra versão assinada do documento (digVal "),
+             {}},
+            {"um SignedInfo de outro namespace com o digest verdadeiro na assinatura do documento forjado",
+             [&](const TPartes& p) {
+                 const QString decoy = QStringLiteral("<SignedInfo xmlns=\"urn:x\">%1</SignedInfo>").arg(digestFalso(p));
+                 return Monta(t, p, depoisDe(assina(forjado(p), propria), QStringLiteral("Signature"), decoy) +
+                                        resposta(p, autorizadora));
+             },
+             QStringLiteral("a resposta da SEFAZ é de outra versão assinada do documento (digVal "),
+             {}},
+            {"a assinatura do documento forjado levada para o fim do invólucro",
+             [&](const TPartes& p) {
+                 QString doc = assina(forjado(p), propria);
+                 const qsizetype ini = doc.indexOf(QStringLiteral("<Signature"));
+                 const qsizetype fim = doc.indexOf(QStringLiteral("</Signature>")) + 12;
+                 const QString assinatura = doc.mid(ini, fim - ini);
+                 doc.remove(ini, fim - ini);
+                 return Monta(t, p, doc + resposta(p, autorizadora) + assinatura);
+             },
+             QStringLiteral("Falha ao localizar o nó de Assinatura"),
+             {}},
+            {"a assinatura sem o certificado de quem assinou",
+             [&](const TPartes& p) {
+                 return Monta(t, p,
+                              assina(p.documento, t.pfxEmitente)
+                                      .remove(QRegularExpression(QStringLiteral("(?s)<KeyInfo>.*</KeyInfo>"))) +
+                                  p.protocolo);
+             },
+             QStringLiteral("a assinatura não traz o certificado de quem assinou"),
+             {}},
+            {"resposta assinada com o nome de um portal de consulta",
+             [&](const TPartes& p) {
+                 const QString doc = assina(p.documento, propria);
+                 return Monta(t, p, doc + NoInvolucro(t, assina(Protocolo(t, p, p.chave, DigestDe(doc)), portal)));
+             },
+             QStringLiteral("a resposta não foi assinada por uma autorizadora (o certificado é de "
+                            "consultadfe.fazenda.rj.gov.br)"),
+             {}},
+            {"resposta assinada com um endereço numérico",
+             [&](const TPartes& p) {
+                 const QString doc = assina(p.documento, propria);
+                 return Monta(t, p, doc + NoInvolucro(t, assina(Protocolo(t, p, p.chave, DigestDe(doc)), numerico)));
+             },
+             QStringLiteral("a resposta não foi assinada por uma autorizadora (o certificado é de 200.174.88.103)"),
+             {}},
+            {"resposta assinada por um servidor das autorizadoras de outro tipo de documento",
+             [&](const TPartes& p) {
+                 const QString doc = assina(p.documento, propria);
+                 return Monta(t, p, doc + NoInvolucro(t, assina(Protocolo(t, p, p.chave, DigestDe(doc)), deOutroTipo)));
+             },
+             QStringLiteral("a resposta não foi assinada por uma autorizadora (o certificado é de %1)").arg(outroServidor),
+             {}},
+            {"o documento assinado pelo emitente em outro namespace",
+             [&](const TPartes& p) {
+                 const QString doc = QString(p.documento)
+                                         .replace(QStringLiteral("xmlns=\"%1\"").arg(Namespace(t)),
+                                                  QStringLiteral("xmlns=\"urn:outro\""));
+                 return Monta(t, p, assina(doc, t.pfxEmitente) + p.protocolo);
+             },
+             QStringLiteral("está no namespace \"urn:outro\""),
+             {}},
+            {"o forjado com a mesma chave num comentário antes do verdadeiro",
+             [&](const TPartes& p) {
+                 return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><!-- ") +
+                        semAbertura(Monta(t, p, forjado(p) + p.protocolo)) + QStringLiteral(" -->") +
+                        semAbertura(Monta(t, p, assina(p.documento, t.pfxEmitente) + p.protocolo));
+             },
+             {},
+             {}},
+        };
+        // um forjado de outro número (outra chave) no comentário
+        const TPartes outro = Separa(t, t.exemplo(777));
+        casos.push_back({"o forjado de outro número num comentário antes do verdadeiro",
+                         [&](const TPartes& p) {
+                             return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><!-- ") +
+                                    semAbertura(Monta(t, outro, forjado(outro) + outro.protocolo)) +
+                                    QStringLiteral(" -->") +
+                                    semAbertura(Monta(t, p, assina(p.documento, t.pfxEmitente) + p.protocolo));
+                         },
+                         {},
+                         outro.chave});
+        // O CT-e nos invólucros do simplificado e da GTV-e: o forjado no
+        // documento do invólucro, o verdadeiro assinado solto ao lado.
+        if (cte)
+            for (const char* involucro : {"cteSimpProc:CTeSimp", "procCTeSimp:CTeSimp", "GTVeProc:GTVe", "procGTVe:GTVe"}) {
+                const QStringList nomes = QString::fromLatin1(involucro).split(QLatin1Char(':'));
+                casos.push_back({involucro,
+                                 [&t, &assina, &forjado, nomes](const TPartes& p) {
+                                     const QString ns = QStringLiteral(" xmlns=\"%1\"").arg(Namespace(t));
+                                     return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><%1%2 versao=\"4.00\">"
+                                                           "<%3>")
+                                                .arg(nomes[0], ns, nomes[1]) +
+                                            Miolo(forjado(p)) + QStringLiteral("</%1>").arg(nomes[1]) +
+                                            Miolo(assina(p.documento, t.pfxEmitente)) + p.protocolo +
+                                            QStringLiteral("</%1>").arg(nomes[0]);
+                                 },
+                                 QStringLiteral("Falha ao localizar o nó de Assinatura"),
+                                 {}});
+            }
+
+        for (const TCaso& c : casos) {
+            SCOPED_TRACE(c.caso);
+            const TPartes p = Separa(t, t.exemplo(numero));
+            ASSERT_EQ(p.chave.size(), 44);
+            const QString relatorio =
+                Importa(t, Grava(QString::number(numero), QStringLiteral("doc.xml"), c.monta(p)));
+            if (c.motivo.isEmpty()) {
+                EXPECT_TRUE(relatorio.startsWith(QStringLiteral("1 importado(s), 0 recusado(s)"))) << relatorio.toStdString();
+                EXPECT_EQ(LinhasCom(t, p.chave, t.verdadeiro), 1) << relatorio.toStdString();
+                EXPECT_EQ(LinhasCom(t, p.chave, t.forjado), 0) << relatorio.toStdString();
+            } else {
+                EXPECT_TRUE(relatorio.startsWith(QStringLiteral("0 importado(s), 1 recusado(s)"))) << relatorio.toStdString();
+                EXPECT_TRUE(relatorio.contains(c.motivo)) << relatorio.toStdString();
+                EXPECT_EQ(Linhas(t, p.chave), 0);
+            }
+            if (!c.outraChave.isEmpty()) {
+                EXPECT_EQ(Linhas(t, c.outraChave), 0);
+            }
+            ++numero;
         }
     }
 }
