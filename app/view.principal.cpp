@@ -1107,9 +1107,11 @@ void TPrincipalView::TerminaCarregando(TInicioThread* sender)
     }
     try {
         AtualizaTitulo();
-        // A venda que o programa deixou pelo meio ao parar (o DANFCe, a
-        // NFC-e em rascunho) vem antes da contagem dos pendentes.
+        // A nota enviada sem desfecho e a venda que o programa deixou pelo
+        // meio ao parar (o DANFCe, a NFC-e em rascunho) vêm antes da contagem
+        // dos pendentes.
         if (ModeloAtivo(65)) RetomaVendasInterrompidasNFCe(Config->GetTerminal());
+        else if (ModeloAtivo(55)) RetomaNFsInterrompidas();
         AvisaNFPendentes();
         AvisaMDFNaoEncerrados();
         AtualizaVencimentoCertificado();

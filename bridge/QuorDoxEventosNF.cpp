@@ -22,6 +22,7 @@
 #include "issuing/nfe/model.nf_item.h"
 #include "issuing/nfe/model.nf_ref.h"
 #include "issuing/nfe/model.nf_substituicao.h"
+#include "platform/ArquivoPrivado.h"
 #include "platform/EstadosBR.h"
 #include "platform/PastaPrograma.h"
 #include "data/QuorConfigPapel.h"
@@ -268,8 +269,46 @@ bool TDoxTools::ConsultaNF(int id, TRetornoNF& retorno, QString& mensagem)
         return false;
     }
 
-    QString chave = ExtraiChave(nf->GetCHAVE());
+    // A NF com versão aberta (enviada sem desfecho, ou na fila da
+    // contingência) tem um dono só: a consulta a toma como a transmissão a
+    // toma, e a trava condicional recusa a nota que outra estação, o envio em
+    // segundo plano ou um Transmitir envia agora. Nada muda nela então.
     auto envios = NovoNFEnvioModel();
+    // (Só a NF que ainda pode ir à SEFAZ: a autorizada, cancelada ou
+    // denegada não é enviada por ninguém.)
+    const bool aberta = (situacaoLinha == 1 || situacaoLinha == 3) && NFComEnvioPendente(id);
+    // Lido antes da posse, que marca a hora desta tentativa nas versões.
+    const bool contingenciaJaTentada = aberta && NFContingenciaJaTentada(id);
+    if (aberta && situacaoLinha == 1) {
+        // A posse de quem parou no meio (um processo desta estação que já não
+        // existe, ou a que passou do prazo) volta a livre.
+        RetomaPosseDeProcessoParado(id);
+        LiberaPosseAbandonada(id, PrazoPosseContingenciaSegundos, false);
+    }
+    const TPosseNoProcesso nesteProcesso(id);
+    if (aberta) {
+        if (!envios->trava(id)) {
+            mensagem = TextoNFSendoEnviada(id);
+            return false;
+        }
+    }
+    // A posse sai em qualquer saída: a NF volta a livre com as versões abertas
+    // como estão (um veredito final já foi gravado nela antes).
+    struct TSoltaPosse {
+        int id = 0;
+        ~TSoltaPosse()
+        {
+            if (id <= 0) return;
+            try {
+                SoltaPosseNF(id);
+            } catch (const std::exception& e) {
+                // A posse vence no prazo; a próxima ação a retoma.
+                RegistraErrosLog(QStringLiteral("Consulta da NF"), TextoErro(e));
+            }
+        }
+    } soltaPosse{aberta ? id : 0};
+
+    QString chave = ExtraiChave(nf->GetCHAVE());
     // Número ocupado: a rejeição 539 traz a chave do documento que usou o
     // número. Quando é uma chave que esta mesma NF mandou antes, não é outro
     // documento: é a versão anterior desta NF, consultada como tal.
@@ -468,6 +507,13 @@ bool TDoxTools::ConsultaNF(int id, TRetornoNF& retorno, QString& mensagem)
             }
         }
 
+        // Só um veredito sobre o documento (autorizada, cancelada, denegada)
+        // muda a situação de uma NF que segue com versão aberta: 217 ou a
+        // recusa do pedido de consulta não a tiram da fila nem a dão como
+        // rejeitada. O veredito é gravado aqui, enquanto a posse é desta consulta.
+        if (aberta && situacao != 2 && situacao != 4 && situacao != 5 && NFComEnvioPendente(id)) retorno.Situacao = 0;
+        if (aberta && retorno.Situacao >= 2 && retorno.Situacao <= 5) NovoNFModel()->gravaConsulta(id, retorno);
+
         int adicionados = 0;
         int outros = 0;
         if (!ocupado) {
@@ -497,7 +543,7 @@ bool TDoxTools::ConsultaNF(int id, TRetornoNF& retorno, QString& mensagem)
             l << QString() << QStringLiteral("O XML desta NF foi REFEITO e conferido com a assinatura registrada na SEFAZ.");
         } else if (situacao == 3 && NFEmContingencia(id)) {
             l << QString()
-              << (NFContingenciaJaTentada(id)
+              << (contingenciaJaTentada
                       ? QStringLiteral("Esta NFC-e foi emitida em CONTINGÊNCIA e o programa já tentou transmiti-la, "
                                        "mas ela não chegou à SEFAZ (o envio ficou sem resposta ou não saiu): é por isso "
                                        "que a SEFAZ não a tem.")

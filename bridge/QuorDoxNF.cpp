@@ -63,10 +63,10 @@ const QString SemDesfechoNoPrazo =
     QStringLiteral("A SEFAZ não deu o desfecho da NFC-e no prazo do caixa: ela pode ter sido autorizada. Ela NÃO "
                    "foi enviada de novo — o programa a consulta depois. ");
 const QString NFEmTransmissao =
-    QStringLiteral("A NF está em \"transmitindo\": um envio dela começou e não terminou — nesta estação, se o "
-                   "programa parou no meio do envio, ou em outra estação que a envia agora. Nada foi enviado agora. A "
-                   "partir das %1, Transmitir a retoma: consulta a SEFAZ e, se ela não tiver a nota, manda de novo o "
-                   "MESMO documento assinado. Para saber já se a SEFAZ a tem, use Consultar.");
+    QStringLiteral("A nota está sendo enviada agora; tente em instantes. Nada foi enviado nem alterado agora.\r\n\r\n"
+                   "Um envio dela começou e não terminou: em outra estação ou no envio em segundo plano, que a "
+                   "enviam agora, ou nesta estação, se o programa parou no meio do envio. A partir das %1, Transmitir "
+                   "a retoma: consulta a SEFAZ e, se ela não tiver a nota, manda de novo o MESMO documento assinado.");
 const QString PendenteDeAntes =
     QStringLiteral("Esta NF foi enviada antes e ficou sem resposta: consultando a chave na SEFAZ...");
 
@@ -255,6 +255,11 @@ QString CausaFalhaComunicacao(int codigo)
 }
 
 } // namespace
+
+QString TextoNFSendoEnviada(int idNF)
+{
+    return NFEmTransmissao.arg(HoraDaRetomada(SegundosParaRetomarNF(idNF, PrazoPosseContingenciaSegundos)));
+}
 
 QString TextoExcecaoNF(const std::exception& e)
 {
@@ -581,7 +586,9 @@ void EnviaVersaoGuardada(TDoxNFe& nfe, const TEnvioNF& envio, TRetornoNF& retorn
     // A versão da contingência (o DANFCe dela está com o consumidor) que a
     // SEFAZ não recebeu por falta de comunicação não foi recusada: volta para
     // a fila da transmissão como está, e a próxima rodada manda o mesmo texto.
-    if (naoRecebida && envio.TpEmis == 9 && envios->voltaParaContingencia(envio.ID, retorno.xMotivo)) {
+    // (Sem resposta, 108 e 109 nunca são um veredito sobre o documento.)
+    if ((naoRecebida || SemResposta(c)) && envio.TpEmis == 9 &&
+        envios->voltaParaContingencia(envio.ID, retorno.xMotivo)) {
         retorno.cStat = 0;
         retorno.Situacao = 3;
         retorno.Sucesso = false;
@@ -625,6 +632,8 @@ bool TransmiteOuGuardaNF(TDoxTools& dox, int id, TRetornoNF& retorno, bool conti
     // Configurações que a função lê (dados da empresa, emissão fiscal); encobre o Config global.
     const TConfigPapeis<IConfigEmpresa, IConfigFiscal> Config;
     LimpaRetornoNF(retorno);
+    // A posse que esta transmissão tomar é de uma operação viva deste processo.
+    const TPosseNoProcesso nesteProcesso(id);
     auto modelo = NovoNFModel();
     auto envios = NovoNFEnvioModel();
     // A nota, os itens e as listas numa leitura só (uma transação), ou como
@@ -646,7 +655,7 @@ bool TransmiteOuGuardaNF(TDoxTools& dox, int id, TRetornoNF& retorno, bool conti
     // desta estação que parou é retomada na partida, sem esperar o prazo.)
     if (nf->GetSITUACAO() == 1 && dados->Envios.Algum()) {
         if (!LiberaPosseAbandonada(id, PrazoPosseContingenciaSegundos, false)) {
-            retorno.xMotivo = NFEmTransmissao.arg(HoraDaRetomada(SegundosParaRetomarNF(id, PrazoPosseContingenciaSegundos)));
+            retorno.xMotivo = TextoNFSendoEnviada(id);
             return false;
         }
         dados = LeDadosNF(id);

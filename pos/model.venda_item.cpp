@@ -47,10 +47,12 @@ QString NotaEmVigor(TQuorDB& db, int idVenda)
             .arg(doc)
             .arg(numero);
     return QStringLiteral("A %1 nº %2 da Venda Nº %3 está TRANSMITINDO ou emitida em contingência: ela pode já estar "
-                          "autorizada na SEFAZ, e os itens, as quantidades, os descontos e os acréscimos da venda não "
-                          "podem mudar. Nada foi alterado.\r\n"
+                          "autorizada na SEFAZ (a de contingência vai a ela como está, com a chave do DANFCe "
+                          "entregue), e os itens, as quantidades, os descontos e os acréscimos da venda não podem "
+                          "mudar. Nada foi alterado.\r\n"
                           "Consulte a nota antes: na lista de vendas, o botão Gerar NFC 65 (ou Gerar NFE 55) consulta "
-                          "a nota desta venda. Autorizada, cancele-a primeiro; só depois altere a venda.")
+                          "a nota desta venda sem mudá-la (se o programa a estiver enviando nesse instante, ele pede "
+                          "para tentar de novo em instantes). Autorizada, cancele-a primeiro; só depois altere a venda.")
         .arg(doc)
         .arg(numero)
         .arg(idVenda);

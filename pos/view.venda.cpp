@@ -11,6 +11,7 @@
 #include "data/QuorDB.h"
 #include "issuing/nfe/controller.nf.h"
 #include "issuing/nfe/model.nf.h"
+#include "issuing/nfe/model.nf_envio.h"
 #include "masterdata/model.cliente.h"
 #include "pos/controller.cupom.h"
 #include "pos/controller.venda.h"
@@ -717,6 +718,25 @@ void TVendasView::ResolveNFPendente(const std::shared_ptr<INF>& nf)
     std::shared_ptr<INF> atual;
     NovoNFModel()->find(id, atual);
     if (!atual || atual->GetSITUACAO() != snRejeitada) return;
+
+    // Na fila da contingência, ou enviada e sem a confirmação da SEFAZ: a nota
+    // não está rejeitada, e vai como está (a mesma chave, o mesmo documento).
+    if (NFComEnvioPendente(id)) {
+        const QString pergunta =
+            NFAguardandoConfirmacao(id)
+                ? QStringLiteral("A %1 nº %2 desta venda foi ENVIADA à SEFAZ e aguarda a confirmação.\r\n\r\n"
+                                 "Transmitir agora? A consulta vem antes, e o MESMO documento vai de novo só se a "
+                                 "SEFAZ não o tiver.")
+                      .arg(doc)
+                      .arg(atual->GetNNF())
+                : QStringLiteral("A %1 nº %2 desta venda foi emitida em CONTINGÊNCIA: o DANFCe vale para o "
+                                 "consumidor, e a nota aguarda a transmissão, que o programa faz sozinho (a mesma "
+                                 "nota, com a mesma chave).\r\n\r\nTransmitir agora?")
+                      .arg(doc)
+                      .arg(atual->GetNNF());
+        if (Tools->Confirma(titulo, pergunta)) controle->Transmite(id);
+        return;
+    }
 
     const QString motivo = atual->GetXMOTIVO().trimmed();
     const QString rejeicao = motivo.isEmpty() ? QString()

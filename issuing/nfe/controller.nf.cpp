@@ -16,6 +16,7 @@
 #include "issuing/nfe/model.nf_venda.h"
 
 #include "masterdata/model.cliente.h"
+#include "platform/ArquivoPrivado.h"
 #include "platform/EstadosBR.h"
 #include "platform/PastaPrograma.h"
 
@@ -136,6 +137,10 @@ public:
 private:
     // A NF do ID; avisa e devolve nullptr quando não existe.
     std::shared_ptr<INF> Carrega(int id, const QString& titulo);
+    // A NF com versão aberta (enviada e aguardando a confirmação da SEFAZ, ou
+    // na fila da contingência) não é excluída nem inutilizada: avisa por quê
+    // (acao: "excluída", "inutilizada") e devolve true.
+    static bool RecusaComVersaoAberta(const INF& nf, const QString& titulo, const QString& acao);
     // A transmissão de uma NF já lida (nf->GetID() == 0: não encontrada).
     // lidos: o que a ponte leu da nota na transação que a gravou (nulo: a
     // ponte lê pelo ID); deixado de lado quando o fluxo grava na nota antes.
@@ -180,9 +185,10 @@ namespace {
 
 // O DANFCe de uma NFC-e "a entregar": uma marca nesta máquina (a estação que
 // atende o consumidor) posta antes de a nota ir à SEFAZ ou ser assinada em
-// contingência e tirada quando o fluxo termina. Uma marca que sobra é de um
-// programa que parou no meio (queda, fechado à força): a próxima partida
-// oferece o DANFCe.
+// contingência e tirada quando a nota termina (autorizada, em contingência,
+// rejeitada, cancelada ou inutilizada). Uma marca que sobra é de um programa
+// que parou no meio (queda, fechado à força), ou de uma nota ainda sem
+// desfecho: a partida retoma a nota e oferece o DANFCe.
 QString PastaDANFCeAEntregar()
 {
     return QDir(PastaPrograma()).filePath(QStringLiteral("Documentos/DANFCe/a-entregar"));
@@ -195,9 +201,23 @@ QString MarcaDANFCe(int idNF)
 
 void PoeMarcaDANFCe(int idNF)
 {
-    if (idNF <= 0 || !QDir().mkpath(PastaDANFCeAEntregar())) return;
-    QFile marca(MarcaDANFCe(idNF));
-    if (marca.open(QIODevice::WriteOnly)) marca.close();
+    if (idNF <= 0) return;
+    // A marca não gravada vai para o log: a nota sem desfecho é retomada na
+    // partida pelo banco, mas o DANFCe de uma nota que terminar depois de uma
+    // queda não seria oferecido.
+    QString falha;
+    if (!QDir().mkpath(PastaDANFCeAEntregar())) {
+        falha = QStringLiteral("a pasta %1 não pôde ser criada").arg(PastaDANFCeAEntregar());
+    } else {
+        QFile marca(MarcaDANFCe(idNF));
+        if (!marca.open(QIODevice::WriteOnly) || marca.write(QByteArray::number(idNF)) < 0 || !marca.flush())
+            falha = marca.errorString();
+        marca.close();
+        if (falha.isEmpty() && marca.error() != QFileDevice::NoError) falha = marca.errorString();
+    }
+    if (!falha.isEmpty())
+        RegistraErrosLog(QStringLiteral("DANFCe a entregar"),
+                         QStringLiteral("A marca do DANFCe da NF %1 não foi gravada: %2").arg(idNF).arg(falha));
 }
 
 void TiraMarcaDANFCe(int idNF)
@@ -205,12 +225,27 @@ void TiraMarcaDANFCe(int idNF)
     if (idNF > 0) QFile::remove(MarcaDANFCe(idNF));
 }
 
-// A marca enquanto o fluxo roda: sai no fim dele, qualquer que seja o desfecho
-// (o que não deu certo já foi dito ao usuário); só uma parada no meio a deixa.
+// A nota ainda não terminou: uma versão dela saiu fora da contingência e
+// segue sem desfecho (a SEFAZ pode tê-la), ou o banco não pôde dizer.
+bool NotaSemDesfecho(int idNF)
+{
+    try {
+        return NFAguardandoConfirmacao(idNF);
+    } catch (const std::exception&) {
+        return true;
+    }
+}
+
+// A marca enquanto o fluxo roda: sai no fim dele quando a nota terminou (o
+// que não deu certo já foi dito ao usuário); a nota sem desfecho a guarda
+// para a partida, e uma parada no meio também.
 class TDANFCeAEntregar {
 public:
     explicit TDANFCeAEntregar(int idNF) : m_id(idNF) { PoeMarcaDANFCe(m_id); }
-    ~TDANFCeAEntregar() { TiraMarcaDANFCe(m_id); }
+    ~TDANFCeAEntregar()
+    {
+        if (m_id > 0 && !NotaSemDesfecho(m_id)) TiraMarcaDANFCe(m_id);
+    }
     TDANFCeAEntregar(const TDANFCeAEntregar&) = delete;
     TDANFCeAEntregar& operator=(const TDANFCeAEntregar&) = delete;
 
@@ -631,6 +666,36 @@ bool TNFController::NotaDaVendaNaoGerada(int idVenda, int modelo, const QString&
     return false;
 }
 
+bool TNFController::RecusaComVersaoAberta(const INF& nf, const QString& titulo, const QString& acao)
+{
+    const int id = nf.GetID();
+    if (NFAguardandoConfirmacao(id)) {
+        Tools->Aviso(titulo,
+                     Linhas({QStringLiteral("A NF nº %1 foi ENVIADA à SEFAZ e aguarda a confirmação: a resposta não "
+                                            "chegou, e ela pode estar AUTORIZADA.")
+                                 .arg(nf.GetNNF()),
+                             QString(),
+                             QStringLiteral("Por isso ela não pode ser %1 agora: o número dela pode estar usado na "
+                                            "SEFAZ.")
+                                 .arg(acao),
+                             QStringLiteral("Use Consultar: a consulta mostra se a SEFAZ a autorizou. Se a SEFAZ não "
+                                            "a tiver, Transmitir manda o MESMO documento de novo.")}));
+        return true;
+    }
+    if (NFComEnvioPendente(id)) {
+        Tools->Aviso(titulo,
+                     Linhas({QStringLiteral("A NFC-e nº %1 foi emitida em CONTINGÊNCIA e o DANFCe já está com o "
+                                            "consumidor: ela aguarda a transmissão, que o programa faz sozinho.")
+                                 .arg(nf.GetNNF()),
+                             QString(),
+                             QStringLiteral("Por isso ela não pode ser %1: o número dela está usado. Se a venda não "
+                                            "valer, cancele a nota depois de autorizada.")
+                                 .arg(acao)}));
+        return true;
+    }
+    return false;
+}
+
 std::shared_ptr<INF> TNFController::Carrega(int id, const QString& titulo)
 {
     std::shared_ptr<INF> nf;
@@ -684,6 +749,7 @@ bool TNFController::Inutiliza(int id)
     const auto nf = Carrega(id, titulo);
     if (!nf) return false;
     const QString serie = nf->GetSERIE().trimmed();
+    if (RecusaComVersaoAberta(*nf, titulo, QStringLiteral("inutilizada"))) return false;
     if (nf->GetCSTAT() == 539) {
         Tools->Aviso(titulo,
                      Linhas({QStringLiteral("O número %1 (série %2) já foi usado por OUTRO documento na SEFAZ —").arg(nf->GetNNF()).arg(serie),
@@ -777,6 +843,7 @@ bool TNFController::Exclui(int id)
     const auto nf = Carrega(id, titulo);
     if (!nf) return false;
     const int situacao = nf->GetSITUACAO();
+    if (RecusaComVersaoAberta(*nf, titulo, QStringLiteral("excluída"))) return false;
     if (situacao != snRascunho && situacao != snRejeitada) {
         Tools->Aviso(titulo, Linhas({QStringLiteral("A NF nº %1 não está em rascunho nem rejeitada.").arg(nf->GetNNF()), QString(),
                                      QStringLiteral("Só a NF em RASCUNHO ou REJEITADA pode ser excluída: nota que a SEFAZ"),
@@ -1166,13 +1233,66 @@ std::shared_ptr<INFController> NovoNFController()
     return std::make_shared<TNFController>();
 }
 
+namespace {
+
+// As notas enviadas sem desfecho, de qualquer modelo e de qualquer caminho
+// (a venda, a lista de NF, outra estação): cada uma é retomada em toda
+// partida até terminar. A posse de um processo desta estação que parou no
+// meio volta a livre na hora; a retomada é a transmissão (a consulta da
+// chave, o MESMO documento se a SEFAZ não o tiver, a nota assinada de novo
+// se ela recusar a hora atrasada), que toma a nota como qualquer envio e diz
+// ao usuário quando outra estação a envia agora. Autorizada, a NFC-e imprime
+// o DANFCe como no fim da venda. Devolve as notas retomadas.
+std::vector<int> RetomaEnviosInterrompidos(TNFController& controlador)
+{
+    std::vector<int> retomadas;
+    std::vector<int> ids;
+    try {
+        ids = NFsComEnvioInterrompido();
+    } catch (const std::exception&) {
+        return retomadas; // o banco fora do ar: a próxima partida retoma
+    }
+    for (const int id : ids) {
+        try {
+            RetomaPosseDeProcessoParado(id);
+        } catch (const std::exception&) {
+            continue;
+        }
+        controlador.Transmite(id);
+        retomadas.push_back(id);
+    }
+    return retomadas;
+}
+
+} // namespace
+
+void RetomaNFsInterrompidas()
+{
+    TNFController controlador;
+    RetomaEnviosInterrompidos(controlador);
+}
+
 void RetomaVendasInterrompidasNFCe(int pdv)
 {
     const QString titulo = QStringLiteral("Venda interrompida");
     TNFController controlador;
+    const std::vector<int> retomadas = RetomaEnviosInterrompidos(controlador);
+    // A NFC-e em contingência que esta estação enviava quando o programa
+    // parou: a posse do processo parado volta a livre, e o envio em segundo
+    // plano a manda (o DANFCe dela já saiu, ou é oferecido abaixo).
+    for (const int id : MarcasDANFCe()) {
+        if (std::find(retomadas.begin(), retomadas.end(), id) != retomadas.end()) continue;
+        try {
+            RetomaPosseDeProcessoParado(id);
+        } catch (const std::exception&) {
+        }
+    }
     // O DANFCe que não chegou ao consumidor: a nota foi autorizada ou assinada
     // em contingência, e o programa parou antes da impressão.
     for (const int id : MarcasDANFCe()) {
+        // Retomada acima: o DANFCe da autorizada já saiu, e a que segue sem
+        // desfecho guarda a marca para a próxima partida.
+        if (std::find(retomadas.begin(), retomadas.end(), id) != retomadas.end()) continue;
         std::shared_ptr<INF> nf;
         try {
             NovoNFModel()->find(id, nf);
@@ -1180,19 +1300,9 @@ void RetomaVendasInterrompidasNFCe(int pdv)
             continue; // o banco fora do ar: a marca fica para a próxima partida
         }
         const bool existe = nf && nf->GetID() == id && nf->GetMODELO() == 65;
-        // A nota que esta estação enviava quando o programa parou: o processo
-        // que tinha a posse não existe mais, e o envio é retomado agora, sem
-        // esperar o prazo da posse (a consulta da chave, o mesmo documento, ou
-        // a nota assinada de novo se a SEFAZ recusar a hora atrasada).
-        // Autorizada, o DANFCe sai para o consumidor como no fim da venda. A
-        // posse viva de outro processo segue valendo: Transmitir diz a hora
-        // em que a retomada vale.
-        if (existe && nf->GetSITUACAO() == snTransmitindo) {
-            RetomaPosseDeProcessoParado(id);
-            controlador.Transmite(id);
-            TiraMarcaDANFCe(id);
-            continue;
-        }
+        // Ainda sem desfecho (a retomada acima não a alcançou: a posse viva de
+        // outro processo): a marca fica, e a próxima partida a oferece.
+        if (existe && NotaSemDesfecho(id)) continue;
         const bool comDocumento =
             existe && (nf->GetSITUACAO() == snAutorizada || (nf->GetTPEMIS() == 9 && NFComEnvioPendente(id)));
         if (comDocumento &&
@@ -1201,7 +1311,7 @@ void RetomaVendasInterrompidasNFCe(int pdv)
                                                    .arg(nf->GetNNF()),
                                                QString(), QStringLiteral("Imprimir o DANFCe agora?")})))
             controlador.Imprime(id, 0);
-        // Oferecido uma vez; a nota sem documento (rascunho, sem resposta,
+        // A nota terminou: oferecido uma vez; a nota sem documento (rascunho,
         // rejeitada) segue pelos avisos de pendentes e pelas vendas abaixo.
         TiraMarcaDANFCe(id);
     }

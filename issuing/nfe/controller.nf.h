@@ -101,8 +101,12 @@ bool OperacaoNFEmAndamento();
 // Na partida, o que uma venda do caixa deste PDV deixou pelo meio quando o
 // programa parou (queda, fechado à força): o DANFCe que não saiu é oferecido
 // para impressão, e a NFC-e que ficou em rascunho, para a emissão em
-// contingência offline. Nada espera a SEFAZ.
+// contingência offline (feita nesta máquina, sem esperar a SEFAZ).
 void RetomaVendasInterrompidasNFCe(int pdv);
+// As NF (NF-e e NFC-e) enviadas sem desfecho: a partida retoma cada uma (a
+// consulta da chave, o mesmo documento se a SEFAZ não o tiver) até ela
+// terminar. RetomaVendasInterrompidasNFCe começa por aqui.
+void RetomaNFsInterrompidas();
 
 class INFController {
 public:

@@ -431,14 +431,21 @@ void TNFModel::get(QStandardItemModel& dados, int modelo, int idCliente, const Q
         q.AddSQL(QStringLiteral("       COALESCE(P.VPAGO, 0) AS VPAGO,"));
         q.AddSQL(QStringLiteral("       COALESCE(NULLIF(TRIM(N.DEST_XNOME), ''), C.RAZAO) AS CLIENTE,"));
         q.AddSQL(QStringLiteral("       COALESCE(NULLIF(TRIM(N.DEST_CNPJCPF), ''), C.CNPJ, C.CPF) AS DOC,"));
-        // Assinada em contingência e à espera da transmissão: "Contingência".
+        // Enviada e sem desfecho fora da transmissão (a SEFAZ pode tê-la:
+        // nunca "Rejeitada"): "Aguardando confirmação da SEFAZ", com a coluna
+        // AGUARDANDO para a tela; assinada em contingência e à espera da
+        // transmissão: "Contingência". A situação gravada fica como está.
+        const QString aguardando =
+            QStringLiteral("N.SITUACAO <> 1 AND EXISTS (SELECT 1 FROM NF_ENVIOS E WHERE E.ID_NF = N.ID AND E.RESULTADO = 0)");
+        q.AddSQL(QStringLiteral("       CASE WHEN ") + aguardando + QStringLiteral(" THEN 1 ELSE 0 END AS AGUARDANDO,"));
         for (const QString& l : DocumentoComum::ColunaStatus(
                  QStringLiteral("N"),
                  {QStringLiteral("Rascunho"), QStringLiteral("Transmitindo"), QStringLiteral("Autorizada"),
                   QStringLiteral("Rejeitada"), QStringLiteral("Cancelada"), QStringLiteral("Denegada"),
                   QStringLiteral("Inutilizada")},
-                 QStringLiteral("CASE WHEN EXISTS (SELECT 1 FROM NF_ENVIOS E WHERE E.ID_NF = N.ID AND E.RESULTADO = 4)"
-                                " THEN 'Contingência' ELSE ")))
+                 QStringLiteral("CASE WHEN ") + aguardando +
+                     QStringLiteral(" THEN 'Aguardando confirmação da SEFAZ' WHEN EXISTS (SELECT 1 FROM NF_ENVIOS E "
+                                    "WHERE E.ID_NF = N.ID AND E.RESULTADO = 4) THEN 'Contingência' ELSE ")))
             q.AddSQL(l);
         q.AddSQL(QStringLiteral("FROM NF N"));
         q.AddSQL(QStringLiteral("LEFT JOIN CLIENTES C ON C.ID = N.ID_CLIENTE"));

@@ -10,6 +10,8 @@
 #include <QSysInfo>
 
 #include <algorithm>
+#include <mutex>
+#include <set>
 #include <cerrno>
 
 #include <signal.h>
@@ -190,9 +192,10 @@ bool TNFEnvioModel::voltaParaContingencia(int idEnvio, const QString& xMotivo)
     TQuorDB db;
     TQuorQuery& q = db.Query;
     try {
-        // Só a versão da contingência que está saindo agora (e que não saiu).
+        // Só a versão da contingência ainda sem desfecho: a que está saindo
+        // agora (e que não saiu), ou a que já está na fila (fica nela).
         q.SetSQL(QStringLiteral("UPDATE NF_ENVIOS SET RESULTADO = 4, CSTAT = NULL, XMOTIVO = :XMOTIVO WHERE ID = :ID "
-                                "AND RESULTADO = 0 AND TPEMIS = 9 RETURNING ID"));
+                                "AND RESULTADO IN (0, 4) AND TPEMIS = 9 RETURNING ID"));
         const QString motivo = MotivoDaVersao(xMotivo);
         if (motivo.isEmpty()) q.ParamByName(QStringLiteral("XMOTIVO")).Clear();
         else q.ParamByName(QStringLiteral("XMOTIVO")).SetString(motivo);
@@ -387,6 +390,11 @@ bool NFEmContingencia(int idNF)
     return TemVersaoEm(idNF, QStringLiteral("4"));
 }
 
+bool NFAguardandoConfirmacao(int idNF)
+{
+    return TemVersaoEm(idNF, QStringLiteral("0"), QStringLiteral(" AND COALESCE(TPEMIS, 1) <> 9"));
+}
+
 bool NFContingenciaJaTentada(int idNF)
 {
     return TemVersaoEm(idNF, QStringLiteral("0, 4"), QStringLiteral(" AND TPEMIS = 9 AND TENTATIVA IS NOT NULL"));
@@ -454,6 +462,41 @@ bool PosseDeProcessoParado(const QString& posse)
     return ::kill(pid_t(pid), 0) == -1 && errno == ESRCH;
 }
 
+namespace {
+
+std::mutex& TravaPossesNoProcesso()
+{
+    static std::mutex m;
+    return m;
+}
+
+std::multiset<int>& PossesNoProcesso()
+{
+    static std::multiset<int> ids;
+    return ids;
+}
+
+} // namespace
+
+TPosseNoProcesso::TPosseNoProcesso(int idNF) : m_id(idNF)
+{
+    const std::lock_guard<std::mutex> g(TravaPossesNoProcesso());
+    PossesNoProcesso().insert(m_id);
+}
+
+TPosseNoProcesso::~TPosseNoProcesso()
+{
+    const std::lock_guard<std::mutex> g(TravaPossesNoProcesso());
+    const auto it = PossesNoProcesso().find(m_id);
+    if (it != PossesNoProcesso().end()) PossesNoProcesso().erase(it);
+}
+
+bool NFTomadaNesteProcesso(int idNF)
+{
+    const std::lock_guard<std::mutex> g(TravaPossesNoProcesso());
+    return PossesNoProcesso().count(idNF) > 0;
+}
+
 bool RetomaPosseDeProcessoParado(int idNF, int prazoSegundos)
 {
     if (idNF <= 0) return false;
@@ -473,7 +516,10 @@ bool RetomaPosseDeProcessoParado(int idNF, int prazoSegundos)
         QStringList posses;
         for (; !q.Eof(); q.Next()) posses << q.Fields(0).AsString().trimmed();
         q.Close();
-        if (posses.size() != 1 || !PosseDeProcessoParado(posses.front())) {
+        const bool parada = posses.size() == 1 &&
+                            (PosseDeProcessoParado(posses.front()) ||
+                             (posses.front() == PosseDestaEstacao() && !NFTomadaNesteProcesso(idNF)));
+        if (!parada) {
             transacao.Confirma();
             return 0;
         }
@@ -491,6 +537,50 @@ bool RetomaPosseDeProcessoParado(int idNF, int prazoSegundos)
         transacao.Confirma();
         return int(casou);
     });
+}
+
+bool SoltaPosseNF(int idNF, int prazoSegundos)
+{
+    if (idNF <= 0) return false;
+    TQuorDB db;
+    TQuorQuery& q = db.Query;
+    return RodaNoDiario(db, ClasseNFEnvioModel, QStringLiteral("SoltaPosseNF"), __LINE__,
+                        QStringLiteral("Erro ao soltar a NF depois da consulta!"), 0, [&] {
+        TTransacao transacao(db);
+        q.SetSQL(QStringLiteral("UPDATE NF SET SITUACAO = 3 WHERE ID = :ID AND SITUACAO = 1 "
+                                "AND EXISTS (SELECT 1 FROM NF_ENVIOS E WHERE E.ID_NF = NF.ID AND E.RESULTADO IN (0, 4)) "
+                                "AND NOT EXISTS (SELECT 1 FROM NF_ENVIOS E WHERE E.ID_NF = NF.ID AND E.RESULTADO IN (0, 4) "
+                                "AND DATEDIFF(SECOND FROM COALESCE(E.TENTATIVA, E.REGISTRO) TO CURRENT_TIMESTAMP) <= :PRAZO "
+                                "AND COALESCE(E.POSSE, '') <> :POSSE) RETURNING ID"));
+        q.ParamByName(QStringLiteral("ID")).SetInteger(idNF);
+        q.ParamByName(QStringLiteral("PRAZO")).SetInteger(prazoSegundos);
+        q.ParamByName(QStringLiteral("POSSE")).SetString(PosseDestaEstacao());
+        const bool casou = CasouRetornando(q);
+        transacao.Confirma();
+        return int(casou);
+    });
+}
+
+std::vector<int> NFsComEnvioInterrompido()
+{
+    std::vector<int> ids;
+    TQuorDB db;
+    try {
+        // Parte das NF pela situação (poucas em 1 e 3) e chega aos envios de
+        // cada uma pelo índice de ID_NF.
+        db.Query.SetSQL(QStringLiteral(
+            "SELECT N.ID FROM NF N WHERE N.SITUACAO IN (1, 3) AND EXISTS (SELECT 1 FROM NF_ENVIOS E WHERE "
+            "E.ID_NF = N.ID AND E.RESULTADO = 0 AND COALESCE(E.TPEMIS, 1) <> 9) AND NOT EXISTS (SELECT 1 FROM "
+            "NF_SUBSTITUICOES S WHERE S.ID_NF = N.ID AND S.SITUACAO = 0) ORDER BY N.ID"));
+        db.Query.Open();
+        for (; !db.Query.Eof(); db.Query.Next()) ids.push_back(db.Query.Fields(0).AsInteger());
+        db.Query.Close();
+        db.Conexao.Commit();
+    } catch (const std::exception& e) {
+        Falha(db, ClasseNFEnvioModel, QStringLiteral("NFsComEnvioInterrompido"), __LINE__,
+              QStringLiteral("Erro ao ler as NF enviadas sem desfecho!"), e);
+    }
+    return ids;
 }
 
 int SegundosParaRetomarNF(int idNF, int prazoSegundos)

@@ -157,11 +157,42 @@ QString PosseDestaEstacao();
 // A posse gravada é de um processo desta estação que já não existe (parou no
 // meio: caiu, foi fechado à força)?
 bool PosseDeProcessoParado(const QString& posse);
+// Enquanto vive, a NF conta como tomada por uma operação deste processo (a
+// transmissão, a consulta, a rodada em segundo plano, em qualquer thread): a
+// posse gravada com o processo deste programa só vale enquanto alguma estiver
+// viva. Sem nenhuma, ela sobrou de uma operação que não a soltou.
+class TPosseNoProcesso {
+public:
+    explicit TPosseNoProcesso(int idNF);
+    ~TPosseNoProcesso();
+    TPosseNoProcesso(const TPosseNoProcesso&) = delete;
+    TPosseNoProcesso& operator=(const TPosseNoProcesso&) = delete;
+
+private:
+    int m_id;
+};
+// Alguma operação deste processo tem a NF agora?
+bool NFTomadaNesteProcesso(int idNF);
+
 // A NF em "transmitindo" cuja posse viva é toda de um processo desta estação
-// que já não existe volta a livre na hora, sem esperar o prazo: um processo
-// parado não tem posse. A versão que pode ter saído segue "enviando", e a
+// que já não existe (ou deste processo, sem operação nenhuma com ela) volta a
+// livre na hora, sem esperar o prazo: um processo parado não tem posse. A versão que pode ter saído segue "enviando", e a
 // transmissão começa pela consulta da chave. true quando retomou.
 bool RetomaPosseDeProcessoParado(int idNF, int prazoSegundos = PrazoPosseContingenciaSegundos);
+
+// Solta a posse tomada por uma consulta (INFEnvioModel::trava): a NF em
+// "transmitindo" volta a livre (rejeitada, com as versões abertas como estão,
+// na fila ou à espera da consulta), desde que nenhuma outra estação tenha
+// posse viva dela. true quando soltou.
+bool SoltaPosseNF(int idNF, int prazoSegundos = PrazoPosseContingenciaSegundos);
+
+// A NF tem versão enviada fora da contingência e ainda sem desfecho (a SEFAZ
+// pode ter o documento: enviada sem resposta, ou o envio parou no meio)?
+bool NFAguardandoConfirmacao(int idNF);
+// As NF com versão enviada fora da contingência e sem desfecho, que não
+// foram substituídas numa venda (a resolução em segundo plano cuida
+// dessas): a partida oferece cada uma até ela terminar. A mais antiga primeiro.
+std::vector<int> NFsComEnvioInterrompido();
 
 // Quantos segundos faltam (pelo relógio do servidor) para a posse da NF em
 // "transmitindo" vencer: o prazo contado da tentativa mais nova das versões

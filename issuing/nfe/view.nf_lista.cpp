@@ -337,10 +337,18 @@ int TNFView::IDSelecionado() const
     return DocLista::IDSelecionado(DBGridDados, BufDados);
 }
 
+int TNFView::SituacaoNaLista(int linha) const
+{
+    // Enviada e aguardando a confirmação da SEFAZ: com as cores de quem está
+    // com a SEFAZ, nunca as da rejeitada.
+    if (Inteiro(BufDados, linha, QStringLiteral("AGUARDANDO")) == 1) return snTransmitindo;
+    return Inteiro(BufDados, linha, QStringLiteral("SITUACAO"));
+}
+
 TCoresSituacaoNF TNFView::CoresLinha(int linha) const
 {
     if (!FIniciado || linha < 0 || linha >= BufDados->rowCount()) return {};
-    return CoresSituacaoNF(Inteiro(BufDados, linha, QStringLiteral("SITUACAO")));
+    return CoresSituacaoNF(SituacaoNaLista(linha));
 }
 
 void TNFView::DataSourceDadosDataChange()
@@ -374,10 +382,9 @@ void TNFView::AtualizaStatus()
         DocLista::LimpaStatus(LabelStatus, palette().color(QPalette::WindowText));
         return;
     }
-    const int situacao = Inteiro(BufDados, l, QStringLiteral("SITUACAO"));
     DocLista::MostraStatus(LabelStatus, Texto(BufDados, l, QStringLiteral("STATUS")),
                            Texto(BufDados, l, QStringLiteral("XMOTIVO")).trimmed(),
-                           DocLista::CorDoStatus(situacao));
+                           DocLista::CorDoStatus(SituacaoNaLista(l)));
 }
 
 // --- filtros ----------------------------------------------------------------------

@@ -70,6 +70,9 @@ public:
     // Totais e cores de uma linha, como a tela mostra.
     TTotaisListaNF Totais() const { return FTotais; }
     TCoresSituacaoNF CoresLinha(int linha) const;
+    // A situação que a lista mostra na linha: a gravada, ou "transmitindo"
+    // para a enviada que aguarda a confirmação da SEFAZ.
+    int SituacaoNaLista(int linha) const;
     // ID da nota selecionada (0 sem linhas).
     int IDSelecionado() const;
     // Quantas vezes a lista foi carregada (cada filtro recarrega uma vez).

@@ -10,6 +10,7 @@
 #include "tests/bridge/SefazFalsa.h"
 
 #include "bridge/QuorDoxNF.h"
+#include "data/QuorSemDialogos.h"
 #include "fiscal/engine/DoxExcecao.h"
 #include "issuing/nfe/controller.nf.h"
 #include "issuing/nfe/controller.nf_contingencia.h"
@@ -41,6 +42,9 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <thread>
 #include <functional>
 #include <mutex>
 
@@ -1164,6 +1168,224 @@ TEST_F(EnvioGuardado, PartidaRetomaNaHoraOEnvioQueParouNestaEstacao)
         EXPECT_EQ(Linha(id)->GetSITUACAO(), 2);
         EXPECT_EQ(visualizados, 1) << "o DANFCe da nota autorizada não saiu: " << ditos.toStdString();
         EXPECT_FALSE(QFile::exists(QDir(marcas).filePath(QString::number(id))));
+    }
+    ConfereComAAutorizadora();
+    TDFeReportFortes::VisualizadorImpressao = nullptr;
+    Dox.reset();
+    DefinePonteNF(nullptr);
+}
+
+// A NFC-e da contingência tem um dono só. Entre duas rodadas, "Gerar NFC 65"
+// da venda consulta a nota (a SEFAZ não a tem: 217) e ela segue na fila, sem
+// virar rejeitada. No meio de uma rodada (o envio em segundo plano está
+// mandando a nota e a SEFAZ demora e responde 108), o mesmo botão é recusado:
+// nenhuma consulta sai, nada muda na nota, e ela segue na fila. A volta da
+// SEFAZ autoriza a nota com a chave do DANFCe entregue, o mesmo documento.
+TEST_F(EnvioGuardado, ConsultaNoMeioDaRodadaNaoTiraAContingenciaDaFila)
+{
+    RegistraPonteNF();
+    IniciaDox();
+    const int id = NFCe();
+    TRetornoNF r;
+    ASSERT_TRUE(dox->EmiteContingenciaNF(id, r)) << r.xMotivo.toStdString();
+    TEnvioNF danfce;
+    ASSERT_TRUE(NovoNFEnvioModel()->emContingencia(id, danfce));
+
+    // A SEFAZ que para: cada envio fica preso até o teste soltar e responde
+    // 108; a consulta da chave diz que não tem a nota (217).
+    std::mutex trava;
+    std::condition_variable sinal;
+    int enviosPresos = 0;
+    bool solta = false;
+    std::atomic<int> consultasFeitas{0};
+    DefineMostraStatus([](const QString&) {}); // a rodada roda em outra thread
+    const QString endereco = enderecoSefaz;
+    DefinePreparoComponente([&, endereco](TDoxDFe& c) {
+        c.Configuracoes().WebServices().SetParams(ApoioComponenteNFe::Tabela(endereco));
+        c.Configuracoes().WebServices().SetArquivoCA(TServidorHttpsFalso::ArquivoCAServidor());
+        c.OnTransmit = [&](const QString& dados, const QString& url, const QString&, const QString&,
+                           QString& resposta, int& http, int& interno) {
+            http = 200;
+            interno = 0;
+            if (url.contains(QStringLiteral("NFeConsultaProtocolo4"))) {
+                ++consultasFeitas;
+                const QString chave =
+                    QRegularExpression(QStringLiteral("<chNFe>(\\d{44})</chNFe>")).match(dados).captured(1);
+                resposta = QString::fromUtf8(Soap(RetConsSit(chave, 217, QString())).Corpo);
+                return;
+            }
+            std::unique_lock<std::mutex> l(trava);
+            ++enviosPresos;
+            sinal.notify_all();
+            // O limite só evita um teste preso para sempre.
+            sinal.wait_for(l, std::chrono::seconds(120), [&] { return solta; });
+            resposta = QString::fromUtf8(
+                Soap(RetEnvi(108, QStringLiteral("Servico Paralisado Momentaneamente (curto prazo)"))).Corpo);
+        };
+    });
+    auto linha = [this, id](const QString& coluna) {
+        return banco.Inteiro(QStringLiteral("SELECT %1 FROM NF WHERE ID = %2").arg(coluna).arg(id));
+    };
+    auto resultado = [this, &danfce] {
+        return banco.Inteiro(QStringLiteral("SELECT RESULTADO FROM NF_ENVIOS WHERE ID = %1").arg(danfce.ID));
+    };
+
+    // Entre as rodadas: a consulta ouve 217 e a nota segue na fila, como estava.
+    {
+        std::lock_guard<std::mutex> g(trava);
+        solta = true;
+    }
+    dialogos.Limpa();
+    NovoNFController()->Consulta(id);
+    EXPECT_EQ(consultasFeitas.load(), 1);
+    EXPECT_EQ(resultado(), reContingencia);
+    EXPECT_EQ(linha(QStringLiteral("SITUACAO")), 3);
+    EXPECT_EQ(linha(QStringLiteral("CSTAT")), 0) << "a nota da fila ficou com a resposta da consulta";
+    EXPECT_EQ(NFsAguardandoTransmissao(), std::vector<int>{id});
+    {
+        std::lock_guard<std::mutex> g(trava);
+        solta = false;
+    }
+
+    // A rodada manda a nota; a SEFAZ segura o envio.
+    TEnvioContingencia envio;
+    TRodadaContingencia rodada;
+    std::thread fundo([&] {
+        const TSemDialogosNestaThread semDialogos;
+        rodada = envio.Rodada();
+    });
+    const auto soltaARodada = [&] {
+        {
+            std::lock_guard<std::mutex> g(trava);
+            solta = true;
+        }
+        sinal.notify_all();
+        fundo.join();
+    };
+    bool mandou = false;
+    {
+        std::unique_lock<std::mutex> l(trava);
+        mandou = sinal.wait_for(l, std::chrono::seconds(120), [&] { return enviosPresos > 0; });
+    }
+    if (!mandou) {
+        soltaARodada();
+        FAIL() << "a rodada não mandou a nota";
+    }
+    EXPECT_EQ(resultado(), reEnviando);
+
+    // O caixa aperta "Gerar NFC 65" (a consulta da nota) no meio da rodada.
+    dialogos.Limpa();
+    EXPECT_FALSE(NovoNFController()->Consulta(id));
+    const QString dito = dialogos.Mensagens().join('|');
+    EXPECT_TRUE(dito.contains(QStringLiteral("A nota está sendo enviada agora; tente em instantes"))) << dito.toStdString();
+    EXPECT_EQ(consultasFeitas.load(), 1) << "a consulta foi à SEFAZ com a nota sendo enviada";
+    EXPECT_EQ(resultado(), reEnviando);
+    EXPECT_EQ(linha(QStringLiteral("SITUACAO")), 1);
+
+    soltaARodada();
+    EXPECT_EQ(rodada.SemComunicacao, 1);
+    EXPECT_EQ(rodada.Recusadas, 0);
+    // 108, e a consulta da própria rodada (217): a nota segue na fila.
+    EXPECT_EQ(resultado(), reContingencia);
+    EXPECT_EQ(linha(QStringLiteral("SITUACAO")), 3);
+    EXPECT_EQ(NFsAguardandoTransmissao(), std::vector<int>{id});
+    EXPECT_EQ(NovoNFEnvioModel()->daNF(id).size(), 1u);
+
+    // A SEFAZ volta: a nota sai como está, com a chave do DANFCe.
+    DefinePreparoComponente([endereco](TDoxDFe& c) {
+        c.Configuracoes().WebServices().SetParams(ApoioComponenteNFe::Tabela(endereco));
+        c.Configuracoes().WebServices().SetArquivoCA(TServidorHttpsFalso::ArquivoCAServidor());
+    });
+    EXPECT_EQ(TEnvioContingencia().Rodada().Autorizadas, 1);
+    const auto nf = Linha(id);
+    EXPECT_EQ(nf->GetSITUACAO(), 2);
+    EXPECT_EQ(nf->GetCHAVE(), danfce.Chave);
+    EXPECT_EQ(SoONFe(nf->GetXML()), SoONFe(danfce.XML));
+    EXPECT_EQ(DocumentosRecebidos(), QStringList{SoONFe(danfce.XML)});
+    ConfereComAAutorizadora();
+    Dox.reset();
+    DefinePonteNF(nullptr);
+}
+
+// Uma nota enviada sem desfecho é retomada em toda partida até terminar,
+// qualquer que seja o caminho dela: a NFC-e da venda que parou no meio do
+// envio nesta estação (com a marca do DANFCe) e a NFC-e transmitida da lista
+// de NF cuja resposta não chegou. Na primeira partida a SEFAZ está fora do ar
+// (nada sai e a nota segue sem desfecho); na segunda ela voltou, e a nota
+// termina autorizada com o mesmo documento, o DANFCe da venda sai, e a
+// partida seguinte não tem mais nada a retomar.
+TEST_F(EnvioGuardado, PartidaOfereceANotaSemDesfechoAteElaTerminar)
+{
+    RegistraPonteNF();
+    IniciaDox();
+    int visualizados = 0;
+    TDFeReportFortes::VisualizadorImpressao = [&visualizados](const TRelatorioPreparado&) { ++visualizados; };
+    QProcess parado;
+    parado.start(QStringLiteral("true"), QStringList());
+    ASSERT_TRUE(parado.waitForStarted());
+    const qint64 pidParado = parado.processId();
+    ASSERT_TRUE(parado.waitForFinished());
+    const QString marcas = QDir(PastaPrograma()).filePath(QStringLiteral("Documentos/DANFCe/a-entregar"));
+
+    struct TCaso {
+        const char* nome;
+        bool daVenda; // parou no meio do envio, com a marca do DANFCe
+    };
+    for (const TCaso& c : {TCaso{"venda que parou no meio do envio", true}, TCaso{"enviada da lista de NF", false}}) {
+        SCOPED_TRACE(c.nome);
+        Roteiro({TEnvio::PerdeSemGuardar}, {TConsulta::Perde});
+        const int id = NFCe();
+        TRetornoNF r;
+        EXPECT_FALSE(dox->TransmiteNF(id, r));
+        TEnvioNF pendente;
+        ASSERT_TRUE(NovoNFEnvioModel()->pendente(id, pendente));
+        const QString marca = QDir(marcas).filePath(QString::number(id));
+        if (c.daVenda) {
+            banco.Executa(QStringLiteral("UPDATE NF SET SITUACAO = 1 WHERE ID = %1").arg(id));
+            banco.Executa(QStringLiteral("UPDATE NF_ENVIOS SET TENTATIVA = CURRENT_TIMESTAMP, POSSE = '%1' WHERE "
+                                         "ID_NF = %2")
+                              .arg(QSysInfo::machineHostName() + QStringLiteral("/%1").arg(pidParado))
+                              .arg(id));
+            ASSERT_TRUE(QDir().mkpath(marcas));
+            QFile arquivo(marca);
+            ASSERT_TRUE(arquivo.open(QIODevice::WriteOnly));
+        }
+
+        // Primeira partida: a SEFAZ fora do ar (o envio e a consulta se perdem).
+        Roteiro({TEnvio::PerdeSemGuardar}, {TConsulta::Perde});
+        int consultasAntes = consultadas;
+        visualizados = 0;
+        dialogos.Limpa();
+        RetomaVendasInterrompidasNFCe(1);
+        EXPECT_GT(consultadas, consultasAntes) << "a partida não retomou a nota";
+        EXPECT_TRUE(NovoNFEnvioModel()->pendente(id, pendente)) << "a nota sem desfecho virou outra coisa";
+        EXPECT_EQ(Linha(id)->GetSITUACAO(), 3);
+        EXPECT_EQ(visualizados, 0);
+        if (c.daVenda) {
+            EXPECT_TRUE(QFile::exists(marca)) << "a marca do DANFCe saiu com a nota sem desfecho";
+        }
+
+        // Segunda partida: a SEFAZ de volta.
+        Roteiro({TEnvio::Responde}, {TConsulta::Responde});
+        consultasAntes = consultadas;
+        dialogos.Limpa();
+        RetomaVendasInterrompidasNFCe(1);
+        EXPECT_GT(consultadas, consultasAntes) << "a segunda partida não retomou a nota";
+        const auto nf = Linha(id);
+        EXPECT_EQ(nf->GetSITUACAO(), 2) << dialogos.Mensagens().join('|').toStdString();
+        EXPECT_EQ(DigestDoXML(nf->GetXML()), pendente.Digest);
+        EXPECT_EQ(NovoNFEnvioModel()->daNF(id).size(), 1u) << "a nota foi assinada de novo";
+        EXPECT_EQ(visualizados, 1) << "o DANFCe da nota autorizada não saiu";
+        EXPECT_FALSE(QFile::exists(marca));
+
+        // Terminada, ela não é mais oferecida.
+        consultasAntes = consultadas;
+        const int enviosAntes = Envios();
+        dialogos.Limpa();
+        RetomaVendasInterrompidasNFCe(1);
+        EXPECT_EQ(consultadas, consultasAntes);
+        EXPECT_EQ(Envios(), enviosAntes);
+        EXPECT_TRUE(dialogos.Mensagens().isEmpty()) << dialogos.Mensagens().join('|').toStdString();
     }
     ConfereComAAutorizadora();
     TDFeReportFortes::VisualizadorImpressao = nullptr;

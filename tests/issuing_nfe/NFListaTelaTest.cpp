@@ -6,6 +6,7 @@
 #include "data/QuorPermissoes.h"
 #include "app/QuorTelas.h"
 #include "widgets/libBotao.h"
+#include "widgets/view.vendas_comum.h"
 #include "app/view.principal.h"
 #include "issuing/nfe/controller.nf.h"
 #include "issuing/nfe/view.nf_cadastro.h"
@@ -623,6 +624,62 @@ TEST_F(NFListaTela, CorDaLinhaDeStatusPelaSituacao)
             << tela->LabelStatus->text().toStdString();
         EXPECT_EQ(tela->LabelStatus->toolTip(), QStringLiteral("Motivo %1").arg(200 + c.situacao));
     }
+}
+
+// Uma NF-e enviada à SEFAZ cuja resposta não chegou (nem a da consulta): a
+// versão enviada segue sem desfecho e a nota pode estar autorizada. A lista a
+// mostra aguardando a confirmação, com as cores de quem está com a SEFAZ,
+// nunca como rejeitada; Excluir e Inutilizar são recusados dizendo por quê e
+// mandando ao Consultar, sem perguntar nada, e nada sai do banco nem vai à
+// ponte. A rejeitada de verdade (a versão recusada) segue como rejeitada.
+TEST_F(NFListaTela, EnviadaSemRespostaAguardaConfirmacaoENaoSeExcluiNemInutiliza)
+{
+    const QString chave = QStringLiteral("35260512345678000195550010000000611234567812");
+    const int aguardando =
+        Nota(55, 61, 3, "2026-05-06", "CHAVE, CSTAT, XMOTIVO",
+             QStringLiteral("'%1', 0, 'A SEFAZ NAO RESPONDEU AO ENVIO NEM A CONSULTA DA CHAVE'").arg(chave));
+    const int rejeitada = Nota(55, 62, 3, "2026-05-06", "CSTAT, XMOTIVO", "225, 'REJEICAO: FALHA NO SCHEMA XML'");
+    for (const auto& [id, resultado] : {std::pair{aguardando, 0}, std::pair{rejeitada, 3}})
+        banco.Executa(QStringLiteral("INSERT INTO NF_ENVIOS (ID_NF, CHAVE, CNF, TPEMIS, EMISSAO, REGISTRO, DIGEST, XML, "
+                                     "RESULTADO) VALUES (%1, '%2', 12345678, 1, CURRENT_TIMESTAMP, CURRENT_TIMESTAMP, "
+                                     "'ZGlnZXN0', '<NFe/>', %3)")
+                          .arg(id)
+                          .arg(chave)
+                          .arg(resultado));
+    TNFView* tela = Abre<TNFView>(TTelaId::NFe, aguardando);
+    ASSERT_NE(tela, nullptr);
+
+    Seleciona(tela, aguardando);
+    int linha = tela->DBGridDados->currentIndex().row();
+    EXPECT_EQ(VendasTela::Texto(tela->BufDados, linha, QStringLiteral("STATUS")),
+              QStringLiteral("Aguardando confirmação da SEFAZ"));
+    EXPECT_TRUE(tela->LabelStatus->text().startsWith(QStringLiteral("Status: Aguardando confirmação da SEFAZ")))
+        << tela->LabelStatus->text().toStdString();
+    EXPECT_EQ(tela->LabelStatus->palette().color(QPalette::WindowText), QColor(0x00, 0x00, 0x80));
+    EXPECT_EQ(tela->CoresLinha(linha).Fundo, QColor(0xA9, 0xC9, 0xF5));
+
+    for (TBotao* botao : {tela->btnExcluir, tela->btnInutilizar}) {
+        SCOPED_TRACE(botao->objectName().toStdString());
+        dialogos.Limpa();
+        Seleciona(tela, aguardando);
+        Aperta(botao);
+        ASSERT_EQ(dialogos.Mensagens().size(), 1) << dialogos.Mensagens().join('|').toStdString();
+        const QString aviso = dialogos.Mensagens().first();
+        EXPECT_TRUE(aviso.contains(QStringLiteral("aguarda a confirmação"))) << aviso.toStdString();
+        EXPECT_TRUE(aviso.contains(QStringLiteral("pode estar AUTORIZADA"))) << aviso.toStdString();
+        EXPECT_TRUE(aviso.contains(QStringLiteral("Use Consultar"))) << aviso.toStdString();
+        EXPECT_FALSE(aviso.contains(QStringLiteral("REJEITADA"))) << aviso.toStdString();
+        EXPECT_FALSE(aviso.contains(QStringLiteral("INUTILIZE"))) << aviso.toStdString();
+        EXPECT_TRUE(dialogos.DoTipo(TTipoDialogo::Confirma).isEmpty());
+        EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT SITUACAO FROM NF WHERE ID = %1").arg(aguardando)), 3);
+        EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT RESULTADO FROM NF_ENVIOS WHERE ID_NF = %1").arg(aguardando)), 0);
+    }
+
+    Seleciona(tela, rejeitada);
+    linha = tela->DBGridDados->currentIndex().row();
+    EXPECT_EQ(VendasTela::Texto(tela->BufDados, linha, QStringLiteral("STATUS")),
+              QStringLiteral("Rejeitada [225]"));
+    EXPECT_EQ(tela->CoresLinha(linha).Fundo, QColor(0xF5, 0xC9, 0xA9));
 }
 
 }  // namespace nf_lista_tela_test
