@@ -58,6 +58,73 @@ QString NotaEmVigor(TQuorDB& db, int idVenda)
         .arg(idVenda);
 }
 
+// O que dizer quando a venda é de um caixa já fechado; vazio quando não é. O
+// fechamento daquele caixa conferiu as vendas dele com o que entrou: mudar a
+// venda depois o deixaria diferente. A correção é uma entrada nova no caixa
+// aberto.
+QString CaixaFechado(TQuorDB& db, int idVenda)
+{
+    TQuorQuery& q = ComandoSQL(db,
+                               QStringLiteral("SELECT A.ID, A.PDV, A.DATA_FECHAMENTO FROM VENDAS V\n"
+                                              "JOIN ABERTURAS_CAIXAS A ON A.ID = V.ID_ABERTURA_CAIXA\n"
+                                              "WHERE V.ID = :ID AND A.ABERTO = FALSE"),
+                               db.Query);
+    q.ParamByName(QStringLiteral("ID")).SetInteger(idVenda);
+    q.Open();
+    const bool fechado = !q.IsEmpty();
+    const int caixa = fechado ? q.Fields(0).AsInteger() : 0;
+    const int pdv = fechado ? q.Fields(1).AsInteger() : 0;
+    const QDate data = fechado && !q.Fields(2).IsNull() ? q.Fields(2).AsDate() : QDate();
+    q.Close();
+    if (!fechado) return QString();
+    return QStringLiteral("A Venda Nº %1 é do caixa nº %2 (PDV %3), já FECHADO%4: os itens, as quantidades, os "
+                          "descontos e os acréscimos dela não mudam mais, para o fechamento daquele caixa continuar "
+                          "igual às vendas dele. Nada foi alterado.\r\n"
+                          "A correção entra no caixa aberto: para cobrar um item a mais, lance uma venda nova; para "
+                          "devolver dinheiro ao cliente, lance a devolução em Despesas (F5 no caixa).")
+        .arg(idVenda)
+        .arg(caixa)
+        .arg(pdv)
+        .arg(data.isValid() ? QStringLiteral(" em ") + data.toString(QStringLiteral("dd/MM/yyyy")) : QString());
+}
+
+// A venda pode mudar? Vazio quando pode; senão o aviso do que fazer.
+QString Bloqueio(TQuorDB& db, int idVenda)
+{
+    const QString vigor = NotaEmVigor(db, idVenda);
+    return vigor.isEmpty() ? CaixaFechado(db, idVenda) : vigor;
+}
+
+// A quantidade tirada do item volta a ficar aberta na mesa ou no pedido só
+// quando sai do que o cliente ainda deve: com a venda paga (o que sai
+// deixaria pago a mais), o item continua faturado lá e não é cobrado de
+// novo; o dinheiro volta ao cliente pelo estorno da diferença, no caixa
+// aberto. Lido antes de tirar, na transação de quem chama.
+bool VoltaAbertoNaOrigem(TQuorDB& db, int id, Currency qtd)
+{
+    TQuorQuery& q = ComandoSQL(
+        db,
+        QStringLiteral("SELECT ID_VENDA, TOTAL - IIF(CAST(:QTD AS NUMERIC(15,4)) >= QTD, 0,\n"
+                       "         ROUND((QTD - CAST(:QTD_R AS NUMERIC(15,4))) * VALOR\n"
+                       "               - MINVALUE(DESCONTO, (QTD - CAST(:QTD_D AS NUMERIC(15,4))) * VALOR), 2))\n"
+                       "FROM VENDA_ITENS WHERE ID = :ID"),
+        db.Query);
+    q.ParamByName(QStringLiteral("QTD")).SetCurrency(qtd);
+    q.ParamByName(QStringLiteral("QTD_R")).SetCurrency(qtd);
+    q.ParamByName(QStringLiteral("QTD_D")).SetCurrency(qtd);
+    q.ParamByName(QStringLiteral("ID")).SetInteger(id);
+    q.Open();
+    if (q.IsEmpty()) {
+        q.Close();
+        return false;
+    }
+    const int idVenda = q.Fields(0).AsInteger();
+    const Currency removido = q.Fields(1).AsCurrency();
+    q.Close();
+    const Currency deve = NovoVendaModel()->DefinirConexao(&db).descoberto(idVenda, false);
+    return deve - removido > -Currency::DeBruto(50);
+}
+
 // Item faturado de uma mesa ou de um pedido tirado de uma venda fechada: a
 // quantidade tirada volta a ficar aberta na origem, como o F3 do caixa faz com
 // a linha do carrinho. Tirado só em parte, o item da origem se divide: a
@@ -219,7 +286,7 @@ bool TVendaItemModel::adiciona(std::shared_ptr<IVendaItem> item)
     TUsoConexao uso(FConexao);
     TQuorQuery& q = uso.db().Query;
     try {
-        const QString vigor = NotaEmVigor(uso.db(), item->GetVenda()->GetID());
+        const QString vigor = Bloqueio(uso.db(), item->GetVenda()->GetID());
         if (!vigor.isEmpty()) {
             uso.Desfaz();
             return Aviso(metodo, __LINE__, vigor);
@@ -319,7 +386,7 @@ bool TVendaItemModel::remove(int id, Currency qtd)
         idMesaItem = q.FieldByName(QStringLiteral("ID_MESA_ITEM")).AsInteger();
         idPedidoItem = q.FieldByName(QStringLiteral("ID_PEDIDO_ITEM")).AsInteger();
         q.Close();
-        const QString vigor = NotaEmVigor(uso.db(), idVenda);
+        const QString vigor = Bloqueio(uso.db(), idVenda);
         if (!vigor.isEmpty()) {
             uso.Desfaz();
             return Aviso(metodo, __LINE__, vigor);
@@ -330,6 +397,7 @@ bool TVendaItemModel::remove(int id, Currency qtd)
                          QStringLiteral("A quantidade a remover (%1) é maior que a quantidade do item (%2)!")
                              .arg(qtd.ParaTextoBR(4), qtdLinha.ParaTextoBR(4)));
         }
+        const bool volta = (idMesaItem > 0 || idPedidoItem > 0) && VoltaAbertoNaOrigem(uso.db(), id, qtd);
         if (qtd == qtdLinha) {
             q.SetSQL(QStringLiteral("DELETE FROM VENDA_ITENS WHERE ID = :ID"));
         } else {
@@ -344,7 +412,7 @@ bool TVendaItemModel::remove(int id, Currency qtd)
         q.ExecSQL();
         q.Close();
         AjustaEstoque(uso.db(), idProduto, qtd);
-        DevolveAOrigem(uso.db(), idMesaItem, idPedidoItem, qtd);
+        if (volta) DevolveAOrigem(uso.db(), idMesaItem, idPedidoItem, qtd);
         uso.Confirma();
     } catch (const std::exception& e) {
         LancaErroMetodo(ClasseVendaItemModel, metodo, __LINE__, QStringLiteral("Erro ao remover o item da venda!"), TextoErro(e));
@@ -380,7 +448,7 @@ bool TVendaItemModel::desconto(int id, Currency desconto)
         const Currency subtotal = q.FieldByName(QStringLiteral("SUBTOTAL")).AsCurrency();
         const int idVenda = q.FieldByName(QStringLiteral("ID_VENDA")).AsInteger();
         q.Close();
-        const QString vigor = NotaEmVigor(uso.db(), idVenda);
+        const QString vigor = Bloqueio(uso.db(), idVenda);
         if (!vigor.isEmpty()) {
             uso.Desfaz();
             return Aviso(metodo, __LINE__, vigor);
@@ -419,7 +487,7 @@ bool TVendaItemModel::valor(int id, Currency valor)
             uso.Desfaz();
             return Aviso(metodo, __LINE__, QStringLiteral("Item da venda não encontrado!"));
         }
-        const QString vigor = NotaEmVigor(uso.db(), idVenda);
+        const QString vigor = Bloqueio(uso.db(), idVenda);
         if (!vigor.isEmpty()) {
             uso.Desfaz();
             return Aviso(metodo, __LINE__, vigor);
@@ -450,7 +518,7 @@ bool TVendaItemModel::podeAlterar(int idVenda)
     {
         TUsoConexao uso(FConexao);
         try {
-            vigor = NotaEmVigor(uso.db(), idVenda);
+            vigor = Bloqueio(uso.db(), idVenda);
             uso.Confirma();
         } catch (const std::exception& e) {
             LancaErroMetodo(ClasseVendaItemModel, QStringLiteral("podeAlterar"), __LINE__,
@@ -459,6 +527,20 @@ bool TVendaItemModel::podeAlterar(int idVenda)
     }
     if (vigor.isEmpty()) return true;
     return Aviso(QStringLiteral("podeAlterar"), __LINE__, vigor);
+}
+
+bool TVendaItemModel::voltaAberto(int id, Currency qtd)
+{
+    bool volta = false;
+    TUsoConexao uso(FConexao);
+    try {
+        volta = VoltaAbertoNaOrigem(uso.db(), id, qtd);
+        uso.Confirma();
+    } catch (const std::exception& e) {
+        LancaErroMetodo(ClasseVendaItemModel, QStringLiteral("voltaAberto"), __LINE__,
+                        QStringLiteral("Erro ao ler o que a venda ainda deve!"), TextoErro(e));
+    }
+    return volta;
 }
 
 QString TVendaItemModel::origem(int id)

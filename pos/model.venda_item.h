@@ -25,17 +25,23 @@ public:
     virtual bool adiciona(std::shared_ptr<IVendaItem> item) = 0;
     // Tira uma quantidade do item (o item todo quando é a quantidade dele) e
     // devolve ao estoque; o item faturado de uma mesa ou de um pedido volta a
-    // ficar aberto lá.
+    // ficar aberto lá quando sai do que o cliente ainda deve (voltaAberto).
     virtual bool remove(int id, Currency qtd) = 0;
     virtual bool desconto(int id, Currency desconto) = 0;
     virtual bool valor(int id, Currency valor) = 0;
     // Os itens da venda podem mudar: false, com o aviso do que fazer, quando
-    // ela tem nota em vigor (autorizada, em contingência ou transmitindo).
-    // adiciona, remove, desconto e valor recusam do mesmo jeito.
+    // ela tem nota em vigor (autorizada, em contingência ou transmitindo) ou
+    // é de um caixa já fechado. adiciona, remove, desconto e valor recusam do
+    // mesmo jeito.
     virtual bool podeAlterar(int idVenda) = 0;
     // Para onde o item volta quando sai da venda ("mesa 05", "pedido nº 3");
     // vazio quando ele foi lançado no próprio caixa.
     virtual QString origem(int id) = 0;
+    // A quantidade tirada do item volta aberta para a mesa ou o pedido? Só
+    // quando o valor dela sai do que o cliente ainda deve na venda; com a
+    // venda paga, o item segue faturado lá (não é cobrado de novo) e a venda
+    // fica com o pago a mais, para o estorno no caixa aberto.
+    virtual bool voltaAberto(int id, Currency qtd) = 0;
     // SEQ, ID, ID_PRODUTO, CODIGO, DESCR, VENDEDOR, VALOR, QTD, DESCONTO, TOTAL.
     virtual void get(QStandardItemModel& dados, int idVenda) = 0;
 
@@ -60,6 +66,7 @@ public:
     bool valor(int id, Currency valor) override;
     bool podeAlterar(int idVenda) override;
     QString origem(int id) override;
+    bool voltaAberto(int id, Currency qtd) override;
     void get(QStandardItemModel& dados, int idVenda) override;
     void getVendidosPorVendedor(QStandardItemModel& dados, int idVendedor, const QDate& inicio,
                                 const QDate& fim) override;

@@ -12,6 +12,7 @@
 #include "issuing/nfe/controller.nf.h"
 #include "issuing/nfe/model.nf.h"
 #include "issuing/nfe/model.nf_envio.h"
+#include "issuing/nfe/model.nf_venda.h"
 #include "masterdata/model.cliente.h"
 #include "pos/controller.cupom.h"
 #include "pos/controller.venda.h"
@@ -706,9 +707,13 @@ void TVendasView::ResolveNFPendente(const std::shared_ptr<INF>& nf)
                                          .arg(doc)
                                          .arg(nf->GetNNF())))
             return;
-        controle->Transmite(id);
+        if (NovoNFVendaModel()->refazDaVenda(id)) controle->Transmite(id);
         return;
     }
+
+    // Gerada de novo pela venda, a NFC-e em rascunho ou rejeitada sai refeita
+    // da venda como ela está agora (refazDaVenda): itens e pagamentos mudados
+    // depois da primeira tentativa, com os estornos, nunca os de antes.
 
     // Transmitindo, ou rejeitada depois de enviada: a SEFAZ pode ter
     // autorizado e a resposta não ter chegado. Primeiro a consulta; sem
@@ -749,7 +754,7 @@ void TVendasView::ResolveNFPendente(const std::shared_ptr<INF>& nf)
                                      .arg(atual->GetNNF())
                                      .arg(rejeicao)))
         return;
-    controle->Transmite(id);
+    if (NovoNFVendaModel()->refazDaVenda(id)) controle->Transmite(id);
 }
 
 void TVendasView::btnGerarNFCClick()

@@ -320,11 +320,20 @@ void TVendaItensView::btnRemoverItemClick()
     QString pergunta =
         tudo ? QStringLiteral("Remover a quantidade total: o item \"%1\" será excluído da venda. Confirma?").arg(descr)
              : QStringLiteral("Remover %1 do item \"%2\"?").arg(qtd.ParaTextoBR(4, true), descr);
-    // O item faturado de uma mesa ou de um pedido volta para lá, como no F3 do caixa.
+    // O item faturado de uma mesa ou de um pedido volta aberto para lá, como
+    // no F3 do caixa, só quando sai do que o cliente ainda deve; pago, ele
+    // segue faturado lá (não é cobrado de novo) e o dinheiro volta ao cliente
+    // pelo estorno, no caixa aberto.
     const QString origem = modelo->origem(id);
-    if (!origem.isEmpty())
-        pergunta += QStringLiteral("\n\nO item volta para %1 %2.")
-                        .arg(origem.startsWith(QLatin1String("mesa")) ? QStringLiteral("a") : QStringLiteral("o"), origem);
+    const QString artigo = origem.startsWith(QLatin1String("mesa")) ? QStringLiteral("a") : QStringLiteral("o");
+    if (!origem.isEmpty() && modelo->voltaAberto(id, qtd))
+        pergunta += QStringLiteral("\n\nO item volta para %1 %2.").arg(artigo, origem);
+    else if (!origem.isEmpty())
+        pergunta += QStringLiteral("\n\nO item já foi PAGO nesta venda: ele NÃO volta para %1 %2 como consumo "
+                                   "aberto (não é cobrado de novo). Para devolver o dinheiro ao cliente, use depois "
+                                   "Estornar Diferença na tela de pagamentos da venda (o estorno entra no caixa "
+                                   "aberto).")
+                        .arg(artigo, origem);
     if (!Tools->Confirma(QStringLiteral("Remover item"), pergunta)) return;
     if (!modelo->remove(id, qtd)) return;
     NovoVendaModel()->reanalisa(FIDVenda);

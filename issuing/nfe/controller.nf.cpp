@@ -442,6 +442,9 @@ bool TNFController::TransmiteLida(const std::shared_ptr<INF>& nf, std::shared_pt
     } else if (retorno.cStat > 0) {
         Tools->Erro(titulo, QStringLiteral("cStat %1 - %2").arg(retorno.cStat).arg(retorno.xMotivo));
     } else if (retorno.Chave.trimmed().isEmpty()) {
+        // Nada foi enviado: o motivo fica no rascunho (a lista de vendas e a
+        // próxima partida dizem por que a nota não saiu).
+        AnotaRecusaNoRascunho(id, retorno.xMotivo);
         Tools->Aviso(titulo, retorno.xMotivo);
     } else if (retorno.TalvezAutorizada) {
         // A nota pode estar autorizada: corrigir e mandar de novo criaria outra
@@ -471,6 +474,7 @@ bool TNFController::EmiteEmContingencia(int id, const QString& titulo)
         else retorno.xMotivo = SemPonte;
     }
     if (!guardada) {
+        AnotaRecusaNoRascunho(id, retorno.xMotivo);
         Tools->Erro(titulo, Linhas({QStringLiteral("A NFC-e NÃO foi emitida em contingência:"), retorno.xMotivo}));
         return false;
     }
@@ -1369,16 +1373,23 @@ void RetomaVendasInterrompidasNFCe(int pdv)
         if (gerada) controlador.EmiteEmContingencia(idNF, titulo);
     }
     for (const TNFCeDaVendaEmRascunho& r : rascunhos) {
+        // A causa verdadeira: a nota recusada antes do envio guarda o motivo.
+        const QString causa = r.Motivo.trimmed().isEmpty()
+                                  ? QStringLiteral("o programa foi fechado antes de enviá-la")
+                                  : QStringLiteral("ela NÃO foi enviada (%1)").arg(r.Motivo.trimmed());
         if (!Tools->ConfirmaSim(
                 titulo,
-                Linhas({QStringLiteral("A venda nº %1 foi fechada, mas a NFC-e nº %2 dela ficou em RASCUNHO: o programa "
-                                       "foi fechado antes de enviá-la, e o consumidor não recebeu documento.")
+                Linhas({QStringLiteral("A venda nº %1 foi fechada, mas a NFC-e nº %2 dela ficou em RASCUNHO: %3, e o "
+                                       "consumidor não recebeu documento.")
                             .arg(r.IDVenda)
-                            .arg(r.NNF),
+                            .arg(r.NNF)
+                            .arg(causa),
                         QString(), QStringLiteral("Emitir esta NFC-e agora em CONTINGÊNCIA OFFLINE?"),
                         QStringLiteral("O DANFCe sai agora, e o programa transmite a nota sozinho quando a comunicação "
                                        "com a SEFAZ permitir. Responda NÃO para transmiti-la depois pela tela de NFC-e.")})))
             continue;
+        // Sai com a venda como ela está agora.
+        if (!NovoNFVendaModel()->refazDaVenda(r.IDNF)) continue;
         controlador.EmiteEmContingencia(r.IDNF, titulo);
     }
 }

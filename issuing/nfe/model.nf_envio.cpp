@@ -670,7 +670,7 @@ std::vector<TNFCeDaVendaEmRascunho> NFCeDasVendasEmRascunho(int pdv)
     TQuorDB db;
     try {
         db.Query.SetSQL(QStringLiteral(
-            "SELECT N.ID, N.NNF, N.ID_VENDA FROM NF N JOIN VENDAS V ON V.ID = N.ID_VENDA "
+            "SELECT N.ID, N.NNF, N.ID_VENDA, COALESCE(N.XMOTIVO, '') FROM NF N JOIN VENDAS V ON V.ID = N.ID_VENDA "
             "JOIN ABERTURAS_CAIXAS A ON A.ID = V.ID_ABERTURA_CAIXA "
             "WHERE N.MODELO = 65 AND N.SITUACAO = 0 AND A.PDV = :PDV "
             "AND NOT EXISTS (SELECT 1 FROM NF_ENVIOS E WHERE E.ID_NF = N.ID) ORDER BY N.ID"));
@@ -678,7 +678,7 @@ std::vector<TNFCeDaVendaEmRascunho> NFCeDasVendasEmRascunho(int pdv)
         db.Query.Open();
         for (; !db.Query.Eof(); db.Query.Next())
             lista.push_back({db.Query.Fields(0).AsInteger(), db.Query.Fields(1).AsInteger(),
-                             db.Query.Fields(2).AsInteger()});
+                             db.Query.Fields(2).AsInteger(), db.Query.Fields(3).AsString()});
         db.Query.Close();
         db.Conexao.Commit();
     } catch (const std::exception& e) {

@@ -206,5 +206,6 @@ struct TNFCeDaVendaEmRascunho {
     int IDNF = 0;
     int NNF = 0;
     int IDVenda = 0;
+    QString Motivo; // por que ela não foi enviada, quando foi recusada antes do envio
 };
 std::vector<TNFCeDaVendaEmRascunho> NFCeDasVendasEmRascunho(int pdv);

@@ -8,6 +8,7 @@
 #include "data/QuorDB.h"
 #include "issuing/nfe/model.nf.h"
 #include "issuing/nfe/model.nf_comum.h"
+#include "issuing/nfe/model.nf_envio.h"
 #include "issuing/nfe/model.nf_item.h"
 #include "issuing/nfe/model.nf_pag.h"
 #include "issuing/nfe/model.nf_substituicao.h"
@@ -100,6 +101,50 @@ std::vector<std::shared_ptr<INFItem>> ItensDaNota(TQuorDB& leitura, const QStand
     return lista;
 }
 
+// Um pagamento como vai para a nota: Valor é o que ficou com a loja (sem o
+// troco), Troco o troco dado no pagamento.
+struct TPagamentoDaNota {
+    int TPag = 0;
+    int Bandeira = 0;
+    Currency Valor;
+    Currency Troco;
+    QString Descr;
+};
+
+// Os pagamentos da venda como ficaram: cada estorno (valor negativo) sai do
+// que foi pago, primeiro na mesma forma e depois nas outras, do último
+// pagamento para o primeiro. O troco fica como a venda o registrou; o
+// pagamento que o estorno zerou sai da nota (ou fica só com o troco dele, que
+// entrou e voltou). A soma dos valores é o que o caixa recebeu da venda, e
+// cada pagamento da nota tem valor acima de zero.
+std::vector<TPagamentoDaNota> PagamentosLiquidos(const QStandardItemModel& pagamentos)
+{
+    std::vector<TPagamentoDaNota> lista;
+    std::vector<TPagamentoDaNota> estornos;
+    for (int r = 0; r < pagamentos.rowCount(); ++r) {
+        TPagamentoDaNota p;
+        p.TPag = Celula(pagamentos, r, QStringLiteral("ID_FORMA_PAGAMENTO")).toInt();
+        p.Bandeira = Celula(pagamentos, r, QStringLiteral("ID_BANDEIRA")).toInt();
+        p.Valor = CelulaValor(pagamentos, r, QStringLiteral("VALOR"));
+        p.Troco = CelulaValor(pagamentos, r, QStringLiteral("TROCO"));
+        p.Descr = Celula(pagamentos, r, QStringLiteral("DESCR")).toString();
+        if (p.Valor < Currency()) estornos.push_back(p);
+        else if (p.Valor > Currency()) lista.push_back(p);
+    }
+    for (const TPagamentoDaNota& e : estornos) {
+        Currency falta = -e.Valor;
+        for (const bool mesmaForma : {true, false})
+            for (auto it = lista.rbegin(); it != lista.rend() && falta > Currency(); ++it) {
+                if (mesmaForma && it->TPag != e.TPag) continue;
+                const Currency tira = std::min(it->Valor, falta);
+                it->Valor -= tira;
+                falta -= tira;
+            }
+    }
+    std::erase_if(lista, [](const TPagamentoDaNota& p) { return p.Valor <= Currency() && p.Troco <= Currency(); });
+    return lista;
+}
+
 // Guarda as mensagens enquanto existe e as mostra ao sair; declarado antes
 // da transação do escopo, sai depois dela (também por uma exceção).
 class TAvisosDepoisDaTransacao {
@@ -149,6 +194,8 @@ public:
         return Gera(nullptr, idVenda, 65, idNF, documento, nullptr, {}, idAnterior, nullptr);
     }
 
+    bool refazDaVenda(int idNF) override;
+
 private:
     // gera; com substitui, a nota que a nova substitui na venda. Com
     // emprestado, tudo roda na transação dele, sem confirmar, e o que vem
@@ -158,7 +205,7 @@ private:
               std::function<void()>* depois);
     // Itens, totais e pagamentos da nota na transação do db (não confirma);
     // false quando um deles foi recusado (já avisado).
-    bool Completa(TQuorDB& db, int idNF, std::vector<std::shared_ptr<INFItem>>& itens,
+    bool Completa(TQuorDB& db, int idVenda, int idNF, std::vector<std::shared_ptr<INFItem>>& itens,
                   const QStandardItemModel& pagamentos);
 };
 
@@ -246,7 +293,7 @@ bool TNFVendaModel::Gera(TQuorDB* emprestado, int idVenda, int modelo, int& idNF
                         .arg(idVenda));
             return false;
         }
-        if (!itens.empty() && !Completa(db, id, itens, pagamentos)) {
+        if (!itens.empty() && !Completa(db, idVenda, id, itens, pagamentos)) {
             transacao.Desfaz();
             AvisoNF(ClasseNFVendaModel, m, __LINE__,
                     QStringLiteral("A NF da venda %1 não foi gerada: nada foi gravado e a venda continua sem NF.")
@@ -293,11 +340,11 @@ bool TNFVendaModel::Gera(TQuorDB* emprestado, int idVenda, int modelo, int& idNF
     return true;
 }
 
-bool TNFVendaModel::Completa(TQuorDB& db, int idNF, std::vector<std::shared_ptr<INFItem>>& itens,
+bool TNFVendaModel::Completa(TQuorDB& db, int idVenda, int idNF, std::vector<std::shared_ptr<INFItem>>& itens,
                              const QStandardItemModel& pagamentos)
 {
-    // A nota acabou de nascer nesta transação: os itens são numerados aqui,
-    // na ordem da venda, sem perguntar ao banco o maior número a cada um.
+    // A nota acabou de nascer (ou de perder os itens) nesta transação: os
+    // itens são numerados aqui, na ordem da venda, sem perguntar ao banco o maior número a cada um.
     int nItem = 0;
     for (const auto& item : itens) {
         item->SetID_NF(idNF);
@@ -307,24 +354,95 @@ bool TNFVendaModel::Completa(TQuorDB& db, int idNF, std::vector<std::shared_ptr<
     // O total vem do próprio recálculo, sem ler a nota de novo.
     const Currency total = RecalculaTotaisNF(db, idNF);
 
+    const std::vector<TPagamentoDaNota> liquidos = PagamentosLiquidos(pagamentos);
     Currency pago;
-    for (int r = 0; r < pagamentos.rowCount(); ++r) {
-        const int tPag = Celula(pagamentos, r, QStringLiteral("ID_FORMA_PAGAMENTO")).toInt();
-        const int bandeira = Celula(pagamentos, r, QStringLiteral("ID_BANDEIRA")).toInt();
-        const Currency valor = CelulaValor(pagamentos, r, QStringLiteral("VALOR"));
-        const Currency troco = CelulaValor(pagamentos, r, QStringLiteral("TROCO"));
-        const QString descr = Celula(pagamentos, r, QStringLiteral("DESCR")).toString();
-        const bool cartao = tPag == FormasPagamento::CartaoCredito || tPag == FormasPagamento::CartaoDebito;
-        if (!AdicionaPagamentoNFNaTransacao(db, idNF, tPag, cartao ? bandeira : 0, valor + troco, troco,
-                                            tPag == FormasPagamento::Outros ? descr : QString()))
+    for (const TPagamentoDaNota& p : liquidos) pago += p.Valor;
+    // Pago a mais que a nota (um item tirado da venda sem o estorno da
+    // diferença): a nota não tem como dizer isso, e a SEFAZ a recusaria.
+    if (pago - total > Currency::DeBruto(50)) {
+        AvisoNF(ClasseNFVendaModel, QStringLiteral("gera"), __LINE__,
+                QStringLiteral("Os pagamentos da venda %1 (R$ %2) passam do total da nota (R$ %3): há R$ %4 pagos a "
+                               "mais.\r\nDevolva a diferença ao cliente em Vendas > Pagamentos (botão Estornar "
+                               "Diferença, no caixa aberto) e gere a nota de novo.")
+                    .arg(idVenda)
+                    .arg(pago.ParaTextoBR(), total.ParaTextoBR(), (pago - total).ParaTextoBR()));
+        return false;
+    }
+    for (const TPagamentoDaNota& p : liquidos) {
+        const bool cartao = p.TPag == FormasPagamento::CartaoCredito || p.TPag == FormasPagamento::CartaoDebito;
+        if (!AdicionaPagamentoNFNaTransacao(db, idNF, p.TPag, cartao ? p.Bandeira : 0, p.Valor + p.Troco, p.Troco,
+                                            p.TPag == FormasPagamento::Outros ? p.Descr : QString()))
             return false;
-        pago += valor;
     }
     // O que a venda deixou para parcelas vai como crédito loja.
     const Currency diferenca = total - pago;
     if (diferenca > Currency::DeBruto(50)) {
         if (!AdicionaPagamentoNFNaTransacao(db, idNF, 5, 0, diferenca, Currency(), QString())) return false;
     }
+    return true;
+}
+
+bool TNFVendaModel::refazDaVenda(int idNF)
+{
+    const QString m = QStringLiteral("refazDaVenda");
+    if (idNF <= 0) return true;
+    // Os avisos de dentro (um item recusado) abrem janela depois da
+    // transação, que segura a linha da nota.
+    const TAvisosDepoisDaTransacao avisos(true);
+    TQuorDB db;
+    TTransacao transacao(db);
+    // A linha da nota fica presa até o fim: outra estação não começa a
+    // transmiti-la enquanto ela é refeita. Só a NFC-e da venda em rascunho
+    // ou rejeitada, fora da contingência, é refeita.
+    db.Query.SetSQL(QStringLiteral("UPDATE NF SET XMOTIVO = IIF(SITUACAO = 0, NULL, XMOTIVO)\n"
+                                   "WHERE ID = :ID AND MODELO = 65 AND SITUACAO IN (0, 3) AND ID_VENDA IS NOT NULL\n"
+                                   "  AND COALESCE(TPEMIS, 1) <> 9"));
+    db.Query.ParamByName(QStringLiteral("ID")).SetInteger(idNF);
+    db.Query.ExecSQL();
+    const bool refaz = db.Query.RowsAffected() > 0;
+    db.Query.Close();
+    // A versão assinada que aguarda desfecho ou transmissão é o documento:
+    // ela segue como está.
+    if (!refaz || EnviosAbertosNaLeitura(db, idNF).Algum()) {
+        transacao.Confirma();
+        return true;
+    }
+    db.Query.SetSQL(QStringLiteral("SELECT ID_VENDA, NNF FROM NF WHERE ID = :ID"));
+    db.Query.ParamByName(QStringLiteral("ID")).SetInteger(idNF);
+    db.Query.Open();
+    const int idVenda = db.Query.Fields(0).AsInteger();
+    const int numero = db.Query.Fields(1).AsInteger();
+    db.Query.Close();
+
+    QStandardItemModel itensVenda;
+    ItensDaVendaNoBanco(db, itensVenda, idVenda);
+    std::vector<std::shared_ptr<INFItem>> itens = ItensDaNota(db, itensVenda);
+    if (itens.empty()) {
+        transacao.Desfaz();
+        AvisoNF(ClasseNFVendaModel, m, __LINE__,
+                QStringLiteral("A venda %1 não tem itens!\r\nA NFC-e nº %2 dela não foi transmitida.")
+                    .arg(idVenda)
+                    .arg(numero));
+        return false;
+    }
+    QStandardItemModel pagamentos;
+    PagamentosDaVendaNaLeitura(db, idVenda, pagamentos);
+    for (const QString& tabela : {QStringLiteral("NF_PAG"), QStringLiteral("NF_ITENS")}) {
+        db.Query.SetSQL(QStringLiteral("DELETE FROM %1 WHERE ID_NF = :ID").arg(tabela));
+        db.Query.ParamByName(QStringLiteral("ID")).SetInteger(idNF);
+        db.Query.ExecSQL();
+        db.Query.Close();
+    }
+    if (!Completa(db, idVenda, idNF, itens, pagamentos)) {
+        transacao.Desfaz();
+        AvisoNF(ClasseNFVendaModel, m, __LINE__,
+                QStringLiteral("A NFC-e nº %1 da venda %2 não foi refeita com a venda como está agora, e não foi "
+                               "transmitida: ela continua como estava.")
+                    .arg(numero)
+                    .arg(idVenda));
+        return false;
+    }
+    transacao.Confirma();
     return true;
 }
 
@@ -345,7 +463,7 @@ void PagamentosDaVendaNaLeitura(TQuorDB& db, int idVenda, QStandardItemModel& da
         q.AddSQL(QStringLiteral("       COALESCE(VALOR, 0) AS VALOR, COALESCE(TROCO, 0) AS TROCO,"));
         q.AddSQL(QStringLiteral("       COALESCE(DESCR, '') AS DESCR"));
         q.AddSQL(QStringLiteral("FROM PAGAMENTOS"));
-        q.AddSQL(QStringLiteral("WHERE ID_VENDA = :IDVENDA AND ATIVO = TRUE AND VALOR > 0"));
+        q.AddSQL(QStringLiteral("WHERE ID_VENDA = :IDVENDA AND ATIVO = TRUE AND VALOR <> 0"));
         q.AddSQL(QStringLiteral("  AND ID_PARCELA IS NULL"));
         q.AddSQL(QStringLiteral("ORDER BY ID"));
         q.ParamByName(QStringLiteral("IDVENDA")).SetInteger(idVenda);
@@ -354,6 +472,24 @@ void PagamentosDaVendaNaLeitura(TQuorDB& db, int idVenda, QStandardItemModel& da
     } catch (const std::exception& e) {
         FalhaNaTransacao(QStringLiteral("model.nf_venda"), QStringLiteral("PagamentosDaVenda"), __LINE__,
               QStringLiteral("Erro ao listar os pagamentos da venda!"), e);
+    }
+}
+
+void AnotaRecusaNoRascunho(int idNF, const QString& motivo)
+{
+    const QString texto = Tools->LimpaTexto(motivo, false, 255).trimmed();
+    if (idNF <= 0 || texto.isEmpty()) return;
+    try {
+        TQuorDB db;
+        TTransacao transacao(db);
+        db.Query.SetSQL(QStringLiteral("UPDATE NF SET XMOTIVO = :XMOTIVO WHERE ID = :ID AND SITUACAO = 0"));
+        db.Query.ParamByName(QStringLiteral("XMOTIVO")).SetString(texto);
+        db.Query.ParamByName(QStringLiteral("ID")).SetInteger(idNF);
+        db.Query.ExecSQL();
+        db.Query.Close();
+        transacao.Confirma();
+    } catch (const std::exception&) {
+        // O motivo é só para os avisos de depois: quem chama já o mostra agora.
     }
 }
 

@@ -52,15 +52,31 @@ public:
     // fica registrada (model.nf_substituicao). false, sem nada gravado, quando
     // a anterior não é mais a NF da venda.
     virtual bool geraSubstituta(int idVenda, int idAnterior, int& idNF, const QString& documento) = 0;
+    // A NFC-e de uma venda em rascunho ou rejeitada, refeita da venda como ela
+    // está agora (itens, impostos, totais e pagamentos, com os estornos), com
+    // o mesmo número, numa só transação, antes de ser transmitida de novo: ela
+    // nunca sai com o que a venda tinha antes. Nada muda na nota de outro
+    // modelo, sem venda, em transmissão, autorizada, emitida em contingência
+    // ou com versão assinada aguardando desfecho (true: segue como está).
+    // false quando a venda não dá uma nota completa (já avisado); a nota fica
+    // como estava e não deve ser transmitida.
+    virtual bool refazDaVenda(int idNF) = 0;
 };
 
 std::shared_ptr<INFVendaModel> NovoNFVendaModel();
 
-// Pagamentos da própria venda (ativos, com valor, sem os de parcelas):
+// Pagamentos da própria venda (ativos, com valor, os estornos negativos, sem
+// os de parcelas):
 // colunas ID_FORMA_PAGAMENTO, ID_BANDEIRA, VALOR, TROCO, DESCR.
 void PagamentosDaVenda(int idVenda, QStandardItemModel& dados);
 // O mesmo na transação do db do chamador.
 void PagamentosDaVendaNaLeitura(TQuorDB& db, int idVenda, QStandardItemModel& dados);
+
+// O motivo de a NF em rascunho não ter saído (recusada antes do envio, pela
+// conferência do programa), guardado em XMOTIVO dela: a lista de vendas e a
+// próxima partida dizem a causa verdadeira. Nada muda na NF que não está em
+// rascunho; uma falha do banco aqui não impede o aviso de quem chama.
+void AnotaRecusaNoRascunho(int idNF, const QString& motivo);
 
 // Fonte dos itens de uma venda: enche os dados com as colunas ID_PRODUTO,
 // DESCR, VALOR, QTD e DESCONTO, na ordem do ID. Vazia volta à leitura direta.

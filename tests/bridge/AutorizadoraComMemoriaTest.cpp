@@ -24,6 +24,21 @@
 #include "issuing/nfe/model.nf.h"
 #include "issuing/nfe/model.nf_ref.h"
 #include "issuing/nfe/model.nf_venda.h"
+#include "app/QuorTelas.h"
+#include "app/view.principal.h"
+#include "masterdata/model.produto.h"
+#include "pos/view.venda.h"
+#include "pos/view.venda_itens.h"
+#include "pos/view.venda_pagamento.h"
+#include "widgets/QuorFabricaTelas.h"
+#include "widgets/QuorTextoTela.h"
+#include "widgets/libBotao.h"
+#include "widgets/view.vendas_comum.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStandardItemModel>
 
 #include <QDir>
 #include <QMap>
@@ -713,6 +728,322 @@ TEST_F(BalcaoNoPrazo, Contingencia217VoltaParaAFilaESaiOMesmoTexto)
         std::lock_guard<std::mutex> g(sefaz.trava);
         EXPECT_EQ(documentos.value(guardada.Chave), Elemento(guardada.XML, QStringLiteral("NFe")));
     }
+}
+
+
+// A regra 869 da SEFAZ sobre a NFC-e recebida: cada vPag acima de zero e a
+// soma dos vPag menos o vTroco igual ao vNF. "" quando a nota passa.
+QString Regra869(const QString& nfe)
+{
+    const QString pag = Elemento(nfe, QStringLiteral("pag"));
+    Currency soma;
+    QRegularExpressionMatchIterator it = QRegularExpression(QStringLiteral("<vPag>([^<]*)</vPag>")).globalMatch(pag);
+    while (it.hasNext()) {
+        const Currency v = Currency::DeTexto(it.next().captured(1)).value_or(Currency());
+        if (v <= Currency()) return QStringLiteral("vPag não é maior que zero");
+        soma += v;
+    }
+    const Currency troco = Currency::DeTexto(Tag(pag, QStringLiteral("vTroco"))).value_or(Currency());
+    const Currency vNF = Currency::DeTexto(Tag(Elemento(nfe, QStringLiteral("ICMSTot")), QStringLiteral("vNF")))
+                             .value_or(Currency());
+    if (soma - troco != vNF)
+        return QStringLiteral("Rejeição: Valor do troco incorreto (vPag %1, vTroco %2, vNF %3)")
+            .arg(soma.ParaTexto(), troco.ParaTexto(), vNF.ParaTexto());
+    return QString();
+}
+
+// O caminho que a recusa da venda com nota manda seguir, pelas telas:
+// cancelar a NFC-e, mudar a venda (tirar um item e estornar a diferença, ou
+// acrescentar um item e receber a diferença) e gerar a nota de novo pela
+// lista de vendas. A autorizadora confere a regra 869. No fim a nota está
+// autorizada com os pagamentos da venda, e o caixa recebeu o valor das vendas.
+class VendaMudadaDepoisDaNotaCancelada : public AutorizadoraComMemoria {
+protected:
+    std::unique_ptr<TPrincipalView> janela;
+    bool rejeitaProxima = false;
+
+    void SetUp() override
+    {
+        AutorizadoraComMemoria::SetUp();
+        // A janela cria os objetos de serviço dela (as configurações de novo):
+        // ela vem antes das configurações do teste.
+        janela = std::make_unique<TPrincipalView>(nullptr, false);
+        janela->Carregando(false, false);
+        janela->setEnabled(true);
+        janela->Logado = true;
+        janela->resize(1366, 768);
+        janela->show();
+        QApplication::setActiveWindow(janela.get());
+        NFeDeTesteNasConfiguracoes(pasta.Arquivo(QStringLiteral("XMLs")));
+        EmpresaCompleta();
+        Config->SetNFSerie55(1);
+        Config->SetNFSerie65(1);
+        Config->SetDANFCeSaida(2);
+        Config->SetTerminal(1);
+        Config->SetUsuarioID(1);
+        TDFeReportFortes::VisualizadorImpressao = [](const TRelatorioPreparado&) {};
+        RegistraPonteNF();
+        sefaz.envios = {[this] {
+            const QString recusa = Regra869(Elemento(sefaz.pedidoAutorizacao, QStringLiteral("NFe")));
+            if (!recusa.isEmpty() || std::exchange(rejeitaProxima, false))
+                return Soap(RetEnvi(104, QStringLiteral("Lote processado"),
+                                    ProtNFe(sefaz.chave, recusa.isEmpty() ? 778 : 869,
+                                            recusa.isEmpty() ? QStringLiteral("Rejeição: Informado NCM inexistente")
+                                                             : recusa,
+                                            sefaz.digest, QString())));
+            return Autoriza();
+        }};
+        DefineFabricaTela(TTelaId::Vendas, CriaTela<TVendasView>());
+        DefineFabricaTela(TTelaId::VendaItens, CriaTela<TVendaItensView>());
+        DefineFabricaTela(TTelaId::VendaPagamentos, CriaTela<TVendaPagamentoView>());
+        TVendaItensView::BuscaVendedor() = [] { return 1; };
+        TVendaItensView::BuscaProduto() = [] {
+            std::shared_ptr<IProduto> p;
+            NovoProdutoModel()->find(500, p);
+            return p;
+        };
+    }
+    void TearDown() override
+    {
+        TVendaItensView::BuscaVendedor() = nullptr;
+        TVendaItensView::BuscaProduto() = nullptr;
+        for (TTelaId t : {TTelaId::Vendas, TTelaId::VendaItens, TTelaId::VendaPagamentos}) DefineFabricaTela(t, {});
+        janela.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        TDFeReportFortes::VisualizadorImpressao = nullptr;
+        AutorizadoraComMemoria::TearDown();
+    }
+
+    template <class T>
+    T* Abre(TTelaId tela, int id)
+    {
+        janela->IDTela = id;
+        janela->TrocaTela(tela);
+        for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+        auto* t = qobject_cast<T*>(janela->FrameAtual.data());
+        if (t)
+            for (TBotao* b : t->template findChildren<TBotao*>()) b->SetIntervaloClique(0);
+        return t;
+    }
+
+    // Venda ao consumidor no caixa 1, com os itens (descrição e valor, 1 de
+    // cada) e um pagamento em dinheiro (valor e troco).
+    int Venda(const QList<std::pair<QString, QString>>& itens, const QString& valor, const QString& troco)
+    {
+        const int venda = ++proximaVenda;
+        const int tipoVenda = int(banco.Inteiro(QStringLiteral("SELECT MIN(ID) FROM TIPOS_VENDA")));
+        TQuorDB db;
+        db.Query.SetSQL(QStringLiteral("INSERT INTO VENDAS (ID, ID_CLIENTE, ID_USUARIO, ID_TIPO_VENDA, ID_ABERTURA_CAIXA, "
+                                       "DATA, HORA, ATIVO, PAGA) VALUES (:ID, 1, 1, :TIPO, 1, :DATA, CURRENT_TIME, TRUE, "
+                                       "TRUE)"));
+        db.Query.ParamByName(QStringLiteral("ID")).SetInteger(venda);
+        db.Query.ParamByName(QStringLiteral("TIPO")).SetInteger(tipoVenda);
+        db.Query.ParamByName(QStringLiteral("DATA")).SetDate(AgoraNaUF(Config->GetUF()).date());
+        db.Query.ExecSQL();
+        db.Conexao.Commit();
+        for (const auto& [descr, v] : itens)
+            banco.Executa(QStringLiteral("INSERT INTO VENDA_ITENS (ID_VENDA, ID_PRODUTO, ID_VENDEDOR, DESCR, QTD, VALOR, "
+                                         "DESCONTO) VALUES (%1, 500, 1, '%2', 1, %3, 0)")
+                              .arg(venda)
+                              .arg(descr, v));
+        banco.Executa(QStringLiteral("INSERT INTO PAGAMENTOS (ID_VENDA, ID_ABERTURA_CAIXA, ID_FORMA_PAGAMENTO, "
+                                     "ID_USUARIO, VALOR, TROCO, DESCR, DATA, ATIVO) VALUES (%1, 1, 1, 1, %2, %3, "
+                                     "'DINHEIRO', CURRENT_DATE, TRUE)")
+                          .arg(venda)
+                          .arg(valor, troco));
+        return venda;
+    }
+
+    // A NFC-e autorizada no fechamento da venda e cancelada na tela de NF.
+    int NotaAutorizadaECancelada(int venda)
+    {
+        dialogos.Limpa();
+        dialogos.RespondeDoc(QString());
+        EXPECT_TRUE(NovoNFController()->EmiteDaVenda(venda, 65, QString())) << Dialogos();
+        const int nf = NFsDaVenda(venda).value(0);
+        EXPECT_EQ(Situacao(nf), 2) << Dialogos();
+        dialogos.Limpa();
+        dialogos.RespondeConfirma(true).RespondeTexto(QStringLiteral("Cliente mudou o pedido depois da nota"));
+        EXPECT_TRUE(NovoNFController()->Cancela(nf)) << Dialogos();
+        EXPECT_EQ(Situacao(nf), 4) << Dialogos();
+        return nf;
+    }
+
+    QList<int> NFsDaVenda(int venda)
+    {
+        QList<int> ids;
+        TQuorDB db;
+        db.Query.SetSQL(QStringLiteral("SELECT ID FROM NF WHERE ID_VENDA = :V ORDER BY ID"));
+        db.Query.ParamByName(QStringLiteral("V")).SetInteger(venda);
+        db.Query.Open();
+        for (; !db.Query.Eof(); db.Query.Next()) ids << db.Query.Fields(0).AsInteger();
+        return ids;
+    }
+
+    // "Gerar NFC 65" na lista de vendas, com a venda em foco.
+    void GerarNFC(int venda)
+    {
+        auto* lista = Abre<TVendasView>(TTelaId::Vendas, 0);
+        ASSERT_TRUE(lista);
+        const int linha = VendasTela::LinhaDoID(lista->BufDados, venda);
+        ASSERT_GE(linha, 0);
+        VendasTela::PosicionaLinha(lista->DBGridDados, linha);
+        lista->btnGerarNFCClick();
+    }
+
+    // "TPAG|VPAG|VTROCO" da NF, em ordem.
+    QStringList PagamentosDaNF(int nf)
+    {
+        QStringList r;
+        TQuorDB db;
+        db.Query.SetSQL(QStringLiteral("SELECT TPAG, VPAG, VTROCO FROM NF_PAG WHERE ID_NF = :ID ORDER BY ID"));
+        db.Query.ParamByName(QStringLiteral("ID")).SetInteger(nf);
+        db.Query.Open();
+        for (; !db.Query.Eof(); db.Query.Next())
+            r << QStringLiteral("%1|%2|%3").arg(db.Query.Fields(0).AsInteger())
+                     .arg(db.Query.Fields(1).AsCurrency().ParaTexto(), db.Query.Fields(2).AsCurrency().ParaTexto());
+        return r;
+    }
+    // O valor (em reais) que a consulta dá, com os centavos.
+    Currency Soma(const QString& sql)
+    {
+        return Currency::DeBruto(
+            banco.Inteiro(QStringLiteral("SELECT CAST(COALESCE((%1), 0) * 100 AS BIGINT) FROM RDB$DATABASE").arg(sql)) *
+            100);
+    }
+
+    // A nota nova da venda autorizada, com a regra 869 conferida no que a
+    // autorizadora guardou, os pagamentos esperados e o total da venda; o
+    // caixa recebeu das vendas exatamente o valor delas.
+    void TerminaAutorizada(int venda, int cancelada, const QStringList& pagamentos, const QString& total)
+    {
+        const QList<int> nfs = NFsDaVenda(venda);
+        ASSERT_EQ(nfs.size(), 1) << Dialogos();
+        const int nova = nfs.front();
+        EXPECT_NE(nova, cancelada);
+        ASSERT_EQ(Situacao(nova), 2) << Dialogos();
+        const QString chave = Linha(nova)->GetCHAVE();
+        {
+            std::lock_guard<std::mutex> g(sefaz.trava);
+            EXPECT_EQ(Regra869(documentos.value(chave)), QString());
+            EXPECT_EQ(Tag(Elemento(documentos.value(chave), QStringLiteral("ICMSTot")), QStringLiteral("vNF")), total);
+        }
+        EXPECT_EQ(PagamentosDaNF(nova), pagamentos);
+        EXPECT_EQ(Soma(QStringLiteral("SELECT SUM(VPAG - VTROCO) FROM NF_PAG WHERE ID_NF = %1").arg(nova)),
+                  Soma(QStringLiteral("SELECT SUM(VALOR) FROM PAGAMENTOS WHERE ID_VENDA = %1 AND ATIVO = TRUE").arg(venda)));
+        EXPECT_EQ(Soma(QStringLiteral("SELECT SUM(VALOR) FROM PAGAMENTOS WHERE ID_ABERTURA_CAIXA = 1 AND ATIVO = TRUE")),
+                  Soma(QStringLiteral("SELECT SUM(I.TOTAL) FROM VENDA_ITENS I JOIN VENDAS V ON V.ID = I.ID_VENDA "
+                                      "WHERE V.ID_ABERTURA_CAIXA = 1 AND V.ATIVO = TRUE")));
+    }
+};
+
+// 107,00 pagos com 120,00 em dinheiro (13,00 de troco); a nota é cancelada,
+// a cerveja de 24,00 sai da venda e a diferença volta ao cliente pelo
+// Estornar Diferença. A nota nova tem o dinheiro menos o estorno, com o
+// troco como a venda o registrou: 96,00 - 13,00 = 83,00.
+TEST_F(VendaMudadaDepoisDaNotaCancelada, TotalMenorComEstornoDaDiferenca)
+{
+    const int venda = Venda({{QStringLiteral("PIZZA GRANDE"), QStringLiteral("83")},
+                             {QStringLiteral("CERVEJA"), QStringLiteral("24")}},
+                            QStringLiteral("107"), QStringLiteral("13"));
+    const int cancelada = NotaAutorizadaECancelada(venda);
+
+    auto* itens = Abre<TVendaItensView>(TTelaId::VendaItens, venda);
+    ASSERT_TRUE(itens);
+    VendasTela::PosicionaLinha(itens->DBGridDados, 1);
+    dialogos.Limpa();
+    dialogos.RespondeValor(Currency(1)).RespondeConfirma(true);
+    itens->btnRemoverItemClick();
+    EXPECT_TRUE(dialogos.Avisos().isEmpty()) << Dialogos();
+    EXPECT_EQ(itens->LabelTotalVendas->text(), QStringLiteral("R$ 83,00"));
+
+    auto* pagamentos = Abre<TVendaPagamentoView>(TTelaId::VendaPagamentos, venda);
+    ASSERT_TRUE(pagamentos);
+    EXPECT_EQ(pagamentos->btnAdicionarPagamento->Caption(), QStringLiteral("Ctrl + Enter - Estornar Diferença"));
+    EXPECT_EQ(pagamentos->EditValor->text(), QStringLiteral("24,00"));
+    SelecionaComboID(pagamentos->ComboBoxFormaPagamento, 1);
+    dialogos.Limpa();
+    dialogos.RespondeConfirma(true).RespondeTexto(QStringLiteral("Cerveja devolvida"));
+    pagamentos->btnAdicionarPagamentoClick();
+    EXPECT_EQ(dialogos.Mensagens(), QStringList{QStringLiteral("Estorno registrado!")});
+
+    dialogos.Limpa();
+    dialogos.RespondeDoc(QString());
+    ASSERT_NO_FATAL_FAILURE(GerarNFC(venda));
+    EXPECT_EQ(dialogos.Pendentes(), 0) << Dialogos();
+    TerminaAutorizada(venda, cancelada, {QStringLiteral("1|96|13")}, QStringLiteral("83.00"));
+}
+
+// 83,00 pagos em dinheiro; a nota é cancelada e um item de 10,00 entra na
+// venda. A primeira nota nova sai antes do pagamento da diferença e volta
+// rejeitada; o cartão de 10,00 é recebido, e a nota transmitida de novo pela
+// lista de vendas sai com os pagamentos da venda, não com os da primeira
+// tentativa (crédito loja).
+TEST_F(VendaMudadaDepoisDaNotaCancelada, TotalMaiorComPagamentoNovo)
+{
+    const int venda = Venda({{QStringLiteral("PIZZA GRANDE"), QStringLiteral("83")}}, QStringLiteral("83"),
+                            QStringLiteral("0"));
+    const int cancelada = NotaAutorizadaECancelada(venda);
+
+    auto* itens = Abre<TVendaItensView>(TTelaId::VendaItens, venda);
+    ASSERT_TRUE(itens);
+    Config->SetUltimoVendedor(1);
+    dialogos.Limpa();
+    dialogos.RespondeValor(Currency(1));
+    itens->btnAddItemClick();
+    EXPECT_TRUE(dialogos.Avisos().isEmpty()) << Dialogos();
+    EXPECT_EQ(itens->LabelTotalVendas->text(), QStringLiteral("R$ 93,00"));
+
+    rejeitaProxima = true;
+    dialogos.Limpa();
+    dialogos.RespondeDoc(QString());
+    ASSERT_NO_FATAL_FAILURE(GerarNFC(venda));
+    const int tentada = NFsDaVenda(venda).value(0);
+    ASSERT_EQ(Situacao(tentada), 3) << Dialogos();
+
+    auto* pagamentos = Abre<TVendaPagamentoView>(TTelaId::VendaPagamentos, venda);
+    ASSERT_TRUE(pagamentos);
+    EXPECT_EQ(pagamentos->EditValor->text(), QStringLiteral("10,00"));
+    SelecionaComboID(pagamentos->ComboBoxFormaPagamento, 3);
+    dialogos.Limpa();
+    dialogos.RespondeConfirma(true);
+    pagamentos->btnAdicionarPagamentoClick();
+    EXPECT_EQ(dialogos.Mensagens(), QStringList{QStringLiteral("Pagamento registrado!")});
+
+    // Rejeitada: a lista consulta, oferece transmitir de novo, e a nota sai
+    // refeita com a venda como ela está agora.
+    dialogos.Limpa();
+    dialogos.RespondeConfirma(true).RespondeDoc(QString());
+    ASSERT_NO_FATAL_FAILURE(GerarNFC(venda));
+    EXPECT_EQ(dialogos.Pendentes(), 0) << Dialogos();
+    TerminaAutorizada(venda, cancelada, {QStringLiteral("1|83|0"), QStringLiteral("3|10|0")}, QStringLiteral("93.00"));
+}
+
+
+// A NFC-e da venda que a conferência do próprio programa recusou antes do
+// envio (a razão social da empresa em branco): a próxima partida diz esse
+// motivo, não que o programa foi fechado antes de enviá-la.
+TEST_F(VendaMudadaDepoisDaNotaCancelada, RascunhoRecusadoPelaConferenciaDizOMotivoNaPartida)
+{
+    const int venda = Venda({{QStringLiteral("PIZZA GRANDE"), QStringLiteral("83")}}, QStringLiteral("83"),
+                            QStringLiteral("0"));
+    const QString razao = Config->GetRazao();
+    Config->SetRazao(QString());
+    dialogos.Limpa();
+    dialogos.RespondeDoc(QString());
+    EXPECT_FALSE(NovoNFController()->EmiteDaVenda(venda, 65, QString()));
+    const int nf = NFsDaVenda(venda).value(0);
+    ASSERT_EQ(Situacao(nf), 0) << Dialogos();
+    Config->SetRazao(razao);
+
+    dialogos.Limpa();
+    dialogos.RespondeConfirma(false);
+    RetomaVendasInterrompidasNFCe(1);
+    const QString pergunta = dialogos.DoTipo(TTipoDialogo::Confirma).value(0).Texto;
+    EXPECT_TRUE(pergunta.contains(QStringLiteral("ficou em RASCUNHO: ela NÃO foi enviada"))) << pergunta.toStdString();
+    EXPECT_TRUE(pergunta.contains(QStringLiteral("RAZÃO SOCIAL DA EMPRESA NÃO PREENCHIDA"), Qt::CaseInsensitive))
+        << pergunta.toStdString();
+    EXPECT_FALSE(pergunta.contains(QStringLiteral("fechado antes"))) << pergunta.toStdString();
 }
 
 } // namespace

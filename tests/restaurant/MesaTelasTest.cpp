@@ -2,6 +2,9 @@
 // pelo teclado, as mudanças com auditoria, as marcas, os títulos pelo estado
 // do caixa e o faturamento no carrinho, inclusive parado no meio.
 #include "app/QuorTelas.h"
+#include "data/QuorCodigosVenda.h"
+#include "pos/model.abertura_caixa.h"
+#include "pos/view.venda_pagamento.h"
 #include "widgets/libBotao.h"
 #include "pos/controller.venda.h"
 #include "pos/model.caixa_item.h"
@@ -490,7 +493,7 @@ TEST_F(MesaTelas, LinhaDevolvidaPeloCaixaSeFaturaDeNovoComAsOutrasNoCarrinho)
     EXPECT_FALSE(outra->btnFaturar->isEnabled());
 }
 
-// Fechada a venda, o item da mesa tirado dela em Itens da venda (F2) volta
+// Fechada a venda sem pagamento (consignada), o item da mesa tirado dela em Itens da venda (F2) volta
 // para a mesa como no F3 do caixa, e a pergunta diz para onde: inteiro, o
 // item reabre; em parte, a parte tirada vira um item aberto na mesa e o resto
 // continua vendido. O lançado no próprio caixa não vai para mesa nenhuma.
@@ -506,7 +509,9 @@ TEST_F(MesaTelas, ItemDaMesaTiradoDaVendaFechadaVoltaParaAMesa)
     t->btnFaturarClick();
     Processa();
     int venda = 0;
-    ASSERT_TRUE(NovoVendaController()->FecharVenda(1, 1, {{1, 0, C("76"), Currency(), QString()}}, {}, venda));
+    // Consignada (nada pago): o que sai da venda sai do que o cliente ainda
+    // deve, e volta aberto para a mesa.
+    ASSERT_TRUE(NovoVendaController()->FecharVenda(1, TiposVenda::Consignada, {}, {}, venda));
     EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM MESA_ITENS WHERE FATURADO = FALSE")), 0);
     const QString estoque = QStringLiteral("SELECT ESTOQUE FROM PRODUTOS WHERE ID = %1").arg(produto);
     ASSERT_EQ(Valor(estoque), Currency(96));
@@ -545,6 +550,98 @@ TEST_F(MesaTelas, ItemDaMesaTiradoDaVendaFechadaVoltaParaAMesa)
     ASSERT_EQ(ocupadas.rowCount(), 1);
     EXPECT_EQ(Dinheiro(ocupadas, 0, QStringLiteral("TOTAL")), C("64"));
     EXPECT_EQ(Linhas(QStringLiteral("SELECT QTD FROM VENDA_ITENS WHERE ID_VENDA = %1").arg(venda)), QStringList{"2"});
+}
+
+// A linha paga de uma mesa tirada da venda não volta para a mesa como
+// consumo aberto (seria cobrada duas vezes). Na venda do caixa já fechado
+// nada muda: a tela diz por quê e o que fazer. Na venda do caixa aberto a
+// linha sai, a mesa não tem nada a cobrar, e a diferença volta ao cliente
+// pelo Estornar Diferença. Cada caixa recebeu o valor das suas vendas.
+TEST_F(MesaTelas, LinhaPagaTiradaDaVendaNaoVoltaParaAMesaEOCaixaBate)
+{
+    const int primeiro = AbreCaixa(3);
+    // Fatura a mesa inteira no carrinho e fecha a venda paga em dinheiro.
+    auto fatura = [&](int mesa, const char* pago) {
+        auto* t = AbreMesaComVendedor(mesa);
+        EXPECT_TRUE(t);
+        if (!t) return 0;
+        t->btnSelecionarTodosClick();
+        dialogos.RespondeConfirma(true);
+        t->btnFaturarClick();
+        Processa();
+        int venda = 0;
+        EXPECT_TRUE(NovoVendaController()->FecharVenda(1, 1, {{1, 0, C(pago), Currency(), QString()}}, {}, venda));
+        return venda;
+    };
+    // Tira 1 da linha da venda pela tela de itens, como o usuário.
+    auto tira = [&](int venda, int linha) {
+        auto* itens = Abre<TVendaItensView>(TTelaId::VendaItens, venda);
+        EXPECT_TRUE(itens);
+        if (!itens) return;
+        Processa();
+        VendasTela::PosicionaLinha(itens->DBGridDados, linha);
+        dialogos.Limpa();
+        dialogos.RespondeValor(C("1")).RespondeConfirma(true);
+        itens->btnRemoverItemClick();
+    };
+    const QString abertosNasMesas = QStringLiteral("SELECT COUNT(*) FROM MESA_ITENS WHERE ATIVO = TRUE AND FATURADO = FALSE");
+    auto caixaBate = [&](int caixa) {
+        SCOPED_TRACE(caixa);
+        EXPECT_EQ(Linhas(QStringLiteral("SELECT COALESCE(SUM(VALOR), 0) FROM PAGAMENTOS WHERE ID_ABERTURA_CAIXA = %1 "
+                                        "AND ATIVO = TRUE")
+                             .arg(caixa)),
+                  Linhas(QStringLiteral("SELECT COALESCE(SUM(I.TOTAL), 0) FROM VENDA_ITENS I JOIN VENDAS V ON "
+                                        "V.ID = I.ID_VENDA WHERE V.ID_ABERTURA_CAIXA = %1 AND V.ATIVO = TRUE")
+                             .arg(caixa)));
+    };
+
+    IncluiMesa(5, "1", "58");
+    IncluiMesa(5, "2", "9");
+    const int daFechada = fatura(5, "76");
+    ASSERT_GT(daFechada, 0);
+    ASSERT_TRUE(NovoAberturaCaixaModel()->Fechar(primeiro, C("76"), Currency(), C("126")));
+    const int segundo = AbreCaixa(3);
+
+    // Caixa fechado: a tela recusa antes de perguntar a quantidade.
+    tira(daFechada, 1);
+    ASSERT_EQ(dialogos.Avisos().size(), 1);
+    EXPECT_TRUE(dialogos.Avisos().first().contains(QStringLiteral("já FECHADO"))) << dialogos.Avisos().first().toStdString();
+    EXPECT_TRUE(dialogos.Avisos().first().contains(QStringLiteral("caixa aberto"))) << dialogos.Avisos().first().toStdString();
+    EXPECT_EQ(Linhas(QStringLiteral("SELECT QTD FROM VENDA_ITENS WHERE ID_VENDA = %1 ORDER BY ID").arg(daFechada)),
+              (QStringList{"1", "2"}));
+    EXPECT_EQ(banco.Inteiro(abertosNasMesas), 0);
+    dialogos.Limpa(); // a quantidade e a confirmação nem foram pedidas
+
+    // Caixa aberto: a cerveja paga sai da venda e fica faturada na mesa.
+    IncluiMesa(6, "1", "30");
+    IncluiMesa(6, "1", "9");
+    const int daAberta = fatura(6, "39");
+    ASSERT_GT(daAberta, 0);
+    tira(daAberta, 1);
+    EXPECT_TRUE(dialogos.Avisos().isEmpty()) << dialogos.Avisos().join('|').toStdString();
+    EXPECT_TRUE(dialogos.DoTipo(TTipoDialogo::Confirma).value(0).Texto.contains(
+        QStringLiteral("NÃO volta para a mesa 06")))
+        << dialogos.DoTipo(TTipoDialogo::Confirma).value(0).Texto.toStdString();
+    EXPECT_EQ(banco.Inteiro(abertosNasMesas), 0);
+    EXPECT_EQ(Linhas(QStringLiteral("SELECT QTD FROM VENDA_ITENS WHERE ID_VENDA = %1 ORDER BY ID").arg(daAberta)),
+              QStringList{"1"});
+
+    auto* pagamentos = Abre<TVendaPagamentoView>(TTelaId::VendaPagamentos, daAberta);
+    ASSERT_TRUE(pagamentos);
+    Processa();
+    EXPECT_EQ(pagamentos->EditValor->text(), QStringLiteral("9,00"));
+    dialogos.Limpa();
+    dialogos.RespondeConfirma(true).RespondeTexto(QStringLiteral("Cerveja devolvida"));
+    pagamentos->btnAdicionarPagamentoClick();
+    EXPECT_EQ(dialogos.Mensagens(), QStringList{QStringLiteral("Estorno registrado!")});
+
+    // Nada ficou para cobrar de novo nas mesas, e cada caixa bate.
+    EXPECT_EQ(banco.Inteiro(abertosNasMesas), 0);
+    QStandardItemModel ocupadas;
+    NovoItemRestauranteModel(TTipoItemRestaurante::Mesa)->getOcupadas(ocupadas);
+    EXPECT_EQ(ocupadas.rowCount(), 0);
+    caixaBate(primeiro);
+    caixaBate(segundo);
 }
 
 // A linha faturada de uma mesa não muda de quantidade nem de valor unitário
