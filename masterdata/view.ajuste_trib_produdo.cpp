@@ -114,8 +114,12 @@ TAjusteTribProdView::TAjusteTribProdView(QWidget* pai)
         return busca.CodigoSelecionado;
     };
 
+    // Os botões com a legenda inteira e a grade com as colunas fixas (100 +
+    // 80 + 80 + 260) e a descrição: a janela tem o tamanho do conteúdo, que
+    // cabe numa tela de 1024 pontos, e abre centrada.
+    for (TBotao* b : {btnFiltrarNCMCEST, btnFiltrarTrib, btnAtribuir}) b->AjustaLarguraALegenda();
+    DBGridDados->setMinimumSize(900, 360);
     AplicaEstilo(this);
-    resize(1100, 600);
     PoeNoCombo(ComboBoxTrib, NovoFiscalController()->CarregaComboBoxTributacoes());
     AtualizaTitulo();
 }

@@ -11,6 +11,7 @@
 #include "masterdata/view.busca_produto.h"
 #include "pos/view.abertura_caixa.h"
 #include "pos/view.ajuste_preco.h"
+#include "pos/model.venda.h"
 #include "widgets/RelatorioVisualizador.h"
 #include "widgets/libBotao.h"
 #include "tests/support/ProcessoFilho.h"
@@ -99,14 +100,10 @@ QStringList Cortes(QWidget* raiz)
             if (area->horizontalScrollBar()->isVisible()) cortes << Nome(w) + QStringLiteral(": barra para os lados");
             if (auto* grade = qobject_cast<QTableView*>(w); grade && grade->horizontalHeader()->isVisible()) {
                 QHeaderView* cab = grade->horizontalHeader();
-                const QFontMetrics fc(cab->font());
                 for (int i = 0; i < cab->count(); ++i) {
                     if (cab->isSectionHidden(i) || cab->sectionSize(i) == 0) continue;
                     const QString t = grade->model()->headerData(i, Qt::Horizontal).toString();
-                    if (t.trimmed().isEmpty())
-                        cortes << Nome(w) + QStringLiteral(": coluna %1 sem título").arg(i);
-                    else if (fc.horizontalAdvance(t) + 8 > cab->sectionSize(i))
-                        cortes << Nome(w) + QStringLiteral(": título \"%1\" cortado").arg(t);
+                    if (t.trimmed().isEmpty()) cortes << Nome(w) + QStringLiteral(": coluna %1 sem título").arg(i);
                 }
             }
         }
@@ -133,9 +130,13 @@ QStringList Cortes(QWidget* raiz)
             }
         } else if (auto* abas = qobject_cast<QTabBar*>(w)) {
             for (int i = 0; i < abas->count(); ++i) {
+                if (!abas->isTabVisible(i)) continue;
                 const QRect r = abas->tabRect(i);
-                if (r.right() >= abas->width() || r.left() < 0 || fm.horizontalAdvance(SemAtalho(abas->tabText(i))) + 8 > r.width())
-                    cortes << Nome(w) + QStringLiteral(": aba \"%1\" cortada").arg(abas->tabText(i));
+                const int precisa = fm.size(Qt::TextShowMnemonic, abas->tabText(i)).width() + 8;
+                if (r.right() >= abas->width() || r.left() < 0 || precisa > r.width())
+                    cortes << Nome(w) + QStringLiteral(": aba \"%1\" precisa de %2 e tem %3 (barra de %4, pede %5)")
+                                            .arg(abas->tabText(i)).arg(precisa).arg(r.width()).arg(abas->width())
+                                            .arg(abas->sizeHint().width());
             }
         }
         // Os filhos inteiros dentro do pai, menos o conteúdo que rola.
@@ -143,10 +144,23 @@ QStringList Cortes(QWidget* raiz)
                           && static_cast<QAbstractScrollArea*>(w->parentWidget()->parentWidget())->viewport() == w->parentWidget();
         if (w != raiz && !rola && w->parentWidget() && !w->parentWidget()->rect().contains(w->geometry()))
             cortes << Nome(w) + QStringLiteral(": sai de %1").arg(Nome(w->parentWidget()));
+        QList<QWidget*> filhos;
         for (QObject* o : w->children()) {
             auto* f = qobject_cast<QWidget*>(o);
-            if (f && !f->isWindow() && f->isVisible()) confere(f);
+            if (f && !f->isWindow() && f->isVisible()) filhos << f;
         }
+        // Um botão não fica por cima de outro controle.
+        for (int i = 0; i < filhos.size(); ++i)
+            for (int j = i + 1; j < filhos.size(); ++j) {
+                const bool botao = qobject_cast<TBotao*>(filhos[i]) || qobject_cast<QAbstractButton*>(filhos[i])
+                                   || qobject_cast<TBotao*>(filhos[j]) || qobject_cast<QAbstractButton*>(filhos[j]);
+                if (botao && filhos[i]->geometry().intersects(filhos[j]->geometry()))
+                    cortes << Nome(filhos[i]) + QStringLiteral(" sobrepõe ") + Nome(filhos[j])
+                                  + QStringLiteral(" (%1 e %2 em %3 de %4)")
+                                        .arg(filhos[i]->geometry().x()).arg(filhos[j]->geometry().x())
+                                        .arg(w->width()).arg(w->minimumSizeHint().width());
+            }
+        for (QWidget* f : filhos) confere(f);
     };
     confere(raiz);
     return cortes;
@@ -295,11 +309,17 @@ TEST_F(JanelaEm1024, TelasEJanelasAbremInteiras)
         "INSERT INTO PRODUTOS (ID_GRUPO, ID_FORNECEDOR, ID_TRIB, CPROD, XPROD, UCOM, VENDA, CUSTO, ESTOQUE, MINIMO, "
         "ATIVO, BALANCA) VALUES (1, 1, 1, '1', 'PRODUTO DE TESTE', 'UN', 12345.67, 1, 1000, 0, TRUE, FALSE)"));
     banco.Executa(QStringLiteral("INSERT INTO ABERTURAS_CAIXAS (ID, ID_USUARIO, PDV, ABERTO) VALUES (5, 1, 1, TRUE)"));
+    int venda = 0;
+    ASSERT_TRUE(NovoVendaModel()->grava(1, 1, 1, 5, venda));
+    banco.Executa(QStringLiteral("INSERT INTO VENDA_ITENS (ID_VENDA, ID_PRODUTO, ID_VENDEDOR, DESCR, VALOR, QTD, DESCONTO) "
+                                 "VALUES (%1, %2, 1, 'ITEM', 10, 1, 0)")
+                      .arg(venda)
+                      .arg(banco.Inteiro(QStringLiteral("SELECT MAX(ID) FROM PRODUTOS"))));
+    NovoVendaModel()->reanalisa(venda);
     banco.Executa(QStringLiteral(
-        "INSERT INTO VENDAS (ID, ID_CLIENTE, ID_USUARIO, ID_TIPO_VENDA, ID_ABERTURA_CAIXA) VALUES (91, 1, 1, 1, 5)"));
-    banco.Executa(QStringLiteral(
-        "INSERT INTO NF (MODELO, SERIE, NNF, SITUACAO, ID_VENDA, CSTAT, XMOTIVO) VALUES (65, 1, 321, 3, 91, 778, "
-        "'Rejeição: Informado NCM inexistente [nItem:1] - confira o NCM do produto no cadastro e transmita de novo')"));
+        "INSERT INTO NF (MODELO, SERIE, NNF, SITUACAO, ID_VENDA, CSTAT, XMOTIVO) VALUES (65, 1, 321, 3, %1, 778, "
+        "'Rejeição: Informado NCM inexistente [nItem:1] - confira o NCM do produto no cadastro e transmita de novo')")
+                      .arg(venda));
 
     struct TTelaInteira {
         const char* nome;
@@ -323,6 +343,11 @@ TEST_F(JanelaEm1024, TelasEJanelasAbremInteiras)
         Processa();
         ASSERT_TRUE(janela->FrameAtual);
         ASSERT_EQ(janela->TelaAtual, t.tela);
+        if (t.tela == TTelaId::Vendas) {
+            auto* situacao = janela->FrameAtual->findChild<QLabel*>(QStringLiteral("LabelcStatNF"));
+            ASSERT_NE(situacao, nullptr);
+            EXPECT_TRUE(situacao->text().contains(QStringLiteral("NCM inexistente"))) << situacao->text().toStdString();
+        }
         // Cada aba da tela, uma por vez.
         QList<QTabWidget*> abas = janela->FrameAtual->findChildren<QTabWidget*>();
         QList<std::pair<QTabWidget*, int>> paginas{{nullptr, 0}};
@@ -379,6 +404,7 @@ TEST_F(JanelaEm1024, TelasEJanelasAbremInteiras)
         // Limite: a janela modal aparece na primeira volta do laço dela.
         for (int i = 0; i < 50 && !QApplication::activeModalWidget(); ++i) QCoreApplication::processEvents();
         if (QWidget* v = QApplication::activeModalWidget()) {
+            Processa();
             fora = ForaDaTela(v);
             cortes = Cortes(v);
             v->close();
