@@ -450,7 +450,7 @@ void TMigracaoModel::RestauraAntigo()
     Linha(QStringLiteral("  Backup ..........: ") + m_backup);
     Linha(QStringLiteral("  Banco restaurado : ") + antigo);
     Linha(QString());
-    Passo(2, 0, QStringLiteral("Preparando o restore..."));
+    Passo(2, 0, QStringLiteral("Preparando a restauração..."));
     if (m_backup.isEmpty() || !QFileInfo(m_backup).isFile())
         throw EQuor(Local(ClasseMigracao, QStringLiteral("RestauraAntigo"), __LINE__) + QuebraMensagem +
                     QStringLiteral("O backup \"") + m_backup + QStringLiteral("\" não foi encontrado!"));
@@ -469,12 +469,12 @@ void TMigracaoModel::RestauraAntigo()
     if (!QFileInfo::exists(antigo))
         throw EQuor(Local(ClasseMigracao, QStringLiteral("RestauraAntigo"), __LINE__) + QuebraMensagem +
                     QStringLiteral("O gbak terminou mas o arquivo \"") + antigo + QStringLiteral("\" não está lá!"));
-    Ok(QStringLiteral("Restore concluído pelo gbak."));
+    Ok(QStringLiteral("Restauração concluída pelo gbak."));
     if (saida.toUpper().contains(QLatin1String("WARNING")))
         Aviso(QStringLiteral("O gbak restaurou COM AVISOS (warning na saída) — vale abrir o banco antigo no DBeaver "
                              "antes de seguir."));
     Linha(QString());
-    Passo(2, 2, QStringLiteral("Restore concluído."));
+    Passo(2, 2, QStringLiteral("Restauração concluída."));
 }
 
 // --- fase 2 -------------------------------------------------------------------

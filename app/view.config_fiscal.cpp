@@ -223,6 +223,10 @@ void TConfigView::MontaFiscal()
     g->addWidget(outros, 0, 2, 3, 1);
     g->addLayout(botoes, 3, 0, 1, 3);
     g->setRowStretch(4, 1);
+    // Três colunas de grupos numa tela de 1024 pontos: o rótulo comprido vai
+    // acima do campo em vez de alargar a aba.
+    for (QFormLayout* formulario : t->findChildren<QFormLayout*>())
+        formulario->setRowWrapPolicy(QFormLayout::WrapLongRows);
 
     LigaTecla(EditIDCSC, &TPadraoView::PadraoNumeroKeyPress);
     ::LigaSaida(EditIDCSC, [this](QObject*) { EditIDCSCExit(); });

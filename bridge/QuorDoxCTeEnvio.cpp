@@ -133,8 +133,7 @@ const TTextosDoEnvio& TextosCTe()
 {
     static const TTextosDoEnvio textos{
         QStringLiteral("CT-e"),
-        QStringLiteral("O CT-e NÃO foi enviado à SEFAZ: a conexão foi recusada ou não se completou no tempo, e nada "
-                       "saiu desta máquina. Confira a internet e transmita de novo. "),
+        QStringLiteral("O CT-e NÃO foi enviado à SEFAZ: nada saiu desta máquina. "),
         QStringLiteral("A SEFAZ não respondeu ao envio nem à consulta da chave: o CT-e pode ter sido autorizado. Ele "
                        "ficou TRANSMITINDO e não será mandado outra vez — use Consultar antes de qualquer outra ação. "),
         QStringLiteral("A SEFAZ não respondeu à consulta deste CT-e, enviado antes sem resposta: ele pode ter sido "

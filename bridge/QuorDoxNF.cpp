@@ -47,8 +47,7 @@ const QString SemRespostaNemConsulta =
                    "NÃO foi enviada de novo — consulte a NF antes de transmitir outra vez. ");
 
 const QString NaoSaiuDaMaquina =
-    QStringLiteral("A NF NÃO foi enviada à SEFAZ: a conexão foi recusada ou não se completou no tempo, e nada saiu "
-                   "desta máquina. Confira a internet e transmita de novo. ");
+    QStringLiteral("A NF NÃO foi enviada à SEFAZ: nada saiu desta máquina. ");
 const QString EnviadaSemResposta =
     QStringLiteral("A NF foi enviada e a resposta da SEFAZ não chegou: consultando a chave na SEFAZ...");
 const QString AguardandoTransmissao =

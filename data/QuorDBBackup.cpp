@@ -627,21 +627,21 @@ void TQuorDB::Restaura(const QString& origem, const QString& destino, QString& r
         Ferramenta(TArquivoExterno::Gbak, p.Tipo),
         {QStringLiteral("-c"), QStringLiteral("-z"), QStringLiteral("-v"), origem, temporario}, p);
     if (!r.Executou)
-        Lanca(QStringLiteral("Restaura"), __LINE__, QStringLiteral("Erro ao realizar restore"), MotivoFalhaGbak(r.Saida));
+        Lanca(QStringLiteral("Restaura"), __LINE__, QStringLiteral("Erro ao realizar a restauração"), MotivoFalhaGbak(r.Saida));
 
     retorno = r.Saida;
     if (retorno.trimmed().isEmpty())
-        retorno = QStringLiteral("Erro: O Restore não retornou nada!\r\nInforme o suporte imediatamente!");
+        retorno = QStringLiteral("Erro: A restauração não retornou nada!\r\nInforme o suporte imediatamente!");
     const QString maiusculo = retorno.toUpper();
     if (maiusculo.contains(QLatin1String("ERRO")))
         Lanca(QStringLiteral("Restaura"), __LINE__,
-              QStringLiteral("Erro ao efetuar o restore, informe o Suporte Imediatamente!"), MotivoFalhaGbak(retorno));
+              QStringLiteral("Erro ao efetuar a restauração, informe o Suporte Imediatamente!"), MotivoFalhaGbak(retorno));
     if (!maiusculo.contains(QLatin1String("FINISHING")))
         LancaSemErro(QStringLiteral("Restaura"), __LINE__,
-                     QStringLiteral("Seu restore pode ter falhado, informe ao suporte o mais rápido possível!"));
+                     QStringLiteral("A restauração pode ter falhado, informe ao suporte o mais rápido possível!"));
     // Sem sobrescrever: um arquivo que apareceu com o nome pedido fica.
     if (!QFile::rename(temporario, destino))
-        Lanca(QStringLiteral("Restaura"), __LINE__, QStringLiteral("Erro ao realizar restore"),
+        Lanca(QStringLiteral("Restaura"), __LINE__, QStringLiteral("Erro ao realizar a restauração"),
               QStringLiteral("o banco restaurado não pôde receber o nome ") + destino +
                   (QFileInfo::exists(destino) ? QStringLiteral(" (já existe um arquivo com esse nome).")
                                               : QStringLiteral(".")));

@@ -37,7 +37,7 @@ void TRestauraThread::run()
         QString retorno;
         db.Restaura(Origem, Destino, retorno);
         progresso->Atualiza(2, 2, titulo, QStringLiteral("Concluído!"));
-        const QString mensagem = QStringLiteral("Restore realizado com sucesso!") + QuebraMensagem +
+        const QString mensagem = QStringLiteral("Restauração concluída com sucesso!") + QuebraMensagem +
                                  QStringLiteral("Banco gerado em: ") + Destino;
         Sincroniza([&mensagem] { Tools->Sucesso(mensagem); });
     } catch (const EQuor& e) {

@@ -62,7 +62,7 @@ TAjusteTribProdView::TAjusteTribProdView(QWidget* pai)
     campos->addWidget(caixa(EditCEST, "EditCEST"), 3, 0);
     campos->addWidget(botao(btnBuscaCest, "btnBuscaCest", QStringLiteral("..."), QStringLiteral("Buscar CEST")), 3, 1);
     campos->addWidget(rotulo(LabelItemDescrCest, "LabelItemDescrCest", QStringLiteral("CEST:")), 3, 2);
-    campos->addWidget(rotulo(LabelTrib, "LabelTrib", QStringLiteral("Trubutações")), 4, 0);
+    campos->addWidget(rotulo(LabelTrib, "LabelTrib", QStringLiteral("Tributações")), 4, 0);
     ComboBoxTrib = new QComboBox(this);
     ComboBoxTrib->setObjectName(QStringLiteral("ComboBoxTrib"));
     ComboBoxTrib->setEditable(false);
@@ -71,10 +71,10 @@ TAjusteTribProdView::TAjusteTribProdView(QWidget* pai)
     arranjo->addLayout(campos);
 
     auto* botoes = new QHBoxLayout();
-    botoes->addWidget(botao(btnFiltrarNCMCEST, "btnFiltrarNCMCEST", QStringLiteral("Filtar pelo NCM + CEST"),
-                            QStringLiteral("Filtar Produtos pelo NCM e CEST selecionados"), QStringLiteral("Filtrando...")));
-    botoes->addWidget(botao(btnFiltrarTrib, "btnFiltrarTrib", QStringLiteral("Filtar pela Tributação"),
-                            QStringLiteral("Filtar Produtos pela tributação selecionada"), QStringLiteral("Filtrando...")));
+    botoes->addWidget(botao(btnFiltrarNCMCEST, "btnFiltrarNCMCEST", QStringLiteral("Filtrar pelo NCM + CEST"),
+                            QStringLiteral("Filtrar os produtos pelo NCM e CEST selecionados"), QStringLiteral("Filtrando...")));
+    botoes->addWidget(botao(btnFiltrarTrib, "btnFiltrarTrib", QStringLiteral("Filtrar pela Tributação"),
+                            QStringLiteral("Filtrar os produtos pela tributação selecionada"), QStringLiteral("Filtrando...")));
     botoes->addStretch();
     botoes->addWidget(botao(btnAtribuir, "btnAtribuir", QStringLiteral("Atribuir Tributação"),
                             QStringLiteral("Atribuir tributação selecionada aos produtos listados"),
@@ -114,8 +114,12 @@ TAjusteTribProdView::TAjusteTribProdView(QWidget* pai)
         return busca.CodigoSelecionado;
     };
 
+    // Os botões com a legenda inteira e a grade com as colunas fixas (100 +
+    // 80 + 80 + 260) e a descrição: a janela tem o tamanho do conteúdo, que
+    // cabe numa tela de 1024 pontos, e abre centrada.
+    for (TBotao* b : {btnFiltrarNCMCEST, btnFiltrarTrib, btnAtribuir}) b->AjustaLarguraALegenda();
+    DBGridDados->setMinimumSize(900, 360);
     AplicaEstilo(this);
-    resize(1100, 600);
     PoeNoCombo(ComboBoxTrib, NovoFiscalController()->CarregaComboBoxTributacoes());
     AtualizaTitulo();
 }

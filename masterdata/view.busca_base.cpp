@@ -6,6 +6,8 @@
 #include "masterdata/view.grade_titulos.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -15,6 +17,8 @@
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 
 TBuscaBaseView::TBuscaBaseView(QWidget* pai, const QString& nome, const QString& titulo, int limite,
@@ -243,6 +247,14 @@ void TBuscaBaseView::btnSelecionarClick()
     if (!i.isValid()) return;
     GuardaEscolha(i.row());
     accept();
+}
+
+void TBuscaBaseView::DefineTamanhoGrade(int largura, int altura)
+{
+    // A moldura e as margens da janela ficam fora da grade.
+    if (const QScreen* tela = screen() ? screen() : QGuiApplication::primaryScreen())
+        largura = std::min(largura, tela->availableGeometry().width() - 60);
+    DBGridDados->setMinimumSize(largura, altura);
 }
 
 QString TBuscaBaseView::Valor(int linha, const QString& campo) const

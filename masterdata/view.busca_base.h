@@ -58,6 +58,9 @@ protected:
     virtual QString AvisoTabelaVazia() { return QString(); }
     // Texto da coluna do campo na linha.
     QString Valor(int linha, const QString& campo) const;
+    // Tamanho da grade (e com ela o da janela, que tem o tamanho do
+    // conteúdo), sem passar da largura da tela.
+    void DefineTamanhoGrade(int largura, int altura);
 
     void showEvent(QShowEvent* evento) override;
     void resizeEvent(QResizeEvent* evento) override;

@@ -11,7 +11,7 @@ TBuscaCestView::TBuscaCestView(QWidget* pai)
                       {QStringLiteral("DESCR"), QStringLiteral("Descrição"), -263, false}},
                      false)
 {
-    resize(900, 500);
+    DefineTamanhoGrade(860, 380);
 }
 
 void TBuscaCestView::Pesquisa(const QString& texto)

@@ -15,7 +15,10 @@ TBuscaClienteView::TBuscaClienteView(QWidget* pai)
                       {QStringLiteral("DOCUMENTO"), QStringLiteral("Documento"), 140, true}},
                      true)
 {
-    resize(1000, 500);
+    // Razão com pelo menos 300 pontos ao lado das outras colunas: a janela
+    // fica larga (sem passar de uma tela de 1024) e a grade, sem barra para
+    // os lados.
+    DefineTamanhoGrade(60 + 300 + 300 + 140 + 40, 380);
 }
 
 void TBuscaClienteView::Pesquisa(const QString& texto)

@@ -10,7 +10,7 @@ TBuscaNCMView::TBuscaNCMView(QWidget* pai)
                       {QStringLiteral("DESCR"), QStringLiteral("Descrição"), -103, false}},
                      true)
 {
-    resize(800, 500);
+    DefineTamanhoGrade(760, 380);
 }
 
 void TBuscaNCMView::Pesquisa(const QString& texto)

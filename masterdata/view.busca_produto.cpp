@@ -108,6 +108,8 @@ void TBuscaProdutoView::FormCreate()
     DBGridDados->setSelectionMode(QAbstractItemView::SingleSelection);
     DBGridDados->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DBGridDados->verticalHeader()->hide();
+    // Largura das colunas (110 + 380 + 90 + 90) com a barra de rolagem.
+    DBGridDados->setMinimumSize(690, 300);
     arranjo->addWidget(DBGridDados, 1);
 
     auto* botoes = new QHBoxLayout();
@@ -205,9 +207,15 @@ void TBuscaProdutoView::Busca()
     }
     const QList<QPair<QString, int>> larguras{{QStringLiteral("CPROD"), 110}, {QStringLiteral("XPROD"), 380},
                                               {QStringLiteral("VENDA"), 90}, {QStringLiteral("ESTOQUE"), 90}};
+    // A descrição fica com o que sobra da grade: as colunas cabem sem barra
+    // para os lados.
     for (const auto& l : larguras) {
         const int c = FColunas->Coluna(l.first);
-        if (c >= 0) DBGridDados->setColumnWidth(c, l.second);
+        if (c < 0) continue;
+        const bool estica = l.first == QLatin1String("XPROD");
+        DBGridDados->horizontalHeader()->setSectionResizeMode(c, estica ? QHeaderView::Stretch
+                                                                         : QHeaderView::Interactive);
+        if (!estica) DBGridDados->setColumnWidth(c, l.second);
     }
     if (BufDados->rowCount() > 0) {
         DBGridDados->setCurrentIndex(FColunas->index(0, qMax(0, FColunas->Coluna(QStringLiteral("CPROD")))));

@@ -234,6 +234,9 @@ TVendasView::TVendasView(QWidget* dono) : TPadraoView(dono)
     arranjo->addLayout(acoes);
     LabelcStatNF = new QLabel(QStringLiteral("Status Fiscal:"), this);
     LabelcStatNF->setObjectName(QStringLiteral("LabelcStatNF"));
+    // O motivo da SEFAZ pode ser comprido: quebra a linha em vez de sair
+    // cortado à direita.
+    LabelcStatNF->setWordWrap(true);
     arranjo->addWidget(LabelcStatNF);
 
     btnVincular->setVisible(false);

@@ -16,6 +16,9 @@
 #include <QFile>
 #include <QDialog>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QIdentityProxyModel>
+#include <QLocale>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -48,6 +51,38 @@ QWidget* janelaDona()
 {
     if (QWidget* modal = QApplication::activeModalWidget()) return modal;
     return QApplication::activeWindow();
+}
+
+// A lista de arquivos do diálogo com as datas e os tamanhos no idioma do
+// programa (pt_BR): a lista do Qt os escreve no idioma da máquina, que pode
+// ser outro ("16 Dec 2026").
+class TArquivosNoIdioma final : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    QVariant data(const QModelIndex& indice, int papel) const override
+    {
+        auto* arquivos = qobject_cast<QFileSystemModel*>(sourceModel());
+        if (papel == Qt::DisplayRole && arquivos && indice.isValid()) {
+            const QModelIndex origem = mapToSource(indice);
+            if (indice.column() == 3) {
+                const QDateTime quando = arquivos->lastModified(origem);
+                if (quando.isValid()) return QLocale().toString(quando, QLocale::ShortFormat);
+            } else if (indice.column() == 1 && !arquivos->isDir(origem)) {
+                return QLocale().formattedDataSize(arquivos->size(origem), 1, QLocale::DataSizeTraditionalFormat);
+            }
+        }
+        return QIdentityProxyModel::data(indice, papel);
+    }
+};
+
+// O diálogo de arquivos do próprio Qt (o mesmo em toda máquina), no idioma do
+// programa: textos traduzidos (InstalaTraducoesQt) e datas em pt_BR.
+void PreparaDialogoArquivo(QFileDialog& dialogo)
+{
+    dialogo.setOption(QFileDialog::DontUseNativeDialog, true);
+    dialogo.setLocale(QLocale());
+    dialogo.setProxyModel(new TArquivosNoIdioma(&dialogo));
 }
 
 } // namespace
@@ -421,6 +456,7 @@ public:
     {
         QFileDialog dialogo(janelaDona(), titulo, QString(), ConverteFiltroArquivos(filtro));
         dialogo.setObjectName(QStringLiteral("DialogoArquivo"));
+        PreparaDialogoArquivo(dialogo);
         dialogo.setAcceptMode(QFileDialog::AcceptOpen);
         dialogo.setFileMode(QFileDialog::ExistingFile);
         if (dialogo.exec() != QDialog::Accepted || dialogo.selectedFiles().isEmpty()) return false;
@@ -432,6 +468,7 @@ public:
     {
         QFileDialog dialogo(janelaDona(), titulo, QString(), ConverteFiltroArquivos(filtro));
         dialogo.setObjectName(QStringLiteral("DialogoArquivo"));
+        PreparaDialogoArquivo(dialogo);
         dialogo.setAcceptMode(QFileDialog::AcceptSave);
         dialogo.setFileMode(QFileDialog::AnyFile);
         if (dialogo.exec() != QDialog::Accepted || dialogo.selectedFiles().isEmpty()) return false;
@@ -444,6 +481,7 @@ public:
     {
         QFileDialog dialogo(janelaDona(), titulo, pastaInicial, ConverteFiltroArquivos(filtro));
         dialogo.setObjectName(QStringLiteral("DialogoArquivo"));
+        PreparaDialogoArquivo(dialogo);
         dialogo.setAcceptMode(QFileDialog::AcceptOpen);
         dialogo.setFileMode(QFileDialog::ExistingFiles);
         if (dialogo.exec() != QDialog::Accepted) return false;
@@ -455,6 +493,7 @@ public:
     {
         QFileDialog dialogo(janelaDona(), titulo, pastaInicial);
         dialogo.setObjectName(QStringLiteral("DialogoPasta"));
+        PreparaDialogoArquivo(dialogo);
         dialogo.setFileMode(QFileDialog::Directory);
         dialogo.setOption(QFileDialog::ShowDirsOnly, true);
         if (dialogo.exec() != QDialog::Accepted || dialogo.selectedFiles().isEmpty()) return false;

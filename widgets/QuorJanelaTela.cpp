@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QHash>
-#include <QLibraryInfo>
 #include <QLocale>
 #include <QScreen>
 #include <QTranslator>
@@ -44,9 +43,9 @@ bool InstalaTraducoesQt()
     const QLocale brasil(QLocale::Portuguese, QLocale::Brazil);
     // Nomes de dias e meses dos controles do Qt (calendário) em português.
     QLocale::setDefault(brasil);
+    // O arquivo vem dentro do programa: nenhuma pasta de fora é lida.
     auto* base = new QTranslator(app);
-    if (!base->load(brasil, QStringLiteral("qtbase"), QStringLiteral("_"),
-                    QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    if (!base->load(QStringLiteral(":/traducoes/qtbase_pt_BR.qm"))) {
         delete base;
         return false;
     }

@@ -7,9 +7,9 @@
 class QWidget;
 
 // Carrega as traduções pt_BR do Qt (diálogos de impressão, de arquivo e de
-// cor, menus de contexto, calendário) uma vez por processo, qualquer que seja
-// o idioma da máquina. false quando os arquivos de tradução não estão
-// instalados (os textos ficam em inglês).
+// cor, menus de contexto, calendário), que o programa leva consigo, uma vez
+// por processo, qualquer que seja o idioma da máquina; o idioma padrão passa
+// a ser pt_BR. false só quando o arquivo embutido não carrega.
 bool InstalaTraducoesQt();
 
 // Geometria da janela (sem a moldura) numa área livre da tela: o tamanho de

@@ -653,6 +653,13 @@ int ComboID(QComboBox* combo)
     return ok ? valor : -1;
 }
 
+void MantemNaTela(QWidget* janela)
+{
+    if (!janela || janela->property("balvexMantemNaTela").toBool()) return;
+    janela->setProperty("balvexMantemNaTela", true);
+    janela->installEventFilter(new TPosicaoDialogo(janela));
+}
+
 int LarguraTituloJanela(const QString& titulo)
 {
     if (titulo.trimmed().isEmpty()) return 0;

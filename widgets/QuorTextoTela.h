@@ -36,6 +36,11 @@ int ComboID(QComboBox* combo);
 // aparece no mínimo tão larga quanto ele) e as teclas Enter e Esc.
 void AplicaEstilo(QWidget* tela);
 
+// Janela de tamanho livre (a visualização de relatórios): abre centrada na
+// janela principal, inteira na área livre da tela (a barra de título à
+// vista), e continua nela quando muda de tamanho.
+void MantemNaTela(QWidget* janela);
+
 // Largura de janela em que o título aparece inteiro na barra de título, com o
 // ícone e o botão de fechar; 0 sem título.
 int LarguraTituloJanela(const QString& titulo);

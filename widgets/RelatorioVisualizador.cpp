@@ -5,6 +5,7 @@
 #include "data/QuorCore.h"
 #include "data/QuorTypes.h"
 #include "platform/SaidaImpressao.h"
+#include "widgets/QuorTextoTela.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -75,12 +76,15 @@ public:
         connect(imprimir, &QPushButton::clicked, this, [this] { Imprimir(); });
         connect(fechar, &QPushButton::clicked, this, &QDialog::reject);
 
-        if (const QScreen* tela = QApplication::primaryScreen()) {
+        // Quase a tela toda, com lugar para a moldura e a barra de título.
+        const QScreen* tela = pai && pai->screen() ? pai->screen() : QApplication::primaryScreen();
+        if (tela) {
             const QRect util = tela->availableGeometry();
-            resize(int(util.width() * 0.8), int(util.height() * 0.9));
+            resize(int(util.width() * 0.8), int(util.height() * 0.85));
         } else {
-            resize(900, 700);
+            resize(900, 650);
         }
+        MantemNaTela(this);
     }
 
 protected:

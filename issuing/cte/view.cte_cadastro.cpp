@@ -33,6 +33,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <cstdlib>
+
 using namespace CTCadastroTela;
 
 namespace {
@@ -186,8 +188,20 @@ TCTCadastroView::TCTCadastroView(QWidget* dono) : TPadraoView(dono)
         {TabSheetIBSCBS, QStringLiteral("Tributação IBS/CBS")},
         {TabSheetCompl, QStringLiteral("Informações complementares")},
     };
-    for (const auto& [aba, legenda] : abas) PageControlCTe->setTabToolTip(PageControlCTe->addTab(aba, legenda), legenda);
-    // Onze abas: numa janela estreita as legendas encurtam (com a legenda
+    // Onze abas: as legendas de duas palavras ou mais vão em duas linhas, e
+    // todas cabem inteiras numa tela de 1024 pontos.
+    auto duasLinhas = [](QString legenda) {
+        int quebra = -1;
+        for (int i = 0; i < legenda.size(); ++i)
+            if (legenda.at(i) == QLatin1Char(' ')
+                && (quebra < 0 || std::abs(i - legenda.size() / 2) < std::abs(quebra - legenda.size() / 2)))
+                quebra = i;
+        if (legenda.size() > 12 && quebra > 0) legenda[quebra] = QLatin1Char('\n');
+        return legenda;
+    };
+    for (const auto& [aba, legenda] : abas)
+        PageControlCTe->setTabToolTip(PageControlCTe->addTab(aba, duasLinhas(legenda)), legenda);
+    // Numa janela mais estreita ainda as legendas encurtam (com a legenda
     // inteira na dica) em vez de esconder abas atrás de botões de rolagem.
     PageControlCTe->setUsesScrollButtons(false);
     PageControlCTe->setElideMode(Qt::ElideRight);

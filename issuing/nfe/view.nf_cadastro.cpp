@@ -199,7 +199,12 @@ QWidget* TNFCadastroView::MontaDadosPrincipais()
     QFont negrito = LabelCliente->font();
     negrito.setBold(true);
     LabelCliente->setFont(negrito);
+    // Nome comprido quebra a linha em vez de sair cortado, e a fileira dos
+    // botões cabe numa tela de 1024 pontos sem um botão sobre o outro.
+    LabelCliente->setWordWrap(true);
+    LabelCliente->setMinimumWidth(60);
     auto* linhaBotoes = new QHBoxLayout();
+    linhaBotoes->setSpacing(4);
     linhaBotoes->addWidget(new QLabel(QStringLiteral("F1 - Cód Cliente"), gCliente));
     linhaBotoes->addWidget(EditIDCliente);
     for (TBotao* b : {btnBuscaCliente, btnLimpaCliente, btnEditaDadosCliente, btnCalc}) linhaBotoes->addWidget(b);

@@ -138,6 +138,8 @@ TNFView::TNFView(QWidget* dono) : TPadraoView(dono)
     LabelCliente = new QLabel(QStringLiteral("Todos"), gCliente);
     LabelCliente->setObjectName(QStringLiteral("LabelCliente"));
     LabelCliente->setMinimumWidth(60);
+    // Nome comprido quebra a linha em vez de sair cortado.
+    LabelCliente->setWordWrap(true);
     a->addWidget(EditIDCliente);
     a->addWidget(btnBuscaCliente);
     a->addWidget(btnLimpaCliente);
@@ -170,12 +172,14 @@ TNFView::TNFView(QWidget* dono) : TPadraoView(dono)
                                            QStringLiteral("LabelValorPagamentosSaida"), QColor(0x00, 0x80, 0x00));
     LabelValorPagamentosEntrada = CaixaTotal(this, l2, QStringLiteral("Total Pagamentos Entrada"),
                                              QStringLiteral("LabelValorPagamentosEntrada"), QColor(0x80, 0x00, 0x80));
-    // As seis caixas em grade, alinhadas em colunas.
+    // As seis caixas em grade de duas colunas (entradas e saídas lado a
+    // lado): com três, os filtros e os totais não cabem numa tela de 1024
+    // pontos.
     int n = 0;
     for (QHBoxLayout* fileira : {l1, l2}) {
         while (fileira->count() > 0) {
             QWidget* caixa = fileira->takeAt(0)->widget();
-            totais->addWidget(caixa, n / 3, n % 3);
+            totais->addWidget(caixa, n / 2, n % 2);
             ++n;
         }
         delete fileira;

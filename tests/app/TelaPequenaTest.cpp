@@ -1,20 +1,37 @@
 // O programa numa tela de 1024x768, como ele abre: a janela principal
 // maximizada; as telas largas (fechamento da venda, configurações fiscais)
 // sem rolar para os lados; cada diálogo no mínimo tão
-// largo quanto o título, e o do acréscimo centrado e falando de acréscimo.
+// largo quanto o título, e o do acréscimo centrado e falando de acréscimo;
+// as telas e janelas de lista, edição e busca inteiras (sem barra para os
+// lados, nada fora da tela, legendas e títulos inteiros).
 #include "tests/app/JanelaMenuTeste.h"
 
+#include "masterdata/view.ajuste_trib_produdo.h"
+#include "masterdata/view.busca_cliente.h"
+#include "masterdata/view.busca_produto.h"
 #include "pos/view.abertura_caixa.h"
 #include "pos/view.ajuste_preco.h"
+#include "pos/model.venda.h"
+#include "widgets/RelatorioVisualizador.h"
+#include "widgets/libBotao.h"
 #include "tests/support/ProcessoFilho.h"
 #include "widgets/QuorJanelaTela.h"
 #include "widgets/view.input_doc.h"
 #include "widgets/view.input_texto.h"
 #include "widgets/view.input_valor.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QTabBar>
+#include <QTimer>
+#include <QToolButton>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QProcess>
@@ -38,7 +55,8 @@ class JanelaEm1024 : public JanelaMenuTeste {
 protected:
     QList<TTelaId> TelasReais() const override
     {
-        return {TTelaId::FechamentoVenda, TTelaId::Configuracoes, TTelaId::Caixa};
+        return {TTelaId::FechamentoVenda, TTelaId::Configuracoes, TTelaId::Caixa,       TTelaId::NFe,
+                TTelaId::NFeCadastro,     TTelaId::CTeCadastro,   TTelaId::CTeOSCadastro, TTelaId::Vendas};
     }
     // Como a partida: a janela aparece e se ajusta à tela.
     void AbreComoAPartida()
@@ -56,6 +74,107 @@ protected:
         return QFontMetrics(negrito).horizontalAdvance(titulo) + 90;
     }
 };
+
+// Texto como aparece (o "&" do atalho não ocupa lugar).
+QString SemAtalho(QString texto)
+{
+    return texto.replace(QStringLiteral("&&"), QStringLiteral("\x01")).remove(QLatin1Char('&')).replace(QChar(1), QLatin1Char('&'));
+}
+
+QString Nome(const QWidget* w)
+{
+    return QString::fromLatin1(w->metaObject()->className()) + QLatin1Char(' ') + w->objectName();
+}
+
+// O que aparece cortado na janela (ou na tela) dada, uma linha por corte:
+// barra de rolagem para os lados, controle saindo da área do pai, legenda de
+// botão, rótulo ou aba maior que o lugar dele, coluna sem título ou com o
+// título cortado. Vale o que está visível; o conteúdo de uma área de rolagem
+// rola (só a barra para os lados conta).
+QStringList Cortes(QWidget* raiz)
+{
+    QStringList cortes;
+    std::function<void(QWidget*)> confere = [&](QWidget* w) {
+        const QFontMetrics fm(w->font());
+        if (auto* area = qobject_cast<QAbstractScrollArea*>(w)) {
+            if (area->horizontalScrollBar()->isVisible()) cortes << Nome(w) + QStringLiteral(": barra para os lados");
+            if (auto* grade = qobject_cast<QTableView*>(w); grade && grade->horizontalHeader()->isVisible()) {
+                QHeaderView* cab = grade->horizontalHeader();
+                for (int i = 0; i < cab->count(); ++i) {
+                    if (cab->isSectionHidden(i) || cab->sectionSize(i) == 0) continue;
+                    const QString t = grade->model()->headerData(i, Qt::Horizontal).toString();
+                    if (t.trimmed().isEmpty()) cortes << Nome(w) + QStringLiteral(": coluna %1 sem título").arg(i);
+                }
+            }
+        }
+        if (auto* b = qobject_cast<TBotao*>(w)) {
+            int precisa = fm.horizontalAdvance(SemAtalho(b->Caption())) + 4;
+            if (b->Images() && b->ImageIndex() >= 0 && b->ImageIndex() < b->Images()->Count())
+                precisa += b->Images()->Imagens.at(b->ImageIndex()).width();
+            if (!b->Caption().isEmpty() && precisa > b->width())
+                cortes << Nome(w) + QStringLiteral(": \"%1\" precisa de %2 e tem %3").arg(b->Caption()).arg(precisa).arg(b->width());
+        } else if (qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w)) {
+            if (w->sizeHint().width() > w->width())
+                cortes << Nome(w) + QStringLiteral(": \"%1\" cortado").arg(static_cast<QAbstractButton*>(w)->text());
+        } else if (auto* pb = qobject_cast<QAbstractButton*>(w)) {
+            const int precisa = fm.horizontalAdvance(SemAtalho(pb->text())) + (pb->icon().isNull() ? 0 : pb->iconSize().width() + 4) + 8;
+            if (!pb->text().isEmpty() && precisa > pb->width())
+                cortes << Nome(w) + QStringLiteral(": \"%1\" precisa de %2 e tem %3").arg(pb->text()).arg(precisa).arg(pb->width());
+        } else if (auto* l = qobject_cast<QLabel*>(w)) {
+            if (!l->wordWrap() && l->textFormat() != Qt::RichText && !Qt::mightBeRichText(l->text())) {
+                int precisa = 0;
+                for (const QString& linha : l->text().split(QLatin1Char('\n')))
+                    precisa = std::max(precisa, fm.horizontalAdvance(SemAtalho(linha)));
+                const int tem = l->contentsRect().width() - 2 * l->margin() - std::max(0, l->indent());
+                if (precisa > tem) cortes << Nome(w) + QStringLiteral(": \"%1\" precisa de %2 e tem %3").arg(l->text()).arg(precisa).arg(tem);
+            }
+        } else if (auto* abas = qobject_cast<QTabBar*>(w)) {
+            for (int i = 0; i < abas->count(); ++i) {
+                if (!abas->isTabVisible(i)) continue;
+                const QRect r = abas->tabRect(i);
+                const int precisa = fm.size(Qt::TextShowMnemonic, abas->tabText(i)).width() + 8;
+                if (r.right() >= abas->width() || r.left() < 0 || precisa > r.width())
+                    cortes << Nome(w) + QStringLiteral(": aba \"%1\" precisa de %2 e tem %3 (barra de %4, pede %5)")
+                                            .arg(abas->tabText(i)).arg(precisa).arg(r.width()).arg(abas->width())
+                                            .arg(abas->sizeHint().width());
+            }
+        }
+        // Os filhos inteiros dentro do pai, menos o conteúdo que rola.
+        const bool rola = w->parentWidget() && qobject_cast<QAbstractScrollArea*>(w->parentWidget()->parentWidget())
+                          && static_cast<QAbstractScrollArea*>(w->parentWidget()->parentWidget())->viewport() == w->parentWidget();
+        if (w != raiz && !rola && w->parentWidget() && !w->parentWidget()->rect().contains(w->geometry()))
+            cortes << Nome(w) + QStringLiteral(": sai de %1").arg(Nome(w->parentWidget()));
+        QList<QWidget*> filhos;
+        for (QObject* o : w->children()) {
+            auto* f = qobject_cast<QWidget*>(o);
+            if (f && !f->isWindow() && f->isVisible()) filhos << f;
+        }
+        // Um botão não fica por cima de outro controle.
+        for (int i = 0; i < filhos.size(); ++i)
+            for (int j = i + 1; j < filhos.size(); ++j) {
+                const bool botao = qobject_cast<TBotao*>(filhos[i]) || qobject_cast<QAbstractButton*>(filhos[i])
+                                   || qobject_cast<TBotao*>(filhos[j]) || qobject_cast<QAbstractButton*>(filhos[j]);
+                if (botao && filhos[i]->geometry().intersects(filhos[j]->geometry()))
+                    cortes << Nome(filhos[i]) + QStringLiteral(" sobrepõe ") + Nome(filhos[j])
+                                  + QStringLiteral(" (%1 e %2 em %3 de %4)")
+                                        .arg(filhos[i]->geometry().x()).arg(filhos[j]->geometry().x())
+                                        .arg(w->width()).arg(w->minimumSizeHint().width());
+            }
+        for (QWidget* f : filhos) confere(f);
+    };
+    confere(raiz);
+    return cortes;
+}
+
+// A janela inteira na área livre da tela.
+QString ForaDaTela(QWidget* janela)
+{
+    const QRect livre = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect r = janela->frameGeometry();
+    if (livre.contains(r) && livre.contains(janela->geometry())) return {};
+    return QStringLiteral("%1 em (%2, %3) %4x%5, fora da tela")
+        .arg(Nome(janela)).arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
 
 } // namespace
 
@@ -176,6 +295,126 @@ TEST_F(JanelaEm1024, DialogosMostramOTituloInteiroEOAcrescimoAbreCentrado)
     }
 }
 
+// As telas de lista e de edição que o uso mostrou cortadas e as janelas de
+// busca, de ajuste e de visualização que elas abrem: inteiras na tela.
+TEST_F(JanelaEm1024, TelasEJanelasAbremInteiras)
+{
+    if (qEnvironmentVariableIsEmpty(VarTelaPequena)) GTEST_SKIP() << "roda no processo filho de TelaPequena";
+    Entra();
+    AbreComoAPartida();
+    // Um cliente, um produto e uma venda com a NF recusada por um motivo
+    // comprido, como vêm da SEFAZ.
+    banco.Executa(QStringLiteral("UPDATE CLIENTES SET FANTASIA = 'CONSUMIDOR' WHERE ID = 1"));
+    banco.Executa(QStringLiteral(
+        "INSERT INTO PRODUTOS (ID_GRUPO, ID_FORNECEDOR, ID_TRIB, CPROD, XPROD, UCOM, VENDA, CUSTO, ESTOQUE, MINIMO, "
+        "ATIVO, BALANCA) VALUES (1, 1, 1, '1', 'PRODUTO DE TESTE', 'UN', 12345.67, 1, 1000, 0, TRUE, FALSE)"));
+    banco.Executa(QStringLiteral("INSERT INTO ABERTURAS_CAIXAS (ID, ID_USUARIO, PDV, ABERTO) VALUES (5, 1, 1, TRUE)"));
+    int venda = 0;
+    ASSERT_TRUE(NovoVendaModel()->grava(1, 1, 1, 5, venda));
+    banco.Executa(QStringLiteral("INSERT INTO VENDA_ITENS (ID_VENDA, ID_PRODUTO, ID_VENDEDOR, DESCR, VALOR, QTD, DESCONTO) "
+                                 "VALUES (%1, %2, 1, 'ITEM', 10, 1, 0)")
+                      .arg(venda)
+                      .arg(banco.Inteiro(QStringLiteral("SELECT MAX(ID) FROM PRODUTOS"))));
+    NovoVendaModel()->reanalisa(venda);
+    banco.Executa(QStringLiteral(
+        "INSERT INTO NF (MODELO, SERIE, NNF, SITUACAO, ID_VENDA, CSTAT, XMOTIVO) VALUES (65, 1, 321, 3, %1, 778, "
+        "'Rejeição: Informado NCM inexistente [nItem:1] - confira o NCM do produto no cadastro e transmita de novo')")
+                      .arg(venda));
+
+    struct TTelaInteira {
+        const char* nome;
+        TTelaId tela;
+        int modo;
+    } telas[] = {
+        {"lista de NF-e", TTelaId::NFe, 0},
+        {"NF-e nova", TTelaId::NFeCadastro, 1},
+        {"CT-e novo", TTelaId::CTeCadastro, 1},
+        {"CT-e OS novo", TTelaId::CTeOSCadastro, 1},
+        {"vendas", TTelaId::Vendas, 0},
+        {"configurações", TTelaId::Configuracoes, 0},
+    };
+    for (const TTelaInteira& t : telas) {
+        SCOPED_TRACE(t.nome);
+        janela->AbreTela(TTelaId::Nenhuma);
+        Processa();
+        janela->IDTela = 0;
+        janela->ModoTela = t.modo;
+        janela->AbreTela(t.tela);
+        Processa();
+        ASSERT_TRUE(janela->FrameAtual);
+        ASSERT_EQ(janela->TelaAtual, t.tela);
+        if (t.tela == TTelaId::Vendas) {
+            auto* situacao = janela->FrameAtual->findChild<QLabel*>(QStringLiteral("LabelcStatNF"));
+            ASSERT_NE(situacao, nullptr);
+            EXPECT_TRUE(situacao->text().contains(QStringLiteral("NCM inexistente"))) << situacao->text().toStdString();
+        }
+        // Cada aba da tela, uma por vez.
+        QList<QTabWidget*> abas = janela->FrameAtual->findChildren<QTabWidget*>();
+        QList<std::pair<QTabWidget*, int>> paginas{{nullptr, 0}};
+        for (QTabWidget* a : abas)
+            for (int i = 0; i < a->count(); ++i) paginas.append({a, i});
+        for (const auto& [a, i] : paginas) {
+            if (a) {
+                a->setCurrentIndex(i);
+                Processa();
+            }
+            SCOPED_TRACE(a ? a->tabText(i).toStdString() : std::string());
+            EXPECT_FALSE(janela->ScrollViews->horizontalScrollBar()->isVisible())
+                << janela->FrameAtual->minimumSizeHint().width() << " > " << janela->ScrollViews->viewport()->width();
+            const QStringList cortes = Cortes(janela->FrameAtual.data());
+            EXPECT_TRUE(cortes.isEmpty()) << cortes.join(QLatin1Char('\n')).toStdString();
+        }
+    }
+
+    janela->AbreTela(TTelaId::Nenhuma);
+    Processa();
+    struct TJanela {
+        const char* nome;
+        std::function<QDialog*()> cria;
+    } janelas[] = {
+        {"busca de cliente", [this] { return new TBuscaClienteView(janela.get()); }},
+        {"busca de produto", [this] { return new TBuscaProdutoView(janela.get()); }},
+        {"ajuste de tributações", [this] { return new TAjusteTribProdView(janela.get()); }},
+    };
+    for (const TJanela& j : janelas) {
+        SCOPED_TRACE(j.nome);
+        std::unique_ptr<QDialog> d(j.cria());
+        d->show();
+        Processa();
+        const QString fora = ForaDaTela(d.get());
+        EXPECT_TRUE(fora.isEmpty()) << fora.toStdString();
+        // Centrada na janela principal.
+        const QPoint centro = janela->frameGeometry().center();
+        const QPoint meio = d->frameGeometry().center();
+        EXPECT_LE(std::abs(meio.x() - centro.x()), 2) << meio.x() << " x " << centro.x();
+        EXPECT_LE(std::abs(meio.y() - centro.y()), 2) << meio.y() << " x " << centro.y();
+        const QStringList cortes = Cortes(d.get());
+        EXPECT_TRUE(cortes.isEmpty()) << cortes.join(QLatin1Char('\n')).toStdString();
+        d->close();
+    }
+
+    // A visualização de um relatório (a lista de compras): a janela modal
+    // aparece inteira na tela, com a barra de título à vista.
+    TRelatorioPreparado lista;
+    lista.Titulo = QStringLiteral("Lista de Compras");
+    lista.Paginas.emplace_back();
+    QString fora = QStringLiteral("não abriu");
+    QStringList cortes;
+    QTimer::singleShot(0, janela.get(), [&] {
+        // Limite: a janela modal aparece na primeira volta do laço dela.
+        for (int i = 0; i < 50 && !QApplication::activeModalWidget(); ++i) QCoreApplication::processEvents();
+        if (QWidget* v = QApplication::activeModalWidget()) {
+            Processa();
+            fora = ForaDaTela(v);
+            cortes = Cortes(v);
+            v->close();
+        }
+    });
+    VisualizaRelatorio(lista, janela.get());
+    EXPECT_TRUE(fora.isEmpty()) << fora.toStdString();
+    EXPECT_TRUE(cortes.isEmpty()) << cortes.join(QLatin1Char('\n')).toStdString();
+}
+
 // Roda os testes acima num processo com uma tela de 1024x768.
 TEST(TelaPequena, ProgramaNumaTelaDe1024x768)
 {
@@ -202,7 +441,7 @@ TEST(TelaPequena, ProgramaNumaTelaDe1024x768)
     ASSERT_TRUE(filho.waitForFinished(240000));
     const QString saida = QString::fromUtf8(filho.readAll());
     EXPECT_EQ(filho.exitCode(), 0) << saida.toStdString();
-    EXPECT_TRUE(saida.contains(QStringLiteral("[  PASSED  ] 2 tests."))) << saida.toStdString();
+    EXPECT_TRUE(saida.contains(QStringLiteral("[  PASSED  ] 3 tests."))) << saida.toStdString();
 }
 
 }  // namespace tela_pequena_test

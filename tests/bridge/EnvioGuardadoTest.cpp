@@ -412,31 +412,52 @@ TEST_F(EnvioGuardado, Duplicidade204SemConfirmacaoPedeConsulta)
     ConfereComAAutorizadora();
 }
 
-// Conexão recusada: nada saiu, e a mensagem diz isso (não "pode ter sido
-// autorizada"); a NF volta a ser editável e a próxima transmissão sai.
+// Falha antes de o pedido sair (o aperto de mão TLS recusado, como quando o
+// certificado não é aceito, ou a conexão recusada): nada saiu, a mensagem diz
+// isso e a causa verdadeira, sem supor outra (não "pode ter sido autorizada",
+// nem "conexão recusada" quando foi o TLS); a NF volta a ser editável e a
+// próxima transmissão sai.
 TEST_F(EnvioGuardado, ConexaoRecusadaDizQueNaoFoiEnviada)
 {
     bool recusa = true;
-    DefinePreparoComponente([this, &recusa](TDoxDFe& c) {
+    int codigo = 0;
+    DefinePreparoComponente([this, &recusa, &codigo](TDoxDFe& c) {
         c.Configuracoes().WebServices().SetParams(ApoioComponenteNFe::Tabela(enderecoSefaz));
         c.Configuracoes().WebServices().SetArquivoCA(TServidorHttpsFalso::ArquivoCAServidor());
         if (recusa)
-            c.OnTransmit = [](const QString&, const QString&, const QString&, const QString&, QString&, int&, int&) {
-                throw EDoxDFeExceptionNaoEnviado(QStringLiteral("Conexão recusada por 127.0.0.1"));
+            c.OnTransmit = [&codigo](const QString&, const QString&, const QString&, const QString&, QString&, int&,
+                                     int&) {
+                throw EDoxDFeExceptionNaoEnviado(QStringLiteral("Falha antes do pedido (127.0.0.1)"), codigo);
             };
     });
     const int id = NFCe();
     TRetornoNF r;
-    EXPECT_FALSE(dox->TransmiteNF(id, r));
-    EXPECT_TRUE(r.xMotivo.startsWith(QStringLiteral("A NF NÃO foi enviada à SEFAZ: a conexão foi recusada"))) << r.xMotivo.toStdString();
-    EXPECT_FALSE(r.xMotivo.contains(QStringLiteral("pode ter sido autorizada")));
-    EXPECT_FALSE(r.TalvezAutorizada);
-    EXPECT_EQ(sefaz.servidor.QuantidadeRequisicoes(), 0);
-    TEnvioNF v;
-    ASSERT_TRUE(NovoNFEnvioModel()->ultimo(id, v));
-    EXPECT_EQ(v.Resultado, reNaoEnviado);
-    EXPECT_EQ(Linha(id)->GetSITUACAO(), 3);
-    EXPECT_TRUE(NFEmEdicao(id));
+    struct TCaso {
+        int codigo;
+        QString causa;
+        QString naoDiz;
+    } casos[] = {
+        {35, QStringLiteral("a conexão segura com a SEFAZ não pôde ser aberta"), QStringLiteral("recusada")},
+        {10061, QStringLiteral("o servidor da SEFAZ recusou a conexão"), QStringLiteral("segura")},
+    };
+    for (const TCaso& c : casos) {
+        SCOPED_TRACE(c.codigo);
+        codigo = c.codigo;
+        EXPECT_FALSE(dox->TransmiteNF(id, r));
+        EXPECT_TRUE(r.xMotivo.startsWith(QStringLiteral("A NF NÃO foi enviada à SEFAZ: nada saiu desta máquina. ")))
+            << r.xMotivo.toStdString();
+        EXPECT_TRUE(r.xMotivo.contains(c.causa)) << r.xMotivo.toStdString();
+        EXPECT_FALSE(r.xMotivo.contains(c.naoDiz)) << r.xMotivo.toStdString();
+        EXPECT_FALSE(r.xMotivo.contains(QStringLiteral("no tempo"))) << r.xMotivo.toStdString();
+        EXPECT_FALSE(r.xMotivo.contains(QStringLiteral("pode ter sido autorizada")));
+        EXPECT_FALSE(r.TalvezAutorizada);
+        EXPECT_EQ(sefaz.servidor.QuantidadeRequisicoes(), 0);
+        TEnvioNF v;
+        ASSERT_TRUE(NovoNFEnvioModel()->ultimo(id, v));
+        EXPECT_EQ(v.Resultado, reNaoEnviado);
+        EXPECT_EQ(Linha(id)->GetSITUACAO(), 3);
+        EXPECT_TRUE(NFEmEdicao(id));
+    }
 
     recusa = false;
     ASSERT_TRUE(dox->TransmiteNF(id, r)) << r.xMotivo.toStdString();

@@ -79,8 +79,8 @@ protected:
 
 TEST_F(Restaura, JulgamentoDaSaidaDoGbak)
 {
-    const QString falhou = QStringLiteral("Erro ao efetuar o restore, informe o Suporte Imediatamente!");
-    const QString talvez = QStringLiteral("Seu restore pode ter falhado, informe ao suporte o mais rápido possível!");
+    const QString falhou = QStringLiteral("Erro ao efetuar a restauração, informe o Suporte Imediatamente!");
+    const QString talvez = QStringLiteral("A restauração pode ter falhado, informe ao suporte o mais rápido possível!");
     const struct {
         const char* saida;
         int codigo;
@@ -90,9 +90,9 @@ TEST_F(Restaura, JulgamentoDaSaidaDoGbak)
          falhou + QStringLiteral("\rErro: gbak: Error: arquivo corrompido")},
         {"gbak:restoring data for table VENDAS\ngbak:erro qualquer", 0, falhou + QStringLiteral("\rErro: gbak:erro qualquer")},
         {"gbak:restoring domain RDB$29\ngbak:restoring index IDX_X", 0, talvez},
-        {"", 0, falhou + QStringLiteral("\rErro: Erro: O Restore não retornou nada!")},
+        {"", 0, falhou + QStringLiteral("\rErro: Erro: A restauração não retornou nada!")},
         {"gbak:finishing, closing, and going home", 1,
-         QStringLiteral("Erro ao realizar restore\rErro: gbak:finishing, closing, and going home")},
+         QStringLiteral("Erro ao realizar a restauração\rErro: gbak:finishing, closing, and going home")},
         {"gbak:restoring index X\ngbak:FINISHING, closing, and going home", 0, QString()},
     };
     for (const auto& c : casos) {
@@ -115,7 +115,7 @@ TEST_F(Restaura, JulgamentoDaSaidaDoGbak)
             EXPECT_EQ(ArquivosDa(pasta.Caminho()), QStringList()) << c.saida;
         }
         if (QByteArray(c.saida).isEmpty() && c.codigo == 0) {
-            EXPECT_EQ(retorno, QStringLiteral("Erro: O Restore não retornou nada!\r\nInforme o suporte imediatamente!"));
+            EXPECT_EQ(retorno, QStringLiteral("Erro: A restauração não retornou nada!\r\nInforme o suporte imediatamente!"));
         }
         // Criação a partir da cópia, com versão e detalhes; usuário e senha
         // vão pelo ambiente, nunca nos argumentos.
@@ -140,7 +140,7 @@ TEST_F(Restaura, DiscoCheioMostraOMotivoENaoDeixaArquivo)
     QString retorno;
     const QString msg = MensagemDe([&] { db.Restaura(origem, destino, retorno); });
     EXPECT_EQ(msg.section(QLatin1Char('\r'), 1),
-              QStringLiteral("Erro ao realizar restore\rErro: gbak: ERROR:I/O error during \"write\" operation for file "
+              QStringLiteral("Erro ao realizar a restauração\rErro: gbak: ERROR:I/O error during \"write\" operation for file "
                              "\"NOVO\"\rgbak: ERROR:    No space left on device\rgbak:Exiting before completion due to errors"));
     EXPECT_FALSE(db.OperacaoOK);
     EXPECT_EQ(ArquivosDa(pasta.Caminho()), QStringList());
@@ -175,7 +175,7 @@ TEST_F(Restaura, ThreadMostraSucessoComOBancoGerado)
     EXPECT_TRUE(t.isNull()) << "a thread não se liberou";
     ASSERT_EQ(dialogos.Dialogos().size(), 1);
     EXPECT_EQ(dialogos.Ultimo().Tipo, TTipoDialogo::Sucesso);
-    EXPECT_EQ(dialogos.Ultimo().Texto, QStringLiteral("Restore realizado com sucesso!\rBanco gerado em: ") + destino);
+    EXPECT_EQ(dialogos.Ultimo().Texto, QStringLiteral("Restauração concluída com sucesso!\rBanco gerado em: ") + destino);
 }
 
 TEST_F(Restaura, ThreadMostraOErroComAMensagemDaFalha)
@@ -196,7 +196,7 @@ TEST_F(Restaura, ThreadMostraOErroComAMensagemDaFalha)
     EXPECT_TRUE(erro.Titulo.startsWith(QStringLiteral("TRestauraThread - onSyncErro: Linha: "))) << erro.Titulo.toStdString();
     EXPECT_TRUE(erro.Texto.startsWith(QStringLiteral("Erro ao restaurar o backup!\rErro: TQuorDB - Restaura: Linha: ")))
         << erro.Texto.toStdString();
-    EXPECT_TRUE(erro.Texto.endsWith(QStringLiteral("\rSeu restore pode ter falhado, informe ao suporte o mais rápido possível!")));
+    EXPECT_TRUE(erro.Texto.endsWith(QStringLiteral("\rA restauração pode ter falhado, informe ao suporte o mais rápido possível!")));
 }
 
 }  // namespace restaura_test
