@@ -208,7 +208,6 @@ TEST_F(NFVenda, DiferencaDeMeioCentavoNaoViraPagamento)
     } casos[] = {
         {"9.995", {{1, V("10"), Currency(), 0, QString()}}},  // 10,00 - 9,995 = 0,005: nada
         {"9.9949", {{1, V("9.99"), Currency(), 0, QString()}, {5, V("0.01"), Currency(), 0, QString()}}},
-        {"12", {{1, V("12"), Currency(), 0, QString()}}},       // pago acima do total: nada
     };
     for (const auto& c : casos) {
         const int venda = Venda();
@@ -217,6 +216,50 @@ TEST_F(NFVenda, DiferencaDeMeioCentavoNaoViraPagamento)
         int idNF = 0;
         ASSERT_TRUE(NovoNFVendaModel()->gera(venda, 65, idNF, QString()));
         EXPECT_EQ(Pagamentos(idNF), c.esperado) << c.pago;
+    }
+    // Pago acima do total (um item tirado da venda sem o estorno): a nota
+    // não sai (a SEFAZ a recusaria), e o aviso manda estornar a diferença.
+    const int venda = Venda();
+    Item(venda, 500, "X", "1", "10", "0");
+    Pagamento(venda, 1, "12");
+    dialogos.Limpa();
+    int idNF = -1;
+    EXPECT_FALSE(NovoNFVendaModel()->gera(venda, 65, idNF, QString()));
+    EXPECT_EQ(idNF, 0);
+    EXPECT_EQ(banco.Inteiro(QStringLiteral("SELECT COUNT(*) FROM NF WHERE ID_VENDA = %1").arg(venda)), 0);
+    EXPECT_TRUE(dialogos.Avisos().value(0).contains(QStringLiteral("há R$ 2,00 pagos a mais")))
+        << dialogos.Avisos().join('|').toStdString();
+    EXPECT_TRUE(dialogos.Avisos().value(0).contains(QStringLiteral("Estornar Diferença")));
+}
+
+// Os estornos da venda saem dos pagamentos da nota: primeiro da mesma
+// forma, do último pagamento para o primeiro, depois das outras; o troco
+// fica como a venda o registrou, e o pagamento zerado sai da nota.
+TEST_F(NFVenda, EstornosSaemDosPagamentosDaNota)
+{
+    const struct {
+        const char* nome;
+        QList<std::tuple<int, const char*, const char*>> pagamentos; // forma, valor, troco
+        QList<TPag> esperado;
+    } casos[] = {
+        {"dinheiro com troco e estorno em dinheiro", {{1, "107", "13"}, {1, "-24", "0"}},
+         {{1, V("96"), V("13"), 0, QString()}}},
+        {"estorno em dinheiro maior que o dinheiro, que teve troco",
+         {{1, "20", "5"}, {3, "87", "0"}, {1, "-24", "0"}},
+         {{1, V("5"), V("5"), 0, QString()}, {3, V("83"), Currency(), 0, QString()}}},
+        {"estorno em cartão sem pagamento em cartão", {{1, "60", "0"}, {1, "47", "0"}, {3, "-24", "0"}},
+         {{1, V("60"), Currency(), 0, QString()}, {1, V("23"), Currency(), 0, QString()}}},
+        {"estorno que zera o pagamento sem troco", {{1, "24", "0"}, {3, "83", "0"}, {1, "-24", "0"}},
+         {{3, V("83"), Currency(), 0, QString()}}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const int venda = Venda();
+        Item(venda, 500, "X", "1", "83", "0");
+        for (const auto& [forma, valor, troco] : c.pagamentos) Pagamento(venda, forma, valor, troco);
+        int idNF = 0;
+        ASSERT_TRUE(NovoNFVendaModel()->gera(venda, 65, idNF, QString())) << dialogos.Mensagens().join('|').toStdString();
+        EXPECT_EQ(Pagamentos(idNF), c.esperado);
     }
 }
 
