@@ -60,11 +60,34 @@ void PreparaCaptura(TPrincipalView& janela)
     });
 }
 
+// Montagem de desenvolvimento: BALVEX_SAIDA_COM_BACKUP=1 faz, no fim da
+// carga, a saída que o usuário confirma depois de ter entrado (o backup da
+// saída começa e a janela fecha quando ele terminar). Os testes do programa
+// inteiro mandam os sinais do sistema durante esse backup.
+void PreparaSaidaComBackup(TPrincipalView& janela)
+{
+    if (qgetenv("BALVEX_SAIDA_COM_BACKUP") != "1") return;
+    QObject::connect(&janela, &TPrincipalView::CarregamentoTerminado, &janela, [&janela] {
+        QTimer::singleShot(0, &janela, [&janela] {
+            janela.HouveLogin = true;
+            std::fprintf(stderr, "saida com backup\n");
+            std::fflush(stderr);
+            if (janela.SaiDepoisDaConfirmacao()) {
+                janela.SaidaConfirmada = true;
+                janela.close();
+            }
+        });
+    });
+}
+
 } // namespace
 #endif
 
 namespace {
 // Tempo máximo entre o pedido de encerramento do sistema e o fim do processo.
+// Passado o prazo o processo sai de qualquer jeito; o backup da saída que
+// ainda estivesse gravando só deixa o seu arquivo provisório (nunca um com
+// nome de backup), que o próximo backup ou a próxima partida apagam.
 constexpr int PrazoSaidaPorPedidoMs = 20000;
 
 // O fim do processo, com a janela e as threads do programa já terminadas: a
@@ -89,7 +112,9 @@ int Executa(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("Balvex"));
     InstalaTraducoesQt();
 
-    // Fim da sessão, desligamento ou Ctrl+C: fecha como numa saída comum.
+    // Fim da sessão, desligamento, Ctrl+C ou o terminal que fechou: fecha como
+    // numa saída comum (um backup da saída em andamento é interrompido, sem
+    // deixar arquivo com nome de backup).
     TSinaisEncerramento sinais;
     sinais.Instala();
 
@@ -105,6 +130,7 @@ int Executa(int argc, char* argv[])
         PreparaAvisoCarga(janela);
 #ifndef NDEBUG
         PreparaCaptura(janela);
+        PreparaSaidaComBackup(janela);
 #endif
         janela.show();
         // Com a moldura já conhecida, a janela inteira cabe na tela.

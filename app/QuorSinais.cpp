@@ -21,6 +21,10 @@ std::atomic<bool> g_instalados{false};
 std::atomic<bool> g_ateOFim{false};
 static_assert(std::atomic<bool>::is_always_lock_free, "o tratador de sinal só usa atômicos sem trava");
 
+// Pedidos de encerramento: fim da sessão ou desligamento (TERM), Ctrl+C
+// (INT) e o terminal ou a sessão que fechou (HUP).
+constexpr int SinaisEncerramento[] = {SIGTERM, SIGINT, SIGHUP};
+
 void PoeTratadores();
 
 extern "C" void AnotaSinal(int sinal)
@@ -41,7 +45,7 @@ void PoeTratadores()
     acao.sa_handler = AnotaSinal;
     sigemptyset(&acao.sa_mask);
     acao.sa_flags = SA_RESTART;
-    for (int s : {SIGTERM, SIGINT}) ::sigaction(s, &acao, nullptr);
+    for (int s : SinaisEncerramento) ::sigaction(s, &acao, nullptr);
 }
 
 } // namespace
@@ -67,7 +71,7 @@ TSinaisEncerramento::~TSinaisEncerramento()
     struct sigaction padrao {};
     padrao.sa_handler = SIG_DFL;
     sigemptyset(&padrao.sa_mask);
-    for (int s : {SIGTERM, SIGINT}) {
+    for (int s : SinaisEncerramento) {
         struct sigaction atual {};
         if (::sigaction(s, nullptr, &atual) == 0 && atual.sa_handler == AnotaSinal) ::sigaction(s, &padrao, nullptr);
     }

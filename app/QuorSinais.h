@@ -1,6 +1,7 @@
 #pragma once
 // Pedidos de encerramento do sistema operacional (SIGTERM no fim da sessão ou
-// no desligamento, SIGINT do Ctrl+C num terminal): o tratador só anota o
+// no desligamento, SIGINT do Ctrl+C num terminal, SIGHUP do terminal ou da
+// sessão que fechou): o tratador só anota o
 // pedido num pipe; o laço de eventos o entrega como o sinal Encerrar, e o
 // programa fecha como numa saída comum, sem perguntas.
 #include <QObject>
@@ -13,7 +14,7 @@ public:
     explicit TSinaisEncerramento(QObject* pai = nullptr);
     ~TSinaisEncerramento() override;
 
-    // Põe os tratadores de SIGTERM e SIGINT. A biblioteca do Firebird põe os
+    // Põe os tratadores de SIGTERM, SIGINT e SIGHUP. A biblioteca do Firebird põe os
     // dela na primeira conexão (e com eles o processo não sai mais): chame de
     // novo depois que o banco foi aberto para que os deste objeto valham.
     void Instala();

@@ -246,6 +246,13 @@ void TInicioThread::ExecutaInicio()
     // 9. Configurações da empresa (uma falha escapa).
     Config->CarregaConfig();
 
+    // Sobras de um backup cortado (queda de energia no meio da saída): nunca
+    // têm nome de backup, e saem aqui para não ocuparem o disco.
+    if (int(Config->GetTipoConexao()) < 2) {
+        QStringList removidas;
+        RemoveSobrasDeBackup(Config->GetLocalBackup(), removidas);
+    }
+
     if (Interrompida()) return;
 
     // 10. Tabelas de referência.
@@ -353,6 +360,9 @@ void TInicioThread::ExecutaBackup()
             throw;
         }
         BackupConcluido = true;
+        // Interrompido porque o sistema está fechando o programa: ninguém
+        // espera pelo resultado (as cópias anteriores ficaram como estavam).
+        if (BackupInterrompido()) return;
 
         const QString CR = QuebraMensagem;
         if (!okLocal) {
@@ -372,6 +382,7 @@ void TInicioThread::ExecutaBackup()
         }
         Sincroniza(&TInicioThread::SyncResultadoBackup);
     } catch (const std::exception& e) {
+        if (BackupInterrompido()) return;
         Falha(11, QStringLiteral("Erro ao realizar o backup!") + QuebraMensagem + TextoErro(e));
     }
 }

@@ -1162,6 +1162,10 @@ void TPrincipalView::EncerraPorPedidoDoSistema()
     // quando ela termina (TerminaCarregando, TerminaBackup); a partida para
     // no passo seguinte.
     if (m_partidaRodando && m_partida) m_partida->requestInterruption();
+    // O backup da saída para já: a ferramenta é encerrada e o arquivo que ela
+    // gravava sai (só uma cópia inteira e verificada tem nome de backup); a
+    // saída vem quando a thread dele termina.
+    if (m_backupRodando) InterrompeBackup();
     if (m_partidaRodando || m_backupRodando) return;
     TerminaAplicacao();
 }
@@ -1187,11 +1191,14 @@ void TPrincipalView::closeEvent(QCloseEvent* evento)
         evento->ignore();
         return;
     }
+    if (SaiDepoisDaConfirmacao()) evento->accept();
+    else evento->ignore();
+}
+
+bool TPrincipalView::SaiDepoisDaConfirmacao()
+{
     // Em rede o backup é do servidor; sem login ninguém mexeu nos dados.
-    if (Config->ConexaoEmRede() || !HouveLogin) {
-        evento->accept();
-        return;
-    }
+    if (Config->ConexaoEmRede() || !HouveLogin) return true;
     Carregando(true, false);
     m_backupRodando = true;
     // O backup é o último estado do banco: a tela aberta sai com as conexões
@@ -1200,15 +1207,15 @@ void TPrincipalView::closeEvent(QCloseEvent* evento)
     // ficam para a próxima vez). Só então o backup começa, e daí até o fim do
     // processo nada do programa grava no banco nem fala com a SEFAZ.
     TrocaTela(TTelaId::Nenhuma);
-    evento->ignore();
     if (EnvioContingencia) {
         QPointer<TPrincipalView> janela(this);
         EnvioContingencia->Encerra([janela] {
             if (janela) janela->IniciaThread(1, &TPrincipalView::TerminaBackup);
         });
-        return;
+        return false;
     }
     IniciaThread(1, &TPrincipalView::TerminaBackup);
+    return false;
 }
 
 // --- erros ----------------------------------------------------------------------------------

@@ -137,10 +137,15 @@ public:
     void IniciaTimerSuporte();
     void TerminaCarregando(TInicioThread* sender);
     void TerminaBackup(TInicioThread* sender);
-    // Pedido de encerramento do sistema (SIGTERM/SIGINT): fecha sem perguntas
-    // e sem o backup de fechamento; uma partida ou um backup em andamento
-    // terminam antes.
+    // Pedido de encerramento do sistema (SIGTERM/SIGINT/SIGHUP): fecha sem
+    // perguntas e sem o backup de fechamento; uma partida em andamento para
+    // no passo seguinte, e um backup em andamento é interrompido (o arquivo
+    // dele sai; as cópias anteriores ficam) antes do fim.
     void EncerraPorPedidoDoSistema();
+    // A saída que o usuário confirmou ("Deseja realmente sair do Sistema?"
+    // Sim): verdadeiro quando a janela pode fechar já; senão o backup da
+    // saída começou e a janela fecha quando ele terminar.
+    bool SaiDepoisDaConfirmacao();
     void ReiniciaSistema() override;
     void ReiniciadorAntesReiniciar(QObject* sender);
     void VerificaContabilidade();

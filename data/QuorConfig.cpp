@@ -8,9 +8,16 @@
 
 #include <QDir>
 #include <algorithm>
+#include <QFile>
 #include <QFileInfo>
+#include <QTemporaryFile>
 #include <QList>
 #include <QPair>
+
+#include <optional>
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -148,6 +155,35 @@ QString TextoBooleano(bool valor)
 
 const QDate DataBase(1899, 12, 30);
 
+// Chave que sela a senha do banco desta instalação (32 bytes em Base64);
+// nullopt quando o arquivo falta ou não guarda uma chave.
+std::optional<QByteArray> LeChaveBanco()
+{
+    QFile f(TConfig::CaminhoChaveBanco());
+    if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
+    return Cifra::ChaveDeTexto(QString::fromLatin1(f.read(256)));
+}
+
+// A chave desta instalação; sem o arquivo, uma nova: gravada inteira (nome
+// provisório, no disco antes da troca), só do dono, e nunca por cima de
+// outra (duas partidas juntas ficam com a mesma, a do arquivo).
+std::optional<QByteArray> ChaveBancoOuNova()
+{
+    if (const auto chave = LeChaveBanco()) return chave;
+    const QString caminho = TConfig::CaminhoChaveBanco();
+    if (QFileInfo::exists(caminho)) return std::nullopt; // danificado: não se troca a chave de ninguém
+    QTemporaryFile provisorio(caminho + QStringLiteral(".XXXXXX"));
+    if (!provisorio.open()) return std::nullopt;
+    provisorio.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    const QByteArray texto = Cifra::ChaveParaTexto(Cifra::NovaChave()).toLatin1() + '\n';
+    if (provisorio.write(texto) != texto.size() || !provisorio.flush()) return std::nullopt;
+#ifdef Q_OS_UNIX
+    if (::fsync(provisorio.handle()) != 0) return std::nullopt;
+#endif
+    if (provisorio.rename(caminho)) provisorio.setAutoRemove(false);
+    return LeChaveBanco();
+}
+
 } // namespace
 
 bool CSTComReducao(uint16_t cst)
@@ -163,6 +199,54 @@ QString TConfig::CaminhoArquivo()
 QString TConfig::SenhaBancoPadrao()
 {
     return QStringLiteral("masterkey");
+}
+
+QString TConfig::CaminhoChaveBanco()
+{
+    return CaminhoPrograma(QStringLiteral(".\\Banco.chave"));
+}
+
+QString TConfig::SelaSenhaBanco(const QString& claro)
+{
+    if (const auto chave = ChaveBancoOuNova()) return Cifra::CifraTexto(claro, *chave, kSenhaBanco);
+    // Sem como guardar uma chave (pasta só de leitura): a forma antiga, que a
+    // partida seguinte sela quando puder.
+    return CodificaComChave(claro, m_chaveCodificacao);
+}
+
+void TConfig::DecifraSenhaBanco()
+{
+    m_senhaBancoClara.clear();
+    m_erroSenhaBanco.clear();
+    if (m_senhaBanco.isEmpty()) return;
+    if (!Cifra::Cifrado(m_senhaBanco)) {
+        try {
+            m_senhaBancoClara = DecodificaComChave(m_senhaBanco, m_chaveCodificacao);
+        } catch (const EQuor& e) {
+            m_erroSenhaBanco = e.Mensagem();
+        }
+        return;
+    }
+    const std::optional<QByteArray> chave = LeChaveBanco();
+    if (chave) {
+        if (const auto claro = Cifra::DecifraTexto(m_senhaBanco, *chave, kSenhaBanco)) {
+            m_senhaBancoClara = *claro;
+            return;
+        }
+    }
+    m_erroSenhaBanco =
+        Local(QStringLiteral("TConfig"), QStringLiteral("SenhaBanco"), __LINE__) + QuebraMensagem +
+        QStringLiteral("Erro ao decifrar a senha do banco de dados!") + QuebraMensagem + QStringLiteral("Erro: ") +
+        (chave ? QStringLiteral("a linha \"Senha Banco\" do Config.ini foi gravada com a chave de outra instalação.")
+               : QStringLiteral("o arquivo \"Banco.chave\" da pasta do programa falta ou está danificado.")) +
+        QStringLiteral(" Copie o arquivo \"Banco.chave\" da instalação de onde veio o Config.ini para a pasta do "
+                       "programa, ou apague a linha \"Senha Banco\" do Config.ini para voltar à senha padrão do banco.");
+}
+
+QString TConfig::SenhaBanco()
+{
+    if (!m_erroSenhaBanco.isEmpty()) throw EQuor(m_erroSenhaBanco);
+    return m_senhaBancoClara;
 }
 
 QDateTime TConfig::DiasParaData(int dias)
@@ -193,20 +277,35 @@ void TConfig::LeArquivo()
 {
     TArquivoIni ini(CaminhoArquivo());
 
-    // As tabelas de codificação vêm antes: a senha padrão do banco é gravada com elas.
+    // As tabelas de codificação vêm antes: a senha do banco na forma antiga
+    // foi gravada com elas.
     m_chaveCodificacao = TChaveCodificacao::DeTexto(LeTexto(ini, kChaveCodificacao, QString()))
                              .value_or(TChaveCodificacao::Padrao());
-    const QString senhaPadrao = CodificaComChave(SenhaBancoPadrao(), m_chaveCodificacao);
 
     bool gravar = false;
     for (const TChavePartida& p : ChavesPartida) {
         if (ini.ExisteChave(Secao, *p.chave)) continue;
-        ini.GravaTexto(Secao, *p.chave, p.padrao ? QString::fromLatin1(p.padrao) : senhaPadrao);
+        ini.GravaTexto(Secao, *p.chave, p.padrao ? QString::fromLatin1(p.padrao) : SelaSenhaBanco(SenhaBancoPadrao()));
         gravar = true;
     }
+    m_senhaBanco = LeTexto(ini, kSenhaBanco, QString());
+    // A senha do banco na forma antiga (codificação reversível, igual em toda
+    // instalação) é lida uma vez e regravada selada com a chave desta.
+    if (!m_senhaBanco.isEmpty() && !Cifra::Cifrado(m_senhaBanco)) {
+        try {
+            const QString selada = SelaSenhaBanco(DecodificaComChave(m_senhaBanco, m_chaveCodificacao));
+            if (Cifra::Cifrado(selada)) {
+                ini.GravaTexto(Secao, kSenhaBanco, selada);
+                m_senhaBanco = selada;
+                gravar = true;
+            }
+        } catch (const EQuor&) {
+            // Ilegível: fica como está, e quem abre o banco recebe o erro.
+        }
+    }
     if (gravar) ini.SalvaSoDoDono();
+    DecifraSenhaBanco();
 
-    m_senhaBanco = LeTexto(ini, kSenhaBanco, senhaPadrao);
     m_ipServidorBanco = LeTexto(ini, kIPServidorBanco, QString());
     m_portaBanco = LeInteiro(ini, kPortaBanco, 0);
     m_localBanco = LeTexto(ini, kLocalBanco, QStringLiteral(".\\DB.fdb"));

@@ -111,6 +111,7 @@ public:
     ~TConfig() override;
 
     QString GetSenhaBanco() override { return m_senhaBanco; }
+    QString SenhaBanco() override;
     QString GetIPServidorBanco() override { return m_ipServidorBanco; }
     int GetPortaBanco() override { return m_portaBanco; }
     QString GetLocalBanco() override { return m_localBanco; }
@@ -370,14 +371,21 @@ public:
 
     // Caminho do arquivo de configurações desta máquina.
     static QString CaminhoArquivo();
-    // Senha padrão do banco, em claro (a gravada no arquivo vai cifrada).
+    // Senha padrão do banco, em claro (a gravada no arquivo vai selada).
     static QString SenhaBancoPadrao();
+    // Arquivo da chave que sela a senha do banco desta instalação.
+    static QString CaminhoChaveBanco();
     // Data a partir da contagem de dias desde 30/12/1899, e o inverso (truncado).
     static QDateTime DiasParaData(int dias);
     static int DataParaDias(const QDateTime& data);
 
 private:
     void LeArquivo();
+    // A senha do banco como vai ao arquivo: selada com a chave desta
+    // instalação (criada na primeira vez); sem chave possível, na forma antiga.
+    QString SelaSenhaBanco(const QString& claro);
+    // Decifra m_senhaBanco para m_senhaBancoClara (ou o erro em m_erroSenhaBanco).
+    void DecifraSenhaBanco();
     // Chave da cifra desta máquina; criada (e gravada) na primeira vez.
     QByteArray ChaveCifra();
     int& NumeroDoModelo(int modelo);
@@ -388,6 +396,8 @@ private:
     void GravaIniBooleano(const QString& chave, bool valor);
 
     QString m_senhaBanco;
+    QString m_senhaBancoClara;
+    QString m_erroSenhaBanco;
     QString m_ipServidorBanco;
     int m_portaBanco = 0;
     QString m_localBanco;

@@ -9,7 +9,13 @@ class IConfigBanco {
 public:
     virtual ~IConfigBanco() = default;
 
-    virtual QString GetSenhaBanco() = 0;           // cifrada; decifrar com Tools->Decodifica
+    // Linha "Senha Banco" como está no Config.ini: selada (AES-256-GCM) com a
+    // chave desta instalação, que fica no arquivo "Banco.chave" da pasta do
+    // programa (só o dono lê), nunca no Config.ini.
+    virtual QString GetSenhaBanco() = 0;
+    // A senha em claro (decifrada na leitura do arquivo); levanta EQuor com o
+    // que fazer quando a linha não se decifra nesta instalação.
+    virtual QString SenhaBanco() = 0;
     virtual QString GetIPServidorBanco() = 0;
     virtual int GetPortaBanco() = 0;
     virtual QString GetLocalBanco() = 0;

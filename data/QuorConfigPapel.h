@@ -49,6 +49,7 @@ public:
     bool FonteExiste() const { return m_fonte.Existe(); }
 
     QString GetSenhaBanco() override { return m_fonte.Alvo().GetSenhaBanco(); }
+    QString SenhaBanco() override { return m_fonte.Alvo().SenhaBanco(); }
     QString GetIPServidorBanco() override { return m_fonte.Alvo().GetIPServidorBanco(); }
     int GetPortaBanco() override { return m_fonte.Alvo().GetPortaBanco(); }
     QString GetLocalBanco() override { return m_fonte.Alvo().GetLocalBanco(); }

@@ -309,12 +309,8 @@ TParametrosConexao ParametrosConexaoDoConfig()
     const TConfigPapeis<IConfigBanco> Config;
     TParametrosConexao p = ParametrosSemSenha();
     if (!Config) return p;
-    // A senha fica cifrada nas configurações; decifrada só em memória.
-    const QString cifrada = Config->GetSenhaBanco();
-    if (!cifrada.isEmpty()) {
-        if (!Tools) throw EQuor(QStringLiteral("Objeto de ferramentas não iniciado."));
-        p.Senha = Tools->Decodifica(cifrada);
-    }
+    // A senha fica selada nas configurações; decifrada só em memória.
+    p.Senha = Config->SenhaBanco();
     return p;
 }
 

@@ -29,6 +29,7 @@
 #include <QStringList>
 #include <QTime>
 
+#include <atomic>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -577,10 +578,31 @@ QString LocalQuorDB(const QString& metodo, int linha);
 struct TResultadoFerramenta {
     bool Executou = false;      // iniciou e terminou com código 0
     bool TempoEsgotado = false; // encerrada por passar do tempo limite
+    bool Interrompida = false;  // encerrada porque interromper ficou verdadeiro
     QString Saida;              // saída padrão e de erro, juntas
 };
+// interromper (opcional): quando fica verdadeiro, a ferramenta é encerrada
+// na hora e conta como não executada.
 TResultadoFerramenta ExecutaFerramentaFirebird(const QString& programa, const QStringList& argumentos,
-                                               const TParametrosConexao& parametros);
+                                               const TParametrosConexao& parametros,
+                                               const std::atomic<bool>* interromper = nullptr);
+
+// Cópia de segurança inteira ou ausente: o gbak grava com um nome provisório
+// (".<data>.<processo>.fbk-parcial") e a restauração de teste vai para uma
+// pasta só do dono (".verificacao-<processo>"), as duas na pasta de backup;
+// só a cópia verificada recebe o nome de backup ("<data>.fbk").
+// Pede que o backup em andamento neste processo pare já (o programa está
+// sendo encerrado pelo sistema): a ferramenta é encerrada, o que ela gravava
+// é apagado, e nenhum backup começa depois disto.
+void InterrompeBackup();
+bool BackupInterrompido();
+// Testes: volta a permitir backups neste processo.
+void LiberaBackup();
+// Apaga da pasta de backup as sobras de um backup cortado (queda de energia,
+// kill -9): arquivos provisórios e pastas de verificação de processos que já
+// não existem; e as cópias de verificação que versões antigas deixavam na
+// pasta temporária do sistema. Cada remoção vai para log; devolve quantas.
+int RemoveSobrasDeBackup(const QString& pastaBackup, QStringList& log);
 
 // Pontos de troca para testes (vazios voltam ao comportamento normal).
 // Espaço livre da pasta em bytes; levanta EQuor quando não consegue ler.

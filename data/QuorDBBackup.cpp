@@ -35,6 +35,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <optional>
 
 namespace {
@@ -168,7 +169,129 @@ private:
     QStringList m_linhas;
 };
 
+// Backup pedido para parar (o programa está sendo encerrado pelo sistema).
+std::atomic<bool> g_backupInterrompido{false};
+
+// Nomes do que um backup grava antes de a cópia estar verificada: o arquivo
+// do gbak (".<data>.<processo>.fbk-parcial") e a pasta da restauração de
+// teste (".verificacao-<processo>"). Nenhum termina em ".fbk": o rodízio não
+// os conta e ninguém os toma por uma cópia.
+const QString SufixoParcial = QStringLiteral(".fbk-parcial");
+const QString PrefixoVerificacao = QStringLiteral(".verificacao-");
+
+qint64 ProcessoAtual()
+{
+    return QCoreApplication::applicationPid();
+}
+
+QString NomeParcial(const QString& pasta, const QString& momento)
+{
+    return pasta + QStringLiteral("/.") + momento + QLatin1Char('.') + QString::number(ProcessoAtual()) + SufixoParcial;
+}
+
+QString PastaVerificacao(const QString& pasta)
+{
+    return pasta + QLatin1Char('/') + PrefixoVerificacao + QString::number(ProcessoAtual());
+}
+
+// O processo que gravava uma sobra ainda existe (e não é este)?
+bool OutroProcessoVivo(qint64 pid)
+{
+    if (pid <= 0 || pid == ProcessoAtual()) return false;
+#ifdef __linux__
+    return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
+#else
+    return true;
+#endif
+}
+
+// Processo dono de uma sobra pelo nome; -1 quando o nome não é de sobra.
+qint64 DonoDaSobra(const QString& nome)
+{
+    static const QRegularExpression parcial(QStringLiteral("^\\..+\\.(\\d+)\\.fbk-parcial$"));
+    static const QRegularExpression verificacao(QStringLiteral("^\\.verificacao-(\\d+)$"));
+    for (const QRegularExpression* re : {&parcial, &verificacao}) {
+        const auto m = re->match(nome);
+        if (m.hasMatch()) return m.captured(1).toLongLong();
+    }
+    return -1;
+}
+
+// Leva ao disco o que o sistema ainda guarda em memória de um arquivo (ou de
+// uma pasta, para a troca de nome): uma queda de energia logo depois da troca
+// não deixa um arquivo vazio com nome de backup.
+bool SincronizaNoDisco(const QString& caminho)
+{
+#ifdef __linux__
+    const int fd = ::open(QFile::encodeName(caminho).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+#else
+    Q_UNUSED(caminho);
+    return true;
+#endif
+}
+
+// Apaga a pasta de verificação e o que houver nela.
+bool ApagaPastaVerificacao(const QString& caminho)
+{
+    QDir d(caminho);
+    return !d.exists() || d.removeRecursively();
+}
+
 } // namespace
+
+void InterrompeBackup()
+{
+    g_backupInterrompido.store(true);
+}
+
+bool BackupInterrompido()
+{
+    return g_backupInterrompido.load();
+}
+
+void LiberaBackup()
+{
+    g_backupInterrompido.store(false);
+}
+
+int RemoveSobrasDeBackup(const QString& pastaBackup, QStringList& log)
+{
+    int removidas = 0;
+    const QString pasta = QDir::cleanPath(CaminhoPrograma(pastaBackup.trimmed()));
+    QDir dir(pasta);
+    if (dir.exists()) {
+        const QFileInfoList itens = dir.entryInfoList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+        for (const QFileInfo& fi : itens) {
+            const qint64 dono = DonoDaSobra(fi.fileName());
+            if (dono < 0 || OutroProcessoVivo(dono)) continue;
+            const bool ok = fi.isDir() ? ApagaPastaVerificacao(fi.absoluteFilePath()) : QFile::remove(fi.absoluteFilePath());
+            if (ok) {
+                log.append(QStringLiteral("[INFO] Sobra de um backup interrompido removida: ") + fi.fileName());
+                ++removidas;
+            } else {
+                log.append(QStringLiteral("[AVISO] Não foi possível remover a sobra de um backup interrompido: ") +
+                           fi.fileName());
+            }
+        }
+    }
+    // Versões antigas faziam a restauração de teste na pasta temporária do
+    // sistema, legível pelo grupo, e uma saída cortada a deixava lá.
+    QDir temp(QDir::tempPath());
+    for (const QFileInfo& fi : temp.entryInfoList({QStringLiteral("backup_teste_*.fdb")}, QDir::Files | QDir::Hidden)) {
+#ifdef __linux__
+        if (fi.ownerId() != ::geteuid()) continue;
+#endif
+        if (QFile::remove(fi.absoluteFilePath())) {
+            log.append(QStringLiteral("[INFO] Cópia de verificação antiga removida: ") + fi.absoluteFilePath());
+            ++removidas;
+        }
+    }
+    return removidas;
+}
 
 void DefineLeituraEspacoLivre(TLeituraEspacoLivre leitura)
 {
@@ -194,7 +317,8 @@ int LimiteFerramentasMs()
 }
 
 TResultadoFerramenta ExecutaFerramentaFirebird(const QString& programa, const QStringList& argumentos,
-                                               const TParametrosConexao& parametros)
+                                               const TParametrosConexao& parametros,
+                                               const std::atomic<bool>* interromper)
 {
     TResultadoFerramenta r;
     if (programa.isEmpty()) {
@@ -240,6 +364,16 @@ TResultadoFerramenta ExecutaFerramentaFirebird(const QString& programa, const QS
     while (!processo.waitForFinished(200)) {
         saida += processo.readAll();
         if (processo.state() == QProcess::NotRunning) break;
+        if (interromper && interromper->load()) {
+            processo.kill();
+            processo.waitForFinished(10000);
+            saida += processo.readAll();
+            r.Interrompida = true;
+            r.Saida = QString::fromLocal8Bit(saida);
+            if (!r.Saida.isEmpty() && !r.Saida.endsWith(QLatin1Char('\n'))) r.Saida += QLatin1Char('\n');
+            r.Saida += QStringLiteral("A ferramenta foi encerrada: o programa está sendo fechado.");
+            return r;
+        }
         if (relogio.elapsed() >= limite) {
             processo.kill();
             processo.waitForFinished(10000);
@@ -347,6 +481,13 @@ bool TQuorDB::BackupExtraLocal(const QString& pastaBackup)
     log.Add(QStringLiteral("=== BACKUP INICIADO: ") + Agora() + QStringLiteral(" ==="));
     log.Add(Hifens);
     OperacaoOK = false;
+    // O programa já está sendo fechado pelo sistema: nenhum backup começa.
+    if (g_backupInterrompido.load()) {
+        log.Add(QStringLiteral("[AVISO] Backup não iniciado: o programa está sendo fechado pelo sistema. "
+                               "As cópias anteriores ficam como estavam."));
+        log.SalvaSemErro();
+        LancaSemErro(metodo, __LINE__, QStringLiteral("O backup foi interrompido: o programa está sendo fechado."));
+    }
 
     // 2. Dados de acesso (a senha foi decifrada na criação deste objeto)
     progresso(QStringLiteral("Obtendo senha..."));
@@ -367,6 +508,9 @@ bool TQuorDB::BackupExtraLocal(const QString& pastaBackup)
         log.SalvaSemErro();
         LancaSemErro(metodo, __LINE__, QStringLiteral("Não foi possível criar o diretório de backup: ") + pasta);
     }
+
+    // Sobras de um backup cortado (queda de energia, kill -9) saem antes.
+    RemoveSobrasDeBackup(pasta, log.Lista());
 
     // 4. Espaço livre
     progresso(QStringLiteral("Verificando espaço em disco..."));
@@ -392,6 +536,21 @@ bool TQuorDB::BackupExtraLocal(const QString& pastaBackup)
     progresso(QStringLiteral("Escrevendo em disco..."));
     const QString momento = QDateTime::currentDateTime().toString(QStringLiteral("yyyy.MM.dd_HH.mm.ss"));
     const QString arquivo = pasta + QLatin1Char('/') + momento + QStringLiteral(".fbk");
+    // O gbak grava com um nome provisório; o nome de backup só aparece, por
+    // renomeação, depois da restauração de teste. Um backup que falha, é
+    // interrompido ou cortado não deixa nada com nome de backup, e o que ficar
+    // de um corte sai no próximo backup ou na próxima partida.
+    const QString parcial = NomeParcial(pasta, momento);
+    const QString pastaTeste = PastaVerificacao(pasta);
+    struct TApagaProvisorios {
+        const QString& parcial;
+        const QString& pastaTeste;
+        ~TApagaProvisorios()
+        {
+            QFile::remove(parcial);
+            ApagaPastaVerificacao(pastaTeste);
+        }
+    } apagaProvisorios{parcial, pastaTeste};
     log.Add(QStringLiteral("[INFO] Banco de origem: ") + banco);
     log.Add(QStringLiteral("[INFO] Arquivo de destino: ") + arquivo);
     log.Add(Hifens);
@@ -419,7 +578,7 @@ bool TQuorDB::BackupExtraLocal(const QString& pastaBackup)
     if (p.Tipo == TTipoConexao::tcEmbarcado) {
         QElapsedTimer espera;
         espera.start();
-        while (AnexosEmUso() > 0 && espera.elapsed() < EsperaConexoesMs) {
+        while (AnexosEmUso() > 0 && espera.elapsed() < EsperaConexoesMs && !g_backupInterrompido.load()) {
             QThread::msleep(50);
             LiberaConexoesBanco();
         }
@@ -451,46 +610,59 @@ bool TQuorDB::BackupExtraLocal(const QString& pastaBackup)
     }
     log.Add(Hifens);
 
-    // 9. Tentativas do backup
+    // 9. Tentativas do backup (no arquivo provisório)
     bool gerado = false;
+    bool interrompido = false;
+    auto registraInterrupcao = [&] {
+        if (interrompido) return;
+        interrompido = true;
+        log.Add(QStringLiteral("[AVISO] Backup interrompido: o programa está sendo fechado pelo sistema. "
+                               "As cópias anteriores ficam como estavam."));
+    };
     for (int n = 1; n <= TentativasBackup && !gerado; ++n) {
+        if (g_backupInterrompido.load()) {
+            registraInterrupcao();
+            break;
+        }
         progresso(QStringLiteral("Gerando... (Tentativa ") + QString::number(n) + QLatin1Char(')'));
         log.Add(QStringLiteral("[TENTATIVA ") + QString::number(n) + QLatin1Char('/') + QString::number(TentativasBackup) +
                 QStringLiteral("] Executando gbak..."));
         const auto r = ExecutaFerramentaFirebird(
             gbak,
             {QStringLiteral("-b"), QStringLiteral("-v"), QStringLiteral("-z"), QStringLiteral("-l"), QStringLiteral("-g"),
-             QStringLiteral("-t"), banco, arquivo},
-            p);
+             QStringLiteral("-t"), banco, parcial},
+            p, &g_backupInterrompido);
         const QString saida = SemQuebraFinal(r.Saida);
         if (!r.Executou) {
             log.Add(QStringLiteral("[ERRO] gbak não executou. Retorno: ") + saida);
             // Parado até o limite, repetir só dobraria a espera do fechamento.
             if (r.TempoEsgotado) n = TentativasBackup;
+            if (r.Interrompida) registraInterrupcao();
         } else if (saida.trimmed().isEmpty()) {
             log.Add(QStringLiteral("[ERRO] gbak não retornou nenhuma saída (possível falha silenciosa)"));
         } else {
             log.Add(saida);
-            const QFileInfo fi(arquivo);
+            const QFileInfo fi(parcial);
             if (!fi.exists()) {
-                log.Add(QStringLiteral("[ERRO] Arquivo .fbk NÃO foi criado em: ") + arquivo);
+                log.Add(QStringLiteral("[ERRO] Arquivo .fbk NÃO foi criado em: ") + parcial);
             } else if (fi.size() < TamanhoMinimo) {
                 log.Add(QStringLiteral("[ERRO] Arquivo muito pequeno: ") + QString::number(fi.size()) + QStringLiteral(" bytes"));
                 log.Add(QStringLiteral("       Mínimo esperado: ") + QString::number(TamanhoMinimo) + QStringLiteral(" bytes"));
-                QFile::remove(arquivo);
+                QFile::remove(parcial);
             } else {
-                log.Add(QStringLiteral("[OK] Arquivo criado: ") + arquivo);
+                log.Add(QStringLiteral("[OK] Arquivo criado: ") + parcial);
                 log.Add(QStringLiteral("[OK] Tamanho: ") + Milhar(fi.size()) + QStringLiteral(" bytes"));
                 gerado = true;
             }
         }
         // O que sobrou de uma tentativa que falhou (o gbak encerrado no meio,
-        // disco cheio) não é cópia: não pode contar entre as guardadas.
-        if (!gerado && QFileInfo::exists(arquivo)) {
-            if (QFile::remove(arquivo)) log.Add(QStringLiteral("[INFO] Arquivo incompleto removido: ") + arquivo);
-            else log.Add(QStringLiteral("[AVISO] Não foi possível remover o arquivo incompleto: ") + arquivo);
+        // disco cheio) não é cópia: sai já.
+        if (!gerado && QFileInfo::exists(parcial)) {
+            if (QFile::remove(parcial)) log.Add(QStringLiteral("[INFO] Arquivo incompleto removido: ") + parcial);
+            else log.Add(QStringLiteral("[AVISO] Não foi possível remover o arquivo incompleto: ") + parcial);
         }
-        if (gerado) QFile::setPermissions(arquivo, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        if (gerado) QFile::setPermissions(parcial, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        if (interrompido) break;
         if (!gerado && n < TentativasBackup) {
             log.Add(QStringLiteral("[INFO] Aguardando 5 segundos antes da próxima tentativa..."));
             Espera(EsperaEntreTentativas);
@@ -501,13 +673,36 @@ bool TQuorDB::BackupExtraLocal(const QString& pastaBackup)
     progresso(QStringLiteral("Verificando integridade do backup..."));
     log.Add(Hifens);
     bool verificado = false;
-    if (gerado) {
-        const QString teste = QDir::tempPath() + QStringLiteral("/backup_teste_") + momento + QStringLiteral(".fdb");
+    if (gerado && g_backupInterrompido.load()) registraInterrupcao();
+    if (gerado && !interrompido) {
+        // A restauração de teste é uma cópia inteira do banco: fica numa pasta
+        // só do dono, dentro da pasta de backup (o motor do Firebird cria o
+        // banco legível pelo grupo), e sai com a pasta em qualquer caminho.
+        const QString teste = pastaTeste + QStringLiteral("/backup_teste_") + momento + QStringLiteral(".fdb");
+        ApagaPastaVerificacao(pastaTeste);
+#ifdef __linux__
+        // Ninguém mais lista a pasta; o serviço do Firebird (outro usuário) só
+        // cria nela a cópia.
+        const mode_t modo = p.Tipo == TTipoConexao::tcEmbarcado ? 0700 : 0733;
+        const bool pastaCriada = ::mkdir(QFile::encodeName(pastaTeste).constData(), modo) == 0 &&
+                                 ::chmod(QFile::encodeName(pastaTeste).constData(), modo) == 0;
+#else
+        const bool pastaCriada = QDir().mkdir(pastaTeste);
+#endif
         log.Add(QStringLiteral("[INFO] Verificando integridade do backup (restore-teste)..."));
-        const auto r = ExecutaFerramentaFirebird(gbak, {QStringLiteral("-c"), QStringLiteral("-v"), arquivo, teste}, p);
+        TResultadoFerramenta r;
+        if (pastaCriada) {
+            r = ExecutaFerramentaFirebird(gbak, {QStringLiteral("-c"), QStringLiteral("-v"), parcial, teste}, p,
+                                          &g_backupInterrompido);
+        } else {
+            r.Saida = QStringLiteral("não foi possível criar a pasta ") + pastaTeste;
+        }
+        QFile::setPermissions(teste, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         const QString saida = SemQuebraFinal(r.Saida);
         const QFileInfo fi(teste);
-        if (!r.Executou) {
+        if (r.Interrompida) {
+            registraInterrupcao();
+        } else if (!r.Executou) {
             log.Add(QStringLiteral("[ERRO] gbak restore-teste não executou: ") + saida);
         } else if (fi.exists() && fi.size() > TamanhoMinimo) {
             log.Add(QStringLiteral("[OK] Verificação de integridade: BACKUP ÍNTEGRO!"));
@@ -518,11 +713,26 @@ bool TQuorDB::BackupExtraLocal(const QString& pastaBackup)
             log.Add(QStringLiteral("Retorno: ") + saida);
         }
         progresso(QStringLiteral("Apagando arquivo Temporário..."));
-        if (QFileInfo::exists(teste)) {
-            QFile f(teste);
-            if (f.remove()) log.Add(QStringLiteral("[OK] Banco temporário de teste removido"));
-            else log.Add(QStringLiteral("[AVISO] Não foi possível remover o banco temporário: ") + f.errorString());
+        const bool existia = QFileInfo::exists(teste);
+        if (ApagaPastaVerificacao(pastaTeste)) {
+            if (existia) log.Add(QStringLiteral("[OK] Banco temporário de teste removido"));
+        } else {
+            log.Add(QStringLiteral("[AVISO] Não foi possível remover o banco temporário: ") + teste);
         }
+        // Só a cópia verificada recebe o nome de backup (sem sobrescrever).
+        if (verificado && !SincronizaNoDisco(parcial)) {
+            log.Add(QStringLiteral("[ERRO] A cópia não pôde ser gravada no disco: ") + parcial);
+            verificado = false;
+        }
+        if (verificado && !QFile::rename(parcial, arquivo)) {
+            log.Add(QStringLiteral("[ERRO] A cópia verificada não pôde receber o nome ") + arquivo +
+                    (QFileInfo::exists(arquivo) ? QStringLiteral(" (já existe um arquivo com esse nome).")
+                                                : QStringLiteral(".")));
+            verificado = false;
+        }
+        if (verificado) SincronizaNoDisco(pasta);
+    } else if (interrompido) {
+        log.Add(QStringLiteral("[INFO] Verificação de integridade ignorada: backup interrompido."));
     } else {
         log.Add(QStringLiteral("[ERRO] Backup falhou após ") + QString::number(TentativasBackup) +
                 QStringLiteral(" tentativas! Verificação de integridade ignorada."));

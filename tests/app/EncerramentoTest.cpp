@@ -1,4 +1,4 @@
-// Pedidos de encerramento do sistema (SIGTERM, SIGINT): chegam ao laço de
+// Pedidos de encerramento do sistema (SIGTERM, SIGINT, SIGHUP): chegam ao laço de
 // eventos como o sinal Encerrar, mesmo depois que a biblioteca do Firebird
 // abriu o banco (e pôs os tratadores dela); e o programa de verdade, na
 // primeira partida numa pasta vazia, sai sozinho e deixa o banco inteiro.
@@ -8,6 +8,9 @@
 #include "tests/support/BancoTeste.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QMap>
+#include <QPair>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -48,10 +51,12 @@ TEST_F(Encerramento, SinaisChegamAoLacoMesmoComOBancoAberto)
     db.Conexao.Commit();
     sinais.Instala();
 
+    // O terminal ou a sessão que fechou (SIGHUP) é um pedido como os outros.
     ASSERT_EQ(std::raise(SIGTERM), 0);
     ASSERT_EQ(std::raise(SIGINT), 0);
-    ASSERT_TRUE(EsperaPedidos(sinais, 2));
-    EXPECT_EQ(recebidos, (QList<int>{SIGTERM, SIGINT}));
+    ASSERT_EQ(std::raise(SIGHUP), 0);
+    ASSERT_TRUE(EsperaPedidos(sinais, 3));
+    EXPECT_EQ(recebidos, (QList<int>{SIGTERM, SIGINT, SIGHUP}));
     // O banco segue usável: a saída é ordenada por quem recebe o sinal.
     TQuorDB depois;
     EXPECT_TRUE(depois.OpenSQL(QStringLiteral("SELECT 1 FROM RDB$DATABASE")));
@@ -78,11 +83,12 @@ public:
                   "\r\n");
         return true;
     }
-    void Inicia()
+    void Inicia(const QList<QPair<QString, QString>>& variaveis = {})
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("BALVEX_AVISA_CARGA"), QStringLiteral("1"));
+        for (const auto& v : variaveis) env.insert(v.first, v.second);
         FilhoSemBuscaDeVazamentos(env);
         p.setProcessEnvironment(env);
         p.setWorkingDirectory(pasta.path());
@@ -286,6 +292,77 @@ TEST(EncerramentoPrograma, PedidosSeguidosDuranteASaidaNaoDerrubam)
         EXPECT_EQ(prog.p.exitCode(), 0) << "saiu pelo prazo final ou com erro: " << prog.saida.toStdString();
         EXPECT_GT(enviados, 1);
     }
+    EXPECT_EQ(prog.UsuariosGerente(), 1);
+}
+
+namespace {
+
+// Tudo o que uma pasta tem (arquivos e pastas, ocultos também), com o conteúdo.
+QMap<QString, QByteArray> ConteudoDe(const QString& caminho)
+{
+    QMap<QString, QByteArray> r;
+    for (const QFileInfo& fi : QDir(caminho).entryInfoList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        QFile f(fi.absoluteFilePath());
+        r[fi.fileName()] = fi.isDir() ? QByteArray("<pasta>") : (f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("?"));
+    }
+    return r;
+}
+
+} // namespace
+
+// O sistema fecha o programa (desligamento: SIGTERM; o terminal ou a sessão
+// que fechou: SIGHUP) enquanto o backup da saída grava. O programa para o
+// backup e sai sozinho, com status 0 (não pelo prazo final, que sai com 3,
+// nem pelo sinal): na pasta de backup ficam as sete cópias de antes, iguais,
+// e nada mais (nem uma cópia pela metade com nome de backup, nem o arquivo
+// provisório, nem a restauração de teste), e na pasta temporária do sistema
+// não fica cópia do banco.
+TEST(EncerramentoPrograma, SinalDuranteOBackupDaSaidaNaoDeixaCopiaPelaMetadeNemApagaAsBoas)
+{
+    ProgramaNaPasta prog;
+    ASSERT_TRUE(QFileInfo(QCoreApplication::applicationDirPath() + QStringLiteral("/balvex")).isExecutable())
+        << "programa balvex não montado ao lado dos testes: monte o alvo balvex (make build)";
+    ASSERT_TRUE(prog.Prepara());
+    const QString bkp = prog.pasta.filePath(QStringLiteral("bkp"));
+    const QString temporaria = prog.pasta.filePath(QStringLiteral("tmp"));
+    ASSERT_TRUE(QDir().mkpath(bkp) && QDir().mkpath(temporaria));
+    QMap<QString, QByteArray> copias;
+    for (int dia = 1; dia <= 7; ++dia) {
+        const QString nome = QStringLiteral("2025.01.0%1_10.00.00.fbk").arg(dia);
+        copias[nome] = "copia boa " + QByteArray::number(dia);
+        QFile f(bkp + QLatin1Char('/') + nome);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(copias[nome]);
+    }
+
+    // A primeira partida cria o banco; a segunda já o acha pronto.
+    for (int sinal : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(sinal == SIGTERM ? "SIGTERM" : "SIGHUP");
+        prog.Inicia({{QStringLiteral("BALVEX_SAIDA_COM_BACKUP"), QStringLiteral("1")},
+                     {QStringLiteral("TMPDIR"), temporaria}});
+        ASSERT_TRUE(prog.p.waitForStarted(30000));
+        ASSERT_TRUE(prog.EsperaTexto("saida com backup", 240000)) << prog.saida.toStdString();
+        // O sinal vem quando o backup começa a gravar na pasta de backup.
+        QElapsedTimer relogio;
+        relogio.start();
+        while (ConteudoDe(bkp) == copias && prog.p.state() == QProcess::Running && relogio.elapsed() < 240000)
+            prog.p.waitForFinished(5);
+        ASSERT_EQ(prog.p.state(), QProcess::Running) << "o backup terminou antes do sinal: " << prog.saida.toStdString();
+        ASSERT_NE(ConteudoDe(bkp), copias) << "o backup não começou";
+
+        qint64 decorrido = 0;
+        ASSERT_TRUE(prog.SinalESaida(sinal, 60000, decorrido)) << "o programa não saiu depois do sinal";
+        EXPECT_EQ(prog.p.exitStatus(), QProcess::NormalExit) << "o programa caiu: " << prog.saida.toStdString();
+        EXPECT_EQ(prog.p.exitCode(), 0) << "saiu pelo prazo final ou com erro: " << prog.saida.toStdString();
+
+        EXPECT_EQ(ConteudoDe(bkp), copias);
+        EXPECT_EQ(QDir(temporaria).entryList({QStringLiteral("*.fdb")}, QDir::Files | QDir::Hidden), QStringList());
+        QFile log(prog.pasta.filePath(QStringLiteral("Backup.log")));
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(QString::fromUtf8(log.readAll())
+                        .contains(QStringLiteral("[AVISO] Backup interrompido: o programa está sendo fechado pelo sistema.")));
+    }
+    // O banco segue inteiro.
     EXPECT_EQ(prog.UsuariosGerente(), 1);
 }
 

@@ -9,10 +9,14 @@
 #include "tests/support/Ferramentas.h"
 #include "tests/support/ServidorFirebird.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
+#include <QProcess>
+#include <QMap>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -151,6 +155,10 @@ TEST_F(BackupGravacaoForcada, CopiaRealVerificadaERestauravel)
     EXPECT_EQ(db.ArquivoBackup, QDir::cleanPath(pasta.Arquivo(QStringLiteral("bkp/")) + fbks[0]));
     const QString momento = fbks[0].chopped(4);
     EXPECT_FALSE(QFileInfo::exists(QDir::tempPath() + QStringLiteral("/backup_teste_") + momento + QStringLiteral(".fdb")));
+    // Na pasta fica só a cópia: nem o arquivo provisório nem a pasta da restauração de teste.
+    EXPECT_EQ(QDir(pasta.Arquivo(QStringLiteral("bkp")))
+                  .entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot),
+              fbks);
 
     const QStringList log = LinhasDoLog(pasta);
     ASSERT_FALSE(log.isEmpty());
@@ -209,14 +217,23 @@ TEST_F(Backup, ArquivoPequenoEApagadoEOutraTentativaVemDepoisDe5Segundos)
     EXPECT_EQ(Fbks().size(), 1);
 
     // Ferramentas e argumentos, sem usuário nem senha na linha de comando.
+    // O gbak grava com um nome provisório na pasta de backup, a restauração de
+    // teste lê esse arquivo numa pasta de verificação ao lado, e só então a
+    // cópia recebe o nome de backup.
     const QStringList chamadas = falsas.Chamadas();
     ASSERT_EQ(chamadas.size(), 6);
     const QString banco_ = QDir::cleanPath(banco.Caminho());
+    const QString bkp = QDir::cleanPath(pasta.Arquivo(QStringLiteral("bkp")));
+    const QString momento = QFileInfo(db.ArquivoBackup).completeBaseName();
+    const QString pid = QString::number(QCoreApplication::applicationPid());
+    const QString parcial = bkp + QStringLiteral("/.") + momento + QLatin1Char('.') + pid + QStringLiteral(".fbk-parcial");
     EXPECT_EQ(chamadas[0], QStringLiteral("gfix -rollback all ") + banco_);
     EXPECT_EQ(chamadas[1], QStringLiteral("gfix -mend ") + banco_);
-    EXPECT_EQ(chamadas[2], QStringLiteral("gbak -b -v -z -l -g -t ") + banco_ + QLatin1Char(' ') + db.ArquivoBackup);
-    EXPECT_TRUE(chamadas[4].startsWith(QStringLiteral("gbak -c -v ") + db.ArquivoBackup + QLatin1Char(' ') + QDir::tempPath() + QStringLiteral("/backup_teste_")));
+    EXPECT_EQ(chamadas[2], QStringLiteral("gbak -b -v -z -l -g -t ") + banco_ + QLatin1Char(' ') + parcial);
+    EXPECT_EQ(chamadas[4], QStringLiteral("gbak -c -v ") + parcial + QLatin1Char(' ') + bkp + QStringLiteral("/.verificacao-") +
+                               pid + QStringLiteral("/backup_teste_") + momento + QStringLiteral(".fdb"));
     EXPECT_EQ(chamadas[5], QStringLiteral("gfix -online ") + banco_);
+    EXPECT_EQ(db.ArquivoBackup, bkp + QLatin1Char('/') + momento + QStringLiteral(".fbk"));
 }
 
 TEST_F(Backup, TresFalhasLevantamEOLogGuardaSoAUltimaCopia)
@@ -333,6 +350,180 @@ TEST_F(Backup, TentativaQueFalhaApagaOPedacoETentaDeNovo)
     EXPECT_TRUE(Fbks().isEmpty());
     EXPECT_EQ(esperas, (std::vector<int>{5000, 5000}));
     EXPECT_EQ(LinhasDoLog(pasta).filter(QStringLiteral("[INFO] Arquivo incompleto removido: ")).size(), 3);
+}
+
+namespace {
+
+// Sete cópias boas de saídas anteriores, cada uma com o seu conteúdo.
+QMap<QString, QByteArray> GravaSeteCopias(const TPastaTemporaria& pasta)
+{
+    QDir().mkpath(pasta.Arquivo(QStringLiteral("bkp")));
+    QMap<QString, QByteArray> copias;
+    for (int dia = 1; dia <= 7; ++dia) {
+        const QString nome = QStringLiteral("2025.01.0%1_10.00.00.fbk").arg(dia);
+        copias[nome] = "copia boa " + QByteArray::number(dia);
+        pasta.Grava(QStringLiteral("bkp/") + nome, copias[nome]);
+    }
+    return copias;
+}
+
+// Tudo o que a pasta de backup tem (arquivos e pastas, ocultos também), com o conteúdo.
+QMap<QString, QByteArray> ConteudoDaPasta(const TPastaTemporaria& pasta)
+{
+    QMap<QString, QByteArray> r;
+    const QDir dir(pasta.Arquivo(QStringLiteral("bkp")));
+    for (const QFileInfo& fi : dir.entryInfoList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot))
+        r[fi.fileName()] = fi.isDir() ? QByteArray("<pasta>") : pasta.Le(QStringLiteral("bkp/") + fi.fileName());
+    return r;
+}
+
+bool EsperaArquivo(const QString& caminho, int limiteMs)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!QFileInfo::exists(caminho)) {
+        if (t.elapsed() > limiteMs) return false;
+        QThread::msleep(10);
+    }
+    return true;
+}
+
+} // namespace
+
+// Uma cópia que não passa na restauração de teste, ou um backup interrompido
+// porque o sistema está fechando o programa (no meio do gbak ou da
+// restauração de teste), não deixa nada com nome de backup nem arquivo
+// provisório, e as sete cópias boas ficam como estavam (o rodízio não conta
+// o que falhou). A restauração de teste é feita numa pasta só do dono, e sai
+// com ela; depois da interrupção não há nova tentativa nem espera.
+TEST_F(Backup, CopiaNaoVerificadaOuInterrompidaNaoGanhaNomeDeBackupNemApagaAsBoas)
+{
+    const struct {
+        const char* nome;
+        QByteArray gbak;
+        bool interrompe;
+        bool confereModo;
+        const char* linhaDoLog;
+    } casos[] = {
+        {"restauração de teste falha",
+         "case \"$1\" in\n"
+         " -b) head -c 65536 /dev/zero > \"$ULTIMO\"; echo 'gbak: copia';;\n"
+         " -c) echo 'gbak: ERROR: backup incomplete'; exit 1;;\n"
+         "esac\nexit 0",
+         false, false, "[ERRO] gbak restore-teste não executou: gbak: ERROR: backup incomplete"},
+        {"interrompido no gbak -b",
+         "case \"$1\" in\n"
+         " -b) head -c 65536 /dev/zero > \"$ULTIMO\"; touch \"$D/rodando\"; while true; do sleep 1; done;;\n"
+         " -c) head -c 3000 /dev/zero > \"$ULTIMO\"; echo 'gbak:finishing, closing, and going home';;\n"
+         "esac\nexit 0",
+         true, false, "[AVISO] Backup interrompido: o programa está sendo fechado pelo sistema. As cópias anteriores ficam como estavam."},
+        {"interrompido na restauração de teste",
+         "case \"$1\" in\n"
+         " -b) head -c 65536 /dev/zero > \"$ULTIMO\"; echo 'gbak: copia';;\n"
+         // O motor do Firebird cria o banco legível pelo grupo.
+         " -c) head -c 3000 /dev/zero > \"$ULTIMO\"; chmod 660 \"$ULTIMO\"; stat -c %a \"$(dirname \"$ULTIMO\")\" > \"$D/modo\";\n"
+         "     touch \"$D/rodando\"; while true; do sleep 1; done;;\n"
+         "esac\nexit 0",
+         true, true, "[AVISO] Backup interrompido: o programa está sendo fechado pelo sistema. As cópias anteriores ficam como estavam."},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        QDir(pasta.Arquivo(QStringLiteral("bkp"))).removeRecursively();
+        const QMap<QString, QByteArray> copias = GravaSeteCopias(pasta);
+        esperas.clear();
+        TFerramentasFalsas falsas;
+        falsas.Cria(QStringLiteral("gfix"), GfixQuieto);
+        falsas.Cria(QStringLiteral("gbak"), caso.gbak);
+
+        QString msg;
+        std::thread backup([&] {
+            TQuorDB db;
+            msg = MensagemDe([&] { db.BackupLocal(); });
+        });
+        if (caso.interrompe) {
+            // A ferramenta está no meio do trabalho quando o pedido chega.
+            EXPECT_TRUE(EsperaArquivo(falsas.Pasta() + QStringLiteral("/rodando"), 60000));
+            InterrompeBackup();
+        }
+        backup.join();
+        LiberaBackup();
+
+        EXPECT_TRUE(msg.endsWith(QStringLiteral("\rO backup falhou, verifique o log em \".\\Backup.log\"."))) << msg.toStdString();
+        EXPECT_EQ(ConteudoDaPasta(pasta), copias);
+        const QStringList log = LinhasDoLog(pasta);
+        EXPECT_TRUE(log.contains(QString::fromUtf8(caso.linhaDoLog))) << log.join('\n').toStdString();
+        EXPECT_TRUE(log.contains(QStringLiteral("[INFO] Backups encontrados na pasta: 7")));
+        EXPECT_FALSE(log.contains(QStringLiteral("[SUCESSO] Backup concluído e verificado com sucesso!")));
+        EXPECT_TRUE(falsas.Chamadas().last().startsWith(QStringLiteral("gfix -online "))) << falsas.Chamadas().join('\n').toStdString();
+        if (caso.interrompe) {
+            EXPECT_TRUE(esperas.empty());
+            EXPECT_EQ(falsas.Chamadas().filter(QStringLiteral("gbak -b ")).size(), 1);
+        }
+        // A pasta da restauração de teste era só do dono.
+        QFile modo(falsas.Pasta() + QStringLiteral("/modo"));
+        if (caso.confereModo) {
+            ASSERT_TRUE(modo.open(QIODevice::ReadOnly));
+            EXPECT_EQ(modo.readAll().trimmed(), QByteArray("700"));
+        }
+    }
+}
+
+// Um corte do sistema (queda de energia, kill -9) no meio do backup deixa só
+// o arquivo provisório e a pasta de verificação, que nunca têm nome de
+// backup; o backup seguinte os apaga (os de um processo que ainda roda
+// ficam), e também a cópia de verificação que versões antigas deixavam na
+// pasta temporária do sistema. O rodízio conta só as cópias.
+TEST_F(Backup, SobrasDeUmBackupCortadoSaemNoBackupSeguinteSemContarNoRodizio)
+{
+    const QMap<QString, QByteArray> copias = GravaSeteCopias(pasta);
+    // Um processo que já terminou e um que ainda roda.
+    QProcess morto;
+    morto.start(QStringLiteral("true"), {});
+    ASSERT_TRUE(morto.waitForStarted(30000));
+    const QString pidMorto = QString::number(morto.processId());
+    ASSERT_TRUE(morto.waitForFinished(30000));
+    QProcess vivo;
+    vivo.start(QStringLiteral("sleep"), {QStringLiteral("120")});
+    ASSERT_TRUE(vivo.waitForStarted(30000));
+    const QString pidVivo = QString::number(vivo.processId());
+
+    const QString sobra = QStringLiteral(".2025.01.08_10.00.00.") + pidMorto + QStringLiteral(".fbk-parcial");
+    const QString doVivo = QStringLiteral(".2025.01.08_10.00.00.") + pidVivo + QStringLiteral(".fbk-parcial");
+    const QString verificacao = QStringLiteral(".verificacao-") + pidMorto;
+    pasta.Grava(QStringLiteral("bkp/") + sobra, QByteArray(524288, 'x'));
+    pasta.Grava(QStringLiteral("bkp/") + doVivo, "gravando");
+    QDir().mkpath(pasta.Arquivo(QStringLiteral("bkp/") + verificacao));
+    pasta.Grava(QStringLiteral("bkp/") + verificacao + QStringLiteral("/backup_teste_x.fdb"), "banco inteiro");
+    const QString antiga = QDir::tempPath() + QStringLiteral("/backup_teste_2025.01.0%1_10.00.00.fdb")
+                                                  .arg(QRandomGenerator::global()->bounded(1, 9));
+    {
+        QFile f(antiga);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("banco inteiro");
+    }
+
+    TFerramentasFalsas falsas;
+    falsas.Cria(QStringLiteral("gfix"), GfixQuieto);
+    falsas.Cria(QStringLiteral("gbak"), "case \"$1\" in\n"
+                                        " -b) head -c 4000 /dev/zero > \"$ULTIMO\"; echo 'gbak: copia';;\n"
+                                        " -c) head -c 3000 /dev/zero > \"$ULTIMO\"; echo 'gbak:finishing';;\n"
+                                        "esac\nexit 0");
+    TQuorDB db;
+    ASSERT_TRUE(db.BackupLocal());
+    vivo.kill();
+    vivo.waitForFinished(30000);
+
+    QMap<QString, QByteArray> esperado = copias;
+    esperado.remove(QStringLiteral("2025.01.01_10.00.00.fbk"));
+    esperado[QFileInfo(db.ArquivoBackup).fileName()] = QByteArray(4000, '\0');
+    esperado[doVivo] = "gravando";
+    EXPECT_EQ(ConteudoDaPasta(pasta), esperado);
+    EXPECT_FALSE(QFileInfo::exists(antiga));
+    const QStringList log = LinhasDoLog(pasta);
+    for (const QString& nome : {sobra, verificacao})
+        EXPECT_TRUE(log.contains(QStringLiteral("[INFO] Sobra de um backup interrompido removida: ") + nome)) << nome.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("[INFO] Backups encontrados na pasta: 8")));
+    EXPECT_TRUE(log.contains(QStringLiteral("[OK] Backup antigo removido: 2025.01.01_10.00.00.fbk")));
 }
 
 // A cópia e o log guardam o banco inteiro e os seus caminhos: só o dono lê,

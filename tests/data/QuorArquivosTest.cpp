@@ -156,7 +156,7 @@ TEST_F(QuorArquivos, CodificaUsaAChaveDaConfiguracao)
     const QString c = tools.Codifica(QStringLiteral("1"));
     EXPECT_EQ(c, QStringLiteral("09A")); // 49 * 3 + 7
     EXPECT_EQ(tools.Decodifica(c), QStringLiteral("1"));
-    EXPECT_EQ(tools.Decodifica(Config->GetSenhaBanco()), QStringLiteral("masterkey"));
+    EXPECT_EQ(Config->SenhaBanco(), QStringLiteral("masterkey"));
 }
 
 TEST_F(QuorArquivos, SenhaSuporte)

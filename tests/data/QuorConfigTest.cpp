@@ -1,5 +1,6 @@
 #include "data/QuorConfig.h"
 #include "data/QuorCore.h"
+#include "data/QuorDB.h"
 
 #include "tests/support/PastaTemporaria.h"
 
@@ -12,10 +13,12 @@ namespace quor_config_test {
 
 namespace {
 
-// O arquivo que a primeira partida grava: as 30 chaves, na ordem, com os padrões.
+// O arquivo que a primeira partida grava: as 30 chaves, na ordem, com os
+// padrões. A senha do banco vai selada com a chave da instalação (muda de uma
+// instalação para outra): a linha dela é conferida à parte.
+const QByteArray LinhaSenhaBanco = "Senha Banco=";
 const QByteArray ArquivoPadrao =
     "[DADOS]\n"
-    "Senha Banco=8BAB4C78CB6BBD173B68972C963\n"
     "IP Servidor Banco=\n"
     "Porta Banco=0\n"
     "Local Banco=.\\DB.fdb\n"
@@ -46,6 +49,22 @@ const QByteArray ArquivoPadrao =
     "Filtro Produto Ordem=1\n"
     "Filtro Produto Estoque=0\n";
 
+// A linha "Senha Banco=..." de um Config.ini (vazia quando não há).
+QByteArray LinhaSenha(const QByteArray& arquivo)
+{
+    for (const QByteArray& linha : arquivo.split('\n'))
+        if (linha.startsWith(LinhaSenhaBanco)) return linha;
+    return {};
+}
+
+// O Config.ini sem a linha da senha do banco.
+QByteArray SemLinhaSenha(const QByteArray& arquivo)
+{
+    const QByteArray linha = LinhaSenha(arquivo);
+    QByteArray r = arquivo;
+    return linha.isEmpty() ? r : r.replace(linha + '\n', QByteArray());
+}
+
 class QuorConfig : public TesteComPasta {
 protected:
     QByteArray arquivo() const { return pasta.Le(QStringLiteral("Config.ini")); }
@@ -57,7 +76,9 @@ protected:
 TEST_F(QuorConfig, SemArquivoGravaAs30ChavesDaPartidaNaOrdem)
 {
     TConfig config;
-    EXPECT_EQ(arquivo(), ArquivoPadrao);
+    // A senha do banco é a primeira linha, selada; as outras 29 com os padrões.
+    EXPECT_TRUE(arquivo().startsWith("[DADOS]\nSenha Banco=$gcm1$")) << arquivo().constData();
+    EXPECT_EQ(SemLinhaSenha(arquivo()), ArquivoPadrao);
     // Os padrões em memória, inclusive os das chaves que não vão ao arquivo.
     EXPECT_EQ(config.GetLocalBanco(), QStringLiteral(".\\DB.fdb"));
     EXPECT_EQ(config.GetUsuarioBanco(), QStringLiteral("sysdba"));
@@ -78,24 +99,25 @@ TEST_F(QuorConfig, SemArquivoGravaAs30ChavesDaPartidaNaOrdem)
     EXPECT_EQ(config.GetUltimaVerificacaoTabelas(), QDateTime(QDate(1899, 12, 30), QTime(0, 0)));
     EXPECT_EQ(config.GetUsuarioNome(), QString());
     EXPECT_EQ(config.GetUsuarioID(), 0);
-    // A senha padrão do banco é gravada cifrada.
-    EXPECT_EQ(DecodificaComChave(config.GetSenhaBanco(), TChaveCodificacao::Padrao()), QStringLiteral("masterkey"));
+    // A senha padrão do banco é gravada selada.
+    EXPECT_EQ(config.SenhaBanco(), QStringLiteral("masterkey"));
 
     // Uma segunda partida não muda nada.
+    const QByteArray primeiro = arquivo();
     TConfig outra;
-    EXPECT_EQ(arquivo(), ArquivoPadrao);
+    EXPECT_EQ(arquivo(), primeiro);
 }
 
 TEST_F(QuorConfig, ChavesQueFaltamSaoAcrescentadasSemMexerNasOutras)
 {
-    grava("[DADOS]\nLocal Banco=\nSenha Banco = 5EA\nTerminal=7\n");
+    grava("[DADOS]\nLocal Banco=\nSenha Banco = $gcm1$5EA\nTerminal=7\n");
     TConfig config;
     // Presente com valor vazio: fica vazio; presente com outro valor: fica.
     EXPECT_EQ(config.GetLocalBanco(), QString());
-    EXPECT_EQ(config.GetSenhaBanco(), QStringLiteral("5EA"));
+    EXPECT_EQ(config.GetSenhaBanco(), QStringLiteral("$gcm1$5EA"));
     EXPECT_EQ(config.GetTerminal(), 7);
     const QByteArray a = arquivo();
-    EXPECT_TRUE(a.startsWith("[DADOS]\nLocal Banco=\nSenha Banco = 5EA\nTerminal=7\nIP Servidor Banco=\nPorta Banco=0\n"
+    EXPECT_TRUE(a.startsWith("[DADOS]\nLocal Banco=\nSenha Banco = $gcm1$5EA\nTerminal=7\nIP Servidor Banco=\nPorta Banco=0\n"
                              "Usuario Banco=sysdba\n"));
     EXPECT_EQ(a.count("Terminal="), 1);
     EXPECT_TRUE(a.endsWith("Filtro Produto Estoque=0\n"));
@@ -204,7 +226,7 @@ TEST_F(QuorConfig, DatasGuardamODiaNoArquivo)
 
 TEST_F(QuorConfig, SalvaConexaoGravaCincoChavesENuncaASenha)
 {
-    grava("[DADOS]\nSenha Banco=ABCDEF\n");
+    grava("[DADOS]\nSenha Banco=$gcm1$ABCDEF\n");
     TConfig config;
     config.SalvaConexao(TTipoConexao::tcRedeLinux, QStringLiteral(" 192.168.0.10 "), QStringLiteral(" /srv/DB.fdb "),
                         QStringLiteral(" SYSDBA "), 3050);
@@ -216,7 +238,7 @@ TEST_F(QuorConfig, SalvaConexaoGravaCincoChavesENuncaASenha)
     EXPECT_TRUE(config.ConexaoEmRede());
 
     TConfig relida;
-    EXPECT_EQ(relida.GetSenhaBanco(), QStringLiteral("ABCDEF"));
+    EXPECT_EQ(relida.GetSenhaBanco(), QStringLiteral("$gcm1$ABCDEF"));
     EXPECT_EQ(relida.GetTipoConexao(), TTipoConexao::tcRedeLinux);
     EXPECT_EQ(relida.GetIPServidorBanco(), QStringLiteral("192.168.0.10"));
     EXPECT_EQ(relida.GetPortaBanco(), 3050);
@@ -260,7 +282,7 @@ TEST_F(QuorConfig, UsuarioFicaSoEmMemoria)
     config.SetUsuarioID(5);
     EXPECT_EQ(config.GetUsuarioNome(), QStringLiteral("MARIA"));
     EXPECT_EQ(config.GetUsuarioID(), 5);
-    EXPECT_EQ(arquivo(), ArquivoPadrao);
+    EXPECT_EQ(SemLinhaSenha(arquivo()), ArquivoPadrao);
 }
 
 TEST_F(QuorConfig, ChaveDeCodificacaoConfigurada)
@@ -271,9 +293,6 @@ TEST_F(QuorConfig, ChaveDeCodificacaoConfigurada)
     grava("[DADOS]\nChave Codificacao=" + propria.ParaTexto().toUtf8() + "\n");
     TConfig config;
     EXPECT_EQ(config.GetChaveCodificacao(), propria);
-    // A senha padrão do banco é gravada com a chave da máquina.
-    EXPECT_EQ(DecodificaComChave(config.GetSenhaBanco(), propria), QStringLiteral("masterkey"));
-    EXPECT_NE(config.GetSenhaBanco(), QStringLiteral("8BAB4C78CB6BBD173B68972C963"));
 
     // Chave inválida (um par estoura três dígitos, ou falta número): as tabelas padrão.
     for (const QByteArray& ruim : {QByteArray("1,2,3"), QByteArray("17") + propria.ParaTexto().toUtf8().mid(1)}) {
@@ -318,6 +337,113 @@ TEST_F(QuorConfig, ArquivoSoDoDono)
     antigo.SetTerminal(5);
     EXPECT_EQ(permissoes(), DoDono);
     EXPECT_EQ(TConfig().GetTerminal(), 5);
+}
+
+// A senha do banco vai selada (AES-256-GCM) com uma chave feita em cada
+// instalação, guardada fora do Config.ini num arquivo só do dono: a mesma
+// senha dá linhas diferentes em duas instalações, e o Config.ini copiado de
+// uma para a outra não se decifra lá (a mensagem diz o que fazer).
+TEST(QuorConfigInstalacoes, SenhaDoBancoSeladaComAChaveDeCadaInstalacao)
+{
+    constexpr QFileDevice::Permissions DoDono = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    const auto soDoDono = [&](const QString& caminho) {
+        return (QFile::permissions(caminho) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser)) ==
+               DoDono;
+    };
+    QByteArray configA;
+    QByteArray chaveA;
+    {
+        TPastaTemporaria a;
+        TConfig config;
+        EXPECT_EQ(config.SenhaBanco(), QStringLiteral("masterkey"));
+        configA = a.Le(QStringLiteral("Config.ini"));
+        const QByteArray chave = a.Le(QStringLiteral("Banco.chave")).trimmed();
+        EXPECT_EQ(chave.size(), 44); // 32 bytes em Base64
+        chaveA = a.Le(QStringLiteral("Banco.chave"));
+        EXPECT_FALSE(configA.contains(chave));
+        EXPECT_TRUE(soDoDono(a.Arquivo(QStringLiteral("Banco.chave"))));
+        // Uma partida seguinte decifra com a chave guardada.
+        EXPECT_EQ(TConfig().SenhaBanco(), QStringLiteral("masterkey"));
+    }
+    TPastaTemporaria b;
+    {
+        TConfig config;
+        EXPECT_EQ(config.SenhaBanco(), QStringLiteral("masterkey"));
+    }
+    const QByteArray linhaA = LinhaSenha(configA);
+    const QByteArray linhaB = LinhaSenha(b.Le(QStringLiteral("Config.ini")));
+    EXPECT_TRUE(linhaA.startsWith("Senha Banco=$gcm1$")) << linhaA.constData();
+    EXPECT_NE(linhaA, linhaB);
+
+    // O Config.ini da instalação A copiado para B: a linha fica, e não se
+    // decifra (nem com a chave de B, nem sem chave nenhuma).
+    b.Grava(QStringLiteral("Config.ini"), configA);
+    for (bool comChave : {true, false}) {
+        SCOPED_TRACE(comChave);
+        if (!comChave) {
+            ASSERT_TRUE(QFile::remove(b.Arquivo(QStringLiteral("Banco.chave"))));
+        }
+        TConfig copiado;
+        EXPECT_EQ(LinhaSenha(b.Le(QStringLiteral("Config.ini"))), linhaA);
+        QString erro;
+        try {
+            const QString senha = copiado.SenhaBanco();
+            ADD_FAILURE() << "decifrou noutra instalação: " << senha.toStdString();
+        } catch (const EQuor& e) {
+            erro = e.Mensagem();
+        }
+        EXPECT_TRUE(erro.contains(QStringLiteral("Erro ao decifrar a senha do banco de dados!"))) << erro.toStdString();
+        EXPECT_TRUE(erro.contains(QStringLiteral("Copie o arquivo \"Banco.chave\""))) << erro.toStdString();
+    }
+    // Com o arquivo de chave da instalação A copiado junto (uma segunda
+    // estação montada a partir da primeira), o Config.ini copiado vale.
+    b.Grava(QStringLiteral("Banco.chave"), chaveA);
+    EXPECT_EQ(TConfig().SenhaBanco(), QStringLiteral("masterkey"));
+}
+
+// Um Config.ini de antes (a senha na codificação reversível, com as tabelas
+// padrão ou com as da "Chave Codificacao" da máquina) continua abrindo o
+// banco: a senha é lida uma vez e a linha regravada selada; o resto do
+// arquivo fica como estava, e a partida seguinte não regrava nada.
+TEST_F(QuorConfig, SenhaDoBancoDaFormaAntigaELidaERegravadaSelada)
+{
+    TChaveCodificacao propria = TChaveCodificacao::Padrao();
+    propria.Multiplicador[2] = 5;
+    propria.Soma[2] = 11;
+    const struct {
+        QByteArray chaveCodificacao;
+        QByteArray antiga;
+        QString senha;
+    } casos[] = {
+        {QByteArray(), "8BAB4C78CB6BBD173B68972C963", QStringLiteral("masterkey")},
+        {"Chave Codificacao=" + propria.ParaTexto().toUtf8() + "\n",
+         CodificaComChave(QStringLiteral("S3nh@Forte"), propria).toUtf8(), QStringLiteral("S3nh@Forte")},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.antiga.constData());
+        QFile::remove(pasta.Arquivo(QStringLiteral("Banco.chave")));
+        const QByteArray antes = "[DADOS]\nTerminal=3\n" + caso.chaveCodificacao + "Senha Banco=" + caso.antiga +
+                                 "\nLocal Banco=.\\DB.fdb\n";
+        grava(antes);
+        {
+            TConfig config;
+            EXPECT_EQ(config.SenhaBanco(), caso.senha);
+            EXPECT_TRUE(config.GetSenhaBanco().startsWith(QStringLiteral("$gcm1$")));
+        }
+        const QByteArray depois = arquivo();
+        const QByteArray linha = LinhaSenha(depois);
+        EXPECT_TRUE(linha.startsWith("Senha Banco=$gcm1$")) << depois.constData();
+        EXPECT_FALSE(depois.contains(caso.antiga));
+        EXPECT_TRUE(depois.startsWith("[DADOS]\nTerminal=3\n" + caso.chaveCodificacao + linha +
+                                      "\nLocal Banco=.\\DB.fdb\n"))
+            << depois.constData();
+
+        // A conexão usa a senha decifrada; a partida seguinte não regrava.
+        IniciaConfig();
+        EXPECT_EQ(ParametrosConexaoDoConfig().Senha, caso.senha);
+        Config.reset();
+        EXPECT_EQ(arquivo(), depois);
+    }
 }
 
 }  // namespace quor_config_test
