@@ -1,5 +1,8 @@
 #include "fiscal/engine/DoxDFeFormas.h"
 
+#include "fiscal/engine/DoxExcecao.h"
+#include "fiscal/engine/DoxXmlDocument.h"
+
 #include <QRegularExpression>
 #include <QXmlStreamReader>
 
@@ -85,7 +88,13 @@ std::vector<TTrechoDFe> DocumentosDoTexto(const QString& texto, TTipoArquivoDFe 
     while (!r.atEnd()) {
         const qsizetype antes = qsizetype(r.characterOffset());
         r.readNext();
-        if (r.hasError()) break;
+        if (r.isDTD()) throw EDoxXmlException(MensagemXmlComDTD());
+        if (r.hasError()) {
+            // o texto acabou com um elemento aberto (cortado): valem os que
+            // se fecharam antes; outro erro é do próprio texto
+            if (qsizetype(r.characterOffset()) > abre.size() + lido.size()) break;
+            throw EDoxXmlException(r.errorString());
+        }
         if (r.isStartElement()) {
             ++profundidade;
             if (forma || profundidade < 2) continue;

@@ -39,6 +39,7 @@ struct TTrechoDFe {
 // Os documentos do tipo que o texto traz, na ordem, pelos elementos que a
 // leitura do XML acha (comentários, instruções e seções CDATA não contam):
 // cada invólucro ou documento que não está dentro de outro já achado. Um
-// texto que deixa de ser XML bem formado no meio fica com os que se
-// fecharam antes do erro.
+// texto cortado (acaba com um elemento aberto) fica com os que se fecharam
+// antes; um texto com DTD, ou que não é XML bem formado antes do fim, levanta
+// EDoxXmlException com o motivo.
 std::vector<TTrechoDFe> DocumentosDoTexto(const QString& texto, TTipoArquivoDFe tipo);
